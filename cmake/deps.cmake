@@ -1,0 +1,8 @@
+# Imported targets for the Debian libraries the engine calls.
+pkg_check_modules(VXDEP_XML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+add_library(vxdep_xml2 INTERFACE)
+target_link_libraries(vxdep_xml2 INTERFACE PkgConfig::VXDEP_XML2)
+
+find_package(ZLIB REQUIRED)
+add_library(vxdep_zlib INTERFACE)
+target_link_libraries(vxdep_zlib INTERFACE ZLIB::ZLIB)

@@ -1,0 +1,88 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace vxtest {
+
+std::string CorpusDir() { return VX_CORPUS_DIR; }
+std::string DataDir() { return VX_TEST_DATA_DIR; }
+
+namespace {
+std::string g_root;
+std::mutex g_mutex;
+int g_counter = 0;
+
+void RemoveRoot() {
+  if (!g_root.empty()) RunCommand("rm -rf " + ShellQuote(g_root));
+}
+}  // namespace
+
+std::string ScratchDir() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_root.empty()) {
+    const char* tmp = getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/vxtest-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return std::string();
+    g_root = buf.data();
+    atexit(RemoveRoot);
+  }
+  std::string dir = g_root + "/" + std::to_string(++g_counter);
+  mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
+bool ReadFile(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  *out = ss.str();
+  return true;
+}
+
+bool WriteFile(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  return static_cast<bool>(out);
+}
+
+bool HaveTool(const std::string& tool) {
+  return RunCommand("command -v " + ShellQuote(tool) + " >/dev/null 2>&1") == 0;
+}
+
+int RunCommand(const std::string& cmdline, std::string* out) {
+  FILE* p = popen(cmdline.c_str(), "r");
+  if (!p) return -1;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) {
+    if (out) out->append(buf, n);
+  }
+  int status = pclose(p);
+  if (status == -1) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ShellQuote(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) {
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
+  }
+  return q + "'";
+}
+
+}  // namespace vxtest
