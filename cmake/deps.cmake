@@ -6,3 +6,9 @@ target_link_libraries(vxdep_xml2 INTERFACE PkgConfig::VXDEP_XML2)
 find_package(ZLIB REQUIRED)
 add_library(vxdep_zlib INTERFACE)
 target_link_libraries(vxdep_zlib INTERFACE ZLIB::ZLIB)
+
+# OpenSSL: an oracle for the tests and the benchmark only; the engine's own
+# primitives do not link it.
+find_package(OpenSSL REQUIRED)
+add_library(vxdep_openssl INTERFACE)
+target_link_libraries(vxdep_openssl INTERFACE OpenSSL::SSL OpenSSL::Crypto)
