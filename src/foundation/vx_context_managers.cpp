@@ -1,0 +1,55 @@
+// The engine-wide managers that the library context owns. The codec manager,
+// the font manager with its font cache, and the PDF module manager belong to
+// the layers above the core library; each is created and destroyed here and
+// nowhere else, so those layers plug in by filling in the functions below.
+#include "vx/vx_memory.h"
+
+void vx_context::InitXML2Hooks() {
+  // VXXML2_Init() goes here: it points libxml2's allocation hooks at
+  // VX_AllocMemory / VX_ReallocMemory / VX_FreeMemory.
+}
+
+void vx_context::InitCodecMgr() {
+  // m_pCodecMgr = vx_codec_mgr::Create();
+}
+
+void vx_context::InitFontMgr() {
+  // Allocate a vx_font_mgr through vx_object, store it in m_pFontMgr, then
+  // m_pFontMgr->SetSystemFontInfo(vxi_systemfont_accessor::CreateDefault()).
+}
+
+void vx_context::InitPDFModuleMgr() {
+  // Creates m_pPDFModuleMgr and loads the embedded character maps.
+}
+
+void vx_context::DestroyPDFModuleMgr() {
+  // Deletes m_pPDFModuleMgr and sets it to null.
+}
+
+vx_font_cache* vx_context::GetFontCache() {
+  // When m_pFontCache is null: allocate the cache through vx_object, zero
+  // it, initialise its recursive mutex and its two maps, store it.
+  return m_pFontCache;
+}
+
+void vx_context::SetExtFontMapper(vxi_fontmapper* mapper) {
+  VX_ASSERT(m_pFontMgr != nullptr);
+  // Store the mapper in the font manager and the font manager in the mapper.
+  (void)mapper;
+}
+
+void vx_context::CreateManagers() {
+  InitCodecMgr();
+  InitFontMgr();
+  InitPDFModuleMgr();
+}
+
+void vx_context::DestroyManagers() {
+  DestroyPDFModuleMgr();
+  // Font cache (destructor, then vx_object delete), font manager (its
+  // destructor locks m_Mutex while releasing its mapper), codec manager;
+  // each field becomes null.
+  m_pFontCache = nullptr;
+  m_pFontMgr = nullptr;
+  m_pCodecMgr = nullptr;
+}

@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "vx/vx_string.h"
+
+namespace {
+
+std::string S(const vx_string& s) { return std::string(s.c_str(), static_cast<size_t>(s.GetLength())); }
+
+// --- Construction, sharing and copy-on-write --------------------------------
+
+TEST(ByteString, ConstructionFromPointerAndLength) {
+  struct Case {
+    const char* text;
+    int len;
+    const char* expect;
+    int expectLen;
+  } cases[] = {
+      {"abc", -1, "abc", 3},  {"abc", 2, "ab", 2},  {"abc", 0, "", 0},
+      {"abc", -7, "", 0},     {nullptr, -1, "", 0}, {"a\0b", 3, "a\0b", 3},
+  };
+  for (const Case& c : cases) {
+    vx_string s(c.text, c.len);
+    EXPECT_EQ(s.GetLength(), c.expectLen) << (c.text ? c.text : "(null)") << " " << c.len;
+    EXPECT_EQ(S(s), std::string(c.expect, static_cast<size_t>(c.expectLen)));
+    EXPECT_EQ(s.c_str()[s.GetLength()], '\0');
+  }
+  EXPECT_EQ(S(vx_string('x', 3)), "xxx");
+  EXPECT_EQ(S(vx_string(vx_stringc("ab"), vx_stringc("cd"))), "abcd");
+  EXPECT_TRUE(vx_string(vx_stringc()).IsEmpty());
+}
+
+TEST(ByteStringDeathTest, RepeatCountMustBePositive) {
+  EXPECT_DEATH(vx_string('x', 0), "nRepeat >= 1");
+}
+
+TEST(ByteString, CopiesShareUntilOneChanges) {
+  vx_string a("hello");
+  vx_string b(a);
+  vx_string c;
+  c = a;
+  EXPECT_TRUE(a.SharesBlockWith(b));
+  EXPECT_TRUE(a.SharesBlockWith(c));
+  EXPECT_EQ(a.c_str(), b.c_str());
+
+  // Each kind of change detaches only the changed copy.
+  struct Edit {
+    const char* name;
+    void (*apply)(vx_string&);
+    const char* expect;
+  } edits[] = {
+      {"append", [](vx_string& s) { s += "!"; }, "hello!"},
+      {"SetAt", [](vx_string& s) { s.SetAt(0, 'j'); }, "jello"},
+      {"Insert", [](vx_string& s) { s.Insert(0, '>'); }, ">hello"},
+      {"Delete", [](vx_string& s) { s.Delete(0, 1); }, "ello"},
+      {"Remove", [](vx_string& s) { s.Remove('l'); }, "heo"},
+      {"Replace", [](vx_string& s) { s.Replace("ll", "LL"); }, "heLLo"},
+      {"MakeUpper", [](vx_string& s) { s.MakeUpper(); }, "HELLO"},
+      {"MakeReverse", [](vx_string& s) { s.MakeReverse(); }, "olleh"},
+      {"TrimRight", [](vx_string& s) { s.TrimRight('o'); }, "hell"},
+      {"TrimLeft", [](vx_string& s) { s.TrimLeft('h'); }, "ello"},
+      {"GetBuffer", [](vx_string& s) { s.GetBuffer(10)[0] = 'c'; s.ReleaseBuffer(); }, "cello"},
+  };
+  for (const Edit& e : edits) {
+    vx_string copy(a);
+    ASSERT_TRUE(copy.SharesBlockWith(a)) << e.name;
+    e.apply(copy);
+    EXPECT_EQ(S(copy), e.expect) << e.name;
+    EXPECT_EQ(S(a), "hello") << e.name;
+    EXPECT_FALSE(copy.SharesBlockWith(a)) << e.name;
+  }
+}
+
+TEST(ByteString, AssignmentForms) {
+  vx_string s("abc");
+  s = 'z';
+  EXPECT_EQ(S(s), "z");
+  s = "longer text";
+  EXPECT_EQ(S(s), "longer text");
+  s = static_cast<const char*>(nullptr);
+  EXPECT_TRUE(s.IsEmpty());
+  s = vx_stringc("view");
+  EXPECT_EQ(S(s), "view");
+  s = vx_stringc();
+  EXPECT_TRUE(s.IsEmpty());
+  // Self-assignment and assignment from a range of itself.
+  s = "abcdef";
+  s = s;
+  EXPECT_EQ(S(s), "abcdef");
+  s = vx_stringc(s.c_str() + 2, 3);
+  EXPECT_EQ(S(s), "cde");
+  vx_string moved(std::move(s));
+  EXPECT_EQ(S(moved), "cde");
+}
+
+TEST(ByteString, EmptyStringsCompareEqualWhetherNullOrZeroLength) {
+  vx_string nullBlock;
+  vx_string zeroLength("   ");
+  zeroLength.TrimLeft();
+  EXPECT_TRUE(zeroLength.IsEmpty());
+  EXPECT_EQ(zeroLength.GetLength(), 0);
+  EXPECT_TRUE(nullBlock == zeroLength);
+  EXPECT_STREQ(nullBlock.c_str(), "");
+}
+
+// --- Appending --------------------------------------------------------------
+
+TEST(ByteString, AppendForms) {
+  vx_string s;
+  s += "ab";
+  s += 'c';
+  s += vx_string("de");
+  s += vx_stringc("fgh", 1);
+  s += static_cast<const char*>(nullptr);
+  EXPECT_EQ(S(s), "abcdef");
+  // Appending a string to itself.
+  s += s;
+  EXPECT_EQ(S(s), "abcdefabcdef");
+  vx_string t = vx_string("x") + "y" + 'z';
+  EXPECT_EQ(S(t), "xyz");
+  EXPECT_EQ(S('<' + vx_stringc("a")), "<a");
+}
+
+// --- Edits ------------------------------------------------------------------
+
+TEST(ByteString, InsertClampsTheIndex) {
+  struct Case {
+    const char* start;
+    int index;
+    const char* text;
+    const char* expect;
+    int ret;
+  } cases[] = {
+      {"ab", 99, "xy", "abxy", 4}, {"ab", -5, "z", "zab", 3}, {"ab", 1, "--", "a--b", 4},
+      {"ab", 1, "", "ab", 2},      {"", 0, "q", "q", 1},
+  };
+  for (const Case& c : cases) {
+    vx_string s(c.start);
+    EXPECT_EQ(s.Insert(c.index, c.text), c.ret);
+    EXPECT_EQ(S(s), c.expect);
+  }
+  vx_string s("ab");
+  EXPECT_EQ(s.Insert(1, static_cast<const char*>(nullptr)), 2);
+  EXPECT_EQ(s.Insert(1, 'x'), 3);
+  EXPECT_EQ(S(s), "axb");
+}
+
+TEST(ByteString, DeleteReturnsTheOldLength) {
+  struct Case {
+    const char* start;
+    int index, count;
+    const char* expect;
+    int ret;
+  } cases[] = {
+      {"abcd", 1, 2, "ad", 4}, {"abcd", -3, 1, "bcd", 4}, {"abcd", 4, 1, "abcd", 4},
+      {"abcd", 0, 0, "abcd", 4}, {"abcd", 0, 4, "", 4},
+  };
+  for (const Case& c : cases) {
+    vx_string s(c.start);
+    EXPECT_EQ(s.Delete(c.index, c.count), c.ret);
+    EXPECT_EQ(S(s), c.expect);
+  }
+}
+
+TEST(ByteStringDeathTest, DeletePastTheEndIsFatal) {
+  vx_string s("abcd");
+  EXPECT_DEATH(s.Delete(2, 3), "nFirst \\+ nCount <= m_pData->nDataLength");
+}
+
+TEST(ByteString, ReplacePattern) {
+  struct Case {
+    const char* start;
+    const char* pattern;
+    const char* replacement;
+    const char* expect;
+    int ret;
+  } cases[] = {
+      {"aaaa", "aa", "b", "bb", 2},
+      {"banana", "a", nullptr, "bnn", 3},
+      {"banana", "an", "AN-", "bAN-AN-a", 2},
+      {"abc", "x", "y", "abc", 0},
+      {"abc", "", "y", "abc", 0},
+      {"abc", nullptr, "y", "abc", 0},
+      {"abab", "ab", "abab", "abababab", 2},
+  };
+  for (const Case& c : cases) {
+    vx_string s(c.start);
+    EXPECT_EQ(s.Replace(c.pattern, c.replacement), c.ret) << c.start << " " << c.pattern;
+    EXPECT_EQ(S(s), c.expect);
+  }
+}
+
+TEST(ByteString, ReplaceSearchesBehindEmbeddedZeroBytes) {
+  vx_string s("ab\0ab", 5);
+  EXPECT_EQ(s.Replace("ab", "xyz"), 2);
+  EXPECT_EQ(S(s), std::string("xyz\0xyz", 7));
+  EXPECT_EQ(s.Replace(vx_stringc("z\0x", 3), "-"), 0);  // a pattern never spans a zero byte
+}
+
+TEST(ByteString, ReplaceAndRemoveCharacters) {
+  vx_string s("a.b.c");
+  EXPECT_EQ(s.Replace('.', '/'), 2);
+  EXPECT_EQ(S(s), "a/b/c");
+  EXPECT_EQ(s.Replace('/', '/'), 0);
+  EXPECT_EQ(s.Remove('/'), 2);
+  EXPECT_EQ(S(s), "abc");
+  vx_string withZero("a\0a", 3);
+  EXPECT_EQ(withZero.Remove('a'), 2);
+  EXPECT_EQ(withZero.GetLength(), 1);
+}
+
+TEST(ByteString, CaseAndReverseStopAtZeroByte) {
+  vx_string s("aB\0cD", 5);
+  s.MakeUpper();
+  EXPECT_EQ(S(s), std::string("AB\0cD", 5));
+  s.MakeLower();
+  EXPECT_EQ(S(s), std::string("ab\0cD", 5));
+  s.MakeReverse();
+  EXPECT_EQ(S(s), std::string("ba\0cD", 5));
+  vx_string accents("\xc3\xa9T");
+  accents.MakeLower();
+  EXPECT_EQ(S(accents), "\xc3\xa9t");
+}
+
+TEST(ByteString, Trims) {
+  struct Case {
+    const char* start;
+    int op;  // 0 Trim, 1 TrimLeft, 2 TrimRight, 3 Trim('x'), 4 TrimLeft("xy"), 5 TrimRight("xy")
+    const char* expect;
+  } cases[] = {
+      {"  a b \t\n", 0, "a b"}, {"  a ", 1, "a "},   {"  a ", 2, "  a"},
+      {"   ", 1, ""},           {"   ", 2, ""},      {"xxaxx", 3, "a"},
+      {"yxay", 4, "ay"},        {"yxay", 5, "yxa"},  {"", 0, ""},
+      {"\xa0" "a", 1, "\xa0" "a"},
+  };
+  for (const Case& c : cases) {
+    vx_string s(c.start);
+    switch (c.op) {
+      case 0: s.Trim(); break;
+      case 1: s.TrimLeft(); break;
+      case 2: s.TrimRight(); break;
+      case 3: s.Trim('x'); break;
+      case 4: s.TrimLeft("xy"); break;
+      case 5: s.TrimRight("xy"); break;
+    }
+    EXPECT_EQ(S(s), c.expect) << "'" << c.start << "' op " << c.op;
+  }
+  // The right trim looks at the text before the first zero byte and cuts
+  // everything from the first trimmed byte on.
+  vx_string z("a \0b", 4);
+  z.TrimRight();
+  EXPECT_EQ(S(z), "a");
+  vx_string keep("ab\0 ", 4);
+  keep.TrimRight();
+  EXPECT_EQ(keep.GetLength(), 4);
+}
+
+// --- Reading ----------------------------------------------------------------
+
+TEST(ByteString, MidLeftRight) {
+  vx_string s("abcdef");
+  struct Case {
+    int first, count;
+    const char* expect;
+  } mids[] = {{-3, 2, "ab"}, {4, 10, "ef"}, {7, 1, ""}, {2, -1, ""}, {0, 6, "abcdef"}, {1, 2, "bc"}};
+  for (const Case& c : mids) EXPECT_EQ(S(s.Mid(c.first, c.count)), c.expect) << c.first << "," << c.count;
+  EXPECT_TRUE(s.Mid(0, 6).SharesBlockWith(s));
+  EXPECT_EQ(S(s.Mid(3)), "def");
+  EXPECT_TRUE(s.Mid(0).SharesBlockWith(s));
+  EXPECT_TRUE(s.Left(-1).IsEmpty());
+  EXPECT_TRUE(s.Left(0).IsEmpty());
+  EXPECT_EQ(S(s.Left(2)), "ab");
+  EXPECT_EQ(S(s.Right(2)), "ef");
+  vx_string abc("abc");
+  EXPECT_TRUE(abc.Right(10).SharesBlockWith(abc));
+  EXPECT_TRUE(abc.Left(3).SharesBlockWith(abc));
+  EXPECT_EQ(S(vx_string("abc123").SpanIncluding("abc")), "abc");
+  EXPECT_EQ(S(vx_string("abc123").SpanExcluding("123")), "abc");
+}
+
+TEST(ByteString, Find) {
+  vx_string s("abcabc");
+  struct Case {
+    char ch;
+    int start;
+    int expect;
+  } chars[] = {{'b', 0, 1}, {'b', 2, 4}, {'b', 5, -1}, {'z', 0, -1}, {'a', 6, -1}, {'\0', 0, -1}};
+  for (const Case& c : chars) EXPECT_EQ(s.Find(c.ch, c.start), c.expect) << c.ch << " " << c.start;
+  EXPECT_EQ(vx_string("abc").Find('b', 5), -1);
+  EXPECT_EQ(s.ReverseFind('a'), 3);
+  EXPECT_EQ(s.ReverseFind('z'), -1);
+  EXPECT_EQ(s.FindOneOf("xc"), 2);
+  EXPECT_EQ(s.FindOneOf(nullptr), -1);
+  struct SubCase {
+    const char* pattern;
+    int start;
+    int expect;
+  } subs[] = {{"ca", 0, 2}, {"abc", 1, 3}, {"abc", 4, -1}, {"", 0, -1}, {"c", 6, -1}, {"c", 7, -1}};
+  for (const SubCase& c : subs) EXPECT_EQ(s.Find(c.pattern, c.start), c.expect) << c.pattern;
+  // Substring search covers the whole length, zero bytes included.
+  vx_string z("a\0bc", 4);
+  EXPECT_EQ(z.Find(vx_stringc("\0b", 2)), 1);
+  EXPECT_EQ(z.Find(vx_stringc("bc")), 2);
+  EXPECT_EQ(z.Find('c'), -1);  // the byte search stops at the zero byte
+}
+
+TEST(ByteString, CompareIsUnsignedAndPrefixFirst) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expect;
+  } cases[] = {
+      {"ab", "abc", -1}, {"abc", "ab", 1}, {"abc", "abc", 0}, {"\xe9", "z", 1},
+      {"", "", 0},       {"", "a", -1},    {"b", "a", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vx_string(c.a).Compare(c.b), c.expect) << c.a << " vs " << c.b;
+  EXPECT_EQ(vx_string("hello").CompareNoCase("HELLO"), 0);
+  EXPECT_LT(vx_string("a").CompareNoCase("B"), 0);
+  EXPECT_EQ(vx_string().CompareNoCase(nullptr), 0);
+  EXPECT_EQ(vx_string().CompareNoCase("x"), -1);
+  EXPECT_EQ(vx_string("x").CompareNoCase(nullptr), 1);
+  EXPECT_TRUE(vx_string("a") == "a");
+  EXPECT_TRUE(vx_string("a") != vx_string("b"));
+  EXPECT_TRUE(vx_string("a") < vx_string("b"));
+}
+
+TEST(ByteStringView, GetIDPacksFirstByteHigh) {
+  EXPECT_EQ(vx_stringc("Fl").GetID(0), 0x466C0000u);
+  EXPECT_EQ(vx_stringc("ab").GetID(0), 0x61620000u);
+  EXPECT_EQ(vx_stringc("abcde").GetID(1), 0x62636465u);
+  EXPECT_EQ(vx_stringc("ab").GetID(2), 0u);
+  EXPECT_EQ(vx_stringc("").GetID(0), 0u);
+}
+
+// --- Numbers ----------------------------------------------------------------
+
+TEST(ByteString, FromInteger) {
+  struct Case {
+    int value, flags;
+    const char* expect;
+  } cases[] = {
+      {-1, 0, "4294967295"}, {-1, 1, "-1"},         {255, 2, "ff"},   {255, 6, "FF"},
+      {0, 0, "0"},           {0, 7, "0"},           {-5, 0, "4294967291"},
+      {INT32_MIN, 1, "-2147483648"},                {INT32_MAX, 1, "2147483647"},
+      {-1, 3, "-1"},         {4096, 2, "1000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(S(vx_string::FromInteger(c.value, c.flags)), c.expect);
+}
+
+TEST(ByteString, FromFloat) {
+  struct Case {
+    float value;
+    const char* expect;
+  } cases[] = {
+      {0.0f, "0"},          {-0.0f, "0"},         {0.5f, "0.5"},         {1.5f, "1.5"},
+      {3.14159265f, "3.14159"}, {0.001f, "0.001"}, {-2.25f, "-2.25"},    {0.0000001f, "0"},
+      {-0.0000001f, "0"},   {100000.4f, "100000"}, {99999.4f, "99999.4"}, {1.0f, "1"},
+      {-1.0f, "-1"},        {123456789.0f, "123456792"}, {0.000001f, "0.000001"},
+      {12.0f, "12"},        {0.1f, "0.1"},        {595.276f, "595.276"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(S(vx_string::FromFloat(c.value)), c.expect) << c.value;
+}
+
+TEST(ByteString, GetNumbers) {
+  EXPECT_EQ(vx_string("42abc").GetInteger(), 42);
+  EXPECT_EQ(vx_string().GetInteger(), 0);
+  EXPECT_FLOAT_EQ(vx_string("-1.25").GetFloat(), -1.25f);
+  EXPECT_FLOAT_EQ(vx_string().GetFloat(), 0.0f);
+  EXPECT_DOUBLE_EQ(vx_string("2.5").GetDouble(), 2.5);
+}
+
+// --- Format -----------------------------------------------------------------
+
+TEST(ByteString, FormatExamples) {
+  vx_string s;
+  s.Format("%5.1f|%s|%d", 3.14159, "x", 42);
+  EXPECT_EQ(S(s), "  3.1|x|42");
+  s.Format("%S and %ls", L"\u4e2d\u6587", L"x");
+  EXPECT_EQ(S(s), "\xe4\xb8\xad\xe6\x96\x87 and x");
+  s.Format("%c%C", 'a', static_cast<wint_t>(0x4e2d));
+  EXPECT_EQ(S(s), "a\xe4\xb8\xad");
+  s.Format("100%%");
+  EXPECT_EQ(S(s), "100%");
+}
+
+TEST(ByteString, FormatWideArgumentsNeverOverrun) {
+  // Many multi-byte characters with a narrow width: the old estimate counted
+  // these in characters and wrote up to four bytes each.
+  std::wstring wide(2000, L'\U0001F600');
+  vx_string s;
+  s.Format("%ls|%S", wide.c_str(), wide.c_str());
+  EXPECT_EQ(s.GetLength(), 2000 * 4 * 2 + 1);
+}
+
+}  // namespace
