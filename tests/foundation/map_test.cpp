@@ -1,0 +1,711 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "vx/vx_map.h"
+
+namespace {
+
+std::string Str(const vx_string& s) { return std::string(s.c_str(), s.GetLength()); }
+std::wstring WStr(const vx_wstring& s) { return std::wstring(s.c_str(), s.GetLength()); }
+vx_stringc View(const std::string& s) { return vx_stringc(s.data(), (int)s.size()); }
+vx_wstringc WView(const std::wstring& s) { return vx_wstringc(s.data(), (int)s.size()); }
+void* P(VX_UINTPTR v) { return (void*)v; }
+
+std::vector<void*> ListForward(const vx_ptr_list& l) {
+  std::vector<void*> v;
+  for (VX_POSITION pos = l.GetHeadPosition(); pos;) v.push_back(l.GetNext(pos));
+  return v;
+}
+
+std::vector<void*> ListBackward(const vx_ptr_list& l) {
+  std::vector<void*> v;
+  for (VX_POSITION pos = l.GetTailPosition(); pos;) v.push_back(l.GetPrev(pos));
+  return v;
+}
+
+// Exposes the table and block state that the containers keep private.
+template <class M>
+struct Peek : M {
+  using M::M;
+  bool HasTable() const { return this->m_pHashTable != nullptr; }
+  bool HasBlocks() const { return this->m_pBlocks != nullptr; }
+};
+
+std::vector<VX_UINTPTR> PtrKeys(const vx_ptr2ptr_map& m) {
+  std::vector<VX_UINTPTR> keys;
+  for (VX_POSITION pos = m.GetStartPosition(); pos;) {
+    void *k, *v;
+    m.GetNextAssoc(pos, k, v);
+    keys.push_back((VX_UINTPTR)k);
+  }
+  return keys;
+}
+
+std::vector<std::string> StrKeys(const vx_string2ptr_map& m) {
+  std::vector<std::string> keys;
+  for (VX_POSITION pos = m.GetStartPosition(); pos;) {
+    vx_string k;
+    void* v;
+    m.GetNextAssoc(pos, k, v);
+    keys.push_back(Str(k));
+  }
+  return keys;
+}
+
+std::vector<std::string> CompactKeys(const vx_compact_string2ptr_map& m) {
+  std::vector<std::string> keys;
+  for (VX_POSITION pos = m.GetStartPosition(); pos;) {
+    vx_string k;
+    void* v = nullptr;
+    m.GetNextAssoc(pos, k, v);
+    keys.push_back(Str(k));
+  }
+  return keys;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// vx_ptr_list
+
+TEST(PtrList, AddAndInsertKeepOrderBothWays) {
+  vx_ptr_list l(2);  // a small block size makes several blocks
+  l.AddTail(P(2));
+  l.AddHead(P(1));
+  VX_POSITION p3 = l.AddTail(P(3));
+  l.InsertAfter(l.GetHeadPosition(), P(15));
+  l.InsertAfter(p3, P(4));        // after the tail: becomes the tail
+  l.InsertAfter(nullptr, P(5));   // null position: at the back
+  EXPECT_EQ(ListForward(l), std::vector<void*>({P(1), P(15), P(2), P(3), P(4), P(5)}));
+  EXPECT_EQ(ListBackward(l), std::vector<void*>({P(5), P(4), P(3), P(2), P(15), P(1)}));
+  EXPECT_EQ(l.GetCount(), 6);
+  EXPECT_EQ(l.GetHead(), P(1));
+  EXPECT_EQ(l.GetTail(), P(5));
+  EXPECT_EQ(l.GetAt(p3), P(3));
+}
+
+TEST(PtrList, RemoveAt) {
+  for (int victim = 0; victim < 4; victim++) {
+    vx_ptr_list l(10);
+    std::vector<void*> expected;
+    for (int i = 0; i < 4; i++) {
+      l.AddTail(P(i + 1));
+      if (i != victim) expected.push_back(P(i + 1));
+    }
+    l.RemoveAt(l.FindIndex(victim));
+    EXPECT_EQ(ListForward(l), expected) << victim;
+    std::vector<void*> reversed(expected.rbegin(), expected.rend());
+    EXPECT_EQ(ListBackward(l), reversed) << victim;
+  }
+}
+
+TEST(PtrList, EmptyingByRemovalReleasesBlocksAndListIsReusable) {
+  Peek<vx_ptr_list> l(3);
+  for (int round = 0; round < 2; round++) {
+    for (int i = 0; i < 10; i++) l.AddTail(P(i));
+    while (l.GetCount()) l.RemoveAt(l.GetHeadPosition());
+    EXPECT_FALSE(l.HasBlocks());
+    EXPECT_EQ(l.GetHeadPosition(), nullptr);
+    EXPECT_EQ(l.GetTailPosition(), nullptr);
+  }
+  l.AddHead(P(7));
+  EXPECT_EQ(ListForward(l), std::vector<void*>({P(7)}));
+}
+
+TEST(PtrList, FindIndexAndFind) {
+  vx_ptr_list l(10);
+  for (VX_UINTPTR v : {1, 2, 1, 3}) l.AddTail(P(v));
+  struct {
+    int n;
+    int expectedIndex;  // -1: null position
+  } indexCases[] = {{0, 0}, {3, 3}, {4, -1}, {-1, -1}};
+  for (auto& c : indexCases) {
+    VX_POSITION pos = l.FindIndex(c.n);
+    if (c.expectedIndex < 0) {
+      EXPECT_EQ(pos, nullptr) << c.n;
+    } else {
+      EXPECT_EQ(pos, l.FindIndex(c.expectedIndex));
+      ASSERT_NE(pos, nullptr);
+    }
+  }
+  VX_POSITION first = l.Find(P(1));
+  EXPECT_EQ(first, l.FindIndex(0));
+  EXPECT_EQ(l.Find(P(1), first), l.FindIndex(2));  // starts after the position
+  EXPECT_EQ(l.Find(P(1), l.FindIndex(2)), nullptr);
+  EXPECT_EQ(l.Find(P(9)), nullptr);
+}
+
+TEST(PtrList, RemovingTheCurrentNodeWhileIterating) {
+  vx_ptr_list l(4);
+  for (VX_UINTPTR v = 0; v < 10; v++) l.AddTail(P(v));
+  for (VX_POSITION pos = l.GetHeadPosition(); pos;) {
+    VX_POSITION current = pos;
+    VX_UINTPTR v = (VX_UINTPTR)l.GetNext(pos);
+    if (v % 2 == 0) l.RemoveAt(current);
+  }
+  EXPECT_EQ(ListForward(l), std::vector<void*>({P(1), P(3), P(5), P(7), P(9)}));
+}
+
+TEST(PtrListDeathTest, BlockSizeMustBePositive) {
+  EXPECT_DEATH({ vx_ptr_list l(0); }, "nBlockSize > 0");
+}
+
+// ---------------------------------------------------------------------------
+// vx_ptr2ptr_map
+
+TEST(PtrMap, TableIsMadeOnFirstInsertAndFreedWhenEmpty) {
+  Peek<vx_ptr2ptr_map> m(10);
+  EXPECT_FALSE(m.HasTable());
+  EXPECT_EQ(m.GetHashTableSize(), 17u);
+  EXPECT_EQ(m.GetStartPosition(), nullptr);
+  for (int round = 0; round < 2; round++) {
+    m[P(0x40)] = P(1);
+    EXPECT_TRUE(m.HasTable());
+    EXPECT_TRUE(m.HasBlocks());
+    EXPECT_TRUE(m.RemoveKey(P(0x40)));
+    EXPECT_FALSE(m.HasTable());
+    EXPECT_FALSE(m.HasBlocks());
+    EXPECT_EQ(m.GetHashTableSize(), 17u);
+  }
+}
+
+TEST(PtrMap, PointerHashIsTheKeyShiftedByFour) {
+  vx_ptr2ptr_map m(10);
+  for (VX_UINTPTR k = 0x10; k <= 0x1F; k++) EXPECT_EQ(m.HashKey(P(k)), 1u);
+  EXPECT_EQ(m.HashKey(P(0)) % 17, 0u);
+  EXPECT_EQ(m.HashKey(P(0x110)) % 17, 0u);
+  EXPECT_EQ(m.HashKey(P(0x123456789ABCDEF0ull)), 0x09ABCDEFu);  // low 32 bits only
+}
+
+TEST(PtrMap, IterationRunsBucketsUpwardNewestFirst) {
+  struct Case {
+    std::vector<VX_UINTPTR> inserted;
+    std::vector<VX_UINTPTR> iterated;
+  } cases[] = {
+      {{0x10, 0x11, 0x12}, {0x12, 0x11, 0x10}},  // one bucket: newest first
+      {{0x110, 0x30, 0x0}, {0x0, 0x110, 0x30}},   // 0 and 0x110 share bucket 0
+      {{0x30, 0x10, 0x18}, {0x18, 0x10, 0x30}},
+      {{0x1000}, {0x1000}},
+  };
+  for (const Case& c : cases) {
+    vx_ptr2ptr_map m(10);
+    for (VX_UINTPTR k : c.inserted) m[P(k)] = P(k + 1);
+    EXPECT_EQ(PtrKeys(m), c.iterated);
+  }
+}
+
+TEST(PtrMap, LookupInsertReplaceRemove) {
+  vx_ptr2ptr_map m(10);
+  void* v = P(99);
+  EXPECT_FALSE(m.Lookup(P(5), v));
+  EXPECT_EQ(v, P(99));  // untouched when absent
+  EXPECT_EQ(m.GetValueAt(P(5)), nullptr);
+  EXPECT_EQ(m.GetCount(), 0);  // neither inserts
+
+  EXPECT_EQ(m[P(5)], nullptr);  // operator[] inserts a null value
+  EXPECT_EQ(m.GetCount(), 1);
+  EXPECT_TRUE(m.Lookup(P(5), v));
+  EXPECT_EQ(v, nullptr);
+  m.SetAt(P(5), P(6));
+  m[P(5)] = P(7);
+  EXPECT_EQ(m.GetValueAt(P(5)), P(7));
+  EXPECT_EQ(m.GetCount(), 1);
+  EXPECT_FALSE(m.RemoveKey(P(6)));
+  EXPECT_TRUE(m.RemoveKey(P(5)));
+  EXPECT_FALSE(m.RemoveKey(P(5)));
+}
+
+TEST(PtrMap, RemovingDuringIterationVisitsEveryEntryOnce) {
+  struct Case {
+    int keys;
+    bool removeCurrent;  // else remove the entry returned one step earlier
+  } cases[] = {{1, true}, {40, true}, {40, false}};
+  for (const Case& c : cases) {
+    vx_ptr2ptr_map m(3);
+    for (int i = 0; i < c.keys; i++) m[P(i * 8)] = P(i);  // pairs share a bucket
+    std::set<VX_UINTPTR> seen;
+    void* previous = nullptr;
+    bool havePrevious = false;
+    for (VX_POSITION pos = m.GetStartPosition(); pos;) {
+      void *k, *v;
+      m.GetNextAssoc(pos, k, v);
+      EXPECT_TRUE(seen.insert((VX_UINTPTR)k).second);
+      if (c.removeCurrent) {
+        ASSERT_TRUE(m.RemoveKey(k));
+      } else {
+        if (havePrevious) {
+          ASSERT_TRUE(m.RemoveKey(previous));
+        }
+        previous = k;
+        havePrevious = true;
+      }
+    }
+    EXPECT_EQ((int)seen.size(), c.keys);
+    EXPECT_EQ(m.GetCount(), c.removeCurrent ? 0 : 1);
+  }
+}
+
+TEST(PtrMap, AgreesWithAModelUnderRandomEdits) {
+  for (VX_DWORD buckets : {17u, 1013u, 1u}) {
+    vx_ptr2ptr_map m(10);
+    m.InitHashTable(buckets, FALSE);
+    std::map<VX_UINTPTR, VX_UINTPTR> model;
+    std::mt19937 rng(buckets);
+    for (int i = 0; i < 3000; i++) {
+      VX_UINTPTR k = rng() % 500;
+      switch (rng() % 3) {
+        case 0:
+        case 1:
+          m[P(k)] = P(i);
+          model[k] = i;
+          break;
+        case 2:
+          EXPECT_EQ(m.RemoveKey(P(k)), model.erase(k) ? 1 : 0);
+          break;
+      }
+    }
+    ASSERT_EQ(m.GetCount(), (int)model.size());
+    std::map<VX_UINTPTR, VX_UINTPTR> iterated;
+    for (VX_POSITION pos = m.GetStartPosition(); pos;) {
+      void *k, *v;
+      m.GetNextAssoc(pos, k, v);
+      iterated[(VX_UINTPTR)k] = (VX_UINTPTR)v;
+    }
+    EXPECT_EQ(iterated, model);
+    EXPECT_EQ(m.GetHashTableSize(), buckets);
+  }
+}
+
+TEST(PtrMap, ValuesAreNeverReleased) {
+  int* values[3] = {new int(1), new int(2), new int(3)};
+  {
+    vx_ptr2ptr_map m(10);
+    for (int i = 0; i < 3; i++) m[P(i)] = values[i];
+    m.RemoveKey(P(0));
+    vx_ptr2ptr_map_Destroy(&m);
+    EXPECT_EQ(m.GetCount(), 0);
+    m[P(9)] = values[1];
+  }
+  for (int* v : values) {
+    EXPECT_GT(*v, 0);  // still alive: the map released none of them
+    delete v;
+  }
+}
+
+TEST(PtrMap, InitHashTable) {
+  Peek<vx_ptr2ptr_map> m(10);
+  m.InitHashTable(253, TRUE);
+  EXPECT_TRUE(m.HasTable());
+  EXPECT_EQ(m.GetHashTableSize(), 253u);
+  m[P(253 << 4)] = P(1);
+  m[P(0)] = P(2);
+  EXPECT_EQ(PtrKeys(m), std::vector<VX_UINTPTR>({0, 253 << 4}));
+  m.RemoveAll();
+  EXPECT_FALSE(m.HasTable());
+  EXPECT_EQ(m.GetHashTableSize(), 253u);  // the size outlives RemoveAll
+}
+
+TEST(PtrMapDeathTest, MisuseAsserts) {
+  vx_ptr2ptr_map m(10);
+  EXPECT_DEATH(m.InitHashTable(0, TRUE), "nHashSize > 0");
+  VX_POSITION start = (VX_POSITION)(VX_UINTPTR)-1;
+  void *k, *v;
+  EXPECT_DEATH(m.GetNextAssoc(start, k, v), "m_pHashTable != nullptr");
+  m[P(1)] = P(1);
+  EXPECT_DEATH(m.InitHashTable(31, TRUE), "m_nCount == 0");
+  VX_POSITION none = nullptr;
+  EXPECT_DEATH(m.GetNextAssoc(none, k, v), "pAssocRet != nullptr");
+  EXPECT_DEATH({ vx_ptr2ptr_map bad(0); }, "nBlockSize > 0");
+}
+
+TEST(TypedMaps, IntegerAndPointerValues) {
+  vx_map_tmpl<unsigned int, unsigned int> numbers;
+  numbers.SetAt(0, 7);
+  numbers.SetAt(12, 0);  // a zero value is still an entry
+  numbers.SetAt(0xFFFFFFFFu, 0xFFFFFFFFu);
+  unsigned int v = 1;
+  EXPECT_TRUE(numbers.Lookup(12, v));
+  EXPECT_EQ(v, 0u);
+  EXPECT_TRUE(numbers.Lookup(0xFFFFFFFFu, v));
+  EXPECT_EQ(v, 0xFFFFFFFFu);
+  EXPECT_EQ(numbers.GetValueAt(0), 7u);
+  EXPECT_FALSE(numbers.Lookup(13, v));
+  std::map<unsigned, unsigned> iterated;
+  for (VX_POSITION pos = numbers.GetStartPosition(); pos;) {
+    unsigned k, val;
+    numbers.GetNextAssoc(pos, k, val);
+    iterated[k] = val;
+  }
+  EXPECT_EQ(iterated, (std::map<unsigned, unsigned>{{0, 7}, {12, 0}, {0xFFFFFFFFu, 0xFFFFFFFFu}}));
+  EXPECT_TRUE(numbers.RemoveKey(12));
+  EXPECT_EQ(numbers.GetCount(), 2);
+
+  int target = 5;
+  vx_mapptr_tmpl<unsigned int, int*> objects;
+  objects[3] = &target;
+  int* found = nullptr;
+  EXPECT_TRUE(objects.Lookup(3, found));
+  EXPECT_EQ(found, &target);
+  EXPECT_EQ(objects[4], nullptr);
+  EXPECT_EQ(objects.GetCount(), 2);
+}
+
+// ---------------------------------------------------------------------------
+// vx_string2ptr_map, vx_wstring2ptr_map
+
+TEST(StringMaps, Hashes) {
+  vx_string2ptr_map m(10);
+  vx_wstring2ptr_map w(10);
+  struct Case {
+    std::string key;
+    VX_DWORD hash;
+  } cases[] = {
+      {"", 0},
+      {"ab", 3299},
+      {std::string("\0\0", 2), 0},
+      {"\xFF", 255},  // bytes count unsigned
+      {"Type", ((84u * 33 + 121) * 33 + 112) * 33 + 101},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(m.HashKey(View(c.key)), c.hash) << c.key;
+    std::wstring wide(c.key.begin(), c.key.end());
+    for (wchar_t& ch : wide) ch = (unsigned char)ch;
+    EXPECT_EQ(w.HashKey(WView(wide)), c.hash) << c.key;
+  }
+  EXPECT_EQ(w.HashKey(vx_wstringc(L"\U0001F600")), 0x1F600u);
+  // Wrapping 32-bit arithmetic over a long key.
+  VX_DWORD h = 0;
+  std::string longKey(100, 'z');
+  for (char ch : longKey) h = h * 33 + (VX_BYTE)ch;
+  EXPECT_EQ(m.HashKey(View(longKey)), h);
+}
+
+TEST(StringMaps, KeysCompareOverTheirFullLength) {
+  vx_string2ptr_map m(10);
+  std::vector<std::string> keys = {"a", std::string("a\0b", 3), std::string("a\0c", 3), "",
+                                   std::string("\0", 1), "A"};
+  for (size_t i = 0; i < keys.size(); i++) m[View(keys[i])] = P(i + 1);
+  ASSERT_EQ(m.GetCount(), (int)keys.size());
+  for (size_t i = 0; i < keys.size(); i++) {
+    void* v = nullptr;
+    EXPECT_TRUE(m.Lookup(View(keys[i]), v)) << i;
+    EXPECT_EQ(v, P(i + 1));
+  }
+  std::vector<std::string> iterated = StrKeys(m);
+  EXPECT_EQ(std::multiset<std::string>(iterated.begin(), iterated.end()),
+            std::multiset<std::string>(keys.begin(), keys.end()));
+  EXPECT_EQ(m.GetValueAt(vx_stringc("ab")), nullptr);
+}
+
+TEST(StringMaps, MapKeepsItsOwnCopyOfKeys) {
+  vx_string2ptr_map m(10);
+  char buffer[] = "Font";
+  m[vx_stringc(buffer)] = P(1);
+  buffer[0] = 'X';
+  EXPECT_EQ(m.GetValueAt(vx_stringc("Font")), P(1));
+  EXPECT_EQ(m.GetValueAt(vx_stringc("Xont")), nullptr);
+}
+
+TEST(StringMaps, OneBucketIteratesNewestFirst) {
+  vx_string2ptr_map m(10);
+  // 'a' (97) and 'r' (114) both fall in bucket 12 of 17; "" in bucket 0.
+  ASSERT_EQ(m.HashKey("a") % 17, m.HashKey("r") % 17);
+  m["a"] = P(1);
+  m["r"] = P(2);
+  m[""] = P(3);
+  EXPECT_EQ(StrKeys(m), std::vector<std::string>({"", "r", "a"}));
+}
+
+TEST(StringMaps, TableLifecycleAndRemoval) {
+  Peek<vx_string2ptr_map> m(2);
+  m["x"] = P(1);
+  m["y"] = P(2);
+  m["z"] = P(3);
+  EXPECT_FALSE(m.RemoveKey("w"));
+  EXPECT_TRUE(m.RemoveKey("y"));
+  EXPECT_EQ(m.GetValueAt("y"), nullptr);
+  EXPECT_EQ(m.GetCount(), 2);
+  // Removing while iterating, the entry just returned each time.
+  for (VX_POSITION pos = m.GetStartPosition(); pos;) {
+    vx_string k;
+    void* v;
+    m.GetNextAssoc(pos, k, v);
+    EXPECT_TRUE(m.RemoveKey(k));
+  }
+  EXPECT_FALSE(m.HasTable());
+  EXPECT_FALSE(m.HasBlocks());
+}
+
+TEST(StringMaps, AppendAndCopyReplaceEqualKeys) {
+  vx_string2ptr_map a(10), b(10);
+  a["k1"] = P(1);
+  a["k2"] = P(2);
+  b["k2"] = P(20);
+  b["k3"] = P(30);
+  a.Append(b);
+  EXPECT_EQ(a.GetCount(), 3);
+  EXPECT_EQ(a.GetValueAt("k1"), P(1));
+  EXPECT_EQ(a.GetValueAt("k2"), P(20));
+  EXPECT_EQ(a.GetValueAt("k3"), P(30));
+  a.Append(a);
+  EXPECT_EQ(a.GetCount(), 3);
+  a.Copy(b);
+  EXPECT_EQ(a.GetCount(), 2);
+  EXPECT_EQ(a.GetValueAt("k1"), nullptr);
+  a.Copy(a);
+  EXPECT_EQ(a.GetCount(), 2);
+}
+
+TEST(StringMaps, AgreesWithAModelUnderRandomEdits) {
+  vx_string2ptr_map m(10);
+  std::map<std::string, VX_UINTPTR> model;
+  std::mt19937 rng(7);
+  for (int i = 0; i < 3000; i++) {
+    std::string k(rng() % 20, 'a');
+    for (char& ch : k) ch = (char)(rng() % 4);  // short alphabet: many near-equal keys
+    if (rng() % 3) {
+      m[View(k)] = P(i + 1);
+      model[k] = i + 1;
+    } else {
+      EXPECT_EQ(m.RemoveKey(View(k)), model.erase(k) ? 1 : 0);
+    }
+  }
+  ASSERT_EQ(m.GetCount(), (int)model.size());
+  for (auto& kv : model) EXPECT_EQ(m.GetValueAt(View(kv.first)), P(kv.second));
+}
+
+TEST(WideStringMap, LookupIterateRemove) {
+  Peek<vx_wstring2ptr_map> m(10);
+  std::vector<std::wstring> keys = {L"Name", L"name", L"\U0001F600", std::wstring(L"a\0b", 3),
+                                    L""};
+  for (size_t i = 0; i < keys.size(); i++) m[WView(keys[i])] = P(i + 1);
+  EXPECT_EQ(m.GetCount(), (int)keys.size());
+  for (size_t i = 0; i < keys.size(); i++) EXPECT_EQ(m.GetValueAt(WView(keys[i])), P(i + 1));
+  EXPECT_EQ(m.GetValueAt(vx_wstringc(L"a")), nullptr);
+  std::multiset<std::wstring> iterated;
+  for (VX_POSITION pos = m.GetStartPosition(); pos;) {
+    vx_wstring k;
+    void* v;
+    m.GetNextAssoc(pos, k, v);
+    iterated.insert(WStr(k));
+  }
+  EXPECT_EQ(iterated, std::multiset<std::wstring>(keys.begin(), keys.end()));
+
+  vx_wstring2ptr_map copy(10);
+  copy.Copy(m);
+  EXPECT_EQ(copy.GetValueAt(vx_wstringc(L"Name")), P(1));
+  for (const std::wstring& k : keys) EXPECT_TRUE(m.RemoveKey(WView(k)));
+  EXPECT_FALSE(m.HasTable());
+  EXPECT_EQ(copy.GetCount(), (int)keys.size());
+}
+
+// ---------------------------------------------------------------------------
+// vx_compact_string2ptr_map
+
+TEST(CompactMap, RemovedPlaceIsReusedByTheNextNewKey) {
+  vx_compact_string2ptr_map m;
+  m.SetAt("Type", P(1));
+  m.SetAt("Subtype", P(2));
+  m.RemoveKey("Type");
+  EXPECT_EQ(m.GetCount(), 1);
+  EXPECT_EQ(CompactKeys(m), std::vector<std::string>({"Subtype"}));
+  m.SetAt("Length", P(3));
+  EXPECT_EQ(m.GetCount(), 2);
+  EXPECT_EQ(CompactKeys(m), std::vector<std::string>({"Length", "Subtype"}));
+}
+
+TEST(CompactMap, InsertionOrderAndReplaceInPlace) {
+  vx_compact_string2ptr_map m;
+  for (const char* k : {"Type", "Filter", "Length", "DecodeParms"}) m.SetAt(k, P(1));
+  m.SetAt("Filter", P(2));  // replaced where it stands
+  EXPECT_EQ(m.GetCount(), 4);
+  EXPECT_EQ(CompactKeys(m),
+            std::vector<std::string>({"Type", "Filter", "Length", "DecodeParms"}));
+  EXPECT_EQ(m.GetValueAt("Filter"), P(2));
+  m.RemoveKey("Absent");  // nothing happens
+  EXPECT_EQ(m.GetCount(), 4);
+}
+
+TEST(CompactMap, KeysOfEveryLength) {
+  // Inline up to 15 bytes, a separate block from 16; lengths past 65535
+  // must not be cut (70000 and 4464 differ by exactly 65536).
+  std::vector<int> lengths = {0, 1, 14, 15, 16, 17, 255, 65535, 65536, 70000, 4464};
+  vx_compact_string2ptr_map m;
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < lengths.size(); i++) {
+    std::string k(lengths[i], 'k');
+    for (int j = 0; j < lengths[i]; j++) k[j] = (char)('a' + j % 26);
+    keys.push_back(k);
+    m.SetAt(View(k), P(i + 1));
+  }
+  ASSERT_EQ(m.GetCount(), (int)keys.size());
+  for (size_t i = 0; i < keys.size(); i++) {
+    void* v = nullptr;
+    EXPECT_TRUE(m.Lookup(View(keys[i]), v)) << lengths[i];
+    EXPECT_EQ(v, P(i + 1)) << lengths[i];
+  }
+  EXPECT_EQ(CompactKeys(m), keys);
+  // A key that differs from a stored one only in its last byte.
+  std::string near = keys[4];
+  near.back() = '!';
+  EXPECT_EQ(m.GetValueAt(View(near)), nullptr);
+  for (const std::string& k : keys) m.RemoveKey(View(k));
+  EXPECT_EQ(m.GetCount(), 0);
+  EXPECT_EQ(m.GetStartPosition(), nullptr);
+}
+
+TEST(CompactMap, EmptyAndZeroByteKeys) {
+  vx_compact_string2ptr_map m;
+  m.SetAt("", P(1));
+  m.SetAt(vx_stringc("\0", 1), P(2));
+  m.SetAt(vx_stringc("a\0b", 3), P(3));
+  m.SetAt("a", P(4));
+  for (int i = 0; i < 20; i++) m.SetAt(View("key" + std::to_string(i)), P(100 + i));
+  EXPECT_EQ(m.GetValueAt(""), P(1));
+  EXPECT_EQ(m.GetValueAt(vx_stringc("\0", 1)), P(2));
+  EXPECT_EQ(m.GetValueAt(vx_stringc("a\0b", 3)), P(3));
+  EXPECT_EQ(m.GetValueAt("a"), P(4));
+  EXPECT_EQ(m.GetCount(), 24);
+}
+
+TEST(CompactMap, AddValueAppendsWithoutLookingSetAtReplaces) {
+  vx_compact_string2ptr_map m;
+  m.AddValue("Title", P(1));
+  m.AddValue("Title", P(2));
+  EXPECT_EQ(m.GetCount(), 2);  // append-only: the key is held twice
+  EXPECT_EQ(m.GetValueAt("Title"), P(1));
+  m.SetAt("Title", P(3));  // replace-or-add touches the first one only
+  EXPECT_EQ(m.GetCount(), 2);
+  EXPECT_EQ(m.GetValueAt("Title"), P(3));
+  m.RemoveKey("Title");
+  EXPECT_EQ(m.GetCount(), 1);
+  EXPECT_EQ(m.GetValueAt("Title"), P(2));
+
+  // SetAt alone never makes a duplicate.
+  vx_compact_string2ptr_map once;
+  for (int i = 1; i <= 3; i++) once.SetAt("Title", P(i));
+  EXPECT_EQ(once.GetCount(), 1);
+  EXPECT_EQ(once.GetValueAt("Title"), P(3));
+}
+
+TEST(CompactMap, RemovingWhileIteratingLargeMap) {
+  vx_compact_string2ptr_map m;
+  const int n = 100;  // deep enough for several index levels
+  for (int i = 0; i < n; i++) m.SetAt(View("Key" + std::to_string(i) + std::string(i % 20, '_')), P(i + 1));
+  std::vector<VX_UINTPTR> seen;
+  for (VX_POSITION pos = m.GetStartPosition(); pos;) {
+    vx_string k;
+    void* v;
+    m.GetNextAssoc(pos, k, v);
+    seen.push_back((VX_UINTPTR)v);
+    if ((VX_UINTPTR)v % 2) m.RemoveKey(k);
+  }
+  ASSERT_EQ((int)seen.size(), n);
+  for (int i = 0; i < n; i++) EXPECT_EQ(seen[i], (VX_UINTPTR)(i + 1));
+  EXPECT_EQ(m.GetCount(), n / 2);
+  std::vector<VX_UINTPTR> values;
+  for (VX_POSITION pos = m.GetStartPosition(); pos;) values.push_back((VX_UINTPTR)m.GetNextValue(pos));
+  ASSERT_EQ((int)values.size(), n / 2);
+  for (int i = 0; i < n / 2; i++) EXPECT_EQ(values[i], (VX_UINTPTR)(2 * i + 2));
+}
+
+TEST(CompactMap, PositionsAtTheEdges) {
+  vx_compact_string2ptr_map m;
+  EXPECT_EQ(m.GetStartPosition(), nullptr);
+  m.SetAt("A", P(1));
+  m.SetAt("B", P(2));
+  m.SetAt("C", P(3));
+
+  VX_POSITION none = nullptr;
+  vx_string key("untouched");
+  void* value = P(42);
+  m.GetNextAssoc(none, key, value);
+  EXPECT_EQ(Str(key), "untouched");
+  EXPECT_EQ(value, P(42));
+  EXPECT_EQ(m.GetNextValue(none), nullptr);
+
+  // A position whose entry was removed after it was handed out moves on to
+  // the next live entry.
+  VX_POSITION pos = m.GetStartPosition();
+  m.GetNextAssoc(pos, key, value);  // A; pos names B
+  m.RemoveKey("B");
+  m.GetNextAssoc(pos, key, value);
+  EXPECT_EQ(Str(key), "C");
+  EXPECT_EQ(pos, nullptr);
+
+  m.RemoveKey("A");
+  EXPECT_EQ(m.GetStartPosition(), m.GetStartPosition());
+  EXPECT_EQ(CompactKeys(m), std::vector<std::string>({"C"}));
+  m.RemoveAll();
+  EXPECT_EQ(m.GetCount(), 0);
+  m.SetAt("D", P(4));
+  EXPECT_EQ(CompactKeys(m), std::vector<std::string>({"D"}));
+}
+
+TEST(CompactMapDeathTest, NullValueAsserts) {
+  vx_compact_string2ptr_map m;
+  EXPECT_DEATH(m.SetAt("Type", nullptr), "value != nullptr");
+  EXPECT_DEATH(m.AddValue("Type", nullptr), "value != nullptr");
+}
+
+// ---------------------------------------------------------------------------
+// vx_compact_dword2dword_map
+
+TEST(CompactDwordMap, KeepsPairsSortedUnsigned) {
+  struct Case {
+    std::vector<std::pair<VX_DWORD, VX_DWORD>> set;
+    std::vector<std::pair<VX_DWORD, VX_DWORD>> iterated;
+  } cases[] = {
+      {{{5, 50}, {1, 10}, {3, 30}}, {{1, 10}, {3, 30}, {5, 50}}},
+      {{{0x80000001u, 1}, {7, 2}, {0xFFFFFFFFu, 3}, {0, 4}},
+       {{0, 4}, {7, 2}, {0x80000001u, 1}, {0xFFFFFFFFu, 3}}},
+      {{{2, 1}, {2, 9}, {1, 5}, {1, 6}}, {{1, 6}, {2, 9}}},  // later value replaces
+  };
+  for (const Case& c : cases) {
+    vx_compact_dword2dword_map m;
+    for (auto& kv : c.set) ASSERT_TRUE(m.SetAt(kv.first, kv.second));
+    std::vector<std::pair<VX_DWORD, VX_DWORD>> got;
+    for (VX_POSITION pos = m.GetStartPosition(); pos;) {
+      VX_DWORD k, v;
+      m.GetNextAssoc(pos, k, v);
+      got.push_back({k, v});
+    }
+    EXPECT_EQ(got, c.iterated);
+    for (auto& kv : c.iterated) {
+      VX_DWORD v = 0;
+      EXPECT_TRUE(m.Lookup(kv.first, v));
+      EXPECT_EQ(v, kv.second);
+    }
+    VX_DWORD v = 77;
+    EXPECT_FALSE(m.Lookup(6, v));
+    EXPECT_EQ(v, 77u);
+  }
+}
+
+TEST(CompactDwordMap, AgreesWithAModelAndReservesWithoutAdding) {
+  vx_compact_dword2dword_map m;
+  m.EstimateSize(1024, 256);
+  EXPECT_EQ(m.GetStartPosition(), nullptr);
+  EXPECT_EQ(m.GetCount(), 0);
+  std::map<VX_DWORD, VX_DWORD> model;
+  std::mt19937 rng(3);
+  for (int i = 0; i < 2000; i++) {
+    VX_DWORD k = rng() % 3 ? rng() % 600 : rng();
+    m.SetAt(k, i);
+    model[k] = i;
+  }
+  ASSERT_EQ(m.GetCount(), (int)model.size());
+  auto it = model.begin();
+  for (VX_POSITION pos = m.GetStartPosition(); pos; ++it) {
+    VX_DWORD k, v;
+    m.GetNextAssoc(pos, k, v);
+    ASSERT_EQ(k, it->first);
+    ASSERT_EQ(v, it->second);
+  }
+  EXPECT_EQ(it, model.end());
+}
