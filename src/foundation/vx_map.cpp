@@ -646,6 +646,7 @@ void vx_compact_string2ptr_map::RemoveKey(const vx_stringc& key) {
 
 VX_POSITION vx_compact_string2ptr_map::NextLive(int index) const {
   int n = m_Buffer.GetSize();
+  if (index < 0) return nullptr;
   for (; index < n; index++) {
     const VX_BYTE* e = (const VX_BYTE*)m_Buffer.GetAt(index);
     if (e[0] != kDeleted) return (VX_POSITION)(VX_UINTPTR)(index + 1);
