@@ -53,6 +53,28 @@ void AppendPrintf(Out* out, const char* sub, V value) {
   VX_FreeMemory(heap);
 }
 
+// Plain "%d", "%u", "%x" and "%X" (no flags, width or precision) without
+// going through snprintf: the common case of object numbers and lengths.
+bool IsPlain(const FormatSpec& s) {
+  return !s.bMinus && !s.bPlus && !s.bZero && !s.bSpace && !s.bHash && s.nWidth == 0 &&
+         s.nPrecision < 0;
+}
+
+template <class Out>
+void AppendPlainInteger(Out* out, unsigned long long magnitude, bool negative, unsigned radix,
+                        bool upper) {
+  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  char buf[24];
+  char* end = buf + sizeof(buf);
+  char* p = end;
+  do {
+    *--p = digits[magnitude % radix];
+    magnitude /= radix;
+  } while (magnitude);
+  if (negative) *--p = '-';
+  AppendNarrow(out, p, static_cast<size_t>(end - p));
+}
+
 // "%" + flags + width + precision + `mods` + `conv`, with "*" resolved.
 void BuildSub(char* sub, size_t size, const FormatSpec& s, const char* mods, char conv) {
   char flags[8];
@@ -285,6 +307,12 @@ void FormatImpl(Out* out, const C* lpszFormat, va_list args, bool bWideFormat, c
         } else {
           v = va_arg(ap, int);
         }
+        if (IsPlain(s)) {
+          unsigned long long magnitude = static_cast<unsigned long long>(v);
+          if (v < 0) magnitude = 0 - magnitude;
+          AppendPlainInteger(out, magnitude, v < 0, 10, false);
+          break;
+        }
         char sub[64];
         BuildSub(sub, sizeof(sub), s, "ll", static_cast<char>(conv));
         AppendPrintf(out, sub, v);
@@ -303,6 +331,10 @@ void FormatImpl(Out* out, const C* lpszFormat, va_list args, bool bWideFormat, c
           v = va_arg(ap, unsigned long long);
         } else {
           v = va_arg(ap, unsigned int);
+        }
+        if (IsPlain(s) && conv != 'o') {
+          AppendPlainInteger(out, v, false, conv == 'u' ? 10 : 16, conv == 'X');
+          break;
         }
         char sub[64];
         BuildSub(sub, sizeof(sub), s, "ll", static_cast<char>(conv));
@@ -397,7 +429,7 @@ int VX_FormatFloat(float value, char* buf, size_t bufSize) {
   unsigned long long frac = iv % pow;
   int len = snprintf(buf, bufSize, "%s%llu", negative ? "-" : "", whole);
   if (frac) {
-    char digits[16];
+    char digits[24];
     snprintf(digits, sizeof(digits), "%0*llu", k, frac);
     int n = k;
     while (n > 0 && digits[n - 1] == '0') n--;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <string>
 
 #include "vx/vx_conv.h"
@@ -228,3 +230,54 @@ TEST(Shims, WideFopenUsesUtf8Paths) {
 }
 
 }  // namespace
+
+// --- Oracle: glibc's iconv over every Unicode scalar value -----------------
+namespace {
+
+std::string IconvConvert(const char* to, const char* from, const std::string& in) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string("<iconv_open failed>");
+  std::string out(in.size() * 2 + 16, '\0');
+  char* inPtr = const_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  char* outPtr = &out[0];
+  size_t outLeft = out.size();
+  size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1) || inLeft != 0) return std::string("<iconv failed>");
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+}  // namespace
+
+TEST(Utf8Oracle, EveryScalarValueMatchesIconv) {
+  std::wstring all;
+  for (wchar_t c = 1; c <= 0x10FFFF; c++) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    all.push_back(c);
+  }
+  std::string utf32(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(wchar_t));
+  std::string expectUtf8 = IconvConvert("UTF-8", "UTF-32LE", utf32);
+  ASSERT_GT(expectUtf8.size(), all.size());
+
+  vx_string ours = vx_string_converter::unicode_to_utf8(all.data(), static_cast<int>(all.size()));
+  ASSERT_EQ(static_cast<size_t>(ours.GetLength()), expectUtf8.size());
+  EXPECT_TRUE(memcmp(ours.c_str(), expectUtf8.data(), expectUtf8.size()) == 0);
+
+  vx_wstring back =
+      vx_string_converter::utf8_to_unicode(expectUtf8.data(), static_cast<int>(expectUtf8.size()));
+  ASSERT_EQ(static_cast<size_t>(back.GetLength()), all.size());
+  EXPECT_TRUE(wmemcmp(back.c_str(), all.data(), all.size()) == 0);
+
+  // UTF-16LE: the basic plane one unit per character, as iconv writes it.
+  std::wstring bmp(all.begin(), all.begin() + (0xFFFF - 0x800));
+  std::string bmp32(reinterpret_cast<const char*>(bmp.data()), bmp.size() * sizeof(wchar_t));
+  std::string expect16 = IconvConvert("UTF-16LE", "UTF-32LE", bmp32);
+  vx_string ours16 = vx_wstring(bmp.data(), static_cast<int>(bmp.size())).UTF16LE_Encode(FALSE);
+  ASSERT_EQ(static_cast<size_t>(ours16.GetLength()), expect16.size());
+  EXPECT_TRUE(memcmp(ours16.c_str(), expect16.data(), expect16.size()) == 0);
+  vx_wstring from16 = vx_wstring::FromUTF16LE(
+      reinterpret_cast<const unsigned short*>(expect16.data()), static_cast<int>(expect16.size() / 2));
+  EXPECT_TRUE(from16 == vx_wstring(bmp.data(), static_cast<int>(bmp.size())));
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <stdio.h>
 
 #include <string>
@@ -395,3 +396,168 @@ TEST(ByteString, FormatWideArgumentsNeverOverrun) {
 }
 
 }  // namespace
+
+// --- Format against the C library's snprintf --------------------------------
+namespace {
+
+// Formats with both and compares; the C library needs a UTF-8 locale for
+// wide arguments.
+#define EXPECT_FORMAT_MATCHES_SNPRINTF(...)                          \
+  do {                                                               \
+    char expect[4096];                                               \
+    int n = snprintf(expect, sizeof(expect), __VA_ARGS__);           \
+    ASSERT_GE(n, 0) << #__VA_ARGS__;                                 \
+    vx_string ours;                                                  \
+    ours.Format(__VA_ARGS__);                                        \
+    EXPECT_EQ(S(ours), std::string(expect, static_cast<size_t>(n))) << #__VA_ARGS__; \
+  } while (0)
+
+class Utf8Locale {
+ public:
+  Utf8Locale() : saved_(setlocale(LC_ALL, nullptr)) { setlocale(LC_ALL, "C.UTF-8"); }
+  ~Utf8Locale() { setlocale(LC_ALL, saved_.c_str()); }
+
+ private:
+  std::string saved_;
+};
+
+}  // namespace
+
+TEST(ByteStringFormat, MatchesSnprintf) {
+  Utf8Locale locale;
+  int n1 = 0;
+  (void)n1;
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%5.1f|%s|%d", 3.14159, "x", 42);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%d %i %u %o %x %X", -17, 17, 4000000000u, 8, 255, 255);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("[%-6d][%06d][%+d][% d][%#x][%#o]", 42, -42, 5, 5, 255, 8);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("[%*d][%-*d][%.*f]", 5, 1, 4, 2, 3, 2.0 / 3);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%ld %lu %lld %llx", -1234567890123L, 18446744073709551615UL,
+                                 -9000000000000000000LL, 0x123456789abcULL);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%hd %hu %hx", 70000, 70000, 70000);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%d %lld %u %x %X %i", INT32_MIN, INT64_MIN, 0u, 0xABCDEFu,
+                                 0xABCDEFu, 0);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%.3d|%8.3d|%.0d", 7, -7, 0);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%f %e %g %G", 1e300, 12345.678, 0.0001234, 1e-20);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%.0f %#.0f %.10f %20.15e", 2.5, 3.0, 1.0 / 3, -1.0 / 7);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%f %f %f", 1.0 / 0.0, -1.0 / 0.0, 0.0 / 0.0);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%Lf %Lg", 1.5L, 1e-300L);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("[%10s][%-10s][%.2s][%5.1s]", "abc", "abc", "abc", "abc");
+  EXPECT_FORMAT_MATCHES_SNPRINTF("[%c][%3c][%-3c]", 'a', 'b', 'c');
+  EXPECT_FORMAT_MATCHES_SNPRINTF("[%p][%20p]", static_cast<void*>(&n1), static_cast<void*>(nullptr));
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%%|%d%%|", 5);
+  // Wide arguments, written as UTF-8; width and precision count bytes and a
+  // precision never splits a character.
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%ls", L"\u4e2d\u6587\u5b57 text \U0001F600");
+  EXPECT_FORMAT_MATCHES_SNPRINTF("[%12ls][%-12ls]", L"\u4e2d\u6587", L"\u4e2d\u6587");
+  EXPECT_FORMAT_MATCHES_SNPRINTF("[%.4ls][%.6ls][%.7ls][%.0ls]", L"\u4e2d\u6587x", L"\u4e2d\u6587x",
+                                 L"\u4e2d\u6587x", L"\u4e2d");
+  EXPECT_FORMAT_MATCHES_SNPRINTF("[%lc][%5lc][%-5lc]", static_cast<wint_t>(0x4e2d),
+                                 static_cast<wint_t>(0xe9), static_cast<wint_t>(0x1F600));
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%s=%ls;", "\xe5\x90\x8d", L"\u503c");
+}
+
+// These conversions are ours, not the C library's: the compiler's printf
+// checks do not know them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
+#pragma GCC diagnostic ignored "-Wformat-overflow"
+TEST(ByteStringFormat, ConversionsPrintfDoesNotShare) {
+  // %S is a wide string, %hs and %hS byte strings, %C a wide character and
+  // %hc a byte; null strings print as "(null)".
+  vx_string s;
+  s.Format("%S|%lS|%hs|%hS", L"\u00e9", L"a", "b", "c");
+  EXPECT_EQ(S(s), "\xc3\xa9|a|b|c");
+  s.Format("%C|%lC|%hc|%hC", static_cast<wint_t>(0xe9), static_cast<wint_t>('x'), 'y', 'z');
+  EXPECT_EQ(S(s), "\xc3\xa9|x|y|z");
+  s.Format("%s|%S|%.3s", static_cast<const char*>(nullptr), static_cast<const wchar_t*>(nullptr),
+           static_cast<const char*>(nullptr));
+  EXPECT_EQ(S(s), "(null)|(null)|");
+  // The F and N modifiers are ignored.
+  s.Format("%Fd|%Ns", 5, "n");
+  EXPECT_EQ(S(s), "5|n");
+  // A zero byte produced ends the text.
+  s.Format("ab%ccd", 0);
+  EXPECT_EQ(S(s), "ab");
+  int written = -1;
+  s.Format("abc%n|", &written);
+  EXPECT_EQ(written, 3);
+  // The result may use the string itself as an argument.
+  s = "self";
+  s.Format("%s+%s", s.c_str(), s.c_str());
+  EXPECT_EQ(S(s), "self+self");
+  // Long output grows past any inline room.
+  s.Format("%5000d|%-3000s|", 1, "x");
+  EXPECT_EQ(s.GetLength(), 8002);
+}
+
+TEST(ByteStringFormatDeathTest, UnsupportedFormatsAreFatal) {
+  vx_string s;
+  EXPECT_DEATH(s.Format(nullptr), "lpszFormat != nullptr");
+  EXPECT_DEATH(s.Format("%*d", -3, 1), "nWidth >= 0");
+  EXPECT_DEATH(s.Format("%.*f", -1, 1.0), "nPrecision >= 0");
+  EXPECT_DEATH(s.Format("%I64d", 1LL), "I64");
+  EXPECT_DEATH(s.Format("%E", 1.0), "unsupported conversion");
+  EXPECT_DEATH(s.Format("%a", 1.0), "unsupported conversion");
+  EXPECT_DEATH(s.Format("%zu", static_cast<size_t>(1)), "unsupported conversion");
+  EXPECT_DEATH(s.Format("abc%"), "format ends inside a conversion");
+}
+#pragma GCC diagnostic pop
+
+TEST(ByteStringDeathTest, PreconditionsAreFatal) {
+  vx_string s("ab");
+  EXPECT_DEATH(s.SetAt(2, 'x'), "nIndex>=0 && nIndex<m_pData->nDataLength");
+  EXPECT_DEATH(s.SetAt(-1, 'x'), "nIndex>=0 && nIndex<m_pData->nDataLength");
+  EXPECT_DEATH(s.GetBuffer(-1), "nMinBufLength >= 0");
+  EXPECT_DEATH(s.Find('a', -1), "start >= 0");
+  EXPECT_DEATH(s.GetAt(5), "index >= 0 && index < GetLength\\(\\)");
+}
+
+// --- Direct buffer access ---------------------------------------------------
+
+TEST(ByteString, GetBufferAndReleaseBuffer) {
+  vx_string s("abc");
+  vx_string shared(s);
+  char* p = s.GetBuffer(10);
+  EXPECT_FALSE(s.SharesBlockWith(shared));
+  EXPECT_STREQ(p, "abc");
+  strcpy(p + 3, "defgh");
+  s.ReleaseBuffer();
+  EXPECT_EQ(S(s), "abcdefgh");
+  EXPECT_EQ(S(shared), "abc");
+  // A private block with room is returned unchanged.
+  EXPECT_EQ(s.GetBuffer(4), s.c_str());
+  s.ReleaseBuffer(2);
+  EXPECT_EQ(S(s), "ab");
+  // Appending into the spare room keeps the block.
+  const char* block = s.c_str();
+  s += "cd";
+  EXPECT_EQ(s.c_str(), block);
+  EXPECT_EQ(S(s), "abcd");
+
+  vx_string fresh;
+  fresh.ReleaseBuffer(-1);
+  EXPECT_TRUE(fresh.IsEmpty());
+  fresh.ReleaseBuffer(3);
+  EXPECT_EQ(fresh.GetLength(), 3);
+
+  vx_string reserved("xy");
+  reserved.Reserve(100);
+  EXPECT_EQ(S(reserved), "xy");
+  const char* before = reserved.c_str();
+  for (int i = 0; i < 98; i++) reserved += 'z';
+  EXPECT_EQ(reserved.c_str(), before);
+  EXPECT_EQ(reserved.GetLength(), 100);
+}
+
+TEST(ByteString, AssigningAByteReusesAPrivateBlock) {
+  vx_string s("abcdef");
+  const char* block = s.c_str();
+  s = 'q';
+  EXPECT_EQ(s.c_str(), block);
+  EXPECT_EQ(S(s), "q");
+  vx_string shared(s);
+  s = 'r';
+  EXPECT_EQ(S(shared), "q");
+  EXPECT_EQ(S(s), "r");
+}

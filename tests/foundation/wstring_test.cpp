@@ -122,3 +122,157 @@ TEST(WideString, FindAndCompare) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WideString, EditsMirrorTheByteString) {
+  vx_wstring s(L"abcdef");
+  EXPECT_EQ(W(s.Mid(-3, 2)), L"ab");
+  EXPECT_EQ(W(s.Mid(4, 10)), L"ef");
+  EXPECT_TRUE(s.Mid(7, 1).IsEmpty());
+  EXPECT_TRUE(s.Mid(0, 6).SharesBlockWith(s));
+  EXPECT_TRUE(s.Left(-1).IsEmpty());
+  EXPECT_TRUE(vx_wstring(L"abc").Right(10) == L"abc");
+
+  struct InsertCase {
+    const wchar_t* start;
+    int index;
+    const wchar_t* text;
+    const wchar_t* expect;
+    int ret;
+  } inserts[] = {{L"ab", 99, L"xy", L"abxy", 4}, {L"ab", -5, L"z", L"zab", 3}, {L"", 3, L"\u4e2d", L"\u4e2d", 1}};
+  for (const InsertCase& c : inserts) {
+    vx_wstring t(c.start);
+    EXPECT_EQ(t.Insert(c.index, c.text), c.ret);
+    EXPECT_EQ(W(t), c.expect);
+  }
+  vx_wstring d(L"abcd");
+  EXPECT_EQ(d.Delete(1, 2), 4);
+  EXPECT_EQ(W(d), L"ad");
+
+  struct ReplaceCase {
+    const wchar_t* start;
+    const wchar_t* pattern;
+    const wchar_t* replacement;
+    const wchar_t* expect;
+    int ret;
+  } replaces[] = {
+      {L"aaaa", L"aa", L"b", L"bb", 2},
+      {L"banana", L"a", nullptr, L"bnn", 3},
+      {L"\u4e2d\u6587\u4e2d", L"\u4e2d", L"<\u4e2d>", L"<\u4e2d>\u6587<\u4e2d>", 2},
+      {L"abc", L"", L"x", L"abc", 0},
+  };
+  for (const ReplaceCase& c : replaces) {
+    vx_wstring t(c.start);
+    EXPECT_EQ(t.Replace(c.pattern, c.replacement), c.ret);
+    EXPECT_EQ(W(t), c.expect);
+  }
+  vx_wstring z(L"ab\0ab", 5);
+  EXPECT_EQ(z.Replace(L"ab", L"x"), 2);
+  EXPECT_EQ(W(z), std::wstring(L"x\0x", 3));
+  vx_wstring r(L"a.b");
+  EXPECT_EQ(r.Replace(L'.', L'/'), 1);
+  EXPECT_EQ(r.Remove(L'/'), 1);
+  EXPECT_EQ(W(r), L"ab");
+}
+
+TEST(WideString, TrimsUseWideWhiteSpace) {
+  struct Case {
+    const wchar_t* start;
+    int op;  // 0 Trim, 1 TrimLeft, 2 TrimRight, 3 Trim(L'x'), 4 TrimLeft(L"xy"), 5 TrimRight(L"xy")
+    const wchar_t* expect;
+  } cases[] = {
+      {L" \t a b \n", 0, L"a b"}, {L"   ", 1, L""}, {L"xxaxx", 3, L"a"},
+      {L"yxay", 4, L"ay"},         {L"yxay", 5, L"yxa"}, {L"a\u4e2d", 2, L"a\u4e2d"},
+  };
+  for (const Case& c : cases) {
+    vx_wstring s(c.start);
+    switch (c.op) {
+      case 0: s.Trim(); break;
+      case 1: s.TrimLeft(); break;
+      case 2: s.TrimRight(); break;
+      case 3: s.Trim(L'x'); break;
+      case 4: s.TrimLeft(L"xy"); break;
+      case 5: s.TrimRight(L"xy"); break;
+    }
+    EXPECT_EQ(W(s), c.expect) << c.op;
+  }
+}
+
+TEST(WideString, CaseAndReverseAreAsciiOnly) {
+  vx_wstring s(L"a\u00e9Z\u4e2d");
+  s.MakeUpper();
+  EXPECT_EQ(W(s), L"A\u00e9Z\u4e2d");
+  s.MakeLower();
+  EXPECT_EQ(W(s), L"a\u00e9z\u4e2d");
+  s.MakeReverse();
+  EXPECT_EQ(W(s), L"\u4e2dz\u00e9a");
+}
+
+TEST(WideString, CompareIsSigned) {
+  wchar_t negative[] = {-5, 0};
+  EXPECT_EQ(vx_wstring(negative).Compare(L"a"), -1);
+  EXPECT_EQ(vx_wstring(L"\U0001F600").Compare(L"\u4e2d"), 1);
+  EXPECT_EQ(vx_wstring(L"ab").Compare(L"abc"), -1);
+  EXPECT_EQ(vx_wstring(L"abc").Compare(L"abc"), 0);
+}
+
+TEST(WideString, GetBufferAndReleaseBuffer) {
+  vx_wstring s(L"ab");
+  vx_wstring shared(s);
+  wchar_t* p = s.GetBuffer(8);
+  wcscpy(p + 2, L"\u4e2d");
+  s.ReleaseBuffer();
+  EXPECT_EQ(W(s), L"ab\u4e2d");
+  EXPECT_EQ(W(shared), L"ab");
+  s.ReleaseBuffer(1);
+  EXPECT_EQ(W(s), L"a");
+  s.Reserve(100);  // a hint only
+  EXPECT_EQ(W(s), L"a");
+}
+
+// --- Format against the C library's swprintf ---------------------------------
+#define EXPECT_WFORMAT_MATCHES_SWPRINTF(...)                            \
+  do {                                                                  \
+    wchar_t expect[2048];                                               \
+    int n = swprintf(expect, 2048, __VA_ARGS__);                        \
+    ASSERT_GE(n, 0) << #__VA_ARGS__;                                    \
+    vx_wstring ours;                                                    \
+    ours.Format(__VA_ARGS__);                                           \
+    EXPECT_EQ(W(ours), std::wstring(expect, static_cast<size_t>(n))) << #__VA_ARGS__; \
+  } while (0)
+
+TEST(WideStringFormat, MatchesSwprintf) {
+  // Only conversions both read alike: %ls is a wide string for both.
+  EXPECT_WFORMAT_MATCHES_SWPRINTF(L"%5.1f|%ls|%d", 3.14159, L"x", 42);
+  EXPECT_WFORMAT_MATCHES_SWPRINTF(L"[%-6d][%06d][%+d][%#x][%lld]", 42, -42, 5, 255, -1LL);
+  EXPECT_WFORMAT_MATCHES_SWPRINTF(L"[%8ls][%-8ls][%.1ls]", L"\u4e2d\u6587", L"\u4e2d", L"\u4e2d\u6587");
+  EXPECT_WFORMAT_MATCHES_SWPRINTF(L"[%lc][%3lc]", static_cast<wint_t>(0x4e2d), static_cast<wint_t>(0x1F600));
+  EXPECT_WFORMAT_MATCHES_SWPRINTF(L"%g %e %.3f %%", 1e-5, 123.456, 2.0 / 3);
+  EXPECT_WFORMAT_MATCHES_SWPRINTF(L"[%*d][%.*ls]", 4, 7, 1, L"xyz");
+}
+
+TEST(WideStringFormat, ByteArgumentsAreDecodedFromUtf8) {
+  vx_wstring s;
+  s.Format(L"[%5S][%.1S][%hS]", "\xe4\xb8\xad", "\xe4\xb8\xad\xe6\x96\x87", "b");
+  EXPECT_EQ(W(s), L"[    \u4e2d][\u4e2d][b]");
+  s.Format(L"%s|%S", static_cast<const wchar_t*>(nullptr), static_cast<const char*>(nullptr));
+  EXPECT_EQ(W(s), L"(null)|(null)");
+  std::wstring many(3000, L'\u4e2d');
+  s.Format(L"%s%s", many.c_str(), many.c_str());
+  EXPECT_EQ(s.GetLength(), 6000);
+}
+
+TEST(WideStringDeathTest, PreconditionsAreFatal) {
+  vx_wstring s(L"ab");
+  EXPECT_DEATH(s.SetAt(2, L'x'), "nIndex>=0 && nIndex<m_pData->nDataLength");
+  EXPECT_DEATH(s.GetBuffer(-1), "nMinBufLength >= 0");
+  EXPECT_DEATH(s.Delete(1, 5), "nFirst \\+ nCount <= m_pData->nDataLength");
+  EXPECT_DEATH(vx_wstring(L'x', 0), "nRepeat >= 1");
+  EXPECT_DEATH(s.Format(nullptr), "lpszFormat != nullptr");
+  EXPECT_DEATH(s.Format(L"%*d", -1, 2), "nWidth >= 0");
+  EXPECT_DEATH(s.Format(L"%E", 1.0), "unsupported conversion");
+  EXPECT_DEATH(s.Format(L"%I64d", 1LL), "I64");
+}
+
+}  // namespace
