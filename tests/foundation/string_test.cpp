@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <math.h>
 #include <stdio.h>
 
 #include <string>
@@ -327,6 +328,20 @@ TEST(ByteString, CompareIsUnsignedAndPrefixFirst) {
   EXPECT_TRUE(vx_string("a") < vx_string("b"));
 }
 
+TEST(ByteStringView, StrstrComparesOverTheGivenLengths) {
+  const char data[] = "ab\0abc";
+  struct Case {
+    const char* pattern;
+    int patternLen;
+    int expect;  // offset or -1
+  } cases[] = {{"abc", 3, 3}, {"\0a", 2, 2}, {"", 0, -1}, {"abcabcabc", 9, -1}, {"x", 1, -1}, {"c", 1, 5}};
+  for (const Case& c : cases) {
+    const char* hit = VX_strstr(data, 6, c.pattern, c.patternLen);
+    EXPECT_EQ(hit ? hit - data : -1, c.expect) << c.pattern;
+  }
+  EXPECT_EQ(VX_strstr(data, 5, "c", 1), nullptr);
+}
+
 TEST(ByteStringView, GetIDPacksFirstByteHigh) {
   EXPECT_EQ(vx_stringc("Fl").GetID(0), 0x466C0000u);
   EXPECT_EQ(vx_stringc("ab").GetID(0), 0x61620000u);
@@ -360,6 +375,11 @@ TEST(ByteString, FromFloat) {
       {-0.0000001f, "0"},   {100000.4f, "100000"}, {99999.4f, "99999.4"}, {1.0f, "1"},
       {-1.0f, "-1"},        {123456789.0f, "123456792"}, {0.000001f, "0.000001"},
       {12.0f, "12"},        {0.1f, "0.1"},        {595.276f, "595.276"},
+      // Beyond the 32-bit range and non-finite values: whole digits, never
+      // an exponent.
+      {2147483648.0f, "2147483648"}, {1e10f, "10000000000"},
+      {INFINITY, "340282346638528859811704183484516925440"},
+      {-INFINITY, "-340282346638528859811704183484516925440"}, {NAN, "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(S(vx_string::FromFloat(c.value)), c.expect) << c.value;
 }
@@ -434,7 +454,7 @@ TEST(ByteStringFormat, MatchesSnprintf) {
   EXPECT_FORMAT_MATCHES_SNPRINTF("%ld %lu %lld %llx", -1234567890123L, 18446744073709551615UL,
                                  -9000000000000000000LL, 0x123456789abcULL);
   EXPECT_FORMAT_MATCHES_SNPRINTF("%hd %hu %hx", 70000, 70000, 70000);
-  EXPECT_FORMAT_MATCHES_SNPRINTF("%d %lld %u %x %X %i", INT32_MIN, INT64_MIN, 0u, 0xABCDEFu,
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%d %lld %u %x %X %i", INT32_MIN, static_cast<long long>(INT64_MIN), 0u, 0xABCDEFu,
                                  0xABCDEFu, 0);
   EXPECT_FORMAT_MATCHES_SNPRINTF("%.3d|%8.3d|%.0d", 7, -7, 0);
   EXPECT_FORMAT_MATCHES_SNPRINTF("%f %e %g %G", 1e300, 12345.678, 0.0001234, 1e-20);
