@@ -62,13 +62,23 @@ VX_BOOL vx_bitstream::ReadBits(unsigned long count, unsigned* result) {
   unsigned value = 0;
   *result = 0;
   if (m_BytePos >= m_Size) return FALSE;
-  for (unsigned long i = 0; i < count; ++i) {
-    int bit;
-    if (!ReadBit(&bit)) {
+  // Whole runs of bits from one byte at a time.
+  while (count) {
+    unsigned char byte;
+    if (!LoadByte(m_BytePos, &byte)) {
       *result = value;
       return FALSE;
     }
-    value = (value << 1) | (unsigned)bit;
+    const size_t avail = 8 - m_BitPos;
+    const size_t take = count < avail ? (size_t)count : avail;
+    const unsigned bits = ((unsigned)byte >> (avail - take)) & ((1u << take) - 1);
+    value = (value << take) | bits;
+    m_BitPos += take;
+    count -= take;
+    if (m_BitPos == 8) {
+      m_BitPos = 0;
+      ++m_BytePos;
+    }
   }
   *result = value;
   return TRUE;

@@ -502,6 +502,31 @@ TEST(BitStream, ReadBitsPastTheEnd) {
   EXPECT_EQ(bs.GetBytePos(), 2u);
 }
 
+TEST(BitStream, ReadBitsAcrossBytes) {
+  struct Case {
+    int skip;  // bits read first
+    unsigned long count;
+    unsigned expected;
+  };
+  const Case cases[] = {
+      {0, 8, 0x12},    {4, 12, 0x234},  {6, 5, 0x11},        {1, 7, 0x12},
+      {0, 32, 0x12345678}, {0, 40, 0x3456789A},  // only the last 32 bits fit
+      {3, 37, 0x3456789A}, {8, 1, 0},
+  };
+  const std::string data("\x12\x34\x56\x78\x9A", 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.skip << " " << c.count);
+    ReaderPtr src = MemoryReaderOver(data);
+    vx_bitstream bs;
+    bs.Init(src.get());
+    unsigned v;
+    for (int i = 0; i < c.skip; ++i) ASSERT_TRUE(bs.ReadBits(1, &v));
+    ASSERT_TRUE(bs.ReadBits(c.count, &v));
+    EXPECT_EQ(v, c.expected);
+    EXPECT_EQ(bs.GetBytePos() * 8 + bs.GetBitPos(), c.skip + c.count);
+  }
+}
+
 TEST(BitStream, BytesIgnoreTheBitPosition) {
   const std::string data("\x12\x34\x56\x78\x9A", 5);
   ReaderPtr src = MemoryReaderOver(data);

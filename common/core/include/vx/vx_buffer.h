@@ -50,7 +50,13 @@ class vx_binary_buf : public vx_object {
   // Inserts at `pos` (0 ... data size); a null `buf` leaves the gap unfilled.
   // FALSE, changing nothing, when `pos` lies past the data.
   VX_BOOL InsertBlock(size_t pos, const void* buf, size_t size);
-  VX_BOOL AppendByte(VX_BYTE byte) { return AppendBlock(&byte, 1); }
+  VX_BOOL AppendByte(VX_BYTE byte) {
+    if (m_DataSize < m_AllocSize) {
+      m_pBuffer[m_DataSize++] = byte;
+      return TRUE;
+    }
+    return AppendBlock(&byte, 1);
+  }
   VX_BOOL AppendByte(VX_BYTE byte, size_t count);
   // Removes `count` bytes at `pos`; nothing when they do not all lie in the data.
   void Delete(size_t pos, size_t count);
