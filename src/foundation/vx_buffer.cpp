@@ -1,6 +1,7 @@
 #include "vx/vx_buffer.h"
 
 #include <limits.h>
+#include <math.h>
 #include <stdio.h>
 
 #include "vx/vx_stream.h"
@@ -182,9 +183,11 @@ void vx_binary_buf::TakeOver(vx_binary_buf& other) {
 
 namespace {
 
-// Number texts: "0" for either zero, else six decimals.
+// Number texts: "0" for either zero, else six decimals. Infinities and NaN
+// have no number syntax in the files we write ("inf" would corrupt the
+// object around it), so they are written as 0 too.
 int FormatFloat(double value, char* out, size_t size) {
-  if (value == 0) return snprintf(out, size, "0");
+  if (value == 0 || !isfinite(value)) return snprintf(out, size, "0");
   return snprintf(out, size, "%f", value);
 }
 

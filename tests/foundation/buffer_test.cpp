@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <math.h>
 #include <unistd.h>
 
 #include <string>
@@ -292,6 +293,8 @@ TEST(ByteTextBuf, Numbers) {
       {[] { vx_bytetext_buf b; b << 1.5f; return Bytes(b); }, "1.500000"},
       {[] { vx_bytetext_buf b; b << -2.25f; return Bytes(b); }, "-2.250000"},
       {[] { vx_bytetext_buf b; b << 1e-7f; return Bytes(b); }, "0.000000"},
+      // No number syntax for these: a text like "inf" would corrupt the file.
+      {[] { vx_bytetext_buf b; b << HUGE_VALF << ' ' << -HUGE_VAL << ' ' << NAN; return Bytes(b); }, "0 0 0"},
       {[] { vx_bytetext_buf b; b << 1e20f; return Bytes(b); }, "100000002004087734272.000000"},
       {[] { vx_bytetext_buf b; b << 1e300; return Bytes(b); },
        "100000000000000005250476025520442024870446858110815915491585411551180245798890819578637137"
@@ -336,6 +339,7 @@ TEST(WideTextBuf, NumbersAndText) {
       {[] { vx_widetext_buf b; b << 4294967295u; return Wide(b); }, L"4294967295"},
       {[] { vx_widetext_buf b; b << -0.0f; return Wide(b); }, L"0"},
       {[] { vx_widetext_buf b; b << 0.1f; return Wide(b); }, L"0.100000"},
+      {[] { vx_widetext_buf b; b << NAN; return Wide(b); }, L"0"},
       {[] { vx_widetext_buf b; b << L"x=" << 3 << L'\x4E2D'; return Wide(b); }, L"x=3\x4E2D"},
       {[] { vx_widetext_buf b; b << vx_wstring(L"\x1F600", 1); return Wide(b); }, L"\x1F600"},
       {[] { vx_widetext_buf b; b << vx_wstringc(L"view"); return Wide(b); }, L"view"},
