@@ -581,3 +581,97 @@ TEST(ByteString, AssigningAByteReusesAPrivateBlock) {
   EXPECT_EQ(S(shared), "q");
   EXPECT_EQ(S(s), "r");
 }
+
+// --- Copy-on-write against a std::string model --------------------------------
+// A fixed sequence of edits on a few strings that share blocks with each
+// other; after every step each string must equal its model, so an edit that
+// leaks into a sharing copy (or reads a freed block) shows up at once.
+TEST(ByteString, SharedEditsMatchAModel) {
+  const int kSlots = 4;
+  vx_string vx[kSlots];
+  std::string model[kSlots];
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const char* pieces[] = {"a", "ab", "xyz", " ", "\xe4\xb8\xad", "abab"};
+  for (int step = 0; step < 3000; step++) {
+    int i = static_cast<int>(next(kSlots));
+    int j = static_cast<int>(next(kSlots));
+    const char* piece = pieces[next(6)];
+    int len = static_cast<int>(model[i].size());
+    switch (next(10)) {
+      case 0:
+        vx[i] = vx[j];
+        model[i] = model[j];
+        break;
+      case 1:
+        vx[i] += vx[j];
+        model[i] += model[j];
+        break;
+      case 2:
+        vx[i] += piece;
+        model[i] += piece;
+        break;
+      case 3: {
+        int at = static_cast<int>(next(static_cast<unsigned>(len + 1)));
+        vx[i].Insert(at, piece);
+        model[i].insert(static_cast<size_t>(at), piece);
+        break;
+      }
+      case 4:
+        if (len > 0) {
+          int at = static_cast<int>(next(static_cast<unsigned>(len)));
+          int count = 1 + static_cast<int>(next(static_cast<unsigned>(len - at)));
+          vx[i].Delete(at, count);
+          model[i].erase(static_cast<size_t>(at), static_cast<size_t>(count));
+        }
+        break;
+      case 5: {
+        vx[i].Replace("ab", piece);
+        std::string out;
+        size_t pos = 0, hit;
+        while ((hit = model[i].find("ab", pos)) != std::string::npos) {
+          out.append(model[i], pos, hit - pos);
+          out += piece;
+          pos = hit + 2;
+        }
+        out.append(model[i], pos, std::string::npos);
+        model[i] = out;
+        break;
+      }
+      case 6:
+        if (len > 0) {
+          int at = static_cast<int>(next(static_cast<unsigned>(len)));
+          vx[i].SetAt(at, 'Q');
+          model[i][static_cast<size_t>(at)] = 'Q';
+        }
+        break;
+      case 7: {
+        int first = static_cast<int>(next(static_cast<unsigned>(len + 1)));
+        vx[j] = vx[i].Mid(first, 3);
+        model[j] = model[i].substr(static_cast<size_t>(first), 3);
+        break;
+      }
+      case 8:
+        vx[i].Format("%s|%d", vx[j].c_str(), len);
+        model[i] = model[j] + "|" + std::to_string(len);
+        break;
+      case 9:
+        vx[i].Trim();
+        model[i].erase(0, model[i].find_first_not_of(" "));
+        model[i].erase(model[i].find_last_not_of(" ") + 1);
+        if (model[i].find_first_not_of(" ") == std::string::npos) model[i].clear();
+        break;
+    }
+    // Keep the texts short.
+    for (int k = 0; k < kSlots; k++) {
+      if (model[k].size() > 200) {
+        vx[k] = vx[k].Right(20);
+        model[k] = model[k].substr(model[k].size() - 20);
+      }
+    }
+    for (int k = 0; k < kSlots; k++) ASSERT_EQ(S(vx[k]), model[k]) << "step " << step << " slot " << k;
+  }
+}
