@@ -8,6 +8,7 @@
 #include "codec_image_test_util.h"
 #include "test_support.h"
 #include "vx/vx_fax.h"
+#include "vx/vx_memory.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST(FaxEncoder, RoundTripsThroughBothDecoders) {
     vx_fax_module module;
     ASSERT_TRUE(module.Encode(img.data(), c.width, c.height, RowBytes(c.width), buf, size));
     std::string coded((const char*)buf, size);
-    free(buf);
+    VX_FreeMemory(buf);
     EXPECT_EQ(DecodeAll(coded, c.width, c.height, -1, false, false, false), img);
 
     if (!vxtest::HaveTool("tiffcp")) continue;
@@ -197,7 +198,7 @@ TEST(FaxEncoder, AllWhiteRowsAreOneBitEach) {
   ASSERT_TRUE(module.Encode(img.data(), 1728, 3, RowBytes(1728), buf, size));
   ASSERT_EQ(size, 1u);
   EXPECT_EQ(buf[0], 0xE0);
-  free(buf);
+  VX_FreeMemory(buf);
   EXPECT_EQ(DecodeAll(std::string("\xE0", 1), 1728, 3, -1, false, false, false), img);
 }
 
@@ -214,7 +215,7 @@ TEST(FaxEncoder, LongRunUsesLargestMakeupFirst) {
   std::string bits;
   for (VX_DWORD i = 0; i < size; i++)
     for (int b = 7; b >= 0; b--) bits += ((buf[i] >> b) & 1) ? '1' : '0';
-  free(buf);
+  VX_FreeMemory(buf);
   // 001 horizontal, white 2560, white 2432, white 8, black 8, then V(0).
   std::string expect = std::string("001") + "000000011111" + "000000011101" + "10011" + "000101";
   ASSERT_GE(bits.size(), expect.size());
