@@ -3,10 +3,12 @@
 // the layers above the core library; each is created and destroyed here and
 // nowhere else, so those layers plug in by filling in the functions below.
 #include "vx/vx_memory.h"
+#include "vx/vx_xml2.h"
 
 void vx_context::InitXML2Hooks() {
-  // VXXML2_Init() goes here: it points libxml2's allocation hooks at
-  // VX_AllocMemory / VX_ReallocMemory / VX_FreeMemory.
+  // Points libxml2's allocation hooks at VX_AllocMemory / VX_ReallocMemory /
+  // VX_FreeMemory.
+  VXXML2_Init();
 }
 
 void vx_context::InitCodecMgr() {
