@@ -231,7 +231,7 @@ struct pdf_object::clone_state {
   int path_len;
   size_t budget;
 };
-static const size_t kMaxCopiedObjects = 1u << 20;
+static const size_t kMaxCopiedObjects = 1u << 18;
 
 pdf_object* pdf_object::Clone(VX_BOOL follow_references) const {
   clone_state state;

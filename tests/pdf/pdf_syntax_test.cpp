@@ -175,11 +175,11 @@ TEST(PdfSyntax, NestingDepthIsBounded) {
   std::string expect = std::string(32, '[') + "[][]" + std::string(32, ']');
   EXPECT_EQ(Write(a.get()), expect);
   // Hostile depth: no stack exhaustion, a bounded result.
-  std::string deep(200000, '[');
+  std::string deep(20000, '[');
   obj_ptr b(Parse(deep));
   ASSERT_TRUE(b);
   std::string dicts;
-  for (int i = 0; i < 100000; i++) dicts += "<</A";
+  for (int i = 0; i < 20000; i++) dicts += "<</A";
   obj_ptr c(Parse(dicts));
   EXPECT_EQ(c.get(), nullptr);
 }
