@@ -2,6 +2,7 @@
 // the font manager with its font cache, and the PDF module manager belong to
 // the layers above the core library; each is created and destroyed here and
 // nowhere else, so those layers plug in by filling in the functions below.
+#include "vx/vx_codec.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_xml2.h"
 
@@ -11,9 +12,9 @@ void vx_context::InitXML2Hooks() {
   VXXML2_Init();
 }
 
-void vx_context::InitCodecMgr() {
-  // m_pCodecMgr = vx_codec_mgr::Create();
-}
+// The codec manager lives in the codec library (vx_codec), which the core
+// library links in turn (see the top CMakeLists.txt).
+void vx_context::InitCodecMgr() { m_pCodecMgr = vx_codec_mgr::Create(); }
 
 void vx_context::InitFontMgr() {
   // Allocate a vx_font_mgr through vx_object, store it in m_pFontMgr, then
@@ -53,5 +54,6 @@ void vx_context::DestroyManagers() {
   // each field becomes null.
   m_pFontCache = nullptr;
   m_pFontMgr = nullptr;
+  delete m_pCodecMgr;
   m_pCodecMgr = nullptr;
 }

@@ -68,7 +68,7 @@ TEST(Context, UseCountKeepsTheContextAlive) {
 
 TEST(Context, ManagerSlotsStartEmpty) {
   vx_context* ctx = vx_context::Create();
-  EXPECT_EQ(ctx->GetCodecMgr(), nullptr);
+  EXPECT_NE(ctx->GetCodecMgr(), nullptr);  // Create makes the codec manager
   EXPECT_EQ(ctx->GetGlyphProvider(), nullptr);
   EXPECT_EQ(ctx->GetFontCache(), ctx->GetFontCache());
   vx_context::Destroy();
