@@ -596,3 +596,42 @@ TEST(Dib, NothingOutsideTheBitmapForAnySize) {
     }
   }
 }
+
+// A source without a buffer of its own, read line by line (as decoders are).
+namespace {
+class RowSource : public vx_dib_source {
+ public:
+  RowSource(int w, int h) : rows_((size_t)w * h) {
+    m_Width = w;
+    m_Height = h;
+    m_bpp = 8;
+    m_AlphaFlag = 0;
+    m_Pitch = (uint32_t)w;  // unaligned and tight
+    for (size_t i = 0; i < rows_.size(); i++) rows_[i] = (uint8_t)(i * 7);
+  }
+  const uint8_t* GetScanline(int line) const override {
+    if (line < 0 || line >= m_Height) return nullptr;
+    return rows_.data() + (size_t)line * m_Width;
+  }
+  void DownSampleScanline(int, uint8_t*, int, int, int, int, int) const override {}
+
+ private:
+  std::vector<uint8_t> rows_;
+};
+}  // namespace
+
+TEST(Dib, CloneAndCopyReadOtherSourcesByLine) {
+  RowSource src(5, 3);
+  EXPECT_EQ(src.GetBuffer(), nullptr);
+  EXPECT_EQ(src.SkipToScanline(1, nullptr), 0);
+  vx_rect clip(1, 1, 5, 3);
+  std::unique_ptr<vx_dib> part(src.Clone(&clip));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->GetFormat(), VX_DIB_8bppIndexed);
+  for (int y = 0; y < 2; y++)
+    for (int x = 0; x < 4; x++) EXPECT_EQ(part->GetScanline(y)[x], (uint8_t)(((1 + y) * 5 + 1 + x) * 7));
+  vx_dib copy;
+  ASSERT_TRUE(copy.Copy(&src));
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 5; x++) EXPECT_EQ(copy.GetScanline(y)[x], src.GetScanline(y)[x]);
+}
