@@ -187,5 +187,5 @@ BENCHMARK(BM_MapStringInsert_vx)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384
 BENCHMARK(BM_MapStringInsert_std)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_MapStringLookup_vx)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_MapStringLookup_std)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK(BM_MapDictInsert_compact)->Arg(4)->Arg(16)->Arg(64);
-BENCHMARK(BM_MapDictLookup_compact)->Arg(4)->Arg(16)->Arg(64);
+BENCHMARK(BM_MapDictInsert_compact)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_MapDictLookup_compact)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384);

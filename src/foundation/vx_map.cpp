@@ -536,31 +536,39 @@ inline bool EntryMatches(const VX_BYTE* e, const vx_stringc& key) {
   return LongKeyLength(e) == (VX_DWORD)n && memcmp(LongKeyData(e), p, n) == 0;
 }
 
-// Stops the walk (returns 0) at the first live entry holding the key.
-int CMapLookupCallback(void* param, void* pEntry) {
-  return EntryMatches((const VX_BYTE*)pEntry, *(const vx_stringc*)param) ? 0 : 1;
-}
-
-struct SetAtSearch {
+struct LookupSearch {
   const vx_stringc* key;
-  VX_BYTE* pFirstDeleted;
+  int visited;
 };
 
-// As CMapLookupCallback, noting the first removed entry on the way.
-int CMapSetAtCallback(void* param, void* pEntry) {
-  SetAtSearch* s = (SetAtSearch*)param;
-  VX_BYTE* e = (VX_BYTE*)pEntry;
-  if (e[0] == kDeleted) {
-    if (!s->pFirstDeleted) s->pFirstDeleted = e;
-    return 1;
-  }
-  return EntryMatches(e, *s->key) ? 0 : 1;
+// Stops the walk (returns 0) at the first live entry holding the key.
+int CMapLookupCallback(void* param, void* pEntry) {
+  LookupSearch* s = (LookupSearch*)param;
+  s->visited++;
+  return EntryMatches((const VX_BYTE*)pEntry, *s->key) ? 0 : 1;
+}
+
+// Maps with more entries than this keep a hash index.
+const int kIndexThreshold = 32;
+
+inline VX_DWORD IndexHash(const vx_stringc& key) {
+  VX_DWORD h = 0;
+  const VX_BYTE* p = ViewData(key);
+  for (int i = 0, n = key.GetLength(); i < n; i++) h = h * 33 + p[i];
+  // Spread the bits: the table size is a power of two.
+  return h * 2654435761u ^ (h >> 15);
 }
 
 }  // namespace
 
 vx_compact_string2ptr_map::vx_compact_string2ptr_map()
-    : m_Buffer(kEntrySize, 8, 8), m_nCount(0) {}
+    : m_Buffer(kEntrySize, 8, 8),
+      m_nCount(0),
+      m_nDeleted(0),
+      m_nFirstDeletedHint(0),
+      m_pIndex(nullptr),
+      m_nIndexMask(0),
+      m_nIndexUsed(0) {}
 
 vx_compact_string2ptr_map::~vx_compact_string2ptr_map() {
   RemoveAll();
@@ -571,6 +579,66 @@ void vx_compact_string2ptr_map::RemoveAll() {
   for (int i = 0; i < n; i++) FreeEntryKey((VX_BYTE*)m_Buffer.GetAt(i));
   m_Buffer.RemoveAll();
   m_nCount = 0;
+  m_nDeleted = 0;
+  m_nFirstDeletedHint = 0;
+  FreeIndex();
+}
+
+void vx_compact_string2ptr_map::FreeIndex() {
+  VX_FreeMemory(m_pIndex);
+  m_pIndex = nullptr;
+  m_nIndexMask = 0;
+  m_nIndexUsed = 0;
+}
+
+void vx_compact_string2ptr_map::RebuildIndex() {
+  FreeIndex();
+  size_t slots = 64;
+  while (slots < (size_t)m_nCount * 4) slots *= 2;
+  m_pIndex = (int*)VX_AllocMemoryOrAbort(slots * sizeof(int));
+  memset(m_pIndex, 0xFF, slots * sizeof(int));
+  m_nIndexMask = (int)(slots - 1);
+  int n = m_Buffer.GetSize();
+  for (int i = 0; i < n; i++) {
+    if (((const VX_BYTE*)m_Buffer.GetAt(i))[0] != kDeleted) IndexEntry(i);
+  }
+}
+
+// Adds a slot for the entry at index (already written).
+void vx_compact_string2ptr_map::IndexEntry(int index) {
+  if (!m_pIndex) {
+    if (m_Buffer.GetSize() > kIndexThreshold) RebuildIndex();
+    return;
+  }
+  // Keep the table at most half full, stale slots included.
+  if ((m_nIndexUsed + 1) * 2 > m_nIndexMask + 1) {
+    RebuildIndex();
+    return;
+  }
+  const VX_BYTE* e = (const VX_BYTE*)m_Buffer.GetAt(index);
+  int slot = (int)(IndexHash(EntryKey(e)) & (VX_DWORD)m_nIndexMask);
+  while (m_pIndex[slot] != -1) slot = (slot + 1) & m_nIndexMask;
+  m_pIndex[slot] = index;
+  m_nIndexUsed++;
+}
+
+int vx_compact_string2ptr_map::FindEntry(const vx_stringc& key) const {
+  if (!m_pIndex) {
+    LookupSearch search = {&key, 0};
+    return m_Buffer.Iterate(CMapLookupCallback, &search) ? search.visited - 1 : -1;
+  }
+  // A key can own several slots (a key added twice, or a removed key's
+  // place reused by the same key): the first entry wins, as in a scan.
+  int best = -1;
+  int slot = (int)(IndexHash(key) & (VX_DWORD)m_nIndexMask);
+  for (; m_pIndex[slot] != -1; slot = (slot + 1) & m_nIndexMask) {
+    int index = m_pIndex[slot];
+    if ((best < 0 || index < best) &&
+        EntryMatches((const VX_BYTE*)m_Buffer.GetAt(index), key)) {
+      best = index;
+    }
+  }
+  return best;
 }
 
 void vx_compact_string2ptr_map::WriteKey(VX_BYTE* e, const vx_stringc& key) {
@@ -594,54 +662,67 @@ void vx_compact_string2ptr_map::WriteKey(VX_BYTE* e, const vx_stringc& key) {
 
 void vx_compact_string2ptr_map::SetAt(const vx_stringc& key, void* value) {
   VX_ASSERT(value != nullptr);
-  SetAtSearch search = {&key, nullptr};
-  VX_BYTE* e = (VX_BYTE*)m_Buffer.Iterate(CMapSetAtCallback, &search);
-  if (e) {
-    SetEntryValue(e, value);
+  int index = FindEntry(key);
+  if (index >= 0) {
+    SetEntryValue((VX_BYTE*)m_Buffer.GetAt(index), value);
     return;
   }
-  if (search.pFirstDeleted) {
-    e = search.pFirstDeleted;
+  if (m_nDeleted == 0) {
+    AppendEntry(key, value);
+    return;
+  }
+  // Reuse the first removed entry; every entry below the hint is live.
+  int n = m_Buffer.GetSize();
+  for (index = m_nFirstDeletedHint; index < n; index++) {
+    VX_BYTE* e = (VX_BYTE*)m_Buffer.GetAt(index);
+    if (e[0] != kDeleted) continue;
     WriteKey(e, key);
     SetEntryValue(e, value);
     m_nCount++;
+    m_nDeleted--;
+    m_nFirstDeletedHint = index + 1;
+    IndexEntry(index);
     return;
   }
-  AddValue(key, value);
+  VX_ASSERT(!"removed entry not found");
 }
 
 void vx_compact_string2ptr_map::AddValue(const vx_stringc& key, void* value) {
   VX_ASSERT(value != nullptr);
+  AppendEntry(key, value);
+}
+
+void vx_compact_string2ptr_map::AppendEntry(const vx_stringc& key, void* value) {
   VX_BYTE* e = (VX_BYTE*)m_Buffer.Add();
   // Only a map of 2^31 entries has no room left.
   VX_ASSERT(e != nullptr);
   WriteKey(e, key);
   SetEntryValue(e, value);
   m_nCount++;
-}
-
-const VX_BYTE* vx_compact_string2ptr_map::FindEntry(const vx_stringc& key) const {
-  return (const VX_BYTE*)m_Buffer.Iterate(CMapLookupCallback, (void*)&key);
+  IndexEntry(m_Buffer.GetSize() - 1);
 }
 
 VX_BOOL vx_compact_string2ptr_map::Lookup(const vx_stringc& key, void*& rValue) const {
-  const VX_BYTE* e = FindEntry(key);
-  if (!e) return FALSE;
-  rValue = EntryValue(e);
+  int index = FindEntry(key);
+  if (index < 0) return FALSE;
+  rValue = EntryValue((const VX_BYTE*)m_Buffer.GetAt(index));
   return TRUE;
 }
 
 void* vx_compact_string2ptr_map::GetValueAt(const vx_stringc& key) const {
-  const VX_BYTE* e = FindEntry(key);
-  return e ? EntryValue(e) : nullptr;
+  int index = FindEntry(key);
+  return index < 0 ? nullptr : EntryValue((const VX_BYTE*)m_Buffer.GetAt(index));
 }
 
 void vx_compact_string2ptr_map::RemoveKey(const vx_stringc& key) {
-  VX_BYTE* e = (VX_BYTE*)FindEntry(key);
-  if (!e) return;
+  int index = FindEntry(key);
+  if (index < 0) return;
+  VX_BYTE* e = (VX_BYTE*)m_Buffer.GetAt(index);
   FreeEntryKey(e);
   e[0] = kDeleted;
   m_nCount--;
+  m_nDeleted++;
+  if (index < m_nFirstDeletedHint) m_nFirstDeletedHint = index;
 }
 
 VX_POSITION vx_compact_string2ptr_map::NextLive(int index) const {

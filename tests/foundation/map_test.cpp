@@ -647,6 +647,88 @@ TEST(CompactMap, PositionsAtTheEdges) {
   EXPECT_EQ(CompactKeys(m), std::vector<std::string>({"D"}));
 }
 
+// A plain model of the compact map: a vector scanned from the front.
+struct CompactModel {
+  struct Entry {
+    std::string key;
+    VX_UINTPTR value;
+    bool live;
+  };
+  std::vector<Entry> entries;
+
+  int Find(const std::string& k) const {
+    for (size_t i = 0; i < entries.size(); i++) {
+      if (entries[i].live && entries[i].key == k) return (int)i;
+    }
+    return -1;
+  }
+  void SetAt(const std::string& k, VX_UINTPTR v) {
+    int i = Find(k);
+    if (i >= 0) {
+      entries[i].value = v;
+      return;
+    }
+    for (Entry& e : entries) {
+      if (!e.live) {
+        e = {k, v, true};
+        return;
+      }
+    }
+    entries.push_back({k, v, true});
+  }
+  void RemoveKey(const std::string& k) {
+    int i = Find(k);
+    if (i >= 0) entries[i].live = false;
+  }
+};
+
+TEST(CompactMap, AgreesWithAModelSmallAndLarge) {
+  // Small maps scan; large ones also keep a hash index. Both must give the
+  // same lookups and the same order, duplicates from AddValue included.
+  struct Case {
+    int keySpace;
+    int steps;
+  } cases[] = {{6, 300}, {40, 3000}, {400, 4000}};
+  for (const Case& c : cases) {
+    vx_compact_string2ptr_map m;
+    CompactModel model;
+    std::mt19937 rng(c.keySpace);
+    for (int step = 1; step <= c.steps; step++) {
+      std::string k = "K" + std::to_string(rng() % c.keySpace);
+      if (rng() % 2) k += std::string(16, 'L');  // long keys too
+      switch (rng() % 8) {
+        case 0:
+        case 1:
+          m.RemoveKey(View(k));
+          model.RemoveKey(k);
+          break;
+        case 2:
+          m.AddValue(View(k), P(step));
+          model.entries.push_back({k, (VX_UINTPTR)step, true});
+          break;
+        default:
+          m.SetAt(View(k), P(step));
+          model.SetAt(k, step);
+          break;
+      }
+      int i = model.Find(k);
+      ASSERT_EQ(m.GetValueAt(View(k)), i < 0 ? nullptr : P(model.entries[i].value)) << step;
+    }
+    std::vector<std::string> expectedKeys;
+    for (auto& e : model.entries) {
+      if (e.live) expectedKeys.push_back(e.key);
+    }
+    EXPECT_EQ(CompactKeys(m), expectedKeys) << c.keySpace;
+    EXPECT_EQ(m.GetCount(), (int)expectedKeys.size());
+    for (int k = 0; k < c.keySpace; k++) {
+      for (std::string key : {"K" + std::to_string(k), "K" + std::to_string(k) + std::string(16, 'L')}) {
+        int i = model.Find(key);
+        ASSERT_EQ(m.GetValueAt(View(key)), i < 0 ? nullptr : P(model.entries[i].value)) << key;
+      }
+    }
+  }
+}
+
 TEST(CompactMapDeathTest, NullValueAsserts) {
   vx_compact_string2ptr_map m;
   EXPECT_DEATH(m.SetAt("Type", nullptr), "value != nullptr");

@@ -358,7 +358,10 @@ class vx_mapptr_tmpl : public vx_map_tmpl<KeyType, ValueType> {
 };
 
 // Small insertion-ordered map from byte strings to non-null pointers, searched
-// linearly. A position is an entry's index + 1.
+// linearly. A position is an entry's index + 1. A map that grows past a few
+// dozen entries also keeps a hash index of its entries, so that a dictionary
+// of many keys (a hostile file can hold one) does not cost quadratic time;
+// results and orders are the same with or without it.
 //
 // SetAt replaces the value of an existing key or adds the key; AddValue
 // appends without looking, so a repeated key is then held twice (lookups see
@@ -391,12 +394,26 @@ class vx_compact_string2ptr_map : public vx_object {
   void* GetNextValue(VX_POSITION& rNextPosition) const;
 
  private:
-  const VX_BYTE* FindEntry(const vx_stringc& key) const;
+  // Index of the first live entry holding key, or -1.
+  int FindEntry(const vx_stringc& key) const;
   static void WriteKey(VX_BYTE* pEntry, const vx_stringc& key);
   VX_POSITION NextLive(int index) const;
+  void AppendEntry(const vx_stringc& key, void* value);
+  void IndexEntry(int index);
+  void RebuildIndex();
+  void FreeIndex();
 
   vx_base_segment_array m_Buffer;
   int m_nCount;
+  // Entries marked removed, and a bound below which every entry is live.
+  int m_nDeleted;
+  int m_nFirstDeletedHint;
+  // Open-addressed table of entry indexes (-1 = empty slot), null while the
+  // map is small. Slots of removed or overwritten entries stay until the
+  // next rebuild; lookups check the entry itself.
+  int* m_pIndex;
+  int m_nIndexMask;
+  int m_nIndexUsed;
 };
 
 // Sorted pairs of unsigned 32-bit keys and values, each key at most once.
