@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vx_fax_decoder* dec = module.CreateDecoder(data, (VX_DWORD)size, columns, 64, K, eol, align,
                                              black, columns, 64);
   if (!dec) return 0;
-  if (dec->v_Rewind()) {
-    for (int row = 0; row < 64 && dec->v_GetNextLine(); row++) {
-    }
+  for (int row = 0; row < 64 && dec->ReadNextLine(); row++) {
   }
+  // Random access goes back through a rewind.
+  dec->GetScanline(3);
   delete dec;
   return 0;
 }

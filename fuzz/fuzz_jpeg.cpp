@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (dec) {
     if ((int64_t)dec->m_OrigWidth * dec->m_OrigHeight <= 4096 * 4096) {
       for (int scale : {1, 4}) {
-        if (scale > 1) dec->v_DownScale(dec->m_OrigWidth / scale, dec->m_OrigHeight / scale);
-        if (!dec->v_Rewind()) break;
-        for (int y = 0; y < dec->m_OutputHeight && dec->v_GetNextLine(); y++) {
+        if (scale > 1) dec->DownScale(dec->m_OrigWidth / scale, dec->m_OrigHeight / scale);
+        for (int y = 0; y < dec->m_OutputHeight && dec->ReadNextLine(); y++) {
         }
       }
+      dec->GetScanline(0);
     }
     vx_jpeg_decoder::Release(dec);
   }

@@ -9,8 +9,10 @@
 #include "vx/vx_fax.h"
 #include "vx/vx_flate.h"
 #include "vx/vx_icc.h"
+#include "vx/vx_jpeg.h"
 #include "vx/vx_jpx.h"
 #include "vx/vx_pause.h"
+#include "vx/vx_png.h"
 
 // ---------------------------------------------------------------------------
 // Codec manager.
@@ -47,6 +49,10 @@ void vx_codec_mgr::DestroyModules() {
   m_pJpxModule = nullptr;
   delete m_pIccModule;
   m_pIccModule = nullptr;
+  delete m_pJpegModule;
+  m_pJpegModule = nullptr;
+  delete m_pPngModule;
+  m_pPngModule = nullptr;
   // The JPEG, JBIG2 and PNG slots are always empty until those codecs join
   // the build; each is deleted here once its Init* below creates it.
 }
@@ -69,6 +75,18 @@ vx_jpx_module* vx_codec_mgr::InitJpxModule() {
   return m_pJpxModule;
 }
 
+vx_jpeg_module* vx_codec_mgr::InitJpegModule() {
+  delete m_pJpegModule;
+  m_pJpegModule = new vx_jpeg_module;
+  return m_pJpegModule;
+}
+
+vx_png_module* vx_codec_mgr::InitPngModule() {
+  delete m_pPngModule;
+  m_pPngModule = new vx_png_module;
+  return m_pPngModule;
+}
+
 vx_icc_module* vx_codec_mgr::InitIccModule() {
   delete m_pIccModule;
   m_pIccModule = new vx_icc_module;
@@ -78,9 +96,9 @@ vx_icc_module* vx_codec_mgr::InitIccModule() {
 // Slots of the codecs not yet in the build: each Init* creates its module
 // here once the codec exists (and DestroyModules deletes it). Until then the
 // slot stays null, which every caller treats as "codec not available".
-vx_jpeg_module* vx_codec_mgr::InitJpegModule() { return m_pJpegModule; }
+
 vx_jbig2_module* vx_codec_mgr::InitJbig2Module() { return m_pJbig2Module; }
-vx_png_module* vx_codec_mgr::InitPngModule() { return m_pPngModule; }
+
 
 vx_codec_mgr* VX_GetCodecMgr() {
   vx_context* ctx = vx_context::Get();

@@ -422,8 +422,11 @@ VX_BOOL vx_fax_decoder::Create(const VX_BYTE* src, VX_DWORD src_size, int width,
   if (rows == 0) rows = height;
   // Row sizes beyond this cannot be addressed by the int bit positions.
   if (columns <= 0 || rows < 0 || columns > (1 << 28)) return FALSE;
-  m_Columns = columns;
-  m_Rows = rows;
+  m_OrigWidth = m_OutputWidth = columns;
+  m_OrigHeight = m_OutputHeight = rows;
+  m_nComps = 1;
+  m_bpc = 1;
+  m_bColorTransformed = FALSE;
   m_Pitch = (columns + 31) / 32 * 4;
   m_pScanlineBuf = (VX_LPBYTE)VXC_Alloc(m_Pitch);
   m_pRefBuf = (VX_LPBYTE)VXC_Alloc(m_Pitch);
@@ -436,21 +439,21 @@ VX_BOOL vx_fax_decoder::v_Rewind() {
   return TRUE;
 }
 
-VX_LPBYTE vx_fax_decoder::v_GetNextLine() {
+VX_BYTE* vx_fax_decoder::v_GetNextLine() {
   const int bitsize = BitSize(m_SrcSize);
   _FaxSkipEOL(m_pSrcBuf, bitsize, m_bitpos);
   if (m_bitpos >= bitsize) return nullptr;
   memset(m_pScanlineBuf, 0xFF, m_Pitch);
   if (m_K < 0) {
-    _FaxG4GetRow(m_pSrcBuf, bitsize, m_bitpos, m_pScanlineBuf, m_pRefBuf, m_Columns);
+    _FaxG4GetRow(m_pSrcBuf, bitsize, m_bitpos, m_pScanlineBuf, m_pRefBuf, m_OutputWidth);
     memcpy(m_pRefBuf, m_pScanlineBuf, m_Pitch);
   } else if (m_K == 0) {
-    _FaxGet1DLine(m_pSrcBuf, bitsize, m_bitpos, m_pScanlineBuf, m_Columns);
+    _FaxGet1DLine(m_pSrcBuf, bitsize, m_bitpos, m_pScanlineBuf, m_OutputWidth);
   } else {
     if (GetBit(m_pSrcBuf, bitsize, m_bitpos))
-      _FaxGet1DLine(m_pSrcBuf, bitsize, m_bitpos, m_pScanlineBuf, m_Columns);
+      _FaxGet1DLine(m_pSrcBuf, bitsize, m_bitpos, m_pScanlineBuf, m_OutputWidth);
     else
-      _FaxG4GetRow(m_pSrcBuf, bitsize, m_bitpos, m_pScanlineBuf, m_pRefBuf, m_Columns);
+      _FaxG4GetRow(m_pSrcBuf, bitsize, m_bitpos, m_pScanlineBuf, m_pRefBuf, m_OutputWidth);
     memcpy(m_pRefBuf, m_pScanlineBuf, m_Pitch);
   }
   if (m_bEndOfLine) _FaxSkipEOL(m_pSrcBuf, bitsize, m_bitpos);
@@ -474,7 +477,7 @@ VX_LPBYTE vx_fax_decoder::v_GetNextLine() {
   return m_pScanlineBuf;
 }
 
-VX_DWORD vx_fax_decoder::GetSrcOffset() const {
+VX_DWORD vx_fax_decoder::GetSrcOffset() {
   VX_DWORD offset = (VX_DWORD)((m_bitpos + 7) / 8);
   return offset > m_SrcSize ? m_SrcSize : offset;
 }

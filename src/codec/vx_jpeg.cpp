@@ -7,11 +7,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <utility>
+
 extern "C" {
 #include <jpeglib.h>
 #include <jerror.h>
 }
 
+#include "vx/vx_dib.h"
 #include "vx_codec_img_mem.h"
 #include "vx_jpeg_attr.h"
 
@@ -222,7 +225,7 @@ VX_BOOL vx_jpeg_decoder::v_Rewind() {
   return TRUE;
 }
 
-VX_LPBYTE vx_jpeg_decoder::v_GetNextLine() {
+VX_BYTE* vx_jpeg_decoder::v_GetNextLine() {
   if (!m_bStarted || !m_pState) return nullptr;
   vx_jpeg_decode_state* st = m_pState;
   if (setjmp(st->jmp)) return nullptr;
@@ -377,17 +380,30 @@ const VX_DWORD kIccPiece = 65519;
 
 }  // namespace
 
-VX_BOOL vx_jpeg_module::EncodeRows(const VX_BYTE* rows, int width, int height, int pitch,
-                                   int bpp, VX_BOOL cmyk, VX_LPBYTE& dest_buf,
-                                   VX_DWORD& dest_size, int quality, const VX_BYTE* icc_buf,
-                                   VX_DWORD icc_size, const vx_dib_attribute* attribute) {
+namespace {
+
+typedef const VX_BYTE* (*RowGetter)(const void* source, int line);
+
+const VX_BYTE* _RowsGetter(const void* source, int line) {
+  const std::pair<const VX_BYTE*, int>* rows =
+      static_cast<const std::pair<const VX_BYTE*, int>*>(source);
+  return rows->first + (size_t)line * rows->second;
+}
+
+const VX_BYTE* _DibGetter(const void* source, int line) {
+  return static_cast<const vx_dib_source*>(source)->GetScanline(line);
+}
+
+// The encoder behind both entry points; rows come from `get_row`.
+VX_BOOL _JpegEncode(RowGetter get_row, const void* source, int width, int height, int bpp,
+                    VX_BOOL cmyk, VX_LPBYTE& dest_buf, VX_DWORD& dest_size, int quality,
+                    const VX_BYTE* icc_buf, VX_DWORD icc_size, const vx_dib_attribute* attribute) {
   dest_buf = nullptr;
   dest_size = 0;
-  VX_ASSERT(bpp >= 8);
-  if (!rows || width <= 0 || height <= 0 || width > 65500 || height > 65500) return FALSE;
+  if (width <= 0 || height <= 0 || width > 65500 || height > 65500) return FALSE;
   const int comps = bpp < 24 ? 1 : (cmyk ? 4 : 3);
   const int pixel_bytes = bpp / 8;
-  if (pitch < width * pixel_bytes || (comps == 4 && pixel_bytes < 4)) return FALSE;
+  if (comps == 4 && pixel_bytes < 4) return FALSE;
   vx_jpeg_encode_state* st = (vx_jpeg_encode_state*)VXC_Alloc(sizeof(vx_jpeg_encode_state));
   if (!st) return FALSE;
   memset(st, 0, sizeof(*st));
@@ -448,7 +464,8 @@ VX_BOOL vx_jpeg_module::EncodeRows(const VX_BYTE* rows, int width, int height, i
   }
   if (attribute) _JpegWriteSegments(attribute, &st->cinfo);
   for (int y = 0; y < height; y++) {
-    const VX_BYTE* src = rows + (size_t)y * pitch;
+    const VX_BYTE* src = get_row(source, y);
+    if (!src) longjmp(st->jmp, -1);
     JSAMPROW row;
     if (comps == 3) {
       for (int x = 0; x < width; x++) {
@@ -472,6 +489,30 @@ VX_BOOL vx_jpeg_module::EncodeRows(const VX_BYTE* rows, int width, int height, i
   VXC_Free(st->line);
   VXC_Free(st);
   return TRUE;
+}
+
+}  // namespace
+
+VX_BOOL vx_jpeg_module::EncodeRows(const VX_BYTE* rows, int width, int height, int pitch,
+                                   int bpp, VX_BOOL cmyk, VX_LPBYTE& dest_buf,
+                                   VX_DWORD& dest_size, int quality, const VX_BYTE* icc_buf,
+                                   VX_DWORD icc_size, const vx_dib_attribute* attribute) {
+  dest_buf = nullptr;
+  dest_size = 0;
+  VX_ASSERT(bpp >= 8);
+  if (!rows || width <= 0 || pitch < width * (bpp / 8)) return FALSE;
+  const std::pair<const VX_BYTE*, int> source(rows, pitch);
+  return _JpegEncode(_RowsGetter, &source, width, height, bpp, cmyk, dest_buf, dest_size,
+                     quality, icc_buf, icc_size, attribute);
+}
+
+VX_BOOL vx_jpeg_module::Encode(const vx_dib_source* source, VX_LPBYTE& dest_buf,
+                               VX_DWORD& dest_size, int quality, const VX_BYTE* icc_buf,
+                               VX_DWORD icc_size, const vx_dib_attribute* attribute) {
+  VX_ASSERT(source->GetBPP() >= 8 && source->GetPalette() == nullptr);
+  return _JpegEncode(_DibGetter, source, source->GetWidth(), source->GetHeight(),
+                     source->GetBPP(), source->IsCmykImage(), dest_buf, dest_size, quality,
+                     icc_buf, icc_size, attribute);
 }
 
 // ---------------------------------------------------------------------------

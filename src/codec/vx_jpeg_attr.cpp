@@ -4,7 +4,6 @@
 
 #include "vx_codec_img_mem.h"
 
-#if __has_include("vx/vx_codec.h")
 #include "vx/vx_codec.h"
 
 void _JpegFillDensity(vx_dib_attribute* attribute, int x_density, int y_density, int unit) {
@@ -87,14 +86,3 @@ void _JpegWriteSegments(const vx_dib_attribute* attribute, jpeg_compress_struct*
   jpeg_write_marker(cinfo, JPEG_APP0 + 3, app3, (unsigned)(n + 22));
 }
 
-#else  // the attribute type is not part of this build yet
-
-void _JpegFillDensity(vx_dib_attribute*, int, int, int) {}
-void _JpegGetDensity(const vx_dib_attribute*, int* x, int* y, int* unit) {
-  *x = *y = 1;
-  *unit = 0;
-}
-void _JpegFillSegments(vx_dib_attribute*, jpeg_saved_marker_ptr) {}
-void _JpegWriteSegments(const vx_dib_attribute*, jpeg_compress_struct*) {}
-
-#endif

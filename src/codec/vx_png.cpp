@@ -11,10 +11,8 @@
 #include "vx/vx_stream.h"
 #include "vx_codec_img_mem.h"
 
-#if __has_include("vx/vx_codec.h")
 #include "vx/vx_codec.h"
-#define VX_PNG_HAVE_ATTRIBUTE 1
-#endif
+#include "vx/vx_dib.h"
 
 namespace {
 
@@ -47,7 +45,6 @@ double FileGamma(png_structp png, png_infop info) {
 }
 
 void FillAttribute(png_structp png, png_infop info, vx_dib_attribute* attribute) {
-#ifdef VX_PNG_HAVE_ATTRIBUTE
   if (!attribute) return;
   attribute->m_nXDPI = (int)png_get_x_pixels_per_meter(png, info);
   attribute->m_nYDPI = (int)png_get_y_pixels_per_meter(png, info);
@@ -81,11 +78,6 @@ void FillAttribute(png_structp png, png_infop info, vx_dib_attribute* attribute)
       attribute->m_strAuthor = vx_string(texts[i].text, (int)texts[i].text_length);
     }
   }
-#else
-  (void)png;
-  (void)info;
-  (void)attribute;
-#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -434,19 +426,34 @@ struct EncodeState {
   png_colorp palette = nullptr;
 };
 
-}  // namespace
+typedef const VX_BYTE* (*RowGetter)(const void* source, int line);
 
-VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, int pitch,
-                                  int format, const VX_DWORD* palette,
-                                  vxi_stream_writer* writer, VX_BOOL owns_writer,
-                                  VX_BOOL interlace, const vx_dib_attribute* attribute) {
+struct RawRows {
+  const VX_BYTE* rows;
+  int pitch;
+};
+
+const VX_BYTE* _RawRow(const void* source, int line) {
+  const RawRows* r = static_cast<const RawRows*>(source);
+  return r->rows + (size_t)line * r->pitch;
+}
+
+const VX_BYTE* _DibRow(const void* source, int line) {
+  return static_cast<const vx_dib_source*>(source)->GetScanline(line);
+}
+
+// The encoder behind every entry point; rows come from `get_row`.
+VX_BOOL _PngEncode(char* error_text, RowGetter get_row, const void* source, int width,
+                   int height, int pitch, int format, const VX_DWORD* palette,
+                   vxi_stream_writer* writer, VX_BOOL owns_writer, VX_BOOL interlace,
+                   const vx_dib_attribute* attribute) {
   if (!writer) return FALSE;
   EncodeState* st = new (VX_AllocMemory(sizeof(EncodeState))) EncodeState;
   if (!st) {
     if (owns_writer) delete writer;
     return FALSE;
   }
-  st->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, m_szLastError, _png_error_data,
+  st->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error_text, _png_error_data,
                                     _png_warning_data);
   if (st->png) st->info = png_create_info_struct(st->png);
   if (!st->png || !st->info || setjmp(png_jmpbuf(st->png))) {
@@ -457,7 +464,7 @@ VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, in
     return FALSE;
   }
   png_set_write_fn(st->png, writer, _png_write_data, _png_flush_data);
-  if (!rows || width <= 0 || height <= 0) png_error(st->png, "Source DIB Format Error");
+  if (!source || width <= 0 || height <= 0) png_error(st->png, "Source DIB Format Error");
   const int bpp = format & 0xFF;
   const int depth = bpp / (bpp == 32 ? 4 : (bpp > 8 ? 3 : 1));
   const bool indexed = (format == 0x001 || format == 0x008) && palette;
@@ -502,7 +509,6 @@ VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, in
     png_set_PLTE(st->png, st->info, st->palette, entries);
   }
   png_set_bKGD(st->png, st->info, &background);
-#ifdef VX_PNG_HAVE_ATTRIBUTE
   if (attribute) {
     png_set_pHYs(st->png, st->info, attribute->m_nXDPI, attribute->m_nYDPI,
                  attribute->m_wDPIUnit == 3 ? PNG_RESOLUTION_METER : PNG_RESOLUTION_UNKNOWN);
@@ -521,16 +527,16 @@ VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, in
     texts[1].text_length = attribute->m_strAuthor.GetLength();
     png_set_text(st->png, st->info, texts, 2);
   }
-#else
-  (void)attribute;
-#endif
   png_write_info(st->png, st->info);
   if (format == 0x020) png_set_filler(st->png, 0, PNG_FILLER_AFTER);
   png_set_bgr(st->png);
   const int passes = png_set_interlace_handling(st->png);
   for (int pass = 0; pass < passes; pass++) {
-    for (int y = 0; y < height; y++)
-      png_write_row(st->png, const_cast<png_bytep>(rows + (size_t)y * pitch));
+    for (int y = 0; y < height; y++) {
+      const VX_BYTE* row = get_row(source, y);
+      if (!row) png_error(st->png, "Source DIB Format Error");
+      png_write_row(st->png, const_cast<png_bytep>(row));
+    }
   }
   png_write_end(st->png, st->info);
   png_destroy_write_struct(&st->png, &st->info);
@@ -538,6 +544,66 @@ VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, in
   VXC_Free(st);
   if (owns_writer) delete writer;
   return TRUE;
+}
+
+}  // namespace
+
+VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, int pitch,
+                                  int format, const VX_DWORD* palette,
+                                  vxi_stream_writer* writer, VX_BOOL owns_writer,
+                                  VX_BOOL interlace, const vx_dib_attribute* attribute) {
+  RawRows raw = {rows, pitch};
+  return _PngEncode(m_szLastError, _RawRow, rows ? &raw : nullptr, width, height, pitch, format,
+                    palette, writer, owns_writer, interlace, attribute);
+}
+
+VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, vxi_stream_writer* writer,
+                              VX_BOOL interlace, VX_BOOL owns_writer,
+                              const vx_dib_attribute* attribute) {
+  if (!bitmap) {
+    if (owns_writer) delete writer;
+    return FALSE;
+  }
+  return _PngEncode(m_szLastError, _DibRow, bitmap, bitmap->GetWidth(), bitmap->GetHeight(),
+                    (int)bitmap->GetPitch(), bitmap->GetFormat(), bitmap->GetPalette(), writer,
+                    owns_writer, interlace, attribute);
+}
+
+VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, const char* path, VX_BOOL interlace,
+                              const vx_dib_attribute* attribute) {
+  vxi_stream_writer* writer = vxi_stream_writer::CreateFileStreamWriter(path);
+  if (!writer) {
+    StoreError(m_szLastError, "File Open Failed!");
+    return FALSE;
+  }
+  return Encode(bitmap, writer, interlace, TRUE, attribute);
+}
+
+VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, const wchar_t* path,
+                              VX_BOOL interlace, const vx_dib_attribute* attribute) {
+  vxi_stream_writer* writer = vxi_stream_writer::CreateFileStreamWriter(path);
+  if (!writer) {
+    StoreError(m_szLastError, "File Open Failed!");
+    return FALSE;
+  }
+  return Encode(bitmap, writer, interlace, TRUE, attribute);
+}
+
+VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, VX_LPBYTE& dest_buf,
+                              VX_DWORD& dest_size, VX_BOOL interlace,
+                              const vx_dib_attribute* attribute) {
+  dest_buf = nullptr;
+  dest_size = 0;
+  vxi_stream_writer* writer = vxi_stream_writer::CreateMemoryStreamWriter();
+  if (!writer) return FALSE;
+  VX_BOOL ok = Encode(bitmap, writer, interlace, FALSE, attribute);
+  if (ok) {
+    dest_size = (VX_DWORD)writer->GetSize();
+    dest_buf = writer->DetachBuffer();
+    ok = dest_buf != nullptr;
+  }
+  delete writer;
+  return ok;
 }
 
 VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, int pitch,

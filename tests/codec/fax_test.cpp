@@ -72,10 +72,9 @@ Bits DecodeAll(const std::string& data, int width, int height, int K, bool eol, 
   EXPECT_NE(dec, nullptr);
   Bits out;
   if (!dec) return out;
-  EXPECT_TRUE(dec->v_Rewind());
   int rows = 0;
   for (int y = 0; y < height; y++) {
-    VX_LPBYTE line = dec->v_GetNextLine();
+    VX_BYTE* line = dec->ReadNextLine();
     if (!line) break;
     rows++;
     out.insert(out.end(), line, line + RowBytes(width));
@@ -366,8 +365,7 @@ TEST(FaxDecoder, ByteAlignBlackIs1AndTruncation) {
   vx_fax_decoder* dec = module.CreateDecoder((const VX_BYTE*)aligned.data(),
                                              (VX_DWORD)aligned.size(), 8, 3, 0, 0, 1, 1, 8, 3);
   ASSERT_NE(dec, nullptr);
-  ASSERT_TRUE(dec->v_Rewind());
-  VX_LPBYTE line = dec->v_GetNextLine();
+  VX_BYTE* line = dec->ReadNextLine();
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(dec->GetPitch(), 4);
   EXPECT_EQ(line[0], 0x3F);

@@ -70,14 +70,13 @@ std::vector<uint8_t> DecodeLines(const std::string& jpg, int scale, int* w, int*
   std::vector<uint8_t> out;
   EXPECT_NE(dec, nullptr);
   if (!dec) return out;
-  if (scale > 1) dec->v_DownScale(dec->m_OrigWidth / scale, dec->m_OrigHeight / scale);
+  if (scale > 1) dec->DownScale(dec->m_OrigWidth / scale, dec->m_OrigHeight / scale);
   EXPECT_EQ(dec->m_DownScale, scale);
-  EXPECT_TRUE(dec->v_Rewind());
   *w = dec->m_OutputWidth;
   *h = dec->m_OutputHeight;
   *comps = dec->m_nComps;
   for (int y = 0; y < *h; y++) {
-    VX_LPBYTE line = dec->v_GetNextLine();
+    VX_BYTE* line = dec->ReadNextLine();
     EXPECT_NE(line, nullptr) << y;
     if (!line) break;
     out.insert(out.end(), line, line + (size_t)*w * *comps);
@@ -153,10 +152,9 @@ TEST(JpegDecoder, JunkBeforeMarkerAndSourceOffset) {
   vx_jpeg_decoder* dec =
       module.CreateDecoder((const VX_BYTE*)junk.data(), (VX_DWORD)junk.size(), 24, 16, 3, TRUE);
   ASSERT_NE(dec, nullptr);
-  ASSERT_TRUE(dec->v_Rewind());
   std::vector<uint8_t> got;
   for (int y = 0; y < 16; y++) {
-    VX_LPBYTE line = dec->v_GetNextLine();
+    VX_BYTE* line = dec->GetScanline(y);
     ASSERT_NE(line, nullptr);
     got.insert(got.end(), line, line + 24 * 3);
   }
@@ -181,9 +179,8 @@ TEST(JpegDecoder, TruncatedDataLeavesBufferUntouched) {
     vx_jpeg_module module;
     vx_jpeg_decoder* dec = module.CreateDecoder(data.data(), (VX_DWORD)data.size(), 64, 64, 3, TRUE);
     ASSERT_NE(dec, nullptr);
-    ASSERT_TRUE(dec->v_Rewind());
     int lines = 0;
-    while (lines < 64 && dec->v_GetNextLine()) lines++;
+    while (lines < 64 && dec->ReadNextLine()) lines++;
     EXPECT_EQ(lines, 64);
     EXPECT_EQ(dec->GetSrcOffset(), (VX_DWORD)cut);
     vx_jpeg_decoder::Release(dec);
@@ -212,9 +209,8 @@ TEST(JpegDecoder, CorruptAndForeignDataFailCleanly) {
     for (int k = 0; k < 4; k++) bad[(r[k] * 131 + seed * 17) % bad.size()] ^= r[k + 4] | 1;
     vx_jpeg_decoder* dec = module.CreateDecoder(bad.data(), (VX_DWORD)bad.size(), 0, 0, 0, TRUE);
     if (!dec) continue;
-    if (dec->v_Rewind())
-      for (int y = 0; y < 40 && dec->v_GetNextLine(); y++) {
-      }
+    for (int y = 0; y < 40 && dec->ReadNextLine(); y++) {
+    }
     vx_jpeg_decoder::Release(dec);
   }
 }
@@ -229,20 +225,20 @@ TEST(JpegDecoder, DownScaleFactors) {
     int w, h, factor, out_w, out_h;
   } cases[] = {{120, 90, 8, 125, 100},   {300, 300, 2, 500, 400}, {1000, 800, 1, 1000, 800},
                {250, 100, 4, 250, 200},  {2000, 10, 1, 1000, 800}, {0, 50, 1, 1000, 800},
-               {50, 0, 1, 1000, 800},    {-125, -100, 1, 1000, 800}};
+               {50, 0, 1, 1000, 800},    {-125, -100, 8, 125, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
     vx_jpeg_decoder* dec = module.CreateDecoder(buf, size, 1000, 800, 1, TRUE);
     ASSERT_NE(dec, nullptr);
-    dec->v_DownScale(c.w, c.h);  // 0 and negative sizes are refused
+    dec->DownScale(c.w, c.h);  // 0 sizes are refused, negative ones taken as positive
     EXPECT_EQ(dec->m_DownScale, c.factor);
     EXPECT_EQ(dec->m_OutputWidth, c.out_w);
     EXPECT_EQ(dec->m_OutputHeight, c.out_h);
     EXPECT_EQ(dec->m_Pitch, (c.out_w + 3) / 4 * 4);
-    ASSERT_TRUE(dec->v_Rewind());
-    VX_LPBYTE line = dec->v_GetNextLine();
+    VX_BYTE* line = dec->GetScanline(c.out_h - 1);
     ASSERT_NE(line, nullptr);
     EXPECT_NEAR(line[c.out_w - 1], 128, 1);
+    EXPECT_EQ(dec->GetScanline(c.out_h), nullptr);
     vx_jpeg_decoder::Release(dec);
   }
   VX_FreeMemory(buf);

@@ -7,6 +7,7 @@
 #ifndef VX_FAX_H
 #define VX_FAX_H
 
+#include "vx/vx_codec.h"
 #include "vx/vx_system.h"
 
 // Row functions shared with the streaming CCITT filter and the JBIG2 MMR
@@ -38,11 +39,12 @@ void _FaxFillBits(VX_BYTE* row, int columns, int start, int end);
 // run length or -1 for an invalid code (its bits stay consumed).
 int _FaxGetRun(bool white, const VX_BYTE* src, int bitsize, int& bitpos);
 
-// Line decoder for PDF images with the CCITTFaxDecode filter.
-class vx_fax_decoder {
+// Line decoder for PDF images with the CCITTFaxDecode filter. Lines are
+// GetPitch() bytes (rows padded to 32 bits), 1 bit per pixel.
+class vx_fax_decoder : public vx_scanline_decoder {
  public:
   vx_fax_decoder();
-  ~vx_fax_decoder();
+  ~vx_fax_decoder() override;
 
   // K < 0 Group 4, 0 Group 3 1-D, > 0 Group 3 mixed. Columns 0 means the
   // image width, Rows 0 the image height. Returns 0 when the sizes are
@@ -51,18 +53,16 @@ class vx_fax_decoder {
                  VX_BOOL end_of_line, VX_BOOL byte_align, VX_BOOL black_is_1, int columns,
                  int rows);
 
-  // Restarts at the first row.
-  VX_BOOL v_Rewind();
-  // The next row (pitch bytes, owned by the decoder), or null at the end.
-  VX_LPBYTE v_GetNextLine();
-  // The fax decoder always decodes at full size.
-  void v_DownScale(int width, int height) {}
   // Source bytes consumed so far.
-  VX_DWORD GetSrcOffset() const;
+  VX_DWORD GetSrcOffset() override;
 
-  int GetWidth() const { return m_Columns; }
-  int GetHeight() const { return m_Rows; }
-  int GetPitch() const { return m_Pitch; }
+ protected:
+  // Restarts at the first row.
+  VX_BOOL v_Rewind() override;
+  // The next row (pitch bytes, owned by the decoder), or null at the end.
+  VX_BYTE* v_GetNextLine() override;
+  // The fax decoder always decodes at full size.
+  void v_DownScale(int dest_width, int dest_height) override {}
 
  private:
   int m_K = 0;
@@ -74,9 +74,6 @@ class vx_fax_decoder {
   VX_DWORD m_SrcSize = 0;
   VX_LPBYTE m_pScanlineBuf = nullptr;
   VX_LPBYTE m_pRefBuf = nullptr;
-  int m_Columns = 0;
-  int m_Rows = 0;
-  int m_Pitch = 0;
 };
 
 // Group 4 encoder; made, used once and destroyed by vx_fax_module::Encode.
@@ -105,7 +102,7 @@ class vx_fax_encoder {
   int m_BitPos = 0;     // bits used in m_Carry
 };
 
-class vx_fax_module {
+class vx_fax_module : public vx_object {
  public:
   // New line decoder (the caller deletes it), or null when it cannot be made.
   vx_fax_decoder* CreateDecoder(const VX_BYTE* src, VX_DWORD src_size, int width, int height,

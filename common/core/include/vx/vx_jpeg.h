@@ -4,18 +4,20 @@
 #ifndef VX_JPEG_H
 #define VX_JPEG_H
 
+#include "vx/vx_codec.h"
 #include "vx/vx_system.h"
 
-class vx_dib_attribute;
+class vx_dib_source;
+
 struct vx_jpeg_decode_state;
 
 // Line decoder over JPEG data held in memory (the data must outlive it).
 // Lines hold 8-bit samples: grey, R G B (or the stored components when
 // ColorTransform is 0), or four components as stored.
-class vx_jpeg_decoder {
+class vx_jpeg_decoder : public vx_scanline_decoder {
  public:
   vx_jpeg_decoder();
-  ~vx_jpeg_decoder();
+  ~vx_jpeg_decoder() override;
 
   // Width, height and components are what the caller expects; fails when
   // the header can't be read, or the image has fewer components or is
@@ -25,24 +27,15 @@ class vx_jpeg_decoder {
   // Deletes the decoder (nothing for null).
   static void Release(vx_jpeg_decoder* decoder) { delete decoder; }
 
-  VX_BOOL v_Rewind();
-  VX_LPBYTE v_GetNextLine();
+  // Source bytes the library consumed, counted from the start-of-image marker.
+  VX_DWORD GetSrcOffset() override;
+
+ protected:
+  VX_BOOL v_Rewind() override;
+  VX_BYTE* v_GetNextLine() override;
   // Picks the largest DCT scale (1/2, 1/4, 1/8) that keeps the output at
   // least the requested size. A width or height of 0 is refused.
-  void v_DownScale(int dest_width, int dest_height);
-  // Source bytes the library consumed, counted from the start-of-image marker.
-  VX_DWORD GetSrcOffset();
-
-  int m_OrigWidth = 0;
-  int m_OrigHeight = 0;
-  int m_DownScale = 1;
-  int m_OutputWidth = 0;
-  int m_OutputHeight = 0;
-  int m_nComps = 0;
-  int m_bpc = 8;
-  int m_Pitch = 0;
-  VX_BOOL m_bColorTransformed = FALSE;
-  int m_NextLine = -1;
+  void v_DownScale(int dest_width, int dest_height) override;
 
  private:
   bool InitDecode();
@@ -60,7 +53,7 @@ class vx_jpeg_decoder {
 // Push-fed decoding context (opaque).
 struct vx_jpeg_context;
 
-class vx_jpeg_module {
+class vx_jpeg_module : public vx_object {
  public:
   // Null when data is null, size is 0 or the decoder can't be made.
   vx_jpeg_decoder* CreateDecoder(const VX_BYTE* src, VX_DWORD src_size, int width, int height,
@@ -83,6 +76,12 @@ class vx_jpeg_module {
                      VX_BOOL cmyk, VX_LPBYTE& dest_buf, VX_DWORD& dest_size, int quality = 75,
                      const VX_BYTE* icc_buf = nullptr, VX_DWORD icc_size = 0,
                      const vx_dib_attribute* attribute = nullptr);
+
+  // Baseline encoding of a bitmap of 8 bits per pixel or more without a
+  // palette (grey, B G R, B G R x, or CMYK when the format says so).
+  VX_BOOL Encode(const vx_dib_source* source, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
+                 int quality = 75, const VX_BYTE* icc_buf = nullptr, VX_DWORD icc_size = 0,
+                 const vx_dib_attribute* attribute = nullptr);
 
   // Push-fed decoding.
   vx_jpeg_context* Start();
