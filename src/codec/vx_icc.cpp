@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "vx/vx_crypt.h"
+#include "vx/vx_stream.h"
 #include "vx_codec_img_mem.h"
 
 // ---------------------------------------------------------------------------
@@ -334,6 +335,17 @@ int vx_icc_module::GetProfileCS(const VX_BYTE* profile, VX_DWORD size) {
   if (!h) return VX_ICC_CS_UNKNOWN;
   int cs = VX_GetProfileCSFromHandle(h);
   cmsCloseProfile(h);
+  return cs;
+}
+
+int vx_icc_module::GetProfileCS(vxi_stream_reader* reader) {
+  if (!reader) return VX_ICC_CS_UNKNOWN;
+  const int size = reader->GetSize();
+  if (size <= 0) return VX_ICC_CS_UNKNOWN;
+  VX_BYTE* data = (VX_BYTE*)VXC_Alloc((size_t)size);
+  if (!data) return VX_ICC_CS_UNKNOWN;
+  int cs = reader->ReadAt(0, data, size) ? GetProfileCS(data, (VX_DWORD)size) : VX_ICC_CS_UNKNOWN;
+  VXC_Free(data);
   return cs;
 }
 

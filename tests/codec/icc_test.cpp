@@ -10,6 +10,7 @@
 
 #include "test_support.h"
 #include "vx/vx_icc.h"
+#include "vx/vx_stream.h"
 
 namespace {
 
@@ -203,6 +204,12 @@ TEST(IccModule, ComponentCountsAndProfileKinds) {
   const char junk[] = "this is not an ICC profile at all, just some text of some length";
   EXPECT_EQ(icc.GetProfileCS((const VX_BYTE*)junk, sizeof junk), 0);
   EXPECT_EQ(make(std::string(junk), 3), nullptr);
+  vxi_stream_reader* reader = vxi_stream_reader::CreateMemoryStreamReader(
+      (unsigned char*)cmyk.data(), (unsigned long)cmyk.size(), 0);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(icc.GetProfileCS(reader), VX_ICC_CS_CMYK);
+  delete reader;
+  EXPECT_EQ(icc.GetProfileCS((vxi_stream_reader*)nullptr), 0);
   // Truncated profiles fail cleanly.
   for (size_t cut : {size_t(10), size_t(128), size_t(200), srgb.size() / 2}) {
     VX_LcmsCmm* cmm = make(srgb.substr(0, cut), 3);

@@ -3,7 +3,10 @@
 #ifndef VX_ICC_H
 #define VX_ICC_H
 
+#include "vx/vx_memory.h"
 #include "vx/vx_system.h"
+
+class vxi_stream_reader;
 
 // A transform handed to callers.
 struct VX_LcmsCmm {
@@ -51,7 +54,7 @@ enum {
   VX_ICC_CS_CMY = 11,
 };
 
-class vx_icc_module {
+class vx_icc_module : public vx_object {
  public:
   enum Icc_CLASS { Icc_CLASS_INPUT = 0, Icc_CLASS_OUTPUT = 1, Icc_CLASS_PROOF = 2 };
 
@@ -85,6 +88,8 @@ class vx_icc_module {
   void TranslateScanline(void* transform, VX_LPBYTE dst, const VX_BYTE* src, int pixels);
   // Colour-space code of a profile; 0 when it can't be opened.
   int GetProfileCS(const VX_BYTE* profile, VX_DWORD size);
+  // The same for a whole stream; 0 for a null or unreadable reader.
+  int GetProfileCS(vxi_stream_reader* reader);
 
   // General entry point with content-keyed caches; the record belongs to the
   // module. Null when a profile or format is missing.

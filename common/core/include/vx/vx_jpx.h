@@ -4,12 +4,13 @@
 #ifndef VX_JPX_H
 #define VX_JPX_H
 
+#include "vx/vx_memory.h"
 #include "vx/vx_system.h"
 
 struct opj_image;
 class vx_dib_attribute;
 
-class CJPX_Decoder {
+class CJPX_Decoder : public vx_object {
  public:
   CJPX_Decoder();
   ~CJPX_Decoder();
@@ -38,7 +39,7 @@ class CJPX_Decoder {
 // odd sizes included) to R, G, B.
 void color_sycc_to_rgb(opj_image* image);
 
-class vx_jpx_module {
+class vx_jpx_module : public vx_object {
  public:
   // A fully decoded image, or null when decoding fails. `use_colorspace` is
   // 1 when the PDF image gives no ColorSpace (the file's own colour data
