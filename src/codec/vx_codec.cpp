@@ -53,8 +53,8 @@ void vx_codec_mgr::DestroyModules() {
   m_pJpegModule = nullptr;
   delete m_pPngModule;
   m_pPngModule = nullptr;
-  // The JPEG, JBIG2 and PNG slots are always empty until those codecs join
-  // the build; each is deleted here once its Init* below creates it.
+  // The JBIG2 slot stays empty until that codec joins the build; it is
+  // deleted here once its Init* below creates it.
 }
 
 vx_flate_module* vx_codec_mgr::InitFlateModule() {
@@ -93,12 +93,10 @@ vx_icc_module* vx_codec_mgr::InitIccModule() {
   return m_pIccModule;
 }
 
-// Slots of the codecs not yet in the build: each Init* creates its module
+// The slot of a codec not yet in the build: its Init* creates the module
 // here once the codec exists (and DestroyModules deletes it). Until then the
 // slot stays null, which every caller treats as "codec not available".
-
 vx_jbig2_module* vx_codec_mgr::InitJbig2Module() { return m_pJbig2Module; }
-
 
 vx_codec_mgr* VX_GetCodecMgr() {
   vx_context* ctx = vx_context::Get();

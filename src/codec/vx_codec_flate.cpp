@@ -609,6 +609,7 @@ VX_BOOL vx_flate_scanline_decoder::Create(const VX_BYTE* src_buf, VX_DWORD src_s
   m_Pitch = (int)pitch;
   m_pScanline = (VX_BYTE*)VX_AllocMemory(m_Pitch);
   if (!m_pScanline) return FALSE;
+  memset(m_pScanline, 0, m_Pitch);  // what short data leave in a line
   m_Predictor = _PredictorKind(predictor);
   if (!m_Predictor) return TRUE;
   if (Colors <= 0 || BitsPerComponent <= 0 || Columns <= 0) {

@@ -1,0 +1,157 @@
+// Flate decoding of large streams: our whole-buffer decoder (with and without
+// a size hint, and with the PNG predictor undone), zlib's uncompress() called
+// directly into a buffer of the known size, and the zlib-flate tool on the
+// same data. The ratios between them are the figures to watch.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "vx/vx_flate.h"
+
+namespace {
+
+// Page-content-like data: operators and numbers with some repetition, about
+// 4:1 under zlib's default level.
+const std::vector<unsigned char>& Plain() {
+  static std::vector<unsigned char> data = [] {
+    std::vector<unsigned char> out;
+    out.reserve(48 << 20);
+    unsigned seed = 1;
+    char line[96];
+    while (out.size() < (48u << 20)) {
+      seed = seed * 1103515245u + 12345u;
+      int n = snprintf(line, sizeof line, "%u.%02u %u.%02u %s\n", (seed >> 8) % 612,
+                       (seed >> 4) % 100, (seed >> 12) % 792, seed % 100,
+                       (seed >> 20) % 3 ? "l" : "m 0 0 1 rg");
+      out.insert(out.end(), line, line + n);
+    }
+    return out;
+  }();
+  return data;
+}
+
+std::vector<unsigned char> Compress(const std::vector<unsigned char>& in) {
+  uLongf len = compressBound(in.size());
+  std::vector<unsigned char> out(len);
+  compress(out.data(), &len, in.data(), in.size());
+  out.resize(len);
+  return out;
+}
+
+const std::vector<unsigned char>& Compressed() {
+  static std::vector<unsigned char> data = Compress(Plain());
+  return data;
+}
+
+// The same data with the PNG Up predictor of 1000-byte rows, as image and
+// cross-reference streams carry it.
+const std::vector<unsigned char>& CompressedPredicted() {
+  static std::vector<unsigned char> data = [] {
+    const std::vector<unsigned char>& plain = Plain();
+    vx_flate_module flate;
+    VX_BYTE* out = nullptr;
+    VX_DWORD len = 0;
+    flate.FlateEncode(plain.data(), (VX_DWORD)plain.size(), 12, 1, 8, 1000, out, len);
+    std::vector<unsigned char> v(out, out + len);
+    VX_FreeMemory(out);
+    return v;
+  }();
+  return data;
+}
+
+void SetCounters(benchmark::State& state) {
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)Plain().size());
+}
+
+void BM_FlateDecode_NoHint(benchmark::State& state) {
+  const std::vector<unsigned char>& z = Compressed();
+  vx_flate_module flate;
+  for (auto _ : state) {
+    VX_BYTE* out = nullptr;
+    VX_DWORD len = 0;
+    flate.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, 0, 1, 8, 1, 0, out, len);
+    benchmark::DoNotOptimize(out);
+    VX_FreeMemory(out);
+  }
+  SetCounters(state);
+}
+BENCHMARK(BM_FlateDecode_NoHint)->Unit(benchmark::kMillisecond);
+
+void BM_FlateDecode_ExactHint(benchmark::State& state) {
+  const std::vector<unsigned char>& z = Compressed();
+  vx_flate_module flate;
+  for (auto _ : state) {
+    VX_BYTE* out = nullptr;
+    VX_DWORD len = 0;
+    flate.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, 0, 1, 8, 1,
+                           (VX_DWORD)Plain().size(), out, len);
+    benchmark::DoNotOptimize(out);
+    VX_FreeMemory(out);
+  }
+  SetCounters(state);
+}
+BENCHMARK(BM_FlateDecode_ExactHint)->Unit(benchmark::kMillisecond);
+
+void BM_FlateDecode_PngPredictor(benchmark::State& state) {
+  const std::vector<unsigned char>& z = CompressedPredicted();
+  vx_flate_module flate;
+  for (auto _ : state) {
+    VX_BYTE* out = nullptr;
+    VX_DWORD len = 0;
+    flate.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, 12, 1, 8, 1000, 0, out,
+                           len);
+    benchmark::DoNotOptimize(out);
+    VX_FreeMemory(out);
+  }
+  SetCounters(state);
+}
+BENCHMARK(BM_FlateDecode_PngPredictor)->Unit(benchmark::kMillisecond);
+
+// zlib alone, told the exact output size: the floor for any Flate decoder.
+void BM_ZlibUncompress(benchmark::State& state) {
+  const std::vector<unsigned char>& z = Compressed();
+  for (auto _ : state) {
+    uLongf len = Plain().size();
+    unsigned char* out = (unsigned char*)malloc(len);
+    uncompress(out, &len, z.data(), z.size());
+    benchmark::DoNotOptimize(out);
+    free(out);
+  }
+  SetCounters(state);
+}
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+
+// The zlib-flate tool on the same data (a process per run, output to
+// /dev/null).
+void BM_ZlibFlateTool(benchmark::State& state) {
+  if (system("command -v zlib-flate >/dev/null 2>&1") != 0) {
+    state.SkipWithError("zlib-flate is not installed");
+    return;
+  }
+  char path[] = "/tmp/vx_bench_flate_XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  const std::vector<unsigned char>& z = Compressed();
+  bool written = write(fd, z.data(), z.size()) == (ssize_t)z.size();
+  close(fd);
+  std::string cmd = std::string("zlib-flate -uncompress < ") + path + " > /dev/null";
+  for (auto _ : state) {
+    if (!written || system(cmd.c_str()) != 0) {
+      state.SkipWithError("zlib-flate failed");
+      break;
+    }
+  }
+  unlink(path);
+  SetCounters(state);
+}
+BENCHMARK(BM_ZlibFlateTool)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
