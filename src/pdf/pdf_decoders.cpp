@@ -5,7 +5,9 @@
 
 #include "pdf/pdf_objects.h"
 #include "vx/vx_codec.h"
+#include "vx/vx_fax.h"
 #include "vx/vx_flate.h"
+#include "vx/vx_jpeg.h"
 #include "vx/vx_memory.h"
 
 namespace {
@@ -320,11 +322,8 @@ vx_scanline_decoder* PDF_CreateFaxDecoder(const unsigned char* src_buf, unsigned
   if (Columns <= 0 || Rows < 0) return nullptr;
   vx_codec_mgr* mgr = VX_GetCodecMgr();
   if (!mgr || !mgr->GetFaxModule()) return nullptr;
-  // The fax module's row decoder does not yet stand on the line-decoder
-  // base; until it does there is no line decoder to hand out.
-  (void)src_buf, (void)src_size, (void)width, (void)height, (void)K, (void)EndOfLine,
-      (void)ByteAlign, (void)BlackIs1;
-  return nullptr;
+  return mgr->GetFaxModule()->CreateDecoder(src_buf, src_size, width, height, K, EndOfLine,
+                                            ByteAlign, BlackIs1, Columns, Rows);
 }
 
 vx_scanline_decoder* PDF_CreateFlateDecoder(const unsigned char* src_buf, unsigned src_size,
@@ -397,8 +396,14 @@ unsigned PDF_DecodeInlineStream(const unsigned char* src_buf, unsigned src_size,
     return PDF_FlateOrLZWDecode(1, src_buf, src_size, pParams, 0, dest_buf, dest_size);
   if (decoder == "RunLengthDecode" || decoder == "RL")
     return PDF_RunLengthDecode(src_buf, src_size, dest_buf, dest_size);
-  // DCTDecode needs the JPEG module, which is not part of the build yet;
-  // like any other filter we can't decode, it fails.
+  if (decoder == "DCTDecode" || decoder == "DCT") {
+    vx_codec_mgr* mgr = VX_GetCodecMgr();
+    vx_jpeg_module* jpeg = mgr ? mgr->GetJpegModule() : nullptr;
+    int transform = pParams ? pParams->GetInteger("ColorTransform", 1) : 1;
+    vx_scanline_decoder* d =
+        jpeg ? jpeg->CreateDecoder(src_buf, src_size, width, height, 0, transform) : nullptr;
+    return _DecodeAllScanlines(d, dest_buf, dest_size);
+  }
   dest_buf = nullptr;
   dest_size = 0;
   return PDF_DECODE_FAILED;

@@ -14,7 +14,9 @@
 #include "pdf_test_util.h"
 #include "test_support.h"
 #include "vx/vx_codec.h"
+#include "vx/vx_fax.h"
 #include "vx/vx_flate.h"
+#include "vx/vx_jpeg.h"
 #include "vx/vx_memory.h"
 
 namespace {
@@ -388,6 +390,49 @@ TEST_F(Decoders, FlateLineDecoderAndAllRows) {
   VX_FreeMemory(out);
   VX_FreeMemory(enc);
   EXPECT_EQ(PDF_DECODE_FAILED, _DecodeAllScanlines(nullptr, out, size));
+}
+
+TEST_F(Decoders, InlineImageCodecs) {
+  // A 16 x 8 bi-level picture (1 = white), Group 4 coded, decodes back.
+  const int w = 16, h = 8;
+  std::string bits;
+  for (int y = 0; y < h; ++y) {
+    bits += (char)(0xF0 >> (y % 4));
+    bits += (char)(y & 1 ? 0xFF : 0x81);
+  }
+  vx_codec_mgr* mgr = VX_GetCodecMgr();
+  VX_LPBYTE g4 = nullptr;
+  VX_DWORD g4_len = 0;
+  ASSERT_TRUE(mgr->GetFaxModule()->Encode((const VX_BYTE*)bits.data(), w, h, 2, g4, g4_len));
+  obj_ptr fax_parms(pdftest::Parse("<< /K -1 /Columns 16 /Rows 8 >>"));
+  unsigned char* out = nullptr;
+  unsigned size = 0;
+  unsigned consumed = PDF_DecodeInlineStream(g4, g4_len, w, h, vx_string("CCF"),
+                                             fax_parms->GetDict(), out, size);
+  EXPECT_NE(PDF_DECODE_FAILED, consumed);
+  EXPECT_LE(consumed, g4_len);
+  EXPECT_EQ(bits, std::string((const char*)out, size));
+  VX_FreeMemory(out);
+  VX_FreeMemory(g4);
+
+  // An 8 x 8 grey ramp through JPEG: the size is exact, the values close.
+  std::string grey;
+  for (int i = 0; i < 64; ++i) grey += (char)(i * 4);
+  VX_LPBYTE jpg = nullptr;
+  VX_DWORD jpg_len = 0;
+  ASSERT_TRUE(mgr->GetJpegModule()->EncodeRows((const VX_BYTE*)grey.data(), 8, 8, 8, 8, FALSE,
+                                               jpg, jpg_len, 95));
+  out = nullptr;
+  consumed = PDF_DecodeInlineStream(jpg, jpg_len, 8, 8, vx_string("DCT"), nullptr, out, size);
+  EXPECT_NE(PDF_DECODE_FAILED, consumed);
+  ASSERT_EQ(64u, size);
+  for (int i = 0; i < 64; ++i) EXPECT_NEAR((unsigned char)grey[i], out[i], 8) << i;
+  VX_FreeMemory(out);
+  // Damaged JPEG data: no decoder, a failure.
+  out = (unsigned char*)1;
+  EXPECT_EQ(PDF_DECODE_FAILED,
+            PDF_DecodeInlineStream(jpg, 10, 8, 8, vx_string("DCTDecode"), nullptr, out, size));
+  VX_FreeMemory(jpg);
 }
 
 TEST_F(Decoders, FaxDecoderParameters) {
