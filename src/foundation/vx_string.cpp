@@ -68,11 +68,6 @@ vx_stringc vx_stringc::Mid(int first, int count) const {
   return vx_stringc(m_Ptr ? m_Ptr + first : nullptr, count);
 }
 
-bool operator==(const vx_stringc& a, const vx_stringc& b) {
-  return a.GetLength() == b.GetLength() &&
-         (a.GetLength() == 0 ||
-          memcmp(a.GetPtr(), b.GetPtr(), static_cast<size_t>(a.GetLength())) == 0);
-}
 
 // ---------------------------------------------------------------------------
 // Block management

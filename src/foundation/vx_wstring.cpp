@@ -67,11 +67,6 @@ vx_wstringc vx_wstringc::Mid(int first, int count) const {
   return vx_wstringc(m_Ptr ? m_Ptr + first : nullptr, count);
 }
 
-bool operator==(const vx_wstringc& a, const vx_wstringc& b) {
-  return a.GetLength() == b.GetLength() &&
-         (a.GetLength() == 0 ||
-          wmemcmp(a.GetPtr(), b.GetPtr(), static_cast<size_t>(a.GetLength())) == 0);
-}
 
 // ---------------------------------------------------------------------------
 // Block management

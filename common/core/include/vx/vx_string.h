@@ -86,7 +86,11 @@ class vx_stringc {
 };
 
 // Byte-wise equality (lengths included).
-bool operator==(const vx_stringc& a, const vx_stringc& b);
+inline bool operator==(const vx_stringc& a, const vx_stringc& b) {
+  return a.GetLength() == b.GetLength() &&
+         (a.GetLength() == 0 || a.GetPtr() == b.GetPtr() ||
+          memcmp(a.GetPtr(), b.GetPtr(), static_cast<size_t>(a.GetLength())) == 0);
+}
 inline bool operator!=(const vx_stringc& a, const vx_stringc& b) { return !(a == b); }
 
 // ---------------------------------------------------------------------------
@@ -117,7 +121,11 @@ class vx_wstringc {
   int m_Length;
 };
 
-bool operator==(const vx_wstringc& a, const vx_wstringc& b);
+inline bool operator==(const vx_wstringc& a, const vx_wstringc& b) {
+  return a.GetLength() == b.GetLength() &&
+         (a.GetLength() == 0 || a.GetPtr() == b.GetPtr() ||
+          wmemcmp(a.GetPtr(), b.GetPtr(), static_cast<size_t>(a.GetLength())) == 0);
+}
 inline bool operator!=(const vx_wstringc& a, const vx_wstringc& b) { return !(a == b); }
 
 // ---------------------------------------------------------------------------
