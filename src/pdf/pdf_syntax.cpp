@@ -8,9 +8,6 @@
 
 static const int kWindowSize = 512;
 static const uint32_t kMaxWord = 256;
-// From this many keys on, duplicate keys are found through a hash of the
-// keys instead of a scan of the entries.
-static const int kLinearKeyLimit = 31;
 
 // ------------------------------------------------------ pdf_simple_memory_reader
 
@@ -441,44 +438,11 @@ pdf_object* pdf_syntax_parser::GetObjectImpl(pdf_indirect_objects* table, uint32
   return nullptr;
 }
 
-namespace {
-// Keys already stored in a dictionary being parsed, for dictionaries too
-// large for a scan per key.
-class key_index {
- public:
-  explicit key_index(pdf_dictionary* dict) : m_pDict(dict), m_Map(10), m_bBuilt(false) {}
-  // True when the key was already present; records it otherwise.
-  bool SeenBefore(const vx_stringc& key) {
-    if (!m_bBuilt) {
-      m_Map.InitHashTable(1021, TRUE);
-      VX_POSITION pos = m_pDict->GetStartPosition();
-      while (pos) {
-        vx_string k;
-        m_pDict->GetNextElement(pos, k);
-        m_Map.SetAt(k, (void*)1);
-      }
-      m_bBuilt = true;
-    }
-    void* v = nullptr;
-    if (m_Map.Lookup(key, v)) return true;
-    m_Map.SetAt(key, (void*)1);
-    return false;
-  }
-
- private:
-  pdf_dictionary* m_pDict;
-  vx_string2ptr_map m_Map;
-  bool m_bBuilt;
-};
-}  // namespace
-
 pdf_object* pdf_syntax_parser::ReadDictionary(pdf_indirect_objects* table, uint32_t objnum,
                                               uint32_t gennum, int depth, PARSE_CONTEXT* context,
                                               bool strict, int begin_pos) {
   if (context) context->m_DictStart = (uint32_t)begin_pos;
   pdf_dictionary* dict = new pdf_dictionary;
-  key_index index(dict);
-  int keys_read = 0;
   for (;;) {
     int word_pos = m_Pos;
     GetNextWord();
@@ -493,7 +457,6 @@ pdf_object* pdf_syntax_parser::ReadDictionary(pdf_indirect_objects* table, uint3
     }
     if (m_WordBuffer[0] != '/') continue;
     vx_string key = PDF_NameDecode(pdfi::View(m_WordBuffer + 1, (int)m_WordSize - 1));
-    keys_read++;
     pdf_object* value = GetObjectImpl(table, objnum, gennum, depth + 1, nullptr, false);
     if (!value) {
       if (strict) {
@@ -503,13 +466,9 @@ pdf_object* pdf_syntax_parser::ReadDictionary(pdf_indirect_objects* table, uint3
       continue;
     }
     // A later duplicate of a key replaces the earlier value, however many
-    // keys the dictionary has.
-    bool exists;
-    if (keys_read <= kLinearKeyLimit)
-      exists = dict->KeyExist(key);
-    else
-      exists = index.SeenBefore(key);
-    if (exists)
+    // keys the dictionary has (the key map finds keys of large maps through
+    // a hash index, so this costs no scan).
+    if (dict->KeyExist(key))
       dict->SetAt(key, value);
     else
       dict->AppendNew(key, value);
