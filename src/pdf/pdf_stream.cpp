@@ -7,12 +7,7 @@
 #include "vx/vx_buffer.h"
 #include "vx/vx_stream.h"
 
-#if __has_include("pdf/pdf_decoders.h")
 #include "pdf/pdf_decoders.h"
-#define PDF_HAVE_DECODERS 1
-#else
-#define PDF_HAVE_DECODERS 0
-#endif
 
 // ---------------------------------------------------------------- pdf_stream
 
@@ -164,14 +159,6 @@ VX_BOOL pdf_stream::Identical(const pdf_stream* other) const {
 }
 
 // ------------------------------------------------------------ pdf_stream_acc
-
-#if !PDF_HAVE_DECODERS
-// Without the filter decoders every filtered stream fails to decode.
-static int PDF_DataDecode(const unsigned char*, unsigned, const pdf_dictionary*, unsigned char*&,
-                          unsigned&, vx_string&, pdf_dictionary*&, unsigned, int) {
-  return 0;
-}
-#endif
 
 pdf_stream_acc::pdf_stream_acc()
     : m_pData(nullptr),

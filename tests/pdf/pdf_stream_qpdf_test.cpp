@@ -13,9 +13,6 @@
 #include "test_support.h"
 #include "vx/vx_memory.h"
 
-// Decoding needs the filter decoders of the engine.
-#if __has_include("pdf/pdf_decoders.h")
-
 namespace {
 
 // Offsets of the objects stored directly in the file, from qpdf's listing.
@@ -53,7 +50,7 @@ TEST_P(PdfStreamQpdf, DecodedDataMatches) {
   VX_REQUIRE_TOOL("qpdf");
   std::string path = vxtest::CorpusDir() + "/sample-files/" + GetParam();
   std::string file;
-  ASSERT_TRUE(vxtest::ReadFile(path, &file));
+  if (!vxtest::ReadFile(path, &file)) GTEST_SKIP() << "corpus file missing: " << path;
   std::map<uint32_t, int> objects = UncompressedObjects(path);
   ASSERT_FALSE(objects.empty());
   pdf_simple_memory_reader reader((const unsigned char*)file.data(), (int)file.size());
@@ -128,5 +125,3 @@ TEST(PdfStreamDecode, FailureIsReported) {
   }
   vx_context::Destroy();
 }
-
-#endif
