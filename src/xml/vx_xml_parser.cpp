@@ -690,7 +690,7 @@ void AppendAttrValue(vx_bytetext_buf& buf, const vx_wstring& value) {
 void AppendText(vx_bytetext_buf& buf, const vx_wstring& text) {
   const wchar_t* p = text.c_str();
   int len = text.GetLength();
-  VX_DWORD prev = 0;
+  VX_DWORD prev = 0, prev2 = 0;  // the last two characters written
   bool first = true;
   for (int i = 0; i < len; ++i) {
     VX_DWORD c = static_cast<VX_DWORD>(p[i]);
@@ -704,13 +704,14 @@ void AppendText(vx_bytetext_buf& buf, const vx_wstring& text) {
       buf << "&amp;";
     } else if (c == '<') {
       buf << "&lt;";
-    } else if (c == '>' && i >= 2 && p[i - 1] == ']' && p[i - 2] == ']') {
+    } else if (c == '>' && prev == ']' && prev2 == ']') {
       buf << "&gt;";  // "]]>" may not appear in text
     } else if (c < 32) {
       AppendHexRef(buf, c);
     } else {
       AppendUTF8(buf, c);
     }
+    prev2 = prev;
     prev = c;
     first = false;
   }
@@ -720,15 +721,18 @@ void AppendCData(vx_bytetext_buf& buf, const vx_wstring& text) {
   buf << "<![CDATA[";
   const wchar_t* p = text.c_str();
   int len = text.GetLength();
+  VX_DWORD prev = 0, prev2 = 0;  // the last two characters written
   for (int i = 0; i < len; ++i) {
     VX_DWORD c = static_cast<VX_DWORD>(p[i]);
     if (!IsXmlChar(c)) continue;
-    if (c == '>' && i >= 2 && p[i - 1] == ']' && p[i - 2] == ']') {
+    if (c == '>' && prev == ']' && prev2 == ']') {
       // "]]>" would close the section: end it between "]]" and ">".
       buf << "]]><![CDATA[>";
-      continue;
+    } else {
+      AppendUTF8(buf, c);
     }
-    AppendUTF8(buf, c);
+    prev2 = prev;
+    prev = c;
   }
   buf << "]]>";
 }

@@ -189,6 +189,9 @@ TEST(XmlComposer, EscapingAndLayout) {
       {L"\xE9\x20AC", 0, "\xC3\xA9\xE2\x82\xAC"},
       {L"a<b&c", 1, "<![CDATA[a<b&c]]>"},
       {L"a]]>b", 1, "<![CDATA[a]]]]><![CDATA[>b]]>"},
+      // A left-out character must not join "]]" and ">" in the output.
+      {L"a]]\x1>b", 1, "<![CDATA[a]]]]><![CDATA[>b]]>"},
+      {L"a]\xFFFF]>b", 0, "a]]&gt;b"},
   };
   for (const Case& c : cases) {
     vx_xml_element t("t");
