@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -126,8 +127,34 @@ void BM_ZlibUncompress(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
 
+// zlib inflating into one 64 KB block over and over, output discarded: what
+// a streaming tool does. The gap to BM_ZlibUncompress is the cost of
+// writing the whole output to memory.
+void BM_ZlibInflateDiscard(benchmark::State& state) {
+  const std::vector<unsigned char>& z = Compressed();
+  std::vector<unsigned char> block(65536);
+  for (auto _ : state) {
+    z_stream s = {};
+    inflateInit(&s);
+    s.next_in = (Bytef*)z.data();
+    s.avail_in = (uInt)z.size();
+    int ret;
+    do {
+      s.next_out = block.data();
+      s.avail_out = (uInt)block.size();
+      ret = inflate(&s, Z_NO_FLUSH);
+    } while (ret == Z_OK);
+    benchmark::DoNotOptimize(block.data());
+    inflateEnd(&s);
+  }
+  SetCounters(state);
+}
+BENCHMARK(BM_ZlibInflateDiscard)->Unit(benchmark::kMillisecond);
+
 // The zlib-flate tool on the same data (a process per run, output to
-// /dev/null).
+// /dev/null). Besides the wall time it reports the tool's own CPU time per
+// run (child_cpu_ms), the figure to compare with the CPU times above on a
+// busy machine.
 void BM_ZlibFlateTool(benchmark::State& state) {
   if (system("command -v zlib-flate >/dev/null 2>&1") != 0) {
     state.SkipWithError("zlib-flate is not installed");
@@ -143,12 +170,18 @@ void BM_ZlibFlateTool(benchmark::State& state) {
   bool written = write(fd, z.data(), z.size()) == (ssize_t)z.size();
   close(fd);
   std::string cmd = std::string("zlib-flate -uncompress < ") + path + " > /dev/null";
+  struct rusage before, after;
+  getrusage(RUSAGE_CHILDREN, &before);
   for (auto _ : state) {
     if (!written || system(cmd.c_str()) != 0) {
       state.SkipWithError("zlib-flate failed");
       break;
     }
   }
+  getrusage(RUSAGE_CHILDREN, &after);
+  auto ms = [](const struct timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  double cpu = ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
+  state.counters["child_cpu_ms"] = cpu / (state.iterations() ? state.iterations() : 1);
   unlink(path);
   SetCounters(state);
 }
