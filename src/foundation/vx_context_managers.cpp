@@ -6,6 +6,13 @@
 #include "vx/vx_memory.h"
 #include "vx/vx_xml2.h"
 
+// The PDF module manager lives in the PDF library (vx_pdf), which stands above
+// the core library. The context reaches it through these hooks, declared weak
+// so that programs without PDF code link and simply have no manager.
+extern "C" pdf_module_mgr* VX_PDFModuleMgrCreate() __attribute__((weak));
+extern "C" void VX_PDFModuleMgrInit(pdf_module_mgr* mgr) __attribute__((weak));
+extern "C" void VX_PDFModuleMgrDestroy(pdf_module_mgr* mgr) __attribute__((weak));
+
 void vx_context::InitXML2Hooks() {
   // Points libxml2's allocation hooks at VX_AllocMemory / VX_ReallocMemory /
   // VX_FreeMemory.
@@ -22,11 +29,16 @@ void vx_context::InitFontMgr() {
 }
 
 void vx_context::InitPDFModuleMgr() {
-  // Creates m_pPDFModuleMgr and loads the embedded character maps.
+  if (!VX_PDFModuleMgrCreate || !VX_PDFModuleMgrInit) return;
+  // Stored first: making the modules already reaches the manager through
+  // the context.
+  m_pPDFModuleMgr = VX_PDFModuleMgrCreate();
+  if (m_pPDFModuleMgr) VX_PDFModuleMgrInit(m_pPDFModuleMgr);
 }
 
 void vx_context::DestroyPDFModuleMgr() {
-  // Deletes m_pPDFModuleMgr and sets it to null.
+  if (m_pPDFModuleMgr && VX_PDFModuleMgrDestroy) VX_PDFModuleMgrDestroy(m_pPDFModuleMgr);
+  m_pPDFModuleMgr = nullptr;
 }
 
 vx_font_cache* vx_context::GetFontCache() {

@@ -1,0 +1,102 @@
+// The in-memory PDF document: the indirect-object table plus the catalog, the
+// Info dictionary, the file identifiers, a lazily filled list of the pages'
+// object numbers, the per-document data of the page and render modules, and
+// the file status of a case report form.
+#ifndef PDF_DOCUMENT_H
+#define PDF_DOCUMENT_H
+
+#include "pdf/pdf_objects.h"
+#include "vx/vx_array.h"
+#include "vx/vx_string.h"
+
+class pdf_parser;
+class pdf_docpage_data;
+class pdf_docrender_data;
+
+// File status values kept in the Info dictionary.
+#define PDF_FILESTATUS_NORMAL 0
+#define PDF_FILESTATUS_NA 1
+#define PDF_FILESTATUS_VOID 2
+
+class pdfi_enumpage_handler {
+ public:
+  virtual ~pdfi_enumpage_handler() {}
+  // Non-zero to go on, 0 to stop.
+  virtual VX_BOOL OnEnumPage(pdf_dictionary* page) = 0;
+};
+
+class pdf_document : public pdf_indirect_objects {
+ public:
+  explicit pdf_document(pdf_parser* parser);
+  pdf_document();
+  ~pdf_document();
+
+  // Reads the catalog, Info, file identifiers and page count from the
+  // parser's trailer.
+  void LoadDoc();
+  // Recounts the pages and resizes the page list.
+  void LoadPages();
+  // A new document: catalog, empty page-tree root and empty Info.
+  void CreateNewDoc();
+  void SetRootObjNum(int objnum);
+  void SetInfoObjNum(int objnum);
+
+  pdf_dictionary* GetRoot() const { return m_pRootDict; }
+  pdf_dictionary* GetInfo() const { return m_pInfoDict; }
+  const vx_string& GetID1() const { return m_ID1; }
+  const vx_string& GetID2() const { return m_ID2; }
+  pdf_parser* GetParser() const { return m_pParser; }
+
+  // Pages.
+  int GetPageCount() const { return m_PageList.GetSize(); }
+  // Recounts from the tree without touching the page list.
+  int _GetPageCount();
+  pdf_dictionary* GetPage(int index);
+  // The zero-based index of the page with that object number; -1 when it is
+  // not a page, or the document has no catalog or page tree.
+  int GetPageIndex(uint32_t objnum);
+  void EnumPages(pdfi_enumpage_handler* handler);
+  pdf_dictionary* CreateNewPage(int index);
+  void DeletePage(int index);
+  pdf_stream* GetPageContentModify(pdf_dictionary* page);
+  VX_BOOL IsContentUsedElsewhere(uint32_t objnum, pdf_dictionary* page);
+  VX_BOOL IsFormStream(uint32_t objnum, VX_BOOL& is_form);
+
+  // Security and caches.
+  uint32_t GetUserPermissions() const;
+  VX_BOOL IsOwner() const;
+  void ClearPageData();
+  void ClearRenderData();
+  pdf_docpage_data* GetPageData() const { return m_pDocPage; }
+  pdf_docrender_data* GetRenderData() const { return m_pDocRender; }
+
+  // File status ("FileStatus" / "FileStatusReason" in Info).
+  void SetFileStatus(int status, const vx_wstring& reason);
+  int GetFileStatus() const;
+  vx_wstring GetFileStatusReason() const;
+  VX_BOOL IsFileNA() const { return GetFileStatus() == PDF_FILESTATUS_NA; }
+  VX_BOOL IsFileVoid() const { return GetFileStatus() == PDF_FILESTATUS_VOID; }
+
+  // Used by the file parser: sets the table's last object number.
+  void SetLastObjNum(uint32_t objnum) { m_LastObjNum = objnum; }
+
+  pdf_dictionary* m_pRootDict;
+  pdf_dictionary* m_pInfoDict;
+  vx_string m_ID1;
+  vx_string m_ID2;
+  vx_array_tmpl<uint32_t> m_PageList;
+  pdf_docpage_data* m_pDocPage;
+  pdf_docrender_data* m_pDocRender;
+
+ private:
+  void Init();
+  pdf_dictionary* GetPagesDict() const;
+  int CountPages(pdf_dictionary* node, int depth, vx_ptr2ptr_map& seen);
+  pdf_dictionary* FindPage(pdf_dictionary* node, int& n, int index, int depth, vx_ptr2ptr_map& seen);
+  int FindPageIndex(pdf_dictionary* node, uint32_t objnum, int& skip, int& count, int depth,
+                    vx_ptr2ptr_map& seen);
+  VX_BOOL EnumNode(pdf_dictionary* node, pdfi_enumpage_handler* handler, int depth, vx_ptr2ptr_map& seen);
+  VX_BOOL UpdateTree(pdf_dictionary* node, int& n, pdf_dictionary* page, bool insert, int depth);
+};
+
+#endif  // PDF_DOCUMENT_H

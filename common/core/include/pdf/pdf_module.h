@@ -1,0 +1,156 @@
+// The PDF engine's process-wide module manager, held by the library context:
+// it owns the page module (font globals, stock colour spaces) and the render
+// module, keeps the registry of security-handler factories by encryption
+// filter name and forwards error reports. Also the copying of objects from
+// one document into another with renumbering.
+#ifndef PDF_MODULE_H
+#define PDF_MODULE_H
+
+#include <pthread.h>
+
+#include "vx/vx_map.h"
+#include "vx/vx_memory.h"
+#include "vx/vx_string.h"
+#include "vx/vx_system.h"
+
+class pdf_document;
+class pdf_object;
+class pdf_reference;
+class pdf_securityhandler;
+class pdf_colorspace;
+
+// ---------------------------------------------------------------------------
+// Page module: engine-wide font data and stock colour spaces, plus the
+// per-document resource caches. The page-content layer fills these in; the
+// module manager only creates and destroys them.
+// ---------------------------------------------------------------------------
+class pdf_font_globals {
+ public:
+  pdf_font_globals();
+  ~pdf_font_globals();
+};
+
+// The page module's record of one document (its resource caches).
+class pdf_docpage_data : public vx_object {
+ public:
+  explicit pdf_docpage_data(pdf_document* doc) : m_pDocument(doc) {}
+  ~pdf_docpage_data() {}
+  // Drops every cached resource.
+  void Clear() {}
+  pdf_document* m_pDocument;
+};
+
+class pdf_page_module : public vx_object {
+ public:
+  pdf_page_module();
+  ~pdf_page_module();
+
+  pdf_docpage_data* CreateDocData(pdf_document* doc);
+  // Deletes every cached object of the document's record.
+  void ReleaseDoc(pdf_document* doc);
+  // Frees a record made by CreateDocData.
+  void DestroyDocData(pdf_docpage_data* data);
+  pdf_font_globals* GetFontGlobals() { return &m_FontGlobals; }
+
+ private:
+  pdf_font_globals m_FontGlobals;
+};
+
+// ---------------------------------------------------------------------------
+// Render module: per-document render caches and the render configuration.
+// The rendering layer fills these in.
+// ---------------------------------------------------------------------------
+class pdf_docrender_data : public vx_object {
+ public:
+  explicit pdf_docrender_data(pdf_document* doc = nullptr) : m_pDocument(doc) {}
+  ~pdf_docrender_data() {}
+  pdf_document* m_pDocument;
+};
+
+class pdf_render_config {
+ public:
+  pdf_render_config() {}
+  ~pdf_render_config() {}
+};
+
+class pdf_render_module : public vx_object {
+ public:
+  pdf_render_module();
+  ~pdf_render_module();
+
+  pdf_docrender_data* CreateDocData(pdf_document* doc);
+  // Deletes a document's render record and what it caches.
+  void DestroyDocData(pdf_docrender_data* data);
+  pdf_render_config* GetConfig() { return m_pConfig; }
+
+ private:
+  pdf_docrender_data* m_pRenderData;
+  pdf_render_config* m_pConfig;
+};
+
+// ---------------------------------------------------------------------------
+// The module manager.
+// ---------------------------------------------------------------------------
+typedef pdf_securityhandler* (*PDF_SECURITYHANDLER_FACTORY)(void* argument);
+typedef void (*PDF_SECURITYHANDLER_LOADER)(const char* filter);
+typedef void (*PDF_ERROR_REPORT_FUNC)(int code, const char* text);
+
+class pdf_module_mgr : public vx_object {
+ public:
+  pdf_module_mgr();
+  ~pdf_module_mgr();
+
+  pdf_module_mgr(const pdf_module_mgr&) = delete;
+  pdf_module_mgr& operator=(const pdf_module_mgr&) = delete;
+
+  // The manager of the current library context, or null.
+  static pdf_module_mgr* Get();
+
+  void InitPageModule();
+  void InitRenderModule();
+  pdf_page_module* GetPageModule() const { return m_pPageModule; }
+  pdf_render_module* GetRenderModule() const { return m_pRenderModule; }
+  uint32_t GetLexerWindowSize() const { return m_LexerWindowSize; }
+
+  // Embedded predefined character maps, registered with the font globals.
+  void LoadEmbeddedGB1CMaps();
+  void LoadEmbeddedCNS1CMaps();
+  void LoadEmbeddedJapan1CMaps();
+  void LoadEmbeddedKorea1CMaps();
+
+  void SetErrorReportFunc(PDF_ERROR_REPORT_FUNC func) { m_pErrorReport = func; }
+  void ReportError(int code, const char* text);
+
+  // A null factory removes the name; a non-null argument is stored in any case.
+  void RegisterSecurityHandler(const vx_stringc& filter, PDF_SECURITYHANDLER_FACTORY factory,
+                               void* argument);
+  // A new handler from the factory registered under the filter name, or null.
+  pdf_securityhandler* CreateSecurityHandler(const vx_stringc& filter);
+  void SetSecurityHandlerLoader(PDF_SECURITYHANDLER_LOADER loader) { m_pSecurityLoader = loader; }
+  PDF_SECURITYHANDLER_LOADER GetSecurityHandlerLoader() const { return m_pSecurityLoader; }
+
+  uint32_t m_LexerWindowSize;
+  pdf_render_module* m_pRenderModule;
+  pdf_page_module* m_pPageModule;
+  PDF_ERROR_REPORT_FUNC m_pErrorReport;
+  PDF_SECURITYHANDLER_LOADER m_pSecurityLoader;
+  vx_string2ptr_map m_SecurityHandlerMap;
+  pthread_mutex_t m_Mutex;
+};
+
+// ---------------------------------------------------------------------------
+// Copying objects between documents. The number map goes from object numbers
+// of the source document to numbers in the destination; reuse it across
+// imports into the same destination so that an object is copied once.
+// ---------------------------------------------------------------------------
+typedef vx_map_tmpl<unsigned int, unsigned int> pdf_objnum_map;
+
+// Points every reference inside an object tree now living in the destination
+// at the destination's table, copying the objects they reach.
+VX_BOOL PDF_UpdateObjRefs(pdf_object* obj, pdf_document* doc, pdf_objnum_map* map);
+// The destination number for the object a source reference points at,
+// copying it when needed; 0 for pages and unresolvable references, the
+// reference's own number for page-tree nodes.
+unsigned int PDF_GetNewRefObjNum(pdf_document* doc, pdf_reference* ref, pdf_objnum_map* map);
+
+#endif  // PDF_MODULE_H

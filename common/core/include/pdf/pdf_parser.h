@@ -1,0 +1,164 @@
+// The PDF file parser: finds the header, reads the cross-reference data
+// (classic tables, cross-reference streams or both), assembles the trailer,
+// rebuilds damaged files by scanning their bytes, installs the security
+// handler, creates the document, and afterwards serves objects on demand and
+// answers byte-level questions about the opened file.
+#ifndef PDF_PARSER_H
+#define PDF_PARSER_H
+
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_syntax.h"
+#include "vx/vx_array.h"
+#include "vx/vx_map.h"
+#include "vx/vx_string.h"
+
+class pdf_document;
+class pdf_securityhandler;
+class pdf_crypthandler;
+class pdf_stream_acc;
+
+// Results of StartParse and SetEncryptHandler.
+#define PDFPARSE_ERROR_SUCCESS 0
+#define PDFPARSE_ERROR_FILE 1      // the file cannot be opened
+#define PDFPARSE_ERROR_FORMAT 2    // not a PDF file, or its structure cannot be used
+#define PDFPARSE_ERROR_PASSWORD 3  // the password was not accepted
+#define PDFPARSE_ERROR_HANDLER 4   // security handler missing or failing
+#define PDFPARSE_ERROR_CERT 5      // the public-key handler refused the file
+
+// Object types of the cross-reference data.
+#define PDFOBJTYPE_FREE 0
+#define PDFOBJTYPE_FILE 1
+#define PDFOBJTYPE_OBJSTM_MEMBER 2
+#define PDFOBJTYPE_OBJSTM 0xFF
+
+class pdf_parser : public vx_object {
+ public:
+  pdf_parser();
+  ~pdf_parser();
+
+  pdf_parser(const pdf_parser&) = delete;
+  pdf_parser& operator=(const pdf_parser&) = delete;
+
+  // Opening and closing.
+  int StartParse(const char* path, int reparse = 0);
+  int StartParse(const wchar_t* path, int reparse = 0);
+  // The block is read in place and stays the caller's; keep it alive while
+  // the parser is open.
+  int StartParse(const unsigned char* data, unsigned size, int reparse = 0);
+  int StartParse(vxi_stream_reader* input, int reparse = 0, int owns_input = 1);
+  void CloseParser(int reparse = 0);
+
+  // The password tried as owner, then as user password. It is wiped from
+  // memory as soon as the file key is known.
+  void SetPassword(const char* password);
+  void SetPassword(const vx_stringc& password);
+  const vx_string& GetPassword() const { return m_Password; }
+
+  VX_BOOL LoadAllCrossRefV4(int offset);
+  VX_BOOL LoadAllCrossRefV5(int offset);
+  VX_BOOL LoadCrossRefV4(int offset, int stream_offset, VX_BOOL skip, VX_BOOL first);
+  VX_BOOL LoadCrossRefV5(int offset, int& prev, VX_BOOL main);
+  pdf_dictionary* LoadTrailerV4();
+  VX_BOOL RebuildCrossRef();
+
+  void ReleaseEncryptHandler();
+  int SetEncryptHandler();
+  int SetSecurityHandler(pdf_securityhandler* handler);
+  void SetEncryptDictionary(pdf_dictionary* dict) { m_pEncryptDict = dict; }
+
+  // Queries.
+  pdf_document* GetDocument() const { return m_pDocument; }
+  pdf_dictionary* GetTrailer() const { return m_pTrailer; }
+  pdf_dictionary* GetEncryptDict() const { return m_pEncryptDict; }
+  int GetFileVersion() const { return m_FileVersion; }
+  int GetLastXRefOffset() const { return m_LastXRefOffset; }
+  VX_BOOL IsXRefStream() const { return m_bXRefStream; }
+  VX_BOOL IsVersionUpdated() const { return m_bVersionUpdated; }
+  VX_BOOL WasRebuilt() const { return m_bRebuilt; }
+  pdf_securityhandler* GetSecurityHandler() const { return m_pSecurityHandler; }
+  pdf_crypthandler* GetCryptoHandler() const { return m_Syntax.GetCryptoHandler(); }
+  pdf_syntax_parser* GetSyntax() { return &m_Syntax; }
+  vxi_stream_reader* GetFileAccess() const { return m_Syntax.GetFileAccess(); }
+  const vx_array_tmpl<pdf_dictionary*>& GetOtherTrailers() const { return m_Trailers; }
+  uint32_t GetRootObjNum();
+  uint32_t GetInfoObjNum();
+  pdf_array* GetIDArray();
+  uint32_t GetPermissions() const;
+  VX_BOOL IsOwner() const;
+
+  // Objects (served to the document's table).
+  pdf_object* ParseIndirectObject(pdf_indirect_objects* table, uint32_t objnum, PARSE_CONTEXT* ctx = nullptr);
+  pdf_object* ParseIndirectObjectAt(pdf_indirect_objects* table, int offset, uint32_t objnum,
+                                    PARSE_CONTEXT* ctx = nullptr, uint32_t* objnum_out = nullptr);
+  pdf_object* ParseIndirectObjectAtByStrict(pdf_indirect_objects* table, int offset, uint32_t objnum,
+                                            PARSE_CONTEXT* ctx, int* end_out);
+  pdf_stream_acc* GetObjectStream(uint32_t objnum);
+  uint32_t GetLastObjNum() const;
+  void DeleteIndirectObject(uint32_t objnum);
+  VX_BOOL ReloadFileStream(pdf_stream* stream);
+  VX_BOOL IsFormStream(uint32_t objnum, VX_BOOL& is_form);
+  // The type of an object's cross-reference entry (PDFOBJTYPE_...); 0 beyond
+  // the arrays.
+  uint8_t GetObjectType(uint32_t objnum) const;
+  // The generation number from the cross-reference data (0 when unknown).
+  uint32_t GetObjectGenNum(uint32_t objnum) const;
+  int GetObjectOffset(uint32_t objnum) const;
+  int GetObjectSize(uint32_t objnum) const;
+  void GetIndirectBinary(uint32_t objnum, unsigned char*& data, uint32_t& size);
+  VX_BOOL ParseStreamPos(uint32_t objnum, int& dict_start, int& dict_end, int& data_start, int& data_end);
+  VX_BOOL ParseIndirectObjectsAtRange(vx_array_tmpl<uint32_t>& numbers, vx_array_tmpl<int>& offsets,
+                                      int start, int length, PARSE_CONTEXT* ctx = nullptr);
+  // The byte length of each saved revision, newest first.
+  void GetLengthOfVersions(vx_array_tmpl<int>& lengths);
+
+  // Saving over the opened file.
+  int CloseFilePointer();
+  int ResetFilePointer(const vx_wstring& path, int reparse);
+
+  // State read directly by the document and the writer.
+  pdf_document* m_pDocument;
+  pdf_syntax_parser m_Syntax;
+  int m_bOwnFileRead;
+  vx_ptr2ptr_map m_ObjectStreamMap;
+  int m_FileVersion;
+  pdf_dictionary* m_pTrailer;
+  pdf_dictionary* m_pEncryptDict;
+  int m_LastXRefOffset;
+  int m_bXRefStream;
+  pdf_securityhandler* m_pSecurityHandler;
+  vx_string m_Password;
+  vx_array_tmpl<int> m_CrossRef;          // offsets, or containing object stream numbers
+  vx_array_tmpl<uint8_t> m_V5Type;        // PDFOBJTYPE_...
+  vx_array_tmpl<int> m_SortedOffset;      // known offsets
+  vx_array_tmpl<uint16_t> m_ObjVersion;   // generations
+  vx_array_tmpl<pdf_dictionary*> m_Trailers;  // earlier trailers, owned
+  int m_bVersionUpdated;
+
+ private:
+  int StartParseInternal(vxi_stream_reader* input, int reparse, int owns_input);
+  void AddKnownOffset(int offset);
+  void SortKnownOffsets();
+  int FindKnownOffset(int offset) const;
+  void SetObjectEntry(uint32_t objnum, int offset, uint8_t type);
+  VX_BOOL GrowArrays(uint32_t size);
+  void WipePassword();
+  void CheckMetadataExemption();
+  VX_BOOL ReadObjStmHeader(pdf_stream_acc* acc, uint32_t objnum, int& start, int& end);
+  pdf_dictionary* FindCatalogByScan();
+  VX_BOOL RepairPageTree();
+
+  VX_BOOL m_bRebuilt;
+  VX_BOOL m_bPasswordWiped;
+  // Object streams being loaded right now, so that an object stream whose
+  // loading needs itself ends instead of recursing.
+  vx_ptr2ptr_map m_LoadingObjStm;
+  // Offsets of the cross-reference sections read, to stop Prev cycles.
+  vx_ptr2ptr_map m_VisitedXRef;
+  // Handlers kept across a re-parse once the password is wiped.
+  pdf_securityhandler* m_pKeptSecurityHandler;
+  pdf_crypthandler* m_pKeptCryptHandler;
+  pdf_dictionary* m_pKeptEncryptDict;
+  vx_array_tmpl<pdf_dictionary*> m_RetiredTrailers;
+};
+
+#endif  // PDF_PARSER_H

@@ -1,0 +1,125 @@
+// The engine's module manager and the context's hooks that create it.
+#include "pdf/pdf_module.h"
+
+#include <new>
+
+pdf_module_mgr::pdf_module_mgr()
+    : m_LexerWindowSize(512),
+      m_pRenderModule(nullptr),
+      m_pPageModule(nullptr),
+      m_pErrorReport(nullptr),
+      m_pSecurityLoader(nullptr),
+      m_SecurityHandlerMap(10) {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&m_Mutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+
+pdf_module_mgr::~pdf_module_mgr() {
+  delete m_pPageModule;
+  m_pPageModule = nullptr;
+  delete m_pRenderModule;
+  m_pRenderModule = nullptr;
+  pthread_mutex_destroy(&m_Mutex);
+}
+
+pdf_module_mgr* pdf_module_mgr::Get() {
+  vx_context* ctx = vx_context::Get();
+  return ctx ? ctx->GetPDFModuleMgr() : nullptr;
+}
+
+void pdf_module_mgr::InitPageModule() {
+  delete m_pPageModule;
+  m_pPageModule = new pdf_page_module;
+}
+
+void pdf_module_mgr::InitRenderModule() {
+  delete m_pRenderModule;
+  m_pRenderModule = new pdf_render_module;
+}
+
+// The character-map packages belong to the font layer, which registers them
+// in the font globals; until it does there is nothing to load.
+void pdf_module_mgr::LoadEmbeddedGB1CMaps() {}
+void pdf_module_mgr::LoadEmbeddedCNS1CMaps() {}
+void pdf_module_mgr::LoadEmbeddedJapan1CMaps() {}
+void pdf_module_mgr::LoadEmbeddedKorea1CMaps() {}
+
+void pdf_module_mgr::ReportError(int code, const char* text) {
+  if (m_pErrorReport) m_pErrorReport(code, text);
+}
+
+static vx_string ArgumentKey(const vx_stringc& filter) {
+  vx_string key("argument_");
+  key += filter;
+  return key;
+}
+
+void pdf_module_mgr::RegisterSecurityHandler(const vx_stringc& filter, PDF_SECURITYHANDLER_FACTORY factory,
+                                             void* argument) {
+  if (!factory)
+    m_SecurityHandlerMap.RemoveKey(filter);
+  else
+    m_SecurityHandlerMap.SetAt(filter, (void*)factory);
+  if (argument) m_SecurityHandlerMap.SetAt(ArgumentKey(filter), argument);
+}
+
+pdf_securityhandler* pdf_module_mgr::CreateSecurityHandler(const vx_stringc& filter) {
+  void* value = nullptr;
+  if (!m_SecurityHandlerMap.Lookup(filter, value) || !value) return nullptr;
+  void* argument = nullptr;
+  m_SecurityHandlerMap.Lookup(ArgumentKey(filter), argument);
+  return ((PDF_SECURITYHANDLER_FACTORY)value)(argument);
+}
+
+// ---------------------------------------------------------------------------
+// Page and render modules: created and destroyed here; their content belongs
+// to the page-content and rendering layers.
+// ---------------------------------------------------------------------------
+pdf_font_globals::pdf_font_globals() {}
+pdf_font_globals::~pdf_font_globals() {}
+
+pdf_page_module::pdf_page_module() {}
+pdf_page_module::~pdf_page_module() {}
+
+pdf_docpage_data* pdf_page_module::CreateDocData(pdf_document* doc) { return new pdf_docpage_data(doc); }
+
+void pdf_page_module::ReleaseDoc(pdf_document* doc) { (void)doc; }
+
+void pdf_page_module::DestroyDocData(pdf_docpage_data* data) { delete data; }
+
+pdf_render_module::pdf_render_module() {
+  m_pRenderData = new pdf_docrender_data;
+  m_pConfig = new pdf_render_config;
+}
+
+pdf_render_module::~pdf_render_module() {
+  delete m_pConfig;
+  delete m_pRenderData;
+}
+
+pdf_docrender_data* pdf_render_module::CreateDocData(pdf_document* doc) { return new pdf_docrender_data(doc); }
+
+void pdf_render_module::DestroyDocData(pdf_docrender_data* data) { delete data; }
+
+// ---------------------------------------------------------------------------
+// The library context creates the manager through these two functions, which
+// it declares weak: a program that links no PDF code has no manager.
+// ---------------------------------------------------------------------------
+extern "C" pdf_module_mgr* VX_PDFModuleMgrCreate() {
+  pdf_module_mgr* mgr = new pdf_module_mgr;
+  return mgr;
+}
+
+extern "C" void VX_PDFModuleMgrInit(pdf_module_mgr* mgr) {
+  mgr->InitPageModule();
+  mgr->InitRenderModule();
+  mgr->LoadEmbeddedGB1CMaps();
+  mgr->LoadEmbeddedCNS1CMaps();
+  mgr->LoadEmbeddedJapan1CMaps();
+  mgr->LoadEmbeddedKorea1CMaps();
+}
+
+extern "C" void VX_PDFModuleMgrDestroy(pdf_module_mgr* mgr) { delete mgr; }

@@ -1,0 +1,514 @@
+// Opening files: header, cross-reference tables and streams, trailers,
+// result codes, revisions, raw bytes, the corpus and qpdf-made variants.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <sstream>
+
+#include "pdf/pdf_stream_acc.h"
+#include "pdf_open_test_util.h"
+
+using namespace pdfopen;
+
+namespace {
+
+// Whether the engine decodes Flate streams (object and cross-reference
+// streams of most real files need it).
+bool HaveFlate() {
+  static int have = -1;
+  if (have < 0) {
+    // "x\x9c" + deflate of "hello" + adler32.
+    static const unsigned char z[] = {0x78, 0x9c, 0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0x07, 0x00, 0x06, 0x2c, 0x02, 0x15};
+    unsigned char* copy = (unsigned char*)VX_AllocMemory(sizeof(z));
+    memcpy(copy, z, sizeof(z));
+    pdf_dictionary* dict = new pdf_dictionary;
+    dict->SetAtName("Filter", "FlateDecode");
+    pdf_stream* stream = new pdf_stream(copy, sizeof(z), dict);
+    pdf_stream_acc acc;
+    acc.LoadAllData(stream, FALSE, 0, FALSE);
+    have = acc.GetSize() == 5 && memcmp(acc.GetData(), "hello", 5) == 0;
+    stream->Destroy();
+  }
+  return have == 1;
+}
+
+#define REQUIRE_FLATE() \
+  if (!HaveFlate()) GTEST_SKIP() << "no Flate decoding in the engine yet"
+
+struct corpus_file {
+  const char* path;
+  int pages;
+  bool needs_flate;  // cross-reference or object streams
+  bool rebuilt;      // its cross-reference table is not as the format says
+};
+
+const corpus_file kCorpus[] = {
+    {"001-trivial/minimal-document.pdf", 1, true},
+    {"002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf", 1, false},
+    {"003-pdflatex-image/pdflatex-image.pdf", 1, true},
+    {"004-pdflatex-4-pages/pdflatex-4-pages.pdf", 4, true},
+    {"006-pdflatex-outline/pdflatex-outline.pdf", 4, true},
+    {"007-imagemagick-images/imagemagick-ASCII85Decode.pdf", 1, false},
+    {"007-imagemagick-images/imagemagick-CCITTFaxDecode.pdf", 1, false},
+    {"007-imagemagick-images/imagemagick-images.pdf", 6, false},
+    {"007-imagemagick-images/imagemagick-lzw.pdf", 1, false},
+    {"008-reportlab-inline-image/inline-image.pdf", 1, false},
+    {"009-pdflatex-geotopo/GeoTopo-komprimiert.pdf", 117, false},
+    {"010-pdflatex-forms/pdflatex-forms.pdf", 1, true},
+    {"011-google-doc-document/google-doc-document.pdf", 1, false},
+    {"012-libreoffice-form/libreoffice-form.pdf", 1, false},
+    {"013-reportlab-overlay/reportlab-overlay.pdf", 1, false},
+    {"014-outlines/mistitled_outlines_example.pdf", 4, false},
+    {"015-arabic/habibi-oneline-cmap.pdf", 1, false},
+    {"015-arabic/habibi-rotated.pdf", 4, false},
+    {"015-arabic/habibi.pdf", 1, false},
+    {"016-libre-office-link/libre-office-link.pdf", 1, false},
+    {"018-base64-image/base64image.pdf", 1, false},
+    {"019-grayscale-image/grayscale-image.pdf", 1, false, true},
+    {"020-xmp/output_with_metadata_pymupdf.pdf", 1, false},
+    {"021-pdfa/crazyones-pdfa.pdf", 1, false},
+    {"022-pdfkit/pdfkit.pdf", 1, false},
+    {"023-cmyk-image/cmyk-image.pdf", 1, false},
+    {"024-annotations/annotated_pdf.pdf", 1, false},
+    {"025-attachment/with-attachment.pdf", 1, false},
+    {"026-latex-multicolumn/multicolumn.pdf", 3, true},
+};
+
+}  // namespace
+
+TEST(ParserCorpus, EveryFileOpensWithItsPageCount) {
+  context_scope ctx;
+  bool flate = HaveFlate();
+  for (const corpus_file& f : kCorpus) {
+    SCOPED_TRACE(f.path);
+    if (f.needs_flate && !flate) continue;
+    std::string path = Corpus(f.path);
+    pdf_parser parser;
+    ASSERT_EQ(parser.StartParse(path.c_str()), PDFPARSE_ERROR_SUCCESS);
+    EXPECT_EQ(parser.GetDocument()->GetPageCount(), f.pages);
+    if (vxtest::HaveTool("qpdf")) EXPECT_EQ(parser.GetDocument()->GetPageCount(), QpdfPages(path));
+    EXPECT_EQ(parser.WasRebuilt(), f.rebuilt);
+    for (int i = 0; i < f.pages; i++) {
+      pdf_dictionary* page = parser.GetDocument()->GetPage(i);
+      ASSERT_NE(page, nullptr) << "page " << i;
+      EXPECT_EQ(parser.GetDocument()->GetPageIndex(page->GetObjNum()), i);
+    }
+    EXPECT_GT(LoadAllObjects(&parser), 0);
+  }
+}
+
+TEST(ParserCorpus, DamagedMetadataFileOpensByRebuilding) {
+  context_scope ctx;
+  pdf_parser parser;
+  ASSERT_EQ(parser.StartParse(Corpus("017-unreadable-meta-data/unreadablemetadata.pdf").c_str()),
+            PDFPARSE_ERROR_SUCCESS);
+  EXPECT_TRUE(parser.WasRebuilt());
+  // The file holds three page dictionaries; its linearization dictionary
+  // claims four (the count pdfinfo reports), qpdf finds none.
+  EXPECT_EQ(parser.GetDocument()->GetPageCount(), 3);
+  EXPECT_NE(parser.GetDocument()->GetPage(2), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Result codes and the header
+// ---------------------------------------------------------------------------
+TEST(ParserOpen, ResultCodes) {
+  context_scope ctx;
+  pdf_parser missing;
+  EXPECT_EQ(missing.StartParse("/nonexistent/file.pdf"), PDFPARSE_ERROR_FILE);
+  EXPECT_EQ(missing.GetDocument(), nullptr);
+
+  struct {
+    const char* name;
+    std::string data;
+    int result;
+  } cases[] = {
+      {"not a PDF", "hello world, this is no PDF file at all\n", PDFPARSE_ERROR_FORMAT},
+      {"empty", "", PDFPARSE_ERROR_FORMAT},
+      {"unknown security handler", BuildPdf(SimpleDocBodies(1), "/Root 1 0 R /Encrypt << /Filter /NoSuchHandler >>").data,
+       PDFPARSE_ERROR_HANDLER},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened o(c.data);
+    EXPECT_EQ(o.result(), c.result);
+  }
+}
+
+TEST(ParserOpen, JunkBeforeHeader) {
+  context_scope ctx;
+  built_file f = BuildPdf(SimpleDocBodies(2));
+  opened ok(std::string(1024, 'J') + f.data);
+  ASSERT_EQ(ok.result(), PDFPARSE_ERROR_SUCCESS);
+  EXPECT_FALSE(ok.parser()->WasRebuilt());
+  EXPECT_EQ(ok.pages(), 2);
+  EXPECT_EQ(ok.parser()->GetObjectOffset(3), f.offsets[2]);
+  EXPECT_EQ(ok.parser()->GetSyntax()->GetHeaderOffset(), 1024);
+  opened too_far(std::string(1025, 'J') + f.data);
+  EXPECT_EQ(too_far.result(), PDFPARSE_ERROR_FORMAT);
+}
+
+TEST(ParserOpen, VersionAndAccessors) {
+  context_scope ctx;
+  built_file f = BuildPdf(SimpleDocBodies(1), "/Root 1 0 R /Info 2 0 R /ID [<0102> <0304>]", "1.7");
+  opened o(f.data);
+  ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+  EXPECT_EQ(o.parser()->GetFileVersion(), 17);
+  EXPECT_EQ(o.parser()->GetLastXRefOffset(), f.xref);
+  EXPECT_FALSE(o.parser()->IsXRefStream());
+  EXPECT_EQ(o.parser()->GetRootObjNum(), 1u);
+  EXPECT_EQ(o.parser()->GetInfoObjNum(), 2u);
+  EXPECT_EQ(o.parser()->GetLastObjNum(), 3u);
+  EXPECT_EQ(o.parser()->GetPermissions(), 0xFFFFFFFFu);
+  EXPECT_TRUE(o.parser()->IsOwner());
+  EXPECT_EQ(o.doc()->GetID1(), vx_string("\x01\x02", 2));
+  EXPECT_EQ(o.doc()->GetID2(), vx_string("\x03\x04", 2));
+}
+
+TEST(ParserOpen, StartxrefTooFarFromTheEndRebuilds) {
+  context_scope ctx;
+  built_file f = BuildPdf(SimpleDocBodies(3));
+  opened o(f.data + "%" + std::string(5000, 'c') + "\n");
+  ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+  EXPECT_TRUE(o.parser()->WasRebuilt());
+  EXPECT_EQ(o.pages(), 3);
+}
+
+// A table whose first subsection starts at 1 although it holds the free head
+// entry: the head frees object 0 and the rest count from 2.
+TEST(ParserXRef, FirstSubsectionOffByOne) {
+  context_scope ctx;
+  built_file f = BuildPdf(SimpleDocBodies(1));
+  std::string data = f.data;
+  size_t at = data.find("xref\n0 4\n");
+  ASSERT_NE(at, std::string::npos);
+  data.replace(at, 9, "xref\n1 4\n");
+  // Object 1 has no entry then, so the open repairs the file by a rebuild;
+  // read the table again to see what it says.
+  opened o(data);
+  ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+  EXPECT_TRUE(o.parser()->WasRebuilt());
+  ASSERT_TRUE(o.parser()->LoadAllCrossRefV4(f.xref));
+  // Entry 1 (object 1's offset) now describes object 2, and so on.
+  EXPECT_EQ(o.parser()->GetObjectType(0), PDFOBJTYPE_FREE);
+  EXPECT_EQ(o.parser()->GetObjectOffset(2), f.offsets[0]);
+  EXPECT_EQ(o.parser()->GetObjectOffset(4), f.offsets[2]);
+}
+
+// An incremental update: the newer section's entries win; revision lengths
+// come newest first.
+namespace {
+std::string AppendUpdate(const built_file& base, int prev, const std::string& body5, int objnum,
+                         const std::string& trailer_extra = "/Root 1 0 R") {
+  std::string data = base.data;
+  int off = (int)data.size();
+  data += std::to_string(objnum) + " 0 obj\n" + body5 + "\nendobj\n";
+  int xref = (int)data.size();
+  char line[32];
+  snprintf(line, sizeof(line), "%010d 00000 n \n", off);
+  data += "xref\n" + std::to_string(objnum) + " 1\n" + line + "trailer\n<< /Size " + std::to_string(objnum + 1) +
+          " " + trailer_extra + " /Prev " + std::to_string(prev) + " >>\nstartxref\n" + std::to_string(xref) +
+          "\n%%EOF\n";
+  return data;
+}
+}  // namespace
+
+TEST(ParserXRef, NewerSectionWinsAndRevisionLengths) {
+  context_scope ctx;
+  built_file f = BuildPdf(SimpleDocBodies(3));
+  std::string v2 = AppendUpdate(f, f.xref, "<< /Type /Page /Parent 2 0 R /Rotate 90 >>", 5);
+  built_file f2;
+  f2.data = v2;
+  int xref2 = (int)v2.rfind("\nxref\n") + 1;
+  std::string v3 = AppendUpdate(f2, xref2, "<< /Type /Page /Parent 2 0 R /Rotate 180 >>", 5);
+  opened o(v3);
+  ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+  EXPECT_FALSE(o.parser()->WasRebuilt());
+  pdf_dictionary* page = o.doc()->GetPage(2);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetInteger("Rotate"), 180);
+  EXPECT_EQ(o.parser()->GetOtherTrailers().GetSize(), 2);
+  vx_array_tmpl<int> lengths;
+  o.parser()->GetLengthOfVersions(lengths);
+  ASSERT_EQ(lengths.GetSize(), 3);
+  EXPECT_EQ(lengths[0], (int)v3.size() - 1);  // up to and including "%%EOF"
+  EXPECT_EQ(lengths[1], (int)v2.size() - 1);
+  EXPECT_EQ(lengths[2], (int)f.data.size() - 1);
+}
+
+TEST(ParserXRef, PrevCyclesEnd) {
+  context_scope ctx;
+  built_file f = BuildPdf(SimpleDocBodies(2));
+  struct {
+    const char* name;
+    bool self;
+  } cases[] = {{"Prev names its own section", true}, {"Prev chain returns to a newer section", false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string data;
+    if (c.self) {
+      data = f.data;
+      size_t at = data.find("/Root 1 0 R");
+      data.insert(at, "/Prev " + std::to_string(f.xref) + " ");
+      // The startxref number moved with the insertion? No: the table is
+      // before the trailer, its offset is unchanged.
+    } else {
+      // Section B (newest) -> Prev A, section A -> Prev B.
+      std::string v2 = AppendUpdate(f, f.xref, "<< /Type /Page /Parent 2 0 R /Rotate 90 >>", 4);
+      int xref2 = (int)v2.rfind("\nxref\n") + 1;
+      data = v2;
+      size_t at = data.find("/Root 1 0 R >>");
+      data.insert(at, "/Prev " + std::to_string(xref2) + " ");
+    }
+    opened o(data);
+    ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+    EXPECT_TRUE(o.parser()->WasRebuilt());
+    EXPECT_EQ(o.pages(), 2);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Objects, sizes and raw bytes
+// ---------------------------------------------------------------------------
+TEST(ParserObjects, SizesAndRawBytes) {
+  context_scope ctx;
+  built_file f = BuildPdf(SimpleDocBodies(2));
+  opened o(f.data);
+  ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+  pdf_parser* p = o.parser();
+  // Object 4 is the last before the table: it runs up to the "xref" keyword.
+  EXPECT_EQ(p->GetObjectSize(4), f.xref - f.offsets[3]);
+  EXPECT_EQ(p->GetObjectSize(1), f.offsets[1] - f.offsets[0]);
+  EXPECT_EQ(p->GetObjectSize(0), 0);
+  EXPECT_EQ(p->GetObjectSize(99), 0);
+  unsigned char* data = nullptr;
+  uint32_t size = 0;
+  p->GetIndirectBinary(2, data, size);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string((char*)data, size), f.data.substr(f.offsets[1], f.offsets[2] - f.offsets[1]));
+  VX_FreeMemory(data);
+  p->GetIndirectBinary(0, data, size);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(size, 0u);
+}
+
+TEST(ParserObjects, FormStreamsAndStreamPositions) {
+  context_scope ctx;
+  std::vector<std::string> bodies = SimpleDocBodies(1);
+  bodies.push_back("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /Length 3 >>\nstream\nabc\nendstream");
+  bodies.push_back("<< /Type /XObject /Subtype /Form /Length 2 >>\nstream\nq\n\nendstream");
+  built_file f = BuildPdf(bodies);
+  opened o(f.data);
+  ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+  VX_BOOL is_form = TRUE;
+  EXPECT_TRUE(o.parser()->IsFormStream(4, is_form));
+  EXPECT_FALSE(is_form);
+  EXPECT_TRUE(o.parser()->IsFormStream(5, is_form));
+  EXPECT_TRUE(is_form);
+  EXPECT_TRUE(o.doc()->IsFormStream(5, is_form));
+  EXPECT_TRUE(is_form);
+  int ds = 0, de = 0, s = 0, e = 0;
+  ASSERT_TRUE(o.parser()->ParseStreamPos(4, ds, de, s, e));
+  EXPECT_EQ(f.data.substr(s, e - s), "abc");
+  EXPECT_EQ(f.data.substr(ds, de - ds), "\n<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /Length 3 >>");
+  EXPECT_FALSE(o.parser()->ParseStreamPos(1, ds, de, s, e));
+
+  vx_array_tmpl<uint32_t> numbers;
+  vx_array_tmpl<int> offsets;
+  ASSERT_TRUE(o.parser()->ParseIndirectObjectsAtRange(numbers, offsets, 0, (int)f.data.size()));
+  ASSERT_EQ(numbers.GetSize(), 5);
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(numbers[i], (uint32_t)i + 1);
+    EXPECT_EQ(offsets[i], f.offsets[i]);
+  }
+  EXPECT_FALSE(o.parser()->ParseIndirectObjectsAtRange(numbers, offsets, (int)f.data.size() + 1, 10));
+}
+
+// ---------------------------------------------------------------------------
+// Cross-reference and object streams (unfiltered, so no decoder is needed)
+// ---------------------------------------------------------------------------
+namespace {
+
+// Objects 1..n: those listed in `members` go into object stream n + 1; the
+// cross-reference stream is object n + 2.
+std::string BuildPdfV5(const std::vector<std::string>& bodies, const std::vector<int>& members,
+                       int* objstm_num = nullptr, std::string* member_bytes = nullptr) {
+  std::string data = "%PDF-1.5\n";
+  int n = (int)bodies.size();
+  int stm = n + 1, xrefnum = n + 2;
+  std::vector<int> offsets(n + 3, 0);
+  std::vector<int> index(n + 3, -1);
+  std::string header, body;
+  for (size_t k = 0; k < members.size(); k++) {
+    int num = members[k];
+    index[num] = (int)k;
+    header += std::to_string(num) + " " + std::to_string(body.size()) + " ";
+    body += bodies[num - 1] + "\n";
+  }
+  if (member_bytes && !members.empty()) *member_bytes = bodies[members.back() - 1] + "\n";
+  for (int i = 1; i <= n; i++) {
+    if (index[i] >= 0) continue;
+    offsets[i] = (int)data.size();
+    data += std::to_string(i) + " 0 obj\n" + bodies[i - 1] + "\nendobj\n";
+  }
+  std::string stmdata = header + body;
+  int first = (int)header.size();
+  offsets[stm] = (int)data.size();
+  data += std::to_string(stm) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(members.size()) + " /First " +
+          std::to_string(first) + " /Length " + std::to_string(stmdata.size()) + " >>\nstream\n" + stmdata +
+          "\nendstream\nendobj\n";
+  offsets[xrefnum] = (int)data.size();
+  std::string entries;
+  auto put = [&](int type, uint32_t f2, int f3) {
+    entries += (char)type;
+    for (int b = 3; b >= 0; b--) entries += (char)((f2 >> (8 * b)) & 0xFF);
+    entries += (char)((f3 >> 8) & 0xFF);
+    entries += (char)(f3 & 0xFF);
+  };
+  put(0, 0, 65535);
+  for (int i = 1; i <= n + 2; i++) {
+    if (i <= n && index[i] >= 0)
+      put(2, stm, index[i]);
+    else
+      put(1, offsets[i], 0);
+  }
+  data += std::to_string(xrefnum) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(n + 3) +
+          " /W [1 4 2] /Root 1 0 R /Length " + std::to_string(entries.size()) + " >>\nstream\n" + entries +
+          "\nendstream\nendobj\nstartxref\n" + std::to_string(offsets[xrefnum]) + "\n%%EOF\n";
+  if (objstm_num) *objstm_num = stm;
+  return data;
+}
+
+}  // namespace
+
+TEST(ParserXRefStream, ObjectsFromObjectStreams) {
+  context_scope ctx;
+  std::vector<std::string> bodies = SimpleDocBodies(3);
+  bodies.push_back("(a string) ");
+  int stm = 0;
+  std::string last_member;
+  std::string data = BuildPdfV5(bodies, {1, 2, 4, 6}, &stm, &last_member);
+  opened o(data);
+  ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+  EXPECT_TRUE(o.parser()->IsXRefStream());
+  EXPECT_FALSE(o.parser()->WasRebuilt());
+  EXPECT_EQ(o.pages(), 3);
+  EXPECT_EQ(o.parser()->GetObjectType(1), PDFOBJTYPE_OBJSTM_MEMBER);
+  EXPECT_EQ(o.parser()->GetObjectType(3), PDFOBJTYPE_FILE);
+  EXPECT_EQ(o.parser()->GetObjectType((uint32_t)stm), PDFOBJTYPE_OBJSTM);
+  EXPECT_EQ(o.parser()->GetObjectOffset(1), o.parser()->GetObjectOffset((uint32_t)stm));
+  pdf_object* s = o.doc()->GetIndirectObject(6);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetString(), "a string");
+  // The last member runs to the end of the decoded data.
+  unsigned char* raw = nullptr;
+  uint32_t size = 0;
+  o.parser()->GetIndirectBinary(6, raw, size);
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(std::string((char*)raw, size), last_member);
+  VX_FreeMemory(raw);
+  // A member the header does not list gives null and stays unloaded.
+  o.parser()->m_V5Type[5] = PDFOBJTYPE_OBJSTM_MEMBER;
+  o.parser()->m_CrossRef[5] = stm;
+  EXPECT_EQ(o.doc()->GetIndirectObject(5), nullptr);
+  EXPECT_EQ(LoadAllObjects(o.parser()), (int)bodies.size() + 1);
+}
+
+TEST(ParserXRefStream, ObjectStreamThatNeedsItselfEnds) {
+  context_scope ctx;
+  std::vector<std::string> bodies = SimpleDocBodies(1);
+  bodies.push_back("7");
+  std::string data = BuildPdfV5(bodies, {4});
+  // The object stream's Length is object 4, which lives inside it.
+  size_t at = data.find("/Type /ObjStm");
+  size_t len = data.find("/Length ", at);
+  size_t end = data.find(" >>", len);
+  data.replace(len, end - len, "/Length 4 0 R");
+  opened o(data);
+  ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+  o.doc()->GetIndirectObject(4);  // must end; the value does not matter
+  EXPECT_EQ(o.pages(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// qpdf-made variants of corpus files
+// ---------------------------------------------------------------------------
+namespace {
+
+struct xref_entry {
+  int type;  // 1 in the file, 2 in an object stream
+  long long where;
+};
+
+// qpdf's own view of a file's cross-reference data.
+std::map<int, xref_entry> QpdfXRef(const std::string& path, const std::string& password = "") {
+  std::map<int, xref_entry> out;
+  std::string text;
+  std::string cmd = "qpdf ";
+  if (!password.empty()) cmd += "--password=" + vxtest::ShellQuote(password) + " ";
+  vxtest::RunCommand(cmd + "--show-xref " + vxtest::ShellQuote(path) + " 2>/dev/null", &text);
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    int num = 0, gen = 0;
+    long long v = 0;
+    char kind[32] = {0};
+    if (sscanf(line.c_str(), "%d/%d: %31[a-z]; %*[a-z] = %lld", &num, &gen, kind, &v) == 4) {
+      out[num] = {strcmp(kind, "compressed") == 0 ? 2 : 1, v};
+    }
+  }
+  return out;
+}
+
+void ExpectSameObjects(pdf_parser* parser, const std::map<int, xref_entry>& oracle) {
+  ASSERT_FALSE(oracle.empty());
+  for (auto& kv : oracle) {
+    SCOPED_TRACE("object " + std::to_string(kv.first));
+    uint8_t type = parser->GetObjectType((uint32_t)kv.first);
+    if (kv.second.type == 1) {
+      EXPECT_TRUE(type == PDFOBJTYPE_FILE || type == PDFOBJTYPE_OBJSTM);
+      EXPECT_EQ(parser->GetObjectOffset((uint32_t)kv.first), kv.second.where);
+    } else {
+      EXPECT_EQ(type, PDFOBJTYPE_OBJSTM_MEMBER);
+      EXPECT_EQ(parser->m_CrossRef[kv.first], kv.second.where);
+    }
+    EXPECT_NE(parser->GetDocument()->GetIndirectObject((uint32_t)kv.first), nullptr);
+  }
+}
+
+const char* const kVariantSources[] = {
+    "002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf",
+    "004-pdflatex-4-pages/pdflatex-4-pages.pdf",
+    "007-imagemagick-images/imagemagick-images.pdf",
+    "011-google-doc-document/google-doc-document.pdf",
+    "014-outlines/mistitled_outlines_example.pdf",
+    "026-latex-multicolumn/multicolumn.pdf",
+};
+
+}  // namespace
+
+TEST(ParserVariants, QpdfRewritesOpenWithTheSameObjects) {
+  VX_REQUIRE_TOOL("qpdf");
+  REQUIRE_FLATE();
+  context_scope ctx;
+  std::string dir = vxtest::ScratchDir();
+  const char* const options[] = {"--object-streams=generate", "--linearize", "--qdf", "--object-streams=disable"};
+  int k = 0;
+  for (const char* src : kVariantSources) {
+    std::string in = Corpus(src);
+    int pages = QpdfPages(in);
+    for (const char* opt : options) {
+      SCOPED_TRACE(std::string(src) + " " + opt);
+      std::string out = dir + "/v" + std::to_string(k++) + ".pdf";
+      ASSERT_EQ(vxtest::RunCommand("qpdf " + std::string(opt) + " " + vxtest::ShellQuote(in) + " " +
+                                   vxtest::ShellQuote(out) + " 2>/dev/null"),
+                0);
+      pdf_parser parser;
+      ASSERT_EQ(parser.StartParse(out.c_str()), PDFPARSE_ERROR_SUCCESS);
+      EXPECT_FALSE(parser.WasRebuilt());
+      EXPECT_EQ(parser.GetDocument()->GetPageCount(), pages);
+      ExpectSameObjects(&parser, QpdfXRef(out));
+    }
+  }
+}

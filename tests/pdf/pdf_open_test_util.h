@@ -1,0 +1,127 @@
+// Helpers of the file-opening tests: a library context with the PDF module
+// manager, small PDF files written from object bodies, and opening files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_module.h"
+#include "pdf/pdf_parser.h"
+#include "test_support.h"
+#include "vx/vx_memory.h"
+
+namespace pdfopen {
+
+// Keeps a library context (and with it the PDF module manager) for a test.
+class context_scope {
+ public:
+  context_scope() {
+    m_bOwn = vx_context::Get() == nullptr;
+    if (m_bOwn) vx_context::Create();
+  }
+  ~context_scope() {
+    if (m_bOwn) vx_context::Destroy();
+  }
+
+ private:
+  bool m_bOwn;
+};
+
+// Writes a classic PDF file: objects 1..n from the bodies (text after
+// "N 0 obj"), a cross-reference table, and a trailer with the extra entries.
+struct built_file {
+  std::string data;
+  std::vector<int> offsets;  // offsets[i]: object i + 1
+  int xref = 0;
+};
+
+inline built_file BuildPdf(const std::vector<std::string>& bodies, const std::string& trailer_extra = "/Root 1 0 R",
+                           const std::string& version = "1.4") {
+  built_file f;
+  f.data = "%PDF-" + version + "\n%\xE2\xE3\xCF\xD3\n";
+  for (size_t i = 0; i < bodies.size(); i++) {
+    f.offsets.push_back((int)f.data.size());
+    f.data += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  f.xref = (int)f.data.size();
+  f.data += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+  char line[32];
+  for (int off : f.offsets) {
+    snprintf(line, sizeof(line), "%010d 00000 n \n", off);
+    f.data += line;
+  }
+  f.data += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " " + trailer_extra + " >>\nstartxref\n" +
+            std::to_string(f.xref) + "\n%%EOF\n";
+  return f;
+}
+
+// A catalog, a page-tree root with `pages` leaf pages.
+inline std::vector<std::string> SimpleDocBodies(int pages) {
+  std::vector<std::string> bodies;
+  bodies.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < pages; i++) kids += std::to_string(3 + i) + " 0 R ";
+  bodies.push_back("<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");
+  for (int i = 0; i < pages; i++)
+    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents (page " +
+                     std::to_string(i + 1) + ") >>");
+  return bodies;
+}
+
+// An open parser over a copy of the bytes it was given.
+class opened {
+ public:
+  explicit opened(const std::string& data, const std::string& password = "") : m_Data(data) {
+    m_pParser.reset(new pdf_parser);
+    if (!password.empty()) m_pParser->SetPassword(password.c_str());
+    m_Result = m_pParser->StartParse((const unsigned char*)m_Data.data(), (unsigned)m_Data.size());
+  }
+  int result() const { return m_Result; }
+  pdf_parser* parser() const { return m_pParser.get(); }
+  pdf_document* doc() const { return m_pParser->GetDocument(); }
+  int pages() const { return doc() ? doc()->GetPageCount() : -1; }
+
+ private:
+  std::string m_Data;
+  std::unique_ptr<pdf_parser> m_pParser;
+  int m_Result;
+};
+
+inline std::string Corpus(const std::string& rel) { return vxtest::CorpusDir() + "/sample-files/" + rel; }
+
+inline std::string ReadAll(const std::string& path) {
+  std::string data;
+  vxtest::ReadFile(path, &data);
+  return data;
+}
+
+// The page count qpdf reports, or -1.
+inline int QpdfPages(const std::string& path, const std::string& password = "") {
+  std::string out;
+  std::string cmd = "qpdf ";
+  if (!password.empty()) cmd += "--password=" + vxtest::ShellQuote(password) + " ";
+  cmd += "--show-npages " + vxtest::ShellQuote(path) + " 2>/dev/null";
+  vxtest::RunCommand(cmd, &out);
+  if (out.empty()) return -1;
+  return atoi(out.c_str());
+}
+
+// Loads every object the cross-reference data lists; returns how many
+// loaded (the fuzz entry point and the benchmark do the same walk).
+inline int LoadAllObjects(pdf_parser* parser) {
+  pdf_document* doc = parser->GetDocument();
+  int loaded = 0;
+  uint32_t last = parser->GetLastObjNum();
+  for (uint32_t n = 1; n <= last; n++) {
+    if (parser->GetObjectType(n) == PDFOBJTYPE_FREE) continue;
+    if (doc->GetIndirectObject(n)) loaded++;
+  }
+  return loaded;
+}
+
+}  // namespace pdfopen
