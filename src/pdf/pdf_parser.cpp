@@ -233,6 +233,9 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
   }
 
   if (m_bRebuilt && !reparse) ReleaseLoadedObjects(m_pDocument);
+  // A rebuilt file whose trailer was lost is still read when its catalog
+  // can be found (FindCatalogByScan); it is then taken as unencrypted.
+  if (m_bRebuilt && !m_pTrailer) m_pTrailer = new pdf_dictionary;
   int err = SetEncryptHandler();
   if (err) return err;
   if (m_bRebuilt) FindCatalogByScan();
@@ -249,6 +252,7 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
     if (!reparse) ReleaseLoadedObjects(m_pDocument);
     RebuildCrossRef();
     m_bRebuilt = TRUE;
+    if (!m_pTrailer) m_pTrailer = new pdf_dictionary;
     err = SetEncryptHandler();
     if (err) return err;
     FindCatalogByScan();
