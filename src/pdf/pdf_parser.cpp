@@ -160,7 +160,16 @@ int pdf_parser::StartParse(vxi_stream_reader* input, int reparse, int owns_input
 
 // Drops every object the table loaded from the file, so that nothing keeps
 // data read under cross-reference data or handlers that were replaced.
-static void ReleaseLoadedObjects(pdf_document* doc) {
+static void ReleaseLoadedObjects(pdf_document* doc, vx_ptr2ptr_map& objstm_cache) {
+  // Cached object streams point at the stream objects released below.
+  VX_POSITION cpos = objstm_cache.GetStartPosition();
+  while (cpos) {
+    void* key = nullptr;
+    void* value = nullptr;
+    objstm_cache.GetNextAssoc(cpos, key, value);
+    delete static_cast<pdf_stream_acc*>(value);
+  }
+  objstm_cache.RemoveAll();
   if (!doc) return;
   vx_array_tmpl<uint32_t> numbers;
   VX_POSITION pos = doc->GetStartPosition();
@@ -232,7 +241,7 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
     }
   }
 
-  if (m_bRebuilt && !reparse) ReleaseLoadedObjects(m_pDocument);
+  if (m_bRebuilt && !reparse) ReleaseLoadedObjects(m_pDocument, m_ObjectStreamMap);
   // A rebuilt file whose trailer was lost is still read when its catalog
   // can be found (FindCatalogByScan); it is then taken as unencrypted.
   if (m_bRebuilt && !m_pTrailer) m_pTrailer = new pdf_dictionary;
@@ -249,7 +258,7 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
       if (RepairPageTree()) m_pDocument->LoadPages();
     } else {
     ReleaseEncryptHandler();
-    if (!reparse) ReleaseLoadedObjects(m_pDocument);
+    if (!reparse) ReleaseLoadedObjects(m_pDocument, m_ObjectStreamMap);
     RebuildCrossRef();
     m_bRebuilt = TRUE;
     if (!m_pTrailer) m_pTrailer = new pdf_dictionary;
@@ -265,7 +274,7 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
 
   if (GetRootObjNum() == 0) {
     ReleaseEncryptHandler();
-    if (!reparse) ReleaseLoadedObjects(m_pDocument);
+    if (!reparse) ReleaseLoadedObjects(m_pDocument, m_ObjectStreamMap);
     RebuildCrossRef();
     m_bRebuilt = TRUE;
     FindCatalogByScan();

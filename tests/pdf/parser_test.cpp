@@ -490,8 +490,8 @@ const char* const kVariantSources[] = {
 
 TEST(ParserVariants, QpdfRewritesOpenWithTheSameObjects) {
   VX_REQUIRE_TOOL("qpdf");
-  REQUIRE_FLATE();
   context_scope ctx;
+  REQUIRE_FLATE();
   std::string dir = vxtest::ScratchDir();
   const char* const options[] = {"--object-streams=generate", "--linearize", "--qdf", "--object-streams=disable"};
   int k = 0;
@@ -511,4 +511,118 @@ TEST(ParserVariants, QpdfRewritesOpenWithTheSameObjects) {
       ExpectSameObjects(&parser, QpdfXRef(out));
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Encrypted files
+// ---------------------------------------------------------------------------
+#if __has_include("pdf/pdf_security.h")
+#define HAVE_SECURITY_HANDLERS 1
+#endif
+
+TEST(ParserEncrypted, CorpusFileWithUserAndOwnerPassword) {
+#ifndef HAVE_SECURITY_HANDLERS
+  GTEST_SKIP() << "no security handlers in the engine yet";
+#else
+  context_scope ctx;
+  std::string path = Corpus("005-libreoffice-writer-password/libreoffice-writer-password.pdf");
+  struct {
+    const char* password;
+    int result;
+    bool owner;
+  } cases[] = {{"openpassword", PDFPARSE_ERROR_SUCCESS, false},
+               {"permissionpassword", PDFPARSE_ERROR_SUCCESS, true},
+               {"wrong", PDFPARSE_ERROR_PASSWORD, false},
+               {"", PDFPARSE_ERROR_PASSWORD, false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.password);
+    opened o(ReadAll(path), c.password);
+    ASSERT_EQ(o.result(), c.result);
+    if (c.result) continue;
+    EXPECT_EQ(o.pages(), 1);
+    EXPECT_EQ(o.parser()->IsOwner(), c.owner);
+    EXPECT_NE(o.parser()->GetSecurityHandler(), nullptr);
+    // The password is wiped once the file key is known.
+    EXPECT_TRUE(o.parser()->GetPassword().IsEmpty());
+    EXPECT_GT(LoadAllObjects(o.parser()), 0);
+  }
+#endif
+}
+
+TEST(ParserEncrypted, QpdfEncryptedVariants) {
+#ifndef HAVE_SECURITY_HANDLERS
+  GTEST_SKIP() << "no security handlers in the engine yet";
+#else
+  VX_REQUIRE_TOOL("qpdf");
+  context_scope ctx;
+  REQUIRE_FLATE();
+  std::string dir = vxtest::ScratchDir();
+  const char* const kinds[] = {"40", "128 --use-aes=n", "128 --use-aes=y", "256", "256 --force-R5"};
+  const char* const sources[] = {"004-pdflatex-4-pages/pdflatex-4-pages.pdf",
+                                 "011-google-doc-document/google-doc-document.pdf"};
+  int k = 0;
+  for (const char* src : sources) {
+    std::string in = Corpus(src);
+    int pages = QpdfPages(in);
+    for (const char* kind : kinds) {
+      std::string out = dir + "/e" + std::to_string(k++) + ".pdf";
+      std::string cmd = "qpdf --allow-weak-crypto --encrypt usr own " + std::string(kind) + " -- " +
+                        vxtest::ShellQuote(in) + " " + vxtest::ShellQuote(out) + " 2>/dev/null";
+      ASSERT_EQ(vxtest::RunCommand(cmd), 0) << cmd;
+      std::string data = ReadAll(out);
+      auto oracle = QpdfXRef(out, "own");
+      struct {
+        const char* password;
+        int result;
+        bool owner;
+      } cases[] = {{"usr", PDFPARSE_ERROR_SUCCESS, false},
+                   {"own", PDFPARSE_ERROR_SUCCESS, true},
+                   {"nope", PDFPARSE_ERROR_PASSWORD, false}};
+      for (auto& c : cases) {
+        SCOPED_TRACE(std::string(src) + " " + kind + " " + c.password);
+        opened o(data, c.password);
+        ASSERT_EQ(o.result(), c.result);
+        if (c.result) continue;
+        EXPECT_EQ(o.pages(), pages);
+        EXPECT_EQ(o.parser()->IsOwner(), c.owner);
+        ExpectSameObjects(o.parser(), oracle);
+        // Decrypted strings read as text: the Info dictionary's producer.
+        if (o.doc()->GetInfo() && o.doc()->GetInfo()->KeyExist("Producer"))
+          EXPECT_FALSE(o.doc()->GetInfo()->GetString("Producer").IsEmpty());
+      }
+    }
+  }
+#endif
+}
+
+// The metadata stream is decrypted unless EncryptMetadata is false, as the
+// format says; either way it reads as XML.
+TEST(ParserEncrypted, MetadataStreamReadsAsXml) {
+#ifndef HAVE_SECURITY_HANDLERS
+  GTEST_SKIP() << "no security handlers in the engine yet";
+#else
+  VX_REQUIRE_TOOL("qpdf");
+  context_scope ctx;
+  REQUIRE_FLATE();
+  std::string dir = vxtest::ScratchDir();
+  std::string in = Corpus("021-pdfa/crazyones-pdfa.pdf");
+  const char* const kinds[] = {"128 --use-aes=y", "128 --use-aes=y --cleartext-metadata", "256",
+                               "256 --cleartext-metadata"};
+  int k = 0;
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    std::string out = dir + "/m" + std::to_string(k++) + ".pdf";
+    ASSERT_EQ(vxtest::RunCommand("qpdf --encrypt usr own " + std::string(kind) + " -- " + vxtest::ShellQuote(in) +
+                                 " " + vxtest::ShellQuote(out) + " 2>/dev/null"),
+              0);
+    opened o(ReadAll(out), "usr");
+    ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+    pdf_stream* meta = o.doc()->GetRoot()->GetStream("Metadata");
+    ASSERT_NE(meta, nullptr);
+    pdf_stream_acc acc;
+    acc.LoadAllData(meta, FALSE, 0, FALSE);
+    std::string text((const char*)acc.GetData(), acc.GetSize());
+    EXPECT_NE(text.find("<x:xmpmeta"), std::string::npos) << text.substr(0, 40);
+  }
+#endif
 }
