@@ -13,10 +13,7 @@
 #include "pdf/pdf_stream_acc.h"
 #include "vx/vx_stream.h"
 
-#if __has_include("pdf/pdf_security.h")
 #include "pdf/pdf_security.h"
-#define PDF_PARSER_HAVE_SECURITY 1
-#endif
 
 // Classic tables hold at most this many entries (the trailer's Size) ...
 static const int kMaxV4Size = 0x100000;
@@ -313,10 +310,8 @@ void pdf_parser::CloseParser(int reparse) {
   ReleaseEncryptHandler();
   m_pEncryptDict = nullptr;
   if (!reparse) {
-#ifdef PDF_PARSER_HAVE_SECURITY
     delete m_pKeptCryptHandler;
     delete m_pKeptSecurityHandler;
-#endif
     m_pKeptCryptHandler = nullptr;
     m_pKeptSecurityHandler = nullptr;
     m_pKeptEncryptDict = nullptr;
@@ -654,10 +649,8 @@ VX_BOOL pdf_parser::LoadCrossRefV5(int offset, int& prev, VX_BOOL main) {
 // Security
 // ---------------------------------------------------------------------------
 void pdf_parser::ReleaseEncryptHandler() {
-#ifdef PDF_PARSER_HAVE_SECURITY
   delete m_Syntax.GetCryptoHandler();
   delete m_pSecurityHandler;
-#endif
   m_Syntax.SetEncrypt(nullptr);
   m_pSecurityHandler = nullptr;
 }
@@ -675,7 +668,6 @@ int pdf_parser::SetEncryptHandler() {
     dict = static_cast<pdf_stream*>(encrypt)->GetDict();
   if (!dict) return PDFPARSE_ERROR_SUCCESS;
   m_pEncryptDict = dict;
-#ifdef PDF_PARSER_HAVE_SECURITY
   // A re-parse after the password was wiped reuses the handlers that hold
   // the file key, as long as the encryption has not changed.
   if (m_bPasswordWiped && m_pKeptSecurityHandler) {
@@ -727,37 +719,24 @@ int pdf_parser::SetEncryptHandler() {
   }
   m_Syntax.SetEncrypt(crypt);
   return PDFPARSE_ERROR_SUCCESS;
-#else
-  // Without security handlers in the engine no encrypted file can be read.
-  return PDFPARSE_ERROR_HANDLER;
-#endif
 }
 
 int pdf_parser::SetSecurityHandler(pdf_securityhandler* handler) {
   VX_ASSERT(m_pSecurityHandler == nullptr);
-#ifdef PDF_PARSER_HAVE_SECURITY
   m_pSecurityHandler = handler;
   pdf_crypthandler* crypt = handler ? handler->CreateCryptoHandler() : nullptr;
   if (!crypt) return 0;
   m_Syntax.SetEncrypt(crypt);
   return crypt->Init(nullptr, handler);
-#else
-  (void)handler;
-  return 0;
-#endif
 }
 
 uint32_t pdf_parser::GetPermissions() const {
-#ifdef PDF_PARSER_HAVE_SECURITY
   if (m_pSecurityHandler) return m_pSecurityHandler->GetPermissions();
-#endif
   return 0xFFFFFFFFu;
 }
 
 VX_BOOL pdf_parser::IsOwner() const {
-#ifdef PDF_PARSER_HAVE_SECURITY
   if (m_pSecurityHandler) return m_pSecurityHandler->IsOwner();
-#endif
   return TRUE;
 }
 
@@ -777,7 +756,6 @@ static bool LooksLikeXML(const pdf_stream_acc& acc) {
 
 void pdf_parser::CheckMetadataExemption() {
   m_Syntax.SetExemptObjNum(0);
-#ifdef PDF_PARSER_HAVE_SECURITY
   if (!m_pSecurityHandler || !m_pDocument || !m_pDocument->GetRoot()) return;
   pdf_object* ref = m_pDocument->GetRoot()->GetElement("Metadata");
   if (!ref || ref->GetType() != PDFOBJ_REFERENCE) return;
@@ -806,7 +784,6 @@ void pdf_parser::CheckMetadataExemption() {
     m_Syntax.SetExemptObjNum(0);
     m_pDocument->ReleaseIndirectObject(objnum);
   }
-#endif
 }
 
 // ---------------------------------------------------------------------------

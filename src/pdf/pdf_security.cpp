@@ -8,10 +8,7 @@
 #include "vx/vx_sha512.h"
 #include "vx/vx_util.h"
 
-#if __has_include("pdf/pdf_parser.h")
 #include "pdf/pdf_parser.h"
-#define PDF_SECURITY_HAVE_PARSER 1
-#endif
 
 static const unsigned char kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
                                            0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
@@ -275,17 +272,11 @@ VX_BOOL pdf_securityhandler_standard::ReadDict(pdf_dictionary* dict) {
 VX_BOOL pdf_securityhandler_standard::LoadDict(pdf_dictionary* dict) { return ReadDict(dict); }
 
 VX_BOOL pdf_securityhandler_standard::OnInit(pdf_parser* parser, pdf_dictionary* dict) {
-#ifdef PDF_SECURITY_HAVE_PARSER
   if (!parser) return FALSE;
   const vx_string& password = parser->GetPassword();
   VX_BOOL ok = OnInit(dict, password.GetPtr(), (uint32_t)password.GetLength(), parser->GetIDArray());
   m_pParser = parser;
   return ok;
-#else
-  (void)parser;
-  (void)dict;
-  return FALSE;
-#endif
 }
 
 VX_BOOL pdf_securityhandler_standard::OnInit(pdf_dictionary* dict, const unsigned char* password,

@@ -516,14 +516,8 @@ TEST(ParserVariants, QpdfRewritesOpenWithTheSameObjects) {
 // ---------------------------------------------------------------------------
 // Encrypted files
 // ---------------------------------------------------------------------------
-#if __has_include("pdf/pdf_security.h")
-#define HAVE_SECURITY_HANDLERS 1
-#endif
 
 TEST(ParserEncrypted, CorpusFileWithUserAndOwnerPassword) {
-#ifndef HAVE_SECURITY_HANDLERS
-  GTEST_SKIP() << "no security handlers in the engine yet";
-#else
   context_scope ctx;
   std::string path = Corpus("005-libreoffice-writer-password/libreoffice-writer-password.pdf");
   struct {
@@ -546,13 +540,9 @@ TEST(ParserEncrypted, CorpusFileWithUserAndOwnerPassword) {
     EXPECT_TRUE(o.parser()->GetPassword().IsEmpty());
     EXPECT_GT(LoadAllObjects(o.parser()), 0);
   }
-#endif
 }
 
 TEST(ParserEncrypted, QpdfEncryptedVariants) {
-#ifndef HAVE_SECURITY_HANDLERS
-  GTEST_SKIP() << "no security handlers in the engine yet";
-#else
   VX_REQUIRE_TOOL("qpdf");
   context_scope ctx;
   REQUIRE_FLATE();
@@ -592,15 +582,11 @@ TEST(ParserEncrypted, QpdfEncryptedVariants) {
       }
     }
   }
-#endif
 }
 
 // The metadata stream is decrypted unless EncryptMetadata is false, as the
 // format says; either way it reads as XML.
 TEST(ParserEncrypted, MetadataStreamReadsAsXml) {
-#ifndef HAVE_SECURITY_HANDLERS
-  GTEST_SKIP() << "no security handlers in the engine yet";
-#else
   VX_REQUIRE_TOOL("qpdf");
   context_scope ctx;
   REQUIRE_FLATE();
@@ -624,5 +610,4 @@ TEST(ParserEncrypted, MetadataStreamReadsAsXml) {
     std::string text((const char*)acc.GetData(), acc.GetSize());
     EXPECT_NE(text.find("<x:xmpmeta"), std::string::npos) << text.substr(0, 40);
   }
-#endif
 }
