@@ -203,7 +203,7 @@ bool CJPX_Decoder::Init(const VX_BYTE* src, VX_DWORD src_size, VX_BOOL use_color
   opj_image_comp_t* c = m_Image->comps;
   if (m_Image->numcomps == 3 && m_Image->color_space != OPJ_CLRSPC_SYCC && c[0].dx == c[0].dy &&
       c[1].dx != 1) {
-    // Subsampled chroma without a colour specification: Y, Cb, Cr.
+    // Subsampled chroma with no declared colour space: Y, Cb, Cr.
     m_Image->color_space = OPJ_CLRSPC_SYCC;
     color_sycc_to_rgb(m_Image);
   } else if (m_Image->numcomps <= 2) {
