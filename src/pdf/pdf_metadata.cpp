@@ -210,14 +210,11 @@ int pdf_metadata::GetXMPString(const vx_stringc& property, vx_wstring& value) {
     }
     vx_xml_element* prop = FindPropertyElement(desc, prefix, local);
     if (!prop) continue;
+    // Producers differ in the container they use (or write plain text):
+    // read whatever holds the value.
     vx_xml_element* holder = prop;
-    bool alt = property == "dc:title" || property == "dc:description";
-    if (alt || property == "dc:creator") {
-      vx_xml_element* c = ChildByLocal(prop, alt ? "Alt" : "Seq");
-      holder = c ? (alt ? DefaultItem(c) : ChildByLocal(c, "li")) : nullptr;
-      if (!holder) return -1;
-    } else if (vx_xml_element* c = Container(prop)) {
-      holder = ChildByLocal(c, "li");
+    if (vx_xml_element* c = Container(prop)) {
+      holder = IsTag(c, "Alt") ? DefaultItem(c) : ChildByLocal(c, "li");
       if (!holder) return -1;
     }
     value = TextOf(holder);
@@ -241,6 +238,11 @@ pdf_dictionary* pdf_metadata::GetOrCreateInfo() {
   if (parser && parser->GetTrailer()) parser->GetTrailer()->SetAtReference("Info", doc, num);
   m_pInfo = doc->GetInfo();
   return m_pInfo;
+}
+
+void pdf_metadata::SetFileStatus(int status, const vx_wstring& reason) {
+  if (!GetOrCreateInfo()) return;
+  m_pData->doc->SetFileStatus(status, reason);
 }
 
 void pdf_metadata::SetString(const vx_stringc& key, vx_wstring value) {
@@ -336,15 +338,23 @@ int pdf_metadata::SetXMPString(const vx_stringc& property, const vx_wstring& val
   }
   vx_xml_element* holder = prop;
   bool alt = property == "dc:title" || property == "dc:description";
-  if (alt) {
-    vx_xml_element* c = EnsureChild(prop, "rdf", "Alt");
-    holder = DefaultItem(c);
-    if (!holder) holder = NewItem(c, true);
-  } else if (property == "dc:creator") {
-    // One author text: the sequence becomes that one item.
-    vx_xml_element* c = EnsureChild(prop, "rdf", "Seq");
-    c->RemoveChildren();
-    holder = NewItem(c, true);
+  if (alt || property == "dc:creator") {
+    const char* kind = alt ? "Alt" : "Seq";
+    vx_xml_element* c = ChildByLocal(prop, kind);
+    if (!c) {
+      // Plain text or another container: replaced, never mixed with the
+      // new container.
+      prop->RemoveChildren();
+      c = EnsureChild(prop, "rdf", kind);
+    }
+    if (alt) {
+      holder = DefaultItem(c);
+      if (!holder) holder = NewItem(c, true);
+    } else {
+      // One author text: the sequence becomes that one item.
+      c->RemoveChildren();
+      holder = NewItem(c, true);
+    }
   } else if (vx_xml_element* c = Container(prop)) {
     // A list written by another producer (dc:subject as rdf:Bag): one item.
     c->RemoveChildren();

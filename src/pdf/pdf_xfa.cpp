@@ -224,6 +224,25 @@ int pdf_xfa_form::LoadForm(pdf_array* xfa) {
   return 1;
 }
 
+int pdf_xfa_form::LoadXFA(pdf_object* xfa) {
+  pdf_object* direct = xfa ? xfa->GetDirect() : nullptr;
+  if (direct && direct->GetType() == PDFOBJ_ARRAY) return LoadForm(static_cast<pdf_array*>(direct));
+  Reset();
+  if (!direct || direct->GetType() != PDFOBJ_STREAM) return 0;
+  // One stream holding the whole XDP document: its datasets element is
+  // edited in place within it.
+  pdf_stream* stream = static_cast<pdf_stream*>(direct);
+  pdf_stream_acc acc;
+  if (acc.LoadAllData(stream) && acc.GetSize()) m_Packet.AppendBlock(acc.GetData(), acc.GetSize());
+  Scan();
+  if (m_DataNode < 0) {
+    Reset();
+    return 0;
+  }
+  m_pDatasets = stream;
+  return 1;
+}
+
 // Records every element's byte ranges; 0 (nothing usable) unless the packet
 // is one well-formed root element with matching end tags.
 int pdf_xfa_form::Scan() {
@@ -347,11 +366,23 @@ int pdf_xfa_form::Scan() {
     return 0;
   }
   m_bParsed = 1;
-  // The data element: the root's first child named "data" in the XFA data
-  // namespace (declared on it or on the root).
-  for (int i = 1; i < m_Nodes.GetSize(); i++) {
+  // The datasets element: the root of a datasets packet, or the root's
+  // child of that name in a whole XDP document.
+  int datasets = -1;
+  for (int i = 0; i < m_Nodes.GetSize() && datasets < 0; i++) {
     const node& nd = m_Nodes[i];
-    if (nd.parent != 0) continue;
+    if (nd.parent > 0) continue;
+    const uint8_t* local;
+    int local_len;
+    LocalName(p + nd.name_start, nd.name_len, local, local_len);
+    if (local_len == 8 && memcmp(local, "datasets", 8) == 0) datasets = i;
+  }
+  if (datasets < 0) return 1;
+  // The data element: its first child named "data" in the XFA data
+  // namespace (declared on it or on an ancestor).
+  for (int i = datasets + 1; i < m_Nodes.GetSize(); i++) {
+    const node& nd = m_Nodes[i];
+    if (nd.parent != datasets) continue;
     const uint8_t* local;
     int local_len;
     LocalName(p + nd.name_start, nd.name_len, local, local_len);

@@ -487,3 +487,84 @@ TEST(Metadata, CorpusAgreesWithPdfinfo) {
   }
   EXPECT_GT(checked, 10);
 }
+
+TEST(Metadata, FileStatusCreatesInfoWhenMissing) {
+  VX_REQUIRE_TOOL("qpdf");
+  context_scope ctx;
+  std::string path = Scratch("filestatus.pdf");
+  ASSERT_TRUE(vxtest::WriteFile(path, Doc().data));
+  {
+    open_file in(path);
+    ASSERT_TRUE(in.ok());
+    ASSERT_FALSE(in.doc()->GetInfo());
+    pdf_metadata meta;
+    meta.LoadDoc(in.doc());
+    meta.SetFileStatus(PDF_FILESTATUS_VOID, L"entered in error");
+    ASSERT_TRUE(Save(in.doc(), path, PDFCREATE_INCREMENTAL));
+  }
+  EXPECT_EQ(QpdfProblems(path), "");
+  open_file back(path);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.doc()->GetFileStatus(), PDF_FILESTATUS_VOID);
+  EXPECT_EQ(U8(back.doc()->GetFileStatusReason()), "entered in error");
+}
+
+// Real files edited on both sides, saved incrementally (and with object
+// streams where the file has cross-reference streams), checked by qpdf,
+// xmllint and pdfinfo, and read back.
+TEST(Metadata, CorpusEditsSurviveIncrementalSaves) {
+  VX_REQUIRE_TOOL("qpdf");
+  context_scope ctx;
+  const char* files[] = {
+      "019-grayscale-image/grayscale-image.pdf",         // no Info
+      "001-trivial/minimal-document.pdf",                // cross-reference stream
+      "020-xmp/output_with_metadata_pymupdf.pdf",        // packet with plain dc:description
+      "021-pdfa/crazyones-pdfa.pdf",                     // PDF/A packet
+      "012-libreoffice-form/libreoffice-form.pdf",       // form
+  };
+  for (const char* rel : files) {
+    SCOPED_TRACE(rel);
+    open_file probe(Corpus(rel));
+    ASSERT_TRUE(probe.ok());
+    std::vector<uint32_t> flag_sets = {PDFCREATE_INCREMENTAL};
+    if (probe.parser->IsXRefStream()) flag_sets.push_back(PDFCREATE_INCREMENTAL | PDFCREATE_OBJECTSTREAM);
+    std::string before = MetadataPacket(probe.doc());
+    for (uint32_t flags : flag_sets) {
+      std::string path = Scratch("corpus-edit.pdf");
+      ASSERT_TRUE(vxtest::WriteFile(path, pdfopen::ReadAll(Corpus(rel))));
+      {
+        open_file in(path);
+        ASSERT_TRUE(in.ok());
+        pdf_metadata meta;
+        meta.LoadDoc(in.doc());
+        meta.SetString("Title", L"Edited \x00E9", L"Edited \x00E9");
+        meta.SetString("Subject", L"Subj", L"Subj");
+        meta.UpdateBeforeSave(1, 1, pdf_datetime(2025, 6, 1, 12, 0, 0, 2, 0));
+        ASSERT_TRUE(Save(in.doc(), path, flags));
+      }
+      EXPECT_EQ(QpdfProblems(path), "");
+      open_file back(path);
+      ASSERT_TRUE(back.ok());
+      pdf_metadata meta;
+      meta.LoadDoc(back.doc());
+      EXPECT_EQ(Get(meta, "Title"), "Edited \xC3\xA9");
+      EXPECT_EQ(GetXmp(meta, "dc:title"), "Edited \xC3\xA9");
+      EXPECT_EQ(GetXmp(meta, "dc:description"), "Subj");
+      EXPECT_EQ(Get(meta, "CompleteStatus"), "1");
+      std::string packet = MetadataPacket(back.doc());
+      if (vxtest::HaveTool("xmllint")) EXPECT_EQ(XmllintProblems(packet), "");
+      // What the packet held before is still there.
+      if (before.find("pdfaid:part") != std::string::npos) EXPECT_NE(packet.find("pdfaid:part"), std::string::npos);
+      if (before.find("pdfx:Style") != std::string::npos) {
+        EXPECT_NE(packet.find("<pdfx:Style>FooBarStyle</pdfx:Style>"), std::string::npos);
+        EXPECT_EQ(Count(packet, "This is a text"), 0u);  // replaced, not mixed in
+      }
+      if (vxtest::HaveTool("pdfinfo")) {
+        std::string out;
+        vxtest::RunCommand("pdfinfo -enc UTF-8 " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
+        EXPECT_EQ(PdfinfoValue(out, "Title"), "Edited \xC3\xA9");
+        EXPECT_EQ(PdfinfoValue(out, "Subject"), "Subj");
+      }
+    }
+  }
+}

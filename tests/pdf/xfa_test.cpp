@@ -225,3 +225,39 @@ TEST(XfaForm, SetSurvivesIncrementalSaveAndReopen) {
   EXPECT_EQ(U8(form.GetFieldValue(L"form1.note")), "a < b & c  ");
   EXPECT_EQ(U8(form.GetFieldValue(L"form1.name")), "Alice  ");
 }
+
+// "XFA" as one stream holding the whole XDP document: the datasets element
+// inside it is read and edited in place; an array goes to LoadForm.
+TEST(XfaForm, WholeXdpStream) {
+  context_scope ctx;
+  std::string fixture = Fixture();
+  std::string datasets = fixture.substr(fixture.find('\n') + 1);  // without the XML declaration
+  std::string xdp = "<?xml version=\"1.0\"?>\n<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">\n"
+                    "<template xmlns=\"http://www.xfa.org/schema/xfa-template/2.8/\"><subform name=\"form1\"/></template>\n" +
+                    datasets + "</xdp:xdp>\n";
+  std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /XFA 4 0 R >> >>",
+      "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      StreamBody(xdp),
+  };
+  opened in(BuildPdf(bodies).data);
+  ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+  pdf_object* value = in.doc()->GetRoot()->GetDict("AcroForm")->GetElement("XFA");
+  pdf_xfa_form form;
+  ASSERT_EQ(form.LoadXFA(value), 1);
+  EXPECT_EQ(U8(form.GetFieldValue(L"form1.field[1]")), "second");
+  ASSERT_EQ(form.SetFieldValue(L"form1.field[1]", L"whole"), 1);
+  EXPECT_EQ(StreamData(form.GetDatasetsStream()), ReplaceOnce(xdp, "<field>second</field>", "<field>whole</field>"));
+  EXPECT_EQ(form.LoadXFA(nullptr), 0);
+  // An XDP stream without datasets is not a data source.
+  opened bare(BuildPdf({bodies[0], bodies[1], bodies[2], StreamBody("<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"/>")}).data);
+  ASSERT_EQ(bare.result(), PDFPARSE_ERROR_SUCCESS);
+  EXPECT_EQ(form.LoadXFA(bare.doc()->GetRoot()->GetDict("AcroForm")->GetElement("XFA")), 0);
+  EXPECT_EQ(form.SetFieldValue(L"form1.field", L"x"), 0);
+  // The array form through the same entry point.
+  opened arr(XfaPdf(fixture).data);
+  ASSERT_EQ(arr.result(), PDFPARSE_ERROR_SUCCESS);
+  EXPECT_EQ(form.LoadXFA(arr.doc()->GetRoot()->GetDict("AcroForm")->GetElement("XFA")), 1);
+  EXPECT_EQ(U8(form.GetFieldValue(L"form1.field[0]")), "first");
+}

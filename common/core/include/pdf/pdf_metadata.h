@@ -62,6 +62,9 @@ class pdf_metadata : public vx_object {
   // The Info dictionary, created (and referred to from the trailer) when
   // missing. Null before LoadDoc.
   pdf_dictionary* GetOrCreateInfo();
+  // The document's file status ("FileStatus", "FileStatusReason"), with the
+  // Info dictionary created first when the document has none.
+  void SetFileStatus(int status, const vx_wstring& reason);
   // 1 when the XMP packet has changes not yet written back.
   int IsModified() const;
 

@@ -27,6 +27,11 @@ class pdf_xfa_form : public vx_object {
   // loads it. 1 when a datasets stream was found, else 0. A packet that is
   // not well-formed XML is found (1) but neither read nor written.
   int LoadForm(pdf_array* xfa);
+  // The interactive-form dictionary's "XFA" value as found: an array of
+  // packets (as LoadForm), or one stream holding the whole XDP document,
+  // whose datasets element is then read and edited within it (1 only when
+  // it has a data element).
+  int LoadXFA(pdf_object* xfa);
 
   // The text of the addressed element (its own text and CDATA, entities
   // decoded); empty when there is no packet, no data element or no such
@@ -41,7 +46,7 @@ class pdf_xfa_form : public vx_object {
   // element, or when a path segment is not usable as an element name.
   int SetFieldValue(const vx_wstring& path, const vx_wstring& value);
 
-  // The datasets stream (owned by the document) or null; the packet bytes.
+  // The stream holding the data (owned by the document) or null; its bytes.
   pdf_stream* GetDatasetsStream() const { return m_pDatasets; }
   const vx_binary_buf& GetPacket() const { return m_Packet; }
   // 1 when the packet was read as well-formed XML with a data element.
