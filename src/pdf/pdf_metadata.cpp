@@ -2,11 +2,13 @@
 // preferences.
 #include "pdf/pdf_metadata.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_stream_acc.h"
+#include "vx/vx_buffer.h"
 #include "vx/vx_xml.h"
 
 namespace {
@@ -127,6 +129,74 @@ void SplitProperty(const vx_stringc& property, vx_string& prefix, vx_string& loc
   local = vx_string(property.GetCStr() + colon + 1, property.GetLength() - colon - 1);
 }
 
+bool IsXmlSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void AppendEscaped(vx_binary_buf& out, const uint8_t* p, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    if (p[i] == '&') out.AppendBlock("&amp;", 5);
+    else if (p[i] == '<') out.AppendBlock("&lt;", 4);
+    else if (p[i] == '>') out.AppendBlock("&gt;", 4);
+    else out.AppendByte(p[i]);
+  }
+}
+
+// The element parser drops CDATA sections and the leading white space of
+// text; a packet is rewritten whole, so both are turned into character data
+// it keeps: CDATA text escaped, leading white space of a text run that holds
+// more than white space written as character references. Comments,
+// processing instructions and markup are copied unchanged.
+void KeepTextForParser(const uint8_t* p, size_t n, vx_binary_buf& out) {
+  size_t i = 0;
+  while (i < n) {
+    if (p[i] == '<') {
+      const char* end = nullptr;
+      size_t skip = 0;
+      if (n - i >= 9 && memcmp(p + i, "<![CDATA[", 9) == 0) {
+        size_t j = i + 9;
+        while (j + 3 <= n && memcmp(p + j, "]]>", 3) != 0) j++;
+        if (j + 3 > n) j = n;
+        AppendEscaped(out, p + i + 9, j - i - 9);
+        i = j + 3 > n ? n : j + 3;
+        continue;
+      }
+      if (n - i >= 4 && memcmp(p + i, "<!--", 4) == 0) end = "-->", skip = 4;
+      else if (n - i >= 2 && p[i + 1] == '?') end = "?>", skip = 2;
+      size_t j = i + (skip ? skip : 1);
+      if (end) {
+        size_t el = strlen(end);
+        while (j + el <= n && memcmp(p + j, end, el) != 0) j++;
+        j = j + el > n ? n : j + el;
+      } else {
+        uint8_t quote = 0;
+        while (j < n && (quote || p[j] != '>')) {
+          if (quote && p[j] == quote) quote = 0;
+          else if (!quote && (p[j] == '"' || p[j] == '\'')) quote = p[j];
+          j++;
+        }
+        if (j < n) j++;
+      }
+      out.AppendBlock(p + i, j - i);
+      i = j;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && p[j] != '<') j++;
+    size_t lead = i;
+    while (lead < j && IsXmlSpace(p[lead])) lead++;
+    if (lead < j) {
+      for (size_t k = i; k < lead; k++) {
+        char ref[8];
+        int len = snprintf(ref, sizeof(ref), "&#x%X;", p[k]);
+        out.AppendBlock(ref, (size_t)len);
+      }
+      out.AppendBlock(p + lead, j - lead);
+    } else {
+      out.AppendBlock(p + i, j - i);
+    }
+    i = j;
+  }
+}
+
 const char kPacketHeader[] = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n";
 const char kPacketTrailer[] = "<?xpacket end=\"w\"?>";
 
@@ -166,8 +236,11 @@ void pdf_metadata::LoadDoc(pdf_document* pDoc) {
   pdf_stream_acc acc;
   VX_BOOL loaded = acc.LoadAllData(stream);
   if (loaded && acc.GetSize()) {
+    vx_binary_buf text;
+    KeepTextForParser(acc.GetData(), acc.GetSize(), text);
     // Trailing spaces of values are data: keep them.
-    m_pData->root = vx_xml_element::Parse(acc.GetData(), acc.GetSize(), 1);
+    if (text.GetSize())
+      m_pData->root = vx_xml_element::Parse(text.GetBuffer(), (unsigned)text.GetSize(), 1);
   }
   vx_xml_element* root = m_pData->root;
   if (root) {

@@ -97,6 +97,12 @@ TEST(FdfDocument, FixtureRoundTripsThroughBufferAndFile) {
   EXPECT_EQ(Fields(*back), got);
   ASSERT_TRUE(back->GetIndirectObject(2));
   EXPECT_EQ(U8(back->GetIndirectObject(2)->GetUnicodeText()), "caf\xC3\xA9 (au lait)");
+  // Streams keep their data.
+  pdf_dictionary* js = back->GetFDFDict()->GetDict("JavaScript");
+  ASSERT_TRUE(js);
+  pdf_object* after = js->GetElementValue("After");
+  ASSERT_TRUE(after && after->GetType() == PDFOBJ_STREAM);
+  EXPECT_EQ(StreamData(static_cast<pdf_stream*>(after)), "app.alert(\"done\");\n");
   // Writing is stable: the second text equals the first.
   EXPECT_EQ(WriteText(*back), text);
 

@@ -568,3 +568,38 @@ TEST(Metadata, CorpusEditsSurviveIncrementalSaves) {
     }
   }
 }
+
+// Rewriting a packet keeps the values the element parser would drop: CDATA
+// text and leading white space.
+TEST(Metadata, RewriteKeepsCdataAndLeadingSpaces) {
+  context_scope ctx;
+  const char packet[] =
+      "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><!-- a > comment -->\n"
+      " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "  <rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+      "   <pdf:Producer><![CDATA[a < b & ]]>]</pdf:Producer>\n"
+      "   <xmp:CreatorTool>  \tlead</xmp:CreatorTool>\n"
+      "   <pdf:Keywords attr=\"x>y\">k</pdf:Keywords>\n"
+      "  </rdf:Description>\n"
+      " </rdf:RDF>\n"
+      "</x:xmpmeta>\n"
+      "<?xpacket end=\"w\"?>";
+  opened in(Doc("/Metadata 4 0 R", "", {StreamBody(packet)}).data);
+  ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+  {
+    pdf_metadata meta;
+    meta.LoadDoc(in.doc());
+    EXPECT_EQ(GetXmp(meta, "pdf:Producer"), "a < b & ]");
+    EXPECT_EQ(GetXmp(meta, "xmp:CreatorTool"), "  \tlead");
+    meta.SetString("Title", L"t", L"t");
+  }
+  std::string written = MetadataPacket(in.doc());
+  if (vxtest::HaveTool("xmllint")) EXPECT_EQ(XmllintProblems(written), "");
+  pdf_metadata meta;
+  meta.LoadDoc(in.doc());
+  EXPECT_EQ(GetXmp(meta, "pdf:Producer"), "a < b & ]");
+  EXPECT_EQ(GetXmp(meta, "xmp:CreatorTool"), "  \tlead");
+  EXPECT_EQ(GetXmp(meta, "pdf:Keywords"), "k");
+  EXPECT_EQ(GetXmp(meta, "dc:title"), "t");
+}
