@@ -301,14 +301,20 @@ pdf_dictionary* pdf_metadata::GetOrCreateInfo() {
   pdf_document* doc = m_pData->doc;
   if (!doc) return nullptr;
   if (doc->GetInfo()) return m_pInfo = doc->GetInfo();
-  pdf_dictionary* info = new pdf_dictionary;
+  pdf_parser* parser = doc->GetParser();
+  pdf_dictionary* trailer = parser ? parser->GetTrailer() : nullptr;
+  // A trailer may hold Info as a direct dictionary, which the document does
+  // not take: its entries move into the new indirect one.
+  pdf_object* old = trailer ? trailer->GetElement("Info") : nullptr;
+  pdf_dictionary* info = nullptr;
+  if (old && old->GetType() == PDFOBJ_DICTIONARY) info = static_cast<pdf_dictionary*>(old->Clone());
+  if (!info) info = new pdf_dictionary;
   uint32_t num = doc->AddIndirectObject(info);
   if (!num) return nullptr;
   doc->SetInfoObjNum((int)num);
   // The writer copies the opened file's trailer: refer to the new Info there
   // so full and incremental saves both carry it.
-  pdf_parser* parser = doc->GetParser();
-  if (parser && parser->GetTrailer()) parser->GetTrailer()->SetAtReference("Info", doc, num);
+  if (trailer) trailer->SetAtReference("Info", doc, num);
   m_pInfo = doc->GetInfo();
   return m_pInfo;
 }

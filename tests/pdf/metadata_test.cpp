@@ -3,6 +3,8 @@
 // by qpdf and read back, corpus files against pdfinfo; viewer preferences.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -120,7 +122,9 @@ TEST(ViewerPreferences, DirectionAndPrintScaling) {
 TEST(Metadata, NewInfoAndPacketSurviveSaves) {
   VX_REQUIRE_TOOL("qpdf");
   context_scope ctx;
-  const char* trailers[] = {"", "/Info 9 0 R", "/Info 4 0 R"};  // none, missing object, not a dictionary
+  // None, a missing object, not a dictionary, a direct dictionary (its
+  // entries are kept).
+  const char* trailers[] = {"", "/Info 9 0 R", "/Info 4 0 R", "/Info << /Keywords (direct) >>"};
   for (const char* trailer : trailers) {
     for (uint32_t flags : {0u, (uint32_t)PDFCREATE_INCREMENTAL, (uint32_t)(PDFCREATE_INCREMENTAL | PDFCREATE_OBJECTSTREAM)}) {
       SCOPED_TRACE(std::string(trailer) + " flags " + std::to_string(flags));
@@ -154,6 +158,7 @@ TEST(Metadata, NewInfoAndPacketSurviveSaves) {
       pdf_metadata meta;
       meta.LoadDoc(back.doc());
       EXPECT_EQ(Get(meta, "Title"), "Info title");
+      EXPECT_EQ(Get(meta, "Keywords"), strstr(trailer, "direct") ? "direct" : "<none>");
       EXPECT_EQ(Get(meta, "CompleteStatus"), "1");
       EXPECT_EQ(Get(meta, "CompleteDate"), "D:20240305080910+08'00'");
       EXPECT_EQ(GetXmp(meta, "dc:title"), "XMP title");
