@@ -21,9 +21,11 @@ inline std::string StreamBody(const std::string& data, const std::string& dict =
 inline std::string Scratch(const std::string& name) { return vxtest::ScratchDir() + "/" + name; }
 
 // qpdf --check output; empty when clean (no errors, no warnings).
-inline std::string QpdfProblems(const std::string& path) {
+inline std::string QpdfProblems(const std::string& path, const std::string& password = "") {
   std::string out;
-  int rc = vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(path) + " 2>&1", &out);
+  std::string cmd = "qpdf --check ";
+  if (!password.empty()) cmd += "--password=" + vxtest::ShellQuote(password) + " ";
+  int rc = vxtest::RunCommand(cmd + vxtest::ShellQuote(path) + " 2>&1", &out);
   if (rc == 0 && out.find("WARNING") == std::string::npos) return "";
   return out.empty() ? "qpdf failed" : out;
 }
@@ -39,8 +41,9 @@ inline std::string XmllintProblems(const std::string& xml, const std::string& na
 
 // A document opened from a file on disk.
 struct open_file {
-  explicit open_file(const std::string& path) {
+  explicit open_file(const std::string& path, const std::string& password = "") {
     parser.reset(new pdf_parser);
+    if (!password.empty()) parser->SetPassword(password.c_str());
     result = parser->StartParse(path.c_str());
   }
   pdf_document* doc() const { return parser->GetDocument(); }

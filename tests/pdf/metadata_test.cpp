@@ -608,3 +608,39 @@ TEST(Metadata, RewriteKeepsCdataAndLeadingSpaces) {
   EXPECT_EQ(GetXmp(meta, "pdf:Keywords"), "k");
   EXPECT_EQ(GetXmp(meta, "dc:title"), "t");
 }
+
+// An encrypted file without Info: the new Info and packet are encrypted on
+// save and read back with the password.
+TEST(Metadata, EncryptedFileEditsSurviveIncrementalSave) {
+  VX_REQUIRE_TOOL("qpdf");
+  context_scope ctx;
+  const std::string password = "openpassword";
+  std::string path = Scratch("encrypted.pdf");
+  ASSERT_TRUE(vxtest::WriteFile(path, pdfopen::ReadAll(Corpus("005-libreoffice-writer-password/libreoffice-writer-password.pdf"))));
+  {
+    open_file in(path, password);
+    ASSERT_TRUE(in.ok());
+    pdf_metadata meta;
+    meta.LoadDoc(in.doc());
+    meta.SetString("Title", L"Secret title", L"Secret XMP");
+    meta.UpdateBeforeSave(1, 0, pdf_datetime(2025, 1, 1, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(Save(in.doc(), path, PDFCREATE_INCREMENTAL));
+  }
+  EXPECT_EQ(QpdfProblems(path, password), "");
+  std::string data = pdfopen::ReadAll(path);
+  // Info strings are encrypted. (The writer stores a rewritten metadata
+  // stream as plain text; both forms are read back.)
+  EXPECT_EQ(data.find("Secret title"), std::string::npos);
+  open_file back(path, password);
+  ASSERT_TRUE(back.ok());
+  pdf_metadata meta;
+  meta.LoadDoc(back.doc());
+  EXPECT_EQ(Get(meta, "Title"), "Secret title");
+  EXPECT_EQ(GetXmp(meta, "dc:title"), "Secret XMP");
+  EXPECT_EQ(Get(meta, "CompleteStatus"), "0");
+  if (vxtest::HaveTool("pdfinfo")) {
+    std::string out;
+    vxtest::RunCommand("pdfinfo -upw " + password + " " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
+    EXPECT_EQ(PdfinfoValue(out, "Title"), "Secret title");
+  }
+}
