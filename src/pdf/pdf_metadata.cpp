@@ -9,7 +9,9 @@
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_stream_acc.h"
 #include "vx/vx_buffer.h"
+#include "vx/vx_stream.h"
 #include "vx/vx_xml.h"
+#include "vx/vx_xml2.h"
 
 namespace {
 
@@ -245,6 +247,15 @@ void pdf_metadata::LoadDoc(pdf_document* pDoc) {
   vx_xml_element* root = m_pData->root;
   if (root) {
     m_pData->rdf = IsTag(root, "RDF") ? root : ChildByLocal(root, "RDF");
+    // The element parser reads broken XML leniently; rewriting what it made
+    // of such a packet could lose parts of it, so only a well-formed packet
+    // is ever rewritten.
+    vxi_stream_reader* reader =
+        vxi_stream_reader::CreateMemoryStreamReader(const_cast<unsigned char*>(acc.GetData()), acc.GetSize(), 0);
+    vxi_xml2_doc* checked = reader ? vxi_xml2_doc::Parse(reader) : nullptr;
+    if (!checked) m_pData->unreadable = 1;
+    delete checked;
+    delete reader;
   } else if (!loaded || acc.GetSize()) {
     m_pData->unreadable = 1;
   }

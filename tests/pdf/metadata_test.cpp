@@ -314,6 +314,10 @@ TEST(Metadata, UnreadablePacketIsLeftAlone) {
   const std::string packets[] = {
       "not xml at all",
       std::string("\xFE\xFF\0<\0x", 6),  // UTF-16
+      // Read leniently, but not well-formed.
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+      "<rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>x<dc:source>y</rdf:Description>"
+      "</rdf:RDF></x:xmpmeta>",
   };
   for (const std::string& packet : packets) {
     opened in(Doc("/Metadata 4 0 R", "/Info 5 0 R", {StreamBody(packet), "<< /Title (Old) >>"}).data);
@@ -642,5 +646,42 @@ TEST(Metadata, EncryptedFileEditsSurviveIncrementalSave) {
     std::string out;
     vxtest::RunCommand("pdfinfo -upw " + password + " " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
     EXPECT_EQ(PdfinfoValue(out, "Title"), "Secret title");
+  }
+}
+
+// Truncated and mutated packets: loading, reading and rewriting never
+// crash, and a rewritten packet is well-formed enough to load again.
+TEST(Metadata, TruncatedAndMutatedPacketsAreHandled) {
+  context_scope ctx;
+  std::string base = kTwoDescriptions;
+  std::vector<std::string> packets;
+  for (size_t n = 1; n < base.size(); n += 5) packets.push_back(base.substr(0, n));
+  const char bytes[] = {'<', '>', '/', '"', '&', ']', '!', '?', ' ', '['};
+  uint32_t seed = 777;
+  for (int i = 0; i < 200; i++) {
+    seed = seed * 1103515245u + 12345u;
+    std::string m = base;
+    m[(seed >> 8) % m.size()] = bytes[(seed >> 20) % sizeof(bytes)];
+    packets.push_back(m);
+  }
+  for (const std::string& packet : packets) {
+    opened in(Doc("/Metadata 4 0 R", "", {StreamBody(packet)}).data);
+    ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+    vx_wstring v;
+    bool wrote;
+    {
+      pdf_metadata meta;
+      meta.LoadDoc(in.doc());
+      meta.GetString("Title", v);
+      meta.GetXMPString("dc:creator", v);
+      wrote = meta.SetXMPString("dc:title", L"after") != 0;
+    }
+    if (!wrote) {
+      EXPECT_EQ(MetadataPacket(in.doc()), packet);
+      continue;
+    }
+    pdf_metadata meta;
+    meta.LoadDoc(in.doc());
+    EXPECT_EQ(GetXmp(meta, "dc:title"), "after");
   }
 }

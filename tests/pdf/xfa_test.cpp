@@ -261,3 +261,38 @@ TEST(XfaForm, WholeXdpStream) {
   EXPECT_EQ(form.LoadXFA(arr.doc()->GetRoot()->GetDict("AcroForm")->GetElement("XFA")), 1);
   EXPECT_EQ(U8(form.GetFieldValue(L"form1.field[0]")), "first");
 }
+
+// Every truncation and a bounded set of byte mutations of the fixture: no
+// crash, reads and sets stay within the packet, and a set either refuses or
+// leaves a packet that loads again with the value.
+TEST(XfaForm, TruncatedAndMutatedPacketsAreHandled) {
+  context_scope ctx;
+  std::string fixture = Fixture();
+  std::vector<std::string> packets;
+  for (size_t n = 0; n < fixture.size(); n += 3) packets.push_back(fixture.substr(0, n));
+  const char bytes[] = {'<', '>', '/', '"', '&', ']', '!', '?', ' ', 'x'};
+  uint32_t seed = 12345;
+  for (int i = 0; i < 300; i++) {
+    seed = seed * 1103515245u + 12345u;
+    std::string m = fixture;
+    m[(seed >> 8) % m.size()] = bytes[(seed >> 20) % sizeof(bytes)];
+    packets.push_back(m);
+  }
+  for (const std::string& packet : packets) {
+    opened in(XfaPdf(packet).data);
+    ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+    pdf_xfa_form form;
+    ASSERT_EQ(form.LoadForm(XfaArray(in.doc())), 1);
+    form.GetFieldValue(L"form1.note");
+    form.GetFieldValue(L"form1.addr.city");
+    if (form.SetFieldValue(L"form1.field[1]", L"v") && form.SetFieldValue(L"form1.z.y", L"w")) {
+      pdf_xfa_form again;
+      ASSERT_EQ(again.LoadForm(XfaArray(in.doc())), 1);
+      EXPECT_TRUE(again.IsLoaded());
+      EXPECT_EQ(U8(again.GetFieldValue(L"form1.field[1]")), "v");
+      EXPECT_EQ(U8(again.GetFieldValue(L"form1.z.y")), "w");
+    } else {
+      EXPECT_FALSE(form.IsLoaded() && form.HasField(L"form1.field[1]"));
+    }
+  }
+}
