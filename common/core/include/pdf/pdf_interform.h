@@ -1,0 +1,188 @@
+// The document's interactive form as far as the object layer needs it: the
+// field hierarchy under the catalog's "AcroForm" dictionary, indexed by full
+// field name, with one pdf_form_field per full name and one pdf_form_control
+// per widget annotation. Action and metadata code use it to find every field
+// and widget (shared actions, completion status); the form engine builds on
+// these classes.
+//
+// Hostile hierarchies end: dictionaries deeper than 32 levels are ignored, a
+// dictionary is loaded once per form, "Parent" chains are followed at most
+// 64 steps, and fields deeper than 32 levels of the name tree are neither
+// counted nor reachable by index (the form still owns and frees them).
+#ifndef PDF_INTERFORM_H
+#define PDF_INTERFORM_H
+
+#include "pdf/pdf_action.h"
+#include "pdf/pdf_objects.h"
+#include "vx/vx_array.h"
+#include "vx/vx_map.h"
+#include "vx/vx_string.h"
+
+class pdf_document;
+class pdf_interactive_form;
+class pdf_form_field;
+class pdf_form_control;
+
+// Field flags (Ff) the object layer reads.
+#define PDF_FIELDFLAG_READONLY 0x1
+#define PDF_FIELDFLAG_REQUIRED 0x2
+#define PDF_FIELDFLAG_NOEXPORT 0x4
+
+// The full name of any dictionary: the "T" texts of it and its "Parent"
+// chain joined by "."; dictionaries without "T" (or with an empty one) add
+// nothing.
+vx_wstring PDF_GetFullName(const pdf_dictionary* dict);
+
+// An inheritable field attribute: the key's value in the dictionary or the
+// nearest ancestor of its "Parent" chain that has it (references followed).
+pdf_object* PDF_GetFieldAttr(const pdf_dictionary* dict, const vx_stringc& key);
+
+// Tree of partial field names. A node standing for a field carries it; a
+// node owns its children, never the fields.
+class pdf_field_tree : public vx_object {
+ public:
+  struct _Node {
+    _Node* m_pParent;
+    vx_array_tmpl<_Node*> m_Children;
+    vx_wstring m_csShortName;
+    pdf_form_field* m_pField;
+  };
+
+  pdf_field_tree();
+  ~pdf_field_tree();
+  pdf_field_tree(const pdf_field_tree&) = delete;
+  pdf_field_tree& operator=(const pdf_field_tree&) = delete;
+
+  // Creates the path's missing nodes and sets the field on the last one. A
+  // name that is empty or begins with "." stores nothing (returns 0).
+  VX_BOOL SetField(const vx_wstring& name, pdf_form_field* field);
+  pdf_form_field* GetField(const vx_wstring& name) const;
+  // The node the path leads to (the root for a name beginning with "."),
+  // null for an empty name or a partial name without a node.
+  _Node* FindNode(const vx_wstring& name) const;
+  // Unlinks and deletes the path's node and everything below it; returns the
+  // field it carried.
+  pdf_form_field* RemoveField(const vx_wstring& name);
+  void RemoveAll();
+
+  // Fields at and below a node, in index order (pre-order, children in
+  // insertion order, a field hiding what lies below it; 32 levels at most).
+  int CountFields(const _Node* node) const;
+  pdf_form_field* GetFieldByIndex(const _Node* node, int index) const;
+
+  const _Node* GetRoot() const { return &m_Root; }
+
+ private:
+  _Node* Lookup(const _Node* parent, const vx_wstringc& name) const;
+  _Node* Walk(const vx_wstring& name, VX_BOOL create) const;
+  static void DeleteNode(_Node* node);
+
+  _Node m_Root;
+};
+
+// One terminal field: its dictionary and its widgets in the order found.
+class pdf_form_field : public vx_object {
+ public:
+  pdf_form_field(pdf_interactive_form* form, pdf_dictionary* dict);
+
+  pdf_interactive_form* GetInterForm() const { return m_pForm; }
+  pdf_dictionary* GetFieldDict() const { return m_pDict; }
+  vx_wstring GetFullName() const { return PDF_GetFullName(m_pDict); }
+  // Inherited "Ff" (0 when absent) and "FT" (empty when absent).
+  uint32_t GetFieldFlags() const;
+  vx_string GetFieldTypeName() const;
+
+  int CountControls() const { return m_ControlList.GetSize(); }
+  pdf_form_control* GetControl(int index) const;
+  int GetControlIndex(const pdf_form_control* control) const { return m_ControlList.Find((pdf_form_control*)control); }
+
+  // The field's "AA" dictionary, inherited through the "Parent" chain; null
+  // when none.
+  pdf_aaction GetAdditionalAction() const;
+
+  pdf_interactive_form* m_pForm;
+  pdf_dictionary* m_pDict;
+  vx_array_tmpl<pdf_form_control*> m_ControlList;
+};
+
+// One widget annotation and its field.
+class pdf_form_control : public vx_object {
+ public:
+  pdf_form_control(pdf_interactive_form* form, pdf_form_field* field, pdf_dictionary* widget)
+      : m_pForm(form), m_pField(field), m_pWidgetDict(widget) {}
+
+  pdf_interactive_form* GetInterForm() const { return m_pForm; }
+  pdf_form_field* GetField() const { return m_pField; }
+  pdf_dictionary* GetWidget() const { return m_pWidgetDict; }
+
+  // The widget's own "AA" when it has the key, else its field's inherited
+  // one; null when none.
+  pdf_aaction GetAdditionalAction() const;
+
+  pdf_interactive_form* m_pForm;
+  pdf_form_field* m_pField;
+  pdf_dictionary* m_pWidgetDict;
+};
+
+class pdf_interactive_form : public vx_object {
+ public:
+  // Loads the field hierarchy once. The form owns its field and control
+  // objects; the dictionaries stay the document's.
+  explicit pdf_interactive_form(pdf_document* doc, int bGenerateAP = 0);
+  ~pdf_interactive_form();
+  pdf_interactive_form(const pdf_interactive_form&) = delete;
+  pdf_interactive_form& operator=(const pdf_interactive_form&) = delete;
+
+  pdf_document* GetDocument() const { return m_pDocument; }
+  pdf_dictionary* GetFormDict() const { return m_pFormDict; }
+
+  // Non-zero when the catalog has an "AcroForm" dictionary.
+  VX_BOOL HasForm() const { return m_pFormDict != nullptr; }
+
+  // Non-zero when the form counts as completed: form filling is not allowed
+  // (neither the annotation bit 0x20 nor the fill-form bit 0x100 of the user
+  // permissions survives, certification with DocMDP P 1 clearing both, P 2
+  // clearing 0x20), or every field still open for input has been dealt
+  // with. A field is open unless read-only (Ff bit 1, inherited) or marked
+  // not applicable or void in the Info dictionary's "FieldStates". An open
+  // signature field is dealt with when signed (V with a ByteRange array and
+  // non-empty Contents) or marked "FakeField" in its private "Tabrix"
+  // dictionary; any other open field only when it takes handwriting ("HW" in
+  // "Tabrix") and its last recorded value was handwriting ("HW" of its
+  // "FieldStates" entry). Field values themselves are not looked at.
+  VX_BOOL IsFormCompleted() const;
+
+  // Fields at or below the node of a full name (all fields for an empty
+  // name); 0 when the name matches no node.
+  int CountFields(const vx_wstring& name = vx_wstring()) const;
+  // The field at the index in CountFields order; null when nothing matches.
+  pdf_form_field* GetField(unsigned int index, const vx_wstring& name = vx_wstring()) const;
+  // The field registered under the dictionary's full name.
+  pdf_form_field* GetFieldByDict(const pdf_dictionary* dict) const;
+
+  // All controls (empty name) or those of the field with that full name.
+  int CountControls(const vx_wstring& name = vx_wstring()) const;
+  pdf_form_control* GetControl(unsigned int index, const vx_wstring& name) const;
+  pdf_form_control* GetControlByDict(const pdf_dictionary* widget) const;
+
+  // The Info "FieldStates" entry of a full name (the key is the MD5 hex of
+  // the name's UTF-8 bytes); null when absent.
+  pdf_dictionary* GetFieldStateEntry(const vx_wstring& full_name) const;
+
+ protected:
+  void LoadField(pdf_dictionary* dict, int depth);
+  pdf_form_field* AddTerminalField(pdf_dictionary* dict);
+  pdf_form_control* AddControl(pdf_form_field* field, pdf_dictionary* widget);
+  VX_BOOL IsFieldDealtWith(const pdf_form_field* field) const;
+  uint32_t GetFillPermissions() const;
+
+  pdf_document* m_pDocument;
+  int m_bGenerateAP;
+  pdf_dictionary* m_pFormDict;
+  vx_ptr2ptr_map m_ControlMap;      // widget dictionary -> control (owned)
+  pdf_field_tree* m_pFieldTree;     // owned
+  vx_array_tmpl<pdf_form_field*> m_AllFields;  // every field made (owned)
+  vx_ptr2ptr_map m_Loaded;          // dictionaries already loaded
+};
+
+#endif  // PDF_INTERFORM_H

@@ -1,0 +1,386 @@
+// The interactive form's field hierarchy: loading, the name tree, fields,
+// widgets and the completion rule.
+#include "pdf/pdf_interform.h"
+
+#include <vector>
+
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_text.h"
+#include "vx/vx_util.h"
+
+namespace {
+
+// Field hierarchies and name trees deeper than this are ignored.
+const int kMaxDepth = 32;
+// "Parent" chains longer than this are cut (real forms nest a few levels).
+const int kMaxParents = 64;
+
+// Permission bits that allow filling a form: annotations, fill forms.
+const uint32_t kFillBits = 0x20 | 0x100;
+
+}  // namespace
+
+vx_wstring PDF_GetFullName(const pdf_dictionary* dict) {
+  vx_wstring result;
+  for (int steps = 0; dict && steps < kMaxParents; steps++) {
+    vx_wstring part = dict->GetUnicodeText("T");
+    if (!part.IsEmpty()) {
+      if (result.IsEmpty()) {
+        result = part;
+      } else {
+        part += L'.';
+        part += result;
+        result = part;
+      }
+    }
+    dict = dict->GetDict("Parent");
+  }
+  return result;
+}
+
+pdf_object* PDF_GetFieldAttr(const pdf_dictionary* dict, const vx_stringc& key) {
+  for (int steps = 0; dict && steps < kMaxParents; steps++) {
+    if (pdf_object* value = dict->GetElementValue(key)) return value;
+    dict = dict->GetDict("Parent");
+  }
+  return nullptr;
+}
+
+// ------------------------------------------------------------------ tree
+
+pdf_field_tree::pdf_field_tree() {
+  m_Root.m_pParent = nullptr;
+  m_Root.m_pField = nullptr;
+}
+
+pdf_field_tree::~pdf_field_tree() { RemoveAll(); }
+
+// Deletes without recursion: a "T" full of dots can make the tree as deep as
+// the text is long.
+void pdf_field_tree::DeleteNode(_Node* node) {
+  std::vector<_Node*> pending{node};
+  while (!pending.empty()) {
+    _Node* n = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < n->m_Children.GetSize(); i++) pending.push_back(n->m_Children[i]);
+    delete n;
+  }
+}
+
+void pdf_field_tree::RemoveAll() {
+  for (int i = 0; i < m_Root.m_Children.GetSize(); i++) DeleteNode(m_Root.m_Children[i]);
+  m_Root.m_Children.RemoveAll();
+}
+
+pdf_field_tree::_Node* pdf_field_tree::Lookup(const _Node* parent, const vx_wstringc& name) const {
+  for (int i = 0; i < parent->m_Children.GetSize(); i++) {
+    _Node* child = parent->m_Children[i];
+    if (child->m_csShortName.AsStringC() == name) return child;
+  }
+  return nullptr;
+}
+
+// The walk takes partial names from the left and stops at the end or at the
+// first empty partial name; "a..b" ends at "a", ".a" at the root.
+pdf_field_tree::_Node* pdf_field_tree::Walk(const vx_wstring& name, VX_BOOL create) const {
+  if (name.IsEmpty()) return nullptr;
+  _Node* node = const_cast<_Node*>(&m_Root);
+  const wchar_t* text = name.c_str();
+  int len = name.GetLength();
+  int start = 0;
+  while (start < len) {
+    int end = start;
+    while (end < len && text[end] != L'.') end++;
+    if (end == start) break;
+    vx_wstringc part(text + start, end - start);
+    _Node* child = Lookup(node, part);
+    if (!child) {
+      if (!create) return nullptr;
+      child = new _Node;
+      child->m_pParent = node;
+      child->m_csShortName = vx_wstring(part);
+      child->m_pField = nullptr;
+      node->m_Children.Add(child);
+    }
+    node = child;
+    start = end + 1;
+  }
+  return node;
+}
+
+VX_BOOL pdf_field_tree::SetField(const vx_wstring& name, pdf_form_field* field) {
+  if (name.IsEmpty() || name.GetAt(0) == L'.') return FALSE;
+  _Node* node = Walk(name, TRUE);
+  if (!node || node == &m_Root) return FALSE;
+  node->m_pField = field;
+  return TRUE;
+}
+
+pdf_form_field* pdf_field_tree::GetField(const vx_wstring& name) const {
+  _Node* node = Walk(name, FALSE);
+  return node ? node->m_pField : nullptr;
+}
+
+pdf_field_tree::_Node* pdf_field_tree::FindNode(const vx_wstring& name) const { return Walk(name, FALSE); }
+
+pdf_form_field* pdf_field_tree::RemoveField(const vx_wstring& name) {
+  _Node* node = Walk(name, FALSE);
+  if (!node || node == &m_Root) return nullptr;
+  pdf_form_field* field = node->m_pField;
+  _Node* parent = node->m_pParent;
+  int pos = parent->m_Children.Find(node);
+  if (pos >= 0) parent->m_Children.RemoveAt(pos);
+  DeleteNode(node);
+  return field;
+}
+
+namespace {
+
+int CountBelow(const pdf_field_tree::_Node* node, int depth) {
+  if (depth > kMaxDepth) return 0;
+  if (node->m_pField) return 1;
+  int total = 0;
+  for (int i = 0; i < node->m_Children.GetSize(); i++) total += CountBelow(node->m_Children[i], depth + 1);
+  return total;
+}
+
+// Same order and same depth bound as CountBelow, so that every index below
+// the count names a field and no field deeper than the bound shifts them.
+pdf_form_field* FieldAt(const pdf_field_tree::_Node* node, int& index, int depth) {
+  if (depth > kMaxDepth) return nullptr;
+  if (node->m_pField) {
+    if (index == 0) return node->m_pField;
+    index--;
+    return nullptr;
+  }
+  for (int i = 0; i < node->m_Children.GetSize(); i++) {
+    if (pdf_form_field* f = FieldAt(node->m_Children[i], index, depth + 1)) return f;
+    if (index < 0) break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int pdf_field_tree::CountFields(const _Node* node) const { return node ? CountBelow(node, 0) : 0; }
+
+pdf_form_field* pdf_field_tree::GetFieldByIndex(const _Node* node, int index) const {
+  if (!node || index < 0) return nullptr;
+  return FieldAt(node, index, 0);
+}
+
+// ------------------------------------------------------------------ field
+
+pdf_form_field::pdf_form_field(pdf_interactive_form* form, pdf_dictionary* dict) : m_pForm(form), m_pDict(dict) {}
+
+uint32_t pdf_form_field::GetFieldFlags() const {
+  pdf_object* ff = PDF_GetFieldAttr(m_pDict, "Ff");
+  return ff ? (uint32_t)ff->GetInteger() : 0;
+}
+
+vx_string pdf_form_field::GetFieldTypeName() const {
+  pdf_object* ft = PDF_GetFieldAttr(m_pDict, "FT");
+  return ft ? ft->GetString() : vx_string();
+}
+
+pdf_form_control* pdf_form_field::GetControl(int index) const {
+  if (index < 0 || index >= m_ControlList.GetSize()) return nullptr;
+  return m_ControlList[index];
+}
+
+pdf_aaction pdf_form_field::GetAdditionalAction() const {
+  pdf_object* aa = PDF_GetFieldAttr(m_pDict, "AA");
+  return pdf_aaction(aa ? aa->GetDict() : nullptr);
+}
+
+pdf_aaction pdf_form_control::GetAdditionalAction() const {
+  if (m_pWidgetDict && m_pWidgetDict->KeyExist("AA")) return pdf_aaction(m_pWidgetDict->GetDict("AA"));
+  return m_pField ? m_pField->GetAdditionalAction() : pdf_aaction();
+}
+
+// ------------------------------------------------------------------ form
+
+pdf_interactive_form::pdf_interactive_form(pdf_document* doc, int bGenerateAP)
+    : m_pDocument(doc), m_bGenerateAP(bGenerateAP), m_pFormDict(nullptr), m_ControlMap(10), m_Loaded(10) {
+  m_pFieldTree = new pdf_field_tree;
+  pdf_dictionary* root = doc ? doc->GetRoot() : nullptr;
+  if (!root) return;
+  m_pFormDict = root->GetDict("AcroForm");
+  if (!m_pFormDict) return;
+  pdf_array* fields = m_pFormDict->GetArray("Fields");
+  if (!fields) return;
+  for (int i = 0; i < fields->GetCount(); i++) LoadField(fields->GetDict(i), 0);
+  // The visited set is only needed while loading.
+  m_Loaded.RemoveAll();
+}
+
+pdf_interactive_form::~pdf_interactive_form() {
+  VX_POSITION pos = m_ControlMap.GetStartPosition();
+  while (pos) {
+    void* key;
+    void* value;
+    m_ControlMap.GetNextAssoc(pos, key, value);
+    delete (pdf_form_control*)value;
+  }
+  m_ControlMap.RemoveAll();
+  // Every field made, including those the tree cannot reach (names beginning
+  // with "." or deeper than the counted levels).
+  for (int i = 0; i < m_AllFields.GetSize(); i++) delete m_AllFields[i];
+  delete m_pFieldTree;
+}
+
+void pdf_interactive_form::LoadField(pdf_dictionary* dict, int depth) {
+  if (!dict || depth > kMaxDepth) return;
+  // Each dictionary once: kids that loop back to an ancestor or appear in
+  // several arrays would otherwise be walked again on every level.
+  void* seen = nullptr;
+  if (m_Loaded.Lookup(dict, seen)) return;
+  m_Loaded[dict] = dict;
+  pdf_array* kids = dict->GetArray("Kids");
+  if (!kids) {
+    AddTerminalField(dict);
+    return;
+  }
+  pdf_dictionary* first = kids->GetDict(0);
+  if (!first) return;
+  if (first->KeyExist("T") || first->KeyExist("FT") || !first->KeyExist("Subtype")) {
+    for (int i = 0; i < kids->GetCount(); i++) {
+      pdf_dictionary* kid = kids->GetDict(i);
+      if (kid) LoadField(kid, depth + 1);
+    }
+    return;
+  }
+  AddTerminalField(dict);
+}
+
+pdf_form_field* pdf_interactive_form::AddTerminalField(pdf_dictionary* dict) {
+  vx_wstring name = PDF_GetFullName(dict);
+  if (name.IsEmpty()) return nullptr;
+  pdf_form_field* field = m_pFieldTree->GetField(name);
+  if (!field) {
+    pdf_dictionary* field_dict = dict;
+    if (!dict->KeyExist("T") && dict->GetString("Subtype") == "Widget") {
+      pdf_dictionary* parent = dict->GetDict("Parent");
+      if (parent) {
+        field_dict = parent;
+        if (!parent->KeyExist("FT")) {
+          if (pdf_object* ft = dict->GetElementValue("FT")) parent->SetAt("FT", ft->Clone());
+          if (pdf_object* ff = dict->GetElementValue("Ff")) parent->SetAt("Ff", ff->Clone());
+        }
+      }
+    }
+    field = new pdf_form_field(this, field_dict);
+    m_AllFields.Add(field);
+    m_pFieldTree->SetField(name, field);
+  }
+  if (pdf_array* kids = dict->GetArray("Kids")) {
+    for (int i = 0; i < kids->GetCount(); i++) {
+      pdf_dictionary* kid = kids->GetDict(i);
+      if (kid && kid->GetString("Subtype") == "Widget") AddControl(field, kid);
+    }
+  } else if (dict->GetString("Subtype") == "Widget") {
+    AddControl(field, dict);
+  }
+  return field;
+}
+
+pdf_form_control* pdf_interactive_form::AddControl(pdf_form_field* field, pdf_dictionary* widget) {
+  void* existing = nullptr;
+  if (m_ControlMap.Lookup(widget, existing)) return (pdf_form_control*)existing;
+  pdf_form_control* control = new pdf_form_control(this, field, widget);
+  m_ControlMap[widget] = control;
+  field->m_ControlList.Add(control);
+  return control;
+}
+
+int pdf_interactive_form::CountFields(const vx_wstring& name) const {
+  const pdf_field_tree::_Node* node = name.IsEmpty() ? m_pFieldTree->GetRoot() : m_pFieldTree->FindNode(name);
+  return m_pFieldTree->CountFields(node);
+}
+
+pdf_form_field* pdf_interactive_form::GetField(unsigned int index, const vx_wstring& name) const {
+  const pdf_field_tree::_Node* node = name.IsEmpty() ? m_pFieldTree->GetRoot() : m_pFieldTree->FindNode(name);
+  if (index > 0x7FFFFFFFu) return nullptr;
+  return m_pFieldTree->GetFieldByIndex(node, (int)index);
+}
+
+pdf_form_field* pdf_interactive_form::GetFieldByDict(const pdf_dictionary* dict) const {
+  return dict ? m_pFieldTree->GetField(PDF_GetFullName(dict)) : nullptr;
+}
+
+int pdf_interactive_form::CountControls(const vx_wstring& name) const {
+  if (name.IsEmpty()) return m_ControlMap.GetCount();
+  pdf_form_field* field = m_pFieldTree->GetField(name);
+  return field ? field->CountControls() : 0;
+}
+
+pdf_form_control* pdf_interactive_form::GetControl(unsigned int index, const vx_wstring& name) const {
+  if (name.IsEmpty()) return nullptr;
+  pdf_form_field* field = m_pFieldTree->GetField(name);
+  if (!field || index >= (unsigned)field->CountControls()) return nullptr;
+  return field->GetControl((int)index);
+}
+
+pdf_form_control* pdf_interactive_form::GetControlByDict(const pdf_dictionary* widget) const {
+  void* value = nullptr;
+  if (!widget || !m_ControlMap.Lookup((void*)widget, value)) return nullptr;
+  return (pdf_form_control*)value;
+}
+
+pdf_dictionary* pdf_interactive_form::GetFieldStateEntry(const vx_wstring& full_name) const {
+  if (full_name.IsEmpty() || !m_pDocument || !m_pDocument->GetInfo()) return nullptr;
+  pdf_dictionary* states = m_pDocument->GetInfo()->GetDict("FieldStates");
+  if (!states) return nullptr;
+  return states->GetDict(VX_MD5Digest(full_name.UTF8Encode()));
+}
+
+// The user permissions narrowed by a certification signature: DocMDP P 1
+// (or less) permits no changes, P 2 form filling and signing only.
+uint32_t pdf_interactive_form::GetFillPermissions() const {
+  uint32_t perms = m_pDocument->GetUserPermissions();
+  pdf_dictionary* root = m_pDocument->GetRoot();
+  pdf_dictionary* perms_dict = root ? root->GetDict("Perms") : nullptr;
+  pdf_dictionary* docmdp = perms_dict ? perms_dict->GetDict("DocMDP") : nullptr;
+  if (!docmdp) return perms & kFillBits;
+  int least = 3;
+  if (pdf_array* refs = docmdp->GetArray("Reference")) {
+    for (int i = 0; i < refs->GetCount(); i++) {
+      pdf_dictionary* ref = refs->GetDict(i);
+      if (!ref || ref->GetString("TransformMethod") != "DocMDP") continue;
+      pdf_dictionary* params = ref->GetDict("TransformParams");
+      int p = params ? params->GetInteger("P", 2) : 2;
+      if (p < least) least = p;
+    }
+  }
+  uint32_t mask = 0xFFFFFBF7u;
+  if (least == 2) mask = 0xFFFFFBD7u;
+  if (least < 2) mask = 0xFFFFFAD7u;
+  return perms & mask;
+}
+
+VX_BOOL pdf_interactive_form::IsFieldDealtWith(const pdf_form_field* field) const {
+  pdf_dictionary* dict = field->GetFieldDict();
+  if (field->GetFieldFlags() & PDF_FIELDFLAG_READONLY) return TRUE;
+  vx_wstring name = field->GetFullName();
+  pdf_dictionary* state = GetFieldStateEntry(name);
+  if (state && (state->GetBoolean("NA") || state->GetBoolean("Void"))) return TRUE;
+  pdf_dictionary* priv = dict->GetDict("Tabrix");
+  if (field->GetFieldTypeName() == "Sig") {
+    pdf_object* v = PDF_GetFieldAttr(dict, "V");
+    pdf_dictionary* value = v ? v->GetDict() : nullptr;
+    if (value && value->GetArray("ByteRange") && !value->GetString("Contents").IsEmpty()) return TRUE;
+    return priv && priv->GetBoolean("FakeField");
+  }
+  return priv && priv->GetBoolean("HW") && state && state->GetBoolean("HW");
+}
+
+VX_BOOL pdf_interactive_form::IsFormCompleted() const {
+  if (!m_pDocument) return FALSE;
+  if ((GetFillPermissions() & kFillBits) == 0) return TRUE;
+  int count = CountFields();
+  for (int i = 0; i < count; i++) {
+    pdf_form_field* field = GetField((unsigned)i);
+    if (field && !IsFieldDealtWith(field)) return FALSE;
+  }
+  return TRUE;
+}
