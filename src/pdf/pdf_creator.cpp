@@ -101,17 +101,15 @@ void Serialize(vx_binary_buf& buf, serial_ctx& ctx, const pdf_object* obj, VX_BO
     case PDFOBJ_STRING: {
       const pdf_string* s = static_cast<const pdf_string*>(obj);
       if (encrypt && ctx.crypt && s->m_String.GetLength() > 0) {
-        const unsigned char* src = (const unsigned char*)s->m_String.c_str();
-        uint32_t len = (uint32_t)s->m_String.GetLength();
-        uint32_t cap = ctx.crypt->EncryptGetSize(ctx.objnum, ctx.gennum, src, len);
-        std::vector<unsigned char> out(cap ? cap : 1);
-        uint32_t out_size = cap;
-        if (!ctx.crypt->EncryptContent(ctx.objnum, ctx.gennum, src, len, out.data(), out_size) ||
-            out_size > cap) {
+        // A string whose encryption fails fails the write: never written
+        // empty or in clear.
+        pdf_encryptor enc;
+        if (!enc.Initialize(ctx.crypt, ctx.objnum, (const unsigned char*)s->m_String.c_str(),
+                            (uint32_t)s->m_String.GetLength(), ctx.gennum)) {
           ctx.failed = TRUE;
           return;
         }
-        AppendText(buf, PDF_EncodeString(vx_string((const char*)out.data(), (int)out_size), s->m_bHex));
+        AppendText(buf, PDF_EncodeString(vx_string((const char*)enc.m_pData, (int)enc.m_dwSize), s->m_bHex));
       } else {
         AppendText(buf, PDF_EncodeString(s->m_String, s->m_bHex));
       }
@@ -168,23 +166,6 @@ void Serialize(vx_binary_buf& buf, serial_ctx& ctx, const pdf_object* obj, VX_BO
     default:
       return;
   }
-}
-
-VX_BOOL FlateEncodeBuffer(const unsigned char* src, uint32_t size, int predictor, unsigned char*& out,
-                          uint32_t& out_size) {
-  out = nullptr;
-  out_size = 0;
-  vx_codec_mgr* mgr = VX_GetCodecMgr();
-  vx_flate_module* flate = mgr ? mgr->GetFlateModule() : nullptr;
-  if (!flate) return FALSE;
-  VX_BYTE* dest = nullptr;
-  VX_DWORD dest_size = 0;
-  VX_BOOL ok = predictor ? flate->FlateEncode(src, size, 12, 1, 8, 7, dest, dest_size)
-                         : flate->FlateEncode(src, size, dest, dest_size);
-  if (!ok) return FALSE;
-  out = dest;
-  out_size = dest_size;
-  return TRUE;
 }
 
 }  // namespace
@@ -515,36 +496,18 @@ int64_t pdf_object_stream::End(pdf_creator* creator) {
   if (!joined.AppendBlock(header.GetBuffer(), header.GetSize()) ||
       !joined.AppendBlock(m_Buffer.GetBuffer(), m_Buffer.GetSize()))
     return -1;
-  const unsigned char* data = joined.GetBuffer();
-  uint32_t size = (uint32_t)joined.GetSize();
-  unsigned char* compressed = nullptr;
-  uint32_t csize = 0;
   VX_BOOL compress = creator->IsCompress();
-  if (compress) {
-    if (!FlateEncodeBuffer(data, size, 0, compressed, csize)) return -1;
-    data = compressed;
-    size = csize;
-  }
-  std::vector<unsigned char> enc;
-  pdf_crypthandler* crypt = creator->GetCryptoHandler();
-  if (crypt && size) {
-    uint32_t cap = crypt->EncryptGetSize(m_dwObjNum, 0, data, size);
-    enc.resize(cap ? cap : 1);
-    uint32_t out_size = cap;
-    if (!crypt->EncryptContent(m_dwObjNum, 0, data, size, enc.data(), out_size) || out_size > cap) {
-      if (compressed) VX_FreeMemory(compressed);
-      return -1;
-    }
-    data = enc.data();
-    size = out_size;
-  }
-  AppendNumber(head, size);
+  pdf_flate_encoder flate;
+  if (!flate.Initialize(joined.GetBuffer(), (uint32_t)joined.GetSize(), compress, FALSE)) return -1;
+  // The stream is encrypted as a whole under its own number.
+  pdf_encryptor enc;
+  if (!enc.Initialize(creator->GetCryptoHandler(), m_dwObjNum, flate.m_pData, flate.m_dwSize)) return -1;
+  AppendNumber(head, enc.m_dwSize);
   if (compress) AppendText(head, "/Filter /FlateDecode");
   AppendText(head, ">>stream\r\n");
   int64_t ok = creator->AppendBytes(head.GetBuffer(), head.GetSize());
-  if (ok >= 0) ok = creator->AppendBytes(data, size);
+  if (ok >= 0) ok = creator->AppendBytes(enc.m_pData, enc.m_dwSize);
   if (ok >= 0) ok = creator->AppendString("\r\nendstream\r\nendobj\r\n");
-  if (compressed) VX_FreeMemory(compressed);
   if (ok < 0) return -1;
   return offset;
 }
@@ -633,16 +596,11 @@ int pdf_xref_stream::GenerateXRefStream(pdf_creator* creator) {
     AppendText(dict, "/Prev ");
     AppendNumber(dict, m_PrevOffset);
   }
-  unsigned char* compressed = nullptr;
-  uint32_t csize = 0;
-  const unsigned char* out = data.GetBuffer();
-  uint32_t out_size = (uint32_t)data.GetSize();
-  if (creator->IsCompress()) {
-    if (!FlateEncodeBuffer(out, out_size, 1, compressed, csize)) return -1;
-    out = compressed;
-    out_size = csize;
-    AppendText(dict, "/Filter /FlateDecode/DecodeParms<</Columns 7/Predictor 12>>");
-  }
+  pdf_flate_encoder flate;
+  if (!flate.Initialize(data.GetBuffer(), (uint32_t)data.GetSize(), creator->IsCompress(), TRUE)) return -1;
+  const unsigned char* out = flate.m_pData;
+  uint32_t out_size = flate.m_dwSize;
+  if (creator->IsCompress()) AppendText(dict, "/Filter /FlateDecode/DecodeParms<</Columns 7/Predictor 12>>");
   AppendText(dict, "/Length ");
   AppendNumber(dict, out_size);
   VX_BOOL ok = BuildTrailerEntries(creator->GetDocument(), dict, creator->IsCompress(), incremental, creator);
@@ -660,7 +618,6 @@ int pdf_xref_stream::GenerateXRefStream(pdf_creator* creator) {
   if (ok) ok = creator->AppendBytes(dict.GetBuffer(), dict.GetSize()) >= 0;
   if (ok) ok = creator->AppendBytes(out, out_size) >= 0;
   if (ok) ok = creator->AppendString("\r\nendstream\r\nendobj\r\n") >= 0;
-  if (compressed) VX_FreeMemory(compressed);
   if (!ok) return -1;
   m_PrevOffset = offset;
   return 1;

@@ -45,8 +45,8 @@ pdf_creator::pdf_creator(pdf_document* doc)
       m_bStandardSecurity(0),
       m_bLocalCryptoHandler(0),
       m_pCryptoHandler(m_pParser ? m_pParser->GetCryptoHandler() : nullptr),
-      m_pSecurityHandler(nullptr),
       m_bEncryptMetadata(0),
+      m_pNewFileID(nullptr),
       m_pMetadata(nullptr),
       m_pXRefStream(nullptr),
       m_ObjectStreamSize(200),
@@ -61,19 +61,12 @@ pdf_creator::pdf_creator(pdf_document* doc)
       m_pIDArray(nullptr),
       m_FileVersion(0),
       m_bPathOwned(0) {
-  if (m_pEncryptDict) m_dwEncryptObjNum = m_pEncryptDict->GetObjNum();
+  RestoreOpenedSecurity();
 }
 
 pdf_creator::~pdf_creator() {
   ReleaseSecurity();
   Clear();
-}
-
-void pdf_creator::ReleaseSecurity() {
-  if (m_bLocalCryptoHandler && m_pCryptoHandler) delete m_pCryptoHandler;
-  m_bLocalCryptoHandler = 0;
-  if (m_bEncryptCloned && m_pEncryptDict) m_pEncryptDict->Destroy();
-  m_bEncryptCloned = 0;
 }
 
 void pdf_creator::Clear() {
@@ -95,18 +88,6 @@ VX_BOOL pdf_creator::SetFileVersion(int32_t version) {
   return TRUE;
 }
 
-void pdf_creator::SetCustomSecurity(pdf_dictionary* encrypt_dict, pdf_crypthandler* handler,
-                                    VX_BOOL encrypt_metadata) {
-  ReleaseSecurity();
-  m_bSecurityChanged = 1;
-  m_pEncryptDict = encrypt_dict;
-  m_dwEncryptObjNum = encrypt_dict ? encrypt_dict->GetObjNum() : 0;
-  m_pCryptoHandler = handler;
-  m_bEncryptMetadata = encrypt_metadata ? 1 : 0;
-}
-
-void pdf_creator::RemoveSecurity() { SetCustomSecurity(nullptr, nullptr, FALSE); }
-
 uint32_t pdf_creator::EncryptObjNumForTrailer() const {
   if (!m_pEncryptDict) return 0;
   if (m_dwEncryptObjNum) return m_dwEncryptObjNum;
@@ -124,39 +105,6 @@ void pdf_creator::AppendNewObjNum(uint32_t objnum) {
   }
   if (lo < m_NewObjNumArray.GetSize() && m_NewObjNumArray[lo] == objnum) return;
   m_NewObjNumArray.InsertAt(lo, objnum);
-}
-
-void pdf_creator::InitID(VX_BOOL second) {
-  if (m_pIDArray) return;
-  m_pIDArray = new pdf_array;
-  pdf_array* old = m_pParser ? m_pParser->GetIDArray() : nullptr;
-  auto fresh = [&]() -> pdf_object* {
-    uint32_t v[4];
-    if (!PDF_GenerateFileID(0, m_dwLastObjNum, v)) return nullptr;
-    unsigned char bytes[16];
-    for (int i = 0; i < 4; i++)
-      for (int b = 0; b < 4; b++) bytes[i * 4 + b] = (unsigned char)(v[i] >> (8 * b));
-    return new pdf_string(vx_string((const char*)bytes, 16), TRUE);
-  };
-  pdf_object* first = nullptr;
-  if (old && old->GetCount() > 0 && old->GetElementValue(0))
-    first = old->GetElementValue(0)->Clone();
-  else
-    first = fresh();
-  if (!first) first = new pdf_string(vx_string("0000000000000000"), TRUE);
-  m_pIDArray->Add(first);
-  if (!second) return;
-  pdf_object* next = nullptr;
-  if (old) {
-    if (IsIncremental() && m_pEncryptDict && old->GetCount() > 1 && old->GetElementValue(1))
-      next = old->GetElementValue(1)->Clone();
-    else
-      next = fresh();
-  } else {
-    next = first->Clone();
-  }
-  if (!next) next = first->Clone();
-  m_pIDArray->Add(next);
 }
 
 VX_BOOL pdf_creator::Create(const char* path, uint32_t flags) {
@@ -216,6 +164,8 @@ VX_BOOL pdf_creator::Create(uint32_t flags) {
     m_pIDArray->Destroy();
     m_pIDArray = nullptr;
   }
+  // A dictionary without a number of its own gets one in each save.
+  m_dwEncryptObjNum = m_pEncryptDict ? m_pEncryptDict->GetObjNum() : 0;
   // The incremental decision comes first: the identifier depends on it.
   if (!m_pParser) m_dwFlags &= ~PDFCREATE_INCREMENTAL;
   if (m_bSecurityChanged && !(m_dwFlags & PDFCREATE_NO_ORIGINAL)) m_dwFlags &= ~PDFCREATE_INCREMENTAL;
@@ -447,6 +397,14 @@ int32_t pdf_creator::WriteOldObjs(vxi_pause* pause) {
     if (t != PDFOBJTYPE_FILE && t != PDFOBJTYPE_OBJSTM_MEMBER) continue;
     if (!m_ObjectOffset.HasSlot(i)) continue;
     int64_t start = m_Offset;
+    // The opened file's encryption dictionary once other security (or none)
+    // is in force: left out.
+    pdf_dictionary* old_encrypt = m_pParser->GetEncryptDict();
+    if (old_encrypt && old_encrypt != m_pEncryptDict && old_encrypt->GetObjNum() == i) {
+      m_ObjectOffset.RemoveSlot(i);
+      m_ObjectSize.RemoveSlot(i);
+      continue;
+    }
     pdf_object* obj = m_pDocument->GetIndirectObject(i);
     if (!obj) {
       // Unreadable in the opened file: left out (a free entry), never an
@@ -581,94 +539,25 @@ int32_t pdf_creator::WriteDirectObj(uint32_t objnum, const pdf_object* obj, VX_B
 
 int32_t pdf_creator::WriteStream(const pdf_object* obj, uint32_t objnum, pdf_crypthandler* crypt) {
   const pdf_stream* stream = static_cast<const pdf_stream*>(obj);
-  pdf_dictionary* dict = stream->GetDict();
-  if (!dict) return -1;
-  pdf_stream_acc acc;
-  // Stored bytes (decrypted, still encoded); a stream that cannot be read
+  // Unfiltered data are compressed; the metadata stream is written decoded
+  // so that tools can find its XML. A stream whose bytes cannot be read
   // fails the save rather than losing its data silently.
-  if (!acc.LoadAllData(stream, TRUE)) return -1;
-  const unsigned char* data = acc.GetData();
-  uint32_t size = acc.GetSize();
-  bool has_filter = dict->KeyExist("Filter");
-  bool set_flate = false, drop_filter = false, drop_parms = false;
-  unsigned char* owned = nullptr;
-  pdf_stream_acc decoded;
-  if (obj == m_pMetadata) {
-    if (has_filter && decoded.LoadAllData(stream, FALSE) && decoded.GetData()) {
-      data = decoded.GetData();
-      size = decoded.GetSize();
-      drop_filter = true;
-    }
-  } else if (!has_filter && m_bCompress && size) {
-    vx_codec_mgr* mgr = VX_GetCodecMgr();
-    vx_flate_module* flate = mgr ? mgr->GetFlateModule() : nullptr;
-    VX_BYTE* dest = nullptr;
-    VX_DWORD dest_size = 0;
-    if (flate && flate->FlateEncode(data, size, dest, dest_size)) {
-      owned = dest;
-      data = dest;
-      size = dest_size;
-      set_flate = true;
-      drop_parms = true;
-    }
-  }
-  std::vector<unsigned char> enc;
-  if (crypt && size) {
-    uint32_t cap = crypt->EncryptGetSize(objnum, 0, data, size);
-    enc.resize(cap ? cap : 1);
-    uint32_t out_size = cap;
-    if (!crypt->EncryptContent(objnum, 0, data, size, enc.data(), out_size) || out_size > cap) {
-      if (owned) VX_FreeMemory(owned);
-      return -1;
-    }
-    data = enc.data();
-    size = out_size;
-  }
-  // The dictionary as written: Length fixed, Filter set or dropped; the
-  // document's own stream is not changed.
+  pdf_flate_encoder encoder;
+  if (!encoder.Initialize(stream, obj == m_pMetadata ? FALSE : (VX_BOOL)m_bCompress)) return -1;
   uint32_t gen = IsIncremental() ? m_pDocument->GetObjectGenNum(objnum) : 0;
-  vx_binary_buf head;
-  Txt(head, "<<");
-  VX_POSITION pos = dict->GetStartPosition();
-  bool have_length = false;
-  int32_t r = 1;
-  while (pos && r >= 0) {
-    vx_string key;
-    pdf_object* v = dict->GetNextElement(pos, key);
-    if (key == "Filter" && drop_filter) continue;
-    if (key == "DecodeParms" && drop_parms) continue;
-    Txt(head, "/");
-    Txt(head, PDF_NameEncode(key));
-    if (key == "Length") {
-      have_length = true;
-      Txt(head, " ");
-      Num(head, size);
-      continue;
-    }
-    if (key == "Filter" && set_flate) {
-      Txt(head, "/FlateDecode");
-      continue;
-    }
-    if (v && v->GetObjNum() && v->GetObjNum() != PDF_DELETED_OBJNUM) {
-      pdf_reference ref(m_pDocument, v->GetObjNum());
-      r = PDF_CreatorSerialize(this, head, objnum, gen, &ref, TRUE, m_pCryptoHandler, m_pEncryptDict, IsIncremental());
-      Txt(head, " ");
-    } else {
-      r = PDF_CreatorSerialize(this, head, objnum, gen, v, TRUE, m_pCryptoHandler, m_pEncryptDict, IsIncremental());
-    }
+  pdf_encryptor encrypted;
+  if (!encrypted.Initialize(crypt, objnum, encoder.m_pData, encoder.m_dwSize, gen)) return -1;
+  // The document's stream is not changed: a copy carries the new Length.
+  pdf_object* length = encoder.m_pDict->GetElement("Length");
+  if (!length || encoder.m_pDict->GetInteger("Length") != (int)encrypted.m_dwSize) {
+    encoder.CloneDict();
+    encoder.m_pDict->SetAtInteger("Length", (int)encrypted.m_dwSize);
   }
-  if (!have_length) {
-    Txt(head, "/Length ");
-    Num(head, size);
-  }
-  if (set_flate && !dict->KeyExist("Filter")) Txt(head, "/Filter/FlateDecode");
-  Txt(head, ">>");
-  if (r >= 0) r = AppendBytes(head.GetBuffer(), head.GetSize());
-  if (r >= 0) r = AppendString("stream\r\n");
-  if (r >= 0) r = AppendBytes(data, size);
-  if (r >= 0) r = AppendString("\r\nendstream");
-  if (owned) VX_FreeMemory(owned);
-  return r < 0 ? -1 : 1;
+  if (WriteDirectObj(objnum, encoder.m_pDict, TRUE) < 0) return -1;
+  if (AppendString("stream\r\n") < 0) return -1;
+  if (AppendBytes(encrypted.m_pData, encrypted.m_dwSize) < 0) return -1;
+  if (AppendString("\r\nendstream") < 0) return -1;
+  return 1;
 }
 
 int32_t pdf_creator::WriteDoc_Stage3(vxi_pause* pause) {

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "pdf/pdf_crypthandler.h"
 #include "pdf/pdf_document.h"
@@ -515,6 +516,55 @@ pdf_dictionary* pdf_parser::LoadTrailerV4() {
 // ---------------------------------------------------------------------------
 // Cross-reference streams
 // ---------------------------------------------------------------------------
+// An update written as cross-reference streams over a file whose own
+// sections are classic tables: the stream's Prev names a table. Reads that
+// table chain (oldest first, as LoadAllCrossRefV4 does) under the entries
+// the newer streams already set, which win.
+static VX_BOOL LoadOlderTables(pdf_parser* parser, int offset, vx_ptr2ptr_map& visited) {
+  pdf_syntax_parser& syntax = parser->m_Syntax;
+  syntax.SetPos(offset);
+  if (syntax.GetKeyword() != "xref") return FALSE;
+  std::vector<int> sections, streams;
+  int prev = offset;
+  while (prev) {
+    void* seen = nullptr;
+    if (prev != offset && visited.Lookup(Slot((uint32_t)prev), seen)) return FALSE;
+    visited.SetAt(Slot((uint32_t)prev), Slot(1));
+    if (!parser->LoadCrossRefV4(prev, 0, TRUE, FALSE)) return FALSE;
+    pdf_dictionary* trailer = parser->LoadTrailerV4();
+    if (!trailer) return FALSE;
+    parser->m_Trailers.Add(trailer);
+    sections.insert(sections.begin(), prev);
+    streams.insert(streams.begin(), trailer->GetInteger("XRefStm"));
+    pdf_object* prev_obj = trailer->GetElementValue("Prev");
+    if (prev_obj && prev_obj->GetType() != PDFOBJ_NUMBER) return FALSE;
+    prev = prev_obj ? prev_obj->GetInteger() : 0;
+  }
+  int size = parser->m_V5Type.GetSize();
+  std::vector<int> newer_offset(parser->m_CrossRef.GetData(), parser->m_CrossRef.GetData() + size);
+  std::vector<uint8_t> newer_type(parser->m_V5Type.GetData(), parser->m_V5Type.GetData() + size);
+  std::vector<uint16_t> newer_gen(parser->m_ObjVersion.GetData(), parser->m_ObjVersion.GetData() + size);
+  for (int i = 0; i < size; i++) {
+    parser->m_CrossRef[i] = 0;
+    parser->m_V5Type[i] = PDFOBJTYPE_FREE;
+    parser->m_ObjVersion[i] = 0;
+  }
+  for (size_t i = 0; i < sections.size(); i++) {
+    if (!parser->LoadCrossRefV4(sections[i], streams[i], FALSE, i == 0)) return FALSE;
+  }
+  for (int i = 0; i < size; i++) {
+    if (newer_type[i] == PDFOBJTYPE_FREE) continue;
+    // An object stream whose own entry is in an older section keeps that
+    // section's offset.
+    bool keep_offset = newer_type[i] == PDFOBJTYPE_OBJSTM && newer_offset[i] == 0 &&
+                       parser->m_V5Type[i] == PDFOBJTYPE_FILE;
+    if (!keep_offset) parser->m_CrossRef[i] = newer_offset[i];
+    parser->m_V5Type[i] = newer_type[i];
+    parser->m_ObjVersion[i] = newer_gen[i];
+  }
+  return TRUE;
+}
+
 VX_BOOL pdf_parser::LoadAllCrossRefV5(int offset) {
   int prev = 0;
   if (!LoadCrossRefV5(offset, prev, TRUE)) return FALSE;
@@ -526,7 +576,10 @@ VX_BOOL pdf_parser::LoadAllCrossRefV5(int offset) {
     if (visited.Lookup(Slot((uint32_t)prev), seen)) break;
     visited.SetAt(Slot((uint32_t)prev), Slot(1));
     int next = 0;
-    if (!LoadCrossRefV5(prev, next, FALSE)) return FALSE;
+    if (!LoadCrossRefV5(prev, next, FALSE)) {
+      if (!LoadOlderTables(this, prev, visited)) return FALSE;
+      break;
+    }
     prev = next;
   }
   m_ObjectStreamMap.InitHashTable(101, TRUE);

@@ -68,8 +68,10 @@ void OwnerKey(int revision, int key_len, const unsigned char* owner_pass, uint32
   PadPassword(owner_pass, owner_len, padded);
   unsigned char digest[16];
   VX_MD5Generate(padded, 32, digest);
+  // Each round hashes the key's length of the previous digest, as
+  // established readers do (it matters below 128 bits).
   if (revision > 2) {
-    for (int i = 0; i < 50; i++) VX_MD5Generate(digest, 16, digest);
+    for (int i = 0; i < 50; i++) VX_MD5Generate(digest, key_len, digest);
   }
   memcpy(key, digest, key_len);
   PDF_WipeSecret(digest, sizeof(digest));

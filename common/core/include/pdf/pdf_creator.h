@@ -24,6 +24,7 @@ class pdf_document;
 class pdf_parser;
 class pdf_crypthandler;
 class pdf_creator;
+class pdf_stream_acc;
 
 // Creation flags.
 #define PDFCREATE_INCREMENTAL 1
@@ -115,6 +116,56 @@ class pdf_xref_stream {
   vx_array_tmpl<entry> m_Entries;
 };
 
+// Prepares one stream's data for writing: Flate-compresses unfiltered data
+// (compress set) into a dictionary copy with Filter FlateDecode and no
+// DecodeParms, or decodes filtered data (compress clear) into a copy
+// without Filter; otherwise the stored bytes and the stream's own
+// dictionary. The document's stream is never changed.
+class pdf_flate_encoder {
+ public:
+  pdf_flate_encoder();
+  ~pdf_flate_encoder();
+  pdf_flate_encoder(const pdf_flate_encoder&) = delete;
+  pdf_flate_encoder& operator=(const pdf_flate_encoder&) = delete;
+
+  // FALSE when the stream's stored bytes cannot be read (writing them
+  // empty would lose data). Data that cannot be compressed or decoded are
+  // used as stored.
+  VX_BOOL Initialize(const pdf_stream* stream, VX_BOOL compress);
+  // With compress: zlib data (with the PNG Up predictor, 7 columns, when
+  // predictor is set); otherwise the caller's bytes. FALSE when
+  // compression fails.
+  VX_BOOL Initialize(const unsigned char* data, uint32_t size, VX_BOOL compress, VX_BOOL predictor);
+  // Makes the dictionary an owned copy (indirect values become references),
+  // so that it can be changed.
+  void CloneDict();
+
+  const unsigned char* m_pData;
+  uint32_t m_dwSize;
+  pdf_dictionary* m_pDict;
+  int m_bCloned;
+  int m_bNewData;
+  pdf_stream_acc* m_pAcc;
+};
+
+// Encrypts one buffer for an object through a crypt handler (without a
+// handler the caller's bytes are used as they are).
+class pdf_encryptor {
+ public:
+  pdf_encryptor();
+  ~pdf_encryptor();
+  pdf_encryptor(const pdf_encryptor&) = delete;
+  pdf_encryptor& operator=(const pdf_encryptor&) = delete;
+
+  // FALSE when the output cannot be allocated or encryption fails.
+  VX_BOOL Initialize(pdf_crypthandler* handler, uint32_t objnum, const unsigned char* data, uint32_t size,
+                     uint32_t gennum = 0);
+
+  const unsigned char* m_pData;
+  uint32_t m_dwSize;
+  int m_bNewData;
+};
+
 class pdf_creator : public vx_object {
  public:
   explicit pdf_creator(pdf_document* doc);
@@ -138,7 +189,35 @@ class pdf_creator : public vx_object {
   VX_BOOL SetFileVersion(int32_t version);
   void Clear();
 
-  // Security for the next save.
+  // Security for the next save. Each setter first releases what an earlier
+  // one set up here.
+  //
+  // New standard (password) security: cipher PDFCIPHER_RC4 with a key of 5
+  // to 16 bytes, or PDFCIPHER_AES with 16 or 32 bytes (32: AES-256, written
+  // as revision 6). An empty owner password means the user password. The
+  // file key is made from the identifier the save writes, so the output
+  // opens with these passwords whether or not the document had one. The
+  // next save is a full save (unless PDFCREATE_NO_ORIGINAL). FALSE, with
+  // the security in force unchanged, for bad parameters or when no random
+  // key material could be had.
+  VX_BOOL SetStandardSecurity(uint32_t permissions, const unsigned char* user_pass, int user_len,
+                              const unsigned char* owner_pass, int owner_len, int cipher, int key_bytes,
+                              VX_BOOL encrypt_metadata);
+  // New permissions and/or passwords for an opened AES-256 (revision 5 or
+  // 6) file, keeping its file key: nothing is re-encrypted and an
+  // incremental save stays incremental. Refused (FALSE, nothing changed)
+  // without such a file, when the security in force was replaced through
+  // this writer, for an empty new owner password when only the owner
+  // password changes, and for a new user password without a new owner
+  // password (the owner entry depends on the user entry, and the owner
+  // password the file was opened with is not kept).
+  VX_BOOL ModifyR5Security(VX_BOOL change_permissions, uint32_t permissions, VX_BOOL encrypt_metadata,
+                           VX_BOOL change_user, const unsigned char* user_pass, uint32_t user_len,
+                           VX_BOOL change_owner, const unsigned char* owner_pass, uint32_t owner_len);
+  // Drops security set up by SetStandardSecurity or ModifyR5Security and
+  // returns to the opened file's own security.
+  void ResetStandardSecurity();
+  // The caller's dictionary and handler (both stay the caller's).
   void SetCustomSecurity(pdf_dictionary* encrypt_dict, pdf_crypthandler* handler,
                          VX_BOOL encrypt_metadata);
   void RemoveSecurity();
@@ -187,6 +266,11 @@ class pdf_creator : public vx_object {
   void InitOldObjNumArray();
   VX_BOOL FinishFile(VX_BOOL success);
   void ReleaseSecurity();
+  void RestoreOpenedSecurity();
+  // The first identifier string the next save writes when one is known in
+  // advance (the opened file's, or one made for new security); null when
+  // the opened file has none.
+  const pdf_string* KnownFirstID() const;
   VX_BOOL SetRecord(uint32_t objnum, int64_t offset);
 
   pdf_document* m_pDocument;
@@ -199,8 +283,10 @@ class pdf_creator : public vx_object {
   int m_bStandardSecurity;
   int m_bLocalCryptoHandler;
   pdf_crypthandler* m_pCryptoHandler;
-  void* m_pSecurityHandler;  // a standard handler set up here
   int m_bEncryptMetadata;
+  // First identifier made for new standard security when the opened file
+  // has none (the file key depends on it); owned.
+  pdf_string* m_pNewFileID;
   pdf_object* m_pMetadata;
   pdf_xref_stream* m_pXRefStream;
   int32_t m_ObjectStreamSize;
