@@ -4,53 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "pdf/pdf_link.h"
 #include "pdf/pdf_serial.h"
 #include "pdf/pdf_syntax.h"
-#include "pdf/pdf_text.h"
 #include "vx/vx_stream.h"
 
 namespace {
-
-// A file name held as PDF bytes: UTF-16 text when it carries the byte-order
-// mark, else UTF-8 (as written by the platform).
-vx_wstring FileNameText(const vx_string& bytes) {
-  if (bytes.GetLength() >= 2 && (uint8_t)bytes[0] == 0xFE && (uint8_t)bytes[1] == 0xFF) return PDF_DecodeText(bytes);
-  return vx_wstring::FromUTF8(bytes);
-}
-
-// A PDF file name ("/C/dir/f.pdf", "/server/share/f.pdf", "dir/f.pdf") as a
-// Windows path.
-vx_wstring ToWin32Path(const vx_wstring& name) {
-  vx_wstring out;
-  vx_wstring rest = name;
-  if (name.GetLength() >= 3 && name[0] == L'/' && name[2] == L'/') {
-    out += name[1];
-    out += L':';
-    rest = name.Mid(2);
-  } else if (name.GetLength() >= 1 && name[0] == L'/') {
-    out += L'\\';
-  }
-  for (int i = 0; i < rest.GetLength(); i++) {
-    wchar_t c = rest[i];
-    out += c == L'/' ? L'\\' : c == L'\\' ? L'/' : c;
-  }
-  return out;
-}
-
-// The name a file specification (string or dictionary) gives.
-vx_wstring SpecName(const pdf_object* spec) {
-  if (!spec) return vx_wstring();
-  if (spec->GetType() == PDFOBJ_DICTIONARY) {
-    const pdf_dictionary* dict = static_cast<const pdf_dictionary*>(spec);
-    vx_wstring name = dict->GetUnicodeText("UF");
-    if (name.IsEmpty()) name = FileNameText(dict->GetString("F"));
-    if (dict->GetString("FS") == "URL") return name;
-    if (name.IsEmpty()) name = FileNameText(dict->GetString("DOS"));
-    return ToWin32Path(name);
-  }
-  if (spec->GetType() == PDFOBJ_STRING) return ToWin32Path(FileNameText(spec->GetString()));
-  return vx_wstring();
-}
 
 int CompareObjNum(const void* a, const void* b) {
   uint32_t x = *(const uint32_t*)a, y = *(const uint32_t*)b;
@@ -221,5 +180,5 @@ VX_BOOL pdf_fdf_document::WriteFile(vxi_stream_writer* writer) const {
 vx_wstring pdf_fdf_document::GetWin32Path() const {
   pdf_dictionary* fdf = GetFDFDict();
   if (!fdf) return vx_wstring();
-  return SpecName(fdf->GetElementValue("F"));
+  return PDF_FileSpec_GetWin32Path(fdf->GetElementValue("F"));
 }

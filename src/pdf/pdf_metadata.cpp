@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_interform.h"
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_stream_acc.h"
 #include "vx/vx_buffer.h"
@@ -475,6 +476,16 @@ void pdf_metadata::UpdateCompletion(int has_form, int completed, const vx_wstrin
     SetString("CompleteStatus", vx_wstring(L"0"));
     SetString("CompleteDate", vx_wstring());
   }
+}
+
+void pdf_metadata::UpdateFormStatus(pdf_interactive_form* form, const vx_wstring& date) {
+  if (!form || !form->HasForm()) return;
+  UpdateCompletion(1, form->IsFormCompleted() ? 1 : 0, date);
+}
+
+void pdf_metadata::UpdateBeforeSave(pdf_interactive_form* form, const pdf_datetime& now) {
+  UpdateFormStatus(form, vx_wstring::FromUTF8(now.ToPDFDateTimeString()));
+  WriteBack(now);
 }
 
 void pdf_metadata::UpdateBeforeSave(int has_form, int completed, const pdf_datetime& now) {

@@ -10,6 +10,7 @@
 
 #include "meta_test_util.h"
 #include "pdf_test_util.h"
+#include "pdf/pdf_interform.h"
 #include "pdf/pdf_metadata.h"
 #include "vx/vx_xml.h"
 
@@ -683,5 +684,59 @@ TEST(Metadata, TruncatedAndMutatedPacketsAreHandled) {
     pdf_metadata meta;
     meta.LoadDoc(in.doc());
     EXPECT_EQ(GetXmp(meta, "dc:title"), "after");
+  }
+}
+
+// The form decides: an open text field leaves it incomplete; once the field
+// is read-only the form is complete and keeps its first date; without an
+// AcroForm nothing is written.
+TEST(Metadata, FormStatusFromTheInteractiveForm) {
+  VX_REQUIRE_TOOL("qpdf");
+  context_scope ctx;
+  {
+    opened in(Doc().data);
+    ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+    pdf_interactive_form form(in.doc());
+    pdf_metadata meta;
+    meta.LoadDoc(in.doc());
+    meta.UpdateBeforeSave(&form, pdf_datetime(2024, 1, 1, 0, 0, 0, 0, 0));
+    meta.UpdateBeforeSave((pdf_interactive_form*)nullptr, pdf_datetime(2024, 1, 1, 0, 0, 0, 0, 0));
+    EXPECT_EQ(Get(meta, "CompleteStatus"), "<none>");
+    EXPECT_FALSE(in.doc()->IsModified());
+  }
+  std::string path = Scratch("form-status.pdf");
+  ASSERT_TRUE(vxtest::WriteFile(path, Doc("/AcroForm << /Fields [4 0 R] >>", "",
+                                          {"<< /FT /Tx /T (name) /V (x) /Rect [0 0 10 10] /Subtype /Widget /P 3 0 R >>"})
+                                          .data));
+  struct {
+    int read_only;
+    pdf_datetime when;
+    const char* status;
+    const char* date;
+  } steps[] = {
+      {0, pdf_datetime(2024, 2, 1, 9, 0, 0, 0, 0), "0", ""},
+      {1, pdf_datetime(2024, 2, 2, 9, 0, 0, 0, 0), "1", "D:20240202090000+00'00'"},
+      {1, pdf_datetime(2024, 2, 3, 9, 0, 0, 0, 0), "1", "D:20240202090000+00'00'"},
+      {0, pdf_datetime(2024, 2, 4, 9, 0, 0, 0, 0), "0", ""},
+  };
+  for (const auto& s : steps) {
+    {
+      open_file in(path);
+      ASSERT_TRUE(in.ok());
+      pdf_dictionary* field = in.doc()->GetIndirectObject(4)->GetDict();
+      if (field->GetInteger("Ff") != s.read_only) field->SetAtInteger("Ff", s.read_only);
+      pdf_interactive_form form(in.doc());
+      pdf_metadata meta;
+      meta.LoadDoc(in.doc());
+      meta.UpdateBeforeSave(&form, s.when);
+      if (in.doc()->IsModified()) ASSERT_TRUE(Save(in.doc(), path, PDFCREATE_INCREMENTAL));
+    }
+    EXPECT_EQ(QpdfProblems(path), "");
+    open_file back(path);
+    ASSERT_TRUE(back.ok());
+    pdf_metadata meta;
+    meta.LoadDoc(back.doc());
+    EXPECT_EQ(Get(meta, "CompleteStatus"), s.status);
+    EXPECT_EQ(Get(meta, "CompleteDate"), s.date);
   }
 }

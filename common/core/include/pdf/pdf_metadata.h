@@ -7,8 +7,7 @@
 //   pdf_metadata meta;
 //   meta.LoadDoc(doc);
 //   meta.SetString("Title", title, title);
-//   meta.UpdateBeforeSave(form->HasForm(), form->IsFormCompleted(),
-//                         pdf_datetime());   // status + XMP write-back
+//   meta.UpdateBeforeSave(&form, pdf_datetime());   // status + XMP write-back
 //   pdf_creator(doc).Create(path, PDFCREATE_INCREMENTAL);
 // XMP changes reach the document in WriteBack (UpdateBeforeSave and the
 // destructor call it), so it must run before the document is saved.
@@ -21,6 +20,7 @@
 #include "vx/vx_string.h"
 
 class pdf_document;
+class pdf_interactive_form;
 class vx_xml_element;
 
 class pdf_metadata : public vx_object {
@@ -74,11 +74,15 @@ class pdf_metadata : public vx_object {
   // date. Nothing when there is no interactive-form dictionary. Values that
   // do not change are not rewritten.
   void UpdateCompletion(int has_form, int completed, const vx_wstring& date);
+  // The same asking the form (HasForm, IsFormCompleted); nothing for null.
+  void UpdateFormStatus(pdf_interactive_form* form, const vx_wstring& date);
 
   // What a save needs first: the completion status at the save time (as a
   // PDF date) and the XMP packet written into the document (with
   // "xmp:MetadataDate" = now when it changed).
   void UpdateBeforeSave(int has_form, int completed, const pdf_datetime& now);
+  // The same asking the form; a null form leaves the status alone.
+  void UpdateBeforeSave(pdf_interactive_form* form, const pdf_datetime& now);
 
   // Writes a changed packet into the document now: the catalog's "Metadata"
   // stream gets the new data in place (same object), or a new indirect
