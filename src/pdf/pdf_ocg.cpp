@@ -126,7 +126,9 @@ using namespace pdf_ocg_internal;
 int PDF_OCG_HasIntent(const pdf_dictionary* pDict, const vx_stringc& intent, const vx_stringc& def_intent) {
   VX_ASSERT(pDict != nullptr);
   pdf_object* value = pDict->GetElementValue("Intent");
-  if (!value) return def_intent == intent ? 1 : 0;
+  int kind = value ? value->GetType() : PDFOBJ_NULL;
+  // An intent of any other kind is unreadable: as good as absent.
+  if (kind != PDFOBJ_ARRAY && kind != PDFOBJ_NAME && kind != PDFOBJ_STRING) return def_intent == intent ? 1 : 0;
   if (value->GetType() == PDFOBJ_ARRAY) {
     const pdf_array* list = static_cast<const pdf_array*>(value);
     for (int i = 0; i < list->GetCount(); i++) {

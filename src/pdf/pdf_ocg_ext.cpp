@@ -64,8 +64,8 @@ pdf_dictionary* EnsureOCProperties(pdf_document* doc) {
   return ocp;
 }
 
-// The configuration's list under the key as an array, made when missing; a
-// lone group dictionary is moved into the new array.
+// The group list under the key ("ON", "OFF", "OCGs"...) as an array, made
+// when missing; a lone group dictionary found there is moved into it.
 pdf_array* EnsureList(pdf_document* doc, pdf_dictionary* config, const vx_stringc& key) {
   pdf_object* value = config->GetElementValue(key);
   if (value && value->GetType() == PDFOBJ_ARRAY) return static_cast<pdf_array*>(value);
@@ -181,7 +181,7 @@ void pdf_oc_usage_ext::SetCreatorInfo(const vx_wstring& creator, const vx_string
 int pdf_oc_usage_ext::GetLanguageInfo(vx_string& lang, int& preferred) const {
   pdf_dictionary* sub = m_pDict ? SubDict("Language", 0) : nullptr;
   if (!sub) return 0;
-  lang = sub->GetString("Lang");
+  lang = vx_string::FromUnicode(sub->GetUnicodeText("Lang"));
   preferred = sub->GetString("Preferred") == "ON" ? 1 : 0;
   return 1;
 }
@@ -193,7 +193,7 @@ void pdf_oc_usage_ext::SetLanguageInfo(const vx_stringc& lang, int preferred) {
   if (lang.IsEmpty())
     sub->RemoveAt("Lang");
   else
-    sub->SetAtString("Lang", vx_string(lang));
+    sub->SetAt("Lang", new pdf_string(vx_wstring::FromUTF8(lang)));
   if (preferred)
     sub->SetAtName("Preferred", "ON");
   else
@@ -757,11 +757,8 @@ int pdf_oc_properties_ext::AddGroup(pdf_dictionary* group, int on) {
   if (!group) return 0;
   pdf_dictionary* ocp = EnsureOCProperties(m_pDocument);
   if (!group->GetObjNum()) m_pDocument->AddIndirectObject(group);
-  pdf_array* ocgs = AsArray(ocp->GetElement("OCGs"));
-  if (!ocgs) {
-    ocgs = new pdf_array;
-    ocp->SetAt("OCGs", ocgs);
-  }
+  // A lone group found as "OCGs" stays listed in the array that replaces it.
+  pdf_array* ocgs = EnsureList(m_pDocument, ocp, "OCGs");
   pdf_oc_groupset_ext(ocgs).InsertGroup(m_pDocument, group, -1);
 
   pdf_dictionary* config = AsDict(ocp->GetElement("D"));
@@ -795,7 +792,13 @@ int pdf_oc_properties_ext::AddGroup(pdf_dictionary* group, int on) {
 int pdf_oc_properties_ext::RemoveGroup(const pdf_dictionary* group) {
   pdf_dictionary* ocp = GetOCProperties();
   if (!ocp || !group) return 0;
-  int removed = RemoveFromList(AsArray(ocp->GetElement("OCGs")), group);
+  int removed = 0;
+  if (ocp->GetElementValue("OCGs") == group) {
+    ocp->RemoveAt("OCGs");
+    removed++;
+  } else {
+    removed += RemoveFromList(AsArray(ocp->GetElement("OCGs")), group);
+  }
 
   vx_array_tmpl<pdf_dictionary*> configs;
   if (pdf_dictionary* d = AsDict(ocp->GetElement("D"))) configs.Add(d);

@@ -804,6 +804,85 @@ TEST(OcgEdit, CountConfigsAndGroupLists) {
   }
 }
 
+TEST(OcgEdit, LoneGroupInsteadOfAList) {
+  context_scope ctx;
+  oc_doc d(OcBodies("<< /OCGs 5 0 R /D << /OFF 5 0 R >> >>"));
+  pdf_oc_properties_ext props(d.doc());
+  EXPECT_EQ(props.GetGroupState(d.obj(5)), 1);  // "OCGs" must be an array to list anything
+  ASSERT_EQ(props.AddGroup(d.obj(6), 1), 1);
+  EXPECT_EQ(Text(props.GetGroups()), "[5 0 R 6 0 R]");
+  EXPECT_EQ(props.GetGroupState(d.obj(5)), 0);
+  EXPECT_EQ(props.GetGroupState(d.obj(6)), 1);
+  pdf_oc_context context(d.doc(), kView);
+  EXPECT_EQ(context.CheckOCGVisible(d.obj(5)), 0);
+  EXPECT_EQ(props.RemoveGroup(d.obj(5)), 3);  // OCGs, OFF and Order
+  EXPECT_EQ(Text(props.GetCurrentConfig()->GetElement("OFF")), "[]");
+  EXPECT_EQ(Text(props.GetOCGroupOrder()), "[6 0 R]");
+}
+
+// Every reader and editor over optional-content data whose entries are
+// missing or of the wrong kind: nothing stops, and what cannot be read counts
+// as absent.
+TEST(OcgEdit, MalformedEntriesCountAsAbsent) {
+  context_scope ctx;
+  struct row {
+    const char* ocprops;
+    int g1_visible;
+  } rows[] = {
+      {"<< /OCGs 12 /D [1 2] /Configs << >> >>", 1},
+      {"null", 1},
+      {"<< /OCGs [5 0 R 6 0 R null 3 (x)] /D << /ON (x) /OFF 7 /Order 5 0 R /RBGroups [null 5 0 R [null 6 0 R]] "
+       "/Locked 3 /AS [1 null << /Event 3 /OCGs 5 0 R >> << /OCGs [5 0 R] /View 3 >>] /BaseState 7 /Intent 4 >> >>",
+       1},
+      {"<< /OCGs [5 0 R 6 0 R] /D 99 0 R /Configs [null 1 0 R 5] >>", 1},
+      {"<< /OCGs [5 0 R 6 0 R] /D << /OFF [5 0 R] /Order [[[[(x)]]] 6] /RBGroups 5 0 R >> >>", 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.ocprops);
+    std::vector<std::string> bodies =
+        OcBodies(r.ocprops, {"<< /Type /OCMD /OCGs [5 0 R] /VE 3 /P 5 >>", "<< /Type /OCMD /OCGs (x) /VE [3 4] >>"},
+                 "/Intent 5 /Usage /Print", "/Usage << /Print (x) /View << /ViewState 3 >> >>");
+    bodies[2] = "<< /Type /Page /Parent 2 0 R /Resources << /Properties << /A 3 /B 8 0 R /C 9 0 R /D 5 0 R >> >> >>";
+    oc_doc d(bodies);
+    ASSERT_NE(d.doc(), nullptr);
+    for (auto usage : {kView, kDesign, kPrint, kExport}) {
+      pdf_oc_context context(d.doc(), usage);
+      for (uint32_t n = 4; n <= 9; n++) context.CheckOCGVisible(d.obj(n));
+      if (usage == kView) EXPECT_EQ(context.CheckOCGVisible(d.obj(5)), r.g1_visible);
+      context.SetOCGState(d.obj(5), 1, 1);
+    }
+    pdf_oc_properties_ext props(d.doc());
+    vx_array_tmpl<void*> out;
+    props.GetOCGroups(out, -1);
+    props.GetOCGroups(out, 0);
+    props.RetrieveOCGPages(d.obj(6), out);
+    for (int i = 0; i < props.CountConfigs(); i++) {
+      pdf_oc_config_ext config(props.GetConfig(i));
+      config.GetBaseState();
+      config.CountUsageApps();
+      config.GetUsageApp(0);
+      for (int t = pdf_oc_config_ext::ONGroups; t <= pdf_oc_config_ext::Locked; t++) {
+        pdf_oc_groupset set(config.GetGroupTree((pdf_oc_config_ext::OCGroupType)t));
+        for (int e = 0; e < set.CountElements(); e++) {
+          set.GetGroup(e);
+          set.GetSubGroupSet(e);
+        }
+      }
+    }
+    props.IsGroupLocked(d.obj(5));
+    vx_string subtype;
+    int state = 0;
+    pdf_oc_group(d.obj(6)).GetPrintInfo(subtype, state);
+    pdf_oc_group(d.obj(6)).GetViewState();
+    props.SetGroupState(d.obj(5), 1);
+    props.SetGroupState(d.obj(6), 0);
+    props.RemoveGroup(d.obj(6));
+    if (d.doc()->GetRoot()->GetDict("OCProperties") || std::string(r.ocprops) == "null") {
+      EXPECT_EQ(props.AddGroup(pdf_oc_group_ext::Create(d.doc(), L"Added"), 1), 1);
+    }
+  }
+}
+
 TEST(OcgPages, GroupsUsedByPages) {
   context_scope ctx;
   // Page 1 names g1 directly and an OCMD over g2; page 2 inherits resources
