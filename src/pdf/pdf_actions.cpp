@@ -6,6 +6,8 @@
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_link.h"
+#include "pdf/pdf_nametree.h"
 #include "pdf/pdf_text.h"
 #include "pdf_actions_internal.h"
 
@@ -111,7 +113,58 @@ pdf_action::ActionType pdf_action::GetType() const {
   return Unknown;
 }
 
-// ------------------------------------------------------------------ files
+// ------------------------------------------------------------------ destinations and files
+
+pdf_dest pdf_action::GetDest(pdf_document* doc) const {
+  if (!m_pDict) return pdf_dest();
+  vx_string s = GetTypeName();
+  if (s != "GoTo" && s != "GoToR") return pdf_dest();
+  pdf_object* d = m_pDict->GetElementValue("D");
+  if (!d) return pdf_dest();
+  if (d->GetType() == PDFOBJ_ARRAY) return pdf_dest(d);
+  if (d->GetType() != PDFOBJ_STRING && d->GetType() != PDFOBJ_NAME) return pdf_dest();
+  // A remote file's named destination lives in that file: the name itself
+  // is the answer, to be looked up there.
+  if (s == "GoToR") return pdf_dest(d);
+  pdf_dictionary* root = doc ? doc->GetRoot() : nullptr;
+  if (!root) return pdf_dest();
+  pdf_name_tree dests(root, "Dests");
+  return pdf_dest(dests.LookupNamedDest(root, d->GetString()));
+}
+
+void pdf_action::SetDest(const pdf_dest& dest) {
+  pdf_object* obj = dest.GetObject();
+  if (!m_pDict || !obj) return;
+  // The action takes a fresh destination over; one that belongs elsewhere is
+  // copied, since an object cannot have two holders.
+  if (obj->GetObjNum() || obj->GetContainer()) obj = obj->Clone(FALSE);
+  m_pDict->SetAt("D", obj);
+}
+
+vx_wstring pdf_action::GetFilePath() const {
+  if (!m_pDict) return vx_wstring();
+  vx_string s = GetTypeName();
+  if (s != "GoToR" && s != "Launch" && s != "SubmitForm" && s != "ImportData") return vx_wstring();
+  vx_wstring path;
+  if (pdf_object* f = m_pDict->GetElementValue("F")) {
+    pdf_file_spec(f).GetFileName(path);
+    return path;
+  }
+  if (s == "Launch") {
+    if (pdf_dictionary* win = pdfact::AsDict(m_pDict->GetElement("Win"))) {
+      vx_string name = win->GetString("F");
+      path = vx_wstring::FromLocal(name.c_str(), name.GetLength());
+    }
+  }
+  return path;
+}
+
+void pdf_action::SetFilePath(const vx_wstring& path, int flag) {
+  if (!m_pDict) return;
+  pdf_file_spec spec;
+  spec.SetFileName(path.c_str(), flag);
+  m_pDict->SetAt("F", spec.GetObject());
+}
 
 pdf_lwin_param pdf_action::GetWinParam() const {
   if (!m_pDict || GetTypeName() != "Launch") return pdf_lwin_param();

@@ -76,6 +76,7 @@ class pdf_action {
     Sound,
     Movie,
     Hide,
+    Named,
     SubmitForm,
     ResetForm,
     ImportData,
@@ -85,6 +86,7 @@ class pdf_action {
     Trans,
     GoTo3DView,
   };
+  static_assert(GoTo3DView == 18, "type numbers are positions in g_sATypes");
   enum OCGState { ON = 0, OFF = 1, Toggle = 2 };
 
   explicit pdf_action(pdf_dictionary* dict = nullptr) : m_pDict(dict) {}
