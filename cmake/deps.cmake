@@ -26,3 +26,8 @@ target_link_libraries(vxdep_openjp2 INTERFACE PkgConfig::VXDEP_OPENJP2)
 pkg_check_modules(VXDEP_LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 add_library(vxdep_lcms2 INTERFACE)
 target_link_libraries(vxdep_lcms2 INTERFACE PkgConfig::VXDEP_LCMS2)
+
+# JSON: the tests read qpdf's JSON reports with it.
+pkg_check_modules(VXDEP_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+add_library(vxdep_jsoncpp INTERFACE)
+target_link_libraries(vxdep_jsoncpp INTERFACE PkgConfig::VXDEP_JSONCPP)

@@ -6,6 +6,7 @@
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_link.h"
+#include "pdf/pdf_nametree.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_text.h"
 #include "vx/vx_stream.h"
@@ -374,4 +375,73 @@ VX_BOOL pdf_file_spec::SetEmbeddedFile(pdf_document* doc, vxi_stream_reader* fil
   ef->SetAtReference("F", doc, objnum);
   if (ef->KeyExist("UF")) ef->SetAtReference("UF", doc, objnum);
   return TRUE;
+}
+
+// --------------------------------------------------------------------- links
+
+pdf_rect pdf_link::GetRect() const { return m_pDict ? m_pDict->GetRect("Rect") : pdf_rect(); }
+
+pdf_dest pdf_link::GetDest(pdf_document* doc) const {
+  if (!m_pDict) return pdf_dest();
+  pdf_object* dest = m_pDict->GetElementValue("Dest");
+  if (!dest) return pdf_dest();
+  if (dest->GetType() == PDFOBJ_ARRAY) return pdf_dest(dest);
+  if (dest->GetType() != PDFOBJ_STRING && dest->GetType() != PDFOBJ_NAME) return pdf_dest();
+  pdf_dictionary* catalog = doc ? doc->GetRoot() : nullptr;
+  if (!catalog) return pdf_dest();
+  pdf_name_tree tree(catalog, "Dests");
+  return pdf_dest(tree.LookupNamedDest(catalog, dest->GetString()));
+}
+
+pdf_dictionary* pdf_link::GetAction() const { return m_pDict ? m_pDict->GetDict("A") : nullptr; }
+
+typedef vx_array_tmpl<pdf_dictionary*> link_array;
+
+pdf_link_list::~pdf_link_list() { Reset(); }
+
+void pdf_link_list::Reset() {
+  VX_POSITION pos = m_PageMap.GetStartPosition();
+  while (pos) {
+    void* key;
+    void* value;
+    m_PageMap.GetNextAssoc(pos, key, value);
+    delete (link_array*)value;
+  }
+  m_PageMap.RemoveAll();
+}
+
+vx_array_tmpl<pdf_dictionary*>* pdf_link_list::GetPageLinks(pdf_dictionary* page) {
+  if (!page) return nullptr;
+  void* found = nullptr;
+  if (m_PageMap.Lookup(page, found)) return (link_array*)found;
+  link_array* links = new link_array;
+  if (pdf_array* annots = page->GetArray("Annots")) {
+    for (int i = 0; i < annots->GetCount(); i++) {
+      pdf_dictionary* annot = annots->GetDict(i);
+      if (annot && annot->GetString("Subtype") == "Link") links->Add(annot);
+    }
+  }
+  m_PageMap.SetAt(page, links);
+  return links;
+}
+
+int pdf_link_list::CountLinks(pdf_dictionary* page) {
+  link_array* links = GetPageLinks(page);
+  return links ? links->GetSize() : 0;
+}
+
+pdf_link pdf_link_list::GetLink(pdf_dictionary* page, int index) {
+  link_array* links = GetPageLinks(page);
+  VX_ASSERT(links != nullptr && index >= 0 && index < links->GetSize());
+  return pdf_link((*links)[index]);
+}
+
+pdf_link pdf_link_list::GetLinkAtPoint(pdf_dictionary* page, float x, float y) {
+  link_array* links = GetPageLinks(page);
+  if (!links) return pdf_link();
+  for (int i = 0; i < links->GetSize(); i++) {
+    pdf_link link((*links)[i]);
+    if (link.GetRect().Contains(x, y)) return link;
+  }
+  return pdf_link();
 }

@@ -381,3 +381,163 @@ pdf_object* pdf_number_tree::LookupValue(int key) const {
   node_set seen;
   return LookupNumber(m_pRoot, key, 0, seen);
 }
+
+namespace {
+
+struct number_walk {
+  node_set seen;
+  vx_array_tmpl<int>* keys;
+  vx_array_tmpl<pdf_object*>* values;
+
+  void Walk(pdf_dictionary* node, int depth) {
+    if (!node || depth > kMaxDepth || !seen.insert(node).second) return;
+    pdf_array* nums = node->GetArray("Nums");
+    if (nums) {
+      int pairs = nums->GetCount() / 2;
+      for (int i = 0; i < pairs; i++) {
+        pdf_object* key = nums->GetElementValue(2 * i);
+        if (!key || key->GetType() != PDFOBJ_NUMBER) continue;
+        keys->Add(key->GetInteger());
+        values->Add(nums->GetElementValue(2 * i + 1));
+      }
+      return;
+    }
+    pdf_array* kids = node->GetArray("Kids");
+    if (!kids) return;
+    for (int i = 0; i < kids->GetCount(); i++) Walk(KidAt(kids, i), depth + 1);
+  }
+};
+
+}  // namespace
+
+int pdf_number_tree::GetPairs(vx_array_tmpl<int>& keys, vx_array_tmpl<pdf_object*>& values) const {
+  keys.RemoveAll();
+  values.RemoveAll();
+  number_walk walk;
+  walk.keys = &keys;
+  walk.values = &values;
+  walk.Walk(m_pRoot, 0);
+  return keys.GetSize();
+}
+
+pdf_object* pdf_number_tree::LookupFloor(int key, int& found) const {
+  vx_array_tmpl<int> keys;
+  vx_array_tmpl<pdf_object*> values;
+  int n = GetPairs(keys, values);
+  pdf_object* value = nullptr;
+  bool have = false;
+  // Damaged trees need not be sorted: take the greatest fitting key anywhere.
+  for (int i = 0; i < n; i++) {
+    if (keys[i] <= key && (!have || keys[i] > found)) {
+      found = keys[i];
+      value = values[i];
+      have = true;
+    }
+  }
+  return have ? value : nullptr;
+}
+
+VX_BOOL pdf_number_tree::SetValue(pdf_indirect_objects* objects, int key, pdf_object* value) {
+  if (!value) return FALSE;
+  if (!m_pRoot) {
+    value->Release();
+    return FALSE;
+  }
+  if (value->GetObjNum()) {
+    if (!objects) return FALSE;
+    value = new pdf_reference(objects, value->GetObjNum());
+  }
+  // Descend to the leaf whose range holds the key: the kid whose Limits
+  // admit it, else the last kid starting below it, else the first kid.
+  std::vector<pdf_dictionary*> path;
+  node_set on_path;
+  pdf_dictionary* node = m_pRoot;
+  while (true) {
+    path.push_back(node);
+    on_path.insert(node);
+    if (node->GetArray("Nums")) break;
+    pdf_array* kids = node->GetArray("Kids");
+    if (!kids || !kids->GetCount()) break;
+    pdf_dictionary* chosen = nullptr;
+    pdf_dictionary* below = nullptr;
+    pdf_dictionary* first = nullptr;
+    for (int i = 0; i < kids->GetCount(); i++) {
+      pdf_dictionary* kid = KidAt(kids, i);
+      if (!kid || on_path.count(kid)) continue;
+      if (!first) first = kid;
+      pdf_array* limits = kid->GetArray("Limits");
+      if (limits && limits->GetCount() >= 2) {
+        if (key >= limits->GetInteger(0) && key <= limits->GetInteger(1)) {
+          chosen = kid;
+          break;
+        }
+        if (limits->GetInteger(0) <= key) below = kid;
+      }
+    }
+    if (!chosen) chosen = below ? below : first;
+    if (!chosen || (int)path.size() > kMaxDepth) {
+      value->Release();
+      return FALSE;
+    }
+    node = chosen;
+  }
+  pdf_dictionary* leaf = path.back();
+  pdf_array* nums = leaf->GetArray("Nums");
+  if (!nums) {
+    nums = new pdf_array;
+    leaf->SetAt("Nums", nums);
+  }
+  if (nums->GetCount() % 2) nums->RemoveAt(nums->GetCount() - 1);  // a dangling key
+  int pairs = nums->GetCount() / 2;
+  int at = pairs;
+  for (int i = 0; i < pairs; i++) {
+    int k = nums->GetInteger(2 * i);
+    if (k == key) {
+      Place(nums, 2 * i + 1, value, false);
+      return TRUE;
+    }
+    if (k > key) {
+      at = i;
+      break;
+    }
+  }
+  Place(nums, 2 * at, new pdf_number(key), true);
+  Place(nums, 2 * at + 1, value, true);
+  for (pdf_dictionary* n : path) {
+    pdf_array* limits = n->GetArray("Limits");
+    if (!limits || limits->GetCount() < 2) continue;
+    if (limits->GetInteger(0) > key) Place(limits, 0, new pdf_number(key), false);
+    if (limits->GetInteger(1) < key) Place(limits, 1, new pdf_number(key), false);
+  }
+  return TRUE;
+}
+
+namespace {
+
+bool RemoveNumber(pdf_dictionary* node, int key, int depth, node_set& seen) {
+  if (!node || depth > kMaxDepth || !seen.insert(node).second) return false;
+  if (pdf_array* nums = node->GetArray("Nums")) {
+    int pairs = nums->GetCount() / 2;
+    for (int i = 0; i < pairs; i++) {
+      pdf_object* k = nums->GetElementValue(2 * i);
+      if (k && k->GetType() == PDFOBJ_NUMBER && k->GetInteger() == key) {
+        nums->RemoveAt(2 * i + 1);
+        nums->RemoveAt(2 * i);
+        return true;
+      }
+    }
+    return false;
+  }
+  pdf_array* kids = node->GetArray("Kids");
+  if (!kids) return false;
+  for (int i = 0; i < kids->GetCount(); i++)
+    if (RemoveNumber(KidAt(kids, i), key, depth + 1, seen)) return true;
+  return false;
+}
+
+}  // namespace
+
+VX_BOOL pdf_number_tree::Remove(int key) {
+  node_set seen;
+  return RemoveNumber(m_pRoot, key, 0, seen) ? TRUE : FALSE;
+}

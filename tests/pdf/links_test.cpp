@@ -7,6 +7,8 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_link.h"
 #include "pdf/pdf_text.h"
+#include "docdata_test_util.h"
+#include "pdf/pdf_nametree.h"
 #include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
 #include "vx/vx_stream.h"
@@ -373,4 +375,230 @@ TEST(FileSpec, FileStreams) {
   EXPECT_EQ(pdf_file_spec(stream).GetFileStream(), stream);
   obj_ptr ref(Parse("3 0 R", doc));
   EXPECT_EQ(pdf_file_spec(ref.get()).GetFileStream(), stream);
+}
+
+// ------------------------------------------------------------------- links
+
+TEST(Links, OverlappingLinksAndKinds) {
+  pdfopen::context_scope ctx;
+  std::vector<std::string> bodies = docdata::CleanDocBodies(2, "/Names << /Dests 9 0 R >> /Dests << /old [4 0 R /Fit] >>");
+  bodies[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R 7 0 R 8 0 R 99 0 R] >>";
+  bodies.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 100 100] /Dest (intro) >>");            // 5
+  bodies.push_back("<< /Type /Annot /Subtype /Link /Rect [150 150 50 50] /A << /S /URI /URI (x) >> >>");  // 6
+  bodies.push_back("<< /Type /Annot /Subtype /Text /Rect [0 0 500 500] >>");                             // 7
+  bodies.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest /old >>");                    // 8
+  bodies.push_back("<< /Names [(intro) << /D [4 0 R /XYZ 0 700 0] >>] >>");                            // 9
+  pdfopen::opened file(pdfopen::BuildPdf(bodies).data);
+  ASSERT_EQ(file.result(), 0);
+  pdf_document* doc = file.doc();
+  pdf_dictionary* page = doc->GetPage(0);
+  pdf_link_list list;
+  ASSERT_EQ(list.CountLinks(page), 3);  // the Text annotation and the missing object are skipped
+  EXPECT_EQ(list.GetPageLinks(page), list.GetPageLinks(page));
+  EXPECT_EQ(list.CountLinks(doc->GetPage(1)), 0);
+  EXPECT_EQ(list.CountLinks(nullptr), 0);
+
+  struct row {
+    float x, y;
+    int objnum;  // 0: none
+  } rows[] = {{75, 75, 5}, {5, 5, 5}, {120, 120, 6}, {100, 100, 5}, {200, 200, 0}, {-1, 5, 0}};
+  for (const row& r : rows) {
+    pdf_link link = list.GetLinkAtPoint(page, r.x, r.y);
+    EXPECT_EQ(link.GetDict() ? (int)link.GetDict()->GetObjNum() : 0, r.objnum) << r.x << "," << r.y;
+  }
+
+  pdf_link intro = list.GetLink(page, 0);
+  EXPECT_EQ(intro.GetRect(), pdf_rect(0, 100, 0, 100));
+  pdf_dest dest = intro.GetDest(doc);
+  EXPECT_EQ(dest.GetPageIndex(doc), 1);
+  EXPECT_EQ(dest.GetZoomMode(), PDFZOOM_XYZ);
+  EXPECT_FLOAT_EQ(dest.GetParam(1), 700);
+  EXPECT_EQ(intro.GetAction(), nullptr);
+  pdf_link uri = list.GetLink(page, 1);
+  EXPECT_TRUE(uri.GetDest(doc).IsNull());
+  ASSERT_NE(uri.GetAction(), nullptr);
+  EXPECT_EQ(Str(uri.GetAction()->GetString("URI")), "x");
+  // A name found only in the older catalog Dests dictionary.
+  EXPECT_EQ(list.GetLink(page, 2).GetDest(doc).GetPageIndex(doc), 1);
+  EXPECT_TRUE(pdf_link().GetDest(doc).IsNull());
+  EXPECT_EQ(pdf_link().GetRect(), pdf_rect());
+}
+
+TEST(LinksDeathTest, GetLinkIndexOutOfRange) {
+  pdfopen::context_scope ctx;
+  pdfopen::opened file(pdfopen::BuildPdf(docdata::CleanDocBodies(1)).data);
+  ASSERT_EQ(file.result(), 0);
+  pdf_link_list list;
+  EXPECT_DEATH(list.GetLink(file.doc()->GetPage(0), 0), "index < links->GetSize");
+}
+
+// Link annotations of corpus files agree with qpdf's objects; named
+// destinations agree with pdfinfo.
+TEST(Links, CorpusLinksAgreeWithQpdf) {
+  VX_REQUIRE_TOOL("qpdf");
+  pdfopen::context_scope ctx;
+  const char* files[] = {"006-pdflatex-outline/pdflatex-outline.pdf", "014-outlines/mistitled_outlines_example.pdf",
+                         "016-libre-office-link/libre-office-link.pdf",
+                         "009-pdflatex-geotopo/GeoTopo-komprimiert.pdf"};
+  for (const char* rel : files) {
+    std::string path = pdfopen::Corpus(rel);
+    docdata::open_file file(path);
+    ASSERT_EQ(file.result, 0) << rel;
+    pdf_document* doc = file.doc();
+    std::map<int, Json::Value> objects = docdata::QpdfObjects(path);
+    ASSERT_FALSE(objects.empty()) << rel;
+    pdf_link_list list;
+    int total = 0;
+    for (int p = 0; p < doc->GetPageCount(); p++) {
+      pdf_dictionary* page = doc->GetPage(p);
+      const Json::Value& qpage = objects[(int)page->GetObjNum()];
+      std::vector<int> expected;  // object numbers of the Link annotations
+      const Json::Value& annots = docdata::QpdfResolve(objects, qpage["/Annots"]);
+      for (const Json::Value& a : annots) {
+        if (docdata::QpdfResolve(objects, a)["/Subtype"].asString() == "/Link") expected.push_back(docdata::RefNum(a));
+      }
+      ASSERT_EQ(list.CountLinks(page), (int)expected.size()) << rel << " page " << p;
+      for (int i = 0; i < (int)expected.size(); i++) {
+        pdf_link link = list.GetLink(page, i);
+        ASSERT_EQ((int)link.GetDict()->GetObjNum(), expected[i]) << rel;
+        const Json::Value& rect = objects[expected[i]]["/Rect"];
+        pdf_rect r = link.GetRect();
+        EXPECT_NEAR(r.left, rect[0].asDouble(), 1e-3) << rel;
+        EXPECT_NEAR(r.top, rect[3].asDouble(), 1e-3) << rel;
+        // The link found at its own centre holds the centre.
+        r.Normalize();
+        pdf_link hit = list.GetLinkAtPoint(page, (r.left + r.right) / 2, (r.bottom + r.top) / 2);
+        ASSERT_TRUE(hit.GetDict()) << rel;
+        EXPECT_TRUE(hit.GetRect().Contains((r.left + r.right) / 2, (r.bottom + r.top) / 2));
+        total++;
+      }
+    }
+    EXPECT_GT(total, 0) << rel;
+
+    // Named destinations: each name pdfinfo lists resolves to the same page
+    // and mode, and the tree holds exactly those names.
+    if (!vxtest::HaveTool("pdfinfo")) continue;
+    std::vector<docdata::named_dest> dests = docdata::PdfinfoDests(path);
+    pdf_dictionary* catalog = doc->GetRoot();
+    pdf_name_tree tree(catalog, "Dests");
+    EXPECT_EQ(tree.GetCount(), (int)dests.size()) << rel;
+    for (const docdata::named_dest& d : dests) {
+      pdf_dest dest(tree.LookupNamedDest(catalog, d.name.c_str()));
+      ASSERT_FALSE(dest.IsNull()) << rel << " " << d.name;
+      EXPECT_EQ(dest.GetPageIndex(doc) + 1, d.page) << rel << " " << d.name;
+      static const char* const modes[] = {"", "XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"};
+      EXPECT_EQ(modes[dest.GetZoomMode()], d.mode) << rel << " " << d.name;
+      for (size_t i = 0; i < d.params.size(); i++) {
+        if (d.params[i] == "null") {
+          EXPECT_FALSE(dest.HasParam((int)i)) << rel << " " << d.name;
+        } else {
+          EXPECT_NEAR(dest.GetParam((int)i), atof(d.params[i].c_str()), 1.0) << rel << " " << d.name;
+        }
+      }
+    }
+  }
+}
+
+// Named destinations and attachments added to and removed from the name
+// trees of real files survive an incremental save.
+TEST(Links, NameTreeEditsSurviveIncrementalSave) {
+  VX_REQUIRE_TOOL("qpdf");
+  VX_REQUIRE_TOOL("pdfinfo");
+  pdfopen::context_scope ctx;
+  struct row {
+    const char* source;
+    const char* add;     // new destination name
+    const char* remove;  // removed name
+  } rows[] = {
+      {"006-pdflatex-outline/pdflatex-outline.pdf", "appendix", "section.2"},
+      {"014-outlines/mistitled_outlines_example.pdf", "aaa-first", "page.4"},
+      // No name tree yet: both are created.
+      {"016-libre-office-link/libre-office-link.pdf", "start", nullptr},
+  };
+  for (const row& r : rows) {
+    std::string path = docdata::Scratch(std::string("dests-") + std::to_string(&r - rows) + ".pdf");
+    std::string data;
+    ASSERT_TRUE(vxtest::ReadFile(pdfopen::Corpus(r.source), &data));
+    ASSERT_TRUE(vxtest::WriteFile(path, data));
+    size_t before = docdata::PdfinfoDests(path).size();
+    {
+      docdata::open_file file(path);
+      ASSERT_EQ(file.result, 0);
+      pdf_document* doc = file.doc();
+      pdf_dest dest = pdf_dest::Create(doc, doc->GetPageCount() - 1, PDFZOOM_FITHORZ);
+      dest.AddParam(500);
+      ASSERT_GE(pdf_name_tree::SetValue(doc, doc->GetRoot(), "Dests", vx_wstring::FromUTF8(r.add), dest.GetObject()), 0);
+      if (r.remove) {
+        pdf_name_tree tree(doc->GetRoot(), "Dests");
+        EXPECT_TRUE(tree.Remove(-1, vx_wstring::FromUTF8(r.remove)));
+      }
+      // An attachment in the EmbeddedFiles tree.
+      std::string bytes = "id,value\n1,42\n";
+      std::unique_ptr<vxi_stream_reader> reader(
+          vxi_stream_reader::CreateMemoryStreamReader((unsigned char*)bytes.data(), bytes.size(), 0));
+      pdf_file_spec spec;
+      ASSERT_TRUE(spec.SetEmbeddedFile(doc, reader.get(), L"/home/site/visit1.csv"));
+      uint32_t specnum = doc->AddIndirectObject(spec.GetObject());
+      ASSERT_GE(pdf_name_tree::SetValue(doc, doc->GetRoot(), "EmbeddedFiles", L"visit1.csv",
+                                        doc->GetIndirectObject(specnum)),
+                0);
+      ASSERT_TRUE(docdata::SaveIncremental(doc, path));
+    }
+    EXPECT_EQ(docdata::QpdfProblems(path), "") << r.source;
+    std::vector<docdata::named_dest> dests = docdata::PdfinfoDests(path);
+    EXPECT_EQ(dests.size(), before + 1 - (r.remove ? 1 : 0)) << r.source;
+    bool added = false, removed_seen = false;
+    for (const docdata::named_dest& d : dests) {
+      if (d.name == r.add) {
+        added = true;
+        EXPECT_EQ(d.mode, "FitH");
+      }
+      if (r.remove && d.name == r.remove) removed_seen = true;
+    }
+    EXPECT_TRUE(added) << r.source;
+    EXPECT_FALSE(removed_seen) << r.source;
+    Json::Value attachments = docdata::QpdfJson(path, "attachments");
+    ASSERT_TRUE(attachments.isMember("visit1.csv")) << r.source;
+    EXPECT_EQ(attachments["visit1.csv"]["preferredname"].asString(), "visit1.csv");
+    std::string shown;
+    vxtest::RunCommand("qpdf --show-attachment=visit1.csv " + vxtest::ShellQuote(path), &shown);
+    EXPECT_EQ(shown, "id,value\n1,42\n");
+
+    // Our own reading after a re-open agrees.
+    docdata::open_file again(path);
+    ASSERT_EQ(again.result, 0);
+    pdf_dictionary* catalog = again.doc()->GetRoot();
+    pdf_name_tree tree(catalog, "Dests");
+    EXPECT_EQ(tree.GetCount(), (int)dests.size());
+    pdf_dest found(tree.LookupNamedDest(catalog, r.add));
+    EXPECT_EQ(found.GetPageIndex(again.doc()), again.doc()->GetPageCount() - 1);
+    EXPECT_FLOAT_EQ(found.GetParam(0), 500);
+    pdf_file_spec attached(pdf_name_tree(catalog, "EmbeddedFiles").LookupValue(L"visit1.csv"));
+    vx_wstring name;
+    ASSERT_TRUE(attached.GetFileName(name));
+    EXPECT_EQ(W(name), L"visit1.csv");
+    ASSERT_NE(attached.GetFileStream(), nullptr);
+  }
+}
+
+TEST(Links, CorpusAttachmentAgreesWithQpdf) {
+  VX_REQUIRE_TOOL("qpdf");
+  pdfopen::context_scope ctx;
+  std::string path = pdfopen::Corpus("025-attachment/with-attachment.pdf");
+  docdata::open_file file(path);
+  ASSERT_EQ(file.result, 0);
+  Json::Value attachments = docdata::QpdfJson(path, "attachments");
+  pdf_name_tree tree(file.doc()->GetRoot(), "EmbeddedFiles");
+  ASSERT_EQ(tree.GetCount(), (int)attachments.size());
+  for (int i = 0; i < tree.GetCount(); i++) {
+    vx_wstring key;
+    pdf_file_spec spec(tree.LookupValue(i, key));
+    ASSERT_TRUE(attachments.isMember(docdata::Utf8(key)));
+    const Json::Value& qa = attachments[docdata::Utf8(key)];
+    vx_wstring name;
+    ASSERT_TRUE(spec.GetFileName(name));
+    EXPECT_EQ(docdata::Utf8(name), qa["preferredname"].asString());
+    ASSERT_NE(spec.GetFileStream(), nullptr);
+    EXPECT_EQ((int)spec.GetFileStream()->GetObjNum(), docdata::RefNum(qa["preferredcontents"]));
+  }
 }

@@ -162,6 +162,15 @@ class pdf_page_label {
   int GetPageByLabel(const vx_stringc& label) const;
   int GetPageByLabel(const wchar_t* label) const;
 
+  // Starts a label range at a page: style "D", "R", "r", "A", "a" or empty
+  // (prefix only), a prefix (may be null) and the first number (1 or more).
+  // Creates the catalog's "PageLabels" tree when missing; the pages before
+  // `first_page` then keep their plain decimal labels. 0 for bad arguments
+  // or a document without catalog; nothing changes then.
+  VX_BOOL SetRange(int first_page, const vx_stringc& style, const wchar_t* prefix, int start);
+  // Removes the range starting at the page; 1 when there was one.
+  VX_BOOL RemoveRange(int first_page);
+
   pdf_document* m_pDocument;
 };
 

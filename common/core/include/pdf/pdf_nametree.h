@@ -7,6 +7,7 @@
 #ifndef PDF_NAMETREE_H
 #define PDF_NAMETREE_H
 
+#include "vx/vx_array.h"
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
 
@@ -64,6 +65,19 @@ class pdf_number_tree {
 
   // The resolved value stored under the key, or null.
   pdf_object* LookupValue(int key) const;
+  // The value under the greatest key not above `key` (its key in `found`),
+  // or null when every key is above it.
+  pdf_object* LookupFloor(int key, int& found) const;
+  // Every pair in tree order (resolved values); the number of pairs.
+  int GetPairs(vx_array_tmpl<int>& keys, vx_array_tmpl<pdf_object*>& values) const;
+
+  // Adds the key with the value (taken over; an indirect value is stored as a
+  // reference into `objects`) or replaces the value of an existing key, in
+  // the leaf whose range holds the key, widening the "Limits" above it.
+  // 0 for a null value or a tree without root (the value is released).
+  VX_BOOL SetValue(pdf_indirect_objects* objects, int key, pdf_object* value);
+  // Removes the pair with the key; 1 when one was removed.
+  VX_BOOL Remove(int key);
 
   pdf_dictionary* m_pRoot;
 };
