@@ -355,17 +355,20 @@ void pdf_creator::InitID(VX_BOOL second) {
   pdf_array* old = m_pParser ? m_pParser->GetIDArray() : nullptr;
   // The opened file's own encryption of revision 2 to 4 without an
   // identifier: its file key was made without one, and the password that
-  // would make a new key is gone. Writing no identifier keeps the file
-  // readable with its passwords.
+  // would make a new key is gone. An empty first identifier gives readers
+  // the same key (and keeps the identifier that encrypted files need).
+  bool keep_empty = false;
   if (!old && m_pParser && m_pEncryptDict && m_pEncryptDict == m_pParser->GetEncryptDict() &&
       !m_bLocalCryptoHandler && m_pCryptoHandler && m_pCryptoHandler == m_pParser->GetCryptoHandler()) {
     pdf_securityhandler* security = m_pParser->GetSecurityHandler();
     pdf_securityhandler_standard* handler = security ? security->GetStandardHandler() : nullptr;
-    if (handler && handler->GetRevision() < 5) return;
+    keep_empty = handler && handler->GetRevision() < 5;
   }
   m_pIDArray = new pdf_array;
   pdf_object* first = nullptr;
-  if (m_pNewFileID)
+  if (keep_empty)
+    first = new pdf_string(vx_string(), TRUE);
+  else if (m_pNewFileID)
     first = m_pNewFileID->Clone();
   else if (old && old->GetCount() > 0 && old->GetElementValue(0))
     first = old->GetElementValue(0)->Clone();
@@ -381,7 +384,7 @@ void pdf_creator::InitID(VX_BOOL second) {
     else
       next = NewIDString();
   } else {
-    next = first->Clone();
+    next = keep_empty ? NewIDString() : first->Clone();
   }
   if (!next) next = first->Clone();
   m_pIDArray->Add(next);

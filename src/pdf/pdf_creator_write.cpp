@@ -406,6 +406,12 @@ int32_t pdf_creator::WriteOldObjs(vxi_pause* pause) {
       continue;
     }
     pdf_object* obj = m_pDocument->GetIndirectObject(i);
+    // The opened file's cross-reference streams describe its old layout
+    // (and may name its old encryption): never copied as content.
+    if (obj && obj->GetType() == PDFOBJ_STREAM && obj->GetDict() && obj->GetDict()->GetString("Type") == "XRef") {
+      if (!loaded[i]) m_pDocument->ReleaseIndirectObject(i);
+      obj = nullptr;
+    }
     if (!obj) {
       // Unreadable in the opened file: left out (a free entry), never an
       // entry pointing nowhere.

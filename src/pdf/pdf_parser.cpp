@@ -375,10 +375,18 @@ VX_BOOL pdf_parser::LoadAllCrossRefV4(int offset) {
   // already visited is refused like one that names itself.
   vx_ptr2ptr_map visited(10);
   visited.SetAt(Slot((uint32_t)offset), Slot(1));
+  // A file with cross-reference streams updated with a classic table: the
+  // older sections are streams, read under the tables below.
+  int older_streams = 0;
   while (prev) {
     void* seen = nullptr;
     if (visited.Lookup(Slot((uint32_t)prev), seen)) return FALSE;
     visited.SetAt(Slot((uint32_t)prev), Slot(1));
+    m_Syntax.SetPos(prev);
+    if (m_Syntax.GetKeyword() != "xref") {
+      older_streams = prev;
+      break;
+    }
     InsertFront(sections, prev);
     LoadCrossRefV4(prev, 0, TRUE, FALSE);
     pdf_dictionary* older = LoadTrailerV4();
@@ -390,6 +398,15 @@ VX_BOOL pdf_parser::LoadAllCrossRefV4(int offset) {
     if (next == prev) return FALSE;
     InsertFront(streams, older->GetInteger("XRefStm"));
     prev = next;
+  }
+  // Streams fill entries newest first; the tables then override them.
+  while (older_streams) {
+    int next = 0;
+    if (!LoadCrossRefV5(older_streams, next, FALSE)) return FALSE;
+    void* seen = nullptr;
+    if (!next || visited.Lookup(Slot((uint32_t)next), seen)) break;
+    visited.SetAt(Slot((uint32_t)next), Slot(1));
+    older_streams = next;
   }
   for (int i = 0; i < sections.GetSize(); i++) {
     if (!LoadCrossRefV4(sections[i], streams[i], FALSE, i == 0)) return FALSE;

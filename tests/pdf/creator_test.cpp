@@ -117,7 +117,9 @@ TEST(CreatorNewDoc, HeaderVersionTableTrailerAndId) {
     size_t id = data.find("/ID[<");
     ASSERT_NE(id, std::string::npos);
     EXPECT_EQ(data.substr(id + 4, 34), data.substr(id + 38, 34));
-    if (vxtest::HaveTool("qpdf")) EXPECT_EQ(QpdfProblems(path), "");
+    if (vxtest::HaveTool("qpdf")) {
+      EXPECT_EQ(QpdfProblems(path), "");
+    }
     open_file back(path);
     ASSERT_EQ(back.result, PDFPARSE_ERROR_SUCCESS);
   }
@@ -272,7 +274,9 @@ TEST(CreatorCorpus, FullAndIncrementalSavesCheckClean) {
         EXPECT_TRUE(data.compare(0, original.size(), original) == 0);
       }
       // Damage of the input (a truncated stream) is carried over, not mended.
-      if (input_clean) EXPECT_EQ(QpdfProblems(out), "");
+      if (input_clean) {
+        EXPECT_EQ(QpdfProblems(out), "");
+      }
       open_file back(out);
       ASSERT_EQ(back.result, PDFPARSE_ERROR_SUCCESS);
       EXPECT_EQ(back.doc()->GetPageCount(), in.doc()->GetPageCount());

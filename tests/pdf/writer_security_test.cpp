@@ -401,3 +401,379 @@ TEST(WriterXRefMix, ClassicTableFileUpdatedWithStreams) {
     }
   }
 }
+
+namespace {
+
+// A qpdf-encrypted copy of a corpus file; extra: more qpdf options.
+std::string QpdfEncrypted(const std::string& name, const std::string& source, const std::string& args) {
+  std::string out = Scratch(name);
+  std::string cmd = "qpdf --allow-weak-crypto --encrypt " + args + " -- " + vxtest::ShellQuote(source) + " " + vxtest::ShellQuote(out);
+  return vxtest::RunCommand(cmd + " 2>/dev/null") == 0 ? out : "";
+}
+
+}  // namespace
+
+// New AES-256 passwords and permissions for files qpdf made (revision 6,
+// and 5), saved as incremental updates.
+TEST(WriterSecurity, ModifyAes256SecurityIncrementally) {
+  VX_REQUIRE_TOOL("qpdf");
+  VX_REQUIRE_TOOL("pdfinfo");
+  context_scope ctx;
+  std::string source = Corpus("020-xmp/output_with_metadata_pymupdf.pdf");
+  struct row {
+    const char* name;
+    bool perms;
+    bool metadata;
+    const char* user;   // null: unchanged
+    const char* owner;  // null: unchanged
+    bool accepted;
+  } rows[] = {
+      {"permissions", true, true, nullptr, nullptr, true},
+      {"permissions, metadata in clear", true, false, nullptr, nullptr, true},
+      {"owner password", false, true, nullptr, "o2", true},
+      {"both passwords", false, true, "u2", "o2", true},
+      {"both passwords and permissions", true, true, "", "o2", true},
+      // The owner entry hashes the user entry; the owner password is not known.
+      {"user password alone", false, true, "u2", nullptr, false},
+      {"empty owner password", false, true, nullptr, "", false},
+  };
+  for (const char* revision : {"6", "5"}) {
+    std::string input = QpdfEncrypted(std::string("r") + revision + ".pdf", source,
+                                      std::string("u o 256") + (revision[0] == '5' ? " --force-R5" : ""));
+    ASSERT_FALSE(input.empty());
+    std::string original = ReadAll(input);
+    for (const row& r : rows) {
+      std::string label = std::string("R") + revision + " " + r.name;
+      SCOPED_TRACE(label);
+      opened in(original, "o");
+      ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+      pdf_creator creator(in.doc());
+      std::string user = r.user ? r.user : "", owner = r.owner ? r.owner : "";
+      VX_BOOL ok = creator.ModifyR5Security(r.perms, kPermissions, r.metadata, r.user != nullptr, U8(user),
+                                            (uint32_t)user.size(), r.owner != nullptr, U8(owner),
+                                            (uint32_t)owner.size());
+      EXPECT_EQ(ok != 0, r.accepted);
+      in.doc()->GetRoot()->SetAtInteger("VXSaved", 1);
+      std::string out = Scratch("modified.pdf");
+      ASSERT_TRUE(creator.Create(out.c_str(), PDFCREATE_INCREMENTAL));
+      std::string data = ReadAll(out);
+      // Still an update: the original bytes come first, unchanged.
+      ASSERT_GT(data.size(), original.size());
+      EXPECT_EQ(data.compare(0, original.size(), original), 0);
+      std::string new_user = r.accepted && r.user ? r.user : "u";
+      std::string new_owner = r.accepted && r.owner ? r.owner : "o";
+      EXPECT_EQ(QpdfProblems(out, new_user), "");
+      EXPECT_EQ(QpdfProblems(out, new_owner), "");
+      EXPECT_EQ(QpdfEncryptionValue(out, new_owner, "R"), revision);
+      EXPECT_EQ(QpdfEncryptionValue(out, new_owner, "P"),
+                std::to_string(r.accepted && r.perms ? (int)kPermissions : -4));
+      if (!new_user.empty()) EXPECT_TRUE(PdfinfoOpens(out, "-upw", new_user));
+      EXPECT_TRUE(PdfinfoOpens(out, "-opw", new_owner));
+      if (new_user != "u") {
+        EXPECT_NE(QpdfProblems(out, "u"), "");
+        EXPECT_FALSE(PdfinfoOpens(out, "-upw", "u"));
+        EXPECT_EQ(opened(data, "u").result(), PDFPARSE_ERROR_PASSWORD);
+      }
+      if (new_owner != "o") EXPECT_EQ(opened(data, "o").result(), PDFPARSE_ERROR_PASSWORD);
+      opened by_owner(data, new_owner);
+      ASSERT_EQ(by_owner.result(), PDFPARSE_ERROR_SUCCESS);
+      EXPECT_TRUE(by_owner.parser()->IsOwner());
+      opened by_user(data, new_user);
+      ASSERT_EQ(by_user.result(), PDFPARSE_ERROR_SUCCESS);
+      if (!new_user.empty()) EXPECT_FALSE(by_user.parser()->IsOwner());
+      EXPECT_EQ(by_user.parser()->GetPermissions(), r.accepted && r.perms ? kPermissions : 0xFFFFFFFC);
+      EXPECT_EQ(by_user.doc()->GetRoot()->GetInteger("VXSaved"), 1);
+      ExpectSameObjects(in.doc(), by_user.doc(), label, in.doc()->GetRoot()->GetObjNum());
+      // The metadata stay readable to every reader, in clear or not.
+      pdf_object* md = by_user.doc()->GetRoot()->GetElementValue("Metadata");
+      ASSERT_NE(md, nullptr);
+      EXPECT_NE(StreamText(md).find("xmpmeta"), std::string::npos);
+      EXPECT_NE(QpdfStreamData(out, new_user, md->GetObjNum()).find("xmpmeta"), std::string::npos);
+    }
+  }
+}
+
+// Which security the setters leave in force, and that a later setter
+// releases what an earlier one set up (the tests run under ASan).
+TEST(WriterSecurity, SettersReplaceAndRefuse) {
+  VX_REQUIRE_TOOL("qpdf");
+  context_scope ctx;
+  std::string plain = Corpus("001-trivial/minimal-document.pdf");
+  std::string r6 = QpdfEncrypted("set-r6.pdf", plain, "u o 256");
+  std::string r4 = QpdfEncrypted("set-r4.pdf", plain, "u o 128 --use-aes=y");
+  ASSERT_FALSE(r6.empty());
+  ASSERT_FALSE(r4.empty());
+  const std::string a = "first", b = "second";
+  // The last of two standard set-ups is written.
+  {
+    opened in(ReadAll(plain));
+    pdf_creator creator(in.doc());
+    ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(a), 5, U8(a), 5, PDFCIPHER_AES, 32, TRUE));
+    ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(b), 6, U8(b), 6, PDFCIPHER_RC4, 16, TRUE));
+    // Bad parameters change nothing.
+    EXPECT_FALSE(creator.SetStandardSecurity(0, U8(a), 5, U8(a), 5, 7, 16, TRUE));
+    EXPECT_FALSE(creator.SetStandardSecurity(0, U8(a), 5, U8(a), 5, PDFCIPHER_AES, 24, TRUE));
+    EXPECT_FALSE(creator.SetStandardSecurity(0, U8(a), 5, U8(a), 5, PDFCIPHER_RC4, 4, TRUE));
+    EXPECT_FALSE(creator.SetStandardSecurity(0, nullptr, 5, U8(a), 5, PDFCIPHER_RC4, 16, TRUE));
+    EXPECT_FALSE(creator.SetStandardSecurity(0, U8(a), -1, U8(a), 5, PDFCIPHER_RC4, 16, TRUE));
+    // Only an opened AES-256 file's own security can be modified.
+    EXPECT_FALSE(creator.ModifyR5Security(TRUE, 0, TRUE, FALSE, nullptr, 0, FALSE, nullptr, 0));
+    std::string out = Scratch("twice.pdf");
+    ASSERT_TRUE(creator.Create(out.c_str(), 0));
+    EXPECT_EQ(QpdfEncryptionValue(out, b, "R"), "3");
+    EXPECT_EQ(opened(ReadAll(out), a).result(), PDFPARSE_ERROR_PASSWORD);
+    // A second save with the same writer writes the same security again.
+    std::string again = Scratch("twice-again.pdf");
+    ASSERT_TRUE(creator.Create(again.c_str(), 0));
+    EXPECT_EQ(QpdfProblems(again, b), "");
+  }
+  struct row {
+    const char* name;
+    std::string input;
+    int setup;  // 0 standard then reset, 1 standard then remove, 2 modify twice, 3 modify then reset,
+                // 4 standard then modify (refused)
+    bool incremental;  // the incremental request is honoured
+    const char* password;  // opens the output ("" for none)
+    bool encrypted;
+  } rows[] = {
+      {"plain, set then reset", plain, 0, true, "", false},
+      {"R4, set then reset", r4, 0, true, "u", true},
+      {"R4, set then remove", r4, 1, false, "", false},
+      {"R6, modify twice", r6, 2, true, "u3", true},
+      {"R6, modify then reset", r6, 3, true, "u", true},
+      {"R6, set then modify", r6, 4, false, "second", true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string original = ReadAll(r.input);
+    opened in(original, r.input == plain ? "" : "o");
+    ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+    pdf_creator creator(in.doc());
+    switch (r.setup) {
+      case 0:
+      case 1:
+        ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(b), 6, U8(b), 6, PDFCIPHER_AES, 16, TRUE));
+        if (r.setup == 0)
+          creator.ResetStandardSecurity();
+        else
+          creator.RemoveSecurity();
+        break;
+      case 2:
+        ASSERT_TRUE(creator.ModifyR5Security(FALSE, 0, TRUE, TRUE, U8(b), 6, TRUE, U8(b), 6));
+        ASSERT_TRUE(creator.ModifyR5Security(FALSE, 0, TRUE, TRUE, (const unsigned char*)"u3", 2, TRUE,
+                                             (const unsigned char*)"o3", 2));
+        break;
+      case 3:
+        ASSERT_TRUE(creator.ModifyR5Security(FALSE, 0, TRUE, TRUE, U8(b), 6, TRUE, U8(b), 6));
+        creator.ResetStandardSecurity();
+        break;
+      case 4:
+        ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(b), 6, U8(b), 6, PDFCIPHER_AES, 16, TRUE));
+        EXPECT_FALSE(creator.ModifyR5Security(TRUE, 0, TRUE, FALSE, nullptr, 0, FALSE, nullptr, 0));
+        break;
+    }
+    std::string out = Scratch("setters.pdf");
+    ASSERT_TRUE(creator.Create(out.c_str(), PDFCREATE_INCREMENTAL));
+    std::string data = ReadAll(out);
+    EXPECT_EQ(data.compare(0, original.size(), original) == 0, r.incremental);
+    EXPECT_EQ(QpdfProblems(out, r.password), "");
+    opened back(data, r.password);
+    ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
+    EXPECT_EQ(back.parser()->GetEncryptDict() != nullptr, r.encrypted);
+    if (!r.encrypted) EXPECT_EQ(data.find("/Encrypt"), std::string::npos);
+    EXPECT_EQ(back.pages(), in.pages());
+    ExpectSameObjects(in.doc(), back.doc(), r.name);
+  }
+}
+
+// Removing the security of encrypted files: an incremental request becomes
+// a full save without encryption.
+TEST(WriterSecurity, RemoveSecurityOfEncryptedFiles) {
+  VX_REQUIRE_TOOL("qpdf");
+  context_scope ctx;
+  std::string source = Corpus("020-xmp/output_with_metadata_pymupdf.pdf");
+  struct row {
+    std::string file;
+    const char* password;
+  } rows[] = {
+      {Corpus("005-libreoffice-writer-password/libreoffice-writer-password.pdf"), "openpassword"},
+      {QpdfEncrypted("rm-r4.pdf", source, "u o 128 --use-aes=y"), "u"},
+      {QpdfEncrypted("rm-r6.pdf", source, "u o 256"), "o"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.file);
+    ASSERT_FALSE(r.file.empty());
+    std::string original = ReadAll(r.file);
+    opened in(original, r.password);
+    ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+    pdf_creator creator(in.doc());
+    creator.RemoveSecurity();
+    std::string out = Scratch("removed.pdf");
+    ASSERT_TRUE(creator.Create(out.c_str(), PDFCREATE_INCREMENTAL));
+    std::string data = ReadAll(out);
+    EXPECT_EQ(data.substr(0, 5), "%PDF-");
+    EXPECT_NE(data.compare(0, original.size(), original), 0);
+    EXPECT_EQ(data.find("/Encrypt"), std::string::npos);
+    EXPECT_EQ(QpdfProblems(out), "");
+    opened back(data);
+    ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
+    EXPECT_EQ(back.parser()->GetEncryptDict(), nullptr);
+    EXPECT_EQ(back.pages(), in.pages());
+    ExpectSameObjects(in.doc(), back.doc(), r.file);
+  }
+}
+
+// Saves that keep the opened file's own encryption.
+TEST(WriterSecurity, SavesKeepingTheOpenedEncryption) {
+  VX_REQUIRE_TOOL("qpdf");
+  context_scope ctx;
+  std::string source = Corpus("020-xmp/output_with_metadata_pymupdf.pdf");
+  std::string r4 = QpdfEncrypted("keep-r4.pdf", source, "u o 128 --use-aes=y");
+  std::string rc4 = QpdfEncrypted("keep-rc4.pdf", source, "u o 128 --use-aes=n");
+  ASSERT_FALSE(r4.empty());
+  ASSERT_FALSE(rc4.empty());
+  for (const std::string& file : {r4, rc4}) {
+    for (uint32_t flags : {0u, (uint32_t)PDFCREATE_INCREMENTAL, (uint32_t)PDFCREATE_OBJECTSTREAM}) {
+      SCOPED_TRACE(file + " flags " + std::to_string(flags));
+      std::string original = ReadAll(file);
+      opened in(original, "u");
+      ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+      pdf_object* md = in.doc()->GetRoot()->GetElementValue("Metadata");
+      ASSERT_NE(md, nullptr);
+      uint32_t md_num = md->GetObjNum();
+      // Rewritten metadata keep the file's rule (encrypted here).
+      md->GetDict()->SetAtInteger("VXTouched", 1);
+      in.doc()->GetRoot()->SetAtString("VXText", vx_string("kept"));
+      pdf_creator creator(in.doc());
+      std::string out = Scratch("keep.pdf");
+      ASSERT_TRUE(creator.Create(out.c_str(), flags));
+      std::string data = ReadAll(out);
+      EXPECT_EQ(data.find("<x:xmpmeta"), std::string::npos);
+      EXPECT_EQ(QpdfProblems(out, "u"), "");
+      EXPECT_EQ(QpdfProblems(out, "o"), "");
+      EXPECT_NE(QpdfStreamData(out, "u", md_num).find("xmpmeta"), std::string::npos);
+      opened back(data, "u");
+      ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
+      EXPECT_EQ(pdftest::Str(back.doc()->GetRoot()->GetString("VXText")), "kept");
+      ExpectSameObjects(in.doc(), back.doc(), file, in.doc()->GetRoot()->GetObjNum());
+      // An update of an encrypted file keeps both identifier strings.
+      if (flags == PDFCREATE_INCREMENTAL) {
+        pdf_array* a = in.parser()->GetIDArray();
+        pdf_array* b2 = back.parser()->GetIDArray();
+        ASSERT_TRUE(a && b2 && a->GetCount() == 2 && b2->GetCount() == 2);
+        EXPECT_EQ(pdftest::Str(a->GetString(0)), pdftest::Str(b2->GetString(0)));
+        EXPECT_EQ(pdftest::Str(a->GetString(1)), pdftest::Str(b2->GetString(1)));
+      }
+    }
+  }
+}
+
+// An RC4 file without identifier (its key was made without one) and with
+// an object of generation 1: updates and full saves stay readable.
+TEST(WriterSecurity, EncryptedFileWithoutIdAndWithGenerations) {
+  VX_REQUIRE_TOOL("qpdf");
+  context_scope ctx;
+  // The encryption dictionary and key, made without identifier.
+  pdf_dictionary* encrypt = new pdf_dictionary;
+  encrypt->SetAtName("Filter", "Standard");
+  encrypt->SetAtInteger("V", 2);
+  encrypt->SetAtInteger("R", 3);
+  encrypt->SetAtInteger("P", -4);
+  encrypt->SetAtInteger("Length", 128);
+  pdf_securityhandler_standard handler;
+  ASSERT_TRUE(handler.OnCreate(encrypt, nullptr, U8(kUser), (uint32_t)kUser.size(), U8(kOwner),
+                               (uint32_t)kOwner.size()));
+  pdf_crypthandler_general crypt;
+  ASSERT_TRUE(crypt.Init(encrypt, &handler));
+  // Objects 1 to 5; the page content is object 4, generation 1.
+  const std::string content = "0 0 1 rg 10 10 100 100 re f";
+  std::string enc(content);
+  uint32_t enc_size = (uint32_t)enc.size();
+  ASSERT_TRUE(crypt.EncryptContent(4, 1, U8(content), (uint32_t)content.size(), (unsigned char*)&enc[0], enc_size));
+  std::vector<std::pair<int, std::string>> objects = {
+      {0, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {0, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>"},
+      {0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 1 R >>"},
+      {1, "<< /Length " + std::to_string(enc.size()) + " >>\nstream\n" + enc + "\nendstream"},
+      {0, pdftest::Write(encrypt)}};
+  encrypt->Destroy();
+  std::string file = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); i++) {
+    offsets.push_back(file.size());
+    file += std::to_string(i + 1) + " " + std::to_string(objects[i].first) + " obj\n" + objects[i].second +
+            "\nendobj\n";
+  }
+  size_t xref = file.size();
+  file += "xref\n0 6\n0000000000 65535 f \n";
+  for (size_t i = 0; i < offsets.size(); i++) {
+    char line[32];
+    snprintf(line, sizeof(line), "%010d %05d n \n", (int)offsets[i], objects[i].first);
+    file += line;
+  }
+  file += "trailer\n<< /Size 6 /Root 1 0 R /Encrypt 5 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::string path = Scratch("no-id-rc4.pdf");
+  ASSERT_TRUE(vxtest::WriteFile(path, file));
+  // (qpdf warns about the missing identifier of the input.)
+  ASSERT_EQ(opened(file, kUser).result(), PDFPARSE_ERROR_SUCCESS);
+  for (uint32_t flags : {(uint32_t)PDFCREATE_INCREMENTAL, 0u, (uint32_t)PDFCREATE_OBJECTSTREAM}) {
+    SCOPED_TRACE(flags);
+    opened in(file, kUser);
+    ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+    // Rewriting the generation-1 stream in an update encrypts it for its
+    // own generation.
+    pdf_object* stream = in.doc()->GetIndirectObject(4);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(StreamText(stream), content);
+    stream->GetDict()->SetAtInteger("VXTouched", 1);
+    pdf_creator creator(in.doc());
+    std::string out = Scratch("no-id-rc4-out.pdf");
+    ASSERT_TRUE(creator.Create(out.c_str(), flags));
+    std::string data = ReadAll(out);
+    // The first identifier stays empty, which gives the same key.
+    EXPECT_NE(data.find("/ID[<><"), std::string::npos);
+    if (vxtest::HaveTool("pdfinfo")) EXPECT_TRUE(PdfinfoOpens(out, "-opw", kOwner));
+    EXPECT_EQ(QpdfProblems(out, kUser), "");
+    EXPECT_EQ(QpdfProblems(out, kOwner), "");
+    for (const std::string& pw : {kUser, kOwner}) {
+      opened back(data, pw);
+      ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
+      EXPECT_EQ(StreamText(back.doc()->GetPage(0)->GetElementValue("Contents")), content);
+    }
+  }
+}
+
+// The mirror case, made by hand (our writer appends streams, or the stream
+// form of the trailer, to files with streams): a classic table whose Prev
+// is a cross-reference stream.
+TEST(WriterXRefMix, StreamFileUpdatedWithClassicTable) {
+  context_scope ctx;
+  std::string src = ReadAll(Corpus("004-pdflatex-4-pages/pdflatex-4-pages.pdf"));
+  uint32_t root = 0, size = 0;
+  int last_xref = 0;
+  std::string catalog;
+  {
+    opened in(src);
+    ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+    ASSERT_TRUE(in.parser()->IsXRefStream());
+    root = in.doc()->GetRoot()->GetObjNum();
+    size = in.parser()->GetLastObjNum() + 1;
+    last_xref = in.parser()->GetLastXRefOffset();
+    in.doc()->GetRoot()->SetAtInteger("VXMirror", 1);
+    catalog = pdftest::Write(in.doc()->GetRoot());
+  }
+  std::string obj = std::to_string(root) + " 0 obj\n" + catalog + "\nendobj\n";
+  size_t xref = src.size() + obj.size();
+  char entry[32];
+  snprintf(entry, sizeof(entry), "%010d 00000 n \n", (int)src.size());
+  std::string file = src + obj + "xref\n" + std::to_string(root) + " 1\n" + entry + "trailer\n<< /Size " +
+                     std::to_string(size) + " /Root " + std::to_string(root) + " 0 R /Prev " +
+                     std::to_string(last_xref) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  opened back(file);
+  ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
+  EXPECT_FALSE(back.parser()->WasRebuilt());
+  EXPECT_EQ(back.pages(), 4);
+  EXPECT_EQ(back.doc()->GetRoot()->GetInteger("VXMirror"), 1);
+  opened original(src);
+  ExpectSameObjects(original.doc(), back.doc(), "mirror", root);
+}
