@@ -103,7 +103,9 @@ TEST(CreatorNewDoc, HeaderVersionTableTrailerAndId) {
     pdf_document doc;
     doc.CreateNewDoc();
     pdf_creator creator(&doc);
-    if (r.version) ASSERT_TRUE(creator.SetFileVersion(r.version));
+    if (r.version) {
+      ASSERT_TRUE(creator.SetFileVersion(r.version));
+    }
     std::string path = Scratch("new.pdf");
     // Incremental is impossible without an opened file: a full file results.
     ASSERT_TRUE(creator.Create(path.c_str(), PDFCREATE_INCREMENTAL));

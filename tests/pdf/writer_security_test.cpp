@@ -467,20 +467,26 @@ TEST(WriterSecurity, ModifyAes256SecurityIncrementally) {
       EXPECT_EQ(QpdfEncryptionValue(out, new_owner, "R"), revision);
       EXPECT_EQ(QpdfEncryptionValue(out, new_owner, "P"),
                 std::to_string(r.accepted && r.perms ? (int)kPermissions : -4));
-      if (!new_user.empty()) EXPECT_TRUE(PdfinfoOpens(out, "-upw", new_user));
+      if (!new_user.empty()) {
+        EXPECT_TRUE(PdfinfoOpens(out, "-upw", new_user));
+      }
       EXPECT_TRUE(PdfinfoOpens(out, "-opw", new_owner));
       if (new_user != "u") {
         EXPECT_NE(QpdfProblems(out, "u"), "");
         EXPECT_FALSE(PdfinfoOpens(out, "-upw", "u"));
         EXPECT_EQ(opened(data, "u").result(), PDFPARSE_ERROR_PASSWORD);
       }
-      if (new_owner != "o") EXPECT_EQ(opened(data, "o").result(), PDFPARSE_ERROR_PASSWORD);
+      if (new_owner != "o") {
+        EXPECT_EQ(opened(data, "o").result(), PDFPARSE_ERROR_PASSWORD);
+      }
       opened by_owner(data, new_owner);
       ASSERT_EQ(by_owner.result(), PDFPARSE_ERROR_SUCCESS);
       EXPECT_TRUE(by_owner.parser()->IsOwner());
       opened by_user(data, new_user);
       ASSERT_EQ(by_user.result(), PDFPARSE_ERROR_SUCCESS);
-      if (!new_user.empty()) EXPECT_FALSE(by_user.parser()->IsOwner());
+      if (!new_user.empty()) {
+        EXPECT_FALSE(by_user.parser()->IsOwner());
+      }
       EXPECT_EQ(by_user.parser()->GetPermissions(), r.accepted && r.perms ? kPermissions : 0xFFFFFFFC);
       EXPECT_EQ(by_user.doc()->GetRoot()->GetInteger("VXSaved"), 1);
       ExpectSameObjects(in.doc(), by_user.doc(), label, in.doc()->GetRoot()->GetObjNum());
@@ -580,7 +586,9 @@ TEST(WriterSecurity, SettersReplaceAndRefuse) {
     opened back(data, r.password);
     ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
     EXPECT_EQ(back.parser()->GetEncryptDict() != nullptr, r.encrypted);
-    if (!r.encrypted) EXPECT_EQ(data.find("/Encrypt"), std::string::npos);
+    if (!r.encrypted) {
+      EXPECT_EQ(data.find("/Encrypt"), std::string::npos);
+    }
     EXPECT_EQ(back.pages(), in.pages());
     ExpectSameObjects(in.doc(), back.doc(), r.name);
   }
@@ -732,7 +740,9 @@ TEST(WriterSecurity, EncryptedFileWithoutIdAndWithGenerations) {
     std::string data = ReadAll(out);
     // The first identifier stays empty, which gives the same key.
     EXPECT_NE(data.find("/ID[<><"), std::string::npos);
-    if (vxtest::HaveTool("pdfinfo")) EXPECT_TRUE(PdfinfoOpens(out, "-opw", kOwner));
+    if (vxtest::HaveTool("pdfinfo")) {
+      EXPECT_TRUE(PdfinfoOpens(out, "-opw", kOwner));
+    }
     EXPECT_EQ(QpdfProblems(out, kUser), "");
     EXPECT_EQ(QpdfProblems(out, kOwner), "");
     for (const std::string& pw : {kUser, kOwner}) {
