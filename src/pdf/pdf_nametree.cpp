@@ -484,6 +484,8 @@ VX_BOOL pdf_number_tree::SetValue(pdf_indirect_objects* objects, int key, pdf_ob
   pdf_dictionary* leaf = path.back();
   pdf_array* nums = leaf->GetArray("Nums");
   if (!nums) {
+    // A node holds either Nums or Kids: an empty Kids array gives way.
+    if (leaf->KeyExist("Kids")) leaf->RemoveAt("Kids");
     nums = new pdf_array;
     leaf->SetAt("Nums", nums);
   }

@@ -188,6 +188,11 @@ TEST(NumberTree, SetAndRemoveKeepLimitsAndOrder) {
   EXPECT_EQ(pdf_number_tree(empty->GetDict()).LookupValue(1)->GetInteger(), 2);
   EXPECT_EQ(empty->GetDict()->GetArray("Nums")->GetInteger(0), 1);
   EXPECT_EQ(empty->GetDict()->GetArray("Nums")->GetInteger(2), 5);
+  // A root with an empty Kids array becomes a leaf rather than a node with both.
+  std::unique_ptr<pdf_object, pdftest::destroyer> no_kids(pdftest::Parse("<< /Kids [] >>"));
+  ASSERT_TRUE(pdf_number_tree(no_kids->GetDict()).SetValue(nullptr, 3, new pdf_number(9)));
+  EXPECT_FALSE(no_kids->GetDict()->KeyExist("Kids"));
+  EXPECT_EQ(pdf_number_tree(no_kids->GetDict()).LookupValue(3)->GetInteger(), 9);
 }
 
 TEST(NumberTree, LoopingKidsEnd) {
