@@ -314,6 +314,9 @@ int pdf_bookmark_tree_ext::InsertItem(pdf_bookmark item_ref, pdf_bookmark parent
   }
   pdf_dictionary* p = parent ? parent : root;
   if (!p->GetObjNum()) return 0;
+  // Sibling links left over from elsewhere would tie the item to strangers.
+  item->RemoveAt("Prev");
+  item->RemoveAt("Next");
   SetRef(item, "Parent", m_pDocument, p);
   pdf_dictionary* next = after ? DictOf(after, "Next") : DictOf(p, "First");
   if (next == item) next = nullptr;

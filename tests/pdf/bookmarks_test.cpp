@@ -259,6 +259,18 @@ TEST(BookmarkTree, InsertAndRemoveLinks) {
   EXPECT_EQ(root->GetInteger("Count"), 4);
   EXPECT_EQ(Outline(&doc), "A/0,B/0,C/0,D/0");
 
+  // Stale sibling links of a new item are dropped.
+  pdf_dictionary* stale = new pdf_dictionary;
+  doc.AddIndirectObject(stale);
+  pdf_bookmark_ext(stale).SetTitle(L"E");
+  stale->SetAtReference("Next", &doc, a.GetDict()->GetObjNum());
+  stale->SetAtReference("Prev", &doc, b.GetDict()->GetObjNum());
+  ASSERT_EQ(tree.InsertItem(pdf_bookmark(stale), pdf_bookmark(), d), 1);
+  EXPECT_FALSE(stale->KeyExist("Next"));
+  EXPECT_EQ(stale->GetDict("Prev"), d.GetDict());
+  EXPECT_EQ(Outline(&doc), "A/0,B/0,C/0,D/0,E/0");
+  tree.RemoveItem(pdf_bookmark(stale));
+
   // An item already linked is refused (move it instead).
   EXPECT_EQ(tree.InsertItem(c, a, pdf_bookmark()), 0);
   EXPECT_EQ(Outline(&doc), "A/0,B/0,C/0,D/0");
@@ -668,5 +680,48 @@ TEST(BookmarkTree, RepairCounts) {
     EXPECT_EQ(tree.GetRoot().GetCount(), tree.CountVisibleDescendants(pdf_bookmark())) << r.file;
     EXPECT_EQ(tree.RepairCounts(), 0) << r.file;
     EXPECT_EQ(file.doc()->IsModified(), r.changed != 0) << r.file;
+  }
+}
+
+// Outlines whose links point anywhere (a hostile file): every walk and edit
+// ends, and nothing is read outside the objects.
+TEST(BookmarkTree, ScrambledLinksEnd) {
+  pdfopen::context_scope ctx;
+  lcg rng;
+  const int items = 10;  // objects 6..15; 5 is the root
+  for (int round = 0; round < 20; round++) {
+    auto ref = [&]() { return std::to_string(5 + rng.Next(items + 1)) + " 0 R"; };
+    std::vector<std::string> outline;
+    outline.push_back("<< /Type /Outlines /First " + ref() + " /Last " + ref() + " /Count " +
+                      std::to_string(rng.Next(9) - 4) + " >>");
+    for (int i = 0; i < items; i++) {
+      std::string body = "<< /Title (t" + std::to_string(i) + ")";
+      const char* keys[] = {"First", "Last", "Next", "Prev", "Parent"};
+      for (const char* k : keys)
+        if (rng.Next(3)) body += std::string(" /") + k + " " + ref();
+      if (rng.Next(2)) body += " /Count " + std::to_string(rng.Next(11) - 5);
+      outline.push_back(body + " >>");
+    }
+    std::unique_ptr<pdfopen::opened> holder;
+    pdf_document* doc = OpenBodies(holder, "/Outlines 5 0 R", outline);
+    ASSERT_TRUE(doc);
+    pdf_bookmark_tree_ext tree(doc);
+    vx_array_tmpl<pdf_dictionary*> all;
+    EXPECT_LE(tree.EnumItems(all), items);
+    tree.CountVisibleDescendants(pdf_bookmark());
+    tree.RepairCounts();
+    for (int op = 0; op < 10; op++) {
+      pdf_object* obj = doc->GetIndirectObject(6 + rng.Next(items));
+      pdf_object* other = doc->GetIndirectObject(6 + rng.Next(items));
+      pdf_bookmark a(obj ? obj->GetDict() : nullptr), b(other ? other->GetDict() : nullptr);
+      switch (rng.Next(5)) {
+        case 0: tree.RemoveItem(a); break;
+        case 1: tree.MoveItem(a, b, pdf_bookmark()); break;
+        case 2: tree.MoveItem(a, pdf_bookmark(), b); break;
+        case 3: tree.SetOpen(a, rng.Next(2) != 0); break;
+        default: tree.InsertItem(L"new", b, pdf_bookmark()); break;
+      }
+      tree.EnumItems(all);
+    }
   }
 }
