@@ -633,9 +633,8 @@ TEST(Metadata, EncryptedFileEditsSurviveIncrementalSave) {
   }
   EXPECT_EQ(QpdfProblems(path, password), "");
   std::string data = pdfopen::ReadAll(path);
-  // Info strings are encrypted. (The writer stores a rewritten metadata
-  // stream as plain text; both forms are read back.)
-  EXPECT_EQ(data.find("Secret title"), std::string::npos);
+  // Info strings and the packet are encrypted.
+  EXPECT_EQ(data.find("Secret"), std::string::npos);
   open_file back(path, password);
   ASSERT_TRUE(back.ok());
   pdf_metadata meta;
@@ -647,6 +646,9 @@ TEST(Metadata, EncryptedFileEditsSurviveIncrementalSave) {
     std::string out;
     vxtest::RunCommand("pdfinfo -upw " + password + " " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
     EXPECT_EQ(PdfinfoValue(out, "Title"), "Secret title");
+    out.clear();
+    vxtest::RunCommand("pdfinfo -upw " + password + " -meta " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
+    EXPECT_NE(out.find("Secret XMP"), std::string::npos);
   }
 }
 
