@@ -217,6 +217,9 @@ int pdfi_oc_context::CheckMarksVisible(const pdf_oc_mark_item* items, int count)
 namespace {
 
 const intptr_t kInProgress = 3;
+// Sub-expressions one evaluation looks at, at most; real expressions have a
+// handful, and a file with more is treated as malformed.
+const int kMaxExpressions = 10000;
 
 inline void* StateSlot(int state) { return (void*)(intptr_t)(state ? 1 : 0); }
 inline int SlotState(void* slot) { return (intptr_t)slot ? 1 : 0; }
@@ -226,7 +229,7 @@ inline int SlotState(void* slot) { return (intptr_t)slot ? 1 : 0; }
 // Per-evaluation record of the expressions seen: their results, and those
 // still being evaluated (met again: the expression loops back).
 struct pdf_oc_context::ve_eval {
-  ve_eval() : memo(10), looped(0) {}
+  ve_eval() : memo(10), looped(0) { memo.InitHashTable(97, FALSE); }
   vx_ptr2ptr_map memo;
   int looped;
 };
@@ -310,7 +313,8 @@ int pdf_oc_context::LoadOCMDState(const pdf_dictionary* pOCMDDict, int fresh) {
 int pdf_oc_context::GetOCGVE(const pdf_array* expression, int fresh, int depth) {
   ve_eval eval;
   int result = EvalVE(expression, fresh, depth, eval);
-  // An expression that refers back to itself is malformed: hidden.
+  // An expression that refers back to itself (or is absurdly large) is
+  // malformed: hidden.
   return eval.looped ? 0 : result;
 }
 
@@ -325,6 +329,10 @@ int pdf_oc_context::EvalVE(const pdf_array* expression, int fresh, int depth, ve
     // A shared sub-expression: evaluated once per expression, so that
     // expressions built of shared parts cannot take exponential time.
     return (int)(intptr_t)slot - 1;
+  }
+  if (eval.memo.GetCount() >= kMaxExpressions) {
+    eval.looped = 1;
+    return 0;
   }
   eval.memo[(void*)expression] = (void*)kInProgress;
 

@@ -22,7 +22,7 @@ int HasLabel(const pdf_array* array);
 // PDF_OCG_MAX_DEPTH.
 class tree_walk {
  public:
-  tree_walk() : m_Seen(10), m_bCut(false) {}
+  tree_walk() : m_Seen(10), m_bCut(false) { m_Seen.InitHashTable(257, FALSE); }
   // False when the node was seen already or lies too deep.
   bool Enter(const void* node, int depth);
   // Whether the depth bound stopped the walk somewhere.

@@ -401,6 +401,18 @@ TEST(OcgMembership, ExpressionsThatNestOrLoop) {
     EXPECT_EQ(context.CheckOCGVisible(d.obj(9)), 0);
     EXPECT_EQ(context.CheckOCGVisible(d.obj(12)), 0);
   }
+  {
+    // Absurdly many sub-expressions: malformed, hidden. A modest number is fine.
+    auto wide = [](int n) {
+      std::string s = "<< /Type /OCMD /VE [/Or";
+      for (int i = 0; i < n; i++) s += " [/And 6 0 R]";
+      return s + "] >>";
+    };
+    oc_doc d(OcBodies(ocprops, {wide(100), wide(10000)}));
+    pdf_oc_context context(d.doc(), kView);
+    EXPECT_EQ(context.CheckOCGVisible(d.obj(8)), 1);
+    EXPECT_EQ(context.CheckOCGVisible(d.obj(9)), 0);
+  }
 }
 
 TEST(OcgMembership, DamagedFileWithLoopsEverywhere) {

@@ -1,7 +1,7 @@
 // Optional content: reading the optional-content groups (OCGs), membership
 // dictionaries (OCMDs), configurations and group sets of a document, and the
 // visibility context that decides whether a group, a membership dictionary or
-// a piece of marked content is shown for one purpose of use.
+// marked content is shown for one purpose of use.
 //
 // The wrappers are light values around a dictionary, an array or a document
 // they do not own. Every walk over file data is bounded: visibility
