@@ -1034,6 +1034,181 @@ TEST(OcgSave, EditsSurviveIncrementalSave) {
   EXPECT_EQ(view.CheckOCGVisible(obj(ocmdnum)), 1);
 }
 
+// Property edits: each is made on the opened file, the file is saved
+// incrementally once, and each is checked on the re-opened file.
+TEST(OcgSave, PropertyEditsSurviveIncrementalSave) {
+  context_scope ctx;
+  std::string in_path = Scratch("props-in.pdf");
+  ASSERT_TRUE(vxtest::WriteFile(
+      in_path, BuildPdf(OcBodies("<< /OCGs [5 0 R 6 0 R 7 0 R] /D << /Order [5 0 R 6 0 R 7 0 R] >> "
+                                 "/Configs [8 0 R] >>",
+                                 {"<< /Name (Alt) >>", "<< /Type /OCMD /OCGs [5 0 R] >>"}),
+                        "/Root 1 0 R", "1.6")
+                   .data));
+  typedef pdf_dictionary* (*getter)(pdf_document*, uint32_t);
+  getter obj = [](pdf_document* doc, uint32_t n) { return doc->GetIndirectObject(n)->GetDict(); };
+  struct edit {
+    const char* label;
+    void (*apply)(pdf_document*, getter);
+    void (*check)(pdf_document*, getter);
+  } edits[] = {
+      {"base state, list mode, creator, intent",
+       [](pdf_document* doc, getter o) {
+         pdf_oc_config_ext config(o(doc, 8));
+         config.SetBaseState(pdf_oc_config_ext::OFF);
+         config.SetListMode(pdf_oc_config_ext::VisiblePages);
+         config.SetCreator(L"Studie 7");
+         config.AddIntent("Design");
+       },
+       [](pdf_document* doc, getter o) {
+         pdf_oc_config_ext config(o(doc, 8));
+         EXPECT_EQ(config.GetBaseState(), pdf_oc_config_ext::OFF);
+         EXPECT_EQ(config.GetListMode(), pdf_oc_config_ext::VisiblePages);
+         vx_wstring creator;
+         config.GetCreator(creator);
+         EXPECT_EQ(pdftest::WStr(creator), L"Studie 7");
+         EXPECT_EQ(config.HasIntent("Design"), 1);
+       }},
+      {"locked groups and radio-button groups",
+       [](pdf_document* doc, getter o) {
+         pdf_oc_config_ext config(o(doc, 8));
+         pdf_array* locked = new pdf_array;
+         pdf_oc_groupset_ext(locked).InsertGroup(doc, o(doc, 7), -1);
+         config.SetGroupTree(pdf_oc_config_ext::Locked, locked);
+         pdf_array* radio = new pdf_array;
+         pdf_array* set = new pdf_array;
+         pdf_oc_groupset_ext(set).InsertGroup(doc, o(doc, 5), -1);
+         pdf_oc_groupset_ext(set).InsertGroup(doc, o(doc, 6), -1);
+         ASSERT_EQ(pdf_oc_groupset_ext(radio).InsertSubGroupSet(set, -1), 0);
+         config.SetGroupTree(pdf_oc_config_ext::RBGroups, radio);
+       },
+       [](pdf_document* doc, getter o) {
+         pdf_oc_properties props(doc);
+         ASSERT_EQ(props.SetCurrentConfig(o(doc, 8)), 1);
+         EXPECT_EQ(props.IsGroupLocked(o(doc, 7)), 1);
+         EXPECT_EQ(props.IsGroupLocked(o(doc, 5)), 0);
+         pdf_oc_properties_ext edit(doc);
+         edit.SetCurrentConfig(o(doc, 8));
+         ASSERT_EQ(edit.SetGroupState(o(doc, 5), 1), 1);
+         ASSERT_EQ(edit.SetGroupState(o(doc, 6), 1), 1);
+         EXPECT_EQ(edit.GetGroupState(o(doc, 5)), 0);
+       }},
+      {"usage application",
+       [](pdf_document* doc, getter o) {
+         pdf_dictionary* app = new pdf_dictionary;
+         pdf_oc_usageapp_ext a(app);
+         a.SetEventName("Export");
+         a.AddCategory("Export");
+         pdf_array* groups = new pdf_array;
+         pdf_oc_groupset_ext(groups).InsertGroup(doc, o(doc, 6), -1);
+         a.SetGroups(groups);
+         pdf_oc_config_ext(pdf_oc_properties(doc).GetConfig(0)).AddUsageApp(app, doc);
+       },
+       [](pdf_document* doc, getter) {
+         pdf_oc_config_ext config(pdf_oc_properties(doc).GetConfig(0));
+         ASSERT_EQ(config.CountUsageApps(), 1);
+         pdf_oc_usageapp_ext a(config.GetUsageApp(0));
+         vx_string event;
+         a.GetEventName(event);
+         EXPECT_EQ(pdftest::Str(event), "Export");
+         EXPECT_EQ(a.HasCategory("Export"), 1);
+         EXPECT_EQ(Text(a.GetGroups()), "[6 0 R]");
+       }},
+      {"labelled sub-set in the order",
+       [](pdf_document* doc, getter o) {
+         pdf_oc_groupset_ext order(pdf_oc_properties(doc).GetOCGroupOrder());
+         order.RemoveGroup(o(doc, 7));
+         pdf_array* sub = new pdf_array;
+         pdf_oc_groupset_ext(sub).InsertGroup(doc, o(doc, 7), -1);
+         pdf_oc_groupset_ext(sub).SetSubGroupSetName(L"Anh\u00e4nge");
+         ASSERT_EQ(order.InsertSubGroupSet(sub, 0), 0);
+       },
+       [](pdf_document* doc, getter o) {
+         pdf_oc_groupset order(pdf_oc_properties(doc).GetOCGroupOrder());
+         ASSERT_EQ(order.CountElements(), 3);
+         pdf_oc_groupset sub(order.GetSubGroupSet(0));
+         vx_wstring label;
+         ASSERT_EQ(sub.GetSubGroupSetName(label), 1);
+         EXPECT_EQ(pdftest::WStr(label), L"Anh\u00e4nge");
+         EXPECT_EQ(sub.GetGroup(0), o(doc, 7));
+       }},
+      {"group intent and usage entries",
+       [](pdf_document* doc, getter o) {
+         pdf_oc_group_ext g(o(doc, 6));
+         g.AddIntent("Design");
+         pdf_oc_usage_ext u(g.GetOrCreateUsage());
+         u.SetCreatorInfo(L"Vexo", "Technical");
+         u.SetLanguageInfo("fr", 1);
+         u.SetZoomRange(0.5f, 4);
+         vx_objectarray_tmpl<vx_wstring> names;
+         names.Add(L"Monitor");
+         names.Add(L"Sponsor");
+         u.SetUserType("Org", names);
+         u.SetPageElementType("FG");
+         u.SetExportState(1);
+         u.SetViewState(0);
+       },
+       [](pdf_document* doc, getter o) {
+         pdf_oc_group g(o(doc, 6));
+         EXPECT_EQ(g.HasIntent("Design"), 1);
+         EXPECT_EQ(g.HasIntent("View"), 0);
+         vx_wstring creator;
+         vx_string text;
+         ASSERT_EQ(g.GetCreatorInfo(creator, text), 1);
+         EXPECT_EQ(pdftest::Str(text), "Technical");
+         int preferred = 0;
+         ASSERT_EQ(g.GetLanguageInfo(text, preferred), 1);
+         EXPECT_EQ(pdftest::Str(text), "fr");
+         EXPECT_EQ(preferred, 1);
+         float zmin = 0, zmax = 0;
+         ASSERT_EQ(g.GetZoomRange(zmin, zmax), 1);
+         EXPECT_FLOAT_EQ(zmax, 4);
+         vx_objectarray_tmpl<vx_wstring> names;
+         ASSERT_EQ(g.GetUserType(text, names), 1);
+         ASSERT_EQ(names.GetSize(), 2);
+         EXPECT_EQ(pdftest::WStr(names[1]), L"Sponsor");
+         ASSERT_EQ(g.GetPageElementType(text), 1);
+         EXPECT_EQ(pdftest::Str(text), "FG");
+         EXPECT_EQ(g.GetExportState(), 1);
+         EXPECT_EQ(g.GetViewState(), 0);
+         EXPECT_TRUE(g.GetUsage()->GetDict("View")->KeyExist("ViewState"));
+       }},
+      {"membership policy and groups",
+       [](pdf_document* doc, getter o) {
+         pdf_oc_membership_ext m(o(doc, 9));
+         m.SetVisiblePolicy(pdf_oc_membership_ext::AllOff);
+         pdf_oc_groupset_ext(m.GetGroups()).InsertGroup(doc, o(doc, 7), -1);
+       },
+       [](pdf_document* doc, getter o) {
+         pdf_oc_membership_ext m(o(doc, 9));
+         EXPECT_EQ(m.GetVisiblePolicy(), pdf_oc_membership_ext::AllOff);
+         EXPECT_EQ(Text(m.GetGroups()), "[5 0 R 7 0 R]");
+         pdf_oc_context context(doc, kView);
+         EXPECT_EQ(context.CheckOCGVisible(o(doc, 9)), 0);
+       }},
+  };
+  std::string out_path = Scratch("props-out.pdf");
+  {
+    std::unique_ptr<pdf_parser> parser(new pdf_parser);
+    ASSERT_EQ(parser->StartParse(in_path.c_str()), PDFPARSE_ERROR_SUCCESS);
+    for (const edit& e : edits) {
+      SCOPED_TRACE(e.label);
+      e.apply(parser->GetDocument(), obj);
+    }
+    pdf_creator creator(parser->GetDocument());
+    ASSERT_TRUE(creator.Create(out_path.c_str(), PDFCREATE_INCREMENTAL));
+  }
+  if (vxtest::HaveTool("qpdf")) {
+    EXPECT_EQ(QpdfProblems(out_path), "");
+  }
+  std::unique_ptr<pdf_parser> parser(new pdf_parser);
+  ASSERT_EQ(parser->StartParse(out_path.c_str()), PDFPARSE_ERROR_SUCCESS);
+  for (const edit& e : edits) {
+    SCOPED_TRACE(e.label);
+    e.check(parser->GetDocument(), obj);
+  }
+}
+
 TEST(OcgSave, NewDocumentGetsOptionalContent) {
   context_scope ctx;
   pdf_document doc;
