@@ -585,8 +585,10 @@ int pdf_action::IsSharedAction(pdf_interactive_form* form, pdf_dictionary* askin
   int count = form->CountFields(vx_wstring());
   for (int i = 0; i < count; i++) {
     pdf_form_field* field = form->GetField((unsigned)i, vx_wstring());
-    if (!field) continue;
-    if (field->GetFieldDict() != asking && AActionHolds(field->GetAdditionalAction(), m_pDict)) return 1;
+    // The asking field's widgets inherit its additional actions: they do not
+    // make its own action shared.
+    if (!field || field->GetFieldDict() == asking) continue;
+    if (AActionHolds(field->GetAdditionalAction(), m_pDict)) return 1;
     for (int c = 0; c < field->CountControls(); c++) {
       pdf_form_control* control = field->GetControl(c);
       if (control->GetWidget() == asking) continue;

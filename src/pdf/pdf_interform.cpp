@@ -7,6 +7,7 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_text.h"
 #include "vx/vx_util.h"
+#include "pdf_actions_internal.h"
 
 namespace {
 
@@ -189,12 +190,12 @@ pdf_form_control* pdf_form_field::GetControl(int index) const {
 }
 
 pdf_aaction pdf_form_field::GetAdditionalAction() const {
-  pdf_object* aa = PDF_GetFieldAttr(m_pDict, "AA");
-  return pdf_aaction(aa ? aa->GetDict() : nullptr);
+  return pdf_aaction(pdfact::AsDict(PDF_GetFieldAttr(m_pDict, "AA")));
 }
 
 pdf_aaction pdf_form_control::GetAdditionalAction() const {
-  if (m_pWidgetDict && m_pWidgetDict->KeyExist("AA")) return pdf_aaction(m_pWidgetDict->GetDict("AA"));
+  if (m_pWidgetDict && m_pWidgetDict->KeyExist("AA"))
+    return pdf_aaction(pdfact::AsDict(m_pWidgetDict->GetElement("AA")));
   return m_pField ? m_pField->GetAdditionalAction() : pdf_aaction();
 }
 

@@ -651,17 +651,24 @@ TEST(AAction, WalkAndTriggers) {
 
 TEST(AAction, Sharing) {
   context_scope ctx;
-  opened f(Doc("/AcroForm << /Fields [4 0 R 5 0 R 6 0 R] >>",
+  opened f(Doc("/AcroForm << /Fields [4 0 R 5 0 R 6 0 R 10 0 R] >>",
                {"<< /T (a) /FT /Tx /Subtype /Widget /AA 7 0 R >>",                       // 4
                 "<< /T (b) /FT /Tx /Subtype /Widget /AA 7 0 R >>",                       // 5
                 "<< /T (c) /FT /Tx /Subtype /Widget /AA << /K 8 0 R >> >>",              // 6
                 "<< /F 9 0 R >>",                                                        // 7
                 "<< /S /JavaScript /JS (k) >>",                                          // 8
-                "<< /S /JavaScript /JS (f) >>"}));                                       // 9
+                "<< /S /JavaScript /JS (f) >>",                                          // 9
+                "<< /T (d) /FT /Tx /AA << /V 13 0 R >> /Kids [11 0 R 12 0 R] >>",        // 10
+                "<< /Subtype /Widget /Parent 10 0 R >>",                                 // 11
+                "<< /Subtype /Widget /Parent 10 0 R >>",                                 // 12
+                "<< /S /JavaScript /JS (v) >>"}));                                       // 13
   ASSERT_EQ(f.result(), 0);
   pdf_document* doc = f.doc();
   pdf_interactive_form form(doc);
-  ASSERT_EQ(form.CountFields(), 3);
+  ASSERT_EQ(form.CountFields(), 4);
+  // The widgets of the asking field inherit its actions: not shared.
+  EXPECT_EQ(pdf_action(Obj(doc, 13)).IsSharedAction(&form, Obj(doc, 10)), 0);
+  EXPECT_EQ(pdf_action(Obj(doc, 13)).IsSharedAction(&form, Obj(doc, 4)), 1);
   pdf_aaction shared(Obj(doc, 7));
   EXPECT_EQ(shared.IsSharedAAction(&form, Obj(doc, 4)), 1);
   EXPECT_EQ(shared.IsSharedAAction(&form, Obj(doc, 5)), 1);
@@ -820,6 +827,78 @@ TEST(ActionSave, EditsSurviveIncrementalSave) {
   EXPECT_EQ(hide.GetType(), pdf_action::Hide);
   EXPECT_EQ(pdf_action_fields(&hide).GetFieldsCount(), 2);
   EXPECT_EQ(uri.GetSubAction(1).GetDict()->GetObjNum(), 14u);
+}
+
+// ------------------------------------------------------------------ real files
+
+// Reads an action through every getter; 1 when the dictionary is an action.
+int ReadEverything(pdf_document* doc, pdf_dictionary* dict, int* uris) {
+  vx_string s = dict->GetString("S");
+  if (s.IsEmpty() || dict->GetString("Type", "Action") != "Action") return 0;
+  pdf_action a(dict);
+  EXPECT_EQ(a.GetTypeName(), s);
+  a.GetDest(doc);
+  a.GetFilePath();
+  a.GetWinParam();
+  vx_string uri = a.GetURI(doc);
+  if (a.GetType() == pdf_action::URI) {
+    (*uris)++;
+    EXPECT_FALSE(uri.IsEmpty());
+  }
+  a.GetJavaScript();
+  for (int i = 0, c = a.CountRenditions(); i < c; i++) a.GetRendition(i);
+  a.GetAnnot();
+  a.GetOperationType();
+  for (int i = 0, c = a.CountOCGStates(); i < c; i++) {
+    pdf_action::OCGState st;
+    vx_array_tmpl<void*> groups;
+    EXPECT_EQ(a.GetOCGStates(i, st, groups), 1);
+  }
+  for (int i = 0, c = a.GetSubActionsCount(); i < c; i++) a.GetSubAction(i);
+  vx_array_tmpl<pdf_dictionary*> chain;
+  a.GetActionChain(chain);
+  EXPECT_GE(chain.GetSize(), 1);
+  pdf_action_fields fields(&a);
+  for (int i = 0, c = fields.GetFieldsCount(); i < c; i++) fields.GetField(i);
+  return 1;
+}
+
+// Every action and additional-actions dictionary of the corpus read through
+// every getter: nothing crashes, and what is read is consistent.
+TEST(ActionCorpus, GettersOnEveryAction) {
+  context_scope ctx;
+  std::string list;
+  vxtest::RunCommand("find " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") + " -name '*.pdf' | sort",
+                     &list);
+  int actions = 0, uris = 0;
+  for (size_t pos = 0, nl; pos < list.size(); pos = nl + 1) {
+    nl = list.find('\n', pos);
+    if (nl == std::string::npos) nl = list.size();
+    if (nl == pos) continue;
+    opened f(ReadAll(list.substr(pos, nl - pos)));
+    if (f.result() != 0) continue;
+    pdf_document* doc = f.doc();
+    for (uint32_t n = 1; n <= f.parser()->GetLastObjNum(); n++) {
+      pdf_object* obj = doc->GetIndirectObject(n);
+      pdf_dictionary* dict = obj && obj->GetType() == PDFOBJ_DICTIONARY ? obj->GetDict() : nullptr;
+      if (!dict) continue;
+      // The object itself, its "A" and "OpenAction" entries, its additional
+      // actions: direct action dictionaries are read as well.
+      std::vector<pdf_dictionary*> candidates = {dict, dict->GetDict("A"), dict->GetDict("OpenAction")};
+      if (pdf_dictionary* aa_dict = dict->GetDict("AA")) {
+        pdf_aaction aa(aa_dict);
+        for (VX_POSITION p = aa.GetStartPosition(); p;) {
+          pdf_aaction::AActionType t = pdf_aaction::NumberOfActions;
+          candidates.push_back(aa.GetNextAction(p, t).GetDict());
+        }
+      }
+      for (pdf_dictionary* c : candidates) {
+        if (c && (c == dict || c->GetObjNum() == 0)) actions += ReadEverything(doc, c, &uris);
+      }
+    }
+  }
+  EXPECT_GT(actions, 0);
+  EXPECT_GT(uris, 0);
 }
 
 // ------------------------------------------------------------------ scripts against qpdf
