@@ -534,17 +534,18 @@ int pdf_action::InsertSubAction(unsigned int index, pdf_document* doc, const pdf
     value = added->GetContainer() ? added->Clone(FALSE) : added;
   }
 
+  int pos = index > 0x7FFFFFFFu ? -1 : (int)index;  // outside the array: appended
   pdf_object* next = m_pDict->GetElement("Next");
   pdf_object* resolved = next ? next->GetDirect() : nullptr;
   if (resolved && resolved->GetType() == PDFOBJ_ARRAY) {
-    pdfact::InsertInArray(static_cast<pdf_array*>(resolved), (int)(index > 0x7FFFFFFFu ? -1 : (int)index), value);
+    pdfact::InsertInArray(static_cast<pdf_array*>(resolved), pos, value);
   } else if (next) {
     pdf_array* array = new pdf_array;
     // The old follow-up stays what it was: a reference stays a reference
     // (to the same action), a direct dictionary moves as a copy.
     pdf_object* old = next->GetType() == PDFOBJ_REFERENCE ? next->Clone(FALSE) : pdfact::MovableCopy(doc, next);
     if (old) array->Add(old);
-    pdfact::InsertInArray(array, (int)(index > 0x7FFFFFFFu ? -1 : (int)index), value);
+    pdfact::InsertInArray(array, pos, value);
     m_pDict->SetAt("Next", array);
   } else {
     m_pDict->SetAt("Next", value);
