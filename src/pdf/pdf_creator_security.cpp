@@ -51,6 +51,18 @@ pdf_string* NewIDString() {
   return new pdf_string(vx_string((const char*)bytes, 16), TRUE);
 }
 
+// A standard handler that holds a known AES-256 file key, to write new
+// password and permission entries for it without the passwords.
+class known_key_handler : public pdf_securityhandler_standard {
+ public:
+  VX_BOOL Load(pdf_dictionary* dict, const unsigned char* key) {
+    if (!LoadDict(dict) || m_Revision < 5) return FALSE;
+    memcpy(m_EncryptKey, key, 32);
+    m_KeyLen = 32;
+    return TRUE;
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -317,17 +329,23 @@ VX_BOOL pdf_creator::ModifyR5Security(VX_BOOL change_permissions, uint32_t permi
     return FALSE;
   }
   pdf_dictionary* clone = static_cast<pdf_dictionary*>(copy);
-  VX_BOOL ok = TRUE;
-  if (change_permissions) {
-    // Set on the copy only: the opened document keeps reporting the
-    // permissions of the file it was opened from.
+  // New entries for both passwords of a revision 5 file use the iterated
+  // hash of revision 6; the single SHA-256 of revision 5 is too cheap
+  // against guessing. (One password alone keeps the revision: both
+  // entries must use the same hash.)
+  if (change_user && change_owner && clone->GetInteger("R") == 5) clone->SetAtInteger("R", 6);
+  // The entries are written by a handler of their own: the opened
+  // document keeps reporting the security of the file it was opened from.
+  known_key_handler writer;
+  VX_BOOL ok = writer.Load(clone, key);
+  if (ok && change_permissions) {
     clone->SetAtInteger("P", (int)permissions);
     clone->SetAtBoolean("EncryptMetadata", encrypt_metadata);
-    ok = handler->AES256_SetPerms(clone, permissions, encrypt_metadata);
+    ok = writer.AES256_SetPerms(clone, permissions, encrypt_metadata);
   }
   if (ok && (change_user || change_owner))
-    ok = handler->ModifyR5Passwords(clone, change_user ? user_pass : nullptr, change_user ? user_len : 0xFFFFFFFF,
-                                    owner_pass, owner_len);
+    ok = writer.ModifyR5Passwords(clone, change_user ? user_pass : nullptr, change_user ? user_len : 0xFFFFFFFF,
+                                  owner_pass, owner_len);
   if (!ok) {
     clone->Destroy();
     return FALSE;

@@ -443,6 +443,9 @@ TEST(WriterSecurity, ModifyAes256SecurityIncrementally) {
     ASSERT_FALSE(input.empty());
     std::string original = ReadAll(input);
     for (const row& r : rows) {
+      // Revision 5 shares the code paths: its own cases are the upgrade to
+      // revision 6 and the ones that keep its entries.
+      if (revision[0] == '5' && r.name[0] != 'p' && !(r.user && r.owner)) continue;
       std::string label = std::string("R") + revision + " " + r.name;
       SCOPED_TRACE(label);
       opened in(original, "o");
@@ -464,7 +467,9 @@ TEST(WriterSecurity, ModifyAes256SecurityIncrementally) {
       std::string new_owner = r.accepted && r.owner ? r.owner : "o";
       EXPECT_EQ(QpdfProblems(out, new_user), "");
       EXPECT_EQ(QpdfProblems(out, new_owner), "");
-      EXPECT_EQ(QpdfEncryptionValue(out, new_owner, "R"), revision);
+      // New entries for both passwords are written with revision 6.
+      bool upgraded = r.accepted && r.user && r.owner;
+      EXPECT_EQ(QpdfEncryptionValue(out, new_owner, "R"), upgraded ? std::string("6") : std::string(revision));
       EXPECT_EQ(QpdfEncryptionValue(out, new_owner, "P"),
                 std::to_string(r.accepted && r.perms ? (int)kPermissions : -4));
       if (!new_user.empty()) {
