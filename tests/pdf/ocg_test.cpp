@@ -860,7 +860,9 @@ TEST(OcgEdit, MalformedEntriesCountAsAbsent) {
     for (auto usage : {kView, kDesign, kPrint, kExport}) {
       pdf_oc_context context(d.doc(), usage);
       for (uint32_t n = 4; n <= 9; n++) context.CheckOCGVisible(d.obj(n));
-      if (usage == kView) EXPECT_EQ(context.CheckOCGVisible(d.obj(5)), r.g1_visible);
+      if (usage == kView) {
+        EXPECT_EQ(context.CheckOCGVisible(d.obj(5)), r.g1_visible);
+      }
       context.SetOCGState(d.obj(5), 1, 1);
     }
     pdf_oc_properties_ext props(d.doc());
