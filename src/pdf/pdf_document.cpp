@@ -467,8 +467,26 @@ void pdf_document::ClearRenderData() {
   }
 }
 
+pdf_dictionary* pdf_document::GetOrCreateInfo() {
+  if (m_pInfoDict) return m_pInfoDict;
+  pdf_dictionary* trailer = m_pParser ? m_pParser->GetTrailer() : nullptr;
+  // A trailer may hold Info as a direct dictionary, which the document does
+  // not take: its entries move into the new indirect one.
+  pdf_object* old = trailer ? trailer->GetElement("Info") : nullptr;
+  pdf_dictionary* info = nullptr;
+  if (old && old->GetType() == PDFOBJ_DICTIONARY) info = static_cast<pdf_dictionary*>(old->Clone());
+  if (!info) info = new pdf_dictionary;
+  uint32_t num = AddIndirectObject(info);
+  if (!num) return nullptr;
+  SetInfoObjNum((int)num);
+  // The writer copies the opened file's trailer: refer to the new Info there
+  // so full and incremental saves both carry it.
+  if (trailer) trailer->SetAtReference("Info", this, num);
+  return m_pInfoDict;
+}
+
 void pdf_document::SetFileStatus(int status, const vx_wstring& reason) {
-  if (!m_pInfoDict) return;
+  if (!GetOrCreateInfo()) return;
   m_pInfoDict->SetAtString("FileStatus", vx_string::FromInteger(status, VX_FROMINT_SIGNED));
   m_pInfoDict->SetAt("FileStatusReason", new pdf_string(reason));
 }

@@ -312,28 +312,14 @@ pdf_dictionary* pdf_metadata::GetOrCreateInfo() {
   if (m_pInfo) return m_pInfo;
   pdf_document* doc = m_pData->doc;
   if (!doc) return nullptr;
-  if (doc->GetInfo()) return m_pInfo = doc->GetInfo();
-  pdf_parser* parser = doc->GetParser();
-  pdf_dictionary* trailer = parser ? parser->GetTrailer() : nullptr;
-  // A trailer may hold Info as a direct dictionary, which the document does
-  // not take: its entries move into the new indirect one.
-  pdf_object* old = trailer ? trailer->GetElement("Info") : nullptr;
-  pdf_dictionary* info = nullptr;
-  if (old && old->GetType() == PDFOBJ_DICTIONARY) info = static_cast<pdf_dictionary*>(old->Clone());
-  if (!info) info = new pdf_dictionary;
-  uint32_t num = doc->AddIndirectObject(info);
-  if (!num) return nullptr;
-  doc->SetInfoObjNum((int)num);
-  // The writer copies the opened file's trailer: refer to the new Info there
-  // so full and incremental saves both carry it.
-  if (trailer) trailer->SetAtReference("Info", doc, num);
-  m_pInfo = doc->GetInfo();
+  m_pInfo = doc->GetOrCreateInfo();
   return m_pInfo;
 }
 
 void pdf_metadata::SetFileStatus(int status, const vx_wstring& reason) {
-  if (!GetOrCreateInfo()) return;
+  if (!m_pData->doc) return;
   m_pData->doc->SetFileStatus(status, reason);
+  m_pInfo = m_pData->doc->GetInfo();
 }
 
 void pdf_metadata::SetString(const vx_stringc& key, vx_wstring value) {

@@ -281,13 +281,17 @@ TEST(DocumentContent, SharedStreamGetsANewOne) {
 TEST(DocumentStatus, FileStatusInInfo) {
   context_scope ctx;
   {
-    SCOPED_TRACE("without Info nothing is written");
+    SCOPED_TRACE("without Info the status makes one, referred to from the trailer");
     doc_from d(ThreeLeaves("/Count 3"));
-    d.o.doc()->SetFileStatus(PDF_FILESTATUS_NA, L"why");
     EXPECT_EQ(d.o.doc()->GetFileStatus(), 0);
-    EXPECT_FALSE(d.o.doc()->IsFileNA());
-    EXPECT_TRUE(d.o.doc()->GetFileStatusReason().IsEmpty());
-    EXPECT_FALSE(d.o.doc()->IsModified());
+    d.o.doc()->SetFileStatus(PDF_FILESTATUS_NA, L"why");
+    ASSERT_NE(d.o.doc()->GetInfo(), nullptr);
+    EXPECT_TRUE(d.o.doc()->IsFileNA());
+    EXPECT_EQ(d.o.doc()->GetFileStatusReason(), vx_wstring(L"why"));
+    pdf_object* ref = d.o.parser()->GetTrailer()->GetElement("Info");
+    ASSERT_NE(ref, nullptr);
+    ASSERT_EQ(ref->GetType(), PDFOBJ_REFERENCE);
+    EXPECT_EQ(ref->GetDict(), d.o.doc()->GetInfo());
   }
   std::vector<std::string> bodies = ThreeLeaves("/Count 3");
   bodies.push_back("<< /Producer (x) >>");

@@ -43,6 +43,10 @@ class pdf_document : public pdf_indirect_objects {
 
   pdf_dictionary* GetRoot() const { return m_pRootDict; }
   pdf_dictionary* GetInfo() const { return m_pInfoDict; }
+  // The Info dictionary, made (as an indirect object the saved trailer refers
+  // to) when the document has none; a direct Info of the opened trailer
+  // keeps its entries. Null when the object cannot be added.
+  pdf_dictionary* GetOrCreateInfo();
   const vx_string& GetID1() const { return m_ID1; }
   const vx_string& GetID2() const { return m_ID2; }
   pdf_parser* GetParser() const { return m_pParser; }
@@ -70,7 +74,8 @@ class pdf_document : public pdf_indirect_objects {
   pdf_docpage_data* GetPageData() const { return m_pDocPage; }
   pdf_docrender_data* GetRenderData() const { return m_pDocRender; }
 
-  // File status ("FileStatus" / "FileStatusReason" in Info).
+  // File status ("FileStatus" / "FileStatusReason" in Info; Info is made
+  // when missing so the status is never silently lost).
   void SetFileStatus(int status, const vx_wstring& reason);
   int GetFileStatus() const;
   vx_wstring GetFileStatusReason() const;
