@@ -829,6 +829,79 @@ TEST(ActionSave, EditsSurviveIncrementalSave) {
   EXPECT_EQ(uri.GetSubAction(1).GetDict()->GetObjNum(), 14u);
 }
 
+// One action of each kind edited through its setters, kept in a catalog
+// array, saved incrementally, checked by qpdf and read back.
+TEST(ActionSave, SettersOfEveryKindSurvive) {
+  VX_REQUIRE_TOOL("qpdf");
+  context_scope ctx;
+  std::string file = vxtest::ScratchDir() + "/actions-kinds.pdf";
+  std::string out = vxtest::ScratchDir() + "/actions-kinds-incr.pdf";
+  ASSERT_TRUE(vxtest::WriteFile(file, Doc("", {"<< /Type /OCG /Name (layer) >>"})));
+  std::string long_js(300, 'j');
+  {
+    std::unique_ptr<pdf_parser> parser(new pdf_parser);
+    ASSERT_EQ(parser->StartParse(file.c_str()), 0);
+    pdf_document* doc = parser->GetDocument();
+    pdf_array* list = new pdf_array;
+    doc->GetRoot()->SetAt("VXActions", list);
+    auto keep = [&](const pdf_action& a) { list->AddReference(doc, a.GetDict()->GetObjNum()); };
+    pdf_action gotor = pdf_action::CreateAction(doc, pdf_action::GoToR);
+    gotor.SetFilePath(L"/trial/other file.pdf", 0);
+    gotor.SetDest(pdf_dest::Create(nullptr, 2, PDFZOOM_FITPAGE));
+    keep(gotor);
+    pdf_action launch = pdf_action::CreateAction(doc, pdf_action::Launch);
+    launch.SetWinParam(pdf_lwin_param(static_cast<pdf_dictionary*>(pdftest::Parse("<< /F (notes.txt) >>"))));
+    keep(launch);
+    pdf_action uri = pdf_action::CreateAction(doc, pdf_action::URI);
+    uri.SetURI(vx_string("https://example.org/visit?id=7"));
+    keep(uri);
+    pdf_action js = pdf_action::CreateAction(doc, pdf_action::JavaScript);
+    js.SetJavaScript(doc, vx_string(long_js.c_str(), (int)long_js.size()));
+    keep(js);
+    pdf_action rend = pdf_action::CreateAction(doc, pdf_action::Rendition);
+    rend.InsertRendition(doc, static_cast<pdf_dictionary*>(pdftest::Parse("<< /S /MR /N (clip1) >>")), -1);
+    rend.InsertRendition(doc, static_cast<pdf_dictionary*>(pdftest::Parse("<< /S /MR /N (clip2) >>")), -1);
+    rend.SetAnnot(doc, static_cast<pdf_dictionary*>(pdftest::Parse("<< /Type /Annot /Subtype /Screen /Rect [0 0 1 1] >>")));
+    rend.SetOperationType(2);
+    keep(rend);
+    pdf_action ocg = pdf_action::CreateAction(doc, pdf_action::SetOCGState);
+    ocg.GetDict()->SetAt("State", new pdf_array);
+    vx_array_tmpl<void*> groups;
+    groups.Add(Obj(doc, 4));
+    ocg.InsertOCGStates(doc, 0, pdf_action::OFF, groups);
+    keep(ocg);
+    pdf_action submit = pdf_action::CreateAction(doc, pdf_action::SubmitForm);
+    submit.SetFilePath(L"https://example.org/submit", 1);
+    pdf_action_fields(&submit).InsertField(-1, new pdf_string(vx_string("visit.date")));
+    submit.InsertSubAction(0, doc, pdf_action::CreateAction(doc, pdf_action::ResetForm));
+    keep(submit);
+    pdf_creator creator(doc);
+    ASSERT_TRUE(creator.Create(out.c_str(), PDFCREATE_INCREMENTAL));
+  }
+  EXPECT_EQ(QpdfProblems(out), "");
+  opened back(ReadAll(out));
+  ASSERT_EQ(back.result(), 0);
+  pdf_document* doc = back.doc();
+  pdf_array* list = doc->GetRoot()->GetArray("VXActions");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 7);
+  pdf_action gotor(list->GetDict(0)), launch(list->GetDict(1)), uri(list->GetDict(2)), js(list->GetDict(3)),
+      rend(list->GetDict(4)), ocg(list->GetDict(5)), submit(list->GetDict(6));
+  EXPECT_EQ(U8(gotor.GetFilePath()), "/trial/other file.pdf");
+  EXPECT_EQ(gotor.GetDest(doc).GetPageIndex(doc), 2);
+  EXPECT_EQ(U8(launch.GetFilePath()), "notes.txt");
+  EXPECT_EQ(Str(uri.GetURI(doc)), "https://example.org/visit?id=7");
+  EXPECT_EQ(U8(js.GetJavaScript()), long_js);
+  ASSERT_EQ(rend.CountRenditions(), 2);
+  EXPECT_EQ(U8(rend.GetRendition(1).GetRenditionName()), "clip2");
+  EXPECT_EQ(rend.GetAnnot()->GetString("Subtype"), "Screen");
+  EXPECT_EQ(rend.GetOperationType(), 2);
+  EXPECT_EQ(States(ocg), "OFF layer;");
+  EXPECT_EQ(U8(submit.GetFilePath()), "https://example.org/submit");
+  EXPECT_EQ(Targets(&submit), "visit.date,");
+  EXPECT_EQ(submit.GetSubAction(0).GetType(), pdf_action::ResetForm);
+}
+
 // ------------------------------------------------------------------ real files
 
 // Reads an action through every getter; 1 when the dictionary is an action.
