@@ -296,9 +296,11 @@ int pdf_oc_context::LoadOCMDState(const pdf_dictionary* pOCMDDict, int fresh) {
 
   int start = policy == kAllOn || policy == kAllOff ? 1 : 0;
   int count = single ? 1 : list->GetCount();
+  int groups = 0;
   for (int i = 0; i < count; i++) {
     const pdf_dictionary* group = single ? single : DictAt(list, i);
     if (!group) continue;  // null or deleted groups have no say
+    groups++;
     int visible = GroupState(group, fresh);
     switch (policy) {
       case kAnyOn: if (visible) return 1; break;
@@ -307,6 +309,9 @@ int pdf_oc_context::LoadOCMDState(const pdf_dictionary* pOCMDDict, int fresh) {
       case kAllOff: if (visible) return 0; break;
     }
   }
+  // A membership naming no group has no effect on visibility: hiding the
+  // content would make it vanish for no reason the file states.
+  if (!groups) return 1;
   return start;
 }
 

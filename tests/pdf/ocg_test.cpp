@@ -311,11 +311,11 @@ TEST(OcgMembership, PoliciesAndExpressions) {
       {"<< /Type /OCMD /OCGs [5 0 R 7 0 R] /P /AllOff >>", 1},
       {"<< /Type /OCMD /OCGs [5 0 R 7 0 R] /P /AnyOn >>", 0},
       {"<< /Type /OCMD /OCGs [6 0 R] /P /AllOn >>", 1},
-      // Empty lists.
+      // Empty lists name no group, so the membership has no effect.
       {"<< /Type /OCMD /OCGs [] /P /AllOn >>", 1},
       {"<< /Type /OCMD /OCGs [] /P /AllOff >>", 1},
-      {"<< /Type /OCMD /OCGs [] /P /AnyOn >>", 0},
-      {"<< /Type /OCMD /OCGs [] /P /AnyOff >>", 0},
+      {"<< /Type /OCMD /OCGs [] /P /AnyOn >>", 1},
+      {"<< /Type /OCMD /OCGs [] /P /AnyOff >>", 1},
       // A single group dictionary.
       {"<< /Type /OCMD /OCGs 5 0 R /P /AnyOff >>", 1},
       {"<< /Type /OCMD /OCGs 5 0 R >>", 0},
@@ -324,7 +324,8 @@ TEST(OcgMembership, PoliciesAndExpressions) {
       {"<< /Type /OCMD /OCGs 12 >>", 1},
       {"<< /Type /OCMD /OCGs [5 0 R 6 0 R] /P /Sometimes >>", 1},  // read as AnyOn
       {"<< /Type /OCMD /OCGs [null 6 0 R 42 (x)] /P /AllOn >>", 1},  // non-groups are skipped
-      {"<< /Type /OCMD /OCGs [null] /P /AnyOn >>", 0},
+      {"<< /Type /OCMD /OCGs [null] /P /AnyOn >>", 1},
+      {"<< /Type /OCMD /OCGs [null 42] /P /AnyOff >>", 1},
       // Visibility expressions take precedence over P and OCGs.
       {"<< /Type /OCMD /OCGs [6 0 R] /VE [/And 5 0 R 6 0 R] >>", 0},
       {"<< /Type /OCMD /VE [/Or 5 0 R 6 0 R] >>", 1},
