@@ -578,6 +578,15 @@ int32_t pdf_creator::WriteDoc_Stage3(vxi_pause* pause) {
       return 0;
     }
     if (IsIncremental() && m_pParser->GetLastXRefOffset()) {
+      VX_BOOL any = FALSE;
+      for (int k = 0; k < m_NewObjNumArray.GetSize() && !any; k++) any = m_ObjectOffset.HasSlot(m_NewObjNumArray[k]);
+      if (!any) {
+        // A section needs at least one subsection; restating the head of
+        // the free list changes nothing for readers.
+        if (AppendString("xref\r\n0 1\r\n0000000000 65535 f\r\n") < 0) return -1;
+        m_iStage = 90;
+        return 0;
+      }
       if (AppendString("xref\r\n") < 0) return -1;
       m_Pos = 0;
       m_iStage = 82;

@@ -56,12 +56,7 @@ struct parsed {
   pdf_object* obj;
 };
 
-std::string QpdfProblems(const std::string& path) {
-  std::string out;
-  int rc = vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(path) + " 2>&1", &out);
-  if (rc == 0 && out.find("WARNING") == std::string::npos) return "";
-  return out.empty() ? "qpdf failed" : out;
-}
+using pdfopen::QpdfProblems;
 
 // ------------------------------------------------------------------ types
 

@@ -28,16 +28,7 @@ std::string Slurp(const std::string& path) {
   return s;
 }
 
-// qpdf --check output; empty string means clean (no errors, no warnings).
-std::string QpdfProblems(const std::string& path, const std::string& password = "") {
-  std::string out;
-  std::string cmd = "qpdf --check ";
-  if (!password.empty()) cmd += "--password=" + vxtest::ShellQuote(password) + " ";
-  int rc = vxtest::RunCommand(cmd + vxtest::ShellQuote(path) + " 2>&1", &out);
-  // Exit status 0: no errors and no warnings (2 errors, 3 warnings).
-  if (rc == 0 && out.find("WARNING") == std::string::npos) return "";
-  return out.empty() ? "qpdf failed" : out;
-}
+using pdfopen::QpdfProblems;
 
 struct always_pause : public vxi_pause {
   VX_BOOL NeedToPauseNow() override {
@@ -47,15 +38,7 @@ struct always_pause : public vxi_pause {
   int calls = 0;
 };
 
-struct open_file {
-  explicit open_file(const std::string& path) {
-    parser.reset(new pdf_parser);
-    result = parser->StartParse(path.c_str());
-  }
-  pdf_document* doc() const { return parser->GetDocument(); }
-  std::unique_ptr<pdf_parser> parser;
-  int result = -1;
-};
+using pdfopen::open_file;
 
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;
@@ -351,7 +334,8 @@ TEST(CreatorIncremental, SaveOverTheOpenFile) {
   EXPECT_EQ(back.doc()->GetRoot()->GetInteger("VXRound"), 2);
 }
 
-TEST(CreatorIncremental, UnchangedDocumentAppendsEmptySection) {
+TEST(CreatorIncremental, UnchangedDocumentAppendsFreeListHeadOnly) {
+  VX_REQUIRE_TOOL("qpdf");
   context_scope ctx;
   built_file f = BuildPdf(SimpleDocBodies(1));
   std::string file = Scratch("small.pdf");
@@ -364,7 +348,14 @@ TEST(CreatorIncremental, UnchangedDocumentAppendsEmptySection) {
   std::string data = Slurp(out);
   ASSERT_GT(data.size(), f.data.size());
   std::string tail = data.substr(f.data.size());
-  EXPECT_EQ(tail.substr(0, 15), "xref\r\ntrailer\r\n");
+  // An empty section is a syntax error for other readers; the one entry
+  // restates object 0 as the head of the free list.
+  const std::string head = "xref\r\n0 1\r\n0000000000 65535 f\r\ntrailer\r\n";
+  EXPECT_EQ(tail.substr(0, head.size()), head);
+  // (The fixture's pages have no content streams, which qpdf warns about.)
+  std::string problems = QpdfProblems(out);
+  EXPECT_EQ(problems.find("xref"), std::string::npos) << problems;
+  EXPECT_EQ(problems.find("damaged"), std::string::npos) << problems;
   EXPECT_NE(tail.find("/Prev " + std::to_string(f.xref)), std::string::npos);
   EXPECT_NE(tail.find("startxref\r\n" + std::to_string(f.data.size()) + "\r\n%%EOF\r\n"), std::string::npos);
 }

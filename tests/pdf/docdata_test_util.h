@@ -18,16 +18,7 @@
 
 namespace docdata {
 
-// A document opened from a file path.
-struct open_file {
-  explicit open_file(const std::string& path) {
-    parser.reset(new pdf_parser);
-    result = parser->StartParse(path.c_str());
-  }
-  pdf_document* doc() const { return parser->GetDocument(); }
-  std::unique_ptr<pdf_parser> parser;
-  int result = -1;
-};
+using pdfopen::open_file;
 
 inline std::string Scratch(const std::string& name) { return vxtest::ScratchDir() + "/docdata-" + name; }
 
@@ -56,13 +47,7 @@ inline bool SaveIncremental(pdf_document* doc, const std::string& path) {
   return creator.Create(path.c_str(), PDFCREATE_INCREMENTAL);
 }
 
-// qpdf --check output; empty when the file is clean (no errors, no warnings).
-inline std::string QpdfProblems(const std::string& path) {
-  std::string out;
-  int rc = vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(path) + " 2>&1", &out);
-  if (rc == 0 && out.find("WARNING") == std::string::npos) return "";
-  return out.empty() ? "qpdf failed" : out;
-}
+using pdfopen::QpdfProblems;
 
 // qpdf's JSON report limited to one key ("outlines", "pagelabels", "pages",
 // "attachments"...); a null value when qpdf fails.

@@ -20,15 +20,7 @@ inline std::string StreamBody(const std::string& data, const std::string& dict =
 
 inline std::string Scratch(const std::string& name) { return vxtest::ScratchDir() + "/" + name; }
 
-// qpdf --check output; empty when clean (no errors, no warnings).
-inline std::string QpdfProblems(const std::string& path, const std::string& password = "") {
-  std::string out;
-  std::string cmd = "qpdf --check ";
-  if (!password.empty()) cmd += "--password=" + vxtest::ShellQuote(password) + " ";
-  int rc = vxtest::RunCommand(cmd + vxtest::ShellQuote(path) + " 2>&1", &out);
-  if (rc == 0 && out.find("WARNING") == std::string::npos) return "";
-  return out.empty() ? "qpdf failed" : out;
-}
+using pdfopen::QpdfProblems;
 
 // xmllint --noout of the bytes; empty when well-formed.
 inline std::string XmllintProblems(const std::string& xml, const std::string& name = "packet.xml") {
@@ -39,18 +31,7 @@ inline std::string XmllintProblems(const std::string& xml, const std::string& na
   return rc == 0 && out.empty() ? "" : (out.empty() ? "xmllint failed" : out);
 }
 
-// A document opened from a file on disk.
-struct open_file {
-  explicit open_file(const std::string& path, const std::string& password = "") {
-    parser.reset(new pdf_parser);
-    if (!password.empty()) parser->SetPassword(password.c_str());
-    result = parser->StartParse(path.c_str());
-  }
-  pdf_document* doc() const { return parser->GetDocument(); }
-  bool ok() const { return result == PDFPARSE_ERROR_SUCCESS && doc(); }
-  std::unique_ptr<pdf_parser> parser;
-  int result = -1;
-};
+using pdfopen::open_file;
 
 inline bool Save(pdf_document* doc, const std::string& path, uint32_t flags) {
   pdf_creator creator(doc);

@@ -55,12 +55,7 @@ struct oc_doc {
 
 std::string Scratch(const std::string& name) { return vxtest::ScratchDir() + "/ocg-" + name; }
 
-std::string QpdfProblems(const std::string& path) {
-  std::string out;
-  int rc = vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(path) + " 2>&1", &out);
-  if (rc == 0 && out.find("WARNING") == std::string::npos) return "";
-  return out.empty() ? "qpdf failed" : out;
-}
+using pdfopen::QpdfProblems;
 
 std::string Name(const pdf_dictionary* group) {
   vx_wstring name;

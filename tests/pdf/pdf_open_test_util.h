@@ -124,4 +124,27 @@ inline int LoadAllObjects(pdf_parser* parser) {
   return loaded;
 }
 
+// A document opened from a file path, with a password when given.
+struct open_file {
+  explicit open_file(const std::string& path, const std::string& password = "") {
+    parser.reset(new pdf_parser);
+    if (!password.empty()) parser->SetPassword(password.c_str());
+    result = parser->StartParse(path.c_str());
+  }
+  pdf_document* doc() const { return parser->GetDocument(); }
+  bool ok() const { return result == PDFPARSE_ERROR_SUCCESS && doc(); }
+  std::unique_ptr<pdf_parser> parser;
+  int result = -1;
+};
+
+// qpdf --check output; empty when clean (exit 0 and no warning).
+inline std::string QpdfProblems(const std::string& path, const std::string& password = "") {
+  std::string out;
+  std::string cmd = "qpdf --check ";
+  if (!password.empty()) cmd += "--password=" + vxtest::ShellQuote(password) + " ";
+  int rc = vxtest::RunCommand(cmd + vxtest::ShellQuote(path) + " 2>&1", &out);
+  if (rc == 0 && out.find("WARNING") == std::string::npos) return "";
+  return out.empty() ? "qpdf failed" : out;
+}
+
 }  // namespace pdfopen

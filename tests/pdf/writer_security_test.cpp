@@ -27,15 +27,7 @@ std::string Scratch(const std::string& name) { return vxtest::ScratchDir() + "/w
 
 const unsigned char* U8(const std::string& s) { return (const unsigned char*)s.data(); }
 
-// qpdf --check output; empty when clean (exit 0, no warning).
-std::string QpdfProblems(const std::string& path, const std::string& password = "") {
-  std::string out;
-  std::string cmd = "qpdf --check ";
-  if (!password.empty()) cmd += "--password=" + vxtest::ShellQuote(password) + " ";
-  int rc = vxtest::RunCommand(cmd + vxtest::ShellQuote(path) + " 2>&1", &out);
-  if (rc == 0 && out.find("WARNING") == std::string::npos) return "";
-  return out.empty() ? "qpdf failed" : out;
-}
+using pdfopen::QpdfProblems;
 
 // pdfinfo with "-upw" or "-opw" and a password: true when it opens the file.
 bool PdfinfoOpens(const std::string& path, const char* option, const std::string& password) {
