@@ -64,19 +64,22 @@ std::string MakeLargeFile(int pages) {
   return path;
 }
 
-void Save(benchmark::State& state, const std::string& path, uint32_t flags, bool change_one) {
+// With `with_open` the parse is timed too, as it is when an outside tool
+// rewrites a file.
+void Save(benchmark::State& state, const std::string& path, uint32_t flags, bool change_one,
+          bool with_open = false) {
   vx_context* ctx = vx_context::Get() ? nullptr : vx_context::Create();
   std::string out = std::string(kDir) + "/out.pdf";
   mkdir(kDir, 0755);
   for (auto _ : state) {
-    state.PauseTiming();
+    if (!with_open) state.PauseTiming();
     pdf_parser parser;
     if (parser.StartParse(path.c_str()) != PDFPARSE_ERROR_SUCCESS) {
       state.SkipWithError("cannot open input");
       break;
     }
     if (change_one) parser.GetDocument()->GetRoot()->SetAtInteger("VXBench", 1);
-    state.ResumeTiming();
+    if (!with_open) state.ResumeTiming();
     pdf_creator creator(parser.GetDocument());
     if (!creator.Create(out.c_str(), flags)) {
       state.SkipWithError("save failed");
@@ -98,6 +101,13 @@ void BM_SaveIncrementalOneChange(benchmark::State& state, std::string path) {
 void BM_SaveObjectStreams(benchmark::State& state, std::string path) {
   Save(state, path, PDFCREATE_OBJECTSTREAM, false);
 }
+void BM_OpenSaveFull(benchmark::State& state, std::string path) { Save(state, path, 0, false, true); }
+void BM_OpenSaveIncrementalOneChange(benchmark::State& state, std::string path) {
+  Save(state, path, PDFCREATE_INCREMENTAL, true, true);
+}
+void BM_OpenSaveObjectStreams(benchmark::State& state, std::string path) {
+  Save(state, path, PDFCREATE_OBJECTSTREAM, false, true);
+}
 
 int Register() {
   const char* corpus[] = {"009-pdflatex-geotopo/GeoTopo-komprimiert.pdf", "011-google-doc-document/google-doc-document.pdf",
@@ -116,6 +126,14 @@ int Register() {
                                  in.second)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_SaveObjectStreams/" + in.first).c_str(), BM_SaveObjectStreams, in.second)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_OpenSaveFull/" + in.first).c_str(), BM_OpenSaveFull, in.second)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_OpenSaveIncrementalOneChange/" + in.first).c_str(),
+                                 BM_OpenSaveIncrementalOneChange, in.second)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_OpenSaveObjectStreams/" + in.first).c_str(), BM_OpenSaveObjectStreams,
+                                 in.second)
         ->Unit(benchmark::kMillisecond);
   }
   return 0;
