@@ -161,9 +161,9 @@ vx_wstring pdf_action::GetFilePath() const {
 
 void pdf_action::SetFilePath(const vx_wstring& path, int flag) {
   if (!m_pDict) return;
-  pdf_file_spec spec;
-  spec.SetFileName(path.c_str(), flag);
-  m_pDict->SetAt("F", spec.GetObject());
+  pdf_file_spec fs;
+  fs.SetFileName(path.c_str(), flag);
+  m_pDict->SetAt("F", fs.GetObject());
 }
 
 pdf_lwin_param pdf_action::GetWinParam() const {

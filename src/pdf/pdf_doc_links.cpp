@@ -1,4 +1,4 @@
-// Destinations and file specifications.
+// Destinations and filespecs.
 //
 // File names are data here: they are converted between the PDF path form and
 // the paths of this platform, never opened or resolved.
@@ -100,7 +100,7 @@ void pdf_dest::AddParam(float value) {
   array->AddNumber(value);
 }
 
-// ------------------------------------------------------- file specifications
+// ------------------------------------------------------- filespecs
 
 namespace {
 
@@ -171,7 +171,7 @@ pdf_dictionary* AsDict(pdf_object* obj) {
 
 bool IsUrlDict(const pdf_dictionary* dict) { return dict && dict->GetString("FS") == "URL"; }
 
-// The stored name of a file specification in its PDF form, and whether it
+// The stored name of a filespec in its PDF form, and whether it
 // is a URL. False when there is no name.
 bool StoredName(const pdf_object* obj, bool with_platform_keys, vx_wstring& name, bool& is_url) {
   is_url = false;

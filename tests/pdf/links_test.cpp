@@ -1,4 +1,4 @@
-// Destinations, file specifications and link annotations.
+// Destinations, filespecs and link annotations.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -193,7 +193,7 @@ TEST(FileSpecPath, DecodeToPosixPath) {
 
 TEST(FileSpecPath, Win32PathsBothWays) {
   struct row {
-    const char* stored;  // the file specification object
+    const char* stored;  // the filespec object
     const wchar_t* win;
   } read_rows[] = {
       {"(/C/dir/f.fdf)", L"C:\\dir\\f.fdf"},
@@ -243,7 +243,7 @@ TEST(FileSpecPath, Win32PathsBothWays) {
   EXPECT_EQ(W(d->GetUnicodeText("UF")), L"/C/\u00e9.fdf");
 }
 
-// -------------------------------------------------------- file specifications
+// -------------------------------------------------------- filespecs
 
 TEST(FileSpec, FileNameFromKeys) {
   struct row {
@@ -280,21 +280,21 @@ TEST(FileSpec, FileNameFromKeys) {
 }
 
 TEST(FileSpec, SetFileNameAndUrl) {
-  pdf_file_spec spec;
-  obj_ptr owner(spec.GetObject());
-  EXPECT_EQ(Compact(spec.GetObject()), "<</Type/Filespec>>");
-  EXPECT_FALSE(spec.IsURL());
-  spec.SetFileName(L"C:\\forms\\v\u00e9.pdf", 0);
-  pdf_dictionary* d = spec.GetObject()->GetDict();
+  pdf_file_spec fs;
+  obj_ptr owner(fs.GetObject());
+  EXPECT_EQ(Compact(fs.GetObject()), "<</Type/Filespec>>");
+  EXPECT_FALSE(fs.IsURL());
+  fs.SetFileName(L"C:\\forms\\v\u00e9.pdf", 0);
+  pdf_dictionary* d = fs.GetObject()->GetDict();
   EXPECT_EQ(Str(d->GetString("F")), "/C/forms/v\xC3\xA9.pdf");
   EXPECT_EQ(W(d->GetUnicodeText("UF")), L"/C/forms/v\u00e9.pdf");
   vx_wstring name;
-  ASSERT_TRUE(spec.GetFileName(name));
+  ASSERT_TRUE(fs.GetFileName(name));
   EXPECT_EQ(W(name), L"/C/forms/v\u00e9.pdf");
 
-  spec.SetFileName(L"https://example.org/a\\b", 1);
-  EXPECT_TRUE(spec.IsURL());
-  ASSERT_TRUE(spec.GetFileName(name));
+  fs.SetFileName(L"https://example.org/a\\b", 1);
+  EXPECT_TRUE(fs.IsURL());
+  ASSERT_TRUE(fs.GetFileName(name));
   EXPECT_EQ(W(name), L"https://example.org/a\\b");  // a URL is kept as given
 
   obj_ptr str(Parse("(old.pdf)"));
@@ -306,8 +306,8 @@ TEST(FileSpec, SetFileNameAndUrl) {
 }
 
 TEST(FileSpecDeathTest, SetFileNameNeedsObject) {
-  pdf_file_spec spec((pdf_object*)nullptr);
-  EXPECT_DEATH(spec.SetFileName(L"x", 0), "m_pObj != nullptr");
+  pdf_file_spec fs((pdf_object*)nullptr);
+  EXPECT_DEATH(fs.SetFileName(L"x", 0), "m_pObj != nullptr");
   EXPECT_DEATH(PDF_FileSpec_SetFileName(nullptr, L"x", 0), "obj != nullptr");
 }
 
@@ -330,14 +330,14 @@ TEST(FileSpec, EmbeddedFiles) {
     std::string bytes = "payload";
     std::unique_ptr<vxi_stream_reader> reader(vxi_stream_reader::CreateMemoryStreamReader(
         (unsigned char*)bytes.data(), bytes.size(), 0));
-    pdf_file_spec spec;
-    obj_ptr owner(spec.GetObject());
-    ASSERT_TRUE(spec.SetEmbeddedFile(&doc, reader.get(), r.path));
+    pdf_file_spec fs;
+    obj_ptr owner(fs.GetObject());
+    ASSERT_TRUE(fs.SetEmbeddedFile(&doc, reader.get(), r.path));
     reader.reset();  // the data were copied
     vx_wstring name;
-    ASSERT_TRUE(spec.GetFileName(name));
+    ASSERT_TRUE(fs.GetFileName(name));
     EXPECT_EQ(W(name), r.name) << W(r.path);
-    pdf_stream* stream = spec.GetFileStream();
+    pdf_stream* stream = fs.GetFileStream();
     ASSERT_NE(stream, nullptr);
     EXPECT_NE(stream->GetObjNum(), 0u);
     EXPECT_EQ(stream->GetRawSize(), bytes.size());
@@ -345,7 +345,7 @@ TEST(FileSpec, EmbeddedFiles) {
     EXPECT_EQ(Str(stream->GetDict()->GetString("Type")), "EmbeddedFile");
   }
 
-  // A stream specification is replaced by the new stream.
+  // A stream filespec is replaced by the new stream.
   std::string bytes = "abc";
   std::unique_ptr<vxi_stream_reader> reader(
       vxi_stream_reader::CreateMemoryStreamReader((unsigned char*)bytes.data(), bytes.size(), 0));
@@ -536,9 +536,9 @@ TEST(Links, NameTreeEditsSurviveIncrementalSave) {
       std::string bytes = "id,value\n1,42\n";
       std::unique_ptr<vxi_stream_reader> reader(
           vxi_stream_reader::CreateMemoryStreamReader((unsigned char*)bytes.data(), bytes.size(), 0));
-      pdf_file_spec spec;
-      ASSERT_TRUE(spec.SetEmbeddedFile(doc, reader.get(), L"/home/site/visit1.csv"));
-      uint32_t specnum = doc->AddIndirectObject(spec.GetObject());
+      pdf_file_spec fs;
+      ASSERT_TRUE(fs.SetEmbeddedFile(doc, reader.get(), L"/home/site/visit1.csv"));
+      uint32_t specnum = doc->AddIndirectObject(fs.GetObject());
       ASSERT_GE(pdf_name_tree::SetValue(doc, doc->GetRoot(), "EmbeddedFiles", L"visit1.csv",
                                         doc->GetIndirectObject(specnum)),
                 0);
@@ -592,13 +592,13 @@ TEST(Links, CorpusAttachmentAgreesWithQpdf) {
   ASSERT_EQ(tree.GetCount(), (int)attachments.size());
   for (int i = 0; i < tree.GetCount(); i++) {
     vx_wstring key;
-    pdf_file_spec spec(tree.LookupValue(i, key));
+    pdf_file_spec fs(tree.LookupValue(i, key));
     ASSERT_TRUE(attachments.isMember(docdata::Utf8(key)));
     const Json::Value& qa = attachments[docdata::Utf8(key)];
     vx_wstring name;
-    ASSERT_TRUE(spec.GetFileName(name));
+    ASSERT_TRUE(fs.GetFileName(name));
     EXPECT_EQ(docdata::Utf8(name), qa["preferredname"].asString());
-    ASSERT_NE(spec.GetFileStream(), nullptr);
-    EXPECT_EQ((int)spec.GetFileStream()->GetObjNum(), docdata::RefNum(qa["preferredcontents"]));
+    ASSERT_NE(fs.GetFileStream(), nullptr);
+    EXPECT_EQ((int)fs.GetFileStream()->GetObjNum(), docdata::RefNum(qa["preferredcontents"]));
   }
 }

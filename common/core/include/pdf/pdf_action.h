@@ -2,8 +2,8 @@
 // to additional-actions ("AA") dictionaries keyed by trigger, and to the
 // document-level JavaScript actions of the catalog's "JavaScript" name tree.
 //
-// These classes only read and write dictionaries. Launch targets, URIs, file
-// specifications, form-submission URLs and scripts come from the document
+// These classes only read and write dictionaries. Launch targets, URIs,
+// filespecs, form-submission URLs and scripts come from the document
 // and are handed back as data: nothing here opens, resolves or runs them;
 // whoever acts on them must check them first.
 //

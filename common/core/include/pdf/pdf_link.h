@@ -1,7 +1,7 @@
-// Destinations, file specifications, link annotations and page labels: light
+// Destinations, filespecs, link annotations and page labels: light
 // accessors over catalog and annotation objects they do not own.
 //
-// File specifications and URIs come from the document. These classes only
+// Filespecs and URIs come from the document. These classes only
 // read and write them as data: nothing here opens, runs or resolves a file
 // or a URL, and callers must check a name before acting on it.
 #ifndef PDF_LINK_H
@@ -69,7 +69,7 @@ class pdf_dest {
   pdf_object* m_pObj;
 };
 
-// A file specification: a dictionary, a string (bare file name) or a stream
+// A filespec: a dictionary, a string (bare file name) or a stream
 // (an embedded file held directly).
 class pdf_file_spec {
  public:
@@ -97,7 +97,7 @@ class pdf_file_spec {
   pdf_object* m_pObj;
 };
 
-// Sets the file name of a file-specification object (see SetFileName).
+// Sets the file name of a filespec object (see SetFileName).
 void PDF_FileSpec_SetFileName(pdf_object* obj, const wchar_t* name, int is_url);
 // A path of this platform, or a Windows path, in the PDF path form:
 // "/" separators; "C:\dir\f" -> "/C/dir/f"; "\\server\share\f" ->
