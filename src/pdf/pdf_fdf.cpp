@@ -150,23 +150,23 @@ VX_BOOL pdf_fdf_document::WriteBuf(vx_bytetext_buf& buf) const {
   return TRUE;
 }
 
-VX_BOOL pdf_fdf_document::WriteFile(const char* path) const {
-  if (!path || !m_pRootDict) return FALSE;
+namespace {
+
+template <typename Char>
+VX_BOOL WriteToPath(const pdf_fdf_document& fdf, const Char* path) {
+  if (!path || !fdf.GetRoot()) return FALSE;
   vxi_stream_writer* writer = vxi_stream_writer::CreateFileStreamWriter(path);
   if (!writer) return FALSE;
-  VX_BOOL ok = WriteFile(writer);
+  VX_BOOL ok = fdf.WriteFile(writer);
   delete writer;
   return ok;
 }
 
-VX_BOOL pdf_fdf_document::WriteFile(const wchar_t* path) const {
-  if (!path || !m_pRootDict) return FALSE;
-  vxi_stream_writer* writer = vxi_stream_writer::CreateFileStreamWriter(path);
-  if (!writer) return FALSE;
-  VX_BOOL ok = WriteFile(writer);
-  delete writer;
-  return ok;
-}
+}  // namespace
+
+VX_BOOL pdf_fdf_document::WriteFile(const char* path) const { return WriteToPath(*this, path); }
+
+VX_BOOL pdf_fdf_document::WriteFile(const wchar_t* path) const { return WriteToPath(*this, path); }
 
 VX_BOOL pdf_fdf_document::WriteFile(vxi_stream_writer* writer) const {
   if (!writer) return FALSE;

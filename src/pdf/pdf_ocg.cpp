@@ -640,8 +640,9 @@ pdf_dictionary* PageProperties(const pdf_dictionary* page) {
 
 // Groups a membership dictionary names: its "OCGs" (a single group, or an
 // array after an optional label) and the groups of its visibility expression.
-void MembershipGroups(const pdf_dictionary* ocmd, vx_array_tmpl<void*>& out) {
-  pdf_object* ocgs = ocmd->GetElementValue("OCGs");
+// The groups of an "OCGs" value: a single group, or an array after an
+// optional label.
+void ListedGroups(pdf_object* ocgs, vx_array_tmpl<void*>& out) {
   if (ocgs && ocgs->GetType() == PDFOBJ_DICTIONARY) {
     out.Add(ocgs);
   } else if (ocgs && ocgs->GetType() == PDFOBJ_ARRAY) {
@@ -650,6 +651,10 @@ void MembershipGroups(const pdf_dictionary* ocmd, vx_array_tmpl<void*>& out) {
       if (pdf_dictionary* g = DictAt(list, i)) out.Add(g);
     }
   }
+}
+
+void MembershipGroups(const pdf_dictionary* ocmd, vx_array_tmpl<void*>& out) {
+  ListedGroups(ocmd->GetElementValue("OCGs"), out);
   if (pdf_array* ve = AsArray(ocmd->GetElement("VE"))) {
     tree_walk walk;
     int found = 0;
@@ -666,14 +671,7 @@ int pdf_oc_properties::GetOCGroups(vx_array_tmpl<void*>& out, int page) const {
   if (!ocp) return out.GetSize();
   pdf_object* ocgs = ocp->GetElementValue("OCGs");
   if (page < 0) {
-    if (ocgs && ocgs->GetType() == PDFOBJ_DICTIONARY) {
-      out.Add(ocgs);
-    } else if (ocgs && ocgs->GetType() == PDFOBJ_ARRAY) {
-      pdf_array* list = static_cast<pdf_array*>(ocgs);
-      for (int i = pdf_ocg_internal::HasLabel(list); i < list->GetCount(); i++) {
-        if (pdf_dictionary* g = DictAt(list, i)) out.Add(g);
-      }
-    }
+    ListedGroups(ocgs, out);
     return out.GetSize();
   }
   pdf_dictionary* pagedict = m_pDocument->GetPage(page);
