@@ -79,7 +79,8 @@ struct Inputs {
     vx_jpeg_module jpeg_module;
     VX_LPBYTE buf = nullptr;
     VX_DWORD size = 0;
-    if (jpeg_module.EncodeRows(photo.data(), jpeg_w, jpeg_h, jpeg_w * 3, 24, FALSE, buf, size, 85)) {
+    if (jpeg_module.EncodeRows(photo.data(), jpeg_w, jpeg_h, jpeg_w * 3, 24, FALSE, buf, size,
+                               85)) {
       jpeg.assign((const char*)buf, size);
       VX_FreeMemory(buf);
       WriteFile("photo.jpg", jpeg.data(), jpeg.size());
@@ -190,7 +191,8 @@ void BM_JpxDecode(benchmark::State& state) {
   std::vector<uint8_t> pixels((size_t)in.jpeg_w * in.jpeg_h * 3 + 64);
   const VX_BYTE offsets[3] = {2, 1, 0};
   for (auto _ : state) {
-    CJPX_Decoder* dec = module.CreateDecoder((const VX_BYTE*)in.jpx.data(), (VX_DWORD)in.jpx.size(), 0);
+    CJPX_Decoder* dec =
+        module.CreateDecoder((const VX_BYTE*)in.jpx.data(), (VX_DWORD)in.jpx.size(), 0);
     if (!dec) {
       state.SkipWithError("no decoder");
       return;

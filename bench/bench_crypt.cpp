@@ -87,9 +87,15 @@ void OsslAesBench(benchmark::State& state, const EVP_CIPHER* cipher, bool encryp
   EVP_CIPHER_CTX_free(c);
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
-void BM_OpenSSL_AES128_CBC_Encrypt(benchmark::State& s) { OsslAesBench(s, EVP_aes_128_cbc(), true); }
-void BM_OpenSSL_AES256_CBC_Encrypt(benchmark::State& s) { OsslAesBench(s, EVP_aes_256_cbc(), true); }
-void BM_OpenSSL_AES256_CBC_Decrypt(benchmark::State& s) { OsslAesBench(s, EVP_aes_256_cbc(), false); }
+void BM_OpenSSL_AES128_CBC_Encrypt(benchmark::State& s) {
+  OsslAesBench(s, EVP_aes_128_cbc(), true);
+}
+void BM_OpenSSL_AES256_CBC_Encrypt(benchmark::State& s) {
+  OsslAesBench(s, EVP_aes_256_cbc(), true);
+}
+void BM_OpenSSL_AES256_CBC_Decrypt(benchmark::State& s) {
+  OsslAesBench(s, EVP_aes_256_cbc(), false);
+}
 
 }  // namespace
 

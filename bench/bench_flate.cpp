@@ -26,9 +26,9 @@ const std::vector<unsigned char>& Plain() {
     char line[96];
     while (out.size() < (48u << 20)) {
       seed = seed * 1103515245u + 12345u;
-      int n = snprintf(line, sizeof line, "%u.%02u %u.%02u %s\n", (seed >> 8) % 612,
-                       (seed >> 4) % 100, (seed >> 12) % 792, seed % 100,
-                       (seed >> 20) % 3 ? "l" : "m 0 0 1 rg");
+      int n =
+          snprintf(line, sizeof line, "%u.%02u %u.%02u %s\n", (seed >> 8) % 612, (seed >> 4) % 100,
+                   (seed >> 12) % 792, seed % 100, (seed >> 20) % 3 ? "l" : "m 0 0 1 rg");
       out.insert(out.end(), line, line + n);
     }
     return out;
@@ -104,8 +104,7 @@ void BM_FlateDecode_PngPredictor(benchmark::State& state) {
   for (auto _ : state) {
     VX_BYTE* out = nullptr;
     VX_DWORD len = 0;
-    flate.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, 12, 1, 8, 1000, 0, out,
-                           len);
+    flate.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, 12, 1, 8, 1000, 0, out, len);
     benchmark::DoNotOptimize(out);
     VX_FreeMemory(out);
   }

@@ -65,8 +65,8 @@ std::string WriteLargeFile(int pages) {
     snprintf(line, sizeof(line), "%010ld 00000 n \n", off);
     data += line;
   }
-  data += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-          std::to_string(xref) + "\n%%EOF\n";
+  data += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return "";
   fwrite(data.data(), 1, data.size(), f);
@@ -126,23 +126,23 @@ void Register() {
     std::string path = CorpusFile(rel);
     std::string name = rel;
     name = name.substr(name.rfind('/') + 1);
-    benchmark::RegisterBenchmark(("open_count/" + name).c_str(),
-                                 [path](benchmark::State& s) { Open(s, path, false); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("open_load_all/" + name).c_str(),
-                                 [path](benchmark::State& s) { Open(s, path, true); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("open_count/" + name).c_str(), [path](benchmark::State& s) {
+      Open(s, path, false);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("open_load_all/" + name).c_str(), [path](benchmark::State& s) {
+      Open(s, path, true);
+    })->Unit(benchmark::kMillisecond);
   }
   std::string large = WriteLargeFile(5000);
   std::string objstm = WithObjectStreams(large);
   for (const std::string& path : {large, objstm}) {
     std::string name = path.empty() ? "missing" : path.substr(path.rfind('/') + 1);
-    benchmark::RegisterBenchmark(("open_count/" + name).c_str(),
-                                 [path](benchmark::State& s) { Open(s, path, false); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("open_load_all/" + name).c_str(),
-                                 [path](benchmark::State& s) { Open(s, path, true); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("open_count/" + name).c_str(), [path](benchmark::State& s) {
+      Open(s, path, false);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("open_load_all/" + name).c_str(), [path](benchmark::State& s) {
+      Open(s, path, true);
+    })->Unit(benchmark::kMillisecond);
   }
 }
 

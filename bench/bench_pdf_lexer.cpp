@@ -31,18 +31,21 @@ std::string MakeObjects(size_t target_bytes) {
                  next() % 1000, next() % 1000, next() % 1000, (next() % 4) * 90);
         break;
       case 1:
-        snprintf(line, sizeof(line), "[%u %d.%u %u -%u.%u %u %u true false null]\n", next(), (int)next() - 16384,
-                 next() % 100, next(), next() % 50, next() % 1000, next(), next());
+        snprintf(line, sizeof(line), "[%u %d.%u %u -%u.%u %u %u true false null]\n", next(),
+                 (int)next() - 16384, next() % 100, next(), next() % 50, next() % 1000, next(),
+                 next());
         break;
       case 2:
         snprintf(line, sizeof(line),
-                 "<</T (Field %u \\(copy\\) with \\\\ escapes\\n) /V <FEFF0041004200%02X> /DA (/Helv 12 Tf 0 g)"
+                 "<</T (Field %u \\(copy\\) with \\\\ escapes\\n) /V <FEFF0041004200%02X> /DA "
+                 "(/Helv 12 Tf 0 g)"
                  " /N /Name#20%u>>\n",
                  next(), next() % 256, next());
         break;
       default:
-        snprintf(line, sizeof(line), "<</Kids[%u 0 R %u 0 R %u 0 R]/Count %u/Limits[(a%u)(z%u)]>>\n", next(),
-                 next(), next(), next() % 100, next(), next());
+        snprintf(line, sizeof(line),
+                 "<</Kids[%u 0 R %u 0 R %u 0 R]/Count %u/Limits[(a%u)(z%u)]>>\n", next(), next(),
+                 next(), next() % 100, next(), next());
     }
     out += line;
   }
@@ -121,7 +124,8 @@ bool VX_WriteLexerBenchFile(const char* path) {
   }
   // A catalog and page tree so that tools accept the file.
   char tail[256];
-  int n = snprintf(tail, sizeof(tail), "%u 0 obj\n<</Type/Catalog/Pages %u 0 R>>\nendobj\n", num, num + 1);
+  int n = snprintf(tail, sizeof(tail), "%u 0 obj\n<</Type/Catalog/Pages %u 0 R>>\nendobj\n", num,
+                   num + 1);
   fwrite(tail, 1, n, f);
   char entry[32];
   snprintf(entry, sizeof(entry), "%010ld 00000 n \n", pos);

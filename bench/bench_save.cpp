@@ -45,7 +45,8 @@ std::string MakeLargeFile(int pages) {
   obj("<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");
   obj("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   for (int i = 0; i < pages; i++) {
-    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
+        ">> /Contents " +
         std::to_string(5 + 2 * i) + " 0 R >>");
     std::string content = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
     obj("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
@@ -57,8 +58,8 @@ std::string MakeLargeFile(int pages) {
     snprintf(line, sizeof line, "%010ld 00000 n \n", off);
     data += line;
   }
-  data += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-          std::to_string(xref) + "\n%%EOF\n";
+  data += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   fwrite(data.data(), 1, data.size(), f);
   fclose(f);
   return path;
@@ -101,7 +102,9 @@ void BM_SaveIncrementalOneChange(benchmark::State& state, std::string path) {
 void BM_SaveObjectStreams(benchmark::State& state, std::string path) {
   Save(state, path, PDFCREATE_OBJECTSTREAM, false);
 }
-void BM_OpenSaveFull(benchmark::State& state, std::string path) { Save(state, path, 0, false, true); }
+void BM_OpenSaveFull(benchmark::State& state, std::string path) {
+  Save(state, path, 0, false, true);
+}
 void BM_OpenSaveIncrementalOneChange(benchmark::State& state, std::string path) {
   Save(state, path, PDFCREATE_INCREMENTAL, true, true);
 }
@@ -110,7 +113,8 @@ void BM_OpenSaveObjectStreams(benchmark::State& state, std::string path) {
 }
 
 int Register() {
-  const char* corpus[] = {"009-pdflatex-geotopo/GeoTopo-komprimiert.pdf", "011-google-doc-document/google-doc-document.pdf",
+  const char* corpus[] = {"009-pdflatex-geotopo/GeoTopo-komprimiert.pdf",
+                          "011-google-doc-document/google-doc-document.pdf",
                           "004-pdflatex-4-pages/pdflatex-4-pages.pdf"};
   std::vector<std::pair<std::string, std::string>> inputs;
   for (const char* c : corpus) {
@@ -122,18 +126,20 @@ int Register() {
   for (auto& in : inputs) {
     benchmark::RegisterBenchmark(("BM_SaveFull/" + in.first).c_str(), BM_SaveFull, in.second)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_SaveIncrementalOneChange/" + in.first).c_str(), BM_SaveIncrementalOneChange,
+    benchmark::RegisterBenchmark(("BM_SaveIncrementalOneChange/" + in.first).c_str(),
+                                 BM_SaveIncrementalOneChange, in.second)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_SaveObjectStreams/" + in.first).c_str(), BM_SaveObjectStreams,
                                  in.second)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_SaveObjectStreams/" + in.first).c_str(), BM_SaveObjectStreams, in.second)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_OpenSaveFull/" + in.first).c_str(), BM_OpenSaveFull, in.second)
+    benchmark::RegisterBenchmark(("BM_OpenSaveFull/" + in.first).c_str(), BM_OpenSaveFull,
+                                 in.second)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_OpenSaveIncrementalOneChange/" + in.first).c_str(),
                                  BM_OpenSaveIncrementalOneChange, in.second)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_OpenSaveObjectStreams/" + in.first).c_str(), BM_OpenSaveObjectStreams,
-                                 in.second)
+    benchmark::RegisterBenchmark(("BM_OpenSaveObjectStreams/" + in.first).c_str(),
+                                 BM_OpenSaveObjectStreams, in.second)
         ->Unit(benchmark::kMillisecond);
   }
   return 0;

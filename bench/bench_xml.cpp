@@ -14,10 +14,12 @@ namespace {
 // A form-data-like document: many small elements with attributes and text.
 const std::string& FormDoc() {
   static const std::string doc = [] {
-    std::string d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xfa:data xmlns:xfa=\"urn:xfa\">\n";
+    std::string d =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xfa:data xmlns:xfa=\"urn:xfa\">\n";
     for (int i = 0; i < 5000; ++i) {
       d += "  <field name=\"visit_" + std::to_string(i) + "\" type=\"text\" required=\"true\">";
-      d += "Patient reported &amp; confirmed value " + std::to_string(i * 7) + " caf\xC3\xA9</field>\n";
+      d += "Patient reported &amp; confirmed value " + std::to_string(i * 7) +
+           " caf\xC3\xA9</field>\n";
     }
     d += "</xfa:data>\n";
     return d;

@@ -7,8 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "pdf/pdf_security.h"
 #include <algorithm>
+#include "pdf/pdf_security.h"
 
 #include "pdf/pdf_syntax.h"
 #include "vx/vx_buffer.h"
@@ -39,18 +39,21 @@ static void Decryption(const uint8_t* data, size_t size) {
     h.DecryptStream(ctx, body + pos, (uint32_t)std::min<size_t>(piece, body_size - pos), pieces);
   h.DecryptFinish(ctx, pieces);
   Check(whole.GetSize() == pieces.GetSize() &&
-        (whole.GetSize() == 0 || memcmp(whole.GetBuffer(), pieces.GetBuffer(), whole.GetSize()) == 0));
+        (whole.GetSize() == 0 ||
+         memcmp(whole.GetBuffer(), pieces.GetBuffer(), whole.GetSize()) == 0));
   Check(whole.GetSize() <= h.DecryptGetSize(body_size) || cipher != PDFCIPHER_AES);
 
   uint32_t enc_size = h.EncryptGetSize(objnum, gennum, body, body_size);
   unsigned char* enc = (unsigned char*)malloc(enc_size ? enc_size : 1);
   uint32_t out_size = body_size;
-  if (h.EncryptContent(objnum, gennum, body, body_size, enc, out_size) && cipher != PDFCIPHER_NONE) {
+  if (h.EncryptContent(objnum, gennum, body, body_size, enc, out_size) &&
+      cipher != PDFCIPHER_NONE) {
     vx_binary_buf back;
     ctx = h.DecryptStart(objnum, gennum);
     h.DecryptStream(ctx, enc, out_size, back);
     h.DecryptFinish(ctx, back);
-    Check(back.GetSize() == body_size && (body_size == 0 || memcmp(back.GetBuffer(), body, body_size) == 0));
+    Check(back.GetSize() == body_size &&
+          (body_size == 0 || memcmp(back.GetBuffer(), body, body_size) == 0));
   }
   free(enc);
 }

@@ -16,9 +16,20 @@
 
 namespace {
 
-const char* const kFilters[] = {"FlateDecode", "LZWDecode", "ASCII85Decode", "ASCIIHexDecode",
-                                "RunLengthDecode", "Fl", "LZW", "A85", "AHx", "RL",
-                                "DCTDecode", "CCITTFaxDecode", "JBIG2Decode", "Crypt"};
+const char* const kFilters[] = {"FlateDecode",
+                                "LZWDecode",
+                                "ASCII85Decode",
+                                "ASCIIHexDecode",
+                                "RunLengthDecode",
+                                "Fl",
+                                "LZW",
+                                "A85",
+                                "AHx",
+                                "RL",
+                                "DCTDecode",
+                                "CCITTFaxDecode",
+                                "JBIG2Decode",
+                                "Crypt"};
 const int kPredictors[] = {0, 1, 2, 10, 11, 12, 13, 14, 15};
 const int kBits[] = {1, 2, 4, 8, 16};
 
@@ -53,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unsigned char* out = nullptr;
   unsigned out_size = 0;
   for (int lzw = 0; lzw < 2; ++lzw) {
-    flate->FlateOrLZWDecode(lzw, payload, n, early, predictor, colors, bpc, columns,
-                            sel[3] * 97u, out, out_size);
+    flate->FlateOrLZWDecode(lzw, payload, n, early, predictor, colors, bpc, columns, sel[3] * 97u,
+                            out, out_size);
     VX_FreeMemory(out);
   }
   unsigned (*const simple[])(const unsigned char*, unsigned, unsigned char*&, unsigned&) = {
@@ -113,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the start after a backwards jump.
   {
     int width = 1 + sel[2] % 40, height = 1 + sel[3] % 40;
-    vx_scanline_decoder* d = flate->FlateCreateScanlineDecoder(
-        payload, n, width, height, colors, bpc, predictor, sel[1] & 0x80 ? 0 : colors, bpc,
-        columns);
+    vx_scanline_decoder* d =
+        flate->FlateCreateScanlineDecoder(payload, n, width, height, colors, bpc, predictor,
+                                          sel[1] & 0x80 ? 0 : colors, bpc, columns);
     if (d) {
       for (int y = 0; y < height; ++y) d->GetScanline(y);
       d->GetScanline(height / 2);
@@ -133,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VX_DWORD enc_size = 0;
     if (flate->FlateEncode(payload, n, predictor, colors, bpc, columns, enc, enc_size)) {
       out = nullptr;
-      flate->FlateOrLZWDecode(FALSE, enc, enc_size, FALSE, predictor, colors, bpc, columns, 0,
-                              out, out_size);
+      flate->FlateOrLZWDecode(FALSE, enc, enc_size, FALSE, predictor, colors, bpc, columns, 0, out,
+                              out_size);
       Check(out_size == n && (n == 0 || memcmp(out, payload, n) == 0));
       VX_FreeMemory(out);
       VX_FreeMemory(enc);

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 3;
   size -= 3;
   vx_fax_module module;
-  vx_fax_decoder* dec = module.CreateDecoder(data, (VX_DWORD)size, columns, 64, K, eol, align,
-                                             black, columns, 64);
+  vx_fax_decoder* dec =
+      module.CreateDecoder(data, (VX_DWORD)size, columns, 64, K, eol, align, black, columns, 64);
   if (!dec) return 0;
   for (int row = 0; row < 64 && dec->ReadNextLine(); row++) {
   }

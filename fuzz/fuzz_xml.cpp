@@ -17,10 +17,12 @@ static int CountNodes(vx_xml_element* e) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  vx_xml_element* root = vx_xml_element::Parse(data, static_cast<unsigned int>(size), static_cast<int>(size & 1));
+  vx_xml_element* root =
+      vx_xml_element::Parse(data, static_cast<unsigned int>(size), static_cast<int>(size & 1));
   if (root) {
     vx_string text = root->OutputStream();
-    vx_xml_element* again = vx_xml_element::Parse(text.c_str(), static_cast<unsigned int>(text.GetLength()));
+    vx_xml_element* again =
+        vx_xml_element::Parse(text.c_str(), static_cast<unsigned int>(text.GetLength()));
     VX_ASSERT(again != nullptr);
     VX_ASSERT(CountNodes(again) == CountNodes(root));
     delete again;

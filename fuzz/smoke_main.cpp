@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     ++runs;
     if (data.empty()) continue;
     // Truncations at a few points.
-    for (size_t cut : {data.size() / 2, data.size() * 9 / 10, data.size() > 1 ? data.size() - 1 : 0}) {
+    for (size_t cut :
+         {data.size() / 2, data.size() * 9 / 10, data.size() > 1 ? data.size() - 1 : 0}) {
       std::vector<unsigned char> t(data.begin(), data.begin() + cut);
       Run(t);
       ++runs;

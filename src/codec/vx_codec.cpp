@@ -201,8 +201,8 @@ VX_BOOL vx_codec_mgr::A85Encode(const VX_BYTE* src_buf, VX_DWORD src_size, VX_BY
   return TRUE;
 }
 
-VX_BOOL vx_codec_mgr::RunLengthEncode(const VX_BYTE* src_buf, VX_DWORD src_size,
-                                      VX_BYTE*& dest_buf, VX_DWORD& dest_size) {
+VX_BOOL vx_codec_mgr::RunLengthEncode(const VX_BYTE* src_buf, VX_DWORD src_size, VX_BYTE*& dest_buf,
+                                      VX_DWORD& dest_size) {
   dest_buf = nullptr;
   dest_size = 0;
   VX_UINT64 len = _RunLengthPass(src_buf, src_size, nullptr);
@@ -321,11 +321,24 @@ namespace {
 // Bytes of one value of each TIFF field type (1 to 12); 0 for others.
 VX_DWORD _ExifTypeSize(VX_WORD type) {
   switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+      return 1;
+    case 3:
+    case 8:
+      return 2;
+    case 4:
+    case 9:
+    case 11:
+      return 4;
+    case 5:
+    case 10:
+    case 12:
+      return 8;
+    default:
+      return 0;
   }
 }
 

@@ -20,7 +20,7 @@ void _FlateFree(void* /*opaque*/, void* address) { VX_FreeMemory(address); }
 const VX_UINT64 kMaxRowSize = (VX_UINT64)1 << 40;
 
 int _PredictorKind(int predictor) {
-  if (predictor == 2) return 1;  // TIFF
+  if (predictor == 2) return 1;   // TIFF
   if (predictor >= 10) return 2;  // PNG, the tag byte of each row decides
   return 0;
 }
@@ -63,11 +63,21 @@ void _PngUnpredictRow(VX_BYTE* dest, const VX_BYTE* raw, VX_DWORD len, const VX_
     int c = (i >= bpp && prev) ? prev[i - bpp] : 0;
     int v;
     switch (tag) {
-      case 1: v = x + a; break;
-      case 2: v = x + b; break;
-      case 3: v = x + ((a + b) >> 1); break;
-      case 4: v = x + _PaethPredictor(a, b, c); break;
-      default: v = x; break;  // 0 and unknown tags: bytes as they are
+      case 1:
+        v = x + a;
+        break;
+      case 2:
+        v = x + b;
+        break;
+      case 3:
+        v = x + ((a + b) >> 1);
+        break;
+      case 4:
+        v = x + _PaethPredictor(a, b, c);
+        break;
+      default:
+        v = x;
+        break;  // 0 and unknown tags: bytes as they are
     }
     dest[i] = (VX_BYTE)v;
   }
@@ -77,8 +87,7 @@ void _PngUnpredictRow(VX_BYTE* dest, const VX_BYTE* raw, VX_DWORD len, const VX_
 inline VX_DWORD _GetSample(const VX_BYTE* row, VX_UINT64 index, int bpc) {
   VX_UINT64 bit = index * bpc;
   VX_DWORD v = 0;
-  for (int k = 0; k < bpc; ++k, ++bit)
-    v = (v << 1) | ((row[bit >> 3] >> (7 - (bit & 7))) & 1);
+  for (int k = 0; k < bpc; ++k, ++bit) v = (v << 1) | ((row[bit >> 3] >> (7 - (bit & 7))) & 1);
   return v;
 }
 inline void _SetSample(VX_BYTE* row, VX_UINT64 index, int bpc, VX_DWORD v) {
@@ -197,8 +206,7 @@ void _PngPredictorDecode(VX_BYTE*& data_buf, VX_DWORD& data_size, int colors, in
   data_size = (VX_DWORD)out_size;
 }
 
-void _TiffPredictorDecode(VX_BYTE* data_buf, VX_DWORD data_size, int colors, int bpc,
-                          int columns) {
+void _TiffPredictorDecode(VX_BYTE* data_buf, VX_DWORD data_size, int colors, int bpc, int columns) {
   VX_UINT64 row_size = _RowSize(colors, bpc, columns);
   if (row_size == 0) return;
   for (VX_UINT64 pos = 0; pos < data_size; pos += row_size) {
@@ -446,11 +454,11 @@ int vx_lzw_decoder::Decode(VX_BYTE* dest_buf, VX_DWORD& dest_size, const VX_BYTE
 // ---------------------------------------------------------------------------
 // Whole-buffer decoding and encoding.
 
-VX_DWORD vx_flate_module::FlateOrLZWDecode(VX_BOOL bLZW, const VX_BYTE* src_buf,
-                                           VX_DWORD src_size, VX_BOOL bEarlyChange,
-                                           int predictor, int Colors, int BitsPerComponent,
-                                           int Columns, VX_DWORD estimated_size,
-                                           VX_BYTE*& dest_buf, VX_DWORD& dest_size) {
+VX_DWORD vx_flate_module::FlateOrLZWDecode(VX_BOOL bLZW, const VX_BYTE* src_buf, VX_DWORD src_size,
+                                           VX_BOOL bEarlyChange, int predictor, int Colors,
+                                           int BitsPerComponent, int Columns,
+                                           VX_DWORD estimated_size, VX_BYTE*& dest_buf,
+                                           VX_DWORD& dest_size) {
   dest_buf = nullptr;
   dest_size = 0;
   VX_DWORD offset = 0;
@@ -480,15 +488,20 @@ VX_DWORD vx_flate_module::FlateOrLZWDecode(VX_BOOL bLZW, const VX_BYTE* src_buf,
       return 0xFFFFFFFFu;
   }
   switch (_PredictorKind(predictor)) {
-    case 2: _PngPredictorDecode(dest_buf, dest_size, Colors, BitsPerComponent, Columns); break;
-    case 1: _TiffPredictorDecode(dest_buf, dest_size, Colors, BitsPerComponent, Columns); break;
-    default: break;
+    case 2:
+      _PngPredictorDecode(dest_buf, dest_size, Colors, BitsPerComponent, Columns);
+      break;
+    case 1:
+      _TiffPredictorDecode(dest_buf, dest_size, Colors, BitsPerComponent, Columns);
+      break;
+    default:
+      break;
   }
   return offset;
 }
 
-VX_BOOL vx_flate_module::FlateEncode(const VX_BYTE* src_buf, VX_DWORD src_size,
-                                     VX_BYTE*& dest_buf, VX_DWORD& dest_size) {
+VX_BOOL vx_flate_module::FlateEncode(const VX_BYTE* src_buf, VX_DWORD src_size, VX_BYTE*& dest_buf,
+                                     VX_DWORD& dest_size) {
   dest_buf = nullptr;
   dest_size = 0;
   VX_UINT64 capacity = (VX_UINT64)src_size + src_size / 1000 + 12;
@@ -552,11 +565,21 @@ VX_BOOL vx_flate_module::FlateEncode(const VX_BYTE* src_buf, VX_DWORD src_size, 
         int c = (i >= bpp && up) ? up[i - bpp] : 0;
         int v;
         switch (tag) {
-          case 1: v = x - a; break;
-          case 2: v = x - b; break;
-          case 3: v = x - ((a + b) >> 1); break;
-          case 4: v = x - _PaethPredictor(a, b, c); break;
-          default: v = x; break;
+          case 1:
+            v = x - a;
+            break;
+          case 2:
+            v = x - b;
+            break;
+          case 3:
+            v = x - ((a + b) >> 1);
+            break;
+          case 4:
+            v = x - _PaethPredictor(a, b, c);
+            break;
+          default:
+            v = x;
+            break;
         }
         out[1 + i] = (VX_BYTE)v;
       }

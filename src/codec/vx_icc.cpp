@@ -44,18 +44,30 @@ namespace {
 
 int CodeFromSignature(cmsColorSpaceSignature cs) {
   switch (cs) {
-    case cmsSigXYZData: return VX_ICC_CS_XYZ;
-    case cmsSigLabData: return VX_ICC_CS_LAB;
-    case cmsSigLuvData: return VX_ICC_CS_LUV;
-    case cmsSigYCbCrData: return VX_ICC_CS_YCBCR;
-    case cmsSigYxyData: return VX_ICC_CS_YXY;
-    case cmsSigHsvData: return VX_ICC_CS_HSV;
-    case cmsSigHlsData: return VX_ICC_CS_HLS;
-    case cmsSigGrayData: return VX_ICC_CS_GRAY;
-    case cmsSigRgbData: return VX_ICC_CS_RGB;
-    case cmsSigCmykData: return VX_ICC_CS_CMYK;
-    case cmsSigCmyData: return VX_ICC_CS_CMY;
-    default: return VX_ICC_CS_UNKNOWN;
+    case cmsSigXYZData:
+      return VX_ICC_CS_XYZ;
+    case cmsSigLabData:
+      return VX_ICC_CS_LAB;
+    case cmsSigLuvData:
+      return VX_ICC_CS_LUV;
+    case cmsSigYCbCrData:
+      return VX_ICC_CS_YCBCR;
+    case cmsSigYxyData:
+      return VX_ICC_CS_YXY;
+    case cmsSigHsvData:
+      return VX_ICC_CS_HSV;
+    case cmsSigHlsData:
+      return VX_ICC_CS_HLS;
+    case cmsSigGrayData:
+      return VX_ICC_CS_GRAY;
+    case cmsSigRgbData:
+      return VX_ICC_CS_RGB;
+    case cmsSigCmykData:
+      return VX_ICC_CS_CMYK;
+    case cmsSigCmyData:
+      return VX_ICC_CS_CMY;
+    default:
+      return VX_ICC_CS_UNKNOWN;
   }
 }
 
@@ -72,11 +84,16 @@ int VX_GetProfileCSFromHandle(void* profile) {
 int VX_CheckComponents(VX_DWORD cs, int components, VX_BOOL strict) {
   if (components <= 0) return 0;
   switch ((cmsColorSpaceSignature)cs) {
-    case cmsSigGrayData: return components == 1 || (components == 2 && !strict);
-    case cmsSigCmykData: return components == 4 || !strict;
-    case cmsSigRgbData: return components == 3 || !strict;
-    case cmsSigLabData: return components >= 3;
-    default: return components == 3;
+    case cmsSigGrayData:
+      return components == 1 || (components == 2 && !strict);
+    case cmsSigCmykData:
+      return components == 4 || !strict;
+    case cmsSigRgbData:
+      return components == 3 || !strict;
+    case cmsSigLabData:
+      return components >= 3;
+    default:
+      return components == 3;
   }
 }
 
@@ -110,8 +127,8 @@ VX_LcmsCmm* VX_CreateTransform(const VX_BYTE* src, VX_DWORD src_size, int src_co
       case cmsSigLabData:
         // Doubles; components past the third are carried along unread.
         ok = src_components >= 3;
-        in_format = COLORSPACE_SH(PT_Lab) | CHANNELS_SH(3) |
-                    EXTRA_SH(ok ? src_components - 3 : 0) | BYTES_SH(0) | FLOAT_SH(1);
+        in_format = COLORSPACE_SH(PT_Lab) | CHANNELS_SH(3) | EXTRA_SH(ok ? src_components - 3 : 0) |
+                    BYTES_SH(0) | FLOAT_SH(1);
         lab = TRUE;
         break;
       case cmsSigRgbData:
@@ -180,26 +197,46 @@ void* VX_CreateProfile_Gray(double gamma) {
 VX_DWORD VX_TransferProfileType(void* profile, VX_DWORD flags) {
   const bool swap = flags & 0x400;
   switch (cmsGetColorSpace((cmsHPROFILE)profile)) {
-    case cmsSigGrayData: return TYPE_GRAY_8;
-    case cmsSigRgbData: return swap ? TYPE_RGB_8 : TYPE_BGR_8;
-    case cmsSigCmykData: return swap ? TYPE_KYMC_8 : TYPE_CMYK_8;
-    case cmsSigCmyData: return TYPE_CMY_8;
-    case cmsSigLabData: return TYPE_Lab_DBL;
-    case cmsSigXYZData: return TYPE_XYZ_16;
-    case cmsSigYxyData: return TYPE_Yxy_16;
-    case cmsSigYCbCrData: return TYPE_YCbCr_8;
-    case cmsSigLuvData: return TYPE_YUV_8;
-    case cmsSigHsvData: return TYPE_HSV_8;
-    case cmsSigHlsData: return TYPE_HLS_8;
-    case cmsSigMCH5Data: return swap ? TYPE_CMYK5_8 | DOSWAP_SH(1) : TYPE_CMYK5_8;
-    case cmsSigMCH6Data: return TYPE_CMYK6_8;
-    case cmsSigMCH7Data: return swap ? TYPE_CMYK7_8 | DOSWAP_SH(1) : TYPE_CMYK7_8;
-    case cmsSigMCH8Data: return swap ? TYPE_CMYK8_8 | DOSWAP_SH(1) : TYPE_CMYK8_8;
-    case cmsSigMCH9Data: return swap ? TYPE_CMYK9_8 | DOSWAP_SH(1) : TYPE_CMYK9_8;
-    case cmsSigMCHAData: return swap ? TYPE_CMYK10_8 | DOSWAP_SH(1) : TYPE_CMYK10_8;
-    case cmsSigMCHBData: return swap ? TYPE_CMYK11_8 | DOSWAP_SH(1) : TYPE_CMYK11_8;
-    case cmsSigMCHCData: return swap ? TYPE_CMYK12_8 | DOSWAP_SH(1) : TYPE_CMYK12_8;
-    default: return 0;
+    case cmsSigGrayData:
+      return TYPE_GRAY_8;
+    case cmsSigRgbData:
+      return swap ? TYPE_RGB_8 : TYPE_BGR_8;
+    case cmsSigCmykData:
+      return swap ? TYPE_KYMC_8 : TYPE_CMYK_8;
+    case cmsSigCmyData:
+      return TYPE_CMY_8;
+    case cmsSigLabData:
+      return TYPE_Lab_DBL;
+    case cmsSigXYZData:
+      return TYPE_XYZ_16;
+    case cmsSigYxyData:
+      return TYPE_Yxy_16;
+    case cmsSigYCbCrData:
+      return TYPE_YCbCr_8;
+    case cmsSigLuvData:
+      return TYPE_YUV_8;
+    case cmsSigHsvData:
+      return TYPE_HSV_8;
+    case cmsSigHlsData:
+      return TYPE_HLS_8;
+    case cmsSigMCH5Data:
+      return swap ? TYPE_CMYK5_8 | DOSWAP_SH(1) : TYPE_CMYK5_8;
+    case cmsSigMCH6Data:
+      return TYPE_CMYK6_8;
+    case cmsSigMCH7Data:
+      return swap ? TYPE_CMYK7_8 | DOSWAP_SH(1) : TYPE_CMYK7_8;
+    case cmsSigMCH8Data:
+      return swap ? TYPE_CMYK8_8 | DOSWAP_SH(1) : TYPE_CMYK8_8;
+    case cmsSigMCH9Data:
+      return swap ? TYPE_CMYK9_8 | DOSWAP_SH(1) : TYPE_CMYK9_8;
+    case cmsSigMCHAData:
+      return swap ? TYPE_CMYK10_8 | DOSWAP_SH(1) : TYPE_CMYK10_8;
+    case cmsSigMCHBData:
+      return swap ? TYPE_CMYK11_8 | DOSWAP_SH(1) : TYPE_CMYK11_8;
+    case cmsSigMCHCData:
+      return swap ? TYPE_CMYK12_8 | DOSWAP_SH(1) : TYPE_CMYK12_8;
+    default:
+      return 0;
   }
 }
 
@@ -236,8 +273,7 @@ vx_icc_module::~vx_icc_module() {
 
 vx_icc_module::CacheNode* vx_icc_module::Find(CacheNode* head, const vx_string_key& key) {
   for (CacheNode* n = head; n; n = n->next) {
-    if (n->key_size == key.GetSize() && memcmp(n->key, key.GetBuffer(), n->key_size) == 0)
-      return n;
+    if (n->key_size == key.GetSize() && memcmp(n->key, key.GetBuffer(), n->key_size) == 0) return n;
   }
   return nullptr;
 }
@@ -270,8 +306,8 @@ VX_LcmsCmm* vx_icc_module::CreateTransform_sRGB(const VX_BYTE* profile, VX_DWORD
 
 VX_LcmsCmm* vx_icc_module::CreateTransform_CMYK(const VX_BYTE* src, VX_DWORD src_size,
                                                 int src_components, const VX_BYTE* dst,
-                                                VX_DWORD dst_size, int intent,
-                                                VX_DWORD src_flags, VX_DWORD dst_flags) {
+                                                VX_DWORD dst_size, int intent, VX_DWORD src_flags,
+                                                VX_DWORD dst_flags) {
   return VX_CreateTransform(src, src_size, src_components, dst, dst_size, 4, intent, src_flags,
                             dst_flags);
 }
@@ -390,10 +426,9 @@ void* vx_icc_module::CreateProfile(_IccParam* param, Icc_CLASS ic, vx_string_key
   return profile;
 }
 
-VX_LcmsCmm* vx_icc_module::CreateTransform(_IccParam* input, _IccParam* output,
-                                           _IccParam* proofing, VX_DWORD intent,
-                                           VX_DWORD flags, VX_DWORD proofing_intent,
-                                           VX_DWORD proofing_flags) {
+VX_LcmsCmm* vx_icc_module::CreateTransform(_IccParam* input, _IccParam* output, _IccParam* proofing,
+                                           VX_DWORD intent, VX_DWORD flags,
+                                           VX_DWORD proofing_intent, VX_DWORD proofing_flags) {
   VX_ASSERT(input && output);
   vx_string_key key;
   void* in_profile = CreateProfile(input, Icc_CLASS_INPUT, &key);
@@ -419,8 +454,7 @@ VX_LcmsCmm* vx_icc_module::CreateTransform(_IccParam* input, _IccParam* output,
   cmsHTRANSFORM transform;
   if (proof_profile) {
     transform = cmsCreateProofingTransform(in_profile, in_format, out_profile, out_format,
-                                           proof_profile, intent, proofing_intent,
-                                           proofing_flags);
+                                           proof_profile, intent, proofing_intent, proofing_flags);
   } else {
     transform = cmsCreateTransform(in_profile, in_format, out_profile, out_format, intent, flags);
   }

@@ -10,8 +10,8 @@
 #include <utility>
 
 extern "C" {
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 }
 
 #include "vx/vx_dib.h"
@@ -216,8 +216,7 @@ VX_BOOL vx_jpeg_decoder::v_Rewind() {
     return FALSE;
   }
   // The library's own output geometry must fit the line buffer.
-  if ((int)st->cinfo.output_width != m_OutputWidth ||
-      st->cinfo.output_components != m_nComps) {
+  if ((int)st->cinfo.output_width != m_OutputWidth || st->cinfo.output_components != m_nComps) {
     DestroyState();
     return FALSE;
   }
@@ -290,9 +289,9 @@ VX_LPBYTE CollectIccProfile(jpeg_decompress_struct* cinfo, VX_DWORD* out_size) {
 }  // namespace
 
 VX_BOOL vx_jpeg_module::LoadInfo(const VX_BYTE* src, VX_DWORD src_size, int& width, int& height,
-                                 int& components, int& bits_per_component,
-                                 VX_BOOL& color_transform, VX_LPBYTE* icc_buf,
-                                 VX_DWORD* icc_size, vx_dib_attribute* attribute) {
+                                 int& components, int& bits_per_component, VX_BOOL& color_transform,
+                                 VX_LPBYTE* icc_buf, VX_DWORD* icc_size,
+                                 vx_dib_attribute* attribute) {
   if (icc_buf) *icc_buf = nullptr;
   if (icc_size) *icc_size = 0;
   if (!src || src_size == 0) return FALSE;
@@ -493,26 +492,26 @@ VX_BOOL _JpegEncode(RowGetter get_row, const void* source, int width, int height
 
 }  // namespace
 
-VX_BOOL vx_jpeg_module::EncodeRows(const VX_BYTE* rows, int width, int height, int pitch,
-                                   int bpp, VX_BOOL cmyk, VX_LPBYTE& dest_buf,
-                                   VX_DWORD& dest_size, int quality, const VX_BYTE* icc_buf,
-                                   VX_DWORD icc_size, const vx_dib_attribute* attribute) {
+VX_BOOL vx_jpeg_module::EncodeRows(const VX_BYTE* rows, int width, int height, int pitch, int bpp,
+                                   VX_BOOL cmyk, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
+                                   int quality, const VX_BYTE* icc_buf, VX_DWORD icc_size,
+                                   const vx_dib_attribute* attribute) {
   dest_buf = nullptr;
   dest_size = 0;
   VX_ASSERT(bpp >= 8);
   if (!rows || width <= 0 || pitch < width * (bpp / 8)) return FALSE;
   const std::pair<const VX_BYTE*, int> source(rows, pitch);
-  return _JpegEncode(_RowsGetter, &source, width, height, bpp, cmyk, dest_buf, dest_size,
-                     quality, icc_buf, icc_size, attribute);
+  return _JpegEncode(_RowsGetter, &source, width, height, bpp, cmyk, dest_buf, dest_size, quality,
+                     icc_buf, icc_size, attribute);
 }
 
 VX_BOOL vx_jpeg_module::Encode(const vx_dib_source* source, VX_LPBYTE& dest_buf,
                                VX_DWORD& dest_size, int quality, const VX_BYTE* icc_buf,
                                VX_DWORD icc_size, const vx_dib_attribute* attribute) {
   VX_ASSERT(source->GetBPP() >= 8 && source->GetPalette() == nullptr);
-  return _JpegEncode(_DibGetter, source, source->GetWidth(), source->GetHeight(),
-                     source->GetBPP(), source->IsCmykImage(), dest_buf, dest_size, quality,
-                     icc_buf, icc_size, attribute);
+  return _JpegEncode(_DibGetter, source, source->GetWidth(), source->GetHeight(), source->GetBPP(),
+                     source->IsCmykImage(), dest_buf, dest_size, quality, icc_buf, icc_size,
+                     attribute);
 }
 
 // ---------------------------------------------------------------------------
@@ -532,8 +531,8 @@ boolean _push_fill(j_decompress_ptr) { return FALSE; }  // wait for more data
 
 void _push_skip(j_decompress_ptr cinfo, long num) {
   if (num <= 0) return;
-  vx_jpeg_context* ctx = reinterpret_cast<vx_jpeg_context*>(
-      reinterpret_cast<char*>(cinfo) - offsetof(vx_jpeg_context, cinfo));
+  vx_jpeg_context* ctx = reinterpret_cast<vx_jpeg_context*>(reinterpret_cast<char*>(cinfo) -
+                                                            offsetof(vx_jpeg_context, cinfo));
   if ((size_t)num > cinfo->src->bytes_in_buffer) {
     ctx->skip_size = (VX_DWORD)(num - cinfo->src->bytes_in_buffer);
     cinfo->src->next_input_byte += cinfo->src->bytes_in_buffer;
@@ -620,8 +619,8 @@ VX_BOOL vx_jpeg_module::ReadScanline(vx_jpeg_context* ctx, VX_LPBYTE dest) {
 
 VX_DWORD vx_jpeg_module::GetAvailInput(vx_jpeg_context* ctx, VX_LPBYTE* avail_buf) {
   if (avail_buf) {
-    *avail_buf = ctx->src.bytes_in_buffer ? const_cast<VX_LPBYTE>(ctx->src.next_input_byte)
-                                          : nullptr;
+    *avail_buf =
+        ctx->src.bytes_in_buffer ? const_cast<VX_LPBYTE>(ctx->src.next_input_byte) : nullptr;
   }
   return (VX_DWORD)ctx->src.bytes_in_buffer;
 }

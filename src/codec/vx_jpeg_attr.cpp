@@ -12,8 +12,7 @@ void _JpegFillDensity(vx_dib_attribute* attribute, int x_density, int y_density,
   attribute->m_wDPIUnit = (VX_WORD)unit;
 }
 
-void _JpegGetDensity(const vx_dib_attribute* attribute, int* x_density, int* y_density,
-                     int* unit) {
+void _JpegGetDensity(const vx_dib_attribute* attribute, int* x_density, int* y_density, int* unit) {
   // An attribute without a resolution (-1) keeps the JFIF default of a 1:1
   // aspect ratio rather than writing a density of 65535.
   if (attribute->m_nXDPI > 0 && attribute->m_nXDPI <= 0xFFFF && attribute->m_nYDPI > 0 &&
@@ -85,4 +84,3 @@ void _JpegWriteSegments(const vx_dib_attribute* attribute, jpeg_compress_struct*
   memcpy(app3 + n + 2, attribute->m_strTime, 20);
   jpeg_write_marker(cinfo, JPEG_APP0 + 3, app3, (unsigned)(n + 22));
 }
-

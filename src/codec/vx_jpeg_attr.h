@@ -14,8 +14,7 @@ extern "C" {
 class vx_dib_attribute;
 
 void _JpegFillDensity(vx_dib_attribute* attribute, int x_density, int y_density, int unit);
-void _JpegGetDensity(const vx_dib_attribute* attribute, int* x_density, int* y_density,
-                     int* unit);
+void _JpegGetDensity(const vx_dib_attribute* attribute, int* x_density, int* y_density, int* unit);
 // EXIF from the kept APP1 segments, text and time block from APP3.
 void _JpegFillSegments(vx_dib_attribute* attribute, jpeg_saved_marker_ptr markers);
 // Writes the EXIF (APP1) and attribute (APP3) segments.

@@ -184,8 +184,8 @@ bool CJPX_Decoder::Init(const VX_BYTE* src, VX_DWORD src_size, VX_BOOL use_color
     for (OPJ_UINT32 k = 0; k < m_Image->numcomps; k++) {
       const opj_image_comp_t& c = m_Image->comps[k];
       OPJ_UINT32 dx = c.dx ? c.dx : 1, dy = c.dy ? c.dy : 1;
-      samples += (uint64_t)((m_Image->x1 - m_Image->x0) / dx + 1) *
-                 ((m_Image->y1 - m_Image->y0) / dy + 1);
+      samples +=
+          (uint64_t)((m_Image->x1 - m_Image->x0) / dx + 1) * ((m_Image->y1 - m_Image->y0) / dy + 1);
     }
     ok = m_Image->numcomps > 0 && samples <= kMaxSamples;
   }

@@ -247,8 +247,8 @@ VX_BOOL vx_png_progressive_decoder::UpdatePngReadInfo() {
   const int depth = png_get_bit_depth(m_pPng, m_pInfo);
   if (m_bStrip16) png_set_strip_16(m_pPng);
   if (m_bStripAlpha) png_set_strip_alpha(m_pPng);
-  if (m_bExpandGray && (type == PNG_COLOR_TYPE_GRAY ||
-                        (type == PNG_COLOR_TYPE_GRAY_ALPHA && depth < 8)))
+  if (m_bExpandGray &&
+      (type == PNG_COLOR_TYPE_GRAY || (type == PNG_COLOR_TYPE_GRAY_ALPHA && depth < 8)))
     png_set_expand_gray_1_2_4_to_8(m_pPng);
   if (m_bGray2Rgb) {
     if (depth < 8) png_set_expand(m_pPng);
@@ -412,8 +412,8 @@ vxi_png_progressive_decoder* vx_png_module::CreateDecoder(const wchar_t* path,
 vxi_png_progressive_decoder* vx_png_module::CreateDecoder(const VX_BYTE* data, VX_DWORD size,
                                                           vx_dib_attribute* attribute) {
   if (!data || size == 0 || size > (VX_DWORD)INT_MAX) return nullptr;
-  vxi_stream_reader* reader = vxi_stream_reader::CreateMemoryStreamReader(
-      const_cast<VX_LPBYTE>(data), size, FALSE);
+  vxi_stream_reader* reader =
+      vxi_stream_reader::CreateMemoryStreamReader(const_cast<VX_LPBYTE>(data), size, FALSE);
   if (!reader) return nullptr;
   return CreateDecoder(reader, TRUE, attribute);
 }
@@ -443,10 +443,9 @@ const VX_BYTE* _DibRow(const void* source, int line) {
 }
 
 // The encoder behind every entry point; rows come from `get_row`.
-VX_BOOL _PngEncode(char* error_text, RowGetter get_row, const void* source, int width,
-                   int height, int pitch, int format, const VX_DWORD* palette,
-                   vxi_stream_writer* writer, VX_BOOL owns_writer, VX_BOOL interlace,
-                   const vx_dib_attribute* attribute) {
+VX_BOOL _PngEncode(char* error_text, RowGetter get_row, const void* source, int width, int height,
+                   int pitch, int format, const VX_DWORD* palette, vxi_stream_writer* writer,
+                   VX_BOOL owns_writer, VX_BOOL interlace, const vx_dib_attribute* attribute) {
   if (!writer) return FALSE;
   EncodeState* st = new (VX_AllocMemory(sizeof(EncodeState))) EncodeState;
   if (!st) {
@@ -489,7 +488,8 @@ VX_BOOL _PngEncode(char* error_text, RowGetter get_row, const void* source, int 
       png_error(st->png, "Source DIB Format Error");
   }
   if (height >= 0x20000000) png_error(st->png, "Image Too Large");
-  if ((int64_t)pitch < ((int64_t)width * bpp + 7) / 8) png_error(st->png, "Source DIB Format Error");
+  if ((int64_t)pitch < ((int64_t)width * bpp + 7) / 8)
+    png_error(st->png, "Source DIB Format Error");
   png_color_16 background;
   memset(&background, 0, sizeof background);
   background.red = background.green = background.blue = background.gray = 255;
@@ -548,10 +548,10 @@ VX_BOOL _PngEncode(char* error_text, RowGetter get_row, const void* source, int 
 
 }  // namespace
 
-VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, int pitch,
-                                  int format, const VX_DWORD* palette,
-                                  vxi_stream_writer* writer, VX_BOOL owns_writer,
-                                  VX_BOOL interlace, const vx_dib_attribute* attribute) {
+VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, int pitch, int format,
+                                  const VX_DWORD* palette, vxi_stream_writer* writer,
+                                  VX_BOOL owns_writer, VX_BOOL interlace,
+                                  const vx_dib_attribute* attribute) {
   RawRows raw = {rows, pitch};
   return _PngEncode(m_szLastError, _RawRow, rows ? &raw : nullptr, width, height, pitch, format,
                     palette, writer, owns_writer, interlace, attribute);
@@ -579,8 +579,8 @@ VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, const char* path, VX_
   return Encode(bitmap, writer, interlace, TRUE, attribute);
 }
 
-VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, const wchar_t* path,
-                              VX_BOOL interlace, const vx_dib_attribute* attribute) {
+VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, const wchar_t* path, VX_BOOL interlace,
+                              const vx_dib_attribute* attribute) {
   vxi_stream_writer* writer = vxi_stream_writer::CreateFileStreamWriter(path);
   if (!writer) {
     StoreError(m_szLastError, "File Open Failed!");
@@ -589,9 +589,8 @@ VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, const wchar_t* path,
   return Encode(bitmap, writer, interlace, TRUE, attribute);
 }
 
-VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, VX_LPBYTE& dest_buf,
-                              VX_DWORD& dest_size, VX_BOOL interlace,
-                              const vx_dib_attribute* attribute) {
+VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
+                              VX_BOOL interlace, const vx_dib_attribute* attribute) {
   dest_buf = nullptr;
   dest_size = 0;
   vxi_stream_writer* writer = vxi_stream_writer::CreateMemoryStreamWriter();
@@ -606,16 +605,15 @@ VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, VX_LPBYTE& dest_buf,
   return ok;
 }
 
-VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, int pitch,
-                                  int format, const VX_DWORD* palette, VX_LPBYTE& dest_buf,
-                                  VX_DWORD& dest_size, VX_BOOL interlace,
-                                  const vx_dib_attribute* attribute) {
+VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, int pitch, int format,
+                                  const VX_DWORD* palette, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
+                                  VX_BOOL interlace, const vx_dib_attribute* attribute) {
   dest_buf = nullptr;
   dest_size = 0;
   vxi_stream_writer* writer = vxi_stream_writer::CreateMemoryStreamWriter();
   if (!writer) return FALSE;
-  VX_BOOL ok = EncodeRows(rows, width, height, pitch, format, palette, writer, FALSE, interlace,
-                          attribute);
+  VX_BOOL ok =
+      EncodeRows(rows, width, height, pitch, format, palette, writer, FALSE, interlace, attribute);
   if (ok) {
     dest_size = (VX_DWORD)writer->GetSize();
     dest_buf = writer->DetachBuffer();

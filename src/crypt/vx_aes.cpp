@@ -154,10 +154,14 @@ void EncryptBlock<4>(const VX_AES_CONTEXT* ctx, const VX_BYTE* in, VX_BYTE* out)
   VX_DWORD s2 = LoadBE(in + 8) ^ rk[2], s3 = LoadBE(in + 12) ^ rk[3];
   for (int r = ctx->Nr - 1; r > 0; --r) {
     rk += 4;
-    VX_DWORD t0 = kT.Te[0][s0 >> 24] ^ kT.Te[1][(s1 >> 16) & 0xFF] ^ kT.Te[2][(s2 >> 8) & 0xFF] ^ kT.Te[3][s3 & 0xFF] ^ rk[0];
-    VX_DWORD t1 = kT.Te[0][s1 >> 24] ^ kT.Te[1][(s2 >> 16) & 0xFF] ^ kT.Te[2][(s3 >> 8) & 0xFF] ^ kT.Te[3][s0 & 0xFF] ^ rk[1];
-    VX_DWORD t2 = kT.Te[0][s2 >> 24] ^ kT.Te[1][(s3 >> 16) & 0xFF] ^ kT.Te[2][(s0 >> 8) & 0xFF] ^ kT.Te[3][s1 & 0xFF] ^ rk[2];
-    VX_DWORD t3 = kT.Te[0][s3 >> 24] ^ kT.Te[1][(s0 >> 16) & 0xFF] ^ kT.Te[2][(s1 >> 8) & 0xFF] ^ kT.Te[3][s2 & 0xFF] ^ rk[3];
+    VX_DWORD t0 = kT.Te[0][s0 >> 24] ^ kT.Te[1][(s1 >> 16) & 0xFF] ^ kT.Te[2][(s2 >> 8) & 0xFF] ^
+                  kT.Te[3][s3 & 0xFF] ^ rk[0];
+    VX_DWORD t1 = kT.Te[0][s1 >> 24] ^ kT.Te[1][(s2 >> 16) & 0xFF] ^ kT.Te[2][(s3 >> 8) & 0xFF] ^
+                  kT.Te[3][s0 & 0xFF] ^ rk[1];
+    VX_DWORD t2 = kT.Te[0][s2 >> 24] ^ kT.Te[1][(s3 >> 16) & 0xFF] ^ kT.Te[2][(s0 >> 8) & 0xFF] ^
+                  kT.Te[3][s1 & 0xFF] ^ rk[2];
+    VX_DWORD t3 = kT.Te[0][s3 >> 24] ^ kT.Te[1][(s0 >> 16) & 0xFF] ^ kT.Te[2][(s1 >> 8) & 0xFF] ^
+                  kT.Te[3][s2 & 0xFF] ^ rk[3];
     s0 = t0;
     s1 = t1;
     s2 = t2;
@@ -166,13 +170,17 @@ void EncryptBlock<4>(const VX_AES_CONTEXT* ctx, const VX_BYTE* in, VX_BYTE* out)
   rk += 4;
   const VX_BYTE* S = kT.S;
   StoreBE(out, ((VX_DWORD(S[s0 >> 24]) << 24) | (VX_DWORD(S[(s1 >> 16) & 0xFF]) << 16) |
-                (VX_DWORD(S[(s2 >> 8) & 0xFF]) << 8) | S[s3 & 0xFF]) ^ rk[0]);
+                (VX_DWORD(S[(s2 >> 8) & 0xFF]) << 8) | S[s3 & 0xFF]) ^
+                   rk[0]);
   StoreBE(out + 4, ((VX_DWORD(S[s1 >> 24]) << 24) | (VX_DWORD(S[(s2 >> 16) & 0xFF]) << 16) |
-                    (VX_DWORD(S[(s3 >> 8) & 0xFF]) << 8) | S[s0 & 0xFF]) ^ rk[1]);
+                    (VX_DWORD(S[(s3 >> 8) & 0xFF]) << 8) | S[s0 & 0xFF]) ^
+                       rk[1]);
   StoreBE(out + 8, ((VX_DWORD(S[s2 >> 24]) << 24) | (VX_DWORD(S[(s3 >> 16) & 0xFF]) << 16) |
-                    (VX_DWORD(S[(s0 >> 8) & 0xFF]) << 8) | S[s1 & 0xFF]) ^ rk[2]);
+                    (VX_DWORD(S[(s0 >> 8) & 0xFF]) << 8) | S[s1 & 0xFF]) ^
+                       rk[2]);
   StoreBE(out + 12, ((VX_DWORD(S[s3 >> 24]) << 24) | (VX_DWORD(S[(s0 >> 16) & 0xFF]) << 16) |
-                     (VX_DWORD(S[(s1 >> 8) & 0xFF]) << 8) | S[s2 & 0xFF]) ^ rk[3]);
+                     (VX_DWORD(S[(s1 >> 8) & 0xFF]) << 8) | S[s2 & 0xFF]) ^
+                        rk[3]);
 }
 
 template <>
@@ -182,10 +190,14 @@ void DecryptBlock<4>(const VX_AES_CONTEXT* ctx, const VX_BYTE* in, VX_BYTE* out)
   VX_DWORD s2 = LoadBE(in + 8) ^ rk[2], s3 = LoadBE(in + 12) ^ rk[3];
   for (int r = ctx->Nr - 1; r > 0; --r) {
     rk += 4;
-    VX_DWORD t0 = kT.Td[0][s0 >> 24] ^ kT.Td[1][(s3 >> 16) & 0xFF] ^ kT.Td[2][(s2 >> 8) & 0xFF] ^ kT.Td[3][s1 & 0xFF] ^ rk[0];
-    VX_DWORD t1 = kT.Td[0][s1 >> 24] ^ kT.Td[1][(s0 >> 16) & 0xFF] ^ kT.Td[2][(s3 >> 8) & 0xFF] ^ kT.Td[3][s2 & 0xFF] ^ rk[1];
-    VX_DWORD t2 = kT.Td[0][s2 >> 24] ^ kT.Td[1][(s1 >> 16) & 0xFF] ^ kT.Td[2][(s0 >> 8) & 0xFF] ^ kT.Td[3][s3 & 0xFF] ^ rk[2];
-    VX_DWORD t3 = kT.Td[0][s3 >> 24] ^ kT.Td[1][(s2 >> 16) & 0xFF] ^ kT.Td[2][(s1 >> 8) & 0xFF] ^ kT.Td[3][s0 & 0xFF] ^ rk[3];
+    VX_DWORD t0 = kT.Td[0][s0 >> 24] ^ kT.Td[1][(s3 >> 16) & 0xFF] ^ kT.Td[2][(s2 >> 8) & 0xFF] ^
+                  kT.Td[3][s1 & 0xFF] ^ rk[0];
+    VX_DWORD t1 = kT.Td[0][s1 >> 24] ^ kT.Td[1][(s0 >> 16) & 0xFF] ^ kT.Td[2][(s3 >> 8) & 0xFF] ^
+                  kT.Td[3][s2 & 0xFF] ^ rk[1];
+    VX_DWORD t2 = kT.Td[0][s2 >> 24] ^ kT.Td[1][(s1 >> 16) & 0xFF] ^ kT.Td[2][(s0 >> 8) & 0xFF] ^
+                  kT.Td[3][s3 & 0xFF] ^ rk[2];
+    VX_DWORD t3 = kT.Td[0][s3 >> 24] ^ kT.Td[1][(s2 >> 16) & 0xFF] ^ kT.Td[2][(s1 >> 8) & 0xFF] ^
+                  kT.Td[3][s0 & 0xFF] ^ rk[3];
     s0 = t0;
     s1 = t1;
     s2 = t2;
@@ -194,13 +206,17 @@ void DecryptBlock<4>(const VX_AES_CONTEXT* ctx, const VX_BYTE* in, VX_BYTE* out)
   rk += 4;
   const VX_BYTE* Si = kT.Si;
   StoreBE(out, ((VX_DWORD(Si[s0 >> 24]) << 24) | (VX_DWORD(Si[(s3 >> 16) & 0xFF]) << 16) |
-                (VX_DWORD(Si[(s2 >> 8) & 0xFF]) << 8) | Si[s1 & 0xFF]) ^ rk[0]);
+                (VX_DWORD(Si[(s2 >> 8) & 0xFF]) << 8) | Si[s1 & 0xFF]) ^
+                   rk[0]);
   StoreBE(out + 4, ((VX_DWORD(Si[s1 >> 24]) << 24) | (VX_DWORD(Si[(s0 >> 16) & 0xFF]) << 16) |
-                    (VX_DWORD(Si[(s3 >> 8) & 0xFF]) << 8) | Si[s2 & 0xFF]) ^ rk[1]);
+                    (VX_DWORD(Si[(s3 >> 8) & 0xFF]) << 8) | Si[s2 & 0xFF]) ^
+                       rk[1]);
   StoreBE(out + 8, ((VX_DWORD(Si[s2 >> 24]) << 24) | (VX_DWORD(Si[(s1 >> 16) & 0xFF]) << 16) |
-                    (VX_DWORD(Si[(s0 >> 8) & 0xFF]) << 8) | Si[s3 & 0xFF]) ^ rk[2]);
+                    (VX_DWORD(Si[(s0 >> 8) & 0xFF]) << 8) | Si[s3 & 0xFF]) ^
+                       rk[2]);
   StoreBE(out + 12, ((VX_DWORD(Si[s3 >> 24]) << 24) | (VX_DWORD(Si[(s2 >> 16) & 0xFF]) << 16) |
-                     (VX_DWORD(Si[(s1 >> 8) & 0xFF]) << 8) | Si[s0 & 0xFF]) ^ rk[3]);
+                     (VX_DWORD(Si[(s1 >> 8) & 0xFF]) << 8) | Si[s0 & 0xFF]) ^
+                        rk[3]);
 }
 
 inline VX_DWORD InvMixColumnWord(VX_DWORD w) {

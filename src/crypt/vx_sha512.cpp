@@ -42,7 +42,8 @@ static void Compress(VX_SHA512_CONTEXT* ctx, const VX_BYTE* block) {
   uint64_t a = ctx->state[0], b = ctx->state[1], c = ctx->state[2], d = ctx->state[3];
   uint64_t e = ctx->state[4], f = ctx->state[5], g = ctx->state[6], h = ctx->state[7];
   for (int i = 0; i < 80; i++) {
-    uint64_t t1 = h + (Rotr(e, 14) ^ Rotr(e, 18) ^ Rotr(e, 41)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
+    uint64_t t1 =
+        h + (Rotr(e, 14) ^ Rotr(e, 18) ^ Rotr(e, 41)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
     uint64_t t2 = (Rotr(a, 28) ^ Rotr(a, 34) ^ Rotr(a, 39)) + ((a & b) ^ (a & c) ^ (b & c));
     h = g;
     g = f;
@@ -116,15 +117,17 @@ static void Finish(void* context, VX_BYTE* digest, int words) {
     for (int j = 0; j < 8; j++) digest[i * 8 + j] = (VX_BYTE)(ctx->state[i] >> (56 - 8 * j));
 }
 
-static const uint64_t kInit384[8] = {0xcbbb9d5dc1059ed8ULL, 0x629a292a367cd507ULL, 0x9159015a3070dd17ULL,
-                                     0x152fecd8f70e5939ULL, 0x67332667ffc00b31ULL, 0x8eb44a8768581511ULL,
-                                     0xdb0c2e0d64f98fa7ULL, 0x47b5481dbefa4fa4ULL};
-static const uint64_t kInit512[8] = {0x6a09e667f3bcc908ULL, 0xbb67ae8584caa73bULL, 0x3c6ef372fe94f82bULL,
-                                     0xa54ff53a5f1d36f1ULL, 0x510e527fade682d1ULL, 0x9b05688c2b3e6c1fULL,
-                                     0x1f83d9abfb41bd6bULL, 0x5be0cd19137e2179ULL};
+static const uint64_t kInit384[8] = {
+    0xcbbb9d5dc1059ed8ULL, 0x629a292a367cd507ULL, 0x9159015a3070dd17ULL, 0x152fecd8f70e5939ULL,
+    0x67332667ffc00b31ULL, 0x8eb44a8768581511ULL, 0xdb0c2e0d64f98fa7ULL, 0x47b5481dbefa4fa4ULL};
+static const uint64_t kInit512[8] = {
+    0x6a09e667f3bcc908ULL, 0xbb67ae8584caa73bULL, 0x3c6ef372fe94f82bULL, 0xa54ff53a5f1d36f1ULL,
+    0x510e527fade682d1ULL, 0x9b05688c2b3e6c1fULL, 0x1f83d9abfb41bd6bULL, 0x5be0cd19137e2179ULL};
 
 void VX_SHA384Start(void* context) { StartWith(context, kInit384); }
-void VX_SHA384Update(void* context, const VX_BYTE* data, size_t size) { Update(context, data, size); }
+void VX_SHA384Update(void* context, const VX_BYTE* data, size_t size) {
+  Update(context, data, size);
+}
 void VX_SHA384Finish(void* context, VX_BYTE digest[48]) { Finish(context, digest, 6); }
 void VX_SHA384Generate(const VX_BYTE* data, size_t size, VX_BYTE digest[48]) {
   VX_SHA512_CONTEXT ctx;
@@ -134,7 +137,9 @@ void VX_SHA384Generate(const VX_BYTE* data, size_t size, VX_BYTE digest[48]) {
 }
 
 void VX_SHA512Start(void* context) { StartWith(context, kInit512); }
-void VX_SHA512Update(void* context, const VX_BYTE* data, size_t size) { Update(context, data, size); }
+void VX_SHA512Update(void* context, const VX_BYTE* data, size_t size) {
+  Update(context, data, size);
+}
 void VX_SHA512Finish(void* context, VX_BYTE digest[64]) { Finish(context, digest, 8); }
 void VX_SHA512Generate(const VX_BYTE* data, size_t size, VX_BYTE digest[64]) {
   VX_SHA512_CONTEXT ctx;

@@ -5,9 +5,7 @@
 namespace {
 
 // Units of the given size that fit in the largest allowed block.
-inline int MaxUnits(int unitSize) {
-  return VX_ARRAY_MAX_BYTES / unitSize;
-}
+inline int MaxUnits(int unitSize) { return VX_ARRAY_MAX_BYTES / unitSize; }
 
 }  // namespace
 
@@ -20,9 +18,7 @@ vx_basic_array::vx_basic_array(int unitSize)
   if (unitSize <= 0 || (unsigned)unitSize > VX_ARRAY_MAX_BYTES) m_nUnitSize = 4;
 }
 
-vx_basic_array::~vx_basic_array() {
-  VX_FreeMemory(m_pData);
-}
+vx_basic_array::~vx_basic_array() { VX_FreeMemory(m_pData); }
 
 VX_BOOL vx_basic_array::SetSize(int newSize, int growBy) {
   if (newSize < 0 || newSize > MaxUnits(m_nUnitSize)) return FALSE;
@@ -76,8 +72,7 @@ VX_BOOL vx_basic_array::Append(const vx_basic_array& src) {
   if ((long long)nOldSize + nSrcSize > MaxUnits(m_nUnitSize)) return FALSE;
   if (!SetSize(nOldSize + nSrcSize, -1)) return FALSE;
   // src may be this array: its block is read only after the growth.
-  memcpy(m_pData + (size_t)nOldSize * m_nUnitSize, src.m_pData,
-         (size_t)nSrcSize * m_nUnitSize);
+  memcpy(m_pData + (size_t)nOldSize * m_nUnitSize, src.m_pData, (size_t)nSrcSize * m_nUnitSize);
   return TRUE;
 }
 
@@ -152,9 +147,7 @@ vx_base_segment_array::vx_base_segment_array(int unitSize, int segmentUnits, int
   SetUnitSize(unitSize, segmentUnits, indexSize);
 }
 
-vx_base_segment_array::~vx_base_segment_array() {
-  RemoveAll();
-}
+vx_base_segment_array::~vx_base_segment_array() { RemoveAll(); }
 
 void vx_base_segment_array::SetUnitSize(int unitSize, int segmentUnits, int indexSize) {
   VX_ASSERT(m_DataSize == 0);

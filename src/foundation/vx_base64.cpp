@@ -22,7 +22,9 @@ const DecodeTable& Table() {
 
 }  // namespace
 
-wchar_t VX_DefaultBase64Encoder(VX_BYTE sixBits) { return static_cast<wchar_t>(kAlphabet[sixBits & 63]); }
+wchar_t VX_DefaultBase64Encoder(VX_BYTE sixBits) {
+  return static_cast<wchar_t>(kAlphabet[sixBits & 63]);
+}
 
 VX_BYTE VX_DefaultBase64Decoder(wchar_t ch) { return Table().v[static_cast<VX_DWORD>(ch) & 0x7F]; }
 
@@ -118,11 +120,13 @@ int vx_base64_decoder::Decode(const vx_stringc& src, vx_string& dst) {
   return Decode(vx_wstringc(wide), dst);
 }
 
-int vx_base64_decoder::DecodeStrict(const vx_stringc& src, vx_string& dst, VX_BOOL bSkipLineBreaks) {
+int vx_base64_decoder::DecodeStrict(const vx_stringc& src, vx_string& dst,
+                                    VX_BOOL bSkipLineBreaks) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(src.GetPtr());
   int len = src.GetLength();
   // The significant characters, in quanta of four.
-  unsigned char* chars = static_cast<unsigned char*>(VX_AllocMemoryOrAbort(static_cast<size_t>(len) + 1));
+  unsigned char* chars =
+      static_cast<unsigned char*>(VX_AllocMemoryOrAbort(static_cast<size_t>(len) + 1));
   int n = 0;
   for (int i = 0; i < len; ++i) {
     if (bSkipLineBreaks && (p[i] == '\n' || p[i] == '\r')) continue;
@@ -148,7 +152,8 @@ int vx_base64_decoder::DecodeStrict(const vx_stringc& src, vx_string& dst, VX_BO
         if (v[k] > 63) ok = false;  // outside the alphabet, or data after '='
       }
       if (!ok) break;
-      VX_DWORD bits = (VX_DWORD(v[0]) << 18) | (VX_DWORD(v[1]) << 12) | (VX_DWORD(v[2]) << 6) | v[3];
+      VX_DWORD bits =
+          (VX_DWORD(v[0]) << 18) | (VX_DWORD(v[1]) << 12) | (VX_DWORD(v[2]) << 6) | v[3];
       o[w++] = VX_BYTE(bits >> 16);
       if (pads < 2) o[w++] = VX_BYTE(bits >> 8);
       if (pads < 1) o[w++] = VX_BYTE(bits);
@@ -165,7 +170,8 @@ int vx_base64_decoder::DecodeStrict(const vx_stringc& src, vx_string& dst, VX_BO
 
 vx_string VX_MD5Digest(const vx_string& str) {
   VX_BYTE digest[16];
-  VX_MD5Generate(reinterpret_cast<const VX_BYTE*>(str.c_str()), static_cast<size_t>(str.GetLength()), digest);
+  VX_MD5Generate(reinterpret_cast<const VX_BYTE*>(str.c_str()),
+                 static_cast<size_t>(str.GetLength()), digest);
   static const char kHex[] = "0123456789abcdef";
   char text[33];
   for (int i = 0; i < 16; ++i) {

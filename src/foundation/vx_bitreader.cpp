@@ -117,7 +117,9 @@ VX_BOOL vx_bitstream::GetShort(unsigned short* value) {
   return ok;
 }
 
-VX_BOOL vx_bitstream::GetByteAt(unsigned long pos, unsigned char* byte) { return LoadByte(pos, byte); }
+VX_BOOL vx_bitstream::GetByteAt(unsigned long pos, unsigned char* byte) {
+  return LoadByte(pos, byte);
+}
 
 VX_BOOL vx_bitstream::ReadBuf(void* buf, unsigned long size) {
   if (!m_pSource || m_BytePos >= m_Size || size > m_Size - m_BytePos) return FALSE;

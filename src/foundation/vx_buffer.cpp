@@ -25,7 +25,8 @@ bool PointsInto(const void* p, const VX_BYTE* block, size_t size) {
 // ---------------------------------------------------------------------------
 // vx_binary_buf
 
-vx_binary_buf::vx_binary_buf() : m_AllocStep(0), m_pBuffer(nullptr), m_DataSize(0), m_AllocSize(0) {}
+vx_binary_buf::vx_binary_buf()
+    : m_AllocStep(0), m_pBuffer(nullptr), m_DataSize(0), m_AllocSize(0) {}
 
 vx_binary_buf::vx_binary_buf(size_t size)
     : m_AllocStep(0), m_pBuffer(nullptr), m_DataSize(0), m_AllocSize(0) {
@@ -57,8 +58,8 @@ VX_BOOL vx_binary_buf::Reserve(size_t needed) {
     if (needed > SIZE_MAX - (step - rem)) return FALSE;
     new_size = needed + (step - rem);
   }
-  VX_LPBYTE p = (VX_LPBYTE)(m_pBuffer ? VX_ReallocMemory(m_pBuffer, new_size)
-                                      : VX_AllocMemory(new_size));
+  VX_LPBYTE p =
+      (VX_LPBYTE)(m_pBuffer ? VX_ReallocMemory(m_pBuffer, new_size) : VX_AllocMemory(new_size));
   if (!p) return FALSE;
   m_pBuffer = p;
   m_AllocSize = new_size;
@@ -389,7 +390,11 @@ vx_wstring vx_widetext_buf::GetWideString() const {
 // vx_filebuffer_archive
 
 vx_filebuffer_archive::vx_filebuffer_archive(int buffer_size)
-    : m_BufSize(buffer_size), m_pBuffer(nullptr), m_Used(0), m_pWriter(nullptr), m_bOwnsWriter(FALSE) {}
+    : m_BufSize(buffer_size),
+      m_pBuffer(nullptr),
+      m_Used(0),
+      m_pWriter(nullptr),
+      m_bOwnsWriter(FALSE) {}
 
 vx_filebuffer_archive::~vx_filebuffer_archive() { Clear(); }
 

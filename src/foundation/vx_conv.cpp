@@ -126,7 +126,8 @@ void vx_utf8_encoder::Input(wchar_t ch) {
 }
 
 vx_wstring _DefMap_GetWideString(vx_charmap*, const vx_string& bytes) {
-  return vx_string_converter::utf8_to_unicode(bytes.c_str(), static_cast<int>(strlen(bytes.c_str())));
+  return vx_string_converter::utf8_to_unicode(bytes.c_str(),
+                                              static_cast<int>(strlen(bytes.c_str())));
 }
 
 vx_string _DefMap_GetByteString(vx_charmap*, const vx_wstring& text) {
@@ -352,8 +353,8 @@ float VXSYS_atof(const vx_stringc& text) {
     i++;
   }
   if (i < len && p[i] == '.') {
-    static const float kFraction[11] = {0.1f,    0.01f,    0.001f,    0.0001f,    0.00001f,  1e-6f,
-                                        1e-7f,   1e-8f,    1e-9f,     1e-10f,     1e-11f};
+    static const float kFraction[11] = {0.1f,  0.01f, 0.001f, 0.0001f, 0.00001f, 1e-6f,
+                                        1e-7f, 1e-8f, 1e-9f,  1e-10f,  1e-11f};
     i++;
     for (int k = 0; k < 11 && i < len; k++, i++) {
       value += static_cast<float>(static_cast<int>(p[i]) - '0') * kFraction[k];

@@ -184,8 +184,7 @@ void PutByteChar(vx_wformat_output* out, const FormatSpec& s, int ch) {
 
 // The engine, over the format's element type. In a byte format "%s" is a
 // byte string and "%S" a wide one; a wide format swaps the two.
-#define VX_FORMAT_ASSERT(cond) \
-  ((cond) ? (void)0 : VX_AssertFailed(#cond, func, __FILE__, __LINE__))
+#define VX_FORMAT_ASSERT(cond) ((cond) ? (void)0 : VX_AssertFailed(#cond, func, __FILE__, __LINE__))
 
 template <class C, class Out>
 void FormatImpl(Out* out, const C* lpszFormat, va_list args, bool bWideFormat, const char* func) {
@@ -275,8 +274,9 @@ void FormatImpl(Out* out, const C* lpszFormat, va_list args, bool bWideFormat, c
     switch (conv) {
       case 'c':
       case 'C': {
-        bool wide = bWideFormat ? !((conv == 'C' && s.size != 'l') || (conv == 'c' && s.size == 'h'))
-                                : ((conv == 'c' && s.size == 'l') || (conv == 'C' && s.size != 'h'));
+        bool wide = bWideFormat
+                        ? !((conv == 'C' && s.size != 'l') || (conv == 'c' && s.size == 'h'))
+                        : ((conv == 'c' && s.size == 'l') || (conv == 'C' && s.size != 'h'));
         if (wide) {
           PutWideChar(out, s, va_arg(ap, wint_t));
         } else {
@@ -286,8 +286,9 @@ void FormatImpl(Out* out, const C* lpszFormat, va_list args, bool bWideFormat, c
       }
       case 's':
       case 'S': {
-        bool wide = bWideFormat ? !((conv == 'S' && s.size != 'l') || (conv == 's' && s.size == 'h'))
-                                : ((conv == 's' && s.size == 'l') || (conv == 'S' && s.size != 'h'));
+        bool wide = bWideFormat
+                        ? !((conv == 'S' && s.size != 'l') || (conv == 's' && s.size == 'h'))
+                        : ((conv == 's' && s.size == 'l') || (conv == 'S' && s.size != 'h'));
         if (wide) {
           PutWideString(out, s, va_arg(ap, const wchar_t*));
         } else {

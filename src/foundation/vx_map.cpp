@@ -399,7 +399,7 @@ VX_DWORD vx_string2ptr_map::HashKey(const vx_stringc& key) const { return HashOf
 vx_string2ptr_map::CAssoc* vx_string2ptr_map::NewAssoc() { return StrOps::NewAssoc(*this); }
 void vx_string2ptr_map::FreeAssoc(CAssoc* pAssoc) { StrOps::FreeAssoc(*this, pAssoc); }
 vx_string2ptr_map::CAssoc* vx_string2ptr_map::GetAssocAt(const vx_stringc& key,
-                                                          VX_DWORD& nBucket) const {
+                                                         VX_DWORD& nBucket) const {
   return StrOps::GetAssocAt(*this, key, nBucket);
 }
 VX_BOOL vx_string2ptr_map::Lookup(const vx_stringc& key, void*& rValue) const {
@@ -448,7 +448,7 @@ VX_DWORD vx_wstring2ptr_map::HashKey(const vx_wstringc& key) const { return Hash
 vx_wstring2ptr_map::CAssoc* vx_wstring2ptr_map::NewAssoc() { return WStrOps::NewAssoc(*this); }
 void vx_wstring2ptr_map::FreeAssoc(CAssoc* pAssoc) { WStrOps::FreeAssoc(*this, pAssoc); }
 vx_wstring2ptr_map::CAssoc* vx_wstring2ptr_map::GetAssocAt(const vx_wstringc& key,
-                                                            VX_DWORD& nBucket) const {
+                                                           VX_DWORD& nBucket) const {
   return WStrOps::GetAssocAt(*this, key, nBucket);
 }
 VX_BOOL vx_wstring2ptr_map::Lookup(const vx_wstringc& key, void*& rValue) const {
@@ -458,9 +458,7 @@ void* vx_wstring2ptr_map::GetValueAt(const vx_wstringc& key) const {
   void* value = nullptr;
   return WStrOps::Lookup(*this, key, value) ? value : nullptr;
 }
-void*& vx_wstring2ptr_map::operator[](const vx_wstringc& key) {
-  return WStrOps::Slot(*this, key);
-}
+void*& vx_wstring2ptr_map::operator[](const vx_wstringc& key) { return WStrOps::Slot(*this, key); }
 VX_BOOL vx_wstring2ptr_map::RemoveKey(const vx_wstringc& key) {
   return WStrOps::RemoveKey(*this, key);
 }
@@ -570,9 +568,7 @@ vx_compact_string2ptr_map::vx_compact_string2ptr_map()
       m_nIndexMask(0),
       m_nIndexUsed(0) {}
 
-vx_compact_string2ptr_map::~vx_compact_string2ptr_map() {
-  RemoveAll();
-}
+vx_compact_string2ptr_map::~vx_compact_string2ptr_map() { RemoveAll(); }
 
 void vx_compact_string2ptr_map::RemoveAll() {
   int n = m_Buffer.GetSize();
@@ -633,8 +629,7 @@ int vx_compact_string2ptr_map::FindEntry(const vx_stringc& key) const {
   int slot = (int)(IndexHash(key) & (VX_DWORD)m_nIndexMask);
   for (; m_pIndex[slot] != -1; slot = (slot + 1) & m_nIndexMask) {
     int index = m_pIndex[slot];
-    if ((best < 0 || index < best) &&
-        EntryMatches((const VX_BYTE*)m_Buffer.GetAt(index), key)) {
+    if ((best < 0 || index < best) && EntryMatches((const VX_BYTE*)m_Buffer.GetAt(index), key)) {
       best = index;
     }
   }
@@ -775,9 +770,7 @@ void* vx_compact_string2ptr_map::GetNextValue(VX_POSITION& rNextPosition) const 
 vx_compact_dword2dword_map::vx_compact_dword2dword_map()
     : m_pPairs(nullptr), m_nCount(0), m_nAllocBytes(0), m_nGrowBytes(0) {}
 
-vx_compact_dword2dword_map::~vx_compact_dword2dword_map() {
-  VX_FreeMemory(m_pPairs);
-}
+vx_compact_dword2dword_map::~vx_compact_dword2dword_map() { VX_FreeMemory(m_pPairs); }
 
 void vx_compact_dword2dword_map::RemoveAll() {
   VX_FreeMemory(m_pPairs);

@@ -54,14 +54,15 @@ vxi_stream_reader* vxi_stream_reader::CreateFileStreamReader(const wchar_t* path
   return reader;
 }
 
-vxi_stream_reader* vxi_stream_reader::CreateMemoryStreamReader(unsigned char* data, unsigned long size,
-                                                               int take_over) {
+vxi_stream_reader* vxi_stream_reader::CreateMemoryStreamReader(unsigned char* data,
+                                                               unsigned long size, int take_over) {
   if (size > (unsigned long)INT_MAX) return nullptr;
   if (!data && size) return nullptr;
   return new vx_memory_streamreader(data, (int)size, take_over);
 }
 
-vxi_stream_reader* vxi_stream_reader::CreateSubStreamReader(vxi_stream_reader* source, unsigned long offset,
+vxi_stream_reader* vxi_stream_reader::CreateSubStreamReader(vxi_stream_reader* source,
+                                                            unsigned long offset,
                                                             unsigned long size) {
   vx_sub_stream_reader* reader = new vx_sub_stream_reader;
   if (!reader->Init(source, offset, size)) {
@@ -89,7 +90,9 @@ vxi_stream_writer* vxi_stream_writer::CreateFileStreamWriter(const wchar_t* path
   return writer;
 }
 
-vxi_stream_writer* vxi_stream_writer::CreateMemoryStreamWriter() { return new vx_memory_streamwriter; }
+vxi_stream_writer* vxi_stream_writer::CreateMemoryStreamWriter() {
+  return new vx_memory_streamwriter;
+}
 
 // ---------------------------------------------------------------------------
 // vx_file_streamreader
@@ -293,7 +296,8 @@ VX_BOOL vx_memory_streamwriter::WriteAt(int offset, const void* buf, int size) {
   if (end > old_size) {
     if (!m_Data.SetSize(end, 0)) return FALSE;
     // Never let uninitialised memory reach the output.
-    if ((size_t)offset > old_size) memset(m_Data.GetBuffer() + old_size, 0, (size_t)offset - old_size);
+    if ((size_t)offset > old_size)
+      memset(m_Data.GetBuffer() + old_size, 0, (size_t)offset - old_size);
   }
   memcpy(m_Data.GetBuffer() + offset, buf, (size_t)size);
   return TRUE;
@@ -332,9 +336,11 @@ vx_memory_streamwriter* vx_memory_streamwriter::Clone() const {
 // ---------------------------------------------------------------------------
 // vx_sub_stream_reader
 
-vx_sub_stream_reader::vx_sub_stream_reader() : m_pSource(nullptr), m_Offset(0), m_Size(0), m_Pos(0) {}
+vx_sub_stream_reader::vx_sub_stream_reader()
+    : m_pSource(nullptr), m_Offset(0), m_Size(0), m_Pos(0) {}
 
-VX_BOOL vx_sub_stream_reader::Init(vxi_stream_reader* source, unsigned long offset, unsigned long size) {
+VX_BOOL vx_sub_stream_reader::Init(vxi_stream_reader* source, unsigned long offset,
+                                   unsigned long size) {
   if (!source) return FALSE;
   const int total = source->GetSize();
   if (total < 0 || offset > (unsigned long)INT_MAX || size > (unsigned long)INT_MAX ||

@@ -68,7 +68,6 @@ vx_stringc vx_stringc::Mid(int first, int count) const {
   return vx_stringc(m_Ptr ? m_Ptr + first : nullptr, count);
 }
 
-
 // ---------------------------------------------------------------------------
 // Block management
 // ---------------------------------------------------------------------------
@@ -276,7 +275,7 @@ vx_string& vx_string::operator+=(const vx_stringc& view) {
 
 void vx_string::SetAt(int nIndex, char ch) {
   VX_ASSERT(m_pData != nullptr);
-  VX_ASSERT(nIndex>=0 && nIndex<m_pData->nDataLength);
+  VX_ASSERT(nIndex >= 0 && nIndex < m_pData->nDataLength);
   CopyBeforeWrite();
   m_pData->data[nIndex] = ch;
 }
@@ -484,24 +483,24 @@ bool IsSpaceByte(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 }  // namespace
 
 // The right trims look only at the text before its first zero byte.
-#define VX_TRIM_RIGHT_BODY(TEST)                                   \
-  if (!m_pData || m_pData->nDataLength == 0) return;               \
-  const char* text = m_pData->data;                                \
+#define VX_TRIM_RIGHT_BODY(TEST)                                       \
+  if (!m_pData || m_pData->nDataLength == 0) return;                   \
+  const char* text = m_pData->data;                                    \
   size_t n = strnlen(text, static_cast<size_t>(m_pData->nDataLength)); \
-  size_t cut = n;                                                  \
-  while (cut > 0 && (TEST(text[cut - 1]))) cut--;                  \
-  if (cut == n) return;                                            \
-  CopyBeforeWrite();                                               \
-  m_pData->data[cut] = 0;                                          \
+  size_t cut = n;                                                      \
+  while (cut > 0 && (TEST(text[cut - 1]))) cut--;                      \
+  if (cut == n) return;                                                \
+  CopyBeforeWrite();                                                   \
+  m_pData->data[cut] = 0;                                              \
   m_pData->nDataLength = static_cast<int>(cut);
 
-#define VX_TRIM_LEFT_BODY(TEST)                                    \
-  if (!m_pData || m_pData->nDataLength == 0) return;               \
-  int len = m_pData->nDataLength;                                  \
-  int skip = 0;                                                    \
-  while (skip < len && (TEST(m_pData->data[skip]))) skip++;        \
-  if (skip == 0) return;                                           \
-  CopyBeforeWrite();                                               \
+#define VX_TRIM_LEFT_BODY(TEST)                                                      \
+  if (!m_pData || m_pData->nDataLength == 0) return;                                 \
+  int len = m_pData->nDataLength;                                                    \
+  int skip = 0;                                                                      \
+  while (skip < len && (TEST(m_pData->data[skip]))) skip++;                          \
+  if (skip == 0) return;                                                             \
+  CopyBeforeWrite();                                                                 \
   memmove(m_pData->data, m_pData->data + skip, static_cast<size_t>(len - skip) + 1); \
   m_pData->nDataLength = len - skip;
 

@@ -67,7 +67,6 @@ vx_wstringc vx_wstringc::Mid(int first, int count) const {
   return vx_wstringc(m_Ptr ? m_Ptr + first : nullptr, count);
 }
 
-
 // ---------------------------------------------------------------------------
 // Block management
 // ---------------------------------------------------------------------------
@@ -366,7 +365,7 @@ vx_wstring& vx_wstring::operator+=(const vx_wstringc& view) {
 
 void vx_wstring::SetAt(int nIndex, wchar_t ch) {
   VX_ASSERT(m_pData != nullptr);
-  VX_ASSERT(nIndex>=0 && nIndex<m_pData->nDataLength);
+  VX_ASSERT(nIndex >= 0 && nIndex < m_pData->nDataLength);
   CopyBeforeWrite();
   m_pData->data[nIndex] = ch;
 }
@@ -528,25 +527,25 @@ void vx_wstring::MakeReverse() {
 }
 
 // The right trims look only at the text before its first zero character.
-#define VX_TRIM_RIGHT_BODY(TEST)                                         \
-  if (!m_pData || m_pData->nDataLength == 0) return;                     \
-  const wchar_t* text = m_pData->data;                                   \
-  size_t n = wcsnlen(text, static_cast<size_t>(m_pData->nDataLength));   \
-  size_t cut = n;                                                        \
-  while (cut > 0 && (TEST(text[cut - 1]))) cut--;                        \
-  if (cut == n) return;                                                  \
-  CopyBeforeWrite();                                                     \
-  m_pData->data[cut] = 0;                                                \
+#define VX_TRIM_RIGHT_BODY(TEST)                                       \
+  if (!m_pData || m_pData->nDataLength == 0) return;                   \
+  const wchar_t* text = m_pData->data;                                 \
+  size_t n = wcsnlen(text, static_cast<size_t>(m_pData->nDataLength)); \
+  size_t cut = n;                                                      \
+  while (cut > 0 && (TEST(text[cut - 1]))) cut--;                      \
+  if (cut == n) return;                                                \
+  CopyBeforeWrite();                                                   \
+  m_pData->data[cut] = 0;                                              \
   m_pData->nDataLength = static_cast<int>(cut);
 
-#define VX_TRIM_LEFT_BODY(TEST)                                          \
-  if (!m_pData || m_pData->nDataLength == 0) return;                     \
-  int len = m_pData->nDataLength;                                        \
-  int skip = 0;                                                          \
-  while (skip < len && (TEST(m_pData->data[skip]))) skip++;              \
-  if (skip == 0) return;                                                 \
-  CopyBeforeWrite();                                                     \
-  memmove(m_pData->data, m_pData->data + skip, WBytes(len - skip + 1));  \
+#define VX_TRIM_LEFT_BODY(TEST)                                         \
+  if (!m_pData || m_pData->nDataLength == 0) return;                    \
+  int len = m_pData->nDataLength;                                       \
+  int skip = 0;                                                         \
+  while (skip < len && (TEST(m_pData->data[skip]))) skip++;             \
+  if (skip == 0) return;                                                \
+  CopyBeforeWrite();                                                    \
+  memmove(m_pData->data, m_pData->data + skip, WBytes(len - skip + 1)); \
   m_pData->nDataLength = len - skip;
 
 void vx_wstring::TrimRight() { VX_TRIM_RIGHT_BODY(IsSpaceWide) }

@@ -16,9 +16,7 @@ inline bool RowFits(int width, int bpp) {
   return width > 0 && 0x7FFFFFE0u / (unsigned)width >= (unsigned)bpp;
 }
 
-inline uint32_t DefaultPitch(int width, int bpp) {
-  return (uint32_t)((width * bpp + 31) / 32) * 4;
-}
+inline uint32_t DefaultPitch(int width, int bpp) { return (uint32_t)((width * bpp + 31) / 32) * 4; }
 
 // Bytes that hold the pixels of one row.
 inline uint32_t RowBytes(int width, int bpp) { return (uint32_t)(((int64_t)width * bpp + 7) / 8); }
@@ -43,7 +41,9 @@ inline void WriteCmyk(uint8_t* p, uint32_t cmyk) {
 }
 
 inline int RgbGray(uint32_t argb) {
-  return (30 * (int)((argb >> 16) & 0xFF) + 59 * (int)((argb >> 8) & 0xFF) + 11 * (int)(argb & 0xFF)) / 100;
+  return (30 * (int)((argb >> 16) & 0xFF) + 59 * (int)((argb >> 8) & 0xFF) +
+          11 * (int)(argb & 0xFF)) /
+         100;
 }
 
 uint32_t DefaultPaletteEntry(VX_DibFormat format, int index) {
@@ -278,7 +278,8 @@ void vx_dib::Reset() {
   m_Pitch = 0;
 }
 
-int vx_dib::Create(int width, int height, VX_DibFormat format, uint8_t* external_buffer, int pitch) {
+int vx_dib::Create(int width, int height, VX_DibFormat format, uint8_t* external_buffer,
+                   int pitch) {
   // A bitmap that already had pixels gives them up (and its alpha mask,
   // whose size would no longer match); the palette stays.
   Reset();

@@ -34,8 +34,8 @@ vx_path::~vx_path() {
 // Grows the array to exactly `count` points; capacity never shrinks.
 void vx_path::Reserve(int count) {
   if (count <= m_AllocPointCount) return;
-  m_pPoints = (vx_path_point*)VX_ReallocMemoryOrAbort(m_pPoints,
-                                                      sizeof(vx_path_point) * (size_t)count);
+  m_pPoints =
+      (vx_path_point*)VX_ReallocMemoryOrAbort(m_pPoints, sizeof(vx_path_point) * (size_t)count);
   m_AllocPointCount = count;
 }
 
@@ -137,8 +137,8 @@ void vx_path::AppendArc_Bezier(float cx, float cy, float rx, float ry, float sta
 }
 
 void vx_path::AppendEllipse_Bezier(float x0, float y0, float x1, float y1) {
-  AppendArc_Bezier((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, fabsf(x1 - x0) * 0.5f,
-                   fabsf(y1 - y0) * 0.5f, 0, kTwoPi);
+  AppendArc_Bezier((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, fabsf(x1 - x0) * 0.5f, fabsf(y1 - y0) * 0.5f,
+                   0, kTwoPi);
 }
 
 void vx_path::Append(const vx_path* other, const vx_matrix* matrix) {
@@ -151,7 +151,8 @@ void vx_path::Append(const vx_path* other, const vx_matrix* matrix) {
   const vx_path_point* src = other == this ? m_pPoints : other->m_pPoints;
   memcpy(m_pPoints + first, src, sizeof(vx_path_point) * (size_t)count);
   if (matrix) {
-    for (int i = first; i < m_PointCount; i++) matrix->TransformPoint(m_pPoints[i].x, m_pPoints[i].y);
+    for (int i = first; i < m_PointCount; i++)
+      matrix->TransformPoint(m_pPoints[i].x, m_pPoints[i].y);
   }
 }
 

@@ -7,8 +7,8 @@
 #include "pdf_actions_internal.h"
 
 // "C" stands twice: page closed (11) and field calculate (15).
-const char* const g_sAATypes[] = {"E", "X", "D",  "U",  "Fo", "Bl", "PO", "PC", "PV", "PI", "O",
-                                  "C", "K", "F",  "V",  "C",  "WC", "WS", "DS", "WP", "DP", ""};
+const char* const g_sAATypes[] = {"E", "X", "D", "U", "Fo", "Bl", "PO", "PC", "PV", "PI", "O",
+                                  "C", "K", "F", "V", "C",  "WC", "WS", "DS", "WP", "DP", ""};
 
 namespace {
 
@@ -19,7 +19,9 @@ const char* TriggerKey(pdf_aaction::AActionType type) {
 
 }  // namespace
 
-VX_POSITION pdf_aaction::GetStartPosition() const { return m_pDict ? m_pDict->GetStartPosition() : nullptr; }
+VX_POSITION pdf_aaction::GetStartPosition() const {
+  return m_pDict ? m_pDict->GetStartPosition() : nullptr;
+}
 
 pdf_action pdf_aaction::GetNextAction(VX_POSITION& pos, AActionType& type) const {
   if (!m_pDict || !pos) return pdf_action();

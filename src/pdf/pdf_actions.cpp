@@ -11,10 +11,10 @@
 #include "pdf/pdf_text.h"
 #include "pdf_actions_internal.h"
 
-const char* const g_sATypes[] = {"Unknown", "GoTo",      "GoToR",      "GoToE",     "Launch",
-                                 "Thread",  "URI",       "Sound",      "Movie",     "Hide",
-                                 "Named",   "SubmitForm", "ResetForm", "ImportData", "JavaScript",
-                                 "SetOCGState", "Rendition", "Trans",  "GoTo3DView", ""};
+const char* const g_sATypes[] = {
+    "Unknown",    "GoTo",        "GoToR",     "GoToE", "Launch",     "Thread",    "URI",
+    "Sound",      "Movie",       "Hide",      "Named", "SubmitForm", "ResetForm", "ImportData",
+    "JavaScript", "SetOCGState", "Rendition", "Trans", "GoTo3DView", ""};
 
 const char* const g_sOCGState[] = {"ON", "OFF", "Toggle", ""};
 
@@ -68,10 +68,18 @@ pdf_object* pdfact::MovableCopy(pdf_document* doc, pdf_object* value) {
 
 // ------------------------------------------------------------------ small wrappers
 
-vx_string pdf_lwin_param::GetFileName() const { return m_pDict ? m_pDict->GetString("F") : vx_string(); }
-vx_string pdf_lwin_param::GetDefaultDir() const { return m_pDict ? m_pDict->GetString("D") : vx_string(); }
-vx_string pdf_lwin_param::GetOperation() const { return m_pDict ? m_pDict->GetString("O") : vx_string(); }
-vx_string pdf_lwin_param::GetParameter() const { return m_pDict ? m_pDict->GetString("P") : vx_string(); }
+vx_string pdf_lwin_param::GetFileName() const {
+  return m_pDict ? m_pDict->GetString("F") : vx_string();
+}
+vx_string pdf_lwin_param::GetDefaultDir() const {
+  return m_pDict ? m_pDict->GetString("D") : vx_string();
+}
+vx_string pdf_lwin_param::GetOperation() const {
+  return m_pDict ? m_pDict->GetString("O") : vx_string();
+}
+vx_string pdf_lwin_param::GetParameter() const {
+  return m_pDict ? m_pDict->GetString("P") : vx_string();
+}
 void pdf_lwin_param::SetFileName(const vx_string& bytes) {
   if (m_pDict) m_pDict->SetAtString("F", bytes);
 }
@@ -103,7 +111,9 @@ pdf_action pdf_action::CreateAction(pdf_document* doc, const vx_string& type_nam
   return pdf_action(dict);
 }
 
-vx_string pdf_action::GetTypeName() const { return m_pDict ? m_pDict->GetString("S") : vx_string(); }
+vx_string pdf_action::GetTypeName() const {
+  return m_pDict ? m_pDict->GetString("S") : vx_string();
+}
 
 pdf_action::ActionType pdf_action::GetType() const {
   vx_string s = GetTypeName();
@@ -248,7 +258,8 @@ pdf_dictionary* FindRendition(pdf_dictionary* dict, int& counter, int wanted, in
   pdf_array* kids = dict->GetArray("R");
   if (!kids) return nullptr;
   for (int i = 0; i < kids->GetCount(); i++) {
-    if (pdf_dictionary* found = FindRendition(pdfact::AsDict(kids->GetElement(i)), counter, wanted, depth + 1, seen))
+    if (pdf_dictionary* found =
+            FindRendition(pdfact::AsDict(kids->GetElement(i)), counter, wanted, depth + 1, seen))
       return found;
   }
   return nullptr;
@@ -281,7 +292,8 @@ pdf_rendition pdf_action::GetRendition(int index) const {
   return pdf_rendition(pDict);
 }
 
-int pdf_action::InsertRendition(pdf_document* pDocument, pdf_dictionary* pRenditionDict, int index) {
+int pdf_action::InsertRendition(pdf_document* pDocument, pdf_dictionary* pRenditionDict,
+                                int index) {
   VX_ASSERT(m_pDict != nullptr && pDocument != nullptr && pRenditionDict != nullptr);
   uint32_t num = pdfact::MakeIndirect(pDocument, pRenditionDict);
   pdf_object* r_obj = m_pDict->GetElementValue("R");
@@ -397,7 +409,8 @@ bool IsName(const pdf_array* a, int i) {
   return e && e->GetType() == PDFOBJ_NAME;
 }
 
-void InsertGroups(pdf_document* doc, pdf_array* states, int pos, const vx_array_tmpl<void*>& groups) {
+void InsertGroups(pdf_document* doc, pdf_array* states, int pos,
+                  const vx_array_tmpl<void*>& groups) {
   for (int j = 0; j < groups.GetSize(); j++) {
     pdf_dictionary* group = (pdf_dictionary*)groups[j];
     VX_ASSERT(group != nullptr);
@@ -449,7 +462,8 @@ int pdf_action::InsertOCGStates(pdf_document* pDocument, int index, OCGState sta
   return new_index;
 }
 
-int pdf_action::ReplaceOCGStates(pdf_document* pDocument, int index, const vx_array_tmpl<void*>& groups) {
+int pdf_action::ReplaceOCGStates(pdf_document* pDocument, int index,
+                                 const vx_array_tmpl<void*>& groups) {
   if (index < 0 || !m_pDict) return 0;
   pdf_array* states = m_pDict->GetArray("State");
   int pos = PDF_ACTION_FindOCGStatesPos(states, index);
@@ -543,7 +557,8 @@ int pdf_action::InsertSubAction(unsigned int index, pdf_document* doc, const pdf
     pdf_array* array = new pdf_array;
     // The old follow-up stays what it was: a reference stays a reference
     // (to the same action), a direct dictionary moves as a copy.
-    pdf_object* old = next->GetType() == PDFOBJ_REFERENCE ? next->Clone(FALSE) : pdfact::MovableCopy(doc, next);
+    pdf_object* old =
+        next->GetType() == PDFOBJ_REFERENCE ? next->Clone(FALSE) : pdfact::MovableCopy(doc, next);
     if (old) array->Add(old);
     pdfact::InsertInArray(array, pos, value);
     m_pDict->SetAt("Next", array);
@@ -620,10 +635,13 @@ int pdf_action_fields::GetFieldsCount() const {
   pdf_object* list = List();
   if (!list) return 0;
   switch (list->GetType()) {
-    case PDFOBJ_ARRAY: return static_cast<pdf_array*>(list)->GetCount();
+    case PDFOBJ_ARRAY:
+      return static_cast<pdf_array*>(list)->GetCount();
     case PDFOBJ_STRING:
-    case PDFOBJ_DICTIONARY: return 1;
-    default: return 0;
+    case PDFOBJ_DICTIONARY:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -643,7 +661,8 @@ void pdf_action_fields::GetAllFields(vx_array_tmpl<void*>& fields) const {
 pdf_object* pdf_action_fields::GetField(int index) const {
   pdf_object* list = List();
   if (!list || index < 0) return nullptr;
-  if (list->GetType() == PDFOBJ_STRING || list->GetType() == PDFOBJ_DICTIONARY) return index == 0 ? list : nullptr;
+  if (list->GetType() == PDFOBJ_STRING || list->GetType() == PDFOBJ_DICTIONARY)
+    return index == 0 ? list : nullptr;
   if (list->GetType() == PDFOBJ_ARRAY) {
     pdf_array* array = static_cast<pdf_array*>(list);
     return index < array->GetCount() ? array->GetElementValue(index) : nullptr;

@@ -33,7 +33,8 @@ int ChannelOf(const pdf_array* color, int i) {
 }
 
 // Stores `key` as a reference to an indirect object.
-void SetRef(pdf_dictionary* dict, const char* key, pdf_document* doc, const pdf_dictionary* target) {
+void SetRef(pdf_dictionary* dict, const char* key, pdf_document* doc,
+            const pdf_dictionary* target) {
   dict->SetAtReference(key, doc, target->GetObjNum());
 }
 
@@ -67,7 +68,9 @@ unsigned pdf_bookmark::GetColorRef() const {
   return vx_rgb_encode(ChannelOf(color, 0), ChannelOf(color, 1), ChannelOf(color, 2));
 }
 
-unsigned pdf_bookmark::GetFontStyle() const { return m_pDict ? (unsigned)m_pDict->GetInteger("F") : 0; }
+unsigned pdf_bookmark::GetFontStyle() const {
+  return m_pDict ? (unsigned)m_pDict->GetInteger("F") : 0;
+}
 
 vx_wstring pdf_bookmark::GetTitle() const {
   if (!m_pDict) return vx_wstring();
@@ -154,7 +157,8 @@ pdf_bookmark pdf_bookmark_tree::GetParent(pdf_bookmark item) const {
   return pdf_bookmark(DictOf(item.m_pDict, "Parent"));
 }
 
-int pdf_bookmark_tree::GetChildren(pdf_bookmark item, vx_array_tmpl<pdf_dictionary*>& children) const {
+int pdf_bookmark_tree::GetChildren(pdf_bookmark item,
+                                   vx_array_tmpl<pdf_dictionary*>& children) const {
   children.RemoveAll();
   pdf_dictionary* node = item.m_pDict ? item.m_pDict : OutlineRoot(m_pDocument);
   if (!node) return 0;
@@ -186,7 +190,8 @@ void EnumBelow(const pdf_bookmark_tree& tree, pdf_dictionary* node, int depth, i
 
 }  // namespace
 
-int pdf_bookmark_tree::EnumItems(vx_array_tmpl<pdf_dictionary*>& items, vx_array_tmpl<int>* depths) const {
+int pdf_bookmark_tree::EnumItems(vx_array_tmpl<pdf_dictionary*>& items,
+                                 vx_array_tmpl<int>* depths) const {
   items.RemoveAll();
   if (depths) depths->RemoveAll();
   pdf_dictionary* root = OutlineRoot(m_pDocument);
@@ -271,25 +276,29 @@ void pdf_bookmark_tree_ext::UpdateCounts(pdf_dictionary* from) {
   // Each level is recounted from its children's own Counts: an ancestor
   // closed above shows nothing of the change, and a wrong Count read from
   // the file is mended on the way.
-  for (pdf_dictionary* node = from; node && seen.insert(node).second && (int)seen.size() <= kMaxDepth + 1;
+  for (pdf_dictionary* node = from;
+       node && seen.insert(node).second && (int)seen.size() <= kMaxDepth + 1;
        node = DictOf(node, "Parent")) {
     StoreCount(node, CountFromChildren(*this, node, node == root));
     if (node == root) break;
   }
 }
 
-bool pdf_bookmark_tree_ext::CanPlace(pdf_dictionary* item, pdf_dictionary* parent, pdf_dictionary* after) const {
+bool pdf_bookmark_tree_ext::CanPlace(pdf_dictionary* item, pdf_dictionary* parent,
+                                     pdf_dictionary* after) const {
   if (!item || !item->GetObjNum() || !parent || !parent->GetObjNum()) return false;
   if (after == item || parent == item || (after && !after->GetObjNum())) return false;
   if (item == OutlineRoot(m_pDocument)) return false;
   // The new parent must not lie inside the item's own subtree.
   item_set seen;
-  for (pdf_dictionary* node = parent; node && seen.insert(node).second; node = DictOf(node, "Parent"))
+  for (pdf_dictionary* node = parent; node && seen.insert(node).second;
+       node = DictOf(node, "Parent"))
     if (node == item) return false;
   return true;
 }
 
-int pdf_bookmark_tree_ext::InsertItem(pdf_bookmark item_ref, pdf_bookmark parent_ref, pdf_bookmark after_ref) {
+int pdf_bookmark_tree_ext::InsertItem(pdf_bookmark item_ref, pdf_bookmark parent_ref,
+                                      pdf_bookmark after_ref) {
   VX_ASSERT(m_pDocument != nullptr);
   pdf_dictionary* item = item_ref.m_pDict;
   if (!item || item->KeyExist("Parent")) return 0;
@@ -334,7 +343,8 @@ int pdf_bookmark_tree_ext::InsertItem(pdf_bookmark item_ref, pdf_bookmark parent
   return 1;
 }
 
-pdf_bookmark pdf_bookmark_tree_ext::InsertItem(const wchar_t* title, pdf_bookmark parent, pdf_bookmark after) {
+pdf_bookmark pdf_bookmark_tree_ext::InsertItem(const wchar_t* title, pdf_bookmark parent,
+                                               pdf_bookmark after) {
   VX_ASSERT(m_pDocument != nullptr);
   if (!title || !*title) return pdf_bookmark();
   pdf_dictionary* item = new pdf_dictionary;
@@ -383,7 +393,8 @@ void pdf_bookmark_tree_ext::RemoveItem(pdf_bookmark item) {
   Unlink(item.m_pDict, false);
 }
 
-int pdf_bookmark_tree_ext::MoveItem(pdf_bookmark item_ref, pdf_bookmark parent_ref, pdf_bookmark after_ref) {
+int pdf_bookmark_tree_ext::MoveItem(pdf_bookmark item_ref, pdf_bookmark parent_ref,
+                                    pdf_bookmark after_ref) {
   VX_ASSERT(m_pDocument != nullptr);
   pdf_dictionary* item = item_ref.m_pDict;
   if (!item || !item->KeyExist("Parent")) return 0;

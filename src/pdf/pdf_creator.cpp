@@ -41,7 +41,9 @@ const ref_style kAppendStyle = {" 0 R ", " 0 R", " 0 R"};
 const ref_style kObjStmStyle = {" 0 R ", " 0 R", " 0 R "};
 
 void AppendText(vx_binary_buf& buf, const char* text) { buf.AppendBlock(text, strlen(text)); }
-void AppendText(vx_binary_buf& buf, const vx_stringc& text) { buf.AppendBlock(text.GetCStr(), text.GetLength()); }
+void AppendText(vx_binary_buf& buf, const vx_stringc& text) {
+  buf.AppendBlock(text.GetCStr(), text.GetLength());
+}
 void AppendNumber(vx_binary_buf& buf, int64_t value) {
   char tmp[32];
   snprintf(tmp, sizeof(tmp), "%lld", (long long)value);
@@ -53,11 +55,11 @@ typedef uint32_t (*gen_lookup)(void* ctx, uint32_t objnum);
 
 struct serial_ctx {
   const ref_style* style;
-  pdf_crypthandler* crypt;        // null: strings unencrypted
-  const pdf_dictionary* no_crypt; // written without encryption (the encryption dictionary)
-  uint32_t objnum;                // the object whose strings are encrypted
+  pdf_crypthandler* crypt;         // null: strings unencrypted
+  const pdf_dictionary* no_crypt;  // written without encryption (the encryption dictionary)
+  uint32_t objnum;                 // the object whose strings are encrypted
   uint32_t gennum;
-  pdf_creator* creator;           // for generation lookups, may be null
+  pdf_creator* creator;  // for generation lookups, may be null
   VX_BOOL incremental;
   VX_BOOL failed;
 };
@@ -81,7 +83,8 @@ void WriteRef(vx_binary_buf& buf, serial_ctx& ctx, uint32_t objnum, const char* 
 }
 
 // Serialises obj (not a stream's data: streams are handled by the caller).
-void Serialize(vx_binary_buf& buf, serial_ctx& ctx, const pdf_object* obj, VX_BOOL encrypt, int depth) {
+void Serialize(vx_binary_buf& buf, serial_ctx& ctx, const pdf_object* obj, VX_BOOL encrypt,
+               int depth) {
   if (depth > kMaxDepth) {
     ctx.failed = TRUE;
     return;
@@ -109,7 +112,8 @@ void Serialize(vx_binary_buf& buf, serial_ctx& ctx, const pdf_object* obj, VX_BO
           ctx.failed = TRUE;
           return;
         }
-        AppendText(buf, PDF_EncodeString(vx_string((const char*)enc.m_pData, (int)enc.m_dwSize), s->m_bHex));
+        AppendText(buf, PDF_EncodeString(vx_string((const char*)enc.m_pData, (int)enc.m_dwSize),
+                                         s->m_bHex));
       } else {
         AppendText(buf, PDF_EncodeString(s->m_String, s->m_bHex));
       }
@@ -272,7 +276,8 @@ void vx_sparse_int_array::RemoveAll() {
 // ---------------------------------------------------------------------------
 // Free helpers
 // ---------------------------------------------------------------------------
-int32_t PDF_CreatorAppendObject(const pdf_object* obj, vx_filebuffer_archive* file, int64_t& count) {
+int32_t PDF_CreatorAppendObject(const pdf_object* obj, vx_filebuffer_archive* file,
+                                int64_t& count) {
   VX_ASSERT(file);
   vx_binary_buf buf;
   serial_ctx ctx = {&kAppendStyle, nullptr, nullptr, 0, 0, nullptr, FALSE, FALSE};
@@ -309,10 +314,11 @@ struct abbrev {
 const abbrev kKeyAbbrev[] = {{"BitsPerComponent", "BPC"}, {"ColorSpace", "CS"}, {"Decode", "D"},
                              {"DecodeParms", "DP"},       {"Filter", "F"},      {"Height", "H"},
                              {"ImageMask", "IM"},         {"Interpolate", "I"}, {"Width", "W"}};
-const abbrev kValueAbbrev[] = {{"DeviceGray", "G"},       {"DeviceRGB", "RGB"},      {"DeviceCMYK", "CMYK"},
-                               {"Indexed", "I"},          {"ASCIIHexDecode", "AHx"}, {"ASCII85Decode", "A85"},
-                               {"LZWDecode", "LZW"},      {"FlateDecode", "Fl"},     {"RunLengthDecode", "RL"},
-                               {"CCITTFaxDecode", "CCF"}, {"DCTDecode", "DCT"}};
+const abbrev kValueAbbrev[] = {
+    {"DeviceGray", "G"},       {"DeviceRGB", "RGB"},      {"DeviceCMYK", "CMYK"},
+    {"Indexed", "I"},          {"ASCIIHexDecode", "AHx"}, {"ASCII85Decode", "A85"},
+    {"LZWDecode", "LZW"},      {"FlateDecode", "Fl"},     {"RunLengthDecode", "RL"},
+    {"CCITTFaxDecode", "CCF"}, {"DCTDecode", "DCT"}};
 template <size_t N>
 const char* FindAbbrev(const abbrev (&table)[N], const vx_string& name) {
   for (size_t i = 0; i < N; i++)
@@ -378,7 +384,8 @@ VX_BOOL PDF_GenerateFileID(uint32_t seed1, uint32_t seed2, uint32_t* out) {
   return TRUE;
 }
 
-int32_t PDF_CreatorWriteEncrypt(const pdf_dictionary* encrypt_dict, uint32_t objnum, vx_filebuffer_archive* file) {
+int32_t PDF_CreatorWriteEncrypt(const pdf_dictionary* encrypt_dict, uint32_t objnum,
+                                vx_filebuffer_archive* file) {
   VX_ASSERT(file);
   if (!encrypt_dict) return 0;
   char tmp[64];
@@ -396,8 +403,9 @@ VX_BOOL BuildTrailerEntries(pdf_document* doc, vx_binary_buf& buf, VX_BOOL drop_
   serial_ctx ctx = {&kAppendStyle, nullptr, nullptr, 0, 0, creator, incremental, FALSE};
   pdf_dictionary* trailer = parser ? parser->GetTrailer() : nullptr;
   if (trailer) {
-    static const char* const kSkip[] = {"Encrypt", "Size",    "Filter", "Index", "Length", "Prev",
-                                        "W",       "XRefStm", "Type",   "ID",    "DecodeParms"};
+    static const char* const kSkip[] = {"Encrypt", "Size", "Filter",     "Index",
+                                        "Length",  "Prev", "W",          "XRefStm",
+                                        "Type",    "ID",   "DecodeParms"};
     VX_POSITION pos = trailer->GetStartPosition();
     while (pos) {
       vx_string key;
@@ -456,7 +464,8 @@ int pdf_object_stream::CompressIndirectObject(uint32_t objnum, const pdf_object*
   return CompressIndirectObject(objnum, buf.GetBuffer(), (uint32_t)buf.GetSize());
 }
 
-int pdf_object_stream::CompressIndirectObject(uint32_t objnum, const unsigned char* data, uint32_t size) {
+int pdf_object_stream::CompressIndirectObject(uint32_t objnum, const unsigned char* data,
+                                              uint32_t size) {
   if (!m_ObjNumArray.Add(objnum) || !m_OffsetArray.Add((uint32_t)m_Buffer.GetSize())) return -1;
   // A separator keeps adjacent objects apart.
   if ((size && !m_Buffer.AppendBlock(data, size)) || !m_Buffer.AppendBlock(" ", 1)) return -1;
@@ -501,7 +510,8 @@ int64_t pdf_object_stream::End(pdf_creator* creator) {
   if (!flate.Initialize(joined.GetBuffer(), (uint32_t)joined.GetSize(), compress, FALSE)) return -1;
   // The stream is encrypted as a whole under its own number.
   pdf_encryptor enc;
-  if (!enc.Initialize(creator->GetCryptoHandler(), m_dwObjNum, flate.m_pData, flate.m_dwSize)) return -1;
+  if (!enc.Initialize(creator->GetCryptoHandler(), m_dwObjNum, flate.m_pData, flate.m_dwSize))
+    return -1;
   AppendNumber(head, enc.m_dwSize);
   if (compress) AppendText(head, "/Filter /FlateDecode");
   AppendText(head, ">>stream\r\n");
@@ -597,13 +607,16 @@ int pdf_xref_stream::GenerateXRefStream(pdf_creator* creator) {
     AppendNumber(dict, m_PrevOffset);
   }
   pdf_flate_encoder flate;
-  if (!flate.Initialize(data.GetBuffer(), (uint32_t)data.GetSize(), creator->IsCompress(), TRUE)) return -1;
+  if (!flate.Initialize(data.GetBuffer(), (uint32_t)data.GetSize(), creator->IsCompress(), TRUE))
+    return -1;
   const unsigned char* out = flate.m_pData;
   uint32_t out_size = flate.m_dwSize;
-  if (creator->IsCompress()) AppendText(dict, "/Filter /FlateDecode/DecodeParms<</Columns 7/Predictor 12>>");
+  if (creator->IsCompress())
+    AppendText(dict, "/Filter /FlateDecode/DecodeParms<</Columns 7/Predictor 12>>");
   AppendText(dict, "/Length ");
   AppendNumber(dict, out_size);
-  VX_BOOL ok = BuildTrailerEntries(creator->GetDocument(), dict, creator->IsCompress(), incremental, creator);
+  VX_BOOL ok = BuildTrailerEntries(creator->GetDocument(), dict, creator->IsCompress(), incremental,
+                                   creator);
   if (ok && creator->GetEncryptDict()) {
     AppendText(dict, "/Encrypt ");
     AppendNumber(dict, creator->EncryptObjNumForTrailer());
@@ -624,9 +637,10 @@ int pdf_xref_stream::GenerateXRefStream(pdf_creator* creator) {
 }
 
 // Bridges for the staged writer.
-int32_t PDF_CreatorSerialize(pdf_creator* creator, vx_binary_buf& buf, uint32_t objnum, uint32_t gennum,
-                             const pdf_object* obj, VX_BOOL encrypt, pdf_crypthandler* crypt,
-                             const pdf_dictionary* no_crypt, VX_BOOL incremental) {
+int32_t PDF_CreatorSerialize(pdf_creator* creator, vx_binary_buf& buf, uint32_t objnum,
+                             uint32_t gennum, const pdf_object* obj, VX_BOOL encrypt,
+                             pdf_crypthandler* crypt, const pdf_dictionary* no_crypt,
+                             VX_BOOL incremental) {
   serial_ctx ctx = {&kCreatorStyle, crypt, no_crypt, objnum, gennum, creator, incremental, FALSE};
   if (obj == no_crypt) ctx.crypt = nullptr;
   Serialize(buf, ctx, obj, encrypt, 0);
@@ -634,5 +648,8 @@ int32_t PDF_CreatorSerialize(pdf_creator* creator, vx_binary_buf& buf, uint32_t 
 }
 
 int32_t PDF_CreatorTrailerEntries(pdf_creator* creator, vx_binary_buf& buf, VX_BOOL drop_parms) {
-  return BuildTrailerEntries(creator->GetDocument(), buf, drop_parms, creator->IsIncremental(), creator) ? 1 : -1;
+  return BuildTrailerEntries(creator->GetDocument(), buf, drop_parms, creator->IsIncremental(),
+                             creator)
+             ? 1
+             : -1;
 }

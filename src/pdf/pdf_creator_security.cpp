@@ -69,7 +69,12 @@ class known_key_handler : public pdf_securityhandler_standard {
 // Flate encoder
 // ---------------------------------------------------------------------------
 pdf_flate_encoder::pdf_flate_encoder()
-    : m_pData(nullptr), m_dwSize(0), m_pDict(nullptr), m_bCloned(0), m_bNewData(0), m_pAcc(nullptr) {}
+    : m_pData(nullptr),
+      m_dwSize(0),
+      m_pDict(nullptr),
+      m_bCloned(0),
+      m_bNewData(0),
+      m_pAcc(nullptr) {}
 
 pdf_flate_encoder::~pdf_flate_encoder() {
   if (m_bCloned && m_pDict) m_pDict->Destroy();
@@ -154,8 +159,8 @@ pdf_encryptor::~pdf_encryptor() {
   if (m_bNewData && m_pData) VX_FreeMemory(const_cast<unsigned char*>(m_pData));
 }
 
-VX_BOOL pdf_encryptor::Initialize(pdf_crypthandler* handler, uint32_t objnum, const unsigned char* data,
-                                  uint32_t size, uint32_t gennum) {
+VX_BOOL pdf_encryptor::Initialize(pdf_crypthandler* handler, uint32_t objnum,
+                                  const unsigned char* data, uint32_t size, uint32_t gennum) {
   m_pData = data;
   m_dwSize = size;
   if (!size || !handler) return TRUE;
@@ -227,10 +232,12 @@ void pdf_creator::ResetStandardSecurity() {
   RestoreOpenedSecurity();
 }
 
-VX_BOOL pdf_creator::SetStandardSecurity(uint32_t permissions, const unsigned char* user_pass, int user_len,
-                                         const unsigned char* owner_pass, int owner_len, int cipher,
-                                         int key_bytes, VX_BOOL encrypt_metadata) {
-  if (user_len < 0 || owner_len < 0 || (user_len && !user_pass) || (owner_len && !owner_pass)) return FALSE;
+VX_BOOL pdf_creator::SetStandardSecurity(uint32_t permissions, const unsigned char* user_pass,
+                                         int user_len, const unsigned char* owner_pass,
+                                         int owner_len, int cipher, int key_bytes,
+                                         VX_BOOL encrypt_metadata) {
+  if (user_len < 0 || owner_len < 0 || (user_len && !user_pass) || (owner_len && !owner_pass))
+    return FALSE;
   if (cipher == PDFCIPHER_RC4) {
     if (key_bytes < 5 || key_bytes > 16) return FALSE;
   } else if (cipher == PDFCIPHER_AES) {
@@ -276,7 +283,8 @@ VX_BOOL pdf_creator::SetStandardSecurity(uint32_t permissions, const unsigned ch
   pdf_securityhandler_standard handler;
   // OnCreate writes new AES-256 security as revision 6: the single SHA-256
   // of revision 5 is too cheap against password guessing.
-  VX_BOOL ok = handler.OnCreate(dict, ids, user_pass, (uint32_t)user_len, owner_pass, (uint32_t)owner_len);
+  VX_BOOL ok =
+      handler.OnCreate(dict, ids, user_pass, (uint32_t)user_len, owner_pass, (uint32_t)owner_len);
   pdf_crypthandler_general* crypt = nullptr;
   if (ok) {
     crypt = new pdf_crypthandler_general;
@@ -302,8 +310,9 @@ VX_BOOL pdf_creator::SetStandardSecurity(uint32_t permissions, const unsigned ch
   return TRUE;
 }
 
-VX_BOOL pdf_creator::ModifyR5Security(VX_BOOL change_permissions, uint32_t permissions, VX_BOOL encrypt_metadata,
-                                      VX_BOOL change_user, const unsigned char* user_pass, uint32_t user_len,
+VX_BOOL pdf_creator::ModifyR5Security(VX_BOOL change_permissions, uint32_t permissions,
+                                      VX_BOOL encrypt_metadata, VX_BOOL change_user,
+                                      const unsigned char* user_pass, uint32_t user_len,
                                       VX_BOOL change_owner, const unsigned char* owner_pass,
                                       uint32_t owner_len) {
   // Only the opened file's own AES-256 security, whose file key the
@@ -321,7 +330,8 @@ VX_BOOL pdf_creator::ModifyR5Security(VX_BOOL change_permissions, uint32_t permi
   // The owner entry hashes the user entry: a new user password needs the
   // owner password again, which is not kept after opening.
   if (change_user && !change_owner) return FALSE;
-  if ((change_user && user_len && !user_pass) || (change_owner && owner_len && !owner_pass)) return FALSE;
+  if ((change_user && user_len && !user_pass) || (change_owner && owner_len && !owner_pass))
+    return FALSE;
   if (change_owner && !change_user && (!owner_pass || !owner_len)) return FALSE;
   pdf_object* copy = m_pEncryptDict->Clone(TRUE);
   if (!copy || copy->GetType() != PDFOBJ_DICTIONARY) {
@@ -344,8 +354,8 @@ VX_BOOL pdf_creator::ModifyR5Security(VX_BOOL change_permissions, uint32_t permi
     ok = writer.AES256_SetPerms(clone, permissions, encrypt_metadata);
   }
   if (ok && (change_user || change_owner))
-    ok = writer.ModifyR5Passwords(clone, change_user ? user_pass : nullptr, change_user ? user_len : 0xFFFFFFFF,
-                                  owner_pass, owner_len);
+    ok = writer.ModifyR5Passwords(clone, change_user ? user_pass : nullptr,
+                                  change_user ? user_len : 0xFFFFFFFF, owner_pass, owner_len);
   if (!ok) {
     clone->Destroy();
     return FALSE;
@@ -360,7 +370,8 @@ VX_BOOL pdf_creator::ModifyR5Security(VX_BOOL change_permissions, uint32_t permi
     // readers would take its stored bytes the wrong way.
     pdf_dictionary* root = m_pDocument ? m_pDocument->GetRoot() : nullptr;
     pdf_object* metadata = root ? root->GetElementValue("Metadata") : nullptr;
-    if (metadata && metadata->GetType() == PDFOBJ_STREAM && metadata->GetObjNum()) metadata->SetModified(TRUE);
+    if (metadata && metadata->GetType() == PDFOBJ_STREAM && metadata->GetObjNum())
+      metadata->SetModified(TRUE);
   }
   return TRUE;
 }
@@ -377,7 +388,8 @@ void pdf_creator::InitID(VX_BOOL second) {
   // the same key (and keeps the identifier that encrypted files need).
   bool keep_empty = false;
   if (!old && m_pParser && m_pEncryptDict && m_pEncryptDict == m_pParser->GetEncryptDict() &&
-      !m_bLocalCryptoHandler && m_pCryptoHandler && m_pCryptoHandler == m_pParser->GetCryptoHandler()) {
+      !m_bLocalCryptoHandler && m_pCryptoHandler &&
+      m_pCryptoHandler == m_pParser->GetCryptoHandler()) {
     pdf_securityhandler* security = m_pParser->GetSecurityHandler();
     pdf_securityhandler_standard* handler = security ? security->GetStandardHandler() : nullptr;
     keep_empty = handler && handler->GetRevision() < 5;

@@ -168,7 +168,8 @@ VX_BOOL pdf_creator::Create(uint32_t flags) {
   m_dwEncryptObjNum = m_pEncryptDict ? m_pEncryptDict->GetObjNum() : 0;
   // The incremental decision comes first: the identifier depends on it.
   if (!m_pParser) m_dwFlags &= ~PDFCREATE_INCREMENTAL;
-  if (m_bSecurityChanged && !(m_dwFlags & PDFCREATE_NO_ORIGINAL)) m_dwFlags &= ~PDFCREATE_INCREMENTAL;
+  if (m_bSecurityChanged && !(m_dwFlags & PDFCREATE_NO_ORIGINAL))
+    m_dwFlags &= ~PDFCREATE_INCREMENTAL;
   InitID(TRUE);
   if (flags & PDFCREATE_PROGRESSIVE) return TRUE;
   return Continue(nullptr) == 0;
@@ -264,7 +265,8 @@ void pdf_creator::InitNewObjNumArray() {
     if (IsIncremental())
       take = obj->IsModified();
     else
-      take = !m_pParser || objnum > parser_last || m_pParser->GetObjectType(objnum) == PDFOBJTYPE_FREE;
+      take =
+          !m_pParser || objnum > parser_last || m_pParser->GetObjectType(objnum) == PDFOBJTYPE_FREE;
     if (take) nums.push_back(objnum);
   }
   std::sort(nums.begin(), nums.end());
@@ -335,7 +337,8 @@ int32_t pdf_creator::WriteDoc_Stage1(vxi_pause* pause) {
         m_ObjectOffset.AddRun(i, 1);
         m_ObjectSize.AddRun(i, 1);
         SetRecord(i, m_pParser->GetObjectOffset(i));
-        if (m_pXRefStream) m_pXRefStream->SetEntry(i, 1, (uint32_t)m_pParser->GetObjectOffset(i), 0);
+        if (m_pXRefStream)
+          m_pXRefStream->SetEntry(i, 1, (uint32_t)m_pParser->GetObjectOffset(i), 0);
       }
     }
     InitNewObjNumArray();
@@ -408,7 +411,8 @@ int32_t pdf_creator::WriteOldObjs(vxi_pause* pause) {
     pdf_object* obj = m_pDocument->GetIndirectObject(i);
     // The opened file's cross-reference streams describe its old layout
     // (and may name its old encryption): never copied as content.
-    if (obj && obj->GetType() == PDFOBJ_STREAM && obj->GetDict() && obj->GetDict()->GetString("Type") == "XRef") {
+    if (obj && obj->GetType() == PDFOBJ_STREAM && obj->GetDict() &&
+        obj->GetDict()->GetString("Type") == "XRef") {
       if (!loaded[i]) m_pDocument->ReleaseIndirectObject(i);
       obj = nullptr;
     }
@@ -498,7 +502,8 @@ int32_t pdf_creator::WriteIndirectObjectToStream(const pdf_object* obj) {
   return 0;
 }
 
-int32_t pdf_creator::WriteIndirectObjectToStream(uint32_t objnum, const unsigned char* data, uint32_t size) {
+int32_t pdf_creator::WriteIndirectObjectToStream(uint32_t objnum, const unsigned char* data,
+                                                 uint32_t size) {
   if (!m_pXRefStream) return -1;
   if (m_pXRefStream->m_ObjStream.CompressIndirectObject(objnum, data, size) < 0) return -1;
   if (m_pXRefStream->m_ObjStream.GetCount() >= m_ObjectStreamSize ||
@@ -529,9 +534,10 @@ int32_t pdf_creator::WriteIndirectObj(uint32_t objnum, const pdf_object* obj) {
 }
 
 // Implemented in pdf_creator.cpp's serializer through this bridge.
-int32_t PDF_CreatorSerialize(pdf_creator* creator, vx_binary_buf& buf, uint32_t objnum, uint32_t gennum,
-                             const pdf_object* obj, VX_BOOL encrypt, pdf_crypthandler* crypt,
-                             const pdf_dictionary* no_crypt, VX_BOOL incremental);
+int32_t PDF_CreatorSerialize(pdf_creator* creator, vx_binary_buf& buf, uint32_t objnum,
+                             uint32_t gennum, const pdf_object* obj, VX_BOOL encrypt,
+                             pdf_crypthandler* crypt, const pdf_dictionary* no_crypt,
+                             VX_BOOL incremental);
 
 int32_t pdf_creator::WriteDirectObj(uint32_t objnum, const pdf_object* obj, VX_BOOL encrypt) {
   if (obj && obj->GetType() == PDFOBJ_STREAM) return WriteStream(obj, objnum, m_pCryptoHandler);
@@ -579,7 +585,8 @@ int32_t pdf_creator::WriteDoc_Stage3(vxi_pause* pause) {
     }
     if (IsIncremental() && m_pParser->GetLastXRefOffset()) {
       VX_BOOL any = FALSE;
-      for (int k = 0; k < m_NewObjNumArray.GetSize() && !any; k++) any = m_ObjectOffset.HasSlot(m_NewObjNumArray[k]);
+      for (int k = 0; k < m_NewObjNumArray.GetSize() && !any; k++)
+        any = m_ObjectOffset.HasSlot(m_NewObjNumArray[k]);
       if (!any) {
         // A section needs at least one subsection; restating the head of
         // the free list changes nothing for readers.
@@ -637,7 +644,8 @@ int32_t pdf_creator::WriteDoc_Stage3(vxi_pause* pause) {
       uint32_t first = m_NewObjNumArray[i];
       int j = i;
       // Objects without a slot (vanished) end a run.
-      while (j < n && m_NewObjNumArray[j] == first + (uint32_t)(j - i) && m_ObjectOffset.HasSlot(m_NewObjNumArray[j]))
+      while (j < n && m_NewObjNumArray[j] == first + (uint32_t)(j - i) &&
+             m_ObjectOffset.HasSlot(m_NewObjNumArray[j]))
         j++;
       if (j == i) {
         i++;
@@ -677,7 +685,8 @@ int32_t pdf_creator::WriteDoc_Stage4(vxi_pause* pause) {
     m_XrefStart = m_Offset;
     if (m_pXRefStream->GenerateXRefStream(this) < 0) return -1;
   } else {
-    bool stream_form = IsIncremental() && m_pParser->IsXRefStream() && m_pParser->GetLastXRefOffset();
+    bool stream_form =
+        IsIncremental() && m_pParser->IsXRefStream() && m_pParser->GetLastXRefOffset();
     uint32_t trailer_num = 0;
     if (stream_form) {
       trailer_num = NextObjNum();
@@ -747,8 +756,9 @@ int32_t pdf_creator::WriteDoc_Stage4(vxi_pause* pause) {
       Txt(buf, ">>stream\r\n");
       for (auto& e : entries) {
         uint32_t off = (uint32_t)e.second;
-        unsigned char b[5] = {(unsigned char)(off >> 24), (unsigned char)(off >> 16), (unsigned char)(off >> 8),
-                              (unsigned char)off, (unsigned char)m_pDocument->GetObjectGenNum(e.first)};
+        unsigned char b[5] = {(unsigned char)(off >> 24), (unsigned char)(off >> 16),
+                              (unsigned char)(off >> 8), (unsigned char)off,
+                              (unsigned char)m_pDocument->GetObjectGenNum(e.first)};
         if (e.first == trailer_num) b[4] = 0;
         buf.AppendBlock(b, 5);
       }

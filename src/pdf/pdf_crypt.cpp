@@ -78,7 +78,8 @@ VX_BOOL pdf_crypthandler_general::Init(int cipher, const unsigned char* key, int
   return TRUE;
 }
 
-int pdf_crypthandler_general::ObjectKey(uint32_t objnum, uint32_t gennum, unsigned char out[32]) const {
+int pdf_crypthandler_general::ObjectKey(uint32_t objnum, uint32_t gennum,
+                                        unsigned char out[32]) const {
   if (m_Cipher == PDFCIPHER_AES && m_KeyLen == 32) {
     memcpy(out, m_EncryptKey, 32);
     return 32;
@@ -129,8 +130,8 @@ void* pdf_crypthandler_general::DecryptStart(uint32_t objnum, uint32_t gennum) {
   return ctx;
 }
 
-VX_BOOL pdf_crypthandler_general::DecryptStream(void* context, const unsigned char* data, uint32_t size,
-                                                vx_binary_buf& out) {
+VX_BOOL pdf_crypthandler_general::DecryptStream(void* context, const unsigned char* data,
+                                                uint32_t size, vx_binary_buf& out) {
   if (!size) return TRUE;
   if (m_Cipher == PDFCIPHER_NONE || !context) {
     // Without a cipher the bytes pass unchanged; a context that could not be
@@ -196,19 +197,21 @@ VX_BOOL pdf_crypthandler_general::DecryptFinish(void* context, vx_binary_buf& ou
   return ok;
 }
 
-uint32_t pdf_crypthandler_general::EncryptGetSize(uint32_t, uint32_t, const unsigned char*, uint32_t size) {
+uint32_t pdf_crypthandler_general::EncryptGetSize(uint32_t, uint32_t, const unsigned char*,
+                                                  uint32_t size) {
   if (m_Cipher == PDFCIPHER_AES) return (size & ~15u) + 32;
   return size;
 }
 
-VX_BOOL pdf_crypthandler_general::EncryptContent(uint32_t objnum, uint32_t gennum, const unsigned char* data,
-                                                 uint32_t size, unsigned char* out, uint32_t& out_size) {
+VX_BOOL pdf_crypthandler_general::EncryptContent(uint32_t objnum, uint32_t gennum,
+                                                 const unsigned char* data, uint32_t size,
+                                                 unsigned char* out, uint32_t& out_size) {
   return CryptBlock(1, objnum, gennum, data, size, out, out_size);
 }
 
 VX_BOOL pdf_crypthandler_general::CryptBlock(int encrypt, uint32_t objnum, uint32_t gennum,
-                                             const unsigned char* data, uint32_t size, unsigned char* out,
-                                             uint32_t& out_size) {
+                                             const unsigned char* data, uint32_t size,
+                                             unsigned char* out, uint32_t& out_size) {
   if (m_Cipher == PDFCIPHER_NONE) return TRUE;
   unsigned char key[32];
   int len = ObjectKey(objnum, gennum, key);

@@ -68,9 +68,18 @@ int PDF_GetYearDays(unsigned short year) { return PDF_IsLeapYear(year) ? 366 : 3
 
 int PDF_GetMonthDays(unsigned short year, unsigned short month) {
   switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
       return 31;
-    case 4: case 6: case 9: case 11:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
       return 30;
     case 2:
       return PDF_IsLeapYear(year) ? 29 : 28;
@@ -81,9 +90,8 @@ int PDF_GetMonthDays(unsigned short year, unsigned short month) {
 
 pdf_datetime::pdf_datetime() { ResetDateTime(); }
 
-pdf_datetime::pdf_datetime(unsigned short y, unsigned short mo, unsigned short d,
-                           unsigned short h, unsigned short mi, unsigned short s, short tzh,
-                           unsigned short tzm)
+pdf_datetime::pdf_datetime(unsigned short y, unsigned short mo, unsigned short d, unsigned short h,
+                           unsigned short mi, unsigned short s, short tzh, unsigned short tzm)
     : year(y), month(mo), day(d), hour(h), minute(mi), second(s), tzHour(tzh), tzMinute(tzm) {}
 
 void pdf_datetime::SetFromInstant(long epochSeconds, long offsetSeconds) {
@@ -228,8 +236,7 @@ void pdf_datetime::AddSeconds(int n) {
 
 bool pdf_datetime::operator==(const pdf_datetime& o) const {
   return year == o.year && month == o.month && day == o.day && hour == o.hour &&
-         minute == o.minute && second == o.second && tzHour == o.tzHour &&
-         tzMinute == o.tzMinute;
+         minute == o.minute && second == o.second && tzHour == o.tzHour && tzMinute == o.tzMinute;
 }
 
 bool pdf_datetime::operator>(const pdf_datetime& o) const { return ToEpoch() > o.ToEpoch(); }
@@ -270,7 +277,7 @@ double PDF_ElapsedTimer::elapsed() const {
   struct timeval tv;
   gettimeofday(&tv, nullptr);
   // 64-bit microseconds: a 32-bit count would wrap after about 35 minutes.
-  const long long us = (static_cast<long long>(tv.tv_sec) - m_Seconds) * 1000000LL +
-                       (tv.tv_usec - m_Microseconds);
+  const long long us =
+      (static_cast<long long>(tv.tv_sec) - m_Seconds) * 1000000LL + (tv.tv_usec - m_Microseconds);
   return static_cast<double>(us) / 1000.0;
 }

@@ -190,13 +190,13 @@ unsigned PDF_FlateOrLZWDecode(int bLZW, const unsigned char* src_buf, unsigned s
     dest_size = 0;
     return PDF_DECODE_FAILED;
   }
-  return flate->FlateOrLZWDecode(bLZW ? TRUE : FALSE, src_buf, src_size, early_change ? TRUE : FALSE,
-                                 predictor, colors, bpc, columns, estimated_size, dest_buf,
-                                 dest_size);
+  return flate->FlateOrLZWDecode(bLZW ? TRUE : FALSE, src_buf, src_size,
+                                 early_change ? TRUE : FALSE, predictor, colors, bpc, columns,
+                                 estimated_size, dest_buf, dest_size);
 }
 
-unsigned PDF_FlateDecode(const unsigned char* src_buf, unsigned src_size,
-                         unsigned char*& dest_buf, unsigned& dest_size) {
+unsigned PDF_FlateDecode(const unsigned char* src_buf, unsigned src_size, unsigned char*& dest_buf,
+                         unsigned& dest_size) {
   vx_flate_module* flate = _FlateModule();
   if (!flate) return 0;
   return flate->FlateOrLZWDecode(FALSE, src_buf, src_size, FALSE, 0, 0, 0, 0, 0, dest_buf,
@@ -249,8 +249,8 @@ int PDF_DataDecode(const unsigned char* src_buf, unsigned src_size, const pdf_di
   unsigned current_size = src_size;
   for (int i = 0; i < count; ++i) {
     vx_string name = filters ? filters->GetString(i) : filter->GetString();
-    pdf_dictionary* params = filters ? (params_array ? params_array->GetDict(i) : nullptr)
-                                     : single_params;
+    pdf_dictionary* params =
+        filters ? (params_array ? params_array->GetDict(i) : nullptr) : single_params;
     bool last = i == count - 1;
     unsigned estimate = last ? estimated_size : 0;
     unsigned char* out = nullptr;
@@ -338,8 +338,8 @@ vx_scanline_decoder* PDF_CreateFlateDecoder(const unsigned char* src_buf, unsign
   }
   vx_flate_module* flate = _FlateModule();
   if (!flate) return nullptr;
-  return flate->FlateCreateScanlineDecoder(src_buf, src_size, width, height, nComps, bpc,
-                                           predictor, colors, bits, columns);
+  return flate->FlateCreateScanlineDecoder(src_buf, src_size, width, height, nComps, bpc, predictor,
+                                           colors, bits, columns);
 }
 
 unsigned _DecodeAllScanlines(vx_scanline_decoder* pDecoder, unsigned char*& dest_buf,
@@ -365,7 +365,8 @@ unsigned _DecodeAllScanlines(vx_scanline_decoder* pDecoder, unsigned char*& dest
   memset(dest_buf, 0, (size_t)total);
   dest_size = (unsigned)total;
   VX_UINT64 copy = row_size;
-  if (pDecoder->GetPitch() > 0 && (VX_UINT64)pDecoder->GetPitch() < copy) copy = pDecoder->GetPitch();
+  if (pDecoder->GetPitch() > 0 && (VX_UINT64)pDecoder->GetPitch() < copy)
+    copy = pDecoder->GetPitch();
   for (int row = 0; row < height; ++row) {
     const VX_BYTE* line = pDecoder->GetScanline(row);
     if (!line) break;
@@ -377,9 +378,8 @@ unsigned _DecodeAllScanlines(vx_scanline_decoder* pDecoder, unsigned char*& dest
 }
 
 unsigned PDF_DecodeInlineStream(const unsigned char* src_buf, unsigned src_size, int width,
-                                int height, const vx_string& decoder,
-                                const pdf_dictionary* pParams, unsigned char*& dest_buf,
-                                unsigned& dest_size) {
+                                int height, const vx_string& decoder, const pdf_dictionary* pParams,
+                                unsigned char*& dest_buf, unsigned& dest_size) {
   if (decoder == "CCITTFaxDecode" || decoder == "CCF") {
     vx_scanline_decoder* fax = PDF_CreateFaxDecoder(src_buf, src_size, width, height, pParams);
     return _DecodeAllScanlines(fax, dest_buf, dest_size);

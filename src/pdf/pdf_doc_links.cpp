@@ -330,7 +330,8 @@ void pdf_file_spec::SetFileName(const wchar_t* name, int is_url) {
   PDF_FileSpec_SetFileName(m_pObj, name, is_url);
 }
 
-VX_BOOL pdf_file_spec::SetEmbeddedFile(pdf_document* doc, vxi_stream_reader* file, const wchar_t* path) {
+VX_BOOL pdf_file_spec::SetEmbeddedFile(pdf_document* doc, vxi_stream_reader* file,
+                                       const wchar_t* path) {
   VX_ASSERT(m_pObj != nullptr && doc != nullptr && file != nullptr);
   // Read the data now: a stream left reading from the caller's reader would
   // fail (or worse) at save time once the reader is gone.

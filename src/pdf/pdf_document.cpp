@@ -75,7 +75,8 @@ void pdf_document::LoadDoc() {
   uint32_t info_num = parser->GetInfoObjNum();
   if (info_num) {
     pdf_object* info = GetIndirectObject(info_num);
-    if (info && info->GetType() == PDFOBJ_DICTIONARY) m_pInfoDict = static_cast<pdf_dictionary*>(info);
+    if (info && info->GetType() == PDFOBJ_DICTIONARY)
+      m_pInfoDict = static_cast<pdf_dictionary*>(info);
   }
   pdf_array* ids = parser->GetIDArray();
   if (ids) {
@@ -224,8 +225,8 @@ int pdf_document::GetPageIndex(uint32_t objnum) {
   return found < 0 ? -1 : found;
 }
 
-int pdf_document::FindPageIndex(pdf_dictionary* node, uint32_t objnum, int& skip, int& count, int depth,
-                                vx_ptr2ptr_map& seen) {
+int pdf_document::FindPageIndex(pdf_dictionary* node, uint32_t objnum, int& skip, int& count,
+                                int depth, vx_ptr2ptr_map& seen) {
   if (!node->KeyExist("Kids")) {
     if (node->GetObjNum() == objnum) return count;
     if (skip) skip--;
@@ -332,7 +333,8 @@ void pdf_document::DeletePage(int index) {
   if (index < m_PageList.GetSize()) m_PageList.RemoveAt(index);
 }
 
-VX_BOOL pdf_document::UpdateTree(pdf_dictionary* node, int& n, pdf_dictionary* page, bool insert, int depth) {
+VX_BOOL pdf_document::UpdateTree(pdf_dictionary* node, int& n, pdf_dictionary* page, bool insert,
+                                 int depth) {
   if (depth >= kMaxWalkDepth) return FALSE;
   pdf_array* kids = node->GetArray("Kids");
   if (!kids) return FALSE;
@@ -379,7 +381,8 @@ pdf_stream* pdf_document::GetPageContentModify(pdf_dictionary* page) {
         stream->SetData(nullptr, 0, FALSE, FALSE);
     }
     candidate = array->GetStream(0);
-    if (candidate && candidate->GetObjNum()) page->SetAtReference("Contents", this, candidate->GetObjNum());
+    if (candidate && candidate->GetObjNum())
+      page->SetAtReference("Contents", this, candidate->GetObjNum());
   } else if (contents && contents->GetType() == PDFOBJ_STREAM) {
     candidate = static_cast<pdf_stream*>(contents);
   }
@@ -410,7 +413,8 @@ VX_BOOL pdf_document::IsContentUsedElsewhere(uint32_t objnum, pdf_dictionary* pa
       pdf_array* array = static_cast<pdf_array*>(contents);
       for (int k = 0; k < array->GetCount(); k++) {
         pdf_object* e = array->GetElement(k);
-        if (e && e->GetType() == PDFOBJ_REFERENCE && static_cast<pdf_reference*>(e)->GetRefObjNum() == objnum)
+        if (e && e->GetType() == PDFOBJ_REFERENCE &&
+            static_cast<pdf_reference*>(e)->GetRefObjNum() == objnum)
           return TRUE;
       }
     } else if (contents->GetType() == PDFOBJ_REFERENCE &&

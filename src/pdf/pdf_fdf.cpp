@@ -18,7 +18,8 @@ int CompareObjNum(const void* a, const void* b) {
 
 }  // namespace
 
-pdf_fdf_document::pdf_fdf_document() : pdf_indirect_objects(nullptr), m_pRootDict(nullptr), m_pFile(nullptr), m_bOwnFile(0) {}
+pdf_fdf_document::pdf_fdf_document()
+    : pdf_indirect_objects(nullptr), m_pRootDict(nullptr), m_pFile(nullptr), m_bOwnFile(0) {}
 
 pdf_fdf_document::~pdf_fdf_document() {
   if (m_bOwnFile && m_pFile) delete m_pFile;
@@ -146,7 +147,8 @@ VX_BOOL pdf_fdf_document::WriteBuf(vx_bytetext_buf& buf) const {
   if (buf.GetSize() == start || buf.GetBuffer() == nullptr) return FALSE;
   const char* tail = "%%EOF\r\n";
   size_t tl = strlen(tail);
-  if (buf.GetSize() < tl || memcmp(buf.GetBuffer() + buf.GetSize() - tl, tail, tl) != 0) return FALSE;
+  if (buf.GetSize() < tl || memcmp(buf.GetBuffer() + buf.GetSize() - tl, tail, tl) != 0)
+    return FALSE;
   return TRUE;
 }
 

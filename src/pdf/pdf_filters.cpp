@@ -11,9 +11,9 @@
 #include "vx/vx_flate.h"
 #include "vx/vx_jpeg.h"
 
-#define VX_MAKE_ID(a, b, c, d) \
-  (((VX_DWORD)(VX_BYTE)(a) << 24) | ((VX_DWORD)(VX_BYTE)(b) << 16) | ((VX_DWORD)(VX_BYTE)(c) << 8) | \
-   (VX_DWORD)(VX_BYTE)(d))
+#define VX_MAKE_ID(a, b, c, d)                                       \
+  (((VX_DWORD)(VX_BYTE)(a) << 24) | ((VX_DWORD)(VX_BYTE)(b) << 16) | \
+   ((VX_DWORD)(VX_BYTE)(c) << 8) | (VX_DWORD)(VX_BYTE)(d))
 
 namespace {
 
@@ -176,7 +176,8 @@ void pdf_filter_lzw::DecodeString(unsigned code) {
     m_DecodeBuf[m_StackLen++] = (unsigned char)entry;
     code = entry >> 16;
   }
-  if (code < 256 && m_StackLen < sizeof(m_DecodeBuf)) m_DecodeBuf[m_StackLen++] = (unsigned char)code;
+  if (code < 256 && m_StackLen < sizeof(m_DecodeBuf))
+    m_DecodeBuf[m_StackLen++] = (unsigned char)code;
 }
 
 void pdf_filter_lzw::v_FilterIn(const unsigned char* data, unsigned size, vx_binary_buf& out) {
@@ -325,8 +326,7 @@ void pdf_filter_predictor::v_FilterIn(const unsigned char* data, unsigned size,
 // ---------------------------------------------------------------------------
 // ASCII85, ASCIIHex, RunLength.
 
-void pdf_filter_ascii85::v_FilterIn(const unsigned char* data, unsigned size,
-                                    vx_binary_buf& out) {
+void pdf_filter_ascii85::v_FilterIn(const unsigned char* data, unsigned size, vx_binary_buf& out) {
   for (unsigned i = 0; i < size; i++) {
     unsigned char byte = data[i];
     if (PDF_IsWhiteSpace(byte)) continue;
@@ -368,8 +368,7 @@ void pdf_filter_ascii85::v_FilterIn(const unsigned char* data, unsigned size,
   }
 }
 
-void pdf_filter_asciihex::v_FilterIn(const unsigned char* data, unsigned size,
-                                     vx_binary_buf& out) {
+void pdf_filter_asciihex::v_FilterIn(const unsigned char* data, unsigned size, vx_binary_buf& out) {
   for (unsigned i = 0; i < size; i++) {
     unsigned char byte = data[i];
     if (PDF_IsWhiteSpace(byte)) continue;
@@ -602,8 +601,7 @@ void pdf_filter_ccittfax::ProcessData(const unsigned char* data, unsigned size, 
   }
 }
 
-void pdf_filter_ccittfax::v_FilterIn(const unsigned char* data, unsigned size,
-                                     vx_binary_buf& out) {
+void pdf_filter_ccittfax::v_FilterIn(const unsigned char* data, unsigned size, vx_binary_buf& out) {
   if (!m_Pitch) {
     ReportEOF(size);
     return;
@@ -648,7 +646,8 @@ pdf_filter* PDF_CreateFilter(const vx_stringc& name, const pdf_dictionary* pPara
   int len = name.GetLength();
   pdf_filter* filter = nullptr;
   bool predicted = false;
-  if ((len == 3 && name == "AHx") || (id == VX_MAKE_ID('A', 'S', 'C', 'I') && name == "ASCIIHexDecode")) {
+  if ((len == 3 && name == "AHx") ||
+      (id == VX_MAKE_ID('A', 'S', 'C', 'I') && name == "ASCIIHexDecode")) {
     filter = new pdf_filter_asciihex;
   } else if (id == VX_MAKE_ID('A', 'S', 'C', 'I') || (len == 3 && name == "A85")) {
     filter = new pdf_filter_ascii85;
@@ -696,12 +695,14 @@ pdf_filter* PDF_CreateFilterFromDict(pdf_dictionary* pDict) {
   int height = pDict->GetInteger("Height");
   pdf_object* params = pDict->GetElementValue("DecodeParms");
   if (decoder->GetType() == PDFOBJ_NAME) {
-    const pdf_dictionary* p = params && params->GetType() == PDFOBJ_DICTIONARY ? (pdf_dictionary*)params : nullptr;
+    const pdf_dictionary* p =
+        params && params->GetType() == PDFOBJ_DICTIONARY ? (pdf_dictionary*)params : nullptr;
     return PDF_CreateFilter(decoder->GetString(), p, width, height);
   }
   if (decoder->GetType() != PDFOBJ_ARRAY) return nullptr;
   pdf_array* names = (pdf_array*)decoder;
-  pdf_array* param_array = params && params->GetType() == PDFOBJ_ARRAY ? (pdf_array*)params : nullptr;
+  pdf_array* param_array =
+      params && params->GetType() == PDFOBJ_ARRAY ? (pdf_array*)params : nullptr;
   pdf_filter* first = nullptr;
   for (int i = 0; i < names->GetCount(); i++) {
     pdf_object* name = names->GetElementValue(i);
@@ -790,7 +791,8 @@ unsigned pdf_stream_filter::ReadBlock(unsigned char* buffer, unsigned size) {
     }
     if (m_pBuffer->GetSize() >= size - read) break;
   }
-  if (m_pBuffer->GetSize()) read += ReadLeftOver(buffer + read, size - read);
+  if (m_pBuffer->GetSize())
+    read += ReadLeftOver(buffer + read, size - read);
   else {
     delete m_pBuffer;
     m_pBuffer = nullptr;

@@ -141,16 +141,15 @@ pdf_object* pdf_indirect_objects::ImportIndirectObject(const unsigned char* data
   return obj;
 }
 
-pdf_object* pdf_indirect_objects::ImportExternalObject(pdf_object* obj,
-                                                       vx_map_tmpl<unsigned int, unsigned int>* numbers) {
+pdf_object* pdf_indirect_objects::ImportExternalObject(
+    pdf_object* obj, vx_map_tmpl<unsigned int, unsigned int>* numbers) {
   if (!obj || !numbers) return nullptr;
   table_lock lock(&m_Mutex);
   return ImportExternalImpl(obj, numbers, 0);
 }
 
-pdf_object* pdf_indirect_objects::ImportExternalImpl(pdf_object* obj,
-                                                     vx_map_tmpl<unsigned int, unsigned int>* numbers,
-                                                     int depth) {
+pdf_object* pdf_indirect_objects::ImportExternalImpl(
+    pdf_object* obj, vx_map_tmpl<unsigned int, unsigned int>* numbers, int depth) {
   if (!obj || depth > kMaxImportDepth) return nullptr;
   if (obj->GetType() == PDFOBJ_REFERENCE) obj = obj->GetDirect();
   if (!obj) return nullptr;
@@ -171,7 +170,8 @@ pdf_object* pdf_indirect_objects::ImportExternalImpl(pdf_object* obj,
 // Points every reference inside a copied object at this table, importing
 // the objects they reach.
 void pdf_indirect_objects::RemapReferences(pdf_object* obj,
-                                           vx_map_tmpl<unsigned int, unsigned int>* numbers, int depth) {
+                                           vx_map_tmpl<unsigned int, unsigned int>* numbers,
+                                           int depth) {
   if (!obj || depth > kMaxImportDepth) return;
   switch (obj->GetType()) {
     case PDFOBJ_REFERENCE: {
@@ -251,9 +251,12 @@ void pdf_indirect_objects::ClearModified() {
   }
 }
 
-VX_POSITION pdf_indirect_objects::GetStartPosition() const { return m_IndirectObjs.GetStartPosition(); }
+VX_POSITION pdf_indirect_objects::GetStartPosition() const {
+  return m_IndirectObjs.GetStartPosition();
+}
 
-void pdf_indirect_objects::GetNextAssoc(VX_POSITION& pos, uint32_t& objnum, pdf_object*& obj) const {
+void pdf_indirect_objects::GetNextAssoc(VX_POSITION& pos, uint32_t& objnum,
+                                        pdf_object*& obj) const {
   void* key = nullptr;
   void* value = nullptr;
   m_IndirectObjs.GetNextAssoc(pos, key, value);

@@ -6,8 +6,8 @@
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_text.h"
-#include "vx/vx_util.h"
 #include "pdf_actions_internal.h"
+#include "vx/vx_util.h"
 
 namespace {
 
@@ -122,7 +122,9 @@ pdf_form_field* pdf_field_tree::GetField(const vx_wstring& name) const {
   return node ? node->m_pField : nullptr;
 }
 
-pdf_field_tree::_Node* pdf_field_tree::FindNode(const vx_wstring& name) const { return Walk(name, FALSE); }
+pdf_field_tree::_Node* pdf_field_tree::FindNode(const vx_wstring& name) const {
+  return Walk(name, FALSE);
+}
 
 pdf_form_field* pdf_field_tree::RemoveField(const vx_wstring& name) {
   _Node* node = Walk(name, FALSE);
@@ -141,7 +143,8 @@ int CountBelow(const pdf_field_tree::_Node* node, int depth) {
   if (depth > kMaxDepth) return 0;
   if (node->m_pField) return 1;
   int total = 0;
-  for (int i = 0; i < node->m_Children.GetSize(); i++) total += CountBelow(node->m_Children[i], depth + 1);
+  for (int i = 0; i < node->m_Children.GetSize(); i++)
+    total += CountBelow(node->m_Children[i], depth + 1);
   return total;
 }
 
@@ -172,7 +175,8 @@ pdf_form_field* pdf_field_tree::GetFieldByIndex(const _Node* node, int index) co
 
 // ------------------------------------------------------------------ field
 
-pdf_form_field::pdf_form_field(pdf_interactive_form* form, pdf_dictionary* dict) : m_pForm(form), m_pDict(dict) {}
+pdf_form_field::pdf_form_field(pdf_interactive_form* form, pdf_dictionary* dict)
+    : m_pForm(form), m_pDict(dict) {}
 
 uint32_t pdf_form_field::GetFieldFlags() const {
   pdf_object* ff = PDF_GetFieldAttr(m_pDict, "Ff");
@@ -202,7 +206,11 @@ pdf_aaction pdf_form_control::GetAdditionalAction() const {
 // ------------------------------------------------------------------ form
 
 pdf_interactive_form::pdf_interactive_form(pdf_document* doc, int bGenerateAP)
-    : m_pDocument(doc), m_bGenerateAP(bGenerateAP), m_pFormDict(nullptr), m_ControlMap(10), m_Loaded(10) {
+    : m_pDocument(doc),
+      m_bGenerateAP(bGenerateAP),
+      m_pFormDict(nullptr),
+      m_ControlMap(10),
+      m_Loaded(10) {
   m_pFieldTree = new pdf_field_tree;
   pdf_dictionary* root = doc ? doc->GetRoot() : nullptr;
   if (!root) return;
@@ -295,12 +303,14 @@ pdf_form_control* pdf_interactive_form::AddControl(pdf_form_field* field, pdf_di
 }
 
 int pdf_interactive_form::CountFields(const vx_wstring& name) const {
-  const pdf_field_tree::_Node* node = name.IsEmpty() ? m_pFieldTree->GetRoot() : m_pFieldTree->FindNode(name);
+  const pdf_field_tree::_Node* node =
+      name.IsEmpty() ? m_pFieldTree->GetRoot() : m_pFieldTree->FindNode(name);
   return m_pFieldTree->CountFields(node);
 }
 
 pdf_form_field* pdf_interactive_form::GetField(unsigned int index, const vx_wstring& name) const {
-  const pdf_field_tree::_Node* node = name.IsEmpty() ? m_pFieldTree->GetRoot() : m_pFieldTree->FindNode(name);
+  const pdf_field_tree::_Node* node =
+      name.IsEmpty() ? m_pFieldTree->GetRoot() : m_pFieldTree->FindNode(name);
   if (index > 0x7FFFFFFFu) return nullptr;
   return m_pFieldTree->GetFieldByIndex(node, (int)index);
 }
@@ -315,7 +325,8 @@ int pdf_interactive_form::CountControls(const vx_wstring& name) const {
   return field ? field->CountControls() : 0;
 }
 
-pdf_form_control* pdf_interactive_form::GetControl(unsigned int index, const vx_wstring& name) const {
+pdf_form_control* pdf_interactive_form::GetControl(unsigned int index,
+                                                   const vx_wstring& name) const {
   if (name.IsEmpty()) return nullptr;
   pdf_form_field* field = m_pFieldTree->GetField(name);
   if (!field || index >= (unsigned)field->CountControls()) return nullptr;
@@ -369,7 +380,8 @@ VX_BOOL pdf_interactive_form::IsFieldDealtWith(const pdf_form_field* field) cons
   if (field->GetFieldTypeName() == "Sig") {
     pdf_object* v = PDF_GetFieldAttr(dict, "V");
     pdf_dictionary* value = v ? v->GetDict() : nullptr;
-    if (value && value->GetArray("ByteRange") && !value->GetString("Contents").IsEmpty()) return TRUE;
+    if (value && value->GetArray("ByteRange") && !value->GetString("Contents").IsEmpty())
+      return TRUE;
     return priv && priv->GetBoolean("FakeField");
   }
   return priv && priv->GetBoolean("HW") && state && state->GetBoolean("HW");

@@ -2,9 +2,9 @@
 #ifndef PDF_INTERNAL_H
 #define PDF_INTERNAL_H
 
-#include "vx/vx_system.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_string.h"
+#include "vx/vx_system.h"
 
 namespace pdfi {
 

@@ -21,9 +21,14 @@ struct key_property {
   const char* property;
 };
 const key_property kMirrored[] = {
-    {"Title", "dc:title"},          {"Author", "dc:creator"},         {"Subject", "dc:description"},
-    {"Keywords", "dc:subject"},     {"Creator", "xmp:CreatorTool"},   {"Producer", "pdf:Producer"},
-    {"CreationDate", "xmp:CreateDate"}, {"ModDate", "xmp:ModifyDate"},
+    {"Title", "dc:title"},
+    {"Author", "dc:creator"},
+    {"Subject", "dc:description"},
+    {"Keywords", "dc:subject"},
+    {"Creator", "xmp:CreatorTool"},
+    {"Producer", "pdf:Producer"},
+    {"CreationDate", "xmp:CreateDate"},
+    {"ModDate", "xmp:ModifyDate"},
 };
 
 struct prefix_uri {
@@ -64,7 +69,8 @@ vx_xml_element* ChildByLocal(const vx_xml_element* e, const char* tag) {
 
 // A property element child of a Description: same local name, and the same
 // prefix or the same namespace.
-vx_xml_element* FindPropertyElement(const vx_xml_element* desc, const vx_string& prefix, const vx_string& local) {
+vx_xml_element* FindPropertyElement(const vx_xml_element* desc, const vx_string& prefix,
+                                    const vx_string& local) {
   const wchar_t* uri = KnownUri(prefix);
   for (int i = 0; i < desc->CountChildren(); i++) {
     vx_xml_element* c = desc->GetElement((unsigned)i);
@@ -136,10 +142,14 @@ bool IsXmlSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '
 
 void AppendEscaped(vx_binary_buf& out, const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; i++) {
-    if (p[i] == '&') out.AppendBlock("&amp;", 5);
-    else if (p[i] == '<') out.AppendBlock("&lt;", 4);
-    else if (p[i] == '>') out.AppendBlock("&gt;", 4);
-    else out.AppendByte(p[i]);
+    if (p[i] == '&')
+      out.AppendBlock("&amp;", 5);
+    else if (p[i] == '<')
+      out.AppendBlock("&lt;", 4);
+    else if (p[i] == '>')
+      out.AppendBlock("&gt;", 4);
+    else
+      out.AppendByte(p[i]);
   }
 }
 
@@ -162,8 +172,10 @@ void KeepTextForParser(const uint8_t* p, size_t n, vx_binary_buf& out) {
         i = j + 3 > n ? n : j + 3;
         continue;
       }
-      if (n - i >= 4 && memcmp(p + i, "<!--", 4) == 0) end = "-->", skip = 4;
-      else if (n - i >= 2 && p[i + 1] == '?') end = "?>", skip = 2;
+      if (n - i >= 4 && memcmp(p + i, "<!--", 4) == 0)
+        end = "-->", skip = 4;
+      else if (n - i >= 2 && p[i + 1] == '?')
+        end = "?>", skip = 2;
       size_t j = i + (skip ? skip : 1);
       if (end) {
         size_t el = strlen(end);
@@ -172,8 +184,10 @@ void KeepTextForParser(const uint8_t* p, size_t n, vx_binary_buf& out) {
       } else {
         uint8_t quote = 0;
         while (j < n && (quote || p[j] != '>')) {
-          if (quote && p[j] == quote) quote = 0;
-          else if (!quote && (p[j] == '"' || p[j] == '\'')) quote = p[j];
+          if (quote && p[j] == quote)
+            quote = 0;
+          else if (!quote && (p[j] == '"' || p[j] == '\''))
+            quote = p[j];
           j++;
         }
         if (j < n) j++;
@@ -251,8 +265,8 @@ void pdf_metadata::LoadDoc(pdf_document* pDoc) {
     // The element parser reads broken XML leniently; rewriting what it made
     // of such a packet could lose parts of it, so only a well-formed packet
     // is ever rewritten.
-    vxi_stream_reader* reader =
-        vxi_stream_reader::CreateMemoryStreamReader(const_cast<unsigned char*>(acc.GetData()), acc.GetSize(), 0);
+    vxi_stream_reader* reader = vxi_stream_reader::CreateMemoryStreamReader(
+        const_cast<unsigned char*>(acc.GetData()), acc.GetSize(), 0);
     vxi_xml2_doc* checked = reader ? vxi_xml2_doc::Parse(reader) : nullptr;
     if (!checked) m_pData->unreadable = 1;
     delete checked;
@@ -359,7 +373,8 @@ vx_xml_element* EnsureDescription(vx_xml_element*& root, vx_xml_element*& rdf) {
   if (!desc) {
     desc = new vx_xml_element("rdf", "Description");
     desc->SetAttrValue("rdf:about", vx_wstring());
-    for (const prefix_uri& pu : kNamespaces) desc->SetAttrValue(vx_string("xmlns:") + pu.prefix, vx_wstring(pu.uri));
+    for (const prefix_uri& pu : kNamespaces)
+      desc->SetAttrValue(vx_string("xmlns:") + pu.prefix, vx_wstring(pu.uri));
     rdf->AddChildElement(desc);
   }
   return desc;

@@ -57,8 +57,8 @@ static vx_string ArgumentKey(const vx_stringc& filter) {
   return key;
 }
 
-void pdf_module_mgr::RegisterSecurityHandler(const vx_stringc& filter, PDF_SECURITYHANDLER_FACTORY factory,
-                                             void* argument) {
+void pdf_module_mgr::RegisterSecurityHandler(const vx_stringc& filter,
+                                             PDF_SECURITYHANDLER_FACTORY factory, void* argument) {
   if (!factory)
     m_SecurityHandlerMap.RemoveKey(filter);
   else
@@ -84,7 +84,9 @@ pdf_font_globals::~pdf_font_globals() {}
 pdf_page_module::pdf_page_module() {}
 pdf_page_module::~pdf_page_module() {}
 
-pdf_docpage_data* pdf_page_module::CreateDocData(pdf_document* doc) { return new pdf_docpage_data(doc); }
+pdf_docpage_data* pdf_page_module::CreateDocData(pdf_document* doc) {
+  return new pdf_docpage_data(doc);
+}
 
 void pdf_page_module::ReleaseDoc(pdf_document* doc) { (void)doc; }
 
@@ -100,7 +102,9 @@ pdf_render_module::~pdf_render_module() {
   delete m_pRenderData;
 }
 
-pdf_docrender_data* pdf_render_module::CreateDocData(pdf_document* doc) { return new pdf_docrender_data(doc); }
+pdf_docrender_data* pdf_render_module::CreateDocData(pdf_document* doc) {
+  return new pdf_docrender_data(doc);
+}
 
 void pdf_render_module::DestroyDocData(pdf_docrender_data* data) { delete data; }
 

@@ -14,14 +14,16 @@ unsigned int CopyTarget(pdf_document* doc, pdf_reference* ref, pdf_objnum_map* m
   if (!ref) return 0;
   pdf_object* target = ref->GetDirect();
   if (!target) return 0;
-  pdf_dictionary* dict = target->GetType() == PDFOBJ_DICTIONARY ? static_cast<pdf_dictionary*>(target) : nullptr;
+  pdf_dictionary* dict =
+      target->GetType() == PDFOBJ_DICTIONARY ? static_cast<pdf_dictionary*>(target) : nullptr;
   // Page-tree nodes are not imported: the reference keeps its number.
   if (dict && dict->GetString("Type") == "Pages") return ref->GetRefObjNum();
   unsigned int mapped = 0;
   if (map->Lookup(ref->GetRefObjNum(), mapped) && mapped) return mapped;
   pdf_object* copy = target->Clone(FALSE);
   if (!copy) return 0;
-  if (copy->GetType() == PDFOBJ_DICTIONARY && static_cast<pdf_dictionary*>(copy)->GetString("Type") == "Page") {
+  if (copy->GetType() == PDFOBJ_DICTIONARY &&
+      static_cast<pdf_dictionary*>(copy)->GetString("Type") == "Page") {
     copy->Release();
     return 0;
   }
@@ -36,7 +38,8 @@ unsigned int CopyTarget(pdf_document* doc, pdf_reference* ref, pdf_objnum_map* m
 }
 
 // Points the references inside one object at the destination.
-void FixReferences(pdf_object* root, pdf_document* doc, pdf_objnum_map* map, vx_array_tmpl<pdf_object*>& pending) {
+void FixReferences(pdf_object* root, pdf_document* doc, pdf_objnum_map* map,
+                   vx_array_tmpl<pdf_object*>& pending) {
   vx_array_tmpl<pdf_object*> stack;
   stack.Add(root);
   while (stack.GetSize()) {

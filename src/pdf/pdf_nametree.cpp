@@ -20,9 +20,7 @@ vx_wstring KeyText(const pdf_object* key) {
   return PDF_DecodeText(key->GetString());
 }
 
-int CompareKey(const pdf_object* key, const vx_wstring& name) {
-  return KeyText(key).Compare(name);
-}
+int CompareKey(const pdf_object* key, const vx_wstring& name) { return KeyText(key).Compare(name); }
 
 // The node dictionaries of a "Kids" array, once each per walk.
 pdf_dictionary* KidAt(const pdf_array* kids, int i) {
@@ -44,9 +42,9 @@ struct name_search {
   const vx_wstring& name;
   node_set seen;
   node_set counted;
-  int before = 0;                 // names in tree order before the current place
-  pdf_array* receiving = nullptr; // the "Names" array where the name is or would go
-  int pair = -1;                  // pair index of the match in `receiving`
+  int before = 0;                  // names in tree order before the current place
+  pdf_array* receiving = nullptr;  // the "Names" array where the name is or would go
+  int pair = -1;                   // pair index of the match in `receiving`
   int position = -1;
   pdf_object* value = nullptr;
 
@@ -191,8 +189,7 @@ pdf_object* pdf_name_tree::LookupValue(int index, vx_wstring& name) const {
 }
 
 int pdf_name_tree::SetValue(pdf_indirect_objects* objects, pdf_dictionary* catalog,
-                            const vx_stringc& category, const vx_wstring& name,
-                            pdf_object* value) {
+                            const vx_stringc& category, const vx_wstring& name, pdf_object* value) {
   if (!value) return -1;
   if (!catalog || category.IsEmpty() || name.IsEmpty()) {
     value->Release();

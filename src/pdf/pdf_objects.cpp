@@ -42,16 +42,35 @@ void pdf_object::Release() {
 
 void pdf_object::Destroy() {
   switch (m_Type) {
-    case PDFOBJ_BOOLEAN: delete static_cast<pdf_boolean*>(this); break;
-    case PDFOBJ_NUMBER: delete static_cast<pdf_number*>(this); break;
-    case PDFOBJ_STRING: delete static_cast<pdf_string*>(this); break;
-    case PDFOBJ_NAME: delete static_cast<pdf_name*>(this); break;
-    case PDFOBJ_ARRAY: delete static_cast<pdf_array*>(this); break;
-    case PDFOBJ_DICTIONARY: delete static_cast<pdf_dictionary*>(this); break;
-    case PDFOBJ_STREAM: delete static_cast<pdf_stream*>(this); break;
-    case PDFOBJ_NULL: delete static_cast<pdf_null*>(this); break;
-    case PDFOBJ_REFERENCE: delete static_cast<pdf_reference*>(this); break;
-    default: VX_ASSERT(!"unknown object kind");
+    case PDFOBJ_BOOLEAN:
+      delete static_cast<pdf_boolean*>(this);
+      break;
+    case PDFOBJ_NUMBER:
+      delete static_cast<pdf_number*>(this);
+      break;
+    case PDFOBJ_STRING:
+      delete static_cast<pdf_string*>(this);
+      break;
+    case PDFOBJ_NAME:
+      delete static_cast<pdf_name*>(this);
+      break;
+    case PDFOBJ_ARRAY:
+      delete static_cast<pdf_array*>(this);
+      break;
+    case PDFOBJ_DICTIONARY:
+      delete static_cast<pdf_dictionary*>(this);
+      break;
+    case PDFOBJ_STREAM:
+      delete static_cast<pdf_stream*>(this);
+      break;
+    case PDFOBJ_NULL:
+      delete static_cast<pdf_null*>(this);
+      break;
+    case PDFOBJ_REFERENCE:
+      delete static_cast<pdf_reference*>(this);
+      break;
+    default:
+      VX_ASSERT(!"unknown object kind");
   }
 }
 
@@ -79,8 +98,10 @@ int pdf_object::GetInteger() const {
   const pdf_object* obj = this;
   for (int i = 0; i <= kMaxReferenceChain; i++) {
     switch (obj->m_Type) {
-      case PDFOBJ_BOOLEAN: return static_cast<const pdf_boolean*>(obj)->m_bValue;
-      case PDFOBJ_NUMBER: return static_cast<const pdf_number*>(obj)->GetInteger();
+      case PDFOBJ_BOOLEAN:
+        return static_cast<const pdf_boolean*>(obj)->m_bValue;
+      case PDFOBJ_NUMBER:
+        return static_cast<const pdf_number*>(obj)->GetInteger();
       case PDFOBJ_REFERENCE: {
         const pdf_reference* ref = static_cast<const pdf_reference*>(obj);
         if (!ref->m_pObjList) return 0;
@@ -92,7 +113,8 @@ int pdf_object::GetInteger() const {
         if (!obj) return 0;
         break;
       }
-      default: return 0;
+      default:
+        return 0;
     }
   }
   return 0;
@@ -108,24 +130,32 @@ vx_string pdf_object::GetString() const {
   const pdf_object* obj = FollowReferences(this);
   if (!obj) return vx_string();
   switch (obj->m_Type) {
-    case PDFOBJ_BOOLEAN: return static_cast<const pdf_boolean*>(obj)->m_bValue ? "true" : "false";
-    case PDFOBJ_NUMBER: return static_cast<const pdf_number*>(obj)->GetString();
-    case PDFOBJ_STRING: return static_cast<const pdf_string*>(obj)->m_String;
-    case PDFOBJ_NAME: return static_cast<const pdf_name*>(obj)->m_Name;
-    default: return vx_string();
+    case PDFOBJ_BOOLEAN:
+      return static_cast<const pdf_boolean*>(obj)->m_bValue ? "true" : "false";
+    case PDFOBJ_NUMBER:
+      return static_cast<const pdf_number*>(obj)->GetString();
+    case PDFOBJ_STRING:
+      return static_cast<const pdf_string*>(obj)->m_String;
+    case PDFOBJ_NAME:
+      return static_cast<const pdf_name*>(obj)->m_Name;
+    default:
+      return vx_string();
   }
 }
 
 vx_wstring pdf_object::GetUnicodeText(vx_charmap* map) const {
   switch (m_Type) {
-    case PDFOBJ_STRING: return PDF_DecodeText(static_cast<const pdf_string*>(this)->m_String, map);
-    case PDFOBJ_NAME: return PDF_DecodeText(static_cast<const pdf_name*>(this)->m_Name, map);
+    case PDFOBJ_STRING:
+      return PDF_DecodeText(static_cast<const pdf_string*>(this)->m_String, map);
+    case PDFOBJ_NAME:
+      return PDF_DecodeText(static_cast<const pdf_name*>(this)->m_Name, map);
     case PDFOBJ_STREAM: {
       pdf_stream_acc acc;
       acc.LoadAllData(static_cast<const pdf_stream*>(this), FALSE, 0, FALSE);
       return PDF_DecodeText(acc.GetData(), acc.GetSize(), map);
     }
-    default: return vx_wstring();
+    default:
+      return vx_wstring();
   }
 }
 
@@ -149,10 +179,17 @@ void pdf_object::SetString(const vx_stringc& text) {
     case PDFOBJ_BOOLEAN:
       static_cast<pdf_boolean*>(this)->m_bValue = vx_string(text) == "true" ? 1 : 0;
       break;
-    case PDFOBJ_NUMBER: static_cast<pdf_number*>(this)->SetString(text); return;
-    case PDFOBJ_STRING: static_cast<pdf_string*>(this)->m_String = text; break;
-    case PDFOBJ_NAME: static_cast<pdf_name*>(this)->m_Name = text; break;
-    default: return;
+    case PDFOBJ_NUMBER:
+      static_cast<pdf_number*>(this)->SetString(text);
+      return;
+    case PDFOBJ_STRING:
+      static_cast<pdf_string*>(this)->m_String = text;
+      break;
+    case PDFOBJ_NAME:
+      static_cast<pdf_name*>(this)->m_Name = text;
+      break;
+    default:
+      return;
   }
   MarkModified();
 }
@@ -188,11 +225,13 @@ VX_BOOL pdf_object::IdenticalImpl(const pdf_object* other, int depth) const {
   }
   switch (a->m_Type) {
     case PDFOBJ_BOOLEAN:
-      return static_cast<const pdf_boolean*>(a)->m_bValue == static_cast<const pdf_boolean*>(b)->m_bValue;
+      return static_cast<const pdf_boolean*>(a)->m_bValue ==
+             static_cast<const pdf_boolean*>(b)->m_bValue;
     case PDFOBJ_NUMBER:
       return static_cast<const pdf_number*>(a)->Identical(static_cast<const pdf_number*>(b));
     case PDFOBJ_STRING:
-      return static_cast<const pdf_string*>(a)->m_String == static_cast<const pdf_string*>(b)->m_String;
+      return static_cast<const pdf_string*>(a)->m_String ==
+             static_cast<const pdf_string*>(b)->m_String;
     case PDFOBJ_NAME:
       return static_cast<const pdf_name*>(a)->m_Name == static_cast<const pdf_name*>(b)->m_Name;
     case PDFOBJ_ARRAY: {
@@ -208,11 +247,12 @@ VX_BOOL pdf_object::IdenticalImpl(const pdf_object* other, int depth) const {
       return TRUE;
     }
     case PDFOBJ_DICTIONARY:
-      return static_cast<const pdf_dictionary*>(a)->IdenticalImpl(static_cast<const pdf_dictionary*>(b),
-                                                                  depth);
+      return static_cast<const pdf_dictionary*>(a)->IdenticalImpl(
+          static_cast<const pdf_dictionary*>(b), depth);
     case PDFOBJ_STREAM:
       return static_cast<const pdf_stream*>(a)->Identical(static_cast<const pdf_stream*>(b));
-    case PDFOBJ_NULL: return TRUE;
+    case PDFOBJ_NULL:
+      return TRUE;
     case PDFOBJ_REFERENCE:
       return static_cast<const pdf_reference*>(a)->m_RefObjNum ==
              static_cast<const pdf_reference*>(b)->m_RefObjNum;
@@ -247,7 +287,8 @@ pdf_object* pdf_object::CloneImpl(clone_state& state, int depth) const {
   state.budget--;
   const VX_BOOL follow = state.follow;
   switch (m_Type) {
-    case PDFOBJ_BOOLEAN: return new pdf_boolean(static_cast<const pdf_boolean*>(this)->m_bValue);
+    case PDFOBJ_BOOLEAN:
+      return new pdf_boolean(static_cast<const pdf_boolean*>(this)->m_bValue);
     case PDFOBJ_NUMBER: {
       const pdf_number* n = static_cast<const pdf_number*>(this);
       return new pdf_number(n->m_bInteger, &n->m_Integer);
@@ -256,8 +297,10 @@ pdf_object* pdf_object::CloneImpl(clone_state& state, int depth) const {
       const pdf_string* s = static_cast<const pdf_string*>(this);
       return new pdf_string(s->m_String, s->m_bHex);
     }
-    case PDFOBJ_NAME: return new pdf_name(static_cast<const pdf_name*>(this)->m_Name);
-    case PDFOBJ_NULL: return new pdf_null();
+    case PDFOBJ_NAME:
+      return new pdf_name(static_cast<const pdf_name*>(this)->m_Name);
+    case PDFOBJ_NULL:
+      return new pdf_null();
     case PDFOBJ_REFERENCE: {
       const pdf_reference* ref = static_cast<const pdf_reference*>(this);
       if (!follow) return new pdf_reference(ref->m_pObjList, ref->m_RefObjNum);
@@ -331,7 +374,8 @@ pdf_object* pdf_object::CloneRef(pdf_indirect_objects* table) const {
 
 pdf_number::pdf_number(int value) : pdf_object(PDFOBJ_NUMBER), m_bInteger(1), m_Integer(value) {}
 pdf_number::pdf_number(float value) : pdf_object(PDFOBJ_NUMBER), m_bInteger(0), m_Float(value) {}
-pdf_number::pdf_number(const vx_stringc& text) : pdf_object(PDFOBJ_NUMBER), m_bInteger(1), m_Integer(0) {
+pdf_number::pdf_number(const vx_stringc& text)
+    : pdf_object(PDFOBJ_NUMBER), m_bInteger(1), m_Integer(0) {
   PDF_String2Number(text, m_bInteger, &m_Integer);
 }
 pdf_number::pdf_number(VX_BOOL is_integer, const void* value)
@@ -367,7 +411,9 @@ VX_BOOL pdf_number::Identical(const pdf_number* other) const {
 // ---------------------------------------------------------------- pdf_string
 
 pdf_string::pdf_string(const vx_wstring& text)
-    : pdf_object(PDFOBJ_STRING), m_String(PDF_EncodeText(text.c_str(), text.GetLength())), m_bHex(0) {}
+    : pdf_object(PDFOBJ_STRING),
+      m_String(PDF_EncodeText(text.c_str(), text.GetLength())),
+      m_bHex(0) {}
 
 // ------------------------------------------------------------- pdf_reference
 
@@ -642,20 +688,29 @@ void pdf_dictionary::ReplaceKey(const vx_stringc& oldkey, const vx_stringc& newk
   MarkModified();
 }
 
-void pdf_dictionary::SetAtBoolean(const vx_stringc& key, VX_BOOL value) { SetAt(key, new pdf_boolean(value)); }
-void pdf_dictionary::SetAtInteger(const vx_stringc& key, int value) { SetAt(key, new pdf_number(value)); }
-void pdf_dictionary::SetAtNumber(const vx_stringc& key, float value) { SetAt(key, new pdf_number(value)); }
+void pdf_dictionary::SetAtBoolean(const vx_stringc& key, VX_BOOL value) {
+  SetAt(key, new pdf_boolean(value));
+}
+void pdf_dictionary::SetAtInteger(const vx_stringc& key, int value) {
+  SetAt(key, new pdf_number(value));
+}
+void pdf_dictionary::SetAtNumber(const vx_stringc& key, float value) {
+  SetAt(key, new pdf_number(value));
+}
 void pdf_dictionary::SetAtString(const vx_stringc& key, const vx_string& bytes) {
   SetAt(key, new pdf_string(bytes));
 }
 void pdf_dictionary::SetAtName(const vx_stringc& key, const vx_string& name) {
   SetAt(key, new pdf_name(name));
 }
-void pdf_dictionary::SetAtReference(const vx_stringc& key, pdf_indirect_objects* table, uint32_t objnum) {
+void pdf_dictionary::SetAtReference(const vx_stringc& key, pdf_indirect_objects* table,
+                                    uint32_t objnum) {
   SetAt(key, new pdf_reference(table, objnum));
 }
 
-VX_BOOL pdf_dictionary::Identical(const pdf_dictionary* other) const { return IdenticalImpl(other, 0); }
+VX_BOOL pdf_dictionary::Identical(const pdf_dictionary* other) const {
+  return IdenticalImpl(other, 0);
+}
 
 VX_BOOL pdf_dictionary::IdenticalImpl(const pdf_dictionary* other, int depth) const {
   if (this == other) return TRUE;

@@ -66,7 +66,9 @@ bool TreeHas(const pdf_array* tree, const pdf_object* target, int depth, tree_wa
     pdf_object* e = tree->GetElementValue(i);
     if (!e) continue;
     if (e == target) return true;
-    if (e->GetType() == PDFOBJ_ARRAY && TreeHas(static_cast<pdf_array*>(e), target, depth + 1, walk)) return true;
+    if (e->GetType() == PDFOBJ_ARRAY &&
+        TreeHas(static_cast<pdf_array*>(e), target, depth + 1, walk))
+      return true;
   }
   return false;
 }
@@ -99,8 +101,8 @@ int RemoveFromTree(pdf_array* tree, const pdf_object* target, int depth, tree_wa
   return removed;
 }
 
-void CollectVEGroups(const pdf_array* ve, vx_array_tmpl<void*>* out, const pdf_dictionary* wanted, int& found,
-                     int depth, tree_walk& walk) {
+void CollectVEGroups(const pdf_array* ve, vx_array_tmpl<void*>* out, const pdf_dictionary* wanted,
+                     int& found, int depth, tree_walk& walk) {
   if (!ve || found || !walk.Enter(ve, depth)) return;
   for (int i = 1; i < ve->GetCount(); i++) {
     pdf_object* e = ve->GetElementValue(i);
@@ -123,12 +125,14 @@ using namespace pdf_ocg_internal;
 // Shared routines
 // ---------------------------------------------------------------------------
 
-int PDF_OCG_HasIntent(const pdf_dictionary* pDict, const vx_stringc& intent, const vx_stringc& def_intent) {
+int PDF_OCG_HasIntent(const pdf_dictionary* pDict, const vx_stringc& intent,
+                      const vx_stringc& def_intent) {
   VX_ASSERT(pDict != nullptr);
   pdf_object* value = pDict->GetElementValue("Intent");
   int kind = value ? value->GetType() : PDFOBJ_NULL;
   // An intent of any other kind is unreadable: as good as absent.
-  if (kind != PDFOBJ_ARRAY && kind != PDFOBJ_NAME && kind != PDFOBJ_STRING) return def_intent == intent ? 1 : 0;
+  if (kind != PDFOBJ_ARRAY && kind != PDFOBJ_NAME && kind != PDFOBJ_STRING)
+    return def_intent == intent ? 1 : 0;
   if (value->GetType() == PDFOBJ_ARRAY) {
     const pdf_array* list = static_cast<const pdf_array*>(value);
     for (int i = 0; i < list->GetCount(); i++) {
@@ -168,7 +172,8 @@ pdf_dictionary* PDF_OCG_GetConfig(pdf_document* pDoc, const pdf_dictionary* pOCG
 namespace {
 
 // The "AS" entry's sub-dictionary that sets the group's state for the usage.
-pdf_dictionary* UsageAppState(const pdf_dictionary* app, const pdf_dictionary* group, const vx_stringc& usage) {
+pdf_dictionary* UsageAppState(const pdf_dictionary* app, const pdf_dictionary* group,
+                              const vx_stringc& usage) {
   if (!app) return nullptr;
   if (app->GetString("Event", "View") != usage) return nullptr;
   pdf_array* ocgs = AsArray(app->GetElement("OCGs"));
@@ -178,7 +183,8 @@ pdf_dictionary* UsageAppState(const pdf_dictionary* app, const pdf_dictionary* g
 
 }  // namespace
 
-pdf_dictionary* PDF_OCG_GetState(pdf_document* pDoc, const pdf_dictionary* pOCGDict, const vx_stringc& usage) {
+pdf_dictionary* PDF_OCG_GetState(pdf_document* pDoc, const pdf_dictionary* pOCGDict,
+                                 const vx_stringc& usage) {
   VX_ASSERT(pDoc && pOCGDict);
   vx_string key = vx_string(usage) + "State";
   if (PDF_OCG_HasIntent(pOCGDict, "View", "View")) {
@@ -243,10 +249,14 @@ pdf_oc_context::~pdf_oc_context() {}
 
 vx_stringc pdf_oc_context::GetUsageName() const {
   switch (m_eUsageType) {
-    case Design: return "Design";
-    case Print: return "Print";
-    case Export: return "Export";
-    default: return "View";
+    case Design:
+      return "Design";
+    case Print:
+      return "Print";
+    case Export:
+      return "Export";
+    default:
+      return "View";
   }
 }
 
@@ -303,10 +313,18 @@ int pdf_oc_context::LoadOCMDState(const pdf_dictionary* pOCMDDict, int fresh) {
     groups++;
     int visible = GroupState(group, fresh);
     switch (policy) {
-      case kAnyOn: if (visible) return 1; break;
-      case kAnyOff: if (!visible) return 1; break;
-      case kAllOn: if (!visible) return 0; break;
-      case kAllOff: if (visible) return 0; break;
+      case kAnyOn:
+        if (visible) return 1;
+        break;
+      case kAnyOff:
+        if (!visible) return 1;
+        break;
+      case kAllOn:
+        if (!visible) return 0;
+        break;
+      case kAllOff:
+        if (visible) return 0;
+        break;
     }
   }
   // A membership naming no group has no effect on visibility: hiding the
@@ -397,7 +415,8 @@ const pdf_dictionary* pdf_oc_context::GoverningConfig(const pdf_dictionary* grou
   return ocgs && PDF_OCG_ListHas(ocgs, group) ? m_pConfig : nullptr;
 }
 
-int pdf_oc_context::LoadOCGStateFromConfig(const vx_stringc& usage, const pdf_dictionary* group, int& found) {
+int pdf_oc_context::LoadOCGStateFromConfig(const vx_stringc& usage, const pdf_dictionary* group,
+                                           int& found) {
   if (!group) return 1;
   const pdf_dictionary* config = GoverningConfig(group);
   if (!config) return 1;
@@ -421,7 +440,8 @@ void pdf_oc_context::StoreState(pdf_dictionary* group, int state, int notify) {
   // Observers may register or leave while being called: call a copy.
   vx_array_tmpl<pdfi_oc_notify*> observers;
   observers.Copy(pdf_oc_properties::gs_OCNotifiers);
-  for (int i = 0; i < observers.GetSize(); i++) observers[i]->OnOCGStateChanged(m_pDocument, group, state);
+  for (int i = 0; i < observers.GetSize(); i++)
+    observers[i]->OnOCGStateChanged(m_pDocument, group, state);
 }
 
 void pdf_oc_context::SetOCGState(pdf_dictionary* group, int state, int notify) {
@@ -504,7 +524,9 @@ int pdf_oc_group::HasIntent(const vx_stringc& intent) const {
   return m_pDict ? PDF_OCG_HasIntent(m_pDict, intent, "View") : 0;
 }
 
-pdf_dictionary* pdf_oc_group::GetUsage() const { return m_pDict ? AsDict(m_pDict->GetElement("Usage")) : nullptr; }
+pdf_dictionary* pdf_oc_group::GetUsage() const {
+  return m_pDict ? AsDict(m_pDict->GetElement("Usage")) : nullptr;
+}
 
 int pdf_oc_group::GetCreatorInfo(vx_wstring& creator, vx_string& subtype) const {
   return pdf_oc_usage_ext(GetUsage()).GetCreatorInfo(creator, subtype);
@@ -547,9 +569,7 @@ int pdf_oc_groupset::CountElements() const {
   return array ? array->GetCount() - HasLabel() : 0;
 }
 
-int pdf_oc_groupset::IsSubGroupSet(int index) const {
-  return GetSubGroupSet(index) ? 1 : 0;
-}
+int pdf_oc_groupset::IsSubGroupSet(int index) const { return GetSubGroupSet(index) ? 1 : 0; }
 
 pdf_dictionary* pdf_oc_groupset::GetGroup(int index) const {
   if (!m_pObj || index < 0) return nullptr;
@@ -587,14 +607,17 @@ int pdf_oc_groupset::GetSubGroupSetName(vx_wstring& name) const {
 // pdf_oc_properties
 // ---------------------------------------------------------------------------
 
-pdf_oc_properties::pdf_oc_properties(pdf_document* pDoc) : m_pDocument(pDoc), m_pCurConfig(nullptr) {
+pdf_oc_properties::pdf_oc_properties(pdf_document* pDoc)
+    : m_pDocument(pDoc), m_pCurConfig(nullptr) {
   VX_ASSERT(pDoc != nullptr);
   FindCurrentConfig();
 }
 
 void pdf_oc_properties::FindCurrentConfig() { m_pCurConfig = DefaultConfig(GetOCProperties()); }
 
-pdf_dictionary* pdf_oc_properties::GetOCProperties() const { return pdf_ocg_internal::GetOCProperties(m_pDocument); }
+pdf_dictionary* pdf_oc_properties::GetOCProperties() const {
+  return pdf_ocg_internal::GetOCProperties(m_pDocument);
+}
 
 pdf_dictionary* pdf_oc_properties::GetConfig(int index) const {
   pdf_dictionary* ocp = GetOCProperties();
@@ -714,7 +737,8 @@ int pdf_oc_properties::IsOCGInPage(const pdf_dictionary* page, const pdf_diction
   return 0;
 }
 
-int pdf_oc_properties::RetrieveOCGPages(const pdf_dictionary* group, vx_array_tmpl<void*>& pages) const {
+int pdf_oc_properties::RetrieveOCGPages(const pdf_dictionary* group,
+                                        vx_array_tmpl<void*>& pages) const {
   if (!group) return 0;
   int added = 0;
   int count = m_pDocument->GetPageCount();

@@ -13,7 +13,8 @@ const char* const g_OCConfigItems[] = {"ON", "OFF", "Order", "RBGroups", "Locked
 
 // Stores an object under a key: an indirect one as a reference, a direct one
 // itself (it becomes the dictionary's).
-void StoreObject(pdf_dictionary* dict, const vx_stringc& key, pdf_object* obj, pdf_indirect_objects* table) {
+void StoreObject(pdf_dictionary* dict, const vx_stringc& key, pdf_object* obj,
+                 pdf_indirect_objects* table) {
   if (!obj) {
     dict->RemoveAt(key);
     return;
@@ -84,7 +85,8 @@ pdf_array* EnsureList(pdf_document* doc, pdf_dictionary* config, const vx_string
 // Shared editing routines
 // ---------------------------------------------------------------------------
 
-void PDF_OCG_SetWideStringValue(pdf_dictionary* pDict, const vx_stringc& key, const vx_wstring& text) {
+void PDF_OCG_SetWideStringValue(pdf_dictionary* pDict, const vx_stringc& key,
+                                const vx_wstring& text) {
   VX_ASSERT(pDict != nullptr);
   if (text.IsEmpty())
     pDict->RemoveAt(key);
@@ -270,7 +272,8 @@ int pdf_oc_usage_ext::GetUserType(vx_string& type, vx_objectarray_tmpl<vx_wstrin
   return 1;
 }
 
-void pdf_oc_usage_ext::SetUserType(const vx_stringc& type, const vx_objectarray_tmpl<vx_wstring>& names) {
+void pdf_oc_usage_ext::SetUserType(const vx_stringc& type,
+                                   const vx_objectarray_tmpl<vx_wstring>& names) {
   VX_ASSERT(m_pDict != nullptr);
   pdf_dictionary* sub = SubDict("User", 1);
   if (type.IsEmpty())
@@ -383,9 +386,13 @@ int RemoveFirst(pdf_object* pGroupSet, const pdf_object* pElement) {
 
 }  // namespace
 
-int pdf_oc_groupset_ext::RemoveGroup(const pdf_dictionary* group) { return RemoveFirst(m_pObj, group); }
+int pdf_oc_groupset_ext::RemoveGroup(const pdf_dictionary* group) {
+  return RemoveFirst(m_pObj, group);
+}
 
-int pdf_oc_groupset_ext::RemoveSubGroupSet(const pdf_array* subset) { return RemoveFirst(m_pObj, subset); }
+int pdf_oc_groupset_ext::RemoveSubGroupSet(const pdf_array* subset) {
+  return RemoveFirst(m_pObj, subset);
+}
 
 void pdf_oc_groupset_ext::SetSubGroupSetName(const vx_wstring& name) {
   VX_ASSERT(m_pObj != nullptr);
@@ -420,7 +427,9 @@ void pdf_oc_usageapp_ext::SetEventName(const vx_stringc& name) {
     m_pDict->SetAtName("Event", vx_string(name));
 }
 
-pdf_array* pdf_oc_usageapp_ext::GetGroups() const { return m_pDict ? AsArray(m_pDict->GetElement("OCGs")) : nullptr; }
+pdf_array* pdf_oc_usageapp_ext::GetGroups() const {
+  return m_pDict ? AsArray(m_pDict->GetElement("OCGs")) : nullptr;
+}
 
 void pdf_oc_usageapp_ext::SetGroups(pdf_array* groups, pdf_indirect_objects* table) {
   VX_ASSERT(m_pDict != nullptr);
@@ -443,7 +452,8 @@ void pdf_oc_usageapp_ext::AddCategory(const vx_stringc& category) {
   VX_ASSERT(m_pDict != nullptr);
   if (category.IsEmpty() || HasCategory(category)) return;
   pdf_object* value = m_pDict->GetElementValue("Category");
-  pdf_array* list = value && value->GetType() == PDFOBJ_ARRAY ? static_cast<pdf_array*>(value) : nullptr;
+  pdf_array* list =
+      value && value->GetType() == PDFOBJ_ARRAY ? static_cast<pdf_array*>(value) : nullptr;
   if (!list) {
     // "Category" is an array; a lone name found there is kept in it.
     list = new pdf_array;
@@ -540,7 +550,8 @@ void pdf_oc_config_ext::RemoveUsageApp(const pdf_dictionary* app) {
 }
 
 int pdf_oc_config_ext::GetListMode() const {
-  return m_pDict && m_pDict->GetString("ListMode", "AllPages") == "VisiblePages" ? VisiblePages : AllPages;
+  return m_pDict && m_pDict->GetString("ListMode", "AllPages") == "VisiblePages" ? VisiblePages
+                                                                                 : AllPages;
 }
 
 void pdf_oc_config_ext::SetListMode(ListMode mode) {
@@ -556,7 +567,8 @@ pdf_object* pdf_oc_config_ext::GetGroupTree(OCGroupType type) const {
   return m_pDict->GetElementValue(g_OCConfigItems[type]);
 }
 
-void pdf_oc_config_ext::SetGroupTree(OCGroupType type, pdf_array* tree, pdf_indirect_objects* table) {
+void pdf_oc_config_ext::SetGroupTree(OCGroupType type, pdf_array* tree,
+                                     pdf_indirect_objects* table) {
   VX_ASSERT(m_pDict != nullptr);
   if (type < ONGroups || type > Locked) return;
   StoreObject(m_pDict, g_OCConfigItems[type], tree, table);
@@ -640,7 +652,9 @@ pdf_dictionary* pdf_oc_membership_ext::Create(pdf_document* pDoc) {
   return ocmd;
 }
 
-pdf_array* pdf_oc_membership_ext::GetGroups() const { return m_pDict ? AsArray(m_pDict->GetElement("OCGs")) : nullptr; }
+pdf_array* pdf_oc_membership_ext::GetGroups() const {
+  return m_pDict ? AsArray(m_pDict->GetElement("OCGs")) : nullptr;
+}
 
 void pdf_oc_membership_ext::SetGroups(pdf_array* groups, pdf_indirect_objects* table) {
   VX_ASSERT(m_pDict != nullptr);
@@ -668,7 +682,8 @@ pdf_array* pdf_oc_membership_ext::GetVisibilityExpression() const {
   return m_pDict ? AsArray(m_pDict->GetElement("VE")) : nullptr;
 }
 
-void pdf_oc_membership_ext::SetVisibilityExpression(pdf_array* expression, pdf_indirect_objects* table) {
+void pdf_oc_membership_ext::SetVisibilityExpression(pdf_array* expression,
+                                                    pdf_indirect_objects* table) {
   VX_ASSERT(m_pDict != nullptr);
   StoreObject(m_pDict, "VE", expression, table);
 }
@@ -746,7 +761,8 @@ int pdf_oc_properties_ext::SetGroupState(pdf_dictionary* group, int on) {
     for (int j = 0; j < set->GetCount(); j++) {
       pdf_dictionary* other = DictAt(set, j);
       if (!other || other == group) continue;
-      pdf_oc_groupset_ext(EnsureList(m_pDocument, m_pCurConfig, "OFF")).InsertGroup(m_pDocument, other, -1);
+      pdf_oc_groupset_ext(EnsureList(m_pDocument, m_pCurConfig, "OFF"))
+          .InsertGroup(m_pDocument, other, -1);
       RemoveFromList(add_to, other);
     }
   }

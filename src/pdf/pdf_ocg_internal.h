@@ -41,8 +41,8 @@ int RemoveFromList(pdf_array* list, const pdf_object* target);
 int RemoveFromTree(pdf_array* tree, const pdf_object* target, int depth, tree_walk& walk);
 // The groups a visibility expression names (into `out` when given); stops
 // with `found` set when `wanted` is among them.
-void CollectVEGroups(const pdf_array* ve, vx_array_tmpl<void*>* out, const pdf_dictionary* wanted, int& found,
-                     int depth, tree_walk& walk);
+void CollectVEGroups(const pdf_array* ve, vx_array_tmpl<void*>* out, const pdf_dictionary* wanted,
+                     int& found, int depth, tree_walk& walk);
 
 }  // namespace pdf_ocg_internal
 

@@ -24,8 +24,9 @@ vx_wstring Roman(int64_t v, bool upper) {
   static const struct {
     int value;
     const wchar_t* text;
-  } kDigits[] = {{1000, L"m"}, {900, L"cm"}, {500, L"d"}, {400, L"cd"}, {100, L"c"}, {90, L"xc"}, {50, L"l"},
-                 {40, L"xl"},  {10, L"x"},   {9, L"ix"},   {5, L"v"},    {4, L"iv"},  {1, L"i"}};
+  } kDigits[] = {{1000, L"m"}, {900, L"cm"}, {500, L"d"}, {400, L"cd"}, {100, L"c"},
+                 {90, L"xc"},  {50, L"l"},   {40, L"xl"}, {10, L"x"},   {9, L"ix"},
+                 {5, L"v"},    {4, L"iv"},   {1, L"i"}};
   for (const auto& d : kDigits) {
     while (v >= d.value) {
       out += d.text;
@@ -128,7 +129,8 @@ int pdf_page_label::GetPageByLabel(const vx_stringc& label) const {
       if (!current || ranges[r].first != current->first) current = &ranges[r];
       r++;
     }
-    vx_wstring text = current ? RangeLabel(current->value, current->first, page) : vx_wstring::FromInteger(page + 1);
+    vx_wstring text = current ? RangeLabel(current->value, current->first, page)
+                              : vx_wstring::FromInteger(page + 1);
     vx_string bytes = PDF_EncodeText(text.c_str(), text.GetLength());
     if (bytes == label) return page;
   }
@@ -141,10 +143,12 @@ int pdf_page_label::GetPageByLabel(const wchar_t* label) const {
   return GetPageByLabel(bytes.AsStringC());
 }
 
-VX_BOOL pdf_page_label::SetRange(int first_page, const vx_stringc& style, const wchar_t* prefix, int start) {
+VX_BOOL pdf_page_label::SetRange(int first_page, const vx_stringc& style, const wchar_t* prefix,
+                                 int start) {
   pdf_dictionary* catalog = m_pDocument ? m_pDocument->GetRoot() : nullptr;
   if (!catalog || first_page < 0 || start < 1) return FALSE;
-  if (!(style.IsEmpty() || style == "D" || style == "R" || style == "r" || style == "A" || style == "a"))
+  if (!(style.IsEmpty() || style == "D" || style == "R" || style == "r" || style == "A" ||
+        style == "a"))
     return FALSE;
   pdf_dictionary* root = catalog->GetDict("PageLabels");
   if (!root) {

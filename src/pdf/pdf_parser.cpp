@@ -103,7 +103,8 @@ int pdf_parser::FindKnownOffset(int offset) const {
 
 VX_BOOL pdf_parser::GrowArrays(uint32_t size) {
   if (size > (uint32_t)kMaxObjNum + 1) return FALSE;
-  if ((int)size <= m_CrossRef.GetSize() && (int)size <= m_V5Type.GetSize() && (int)size <= m_ObjVersion.GetSize())
+  if ((int)size <= m_CrossRef.GetSize() && (int)size <= m_V5Type.GetSize() &&
+      (int)size <= m_ObjVersion.GetSize())
     return TRUE;
   // Grow by half again at least, so that a stream of growing numbers stays linear.
   int target = (int)size;
@@ -232,7 +233,8 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
     // the rebuild like any other broken cross-reference data.
     long long value = is_number && !word.IsEmpty() ? strtoll(word.c_str(), nullptr, 10) : -1;
     m_LastXRefOffset = value < 0 || value > 0x7FFFFFFF ? 0 : (int)value;
-    if (value < 0 || (!LoadAllCrossRefV4(m_LastXRefOffset) && !LoadAllCrossRefV5(m_LastXRefOffset))) {
+    if (value < 0 ||
+        (!LoadAllCrossRefV4(m_LastXRefOffset) && !LoadAllCrossRefV5(m_LastXRefOffset))) {
       RebuildCrossRef();
       m_LastXRefOffset = 0;
       m_bRebuilt = TRUE;
@@ -255,17 +257,17 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
       // may be what was lost.
       if (RepairPageTree()) m_pDocument->LoadPages();
     } else {
-    ReleaseEncryptHandler();
-    if (!reparse) ReleaseLoadedObjects(m_pDocument, m_ObjectStreamMap);
-    RebuildCrossRef();
-    m_bRebuilt = TRUE;
-    if (!m_pTrailer) m_pTrailer = new pdf_dictionary;
-    err = SetEncryptHandler();
-    if (err) return err;
-    FindCatalogByScan();
-    m_pDocument->LoadDoc();
-    if (!m_pDocument->GetRoot()) return PDFPARSE_ERROR_FORMAT;
-    if (m_pDocument->GetPageCount() == 0 && RepairPageTree()) m_pDocument->LoadPages();
+      ReleaseEncryptHandler();
+      if (!reparse) ReleaseLoadedObjects(m_pDocument, m_ObjectStreamMap);
+      RebuildCrossRef();
+      m_bRebuilt = TRUE;
+      if (!m_pTrailer) m_pTrailer = new pdf_dictionary;
+      err = SetEncryptHandler();
+      if (err) return err;
+      FindCatalogByScan();
+      m_pDocument->LoadDoc();
+      if (!m_pDocument->GetRoot()) return PDFPARSE_ERROR_FORMAT;
+      if (m_pDocument->GetPageCount() == 0 && RepairPageTree()) m_pDocument->LoadPages();
     }
   }
   SortKnownOffsets();
@@ -560,7 +562,8 @@ static VX_BOOL LoadOlderTables(pdf_parser* parser, int offset, vx_ptr2ptr_map& v
   int size = parser->m_V5Type.GetSize();
   std::vector<int> newer_offset(parser->m_CrossRef.GetData(), parser->m_CrossRef.GetData() + size);
   std::vector<uint8_t> newer_type(parser->m_V5Type.GetData(), parser->m_V5Type.GetData() + size);
-  std::vector<uint16_t> newer_gen(parser->m_ObjVersion.GetData(), parser->m_ObjVersion.GetData() + size);
+  std::vector<uint16_t> newer_gen(parser->m_ObjVersion.GetData(),
+                                  parser->m_ObjVersion.GetData() + size);
   for (int i = 0; i < size; i++) {
     parser->m_CrossRef[i] = 0;
     parser->m_V5Type[i] = PDFOBJTYPE_FREE;
@@ -680,9 +683,11 @@ VX_BOOL pdf_parser::LoadCrossRefV5(int offset, int& prev, VX_BOOL main) {
         uint32_t type = widths[0] ? ReadField(e, std::min(widths[0], 4)) : 1;
         if (widths[0] > 4) type = ReadField(e + widths[0] - 4, 4);
         const uint8_t* f2 = e + widths[0];
-        uint32_t field2 = widths[1] > 4 ? ReadField(f2 + widths[1] - 4, 4) : ReadField(f2, widths[1]);
+        uint32_t field2 =
+            widths[1] > 4 ? ReadField(f2 + widths[1] - 4, 4) : ReadField(f2, widths[1]);
         const uint8_t* f3 = f2 + widths[1];
-        uint32_t field3 = widths[2] > 4 ? ReadField(f3 + widths[2] - 4, 4) : ReadField(f3, widths[2]);
+        uint32_t field3 =
+            widths[2] > 4 ? ReadField(f3 + widths[2] - 4, 4) : ReadField(f3, widths[2]);
         uint8_t current = m_V5Type[objnum];
         if (current == PDFOBJTYPE_FREE) {
           if (type == 0) {

@@ -30,8 +30,10 @@ void pdf_parser::DeleteIndirectObject(uint32_t objnum) {
   if (objnum < (uint32_t)m_V5Type.GetSize()) m_V5Type[(int)objnum] = PDFOBJTYPE_FREE;
 }
 
-pdf_object* pdf_parser::ParseIndirectObject(pdf_indirect_objects* table, uint32_t objnum, PARSE_CONTEXT* ctx) {
-  if (objnum >= (uint32_t)m_CrossRef.GetSize() || objnum >= (uint32_t)m_V5Type.GetSize()) return nullptr;
+pdf_object* pdf_parser::ParseIndirectObject(pdf_indirect_objects* table, uint32_t objnum,
+                                            PARSE_CONTEXT* ctx) {
+  if (objnum >= (uint32_t)m_CrossRef.GetSize() || objnum >= (uint32_t)m_V5Type.GetSize())
+    return nullptr;
   uint8_t type = m_V5Type[(int)objnum];
   if (type == PDFOBJTYPE_FILE || type == PDFOBJTYPE_OBJSTM) {
     int offset = m_CrossRef[(int)objnum];
@@ -87,8 +89,9 @@ VX_BOOL pdf_parser::ReadObjStmHeader(pdf_stream_acc* acc, uint32_t objnum, int& 
   return FALSE;
 }
 
-pdf_object* pdf_parser::ParseIndirectObjectAt(pdf_indirect_objects* table, int offset, uint32_t objnum,
-                                              PARSE_CONTEXT* ctx, uint32_t* objnum_out) {
+pdf_object* pdf_parser::ParseIndirectObjectAt(pdf_indirect_objects* table, int offset,
+                                              uint32_t objnum, PARSE_CONTEXT* ctx,
+                                              uint32_t* objnum_out) {
   int saved = m_Syntax.GetPos();
   m_Syntax.SetPos(offset);
   VX_BOOL is_number = FALSE;
@@ -118,8 +121,9 @@ pdf_object* pdf_parser::ParseIndirectObjectAt(pdf_indirect_objects* table, int o
   return obj;
 }
 
-pdf_object* pdf_parser::ParseIndirectObjectAtByStrict(pdf_indirect_objects* table, int offset, uint32_t objnum,
-                                                      PARSE_CONTEXT* ctx, int* end_out) {
+pdf_object* pdf_parser::ParseIndirectObjectAtByStrict(pdf_indirect_objects* table, int offset,
+                                                      uint32_t objnum, PARSE_CONTEXT* ctx,
+                                                      int* end_out) {
   int saved = m_Syntax.GetPos();
   m_Syntax.SetPos(offset);
   pdf_object* obj = nullptr;
@@ -175,7 +179,8 @@ VX_BOOL pdf_parser::ReloadFileStream(pdf_stream* stream) {
 
 VX_BOOL pdf_parser::IsFormStream(uint32_t objnum, VX_BOOL& is_form) {
   is_form = FALSE;
-  if (objnum >= (uint32_t)m_CrossRef.GetSize() || objnum >= (uint32_t)m_V5Type.GetSize()) return TRUE;
+  if (objnum >= (uint32_t)m_CrossRef.GetSize() || objnum >= (uint32_t)m_V5Type.GetSize())
+    return TRUE;
   uint8_t type = m_V5Type[(int)objnum];
   if (type == PDFOBJTYPE_FREE || type == PDFOBJTYPE_OBJSTM_MEMBER) return TRUE;
   int offset = m_CrossRef[(int)objnum];
@@ -210,7 +215,8 @@ int pdf_parser::GetObjectSize(uint32_t objnum) const {
   if (type == PDFOBJTYPE_OBJSTM_MEMBER) {
     uint32_t container = (uint32_t)m_CrossRef[(int)objnum];
     // A member of an object stream cannot lie inside another one.
-    if (container >= (uint32_t)m_V5Type.GetSize() || m_V5Type[(int)container] == PDFOBJTYPE_OBJSTM_MEMBER)
+    if (container >= (uint32_t)m_V5Type.GetSize() ||
+        m_V5Type[(int)container] == PDFOBJTYPE_OBJSTM_MEMBER)
       return 0;
     return GetObjectSize(container);
   }
@@ -260,7 +266,8 @@ void pdf_parser::GetIndirectBinary(uint32_t objnum, unsigned char*& data, uint32
 
 VX_BOOL pdf_parser::ParseStreamPos(uint32_t objnum, int& dict_start, int& dict_end, int& data_start,
                                    int& data_end) {
-  if (objnum >= (uint32_t)m_V5Type.GetSize() || objnum >= (uint32_t)m_CrossRef.GetSize()) return FALSE;
+  if (objnum >= (uint32_t)m_V5Type.GetSize() || objnum >= (uint32_t)m_CrossRef.GetSize())
+    return FALSE;
   if (m_V5Type[(int)objnum] != PDFOBJTYPE_FILE) return FALSE;
   int offset = m_CrossRef[(int)objnum];
   if (!offset) return FALSE;
@@ -285,14 +292,16 @@ VX_BOOL pdf_parser::ParseStreamPos(uint32_t objnum, int& dict_start, int& dict_e
   return ok;
 }
 
-VX_BOOL pdf_parser::ParseIndirectObjectsAtRange(vx_array_tmpl<uint32_t>& numbers, vx_array_tmpl<int>& offsets,
-                                                int start, int length, PARSE_CONTEXT* ctx) {
+VX_BOOL pdf_parser::ParseIndirectObjectsAtRange(vx_array_tmpl<uint32_t>& numbers,
+                                                vx_array_tmpl<int>& offsets, int start, int length,
+                                                PARSE_CONTEXT* ctx) {
   (void)ctx;
   int header = m_Syntax.GetHeaderOffset();
   int filelen = m_Syntax.GetFileLen();
   if (start < 0 || filelen < start) return FALSE;
   int saved = m_Syntax.GetPos();
-  long long range_end = (long long)start + std::min<long long>(length < 0 ? 0 : length, filelen - start);
+  long long range_end =
+      (long long)start + std::min<long long>(length < 0 ? 0 : length, filelen - start);
   m_Syntax.SetPos(start - header);
   for (;;) {
     if ((long long)m_Syntax.GetPos() + header >= range_end) break;
@@ -368,10 +377,18 @@ int pdf_indirect_objects::ParserObjectType(uint32_t objnum) {
   return (int)(intptr_t)m_pParser->ParseIndirectObject(this, objnum, &context);
 }
 
-uint32_t pdf_indirect_objects::ParserLastObjNum() { return m_pParser ? m_pParser->GetLastObjNum() : 0; }
+uint32_t pdf_indirect_objects::ParserLastObjNum() {
+  return m_pParser ? m_pParser->GetLastObjNum() : 0;
+}
 
-void pdf_indirect_objects::ParserDeleteObject(uint32_t objnum) { m_pParser->DeleteIndirectObject(objnum); }
+void pdf_indirect_objects::ParserDeleteObject(uint32_t objnum) {
+  m_pParser->DeleteIndirectObject(objnum);
+}
 
-void pdf_indirect_objects::ParserReloadFileStream(pdf_stream* stream) { m_pParser->ReloadFileStream(stream); }
+void pdf_indirect_objects::ParserReloadFileStream(pdf_stream* stream) {
+  m_pParser->ReloadFileStream(stream);
+}
 
-uint32_t pdf_indirect_objects::ParserGenNum(uint32_t objnum) { return m_pParser->GetObjectGenNum(objnum); }
+uint32_t pdf_indirect_objects::ParserGenNum(uint32_t objnum) {
+  return m_pParser->GetObjectGenNum(objnum);
+}

@@ -210,7 +210,8 @@ VX_BOOL pdf_parser::RebuildCrossRef() {
             last_obj = offset;
             found_obj = true;
             int end = 0;
-            pdf_object* obj = ParseIndirectObjectAtByStrict(m_pDocument, offset, objnum, nullptr, &end);
+            pdf_object* obj =
+                ParseIndirectObjectAtByStrict(m_pDocument, offset, objnum, nullptr, &end);
             if (obj && obj->GetType() == PDFOBJ_STREAM) {
               pdf_dictionary* dict = static_cast<pdf_stream*>(obj)->GetDict();
               if (dict && dict->GetString("Type") == "XRef" && dict->KeyExist("Size")) {
@@ -232,8 +233,8 @@ VX_BOOL pdf_parser::RebuildCrossRef() {
                 }
               }
             }
-            if (objnum < (uint32_t)m_CrossRef.GetSize() && objnum < (uint32_t)m_ObjVersion.GetSize() &&
-                m_CrossRef[(int)objnum] != 0) {
+            if (objnum < (uint32_t)m_CrossRef.GetSize() &&
+                objnum < (uint32_t)m_ObjVersion.GetSize() && m_CrossRef[(int)objnum] != 0) {
               if (obj) {
                 m_CrossRef[(int)objnum] = offset;
                 if (m_ObjVersion[(int)objnum] != (uint16_t)gennum) m_bVersionUpdated = 1;
@@ -270,8 +271,10 @@ VX_BOOL pdf_parser::RebuildCrossRef() {
           if (obj && obj->GetType() == PDFOBJ_DICTIONARY) {
             dict = static_cast<pdf_dictionary*>(obj);
             obj = nullptr;
-          } else if (obj && obj->GetType() == PDFOBJ_STREAM && static_cast<pdf_stream*>(obj)->GetDict()) {
-            dict = static_cast<pdf_dictionary*>(static_cast<pdf_stream*>(obj)->GetDict()->Clone(FALSE));
+          } else if (obj && obj->GetType() == PDFOBJ_STREAM &&
+                     static_cast<pdf_stream*>(obj)->GetDict()) {
+            dict = static_cast<pdf_dictionary*>(
+                static_cast<pdf_stream*>(obj)->GetDict()->Clone(FALSE));
           }
           if (obj) obj->Release();
           if (dict) {
@@ -280,7 +283,8 @@ VX_BOOL pdf_parser::RebuildCrossRef() {
               if (m_Syntax.GetKeyword() == "startxref") {
                 VX_BOOL is_number = FALSE;
                 vx_string word = m_Syntax.GetNextWord(is_number);
-                if (is_number && !word.IsEmpty()) m_LastXRefOffset = (int)strtoll(word.c_str(), nullptr, 10);
+                if (is_number && !word.IsEmpty())
+                  m_LastXRefOffset = (int)strtoll(word.c_str(), nullptr, 10);
               }
             } else {
               pdf_object* root = dict->GetElement("Root");
@@ -437,7 +441,8 @@ pdf_dictionary* pdf_parser::FindCatalogByScan() {
     if (!obj || obj->GetType() != PDFOBJ_DICTIONARY) continue;
     pdf_dictionary* dict = static_cast<pdf_dictionary*>(obj);
     if (dict->GetString("Type") != "Catalog" || !dict->GetDict("Pages")) continue;
-    long long at = type == PDFOBJTYPE_FILE ? m_CrossRef[n] : ((long long)GetObjectOffset((uint32_t)n) << 20) + n;
+    long long at = type == PDFOBJTYPE_FILE ? m_CrossRef[n]
+                                           : ((long long)GetObjectOffset((uint32_t)n) << 20) + n;
     if (type == PDFOBJTYPE_FILE) at <<= 20;
     if (at > best_pos) {
       best_pos = at;
@@ -474,7 +479,8 @@ VX_BOOL pdf_parser::RepairPageTree() {
   }
   if (!pages.GetSize()) return FALSE;
   found_page* p = pages.GetData();
-  std::sort(p, p + pages.GetSize(), [](const found_page& a, const found_page& b) { return a.at < b.at; });
+  std::sort(p, p + pages.GetSize(),
+            [](const found_page& a, const found_page& b) { return a.at < b.at; });
   pdf_dictionary* node = new pdf_dictionary;
   node->SetAtName("Type", "Pages");
   pdf_array* kids = new pdf_array;

@@ -10,9 +10,9 @@
 
 #include "pdf/pdf_parser.h"
 
-static const unsigned char kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
-                                           0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
-                                           0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+static const unsigned char kPadding[32] = {
+    0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E, 0x56, 0xFF, 0xFA, 0x01, 0x08,
+    0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68, 0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
 
 // Passwords of the AES-256 revisions are cut to this many bytes.
 static const uint32_t kMaxAES256Password = 127;
@@ -42,8 +42,8 @@ bool RandomBytes(unsigned char* buf, int size) {
   return true;
 }
 
-void AES256CBC(bool encrypt, const unsigned char key[32], const unsigned char* in, unsigned char* out,
-               uint32_t size) {
+void AES256CBC(bool encrypt, const unsigned char key[32], const unsigned char* in,
+               unsigned char* out, uint32_t size) {
   VX_AES_CONTEXT ctx;
   static const unsigned char zero_iv[16] = {0};
   VX_AESSetKey(&ctx, 16, key, 32);
@@ -89,7 +89,6 @@ void RC4Rounds(unsigned char* data, int size, const unsigned char* key, int key_
   PDF_WipeSecret(round_key, sizeof(round_key));
 }
 
-
 // The cipher and key length named by an encryption dictionary.
 bool LoadCryptInfo(pdf_dictionary* dict, int& cipher, int& key_len) {
   cipher = PDFCIPHER_RC4;
@@ -134,7 +133,8 @@ bool LoadCryptInfo(pdf_dictionary* dict, int& cipher, int& key_len) {
 // Key and hash computations
 // ---------------------------------------------------------------------------
 void CalcEncryptKey(pdf_dictionary* dict, const unsigned char* password, uint32_t pass_len,
-                    unsigned char* key_out, int key_len, VX_BOOL ignore_metadata, pdf_array* id_array) {
+                    unsigned char* key_out, int key_len, VX_BOOL ignore_metadata,
+                    pdf_array* id_array) {
   if (key_len > 16) key_len = 16;
   int revision = dict->GetInteger("R");
   secret_buf<32> padded;
@@ -145,8 +145,8 @@ void CalcEncryptKey(pdf_dictionary* dict, const unsigned char* password, uint32_
   vx_string owner = dict->GetString("O");
   VX_MD5Update(&md5, owner.GetPtr(), owner.GetLength());
   uint32_t perms = (uint32_t)dict->GetInteger("P");
-  unsigned char p[4] = {(unsigned char)perms, (unsigned char)(perms >> 8), (unsigned char)(perms >> 16),
-                        (unsigned char)(perms >> 24)};
+  unsigned char p[4] = {(unsigned char)perms, (unsigned char)(perms >> 8),
+                        (unsigned char)(perms >> 16), (unsigned char)(perms >> 24)};
   VX_MD5Update(&md5, p, 4);
   if (id_array) {
     vx_string id = id_array->GetString(0);
@@ -166,8 +166,8 @@ void CalcEncryptKey(pdf_dictionary* dict, const unsigned char* password, uint32_
   PDF_WipeSecret(&md5, sizeof(md5));
 }
 
-void PDF_AES256_Hash(int revision, const unsigned char* password, uint32_t pass_len, const unsigned char* salt,
-                     const unsigned char* udata, unsigned char out[32]) {
+void PDF_AES256_Hash(int revision, const unsigned char* password, uint32_t pass_len,
+                     const unsigned char* salt, const unsigned char* udata, unsigned char out[32]) {
   if (pass_len > kMaxAES256Password) pass_len = kMaxAES256Password;
   uint32_t udata_len = udata ? 48 : 0;
   secret_buf<64> k;
@@ -276,7 +276,8 @@ VX_BOOL pdf_securityhandler_standard::LoadDict(pdf_dictionary* dict) { return Re
 VX_BOOL pdf_securityhandler_standard::OnInit(pdf_parser* parser, pdf_dictionary* dict) {
   if (!parser) return FALSE;
   const vx_string& password = parser->GetPassword();
-  VX_BOOL ok = OnInit(dict, password.GetPtr(), (uint32_t)password.GetLength(), parser->GetIDArray());
+  VX_BOOL ok =
+      OnInit(dict, password.GetPtr(), (uint32_t)password.GetLength(), parser->GetIDArray());
   m_pParser = parser;
   return ok;
 }
@@ -289,7 +290,8 @@ VX_BOOL pdf_securityhandler_standard::OnInit(pdf_dictionary* dict, const unsigne
   return CheckPasswords(password, pass_len);
 }
 
-VX_BOOL pdf_securityhandler_standard::CheckPasswords(const unsigned char* password, uint32_t pass_len) {
+VX_BOOL pdf_securityhandler_standard::CheckPasswords(const unsigned char* password,
+                                                     uint32_t pass_len) {
   VX_BOOL owner_ok = m_Revision >= 5 ? AES256_CheckPassword(password, pass_len, TRUE, m_EncryptKey)
                                      : CheckOwnerPassword(password, pass_len, m_EncryptKey);
   if (owner_ok) {
@@ -311,7 +313,8 @@ VX_BOOL pdf_securityhandler_standard::CheckPasswords(const unsigned char* passwo
          CheckUserPassword(password, pass_len, TRUE, m_EncryptKey);
 }
 
-VX_BOOL pdf_securityhandler_standard::GetCryptInfo(int& cipher, const unsigned char*& key, int& key_len) {
+VX_BOOL pdf_securityhandler_standard::GetCryptInfo(int& cipher, const unsigned char*& key,
+                                                   int& key_len) {
   cipher = m_Cipher;
   key = m_EncryptKey;
   key_len = m_KeyLen;
@@ -322,10 +325,13 @@ VX_BOOL pdf_securityhandler_standard::IsMetadataEncrypted() {
   return m_pEncryptDict ? m_pEncryptDict->GetBoolean("EncryptMetadata", TRUE) : TRUE;
 }
 
-pdf_crypthandler* pdf_securityhandler_standard::CreateCryptoHandler() { return new pdf_crypthandler_general; }
+pdf_crypthandler* pdf_securityhandler_standard::CreateCryptoHandler() {
+  return new pdf_crypthandler_general;
+}
 
-VX_BOOL pdf_securityhandler_standard::CheckPassword(const unsigned char* password, uint32_t pass_len,
-                                                    VX_BOOL owner, unsigned char* key_out) {
+VX_BOOL pdf_securityhandler_standard::CheckPassword(const unsigned char* password,
+                                                    uint32_t pass_len, VX_BOOL owner,
+                                                    unsigned char* key_out) {
   secret_buf<32> local;
   if (!key_out) key_out = local;
   if (m_Revision >= 5) return AES256_CheckPassword(password, pass_len, owner, key_out);
@@ -334,10 +340,12 @@ VX_BOOL pdf_securityhandler_standard::CheckPassword(const unsigned char* passwor
          CheckUserPassword(password, pass_len, TRUE, key_out);
 }
 
-VX_BOOL pdf_securityhandler_standard::CheckUserPassword(const unsigned char* password, uint32_t pass_len,
-                                                        VX_BOOL ignore_metadata, unsigned char* key_out) {
+VX_BOOL pdf_securityhandler_standard::CheckUserPassword(const unsigned char* password,
+                                                        uint32_t pass_len, VX_BOOL ignore_metadata,
+                                                        unsigned char* key_out) {
   if (!m_pEncryptDict || m_KeyLen < 1) return FALSE;
-  CalcEncryptKey(m_pEncryptDict, password, pass_len, key_out, m_KeyLen, ignore_metadata, m_pIDArray);
+  CalcEncryptKey(m_pEncryptDict, password, pass_len, key_out, m_KeyLen, ignore_metadata,
+                 m_pIDArray);
   vx_string user = m_pEncryptDict->GetString("U");
   if (user.GetLength() < 16) return FALSE;
   unsigned char check[32];
@@ -362,7 +370,8 @@ VX_BOOL pdf_securityhandler_standard::CheckUserPassword(const unsigned char* pas
   return memcmp(check, user.GetPtr(), 16) == 0;
 }
 
-vx_string pdf_securityhandler_standard::GetUserPassword(const unsigned char* owner_pass, uint32_t owner_len) {
+vx_string pdf_securityhandler_standard::GetUserPassword(const unsigned char* owner_pass,
+                                                        uint32_t owner_len) {
   if (!m_pEncryptDict || m_KeyLen < 1) return vx_string();
   int key_len = m_KeyLen > 16 ? 16 : m_KeyLen;
   secret_buf<16> key;
@@ -381,7 +390,8 @@ vx_string pdf_securityhandler_standard::GetUserPassword(const unsigned char* own
   return result;
 }
 
-VX_BOOL pdf_securityhandler_standard::CheckOwnerPassword(const unsigned char* password, uint32_t pass_len,
+VX_BOOL pdf_securityhandler_standard::CheckOwnerPassword(const unsigned char* password,
+                                                         uint32_t pass_len,
                                                          unsigned char* key_out) {
   vx_string user = GetUserPassword(password, pass_len);
   VX_BOOL ok = CheckUserPassword(user.GetPtr(), (uint32_t)user.GetLength(), FALSE, key_out) ||
@@ -390,8 +400,9 @@ VX_BOOL pdf_securityhandler_standard::CheckOwnerPassword(const unsigned char* pa
   return ok;
 }
 
-VX_BOOL pdf_securityhandler_standard::AES256_CheckPassword(const unsigned char* password, uint32_t pass_len,
-                                                           VX_BOOL owner, unsigned char* key_out) {
+VX_BOOL pdf_securityhandler_standard::AES256_CheckPassword(const unsigned char* password,
+                                                           uint32_t pass_len, VX_BOOL owner,
+                                                           unsigned char* key_out) {
   if (!m_pEncryptDict) return FALSE;
   vx_string o = m_pEncryptDict->GetString("O");
   vx_string u = m_pEncryptDict->GetString("U");
@@ -411,16 +422,17 @@ VX_BOOL pdf_securityhandler_standard::AES256_CheckPassword(const unsigned char* 
   unsigned char block[16];
   AES256CBC(false, key_out, perms.GetPtr(), block, 16);
   uint32_t p = (uint32_t)m_Permissions;
-  bool good = block[9] == 'a' && block[10] == 'd' && block[11] == 'b' && block[0] == (unsigned char)p &&
-              block[1] == (unsigned char)(p >> 8) && block[2] == (unsigned char)(p >> 16) &&
-              block[3] == (unsigned char)(p >> 24);
+  bool good = block[9] == 'a' && block[10] == 'd' && block[11] == 'b' &&
+              block[0] == (unsigned char)p && block[1] == (unsigned char)(p >> 8) &&
+              block[2] == (unsigned char)(p >> 16) && block[3] == (unsigned char)(p >> 24);
   if (good && block[8] == 'T') good = IsMetadataEncrypted();
   if (good && block[8] == 'F') good = !IsMetadataEncrypted();
   PDF_WipeSecret(block, sizeof(block));
   return good;
 }
 
-VX_BOOL pdf_securityhandler_standard::AES256_SetPassword(pdf_dictionary* dict, const unsigned char* password,
+VX_BOOL pdf_securityhandler_standard::AES256_SetPassword(pdf_dictionary* dict,
+                                                         const unsigned char* password,
                                                          uint32_t pass_len, VX_BOOL owner) {
   if (!dict) return FALSE;
   // Validation and key salts come fresh from the system's random source.
@@ -468,7 +480,8 @@ VX_BOOL pdf_securityhandler_standard::AES256_SetPerms(pdf_dictionary* dict, uint
 
 VX_BOOL pdf_securityhandler_standard::OnCreate(pdf_dictionary* dict, pdf_array* id_array,
                                                const unsigned char* user_pass, uint32_t user_len,
-                                               const unsigned char* owner_pass, uint32_t owner_len) {
+                                               const unsigned char* owner_pass,
+                                               uint32_t owner_len) {
   if (!dict) return FALSE;
   if (dict->GetInteger("R") == 5) {
     // The single-round hash of revision 5 is too cheap to guess against:
@@ -521,7 +534,8 @@ VX_BOOL pdf_securityhandler_standard::OnCreate(pdf_dictionary* dict, pdf_array* 
   return AES256_SetPerms(dict, (uint32_t)m_Permissions, dict->GetBoolean("EncryptMetadata", TRUE));
 }
 
-VX_BOOL pdf_securityhandler_standard::ModifyR5Permissions(pdf_dictionary* dict, uint32_t permissions,
+VX_BOOL pdf_securityhandler_standard::ModifyR5Permissions(pdf_dictionary* dict,
+                                                          uint32_t permissions,
                                                           VX_BOOL encrypt_metadata) {
   if (!dict || m_Revision < 5 || m_KeyLen != 32) return FALSE;
   dict->SetAtInteger("P", (int)permissions);
@@ -530,8 +544,10 @@ VX_BOOL pdf_securityhandler_standard::ModifyR5Permissions(pdf_dictionary* dict, 
   return AES256_SetPerms(dict, permissions, encrypt_metadata);
 }
 
-VX_BOOL pdf_securityhandler_standard::ModifyR5Passwords(pdf_dictionary* dict, const unsigned char* user_pass,
-                                                        uint32_t user_len, const unsigned char* owner_pass,
+VX_BOOL pdf_securityhandler_standard::ModifyR5Passwords(pdf_dictionary* dict,
+                                                        const unsigned char* user_pass,
+                                                        uint32_t user_len,
+                                                        const unsigned char* owner_pass,
                                                         uint32_t owner_len) {
   if (!dict || m_Revision < 5 || m_KeyLen != 32) return FALSE;
   if (user_len != 0xFFFFFFFF) {
@@ -552,7 +568,9 @@ pdf_securityhandler_pubkey::pdf_securityhandler_pubkey()
   memset(m_EncryptKey, 0, sizeof(m_EncryptKey));
 }
 
-pdf_securityhandler_pubkey::~pdf_securityhandler_pubkey() { PDF_WipeSecret(m_EncryptKey, sizeof(m_EncryptKey)); }
+pdf_securityhandler_pubkey::~pdf_securityhandler_pubkey() {
+  PDF_WipeSecret(m_EncryptKey, sizeof(m_EncryptKey));
+}
 
 VX_BOOL pdf_securityhandler_pubkey::OnInit(pdf_parser*, pdf_dictionary* dict) {
   m_bOwner = FALSE;
@@ -569,17 +587,24 @@ VX_BOOL pdf_securityhandler_pubkey::OnInit(pdf_parser*, pdf_dictionary* dict) {
   return FALSE;
 }
 
-VX_BOOL pdf_securityhandler_pubkey::GetCryptInfo(int& cipher, const unsigned char*& key, int& key_len) {
+VX_BOOL pdf_securityhandler_pubkey::GetCryptInfo(int& cipher, const unsigned char*& key,
+                                                 int& key_len) {
   cipher = m_Cipher;
   key = m_EncryptKey;
   key_len = m_KeyLen;
   return TRUE;
 }
 
-pdf_crypthandler* pdf_securityhandler_pubkey::CreateCryptoHandler() { return new pdf_crypthandler_general; }
+pdf_crypthandler* pdf_securityhandler_pubkey::CreateCryptoHandler() {
+  return new pdf_crypthandler_general;
+}
 
-pdf_securityhandler* PDF_CreateStandardSecurityHandler() { return new pdf_securityhandler_standard; }
+pdf_securityhandler* PDF_CreateStandardSecurityHandler() {
+  return new pdf_securityhandler_standard;
+}
 
 pdf_securityhandler* PDF_CreatePubKeyHandler(void*) { return new pdf_securityhandler_pubkey; }
 
-VX_BOOL PDF_PubKeyVerify(const unsigned char*, uint32_t, unsigned char*, uint32_t&) { return FALSE; }
+VX_BOOL PDF_PubKeyVerify(const unsigned char*, uint32_t, unsigned char*, uint32_t&) {
+  return FALSE;
+}

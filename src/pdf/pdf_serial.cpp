@@ -12,7 +12,8 @@ const pdf_serial_style PDF_SERIAL_STYLE_DIAGNOSTIC = {" R", " R", " R ", true, t
 // parser never builds them, and code that does must not exhaust the stack.
 static const int kMaxWriteDepth = 512;
 
-static void AppendReference(vx_bytetext_buf& buf, uint32_t objnum, uint32_t gennum, const char* suffix) {
+static void AppendReference(vx_bytetext_buf& buf, uint32_t objnum, uint32_t gennum,
+                            const char* suffix) {
   buf << " " << objnum << " " << gennum << suffix;
 }
 
@@ -27,9 +28,10 @@ static void WriteObject(vx_bytetext_buf& buf, const pdf_object* obj, const pdf_s
 static void WriteMember(vx_bytetext_buf& buf, const pdf_object* obj, const pdf_serial_style& style,
                         pdf_indirect_objects* table, int depth, const char* indirect_suffix) {
   if (obj && obj->GetObjNum() && obj->GetObjNum() != PDF_DELETED_OBJNUM) {
-    uint32_t gennum = obj->GetType() == PDFOBJ_STREAM && !static_cast<const pdf_stream*>(obj)->IsMemoryBased()
-                          ? static_cast<const pdf_stream*>(obj)->GetGenNum()
-                          : GenerationOf(table, obj->GetObjNum());
+    uint32_t gennum =
+        obj->GetType() == PDFOBJ_STREAM && !static_cast<const pdf_stream*>(obj)->IsMemoryBased()
+            ? static_cast<const pdf_stream*>(obj)->GetGenNum()
+            : GenerationOf(table, obj->GetObjNum());
     AppendReference(buf, obj->GetObjNum(), gennum, indirect_suffix);
     return;
   }
@@ -43,8 +45,12 @@ static void WriteObject(vx_bytetext_buf& buf, const pdf_object* obj, const pdf_s
     return;
   }
   switch (obj->GetType()) {
-    case PDFOBJ_BOOLEAN: buf << (obj->GetBooleanValue() ? " true" : " false"); return;
-    case PDFOBJ_NUMBER: buf << " " << static_cast<const pdf_number*>(obj)->GetString(); return;
+    case PDFOBJ_BOOLEAN:
+      buf << (obj->GetBooleanValue() ? " true" : " false");
+      return;
+    case PDFOBJ_NUMBER:
+      buf << " " << static_cast<const pdf_number*>(obj)->GetString();
+      return;
     case PDFOBJ_STRING: {
       const pdf_string* s = static_cast<const pdf_string*>(obj);
       if (style.strings_as_text)
@@ -54,7 +60,8 @@ static void WriteObject(vx_bytetext_buf& buf, const pdf_object* obj, const pdf_s
       return;
     }
     case PDFOBJ_NAME:
-      buf << (style.space_before_name ? " /" : "/") << PDF_NameEncode(static_cast<const pdf_name*>(obj)->m_Name);
+      buf << (style.space_before_name ? " /" : "/")
+          << PDF_NameEncode(static_cast<const pdf_name*>(obj)->m_Name);
       return;
     case PDFOBJ_ARRAY: {
       const pdf_array* array = static_cast<const pdf_array*>(obj);
@@ -91,11 +98,13 @@ static void WriteObject(vx_bytetext_buf& buf, const pdf_object* obj, const pdf_s
       buf << "\r\nendstream";
       return;
     }
-    case PDFOBJ_NULL: buf << " null"; return;
+    case PDFOBJ_NULL:
+      buf << " null";
+      return;
     case PDFOBJ_REFERENCE: {
       const pdf_reference* ref = static_cast<const pdf_reference*>(obj);
-      AppendReference(buf, ref->GetRefObjNum(), GenerationOf(ref->GetObjList(), ref->GetRefObjNum()),
-                      style.ref_suffix);
+      AppendReference(buf, ref->GetRefObjNum(),
+                      GenerationOf(ref->GetObjList(), ref->GetRefObjNum()), style.ref_suffix);
       return;
     }
   }

@@ -98,7 +98,8 @@ VX_BOOL pdf_simple_parser::SearchToken(const vx_stringc& token) {
 }
 
 static bool SameBytes(const vx_stringc& a, const vx_stringc& b) {
-  return a.GetLength() == b.GetLength() && (a.GetLength() == 0 || memcmp(a.GetPtr(), b.GetPtr(), a.GetLength()) == 0);
+  return a.GetLength() == b.GetLength() &&
+         (a.GetLength() == 0 || memcmp(a.GetPtr(), b.GetPtr(), a.GetLength()) == 0);
 }
 
 VX_BOOL pdf_simple_parser::SkipWord(const vx_stringc& word) {

@@ -20,8 +20,8 @@ pdf_stream::pdf_stream(unsigned char* data, uint32_t size, pdf_dictionary* dict)
       m_FileOffset(0),
       m_pCryptHandler(nullptr) {}
 
-pdf_stream::pdf_stream(vxi_stream_reader* reader, pdf_crypthandler* crypt, int offset, uint32_t size,
-                       pdf_dictionary* dict, uint32_t gennum)
+pdf_stream::pdf_stream(vxi_stream_reader* reader, pdf_crypthandler* crypt, int offset,
+                       uint32_t size, pdf_dictionary* dict, uint32_t gennum)
     : pdf_object(PDFOBJ_STREAM),
       m_pDict(dict),
       m_dwSize(size),
@@ -49,7 +49,8 @@ void pdf_stream::FreeMemoryData() {
   if (IsMemoryBased()) m_pDataBuf = nullptr;
 }
 
-void pdf_stream::SetData(const unsigned char* data, uint32_t size, VX_BOOL keep_filters, VX_BOOL adopt) {
+void pdf_stream::SetData(const unsigned char* data, uint32_t size, VX_BOOL keep_filters,
+                         VX_BOOL adopt) {
   MarkModified();
   FreeMemoryData();
   m_GenNum = (uint32_t)-1;
@@ -74,7 +75,8 @@ void pdf_stream::SetData(const unsigned char* data, uint32_t size, VX_BOOL keep_
   }
 }
 
-static void ReplaceDict(pdf_stream* stream, pdf_dictionary*& field, pdf_dictionary* dict, bool set_container) {
+static void ReplaceDict(pdf_stream* stream, pdf_dictionary*& field, pdf_dictionary* dict,
+                        bool set_container) {
   if (!dict || dict == field) return;
   if (field && field->GetObjNum() == 0) field->Destroy();
   field = dict;

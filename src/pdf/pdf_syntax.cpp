@@ -348,13 +348,14 @@ bool pdf_syntax_parser::IsEncryptedStream(uint32_t objnum) const {
   return m_pCryptoHandler && objnum != m_MetadataObjnum;
 }
 
-pdf_object* pdf_syntax_parser::GetObject(pdf_indirect_objects* table, uint32_t objnum, uint32_t gennum,
-                                         int depth, PARSE_CONTEXT* context) {
+pdf_object* pdf_syntax_parser::GetObject(pdf_indirect_objects* table, uint32_t objnum,
+                                         uint32_t gennum, int depth, PARSE_CONTEXT* context) {
   return GetObjectImpl(table, objnum, gennum, depth, context, false);
 }
 
 pdf_object* pdf_syntax_parser::GetObjectByStrict(pdf_indirect_objects* table, uint32_t objnum,
-                                                 uint32_t gennum, int depth, PARSE_CONTEXT* context) {
+                                                 uint32_t gennum, int depth,
+                                                 PARSE_CONTEXT* context) {
   return GetObjectImpl(table, objnum, gennum, depth, context, true);
 }
 
@@ -490,8 +491,8 @@ pdf_object* pdf_syntax_parser::ReadDictionary(pdf_indirect_objects* table, uint3
   return dict;
 }
 
-pdf_stream* pdf_syntax_parser::ReadStream(pdf_dictionary* dict, PARSE_CONTEXT* context, uint32_t objnum,
-                                          uint32_t gennum) {
+pdf_stream* pdf_syntax_parser::ReadStream(pdf_dictionary* dict, PARSE_CONTEXT* context,
+                                          uint32_t objnum, uint32_t gennum) {
   int64_t len = 0;
   pdf_object* len_obj = dict->GetElement("Length");
   if (len_obj && !(len_obj->GetType() == PDFOBJ_REFERENCE &&
@@ -571,8 +572,8 @@ pdf_stream* pdf_syntax_parser::ReadStream(pdf_dictionary* dict, PARSE_CONTEXT* c
 VX_BOOL pdf_syntax_parser::IsWholeWord(int pos, const unsigned char* word, int length) {
   uint8_t ch;
   if (GetCharAt(pos + length, ch) && (PDF_IsRegular(ch) || PDF_IsNumeric(ch))) return FALSE;
-  if (length > 0 && !PDF_IsDelimiter(word[0]) && !PDF_IsWhiteSpace(word[0]) && GetCharAt(pos - 1, ch) &&
-      (PDF_IsRegular(ch) || PDF_IsNumeric(ch)))
+  if (length > 0 && !PDF_IsDelimiter(word[0]) && !PDF_IsWhiteSpace(word[0]) &&
+      GetCharAt(pos - 1, ch) && (PDF_IsRegular(ch) || PDF_IsNumeric(ch)))
     return FALSE;
   return TRUE;
 }
@@ -680,7 +681,8 @@ int pdf_syntax_parser::SearchMultiWord(const vx_stringc& words, VX_BOOL whole_wo
   }
 }
 
-VX_BOOL pdf_syntax_parser::ReloadFileStream(pdf_indirect_objects* table, int pos, pdf_stream* stream) {
+VX_BOOL pdf_syntax_parser::ReloadFileStream(pdf_indirect_objects* table, int pos,
+                                            pdf_stream* stream) {
   if (!stream) return FALSE;
   uint32_t objnum = stream->GetObjNum();
   uint32_t gennum = stream->IsMemoryBased() ? 0 : stream->GetGenNum();

@@ -18,8 +18,8 @@ const char kDataNamespacePrefix[] = "http://www.xfa.org/schema/xfa-data/";
 bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsNameByte(uint8_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-         c == '.' || c == ':' || c >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.' || c == ':' || c >= 0x80;
 }
 
 // Offset of the first occurrence of pattern at or after pos; -1 when none.
@@ -91,23 +91,30 @@ void DecodeText(const uint8_t* p, int n, vx_binary_buf& out) {
     if (semi > i + 1) {
       const char* e = (const char*)p + i + 1;
       int len = semi - i - 1;
-      if (len == 2 && memcmp(e, "lt", 2) == 0) cp = '<', ok = true;
-      else if (len == 2 && memcmp(e, "gt", 2) == 0) cp = '>', ok = true;
-      else if (len == 3 && memcmp(e, "amp", 3) == 0) cp = '&', ok = true;
-      else if (len == 4 && memcmp(e, "apos", 4) == 0) cp = '\'', ok = true;
-      else if (len == 4 && memcmp(e, "quot", 4) == 0) cp = '"', ok = true;
+      if (len == 2 && memcmp(e, "lt", 2) == 0)
+        cp = '<', ok = true;
+      else if (len == 2 && memcmp(e, "gt", 2) == 0)
+        cp = '>', ok = true;
+      else if (len == 3 && memcmp(e, "amp", 3) == 0)
+        cp = '&', ok = true;
+      else if (len == 4 && memcmp(e, "apos", 4) == 0)
+        cp = '\'', ok = true;
+      else if (len == 4 && memcmp(e, "quot", 4) == 0)
+        cp = '"', ok = true;
       else if (e[0] == '#' && len > 1) {
         bool hex = e[1] == 'x';
         int k = hex ? 2 : 1;
         ok = k < len;
         for (; k < len && ok; k++) {
           char c = e[k];
-          int d = (c >= '0' && c <= '9') ? c - '0'
+          int d = (c >= '0' && c <= '9')          ? c - '0'
                   : (hex && c >= 'a' && c <= 'f') ? c - 'a' + 10
                   : (hex && c >= 'A' && c <= 'F') ? c - 'A' + 10
                                                   : -1;
-          if (d < 0) ok = false;
-          else cp = cp * (hex ? 16 : 10) + (uint32_t)d;
+          if (d < 0)
+            ok = false;
+          else
+            cp = cp * (hex ? 16 : 10) + (uint32_t)d;
         }
         if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ok = false;
       }
@@ -128,13 +135,20 @@ void DecodeText(const uint8_t* p, int n, vx_binary_buf& out) {
 void EscapeValue(const vx_wstring& value, vx_binary_buf& out) {
   for (int i = 0; i < value.GetLength(); i++) {
     uint32_t c = (uint32_t)value[i];
-    if (c == '&') out.AppendBlock("&amp;", 5);
-    else if (c == '<') out.AppendBlock("&lt;", 4);
-    else if (c == '>') out.AppendBlock("&gt;", 4);
-    else if (c == '\r') out.AppendBlock("&#xD;", 5);
-    else if (c < 0x20 && c != '\t' && c != '\n') continue;
-    else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF) continue;
-    else AppendUTF8(out, c);
+    if (c == '&')
+      out.AppendBlock("&amp;", 5);
+    else if (c == '<')
+      out.AppendBlock("&lt;", 4);
+    else if (c == '>')
+      out.AppendBlock("&gt;", 4);
+    else if (c == '\r')
+      out.AppendBlock("&#xD;", 5);
+    else if (c < 0x20 && c != '\t' && c != '\n')
+      continue;
+    else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF)
+      continue;
+    else
+      AppendUTF8(out, c);
   }
 }
 
@@ -172,7 +186,8 @@ bool IsPlainElementName(const vx_string& name) {
   return true;
 }
 
-bool SplitPath(const vx_wstring& path, vx_array_tmpl<vx_string*>& names, vx_array_tmpl<int>& indexes) {
+bool SplitPath(const vx_wstring& path, vx_array_tmpl<vx_string*>& names,
+               vx_array_tmpl<int>& indexes) {
   int start = 0;
   bool ok = true;
   for (int i = 0; i <= path.GetLength() && ok; i++) {
@@ -219,7 +234,8 @@ int pdf_xfa_form::LoadForm(pdf_array* xfa) {
   }
   if (!m_pDatasets) return 0;
   pdf_stream_acc acc;
-  if (acc.LoadAllData(m_pDatasets) && acc.GetSize()) m_Packet.AppendBlock(acc.GetData(), acc.GetSize());
+  if (acc.LoadAllData(m_pDatasets) && acc.GetSize())
+    m_Packet.AppendBlock(acc.GetData(), acc.GetSize());
   Scan();
   return 1;
 }
@@ -300,7 +316,8 @@ int pdf_xfa_form::Scan() {
       while (i < n && IsSpace(p[i])) i++;
       if (i >= n || p[i] != '>') return 0;
       node& top = m_Nodes[stack[stack.GetSize() - 1]];
-      if (ne - ns != top.name_len || memcmp(p + ns, p + top.name_start, (size_t)top.name_len) != 0) return 0;
+      if (ne - ns != top.name_len || memcmp(p + ns, p + top.name_start, (size_t)top.name_len) != 0)
+        return 0;
       top.content_end = lt;
       top.end = i + 1;
       stack.RemoveAt(stack.GetSize() - 1);
@@ -410,7 +427,8 @@ int pdf_xfa_form::Scan() {
         uint8_t q = p[k++];
         int vs = k;
         while (k < tag_end && p[k] != q) k++;
-        if (ae - as == attr.GetLength() && memcmp(p + as, attr.c_str(), (size_t)attr.GetLength()) == 0) {
+        if (ae - as == attr.GetLength() &&
+            memcmp(p + as, attr.c_str(), (size_t)attr.GetLength()) == 0) {
           uri = vx_string((const char*)p + vs, k - vs);
           found = true;
           break;
@@ -449,7 +467,8 @@ int pdf_xfa_form::Resolve(const vx_wstring& path, int* parent, int* missing_segm
       const uint8_t* local;
       int local_len;
       LocalName(p + nd.name_start, nd.name_len, local, local_len);
-      if (local_len != want.GetLength() || memcmp(local, want.c_str(), (size_t)local_len) != 0) continue;
+      if (local_len != want.GetLength() || memcmp(local, want.c_str(), (size_t)local_len) != 0)
+        continue;
       if (count++ == indexes[s]) {
         next = i;
         break;
@@ -467,7 +486,9 @@ int pdf_xfa_form::Resolve(const vx_wstring& path, int* parent, int* missing_segm
   return current;
 }
 
-int pdf_xfa_form::HasField(const vx_wstring& path) const { return Resolve(path, nullptr, nullptr) >= 0 ? 1 : 0; }
+int pdf_xfa_form::HasField(const vx_wstring& path) const {
+  return Resolve(path, nullptr, nullptr) >= 0 ? 1 : 0;
+}
 
 vx_wstring pdf_xfa_form::GetFieldValue(const vx_wstring& path) const {
   int target = Resolve(path, nullptr, nullptr);
@@ -555,7 +576,8 @@ int pdf_xfa_form::SetFieldValue(const vx_wstring& path, const vx_wstring& value)
         const uint8_t* local;
         int local_len;
         LocalName(p + nd.name_start, nd.name_len, local, local_len);
-        if (local_len == want.GetLength() && memcmp(local, want.c_str(), (size_t)local_len) == 0) existing++;
+        if (local_len == want.GetLength() && memcmp(local, want.c_str(), (size_t)local_len) == 0)
+          existing++;
       }
     }
     vx_binary_buf tail;  // closing tags, innermost first
@@ -602,7 +624,8 @@ int pdf_xfa_form::SetFieldValue(const vx_wstring& path, const vx_wstring& value)
     }
   }
   vx_binary_buf packet;
-  if (!packet.EstimateSize(m_Packet.GetSize() + repl.GetSize()) || !packet.AppendBlock(p, (size_t)from) ||
+  if (!packet.EstimateSize(m_Packet.GetSize() + repl.GetSize()) ||
+      !packet.AppendBlock(p, (size_t)from) ||
       !packet.AppendBlock(repl.GetBuffer(), repl.GetSize()) ||
       !packet.AppendBlock(p + to, m_Packet.GetSize() - (size_t)to))
     return 0;

@@ -94,7 +94,12 @@ void VXXML2_Init() {
 // ------------------------------------------------------------------ node
 
 vx_xml2_node::vx_xml2_node(const char* name, const char* nsURI, const char* prefix)
-    : m_pDoc(nullptr), m_pNode(nullptr), m_pChildren(nullptr), m_nChildren(0), m_nCapacity(0), m_bOwnedByDoc(0) {
+    : m_pDoc(nullptr),
+      m_pNode(nullptr),
+      m_pChildren(nullptr),
+      m_nChildren(0),
+      m_nCapacity(0),
+      m_bOwnedByDoc(0) {
   m_pNode = xmlNewNode(nullptr, X(name ? name : ""));
   if (nsURI || prefix) {
     xmlNsPtr ns = xmlNewNs(m_pNode, X(nsURI), X(prefix));
@@ -106,7 +111,12 @@ vx_xml2_node::vx_xml2_node(const wchar_t* name, const char* nsURI, const char* p
     : vx_xml2_node(vx_string::FromUnicode(name ? name : L"").c_str(), nsURI, prefix) {}
 
 vx_xml2_node::vx_xml2_node(_xmlNode* node)
-    : m_pDoc(nullptr), m_pNode(node), m_pChildren(nullptr), m_nChildren(0), m_nCapacity(0), m_bOwnedByDoc(0) {}
+    : m_pDoc(nullptr),
+      m_pNode(node),
+      m_pChildren(nullptr),
+      m_nChildren(0),
+      m_nCapacity(0),
+      m_bOwnedByDoc(0) {}
 
 vx_xml2_node::~vx_xml2_node() {
   DestroyChildWrappers();
@@ -167,7 +177,8 @@ void vx_xml2_node::InsertWrapper(int index, vx_xml2_node* pNode) {
         VX_ReallocMemoryOrAbort(m_pChildren, static_cast<size_t>(cap) * sizeof(vx_xml2_node*)));
     m_nCapacity = cap;
   }
-  memmove(m_pChildren + index + 1, m_pChildren + index, static_cast<size_t>(m_nChildren - index) * sizeof(vx_xml2_node*));
+  memmove(m_pChildren + index + 1, m_pChildren + index,
+          static_cast<size_t>(m_nChildren - index) * sizeof(vx_xml2_node*));
   m_pChildren[index] = pNode;
   ++m_nChildren;
 }
@@ -234,7 +245,9 @@ void vx_xml2_node::SetContent(const char* content) {
   SetUnicodeContent(wide.c_str());
 }
 
-vx_wstring vx_xml2_node::GetUnicodeContent() const { return vx_wstring::FromUTF8(GetUTF8Content()); }
+vx_wstring vx_xml2_node::GetUnicodeContent() const {
+  return vx_wstring::FromUTF8(GetUTF8Content());
+}
 
 void vx_xml2_node::SetUnicodeContent(const wchar_t* content) {
   vx_string utf8 = vx_string::FromUnicode(content ? content : L"");
@@ -503,9 +516,13 @@ int vx_xml2_node::GetAttrBoolean(const char* name, int defValue) {
   return LookupAttrBoolean(name, v) ? v : defValue;
 }
 
-void vx_xml2_node::SetAttrBoolean(const char* name, int value) { SetAttrUTF8String(name, value ? "true" : "false"); }
+void vx_xml2_node::SetAttrBoolean(const char* name, int value) {
+  SetAttrUTF8String(name, value ? "true" : "false");
+}
 
-int vx_xml2_node::LookupAttr(const char* name) { return name && xmlHasProp(m_pNode, X(name)) ? 1 : 0; }
+int vx_xml2_node::LookupAttr(const char* name) {
+  return name && xmlHasProp(m_pNode, X(name)) ? 1 : 0;
+}
 
 int vx_xml2_node::LookupAttrString(const char* name, vx_string& value) {
   vx_wstring wide;
@@ -617,7 +634,8 @@ vxi_xml2_doc* vxi_xml2_doc::Parse(vxi_stream_reader* pStreamReader) {
 vxi_xml2_doc* vxi_xml2_doc::ParseHTML(vxi_stream_reader* pStreamReader) {
   if (!pStreamReader) return nullptr;
   int options = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
-  htmlDocPtr doc = htmlReadIO(ReadCallback, CloseCallback, pStreamReader, nullptr, "UTF-8", options);
+  htmlDocPtr doc =
+      htmlReadIO(ReadCallback, CloseCallback, pStreamReader, nullptr, "UTF-8", options);
   return WrapParsed(doc);
 }
 
@@ -638,8 +656,8 @@ int vxi_xml2_doc::SaveCanonical(vxi_xml2_doc* pDoc, vxi_stream_writer* pStreamWr
   VX_ASSERT(pStreamWriter != nullptr);
   if (!pDoc) return 0;
   xmlChar* mem = nullptr;
-  int size = xmlC14NDocDumpMemory(static_cast<vx_xml2_doc*>(pDoc)->GetXmlDoc(), nullptr, XML_C14N_1_0, nullptr, 0,
-                                  &mem);
+  int size = xmlC14NDocDumpMemory(static_cast<vx_xml2_doc*>(pDoc)->GetXmlDoc(), nullptr,
+                                  XML_C14N_1_0, nullptr, 0, &mem);
   if (size <= 0 || !mem) {
     if (mem) xmlFree(mem);
     return 0;

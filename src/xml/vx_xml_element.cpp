@@ -38,7 +38,8 @@ int vx_xml_attribute_map::Find(const vx_stringc& space, const vx_stringc& name) 
   return -1;
 }
 
-int vx_xml_attribute_map::Lookup(const vx_stringc& space, const vx_stringc& name, vx_wstring& attribute) const {
+int vx_xml_attribute_map::Lookup(const vx_stringc& space, const vx_stringc& name,
+                                 vx_wstring& attribute) const {
   int i = Find(space, name);
   if (i < 0) return 0;
   attribute = m_pMap[i]->m_Value;
@@ -51,7 +52,8 @@ const vx_xml_attribute& vx_xml_attribute_map::GetAt(int index) const {
   return *m_pMap[index];
 }
 
-void vx_xml_attribute_map::SetAt(const vx_stringc& space, const vx_stringc& name, const wchar_t* value) {
+void vx_xml_attribute_map::SetAt(const vx_stringc& space, const vx_stringc& name,
+                                 const wchar_t* value) {
   int i = Find(space, name);
   if (i >= 0) {
     m_pMap[i]->m_Value = value ? value : L"";
@@ -79,7 +81,8 @@ void vx_xml_attribute_map::RemoveAt(const vx_stringc& space, const vx_stringc& n
   int i = Find(space, name);
   if (i < 0) return;
   delete m_pMap[i];
-  memmove(m_pMap + i, m_pMap + i + 1, static_cast<size_t>(m_nSize - i - 1) * sizeof(vx_xml_attribute*));
+  memmove(m_pMap + i, m_pMap + i + 1,
+          static_cast<size_t>(m_nSize - i - 1) * sizeof(vx_xml_attribute*));
   --m_nSize;
 }
 
@@ -152,7 +155,8 @@ vx_string vx_xml_element::GetNamespaceURI(const vx_stringc& qName) const {
   return vx_string();
 }
 
-void vx_xml_element::GetAttrByIndex(int index, vx_string& space, vx_string& name, vx_wstring& value) const {
+void vx_xml_element::GetAttrByIndex(int index, vx_string& space, vx_string& name,
+                                    vx_wstring& value) const {
   if (index < 0 || index >= m_AttrMap.GetSize()) return;
   const vx_xml_attribute& a = m_AttrMap.GetAt(index);
   space = a.m_QSpaceName;
@@ -171,7 +175,8 @@ int vx_xml_element::GetAttrValue(const vx_stringc& name, vx_wstring& attribute) 
   return m_AttrMap.Lookup(space, local, attribute);
 }
 
-int vx_xml_element::GetAttrValue(const vx_stringc& space, const vx_stringc& name, vx_wstring& attribute) const {
+int vx_xml_element::GetAttrValue(const vx_stringc& space, const vx_stringc& name,
+                                 vx_wstring& attribute) const {
   return m_AttrMap.Lookup(space, name, attribute);
 }
 
@@ -185,7 +190,8 @@ int vx_xml_element::GetAttrInteger(const vx_stringc& name, int& attribute) const
   return 1;
 }
 
-int vx_xml_element::GetAttrInteger(const vx_stringc& space, const vx_stringc& name, int& attribute) const {
+int vx_xml_element::GetAttrInteger(const vx_stringc& space, const vx_stringc& name,
+                                   int& attribute) const {
   vx_wstring v;
   if (!GetAttrValue(space, name, v)) {
     attribute = 0;
@@ -205,7 +211,8 @@ int vx_xml_element::GetAttrFloat(const vx_stringc& name, float& attribute) const
   return 1;
 }
 
-int vx_xml_element::GetAttrFloat(const vx_stringc& space, const vx_stringc& name, float& attribute) const {
+int vx_xml_element::GetAttrFloat(const vx_stringc& space, const vx_stringc& name,
+                                 float& attribute) const {
   vx_wstring v;
   if (!GetAttrValue(space, name, v)) {
     attribute = 0;
@@ -272,17 +279,21 @@ int vx_xml_element::CountElements(const vx_stringc& space, const vx_stringc& tag
   for (int i = 0; i < m_nChildren; ++i) {
     if (m_pChildren[i].kind != Element) continue;
     const vx_xml_element* e = static_cast<const vx_xml_element*>(m_pChildren[i].ptr);
-    if (vx_stringc(e->m_TagName) == tag && (space.IsEmpty() || vx_stringc(e->m_QSpaceName) == space)) ++count;
+    if (vx_stringc(e->m_TagName) == tag &&
+        (space.IsEmpty() || vx_stringc(e->m_QSpaceName) == space))
+      ++count;
   }
   return count;
 }
 
-vx_xml_element* vx_xml_element::GetElement(const vx_stringc& space, const vx_stringc& tag, int index) const {
+vx_xml_element* vx_xml_element::GetElement(const vx_stringc& space, const vx_stringc& tag,
+                                           int index) const {
   if (index < 0) return nullptr;
   for (int i = 0; i < m_nChildren; ++i) {
     if (m_pChildren[i].kind != Element) continue;
     vx_xml_element* e = static_cast<vx_xml_element*>(m_pChildren[i].ptr);
-    if (vx_stringc(e->m_TagName) == tag && (space.IsEmpty() || vx_stringc(e->m_QSpaceName) == space)) {
+    if (vx_stringc(e->m_TagName) == tag &&
+        (space.IsEmpty() || vx_stringc(e->m_QSpaceName) == space)) {
       if (index-- == 0) return e;
     }
   }
@@ -311,7 +322,8 @@ bool vx_xml_element::InsertSlot(unsigned int index, int kind, void* ptr) {
   if (index >= size) {
     for (unsigned int i = size; i < index; ++i) m_pChildren[i] = ChildSlot{Invalid, nullptr};
   } else {
-    memmove(m_pChildren + index + 1, m_pChildren + index, static_cast<size_t>(size - index) * sizeof(ChildSlot));
+    memmove(m_pChildren + index + 1, m_pChildren + index,
+            static_cast<size_t>(size - index) * sizeof(ChildSlot));
   }
   m_pChildren[index] = ChildSlot{kind, ptr};
   m_nChildren = static_cast<int>(newSize);

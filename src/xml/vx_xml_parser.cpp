@@ -65,7 +65,8 @@ class TextRun {
   void Append(VX_DWORD code) {
     if (m_nLen == m_nCap) {
       int cap = m_nCap ? m_nCap * 2 : 64;
-      m_pBuf = static_cast<wchar_t*>(VX_ReallocMemoryOrAbort(m_pBuf, static_cast<size_t>(cap) * sizeof(wchar_t)));
+      m_pBuf = static_cast<wchar_t*>(
+          VX_ReallocMemoryOrAbort(m_pBuf, static_cast<size_t>(cap) * sizeof(wchar_t)));
       m_nCap = cap;
     }
     m_pBuf[m_nLen++] = static_cast<wchar_t>(code);
@@ -419,7 +420,8 @@ vx_wstring vx_xml_parser::GetAttrValue() {
   return run.Take();
 }
 
-void vx_xml_parser::InsertContentSegment(int bCDATA, const vx_wstring& content, vx_xml_element* pElement) {
+void vx_xml_parser::InsertContentSegment(int bCDATA, const vx_wstring& content,
+                                         vx_xml_element* pElement) {
   if (content.IsEmpty()) return;
   pElement->AddChildContent(content, bCDATA);
 }
@@ -617,7 +619,8 @@ vx_xml_element* vx_xml_element::Parse(const void* pBuffer, unsigned int size, in
   return root;
 }
 
-vx_xml_element* vx_xml_element::Parse(vxi_stream_reader* pFile, int bSaveSpaceChars, int* pParsedSize) {
+vx_xml_element* vx_xml_element::Parse(vxi_stream_reader* pFile, int bSaveSpaceChars,
+                                      int* pParsedSize) {
   if (!pFile) return nullptr;
   vx_xml_parser parser;
   parser.SetSaveSpaceChars(bSaveSpaceChars);
@@ -645,8 +648,8 @@ namespace {
 // Characters XML 1.0 can carry at all; others cannot be written, even as
 // character references, and are left out.
 bool IsXmlChar(VX_DWORD c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-         (c >= 0x10000 && c <= 0x10FFFF);
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 void AppendUTF8(vx_bytetext_buf& buf, VX_DWORD c) {

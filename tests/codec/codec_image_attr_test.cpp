@@ -27,10 +27,10 @@ void FillDib(vx_dib* dib) {
 // A TIFF-structured EXIF block of `size` bytes with a resolution entry.
 std::vector<uint8_t> ExifBlock(size_t size) {
   std::vector<uint8_t> exif = vxtest_img::NoiseBytes(size, 77);
-  const uint8_t head[] = {'I', 'I', 0x2A, 0, 8, 0, 0, 0,  // header, first directory at 8
-                          1, 0,                           // one entry
-                          0x28, 0x01, 3, 0, 1, 0, 0, 0, 2, 0, 0, 0,  // 296 SHORT 1 = 2 (inch)
-                          0, 0, 0, 0};                    // no next directory
+  const uint8_t head[] = {'I',  'I',  0x2A, 0, 8, 0, 0, 0,  // header, first directory at 8
+                          1,    0,                          // one entry
+                          0x28, 0x01, 3,    0, 1, 0, 0, 0, 2, 0, 0, 0,  // 296 SHORT 1 = 2 (inch)
+                          0,    0,    0,    0};                         // no next directory
   memcpy(exif.data(), head, sizeof head);
   return exif;
 }
@@ -43,7 +43,9 @@ TEST(JpegAttributes, ExifTextAndDensityRoundTrip) {
     size_t exif_size;
     const char* author;
     int expected_app1;
-  } cases[] = {{100000, "Site 12 coordinator", 2}, {0, "", 0}, {30, "", 1}};  // the 300-character author below
+  } cases[] = {{100000, "Site 12 coordinator", 2},
+               {0, "", 0},
+               {30, "", 1}};  // the 300-character author below
   std::string long_author(300, 'a');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exif_size);
@@ -63,7 +65,8 @@ TEST(JpegAttributes, ExifTextAndDensityRoundTrip) {
     int app1 = 0;
     std::vector<int> app1_sizes;
     for (VX_DWORD i = 0; i + 4 < size; i++)
-      if (buf[i] == 0xFF && buf[i + 1] == 0xE1 && i + 10 < size && memcmp(buf + i + 4, "Exif", 4) == 0) {
+      if (buf[i] == 0xFF && buf[i + 1] == 0xE1 && i + 10 < size &&
+          memcmp(buf + i + 4, "Exif", 4) == 0) {
         app1++;
         app1_sizes.push_back((buf[i + 2] << 8 | buf[i + 3]) - 2 - 6);
       }

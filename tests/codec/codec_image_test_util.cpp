@@ -97,13 +97,27 @@ bool ReadTiff(const std::string& file, TiffStrips* out) {
     };
     uint32_t first = values().empty() ? 0 : values()[0];
     switch (tag) {
-      case 256: out->width = (int)first; break;
-      case 257: out->height = (int)first; break;
-      case 258: out->bits = (int)first; break;
-      case 259: out->compression = (int)first; break;
-      case 262: out->photometric = (int)first; break;
-      case 273: offsets = values(); break;
-      case 279: sizes = values(); break;
+      case 256:
+        out->width = (int)first;
+        break;
+      case 257:
+        out->height = (int)first;
+        break;
+      case 258:
+        out->bits = (int)first;
+        break;
+      case 259:
+        out->compression = (int)first;
+        break;
+      case 262:
+        out->photometric = (int)first;
+        break;
+      case 273:
+        offsets = values();
+        break;
+      case 279:
+        sizes = values();
+        break;
     }
   }
   if (offsets.size() != sizes.size() || offsets.empty()) return false;

@@ -90,8 +90,8 @@ TEST(CodecMgr, TheLibraryContextOwnsOne) {
 TEST(ScanlineDecoder, RandomAccessOverAForwardDecoder) {
   struct Step {
     int line;
-    int value;      // expected first byte, -1 for null
-    int rewinds;    // totals after the step
+    int value;    // expected first byte, -1 for null
+    int rewinds;  // totals after the step
     int decoded;
   };
   struct Case {
@@ -208,11 +208,21 @@ TEST(CodecMgr, RunLengthEncode) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"aab", std::string("\xff" "a" "\x00" "b" "\x80", 5)},
+      {"aab", std::string("\xff"
+                          "a"
+                          "\x00"
+                          "b"
+                          "\x80",
+                          5)},
       {x130, "\x81x\xffx\x80"},
       {"q", std::string("\x00q\x80", 3)},
       {"", "\x80"},
-      {"abcc", std::string("\x01" "ab" "\xff" "c" "\x80", 6)},
+      {"abcc", std::string("\x01"
+                           "ab"
+                           "\xff"
+                           "c"
+                           "\x80",
+                           6)},
       {literal200, std::string(1, '\x7f') + literal200.substr(0, 128) + "\x47" +
                        literal200.substr(128) + "\x80"},
   };
@@ -220,8 +230,7 @@ TEST(CodecMgr, RunLengthEncode) {
   for (const Case& c : cases) {
     VX_BYTE* out = nullptr;
     VX_DWORD len = 0;
-    ASSERT_TRUE(
-        mgr->RunLengthEncode((const VX_BYTE*)c.in.data(), (VX_DWORD)c.in.size(), out, len));
+    ASSERT_TRUE(mgr->RunLengthEncode((const VX_BYTE*)c.in.data(), (VX_DWORD)c.in.size(), out, len));
     EXPECT_EQ(c.out, Take(out, len)) << c.in.size();
   }
   delete mgr;
@@ -291,7 +300,8 @@ TEST(DibAttributeExif, ResolutionAndUnitInBothByteOrders) {
     b.Put4(150);
     b.Put4(1);
     vx_dib_attribute attr;
-    ASSERT_TRUE(attr.m_pExif->SetExifData((const VX_BYTE*)b.data_.data(), (VX_DWORD)b.data_.size()));
+    ASSERT_TRUE(
+        attr.m_pExif->SetExifData((const VX_BYTE*)b.data_.data(), (VX_DWORD)b.data_.size()));
     VX_DWORD x = 0, y = 0;
     VX_WORD unit = 9;
     EXPECT_TRUE(attr.m_pExif->GetInfo(282, &x));
@@ -333,22 +343,28 @@ TEST(DibAttributeExif, ChainsDuplicatesAndBadBlocks) {
       {"no byte-order mark", std::string("XX*\0\x08\0\0\0\0\0\0\0", 12), false},
       {"first offset 0", std::string("II*\0\0\0\0\0\0\0\0\0", 12), false},
       // A value offset far outside the block is skipped, not read.
-      {"value outside", [] {
+      {"value outside",
+       [] {
          ExifBuilder e(false);
          e.Directory({{305, 2, 40, 0x7FFFFFF0}}, 0);
          return e.data_;
-       }(), true},
+       }(),
+       true},
       // A directory that points at itself ends after a bounded walk.
-      {"loop", [] {
+      {"loop",
+       [] {
          ExifBuilder e(false);
          e.Directory({{305, 2, 2, 0x4142}}, 8);
          return e.data_;
-       }(), true},
-      {"unknown type", [] {
+       }(),
+       true},
+      {"unknown type",
+       [] {
          ExifBuilder e(false);
          e.Directory({{305, 13, 1, 0}}, 0);
          return e.data_;
-       }(), false},
+       }(),
+       false},
   };
   for (const Bad& c : bad) {
     vx_dib_attribute_exif e;

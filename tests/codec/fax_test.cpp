@@ -67,8 +67,7 @@ Bits DecodeAll(const std::string& data, int width, int height, int K, bool eol, 
                bool black1, int* rows_out = nullptr) {
   vx_fax_module module;
   vx_fax_decoder* dec = module.CreateDecoder((const VX_BYTE*)data.data(), (VX_DWORD)data.size(),
-                                             width, height, K, eol, align, black1, width,
-                                             height);
+                                             width, height, K, eol, align, black1, width, height);
   EXPECT_NE(dec, nullptr);
   Bits out;
   if (!dec) return out;
@@ -126,7 +125,8 @@ TEST_P(FaxOracleTest, DecodesLikeTiffcp) {
   Bits expected(plain.data.begin(), plain.data.end());
   for (auto& b : expected) b = (uint8_t)~b;
   for (int y = 0; c.width % 8 && y < c.height; y++)
-    expected[(size_t)y * RowBytes(c.width) + RowBytes(c.width) - 1] |= (uint8_t)(0xFF >> (c.width % 8));
+    expected[(size_t)y * RowBytes(c.width) + RowBytes(c.width) - 1] |=
+        (uint8_t)(0xFF >> (c.width % 8));
   ASSERT_EQ(expected, img);  // the oracle round trip itself kept the image
 
   Bits got = DecodeAll(fax.data, c.width, c.height, c.K, false, false, false);
@@ -140,18 +140,18 @@ TEST_P(FaxOracleTest, DecodesLikeTiffcp) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Images, FaxOracleTest,
-    ::testing::Values(OracleCase{"noise", 37, 23, "g3", 0}, OracleCase{"noise", 37, 23, "g3:2d", 1},
-                      OracleCase{"noise", 37, 23, "g4", -1},
-                      OracleCase{"shapes", 1728, 40, "g3", 0},
-                      OracleCase{"shapes", 1728, 40, "g3:2d", 1},
-                      OracleCase{"shapes", 1728, 40, "g3:2d:fill", 1},
-                      OracleCase{"shapes", 1728, 40, "g4", -1},
-                      OracleCase{"longruns", 9000, 6, "g3", 0},
-                      OracleCase{"longruns", 9000, 6, "g4", -1},
-                      OracleCase{"blocks", 203, 50, "g3:fill", 0},
-                      OracleCase{"blocks", 203, 50, "g4", -1}));
+INSTANTIATE_TEST_SUITE_P(Images, FaxOracleTest,
+                         ::testing::Values(OracleCase{"noise", 37, 23, "g3", 0},
+                                           OracleCase{"noise", 37, 23, "g3:2d", 1},
+                                           OracleCase{"noise", 37, 23, "g4", -1},
+                                           OracleCase{"shapes", 1728, 40, "g3", 0},
+                                           OracleCase{"shapes", 1728, 40, "g3:2d", 1},
+                                           OracleCase{"shapes", 1728, 40, "g3:2d:fill", 1},
+                                           OracleCase{"shapes", 1728, 40, "g4", -1},
+                                           OracleCase{"longruns", 9000, 6, "g3", 0},
+                                           OracleCase{"longruns", 9000, 6, "g4", -1},
+                                           OracleCase{"blocks", 203, 50, "g3:fill", 0},
+                                           OracleCase{"blocks", 203, 50, "g4", -1}));
 
 // Encoder output decodes back to its input, with our decoder and with
 // tiffcp as an independent reader.
@@ -184,7 +184,8 @@ TEST(FaxEncoder, RoundTripsThroughBothDecoders) {
     Bits oracle(plain.data.begin(), plain.data.end());
     for (auto& b : oracle) b = (uint8_t)~b;
     for (int y = 0; c.width % 8 && y < c.height; y++)
-      oracle[(size_t)y * RowBytes(c.width) + RowBytes(c.width) - 1] |= (uint8_t)(0xFF >> (c.width % 8));
+      oracle[(size_t)y * RowBytes(c.width) + RowBytes(c.width) - 1] |=
+          (uint8_t)(0xFF >> (c.width % 8));
     EXPECT_EQ(oracle, img);
   }
 }
@@ -275,8 +276,8 @@ TEST(FaxRows, ModeCodesOfTwoDimensionalRows) {
     std::string data = FromBits(c.bits);
     uint8_t row[2] = {0xFF, 0xFF};
     int pos = 0;
-    bool r = _FaxG4GetRow((const VX_BYTE*)data.data(), (int)data.size() * 8, pos, row, c.ref,
-                          columns);
+    bool r =
+        _FaxG4GetRow((const VX_BYTE*)data.data(), (int)data.size() * 8, pos, row, c.ref, columns);
     EXPECT_EQ(r, c.result);
     EXPECT_EQ((row[0] << 8) | row[1], c.row);
     EXPECT_EQ(pos, c.bitpos);
@@ -302,8 +303,8 @@ TEST(FaxRows, EndOfLineDetection) {
     bool result;
     int pos;
   } cases[] = {
-      {"000000000001 1", true, 12},  // 11 zeros and a 1: skipped
-      {"00000000001 1", true, 0},    // 10 zeros: not an end-of-line code
+      {"000000000001 1", true, 12},       // 11 zeros and a 1: skipped
+      {"00000000001 1", true, 0},         // 10 zeros: not an end-of-line code
       {"0000000000000000001", true, 19},  // fill bits before the code
       {"1", true, 0},
       {"00000000", false, 8},  // data end first
@@ -354,7 +355,10 @@ TEST(FaxDecoder, ByteAlignBlackIs1AndTruncation) {
   // A 1 in the padding switches alignment off for good: row C then starts
   // right after row B: white 3 (1000), black 2 (11), then a cut-off white
   // run. Aligned it would have read white 2, black 6 (0xC0).
-  std::string unaligned = FromBits("01110010 10011" "100" "0111 0010");
+  std::string unaligned = FromBits(
+      "01110010 10011"
+      "100"
+      "0111 0010");
   Bits rows2 = DecodeAll(unaligned, 8, 3, 0, false, true, false);
   ASSERT_EQ(rows2.size(), 3u);
   EXPECT_EQ(rows2[1], 0xFF);
@@ -385,7 +389,9 @@ TEST(FaxDecoder, ByteAlignBlackIs1AndTruncation) {
 TEST(FaxDecoder, MixedRowsFollowTheTagBit) {
   // K > 0: tag 1 then a 1-D row (white 3, black 5), tag 0 then V(0) x 3
   // copies the reference row.
-  std::string data = FromBits("1 1000 0011" "0 1 1 1");
+  std::string data = FromBits(
+      "1 1000 0011"
+      "0 1 1 1");
   Bits rows = DecodeAll(data, 8, 2, 2, false, false, false);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], 0xE0);
@@ -437,8 +443,8 @@ TEST(FaxDecoder, HostileDataStaysInBounds) {
 TEST(FaxDecoder, CorpusImageMatchesPdfimages) {
   VX_REQUIRE_TOOL("qpdf");
   VX_REQUIRE_TOOL("pdfimages");
-  std::string pdf = vxtest::CorpusDir() +
-                    "/sample-files/007-imagemagick-images/imagemagick-CCITTFaxDecode.pdf";
+  std::string pdf =
+      vxtest::CorpusDir() + "/sample-files/007-imagemagick-images/imagemagick-CCITTFaxDecode.pdf";
   std::string raw;
   if (vxtest::RunCommand("qpdf --show-object=8 --raw-stream-data " + vxtest::ShellQuote(pdf),
                          &raw) != 0)

@@ -138,7 +138,12 @@ TEST(LzwDecoder, DecodesCodeSequences) {
       {"no end code: up to the last whole code", {{'A', 9}, {'B', 9}, {0xF, 4}}, 1, 0, "AB", 3},
       {"table code first", {{258, 9}, {257, 9}}, 1, 2, "", 3},
       {"table code after clear", {{'A', 9}, {256, 9}, {258, 9}}, 1, 2, "", 4},
-      {"clear keeps decoding", {{'A', 9}, {256, 9}, {'B', 9}, {'C', 9}, {258, 9}}, 0, 0, "ABCBC", 6},
+      {"clear keeps decoding",
+       {{'A', 9}, {256, 9}, {'B', 9}, {'C', 9}, {258, 9}},
+       0,
+       0,
+       "ABCBC",
+       6},
   };
   for (const Case& c : cases) {
     CodeWriter w;
@@ -225,14 +230,20 @@ TEST(FlateUncompress, SizesHintsAndDamage) {
     size_t size;
     VX_DWORD hint;  // 0, or a factor: 1 exact, 2 half, 3 double
   } cases[] = {
-      {"empty", 0, 0},        {"small", 10, 0},          {"no hint", 300000, 0},
-      {"exact hint", 300000, 1}, {"hint too small", 300000, 2}, {"hint too large", 300000, 3},
+      {"empty", 0, 0},
+      {"small", 10, 0},
+      {"no hint", 300000, 0},
+      {"exact hint", 300000, 1},
+      {"hint too small", 300000, 2},
+      {"hint too large", 300000, 3},
   };
   for (const Case& c : cases) {
     Bytes plain = Sample(c.size, 7);
     Bytes z = Deflate(plain);
-    VX_DWORD hint = c.hint == 1 ? (VX_DWORD)c.size : c.hint == 2 ? (VX_DWORD)c.size / 2
-                  : c.hint == 3 ? (VX_DWORD)c.size * 2 : 0;
+    VX_DWORD hint = c.hint == 1   ? (VX_DWORD)c.size
+                    : c.hint == 2 ? (VX_DWORD)c.size / 2
+                    : c.hint == 3 ? (VX_DWORD)c.size * 2
+                                  : 0;
     VX_BYTE* out = nullptr;
     VX_DWORD len = 0, consumed = 0;
     ASSERT_TRUE(VX_FlateUncompress(z.data(), (VX_DWORD)z.size(), hint, out, len, consumed))
@@ -267,18 +278,15 @@ TEST(FlateUncompress, OutputBeyondTheLimitFails) {
     VX_DWORD hint;
     bool ok;
   } cases[] = {
-      {1 << 20, 0, false},
-      {1 << 20, 3 << 20, false},
-      {(3 << 20) - 1, 0, false},
-      {3 << 20, 0, true},  // exactly at the limit is fine
-      {3 << 20, 3 << 20, true},
-      {100, 0, false},
+      {1 << 20, 0, false},       {1 << 20, 3 << 20, false},
+      {(3 << 20) - 1, 0, false}, {3 << 20, 0, true},  // exactly at the limit is fine
+      {3 << 20, 3 << 20, true},  {100, 0, false},
   };
   for (const Case& c : cases) {
     VX_BYTE* out = (VX_BYTE*)1;
     VX_DWORD len = 7, consumed = 7;
-    VX_BOOL ok = VX_FlateUncompress(bomb.data(), (VX_DWORD)bomb.size(), c.hint, out, len,
-                                    consumed, c.limit);
+    VX_BOOL ok =
+        VX_FlateUncompress(bomb.data(), (VX_DWORD)bomb.size(), c.hint, out, len, consumed, c.limit);
     EXPECT_EQ(c.ok, !!ok) << c.limit;
     if (ok) {
       EXPECT_EQ(zeros.size(), len);
@@ -300,8 +308,8 @@ TEST(FlateOrLZWDecode, FailuresReturnAllOnes) {
   for (const Bytes* in : {&table_first.bytes(), &empty.bytes()}) {
     VX_BYTE* out = nullptr;
     VX_DWORD len = 0;
-    EXPECT_EQ(0xFFFFFFFFu, m.FlateOrLZWDecode(TRUE, in->data(), (VX_DWORD)in->size(), TRUE, 0, 1,
-                                               8, 1, 0, out, len));
+    EXPECT_EQ(0xFFFFFFFFu, m.FlateOrLZWDecode(TRUE, in->data(), (VX_DWORD)in->size(), TRUE, 0, 1, 8,
+                                              1, 0, out, len));
     EXPECT_EQ(nullptr, out);
   }
 }
@@ -309,16 +317,15 @@ TEST(FlateOrLZWDecode, FailuresReturnAllOnes) {
 // Rows of tag byte + 3 bytes (1 colour, 8 bits, 3 columns): tags 0 to 5 and a
 // short last row.
 TEST(FlateOrLZWDecode, PngRowsOfEveryTag) {
-  Bytes rows = {0, 1, 2, 3,  1, 1, 1, 1,  2, 1, 1, 1,  3, 10, 10, 10,
-                4, 5, 5, 5,  5, 7, 8, 9,  2, 1};
+  Bytes rows = {0, 1, 2, 3, 1, 1, 1, 1, 2, 1, 1, 1, 3, 10, 10, 10, 4, 5, 5, 5, 5, 7, 8, 9, 2, 1};
   Bytes expect = {1, 2, 3, 1, 2, 3, 2, 3, 4, 11, 17, 20, 16, 22, 27, 7, 8, 9, 8};
   Bytes z = Deflate(rows);
   vx_flate_module m;
   for (int predictor : {10, 11, 12, 13, 14, 15, 99}) {
     VX_BYTE* out = nullptr;
     VX_DWORD len = 0;
-    EXPECT_EQ(z.size(), m.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, predictor,
-                                           1, 8, 3, 0, out, len));
+    EXPECT_EQ(z.size(), m.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, predictor, 1,
+                                           8, 3, 0, out, len));
     EXPECT_EQ(ToString(expect.data(), expect.size()), TakeBuffer(out, len)) << predictor;
   }
 }
@@ -330,8 +337,7 @@ TEST(FlateOrLZWDecode, PredictorValuesWithoutPrediction) {
   for (int predictor : {-1, 0, 1, 3, 4, 5, 6, 7, 8, 9}) {
     VX_BYTE* out = nullptr;
     VX_DWORD len = 0;
-    m.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, predictor, 3, 8, 5, 0, out,
-                       len);
+    m.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, predictor, 3, 8, 5, 0, out, len);
     EXPECT_EQ(ToString(plain.data(), plain.size()), TakeBuffer(out, len)) << predictor;
   }
 }
@@ -343,7 +349,8 @@ TEST(FlateOrLZWDecode, TiffRows) {
     Bytes in, out;
   } cases[] = {
       {8, {10, 20, 1, 2, 5, 5, 255, 1}, {10, 20, 11, 22, 5, 5, 4, 6}},
-      {16, {0x01, 0x00, 0x00, 0x10, 0x00, 0x01, 0xFF, 0xFF},
+      {16,
+       {0x01, 0x00, 0x00, 0x10, 0x00, 0x01, 0xFF, 0xFF},
        {0x01, 0x00, 0x00, 0x10, 0x01, 0x01, 0x00, 0x0F}},
       // Samples a b c d of 4 bits per row byte pair: c += a, d += b.
       {4, {0x12, 0x34, 0xF1, 0x11}, {0x12, 0x46, 0xF1, 0x02}},
@@ -367,14 +374,14 @@ TEST(FlateOrLZWDecode, TiffRows) {
 
 TEST(FlateEncode, CrossReferenceStreamPredictor) {
   // 2 rows of 7 bytes and a short third row.
-  Bytes plain = {1, 0, 0, 10, 0, 0, 0,  1, 0, 1, 20, 0, 0, 0,  2, 0};
+  Bytes plain = {1, 0, 0, 10, 0, 0, 0, 1, 0, 1, 20, 0, 0, 0, 2, 0};
   vx_flate_module m;
   VX_BYTE* out = nullptr;
   VX_DWORD len = 0;
   ASSERT_TRUE(m.FlateEncode(plain.data(), (VX_DWORD)plain.size(), 12, 1, 8, 7, out, len));
   Bytes predicted = Inflate(out, len);
   VX_FreeMemory(out);
-  Bytes expect = {2, 1, 0, 0, 10, 0, 0, 0,  2, 0, 0, 1, 10, 0, 0, 0,  2, 1, 0};
+  Bytes expect = {2, 1, 0, 0, 10, 0, 0, 0, 2, 0, 0, 1, 10, 0, 0, 0, 2, 1, 0};
   EXPECT_EQ(expect, predicted);
 }
 
@@ -392,8 +399,8 @@ TEST(FlateEncode, ShortLastPngRow) {
 TEST(FlateEncode, PredictorsRoundTrip) {
   struct Shape {
     int colors, bpc, columns;
-  } shapes[] = {{1, 8, 7}, {3, 8, 5}, {4, 8, 3}, {1, 16, 4}, {3, 16, 3},
-                {1, 1, 13}, {1, 2, 9}, {1, 4, 5}, {3, 4, 3}, {2, 2, 7}};
+  } shapes[] = {{1, 8, 7},  {3, 8, 5}, {4, 8, 3}, {1, 16, 4}, {3, 16, 3},
+                {1, 1, 13}, {1, 2, 9}, {1, 4, 5}, {3, 4, 3},  {2, 2, 7}};
   vx_flate_module m;
   for (const Shape& s : shapes) {
     int row = (s.colors * s.bpc * s.columns + 7) / 8;
@@ -405,8 +412,8 @@ TEST(FlateEncode, PredictorsRoundTrip) {
                                 s.columns, enc, enc_len));
       VX_BYTE* dec = nullptr;
       VX_DWORD dec_len = 0;
-      m.FlateOrLZWDecode(FALSE, enc, enc_len, FALSE, predictor, s.colors, s.bpc, s.columns, 0,
-                         dec, dec_len);
+      m.FlateOrLZWDecode(FALSE, enc, enc_len, FALSE, predictor, s.colors, s.bpc, s.columns, 0, dec,
+                         dec_len);
       VX_FreeMemory(enc);
       EXPECT_EQ(ToString(plain.data(), plain.size()), TakeBuffer(dec, dec_len))
           << "predictor " << predictor << " colors " << s.colors << " bpc " << s.bpc;
@@ -427,7 +434,8 @@ TEST(FlateEncode, ZlibFlateReadsWhatWeWrite) {
     std::string path = dir + "/enc" + std::to_string(i);
     ASSERT_TRUE(vxtest::WriteFile(path, TakeBuffer(out, len)));
     std::string plain;
-    EXPECT_EQ(0, vxtest::RunCommand("zlib-flate -uncompress < " + vxtest::ShellQuote(path), &plain));
+    EXPECT_EQ(0,
+              vxtest::RunCommand("zlib-flate -uncompress < " + vxtest::ShellQuote(path), &plain));
     EXPECT_EQ(ToString(in.data(), in.size()), plain) << i;
   }
 }
@@ -438,8 +446,9 @@ TEST(FlateEncode, ZlibFlateReadsWhatWeWrite) {
 TEST(FlateStream, DecodesInputFedPieceByPiece) {
   Bytes plain = Sample(50000, 9);
   Bytes z = Deflate(plain);
-  void* s = VX_FlateInit([](void*, unsigned items, unsigned size) {
-    return VX_AllocMemoryArray(items, size); }, [](void*, void* p) { VX_FreeMemory(p); });
+  void* s = VX_FlateInit(
+      [](void*, unsigned items, unsigned size) { return VX_AllocMemoryArray(items, size); },
+      [](void*, void* p) { VX_FreeMemory(p); });
   ASSERT_NE(nullptr, s);
   Bytes out;
   VX_BYTE buf[1000];
@@ -535,11 +544,11 @@ TEST(FlateScanlineDecoder, UnusableShapesGiveNoDecoder) {
   VX_BYTE data[4] = {};
   struct Case {
     int width, height, comps, bpc;
-  } cases[] = {{0, 5, 1, 8}, {5, 0, 1, 8}, {5, 5, 0, 8}, {-3, 5, 1, 8},
-               {0x7FFFFFFF, 1, 4, 16}, {5, 5, 1, -8}};
+  } cases[] = {{0, 5, 1, 8},  {5, 0, 1, 8},           {5, 5, 0, 8},
+               {-3, 5, 1, 8}, {0x7FFFFFFF, 1, 4, 16}, {5, 5, 1, -8}};
   for (const Case& c : cases) {
-    EXPECT_EQ(nullptr, m.FlateCreateScanlineDecoder(data, 4, c.width, c.height, c.comps, c.bpc,
-                                                    0, 0, 0, 0))
+    EXPECT_EQ(nullptr,
+              m.FlateCreateScanlineDecoder(data, 4, c.width, c.height, c.comps, c.bpc, 0, 0, 0, 0))
         << c.width << "x" << c.height;
   }
   // A damaged stream still yields every line.
@@ -585,7 +594,8 @@ std::vector<FixtureStream> FlateFixtures() {
         f.params[key] = atoi(word.c_str());
       }
     }
-    if (line.find("/FlateDecode") == std::string::npos && line.find("/LZWDecode") == std::string::npos)
+    if (line.find("/FlateDecode") == std::string::npos &&
+        line.find("/LZWDecode") == std::string::npos)
       continue;
     out.push_back(f);
   }
@@ -600,7 +610,8 @@ std::map<int, std::string> QpdfStreams(const std::string& file, bool decoded) {
   std::string prefix = dir + "/s";
   int rc = vxtest::RunCommand(
       std::string("qpdf --json=2 --json-stream-data=file --json-stream-prefix=") +
-      vxtest::ShellQuote(prefix) + (decoded ? " --decode-level=generalized " : " --decode-level=none ") +
+      vxtest::ShellQuote(prefix) +
+      (decoded ? " --decode-level=generalized " : " --decode-level=none ") +
       vxtest::ShellQuote(file) + " " + vxtest::ShellQuote(dir + "/out.json"));
   EXPECT_EQ(0, rc) << file;
   for (int obj = 1; obj < 1000; ++obj) {
@@ -631,10 +642,10 @@ TEST(FlateOrLZWDecode, MatchesQpdfOnFixtureStreams) {
     };
     VX_BYTE* out = nullptr;
     VX_DWORD len = 0;
-    VX_DWORD used = m.FlateOrLZWDecode(s.lzw, (const VX_BYTE*)raw.data(), (VX_DWORD)raw.size(),
-                                       param("EarlyChange", 1), param("Predictor", 0),
-                                       param("Colors", 1), param("BitsPerComponent", 8),
-                                       param("Columns", 1), 0, out, len);
+    VX_DWORD used =
+        m.FlateOrLZWDecode(s.lzw, (const VX_BYTE*)raw.data(), (VX_DWORD)raw.size(),
+                           param("EarlyChange", 1), param("Predictor", 0), param("Colors", 1),
+                           param("BitsPerComponent", 8), param("Columns", 1), 0, out, len);
     EXPECT_NE(0xFFFFFFFFu, used) << "object " << s.objnum;
     EXPECT_TRUE(expect == TakeBuffer(out, len)) << "object " << s.objnum;
   }

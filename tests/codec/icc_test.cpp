@@ -63,11 +63,11 @@ std::vector<std::vector<double>> Transicc(const std::string& args,
 
 struct GridCase {
   const char* name;
-  const char* profile;       // ghostscript profile file, or "lab"
-  const char* transicc_in;   // -i argument
+  const char* profile;      // ghostscript profile file, or "lab"
+  const char* transicc_in;  // -i argument
   int components;
-  int steps;                 // grid points per component
-  double input_scale;        // transicc units per byte (CMYK: percent)
+  int steps;           // grid points per component
+  double input_scale;  // transicc units per byte (CMYK: percent)
 };
 
 class IccGridTest : public ::testing::TestWithParam<GridCase> {};
@@ -97,7 +97,8 @@ TEST_P(IccGridTest, MatchesTransicc) {
       int step = rest % c.steps;
       rest /= c.steps;
       if (lab)
-        colour.push_back(k == 0 ? step * 100.0 / (c.steps - 1) : -100 + step * 200.0 / (c.steps - 1));
+        colour.push_back(k == 0 ? step * 100.0 / (c.steps - 1)
+                                : -100 + step * 200.0 / (c.steps - 1));
       else
         colour.push_back(step * 255 / (c.steps - 1));
     }
@@ -139,10 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
     Profiles, IccGridTest,
     ::testing::Values(
         GridCase{"srgb", "srgb.icc", "/usr/share/color/icc/ghostscript/srgb.icc", 3, 6, 1.0},
-        GridCase{"cmyk", "default_cmyk.icc", "/usr/share/color/icc/ghostscript/default_cmyk.icc", 4, 4,
-                 100.0 / 255},
-        GridCase{"gray", "default_gray.icc", "/usr/share/color/icc/ghostscript/default_gray.icc", 1, 18,
-                 1.0},
+        GridCase{"cmyk", "default_cmyk.icc", "/usr/share/color/icc/ghostscript/default_cmyk.icc", 4,
+                 4, 100.0 / 255},
+        GridCase{"gray", "default_gray.icc", "/usr/share/color/icc/ghostscript/default_gray.icc", 1,
+                 18, 1.0},
         GridCase{"lab", "lab", "'*Lab'", 3, 5, 1.0}),
     [](const ::testing::TestParamInfo<GridCase>& i) { return std::string(i.param.name); });
 
@@ -175,7 +176,8 @@ TEST(IccModule, CmykOutputMatchesTransicc) {
 TEST(IccModule, ComponentCountsAndProfileKinds) {
   std::string srgb = LoadProfile("srgb.icc"), gray = LoadProfile("default_gray.icc"),
               cmyk = LoadProfile("default_cmyk.icc");
-  if (srgb.empty() || gray.empty() || cmyk.empty()) GTEST_SKIP() << "Ghostscript ICC profiles missing";
+  if (srgb.empty() || gray.empty() || cmyk.empty())
+    GTEST_SKIP() << "Ghostscript ICC profiles missing";
   std::string lab = Lab4Profile();
   vx_icc_module icc;
   auto make = [&](const std::string& p, int n) {
@@ -185,8 +187,8 @@ TEST(IccModule, ComponentCountsAndProfileKinds) {
     const std::string* profile;
     int components;
     bool ok;
-  } cases[] = {{&gray, 3, false}, {&gray, 2, true}, {&gray, 1, true}, {&lab, 2, false},
-               {&lab, 3, true},   {&srgb, 1, true}, {&srgb, 3, true}, {&srgb, 0, false},
+  } cases[] = {{&gray, 3, false}, {&gray, 2, true},  {&gray, 1, true}, {&lab, 2, false},
+               {&lab, 3, true},   {&srgb, 1, true},  {&srgb, 3, true}, {&srgb, 0, false},
                {&cmyk, 4, true},  {&srgb, 99, false}};
   for (const Case& c : cases) {
     VX_LcmsCmm* cmm = make(*c.profile, c.components);

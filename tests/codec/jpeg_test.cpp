@@ -54,7 +54,8 @@ bool Djpeg(const std::string& jpg, int scale, int* w, int* h, int* channels,
   std::string dir = vxtest::ScratchDir();
   vxtest::WriteFile(dir + "/in.jpg", jpg);
   std::string cmd = "djpeg -pnm -scale 1/" + std::to_string(scale) + " -outfile " +
-                    vxtest::ShellQuote(dir + "/out.pnm") + " " + vxtest::ShellQuote(dir + "/in.jpg");
+                    vxtest::ShellQuote(dir + "/out.pnm") + " " +
+                    vxtest::ShellQuote(dir + "/in.jpg");
   if (vxtest::RunCommand(cmd + " 2>/dev/null") != 0) return false;
   std::string pnm;
   vxtest::ReadFile(dir + "/out.pnm", &pnm);
@@ -62,11 +63,11 @@ bool Djpeg(const std::string& jpg, int scale, int* w, int* h, int* channels,
 }
 
 // All lines of the line decoder at 1/scale (rows cut to width x comps).
-std::vector<uint8_t> DecodeLines(const std::string& jpg, int scale, int* w, int* h,
-                                 int* comps, VX_BOOL color_transform = TRUE) {
+std::vector<uint8_t> DecodeLines(const std::string& jpg, int scale, int* w, int* h, int* comps,
+                                 VX_BOOL color_transform = TRUE) {
   vx_jpeg_module module;
-  vx_jpeg_decoder* dec = module.CreateDecoder((const VX_BYTE*)jpg.data(), (VX_DWORD)jpg.size(),
-                                              0, 0, 0, color_transform);
+  vx_jpeg_decoder* dec = module.CreateDecoder((const VX_BYTE*)jpg.data(), (VX_DWORD)jpg.size(), 0,
+                                              0, 0, color_transform);
   std::vector<uint8_t> out;
   EXPECT_NE(dec, nullptr);
   if (!dec) return out;
@@ -177,7 +178,8 @@ TEST(JpegDecoder, TruncatedDataLeavesBufferUntouched) {
     std::vector<VX_BYTE> data(jpg.begin(), jpg.begin() + cut);
     const std::vector<VX_BYTE> before = data;
     vx_jpeg_module module;
-    vx_jpeg_decoder* dec = module.CreateDecoder(data.data(), (VX_DWORD)data.size(), 64, 64, 3, TRUE);
+    vx_jpeg_decoder* dec =
+        module.CreateDecoder(data.data(), (VX_DWORD)data.size(), 64, 64, 3, TRUE);
     ASSERT_NE(dec, nullptr);
     int lines = 0;
     while (lines < 64 && dec->ReadNextLine()) lines++;
@@ -223,9 +225,9 @@ TEST(JpegDecoder, DownScaleFactors) {
   ASSERT_TRUE(module.EncodeRows(rows.data(), 1000, 800, 1000, 8, FALSE, buf, size));
   struct Case {
     int w, h, factor, out_w, out_h;
-  } cases[] = {{120, 90, 8, 125, 100},   {300, 300, 2, 500, 400}, {1000, 800, 1, 1000, 800},
-               {250, 100, 4, 250, 200},  {2000, 10, 1, 1000, 800}, {0, 50, 1, 1000, 800},
-               {50, 0, 1, 1000, 800},    {-125, -100, 8, 125, 100}};
+  } cases[] = {{120, 90, 8, 125, 100},  {300, 300, 2, 500, 400},  {1000, 800, 1, 1000, 800},
+               {250, 100, 4, 250, 200}, {2000, 10, 1, 1000, 800}, {0, 50, 1, 1000, 800},
+               {50, 0, 1, 1000, 800},   {-125, -100, 8, 125, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
     vx_jpeg_decoder* dec = module.CreateDecoder(buf, size, 1000, 800, 1, TRUE);
@@ -289,11 +291,18 @@ TEST(JpegInfo, IccProfileSegments) {
     std::string expected;  // empty: no profile
   } cases[] = {
       {"one piece", {{JPEG_APP0 + 2, IccPiece(1, 1, "abcdef")}}, "abcdef"},
-      {"out of order", {{JPEG_APP0 + 2, IccPiece(2, 2, "def")}, {JPEG_APP0 + 2, IccPiece(1, 2, "abc")}},
+      {"out of order",
+       {{JPEG_APP0 + 2, IccPiece(2, 2, "def")}, {JPEG_APP0 + 2, IccPiece(1, 2, "abc")}},
        "abcdef"},
-      {"1 and 3 of 3", {{JPEG_APP0 + 2, IccPiece(1, 3, "a")}, {JPEG_APP0 + 2, IccPiece(3, 3, "c")}}, ""},
-      {"repeated number", {{JPEG_APP0 + 2, IccPiece(1, 2, "a")}, {JPEG_APP0 + 2, IccPiece(1, 2, "b")}}, ""},
-      {"count differs", {{JPEG_APP0 + 2, IccPiece(1, 2, "a")}, {JPEG_APP0 + 2, IccPiece(2, 3, "b")}}, ""},
+      {"1 and 3 of 3",
+       {{JPEG_APP0 + 2, IccPiece(1, 3, "a")}, {JPEG_APP0 + 2, IccPiece(3, 3, "c")}},
+       ""},
+      {"repeated number",
+       {{JPEG_APP0 + 2, IccPiece(1, 2, "a")}, {JPEG_APP0 + 2, IccPiece(1, 2, "b")}},
+       ""},
+      {"count differs",
+       {{JPEG_APP0 + 2, IccPiece(1, 2, "a")}, {JPEG_APP0 + 2, IccPiece(2, 3, "b")}},
+       ""},
       {"number zero", {{JPEG_APP0 + 2, IccPiece(0, 1, "a")}}, ""},
       {"other APP2", {{JPEG_APP0 + 2, std::string("MPF\0xxxxxxxxxxxx", 16)}}, ""},
   };
@@ -338,7 +347,8 @@ TEST(JpegEncode, IccProfileRoundTrip) {
     // 65519 bytes take two segments, the second empty.
     int segments = 0;
     for (VX_DWORD i = 0; i + 16 < size; i++)
-      if (buf[i] == 0xFF && buf[i + 1] == 0xE2 && memcmp(buf + i + 4, "ICC_PROFILE", 11) == 0) segments++;
+      if (buf[i] == 0xFF && buf[i + 1] == 0xE2 && memcmp(buf + i + 4, "ICC_PROFILE", 11) == 0)
+        segments++;
     EXPECT_EQ(segments, (int)(icc_size / 65519 + 1));
     VX_FreeMemory(icc);
     VX_FreeMemory(buf);
@@ -353,7 +363,7 @@ TEST(JpegEncode, ColourSpacesRoundTrip) {
     int bpp;
     VX_BOOL cmyk;
     int comps;
-    std::vector<uint8_t> pixel;  // bitmap bytes of every pixel
+    std::vector<uint8_t> pixel;    // bitmap bytes of every pixel
     std::vector<uint8_t> decoded;  // expected line bytes per pixel
   } cases[] = {
       {"grey", 8, FALSE, 1, {77}, {77}},
@@ -390,7 +400,8 @@ TEST(JpegDecoder, YcckDecodesToCmyk) {
   vx_jpeg_module module;
   int w, h, comps, bpc;
   VX_BOOL ct;
-  ASSERT_TRUE(module.LoadInfo((const VX_BYTE*)jpg.data(), (VX_DWORD)jpg.size(), w, h, comps, bpc, ct));
+  ASSERT_TRUE(
+      module.LoadInfo((const VX_BYTE*)jpg.data(), (VX_DWORD)jpg.size(), w, h, comps, bpc, ct));
   EXPECT_TRUE(ct);
   EXPECT_EQ(comps, 4);
   std::vector<uint8_t> lines = DecodeLines(jpg, 1, &w, &h, &comps);
@@ -477,8 +488,8 @@ TEST(JpegCorpus, StreamsMatchDjpeg) {
     SCOPED_TRACE(f.file);
     std::string pdf = vxtest::CorpusDir() + "/sample-files/" + f.file;
     std::string raw;
-    if (vxtest::RunCommand("qpdf --show-object=" + std::to_string(f.object) + " --raw-stream-data " +
-                               vxtest::ShellQuote(pdf) + " 2>/dev/null",
+    if (vxtest::RunCommand("qpdf --show-object=" + std::to_string(f.object) +
+                               " --raw-stream-data " + vxtest::ShellQuote(pdf) + " 2>/dev/null",
                            &raw) != 0)
       continue;
     int ow, oh, oc, w, h, comps;

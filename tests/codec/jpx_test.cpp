@@ -15,7 +15,7 @@ namespace {
 struct JpxCase {
   const char* name;
   int width, height, comps, prec;
-  const char* sampling;  // opj_compress raw sampling, e.g. "1x1:2x2:2x2"
+  const char* sampling;   // opj_compress raw sampling, e.g. "1x1:2x2:2x2"
   const char* extension;  // j2k or jp2
   const char* options;    // extra opj_compress options
   bool lossless;
@@ -88,7 +88,7 @@ TEST_P(JpxOracleTest, MatchesOpjDecompress) {
   snprintf(format, sizeof format, "%d,%d,%d,%d,u@%s", c.width, c.height, c.comps, c.prec,
            c.sampling);
   RunTool("opj_compress -i " + vxtest::ShellQuote(dir + "/in.raw") + " -F " + format + " -n 2 " +
-      c.options + " -o " + vxtest::ShellQuote(coded));
+          c.options + " -o " + vxtest::ShellQuote(coded));
   std::string out_file = dir + (c.comps == 1 ? "/out.pgm" : "/out.ppm");
   RunTool("opj_decompress -i " + vxtest::ShellQuote(coded) + " -o " + vxtest::ShellQuote(out_file));
 
@@ -154,15 +154,14 @@ TEST_P(JpxOracleTest, MatchesOpjDecompress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, JpxOracleTest,
-    ::testing::Values(
-        JpxCase{"rgb_jp2", 31, 17, 3, 8, "1x1:1x1:1x1", "jp2", "", true},
-        JpxCase{"gray_j2k", 40, 21, 1, 8, "1x1", "j2k", "", true},
-        JpxCase{"rgb_lossy", 64, 48, 3, 8, "1x1:1x1:1x1", "jp2", "-r 20", false},
-        JpxCase{"sycc420_odd", 17, 13, 3, 8, "1x1:2x2:2x2", "j2k", "", true},
-        JpxCase{"sycc420_odd_jp2", 33, 9, 3, 8, "1x1:2x2:2x2", "jp2", "", true},
-        JpxCase{"sycc422_odd", 17, 13, 3, 8, "1x1:2x1:2x1", "j2k", "", true},
-        JpxCase{"gray12", 23, 11, 1, 12, "1x1", "j2k", "", true},
-        JpxCase{"gray4", 23, 11, 1, 4, "1x1", "j2k", "", true}),
+    ::testing::Values(JpxCase{"rgb_jp2", 31, 17, 3, 8, "1x1:1x1:1x1", "jp2", "", true},
+                      JpxCase{"gray_j2k", 40, 21, 1, 8, "1x1", "j2k", "", true},
+                      JpxCase{"rgb_lossy", 64, 48, 3, 8, "1x1:1x1:1x1", "jp2", "-r 20", false},
+                      JpxCase{"sycc420_odd", 17, 13, 3, 8, "1x1:2x2:2x2", "j2k", "", true},
+                      JpxCase{"sycc420_odd_jp2", 33, 9, 3, 8, "1x1:2x2:2x2", "jp2", "", true},
+                      JpxCase{"sycc422_odd", 17, 13, 3, 8, "1x1:2x1:2x1", "j2k", "", true},
+                      JpxCase{"gray12", 23, 11, 1, 12, "1x1", "j2k", "", true},
+                      JpxCase{"gray4", 23, 11, 1, 4, "1x1", "j2k", "", true}),
     [](const ::testing::TestParamInfo<JpxCase>& i) { return std::string(i.param.name); });
 
 // Arithmetic of the conversions on hand-made images.
@@ -227,7 +226,7 @@ TEST(JpxDecoder, DecodeChecksPitchAndOffsets) {
   JpxCase c{"", 10, 4, 3, 8, "1x1:1x1:1x1", "j2k", "", true};
   ASSERT_TRUE(vxtest::WriteFile(dir + "/in.raw", MakeRaw(c).bytes));
   RunTool("opj_compress -i " + vxtest::ShellQuote(dir + "/in.raw") + " -F 10,4,3,8,u -n 2 -o " +
-      vxtest::ShellQuote(dir + "/a.j2k"));
+          vxtest::ShellQuote(dir + "/a.j2k"));
   std::string data;
   ASSERT_TRUE(vxtest::ReadFile(dir + "/a.j2k", &data));
   vx_jpx_module module;
@@ -252,13 +251,14 @@ TEST(JpxDecoder, RejectsTruncatedAndCorruptData) {
   JpxCase c{"", 40, 30, 3, 8, "1x1:1x1:1x1", "jp2", "", true};
   ASSERT_TRUE(vxtest::WriteFile(dir + "/in.raw", MakeRaw(c).bytes));
   RunTool("opj_compress -i " + vxtest::ShellQuote(dir + "/in.raw") + " -F 40,30,3,8,u -n 2 -o " +
-      vxtest::ShellQuote(dir + "/a.jp2"));
+          vxtest::ShellQuote(dir + "/a.jp2"));
   std::string data;
   ASSERT_TRUE(vxtest::ReadFile(dir + "/a.jp2", &data));
   vx_jpx_module module;
   EXPECT_EQ(module.CreateDecoder(nullptr, 10, 0), nullptr);
   EXPECT_EQ(module.CreateDecoder((const VX_BYTE*)data.data(), 0, 0), nullptr);
-  for (size_t cut : {size_t(5), size_t(12), size_t(40), size_t(100), data.size() / 2, data.size() - 3}) {
+  for (size_t cut :
+       {size_t(5), size_t(12), size_t(40), size_t(100), data.size() / 2, data.size() - 3}) {
     std::string part = data.substr(0, cut);
     CJPX_Decoder* dec = module.CreateDecoder((const VX_BYTE*)part.data(), (VX_DWORD)part.size(), 0);
     // A cut in the header fails; a cut in the tile data may still give an

@@ -81,10 +81,10 @@ std::string RunTool(const std::string& cmd) {
 struct PngCase {
   const char* name;
   int w, h, channels, maxval;
-  int colours;              // distinct values per sample (small counts make palettes)
-  const char* options;      // pnmtopng options
-  bool alpha;               // add an alpha channel
-  int expect_color_type;    // PNG colour type of the file pnmtopng writes
+  int colours;            // distinct values per sample (small counts make palettes)
+  const char* options;    // pnmtopng options
+  bool alpha;             // add an alpha channel
+  int expect_color_type;  // PNG colour type of the file pnmtopng writes
   int expect_depth;
 };
 
@@ -111,17 +111,18 @@ TEST_P(PngOracleTest, DecodesLikePngtopnm) {
     vxtest::WriteFile(dir + "/alpha.pgm", MakePnmAny(c.w, c.h, 1, 255, a));
     alpha_opt = " -alpha=" + vxtest::ShellQuote(dir + "/alpha.pgm");
   }
-  RunTool("pnmtopng " + std::string(c.options) + alpha_opt + " " + vxtest::ShellQuote(dir + "/in.pnm") +
-      " > " + vxtest::ShellQuote(dir + "/img.png") + " 2>/dev/null");
-  RunTool("pngtopnm " + vxtest::ShellQuote(dir + "/img.png") + " > " + vxtest::ShellQuote(dir + "/out.pnm") +
-      " 2>/dev/null");
+  RunTool("pnmtopng " + std::string(c.options) + alpha_opt + " " +
+          vxtest::ShellQuote(dir + "/in.pnm") + " > " + vxtest::ShellQuote(dir + "/img.png") +
+          " 2>/dev/null");
+  RunTool("pngtopnm " + vxtest::ShellQuote(dir + "/img.png") + " > " +
+          vxtest::ShellQuote(dir + "/out.pnm") + " 2>/dev/null");
   Pnm oracle, oracle_alpha;
   std::string text;
   ASSERT_TRUE(vxtest::ReadFile(dir + "/out.pnm", &text));
   ASSERT_TRUE(ParsePnm(text, &oracle));
   if (c.alpha) {
     RunTool("pngtopnm -alpha " + vxtest::ShellQuote(dir + "/img.png") + " > " +
-        vxtest::ShellQuote(dir + "/alpha_out.pgm") + " 2>/dev/null");
+            vxtest::ShellQuote(dir + "/alpha_out.pgm") + " 2>/dev/null");
     ASSERT_TRUE(vxtest::ReadFile(dir + "/alpha_out.pgm", &text));
     ASSERT_TRUE(ParsePnm(text, &oracle_alpha));
   }
@@ -189,29 +190,28 @@ TEST_P(PngOracleTest, DecodesLikePngtopnm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PngOracleTest,
-    ::testing::Values(
-        PngCase{"grey8", 33, 20, 1, 255, 256, "", false, 0, 8},
-        PngCase{"grey1", 37, 9, 1, 1, 2, "", false, 0, 1},
-        PngCase{"grey2", 21, 9, 1, 3, 4, "", false, 0, 2},
-        PngCase{"grey4", 19, 11, 1, 15, 16, "", false, 0, 4},
-        PngCase{"grey16", 17, 8, 1, 65535, 9999, "", false, 0, 16},
-        PngCase{"rgb8", 29, 14, 3, 255, 256, "", false, 2, 8},
-        PngCase{"rgb16", 13, 7, 3, 65535, 60000, "", false, 2, 16},
-        PngCase{"palette", 30, 20, 3, 255, 3, "", false, 3, 8},
-        PngCase{"rgba", 25, 13, 3, 255, 256, "", true, 6, 8},
-        PngCase{"grey_alpha", 25, 13, 1, 255, 256, "", true, 4, 8},
-        PngCase{"palette_alpha", 23, 12, 3, 255, 2, "", true, 3, 8},
-        PngCase{"rgb_interlaced", 27, 19, 3, 255, 256, "-interlace", false, 2, 8},
-        PngCase{"grey1_interlaced", 35, 13, 1, 1, 2, "-interlace", false, 0, 1},
-        PngCase{"palette_interlaced", 17, 21, 3, 255, 4, "-interlace", false, 3, 8}),
+    ::testing::Values(PngCase{"grey8", 33, 20, 1, 255, 256, "", false, 0, 8},
+                      PngCase{"grey1", 37, 9, 1, 1, 2, "", false, 0, 1},
+                      PngCase{"grey2", 21, 9, 1, 3, 4, "", false, 0, 2},
+                      PngCase{"grey4", 19, 11, 1, 15, 16, "", false, 0, 4},
+                      PngCase{"grey16", 17, 8, 1, 65535, 9999, "", false, 0, 16},
+                      PngCase{"rgb8", 29, 14, 3, 255, 256, "", false, 2, 8},
+                      PngCase{"rgb16", 13, 7, 3, 65535, 60000, "", false, 2, 16},
+                      PngCase{"palette", 30, 20, 3, 255, 3, "", false, 3, 8},
+                      PngCase{"rgba", 25, 13, 3, 255, 256, "", true, 6, 8},
+                      PngCase{"grey_alpha", 25, 13, 1, 255, 256, "", true, 4, 8},
+                      PngCase{"palette_alpha", 23, 12, 3, 255, 2, "", true, 3, 8},
+                      PngCase{"rgb_interlaced", 27, 19, 3, 255, 256, "-interlace", false, 2, 8},
+                      PngCase{"grey1_interlaced", 35, 13, 1, 1, 2, "-interlace", false, 0, 1},
+                      PngCase{"palette_interlaced", 17, 21, 3, 255, 4, "-interlace", false, 3, 8}),
     [](const ::testing::TestParamInfo<PngCase>& i) { return std::string(i.param.name); });
 
 struct EncodeCase {
   const char* name;
-  int format;          // bitmap format: flags x 256 + bits per pixel
+  int format;  // bitmap format: flags x 256 + bits per pixel
   bool palette;
   bool interlace;
-  int oracle_channels; // pngtopnm channels (1 or 3)
+  int oracle_channels;  // pngtopnm channels (1 or 3)
   bool alpha;
 };
 
@@ -228,25 +228,28 @@ TEST_P(PngEncodeTest, RoundTripsThroughPngtopnm) {
   std::vector<VX_DWORD> palette;
   if (c.palette)
     for (int i = 0; i < (bpp == 1 ? 2 : 256); i++)
-      palette.push_back(0xFF000000u | (uint32_t)(i * 3 % 256) << 16 | (uint32_t)(255 - i) << 8 | (uint32_t)(i * 7 % 256));
+      palette.push_back(0xFF000000u | (uint32_t)(i * 3 % 256) << 16 | (uint32_t)(255 - i) << 8 |
+                        (uint32_t)(i * 7 % 256));
   vx_png_module module;
   VX_LPBYTE buf = nullptr;
   VX_DWORD size = 0;
-  ASSERT_TRUE(module.EncodeRows(rows.data(), w, h, pitch, c.format, c.palette ? palette.data() : nullptr,
-                                buf, size, c.interlace))
+  ASSERT_TRUE(module.EncodeRows(rows.data(), w, h, pitch, c.format,
+                                c.palette ? palette.data() : nullptr, buf, size, c.interlace))
       << module.GetErrorText();
   std::string png((const char*)buf, size);
   VX_FreeMemory(buf);
   std::string dir = vxtest::ScratchDir();
   vxtest::WriteFile(dir + "/a.png", png);
   std::string text;
-  RunTool("pngtopnm " + vxtest::ShellQuote(dir + "/a.png") + " > " + vxtest::ShellQuote(dir + "/a.pnm"));
+  RunTool("pngtopnm " + vxtest::ShellQuote(dir + "/a.png") + " > " +
+          vxtest::ShellQuote(dir + "/a.pnm"));
   ASSERT_TRUE(vxtest::ReadFile(dir + "/a.pnm", &text));
   Pnm out, alpha;
   ASSERT_TRUE(ParsePnm(text, &out));
   ASSERT_EQ(out.channels, c.oracle_channels);
   if (c.alpha) {
-    RunTool("pngtopnm -alpha " + vxtest::ShellQuote(dir + "/a.png") + " > " + vxtest::ShellQuote(dir + "/a.pgm"));
+    RunTool("pngtopnm -alpha " + vxtest::ShellQuote(dir + "/a.png") + " > " +
+            vxtest::ShellQuote(dir + "/a.pgm"));
     ASSERT_TRUE(vxtest::ReadFile(dir + "/a.pgm", &text));
     ASSERT_TRUE(ParsePnm(text, &alpha));
   }
@@ -287,7 +290,8 @@ TEST_P(PngEncodeTest, RoundTripsThroughPngtopnm) {
   // colour formats without alpha (with alpha, the bKGD chunk the encoder
   // writes makes the decoder composite by default).
   if (bpp >= 24 && !c.alpha) {
-    vxi_png_progressive_decoder* dec = module.CreateDecoder((const VX_BYTE*)png.data(), (VX_DWORD)png.size());
+    vxi_png_progressive_decoder* dec =
+        module.CreateDecoder((const VX_BYTE*)png.data(), (VX_DWORD)png.size());
     ASSERT_NE(dec, nullptr);
     dec->SetRGB2BGR();
     if (bpp == 32) dec->SetFiller(vxi_png_progressive_decoder::PNG_FILLER_AFTER_TYPE, 0);
@@ -297,7 +301,8 @@ TEST_P(PngEncodeTest, RoundTripsThroughPngtopnm) {
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w * bpp / 8; x++) {
         if (bpp == 32 && x % 4 == 3) continue;
-        ASSERT_EQ(all[(size_t)y * dec->GetRowBytes() + x], rows[(size_t)y * pitch + x]) << x << "," << y;
+        ASSERT_EQ(all[(size_t)y * dec->GetRowBytes() + x], rows[(size_t)y * pitch + x])
+            << x << "," << y;
       }
     delete dec;
   }
@@ -344,14 +349,16 @@ TEST(PngDecoder, RowRequestsAndErrors) {
   std::string png = SmallPng(false);
   vx_png_module module;
   std::string not_png = "GIF89a" + png;
-  EXPECT_EQ(module.CreateDecoder((const VX_BYTE*)not_png.data(), (VX_DWORD)not_png.size()), nullptr);
+  EXPECT_EQ(module.CreateDecoder((const VX_BYTE*)not_png.data(), (VX_DWORD)not_png.size()),
+            nullptr);
   EXPECT_STREQ(module.GetErrorText(), "Not A PNG File");
   EXPECT_EQ(module.CreateDecoder((const VX_BYTE*)png.data(), 5), nullptr);
   EXPECT_STREQ(module.GetErrorText(), "Read Error");
   EXPECT_EQ(module.CreateDecoder("/nonexistent/file.png"), nullptr);
   EXPECT_STREQ(module.GetErrorText(), "File Open Failed!");
 
-  vxi_png_progressive_decoder* dec = module.CreateDecoder((const VX_BYTE*)png.data(), (VX_DWORD)png.size());
+  vxi_png_progressive_decoder* dec =
+      module.CreateDecoder((const VX_BYTE*)png.data(), (VX_DWORD)png.size());
   ASSERT_NE(dec, nullptr);
   ASSERT_TRUE(dec->UpdatePngReadInfo());
   std::vector<uint8_t> row(16);
@@ -387,7 +394,8 @@ TEST(PngDecoder, OptionsAndBackground) {
   // SetBackground splits the value into blue, green, red and grey.
   vx_png_module module;
   std::string png = SmallPng(false);
-  vxi_png_progressive_decoder* dec = module.CreateDecoder((const VX_BYTE*)png.data(), (VX_DWORD)png.size());
+  vxi_png_progressive_decoder* dec =
+      module.CreateDecoder((const VX_BYTE*)png.data(), (VX_DWORD)png.size());
   ASSERT_NE(dec, nullptr);
   dec->SetGray2Rgb();
   dec->SetFiller(vxi_png_progressive_decoder::PNG_FILLER_AFTER_TYPE, 0xFF);

@@ -27,7 +27,8 @@ std::string Hex(const Bytes& b) { return Hex(b.data(), b.size()); }
 
 Bytes FromHex(const std::string& h) {
   Bytes out;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(VX_BYTE(std::stoi(h.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < h.size(); i += 2)
+    out.push_back(VX_BYTE(std::stoi(h.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -95,7 +96,8 @@ TEST(Digest, PublishedVectors) {
       {Algo::MD5, "abc", "900150983cd24fb0d6963f7d28e17f72"},
       {Algo::MD5, "message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
       {Algo::MD5, "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-      {Algo::MD5, "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+      {Algo::MD5,
+       "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
        "57edf4a22be3c955ac49da2e2107b67a"},
       {Algo::SHA1, "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
       {Algo::SHA1, "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
@@ -111,7 +113,8 @@ TEST(Digest, PublishedVectors) {
   };
   for (const Case& c : cases) {
     Bytes data(c.input.begin(), c.input.end());
-    EXPECT_EQ(c.digest, VxDigest(c.algo, data, {data.size()})) << int(c.algo) << " of " << c.input.size() << " bytes";
+    EXPECT_EQ(c.digest, VxDigest(c.algo, data, {data.size()}))
+        << int(c.algo) << " of " << c.input.size() << " bytes";
   }
 }
 
@@ -168,7 +171,8 @@ TEST(Aes, Fips197ExampleVectors) {
   }
 }
 
-Bytes OsslCbc(const EVP_CIPHER* cipher, bool enc, const Bytes& key, const Bytes& iv, const Bytes& in) {
+Bytes OsslCbc(const EVP_CIPHER* cipher, bool enc, const Bytes& key, const Bytes& iv,
+              const Bytes& in) {
   EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
   Bytes out(in.size() + 32);
   int n1 = 0, n2 = 0;
@@ -272,7 +276,8 @@ TEST(Rc4, KnownKeystreams) {
       {"Wiki", "pedia", "1021bf0420"},
       {"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"},
       // First keystream bytes for the 40-bit key 0102030405.
-      {std::string("\x01\x02\x03\x04\x05", 5), std::string(16, '\0'), "b2396305f03dc027ccc3524a0a1118a8"},
+      {std::string("\x01\x02\x03\x04\x05", 5), std::string(16, '\0'),
+       "b2396305f03dc027ccc3524a0a1118a8"},
   };
   for (const Case& c : cases) {
     Bytes data(c.plain.begin(), c.plain.end());
@@ -324,7 +329,8 @@ TEST(Rc4, PiecesEqualOneCallAndAgreeWithOpenSSL) {
   EVP_CIPHER_free(rc4);
   if (legacy) OSSL_PROVIDER_unload(legacy);
   if (deflt) OSSL_PROVIDER_unload(deflt);
-  if (!rc4) GTEST_SKIP() << "OpenSSL legacy provider (RC4) not available; known vectors still checked";
+  if (!rc4)
+    GTEST_SKIP() << "OpenSSL legacy provider (RC4) not available; known vectors still checked";
 }
 
 }  // namespace

@@ -30,9 +30,10 @@ TEST(SHA512, MatchesOpenssl) {
     for (int bits : {384, 512}) {
       SCOPED_TRACE(testing::Message() << "sha" << bits << " len " << len);
       std::string out;
-      ASSERT_EQ(vxtest::RunCommand("openssl dgst -sha" + std::to_string(bits) + " -r " + vxtest::ShellQuote(path),
-                                   &out),
-                0);
+      ASSERT_EQ(
+          vxtest::RunCommand(
+              "openssl dgst -sha" + std::to_string(bits) + " -r " + vxtest::ShellQuote(path), &out),
+          0);
       std::string expect = out.substr(0, bits / 4);
       VX_BYTE digest[64];
       size_t n = bits / 8;

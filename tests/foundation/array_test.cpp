@@ -67,7 +67,8 @@ TEST(BasicArray, SizeCapIs256MiB) {
     int unit;
     int size;
   } refused[] = {
-      {8, 33554433}, {1, 0x10000001}, {3, 0x10000000 / 3 + 1}, {0x10000000, 2}, {4, -1}, {4, INT_MIN},
+      {8, 33554433},   {1, 0x10000001}, {3, 0x10000000 / 3 + 1},
+      {0x10000000, 2}, {4, -1},         {4, INT_MIN},
   };
   for (const Case& c : refused) {
     vx_basic_array a(c.unit);
@@ -94,12 +95,12 @@ TEST(BasicArray, AutomaticGrowthStep) {
     int growBy;
     int expectedAlloc;
   } cases[] = {
-      {10, 11, -1, 14},        // small arrays grow by 4
-      {1000, 1001, -1, 1125},  // one eighth of the size
+      {10, 11, -1, 14},           // small arrays grow by 4
+      {1000, 1001, -1, 1125},     // one eighth of the size
       {20000, 20001, -1, 21024},  // never more than 1024 units at a time
-      {10, 30, -1, 30},        // a jump past the step takes exactly the new size
-      {5, 6, 100, 105},        // an explicit step
-      {5, 6, 0, 9},            // 0 selects the automatic step again
+      {10, 30, -1, 30},           // a jump past the step takes exactly the new size
+      {5, 6, 100, 105},           // an explicit step
+      {5, 6, 0, 9},               // 0 selects the automatic step again
   };
   for (const Case& c : cases) {
     vx_basic_array a(2);
@@ -179,15 +180,9 @@ TEST(BasicArray, RemoveAt) {
     bool ok;
     std::vector<int> expected;
   } cases[] = {
-      {2, 3, false, {1, 2, 3, 4}},
-      {1, 3, true, {1}},
-      {0, 4, true, {}},
-      {1, 1, true, {1, 3, 4}},
-      {3, 1, true, {1, 2, 3}},
-      {4, 1, false, {1, 2, 3, 4}},
-      {-1, 1, false, {1, 2, 3, 4}},
-      {0, 0, false, {1, 2, 3, 4}},
-      {0, -1, false, {1, 2, 3, 4}},
+      {2, 3, false, {1, 2, 3, 4}},       {1, 3, true, {1}},           {0, 4, true, {}},
+      {1, 1, true, {1, 3, 4}},           {3, 1, true, {1, 2, 3}},     {4, 1, false, {1, 2, 3, 4}},
+      {-1, 1, false, {1, 2, 3, 4}},      {0, 0, false, {1, 2, 3, 4}}, {0, -1, false, {1, 2, 3, 4}},
       {1, INT_MAX, false, {1, 2, 3, 4}},
   };
   for (const Case& c : cases) {
@@ -360,11 +355,9 @@ TEST(ObjectArray, AppendAndCopyClampTheirRange) {
     int result;
     std::vector<int> appended;
   } cases[] = {
-      {0, -1, 4, {0, 1, 2, 3}},
-      {1, 2, 2, {1, 2}},
+      {0, -1, 4, {0, 1, 2, 3}}, {1, 2, 2, {1, 2}},
       {2, 10, 2, {2, 3}},  // cut to what the source holds
-      {3, -5, 1, {3}},
-      {0, 0, 0, {}},
+      {3, -5, 1, {3}},          {0, 0, 0, {}},
   };
   for (const Case& c : cases) {
     Tracked::live = 0;
@@ -495,8 +488,8 @@ TEST(SegmentArray, Delete) {
     int count;
     int expectedSize;
   } cases[] = {
-      {20, 3, 4, 16}, {20, 0, 20, 0}, {20, 19, 1, 19}, {5, 0, 5, 0}, {100, 10, 80, 20},
-      {20, 19, 2, 20}, {20, -1, 1, 20}, {20, 0, 0, 20},
+      {20, 3, 4, 16},    {20, 0, 20, 0},  {20, 19, 1, 19}, {5, 0, 5, 0},
+      {100, 10, 80, 20}, {20, 19, 2, 20}, {20, -1, 1, 20}, {20, 0, 0, 20},
   };
   for (const Case& c : cases) {
     vx_base_segment_array a(4, 8, 8);
@@ -506,7 +499,8 @@ TEST(SegmentArray, Delete) {
       model.push_back(i);
     }
     a.Delete(c.index, c.count);
-    if (c.expectedSize != c.size) model.erase(model.begin() + c.index, model.begin() + c.index + c.count);
+    if (c.expectedSize != c.size)
+      model.erase(model.begin() + c.index, model.begin() + c.index + c.count);
     ASSERT_EQ(a.GetSize(), c.expectedSize);
     for (int i = 0; i < a.GetSize(); i++) EXPECT_EQ(*(int*)a.GetAt(i), model[i]);
     // Adding again reuses the freed positions.

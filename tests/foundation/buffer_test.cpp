@@ -169,9 +169,9 @@ TEST(BinaryBuf, NullSourceReservesBytesForTheCaller) {
 // Appending or inserting a buffer's own bytes must survive the block moving.
 struct SelfCopyCase {
   const char* name;
-  size_t src, len;   // source range inside the 128-byte contents
+  size_t src, len;  // source range inside the 128-byte contents
   bool insert;
-  size_t pos;        // insertion point
+  size_t pos;  // insertion point
 };
 
 TEST(BinaryBuf, OwnBytesAsSourceSurviveReallocation) {
@@ -282,28 +282,106 @@ TEST(ByteTextBuf, Numbers) {
     const char* expected;
   };
   const Case cases[] = {
-      {[] { vx_bytetext_buf b; b << -7; return Bytes(b); }, "-7"},
-      {[] { vx_bytetext_buf b; b << 0; return Bytes(b); }, "0"},
-      {[] { vx_bytetext_buf b; b << INT_MIN; return Bytes(b); }, "-2147483648"},
-      {[] { vx_bytetext_buf b; b << 3000000000u; return Bytes(b); }, "3000000000"},
-      {[] { vx_bytetext_buf b; b << 4294967295u; return Bytes(b); }, "4294967295"},
-      {[] { vx_bytetext_buf b; b << -0.0f; return Bytes(b); }, "0"},
-      {[] { vx_bytetext_buf b; b << 0.0f; return Bytes(b); }, "0"},
-      {[] { vx_bytetext_buf b; b << 0.1f; return Bytes(b); }, "0.100000"},
-      {[] { vx_bytetext_buf b; b << 1.5f; return Bytes(b); }, "1.500000"},
-      {[] { vx_bytetext_buf b; b << -2.25f; return Bytes(b); }, "-2.250000"},
-      {[] { vx_bytetext_buf b; b << 1e-7f; return Bytes(b); }, "0.000000"},
+      {[] {
+         vx_bytetext_buf b;
+         b << -7;
+         return Bytes(b);
+       },
+       "-7"},
+      {[] {
+         vx_bytetext_buf b;
+         b << 0;
+         return Bytes(b);
+       },
+       "0"},
+      {[] {
+         vx_bytetext_buf b;
+         b << INT_MIN;
+         return Bytes(b);
+       },
+       "-2147483648"},
+      {[] {
+         vx_bytetext_buf b;
+         b << 3000000000u;
+         return Bytes(b);
+       },
+       "3000000000"},
+      {[] {
+         vx_bytetext_buf b;
+         b << 4294967295u;
+         return Bytes(b);
+       },
+       "4294967295"},
+      {[] {
+         vx_bytetext_buf b;
+         b << -0.0f;
+         return Bytes(b);
+       },
+       "0"},
+      {[] {
+         vx_bytetext_buf b;
+         b << 0.0f;
+         return Bytes(b);
+       },
+       "0"},
+      {[] {
+         vx_bytetext_buf b;
+         b << 0.1f;
+         return Bytes(b);
+       },
+       "0.100000"},
+      {[] {
+         vx_bytetext_buf b;
+         b << 1.5f;
+         return Bytes(b);
+       },
+       "1.500000"},
+      {[] {
+         vx_bytetext_buf b;
+         b << -2.25f;
+         return Bytes(b);
+       },
+       "-2.250000"},
+      {[] {
+         vx_bytetext_buf b;
+         b << 1e-7f;
+         return Bytes(b);
+       },
+       "0.000000"},
       // No number syntax for these: a text like "inf" would corrupt the file.
-      {[] { vx_bytetext_buf b; b << HUGE_VALF << ' ' << -HUGE_VAL << ' ' << NAN; return Bytes(b); }, "0 0 0"},
-      {[] { vx_bytetext_buf b; b << 1e20f; return Bytes(b); }, "100000002004087734272.000000"},
-      {[] { vx_bytetext_buf b; b << 1e300; return Bytes(b); },
+      {[] {
+         vx_bytetext_buf b;
+         b << HUGE_VALF << ' ' << -HUGE_VAL << ' ' << NAN;
+         return Bytes(b);
+       },
+       "0 0 0"},
+      {[] {
+         vx_bytetext_buf b;
+         b << 1e20f;
+         return Bytes(b);
+       },
+       "100000002004087734272.000000"},
+      {[] {
+         vx_bytetext_buf b;
+         b << 1e300;
+         return Bytes(b);
+       },
        "100000000000000005250476025520442024870446858110815915491585411551180245798890819578637137"
        "508044786404370444383288387817694252323536043057564479218478670698284838720092657580373783"
        "023379478809005936895323497079994508111903896764088007465274278014249457925878882005684283"
        "8115669472196386865459400540160.000000"},
-      {[] { vx_bytetext_buf b; b << (size_t)18446744073709551615ull; return Bytes(b); },
+      {[] {
+         vx_bytetext_buf b;
+         b << (size_t)18446744073709551615ull;
+         return Bytes(b);
+       },
        "18446744073709551615"},
-      {[] { vx_bytetext_buf b; b << (VX_INT64)-5000000000ll; return Bytes(b); }, "-5000000000"},
+      {[] {
+         vx_bytetext_buf b;
+         b << (VX_INT64)-5000000000ll;
+         return Bytes(b);
+       },
+       "-5000000000"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.append(), c.expected);
 }
@@ -313,7 +391,8 @@ TEST(ByteTextBuf, TextChainsAndAssignment) {
   other << "tail";
   vx_bytetext_buf b;
   b << "/Type" << ' ' << vx_string("/Page") << vx_stringc("\n", 1) << (const char*)nullptr << 12
-    << '\n' << other;
+    << '\n'
+    << other;
   EXPECT_EQ(Bytes(b), "/Type /Page\n12\ntail");
   b = vx_string("fresh");
   EXPECT_EQ(Bytes(b), "fresh");
@@ -335,14 +414,54 @@ TEST(WideTextBuf, NumbersAndText) {
     const wchar_t* expected;
   };
   const Case cases[] = {
-      {[] { vx_widetext_buf b; b << -7; return Wide(b); }, L"-7"},
-      {[] { vx_widetext_buf b; b << 4294967295u; return Wide(b); }, L"4294967295"},
-      {[] { vx_widetext_buf b; b << -0.0f; return Wide(b); }, L"0"},
-      {[] { vx_widetext_buf b; b << 0.1f; return Wide(b); }, L"0.100000"},
-      {[] { vx_widetext_buf b; b << NAN; return Wide(b); }, L"0"},
-      {[] { vx_widetext_buf b; b << L"x=" << 3 << L'\x4E2D'; return Wide(b); }, L"x=3\x4E2D"},
-      {[] { vx_widetext_buf b; b << vx_wstring(L"\x1F600", 1); return Wide(b); }, L"\x1F600"},
-      {[] { vx_widetext_buf b; b << vx_wstringc(L"view"); return Wide(b); }, L"view"},
+      {[] {
+         vx_widetext_buf b;
+         b << -7;
+         return Wide(b);
+       },
+       L"-7"},
+      {[] {
+         vx_widetext_buf b;
+         b << 4294967295u;
+         return Wide(b);
+       },
+       L"4294967295"},
+      {[] {
+         vx_widetext_buf b;
+         b << -0.0f;
+         return Wide(b);
+       },
+       L"0"},
+      {[] {
+         vx_widetext_buf b;
+         b << 0.1f;
+         return Wide(b);
+       },
+       L"0.100000"},
+      {[] {
+         vx_widetext_buf b;
+         b << NAN;
+         return Wide(b);
+       },
+       L"0"},
+      {[] {
+         vx_widetext_buf b;
+         b << L"x=" << 3 << L'\x4E2D';
+         return Wide(b);
+       },
+       L"x=3\x4E2D"},
+      {[] {
+         vx_widetext_buf b;
+         b << vx_wstring(L"\x1F600", 1);
+         return Wide(b);
+       },
+       L"\x1F600"},
+      {[] {
+         vx_widetext_buf b;
+         b << vx_wstringc(L"view");
+         return Wide(b);
+       },
+       L"view"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.append(), c.expected);
 }

@@ -11,7 +11,9 @@ namespace {
 std::wstring W(const vx_wstring& s) {
   return std::wstring(s.c_str(), static_cast<size_t>(s.GetLength()));
 }
-std::string B(const vx_string& s) { return std::string(s.c_str(), static_cast<size_t>(s.GetLength())); }
+std::string B(const vx_string& s) {
+  return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
+}
 
 TEST(Utf8, DecodeEdgeCases) {
   struct Case {
@@ -24,7 +26,7 @@ TEST(Utf8, DecodeEdgeCases) {
       {"\xC3\x41", -1, L"A"},
       {"\xFF\x41", -1, L"A"},
       {"\x80\x41", -1, L"A"},
-      {"\xE4\xB8\xC3\xA9", -1, L"\u00e9"},  // a new lead byte abandons the old one
+      {"\xE4\xB8\xC3\xA9", -1, L"\u00e9"},       // a new lead byte abandons the old one
       {"\xC0\x80", -1, std::wstring(1, L'\0')},  // overlong forms are accepted
       {"\xED\xA0\x80", -1, std::wstring(1, static_cast<wchar_t>(0xD800))},
       {"", 5, L""},
@@ -82,8 +84,13 @@ TEST(Numbers, Atof) {
     const char* text;
     float expect;
   } cases[] = {
-      {"-1.25", -1.25f}, {"3", 3.0f}, {"1a", 59.0f}, {".5", 0.5f}, {"", 0.0f},
-      {"+2.5", 2.5f},    {"0.00000000019", 1.9e-10f},
+      {"-1.25", -1.25f},
+      {"3", 3.0f},
+      {"1a", 59.0f},
+      {".5", 0.5f},
+      {"", 0.0f},
+      {"+2.5", 2.5f},
+      {"0.00000000019", 1.9e-10f},
       {"0.000000000019", 1e-11f},  // digits after the eleventh are ignored
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(VXSYS_atof(c.text), c.expect) << c.text;
@@ -129,9 +136,16 @@ TEST(Numbers, Strtod) {
     double expect;
     int endOffset;
   } cases[] = {
-      {"  -1.5e2x", -150.0, 8}, {"e5", 0.0, 0},  {"12", 12.0, 2},   {"1.25E-2", 0.0125, 7},
-      {"3e", 3.0, 1},           {"3e+", 3.0, 1}, {"\t.5", 0.5, 3},  {"1.2.3", 1.2, 3},
-      {"", 0.0, 0},             {"-", 0.0, 0},
+      {"  -1.5e2x", -150.0, 8},
+      {"e5", 0.0, 0},
+      {"12", 12.0, 2},
+      {"1.25E-2", 0.0125, 7},
+      {"3e", 3.0, 1},
+      {"3e+", 3.0, 1},
+      {"\t.5", 0.5, 3},
+      {"1.2.3", 1.2, 3},
+      {"", 0.0, 0},
+      {"-", 0.0, 0},
   };
   for (const Case& c : cases) {
     char* end = nullptr;
@@ -210,8 +224,7 @@ TEST(Shims, TextFunctions) {
 
 TEST(ShimsDeathTest, WcsncpyNeedsBuffersAndACount) {
   wchar_t dst[2];
-  EXPECT_DEATH(VXSYS_wcsncpy(dst, L"a", 0),
-               "dstStr != nullptr && srcStr != nullptr && count > 0");
+  EXPECT_DEATH(VXSYS_wcsncpy(dst, L"a", 0), "dstStr != nullptr && srcStr != nullptr && count > 0");
 }
 
 TEST(Shims, WideFopenUsesUtf8Paths) {
@@ -277,7 +290,8 @@ TEST(Utf8Oracle, EveryScalarValueMatchesIconv) {
   vx_string ours16 = vx_wstring(bmp.data(), static_cast<int>(bmp.size())).UTF16LE_Encode(FALSE);
   ASSERT_EQ(static_cast<size_t>(ours16.GetLength()), expect16.size());
   EXPECT_TRUE(memcmp(ours16.c_str(), expect16.data(), expect16.size()) == 0);
-  vx_wstring from16 = vx_wstring::FromUTF16LE(
-      reinterpret_cast<const unsigned short*>(expect16.data()), static_cast<int>(expect16.size() / 2));
+  vx_wstring from16 =
+      vx_wstring::FromUTF16LE(reinterpret_cast<const unsigned short*>(expect16.data()),
+                              static_cast<int>(expect16.size() / 2));
   EXPECT_TRUE(from16 == vx_wstring(bmp.data(), static_cast<int>(bmp.size())));
 }

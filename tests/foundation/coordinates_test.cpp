@@ -11,29 +11,32 @@ const float kPi = 3.14159265358979f;
 
 ::testing::AssertionResult RectEq(const vx_rect& got, const vx_rect& want) {
   if (got == want) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.left << ", " << got.top << ", " << got.right
-                                       << ", " << got.bottom << ") want (" << want.left << ", "
-                                       << want.top << ", " << want.right << ", " << want.bottom << ")";
+  return ::testing::AssertionFailure()
+         << "got (" << got.left << ", " << got.top << ", " << got.right << ", " << got.bottom
+         << ") want (" << want.left << ", " << want.top << ", " << want.right << ", " << want.bottom
+         << ")";
 }
 
-::testing::AssertionResult PdfRectNear(const pdf_rect& got, const pdf_rect& want, float tol = 1e-4f) {
+::testing::AssertionResult PdfRectNear(const pdf_rect& got, const pdf_rect& want,
+                                       float tol = 1e-4f) {
   if (fabsf(got.left - want.left) <= tol && fabsf(got.right - want.right) <= tol &&
       fabsf(got.bottom - want.bottom) <= tol && fabsf(got.top - want.top) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (l " << got.left << ", r " << got.right << ", b "
-                                       << got.bottom << ", t " << got.top << ") want (l " << want.left
-                                       << ", r " << want.right << ", b " << want.bottom << ", t "
-                                       << want.top << ")";
+  return ::testing::AssertionFailure()
+         << "got (l " << got.left << ", r " << got.right << ", b " << got.bottom << ", t "
+         << got.top << ") want (l " << want.left << ", r " << want.right << ", b " << want.bottom
+         << ", t " << want.top << ")";
 }
 
-::testing::AssertionResult MatrixNear(const vx_matrix& got, const vx_matrix& want, float tol = 1e-4f) {
+::testing::AssertionResult MatrixNear(const vx_matrix& got, const vx_matrix& want,
+                                      float tol = 1e-4f) {
   const float g[6] = {got.a, got.b, got.c, got.d, got.e, got.f};
   const float w[6] = {want.a, want.b, want.c, want.d, want.e, want.f};
   for (int i = 0; i < 6; i++) {
     if (!(fabsf(g[i] - w[i]) <= tol))
       return ::testing::AssertionFailure()
-             << "coefficient " << i << " got " << g[i] << " want " << w[i] << " (got [" << g[0] << " "
-             << g[1] << " " << g[2] << " " << g[3] << " " << g[4] << " " << g[5] << "])";
+             << "coefficient " << i << " got " << g[i] << " want " << w[i] << " (got [" << g[0]
+             << " " << g[1] << " " << g[2] << " " << g[3] << " " << g[4] << " " << g[5] << "])";
   }
   return ::testing::AssertionSuccess();
 }
@@ -145,9 +148,16 @@ TEST(VxGeometry, FloatToIntConversionsSaturate) {
     float in;
     int want;
   } cases[] = {
-      {0.0f, 0},       {1e30f, 2147483647},         {-1e30f, -2147483647 - 1}, {inf, 2147483647},
-      {-inf, -2147483647 - 1}, {nan, 0},            {2147483648.0f, 2147483647},
-      {-2147483648.0f, -2147483647 - 1},            {-7.9f, -7},               {123.9f, 123},
+      {0.0f, 0},
+      {1e30f, 2147483647},
+      {-1e30f, -2147483647 - 1},
+      {inf, 2147483647},
+      {-inf, -2147483647 - 1},
+      {nan, 0},
+      {2147483648.0f, 2147483647},
+      {-2147483648.0f, -2147483647 - 1},
+      {-7.9f, -7},
+      {123.9f, 123},
   };
   for (const Case& c : cases) EXPECT_EQ(VX_FloatToIntSat(c.in), c.want) << c.in;
   pdf_rect huge(-1e20f, 1e20f, nan, 3e9f);
@@ -171,11 +181,8 @@ TEST(PdfRect, Contains) {
     pdf_rect inner;
     bool want;
   } rects[] = {
-      {{0, 10, 0, 10}, true},
-      {{2, 3, 2, 3}, true},
-      {{3, 2, 3, 2}, true},
-      {{-1, 3, 2, 3}, false},
-      {{2, 11, 2, 3}, false},
+      {{0, 10, 0, 10}, true}, {{2, 3, 2, 3}, true},   {{3, 2, 3, 2}, true},
+      {{-1, 3, 2, 3}, false}, {{2, 11, 2, 3}, false},
   };
   for (const auto& c : rects) EXPECT_EQ(rev.Contains(c.inner), c.want);
   struct PtCase {

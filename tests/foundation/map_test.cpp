@@ -79,8 +79,8 @@ TEST(PtrList, AddAndInsertKeepOrderBothWays) {
   l.AddHead(P(1));
   VX_POSITION p3 = l.AddTail(P(3));
   l.InsertAfter(l.GetHeadPosition(), P(15));
-  l.InsertAfter(p3, P(4));        // after the tail: becomes the tail
-  l.InsertAfter(nullptr, P(5));   // null position: at the back
+  l.InsertAfter(p3, P(4));       // after the tail: becomes the tail
+  l.InsertAfter(nullptr, P(5));  // null position: at the back
   EXPECT_EQ(ListForward(l), std::vector<void*>({P(1), P(15), P(2), P(3), P(4), P(5)}));
   EXPECT_EQ(ListBackward(l), std::vector<void*>({P(5), P(4), P(3), P(2), P(15), P(1)}));
   EXPECT_EQ(l.GetCount(), 6);
@@ -188,7 +188,7 @@ TEST(PtrMap, IterationRunsBucketsUpwardNewestFirst) {
     std::vector<VX_UINTPTR> iterated;
   } cases[] = {
       {{0x10, 0x11, 0x12}, {0x12, 0x11, 0x10}},  // one bucket: newest first
-      {{0x110, 0x30, 0x0}, {0x0, 0x110, 0x30}},   // 0 and 0x110 share bucket 0
+      {{0x110, 0x30, 0x0}, {0x0, 0x110, 0x30}},  // 0 and 0x110 share bucket 0
       {{0x30, 0x10, 0x18}, {0x18, 0x10, 0x30}},
       {{0x1000}, {0x1000}},
   };
@@ -387,8 +387,8 @@ TEST(StringMaps, Hashes) {
 
 TEST(StringMaps, KeysCompareOverTheirFullLength) {
   vx_string2ptr_map m(10);
-  std::vector<std::string> keys = {"a", std::string("a\0b", 3), std::string("a\0c", 3), "",
-                                   std::string("\0", 1), "A"};
+  std::vector<std::string> keys = {"a", std::string("a\0b", 3), std::string("a\0c", 3),
+                                   "",  std::string("\0", 1),   "A"};
   for (size_t i = 0; i < keys.size(); i++) m[View(keys[i])] = P(i + 1);
   ASSERT_EQ(m.GetCount(), (int)keys.size());
   for (size_t i = 0; i < keys.size(); i++) {
@@ -481,8 +481,7 @@ TEST(StringMaps, AgreesWithAModelUnderRandomEdits) {
 
 TEST(WideStringMap, LookupIterateRemove) {
   Peek<vx_wstring2ptr_map> m(10);
-  std::vector<std::wstring> keys = {L"Name", L"name", L"\U0001F600", std::wstring(L"a\0b", 3),
-                                    L""};
+  std::vector<std::wstring> keys = {L"Name", L"name", L"\U0001F600", std::wstring(L"a\0b", 3), L""};
   for (size_t i = 0; i < keys.size(); i++) m[WView(keys[i])] = P(i + 1);
   EXPECT_EQ(m.GetCount(), (int)keys.size());
   for (size_t i = 0; i < keys.size(); i++) EXPECT_EQ(m.GetValueAt(WView(keys[i])), P(i + 1));
@@ -524,8 +523,7 @@ TEST(CompactMap, InsertionOrderAndReplaceInPlace) {
   for (const char* k : {"Type", "Filter", "Length", "DecodeParms"}) m.SetAt(k, P(1));
   m.SetAt("Filter", P(2));  // replaced where it stands
   EXPECT_EQ(m.GetCount(), 4);
-  EXPECT_EQ(CompactKeys(m),
-            std::vector<std::string>({"Type", "Filter", "Length", "DecodeParms"}));
+  EXPECT_EQ(CompactKeys(m), std::vector<std::string>({"Type", "Filter", "Length", "DecodeParms"}));
   EXPECT_EQ(m.GetValueAt("Filter"), P(2));
   m.RemoveKey("Absent");  // nothing happens
   EXPECT_EQ(m.GetCount(), 4);
@@ -596,7 +594,8 @@ TEST(CompactMap, AddValueAppendsWithoutLookingSetAtReplaces) {
 TEST(CompactMap, RemovingWhileIteratingLargeMap) {
   vx_compact_string2ptr_map m;
   const int n = 100;  // deep enough for several index levels
-  for (int i = 0; i < n; i++) m.SetAt(View("Key" + std::to_string(i) + std::string(i % 20, '_')), P(i + 1));
+  for (int i = 0; i < n; i++)
+    m.SetAt(View("Key" + std::to_string(i) + std::string(i % 20, '_')), P(i + 1));
   std::vector<VX_UINTPTR> seen;
   for (VX_POSITION pos = m.GetStartPosition(); pos;) {
     vx_string k;
@@ -609,7 +608,8 @@ TEST(CompactMap, RemovingWhileIteratingLargeMap) {
   for (int i = 0; i < n; i++) EXPECT_EQ(seen[i], (VX_UINTPTR)(i + 1));
   EXPECT_EQ(m.GetCount(), n / 2);
   std::vector<VX_UINTPTR> values;
-  for (VX_POSITION pos = m.GetStartPosition(); pos;) values.push_back((VX_UINTPTR)m.GetNextValue(pos));
+  for (VX_POSITION pos = m.GetStartPosition(); pos;)
+    values.push_back((VX_UINTPTR)m.GetNextValue(pos));
   ASSERT_EQ((int)values.size(), n / 2);
   for (int i = 0; i < n / 2; i++) EXPECT_EQ(values[i], (VX_UINTPTR)(2 * i + 2));
 }
@@ -721,7 +721,8 @@ TEST(CompactMap, AgreesWithAModelSmallAndLarge) {
     EXPECT_EQ(CompactKeys(m), expectedKeys) << c.keySpace;
     EXPECT_EQ(m.GetCount(), (int)expectedKeys.size());
     for (int k = 0; k < c.keySpace; k++) {
-      for (std::string key : {"K" + std::to_string(k), "K" + std::to_string(k) + std::string(16, 'L')}) {
+      for (std::string key :
+           {"K" + std::to_string(k), "K" + std::to_string(k) + std::string(16, 'L')}) {
         int i = model.Find(key);
         ASSERT_EQ(m.GetValueAt(View(key)), i < 0 ? nullptr : P(model.entries[i].value)) << key;
       }

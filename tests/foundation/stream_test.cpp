@@ -26,8 +26,8 @@ std::string Counting(int n) {
 }
 
 ReaderPtr MemoryReaderOver(const std::string& data) {
-  return ReaderPtr(vxi_stream_reader::CreateMemoryStreamReader(
-      (unsigned char*)data.data(), (unsigned long)data.size(), 0));
+  return ReaderPtr(vxi_stream_reader::CreateMemoryStreamReader((unsigned char*)data.data(),
+                                                               (unsigned long)data.size(), 0));
 }
 
 bool SameFiles(const std::string& a, const std::string& b) {
@@ -47,10 +47,9 @@ void CheckRanges(vxi_stream_reader* r, const std::string& model) {
   const int size = (int)model.size();
   ASSERT_EQ(r->GetSize(), size);
   const RangeCase cases[] = {
-      {0, size, true},          {size - 4, 4, true},     {size - 3, 4, false},
-      {size, 0, true},          {size, 1, false},        {-1, 1, false},
-      {0, -1, false},           {1, INT_MAX, false},     {INT_MAX, 1, false},
-      {INT_MAX - 1, 4, false},  {0, 0, true},            {size / 2, 1, true},
+      {0, size, true},     {size - 4, 4, true},     {size - 3, 4, false}, {size, 0, true},
+      {size, 1, false},    {-1, 1, false},          {0, -1, false},       {1, INT_MAX, false},
+      {INT_MAX, 1, false}, {INT_MAX - 1, 4, false}, {0, 0, true},         {size / 2, 1, true},
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "offset " << c.offset << " length " << c.length);
@@ -102,7 +101,8 @@ TEST(MemoryStreamReader, SeekPastTheEndThenRead) {
 TEST(MemoryStreamReader, Factory) {
   unsigned char byte = 7;
   EXPECT_EQ(vxi_stream_reader::CreateMemoryStreamReader(nullptr, 4, 0), nullptr);
-  EXPECT_EQ(vxi_stream_reader::CreateMemoryStreamReader(&byte, (unsigned long)INT_MAX + 1, 0), nullptr);
+  EXPECT_EQ(vxi_stream_reader::CreateMemoryStreamReader(&byte, (unsigned long)INT_MAX + 1, 0),
+            nullptr);
   ReaderPtr empty(vxi_stream_reader::CreateMemoryStreamReader(nullptr, 0, 0));
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->GetSize(), 0);
@@ -223,11 +223,8 @@ TEST(MemoryStreamWriter, WriteAtPastTheEndZeroFillsTheGap) {
     const char* expected;  // '.' stands for a zero byte
   };
   const Case cases[] = {
-      {10, "abcde.....Q"},
-      {5, "abcdeQ"},
-      {4, "abcdQ"},
-      {0, "Qbcde"},
-      {200, nullptr},  // a gap beyond the first allocation step
+      {10, "abcde.....Q"}, {5, "abcdeQ"},  {4, "abcdQ"},
+      {0, "Qbcde"},        {200, nullptr},  // a gap beyond the first allocation step
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
@@ -365,7 +362,8 @@ TEST(FileStreamReader, SizeLimit) {
   const std::string dir = vxtest::ScratchDir();
   const std::string big = dir + "/big", bigger = dir + "/bigger";
   ASSERT_TRUE(vxtest::WriteFile(big, "") && vxtest::WriteFile(bigger, ""));
-  if (truncate(big.c_str(), (off_t)INT_MAX) != 0 || truncate(bigger.c_str(), (off_t)INT_MAX + 1) != 0)
+  if (truncate(big.c_str(), (off_t)INT_MAX) != 0 ||
+      truncate(bigger.c_str(), (off_t)INT_MAX + 1) != 0)
     GTEST_SKIP() << "no sparse files here";
   ReaderPtr r(vxi_stream_reader::CreateFileStreamReader(big.c_str()));
   ASSERT_NE(r, nullptr);
@@ -509,8 +507,8 @@ TEST(BitStream, ReadBitsAcrossBytes) {
     unsigned expected;
   };
   const Case cases[] = {
-      {0, 8, 0x12},    {4, 12, 0x234},  {6, 5, 0x11},        {1, 7, 0x12},
-      {0, 32, 0x12345678}, {0, 40, 0x3456789A},  // only the last 32 bits fit
+      {0, 8, 0x12},        {4, 12, 0x234},      {6, 5, 0x11},
+      {1, 7, 0x12},        {0, 32, 0x12345678}, {0, 40, 0x3456789A},  // only the last 32 bits fit
       {3, 37, 0x3456789A}, {8, 1, 0},
   };
   const std::string data("\x12\x34\x56\x78\x9A", 5);
@@ -651,7 +649,8 @@ namespace {
 TEST(FileStreams, CorpusFilesCopyByteForByte) {
   // A real PDF read through a file reader and a window onto it, in uneven
   // pieces, and written back through the file buffer archive, is unchanged.
-  const char* files[] = {"001-trivial/minimal-document.pdf", "004-pdflatex-4-pages/pdflatex-4-pages.pdf",
+  const char* files[] = {"001-trivial/minimal-document.pdf",
+                         "004-pdflatex-4-pages/pdflatex-4-pages.pdf",
                          "009-pdflatex-geotopo/GeoTopo-komprimiert.pdf"};
   const std::string dir = vxtest::ScratchDir();
   for (const char* name : files) {
@@ -662,7 +661,8 @@ TEST(FileStreams, CorpusFilesCopyByteForByte) {
     ReaderPtr file(vxi_stream_reader::CreateFileStreamReader(path.c_str()));
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(file->GetSize(), (int)original.size());
-    ReaderPtr win(vxi_stream_reader::CreateSubStreamReader(file.get(), 0, (unsigned long)file->GetSize()));
+    ReaderPtr win(
+        vxi_stream_reader::CreateSubStreamReader(file.get(), 0, (unsigned long)file->GetSize()));
     ASSERT_NE(win, nullptr);
     const std::string out = dir + "/copy.pdf";
     vx_filebuffer_archive ar(32768);

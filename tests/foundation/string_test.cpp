@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string S(const vx_string& s) { return std::string(s.c_str(), static_cast<size_t>(s.GetLength())); }
+std::string S(const vx_string& s) {
+  return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
+}
 
 // --- Construction, sharing and copy-on-write --------------------------------
 
@@ -20,8 +22,8 @@ TEST(ByteString, ConstructionFromPointerAndLength) {
     const char* expect;
     int expectLen;
   } cases[] = {
-      {"abc", -1, "abc", 3},  {"abc", 2, "ab", 2},  {"abc", 0, "", 0},
-      {"abc", -7, "", 0},     {nullptr, -1, "", 0}, {"a\0b", 3, "a\0b", 3},
+      {"abc", -1, "abc", 3}, {"abc", 2, "ab", 2},  {"abc", 0, "", 0},
+      {"abc", -7, "", 0},    {nullptr, -1, "", 0}, {"a\0b", 3, "a\0b", 3},
   };
   for (const Case& c : cases) {
     vx_string s(c.text, c.len);
@@ -63,7 +65,12 @@ TEST(ByteString, CopiesShareUntilOneChanges) {
       {"MakeReverse", [](vx_string& s) { s.MakeReverse(); }, "olleh"},
       {"TrimRight", [](vx_string& s) { s.TrimRight('o'); }, "hell"},
       {"TrimLeft", [](vx_string& s) { s.TrimLeft('h'); }, "ello"},
-      {"GetBuffer", [](vx_string& s) { s.GetBuffer(10)[0] = 'c'; s.ReleaseBuffer(); }, "cello"},
+      {"GetBuffer",
+       [](vx_string& s) {
+         s.GetBuffer(10)[0] = 'c';
+         s.ReleaseBuffer();
+       },
+       "cello"},
   };
   for (const Edit& e : edits) {
     vx_string copy(a);
@@ -156,7 +163,7 @@ TEST(ByteString, DeleteReturnsTheOldLength) {
     const char* expect;
     int ret;
   } cases[] = {
-      {"abcd", 1, 2, "ad", 4}, {"abcd", -3, 1, "bcd", 4}, {"abcd", 4, 1, "abcd", 4},
+      {"abcd", 1, 2, "ad", 4},   {"abcd", -3, 1, "bcd", 4}, {"abcd", 4, 1, "abcd", 4},
       {"abcd", 0, 0, "abcd", 4}, {"abcd", 0, 4, "", 4},
   };
   for (const Case& c : cases) {
@@ -232,20 +239,42 @@ TEST(ByteString, Trims) {
     int op;  // 0 Trim, 1 TrimLeft, 2 TrimRight, 3 Trim('x'), 4 TrimLeft("xy"), 5 TrimRight("xy")
     const char* expect;
   } cases[] = {
-      {"  a b \t\n", 0, "a b"}, {"  a ", 1, "a "},   {"  a ", 2, "  a"},
-      {"   ", 1, ""},           {"   ", 2, ""},      {"xxaxx", 3, "a"},
-      {"yxay", 4, "ay"},        {"yxay", 5, "yxa"},  {"", 0, ""},
-      {"\xa0" "a", 1, "\xa0" "a"},
+      {"  a b \t\n", 0, "a b"},
+      {"  a ", 1, "a "},
+      {"  a ", 2, "  a"},
+      {"   ", 1, ""},
+      {"   ", 2, ""},
+      {"xxaxx", 3, "a"},
+      {"yxay", 4, "ay"},
+      {"yxay", 5, "yxa"},
+      {"", 0, ""},
+      {"\xa0"
+       "a",
+       1,
+       "\xa0"
+       "a"},
   };
   for (const Case& c : cases) {
     vx_string s(c.start);
     switch (c.op) {
-      case 0: s.Trim(); break;
-      case 1: s.TrimLeft(); break;
-      case 2: s.TrimRight(); break;
-      case 3: s.Trim('x'); break;
-      case 4: s.TrimLeft("xy"); break;
-      case 5: s.TrimRight("xy"); break;
+      case 0:
+        s.Trim();
+        break;
+      case 1:
+        s.TrimLeft();
+        break;
+      case 2:
+        s.TrimRight();
+        break;
+      case 3:
+        s.Trim('x');
+        break;
+      case 4:
+        s.TrimLeft("xy");
+        break;
+      case 5:
+        s.TrimRight("xy");
+        break;
     }
     EXPECT_EQ(S(s), c.expect) << "'" << c.start << "' op " << c.op;
   }
@@ -266,8 +295,10 @@ TEST(ByteString, MidLeftRight) {
   struct Case {
     int first, count;
     const char* expect;
-  } mids[] = {{-3, 2, "ab"}, {4, 10, "ef"}, {7, 1, ""}, {2, -1, ""}, {0, 6, "abcdef"}, {1, 2, "bc"}};
-  for (const Case& c : mids) EXPECT_EQ(S(s.Mid(c.first, c.count)), c.expect) << c.first << "," << c.count;
+  } mids[] = {{-3, 2, "ab"}, {4, 10, "ef"},    {7, 1, ""},
+              {2, -1, ""},   {0, 6, "abcdef"}, {1, 2, "bc"}};
+  for (const Case& c : mids)
+    EXPECT_EQ(S(s.Mid(c.first, c.count)), c.expect) << c.first << "," << c.count;
   EXPECT_TRUE(s.Mid(0, 6).SharesBlockWith(s));
   EXPECT_EQ(S(s.Mid(3)), "def");
   EXPECT_TRUE(s.Mid(0).SharesBlockWith(s));
@@ -317,7 +348,8 @@ TEST(ByteString, CompareIsUnsignedAndPrefixFirst) {
       {"ab", "abc", -1}, {"abc", "ab", 1}, {"abc", "abc", 0}, {"\xe9", "z", 1},
       {"", "", 0},       {"", "a", -1},    {"b", "a", 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(vx_string(c.a).Compare(c.b), c.expect) << c.a << " vs " << c.b;
+  for (const Case& c : cases)
+    EXPECT_EQ(vx_string(c.a).Compare(c.b), c.expect) << c.a << " vs " << c.b;
   EXPECT_EQ(vx_string("hello").CompareNoCase("HELLO"), 0);
   EXPECT_LT(vx_string("a").CompareNoCase("B"), 0);
   EXPECT_EQ(vx_string().CompareNoCase(nullptr), 0);
@@ -334,7 +366,8 @@ TEST(ByteStringView, StrstrComparesOverTheGivenLengths) {
     const char* pattern;
     int patternLen;
     int expect;  // offset or -1
-  } cases[] = {{"abc", 3, 3}, {"\0a", 2, 2}, {"", 0, -1}, {"abcabcabc", 9, -1}, {"x", 1, -1}, {"c", 1, 5}};
+  } cases[] = {{"abc", 3, 3},        {"\0a", 2, 2}, {"", 0, -1},
+               {"abcabcabc", 9, -1}, {"x", 1, -1},  {"c", 1, 5}};
   for (const Case& c : cases) {
     const char* hit = VX_strstr(data, 6, c.pattern, c.patternLen);
     EXPECT_EQ(hit ? hit - data : -1, c.expect) << c.pattern;
@@ -357,10 +390,17 @@ TEST(ByteString, FromInteger) {
     int value, flags;
     const char* expect;
   } cases[] = {
-      {-1, 0, "4294967295"}, {-1, 1, "-1"},         {255, 2, "ff"},   {255, 6, "FF"},
-      {0, 0, "0"},           {0, 7, "0"},           {-5, 0, "4294967291"},
-      {INT32_MIN, 1, "-2147483648"},                {INT32_MAX, 1, "2147483647"},
-      {-1, 3, "-1"},         {4096, 2, "1000"},
+      {-1, 0, "4294967295"},
+      {-1, 1, "-1"},
+      {255, 2, "ff"},
+      {255, 6, "FF"},
+      {0, 0, "0"},
+      {0, 7, "0"},
+      {-5, 0, "4294967291"},
+      {INT32_MIN, 1, "-2147483648"},
+      {INT32_MAX, 1, "2147483647"},
+      {-1, 3, "-1"},
+      {4096, 2, "1000"},
   };
   for (const Case& c : cases) EXPECT_EQ(S(vx_string::FromInteger(c.value, c.flags)), c.expect);
 }
@@ -370,16 +410,31 @@ TEST(ByteString, FromFloat) {
     float value;
     const char* expect;
   } cases[] = {
-      {0.0f, "0"},          {-0.0f, "0"},         {0.5f, "0.5"},         {1.5f, "1.5"},
-      {3.14159265f, "3.14159"}, {0.001f, "0.001"}, {-2.25f, "-2.25"},    {0.0000001f, "0"},
-      {-0.0000001f, "0"},   {100000.4f, "100000"}, {99999.4f, "99999.4"}, {1.0f, "1"},
-      {-1.0f, "-1"},        {123456789.0f, "123456792"}, {0.000001f, "0.000001"},
-      {12.0f, "12"},        {0.1f, "0.1"},        {595.276f, "595.276"},
+      {0.0f, "0"},
+      {-0.0f, "0"},
+      {0.5f, "0.5"},
+      {1.5f, "1.5"},
+      {3.14159265f, "3.14159"},
+      {0.001f, "0.001"},
+      {-2.25f, "-2.25"},
+      {0.0000001f, "0"},
+      {-0.0000001f, "0"},
+      {100000.4f, "100000"},
+      {99999.4f, "99999.4"},
+      {1.0f, "1"},
+      {-1.0f, "-1"},
+      {123456789.0f, "123456792"},
+      {0.000001f, "0.000001"},
+      {12.0f, "12"},
+      {0.1f, "0.1"},
+      {595.276f, "595.276"},
       // Beyond the 32-bit range and non-finite values: whole digits, never
       // an exponent.
-      {2147483648.0f, "2147483648"}, {1e10f, "10000000000"},
+      {2147483648.0f, "2147483648"},
+      {1e10f, "10000000000"},
       {INFINITY, "340282346638528859811704183484516925440"},
-      {-INFINITY, "-340282346638528859811704183484516925440"}, {NAN, "0"},
+      {-INFINITY, "-340282346638528859811704183484516925440"},
+      {NAN, "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(S(vx_string::FromFloat(c.value)), c.expect) << c.value;
 }
@@ -422,13 +477,13 @@ namespace {
 
 // Formats with both and compares; the C library needs a UTF-8 locale for
 // wide arguments.
-#define EXPECT_FORMAT_MATCHES_SNPRINTF(...)                          \
-  do {                                                               \
-    char expect[4096];                                               \
-    int n = snprintf(expect, sizeof(expect), __VA_ARGS__);           \
-    ASSERT_GE(n, 0) << #__VA_ARGS__;                                 \
-    vx_string ours;                                                  \
-    ours.Format(__VA_ARGS__);                                        \
+#define EXPECT_FORMAT_MATCHES_SNPRINTF(...)                                          \
+  do {                                                                               \
+    char expect[4096];                                                               \
+    int n = snprintf(expect, sizeof(expect), __VA_ARGS__);                           \
+    ASSERT_GE(n, 0) << #__VA_ARGS__;                                                 \
+    vx_string ours;                                                                  \
+    ours.Format(__VA_ARGS__);                                                        \
     EXPECT_EQ(S(ours), std::string(expect, static_cast<size_t>(n))) << #__VA_ARGS__; \
   } while (0)
 
@@ -454,8 +509,8 @@ TEST(ByteStringFormat, MatchesSnprintf) {
   EXPECT_FORMAT_MATCHES_SNPRINTF("%ld %lu %lld %llx", -1234567890123L, 18446744073709551615UL,
                                  -9000000000000000000LL, 0x123456789abcULL);
   EXPECT_FORMAT_MATCHES_SNPRINTF("%hd %hu %hx", 70000, 70000, 70000);
-  EXPECT_FORMAT_MATCHES_SNPRINTF("%d %lld %u %x %X %i", INT32_MIN, static_cast<long long>(INT64_MIN), 0u, 0xABCDEFu,
-                                 0xABCDEFu, 0);
+  EXPECT_FORMAT_MATCHES_SNPRINTF("%d %lld %u %x %X %i", INT32_MIN,
+                                 static_cast<long long>(INT64_MIN), 0u, 0xABCDEFu, 0xABCDEFu, 0);
   EXPECT_FORMAT_MATCHES_SNPRINTF("%.3d|%8.3d|%.0d", 7, -7, 0);
   EXPECT_FORMAT_MATCHES_SNPRINTF("%f %e %g %G", 1e300, 12345.678, 0.0001234, 1e-20);
   EXPECT_FORMAT_MATCHES_SNPRINTF("%.0f %#.0f %.10f %20.15e", 2.5, 3.0, 1.0 / 3, -1.0 / 7);
@@ -463,7 +518,8 @@ TEST(ByteStringFormat, MatchesSnprintf) {
   EXPECT_FORMAT_MATCHES_SNPRINTF("%Lf %Lg", 1.5L, 1e-300L);
   EXPECT_FORMAT_MATCHES_SNPRINTF("[%10s][%-10s][%.2s][%5.1s]", "abc", "abc", "abc", "abc");
   EXPECT_FORMAT_MATCHES_SNPRINTF("[%c][%3c][%-3c]", 'a', 'b', 'c');
-  EXPECT_FORMAT_MATCHES_SNPRINTF("[%p][%20p]", static_cast<void*>(&n1), static_cast<void*>(nullptr));
+  EXPECT_FORMAT_MATCHES_SNPRINTF("[%p][%20p]", static_cast<void*>(&n1),
+                                 static_cast<void*>(nullptr));
   EXPECT_FORMAT_MATCHES_SNPRINTF("%%|%d%%|", 5);
   // Wide arguments, written as UTF-8; width and precision count bytes and a
   // precision never splits a character.
@@ -526,8 +582,8 @@ TEST(ByteStringFormatDeathTest, UnsupportedFormatsAreFatal) {
 
 TEST(ByteStringDeathTest, PreconditionsAreFatal) {
   vx_string s("ab");
-  EXPECT_DEATH(s.SetAt(2, 'x'), "nIndex>=0 && nIndex<m_pData->nDataLength");
-  EXPECT_DEATH(s.SetAt(-1, 'x'), "nIndex>=0 && nIndex<m_pData->nDataLength");
+  EXPECT_DEATH(s.SetAt(2, 'x'), "nIndex >= 0 && nIndex < m_pData->nDataLength");
+  EXPECT_DEATH(s.SetAt(-1, 'x'), "nIndex >= 0 && nIndex < m_pData->nDataLength");
   EXPECT_DEATH(s.GetBuffer(-1), "nMinBufLength >= 0");
   EXPECT_DEATH(s.Find('a', -1), "start >= 0");
   EXPECT_DEATH(s.GetAt(5), "index >= 0 && index < GetLength\\(\\)");
@@ -672,6 +728,7 @@ TEST(ByteString, SharedEditsMatchAModel) {
         model[k] = model[k].substr(model[k].size() - 20);
       }
     }
-    for (int k = 0; k < kSlots; k++) ASSERT_EQ(S(vx[k]), model[k]) << "step " << step << " slot " << k;
+    for (int k = 0; k < kSlots; k++)
+      ASSERT_EQ(S(vx[k]), model[k]) << "step " << step << " slot " << k;
   }
 }

@@ -75,8 +75,8 @@ TEST(CmykLattice, HoldsThePressRowsAndIsReproducible) {
   struct Row {
     int c, m, y, k, r, g, b;
   } rows[] = {
-      {0, 0, 0, 0, 255, 255, 255}, {8, 0, 0, 0, 0, 174, 239},  {0, 8, 0, 0, 237, 0, 140},
-      {0, 0, 8, 0, 255, 241, 0},   {0, 0, 0, 8, 34, 30, 31},   {0, 0, 0, 4, 147, 149, 152},
+      {0, 0, 0, 0, 255, 255, 255}, {8, 0, 0, 0, 0, 174, 239}, {0, 8, 0, 0, 237, 0, 140},
+      {0, 0, 8, 0, 255, 241, 0},   {0, 0, 0, 8, 34, 30, 31},  {0, 0, 0, 4, 147, 149, 152},
       {4, 4, 4, 4, 82, 74, 71},    {8, 8, 8, 8, 0, 0, 0},
   };
   for (const Row& row : rows) {
@@ -99,7 +99,9 @@ TEST(CmykLattice, HoldsThePressRowsAndIsReproducible) {
   if (vxtest::HaveTool("python3")) {
     std::string generated, committed;
     std::string src = vxtest::DataDir() + "/../..";
-    ASSERT_EQ(0, vxtest::RunCommand("python3 " + vxtest::ShellQuote(src + "/tools/gen_cmyk_table.py"), &generated));
+    ASSERT_EQ(0,
+              vxtest::RunCommand("python3 " + vxtest::ShellQuote(src + "/tools/gen_cmyk_table.py"),
+                                 &generated));
     ASSERT_TRUE(vxtest::ReadFile(src + "/src/foundation/vx_cmyk_table.inc", &committed));
     EXPECT_TRUE(generated == committed) << "regenerate src/foundation/vx_cmyk_table.inc";
   }
@@ -130,7 +132,8 @@ TEST(CmykToRgb, TableConversionAtNodesAndBetweenThem) {
     int out[3];
     vx_cmyk_to_srgb_adobe_1(ink[0], ink[1], ink[2], ink[3], out[0], out[1], out[2]);
     for (int ch = 0; ch < 3; ++ch)
-      EXPECT_EQ((grid[ch] + grid[3 * kStride[a] + ch]) / 2, out[ch]) << "axis " << a << " channel " << ch;
+      EXPECT_EQ((grid[ch] + grid[3 * kStride[a] + ch]) / 2, out[ch])
+          << "axis " << a << " channel " << ch;
   }
   // Full ink is one step short of the last node: close to it, never wrapped.
   int r, g, b;
@@ -172,7 +175,7 @@ TEST(ColourConversions, XyzToSrgb) {
   } cases[] = {
       {0, 0, 0, 0, 0, 0},
       {0.9505f, 1.0f, 1.089f, 1, 1, 1},  // D65 white
-      {-1, -1, -1, 0, 0, 0},            // clamped
+      {-1, -1, -1, 0, 0, 0},             // clamped
       {5, 5, 5, 1, 1, 1},
   };
   for (const Case& t : cases) {
@@ -205,7 +208,8 @@ TEST(HashCode, ByteAndWideStrings) {
       {"\xE9", -1, FALSE, static_cast<VX_DWORD>(-23)},
       {"a\xE9", -1, FALSE, static_cast<VX_DWORD>(97 * 31 - 23)},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.hash, VX_HashCode_String_GetA(c.text, c.len, c.fold)) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(c.hash, VX_HashCode_String_GetA(c.text, c.len, c.fold)) << c.text;
   EXPECT_EQ(97u * 1313 + 98, VX_HashCode_String_GetW(L"ab", -1, FALSE));
   EXPECT_EQ(97u * 1313 + 98, VX_HashCode_String_GetW(L"AB", -1, TRUE));
   EXPECT_EQ(0x4E2Du, VX_HashCode_String_GetW(L"\x4E2D", 1, FALSE));
@@ -249,8 +253,8 @@ TEST(Folders, ListsEntriesWithTheirKind) {
 TEST(MersenneTwister, MatchesTheStandardEngineWithTheSameParameters) {
   // The standard library's engine, given our state size and middle offset,
   // is an independent implementation of the same recurrence.
-  typedef std::mersenne_twister_engine<uint32_t, 32, 848, 456, 31, 0x9908B0DF, 11, 0xFFFFFFFF, 7, 0x9D2C5680, 15,
-                                       0xEFC60000, 18, 1812433253>
+  typedef std::mersenne_twister_engine<uint32_t, 32, 848, 456, 31, 0x9908B0DF, 11, 0xFFFFFFFF, 7,
+                                       0x9D2C5680, 15, 0xEFC60000, 18, 1812433253>
       Engine;
   for (VX_DWORD seed : {0u, 1u, 5489u, 0xFFFFFFFFu}) {
     Engine ref(seed);
@@ -293,7 +297,9 @@ struct Tracked : public vx_destruct_object {
   std::string name;
 };
 
-void RecordFree(void* data) { g_events->push_back(std::string("free ") + static_cast<const char*>(data)); }
+void RecordFree(void* data) {
+  g_events->push_back(std::string("free ") + static_cast<const char*>(data));
+}
 
 TEST(PrivateData, ReleasesEachEntryTheWayItWasStored) {
   std::vector<std::string> events;
@@ -358,7 +364,8 @@ TEST(Base64, KnownValues) {
     int size;
     const char* bytes;
   } cases[] = {
-      {L"TWE=", 2, "Ma"}, {L"TQ", 1, "M"}, {L"TWFu", 3, "Man"}, {L"TQ==", 1, "M"}, {L"====", 0, ""}, {L"T", 1, "L"},
+      {L"TWE=", 2, "Ma"}, {L"TQ", 1, "M"},  {L"TWFu", 3, "Man"},
+      {L"TQ==", 1, "M"},  {L"====", 0, ""}, {L"T", 1, "L"},
   };
   for (const Case& c : cases) {
     int n = int(wcslen(c.text));
@@ -397,12 +404,30 @@ TEST(Base64, AgreesWithCoreutilsBothWays) {
 TEST(Base64, BadInputFailsClearlyLikeCoreutils) {
   VX_REQUIRE_TOOL("base64");
   std::string dir = vxtest::ScratchDir();
-  const char* inputs[] = {"TWE=", "TWE",   "TQ",   "T",     "TWFu",  "TW Fu", "TWFu\nTWFu", "TWE=TWFu", "TW=E",
-                          "TWFu!", "TQ===", "====", "",      "TQ=",   "TWE==", "T\xC3\xA9" "Fu", "=TWF", "TQ==\n"};
+  const char* inputs[] = {"TWE=",
+                          "TWE",
+                          "TQ",
+                          "T",
+                          "TWFu",
+                          "TW Fu",
+                          "TWFu\nTWFu",
+                          "TWE=TWFu",
+                          "TW=E",
+                          "TWFu!",
+                          "TQ===",
+                          "====",
+                          "",
+                          "TQ=",
+                          "TWE==",
+                          "T\xC3\xA9"
+                          "Fu",
+                          "=TWF",
+                          "TQ==\n"};
   for (const char* in : inputs) {
     ASSERT_TRUE(vxtest::WriteFile(dir + "/in.txt", in));
     std::string theirs;
-    int rc = vxtest::RunCommand("base64 -d " + vxtest::ShellQuote(dir + "/in.txt") + " 2>/dev/null", &theirs);
+    int rc = vxtest::RunCommand("base64 -d " + vxtest::ShellQuote(dir + "/in.txt") + " 2>/dev/null",
+                                &theirs);
     vx_base64_decoder dec;
     vx_string out("unchanged");
     int n = dec.DecodeStrict(vx_stringc(in), out);
@@ -422,7 +447,8 @@ TEST(Base64, BadInputFailsClearlyLikeCoreutils) {
 TEST(Md5Digest, LowerCaseHex) {
   EXPECT_STREQ("d41d8cd98f00b204e9800998ecf8427e", VX_MD5Digest(vx_string()).c_str());
   EXPECT_STREQ("900150983cd24fb0d6963f7d28e17f72", VX_MD5Digest(vx_string("abc")).c_str());
-  EXPECT_STREQ("7707d6ae4e027c70eea2a935c2296f21", VX_MD5Digest(vx_string(std::string(1000000, 'a').c_str())).c_str());
+  EXPECT_STREQ("7707d6ae4e027c70eea2a935c2296f21",
+               VX_MD5Digest(vx_string(std::string(1000000, 'a').c_str())).c_str());
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ namespace {
 std::wstring W(const vx_wstring& s) {
   return std::wstring(s.c_str(), static_cast<size_t>(s.GetLength()));
 }
-std::string B(const vx_string& s) { return std::string(s.c_str(), static_cast<size_t>(s.GetLength())); }
+std::string B(const vx_string& s) {
+  return std::string(s.c_str(), static_cast<size_t>(s.GetLength()));
+}
 
 TEST(WideString, CopiesShareUntilOneChanges) {
   vx_wstring a(L"h\u00e9llo");
@@ -140,7 +142,9 @@ TEST(WideString, EditsMirrorTheByteString) {
     const wchar_t* text;
     const wchar_t* expect;
     int ret;
-  } inserts[] = {{L"ab", 99, L"xy", L"abxy", 4}, {L"ab", -5, L"z", L"zab", 3}, {L"", 3, L"\u4e2d", L"\u4e2d", 1}};
+  } inserts[] = {{L"ab", 99, L"xy", L"abxy", 4},
+                 {L"ab", -5, L"z", L"zab", 3},
+                 {L"", 3, L"\u4e2d", L"\u4e2d", 1}};
   for (const InsertCase& c : inserts) {
     vx_wstring t(c.start);
     EXPECT_EQ(t.Insert(c.index, c.text), c.ret);
@@ -182,18 +186,30 @@ TEST(WideString, TrimsUseWideWhiteSpace) {
     int op;  // 0 Trim, 1 TrimLeft, 2 TrimRight, 3 Trim(L'x'), 4 TrimLeft(L"xy"), 5 TrimRight(L"xy")
     const wchar_t* expect;
   } cases[] = {
-      {L" \t a b \n", 0, L"a b"}, {L"   ", 1, L""}, {L"xxaxx", 3, L"a"},
-      {L"yxay", 4, L"ay"},         {L"yxay", 5, L"yxa"}, {L"a\u4e2d", 2, L"a\u4e2d"},
+      {L" \t a b \n", 0, L"a b"}, {L"   ", 1, L""},     {L"xxaxx", 3, L"a"},
+      {L"yxay", 4, L"ay"},        {L"yxay", 5, L"yxa"}, {L"a\u4e2d", 2, L"a\u4e2d"},
   };
   for (const Case& c : cases) {
     vx_wstring s(c.start);
     switch (c.op) {
-      case 0: s.Trim(); break;
-      case 1: s.TrimLeft(); break;
-      case 2: s.TrimRight(); break;
-      case 3: s.Trim(L'x'); break;
-      case 4: s.TrimLeft(L"xy"); break;
-      case 5: s.TrimRight(L"xy"); break;
+      case 0:
+        s.Trim();
+        break;
+      case 1:
+        s.TrimLeft();
+        break;
+      case 2:
+        s.TrimRight();
+        break;
+      case 3:
+        s.Trim(L'x');
+        break;
+      case 4:
+        s.TrimLeft(L"xy");
+        break;
+      case 5:
+        s.TrimRight(L"xy");
+        break;
     }
     EXPECT_EQ(W(s), c.expect) << c.op;
   }
@@ -232,13 +248,13 @@ TEST(WideString, GetBufferAndReleaseBuffer) {
 }
 
 // --- Format against the C library's swprintf ---------------------------------
-#define EXPECT_WFORMAT_MATCHES_SWPRINTF(...)                            \
-  do {                                                                  \
-    wchar_t expect[2048];                                               \
-    int n = swprintf(expect, 2048, __VA_ARGS__);                        \
-    ASSERT_GE(n, 0) << #__VA_ARGS__;                                    \
-    vx_wstring ours;                                                    \
-    ours.Format(__VA_ARGS__);                                           \
+#define EXPECT_WFORMAT_MATCHES_SWPRINTF(...)                                          \
+  do {                                                                                \
+    wchar_t expect[2048];                                                             \
+    int n = swprintf(expect, 2048, __VA_ARGS__);                                      \
+    ASSERT_GE(n, 0) << #__VA_ARGS__;                                                  \
+    vx_wstring ours;                                                                  \
+    ours.Format(__VA_ARGS__);                                                         \
     EXPECT_EQ(W(ours), std::wstring(expect, static_cast<size_t>(n))) << #__VA_ARGS__; \
   } while (0)
 
@@ -246,8 +262,10 @@ TEST(WideStringFormat, MatchesSwprintf) {
   // Only conversions both read alike: %ls is a wide string for both.
   EXPECT_WFORMAT_MATCHES_SWPRINTF(L"%5.1f|%ls|%d", 3.14159, L"x", 42);
   EXPECT_WFORMAT_MATCHES_SWPRINTF(L"[%-6d][%06d][%+d][%#x][%lld]", 42, -42, 5, 255, -1LL);
-  EXPECT_WFORMAT_MATCHES_SWPRINTF(L"[%8ls][%-8ls][%.1ls]", L"\u4e2d\u6587", L"\u4e2d", L"\u4e2d\u6587");
-  EXPECT_WFORMAT_MATCHES_SWPRINTF(L"[%lc][%3lc]", static_cast<wint_t>(0x4e2d), static_cast<wint_t>(0x1F600));
+  EXPECT_WFORMAT_MATCHES_SWPRINTF(L"[%8ls][%-8ls][%.1ls]", L"\u4e2d\u6587", L"\u4e2d",
+                                  L"\u4e2d\u6587");
+  EXPECT_WFORMAT_MATCHES_SWPRINTF(L"[%lc][%3lc]", static_cast<wint_t>(0x4e2d),
+                                  static_cast<wint_t>(0x1F600));
   EXPECT_WFORMAT_MATCHES_SWPRINTF(L"%g %e %.3f %%", 1e-5, 123.456, 2.0 / 3);
   EXPECT_WFORMAT_MATCHES_SWPRINTF(L"[%*d][%.*ls]", 4, 7, 1, L"xyz");
 }
@@ -265,7 +283,7 @@ TEST(WideStringFormat, ByteArgumentsAreDecodedFromUtf8) {
 
 TEST(WideStringDeathTest, PreconditionsAreFatal) {
   vx_wstring s(L"ab");
-  EXPECT_DEATH(s.SetAt(2, L'x'), "nIndex>=0 && nIndex<m_pData->nDataLength");
+  EXPECT_DEATH(s.SetAt(2, L'x'), "nIndex >= 0 && nIndex < m_pData->nDataLength");
   EXPECT_DEATH(s.GetBuffer(-1), "nMinBufLength >= 0");
   EXPECT_DEATH(s.Delete(1, 5), "nFirst \\+ nCount <= m_pData->nDataLength");
   EXPECT_DEATH(vx_wstring(L'x', 0), "nRepeat >= 1");

@@ -50,7 +50,8 @@ double Max(Rgb c) { return std::max(c.r, std::max(c.g, c.b)); }
 double Min(Rgb c) { return std::min(c.r, std::min(c.g, c.b)); }
 Rgb ClipColor(Rgb c) {
   double l = Lum(c), n = Min(c), x = Max(c);
-  if (n < 0) c = {l + (c.r - l) * l / (l - n), l + (c.g - l) * l / (l - n), l + (c.b - l) * l / (l - n)};
+  if (n < 0)
+    c = {l + (c.r - l) * l / (l - n), l + (c.g - l) * l / (l - n), l + (c.b - l) * l / (l - n)};
   if (x > 1)
     c = {l + (c.r - l) * (1 - l) / (x - l), l + (c.g - l) * (1 - l) / (x - l),
          l + (c.b - l) * (1 - l) / (x - l)};
@@ -110,27 +111,40 @@ TEST(Blend, SeparableEdgeValues) {
   struct Case {
     int mode, b, s, want;
   } cases[] = {
-      {1, 100, 200, 78},  {2, 100, 200, 222}, {3, 200, 100, 189}, {9, 100, 200, 134},
-      {9, 100, 50, 64},   {6, 0, 255, 255},   {7, 255, 0, 0},     {4, 10, 20, 10},
-      {5, 10, 20, 20},    {10, 10, 200, 190}, {11, 100, 200, 144},
+      {1, 100, 200, 78},
+      {2, 100, 200, 222},
+      {3, 200, 100, 189},
+      {9, 100, 200, 134},
+      {9, 100, 50, 64},
+      {6, 0, 255, 255},
+      {7, 255, 0, 0},
+      {4, 10, 20, 10},
+      {5, 10, 20, 20},
+      {10, 10, 200, 190},
+      {11, 100, 200, 144},
       // Branch points: 127 multiplies, 128 screens; soft light 127 is the
       // first branch.
-      {3, 127, 200, 2 * 200 * 127 / 255}, {3, 128, 200, 200 + 1 - 200 * 1 / 255},
-      {8, 200, 127, 2 * 127 * 200 / 255}, {8, 200, 128, 200 + 1 - 200 * 1 / 255},
+      {3, 127, 200, 2 * 200 * 127 / 255},
+      {3, 128, 200, 200 + 1 - 200 * 1 / 255},
+      {8, 200, 127, 2 * 127 * 200 / 255},
+      {8, 200, 128, 200 + 1 - 200 * 1 / 255},
       {9, 100, 127, 100 - 155 * 100 * 1 / 65025},
       // Anything but a separable mode returns the source.
-      {0, 10, 20, 20},    {15, 10, 20, 20},   {22, 10, 20, 20},   {-1, 10, 20, 20},
+      {0, 10, 20, 20},
+      {15, 10, 20, 20},
+      {22, 10, 20, 20},
+      {-1, 10, 20, 20},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(_BLEND(c.mode, c.b, c.s), c.want) << "mode " << c.mode << " b " << c.b << " s " << c.s;
+    EXPECT_EQ(_BLEND(c.mode, c.b, c.s), c.want)
+        << "mode " << c.mode << " b " << c.b << " s " << c.s;
 }
 
 TEST(Blend, SoftLightTableCheckValues) {
   struct Case {
     int index, value;
-  } cases[] = {{0, 0},    {1, 3},     {2, 7},     {16, 53},   {32, 87},   {49, 112},
-               {63, 126}, {64, 128},  {100, 160}, {128, 181}, {192, 221}, {254, 254},
-               {255, 255}};
+  } cases[] = {{0, 0},    {1, 3},     {2, 7},     {16, 53},   {32, 87},   {49, 112}, {63, 126},
+               {64, 128}, {100, 160}, {128, 181}, {192, 221}, {254, 254}, {255, 255}};
   for (const Case& c : cases) EXPECT_EQ(VX_SoftLightTable[c.index], c.value) << c.index;
   for (int i = 1; i < 256; i++) EXPECT_GE(VX_SoftLightTable[i], VX_SoftLightTable[i - 1]) << i;
 }
@@ -201,7 +215,7 @@ TEST(Blend, NonSeparableEdgeValues) {
 }
 
 TEST(Blend, CmykNonSeparableKeepsBlackFromTheRightSide) {
-  const uint8_t src[4] = {10, 200, 30, 77};   // C, M, Y, K
+  const uint8_t src[4] = {10, 200, 30, 77};  // C, M, Y, K
   const uint8_t back[4] = {150, 20, 90, 200};
   for (int mode = 21; mode <= 24; mode++) {
     int got[4];
@@ -222,8 +236,8 @@ TEST(Blend, CmykNonSeparableKeepsBlackFromTheRightSide) {
 TEST(Blend, GreyAndCmykChannels) {
   struct Case {
     int mode, b, g, want;
-  } grey[] = {{1, 100, 200, 78}, {21, 100, 200, 100}, {22, 100, 200, 100}, {23, 100, 200, 100},
-              {24, 100, 200, 200}, {0, 100, 200, 200}};
+  } grey[] = {{1, 100, 200, 78},   {21, 100, 200, 100}, {22, 100, 200, 100},
+              {23, 100, 200, 100}, {24, 100, 200, 200}, {0, 100, 200, 200}};
   for (const Case& c : grey) EXPECT_EQ(VX_BlendGray(c.mode, c.b, c.g), c.want) << c.mode;
   // Multiply in ink space darkens like screen in RGB space.
   EXPECT_EQ(VX_BlendCmykChannel(1, 100, 200), 255 - _BLEND(1, 155, 55));

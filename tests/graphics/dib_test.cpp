@@ -9,11 +9,20 @@
 namespace {
 
 const VX_DibFormat kAllFormats[] = {
-    VX_DIB_1bppIndexed, VX_DIB_8bppIndexed,     VX_DIB_Rgb,
-    VX_DIB_Rgb32,       VX_DIB_1bppMask,        VX_DIB_8bppMask,
-    VX_DIB_8bppIndexedAlpha, VX_DIB_RgbAlpha,   VX_DIB_Argb,
-    VX_DIB_1bppCmykIndexed,  VX_DIB_8bppCmykIndexed, VX_DIB_Cmyk,
-    VX_DIB_8bppCmykIndexedAlpha, VX_DIB_Cmyka,
+    VX_DIB_1bppIndexed,
+    VX_DIB_8bppIndexed,
+    VX_DIB_Rgb,
+    VX_DIB_Rgb32,
+    VX_DIB_1bppMask,
+    VX_DIB_8bppMask,
+    VX_DIB_8bppIndexedAlpha,
+    VX_DIB_RgbAlpha,
+    VX_DIB_Argb,
+    VX_DIB_1bppCmykIndexed,
+    VX_DIB_8bppCmykIndexed,
+    VX_DIB_Cmyk,
+    VX_DIB_8bppCmykIndexedAlpha,
+    VX_DIB_Cmyka,
 };
 
 bool HasSeparateMask(VX_DibFormat f) { return (f >> 8) & 2 && f != VX_DIB_Argb; }
@@ -101,7 +110,7 @@ TEST(Dib, SizeLimits) {
       {5, -1, VX_DIB_Argb, 0, 0},
       {16384, 16384, VX_DIB_Argb, 0, 1},  // pitch 65536: exactly 1 GiB
       {16384, 16385, VX_DIB_Argb, 0, 0},
-      {67108863, 1, VX_DIB_Argb, 0, 1},   // 0x7FFFFFE0 / 32
+      {67108863, 1, VX_DIB_Argb, 0, 1},  // 0x7FFFFFE0 / 32
       {67108864, 1, VX_DIB_Argb, 0, 0},
       {67108863, 4, VX_DIB_Argb, 0, 1},
       {67108863, 5, VX_DIB_Argb, 0, 0},
@@ -127,8 +136,8 @@ TEST(Dib, SizeLimits) {
   for (const Case& c : cases) {
     vx_dib dib;
     EXPECT_EQ(dib.Create(c.width, c.height, c.format, dummy, c.pitch), c.want)
-        << c.width << " x " << c.height << " format " << std::hex << c.format << std::dec << " pitch "
-        << c.pitch;
+        << c.width << " x " << c.height << " format " << std::hex << c.format << std::dec
+        << " pitch " << c.pitch;
     if (!c.want) {
       // A refused bitmap stays empty.
       EXPECT_EQ(dib.GetBuffer(), nullptr);
@@ -302,8 +311,8 @@ TEST(Dib, Palettes) {
     uint32_t color;
     int want;
   } finds[] = {
-      {VX_DIB_1bppIndexed, 0xFFFFFFFF, 1}, {VX_DIB_1bppIndexed, 0xFFFFFF00, 0},
-      {VX_DIB_8bppIndexed, 0xFF123456, 0x56}, {VX_DIB_1bppCmykIndexed, 0x000000FF, 0},
+      {VX_DIB_1bppIndexed, 0xFFFFFFFF, 1},     {VX_DIB_1bppIndexed, 0xFFFFFF00, 0},
+      {VX_DIB_8bppIndexed, 0xFF123456, 0x56},  {VX_DIB_1bppCmykIndexed, 0x000000FF, 0},
       {VX_DIB_1bppCmykIndexed, 0x00000000, 1}, {VX_DIB_8bppCmykIndexed, 0x00000010, 0xEF},
   };
   for (const Find& f : finds) EXPECT_EQ(Make(1, 1, f.format)->FindPalette(f.color), f.want);
@@ -345,7 +354,8 @@ TEST(Dib, Palettes) {
 
 TEST(DibDeathTest, PreconditionsStopTheProgram) {
   auto rgb = Make(1, 1, VX_DIB_Rgb);
-  EXPECT_DEATH(rgb->GetPaletteEntry(0), "GetBPP\\(\\) == 1 \\|\\| GetBPP\\(\\) == 8\\) && !IsAlphaMask\\(\\)");
+  EXPECT_DEATH(rgb->GetPaletteEntry(0),
+               "GetBPP\\(\\) == 1 \\|\\| GetBPP\\(\\) == 8\\) && !IsAlphaMask\\(\\)");
   auto mask = Make(1, 1, VX_DIB_8bppMask);
   EXPECT_DEATH(mask->FindPalette(0), "IsAlphaMask");
   auto cmyk = Make(1, 1, VX_DIB_8bppCmykIndexed);
@@ -385,8 +395,8 @@ TEST(Dib, CloneEveryFormatWithClips) {
     vx_rect rect;
     bool null_result;
   } clips[] = {
-      {{0, 0, 9, 4}, false},   {{2, 1, 7, 3}, false},     {{-5, -5, 100, 100}, false},
-      {{8, 3, 9, 4}, false},   {{9, 0, 12, 4}, true},     {{3, 3, 3, 4}, true},
+      {{0, 0, 9, 4}, false},    {{2, 1, 7, 3}, false}, {{-5, -5, 100, 100}, false},
+      {{8, 3, 9, 4}, false},    {{9, 0, 12, 4}, true}, {{3, 3, 3, 4}, true},
       {{20, 20, 30, 30}, true},
   };
   for (VX_DibFormat f : kAllFormats) {
@@ -629,7 +639,8 @@ TEST(Dib, CloneAndCopyReadOtherSourcesByLine) {
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(part->GetFormat(), VX_DIB_8bppIndexed);
   for (int y = 0; y < 2; y++)
-    for (int x = 0; x < 4; x++) EXPECT_EQ(part->GetScanline(y)[x], (uint8_t)(((1 + y) * 5 + 1 + x) * 7));
+    for (int x = 0; x < 4; x++)
+      EXPECT_EQ(part->GetScanline(y)[x], (uint8_t)(((1 + y) * 5 + 1 + x) * 7));
   vx_dib copy;
   ASSERT_TRUE(copy.Copy(&src));
   for (int y = 0; y < 3; y++)

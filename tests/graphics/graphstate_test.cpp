@@ -75,11 +75,15 @@ TEST(GraphState, DashCountChanges) {
 TEST(ColourHelpers, GreyValues) {
   struct Case {
     int r, g, b, grey;
-  } rgb[] = {{255, 255, 255, 255}, {255, 0, 0, 76}, {0, 255, 0, 150}, {0, 0, 255, 28}, {0, 0, 0, 0}};
+  } rgb[] = {
+      {255, 255, 255, 255}, {255, 0, 0, 76}, {0, 255, 0, 150}, {0, 0, 255, 28}, {0, 0, 0, 0}};
   for (const Case& c : rgb) EXPECT_EQ(vx_rgb_to_gray(c.r, c.g, c.b), c.grey);
   struct CmykCase {
     int c, m, y, k, grey;
-  } cmyk[] = {{0, 0, 0, 0, 255}, {0, 0, 0, 255, 0}, {255, 255, 255, 0, 0}, {255, 0, 0, 0, 178},
+  } cmyk[] = {{0, 0, 0, 0, 255},
+              {0, 0, 0, 255, 0},
+              {255, 255, 255, 0, 0},
+              {255, 0, 0, 0, 178},
               {0, 0, 0, 128, 127}};
   for (const CmykCase& c : cmyk) EXPECT_EQ(vx_cmyk_to_gray(c.c, c.m, c.y, c.k), c.grey);
 }
@@ -129,7 +133,8 @@ TEST(ColourHelpers, DefaultCmykToArgb) {
   for (unsigned w : words) {
     int r, g, b;
     vx_cmyk_to_srgb_adobe_1(w >> 24, (w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF, r, g, b);
-    EXPECT_EQ(_DefaultCMYK2ARGB(w, 200), 200u << 24 | (unsigned)r << 16 | (unsigned)g << 8 | (unsigned)b)
+    EXPECT_EQ(_DefaultCMYK2ARGB(w, 200),
+              200u << 24 | (unsigned)r << 16 | (unsigned)g << 8 | (unsigned)b)
         << std::hex << w;
   }
 }

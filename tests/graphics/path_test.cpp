@@ -23,7 +23,8 @@ void Build(vx_path& path, std::initializer_list<Pt> pts) {
 
 ::testing::AssertionResult PointsAre(const vx_path& path, std::initializer_list<Pt> want) {
   if (path.GetPointCount() != (int)want.size())
-    return ::testing::AssertionFailure() << "count " << path.GetPointCount() << " want " << want.size();
+    return ::testing::AssertionFailure()
+           << "count " << path.GetPointCount() << " want " << want.size();
   int i = 0;
   for (const Pt& p : want) {
     if (path.GetPointX(i) != p.x || path.GetPointY(i) != p.y || path.GetFlag(i) != p.flag)
@@ -39,10 +40,10 @@ void Build(vx_path& path, std::initializer_list<Pt> pts) {
   if (fabsf(got.left - want.left) <= tol && fabsf(got.right - want.right) <= tol &&
       fabsf(got.bottom - want.bottom) <= tol && fabsf(got.top - want.top) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (l " << got.left << ", r " << got.right << ", b "
-                                       << got.bottom << ", t " << got.top << ") want (l " << want.left
-                                       << ", r " << want.right << ", b " << want.bottom << ", t "
-                                       << want.top << ")";
+  return ::testing::AssertionFailure()
+         << "got (l " << got.left << ", r " << got.right << ", b " << got.bottom << ", t "
+         << got.top << ") want (l " << want.left << ", r " << want.right << ", b " << want.bottom
+         << ", t " << want.top << ")";
 }
 
 // Largest distance from the ellipse of the Bezier points at t = 0, 1/4, 1/2,
@@ -53,10 +54,10 @@ float MaxEllipseError(const vx_path& path, float cx, float cy, float rx, float r
     float x0 = path.GetPointX(i - 1), y0 = path.GetPointY(i - 1);
     for (int k = 0; k <= 4; k++) {
       float t = k / 4.0f, u = 1 - t;
-      float x = u * u * u * x0 + 3 * u * u * t * path.GetPointX(i) + 3 * u * t * t * path.GetPointX(i + 1) +
-                t * t * t * path.GetPointX(i + 2);
-      float y = u * u * u * y0 + 3 * u * u * t * path.GetPointY(i) + 3 * u * t * t * path.GetPointY(i + 1) +
-                t * t * t * path.GetPointY(i + 2);
+      float x = u * u * u * x0 + 3 * u * u * t * path.GetPointX(i) +
+                3 * u * t * t * path.GetPointX(i + 1) + t * t * t * path.GetPointX(i + 2);
+      float y = u * u * u * y0 + 3 * u * u * t * path.GetPointY(i) +
+                3 * u * t * t * path.GetPointY(i + 1) + t * t * t * path.GetPointY(i + 2);
       float nx = (x - cx) / rx, ny = (y - cy) / ry;
       worst = std::max(worst, fabsf(sqrtf(nx * nx + ny * ny) - 1));
     }
@@ -120,8 +121,16 @@ TEST(Path, CopyAndAppend) {
   // Appending a path to itself doubles it.
   a.Append(&a, nullptr);
   ASSERT_EQ(a.GetPointCount(), 10);
-  EXPECT_TRUE(PointsAre(a, {{0, 0, 6}, {0, 20, 2}, {10, 20, 2}, {10, 0, 2}, {0, 0, 3},
-                            {0, 0, 6}, {0, 20, 2}, {10, 20, 2}, {10, 0, 2}, {0, 0, 3}}));
+  EXPECT_TRUE(PointsAre(a, {{0, 0, 6},
+                            {0, 20, 2},
+                            {10, 20, 2},
+                            {10, 0, 2},
+                            {0, 0, 3},
+                            {0, 0, 6},
+                            {0, 20, 2},
+                            {10, 20, 2},
+                            {10, 0, 2},
+                            {0, 0, 3}}));
 
   vx_matrix scale(2, 0, 0, 3, 0, 0);
   a.Transform(&scale);
@@ -144,9 +153,9 @@ TEST(Path, ArcSegmentCounts) {
     float start, sweep;
     int points;  // move point + 3 per segment
   } cases[] = {
-      {0, 0, 0},         {0, 1.58f, 4},      {0, 1.59f, 7},   {0, 10, 13},    {0, -10, 13},
-      {1, -1.58f, 4},    {1, -1.59f, 7},     {0, 3.2f, 10},   {0, 6.2831855f, 13},
-      {-kPi / 2, 1, 4},  {1e30f, 1, 4},      {-1e30f, 2, 7},
+      {0, 0, 0},           {0, 1.58f, 4},    {0, 1.59f, 7},  {0, 10, 13},
+      {0, -10, 13},        {1, -1.58f, 4},   {1, -1.59f, 7}, {0, 3.2f, 10},
+      {0, 6.2831855f, 13}, {-kPi / 2, 1, 4}, {1e30f, 1, 4},  {-1e30f, 2, 7},
   };
   for (const Case& c : cases) {
     vx_path path;
@@ -239,7 +248,8 @@ TEST(Path, IsRectWithoutMatrix) {
   for (const Case& c : cases) {
     vx_path path;
     path.SetPointCount((int)c.pts.size());
-    for (size_t i = 0; i < c.pts.size(); i++) path.SetPoint((int)i, c.pts[i].x, c.pts[i].y, c.pts[i].flag);
+    for (size_t i = 0; i < c.pts.size(); i++)
+      path.SetPoint((int)i, c.pts[i].x, c.pts[i].y, c.pts[i].flag);
     EXPECT_EQ(path.IsRect(), c.want) << c.what;
     pdf_rect r(-1, -1, -1, -1);
     EXPECT_EQ(path.IsRect(nullptr, &r), c.want) << c.what;
@@ -257,10 +267,10 @@ TEST(Path, IsRectWithMatrix) {
     int want;
     pdf_rect rect;
   } cases[] = {
-      {{0, 1, -1, 0, 100, 0}, 1, {80, 100, 0, 10}},   // 90 degrees
-      {{2, 0, 0, -1, 5, 5}, 1, {5, 25, -15, 5}},      // scaled and flipped
+      {{0, 1, -1, 0, 100, 0}, 1, {80, 100, 0, 10}},                          // 90 degrees
+      {{2, 0, 0, -1, 5, 5}, 1, {5, 25, -15, 5}},                             // scaled and flipped
       {{0.70710677f, 0.70710677f, -0.70710677f, 0.70710677f, 0, 0}, 0, {}},  // 45 degrees
-      {{1, 0.5f, 0, 1, 0, 0}, 0, {}},                 // sheared
+      {{1, 0.5f, 0, 1, 0, 0}, 0, {}},                                        // sheared
   };
   for (const Case& c : cases) {
     pdf_rect r(-1, -1, -1, -1);
@@ -299,12 +309,17 @@ TEST(Path, BoundingBoxes) {
       // Lone move point at the end contributes nothing; the first figure does.
       {"trailing move", {{0, 0, 6}, {4, 0, 2}, {50, 50, 6}}, 1, {0, 50, 0, 50}, {-1, 5, -1, 1}},
       // Bezier control points count as they are.
-      {"curve", {{0, 0, 6}, {0, 10, 4}, {10, 10, 4}, {10, 0, 4}}, 1, {0, 10, 0, 10}, {-1, 11, -1, 10}},
+      {"curve",
+       {{0, 0, 6}, {0, 10, 4}, {10, 10, 4}, {10, 0, 4}},
+       1,
+       {0, 10, 0, 10},
+       {-1, 11, -1, 10}},
   };
   for (const Case& c : cases) {
     vx_path path;
     path.SetPointCount((int)c.pts.size());
-    for (size_t i = 0; i < c.pts.size(); i++) path.SetPoint((int)i, c.pts[i].x, c.pts[i].y, c.pts[i].flag);
+    for (size_t i = 0; i < c.pts.size(); i++)
+      path.SetPoint((int)i, c.pts[i].x, c.pts[i].y, c.pts[i].flag);
     EXPECT_TRUE(BoxNear(path.GetBoundingBox(), c.plain)) << c.what;
     EXPECT_TRUE(BoxNear(path.GetBoundingBox(c.width, 10), c.stroked)) << c.what;
     // The miter limit does not change the box.
@@ -363,7 +378,8 @@ TEST(Path, ZeroAreaParts) {
   for (const Case& c : cases) {
     vx_path path;
     path.SetPointCount((int)c.pts.size());
-    for (size_t i = 0; i < c.pts.size(); i++) path.SetPoint((int)i, c.pts[i].x, c.pts[i].y, c.pts[i].flag);
+    for (size_t i = 0; i < c.pts.size(); i++)
+      path.SetPoint((int)i, c.pts[i].x, c.pts[i].y, c.pts[i].flag);
     vx_path out;
     int thin = 0;
     EXPECT_EQ(path.GetZeroAreaPath(out, nullptr, thin), c.answer) << c.what;

@@ -88,8 +88,8 @@ TEST(ActionTypes, UnknownTypes) {
   struct row {
     const char* text;
     int type;
-  } rows[] = {{"<< /S /Unknown >>", 0},       {"<< >>", 0},         {"<< /S /  >>", 0},
-              {"<< /S /Bogus >>", 0},         {"<< /S (GoTo) >>", 1}, {"<< /S /GoTo3DView >>", 18},
+  } rows[] = {{"<< /S /Unknown >>", 0},      {"<< >>", 0},           {"<< /S /  >>", 0},
+              {"<< /S /Bogus >>", 0},        {"<< /S (GoTo) >>", 1}, {"<< /S /GoTo3DView >>", 18},
               {"<< /S /SetOCGState >>", 15}, {"<< /S /gotor >>", 0}};
   for (const row& r : rows) {
     parsed p(r.text);
@@ -102,14 +102,15 @@ TEST(ActionTypes, UnknownTypes) {
 
 TEST(ActionRead, Destinations) {
   context_scope ctx;
-  opened f(Doc("/Names << /Dests << /Names [(intro) [3 0 R /Fit]] >> >> /Dests << /old [3 0 R /FitH 5] >>",
-               {"<< /S /GoTo /D [3 0 R /XYZ 1 2 3] >>",     // 4
-                "<< /S /GoTo /D (intro) >>",                 // 5
-                "<< /S /GoTo /D /old >>",                    // 6
-                "<< /S /GoToR /F (other.pdf) /D (intro) >>", // 7
-                "<< /S /URI /D [3 0 R /Fit] >>",             // 8
-                "<< /S /GoTo /D 5 >>",                       // 9
-                "<< /S /GoTo /D (missing) >>"}));            // 10
+  opened f(Doc(
+      "/Names << /Dests << /Names [(intro) [3 0 R /Fit]] >> >> /Dests << /old [3 0 R /FitH 5] >>",
+      {"<< /S /GoTo /D [3 0 R /XYZ 1 2 3] >>",       // 4
+       "<< /S /GoTo /D (intro) >>",                  // 5
+       "<< /S /GoTo /D /old >>",                     // 6
+       "<< /S /GoToR /F (other.pdf) /D (intro) >>",  // 7
+       "<< /S /URI /D [3 0 R /Fit] >>",              // 8
+       "<< /S /GoTo /D 5 >>",                        // 9
+       "<< /S /GoTo /D (missing) >>"}));             // 10
   ASSERT_EQ(f.result(), 0);
   pdf_document* doc = f.doc();
   EXPECT_EQ(pdf_action(Obj(doc, 4)).GetDest(doc).GetZoomMode(), PDFZOOM_XYZ);
@@ -144,7 +145,8 @@ TEST(ActionRead, FilePaths) {
       {"<< /S /Launch /F << /Type /Filespec /UF (visit.pdf) /F (plain.txt) >> >>", "visit.pdf"},
       {"<< /S /Launch /Win << /F (setup.exe) /P (-x) >> >>", "setup.exe"},
       {"<< /S /Launch /F (a.txt) /Win << /F (setup.exe) >> >>", "a.txt"},
-      {"<< /S /SubmitForm /F << /FS /URL /F (https://example.org/s) >> >>", "https://example.org/s"},
+      {"<< /S /SubmitForm /F << /FS /URL /F (https://example.org/s) >> >>",
+       "https://example.org/s"},
       {"<< /S /ImportData /F (data.fdf) >>", "data.fdf"},
       {"<< /S /URI /F (x.pdf) >>", ""},
       {"<< /S /GoToE /F (x.pdf) >>", ""},
@@ -242,12 +244,13 @@ TEST(ActionScript, StoredByLength) {
 
 TEST(ActionRendition, CountAndWalk) {
   context_scope ctx;
-  opened f(Doc("", {"<< /S /Rendition /R << /N (only) >> >>",                                  // 4: S absent
-                    "<< /S /Rendition /R << /S /SR /R [<< /S /MR /N (a) >> 6 0 R << /N (d) >>] >> >>",  // 5
-                    "<< /S /SR /R [<< /N (b) >> 7 0 R << /N (c) >>] >>",                       // 6
-                    "<< /S /SR /R [6 0 R 7 0 R] >>",                                           // 7: contains itself
-                    "<< /S /Rendition /R 7 0 R >>",                                            // 8
-                    "<< /S /Rendition /R (x) >>"}));                                           // 9
+  opened f(Doc(
+      "", {"<< /S /Rendition /R << /N (only) >> >>",  // 4: S absent
+           "<< /S /Rendition /R << /S /SR /R [<< /S /MR /N (a) >> 6 0 R << /N (d) >>] >> >>",  // 5
+           "<< /S /SR /R [<< /N (b) >> 7 0 R << /N (c) >>] >>",                                // 6
+           "<< /S /SR /R [6 0 R 7 0 R] >>",  // 7: contains itself
+           "<< /S /Rendition /R 7 0 R >>",   // 8
+           "<< /S /Rendition /R (x) >>"}));  // 9
   ASSERT_EQ(f.result(), 0);
   pdf_document* doc = f.doc();
   EXPECT_EQ(pdf_action(Obj(doc, 4)).CountRenditions(), 1);
@@ -282,7 +285,8 @@ TEST(ActionRendition, InsertAndRemove) {
   EXPECT_EQ(r->GetArray("R")->GetElement(1)->GetType(), PDFOBJ_REFERENCE);
   auto names = [&]() {
     std::string s;
-    for (int i = 0; i < a.CountRenditions(); i++) s += U8(a.GetRendition(i).GetRenditionName()) + ",";
+    for (int i = 0; i < a.CountRenditions(); i++)
+      s += U8(a.GetRendition(i).GetRenditionName()) + ",";
     return s;
   };
   EXPECT_EQ(names(), "new1,old,");
@@ -304,8 +308,8 @@ TEST(ActionRendition, InsertAndRemove) {
 
 TEST(ActionRendition, AnnotAndOperation) {
   context_scope ctx;
-  opened f(Doc("", {"<< /S /Rendition /OP 4 >>", "<< /S /Movie /Operation /Pause >>", "<< /S /URI >>",
-                    "<< /Type /Annot /Subtype /Screen >>"}));
+  opened f(Doc("", {"<< /S /Rendition /OP 4 >>", "<< /S /Movie /Operation /Pause >>",
+                    "<< /S /URI >>", "<< /Type /Annot /Subtype /Screen >>"}));
   ASSERT_EQ(f.result(), 0);
   pdf_document* doc = f.doc();
   pdf_action rend(Obj(doc, 4)), movie(Obj(doc, 5)), uri(Obj(doc, 6));
@@ -347,7 +351,8 @@ std::string States(const pdf_action& a) {
     vx_array_tmpl<void*> groups;
     if (!a.GetOCGStates(i, st, groups)) return s + "?";
     s += g_sOCGState[st];
-    for (int g = 0; g < groups.GetSize(); g++) s += " " + Str(((pdf_dictionary*)groups[g])->GetString("Name"));
+    for (int g = 0; g < groups.GetSize(); g++)
+      s += " " + Str(((pdf_dictionary*)groups[g])->GetString("Name"));
     s += ";";
   }
   return s;
@@ -355,11 +360,11 @@ std::string States(const pdf_action& a) {
 
 TEST(ActionOCG, StatesReadAndEdited) {
   context_scope ctx;
-  opened f(Doc("", {"<< /S /SetOCGState /State [/ON 5 0 R 6 0 R /OFF 7 0 R] >>",  // 4
-                    "<< /Type /OCG /Name (g1) >>", "<< /Type /OCG /Name (g2) >>",    // 5, 6
-                    "<< /Type /OCG /Name (g3) >>",                                  // 7
-                    "<< /S /SetOCGState /State [/Toggle 12 (x) 5 0 R /Other] >>",   // 8
-                    "<< /S /SetOCGState >>"}));                                     // 9
+  opened f(Doc("", {"<< /S /SetOCGState /State [/ON 5 0 R 6 0 R /OFF 7 0 R] >>",   // 4
+                    "<< /Type /OCG /Name (g1) >>", "<< /Type /OCG /Name (g2) >>",  // 5, 6
+                    "<< /Type /OCG /Name (g3) >>",                                 // 7
+                    "<< /S /SetOCGState /State [/Toggle 12 (x) 5 0 R /Other] >>",  // 8
+                    "<< /S /SetOCGState >>"}));                                    // 9
   ASSERT_EQ(f.result(), 0);
   pdf_document* doc = f.doc();
   pdf_action a(Obj(doc, 4));
@@ -374,12 +379,14 @@ TEST(ActionOCG, StatesReadAndEdited) {
   EXPECT_EQ(a.GetOCGStates(-1, st, groups), 0);
   // Non-dictionary elements are skipped; an unknown name reads as Toggle.
   EXPECT_EQ(States(pdf_action(Obj(doc, 8))), "Toggle g1;Toggle;");
-  EXPECT_EQ(PDF_ACTION_FindOCGStatesPos(pdf_action(Obj(doc, 8)).GetDict()->GetArray("State"), 1), 4);
+  EXPECT_EQ(PDF_ACTION_FindOCGStatesPos(pdf_action(Obj(doc, 8)).GetDict()->GetArray("State"), 1),
+            4);
   EXPECT_EQ(PDF_ACTION_FindOCGStatesPos(nullptr, 0), -1);
 
   vx_array_tmpl<void*> g3;
   g3.Add(Obj(doc, 7));
-  pdf_dictionary* fresh = static_cast<pdf_dictionary*>(pdftest::Parse("<< /Type /OCG /Name (g4) >>"));
+  pdf_dictionary* fresh =
+      static_cast<pdf_dictionary*>(pdftest::Parse("<< /Type /OCG /Name (g4) >>"));
   vx_array_tmpl<void*> g4;
   g4.Add(fresh);
   EXPECT_EQ(a.InsertOCGStates(doc, 1, pdf_action::Toggle, g4), 1);
@@ -398,7 +405,8 @@ TEST(ActionOCG, StatesReadAndEdited) {
   a.RemoveOCGStates(-1);
   EXPECT_EQ(States(a), "Toggle g4;OFF g3;");
   // The state array is required for an insertion.
-  EXPECT_DEATH(pdf_action(Obj(doc, 9)).InsertOCGStates(doc, 0, pdf_action::ON, g3), "pState != nullptr");
+  EXPECT_DEATH(pdf_action(Obj(doc, 9)).InsertOCGStates(doc, 0, pdf_action::ON, g3),
+               "pState != nullptr");
 }
 
 // ------------------------------------------------------------------ target lists
@@ -408,22 +416,26 @@ std::string Targets(pdf_action* a) {
   std::string s;
   for (int i = 0; i < fields.GetFieldsCount(); i++) {
     pdf_object* t = fields.GetField(i);
-    if (!t) s += "null,";
-    else if (t->GetType() == PDFOBJ_STRING) s += Str(t->GetString()) + ",";
-    else if (t->GetType() == PDFOBJ_DICTIONARY) s += "#" + Str(static_cast<pdf_dictionary*>(t)->GetString("T")) + ",";
-    else s += "?,";
+    if (!t)
+      s += "null,";
+    else if (t->GetType() == PDFOBJ_STRING)
+      s += Str(t->GetString()) + ",";
+    else if (t->GetType() == PDFOBJ_DICTIONARY)
+      s += "#" + Str(static_cast<pdf_dictionary*>(t)->GetString("T")) + ",";
+    else
+      s += "?,";
   }
   return s;
 }
 
 TEST(ActionFields, HideAndSubmitTargets) {
   context_scope ctx;
-  opened f(Doc("", {"<< /S /Hide /T (name) >>",                        // 4
-                    "<< /S /Hide /T 6 0 R >>",                         // 5
-                    "<< /T (field) /FT /Tx >>",                        // 6
-                    "<< /S /ResetForm /Fields [(a) 6 0 R (b)] >>",     // 7
-                    "<< /S /SubmitForm /Fields (notarray) >>",         // 8
-                    "<< /S /SubmitForm >>"}));                         // 9
+  opened f(Doc("", {"<< /S /Hide /T (name) >>",                     // 4
+                    "<< /S /Hide /T 6 0 R >>",                      // 5
+                    "<< /T (field) /FT /Tx >>",                     // 6
+                    "<< /S /ResetForm /Fields [(a) 6 0 R (b)] >>",  // 7
+                    "<< /S /SubmitForm /Fields (notarray) >>",      // 8
+                    "<< /S /SubmitForm >>"}));                      // 9
   ASSERT_EQ(f.result(), 0);
   pdf_document* doc = f.doc();
   pdf_action hide(Obj(doc, 4));
@@ -489,11 +501,11 @@ std::string Chain(const pdf_action& a) {
 
 TEST(ActionNext, CountGetInsertRemove) {
   context_scope ctx;
-  opened f(Doc("", {"<< /S /GoTo /Next 5 0 R >>",        // 4: a single reference
-                    "<< /S /URI /URI (u) >>",            // 5
-                    "<< /S /Named /N /NextPage >>",      // 6
-                    "<< /S /Named /Next [5 0 R 7] >>",   // 7: array with junk
-                    "<< /S /Named /Next (junk) >>"}));   // 8
+  opened f(Doc("", {"<< /S /GoTo /Next 5 0 R >>",       // 4: a single reference
+                    "<< /S /URI /URI (u) >>",           // 5
+                    "<< /S /Named /N /NextPage >>",     // 6
+                    "<< /S /Named /Next [5 0 R 7] >>",  // 7: array with junk
+                    "<< /S /Named /Next (junk) >>"}));  // 8
   ASSERT_EQ(f.result(), 0);
   pdf_document* doc = f.doc();
   pdf_action a(Obj(doc, 4));
@@ -536,14 +548,15 @@ TEST(ActionNext, CountGetInsertRemove) {
 // Chains that loop end in every walk, and no edit makes a new loop.
 TEST(ActionNext, LoopsEnd) {
   context_scope ctx;
-  opened f(Doc("", {"<< /S /JavaScript /JS (a) /Next 4 0 R >>",          // 4: itself
-                    "<< /S /GoTo /Next [6 0 R 5 0 R] >>",                 // 5: itself, second
-                    "<< /S /URI /Next 7 0 R >>",                          // 6
-                    "<< /S /Named /Next [5 0 R] >>",                      // 7: back to 5
-                    "<< /S /Named >>"}));                                 // 8
+  opened f(Doc("", {"<< /S /JavaScript /JS (a) /Next 4 0 R >>",  // 4: itself
+                    "<< /S /GoTo /Next [6 0 R 5 0 R] >>",        // 5: itself, second
+                    "<< /S /URI /Next 7 0 R >>",                 // 6
+                    "<< /S /Named /Next [5 0 R] >>",             // 7: back to 5
+                    "<< /S /Named >>"}));                        // 8
   ASSERT_EQ(f.result(), 0);
   pdf_document* doc = f.doc();
-  pdf_action self(Obj(doc, 4)), five(Obj(doc, 5)), six(Obj(doc, 6)), seven(Obj(doc, 7)), eight(Obj(doc, 8));
+  pdf_action self(Obj(doc, 4)), five(Obj(doc, 5)), six(Obj(doc, 6)), seven(Obj(doc, 7)),
+      eight(Obj(doc, 8));
   EXPECT_EQ(Chain(self), "4 ");
   EXPECT_EQ(Chain(five), "5 6 7 ");
   EXPECT_EQ(Chain(seven), "7 5 6 ");
@@ -552,9 +565,9 @@ TEST(ActionNext, LoopsEnd) {
   // Inserting what would reach back is refused and changes nothing.
   EXPECT_EQ(eight.InsertSubAction(0, doc, eight), 0);
   EXPECT_FALSE(eight.GetDict()->KeyExist("Next"));
-  EXPECT_EQ(eight.InsertSubAction(0, doc, six), 1);      // 8 -> 6 -> 7 -> 5 -> 6: loops, but not to 8
+  EXPECT_EQ(eight.InsertSubAction(0, doc, six), 1);  // 8 -> 6 -> 7 -> 5 -> 6: loops, but not to 8
   EXPECT_EQ(Chain(eight), "8 6 7 5 ");
-  EXPECT_EQ(six.InsertSubAction(0, doc, eight), 0);      // 6 -> 8 -> 6
+  EXPECT_EQ(six.InsertSubAction(0, doc, eight), 0);  // 6 -> 8 -> 6
   EXPECT_EQ(six.GetSubActionsCount(), 1);
   pdf_action fresh = pdf_action::CreateAction(doc, pdf_action::Named);
   EXPECT_EQ(fresh.InsertSubAction(0, doc, self), 1);
@@ -577,7 +590,8 @@ TEST(ActionNext, LoopsEnd) {
 TEST(ActionNext, DeepChainBounded) {
   context_scope ctx;
   std::vector<std::string> objs;
-  for (int i = 0; i < 200; i++) objs.push_back("<< /S /Named /Next " + std::to_string(5 + i) + " 0 R >>");
+  for (int i = 0; i < 200; i++)
+    objs.push_back("<< /S /Named /Next " + std::to_string(5 + i) + " 0 R >>");
   opened f(Doc("", objs));
   ASSERT_EQ(f.result(), 0);
   vx_array_tmpl<pdf_dictionary*> chain;
@@ -590,8 +604,8 @@ TEST(ActionNext, DeepChainBounded) {
 TEST(AAction, WalkAndTriggers) {
   context_scope ctx;
   opened f(Doc("", {"<< /K 5 0 R /C 6 0 R /X /NotADict /Zz 5 0 R >>",  // 4
-                    "<< /S /JavaScript /JS (k) >>",                   // 5
-                    "<< /S /JavaScript /JS (c) >>"}));                // 6
+                    "<< /S /JavaScript /JS (k) >>",                    // 5
+                    "<< /S /JavaScript /JS (c) >>"}));                 // 6
   ASSERT_EQ(f.result(), 0);
   pdf_document* doc = f.doc();
   pdf_aaction aa(Obj(doc, 4));
@@ -647,16 +661,16 @@ TEST(AAction, WalkAndTriggers) {
 TEST(AAction, Sharing) {
   context_scope ctx;
   opened f(Doc("/AcroForm << /Fields [4 0 R 5 0 R 6 0 R 10 0 R] >>",
-               {"<< /T (a) /FT /Tx /Subtype /Widget /AA 7 0 R >>",                       // 4
-                "<< /T (b) /FT /Tx /Subtype /Widget /AA 7 0 R >>",                       // 5
-                "<< /T (c) /FT /Tx /Subtype /Widget /AA << /K 8 0 R >> >>",              // 6
-                "<< /F 9 0 R >>",                                                        // 7
-                "<< /S /JavaScript /JS (k) >>",                                          // 8
-                "<< /S /JavaScript /JS (f) >>",                                          // 9
-                "<< /T (d) /FT /Tx /AA << /V 13 0 R >> /Kids [11 0 R 12 0 R] >>",        // 10
-                "<< /Subtype /Widget /Parent 10 0 R >>",                                 // 11
-                "<< /Subtype /Widget /Parent 10 0 R >>",                                 // 12
-                "<< /S /JavaScript /JS (v) >>"}));                                       // 13
+               {"<< /T (a) /FT /Tx /Subtype /Widget /AA 7 0 R >>",                 // 4
+                "<< /T (b) /FT /Tx /Subtype /Widget /AA 7 0 R >>",                 // 5
+                "<< /T (c) /FT /Tx /Subtype /Widget /AA << /K 8 0 R >> >>",        // 6
+                "<< /F 9 0 R >>",                                                  // 7
+                "<< /S /JavaScript /JS (k) >>",                                    // 8
+                "<< /S /JavaScript /JS (f) >>",                                    // 9
+                "<< /T (d) /FT /Tx /AA << /V 13 0 R >> /Kids [11 0 R 12 0 R] >>",  // 10
+                "<< /Subtype /Widget /Parent 10 0 R >>",                           // 11
+                "<< /Subtype /Widget /Parent 10 0 R >>",                           // 12
+                "<< /S /JavaScript /JS (v) >>"}));                                 // 13
   ASSERT_EQ(f.result(), 0);
   pdf_document* doc = f.doc();
   pdf_interactive_form form(doc);
@@ -698,7 +712,8 @@ TEST(DocScripts, ReadFixture) {
   pdf_docjs_actions js(f.doc());
   EXPECT_EQ(js.CountJSActions(), 3);
   EXPECT_EQ(Scripts(f.doc()),
-            "Alpha=var a = 1;;Beta=var b = 2;;Gamma=app.alert('This document-level script is long enough to be "
+            "Alpha=var a = 1;;Beta=var b = 2;;Gamma=app.alert('This document-level script is long "
+            "enough to be "
             "kept in a compressed stream.');;");
   EXPECT_EQ(js.FindJSAction(L"Gamma"), 2);
   EXPECT_EQ(js.FindJSAction(L"gamma"), -1);
@@ -748,7 +763,8 @@ TEST(ActionSave, EditsSurviveIncrementalSave) {
     // Document scripts: one added (long: a stream), one replaced, one removed.
     pdf_docjs_actions js(doc);
     pdf_action added = pdf_action::CreateAction(doc, pdf_action::JavaScript);
-    std::string long_js = "function check() { return this.getField('name').value.length > 0; } // visit 2";
+    std::string long_js =
+        "function check() { return this.getField('name').value.length > 0; } // visit 2";
     added.SetJavaScript(doc, W(long_js));
     EXPECT_GE(js.SetJSAction(L"Delta", added), 0);
     pdf_action replaced = pdf_action::CreateAction(nullptr, pdf_action::JavaScript);
@@ -798,21 +814,26 @@ TEST(ActionSave, EditsSurviveIncrementalSave) {
   opened back(ReadAll(out));
   ASSERT_EQ(back.result(), 0);
   pdf_document* doc = back.doc();
-  EXPECT_EQ(Scripts(doc), "Alpha=var a = 10;;Delta=function check() { return this.getField('name').value.length > 0; } "
-                          "// visit 2;Gamma=app.alert('This document-level script is long enough to be kept in a "
-                          "compressed stream.');;");
+  EXPECT_EQ(
+      Scripts(doc),
+      "Alpha=var a = 10;;Delta=function check() { return this.getField('name').value.length > 0; } "
+      "// visit 2;Gamma=app.alert('This document-level script is long enough to be kept in a "
+      "compressed stream.');;");
   pdf_aaction page_aa(doc->GetPage(0)->GetDict("AA"));
   EXPECT_EQ(page_aa.GetAction(pdf_aaction::PageOpen).GetType(), pdf_action::GoTo);
   EXPECT_EQ(page_aa.GetAction(pdf_aaction::PageOpen).GetDest(doc).GetPageIndex(doc), 0);
   EXPECT_EQ(page_aa.ActionExist(pdf_aaction::ClosePage), 0);
   EXPECT_EQ(page_aa.GetAction(pdf_aaction::OpenPage).GetDict()->GetObjNum(), 9u);
   pdf_aaction doc_aa(doc->GetRoot()->GetDict("AA"));
-  EXPECT_EQ(Str(doc_aa.GetAction(pdf_aaction::DocumentPrinted).GetDict()->GetString("N")), "FirstPage");
+  EXPECT_EQ(Str(doc_aa.GetAction(pdf_aaction::DocumentPrinted).GetDict()->GetString("N")),
+            "FirstPage");
   pdf_interactive_form form(doc);
   ASSERT_EQ(form.CountFields(), 2);
-  EXPECT_EQ(U8(form.GetField(0)->GetAdditionalAction().GetAction(pdf_aaction::Calculate).GetJavaScript()),
-            "event.value = 1;");
-  EXPECT_EQ(form.GetField(1)->GetControl(0)->GetAdditionalAction().ActionExist(pdf_aaction::GetFocus), 0);
+  EXPECT_EQ(
+      U8(form.GetField(0)->GetAdditionalAction().GetAction(pdf_aaction::Calculate).GetJavaScript()),
+      "event.value = 1;");
+  EXPECT_EQ(
+      form.GetField(1)->GetControl(0)->GetAdditionalAction().ActionExist(pdf_aaction::GetFocus), 0);
   // The once shared dictionary now serves the group alone.
   EXPECT_EQ(form.GetField(1)->GetAdditionalAction().GetDict()->GetObjNum(), 17u);
   EXPECT_EQ(pdf_aaction(Obj(doc, 17)).IsSharedAAction(&form, Obj(doc, 16)), 0);
@@ -845,7 +866,8 @@ TEST(ActionSave, SettersOfEveryKindSurvive) {
     gotor.SetDest(pdf_dest::Create(nullptr, 2, PDFZOOM_FITPAGE));
     keep(gotor);
     pdf_action launch = pdf_action::CreateAction(doc, pdf_action::Launch);
-    launch.SetWinParam(pdf_lwin_param(static_cast<pdf_dictionary*>(pdftest::Parse("<< /F (notes.txt) >>"))));
+    launch.SetWinParam(
+        pdf_lwin_param(static_cast<pdf_dictionary*>(pdftest::Parse("<< /F (notes.txt) >>"))));
     keep(launch);
     pdf_action uri = pdf_action::CreateAction(doc, pdf_action::URI);
     uri.SetURI(vx_string("https://example.org/visit?id=7"));
@@ -854,9 +876,12 @@ TEST(ActionSave, SettersOfEveryKindSurvive) {
     js.SetJavaScript(doc, vx_string(long_js.c_str(), (int)long_js.size()));
     keep(js);
     pdf_action rend = pdf_action::CreateAction(doc, pdf_action::Rendition);
-    rend.InsertRendition(doc, static_cast<pdf_dictionary*>(pdftest::Parse("<< /S /MR /N (clip1) >>")), -1);
-    rend.InsertRendition(doc, static_cast<pdf_dictionary*>(pdftest::Parse("<< /S /MR /N (clip2) >>")), -1);
-    rend.SetAnnot(doc, static_cast<pdf_dictionary*>(pdftest::Parse("<< /Type /Annot /Subtype /Screen /Rect [0 0 1 1] >>")));
+    rend.InsertRendition(
+        doc, static_cast<pdf_dictionary*>(pdftest::Parse("<< /S /MR /N (clip1) >>")), -1);
+    rend.InsertRendition(
+        doc, static_cast<pdf_dictionary*>(pdftest::Parse("<< /S /MR /N (clip2) >>")), -1);
+    rend.SetAnnot(doc, static_cast<pdf_dictionary*>(
+                           pdftest::Parse("<< /Type /Annot /Subtype /Screen /Rect [0 0 1 1] >>")));
     rend.SetOperationType(2);
     keep(rend);
     pdf_action ocg = pdf_action::CreateAction(doc, pdf_action::SetOCGState);
@@ -880,8 +905,8 @@ TEST(ActionSave, SettersOfEveryKindSurvive) {
   pdf_array* list = doc->GetRoot()->GetArray("VXActions");
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetCount(), 7);
-  pdf_action gotor(list->GetDict(0)), launch(list->GetDict(1)), uri(list->GetDict(2)), js(list->GetDict(3)),
-      rend(list->GetDict(4)), ocg(list->GetDict(5)), submit(list->GetDict(6));
+  pdf_action gotor(list->GetDict(0)), launch(list->GetDict(1)), uri(list->GetDict(2)),
+      js(list->GetDict(3)), rend(list->GetDict(4)), ocg(list->GetDict(5)), submit(list->GetDict(6));
   EXPECT_EQ(U8(gotor.GetFilePath()), "/trial/other file.pdf");
   EXPECT_EQ(gotor.GetDest(doc).GetPageIndex(doc), 2);
   EXPECT_EQ(U8(launch.GetFilePath()), "notes.txt");
@@ -936,8 +961,9 @@ int ReadEverything(pdf_document* doc, pdf_dictionary* dict, int* uris) {
 TEST(ActionCorpus, GettersOnEveryAction) {
   context_scope ctx;
   std::string list;
-  vxtest::RunCommand("find " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") + " -name '*.pdf' | sort",
-                     &list);
+  vxtest::RunCommand(
+      "find " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") + " -name '*.pdf' | sort",
+      &list);
   int actions = 0, uris = 0;
   for (size_t pos = 0, nl; pos < list.size(); pos = nl + 1) {
     nl = list.find('\n', pos);
@@ -952,7 +978,8 @@ TEST(ActionCorpus, GettersOnEveryAction) {
       if (!dict) continue;
       // The object itself, its "A" and "OpenAction" entries, its additional
       // actions: direct action dictionaries are read as well.
-      std::vector<pdf_dictionary*> candidates = {dict, dict->GetDict("A"), dict->GetDict("OpenAction")};
+      std::vector<pdf_dictionary*> candidates = {dict, dict->GetDict("A"),
+                                                 dict->GetDict("OpenAction")};
       if (pdf_dictionary* aa_dict = dict->GetDict("AA")) {
         pdf_aaction aa(aa_dict);
         for (VX_POSITION p = aa.GetStartPosition(); p;) {
@@ -1003,11 +1030,21 @@ struct json_reader {
       }
       char e = t[p++];
       switch (e) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
         case 'u': {
           unsigned v = std::stoul(t.substr(p, 4), nullptr, 16);
           p += 4;
@@ -1020,7 +1057,8 @@ struct json_reader {
           out += Str(w.UTF8Encode());
           break;
         }
-        default: out += e;
+        default:
+          out += e;
       }
     }
     p++;
@@ -1035,7 +1073,10 @@ struct json_reader {
       v.k = json::OBJ;
       p++;
       for (ws(); p < t.size() && t[p] != '}'; ws()) {
-        if (t[p] == ',') { p++; continue; }
+        if (t[p] == ',') {
+          p++;
+          continue;
+        }
         std::string key = str();
         ws();
         p++;  // colon
@@ -1046,7 +1087,10 @@ struct json_reader {
       v.k = json::ARR;
       p++;
       for (ws(); p < t.size() && t[p] != ']'; ws()) {
-        if (t[p] == ',') { p++; continue; }
+        if (t[p] == ',') {
+          p++;
+          continue;
+        }
         v.a.push_back(value(depth + 1));
       }
       p++;
@@ -1071,7 +1115,8 @@ struct qpdf_scripts {
   std::string result;
 
   const json* Resolve(const json* v) const {
-    if (!v || v->k != json::STR || v->s.size() < 5 || v->s.compare(v->s.size() - 2, 2, " R") != 0) return v;
+    if (!v || v->k != json::STR || v->s.size() < 5 || v->s.compare(v->s.size() - 2, 2, " R") != 0)
+      return v;
     const json* o = objects->get("obj:" + v->s);
     if (!o) return nullptr;
     if (const json* val = o->get("value")) return val;
@@ -1083,7 +1128,8 @@ struct qpdf_scripts {
     if (v->s.compare(0, 2, "u:") == 0) return v->s.substr(2);
     if (v->s.compare(0, 2, "b:") == 0) {
       std::string bytes;
-      for (size_t i = 2; i + 1 < v->s.size(); i += 2) bytes += (char)std::stoi(v->s.substr(i, 2), nullptr, 16);
+      for (size_t i = 2; i + 1 < v->s.size(); i += 2)
+        bytes += (char)std::stoi(v->s.substr(i, 2), nullptr, 16);
       return Str(PDF_DecodeText(vx_string(bytes.data(), (int)bytes.size())).UTF8Encode());
     }
     return v->s;
@@ -1095,8 +1141,8 @@ struct qpdf_scripts {
     if (target && target->get("dict")) {
       std::string data;
       std::string num = js->s.substr(0, js->s.find(' '));
-      vxtest::RunCommand("qpdf --show-object=" + num + " --filtered-stream-data " + vxtest::ShellQuote(path) +
-                             " 2>/dev/null",
+      vxtest::RunCommand("qpdf --show-object=" + num + " --filtered-stream-data " +
+                             vxtest::ShellQuote(path) + " 2>/dev/null",
                          &data);
       return Str(PDF_DecodeText(vx_string(data.data(), (int)data.size())).UTF8Encode());
     }
@@ -1117,8 +1163,7 @@ struct qpdf_scripts {
 
 bool QpdfScripts(const std::string& path, std::string* scripts) {
   std::string out;
-  if (vxtest::RunCommand("qpdf --json --json-key=qpdf " +
-                             vxtest::ShellQuote(path) + " 2>/dev/null",
+  if (vxtest::RunCommand("qpdf --json --json-key=qpdf " + vxtest::ShellQuote(path) + " 2>/dev/null",
                          &out) != 0 &&
       out.empty())
     return false;
@@ -1142,8 +1187,9 @@ TEST(DocScripts, AgreeWithQpdf) {
   context_scope ctx;
   std::vector<std::string> files = {Fixture("docjs.pdf")};
   std::string list;
-  vxtest::RunCommand("find " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") + " -name '*.pdf' | sort",
-                     &list);
+  vxtest::RunCommand(
+      "find " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") + " -name '*.pdf' | sort",
+      &list);
   for (size_t pos = 0, nl; pos < list.size(); pos = nl + 1) {
     nl = list.find('\n', pos);
     if (nl == std::string::npos) nl = list.size();

@@ -136,9 +136,11 @@ TEST(BookmarkDeathTest, SettersNeedAnItem) {
 TEST(Bookmark, DestinationKinds) {
   pdfopen::context_scope ctx;
   std::unique_ptr<pdfopen::opened> holder;
-  pdf_document* doc = OpenBodies(holder, "/Names << /Dests << /Names [(ch1) [4 0 R /Fit]] >> >> /Dests << /old [3 0 R /FitH 5] >>",
-                                 {"<< /Dest (ch1) >>", "<< /Dest /old >>", "<< /Dest [4 0 R /XYZ 1 2 3] >>",
-                                  "<< /Dest 12 >>", "<< /Dest (missing) /A << /S /URI /URI (u) >> >>"});
+  pdf_document* doc = OpenBodies(
+      holder,
+      "/Names << /Dests << /Names [(ch1) [4 0 R /Fit]] >> >> /Dests << /old [3 0 R /FitH 5] >>",
+      {"<< /Dest (ch1) >>", "<< /Dest /old >>", "<< /Dest [4 0 R /XYZ 1 2 3] >>", "<< /Dest 12 >>",
+       "<< /Dest (missing) /A << /S /URI /URI (u) >> >>"});
   ASSERT_TRUE(doc);
   struct row {
     int objnum;
@@ -149,7 +151,8 @@ TEST(Bookmark, DestinationKinds) {
     pdf_dest dest = item.GetDest(doc);
     EXPECT_EQ(dest.IsNull() ? -2 : dest.GetPageIndex(doc), r.page) << r.objnum;
   }
-  EXPECT_EQ(pdf_bookmark(doc->GetIndirectObject(9)->GetDict()).GetAction().GetType(), pdf_action::URI);
+  EXPECT_EQ(pdf_bookmark(doc->GetIndirectObject(9)->GetDict()).GetAction().GetType(),
+            pdf_action::URI);
 }
 
 // ---------------------------------------------------- walks over bad links
@@ -161,7 +164,9 @@ TEST(BookmarkTree, LoopingLinksEnd) {
     std::vector<std::string> outline;  // objects 5..
     std::string expected;
   } rows[] = {
-      {"next-self", {"<< /Type /Outlines /First 6 0 R >>", "<< /Title (a) /Parent 5 0 R /Next 6 0 R >>"}, "a/0"},
+      {"next-self",
+       {"<< /Type /Outlines /First 6 0 R >>", "<< /Title (a) /Parent 5 0 R /Next 6 0 R >>"},
+       "a/0"},
       {"next-two-cycle",
        {"<< /First 6 0 R >>", "<< /Title (a) /Parent 5 0 R /Next 7 0 R >>",
         "<< /Title (b) /Parent 5 0 R /Prev 6 0 R /Next 6 0 R >>"},
@@ -171,12 +176,13 @@ TEST(BookmarkTree, LoopingLinksEnd) {
         "<< /Title (c) /Next 6 0 R >>"},
        "a/0,b/0,c/0"},
       {"first-loops-to-ancestor",
-       {"<< /First 6 0 R >>", "<< /Title (a) /First 7 0 R >>", "<< /Title (b) /First 6 0 R >>"}, "a/0,b/1"},
+       {"<< /First 6 0 R >>", "<< /Title (a) /First 7 0 R >>", "<< /Title (b) /First 6 0 R >>"},
+       "a/0,b/1"},
       {"first-is-root", {"<< /First 6 0 R >>", "<< /Title (a) /First 5 0 R >>"}, "a/0"},
       {"root-first-is-root", {"<< /First 5 0 R >>"}, ""},
       {"shared-kid",
-       {"<< /First 6 0 R >>", "<< /Title (a) /First 8 0 R /Next 7 0 R >>", "<< /Title (b) /First 8 0 R >>",
-        "<< /Title (c) >>"},
+       {"<< /First 6 0 R >>", "<< /Title (a) /First 8 0 R /Next 7 0 R >>",
+        "<< /Title (b) /First 8 0 R >>", "<< /Title (c) >>"},
        "a/0,c/1,b/0"},
   };
   for (const row& r : rows) {
@@ -187,7 +193,8 @@ TEST(BookmarkTree, LoopingLinksEnd) {
     pdf_bookmark_tree tree(doc);
     // The one-step walk stops on a loop straight back.
     int steps = 0;
-    for (pdf_bookmark b = tree.GetFirstChild(pdf_bookmark()); !b.IsNull() && steps < 10; b = tree.GetNextSibling(b))
+    for (pdf_bookmark b = tree.GetFirstChild(pdf_bookmark()); !b.IsNull() && steps < 10;
+         b = tree.GetNextSibling(b))
       steps++;
     if (std::string(r.name) != "next-three-cycle") EXPECT_LT(steps, 10) << r.name;
     EXPECT_GE(tree.CountVisibleDescendants(pdf_bookmark()), 0);
@@ -198,11 +205,12 @@ TEST(BookmarkTree, EditsEndOnParentLoops) {
   pdfopen::context_scope ctx;
   std::unique_ptr<pdfopen::opened> holder;
   // Items 6 and 7 name each other as parent; the root never reaches them.
-  pdf_document* doc = OpenBodies(holder, "/Outlines 5 0 R",
-                                 {"<< /Type /Outlines /First 8 0 R /Last 8 0 R /Count 1 >>",
-                                  "<< /Title (a) /Parent 7 0 R /First 7 0 R /Last 7 0 R /Count 1 >>",
-                                  "<< /Title (b) /Parent 6 0 R /First 6 0 R /Last 6 0 R /Count 1 >>",
-                                  "<< /Title (top) /Parent 5 0 R >>"});
+  pdf_document* doc =
+      OpenBodies(holder, "/Outlines 5 0 R",
+                 {"<< /Type /Outlines /First 8 0 R /Last 8 0 R /Count 1 >>",
+                  "<< /Title (a) /Parent 7 0 R /First 7 0 R /Last 7 0 R /Count 1 >>",
+                  "<< /Title (b) /Parent 6 0 R /First 6 0 R /Last 6 0 R /Count 1 >>",
+                  "<< /Title (top) /Parent 5 0 R >>"});
   ASSERT_TRUE(doc);
   pdf_bookmark_tree_ext tree(doc);
   pdf_bookmark a(doc->GetIndirectObject(6)->GetDict());
@@ -316,44 +324,65 @@ TEST(BookmarkTree, CountAfterRemoval) {
       {"open-parent",
        {"<< /First 6 0 R /Last 6 0 R /Count 6 >>",
         "<< /Title (p) /Parent 5 0 R /First 7 0 R /Last 11 0 R /Count 5 >>",
-        "<< /Title (1) /Parent 6 0 R /Next 8 0 R >>", "<< /Title (2) /Parent 6 0 R /Prev 7 0 R /Next 9 0 R >>",
+        "<< /Title (1) /Parent 6 0 R /Next 8 0 R >>",
+        "<< /Title (2) /Parent 6 0 R /Prev 7 0 R /Next 9 0 R >>",
         "<< /Title (3) /Parent 6 0 R /Prev 8 0 R /Next 10 0 R >>",
-        "<< /Title (4) /Parent 6 0 R /Prev 9 0 R /Next 11 0 R >>", "<< /Title (5) /Parent 6 0 R /Prev 10 0 R >>"},
-       9, 4, 5},
+        "<< /Title (4) /Parent 6 0 R /Prev 9 0 R /Next 11 0 R >>",
+        "<< /Title (5) /Parent 6 0 R /Prev 10 0 R >>"},
+       9,
+       4,
+       5},
       // Three leaves under a closed parent: -3 -> -2, the root unchanged.
       {"closed-parent",
        {"<< /First 6 0 R /Last 6 0 R /Count 1 >>",
         "<< /Title (p) /Parent 5 0 R /First 7 0 R /Last 9 0 R /Count -3 >>",
-        "<< /Title (1) /Parent 6 0 R /Next 8 0 R >>", "<< /Title (2) /Parent 6 0 R /Prev 7 0 R /Next 9 0 R >>",
+        "<< /Title (1) /Parent 6 0 R /Next 8 0 R >>",
+        "<< /Title (2) /Parent 6 0 R /Prev 7 0 R /Next 9 0 R >>",
         "<< /Title (3) /Parent 6 0 R /Prev 8 0 R >>"},
-       8, -2, 1},
+       8,
+       -2,
+       1},
       // The only child of a parent whose Count is 1: the parent has no
       // children left and loses its Count.
       {"only-child",
-       {"<< /First 6 0 R /Last 6 0 R /Count 2 >>", "<< /Title (p) /Parent 5 0 R /First 7 0 R /Last 7 0 R /Count 1 >>",
+       {"<< /First 6 0 R /Last 6 0 R /Count 2 >>",
+        "<< /Title (p) /Parent 5 0 R /First 7 0 R /Last 7 0 R /Count 1 >>",
         "<< /Title (1) /Parent 6 0 R >>"},
-       7, 0, 1},
+       7,
+       0,
+       1},
       // An open child showing two of its own: the parent drops by three even
       // though its Count (3) is not above the child's Count + 1.
       {"open-subtree-small-count",
-       {"<< /First 6 0 R /Last 6 0 R /Count 4 >>", "<< /Title (p) /Parent 5 0 R /First 7 0 R /Last 7 0 R /Count 3 >>",
+       {"<< /First 6 0 R /Last 6 0 R /Count 4 >>",
+        "<< /Title (p) /Parent 5 0 R /First 7 0 R /Last 7 0 R /Count 3 >>",
         "<< /Title (c) /Parent 6 0 R /First 8 0 R /Last 9 0 R /Count 2 >>",
-        "<< /Title (g1) /Parent 7 0 R /Next 9 0 R >>", "<< /Title (g2) /Parent 7 0 R /Prev 8 0 R >>"},
-       7, 0, 1},
+        "<< /Title (g1) /Parent 7 0 R /Next 9 0 R >>",
+        "<< /Title (g2) /Parent 7 0 R /Prev 8 0 R >>"},
+       7,
+       0,
+       1},
       // A closed child counts once, whatever its own Count says.
       {"closed-subtree",
        {"<< /First 6 0 R /Last 6 0 R /Count 3 >>",
         "<< /Title (p) /Parent 5 0 R /First 7 0 R /Last 10 0 R /Count 2 >>",
         "<< /Title (c) /Parent 6 0 R /First 8 0 R /Last 9 0 R /Count -2 /Next 10 0 R >>",
-        "<< /Title (g1) /Parent 7 0 R /Next 9 0 R >>", "<< /Title (g2) /Parent 7 0 R /Prev 8 0 R >>",
+        "<< /Title (g1) /Parent 7 0 R /Next 9 0 R >>",
+        "<< /Title (g2) /Parent 7 0 R /Prev 8 0 R >>",
         "<< /Title (s) /Parent 6 0 R /Prev 7 0 R >>"},
-       7, 1, 2},
+       7,
+       1,
+       2},
       // Below a closed grandparent the root does not change.
       {"under-closed-ancestor",
-       {"<< /First 6 0 R /Last 6 0 R /Count 1 >>", "<< /Title (p) /Parent 5 0 R /First 7 0 R /Last 7 0 R /Count -3 >>",
+       {"<< /First 6 0 R /Last 6 0 R /Count 1 >>",
+        "<< /Title (p) /Parent 5 0 R /First 7 0 R /Last 7 0 R /Count -3 >>",
         "<< /Title (c) /Parent 6 0 R /First 8 0 R /Last 9 0 R /Count 2 >>",
-        "<< /Title (g1) /Parent 7 0 R /Next 9 0 R >>", "<< /Title (g2) /Parent 7 0 R /Prev 8 0 R >>"},
-       9, -2, 1},
+        "<< /Title (g1) /Parent 7 0 R /Next 9 0 R >>",
+        "<< /Title (g2) /Parent 7 0 R /Prev 8 0 R >>"},
+       9,
+       -2,
+       1},
   };
   for (const row& r : rows) {
     std::unique_ptr<pdfopen::opened> holder;
@@ -438,8 +467,10 @@ void ExpectMatches(pdf_document* doc, const model& m, const std::string& label) 
   std::function<void(int, pdf_dictionary*)> check = [&](int n, pdf_dictionary* dict) {
     vx_array_tmpl<pdf_dictionary*> kids;
     tree.GetChildren(pdf_bookmark(n == 0 ? nullptr : dict), kids);
-    ASSERT_EQ(kids.GetSize(), (int)m.nodes[n].kids.size()) << label << " under " << m.nodes[n].title;
-    EXPECT_EQ(dict->GetInteger("Count"), m.ExpectedCount(n)) << label << " Count of " << m.nodes[n].title;
+    ASSERT_EQ(kids.GetSize(), (int)m.nodes[n].kids.size())
+        << label << " under " << m.nodes[n].title;
+    EXPECT_EQ(dict->GetInteger("Count"), m.ExpectedCount(n))
+        << label << " Count of " << m.nodes[n].title;
     if (!kids.GetSize()) {
       EXPECT_FALSE(dict->KeyExist("First") || dict->KeyExist("Last")) << label;
       return;
@@ -480,9 +511,11 @@ void RunEdits(pdf_document* doc, model& m, int ops, lcg& rng, const std::string&
       fresh.title = "item" + std::to_string(m.nodes.size());
       m.nodes.push_back(fresh);
       int n = (int)m.nodes.size() - 1;
-      pdf_bookmark after = position ? pdf_bookmark(m.nodes[m.nodes[parent].kids[position - 1]].dict) : pdf_bookmark();
-      pdf_bookmark made = tree.InsertItem(vx_wstring::FromUTF8(m.nodes[n].title.c_str()).c_str(),
-                                          pdf_bookmark(parent ? m.nodes[parent].dict : nullptr), after);
+      pdf_bookmark after = position ? pdf_bookmark(m.nodes[m.nodes[parent].kids[position - 1]].dict)
+                                    : pdf_bookmark();
+      pdf_bookmark made =
+          tree.InsertItem(vx_wstring::FromUTF8(m.nodes[n].title.c_str()).c_str(),
+                          pdf_bookmark(parent ? m.nodes[parent].dict : nullptr), after);
       m.nodes[n].dict = made.GetDict();
       m.Attach(n, parent, position);
       what = "insert " + m.nodes[n].title;
@@ -495,9 +528,10 @@ void RunEdits(pdf_document* doc, model& m, int ops, lcg& rng, const std::string&
       int parent = targets[rng.Next((int)targets.size())];
       m.Detach(n);
       int position = rng.Next((int)m.nodes[parent].kids.size() + 1);
-      pdf_bookmark after = position ? pdf_bookmark(m.nodes[m.nodes[parent].kids[position - 1]].dict) : pdf_bookmark();
-      ASSERT_EQ(tree.MoveItem(pdf_bookmark(m.nodes[n].dict), pdf_bookmark(parent ? m.nodes[parent].dict : nullptr),
-                              after),
+      pdf_bookmark after = position ? pdf_bookmark(m.nodes[m.nodes[parent].kids[position - 1]].dict)
+                                    : pdf_bookmark();
+      ASSERT_EQ(tree.MoveItem(pdf_bookmark(m.nodes[n].dict),
+                              pdf_bookmark(parent ? m.nodes[parent].dict : nullptr), after),
                 1)
           << label << " move " << m.nodes[n].title;
       m.Attach(n, parent, position);
@@ -542,10 +576,12 @@ TEST(BookmarkTree, EditsKeepCountsAgainstModel) {
 TEST(BookmarkTree, EditsSurviveIncrementalSave) {
   VX_REQUIRE_TOOL("qpdf");
   pdfopen::context_scope ctx;
-  const char* sources[] = {"006-pdflatex-outline/pdflatex-outline.pdf", "014-outlines/mistitled_outlines_example.pdf",
+  const char* sources[] = {"006-pdflatex-outline/pdflatex-outline.pdf",
+                           "014-outlines/mistitled_outlines_example.pdf",
                            "004-pdflatex-4-pages/pdflatex-4-pages.pdf"};
   for (const char* rel : sources) {
-    std::string path = docdata::Scratch(std::string("outline-") + std::to_string(&rel - sources) + ".pdf");
+    std::string path =
+        docdata::Scratch(std::string("outline-") + std::to_string(&rel - sources) + ".pdf");
     std::string data;
     ASSERT_TRUE(vxtest::ReadFile(pdfopen::Corpus(rel), &data));
     ASSERT_TRUE(vxtest::WriteFile(path, data));
@@ -618,8 +654,9 @@ TEST(BookmarkTree, EditsSurviveIncrementalSave) {
 TEST(BookmarkTree, CorpusOutlinesAgreeWithQpdf) {
   VX_REQUIRE_TOOL("qpdf");
   pdfopen::context_scope ctx;
-  const char* files[] = {"006-pdflatex-outline/pdflatex-outline.pdf", "014-outlines/mistitled_outlines_example.pdf",
-                         "009-pdflatex-geotopo/GeoTopo-komprimiert.pdf", "001-trivial/minimal-document.pdf"};
+  const char* files[] = {
+      "006-pdflatex-outline/pdflatex-outline.pdf", "014-outlines/mistitled_outlines_example.pdf",
+      "009-pdflatex-geotopo/GeoTopo-komprimiert.pdf", "001-trivial/minimal-document.pdf"};
   for (const char* rel : files) {
     std::string path = pdfopen::Corpus(rel);
     docdata::open_file file(path);
@@ -628,7 +665,8 @@ TEST(BookmarkTree, CorpusOutlinesAgreeWithQpdf) {
     pdf_bookmark_tree tree(doc);
     Json::Value outlines = docdata::QpdfJson(path, "outlines");
     int compared = 0;
-    std::function<void(pdf_bookmark, const Json::Value&)> compare = [&](pdf_bookmark item, const Json::Value& list) {
+    std::function<void(pdf_bookmark, const Json::Value&)> compare = [&](pdf_bookmark item,
+                                                                        const Json::Value& list) {
       vx_array_tmpl<pdf_dictionary*> kids;
       tree.GetChildren(item, kids);
       ASSERT_EQ(kids.GetSize(), (int)list.size()) << rel;
@@ -645,7 +683,8 @@ TEST(BookmarkTree, CorpusOutlinesAgreeWithQpdf) {
         if (qdest.isArray() && qdest.size() >= 2) {
           ASSERT_FALSE(dest.IsNull()) << rel << " " << q["title"].asString();
           EXPECT_EQ(dest.GetPageObjNum(), docdata::RefNum(qdest[0])) << rel;
-          static const char* const modes[] = {"", "/XYZ", "/Fit", "/FitH", "/FitV", "/FitR", "/FitB", "/FitBH", "/FitBV"};
+          static const char* const modes[] = {"",      "/XYZ",  "/Fit",   "/FitH", "/FitV",
+                                              "/FitR", "/FitB", "/FitBH", "/FitBV"};
           EXPECT_EQ(modes[dest.GetZoomMode()], qdest[1].asString()) << rel;
         }
         compared++;
@@ -715,11 +754,21 @@ TEST(BookmarkTree, ScrambledLinksEnd) {
       pdf_object* other = doc->GetIndirectObject(6 + rng.Next(items));
       pdf_bookmark a(obj ? obj->GetDict() : nullptr), b(other ? other->GetDict() : nullptr);
       switch (rng.Next(5)) {
-        case 0: tree.RemoveItem(a); break;
-        case 1: tree.MoveItem(a, b, pdf_bookmark()); break;
-        case 2: tree.MoveItem(a, pdf_bookmark(), b); break;
-        case 3: tree.SetOpen(a, rng.Next(2) != 0); break;
-        default: tree.InsertItem(L"new", b, pdf_bookmark()); break;
+        case 0:
+          tree.RemoveItem(a);
+          break;
+        case 1:
+          tree.MoveItem(a, b, pdf_bookmark());
+          break;
+        case 2:
+          tree.MoveItem(a, pdf_bookmark(), b);
+          break;
+        case 3:
+          tree.SetOpen(a, rng.Next(2) != 0);
+          break;
+        default:
+          tree.InsertItem(L"new", b, pdf_bookmark());
+          break;
       }
       tree.EnumItems(all);
     }

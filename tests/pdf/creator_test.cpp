@@ -43,9 +43,9 @@ using pdfopen::open_file;
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;
   std::string out;
-  vxtest::RunCommand("find " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") +
-                         " -name '*.pdf' | sort",
-                     &out);
+  vxtest::RunCommand(
+      "find " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") + " -name '*.pdf' | sort",
+      &out);
   size_t pos = 0;
   while (pos < out.size()) {
     size_t nl = out.find('\n', pos);
@@ -69,7 +69,8 @@ void ExpectSameObjects(pdf_document* a, pdf_document* b, const std::string& labe
     if (oa->GetType() == PDFOBJ_DICTIONARY && oa->GetDict()->GetString("Type") == "XRef") continue;
     pdf_object* ob = b->GetIndirectObject(i);
     ASSERT_NE(ob, nullptr) << label << " object " << i;
-    EXPECT_EQ(pdftest::Str(PDF_ObjectToString(oa)), pdftest::Str(PDF_ObjectToString(ob))) << label << " object " << i;
+    EXPECT_EQ(pdftest::Str(PDF_ObjectToString(oa)), pdftest::Str(PDF_ObjectToString(ob)))
+        << label << " object " << i;
     compared++;
   }
 }
@@ -133,13 +134,17 @@ TEST(CreatorHelpers, SignatureDictionaries) {
     const char* type;
     const char* ft;
     bool sig;
-  } rows[] = {{"Sig", nullptr, true}, {"Annot", "Sig", false}, {nullptr, "Sig", true},
-              {nullptr, nullptr, false}, {"DocTimeStamp", nullptr, false}};
+  } rows[] = {{"Sig", nullptr, true},
+              {"Annot", "Sig", false},
+              {nullptr, "Sig", true},
+              {nullptr, nullptr, false},
+              {"DocTimeStamp", nullptr, false}};
   for (const row& r : rows) {
     pdf_dictionary* d = new pdf_dictionary;
     if (r.type) d->SetAtName("Type", r.type);
     if (r.ft) d->SetAtName("FT", r.ft);
-    EXPECT_EQ(IsSignatureDict(d) != 0, r.sig) << (r.type ? r.type : "-") << " " << (r.ft ? r.ft : "-");
+    EXPECT_EQ(IsSignatureDict(d) != 0, r.sig)
+        << (r.type ? r.type : "-") << " " << (r.ft ? r.ft : "-");
     d->Destroy();
   }
   EXPECT_FALSE(IsSignatureDict(nullptr));
@@ -150,7 +155,8 @@ TEST(CreatorHelpers, InlineImageAbbreviations) {
     const char* in;
     const char* out;
   } rows[] = {
-      {"<</Width 8/Height 8/ColorSpace/DeviceRGB/BitsPerComponent 8/Filter[/ASCIIHexDecode/FlateDecode]>>",
+      {"<</Width 8/Height 8/ColorSpace/DeviceRGB/BitsPerComponent "
+       "8/Filter[/ASCIIHexDecode/FlateDecode]>>",
        "<</W 8/H 8/CS/RGB/BPC 8/F[/AHx/Fl]>>"},
       {"[/Indexed/DeviceRGB 255(ab)]", "[/I/RGB 255(ab)]"},
       {"<</CS/G/ColorSpace/Lab/IM true>>", "<</CS/G/ColorSpace/Lab/IM true>>"},
@@ -244,7 +250,8 @@ TEST(CreatorCorpus, FullAndIncrementalSavesCheckClean) {
     for (const mode& m : modes) {
       SCOPED_TRACE(file + " " + m.name);
       // Callers update with streams only files that use them.
-      if ((m.flags & PDFCREATE_INCREMENTAL) && (m.flags & PDFCREATE_OBJECTSTREAM) && !in.parser->IsXRefStream())
+      if ((m.flags & PDFCREATE_INCREMENTAL) && (m.flags & PDFCREATE_OBJECTSTREAM) &&
+          !in.parser->IsXRefStream())
         continue;
       // A change to save: a new key in the catalog.
       pdf_dictionary* root = in.doc()->GetRoot();
@@ -273,7 +280,8 @@ TEST(CreatorCorpus, FullAndIncrementalSavesCheckClean) {
 
 TEST(CreatorPause, PausedSaveIsByteIdentical) {
   context_scope ctx;
-  std::string file = vxtest::CorpusDir() + "/sample-files/004-pdflatex-4-pages/pdflatex-4-pages.pdf";
+  std::string file =
+      vxtest::CorpusDir() + "/sample-files/004-pdflatex-4-pages/pdflatex-4-pages.pdf";
   open_file in(file);
   ASSERT_EQ(in.result, PDFPARSE_ERROR_SUCCESS);
   in.doc()->GetRoot()->SetAtInteger("VXCount", 3);
@@ -307,7 +315,8 @@ TEST(CreatorPause, PausedSaveIsByteIdentical) {
     size_t diff = 0;
     while (diff < da.size() && diff < db.size() && da[diff] == db[diff]) diff++;
     EXPECT_TRUE(da == db) << "first difference at " << diff << ": "
-                          << da.substr(diff > 40 ? diff - 40 : 0, 80) << " | " << db.substr(diff > 40 ? diff - 40 : 0, 80);
+                          << da.substr(diff > 40 ? diff - 40 : 0, 80) << " | "
+                          << db.substr(diff > 40 ? diff - 40 : 0, 80);
   }
 }
 
@@ -315,7 +324,8 @@ TEST(CreatorIncremental, SaveOverTheOpenFile) {
   VX_REQUIRE_TOOL("qpdf");
   context_scope ctx;
   std::string file = Scratch("over.pdf");
-  ASSERT_TRUE(vxtest::WriteFile(file, Slurp(vxtest::CorpusDir() + "/sample-files/010-pdflatex-forms/pdflatex-forms.pdf")));
+  ASSERT_TRUE(vxtest::WriteFile(
+      file, Slurp(vxtest::CorpusDir() + "/sample-files/010-pdflatex-forms/pdflatex-forms.pdf")));
   std::string original = Slurp(file);
   open_file in(file);
   ASSERT_EQ(in.result, PDFPARSE_ERROR_SUCCESS);
@@ -357,7 +367,8 @@ TEST(CreatorIncremental, UnchangedDocumentAppendsFreeListHeadOnly) {
   EXPECT_EQ(problems.find("xref"), std::string::npos) << problems;
   EXPECT_EQ(problems.find("damaged"), std::string::npos) << problems;
   EXPECT_NE(tail.find("/Prev " + std::to_string(f.xref)), std::string::npos);
-  EXPECT_NE(tail.find("startxref\r\n" + std::to_string(f.data.size()) + "\r\n%%EOF\r\n"), std::string::npos);
+  EXPECT_NE(tail.find("startxref\r\n" + std::to_string(f.data.size()) + "\r\n%%EOF\r\n"),
+            std::string::npos);
 }
 
 TEST(CreatorIncremental, SubsectionsOfChangedObjects) {
@@ -367,7 +378,8 @@ TEST(CreatorIncremental, SubsectionsOfChangedObjects) {
   ASSERT_TRUE(vxtest::WriteFile(file, f.data));
   open_file in(file);
   ASSERT_EQ(in.result, PDFPARSE_ERROR_SUCCESS);
-  for (uint32_t n : {1u, 2u, 3u, 7u}) in.doc()->GetIndirectObject(n)->GetDict()->SetAtInteger("VX", (int)n);
+  for (uint32_t n : {1u, 2u, 3u, 7u})
+    in.doc()->GetIndirectObject(n)->GetDict()->SetAtInteger("VX", (int)n);
   std::string out = Scratch("seven-incr.pdf");
   pdf_creator creator(in.doc());
   ASSERT_TRUE(creator.Create(out.c_str(), PDFCREATE_INCREMENTAL));

@@ -25,18 +25,20 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
-std::string Encrypt(pdf_crypthandler_general& h, uint32_t objnum, uint32_t gennum, const std::string& plain) {
-  uint32_t size = h.EncryptGetSize(objnum, gennum, (const unsigned char*)plain.data(), (uint32_t)plain.size());
+std::string Encrypt(pdf_crypthandler_general& h, uint32_t objnum, uint32_t gennum,
+                    const std::string& plain) {
+  uint32_t size =
+      h.EncryptGetSize(objnum, gennum, (const unsigned char*)plain.data(), (uint32_t)plain.size());
   std::vector<unsigned char> out(size + 1);
   uint32_t out_size = (uint32_t)plain.size();
-  EXPECT_TRUE(h.EncryptContent(objnum, gennum, (const unsigned char*)plain.data(), (uint32_t)plain.size(),
-                               out.data(), out_size));
+  EXPECT_TRUE(h.EncryptContent(objnum, gennum, (const unsigned char*)plain.data(),
+                               (uint32_t)plain.size(), out.data(), out_size));
   return std::string((const char*)out.data(), out_size);
 }
 
 // Decrypts in pieces of the given size (0: one piece).
-std::string Decrypt(pdf_crypthandler_general& h, uint32_t objnum, uint32_t gennum, const std::string& data,
-                    size_t piece = 0, VX_BOOL* finished = nullptr) {
+std::string Decrypt(pdf_crypthandler_general& h, uint32_t objnum, uint32_t gennum,
+                    const std::string& data, size_t piece = 0, VX_BOOL* finished = nullptr) {
   vx_binary_buf out;
   void* ctx = h.DecryptStart(objnum, gennum);
   size_t pos = 0;
@@ -65,7 +67,8 @@ TEST(CryptHandler, RoundTripsInOneCallAndInPieces) {
     for (size_t len : {0, 1, 15, 16, 17, 31, 32, 33, 100}) {
       std::string plain;
       for (size_t i = 0; i < len; i++) plain += (char)(i * 7 + 3);
-      SCOPED_TRACE(testing::Message() << "cipher " << cfg.cipher << " key " << cfg.key_len << " len " << len);
+      SCOPED_TRACE(testing::Message()
+                   << "cipher " << cfg.cipher << " key " << cfg.key_len << " len " << len);
       std::string enc = Encrypt(h, 12, 0, plain);
       if (cfg.cipher == PDFCIPHER_AES) {
         EXPECT_EQ(enc.size(), (len / 16) * 16 + 32);
@@ -126,10 +129,14 @@ TEST(CryptHandler, AESLayoutAndKeysMatchOpenssl) {
     if (c.key_len == 16) {
       unsigned char buf[32 + 9], digest[16];
       memcpy(buf, kKey32, 16);
-      unsigned char tail[9] = {(unsigned char)c.objnum,         (unsigned char)(c.objnum >> 8),
-                               (unsigned char)(c.objnum >> 16), (unsigned char)c.gennum,
-                               (unsigned char)(c.gennum >> 8),  's',
-                               'A',                             'l',
+      unsigned char tail[9] = {(unsigned char)c.objnum,
+                               (unsigned char)(c.objnum >> 8),
+                               (unsigned char)(c.objnum >> 16),
+                               (unsigned char)c.gennum,
+                               (unsigned char)(c.gennum >> 8),
+                               's',
+                               'A',
+                               'l',
                                'T'};
       memcpy(buf + 16, tail, 9);
       VX_MD5Generate(buf, 25, digest);
@@ -138,8 +145,9 @@ TEST(CryptHandler, AESLayoutAndKeysMatchOpenssl) {
     std::string in = dir + "/cipher.bin";
     vxtest::WriteFile(in, enc.substr(16));
     std::string plain;
-    std::string cmd = std::string("openssl enc -d -aes-") + (c.key_len == 16 ? "128" : "256") + "-cbc -K " +
-                      Hex(key) + " -iv " + Hex(enc.substr(0, 16)) + " -in " + vxtest::ShellQuote(in);
+    std::string cmd = std::string("openssl enc -d -aes-") + (c.key_len == 16 ? "128" : "256") +
+                      "-cbc -K " + Hex(key) + " -iv " + Hex(enc.substr(0, 16)) + " -in " +
+                      vxtest::ShellQuote(in);
     ASSERT_EQ(vxtest::RunCommand(cmd, &plain), 0);
     EXPECT_EQ(Hex(plain), Hex(c.plain));
   }
@@ -226,8 +234,12 @@ TEST(CryptHandler, InitRefusesUnusableKeys) {
     int key_len;
     bool ok;
   } cases[] = {
-      {PDFCIPHER_RC4, 33, false}, {PDFCIPHER_RC4, 0, false}, {PDFCIPHER_AES, 5, false},
-      {PDFCIPHER_AES, 24, false}, {7, 16, false},            {PDFCIPHER_RC4, 32, true},
+      {PDFCIPHER_RC4, 33, false},
+      {PDFCIPHER_RC4, 0, false},
+      {PDFCIPHER_AES, 5, false},
+      {PDFCIPHER_AES, 24, false},
+      {7, 16, false},
+      {PDFCIPHER_RC4, 32, true},
   };
   for (const auto& c : cases) {
     pdf_crypthandler_general h;

@@ -46,8 +46,8 @@ bool operator==(const Fields& a, const Fields& b) {
 }
 
 std::ostream& operator<<(std::ostream& os, const Fields& f) {
-  return os << f.year << "-" << f.month << "-" << f.day << " " << f.hour << ":" << f.minute
-            << ":" << f.second << " tz " << f.tzHour << ":" << f.tzMinute;
+  return os << f.year << "-" << f.month << "-" << f.day << " " << f.hour << ":" << f.minute << ":"
+            << f.second << " tz " << f.tzHour << ":" << f.tzMinute;
 }
 
 std::string Str(const vx_string& s) { return std::string(s.c_str(), s.GetLength()); }
@@ -216,9 +216,9 @@ TEST(PdfDateTime, AddsSecondsAndDaysWithinItsZone) {
 }
 
 TEST(PdfDateTime, ComparesInstantsButEqualityIsFieldWise) {
-  pdf_datetime a(2024, 3, 5, 8, 0, 0, 8, 0);   // 00:00Z
-  pdf_datetime b(2024, 3, 5, 0, 0, 0, 0, 0);   // 00:00Z
-  pdf_datetime c(2024, 3, 4, 19, 1, 0, -5, 0); // 00:01Z
+  pdf_datetime a(2024, 3, 5, 8, 0, 0, 8, 0);    // 00:00Z
+  pdf_datetime b(2024, 3, 5, 0, 0, 0, 0, 0);    // 00:00Z
+  pdf_datetime c(2024, 3, 4, 19, 1, 0, -5, 0);  // 00:01Z
   EXPECT_FALSE(a == b);
   EXPECT_TRUE(a != b);
   EXPECT_TRUE(a <= b && a >= b);
@@ -230,8 +230,8 @@ TEST(PdfDateTime, CalendarHelpers) {
   struct Case {
     unsigned short year, month;
     int days;
-  } cases[] = {{2000, 2, 29}, {1900, 2, 28}, {2024, 2, 29}, {2023, 2, 28}, {2023, 4, 30},
-               {2023, 12, 31}, {2023, 13, 0}, {2023, 0, 0}};
+  } cases[] = {{2000, 2, 29}, {1900, 2, 28},  {2024, 2, 29}, {2023, 2, 28},
+               {2023, 4, 30}, {2023, 12, 31}, {2023, 13, 0}, {2023, 0, 0}};
   for (const Case& c : cases) EXPECT_EQ(PDF_GetMonthDays(c.year, c.month), c.days);
   EXPECT_EQ(PDF_GetYearDays(2000), 366);
   EXPECT_EQ(PDF_GetYearDays(2100), 365);

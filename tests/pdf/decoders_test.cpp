@@ -198,8 +198,8 @@ TEST_F(Decoders, FlateEncodeDecode) {
   std::string plain(5000, 'q');
   unsigned char* enc = nullptr;
   unsigned enc_len = 0;
-  ASSERT_EQ(1, PDF_FlateEncode((const unsigned char*)plain.data(), (unsigned)plain.size(), enc,
-                               enc_len));
+  ASSERT_EQ(
+      1, PDF_FlateEncode((const unsigned char*)plain.data(), (unsigned)plain.size(), enc, enc_len));
   std::string z((const char*)enc, enc_len);
   VX_FreeMemory(enc);
   Result r = Decode(PDF_FlateDecode, z);
@@ -301,8 +301,8 @@ TEST_F(Decoders, DataDecodeStopsAtImageFilters) {
        "JBIG2Decode", "null", false},
       {"Crypt stops too", "<< /Filter /Crypt >>", "x", 0, "x", "Crypt", "null", true},
       {"single name with parameters not in an array",
-       "<< /Filter [/FlateDecode] /DecodeParms << /Predictor 12 >> >>", deflated, 0, "content",
-       "", "null", false},
+       "<< /Filter [/FlateDecode] /DecodeParms << /Predictor 12 >> >>", deflated, 0, "content", "",
+       "null", false},
   };
   for (const Case& c : cases) {
     ChainResult r = Chain(c.dict, c.data, c.image);
@@ -352,9 +352,9 @@ TEST_F(Decoders, DecodeInlineStream) {
   for (const Case& c : cases) {
     unsigned char* out = nullptr;
     unsigned size = 0;
-    unsigned consumed = PDF_DecodeInlineStream((const unsigned char*)c.data.data(),
-                                               (unsigned)c.data.size(), 4, 1, vx_string(c.filter),
-                                               nullptr, out, size);
+    unsigned consumed =
+        PDF_DecodeInlineStream((const unsigned char*)c.data.data(), (unsigned)c.data.size(), 4, 1,
+                               vx_string(c.filter), nullptr, out, size);
     EXPECT_EQ(c.consumed, consumed) << c.filter;
     if (consumed == PDF_DECODE_FAILED) {
       EXPECT_EQ(nullptr, out) << c.filter;
@@ -407,8 +407,8 @@ TEST_F(Decoders, InlineImageCodecs) {
   obj_ptr fax_parms(pdftest::Parse("<< /K -1 /Columns 16 /Rows 8 >>"));
   unsigned char* out = nullptr;
   unsigned size = 0;
-  unsigned consumed = PDF_DecodeInlineStream(g4, g4_len, w, h, vx_string("CCF"),
-                                             fax_parms->GetDict(), out, size);
+  unsigned consumed =
+      PDF_DecodeInlineStream(g4, g4_len, w, h, vx_string("CCF"), fax_parms->GetDict(), out, size);
   EXPECT_NE(PDF_DECODE_FAILED, consumed);
   EXPECT_LE(consumed, g4_len);
   EXPECT_EQ(bits, std::string((const char*)out, size));
@@ -420,8 +420,8 @@ TEST_F(Decoders, InlineImageCodecs) {
   for (int i = 0; i < 64; ++i) grey += (char)(i * 4);
   VX_LPBYTE jpg = nullptr;
   VX_DWORD jpg_len = 0;
-  ASSERT_TRUE(mgr->GetJpegModule()->EncodeRows((const VX_BYTE*)grey.data(), 8, 8, 8, 8, FALSE,
-                                               jpg, jpg_len, 95));
+  ASSERT_TRUE(mgr->GetJpegModule()->EncodeRows((const VX_BYTE*)grey.data(), 8, 8, 8, 8, FALSE, jpg,
+                                               jpg_len, 95));
   out = nullptr;
   consumed = PDF_DecodeInlineStream(jpg, jpg_len, 8, 8, vx_string("DCT"), nullptr, out, size);
   EXPECT_NE(PDF_DECODE_FAILED, consumed);
@@ -529,7 +529,8 @@ std::map<int, QpdfStream> QpdfStreams(const std::string& file) {
     std::string prefix = dir + (decoded ? "/d" : "/r");
     std::string json_path = prefix + ".json";
     int rc = vxtest::RunCommand(
-        "qpdf" + password + " --json=2 --json-key=qpdf --json-stream-data=file --json-stream-prefix=" +
+        "qpdf" + password +
+        " --json=2 --json-key=qpdf --json-stream-data=file --json-stream-prefix=" +
         vxtest::ShellQuote(prefix) +
         (decoded ? " --decode-level=specialized " : " --decode-level=none ") +
         vxtest::ShellQuote(file) + " " + vxtest::ShellQuote(json_path) + " 2>/dev/null");
@@ -566,9 +567,8 @@ bool OnlyGeneralFilters(const pdf_dictionary* dict) {
     names.push_back(pdftest::Str(filter->GetString()));
   }
   for (const std::string& n : names) {
-    if (n != "FlateDecode" && n != "LZWDecode" && n != "ASCII85Decode" &&
-        n != "ASCIIHexDecode" && n != "RunLengthDecode" && n != "Fl" && n != "LZW" &&
-        n != "A85" && n != "AHx" && n != "RL")
+    if (n != "FlateDecode" && n != "LZWDecode" && n != "ASCII85Decode" && n != "ASCIIHexDecode" &&
+        n != "RunLengthDecode" && n != "Fl" && n != "LZW" && n != "A85" && n != "AHx" && n != "RL")
       return false;
   }
   return true;
@@ -592,8 +592,8 @@ int CompareWithQpdf(const std::string& file) {
     EXPECT_EQ(1, ok) << file << " object " << entry.first;
     std::string got = out ? std::string((const char*)out, size) : std::string();
     if (out != (const unsigned char*)s.raw.data()) VX_FreeMemory(out);
-    EXPECT_TRUE(got == s.decoded) << file << " object " << entry.first << " " << s.dict
-                                  << ": " << got.size() << " bytes, qpdf " << s.decoded.size();
+    EXPECT_TRUE(got == s.decoded) << file << " object " << entry.first << " " << s.dict << ": "
+                                  << got.size() << " bytes, qpdf " << s.decoded.size();
     EXPECT_TRUE(image_filter.IsEmpty());
     ++compared;
   }
@@ -612,9 +612,9 @@ TEST_F(Decoders, FixtureStreamsMatchQpdf) {
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;
   std::string listing;
-  vxtest::RunCommand("find " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") +
-                         " -name '*.pdf' | sort",
-                     &listing);
+  vxtest::RunCommand(
+      "find " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") + " -name '*.pdf' | sort",
+      &listing);
   std::istringstream lines(listing);
   std::string file;
   while (std::getline(lines, file)) files.push_back(file);
@@ -632,11 +632,10 @@ TEST_P(CorpusStreams, MatchQpdf) {
   CompareWithQpdf(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corpus, CorpusStreams, ::testing::ValuesIn(CorpusFiles()),
-    [](const ::testing::TestParamInfo<std::string>& info) {
-      std::string name = info.param.substr(info.param.rfind('/') + 1);
-      for (char& c : name)
-        if (!isalnum((unsigned char)c)) c = '_';
-      return name.empty() ? std::string("none") : name;
-    });
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusStreams, ::testing::ValuesIn(CorpusFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.substr(info.param.rfind('/') + 1);
+                           for (char& c : name)
+                             if (!isalnum((unsigned char)c)) c = '_';
+                           return name.empty() ? std::string("none") : name;
+                         });

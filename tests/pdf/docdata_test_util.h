@@ -20,7 +20,9 @@ namespace docdata {
 
 using pdfopen::open_file;
 
-inline std::string Scratch(const std::string& name) { return vxtest::ScratchDir() + "/docdata-" + name; }
+inline std::string Scratch(const std::string& name) {
+  return vxtest::ScratchDir() + "/docdata-" + name;
+}
 
 // A catalog (with the extra entries), a page-tree root and `pages` empty
 // pages: objects 1, 2 and 3.. 2 + pages.
@@ -30,7 +32,8 @@ inline std::vector<std::string> CleanDocBodies(int pages, const std::string& cat
   std::string kids;
   for (int i = 0; i < pages; i++) kids += std::to_string(3 + i) + " 0 R ";
   bodies.push_back("<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");
-  for (int i = 0; i < pages; i++) bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  for (int i = 0; i < pages; i++)
+    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
   return bodies;
 }
 
@@ -53,7 +56,8 @@ using pdfopen::QpdfProblems;
 // "attachments"...); a null value when qpdf fails.
 inline Json::Value QpdfJson(const std::string& path, const std::string& key) {
   std::string out;
-  vxtest::RunCommand("qpdf --json --json-key=" + key + " " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
+  vxtest::RunCommand(
+      "qpdf --json --json-key=" + key + " " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
   Json::Value root;
   Json::CharReaderBuilder builder;
   std::string errors;
@@ -84,13 +88,15 @@ inline std::map<int, Json::Value> QpdfObjects(const std::string& path) {
     // "obj:12 0 R"
     if (key.compare(0, 4, "obj:") != 0) continue;
     const Json::Value& entry = table[key];
-    objects[atoi(key.c_str() + 4)] = entry.isMember("value") ? entry["value"] : entry["stream"]["dict"];
+    objects[atoi(key.c_str() + 4)] =
+        entry.isMember("value") ? entry["value"] : entry["stream"]["dict"];
   }
   return objects;
 }
 
 // A value with references to other objects followed once.
-inline const Json::Value& QpdfResolve(const std::map<int, Json::Value>& objects, const Json::Value& v) {
+inline const Json::Value& QpdfResolve(const std::map<int, Json::Value>& objects,
+                                      const Json::Value& v) {
   static const Json::Value null_value;
   if (v.isString()) {
     std::string s = v.asString();
@@ -118,7 +124,8 @@ inline std::vector<named_dest> PdfinfoDests(const std::string& path) {
   std::string line;
   while (std::getline(lines, line)) {
     size_t open = line.find('['), close = line.find(']'), quote = line.find('"');
-    if (open == std::string::npos || close == std::string::npos || quote == std::string::npos) continue;
+    if (open == std::string::npos || close == std::string::npos || quote == std::string::npos)
+      continue;
     named_dest d;
     d.page = atoi(line.c_str());
     std::istringstream inside(line.substr(open + 1, close - open - 1));

@@ -11,7 +11,8 @@ namespace {
 
 // A document read from object bodies (objects 1..n; 1 is the catalog).
 struct doc_from {
-  explicit doc_from(const std::vector<std::string>& bodies, const std::string& trailer = "/Root 1 0 R")
+  explicit doc_from(const std::vector<std::string>& bodies,
+                    const std::string& trailer = "/Root 1 0 R")
       : file(BuildPdf(bodies, trailer)), o(file.data) {}
   built_file file;
   opened o;
@@ -30,7 +31,8 @@ std::vector<std::string> TwoLevels() {
   return {"<< /Type /Catalog /Pages 2 0 R >>",
           "<< /Type /Pages /Count 3 /Kids [3 0 R 6 0 R] >>",
           "<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [4 0 R 5 0 R] >>",
-          "<< /Type /Page /Parent 3 0 R >>", "<< /Type /Page /Parent 3 0 R >>",
+          "<< /Type /Page /Parent 3 0 R >>",
+          "<< /Type /Page /Parent 3 0 R >>",
           "<< /Type /Page /Parent 2 0 R >>"};
 }
 
@@ -115,7 +117,8 @@ TEST(DocumentPages, CyclesAndDepthEnd) {
     int pages;
   } cases[] = {
       {"kid is its own parent node",
-       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] >>", "<< /Type /Page >>"},
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] >>",
+        "<< /Type /Page >>"},
        1},
       {"grandchild points back to the root",
        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] >>",
@@ -123,8 +126,8 @@ TEST(DocumentPages, CyclesAndDepthEnd) {
        2},
       {"two nodes that list each other twice",
        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R 5 0 R] >>",
-        "<< /Type /Pages /Kids [4 0 R 4 0 R 5 0 R] >>", "<< /Type /Pages /Kids [3 0 R 3 0 R 5 0 R] >>",
-        "<< /Type /Page >>"},
+        "<< /Type /Pages /Kids [4 0 R 4 0 R 5 0 R] >>",
+        "<< /Type /Pages /Kids [3 0 R 3 0 R 5 0 R] >>", "<< /Type /Page >>"},
        3},
   };
   for (auto& c : cases) {
@@ -254,7 +257,8 @@ TEST(DocumentNew, CreateNewDocAndPages) {
 
 TEST(DocumentContent, SharedStreamGetsANewOne) {
   context_scope ctx;
-  doc_from d({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>",
+  doc_from d({"<< /Type /Catalog /Pages 2 0 R >>",
+              "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>",
               "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>",
               "<< /Type /Page /Parent 2 0 R /Contents [5 0 R 6 0 R] >>",
               "<< /Length 3 >>\nstream\nq Q\nendstream", "<< /Length 2 >>\nstream\nBT\nendstream",
@@ -302,7 +306,9 @@ TEST(DocumentStatus, FileStatusInInfo) {
     int status;
     const wchar_t* reason;
     bool na, is_void;
-  } cases[] = {{1, L"not applicable: \x4E2D\x6587", true, false}, {2, L"voided", false, true}, {0, L"", false, false}};
+  } cases[] = {{1, L"not applicable: \x4E2D\x6587", true, false},
+               {2, L"voided", false, true},
+               {0, L"", false, false}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.status);
     doc->SetFileStatus(c.status, vx_wstring(c.reason));
@@ -310,7 +316,9 @@ TEST(DocumentStatus, FileStatusInInfo) {
     EXPECT_EQ(doc->GetFileStatus(), c.status);
     EXPECT_EQ(doc->IsFileNA(), c.na);
     EXPECT_EQ(doc->IsFileVoid(), c.is_void);
-    EXPECT_EQ(std::wstring(doc->GetFileStatusReason().c_str(), doc->GetFileStatusReason().GetLength()), std::wstring(c.reason));
+    EXPECT_EQ(
+        std::wstring(doc->GetFileStatusReason().c_str(), doc->GetFileStatusReason().GetLength()),
+        std::wstring(c.reason));
   }
   EXPECT_TRUE(doc->GetInfo()->IsModified());
 }

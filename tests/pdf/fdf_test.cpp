@@ -34,8 +34,8 @@ std::string WriteText(const pdf_fdf_document& doc) {
 }
 
 // Full field name -> value as PDF text (references resolved).
-void CollectFields(pdf_array* fields, const std::string& prefix, std::map<std::string, std::string>& out,
-                   int depth = 0) {
+void CollectFields(pdf_array* fields, const std::string& prefix,
+                   std::map<std::string, std::string>& out, int depth = 0) {
   if (!fields || depth > 16) return;
   for (int i = 0; i < fields->GetCount(); i++) {
     pdf_dictionary* field = fields->GetDict(i);
@@ -66,7 +66,8 @@ TEST(FdfDocument, NewDocumentWritesHeaderObjectAndTrailer) {
   std::string text = WriteText(*doc);
   EXPECT_EQ(text.compare(0, 10, "%FDF-1.2\r\n"), 0);
   EXPECT_NE(text.find("\r\n1 0 obj\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\nendobj\r\n\r\ntrailer\r\n<</Root 1 0 R>>\r\n%%EOF\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nendobj\r\n\r\ntrailer\r\n<</Root 1 0 R>>\r\n%%EOF\r\n"),
+            std::string::npos);
   std::unique_ptr<pdf_fdf_document> back = FromText(text);
   ASSERT_TRUE(back);
   ASSERT_TRUE(back->GetFDFDict());
@@ -76,8 +77,11 @@ TEST(FdfDocument, NewDocumentWritesHeaderObjectAndTrailer) {
 TEST(FdfDocument, FixtureRoundTripsThroughBufferAndFile) {
   std::unique_ptr<pdf_fdf_document> doc = FromText(Fixture());
   ASSERT_TRUE(doc);
-  std::map<std::string, std::string> want = {
-      {"name", "(Alice)"}, {"age", "42"}, {"agree", "/Yes"}, {"note", "(caf\\351 \\(au lait\\))"}, {"addr.city", "(Lyon)"}};
+  std::map<std::string, std::string> want = {{"name", "(Alice)"},
+                                             {"age", "42"},
+                                             {"agree", "/Yes"},
+                                             {"note", "(caf\\351 \\(au lait\\))"},
+                                             {"addr.city", "(Lyon)"}};
   std::map<std::string, std::string> got = Fields(*doc);
   // The serialiser may escape bytes differently: compare decoded text for
   // the string value and the rest as written.
@@ -134,16 +138,23 @@ TEST(FdfDocument, StructureCases) {
     std::string text;
     bool parses;
   } cases[] = {
-      {"header, object, trailer", "%FDF-1.2\n" + obj1 + "trailer\n<< /Root 1 0 R >>\n%%EOF\n", true},
-      {"cross-reference table before the trailer", "%FDF-1.2\n" + obj1 +
-           "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Root 1 0 R >>\n%%EOF\n", true},
+      {"header, object, trailer", "%FDF-1.2\n" + obj1 + "trailer\n<< /Root 1 0 R >>\n%%EOF\n",
+       true},
+      {"cross-reference table before the trailer",
+       "%FDF-1.2\n" + obj1 +
+           "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Root 1 0 R "
+           ">>\n%%EOF\n",
+       true},
       {"no trailer", "%FDF-1.2\n" + obj1 + "%%EOF\n", false},
       {"trailer without Root", "%FDF-1.2\n" + obj1 + "trailer\n<< /Size 2 >>\n", false},
-      {"Root not a dictionary", "%FDF-1.2\n1 0 obj\n[1 2]\nendobj\ntrailer\n<< /Root 1 0 R >>\n", false},
-      {"Root refers to a missing object", "%FDF-1.2\n" + obj1 + "trailer\n<< /Root 7 0 R >>\n", false},
+      {"Root not a dictionary", "%FDF-1.2\n1 0 obj\n[1 2]\nendobj\ntrailer\n<< /Root 1 0 R >>\n",
+       false},
+      {"Root refers to a missing object", "%FDF-1.2\n" + obj1 + "trailer\n<< /Root 7 0 R >>\n",
+       false},
       {"direct Root", "%FDF-1.2\ntrailer\n<< /Root << /FDF << >> >> >>\n", false},
       {"no endobj", "%FDF-1.2\n1 0 obj\n<< /FDF << >> >>\ntrailer\n<< /Root 1 0 R >>\n", false},
-      {"no obj keyword", "%FDF-1.2\n1 0\n<< /FDF << >> >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n", false},
+      {"no obj keyword", "%FDF-1.2\n1 0\n<< /FDF << >> >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n",
+       false},
       {"object number 0", "%FDF-1.2\n0 0 obj\n<< >>\nendobj\ntrailer\n<< /Root 0 0 R >>\n", false},
       {"garbage", "not an fdf file", false},
       {"truncated dictionary", "%FDF-1.2\n1 0 obj\n<< /FDF << /Fields [ (a", false},
@@ -184,7 +195,8 @@ TEST(FdfDocument, FileReferenceAsWindowsPath) {
       {"42", ""},
   };
   for (const auto& c : cases) {
-    std::string text = std::string("%FDF-1.2\n1 0 obj\n<< /FDF << /F ") + c.f + " >> >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n";
+    std::string text = std::string("%FDF-1.2\n1 0 obj\n<< /FDF << /F ") + c.f +
+                       " >> >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n";
     std::unique_ptr<pdf_fdf_document> doc = FromText(text);
     ASSERT_TRUE(doc) << c.f;
     EXPECT_EQ(U8(doc->GetWin32Path()), c.path) << c.f;

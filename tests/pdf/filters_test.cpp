@@ -224,24 +224,28 @@ std::vector<ChainCase> ChainCases() {
                      "<< /Filter /FlateDecode /DecodeParms << /Predictor " +
                          std::to_string(predictor) + " /Colors 3 /Columns 37 >> >>",
                      FlateEncode(image, predictor, 3, 8, 37)});
-  cases.push_back({"flate tiff predictor",
-                   "<< /Filter /FlateDecode /DecodeParms << /Predictor 2 /Colors 3 /Columns 37 >> >>",
-                   FlateEncode(image, 2, 3, 8, 37)});
+  cases.push_back(
+      {"flate tiff predictor",
+       "<< /Filter /FlateDecode /DecodeParms << /Predictor 2 /Colors 3 /Columns 37 >> >>",
+       FlateEncode(image, 2, 3, 8, 37)});
   cases.push_back({"lzw early change", "<< /Filter /LZWDecode >>", LzwEncode(text, 1)});
   cases.push_back({"lzw no early change",
                    "<< /Filter /LZWDecode /DecodeParms << /EarlyChange 0 >> >>",
                    LzwEncode(text, 0)});
   cases.push_back({"lzw abbreviated, zeros", "<< /Filter /LZW >>", LzwEncode(zeros, 1)});
-  cases.push_back({"ascii85", "<< /Filter /ASCII85Decode >>", A85Encode(text.substr(0, 3001) + zeros)});
+  cases.push_back(
+      {"ascii85", "<< /Filter /ASCII85Decode >>", A85Encode(text.substr(0, 3001) + zeros)});
   cases.push_back({"asciihex", "<< /Filter /AHx >>", HexEncode(text.substr(0, 5001))});
-  cases.push_back({"runlength", "<< /Filter /RunLengthDecode >>", RunLengthEncode(text.substr(0, 3000) + zeros)});
+  cases.push_back({"runlength", "<< /Filter /RunLengthDecode >>",
+                   RunLengthEncode(text.substr(0, 3000) + zeros)});
   cases.push_back({"asciihex then flate", "<< /Filter [/ASCIIHexDecode /FlateDecode] >>",
                    HexEncode(FlateEncode(text))});
   cases.push_back({"ascii85 then flate with predictor",
                    "<< /Filter [/ASCII85Decode /FlateDecode] /DecodeParms [null << /Predictor 12 "
                    "/Colors 3 /Columns 37 >>] >>",
                    A85Encode(FlateEncode(image, 12, 3, 8, 37))});
-  cases.push_back({"ascii85 then lzw", "<< /Filter [/A85 /LZWDecode] >>", A85Encode(LzwEncode(text, 1))});
+  cases.push_back(
+      {"ascii85 then lzw", "<< /Filter [/A85 /LZWDecode] >>", A85Encode(LzwEncode(text, 1))});
   cases.push_back({"asciihex then runlength", "<< /Filter [/ASCIIHexDecode /RunLengthDecode] >>",
                    HexEncode(RunLengthEncode(zeros + text.substr(0, 999)))});
   return cases;
@@ -273,14 +277,20 @@ TEST_F(FilterChain, EdgeCases) {
     Bytes encoded;
     Bytes decoded;
   } cases[] = {
-      {"z inside a group is ignored", "<< /Filter /ASCII85Decode >>", Bytes("87zcUR~>"), Bytes("Hell")},
-      {"z between groups", "<< /Filter /ASCII85Decode >>", Bytes("z 87cUR~>"), Bytes("\0\0\0\0Hell", 8)},
-      {"lone digit before ~> gives nothing", "<< /Filter /ASCII85Decode >>", Bytes("87cURD~>"), Bytes("Hell")},
+      {"z inside a group is ignored", "<< /Filter /ASCII85Decode >>", Bytes("87zcUR~>"),
+       Bytes("Hell")},
+      {"z between groups", "<< /Filter /ASCII85Decode >>", Bytes("z 87cUR~>"),
+       Bytes("\0\0\0\0Hell", 8)},
+      {"lone digit before ~> gives nothing", "<< /Filter /ASCII85Decode >>", Bytes("87cURD~>"),
+       Bytes("Hell")},
       {"partial group", "<< /Filter /ASCII85Decode >>", Bytes("87cURDZ~>"), Bytes("Hello")},
       {"data after ~> is dropped", "<< /Filter /A85 >>", Bytes("87cT~>87cUR"), Bytes("Hel")},
       {"hex single digit", "<< /Filter /ASCIIHexDecode >>", Bytes("4>"), Bytes("\x40")},
       {"hex other byte ends", "<< /Filter /AHx >>", Bytes("41 42x4344"), Bytes("AB")},
-      {"runlength 128 ends", "<< /Filter /RunLengthDecode >>", Bytes("\x02" "abc\xFEx\x80zzz"), Bytes("abcxxx")},
+      {"runlength 128 ends", "<< /Filter /RunLengthDecode >>",
+       Bytes("\x02"
+             "abc\xFEx\x80zzz"),
+       Bytes("abcxxx")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -366,7 +376,8 @@ TEST_F(StreamFilter, ReadBlockKeepsTheRest) {
   Bytes encoded = FlateEncode(text);
   unsigned char* data = (unsigned char*)VX_AllocMemory(encoded.size());
   memcpy(data, encoded.data(), encoded.size());
-  pdf_stream* stream = new pdf_stream(data, (uint32_t)encoded.size(), AsDict(Parse("<< /Filter /FlateDecode >>")));
+  pdf_stream* stream =
+      new pdf_stream(data, (uint32_t)encoded.size(), AsDict(Parse("<< /Filter /FlateDecode >>")));
   std::unique_ptr<pdf_object, pdftest::destroyer> owner(stream);
   std::unique_ptr<pdf_stream_filter> reader(pdf_stream_filter::Create(stream));
   unsigned char buf[200];

@@ -16,10 +16,11 @@ TEST(Import, CopiesWithRenumbering) {
   context_scope ctx;
   // Source: 1 catalog, 2 pages, 3 page, 4 annotation (P -> page 3, Popup ->
   // 5), 5 popup (Parent -> 4), 6 dictionary pointing at the page tree.
-  built_file src = BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
-                             "<< /Type /Page /Parent 2 0 R /Annots [4 0 R] >>",
-                             "<< /Type /Annot /P 3 0 R /Popup 5 0 R /T (a) >>",
-                             "<< /Type /Annot /Subtype /Popup /Parent 4 0 R >>", "<< /Tree 2 0 R /Self 6 0 R >>"});
+  built_file src = BuildPdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+       "<< /Type /Page /Parent 2 0 R /Annots [4 0 R] >>",
+       "<< /Type /Annot /P 3 0 R /Popup 5 0 R /T (a) >>",
+       "<< /Type /Annot /Subtype /Popup /Parent 4 0 R >>", "<< /Tree 2 0 R /Self 6 0 R >>"});
   opened s(src.data);
   ASSERT_EQ(s.result(), PDFPARSE_ERROR_SUCCESS);
   pdf_document dest;
@@ -63,8 +64,8 @@ TEST(Import, CopiesWithRenumbering) {
 
 TEST(Import, UpdateObjRefsWalksArraysDictionariesAndStreams) {
   context_scope ctx;
-  built_file src = BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 0 /Kids [] >>",
-                             "(three)", "[3 0 R 3 0 R]"});
+  built_file src = BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                             "<< /Type /Pages /Count 0 /Kids [] >>", "(three)", "[3 0 R 3 0 R]"});
   opened s(src.data);
   ASSERT_EQ(s.result(), PDFPARSE_ERROR_SUCCESS);
   pdf_document dest;
@@ -95,7 +96,8 @@ TEST(Import, UpdateObjRefsWalksArraysDictionariesAndStreams) {
 TEST(Import, LongChainsCopyWithoutRecursion) {
   context_scope ctx;
   const int n = 20000;
-  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 0 /Kids [] >>"};
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Count 0 /Kids [] >>"};
   for (int i = 3; i <= n; i++) bodies.push_back("<< /Next " + std::to_string(i + 1) + " 0 R >>");
   opened s(BuildPdf(bodies).data);
   ASSERT_EQ(s.result(), PDFPARSE_ERROR_SUCCESS);

@@ -14,7 +14,9 @@ using namespace pdfopen;
 
 namespace {
 
-std::string Name(const pdf_form_field* f) { return f ? pdftest::Str(f->GetFullName().UTF8Encode()) : "(null)"; }
+std::string Name(const pdf_form_field* f) {
+  return f ? pdftest::Str(f->GetFullName().UTF8Encode()) : "(null)";
+}
 
 // A document whose catalog (object 1) has the extra entries and whose
 // objects 3.. are the bodies.
@@ -50,10 +52,10 @@ TEST(InterForm, NoAcroForm) {
 TEST(InterForm, FieldOrderAndNamedNodes) {
   context_scope ctx;
   opened f(FormDoc("/AcroForm << /Fields [3 0 R 6 0 R] >>",
-                   {"<< /T (a) /Kids [4 0 R 5 0 R] >>",              // 3
-                    "<< /T (b) /Parent 3 0 R /FT /Tx >>",             // 4
-                    "<< /T (c) /Parent 3 0 R /FT /Tx >>",             // 5
-                    "<< /T (d) /FT /Tx >>"}));                        // 6
+                   {"<< /T (a) /Kids [4 0 R 5 0 R] >>",    // 3
+                    "<< /T (b) /Parent 3 0 R /FT /Tx >>",  // 4
+                    "<< /T (c) /Parent 3 0 R /FT /Tx >>",  // 5
+                    "<< /T (d) /FT /Tx >>"}));             // 6
   ASSERT_EQ(f.result(), 0);
   pdf_interactive_form form(f.doc());
   EXPECT_TRUE(form.HasForm());
@@ -72,14 +74,15 @@ TEST(InterForm, FieldOrderAndNamedNodes) {
 
 TEST(InterForm, WidgetsAndMergedFields) {
   context_scope ctx;
-  opened f(FormDoc("/AcroForm << /Fields [3 0 R 6 0 R 7 0 R 8 0 R] >>",
-                   {"<< /T (f) /FT /Btn /Kids [4 0 R 5 0 R] >>",                        // 3
-                    "<< /Subtype /Widget /Parent 3 0 R /Rect [0 0 1 1] >>",            // 4
-                    "<< /Subtype /Widget /Parent 3 0 R /Rect [0 0 2 2] >>",            // 5
-                    "<< /T (g) /FT /Tx /Subtype /Widget >>",                           // 6: field and widget
-                    "<< /Subtype /Widget /FT /Ch /Ff 4 /Parent 9 0 R >>",              // 7: widget listed in Fields
-                    "<< /T (g) /FT /Tx /Subtype /Widget >>",                           // 8: same name as 6
-                    "<< /T (p) >>"}));                                                 // 9
+  opened f(
+      FormDoc("/AcroForm << /Fields [3 0 R 6 0 R 7 0 R 8 0 R] >>",
+              {"<< /T (f) /FT /Btn /Kids [4 0 R 5 0 R] >>",             // 3
+               "<< /Subtype /Widget /Parent 3 0 R /Rect [0 0 1 1] >>",  // 4
+               "<< /Subtype /Widget /Parent 3 0 R /Rect [0 0 2 2] >>",  // 5
+               "<< /T (g) /FT /Tx /Subtype /Widget >>",                 // 6: field and widget
+               "<< /Subtype /Widget /FT /Ch /Ff 4 /Parent 9 0 R >>",  // 7: widget listed in Fields
+               "<< /T (g) /FT /Tx /Subtype /Widget >>",               // 8: same name as 6
+               "<< /T (p) >>"}));                                     // 9
   ASSERT_EQ(f.result(), 0);
   pdf_interactive_form form(f.doc());
   ASSERT_EQ(AllNames(form), (std::vector<std::string>{"f", "g", "p"}));
@@ -153,8 +156,10 @@ TEST(InterForm, DepthBound) {
     int num = 3 + i;
     std::string body = "<< /T (n" + std::to_string(i) + ")";
     if (i > 0) body += " /Parent " + std::to_string(num - 1) + " 0 R";
-    if (i + 1 < levels) body += " /Kids [" + std::to_string(num + 1) + " 0 R]";
-    else body += " /FT /Tx";
+    if (i + 1 < levels)
+      body += " /Kids [" + std::to_string(num + 1) + " 0 R]";
+    else
+      body += " /FT /Tx";
     objs.push_back(body + " >>");
   }
   // A second chain of 32 levels whose last level is a field is kept.
@@ -162,8 +167,10 @@ TEST(InterForm, DepthBound) {
     int num = 3 + levels + i;
     std::string body = "<< /T (m" + std::to_string(i) + ")";
     if (i > 0) body += " /Parent " + std::to_string(num - 1) + " 0 R";
-    if (i + 1 < 32) body += " /Kids [" + std::to_string(num + 1) + " 0 R]";
-    else body += " /FT /Tx";
+    if (i + 1 < 32)
+      body += " /Kids [" + std::to_string(num + 1) + " 0 R]";
+    else
+      body += " /FT /Tx";
     objs.push_back(body + " >>");
   }
   opened f(FormDoc("/AcroForm << /Fields [3 0 R " + std::to_string(3 + levels) + " 0 R] >>", objs));
@@ -176,13 +183,13 @@ TEST(InterForm, DepthBound) {
 TEST(InterForm, AdditionalActionsInherited) {
   context_scope ctx;
   opened f(FormDoc("/AcroForm << /Fields [3 0 R 6 0 R] >>",
-                   {"<< /T (a) /AA 8 0 R /Kids [4 0 R 5 0 R] >>",                      // 3
-                    "<< /T (b) /Parent 3 0 R /FT /Tx /Subtype /Widget >>",             // 4 inherits a's AA
-                    "<< /T (c) /Parent 3 0 R /FT /Tx /Kids [7 0 R] >>",                // 5
-                    "<< /T (d) /FT /Tx >>",                                            // 6: no AA
-                    "<< /Subtype /Widget /Parent 5 0 R /AA << /E 9 0 R >> >>",         // 7: own AA
-                    "<< /K 9 0 R >>",                                                  // 8
-                    "<< /Type /Action /S /JavaScript /JS (x) >>"}));                   // 9
+                   {"<< /T (a) /AA 8 0 R /Kids [4 0 R 5 0 R] >>",               // 3
+                    "<< /T (b) /Parent 3 0 R /FT /Tx /Subtype /Widget >>",      // 4 inherits a's AA
+                    "<< /T (c) /Parent 3 0 R /FT /Tx /Kids [7 0 R] >>",         // 5
+                    "<< /T (d) /FT /Tx >>",                                     // 6: no AA
+                    "<< /Subtype /Widget /Parent 5 0 R /AA << /E 9 0 R >> >>",  // 7: own AA
+                    "<< /K 9 0 R >>",                                           // 8
+                    "<< /Type /Action /S /JavaScript /JS (x) >>"}));            // 9
   ASSERT_EQ(f.result(), 0);
   pdf_interactive_form form(f.doc());
   pdf_form_field* b = form.GetField(0);
@@ -216,15 +223,22 @@ TEST(InterForm, Completion) {
       {"read-only", "", "<< /T (t) /FT /Tx /Ff 1 >>", "<< >>", true},
       {"not applicable", "", "<< /T (t) /FT /Tx >>", "<< " + states + "/NA true >> >> >>", true},
       {"void", "", "<< /T (t) /FT /Tx >>", "<< " + states + "/Void true >> >> >>", true},
-      {"handwriting", "", "<< /T (t) /FT /Tx /Tabrix << /HW true >> >>", "<< " + states + "/HW true >> >> >>", true},
+      {"handwriting", "", "<< /T (t) /FT /Tx /Tabrix << /HW true >> >>",
+       "<< " + states + "/HW true >> >> >>", true},
       {"handwriting field, typed value", "", "<< /T (t) /FT /Tx /Tabrix << /HW true >> >>",
        "<< " + states + "/HW false >> >> >>", false},
       {"unsigned signature", "", "<< /T (t) /FT /Sig >>", "<< >>", false},
-      {"signed", "", "<< /T (t) /FT /Sig /V << /ByteRange [0 1 2 3] /Contents <00> >> >>", "<< >>", true},
-      {"fake signature field", "", "<< /T (t) /FT /Sig /Tabrix << /FakeField true >> >>", "<< >>", true},
-      {"certified, no changes", "/Perms << /DocMDP << /Reference [<< /TransformMethod /DocMDP /TransformParams << /P 1 >> >>] >> >>",
+      {"signed", "", "<< /T (t) /FT /Sig /V << /ByteRange [0 1 2 3] /Contents <00> >> >>", "<< >>",
+       true},
+      {"fake signature field", "", "<< /T (t) /FT /Sig /Tabrix << /FakeField true >> >>", "<< >>",
+       true},
+      {"certified, no changes",
+       "/Perms << /DocMDP << /Reference [<< /TransformMethod /DocMDP /TransformParams << /P 1 >> "
+       ">>] >> >>",
        "<< /T (t) /FT /Tx >>", "<< >>", true},
-      {"certified, form filling", "/Perms << /DocMDP << /Reference [<< /TransformMethod /DocMDP /TransformParams << /P 2 >> >>] >> >>",
+      {"certified, form filling",
+       "/Perms << /DocMDP << /Reference [<< /TransformMethod /DocMDP /TransformParams << /P 2 >> "
+       ">>] >> >>",
        "<< /T (t) /FT /Tx >>", "<< >>", false},
   };
   for (const row& r : rows) {
@@ -243,10 +257,12 @@ TEST(InterForm, CompletedWhenFillingIsDenied) {
   context_scope ctx;
   std::string plain = vxtest::ScratchDir() + "/interform-plain.pdf";
   std::string locked = vxtest::ScratchDir() + "/interform-locked.pdf";
-  ASSERT_TRUE(vxtest::WriteFile(plain, FormDoc("/AcroForm << /Fields [3 0 R] >>", {"<< /T (t) /FT /Tx >>"})));
-  ASSERT_EQ(vxtest::RunCommand("qpdf --encrypt '' owner 256 --modify-other=n --annotate=n --form=n -- " +
-                               vxtest::ShellQuote(plain) + " " + vxtest::ShellQuote(locked) + " 2>&1"),
-            0);
+  ASSERT_TRUE(vxtest::WriteFile(
+      plain, FormDoc("/AcroForm << /Fields [3 0 R] >>", {"<< /T (t) /FT /Tx >>"})));
+  ASSERT_EQ(
+      vxtest::RunCommand("qpdf --encrypt '' owner 256 --modify-other=n --annotate=n --form=n -- " +
+                         vxtest::ShellQuote(plain) + " " + vxtest::ShellQuote(locked) + " 2>&1"),
+      0);
   opened f(ReadAll(locked));
   ASSERT_EQ(f.result(), 0);
   pdf_interactive_form form(f.doc());

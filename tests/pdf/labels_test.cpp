@@ -78,17 +78,27 @@ TEST(PageLabels, StylesPrefixesAndStartValues) {
 
 TEST(PageLabels, PagesByLabel) {
   pdfopen::context_scope ctx;
-  pdfopen::opened file(pdfopen::BuildPdf(LabelledDoc(
-                                             6, "/PageLabels << /Nums [0 << /S /r >> 4 << /S /D /P (A-) /St 10 >>] >>"))
-                           .data);
+  pdfopen::opened file(
+      pdfopen::BuildPdf(
+          LabelledDoc(6, "/PageLabels << /Nums [0 << /S /r >> 4 << /S /D /P (A-) /St 10 >>] >>"))
+          .data);
   ASSERT_EQ(file.result(), 0);
   pdf_page_label labels(file.doc());
   struct row {
     const wchar_t* label;
     int page;
   } rows[] = {
-      {L"A-11", 5}, {L"i", 0},  {L"iv", 3},  {L"2", 1},    {L"6abc", 5}, {L"99", -1},
-      {L"0", -1},   {L"-1", -1}, {L"", -1},  {L"A-9", -1}, {L"99999999999999", -1},
+      {L"A-11", 5},
+      {L"i", 0},
+      {L"iv", 3},
+      {L"2", 1},
+      {L"6abc", 5},
+      {L"99", -1},
+      {L"0", -1},
+      {L"-1", -1},
+      {L"", -1},
+      {L"A-9", -1},
+      {L"99999999999999", -1},
   };
   for (const row& r : rows) EXPECT_EQ(labels.GetPageByLabel(r.label), r.page) << Utf8(r.label);
   EXPECT_EQ(labels.GetPageByLabel(vx_stringc("A-10")), 4);
@@ -132,13 +142,15 @@ TEST(PageLabels, CorpusLabelsAgreeWithQpdf) {
 
 TEST(NumberTree, FloorLookupAndPairs) {
   std::unique_ptr<pdf_object, pdftest::destroyer> obj(
-      pdftest::Parse("<< /Kids [<< /Limits [0 4] /Nums [0 (a) 4 (b)] >> << /Limits [10 20] /Nums [10 (c) 20 (d)] >>] >>"));
+      pdftest::Parse("<< /Kids [<< /Limits [0 4] /Nums [0 (a) 4 (b)] >> << /Limits [10 20] /Nums "
+                     "[10 (c) 20 (d)] >>] >>"));
   pdf_number_tree tree(obj->GetDict());
   struct row {
     int key;
     const char* value;  // floor value, "" for none
     int found;
-  } rows[] = {{-1, "", 0}, {0, "a", 0}, {3, "a", 0}, {4, "b", 4}, {9, "b", 4}, {10, "c", 10}, {25, "d", 20}};
+  } rows[] = {{-1, "", 0}, {0, "a", 0},   {3, "a", 0},  {4, "b", 4},
+              {9, "b", 4}, {10, "c", 10}, {25, "d", 20}};
   for (const row& r : rows) {
     int found = -99;
     pdf_object* v = tree.LookupFloor(r.key, found);
@@ -162,8 +174,9 @@ TEST(NumberTree, SetAndRemoveKeepLimitsAndOrder) {
       {10, "<</Kids[<</Limits[04]/Nums[0(a)4(b)]>><</Limits[1020]/Nums[10(new)20(d)]>>]>>"},
   };
   for (const row& r : rows) {
-    std::unique_ptr<pdf_object, pdftest::destroyer> obj(pdftest::Parse(
-        "<< /Kids [<< /Limits [0 4] /Nums [0 (a) 4 (b)] >> << /Limits [10 20] /Nums [10 (c) 20 (d)] >>] >>"));
+    std::unique_ptr<pdf_object, pdftest::destroyer> obj(
+        pdftest::Parse("<< /Kids [<< /Limits [0 4] /Nums [0 (a) 4 (b)] >> << /Limits [10 20] /Nums "
+                       "[10 (c) 20 (d)] >>] >>"));
     pdf_number_tree tree(obj->GetDict());
     ASSERT_TRUE(tree.SetValue(nullptr, r.key, new pdf_string(vx_stringc("new"))));
     std::string written;
@@ -239,22 +252,46 @@ TEST(PageLabelEdit, RangesSurviveIncrementalSave) {
   };
   std::string built = docdata::WriteBuilt("labels-src.pdf", LabelledDoc(6, ""));
   std::vector<row> rows = {
-      {"new-tree-from-0", built, {{0, "r", nullptr, 1, true}, {3, "D", L"P-", 7, true}}, {},
-       {"i", "ii", "iii", "P-7", "P-8", "P-9"}, {0, 3}},
+      {"new-tree-from-0",
+       built,
+       {{0, "r", nullptr, 1, true}, {3, "D", L"P-", 7, true}},
+       {},
+       {"i", "ii", "iii", "P-7", "P-8", "P-9"},
+       {0, 3}},
       // A tree created for a later page keeps the plain labels before it.
-      {"new-tree-later", built, {{2, "A", nullptr, 1, true}}, {}, {"1", "2", "A", "B", "C", "D"}, {0, 2}},
-      {"replace-and-remove", built,
-       {{0, "D", nullptr, 1, true}, {2, "a", nullptr, 1, true}, {2, "R", L"\u00e9", 5, true}, {4, "D", nullptr, 1, true}},
+      {"new-tree-later",
+       built,
+       {{2, "A", nullptr, 1, true}},
+       {},
+       {"1", "2", "A", "B", "C", "D"},
+       {0, 2}},
+      {"replace-and-remove",
+       built,
+       {{0, "D", nullptr, 1, true},
+        {2, "a", nullptr, 1, true},
+        {2, "R", L"\u00e9", 5, true},
+        {4, "D", nullptr, 1, true}},
        {4},
        {"1", "2", "\xC3\xA9V", "\xC3\xA9VI", "\xC3\xA9VII", "\xC3\xA9VIII"},
        {0, 2}},
-      {"bad-arguments", built,
-       {{-1, "D", nullptr, 1, false}, {0, "Q", nullptr, 1, false}, {0, "D", nullptr, 0, false}}, {},
-       {"1", "2", "3"}, {}},
-      {"corpus-4-pages", pdfopen::Corpus("004-pdflatex-4-pages/pdflatex-4-pages.pdf"),
-       {{0, "", L"Title", 1, true}, {1, "r", nullptr, 1, true}}, {}, {"Title", "i", "ii", "iii"}, {0, 1}},
-      {"corpus-geotopo", pdfopen::Corpus("009-pdflatex-geotopo/GeoTopo-komprimiert.pdf"),
-       {{1, "A", L"App-", 1, true}}, {}, {"i", "App-A", "App-B", "1", "2"}, {0, 1, 3}},
+      {"bad-arguments",
+       built,
+       {{-1, "D", nullptr, 1, false}, {0, "Q", nullptr, 1, false}, {0, "D", nullptr, 0, false}},
+       {},
+       {"1", "2", "3"},
+       {}},
+      {"corpus-4-pages",
+       pdfopen::Corpus("004-pdflatex-4-pages/pdflatex-4-pages.pdf"),
+       {{0, "", L"Title", 1, true}, {1, "r", nullptr, 1, true}},
+       {},
+       {"Title", "i", "ii", "iii"},
+       {0, 1}},
+      {"corpus-geotopo",
+       pdfopen::Corpus("009-pdflatex-geotopo/GeoTopo-komprimiert.pdf"),
+       {{1, "A", L"App-", 1, true}},
+       {},
+       {"i", "App-A", "App-B", "1", "2"},
+       {0, 1, 3}},
   };
   for (const row& r : rows) {
     std::string path = docdata::Scratch(std::string("labels-") + r.name + ".pdf");
@@ -266,7 +303,8 @@ TEST(PageLabelEdit, RangesSurviveIncrementalSave) {
       ASSERT_EQ(file.result, 0) << r.name;
       pdf_page_label labels(file.doc());
       for (const step& s : r.steps)
-        EXPECT_EQ(labels.SetRange(s.first, s.style, s.prefix, s.start), s.ok ? 1 : 0) << r.name << " " << s.first;
+        EXPECT_EQ(labels.SetRange(s.first, s.style, s.prefix, s.start), s.ok ? 1 : 0)
+            << r.name << " " << s.first;
       for (int first : r.removes) EXPECT_TRUE(labels.RemoveRange(first)) << r.name;
       if (r.qpdf_indexes.empty()) {
         // Refused edits change nothing.
@@ -277,7 +315,8 @@ TEST(PageLabelEdit, RangesSurviveIncrementalSave) {
     }
     docdata::open_file again(path);
     ASSERT_EQ(again.result, 0) << r.name;
-    for (size_t i = 0; i < r.labels.size(); i++) EXPECT_EQ(Label(again.doc(), (int)i), r.labels[i]) << r.name << " " << i;
+    for (size_t i = 0; i < r.labels.size(); i++)
+      EXPECT_EQ(Label(again.doc(), (int)i), r.labels[i]) << r.name << " " << i;
     if (!vxtest::HaveTool("qpdf")) continue;
     EXPECT_EQ(docdata::QpdfProblems(path), "") << r.name;
     Json::Value ranges = docdata::QpdfJson(path, "pagelabels");

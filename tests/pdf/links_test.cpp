@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "docdata_test_util.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_link.h"
-#include "pdf/pdf_text.h"
-#include "docdata_test_util.h"
 #include "pdf/pdf_nametree.h"
+#include "pdf/pdf_text.h"
 #include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
 #include "vx/vx_stream.h"
@@ -232,7 +232,8 @@ TEST(FileSpecPath, Win32PathsBothWays) {
     vx_wstring back = PDF_FileSpec_GetWin32Path(str.get());
     vx_wstring expected(r.win);
     expected.Replace(L'/', L'\\');
-    if (expected.GetLength() > 2 && expected[1] == L':' && expected[2] != L'\\') expected.Insert(2, L'\\');
+    if (expected.GetLength() > 2 && expected[1] == L':' && expected[2] != L'\\')
+      expected.Insert(2, L'\\');
     EXPECT_EQ(W(back), W(expected)) << W(r.win);
   }
   obj_ptr dict(Parse("<< /Type /Filespec /FS /URL /F (http://x) >>"));
@@ -319,17 +320,15 @@ TEST(FileSpec, EmbeddedFiles) {
     const wchar_t* path;
     const wchar_t* name;
   } rows[] = {
-      {L"/tmp/", L"Embedded File"},
-      {L"", L"Embedded File"},
-      {L"/home/me/ data.csv ", L"data.csv"},
-      {L"C:\\x\\report.txt", L"report.txt"},
+      {L"/tmp/", L"Embedded File"},          {L"", L"Embedded File"},
+      {L"/home/me/ data.csv ", L"data.csv"}, {L"C:\\x\\report.txt", L"report.txt"},
       {L"C:report.txt", L"C:report.txt"},  // a name on this platform
       {L"notes:v2.txt", L"notes:v2.txt"},
   };
   for (const row& r : rows) {
     std::string bytes = "payload";
-    std::unique_ptr<vxi_stream_reader> reader(vxi_stream_reader::CreateMemoryStreamReader(
-        (unsigned char*)bytes.data(), bytes.size(), 0));
+    std::unique_ptr<vxi_stream_reader> reader(
+        vxi_stream_reader::CreateMemoryStreamReader((unsigned char*)bytes.data(), bytes.size(), 0));
     pdf_file_spec fs;
     obj_ptr owner(fs.GetObject());
     ASSERT_TRUE(fs.SetEmbeddedFile(&doc, reader.get(), r.path));
@@ -362,10 +361,11 @@ TEST(FileSpec, EmbeddedFiles) {
 
 TEST(FileSpec, FileStreams) {
   pdfopen::context_scope ctx;
-  pdfopen::opened file(pdfopen::BuildPdf({"<< /Type /Catalog >>", "<< /Length 3 >>\nstream\nabc\nendstream",
-                                          "<< /F (a) /EF << /F 2 0 R >> >>", "<< /F (b) /EF << /UF 2 0 R >> >>",
-                                          "<< /F (c) /EF << /F 1 0 R >> >>"})
-                           .data);
+  pdfopen::opened file(
+      pdfopen::BuildPdf({"<< /Type /Catalog >>", "<< /Length 3 >>\nstream\nabc\nendstream",
+                         "<< /F (a) /EF << /F 2 0 R >> >>", "<< /F (b) /EF << /UF 2 0 R >> >>",
+                         "<< /F (c) /EF << /F 1 0 R >> >>"})
+          .data);
   ASSERT_EQ(file.result(), 0);
   pdf_document* doc = file.doc();
   pdf_object* stream = doc->GetIndirectObject(2);
@@ -381,13 +381,17 @@ TEST(FileSpec, FileStreams) {
 
 TEST(Links, OverlappingLinksAndKinds) {
   pdfopen::context_scope ctx;
-  std::vector<std::string> bodies = docdata::CleanDocBodies(2, "/Names << /Dests 9 0 R >> /Dests << /old [4 0 R /Fit] >>");
-  bodies[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R 7 0 R 8 0 R 99 0 R] >>";
-  bodies.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 100 100] /Dest (intro) >>");            // 5
-  bodies.push_back("<< /Type /Annot /Subtype /Link /Rect [150 150 50 50] /A << /S /URI /URI (x) >> >>");  // 6
-  bodies.push_back("<< /Type /Annot /Subtype /Text /Rect [0 0 500 500] >>");                             // 7
-  bodies.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest /old >>");                    // 8
-  bodies.push_back("<< /Names [(intro) << /D [4 0 R /XYZ 0 700 0] >>] >>");                            // 9
+  std::vector<std::string> bodies =
+      docdata::CleanDocBodies(2, "/Names << /Dests 9 0 R >> /Dests << /old [4 0 R /Fit] >>");
+  bodies[2] =
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R 7 0 R 8 0 R 99 0 "
+      "R] >>";
+  bodies.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 100 100] /Dest (intro) >>");  // 5
+  bodies.push_back(
+      "<< /Type /Annot /Subtype /Link /Rect [150 150 50 50] /A << /S /URI /URI (x) >> >>");  // 6
+  bodies.push_back("<< /Type /Annot /Subtype /Text /Rect [0 0 500 500] >>");                 // 7
+  bodies.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest /old >>");        // 8
+  bodies.push_back("<< /Names [(intro) << /D [4 0 R /XYZ 0 700 0] >>] >>");                  // 9
   pdfopen::opened file(pdfopen::BuildPdf(bodies).data);
   ASSERT_EQ(file.result(), 0);
   pdf_document* doc = file.doc();
@@ -437,7 +441,8 @@ TEST(LinksDeathTest, GetLinkIndexOutOfRange) {
 TEST(Links, CorpusLinksAgreeWithQpdf) {
   VX_REQUIRE_TOOL("qpdf");
   pdfopen::context_scope ctx;
-  const char* files[] = {"006-pdflatex-outline/pdflatex-outline.pdf", "014-outlines/mistitled_outlines_example.pdf",
+  const char* files[] = {"006-pdflatex-outline/pdflatex-outline.pdf",
+                         "014-outlines/mistitled_outlines_example.pdf",
                          "016-libre-office-link/libre-office-link.pdf",
                          "009-pdflatex-geotopo/GeoTopo-komprimiert.pdf"};
   for (const char* rel : files) {
@@ -455,7 +460,8 @@ TEST(Links, CorpusLinksAgreeWithQpdf) {
       std::vector<int> expected;  // object numbers of the Link annotations
       const Json::Value& annots = docdata::QpdfResolve(objects, qpage["/Annots"]);
       for (const Json::Value& a : annots) {
-        if (docdata::QpdfResolve(objects, a)["/Subtype"].asString() == "/Link") expected.push_back(docdata::RefNum(a));
+        if (docdata::QpdfResolve(objects, a)["/Subtype"].asString() == "/Link")
+          expected.push_back(docdata::RefNum(a));
       }
       ASSERT_EQ(list.CountLinks(page), (int)expected.size()) << rel << " page " << p;
       for (int i = 0; i < (int)expected.size(); i++) {
@@ -486,13 +492,15 @@ TEST(Links, CorpusLinksAgreeWithQpdf) {
       pdf_dest dest(tree.LookupNamedDest(catalog, d.name.c_str()));
       ASSERT_FALSE(dest.IsNull()) << rel << " " << d.name;
       EXPECT_EQ(dest.GetPageIndex(doc) + 1, d.page) << rel << " " << d.name;
-      static const char* const modes[] = {"", "XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"};
+      static const char* const modes[] = {"",     "XYZ",  "Fit",   "FitH", "FitV",
+                                          "FitR", "FitB", "FitBH", "FitBV"};
       EXPECT_EQ(modes[dest.GetZoomMode()], d.mode) << rel << " " << d.name;
       for (size_t i = 0; i < d.params.size(); i++) {
         if (d.params[i] == "null") {
           EXPECT_FALSE(dest.HasParam((int)i)) << rel << " " << d.name;
         } else {
-          EXPECT_NEAR(dest.GetParam((int)i), atof(d.params[i].c_str()), 1.0) << rel << " " << d.name;
+          EXPECT_NEAR(dest.GetParam((int)i), atof(d.params[i].c_str()), 1.0)
+              << rel << " " << d.name;
         }
       }
     }
@@ -527,15 +535,17 @@ TEST(Links, NameTreeEditsSurviveIncrementalSave) {
       pdf_document* doc = file.doc();
       pdf_dest dest = pdf_dest::Create(doc, doc->GetPageCount() - 1, PDFZOOM_FITHORZ);
       dest.AddParam(500);
-      ASSERT_GE(pdf_name_tree::SetValue(doc, doc->GetRoot(), "Dests", vx_wstring::FromUTF8(r.add), dest.GetObject()), 0);
+      ASSERT_GE(pdf_name_tree::SetValue(doc, doc->GetRoot(), "Dests", vx_wstring::FromUTF8(r.add),
+                                        dest.GetObject()),
+                0);
       if (r.remove) {
         pdf_name_tree tree(doc->GetRoot(), "Dests");
         EXPECT_TRUE(tree.Remove(-1, vx_wstring::FromUTF8(r.remove)));
       }
       // An attachment in the EmbeddedFiles tree.
       std::string bytes = "id,value\n1,42\n";
-      std::unique_ptr<vxi_stream_reader> reader(
-          vxi_stream_reader::CreateMemoryStreamReader((unsigned char*)bytes.data(), bytes.size(), 0));
+      std::unique_ptr<vxi_stream_reader> reader(vxi_stream_reader::CreateMemoryStreamReader(
+          (unsigned char*)bytes.data(), bytes.size(), 0));
       pdf_file_spec fs;
       ASSERT_TRUE(fs.SetEmbeddedFile(doc, reader.get(), L"/home/site/visit1.csv"));
       uint32_t specnum = doc->AddIndirectObject(fs.GetObject());

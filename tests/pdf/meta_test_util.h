@@ -15,7 +15,8 @@ namespace metatest {
 
 // "<< dict /Length n >> stream ... endstream" for BuildPdf.
 inline std::string StreamBody(const std::string& data, const std::string& dict = "") {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
 }
 
 inline std::string Scratch(const std::string& name) { return vxtest::ScratchDir() + "/" + name; }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "meta_test_util.h"
-#include "pdf_test_util.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_metadata.h"
+#include "pdf_test_util.h"
 #include "vx/vx_xml.h"
 
 using namespace pdfopen;
@@ -77,9 +77,11 @@ const char kTwoDescriptions[] =
     "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
     " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-    "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:CreatorTool=\"Old Tool\"/>\n"
+    "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+    "xmp:CreatorTool=\"Old Tool\"/>\n"
     "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
-    "   <dc:title><rdf:Alt><rdf:li xml:lang=\"de\">Alt</rdf:li><rdf:li xml:lang=\"x-default\">Old  </rdf:li></rdf:Alt></dc:title>\n"
+    "   <dc:title><rdf:Alt><rdf:li xml:lang=\"de\">Alt</rdf:li><rdf:li xml:lang=\"x-default\">Old  "
+    "</rdf:li></rdf:Alt></dc:title>\n"
     "   <dc:creator><rdf:Seq><rdf:li>A</rdf:li><rdf:li>B</rdf:li></rdf:Seq></dc:creator>\n"
     "   <dc:subject><rdf:Bag><rdf:li>k1</rdf:li><rdf:li>k2</rdf:li></rdf:Bag></dc:subject>\n"
     "   <dc:source>kept</dc:source>\n"
@@ -127,7 +129,8 @@ TEST(Metadata, NewInfoAndPacketSurviveSaves) {
   // entries are kept).
   const char* trailers[] = {"", "/Info 9 0 R", "/Info 4 0 R", "/Info << /Keywords (direct) >>"};
   for (const char* trailer : trailers) {
-    for (uint32_t flags : {0u, (uint32_t)PDFCREATE_INCREMENTAL, (uint32_t)(PDFCREATE_INCREMENTAL | PDFCREATE_OBJECTSTREAM)}) {
+    for (uint32_t flags : {0u, (uint32_t)PDFCREATE_INCREMENTAL,
+                           (uint32_t)(PDFCREATE_INCREMENTAL | PDFCREATE_OBJECTSTREAM)}) {
       SCOPED_TRACE(std::string(trailer) + " flags " + std::to_string(flags));
       std::string src = Scratch("new-src.pdf"), dst = Scratch("new-dst.pdf");
       ASSERT_TRUE(vxtest::WriteFile(src, Doc("", trailer, {"[1 2 3]"}).data));
@@ -189,9 +192,9 @@ TEST(Metadata, MirroredKeysWriteTheirProperties) {
     const char* property;
     const char* container;  // "" for plain content
   } cases[] = {
-      {"Title", "dc:title", "Alt"},          {"Author", "dc:creator", "Seq"},
-      {"Subject", "dc:description", "Alt"},  {"Keywords", "dc:subject", ""},
-      {"Creator", "xmp:CreatorTool", ""},    {"Producer", "pdf:Producer", ""},
+      {"Title", "dc:title", "Alt"},           {"Author", "dc:creator", "Seq"},
+      {"Subject", "dc:description", "Alt"},   {"Keywords", "dc:subject", ""},
+      {"Creator", "xmp:CreatorTool", ""},     {"Producer", "pdf:Producer", ""},
       {"CreationDate", "xmp:CreateDate", ""}, {"ModDate", "xmp:ModifyDate", ""},
   };
   for (const auto& c : cases) {
@@ -237,7 +240,10 @@ TEST(Metadata, ExistingPacketIsUpdatedInPlace) {
   VX_REQUIRE_TOOL("qpdf");
   context_scope ctx;
   std::string src = Scratch("xmp-src.pdf");
-  ASSERT_TRUE(vxtest::WriteFile(src, Doc("/Metadata 4 0 R", "", {StreamBody(kTwoDescriptions, "/Type /Metadata /Subtype /XML")}).data));
+  ASSERT_TRUE(vxtest::WriteFile(
+      src,
+      Doc("/Metadata 4 0 R", "", {StreamBody(kTwoDescriptions, "/Type /Metadata /Subtype /XML")})
+          .data));
   {
     open_file in(src);
     ASSERT_TRUE(in.ok());
@@ -288,12 +294,16 @@ TEST(Metadata, PacketRootIsXmpmetaOrRdf) {
     const char* packet;
     bool root_is_rdf;
   } cases[] = {
-      {"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-       "<rdf:Description xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"><pdf:Producer>P1</pdf:Producer></rdf:Description>"
+      {"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+       "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+       "<rdf:Description "
+       "xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"><pdf:Producer>P1</pdf:Producer></"
+       "rdf:Description>"
        "</rdf:RDF></x:xmpmeta>",
        false},
       {"<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-       "<rdf:Description xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" pdf:Producer=\"P1\"/></rdf:RDF>",
+       "<rdf:Description xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" "
+       "pdf:Producer=\"P1\"/></rdf:RDF>",
        true},
   };
   for (const auto& c : cases) {
@@ -316,12 +326,15 @@ TEST(Metadata, UnreadablePacketIsLeftAlone) {
       "not xml at all",
       std::string("\xFE\xFF\0<\0x", 6),  // UTF-16
       // Read leniently, but not well-formed.
-      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-      "<rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>x<dc:source>y</rdf:Description>"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+      "<rdf:Description "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>x<dc:source>y</rdf:Description>"
       "</rdf:RDF></x:xmpmeta>",
   };
   for (const std::string& packet : packets) {
-    opened in(Doc("/Metadata 4 0 R", "/Info 5 0 R", {StreamBody(packet), "<< /Title (Old) >>"}).data);
+    opened in(
+        Doc("/Metadata 4 0 R", "/Info 5 0 R", {StreamBody(packet), "<< /Title (Old) >>"}).data);
     ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
     {
       pdf_metadata meta;
@@ -357,7 +370,8 @@ TEST(Metadata, ValuesAreEscapedAndControlCharactersDropped) {
 
 TEST(Metadata, InfoStringsAreRewrittenInPlace) {
   context_scope ctx;
-  opened in(Doc("", "/Info 4 0 R", {"<< /Title (Old) /Author 42 /Subject 5 0 R >>", "(Indirect)"}).data);
+  opened in(
+      Doc("", "/Info 4 0 R", {"<< /Title (Old) /Author 42 /Subject 5 0 R >>", "(Indirect)"}).data);
   ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
   pdf_metadata meta;
   meta.LoadDoc(in.doc());
@@ -450,9 +464,8 @@ TEST(Metadata, CorpusAgreesWithPdfinfo) {
   VX_REQUIRE_TOOL("pdfinfo");
   context_scope ctx;
   std::string list;
-  vxtest::RunCommand("cd " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") +
-                         " && ls */*.pdf",
-                     &list);
+  vxtest::RunCommand(
+      "cd " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") + " && ls */*.pdf", &list);
   int checked = 0;
   size_t start = 0;
   while (start < list.size()) {
@@ -467,7 +480,9 @@ TEST(Metadata, CorpusAgreesWithPdfinfo) {
     if (in.parser->GetEncryptDict()) continue;
     SCOPED_TRACE(rel);
     std::string out;
-    if (vxtest::RunCommand("pdfinfo -enc UTF-8 " + vxtest::ShellQuote(path) + " 2>/dev/null", &out) != 0) continue;
+    if (vxtest::RunCommand("pdfinfo -enc UTF-8 " + vxtest::ShellQuote(path) + " 2>/dev/null",
+                           &out) != 0)
+      continue;
     pdf_metadata meta;
     meta.LoadDoc(in.doc());
     pdf_dictionary* info = meta.GetInfo();
@@ -484,7 +499,8 @@ TEST(Metadata, CorpusAgreesWithPdfinfo) {
     }
     std::string xmp;
     vxtest::RunCommand("pdfinfo -meta " + vxtest::ShellQuote(path) + " 2>/dev/null", &xmp);
-    bool has_packet = xmp.find("rdf:RDF") != std::string::npos || xmp.find("<x:xmpmeta") != std::string::npos;
+    bool has_packet =
+        xmp.find("rdf:RDF") != std::string::npos || xmp.find("<x:xmpmeta") != std::string::npos;
     if (has_packet) {
       EXPECT_TRUE(meta.GetRDF());
       for (const char* property : {"dc:title", "dc:creator", "pdf:Producer", "xmp:CreateDate"}) {
@@ -526,18 +542,19 @@ TEST(Metadata, CorpusEditsSurviveIncrementalSaves) {
   VX_REQUIRE_TOOL("qpdf");
   context_scope ctx;
   const char* files[] = {
-      "019-grayscale-image/grayscale-image.pdf",         // no Info
-      "001-trivial/minimal-document.pdf",                // cross-reference stream
-      "020-xmp/output_with_metadata_pymupdf.pdf",        // packet with plain dc:description
-      "021-pdfa/crazyones-pdfa.pdf",                     // PDF/A packet
-      "012-libreoffice-form/libreoffice-form.pdf",       // form
+      "019-grayscale-image/grayscale-image.pdf",    // no Info
+      "001-trivial/minimal-document.pdf",           // cross-reference stream
+      "020-xmp/output_with_metadata_pymupdf.pdf",   // packet with plain dc:description
+      "021-pdfa/crazyones-pdfa.pdf",                // PDF/A packet
+      "012-libreoffice-form/libreoffice-form.pdf",  // form
   };
   for (const char* rel : files) {
     SCOPED_TRACE(rel);
     open_file probe(Corpus(rel));
     ASSERT_TRUE(probe.ok());
     std::vector<uint32_t> flag_sets = {PDFCREATE_INCREMENTAL};
-    if (probe.parser->IsXRefStream()) flag_sets.push_back(PDFCREATE_INCREMENTAL | PDFCREATE_OBJECTSTREAM);
+    if (probe.parser->IsXRefStream())
+      flag_sets.push_back(PDFCREATE_INCREMENTAL | PDFCREATE_OBJECTSTREAM);
     std::string before = MetadataPacket(probe.doc());
     for (uint32_t flags : flag_sets) {
       std::string path = Scratch("corpus-edit.pdf");
@@ -564,7 +581,8 @@ TEST(Metadata, CorpusEditsSurviveIncrementalSaves) {
       std::string packet = MetadataPacket(back.doc());
       if (vxtest::HaveTool("xmllint")) EXPECT_EQ(XmllintProblems(packet), "");
       // What the packet held before is still there.
-      if (before.find("pdfaid:part") != std::string::npos) EXPECT_NE(packet.find("pdfaid:part"), std::string::npos);
+      if (before.find("pdfaid:part") != std::string::npos)
+        EXPECT_NE(packet.find("pdfaid:part"), std::string::npos);
       if (before.find("pdfx:Style") != std::string::npos) {
         EXPECT_NE(packet.find("<pdfx:Style>FooBarStyle</pdfx:Style>"), std::string::npos);
         EXPECT_EQ(Count(packet, "This is a text"), 0u);  // replaced, not mixed in
@@ -587,7 +605,8 @@ TEST(Metadata, RewriteKeepsCdataAndLeadingSpaces) {
       "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><!-- a > comment -->\n"
       " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-      "  <rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+      "  <rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" "
+      "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
       "   <pdf:Producer><![CDATA[a < b & ]]>]</pdf:Producer>\n"
       "   <xmp:CreatorTool>  \tlead</xmp:CreatorTool>\n"
       "   <pdf:Keywords attr=\"x>y\">k</pdf:Keywords>\n"
@@ -621,7 +640,9 @@ TEST(Metadata, EncryptedFileEditsSurviveIncrementalSave) {
   context_scope ctx;
   const std::string password = "openpassword";
   std::string path = Scratch("encrypted.pdf");
-  ASSERT_TRUE(vxtest::WriteFile(path, pdfopen::ReadAll(Corpus("005-libreoffice-writer-password/libreoffice-writer-password.pdf"))));
+  ASSERT_TRUE(vxtest::WriteFile(
+      path,
+      pdfopen::ReadAll(Corpus("005-libreoffice-writer-password/libreoffice-writer-password.pdf"))));
   {
     open_file in(path, password);
     ASSERT_TRUE(in.ok());
@@ -644,10 +665,12 @@ TEST(Metadata, EncryptedFileEditsSurviveIncrementalSave) {
   EXPECT_EQ(Get(meta, "CompleteStatus"), "0");
   if (vxtest::HaveTool("pdfinfo")) {
     std::string out;
-    vxtest::RunCommand("pdfinfo -upw " + password + " " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
+    vxtest::RunCommand("pdfinfo -upw " + password + " " + vxtest::ShellQuote(path) + " 2>/dev/null",
+                       &out);
     EXPECT_EQ(PdfinfoValue(out, "Title"), "Secret title");
     out.clear();
-    vxtest::RunCommand("pdfinfo -upw " + password + " -meta " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
+    vxtest::RunCommand(
+        "pdfinfo -upw " + password + " -meta " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
     EXPECT_NE(out.find("Secret XMP"), std::string::npos);
   }
 }
@@ -707,9 +730,10 @@ TEST(Metadata, FormStatusFromTheInteractiveForm) {
     EXPECT_FALSE(in.doc()->IsModified());
   }
   std::string path = Scratch("form-status.pdf");
-  ASSERT_TRUE(vxtest::WriteFile(path, Doc("/AcroForm << /Fields [4 0 R] >>", "",
-                                          {"<< /FT /Tx /T (name) /V (x) /Rect [0 0 10 10] /Subtype /Widget /P 3 0 R >>"})
-                                          .data));
+  ASSERT_TRUE(vxtest::WriteFile(
+      path, Doc("/AcroForm << /Fields [4 0 R] >>", "",
+                {"<< /FT /Tx /T (name) /V (x) /Rect [0 0 10 10] /Subtype /Widget /P 3 0 R >>"})
+                .data));
   struct {
     int read_only;
     pdf_datetime when;

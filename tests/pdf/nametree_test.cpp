@@ -72,7 +72,8 @@ TEST(NameTree, SetValueInsertsInOrder) {
 TEST(NameTree, SetValueCreatesTheTreeAndRejectsNull) {
   pdf_indirect_objects objects;
   ObjPtr catalog(Parse("<< /Type /Catalog >>"));
-  EXPECT_EQ(-1, pdf_name_tree::SetValue(&objects, Dict(catalog.get()), "JavaScript", W(L"x"), nullptr));
+  EXPECT_EQ(-1,
+            pdf_name_tree::SetValue(&objects, Dict(catalog.get()), "JavaScript", W(L"x"), nullptr));
   EXPECT_EQ(nullptr, Dict(catalog.get())->GetDict("Names"));
   EXPECT_EQ(0, pdf_name_tree::SetValue(&objects, Dict(catalog.get()), "JavaScript", W(L"x"),
                                        new pdf_number(1)));
@@ -81,8 +82,8 @@ TEST(NameTree, SetValueCreatesTheTreeAndRejectsNull) {
   EXPECT_NE(0u, tree.GetRoot()->GetObjNum());  // the tree is an indirect object
   EXPECT_EQ(Norm("1"), ValueText(tree.LookupValue(W(L"x"))));
   // Non-ASCII keys are stored as text and found again.
-  EXPECT_EQ(1, pdf_name_tree::SetValue(&objects, Dict(catalog.get()), "JavaScript", W(L"\u00e9t\u00e9"),
-                                       new pdf_number(2)));
+  EXPECT_EQ(1, pdf_name_tree::SetValue(&objects, Dict(catalog.get()), "JavaScript",
+                                       W(L"\u00e9t\u00e9"), new pdf_number(2)));
   EXPECT_EQ(Norm("2"), ValueText(tree.LookupValue(W(L"\u00e9t\u00e9"))));
 }
 
@@ -159,19 +160,21 @@ TEST(NameTree, Remove) {
 }
 
 TEST(NameTree, NamedDestinations) {
-  ObjPtr catalog(Parse(
-      "<< /Names << /Dests << /Names [(bad) 5 (dict) << /D [1 /XYZ 0 0 0] >> (intro) [0 /Fit]] >> >>"
-      " /Dests << /old << /D [2 /Fit] >> /chapter2 [3 /FitH 10] /chapter3 [4 /Fit] >> >>"));
+  ObjPtr catalog(
+      Parse("<< /Names << /Dests << /Names [(bad) 5 (dict) << /D [1 /XYZ 0 0 0] >> (intro) [0 "
+            "/Fit]] >> >>"
+            " /Dests << /old << /D [2 /Fit] >> /chapter2 [3 /FitH 10] /chapter3 [4 /Fit] >> >>"));
   pdf_dictionary* cat = Dict(catalog.get());
   pdf_name_tree tree(cat, "Dests");
   struct Case {
     const char* name;
     const char* dest;
   } cases[] = {
-      {"intro", "[0 /Fit]"}, {"dict", "[1 /XYZ 0 0 0]"}, {"bad", "null"},
+      {"intro", "[0 /Fit]"}, {"dict", "[1 /XYZ 0 0 0]"},   {"bad", "null"},
       {"old", "[2 /Fit]"},   {"chapter2", "[3 /FitH 10]"}, {"missing", "null"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Norm(c.dest), ValueText(tree.LookupNamedDest(cat, c.name))) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(Norm(c.dest), ValueText(tree.LookupNamedDest(cat, c.name))) << c.name;
   EXPECT_EQ(Norm("[3 /FitH 10]"), ValueText(tree.LookupNamedDestByFuzzyMatch(cat, W(L"chap"))));
   EXPECT_EQ(Norm("[0 /Fit]"), ValueText(tree.LookupNamedDestByFuzzyMatch(cat, W(L"intro"))));
   EXPECT_EQ("null", ValueText(tree.LookupNamedDestByFuzzyMatch(cat, W(L"zzz"))));
@@ -239,7 +242,9 @@ TEST(NumberTree, Lookup) {
   } cases[] = {{0, "(a)"}, {5, "(b)"}, {3, "null"}, {6, "null"}, {-1, "null"}};
   for (const Case& c : cases) EXPECT_EQ(Norm(c.value), ValueText(tree.LookupValue(c.key))) << c.key;
 
-  ObjPtr kids(Parse("<< /Kids [ << /Limits [0 4] /Nums [0 (x) 4 (y)] >> << /Limits [10 20] /Nums [10 (z)] >> ] >>"));
+  ObjPtr kids(
+      Parse("<< /Kids [ << /Limits [0 4] /Nums [0 (x) 4 (y)] >> << /Limits [10 20] /Nums [10 (z)] "
+            ">> ] >>"));
   pdf_number_tree two(Dict(kids.get()));
   EXPECT_EQ(Norm("(y)"), ValueText(two.LookupValue(4)));
   EXPECT_EQ(Norm("(z)"), ValueText(two.LookupValue(10)));

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "pdf/pdf_creator.h"
-#include "vx/vx_coordinates.h"
 #include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
+#include "vx/vx_coordinates.h"
 
 using namespace pdfopen;
 
@@ -69,7 +69,9 @@ TEST(ObjStm, NewDocumentPacksSmallObjectsOnly) {
   EXPECT_EQ(Count(data, "/Type /XRef"), 1);
   EXPECT_EQ(data.find("\r\ntrailer"), std::string::npos);
   // Top-level: catalog, page, signature dictionary and the number.
-  auto top = [&](uint32_t n) { return data.find("\n" + std::to_string(n) + " 0 obj") != std::string::npos; };
+  auto top = [&](uint32_t n) {
+    return data.find("\n" + std::to_string(n) + " 0 obj") != std::string::npos;
+  };
   EXPECT_TRUE(top(doc.GetRoot()->GetObjNum()));
   EXPECT_TRUE(top(page->GetObjNum()));
   EXPECT_TRUE(top(sig_num));
@@ -92,25 +94,29 @@ TEST(ObjStm, NewDocumentPacksSmallObjectsOnly) {
 TEST(ObjStm, QpdfVariantsSaveClean) {
   VX_REQUIRE_TOOL("qpdf");
   context_scope ctx;
-  const char* files[] = {"004-pdflatex-4-pages/pdflatex-4-pages.pdf", "012-libreoffice-form/libreoffice-form.pdf",
+  const char* files[] = {"004-pdflatex-4-pages/pdflatex-4-pages.pdf",
+                         "012-libreoffice-form/libreoffice-form.pdf",
                          "024-annotations/annotated_pdf.pdf"};
   struct variant {
     const char* name;
     const char* args;
-  } variants[] = {{"objstm", "--object-streams=generate"}, {"linear", "--linearize"}, {"plain", "--object-streams=disable"}};
+  } variants[] = {{"objstm", "--object-streams=generate"},
+                  {"linear", "--linearize"},
+                  {"plain", "--object-streams=disable"}};
   for (const char* f : files) {
     std::string src = vxtest::CorpusDir() + "/sample-files/" + f;
     for (const variant& v : variants) {
       SCOPED_TRACE(std::string(f) + " " + v.name);
       std::string in = Scratch(std::string("in-") + v.name + ".pdf");
-      ASSERT_EQ(vxtest::RunCommand("qpdf " + std::string(v.args) + " " + vxtest::ShellQuote(src) + " " +
-                                   vxtest::ShellQuote(in) + " 2>&1"),
+      ASSERT_EQ(vxtest::RunCommand("qpdf " + std::string(v.args) + " " + vxtest::ShellQuote(src) +
+                                   " " + vxtest::ShellQuote(in) + " 2>&1"),
                 0);
       pdf_parser parser;
       ASSERT_EQ(parser.StartParse(in.c_str()), PDFPARSE_ERROR_SUCCESS);
       pdf_document* doc = parser.GetDocument();
-      uint32_t flag_sets[] = {0, PDFCREATE_OBJECTSTREAM, PDFCREATE_INCREMENTAL,
-                              PDFCREATE_INCREMENTAL | (parser.IsXRefStream() ? PDFCREATE_OBJECTSTREAM : 0)};
+      uint32_t flag_sets[] = {
+          0, PDFCREATE_OBJECTSTREAM, PDFCREATE_INCREMENTAL,
+          PDFCREATE_INCREMENTAL | (parser.IsXRefStream() ? PDFCREATE_OBJECTSTREAM : 0)};
       for (uint32_t flags : flag_sets) {
         SCOPED_TRACE(flags);
         doc->GetRoot()->SetAtInteger("VXFlags", (int)flags);
@@ -132,7 +138,8 @@ TEST(ObjStm, QpdfVariantsSaveClean) {
 TEST(ObjStm, PagesRenderTheSameAfterSaving) {
   VX_REQUIRE_TOOL("pdftoppm");
   context_scope ctx;
-  const char* files[] = {"003-pdflatex-image/pdflatex-image.pdf", "011-google-doc-document/google-doc-document.pdf",
+  const char* files[] = {"003-pdflatex-image/pdflatex-image.pdf",
+                         "011-google-doc-document/google-doc-document.pdf",
                          "013-reportlab-overlay/reportlab-overlay.pdf"};
   for (const char* f : files) {
     std::string src = vxtest::CorpusDir() + "/sample-files/" + f;
@@ -144,8 +151,14 @@ TEST(ObjStm, PagesRenderTheSameAfterSaving) {
       pdf_creator creator(parser.GetDocument());
       ASSERT_TRUE(creator.Create(out.c_str(), flags));
       std::string a, b;
-      ASSERT_EQ(vxtest::RunCommand("pdftoppm -r 72 -f 1 -l 2 " + vxtest::ShellQuote(src) + " 2>/dev/null | md5sum", &a), 0);
-      ASSERT_EQ(vxtest::RunCommand("pdftoppm -r 72 -f 1 -l 2 " + vxtest::ShellQuote(out) + " 2>/dev/null | md5sum", &b), 0);
+      ASSERT_EQ(
+          vxtest::RunCommand(
+              "pdftoppm -r 72 -f 1 -l 2 " + vxtest::ShellQuote(src) + " 2>/dev/null | md5sum", &a),
+          0);
+      ASSERT_EQ(
+          vxtest::RunCommand(
+              "pdftoppm -r 72 -f 1 -l 2 " + vxtest::ShellQuote(out) + " 2>/dev/null | md5sum", &b),
+          0);
       EXPECT_EQ(a, b);
     }
   }

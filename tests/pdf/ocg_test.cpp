@@ -22,7 +22,8 @@ namespace {
 // OCProperties dictionary (4) and the groups g1 (5), g2 (6), g3 (7). The page
 // names membership dictionaries 8 and 9 in its resources. Extra objects
 // start at 8.
-std::vector<std::string> OcBodies(const std::string& ocprops, const std::vector<std::string>& extra = {},
+std::vector<std::string> OcBodies(const std::string& ocprops,
+                                  const std::vector<std::string>& extra = {},
                                   const std::string& g1 = "", const std::string& g2 = "",
                                   const std::string& g3 = "") {
   std::vector<std::string> bodies = {
@@ -39,7 +40,8 @@ std::vector<std::string> OcBodies(const std::string& ocprops, const std::vector<
 }
 
 struct oc_doc {
-  explicit oc_doc(const std::vector<std::string>& bodies) : file(BuildPdf(bodies, "/Root 1 0 R", "1.6").data), open(file) {}
+  explicit oc_doc(const std::vector<std::string>& bodies)
+      : file(BuildPdf(bodies, "/Root 1 0 R", "1.6").data), open(file) {}
   pdf_document* doc() const { return open.doc(); }
   pdf_dictionary* obj(uint32_t n) const {
     pdf_object* o = doc()->GetIndirectObject(n);
@@ -100,25 +102,36 @@ TEST(OcgVisibility, GroupUnderConfigurationsAndUsages) {
       {"no configuration at all", std::string("<<") + kOCGs + ">>", "", kView, 5, 1},
       {"OFF list", std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>", "", kView, 5, 0},
       {"OFF list, print", std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>", "", kPrint, 5, 0},
-      {"base OFF, ON list", std::string("<<") + kOCGs + "/D << /BaseState /OFF /ON [5 0 R] >> >>", "", kView, 5, 1},
-      {"base OFF, other group", std::string("<<") + kOCGs + "/D << /BaseState /OFF /ON [5 0 R] >> >>", "", kView, 6, 0},
-      {"base Unchanged", std::string("<<") + kOCGs + "/D << /BaseState /Unchanged >> >>", "", kView, 5, 1},
-      {"in ON and OFF", std::string("<<") + kOCGs + "/D << /ON [5 0 R] /OFF [5 0 R] >> >>", "", kView, 5, 0},
-      {"lone dictionary as OFF", std::string("<<") + kOCGs + "/D << /OFF 5 0 R >> >>", "", kView, 5, 0},
-      {"not listed in OCGs", std::string("<<") + kOCGs + "/D << /BaseState /OFF /OFF [7 0 R] >> >>", "", kView, 7, 1},
-      {"default config wins over Configs",
-       std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> /Configs [<< /ON [5 0 R] >>] >>", "", kView, 5, 0},
-      {"no D: first Configs entry for viewing",
-       std::string("<<") + kOCGs + "/Configs [<< /Intent /Design /OFF [6 0 R] >> << /OFF [5 0 R] >>] >>", "",
+      {"base OFF, ON list", std::string("<<") + kOCGs + "/D << /BaseState /OFF /ON [5 0 R] >> >>",
+       "", kView, 5, 1},
+      {"base OFF, other group",
+       std::string("<<") + kOCGs + "/D << /BaseState /OFF /ON [5 0 R] >> >>", "", kView, 6, 0},
+      {"base Unchanged", std::string("<<") + kOCGs + "/D << /BaseState /Unchanged >> >>", "", kView,
+       5, 1},
+      {"in ON and OFF", std::string("<<") + kOCGs + "/D << /ON [5 0 R] /OFF [5 0 R] >> >>", "",
        kView, 5, 0},
+      {"lone dictionary as OFF", std::string("<<") + kOCGs + "/D << /OFF 5 0 R >> >>", "", kView, 5,
+       0},
+      {"not listed in OCGs", std::string("<<") + kOCGs + "/D << /BaseState /OFF /OFF [7 0 R] >> >>",
+       "", kView, 7, 1},
+      {"default config wins over Configs",
+       std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> /Configs [<< /ON [5 0 R] >>] >>", "",
+       kView, 5, 0},
+      {"no D: first Configs entry for viewing",
+       std::string("<<") + kOCGs +
+           "/Configs [<< /Intent /Design /OFF [6 0 R] >> << /OFF [5 0 R] >>] >>",
+       "", kView, 5, 0},
       {"no D: design-only configuration skipped",
-       std::string("<<") + kOCGs + "/Configs [<< /Intent /Design /OFF [6 0 R] >> << /OFF [5 0 R] >>] >>", "",
-       kView, 6, 1},
+       std::string("<<") + kOCGs +
+           "/Configs [<< /Intent /Design /OFF [6 0 R] >> << /OFF [5 0 R] >>] >>",
+       "", kView, 6, 1},
       {"AS print entry, print",
-       std::string("<<") + kOCGs + "/D << /AS [<< /Event /Print /OCGs [5 0 R] /Print << /PrintState /OFF >> >>] >> >>",
+       std::string("<<") + kOCGs +
+           "/D << /AS [<< /Event /Print /OCGs [5 0 R] /Print << /PrintState /OFF >> >>] >> >>",
        "", kPrint, 5, 0},
       {"AS print entry, view",
-       std::string("<<") + kOCGs + "/D << /AS [<< /Event /Print /OCGs [5 0 R] /Print << /PrintState /OFF >> >>] >> >>",
+       std::string("<<") + kOCGs +
+           "/D << /AS [<< /Event /Print /OCGs [5 0 R] /Print << /PrintState /OFF >> >>] >> >>",
        "", kView, 5, 1},
       {"AS last entry wins",
        std::string("<<") + kOCGs +
@@ -127,7 +140,8 @@ TEST(OcgVisibility, GroupUnderConfigurationsAndUsages) {
        "", kExport, 5, 1},
       {"Usage PrintState OFF, print", std::string("<<") + kOCGs + "/D << >> >>",
        "/Usage << /Print << /PrintState /OFF >> >>", kPrint, 5, 0},
-      {"Usage PrintState OFF, view decided by config", std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>",
+      {"Usage PrintState OFF, view decided by config",
+       std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>",
        "/Usage << /Print << /PrintState /OFF >> >>", kView, 5, 0},
       {"Usage PrintState OFF, export", std::string("<<") + kOCGs + "/D << >> >>",
        "/Usage << /Print << /PrintState /OFF >> >>", kExport, 5, 1},
@@ -137,16 +151,17 @@ TEST(OcgVisibility, GroupUnderConfigurationsAndUsages) {
        "/Usage << /View << /ViewState /OFF >> >>", kDesign, 5, 0},
       {"Usage ViewState OFF, print falls back to view", std::string("<<") + kOCGs + "/D << >> >>",
        "/Usage << /View << /ViewState /OFF >> >>", kPrint, 5, 0},
-      {"Usage PrintState ON beats config OFF", std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>",
+      {"Usage PrintState ON beats config OFF",
+       std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>",
        "/Usage << /Print << /PrintState /ON >> >>", kPrint, 5, 1},
       {"Intent Design is always visible", std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>",
        "/Intent /Design", kView, 5, 1},
-      {"Intent Design, print", std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>", "/Intent /Design", kPrint,
-       5, 1},
+      {"Intent Design, print", std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>",
+       "/Intent /Design", kPrint, 5, 1},
       {"Intent [/Design /View] takes part", std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>",
        "/Intent [/Design /View]", kView, 5, 0},
-      {"Intent /All takes part", std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>", "/Intent /All", kView, 5,
-       0},
+      {"Intent /All takes part", std::string("<<") + kOCGs + "/D << /OFF [5 0 R] >> >>",
+       "/Intent /All", kView, 5, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.label);
@@ -160,10 +175,10 @@ TEST(OcgVisibility, GroupUnderConfigurationsAndUsages) {
 
 TEST(OcgVisibility, NamedConfigurationsAndProperties) {
   context_scope ctx;
-  oc_doc d(OcBodies(
-      "<< /OCGs [5 0 R 6 0 R 7 0 R] /D << /Name (Everything) /OFF [7 0 R] >> "
-      "/Configs [8 0 R << /Name (Print layout) /BaseState /OFF /ON [7 0 R] >>] >>",
-      {"<< /Name (Only G1) /BaseState /OFF /ON [5 0 R] >>"}));
+  oc_doc d(
+      OcBodies("<< /OCGs [5 0 R 6 0 R 7 0 R] /D << /Name (Everything) /OFF [7 0 R] >> "
+               "/Configs [8 0 R << /Name (Print layout) /BaseState /OFF /ON [7 0 R] >>] >>",
+               {"<< /Name (Only G1) /BaseState /OFF /ON [5 0 R] >>"}));
   pdf_oc_properties props(d.doc());
   ASSERT_EQ(props.CountConfigs(), 3);
   pdf_dictionary* only_g1 = props.GetConfig(1);
@@ -254,7 +269,8 @@ TEST(OcgVisibility, CacheOverridesAndObservers) {
 TEST(OcgVisibility, MergeTakesStatesWithoutExplicitUsage) {
   context_scope ctx;
   // g2 has its own print state; g1 has none.
-  oc_doc d(OcBodies("<< /OCGs [5 0 R 6 0 R] /D << >> >>", {}, "", "/Usage << /Print << /PrintState /ON >> >>"));
+  oc_doc d(OcBodies("<< /OCGs [5 0 R 6 0 R] /D << >> >>", {}, "",
+                    "/Usage << /Print << /PrintState /ON >> >>"));
   pdf_oc_context view(d.doc(), kView);
   view.SetOCGState(d.obj(5), 0, 0);
   view.SetOCGState(d.obj(6), 0, 0);
@@ -317,7 +333,7 @@ TEST(OcgMembership, PoliciesAndExpressions) {
       // Missing, ill-typed, unknown.
       {"<< /Type /OCMD >>", 1},
       {"<< /Type /OCMD /OCGs 12 >>", 1},
-      {"<< /Type /OCMD /OCGs [5 0 R 6 0 R] /P /Sometimes >>", 1},  // read as AnyOn
+      {"<< /Type /OCMD /OCGs [5 0 R 6 0 R] /P /Sometimes >>", 1},    // read as AnyOn
       {"<< /Type /OCMD /OCGs [null 6 0 R 42 (x)] /P /AllOn >>", 1},  // non-groups are skipped
       {"<< /Type /OCMD /OCGs [null] /P /AnyOn >>", 1},
       {"<< /Type /OCMD /OCGs [null 42] /P /AnyOff >>", 1},
@@ -351,7 +367,8 @@ TEST(OcgMembership, PoliciesAndExpressions) {
 // object number `first`: the top one at depth 0, the innermost one at depth
 // `levels` naming g2 (visible). Returns the object number after the chain.
 uint32_t AddAndChain(std::vector<std::string>& bodies, uint32_t first, int levels) {
-  for (int i = 0; i < levels; i++) bodies.push_back("[/And " + std::to_string(first + i + 1) + " 0 R]");
+  for (int i = 0; i < levels; i++)
+    bodies.push_back("[/And " + std::to_string(first + i + 1) + " 0 R]");
   bodies.push_back("[/And 6 0 R]");
   return first + levels + 1;
 }
@@ -414,7 +431,8 @@ TEST(OcgMembership, ExpressionsThatNestOrLoop) {
 TEST(OcgMembership, DamagedFileWithLoopsEverywhere) {
   context_scope ctx;
   std::unique_ptr<pdf_parser> parser(new pdf_parser);
-  ASSERT_EQ(parser->StartParse((vxtest::DataDir() + "/pdf/ocg/ocg-loops.pdf").c_str()), PDFPARSE_ERROR_SUCCESS);
+  ASSERT_EQ(parser->StartParse((vxtest::DataDir() + "/pdf/ocg/ocg-loops.pdf").c_str()),
+            PDFPARSE_ERROR_SUCCESS);
   pdf_document* doc = parser->GetDocument();
   auto obj = [&](uint32_t n) { return doc->GetIndirectObject(n)->GetDict(); };
   pdf_dictionary *g1 = obj(5), *g2 = obj(6), *g3 = obj(7);
@@ -472,8 +490,9 @@ TEST(OcgMembership, DamagedFileWithLoopsEverywhere) {
 
 TEST(OcgRadioButtons, TurningOneOnTurnsTheOthersOff) {
   context_scope ctx;
-  oc_doc d(OcBodies("<< /OCGs [5 0 R 6 0 R 7 0 R] /D << /ON [5 0 R] /OFF [6 0 R 7 0 R] "
-                    "/RBGroups [[5 0 R 6 0 R] [7 0 R]] >> >>"));
+  oc_doc d(
+      OcBodies("<< /OCGs [5 0 R 6 0 R 7 0 R] /D << /ON [5 0 R] /OFF [6 0 R 7 0 R] "
+               "/RBGroups [[5 0 R 6 0 R] [7 0 R]] >> >>"));
   pdf_dictionary *g1 = d.obj(5), *g2 = d.obj(6), *g3 = d.obj(7);
   struct counter : pdfi_oc_notify {
     void OnOCGStateChanged(pdf_document*, pdf_dictionary* group, int state) override {
@@ -611,7 +630,8 @@ TEST(OcgEdit, UsageStatesDecideVisibility) {
 
 TEST(OcgEdit, GroupSets) {
   context_scope ctx;
-  oc_doc d(OcBodies("<< /OCGs [5 0 R 6 0 R 7 0 R] /D << /Order [(Layers) 5 0 R [6 0 R 7 0 R]] >> >>"));
+  oc_doc d(
+      OcBodies("<< /OCGs [5 0 R 6 0 R 7 0 R] /D << /Order [(Layers) 5 0 R [6 0 R 7 0 R]] >> >>"));
   pdf_oc_properties props(d.doc());
   pdf_oc_groupset_ext order(props.GetOCGroupOrder());
   EXPECT_EQ(order.CountElements(), 2);
@@ -656,7 +676,8 @@ TEST(OcgEdit, GroupSets) {
 
 TEST(OcgEdit, VisibilityExpressionsAndMemberships) {
   context_scope ctx;
-  oc_doc d(OcBodies("<< /OCGs [5 0 R 6 0 R] /D << /OFF [6 0 R] >> >>", {"[/And 5 0 R [/Not 6 0 R]]"}));
+  oc_doc d(
+      OcBodies("<< /OCGs [5 0 R 6 0 R] /D << /OFF [6 0 R] >> >>", {"[/And 5 0 R [/Not 6 0 R]]"}));
   pdf_oc_visibleexp_ext ve(d.arr(8));
   EXPECT_EQ(ve.CountElements(), 2);
   EXPECT_EQ(ve.GetOperator(), pdf_oc_visibleexp_ext::And);
@@ -664,7 +685,8 @@ TEST(OcgEdit, VisibilityExpressionsAndMemberships) {
   EXPECT_EQ(ve.GetGroup(0), d.obj(5));
   EXPECT_EQ(ve.GetGroup(2), nullptr);
   EXPECT_EQ(ve.FindGroup(d.obj(5)), 0);
-  EXPECT_EQ(pdf_oc_visibleexp_ext(ve.GetSubVisibleExp(1)).GetOperator(), pdf_oc_visibleexp_ext::Not);
+  EXPECT_EQ(pdf_oc_visibleexp_ext(ve.GetSubVisibleExp(1)).GetOperator(),
+            pdf_oc_visibleexp_ext::Not);
   ve.RemoveElement(1);
   EXPECT_EQ(Text(d.arr(8)), "[/And 5 0 R]");
   ve.RemoveElement(5);
@@ -679,7 +701,8 @@ TEST(OcgEdit, VisibilityExpressionsAndMemberships) {
   EXPECT_EQ(empty.AddGroup(d.doc(), d.obj(6), 3), 0);
   EXPECT_EQ(Text(fresh), "[/And 6 0 R]");
   pdf_array* inner = new pdf_array;
-  pdf_oc_visibleexp_ext(inner).SetOperator(pdf_oc_visibleexp_ext::Not);  // empty array gets its operator
+  pdf_oc_visibleexp_ext(inner).SetOperator(
+      pdf_oc_visibleexp_ext::Not);  // empty array gets its operator
   pdf_oc_visibleexp_ext(inner).AddGroup(d.doc(), d.obj(6), -1);
   EXPECT_EQ(Text(inner), "[/Not 6 0 R]");
   EXPECT_EQ(empty.AddSubVisibleExp(inner, -1), 1);
@@ -793,7 +816,8 @@ TEST(OcgEdit, CountConfigsAndGroupLists) {
     EXPECT_EQ(pdf_oc_properties(d.doc()).CountConfigs(), 1);
   }
   {
-    oc_doc d(OcBodies("<< /OCGs [5 0 R 6 0 R] /D << >> /Configs [<< /Name (c1) >> << /Name (c2) >>] >>"));
+    oc_doc d(OcBodies(
+        "<< /OCGs [5 0 R 6 0 R] /D << >> /Configs [<< /Name (c1) >> << /Name (c2) >>] >>"));
     pdf_oc_properties props(d.doc());
     EXPECT_EQ(props.CountConfigs(), 3);
     vx_wstring name;
@@ -839,18 +863,23 @@ TEST(OcgEdit, MalformedEntriesCountAsAbsent) {
   } rows[] = {
       {"<< /OCGs 12 /D [1 2] /Configs << >> >>", 1},
       {"null", 1},
-      {"<< /OCGs [5 0 R 6 0 R null 3 (x)] /D << /ON (x) /OFF 7 /Order 5 0 R /RBGroups [null 5 0 R [null 6 0 R]] "
-       "/Locked 3 /AS [1 null << /Event 3 /OCGs 5 0 R >> << /OCGs [5 0 R] /View 3 >>] /BaseState 7 /Intent 4 >> >>",
+      {"<< /OCGs [5 0 R 6 0 R null 3 (x)] /D << /ON (x) /OFF 7 /Order 5 0 R /RBGroups [null 5 0 R "
+       "[null 6 0 R]] "
+       "/Locked 3 /AS [1 null << /Event 3 /OCGs 5 0 R >> << /OCGs [5 0 R] /View 3 >>] /BaseState 7 "
+       "/Intent 4 >> >>",
        1},
       {"<< /OCGs [5 0 R 6 0 R] /D 99 0 R /Configs [null 1 0 R 5] >>", 1},
       {"<< /OCGs [5 0 R 6 0 R] /D << /OFF [5 0 R] /Order [[[[(x)]]] 6] /RBGroups 5 0 R >> >>", 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.ocprops);
-    std::vector<std::string> bodies =
-        OcBodies(r.ocprops, {"<< /Type /OCMD /OCGs [5 0 R] /VE 3 /P 5 >>", "<< /Type /OCMD /OCGs (x) /VE [3 4] >>"},
-                 "/Intent 5 /Usage /Print", "/Usage << /Print (x) /View << /ViewState 3 >> >>");
-    bodies[2] = "<< /Type /Page /Parent 2 0 R /Resources << /Properties << /A 3 /B 8 0 R /C 9 0 R /D 5 0 R >> >> >>";
+    std::vector<std::string> bodies = OcBodies(
+        r.ocprops,
+        {"<< /Type /OCMD /OCGs [5 0 R] /VE 3 /P 5 >>", "<< /Type /OCMD /OCGs (x) /VE [3 4] >>"},
+        "/Intent 5 /Usage /Print", "/Usage << /Print (x) /View << /ViewState 3 >> >>");
+    bodies[2] =
+        "<< /Type /Page /Parent 2 0 R /Resources << /Properties << /A 3 /B 8 0 R /C 9 0 R /D 5 0 R "
+        ">> >> >>";
     oc_doc d(bodies);
     ASSERT_NE(d.doc(), nullptr);
     for (auto usage : {kView, kDesign, kPrint, kExport}) {
@@ -900,12 +929,14 @@ TEST(OcgPages, GroupsUsedByPages) {
   std::vector<std::string> bodies = {
       "<< /Type /Catalog /Pages 2 0 R /OCProperties 4 0 R >>",
       "<< /Type /Pages /Count 3 /Kids [3 0 R 8 0 R 11 0 R] >>",
-      "<< /Type /Page /Parent 2 0 R /Resources << /Properties << /A 5 0 R /B 9 0 R /C 7 0 R >> >> >>",
+      "<< /Type /Page /Parent 2 0 R /Resources << /Properties << /A 5 0 R /B 9 0 R /C 7 0 R >> >> "
+      ">>",
       "<< /OCGs [5 0 R 6 0 R] /D << >> >>",
       "<< /Type /OCG /Name (G1) >>",
       "<< /Type /OCG /Name (G2) >>",
       "<< /Type /OCG /Name (Unlisted) >>",
-      "<< /Type /Pages /Count 1 /Parent 2 0 R /Kids [10 0 R] /Resources << /Properties << /M 12 0 R >> >> >>",
+      "<< /Type /Pages /Count 1 /Parent 2 0 R /Kids [10 0 R] /Resources << /Properties << /M 12 0 "
+      "R >> >> >>",
       "<< /Type /OCMD /OCGs [6 0 R] >>",
       "<< /Type /Page /Parent 8 0 R >>",
       "<< /Type /Page /Parent 2 0 R /Resources << >> >>",
@@ -962,10 +993,12 @@ TEST(OcgSave, EditsSurviveIncrementalSave) {
   context_scope ctx;
   std::string in_path = Scratch("in.pdf");
   ASSERT_TRUE(vxtest::WriteFile(
-      in_path, BuildPdf(OcBodies("<< /OCGs [5 0 R 6 0 R 7 0 R] /D << /Order [5 0 R 6 0 R 7 0 R] /OFF [6 0 R] "
-                                 "/RBGroups [[5 0 R 6 0 R]] >> >>"),
-                        "/Root 1 0 R", "1.6")
-                   .data));
+      in_path,
+      BuildPdf(
+          OcBodies("<< /OCGs [5 0 R 6 0 R 7 0 R] /D << /Order [5 0 R 6 0 R 7 0 R] /OFF [6 0 R] "
+                   "/RBGroups [[5 0 R 6 0 R]] >> >>"),
+          "/Root 1 0 R", "1.6")
+          .data));
   std::string original;
   vxtest::ReadFile(in_path, &original);
   std::string out_path = Scratch("out.pdf");
@@ -1026,7 +1059,7 @@ TEST(OcgSave, EditsSurviveIncrementalSave) {
   EXPECT_EQ(print.CheckOCGVisible(obj(5)), 0);
   pdf_oc_context view(doc, kView);
   EXPECT_EQ(view.CheckOCGVisible(obj(6)), 1);
-  EXPECT_EQ(view.CheckOCGVisible(obj(7)), 1);  // removed: no longer listed
+  EXPECT_EQ(view.CheckOCGVisible(obj(7)), 1);        // removed: no longer listed
   EXPECT_EQ(view.CheckOCGVisible(obj(ocmdnum)), 0);  // g1 or g4: both off
   view.SetOCGState(obj(g4num), 1, 0);
   EXPECT_EQ(view.CheckOCGVisible(obj(ocmdnum)), 1);

@@ -19,7 +19,8 @@ bool HaveFlate() {
   static int have = -1;
   if (have < 0) {
     // "x\x9c" + deflate of "hello" + adler32.
-    static const unsigned char z[] = {0x78, 0x9c, 0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0x07, 0x00, 0x06, 0x2c, 0x02, 0x15};
+    static const unsigned char z[] = {0x78, 0x9c, 0xcb, 0x48, 0xcd, 0xc9, 0xc9,
+                                      0x07, 0x00, 0x06, 0x2c, 0x02, 0x15};
     unsigned char* copy = (unsigned char*)VX_AllocMemory(sizeof(z));
     memcpy(copy, z, sizeof(z));
     pdf_dictionary* dict = new pdf_dictionary;
@@ -126,7 +127,8 @@ TEST(ParserOpen, ResultCodes) {
   } cases[] = {
       {"not a PDF", "hello world, this is no PDF file at all\n", PDFPARSE_ERROR_FORMAT},
       {"empty", "", PDFPARSE_ERROR_FORMAT},
-      {"unknown security handler", BuildPdf(SimpleDocBodies(1), "/Root 1 0 R /Encrypt << /Filter /NoSuchHandler >>").data,
+      {"unknown security handler",
+       BuildPdf(SimpleDocBodies(1), "/Root 1 0 R /Encrypt << /Filter /NoSuchHandler >>").data,
        PDFPARSE_ERROR_HANDLER},
   };
   for (auto& c : cases) {
@@ -207,9 +209,9 @@ std::string AppendUpdate(const built_file& base, int prev, const std::string& bo
   int xref = (int)data.size();
   char line[32];
   snprintf(line, sizeof(line), "%010d 00000 n \n", off);
-  data += "xref\n" + std::to_string(objnum) + " 1\n" + line + "trailer\n<< /Size " + std::to_string(objnum + 1) +
-          " " + trailer_extra + " /Prev " + std::to_string(prev) + " >>\nstartxref\n" + std::to_string(xref) +
-          "\n%%EOF\n";
+  data += "xref\n" + std::to_string(objnum) + " 1\n" + line + "trailer\n<< /Size " +
+          std::to_string(objnum + 1) + " " + trailer_extra + " /Prev " + std::to_string(prev) +
+          " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return data;
 }
 }  // namespace
@@ -243,7 +245,8 @@ TEST(ParserXRef, PrevCyclesEnd) {
   struct {
     const char* name;
     bool self;
-  } cases[] = {{"Prev names its own section", true}, {"Prev chain returns to a newer section", false}};
+  } cases[] = {{"Prev names its own section", true},
+               {"Prev chain returns to a newer section", false}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string data;
@@ -286,7 +289,8 @@ TEST(ParserObjects, SizesAndRawBytes) {
   uint32_t size = 0;
   p->GetIndirectBinary(2, data, size);
   ASSERT_NE(data, nullptr);
-  EXPECT_EQ(std::string((char*)data, size), f.data.substr(f.offsets[1], f.offsets[2] - f.offsets[1]));
+  EXPECT_EQ(std::string((char*)data, size),
+            f.data.substr(f.offsets[1], f.offsets[2] - f.offsets[1]));
   VX_FreeMemory(data);
   p->GetIndirectBinary(0, data, size);
   EXPECT_EQ(data, nullptr);
@@ -296,7 +300,8 @@ TEST(ParserObjects, SizesAndRawBytes) {
 TEST(ParserObjects, FormStreamsAndStreamPositions) {
   context_scope ctx;
   std::vector<std::string> bodies = SimpleDocBodies(1);
-  bodies.push_back("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /Length 3 >>\nstream\nabc\nendstream");
+  bodies.push_back(
+      "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /Length 3 >>\nstream\nabc\nendstream");
   bodies.push_back("<< /Type /XObject /Subtype /Form /Length 2 >>\nstream\nq\n\nendstream");
   built_file f = BuildPdf(bodies);
   opened o(f.data);
@@ -311,7 +316,8 @@ TEST(ParserObjects, FormStreamsAndStreamPositions) {
   int ds = 0, de = 0, s = 0, e = 0;
   ASSERT_TRUE(o.parser()->ParseStreamPos(4, ds, de, s, e));
   EXPECT_EQ(f.data.substr(s, e - s), "abc");
-  EXPECT_EQ(f.data.substr(ds, de - ds), "\n<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /Length 3 >>");
+  EXPECT_EQ(f.data.substr(ds, de - ds),
+            "\n<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /Length 3 >>");
   EXPECT_FALSE(o.parser()->ParseStreamPos(1, ds, de, s, e));
 
   vx_array_tmpl<uint32_t> numbers;
@@ -322,7 +328,8 @@ TEST(ParserObjects, FormStreamsAndStreamPositions) {
     EXPECT_EQ(numbers[i], (uint32_t)i + 1);
     EXPECT_EQ(offsets[i], f.offsets[i]);
   }
-  EXPECT_FALSE(o.parser()->ParseIndirectObjectsAtRange(numbers, offsets, (int)f.data.size() + 1, 10));
+  EXPECT_FALSE(
+      o.parser()->ParseIndirectObjectsAtRange(numbers, offsets, (int)f.data.size() + 1, 10));
 }
 
 // ---------------------------------------------------------------------------
@@ -355,9 +362,9 @@ std::string BuildPdfV5(const std::vector<std::string>& bodies, const std::vector
   std::string stmdata = header + body;
   int first = (int)header.size();
   offsets[stm] = (int)data.size();
-  data += std::to_string(stm) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(members.size()) + " /First " +
-          std::to_string(first) + " /Length " + std::to_string(stmdata.size()) + " >>\nstream\n" + stmdata +
-          "\nendstream\nendobj\n";
+  data += std::to_string(stm) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(members.size()) +
+          " /First " + std::to_string(first) + " /Length " + std::to_string(stmdata.size()) +
+          " >>\nstream\n" + stmdata + "\nendstream\nendobj\n";
   offsets[xrefnum] = (int)data.size();
   std::string entries;
   auto put = [&](int type, uint32_t f2, int f3) {
@@ -374,8 +381,9 @@ std::string BuildPdfV5(const std::vector<std::string>& bodies, const std::vector
       put(1, offsets[i], 0);
   }
   data += std::to_string(xrefnum) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(n + 3) +
-          " /W [1 4 2] /Root 1 0 R /Length " + std::to_string(entries.size()) + " >>\nstream\n" + entries +
-          "\nendstream\nendobj\nstartxref\n" + std::to_string(offsets[xrefnum]) + "\n%%EOF\n";
+          " /W [1 4 2] /Root 1 0 R /Length " + std::to_string(entries.size()) + " >>\nstream\n" +
+          entries + "\nendstream\nendobj\nstartxref\n" + std::to_string(offsets[xrefnum]) +
+          "\n%%EOF\n";
   if (objstm_num) *objstm_num = stm;
   return data;
 }
@@ -493,7 +501,8 @@ TEST(ParserVariants, QpdfRewritesOpenWithTheSameObjects) {
   context_scope ctx;
   REQUIRE_FLATE();
   std::string dir = vxtest::ScratchDir();
-  const char* const options[] = {"--object-streams=generate", "--linearize", "--qdf", "--object-streams=disable"};
+  const char* const options[] = {"--object-streams=generate", "--linearize", "--qdf",
+                                 "--object-streams=disable"};
   int k = 0;
   for (const char* src : kVariantSources) {
     std::string in = Corpus(src);
@@ -598,9 +607,10 @@ TEST(ParserEncrypted, MetadataStreamReadsAsXml) {
   for (const char* kind : kinds) {
     SCOPED_TRACE(kind);
     std::string out = dir + "/m" + std::to_string(k++) + ".pdf";
-    ASSERT_EQ(vxtest::RunCommand("qpdf --encrypt usr own " + std::string(kind) + " -- " + vxtest::ShellQuote(in) +
-                                 " " + vxtest::ShellQuote(out) + " 2>/dev/null"),
-              0);
+    ASSERT_EQ(
+        vxtest::RunCommand("qpdf --encrypt usr own " + std::string(kind) + " -- " +
+                           vxtest::ShellQuote(in) + " " + vxtest::ShellQuote(out) + " 2>/dev/null"),
+        0);
     opened o(ReadAll(out), "usr");
     ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
     pdf_stream* meta = o.doc()->GetRoot()->GetStream("Metadata");

@@ -25,10 +25,10 @@ TEST(PdfObjects, ScalarGetters) {
     float number;
     const char* string;
   } cases[] = {
-      {"true", 1, 0, "true"},     {"false", 0, 0, "false"},   {"-5", -5, -5, "-5"},
-      {"2.9", 2, 2.9f, "2.9"},    {"-2.9", -2, -2.9f, "-2.9"}, {"(abc)", 0, 0, "abc"},
-      {"/Name", 0, 0, "Name"},    {"<<>>", 0, 0, ""},         {"[1]", 0, 0, ""},
-      {"null", 0, 0, ""},         {"2 0 R", -5, -5, "-5"},    {"9 0 R", 0, 0, ""},
+      {"true", 1, 0, "true"},  {"false", 0, 0, "false"},    {"-5", -5, -5, "-5"},
+      {"2.9", 2, 2.9f, "2.9"}, {"-2.9", -2, -2.9f, "-2.9"}, {"(abc)", 0, 0, "abc"},
+      {"/Name", 0, 0, "Name"}, {"<<>>", 0, 0, ""},          {"[1]", 0, 0, ""},
+      {"null", 0, 0, ""},      {"2 0 R", -5, -5, "-5"},     {"9 0 R", 0, 0, ""},
   };
   for (const auto& c : cases) {
     obj_ptr obj(Parse(c.text, &table));
@@ -43,9 +43,10 @@ TEST(PdfObjects, DictionaryGetters) {
   pdf_indirect_objects table;
   table.AddIndirectObject(new pdf_boolean(FALSE));  // 1
   table.AddIndirectObject(new pdf_number(42));      // 2
-  obj_ptr parsed(Parse("<</B true /R 1 0 R /N /Name /I 2 0 R /F 1.5 /A [0 0 612 792] /A3 [1 2 3]"
-                       " /M [2 0 0 2 10 20] /M5 [1 2 3 4 5] /S (text) /D <</X 1>> /T <FEFF00410042>>>",
-                       &table));
+  obj_ptr parsed(
+      Parse("<</B true /R 1 0 R /N /Name /I 2 0 R /F 1.5 /A [0 0 612 792] /A3 [1 2 3]"
+            " /M [2 0 0 2 10 20] /M5 [1 2 3 4 5] /S (text) /D <</X 1>> /T <FEFF00410042>>>",
+            &table));
   ASSERT_TRUE(parsed);
   pdf_dictionary* d = parsed->GetDict();
   ASSERT_TRUE(d);
@@ -109,21 +110,26 @@ TEST(PdfObjects, NestedEditsMarkOutermostObject) {
       {"array SetAt", [](pdf_dictionary* r) { r->GetArray("A")->SetAt(0, new pdf_number(9)); }},
       {"array RemoveAt", [](pdf_dictionary* r) { r->GetArray("A")->RemoveAt(1); }},
       {"array InsertAt", [](pdf_dictionary* r) { r->GetArray("A")->InsertAt(0, new pdf_null); }},
-      {"dict in array in dict", [](pdf_dictionary* r) { r->GetDict("D")->GetArray("L")->GetDict(0)->SetAtBoolean("Z", 1); }},
-      {"number SetInteger", [](pdf_dictionary* r) {
+      {"dict in array in dict",
+       [](pdf_dictionary* r) { r->GetDict("D")->GetArray("L")->GetDict(0)->SetAtBoolean("Z", 1); }},
+      {"number SetInteger",
+       [](pdf_dictionary* r) {
          static_cast<pdf_number*>(r->GetArray("A")->GetElement(2))->SetInteger(5);
        }},
-      {"string SetString", [](pdf_dictionary* r) { r->GetDict("D")->GetElement("S")->SetString("new"); }},
-      {"string SetUnicodeText", [](pdf_dictionary* r) {
-         r->GetDict("D")->GetElement("S")->SetUnicodeText(L"\x221A");
-       }},
-      {"reference SetRef", [](pdf_dictionary* r) {
+      {"string SetString",
+       [](pdf_dictionary* r) { r->GetDict("D")->GetElement("S")->SetString("new"); }},
+      {"string SetUnicodeText",
+       [](pdf_dictionary* r) { r->GetDict("D")->GetElement("S")->SetUnicodeText(L"\x221A"); }},
+      {"reference SetRef",
+       [](pdf_dictionary* r) {
          static_cast<pdf_reference*>(r->GetElement("P"))->SetRef(nullptr, 8);
        }},
-      {"boolean", [](pdf_dictionary* r) { r->GetDict("D")->GetElement("B")->SetBooleanValue(FALSE); }},
+      {"boolean",
+       [](pdf_dictionary* r) { r->GetDict("D")->GetElement("B")->SetBooleanValue(FALSE); }},
       {"RemoveAll nested", [](pdf_dictionary* r) { r->GetDict("D")->RemoveAll(); }},
       {"ReplaceKey nested", [](pdf_dictionary* r) { r->GetDict("D")->ReplaceKey("E", "F"); }},
-      {"SetAtRect nested", [](pdf_dictionary* r) { r->GetDict("D")->SetAtRect("R", pdf_rect(0, 1, 0, 1)); }},
+      {"SetAtRect nested",
+       [](pdf_dictionary* r) { r->GetDict("D")->SetAtRect("R", pdf_rect(0, 1, 0, 1)); }},
   };
   for (const auto& e : edits) {
     pdf_indirect_objects table;
@@ -185,7 +191,7 @@ TEST(PdfObjects, ContainersLeaveIndirectObjectsAlone) {
     EXPECT_EQ(Write(array.get()), "[ " + std::to_string(num) + " 0 R]");
   }
   EXPECT_EQ(table.GetIndirectObject(num), target);  // still alive
-  target->Release();                                  // indirect: nothing happens
+  target->Release();                                // indirect: nothing happens
   EXPECT_EQ(table.GetIndirectObject(num), target);
 }
 
@@ -242,7 +248,7 @@ TEST(PdfObjects, ReferenceCyclesEnd) {
 TEST(PdfObjects, CloneIsDirectAndDeep) {
   pdf_indirect_objects table;
   table.AddIndirectObject(new pdf_number(11));  // 1
-  pdf_dictionary* self = new pdf_dictionary;     // 2 refers to itself
+  pdf_dictionary* self = new pdf_dictionary;    // 2 refers to itself
   table.AddIndirectObject(self);
   self->SetAtReference("Me", &table, 2);
   obj_ptr src(Parse("<</A [1 1 0 R 9 0 R (s) <41>] /R 1 0 R /S 2 0 R /M 9 0 R>>", &table));
@@ -304,8 +310,8 @@ TEST(PdfObjects, SetStringByKind) {
     const char* text;
     const char* written;
   } cases[] = {
-      {"false", "true", " true"},  {"true", "yes", " false"}, {"1", "2.5", " 2.5"},
-      {"1.5", "7", " 7"},          {"(a)", "b(", "(b\\()"},   {"/A", "B C", "/B#20C"},
+      {"false", "true", " true"}, {"true", "yes", " false"}, {"1", "2.5", " 2.5"},
+      {"1.5", "7", " 7"},         {"(a)", "b(", "(b\\()"},   {"/A", "B C", "/B#20C"},
       {"[1]", "x", "[ 1]"},
   };
   for (const auto& c : cases) {
@@ -326,7 +332,8 @@ TEST(PdfObjects, TypedSetters) {
   dict->SetAtReference("R", nullptr, 12);
   dict->SetAtRect("Box", pdf_rect(0, 612, 0, 792));
   dict->SetAtMatrix("Mx", vx_matrix(1, 0, 0, 1, 0.25f, -2.5f));
-  EXPECT_EQ(Write(d.get()),
-            "<</B true/I -3/N 0.5/S(x)/M/A#20B/R 12 0 R /Box[ 0 0 612 792]/Mx[ 1 0 0 1 0.25 -2.5]>>");
+  EXPECT_EQ(
+      Write(d.get()),
+      "<</B true/I -3/N 0.5/S(x)/M/A#20B/R 12 0 R /Box[ 0 0 612 792]/Mx[ 1 0 0 1 0.25 -2.5]>>");
   EXPECT_TRUE(d->IsModified());
 }

@@ -40,7 +40,8 @@ struct built_file {
   int xref = 0;
 };
 
-inline built_file BuildPdf(const std::vector<std::string>& bodies, const std::string& trailer_extra = "/Root 1 0 R",
+inline built_file BuildPdf(const std::vector<std::string>& bodies,
+                           const std::string& trailer_extra = "/Root 1 0 R",
                            const std::string& version = "1.4") {
   built_file f;
   f.data = "%PDF-" + version + "\n%\xE2\xE3\xCF\xD3\n";
@@ -55,8 +56,8 @@ inline built_file BuildPdf(const std::vector<std::string>& bodies, const std::st
     snprintf(line, sizeof(line), "%010d 00000 n \n", off);
     f.data += line;
   }
-  f.data += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " " + trailer_extra + " >>\nstartxref\n" +
-            std::to_string(f.xref) + "\n%%EOF\n";
+  f.data += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " " + trailer_extra +
+            " >>\nstartxref\n" + std::to_string(f.xref) + "\n%%EOF\n";
   return f;
 }
 
@@ -92,7 +93,9 @@ class opened {
   int m_Result;
 };
 
-inline std::string Corpus(const std::string& rel) { return vxtest::CorpusDir() + "/sample-files/" + rel; }
+inline std::string Corpus(const std::string& rel) {
+  return vxtest::CorpusDir() + "/sample-files/" + rel;
+}
 
 inline std::string ReadAll(const std::string& path) {
   std::string data;

@@ -29,12 +29,15 @@ TEST(PdfSerial, TokenForms) {
       {[]() -> pdf_object* { return new pdf_number(100000.4f); }, " 100000", " 100000"},
       {[]() -> pdf_object* { return pdf_object::CreateBoolean(TRUE); }, " true", " true"},
       {[]() -> pdf_object* { return pdf_object::CreateNull(); }, " null", " null"},
-      {[]() -> pdf_object* { return pdf_object::CreateName(vx_stringc("A B#", 4)); }, "/A#20B#23", " /A#20B#23"},
+      {[]() -> pdf_object* { return pdf_object::CreateName(vx_stringc("A B#", 4)); }, "/A#20B#23",
+       " /A#20B#23"},
       {[]() -> pdf_object* { return new pdf_string(vx_stringc("a(b)\\\r\n", 7)); },
        "(a\\(b\\)\\\\\\r\\n)", "a(b)\\\r\n"},
       {[]() -> pdf_object* { return new pdf_string(vx_stringc(""), TRUE); }, "<>", ""},
-      {[]() -> pdf_object* { return new pdf_string(vx_stringc("\x01\xFE", 2), TRUE); }, "<01FE>", "\x01\xC3\xBE"},
-      {[]() -> pdf_object* { return new pdf_string(vx_wstring(L"\x221A")); }, "(\xFE\xFF\"\x1A)", "\xE2\x88\x9A"},
+      {[]() -> pdf_object* { return new pdf_string(vx_stringc("\x01\xFE", 2), TRUE); }, "<01FE>",
+       "\x01\xC3\xBE"},
+      {[]() -> pdf_object* { return new pdf_string(vx_wstring(L"\x221A")); }, "(\xFE\xFF\"\x1A)",
+       "\xE2\x88\x9A"},
       {[]() -> pdf_object* { return new pdf_array; }, "[]", "[]"},
       {[]() -> pdf_object* { return new pdf_dictionary; }, "<<>>", "<<>>"},
       {[]() -> pdf_object* { return new pdf_reference(nullptr, 12); }, " 12 0 R ", " 12 0 R"},
@@ -109,7 +112,8 @@ TEST(PdfSerial, Streams) {
   EXPECT_EQ(Diagnostic(stream.get()), "");
   obj_ptr reparsed(Parse(Write(stream.get())));
   ASSERT_TRUE(reparsed && reparsed->GetType() == PDFOBJ_STREAM);
-  EXPECT_EQ(reparsed->GetDict()->GetInteger("Length"), 5);  // the line end before the keyword counts
+  EXPECT_EQ(reparsed->GetDict()->GetInteger("Length"),
+            5);  // the line end before the keyword counts
 }
 
 TEST(PdfSerial, HexHelpersAndMatrix) {

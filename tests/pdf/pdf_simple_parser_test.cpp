@@ -6,7 +6,9 @@
 
 #include "pdf/pdf_simple_parser.h"
 
-static std::string W(const vx_stringc& v) { return std::string((const char*)v.GetPtr(), v.GetLength()); }
+static std::string W(const vx_stringc& v) {
+  return std::string((const char*)v.GetPtr(), v.GetLength());
+}
 
 TEST(PdfSimpleParser, Words) {
   struct Case {

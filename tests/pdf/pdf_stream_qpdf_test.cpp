@@ -25,7 +25,8 @@ std::map<uint32_t, int> UncompressedObjects(const std::string& path) {
   while (std::getline(lines, line)) {
     unsigned num, gen;
     int offset;
-    if (sscanf(line.c_str(), "%u/%u: uncompressed; offset = %d", &num, &gen, &offset) == 3) out[num] = offset;
+    if (sscanf(line.c_str(), "%u/%u: uncompressed; offset = %d", &num, &gen, &offset) == 3)
+      out[num] = offset;
   }
   return out;
 }
@@ -76,7 +77,8 @@ TEST_P(PdfStreamQpdf, DecodedDataMatches) {
     table.InsertIndirectObject(entry.first, obj);
     std::string expected;
     int rc = vxtest::RunCommand("qpdf --show-object=" + std::to_string(entry.first) +
-                                    " --filtered-stream-data " + vxtest::ShellQuote(path) + " 2>/dev/null",
+                                    " --filtered-stream-data " + vxtest::ShellQuote(path) +
+                                    " 2>/dev/null",
                                 &expected);
     pdf_stream_acc acc;
     VX_BOOL loaded = acc.LoadAllData(static_cast<pdf_stream*>(obj));
@@ -90,12 +92,13 @@ TEST_P(PdfStreamQpdf, DecodedDataMatches) {
   EXPECT_GT(compared, 0) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, PdfStreamQpdf,
-                         ::testing::Values("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf",
-                                           "004-pdflatex-4-pages/pdflatex-4-pages.pdf",
-                                           "007-imagemagick-images/imagemagick-ASCII85Decode.pdf",
-                                           "007-imagemagick-images/imagemagick-lzw.pdf",
-                                           "013-reportlab-overlay/reportlab-overlay.pdf"));
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, PdfStreamQpdf,
+    ::testing::Values("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf",
+                      "004-pdflatex-4-pages/pdflatex-4-pages.pdf",
+                      "007-imagemagick-images/imagemagick-ASCII85Decode.pdf",
+                      "007-imagemagick-images/imagemagick-lzw.pdf",
+                      "013-reportlab-overlay/reportlab-overlay.pdf"));
 
 // Filters that fail to decode give no data, not the encoded bytes.
 TEST(PdfStreamDecode, FailureIsReported) {
@@ -108,20 +111,25 @@ TEST(PdfStreamDecode, FailureIsReported) {
   } cases[] = {
       {"<</Length 6/Filter/AHx>>stream\n414243\nendstream", true, "ABC", ""},
       {"<</Length 6/Filter[/AHx/A85]>>stream\n3C7E3E\nendstream", true, "", ""},
-      {std::string("<</Length 4/Filter/LZWDecode>>stream\n\xFF\xFF\xFF\xFF\nendstream"), false, "", ""},
+      {std::string("<</Length 4/Filter/LZWDecode>>stream\n\xFF\xFF\xFF\xFF\nendstream"), false, "",
+       ""},
       {"<</Length 3/Filter/Unknown>>stream\nabc\nendstream", true, "abc", "Unknown"},
-      {"<</Length 6/Filter[/AHx/DCTDecode]>>stream\nFFD8FF\nendstream", true, "\xFF\xD8\xFF", "DCTDecode"},
+      {"<</Length 6/Filter[/AHx/DCTDecode]>>stream\nFFD8FF\nendstream", true, "\xFF\xD8\xFF",
+       "DCTDecode"},
   };
   for (const auto& c : cases) {
     std::unique_ptr<pdf_object, pdftest::destroyer> obj(pdftest::Parse(c.object));
     ASSERT_TRUE(obj && obj->GetType() == PDFOBJ_STREAM) << c.object;
     pdf_stream_acc acc;
     EXPECT_EQ(acc.LoadAllData(static_cast<pdf_stream*>(obj.get())) != 0, c.ok) << c.object;
-    EXPECT_EQ(acc.GetData() ? std::string((const char*)acc.GetData(), acc.GetSize()) : std::string(), c.data)
+    EXPECT_EQ(
+        acc.GetData() ? std::string((const char*)acc.GetData(), acc.GetSize()) : std::string(),
+        c.data)
         << c.object;
     EXPECT_EQ(pdftest::Str(acc.GetImageDecoder()), c.image_filter) << c.object;
     pdf_stream_acc raw;
-    EXPECT_TRUE(raw.LoadAllData(static_cast<pdf_stream*>(obj.get()), TRUE));  // stored bytes stay reachable
+    EXPECT_TRUE(
+        raw.LoadAllData(static_cast<pdf_stream*>(obj.get()), TRUE));  // stored bytes stay reachable
   }
   vx_context::Destroy();
 }

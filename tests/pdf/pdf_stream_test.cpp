@@ -66,7 +66,8 @@ TEST(PdfStream, FileHeldStreamReadsItsWindow) {
 }
 
 TEST(PdfStream, SetDataMakesMemoryHeld) {
-  std::string file = "<</Length 4/Filter/FlateDecode/DecodeParms<</Predictor 12>>>>stream\nDATA\nendstream";
+  std::string file =
+      "<</Length 4/Filter/FlateDecode/DecodeParms<</Predictor 12>>>>stream\nDATA\nendstream";
   pdf_simple_memory_reader reader((const unsigned char*)file.data(), (int)file.size());
   pdf_syntax_parser parser;
   parser.InitParser(&reader, 0);

@@ -17,7 +17,8 @@ using obj_ptr = std::unique_ptr<pdf_object, pdftest::destroyer>;
 
 namespace {
 struct text_parser {
-  explicit text_parser(const std::string& t) : text(t), reader((const unsigned char*)text.data(), (int)text.size()) {
+  explicit text_parser(const std::string& t)
+      : text(t), reader((const unsigned char*)text.data(), (int)text.size()) {
     parser.InitParser(&reader, 0);
   }
   std::string text;
@@ -49,7 +50,9 @@ TEST(PdfSyntax, ParseWriteParseIsIdentity) {
       {"(plain)", "(plain)"},
       {"(a\\101\\)b(c)d)", "(aA\\)b\\(c\\)d)"},
       {"(\\7y)", std::string("(\x07y)", 4)},
-      {"(\\0053)", std::string("(\x05" "3)", 4)},
+      {"(\\0053)", std::string("(\x05"
+                               "3)",
+                               4)},
       {"(line\\\ncont)", "(linecont)"},
       {"(cr\\\r\nlf)", "(crlf)"},
       {"(cr\\\rx)", "(crx)"},
@@ -64,7 +67,8 @@ TEST(PdfSyntax, ParseWriteParseIsIdentity) {
       {"[]", "[]"},
       {"[1 2.5 (s) /N [true] <<>>]", "[ 1 2.5(s)/N[ true]<<>>]"},
       {"<<>>", "<<>>"},
-      {"<</Type/Page/Parent 3 0 R/MediaBox[0 0 612 792]>>", "<</Type/Page/Parent 3 0 R /MediaBox[ 0 0 612 792]>>"},
+      {"<</Type/Page/Parent 3 0 R/MediaBox[0 0 612 792]>>",
+       "<</Type/Page/Parent 3 0 R /MediaBox[ 0 0 612 792]>>"},
       {"<</A<</B<</C[[[1]]]>>>>>>", "<</A<</B<</C[[[ 1]]]>>>>>>"},
       {"<</K 1 /K 2>>", "<</K 2>>"},
       {"<</A 1 /B>>", "<</A 1>>"},
@@ -72,7 +76,9 @@ TEST(PdfSyntax, ParseWriteParseIsIdentity) {
       {"[1 2", "[ 1 2]"},
       {"<</Key#20With#23 (v)>>", "<</Key#20With#23(v)>>"},
       {"% comment\n[1%c\n2]", "[ 1 2]"},
-      {"[1\x80" "2]", "[ 1 2]"},
+      {"[1\x80"
+       "2]",
+       "[ 1 2]"},
       {"[/A/B]", "[/A/B]"},
       {"[12 0 R 13 0 S]", "[ 12 0 R  13 0]"},
   };
@@ -94,11 +100,8 @@ TEST(PdfSyntax, NumbersAndReferences) {
     int type;
     int end;  // position after the parse
   } cases[] = {
-      {"12 0 R", PDFOBJ_REFERENCE, 6},
-      {"12 0 S", PDFOBJ_NUMBER, 2},
-      {"12 R", PDFOBJ_NUMBER, 2},
-      {"12 0 RR", PDFOBJ_NUMBER, 2},
-      {"12", PDFOBJ_NUMBER, 2},
+      {"12 0 R", PDFOBJ_REFERENCE, 6}, {"12 0 S", PDFOBJ_NUMBER, 2}, {"12 R", PDFOBJ_NUMBER, 2},
+      {"12 0 RR", PDFOBJ_NUMBER, 2},   {"12", PDFOBJ_NUMBER, 2},
   };
   for (const auto& c : cases) {
     int end = -1;
@@ -129,11 +132,8 @@ TEST(PdfSyntax, StrictRules) {
     bool lenient_ok;
     bool strict_ok;
   } cases[] = {
-      {"<</A 1 /B>>", true, false},
-      {"[1 2", true, false},
-      {"[1 2]", true, true},
-      {"<</A 1 /B 2>>", true, true},
-      {"<</A 1", false, false},
+      {"<</A 1 /B>>", true, false},  {"[1 2", true, false},    {"[1 2]", true, true},
+      {"<</A 1 /B 2>>", true, true}, {"<</A 1", false, false},
   };
   for (const auto& c : cases) {
     obj_ptr lenient(Parse(c.in, nullptr, false));
@@ -217,9 +217,12 @@ TEST(PdfSyntax, TypeOnly) {
     const char* in;
     int type;
   } cases[] = {
-      {"1", PDFOBJ_NUMBER},   {"1 0 R", PDFOBJ_REFERENCE}, {"1 0", PDFOBJ_NUMBER}, {"true", PDFOBJ_BOOLEAN},
-      {"null", PDFOBJ_NULL},  {"(s)", PDFOBJ_STRING},      {"<41>", PDFOBJ_STRING}, {"[1]", PDFOBJ_ARRAY},
-      {"/N", PDFOBJ_NAME},    {"<<>>stream", PDFOBJ_DICTIONARY}, {"endobj", 0},
+      {"1", PDFOBJ_NUMBER},    {"1 0 R", PDFOBJ_REFERENCE},
+      {"1 0", PDFOBJ_NUMBER},  {"true", PDFOBJ_BOOLEAN},
+      {"null", PDFOBJ_NULL},   {"(s)", PDFOBJ_STRING},
+      {"<41>", PDFOBJ_STRING}, {"[1]", PDFOBJ_ARRAY},
+      {"/N", PDFOBJ_NAME},     {"<<>>stream", PDFOBJ_DICTIONARY},
+      {"endobj", 0},
   };
   for (const auto& c : cases) {
     text_parser p(c.in);
@@ -271,7 +274,8 @@ TEST(PdfSyntax, StreamWithoutEndstreamIsBoundedByTheData) {
   // Many streams whose keyword is missing: each search stops at the end of
   // the data, and later ones are not repeated.
   std::string text = "[";
-  for (int i = 0; i < 3000; i++) text += "<</Length 99999>>stream\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n";
+  for (int i = 0; i < 3000; i++)
+    text += "<</Length 99999>>stream\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n";
   text += "]";
   text_parser p(text);
   p.parser.SetFileStreamOption(0);
@@ -325,7 +329,8 @@ TEST(PdfSyntax, ScanningForWords) {
 TEST(PdfSyntax, WindowRefillsAcrossLargeInput) {
   // Objects straddling many 512-byte windows, read forwards and backwards.
   std::string text;
-  for (int i = 0; i < 500; i++) text += "<</N " + std::to_string(i) + " /S (" + std::string(i % 50, 'x') + ")>>\n";
+  for (int i = 0; i < 500; i++)
+    text += "<</N " + std::to_string(i) + " /S (" + std::string(i % 50, 'x') + ")>>\n";
   text_parser p(text);
   for (int i = 0; i < 500; i++) {
     obj_ptr obj(p.parser.GetObject(nullptr, 0, 0));
@@ -357,19 +362,24 @@ namespace {
 // numbers, so that decrypting with the wrong numbers garbles the data.
 class xor_crypt : public pdf_crypthandler {
  public:
-  static uint8_t Key(uint32_t objnum, uint32_t gennum) { return (uint8_t)(0x5A ^ objnum ^ (gennum << 4)); }
+  static uint8_t Key(uint32_t objnum, uint32_t gennum) {
+    return (uint8_t)(0x5A ^ objnum ^ (gennum << 4));
+  }
   VX_BOOL Init(pdf_dictionary*, pdf_securityhandler*) override { return TRUE; }
   uint32_t DecryptGetSize(uint32_t size) override { return size; }
   void* DecryptStart(uint32_t objnum, uint32_t gennum) override {
     return (void*)(uintptr_t)(Key(objnum, gennum) | 0x100);
   }
-  VX_BOOL DecryptStream(void* ctx, const unsigned char* data, uint32_t size, vx_binary_buf& out) override {
+  VX_BOOL DecryptStream(void* ctx, const unsigned char* data, uint32_t size,
+                        vx_binary_buf& out) override {
     uint8_t k = (uint8_t)(uintptr_t)ctx;
     for (uint32_t i = 0; i < size; i++) out.AppendByte(data[i] ^ k);
     return TRUE;
   }
   VX_BOOL DecryptFinish(void*, vx_binary_buf&) override { return TRUE; }
-  uint32_t EncryptGetSize(uint32_t, uint32_t, const unsigned char*, uint32_t size) override { return size; }
+  uint32_t EncryptGetSize(uint32_t, uint32_t, const unsigned char*, uint32_t size) override {
+    return size;
+  }
   VX_BOOL EncryptContent(uint32_t objnum, uint32_t gennum, const unsigned char* data, uint32_t size,
                          unsigned char* out, uint32_t& out_size) override {
     for (uint32_t i = 0; i < size; i++) out[i] = data[i] ^ Key(objnum, gennum);
@@ -432,8 +442,8 @@ TEST(PdfSyntax, ReloadFileStreamUsesTheStreamsNumbers) {
     for (unsigned char c : s) h += {d[c >> 4], d[c & 15]};
     return h + ">";
   };
-  std::string text = "12 3 obj\n<</Length 7 /T " + hex(Encrypt("title", 12, 3)) + ">>stream\n" + body +
-                     "\nendstream\nendobj\n";
+  std::string text = "12 3 obj\n<</Length 7 /T " + hex(Encrypt("title", 12, 3)) + ">>stream\n" +
+                     body + "\nendstream\nendobj\n";
   pdf_simple_memory_reader reader((const unsigned char*)text.data(), (int)text.size());
   pdf_syntax_parser parser;
   parser.InitParser(&reader, 0);

@@ -16,8 +16,8 @@ inline std::string Str(const vx_bytetext_buf& b) {
 inline std::wstring WStr(const vx_wstring& s) { return std::wstring(s.c_str(), s.GetLength()); }
 
 // Parses one object from the text (leniently, or strictly).
-inline pdf_object* Parse(const std::string& text, pdf_indirect_objects* table = nullptr, bool strict = false,
-                         int* end_pos = nullptr) {
+inline pdf_object* Parse(const std::string& text, pdf_indirect_objects* table = nullptr,
+                         bool strict = false, int* end_pos = nullptr) {
   pdf_simple_memory_reader reader((const unsigned char*)text.data(), (int)text.size());
   pdf_syntax_parser parser;
   parser.SetFileStreamOption(0);

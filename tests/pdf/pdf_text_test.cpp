@@ -11,7 +11,8 @@ TEST(PdfText, CharacterClasses) {
   for (int c : {0x00, 0x09, 0x0A, 0x0C, 0x0D, 0x20, 0x80}) EXPECT_TRUE(PDF_IsWhiteSpace(c)) << c;
   for (char c : std::string("%()/<>[]{}")) EXPECT_TRUE(PDF_IsDelimiter(c)) << c;
   for (char c : std::string("+-.0123456789")) EXPECT_TRUE(PDF_IsNumeric(c)) << c;
-  for (int c : {0x0B, 0x81, 0xFF, (int)'a', (int)'#', (int)'\\'}) EXPECT_TRUE(PDF_IsRegular(c)) << c;
+  for (int c : {0x0B, 0x81, 0xFF, (int)'a', (int)'#', (int)'\\'})
+    EXPECT_TRUE(PDF_IsRegular(c)) << c;
 }
 
 TEST(PdfText, NameEncodeAndDecode) {
@@ -27,15 +28,16 @@ TEST(PdfText, NameEncodeAndDecode) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Str(PDF_NameEncode(vx_string(c.raw.data(), (int)c.raw.size()))), c.encoded) << c.raw;
-    EXPECT_EQ(Str(PDF_NameDecode(vx_stringc(c.encoded.data(), (int)c.encoded.size()))), c.raw) << c.encoded;
+    EXPECT_EQ(Str(PDF_NameDecode(vx_stringc(c.encoded.data(), (int)c.encoded.size()))), c.raw)
+        << c.encoded;
   }
   struct Decode {
     std::string in, out;
   } decodes[] = {
-      {"A#2", "A#2"},                        // a '#' among the last two bytes stays
+      {"A#2", "A#2"},  // a '#' among the last two bytes stays
       {"A#", "A#"},
       {"#41#42", "AB"},
-      {"#zz", std::string("\0", 1)},         // non-hex digits count as 0
+      {"#zz", std::string("\0", 1)},  // non-hex digits count as 0
       {"#4a#4A", "JJ"},
   };
   for (const auto& d : decodes)
@@ -66,12 +68,20 @@ TEST(PdfText, String2Number) {
     int i;
     float f;
   } cases[] = {
-      {"-12", 1, -12, 0},          {"3.", 0, 0, 3.0f},      {"+.5", 0, 0, 0.5f},
-      {"0", 1, 0, 0},              {"", 1, 0, 0},           {"+", 1, 0, 0},
-      {"17abc", 1, 17, 0},         {"-0.25", 0, 0, -0.25f}, {"2147483647", 1, 2147483647, 0},
+      {"-12", 1, -12, 0},
+      {"3.", 0, 0, 3.0f},
+      {"+.5", 0, 0, 0.5f},
+      {"0", 1, 0, 0},
+      {"", 1, 0, 0},
+      {"+", 1, 0, 0},
+      {"17abc", 1, 17, 0},
+      {"-0.25", 0, 0, -0.25f},
+      {"2147483647", 1, 2147483647, 0},
       // Out-of-range integers saturate instead of wrapping.
-      {"2147483648", 1, 2147483647, 0}, {"99999999999999999999", 1, 2147483647, 0},
-      {"-2147483648", 1, -2147483647 - 1, 0}, {"-99999999999", 1, -2147483647 - 1, 0},
+      {"2147483648", 1, 2147483647, 0},
+      {"99999999999999999999", 1, 2147483647, 0},
+      {"-2147483648", 1, -2147483647 - 1, 0},
+      {"-99999999999", 1, -2147483647 - 1, 0},
   };
   for (const auto& c : cases) {
     int is_integer = -1;
@@ -117,7 +127,9 @@ TEST(PdfText, DecodeText) {
       {std::string("\xFE\xFF\x00\x41\xD8\x3D\xDE\x00", 8), L"A\x1F600"},
       {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), L"\x1F600"},
       // Unpaired halves stay as they are.
-      {std::string("\xFE\xFF\xD8\x3D\x00\x41", 6), L"\xD83D" L"A"},
+      {std::string("\xFE\xFF\xD8\x3D\x00\x41", 6),
+       L"\xD83D"
+       L"A"},
       {std::string("\xFE\xFF\xDE\x00", 4), L"\xDE00"},
       // A language escape is dropped with its content.
       {std::string("\xFE\xFF\x00\x1B\x00\x65\x00\x6E\x00\x1B\x00\x48", 12), L"H"},

@@ -34,10 +34,11 @@ TEST(Rebuild, LaterOccurrenceWinsAndGenerations) {
 
 TEST(Rebuild, OccurrenceThatDoesNotParseNeverReplaces) {
   context_scope ctx;
-  std::string data = NoXRef({"1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj",
-                             "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj",
-                             "3 0 obj << /Type /Page /Rotate 90 >> endobj", "3 0 obj << /Type /Page /Rotate >> endobj"},
-                            "trailer << /Root 1 0 R >>\n");
+  std::string data = NoXRef(
+      {"1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj",
+       "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj",
+       "3 0 obj << /Type /Page /Rotate 90 >> endobj", "3 0 obj << /Type /Page /Rotate >> endobj"},
+      "trailer << /Root 1 0 R >>\n");
   opened o(data);
   ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
   EXPECT_EQ(o.doc()->GetPage(0)->GetInteger("Rotate"), 90);
@@ -45,10 +46,12 @@ TEST(Rebuild, OccurrenceThatDoesNotParseNeverReplaces) {
 
 TEST(Rebuild, HeadersInStringsAndCommentsAreNotObjects) {
   context_scope ctx;
-  std::string data = NoXRef({"1 0 obj << /Type /Catalog /Pages 2 0 R /Note (9 0 obj << /Type /Page >> endobj) >> endobj",
-                             "% 8 0 obj << /Type /Page >> endobj",
-                             "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj", "3 0 obj << /Type /Page >> endobj"},
-                            "trailer << /Root 1 0 R >>\n");
+  std::string data = NoXRef(
+      {"1 0 obj << /Type /Catalog /Pages 2 0 R /Note (9 0 obj << /Type /Page >> endobj) >> endobj",
+       "% 8 0 obj << /Type /Page >> endobj",
+       "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj",
+       "3 0 obj << /Type /Page >> endobj"},
+      "trailer << /Root 1 0 R >>\n");
   opened o(data);
   ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
   EXPECT_EQ(o.parser()->GetObjectType(8), PDFOBJTYPE_FREE);
@@ -86,11 +89,12 @@ TEST(Rebuild, TrailersMerge) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string data = NoXRef({"1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj",
-                               "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj",
-                               "3 0 obj << /Type /Page >> endobj", "4 0 obj << /Title (four) >> endobj",
-                               "5 0 obj << /Title (five) >> endobj"},
-                              c.tail);
+    std::string data =
+        NoXRef({"1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj",
+                "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj",
+                "3 0 obj << /Type /Page >> endobj", "4 0 obj << /Title (four) >> endobj",
+                "5 0 obj << /Title (five) >> endobj"},
+               c.tail);
     opened o(data);
     ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
     ASSERT_NE(o.doc()->GetInfo(), nullptr);
@@ -103,14 +107,16 @@ TEST(Rebuild, MissingTrailerAndPageTree) {
   {
     SCOPED_TRACE("no trailer: the catalog is found by its type");
     opened o(NoXRef({"1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj",
-                     "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj", "3 0 obj << /Type /Page >> endobj"},
+                     "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj",
+                     "3 0 obj << /Type /Page >> endobj"},
                     ""));
     ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
     EXPECT_EQ(o.pages(), 1);
   }
   {
     SCOPED_TRACE("no page tree: the pages are gathered in file order");
-    opened o(NoXRef({"1 0 obj << /Type /Catalog /Pages 9 0 R >> endobj", "4 0 obj << /Type /Page /Rotate 90 >> endobj",
+    opened o(NoXRef({"1 0 obj << /Type /Catalog /Pages 9 0 R >> endobj",
+                     "4 0 obj << /Type /Page /Rotate 90 >> endobj",
                      "3 0 obj << /Type /Page /Rotate 180 >> endobj"},
                     "trailer << /Root 1 0 R >>"));
     ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
@@ -201,7 +207,8 @@ TEST(RebuildVariants, DamagedFilesKeepTheirPages) {
     // The same document with its objects and table in qpdf's order, with
     // and without object streams (the latter needs Flate decoding).
     std::string plain = dir + "/plain.pdf";
-    if (vxtest::RunCommand("qpdf --object-streams=disable " + vxtest::ShellQuote(sources[3]) + " " + plain) == 0)
+    if (vxtest::RunCommand("qpdf --object-streams=disable " + vxtest::ShellQuote(sources[3]) + " " +
+                           plain) == 0)
       sources.push_back(plain);
   }
   for (const std::string& src : sources) {
@@ -227,7 +234,8 @@ TEST(RebuildVariants, DamagedFilesKeepTheirPages) {
       opened broken(dmg.make(data, intact.parser()));
       ASSERT_EQ(broken.result(), PDFPARSE_ERROR_SUCCESS);
       EXPECT_EQ(broken.pages(), pages);
-      if (std::string(dmg.name) != "1 KiB of junk before the header") EXPECT_TRUE(broken.parser()->WasRebuilt());
+      if (std::string(dmg.name) != "1 KiB of junk before the header")
+        EXPECT_TRUE(broken.parser()->WasRebuilt());
       for (int i = 0; i < pages; i++) EXPECT_NE(broken.doc()->GetPage(i), nullptr);
       LoadAllObjects(broken.parser());
     }

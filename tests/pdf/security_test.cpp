@@ -69,11 +69,15 @@ struct encrypted_file {
     encrypt = view.Load(encrypt_num);
   }
   pdf_dictionary* Dict() const { return encrypt ? encrypt->GetDict() : nullptr; }
-  pdf_array* ID() const { return trailer && trailer->GetDict() ? trailer->GetDict()->GetArray("ID") : nullptr; }
+  pdf_array* ID() const {
+    return trailer && trailer->GetDict() ? trailer->GetDict()->GetArray("ID") : nullptr;
+  }
 
-  std::unique_ptr<pdf_securityhandler_standard> Open(const std::string& password, VX_BOOL* ok) const {
+  std::unique_ptr<pdf_securityhandler_standard> Open(const std::string& password,
+                                                     VX_BOOL* ok) const {
     std::unique_ptr<pdf_securityhandler_standard> handler(new pdf_securityhandler_standard);
-    *ok = handler->OnInit(Dict(), (const unsigned char*)password.data(), (uint32_t)password.size(), ID());
+    *ok = handler->OnInit(Dict(), (const unsigned char*)password.data(), (uint32_t)password.size(),
+                          ID());
     return handler;
   }
 };
@@ -117,18 +121,19 @@ struct qpdf_case {
 const qpdf_case kCases[] = {
     {"rc4_40", "user", "owner", "40 --", 2, PDFCIPHER_RC4, 5, true},
     {"rc4_128", "user", "owner", "128 --use-aes=n --", 3, PDFCIPHER_RC4, 16, true},
-    {"rc4_128_crypt_filter", "user", "owner", "128 --use-aes=n --force-V4 --", 4,
-     PDFCIPHER_RC4, 16, true},
+    {"rc4_128_crypt_filter", "user", "owner", "128 --use-aes=n --force-V4 --", 4, PDFCIPHER_RC4, 16,
+     true},
     {"aes_128", "user", "owner", "128 --use-aes=y --", 4, PDFCIPHER_AES, 16, true},
-    {"aes_128_clear_metadata", "user", "owner", "128 --use-aes=y --cleartext-metadata --", 4, PDFCIPHER_AES, 16,
-     false},
+    {"aes_128_clear_metadata", "user", "owner", "128 --use-aes=y --cleartext-metadata --", 4,
+     PDFCIPHER_AES, 16, false},
     {"aes_256_r5", "user", "owner", "256 --force-R5 --", 5, PDFCIPHER_AES, 32, true},
     {"aes_256_r6", "user", "owner", "256 --", 6, PDFCIPHER_AES, 32, true},
-    {"aes_256_r6_clear_metadata", "user", "owner", "256 --cleartext-metadata --", 6, PDFCIPHER_AES, 32, false},
+    {"aes_256_r6_clear_metadata", "user", "owner", "256 --cleartext-metadata --", 6, PDFCIPHER_AES,
+     32, false},
     {"rc4_128_empty_user", "", "owner", "128 --use-aes=n --", 3, PDFCIPHER_RC4, 16, true},
     {"aes_256_empty_user", "", "owner", "256 --", 6, PDFCIPHER_AES, 32, true},
-    {"aes_256_long_unicode", "p\xC3\xA4sswort-\xE2\x82\xAC", "owner-password-that-is-rather-long-0123456789",
-     "256 --", 6, PDFCIPHER_AES, 32, true},
+    {"aes_256_long_unicode", "p\xC3\xA4sswort-\xE2\x82\xAC",
+     "owner-password-that-is-rather-long-0123456789", "256 --", 6, PDFCIPHER_AES, 32, true},
 };
 
 // Encrypts the trivial corpus file with qpdf and writes qpdf's decryption
@@ -136,8 +141,9 @@ const qpdf_case kCases[] = {
 bool MakeFixture(const qpdf_case& c, std::string* enc, std::string* dec) {
   *enc = Scratch(std::string(c.name) + ".pdf");
   *dec = Scratch(std::string(c.name) + "-plain.pdf");
-  std::string cmd = "qpdf --allow-weak-crypto --object-streams=disable --encrypt " + vxtest::ShellQuote(c.user) + " " +
-                    vxtest::ShellQuote(c.owner) + " " + c.options + " " + vxtest::ShellQuote(TrivialPdf()) + " " +
+  std::string cmd = "qpdf --allow-weak-crypto --object-streams=disable --encrypt " +
+                    vxtest::ShellQuote(c.user) + " " + vxtest::ShellQuote(c.owner) + " " +
+                    c.options + " " + vxtest::ShellQuote(TrivialPdf()) + " " +
                     vxtest::ShellQuote(*enc);
   int rc = vxtest::RunCommand(cmd + " 2>/dev/null");
   if (rc != 0 && rc != 3) return false;
@@ -174,7 +180,8 @@ TEST(SecurityHandler, QpdfFilesOpenWithTheirPasswordsAndDecryptLikeQpdf) {
     EXPECT_TRUE(ok);
     EXPECT_TRUE(owner->IsOwner());
     owner->GetCryptInfo(cipher, key, key_len);
-    EXPECT_EQ(std::string((const char*)key, key_len), user_key) << "both passwords give one file key";
+    EXPECT_EQ(std::string((const char*)key, key_len), user_key)
+        << "both passwords give one file key";
 
     for (const char* wrong : {"wrong", "use", "userx", "owne", "OWNER", " "}) {
       enc.Open(wrong, &ok);
@@ -245,8 +252,9 @@ TEST(SecurityHandler, EmptyUserPasswordOpensWithoutPassword) {
 }
 
 TEST(SecurityHandler, LibreOfficePasswordFile) {
-  std::string path = vxtest::CorpusDir() +
-                     "/sample-files/005-libreoffice-writer-password/libreoffice-writer-password.pdf";
+  std::string path =
+      vxtest::CorpusDir() +
+      "/sample-files/005-libreoffice-writer-password/libreoffice-writer-password.pdf";
   encrypted_file enc(path);
   ASSERT_NE(enc.Dict(), nullptr);
   struct {
@@ -319,13 +327,16 @@ TEST(SecurityHandler, NewSecurityOpensWithItsPasswords) {
       {"<< /Filter /Standard /V 1 /R 2 /P -4 >>", 2},
       {"<< /Filter /Standard /V 2 /R 3 /Length 128 /P -1028 >>", 3},
       {"<< /Filter /Standard /V 2 /R 3 /Length 128 /P -1028 /EncryptMetadata false >>", 3},
-      {"<< /Filter /Standard /V 4 /R 4 /P -4 /CF << /StdCF << /CFM /AESV2 /Length 16 >> >> /StmF /StdCF "
+      {"<< /Filter /Standard /V 4 /R 4 /P -4 /CF << /StdCF << /CFM /AESV2 /Length 16 >> >> /StmF "
+       "/StdCF "
        "/StrF /StdCF >>",
        4},
-      {"<< /Filter /Standard /V 5 /R 5 /P -4 /CF << /StdCF << /CFM /AESV3 /Length 32 >> >> /StmF /StdCF "
+      {"<< /Filter /Standard /V 5 /R 5 /P -4 /CF << /StdCF << /CFM /AESV3 /Length 32 >> >> /StmF "
+       "/StdCF "
        "/StrF /StdCF >>",
        6},
-      {"<< /Filter /Standard /V 5 /R 6 /P -3904 /EncryptMetadata false /CF << /StdCF << /CFM /AESV3 >> >> "
+      {"<< /Filter /Standard /V 5 /R 6 /P -3904 /EncryptMetadata false /CF << /StdCF << /CFM "
+       "/AESV3 >> >> "
        "/StmF /StdCF /StrF /StdCF >>",
        6},
   };
@@ -347,7 +358,10 @@ TEST(SecurityHandler, NewSecurityOpensWithItsPasswords) {
         std::string password;
         bool ok;
         bool is_owner;
-      } checks[] = {{"user", true, !*owner_pass}, {owner, true, true}, {"nope", false, false}, {"", false, false}};
+      } checks[] = {{"user", true, !*owner_pass},
+                    {owner, true, true},
+                    {"nope", false, false},
+                    {"", false, false}};
       for (const auto& check : checks) {
         pdf_securityhandler_standard reader;
         VX_BOOL ok = reader.OnInit(dict->GetDict(), (const unsigned char*)check.password.data(),
@@ -363,7 +377,9 @@ TEST(SecurityHandler, NewSecurityOpensWithItsPasswords) {
 }
 
 TEST(SecurityHandler, AES256KeysAndSaltsAreFresh) {
-  obj_ptr a = Dict("<< /Filter /Standard /V 5 /R 6 /P -4 /CF << /StdCF << /CFM /AESV3 >> >> /StmF /StdCF /StrF /StdCF >>");
+  obj_ptr a = Dict(
+      "<< /Filter /Standard /V 5 /R 6 /P -4 /CF << /StdCF << /CFM /AESV3 >> >> /StmF /StdCF /StrF "
+      "/StdCF >>");
   obj_ptr b(a->Clone(FALSE));
   pdf_securityhandler_standard ha, hb;
   ASSERT_TRUE(ha.OnCreate(a->GetDict(), nullptr, (const unsigned char*)"pw", 2, nullptr, 0));
@@ -385,8 +401,10 @@ TEST(SecurityHandler, MetadataFlagInKeyOfRevision3) {
                               (const unsigned char*)"o", 1));
   unsigned char with_ff[16], without_ff[16];
   dict->GetDict()->SetAtBoolean("EncryptMetadata", FALSE);
-  CalcEncryptKey(dict->GetDict(), (const unsigned char*)"u", 1, with_ff, 16, FALSE, ids->GetArray());
-  CalcEncryptKey(dict->GetDict(), (const unsigned char*)"u", 1, without_ff, 16, TRUE, ids->GetArray());
+  CalcEncryptKey(dict->GetDict(), (const unsigned char*)"u", 1, with_ff, 16, FALSE,
+                 ids->GetArray());
+  CalcEncryptKey(dict->GetDict(), (const unsigned char*)"u", 1, without_ff, 16, TRUE,
+                 ids->GetArray());
   EXPECT_NE(std::string((char*)with_ff, 16), std::string((char*)without_ff, 16));
   for (const char* pw : {"u", "o"}) {
     pdf_securityhandler_standard reader;
@@ -402,7 +420,8 @@ TEST(SecurityHandler, MetadataFlagInKeyOfRevision3) {
 TEST(SecurityHandler, UnusableDictionariesAreRefused) {
   const char* cases[] = {
       // Different crypt filters for streams and strings.
-      "<< /Filter /Standard /V 4 /R 4 /P -4 /CF << /A << /CFM /AESV2 >> /B << /CFM /V2 >> >> /StmF /A /StrF /B "
+      "<< /Filter /Standard /V 4 /R 4 /P -4 /CF << /A << /CFM /AESV2 >> /B << /CFM /V2 >> >> /StmF "
+      "/A /StrF /B "
       "/O <00> /U <00> >>",
       // Crypt filter missing from CF.
       "<< /Filter /Standard /V 4 /R 4 /P -4 /CF << >> /StmF /StdCF /StrF /StdCF /O <00> /U <00> >>",
@@ -412,19 +431,22 @@ TEST(SecurityHandler, UnusableDictionariesAreRefused) {
       "<< /Filter /Standard /V 2 /R 3 /Length 512 /P -4 /O <00> /U <00> >>",
       // O and U too short for their revision.
       "<< /Filter /Standard /V 2 /R 3 /Length 128 /P -4 /O <00> /U <0011> >>",
-      "<< /Filter /Standard /V 5 /R 6 /P -4 /CF << /StdCF << /CFM /AESV3 >> >> /StmF /StdCF /StrF /StdCF "
+      "<< /Filter /Standard /V 5 /R 6 /P -4 /CF << /StdCF << /CFM /AESV3 >> >> /StmF /StdCF /StrF "
+      "/StdCF "
       "/O <00> /U <00> /OE <00> /UE <00> /Perms <00> >>",
   };
   for (const char* text : cases) {
     obj_ptr dict = Dict(text);
     for (const char* pw : {"", "x"}) {
       pdf_securityhandler_standard handler;
-      EXPECT_FALSE(handler.OnInit(dict->GetDict(), (const unsigned char*)pw, (uint32_t)strlen(pw), nullptr))
+      EXPECT_FALSE(
+          handler.OnInit(dict->GetDict(), (const unsigned char*)pw, (uint32_t)strlen(pw), nullptr))
           << text;
     }
   }
   // Identity filters need no password.
-  obj_ptr identity = Dict("<< /Filter /Standard /V 4 /R 4 /P -4 /CF << >> /StmF /Identity /StrF /Identity >>");
+  obj_ptr identity =
+      Dict("<< /Filter /Standard /V 4 /R 4 /P -4 /CF << >> /StmF /Identity /StrF /Identity >>");
   pdf_securityhandler_standard handler;
   EXPECT_TRUE(handler.OnInit(identity->GetDict(), nullptr, 0, nullptr));
   int cipher = -1, key_len = -1;
@@ -438,12 +460,16 @@ TEST(SecurityHandler, PublicKeyFilesOpenOnlyWithIdentity) {
     const char* dict;
     bool ok;
   } cases[] = {
-      {"<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /CF << >> /StmF /Identity /StrF /Identity >>",
+      {"<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /CF << >> /StmF /Identity /StrF "
+       "/Identity >>",
        true},
-      {"<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /CF << /DefaultCryptFilter << /CFM /AESV2 "
+      {"<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /CF << /DefaultCryptFilter << /CFM "
+       "/AESV2 "
        "/Recipients [<3082>] >> >> /StmF /DefaultCryptFilter /StrF /DefaultCryptFilter >>",
        false},
-      {"<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s4 /V 2 /Length 128 /Recipients [<3082>] >>", false},
+      {"<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s4 /V 2 /Length 128 /Recipients [<3082>] "
+       ">>",
+       false},
   };
   for (const auto& c : cases) {
     obj_ptr dict = Dict(c.dict);
@@ -460,10 +486,13 @@ TEST(SecurityHandler, PublicKeyFilesOpenOnlyWithIdentity) {
 }
 
 TEST(SecurityHandler, ModifyAES256PermissionsAndPasswords) {
-  obj_ptr dict = Dict("<< /Filter /Standard /V 5 /R 6 /P -4 /CF << /StdCF << /CFM /AESV3 >> >> /StmF /StdCF /StrF /StdCF >>");
+  obj_ptr dict = Dict(
+      "<< /Filter /Standard /V 5 /R 6 /P -4 /CF << /StdCF << /CFM /AESV3 >> >> /StmF /StdCF /StrF "
+      "/StdCF >>");
   pdf_dictionary* d = dict->GetDict();
   pdf_securityhandler_standard handler;
-  ASSERT_TRUE(handler.OnCreate(d, nullptr, (const unsigned char*)"u", 1, (const unsigned char*)"o", 1));
+  ASSERT_TRUE(
+      handler.OnCreate(d, nullptr, (const unsigned char*)"u", 1, (const unsigned char*)"o", 1));
   ASSERT_TRUE(handler.ModifyR5Permissions(d, 0xFFFFF0C4u, FALSE));
   auto opens = [&](const char* pw, bool* owner) {
     pdf_securityhandler_standard reader;

@@ -32,11 +32,15 @@ class marker_crypt : public pdf_crypthandler {
   VX_BOOL Init(pdf_dictionary*, pdf_securityhandler*) override { return TRUE; }
   uint32_t DecryptGetSize(uint32_t size) override { return size; }
   void* DecryptStart(uint32_t, uint32_t) override { return nullptr; }
-  VX_BOOL DecryptStream(void*, const unsigned char*, uint32_t, vx_binary_buf&) override { return FALSE; }
+  VX_BOOL DecryptStream(void*, const unsigned char*, uint32_t, vx_binary_buf&) override {
+    return FALSE;
+  }
   VX_BOOL DecryptFinish(void*, vx_binary_buf&) override { return FALSE; }
-  uint32_t EncryptGetSize(uint32_t, uint32_t, const unsigned char*, uint32_t size) override { return size * 2 + 2; }
-  VX_BOOL EncryptContent(uint32_t objnum, uint32_t, const unsigned char* data, uint32_t size, unsigned char* out,
-                         uint32_t& out_size) override {
+  uint32_t EncryptGetSize(uint32_t, uint32_t, const unsigned char*, uint32_t size) override {
+    return size * 2 + 2;
+  }
+  VX_BOOL EncryptContent(uint32_t objnum, uint32_t, const unsigned char* data, uint32_t size,
+                         unsigned char* out, uint32_t& out_size) override {
     static const char hex[] = "0123456789ABCDEF";
     calls++;
     last_objnum = objnum;
@@ -81,15 +85,15 @@ struct secured_doc {
     pdf_dictionary* mdict = new pdf_dictionary;
     mdict->SetAtName("Type", "Metadata");
     mdict->SetAtName("Subtype", "XML");
-    doc.GetRoot()->SetAtReference("Metadata", &doc,
-                                  doc.AddIndirectObject(new pdf_stream(mdata, sizeof(md) - 1, mdict)));
+    doc.GetRoot()->SetAtReference(
+        "Metadata", &doc, doc.AddIndirectObject(new pdf_stream(mdata, sizeof(md) - 1, mdict)));
     const char content[] = "page content";
     unsigned char* cdata = (unsigned char*)VX_AllocMemory(sizeof(content) - 1);
     memcpy(cdata, content, sizeof(content) - 1);
     pdf_dictionary* cdict = new pdf_dictionary;
     cdict->SetAtName("Filter", "VXNone");  // kept as stored, not compressed
-    doc.GetRoot()->SetAtReference("VXStream", &doc,
-                                  doc.AddIndirectObject(new pdf_stream(cdata, sizeof(content) - 1, cdict)));
+    doc.GetRoot()->SetAtReference(
+        "VXStream", &doc, doc.AddIndirectObject(new pdf_stream(cdata, sizeof(content) - 1, cdict)));
   }
   ~secured_doc() {
     if (encrypt && !encrypt->GetObjNum()) encrypt->Destroy();
@@ -160,7 +164,9 @@ TEST(WriterEncrypt, IdentifiersOfUpdates) {
   // An update of an unencrypted file keeps the first identifier and
   // replaces the second.
   context_scope ctx;
-  built_file f = BuildPdf(SimpleDocBodies(1), "/Root 1 0 R /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
+  built_file f = BuildPdf(
+      SimpleDocBodies(1),
+      "/Root 1 0 R /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
   std::string file = Scratch("id.pdf");
   ASSERT_TRUE(vxtest::WriteFile(file, f.data));
   pdf_parser parser;

@@ -32,13 +32,14 @@ using pdfopen::QpdfProblems;
 // pdfinfo with "-upw" or "-opw" and a password: true when it opens the file.
 bool PdfinfoOpens(const std::string& path, const char* option, const std::string& password) {
   std::string out;
-  return vxtest::RunCommand(std::string("pdfinfo ") + option + " " + vxtest::ShellQuote(password) + " " +
-                                vxtest::ShellQuote(path) + " >/dev/null 2>&1",
+  return vxtest::RunCommand(std::string("pdfinfo ") + option + " " + vxtest::ShellQuote(password) +
+                                " " + vxtest::ShellQuote(path) + " >/dev/null 2>&1",
                             &out) == 0;
 }
 
 // A value of `qpdf --show-encryption` ("R", "P", "User password"...).
-std::string QpdfEncryptionValue(const std::string& path, const std::string& password, const std::string& key) {
+std::string QpdfEncryptionValue(const std::string& path, const std::string& password,
+                                const std::string& key) {
   std::string out;
   vxtest::RunCommand("qpdf --show-encryption --password=" + vxtest::ShellQuote(password) + " " +
                          vxtest::ShellQuote(path) + " 2>/dev/null",
@@ -52,9 +53,9 @@ std::string QpdfEncryptionValue(const std::string& path, const std::string& pass
 // An object's decoded stream data as qpdf reads it.
 std::string QpdfStreamData(const std::string& path, const std::string& password, uint32_t objnum) {
   std::string out;
-  vxtest::RunCommand("qpdf --password=" + vxtest::ShellQuote(password) + " --show-object=" +
-                         std::to_string(objnum) + " --filtered-stream-data " + vxtest::ShellQuote(path) +
-                         " 2>/dev/null",
+  vxtest::RunCommand("qpdf --password=" + vxtest::ShellQuote(password) +
+                         " --show-object=" + std::to_string(objnum) + " --filtered-stream-data " +
+                         vxtest::ShellQuote(path) + " 2>/dev/null",
                      &out);
   return out;
 }
@@ -67,7 +68,8 @@ std::string StreamText(pdf_object* obj) {
 }
 
 // Every non-stream object of `a` read the same from `b` (at most 300).
-void ExpectSameObjects(pdf_document* a, pdf_document* b, const std::string& label, uint32_t skip = 0) {
+void ExpectSameObjects(pdf_document* a, pdf_document* b, const std::string& label,
+                       uint32_t skip = 0) {
   pdf_parser* pa = a->GetParser();
   pdf_dictionary* encrypt = pa->GetEncryptDict();
   uint32_t last = pa->GetLastObjNum();
@@ -94,16 +96,20 @@ void ExpectSameObjects(pdf_document* a, pdf_document* b, const std::string& labe
       compared++;
       continue;
     }
-    if (oa->GetType() == PDFOBJ_DICTIONARY && oa->GetDict()->GetString("Type") == "ObjStm") continue;
+    if (oa->GetType() == PDFOBJ_DICTIONARY && oa->GetDict()->GetString("Type") == "ObjStm")
+      continue;
     pdf_object* ob = b->GetIndirectObject(i);
     ASSERT_NE(ob, nullptr) << label << " object " << i;
-    EXPECT_EQ(pdftest::Str(PDF_ObjectToString(oa)), pdftest::Str(PDF_ObjectToString(ob))) << label << " object " << i;
+    EXPECT_EQ(pdftest::Str(PDF_ObjectToString(oa)), pdftest::Str(PDF_ObjectToString(ob)))
+        << label << " object " << i;
     compared++;
   }
   EXPECT_GT(compared, 0) << label;
 }
 
-const char kXmp[] = "<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">vx</x:xmpmeta><?xpacket end=\"r\"?>";
+const char kXmp[] =
+    "<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">vx</x:xmpmeta><?xpacket "
+    "end=\"r\"?>";
 
 // A new document with one page that draws a square, a text string in the
 // catalog and an XMP metadata stream.
@@ -114,7 +120,8 @@ void FillNewDoc(pdf_document& doc) {
   const char content[] = "0 0 1 rg 10 10 100 100 re f";
   unsigned char* data = (unsigned char*)VX_AllocMemory(sizeof(content) - 1);
   memcpy(data, content, sizeof(content) - 1);
-  uint32_t content_num = doc.AddIndirectObject(new pdf_stream(data, sizeof(content) - 1, new pdf_dictionary));
+  uint32_t content_num =
+      doc.AddIndirectObject(new pdf_stream(data, sizeof(content) - 1, new pdf_dictionary));
   page->SetAtReference("Contents", &doc, content_num);
   doc.GetRoot()->SetAtString("VXText", vx_string("secret text"));
   unsigned char* md = (unsigned char*)VX_AllocMemory(sizeof(kXmp) - 1);
@@ -122,7 +129,8 @@ void FillNewDoc(pdf_document& doc) {
   pdf_dictionary* mdict = new pdf_dictionary;
   mdict->SetAtName("Type", "Metadata");
   mdict->SetAtName("Subtype", "XML");
-  doc.GetRoot()->SetAtReference("Metadata", &doc, doc.AddIndirectObject(new pdf_stream(md, sizeof(kXmp) - 1, mdict)));
+  doc.GetRoot()->SetAtReference("Metadata", &doc,
+                                doc.AddIndirectObject(new pdf_stream(md, sizeof(kXmp) - 1, mdict)));
 }
 
 struct security_row {
@@ -213,11 +221,13 @@ std::vector<std::string> TwoPageBodies() {
   std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
                                      "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>"};
   for (int i = 0; i < 2; i++)
-    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(5 + i) +
-                     " 0 R /VXNote (page " + std::to_string(i + 1) + ") >>");
+    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " +
+                     std::to_string(5 + i) + " 0 R /VXNote (page " + std::to_string(i + 1) +
+                     ") >>");
   for (int i = 0; i < 2; i++) {
     std::string content = std::to_string(i) + " 0 0 rg 10 10 50 50 re f";
-    bodies.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    bodies.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                     "\nendstream");
   }
   return bodies;
 }
@@ -242,8 +252,9 @@ TEST(WriterSecurity, StandardSecurityOfNewDocumentAndFileWithoutId) {
         pdf_document doc;
         FillNewDoc(doc);
         pdf_creator creator(&doc);
-        ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(kUser), (int)kUser.size(), U8(kOwner),
-                                                (int)kOwner.size(), row.cipher, row.key_bytes, row.metadata));
+        ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(kUser), (int)kUser.size(),
+                                                U8(kOwner), (int)kOwner.size(), row.cipher,
+                                                row.key_bytes, row.metadata));
         std::string out = Scratch("new.pdf");
         ASSERT_TRUE(creator.Create(out.c_str(), flags));
         CheckSecuredFile(out, row, "new document " + label);
@@ -251,17 +262,20 @@ TEST(WriterSecurity, StandardSecurityOfNewDocumentAndFileWithoutId) {
         ASSERT_EQ(back.pages(), 1);
         EXPECT_EQ(pdftest::Str(back.doc()->GetRoot()->GetString("VXText")), "secret text");
         EXPECT_EQ(StreamText(back.doc()->GetRoot()->GetElementValue("Metadata")), kXmp);
-        EXPECT_EQ(StreamText(back.doc()->GetPage(0)->GetElementValue("Contents")), "0 0 1 rg 10 10 100 100 re f");
+        EXPECT_EQ(StreamText(back.doc()->GetPage(0)->GetElementValue("Contents")),
+                  "0 0 1 rg 10 10 100 100 re f");
       }
       {
         opened in(no_id.data);
         ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
         pdf_creator creator(in.doc());
-        ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(kUser), (int)kUser.size(), U8(kOwner),
-                                                (int)kOwner.size(), row.cipher, row.key_bytes, row.metadata));
+        ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(kUser), (int)kUser.size(),
+                                                U8(kOwner), (int)kOwner.size(), row.cipher,
+                                                row.key_bytes, row.metadata));
         std::string out = Scratch("no-id-out.pdf");
         // The changed security makes even an incremental request a full save.
-        ASSERT_TRUE(creator.Create(out.c_str(), (flags ^ PDFCREATE_OBJECTSTREAM) | PDFCREATE_INCREMENTAL));
+        ASSERT_TRUE(
+            creator.Create(out.c_str(), (flags ^ PDFCREATE_OBJECTSTREAM) | PDFCREATE_INCREMENTAL));
         std::string data = ReadAll(out);
         EXPECT_NE(data.compare(0, no_id.data.size(), no_id.data), 0);
         opened back(data, kOwner);
@@ -282,14 +296,17 @@ TEST(WriterSecurity, StandardSecurityOfCorpusFiles) {
   VX_REQUIRE_TOOL("pdfinfo");
   context_scope ctx;
   std::string objstm = Scratch("qpdf-objstm.pdf");
-  ASSERT_EQ(vxtest::RunCommand("qpdf --object-streams=generate " +
-                               vxtest::ShellQuote(Corpus("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf")) +
-                               " " + vxtest::ShellQuote(objstm)),
+  ASSERT_EQ(vxtest::RunCommand(
+                "qpdf --object-streams=generate " +
+                vxtest::ShellQuote(
+                    Corpus("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf")) +
+                " " + vxtest::ShellQuote(objstm)),
             0);
-  const std::string files[] = {Corpus("001-trivial/minimal-document.pdf"),
-                               Corpus("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf"),
-                               Corpus("020-xmp/output_with_metadata_pymupdf.pdf"),
-                               Corpus("024-annotations/annotated_pdf.pdf"), objstm};
+  const std::string files[] = {
+      Corpus("001-trivial/minimal-document.pdf"),
+      Corpus("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf"),
+      Corpus("020-xmp/output_with_metadata_pymupdf.pdf"),
+      Corpus("024-annotations/annotated_pdf.pdf"), objstm};
   int turn = 0;
   for (const std::string& file : files) {
     // Two rows per file, taken in turn, so that every row meets real files.
@@ -299,8 +316,9 @@ TEST(WriterSecurity, StandardSecurityOfCorpusFiles) {
       opened in(ReadAll(file));
       ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS) << label;
       pdf_creator creator(in.doc());
-      ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(kUser), (int)kUser.size(), U8(kOwner),
-                                              (int)kOwner.size(), row.cipher, row.key_bytes, row.metadata));
+      ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(kUser), (int)kUser.size(),
+                                              U8(kOwner), (int)kOwner.size(), row.cipher,
+                                              row.key_bytes, row.metadata));
       std::string out = Scratch("corpus.pdf");
       ASSERT_TRUE(creator.Create(out.c_str(), k ? PDFCREATE_OBJECTSTREAM : 0));
       EXPECT_EQ(QpdfProblems(out, kUser), "") << label;
@@ -319,7 +337,8 @@ TEST(WriterSecurity, StandardSecurityOfCorpusFiles) {
       // Metadata: qpdf reads the XML whatever the encrypt-metadata choice.
       pdf_object* md = in.doc()->GetRoot()->GetElementValue("Metadata");
       if (md && md->GetObjNum()) {
-        EXPECT_NE(QpdfStreamData(out, kUser, md->GetObjNum()).find("xmpmeta"), std::string::npos) << label;
+        EXPECT_NE(QpdfStreamData(out, kUser, md->GetObjNum()).find("xmpmeta"), std::string::npos)
+            << label;
       }
     }
   }
@@ -338,7 +357,8 @@ TEST(WriterSecurity, EncryptedFileRendersLikeThePlainOne) {
     ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
     pdf_creator creator(in.doc());
     ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(kUser), (int)kUser.size(), U8(kOwner),
-                                            (int)kOwner.size(), row.cipher, row.key_bytes, row.metadata));
+                                            (int)kOwner.size(), row.cipher, row.key_bytes,
+                                            row.metadata));
     std::string out = Scratch("render.pdf");
     ASSERT_TRUE(creator.Create(out.c_str(), 0));
     EXPECT_TRUE(RenderPage(out, kUser) == plain) << row.name;
@@ -354,14 +374,15 @@ TEST(WriterXRefMix, ClassicTableFileUpdatedWithStreams) {
   built_file small = BuildPdf(TwoPageBodies());
   std::string small_path = Scratch("classic.pdf");
   ASSERT_TRUE(vxtest::WriteFile(small_path, small.data));
-  const std::string files[] = {small_path,
-                               Corpus("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf")};
+  const std::string files[] = {
+      small_path, Corpus("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf")};
   for (const std::string& file : files) {
     std::string current = ReadAll(file);
     opened original(current);
     ASSERT_EQ(original.result(), PDFPARSE_ERROR_SUCCESS);
     ASSERT_FALSE(original.parser()->IsXRefStream());
-    const uint32_t rounds[] = {PDFCREATE_INCREMENTAL | PDFCREATE_OBJECTSTREAM, PDFCREATE_INCREMENTAL,
+    const uint32_t rounds[] = {PDFCREATE_INCREMENTAL | PDFCREATE_OBJECTSTREAM,
+                               PDFCREATE_INCREMENTAL,
                                PDFCREATE_INCREMENTAL | PDFCREATE_OBJECTSTREAM};
     int round = 0;
     for (uint32_t flags : rounds) {
@@ -397,9 +418,11 @@ TEST(WriterXRefMix, ClassicTableFileUpdatedWithStreams) {
 namespace {
 
 // A qpdf-encrypted copy of a corpus file; extra: more qpdf options.
-std::string QpdfEncrypted(const std::string& name, const std::string& source, const std::string& args) {
+std::string QpdfEncrypted(const std::string& name, const std::string& source,
+                          const std::string& args) {
   std::string out = Scratch(name);
-  std::string cmd = "qpdf --allow-weak-crypto --encrypt " + args + " -- " + vxtest::ShellQuote(source) + " " + vxtest::ShellQuote(out);
+  std::string cmd = "qpdf --allow-weak-crypto --encrypt " + args + " -- " +
+                    vxtest::ShellQuote(source) + " " + vxtest::ShellQuote(out);
   return vxtest::RunCommand(cmd + " 2>/dev/null") == 0 ? out : "";
 }
 
@@ -430,8 +453,9 @@ TEST(WriterSecurity, ModifyAes256SecurityIncrementally) {
       {"empty owner password", false, true, nullptr, "", false},
   };
   for (const char* revision : {"6", "5"}) {
-    std::string input = QpdfEncrypted(std::string("r") + revision + ".pdf", source,
-                                      std::string("u o 256") + (revision[0] == '5' ? " --force-R5" : ""));
+    std::string input =
+        QpdfEncrypted(std::string("r") + revision + ".pdf", source,
+                      std::string("u o 256") + (revision[0] == '5' ? " --force-R5" : ""));
     ASSERT_FALSE(input.empty());
     std::string original = ReadAll(input);
     for (const row& r : rows) {
@@ -444,9 +468,9 @@ TEST(WriterSecurity, ModifyAes256SecurityIncrementally) {
       ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
       pdf_creator creator(in.doc());
       std::string user = r.user ? r.user : "", owner = r.owner ? r.owner : "";
-      VX_BOOL ok = creator.ModifyR5Security(r.perms, kPermissions, r.metadata, r.user != nullptr, U8(user),
-                                            (uint32_t)user.size(), r.owner != nullptr, U8(owner),
-                                            (uint32_t)owner.size());
+      VX_BOOL ok = creator.ModifyR5Security(r.perms, kPermissions, r.metadata, r.user != nullptr,
+                                            U8(user), (uint32_t)user.size(), r.owner != nullptr,
+                                            U8(owner), (uint32_t)owner.size());
       EXPECT_EQ(ok != 0, r.accepted);
       in.doc()->GetRoot()->SetAtInteger("VXSaved", 1);
       std::string out = Scratch("modified.pdf");
@@ -461,7 +485,8 @@ TEST(WriterSecurity, ModifyAes256SecurityIncrementally) {
       EXPECT_EQ(QpdfProblems(out, new_owner), "");
       // New entries for both passwords are written with revision 6.
       bool upgraded = r.accepted && r.user && r.owner;
-      EXPECT_EQ(QpdfEncryptionValue(out, new_owner, "R"), upgraded ? std::string("6") : std::string(revision));
+      EXPECT_EQ(QpdfEncryptionValue(out, new_owner, "R"),
+                upgraded ? std::string("6") : std::string(revision));
       EXPECT_EQ(QpdfEncryptionValue(out, new_owner, "P"),
                 std::to_string(r.accepted && r.perms ? (int)kPermissions : -4));
       if (!new_user.empty()) {
@@ -484,7 +509,8 @@ TEST(WriterSecurity, ModifyAes256SecurityIncrementally) {
       if (!new_user.empty()) {
         EXPECT_FALSE(by_user.parser()->IsOwner());
       }
-      EXPECT_EQ(by_user.parser()->GetPermissions(), r.accepted && r.perms ? kPermissions : 0xFFFFFFFC);
+      EXPECT_EQ(by_user.parser()->GetPermissions(),
+                r.accepted && r.perms ? kPermissions : 0xFFFFFFFC);
       EXPECT_EQ(by_user.doc()->GetRoot()->GetInteger("VXSaved"), 1);
       ExpectSameObjects(in.doc(), by_user.doc(), label, in.doc()->GetRoot()->GetObjNum());
       // The metadata stay readable to every reader, in clear or not.
@@ -511,8 +537,10 @@ TEST(WriterSecurity, SettersReplaceAndRefuse) {
   {
     opened in(ReadAll(plain));
     pdf_creator creator(in.doc());
-    ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(a), 5, U8(a), 5, PDFCIPHER_AES, 32, TRUE));
-    ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(b), 6, U8(b), 6, PDFCIPHER_RC4, 16, TRUE));
+    ASSERT_TRUE(
+        creator.SetStandardSecurity(kPermissions, U8(a), 5, U8(a), 5, PDFCIPHER_AES, 32, TRUE));
+    ASSERT_TRUE(
+        creator.SetStandardSecurity(kPermissions, U8(b), 6, U8(b), 6, PDFCIPHER_RC4, 16, TRUE));
     // Bad parameters change nothing.
     EXPECT_FALSE(creator.SetStandardSecurity(0, U8(a), 5, U8(a), 5, 7, 16, TRUE));
     EXPECT_FALSE(creator.SetStandardSecurity(0, U8(a), 5, U8(a), 5, PDFCIPHER_AES, 24, TRUE));
@@ -533,9 +561,9 @@ TEST(WriterSecurity, SettersReplaceAndRefuse) {
   struct row {
     const char* name;
     std::string input;
-    int setup;  // 0 standard then reset, 1 standard then remove, 2 modify twice, 3 modify then reset,
-                // 4 standard then modify (refused)
-    bool incremental;  // the incremental request is honoured
+    int setup;  // 0 standard then reset, 1 standard then remove, 2 modify twice, 3 modify then
+                // reset, 4 standard then modify (refused)
+    bool incremental;      // the incremental request is honoured
     const char* password;  // opens the output ("" for none)
     bool encrypted;
   } rows[] = {
@@ -555,7 +583,8 @@ TEST(WriterSecurity, SettersReplaceAndRefuse) {
     switch (r.setup) {
       case 0:
       case 1:
-        ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(b), 6, U8(b), 6, PDFCIPHER_AES, 16, TRUE));
+        ASSERT_TRUE(
+            creator.SetStandardSecurity(kPermissions, U8(b), 6, U8(b), 6, PDFCIPHER_AES, 16, TRUE));
         if (r.setup == 0)
           creator.ResetStandardSecurity();
         else
@@ -563,15 +592,16 @@ TEST(WriterSecurity, SettersReplaceAndRefuse) {
         break;
       case 2:
         ASSERT_TRUE(creator.ModifyR5Security(FALSE, 0, TRUE, TRUE, U8(b), 6, TRUE, U8(b), 6));
-        ASSERT_TRUE(creator.ModifyR5Security(FALSE, 0, TRUE, TRUE, (const unsigned char*)"u3", 2, TRUE,
-                                             (const unsigned char*)"o3", 2));
+        ASSERT_TRUE(creator.ModifyR5Security(FALSE, 0, TRUE, TRUE, (const unsigned char*)"u3", 2,
+                                             TRUE, (const unsigned char*)"o3", 2));
         break;
       case 3:
         ASSERT_TRUE(creator.ModifyR5Security(FALSE, 0, TRUE, TRUE, U8(b), 6, TRUE, U8(b), 6));
         creator.ResetStandardSecurity();
         break;
       case 4:
-        ASSERT_TRUE(creator.SetStandardSecurity(kPermissions, U8(b), 6, U8(b), 6, PDFCIPHER_AES, 16, TRUE));
+        ASSERT_TRUE(
+            creator.SetStandardSecurity(kPermissions, U8(b), 6, U8(b), 6, PDFCIPHER_AES, 16, TRUE));
         EXPECT_FALSE(creator.ModifyR5Security(TRUE, 0, TRUE, FALSE, nullptr, 0, FALSE, nullptr, 0));
         break;
     }
@@ -694,7 +724,8 @@ TEST(WriterSecurity, EncryptedFileWithoutIdAndWithGenerations) {
   const std::string content = "0 0 1 rg 10 10 100 100 re f";
   std::string enc(content);
   uint32_t enc_size = (uint32_t)enc.size();
-  ASSERT_TRUE(crypt.EncryptContent(4, 1, U8(content), (uint32_t)content.size(), (unsigned char*)&enc[0], enc_size));
+  ASSERT_TRUE(crypt.EncryptContent(4, 1, U8(content), (uint32_t)content.size(),
+                                   (unsigned char*)&enc[0], enc_size));
   std::vector<std::pair<int, std::string>> objects = {
       {0, "<< /Type /Catalog /Pages 2 0 R >>"},
       {0, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>"},
@@ -706,8 +737,8 @@ TEST(WriterSecurity, EncryptedFileWithoutIdAndWithGenerations) {
   std::vector<size_t> offsets;
   for (size_t i = 0; i < objects.size(); i++) {
     offsets.push_back(file.size());
-    file += std::to_string(i + 1) + " " + std::to_string(objects[i].first) + " obj\n" + objects[i].second +
-            "\nendobj\n";
+    file += std::to_string(i + 1) + " " + std::to_string(objects[i].first) + " obj\n" +
+            objects[i].second + "\nendobj\n";
   }
   size_t xref = file.size();
   file += "xref\n0 6\n0000000000 65535 f \n";
@@ -716,7 +747,8 @@ TEST(WriterSecurity, EncryptedFileWithoutIdAndWithGenerations) {
     snprintf(line, sizeof(line), "%010d %05d n \n", (int)offsets[i], objects[i].first);
     file += line;
   }
-  file += "trailer\n<< /Size 6 /Root 1 0 R /Encrypt 5 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  file += "trailer\n<< /Size 6 /Root 1 0 R /Encrypt 5 0 R >>\nstartxref\n" + std::to_string(xref) +
+          "\n%%EOF\n";
   std::string path = Scratch("no-id-rc4.pdf");
   ASSERT_TRUE(vxtest::WriteFile(path, file));
   // (qpdf warns about the missing identifier of the input.)
@@ -773,9 +805,10 @@ TEST(WriterXRefMix, StreamFileUpdatedWithClassicTable) {
   size_t xref = src.size() + obj.size();
   char entry[32];
   snprintf(entry, sizeof(entry), "%010d 00000 n \n", (int)src.size());
-  std::string file = src + obj + "xref\n" + std::to_string(root) + " 1\n" + entry + "trailer\n<< /Size " +
-                     std::to_string(size) + " /Root " + std::to_string(root) + " 0 R /Prev " +
-                     std::to_string(last_xref) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::string file = src + obj + "xref\n" + std::to_string(root) + " 1\n" + entry +
+                     "trailer\n<< /Size " + std::to_string(size) + " /Root " +
+                     std::to_string(root) + " 0 R /Prev " + std::to_string(last_xref) +
+                     " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   opened back(file);
   ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
   EXPECT_FALSE(back.parser()->WasRebuilt());

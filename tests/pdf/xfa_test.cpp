@@ -74,18 +74,14 @@ TEST(XfaForm, PathsReadElementsByIndexNameAndHash) {
     const wchar_t* path;
     const wchar_t* value;
   } cases[] = {
-      {L"form1.field[1]", L"second"},
-      {L"form1.field[0]", L"first"},
-      {L"form1.#field", L"first"},
-      {L"form1.name", L"Alice  "},              // trailing spaces are data
-      {L"form1.note", L"a < b & c  "},          // CDATA text as written
-      {L"form1.amount", L"1 & 2 A"},            // entities decoded
-      {L"form1.addr.zip", L"69001"},
-      {L"form1.addr", L""},                     // only child elements
-      {L"form1.empty", L""},
-      {L"form1.field[2]", L""},                 // no third one
-      {L"form1.field[x]", L""},                 // not an index
-      {L"form1..name", L""},                    // empty segment
+      {L"form1.field[1]", L"second"},  {L"form1.field[0]", L"first"},
+      {L"form1.#field", L"first"},     {L"form1.name", L"Alice  "},  // trailing spaces are data
+      {L"form1.note", L"a < b & c  "},                               // CDATA text as written
+      {L"form1.amount", L"1 & 2 A"},                                 // entities decoded
+      {L"form1.addr.zip", L"69001"},   {L"form1.addr", L""},         // only child elements
+      {L"form1.empty", L""},           {L"form1.field[2]", L""},     // no third one
+      {L"form1.field[x]", L""},                                      // not an index
+      {L"form1..name", L""},                                         // empty segment
   };
   for (const auto& c : cases) EXPECT_EQ(U8(form.GetFieldValue(c.path)), U8(c.value)) << U8(c.path);
 }
@@ -97,7 +93,8 @@ TEST(XfaForm, ReadingAMissingPathCreatesNothing) {
   ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
   pdf_xfa_form form;
   ASSERT_EQ(form.LoadForm(XfaArray(in.doc())), 1);
-  for (const wchar_t* path : {L"form1.missing", L"form1.addr.street.no", L"other.x", L"form1.field[7]"}) {
+  for (const wchar_t* path :
+       {L"form1.missing", L"form1.addr.street.no", L"other.x", L"form1.field[7]"}) {
     EXPECT_TRUE(form.GetFieldValue(path).IsEmpty());
     EXPECT_FALSE(form.HasField(path));
   }
@@ -117,15 +114,18 @@ TEST(XfaForm, SetKeepsEverythingElseByteForByte) {
     const char* from;  // bytes of the fixture replaced ...
     const char* to;    // ... by these
   } cases[] = {
-      {L"form1.field[1]", L"a<b & \"c\" >", "<field>second</field>", "<field>a&lt;b &amp; \"c\" &gt;</field>"},
+      {L"form1.field[1]", L"a<b & \"c\" >", "<field>second</field>",
+       "<field>a&lt;b &amp; \"c\" &gt;</field>"},
       {L"form1.name", L"Bob ", "<name>Alice  </name>", "<name>Bob </name>"},
       {L"form1.note", L"plain", "<note><![CDATA[a < b & c  ]]></note>", "<note>plain</note>"},
       {L"form1.empty", L"filled", "<empty/>", "<empty>filled</empty>"},
-      {L"form1.addr", L"flat", "<addr><city>Lyon</city><zip>69001</zip></addr>", "<addr>flat</addr>"},
-      {L"form1.field", L"line1\r\nline2\x01", "<field>first</field>", "<field>line1&#xD;\nline2</field>"},
-      {L"form1.addr.street", L"Main", "<zip>69001</zip></addr>", "<zip>69001</zip><street>Main</street></addr>"},
-      {L"form1.group.sub[1]", L"v",
-       "<amount>1 &amp; 2 &#x41;</amount>\n    </form1>",
+      {L"form1.addr", L"flat", "<addr><city>Lyon</city><zip>69001</zip></addr>",
+       "<addr>flat</addr>"},
+      {L"form1.field", L"line1\r\nline2\x01", "<field>first</field>",
+       "<field>line1&#xD;\nline2</field>"},
+      {L"form1.addr.street", L"Main", "<zip>69001</zip></addr>",
+       "<zip>69001</zip><street>Main</street></addr>"},
+      {L"form1.group.sub[1]", L"v", "<amount>1 &amp; 2 &#x41;</amount>\n    </form1>",
        "<amount>1 &amp; 2 &#x41;</amount>\n    <group><sub/><sub>v</sub></group></form1>"},
   };
   for (const auto& c : cases) {
@@ -145,7 +145,8 @@ TEST(XfaForm, SetKeepsEverythingElseByteForByte) {
     std::wstring want = c.value;
     if (!want.empty() && want.back() == L'\x01') want.pop_back();
     EXPECT_EQ(U8(again.GetFieldValue(c.path)), U8(vx_wstring(want.c_str())));
-    EXPECT_EQ(U8(again.GetFieldValue(L"form1.note")), std::string(std::wstring(c.path) == L"form1.note" ? "plain" : "a < b & c  "));
+    EXPECT_EQ(U8(again.GetFieldValue(L"form1.note")),
+              std::string(std::wstring(c.path) == L"form1.note" ? "plain" : "a < b & c  "));
   }
 }
 
@@ -166,10 +167,14 @@ TEST(XfaForm, UnusablePathsAndBrokenPacketsChangeNothing) {
   // Packets that are not well-formed, or have no data element: found but
   // never rewritten.
   const char* broken[] = {
-      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><a>1</b></xfa:data></xfa:datasets>",
+      "<xfa:datasets "
+      "xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><a>1</b></xfa:data></"
+      "xfa:datasets>",
       "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><a>1</a>",
-      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><a x=\"1>1</a></xfa:data></xfa:datasets>",
-      "<xfa:datasets xmlns:xfa=\"http://example.com/\"><xfa:data><a>1</a></xfa:data></xfa:datasets>",
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><a "
+      "x=\"1>1</a></xfa:data></xfa:datasets>",
+      "<xfa:datasets "
+      "xmlns:xfa=\"http://example.com/\"><xfa:data><a>1</a></xfa:data></xfa:datasets>",
       "<datasets><data><a>1</a></data></datasets>",
       "",
   };
@@ -188,7 +193,8 @@ TEST(XfaForm, UnusablePathsAndBrokenPacketsChangeNothing) {
 
 TEST(XfaForm, DeeplyNestedPacketIsRefused) {
   context_scope ctx;
-  std::string packet = "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data>";
+  std::string packet =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data>";
   for (int i = 0; i < 5000; i++) packet += "<a>";
   for (int i = 0; i < 5000; i++) packet += "</a>";
   packet += "</xfa:data></xfa:datasets>";
@@ -232,9 +238,11 @@ TEST(XfaForm, WholeXdpStream) {
   context_scope ctx;
   std::string fixture = Fixture();
   std::string datasets = fixture.substr(fixture.find('\n') + 1);  // without the XML declaration
-  std::string xdp = "<?xml version=\"1.0\"?>\n<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">\n"
-                    "<template xmlns=\"http://www.xfa.org/schema/xfa-template/2.8/\"><subform name=\"form1\"/></template>\n" +
-                    datasets + "</xdp:xdp>\n";
+  std::string xdp =
+      "<?xml version=\"1.0\"?>\n<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">\n"
+      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/2.8/\"><subform "
+      "name=\"form1\"/></template>\n" +
+      datasets + "</xdp:xdp>\n";
   std::vector<std::string> bodies = {
       "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /XFA 4 0 R >> >>",
       "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
@@ -248,10 +256,13 @@ TEST(XfaForm, WholeXdpStream) {
   ASSERT_EQ(form.LoadXFA(value), 1);
   EXPECT_EQ(U8(form.GetFieldValue(L"form1.field[1]")), "second");
   ASSERT_EQ(form.SetFieldValue(L"form1.field[1]", L"whole"), 1);
-  EXPECT_EQ(StreamData(form.GetDatasetsStream()), ReplaceOnce(xdp, "<field>second</field>", "<field>whole</field>"));
+  EXPECT_EQ(StreamData(form.GetDatasetsStream()),
+            ReplaceOnce(xdp, "<field>second</field>", "<field>whole</field>"));
   EXPECT_EQ(form.LoadXFA(nullptr), 0);
   // An XDP stream without datasets is not a data source.
-  opened bare(BuildPdf({bodies[0], bodies[1], bodies[2], StreamBody("<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"/>")}).data);
+  opened bare(BuildPdf({bodies[0], bodies[1], bodies[2],
+                        StreamBody("<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"/>")})
+                  .data);
   ASSERT_EQ(bare.result(), PDFPARSE_ERROR_SUCCESS);
   EXPECT_EQ(form.LoadXFA(bare.doc()->GetRoot()->GetDict("AcroForm")->GetElement("XFA")), 0);
   EXPECT_EQ(form.SetFieldValue(L"form1.field", L"x"), 0);

@@ -29,7 +29,7 @@ std::string ShellQuote(const std::string& arg);
 }  // namespace vxtest
 
 // Skips the current test when an oracle tool is missing.
-#define VX_REQUIRE_TOOL(tool)                                   \
-  do {                                                          \
+#define VX_REQUIRE_TOOL(tool)                                     \
+  do {                                                            \
     if (!vxtest::HaveTool(tool)) GTEST_SKIP() << tool " missing"; \
   } while (0)

@@ -100,11 +100,9 @@ TEST_F(Xml2, AttributeValuesAreStoredRaw) {
     const wchar_t* value;
     const wchar_t* back;
   } cases[] = {
-      {"a", 0, L"x&y", L"x&y"},
-      {"b", 1, L"x&amp;y", L"x&amp;y"},
-      {"c", 2, L"x&y", L"x&y"},
-      {"d", 3, L"<&>", L"<&>"},
-      {"e", 0, L"t\x1\tn\x1F", L"t\tn"},  // characters XML cannot carry are dropped
+      {"a", 0, L"x&y", L"x&y"}, {"b", 1, L"x&amp;y", L"x&amp;y"},  {"c", 2, L"x&y", L"x&y"},
+      {"d", 3, L"<&>", L"<&>"}, {"e", 0, L"t\x1\tn\x1F", L"t\tn"},  // characters XML cannot carry
+                                                                    // are dropped
   };
   for (const Case& c : cases) {
     vx_string utf8 = vx_string::FromUnicode(c.value);
@@ -128,7 +126,8 @@ TEST_F(Xml2, AttributeValuesAreStoredRaw) {
   // Saved and parsed again, the values are unchanged.
   DocPtr back = ParseXml(SaveXml(doc.get()));
   ASSERT_TRUE(back);
-  for (const Case& c : cases) EXPECT_EQ(c.back, W(back->GetRootElement()->GetAttrUnicodeString(c.name))) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(c.back, W(back->GetRootElement()->GetAttrUnicodeString(c.name))) << c.name;
 }
 
 TEST_F(Xml2, AttributeLookups) {
@@ -169,8 +168,12 @@ TEST_F(Xml2, InsertAttrPositions) {
     int index;
     const char* order;  // attribute names in order afterwards
   } cases[] = {
-      {"<r/>", 3, ""}, {"<r/>", 0, "n"}, {"<r a=\"1\" b=\"2\"/>", 3, "abn"},
-      {"<r a=\"1\" b=\"2\"/>", 0, "nab"}, {"<r a=\"1\" b=\"2\"/>", 1, "anb"}, {"<r a=\"1\" b=\"2\"/>", 2, "abn"},
+      {"<r/>", 3, ""},
+      {"<r/>", 0, "n"},
+      {"<r a=\"1\" b=\"2\"/>", 3, "abn"},
+      {"<r a=\"1\" b=\"2\"/>", 0, "nab"},
+      {"<r a=\"1\" b=\"2\"/>", 1, "anb"},
+      {"<r a=\"1\" b=\"2\"/>", 2, "abn"},
   };
   for (const Case& c : cases) {
     DocPtr doc = ParseXml(c.doc);
@@ -310,7 +313,8 @@ TEST_F(Xml2, BadAndHostileInput) {
     EXPECT_EQ(std::string::npos, SaveXml(doc.get()).find("SECRET"));
   }
   // Entity expansion bombs are refused, not expanded.
-  std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+  std::string bomb =
+      "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
   const char* prev = "a";
   static const char* names[] = {"b", "c", "d", "e", "f", "g", "h", "i"};
   for (const char* n : names) {
@@ -388,7 +392,8 @@ TEST_F(Xml2, CanonicalFormMatchesXmllint) {
       "<r b='2' a=\"1\"><e/></r>",
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<doc>caf\xE9</doc>",
       "<doc>t<?pi x?>\r\n<a   x = 'y' /></doc>\n",
-      "<p:doc xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" xmlns=\"urn:d\"><p:e q:a=\"&lt;&amp;&gt;&quot;\">&#9;&#13;</p:e>"
+      "<p:doc xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" xmlns=\"urn:d\"><p:e "
+      "q:a=\"&lt;&amp;&gt;&quot;\">&#9;&#13;</p:e>"
       "<x xmlns=\"\"/></p:doc>",
       "<doc><![CDATA[<not markup> & ]]>&#x20AC;</doc>",
       "<doc attr=\"&#9;tab&#10;line\" z=\"z\" a:b=\"c\" xmlns:a=\"urn:a\"/>",
@@ -399,13 +404,15 @@ TEST_F(Xml2, CanonicalFormMatchesXmllint) {
     std::string path = dir + "/c" + std::to_string(n++) + ".xml";
     ASSERT_TRUE(vxtest::WriteFile(path, text));
     std::string expected;
-    ASSERT_EQ(0, vxtest::RunCommand("xmllint --c14n " + vxtest::ShellQuote(path), &expected)) << text;
+    ASSERT_EQ(0, vxtest::RunCommand("xmllint --c14n " + vxtest::ShellQuote(path), &expected))
+        << text;
     DocPtr doc = ParseXml(text);
     ASSERT_TRUE(doc) << text;
     EXPECT_EQ(expected, SaveXml(doc.get(), true)) << text;
   }
   // Comments are left out (xmllint keeps them, so this one is spelt out).
-  DocPtr doc = ParseXml("<!-- head --><doc><!-- in -->t<?pi x?>\r\n<a   x = 'y' /></doc>\n<!-- tail -->");
+  DocPtr doc =
+      ParseXml("<!-- head --><doc><!-- in -->t<?pi x?>\r\n<a   x = 'y' /></doc>\n<!-- tail -->");
   ASSERT_TRUE(doc);
   EXPECT_EQ("<doc>t<?pi x?>\n<a x=\"y\"></a></doc>", SaveXml(doc.get(), true));
 }

@@ -31,7 +31,8 @@ std::string Describe(const vx_xml_element* e) {
     vx_string space, name;
     vx_wstring value;
     e->GetAttrByIndex(i, space, name, value);
-    out += "[" + (space.IsEmpty() ? "" : S(space) + ":") + S(name) + "=" + S(vx_string::FromUnicode(value)) + "]";
+    out += "[" + (space.IsEmpty() ? "" : S(space) + ":") + S(name) + "=" +
+           S(vx_string::FromUnicode(value)) + "]";
   }
   out += "{";
   for (int i = 0; i < e->CountChildren(); ++i) {
@@ -41,7 +42,8 @@ std::string Describe(const vx_xml_element* e) {
         out += Describe(e->GetElement(unsigned(i)));
         break;
       case 2:
-        out += (e->IsContentCDATA(unsigned(i)) ? "cdata\"" : "\"") + S(vx_string::FromUnicode(e->GetContent(unsigned(i)))) + "\"";
+        out += (e->IsContentCDATA(unsigned(i)) ? "cdata\"" : "\"") +
+               S(vx_string::FromUnicode(e->GetContent(unsigned(i)))) + "\"";
         break;
       default:
         out += "-";
@@ -94,7 +96,8 @@ TEST(XmlParser, EdgeCases) {
       // Document-type declarations, with and without an internal subset.
       {"<!DOCTYPE r><r/>", 0, "r{}"},
       {"<!DOCTYPE r SYSTEM \"x>y.dtd\"><r a=\"1\"/>", 0, "r[a=1]{}"},
-      {"<!DOCTYPE r [ <!ENTITY e \"a>b\"> <!-- ] > --> <?pi ]>?> <!ELEMENT r ANY> ]>\n<r>t</r>", 0, "r{\"t\"}"},
+      {"<!DOCTYPE r [ <!ENTITY e \"a>b\"> <!-- ] > --> <?pi ]>?> <!ELEMENT r ANY> ]>\n<r>t</r>", 0,
+       "r{\"t\"}"},
       {"<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n<html><body>b</body></html>",
        0, "html{body{\"b\"}}"},
@@ -125,7 +128,8 @@ TEST(XmlParser, DeepNestingIsBoundedAndDropped) {
   struct Case {
     int depth;
     bool dropped;
-  } cases[] = {{vx_xml_parser::kMaxDepth - 1, false}, {vx_xml_parser::kMaxDepth, true}, {100000, true}};
+  } cases[] = {
+      {vx_xml_parser::kMaxDepth - 1, false}, {vx_xml_parser::kMaxDepth, true}, {100000, true}};
   for (const Case& c : cases) {
     std::string text;
     for (int i = 0; i < c.depth; ++i) text += "<d a=\"/>\">";
@@ -226,7 +230,8 @@ TEST(XmlComposer, RoundTripsThroughTheParser) {
   ASSERT_TRUE(back);
   // The gap (empty pair) vanishes; CDATA comes back as one CDATA run.
   EXPECT_EQ(
-      "x:root[xmlns:x=urn:x][title=R&D <\"tests\"> \xC3\xA9\xE4\xB8\xAD]{item{\" lead and\ttab\",x:inner{},\"after\"},"
+      "x:root[xmlns:x=urn:x][title=R&D <\"tests\"> \xC3\xA9\xE4\xB8\xAD]{item{\" lead "
+      "and\ttab\",x:inner{},\"after\"},"
       "data{cdata\"if (a < b && c]]\",cdata\">d) {}\"},gap{}}",
       Describe(back.get()));
   // Trailing spaces survive only with the keep flag.
@@ -248,7 +253,8 @@ TEST(XmlComposer, RandomTreesRoundTrip) {
     for (int i = 0; i < 20; ++i) {
       vx_xml_element* parent = nodes[rng() % nodes.size()];
       std::wstring text;
-      for (int k = 1 + int(rng() % 8); k > 0; --k) text += alphabet[rng() % (sizeof(alphabet) / sizeof(wchar_t) - 1)];
+      for (int k = 1 + int(rng() % 8); k > 0; --k)
+        text += alphabet[rng() % (sizeof(alphabet) / sizeof(wchar_t) - 1)];
       // Texts end in a letter so that trimming does not apply.
       text += L'z';
       switch (rng() % 3) {
@@ -263,7 +269,8 @@ TEST(XmlComposer, RandomTreesRoundTrip) {
         default:
           // Leading white space is kept by character references; a text right
           // after another text would merge, so keep them apart.
-          if (parent->CountChildren() && parent->GetChildType(unsigned(parent->CountChildren() - 1)) == 2)
+          if (parent->CountChildren() &&
+              parent->GetChildType(unsigned(parent->CountChildren() - 1)) == 2)
             parent->AddChildElement(new vx_xml_element("sep"));
           parent->AddChildContent(vx_wstring(text.c_str()));
       }
@@ -324,7 +331,8 @@ TEST(XmlComposer, XmllintAcceptsWhatItWrites) {
   for (size_t i = 0; i < docs.size(); ++i) {
     std::string path = dir + "/doc" + std::to_string(i) + ".xml";
     ASSERT_TRUE(vxtest::WriteFile(path, docs[i]));
-    EXPECT_EQ(0, vxtest::RunCommand("xmllint --noout " + vxtest::ShellQuote(path) + " 2>&1")) << docs[i];
+    EXPECT_EQ(0, vxtest::RunCommand("xmllint --noout " + vxtest::ShellQuote(path) + " 2>&1"))
+        << docs[i];
   }
 }
 

@@ -14,7 +14,8 @@ TEST(XmlQualifiedName, SplitsAtTheFirstColon) {
     const char* space;
     const char* name;
   } cases[] = {
-      {"a:b:c", "a", "b:c"}, {"x", "old", "x"}, {"", "old", "old"}, {":n", "", "n"}, {"p:", "p", ""},
+      {"a:b:c", "a", "b:c"}, {"x", "old", "x"}, {"", "old", "old"},
+      {":n", "", "n"},       {"p:", "p", ""},
   };
   for (const Case& c : cases) {
     vx_string space("old"), name("old");

@@ -38,10 +38,10 @@ class pdf_lwin_param {
   pdf_dictionary* GetDict() const { return m_pDict; }
   VX_BOOL IsNull() const { return m_pDict == nullptr; }
 
-  vx_string GetFileName() const;   // "F"
-  vx_string GetDefaultDir() const; // "D"
-  vx_string GetOperation() const;  // "O"
-  vx_string GetParameter() const;  // "P"
+  vx_string GetFileName() const;    // "F"
+  vx_string GetDefaultDir() const;  // "D"
+  vx_string GetOperation() const;   // "O"
+  vx_string GetParameter() const;   // "P"
   void SetFileName(const vx_string& bytes);
   void SetDefaultDir(const vx_string& bytes);
   void SetOperation(const vx_string& bytes);
@@ -145,7 +145,8 @@ class pdf_action {
   // SetOCGState: the states of "State", each a name followed by groups.
   int CountOCGStates() const;
   int GetOCGStates(int index, OCGState& state, vx_array_tmpl<void*>& groups) const;
-  int InsertOCGStates(pdf_document* doc, int index, OCGState state, const vx_array_tmpl<void*>& groups);
+  int InsertOCGStates(pdf_document* doc, int index, OCGState state,
+                      const vx_array_tmpl<void*>& groups);
   int ReplaceOCGStates(pdf_document* doc, int index, const vx_array_tmpl<void*>& groups);
   void RemoveOCGStates(int index);
 

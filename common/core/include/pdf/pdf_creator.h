@@ -158,8 +158,8 @@ class pdf_encryptor {
   pdf_encryptor& operator=(const pdf_encryptor&) = delete;
 
   // FALSE when the output cannot be allocated or encryption fails.
-  VX_BOOL Initialize(pdf_crypthandler* handler, uint32_t objnum, const unsigned char* data, uint32_t size,
-                     uint32_t gennum = 0);
+  VX_BOOL Initialize(pdf_crypthandler* handler, uint32_t objnum, const unsigned char* data,
+                     uint32_t size, uint32_t gennum = 0);
 
   const unsigned char* m_pData;
   uint32_t m_dwSize;
@@ -201,8 +201,8 @@ class pdf_creator : public vx_object {
   // the security in force unchanged, for bad parameters or when no random
   // key material could be had.
   VX_BOOL SetStandardSecurity(uint32_t permissions, const unsigned char* user_pass, int user_len,
-                              const unsigned char* owner_pass, int owner_len, int cipher, int key_bytes,
-                              VX_BOOL encrypt_metadata);
+                              const unsigned char* owner_pass, int owner_len, int cipher,
+                              int key_bytes, VX_BOOL encrypt_metadata);
   // New permissions and/or passwords for an opened AES-256 (revision 5 or
   // 6) file, keeping its file key: nothing is re-encrypted and an
   // incremental save stays incremental. Refused (FALSE, nothing changed)
@@ -211,9 +211,10 @@ class pdf_creator : public vx_object {
   // password changes, and for a new user password without a new owner
   // password (the owner entry depends on the user entry, and the owner
   // password the file was opened with is not kept).
-  VX_BOOL ModifyR5Security(VX_BOOL change_permissions, uint32_t permissions, VX_BOOL encrypt_metadata,
-                           VX_BOOL change_user, const unsigned char* user_pass, uint32_t user_len,
-                           VX_BOOL change_owner, const unsigned char* owner_pass, uint32_t owner_len);
+  VX_BOOL ModifyR5Security(VX_BOOL change_permissions, uint32_t permissions,
+                           VX_BOOL encrypt_metadata, VX_BOOL change_user,
+                           const unsigned char* user_pass, uint32_t user_len, VX_BOOL change_owner,
+                           const unsigned char* owner_pass, uint32_t owner_len);
   // Drops security set up by SetStandardSecurity or ModifyR5Security and
   // returns to the opened file's own security.
   void ResetStandardSecurity();
@@ -238,7 +239,9 @@ class pdf_creator : public vx_object {
 
   // Appends raw bytes to the output, counting them. -1 on failure.
   int32_t AppendBytes(const void* data, size_t size);
-  int32_t AppendString(const vx_stringc& text) { return AppendBytes(text.GetCStr(), text.GetLength()); }
+  int32_t AppendString(const vx_stringc& text) {
+    return AppendBytes(text.GetCStr(), text.GetLength());
+  }
   int64_t GetOffset() const { return m_Offset; }
   uint32_t NextObjNum() { return ++m_dwLastObjNum; }
   uint32_t GetLastObjNum() const { return m_dwLastObjNum; }

@@ -17,8 +17,7 @@ class pdf_datetime {
   // The current local time in the system zone.
   pdf_datetime();
   pdf_datetime(unsigned short year, unsigned short month, unsigned short day, unsigned short hour,
-               unsigned short minute, unsigned short second, short tzHour,
-               unsigned short tzMinute);
+               unsigned short minute, unsigned short second, short tzHour, unsigned short tzMinute);
   pdf_datetime(const pdf_datetime& other) = default;
   pdf_datetime& operator=(const pdf_datetime& other) = default;
 

@@ -54,8 +54,8 @@ unsigned PDF_FlateOrLZWDecode(int bLZW, const unsigned char* src_buf, unsigned s
                               unsigned char*& dest_buf, unsigned& dest_size);
 // FlateDecode without parameters. Returns the bytes consumed; 0 (outputs
 // untouched) without a codec manager, PDF_DECODE_FAILED when decoding fails.
-unsigned PDF_FlateDecode(const unsigned char* src_buf, unsigned src_size,
-                         unsigned char*& dest_buf, unsigned& dest_size);
+unsigned PDF_FlateDecode(const unsigned char* src_buf, unsigned src_size, unsigned char*& dest_buf,
+                         unsigned& dest_size);
 // zlib compression through the codec manager's Flate module. Returns 1;
 // 0 (outputs untouched) without a codec manager or when compression fails.
 int PDF_FlateEncode(const unsigned char* src_buf, unsigned src_size, unsigned char*& dest_buf,
@@ -66,9 +66,8 @@ int PDF_FlateEncode(const unsigned char* src_buf, unsigned src_size, unsigned ch
 // output size (a Flate hint). Returns the bytes consumed, or
 // PDF_DECODE_FAILED (for an unknown filter with a null buffer and size 0).
 unsigned PDF_DecodeInlineStream(const unsigned char* src_buf, unsigned src_size, int width,
-                                int height, const vx_string& decoder,
-                                const pdf_dictionary* pParams, unsigned char*& dest_buf,
-                                unsigned& dest_size);
+                                int height, const vx_string& decoder, const pdf_dictionary* pParams,
+                                unsigned char*& dest_buf, unsigned& dest_size);
 
 // Line decoders over CCITT fax and Flate image data (the caller deletes
 // them), or null when the parameters are unusable or the codec is missing.

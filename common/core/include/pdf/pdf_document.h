@@ -97,10 +97,12 @@ class pdf_document : public pdf_indirect_objects {
   void Init();
   pdf_dictionary* GetPagesDict() const;
   int CountPages(pdf_dictionary* node, int depth, vx_ptr2ptr_map& seen);
-  pdf_dictionary* FindPage(pdf_dictionary* node, int& n, int index, int depth, vx_ptr2ptr_map& seen);
+  pdf_dictionary* FindPage(pdf_dictionary* node, int& n, int index, int depth,
+                           vx_ptr2ptr_map& seen);
   int FindPageIndex(pdf_dictionary* node, uint32_t objnum, int& skip, int& count, int depth,
                     vx_ptr2ptr_map& seen);
-  VX_BOOL EnumNode(pdf_dictionary* node, pdfi_enumpage_handler* handler, int depth, vx_ptr2ptr_map& seen);
+  VX_BOOL EnumNode(pdf_dictionary* node, pdfi_enumpage_handler* handler, int depth,
+                   vx_ptr2ptr_map& seen);
   VX_BOOL UpdateTree(pdf_dictionary* node, int& n, pdf_dictionary* page, bool insert, int depth);
 };
 

@@ -94,7 +94,9 @@ class pdf_form_field : public vx_object {
 
   int CountControls() const { return m_ControlList.GetSize(); }
   pdf_form_control* GetControl(int index) const;
-  int GetControlIndex(const pdf_form_control* control) const { return m_ControlList.Find((pdf_form_control*)control); }
+  int GetControlIndex(const pdf_form_control* control) const {
+    return m_ControlList.Find((pdf_form_control*)control);
+  }
 
   // The field's "AA" dictionary, inherited through the "Parent" chain; null
   // when none.
@@ -179,10 +181,10 @@ class pdf_interactive_form : public vx_object {
   pdf_document* m_pDocument;
   int m_bGenerateAP;
   pdf_dictionary* m_pFormDict;
-  vx_ptr2ptr_map m_ControlMap;      // widget dictionary -> control (owned)
-  pdf_field_tree* m_pFieldTree;     // owned
+  vx_ptr2ptr_map m_ControlMap;                 // widget dictionary -> control (owned)
+  pdf_field_tree* m_pFieldTree;                // owned
   vx_array_tmpl<pdf_form_field*> m_AllFields;  // every field made (owned)
-  vx_ptr2ptr_map m_Loaded;          // dictionaries already loaded
+  vx_ptr2ptr_map m_Loaded;                     // dictionaries already loaded
 };
 
 #endif  // PDF_INTERFORM_H

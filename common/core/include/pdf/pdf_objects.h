@@ -48,8 +48,8 @@ class vx_matrix;
 #define PDF_DELETED_OBJNUM 0xFFFFFFFFu
 
 // Control and report block of one object parse.
-#define PDF_PARSE_TYPE_ONLY 1   // answer the kind only and build nothing
-#define PDF_PARSE_NO_STREAM 2   // stop after a dictionary, do not look for a stream
+#define PDF_PARSE_TYPE_ONLY 1  // answer the kind only and build nothing
+#define PDF_PARSE_NO_STREAM 2  // stop after a dictionary, do not look for a stream
 struct PARSE_CONTEXT {
   uint8_t m_Flags;
   uint32_t m_DictStart;  // out: where the dictionary's parse began
@@ -113,7 +113,8 @@ class pdf_object : public vx_object {
   friend class pdf_dictionary;
   friend class pdf_stream;
 
-  explicit pdf_object(int type) : m_Type(type), m_ObjNum(0), m_bModified(0), m_pContainer(nullptr) {}
+  explicit pdf_object(int type)
+      : m_Type(type), m_ObjNum(0), m_bModified(0), m_pContainer(nullptr) {}
   ~pdf_object() = default;
 
   struct clone_state;
@@ -352,7 +353,8 @@ class pdf_indirect_objects : public vx_object {
   void DeleteIndirectObject(uint32_t objnum);
   void InsertIndirectObject(uint32_t objnum, pdf_object* obj);
   pdf_object* ImportIndirectObject(const unsigned char* data, uint32_t size);
-  pdf_object* ImportExternalObject(pdf_object* obj, vx_map_tmpl<unsigned int, unsigned int>* numbers);
+  pdf_object* ImportExternalObject(pdf_object* obj,
+                                   vx_map_tmpl<unsigned int, unsigned int>* numbers);
   void ReloadFileStreams();
   VX_BOOL IsModified() const;
   void ClearModified();
@@ -375,7 +377,8 @@ class pdf_indirect_objects : public vx_object {
  protected:
   pdf_object* ImportExternalImpl(pdf_object* obj, vx_map_tmpl<unsigned int, unsigned int>* numbers,
                                  int depth);
-  void RemapReferences(pdf_object* obj, vx_map_tmpl<unsigned int, unsigned int>* numbers, int depth);
+  void RemapReferences(pdf_object* obj, vx_map_tmpl<unsigned int, unsigned int>* numbers,
+                       int depth);
 
   // Calls into the file parser; each answers "nothing" while there is none.
   pdf_object* ParserParseObject(uint32_t objnum, PARSE_CONTEXT* context);

@@ -31,7 +31,8 @@ class pdf_document;
 // Whether the dictionary's "Intent" (a name, a string or an array of them)
 // holds "All" or `intent`; without "Intent", whether `def_intent` equals
 // `intent`. The dictionary must not be null.
-int PDF_OCG_HasIntent(const pdf_dictionary* dict, const vx_stringc& intent, const vx_stringc& def_intent);
+int PDF_OCG_HasIntent(const pdf_dictionary* dict, const vx_stringc& intent,
+                      const vx_stringc& def_intent);
 // The configuration that governs a group: null when the catalog has no
 // "OCProperties" or its "OCGs" does not list the group; else the default
 // configuration "D", or, when there is none, the first "Configs" entry whose
@@ -41,7 +42,8 @@ pdf_dictionary* PDF_OCG_GetConfig(pdf_document* doc, const pdf_dictionary* group
 // ("View", "Print", "Export", "Design"): the group's own Usage sub-dictionary
 // with usage + "State", else such a sub-dictionary of a matching "AS" entry
 // of the group's configuration; null when there is none.
-pdf_dictionary* PDF_OCG_GetState(pdf_document* doc, const pdf_dictionary* group, const vx_stringc& usage);
+pdf_dictionary* PDF_OCG_GetState(pdf_document* doc, const pdf_dictionary* group,
+                                 const vx_stringc& usage);
 // Whether `list` (an array, or a single dictionary) holds the dictionary;
 // references are followed, dictionaries compare by identity.
 int PDF_OCG_ListHas(const pdf_object* list, const pdf_dictionary* dict);

@@ -11,7 +11,8 @@
 #include "pdf/pdf_ocg.h"
 
 // Stores a text string under the key, or removes the key for empty text.
-void PDF_OCG_SetWideStringValue(pdf_dictionary* dict, const vx_stringc& key, const vx_wstring& text);
+void PDF_OCG_SetWideStringValue(pdf_dictionary* dict, const vx_stringc& key,
+                                const vx_wstring& text);
 // Adds a name to a name-or-array entry ("Intent", "Category") unless present.
 void PDF_OCG_AddNameElement(pdf_dictionary* dict, const vx_stringc& key, const vx_stringc& name);
 // Inserts an operand into a visibility expression at operand index i (an

@@ -87,11 +87,12 @@ class pdf_parser : public vx_object {
   VX_BOOL IsOwner() const;
 
   // Objects (served to the document's table).
-  pdf_object* ParseIndirectObject(pdf_indirect_objects* table, uint32_t objnum, PARSE_CONTEXT* ctx = nullptr);
+  pdf_object* ParseIndirectObject(pdf_indirect_objects* table, uint32_t objnum,
+                                  PARSE_CONTEXT* ctx = nullptr);
   pdf_object* ParseIndirectObjectAt(pdf_indirect_objects* table, int offset, uint32_t objnum,
                                     PARSE_CONTEXT* ctx = nullptr, uint32_t* objnum_out = nullptr);
-  pdf_object* ParseIndirectObjectAtByStrict(pdf_indirect_objects* table, int offset, uint32_t objnum,
-                                            PARSE_CONTEXT* ctx, int* end_out);
+  pdf_object* ParseIndirectObjectAtByStrict(pdf_indirect_objects* table, int offset,
+                                            uint32_t objnum, PARSE_CONTEXT* ctx, int* end_out);
   pdf_stream_acc* GetObjectStream(uint32_t objnum);
   uint32_t GetLastObjNum() const;
   void DeleteIndirectObject(uint32_t objnum);
@@ -105,7 +106,8 @@ class pdf_parser : public vx_object {
   int GetObjectOffset(uint32_t objnum) const;
   int GetObjectSize(uint32_t objnum) const;
   void GetIndirectBinary(uint32_t objnum, unsigned char*& data, uint32_t& size);
-  VX_BOOL ParseStreamPos(uint32_t objnum, int& dict_start, int& dict_end, int& data_start, int& data_end);
+  VX_BOOL ParseStreamPos(uint32_t objnum, int& dict_start, int& dict_end, int& data_start,
+                         int& data_end);
   VX_BOOL ParseIndirectObjectsAtRange(vx_array_tmpl<uint32_t>& numbers, vx_array_tmpl<int>& offsets,
                                       int start, int length, PARSE_CONTEXT* ctx = nullptr);
   // The byte length of each saved revision, newest first.
@@ -127,10 +129,10 @@ class pdf_parser : public vx_object {
   int m_bXRefStream;
   pdf_securityhandler* m_pSecurityHandler;
   vx_string m_Password;
-  vx_array_tmpl<int> m_CrossRef;          // offsets, or containing object stream numbers
-  vx_array_tmpl<uint8_t> m_V5Type;        // PDFOBJTYPE_...
-  vx_array_tmpl<int> m_SortedOffset;      // known offsets
-  vx_array_tmpl<uint16_t> m_ObjVersion;   // generations
+  vx_array_tmpl<int> m_CrossRef;              // offsets, or containing object stream numbers
+  vx_array_tmpl<uint8_t> m_V5Type;            // PDFOBJTYPE_...
+  vx_array_tmpl<int> m_SortedOffset;          // known offsets
+  vx_array_tmpl<uint16_t> m_ObjVersion;       // generations
   vx_array_tmpl<pdf_dictionary*> m_Trailers;  // earlier trailers, owned
   int m_bVersionUpdated;
 

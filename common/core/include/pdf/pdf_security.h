@@ -55,14 +55,16 @@ class pdf_securityhandler_standard : public pdf_securityhandler {
   // O, U, OE, UE and Perms (AES-256). New AES-256 security is always written
   // as revision 6 (R is set to 6). An empty or missing owner password means
   // the user password. FALSE when nothing could be written.
-  VX_BOOL OnCreate(pdf_dictionary* encrypt_dict, pdf_array* id_array, const unsigned char* user_pass,
-                   uint32_t user_len, const unsigned char* owner_pass, uint32_t owner_len);
+  VX_BOOL OnCreate(pdf_dictionary* encrypt_dict, pdf_array* id_array,
+                   const unsigned char* user_pass, uint32_t user_len,
+                   const unsigned char* owner_pass, uint32_t owner_len);
   // AES-256 files: sets P and EncryptMetadata and recomputes Perms.
-  VX_BOOL ModifyR5Permissions(pdf_dictionary* encrypt_dict, uint32_t permissions, VX_BOOL encrypt_metadata);
+  VX_BOOL ModifyR5Permissions(pdf_dictionary* encrypt_dict, uint32_t permissions,
+                              VX_BOOL encrypt_metadata);
   // AES-256 files: user_len 0xFFFFFFFF keeps U and UE; the owner password
   // defaults to the user password when missing or empty.
-  VX_BOOL ModifyR5Passwords(pdf_dictionary* encrypt_dict, const unsigned char* user_pass, uint32_t user_len,
-                            const unsigned char* owner_pass, uint32_t owner_len);
+  VX_BOOL ModifyR5Passwords(pdf_dictionary* encrypt_dict, const unsigned char* user_pass,
+                            uint32_t user_len, const unsigned char* owner_pass, uint32_t owner_len);
 
   // Revision 5 and above: the AES-256 check; otherwise the owner check or
   // the user check. key_out (32 bytes) may be null.
@@ -71,17 +73,19 @@ class pdf_securityhandler_standard : public pdf_securityhandler {
   // Reads V, R, P, the cipher and key length without checking a password.
   VX_BOOL LoadDict(pdf_dictionary* encrypt_dict);
 
-  VX_BOOL CheckOwnerPassword(const unsigned char* password, uint32_t pass_len, unsigned char* key_out);
-  VX_BOOL CheckUserPassword(const unsigned char* password, uint32_t pass_len, VX_BOOL ignore_metadata,
-                            unsigned char* key_out);
+  VX_BOOL CheckOwnerPassword(const unsigned char* password, uint32_t pass_len,
+                             unsigned char* key_out);
+  VX_BOOL CheckUserPassword(const unsigned char* password, uint32_t pass_len,
+                            VX_BOOL ignore_metadata, unsigned char* key_out);
   // The padded user password recovered from O with an owner password
   // (revisions 2 to 4).
   vx_string GetUserPassword(const unsigned char* owner_pass, uint32_t owner_len);
   VX_BOOL AES256_CheckPassword(const unsigned char* password, uint32_t pass_len, VX_BOOL owner,
                                unsigned char* key_out);
-  VX_BOOL AES256_SetPassword(pdf_dictionary* encrypt_dict, const unsigned char* password, uint32_t pass_len,
-                             VX_BOOL owner);
-  VX_BOOL AES256_SetPerms(pdf_dictionary* encrypt_dict, uint32_t permissions, VX_BOOL encrypt_metadata);
+  VX_BOOL AES256_SetPassword(pdf_dictionary* encrypt_dict, const unsigned char* password,
+                             uint32_t pass_len, VX_BOOL owner);
+  VX_BOOL AES256_SetPerms(pdf_dictionary* encrypt_dict, uint32_t permissions,
+                          VX_BOOL encrypt_metadata);
 
  protected:
   VX_BOOL ReadDict(pdf_dictionary* encrypt_dict);
@@ -122,7 +126,8 @@ class pdf_securityhandler_pubkey : public pdf_securityhandler {
 
 // The file key of revisions 2 to 4 (MD5-based).
 void CalcEncryptKey(pdf_dictionary* encrypt_dict, const unsigned char* password, uint32_t pass_len,
-                    unsigned char* key_out, int key_len, VX_BOOL ignore_metadata, pdf_array* id_array);
+                    unsigned char* key_out, int key_len, VX_BOOL ignore_metadata,
+                    pdf_array* id_array);
 
 // The revision 5 and 6 password hash: with revision 5 one SHA-256 over
 // password, salt and udata; from revision 6 the iterated SHA-256/384/512
@@ -132,6 +137,7 @@ void PDF_AES256_Hash(int revision, const unsigned char* password, uint32_t pass_
 
 pdf_securityhandler* PDF_CreateStandardSecurityHandler();
 pdf_securityhandler* PDF_CreatePubKeyHandler(void* unused);
-VX_BOOL PDF_PubKeyVerify(const unsigned char* data, uint32_t size, unsigned char* out, uint32_t& out_size);
+VX_BOOL PDF_PubKeyVerify(const unsigned char* data, uint32_t size, unsigned char* out,
+                         uint32_t& out_size);
 
 #endif  // PDF_SECURITY_H

@@ -9,7 +9,8 @@
 
 class pdf_simple_parser {
  public:
-  pdf_simple_parser(const unsigned char* data, uint32_t size) : m_pData(data), m_dwSize(size), m_dwCurPos(0) {}
+  pdf_simple_parser(const unsigned char* data, uint32_t size)
+      : m_pData(data), m_dwSize(size), m_dwCurPos(0) {}
   explicit pdf_simple_parser(const vx_stringc& str)
       : m_pData(str.GetPtr()), m_dwSize((uint32_t)str.GetLength()), m_dwCurPos(0) {}
 

@@ -12,7 +12,8 @@ class pdf_crypthandler;
 // Reader over a memory block it does not own.
 class pdf_simple_memory_reader : public vxi_stream_reader {
  public:
-  pdf_simple_memory_reader(const unsigned char* data, int size) : m_pData(data), m_Size(size), m_Pos(0) {}
+  pdf_simple_memory_reader(const unsigned char* data, int size)
+      : m_pData(data), m_Size(size), m_Pos(0) {}
   ~pdf_simple_memory_reader() override {}
 
   int GetSize() const override { return m_Size; }
@@ -76,8 +77,8 @@ class pdf_syntax_parser : public vx_object {
   // object (decryption, exemption). With PDF_PARSE_TYPE_ONLY in the context
   // the result is not an object but the kind cast to a pointer (see
   // GetObjectType), or null.
-  pdf_object* GetObject(pdf_indirect_objects* table, uint32_t objnum, uint32_t gennum, int depth = 0,
-                        PARSE_CONTEXT* context = nullptr);
+  pdf_object* GetObject(pdf_indirect_objects* table, uint32_t objnum, uint32_t gennum,
+                        int depth = 0, PARSE_CONTEXT* context = nullptr);
   // The same with strict rules at the top level: an unterminated array, a
   // dictionary value that fails to parse give null.
   pdf_object* GetObjectByStrict(pdf_indirect_objects* table, uint32_t objnum, uint32_t gennum,
@@ -87,7 +88,8 @@ class pdf_syntax_parser : public vx_object {
 
   vx_string ReadString();
   vx_string ReadHexString();
-  pdf_stream* ReadStream(pdf_dictionary* dict, PARSE_CONTEXT* context, uint32_t objnum, uint32_t gennum);
+  pdf_stream* ReadStream(pdf_dictionary* dict, PARSE_CONTEXT* context, uint32_t objnum,
+                         uint32_t gennum);
 
   // Bytes.
   VX_BOOL GetNextChar(uint8_t& ch);
@@ -117,10 +119,10 @@ class pdf_syntax_parser : public vx_object {
   VX_BOOL ReloadFileStream(pdf_indirect_objects* table, int pos, pdf_stream* stream);
 
  protected:
-  pdf_object* GetObjectImpl(pdf_indirect_objects* table, uint32_t objnum, uint32_t gennum, int depth,
-                            PARSE_CONTEXT* context, bool strict);
-  pdf_object* ReadDictionary(pdf_indirect_objects* table, uint32_t objnum, uint32_t gennum, int depth,
-                             PARSE_CONTEXT* context, bool strict, int begin_pos);
+  pdf_object* GetObjectImpl(pdf_indirect_objects* table, uint32_t objnum, uint32_t gennum,
+                            int depth, PARSE_CONTEXT* context, bool strict);
+  pdf_object* ReadDictionary(pdf_indirect_objects* table, uint32_t objnum, uint32_t gennum,
+                             int depth, PARSE_CONTEXT* context, bool strict, int begin_pos);
   VX_BOOL ReadChar(int64_t abs_pos, uint8_t& ch);
   VX_BOOL ReadCharBackward(int64_t abs_pos, uint8_t& ch);
   bool IsEncryptedStream(uint32_t objnum) const;

@@ -3,8 +3,8 @@
 #ifndef PDF_TEXT_H
 #define PDF_TEXT_H
 
-#include "vx/vx_system.h"
 #include "vx/vx_string.h"
+#include "vx/vx_system.h"
 
 class vx_charmap;
 

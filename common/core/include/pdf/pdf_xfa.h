@@ -55,8 +55,8 @@ class pdf_xfa_form : public vx_object {
   // Nodes of the packet, public for the implementation's helpers.
   struct node {
     int parent;
-    int start;          // offset of '<'
-    int name_start;     // offset of the qualified name
+    int start;       // offset of '<'
+    int name_start;  // offset of the qualified name
     int name_len;
     int content_start;  // just after the start tag
     int content_end;    // offset of the end tag ("</"), or of "/>" when empty

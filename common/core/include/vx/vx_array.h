@@ -152,9 +152,7 @@ class vx_array_tmpl : public vx_basic_array {
     return vx_basic_array::InsertAt(nStartIndex, pSrc);
   }
 
-  VX_BOOL RemoveAt(int index, int nCount = 1) {
-    return vx_basic_array::RemoveAt(index, nCount);
-  }
+  VX_BOOL RemoveAt(int index, int nCount = 1) { return vx_basic_array::RemoveAt(index, nCount); }
 
   // Index of the first element equal to value at or after iStart, or -1.
   int Find(const TYPE& value, int iStart = 0) const {
@@ -174,8 +172,7 @@ template <class ObjectClass>
 class vx_objectarray_tmpl : public vx_basic_array {
  public:
   vx_objectarray_tmpl() : vx_basic_array((int)sizeof(ObjectClass)) {}
-  vx_objectarray_tmpl(const vx_objectarray_tmpl& other)
-      : vx_basic_array((int)sizeof(ObjectClass)) {
+  vx_objectarray_tmpl(const vx_objectarray_tmpl& other) : vx_basic_array((int)sizeof(ObjectClass)) {
     Copy(other, 0, -1);
   }
   ~vx_objectarray_tmpl() { RemoveAll(); }
@@ -229,8 +226,7 @@ class vx_objectarray_tmpl : public vx_basic_array {
     if (!InsertSpaceAt(nOld, nCount)) return 0;
     // Read the source by index after growth: src may be this array.
     for (int i = 0; i < nCount; i++) {
-      new ((ObjectClass*)m_pData + nOld + i)
-          ObjectClass(((ObjectClass*)src.m_pData)[index + i]);
+      new ((ObjectClass*)m_pData + nOld + i) ObjectClass(((ObjectClass*)src.m_pData)[index + i]);
     }
     return nCount;
   }

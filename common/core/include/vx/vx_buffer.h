@@ -3,9 +3,9 @@
 #ifndef VX_BUFFER_H
 #define VX_BUFFER_H
 
-#include "vx/vx_system.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_string.h"
+#include "vx/vx_system.h"
 
 class vxi_stream_writer;
 

@@ -194,10 +194,10 @@ class vx_dib_attribute : public vx_object {
   vx_dib_attribute();
   ~vx_dib_attribute();
 
-  int m_nXDPI;          // -1 when not given
-  int m_nYDPI;          // -1 when not given
+  int m_nXDPI;  // -1 when not given
+  int m_nYDPI;  // -1 when not given
   VX_FLOAT m_fAspectRatio;
-  VX_WORD m_wDPIUnit;   // 0 none, 1 per inch, 2 per centimetre, 3 per metre
+  VX_WORD m_wDPIUnit;  // 0 none, 1 per inch, 2 per centimetre, 3 per metre
   vx_string m_strAuthor;
   VX_BYTE m_strTime[20];
   int m_nGifLeft;

@@ -23,8 +23,12 @@ class vx_string_converter {
   // character of 0 gives the empty string. Negative values are dropped;
   // values up to 0x7FFFFFFF take up to six bytes.
   static vx_string unicode_to_utf8(const wchar_t* text, int len);
-  static vx_wstring local_to_unicode(const char* bytes, int len) { return utf8_to_unicode(bytes, len); }
-  static vx_string unicode_to_local(const wchar_t* text, int len) { return unicode_to_utf8(text, len); }
+  static vx_wstring local_to_unicode(const char* bytes, int len) {
+    return utf8_to_unicode(bytes, len);
+  }
+  static vx_string unicode_to_local(const wchar_t* text, int len) {
+    return unicode_to_utf8(text, len);
+  }
 };
 
 // Streaming UTF-8 decoder: feed bytes with Input, read the characters

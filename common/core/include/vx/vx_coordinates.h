@@ -199,7 +199,12 @@ class vx_matrix {
       : a(pa), b(pb), c(pc), d(pd), e(pe), f(pf) {}
 
   void Set(float pa, float pb, float pc, float pd, float pe, float pf) {
-    a = pa; b = pb; c = pc; d = pd; e = pe; f = pf;
+    a = pa;
+    b = pb;
+    c = pc;
+    d = pd;
+    e = pe;
+    f = pf;
   }
   void SetIdentity() { Set(1, 0, 0, 1, 0, 0); }
   bool IsIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }

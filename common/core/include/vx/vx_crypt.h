@@ -51,8 +51,10 @@ struct VX_SHA256_CONTEXT {
 
 #define VX_AES_CONTEXT_SIZE 2048
 #define VX_RC4_CONTEXT_SIZE 1040
-static_assert(sizeof(VX_AES_CONTEXT) <= VX_AES_CONTEXT_SIZE, "AES context must fit its reserved block");
-static_assert(sizeof(VX_RC4_CONTEXT) <= VX_RC4_CONTEXT_SIZE, "RC4 context must fit its reserved block");
+static_assert(sizeof(VX_AES_CONTEXT) <= VX_AES_CONTEXT_SIZE,
+              "AES context must fit its reserved block");
+static_assert(sizeof(VX_RC4_CONTEXT) <= VX_RC4_CONTEXT_SIZE,
+              "RC4 context must fit its reserved block");
 
 #ifdef __cplusplus
 extern "C" {

@@ -28,8 +28,8 @@ bool _FaxG4GetRow(const VX_BYTE* src, int bitsize, int& bitpos, VX_BYTE* row,
                   const VX_BYTE* ref_row, int columns);
 // Decodes `height` Group 4 rows into `dest`, `pitch` bytes apart (0 means
 // (width + 7) / 8). Rows after the end of the data stay white.
-void _FaxG4Decode(const VX_BYTE* src, VX_DWORD src_size, VX_DWORD& bitpos, VX_BYTE* dest,
-                  int width, int height, int pitch);
+void _FaxG4Decode(const VX_BYTE* src, VX_DWORD src_size, VX_DWORD& bitpos, VX_BYTE* dest, int width,
+                  int height, int pitch);
 
 // Helpers of the row functions.
 int _FindBit(const VX_BYTE* row, int max_pos, int start, int bit);
@@ -105,9 +105,9 @@ class vx_fax_encoder {
 class vx_fax_module : public vx_object {
  public:
   // New line decoder (the caller deletes it), or null when it cannot be made.
-  vx_fax_decoder* CreateDecoder(const VX_BYTE* src, VX_DWORD src_size, int width, int height,
-                                int K, VX_BOOL end_of_line, VX_BOOL byte_align,
-                                VX_BOOL black_is_1, int columns, int rows);
+  vx_fax_decoder* CreateDecoder(const VX_BYTE* src, VX_DWORD src_size, int width, int height, int K,
+                                VX_BOOL end_of_line, VX_BOOL byte_align, VX_BOOL black_is_1,
+                                int columns, int rows);
   // Group 4 encoding of `height` rows of `pitch` bytes (1 = white). Returns 1
   // and a buffer the caller frees with VX_FreeMemory; 0 on bad arguments or
   // when memory runs out.

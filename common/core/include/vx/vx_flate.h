@@ -140,8 +140,8 @@ class vx_flate_module : public vx_object {
   // or memory runs out. The caller deletes it.
   vx_scanline_decoder* FlateCreateScanlineDecoder(const VX_BYTE* src_buf, VX_DWORD src_size,
                                                   int width, int height, int nComps, int bpc,
-                                                  int predictor, int Colors,
-                                                  int BitsPerComponent, int Columns);
+                                                  int predictor, int Colors, int BitsPerComponent,
+                                                  int Columns);
 
   // Decodes a whole Flate (bLZW FALSE) or LZW buffer into a new buffer and
   // applies the predictor (2 TIFF, 10 and above PNG, anything else none).
@@ -149,9 +149,9 @@ class vx_flate_module : public vx_object {
   // bytes consumed, or 0xFFFFFFFF (no buffer) when the LZW data are bad or
   // empty, memory runs out or the output would exceed VX_MAX_DECODED_SIZE.
   VX_DWORD FlateOrLZWDecode(VX_BOOL bLZW, const VX_BYTE* src_buf, VX_DWORD src_size,
-                            VX_BOOL bEarlyChange, int predictor, int Colors,
-                            int BitsPerComponent, int Columns, VX_DWORD estimated_size,
-                            VX_BYTE*& dest_buf, VX_DWORD& dest_size);
+                            VX_BOOL bEarlyChange, int predictor, int Colors, int BitsPerComponent,
+                            int Columns, VX_DWORD estimated_size, VX_BYTE*& dest_buf,
+                            VX_DWORD& dest_size);
 
   // Plain zlib compression at the default level. Returns TRUE on success;
   // FALSE (no buffer) when memory runs out or compression fails.
@@ -160,8 +160,7 @@ class vx_flate_module : public vx_object {
   // The predictor (2 TIFF, 10 to 14 PNG None/Sub/Up/Average/Paeth, other
   // values none) then zlib compression. Same results.
   VX_BOOL FlateEncode(const VX_BYTE* src_buf, VX_DWORD src_size, int predictor, int Colors,
-                      int BitsPerComponent, int Columns, VX_BYTE*& dest_buf,
-                      VX_DWORD& dest_size);
+                      int BitsPerComponent, int Columns, VX_BYTE*& dest_buf, VX_DWORD& dest_size);
 };
 
 #endif  // VX_FLATE_H

@@ -10,10 +10,10 @@ class vxi_stream_reader;
 
 // A transform handed to callers.
 struct VX_LcmsCmm {
-  void* m_hTransform;     // Little CMS transform
+  void* m_hTransform;  // Little CMS transform
   int m_nSrcComponents;
   int m_nDstComponents;
-  VX_BOOL m_bLab;         // source samples are Lab values given as doubles
+  VX_BOOL m_bLab;  // source samples are Lab values given as doubles
 };
 
 // Byte string that builds cache keys; numbers are appended in machine order.
@@ -60,13 +60,13 @@ class vx_icc_module : public vx_object {
 
   // One profile for the general entry point.
   struct _IccParam {
-    VX_DWORD Version;          // not read
-    VX_INT32 ColorSpace;       // colour-space code
-    VX_INT32 dwProfileType;    // 0 none, 1 profile bytes, 2 built-in profile
-    VX_DWORD dwFormat;         // Little CMS pixel-format word
+    VX_DWORD Version;        // not read
+    VX_INT32 ColorSpace;     // colour-space code
+    VX_INT32 dwProfileType;  // 0 none, 1 profile bytes, 2 built-in profile
+    VX_DWORD dwFormat;       // Little CMS pixel-format word
     const VX_BYTE* pProfileData;
     VX_DWORD dwProfileSize;
-    double Gamma;              // built-in gray profile
+    double Gamma;  // built-in gray profile
   };
 
   vx_icc_module();

@@ -62,18 +62,17 @@ class vx_jpeg_module : public vx_object {
   // Reads the header without decoding. The ICC outputs are optional (both
   // or neither); a profile is returned in a buffer the caller frees with
   // VX_FreeMemory. Returns 1 when the header was read.
-  VX_BOOL LoadInfo(const VX_BYTE* src, VX_DWORD src_size, int& width, int& height,
-                   int& components, int& bits_per_component, VX_BOOL& color_transform,
-                   VX_LPBYTE* icc_buf = nullptr, VX_DWORD* icc_size = nullptr,
-                   vx_dib_attribute* attribute = nullptr);
+  VX_BOOL LoadInfo(const VX_BYTE* src, VX_DWORD src_size, int& width, int& height, int& components,
+                   int& bits_per_component, VX_BOOL& color_transform, VX_LPBYTE* icc_buf = nullptr,
+                   VX_DWORD* icc_size = nullptr, vx_dib_attribute* attribute = nullptr);
 
   // Baseline encoding of `height` rows of `pitch` bytes in bitmap layout:
   // 8 bits per pixel grey, 24 or 32 bits per pixel B G R (the fourth byte
   // dropped), or 32 bits CMYK when `cmyk` is set (written inverted, with an
   // Adobe marker). Returns 1 and a buffer the caller frees with
   // VX_FreeMemory; 0 when the library reports an error or memory runs out.
-  VX_BOOL EncodeRows(const VX_BYTE* rows, int width, int height, int pitch, int bpp,
-                     VX_BOOL cmyk, VX_LPBYTE& dest_buf, VX_DWORD& dest_size, int quality = 75,
+  VX_BOOL EncodeRows(const VX_BYTE* rows, int width, int height, int pitch, int bpp, VX_BOOL cmyk,
+                     VX_LPBYTE& dest_buf, VX_DWORD& dest_size, int quality = 75,
                      const VX_BYTE* icc_buf = nullptr, VX_DWORD icc_size = 0,
                      const vx_dib_attribute* attribute = nullptr);
 

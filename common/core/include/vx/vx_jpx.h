@@ -45,9 +45,8 @@ class vx_jpx_module : public vx_object {
   // 1 when the PDF image gives no ColorSpace (the file's own colour data
   // then count, including an embedded ICC profile).
   CJPX_Decoder* CreateDecoder(const VX_BYTE* src, VX_DWORD src_size, VX_BOOL use_colorspace);
-  void GetImageInfo(CJPX_Decoder* decoder, VX_DWORD& width, VX_DWORD& height,
-                    VX_DWORD& components, VX_DWORD& output_components,
-                    vx_dib_attribute* attribute);
+  void GetImageInfo(CJPX_Decoder* decoder, VX_DWORD& width, VX_DWORD& height, VX_DWORD& components,
+                    VX_DWORD& output_components, vx_dib_attribute* attribute);
   VX_BOOL Decode(CJPX_Decoder* decoder, VX_LPBYTE dest, int pitch, int unused,
                  const VX_BYTE* offsets);
   void DestroyDecoder(CJPX_Decoder* decoder);

@@ -123,9 +123,13 @@ struct vx_std_allocator {
   }
   void deallocate(T* p, size_t) noexcept { VX_FreeMemory(p); }
   template <class U>
-  bool operator==(const vx_std_allocator<U>&) const noexcept { return true; }
+  bool operator==(const vx_std_allocator<U>&) const noexcept {
+    return true;
+  }
   template <class U>
-  bool operator!=(const vx_std_allocator<U>&) const noexcept { return false; }
+  bool operator!=(const vx_std_allocator<U>&) const noexcept {
+    return false;
+  }
 };
 
 // ---------------------------------------------------------------------------

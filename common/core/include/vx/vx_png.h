@@ -70,8 +70,7 @@ class vx_png_module : public vx_object {
   // A decoder over a memory block that must outlive it.
   virtual vxi_png_progressive_decoder* CreateDecoder(const VX_BYTE* data, VX_DWORD size,
                                                      vx_dib_attribute* attribute = nullptr);
-  virtual vxi_png_progressive_decoder* CreateDecoder(vxi_stream_reader* reader,
-                                                     VX_BOOL owns_reader,
+  virtual vxi_png_progressive_decoder* CreateDecoder(vxi_stream_reader* reader, VX_BOOL owns_reader,
                                                      vx_dib_attribute* attribute = nullptr);
 
   // Encodes a bitmap: 1 or 8 bits grey or indexed (with its palette), 24 or
@@ -85,9 +84,8 @@ class vx_png_module : public vx_object {
                          const vx_dib_attribute* attribute = nullptr);
   virtual VX_BOOL Encode(const vx_dib_source* bitmap, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
                          VX_BOOL interlace, const vx_dib_attribute* attribute = nullptr);
-  virtual VX_BOOL Encode(const vx_dib_source* bitmap, vxi_stream_writer* writer,
-                         VX_BOOL interlace, VX_BOOL owns_writer,
-                         const vx_dib_attribute* attribute = nullptr);
+  virtual VX_BOOL Encode(const vx_dib_source* bitmap, vxi_stream_writer* writer, VX_BOOL interlace,
+                         VX_BOOL owns_writer, const vx_dib_attribute* attribute = nullptr);
 
   // Encodes `height` rows of `pitch` bytes in the bitmap format `format`
   // (flags x 256 + bits per pixel: 1 or 8 bits grey or indexed with

@@ -10,9 +10,9 @@
 
 #include <stdio.h>
 
-#include "vx/vx_system.h"
-#include "vx/vx_memory.h"
 #include "vx/vx_buffer.h"
+#include "vx/vx_memory.h"
+#include "vx/vx_system.h"
 
 // Random-access input with a fixed size. Delete through this interface.
 class vxi_stream_reader : public vx_object {

@@ -59,7 +59,9 @@ class vx_stringc {
   // `len` < 0 means up to the NUL.
   vx_stringc(const char* text, int len)
       : m_Ptr(reinterpret_cast<const VX_BYTE*>(text)),
-        m_Length(!text ? 0 : len < 0 ? static_cast<int>(strlen(text)) : len) {}
+        m_Length(!text     ? 0
+                 : len < 0 ? static_cast<int>(strlen(text))
+                           : len) {}
   vx_stringc(const VX_BYTE* bytes, int len) : m_Ptr(bytes), m_Length(bytes && len > 0 ? len : 0) {}
   vx_stringc(const vx_string& str);  // NOLINT: implicit by design
 
@@ -102,7 +104,10 @@ class vx_wstringc {
   vx_wstringc(const wchar_t* text)  // NOLINT: implicit by design
       : m_Ptr(text), m_Length(text ? static_cast<int>(wcslen(text)) : 0) {}
   vx_wstringc(const wchar_t* text, int len)
-      : m_Ptr(text), m_Length(!text ? 0 : len < 0 ? static_cast<int>(wcslen(text)) : len) {}
+      : m_Ptr(text),
+        m_Length(!text     ? 0
+                 : len < 0 ? static_cast<int>(wcslen(text))
+                           : len) {}
   vx_wstringc(const vx_wstring& str);  // NOLINT: implicit by design
 
   const wchar_t* GetPtr() const { return m_Ptr; }
@@ -172,9 +177,7 @@ class vx_string {
   char operator[](int index) const { return GetAt(index); }
   vx_stringc AsStringC() const { return vx_stringc(*this); }
   // Whether two strings share one block (copy-on-write observability).
-  bool SharesBlockWith(const vx_string& other) const {
-    return m_pData && m_pData == other.m_pData;
-  }
+  bool SharesBlockWith(const vx_string& other) const { return m_pData && m_pData == other.m_pData; }
 
   // --- Changing operations (each makes the block private first) ----------
   vx_string& operator+=(const vx_string& str);

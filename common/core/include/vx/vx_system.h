@@ -48,16 +48,15 @@ extern "C" {
 #endif
 // Reports a violated invariant (condition text, function, file and line) on
 // standard error and ends the process. Never returns.
-[[noreturn]] void VX_AssertFailed(const char* condition, const char* function,
-                                  const char* file, int line);
+[[noreturn]] void VX_AssertFailed(const char* condition, const char* function, const char* file,
+                                  int line);
 #ifdef __cplusplus
 }
 #endif
 
 // Assertions stay on in every build: they guard invariants whose violation
 // would otherwise corrupt data.
-#define VX_ASSERT(cond) \
-  ((cond) ? (void)0 : VX_AssertFailed(#cond, __func__, __FILE__, __LINE__))
+#define VX_ASSERT(cond) ((cond) ? (void)0 : VX_AssertFailed(#cond, __func__, __FILE__, __LINE__))
 
 #define VX_ArraySize(a) (sizeof(a) / sizeof((a)[0]))
 

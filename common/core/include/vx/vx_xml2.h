@@ -95,7 +95,8 @@ class vxi_xml2_doc {
   static vxi_xml2_doc* Parse(vxi_stream_reader* pStreamReader);
   static vxi_xml2_doc* ParseHTML(vxi_stream_reader* pStreamReader);
   // Indented text in the given encoding (null: UTF-8); the writer's result.
-  static int Save(vxi_xml2_doc* pDoc, vxi_stream_writer* pStreamWriter, const char* encoding = nullptr);
+  static int Save(vxi_xml2_doc* pDoc, vxi_stream_writer* pStreamWriter,
+                  const char* encoding = nullptr);
   // Canonical XML 1.0 without comments.
   static int SaveCanonical(vxi_xml2_doc* pDoc, vxi_stream_writer* pStreamWriter);
 
