@@ -4,7 +4,7 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_nametree.h"
-#include "pdf_actions_internal.h"
+#include "action/pdf_action_internal.h"
 
 // "C" stands twice: page closed (11) and field calculate (15).
 const char* const g_sAATypes[] = {"E", "X", "D", "U", "Fo", "Bl", "PO", "PC", "PV", "PI", "O",

@@ -1,6 +1,6 @@
 // Helpers shared by the action sources.
-#ifndef PDF_ACTIONS_INTERNAL_H
-#define PDF_ACTIONS_INTERNAL_H
+#ifndef PDF_ACTION_INTERNAL_H
+#define PDF_ACTION_INTERNAL_H
 
 #include "pdf/pdf_objects.h"
 
@@ -22,4 +22,4 @@ pdf_object* MovableCopy(pdf_document* doc, pdf_object* value);
 
 }  // namespace pdfact
 
-#endif  // PDF_ACTIONS_INTERNAL_H
+#endif  // PDF_ACTION_INTERNAL_H

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "pdf/pdf_creator.h"
+#include "pdf_creator_internal.h"
 #include "pdf/pdf_crypt.h"
 #include "pdf/pdf_decoders.h"
 #include "pdf/pdf_document.h"

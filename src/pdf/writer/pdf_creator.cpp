@@ -1,6 +1,7 @@
 // The file writer: full saves and incremental updates, classic tables or
 // cross-reference streams, with the encryption in force.
 #include "pdf/pdf_creator.h"
+#include "pdf_creator_internal.h"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pdf/pdf_creator.h"
+#include "pdf_creator_internal.h"
 #include "pdf/pdf_crypthandler.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"

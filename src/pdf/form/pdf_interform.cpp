@@ -6,7 +6,7 @@
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_text.h"
-#include "pdf_actions_internal.h"
+#include "action/pdf_action_internal.h"
 #include "vx/vx_util.h"
 
 namespace {

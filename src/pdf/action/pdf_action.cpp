@@ -9,7 +9,7 @@
 #include "pdf/pdf_link.h"
 #include "pdf/pdf_nametree.h"
 #include "pdf/pdf_text.h"
-#include "pdf_actions_internal.h"
+#include "action/pdf_action_internal.h"
 
 const char* const g_sATypes[] = {
     "Unknown",    "GoTo",        "GoToR",     "GoToE", "Launch",     "Thread",    "URI",
