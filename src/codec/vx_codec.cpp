@@ -98,6 +98,15 @@ vx_icc_module* vx_codec_mgr::InitIccModule() {
 // slot stays null, which every caller treats as "codec not available".
 vx_jbig2_module* vx_codec_mgr::InitJbig2Module() { return m_pJbig2Module; }
 
+// The library context makes the codec manager through this registration;
+// the foundation does not know the codec layer.
+namespace {
+void* CreateCodecLayer() { return vx_codec_mgr::Create(); }
+void DestroyCodecLayer(void* mgr) { delete static_cast<vx_codec_mgr*>(mgr); }
+const vx_context_layer kCodecLayer = {CreateCodecLayer, nullptr, DestroyCodecLayer, false};
+VX_CONTEXT_LAYER(VX_CONTEXT_CODEC, kCodecLayer);
+}  // namespace
+
 vx_codec_mgr* VX_GetCodecMgr() {
   vx_context* ctx = vx_context::Get();
   return ctx ? ctx->GetCodecMgr() : nullptr;

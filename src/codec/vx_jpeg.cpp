@@ -14,7 +14,6 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-#include "vx/vx_dib.h"
 #include "vx_codec_img_mem.h"
 #include "vx_jpeg_attr.h"
 
@@ -381,20 +380,14 @@ const VX_DWORD kIccPiece = 65519;
 
 namespace {
 
-typedef const VX_BYTE* (*RowGetter)(const void* source, int line);
-
 const VX_BYTE* _RowsGetter(const void* source, int line) {
   const std::pair<const VX_BYTE*, int>* rows =
       static_cast<const std::pair<const VX_BYTE*, int>*>(source);
   return rows->first + (size_t)line * rows->second;
 }
 
-const VX_BYTE* _DibGetter(const void* source, int line) {
-  return static_cast<const vx_dib_source*>(source)->GetScanline(line);
-}
-
 // The encoder behind both entry points; rows come from `get_row`.
-VX_BOOL _JpegEncode(RowGetter get_row, const void* source, int width, int height, int bpp,
+VX_BOOL _JpegEncode(VX_RowGetter get_row, const void* source, int width, int height, int bpp,
                     VX_BOOL cmyk, VX_LPBYTE& dest_buf, VX_DWORD& dest_size, int quality,
                     const VX_BYTE* icc_buf, VX_DWORD icc_size, const vx_dib_attribute* attribute) {
   dest_buf = nullptr;
@@ -505,13 +498,16 @@ VX_BOOL vx_jpeg_module::EncodeRows(const VX_BYTE* rows, int width, int height, i
                      icc_buf, icc_size, attribute);
 }
 
-VX_BOOL vx_jpeg_module::Encode(const vx_dib_source* source, VX_LPBYTE& dest_buf,
+VX_BOOL vx_jpeg_module::Encode(const vx_row_source& source, VX_LPBYTE& dest_buf,
                                VX_DWORD& dest_size, int quality, const VX_BYTE* icc_buf,
                                VX_DWORD icc_size, const vx_dib_attribute* attribute) {
-  VX_ASSERT(source->GetBPP() >= 8 && source->GetPalette() == nullptr);
-  return _JpegEncode(_DibGetter, source, source->GetWidth(), source->GetHeight(), source->GetBPP(),
-                     source->IsCmykImage(), dest_buf, dest_size, quality, icc_buf, icc_size,
-                     attribute);
+  int bpp = source.format & 0xff;
+  VX_ASSERT(bpp >= 8 && source.palette == nullptr);
+  dest_buf = nullptr;
+  dest_size = 0;
+  if (!source.GetRow) return FALSE;
+  return _JpegEncode(source.GetRow, source.pSource, source.width, source.height, bpp, source.bCmyk,
+                     dest_buf, dest_size, quality, icc_buf, icc_size, attribute);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include "vx_codec_img_mem.h"
 
 #include "vx/vx_codec.h"
-#include "vx/vx_dib.h"
 
 namespace {
 
@@ -426,8 +425,6 @@ struct EncodeState {
   png_colorp palette = nullptr;
 };
 
-typedef const VX_BYTE* (*RowGetter)(const void* source, int line);
-
 struct RawRows {
   const VX_BYTE* rows;
   int pitch;
@@ -438,14 +435,11 @@ const VX_BYTE* _RawRow(const void* source, int line) {
   return r->rows + (size_t)line * r->pitch;
 }
 
-const VX_BYTE* _DibRow(const void* source, int line) {
-  return static_cast<const vx_dib_source*>(source)->GetScanline(line);
-}
-
 // The encoder behind every entry point; rows come from `get_row`.
-VX_BOOL _PngEncode(char* error_text, RowGetter get_row, const void* source, int width, int height,
-                   int pitch, int format, const VX_DWORD* palette, vxi_stream_writer* writer,
-                   VX_BOOL owns_writer, VX_BOOL interlace, const vx_dib_attribute* attribute) {
+VX_BOOL _PngEncode(char* error_text, VX_RowGetter get_row, const void* source, int width,
+                   int height, int pitch, int format, const VX_DWORD* palette,
+                   vxi_stream_writer* writer, VX_BOOL owns_writer, VX_BOOL interlace,
+                   const vx_dib_attribute* attribute) {
   if (!writer) return FALSE;
   EncodeState* st = new (VX_AllocMemory(sizeof(EncodeState))) EncodeState;
   if (!st) {
@@ -557,19 +551,19 @@ VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, in
                     palette, writer, owns_writer, interlace, attribute);
 }
 
-VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, vxi_stream_writer* writer,
+VX_BOOL vx_png_module::Encode(const vx_row_source& bitmap, vxi_stream_writer* writer,
                               VX_BOOL interlace, VX_BOOL owns_writer,
                               const vx_dib_attribute* attribute) {
-  if (!bitmap) {
+  if (!bitmap.GetRow) {
     if (owns_writer) delete writer;
     return FALSE;
   }
-  return _PngEncode(m_szLastError, _DibRow, bitmap, bitmap->GetWidth(), bitmap->GetHeight(),
-                    (int)bitmap->GetPitch(), bitmap->GetFormat(), bitmap->GetPalette(), writer,
-                    owns_writer, interlace, attribute);
+  return _PngEncode(m_szLastError, bitmap.GetRow, bitmap.pSource, bitmap.width, bitmap.height,
+                    bitmap.pitch, bitmap.format, bitmap.palette, writer, owns_writer, interlace,
+                    attribute);
 }
 
-VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, const char* path, VX_BOOL interlace,
+VX_BOOL vx_png_module::Encode(const vx_row_source& bitmap, const char* path, VX_BOOL interlace,
                               const vx_dib_attribute* attribute) {
   vxi_stream_writer* writer = vxi_stream_writer::CreateFileStreamWriter(path);
   if (!writer) {
@@ -579,7 +573,7 @@ VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, const char* path, VX_
   return Encode(bitmap, writer, interlace, TRUE, attribute);
 }
 
-VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, const wchar_t* path, VX_BOOL interlace,
+VX_BOOL vx_png_module::Encode(const vx_row_source& bitmap, const wchar_t* path, VX_BOOL interlace,
                               const vx_dib_attribute* attribute) {
   vxi_stream_writer* writer = vxi_stream_writer::CreateFileStreamWriter(path);
   if (!writer) {
@@ -589,7 +583,7 @@ VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, const wchar_t* path, 
   return Encode(bitmap, writer, interlace, TRUE, attribute);
 }
 
-VX_BOOL vx_png_module::Encode(const vx_dib_source* bitmap, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
+VX_BOOL vx_png_module::Encode(const vx_row_source& bitmap, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
                               VX_BOOL interlace, const vx_dib_attribute* attribute) {
   dest_buf = nullptr;
   dest_size = 0;

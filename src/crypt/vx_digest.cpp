@@ -1,6 +1,8 @@
 // MD5, SHA-1 and SHA-256 message digests, and the RC4 stream cipher.
 #include "vx/vx_crypt.h"
 
+#include "vx/vx_string.h"
+
 namespace {
 
 inline VX_DWORD Rol(VX_DWORD x, int n) { return (x << n) | (x >> (32 - n)); }
@@ -350,3 +352,17 @@ void VX_RC4CryptBlock(VX_BYTE* data, int length, const VX_BYTE* key, int keylen)
 }
 
 }  // extern "C"
+
+vx_string VX_MD5Digest(const vx_string& str) {
+  VX_BYTE digest[16];
+  VX_MD5Generate(reinterpret_cast<const VX_BYTE*>(str.c_str()),
+                 static_cast<size_t>(str.GetLength()), digest);
+  static const char kHex[] = "0123456789abcdef";
+  char text[33];
+  for (int i = 0; i < 16; ++i) {
+    text[2 * i] = kHex[digest[i] >> 4];
+    text[2 * i + 1] = kHex[digest[i] & 15];
+  }
+  text[32] = 0;
+  return vx_string(text, 32);
+}

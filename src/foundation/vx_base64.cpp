@@ -1,5 +1,4 @@
-// Base64 (standard alphabet) and the hexadecimal MD5 digest of a string.
-#include "vx/vx_crypt.h"
+// Base64 (standard alphabet).
 #include "vx/vx_memory.h"
 #include "vx/vx_util.h"
 
@@ -166,18 +165,4 @@ int vx_base64_decoder::DecodeStrict(const vx_stringc& src, vx_string& dst,
   VX_FreeMemory(chars);
   if (result >= 0) dst = out;
   return result;
-}
-
-vx_string VX_MD5Digest(const vx_string& str) {
-  VX_BYTE digest[16];
-  VX_MD5Generate(reinterpret_cast<const VX_BYTE*>(str.c_str()),
-                 static_cast<size_t>(str.GetLength()), digest);
-  static const char kHex[] = "0123456789abcdef";
-  char text[33];
-  for (int i = 0; i < 16; ++i) {
-    text[2 * i] = kHex[digest[i] >> 4];
-    text[2 * i + 1] = kHex[digest[i] & 15];
-  }
-  text[32] = 0;
-  return vx_string(text, 32);
 }

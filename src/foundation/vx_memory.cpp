@@ -108,18 +108,15 @@ vx_context::vx_context()
       m_pAllocDebug(nullptr),
       m_pAlloc(nullptr),
       m_pFree(nullptr),
-      m_pCodecMgr(nullptr),
-      m_pFontCache(nullptr),
       m_pGlyphProvider(nullptr),
-      m_pFontMgr(nullptr),
-      m_pPDFModuleMgr(nullptr) {
+      m_pLayerObjects(),
+      m_bLayerMade() {
   pthread_mutexattr_t attr;
   pthread_mutexattr_init(&attr);
   pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
   pthread_mutex_init(&m_Mutex, &attr);
   pthread_mutexattr_destroy(&attr);
   m_pMemoryMgr = VX_CreateDefaultMemoryMgr();
-  InitXML2Hooks();
 }
 
 vx_context::~vx_context() {
@@ -163,6 +160,59 @@ void vx_context::InitDefAllocator() {
   m_pAllocDebug = DefAllocDebug;
   m_pAlloc = DefAlloc;
   m_pFree = DefFree;
+}
+
+// ---------------------------------------------------------------------------
+// Layers above the foundation
+// ---------------------------------------------------------------------------
+namespace {
+// Filled before main by the layers' registrations; constant-initialised, so
+// the order of static initialisation does not matter.
+const vx_context_layer* g_ContextLayers[VX_CONTEXT_SLOT_COUNT];
+}  // namespace
+
+void VX_RegisterContextLayer(VX_ContextSlot slot, const vx_context_layer* layer) {
+  VX_ASSERT(slot >= 0 && slot < VX_CONTEXT_SLOT_COUNT && layer != nullptr);
+  if (!g_ContextLayers[slot]) g_ContextLayers[slot] = layer;
+}
+
+void* vx_context::MakeLayerObject(VX_ContextSlot slot) {
+  VX_ASSERT(slot >= 0 && slot < VX_CONTEXT_SLOT_COUNT);
+  const vx_context_layer* layer = g_ContextLayers[slot];
+  if (!layer || m_bLayerMade[slot]) return m_pLayerObjects[slot];
+  m_bLayerMade[slot] = true;
+  // Stored before Init: making the layer's modules may reach it through the
+  // context.
+  m_pLayerObjects[slot] = layer->Create ? layer->Create() : nullptr;
+  if (layer->Init) layer->Init(m_pLayerObjects[slot]);
+  return m_pLayerObjects[slot];
+}
+
+void* vx_context::GetLayerObject(VX_ContextSlot slot) {
+  VX_ASSERT(slot >= 0 && slot < VX_CONTEXT_SLOT_COUNT);
+  if (!m_bLayerMade[slot] && g_ContextLayers[slot] && g_ContextLayers[slot]->bOnFirstUse)
+    return MakeLayerObject(slot);
+  return m_pLayerObjects[slot];
+}
+
+void vx_context::ReleaseLayerObject(VX_ContextSlot slot) {
+  VX_ASSERT(slot >= 0 && slot < VX_CONTEXT_SLOT_COUNT);
+  const vx_context_layer* layer = g_ContextLayers[slot];
+  void* object = m_pLayerObjects[slot];
+  m_pLayerObjects[slot] = nullptr;
+  m_bLayerMade[slot] = false;
+  if (layer && layer->Destroy && object) layer->Destroy(object);
+}
+
+void vx_context::CreateManagers() {
+  for (int i = 0; i < VX_CONTEXT_SLOT_COUNT; i++) {
+    const vx_context_layer* layer = g_ContextLayers[i];
+    if (layer && !layer->bOnFirstUse) MakeLayerObject((VX_ContextSlot)i);
+  }
+}
+
+void vx_context::DestroyManagers() {
+  for (int i = VX_CONTEXT_SLOT_COUNT - 1; i >= 0; i--) ReleaseLayerObject((VX_ContextSlot)i);
 }
 
 // ---------------------------------------------------------------------------

@@ -554,3 +554,23 @@ void vx_dib::DownSampleScanline(int line, uint8_t* dest, int dest_bpp, int dest_
     }
   }
 }
+
+namespace {
+const VX_BYTE* DibRow(const void* source, int line) {
+  return static_cast<const vx_dib_source*>(source)->GetScanline(line);
+}
+}  // namespace
+
+vx_row_source VX_DibRowSource(const vx_dib_source* bitmap) {
+  vx_row_source rows = {};
+  if (!bitmap) return rows;
+  rows.GetRow = DibRow;
+  rows.pSource = bitmap;
+  rows.width = bitmap->GetWidth();
+  rows.height = bitmap->GetHeight();
+  rows.pitch = (int)bitmap->GetPitch();
+  rows.format = bitmap->GetFormat();
+  rows.bCmyk = bitmap->IsCmykImage();
+  rows.palette = bitmap->GetPalette();
+  return rows;
+}

@@ -91,6 +91,13 @@ void VXXML2_Init() {
   atexit(CleanupAtExit);
 }
 
+// Every new library context points libxml2 at its memory manager.
+namespace {
+void InitXmlLayer(void*) { VXXML2_Init(); }
+const vx_context_layer kXmlLayer = {nullptr, InitXmlLayer, nullptr, false};
+VX_CONTEXT_LAYER(VX_CONTEXT_XML, kXmlLayer);
+}  // namespace
+
 // ------------------------------------------------------------------ node
 
 vx_xml2_node::vx_xml2_node(const char* name, const char* nsURI, const char* prefix)

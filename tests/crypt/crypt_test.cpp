@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vx/vx_crypt.h"
+#include "vx/vx_string.h"
 
 namespace {
 
@@ -331,6 +332,13 @@ TEST(Rc4, PiecesEqualOneCallAndAgreeWithOpenSSL) {
   if (deflt) OSSL_PROVIDER_unload(deflt);
   if (!rc4)
     GTEST_SKIP() << "OpenSSL legacy provider (RC4) not available; known vectors still checked";
+}
+
+TEST(Md5Digest, LowerCaseHex) {
+  EXPECT_STREQ("d41d8cd98f00b204e9800998ecf8427e", VX_MD5Digest(vx_string()).c_str());
+  EXPECT_STREQ("900150983cd24fb0d6963f7d28e17f72", VX_MD5Digest(vx_string("abc")).c_str());
+  EXPECT_STREQ("7707d6ae4e027c70eea2a935c2296f21",
+               VX_MD5Digest(vx_string(std::string(1000000, 'a').c_str())).c_str());
 }
 
 }  // namespace

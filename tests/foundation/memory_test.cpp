@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "vx/vx_memory.h"
@@ -66,12 +67,68 @@ TEST(Context, UseCountKeepsTheContextAlive) {
   EXPECT_EQ(vx_context::Get(), nullptr);
 }
 
-TEST(Context, ManagerSlotsStartEmpty) {
+// Layers register their objects with the context; this binary links the
+// foundation alone, so only the fake layers below exist.
+std::vector<std::string> g_LayerEvents;
+
+void* CreateFakeFontMgr() {
+  g_LayerEvents.push_back("create font manager");
+  return new int(1);
+}
+void InitFakeFontMgr(void* object) {
+  // Stored before Init, so the layer's modules can reach it.
+  g_LayerEvents.push_back(vx_context::Get()->GetFontMgr() == object ? "init stored"
+                                                                    : "init unstored");
+}
+void DestroyFakeFontMgr(void* object) {
+  g_LayerEvents.push_back("destroy font manager");
+  delete static_cast<int*>(object);
+}
+void* CreateFakeFontCache() {
+  g_LayerEvents.push_back("create font cache");
+  return new int(2);
+}
+void DestroyFakeFontCache(void* object) {
+  g_LayerEvents.push_back("destroy font cache");
+  delete static_cast<int*>(object);
+}
+const vx_context_layer kFakeFontMgr = {CreateFakeFontMgr, InitFakeFontMgr, DestroyFakeFontMgr,
+                                       false};
+const vx_context_layer kFakeFontCache = {CreateFakeFontCache, nullptr, DestroyFakeFontCache, true};
+VX_CONTEXT_LAYER(VX_CONTEXT_FONT_MGR, kFakeFontMgr);
+VX_CONTEXT_LAYER(VX_CONTEXT_FONT_CACHE, kFakeFontCache);
+
+TEST(Context, LayersAreMadeInOrderAndReleasedBackwards) {
+  g_LayerEvents.clear();
   vx_context* ctx = vx_context::Create();
-  EXPECT_NE(ctx->GetCodecMgr(), nullptr);  // Create makes the codec manager
+  // Layers that are not linked into this program leave their slots empty.
+  EXPECT_EQ(ctx->GetCodecMgr(), nullptr);
+  EXPECT_EQ(ctx->GetPDFModuleMgr(), nullptr);
   EXPECT_EQ(ctx->GetGlyphProvider(), nullptr);
-  EXPECT_EQ(ctx->GetFontCache(), ctx->GetFontCache());
+  EXPECT_NE(ctx->GetFontMgr(), nullptr);
+  // The font cache is made on first use, once.
+  EXPECT_EQ((std::vector<std::string>{"create font manager", "init stored"}), g_LayerEvents);
+  vx_font_cache* cache = ctx->GetFontCache();
+  EXPECT_NE(cache, nullptr);
+  EXPECT_EQ(cache, ctx->GetFontCache());
   vx_context::Destroy();
+  EXPECT_EQ((std::vector<std::string>{"create font manager", "init stored", "create font cache",
+                                      "destroy font cache", "destroy font manager"}),
+            g_LayerEvents);
+  // A new context makes its own objects again.
+  g_LayerEvents.clear();
+  vx_context::Create();
+  vx_context::Destroy();
+  EXPECT_EQ(
+      (std::vector<std::string>{"create font manager", "init stored", "destroy font manager"}),
+      g_LayerEvents);
+}
+
+TEST(Context, AnUnusedLazyLayerIsNeverMade) {
+  g_LayerEvents.clear();
+  vx_context::Create();
+  vx_context::Destroy();
+  for (const std::string& e : g_LayerEvents) EXPECT_NE(e, "create font cache");
 }
 
 TEST(Context, AllocationsReachTheCurrentManager) {

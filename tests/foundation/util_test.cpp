@@ -444,11 +444,4 @@ TEST(Base64, BadInputFailsClearlyLikeCoreutils) {
   }
 }
 
-TEST(Md5Digest, LowerCaseHex) {
-  EXPECT_STREQ("d41d8cd98f00b204e9800998ecf8427e", VX_MD5Digest(vx_string()).c_str());
-  EXPECT_STREQ("900150983cd24fb0d6963f7d28e17f72", VX_MD5Digest(vx_string("abc")).c_str());
-  EXPECT_STREQ("7707d6ae4e027c70eea2a935c2296f21",
-               VX_MD5Digest(vx_string(std::string(1000000, 'a').c_str())).c_str());
-}
-
 }  // namespace

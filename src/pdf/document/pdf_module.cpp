@@ -109,15 +109,14 @@ pdf_docrender_data* pdf_render_module::CreateDocData(pdf_document* doc) {
 void pdf_render_module::DestroyDocData(pdf_docrender_data* data) { delete data; }
 
 // ---------------------------------------------------------------------------
-// The library context creates the manager through these two functions, which
-// it declares weak: a program that links no PDF code has no manager.
+// The library context makes the module manager through this registration;
+// the foundation does not know the PDF layer.
 // ---------------------------------------------------------------------------
-extern "C" pdf_module_mgr* VX_PDFModuleMgrCreate() {
-  pdf_module_mgr* mgr = new pdf_module_mgr;
-  return mgr;
-}
+namespace {
+void* CreatePDFLayer() { return new pdf_module_mgr; }
 
-extern "C" void VX_PDFModuleMgrInit(pdf_module_mgr* mgr) {
+void InitPDFLayer(void* object) {
+  pdf_module_mgr* mgr = static_cast<pdf_module_mgr*>(object);
   mgr->InitPageModule();
   mgr->InitRenderModule();
   mgr->LoadEmbeddedGB1CMaps();
@@ -126,4 +125,8 @@ extern "C" void VX_PDFModuleMgrInit(pdf_module_mgr* mgr) {
   mgr->LoadEmbeddedKorea1CMaps();
 }
 
-extern "C" void VX_PDFModuleMgrDestroy(pdf_module_mgr* mgr) { delete mgr; }
+void DestroyPDFLayer(void* mgr) { delete static_cast<pdf_module_mgr*>(mgr); }
+
+const vx_context_layer kPDFLayer = {CreatePDFLayer, InitPDFLayer, DestroyPDFLayer, false};
+VX_CONTEXT_LAYER(VX_CONTEXT_PDF, kPDFLayer);
+}  // namespace

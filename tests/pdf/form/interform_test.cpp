@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdf/pdf_interform.h"
+#include "vx/vx_crypt.h"
 #include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
 #include "vx/vx_util.h"

@@ -20,6 +20,23 @@ class vx_jbig2_module;
 class vx_icc_module;
 class vx_png_module;
 
+// Rows an encoder reads one at a time. A bitmap of the graphics layer hands
+// itself over as one of these (VX_DibRowSource), so the encoders need not
+// know bitmaps.
+typedef const VX_BYTE* (*VX_RowGetter)(const void* source, int line);
+struct vx_row_source {
+  VX_RowGetter GetRow;
+  const void* pSource;
+  int width;
+  int height;
+  int pitch;
+  // Flags x 256 + bits per pixel, as bitmaps give their format (0x220 ARGB).
+  int format;
+  VX_BOOL bCmyk;
+  // ARGB entries for 1- and 8-bit indexed rows, null for grey.
+  const VX_DWORD* palette;
+};
+
 // ---------------------------------------------------------------------------
 class vx_codec_mgr : public vx_object {
  public:

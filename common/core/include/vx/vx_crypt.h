@@ -10,6 +10,8 @@
 
 #include "vx/vx_system.h"
 
+class vx_string;
+
 struct VX_AES_CONTEXT;
 typedef void (*VX_AESBlockRoutine)(const VX_AES_CONTEXT* ctx, const VX_BYTE* in, VX_BYTE* out);
 
@@ -71,6 +73,8 @@ void VX_MD5Start(void* context);
 void VX_MD5Update(void* context, const VX_BYTE* data, size_t size);
 void VX_MD5Finish(void* context, VX_BYTE digest[16]);
 void VX_MD5Generate(const VX_BYTE* data, size_t size, VX_BYTE digest[16]);
+// 32 lower-case hexadecimal digits of the MD5 of the string's bytes.
+vx_string VX_MD5Digest(const vx_string& str);
 
 // The key is used cyclically and must be at least one byte long.
 void VX_RC4Setup(void* context, const VX_BYTE* key, VX_DWORD length);

@@ -8,6 +8,7 @@
 #ifndef VX_DIB_H
 #define VX_DIB_H
 
+#include "vx/vx_codec.h"
 #include "vx/vx_coordinates.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_system.h"
@@ -217,5 +218,9 @@ class vx_ref_tmpl {
 
   CountedObj* m_pObject;
 };
+
+// The bitmap as rows for the codecs' encoders (JPEG, PNG); it must outlive
+// the encoding. Null gives a source without rows, which encoders refuse.
+vx_row_source VX_DibRowSource(const vx_dib_source* bitmap);
 
 #endif  // VX_DIB_H

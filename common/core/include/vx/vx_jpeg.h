@@ -7,8 +7,6 @@
 #include "vx/vx_codec.h"
 #include "vx/vx_system.h"
 
-class vx_dib_source;
-
 struct vx_jpeg_decode_state;
 
 // Line decoder over JPEG data held in memory (the data must outlive it).
@@ -76,9 +74,9 @@ class vx_jpeg_module : public vx_object {
                      const VX_BYTE* icc_buf = nullptr, VX_DWORD icc_size = 0,
                      const vx_dib_attribute* attribute = nullptr);
 
-  // Baseline encoding of a bitmap of 8 bits per pixel or more without a
-  // palette (grey, B G R, B G R x, or CMYK when the format says so).
-  VX_BOOL Encode(const vx_dib_source* source, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
+  // Baseline encoding of rows of 8 bits per pixel or more without a
+  // palette (grey, B G R, B G R x, or CMYK when the source says so).
+  VX_BOOL Encode(const vx_row_source& source, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
                  int quality = 75, const VX_BYTE* icc_buf = nullptr, VX_DWORD icc_size = 0,
                  const vx_dib_attribute* attribute = nullptr);
 

@@ -135,13 +135,50 @@ struct vx_std_allocator {
 // ---------------------------------------------------------------------------
 // The library context.
 // ---------------------------------------------------------------------------
-// Managers of the layers above the core library; their owners define them.
+// The objects that the layers above keep in the context. The context only
+// stores them: each layer registers how its object is made and released
+// (VX_RegisterContextLayer), so the foundation links none of those layers and
+// a program has exactly the managers of the layers it links. The names below
+// are opaque to the foundation; they type the getters callers use.
 class vx_codec_mgr;
 class vx_font_mgr;
 class vx_font_cache;
 class pdf_module_mgr;
 class vxi_glyph_provider;
-class vxi_fontmapper;
+
+// Slots in the order the context makes them; teardown runs backwards.
+enum VX_ContextSlot {
+  VX_CONTEXT_XML,         // no object: points libxml2's allocation at the manager
+  VX_CONTEXT_CODEC,       // vx_codec_mgr
+  VX_CONTEXT_FONT_MGR,    // vx_font_mgr
+  VX_CONTEXT_FONT_CACHE,  // vx_font_cache, made on first use
+  VX_CONTEXT_PDF,         // pdf_module_mgr
+  VX_CONTEXT_SLOT_COUNT
+};
+
+// How a layer makes and releases its object. Create may be null (nothing is
+// stored, Init still runs); Init runs once the object is stored, since making
+// the layer's modules may already reach it through the context.
+struct vx_context_layer {
+  void* (*Create)();
+  void (*Init)(void* object);
+  void (*Destroy)(void* object);
+  // Made by the first GetLayerObject instead of by vx_context::Create.
+  bool bOnFirstUse;
+};
+
+// Registers a layer's slot (a static object in the layer's own source calls
+// it before main). Registering a slot twice keeps the first registration.
+void VX_RegisterContextLayer(VX_ContextSlot slot, const vx_context_layer* layer);
+
+// Registers at load time: VX_CONTEXT_LAYER(VX_CONTEXT_CODEC, kCodecLayer);
+struct vx_context_layer_registration {
+  vx_context_layer_registration(VX_ContextSlot slot, const vx_context_layer* layer) {
+    VX_RegisterContextLayer(slot, layer);
+  }
+};
+#define VX_CONTEXT_LAYER(slot, layer) \
+  static const vx_context_layer_registration s_ContextLayer_##slot(slot, &(layer))
 
 // Allocator record for libraries with hooks of the shape (opaque, size...).
 // The opaque argument is ignored; the calls reach the current context.
@@ -165,22 +202,30 @@ class vx_context {
 
   void InitDefAllocator();
 
-  // Engine-wide managers (defined in vx_context_managers.cpp, which is the
-  // one place where the layers above plug in their managers).
-  void InitCodecMgr();
-  void InitFontMgr();
-  void InitPDFModuleMgr();
-  void DestroyPDFModuleMgr();
+  // Engine-wide managers: each call makes or releases the object of a
+  // registered layer; without the layer linked in they do nothing.
+  void InitCodecMgr() { MakeLayerObject(VX_CONTEXT_CODEC); }
+  void InitFontMgr() { MakeLayerObject(VX_CONTEXT_FONT_MGR); }
+  void InitPDFModuleMgr() { MakeLayerObject(VX_CONTEXT_PDF); }
+  void DestroyPDFModuleMgr() { ReleaseLayerObject(VX_CONTEXT_PDF); }
   // The shared font cache, made on first use.
-  vx_font_cache* GetFontCache();
-  // Requires the font manager.
-  void SetExtFontMapper(vxi_fontmapper* mapper);
+  vx_font_cache* GetFontCache() { return (vx_font_cache*)GetLayerObject(VX_CONTEXT_FONT_CACHE); }
   void SetGlyphProvider(vxi_glyph_provider* provider) { m_pGlyphProvider = provider; }
 
+  // The object in a slot, made first when its layer makes it on first use;
+  // null when the layer is not linked in.
+  void* GetLayerObject(VX_ContextSlot slot);
+  // Makes the slot's object unless it exists; returns it.
+  void* MakeLayerObject(VX_ContextSlot slot);
+  // Releases the slot's object through its layer; the slot becomes empty.
+  void ReleaseLayerObject(VX_ContextSlot slot);
+
   vxi_memory_mgr* GetMemoryMgr() const { return m_pMemoryMgr; }
-  vx_codec_mgr* GetCodecMgr() const { return m_pCodecMgr; }
-  vx_font_mgr* GetFontMgr() const { return m_pFontMgr; }
-  pdf_module_mgr* GetPDFModuleMgr() const { return m_pPDFModuleMgr; }
+  vx_codec_mgr* GetCodecMgr() const { return (vx_codec_mgr*)m_pLayerObjects[VX_CONTEXT_CODEC]; }
+  vx_font_mgr* GetFontMgr() const { return (vx_font_mgr*)m_pLayerObjects[VX_CONTEXT_FONT_MGR]; }
+  pdf_module_mgr* GetPDFModuleMgr() const {
+    return (pdf_module_mgr*)m_pLayerObjects[VX_CONTEXT_PDF];
+  }
   vxi_glyph_provider* GetGlyphProvider() const { return m_pGlyphProvider; }
   int GetUseCount() const { return m_nUseCount; }
   // Recursive; the context itself never locks it. The font code does.
@@ -194,11 +239,9 @@ class vx_context {
   VX_AllocDebugCallback m_pAllocDebug;
   VX_AllocCallback m_pAlloc;
   VX_FreeCallback m_pFree;
-  vx_codec_mgr* m_pCodecMgr;
-  vx_font_cache* m_pFontCache;
   vxi_glyph_provider* m_pGlyphProvider;
-  vx_font_mgr* m_pFontMgr;
-  pdf_module_mgr* m_pPDFModuleMgr;
+  void* m_pLayerObjects[VX_CONTEXT_SLOT_COUNT];
+  bool m_bLayerMade[VX_CONTEXT_SLOT_COUNT];
 
  private:
   vx_context();
@@ -206,14 +249,10 @@ class vx_context {
   vx_context(const vx_context&) = delete;
   vx_context& operator=(const vx_context&) = delete;
 
-  // Points libxml2's allocation hooks at the memory manager once the
-  // libxml2 interface is part of the library (vx_context_managers.cpp).
-  void InitXML2Hooks();
-  // Creates the codec manager, the font manager and the PDF module manager,
-  // in this order (vx_context_managers.cpp).
+  // Makes every registered layer's object that is not made on first use,
+  // in slot order.
   void CreateManagers();
-  // Tears down the PDF module manager, the font cache, the font manager and
-  // the codec manager, in this order (vx_context_managers.cpp).
+  // Releases every slot's object, last slot first.
   void DestroyManagers();
 
   static vx_context* s_pCurrent;

@@ -3,11 +3,11 @@
 #ifndef VX_PNG_H
 #define VX_PNG_H
 
+#include "vx/vx_codec.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_system.h"
 
 class vx_dib_attribute;
-class vx_dib_source;
 class vxi_stream_reader;
 class vxi_stream_writer;
 class vx_png_module;
@@ -73,18 +73,18 @@ class vx_png_module : public vx_object {
   virtual vxi_png_progressive_decoder* CreateDecoder(vxi_stream_reader* reader, VX_BOOL owns_reader,
                                                      vx_dib_attribute* attribute = nullptr);
 
-  // Encodes a bitmap: 1 or 8 bits grey or indexed (with its palette), 24 or
-  // 32 bits B G R (x), or ARGB; other formats fail with "Source DIB Format
-  // Error". Interlace writes an Adam7 file. The path forms write a file; the
-  // memory form returns a buffer the caller frees with VX_FreeMemory; the
-  // writer form deletes the writer at the end when `owns_writer` is set.
-  virtual VX_BOOL Encode(const vx_dib_source* bitmap, const char* path, VX_BOOL interlace,
+  // Encodes rows (a bitmap through VX_DibRowSource): 1 or 8 bits grey or indexed (with its
+  // palette), 24 or 32 bits B G R (x), or ARGB; other formats fail with "Source DIB Format Error".
+  // Interlace writes an Adam7 file. The path forms write a file; the memory form returns a buffer
+  // the caller frees with VX_FreeMemory; the writer form deletes the writer at the end when
+  // `owns_writer` is set.
+  virtual VX_BOOL Encode(const vx_row_source& bitmap, const char* path, VX_BOOL interlace,
                          const vx_dib_attribute* attribute = nullptr);
-  virtual VX_BOOL Encode(const vx_dib_source* bitmap, const wchar_t* path, VX_BOOL interlace,
+  virtual VX_BOOL Encode(const vx_row_source& bitmap, const wchar_t* path, VX_BOOL interlace,
                          const vx_dib_attribute* attribute = nullptr);
-  virtual VX_BOOL Encode(const vx_dib_source* bitmap, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
+  virtual VX_BOOL Encode(const vx_row_source& bitmap, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
                          VX_BOOL interlace, const vx_dib_attribute* attribute = nullptr);
-  virtual VX_BOOL Encode(const vx_dib_source* bitmap, vxi_stream_writer* writer, VX_BOOL interlace,
+  virtual VX_BOOL Encode(const vx_row_source& bitmap, vxi_stream_writer* writer, VX_BOOL interlace,
                          VX_BOOL owns_writer, const vx_dib_attribute* attribute = nullptr);
 
   // Encodes `height` rows of `pitch` bytes in the bitmap format `format`

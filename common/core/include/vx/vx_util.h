@@ -141,9 +141,4 @@ class vx_base64_decoder {
   wchar_t m_wEqual;
 };
 
-// ------------------------------------------------------------------ MD5
-
-// 32 lower-case hexadecimal digits of the MD5 of the string's bytes.
-vx_string VX_MD5Digest(const vx_string& str);
-
 #endif  // VX_UTIL_H

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "codec_image_test_util.h"
 #include "test_support.h"
 #include "vx/vx_codec.h"
 #include "vx/vx_dib.h"
@@ -26,7 +25,8 @@ void FillDib(vx_dib* dib) {
 
 // A TIFF-structured EXIF block of `size` bytes with a resolution entry.
 std::vector<uint8_t> ExifBlock(size_t size) {
-  std::vector<uint8_t> exif = vxtest_img::NoiseBytes(size, 77);
+  std::vector<uint8_t> exif(size);
+  for (size_t i = 0; i < size; i++) exif[i] = (uint8_t)(i * 131 + 77);
   const uint8_t head[] = {'I',  'I',  0x2A, 0, 8, 0, 0, 0,  // header, first directory at 8
                           1,    0,                          // one entry
                           0x28, 0x01, 3,    0, 1, 0, 0, 0, 2, 0, 0, 0,  // 296 SHORT 1 = 2 (inch)
@@ -61,7 +61,7 @@ TEST(JpegAttributes, ExifTextAndDensityRoundTrip) {
     vx_jpeg_module module;
     VX_LPBYTE buf = nullptr;
     VX_DWORD size = 0;
-    ASSERT_TRUE(module.Encode(&dib, buf, size, 90, nullptr, 0, &attr));
+    ASSERT_TRUE(module.Encode(VX_DibRowSource(&dib), buf, size, 90, nullptr, 0, &attr));
     int app1 = 0;
     std::vector<int> app1_sizes;
     for (VX_DWORD i = 0; i + 4 < size; i++)
@@ -106,7 +106,7 @@ TEST(JpegAttributes, EmptyTextGivesTheShortAttributeSegment) {
   vx_jpeg_module module;
   VX_LPBYTE buf = nullptr;
   VX_DWORD size = 0;
-  ASSERT_TRUE(module.Encode(&dib, buf, size, 75, nullptr, 0, &attr));
+  ASSERT_TRUE(module.Encode(VX_DibRowSource(&dib), buf, size, 75, nullptr, 0, &attr));
   int app3_len = -1;
   for (VX_DWORD i = 0; i + 4 < size; i++)
     if (buf[i] == 0xFF && buf[i + 1] == 0xE3) app3_len = (buf[i + 2] << 8 | buf[i + 3]) - 2;
@@ -134,7 +134,7 @@ TEST(PngAttributes, BitmapEncodeWithTextAndResolution) {
   vx_png_module module;
   VX_LPBYTE buf = nullptr;
   VX_DWORD size = 0;
-  ASSERT_TRUE(module.Encode(&dib, buf, size, TRUE, &attr));
+  ASSERT_TRUE(module.Encode(VX_DibRowSource(&dib), buf, size, TRUE, &attr));
   std::string png((const char*)buf, size);
   VX_FreeMemory(buf);
   EXPECT_NE(png.find("Author"), std::string::npos);
@@ -152,17 +152,17 @@ TEST(PngAttributes, BitmapEncodeWithTextAndResolution) {
 
   // Writing to a file and reading it back through the path forms.
   std::string path = vxtest::ScratchDir() + "/out.png";
-  ASSERT_TRUE(module.Encode(&dib, path.c_str(), FALSE, nullptr));
+  ASSERT_TRUE(module.Encode(VX_DibRowSource(&dib), path.c_str(), FALSE, nullptr));
   dec = module.CreateDecoder(path.c_str());
   ASSERT_NE(dec, nullptr);
   EXPECT_EQ(dec->GetWidth(), 13u);
   delete dec;
-  EXPECT_FALSE(module.Encode(&dib, "/nonexistent/dir/x.png", FALSE, nullptr));
+  EXPECT_FALSE(module.Encode(VX_DibRowSource(&dib), "/nonexistent/dir/x.png", FALSE, nullptr));
   EXPECT_STREQ(module.GetErrorText(), "File Open Failed!");
 
   vx_dib cmyk;
   ASSERT_TRUE(cmyk.Create(4, 4, VX_DIB_Cmyk));
-  EXPECT_FALSE(module.Encode(&cmyk, buf, size, FALSE));
+  EXPECT_FALSE(module.Encode(VX_DibRowSource(&cmyk), buf, size, FALSE));
   EXPECT_STREQ(module.GetErrorText(), "Source DIB Format Error");
 }
 
