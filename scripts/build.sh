@@ -10,7 +10,10 @@ case "$config" in
   *) echo "build.sh: unknown configuration '$config' (Release or Test)" >&2; exit 2 ;;
 esac
 jobs=$(nproc)
+# Extra configuration options, e.g. VX_CMAKE_ARGS=-DVX_WERROR=ON.
 if [[ ! -f "$dir/build.ninja" ]]; then
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$config"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$config" ${VX_CMAKE_ARGS:-}
+elif [[ -n "${VX_CMAKE_ARGS:-}" ]]; then
+  cmake "$dir" ${VX_CMAKE_ARGS}
 fi
 cmake --build "$dir" -j "$jobs" ${1:+--target "$@"}

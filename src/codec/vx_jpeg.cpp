@@ -394,7 +394,8 @@ VX_BOOL _JpegEncode(VX_RowGetter get_row, const void* source, int width, int hei
   dest_size = 0;
   if (width <= 0 || height <= 0 || width > 65500 || height > 65500) return FALSE;
   const int comps = bpp < 24 ? 1 : (cmyk ? 4 : 3);
-  const int pixel_bytes = bpp / 8;
+  // Volatile: read after setjmp, and the compiler cannot prove it unchanged.
+  const volatile int pixel_bytes = bpp / 8;
   if (comps == 4 && pixel_bytes < 4) return FALSE;
   vx_jpeg_encode_state* st = (vx_jpeg_encode_state*)VXC_Alloc(sizeof(vx_jpeg_encode_state));
   if (!st) return FALSE;

@@ -171,7 +171,7 @@ TEST(FaxEncoder, RoundTripsThroughBothDecoders) {
     VX_FreeMemory(buf);
     EXPECT_EQ(DecodeAll(coded, c.width, c.height, -1, false, false, false), img);
 
-    if (!vxtest::HaveTool("tiffcp")) continue;
+    if (!vxtest::RequireTool("tiffcp")) continue;
     std::string dir = vxtest::ScratchDir();
     ASSERT_TRUE(vxtest::WriteFile(dir + "/g4.tif",
                                   vxtest_img::MakeBilevelTiff(c.width, c.height, 4, 0, coded)));
@@ -447,8 +447,10 @@ TEST(FaxDecoder, CorpusImageMatchesPdfimages) {
       vxtest::CorpusDir() + "/sample-files/007-imagemagick-images/imagemagick-CCITTFaxDecode.pdf";
   std::string raw;
   if (vxtest::RunCommand("qpdf --show-object=8 --raw-stream-data " + vxtest::ShellQuote(pdf),
-                         &raw) != 0)
-    GTEST_SKIP() << "corpus file not available";
+                         &raw) != 0) {
+    vxtest::Require(false, "corpus file " + pdf);
+    return;
+  }
   std::string dir = vxtest::ScratchDir();
   Tool("pdfimages " + vxtest::ShellQuote(pdf) + " " + vxtest::ShellQuote(dir + "/img"));
   std::string pbm;

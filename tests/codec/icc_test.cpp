@@ -78,7 +78,7 @@ TEST_P(IccGridTest, MatchesTransicc) {
   const GridCase& c = GetParam();
   const bool lab = std::string(c.profile) == "lab";
   std::string profile = lab ? Lab4Profile() : LoadProfile(c.profile);
-  if (profile.empty()) GTEST_SKIP() << "Ghostscript ICC profiles missing";
+  if (!vxtest::Require(!profile.empty(), "Ghostscript ICC profile")) return;
   vx_icc_module icc;
   VX_LcmsCmm* cmm = icc.CreateTransform_sRGB((const VX_BYTE*)profile.data(),
                                              (VX_DWORD)profile.size(), c.components);
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IccModule, CmykOutputMatchesTransicc) {
   VX_REQUIRE_TOOL("transicc");
   std::string srgb = LoadProfile("srgb.icc"), cmyk = LoadProfile("default_cmyk.icc");
-  if (srgb.empty() || cmyk.empty()) GTEST_SKIP() << "Ghostscript ICC profiles missing";
+  if (!vxtest::Require(!srgb.empty() && !cmyk.empty(), "Ghostscript ICC profiles")) return;
   vx_icc_module icc;
   VX_LcmsCmm* cmm = icc.CreateTransform_CMYK((const VX_BYTE*)srgb.data(), (VX_DWORD)srgb.size(), 3,
                                              (const VX_BYTE*)cmyk.data(), (VX_DWORD)cmyk.size());
@@ -176,8 +176,8 @@ TEST(IccModule, CmykOutputMatchesTransicc) {
 TEST(IccModule, ComponentCountsAndProfileKinds) {
   std::string srgb = LoadProfile("srgb.icc"), gray = LoadProfile("default_gray.icc"),
               cmyk = LoadProfile("default_cmyk.icc");
-  if (srgb.empty() || gray.empty() || cmyk.empty())
-    GTEST_SKIP() << "Ghostscript ICC profiles missing";
+  if (!vxtest::Require(!srgb.empty() && !gray.empty() && !cmyk.empty(), "Ghostscript ICC profiles"))
+    return;
   std::string lab = Lab4Profile();
   vx_icc_module icc;
   auto make = [&](const std::string& p, int n) {
@@ -221,7 +221,7 @@ TEST(IccModule, ComponentCountsAndProfileKinds) {
 
 TEST(IccModule, TranslateClampsAndOrdersComponents) {
   std::string srgb = LoadProfile("srgb.icc");
-  if (srgb.empty()) GTEST_SKIP() << "Ghostscript ICC profiles missing";
+  if (!vxtest::Require(!srgb.empty(), "Ghostscript ICC profile")) return;
   vx_icc_module icc;
   VX_LcmsCmm* cmm = icc.CreateTransform_sRGB((const VX_BYTE*)srgb.data(), (VX_DWORD)srgb.size(), 3);
   ASSERT_NE(cmm, nullptr);

@@ -501,7 +501,7 @@ TEST(JpegCorpus, StreamsMatchDjpeg) {
     EXPECT_TRUE(got == expected);
     checked++;
   }
-  if (!checked) GTEST_SKIP() << "corpus not available";
+  vxtest::Require(checked > 0, "corpus JPEG images");
 }
 
 }  // namespace

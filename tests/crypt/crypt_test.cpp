@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "vx/vx_crypt.h"
 #include "vx/vx_string.h"
 
@@ -330,8 +331,8 @@ TEST(Rc4, PiecesEqualOneCallAndAgreeWithOpenSSL) {
   EVP_CIPHER_free(rc4);
   if (legacy) OSSL_PROVIDER_unload(legacy);
   if (deflt) OSSL_PROVIDER_unload(deflt);
-  if (!rc4)
-    GTEST_SKIP() << "OpenSSL legacy provider (RC4) not available; known vectors still checked";
+  // The known vectors above are checked either way.
+  vxtest::Require(rc4 != nullptr, "OpenSSL legacy provider (RC4)");
 }
 
 TEST(Md5Digest, LowerCaseHex) {

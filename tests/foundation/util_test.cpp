@@ -96,7 +96,7 @@ TEST(CmykLattice, HoldsThePressRowsAndIsReproducible) {
     }
   }
   // The committed table is what the generator makes.
-  if (vxtest::HaveTool("python3")) {
+  if (vxtest::RequireTool("python3")) {
     std::string generated, committed;
     std::string src = vxtest::DataDir() + "/../..";
     ASSERT_EQ(0,

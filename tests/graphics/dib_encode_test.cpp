@@ -57,7 +57,9 @@ TEST(JpegAttributes, ExifTextAndDensityRoundTrip) {
     attr.m_strAuthor = author.c_str();
     memcpy(attr.m_strTime, "2026:12:13 10:11:12", 20);
     std::vector<uint8_t> exif = c.exif_size ? ExifBlock(c.exif_size) : std::vector<uint8_t>();
-    if (c.exif_size) ASSERT_TRUE(attr.m_pExif->SetExifData(exif.data(), (VX_DWORD)exif.size()));
+    if (c.exif_size) {
+      ASSERT_TRUE(attr.m_pExif->SetExifData(exif.data(), (VX_DWORD)exif.size()));
+    }
     vx_jpeg_module module;
     VX_LPBYTE buf = nullptr;
     VX_DWORD size = 0;

@@ -1,8 +1,10 @@
 #include "test_support.h"
 
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,49 @@ bool WriteFile(const std::string& path, const std::string& data) {
 
 bool HaveTool(const std::string& tool) {
   return RunCommand("command -v " + ShellQuote(tool) + " >/dev/null 2>&1") == 0;
+}
+
+bool InCI() {
+  const char* ci = getenv("CI");
+  return ci && *ci && strcmp(ci, "0") != 0 && strcmp(ci, "false") != 0;
+}
+
+bool Require(bool present, const std::string& what) {
+  if (present) return true;
+  if (InCI()) {
+    ADD_FAILURE() << what << " is missing: the install script provides it in CI";
+  } else {
+    // GTEST_SKIP returns from the lambda only; the test is marked skipped.
+    [&] { GTEST_SKIP() << what << " is missing; comparison left out"; }();
+  }
+  return false;
+}
+
+bool RequireTool(const std::string& tool) { return Require(HaveTool(tool), "tool " + tool); }
+
+bool RequireFile(const std::string& path) {
+  struct stat st;
+  return Require(!path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode),
+                 "file " + (path.empty() ? CorpusDir() + "/sample-files" : path));
+}
+
+std::vector<std::string> CorpusPdfFiles() {
+  std::vector<std::string> files;
+  std::string listing;
+  RunCommand("find " + ShellQuote(CorpusDir() + "/sample-files") + " -name '*.pdf' | LC_ALL=C sort",
+             &listing);
+  std::istringstream lines(listing);
+  std::string file;
+  while (std::getline(lines, file)) files.push_back(file);
+  if (files.empty()) files.push_back("");
+  return files;
+}
+
+std::string CorpusCaseName(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') + 1);
+  for (char& c : name)
+    if (!isalnum((unsigned char)c)) c = '_';
+  return name.empty() ? std::string("corpus_missing") : name;
 }
 
 int RunCommand(const std::string& cmdline, std::string* out) {

@@ -20,6 +20,23 @@ bool WriteFile(const std::string& path, const std::string& data);
 
 // True when `tool` is on PATH.
 bool HaveTool(const std::string& tool);
+
+// True when the test runs in CI (the CI variable is set), where the install
+// script has installed every oracle tool and the corpus is beside the tree.
+bool InCI();
+// True when what a comparison needs is there. Otherwise the current test
+// fails in CI and is marked skipped elsewhere, so that a comparison never
+// passes silently; the caller leaves the comparison out.
+bool Require(bool present, const std::string& what);
+bool RequireTool(const std::string& tool);
+bool RequireFile(const std::string& path);
+
+// The PDF files of the shared corpus, sorted. When the corpus is missing the
+// list holds one empty name, so that a suite over it is still instantiated
+// and its case fails (in CI) through RequireFile.
+std::vector<std::string> CorpusPdfFiles();
+// A test name for a corpus file: its base name with other characters as '_'.
+std::string CorpusCaseName(const std::string& path);
 // Runs a command line through /bin/sh, capturing standard output.
 // Returns the exit status (or -1 when the command could not start).
 int RunCommand(const std::string& cmdline, std::string* out = nullptr);
@@ -28,8 +45,14 @@ std::string ShellQuote(const std::string& arg);
 
 }  // namespace vxtest
 
-// Skips the current test when an oracle tool is missing.
-#define VX_REQUIRE_TOOL(tool)                                     \
-  do {                                                            \
-    if (!vxtest::HaveTool(tool)) GTEST_SKIP() << tool " missing"; \
+// Ends the current test when an oracle tool is missing: a failure in CI, a
+// visible skip elsewhere.
+#define VX_REQUIRE_TOOL(tool)               \
+  do {                                      \
+    if (!vxtest::RequireTool(tool)) return; \
+  } while (0)
+// The same for a file the test reads (a corpus file, an installed profile).
+#define VX_REQUIRE_FILE(path)               \
+  do {                                      \
+    if (!vxtest::RequireFile(path)) return; \
   } while (0)

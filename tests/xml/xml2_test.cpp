@@ -83,7 +83,7 @@ TEST_F(Xml2, BuildEditAndSave) {
   EXPECT_EQ(L"a<b & c\xE9", W(f->GetUnicodeContent()));
   EXPECT_EQ(0, back->IsModified());
 
-  if (vxtest::HaveTool("xmllint")) {
+  if (vxtest::RequireTool("xmllint")) {
     std::string path = vxtest::ScratchDir() + "/built.xml";
     ASSERT_TRUE(vxtest::WriteFile(path, text));
     EXPECT_EQ(0, vxtest::RunCommand("xmllint --noout " + vxtest::ShellQuote(path) + " 2>&1"));

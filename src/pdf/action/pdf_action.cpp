@@ -4,12 +4,12 @@
 
 #include <unordered_set>
 
+#include "action/pdf_action_internal.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_link.h"
 #include "pdf/pdf_nametree.h"
 #include "pdf/pdf_text.h"
-#include "action/pdf_action_internal.h"
 
 const char* const g_sATypes[] = {
     "Unknown",    "GoTo",        "GoToR",     "GoToE", "Launch",     "Thread",    "URI",

@@ -1,10 +1,10 @@
 // Additional-actions dictionaries keyed by trigger, and the document-level
 // JavaScript actions of the catalog's "JavaScript" name tree.
+#include "action/pdf_action_internal.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_nametree.h"
-#include "action/pdf_action_internal.h"
 
 // "C" stands twice: page closed (11) and field calculate (15).
 const char* const g_sAATypes[] = {"E", "X", "D", "U", "Fo", "Bl", "PO", "PC", "PV", "PI", "O",

@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "action/pdf_action_internal.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_text.h"
 #include "vx/vx_crypt.h"
-#include "action/pdf_action_internal.h"
 #include "vx/vx_util.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <string.h>
 
 #include "pdf/pdf_creator.h"
-#include "pdf_creator_internal.h"
 #include "pdf/pdf_crypt.h"
 #include "pdf/pdf_decoders.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_security.h"
 #include "pdf/pdf_stream_acc.h"
+#include "pdf_creator_internal.h"
 #include "vx/vx_codec.h"
 #include "vx/vx_flate.h"
 

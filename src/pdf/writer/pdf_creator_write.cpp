@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "pdf/pdf_creator.h"
-#include "pdf_creator_internal.h"
 #include "pdf/pdf_crypthandler.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_text.h"
+#include "pdf_creator_internal.h"
 #include "vx/vx_codec.h"
 #include "vx/vx_flate.h"
 #include "vx/vx_pause.h"

@@ -196,7 +196,9 @@ TEST(BookmarkTree, LoopingLinksEnd) {
     for (pdf_bookmark b = tree.GetFirstChild(pdf_bookmark()); !b.IsNull() && steps < 10;
          b = tree.GetNextSibling(b))
       steps++;
-    if (std::string(r.name) != "next-three-cycle") EXPECT_LT(steps, 10) << r.name;
+    if (std::string(r.name) != "next-three-cycle") {
+      EXPECT_LT(steps, 10) << r.name;
+    }
     EXPECT_GE(tree.CountVisibleDescendants(pdf_bookmark()), 0);
   }
 }
@@ -642,7 +644,9 @@ TEST(BookmarkTree, EditsSurviveIncrementalSave) {
       for (int i = 0; i < (int)list.size(); i++) {
         const model::node& k = m.nodes[m.nodes[n].kids[i]];
         EXPECT_EQ(list[i]["title"].asString(), k.title) << rel;
-        if (!k.kids.empty()) EXPECT_EQ(list[i]["open"].asBool(), k.open) << rel << " " << k.title;
+        if (!k.kids.empty()) {
+          EXPECT_EQ(list[i]["open"].asBool(), k.open) << rel << " " << k.title;
+        }
         compare(m.nodes[n].kids[i], list[i]["kids"]);
       }
     };

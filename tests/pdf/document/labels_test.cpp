@@ -124,7 +124,7 @@ TEST(PageLabels, CorpusLabelsAgreeWithQpdf) {
   EXPECT_EQ(labels.GetPageByLabel(L"iii"), 2);
   EXPECT_EQ(labels.GetPageByLabel(L"114"), 116);
 
-  if (!vxtest::HaveTool("qpdf")) return;
+  if (!vxtest::RequireTool("qpdf")) return;
   Json::Value ranges = docdata::QpdfJson(path, "pagelabels");
   ASSERT_TRUE(ranges.isArray());
   pdf_number_tree tree(doc->GetRoot()->GetDict("PageLabels"));
@@ -155,7 +155,9 @@ TEST(NumberTree, FloorLookupAndPairs) {
     int found = -99;
     pdf_object* v = tree.LookupFloor(r.key, found);
     EXPECT_EQ(v ? pdftest::Str(v->GetString()) : "", r.value) << r.key;
-    if (v) EXPECT_EQ(found, r.found) << r.key;
+    if (v) {
+      EXPECT_EQ(found, r.found) << r.key;
+    }
   }
   EXPECT_EQ(pdftest::Str(tree.LookupValue(20)->GetString()), "d");
   EXPECT_EQ(tree.LookupValue(5), nullptr);
@@ -317,7 +319,7 @@ TEST(PageLabelEdit, RangesSurviveIncrementalSave) {
     ASSERT_EQ(again.result, 0) << r.name;
     for (size_t i = 0; i < r.labels.size(); i++)
       EXPECT_EQ(Label(again.doc(), (int)i), r.labels[i]) << r.name << " " << i;
-    if (!vxtest::HaveTool("qpdf")) continue;
+    if (!vxtest::RequireTool("qpdf")) continue;
     EXPECT_EQ(docdata::QpdfProblems(path), "") << r.name;
     Json::Value ranges = docdata::QpdfJson(path, "pagelabels");
     std::vector<int> indexes;

@@ -483,7 +483,7 @@ TEST(Links, CorpusLinksAgreeWithQpdf) {
 
     // Named destinations: each name pdfinfo lists resolves to the same page
     // and mode, and the tree holds exactly those names.
-    if (!vxtest::HaveTool("pdfinfo")) continue;
+    if (!vxtest::RequireTool("pdfinfo")) continue;
     std::vector<docdata::named_dest> dests = docdata::PdfinfoDests(path);
     pdf_dictionary* catalog = doc->GetRoot();
     pdf_name_tree tree(catalog, "Dests");

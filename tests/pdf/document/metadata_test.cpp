@@ -169,8 +169,10 @@ TEST(Metadata, NewInfoAndPacketSurviveSaves) {
       EXPECT_EQ(GetXmp(meta, "dc:creator"), "Ann X");
       EXPECT_EQ(GetXmp(meta, "xmp:MetadataDate"), "2024-03-05T08:09:10+08:00");
       std::string packet = MetadataPacket(back.doc());
-      if (vxtest::HaveTool("xmllint")) EXPECT_EQ(XmllintProblems(packet), "");
-      if (vxtest::HaveTool("pdfinfo")) {
+      if (vxtest::RequireTool("xmllint")) {
+        EXPECT_EQ(XmllintProblems(packet), "");
+      }
+      if (vxtest::RequireTool("pdfinfo")) {
         std::string out;
         vxtest::RunCommand("pdfinfo " + vxtest::ShellQuote(dst) + " 2>/dev/null", &out);
         EXPECT_EQ(PdfinfoValue(out, "Title"), "Info title");
@@ -225,7 +227,9 @@ TEST(Metadata, MirroredKeysWriteTheirProperties) {
     std::string packet = MetadataPacket(in.doc());
     ASSERT_FALSE(packet.empty());
     EXPECT_EQ(packet.compare(0, 17, "<?xpacket begin=\""), 0);
-    if (vxtest::HaveTool("xmllint")) EXPECT_EQ(XmllintProblems(packet), "");
+    if (vxtest::RequireTool("xmllint")) {
+      EXPECT_EQ(XmllintProblems(packet), "");
+    }
     pdf_metadata again;
     again.LoadDoc(in.doc());
     EXPECT_EQ(GetXmp(again, c.property), "xmp value");
@@ -271,7 +275,9 @@ TEST(Metadata, ExistingPacketIsUpdatedInPlace) {
   ASSERT_TRUE(ref && ref->GetType() == PDFOBJ_REFERENCE);
   EXPECT_EQ(static_cast<pdf_reference*>(ref)->GetRefObjNum(), 4u);
   std::string packet = MetadataPacket(back.doc());
-  if (vxtest::HaveTool("xmllint")) EXPECT_EQ(XmllintProblems(packet), "");
+  if (vxtest::RequireTool("xmllint")) {
+    EXPECT_EQ(XmllintProblems(packet), "");
+  }
   EXPECT_EQ(Count(packet, "<dc:title>"), 1u);
   EXPECT_EQ(Count(packet, "CreatorTool"), 1u);
   EXPECT_NE(packet.find(">Alt</rdf:li>"), std::string::npos);  // other language kept
@@ -360,7 +366,9 @@ TEST(Metadata, ValuesAreEscapedAndControlCharactersDropped) {
     EXPECT_EQ(meta.AddNS("ex", L"http://example.com/ns?a=1&b=2"), 1);
   }
   std::string packet = MetadataPacket(in.doc());
-  if (vxtest::HaveTool("xmllint")) EXPECT_EQ(XmllintProblems(packet), "");
+  if (vxtest::RequireTool("xmllint")) {
+    EXPECT_EQ(XmllintProblems(packet), "");
+  }
   pdf_metadata meta;
   meta.LoadDoc(in.doc());
   EXPECT_EQ(GetXmp(meta, "dc:title"), "  a<b & \"c\" line\r\n\tend  ");
@@ -424,7 +432,9 @@ TEST(Metadata, CompletionStatusFollowsTheFormAcrossSaves) {
       meta.LoadDoc(in.doc());
       meta.UpdateBeforeSave(s.has_form, s.completed, s.when);
       EXPECT_EQ(in.doc()->IsModified() != 0, s.changes);
-      if (s.changes) ASSERT_TRUE(Save(in.doc(), path, PDFCREATE_INCREMENTAL));
+      if (s.changes) {
+        ASSERT_TRUE(Save(in.doc(), path, PDFCREATE_INCREMENTAL));
+      }
     }
     EXPECT_EQ(QpdfProblems(path), "");
     open_file back(path);
@@ -491,7 +501,9 @@ TEST(Metadata, CorpusAgreesWithPdfinfo) {
       bool in_info = info && info->KeyExist(key);
       if (want == "<none>") {
         // pdfinfo leaves out empty values.
-        if (in_info) EXPECT_EQ(Get(meta, key), "") << key;
+        if (in_info) {
+          EXPECT_EQ(Get(meta, key), "") << key;
+        }
         continue;
       }
       EXPECT_TRUE(in_info) << key;
@@ -579,15 +591,18 @@ TEST(Metadata, CorpusEditsSurviveIncrementalSaves) {
       EXPECT_EQ(GetXmp(meta, "dc:description"), "Subj");
       EXPECT_EQ(Get(meta, "CompleteStatus"), "1");
       std::string packet = MetadataPacket(back.doc());
-      if (vxtest::HaveTool("xmllint")) EXPECT_EQ(XmllintProblems(packet), "");
+      if (vxtest::RequireTool("xmllint")) {
+        EXPECT_EQ(XmllintProblems(packet), "");
+      }
       // What the packet held before is still there.
-      if (before.find("pdfaid:part") != std::string::npos)
+      if (before.find("pdfaid:part") != std::string::npos) {
         EXPECT_NE(packet.find("pdfaid:part"), std::string::npos);
+      }
       if (before.find("pdfx:Style") != std::string::npos) {
         EXPECT_NE(packet.find("<pdfx:Style>FooBarStyle</pdfx:Style>"), std::string::npos);
         EXPECT_EQ(Count(packet, "This is a text"), 0u);  // replaced, not mixed in
       }
-      if (vxtest::HaveTool("pdfinfo")) {
+      if (vxtest::RequireTool("pdfinfo")) {
         std::string out;
         vxtest::RunCommand("pdfinfo -enc UTF-8 " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
         EXPECT_EQ(PdfinfoValue(out, "Title"), "Edited \xC3\xA9");
@@ -624,7 +639,9 @@ TEST(Metadata, RewriteKeepsCdataAndLeadingSpaces) {
     meta.SetString("Title", L"t", L"t");
   }
   std::string written = MetadataPacket(in.doc());
-  if (vxtest::HaveTool("xmllint")) EXPECT_EQ(XmllintProblems(written), "");
+  if (vxtest::RequireTool("xmllint")) {
+    EXPECT_EQ(XmllintProblems(written), "");
+  }
   pdf_metadata meta;
   meta.LoadDoc(in.doc());
   EXPECT_EQ(GetXmp(meta, "pdf:Producer"), "a < b & ]");
@@ -663,7 +680,7 @@ TEST(Metadata, EncryptedFileEditsSurviveIncrementalSave) {
   EXPECT_EQ(Get(meta, "Title"), "Secret title");
   EXPECT_EQ(GetXmp(meta, "dc:title"), "Secret XMP");
   EXPECT_EQ(Get(meta, "CompleteStatus"), "0");
-  if (vxtest::HaveTool("pdfinfo")) {
+  if (vxtest::RequireTool("pdfinfo")) {
     std::string out;
     vxtest::RunCommand("pdfinfo -upw " + password + " " + vxtest::ShellQuote(path) + " 2>/dev/null",
                        &out);
@@ -755,7 +772,9 @@ TEST(Metadata, FormStatusFromTheInteractiveForm) {
       pdf_metadata meta;
       meta.LoadDoc(in.doc());
       meta.UpdateBeforeSave(&form, s.when);
-      if (in.doc()->IsModified()) ASSERT_TRUE(Save(in.doc(), path, PDFCREATE_INCREMENTAL));
+      if (in.doc()->IsModified()) {
+        ASSERT_TRUE(Save(in.doc(), path, PDFCREATE_INCREMENTAL));
+      }
     }
     EXPECT_EQ(QpdfProblems(path), "");
     open_file back(path);

@@ -162,7 +162,9 @@ TEST(FdfDocument, StructureCases) {
   for (const auto& c : cases) {
     std::unique_ptr<pdf_fdf_document> doc = FromText(c.text);
     EXPECT_EQ(doc != nullptr, c.parses) << c.what;
-    if (doc) EXPECT_TRUE(doc->GetFDFDict()) << c.what;
+    if (doc) {
+      EXPECT_TRUE(doc->GetFDFDict()) << c.what;
+    }
   }
   EXPECT_EQ(pdf_fdf_document::ParseMemory(nullptr, 0), nullptr);
   EXPECT_EQ(pdf_fdf_document::ParseFile((vxi_stream_reader*)nullptr, 1), nullptr);

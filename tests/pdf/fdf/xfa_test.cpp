@@ -137,7 +137,9 @@ TEST(XfaForm, SetKeepsEverythingElseByteForByte) {
     std::string expected = ReplaceOnce(fixture, c.from, c.to);
     EXPECT_EQ(Packet(form), expected) << U8(c.path);
     EXPECT_EQ(StreamData(form.GetDatasetsStream()), expected);
-    if (vxtest::HaveTool("xmllint")) EXPECT_EQ(XmllintProblems(expected, "xfa.xml"), "");
+    if (vxtest::RequireTool("xmllint")) {
+      EXPECT_EQ(XmllintProblems(expected, "xfa.xml"), "");
+    }
     // A fresh load of the same stream reads the value back (control
     // characters XML cannot carry are dropped).
     pdf_xfa_form again;

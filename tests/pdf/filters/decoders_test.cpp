@@ -535,7 +535,9 @@ std::map<int, QpdfStream> QpdfStreams(const std::string& file) {
         (decoded ? " --decode-level=specialized " : " --decode-level=none ") +
         vxtest::ShellQuote(file) + " " + vxtest::ShellQuote(json_path) + " 2>/dev/null");
     EXPECT_TRUE(rc == 0 || rc == 3) << file;  // 3: warnings
-    if (!decoded) EXPECT_TRUE(vxtest::ReadFile(json_path, &json));
+    if (!decoded) {
+      EXPECT_TRUE(vxtest::ReadFile(json_path, &json));
+    }
     for (int obj = 1; obj < 5000; ++obj) {
       std::string data;
       if (!vxtest::ReadFile(prefix + "-" + std::to_string(obj), &data)) continue;
@@ -626,7 +628,7 @@ class CorpusStreams : public Decoders, public ::testing::WithParamInterface<std:
 
 TEST_P(CorpusStreams, MatchQpdf) {
   VX_REQUIRE_TOOL("qpdf");
-  if (GetParam().empty()) GTEST_SKIP() << "no corpus";
+  VX_REQUIRE_FILE(GetParam());
   // Files with image filters only have nothing to compare; the others hold
   // Flate, LZW, ASCII85 and RunLength streams and chains.
   CompareWithQpdf(GetParam());

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "pdf/pdf_interform.h"
-#include "vx/vx_crypt.h"
 #include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
+#include "vx/vx_crypt.h"
 #include "vx/vx_util.h"
 
 using namespace pdfopen;

@@ -51,7 +51,8 @@ TEST_P(PdfStreamQpdf, DecodedDataMatches) {
   VX_REQUIRE_TOOL("qpdf");
   std::string path = vxtest::CorpusDir() + "/sample-files/" + GetParam();
   std::string file;
-  if (!vxtest::ReadFile(path, &file)) GTEST_SKIP() << "corpus file missing: " << path;
+  VX_REQUIRE_FILE(path);
+  ASSERT_TRUE(vxtest::ReadFile(path, &file));
   std::map<uint32_t, int> objects = UncompressedObjects(path);
   ASSERT_FALSE(objects.empty());
   pdf_simple_memory_reader reader((const unsigned char*)file.data(), (int)file.size());

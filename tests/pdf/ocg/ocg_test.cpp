@@ -1033,7 +1033,7 @@ TEST(OcgSave, EditsSurviveIncrementalSave) {
   vxtest::ReadFile(out_path, &saved);
   ASSERT_GT(saved.size(), original.size());
   EXPECT_EQ(saved.compare(0, original.size(), original), 0);
-  if (vxtest::HaveTool("qpdf")) {
+  if (vxtest::RequireTool("qpdf")) {
     EXPECT_EQ(QpdfProblems(out_path), "");
   }
 
@@ -1229,7 +1229,7 @@ TEST(OcgSave, PropertyEditsSurviveIncrementalSave) {
     pdf_creator creator(parser->GetDocument());
     ASSERT_TRUE(creator.Create(out_path.c_str(), PDFCREATE_INCREMENTAL));
   }
-  if (vxtest::HaveTool("qpdf")) {
+  if (vxtest::RequireTool("qpdf")) {
     EXPECT_EQ(QpdfProblems(out_path), "");
   }
   std::unique_ptr<pdf_parser> parser(new pdf_parser);
@@ -1257,7 +1257,7 @@ TEST(OcgSave, NewDocumentGetsOptionalContent) {
   std::string path = Scratch("new.pdf");
   pdf_creator creator(&doc);
   ASSERT_TRUE(creator.Create(path.c_str(), 0));
-  if (vxtest::HaveTool("qpdf")) {
+  if (vxtest::RequireTool("qpdf")) {
     EXPECT_EQ(QpdfProblems(path), "");
   }
   std::unique_ptr<pdf_parser> parser(new pdf_parser);

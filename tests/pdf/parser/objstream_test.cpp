@@ -116,7 +116,7 @@ TEST(ObjStm, QpdfVariantsSaveClean) {
       pdf_document* doc = parser.GetDocument();
       uint32_t flag_sets[] = {
           0, PDFCREATE_OBJECTSTREAM, PDFCREATE_INCREMENTAL,
-          PDFCREATE_INCREMENTAL | (parser.IsXRefStream() ? PDFCREATE_OBJECTSTREAM : 0)};
+          (uint32_t)(PDFCREATE_INCREMENTAL | (parser.IsXRefStream() ? PDFCREATE_OBJECTSTREAM : 0))};
       for (uint32_t flags : flag_sets) {
         SCOPED_TRACE(flags);
         doc->GetRoot()->SetAtInteger("VXFlags", (int)flags);

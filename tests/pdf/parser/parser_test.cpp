@@ -13,82 +13,57 @@ using namespace pdfopen;
 
 namespace {
 
-// Whether the engine decodes Flate streams (object and cross-reference
-// streams of most real files need it).
-bool HaveFlate() {
-  static int have = -1;
-  if (have < 0) {
-    // "x\x9c" + deflate of "hello" + adler32.
-    static const unsigned char z[] = {0x78, 0x9c, 0xcb, 0x48, 0xcd, 0xc9, 0xc9,
-                                      0x07, 0x00, 0x06, 0x2c, 0x02, 0x15};
-    unsigned char* copy = (unsigned char*)VX_AllocMemory(sizeof(z));
-    memcpy(copy, z, sizeof(z));
-    pdf_dictionary* dict = new pdf_dictionary;
-    dict->SetAtName("Filter", "FlateDecode");
-    pdf_stream* stream = new pdf_stream(copy, sizeof(z), dict);
-    pdf_stream_acc acc;
-    acc.LoadAllData(stream, FALSE, 0, FALSE);
-    have = acc.GetSize() == 5 && memcmp(acc.GetData(), "hello", 5) == 0;
-    stream->Destroy();
-  }
-  return have == 1;
-}
-
-#define REQUIRE_FLATE() \
-  if (!HaveFlate()) GTEST_SKIP() << "no Flate decoding in the engine yet"
-
 struct corpus_file {
   const char* path;
   int pages;
-  bool needs_flate;  // cross-reference or object streams
-  bool rebuilt;      // its cross-reference table is not as the format says
+  bool rebuilt;  // its cross-reference table is not as the format says
 };
 
 const corpus_file kCorpus[] = {
-    {"001-trivial/minimal-document.pdf", 1, true},
-    {"002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf", 1, false},
-    {"003-pdflatex-image/pdflatex-image.pdf", 1, true},
-    {"004-pdflatex-4-pages/pdflatex-4-pages.pdf", 4, true},
-    {"006-pdflatex-outline/pdflatex-outline.pdf", 4, true},
-    {"007-imagemagick-images/imagemagick-ASCII85Decode.pdf", 1, false},
-    {"007-imagemagick-images/imagemagick-CCITTFaxDecode.pdf", 1, false},
-    {"007-imagemagick-images/imagemagick-images.pdf", 6, false},
-    {"007-imagemagick-images/imagemagick-lzw.pdf", 1, false},
-    {"008-reportlab-inline-image/inline-image.pdf", 1, false},
-    {"009-pdflatex-geotopo/GeoTopo-komprimiert.pdf", 117, false},
-    {"010-pdflatex-forms/pdflatex-forms.pdf", 1, true},
-    {"011-google-doc-document/google-doc-document.pdf", 1, false},
-    {"012-libreoffice-form/libreoffice-form.pdf", 1, false},
-    {"013-reportlab-overlay/reportlab-overlay.pdf", 1, false},
-    {"014-outlines/mistitled_outlines_example.pdf", 4, false},
-    {"015-arabic/habibi-oneline-cmap.pdf", 1, false},
-    {"015-arabic/habibi-rotated.pdf", 4, false},
-    {"015-arabic/habibi.pdf", 1, false},
-    {"016-libre-office-link/libre-office-link.pdf", 1, false},
-    {"018-base64-image/base64image.pdf", 1, false},
-    {"019-grayscale-image/grayscale-image.pdf", 1, false, true},
-    {"020-xmp/output_with_metadata_pymupdf.pdf", 1, false},
-    {"021-pdfa/crazyones-pdfa.pdf", 1, false},
-    {"022-pdfkit/pdfkit.pdf", 1, false},
-    {"023-cmyk-image/cmyk-image.pdf", 1, false},
-    {"024-annotations/annotated_pdf.pdf", 1, false},
-    {"025-attachment/with-attachment.pdf", 1, false},
-    {"026-latex-multicolumn/multicolumn.pdf", 3, true},
+    {"001-trivial/minimal-document.pdf", 1},
+    {"002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf", 1},
+    {"003-pdflatex-image/pdflatex-image.pdf", 1},
+    {"004-pdflatex-4-pages/pdflatex-4-pages.pdf", 4},
+    {"006-pdflatex-outline/pdflatex-outline.pdf", 4},
+    {"007-imagemagick-images/imagemagick-ASCII85Decode.pdf", 1},
+    {"007-imagemagick-images/imagemagick-CCITTFaxDecode.pdf", 1},
+    {"007-imagemagick-images/imagemagick-images.pdf", 6},
+    {"007-imagemagick-images/imagemagick-lzw.pdf", 1},
+    {"008-reportlab-inline-image/inline-image.pdf", 1},
+    {"009-pdflatex-geotopo/GeoTopo-komprimiert.pdf", 117},
+    {"010-pdflatex-forms/pdflatex-forms.pdf", 1},
+    {"011-google-doc-document/google-doc-document.pdf", 1},
+    {"012-libreoffice-form/libreoffice-form.pdf", 1},
+    {"013-reportlab-overlay/reportlab-overlay.pdf", 1},
+    {"014-outlines/mistitled_outlines_example.pdf", 4},
+    {"015-arabic/habibi-oneline-cmap.pdf", 1},
+    {"015-arabic/habibi-rotated.pdf", 4},
+    {"015-arabic/habibi.pdf", 1},
+    {"016-libre-office-link/libre-office-link.pdf", 1},
+    {"018-base64-image/base64image.pdf", 1},
+    {"019-grayscale-image/grayscale-image.pdf", 1, true},
+    {"020-xmp/output_with_metadata_pymupdf.pdf", 1},
+    {"021-pdfa/crazyones-pdfa.pdf", 1},
+    {"022-pdfkit/pdfkit.pdf", 1},
+    {"023-cmyk-image/cmyk-image.pdf", 1},
+    {"024-annotations/annotated_pdf.pdf", 1},
+    {"025-attachment/with-attachment.pdf", 1},
+    {"026-latex-multicolumn/multicolumn.pdf", 3},
 };
 
 }  // namespace
 
 TEST(ParserCorpus, EveryFileOpensWithItsPageCount) {
   context_scope ctx;
-  bool flate = HaveFlate();
   for (const corpus_file& f : kCorpus) {
     SCOPED_TRACE(f.path);
-    if (f.needs_flate && !flate) continue;
     std::string path = Corpus(f.path);
     pdf_parser parser;
     ASSERT_EQ(parser.StartParse(path.c_str()), PDFPARSE_ERROR_SUCCESS);
     EXPECT_EQ(parser.GetDocument()->GetPageCount(), f.pages);
-    if (vxtest::HaveTool("qpdf")) EXPECT_EQ(parser.GetDocument()->GetPageCount(), QpdfPages(path));
+    if (vxtest::RequireTool("qpdf")) {
+      EXPECT_EQ(parser.GetDocument()->GetPageCount(), QpdfPages(path));
+    }
     EXPECT_EQ(parser.WasRebuilt(), f.rebuilt);
     for (int i = 0; i < f.pages; i++) {
       pdf_dictionary* page = parser.GetDocument()->GetPage(i);
@@ -499,7 +474,6 @@ const char* const kVariantSources[] = {
 TEST(ParserVariants, QpdfRewritesOpenWithTheSameObjects) {
   VX_REQUIRE_TOOL("qpdf");
   context_scope ctx;
-  REQUIRE_FLATE();
   std::string dir = vxtest::ScratchDir();
   const char* const options[] = {"--object-streams=generate", "--linearize", "--qdf",
                                  "--object-streams=disable"};
@@ -554,7 +528,6 @@ TEST(ParserEncrypted, CorpusFileWithUserAndOwnerPassword) {
 TEST(ParserEncrypted, QpdfEncryptedVariants) {
   VX_REQUIRE_TOOL("qpdf");
   context_scope ctx;
-  REQUIRE_FLATE();
   std::string dir = vxtest::ScratchDir();
   const char* const kinds[] = {"40", "128 --use-aes=n", "128 --use-aes=y", "256", "256 --force-R5"};
   const char* const sources[] = {"004-pdflatex-4-pages/pdflatex-4-pages.pdf",
@@ -586,8 +559,9 @@ TEST(ParserEncrypted, QpdfEncryptedVariants) {
         EXPECT_EQ(o.parser()->IsOwner(), c.owner);
         ExpectSameObjects(o.parser(), oracle);
         // Decrypted strings read as text: the Info dictionary's producer.
-        if (o.doc()->GetInfo() && o.doc()->GetInfo()->KeyExist("Producer"))
+        if (o.doc()->GetInfo() && o.doc()->GetInfo()->KeyExist("Producer")) {
           EXPECT_FALSE(o.doc()->GetInfo()->GetString("Producer").IsEmpty());
+        }
       }
     }
   }
@@ -598,7 +572,6 @@ TEST(ParserEncrypted, QpdfEncryptedVariants) {
 TEST(ParserEncrypted, MetadataStreamReadsAsXml) {
   VX_REQUIRE_TOOL("qpdf");
   context_scope ctx;
-  REQUIRE_FLATE();
   std::string dir = vxtest::ScratchDir();
   std::string in = Corpus("021-pdfa/crazyones-pdfa.pdf");
   const char* const kinds[] = {"128 --use-aes=y", "128 --use-aes=y --cleartext-metadata", "256",

@@ -195,7 +195,7 @@ const damage kDamages[] = {
 
 TEST(RebuildVariants, DamagedFilesKeepTheirPages) {
   context_scope ctx;
-  bool have_qpdf = vxtest::HaveTool("qpdf");
+  bool have_qpdf = vxtest::RequireTool("qpdf");
   std::string dir = vxtest::ScratchDir();
   std::vector<std::string> sources = {
       Corpus("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf"),
@@ -234,8 +234,9 @@ TEST(RebuildVariants, DamagedFilesKeepTheirPages) {
       opened broken(dmg.make(data, intact.parser()));
       ASSERT_EQ(broken.result(), PDFPARSE_ERROR_SUCCESS);
       EXPECT_EQ(broken.pages(), pages);
-      if (std::string(dmg.name) != "1 KiB of junk before the header")
+      if (std::string(dmg.name) != "1 KiB of junk before the header") {
         EXPECT_TRUE(broken.parser()->WasRebuilt());
+      }
       for (int i = 0; i < pages; i++) EXPECT_NE(broken.doc()->GetPage(i), nullptr);
       LoadAllObjects(broken.parser());
     }

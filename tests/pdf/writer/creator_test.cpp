@@ -103,7 +103,7 @@ TEST(CreatorNewDoc, HeaderVersionTableTrailerAndId) {
     size_t id = data.find("/ID[<");
     ASSERT_NE(id, std::string::npos);
     EXPECT_EQ(data.substr(id + 4, 34), data.substr(id + 38, 34));
-    if (vxtest::HaveTool("qpdf")) {
+    if (vxtest::RequireTool("qpdf")) {
       EXPECT_EQ(QpdfProblems(path), "");
     }
     open_file back(path);

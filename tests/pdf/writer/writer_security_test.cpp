@@ -206,15 +206,6 @@ std::string RenderPage(const std::string& path, const std::string& password) {
   return out;
 }
 
-// Replaces the trailer's identifier with spaces (offsets stay valid).
-std::string WithoutID(std::string data) {
-  size_t at = data.rfind("/ID[");
-  if (at == std::string::npos) return data;
-  size_t end = data.find(']', at);
-  for (size_t i = at; i <= end; i++) data[i] = ' ';
-  return data;
-}
-
 // A catalog, a page tree and two pages that draw squares (objects 1 to 6),
 // with text strings in the pages.
 std::vector<std::string> TwoPageBodies() {
@@ -769,7 +760,7 @@ TEST(WriterSecurity, EncryptedFileWithoutIdAndWithGenerations) {
     std::string data = ReadAll(out);
     // The first identifier stays empty, which gives the same key.
     EXPECT_NE(data.find("/ID[<><"), std::string::npos);
-    if (vxtest::HaveTool("pdfinfo")) {
+    if (vxtest::RequireTool("pdfinfo")) {
       EXPECT_TRUE(PdfinfoOpens(out, "-opw", kOwner));
     }
     EXPECT_EQ(QpdfProblems(out, kUser), "");
