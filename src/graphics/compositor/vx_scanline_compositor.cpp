@@ -106,7 +106,7 @@ int vx_scanline_compositor::Init(VX_DibFormat dest_format, VX_DibFormat src_form
   m_bRgbByteOrder =
       rgb_byte_order &&
       (dest_format == VX_DIB_Rgb || dest_format == VX_DIB_Rgb32 || dest_format == VX_DIB_Argb) &&
-      !HasAlphaRow(src_format) && !IsCmyk(src_format);
+      !HasAlphaRow(src_format);
   vx_codec_mgr* mgr = VX_GetCodecMgr();
   m_pIccTransform = (mgr && mgr->GetIccModule()) ? icc_transform : nullptr;
   if ((dest_format & 0xFF) == 1) return 0;
@@ -264,6 +264,51 @@ bool vx_scanline_compositor::EnsureScratch(size_t bytes) {
   return true;
 }
 
+void vx_scanline_compositor::CompositeRgbByteOrder(uint32_t code, uint8_t* d, const uint8_t* s,
+                                                   int n, int sBpp, int dBpp, const uint8_t* clip) {
+  const int B = m_BlendType;
+  switch (code) {
+    case 0:
+    case 4:
+    case 8:
+    case 12:
+      _CompositeRow_Argb2Argb_RgbByteOrder(d, s, n, B, clip);
+      break;
+    case 1:
+      _CompositeRow_Rgb2Argb_Blend_NoClip_RgbByteOrder(d, s, n, B, sBpp);
+      break;
+    case 2:
+    case 10:
+      _CompositeRow_Argb2Rgb_Blend_RgbByteOrder(d, s, n, B, dBpp, clip);
+      break;
+    case 3:
+      _CompositeRow_Rgb2Rgb_Blend_NoClip_RgbByteOrder(d, s, n, B, dBpp, sBpp);
+      break;
+    case 5:
+      _CompositeRow_Rgb2Argb_NoBlend_NoClip_RgbByteOrder(d, s, n, sBpp);
+      break;
+    case 6:
+    case 14:
+      _CompositeRow_Argb2Rgb_NoBlend_RgbByteOrder(d, s, n, dBpp, clip);
+      break;
+    case 7:
+      _CompositeRow_Rgb2Rgb_NoBlend_NoClip_RgbByteOrder(d, s, n, dBpp, sBpp);
+      break;
+    case 9:
+      _CompositeRow_Rgb2Argb_Blend_Clip_RgbByteOrder(d, s, n, B, sBpp, clip);
+      break;
+    case 11:
+      _CompositeRow_Rgb2Rgb_Blend_Clip_RgbByteOrder(d, s, n, B, dBpp, sBpp, clip);
+      break;
+    case 13:
+      _CompositeRow_Rgb2Argb_NoBlend_Clip_RgbByteOrder(d, s, n, sBpp, clip);
+      break;
+    case 15:
+      _CompositeRow_Rgb2Rgb_NoBlend_Clip_RgbByteOrder(d, s, n, dBpp, sBpp, clip);
+      break;
+  }
+}
+
 void vx_scanline_compositor::CompositeRgbBitmapLine(uint8_t* dest_scan, const uint8_t* src_scan,
                                                     int width, const uint8_t* clip_scan,
                                                     const uint8_t* src_extra_alpha,
@@ -284,46 +329,22 @@ void vx_scanline_compositor::CompositeRgbBitmapLine(uint8_t* dest_scan, const ui
   void* tr = m_pIccTransform;
 
   if (m_bRgbByteOrder) {
-    switch (m_iTransparency) {
-      case 0:
-      case 4:
-      case 8:
-      case 12:
-        _CompositeRow_Argb2Argb_RgbByteOrder(d, s, n, B, clip);
-        break;
-      case 1:
-        _CompositeRow_Rgb2Argb_Blend_NoClip_RgbByteOrder(d, s, n, B, sBpp);
-        break;
-      case 2:
-      case 10:
-        _CompositeRow_Argb2Rgb_Blend_RgbByteOrder(d, s, n, B, dBpp, clip);
-        break;
-      case 3:
-        _CompositeRow_Rgb2Rgb_Blend_NoClip_RgbByteOrder(d, s, n, B, dBpp, sBpp);
-        break;
-      case 5:
-        _CompositeRow_Rgb2Argb_NoBlend_NoClip_RgbByteOrder(d, s, n, sBpp);
-        break;
-      case 6:
-      case 14:
-        _CompositeRow_Argb2Rgb_NoBlend_RgbByteOrder(d, s, n, dBpp, clip);
-        break;
-      case 7:
-        _CompositeRow_Rgb2Rgb_NoBlend_NoClip_RgbByteOrder(d, s, n, dBpp, sBpp);
-        break;
-      case 9:
-        _CompositeRow_Rgb2Argb_Blend_Clip_RgbByteOrder(d, s, n, B, sBpp, clip);
-        break;
-      case 11:
-        _CompositeRow_Rgb2Rgb_Blend_Clip_RgbByteOrder(d, s, n, B, dBpp, sBpp, clip);
-        break;
-      case 13:
-        _CompositeRow_Rgb2Argb_NoBlend_Clip_RgbByteOrder(d, s, n, sBpp, clip);
-        break;
-      case 15:
-        _CompositeRow_Rgb2Rgb_NoBlend_Clip_RgbByteOrder(d, s, n, dBpp, sBpp, clip);
-        break;
+    uint32_t code = m_iTransparency;
+    int row_bpp = sBpp;
+    if (code & 64) {
+      // Transformed colours go through the same byte-order rows: each pixel
+      // is translated into a 4-byte slot that keeps the source's alpha.
+      if (!EnsureScratch((size_t)4 * (size_t)n + 4)) return;
+      uint8_t* tmp = m_pCacheScanline;
+      for (int i = 0; i < n; i++) {
+        Translate(tr, tmp + 4 * i, s + sBpp * i, 1);
+        tmp[4 * i + 3] = sBpp == 4 ? s[4 * i + 3] : 255;
+      }
+      s = tmp;
+      row_bpp = 4;
+      code &= ~64u;
     }
+    CompositeRgbByteOrder(code, d, s, n, row_bpp, dBpp, clip);
     return;
   }
 

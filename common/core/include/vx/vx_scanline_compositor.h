@@ -59,6 +59,9 @@ class vx_scanline_compositor {
   int InitSourcePalette(const uint32_t* src_palette);
   // Grows the scratch row to at least `bytes`; false when memory runs out.
   bool EnsureScratch(size_t bytes);
+  // The rows of destinations stored red, green, blue, by selection code.
+  void CompositeRgbByteOrder(uint32_t code, uint8_t* d, const uint8_t* s, int n, int sBpp, int dBpp,
+                             const uint8_t* clip);
   bool DestIs8Bit() const { return (m_DestFormat & 0xFF) == 8; }
   int DestBpp() const { return (m_DestFormat & 0xFF) / 8; }
   int SrcBpp() const { return (m_SrcFormat & 0xFF) / 8; }
