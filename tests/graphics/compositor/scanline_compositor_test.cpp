@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 #include <math.h>
+#include <string.h>
 
 #include <map>
 #include <random>
@@ -373,6 +374,74 @@ TEST_F(CompositorTest, EveryKernelMatchesTheReferenceOnRandomRows) {
   EXPECT_EQ(cmyk, cmyk_reached);
   std::set<uint32_t> pal_reached = reached[std::to_string(composite_ref::kPalLine)];
   EXPECT_EQ(pal, pal_reached);
+}
+
+// Opaque RGB into CMYK through a transform is the transform's output,
+// pixel for pixel, in both the run and the pixel-by-pixel forms.
+TEST_F(CompositorTest, RgbIntoCmykIsWhatLittleCmsGives) {
+  VX_LcmsCmm* cmm = transforms_->Get(Transforms::kRgb, Transforms::kCmyk);
+  const uint8_t rgb[9] = {0, 0, 255, 40, 200, 90, 255, 255, 255};
+  uint8_t want[12];
+  cmsDoTransform((cmsHTRANSFORM)cmm->m_hTransform, rgb, want, 3);
+  struct Case {
+    VX_DibFormat src;
+    int blend;
+    uint32_t code;
+  } cases[] = {{VX_DIB_Rgb, 0, 103}, {VX_DIB_Rgb, 1, 99}, {VX_DIB_Rgb32, 0, 103}};
+  for (const Case& c : cases) {
+    vx_scanline_compositor comp;
+    ASSERT_EQ(0, comp.Init(VX_DIB_Cmyk, c.src, nullptr, 0, c.blend, 0, 0, 0, nullptr));
+    ASSERT_EQ(1, comp.Init(VX_DIB_Cmyk, c.src, nullptr, 0, c.blend, 0, 0, 0, cmm));
+    EXPECT_EQ(c.code, comp.GetSelectionCode());
+    std::vector<uint8_t> src;
+    const int bpp = c.src == VX_DIB_Rgb32 ? 4 : 3;
+    for (int i = 0; i < 3; i++) {
+      src.insert(src.end(), rgb + 3 * i, rgb + 3 * i + 3);
+      if (bpp == 4) src.push_back(0);
+    }
+    // White paper: multiply then leaves the converted inks as they are.
+    std::vector<uint8_t> dst(12, 0);
+    comp.CompositeRgbBitmapLine(dst.data(), src.data(), 3, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(want, want + 12), dst) << FormatName(c.src) << " " << c.blend;
+  }
+}
+
+// A 4-byte source onto a 3-byte destination with a transform goes through
+// 4-byte scratch slots; the scratch row is sized for them.
+TEST_F(CompositorTest, TransformScratchHoldsFourBytesPerPixel) {
+  VX_LcmsCmm* cmm = transforms_->Get(Transforms::kRgb, Transforms::kRgb);
+  const int n = 1001;
+  std::mt19937 rng(3);
+  std::vector<uint8_t> src(4 * n), dst(3 * n, 9), alpha(n, 0);
+  for (uint8_t& b : src) b = (uint8_t)(rng() % 256);
+  vx_scanline_compositor comp;
+  ASSERT_EQ(1, comp.Init(VX_DIB_RgbAlpha, VX_DIB_Argb, nullptr, 0, 0, 0, 0, 0, cmm));
+  EXPECT_EQ(68u, comp.GetSelectionCode());
+  comp.CompositeRgbBitmapLine(dst.data(), src.data(), n, nullptr, nullptr, alpha.data());
+  EXPECT_GE(comp.GetScratchSize(), 4 * n);
+  for (int i = 0; i < n; i++) {
+    uint8_t want[3];
+    cmsDoTransform((cmsHTRANSFORM)cmm->m_hTransform, &src[4 * i], want, 1);
+    ASSERT_EQ(0, memcmp(want, &dst[3 * i], 3)) << "pixel " << i;
+    ASSERT_EQ(src[4 * i + 3], alpha[i]) << "pixel " << i;
+  }
+}
+
+// Without a library context there is no ICC module: the transform is
+// dropped, so RGB cannot go into CMYK, and RGB into RGB is untransformed.
+TEST(CompositorWithoutContext, DropsTheTransform) {
+  vx_context* saved = vx_context::Get();
+  vx_context::Use(nullptr);
+  VX_LcmsCmm fake = {nullptr, 3, 4, FALSE};
+  vx_scanline_compositor cmyk;
+  EXPECT_EQ(0, cmyk.Init(VX_DIB_Cmyk, VX_DIB_Rgb, nullptr, 0, 0, 0, 0, 0, &fake));
+  vx_scanline_compositor rgb;
+  EXPECT_EQ(1, rgb.Init(VX_DIB_Rgb, VX_DIB_Rgb, nullptr, 0, 0, 0, 0, 0, &fake));
+  EXPECT_EQ(7u, rgb.GetSelectionCode());
+  if (saved) {
+    vx_context::Use(saved);  // current again; Use counted one more use
+    saved->m_nUseCount--;
+  }
 }
 
 }  // namespace
