@@ -39,8 +39,14 @@ inline void BitRow(const uint8_t* mask, int mask_alpha, int src_left, int n, con
 void _CompositeRow_ByteMask2Argb(uint8_t* dest, const uint8_t* mask, int mask_alpha, int r, int g,
                                  int b, int n, int blend, const uint8_t* clip) {
   const uint8_t color[3] = {(uint8_t)b, (uint8_t)g, (uint8_t)r};
+  if (blend == VX_BLEND_NORMAL && !clip) {
+    // The common case of glyphs and filled paths, without the blend steps.
+    for (int i = 0; i < n; i++, dest += 4)
+      OverAlpha<3>(dest, dest + 3, color, mask_alpha * mask[i] / 255, VX_BLEND_NORMAL);
+    return;
+  }
   ByteRow(mask, mask_alpha, n, clip,
-          [&](int i, int sa) { OverAlpha<3>(dest + 4 * i, dest + 4 * i + 3, color, sa, blend); });
+          [=](int i, int sa) { OverAlpha<3>(dest + 4 * i, dest + 4 * i + 3, color, sa, blend); });
 }
 
 void _CompositeRow_ByteMask2Rgba(uint8_t* dest, const uint8_t* mask, int mask_alpha, int r, int g,
@@ -48,14 +54,14 @@ void _CompositeRow_ByteMask2Rgba(uint8_t* dest, const uint8_t* mask, int mask_al
                                  uint8_t* dest_alpha) {
   const uint8_t color[3] = {(uint8_t)b, (uint8_t)g, (uint8_t)r};
   ByteRow(mask, mask_alpha, n, clip,
-          [&](int i, int sa) { OverAlpha<3>(dest + 3 * i, dest_alpha + i, color, sa, blend); });
+          [=](int i, int sa) { OverAlpha<3>(dest + 3 * i, dest_alpha + i, color, sa, blend); });
 }
 
 void _CompositeRow_ByteMask2Rgb(uint8_t* dest, const uint8_t* mask, int mask_alpha, int r, int g,
                                 int b, int n, int blend, int dest_bpp, const uint8_t* clip) {
   const uint8_t color[3] = {(uint8_t)b, (uint8_t)g, (uint8_t)r};
   ByteRow(mask, mask_alpha, n, clip,
-          [&](int i, int sa) { OverOpaque<3>(dest + dest_bpp * i, color, sa, blend); });
+          [=](int i, int sa) { OverOpaque<3>(dest + dest_bpp * i, color, sa, blend); });
 }
 
 void _CompositeRow_ByteMask2Cmyka(uint8_t* dest, const uint8_t* mask, int mask_alpha, int c, int m,
@@ -63,19 +69,19 @@ void _CompositeRow_ByteMask2Cmyka(uint8_t* dest, const uint8_t* mask, int mask_a
                                   uint8_t* dest_alpha) {
   const uint8_t color[4] = {(uint8_t)c, (uint8_t)m, (uint8_t)y, (uint8_t)k};
   ByteRow(mask, mask_alpha, n, clip,
-          [&](int i, int sa) { OverAlpha<4>(dest + 4 * i, dest_alpha + i, color, sa, blend); });
+          [=](int i, int sa) { OverAlpha<4>(dest + 4 * i, dest_alpha + i, color, sa, blend); });
 }
 
 void _CompositeRow_ByteMask2Cmyk(uint8_t* dest, const uint8_t* mask, int mask_alpha, int c, int m,
                                  int y, int k, int n, int blend, const uint8_t* clip) {
   const uint8_t color[4] = {(uint8_t)c, (uint8_t)m, (uint8_t)y, (uint8_t)k};
   ByteRow(mask, mask_alpha, n, clip,
-          [&](int i, int sa) { OverOpaque<4>(dest + 4 * i, color, sa, blend); });
+          [=](int i, int sa) { OverOpaque<4>(dest + 4 * i, color, sa, blend); });
 }
 
 void _CompositeRow_ByteMask2Graya(uint8_t* dest, const uint8_t* mask, int mask_alpha, int gray,
                                   int n, const uint8_t* clip, uint8_t* dest_alpha) {
-  ByteRow(mask, mask_alpha, n, clip, [&](int i, int sa) {
+  ByteRow(mask, mask_alpha, n, clip, [=](int i, int sa) {
     GrayOverAlpha(dest + i, dest_alpha + i, gray, sa, VX_BLEND_NORMAL, true);
   });
 }
@@ -83,19 +89,19 @@ void _CompositeRow_ByteMask2Graya(uint8_t* dest, const uint8_t* mask, int mask_a
 void _CompositeRow_ByteMask2Gray(uint8_t* dest, const uint8_t* mask, int mask_alpha, int gray,
                                  int n, const uint8_t* clip) {
   ByteRow(mask, mask_alpha, n, clip,
-          [&](int i, int sa) { GrayOverOpaque(dest + i, gray, sa, VX_BLEND_NORMAL); });
+          [=](int i, int sa) { GrayOverOpaque(dest + i, gray, sa, VX_BLEND_NORMAL); });
 }
 
 void _CompositeRow_ByteMask2Mask(uint8_t* dest, const uint8_t* mask, int mask_alpha, int n,
                                  const uint8_t* clip) {
-  ByteRow(mask, mask_alpha, n, clip, [&](int i, int sa) { MaskUnion(dest + i, sa); });
+  ByteRow(mask, mask_alpha, n, clip, [=](int i, int sa) { MaskUnion(dest + i, sa); });
 }
 
 void _CompositeRow_ByteMask2Argb_RgbByteOrder(uint8_t* dest, const uint8_t* mask, int mask_alpha,
                                               int r, int g, int b, int n, int blend,
                                               const uint8_t* clip) {
   const uint8_t color[3] = {(uint8_t)b, (uint8_t)g, (uint8_t)r};
-  ByteRow(mask, mask_alpha, n, clip, [&](int i, int sa) {
+  ByteRow(mask, mask_alpha, n, clip, [=](int i, int sa) {
     OverAlphaSwapped(dest + 4 * i, dest + 4 * i + 3, color, sa, blend);
   });
 }
@@ -105,7 +111,7 @@ void _CompositeRow_ByteMask2Rgb_RgbByteOrder(uint8_t* dest, const uint8_t* mask,
                                              const uint8_t* clip) {
   const uint8_t color[3] = {(uint8_t)b, (uint8_t)g, (uint8_t)r};
   ByteRow(mask, mask_alpha, n, clip,
-          [&](int i, int sa) { OverOpaqueSwapped(dest + dest_bpp * i, color, sa, blend); });
+          [=](int i, int sa) { OverOpaqueSwapped(dest + dest_bpp * i, color, sa, blend); });
 }
 
 // ------------------------------------------------------------- bit masks
@@ -130,7 +136,7 @@ void _CompositeRow_BitMask2Argb(uint8_t* dest, const uint8_t* mask, int mask_alp
   }
   const uint8_t color[3] = {(uint8_t)b, (uint8_t)g, (uint8_t)r};
   BitRow(mask, mask_alpha, src_left, n, clip,
-         [&](int i, int sa) { OverAlpha<3>(dest + 4 * i, dest + 4 * i + 3, color, sa, blend); });
+         [=](int i, int sa) { OverAlpha<3>(dest + 4 * i, dest + 4 * i + 3, color, sa, blend); });
 }
 
 void _CompositeRow_BitMask2Rgba(uint8_t* dest, const uint8_t* mask, int mask_alpha, int r, int g,
@@ -146,7 +152,7 @@ void _CompositeRow_BitMask2Rgba(uint8_t* dest, const uint8_t* mask, int mask_alp
     return;
   }
   BitRow(mask, mask_alpha, src_left, n, clip,
-         [&](int i, int sa) { OverAlpha<3>(dest + 3 * i, dest_alpha + i, color, sa, blend); });
+         [=](int i, int sa) { OverAlpha<3>(dest + 3 * i, dest_alpha + i, color, sa, blend); });
 }
 
 void _CompositeRow_BitMask2Rgb(uint8_t* dest, const uint8_t* mask, int mask_alpha, int r, int g,
@@ -160,7 +166,7 @@ void _CompositeRow_BitMask2Rgb(uint8_t* dest, const uint8_t* mask, int mask_alph
     return;
   }
   BitRow(mask, mask_alpha, src_left, n, clip,
-         [&](int i, int sa) { OverOpaque<3>(dest + dest_bpp * i, color, sa, blend); });
+         [=](int i, int sa) { OverOpaque<3>(dest + dest_bpp * i, color, sa, blend); });
 }
 
 void _CompositeRow_BitMask2Cmyka(uint8_t* dest, const uint8_t* mask, int mask_alpha, int c, int m,
@@ -176,7 +182,7 @@ void _CompositeRow_BitMask2Cmyka(uint8_t* dest, const uint8_t* mask, int mask_al
     return;
   }
   BitRow(mask, mask_alpha, src_left, n, clip,
-         [&](int i, int sa) { OverAlpha<4>(dest + 4 * i, dest_alpha + i, color, sa, blend); });
+         [=](int i, int sa) { OverAlpha<4>(dest + 4 * i, dest_alpha + i, color, sa, blend); });
 }
 
 void _CompositeRow_BitMask2Cmyk(uint8_t* dest, const uint8_t* mask, int mask_alpha, int c, int m,
@@ -189,12 +195,12 @@ void _CompositeRow_BitMask2Cmyk(uint8_t* dest, const uint8_t* mask, int mask_alp
     return;
   }
   BitRow(mask, mask_alpha, src_left, n, clip,
-         [&](int i, int sa) { OverOpaque<4>(dest + 4 * i, color, sa, blend); });
+         [=](int i, int sa) { OverOpaque<4>(dest + 4 * i, color, sa, blend); });
 }
 
 void _CompositeRow_BitMask2Graya(uint8_t* dest, const uint8_t* mask, int mask_alpha, int gray,
                                  int src_left, int n, const uint8_t* clip, uint8_t* dest_alpha) {
-  BitRow(mask, mask_alpha, src_left, n, clip, [&](int i, int sa) {
+  BitRow(mask, mask_alpha, src_left, n, clip, [=](int i, int sa) {
     GrayOverAlpha(dest + i, dest_alpha + i, gray, sa, VX_BLEND_NORMAL, true);
   });
 }
@@ -202,19 +208,19 @@ void _CompositeRow_BitMask2Graya(uint8_t* dest, const uint8_t* mask, int mask_al
 void _CompositeRow_BitMask2Gray(uint8_t* dest, const uint8_t* mask, int mask_alpha, int gray,
                                 int src_left, int n, const uint8_t* clip) {
   BitRow(mask, mask_alpha, src_left, n, clip,
-         [&](int i, int sa) { GrayOverOpaque(dest + i, gray, sa, VX_BLEND_NORMAL); });
+         [=](int i, int sa) { GrayOverOpaque(dest + i, gray, sa, VX_BLEND_NORMAL); });
 }
 
 void _CompositeRow_BitMask2Mask(uint8_t* dest, const uint8_t* mask, int mask_alpha, int src_left,
                                 int n, const uint8_t* clip) {
-  BitRow(mask, mask_alpha, src_left, n, clip, [&](int i, int sa) { MaskUnion(dest + i, sa); });
+  BitRow(mask, mask_alpha, src_left, n, clip, [=](int i, int sa) { MaskUnion(dest + i, sa); });
 }
 
 void _CompositeRow_BitMask2Argb_RgbByteOrder(uint8_t* dest, const uint8_t* mask, int mask_alpha,
                                              int r, int g, int b, int src_left, int n, int blend,
                                              const uint8_t* clip) {
   const uint8_t color[3] = {(uint8_t)b, (uint8_t)g, (uint8_t)r};
-  BitRow(mask, mask_alpha, src_left, n, clip, [&](int i, int sa) {
+  BitRow(mask, mask_alpha, src_left, n, clip, [=](int i, int sa) {
     OverAlphaSwapped(dest + 4 * i, dest + 4 * i + 3, color, sa, blend);
   });
 }
@@ -224,5 +230,5 @@ void _CompositeRow_BitMask2Rgb_RgbByteOrder(uint8_t* dest, const uint8_t* mask, 
                                             int dest_bpp, const uint8_t* clip) {
   const uint8_t color[3] = {(uint8_t)b, (uint8_t)g, (uint8_t)r};
   BitRow(mask, mask_alpha, src_left, n, clip,
-         [&](int i, int sa) { OverOpaqueSwapped(dest + dest_bpp * i, color, sa, blend); });
+         [=](int i, int sa) { OverOpaqueSwapped(dest + dest_bpp * i, color, sa, blend); });
 }

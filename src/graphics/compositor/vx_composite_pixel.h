@@ -59,6 +59,12 @@ inline void OverAlpha(uint8_t* d, uint8_t* da, const uint8_t* s, int sa, int ble
     return;
   }
   if (sa == 0) return;
+  if (sa == 255 && blend == VX_BLEND_NORMAL) {
+    // New alpha and ratio are both 255: the rule gives the source itself.
+    for (int c = 0; c < NC; c++) d[c] = s[c];
+    *da = 255;
+    return;
+  }
   const int alpha = vx_alpha_union(back, sa);
   *da = (uint8_t)alpha;
   const int ratio = sa * 255 / alpha;

@@ -16,15 +16,52 @@ inline int SourceAlpha(const uint8_t* s, const uint8_t* src_alpha, int i) {
 
 }  // namespace
 
+// One loop per layout, so the per-pixel work carries no layout tests.
+template <bool kSrcAlphaRow, bool kDestAlphaRow, bool kClip, bool kBlend>
+static void Argb2ArgbLoop(uint8_t* dest, const uint8_t* src, int n, int blend, const uint8_t* clip,
+                          uint8_t* dest_alpha, const uint8_t* src_alpha) {
+  for (int i = 0; i < n; i++) {
+    int sa = kSrcAlphaRow ? src_alpha[i] : src[3];
+    if (kClip) sa = sa * clip[i] / 255;
+    OverAlpha<3>(dest, kDestAlphaRow ? dest_alpha + i : dest + 3, src, sa,
+                 kBlend ? blend : VX_BLEND_NORMAL);
+    src += kSrcAlphaRow ? 3 : 4;
+    dest += kDestAlphaRow ? 3 : 4;
+  }
+}
+
+template <bool kSrcAlphaRow, bool kDestAlphaRow>
+static void Argb2ArgbLayout(uint8_t* dest, const uint8_t* src, int n, int blend,
+                            const uint8_t* clip, uint8_t* dest_alpha, const uint8_t* src_alpha) {
+  if (clip) {
+    if (blend)
+      Argb2ArgbLoop<kSrcAlphaRow, kDestAlphaRow, true, true>(dest, src, n, blend, clip, dest_alpha,
+                                                             src_alpha);
+    else
+      Argb2ArgbLoop<kSrcAlphaRow, kDestAlphaRow, true, false>(dest, src, n, blend, clip, dest_alpha,
+                                                              src_alpha);
+  } else {
+    if (blend)
+      Argb2ArgbLoop<kSrcAlphaRow, kDestAlphaRow, false, true>(dest, src, n, blend, clip, dest_alpha,
+                                                              src_alpha);
+    else
+      Argb2ArgbLoop<kSrcAlphaRow, kDestAlphaRow, false, false>(dest, src, n, blend, clip,
+                                                               dest_alpha, src_alpha);
+  }
+}
+
 void _CompositeRow_Argb2Argb(uint8_t* dest, const uint8_t* src, int n, int blend,
                              const uint8_t* clip, uint8_t* dest_alpha, const uint8_t* src_alpha) {
-  const int src_bpp = src_alpha ? 3 : 4;
-  const int dest_bpp = dest_alpha ? 3 : 4;
-  for (int i = 0; i < n; i++) {
-    const int sa = Coverage(SourceAlpha(src, src_alpha, i), clip, i);
-    OverAlpha<3>(dest, dest_alpha ? dest_alpha + i : dest + 3, src, sa, blend);
-    src += src_bpp;
-    dest += dest_bpp;
+  if (src_alpha) {
+    if (dest_alpha)
+      Argb2ArgbLayout<true, true>(dest, src, n, blend, clip, dest_alpha, src_alpha);
+    else
+      Argb2ArgbLayout<true, false>(dest, src, n, blend, clip, dest_alpha, src_alpha);
+  } else {
+    if (dest_alpha)
+      Argb2ArgbLayout<false, true>(dest, src, n, blend, clip, dest_alpha, src_alpha);
+    else
+      Argb2ArgbLayout<false, false>(dest, src, n, blend, clip, dest_alpha, src_alpha);
   }
 }
 
