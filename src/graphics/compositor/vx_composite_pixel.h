@@ -72,6 +72,14 @@ inline void OverAlpha(uint8_t* d, uint8_t* da, const uint8_t* s, int sa, int ble
     for (int c = 0; c < NC; c++) d[c] = (uint8_t)vx_alpha_merge(d[c], s[c], ratio);
     return;
   }
+  if (blend < VX_BLEND_NONSEPARABLE) {
+    // Separable: one channel at a time, the blend never sees a written byte.
+    for (int c = 0; c < NC; c++) {
+      const int x = NC == 3 ? _BLEND(blend, d[c], s[c]) : VX_BlendCmykChannel(blend, d[c], s[c]);
+      d[c] = (uint8_t)vx_alpha_merge(d[c], vx_alpha_merge(s[c], x, back), ratio);
+    }
+    return;
+  }
   int x[4];
   BlendPixel<NC>(blend, s, d, x);
   for (int c = 0; c < NC; c++)
@@ -87,6 +95,13 @@ inline void OverOpaque(uint8_t* d, const uint8_t* s, int a, int blend) {
       for (int c = 0; c < NC; c++) d[c] = s[c];
     } else {
       for (int c = 0; c < NC; c++) d[c] = (uint8_t)vx_alpha_merge(d[c], s[c], a);
+    }
+    return;
+  }
+  if (blend < VX_BLEND_NONSEPARABLE) {
+    for (int c = 0; c < NC; c++) {
+      const int x = NC == 3 ? _BLEND(blend, d[c], s[c]) : VX_BlendCmykChannel(blend, d[c], s[c]);
+      d[c] = (uint8_t)vx_alpha_merge(d[c], x, a);
     }
     return;
   }
