@@ -12,7 +12,8 @@ namespace {
 // Coverage of a byte-mask pixel: the triple product with a clip row is
 // divided by 255 twice, in this order.
 inline int ByteCoverage(int mask_alpha, const uint8_t* mask, const uint8_t* clip, int i) {
-  return clip ? mask_alpha * clip[i] * mask[i] / 255 / 255 : mask_alpha * mask[i] / 255;
+  const unsigned a = (unsigned)mask_alpha;
+  return (int)(clip ? a * clip[i] * mask[i] / 255u / 255u : a * mask[i] / 255u);
 }
 inline int BitCoverage(int mask_alpha, const uint8_t* clip, int i) {
   return Coverage(mask_alpha, clip, i);
@@ -42,7 +43,8 @@ void _CompositeRow_ByteMask2Argb(uint8_t* dest, const uint8_t* mask, int mask_al
   if (blend == VX_BLEND_NORMAL && !clip) {
     // The common case of glyphs and filled paths, without the blend steps.
     for (int i = 0; i < n; i++, dest += 4)
-      OverAlpha<3>(dest, dest + 3, color, mask_alpha * mask[i] / 255, VX_BLEND_NORMAL);
+      OverAlpha<3>(dest, dest + 3, color, ByteCoverage(mask_alpha, mask, nullptr, i),
+                   VX_BLEND_NORMAL);
     return;
   }
   ByteRow(mask, mask_alpha, n, clip,

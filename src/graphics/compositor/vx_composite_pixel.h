@@ -15,9 +15,16 @@
 
 namespace vx_composite {
 
+// vx_alpha_merge and vx_alpha_union on values known to be 0..255: unsigned
+// arithmetic lets the divisions by 255 compile to a multiply and a shift.
+inline int Merge(unsigned back, unsigned src, unsigned alpha) {
+  return (int)(((255 - alpha) * back + src * alpha) / 255);
+}
+inline int Union(unsigned a, unsigned b) { return (int)(a + b - a * b / 255); }
+
 // Coverage of a source alpha under an optional clip byte.
 inline int Coverage(int alpha, const uint8_t* clip, int i) {
-  return clip ? alpha * clip[i] / 255 : alpha;
+  return clip ? (int)((unsigned)alpha * clip[i] / 255u) : alpha;
 }
 
 // Bit `left + i` of a 1-bit row, most significant bit first.
@@ -65,25 +72,26 @@ inline void OverAlpha(uint8_t* d, uint8_t* da, const uint8_t* s, int sa, int ble
     *da = 255;
     return;
   }
-  const int alpha = vx_alpha_union(back, sa);
+  const int alpha = Union(back, sa);
   *da = (uint8_t)alpha;
-  const int ratio = sa * 255 / alpha;
+  const int ratio = (int)((unsigned)sa * 255u / (unsigned)alpha);
   if (blend == VX_BLEND_NORMAL) {
-    for (int c = 0; c < NC; c++) d[c] = (uint8_t)vx_alpha_merge(d[c], s[c], ratio);
+#pragma GCC unroll 4
+    for (int c = 0; c < NC; c++) d[c] = (uint8_t)Merge(d[c], s[c], ratio);
     return;
   }
   if (blend < VX_BLEND_NONSEPARABLE) {
     // Separable: one channel at a time, the blend never sees a written byte.
+#pragma GCC unroll 4
     for (int c = 0; c < NC; c++) {
       const int x = NC == 3 ? _BLEND(blend, d[c], s[c]) : VX_BlendCmykChannel(blend, d[c], s[c]);
-      d[c] = (uint8_t)vx_alpha_merge(d[c], vx_alpha_merge(s[c], x, back), ratio);
+      d[c] = (uint8_t)Merge(d[c], Merge(s[c], x, back), ratio);
     }
     return;
   }
   int x[4];
   BlendPixel<NC>(blend, s, d, x);
-  for (int c = 0; c < NC; c++)
-    d[c] = (uint8_t)vx_alpha_merge(d[c], vx_alpha_merge(s[c], x[c], back), ratio);
+  for (int c = 0; c < NC; c++) d[c] = (uint8_t)Merge(d[c], Merge(s[c], x[c], back), ratio);
 }
 
 // One pixel onto an opaque destination with coverage `a`.
@@ -94,20 +102,22 @@ inline void OverOpaque(uint8_t* d, const uint8_t* s, int a, int blend) {
     if (a == 255) {
       for (int c = 0; c < NC; c++) d[c] = s[c];
     } else {
-      for (int c = 0; c < NC; c++) d[c] = (uint8_t)vx_alpha_merge(d[c], s[c], a);
+#pragma GCC unroll 4
+      for (int c = 0; c < NC; c++) d[c] = (uint8_t)Merge(d[c], s[c], a);
     }
     return;
   }
   if (blend < VX_BLEND_NONSEPARABLE) {
+#pragma GCC unroll 4
     for (int c = 0; c < NC; c++) {
       const int x = NC == 3 ? _BLEND(blend, d[c], s[c]) : VX_BlendCmykChannel(blend, d[c], s[c]);
-      d[c] = (uint8_t)vx_alpha_merge(d[c], x, a);
+      d[c] = (uint8_t)Merge(d[c], x, a);
     }
     return;
   }
   int x[4];
   BlendPixel<NC>(blend, s, d, x);
-  for (int c = 0; c < NC; c++) d[c] = (uint8_t)vx_alpha_merge(d[c], x[c], a);
+  for (int c = 0; c < NC; c++) d[c] = (uint8_t)Merge(d[c], x[c], a);
 }
 
 // The same two steps for a destination stored red, green, blue: the pixel
@@ -142,18 +152,18 @@ inline void GrayOverAlpha(uint8_t* d, uint8_t* da, int g, int sa, int blend,
     return;
   }
   if (sa == 0) return;
-  const int alpha = vx_alpha_union(back, sa);
+  const int alpha = Union(back, sa);
   *da = (uint8_t)alpha;
-  const int ratio = sa * 255 / alpha;
+  const int ratio = (int)((unsigned)sa * 255u / (unsigned)alpha);
   if (blend != VX_BLEND_NORMAL) g = VX_BlendGray(blend, *d, g);
-  *d = (uint8_t)vx_alpha_merge(*d, g, ratio);
+  *d = (uint8_t)Merge(*d, g, ratio);
 }
 
 // A grey laid over an opaque grey with coverage `a`.
 inline void GrayOverOpaque(uint8_t* d, int g, int a, int blend) {
   if (a == 0) return;
   if (blend != VX_BLEND_NORMAL) g = VX_BlendGray(blend, *d, g);
-  *d = (uint8_t)vx_alpha_merge(*d, g, a);
+  *d = (uint8_t)Merge(*d, g, a);
 }
 
 // Runs a colour transform of the context's ICC module. Without a module the
@@ -192,7 +202,7 @@ inline int GrayOfCmyk(const uint8_t* s, void* transform) {
 }
 
 // Mask coverage: the union of the byte with the coverage.
-inline void MaskUnion(uint8_t* d, int a) { *d = (uint8_t)vx_alpha_union(*d, a); }
+inline void MaskUnion(uint8_t* d, int a) { *d = (uint8_t)Union(*d, a); }
 
 }  // namespace vx_composite
 
