@@ -45,15 +45,27 @@ inline int InputComponents(void* transform) {
   return n < 1 ? 1 : (n > 16 ? 16 : n);
 }
 
+// Translates one pixel of `src_bpp` bytes; a transform that reads more
+// bytes than the pixel holds reads a zero-padded copy.
+void TranslatePixel(void* transform, uint8_t* out, const uint8_t* pixel, int src_bpp) {
+  uint8_t padded[16] = {0};
+  if (InputComponents(transform) > src_bpp) {
+    memcpy(padded, pixel, (size_t)src_bpp);
+    pixel = padded;
+  }
+  Translate(transform, out, pixel, 1);
+}
+
 // Translates an opaque source row into `out`: one run for packed pixels of
 // the size the transform reads, else one pixel at a time.
 void TranslateRow(void* transform, uint8_t* out, int out_bpp, const uint8_t* src, int src_bpp,
                   int n) {
-  if (src_bpp == 3 || src_bpp == InputComponents(transform)) {
+  if (src_bpp == InputComponents(transform)) {
     Translate(transform, out, src, n);
     return;
   }
-  for (int i = 0; i < n; i++) Translate(transform, out + out_bpp * i, src + src_bpp * i, 1);
+  for (int i = 0; i < n; i++)
+    TranslatePixel(transform, out + out_bpp * i, src + src_bpp * i, src_bpp);
 }
 
 }  // namespace
@@ -129,7 +141,7 @@ int vx_scanline_compositor::Init(VX_DibFormat dest_format, VX_DibFormat src_form
 
 int vx_scanline_compositor::InitSourceMask(uint32_t mask_color, int alpha_flag) {
   const bool cmyk_color = alpha_flag >= 256;
-  uint8_t input[4];
+  uint8_t input[16] = {0};
   if (cmyk_color) {
     m_MaskAlpha = alpha_flag & 0xFF;
     vx_cmyk_decode(mask_color, m_MaskRed, m_MaskGreen, m_MaskBlue, m_MaskBlack);
@@ -199,7 +211,7 @@ int vx_scanline_compositor::InitSourcePalette(const uint32_t* src_palette) {
     m_pSrcPalette = pal;
     for (int i = 0; i < count; i++) {
       if (src_palette) {
-        uint8_t in[4];
+        uint8_t in[16] = {0};
         WordBytes(src_cmyk ? SwapBytes(src_palette[i]) : src_palette[i], in);
         if (tr) {
           Translate(tr, out, in, 1);
@@ -232,7 +244,7 @@ int vx_scanline_compositor::InitSourcePalette(const uint32_t* src_palette) {
       word = src_cmyk ? (uint32_t)(255 - i) : (uint32_t)i * 0x010101u;
     }
     if (tr) {
-      uint8_t in[16];
+      uint8_t in[16] = {0};
       if (src_palette) {
         WordBytes(src_cmyk ? SwapBytes(word) : word, in);
         WordBytes(src_cmyk ? SwapBytes(word) : word, out);
@@ -337,7 +349,7 @@ void vx_scanline_compositor::CompositeRgbBitmapLine(uint8_t* dest_scan, const ui
       if (!EnsureScratch((size_t)4 * (size_t)n + 4)) return;
       uint8_t* tmp = m_pCacheScanline;
       for (int i = 0; i < n; i++) {
-        Translate(tr, tmp + 4 * i, s + sBpp * i, 1);
+        TranslatePixel(tr, tmp + 4 * i, s + sBpp * i, sBpp);
         tmp[4 * i + 3] = sBpp == 4 ? s[4 * i + 3] : 255;
       }
       s = tmp;
