@@ -93,10 +93,10 @@ pdf_vt_wordplace pdf_vt::InsertSection(const pdf_vt_wordplace& place,
     if (secprops) section->m_Info.pProps = new pdf_vt_secionprops(*secprops);
     if (props) section->m_Info.pWordDefaults = new pdf_vt_wordprops(*props);
   }
-  int after = std::max(-1, std::min(p.nWord, old->CountWords() - 1));
-  section->m_Words.assign(std::make_move_iterator(old->m_Words.begin() + after + 1),
+  int from = std::max(0, std::min(p.nWord + 1, old->CountWords()));
+  section->m_Words.assign(std::make_move_iterator(old->m_Words.begin() + from),
                           std::make_move_iterator(old->m_Words.end()));
-  old->m_Words.erase(old->m_Words.begin() + after + 1, old->m_Words.end());
+  old->m_Words.erase(old->m_Words.begin() + from, old->m_Words.end());
   InsertSectionObject(p.nSec + 1, section);
   return pdf_vt_wordplace(p.nSec + 1, 0, -1);
 }
@@ -221,7 +221,13 @@ pdf_vt_wordplace pdf_vt::ClearLeftWord(const pdf_vt_wordplace& place) {
   int at = std::max(-1, std::min(p.nWord, words - 1));
   if (at >= 0) {
     section->ClearWord(pdf_vt_wordplace(p.nSec, p.nLine, at));
-    if (prev.nSec != p.nSec || !(prev < p)) prev = pdf_vt_wordplace(p.nSec, p.nLine, at - 1);
+    // The caret stands after the word before the deleted one. The start of
+    // a wrapped line names no word: once the text reflows it would stand
+    // at another character.
+    if (prev.nSec != p.nSec || prev.nWord != at - 1) {
+      int line = at > 0 ? section->FindLineOfWord(at - 1) : 0;
+      prev = pdf_vt_wordplace(p.nSec, line >= 0 ? line : 0, at - 1);
+    }
   } else if (p.nSec > 0) {
     // At the start of a section: the break before it goes.
     pdf_vt_wordplace end = m_Sections[p.nSec - 1]->GetEndWordPlace();
