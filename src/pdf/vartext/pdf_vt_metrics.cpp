@@ -41,7 +41,7 @@ float pdf_vt::GetWordWidth(const pdf_vt_wordinfo& word) const {
 float pdf_vt::GetWordWidth(int font, wchar_t ch, wchar_t substitute, float space, int scale,
                            float size, float tail, int style) const {
   float width = static_cast<float>(GetCharWidth(font, ch, substitute, style));
-  return tail + scale * (width * size / 1000 + space) / 100;
+  return tail + scale * (width * size * 0.001f + space) * 0.01f;
 }
 
 float pdf_vt::GetWordAscent(const pdf_vt_wordinfo& word, int actual) const {

@@ -92,21 +92,28 @@ void pdf_vt_typeset::SplitLines(int typeset, float fontSize) {
   bool counted = false;  // a break opportunity after the line's first word
   BreakMark mark;
   bool openRun = false;
+  int metricsFont = 0;
+  float metricsSize = -1;  // no size yet
+  float ascent = 0, descent = 0;
   int i = 0;
   while (i < n) {
     const pdf_vt_wordinfo& word = m_pSection->m_Words[i];
     int font = vt->m_bRichText && word.pProps ? word.pProps->nFont : word.nFont;
-    float ascent, descent, width;
+    float size = fontSize;
+    float width;
     if (typeset) {
-      float size = vt->m_bRichText && word.pProps ? word.pProps->fSize : vt->m_fFontSize;
-      ascent = vt->GetFontAscent(font, size);
-      descent = vt->GetFontDescent(font, size);
+      size = vt->m_bRichText && word.pProps ? word.pProps->fSize : vt->m_fFontSize;
       width = vt->GetWordWidth(word);
     } else {
-      ascent = vt->GetFontAscent(font, fontSize);
-      descent = vt->GetFontDescent(font, fontSize);
       width = vt->GetWordWidth(word.nFont, word.wChar, vt->m_wPasswordChar, vt->m_fCharSpace,
                                vt->m_nHorzScale, fontSize, word.fTail, 0);
+    }
+    // Runs of one font and size are the rule: their metrics are asked once.
+    if (font != metricsFont || size != metricsSize) {
+      metricsFont = font;
+      metricsSize = size;
+      ascent = vt->GetFontAscent(font, size);
+      descent = vt->GetFontDescent(font, size);
     }
     lineAscent = std::max(lineAscent, ascent);
     lineDescent = std::min(lineDescent, descent);
