@@ -531,3 +531,69 @@ TEST(VtEdit, RandomEditsWithoutLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VtEdit, SectionHelpers) {
+  FakeProvider fp;
+  pdf_vt vt;
+  Prepare(vt, &fp, Settings());
+  vt.SetText(L"ab\n\ncd\n\nef", 0, nullptr, nullptr);
+  vt.RearrangeAll();
+  // Empty sections after the first one of the range go.
+  vt.ClearEmptySections(pdf_vt_wordrange(P(0, 0, -1), P(3, 0, -1)));
+  EXPECT_EQ(TextOf(vt), L"ab\ncd\nef");
+  EXPECT_FALSE(vt.ClearEmptySection(P(1, 0, -1)));  // holds words
+  EXPECT_FALSE(vt.ClearEmptySection(P(9, 0, -1)));
+  vt.ClearSectionRightWords(P(1, 0, 0));
+  EXPECT_EQ(TextOf(vt), L"ab\nc\nef");
+  vt.RearrangeAll();
+  // Merging from inside a section puts the next section's words there.
+  vt.LinkLatterSection(P(0, 0, 0));
+  EXPECT_EQ(TextOf(vt), L"acb\nef");
+  vt.LinkLatterSection(P(1, 0, 1));  // no next section
+  EXPECT_EQ(TextOf(vt), L"acb\nef");
+  // The only section is never removed.
+  pdf_vt one;
+  Prepare(one, &fp, Settings());
+  EXPECT_FALSE(one.ClearEmptySection(P(0, 0, -1)));
+  EXPECT_EQ(one.CountSections(), 1);
+  EXPECT_EQ(one.BackSpaceWord(P(0, 0, -1)), P(0, 0, -1));
+  EXPECT_EQ(one.DeleteWord(P(0, 0, -1)), P(0, 0, -1));
+  EXPECT_EQ(one.DeleteWords(pdf_vt_wordrange(P(-4, 0, 0), P(8, 0, 0))), P(0, 0, -1));
+  EXPECT_EQ(one.CountSections(), 1);
+}
+
+TEST(VtEdit, PlacesBeyondTheTextAreClamped) {
+  FakeProvider fp;
+  pdf_vt vt;
+  Prepare(vt, &fp, Settings());
+  vt.SetText(L"ab\ncd", 0, nullptr, nullptr);
+  vt.RearrangeAll();
+  struct Case {
+    const char* name;
+    P place;
+    const wchar_t* afterDelete;
+    const wchar_t* afterBackspace;
+  } cases[] = {
+      {"before the text", P(-3, 5, 9), L"b\ncd", L"ab\ncd"},
+      {"beyond the sections", P(7, 0, 0), L"ab\ncd", L"ab\nc"},
+      {"beyond the words", P(0, 0, 30), L"abcd", L"a\ncd"},
+      {"below the line start", P(1, 0, -9), L"ab\nd", L"abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdf_vt a;
+    Prepare(a, &fp, Settings());
+    a.SetText(L"ab\ncd", 0, nullptr, nullptr);
+    a.RearrangeAll();
+    a.DeleteWord(c.place);
+    EXPECT_EQ(TextOf(a), c.afterDelete);
+    a.SetText(L"ab\ncd", 0, nullptr, nullptr);
+    a.RearrangeAll();
+    a.BackSpaceWord(c.place);
+    EXPECT_EQ(TextOf(a), c.afterBackspace);
+  }
+}
+
+}  // namespace

@@ -444,3 +444,23 @@ TEST(VtTypeset, LayoutBeforeInitializeClearsContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions are reported in PDF space, from the plate's left and top edges.
+TEST(VtTypeset, PlateAwayFromTheOrigin) {
+  vttest::FakeProvider fp;
+  pdf_vt vt;
+  vttest::Prepare(vt, &fp, vttest::Settings());
+  vt.SetPlateRect(pdf_rect(50, 150, 20, 120));
+  vt.SetText(L"ab\ncd", 0, nullptr, nullptr);
+  vt.RearrangeAll();
+  pdf_vt_word d = vttest::WordAt(vt, pdf_vt_wordplace(1, 0, 1));
+  EXPECT_FLOAT_EQ(d.ptPos.x, 55);
+  EXPECT_FLOAT_EQ(d.ptPos.y, 120 - 18);
+  EXPECT_EQ(vt.GetContentRect(), pdf_rect(50, 60, 100, 120));
+  EXPECT_EQ(vt.SearchWordPlace(vx_gpoint(59, 103)), pdf_vt_wordplace(1, 0, 1));
+  EXPECT_EQ(vt.SearchWordPlace(vx_gpoint(51, 103)), pdf_vt_wordplace(1, 0, -1));
+}
+
+}  // namespace
