@@ -135,9 +135,9 @@ void pdf_vt::SetText(const wchar_t* text, int charset, const pdf_vt_secionprops*
     if (secprops) info.pProps = new pdf_vt_secionprops(*secprops);
     if (props) info.pWordDefaults = new pdf_vt_wordprops(*props);
   }
-  first->m_Info.rcLayout = pdf_rect();
-  first->m_Info.nLines = 0;
-  first->m_Info = info;  // keeps section 0's objects where none are given
+  // Clears the rectangle and the line count, and keeps section 0's property
+  // objects where none are given.
+  first->m_Info = info;
   if (!text) return;
 
   pdf_vt_wordplace p(0, 0, -1);
