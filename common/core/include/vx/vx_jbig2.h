@@ -1,0 +1,48 @@
+// JBIG2 decoding of the bi-level images of PDF JBIG2Decode streams.
+//
+// The decoder reads generic and refinement regions (arithmetic and MMR
+// coded), pages, stripes, end-of-page and table segments, in the embedded,
+// sequential and random-access organisations. Hostile data cannot make it
+// allocate or work without bound: every page, region and intermediate
+// bitmap must fit the pixel budget below, and a segment that asks for more
+// fails with VX_JBIG2_ERR_LIMIT.
+#ifndef VX_JBIG2_H
+#define VX_JBIG2_H
+
+#include "vx/vx_system.h"
+
+// Pixel budget of one bitmap: 2^28 pixels (32 MiB at one bit per pixel),
+// room for a 1200-dpi A3 page. Larger pages and regions are refused.
+constexpr VX_INT64 VX_JBIG2_MAX_PIXELS = (VX_INT64)1 << 28;
+
+// Results of the decoder.
+enum VX_JBIG2_RESULT {
+  VX_JBIG2_OK = 0,
+  VX_JBIG2_END_OF_PAGE = 2,     // internal: an end-of-page segment was read
+  VX_JBIG2_END_OF_FILE = 3,     // end-of-file segment, or no data at all
+  VX_JBIG2_ERR_TRUNCATED = -2,  // data ended inside a field, bad reference
+  VX_JBIG2_ERR_FAILED = -3,     // segment out of place, missing or failed
+  VX_JBIG2_ERR_HEADER = -4,     // wrong file identification
+  VX_JBIG2_ERR_ORGANISATION = -5,
+  VX_JBIG2_ERR_LIMIT = -6,  // a count or the pixel budget was exceeded
+};
+
+// File organisations.
+enum VX_JBIG2_ORGANISATION {
+  VX_JBIG2_ORG_FILE = 0,  // file header names the organisation
+  VX_JBIG2_ORG_SEQUENTIAL = 1,
+  VX_JBIG2_ORG_RANDOM = 2,
+  VX_JBIG2_ORG_EMBEDDED = 3,  // PDF streams
+};
+
+// Decodes the first page of `data` (with the optional global segments of
+// `global`, both in the embedded organisation unless `organisation` says
+// otherwise) into `height` rows of `pitch` bytes at `dest`, 1 = black, the
+// first pixel in the most significant bit. Whatever the page has outside
+// width x height is clipped. Returns VX_JBIG2_OK or a negative result;
+// VX_JBIG2_END_OF_FILE when `data` is empty.
+int VX_Jbig2DecodeFirstPage(const VX_BYTE* global, VX_DWORD global_size, const VX_BYTE* data,
+                            VX_DWORD size, int organisation, VX_BYTE* dest, int width, int height,
+                            int pitch);
+
+#endif  // VX_JBIG2_H
