@@ -82,13 +82,19 @@ int vx_jbig2_context::ParseGenericRefinementRegion(vx_jbig2_segment* seg,
   if (!RegionSizeOk(info.width, info.height)) return VX_JBIG2_ERR_LIMIT;
   grrd.GRW = (int)info.width;
   grrd.GRH = (int)info.height;
+  // Without a referred segment the reference is the part of the page under
+  // the region, cut out: its neighbours beyond the region's edges count as
+  // 0, as other decoders read them.
+  std::unique_ptr<vx_jbig2_image> page_part;
   if (seg->m_Referred.empty()) {
-    // Refines the part of the page under the region.
     if (!m_pPage) return VX_JBIG2_ERR_FAILED;
-    grrd.GRREFERENCE = m_pPage.get();
-    grrd.GRREFERENCEDX = -info.x;
-    grrd.GRREFERENCEDY = -info.y;
-    if (info.x == INT32_MIN || info.y == INT32_MIN) return VX_JBIG2_ERR_FAILED;
+    if (grrd.GRW > 0 && grrd.GRH > 0) {
+      page_part.reset(m_pPage->SubImage(info.x, info.y, grrd.GRW, grrd.GRH));
+      if (!page_part) return VX_JBIG2_ERR_FAILED;
+      grrd.GRREFERENCE = page_part.get();
+    } else {
+      grrd.GRREFERENCE = m_pPage.get();
+    }
   } else {
     vx_jbig2_segment* ref = FindSegmentByNumber(seg->m_Referred[0]);
     if (!ref || !ref->IsIntermediateRegion() || !ref->m_pImage) return VX_JBIG2_ERR_FAILED;
