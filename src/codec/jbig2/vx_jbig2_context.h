@@ -57,6 +57,9 @@ class vx_jbig2_context : public vx_object {
   // Finds the end of a generic region of unknown length; -2 when there is
   // none.
   int FindGenericRegionEnd(vx_jbig2_segment* segment);
+  // Counts a region's pixels against the decode's work budget; false when
+  // the budget is spent.
+  bool ChargePixels(VX_DWORD width, VX_DWORD height);
   // Keeps an intermediate region or composes an immediate one onto the page.
   int FinishRegion(vx_jbig2_segment* segment, const VX_JBIG2_REGION_INFO& info,
                    std::unique_ptr<vx_jbig2_image> image);
@@ -72,6 +75,7 @@ class vx_jbig2_context : public vx_object {
   bool m_bBufSpecified = false;
   size_t m_nSegmentIndex = 0;
   bool m_bGlobalDone = false;
+  VX_INT64 m_nDecodedPixels = 0;
 };
 
 #endif  // VX_JBIG2_CONTEXT_H

@@ -21,6 +21,11 @@ using ContextArray = std::unique_ptr<VX_JBIG2_ARITH_CTX, ContextsDeleter>;
 
 }  // namespace
 
+bool vx_jbig2_context::ChargePixels(VX_DWORD width, VX_DWORD height) {
+  m_nDecodedPixels += (VX_INT64)width * height;
+  return m_nDecodedPixels <= VX_JBIG2_MAX_DECODED_PIXELS;
+}
+
 int vx_jbig2_context::ParseGenericRegion(vx_jbig2_segment* seg, vx_jbig2_bitstream* stream) {
   VX_JBIG2_REGION_INFO info;
   VX_BYTE flags;
@@ -44,7 +49,9 @@ int vx_jbig2_context::ParseGenericRegion(vx_jbig2_segment* seg, vx_jbig2_bitstre
       (info.height == 0xFFFFFFFF || seg->m_dwRowCount < info.height)) {
     info.height = seg->m_dwRowCount;
   }
-  if (!RegionSizeOk(info.width, info.height)) return VX_JBIG2_ERR_LIMIT;
+  if (!RegionSizeOk(info.width, info.height) || !ChargePixels(info.width, info.height)) {
+    return VX_JBIG2_ERR_LIMIT;
+  }
   grd.GBW = (int)info.width;
   grd.GBH = (int)info.height;
   std::unique_ptr<vx_jbig2_image> image;
@@ -79,7 +86,9 @@ int vx_jbig2_context::ParseGenericRefinementRegion(vx_jbig2_segment* seg,
       grrd.GRAT[i] = (signed char)b;
     }
   }
-  if (!RegionSizeOk(info.width, info.height)) return VX_JBIG2_ERR_LIMIT;
+  if (!RegionSizeOk(info.width, info.height) || !ChargePixels(info.width, info.height)) {
+    return VX_JBIG2_ERR_LIMIT;
+  }
   grrd.GRW = (int)info.width;
   grrd.GRH = (int)info.height;
   // Without a referred segment the reference is the part of the page under

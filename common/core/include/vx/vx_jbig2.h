@@ -14,6 +14,9 @@
 // Pixel budget of one bitmap: 2^28 pixels (32 MiB at one bit per pixel),
 // room for a 1200-dpi A3 page. Larger pages and regions are refused.
 constexpr VX_INT64 VX_JBIG2_MAX_PIXELS = (VX_INT64)1 << 28;
+// Pixels all the regions of one decode may decode together (four budgets):
+// many small segments cannot add up to unbounded work either.
+constexpr VX_INT64 VX_JBIG2_MAX_DECODED_PIXELS = 4 * VX_JBIG2_MAX_PIXELS;
 
 // Results of the decoder.
 enum VX_JBIG2_RESULT {
