@@ -236,6 +236,7 @@ int vx_jbig2_context::FindGenericRegionEnd(vx_jbig2_segment* seg) {
     const VX_BYTE* p = data + pos + 2;
     seg->m_dwRowCount = (VX_DWORD)p[0] << 24 | (VX_DWORD)p[1] << 16 | (VX_DWORD)p[2] << 8 | p[3];
     seg->m_dwDataLength = pos + 6 - seg->m_dwDataOffset;
+    seg->m_bHasRowCount = true;
     return VX_JBIG2_OK;
   }
   return VX_JBIG2_ERR_TRUNCATED;
@@ -341,13 +342,11 @@ int vx_jbig2_context::ParseRegionInfo(vx_jbig2_bitstream* stream, VX_JBIG2_REGIO
 
 int vx_jbig2_context::FinishRegion(vx_jbig2_segment* seg, const VX_JBIG2_REGION_INFO& info,
                                    std::unique_ptr<vx_jbig2_image> image) {
-  const int type = seg->GetType();
   if (seg->IsIntermediateRegion()) {
     seg->m_nResultKind = VX_JBIG2_RESULT_IMAGE;
     seg->m_pImage = std::move(image);
     return VX_JBIG2_OK;
   }
-  (void)type;
   if (!m_pPage) return VX_JBIG2_ERR_FAILED;
   if (!m_bBufSpecified && !m_PageRecords.empty() && m_PageRecords.back().m_bIsStriped) {
     const VX_INT64 bottom = (VX_INT64)info.y + image->GetHeight();

@@ -183,9 +183,10 @@ vx_jbig2_image* vx_jbig2_grd_proc::DecodeArithGeneral(vx_jbig2_arith_decoder* de
 vx_jbig2_image* vx_jbig2_grd_proc::DecodeMMR(vx_jbig2_bitstream* stream) {
   vx_jbig2_image* img = NewRegion();
   if (!img || !img->HasStore()) return img;
-  VX_DWORD bitpos = stream->GetBytePos() * 8 + stream->GetBitPos();
   // Bit positions of the fax decoder are ints: longer data is cut there.
   const VX_DWORD size = stream->GetLength() > 0x0FFFFFFF ? 0x0FFFFFFF : stream->GetLength();
+  const VX_UINT64 start = (VX_UINT64)stream->GetBytePos() * 8 + stream->GetBitPos();
+  VX_DWORD bitpos = start < (VX_UINT64)size * 8 ? (VX_DWORD)start : size * 8;
   _FaxG4Decode(stream->GetData(), size, bitpos, img->GetBuffer(), GBW, GBH, img->GetStride());
   // The fax decoder writes 1 for white.
   VX_BYTE* p = img->GetBuffer();

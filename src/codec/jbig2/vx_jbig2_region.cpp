@@ -45,8 +45,7 @@ int vx_jbig2_context::ParseGenericRegion(vx_jbig2_segment* seg, vx_jbig2_bitstre
     }
   }
   // A region of unknown length gives its real height in its row count.
-  if (seg->m_dwDataLength != 0 && seg->m_dwRowCount != 0 &&
-      (info.height == 0xFFFFFFFF || seg->m_dwRowCount < info.height)) {
+  if (seg->m_bHasRowCount && (info.height == 0xFFFFFFFF || seg->m_dwRowCount < info.height)) {
     info.height = seg->m_dwRowCount;
   }
   if (!RegionSizeOk(info.width, info.height) || !ChargePixels(info.width, info.height)) {

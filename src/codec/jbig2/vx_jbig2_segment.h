@@ -65,6 +65,7 @@ class vx_jbig2_segment : public vx_object {
   VX_DWORD m_dwDataOffset = 0;
   // For a generic region of unknown length: the row count that ends it.
   VX_DWORD m_dwRowCount = 0;
+  bool m_bHasRowCount = false;
   int m_State = 0;
   int m_nResultKind = VX_JBIG2_RESULT_NONE;
   std::unique_ptr<vx_jbig2_image> m_pImage;
