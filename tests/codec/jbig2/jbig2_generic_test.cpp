@@ -71,7 +71,7 @@ TEST_P(GenericRoundTrip, FastAndGeneralMatchTheEncodedBitmap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Templates, GenericRoundTrip,
+    Jbig2, GenericRoundTrip,
     ::testing::Values(GenericCase{0, false, 64, 20}, GenericCase{0, true, 13, 17},
                       GenericCase{1, false, 33, 9}, GenericCase{1, true, 100, 12},
                       GenericCase{2, false, 7, 30}, GenericCase{2, true, 40, 11},
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Random bytes are valid arithmetic data: both paths must agree bit for bit
 // on whatever they decode, for every template and TPGDON setting.
-TEST(GenericRegion, FastPathEqualsGeneralPathOnRandomData) {
+TEST(Jbig2GenericRegion, FastPathEqualsGeneralPathOnRandomData) {
   uint32_t s = 12345;
   for (int tmpl = 0; tmpl < 4; tmpl++) {
     for (int tp = 0; tp < 2; tp++) {
@@ -105,7 +105,7 @@ TEST(GenericRegion, FastPathEqualsGeneralPathOnRandomData) {
   }
 }
 
-TEST(GenericRegion, PathSelection) {
+TEST(Jbig2GenericRegion, PathSelection) {
   struct Case {
     int tmpl;
     std::vector<int> at;
@@ -133,7 +133,7 @@ TEST(GenericRegion, PathSelection) {
 
 // Adaptive pixels away from the nominal places (as far as a pattern
 // dictionary puts them) run through the general path.
-TEST(GenericRegion, OtherAdaptivePixelsRoundTrip) {
+TEST(Jbig2GenericRegion, OtherAdaptivePixelsRoundTrip) {
   const std::vector<std::vector<int>> ats = {{4, -1, -3, -1, 2, -2, -2, -2},
                                              {-128, -1, 5, -3, 0, -1, 1, -4},
                                              {-255, 0, -1, -2, 2, -1, -2, -2}};
@@ -153,7 +153,7 @@ TEST(GenericRegion, OtherAdaptivePixelsRoundTrip) {
 
 // Skipped pixels stay 0 and take no decoding step: the encoder leaves them
 // out, and the bitmap comes back with them clear.
-TEST(GenericRegion, SkipBitmapLeavesPixelsClear) {
+TEST(Jbig2GenericRegion, SkipBitmapLeavesPixelsClear) {
   Bitmap bm = RandomBitmap(29, 13, 5);
   const Bitmap skip = RandomBitmap(29, 13, 6, 500);
   for (int y = 0; y < bm.height; y++)
@@ -173,7 +173,7 @@ TEST(GenericRegion, SkipBitmapLeavesPixelsClear) {
   }
 }
 
-TEST(GenericRegion, TypicalPredictionFirstRowWhite) {
+TEST(Jbig2GenericRegion, TypicalPredictionFirstRowWhite) {
   // An all-white bitmap with TPGDON: row 0 is typical (a copy of the white
   // row above), so the first decoded LTP is 1 and the row stays white.
   const Bitmap bm(16, 4);
@@ -184,7 +184,7 @@ TEST(GenericRegion, TypicalPredictionFirstRowWhite) {
   EXPECT_TRUE(ToBitmap(*img) == bm);
 }
 
-TEST(GenericRegion, EmptyAndOversizedRegions) {
+TEST(Jbig2GenericRegion, EmptyAndOversizedRegions) {
   const std::vector<uint8_t> data = {0x12, 0x34, 0xFF, 0xAC};
   GenericParams p;
   struct Case {
@@ -206,7 +206,7 @@ TEST(GenericRegion, EmptyAndOversizedRegions) {
 
 // Data that ends without a marker is completed with 0xFF bytes, never read
 // past its end (the sanitizers watch the copy's bounds).
-TEST(GenericRegion, TruncatedArithmeticDataCompletes) {
+TEST(Jbig2GenericRegion, TruncatedArithmeticDataCompletes) {
   const Bitmap bm = RandomBitmap(50, 40, 77);
   GenericParams p;
   std::vector<uint8_t> data = EncodeGeneric(bm, p);
@@ -219,7 +219,7 @@ TEST(GenericRegion, TruncatedArithmeticDataCompletes) {
   }
 }
 
-TEST(GenericRegion, MmrRoundTripAtAnyOffset) {
+TEST(Jbig2GenericRegion, MmrRoundTripAtAnyOffset) {
   const Bitmap bm = BlobBitmap(70, 33, 3);
   const std::vector<uint8_t> mmr = EncodeMMR(bm);
   ASSERT_FALSE(mmr.empty());
@@ -302,12 +302,12 @@ TEST_P(RefineRoundTrip, FastAndGeneralMatchTheEncodedBitmap) {
   EXPECT_TRUE(ToBitmap(*fast) == bm);
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, RefineRoundTrip,
+INSTANTIATE_TEST_SUITE_P(Jbig2, RefineRoundTrip,
                          ::testing::Values(RefineCase{0, false, 0, 40}, RefineCase{0, true, 0, 13},
                                            RefineCase{1, false, 0, 64}, RefineCase{1, true, 2, 31},
                                            RefineCase{0, true, -3, 9}));
 
-TEST(RefineRegion, OffsetReferenceAndOtherAdaptivePixels) {
+TEST(Jbig2RefineRegion, OffsetReferenceAndOtherAdaptivePixels) {
   const Bitmap ref = BlobBitmap(30, 20, 4);
   const Bitmap bm = Perturb(ref, 8);
   auto ref_img = ToImage(ref);
@@ -330,7 +330,7 @@ TEST(RefineRegion, OffsetReferenceAndOtherAdaptivePixels) {
   }
 }
 
-TEST(RefineRegion, PathSelection) {
+TEST(Jbig2RefineRegion, PathSelection) {
   vx_jbig2_image ref(20, 5);
   struct Case {
     int tmpl, w, dx;
@@ -354,7 +354,7 @@ TEST(RefineRegion, PathSelection) {
 
 // Padding bits of a caller's reference buffer hold anything; they must not
 // leak into the context of the fast path.
-TEST(RefineRegion, ReferencePaddingIgnored) {
+TEST(Jbig2RefineRegion, ReferencePaddingIgnored) {
   const Bitmap ref = BlobBitmap(13, 9, 21);
   const Bitmap bm = Perturb(ref, 2);
   std::vector<VX_BYTE> store(4 * 9, 0xFF);
@@ -373,7 +373,7 @@ TEST(RefineRegion, ReferencePaddingIgnored) {
   EXPECT_TRUE(ToBitmap(*img) == bm);
 }
 
-TEST(RefineRegion, TypicalPredictionCopiesUniformReference) {
+TEST(Jbig2RefineRegion, TypicalPredictionCopiesUniformReference) {
   // Reference all black: in a typical row every pixel takes the reference
   // value without a decoding step.
   Bitmap ref(12, 6);
@@ -386,7 +386,7 @@ TEST(RefineRegion, TypicalPredictionCopiesUniformReference) {
   EXPECT_TRUE(ToBitmap(*img) == ref);
 }
 
-TEST(RefineRegion, NoReferenceFails) {
+TEST(Jbig2RefineRegion, NoReferenceFails) {
   RefineParams p;
   std::vector<uint8_t> data = {0xFF, 0xAC};
   EXPECT_FALSE(DecodeRefine(data, 4, 4, nullptr, p, Path::kAuto));

@@ -19,8 +19,9 @@ namespace {
 // poppler (22.12) decodes refinement regions with typical prediction
 // differently from mupdf and from the encoded page; mupdf (1.21.1) decodes
 // refinements of intermediate regions, and page refinements away from the
-// page origin, differently from poppler and from the encoded page. Those
-// cases are compared with the decoder that agrees.
+// page origin, differently from poppler and from the encoded page; poppler
+// decodes the MMR data of a text-like page differently from mupdf and from
+// the encoded page. Those cases are compared with the decoder that agrees.
 enum Oracles { kBoth = 3, kPoppler = 1, kMupdf = 2, kNeither = 0 };
 
 struct OracleCase {
@@ -52,6 +53,29 @@ Bitmap GenericPage(int w, int h, int tmpl, bool tpgdon, bool mmr, std::vector<ui
   [](int w, int h, std::vector<uint8_t>* d, std::vector<uint8_t>*) { \
     return GenericPage(w, h, tmpl, tp, mmr, d);                      \
   }
+
+// Lines of word-like blobs, as a scanned text page, in one MMR region.
+Bitmap TextPageMmr(int w, int h, std::vector<uint8_t>* data, std::vector<uint8_t>*) {
+  Bitmap page(w, h);
+  uint32_t s = 4242;
+  auto rnd = [&s](uint32_t n) {
+    s = s * 1664525u + 1013904223u;
+    return (int)((s >> 8) % n);
+  };
+  for (int line = 20; line + 40 < h; line += 50) {
+    for (int x = 15; x < w - 30; x += 12 + rnd(6)) {
+      const int ch = 18 + rnd(14), cw = 6 + rnd(5);
+      for (int y = line + 32 - ch; y < line + 32; y++)
+        for (int xx = x; xx < x + cw && xx < w; xx++)
+          if (rnd(10) < 8) page.Set(xx, y, 1);
+    }
+  }
+  GenericParams p;
+  *data = PageStart(w, h);
+  Append(data, Segment(1, 38, {}, GenericRegionData(page, 0, 0, 0, true, p)));
+  Append(data, Segment(2, 49, {}, {}));
+  return page;
+}
 
 // Two regions at offsets composed with OR and XOR, the second with other
 // adaptive pixels.
@@ -155,6 +179,7 @@ const OracleCase kCases[] = {
     {"template3_tpgdon", 33, 33, kBoth, GENERIC_CASE(3, true, false)},
     {"mmr", 150, 80, kBoth, GENERIC_CASE(0, false, true)},
     {"mmr_odd_width", 29, 41, kBoth, GENERIC_CASE(0, false, true)},
+    {"mmr_text_page", 640, 260, kMupdf, TextPageMmr},
     {"composed_or_xor", 90, 60, kBoth, ComposedPage},
     {"refine_template0", 50, 30, kPoppler, RefinedPage<0, false>},
     {"refine_template0_tpgron", 64, 24, kNeither, RefinedPage<0, true>},
@@ -168,9 +193,9 @@ const OracleCase kCases[] = {
     {"black_page_globals", 48, 40, kBoth, BlackPageWithGlobals},
 };
 
-class JbigOracle : public ::testing::TestWithParam<OracleCase> {};
+class Jbig2Oracle : public ::testing::TestWithParam<OracleCase> {};
 
-TEST_P(JbigOracle, SameBitsAsOutsideDecoders) {
+TEST_P(Jbig2Oracle, SameBitsAsOutsideDecoders) {
   const OracleCase& c = GetParam();
   std::vector<uint8_t> data, globals;
   const Bitmap expected = c.build(c.width, c.height, &data, &globals);
@@ -200,7 +225,7 @@ TEST_P(JbigOracle, SameBitsAsOutsideDecoders) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, JbigOracle, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Jbig2, Jbig2Oracle, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<OracleCase>& info) {
                            return std::string(info.param.name);
                          });
