@@ -350,12 +350,20 @@ int vx_jbig2_context::FinishRegion(vx_jbig2_segment* seg, const VX_JBIG2_REGION_
   if (!m_pPage) return VX_JBIG2_ERR_FAILED;
   if (!m_bBufSpecified && !m_PageRecords.empty() && m_PageRecords.back().m_bIsStriped) {
     const VX_INT64 bottom = (VX_INT64)info.y + image->GetHeight();
+    const bool fill = m_PageRecords.back().m_cFlags & 4;
     if (bottom > m_pPage->GetHeight() && m_pPage->HasStore()) {
       // Growing past the pixel budget fails like a page that large would.
       if (!m_pPage->Expand((int)(bottom > VX_JBIG2_MAX_PIXELS ? VX_JBIG2_MAX_PIXELS + 1 : bottom),
-                           m_PageRecords.back().m_cFlags & 4)) {
+                           fill)) {
         return VX_JBIG2_ERR_LIMIT;
       }
+    } else if (bottom > 0 && !m_pPage->HasStore() && m_pPage->GetWidth() > 0) {
+      // A page of unknown height with stripes of 0 rows starts without any:
+      // its first region gives it rows instead of vanishing.
+      if (!VX_Jbig2SizeOk(m_pPage->GetWidth(), bottom)) return VX_JBIG2_ERR_LIMIT;
+      m_pPage.reset(new vx_jbig2_image(m_pPage->GetWidth(), (int)bottom));
+      if (!m_pPage->HasStore()) return VX_JBIG2_ERR_FAILED;
+      m_pPage->Fill(fill);
     }
   }
   m_pPage->ComposeFrom(info.x, info.y, image.get(), info.flags & 7);

@@ -189,6 +189,17 @@ TEST(Jbig2Context, StripedPageGrows) {
   EXPECT_EQ(60, page->GetHeight());
   for (int y = 0; y < 20; y++)
     for (int x = 0; x < 24; x++) ASSERT_EQ(bm.Get(x, y), page->GetPixel(x, y + 40));
+  // Stripes of 0 rows: the page starts without rows and the region gives it
+  // its height.
+  std::vector<uint8_t> zero = Segment(0, 48, {}, PageInfo(24, 0xFFFFFFFF, 4, 0x8000));
+  Append(&zero, Segment(1, 38, {}, GenericRegionData(bm, 0, 5, 4, false, p)));
+  Append(&zero, EndOfPage(2));
+  ASSERT_EQ(VX_JBIG2_OK, DecodeOwned(zero, &page));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(25, page->GetHeight());
+  EXPECT_EQ(1, page->GetPixel(3, 2));
+  for (int y = 0; y < 20; y++)
+    for (int x = 0; x < 24; x++) ASSERT_EQ(bm.Get(x, y), page->GetPixel(x, y + 5));
   // In a caller's buffer nothing grows: the region is clipped.
   Bitmap out;
   EXPECT_EQ(VX_JBIG2_OK, DecodeInto(data, 24, 50, &out));
