@@ -282,6 +282,14 @@ TEST(Jbig2Context, UnknownLengthRegion) {
     Bitmap out;
     EXPECT_EQ(VX_JBIG2_OK, DecodeInto(data, 30, 14, &out));
     EXPECT_TRUE(out == bm);
+    // A row count of 0: the region has no rows and the page stays white.
+    std::vector<uint8_t> none = rd;
+    none[none.size() - 1] = 0;
+    std::vector<uint8_t> empty = Segment(0, 48, {}, PageInfo(30, 14));
+    Append(&empty, Segment(1, 38, {}, none, true));
+    Append(&empty, EndOfPage(2));
+    EXPECT_EQ(VX_JBIG2_OK, DecodeInto(empty, 30, 14, &out));
+    EXPECT_TRUE(out == Bitmap(30, 14));
     // Without its end marker the region fails.
     std::vector<uint8_t> cut = Segment(0, 48, {}, PageInfo(30, 14));
     Append(&cut, Segment(1, 38, {}, std::vector<uint8_t>(rd.begin(), rd.begin() + 26), true));
