@@ -35,6 +35,7 @@ HEADER_LAYERS = {
     "vx/vx_crypt.h": "crypt",
     "vx/vx_xml.h": "xml",
     "vx/vx_flate.h": "codec",
+    "vx/vx_limits.h": "foundation",
     "pdf/pdf_stream_acc.h": "pdf",
 }
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -1,6 +1,7 @@
 // Action dictionaries: type, files, URI, scripts, renditions, optional-
 // content states, follow-up actions and sharing between fields.
 #include "pdf/pdf_action.h"
+#include "vx/vx_limits.h"
 
 #include <unordered_set>
 
@@ -23,8 +24,7 @@ namespace {
 const int kActionTypes = 19;
 // Scripts longer than this go into a stream of their own.
 const int kMaxInlineScript = 64;
-// Nesting bound of rendition selectors and "Next" chains.
-const int kMaxDepth = 32;
+const int kMaxDepth = PDF_MAX_ACTION_DEPTH;
 
 }  // namespace
 

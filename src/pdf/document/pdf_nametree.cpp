@@ -1,5 +1,6 @@
 // Name and number trees.
 #include "pdf/pdf_nametree.h"
+#include "vx/vx_limits.h"
 
 #include <unordered_set>
 #include <vector>
@@ -9,9 +10,8 @@
 
 namespace {
 
-// Deeper nodes are ignored: real trees are a few levels deep, and the bound
-// keeps damaged or hostile trees from recursing without end.
-const int kMaxDepth = 32;
+// Deeper nodes are ignored.
+const int kMaxDepth = PDF_MAX_TREE_DEPTH;
 
 using node_set = std::unordered_set<const pdf_dictionary*>;
 

@@ -1,6 +1,7 @@
 // XFA datasets: a byte-preserving scan of the packet (element ranges only),
 // path lookup over it, and splicing of new values into the stored bytes.
 #include "pdf/pdf_xfa.h"
+#include "vx/vx_limits.h"
 
 #include <string.h>
 
@@ -8,11 +9,8 @@
 
 namespace {
 
-// Elements nested deeper than this make the packet unusable (hostile input).
-const int kMaxDepth = 1024;
-// A set may create at most this many padding elements for one indexed
-// segment ("item[5]" when two items exist creates four).
-const int kMaxCreated = 256;
+const int kMaxDepth = PDF_XFA_MAX_DEPTH;
+const int kMaxCreated = PDF_XFA_MAX_CREATED;
 const char kDataNamespacePrefix[] = "http://www.xfa.org/schema/xfa-data/";
 
 bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

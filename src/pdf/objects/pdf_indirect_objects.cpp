@@ -2,10 +2,9 @@
 // objects numbered, deletions remembered for the writer.
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_syntax.h"
+#include "vx/vx_limits.h"
 
-// Bounds the chain of objects imported from another document through one
-// call, so that hostile reference structures cannot exhaust the stack.
-static const int kMaxImportDepth = 256;
+static const int kMaxImportDepth = PDF_MAX_IMPORT_DEPTH;
 
 namespace {
 class table_lock {

@@ -1,6 +1,7 @@
 // PDF objects: the nine kinds, their getters and setters, value comparison
 // and deep copies.
 #include "pdf/pdf_objects.h"
+#include "vx/vx_limits.h"
 
 #include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_text.h"
@@ -8,8 +9,8 @@
 
 // Reference chains and nested containers are walked with these bounds, so a
 // cycle of references or a hostile nesting cannot run away.
-static const int kMaxReferenceChain = 32;
-static const int kMaxCopyDepth = 64;
+static const int kMaxReferenceChain = PDF_MAX_REFERENCE_CHAIN;
+static const int kMaxCopyDepth = PDF_MAX_COPY_DEPTH;
 
 // Follows references until a non-reference, at most kMaxReferenceChain steps.
 static const pdf_object* FollowReferences(const pdf_object* obj) {
@@ -271,7 +272,7 @@ struct pdf_object::clone_state {
   int path_len;
   size_t budget;
 };
-static const size_t kMaxCopiedObjects = 1u << 18;
+static const size_t kMaxCopiedObjects = PDF_MAX_COPIED_OBJECTS;
 
 pdf_object* pdf_object::Clone(VX_BOOL follow_references) const {
   clone_state state;

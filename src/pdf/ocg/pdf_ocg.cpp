@@ -1,6 +1,7 @@
 // Optional content: shared routines, the visibility context and the read
 // wrappers of groups, group sets and the document's properties.
 #include "pdf/pdf_ocg.h"
+#include "vx/vx_limits.h"
 
 #include <stdint.h>
 
@@ -223,9 +224,7 @@ int pdfi_oc_context::CheckMarksVisible(const pdf_oc_mark_item* items, int count)
 namespace {
 
 const intptr_t kInProgress = 3;
-// Sub-expressions one evaluation looks at, at most; real expressions have a
-// handful, and a file with more is treated as malformed.
-const int kMaxExpressions = 10000;
+const int kMaxExpressions = PDF_OCG_MAX_EXPRESSIONS;
 
 inline void* StateSlot(int state) { return (void*)(intptr_t)(state ? 1 : 0); }
 inline int SlotState(void* slot) { return (intptr_t)slot ? 1 : 0; }

@@ -2,6 +2,7 @@
 // cross-reference streams, with the encryption in force.
 #include "pdf/pdf_creator.h"
 #include "pdf_creator_internal.h"
+#include "vx/vx_limits.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -28,7 +29,7 @@ namespace {
 
 const int kArchiveBufferSize = 32768;
 const int kCopyChunk = 4096;
-const int kMaxDepth = 512;
+const int kMaxDepth = PDF_MAX_CREATOR_DEPTH;
 const int64_t kMaxOffset = 0x7FFFFFFF;
 
 // How references and indirect values held in place end.

@@ -1,5 +1,6 @@
 // Writing PDF objects as PDF syntax.
 #include "pdf/pdf_serial.h"
+#include "vx/vx_limits.h"
 
 #include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_text.h"
@@ -8,9 +9,7 @@
 const pdf_serial_style PDF_SERIAL_STYLE_DEFAULT = {" R ", " R", " R ", false, false, true, true};
 const pdf_serial_style PDF_SERIAL_STYLE_DIAGNOSTIC = {" R", " R", " R ", true, true, false, false};
 
-// Nested direct containers deeper than this are cut (written as null): the
-// parser never builds them, and code that does must not exhaust the stack.
-static const int kMaxWriteDepth = 512;
+static const int kMaxWriteDepth = PDF_MAX_WRITE_DEPTH;
 
 static void AppendReference(vx_bytetext_buf& buf, uint32_t objnum, uint32_t gennum,
                             const char* suffix) {

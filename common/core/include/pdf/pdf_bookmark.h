@@ -13,6 +13,7 @@
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_link.h"
 #include "vx/vx_array.h"
+#include "vx/vx_limits.h"
 #include "vx/vx_string.h"
 
 class pdf_dictionary;
@@ -90,7 +91,7 @@ class pdf_bookmark_tree {
   // and theirs for every open child.
   int CountVisibleDescendants(pdf_bookmark item) const;
 
-  static const int kMaxDepth = 256;
+  static const int kMaxDepth = PDF_MAX_OUTLINE_DEPTH;
 
   pdf_document* m_pDocument;
 };

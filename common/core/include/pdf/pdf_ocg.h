@@ -14,15 +14,12 @@
 
 #include "pdf/pdf_objects.h"
 #include "vx/vx_array.h"
+#include "vx/vx_limits.h"
 #include "vx/vx_map.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_string.h"
 
 class pdf_document;
-
-// Deepest nesting of visibility expressions and group sets that is followed;
-// anything deeper counts as absent (an expression: hidden).
-#define PDF_OCG_MAX_DEPTH 32
 
 // ---------------------------------------------------------------------------
 // Shared routines.

@@ -5,6 +5,7 @@
 
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_text.h"
+#include "vx/vx_limits.h"
 #include "vx/vx_stream.h"
 
 class pdf_crypthandler;
@@ -30,11 +31,6 @@ class pdf_simple_memory_reader : public vxi_stream_reader {
   int m_Size;
   int m_Pos;
 };
-
-// Nesting of arrays and dictionaries deeper than this gives null.
-#define PDF_PARSER_MAX_DEPTH 32
-// Streams whose Length exceeds this are refused.
-#define PDF_PARSER_MAX_STREAM_LENGTH 0x40000000u
 
 class pdf_syntax_parser : public vx_object {
  public:

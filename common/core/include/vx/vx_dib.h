@@ -10,6 +10,7 @@
 
 #include "vx/vx_codec.h"
 #include "vx/vx_coordinates.h"
+#include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_system.h"
 
@@ -39,9 +40,6 @@ enum VX_DibFormat : int {
   VX_DIB_8bppCmykIndexedAlpha = 0x608,  // index; alpha in the separate mask
   VX_DIB_Cmyka = 0x620,                 // C, M, Y, K; alpha in the separate mask
 };
-
-// Bitmaps larger than this many bytes are refused.
-#define VX_DIB_MAX_BYTES 0x40000000u
 
 // Read-only bitmap: size, format, palette, alpha mask and scan lines.
 class vx_dib_source : public vx_object {

@@ -5,6 +5,7 @@
 #ifndef VX_XML_H
 #define VX_XML_H
 
+#include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
@@ -225,8 +226,7 @@ inline bool g_XML_IsHexChar(VX_BYTE ch) { return (g_XML_ByteTypes[ch] & 0x60) !=
 
 class vx_xml_parser {
  public:
-  // Elements nested deeper than this are skipped whole, like a broken child.
-  static const int kMaxDepth = 256;
+  static const int kMaxDepth = VX_XML_MAX_DEPTH;
 
   vx_xml_parser();
   ~vx_xml_parser();

@@ -1,0 +1,53 @@
+// Depth, count and size limits of the engine, in one place. Each bounds work
+// that damaged or hostile input could make endless, exponential or huge; the
+// numbers stand far above what real files need, so a file that reaches one
+// is treated as malformed in that respect and the rest of it still works.
+#ifndef VX_LIMITS_H
+#define VX_LIMITS_H
+
+// ---------------------------------------------------------------- core library
+// XML elements nested deeper are skipped whole, like a broken child.
+#define VX_XML_MAX_DEPTH 256
+// Bitmaps larger than this many bytes are refused (1 GiB).
+#define VX_DIB_MAX_BYTES 0x40000000u
+
+// ---------------------------------------------------------------- PDF syntax
+// Arrays and dictionaries nested deeper parse as null.
+#define PDF_PARSER_MAX_DEPTH 32
+// Streams whose Length exceeds this are refused (1 GiB).
+#define PDF_PARSER_MAX_STREAM_LENGTH 0x40000000u
+// A reference resolving to a reference is followed this many steps, so a
+// cycle of references ends.
+#define PDF_MAX_REFERENCE_CHAIN 32
+// Deep copies of nested direct containers stop here (cut as null).
+#define PDF_MAX_COPY_DEPTH 64
+// One deep copy visits at most this many objects, however they are shared.
+#define PDF_MAX_COPIED_OBJECTS (1u << 18)
+// Objects imported from another document through one call, chained; keeps
+// hostile reference structures from exhausting the stack.
+#define PDF_MAX_IMPORT_DEPTH 256
+// Writing nested direct containers deeper cuts them (written as null): the
+// parser never builds them, and code that does must not exhaust the stack.
+#define PDF_MAX_WRITE_DEPTH 512
+// The writer's walk over the objects a saved object refers to.
+#define PDF_MAX_CREATOR_DEPTH 512
+
+// ---------------------------------------------------------------- document data
+// Name and number tree levels; real trees are a few levels deep.
+#define PDF_MAX_TREE_DEPTH 32
+// Outline levels followed by walks and counts.
+#define PDF_MAX_OUTLINE_DEPTH 256
+// Nesting of visibility expressions and group sets; deeper counts as absent
+// (an expression: hidden).
+#define PDF_OCG_MAX_DEPTH 32
+// Sub-expressions one visibility evaluation looks at; real ones have a few.
+#define PDF_OCG_MAX_EXPRESSIONS 10000
+// Rendition selectors and "Next" chains of actions.
+#define PDF_MAX_ACTION_DEPTH 32
+// XFA elements nested deeper make the packet unusable.
+#define PDF_XFA_MAX_DEPTH 1024
+// Padding elements one indexed XFA set may create ("item[5]" when two exist
+// creates four).
+#define PDF_XFA_MAX_CREATED 256
+
+#endif  // VX_LIMITS_H
