@@ -31,3 +31,8 @@ target_link_libraries(vxdep_lcms2 INTERFACE PkgConfig::VXDEP_LCMS2)
 pkg_check_modules(VXDEP_JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 add_library(vxdep_jsoncpp INTERFACE)
 target_link_libraries(vxdep_jsoncpp INTERFACE PkgConfig::VXDEP_JSONCPP)
+
+# Fonts: faces, outlines and glyph rendering.
+pkg_check_modules(VXDEP_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+add_library(vxdep_freetype INTERFACE)
+target_link_libraries(vxdep_freetype INTERFACE PkgConfig::VXDEP_FREETYPE)
