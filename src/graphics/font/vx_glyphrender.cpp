@@ -15,27 +15,29 @@ namespace {
 // (the renderer draws them as paths).
 const int kMaxGlyphPixels = 2048;
 
-// Row k: min(255, j * 255 / (255 - k)); row 255 all 255. Built once; two
-// first uses at once write identical values.
-VX_BYTE g_LcdContrast[256][256];
-bool g_LcdContrastReady = false;
-
-void _BuildLcdContrast() {
-  if (g_LcdContrastReady) return;
-  for (int k = 0; k < 256; k++) {
-    for (int j = 0; j < 256; j++) {
-      int v = k == 255 ? 255 : j * 255 / (255 - k);
-      g_LcdContrast[k][j] = (VX_BYTE)(v > 255 ? 255 : v);
+// Row k: min(255, j * 255 / (255 - k)); row 255 all 255. Built once per
+// process on first use.
+struct _LcdContrast {
+  VX_BYTE rows[256][256];
+  _LcdContrast() {
+    for (int k = 0; k < 256; k++) {
+      for (int j = 0; j < 256; j++) {
+        int v = k == 255 ? 255 : j * 255 / (255 - k);
+        rows[k][j] = (VX_BYTE)(v > 255 ? 255 : v);
+      }
     }
   }
-  g_LcdContrastReady = true;
+};
+
+const _LcdContrast& _GetLcdContrast() {
+  static const _LcdContrast table;
+  return table;
 }
 
 }  // namespace
 
 void VX_LcdSpreadRows(uint8_t* src, int src_pitch, int src_width, int rows, uint8_t* dest,
                       int dest_pitch) {
-  _BuildLcdContrast();
   int pitch = src_pitch < 0 ? -src_pitch : src_pitch;
   long long sum = 0;
   long long nonzero = 0;
@@ -45,7 +47,7 @@ void VX_LcdSpreadRows(uint8_t* src, int src_pitch, int src_width, int rows, uint
   }
   if (nonzero) {
     int avg = (int)(sum / nonzero);
-    const VX_BYTE* row = g_LcdContrast[255 - avg];
+    const VX_BYTE* row = _GetLcdContrast().rows[255 - avg];
     for (int i = 0; i < pitch * rows; i++) src[i] = row[src[i]];
   }
   for (int y = 0; y < rows; y++) {

@@ -324,3 +324,51 @@ TEST_F(FontFaceTest, UnicodeEncoding) {
   vx_unicode_encoding none(&empty);
   EXPECT_EQ(77u, none.GlyphFromCharCode(77));
 }
+
+// Faces FreeType treats as tricky are measured at a large hinted size; the
+// box comes back in the same orientation as for every other face (top is
+// the lower edge) and the face is left at its usual size.
+TEST_F(FontFaceTest, TrickyFaceGlyphBoxConvention) {
+  std::string path = Liberation("LiberationSans-Regular.ttf");
+  std::string bytes;
+  ASSERT_TRUE(RequireFile(path));
+  ASSERT_TRUE(vxtest::ReadFile(path, &bytes));
+  // The same font renamed to a family FreeType knows as tricky: a new
+  // 'name' table at the end, its directory entry pointed there.
+  std::string tricky = bytes;
+  while (tricky.size() % 4) tricky.push_back('\0');
+  std::string name = MakeNameTable("MingLiU", "Regular");
+  unsigned ntables = ((unsigned char)tricky[4] << 8) | (unsigned char)tricky[5];
+  bool patched = false;
+  for (unsigned i = 0; i < ntables; i++) {
+    size_t entry = 12 + 16 * i;
+    if (tricky.compare(entry, 4, "name") != 0) continue;
+    PutBE32(tricky, entry + 8, (unsigned)tricky.size());
+    PutBE32(tricky, entry + 12, (unsigned)name.size());
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  tricky += name;
+
+  vx_font plain;
+  vx_font trick;
+  ASSERT_EQ(1, plain.LoadEmbedded((const VX_BYTE*)bytes.data(), (VX_DWORD)bytes.size()));
+  ASSERT_EQ(1, trick.LoadEmbedded((const VX_BYTE*)tricky.data(), (VX_DWORD)tricky.size()));
+  ASSERT_TRUE(FT_IS_TRICKY(trick.GetFace()));
+  ASSERT_FALSE(FT_IS_TRICKY(plain.GetFace()));
+  for (FT_ULong ch : {'H', 'g', 'o'}) {
+    SCOPED_TRACE((char)ch);
+    FT_UInt glyph = GlyphOf(plain, ch);
+    vx_rect a;
+    vx_rect b;
+    ASSERT_EQ(1, plain.GetGlyphBBox(glyph, a));
+    ASSERT_EQ(1, trick.GetGlyphBBox(glyph, b));
+    EXPECT_LT(b.top, b.bottom);
+    // Hinting at 1000 pixels per em moves edges by a unit or two.
+    EXPECT_NEAR(a.left, b.left, 3);
+    EXPECT_NEAR(a.right, b.right, 3);
+    EXPECT_NEAR(a.top, b.top, 3);
+    EXPECT_NEAR(a.bottom, b.bottom, 3);
+    EXPECT_EQ(64, trick.GetFace()->size->metrics.x_ppem);
+  }
+}

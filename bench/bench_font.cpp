@@ -1,0 +1,233 @@
+// The font engine: scanning the system font folders, opening a 20 MB CJK
+// collection, and rendering 10,000 glyphs cold and from the glyph cache,
+// each beside a plain FreeType loop doing the same work. The ratios between
+// the pairs are the figures to watch.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "vx/vx_font.h"
+#include "vx/vx_fontinfo.h"
+#include "vx/vx_fontmapper.h"
+#include "vx/vx_fontmgr.h"
+#include "vx/vx_glyphcache.h"
+
+namespace {
+
+const char kCJKCollection[] = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+const int kGlyphs = 10000;
+
+vx_context* Context() {
+  static vx_context* ctx = vx_context::Create();
+  return ctx;
+}
+
+std::string ReadAll(const char* path) {
+  std::string out;
+  FILE* f = fopen(path, "rb");
+  if (!f) return out;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+void ListFonts(const std::string& dir, std::vector<std::string>* out) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string path = dir + "/" + name;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      ListFonts(path, out);
+    } else if (name.size() > 4) {
+      std::string ext = name.substr(name.size() - 4);
+      for (char& c : ext) c = (char)toupper((unsigned char)c);
+      if (ext == ".TTF" || ext == ".OTF" || ext == ".TTC") out->push_back(path);
+    }
+  }
+  closedir(d);
+}
+
+void BM_ScanSystemFonts(benchmark::State& state) {
+  Context();
+  int faces = 0;
+  for (auto _ : state) {
+    vx_font_mgr mgr;
+    mgr.SetSystemFontInfo(vxi_systemfont_accessor::CreateDefault());
+    mgr.GetBuiltinMapper()->LoadInstalledFonts();
+    faces = mgr.GetBuiltinMapper()->GetInstalledFonts().GetSize();
+  }
+  state.counters["names"] = faces;
+}
+BENCHMARK(BM_ScanSystemFonts)->Unit(benchmark::kMillisecond);
+
+// FreeType opening every face of the same folders for its names.
+void BM_ScanSystemFonts_FreeType(benchmark::State& state) {
+  vxi_systemfont_accessor* info = vxi_systemfont_accessor::CreateDefault();
+  vx_linux_fontinfo* folders = static_cast<vx_linux_fontinfo*>(info);
+  std::vector<std::string> files;
+  for (int i = 0; i < folders->GetFolderCount(); i++)
+    ListFonts(folders->GetFolder(i).c_str(), &files);
+  info->Release();
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  int faces = 0;
+  for (auto _ : state) {
+    faces = 0;
+    for (const std::string& file : files) {
+      FT_Long count = 1;
+      for (FT_Long i = 0; i < count; i++) {
+        FT_Face face;
+        if (FT_New_Face(lib, file.c_str(), i, &face)) break;
+        count = face->num_faces;
+        benchmark::DoNotOptimize(face->family_name);
+        faces++;
+        FT_Done_Face(face);
+      }
+    }
+  }
+  FT_Done_FreeType(lib);
+  state.counters["faces"] = faces;
+}
+BENCHMARK(BM_ScanSystemFonts_FreeType)->Unit(benchmark::kMillisecond);
+
+void BM_LoadCJKCollection(benchmark::State& state) {
+  Context();
+  vx_font_mgr* mgr = VX_GetFontMgr();
+  for (auto _ : state) {
+    std::string bytes = ReadAll(kCJKCollection);
+    if (bytes.empty()) {
+      state.SkipWithError("fonts-noto-cjk is not installed");
+      return;
+    }
+    VX_LPBYTE data = (VX_LPBYTE)VX_AllocMemory(bytes.size());
+    memcpy(data, bytes.data(), bytes.size());
+    VX_DWORD checksum = 0;
+    for (int i = 0; i < 256; i++) checksum += ((const VX_DWORD*)data)[i];
+    VX_DWORD size = (VX_DWORD)bytes.size();
+    FT_Face face = mgr->AddCachedTTCFace(size, checksum, data, size, 0);
+    benchmark::DoNotOptimize(face);
+    mgr->ReleaseFace(face);
+  }
+  state.SetBytesProcessed(state.iterations() * (int64_t)ReadAll(kCJKCollection).size());
+}
+BENCHMARK(BM_LoadCJKCollection)->Unit(benchmark::kMillisecond);
+
+void BM_LoadCJKCollection_FreeType(benchmark::State& state) {
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  for (auto _ : state) {
+    std::string bytes = ReadAll(kCJKCollection);
+    if (bytes.empty()) {
+      state.SkipWithError("fonts-noto-cjk is not installed");
+      break;
+    }
+    FT_Face face;
+    if (FT_New_Memory_Face(lib, (const FT_Byte*)bytes.data(), (FT_Long)bytes.size(), 0, &face) ==
+        0) {
+      FT_Set_Pixel_Sizes(face, 64, 64);
+      FT_Done_Face(face);
+    }
+  }
+  FT_Done_FreeType(lib);
+  state.SetBytesProcessed(state.iterations() * (int64_t)ReadAll(kCJKCollection).size());
+}
+BENCHMARK(BM_LoadCJKCollection_FreeType)->Unit(benchmark::kMillisecond);
+
+// The collection's first face, kept for the glyph benchmarks.
+struct GlyphFixture {
+  std::string bytes;
+  vx_font font;
+  bool ok = false;
+  GlyphFixture() {
+    Context();
+    bytes = ReadAll(kCJKCollection);
+    ok = !bytes.empty() && font.LoadEmbedded((const VX_BYTE*)bytes.data(), (VX_DWORD)bytes.size());
+  }
+};
+
+GlyphFixture& Glyphs() {
+  static GlyphFixture f;
+  return f;
+}
+
+// 16 pixels per em, device space growing downward.
+const vx_matrix kMatrix(16, 0, 0, -16, 0, 0);
+
+void BM_Render10kGlyphs_Cold(benchmark::State& state) {
+  GlyphFixture& f = Glyphs();
+  if (!f.ok) {
+    state.SkipWithError("fonts-noto-cjk is not installed");
+    return;
+  }
+  for (auto _ : state) {
+    vx_font_cache cache;
+    vx_face_cache* faces = cache.GetCachedFace(&f.font);
+    int unused = 0;
+    for (int g = 1; g <= kGlyphs; g++) {
+      benchmark::DoNotOptimize(faces->LoadGlyphBitmap(&f.font, g, &kMatrix, 0, 0, unused));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kGlyphs);
+}
+BENCHMARK(BM_Render10kGlyphs_Cold)->Unit(benchmark::kMillisecond);
+
+void BM_Render10kGlyphs_Cached(benchmark::State& state) {
+  GlyphFixture& f = Glyphs();
+  if (!f.ok) {
+    state.SkipWithError("fonts-noto-cjk is not installed");
+    return;
+  }
+  vx_font_cache cache;
+  vx_face_cache* faces = cache.GetCachedFace(&f.font);
+  int unused = 0;
+  for (int g = 1; g <= kGlyphs; g++) faces->LoadGlyphBitmap(&f.font, g, &kMatrix, 0, 0, unused);
+  for (auto _ : state) {
+    for (int g = 1; g <= kGlyphs; g++) {
+      benchmark::DoNotOptimize(faces->LoadGlyphBitmap(&f.font, g, &kMatrix, 0, 0, unused));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kGlyphs);
+}
+BENCHMARK(BM_Render10kGlyphs_Cached)->Unit(benchmark::kMillisecond);
+
+// FreeType alone: transform, load and render each glyph of the same face.
+void BM_Render10kGlyphs_FreeType(benchmark::State& state) {
+  std::string bytes = ReadAll(kCJKCollection);
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Face face;
+  if (bytes.empty() ||
+      FT_New_Memory_Face(lib, (const FT_Byte*)bytes.data(), (FT_Long)bytes.size(), 0, &face)) {
+    state.SkipWithError("fonts-noto-cjk is not installed");
+    FT_Done_FreeType(lib);
+    return;
+  }
+  FT_Set_Pixel_Sizes(face, 64, 64);
+  FT_Matrix m = {16 * 65536 / 64, 0, 0, -16 * 65536 / 64};
+  for (auto _ : state) {
+    for (int g = 1; g <= kGlyphs; g++) {
+      FT_Set_Transform(face, &m, nullptr);
+      if (FT_Load_Glyph(face, g, FT_LOAD_NO_BITMAP) == 0) {
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+        benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+      }
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  state.SetItemsProcessed(state.iterations() * kGlyphs);
+}
+BENCHMARK(BM_Render10kGlyphs_FreeType)->Unit(benchmark::kMillisecond);
+
+}  // namespace
