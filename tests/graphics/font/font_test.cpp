@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "font_test_util.h"
 #include "vx/vx_font.h"
@@ -371,4 +372,127 @@ TEST_F(FontFaceTest, TrickyFaceGlyphBoxConvention) {
     EXPECT_NEAR(a.bottom, b.bottom, 3);
     EXPECT_EQ(64, trick.GetFace()->size->metrics.x_ppem);
   }
+}
+
+namespace {
+
+struct GlyphPoint {
+  int x;
+  int y;
+  bool on;
+};
+typedef std::vector<std::vector<GlyphPoint>> GlyphContours;
+
+// A minimal TrueType font (1000 units per em) with the given glyphs after
+// an empty glyph 0.
+std::string MakeTrueType(const std::vector<GlyphContours>& glyphs) {
+  unsigned count = (unsigned)glyphs.size() + 1;
+  std::string glyf;
+  std::string loca;
+  AppendBE16(loca, 0);  // glyph 0 starts and ends at 0
+  AppendBE16(loca, 0);
+  for (const GlyphContours& contours : glyphs) {
+    std::string g;
+    AppendBE16(g, (unsigned)contours.size());
+    for (int i = 0; i < 4; i++) AppendBE16(g, 0);  // box: not used by FreeType's loader here
+    unsigned end = 0;
+    for (const auto& c : contours) {
+      end += (unsigned)c.size();
+      AppendBE16(g, end - 1);
+    }
+    AppendBE16(g, 0);  // no instructions
+    for (const auto& c : contours)
+      for (const GlyphPoint& p : c) g.push_back(p.on ? 1 : 0);
+    int last = 0;
+    for (const auto& c : contours)
+      for (const GlyphPoint& p : c) {
+        AppendBE16(g, (unsigned)(p.x - last) & 0xFFFF);
+        last = p.x;
+      }
+    last = 0;
+    for (const auto& c : contours)
+      for (const GlyphPoint& p : c) {
+        AppendBE16(g, (unsigned)(p.y - last) & 0xFFFF);
+        last = p.y;
+      }
+    while (g.size() % 4) g.push_back('\0');
+    glyf += g;
+    AppendBE16(loca, (unsigned)glyf.size() / 2);
+  }
+  std::string head;
+  AppendBE32(head, 0x00010000);
+  AppendBE32(head, 0x00010000);
+  AppendBE32(head, 0);
+  AppendBE32(head, 0x5F0F3CF5);
+  AppendBE16(head, 0);
+  AppendBE16(head, 1000);
+  head += std::string(16, '\0');
+  for (unsigned v : {0u, (unsigned)-200 & 0xFFFF, 1000u, 800u}) AppendBE16(head, v);
+  AppendBE16(head, 0);
+  AppendBE16(head, 8);
+  AppendBE16(head, 2);
+  AppendBE16(head, 0);  // short offsets
+  AppendBE16(head, 0);
+  std::string hhea;
+  AppendBE32(hhea, 0x00010000);
+  for (unsigned v : {800u, (unsigned)-200 & 0xFFFF, 0u, 1000u, 0u, 0u, 1000u, 1u, 0u, 0u}) {
+    AppendBE16(hhea, v);
+  }
+  hhea += std::string(8, '\0');
+  AppendBE16(hhea, 0);
+  AppendBE16(hhea, count);
+  std::string maxp;
+  AppendBE32(maxp, 0x00010000);
+  AppendBE16(maxp, count);
+  for (unsigned v : {64u, 8u, 64u, 8u, 2u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}) AppendBE16(maxp, v);
+  std::string hmtx;
+  for (unsigned i = 0; i < count; i++) {
+    AppendBE16(hmtx, 1000);
+    AppendBE16(hmtx, 0);
+  }
+  return MakeSfnt({{"glyf", glyf},
+                   {"head", head},
+                   {"hhea", hhea},
+                   {"hmtx", hmtx},
+                   {"loca", loca},
+                   {"maxp", maxp},
+                   {"name", MakeNameTable("Probe", "Regular")}});
+}
+
+}  // namespace
+
+// Contours that draw nothing are dropped from outlines: a lone point, and
+// a curve that never leaves its start, wherever they stand.
+TEST_F(FontFaceTest, EmptyContoursDropped) {
+  const std::vector<GlyphPoint> square = {
+      {100, 0, true}, {100, 500, true}, {600, 500, true}, {600, 0, true}};
+  const std::vector<GlyphPoint> lone = {{300, 300, true}};
+  const std::vector<GlyphPoint> flat_curve = {{200, 200, true}, {200, 200, false}};
+  std::vector<GlyphContours> glyphs = {
+      {square},              // 1: the reference
+      {square, lone},        // 2: lone point at the end
+      {lone, square},        // 3: lone point first
+      {square, flat_curve},  // 4: degenerate curve at the end
+      {flat_curve, square},  // 5: degenerate curve first
+      {lone},                // 6: nothing but a lone point
+  };
+  std::string data = MakeTrueType(glyphs);
+  vx_font font;
+  ASSERT_EQ(1, font.LoadEmbedded((const VX_BYTE*)data.data(), (VX_DWORD)data.size()));
+  std::unique_ptr<vx_path> reference(font.LoadGlyphPath(1, 0));
+  ASSERT_NE(nullptr, reference);
+  ASSERT_EQ(5, reference->GetPointCount());  // move, three lines, closing line
+  for (FT_UInt glyph = 2; glyph <= 5; glyph++) {
+    SCOPED_TRACE(glyph);
+    std::unique_ptr<vx_path> path(font.LoadGlyphPath(glyph, 0));
+    ASSERT_NE(nullptr, path);
+    ASSERT_EQ(reference->GetPointCount(), path->GetPointCount());
+    for (int i = 0; i < path->GetPointCount(); i++) {
+      EXPECT_EQ(reference->GetPointX(i), path->GetPointX(i)) << i;
+      EXPECT_EQ(reference->GetPointY(i), path->GetPointY(i)) << i;
+      EXPECT_EQ(reference->GetFlag(i), path->GetFlag(i)) << i;
+    }
+  }
+  EXPECT_EQ(nullptr, font.LoadGlyphPath(6, 0));
+  EXPECT_EQ(nullptr, font.LoadGlyphPath(0, 0));  // no contours at all
 }
