@@ -349,3 +349,29 @@ TEST(SystemFontFolders, MapFontOntoPackagedFaces) {
     EXPECT_EQ(c.exact, exact);
   }
 }
+
+// Every TrueType, OpenType or collection file fontconfig knows lies in a
+// folder the default accessor scans.
+TEST(SystemFontFolders, CoverFontconfigFiles) {
+  ASSERT_TRUE(vxtest::HaveTool("fc-list")) << "fc-list (package fontconfig) is needed";
+  std::string out;
+  ASSERT_EQ(0, vxtest::RunCommand("fc-list --format '%{file}\\n'", &out));
+  vxi_systemfont_accessor* info = vxi_systemfont_accessor::CreateDefault();
+  vx_linux_fontinfo* linux_info = static_cast<vx_linux_fontinfo*>(info);
+  int checked = 0;
+  for (const std::string& file : Split(out, '\n')) {
+    if (file.size() < 4) continue;
+    std::string ext = file.substr(file.size() - 4);
+    for (char& c : ext) c = (char)toupper((unsigned char)c);
+    if (ext != ".TTF" && ext != ".OTF" && ext != ".TTC") continue;
+    checked++;
+    bool covered = false;
+    for (int i = 0; i < linux_info->GetFolderCount(); i++) {
+      std::string folder = std::string(linux_info->GetFolder(i).c_str()) + "/";
+      if (file.compare(0, folder.size(), folder) == 0) covered = true;
+    }
+    EXPECT_TRUE(covered) << file;
+  }
+  EXPECT_GT(checked, 0);
+  info->Release();
+}

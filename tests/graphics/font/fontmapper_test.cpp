@@ -175,6 +175,11 @@ TEST_F(SubstTest, InstalledAndBuiltinFaces) {
       {"MyFont", 0, 0x40, 0, 0, 936, "Noto Sans CJK SC", "Noto Sans CJK SC", 134, 0, 0, -12},
       {"MyFont", 0, 0x40, 0, -20, 936, "Noto Sans CJK SC", "Noto Sans CJK SC", 134, 0, 0, -20},
       {"MyFont,Bold", 0, 0, 0, 0, 936, "Noto Sans CJK SC", "Noto Sans CJK SC", 134, 0, 700, 0},
+      // Japanese at weight 700: serif fonts keep the Mincho style, others
+      // get the Gothic one (its bold face missing here: the regular one).
+      {"MyFont,Bold", 0, 2, 0, 0, 932, "Noto Serif CJK JP", "Noto Serif CJK JP", 128, 0, 700, 0},
+      {"MyFont,Bold", 0, 0, 0, 0, 932, "Noto Sans CJK JP", "Noto Sans CJK JP", 128, 0, 700, 0},
+      {"MS-Gothic", 0, 2, 0, 0, 932, "Noto Sans CJK JP", "Noto Sans CJK JP", 128, 0, 0, 0},
   };
   for (const SubstCase& c : cases) CheckSubst(c);
 }
