@@ -4,6 +4,8 @@
 // checked against the file before it is used.
 #include "vx/vx_fontinfo.h"
 
+#include <sys/stat.h>
+
 #include "vx/vx_fontmapper.h"
 #include "vx/vx_util.h"
 #include "vx_font_internal.h"
@@ -103,12 +105,16 @@ void vx_folderfont_accessor::AddPath(const char* path) { m_FolderPaths.Add(vx_st
 
 int vx_folderfont_accessor::EnumFontList(vx_font_mapper* mapper) {
   m_pMapper = mapper;
+  m_Visited.clear();
   for (int i = 0; i < m_FolderPaths.GetSize(); i++) ScanPath(m_FolderPaths[i]);
   return 1;
 }
 
 void vx_folderfont_accessor::ScanPath(const vx_string& path) {
   if (m_nScanDepth >= kMaxScanDepth) return;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (!m_Visited.insert(std::make_pair(st.st_dev, st.st_ino)).second) return;
   void* handle = VX_OpenFolder(path.c_str());
   if (!handle) return;
   m_nScanDepth++;

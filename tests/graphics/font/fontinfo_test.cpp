@@ -118,6 +118,24 @@ TEST(FolderFontScan, ExtensionsAndNames) {
   }
 }
 
+// Links back to a folder already scanned are not followed again: three
+// links to the folder itself would otherwise branch at every level.
+TEST(FolderFontScan, LinkLoopsScannedOnce) {
+  std::string dir = vxtest::ScratchDir();
+  ASSERT_TRUE(vxtest::WriteFile(dir + "/a.ttf", MakeFace("Looped", "Regular")));
+  for (const char* name : {"/l1", "/l2", "/l3"}) {
+    ASSERT_EQ(0, symlink(dir.c_str(), (dir + name).c_str()));
+  }
+  std::string other = vxtest::ScratchDir();
+  ASSERT_EQ(0, symlink(dir.c_str(), (other + "/back").c_str()));
+  vx_folderfont_accessor accessor;
+  accessor.AddPath(dir.c_str());
+  accessor.AddPath(other.c_str());
+  accessor.EnumFontList(nullptr);
+  EXPECT_EQ(1, accessor.GetFaceCount());
+  EXPECT_TRUE(accessor.GetFont("Looped"));
+}
+
 TEST(FolderFontScan, FirstFolderWins) {
   std::string a = vxtest::ScratchDir();
   std::string b = vxtest::ScratchDir();

@@ -4,6 +4,10 @@
 #define VX_FONTINFO_H
 
 #include <stdio.h>
+#include <sys/types.h>
+
+#include <set>
+#include <utility>
 
 #include "vx/vx_array.h"
 #include "vx/vx_map.h"
@@ -112,6 +116,11 @@ class vx_folderfont_accessor : public vx_object, public vxi_systemfont_accessor 
   vx_objectarray_tmpl<vx_string> m_FolderPaths;
   vx_array_tmpl<vx_fontface_record*> m_Faces;
   int m_nScanDepth;
+  // Folders already scanned (device, inode): links back up the tree or
+  // across it are not followed twice.
+  std::set<std::pair<dev_t, ino_t>, std::less<std::pair<dev_t, ino_t>>,
+           vx_std_allocator<std::pair<dev_t, ino_t>>>
+      m_Visited;
 };
 
 // This platform's accessor: the fontconfig and XDG font folders, and the
