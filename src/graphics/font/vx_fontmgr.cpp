@@ -176,9 +176,13 @@ FT_Face vx_font_mgr::GetCachedTTCFace(VX_DWORD ttc_size, VX_DWORD checksum, VX_D
   void* value = nullptr;
   if (!m_FaceMap.Lookup(_TTCKey(ttc_size, checksum).AsStringC(), value)) return nullptr;
   vx_truetype_fontdesc* desc = static_cast<vx_truetype_fontdesc*>(value);
+  FT_Face face = _OpenTTCSlot(desc, ttc_size, face_offset);
+  // A face that does not open is no use to hold: the caller gets nothing
+  // to release.
+  if (!face) return nullptr;
   data = desc->m_pFontData;
   desc->m_RefCount++;
-  return _OpenTTCSlot(desc, ttc_size, face_offset);
+  return face;
 }
 
 FT_Face vx_font_mgr::AddCachedTTCFace(VX_DWORD ttc_size, VX_DWORD checksum, VX_LPBYTE data,
@@ -202,7 +206,13 @@ FT_Face vx_font_mgr::AddCachedTTCFace(VX_DWORD ttc_size, VX_DWORD checksum, VX_L
   desc->m_TTCFaces.SetSize((int)count);
   for (VX_DWORD i = 0; i < count; i++) desc->m_TTCFaces[(int)i] = nullptr;
   m_FaceMap.SetAt(key.AsStringC(), desc);
-  return _OpenTTCSlot(desc, ttc_size < size ? ttc_size : size, face_offset);
+  FT_Face face = _OpenTTCSlot(desc, ttc_size < size ? ttc_size : size, face_offset);
+  if (!face) {
+    // Nobody will release an entry whose face did not open.
+    m_FaceMap.RemoveKey(key.AsStringC());
+    delete desc;
+  }
+  return face;
 }
 
 FT_Face vx_font_mgr::GetFixedFace(const VX_BYTE* data, VX_DWORD size, int face_index) {

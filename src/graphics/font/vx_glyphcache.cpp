@@ -25,6 +25,17 @@ void _InitRecursive(pthread_mutex_t* m) {
   pthread_mutexattr_destroy(&attr);
 }
 
+// A transform entry to 1/10000 as a key integer. Entries beyond the int
+// range (or not numbers) would make the conversion undefined; they are
+// pinned, and such glyphs are too large to render anyway.
+int _KeyPart(float v) {
+  double scaled = (double)v * 10000;
+  if (!(scaled == scaled)) return 0;
+  if (scaled >= 2147483647.0) return 2147483647;
+  if (scaled <= -2147483648.0) return (-2147483647 - 1);
+  return (int)scaled;
+}
+
 }  // namespace
 
 void VX_UniqueKeyGen::Generate(int count, ...) {
@@ -78,12 +89,12 @@ const vx_glyph_bitmap* vx_face_cache::LoadGlyphBitmap(vx_font* font, VX_DWORD gl
   VX_UniqueKeyGen key;
   const vx_subst_font* subst = font->GetSubstFont();
   if (subst) {
-    key.Generate(9, (int)(matrix->a * 10000), (int)(matrix->b * 10000), (int)(matrix->c * 10000),
-                 (int)(matrix->d * 10000), dest_width, anti_alias, subst->m_Weight,
-                 subst->m_ItalicAngle, font->IsVertical());
+    key.Generate(9, _KeyPart(matrix->a), _KeyPart(matrix->b), _KeyPart(matrix->c),
+                 _KeyPart(matrix->d), dest_width, anti_alias, subst->m_Weight, subst->m_ItalicAngle,
+                 font->IsVertical());
   } else {
-    key.Generate(6, (int)(matrix->a * 10000), (int)(matrix->b * 10000), (int)(matrix->c * 10000),
-                 (int)(matrix->d * 10000), dest_width, anti_alias);
+    key.Generate(6, _KeyPart(matrix->a), _KeyPart(matrix->b), _KeyPart(matrix->c),
+                 _KeyPart(matrix->d), dest_width, anti_alias);
   }
   vx_stringc keystr((const VX_BYTE*)key.m_Key, key.m_KeyLen);
   return LookUpGlyphBitmap(font, matrix, keystr, glyph, dest_width, anti_alias);

@@ -34,6 +34,16 @@ const _LcdContrast& _GetLcdContrast() {
   return table;
 }
 
+// 16.16 of a transform entry; entries too large for FreeType's fixed
+// point (or not numbers) are pinned: their glyphs exceed the bitmap limit.
+FT_Fixed _ToFixed(float v) {
+  double f = (double)v * 65536;
+  if (!(f == f)) return 0;
+  if (f > 2147483647.0) return 2147483647;
+  if (f < -2147483647.0) return -2147483647;
+  return (FT_Fixed)f;
+}
+
 }  // namespace
 
 void VX_LcdSpreadRows(uint8_t* src, int src_pitch, int src_width, int rows, uint8_t* dest,
@@ -96,10 +106,10 @@ vx_glyph_bitmap* vx_face_cache::RenderGlyph(vx_font* font, VX_DWORD glyph, const
   do {
     vx_context_lock ft_lock;
     FT_Matrix ft;
-    ft.xx = (FT_Fixed)(matrix->a / 64 * 65536);
-    ft.xy = (FT_Fixed)(matrix->c / 64 * 65536);
-    ft.yx = (FT_Fixed)(matrix->b / 64 * 65536);
-    ft.yy = (FT_Fixed)(matrix->d / 64 * 65536);
+    ft.xx = _ToFixed(matrix->a / 64);
+    ft.xy = _ToFixed(matrix->c / 64);
+    ft.yx = _ToFixed(matrix->b / 64);
+    ft.yy = _ToFixed(matrix->d / 64);
     const vx_subst_font* subst = font->GetSubstFont();
     if (subst && subst->m_ItalicAngle) {
       int skew = VX_GetSkewFromAngle(subst->m_ItalicAngle);

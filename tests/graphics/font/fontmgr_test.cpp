@@ -160,6 +160,12 @@ TEST_F(FontMgrTest, CollectionWithManyFaces) {
   EXPECT_EQ(1, mgr->GetCacheEntryCount());
   mgr->ReleaseFace(f17);
   EXPECT_EQ(0, mgr->GetCacheEntryCount());
+  // A collection whose face does not open leaves no entry behind.
+  VX_LPBYTE junk = (VX_LPBYTE)VX_AllocMemory(64);
+  memset(junk, 0, 64);
+  memcpy(junk, "ttcf", 4);
+  EXPECT_EQ(nullptr, mgr->AddCachedTTCFace(64, 1, junk, 64, 0));
+  EXPECT_EQ(0, mgr->GetCacheEntryCount());
 }
 
 TEST_F(FontMgrTest, CollectionFromInstalledFolder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -265,6 +266,17 @@ TEST_F(GlyphCacheTest, LimitsAndFailures) {
   ASSERT_TRUE(big);
   EXPECT_LE(big->m_Bitmap.GetHeight(), 2048);
   delete big;
+  // Transforms beyond any glyph size give nothing; one that is not a number
+  // at all gives at most a blank glyph.
+  const vx_matrix huge_ones[] = {vx_matrix(1e9f, 0, 0, -1e9f, 0, 0),
+                                 vx_matrix(-3e38f, 1e30f, 0, 1, 0, 0)};
+  for (const vx_matrix& w : huge_ones) {
+    EXPECT_EQ(nullptr, fc->LoadGlyphBitmap(&font, glyph, &w, 0, 0, unused));
+  }
+  const float nan = std::nanf("");
+  const vx_matrix not_number(nan, 0, 0, nan, 0, 0);
+  const vx_glyph_bitmap* g = fc->LoadGlyphBitmap(&font, glyph, &not_number, 0, 0, unused);
+  EXPECT_TRUE(!g || g->m_Bitmap.GetWidth() == 0);
   // Glyphs the face does not have, and modes FreeType does not have.
   vx_matrix m(12, 0, 0, -12, 0, 0);
   EXPECT_EQ(nullptr, fc->RenderGlyph(&font, 60000, &m, 0, 0));
