@@ -240,3 +240,37 @@ TEST_F(FontMgrTest, ExternalMapperFirst) {
   EXPECT_EQ(2, mapper.calls);
   mgr->SetExtFontMapper(nullptr);
 }
+
+TEST_F(FontMgrTest, UncachedFaces) {
+  vx_font_mgr* mgr = VX_GetFontMgr();
+  std::string ttc = Noto("NotoSansCJK-Regular.ttc");
+  std::string ttf = Liberation("LiberationMono-Bold.ttf");
+  ASSERT_TRUE(RequireFile(ttc) && RequireFile(ttf));
+  struct Case {
+    std::string path;
+    int index;
+    const char* family;  // null: no face
+  } cases[] = {
+      {ttf, 0, "Liberation Mono"},
+      {ttc, 3, "Noto Sans CJK TC"},
+      {ttc, 9, "Noto Sans Mono CJK HK"},
+      {ttc, 10, nullptr},
+      {ttf, 1, nullptr},
+      {"/nonexistent.ttf", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.index));
+    FT_Face face = mgr->GetFileFace(c.path.c_str(), c.index);
+    if (!c.family) {
+      EXPECT_EQ(nullptr, face);
+      continue;
+    }
+    ASSERT_NE(nullptr, face);
+    EXPECT_STREQ(c.family, face->family_name);
+    EXPECT_EQ(64, face->size->metrics.x_ppem);
+    mgr->ReleaseFace(face);  // not the cache's: left alone
+    FT_Done_Face(face);
+  }
+  EXPECT_EQ(nullptr, mgr->GetFixedFace(nullptr, 0, 0));
+  EXPECT_EQ(nullptr, mgr->GetFileFace(nullptr, 0));
+}
