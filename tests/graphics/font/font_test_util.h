@@ -37,13 +37,13 @@ inline bool RequireFile(const std::string& path) {
 // its own name or the name given after '='.
 inline std::string MakeFixtureFolder(const std::vector<std::string>& files) {
   std::string dir = vxtest::ScratchDir();
-  for (const std::string& spec : files) {
-    std::string src = spec;
+  for (const std::string& entry : files) {
+    std::string src = entry;
     std::string name;
-    size_t eq = spec.find('=');
+    size_t eq = entry.find('=');
     if (eq != std::string::npos) {
-      src = spec.substr(0, eq);
-      name = spec.substr(eq + 1);
+      src = entry.substr(0, eq);
+      name = entry.substr(eq + 1);
     } else {
       name = src.substr(src.rfind('/') + 1);
     }
