@@ -1,8 +1,8 @@
 # Run by CTest before testing (see vx_test_binary): registers one test per
 # GoogleTest suite of a binary, so that the sanitizer start-up is paid once
-# per suite instead of once per case. Parameterised suites (named
-# Prefix/Suite) register each case on its own, so that cases over the corpus
-# run in parallel. Inputs: VX_TEST_EXE, VX_TEST_PREFIX, VX_TEST_WORKDIR.
+# per suite instead of once per case. Suites of more cases run in chunks, so
+# that cases over the corpus (parameterised, one per file) and suites with
+# several slow cases run in parallel. Inputs: VX_TEST_EXE, VX_TEST_PREFIX, VX_TEST_WORKDIR.
 set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 if(NOT EXISTS "${VX_TEST_EXE}")
@@ -24,23 +24,55 @@ string(REGEX REPLACE "[ ]*#[^\n]*" "" listing "${listing}")
 string(REPLACE ";" "" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 
+# Cases per chunk of a long suite.
+set(chunk_size 6)
+
 set(suite "")
 set(names "")
-foreach(line IN LISTS lines)
-  if(line MATCHES "^([^ ]+)\\.$")
-    set(suite "${CMAKE_MATCH_1}")
-    if(NOT suite MATCHES "/" AND NOT suite MATCHES "^DISABLED_")
+set(pending "")
+macro(flush_suite)
+  if(pending)
+    list(LENGTH pending count)
+    if(count LESS_EQUAL chunk_size)
       list(APPEND names "${VX_TEST_PREFIX}.${suite}")
       add_test("${VX_TEST_PREFIX}.${suite}" "${VX_TEST_EXE}" "--gtest_filter=${suite}.*")
+    else()
+      set(part 0)
+      set(filter "")
+      set(in_chunk 0)
+      foreach(case IN LISTS pending)
+        string(APPEND filter "${suite}.${case}:")
+        math(EXPR in_chunk "${in_chunk} + 1")
+        if(in_chunk EQUAL chunk_size)
+          math(EXPR part "${part} + 1")
+          list(APPEND names "${VX_TEST_PREFIX}.${suite}.${part}")
+          add_test("${VX_TEST_PREFIX}.${suite}.${part}" "${VX_TEST_EXE}" "--gtest_filter=${filter}")
+          set(filter "")
+          set(in_chunk 0)
+        endif()
+      endforeach()
+      if(in_chunk GREATER 0)
+        math(EXPR part "${part} + 1")
+        list(APPEND names "${VX_TEST_PREFIX}.${suite}.${part}")
+        add_test("${VX_TEST_PREFIX}.${suite}.${part}" "${VX_TEST_EXE}" "--gtest_filter=${filter}")
+      endif()
     endif()
-  elseif(line MATCHES "^  ([^ ]+)$" AND suite MATCHES "/")
+  endif()
+  set(pending "")
+endmacro()
+
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ ]+)\\.$")
+    flush_suite()
+    set(suite "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^  ([^ ]+)$")
     set(case "${CMAKE_MATCH_1}")
     if(NOT case MATCHES "^DISABLED_" AND NOT suite MATCHES "(^|/)DISABLED_")
-      list(APPEND names "${VX_TEST_PREFIX}.${suite}.${case}")
-      add_test("${VX_TEST_PREFIX}.${suite}.${case}" "${VX_TEST_EXE}" "--gtest_filter=${suite}.${case}")
+      list(APPEND pending "${case}")
     endif()
   endif()
 endforeach()
+flush_suite()
 
 foreach(name IN LISTS names)
   set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${env}" WORKING_DIRECTORY "${VX_TEST_WORKDIR}")

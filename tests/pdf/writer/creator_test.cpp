@@ -40,22 +40,6 @@ struct always_pause : public vxi_pause {
 
 using pdfopen::open_file;
 
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  std::string out;
-  vxtest::RunCommand(
-      "find " + vxtest::ShellQuote(vxtest::CorpusDir() + "/sample-files") + " -name '*.pdf' | sort",
-      &out);
-  size_t pos = 0;
-  while (pos < out.size()) {
-    size_t nl = out.find('\n', pos);
-    if (nl == std::string::npos) nl = out.size();
-    if (nl > pos) files.push_back(out.substr(pos, nl - pos));
-    pos = nl + 1;
-  }
-  return files;
-}
-
 // Every object of a that is present in b with the same serialised form.
 void ExpectSameObjects(pdf_document* a, pdf_document* b, const std::string& label) {
   pdf_parser* pa = a->GetParser();
@@ -232,8 +216,12 @@ TEST(CreatorFailure, NoWriterOrMissingDirectory) {
 
 // Full and incremental saves of every corpus file, each checked by qpdf and
 // re-opened; incremental output starts with the original bytes.
-TEST(CreatorCorpus, FullAndIncrementalSavesCheckClean) {
+// One case per corpus file, so that the files run in parallel.
+class CreatorCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CreatorCorpus, FullAndIncrementalSavesCheckClean) {
   VX_REQUIRE_TOOL("qpdf");
+  VX_REQUIRE_FILE(GetParam());
   context_scope ctx;
   struct mode {
     const char* name;
@@ -242,9 +230,10 @@ TEST(CreatorCorpus, FullAndIncrementalSavesCheckClean) {
                {"full-objstm", PDFCREATE_OBJECTSTREAM},
                {"incr", PDFCREATE_INCREMENTAL},
                {"incr-objstm", PDFCREATE_INCREMENTAL | PDFCREATE_OBJECTSTREAM}};
-  for (const std::string& file : CorpusFiles()) {
+  {
+    const std::string& file = GetParam();
     open_file in(file);
-    if (in.result != PDFPARSE_ERROR_SUCCESS) continue;  // password files: writer_encrypt tests
+    if (in.result != PDFPARSE_ERROR_SUCCESS) return;  // password files: writer_encrypt tests
     std::string original = Slurp(file);
     bool input_clean = QpdfProblems(file).empty();
     for (const mode& m : modes) {
@@ -277,6 +266,11 @@ TEST(CreatorCorpus, FullAndIncrementalSavesCheckClean) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CreatorCorpus, ::testing::ValuesIn(vxtest::CorpusPdfFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return vxtest::CorpusCaseName(info.param);
+                         });
 
 TEST(CreatorPause, PausedSaveIsByteIdentical) {
   context_scope ctx;

@@ -3,6 +3,7 @@
 // without identifier; AES-256 password and permission changes saved
 // incrementally; removing security; cross-reference streams appended to
 // files with classic tables.
+#include <ctype.h>
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -227,17 +228,21 @@ std::vector<std::string> TwoPageBodies() {
 
 // New standard security for a new document and for a file without
 // identifier, whose file key depends on the identifier the save writes.
-TEST(WriterSecurity, StandardSecurityOfNewDocumentAndFileWithoutId) {
+// One case per security row, so that the rows run in parallel.
+class WriterSecurityRow : public ::testing::TestWithParam<int> {};
+
+TEST_P(WriterSecurityRow, StandardSecurityOfNewDocumentAndFileWithoutId) {
   VX_REQUIRE_TOOL("qpdf");
   VX_REQUIRE_TOOL("pdfinfo");
   context_scope ctx;
   built_file no_id = BuildPdf(TwoPageBodies());
   std::string no_id_path = Scratch("no-id.pdf");
   ASSERT_TRUE(vxtest::WriteFile(no_id_path, no_id.data));
-  int index = 0;
-  for (const security_row& row : kRows) {
+  const int index = GetParam();
+  const security_row& row = kRows[index];
+  {
     // Rows take classic tables and object streams in turn, each input both.
-    for (uint32_t flags : {(uint32_t)(index++ % 2 ? PDFCREATE_OBJECTSTREAM : 0)}) {
+    for (uint32_t flags : {(uint32_t)(index % 2 ? PDFCREATE_OBJECTSTREAM : 0)}) {
       std::string label = std::string(row.name) + (flags ? " objstm" : "");
       {
         pdf_document doc;
@@ -280,29 +285,46 @@ TEST(WriterSecurity, StandardSecurityOfNewDocumentAndFileWithoutId) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Rows, WriterSecurityRow,
+                         ::testing::Range(0, (int)(sizeof(kRows) / sizeof(kRows[0]))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           std::string name = kRows[info.param].name;
+                           for (char& c : name)
+                             if (!isalnum((unsigned char)c)) c = '_';
+                           return name;
+                         });
+
 // New security for real files (with and without metadata, classic tables
-// and cross-reference streams, files qpdf rewrote with object streams).
-TEST(WriterSecurity, StandardSecurityOfCorpusFiles) {
+// and cross-reference streams, files qpdf rewrote with object streams), one
+// case per file.
+class WriterSecurityFile : public ::testing::TestWithParam<int> {};
+
+TEST_P(WriterSecurityFile, StandardSecurityOfCorpusFiles) {
   VX_REQUIRE_TOOL("qpdf");
   VX_REQUIRE_TOOL("pdfinfo");
   context_scope ctx;
-  std::string objstm = Scratch("qpdf-objstm.pdf");
-  ASSERT_EQ(vxtest::RunCommand(
-                "qpdf --object-streams=generate " +
-                vxtest::ShellQuote(
-                    Corpus("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf")) +
-                " " + vxtest::ShellQuote(objstm)),
-            0);
-  const std::string files[] = {
-      Corpus("001-trivial/minimal-document.pdf"),
-      Corpus("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf"),
-      Corpus("020-xmp/output_with_metadata_pymupdf.pdf"),
-      Corpus("024-annotations/annotated_pdf.pdf"), objstm};
-  int turn = 0;
-  for (const std::string& file : files) {
+  const int index = GetParam();
+  std::string file;
+  if (index < 4) {
+    const char* const corpus[] = {
+        "001-trivial/minimal-document.pdf",
+        "002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf",
+        "020-xmp/output_with_metadata_pymupdf.pdf", "024-annotations/annotated_pdf.pdf"};
+    file = Corpus(corpus[index]);
+    VX_REQUIRE_FILE(file);
+  } else {
+    file = Scratch("qpdf-objstm.pdf");
+    ASSERT_EQ(vxtest::RunCommand(
+                  "qpdf --object-streams=generate " +
+                  vxtest::ShellQuote(Corpus(
+                      "002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf")) +
+                  " " + vxtest::ShellQuote(file)),
+              0);
+  }
+  {
     // Two rows per file, taken in turn, so that every row meets real files.
     for (int k = 0; k < 2; k++) {
-      const security_row& row = kRows[turn++ % (sizeof(kRows) / sizeof(kRows[0]))];
+      const security_row& row = kRows[(2 * index + k) % (sizeof(kRows) / sizeof(kRows[0]))];
       std::string label = file + " " + row.name;
       opened in(ReadAll(file));
       ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS) << label;
@@ -334,6 +356,8 @@ TEST(WriterSecurity, StandardSecurityOfCorpusFiles) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, WriterSecurityFile, ::testing::Range(0, 5));
 
 // One small file renders the same before and after encryption.
 TEST(WriterSecurity, EncryptedFileRendersLikeThePlainOne) {
