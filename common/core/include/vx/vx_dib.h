@@ -91,6 +91,23 @@ class vx_dib_source : public vx_object {
   // Writes 2 or 256 ARGB entries whose alpha is limited to `alpha`.
   void GetPalette(uint32_t* out, int alpha) const;
 
+  // Geometry; each answers a new bitmap the caller owns, or null for an
+  // empty result, a refused size or a failed allocation.
+  // Resampled to |dest_width| × |dest_height| (negative sizes mirror),
+  // restricted to `clip` of the result.
+  vx_dib* StretchTo(int dest_width, int dest_height, uint32_t flags,
+                    const vx_rect* clip = nullptr) const;
+  // The bitmap under `matrix` (unit square to device pixels); the result's
+  // top-left corner in device pixels goes to result_left and result_top.
+  vx_dib* TransformTo(const vx_matrix* matrix, int& result_left, int& result_top, uint32_t flags,
+                      const vx_rect* clip = nullptr) const;
+  // Transposed: result pixel (X, Y) is source pixel (Y, X), with the source
+  // row counted from the bottom when flip_x is set and the source column
+  // from the right when flip_y is set. `clip` is in result pixels.
+  vx_dib* SwapXY(int flip_x, int flip_y, const vx_rect* clip = nullptr) const;
+  // Mirrored left to right and/or top to bottom.
+  vx_dib* FlipImage(int flip_x, int flip_y) const;
+
   // Creates an opaque separate alpha mask when there is none.
   int BuildAlphaMask();
   // Loads the separate alpha mask from an 8-bit mask bitmap (the part
