@@ -195,8 +195,12 @@ void vx_image_transformer::Resample() {
   }
   memset(result->GetBuffer(), 0, (size_t)result->GetPitch() * m_ResultHeight);
   vx_dib* result_mask = result->GetAlphaMaskPtr();
+  const vx_dib* src_mask = src->GetAlphaMaskPtr();
+  // Without alpha in the stretched bitmap the whole result is opaque; the
+  // colour outside the image stays 0.
   if (result_mask)
-    memset(result_mask->GetBuffer(), 0, (size_t)result_mask->GetPitch() * m_ResultHeight);
+    memset(result_mask->GetBuffer(), src_mask ? 0 : 255,
+           (size_t)result_mask->GetPitch() * m_ResultHeight);
 
   // Result pixel (col, row) to stretched pixel, in 1/256 pixel.
   vx_matrix m(1, 0, 0, 1, (float)m_ResultLeft, (float)m_ResultTop);
@@ -210,7 +214,6 @@ void vx_image_transformer::Resample() {
   const int src_bytes = (src_format & 0xFF) / 8;
   const uint8_t* src_buf = src->GetBuffer();
   const uint32_t src_pitch = src->GetPitch();
-  const vx_dib* src_mask = src->GetAlphaMaskPtr();
   const bool src_palette = src->GetPalette() != nullptr && src_bytes == 1 && !src->IsAlphaMask();
   const int dest_bytes = (format & 0xFF) / 8;
   for (int row = 0; row < m_ResultHeight; row++) {
@@ -227,11 +230,9 @@ void vx_image_transformer::Resample() {
       AxisTaps(col0, fx, cw, taps, s.cols, s.wx);
       AxisTaps(row0, fy, ch, taps, s.rows, s.wy);
       uint8_t* d = dest + (size_t)col * dest_bytes;
-      if (dest_alpha) {
+      if (dest_alpha && src_mask)
         dest_alpha[col] =
-            src_mask ? (uint8_t)Interpolate(src_mask->GetBuffer(), src_mask->GetPitch(), 1, 0, s)
-                     : 255;
-      }
+            (uint8_t)Interpolate(src_mask->GetBuffer(), src_mask->GetPitch(), 1, 0, s);
       if (src_format == VX_DIB_8bppMask) {
         d[0] = (uint8_t)Interpolate(src_buf, src_pitch, 1, 0, s);
       } else if (src_bytes == 1 && src_palette) {
