@@ -104,10 +104,18 @@ bool vx_weight_table::Calc(int dest_len, int dest_min, int dest_max, int src_len
         // Taps beyond the source fold onto the nearest edge pixel.
         e->first = Clamp(s - 1, src_min, last_src);
         e->last = Clamp(s + 2, src_min, last_src);
+        // The kernel's taps sum to 256..258: scaled to exactly 65536 so
+        // that flat areas keep their level.
+        const int tap_sum = taps[0] + taps[1] + taps[2] + taps[3];
+        int total = 0, largest = 0;
         for (int t = 0; t < 4; t++) {
           const int i = Clamp(s - 1 + t, src_min, last_src);
-          e->weights[i - e->first] += taps[t] * 256;
+          const int w = RoundAway((double)taps[t] * 65536 / tap_sum);
+          e->weights[i - e->first] += w;
+          total += w;
+          if (e->weights[i - e->first] > e->weights[largest]) largest = i - e->first;
         }
+        e->weights[largest] += 65536 - total;
       } else {
         const int i = Clamp((int)floor(v), src_min, last_src);
         e->first = e->last = i;

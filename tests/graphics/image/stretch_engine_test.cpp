@@ -82,15 +82,14 @@ TEST(StretchTable, Entries) {
   }
 }
 
-TEST(StretchTable, BicubicWeightsKeepTheirSum) {
+TEST(StretchTable, BicubicWeightsSumToOne) {
   vx_weight_table table;
   ASSERT_TRUE(table.Calc(10, 0, 10, 3, 0, 3, VX_DIB_BICUBIC));
   for (int x = 0; x < 10; x++) {
     const vx_weight_table::Entry* e = table.GetEntry(x);
     int sum = 0;
     for (int i = e->first; i <= e->last; i++) sum += e->weights[i - e->first];
-    EXPECT_GE(sum, 65536) << x;
-    EXPECT_LE(sum, 258 << 8) << x;
+    EXPECT_EQ(65536, sum) << x;
   }
 }
 
@@ -130,6 +129,11 @@ TEST(StretchEngine, GreyRows) {
        8,
        VX_DIB_BICUBIC,
        {255, 255, 255, 255, 255, 255, 255, 255}},
+      {"bicubic flat grey stays flat",
+       {200, 200, 200},
+       7,
+       VX_DIB_BICUBIC,
+       {200, 200, 200, 200, 200, 200, 200}},
       {"same size copies", {1, 2, 3}, 3, 0, {1, 2, 3}},
   };
   for (const auto& c : cases) {
