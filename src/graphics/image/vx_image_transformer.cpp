@@ -206,6 +206,14 @@ void vx_image_transformer::Resample() {
   vx_matrix m(1, 0, 0, 1, (float)m_ResultLeft, (float)m_ResultTop);
   m.Concat(m_dest2stretch);
   m.Concat(1, 0, 0, 1, (float)-m_StretchClip.left, (float)-m_StretchClip.top);
+  // A nearly singular matrix can invert to values no fixed-point walk
+  // holds: the result then stays empty rather than overflowing.
+  for (float v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+    if (!std::isfinite(v) || fabs(v) > 1e12) {
+      m_Storer.Replace(result);
+      return;
+    }
+  }
   const int64_t A = RoundAway256(m.a), B = RoundAway256(m.b), C = RoundAway256(m.c),
                 D = RoundAway256(m.d), E = RoundAway256(m.e), F = RoundAway256(m.f);
   const int cw = src->GetWidth(), ch = src->GetHeight();
