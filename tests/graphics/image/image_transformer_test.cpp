@@ -243,3 +243,37 @@ TEST(ImageTransformer, PausedEqualsOneShot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Samples that fall just outside the first column take that column, not a
+// blend leaning towards the second one.
+TEST(ImageTransformer, SamplesLeftOfTheImageTakeTheEdge) {
+  auto src = MakeBitmap(5, 5, VX_DIB_8bppIndexed, [](int x, int, int) { return x == 0 ? 0 : 200; });
+  const vx_matrix m(4, 3, -3, 4, 20, 20);  // natural size 5 × 5: no rescaling
+  vx_image_transformer t;
+  ASSERT_EQ(1, t.Start(src.get(), &m, 0, nullptr));
+  while (t.Continue(nullptr)) {
+  }
+  std::unique_ptr<vx_dib> out(t.GetStorer().Detach());
+  ASSERT_TRUE(out);
+  vx_matrix m2(1, 0, 0, -1, 0, 5);
+  m2.Concat(m.a / 5, m.b / 5, m.c / 5, m.d / 5, m.e, m.f);
+  vx_matrix inv;
+  inv.SetInverse(m2);
+  int checked = 0;
+  for (int y = 0; y < out->GetHeight(); y++)
+    for (int x = 0; x < out->GetWidth(); x++) {
+      double sx = t.GetResultLeft() + x, sy = t.GetResultTop() + y;
+      inv.TransformPoint(sx, sy);
+      const double px = (sx - t.GetStretchClip().left) * 256 + 128;
+      const double py = (sy - t.GetStretchClip().top) * 256 + 128;
+      if (px > -20 || px < -363 || py < 20 || py > 5 * 256 - 20) continue;
+      if (out->GetScanline(y)[x * 4 + 3] != 255) continue;  // not sampled
+      checked++;
+      EXPECT_EQ(0, out->GetScanline(y)[x * 4]) << x << "," << y << " at " << px;
+    }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
