@@ -63,6 +63,15 @@ void AxisTaps(int pos0, int frac, int len, int taps, int* idx, int* w) {
 
 // Interpolates channel `ch` of a `bytes`-per-pixel bitmap.
 inline int Interpolate(const uint8_t* buf, uint32_t pitch, int bytes, int ch, const Sample& s) {
+  if (s.taps == 1) return buf[(size_t)s.rows[0] * pitch + s.cols[0] * bytes + ch];
+  if (s.taps == 2) {
+    const uint8_t* r0 = buf + (size_t)s.rows[0] * pitch + ch;
+    const uint8_t* r1 = buf + (size_t)s.rows[1] * pitch + ch;
+    const int c0 = s.cols[0] * bytes, c1 = s.cols[1] * bytes;
+    const int top = r0[c0] * s.wx[0] + r0[c1] * s.wx[1];
+    const int bottom = r1[c0] * s.wx[0] + r1[c1] * s.wx[1];
+    return (top * s.wy[0] + bottom * s.wy[1] + 32768) >> 16;
+  }
   int64_t sum = 0, wsum = 0;
   for (int j = 0; j < s.taps; j++) {
     const uint8_t* row = buf + (size_t)s.rows[j] * pitch;

@@ -279,8 +279,36 @@ void vx_stretch_engine::StretchVert() {
   const int dest_bytes = m_DestBpp / 8;
   const int width = m_DestClip.Width();
   const int r = table.GetRounding();
+  // Without alpha every byte of a row is a plain weighted sum of the same
+  // bytes of the source rows: accumulate whole rows at a time.
+  const bool plain =
+      m_Method == 1 || m_Method == 2 || m_Method == 3 || m_Method == 5 || m_Method == 7;
+  const size_t row_bytes = (size_t)width * dest_bytes;
+  int* sums = nullptr;
+  if (plain) {
+    sums = (int*)VX_AllocMemory(row_bytes * sizeof(int));
+    if (!sums) return;
+  }
   for (int y = m_DestClip.top; y < m_DestClip.bottom; y++) {
     const vx_weight_table::Entry* e = table.GetEntry(y);
+    if (plain) {
+      memset(sums, 0, row_bytes * sizeof(int));
+      for (int j = e->first; j <= e->last; j++) {
+        const int w = e->weights[j - e->first];
+        const uint8_t* src = m_pInterBuf + (size_t)(j - m_SrcClip.top) * m_InterPitch;
+        for (size_t k = 0; k < row_bytes; k++) sums[k] += w * src[k];
+      }
+      if (m_DestFormat == VX_DIB_Rgb32) {
+        // The fourth byte keeps its 255.
+        for (size_t k = 0; k < row_bytes; k++)
+          if (k % 4 != 3) m_pDestScanline[k] = Byte(ClampColor(sums[k], bicubic) + r);
+      } else {
+        for (size_t k = 0; k < row_bytes; k++)
+          m_pDestScanline[k] = Byte(ClampColor(sums[k], bicubic) + r);
+      }
+      m_pDestBitmap->ComposeScanline(y - m_DestClip.top, m_pDestScanline, m_pDestMaskScanline);
+      continue;
+    }
     for (int col = 0; col < width; col++) {
       uint8_t* d = m_pDestScanline + (size_t)col * dest_bytes;
       auto inter = [&](int row) {
@@ -351,6 +379,7 @@ void vx_stretch_engine::StretchVert() {
     }
     m_pDestBitmap->ComposeScanline(y - m_DestClip.top, m_pDestScanline, m_pDestMaskScanline);
   }
+  VX_FreeMemory(sums);
 }
 
 int vx_stretch_engine::Continue(vxi_pause* pause) {
