@@ -356,3 +356,55 @@ TEST(StretchEngine, PausedEqualsOneShot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Half-transparent flat colour keeps its colour and its alpha through every
+// path that weights by alpha, reducing and enlarging.
+TEST(StretchEngine, AlphaWeightedFormatsKeepFlatColour) {
+  struct Case {
+    const char* name;
+    VX_DibFormat format;
+    bool palette;
+    VX_DibFormat out_format;
+    std::vector<int> colour;  // the output's colour bytes
+  } cases[] = {
+      {"grey with alpha", VX_DIB_8bppIndexedAlpha, false, VX_DIB_8bppIndexedAlpha, {180}},
+      {"palette with alpha", VX_DIB_8bppIndexedAlpha, true, VX_DIB_RgbAlpha, {30, 60, 90}},
+      {"RGB with alpha", VX_DIB_RgbAlpha, false, VX_DIB_RgbAlpha, {180, 180, 180}},
+      {"CMYK with alpha", VX_DIB_Cmyka, false, VX_DIB_Cmyka, {180, 180, 180, 180}},
+      {"ARGB", VX_DIB_Argb, false, VX_DIB_Argb, {180, 180, 180}},
+  };
+  for (const auto& c : cases) {
+    for (int size : {3, 17}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " to " << size);
+      auto src = MakeBitmap(7, 7, c.format, [&](int, int, int ch) {
+        return c.format == VX_DIB_Argb && ch == 3 ? 128 : 180;
+      });
+      ASSERT_TRUE(src);
+      if (c.palette) {
+        src->BuildPalette();
+        src->SetPaletteEntry(180, 0xFF5A3C1E);  // R 90, G 60, B 30
+      }
+      if (src->GetAlphaMaskPtr()) {
+        vx_dib* mask = src->GetAlphaMaskPtr();
+        for (int y = 0; y < 7; y++) memset((uint8_t*)mask->GetScanline(y), 128, 7);
+      }
+      auto out = Stretch(src.get(), size, size, VX_DIB_BILINEAR);
+      ASSERT_TRUE(out);
+      ASSERT_EQ(c.out_format, out->GetFormat());
+      const int bytes = (c.out_format & 0xFF) / 8;
+      for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+          const uint8_t* p = out->GetScanline(y) + x * bytes;
+          for (size_t k = 0; k < c.colour.size(); k++)
+            ASSERT_NEAR(c.colour[k], p[k], 1) << x << "," << y << " byte " << k;
+          const int alpha =
+              c.out_format == VX_DIB_Argb ? p[3] : out->GetAlphaMaskPtr()->GetScanline(y)[x];
+          ASSERT_NEAR(128, alpha, 1) << x << "," << y;
+        }
+    }
+  }
+}
+
+}  // namespace
