@@ -36,6 +36,7 @@ HEADER_LAYERS = {
     "vx/vx_xml.h": "xml",
     "vx/vx_flate.h": "codec",
     "vx/vx_limits.h": "foundation",
+    "vx/vx_bitmap_composer.h": "graphics",
     "pdf/pdf_stream_acc.h": "pdf",
 }
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
