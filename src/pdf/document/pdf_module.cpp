@@ -81,16 +81,7 @@ pdf_securityhandler* pdf_module_mgr::CreateSecurityHandler(const vx_stringc& fil
 pdf_font_globals::pdf_font_globals() {}
 pdf_font_globals::~pdf_font_globals() {}
 
-pdf_page_module::pdf_page_module() {}
-pdf_page_module::~pdf_page_module() {}
-
-pdf_docpage_data* pdf_page_module::CreateDocData(pdf_document* doc) {
-  return new pdf_docpage_data(doc);
-}
-
-void pdf_page_module::ReleaseDoc(pdf_document* doc) { (void)doc; }
-
-void pdf_page_module::DestroyDocData(pdf_docpage_data* data) { delete data; }
+// The page module itself lives with the page layer (src/pdf/page).
 
 pdf_render_module::pdf_render_module() {
   m_pRenderData = new pdf_docrender_data;

@@ -10,6 +10,8 @@
 #include "vx/vx_string.h"
 
 class pdf_parser;
+class pdf_colorspace;
+class pdf_stream_acc;
 class pdf_docpage_data;
 class pdf_docrender_data;
 
@@ -72,6 +74,16 @@ class pdf_document : public pdf_indirect_objects {
   void ClearPageData();
   void ClearRenderData();
   pdf_docpage_data* GetPageData() const { return m_pDocPage; }
+
+  // Resource loaders, cached in the page data (defined with the page layer).
+  // The colour space of a name or array; with resources, a device family is
+  // replaced by the resources' DefaultGray, DefaultRGB or DefaultCMYK space.
+  pdf_colorspace* LoadColorSpace(pdf_object* cs_obj, pdf_dictionary* resources = nullptr);
+  // The decoded font program of a font-file stream; null for a null stream.
+  pdf_stream_acc* LoadFontFile(pdf_stream* stream);
+  // Makes every direct stream (streams) and direct dictionary (dicts)
+  // nested inside `obj` a new indirect object, referenced from its place.
+  void ConvertIndirectObjects(pdf_object* obj, VX_BOOL streams, VX_BOOL dicts);
   pdf_docrender_data* GetRenderData() const { return m_pDocRender; }
 
   // File status ("FileStatus" / "FileStatusReason" in Info; Info is made

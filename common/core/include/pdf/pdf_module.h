@@ -30,14 +30,27 @@ class pdf_font_globals {
   ~pdf_font_globals();
 };
 
-// The page module's record of one document (its resource caches).
+// The page module's record of one document: the caches the document's
+// loaders fill. Keys are never owned; values are released by
+// pdf_page_module::ReleaseDoc.
 class pdf_docpage_data : public vx_object {
  public:
-  explicit pdf_docpage_data(pdf_document* doc) : m_pDocument(doc) {}
-  ~pdf_docpage_data() {}
-  // Drops every cached resource.
-  void Clear() {}
+  explicit pdf_docpage_data(pdf_document* doc);
+  ~pdf_docpage_data();
+
+  pdf_docpage_data(const pdf_docpage_data&) = delete;
+  pdf_docpage_data& operator=(const pdf_docpage_data&) = delete;
+
+  // Releases every cached value and empties the six maps.
+  void Clear();
+
   pdf_document* m_pDocument;
+  vx_ptr2ptr_map m_FontMap;        // font dictionary -> pdf_font
+  vx_ptr2ptr_map m_ColorSpaceMap;  // colour-space object -> pdf_colorspace
+  vx_ptr2ptr_map m_PatternMap;     // pattern object -> pdf_pattern
+  vx_ptr2ptr_map m_ImageMap;       // image stream object number -> pdf_image
+  vx_ptr2ptr_map m_IccProfileMap;  // ICC stream -> pdf_icc_profile
+  vx_ptr2ptr_map m_FontFileMap;    // font-file stream -> pdf_stream_acc
 };
 
 class pdf_page_module : public vx_object {
@@ -45,15 +58,28 @@ class pdf_page_module : public vx_object {
   pdf_page_module();
   ~pdf_page_module();
 
+  pdf_page_module(const pdf_page_module&) = delete;
+  pdf_page_module& operator=(const pdf_page_module&) = delete;
+
+  // A new record with six empty caches.
   pdf_docpage_data* CreateDocData(pdf_document* doc);
-  // Deletes every cached object of the document's record.
+  // Releases every cached value of the document's record and empties it.
   void ReleaseDoc(pdf_document* doc);
   // Frees a record made by CreateDocData.
   void DestroyDocData(pdf_docpage_data* data);
   pdf_font_globals* GetFontGlobals() { return &m_FontGlobals; }
+  // The stock space of family 1 (DeviceGray), 2 (DeviceRGB), 3 (DeviceCMYK)
+  // or 11 (Pattern); null for any other family.
+  pdf_colorspace* GetStockCS(int family);
+  // Asks the font globals to reload their character maps.
+  void NotifyCJKAvailable() {}
 
  private:
   pdf_font_globals m_FontGlobals;
+  pdf_colorspace* m_StockGrayCS;
+  pdf_colorspace* m_StockRGBCS;
+  pdf_colorspace* m_StockCMYKCS;
+  pdf_colorspace* m_StockPatternCS;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,82 @@
+// The page module: stock colour spaces and the per-document caches that the
+// document's loaders fill.
+#include "pdf/pdf_colorspace.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_module.h"
+#include "pdf/pdf_stream_acc.h"
+
+// Buckets of every per-document cache.
+static const VX_DWORD kCacheBuckets = 17;
+
+pdf_docpage_data::pdf_docpage_data(pdf_document* doc) : m_pDocument(doc) {
+  vx_ptr2ptr_map* maps[] = {&m_FontMap,  &m_ColorSpaceMap, &m_PatternMap,
+                            &m_ImageMap, &m_IccProfileMap, &m_FontFileMap};
+  for (vx_ptr2ptr_map* map : maps) map->InitHashTable(kCacheBuckets);
+}
+
+pdf_docpage_data::~pdf_docpage_data() { Clear(); }
+
+void pdf_docpage_data::Clear() {
+  // Fonts, patterns, images and ICC profiles are filled by their own layers,
+  // which release them here as they land; nothing can put a value in those
+  // caches before then.
+  VX_ASSERT(m_FontMap.IsEmpty());
+  VX_ASSERT(m_PatternMap.IsEmpty());
+  VX_ASSERT(m_ImageMap.IsEmpty());
+  VX_POSITION pos = m_ColorSpaceMap.GetStartPosition();
+  while (pos) {
+    void* key = nullptr;
+    void* value = nullptr;
+    m_ColorSpaceMap.GetNextAssoc(pos, key, value);
+    if (value) static_cast<pdf_colorspace*>(value)->ReleaseCS();
+  }
+  m_ColorSpaceMap.RemoveAll();
+  VX_ASSERT(m_IccProfileMap.IsEmpty());
+  pos = m_FontFileMap.GetStartPosition();
+  while (pos) {
+    void* key = nullptr;
+    void* value = nullptr;
+    m_FontFileMap.GetNextAssoc(pos, key, value);
+    delete static_cast<pdf_stream_acc*>(value);
+  }
+  m_FontFileMap.RemoveAll();
+}
+
+pdf_page_module::pdf_page_module() {
+  m_StockGrayCS = new pdf_colorspace(nullptr, PDFCS_DEVICEGRAY, 1);
+  m_StockRGBCS = new pdf_colorspace(nullptr, PDFCS_DEVICERGB, 3);
+  m_StockCMYKCS = new pdf_colorspace(nullptr, PDFCS_DEVICECMYK, 4);
+  m_StockPatternCS = new pdf_colorspace(nullptr, PDFCS_PATTERN, 1);
+}
+
+pdf_page_module::~pdf_page_module() {
+  delete m_StockGrayCS;
+  delete m_StockRGBCS;
+  delete m_StockCMYKCS;
+  delete m_StockPatternCS;
+}
+
+pdf_docpage_data* pdf_page_module::CreateDocData(pdf_document* doc) {
+  return new pdf_docpage_data(doc);
+}
+
+void pdf_page_module::ReleaseDoc(pdf_document* doc) {
+  if (doc && doc->GetPageData()) doc->GetPageData()->Clear();
+}
+
+void pdf_page_module::DestroyDocData(pdf_docpage_data* data) { delete data; }
+
+pdf_colorspace* pdf_page_module::GetStockCS(int family) {
+  switch (family) {
+    case PDFCS_DEVICEGRAY:
+      return m_StockGrayCS;
+    case PDFCS_DEVICERGB:
+      return m_StockRGBCS;
+    case PDFCS_DEVICECMYK:
+      return m_StockCMYKCS;
+    case PDFCS_PATTERN:
+      return m_StockPatternCS;
+    default:
+      return nullptr;
+  }
+}
