@@ -199,10 +199,12 @@ vx_string pdf_pageobjects::RealizeResource(pdf_object* obj, pdf_objnum_import_ma
       pdf_object* cs = dict->GetElement("ColorSpace");
       pdf_object* cs_value = cs ? cs->GetDirect() : nullptr;
       if (cs_value && cs_value->GetType() != PDFOBJ_NAME) {
+        bool direct = cs_value->GetObjNum() == 0;
         RealizeResource(cs_value, nullptr, "ColorSpace", nullptr);
         // A direct space that was just registered is referenced from the
-        // image from now on, so that the document owns it once.
-        if (cs->GetObjNum() == 0 && cs == cs_value && cs_value->GetObjNum() != 0)
+        // image from now on: the document's table owns it, and a space held
+        // by both would be freed twice.
+        if (direct && cs_value->GetObjNum() != 0)
           dict->SetAtReference("ColorSpace", m_pDocument, cs_value->GetObjNum());
       }
       m_pDocument->ConvertIndirectObjects(obj, TRUE, FALSE);
