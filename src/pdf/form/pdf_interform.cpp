@@ -59,10 +59,10 @@ pdf_field_tree::~pdf_field_tree() { RemoveAll(); }
 
 // Deletes without recursion: a "T" full of dots can make the tree as deep as
 // the text is long.
-void pdf_field_tree::DeleteNode(_Node* node) {
-  std::vector<_Node*> pending{node};
+void pdf_field_tree::DeleteNode(tree_node* node) {
+  std::vector<tree_node*> pending{node};
   while (!pending.empty()) {
-    _Node* n = pending.back();
+    tree_node* n = pending.back();
     pending.pop_back();
     for (int i = 0; i < n->m_Children.GetSize(); i++) pending.push_back(n->m_Children[i]);
     delete n;
@@ -74,9 +74,10 @@ void pdf_field_tree::RemoveAll() {
   m_Root.m_Children.RemoveAll();
 }
 
-pdf_field_tree::_Node* pdf_field_tree::Lookup(const _Node* parent, const vx_wstringc& name) const {
+pdf_field_tree::tree_node* pdf_field_tree::Lookup(const tree_node* parent,
+                                                  const vx_wstringc& name) const {
   for (int i = 0; i < parent->m_Children.GetSize(); i++) {
-    _Node* child = parent->m_Children[i];
+    tree_node* child = parent->m_Children[i];
     if (child->m_csShortName.AsStringC() == name) return child;
   }
   return nullptr;
@@ -84,9 +85,9 @@ pdf_field_tree::_Node* pdf_field_tree::Lookup(const _Node* parent, const vx_wstr
 
 // The walk takes partial names from the left and stops at the end or at the
 // first empty partial name; "a..b" ends at "a", ".a" at the root.
-pdf_field_tree::_Node* pdf_field_tree::Walk(const vx_wstring& name, VX_BOOL create) const {
+pdf_field_tree::tree_node* pdf_field_tree::Walk(const vx_wstring& name, VX_BOOL create) const {
   if (name.IsEmpty()) return nullptr;
-  _Node* node = const_cast<_Node*>(&m_Root);
+  tree_node* node = const_cast<tree_node*>(&m_Root);
   const wchar_t* text = name.c_str();
   int len = name.GetLength();
   int start = 0;
@@ -95,10 +96,10 @@ pdf_field_tree::_Node* pdf_field_tree::Walk(const vx_wstring& name, VX_BOOL crea
     while (end < len && text[end] != L'.') end++;
     if (end == start) break;
     vx_wstringc part(text + start, end - start);
-    _Node* child = Lookup(node, part);
+    tree_node* child = Lookup(node, part);
     if (!child) {
       if (!create) return nullptr;
-      child = new _Node;
+      child = new tree_node;
       child->m_pParent = node;
       child->m_csShortName = vx_wstring(part);
       child->m_pField = nullptr;
@@ -112,26 +113,26 @@ pdf_field_tree::_Node* pdf_field_tree::Walk(const vx_wstring& name, VX_BOOL crea
 
 VX_BOOL pdf_field_tree::SetField(const vx_wstring& name, pdf_form_field* field) {
   if (name.IsEmpty() || name.GetAt(0) == L'.') return FALSE;
-  _Node* node = Walk(name, TRUE);
+  tree_node* node = Walk(name, TRUE);
   if (!node || node == &m_Root) return FALSE;
   node->m_pField = field;
   return TRUE;
 }
 
 pdf_form_field* pdf_field_tree::GetField(const vx_wstring& name) const {
-  _Node* node = Walk(name, FALSE);
+  tree_node* node = Walk(name, FALSE);
   return node ? node->m_pField : nullptr;
 }
 
-pdf_field_tree::_Node* pdf_field_tree::FindNode(const vx_wstring& name) const {
+pdf_field_tree::tree_node* pdf_field_tree::FindNode(const vx_wstring& name) const {
   return Walk(name, FALSE);
 }
 
 pdf_form_field* pdf_field_tree::RemoveField(const vx_wstring& name) {
-  _Node* node = Walk(name, FALSE);
+  tree_node* node = Walk(name, FALSE);
   if (!node || node == &m_Root) return nullptr;
   pdf_form_field* field = node->m_pField;
-  _Node* parent = node->m_pParent;
+  tree_node* parent = node->m_pParent;
   int pos = parent->m_Children.Find(node);
   if (pos >= 0) parent->m_Children.RemoveAt(pos);
   DeleteNode(node);
@@ -140,7 +141,7 @@ pdf_form_field* pdf_field_tree::RemoveField(const vx_wstring& name) {
 
 namespace {
 
-int CountBelow(const pdf_field_tree::_Node* node, int depth) {
+int CountBelow(const pdf_field_tree::tree_node* node, int depth) {
   if (depth > kMaxDepth) return 0;
   if (node->m_pField) return 1;
   int total = 0;
@@ -151,27 +152,33 @@ int CountBelow(const pdf_field_tree::_Node* node, int depth) {
 
 // Same order and same depth bound as CountBelow, so that every index below
 // the count names a field and no field deeper than the bound shifts them.
-pdf_form_field* FieldAt(const pdf_field_tree::_Node* node, int& index, int depth) {
+pdf_form_field* FieldAt(const pdf_field_tree::tree_node* node, int* remaining, int depth) {
   if (depth > kMaxDepth) return nullptr;
   if (node->m_pField) {
-    if (index == 0) return node->m_pField;
-    index--;
+    if (*remaining == 0) return node->m_pField;
+    (*remaining)--;
     return nullptr;
   }
   for (int i = 0; i < node->m_Children.GetSize(); i++) {
-    if (pdf_form_field* f = FieldAt(node->m_Children[i], index, depth + 1)) return f;
-    if (index < 0) break;
+    if (pdf_form_field* f = FieldAt(node->m_Children[i], remaining, depth + 1)) return f;
   }
   return nullptr;
 }
 
 }  // namespace
 
-int pdf_field_tree::CountFields(const _Node* node) const { return node ? CountBelow(node, 0) : 0; }
+int pdf_field_tree::CountFields(const tree_node* node) const {
+  return node ? CountBelow(node, 0) : 0;
+}
 
-pdf_form_field* pdf_field_tree::GetFieldByIndex(const _Node* node, int index) const {
-  if (!node || index < 0) return nullptr;
-  return FieldAt(node, index, 0);
+pdf_form_field* pdf_field_tree::GetFieldByIndex(const tree_node* node, int index) const {
+  if (index < 0) return nullptr;
+  return FindFieldByIndex(node, &index);
+}
+
+pdf_form_field* pdf_field_tree::FindFieldByIndex(const tree_node* node, int* remaining) {
+  if (!node || !remaining) return nullptr;
+  return FieldAt(node, remaining, 0);
 }
 
 // ------------------------------------------------------------------ field
@@ -304,13 +311,13 @@ pdf_form_control* pdf_interactive_form::AddControl(pdf_form_field* field, pdf_di
 }
 
 int pdf_interactive_form::CountFields(const vx_wstring& name) const {
-  const pdf_field_tree::_Node* node =
+  const pdf_field_tree::tree_node* node =
       name.IsEmpty() ? m_pFieldTree->GetRoot() : m_pFieldTree->FindNode(name);
   return m_pFieldTree->CountFields(node);
 }
 
 pdf_form_field* pdf_interactive_form::GetField(unsigned int index, const vx_wstring& name) const {
-  const pdf_field_tree::_Node* node =
+  const pdf_field_tree::tree_node* node =
       name.IsEmpty() ? m_pFieldTree->GetRoot() : m_pFieldTree->FindNode(name);
   if (index > 0x7FFFFFFFu) return nullptr;
   return m_pFieldTree->GetFieldByIndex(node, (int)index);

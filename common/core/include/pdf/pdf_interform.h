@@ -41,9 +41,9 @@ pdf_object* PDF_GetFieldAttr(const pdf_dictionary* dict, const vx_stringc& key);
 // node owns its children, never the fields.
 class pdf_field_tree : public vx_object {
  public:
-  struct _Node {
-    _Node* m_pParent;
-    vx_array_tmpl<_Node*> m_Children;
+  struct tree_node {
+    tree_node* m_pParent;
+    vx_array_tmpl<tree_node*> m_Children;
     vx_wstring m_csShortName;
     pdf_form_field* m_pField;
   };
@@ -59,7 +59,7 @@ class pdf_field_tree : public vx_object {
   pdf_form_field* GetField(const vx_wstring& name) const;
   // The node the path leads to (the root for a name beginning with "."),
   // null for an empty name or a partial name without a node.
-  _Node* FindNode(const vx_wstring& name) const;
+  tree_node* FindNode(const vx_wstring& name) const;
   // Unlinks and deletes the path's node and everything below it; returns the
   // field it carried.
   pdf_form_field* RemoveField(const vx_wstring& name);
@@ -67,17 +67,21 @@ class pdf_field_tree : public vx_object {
 
   // Fields at and below a node, in index order (pre-order, children in
   // insertion order, a field hiding what lies below it; 32 levels at most).
-  int CountFields(const _Node* node) const;
-  pdf_form_field* GetFieldByIndex(const _Node* node, int index) const;
+  int CountFields(const tree_node* node) const;
+  pdf_form_field* GetFieldByIndex(const tree_node* node, int index) const;
+  // The same lookup counting down in place: *remaining is lowered by one for
+  // every field passed, so after a miss it holds the fields still to skip.
+  // Null for a null node or pointer.
+  static pdf_form_field* FindFieldByIndex(const tree_node* node, int* remaining);
 
-  const _Node* GetRoot() const { return &m_Root; }
+  const tree_node* GetRoot() const { return &m_Root; }
 
  private:
-  _Node* Lookup(const _Node* parent, const vx_wstringc& name) const;
-  _Node* Walk(const vx_wstring& name, VX_BOOL create) const;
-  static void DeleteNode(_Node* node);
+  tree_node* Lookup(const tree_node* parent, const vx_wstringc& name) const;
+  tree_node* Walk(const vx_wstring& name, VX_BOOL create) const;
+  static void DeleteNode(tree_node* node);
 
-  _Node m_Root;
+  tree_node m_Root;
 };
 
 // One terminal field: its dictionary and its widgets in the order found.
