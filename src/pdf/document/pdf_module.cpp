@@ -75,13 +75,11 @@ pdf_securityhandler* pdf_module_mgr::CreateSecurityHandler(const vx_stringc& fil
 }
 
 // ---------------------------------------------------------------------------
-// Page and render modules: created and destroyed here; their content belongs
-// to the page-content and rendering layers.
+// Font globals and the render module; their content belongs to the font and
+// rendering code. The page module lives with the pages (src/pdf/page).
 // ---------------------------------------------------------------------------
 pdf_font_globals::pdf_font_globals() {}
 pdf_font_globals::~pdf_font_globals() {}
-
-// The page module itself lives with the page layer (src/pdf/page).
 
 pdf_render_module::pdf_render_module() {
   m_pRenderData = new pdf_docrender_data;

@@ -141,19 +141,21 @@ void pdf_page::GetDisplayMatrix(vx_matrix& matrix, int x, int y, int width, int 
   if (r < 0) r += 4;
   float w = (float)width, h = (float)height;
   float W = m_PageWidth, H = m_PageHeight;
+  // Sums in 64 bits: a view far out cannot overflow them.
+  float right = (float)((int64_t)x + width), bottom = (float)((int64_t)y + height);
   vx_matrix device;
   switch (r) {
     case 0:
-      device.Set(w / W, 0, 0, -h / H, (float)x, (float)(y + height));
+      device.Set(w / W, 0, 0, -h / H, (float)x, bottom);
       break;
     case 1:
       device.Set(0, h / W, w / H, 0, (float)x, (float)y);
       break;
     case 2:
-      device.Set(-w / W, 0, 0, h / H, (float)(x + width), (float)y);
+      device.Set(-w / W, 0, 0, h / H, right, (float)y);
       break;
     default:
-      device.Set(0, -h / W, -w / H, 0, (float)(x + width), (float)(y + height));
+      device.Set(0, -h / W, -w / H, 0, right, bottom);
       break;
   }
   matrix = m_PageMatrix;

@@ -153,14 +153,26 @@ void pdf_pageobject_text::SetSegments(const vx_string* segments, const float* ke
   for (int i = 0; i < count && index < n; i++) {
     int offset = 0;
     int len = segments[i].GetLength();
-    while (offset < len && index < n)
+    while (offset < len && index < n) {
+      int before = offset;
       m_pCharCodes[index++] = font->GetNextChar(segments[i].c_str(), len, offset);
-    if (i + 1 < count && index < n) {
+      if (offset <= before) break;  // a decoder that does not move on
+    }
+    // Content can hold segments that decode to no code: a kerning item never
+    // comes first, where it would have no character to follow.
+    if (i + 1 < count && index < n && index > 0) {
       m_pCharPos[index - 1] = kernings ? kernings[i] : 0;
       m_pCharCodes[index++] = PDF_KERNING_CODE;
     }
   }
   m_nChars = index;
+  if (m_nChars == 1) {
+    uint32_t code = m_pCharCodes[0];
+    VX_FreeMemory(m_pCharCodes);
+    VX_FreeMemory(m_pCharPos);
+    m_pCharPos = nullptr;
+    SetSingleCode(code);
+  }
 }
 
 void pdf_pageobject_text::SetText(const vx_string& text) {
@@ -309,7 +321,8 @@ void pdf_pageobject_text::CalcPositionData(float* advance_x, float* advance_y, f
   for (int i = 0; i < m_nChars; i++) {
     uint32_t code = CodeAt(i);
     if (code == PDF_KERNING_CODE) {
-      offset -= m_pCharPos[i - 1] * size / 1000;
+      // A leading kerning item (possible through SetData) has no entry.
+      if (i) offset -= m_pCharPos[i - 1] * size / 1000;
       continue;
     }
     chars++;

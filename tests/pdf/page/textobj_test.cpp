@@ -266,6 +266,47 @@ TEST_F(TextObjectTest, Words) {
   }
 }
 
+// Empty segments in content decode to no code: no kerning item is left
+// without a character before it.
+TEST_F(TextObjectTest, SegmentsWithoutCodes) {
+  fake_font cid(true);
+  const struct {
+    std::vector<std::string> segments;
+    int items;
+    int chars;
+  } cases[] = {
+      {{"", std::string("\0A", 2)}, 1, 1},
+      {{"", "", std::string("\0A\0B", 4)}, 2, 2},
+      {{std::string("\0A", 2), "", std::string("\0B", 2)}, 4, 2},
+      {{""}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.segments.size());
+    pdf_pageobject_text text;
+    Prepare(text, &cid, 10);
+    std::vector<vx_string> segments;
+    for (const std::string& seg : c.segments)
+      segments.push_back(vx_string(seg.data(), (int)seg.size()));
+    std::vector<float> kernings(segments.size(), -100);
+    text.SetSegments(segments.data(), kernings.data(), (int)segments.size());
+    text.CalcPositionData(nullptr, nullptr, 1.0f, 0);
+    EXPECT_EQ(text.CountItems(), c.items);
+    EXPECT_EQ(text.CountChars(), c.chars);
+    if (text.CountItems() > 0) {
+      pdf_textobject_item item;
+      text.GetItemInfo(0, &item);
+      EXPECT_NE(item.m_CharCode, PDF_KERNING_CODE);
+    }
+  }
+  // A leading kerning item given by an editor is read without an entry.
+  pdf_pageobject_text text;
+  Prepare(text, &m_Font, 10);
+  uint32_t codes[] = {PDF_KERNING_CODE, 'A'};
+  float positions[] = {0};
+  text.SetData(2, codes, positions, 0, 0);
+  EXPECT_EQ(text.CountChars(), 1);
+}
+
 TEST_F(TextObjectTest, CloneCopiesItems) {
   pdf_pageobject_text text;
   Prepare(text, &m_Font, 10);

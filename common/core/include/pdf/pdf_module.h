@@ -20,9 +20,8 @@ class pdf_securityhandler;
 class pdf_colorspace;
 
 // ---------------------------------------------------------------------------
-// Page module: engine-wide font data and stock colour spaces, plus the
-// per-document resource caches. The page-content layer fills these in; the
-// module manager only creates and destroys them.
+// Page module: engine-wide font data and stock colour spaces, and the
+// per-document caches of the resources pages load.
 // ---------------------------------------------------------------------------
 class pdf_font_globals {
  public:
@@ -71,7 +70,8 @@ class pdf_page_module : public vx_object {
   // The stock space of family 1 (DeviceGray), 2 (DeviceRGB), 3 (DeviceCMYK)
   // or 11 (Pattern); null for any other family.
   pdf_colorspace* GetStockCS(int family);
-  // Asks the font globals to reload their character maps.
+  // Asks the font globals to reload their character maps; they hold none
+  // until character maps are loaded, so there is nothing to do yet.
   void NotifyCJKAvailable() {}
 
  private:
