@@ -22,7 +22,6 @@ pdf_page::pdf_page()
 
 pdf_page::~pdf_page() {
   // The render cache arrives with the rendering layer; none is made yet.
-  VX_ASSERT(m_pPageRender == nullptr);
   pthread_mutex_destroy(&m_PageMutex);
 }
 

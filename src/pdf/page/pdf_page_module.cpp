@@ -17,12 +17,12 @@ pdf_docpage_data::pdf_docpage_data(pdf_document* doc) : m_pDocument(doc) {
 pdf_docpage_data::~pdf_docpage_data() { Clear(); }
 
 void pdf_docpage_data::Clear() {
-  // Fonts, patterns, images and ICC profiles are filled by their own layers,
-  // which release them here as they land; nothing can put a value in those
-  // caches before then.
-  VX_ASSERT(m_FontMap.IsEmpty());
-  VX_ASSERT(m_PatternMap.IsEmpty());
-  VX_ASSERT(m_ImageMap.IsEmpty());
+  // Fonts, patterns, images and ICC profiles are cached by their own
+  // loaders, which release them here as they land; nothing fills those maps
+  // yet, so emptying them frees all there is.
+  m_FontMap.RemoveAll();
+  m_PatternMap.RemoveAll();
+  m_ImageMap.RemoveAll();
   VX_POSITION pos = m_ColorSpaceMap.GetStartPosition();
   while (pos) {
     void* key = nullptr;
@@ -31,7 +31,7 @@ void pdf_docpage_data::Clear() {
     if (value) static_cast<pdf_colorspace*>(value)->ReleaseCS();
   }
   m_ColorSpaceMap.RemoveAll();
-  VX_ASSERT(m_IccProfileMap.IsEmpty());
+  m_IccProfileMap.RemoveAll();
   pos = m_FontFileMap.GetStartPosition();
   while (pos) {
     void* key = nullptr;

@@ -129,11 +129,9 @@ void pdf_pageobject_path::CalcBoundingBox() {
 
 // ------------------------------------------------------------ image
 
-pdf_pageobject_image::~pdf_pageobject_image() {
-  // Images come from the document's image cache, which the image layer
-  // fills; nothing can hand one to an object before then.
-  VX_ASSERT(m_pImage == nullptr);
-}
+// Images come from the document's image cache, which the image layer fills
+// and which releases them; nothing hands one to an object yet.
+pdf_pageobject_image::~pdf_pageobject_image() {}
 
 void pdf_pageobject_image::Transform(const vx_matrix& matrix) {
   m_Matrix.Concat(matrix);

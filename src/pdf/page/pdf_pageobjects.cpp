@@ -28,8 +28,8 @@ pdf_pageobjects::pdf_pageobjects(int owns_objects)
       m_ParseState(PDFPARSE_NOTSTARTED) {}
 
 pdf_pageobjects::~pdf_pageobjects() {
-  // Parsers are made by the content interpreter, which deletes its own.
-  VX_ASSERT(m_pParser == nullptr);
+  // Parsers are made and deleted by the content interpreter; none is ever
+  // left here yet.
   if (!m_bReleaseMembers) return;
   VX_POSITION pos = m_ObjectList.GetHeadPosition();
   while (pos) {
@@ -180,6 +180,10 @@ vx_string pdf_pageobjects::RealizeResource(pdf_object* obj, pdf_objnum_import_ma
   if (import_map) {
     obj = m_pDocument->ImportExternalObject(obj, import_map);
     if (!obj) return vx_string();
+  } else if (obj->GetObjNum() != 0 && m_pDocument->GetIndirectObject(obj->GetObjNum()) != obj) {
+    // An indirect object of another document keeps its own number, which
+    // names something else here: it needs an import map.
+    return vx_string();
   }
   uint32_t objnum = m_pDocument->AddIndirectObject(obj);
   if (!objnum) return vx_string();

@@ -310,6 +310,24 @@ TEST_F(PageObjectsTest, ImportedObjectIsCopiedIn) {
   EXPECT_EQ(copy->GetDict("Encoding")->GetArray("Differences")->GetCount(), 2);
 }
 
+TEST_F(PageObjectsTest, ForeignObjectWithoutImportMapIsRefused) {
+  opened source(BuildPdf(OnePage("", {"<< /Type /Font /BaseFont /Src >>"})).data);
+  opened target(BuildPdf(OnePage("/Resources << >>")).data);
+  pdf_page page;
+  page.Load(target.doc(), target.doc()->GetPage(0), FALSE);
+  uint32_t last = target.doc()->GetLastObjNum();
+  EXPECT_TRUE(
+      page.RealizeResource(source.doc()->GetIndirectObject(4), nullptr, "Font", nullptr).IsEmpty());
+  EXPECT_EQ(target.doc()->GetLastObjNum(), last);
+  pdf_dictionary* fonts = page.m_pResources->GetDict("Font");
+  EXPECT_TRUE(fonts == nullptr || fonts->GetCount() == 0);
+  // The target's own indirect objects register under their number.
+  EXPECT_EQ(
+      Str(page.RealizeResource(target.doc()->GetIndirectObject(3), nullptr, "XObject", nullptr)),
+      "X0");
+  EXPECT_EQ(target.doc()->GetLastObjNum(), last);
+}
+
 TEST_F(PageObjectsTest, FindColorSpaceNames) {
   opened file(BuildPdf(OnePage("/Resources << >>")).data);
   pdf_page page;
