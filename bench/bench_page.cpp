@@ -146,10 +146,14 @@ void LoadFiles(benchmark::State& state, const std::vector<std::string>& paths) {
 }
 
 void Register() {
-  std::string large = WritePagesFile(5000);
-  benchmark::RegisterBenchmark("page_load_all/pages-5000.pdf", [large](benchmark::State& s) {
-    LoadFiles(s, large.empty() ? std::vector<std::string>() : std::vector<std::string>{large});
-  })->Unit(benchmark::kMillisecond);
+  // Two sizes, to show how the cost grows with the page count.
+  for (int pages : {5000, 20000}) {
+    std::string large = WritePagesFile(pages);
+    std::string name = "page_load_all/pages-" + std::to_string(pages) + ".pdf";
+    benchmark::RegisterBenchmark(name.c_str(), [large](benchmark::State& s) {
+      LoadFiles(s, large.empty() ? std::vector<std::string>() : std::vector<std::string>{large});
+    })->Unit(benchmark::kMillisecond);
+  }
   std::vector<std::string> corpus = CorpusFiles();
   benchmark::RegisterBenchmark("page_load_all/corpus", [corpus](benchmark::State& s) {
     LoadFiles(s, corpus);
