@@ -74,6 +74,7 @@ class pdf_document : public pdf_indirect_objects {
   void ClearPageData();
   void ClearRenderData();
   pdf_docpage_data* GetPageData() const { return m_pDocPage; }
+  pdf_docrender_data* GetRenderData() const { return m_pDocRender; }
 
   // Resource loaders, cached in the page data (defined with the page layer).
   // The colour space of a name or array; with resources, a device family is
@@ -84,7 +85,6 @@ class pdf_document : public pdf_indirect_objects {
   // Makes every direct stream (streams) and direct dictionary (dicts)
   // nested inside `obj` a new indirect object, referenced from its place.
   void ConvertIndirectObjects(pdf_object* obj, VX_BOOL streams, VX_BOOL dicts);
-  pdf_docrender_data* GetRenderData() const { return m_pDocRender; }
 
   // File status ("FileStatus" / "FileStatusReason" in Info; Info is made
   // when missing so the status is never silently lost).
