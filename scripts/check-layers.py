@@ -4,7 +4,7 @@
 The layers, lowest first: foundation; crypt and XML (side by side, neither
 includes the other); codec; graphics (with image files); PDF. A file may
 include headers of its own layer and of the layers below. The engine never
-includes Qt. Link lines are checked by CMake itself (vx_layer_library).
+includes Qt; the reader framework above it is built on Qt. Link lines are checked by CMake itself (vx_layer_library).
 
 A public header belongs to the layer of the source named after it; the few
 headers without such a source are listed in HEADER_LAYERS.
@@ -26,8 +26,13 @@ LAYERS = {
     "codec": (2, ["src/codec"]),
     "graphics": (3, ["src/graphics", "src/image"]),
     "pdf": (4, ["src/pdf"]),
+    "reader": (5, ["reader/framework"]),
 }
 INCLUDE_ROOT = "common/core/include"
+# Public header folders: the engine's, and the reader framework's own.
+INCLUDE_ROOTS = [INCLUDE_ROOT, "reader/include"]
+# Layers that may include Qt.
+QT_LAYERS = {"reader"}
 # Public headers that no source is named after.
 HEADER_LAYERS = {
     "vx/vx_system.h": "foundation",
@@ -62,14 +67,23 @@ def header_layers(root):
                     if f.endswith((".c", ".cc", ".cpp")):
                         by_stem.setdefault(os.path.splitext(f)[0], name)
     result = {}
-    inc = os.path.join(root, INCLUDE_ROOT)
-    for dirpath, _, files in os.walk(inc):
-        for f in files:
-            if not f.endswith(".h"):
-                continue
-            key = os.path.relpath(os.path.join(dirpath, f), inc)
-            result[key] = HEADER_LAYERS.get(key) or by_stem.get(os.path.splitext(f)[0])
+    for include_root in INCLUDE_ROOTS:
+        inc = os.path.join(root, include_root)
+        for dirpath, _, files in os.walk(inc):
+            for f in files:
+                if not f.endswith(".h"):
+                    continue
+                key = os.path.relpath(os.path.join(dirpath, f), inc)
+                result[key] = HEADER_LAYERS.get(key) or by_stem.get(os.path.splitext(f)[0])
     return result
+
+
+def header_path(root, key):
+    for include_root in INCLUDE_ROOTS:
+        path = os.path.join(root, include_root, key)
+        if os.path.exists(path):
+            return path
+    return os.path.join(root, INCLUDE_ROOT, key)
 
 
 def allowed(from_layer, to_layer):
@@ -82,17 +96,17 @@ def check(root):
     headers = header_layers(root)
     for key, layer in sorted(headers.items()):
         if layer is None:
-            errors.append(f"{INCLUDE_ROOT}/{key}: no source is named after this header; "
+            rel = os.path.relpath(header_path(root, key), root)
+            errors.append(f"{rel}: no source is named after this header; "
                           "name one after it or list it in HEADER_LAYERS")
     files = []
     for name, (_, folders) in LAYERS.items():
         for folder in folders:
             for dirpath, _, names in os.walk(os.path.join(root, folder)):
                 files += [(os.path.join(dirpath, f), name) for f in names if f.endswith(SOURCE_EXT)]
-    inc = os.path.join(root, INCLUDE_ROOT)
     for key, layer in headers.items():
         if layer:
-            files.append((os.path.join(inc, key), layer))
+            files.append((header_path(root, key), layer))
     for path, layer in sorted(files):
         rel = os.path.relpath(path, root)
         with open(path, encoding="utf-8", errors="replace") as fh:
@@ -101,7 +115,8 @@ def check(root):
                 if not m:
                     continue
                 target = m.group(2)
-                if m.group(1) == "<" and re.match(r"Q[A-Za-z]", target):
+                if (layer not in QT_LAYERS and m.group(1) == "<"
+                        and re.match(r"Q[A-Za-z]", target)):
                     errors.append(f"{rel}:{lineno}: the engine does not include Qt ({target})")
                     continue
                 to = headers.get(target)

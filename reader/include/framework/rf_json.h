@@ -1,0 +1,30 @@
+// Conversions between JSON values and Qt variant lists and maps, for the
+// server replies of the clinical-data layer and the records it sends back.
+#ifndef RF_JSON_H
+#define RF_JSON_H
+
+#include <json/value.h>
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+// Appends the elements of a JSON array to `out` (not cleared first). A JSON
+// null becomes a null QString variant; integers keep their full 64 bits
+// (int or uint when they fit, else qlonglong or qulonglong).
+void RF_JsonObjToList(const Json::Value& array, QList<QVariant>& out);
+// Sets the members of a JSON object into `out` (not cleared first); members
+// with an empty name are skipped.
+void RF_JsonObjToDict(const Json::Value& object, QMap<QString, QVariant>& out);
+// Appends the variants to `out`, which becomes an array. Types without a
+// JSON form (dates, byte arrays, ...) become null.
+void RF_ListToJsonObj(const QList<QVariant>& list, Json::Value& out);
+// Sets the entries as members of `out`, which becomes an object.
+void RF_DictToJsonObj(const QMap<QString, QVariant>& map, Json::Value& out);
+
+// "[]" or "{}" for an empty text; anything else unchanged.
+QString RF_GuaranteeJsonArrayString(const QString& text);
+QString RF_GuaranteeJsonDictString(const QString& text);
+
+#endif  // RF_JSON_H
