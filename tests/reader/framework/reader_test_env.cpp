@@ -27,3 +27,7 @@ class QtEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 }  // namespace
+
+// Qt's offscreen platform plugin never frees the screen it creates; the leak
+// checker of sanitized builds is told so, and nothing else.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
