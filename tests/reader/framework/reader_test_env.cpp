@@ -1,7 +1,11 @@
 // One Qt application object for the whole test binary, without a display.
 #include <QGuiApplication>
 
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "test_support.h"
 
 namespace {
 
@@ -9,6 +13,12 @@ class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings, data and caches of the code under test go to a test home.
+    std::string home = vxtest::ScratchDir();
+    qputenv("HOME", home.c_str());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").c_str());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").c_str());
+    qputenv("XDG_CACHE_HOME", (home + "/.cache").c_str());
     static int argc = 1;
     static char name[] = "test_reader";
     static char* argv[] = {name, nullptr};
