@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include "framework/rf_scramble.h"
+
 namespace {
 
 // Serialises every append to every log file, and guards the folders.
@@ -118,10 +120,11 @@ QString RF_LogSafeUrl(const QUrl& url) {
 }
 
 void RF_Log_UrlStart(RF_LogModule module, const char* name, const QUrl& url) {
-  RF_Log(module, "%s: Start..., url=%s", name ? name : "", RF_LogSafeUrl(url).toUtf8().constData());
+  RF_Log(module, "%s: Start..., url=%s", name ? name : "",
+         RF_EncryptLog(RF_LogSafeUrl(url)).toUtf8().constData());
 }
 
 void RF_Log_UrlEnd(RF_LogModule module, const char* name, const QUrl& url, int status) {
   RF_Log(module, "%s: End, status_code=%d, url=%s", name ? name : "", status,
-         RF_LogSafeUrl(url).toUtf8().constData());
+         RF_EncryptLog(RF_LogSafeUrl(url)).toUtf8().constData());
 }

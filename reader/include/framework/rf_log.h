@@ -39,7 +39,8 @@ void RF_Log(RF_LogModule module, const char* format, ...)
 
 // "<name>: Start..., url=<url>" and "<name>: End, status_code=<n>,
 // url=<url>". The URL is written without its query, fragment and user
-// information, which may carry passwords and tokens.
+// information, which may carry passwords and tokens, and scrambled while
+// log scrambling is on.
 void RF_Log_UrlStart(RF_LogModule module, const char* name, const QUrl& url);
 void RF_Log_UrlEnd(RF_LogModule module, const char* name, const QUrl& url, int status);
 

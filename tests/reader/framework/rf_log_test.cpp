@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/rf_scramble.h"
 #include "test_support.h"
 
 namespace {
@@ -121,6 +122,14 @@ TEST_F(RFLogTest, UrlLinesLeaveOutQueryAndCredentials) {
   EXPECT_FALSE(text.contains(QStringLiteral("secret")));
   EXPECT_FALSE(text.contains(QStringLiteral("hunter2")));
   EXPECT_FALSE(text.contains(QStringLiteral("tok")));
+
+  RF_SetLogScrambling(1);
+  RF_Log_UrlStart(RF_LOG_GENERAL, "Login", url);
+  RF_SetLogScrambling(0);
+  QString last = QString::fromUtf8(LogText()).split(QStringLiteral("\r\n")).at(2);
+  QString scrambled = last.mid(last.indexOf(QStringLiteral("url=")) + 4);
+  EXPECT_FALSE(scrambled.contains(QStringLiteral("example")));
+  EXPECT_EQ(QStringLiteral("https://example.org:8443/api/login"), RF_LegacyUnscramble(scrambled));
 }
 
 TEST_F(RFLogTest, LargeLogMovesAside) {
