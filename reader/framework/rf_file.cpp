@@ -23,6 +23,7 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
+#include "framework/rf_app.h"
 #include "framework/rf_convert.h"
 #include "framework/rf_log.h"
 #include "vx/vx_conv.h"
@@ -221,8 +222,7 @@ QString RF_SafeFileName(const QString& name, const QString& fallback) {
 }
 
 QString RF_GetAppDataDir() {
-  // The application object exists exactly while the Qt application does.
-  if (!QCoreApplication::instance()) return QString();
+  if (!CRF_App::Get()) return QString();
   QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   int cut = location.lastIndexOf(QLatin1Char('/'));
   if (cut >= 0) location.truncate(cut);

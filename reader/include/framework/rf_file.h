@@ -50,7 +50,7 @@ QString RF_GetMd5(const QByteArray& data);
 QString RF_SafeFileName(const QString& name, const QString& fallback);
 
 // The application data folder: the parent of Qt's application data location
-// plus "/Lumivo"; null while no application object exists. Not created here.
+// plus "/Lumivo"; null while no application object (CRF_App) exists. Not created here.
 QString RF_GetAppDataDir();
 QString RF_GetAppBrowserCachePath();
 QString RF_GetAutoSavePath();

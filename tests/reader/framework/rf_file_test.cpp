@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/rf_app.h"
 #include "framework/rf_convert.h"
 #include "test_support.h"
 
@@ -236,6 +237,10 @@ TEST_F(RFFileTest, FileParams) {
 }
 
 TEST_F(RFFileTest, DataFoldersAndBackupSettings) {
+  EXPECT_TRUE(RF_GetAppDataDir().isNull());  // no application object yet
+  EXPECT_EQ(QStringLiteral("/browser"), RF_GetAppBrowserCachePath());
+  QString folder = m_dir;
+  CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
   QString data = RF_GetAppDataDir();
   // The test home stands in for the user's.
   EXPECT_EQ(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Lumivo"), data);
@@ -264,6 +269,8 @@ TEST_F(RFFileTest, DataFoldersAndBackupSettings) {
   EXPECT_EQ(m_dir, RF_GetLocalBackupPath());
   settings.clear();
   settings.sync();
+  CRF_App::Destroy();
+  EXPECT_TRUE(RF_GetAppDataDir().isNull());
 }
 
 TEST_F(RFFileTest, SystemInfo) {

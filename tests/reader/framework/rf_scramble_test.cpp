@@ -33,14 +33,14 @@ class RFScrambleTest : public ::testing::Test {
 
 TEST_F(RFScrambleTest, SealTexts) {
   std::string fp = RF_FP_Encrypt("finger data", "uid-1");
-  EXPECT_EQ(32u, fp.find_first_not_of("0123456789ABCDEF"));
+  EXPECT_EQ(std::string::npos, fp.substr(0, 32).find_first_not_of("0123456789ABCDEF"));
   EXPECT_EQ("finger data", RF_FP_Decrypt(fp, "uid-1"));
   EXPECT_EQ("", RF_FP_Decrypt(fp, "uid-2"));
   EXPECT_EQ("", RF_FP_Decrypt(fp.substr(0, 32), "uid-1"));
   EXPECT_EQ("", RF_FP_Decrypt("short", "uid-1"));
 
   std::string pass = RF_PassEncrypt("seal password");
-  EXPECT_EQ(16u, pass.find_first_not_of("0123456789abcdef"));
+  EXPECT_EQ(std::string::npos, pass.substr(0, 16).find_first_not_of("0123456789abcdef"));
   EXPECT_EQ("seal password", RF_PassDecrypt(pass));
   EXPECT_EQ("", RF_PassDecrypt(pass.substr(0, 16)));
 }

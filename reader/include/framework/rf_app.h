@@ -1,0 +1,151 @@
+// The process-wide application object of the reader framework: folders,
+// settings, language, screen metrics, the shared network access managers,
+// process-wide switches and values, and application-modal tracking.
+#ifndef RF_APP_H
+#define RF_APP_H
+
+#include <QColor>
+#include <QList>
+#include <QLocale>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QTranslator>
+#include <QVariant>
+
+class CRF_Setting;
+class CRF_NetworkAccessManagerHandler;
+class QInputMethod;
+class QNetworkAccessManager;
+class QWidget;
+
+typedef void (*RF_PluginVisibleFunc)(void* context, const char* name, bool visible);
+typedef void (*RF_PluginGeometryFunc)(void* context, const char* name, int x, int y, int width,
+                                      int height);
+typedef void (*RF_AppModalFunc)(void* context, bool modal);
+
+class CRF_App {
+ public:
+  // The first call makes the object; later calls add a reference.
+  static CRF_App* Create(const QString& organisation, const QString& application,
+                         QString& applicationFolder);
+  static CRF_App* Get();
+  // Drops a reference; the last one deletes the object.
+  static void Destroy();
+
+  virtual ~CRF_App();
+
+  QString GetLogDir() const;
+  QString GetBackupDir() const;
+  // The settings of "<application data>/config.xml", made on first use.
+  CRF_Setting* GetSetting();
+
+  QString GetLang() const;
+  void SetLang(const QString& lang);
+  void SwitchLanguage(const QString& lang);
+  QLocale GetLocale() const;
+
+  float GetXDPI() const;
+  float GetYDPI() const;
+  float GetXDPIRatio() const { return GetXDPI() / 96.0f; }
+  float GetYDPIRatio() const { return GetYDPI() / 96.0f; }
+  float GetXScale() const { return GetXDPIRatio() * m_fXScale; }
+  float GetYScale() const { return GetYDPIRatio() * m_fYScale; }
+  bool IsTablet() const;
+  // A screen diagonal in inches of 7 or more is a tablet.
+  static bool IsTabletSize(float widthMm, float heightMm);
+
+  // Shared managers, made on first use. Certificates are verified against
+  // the system store and "<application folder>/ca/server.pem"; a reply
+  // with TLS errors fails.
+  QNetworkAccessManager* GetNetworkAccessManager();
+  QNetworkAccessManager* GetCertUrlNAM();
+  QNetworkAccessManager* GetOpenUrlNAM();
+  QNetworkAccessManager* GetSaveUrlNAM();
+  void ClearNetworkAccessManagers();
+  // The application's own certificate authority file.
+  QString GetServerCAPath() const;
+
+  QInputMethod* GetInputMethod() const;
+  void InputMethodVisible(bool visible);
+
+  void SetGlobalOCSPUrl(const QString& url) { m_GlobalOCSPUrl = url; }
+  QString GetGlobalOCSPUrl() const { return m_GlobalOCSPUrl; }
+  void SetDomainMapping(const QString& domain, const QString& replacement);
+  QString GetDomainMapping(const QString& domain) const;
+  void SetGlobalParameter(const QString& name, const QVariant& value);
+  QVariant GetGlobalParameter(const QString& name) const;
+
+  void SetPluginVisibleFuncCallback(RF_PluginVisibleFunc fn, void* context);
+  void SetPluginGeometryFuncCallback(RF_PluginGeometryFunc fn, void* context);
+  void SetAppModalFuncCallback(RF_AppModalFunc fn, void* context);
+  void SetPluginVisible(const char* name, bool visible);
+  void SetPluginGeometry(const char* name, int x, int y, int width, int height);
+  void ShowAppModalEffect(bool modal);
+
+  void SetupModal(QWidget* widget);
+  void ClearModal(QWidget* widget);
+  bool IsAppModal() const { return !m_ModalWidgets.isEmpty(); }
+
+  // Log scrambling of page-supplied log parts.
+  void SetEncryptLog(int on);
+  int GetEncryptLog() const;
+
+  // Read and written directly by the shell, facades and windows.
+  QString m_OrganisationName;
+  QString m_ApplicationName;
+  QString m_ApplicationFolder;
+  QString m_ProductName;
+  QString m_ProductVersion;
+  QString m_LogFileName;
+  int m_bEventLog;
+  int m_bFileAudit;
+  int m_bStrongAudit;
+  int m_bEmbedded;
+  int m_bHostWindow;
+  int m_bTextFit;
+  int m_bInkKeepStrokes;
+  int m_nNetworkTimeout;
+  int m_nMetaChangeWait;
+  int m_nUploadTimeout;
+  QWidget* m_pBrowserWindow;
+  float m_fXScale;
+  float m_fYScale;
+  float m_fZoomFactor;
+  QColor m_TipColor;
+  QColor m_TipBackgroundColor;
+  float m_fTipFontSize;
+  bool m_bClosing;
+  int m_nPluginMode;
+  float m_fPluginRatio;
+
+ private:
+  CRF_App(const QString& organisation, const QString& application, const QString& folder);
+  CRF_App(const CRF_App&) = delete;
+  CRF_App& operator=(const CRF_App&) = delete;
+  QNetworkAccessManager* SharedManager(QNetworkAccessManager*& slot);
+
+  int m_nRefCount;
+  CRF_Setting* m_pSetting;
+  QNetworkAccessManager* m_pNAM;
+  QNetworkAccessManager* m_pCertUrlNAM;
+  QNetworkAccessManager* m_pOpenUrlNAM;
+  QNetworkAccessManager* m_pSaveUrlNAM;
+  CRF_NetworkAccessManagerHandler* m_pSslHandler;
+  QRecursiveMutex m_NetworkLock;
+  QString m_GlobalOCSPUrl;
+  QMap<QString, QString> m_DomainMapping;
+  QMap<QString, QVariant> m_GlobalParameters;
+  RF_PluginVisibleFunc m_PluginVisibleFunc;
+  void* m_pPluginVisibleContext;
+  RF_PluginGeometryFunc m_PluginGeometryFunc;
+  void* m_pPluginGeometryContext;
+  RF_AppModalFunc m_AppModalFunc;
+  void* m_pAppModalContext;
+  QList<QWidget*> m_ModalWidgets;
+  QTranslator m_QtTranslator;
+  QTranslator m_AppTranslator;
+  QTranslator m_BrowserTranslator;
+};
+
+#endif  // RF_APP_H
