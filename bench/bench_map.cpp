@@ -1,8 +1,15 @@
 // Map insert and lookup figures of the core library's maps, side by side with
 // std::unordered_map doing the same work on the same keys. Arguments: the
 // number of keys.
+//
+// Lookups are timed per key over a fixed sample of stored keys taken in a
+// shuffled order, so that a large map's figure is a cost per lookup rather
+// than a walk through memory in insertion order, and so that a slow table
+// still finishes an iteration in bounded time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,9 +25,16 @@ struct Object32 {
 };
 
 std::vector<void*> PointerKeys(int n) {
-  static std::vector<Object32> objects(1 << 16);
+  static std::vector<Object32> objects(1 << 20);
   std::vector<void*> keys;
   for (int i = 0; i < n; i++) keys.push_back(&objects[i]);
+  return keys;
+}
+
+// Object numbers 1..n as the indirect object table stores them.
+std::vector<void*> ObjNumKeys(int n) {
+  std::vector<void*> keys;
+  for (int i = 1; i <= n; i++) keys.push_back((void*)(VX_UINTPTR)i);
   return keys;
 }
 
@@ -31,8 +45,22 @@ std::vector<std::string> StringKeys(int n) {
   return keys;
 }
 
+// Up to 10,000 of the keys, shuffled with a fixed seed.
+template <class K>
+std::vector<K> LookupSample(const std::vector<K>& keys) {
+  std::vector<K> sample = keys;
+  std::mt19937 rng(12345);
+  std::shuffle(sample.begin(), sample.end(), rng);
+  if (sample.size() > 10000) sample.resize(10000);
+  return sample;
+}
+
 void SetCounters(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void SetLookupCounters(benchmark::State& state, size_t lookups) {
+  state.SetItemsProcessed(state.iterations() * (int64_t)lookups);
 }
 
 // --- pointer keys ----------------------------------------------------------
@@ -68,41 +96,49 @@ void BM_MapPtrInsert_std(benchmark::State& state) {
   SetCounters(state);
 }
 
-void BM_MapPtrLookup_vx(benchmark::State& state) {
-  std::vector<void*> keys = PointerKeys((int)state.range(0));
+// Lookups in a vx_ptr2ptr_map filled with keys; buckets 0 keeps the
+// constructor's initial size.
+void PtrLookupVx(benchmark::State& state, const std::vector<void*>& keys, VX_DWORD buckets) {
   vx_ptr2ptr_map m(10);
+  if (buckets) m.InitHashTable(buckets, FALSE);
   for (void* k : keys) m[k] = k;
+  std::vector<void*> sample = LookupSample(keys);
   for (auto _ : state) {
-    for (void* k : keys) {
+    for (void* k : sample) {
       void* v;
       benchmark::DoNotOptimize(m.Lookup(k, v));
     }
   }
-  SetCounters(state);
+  SetLookupCounters(state, sample.size());
 }
 
-void BM_MapPtrLookup_vx1013(benchmark::State& state) {
-  std::vector<void*> keys = PointerKeys((int)state.range(0));
-  vx_ptr2ptr_map m(10);
-  m.InitHashTable(1013, FALSE);
-  for (void* k : keys) m[k] = k;
-  for (auto _ : state) {
-    for (void* k : keys) {
-      void* v;
-      benchmark::DoNotOptimize(m.Lookup(k, v));
-    }
-  }
-  SetCounters(state);
-}
-
-void BM_MapPtrLookup_std(benchmark::State& state) {
-  std::vector<void*> keys = PointerKeys((int)state.range(0));
+void PtrLookupStd(benchmark::State& state, const std::vector<void*>& keys) {
   std::unordered_map<void*, void*> m;
   for (void* k : keys) m[k] = k;
+  std::vector<void*> sample = LookupSample(keys);
   for (auto _ : state) {
-    for (void* k : keys) benchmark::DoNotOptimize(m.find(k));
+    for (void* k : sample) benchmark::DoNotOptimize(m.find(k));
   }
-  SetCounters(state);
+  SetLookupCounters(state, sample.size());
+}
+
+void BM_MapPtrLookup_vx(benchmark::State& state) {
+  PtrLookupVx(state, PointerKeys((int)state.range(0)), 0);
+}
+void BM_MapPtrLookup_vx1013(benchmark::State& state) {
+  PtrLookupVx(state, PointerKeys((int)state.range(0)), 1013);
+}
+void BM_MapPtrLookup_std(benchmark::State& state) {
+  PtrLookupStd(state, PointerKeys((int)state.range(0)));
+}
+
+// The indirect object table: object numbers in a map set up with 1013
+// buckets.
+void BM_MapObjNumLookup_vx1013(benchmark::State& state) {
+  PtrLookupVx(state, ObjNumKeys((int)state.range(0)), 1013);
+}
+void BM_MapObjNumLookup_std(benchmark::State& state) {
+  PtrLookupStd(state, ObjNumKeys((int)state.range(0)));
 }
 
 // --- string keys -----------------------------------------------------------
@@ -131,23 +167,25 @@ void BM_MapStringLookup_vx(benchmark::State& state) {
   std::vector<std::string> keys = StringKeys((int)state.range(0));
   vx_string2ptr_map m(10);
   for (const std::string& k : keys) m[vx_stringc(k.data(), (int)k.size())] = nullptr;
+  std::vector<std::string> sample = LookupSample(keys);
   for (auto _ : state) {
-    for (const std::string& k : keys) {
+    for (const std::string& k : sample) {
       void* v;
       benchmark::DoNotOptimize(m.Lookup(vx_stringc(k.data(), (int)k.size()), v));
     }
   }
-  SetCounters(state);
+  SetLookupCounters(state, sample.size());
 }
 
 void BM_MapStringLookup_std(benchmark::State& state) {
   std::vector<std::string> keys = StringKeys((int)state.range(0));
   std::unordered_map<std::string, void*> m;
   for (const std::string& k : keys) m[k] = nullptr;
+  std::vector<std::string> sample = LookupSample(keys);
   for (auto _ : state) {
-    for (const std::string& k : keys) benchmark::DoNotOptimize(m.find(k));
+    for (const std::string& k : sample) benchmark::DoNotOptimize(m.find(k));
   }
-  SetCounters(state);
+  SetLookupCounters(state, sample.size());
 }
 
 // --- dictionary-sized maps: the compact map against both ---------------------
@@ -180,12 +218,21 @@ void BM_MapDictLookup_compact(benchmark::State& state) {
 BENCHMARK(BM_MapPtrInsert_vx)->Arg(16)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_MapPtrInsert_vx1013)->Arg(16)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_MapPtrInsert_std)->Arg(16)->Arg(1024)->Arg(16384);
-BENCHMARK(BM_MapPtrLookup_vx)->Arg(16)->Arg(1024)->Arg(16384);
-BENCHMARK(BM_MapPtrLookup_vx1013)->Arg(16)->Arg(1024)->Arg(16384);
-BENCHMARK(BM_MapPtrLookup_std)->Arg(16)->Arg(1024)->Arg(16384);
+// Lookups: small maps, then 10^4, 10^5 and 10^6 keys.
+BENCHMARK(BM_MapPtrLookup_vx)->Arg(16)->Arg(1024)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_MapPtrLookup_vx1013)->Arg(16)->Arg(1024)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_MapPtrLookup_std)->Arg(16)->Arg(1024)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_MapObjNumLookup_vx1013)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_MapObjNumLookup_std)->Arg(10000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_MapStringInsert_vx)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_MapStringInsert_std)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK(BM_MapStringLookup_vx)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK(BM_MapStringLookup_std)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK(BM_MapStringLookup_vx)->Arg(4)->Arg(64)->Arg(1024)->Arg(10000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_MapStringLookup_std)
+    ->Arg(4)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000);
 BENCHMARK(BM_MapDictInsert_compact)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384);
 BENCHMARK(BM_MapDictLookup_compact)->Arg(4)->Arg(16)->Arg(64)->Arg(1024)->Arg(16384);

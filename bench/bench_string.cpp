@@ -14,7 +14,9 @@ namespace {
 
 const char kPiece[] = "/Type /Page ";
 
-// Appending short pieces to one string (exact growth vs. doubling).
+// Building one string from short pieces: the cost per appended piece.
+// 256 pieces make a 3 KiB text, 65,536 pieces a 768 KiB one; a string that
+// grows by exactly each piece copies its whole text on every append.
 void BM_VxStringAppend(benchmark::State& state) {
   const int pieces = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -24,7 +26,7 @@ void BM_VxStringAppend(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * pieces);
 }
-BENCHMARK(BM_VxStringAppend)->Arg(16)->Arg(256);
+BENCHMARK(BM_VxStringAppend)->Arg(16)->Arg(256)->Arg(65536);
 
 void BM_StdStringAppend(benchmark::State& state) {
   const int pieces = static_cast<int>(state.range(0));
@@ -35,7 +37,31 @@ void BM_StdStringAppend(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * pieces);
 }
-BENCHMARK(BM_StdStringAppend)->Arg(16)->Arg(256);
+BENCHMARK(BM_StdStringAppend)->Arg(16)->Arg(256)->Arg(65536);
+
+const wchar_t kWidePiece[] = L"Visit date: ";
+
+void BM_VxWStringAppend(benchmark::State& state) {
+  const int pieces = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    vx_wstring s;
+    for (int i = 0; i < pieces; i++) s += kWidePiece;
+    benchmark::DoNotOptimize(s.c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * pieces);
+}
+BENCHMARK(BM_VxWStringAppend)->Arg(16)->Arg(256)->Arg(65536);
+
+void BM_StdWStringAppend(benchmark::State& state) {
+  const int pieces = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::wstring s;
+    for (int i = 0; i < pieces; i++) s += kWidePiece;
+    benchmark::DoNotOptimize(s.data());
+  }
+  state.SetItemsProcessed(state.iterations() * pieces);
+}
+BENCHMARK(BM_StdWStringAppend)->Arg(16)->Arg(256)->Arg(65536);
 
 // Comparing equal-prefix keys, as map lookups do.
 void BM_VxStringCompare(benchmark::State& state) {

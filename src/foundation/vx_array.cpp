@@ -43,12 +43,12 @@ VX_BOOL vx_basic_array::SetSize(int newSize, int growBy) {
     m_nSize = newSize;
     return TRUE;
   }
-  int step = m_nGrowBy;
-  if (step == 0) {
-    step = m_nSize / 8;
-    if (step < 4) step = 4;
-    if (step > 1024) step = 1024;
-  }
+  // At least an eighth of the size (and at least 4 units, or the caller's
+  // grow step when larger): growth stays geometric, so an array filled one
+  // unit at a time is moved a bounded number of times over.
+  int step = m_nSize / 8;
+  if (step < 4) step = 4;
+  if (m_nGrowBy > step) step = m_nGrowBy;
   // Computed wide and capped so that a large grow step cannot overflow or
   // push the block past the size limit.
   long long newMax = (long long)m_nMaxSize + step;

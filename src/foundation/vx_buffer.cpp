@@ -46,11 +46,11 @@ vx_string vx_binary_buf::GetString() const {
 
 VX_BOOL vx_binary_buf::Reserve(size_t needed) {
   if (needed <= m_AllocSize) return TRUE;
-  size_t step = m_AllocStep;
-  if (step == 0) {
-    step = m_AllocSize / 4;
-    if (step < kMinGrowStep) step = kMinGrowStep;
-  }
+  // At least a quarter of the allocation, so that growth stays geometric even
+  // under a small fixed step; the caller's step rounds the size up.
+  size_t step = m_AllocSize / 4;
+  if (m_AllocStep == 0 && step < kMinGrowStep) step = kMinGrowStep;
+  if (m_AllocStep > step) step = m_AllocStep;
   // Round up to a multiple of the step without overflowing.
   const size_t rem = needed % step;
   size_t new_size = needed;

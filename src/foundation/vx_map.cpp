@@ -4,6 +4,20 @@
 
 #include <new>
 
+namespace {
+
+// Nodes carved per block: the owner's block size at first, then as many as
+// the owner already holds, up to this many, so that a large list or map costs
+// few allocations and a small one wastes little.
+const int kMaxNodesPerBlock = 1024;
+
+int NodesForNextBlock(int nBlockSize, int nCount) {
+  int n = nCount < kMaxNodesPerBlock ? nCount : kMaxNodesPerBlock;
+  return n > nBlockSize ? n : nBlockSize;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // CVX_Plex
 
@@ -51,10 +65,11 @@ void vx_ptr_list::RemoveAll() {
 
 vx_ptr_list::CNode* vx_ptr_list::NewNode(CNode* pPrev, CNode* pNext) {
   if (!m_pNodeFree) {
-    CVX_Plex* pNewBlock = CVX_Plex::Create(m_pBlocks, m_nBlockSize, sizeof(CNode));
+    int n = NodesForNextBlock(m_nBlockSize, m_nCount);
+    CVX_Plex* pNewBlock = CVX_Plex::Create(m_pBlocks, n, sizeof(CNode));
     // Chain the new nodes so they are handed out first to last.
-    CNode* pNode = (CNode*)pNewBlock->data() + (m_nBlockSize - 1);
-    for (int i = m_nBlockSize - 1; i >= 0; i--, pNode--) {
+    CNode* pNode = (CNode*)pNewBlock->data() + (n - 1);
+    for (int i = n - 1; i >= 0; i--, pNode--) {
       pNode->pNext = m_pNodeFree;
       m_pNodeFree = pNode;
     }
@@ -151,13 +166,30 @@ VX_POSITION vx_ptr_list::Find(void* searchValue, VX_POSITION startAfter) const {
 // ---------------------------------------------------------------------------
 // Hash maps. The three maps differ only in their keys; the shared steps live
 // in vx_hashmap_ops, the key-specific ones in the overloads below.
+//
+// Every entry has a 32-bit mixed hash. The bucket of an entry is the mixed
+// hash scaled to the table size (its high bits pick the bucket), so bucket
+// order follows the mixed hash whatever the table size, and each chain is
+// kept in ascending mixed-hash order (equal hashes oldest first). Iteration
+// therefore walks the entries in one global order that does not depend on
+// the table size or on the order of insertion, and a walk stays correct when
+// an insertion in the middle of it grows the table.
+//
+// The table doubles when the entries outnumber the buckets, so chains stay
+// about one entry long; it starts at the size the caller asked for and
+// returns to that size when the map empties. Removals never shrink it.
 
 namespace {
 
 inline const VX_BYTE* ViewData(const vx_stringc& s) { return (const VX_BYTE*)s.GetPtr(); }
 inline const wchar_t* ViewData(const vx_wstringc& s) { return (const wchar_t*)s.GetPtr(); }
 
-inline VX_DWORD HashOf(void* key) { return ((VX_DWORD)(VX_UINTPTR)key) >> 4; }
+// Largest bucket count the table grows to.
+const VX_DWORD kMaxBuckets = 1u << 30;
+
+inline VX_DWORD BucketOfHash(VX_DWORD mixed, VX_DWORD nBuckets) {
+  return (VX_DWORD)(((VX_UINT64)mixed * nBuckets) >> 32);
+}
 
 inline VX_DWORD HashOf(const vx_stringc& key) {
   VX_DWORD h = 0;
@@ -172,6 +204,13 @@ inline VX_DWORD HashOf(const vx_wstringc& key) {
   for (int i = 0, n = key.GetLength(); i < n; i++) h = h * 33 + (VX_DWORD)p[i];
   return h;
 }
+
+// The string hashes change mostly in their low bits from one key to a
+// similar one; a multiply carries that into the high bits that pick the
+// bucket.
+inline VX_DWORD MixedOf(void* key) { return vx_ptr2ptr_map::HashKey(key); }
+inline VX_DWORD MixedOf(const vx_stringc& key) { return HashOf(key) * 0x9E3779B1u; }
+inline VX_DWORD MixedOf(const vx_wstringc& key) { return HashOf(key) * 0x9E3779B1u; }
 
 inline bool KeyEquals(void* stored, void* key) { return stored == key; }
 
@@ -201,10 +240,12 @@ inline void DestroyKey(vx_wstring* slot) { slot->~vx_wstring(); }
 template <class M>
 struct vx_hashmap_ops {
   typedef typename M::CAssoc A;
+  static constexpr bool kPtrKeys = std::is_same<decltype(A::key), void*>::value;
 
   static void Init(M& m, int nBlockSize) {
     m.m_pHashTable = nullptr;
     m.m_nHashTableSize = 17;
+    m.m_nInitHashTableSize = 17;
     m.m_nCount = 0;
     m.m_pFreeList = nullptr;
     m.m_pBlocks = nullptr;
@@ -212,18 +253,25 @@ struct vx_hashmap_ops {
     VX_ASSERT(nBlockSize > 0);
   }
 
-  // Bucket an entry sits in: the string maps record it at insertion, the
-  // pointer map recomputes it from the key.
-  static VX_DWORD BucketOf(const M& m, const A* a) {
-    if constexpr (std::is_same<decltype(a->key), void*>::value) {
-      return HashOf(a->key) % m.m_nHashTableSize;
+  // The mixed hash of an entry: the string maps keep it in the entry, the
+  // pointer map recomputes it from the key (one multiply).
+  static VX_DWORD MixedOfEntry(const A* a) {
+    if constexpr (kPtrKeys) {
+      return MixedOf(a->key);
     } else {
       return a->nHashValue;
     }
   }
 
-  static void SetBucket(A* a, VX_DWORD nBucket) {
-    if constexpr (!std::is_same<decltype(a->key), void*>::value) a->nHashValue = nBucket;
+  static void SetMixed(A* a, VX_DWORD mixed) {
+    if constexpr (!kPtrKeys) a->nHashValue = mixed;
+  }
+
+  static A** AllocTable(VX_DWORD nBuckets, bool orAbort) {
+    size_t bytes = sizeof(A*) * (size_t)nBuckets;
+    A** table = (A**)(orAbort ? VX_AllocMemoryOrAbort(bytes) : VX_AllocMemory(bytes));
+    if (table) memset(table, 0, bytes);
+    return table;
   }
 
   static void InitHashTable(M& m, VX_DWORD nHashSize, VX_BOOL bAllocNow) {
@@ -231,32 +279,65 @@ struct vx_hashmap_ops {
     VX_ASSERT(nHashSize > 0);
     VX_FreeMemory(m.m_pHashTable);
     m.m_pHashTable = nullptr;
-    if (bAllocNow) {
-      m.m_pHashTable = (A**)VX_AllocMemoryOrAbort(sizeof(A*) * (size_t)nHashSize);
-      memset(m.m_pHashTable, 0, sizeof(A*) * (size_t)nHashSize);
-    }
+    if (bAllocNow) m.m_pHashTable = AllocTable(nHashSize, true);
     m.m_nHashTableSize = nHashSize;
+    m.m_nInitHashTableSize = nHashSize;
   }
 
   static void RemoveAll(M& m) {
     if (m.m_pHashTable) {
-      for (VX_DWORD i = 0; i < m.m_nHashTableSize; i++) {
-        for (A* p = m.m_pHashTable[i]; p; p = p->pNext) DestroyKey(&p->key);
+      if constexpr (!kPtrKeys) {
+        for (VX_DWORD i = 0; i < m.m_nHashTableSize; i++) {
+          for (A* p = m.m_pHashTable[i]; p; p = p->pNext) DestroyKey(&p->key);
+        }
       }
       VX_FreeMemory(m.m_pHashTable);
       m.m_pHashTable = nullptr;
     }
+    m.m_nHashTableSize = m.m_nInitHashTableSize;
     m.m_nCount = 0;
     m.m_pFreeList = nullptr;
     if (m.m_pBlocks) m.m_pBlocks->FreeDataChain();
     m.m_pBlocks = nullptr;
   }
 
+  // Doubles the table, keeping the global entry order: buckets are visited
+  // upward and each entry is appended to its new bucket's chain.
+  static void Grow(M& m) {
+    if (m.m_nHashTableSize >= kMaxBuckets) return;
+    VX_DWORD nNewSize = m.m_nHashTableSize * 2;
+    // Out of memory: the map keeps working with longer chains.
+    A** pNew = AllocTable(nNewSize, false);
+    if (!pNew) return;
+    A* pLast = nullptr;
+    VX_DWORD nLastBucket = 0;
+    for (VX_DWORD i = 0; i < m.m_nHashTableSize; i++) {
+      A* p = m.m_pHashTable[i];
+      while (p) {
+        A* pNext = p->pNext;
+        VX_DWORD b = BucketOfHash(MixedOfEntry(p), nNewSize);
+        p->pNext = nullptr;
+        if (pLast && b == nLastBucket) {
+          pLast->pNext = p;
+        } else {
+          pNew[b] = p;
+        }
+        pLast = p;
+        nLastBucket = b;
+        p = pNext;
+      }
+    }
+    VX_FreeMemory(m.m_pHashTable);
+    m.m_pHashTable = pNew;
+    m.m_nHashTableSize = nNewSize;
+  }
+
   static A* NewAssoc(M& m) {
     if (!m.m_pFreeList) {
-      CVX_Plex* pNewBlock = CVX_Plex::Create(m.m_pBlocks, m.m_nBlockSize, sizeof(A));
-      A* pAssoc = (A*)pNewBlock->data() + (m.m_nBlockSize - 1);
-      for (int i = m.m_nBlockSize - 1; i >= 0; i--, pAssoc--) {
+      int n = NodesForNextBlock(m.m_nBlockSize, m.m_nCount);
+      CVX_Plex* pNewBlock = CVX_Plex::Create(m.m_pBlocks, n, sizeof(A));
+      A* pAssoc = (A*)pNewBlock->data() + (n - 1);
+      for (int i = n - 1; i >= 0; i--, pAssoc--) {
         pAssoc->pNext = m.m_pFreeList;
         m.m_pFreeList = pAssoc;
       }
@@ -278,53 +359,74 @@ struct vx_hashmap_ops {
     if (m.m_nCount == 0) RemoveAll(m);
   }
 
+  // The link that points at key's entry, or at the place where the entry
+  // would be inserted (the first entry of a larger mixed hash, or the end of
+  // the chain). Null when there is no table.
+  template <class K>
+  static A** FindLink(const M& m, const K& key, VX_DWORD mixed, bool& found) {
+    found = false;
+    if (!m.m_pHashTable) return nullptr;
+    A** pp = &m.m_pHashTable[BucketOfHash(mixed, m.m_nHashTableSize)];
+    for (; *pp; pp = &(*pp)->pNext) {
+      A* p = *pp;
+      VX_DWORD entryMixed = MixedOfEntry(p);
+      if (entryMixed > mixed) break;
+      if (entryMixed == mixed && KeyEquals(p->key, key)) {
+        found = true;
+        break;
+      }
+    }
+    return pp;
+  }
+
   template <class K>
   static A* GetAssocAt(const M& m, const K& key, VX_DWORD& nBucket) {
-    nBucket = HashOf(key) % m.m_nHashTableSize;
-    if (!m.m_pHashTable) return nullptr;
-    for (A* p = m.m_pHashTable[nBucket]; p; p = p->pNext) {
-      if (KeyEquals(p->key, key)) return p;
-    }
-    return nullptr;
+    VX_DWORD mixed = MixedOf(key);
+    nBucket = BucketOfHash(mixed, m.m_nHashTableSize);
+    bool found;
+    A** pp = FindLink(m, key, mixed, found);
+    return found ? *pp : nullptr;
   }
 
   template <class K>
   static void*& Slot(M& m, const K& key) {
-    VX_DWORD nBucket;
-    A* pAssoc = GetAssocAt(m, key, nBucket);
-    if (pAssoc) return pAssoc->value;
-    if (!m.m_pHashTable) InitHashTable(m, m.m_nHashTableSize, TRUE);
-    pAssoc = NewAssoc(m);
+    VX_DWORD mixed = MixedOf(key);
+    bool found;
+    A** pp = FindLink(m, key, mixed, found);
+    if (found) return (*pp)->value;
+    if (!pp) {
+      m.m_pHashTable = AllocTable(m.m_nHashTableSize, true);
+      pp = &m.m_pHashTable[BucketOfHash(mixed, m.m_nHashTableSize)];
+    }
+    A* pAssoc = NewAssoc(m);
     InitKey(&pAssoc->key, key);
-    SetBucket(pAssoc, nBucket);
+    SetMixed(pAssoc, mixed);
     pAssoc->value = nullptr;
-    pAssoc->pNext = m.m_pHashTable[nBucket];
-    m.m_pHashTable[nBucket] = pAssoc;
+    pAssoc->pNext = *pp;
+    *pp = pAssoc;
+    // Nodes never move, so the slot returned stays valid across the growth.
+    if ((VX_DWORD)m.m_nCount > m.m_nHashTableSize) Grow(m);
     return pAssoc->value;
   }
 
   template <class K>
   static VX_BOOL Lookup(const M& m, const K& key, void*& rValue) {
-    VX_DWORD nBucket;
-    A* pAssoc = GetAssocAt(m, key, nBucket);
-    if (!pAssoc) return FALSE;
-    rValue = pAssoc->value;
+    bool found;
+    A** pp = FindLink(m, key, MixedOf(key), found);
+    if (!found) return FALSE;
+    rValue = (*pp)->value;
     return TRUE;
   }
 
   template <class K>
   static VX_BOOL RemoveKey(M& m, const K& key) {
-    if (!m.m_pHashTable) return FALSE;
-    A** ppPrev = &m.m_pHashTable[HashOf(key) % m.m_nHashTableSize];
-    for (A* p = *ppPrev; p; p = p->pNext) {
-      if (KeyEquals(p->key, key)) {
-        *ppPrev = p->pNext;
-        FreeAssoc(m, p);
-        return TRUE;
-      }
-      ppPrev = &p->pNext;
-    }
-    return FALSE;
+    bool found;
+    A** pp = FindLink(m, key, MixedOf(key), found);
+    if (!found) return FALSE;
+    A* p = *pp;
+    *pp = p->pNext;
+    FreeAssoc(m, p);
+    return TRUE;
   }
 
   template <class KOut>
@@ -340,7 +442,8 @@ struct vx_hashmap_ops {
     VX_ASSERT(pAssocRet != nullptr);
     A* pAssocNext = pAssocRet->pNext;
     if (!pAssocNext) {
-      for (VX_DWORD i = BucketOf(m, pAssocRet) + 1; i < m.m_nHashTableSize; i++) {
+      VX_DWORD nBucket = BucketOfHash(MixedOfEntry(pAssocRet), m.m_nHashTableSize);
+      for (VX_DWORD i = nBucket + 1; i < m.m_nHashTableSize; i++) {
         if ((pAssocNext = m.m_pHashTable[i]) != nullptr) break;
       }
     }
@@ -781,11 +884,11 @@ void vx_compact_dword2dword_map::RemoveAll() {
 
 VX_BOOL vx_compact_dword2dword_map::Reserve(size_t needed) {
   if (m_nAllocBytes >= needed) return TRUE;
-  size_t step = m_nGrowBytes;
-  if (step == 0) {
-    step = m_nAllocBytes / 4;
-    if (step < 128) step = 128;
-  }
+  // As the byte buffer: at least a quarter of the allocation, so that a
+  // small fixed step cannot make filling the map quadratic.
+  size_t step = m_nAllocBytes / 4;
+  if (m_nGrowBytes == 0 && step < 128) step = 128;
+  if (m_nGrowBytes > step) step = m_nGrowBytes;
   size_t newAlloc = (needed + step - 1) / step * step;
   // Whole pairs only, so a byte reservation never leaves half a pair.
   newAlloc = (newAlloc + 7) / 8 * 8;

@@ -31,6 +31,22 @@ int AddLength(int a, int b) {
   return static_cast<int>(sum);
 }
 
+// A block for a text that grows from `len` to `newLen` bytes by an
+// append or an insertion: half as much room again as the old text (at least
+// 16), so that a text built piece by piece is copied a bounded number of
+// times over instead of once per piece. Length is set to `newLen`; the
+// caller copies the text.
+VX_StringData* AllocGrownData(int len, int newLen) {
+  VX_INT64 cap = static_cast<VX_INT64>(len) + len / 2;
+  if (cap < 16) cap = 16;
+  if (cap > INT_MAX) cap = INT_MAX;
+  if (cap < newLen) cap = newLen;
+  VX_StringData* data = VX_AllocStringData(static_cast<int>(cap));
+  data->nDataLength = newLen;
+  data->data[newLen] = 0;
+  return data;
+}
+
 }  // namespace
 
 const char* VX_strstr(const char* data, int dataLen, const char* pattern, int patternLen) {
@@ -132,7 +148,7 @@ void vx_string::ConcatInPlace(const char* src, int len) {
     m_pData->data[newLen] = 0;
     return;
   }
-  VX_StringData* fresh = VX_AllocStringData(newLen);
+  VX_StringData* fresh = AllocGrownData(oldLen, newLen);
   memcpy(fresh->data, m_pData->data, static_cast<size_t>(oldLen));
   memcpy(fresh->data + oldLen, src, static_cast<size_t>(len));
   Release();
@@ -293,7 +309,7 @@ int vx_string::Insert(int index, char ch) {
   }
   CopyBeforeWrite();
   if (m_pData->nCapacity < newLen) {
-    VX_StringData* fresh = VX_AllocStringData(newLen);
+    VX_StringData* fresh = AllocGrownData(len, newLen);
     memcpy(fresh->data, m_pData->data, static_cast<size_t>(len) + 1);
     fresh->nDataLength = len;
     Release();
@@ -320,7 +336,7 @@ int vx_string::Insert(int index, const char* text) {
     m_pData->nDataLength = newLen;
     return newLen;
   }
-  VX_StringData* fresh = VX_AllocStringData(newLen);
+  VX_StringData* fresh = AllocGrownData(len, newLen);
   if (index) memcpy(fresh->data, m_pData->data, static_cast<size_t>(index));
   memcpy(fresh->data + index, text, static_cast<size_t>(insLen));
   if (len - index)

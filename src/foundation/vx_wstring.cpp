@@ -29,6 +29,22 @@ int AddLength(int a, int b) {
   return static_cast<int>(sum);
 }
 
+// A block for a text that grows from `len` to `newLen` characters by an
+// append or an insertion: half as much room again as the old text (at least
+// 16), so that a text built piece by piece is copied a bounded number of
+// times over instead of once per piece. Length is set to `newLen`; the
+// caller copies the text.
+VX_WStringData* AllocGrownData(int len, int newLen) {
+  VX_INT64 cap = static_cast<VX_INT64>(len) + len / 2;
+  if (cap < 16) cap = 16;
+  if (cap > INT_MAX) cap = INT_MAX;
+  if (cap < newLen) cap = newLen;
+  VX_WStringData* data = VX_AllocWStringData(static_cast<int>(cap));
+  data->nDataLength = newLen;
+  data->data[newLen] = 0;
+  return data;
+}
+
 // First occurrence of the pattern within [data, data + len).
 const wchar_t* FindRange(const wchar_t* data, int len, const wchar_t* pattern, int patLen) {
   if (patLen <= 0 || patLen > len) return nullptr;
@@ -130,7 +146,7 @@ void vx_wstring::ConcatInPlace(const wchar_t* src, int len) {
     m_pData->data[newLen] = 0;
     return;
   }
-  VX_WStringData* fresh = VX_AllocWStringData(newLen);
+  VX_WStringData* fresh = AllocGrownData(oldLen, newLen);
   memcpy(fresh->data, m_pData->data, WBytes(oldLen));
   memcpy(fresh->data + oldLen, src, WBytes(len));
   Release();
@@ -383,7 +399,7 @@ int vx_wstring::Insert(int index, wchar_t ch) {
   }
   CopyBeforeWrite();
   if (m_pData->nCapacity < newLen) {
-    VX_WStringData* fresh = VX_AllocWStringData(newLen);
+    VX_WStringData* fresh = AllocGrownData(len, newLen);
     memcpy(fresh->data, m_pData->data, WBytes(len + 1));
     fresh->nDataLength = len;
     Release();
@@ -409,7 +425,7 @@ int vx_wstring::Insert(int index, const wchar_t* text) {
     m_pData->nDataLength = newLen;
     return newLen;
   }
-  VX_WStringData* fresh = VX_AllocWStringData(newLen);
+  VX_WStringData* fresh = AllocGrownData(len, newLen);
   if (index) memcpy(fresh->data, m_pData->data, WBytes(index));
   memcpy(fresh->data + index, text, WBytes(insLen));
   if (len - index) memcpy(fresh->data + index + insLen, m_pData->data + index, WBytes(len - index));
@@ -615,6 +631,12 @@ void vx_wstring::ReleaseBuffer(int nNewLength) {
   VX_ASSERT(nNewLength >= 0 && nNewLength <= m_pData->nCapacity);
   m_pData->nDataLength = nNewLength;
   m_pData->data[nNewLength] = 0;
+}
+
+void vx_wstring::Reserve(int n) {
+  int len = GetLength();
+  GetBuffer(n);
+  ReleaseBuffer(len);
 }
 
 wchar_t* vx_wstring::LockBuffer() {

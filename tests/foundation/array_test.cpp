@@ -88,19 +88,18 @@ TEST(BasicArray, SizeCapIs256MiB) {
   EXPECT_EQ(a.GetSize(), 33554432);
 }
 
-TEST(BasicArray, AutomaticGrowthStep) {
+TEST(BasicArray, GrowthStep) {
   struct Case {
     int from;
     int to;
     int growBy;
     int expectedAlloc;
   } cases[] = {
-      {10, 11, -1, 14},           // small arrays grow by 4
-      {1000, 1001, -1, 1125},     // one eighth of the size
-      {20000, 20001, -1, 21024},  // never more than 1024 units at a time
-      {10, 30, -1, 30},           // a jump past the step takes exactly the new size
-      {5, 6, 100, 105},           // an explicit step
-      {5, 6, 0, 9},               // 0 selects the automatic step again
+      {10, 11, -1, 14},        // small arrays grow by 4
+      {1000, 1001, -1, 1125},  // one eighth of the size
+      {10, 30, -1, 30},        // a jump past the step takes exactly the new size
+      {5, 6, 100, 105},        // an explicit step larger than the automatic one
+      {5, 6, 0, 9},            // 0 selects the automatic step again
   };
   for (const Case& c : cases) {
     vx_basic_array a(2);
@@ -113,6 +112,30 @@ TEST(BasicArray, AutomaticGrowthStep) {
     ASSERT_TRUE(a.SetSize(c.to, -1));
     EXPECT_EQ(a.GetSize(), c.to);
     EXPECT_EQ(a.GetAllocSize(), c.expectedAlloc) << c.from << " -> " << c.to;
+  }
+}
+
+// Filling an array one unit at a time reallocates it a logarithmic number of
+// times, whatever the grow step: a step of fixed size would move a large
+// array once every few units and make filling it quadratic.
+TEST(BasicArray, FillingUnitByUnitReallocatesRarely) {
+  for (int growBy : {0, 1, 16}) {
+    SCOPED_TRACE(growBy);
+    vx_array_tmpl<int> a;
+    ASSERT_TRUE(a.SetSize(0, growBy));
+    int reallocations = 0;
+    int lastAlloc = 0;
+    const int n = 1000000;
+    for (int i = 0; i < n; i++) {
+      ASSERT_TRUE(a.Add(i));
+      if (a.GetAllocSize() != lastAlloc) {
+        reallocations++;
+        lastAlloc = a.GetAllocSize();
+      }
+    }
+    EXPECT_LE(reallocations, 150);
+    EXPECT_EQ(a[0], 0);
+    EXPECT_EQ(a[n - 1], n - 1);
   }
 }
 

@@ -36,13 +36,10 @@ struct GrowthCase {
 TEST(BinaryBuf, GrowthFollowsTheStepRule) {
   const GrowthCase cases[] = {
       {"first byte of an empty buffer", 0, 0, 1, 128},
-      {"exactly one automatic step", 0, 0, 128, 128},
       {"129 bytes take two steps", 0, 0, 129, 256},
       {"quarter step above 512", 1000, 0, 1001, 1250},
-      {"128 step still at 512", 512, 0, 513, 640},
-      {"quarter of 640", 640, 0, 641, 800},
       {"explicit step", 0, 10, 25, 30},
-      {"explicit step, exact multiple", 0, 10, 30, 30},
+      {"explicit step below a quarter", 1000, 10, 1001, 1250},
       {"enough room: no growth", 300, 0, 299, 300},
   };
   for (const GrowthCase& c : cases) {
@@ -53,6 +50,30 @@ TEST(BinaryBuf, GrowthFollowsTheStepRule) {
     ASSERT_TRUE(buf.ExpandBuf(c.needed > c.initial ? c.needed - c.initial : 0));
     EXPECT_EQ(buf.GetAllocSize(), c.alloc);
     EXPECT_EQ(buf.GetSize(), c.initial);
+  }
+}
+
+// Appending byte by byte reallocates a logarithmic number of times, also
+// under a small fixed step that the caller chose (filter output buffers set
+// one): a fixed step would move a large buffer every few appends.
+TEST(BinaryBuf, AppendingByteByByteReallocatesRarely) {
+  for (size_t step : {(size_t)0, (size_t)1, (size_t)16, (size_t)5120}) {
+    SCOPED_TRACE(step);
+    vx_binary_buf buf;
+    ASSERT_TRUE(buf.EstimateSize(0, step));
+    int reallocations = 0;
+    size_t lastAlloc = 0;
+    const size_t n = 4 << 20;
+    for (size_t i = 0; i < n; i++) {
+      ASSERT_TRUE(buf.AppendByte((VX_BYTE)i));
+      if (buf.GetAllocSize() != lastAlloc) {
+        reallocations++;
+        lastAlloc = buf.GetAllocSize();
+      }
+    }
+    EXPECT_LE(reallocations, 80);
+    EXPECT_EQ(buf.GetSize(), n);
+    EXPECT_EQ(buf.GetBuffer()[n - 1], (VX_BYTE)(n - 1));
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -34,6 +35,16 @@ struct Peek : M {
   using M::M;
   bool HasTable() const { return this->m_pHashTable != nullptr; }
   bool HasBlocks() const { return this->m_pBlocks != nullptr; }
+  // Entries in the fullest bucket (hash maps only).
+  int LongestChain() const {
+    int longest = 0;
+    for (VX_DWORD i = 0; this->m_pHashTable && i < this->m_nHashTableSize; i++) {
+      int n = 0;
+      for (auto* p = this->m_pHashTable[i]; p; p = p->pNext) n++;
+      longest = std::max(longest, n);
+    }
+    return longest;
+  }
 };
 
 std::vector<VX_UINTPTR> PtrKeys(const vx_ptr2ptr_map& m) {
@@ -174,31 +185,6 @@ TEST(PtrMap, TableIsMadeOnFirstInsertAndFreedWhenEmpty) {
   }
 }
 
-TEST(PtrMap, PointerHashIsTheKeyShiftedByFour) {
-  vx_ptr2ptr_map m(10);
-  for (VX_UINTPTR k = 0x10; k <= 0x1F; k++) EXPECT_EQ(m.HashKey(P(k)), 1u);
-  EXPECT_EQ(m.HashKey(P(0)) % 17, 0u);
-  EXPECT_EQ(m.HashKey(P(0x110)) % 17, 0u);
-  EXPECT_EQ(m.HashKey(P(0x123456789ABCDEF0ull)), 0x09ABCDEFu);  // low 32 bits only
-}
-
-TEST(PtrMap, IterationRunsBucketsUpwardNewestFirst) {
-  struct Case {
-    std::vector<VX_UINTPTR> inserted;
-    std::vector<VX_UINTPTR> iterated;
-  } cases[] = {
-      {{0x10, 0x11, 0x12}, {0x12, 0x11, 0x10}},  // one bucket: newest first
-      {{0x110, 0x30, 0x0}, {0x0, 0x110, 0x30}},  // 0 and 0x110 share bucket 0
-      {{0x30, 0x10, 0x18}, {0x18, 0x10, 0x30}},
-      {{0x1000}, {0x1000}},
-  };
-  for (const Case& c : cases) {
-    vx_ptr2ptr_map m(10);
-    for (VX_UINTPTR k : c.inserted) m[P(k)] = P(k + 1);
-    EXPECT_EQ(PtrKeys(m), c.iterated);
-  }
-}
-
 TEST(PtrMap, LookupInsertReplaceRemove) {
   vx_ptr2ptr_map m(10);
   void* v = P(99);
@@ -277,7 +263,6 @@ TEST(PtrMap, AgreesWithAModelUnderRandomEdits) {
       iterated[(VX_UINTPTR)k] = (VX_UINTPTR)v;
     }
     EXPECT_EQ(iterated, model);
-    EXPECT_EQ(m.GetHashTableSize(), buckets);
   }
 }
 
@@ -304,7 +289,8 @@ TEST(PtrMap, InitHashTable) {
   EXPECT_EQ(m.GetHashTableSize(), 253u);
   m[P(253 << 4)] = P(1);
   m[P(0)] = P(2);
-  EXPECT_EQ(PtrKeys(m), std::vector<VX_UINTPTR>({0, 253 << 4}));
+  std::vector<VX_UINTPTR> keys = PtrKeys(m);
+  EXPECT_EQ(std::set<VX_UINTPTR>(keys.begin(), keys.end()), std::set<VX_UINTPTR>({0, 253 << 4}));
   m.RemoveAll();
   EXPECT_FALSE(m.HasTable());
   EXPECT_EQ(m.GetHashTableSize(), 253u);  // the size outlives RemoveAll
@@ -411,16 +397,6 @@ TEST(StringMaps, MapKeepsItsOwnCopyOfKeys) {
   EXPECT_EQ(m.GetValueAt(vx_stringc("Xont")), nullptr);
 }
 
-TEST(StringMaps, OneBucketIteratesNewestFirst) {
-  vx_string2ptr_map m(10);
-  // 'a' (97) and 'r' (114) both fall in bucket 12 of 17; "" in bucket 0.
-  ASSERT_EQ(m.HashKey("a") % 17, m.HashKey("r") % 17);
-  m["a"] = P(1);
-  m["r"] = P(2);
-  m[""] = P(3);
-  EXPECT_EQ(StrKeys(m), std::vector<std::string>({"", "r", "a"}));
-}
-
 TEST(StringMaps, TableLifecycleAndRemoval) {
   Peek<vx_string2ptr_map> m(2);
   m["x"] = P(1);
@@ -501,6 +477,181 @@ TEST(WideStringMap, LookupIterateRemove) {
   for (const std::wstring& k : keys) EXPECT_TRUE(m.RemoveKey(WView(k)));
   EXPECT_FALSE(m.HasTable());
   EXPECT_EQ(copy.GetCount(), (int)keys.size());
+}
+
+// ---------------------------------------------------------------------------
+// Growth of the three hash maps
+
+// Keys of each hash map made from an integer, and back to text for
+// comparisons.
+template <class M>
+struct MapKeys;
+
+template <>
+struct MapKeys<vx_ptr2ptr_map> {
+  typedef void* Out;
+  static void* Make(int i) { return P((VX_UINTPTR)i); }
+  static std::string Name(void* k) { return std::to_string((VX_UINTPTR)k); }
+};
+
+template <>
+struct MapKeys<vx_string2ptr_map> {
+  typedef vx_string Out;
+  static vx_string Make(int i) { return vx_string(("Key" + std::to_string(i)).c_str()); }
+  static std::string Name(const vx_string& k) { return Str(k); }
+};
+
+template <>
+struct MapKeys<vx_wstring2ptr_map> {
+  typedef vx_wstring Out;
+  static vx_wstring Make(int i) { return vx_wstring((L"Key" + std::to_wstring(i)).c_str()); }
+  static std::string Name(const vx_wstring& k) {
+    std::wstring w = WStr(k);
+    return std::string(w.begin(), w.end());
+  }
+};
+
+template <class M>
+std::vector<std::string> WalkKeys(const M& m) {
+  std::vector<std::string> keys;
+  for (VX_POSITION pos = m.GetStartPosition(); pos;) {
+    typename MapKeys<M>::Out k;
+    void* v;
+    m.GetNextAssoc(pos, k, v);
+    keys.push_back(MapKeys<M>::Name(k));
+  }
+  return keys;
+}
+
+template <class M>
+class HashMapGrowth : public ::testing::Test {};
+typedef ::testing::Types<vx_ptr2ptr_map, vx_string2ptr_map, vx_wstring2ptr_map> HashMapTypes;
+TYPED_TEST_SUITE(HashMapGrowth, HashMapTypes);
+
+TYPED_TEST(HashMapGrowth, TableGrowsFromItsStartingSizeAndReturnsToIt) {
+  typedef MapKeys<TypeParam> K;
+  for (VX_DWORD start : {17u, 1013u, 1u}) {
+    SCOPED_TRACE(start);
+    Peek<TypeParam> m(10);
+    if (start != 17) m.InitHashTable(start, FALSE);
+    const int n = 20000;
+    for (int i = 0; i < n; i++) m[K::Make(i)] = P(i + 1);
+    EXPECT_GE(m.GetHashTableSize(), (VX_DWORD)n);
+    EXPECT_LE(m.LongestChain(), 10);
+    for (int i = 0; i < n; i++) ASSERT_EQ(m.GetValueAt(K::Make(i)), P(i + 1)) << i;
+    EXPECT_EQ(m.GetValueAt(K::Make(n)), nullptr);
+    // Removals never shrink the table (a walk that removes stays valid).
+    VX_DWORD grown = m.GetHashTableSize();
+    for (int i = 1; i < n; i++) ASSERT_TRUE(m.RemoveKey(K::Make(i)));
+    EXPECT_EQ(m.GetHashTableSize(), grown);
+    EXPECT_EQ(m.GetValueAt(K::Make(0)), P(1));
+    // Emptied: no table, and the next one starts small again.
+    m.RemoveKey(K::Make(0));
+    EXPECT_FALSE(m.HasTable());
+    EXPECT_EQ(m.GetHashTableSize(), start);
+    for (int i = 0; i < n; i++) m[K::Make(i)] = P(1);
+    m.RemoveAll();
+    EXPECT_EQ(m.GetHashTableSize(), start);
+  }
+}
+
+TYPED_TEST(HashMapGrowth, IterationOrderDependsOnlyOnTheKeys) {
+  typedef MapKeys<TypeParam> K;
+  const int n = 500;
+  std::vector<int> ascending(n);
+  for (int i = 0; i < n; i++) ascending[i] = i * 3;
+  std::vector<int> descending(ascending.rbegin(), ascending.rend());
+  std::vector<int> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+  struct Case {
+    const char* name;
+    const std::vector<int>* order;
+    VX_DWORD start;
+    int scratch;  // keys added and removed again first: a larger table
+  } cases[] = {
+      {"ascending", &ascending, 17, 0},       {"descending", &descending, 17, 0},
+      {"shuffled", &shuffled, 17, 0},         {"one bucket to start", &shuffled, 1, 0},
+      {"1013 buckets", &descending, 1013, 0}, {"after a larger table", &shuffled, 17, 5000},
+  };
+  std::vector<std::string> first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeParam m(10);
+    m.InitHashTable(c.start, FALSE);
+    m[K::Make(-1)] = P(1);  // keeps the map from emptying
+    for (int i = 0; i < c.scratch; i++) m[K::Make(100000 + i)] = P(1);
+    for (int i = 0; i < c.scratch; i++) m.RemoveKey(K::Make(100000 + i));
+    m.RemoveKey(K::Make(-1));
+    for (int i : *c.order) m[K::Make(i)] = P(i + 1);
+    if (c.scratch) {
+      m.RemoveKey(K::Make(ascending[0]));  // and again, in the grown table
+      m[K::Make(ascending[0])] = P(1);
+    }
+    std::vector<std::string> walked = WalkKeys(m);
+    ASSERT_EQ(walked.size(), (size_t)n);
+    if (first.empty()) {
+      first = walked;
+      std::set<std::string> distinct(walked.begin(), walked.end());
+      EXPECT_EQ(distinct.size(), (size_t)n);
+    } else {
+      EXPECT_EQ(walked, first);
+    }
+  }
+}
+
+TYPED_TEST(HashMapGrowth, AWalkThatInsertsAndGrowsTheTableVisitsEveryOldEntryOnce) {
+  typedef MapKeys<TypeParam> K;
+  for (VX_DWORD start : {1u, 17u}) {
+    SCOPED_TRACE(start);
+    TypeParam m(10);
+    m.InitHashTable(start, FALSE);
+    const int n = 300;
+    for (int i = 0; i < n; i++) m[K::Make(i)] = P(1);
+    VX_DWORD before = m.GetHashTableSize();
+    std::map<std::string, int> visits;
+    int added = 0;
+    for (VX_POSITION pos = m.GetStartPosition(); pos;) {
+      typename K::Out k;
+      void* v;
+      m.GetNextAssoc(pos, k, v);
+      visits[K::Name(k)]++;
+      for (int j = 0; j < 4; j++) m[K::Make(100000 + added++)] = P(2);
+    }
+    EXPECT_GT(m.GetHashTableSize(), before);  // the walk grew the table
+    for (int i = 0; i < n; i++) EXPECT_EQ(visits[K::Name(K::Make(i))], 1) << i;
+    for (auto& kv : visits) EXPECT_EQ(kv.second, 1) << kv.first;
+  }
+}
+
+TEST(PtrMap, ConsecutiveAndAlignedKeysSpreadOverTheBuckets) {
+  // Object numbers and addresses of objects in arrays: keys that a shift of
+  // the key would pile into runs sharing one bucket.
+  struct Case {
+    const char* name;
+    VX_UINTPTR first;
+    VX_UINTPTR stride;
+  } cases[] = {
+      {"object numbers", 1, 1},
+      {"16-byte objects", 0x7f0000001000ull, 16},
+      {"32-byte objects", 0x7f0000001000ull, 32},
+      {"pages", 0x7f0000000000ull, 4096},
+      {"high bits only", 0, (VX_UINTPTR)1 << 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Peek<vx_ptr2ptr_map> m(10);
+    m.InitHashTable(1013, FALSE);
+    const int n = 20000;
+    for (int i = 0; i < n; i++) m[P(c.first + (VX_UINTPTR)i * c.stride)] = P(1);
+    EXPECT_EQ(m.GetCount(), n);
+    EXPECT_LE(m.LongestChain(), 8);
+  }
+}
+
+TEST(StringMaps, SimilarKeysSpreadOverTheBuckets) {
+  Peek<vx_string2ptr_map> m(10);
+  for (int i = 0; i < 50000; i++) m[View("Resource" + std::to_string(i * 7))] = P(1);
+  EXPECT_LE(m.LongestChain(), 10);
 }
 
 // ---------------------------------------------------------------------------
@@ -639,7 +790,6 @@ TEST(CompactMap, PositionsAtTheEdges) {
   EXPECT_EQ(pos, nullptr);
 
   m.RemoveKey("A");
-  EXPECT_EQ(m.GetStartPosition(), m.GetStartPosition());
   EXPECT_EQ(CompactKeys(m), std::vector<std::string>({"C"}));
   m.RemoveAll();
   EXPECT_EQ(m.GetCount(), 0);

@@ -626,6 +626,68 @@ TEST(ByteString, GetBufferAndReleaseBuffer) {
   EXPECT_EQ(reserved.GetLength(), 100);
 }
 
+// A text built piece by piece, by appends or insertions, moves to a new
+// block a logarithmic number of times: each new block has room to spare.
+// Growing by exactly each piece would copy the whole text on every step.
+TEST(ByteString, BuildingByPiecesReallocatesRarely) {
+  struct Case {
+    const char* name;
+    void (*step)(vx_string& s, std::string& model, int i);
+  } cases[] = {
+      {"append text",
+       [](vx_string& s, std::string& m, int) {
+         s += "/Type /Page ";
+         m += "/Type /Page ";
+       }},
+      {"append byte",
+       [](vx_string& s, std::string& m, int i) {
+         s += (char)('a' + i % 26);
+         m += (char)('a' + i % 26);
+       }},
+      {"insert text in the middle",
+       [](vx_string& s, std::string& m, int i) {
+         int at = s.GetLength() / 2;
+         s.Insert(at, i % 2 ? "xy" : "z");
+         m.insert((size_t)at, i % 2 ? "xy" : "z");
+       }},
+      {"insert byte at the front",
+       [](vx_string& s, std::string& m, int i) {
+         s.Insert(0, (char)('0' + i % 10));
+         m.insert(m.begin(), (char)('0' + i % 10));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vx_string s;
+    std::string model;
+    int moves = 0;
+    const char* block = nullptr;
+    for (int i = 0; i < 20000; i++) {
+      c.step(s, model, i);
+      if (s.c_str() != block) {
+        moves++;
+        block = s.c_str();
+      }
+    }
+    EXPECT_LE(moves, 40);
+    EXPECT_EQ(S(s), model);
+  }
+}
+
+TEST(ByteString, AppendingToASharedStringLeavesTheOtherAlone) {
+  vx_string a("abc");
+  a += "def";  // spare room now
+  vx_string b(a);
+  b += "ghi";
+  a += "XYZ";
+  EXPECT_EQ(S(a), "abcdefXYZ");
+  EXPECT_EQ(S(b), "abcdefghi");
+  vx_string c(a);
+  c.Insert(0, '>');
+  EXPECT_EQ(S(a), "abcdefXYZ");
+  EXPECT_EQ(S(c), ">abcdefXYZ");
+}
+
 TEST(ByteString, AssigningAByteReusesAPrivateBlock) {
   vx_string s("abcdef");
   const char* block = s.c_str();

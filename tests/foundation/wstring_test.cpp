@@ -243,8 +243,76 @@ TEST(WideString, GetBufferAndReleaseBuffer) {
   EXPECT_EQ(W(shared), L"ab");
   s.ReleaseBuffer(1);
   EXPECT_EQ(W(s), L"a");
-  s.Reserve(100);  // a hint only
+  s.Reserve(100);
   EXPECT_EQ(W(s), L"a");
+  const wchar_t* before = s.c_str();
+  for (int i = 0; i < 99; i++) s += L'z';
+  EXPECT_EQ(s.c_str(), before);
+  EXPECT_EQ(s.GetLength(), 100);
+}
+
+// As the byte string: appends and insertions move the text rarely.
+TEST(WideString, BuildingByPiecesReallocatesRarely) {
+  struct Case {
+    const char* name;
+    void (*step)(vx_wstring& s, std::wstring& model, int i);
+  } cases[] = {
+      {"append text",
+       [](vx_wstring& s, std::wstring& m, int) {
+         s += L"Visit date: ";
+         m += L"Visit date: ";
+       }},
+      {"append character",
+       [](vx_wstring& s, std::wstring& m, int i) {
+         s += (wchar_t)(0x4e00 + i % 100);
+         m += (wchar_t)(0x4e00 + i % 100);
+       }},
+      {"insert text in the middle",
+       [](vx_wstring& s, std::wstring& m, int i) {
+         int at = s.GetLength() / 2;
+         s.Insert(at, i % 2 ? L"xy" : L"z");
+         m.insert((size_t)at, i % 2 ? L"xy" : L"z");
+       }},
+      {"insert character at the front",
+       [](vx_wstring& s, std::wstring& m, int i) {
+         s.Insert(0, (wchar_t)(L'0' + i % 10));
+         m.insert(m.begin(), (wchar_t)(L'0' + i % 10));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vx_wstring s;
+    std::wstring model;
+    int moves = 0;
+    const wchar_t* block = nullptr;
+    for (int i = 0; i < 20000; i++) {
+      c.step(s, model, i);
+      if (s.c_str() != block) {
+        moves++;
+        block = s.c_str();
+      }
+    }
+    EXPECT_LE(moves, 40);
+    EXPECT_EQ(W(s), model);
+  }
+}
+
+TEST(WideString, AppendingToASharedOrLockedStringLeavesTheOtherAlone) {
+  vx_wstring a(L"abc");
+  a += L"def";  // spare room now
+  vx_wstring b(a);
+  b += L"ghi";
+  a += L"XYZ";
+  EXPECT_EQ(W(a), L"abcdefXYZ");
+  EXPECT_EQ(W(b), L"abcdefghi");
+  // A locked block with room is appended to in place and stays unshared.
+  a.LockBuffer();
+  a += L"!";
+  vx_wstring c(a);
+  c += L"?";
+  EXPECT_EQ(W(a), L"abcdefXYZ!");
+  EXPECT_EQ(W(c), L"abcdefXYZ!?");
+  EXPECT_NE(a.c_str(), c.c_str());
 }
 
 // --- Format against the C library's swprintf ---------------------------------

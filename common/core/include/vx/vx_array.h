@@ -37,6 +37,9 @@ class vx_basic_array : public vx_object {
 
   // Sets the number of units. growBy >= 0 first becomes the grow step
   // (0 = automatic), -1 keeps the current one. Size 0 frees the block.
+  // Growth adds at least an eighth of the size (at least 4 units, or the
+  // grow step when larger), so filling an array unit by unit costs linear
+  // time.
   VX_BOOL SetSize(int newSize, int growBy = -1);
   // Appends a copy of every unit of src. Fails (and copies nothing) when
   // the unit sizes differ or the array cannot grow.

@@ -12,6 +12,11 @@ class vxi_stream_writer;
 // A growable block of bytes owned by the buffer (allocated through the memory
 // manager). Bytes past the data size are not initialised.
 //
+// Growth rounds the needed size up to a multiple of a step: the grow step
+// set by SetSize or EstimateSize, or automatically 128 bytes, but never less
+// than a quarter of the current allocation, so that appending costs
+// amortised constant time whatever step the caller chose.
+//
 // Growing operations return TRUE on success. When the new size cannot be
 // represented or the memory manager refuses the block, they change nothing
 // and return FALSE; callers that ignore the result keep a buffer that is

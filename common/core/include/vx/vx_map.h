@@ -4,8 +4,11 @@
 // - vx_ptr_list: doubly linked list of pointers.
 // - vx_ptr2ptr_map, vx_string2ptr_map, vx_wstring2ptr_map: chained hash maps
 //   from a pointer-sized key, a byte string or a wide string to a pointer.
-//   17 buckets unless InitHashTable says otherwise; the table is made on the
-//   first insert and freed again whenever the map becomes empty.
+//   The table starts at 17 buckets unless InitHashTable says otherwise,
+//   doubles whenever the entries outnumber the buckets, is made on the first
+//   insert and is freed (back to its starting size) whenever the map becomes
+//   empty. Iteration runs in the order of the keys' mixed hashes, which does
+//   not depend on the table size or on the order of insertion.
 //   vx_map_tmpl / vx_mapptr_tmpl are typed wrappers of vx_ptr2ptr_map.
 // - vx_compact_string2ptr_map: small insertion-ordered map of byte-string
 //   keys (the storage of PDF dictionaries); keys of up to 15 bytes live
@@ -47,7 +50,8 @@ class vx_ptr_list : public vx_object {
   };
 
  public:
-  // nBlockSize: nodes allocated at a time.
+  // nBlockSize: nodes allocated at a time while the list is small; blocks
+  // grow with the list.
   explicit vx_ptr_list(int nBlockSize = 10);
   ~vx_ptr_list();
 
@@ -158,15 +162,23 @@ class vx_ptr2ptr_map : public vx_object {
     return m_nCount == 0 ? nullptr : (VX_POSITION)(VX_UINTPTR)-1;
   }
   // Returns the entry at rNextPosition and advances it; null after the last.
-  // Removing entries other than the one the position names is safe.
+  // Removing entries other than the one the position names is safe; an entry
+  // inserted during a walk may or may not be visited, and the entries that
+  // were there before are each still visited once, even when the insertion
+  // grows the table.
   void GetNextAssoc(VX_POSITION& rNextPosition, void*& rKey, void*& rValue) const;
 
+  // Current bucket count.
   VX_DWORD GetHashTableSize() const { return m_nHashTableSize; }
-  // Sets the bucket count of an empty map; allocates the table now when
-  // bAllocNow is set.
+  // Sets the starting bucket count of an empty map (the table grows from
+  // there); allocates the table now when bAllocNow is set.
   void InitHashTable(VX_DWORD hashSize, VX_BOOL bAllocNow = TRUE);
 
-  VX_DWORD HashKey(void* key) const { return ((VX_DWORD)(VX_UINTPTR)key) >> 4; }
+  // Multiply-shift hash: every bit of the key reaches the high bits that pick
+  // the bucket, so consecutive integers and aligned addresses spread evenly.
+  static VX_DWORD HashKey(void* key) {
+    return (VX_DWORD)(((VX_UINT64)(VX_UINTPTR)key * 0x9E3779B97F4A7C15ull) >> 32);
+  }
 
  protected:
   CAssoc* NewAssoc();
@@ -175,6 +187,7 @@ class vx_ptr2ptr_map : public vx_object {
 
   CAssoc** m_pHashTable;
   VX_DWORD m_nHashTableSize;
+  VX_DWORD m_nInitHashTableSize;  // the size the table starts from
   int m_nCount;
   CAssoc* m_pFreeList;
   CVX_Plex* m_pBlocks;
@@ -192,7 +205,7 @@ class vx_string2ptr_map : public vx_object {
  protected:
   struct CAssoc {
     CAssoc* pNext;
-    VX_DWORD nHashValue;
+    VX_DWORD nHashValue;  // the key's mixed hash
     vx_string key;
     void* value;
   };
@@ -235,6 +248,7 @@ class vx_string2ptr_map : public vx_object {
 
   CAssoc** m_pHashTable;
   VX_DWORD m_nHashTableSize;
+  VX_DWORD m_nInitHashTableSize;  // the size the table starts from
   int m_nCount;
   CAssoc* m_pFreeList;
   CVX_Plex* m_pBlocks;
@@ -248,7 +262,7 @@ class vx_wstring2ptr_map : public vx_object {
  protected:
   struct CAssoc {
     CAssoc* pNext;
-    VX_DWORD nHashValue;
+    VX_DWORD nHashValue;  // the key's mixed hash
     vx_wstring key;
     void* value;
   };
@@ -289,6 +303,7 @@ class vx_wstring2ptr_map : public vx_object {
 
   CAssoc** m_pHashTable;
   VX_DWORD m_nHashTableSize;
+  VX_DWORD m_nInitHashTableSize;  // the size the table starts from
   int m_nCount;
   CAssoc* m_pFreeList;
   CVX_Plex* m_pBlocks;

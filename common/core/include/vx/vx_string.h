@@ -371,8 +371,8 @@ class vx_wstring {
 
   wchar_t* GetBuffer(int minLength);
   void ReleaseBuffer(int newLength = -1);
-  // A hint; ignored.
-  void Reserve(int n) {}
+  // Keeps the text and makes the capacity at least n characters.
+  void Reserve(int n);
   // Makes the block private and never shared: copies duplicate the text.
   // Returns the first character, or null for a string without a block.
   wchar_t* LockBuffer();
