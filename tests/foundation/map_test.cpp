@@ -634,6 +634,7 @@ TEST(PtrMap, ConsecutiveAndAlignedKeysSpreadOverTheBuckets) {
       {"object numbers", 1, 1},
       {"16-byte objects", 0x7f0000001000ull, 16},
       {"32-byte objects", 0x7f0000001000ull, 32},
+      {"48-byte objects", 0x7f0000001010ull, 48},
       {"pages", 0x7f0000000000ull, 4096},
       {"high bits only", 0, (VX_UINTPTR)1 << 32},
   };

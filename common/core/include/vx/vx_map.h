@@ -174,8 +174,10 @@ class vx_ptr2ptr_map : public vx_object {
   // there); allocates the table now when bAllocNow is set.
   void InitHashTable(VX_DWORD hashSize, VX_BOOL bAllocNow = TRUE);
 
-  // Multiply-shift hash: every bit of the key reaches the high bits that pick
-  // the bucket, so consecutive integers and aligned addresses spread evenly.
+  // Multiply-shift (Fibonacci) hash: every bit of the key reaches the high
+  // bits that pick the bucket, and runs of object numbers or of addresses of
+  // equal-sized objects spread evenly, mostly one to a bucket, which keeps
+  // chain walks short and predictable.
   static VX_DWORD HashKey(void* key) {
     return (VX_DWORD)(((VX_UINT64)(VX_UINTPTR)key * 0x9E3779B97F4A7C15ull) >> 32);
   }
