@@ -276,16 +276,19 @@ int vx_jbig2_context::ParseSegmentData(vx_jbig2_segment* seg) {
       if (!m_bInPage) return VX_JBIG2_ERR_FAILED;
       return ParseGenericRefinementRegion(seg, &data);
     case VX_JBIG2_SEG_SYMBOL_DICT:
+      return ParseSymbolDict(seg, &data);
     case VX_JBIG2_SEG_PATTERN_DICT:
+      return ParsePatternDict(seg, &data);
     case VX_JBIG2_SEG_TEXT_INTERMEDIATE:
     case VX_JBIG2_SEG_TEXT_IMMEDIATE:
     case VX_JBIG2_SEG_TEXT_LOSSLESS:
+      if (!m_bInPage) return VX_JBIG2_ERR_FAILED;
+      return ParseTextRegion(seg, &data);
     case VX_JBIG2_SEG_HALFTONE_INTERMEDIATE:
     case VX_JBIG2_SEG_HALFTONE_IMMEDIATE:
     case VX_JBIG2_SEG_HALFTONE_LOSSLESS:
-      // Symbol, text and halftone coding is not read yet: a page that needs
-      // it fails instead of coming out with parts missing.
-      return VX_JBIG2_ERR_FAILED;
+      if (!m_bInPage) return VX_JBIG2_ERR_FAILED;
+      return ParseHalftoneRegion(seg, &data);
     case VX_JBIG2_SEG_PAGE_INFO:
       return ParsePageInfo(&data);
     case VX_JBIG2_SEG_END_OF_PAGE:

@@ -46,6 +46,10 @@ class vx_jbig2_context : public vx_object {
   int ParseGenericRegion(vx_jbig2_segment* segment, vx_jbig2_bitstream* stream);
   int ParseGenericRefinementRegion(vx_jbig2_segment* segment, vx_jbig2_bitstream* stream);
   int ParseTable(vx_jbig2_segment* segment, vx_jbig2_bitstream* stream);
+  int ParseSymbolDict(vx_jbig2_segment* segment, vx_jbig2_bitstream* stream);
+  int ParseTextRegion(vx_jbig2_segment* segment, vx_jbig2_bitstream* stream);
+  int ParsePatternDict(vx_jbig2_segment* segment, vx_jbig2_bitstream* stream);
+  int ParseHalftoneRegion(vx_jbig2_segment* segment, vx_jbig2_bitstream* stream);
 
   // The page being built (null before a page information segment).
   vx_jbig2_image* GetPage() const { return m_pPage.get(); }

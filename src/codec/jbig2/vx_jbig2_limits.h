@@ -12,6 +12,14 @@ inline bool VX_Jbig2SizeOk(VX_INT64 width, VX_INT64 height) {
          width * height <= VX_JBIG2_MAX_PIXELS;
 }
 
+// Adds `pixels` of decoding work to `counter` (none kept when null); false
+// once a decode has spent its budget (VX_JBIG2_MAX_DECODED_PIXELS).
+inline bool VX_Jbig2Charge(VX_INT64* counter, VX_INT64 pixels) {
+  if (!counter) return true;
+  *counter += pixels;
+  return *counter <= VX_JBIG2_MAX_DECODED_PIXELS;
+}
+
 // Composition offsets beyond this are ignored.
 constexpr int kJbig2MaxOffset = 1048576;
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "vx/vx_memory.h"
+#include "vx_jbig2_halftone.h"
 #include "vx_jbig2_huffman.h"
 #include "vx_jbig2_image.h"
+#include "vx_jbig2_symbol.h"
 
 // Segment types the decoder tells apart.
 enum VX_JBIG2_SEGMENT_TYPE {
@@ -70,6 +72,8 @@ class vx_jbig2_segment : public vx_object {
   int m_nResultKind = VX_JBIG2_RESULT_NONE;
   std::unique_ptr<vx_jbig2_image> m_pImage;
   std::unique_ptr<vx_jbig2_huffman_table> m_pHuffmanTable;
+  std::unique_ptr<vx_jbig2_symbol_dict> m_pSymbolDict;
+  std::unique_ptr<vx_jbig2_pattern_dict> m_pPatternDict;
 };
 
 struct VX_JBIG2_PAGE_RECORD {
