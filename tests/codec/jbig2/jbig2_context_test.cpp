@@ -92,12 +92,12 @@ TEST(Jbig2Context, SegmentErrors) {
   std::vector<uint8_t> cut = Segment(0, 48, {}, PageInfo(16, 4));
   Append(&cut, Segment(1, 38, {}, std::vector<uint8_t>(region.begin(), region.begin() + 20)));
   EXPECT_EQ(VX_JBIG2_ERR_TRUNCATED, DecodeInto(cut, 16, 4, nullptr));
-  // Symbol, text and halftone segments are not decoded: the page fails.
+  // Symbol, text and halftone segments cut inside their fields fail.
   for (int type : {0, 4, 6, 7, 16, 20, 22, 23}) {
     SCOPED_TRACE("type " + std::to_string(type));
     std::vector<uint8_t> data = Segment(0, 48, {}, PageInfo(16, 4));
-    Append(&data, Segment(1, type, {}, region));
-    EXPECT_EQ(VX_JBIG2_ERR_FAILED, DecodeInto(data, 16, 4, nullptr));
+    Append(&data, Segment(1, type, {}, std::vector<uint8_t>(region.begin(), region.begin() + 3)));
+    EXPECT_EQ(VX_JBIG2_ERR_TRUNCATED, DecodeInto(data, 16, 4, nullptr));
   }
 }
 

@@ -138,6 +138,10 @@ void MQEncoder::RenormE() {
 }
 
 void MQEncoder::Encode(int cx, int bit) {
+  if ((size_t)cx >= mps_.size()) {
+    mps_.resize((size_t)cx + 1, 0);
+    index_.resize((size_t)cx + 1, 0);
+  }
   const Qe& q = kQe[index_[cx]];
   if (bit == mps_[cx]) {
     a_ -= q.qe;
@@ -178,6 +182,14 @@ std::vector<uint8_t> MQEncoder::Finish() {
   return std::vector<uint8_t>(out_.begin() + 1, out_.end());
 }
 
+void MQEncoder::Restart(int keep_below) {
+  out_.assign(1, 0);
+  a_ = 0x8000;
+  c_ = 0;
+  ct_ = 12;
+  for (size_t i = (size_t)keep_below; i < mps_.size(); i++) mps_[i] = index_[i] = 0;
+}
+
 void NominalAt(int tmpl, int* at) {
   static const int kAt0[8] = {3, -1, -3, -1, 2, -2, -2, -2};
   for (int i = 0; i < 8; i++) at[i] = tmpl == 0 ? kAt0[i] : 0;
@@ -191,8 +203,18 @@ void NominalAt(int tmpl, int* at) {
 }
 
 std::vector<uint8_t> EncodeGeneric(const Bitmap& bm, const GenericParams& p) {
-  static const int kSltp[4] = {0x9B25, 0x0795, 0x00E5, 0x0195};
   MQEncoder enc;
+  EncodeGenericTo(&enc, 0, bm, p);
+  return enc.Finish();
+}
+
+void EncodeGenericTo(MQEncoder* coder, int base, const Bitmap& bm, const GenericParams& p) {
+  static const int kSltp[4] = {0x9B25, 0x0795, 0x00E5, 0x0195};
+  struct Offset {
+    MQEncoder* e;
+    int base;
+    void Encode(int cx, int bit) { e->Encode(base + cx, bit); }
+  } enc{coder, base};
   int ltp = 0;
   for (int y = 0; y < bm.height; y++) {
     if (p.tpgdon) {
@@ -206,11 +228,21 @@ std::vector<uint8_t> EncodeGeneric(const Bitmap& bm, const GenericParams& p) {
       enc.Encode(GenericContext(bm, p.tmpl, x, y, p.at), bm.Get(x, y));
     }
   }
-  return enc.Finish();
 }
 
 std::vector<uint8_t> EncodeRefine(const Bitmap& bm, const Bitmap& ref, const RefineParams& p) {
   MQEncoder enc;
+  EncodeRefineTo(&enc, 0, bm, ref, p);
+  return enc.Finish();
+}
+
+void EncodeRefineTo(MQEncoder* coder, int base, const Bitmap& bm, const Bitmap& ref,
+                    const RefineParams& p) {
+  struct Offset {
+    MQEncoder* e;
+    int base;
+    void Encode(int cx, int bit) { e->Encode(base + cx, bit); }
+  } enc{coder, base};
   int ltp = 0;
   auto R = [&](int x, int y) { return ref.Get((long long)x - p.dx, (long long)y - p.dy); };
   for (int y = 0; y < bm.height; y++) {
@@ -248,7 +280,6 @@ std::vector<uint8_t> EncodeRefine(const Bitmap& bm, const Bitmap& ref, const Ref
       enc.Encode(c, bm.Get(x, y));
     }
   }
-  return enc.Finish();
 }
 
 std::vector<uint8_t> EncodeMMR(const Bitmap& bm) {

@@ -38,8 +38,12 @@ Bitmap BlobBitmap(int width, int height, uint32_t seed);
 class MQEncoder {
  public:
   MQEncoder();
+  // Contexts are numbered from 0; the coder grows to any number used.
   void Encode(int context, int bit);
   std::vector<uint8_t> Finish();
+  // Starts new coded data, keeping the contexts below `keep_below` as they
+  // adapted and resetting the others.
+  void Restart(int keep_below);
 
  private:
   void RenormE();
@@ -59,6 +63,8 @@ struct GenericParams {
 // The nominal adaptive pixels of a template.
 void NominalAt(int tmpl, int* at);
 std::vector<uint8_t> EncodeGeneric(const Bitmap& bm, const GenericParams& p);
+// The same into a running coder, its contexts from `base` on.
+void EncodeGenericTo(MQEncoder* enc, int base, const Bitmap& bm, const GenericParams& p);
 
 struct RefineParams {
   int tmpl = 0;
@@ -67,6 +73,8 @@ struct RefineParams {
   int dx = 0, dy = 0;  // reference offsets
 };
 std::vector<uint8_t> EncodeRefine(const Bitmap& bm, const Bitmap& ref, const RefineParams& p);
+void EncodeRefineTo(MQEncoder* enc, int base, const Bitmap& bm, const Bitmap& ref,
+                    const RefineParams& p);
 
 // Group 4 (MMR) data of a bitmap.
 std::vector<uint8_t> EncodeMMR(const Bitmap& bm);
