@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../../src/codec/jbig2/vx_jbig2_context.h"
+#include "../../../src/codec/jbig2/vx_jbig2_text.h"
 #include "jbig2_test_symbol.h"
 #include "jbig2_test_util.h"
 #include "test_support.h"
@@ -468,5 +469,198 @@ INSTANTIATE_TEST_SUITE_P(Jbig2, Jbig2SymbolDict, ::testing::ValuesIn(kDictCases)
                          [](const ::testing::TestParamInfo<DictCase>& info) {
                            return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Decodes `globals` and a page with one text region over dictionary 0.
+int DecodeWithText(const std::vector<uint8_t>& globals, const TextParams& text,
+                   const std::vector<Bitmap>& symbols, Bitmap* out) {
+  std::vector<uint8_t> data = Segment(10, 48, {}, PageInfo(40, 20));
+  Append(&data, Segment(11, 6, {0}, TextRegionData(text, symbols, 40, 20, 0, 0, 0)));
+  Append(&data, Segment(12, 49, {}, {}));
+  return DecodePage(data, globals, 40, 20, out);
+}
+
+TEST(Jbig2SymbolDictErrors, BadDictionariesFailCleanly) {
+  const std::vector<Bitmap> glyphs = FourGlyphs();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> dict;
+    int expected;
+  };
+  DictParams runs_past = GenericDict(glyphs, false);
+  runs_past.export_runs = {1, 5};
+  DictParams runs_short = GenericDict(glyphs, true);
+  runs_short.export_runs = {1, 2};
+  std::vector<uint8_t> dw2 = SymbolDictData(GenericDict(glyphs, true), {});
+  dw2[1] |= 0x20;  // SDHUFFDW selection 2
+  std::vector<uint8_t> dh2 = SymbolDictData(GenericDict(glyphs, true), {});
+  dh2[1] |= 0x08;  // SDHUFFDH selection 2
+  std::vector<uint8_t> user_table = SymbolDictData(GenericDict(glyphs, true), {});
+  user_table[1] |= 0x40;  // BMSIZE from a table segment that is not there
+  std::vector<uint8_t> too_many = SymbolDictData(GenericDict(glyphs, false), {});
+  too_many[10 + 4] = 0x01;  // SDNUMNEWSYMS 65536 + 4
+  std::vector<uint8_t> cut = SymbolDictData(GenericDict(glyphs, true), {});
+  cut.resize(cut.size() - 6);
+  const Case cases[] = {
+      {"export runs beyond the symbols", SymbolDictData(runs_past, {}), VX_JBIG2_ERR_FAILED},
+      {"export runs cut by the data end", SymbolDictData(runs_short, {}), VX_JBIG2_ERR_FAILED},
+      {"width table 2", dw2, VX_JBIG2_ERR_FAILED},
+      {"height table 2", dh2, VX_JBIG2_ERR_FAILED},
+      {"missing user table", user_table, VX_JBIG2_ERR_FAILED},
+      {"too many new symbols", too_many, VX_JBIG2_ERR_LIMIT},
+      {"Huffman data cut short", cut, VX_JBIG2_ERR_FAILED},
+      {"flags only", {0, 0}, VX_JBIG2_ERR_TRUNCATED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap out;
+    EXPECT_EQ(c.expected, DecodeWithText(Segment(0, 0, {}, c.dict), TextParams(), {}, &out));
+  }
+}
+
+TEST(Jbig2SymbolDictErrors, RetainedContextsOfAnotherTemplateStartAfresh) {
+  // The first dictionary keeps template-3 contexts (1024); the second one
+  // uses template 0 (65536) and must not read past them.
+  const std::vector<Bitmap> glyphs = FourGlyphs();
+  MQEncoder enc;
+  DictParams d1 = GenericDict(glyphs, false);
+  d1.tmpl = 3;
+  NominalAt(3, d1.at);
+  d1.ctx_retained = true;
+  std::vector<uint8_t> globals = Segment(0, 0, {}, SymbolDictData(d1, {}, &enc));
+  enc.Restart(0);
+  DictParams d2 = GenericDict(glyphs, false);
+  d2.ctx_used = true;
+  d2.export_runs = {4, 4};
+  Append(&globals, Segment(1, 0, {0}, SymbolDictData(d2, glyphs, &enc)));
+  std::vector<uint8_t> data = Segment(10, 48, {}, PageInfo(60, 20));
+  const TextParams row = RowOf(glyphs);
+  Append(&data, Segment(11, 6, {1}, TextRegionData(row, glyphs, 60, 20, 0, 0, 0)));
+  Append(&data, Segment(12, 49, {}, {}));
+  Bitmap out;
+  ASSERT_EQ(VX_JBIG2_OK, DecodePage(data, globals, 60, 20, &out));
+  EXPECT_TRUE(out == PlaceText(row, glyphs, 60, 20));
+}
+
+TEST(Jbig2SymbolDictErrors, ReexportedSymbolsAreCopies) {
+  std::vector<uint8_t> globals;
+  std::vector<Bitmap> exported;
+  ASSERT_EQ(1, ReexportDict(&globals, &exported));
+  std::vector<uint8_t> data = Segment(10, 48, {}, PageInfo(8, 8));
+  vx_jbig2_context ctx(globals.data(), (VX_DWORD)globals.size(), data.data(), (VX_DWORD)data.size(),
+                       VX_JBIG2_ORG_EMBEDDED);
+  std::unique_ptr<vx_jbig2_image> page;
+  ASSERT_EQ(VX_JBIG2_OK, ctx.GetFirstPage(&page));
+  const vx_jbig2_segment* first = ctx.FindSegmentByNumber(0);
+  const vx_jbig2_segment* second = ctx.FindSegmentByNumber(1);
+  ASSERT_TRUE(first && first->m_pSymbolDict && second && second->m_pSymbolDict);
+  ASSERT_EQ(2u, second->m_pSymbolDict->m_Symbols.size());
+  for (int i = 0; i < 2; i++) {
+    const vx_jbig2_image* copy = second->m_pSymbolDict->m_Symbols[i];
+    EXPECT_NE(first->m_pSymbolDict->m_Symbols[i + 1], copy);
+    EXPECT_TRUE(ToBitmap(*copy) == exported[i]);
+  }
+}
+
+TEST(Jbig2TextRegionErrors, BadRegionsFailCleanly) {
+  const std::vector<Bitmap> glyphs = FourGlyphs();
+  const std::vector<uint8_t> globals =
+      Segment(0, 0, {}, SymbolDictData(GenericDict(glyphs, false), {}));
+  TextCase tc = kTextCases[0];
+  // A symbol ID past the symbols: three exported, ID 3 coded in two bits.
+  DictParams three = GenericDict(glyphs, false);
+  three.num_exported = 3;
+  three.export_runs = {0, 3, 1};
+  const std::vector<uint8_t> three_globals = Segment(0, 0, {}, SymbolDictData(three, {}));
+  std::vector<uint8_t> bad_id = Segment(10, 48, {}, PageInfo(40, 20));
+  Append(&bad_id,
+         Segment(11, 6, {0}, TextRegionData(MakeText(tc, glyphs), glyphs, 40, 20, 0, 0, 0)));
+  Bitmap out;
+  EXPECT_EQ(VX_JBIG2_ERR_FAILED, DecodePage(bad_id, three_globals, 40, 20, &out));
+
+  // Huffman regions: a symbol-ID table whose first run code repeats a
+  // length that is not there, and refinement delta tables selection 2.
+  tc.huff = true;
+  const TextParams huff = MakeText(tc, glyphs);
+  std::vector<uint8_t> region = TextRegionData(huff, glyphs, 40, 20, 0, 0, 0);
+  const size_t table = 17 + 2 + 2 + 4;
+  std::vector<uint8_t> run32 = region;
+  // Run code 32 alone of length 1: the first symbol length repeats nothing.
+  run32[table] = 0;
+  for (size_t i = table; i < table + 17; i++) run32[i] = 0;
+  run32[table + 16] = 0x10;  // run code 32 (nibble 33 of 70) has length 1
+  std::vector<uint8_t> rd2 = region;
+  rd2[17 + 2] |= 0x00;
+  rd2[17 + 3] = 0x80;  // SBHUFFRDW selection 2
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> region;
+  } cases[] = {{"run code 32 first", run32}, {"RDW table 2", rd2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> data = Segment(10, 48, {}, PageInfo(40, 20));
+    Append(&data, Segment(11, 6, {0}, c.region));
+    EXPECT_EQ(VX_JBIG2_ERR_FAILED, DecodePage(data, globals, 40, 20, &out));
+  }
+}
+
+TEST(Jbig2TextRegionErrors, NoInstancesGiveTheDefaultPixel) {
+  const std::vector<Bitmap> glyphs = FourGlyphs();
+  const std::vector<uint8_t> globals =
+      Segment(0, 0, {}, SymbolDictData(GenericDict(glyphs, false), {}));
+  for (bool huff : {false, true}) {
+    SCOPED_TRACE(huff ? "Huffman" : "arithmetic");
+    TextParams p;
+    p.huff = huff;
+    p.defpixel = 1;
+    std::vector<uint8_t> data = Segment(10, 48, {}, PageInfo(40, 20));
+    // An intermediate region refined onto the page shows its pixels.
+    Append(&data, Segment(11, 6, {0}, TextRegionData(p, glyphs, 16, 4, 3, 2, 0)));
+    Bitmap out;
+    ASSERT_EQ(VX_JBIG2_OK, DecodePage(data, globals, 40, 20, &out));
+    Bitmap expected(40, 20);
+    for (int y = 2; y < 6; y++)
+      for (int x = 3; x < 19; x++) expected.Set(x, y, 1);
+    EXPECT_TRUE(out == expected);
+  }
+}
+
+TEST(Jbig2TextRegionErrors, SymbolIdTableRunCodes) {
+  // Run codes 0-31 are lengths; 32 repeats, 33 and 34 give zeros; a run
+  // is cut at the symbol count.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> bits;  // (value, bit count) after the runs
+    int count;
+    std::vector<int> lengths;
+    bool ok;
+  };
+  // Run code lengths: 2 -> length 2 ("00"), 32 -> 2 ("01"), 33 -> 2 ("10"),
+  // 34 -> 2 ("11").
+  const Case cases[] = {
+      {"length then repeat", {{0, 2}, {1, 2}, {0, 2}}, 4, {2, 2, 2, 2}, true},
+      {"zeros of 33", {{2, 2}, {1, 3}, {0, 2}}, 5, {0, 0, 0, 0, 2}, true},
+      {"run 34 of 138 cut at the count", {{3, 2}, {127, 7}}, 20, std::vector<int>(20, 0), true},
+      {"repeat first", {{1, 2}, {0, 2}}, 3, {}, false},
+      {"data ends", {{0, 2}}, 3, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BitWriter w;
+    for (int r = 0; r < 35; r++) w.Put(r == 2 || r >= 32 ? 2 : 0, 4);
+    for (auto& b : c.bits) w.Put((uint32_t)b.first, b.second);
+    w.Align();
+    vx_jbig2_bitstream stream(w.bytes.data(), (VX_DWORD)w.bytes.size());
+    std::vector<VX_JBIG2_HUFFMAN_CODE> codes;
+    const bool ok = VX_Jbig2DecodeSymbolIDHuffmanTable(&stream, (VX_DWORD)c.count, &codes);
+    ASSERT_EQ(c.ok, ok);
+    if (!ok) continue;
+    ASSERT_EQ((size_t)c.count, codes.size());
+    for (int i = 0; i < c.count; i++) EXPECT_EQ(c.lengths[i], codes[i].codelen) << i;
+  }
+}
 
 }  // namespace

@@ -174,6 +174,7 @@ int CodeLength(size_t count, int min) {
 
 void EncodeTextArith(MQEncoder* enc, const TextParams& p, const std::vector<Bitmap>& symbols,
                      int code_length) {
+  if (InstanceCount(p) == 0) return;  // nothing is coded
   EncodeInt(enc, kIADT, p.first_dt);
   for (const TextStrip& strip : p.strips) {
     EncodeInt(enc, kIADT, strip.dt);
@@ -198,6 +199,7 @@ void EncodeTextArith(MQEncoder* enc, const TextParams& p, const std::vector<Bitm
 static void EncodeTextHuffmanTables(BitWriter* w, const TextParams& p,
                                     const std::vector<Bitmap>& symbols, int code_length,
                                     int rd_table, MQEncoder* refiner) {
+  if (InstanceCount(p) == 0) return;  // nothing is coded
   PutHuffman(w, 11, p.first_dt);
   for (const TextStrip& strip : p.strips) {
     PutHuffman(w, 11, strip.dt);
