@@ -9,6 +9,7 @@
 #include "vx/vx_fax.h"
 #include "vx/vx_flate.h"
 #include "vx/vx_icc.h"
+#include "vx/vx_jbig2.h"
 #include "vx/vx_jpeg.h"
 #include "vx/vx_jpx.h"
 #include "vx/vx_pause.h"
@@ -53,8 +54,8 @@ void vx_codec_mgr::DestroyModules() {
   m_pJpegModule = nullptr;
   delete m_pPngModule;
   m_pPngModule = nullptr;
-  // The JBIG2 slot stays empty until that codec joins the build; it is
-  // deleted here once its Init* below creates it.
+  delete m_pJbig2Module;
+  m_pJbig2Module = nullptr;
 }
 
 vx_flate_module* vx_codec_mgr::InitFlateModule() {
@@ -93,10 +94,11 @@ vx_icc_module* vx_codec_mgr::InitIccModule() {
   return m_pIccModule;
 }
 
-// The slot of a codec not yet in the build: its Init* creates the module
-// here once the codec exists (and DestroyModules deletes it). Until then the
-// slot stays null, which every caller treats as "codec not available".
-vx_jbig2_module* vx_codec_mgr::InitJbig2Module() { return m_pJbig2Module; }
+vx_jbig2_module* vx_codec_mgr::InitJbig2Module() {
+  delete m_pJbig2Module;
+  m_pJbig2Module = new vx_jbig2_module;
+  return m_pJbig2Module;
+}
 
 // The library context makes the codec manager through this registration;
 // the foundation does not know the codec layer.

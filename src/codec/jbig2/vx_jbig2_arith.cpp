@@ -4,17 +4,8 @@
 
 #include "vx/vx_memory.h"
 
-namespace {
-
-struct QeEntry {
-  VX_WORD qe;
-  VX_BYTE nmps;
-  VX_BYTE nlps;
-  VX_BYTE switch_mps;
-};
-
-// Probability estimation states.
-const QeEntry kQeTable[47] = {
+// Probability estimation states, shared with the encoder.
+const VX_JBIG2_QE_ENTRY kJbig2QeTable[47] = {
     {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},
     {0x0521, 5, 29, 0},  {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},
     {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0}, {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0},
@@ -29,6 +20,8 @@ const QeEntry kQeTable[47] = {
     {0x0005, 45, 42, 0}, {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
 };
 
+namespace {
+const VX_JBIG2_QE_ENTRY* const kQeTable = kJbig2QeTable;
 }  // namespace
 
 VX_JBIG2_ARITH_CTX* VX_Jbig2AllocContexts(size_t count) {
@@ -66,7 +59,7 @@ void vx_jbig2_arith_decoder::ByteIn() {
 }
 
 int vx_jbig2_arith_decoder::DecodeBit(VX_JBIG2_ARITH_CTX* cx) {
-  const QeEntry& qe = kQeTable[cx->I < 47 ? cx->I : 46];
+  const VX_JBIG2_QE_ENTRY& qe = kQeTable[cx->I < 47 ? cx->I : 46];
   int d;
   m_A -= qe.qe;
   if ((m_C >> 16) < m_A) {

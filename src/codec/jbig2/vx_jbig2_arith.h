@@ -11,6 +11,15 @@ struct VX_JBIG2_ARITH_CTX {
   VX_BYTE I;
 };
 
+// One probability estimation state of the MQ coder.
+struct VX_JBIG2_QE_ENTRY {
+  VX_WORD qe;
+  VX_BYTE nmps;
+  VX_BYTE nlps;
+  VX_BYTE switch_mps;
+};
+extern const VX_JBIG2_QE_ENTRY kJbig2QeTable[47];
+
 // A zeroed array of `count` contexts from the core allocator (free with
 // VX_FreeMemory); null when memory runs out.
 VX_JBIG2_ARITH_CTX* VX_Jbig2AllocContexts(size_t count);

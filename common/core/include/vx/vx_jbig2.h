@@ -9,7 +9,11 @@
 #ifndef VX_JBIG2_H
 #define VX_JBIG2_H
 
+#include "vx/vx_memory.h"
 #include "vx/vx_system.h"
+
+class vx_dib_attribute;
+class vxi_stream_reader;
 
 // Pixel budget of one bitmap: 2^28 pixels (32 MiB at one bit per pixel),
 // room for a 1200-dpi A3 page. Larger pages and regions are refused.
@@ -47,5 +51,42 @@ enum VX_JBIG2_ORGANISATION {
 int VX_Jbig2DecodeFirstPage(const VX_BYTE* global, VX_DWORD global_size, const VX_BYTE* data,
                             VX_DWORD size, int organisation, VX_BYTE* dest, int width, int height,
                             int pitch);
+
+// Encodes `height` rows of `pitch` bytes (1 = black, the first pixel in the
+// most significant bit) as one page with one lossless generic region,
+// arithmetic coded with template 0 (and typical prediction when `tpgdon`).
+// With `embedded` the data has no file header, as PDF streams want;
+// otherwise it is a sequential JBIG2 file. On success *out is a buffer the
+// caller frees with VX_FreeMemory; on failure it is null, *out_size 0 and
+// the result negative. The rows are only read.
+int VX_Jbig2EncodeGeneric(const VX_BYTE* rows, int width, int height, int pitch, VX_DWORD xres,
+                          VX_DWORD yres, bool embedded, bool tpgdon, VX_BYTE** out,
+                          VX_DWORD* out_size);
+
+// The JBIG2 codec of the codec manager.
+class vx_jbig2_module : public vx_object {
+ public:
+  // Decodes the first page of `data` (with the optional global segments)
+  // into `height` rows of `pitch` bytes, 1 = white as a 1-bit DeviceGray
+  // image shows it. 1 on success; 0 on failure, the rows as far as they
+  // were decoded (1 = black there). The attributes are not used.
+  VX_BOOL Decode(VX_DWORD width, VX_DWORD height, const VX_BYTE* data, VX_DWORD size,
+                 const VX_BYTE* global, VX_DWORD global_size, VX_BYTE* dest, VX_DWORD pitch,
+                 vx_dib_attribute* attributes);
+  // Decodes the first page of a whole JBIG2 file read from `reader` into a
+  // new buffer (rows padded to 32 bits, 1 = black) the caller frees with
+  // VX_FreeMemory. 1 on success, 0 on failure (nothing handed out).
+  VX_BOOL Decode(vxi_stream_reader* reader, VX_DWORD& width, VX_DWORD& height, VX_DWORD& pitch,
+                 VX_BYTE*& pixels, vx_dib_attribute* attributes);
+  // Encodes rows of 1-bit pixels (1 = black) as JBIG2 data; without a file
+  // header when `embedded`; the page carries the resolution arguments and
+  // the attributes are not used. Both modes write one generic region (symbol coding is
+  // not available), so the global data is always null with size 0. 1 on
+  // success; 0 on failure with both outputs null. The caller's rows are
+  // never changed.
+  VX_BOOL Encode(const VX_BYTE* rows, int width, int height, int pitch, VX_DWORD xres,
+                 VX_DWORD yres, int embedded, int generic, VX_BYTE*& page_data, VX_DWORD& page_size,
+                 VX_BYTE*& global_data, VX_DWORD& global_size, vx_dib_attribute* attributes);
+};
 
 #endif  // VX_JBIG2_H
