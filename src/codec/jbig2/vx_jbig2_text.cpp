@@ -19,6 +19,10 @@ constexpr VX_INT64 kMaxCoordinate = (VX_INT64)1 << 40;
 
 bool CoordinateOk(VX_INT64 v) { return v > -kMaxCoordinate && v < kMaxCoordinate; }
 
+// Work one symbol instance counts for, in pixels: a decode places at most
+// a million instances, far more than any page holds.
+constexpr VX_INT64 kInstanceWork = 1024;
+
 // Refines `symbol` (null: empty) by the size and offset deltas; null on
 // failure.
 vx_jbig2_image* Refine(const vx_jbig2_image* symbol, int rdw, int rdh, int rdx, int rdy,
@@ -126,7 +130,7 @@ vx_jbig2_image* vx_jbig2_trd_proc::DecodeArith(vx_jbig2_arith_decoder* decoder,
       int id;
       ids.IAID->Decode(decoder, &id);
       if (id < 0 || (VX_DWORD)id >= SBNUMSYMS) return nullptr;
-      if (!VX_Jbig2Charge(WORK, 1)) return nullptr;
+      if (!VX_Jbig2Charge(WORK, kInstanceWork)) return nullptr;
       const vx_jbig2_image* symbol = SBSYMS[id];
       std::unique_ptr<vx_jbig2_image> refined;
       int ri = 0;
@@ -212,7 +216,7 @@ vx_jbig2_image* vx_jbig2_trd_proc::DecodeHuffman(vx_jbig2_bitstream* stream,
         if (it != lookup.end() && it->first == key) id = it->second;
       }
       if (id >= SBNUMSYMS) return nullptr;
-      if (!VX_Jbig2Charge(WORK, 1)) return nullptr;
+      if (!VX_Jbig2Charge(WORK, kInstanceWork)) return nullptr;
       const vx_jbig2_image* symbol = SBSYMS[id];
       std::unique_ptr<vx_jbig2_image> refined;
       VX_DWORD ri = 0;

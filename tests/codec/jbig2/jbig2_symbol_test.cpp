@@ -664,3 +664,24 @@ TEST(Jbig2TextRegionErrors, SymbolIdTableRunCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Jbig2TextRegionErrors, HostileInstanceCountsEnd) {
+  // Four billion instances announced, a few coded: past its data the
+  // arithmetic decoder reads on forever, so only the work budget ends it.
+  const std::vector<Bitmap> glyphs = FourGlyphs();
+  const std::vector<uint8_t> globals =
+      Segment(0, 0, {}, SymbolDictData(GenericDict(glyphs, false), {}));
+  std::vector<uint8_t> region =
+      TextRegionData(MakeText(kTextCases[0], glyphs), glyphs, 40, 20, 0, 0, 0);
+  const size_t count = 17 + 2;
+  for (int i = 0; i < 4; i++) region[count + i] = 0xFF;
+  std::vector<uint8_t> data = Segment(10, 48, {}, PageInfo(40, 20));
+  Append(&data, Segment(11, 6, {0}, region));
+  Bitmap out;
+  const int ret = DecodePage(data, globals, 40, 20, &out);
+  EXPECT_TRUE(ret == VX_JBIG2_ERR_LIMIT || ret == VX_JBIG2_ERR_FAILED) << ret;
+}
+
+}  // namespace
