@@ -16,8 +16,10 @@ namespace {
 // Which outside decoders a case is compared with. poppler (22.12) places
 // patterns of a grid with a non-zero origin or a skip bitmap differently
 // from mupdf and from the encoded page; mupdf (1.21.1) differs on XOR over a
-// black region and on very wide patterns; both differ from the encoded page
-// on AND over a black region, and on gray values beyond the patterns.
+// black region, on very wide patterns and on MMR-coded halftones; both differ from the encoded page
+// on AND over a black region, and on gray values beyond the patterns;
+// poppler also differs on MMR gray planes of a 20-pattern dictionary (it
+// agrees with 5 and 16 patterns, and with arithmetic coding of the same).
 enum Oracles { kNeither = 0, kPoppler = 1, kMupdf = 2, kBoth = 3 };
 
 struct HalftoneCase {
@@ -32,7 +34,8 @@ struct HalftoneCase {
   int32_t gx, gy;
   uint16_t rx, ry;
   int hbw, hbh;
-  int gray_limit;  // gray values drawn below this (may exceed npats)
+  int gray_limit;    // gray values drawn below this (may exceed npats)
+  bool mmr = false;  // pattern dictionary and gray planes MMR coded
 };
 
 const HalftoneCase kCases[] = {
@@ -50,6 +53,8 @@ const HalftoneCase kCases[] = {
     {"wide_patterns", kPoppler, 2, 200, 2, 0, false, 0, 0, 2, 3, 0, 0, 51200, 0, 400, 6, 2},
     // Gray values up to 7 over five patterns: the excess ones take the last
     // pattern rather than reading past the dictionary.
+    {"mmr", kPoppler, 4, 4, 4, 0, false, 0, 0, 8, 6, 0, 0, 1024, 0, 32, 24, 4, true},
+    {"mmr_five_planes", kNeither, 20, 3, 3, 0, false, 0, 0, 11, 7, 0, 0, 768, 0, 32, 21, 20, true},
     {"gray_beyond_patterns", kNeither, 5, 4, 4, 0, false, 0, 0, 8, 4, 0, 0, 1024, 0, 32, 16, 8},
 };
 
@@ -65,14 +70,18 @@ void GridPos(const HalftoneCase& c, int mg, int ng, long long* x, long long* y) 
   *y = ((long long)c.gy + (long long)mg * c.rx - (long long)ng * c.ry) >> 8;
 }
 
-std::vector<uint8_t> PatternDictData(const std::vector<Bitmap>& pats, int tmpl) {
+std::vector<uint8_t> PatternDictData(const std::vector<Bitmap>& pats, int tmpl, bool mmr = false) {
   const int pw = pats[0].width, ph = pats[0].height;
   Bitmap all((int)pats.size() * pw, ph);
   for (size_t g = 0; g < pats.size(); g++)
     for (int y = 0; y < ph; y++)
       for (int x = 0; x < pw; x++) all.Set((int)g * pw + x, y, pats[g].Get(x, y));
-  std::vector<uint8_t> d = {(uint8_t)(tmpl << 1), (uint8_t)pw, (uint8_t)ph};
+  std::vector<uint8_t> d = {(uint8_t)(mmr ? 1 : tmpl << 1), (uint8_t)pw, (uint8_t)ph};
   AppendBE32(&d, (uint32_t)pats.size() - 1);
+  if (mmr) {
+    Append(&d, EncodeMMR(all));
+    return d;
+  }
   GenericParams p;
   p.tmpl = tmpl;
   NominalAt(tmpl, p.at);
@@ -106,7 +115,8 @@ Bitmap HalftonePage(const HalftoneCase& c, std::vector<uint8_t>* data) {
     }
   }
   std::vector<uint8_t> region = RegionInfo(c.hbw, c.hbh, 0, 0, 0);
-  region.push_back((uint8_t)(c.tmpl << 1 | (c.skip ? 8 : 0) | c.combop << 4 | c.defpixel << 7));
+  region.push_back(
+      (uint8_t)((c.mmr ? 1 : c.tmpl << 1) | (c.skip ? 8 : 0) | c.combop << 4 | c.defpixel << 7));
   AppendBE32(&region, (uint32_t)c.gw);
   AppendBE32(&region, (uint32_t)c.gh);
   AppendBE32(&region, (uint32_t)c.gx);
@@ -129,12 +139,18 @@ Bitmap HalftonePage(const HalftoneCase& c, std::vector<uint8_t>* data) {
       const uint32_t g = gray[i];
       plane.pixels[i] = (uint8_t)(((g ^ (g >> 1)) >> j) & 1);
     }
-    EncodeGenericTo(&enc, 0, plane, p);
+    if (c.mmr) {
+      // Each plane ends with the end-of-block code.
+      Append(&region, EncodeMMR(plane));
+      Append(&region, {0x00, 0x10, 0x01});
+    } else {
+      EncodeGenericTo(&enc, 0, plane, p);
+    }
   }
-  Append(&region, enc.Finish());
+  if (!c.mmr) Append(&region, enc.Finish());
 
   *data = Segment(0, 48, {}, PageInfo(c.hbw, c.hbh));
-  Append(data, Segment(1, 16, {}, PatternDictData(pats, c.tmpl)));
+  Append(data, Segment(1, 16, {}, PatternDictData(pats, c.tmpl, c.mmr)));
   Append(data, Segment(2, 22, {1}, region));
   Append(data, Segment(3, 49, {}, {}));
 
