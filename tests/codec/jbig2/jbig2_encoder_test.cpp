@@ -234,3 +234,28 @@ TEST(Jbig2Module, DecodeInvertsAndNeedsItsGlobals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Jbig2Encoder, RandomRoundTripsThroughOurDecoder) {
+  uint32_t s = 2024;
+  auto rnd = [&s](uint32_t n) {
+    s = s * 1664525u + 1013904223u;
+    return (int)((s >> 8) % n);
+  };
+  for (int i = 0; i < 40; i++) {
+    const int w = 1 + rnd(200), h = 1 + rnd(120);
+    const bool tpgdon = i % 2;
+    const Bitmap bm = i % 3 ? RandomBitmap(w, h, 500 + i, rnd(1001)) : BlobBitmap(w, h, 500 + i);
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    const std::vector<uint8_t> data = Encode(bm, true, tpgdon);
+    const int pitch = (w + 7) / 8 + 2;
+    std::vector<VX_BYTE> rows((size_t)pitch * h, 0);
+    ASSERT_EQ(VX_JBIG2_OK,
+              VX_Jbig2DecodeFirstPage(nullptr, 0, data.data(), (VX_DWORD)data.size(),
+                                      VX_JBIG2_ORG_EMBEDDED, rows.data(), w, h, pitch));
+    EXPECT_TRUE(FromRows(rows.data(), w, h, pitch) == bm);
+  }
+}
+
+}  // namespace

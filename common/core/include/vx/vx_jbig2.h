@@ -1,11 +1,15 @@
-// JBIG2 decoding of the bi-level images of PDF JBIG2Decode streams.
+// JBIG2 decoding of the bi-level images of PDF JBIG2Decode streams, and
+// encoding of bi-level images as JBIG2 generic regions.
 //
 // The decoder reads generic and refinement regions (arithmetic and MMR
-// coded), pages, stripes, end-of-page and table segments, in the embedded,
-// sequential and random-access organisations. Hostile data cannot make it
-// allocate or work without bound: every page, region and intermediate
-// bitmap must fit the pixel budget below, and a segment that asks for more
-// fails with VX_JBIG2_ERR_LIMIT.
+// coded), symbol dictionaries with text regions and pattern dictionaries
+// with halftone regions (arithmetic and Huffman or MMR coded), pages,
+// stripes, end-of-page and table segments, in the embedded, sequential and
+// random-access organisations. Hostile data cannot make it allocate or work
+// without bound: every page, region and intermediate bitmap must fit the
+// pixel budget below, symbols and instances count against the decode's
+// work budget, and a segment that asks for more fails with
+// VX_JBIG2_ERR_LIMIT.
 #ifndef VX_JBIG2_H
 #define VX_JBIG2_H
 
