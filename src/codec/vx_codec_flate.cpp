@@ -282,10 +282,11 @@ int VX_FlateCompress(VX_BYTE* dest_buf, VX_DWORD& dest_size, const VX_BYTE* src_
 
 VX_BOOL VX_FlateUncompress(const VX_BYTE* src_buf, VX_DWORD src_size, VX_DWORD orig_size,
                            VX_BYTE*& dest_buf, VX_DWORD& dest_size, VX_DWORD& consumed,
-                           VX_DWORD limit) {
+                           VX_DWORD limit, VX_BOOL* damaged) {
   dest_buf = nullptr;
   dest_size = 0;
   consumed = 0;
+  if (damaged) *damaged = FALSE;
   // Deflate can't expand more than about 1032:1, so a size hint beyond that
   // (it comes from the file) only sizes the first block up to there.
   VX_UINT64 most = (VX_UINT64)src_size * 1032 + 1024;
@@ -310,10 +311,13 @@ VX_BOOL VX_FlateUncompress(const VX_BYTE* src_buf, VX_DWORD src_size, VX_DWORD o
     return FALSE;
   }
   VX_BOOL ok = TRUE;
+  // Only a stream that reaches its end (check value included) is whole.
+  bool ended = false;
   z.next_out = buf;
   z.avail_out = (uInt)capacity;
   while (true) {
     int ret = inflate(&z, Z_SYNC_FLUSH);
+    if (ret == Z_STREAM_END) ended = true;
     if (ret != Z_OK) break;
     if (z.avail_out) continue;  // input used up: the next call ends the loop
     VX_UINT64 produced = z.total_out;
@@ -322,8 +326,11 @@ VX_BOOL VX_FlateUncompress(const VX_BYTE* src_buf, VX_DWORD src_size, VX_DWORD o
       VX_BYTE probe;
       z.next_out = &probe;
       z.avail_out = 1;
-      ret = inflate(&z, Z_SYNC_FLUSH);
+      do {
+        ret = inflate(&z, Z_SYNC_FLUSH);
+      } while (ret == Z_OK && z.avail_out == 1 && z.avail_in);
       if ((ret == Z_OK || ret == Z_STREAM_END) && z.avail_out == 0) ok = FALSE;
+      if (ret == Z_STREAM_END) ended = true;
       break;
     }
     VX_UINT64 grown = capacity + step;
@@ -356,6 +363,7 @@ VX_BOOL VX_FlateUncompress(const VX_BYTE* src_buf, VX_DWORD src_size, VX_DWORD o
   }
   dest_buf = buf;
   dest_size = out_len;
+  if (damaged) *damaged = !ended;
   return TRUE;
 }
 
@@ -458,10 +466,12 @@ VX_DWORD vx_flate_module::FlateOrLZWDecode(VX_BOOL bLZW, const VX_BYTE* src_buf,
                                            VX_BOOL bEarlyChange, int predictor, int Colors,
                                            int BitsPerComponent, int Columns,
                                            VX_DWORD estimated_size, VX_BYTE*& dest_buf,
-                                           VX_DWORD& dest_size) {
+                                           VX_DWORD& dest_size, VX_BOOL* damaged) {
   dest_buf = nullptr;
   dest_size = 0;
+  if (damaged) *damaged = FALSE;
   VX_DWORD offset = 0;
+  bool broken = false;
   if (bLZW) {
     vx_lzw_decoder* decoder = (vx_lzw_decoder*)VX_AllocMemory(sizeof(vx_lzw_decoder));
     if (!decoder) return 0xFFFFFFFFu;
@@ -484,8 +494,21 @@ VX_DWORD vx_flate_module::FlateOrLZWDecode(VX_BOOL bLZW, const VX_BYTE* src_buf,
     dest_size = out_len2;
     offset = in_len;
   } else {
-    if (!VX_FlateUncompress(src_buf, src_size, estimated_size, dest_buf, dest_size, offset))
+    VX_BOOL cut = FALSE;
+    if (!VX_FlateUncompress(src_buf, src_size, estimated_size, dest_buf, dest_size, offset,
+                            VX_MAX_DECODED_SIZE, &cut))
       return 0xFFFFFFFFu;
+    if (cut) {
+      // Damaged data never pass for decoded ones; the bytes before the
+      // damage go only to a caller that asked for them.
+      if (!damaged || !dest_size) {
+        VX_FreeMemory(dest_buf);
+        dest_buf = nullptr;
+        dest_size = 0;
+        return 0xFFFFFFFFu;
+      }
+      broken = true;
+    }
   }
   switch (_PredictorKind(predictor)) {
     case 2:
@@ -496,6 +519,10 @@ VX_DWORD vx_flate_module::FlateOrLZWDecode(VX_BOOL bLZW, const VX_BYTE* src_buf,
       break;
     default:
       break;
+  }
+  if (broken) {
+    *damaged = TRUE;
+    return 0xFFFFFFFFu;
   }
   return offset;
 }

@@ -270,6 +270,44 @@ TEST(FlateUncompress, DamagedDataGiveWhatWasDecoded) {
   EXPECT_EQ("", TakeBuffer(out, len));
 }
 
+// Whether zlib reached the end of the stream: only then is the output whole.
+TEST(FlateUncompress, DamageIsToldApartFromAWholeStream) {
+  Bytes plain = Sample(20000, 5);
+  Bytes z = Deflate(plain);
+  Bytes bad_check = z;
+  bad_check.back() ^= 0xFF;
+  Bytes trailing = z;
+  trailing.push_back('\n');
+  Bytes broken = z;
+  broken[z.size() / 2] ^= 0x55;
+  struct Case {
+    const char* name;
+    Bytes data;
+    bool damaged;
+    size_t min_out;  // at least this many bytes, a prefix of `plain`
+  } cases[] = {
+      {"whole stream", z, false, plain.size()},
+      {"end of line after the stream", trailing, false, plain.size()},
+      {"cut in half", Bytes(z.begin(), z.begin() + z.size() / 2), true, 1},
+      {"check value missing", Bytes(z.begin(), z.end() - 4), true, plain.size()},
+      {"wrong check value", bad_check, true, plain.size()},
+      {"not zlib data", ToBytes("hello"), true, 0},
+      {"bytes changed in the middle", broken, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VX_BYTE* out = nullptr;
+    VX_DWORD len = 0, consumed = 0;
+    VX_BOOL damaged = !c.damaged;
+    ASSERT_TRUE(VX_FlateUncompress(c.data.data(), (VX_DWORD)c.data.size(), 0, out, len, consumed,
+                                   VX_MAX_DECODED_SIZE, &damaged));
+    EXPECT_EQ(c.damaged, !!damaged);
+    std::string got = TakeBuffer(out, len);
+    EXPECT_GE(got.size(), c.min_out);
+    if (c.min_out) EXPECT_EQ(ToString(plain.data(), got.size()), got.substr(0, plain.size()));
+  }
+}
+
 TEST(FlateUncompress, OutputBeyondTheLimitFails) {
   Bytes zeros(3 << 20);
   Bytes bomb = Deflate(zeros);  // about 3 KB
@@ -312,6 +350,59 @@ TEST(FlateOrLZWDecode, FailuresReturnAllOnes) {
                                               1, 0, out, len));
     EXPECT_EQ(nullptr, out);
   }
+}
+
+// Damaged Flate data fail; the bytes before the damage (predicted) go only to
+// a caller that asks for them, with the failure still returned.
+TEST(FlateOrLZWDecode, DamagedFlateFails) {
+  Bytes rows;  // PNG Up rows (tag 2) of 4 bytes, each row one more than the last
+  for (int r = 0; r < 2000; ++r) {
+    rows.push_back(2);
+    for (int k = 0; k < 4; ++k) rows.push_back(r ? 1 : 0);
+  }
+  Bytes z = Deflate(rows);
+  Bytes cut(z.begin(), z.begin() + z.size() / 2);
+  vx_flate_module m;
+  struct Case {
+    const char* name;
+    const Bytes* data;
+    bool ask;
+    bool damaged;  // flagged, with part of the rows
+  } cases[] = {
+      {"not zlib data, caller asks", nullptr, true, false},
+      {"not zlib data", nullptr, false, false},
+      {"cut short", &cut, false, false},
+      {"cut short, caller asks", &cut, true, true},
+  };
+  Bytes hello = ToBytes("hello");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes& in = c.data ? *c.data : hello;
+    VX_BYTE* out = (VX_BYTE*)1;
+    VX_DWORD len = 7;
+    VX_BOOL damaged = FALSE;
+    EXPECT_EQ(0xFFFFFFFFu, m.FlateOrLZWDecode(FALSE, in.data(), (VX_DWORD)in.size(), FALSE, 12, 1,
+                                              8, 4, 0, out, len, c.ask ? &damaged : nullptr));
+    EXPECT_EQ(c.damaged, !!damaged);
+    if (!c.damaged) {
+      EXPECT_EQ(nullptr, out);
+      EXPECT_EQ(0u, len);
+      continue;
+    }
+    std::string got = TakeBuffer(out, len);
+    ASSERT_GT(got.size(), 4u);
+    ASSERT_LT(got.size(), 2000u * 4);
+    // Row r holds the byte r: the predictor ran over the part.
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ((VX_BYTE)(i / 4), (VX_BYTE)got[i]) << i;
+  }
+  // A whole stream with the flag given: decoded, not flagged.
+  VX_BYTE* out = nullptr;
+  VX_DWORD len = 0;
+  VX_BOOL damaged = TRUE;
+  EXPECT_EQ(z.size(), m.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, 12, 1, 8, 4, 0,
+                                         out, len, &damaged));
+  EXPECT_FALSE(damaged);
+  EXPECT_EQ(2000u * 4, TakeBuffer(out, len).size());
 }
 
 // Rows of tag byte + 3 bytes (1 colour, 8 bits, 3 columns): tags 0 to 5 and a

@@ -175,7 +175,8 @@ unsigned PDF_RunLengthDecode(const unsigned char* src_buf, unsigned src_size,
 
 unsigned PDF_FlateOrLZWDecode(int bLZW, const unsigned char* src_buf, unsigned src_size,
                               const pdf_dictionary* pParams, unsigned estimated_size,
-                              unsigned char*& dest_buf, unsigned& dest_size) {
+                              unsigned char*& dest_buf, unsigned& dest_size, VX_BOOL* damaged) {
+  if (damaged) *damaged = FALSE;
   int predictor = 0, colors = 0, bpc = 0, columns = 0, early_change = 1;
   if (pParams) {
     predictor = pParams->GetInteger("Predictor", 0);
@@ -192,7 +193,7 @@ unsigned PDF_FlateOrLZWDecode(int bLZW, const unsigned char* src_buf, unsigned s
   }
   return flate->FlateOrLZWDecode(bLZW ? TRUE : FALSE, src_buf, src_size,
                                  early_change ? TRUE : FALSE, predictor, colors, bpc, columns,
-                                 estimated_size, dest_buf, dest_size);
+                                 estimated_size, dest_buf, dest_size, damaged);
 }
 
 unsigned PDF_FlateDecode(const unsigned char* src_buf, unsigned src_size, unsigned char*& dest_buf,
@@ -220,7 +221,9 @@ int PDF_FlateEncode(const unsigned char* src_buf, unsigned src_size, unsigned ch
 
 int PDF_DataDecode(const unsigned char* src_buf, unsigned src_size, const pdf_dictionary* pDict,
                    unsigned char*& dest_buf, unsigned& dest_size, vx_string& ImageEncoding,
-                   pdf_dictionary*& pImageParms, unsigned estimated_size, int bImageAcc) {
+                   pdf_dictionary*& pImageParms, unsigned estimated_size, int bImageAcc,
+                   VX_BOOL* partial) {
+  if (partial) *partial = FALSE;
   if (!pDict) return 0;
   pdf_object* filter = pDict->GetElementValue("Filter");
   if (!filter) return 0;
@@ -247,6 +250,9 @@ int PDF_DataDecode(const unsigned char* src_buf, unsigned src_size, const pdf_di
 
   const unsigned char* current = src_buf;
   unsigned current_size = src_size;
+  // Set once a Flate filter met damaged data: what follows runs on the
+  // bytes decoded before the damage, and the whole decode fails.
+  bool damaged = false;
   for (int i = 0; i < count; ++i) {
     vx_string name = filters ? filters->GetString(i) : filter->GetString();
     pdf_dictionary* params =
@@ -263,7 +269,13 @@ int PDF_DataDecode(const unsigned char* src_buf, unsigned src_size, const pdf_di
         stop = true;
         stop_name = "FlateDecode";
       } else {
-        result = PDF_FlateOrLZWDecode(0, current, current_size, params, estimate, out, out_size);
+        VX_BOOL cut = FALSE;
+        result = PDF_FlateOrLZWDecode(0, current, current_size, params, estimate, out, out_size,
+                                      partial ? &cut : nullptr);
+        if (cut) {
+          damaged = true;
+          result = 0;
+        }
       }
     } else if (name == "LZWDecode" || name == "LZW") {
       result = PDF_FlateOrLZWDecode(1, current, current_size, params, estimate, out, out_size);
@@ -283,6 +295,12 @@ int PDF_DataDecode(const unsigned char* src_buf, unsigned src_size, const pdf_di
       stop = true;
       stop_name = name;
     }
+    if (stop && damaged) {
+      // What is left is image data that can't be decoded here: the damage
+      // stays a failure, with no part to give.
+      if (current != src_buf) VX_FreeMemory(const_cast<unsigned char*>(current));
+      return 0;
+    }
     if (stop) {
       ImageEncoding = stop_name;
       pImageParms = params;
@@ -297,6 +315,13 @@ int PDF_DataDecode(const unsigned char* src_buf, unsigned src_size, const pdf_di
     }
     current = out;
     current_size = out_size;
+  }
+  if (damaged) {
+    if (!current || current == src_buf) return 0;
+    *partial = TRUE;
+    dest_buf = const_cast<unsigned char*>(current);
+    dest_size = current_size;
+    return 0;
   }
   ImageEncoding = vx_string();
   pImageParms = nullptr;

@@ -168,7 +168,8 @@ pdf_stream_acc::pdf_stream_acc()
       m_bNewBuf(0),
       m_pImageParam(nullptr),
       m_pStream(nullptr),
-      m_pSrcData(nullptr) {}
+      m_pSrcData(nullptr),
+      m_bPartial(FALSE) {}
 
 pdf_stream_acc::~pdf_stream_acc() { Reset(); }
 
@@ -181,6 +182,7 @@ void pdf_stream_acc::Reset() {
   m_bNewBuf = 0;
   m_ImageDecoder = vx_string();
   m_pImageParam = nullptr;
+  m_bPartial = FALSE;
 }
 
 VX_BOOL pdf_stream_acc::LoadAllData(const pdf_stream* stream, VX_BOOL raw, uint32_t size_hint,
@@ -244,11 +246,19 @@ VX_BOOL pdf_stream_acc::LoadAllData(const pdf_stream* stream, VX_BOOL raw, uint3
     unsigned out_size = 0;
     vx_string image_filter;
     pdf_dictionary* image_params = nullptr;
+    VX_BOOL partial = FALSE;
     if (!PDF_DataDecode(src, size, dict, out, out_size, image_filter, image_params, size_hint,
-                        image)) {
-      // Filters that fail yield no data rather than bytes still encoded.
+                        image, &partial)) {
+      // Filters that fail yield no data rather than bytes still encoded;
+      // data decoded in part are kept, with the failure reported.
       if (current) VX_FreeMemory(current);
       m_pSrcData = nullptr;
+      if (partial && out) {
+        m_pData = out;
+        m_dwSize = out_size;
+        m_bNewBuf = 1;
+        m_bPartial = TRUE;
+      }
       return FALSE;
     }
     if (out != src) {

@@ -3,6 +3,8 @@
 // fixture file with every filter, predictor and chain.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <map>
 #include <memory>
 #include <sstream>
@@ -326,8 +328,64 @@ TEST_F(Decoders, DataDecodeFailuresTouchNothing) {
       {"a filter list entry that is no name", "<< /Filter [/AHx 7] >>", "6869>"},
       {"LZW that fails", "<< /Filter /LZWDecode >>", bad_lzw},
       {"a failure after a decoded filter", "<< /Filter [/AHx /LZW] >>", "810000>"},
+      {"Flate over bytes that are not zlib data", "<< /Filter /FlateDecode >>", "hello"},
+      {"Flate cut short", "<< /Filter /FlateDecode >>",
+       Deflate(std::string(5000, 'q') + "tail").substr(0, 12)},
   };
   for (const Case& c : cases) EXPECT_EQ(0, Chain(c.dict, c.data).ok) << c.name;
+}
+
+// Damaged Flate data fail in every case; a caller that asks gets the bytes
+// decoded before the damage (through the filters after), never a success.
+TEST_F(Decoders, DataDecodeGivesPartOfDamagedFlateOnlyOnRequest) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "BT (line " + std::to_string(i) + ") Tj ET\n";
+  std::string z = Deflate(text);
+  std::string cut = z.substr(0, z.size() / 2);
+  std::string hex_of_text;
+  for (unsigned char ch : text.substr(0, 2000)) {
+    char h[3];
+    snprintf(h, sizeof h, "%02x", ch);
+    hex_of_text += h;
+  }
+  std::string hex_cut = Deflate(hex_of_text + ">");
+  hex_cut = hex_cut.substr(0, hex_cut.size() / 2);
+  struct Case {
+    const char* name;
+    std::string dict;
+    std::string data;
+    bool part;             // a part is handed out
+    std::string expected;  // the part starts with this
+  } cases[] = {
+      {"cut short", "<< /Filter /FlateDecode >>", cut, true, "BT (line 0) Tj ET\nBT (line 1)"},
+      {"not zlib data", "<< /Filter /FlateDecode >>", "hello", false, ""},
+      {"filters after the damage still run", "<< /Filter [/FlateDecode /AHx] >>", hex_cut, true,
+       "BT (line 0) Tj ET"},
+      {"an image filter after the damage", "<< /Filter [/FlateDecode /DCTDecode] >>", cut, false,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    obj_ptr dict(pdftest::Parse(c.dict));
+    unsigned char* out = nullptr;
+    unsigned size = 0;
+    vx_string filter;
+    pdf_dictionary* params = nullptr;
+    VX_BOOL partial = !c.part;
+    EXPECT_EQ(0, PDF_DataDecode((const unsigned char*)c.data.data(), (unsigned)c.data.size(),
+                                dict->GetDict(), out, size, filter, params, 0, 0, &partial));
+    EXPECT_EQ(c.part, !!partial);
+    if (!c.part) {
+      EXPECT_EQ(nullptr, out);
+      continue;
+    }
+    ASSERT_NE(nullptr, out);
+    std::string got((const char*)out, size);
+    VX_FreeMemory(out);
+    EXPECT_EQ(0u, got.find(c.expected));
+    EXPECT_LT(got.size(), text.size());
+    EXPECT_EQ(text.substr(0, got.size()), got);
+  }
 }
 
 // ---------------------------------------------------------------------------

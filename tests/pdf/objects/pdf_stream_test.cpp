@@ -3,8 +3,10 @@
 
 #include <memory>
 
+#include "pdf/pdf_decoders.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_syntax.h"
+#include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
 
 using pdftest::Str;
@@ -142,4 +144,52 @@ TEST(PdfStream, CloneHoldsRawBytesInMemory) {
   EXPECT_FALSE(s->IsIdentical(copy.get()));
   obj_ptr copy2(copy->Clone());
   EXPECT_TRUE(copy->IsIdentical(copy2.get()));
+}
+
+// Broken Flate data never load as decoded: the load fails, and only data
+// decoded in part (a stream cut short) are kept, flagged as partial.
+TEST(PdfStream, DamagedFlateDataFailToLoad) {
+  pdfopen::context_scope ctx;
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "0 0 m " + std::to_string(i) + " 0 l S\n";
+  unsigned char* packed = nullptr;
+  unsigned packed_size = 0;
+  ASSERT_TRUE(PDF_FlateEncode((const unsigned char*)text.data(), (unsigned)text.size(), packed,
+                              packed_size));
+  std::string z((const char*)packed, packed_size);
+  VX_FreeMemory(packed);
+  struct Case {
+    const char* name;
+    std::string data;
+    bool ok;
+    bool partial;
+  } cases[] = {
+      {"whole", z, true, false},
+      {"not zlib data", "hello", false, false},
+      {"cut short", z.substr(0, z.size() / 2), false, true},
+      {"check value missing", z.substr(0, z.size() - 4), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdf_dictionary* dict = new pdf_dictionary;
+    dict->SetAtName("Filter", "FlateDecode");
+    obj_ptr s(new pdf_stream(Block(c.data), (uint32_t)c.data.size(), dict));
+    pdf_stream_acc acc;
+    EXPECT_EQ(c.ok, !!acc.LoadAllData(static_cast<pdf_stream*>(s.get())));
+    EXPECT_EQ(c.partial, !!acc.IsPartial());
+    std::string got = Data(acc);
+    if (c.ok) {
+      EXPECT_EQ(text, got);
+    } else if (!c.partial) {
+      EXPECT_EQ(acc.GetData(), nullptr);
+      EXPECT_EQ(acc.GetSize(), 0u);
+    } else {
+      EXPECT_FALSE(got.empty());
+      EXPECT_EQ(text.substr(0, got.size()), got);
+    }
+    // The stored bytes stay available.
+    pdf_stream_acc raw;
+    EXPECT_TRUE(raw.LoadAllData(static_cast<pdf_stream*>(s.get()), TRUE));
+    EXPECT_EQ(c.data, Data(raw));
+  }
 }

@@ -30,9 +30,14 @@ class vx_scanline_decoder;
 // or array of names, or when a decoder fails (outputs then untouched).
 // When no decoder ran, dest_buf is src_buf itself: free it only when it
 // differs from the input.
+// Damaged Flate data fail too. A caller that can use part of a stream (a
+// content stream cut short) passes `partial`: when bytes were decoded
+// before the damage, *partial is set and, with 0 still returned, dest_buf
+// (a new buffer) and dest_size hold them, run through the filters after.
 int PDF_DataDecode(const unsigned char* src_buf, unsigned src_size, const pdf_dictionary* pDict,
                    unsigned char*& dest_buf, unsigned& dest_size, vx_string& ImageEncoding,
-                   pdf_dictionary*& pImageParms, unsigned estimated_size, int bImageAcc);
+                   pdf_dictionary*& pImageParms, unsigned estimated_size, int bImageAcc,
+                   VX_BOOL* partial = nullptr);
 
 // ASCII85Decode. Returns the bytes consumed ("~>" included); 0 with a null
 // buffer when the data starts with a byte that is not ASCII85.
@@ -48,10 +53,13 @@ unsigned PDF_RunLengthDecode(const unsigned char* src_buf, unsigned src_size,
 // FlateDecode (bLZW 0) or LZWDecode with the predictor parameters of
 // pParams (Predictor, EarlyChange, Colors, BitsPerComponent, Columns).
 // Returns the bytes consumed or PDF_DECODE_FAILED (also without a codec
-// manager).
+// manager, and for damaged Flate data). With `damaged` given, damaged Flate
+// data that decoded in part set it and leave those bytes in dest_buf
+// (vx_flate_module::FlateOrLZWDecode).
 unsigned PDF_FlateOrLZWDecode(int bLZW, const unsigned char* src_buf, unsigned src_size,
                               const pdf_dictionary* pParams, unsigned estimated_size,
-                              unsigned char*& dest_buf, unsigned& dest_size);
+                              unsigned char*& dest_buf, unsigned& dest_size,
+                              VX_BOOL* damaged = nullptr);
 // FlateDecode without parameters. Returns the bytes consumed; 0 (outputs
 // untouched) without a codec manager, PDF_DECODE_FAILED when decoding fails.
 unsigned PDF_FlateDecode(const unsigned char* src_buf, unsigned src_size, unsigned char*& dest_buf,

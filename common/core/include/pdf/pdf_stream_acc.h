@@ -20,9 +20,14 @@ class pdf_stream_acc : public vx_object {
   // Returns 1 when the data could be read, decrypted and (unless raw)
   // decoded; 0 otherwise. After a failure GetData() is null and the size 0:
   // undecoded bytes are never handed out as decoded ones (the stored bytes
-  // remain available through a raw load).
+  // remain available through a raw load). The one exception is data that
+  // decode only in part (damaged or cut-short Flate data): the load still
+  // fails, IsPartial() is then 1 and GetData() holds the bytes decoded
+  // before the damage, for callers that can use part of a stream.
   VX_BOOL LoadAllData(const pdf_stream* stream, VX_BOOL raw = FALSE, uint32_t size_hint = 0,
                       VX_BOOL image = FALSE);
+  // 1 after a load that failed with part of the data decoded.
+  VX_BOOL IsPartial() const { return m_bPartial; }
 
   const unsigned char* GetData() const { return m_pData; }
   uint32_t GetSize() const { return m_dwSize; }
@@ -47,6 +52,7 @@ class pdf_stream_acc : public vx_object {
   unsigned char* m_pSrcData;
 
  private:
+  VX_BOOL m_bPartial;
   void Reset();
 };
 

@@ -53,12 +53,14 @@ int VX_FlateCompress(VX_BYTE* dest_buf, VX_DWORD& dest_size, const VX_BYTE* src_
 
 // Inflates a whole zlib buffer into a new buffer. orig_size is the expected
 // output size when known (0 otherwise) and only sizes the first block.
-// Damaged or truncated data are not an error: the bytes produced before zlib
-// stopped are returned. Returns FALSE, with a null buffer and length 0, when
-// memory runs out or the output would exceed `limit` bytes.
+// Damaged or truncated data give the bytes produced before zlib stopped;
+// `damaged` (when given) tells them apart from a complete stream: it is set
+// when zlib stopped before the end of the stream (bad data, a wrong check
+// value, or input that ends too early). Returns FALSE, with a null buffer and
+// length 0, when memory runs out or the output would exceed `limit` bytes.
 VX_BOOL VX_FlateUncompress(const VX_BYTE* src_buf, VX_DWORD src_size, VX_DWORD orig_size,
                            VX_BYTE*& dest_buf, VX_DWORD& dest_size, VX_DWORD& consumed,
-                           VX_DWORD limit = VX_MAX_DECODED_SIZE);
+                           VX_DWORD limit = VX_MAX_DECODED_SIZE, VX_BOOL* damaged = nullptr);
 
 // ---------------------------------------------------------------------------
 // PDF's LZW variant: codes most significant bit first, 9 to 12 bits wide,
@@ -148,10 +150,14 @@ class vx_flate_module : public vx_object {
   // estimated_size sizes the first Flate block. Returns the number of input
   // bytes consumed, or 0xFFFFFFFF (no buffer) when the LZW data are bad or
   // empty, memory runs out or the output would exceed VX_MAX_DECODED_SIZE.
+  // Damaged or truncated Flate data fail as well. A caller that can use part
+  // of a stream passes `damaged`: when bytes were decoded before the damage
+  // it is set and, with the failure still returned, dest_buf holds those
+  // bytes (predictor applied) for the caller to free.
   VX_DWORD FlateOrLZWDecode(VX_BOOL bLZW, const VX_BYTE* src_buf, VX_DWORD src_size,
                             VX_BOOL bEarlyChange, int predictor, int Colors, int BitsPerComponent,
                             int Columns, VX_DWORD estimated_size, VX_BYTE*& dest_buf,
-                            VX_DWORD& dest_size);
+                            VX_DWORD& dest_size, VX_BOOL* damaged = nullptr);
 
   // Plain zlib compression at the default level. Returns TRUE on success;
   // FALSE (no buffer) when memory runs out or compression fails.
