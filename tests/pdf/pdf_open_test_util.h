@@ -61,6 +61,60 @@ inline built_file BuildPdf(const std::vector<std::string>& bodies,
   return f;
 }
 
+// Objects 1..n: those listed in `members` go into object stream n + 1; the
+// cross-reference stream is object n + 2, its dictionary carrying Root 1 0 R
+// and the extra trailer entries.
+inline std::string BuildPdfV5(const std::vector<std::string>& bodies,
+                              const std::vector<int>& members, int* objstm_num = nullptr,
+                              std::string* member_bytes = nullptr,
+                              const std::string& trailer_extra = "") {
+  std::string data = "%PDF-1.5\n";
+  int n = (int)bodies.size();
+  int stm = n + 1, xrefnum = n + 2;
+  std::vector<int> offsets(n + 3, 0);
+  std::vector<int> index(n + 3, -1);
+  std::string header, body;
+  for (size_t k = 0; k < members.size(); k++) {
+    int num = members[k];
+    index[num] = (int)k;
+    header += std::to_string(num) + " " + std::to_string(body.size()) + " ";
+    body += bodies[num - 1] + "\n";
+  }
+  if (member_bytes && !members.empty()) *member_bytes = bodies[members.back() - 1] + "\n";
+  for (int i = 1; i <= n; i++) {
+    if (index[i] >= 0) continue;
+    offsets[i] = (int)data.size();
+    data += std::to_string(i) + " 0 obj\n" + bodies[i - 1] + "\nendobj\n";
+  }
+  std::string stmdata = header + body;
+  int first = (int)header.size();
+  offsets[stm] = (int)data.size();
+  data += std::to_string(stm) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(members.size()) +
+          " /First " + std::to_string(first) + " /Length " + std::to_string(stmdata.size()) +
+          " >>\nstream\n" + stmdata + "\nendstream\nendobj\n";
+  offsets[xrefnum] = (int)data.size();
+  std::string entries;
+  auto put = [&](int type, uint32_t f2, int f3) {
+    entries += (char)type;
+    for (int b = 3; b >= 0; b--) entries += (char)((f2 >> (8 * b)) & 0xFF);
+    entries += (char)((f3 >> 8) & 0xFF);
+    entries += (char)(f3 & 0xFF);
+  };
+  put(0, 0, 65535);
+  for (int i = 1; i <= n + 2; i++) {
+    if (i <= n && index[i] >= 0)
+      put(2, stm, index[i]);
+    else
+      put(1, offsets[i], 0);
+  }
+  data += std::to_string(xrefnum) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(n + 3) +
+          " /W [1 4 2] /Root 1 0 R " + trailer_extra + " /Length " +
+          std::to_string(entries.size()) + " >>\nstream\n" + entries +
+          "\nendstream\nendobj\nstartxref\n" + std::to_string(offsets[xrefnum]) + "\n%%EOF\n";
+  if (objstm_num) *objstm_num = stm;
+  return data;
+}
+
 // A catalog, a page-tree root with `pages` leaf pages.
 inline std::vector<std::string> SimpleDocBodies(int pages) {
   std::vector<std::string> bodies;

@@ -348,6 +348,11 @@ bool pdf_syntax_parser::IsEncryptedStream(uint32_t objnum) const {
   return m_pCryptoHandler && objnum != m_MetadataObjnum;
 }
 
+bool pdf_syntax_parser::IsXRefStreamDict(const pdf_dictionary* dict) {
+  const pdf_object* type = dict ? dict->GetElement("Type") : nullptr;
+  return type && type->GetType() == PDFOBJ_NAME && type->GetString() == "XRef";
+}
+
 pdf_object* pdf_syntax_parser::GetObject(pdf_indirect_objects* table, uint32_t objnum,
                                          uint32_t gennum, int depth, PARSE_CONTEXT* context) {
   return GetObjectImpl(table, objnum, gennum, depth, context, false);
@@ -474,6 +479,18 @@ pdf_object* pdf_syntax_parser::ReadDictionary(pdf_indirect_objects* table, uint3
     else
       dict->AppendNew(key, value);
     dict->m_bModified = 1;
+  }
+  if (depth == 0 && m_pCryptoHandler && IsXRefStreamDict(dict)) {
+    // Cross-reference streams are stored unencrypted, their strings too
+    // (readers need the file identifier before they have a key): read the
+    // object again without decrypting anything.
+    dict->Destroy();
+    m_Pos = begin_pos;
+    pdf_crypthandler* crypt = m_pCryptoHandler;
+    m_pCryptoHandler = nullptr;
+    pdf_object* plain = GetObjectImpl(table, objnum, gennum, depth, context, strict);
+    m_pCryptoHandler = crypt;
+    return plain;
   }
   if (context) context->m_DictEnd = (uint32_t)m_Pos;
   if (context && (context->m_Flags & PDF_PARSE_NO_STREAM)) return dict;
@@ -699,7 +716,9 @@ VX_BOOL pdf_syntax_parser::ReloadFileStream(pdf_indirect_objects* table, int pos
   }
   GetNextWord();
   ToNextLine();
-  stream->ResetFileStream(m_pFileAccess, IsEncryptedStream(objnum) ? m_pCryptoHandler : nullptr,
+  bool encrypted =
+      IsEncryptedStream(objnum) && !IsXRefStreamDict(static_cast<pdf_dictionary*>(dict));
+  stream->ResetFileStream(m_pFileAccess, encrypted ? m_pCryptoHandler : nullptr,
                           m_Pos + m_HeaderOffset, static_cast<pdf_dictionary*>(dict), gennum);
   return TRUE;
 }

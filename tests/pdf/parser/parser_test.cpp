@@ -6,8 +6,11 @@
 
 #include <sstream>
 
+#include "pdf/pdf_creator.h"
+#include "pdf/pdf_crypt.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf_open_test_util.h"
+#include "pdf_test_util.h"
 
 using namespace pdfopen;
 
@@ -310,60 +313,7 @@ TEST(ParserObjects, FormStreamsAndStreamPositions) {
 // ---------------------------------------------------------------------------
 // Cross-reference and object streams (unfiltered, so no decoder is needed)
 // ---------------------------------------------------------------------------
-namespace {
-
-// Objects 1..n: those listed in `members` go into object stream n + 1; the
-// cross-reference stream is object n + 2.
-std::string BuildPdfV5(const std::vector<std::string>& bodies, const std::vector<int>& members,
-                       int* objstm_num = nullptr, std::string* member_bytes = nullptr) {
-  std::string data = "%PDF-1.5\n";
-  int n = (int)bodies.size();
-  int stm = n + 1, xrefnum = n + 2;
-  std::vector<int> offsets(n + 3, 0);
-  std::vector<int> index(n + 3, -1);
-  std::string header, body;
-  for (size_t k = 0; k < members.size(); k++) {
-    int num = members[k];
-    index[num] = (int)k;
-    header += std::to_string(num) + " " + std::to_string(body.size()) + " ";
-    body += bodies[num - 1] + "\n";
-  }
-  if (member_bytes && !members.empty()) *member_bytes = bodies[members.back() - 1] + "\n";
-  for (int i = 1; i <= n; i++) {
-    if (index[i] >= 0) continue;
-    offsets[i] = (int)data.size();
-    data += std::to_string(i) + " 0 obj\n" + bodies[i - 1] + "\nendobj\n";
-  }
-  std::string stmdata = header + body;
-  int first = (int)header.size();
-  offsets[stm] = (int)data.size();
-  data += std::to_string(stm) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(members.size()) +
-          " /First " + std::to_string(first) + " /Length " + std::to_string(stmdata.size()) +
-          " >>\nstream\n" + stmdata + "\nendstream\nendobj\n";
-  offsets[xrefnum] = (int)data.size();
-  std::string entries;
-  auto put = [&](int type, uint32_t f2, int f3) {
-    entries += (char)type;
-    for (int b = 3; b >= 0; b--) entries += (char)((f2 >> (8 * b)) & 0xFF);
-    entries += (char)((f3 >> 8) & 0xFF);
-    entries += (char)(f3 & 0xFF);
-  };
-  put(0, 0, 65535);
-  for (int i = 1; i <= n + 2; i++) {
-    if (i <= n && index[i] >= 0)
-      put(2, stm, index[i]);
-    else
-      put(1, offsets[i], 0);
-  }
-  data += std::to_string(xrefnum) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(n + 3) +
-          " /W [1 4 2] /Root 1 0 R /Length " + std::to_string(entries.size()) + " >>\nstream\n" +
-          entries + "\nendstream\nendobj\nstartxref\n" + std::to_string(offsets[xrefnum]) +
-          "\n%%EOF\n";
-  if (objstm_num) *objstm_num = stm;
-  return data;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(ParserXRefStream, ObjectsFromObjectStreams) {
   context_scope ctx;
@@ -543,6 +493,23 @@ TEST(ParserEncrypted, QpdfEncryptedVariants) {
       ASSERT_EQ(vxtest::RunCommand(cmd), 0) << cmd;
       std::string data = ReadAll(out);
       auto oracle = QpdfXRef(out, "own");
+      // Every stream as qpdf decrypts and decodes it (cross-reference
+      // streams included, which are stored unencrypted).
+      std::map<int, std::string> streams;
+      std::string sdir = dir + "/s" + std::to_string(k);
+      ASSERT_EQ(vxtest::RunCommand("mkdir -p " + sdir +
+                                   " && qpdf --password=own --json=2 "
+                                   "--json-stream-data=file --decode-level=generalized "
+                                   "--json-stream-prefix=" +
+                                   sdir + "/s " + vxtest::ShellQuote(out) + " " + sdir +
+                                   "/all.json 2>/dev/null"),
+                0);
+      for (auto& kv : oracle) {
+        std::string body;
+        if (vxtest::ReadFile(sdir + "/s-" + std::to_string(kv.first), &body))
+          streams[kv.first] = body;
+      }
+      ASSERT_FALSE(streams.empty());
       struct {
         const char* password;
         int result;
@@ -558,12 +525,78 @@ TEST(ParserEncrypted, QpdfEncryptedVariants) {
         EXPECT_EQ(o.pages(), pages);
         EXPECT_EQ(o.parser()->IsOwner(), c.owner);
         ExpectSameObjects(o.parser(), oracle);
+        for (auto& kv : streams) {
+          SCOPED_TRACE("stream " + std::to_string(kv.first));
+          pdf_object* obj = o.doc()->GetIndirectObject((uint32_t)kv.first);
+          ASSERT_NE(obj, nullptr);
+          ASSERT_EQ(obj->GetType(), PDFOBJ_STREAM);
+          pdf_stream_acc acc;
+          acc.LoadAllData(static_cast<pdf_stream*>(obj));
+          std::string ours = acc.GetData() ? std::string((const char*)acc.GetData(), acc.GetSize())
+                                           : std::string();
+          EXPECT_EQ(ours.size(), kv.second.size());
+          EXPECT_TRUE(ours == kv.second);
+        }
         // Decrypted strings read as text: the Info dictionary's producer.
         if (o.doc()->GetInfo() && o.doc()->GetInfo()->KeyExist("Producer")) {
           EXPECT_FALSE(o.doc()->GetInfo()->GetString("Producer").IsEmpty());
         }
       }
     }
+  }
+}
+
+// A cross-reference stream is stored unencrypted: loaded as an object of an
+// encrypted file it reads as stored (its file identifier, its entries).
+TEST(ParserEncrypted, CrossReferenceStreamReadsAsStored) {
+  context_scope ctx;
+  std::string dir = vxtest::ScratchDir();
+  struct {
+    const char* name;
+    int cipher;
+    int key_bytes;
+  } ciphers[] = {{"RC4 128", PDFCIPHER_RC4, 16},
+                 {"AES 128", PDFCIPHER_AES, 16},
+                 {"AES 256", PDFCIPHER_AES, 32}};
+  opened plain(BuildPdf(SimpleDocBodies(1), "/Root 1 0 R /ID [<0102030405060708> <0a0b>]").data);
+  ASSERT_EQ(plain.result(), PDFPARSE_ERROR_SUCCESS);
+  for (auto& c : ciphers) {
+    SCOPED_TRACE(c.name);
+    std::string out = dir + "/xref-" + std::to_string(c.cipher) + std::to_string(c.key_bytes);
+    pdf_creator creator(plain.doc());
+    ASSERT_TRUE(creator.SetStandardSecurity(0xFFFFFFFC, (const unsigned char*)"usr", 3,
+                                            (const unsigned char*)"own", 3, c.cipher, c.key_bytes,
+                                            TRUE));
+    ASSERT_TRUE(creator.Create(out.c_str(), PDFCREATE_OBJECTSTREAM));
+    opened o(ReadAll(out), "usr");
+    ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+    ASSERT_TRUE(o.parser()->IsXRefStream());
+    uint32_t num = 0;
+    pdf_object* head = o.parser()->ParseIndirectObjectAt(nullptr, o.parser()->GetLastXRefOffset(),
+                                                         0, nullptr, &num);
+    ASSERT_NE(head, nullptr);
+    head->Destroy();
+    pdf_object* obj = o.doc()->GetIndirectObject(num);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_EQ(obj->GetType(), PDFOBJ_STREAM);
+    pdf_array* id = obj->GetDict()->GetArray("ID");
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(o.parser()->GetIDArray(), nullptr);
+    EXPECT_EQ(pdftest::Str(id->GetString(0)), pdftest::Str(o.parser()->GetIDArray()->GetString(0)));
+    pdf_stream_acc acc;
+    EXPECT_TRUE(acc.LoadAllData(static_cast<pdf_stream*>(obj)));
+    // Entries of 7 bytes; object 0 heads the free list.
+    ASSERT_GT(acc.GetSize(), 7u);
+    EXPECT_EQ(acc.GetSize() % 7, 0u);
+    EXPECT_EQ(acc.GetData()[0], 0);
+    EXPECT_EQ(acc.GetData()[5], 0xFF);
+    EXPECT_EQ(acc.GetData()[6], 0xFF);
+    // Read again after the table let it go: the same.
+    std::string first_id = pdftest::Str(id->GetString(0));
+    o.doc()->ReleaseIndirectObject(num);
+    obj = o.doc()->GetIndirectObject(num);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(pdftest::Str(obj->GetDict()->GetArray("ID")->GetString(0)), first_id);
   }
 }
 

@@ -122,6 +122,8 @@ class pdf_syntax_parser : public vx_object {
   VX_BOOL ReadChar(int64_t abs_pos, uint8_t& ch);
   VX_BOOL ReadCharBackward(int64_t abs_pos, uint8_t& ch);
   bool IsEncryptedStream(uint32_t objnum) const;
+  // A dictionary of Type XRef: a cross-reference stream, never encrypted.
+  static bool IsXRefStreamDict(const pdf_dictionary* dict);
 
   int m_Pos;
   uint32_t m_bFileStream;
