@@ -66,6 +66,72 @@ enum scan_state {
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
+// Keys of a cross-reference stream's dictionary that describe the stream
+// itself, not the document.
+bool IsStreamKey(const vx_string& key) {
+  static const char* const kKeys[] = {"Type",        "Size",         "Index", "W",       "Filter",
+                                      "DecodeParms", "Length",       "Prev",  "XRefStm", "F",
+                                      "FFilter",     "FDecodeParms", "DL"};
+  for (const char* k : kKeys)
+    if (key == k) return true;
+  return false;
+}
+
+// Merges a trailer the scan met into the rebuilt one (takes the
+// dictionary). A trailer whose Root names an object the scan did not find
+// is not merged, but its Info, ID and Encrypt still fill entries the
+// rebuilt trailer lacks: losing them would lose the document's metadata,
+// identifier or key. With root_elsewhere (a cross-reference stream's
+// dictionary) an unknown Root is taken: it may sit in an object stream,
+// whose members the scan can't see; the catalog is checked afterwards.
+void MergeTrailer(pdf_parser* parser, pdf_dictionary* dict, bool root_elsewhere) {
+  if (!parser->m_pTrailer) {
+    parser->m_pTrailer = dict;
+    return;
+  }
+  pdf_object* root = dict->GetElement("Root");
+  bool take = !root;
+  if (root && root->GetType() == PDFOBJ_REFERENCE) {
+    uint32_t num = static_cast<pdf_reference*>(root)->GetRefObjNum();
+    bool found = num < (uint32_t)parser->m_CrossRef.GetSize() && parser->m_CrossRef[(int)num] != 0;
+    take = found || root_elsewhere;
+  }
+  VX_POSITION p = dict->GetStartPosition();
+  while (p) {
+    vx_string key;
+    pdf_object* value = dict->GetNextElement(p, key);
+    if (!value) continue;
+    if (!take &&
+        ((key != "Info" && key != "ID" && key != "Encrypt") || parser->m_pTrailer->KeyExist(key)))
+      continue;
+    parser->m_pTrailer->SetAt(key, value->Clone(FALSE));
+  }
+  dict->Destroy();
+}
+
+// The trailer entries of a cross-reference stream's dictionary.
+pdf_dictionary* XRefStreamTrailer(const pdf_dictionary* dict) {
+  pdf_dictionary* trailer = new pdf_dictionary;
+  VX_POSITION p = dict->GetStartPosition();
+  while (p) {
+    vx_string key;
+    pdf_object* value = dict->GetNextElement(p, key);
+    if (value && !IsStreamKey(key)) trailer->SetAt(key, value->Clone(FALSE));
+  }
+  return trailer;
+}
+
+// Drops free entries past the highest object present, so that new objects
+// are numbered right after the file's own (the arrays grow ahead while the
+// scan fills them).
+void TrimToLastObject(pdf_parser* parser) {
+  int n = std::min(parser->m_V5Type.GetSize(), parser->m_CrossRef.GetSize());
+  while (n > 1 && parser->m_V5Type[n - 1] == PDFOBJTYPE_FREE) n--;
+  if (n < parser->m_CrossRef.GetSize()) parser->m_CrossRef.SetSize(n);
+  if (n < parser->m_V5Type.GetSize()) parser->m_V5Type.SetSize(n);
+  if (n < parser->m_ObjVersion.GetSize()) parser->m_ObjVersion.SetSize(n);
+}
+
 }  // namespace
 
 VX_BOOL pdf_parser::RebuildCrossRef() {
@@ -216,7 +282,11 @@ VX_BOOL pdf_parser::RebuildCrossRef() {
               pdf_dictionary* dict = static_cast<pdf_stream*>(obj)->GetDict();
               if (dict && dict->GetString("Type") == "XRef" && dict->KeyExist("Size")) {
                 pdf_dictionary* root = dict->GetDict("Root");
-                if (root && root->KeyExist("Pages")) {
+                if (!root || !root->KeyExist("Pages")) {
+                  // Its catalog is not known yet (it may sit in an object
+                  // stream): keep what the dictionary says of the document.
+                  MergeTrailer(this, XRefStreamTrailer(dict), true);
+                } else {
                   // The stream becomes the trailer; keep the old one until
                   // the stream has loaded.
                   pdf_dictionary* old_trailer = m_pTrailer;
@@ -287,21 +357,7 @@ VX_BOOL pdf_parser::RebuildCrossRef() {
                   m_LastXRefOffset = (int)strtoll(word.c_str(), nullptr, 10);
               }
             } else {
-              pdf_object* root = dict->GetElement("Root");
-              bool take = !root;
-              if (root && root->GetType() == PDFOBJ_REFERENCE) {
-                uint32_t num = static_cast<pdf_reference*>(root)->GetRefObjNum();
-                take = num < (uint32_t)m_CrossRef.GetSize() && m_CrossRef[(int)num] != 0;
-              }
-              if (take) {
-                VX_POSITION p = dict->GetStartPosition();
-                while (p) {
-                  vx_string key;
-                  pdf_object* value = dict->GetNextElement(p, key);
-                  if (value) m_pTrailer->SetAt(key, value->Clone(FALSE));
-                }
-              }
-              dict->Destroy();
+              MergeTrailer(this, dict, false);
             }
           }
           m_Syntax.SetPos(saved);
@@ -383,6 +439,7 @@ VX_BOOL pdf_parser::RebuildCrossRef() {
     AddKnownOffset(length);
   else if (last_trailer >= 0)
     AddKnownOffset(last_trailer);
+  TrimToLastObject(this);
   return TRUE;
 }
 
@@ -422,6 +479,7 @@ pdf_dictionary* pdf_parser::FindCatalogByScan() {
     }
     m_V5Type[n] = PDFOBJTYPE_OBJSTM;
   }
+  TrimToLastObject(this);
   if (!m_pTrailer) m_pTrailer = new pdf_dictionary;
   uint32_t root_num = GetRootObjNum();
   if (root_num) {

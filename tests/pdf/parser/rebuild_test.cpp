@@ -2,7 +2,9 @@
 // small fixtures and on damaged variants of corpus files.
 #include <gtest/gtest.h>
 
+#include "pdf/pdf_creator.h"
 #include "pdf_open_test_util.h"
+#include "pdf_test_util.h"
 
 using namespace pdfopen;
 
@@ -128,6 +130,103 @@ TEST(Rebuild, MissingTrailerAndPageTree) {
     SCOPED_TRACE("nothing usable");
     opened o(NoXRef({"1 0 obj << /Type /Font >> endobj"}, ""));
     EXPECT_EQ(o.result(), PDFPARSE_ERROR_FORMAT);
+  }
+}
+
+// A file whose only trailer is the dictionary of its cross-reference stream,
+// with the catalog inside an object stream: the rebuild keeps its Info, ID
+// and Root, and a full save writes them out again.
+TEST(Rebuild, CrossReferenceStreamTrailerSurvives) {
+  context_scope ctx;
+  std::vector<std::string> bodies = SimpleDocBodies(2);
+  bodies.push_back("<< /Title (Visit 3 of patient 0042) /Producer (site form) >>");  // 5
+  std::string v5 = BuildPdfV5(bodies, {1, 2, 5}, nullptr, nullptr,
+                              "/Info 5 0 R /ID [<00112233445566778899aabbccddeeff> <0102>]");
+  size_t sx = v5.rfind("startxref");
+  struct {
+    const char* name;
+    std::string data;
+  } cases[] = {
+      {"wrong startxref", v5.substr(0, sx) + "startxref\n12\n%%EOF\n"},
+      {"startxref missing", v5.substr(0, sx)},
+      {"junk after the file", v5 + std::string(5000, ' ') + "junk\n"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened o(c.data);
+    ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+    EXPECT_TRUE(o.parser()->WasRebuilt());
+    EXPECT_EQ(o.pages(), 2);
+    EXPECT_EQ(o.parser()->GetInfoObjNum(), 5u);
+    ASSERT_NE(o.doc()->GetInfo(), nullptr);
+    EXPECT_EQ(pdftest::Str(o.doc()->GetInfo()->GetString("Title")), "Visit 3 of patient 0042");
+    pdf_array* id = o.parser()->GetIDArray();
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(pdftest::Str(id->GetString(0)),
+              std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff", 16));
+    // Entries that describe the stream, not the document, stay out.
+    EXPECT_FALSE(o.parser()->GetTrailer()->KeyExist("W"));
+    EXPECT_FALSE(o.parser()->GetTrailer()->KeyExist("Filter"));
+    EXPECT_FALSE(o.parser()->GetTrailer()->KeyExist("Length"));
+    for (uint32_t flags : {0u, (uint32_t)PDFCREATE_OBJECTSTREAM}) {
+      SCOPED_TRACE(flags);
+      std::string out = vxtest::ScratchDir() + "/saved.pdf";
+      pdf_creator creator(o.doc());
+      ASSERT_TRUE(creator.Create(out.c_str(), flags));
+      opened back(ReadAll(out));
+      ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
+      EXPECT_FALSE(back.parser()->WasRebuilt());
+      ASSERT_NE(back.doc()->GetInfo(), nullptr);
+      EXPECT_EQ(pdftest::Str(back.doc()->GetInfo()->GetString("Title")), "Visit 3 of patient 0042");
+      ASSERT_NE(back.parser()->GetIDArray(), nullptr);
+      EXPECT_EQ(pdftest::Str(back.parser()->GetIDArray()->GetString(0)),
+                pdftest::Str(id->GetString(0)));
+    }
+  }
+}
+
+// A later trailer whose Root names no object of the file is not merged, but
+// the Info and ID the rebuilt trailer lacks are still taken from it.
+TEST(Rebuild, TrailerWithUnknownRootStillGivesInfoAndID) {
+  context_scope ctx;
+  opened o(NoXRef({"1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj",
+                   "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj",
+                   "3 0 obj << /Type /Page >> endobj", "4 0 obj << /Title (kept) >> endobj"},
+                  "trailer << /Root 1 0 R /Size 5 >>\n"
+                  "trailer << /Root 9 0 R /Info 4 0 R /ID [<aa> <bb>] /Size 10 >>\n"));
+  ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+  EXPECT_EQ(o.parser()->GetRootObjNum(), 1u);
+  EXPECT_EQ(o.parser()->GetTrailer()->GetInteger("Size"), 5);
+  ASSERT_NE(o.doc()->GetInfo(), nullptr);
+  EXPECT_EQ(pdftest::Str(o.doc()->GetInfo()->GetString("Title")), "kept");
+  ASSERT_NE(o.parser()->GetIDArray(), nullptr);
+  EXPECT_EQ(pdftest::Str(o.parser()->GetIDArray()->GetString(0)), "\xaa");
+}
+
+// After a rebuild the highest object number is the file's own, so new
+// objects follow it directly.
+TEST(Rebuild, HighestObjectNumberIsTheFilesOwn) {
+  context_scope ctx;
+  for (int count : {3, 20, 150}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> objects;
+    std::vector<std::string> bodies = SimpleDocBodies(count - 2);
+    for (int i = 0; i < count; i++)
+      objects.push_back(std::to_string(i + 1) + " 0 obj " + bodies[i] + " endobj");
+    std::vector<std::string> bodies_v5 = bodies;
+    std::string v5 = BuildPdfV5(bodies_v5, {1, 2});
+    std::string v5_broken = v5.substr(0, v5.rfind("startxref"));
+    for (const std::string& data : {NoXRef(objects, "trailer << /Root 1 0 R >>\n"), v5_broken}) {
+      opened o(data);
+      ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+      ASSERT_TRUE(o.parser()->WasRebuilt());
+      EXPECT_EQ(o.pages(), count - 2);
+      // The V5 file also holds its object stream and cross-reference stream.
+      uint32_t last = data == v5_broken ? (uint32_t)count + 2 : (uint32_t)count;
+      EXPECT_EQ(o.parser()->GetLastObjNum(), last);
+      EXPECT_EQ(o.doc()->GetLastObjNum(), last);
+      EXPECT_EQ(o.doc()->AddIndirectObject(new pdf_null), last + 1);
+    }
   }
 }
 
