@@ -196,12 +196,26 @@ struct open_file {
 
 // qpdf --check output; empty when clean (exit 0 and no warning).
 inline std::string QpdfProblems(const std::string& path, const std::string& password = "") {
+  if (!vxtest::HaveTool("qpdf")) return "qpdf missing";
   std::string out;
   std::string cmd = "qpdf --check ";
   if (!password.empty()) cmd += "--password=" + vxtest::ShellQuote(password) + " ";
   int rc = vxtest::RunCommand(cmd + vxtest::ShellQuote(path) + " 2>&1", &out);
   if (rc == 0 && out.find("WARNING") == std::string::npos) return "";
   return out.empty() ? "qpdf failed" : out;
+}
+
+// mutool info output when it reports a problem; empty when clean (exit 0,
+// no warning or error). A missing tool is a problem too.
+inline std::string MutoolProblems(const std::string& path, const std::string& password = "") {
+  if (!vxtest::HaveTool("mutool")) return "mutool missing";
+  std::string out;
+  std::string cmd = "mutool info ";
+  if (!password.empty()) cmd += "-p " + vxtest::ShellQuote(password) + " ";
+  int rc = vxtest::RunCommand(cmd + vxtest::ShellQuote(path) + " 2>&1", &out);
+  if (rc == 0 && out.find("warning") == std::string::npos && out.find("error") == std::string::npos)
+    return "";
+  return out.empty() ? "mutool failed" : out;
 }
 
 }  // namespace pdfopen

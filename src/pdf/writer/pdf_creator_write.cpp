@@ -75,6 +75,7 @@ void pdf_creator::Clear() {
   m_pXRefStream = nullptr;
   m_File.Clear();
   m_NewObjNumArray.RemoveAll();
+  m_ReleaseAfterWrite.RemoveAll();
   if (m_pIDArray) m_pIDArray->Destroy();
   m_pIDArray = nullptr;
   if (!m_TempPath.IsEmpty()) {
@@ -253,14 +254,20 @@ void pdf_creator::InitOldObjNumArray() {
   }
 }
 
-void pdf_creator::InitNewObjNumArray() {
+VX_BOOL pdf_creator::HasPrevSection() const {
+  return m_pParser && m_pParser->GetLastXRefOffset() && !m_pParser->WasRebuilt();
+}
+
+void pdf_creator::InitNewObjNumArray(const vx_array_tmpl<uint32_t>* rewritten) {
   std::vector<uint32_t> nums;
+  std::vector<uint32_t> loaded;
   uint32_t parser_last = m_pParser ? m_pParser->GetLastObjNum() : 0;
   VX_POSITION pos = m_pDocument->GetStartPosition();
   while (pos) {
     uint32_t objnum = 0;
     pdf_object* obj = nullptr;
     m_pDocument->GetNextAssoc(pos, objnum, obj);
+    if (obj && objnum) loaded.push_back(objnum);
     if (!obj || obj->GetObjNum() == PDF_DELETED_OBJNUM || objnum == 0) continue;
     bool take;
     if (IsIncremental())
@@ -270,7 +277,16 @@ void pdf_creator::InitNewObjNumArray() {
           !m_pParser || objnum > parser_last || m_pParser->GetObjectType(objnum) == PDFOBJTYPE_FREE;
     if (take) nums.push_back(objnum);
   }
+  if (rewritten && rewritten->GetSize()) {
+    std::sort(loaded.begin(), loaded.end());
+    for (int i = 0; i < rewritten->GetSize(); i++) {
+      uint32_t n = (*rewritten)[i];
+      nums.push_back(n);
+      if (!std::binary_search(loaded.begin(), loaded.end(), n)) m_ReleaseAfterWrite.Add(n);
+    }
+  }
   std::sort(nums.begin(), nums.end());
+  nums.erase(std::unique(nums.begin(), nums.end()), nums.end());
   for (uint32_t n : nums) {
     m_NewObjNumArray.Add(n);
     m_ObjectOffset.AddRun(n, 1);
@@ -288,7 +304,8 @@ int32_t pdf_creator::WriteDoc_Stage1(vxi_pause* pause) {
     }
     if (m_dwFlags & PDFCREATE_OBJECTSTREAM) {
       m_pXRefStream = new pdf_xref_stream;
-      if (IsIncremental()) m_pXRefStream->m_PrevOffset = m_pParser->GetLastXRefOffset();
+      if (IsIncremental() && HasPrevSection())
+        m_pXRefStream->m_PrevOffset = m_pParser->GetLastXRefOffset();
     }
     m_iStage = 10;
   }
@@ -330,19 +347,29 @@ int32_t pdf_creator::WriteDoc_Stage1(vxi_pause* pause) {
         if (m_Pos < m_SavedOffset && pause && pause->NeedToPauseNow()) return 1;
       }
     }
-    if (!(m_dwFlags & PDFCREATE_NO_ORIGINAL) && m_pParser->GetLastXRefOffset() == 0) {
-      // No section to point back to: this update describes the whole file.
+    vx_array_tmpl<uint32_t> rewritten;
+    if (!HasPrevSection()) {
+      // No section to point back to: this update describes every object
+      // itself. Objects of the file body keep their place; those that sat
+      // in object streams are written again, since a classic section can't
+      // point into an object stream.
       uint32_t last = m_pParser->GetLastObjNum();
       for (uint32_t i = 1; i <= last; i++) {
-        if (m_pParser->GetObjectType(i) != PDFOBJTYPE_FILE) continue;
+        uint8_t type = m_pParser->GetObjectType(i);
+        if (type == PDFOBJTYPE_OBJSTM_MEMBER) {
+          rewritten.Add(i);
+          continue;
+        }
+        if (type != PDFOBJTYPE_FILE && type != PDFOBJTYPE_OBJSTM) continue;
+        int offset = m_pParser->GetObjectOffset(i);
+        if (!offset) continue;
         m_ObjectOffset.AddRun(i, 1);
         m_ObjectSize.AddRun(i, 1);
-        SetRecord(i, m_pParser->GetObjectOffset(i));
-        if (m_pXRefStream)
-          m_pXRefStream->SetEntry(i, 1, (uint32_t)m_pParser->GetObjectOffset(i), 0);
+        SetRecord(i, offset);
+        if (m_pXRefStream) m_pXRefStream->SetEntry(i, 1, (uint32_t)offset, 0);
       }
     }
-    InitNewObjNumArray();
+    InitNewObjNumArray(&rewritten);
     m_Pos = 0;
     m_iStage = 20;
   }
@@ -453,6 +480,9 @@ int32_t pdf_creator::WriteNewObjs(vxi_pause* pause) {
       SetRecord(objnum, start);
       int32_t r = WriteIndirectObjectToStream(obj);
       if (r > 0) r = WriteIndirectObj(objnum, obj);
+      const uint32_t* release = m_ReleaseAfterWrite.GetData();
+      if (std::binary_search(release, release + m_ReleaseAfterWrite.GetSize(), objnum))
+        m_pDocument->ReleaseIndirectObject(objnum);
       if (r < 0) return -1;
       int32_t* size = m_ObjectSize.Find(objnum);
       if (size) *size = (int32_t)(m_Offset - start);
@@ -580,11 +610,11 @@ int32_t pdf_creator::WriteDoc_Stage3(vxi_pause* pause) {
       m_iStage = 90;
       return 0;
     }
-    if (IsIncremental() && m_pParser->IsXRefStream() && m_pParser->GetLastXRefOffset()) {
+    if (IsIncremental() && m_pParser->IsXRefStream() && HasPrevSection()) {
       m_iStage = 90;
       return 0;
     }
-    if (IsIncremental() && m_pParser->GetLastXRefOffset()) {
+    if (IsIncremental() && HasPrevSection()) {
       VX_BOOL any = FALSE;
       for (int k = 0; k < m_NewObjNumArray.GetSize() && !any; k++)
         any = m_ObjectOffset.HasSlot(m_NewObjNumArray[k]);
@@ -686,8 +716,7 @@ int32_t pdf_creator::WriteDoc_Stage4(vxi_pause* pause) {
     m_XrefStart = m_Offset;
     if (m_pXRefStream->GenerateXRefStream(this) < 0) return -1;
   } else {
-    bool stream_form =
-        IsIncremental() && m_pParser->IsXRefStream() && m_pParser->GetLastXRefOffset();
+    bool stream_form = IsIncremental() && m_pParser->IsXRefStream() && HasPrevSection();
     uint32_t trailer_num = 0;
     if (stream_form) {
       trailer_num = NextObjNum();
@@ -706,7 +735,7 @@ int32_t pdf_creator::WriteDoc_Stage4(vxi_pause* pause) {
     // highest written, in an update at least the opened file's Size.
     int64_t size = 1;
     if (stream_form) size = (int64_t)trailer_num + 1;
-    if (IsIncremental()) {
+    if (IsIncremental() && HasPrevSection()) {
       for (int i = 0; i < m_NewObjNumArray.GetSize(); i++)
         size = std::max<int64_t>(size, (int64_t)m_NewObjNumArray[i] + 1);
       pdf_dictionary* old = m_pParser->GetTrailer();
@@ -721,7 +750,7 @@ int32_t pdf_creator::WriteDoc_Stage4(vxi_pause* pause) {
     }
     Txt(buf, "/Size ");
     Num(buf, size);
-    if (IsIncremental() && m_pParser->GetLastXRefOffset()) {
+    if (IsIncremental() && HasPrevSection()) {
       Txt(buf, "/Prev ");
       Num(buf, m_pParser->GetLastXRefOffset());
     }

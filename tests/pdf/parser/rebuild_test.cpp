@@ -185,6 +185,59 @@ TEST(Rebuild, CrossReferenceStreamTrailerSurvives) {
   }
 }
 
+// After a rebuild the opened file has no cross-reference data other readers
+// could trust: an update describes every object itself (the objects of its
+// object streams written again), keeps the opened bytes, and reopens
+// without another rebuild, here and in qpdf and mutool.
+TEST(Rebuild, IncrementalSaveDescribesEveryObject) {
+  context_scope ctx;
+  ASSERT_TRUE(vxtest::HaveTool("qpdf"));
+  ASSERT_TRUE(vxtest::HaveTool("mutool"));
+  std::vector<std::string> bodies = SimpleDocBodies(2);
+  for (std::string& b : bodies) {
+    size_t at = b.find(" /Contents");
+    if (at != std::string::npos) b.erase(at, b.find(')', at) + 1 - at);
+  }
+  bodies.push_back("<< /Title (Visit 3) >>");  // 5
+  std::string v5 = BuildPdfV5(bodies, {1, 2, 5}, nullptr, nullptr, "/Info 5 0 R /ID [<0a0b> <0c>]");
+  std::string classic = BuildPdf(bodies, "/Root 1 0 R /Info 5 0 R").data;
+  struct {
+    const char* name;
+    std::string data;
+  } files[] = {
+      {"streams, startxref missing", v5.substr(0, v5.rfind("startxref"))},
+      {"streams, wrong startxref", v5.substr(0, v5.rfind("startxref")) + "startxref\n9\n%%EOF\n"},
+      {"table, wrong startxref",
+       classic.substr(0, classic.rfind("startxref")) + "startxref\n9\n%%EOF\n"},
+  };
+  for (auto& f : files) {
+    for (uint32_t extra : {0u, (uint32_t)PDFCREATE_OBJECTSTREAM}) {
+      SCOPED_TRACE(std::string(f.name) + (extra ? ", stream output" : ""));
+      opened o(f.data);
+      ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+      ASSERT_TRUE(o.parser()->WasRebuilt());
+      o.doc()->GetPage(1)->SetAtInteger("Rotate", 90);
+      std::string out = vxtest::ScratchDir() + "/update.pdf";
+      pdf_creator creator(o.doc());
+      ASSERT_TRUE(creator.Create(out.c_str(), PDFCREATE_INCREMENTAL | extra));
+      std::string saved = ReadAll(out);
+      ASSERT_GT(saved.size(), f.data.size());
+      EXPECT_EQ(saved.compare(0, f.data.size(), f.data), 0);
+      EXPECT_EQ(saved.find("/Prev", f.data.size()), std::string::npos);
+      opened back(saved);
+      ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
+      EXPECT_FALSE(back.parser()->WasRebuilt());
+      ASSERT_EQ(back.pages(), 2);
+      EXPECT_EQ(back.doc()->GetPage(1)->GetInteger("Rotate"), 90);
+      ASSERT_NE(back.doc()->GetInfo(), nullptr);
+      EXPECT_EQ(pdftest::Str(back.doc()->GetInfo()->GetString("Title")), "Visit 3");
+      EXPECT_EQ(QpdfProblems(out), "");
+      EXPECT_EQ(MutoolProblems(out), "");
+      EXPECT_EQ(QpdfPages(out), 2);
+    }
+  }
+}
+
 // A later trailer whose Root names no object of the file is not merged, but
 // the Info and ID the rebuilt trailer lacks are still taken from it.
 TEST(Rebuild, TrailerWithUnknownRootStillGivesInfoAndID) {

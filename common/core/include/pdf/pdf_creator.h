@@ -167,8 +167,14 @@ class pdf_creator : public vx_object {
   int32_t WriteDoc_Stage4(vxi_pause* pause);
   int32_t WriteOldObjs(vxi_pause* pause);
   int32_t WriteNewObjs(vxi_pause* pause);
-  void InitNewObjNumArray();
+  // `rewritten`: old objects an update writes again although unchanged
+  // (ascending); null for none.
+  void InitNewObjNumArray(const vx_array_tmpl<uint32_t>* rewritten = nullptr);
   void InitOldObjNumArray();
+  // The opened file has a cross-reference section an update can point back
+  // to. After a rebuild it has none that other readers could trust: the
+  // update then describes every object itself.
+  VX_BOOL HasPrevSection() const;
   VX_BOOL FinishFile(VX_BOOL success);
   void ReleaseSecurity();
   void RestoreOpenedSecurity();
@@ -204,6 +210,9 @@ class pdf_creator : public vx_object {
   int64_t m_XrefStart;
   int64_t m_SavedOffset;  // the opened file's size, for an update
   vx_array_tmpl<uint32_t> m_NewObjNumArray;
+  // Objects of the update loaded only to be written (ascending): released
+  // once written.
+  vx_array_tmpl<uint32_t> m_ReleaseAfterWrite;
   pdf_array* m_pIDArray;
   int32_t m_FileVersion;
   // Saving to a path: the temporary file and the target.
