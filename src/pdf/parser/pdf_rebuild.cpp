@@ -1,9 +1,11 @@
 // Rebuilding the cross-reference data of a damaged file by one scan over its
 // bytes: every "N G obj" header and every trailer is found, and a
 // cross-reference stream that describes the document is taken over.
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
@@ -119,6 +121,39 @@ pdf_dictionary* XRefStreamTrailer(const pdf_dictionary* dict) {
     if (value && !IsStreamKey(key)) trailer->SetAt(key, value->Clone(FALSE));
   }
   return trailer;
+}
+
+// Whether "objnum G obj" starts at the offset.
+bool HeaderAt(pdf_parser* parser, int offset, uint32_t objnum) {
+  pdf_syntax_parser& syntax = parser->m_Syntax;
+  int saved = syntax.GetPos();
+  syntax.SetPos(offset);
+  VX_BOOL is_number = FALSE;
+  vx_string word = syntax.GetNextWord(is_number);
+  bool ok = is_number && strtoul(word.c_str(), nullptr, 10) == objnum;
+  if (ok) {
+    word = syntax.GetNextWord(is_number);
+    ok = is_number && syntax.GetKeyword() == "obj";
+  }
+  syntax.SetPos(saved);
+  return ok;
+}
+
+// A cross-reference stream taken over by the rebuild may give offsets that
+// no longer hold their objects (bytes inserted before them): where the scan
+// found the object elsewhere, the scan's place is kept.
+void KeepScannedOffsets(pdf_parser* parser, const std::vector<int>& scanned,
+                        const std::vector<uint16_t>& scanned_gen) {
+  int n = std::min({(int)scanned.size(), (int)scanned_gen.size(), parser->m_CrossRef.GetSize(),
+                    parser->m_V5Type.GetSize(), parser->m_ObjVersion.GetSize()});
+  for (int i = 1; i < n; i++) {
+    uint8_t type = parser->m_V5Type[i];
+    if (type != PDFOBJTYPE_FILE && type != PDFOBJTYPE_OBJSTM) continue;
+    int offset = parser->m_CrossRef[i];
+    if (!scanned[i] || offset == scanned[i] || HeaderAt(parser, offset, (uint32_t)i)) continue;
+    parser->m_CrossRef[i] = scanned[i];
+    parser->m_ObjVersion[i] = scanned_gen[i];
+  }
 }
 
 // Drops free entries past the highest object present, so that new objects
@@ -293,8 +328,13 @@ VX_BOOL pdf_parser::RebuildCrossRef() {
                   m_pTrailer = nullptr;
                   int saved = m_Syntax.GetPos();
                   int ignored = 0;
+                  std::vector<int> scanned(m_CrossRef.GetData(),
+                                           m_CrossRef.GetData() + m_CrossRef.GetSize());
+                  std::vector<uint16_t> scanned_gen(
+                      m_ObjVersion.GetData(), m_ObjVersion.GetData() + m_ObjVersion.GetSize());
                   if (LoadCrossRefV5(offset, ignored, TRUE)) {
                     if (old_trailer) old_trailer->Destroy();
+                    KeepScannedOffsets(this, scanned, scanned_gen);
                   } else {
                     if (m_pTrailer) m_pTrailer->Destroy();
                     m_pTrailer = old_trailer;

@@ -238,6 +238,21 @@ TEST(Rebuild, IncrementalSaveDescribesEveryObject) {
   }
 }
 
+// A cross-reference stream that leads to the catalog is taken over by the
+// rebuild; where its offsets no longer hold their objects (bytes inserted
+// before them), the places the scan found are kept.
+TEST(Rebuild, ShiftedCrossReferenceStreamKeepsScannedPlaces) {
+  context_scope ctx;
+  std::string v5 = BuildPdfV5(SimpleDocBodies(3), {2, 4});  // the catalog in the file body
+  size_t line = v5.find('\n') + 1;
+  opened o(v5.substr(0, line) + "%inserted line\n" + v5.substr(line));
+  ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+  EXPECT_TRUE(o.parser()->WasRebuilt());
+  EXPECT_EQ(o.pages(), 3);
+  EXPECT_EQ(o.parser()->GetObjectType(2), PDFOBJTYPE_OBJSTM_MEMBER);
+  EXPECT_EQ(LoadAllObjects(o.parser()), 7);
+}
+
 // A later trailer whose Root names no object of the file is not merged, but
 // the Info and ID the rebuilt trailer lacks are still taken from it.
 TEST(Rebuild, TrailerWithUnknownRootStillGivesInfoAndID) {
@@ -391,6 +406,96 @@ TEST(RebuildVariants, DamagedFilesKeepTheirPages) {
       }
       for (int i = 0; i < pages; i++) EXPECT_NE(broken.doc()->GetPage(i), nullptr);
       LoadAllObjects(broken.parser());
+    }
+  }
+}
+
+// Every save of damaged variants (classic tables, object and
+// cross-reference streams, encrypted) passes qpdf --check and mutool info,
+// reopens without a rebuild and keeps the pages and the Info dictionary.
+TEST(RebuildVariants, SavesPassOutsideChecks) {
+  context_scope ctx;
+  ASSERT_TRUE(vxtest::HaveTool("qpdf"));
+  ASSERT_TRUE(vxtest::HaveTool("mutool"));
+  std::string dir = vxtest::ScratchDir();
+  std::string trivial =
+      Corpus("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf");
+  std::string latex = Corpus("004-pdflatex-4-pages/pdflatex-4-pages.pdf");
+  struct source {
+    std::string name;
+    std::string qpdf_args;  // empty: the corpus file as it is
+    std::string file;
+    std::string password;
+  } sources[] = {
+      {"classic", "", trivial, ""},
+      {"outlines", "", Corpus("014-outlines/mistitled_outlines_example.pdf"), ""},
+      {"streams", "", latex, ""},
+      {"object streams", "--object-streams=generate", trivial, ""},
+      {"AES-256 object streams", "--object-streams=generate --encrypt usr own 256 --", latex,
+       "usr"},
+      {"RC4 object streams",
+       "--allow-weak-crypto --object-streams=generate --encrypt usr own 128 --use-aes=n --",
+       trivial, "own"},
+  };
+  int k = 0;
+  for (source& src : sources) {
+    if (!src.qpdf_args.empty()) {
+      std::string made = dir + "/src" + std::to_string(k++) + ".pdf";
+      ASSERT_EQ(vxtest::RunCommand("qpdf " + src.qpdf_args + " " + vxtest::ShellQuote(src.file) +
+                                   " " + made + " 2>/dev/null"),
+                0)
+          << src.name;
+      src.file = made;
+    }
+    std::string data = ReadAll(src.file);
+    opened intact(data, src.password);
+    ASSERT_EQ(intact.result(), PDFPARSE_ERROR_SUCCESS) << src.name;
+    int pages = intact.pages();
+    ASSERT_NE(intact.doc()->GetInfo(), nullptr) << src.name;
+    std::string producer = pdftest::Str(intact.doc()->GetInfo()->GetString("Producer"));
+    ASSERT_FALSE(producer.empty()) << src.name;
+    for (const damage& dmg : kDamages) {
+      if (dmg.make == CutAfterLastPage) continue;  // loses objects the pages need
+      // The encryption dictionary is named only by the lost stream.
+      if (dmg.make == XRefRemoved && !src.password.empty()) continue;
+      SCOPED_TRACE(src.name + ": " + dmg.name);
+      std::string broken_data = dmg.make(data, intact.parser());
+      opened broken(broken_data, src.password);
+      ASSERT_EQ(broken.result(), PDFPARSE_ERROR_SUCCESS);
+      ASSERT_EQ(broken.pages(), pages);
+      // The trailer survives wherever it is still in the file.
+      bool keeps_trailer = dmg.make != XRefRemoved;
+      if (keeps_trailer) {
+        ASSERT_NE(broken.doc()->GetInfo(), nullptr);
+        EXPECT_EQ(pdftest::Str(broken.doc()->GetInfo()->GetString("Producer")), producer);
+      }
+      for (uint32_t flags : {0u, (uint32_t)PDFCREATE_OBJECTSTREAM, (uint32_t)PDFCREATE_INCREMENTAL,
+                             (uint32_t)(PDFCREATE_INCREMENTAL | PDFCREATE_OBJECTSTREAM)}) {
+        SCOPED_TRACE(flags);
+        broken.doc()->GetRoot()->SetAtInteger("VXSaved", (int)flags + 1);
+        std::string out = dir + "/saved.pdf";
+        pdf_creator creator(broken.doc());
+        ASSERT_TRUE(creator.Create(out.c_str(), flags));
+        // An update keeps the opened bytes, so it is only as readable to
+        // other tools as the opened file: those don't look for a header
+        // that far in.
+        bool outside = !(flags & PDFCREATE_INCREMENTAL) || dmg.make != JunkBefore;
+        if (outside) {
+          EXPECT_EQ(QpdfProblems(out, src.password), "");
+          EXPECT_EQ(MutoolProblems(out, src.password), "");
+          EXPECT_EQ(QpdfPages(out, src.password), pages);
+        }
+        opened back(ReadAll(out), src.password);
+        ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
+        EXPECT_EQ(back.pages(), pages);
+        EXPECT_EQ(back.doc()->GetRoot()->GetInteger("VXSaved"), (int)flags + 1);
+        if (!(flags & PDFCREATE_INCREMENTAL) || broken.parser()->WasRebuilt())
+          EXPECT_FALSE(back.parser()->WasRebuilt());
+        if (keeps_trailer) {
+          ASSERT_NE(back.doc()->GetInfo(), nullptr);
+          EXPECT_EQ(pdftest::Str(back.doc()->GetInfo()->GetString("Producer")), producer);
+        }
+      }
     }
   }
 }
