@@ -191,8 +191,8 @@ TEST(Rebuild, CrossReferenceStreamTrailerSurvives) {
 // without another rebuild, here and in qpdf and mutool.
 TEST(Rebuild, IncrementalSaveDescribesEveryObject) {
   context_scope ctx;
-  ASSERT_TRUE(vxtest::HaveTool("qpdf"));
-  ASSERT_TRUE(vxtest::HaveTool("mutool"));
+  VX_REQUIRE_TOOL("qpdf");
+  VX_REQUIRE_TOOL("mutool");
   std::vector<std::string> bodies = SimpleDocBodies(2);
   for (std::string& b : bodies) {
     size_t at = b.find(" /Contents");
@@ -415,8 +415,8 @@ TEST(RebuildVariants, DamagedFilesKeepTheirPages) {
 // reopens without a rebuild and keeps the pages and the Info dictionary.
 TEST(RebuildVariants, SavesPassOutsideChecks) {
   context_scope ctx;
-  ASSERT_TRUE(vxtest::HaveTool("qpdf"));
-  ASSERT_TRUE(vxtest::HaveTool("mutool"));
+  VX_REQUIRE_TOOL("qpdf");
+  VX_REQUIRE_TOOL("mutool");
   std::string dir = vxtest::ScratchDir();
   std::string trivial =
       Corpus("002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pdf/pdf_creator.h"
+#include "pdf/pdf_decoders.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
@@ -393,4 +394,48 @@ TEST(CreatorIncremental, SubsectionsOfChangedObjects) {
   char first[32];
   snprintf(first, sizeof(first), "%010d 00000 n", (int)f.data.size());
   EXPECT_NE(part.find(std::string("0 4\r\n0000000000 65535 f\r\n") + first), std::string::npos);
+}
+
+// A metadata stream is written decoded, so that tools find its XML; one
+// whose Flate data are damaged keeps its stored bytes and filter instead of
+// being cut to the part that decoded.
+TEST(CreatorMetadata, DamagedMetadataKeepsItsStoredBytes) {
+  context_scope ctx;
+  std::string xml = "<?xpacket begin=''?><x:xmpmeta xmlns:x='adobe:ns:meta/'>" +
+                    std::string(3000, ' ') + "<dc:title>Visit 3</dc:title></x:xmpmeta>";
+  unsigned char* packed = nullptr;
+  unsigned packed_size = 0;
+  ASSERT_TRUE(
+      PDF_FlateEncode((const unsigned char*)xml.data(), (unsigned)xml.size(), packed, packed_size));
+  std::string whole((const char*)packed, packed_size);
+  VX_FreeMemory(packed);
+  struct {
+    const char* name;
+    std::string stored;
+    bool decoded;  // written decoded, without its filter
+  } cases[] = {
+      {"whole", whole, true},
+      {"cut short", whole.substr(0, whole.size() - 10), false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> bodies = SimpleDocBodies(1);
+    bodies[0] = "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>";
+    bodies.push_back("<< /Type /Metadata /Subtype /XML /Filter /FlateDecode /Length " +
+                     std::to_string(c.stored.size()) + " >>\nstream\n" + c.stored + "\nendstream");
+    opened o(BuildPdf(bodies).data);
+    ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+    std::string out = Scratch("metadata.pdf");
+    pdf_creator creator(o.doc());
+    ASSERT_TRUE(creator.Create(out.c_str(), 0));
+    opened back(ReadAll(out));
+    ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
+    pdf_stream* meta = back.doc()->GetRoot()->GetStream("Metadata");
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->GetDict()->KeyExist("Filter"), !c.decoded);
+    pdf_stream_acc raw;
+    ASSERT_TRUE(raw.LoadAllData(meta, TRUE));
+    std::string bytes((const char*)raw.GetData(), raw.GetSize());
+    EXPECT_EQ(bytes, c.decoded ? xml : c.stored);
+  }
 }
