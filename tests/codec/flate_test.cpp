@@ -304,7 +304,9 @@ TEST(FlateUncompress, DamageIsToldApartFromAWholeStream) {
     EXPECT_EQ(c.damaged, !!damaged);
     std::string got = TakeBuffer(out, len);
     EXPECT_GE(got.size(), c.min_out);
-    if (c.min_out) EXPECT_EQ(ToString(plain.data(), got.size()), got.substr(0, plain.size()));
+    if (c.min_out) {
+      EXPECT_EQ(ToString(plain.data(), got.size()), got.substr(0, plain.size()));
+    }
   }
 }
 

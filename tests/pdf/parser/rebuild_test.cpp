@@ -489,8 +489,9 @@ TEST(RebuildVariants, SavesPassOutsideChecks) {
         ASSERT_EQ(back.result(), PDFPARSE_ERROR_SUCCESS);
         EXPECT_EQ(back.pages(), pages);
         EXPECT_EQ(back.doc()->GetRoot()->GetInteger("VXSaved"), (int)flags + 1);
-        if (!(flags & PDFCREATE_INCREMENTAL) || broken.parser()->WasRebuilt())
+        if (!(flags & PDFCREATE_INCREMENTAL) || broken.parser()->WasRebuilt()) {
           EXPECT_FALSE(back.parser()->WasRebuilt());
+        }
         if (keeps_trailer) {
           ASSERT_NE(back.doc()->GetInfo(), nullptr);
           EXPECT_EQ(pdftest::Str(back.doc()->GetInfo()->GetString("Producer")), producer);
