@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_corpus.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
 #include "vx/vx_memory.h"
@@ -82,11 +83,7 @@ std::string WithObjectStreams(const std::string& path) {
   return system(cmd.c_str()) == 0 ? out : "";
 }
 
-std::string CorpusFile(const char* rel) {
-  const char* env = getenv("VX_CORPUS_DIR");
-  std::string dir = env ? env : "../shared/corpus";
-  return dir + "/sample-files/" + rel;
-}
+std::string CorpusFile(const char* rel) { return BenchCorpusDir() + "/" + rel; }
 
 void Open(benchmark::State& state, const std::string& path, bool load_all) {
   if (!vx_context::Get()) vx_context::Create();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_corpus.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_parser.h"
@@ -78,11 +79,7 @@ std::string WritePagesFile(int pages) {
   return path;
 }
 
-std::string CorpusDir() {
-  const char* env = getenv("VX_CORPUS_DIR");
-  std::string dir = env ? env : "../shared/corpus";
-  return dir + "/sample-files";
-}
+std::string CorpusDir() { return BenchCorpusDir(); }
 
 // Every PDF file one folder below the corpus folder, sorted.
 std::vector<std::string> CorpusFiles() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_corpus.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
@@ -19,12 +20,7 @@ namespace {
 
 const char kDir[] = "/tmp/vx_bench_save";
 
-// The corpus lies beside the source tree.
-std::string CorpusFile(const char* rel) {
-  std::string src = __FILE__;
-  std::string root = src.substr(0, src.rfind("/bench/"));
-  return root + "/../shared/corpus/sample-files/" + rel;
-}
+std::string CorpusFile(const char* rel) { return BenchCorpusDir() + "/" + rel; }
 
 // A file with `pages` pages, each with its own small content stream and a
 // font dictionary, written with a classic table.
