@@ -15,7 +15,20 @@
 #include "vx/vx_system.h"
 
 class vx_dib;
+class vx_region;
 class vxi_pause;
+
+// One byte of a pixel, for LoadChannel.
+enum VX_DibChannel : int {
+  VX_DIB_Red = 1,      // byte 2
+  VX_DIB_Green = 2,    // byte 1
+  VX_DIB_Blue = 3,     // byte 0
+  VX_DIB_Cyan = 4,     // byte 0
+  VX_DIB_Magenta = 5,  // byte 1
+  VX_DIB_Yellow = 6,   // byte 2
+  VX_DIB_Black = 7,    // byte 3
+  VX_DIB_Alpha = 8,    // byte 3 of VX_DIB_Argb, else the separate alpha mask
+};
 
 // Format flag bits (the format's high byte).
 #define VX_DIBFLAG_MASK 1   // coverage mask only (when the flag byte is exactly 1)
@@ -108,6 +121,18 @@ class vx_dib_source : public vx_object {
   // Mirrored left to right and/or top to bottom.
   vx_dib* FlipImage(int flip_x, int flip_y) const;
 
+  // A new bitmap of `format` holding the source (or its part inside `clip`)
+  // converted, through the ICC transform when there is one; null when the
+  // conversion is refused or memory runs out.
+  vx_dib* CloneConvert(VX_DibFormat format, const vx_rect* clip = nullptr,
+                       void* transform = nullptr) const;
+
+  // Clips a transfer rectangle (dest_left, dest_top, width, height) from
+  // (src_left, src_top) to the destination, to a source of the given size
+  // and to the clip region's box; an empty result has width = height = 0.
+  void GetOverlapRect(int& dest_left, int& dest_top, int& width, int& height, int src_width,
+                      int src_height, int& src_left, int& src_top, const vx_region* clip) const;
+
   // Creates an opaque separate alpha mask when there is none.
   int BuildAlphaMask();
   // Loads the separate alpha mask from an 8-bit mask bitmap (the part
@@ -170,6 +195,43 @@ class vx_dib : public vx_dib_source, public vx_retainable {
   uint32_t GetPixel(int x, int y) const;
   // Sets one pixel; nothing outside the bitmap or without a buffer.
   void SetPixel(int x, int y, uint32_t color);
+
+  // Converts the pixels in place; 0 (the bitmap unchanged) when refused.
+  int ConvertFormat(VX_DibFormat format, void* transform = nullptr);
+  // Sets one channel of every pixel to `value`, converting the bitmap to a
+  // format that has the channel first.
+  int LoadChannel(VX_DibChannel dest_channel, int value);
+  // Copies one channel of `src` (stretched to this size when it differs).
+  int LoadChannel(VX_DibChannel dest_channel, const vx_dib_source* src, VX_DibChannel src_channel);
+
+  // Rectangle operations; each returns 1 when done (also when nothing was
+  // to be done) and 0 when refused. Colours are ARGB words when
+  // (alpha_flag >> 8) is 0, else CMYK words whose alpha is alpha_flag's
+  // low byte.
+  // Replaces destination pixels with source pixels (converted).
+  int TransferBitmap(int dest_left, int dest_top, int width, int height, const vx_dib_source* src,
+                     int src_left, int src_top, void* transform = nullptr);
+  // Writes a colour where a mask covers (alpha = coverage × colour alpha).
+  int TransferMask(int dest_left, int dest_top, int width, int height, const vx_dib_source* mask,
+                   uint32_t color, int src_left, int src_top, int alpha_flag = 0,
+                   void* transform = nullptr);
+  // Blends source pixels over the destination.
+  int CompositeBitmap(int dest_left, int dest_top, int width, int height, const vx_dib_source* src,
+                      int src_left, int src_top, int blend = 0, const vx_region* clip = nullptr,
+                      int rgb_byte_order = 0, void* transform = nullptr);
+  // Blends a colour through a coverage mask.
+  int CompositeMask(int dest_left, int dest_top, int width, int height, const vx_dib_source* mask,
+                    uint32_t color, int src_left, int src_top, int blend = 0,
+                    const vx_region* clip = nullptr, int rgb_byte_order = 0, int alpha_flag = 0,
+                    void* transform = nullptr);
+  // Fills a rectangle with a colour, blended by the colour's alpha.
+  int CompositeRect(int left, int top, int width, int height, uint32_t color, int alpha_flag = 0,
+                    void* transform = nullptr);
+  // Scales the alpha by alpha / 255, converting to an alpha format first.
+  int MultiplyAlpha(int alpha);
+  // Scales the alpha by a VX_DIB_8bppMask or VX_DIB_1bppMask (stretched to
+  // this size when it differs).
+  int MultiplyAlpha(const vx_dib_source* mask);
 
   uint8_t* GetBuffer() const override { return m_pBuffer; }
   // Row `line`; null without a buffer or for a line outside the bitmap.
