@@ -204,6 +204,23 @@ class vx_dib : public vx_dib_source, public vx_retainable {
   // Copies one channel of `src` (stretched to this size when it differs).
   int LoadChannel(VX_DibChannel dest_channel, const vx_dib_source* src, VX_DibChannel src_channel);
 
+  // Recolouring in place. Maps every colour onto the ramp from fore_color
+  // (what black becomes) to back_color (what white becomes) by its
+  // darkness; colours are RGB references (red in the low byte) for RGB
+  // bitmaps and CMYK words for CMYK ones. Not for masks.
+  int ConvertColorScale(uint32_t fore_color, uint32_t back_color);
+  // Floyd-Steinberg error diffusion of an 8-bit grey bitmap (no palette)
+  // onto the grey levels in the low bytes of `levels`, inside `rect` (the
+  // whole bitmap when null). 0 for other bitmaps and when both sides are
+  // below 4 pixels.
+  int DitherFS(const uint32_t* levels, int level_count, const vx_rect* rect = nullptr);
+  // Turns a palette or RGB bitmap into a VX_DIB_8bppMask of its greys; 0
+  // (unchanged) for other formats. The argument is not used.
+  int GetGrayData(void* unused = nullptr);
+  // Maps 8-bit grey values through the sRGB encoding curve (flag non-zero,
+  // lightens) or its inverse (flag zero, darkens).
+  int GammaAdjust(int flag);
+
   // Rectangle operations; each returns 1 when done (also when nothing was
   // to be done) and 0 when refused. Colours are ARGB words when
   // (alpha_flag >> 8) is 0, else CMYK words whose alpha is alpha_flag's
