@@ -2,6 +2,7 @@
 
 #include "vx/vx_bitmap_composer.h"
 #include "vx/vx_memory.h"
+#include "vx/vx_region.h"
 
 vx_dib_compositor::vx_dib_compositor()
     : m_pBitmap(nullptr),
@@ -53,6 +54,20 @@ void vx_dib_compositor::Compose(vx_dib* dest, const vx_dib* clip_mask, const vx_
   m_pIccTransform = icc_transform;
   m_bRgbByteOrder = rgb_byte_order;
   m_BlendType = blend_type;
+}
+
+void vx_dib_compositor::Compose(vx_dib* dest, const vx_region* clip_rgn, int bitmap_alpha,
+                                uint32_t mask_color, const vx_rect& dest_rect, int vertical,
+                                int flip_x, int flip_y, int rgb_byte_order, int alpha_flag,
+                                void* icc_transform, int blend_type) {
+  const vx_dib* mask = nullptr;
+  vx_rect box;
+  if (clip_rgn) {
+    box = clip_rgn->GetBox();
+    if (clip_rgn->GetType() == vx_region::MaskF) mask = clip_rgn->GetMask().GetObject();
+  }
+  Compose(dest, mask, box, bitmap_alpha, mask_color, dest_rect, vertical, flip_x, flip_y,
+          rgb_byte_order, alpha_flag, icc_transform, blend_type);
 }
 
 int vx_dib_compositor::SetInfo(int width, int height, VX_DibFormat format, uint32_t* palette) {

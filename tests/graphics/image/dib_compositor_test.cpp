@@ -7,6 +7,7 @@
 #include "stretch_test_util.h"
 #include "vx/vx_bitmap_composer.h"
 #include "vx/vx_image_stretcher.h"
+#include "vx/vx_region.h"
 #include "vx/vx_scanline_compositor.h"
 
 namespace {
@@ -58,6 +59,38 @@ TEST(DibCompositor, BitmapAlphaAndClipMask) {
         const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
         EXPECT_EQ(inside ? expected : 0, dest->GetScanline(y)[x * 3]) << x << "," << y;
       }
+  }
+}
+
+// The region form clips as the mask form does: a rectangle region clips
+// nothing inside its box, a mask region weights by its coverage.
+TEST(DibCompositor, ClipRegion) {
+  struct Case {
+    const char* name;
+    int mask_byte;  // -1: a rectangle region; -2: no region
+    int coverage;
+  } cases[] = {{"no region", -2, 255}, {"rectangle region", -1, 255}, {"mask region", 100, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto dest = Black(6, 4);
+    vx_region rgn(6, 4);
+    if (c.mask_byte >= 0) {
+      vx_ref_tmpl<vx_dib> mask;
+      ASSERT_TRUE(mask.New()->Create(5, 4, VX_DIB_8bppMask));
+      mask->Clear((uint32_t)c.mask_byte << 24);
+      rgn.IntersectMaskF(1, 0, mask);
+    }
+    vx_dib_compositor comp;
+    comp.Compose(dest.get(), c.mask_byte == -2 ? nullptr : &rgn, 255, 0, vx_rect(2, 1, 5, 3), 0, 0,
+                 0, 0, 0, nullptr, 0);
+    ASSERT_EQ(1, comp.SetInfo(3, 2, VX_DIB_Rgb, nullptr));
+    const uint8_t white[9] = {255, 255, 255, 255, 255, 255, 255, 255, 255};
+    comp.ComposeScanline(0, white, nullptr);
+    comp.ComposeScanline(1, white, nullptr);
+    const int expected = WhiteAtCoverage(c.coverage);
+    EXPECT_EQ(expected, dest->GetScanline(1)[2 * 3]);
+    EXPECT_EQ(expected, dest->GetScanline(2)[4 * 3]);
+    EXPECT_EQ(0, dest->GetScanline(0)[2 * 3]);
   }
 }
 

@@ -25,6 +25,8 @@ class vxi_scanline_compositor {
 // through an optional 8-bit clip mask, with a bitmap alpha. In vertical mode
 // each delivered row becomes a column of the rectangle, which draws a
 // quarter-turned image without turning the bitmap first.
+class vx_region;
+
 class vx_dib_compositor : public vxi_scanline_compositor, public vx_object {
  public:
   vx_dib_compositor();
@@ -40,6 +42,11 @@ class vx_dib_compositor : public vxi_scanline_compositor, public vx_object {
   void Compose(vx_dib* dest, const vx_dib* clip_mask, const vx_rect& clip_box, int bitmap_alpha,
                uint32_t mask_color, const vx_rect& dest_rect, int vertical, int flip_x, int flip_y,
                int rgb_byte_order, int alpha_flag, void* icc_transform, int blend_type);
+  // The same through a clip region (null: none): its mask clips when it is
+  // of kind vx_region::MaskF; the region must outlive the rows.
+  void Compose(vx_dib* dest, const vx_region* clip_rgn, int bitmap_alpha, uint32_t mask_color,
+               const vx_rect& dest_rect, int vertical, int flip_x, int flip_y, int rgb_byte_order,
+               int alpha_flag, void* icc_transform, int blend_type);
 
   // 0 when the row compositor refuses the formats, or when the rectangle
   // does not lie inside the destination (and the clip box), or the rows are
