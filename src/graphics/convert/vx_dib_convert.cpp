@@ -551,6 +551,8 @@ int VX_ConvertBuffer(VX_DibFormat dest_format, uint8_t* dest, int dest_pitch, in
 vx_dib* vx_dib_source::CloneConvert(VX_DibFormat format, const vx_rect* clip,
                                     void* transform) const {
   if (!transform && format == GetFormat()) return Clone(clip);
+  // Nothing converts into 1 bit per pixel.
+  if ((format & 0xFF) == 1) return nullptr;
   if (clip) {
     vx_dib* copy = Clone(clip);
     if (!copy) return nullptr;
@@ -604,6 +606,8 @@ int vx_dib::ConvertFormat(VX_DibFormat format, void* transform) {
   if (!m_pBuffer) return 0;
   const VX_DibFormat old_format = GetFormat();
   if (!transform && format == old_format) return 1;
+  // Nothing converts into 1 bit per pixel; refuse instead of stopping.
+  if ((format & 0xFF) == 1) return 0;
   if (format == VX_DIB_8bppMask && old_format == VX_DIB_8bppIndexed && !m_pPalette) {
     m_AlphaFlag = VX_DIBFLAG_MASK;
     return 1;

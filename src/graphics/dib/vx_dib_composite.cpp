@@ -291,8 +291,12 @@ int vx_dib::CompositeRect(int left, int top, int width, int height, uint32_t col
   if (!m_pBuffer) return 0;
   const int alpha = alpha_flag < 256 ? (int)(color >> 24) : (alpha_flag & 0xFF);
   if (alpha == 0) return 1;
-  vx_rect rect(left, top, (int)((int64_t)left + width > 0x7FFFFFFF ? 0x7FFFFFFF : left + width),
-               (int)((int64_t)top + height > 0x7FFFFFFF ? 0x7FFFFFFF : top + height));
+  // The far edges in 64 bits, so that hostile sizes can't wrap around.
+  auto edge = [](int start, int size) {
+    const int64_t e = (int64_t)start + size;
+    return (int)(e > 0x7FFFFFFF ? 0x7FFFFFFF : e < -0x7FFFFFFF ? -0x7FFFFFFF : e);
+  };
+  vx_rect rect(left, top, edge(left, width), edge(top, height));
   rect.Intersect(vx_rect(0, 0, m_Width, m_Height));
   if (rect.IsEmpty()) return 1;
   transform = UsableTransform(transform);
@@ -436,6 +440,10 @@ int vx_dib::MultiplyAlpha(const vx_dib_source* mask) {
     } else {
       for (int y = 0; y < m_Height; y++) {
         const uint8_t* m = mask->GetScanline(y);
+        if (!m) {
+          ok = 0;
+          break;
+        }
         uint8_t* p = Row(this, y);
         for (int x = 0; x < m_Width; x++) {
           if (mask->GetBPP() == 1)
@@ -451,6 +459,10 @@ int vx_dib::MultiplyAlpha(const vx_dib_source* mask) {
     } else {
       for (int y = 0; y < m_Height; y++) {
         const uint8_t* m = mask->GetScanline(y);
+        if (!m) {
+          ok = 0;
+          break;
+        }
         uint8_t* p = Row(this, y) + 3;
         for (int x = 0; x < m_Width; x++, p += 4) *p = (uint8_t)(m[x] * *p / 255);
       }

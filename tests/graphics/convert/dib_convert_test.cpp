@@ -158,6 +158,18 @@ TEST(DibConvert, RefusalsLeaveTheBitmap) {
   EXPECT_EQ(0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b, conv->GetPixel(0, 0));
 }
 
+TEST(DibConvert, OneBitTargetsAreRefused) {
+  auto rgb = Make(4, 4, VX_DIB_Rgb);
+  FillRandom(*rgb, 2);
+  const std::vector<uint8_t> before = Pixels(*rgb);
+  EXPECT_EQ(0, rgb->ConvertFormat(VX_DIB_1bppIndexed));
+  EXPECT_EQ(0, rgb->ConvertFormat(VX_DIB_1bppMask));
+  EXPECT_EQ(before, Pixels(*rgb));
+  EXPECT_EQ(nullptr, rgb->CloneConvert(VX_DIB_1bppMask));
+  auto bits = Make(8, 1, VX_DIB_1bppIndexed);
+  EXPECT_EQ(0, bits->TransferBitmap(0, 0, 4, 4, rgb.get(), 0, 0));
+}
+
 struct BufferCase {
   const char* name;
   int width, height, src_left, src_top, pitch;

@@ -188,6 +188,8 @@ TEST(DibCompositeRect, OneBitKeepsNeighbouringBits) {
   EXPECT_EQ(1, dib->CompositeRect(-5, 0, 7, 1, 0xFF000000u, 0));
   EXPECT_EQ(0x3F, dib->GetBuffer()[0]);
   EXPECT_EQ(1, dib->CompositeRect(0x7FFFFFF0, 0, 0x7FFFFFF0, 1, 0xFF000000u, 0));
+  EXPECT_EQ(1, dib->CompositeRect(-0x7FFFFFF0, 0, -0x7FFFFFF0, 1, 0xFF000000u, 0));
+  EXPECT_EQ(0x3F, dib->GetBuffer()[0]);
 }
 
 TEST(DibComposite, MaskAndBitmapThroughRegion) {
