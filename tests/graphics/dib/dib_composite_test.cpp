@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <memory>
 
 #include "vx/vx_dib.h"
+#include "vx/vx_memory.h"
 #include "vx/vx_region.h"
 
 namespace {
@@ -258,6 +261,43 @@ TEST(DibMultiplyAlpha, Mask) {
   EXPECT_EQ(1, rgba->MultiplyAlpha(bits.get()));
   EXPECT_EQ(255, rgba->GetAlphaMaskPtr()->GetBuffer()[0]);
   EXPECT_EQ(0, rgba->GetAlphaMaskPtr()->GetBuffer()[1]);
+}
+
+// Fails every allocation of `limit` bytes or more, as an exhausted heap
+// would; smaller ones come from the C library.
+class LimitedMemory : public vxi_memory_mgr {
+ public:
+  explicit LimitedMemory(unsigned long limit) : limit_(limit) {}
+  void* Alloc(unsigned long size) override { return size >= limit_ ? nullptr : malloc(size); }
+  void* AllocDebug(unsigned long size, const char*, int) override { return Alloc(size); }
+  void* Realloc(void* p, unsigned long size) override {
+    return size >= limit_ ? nullptr : realloc(p, size);
+  }
+  void* ReallocDebug(void* p, unsigned long size, const char*, int) override {
+    return Realloc(p, size);
+  }
+  void Free(void* p) override { free(p); }
+
+ private:
+  unsigned long limit_;
+};
+
+TEST(DibMultiplyAlpha, MaskThatCannotBeStretchedRefuses) {
+  const bool own_context = vx_context::Get() == nullptr;
+  if (own_context) vx_context::Create();
+  vx_context* ctx = vx_context::Get();
+  auto argb = Make(1000, 1000, VX_DIB_Argb, 0xC8000000u);
+  auto small = Make(2, 2, VX_DIB_8bppMask, 0x80000000u);
+  LimitedMemory limited(512 * 1024);
+  vxi_memory_mgr* saved = ctx->m_pMemoryMgr;
+  ctx->m_pMemoryMgr = &limited;
+  const int result = argb->MultiplyAlpha(small.get());
+  ctx->m_pMemoryMgr = saved;
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(0xC8000000u, argb->GetPixel(999, 999));
+  argb.reset();
+  small.reset();
+  if (own_context) vx_context::Destroy();
 }
 
 TEST(DibOperations, NoBufferRefuses) {
