@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "pdf/pdf_module.h"
 #include "pdf/pdf_parser.h"
 
@@ -69,6 +71,7 @@ void pdf_document::LoadDoc() {
   m_pRootDict = nullptr;
   m_pInfoDict = nullptr;
   m_PageList.SetSize(0);
+  ResetPageCache();
   pdf_object* root = GetIndirectObject(parser->GetRootObjNum());
   if (!root || root->GetType() != PDFOBJ_DICTIONARY) return;
   m_pRootDict = static_cast<pdf_dictionary*>(root);
@@ -90,6 +93,13 @@ void pdf_document::LoadPages() {
   int count = _GetPageCount();
   m_PageList.SetSize(0);
   m_PageList.SetSize(count);
+  ResetPageCache();
+}
+
+void pdf_document::ResetPageCache() {
+  m_bPageListFilled = false;
+  m_bDirectPages = false;
+  m_PageIndex.clear();
 }
 
 void pdf_document::CreateNewDoc() {
@@ -165,9 +175,17 @@ int pdf_document::CountPages(pdf_dictionary* node, int depth, vx_ptr2ptr_map& se
 pdf_dictionary* pdf_document::GetPage(int index) {
   if (index < 0 || index >= GetPageCount()) return nullptr;
   uint32_t objnum = m_PageList[index];
+  if (!objnum && !m_bPageListFilled) {
+    // One walk fills the whole list, so that visiting every page stays
+    // linear instead of walking the tree from its root for each index.
+    FillPageList();
+    objnum = m_PageList[index];
+  }
   if (objnum) {
     pdf_object* obj = GetIndirectObject(objnum);
     if (obj && obj->GetType() == PDFOBJ_DICTIONARY) return static_cast<pdf_dictionary*>(obj);
+  } else if (m_bPageListFilled && !m_bDirectPages) {
+    return nullptr;
   }
   pdf_dictionary* pages = GetPagesDict();
   if (!pages) return nullptr;
@@ -178,6 +196,61 @@ pdf_dictionary* pdf_document::GetPage(int index) {
   if (page && page->GetObjNum() && page->GetObjNum() != PDF_DELETED_OBJNUM)
     m_PageList[index] = page->GetObjNum();
   return page;
+}
+
+// Fills every entry of the page list that the per-index lookup would find,
+// in one walk: a node covering `Count` pages from position `pos` is entered
+// once, as the lookup would enter it for any index in its range. A subtree
+// met a second time (shared, or a cycle) is not walked again; its positions
+// stay empty.
+void pdf_document::FillPageList() {
+  m_bPageListFilled = true;
+  m_bDirectPages = false;
+  m_PageIndex.clear();
+  pdf_dictionary* pages = GetPagesDict();
+  if (!pages || !m_PageList.GetSize()) return;
+  vx_ptr2ptr_map seen(10);
+  Enter(seen, pages);
+  FillNode(pages, 0, m_PageList.GetSize(), 0, seen);
+}
+
+void pdf_document::FillNode(pdf_dictionary* node, long long pos, long long end, int depth,
+                            vx_ptr2ptr_map& seen) {
+  int size = m_PageList.GetSize();
+  pdf_array* kids = node->GetArray("Kids");
+  if (!kids) {
+    // A node without a Kids array stands for the page at its first position.
+    if (pos >= 0 && pos < size && pos < end) {
+      uint32_t objnum = node->GetObjNum();
+      if (objnum && objnum != PDF_DELETED_OBJNUM) {
+        if (!m_PageList[(int)pos]) m_PageList[(int)pos] = objnum;
+      } else {
+        m_bDirectPages = true;
+      }
+    }
+    return;
+  }
+  if (depth >= kMaxWalkDepth) return;
+  for (int i = 0; i < kids->GetCount() && pos < end; i++) {
+    pdf_dictionary* kid = kids->GetDict(i);
+    if (!kid || kid == node) continue;
+    if (kid->KeyExist("Kids")) {
+      long long c = kid->GetInteger("Count");
+      if (c > 0 && pos + c > 0 && pos < size && Enter(seen, kid))
+        FillNode(kid, pos, std::min(end, pos + c), depth + 1, seen);
+      pos += c;
+    } else {
+      if (pos >= 0 && pos < size) {
+        uint32_t objnum = kid->GetObjNum();
+        if (objnum && objnum != PDF_DELETED_OBJNUM) {
+          if (!m_PageList[(int)pos]) m_PageList[(int)pos] = objnum;
+        } else {
+          m_bDirectPages = true;
+        }
+      }
+      pos++;
+    }
+  }
 }
 
 pdf_dictionary* pdf_document::FindPage(pdf_dictionary* node, int& n, int index, int depth,
@@ -208,6 +281,19 @@ pdf_dictionary* pdf_document::FindPage(pdf_dictionary* node, int& n, int index, 
 }
 
 int pdf_document::GetPageIndex(uint32_t objnum) {
+  if (objnum && m_bPageListFilled && !m_bDirectPages) {
+    // Every page the walk below could find is in the list: look it up.
+    if (m_PageIndex.empty()) {
+      for (int i = 0; i < m_PageList.GetSize(); i++)
+        if (m_PageList[i]) m_PageIndex.emplace(m_PageList[i], i);
+    }
+    auto it = m_PageIndex.find(objnum);
+    if (it != m_PageIndex.end() && it->second < m_PageList.GetSize() &&
+        m_PageList[it->second] == objnum)
+      return it->second;
+    // A miss (or a stale entry) takes the walk below.
+    if (it != m_PageIndex.end()) m_PageIndex.clear();
+  }
   int size = m_PageList.GetSize();
   int skip = -1;
   for (int i = 0; i < size; i++) {
@@ -320,6 +406,7 @@ pdf_dictionary* pdf_document::CreateNewPage(int index) {
     uint32_t* slot = (uint32_t*)m_PageList.InsertSpaceAt(index, 1);
     if (slot) *slot = objnum;
   }
+  m_PageIndex.clear();
   return page;
 }
 
@@ -331,6 +418,7 @@ void pdf_document::DeletePage(int index) {
   int n = index;
   UpdateTree(pages, n, nullptr, false, 0);
   if (index < m_PageList.GetSize()) m_PageList.RemoveAt(index);
+  m_PageIndex.clear();
 }
 
 VX_BOOL pdf_document::UpdateTree(pdf_dictionary* node, int& n, pdf_dictionary* page, bool insert,
@@ -427,12 +515,8 @@ VX_BOOL pdf_document::IsContentUsedElsewhere(uint32_t objnum, pdf_dictionary* pa
 
 VX_BOOL pdf_document::IsFormStream(uint32_t objnum, VX_BOOL& is_form) {
   is_form = FALSE;
-  Lock();
-  void* value = nullptr;
-  bool stored = m_IndirectObjs.Lookup((void*)(uintptr_t)objnum, value) && value;
-  Unlock();
-  if (stored) {
-    pdf_object* obj = static_cast<pdf_object*>(value);
+  pdf_object* obj = nullptr;
+  if (IsStored(objnum, obj)) {
     if (obj->GetType() == PDFOBJ_STREAM)
       is_form = static_cast<pdf_stream*>(obj)->GetDict()->GetString("Subtype") == "Form";
     return TRUE;

@@ -43,6 +43,7 @@ pdf_parser::pdf_parser()
       m_bVersionUpdated(0),
       m_bRebuilt(FALSE),
       m_bPasswordWiped(FALSE),
+      m_ObjStmIndex(10),
       m_LoadingObjStm(10),
       m_VisitedXRef(10),
       m_pKeptSecurityHandler(nullptr),
@@ -159,16 +160,9 @@ int pdf_parser::StartParse(vxi_stream_reader* input, int reparse, int owns_input
 
 // Drops every object the table loaded from the file, so that nothing keeps
 // data read under cross-reference data or handlers that were replaced.
-static void ReleaseLoadedObjects(pdf_document* doc, vx_ptr2ptr_map& objstm_cache) {
+static void ReleaseLoadedObjects(pdf_document* doc, pdf_parser* parser) {
   // Cached object streams point at the stream objects released below.
-  VX_POSITION cpos = objstm_cache.GetStartPosition();
-  while (cpos) {
-    void* key = nullptr;
-    void* value = nullptr;
-    objstm_cache.GetNextAssoc(cpos, key, value);
-    delete static_cast<pdf_stream_acc*>(value);
-  }
-  objstm_cache.RemoveAll();
+  parser->ReleaseObjectStreams();
   if (!doc) return;
   vx_array_tmpl<uint32_t> numbers;
   VX_POSITION pos = doc->GetStartPosition();
@@ -241,7 +235,7 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
     }
   }
 
-  if (m_bRebuilt && !reparse) ReleaseLoadedObjects(m_pDocument, m_ObjectStreamMap);
+  if (m_bRebuilt && !reparse) ReleaseLoadedObjects(m_pDocument, this);
   // A rebuilt file whose trailer was lost is still read when its catalog
   // can be found (FindCatalogByScan); it is then taken as unencrypted.
   if (m_bRebuilt && !m_pTrailer) m_pTrailer = new pdf_dictionary;
@@ -258,7 +252,7 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
       if (RepairPageTree()) m_pDocument->LoadPages();
     } else {
       ReleaseEncryptHandler();
-      if (!reparse) ReleaseLoadedObjects(m_pDocument, m_ObjectStreamMap);
+      if (!reparse) ReleaseLoadedObjects(m_pDocument, this);
       RebuildCrossRef();
       m_bRebuilt = TRUE;
       if (!m_pTrailer) m_pTrailer = new pdf_dictionary;
@@ -274,7 +268,7 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
 
   if (GetRootObjNum() == 0) {
     ReleaseEncryptHandler();
-    if (!reparse) ReleaseLoadedObjects(m_pDocument, m_ObjectStreamMap);
+    if (!reparse) ReleaseLoadedObjects(m_pDocument, this);
     RebuildCrossRef();
     m_bRebuilt = TRUE;
     FindCatalogByScan();
@@ -324,14 +318,7 @@ void pdf_parser::CloseParser(int reparse) {
   vxi_stream_reader* input = m_Syntax.GetFileAccess();
   if (input && m_bOwnFileRead) delete input;
   m_Syntax.InitParser(nullptr, 0);
-  VX_POSITION pos = m_ObjectStreamMap.GetStartPosition();
-  while (pos) {
-    void* key = nullptr;
-    void* value = nullptr;
-    m_ObjectStreamMap.GetNextAssoc(pos, key, value);
-    delete static_cast<pdf_stream_acc*>(value);
-  }
-  m_ObjectStreamMap.RemoveAll();
+  ReleaseObjectStreams();
   m_CrossRef.SetSize(0);
   m_V5Type.SetSize(0);
   m_SortedOffset.SetSize(0);

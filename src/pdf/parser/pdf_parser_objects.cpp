@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
@@ -54,39 +55,123 @@ pdf_object* pdf_parser::ParseIndirectObject(pdf_indirect_objects* table, uint32_
   return syntax.GetObject(table, 0, 0, 0, ctx);
 }
 
+// The members of one object stream, read once from its header: each object
+// number with the start of its bytes and the start of the next member (or
+// the data end). Sorted by number; the first pair of a number wins.
+struct pdf_objstm_index {
+  struct member {
+    uint32_t objnum;
+    int start;
+    int end;
+  };
+  std::vector<member> members;
+};
+
+// A number word read as pdf_syntax_parser::GetDirectNum reads it.
+static uint32_t DirectNum(const vx_string& word) {
+  const char* p = word.c_str();
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  uint64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; p++) {
+    v = v * 10 + (uint64_t)(*p - '0');
+    if (v > 0xFFFFFFFFull) v = 0xFFFFFFFFull;
+  }
+  uint32_t r = (uint32_t)v;
+  return negative ? (uint32_t)(0u - r) : r;
+}
+
+static pdf_objstm_index* BuildObjStmIndex(pdf_stream_acc* acc) {
+  pdf_objstm_index* index = new pdf_objstm_index;
+  const pdf_stream* stream = acc->GetStream();
+  pdf_dictionary* dict = stream ? stream->GetDict() : nullptr;
+  if (!dict || !acc->GetData()) return index;
+  int n = dict->GetInteger("N");
+  int first = dict->GetInteger("First");
+  int size = (int)acc->GetSize();
+  if (n <= 0 || first < 0 || first > size) return index;
+  pdf_simple_memory_reader reader(acc->GetData(), size);
+  pdf_syntax_parser syntax;
+  syntax.InitParser(&reader, 0);
+  // Offsets as read: -1 for one that is not a number, so that it neither
+  // starts a member nor ends the one before.
+  struct pair {
+    uint32_t objnum;
+    long long off;
+    uint32_t direct;  // the offset as GetDirectNum reads it
+    bool number;
+  };
+  std::vector<pair> pairs;
+  for (int i = 0; i < n; i++) {
+    if (syntax.GetPos() >= first) break;
+    pair p;
+    p.objnum = syntax.GetDirectNum();
+    VX_BOOL is_number = FALSE;
+    vx_string word = syntax.GetNextWord(is_number);
+    p.number = is_number && !word.IsEmpty();
+    p.off = p.number ? strtoll(word.c_str(), nullptr, 10) : 0;
+    p.direct = p.number ? DirectNum(word) : 0;
+    pairs.push_back(p);
+  }
+  index->members.reserve(pairs.size());
+  for (size_t i = 0; i < pairs.size(); i++) {
+    uint32_t off = pairs[i].direct;
+    pdf_objstm_index::member m;
+    m.objnum = pairs[i].objnum;
+    m.start = off > (uint32_t)(size - first) ? -1 : first + (int)off;
+    m.end = size;
+    if (i + 1 < pairs.size() && pairs[i + 1].number) {
+      long long next_off = pairs[i + 1].off;
+      if (next_off >= off && next_off <= size - first) m.end = first + (int)next_off;
+    }
+    index->members.push_back(m);
+  }
+  std::stable_sort(index->members.begin(), index->members.end(),
+                   [](const pdf_objstm_index::member& a, const pdf_objstm_index::member& b) {
+                     return a.objnum < b.objnum;
+                   });
+  return index;
+}
+
 // Finds the member's start in the decoded data of an object stream (from the
 // N pairs of its header) and the start of the next member or the data end.
 VX_BOOL pdf_parser::ReadObjStmHeader(pdf_stream_acc* acc, uint32_t objnum, int& start, int& end) {
   const pdf_stream* stream = acc->GetStream();
-  pdf_dictionary* dict = stream ? stream->GetDict() : nullptr;
-  if (!dict) return FALSE;
-  int n = dict->GetInteger("N");
-  int first = dict->GetInteger("First");
-  int size = (int)acc->GetSize();
-  if (n <= 0 || first < 0 || first > size) return FALSE;
-  pdf_simple_memory_reader reader(acc->GetData(), size);
-  pdf_syntax_parser syntax;
-  syntax.InitParser(&reader, 0);
-  for (int i = 0; i < n; i++) {
-    if (syntax.GetPos() >= first) break;
-    uint32_t num = syntax.GetDirectNum();
-    uint32_t off = syntax.GetDirectNum();
-    if (num != objnum) continue;
-    if (off > (uint32_t)(size - first)) return FALSE;
-    start = first + (int)off;
-    end = size;
-    if (i + 1 < n && syntax.GetPos() < first) {
-      syntax.GetDirectNum();
-      VX_BOOL is_number = FALSE;
-      vx_string next = syntax.GetNextWord(is_number);
-      if (is_number && !next.IsEmpty()) {
-        long long next_off = strtoll(next.c_str(), nullptr, 10);
-        if (next_off >= off && next_off <= size - first) end = first + (int)next_off;
-      }
-    }
-    return TRUE;
+  uint32_t container = stream ? stream->GetObjNum() : 0;
+  void* value = nullptr;
+  pdf_objstm_index* index = nullptr;
+  if (m_ObjStmIndex.Lookup(Slot(container), value)) {
+    index = static_cast<pdf_objstm_index*>(value);
+  } else {
+    index = BuildObjStmIndex(acc);
+    m_ObjStmIndex.SetAt(Slot(container), index);
   }
-  return FALSE;
+  auto it = std::lower_bound(
+      index->members.begin(), index->members.end(), objnum,
+      [](const pdf_objstm_index::member& m, uint32_t num) { return m.objnum < num; });
+  if (it == index->members.end() || it->objnum != objnum || it->start < 0) return FALSE;
+  start = it->start;
+  end = it->end;
+  return TRUE;
+}
+
+void pdf_parser::ReleaseObjectStreams() {
+  VX_POSITION pos = m_ObjectStreamMap.GetStartPosition();
+  while (pos) {
+    void* key = nullptr;
+    void* value = nullptr;
+    m_ObjectStreamMap.GetNextAssoc(pos, key, value);
+    delete static_cast<pdf_stream_acc*>(value);
+  }
+  m_ObjectStreamMap.RemoveAll();
+  pos = m_ObjStmIndex.GetStartPosition();
+  while (pos) {
+    void* key = nullptr;
+    void* value = nullptr;
+    m_ObjStmIndex.GetNextAssoc(pos, key, value);
+    delete static_cast<pdf_objstm_index*>(value);
+  }
+  m_ObjStmIndex.RemoveAll();
 }
 
 pdf_object* pdf_parser::ParseIndirectObjectAt(pdf_indirect_objects* table, int offset,

@@ -5,6 +5,8 @@
 #ifndef PDF_DOCUMENT_H
 #define PDF_DOCUMENT_H
 
+#include <unordered_map>
+
 #include "pdf/pdf_objects.h"
 #include "vx/vx_array.h"
 #include "vx/vx_string.h"
@@ -116,6 +118,18 @@ class pdf_document : public pdf_indirect_objects {
   VX_BOOL EnumNode(pdf_dictionary* node, pdfi_enumpage_handler* handler, int depth,
                    vx_ptr2ptr_map& seen);
   VX_BOOL UpdateTree(pdf_dictionary* node, int& n, pdf_dictionary* page, bool insert, int depth);
+  void ResetPageCache();
+  void FillPageList();
+  void FillNode(pdf_dictionary* node, long long pos, long long end, int depth,
+                vx_ptr2ptr_map& seen);
+
+  // The page list was filled by one walk of the tree: an entry still 0 has
+  // no page behind it (unless the tree holds pages as direct objects).
+  bool m_bPageListFilled = false;
+  bool m_bDirectPages = false;
+  // Object number to the first page-list index holding it; built on demand
+  // from a filled page list, dropped when pages are inserted or deleted.
+  std::unordered_map<uint32_t, int> m_PageIndex;
 };
 
 #endif  // PDF_DOCUMENT_H

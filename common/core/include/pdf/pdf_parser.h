@@ -94,6 +94,8 @@ class pdf_parser : public vx_object {
   pdf_object* ParseIndirectObjectAtByStrict(pdf_indirect_objects* table, int offset,
                                             uint32_t objnum, PARSE_CONTEXT* ctx, int* end_out);
   pdf_stream_acc* GetObjectStream(uint32_t objnum);
+  // Drops the cached object streams and what was read of their headers.
+  void ReleaseObjectStreams();
   uint32_t GetLastObjNum() const;
   void DeleteIndirectObject(uint32_t objnum);
   VX_BOOL ReloadFileStream(pdf_stream* stream);
@@ -151,6 +153,9 @@ class pdf_parser : public vx_object {
 
   VX_BOOL m_bRebuilt;
   VX_BOOL m_bPasswordWiped;
+  // Per object stream (by number): its members and their byte ranges, read
+  // once from the header so that loading every member stays linear.
+  vx_ptr2ptr_map m_ObjStmIndex;
   // Object streams being loaded right now, so that an object stream whose
   // loading needs itself ends instead of recursing.
   vx_ptr2ptr_map m_LoadingObjStm;
