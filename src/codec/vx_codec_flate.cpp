@@ -466,18 +466,19 @@ VX_DWORD vx_flate_module::FlateOrLZWDecode(VX_BOOL bLZW, const VX_BYTE* src_buf,
                                            VX_BOOL bEarlyChange, int predictor, int Colors,
                                            int BitsPerComponent, int Columns,
                                            VX_DWORD estimated_size, VX_BYTE*& dest_buf,
-                                           VX_DWORD& dest_size, VX_BOOL* damaged) {
+                                           VX_DWORD& dest_size, VX_BOOL* damaged, VX_DWORD limit) {
   dest_buf = nullptr;
   dest_size = 0;
   if (damaged) *damaged = FALSE;
   VX_DWORD offset = 0;
   bool broken = false;
+  if (limit > VX_MAX_DECODED_SIZE) limit = VX_MAX_DECODED_SIZE;
   if (bLZW) {
     vx_lzw_decoder* decoder = (vx_lzw_decoder*)VX_AllocMemory(sizeof(vx_lzw_decoder));
     if (!decoder) return 0xFFFFFFFFu;
     // Count first so the output is allocated once, at its exact size.
     VX_DWORD in_len = src_size;
-    VX_DWORD out_len = VX_MAX_DECODED_SIZE;
+    VX_DWORD out_len = limit;
     if (decoder->Decode(nullptr, out_len, src_buf, in_len, bEarlyChange) != 0 || out_len == 0) {
       VX_FreeMemory(decoder);
       return 0xFFFFFFFFu;
@@ -495,8 +496,8 @@ VX_DWORD vx_flate_module::FlateOrLZWDecode(VX_BOOL bLZW, const VX_BYTE* src_buf,
     offset = in_len;
   } else {
     VX_BOOL cut = FALSE;
-    if (!VX_FlateUncompress(src_buf, src_size, estimated_size, dest_buf, dest_size, offset,
-                            VX_MAX_DECODED_SIZE, &cut))
+    if (!VX_FlateUncompress(src_buf, src_size, estimated_size, dest_buf, dest_size, offset, limit,
+                            &cut))
       return 0xFFFFFFFFu;
     if (cut) {
       // Damaged data never pass for decoded ones; the bytes before the

@@ -68,6 +68,7 @@ void pdf_document::LoadDoc() {
   if (!parser) return;
   uint32_t last = parser->GetLastObjNum();
   if (last > m_LastObjNum) m_LastObjNum = last;
+  ReserveObjects(parser->CountUsedEntries());
   m_pRootDict = nullptr;
   m_pInfoDict = nullptr;
   m_PageList.SetSize(0);

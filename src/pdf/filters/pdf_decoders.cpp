@@ -119,6 +119,12 @@ unsigned PDF_HexDecode(const unsigned char* src_buf, unsigned src_size, unsigned
 
 unsigned PDF_RunLengthDecode(const unsigned char* src_buf, unsigned src_size,
                              unsigned char*& dest_buf, unsigned& dest_size) {
+  return PDF_RunLengthDecode(src_buf, src_size, dest_buf, dest_size, VX_MAX_DECODED_SIZE);
+}
+
+unsigned PDF_RunLengthDecode(const unsigned char* src_buf, unsigned src_size,
+                             unsigned char*& dest_buf, unsigned& dest_size, unsigned limit) {
+  if (limit > VX_MAX_DECODED_SIZE) limit = VX_MAX_DECODED_SIZE;
   dest_buf = nullptr;
   dest_size = 0;
   // First pass: the output size. Runs cut off by the end of the data give
@@ -140,7 +146,7 @@ unsigned PDF_RunLengthDecode(const unsigned char* src_buf, unsigned src_size,
     } else {
       break;
     }
-    if (total > VX_MAX_DECODED_SIZE) return PDF_DECODE_FAILED;
+    if (total > limit) return PDF_DECODE_FAILED;
   }
   dest_buf = (unsigned char*)VX_AllocMemory(total ? (size_t)total : 1);
   if (!dest_buf) return PDF_DECODE_FAILED;
@@ -175,7 +181,8 @@ unsigned PDF_RunLengthDecode(const unsigned char* src_buf, unsigned src_size,
 
 unsigned PDF_FlateOrLZWDecode(int bLZW, const unsigned char* src_buf, unsigned src_size,
                               const pdf_dictionary* pParams, unsigned estimated_size,
-                              unsigned char*& dest_buf, unsigned& dest_size, VX_BOOL* damaged) {
+                              unsigned char*& dest_buf, unsigned& dest_size, VX_BOOL* damaged,
+                              unsigned limit) {
   if (damaged) *damaged = FALSE;
   int predictor = 0, colors = 0, bpc = 0, columns = 0, early_change = 1;
   if (pParams) {
@@ -193,7 +200,7 @@ unsigned PDF_FlateOrLZWDecode(int bLZW, const unsigned char* src_buf, unsigned s
   }
   return flate->FlateOrLZWDecode(bLZW ? TRUE : FALSE, src_buf, src_size,
                                  early_change ? TRUE : FALSE, predictor, colors, bpc, columns,
-                                 estimated_size, dest_buf, dest_size, damaged);
+                                 estimated_size, dest_buf, dest_size, damaged, limit);
 }
 
 unsigned PDF_FlateDecode(const unsigned char* src_buf, unsigned src_size, unsigned char*& dest_buf,
@@ -219,12 +226,21 @@ int PDF_FlateEncode(const unsigned char* src_buf, unsigned src_size, unsigned ch
 // ---------------------------------------------------------------------------
 // The filter chain.
 
+unsigned PDF_DecodeLimit(unsigned src_size, unsigned max_size) {
+  VX_UINT64 limit = (VX_UINT64)src_size * PDF_MAX_DECODE_RATIO;
+  if (limit < PDF_MIN_DECODE_LIMIT) limit = PDF_MIN_DECODE_LIMIT;
+  if (limit > VX_MAX_DECODED_SIZE) limit = VX_MAX_DECODED_SIZE;
+  if (max_size && limit > max_size) limit = max_size;
+  return (unsigned)limit;
+}
+
 int PDF_DataDecode(const unsigned char* src_buf, unsigned src_size, const pdf_dictionary* pDict,
                    unsigned char*& dest_buf, unsigned& dest_size, vx_string& ImageEncoding,
                    pdf_dictionary*& pImageParms, unsigned estimated_size, int bImageAcc,
-                   VX_BOOL* partial) {
+                   VX_BOOL* partial, unsigned max_size) {
   if (partial) *partial = FALSE;
   if (!pDict) return 0;
+  const unsigned limit = PDF_DecodeLimit(src_size, max_size);
   pdf_object* filter = pDict->GetElementValue("Filter");
   if (!filter) return 0;
   pdf_array* filters = nullptr;
@@ -271,20 +287,21 @@ int PDF_DataDecode(const unsigned char* src_buf, unsigned src_size, const pdf_di
       } else {
         VX_BOOL cut = FALSE;
         result = PDF_FlateOrLZWDecode(0, current, current_size, params, estimate, out, out_size,
-                                      partial ? &cut : nullptr);
+                                      partial ? &cut : nullptr, limit);
         if (cut) {
           damaged = true;
           result = 0;
         }
       }
     } else if (name == "LZWDecode" || name == "LZW") {
-      result = PDF_FlateOrLZWDecode(1, current, current_size, params, estimate, out, out_size);
+      result = PDF_FlateOrLZWDecode(1, current, current_size, params, estimate, out, out_size,
+                                    nullptr, limit);
     } else if (name == "ASCII85Decode" || name == "A85") {
       result = PDF_A85Decode(current, current_size, out, out_size);
     } else if (name == "ASCIIHexDecode" || name == "AHx") {
       result = PDF_HexDecode(current, current_size, out, out_size);
     } else if (name == "RunLengthDecode" || name == "RL") {
-      result = PDF_RunLengthDecode(current, current_size, out, out_size);
+      result = PDF_RunLengthDecode(current, current_size, out, out_size, limit);
     } else if (name == "DCTDecode" || name == "DCT") {
       stop = true;
       stop_name = "DCTDecode";
@@ -309,7 +326,9 @@ int PDF_DataDecode(const unsigned char* src_buf, unsigned src_size, const pdf_di
       return 1;
     }
     if (current != src_buf) VX_FreeMemory(const_cast<unsigned char*>(current));
-    if (result == PDF_DECODE_FAILED) {
+    // Every layer stays within the bound of the stored bytes, so that nested
+    // layers cannot multiply their ratios.
+    if (result == PDF_DECODE_FAILED || out_size > limit) {
       VX_FreeMemory(out);
       return 0;
     }

@@ -11,6 +11,8 @@
 // cycle of references or a hostile nesting cannot run away.
 static const int kMaxReferenceChain = PDF_MAX_REFERENCE_CHAIN;
 static const int kMaxCopyDepth = PDF_MAX_COPY_DEPTH;
+// The most decoded bytes a text value held in a stream may have.
+static const uint32_t kMaxStreamText = 16u << 20;
 
 // Follows references until a non-reference, at most kMaxReferenceChain steps.
 static const pdf_object* FollowReferences(const pdf_object* obj) {
@@ -151,8 +153,10 @@ vx_wstring pdf_object::GetUnicodeText(vx_charmap* map) const {
     case PDFOBJ_NAME:
       return PDF_DecodeText(static_cast<const pdf_name*>(this)->m_Name, map);
     case PDFOBJ_STREAM: {
+      // Text read through a dictionary entry never needs more than this;
+      // a stream that decodes to more gives no text.
       pdf_stream_acc acc;
-      acc.LoadAllData(static_cast<const pdf_stream*>(this), FALSE, 0, FALSE);
+      acc.LoadAllData(static_cast<const pdf_stream*>(this), FALSE, 0, FALSE, kMaxStreamText);
       return PDF_DecodeText(acc.GetData(), acc.GetSize(), map);
     }
     default:

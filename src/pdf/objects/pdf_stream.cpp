@@ -186,7 +186,7 @@ void pdf_stream_acc::Reset() {
 }
 
 VX_BOOL pdf_stream_acc::LoadAllData(const pdf_stream* stream, VX_BOOL raw, uint32_t size_hint,
-                                    VX_BOOL image) {
+                                    VX_BOOL image, uint32_t max_size) {
   Reset();
   m_pStream = stream;
   if (!stream || stream->GetType() != PDFOBJ_STREAM) return FALSE;
@@ -248,7 +248,7 @@ VX_BOOL pdf_stream_acc::LoadAllData(const pdf_stream* stream, VX_BOOL raw, uint3
     pdf_dictionary* image_params = nullptr;
     VX_BOOL partial = FALSE;
     if (!PDF_DataDecode(src, size, dict, out, out_size, image_filter, image_params, size_hint,
-                        image, &partial)) {
+                        image, &partial, max_size)) {
       // Filters that fail yield no data rather than bytes still encoded;
       // data decoded in part are kept, with the failure reported.
       if (current) VX_FreeMemory(current);

@@ -28,7 +28,22 @@ static const int kStartXRefSearch = 4096;
 // Entries of a classic table read per block (20 bytes each).
 static const int kV4Block = 1024;
 
+// The parser decodes at most this many bytes of the cross-reference and
+// object streams of one file, or this many times the file's size when more.
+static const uint64_t kMinDecodeBudget = 256u << 20;
+static const uint64_t kDecodeBudgetRatio = 64;
+
 static void* Slot(uint32_t n) { return (void*)(uintptr_t)n; }
+
+uint32_t pdf_parser::DecodeAllowance() const {
+  // 1, not 0, once spent: 0 would mean "no bound" to the decoder.
+  if (m_DecodeBudget == 0) return 1;
+  return (uint32_t)std::min<uint64_t>(m_DecodeBudget, 0xFFFFFFFFu);
+}
+
+void pdf_parser::SpendDecode(uint32_t size) {
+  m_DecodeBudget -= std::min<uint64_t>(m_DecodeBudget, size);
+}
 
 pdf_parser::pdf_parser()
     : m_pDocument(nullptr),
@@ -206,6 +221,8 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
     return PDFPARSE_ERROR_FORMAT;
   }
   m_Syntax.InitParser(input, header);
+  m_DecodeBudget =
+      std::max<uint64_t>(kMinDecodeBudget, (uint64_t)input->GetSize() * kDecodeBudgetRatio);
   uint8_t major = 0, minor = 0;
   m_Syntax.GetCharAt(5, major);
   m_Syntax.GetCharAt(7, minor);
@@ -547,19 +564,19 @@ static VX_BOOL LoadOlderTables(pdf_parser* parser, int offset, vx_ptr2ptr_map& v
     prev = prev_obj ? prev_obj->GetInteger() : 0;
   }
   int size = parser->m_V5Type.GetSize();
-  std::vector<int> newer_offset(parser->m_CrossRef.GetData(), parser->m_CrossRef.GetData() + size);
-  std::vector<uint8_t> newer_type(parser->m_V5Type.GetData(), parser->m_V5Type.GetData() + size);
-  std::vector<uint16_t> newer_gen(parser->m_ObjVersion.GetData(),
-                                  parser->m_ObjVersion.GetData() + size);
-  for (int i = 0; i < size; i++) {
-    parser->m_CrossRef[i] = 0;
-    parser->m_V5Type[i] = PDFOBJTYPE_FREE;
-    parser->m_ObjVersion[i] = 0;
-  }
+  pdf_xref_column<int> newer_offset;
+  pdf_xref_column<uint8_t> newer_type;
+  pdf_xref_column<uint16_t> newer_gen;
+  std::swap(newer_offset, parser->m_CrossRef);
+  std::swap(newer_type, parser->m_V5Type);
+  std::swap(newer_gen, parser->m_ObjVersion);
+  parser->m_CrossRef.SetSize(newer_offset.GetSize());
+  parser->m_V5Type.SetSize(size);
+  parser->m_ObjVersion.SetSize(newer_gen.GetSize());
   for (size_t i = 0; i < sections.size(); i++) {
     if (!parser->LoadCrossRefV4(sections[i], streams[i], FALSE, i == 0)) return FALSE;
   }
-  for (int i = 0; i < size; i++) {
+  for (int i = newer_type.NextPresent(0); i < size; i = newer_type.NextPresent(i + 1)) {
     if (newer_type[i] == PDFOBJTYPE_FREE) continue;
     // An object stream whose own entry is in an older section keeps that
     // section's offset.
@@ -652,7 +669,8 @@ VX_BOOL pdf_parser::LoadCrossRefV5(int offset, int& prev, VX_BOOL main) {
     if (bad || total == 0 || total > 1024) break;
     int width = (int)total;
     pdf_stream_acc acc;
-    acc.LoadAllData(stream, FALSE, 0, FALSE);
+    acc.LoadAllData(stream, FALSE, 0, FALSE, DecodeAllowance());
+    SpendDecode(acc.GetSize());
     const uint8_t* data = acc.GetData();
     uint64_t data_size = acc.GetSize();
     uint64_t consumed = 0;

@@ -17,6 +17,14 @@ uint32_t pdf_parser::GetLastObjNum() const {
   return n ? (uint32_t)(n - 1) : 0;
 }
 
+uint32_t pdf_parser::CountUsedEntries() const {
+  uint32_t used = 0;
+  int size = m_V5Type.GetSize();
+  for (int n = m_V5Type.NextPresent(0); n < size; n = m_V5Type.NextPresent(n + 1))
+    if (m_V5Type[n] != PDFOBJTYPE_FREE) used++;
+  return used;
+}
+
 uint8_t pdf_parser::GetObjectType(uint32_t objnum) const {
   if (objnum >= (uint32_t)m_V5Type.GetSize()) return PDFOBJTYPE_FREE;
   return m_V5Type[(int)objnum];
@@ -241,7 +249,8 @@ pdf_stream_acc* pdf_parser::GetObjectStream(uint32_t objnum) {
   pdf_stream_acc* acc = nullptr;
   if (obj && obj->GetType() == PDFOBJ_STREAM) {
     acc = new pdf_stream_acc;
-    acc->LoadAllData(static_cast<pdf_stream*>(obj), FALSE, 0, FALSE);
+    acc->LoadAllData(static_cast<pdf_stream*>(obj), FALSE, 0, FALSE, DecodeAllowance());
+    SpendDecode(acc->GetSize());
     m_ObjectStreamMap.SetAt(Slot(objnum), acc);
   }
   m_LoadingObjStm.RemoveKey(Slot(objnum));

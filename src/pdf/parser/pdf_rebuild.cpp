@@ -491,7 +491,7 @@ pdf_dictionary* pdf_parser::FindCatalogByScan() {
   if (!m_pDocument) return nullptr;
   int count = std::min(m_CrossRef.GetSize(), m_V5Type.GetSize());
   // Object streams first: their members may hold the catalog and the page tree.
-  for (int n = 1; n < count; n++) {
+  for (int n = m_V5Type.NextPresent(1); n < count; n = m_V5Type.NextPresent(n + 1)) {
     uint8_t type = m_V5Type[n];
     if (type != PDFOBJTYPE_FILE && type != PDFOBJTYPE_OBJSTM) continue;
     PARSE_CONTEXT ctx = {};
@@ -532,7 +532,7 @@ pdf_dictionary* pdf_parser::FindCatalogByScan() {
   count = std::min(m_CrossRef.GetSize(), m_V5Type.GetSize());
   pdf_dictionary* best = nullptr;
   long long best_pos = -1;
-  for (int n = 1; n < count; n++) {
+  for (int n = m_V5Type.NextPresent(1); n < count; n = m_V5Type.NextPresent(n + 1)) {
     uint8_t type = m_V5Type[n];
     if (type == PDFOBJTYPE_FREE || type == PDFOBJTYPE_OBJSTM) continue;
     pdf_object* obj = m_pDocument->GetIndirectObject((uint32_t)n);
@@ -562,7 +562,7 @@ VX_BOOL pdf_parser::RepairPageTree() {
   };
   vx_array_tmpl<found_page> pages;
   int count = std::min(m_CrossRef.GetSize(), m_V5Type.GetSize());
-  for (int n = 1; n < count; n++) {
+  for (int n = m_V5Type.NextPresent(1); n < count; n = m_V5Type.NextPresent(n + 1)) {
     uint8_t type = m_V5Type[n];
     if (type != PDFOBJTYPE_FILE && type != PDFOBJTYPE_OBJSTM_MEMBER) continue;
     pdf_object* obj = m_pDocument->GetIndirectObject((uint32_t)n);

@@ -10,6 +10,7 @@
 #ifndef PDF_DECODERS_H
 #define PDF_DECODERS_H
 
+#include "vx/vx_flate.h"
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
 
@@ -34,10 +35,22 @@ class vx_scanline_decoder;
 // content stream cut short) passes `partial`: when bytes were decoded
 // before the damage, *partial is set and, with 0 still returned, dest_buf
 // (a new buffer) and dest_size hold them, run through the filters after.
+//
+// Output is bounded by the stored size: no filter chain may give more than
+// PDF_MAX_DECODE_RATIO times its input (with PDF_MIN_DECODE_LIMIT allowed
+// to any stream), which no single Flate or LZW layer of real data reaches
+// but nested layers of a decompression bomb do. max_size, when not 0,
+// lowers the bound further (a caller's budget); data that would decode to
+// more than the bound fail as soon as they pass it.
+#define PDF_MAX_DECODE_RATIO 2048u
+#define PDF_MIN_DECODE_LIMIT 0x100000u
 int PDF_DataDecode(const unsigned char* src_buf, unsigned src_size, const pdf_dictionary* pDict,
                    unsigned char*& dest_buf, unsigned& dest_size, vx_string& ImageEncoding,
                    pdf_dictionary*& pImageParms, unsigned estimated_size, int bImageAcc,
-                   VX_BOOL* partial = nullptr);
+                   VX_BOOL* partial = nullptr, unsigned max_size = 0);
+// The bound above for a stream of src_size stored bytes and a caller's
+// max_size (0: none).
+unsigned PDF_DecodeLimit(unsigned src_size, unsigned max_size);
 
 // ASCII85Decode. Returns the bytes consumed ("~>" included); 0 with a null
 // buffer when the data starts with a byte that is not ASCII85.
@@ -50,16 +63,19 @@ unsigned PDF_HexDecode(const unsigned char* src_buf, unsigned src_size, unsigned
 // PDF_DECODE_FAILED when the output can't be allocated or is too large.
 unsigned PDF_RunLengthDecode(const unsigned char* src_buf, unsigned src_size,
                              unsigned char*& dest_buf, unsigned& dest_size);
+// The same, failing when the output would exceed limit.
+unsigned PDF_RunLengthDecode(const unsigned char* src_buf, unsigned src_size,
+                             unsigned char*& dest_buf, unsigned& dest_size, unsigned limit);
 // FlateDecode (bLZW 0) or LZWDecode with the predictor parameters of
 // pParams (Predictor, EarlyChange, Colors, BitsPerComponent, Columns).
 // Returns the bytes consumed or PDF_DECODE_FAILED (also without a codec
 // manager, and for damaged Flate data). With `damaged` given, damaged Flate
 // data that decoded in part set it and leave those bytes in dest_buf
-// (vx_flate_module::FlateOrLZWDecode).
+// (vx_flate_module::FlateOrLZWDecode). limit: the most output accepted.
 unsigned PDF_FlateOrLZWDecode(int bLZW, const unsigned char* src_buf, unsigned src_size,
                               const pdf_dictionary* pParams, unsigned estimated_size,
                               unsigned char*& dest_buf, unsigned& dest_size,
-                              VX_BOOL* damaged = nullptr);
+                              VX_BOOL* damaged = nullptr, unsigned limit = VX_MAX_DECODED_SIZE);
 // FlateDecode without parameters. Returns the bytes consumed; 0 (outputs
 // untouched) without a codec manager, PDF_DECODE_FAILED when decoding fails.
 unsigned PDF_FlateDecode(const unsigned char* src_buf, unsigned src_size, unsigned char*& dest_buf,

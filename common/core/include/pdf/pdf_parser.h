@@ -6,6 +6,9 @@
 #ifndef PDF_PARSER_H
 #define PDF_PARSER_H
 
+#include <memory>
+#include <vector>
+
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_syntax.h"
 #include "vx/vx_array.h"
@@ -30,6 +33,75 @@ class pdf_stream_acc;
 #define PDFOBJTYPE_FILE 1
 #define PDFOBJTYPE_OBJSTM_MEMBER 2
 #define PDFOBJTYPE_OBJSTM 0xFF
+
+// One column of the cross-reference data, indexed by object number. Stored
+// in blocks allocated when an entry in them is first written, so that a file
+// using a few very large object numbers costs only the blocks it touches;
+// reading an entry never allocates.
+template <class T>
+class pdf_xref_column {
+ public:
+  static const int kBlock = 1024;
+
+  class ref {
+   public:
+    ref(pdf_xref_column* column, int index) : m_pColumn(column), m_Index(index) {}
+    operator T() const { return m_pColumn->Get(m_Index); }
+    ref& operator=(T value) {
+      m_pColumn->Set(m_Index, value);
+      return *this;
+    }
+    ref& operator=(const ref& other) { return *this = (T)other; }
+
+   private:
+    pdf_xref_column* m_pColumn;
+    int m_Index;
+  };
+
+  int GetSize() const { return m_Size; }
+  // New entries read 0. FALSE when the size is negative.
+  bool SetSize(int size) {
+    if (size < 0) return false;
+    size_t blocks = ((size_t)size + kBlock - 1) / kBlock;
+    if (size < m_Size && size % kBlock && blocks <= m_Blocks.size() && m_Blocks[blocks - 1]) {
+      T* last = m_Blocks[blocks - 1].get();
+      for (int i = size % kBlock; i < kBlock; i++) last[i] = T();
+    }
+    m_Blocks.resize(blocks);
+    m_Size = size;
+    return true;
+  }
+  T Get(int index) const {
+    VX_ASSERT(index >= 0 && index < m_Size);
+    const T* block = m_Blocks[(size_t)index / kBlock].get();
+    return block ? block[index % kBlock] : T();
+  }
+  void Set(int index, T value) {
+    VX_ASSERT(index >= 0 && index < m_Size);
+    std::unique_ptr<T[]>& block = m_Blocks[(size_t)index / kBlock];
+    if (!block) {
+      if (value == T()) return;
+      block.reset(new T[kBlock]());
+    }
+    block[index % kBlock] = value;
+  }
+  T operator[](int index) const { return Get(index); }
+  ref operator[](int index) { return ref(this, index); }
+  // The first index at or after `index` whose block holds data (entries
+  // there may still be 0); GetSize() when there is none.
+  int NextPresent(int index) const {
+    if (index < 0) index = 0;
+    while (index < m_Size) {
+      if (m_Blocks[(size_t)index / kBlock]) return index;
+      index = (index / kBlock + 1) * kBlock;
+    }
+    return m_Size;
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> m_Blocks;
+  int m_Size = 0;
+};
 
 class pdf_parser : public vx_object {
  public:
@@ -97,6 +169,8 @@ class pdf_parser : public vx_object {
   // Drops the cached object streams and what was read of their headers.
   void ReleaseObjectStreams();
   uint32_t GetLastObjNum() const;
+  // How many entries of the cross-reference data are in use (not free).
+  uint32_t CountUsedEntries() const;
   void DeleteIndirectObject(uint32_t objnum);
   VX_BOOL ReloadFileStream(pdf_stream* stream);
   VX_BOOL IsFormStream(uint32_t objnum, VX_BOOL& is_form);
@@ -131,10 +205,10 @@ class pdf_parser : public vx_object {
   int m_bXRefStream;
   pdf_securityhandler* m_pSecurityHandler;
   vx_string m_Password;
-  vx_array_tmpl<int> m_CrossRef;              // offsets, or containing object stream numbers
-  vx_array_tmpl<uint8_t> m_V5Type;            // PDFOBJTYPE_...
+  pdf_xref_column<int> m_CrossRef;            // offsets, or containing object stream numbers
+  pdf_xref_column<uint8_t> m_V5Type;          // PDFOBJTYPE_...
   vx_array_tmpl<int> m_SortedOffset;          // known offsets
-  vx_array_tmpl<uint16_t> m_ObjVersion;       // generations
+  pdf_xref_column<uint16_t> m_ObjVersion;     // generations
   vx_array_tmpl<pdf_dictionary*> m_Trailers;  // earlier trailers, owned
   int m_bVersionUpdated;
 
@@ -150,6 +224,13 @@ class pdf_parser : public vx_object {
   VX_BOOL ReadObjStmHeader(pdf_stream_acc* acc, uint32_t objnum, int& start, int& end);
   pdf_dictionary* FindCatalogByScan();
   VX_BOOL RepairPageTree();
+
+  // What the parser may still decode of the streams it reads itself
+  // (cross-reference and object streams): bounds the whole open, however
+  // many streams a file holds.
+  uint32_t DecodeAllowance() const;
+  void SpendDecode(uint32_t size);
+  uint64_t m_DecodeBudget = 0;
 
   VX_BOOL m_bRebuilt;
   VX_BOOL m_bPasswordWiped;

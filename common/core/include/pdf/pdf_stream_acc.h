@@ -23,9 +23,11 @@ class pdf_stream_acc : public vx_object {
   // remain available through a raw load). The one exception is data that
   // decode only in part (damaged or cut-short Flate data): the load still
   // fails, IsPartial() is then 1 and GetData() holds the bytes decoded
-  // before the damage, for callers that can use part of a stream.
+  // before the damage, for callers that can use part of a stream. max_size,
+  // when not 0, is the most decoded data the caller accepts: more fails (see
+  // PDF_DataDecode).
   VX_BOOL LoadAllData(const pdf_stream* stream, VX_BOOL raw = FALSE, uint32_t size_hint = 0,
-                      VX_BOOL image = FALSE);
+                      VX_BOOL image = FALSE, uint32_t max_size = 0);
   // 1 after a load that failed with part of the data decoded.
   VX_BOOL IsPartial() const { return m_bPartial; }
 

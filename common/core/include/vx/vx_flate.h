@@ -153,11 +153,14 @@ class vx_flate_module : public vx_object {
   // Damaged or truncated Flate data fail as well. A caller that can use part
   // of a stream passes `damaged`: when bytes were decoded before the damage
   // it is set and, with the failure still returned, dest_buf holds those
-  // bytes (predictor applied) for the caller to free.
+  // bytes (predictor applied) for the caller to free. limit: the most output
+  // accepted (at most VX_MAX_DECODED_SIZE); data that would decode to more
+  // fail as soon as they pass it.
   VX_DWORD FlateOrLZWDecode(VX_BOOL bLZW, const VX_BYTE* src_buf, VX_DWORD src_size,
                             VX_BOOL bEarlyChange, int predictor, int Colors, int BitsPerComponent,
                             int Columns, VX_DWORD estimated_size, VX_BYTE*& dest_buf,
-                            VX_DWORD& dest_size, VX_BOOL* damaged = nullptr);
+                            VX_DWORD& dest_size, VX_BOOL* damaged = nullptr,
+                            VX_DWORD limit = VX_MAX_DECODED_SIZE);
 
   // Plain zlib compression at the default level. Returns TRUE on success;
   // FALSE (no buffer) when memory runs out or compression fails.
