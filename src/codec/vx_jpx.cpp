@@ -68,6 +68,61 @@ opj_stream_t* vx_opj_stream_create_memory_stream(decodeData* data, OPJ_SIZE_T bu
 // Images larger than this many samples are refused before decoding; that
 // is beyond anything a page image needs, and hostile headers ask for more.
 const uint64_t kMaxSamples = (uint64_t)1 << 28;
+// Code streams of more tiles than this are refused before the library reads
+// their header: it allocates several kilobytes per declared tile there.
+const uint64_t kMaxTiles = 4096;
+
+uint32_t Be32(const unsigned char* p) {
+  return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+// Finds the code stream (SOC and the SIZ segment that must follow it) at the
+// start of the data or, in a JP2 file, at the start of its top-level "jp2c"
+// box. Null when there is none.
+const unsigned char* FindSiz(const unsigned char* data, uint32_t size, uint32_t& left) {
+  uint64_t pos = 0;
+  if (size >= 4 && data[0] == 0xFF && data[1] == 0x4F) {
+    left = size;
+    return data;
+  }
+  while (pos + 8 <= size) {
+    uint64_t length = Be32(data + pos);
+    uint64_t header = 8;
+    if (length == 1) {
+      if (pos + 16 > size) return nullptr;
+      length = (uint64_t)Be32(data + pos + 8) << 32 | Be32(data + pos + 12);
+      header = 16;
+    } else if (length == 0) {
+      length = size - pos;
+    }
+    if (length < header) return nullptr;
+    if (memcmp(data + pos + 4, "jp2c", 4) == 0) {
+      left = (uint32_t)(size - pos - header);
+      return data + pos + header;
+    }
+    pos += length;
+  }
+  return nullptr;
+}
+
+// Reads the image and tile sizes the code stream declares and refuses one
+// beyond kMaxSamples samples or kMaxTiles tiles, before anything is
+// allocated for it.
+bool DeclaredSizeAcceptable(const unsigned char* data, uint32_t size) {
+  uint32_t left = 0;
+  const unsigned char* p = FindSiz(data, size, left);
+  // SOC, SIZ marker, Lsiz, Rsiz and eight 32-bit sizes, Csiz.
+  if (!p || left < 4 + 4 + 32 + 2 || p[0] != 0xFF || p[1] != 0x4F || p[2] != 0xFF || p[3] != 0x51)
+    return false;
+  const unsigned char* siz = p + 8;
+  uint64_t x1 = Be32(siz), y1 = Be32(siz + 4), x0 = Be32(siz + 8), y0 = Be32(siz + 12);
+  uint64_t tw = Be32(siz + 16), th = Be32(siz + 20), tx0 = Be32(siz + 24), ty0 = Be32(siz + 28);
+  uint64_t comps = (uint64_t)siz[32] << 8 | siz[33];
+  if (x1 <= x0 || y1 <= y0 || !tw || !th || tx0 > x0 || ty0 > y0 || !comps) return false;
+  uint64_t tiles = ((x1 - tx0 + tw - 1) / tw) * ((y1 - ty0 + th - 1) / th);
+  if (tiles > kMaxTiles) return false;
+  return (x1 - x0) * (y1 - y0) <= kMaxSamples && (x1 - x0) * (y1 - y0) * comps <= kMaxSamples * 4;
+}
 
 inline void sycc_to_rgb(int offset, int upb, int y, int cb, int cr, int* r, int* g, int* b) {
   cb -= offset;
@@ -165,6 +220,7 @@ bool CJPX_Decoder::Init(const VX_BYTE* src, VX_DWORD src_size, VX_BOOL use_color
   m_SrcData = src;
   m_SrcSize = src_size;
   m_UseColorSpace = use_colorspace;
+  if (!src || !DeclaredSizeAcceptable(src, (uint32_t)src_size)) return false;
   decodeData data = {src, src_size, 0};
   opj_stream_t* stream = vx_opj_stream_create_memory_stream(&data, 1024 * 1024, true);
   if (!stream) return false;

@@ -79,6 +79,39 @@ void FillAttribute(png_structp png, png_infop info, vx_dib_attribute* attribute)
   }
 }
 
+// libpng's allocations go through the memory manager and none may exceed
+// this: libpng sizes a text chunk's buffer by the length the file declares
+// before reading a byte of it, and needs nothing near this size for rows.
+const png_alloc_size_t kMaxPngAllocation = 16u << 20;
+
+png_voidp PngAlloc(png_structp, png_alloc_size_t size) {
+  if (size > kMaxPngAllocation) return nullptr;
+  return VX_AllocMemory((size_t)size);
+}
+
+void PngFree(png_structp, png_voidp p) {
+  if (p) VX_FreeMemory(p);
+}
+
+png_structp CreateReadStruct(char* error_text) {
+  return png_create_read_struct_2(PNG_LIBPNG_VER_STRING, error_text, _png_error_data,
+                                  _png_warning_data, nullptr, PngAlloc, PngFree);
+}
+
+// Bounds on what a file can make libpng allocate before a row is decoded:
+// images up to 65535 pixels each way, no chunk (nor decompressed text)
+// above 8 MiB, at most 128 ancillary chunks kept. Text chunks are read (the
+// "Time" and "Author" keys fill the attributes); the other ancillary chunks
+// whose contents nothing here reads are skipped.
+void SetReadLimits(png_structp png) {
+  png_set_user_limits(png, 65535, 65535);
+  png_set_chunk_malloc_max(png, 8u << 20);
+  png_set_chunk_cache_max(png, 128);
+  static const png_byte kUnused[] = {'h', 'I', 'S', 'T', 0, 's', 'P', 'L', 'T', 0,
+                                     's', 'B', 'I', 'T', 0, 'e', 'X', 'I', 'f', 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, 4);
+}
+
 // ---------------------------------------------------------------------------
 // Pull decoder.
 
@@ -216,8 +249,7 @@ VX_BOOL vx_png_progressive_decoder::Create(vxi_stream_reader* reader, VX_BOOL ow
 
 VX_BOOL vx_png_progressive_decoder::InitDecode(vx_dib_attribute* attribute) {
   DestroyLibrary();
-  m_pPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, m_pErrorText, _png_error_data,
-                                  _png_warning_data);
+  m_pPng = CreateReadStruct(m_pErrorText);
   if (!m_pPng) return FALSE;
   m_pInfo = png_create_info_struct(m_pPng);
   if (!m_pInfo) {
@@ -229,6 +261,7 @@ VX_BOOL vx_png_progressive_decoder::InitDecode(vx_dib_attribute* attribute) {
     return FALSE;
   }
   m_ReadOffset = 8;
+  SetReadLimits(m_pPng);
   png_set_read_fn(m_pPng, this, ReadHook);
   png_set_sig_bytes(m_pPng, 8);
   png_read_info(m_pPng, m_pInfo);
@@ -694,14 +727,14 @@ vx_png_context* vx_png_module::Start(void* client) {
   ctx->module = this;
   ctx->client = client;
   ctx->info = nullptr;
-  ctx->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, m_szLastError, _png_error_data,
-                                    _png_warning_data);
+  ctx->png = CreateReadStruct(m_szLastError);
   if (ctx->png) ctx->info = png_create_info_struct(ctx->png);
   if (!ctx->png || !ctx->info || setjmp(png_jmpbuf(ctx->png))) {
     if (ctx->png) png_destroy_read_struct(&ctx->png, ctx->info ? &ctx->info : nullptr, nullptr);
     VXC_Free(ctx);
     return nullptr;
   }
+  SetReadLimits(ctx->png);
   png_set_progressive_read_fn(ctx->png, ctx, _png_get_header_func, _png_get_row_func,
                               _png_get_end_func);
   return ctx;

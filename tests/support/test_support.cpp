@@ -5,7 +5,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -128,6 +130,37 @@ std::string ShellQuote(const std::string& arg) {
       q += c;
   }
   return q + "'";
+}
+
+}  // namespace vxtest
+
+namespace vxtest {
+
+static long ResidentKB() {
+  long pages = 0, resident = 0;
+  FILE* f = fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  fclose(f);
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+measured_run RunMeasured(const std::function<int()>& work) {
+  measured_run m;
+  fflush(stdout);
+  fflush(stderr);
+  long base = ResidentKB();
+  pid_t pid = fork();
+  if (pid == 0) _exit(work());
+  if (pid < 0) return m;
+  int status = 0;
+  struct rusage ru;
+  if (wait4(pid, &status, 0, &ru) != pid) return m;
+  if (WIFEXITED(status)) m.code = WEXITSTATUS(status);
+  m.seconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
+              ru.ru_stime.tv_usec / 1e6;
+  m.growth_kb = ru.ru_maxrss - base;
+  return m;
 }
 
 }  // namespace vxtest

@@ -2,6 +2,7 @@
 // folders, and running the independent command-line tools used as oracles.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ std::string CorpusCaseName(const std::string& path);
 int RunCommand(const std::string& cmdline, std::string* out = nullptr);
 // Quotes one argument for /bin/sh.
 std::string ShellQuote(const std::string& arg);
+
+// The cost of running some work in a child process.
+struct measured_run {
+  int code = -1;       // the child's exit code; -1 when it did not exit
+  double seconds = 0;  // its CPU time (robust on a loaded machine)
+  long growth_kb = 0;  // its peak resident size above the parent's at the fork
+};
+// Runs `work` in a forked child (its result is the exit code) and measures
+// it. Keep gtest assertions out of `work`: return a code instead.
+measured_run RunMeasured(const std::function<int()>& work);
 
 }  // namespace vxtest
 

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,41 +22,6 @@ namespace {
 // Bounds for one hostile file under the sanitized test build.
 const double kMaxSeconds = 1.0;
 const long kMaxGrowthKB = 256 * 1024;
-
-long ResidentKB() {
-  long pages = 0, resident = 0;
-  FILE* f = fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-  fclose(f);
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-struct measured {
-  int code = -1;       // the child's exit code; -1 when it did not exit
-  double seconds = 0;  // CPU time, robust on a loaded machine
-  long growth_kb = 0;  // peak resident size above the parent's
-};
-
-// Runs `work` in a child process and measures its CPU time and how far its
-// peak resident size rose above the parent's at the fork.
-measured RunMeasured(const std::function<int()>& work) {
-  measured m;
-  fflush(stdout);
-  fflush(stderr);
-  long base = ResidentKB();
-  pid_t pid = fork();
-  if (pid == 0) _exit(work());
-  if (pid < 0) return m;
-  int status = 0;
-  struct rusage ru;
-  if (wait4(pid, &status, 0, &ru) != pid) return m;
-  if (WIFEXITED(status)) m.code = WEXITSTATUS(status);
-  m.seconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
-              ru.ru_stime.tv_usec / 1e6;
-  m.growth_kb = ru.ru_maxrss - base;
-  return m;
-}
 
 // What a reader does with a file: open it, load every object, visit every
 // page (by index and back), load each page's content and read the Info
@@ -253,7 +216,7 @@ TEST(OpenCost, HostileFilesStayWithinTimeAndMemory) {
     SCOPED_TRACE(c.name);
     std::string data = c.make();
     ASSERT_LT(data.size(), 1u << 20) << "a small file";
-    measured m = RunMeasured([&] { return OpenAndVisit(data, c.expect); });
+    vxtest::measured_run m = vxtest::RunMeasured([&] { return OpenAndVisit(data, c.expect); });
     EXPECT_EQ(m.code, 0);
     EXPECT_LT(m.seconds, kMaxSeconds);
     EXPECT_LT(m.growth_kb, kMaxGrowthKB);
