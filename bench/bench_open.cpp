@@ -24,10 +24,21 @@ std::string Folder() {
   return env ? env : "/tmp/vx_bench_open";
 }
 
+bool WriteOut(const std::string& path, const std::string& data) {
+  std::string cmd = "mkdir -p '" + Folder() + "'";
+  if (system(cmd.c_str()) != 0) return false;
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  fwrite(data.data(), 1, data.size(), f);
+  fclose(f);
+  return true;
+}
+
 // A file of `pages` pages, each with a content stream, and a shared font and
-// resources: about 2 objects per page.
-std::string WriteLargeFile(int pages) {
-  std::string path = Folder() + "/large-" + std::to_string(pages) + ".pdf";
+// resources: about 2 objects per page. Pages sit 100 to an inner node, or
+// all in the root's Kids when flat.
+std::string WriteLargeFile(int pages, bool flat = false) {
+  std::string path = Folder() + "/large-" + std::to_string(pages) + (flat ? "-flat" : "") + ".pdf";
   if (access(path.c_str(), R_OK) == 0) return path;
   std::string cmd = "mkdir -p '" + Folder() + "'";
   if (system(cmd.c_str()) != 0) return "";
@@ -39,10 +50,12 @@ std::string WriteLargeFile(int pages) {
   };
   obj("<< /Type /Catalog /Pages 2 0 R >>");
   // Two-level tree: 100 pages per inner node.
-  int inner = (pages + 99) / 100;
+  int inner = flat ? 0 : (pages + 99) / 100;
   int first_inner = 4, first_page = first_inner + inner;
   std::string kids;
   for (int i = 0; i < inner; i++) kids += std::to_string(first_inner + i) + " 0 R ";
+  if (flat)
+    for (int p = 0; p < pages; p++) kids += std::to_string(first_page + 2 * p) + " 0 R ";
   obj("<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");
   obj("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   for (int i = 0; i < inner; i++) {
@@ -52,7 +65,7 @@ std::string WriteLargeFile(int pages) {
     obj("<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(count) + " /Kids [" + k + "] >>");
   }
   for (int p = 0; p < pages; p++) {
-    int parent = first_inner + p / 100;
+    int parent = flat ? 2 : first_inner + p / 100;
     obj("<< /Type /Page /Parent " + std::to_string(parent) +
         " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
         std::to_string(first_page + 2 * p + 1) + " 0 R >>");
@@ -68,11 +81,46 @@ std::string WriteLargeFile(int pages) {
   }
   data += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return "";
-  fwrite(data.data(), 1, data.size(), f);
-  fclose(f);
-  return path;
+  return WriteOut(path, data) ? path : "";
+}
+
+// A catalog, an empty page tree and one object stream of `members` null
+// objects, with a cross-reference stream. The empty tree makes the open
+// repair it, which loads every object.
+std::string WriteObjStmFile(int members) {
+  std::string path = Folder() + "/objstm-" + std::to_string(members) + ".pdf";
+  if (access(path.c_str(), R_OK) == 0) return path;
+  std::string data = "%PDF-1.5\n";
+  std::vector<long> offsets;
+  offsets.push_back((long)data.size());
+  data += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+  offsets.push_back((long)data.size());
+  data += "2 0 obj\n<< /Type /Pages /Count 0 /Kids [] >>\nendobj\n";
+  std::string head, body;
+  for (int i = 0; i < members; i++) {
+    head += std::to_string(4 + i) + " " + std::to_string(body.size()) + " ";
+    body += "null\n";
+  }
+  offsets.push_back((long)data.size());
+  data += "3 0 obj\n<< /Type /ObjStm /N " + std::to_string(members) + " /First " +
+          std::to_string(head.size()) + " /Length " + std::to_string(head.size() + body.size()) +
+          " >>\nstream\n" + head + body + "\nendstream\nendobj\n";
+  long xref = (long)data.size();
+  int size = 4 + members + 1;
+  std::string rows;
+  auto row = [&](int type, long f2, int f3) {
+    char r[7] = {(char)type, (char)(f2 >> 24), (char)(f2 >> 16), (char)(f2 >> 8),
+                 (char)f2,   (char)(f3 >> 8),  (char)f3};
+    rows.append(r, 7);
+  };
+  row(0, 0, 0);
+  for (long off : offsets) row(1, off, 0);
+  for (int i = 0; i < members; i++) row(2, 3, i);
+  row(1, xref, 0);
+  data += std::to_string(size - 1) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size) +
+          " /W [1 4 2] /Root 1 0 R /Length " + std::to_string(rows.size()) + " >>\nstream\n" +
+          rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return WriteOut(path, data) ? path : "";
 }
 
 std::string WithObjectStreams(const std::string& path) {
@@ -84,6 +132,27 @@ std::string WithObjectStreams(const std::string& path) {
 }
 
 std::string CorpusFile(const char* rel) { return BenchCorpusDir() + "/" + rel; }
+
+// Opens the file and visits every page by index.
+void OpenVisitPages(benchmark::State& state, const std::string& path) {
+  if (!vx_context::Get()) vx_context::Create();
+  if (path.empty() || access(path.c_str(), R_OK) != 0) {
+    state.SkipWithError("file missing");
+    return;
+  }
+  int pages = 0;
+  for (auto _ : state) {
+    pdf_parser parser;
+    if (parser.StartParse(path.c_str()) != PDFPARSE_ERROR_SUCCESS) {
+      state.SkipWithError("open failed");
+      return;
+    }
+    pdf_document* doc = parser.GetDocument();
+    pages = doc->GetPageCount();
+    for (int i = 0; i < pages; i++) benchmark::DoNotOptimize(doc->GetPage(i));
+  }
+  state.counters["pages"] = pages;
+}
 
 void Open(benchmark::State& state, const std::string& path, bool load_all) {
   if (!vx_context::Get()) vx_context::Create();
@@ -143,8 +212,31 @@ void Register() {
   }
 }
 
+// The figures of the opening-cost work: every page of a 5,000 and a
+// 100,000-page file (flat and two-level trees), every object of a
+// 20,000-member object stream.
+void RegisterScaling() {
+  for (int pages : {5000, 100000}) {
+    for (bool flat : {true, false}) {
+      std::string path = WriteLargeFile(pages, flat);
+      std::string name = path.empty() ? "missing" : path.substr(path.rfind('/') + 1);
+      benchmark::RegisterBenchmark(("open_visit_pages/" + name).c_str(), [path](
+                                                                             benchmark::State& s) {
+        OpenVisitPages(s, path);
+      })->Unit(benchmark::kMillisecond);
+    }
+  }
+  std::string objstm = WriteObjStmFile(20000);
+  benchmark::RegisterBenchmark("open_load_all/objstm-20000.pdf", [objstm](benchmark::State& s) {
+    Open(s, objstm, true);
+  })->Unit(benchmark::kMillisecond);
+}
+
 struct registrar {
-  registrar() { Register(); }
+  registrar() {
+    Register();
+    RegisterScaling();
+  }
 } g_registrar;
 
 }  // namespace

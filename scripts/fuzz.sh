@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Builds the fuzz entry points with clang's libFuzzer (and ASan/UBSan) in
-# build/fuzz and runs one of them: fuzz.sh fuzz_<name> [libFuzzer options]
+# Builds the fuzz entry points (and only them, with the libraries they need)
+# with clang's libFuzzer and ASan/UBSan in build/fuzz, then runs one of them:
+#   fuzz.sh [-j jobs] fuzz_<name> [libFuzzer options]
+#   fuzz.sh [-j jobs] --build-only
+# The build uses VX_FUZZ_JOBS cores (or -j), 3 by default.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/fuzz"
-if [[ ! -f "$dir/build.ninja" ]]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Test \
-    -DVX_LIBFUZZER=ON -DVX_BUILD_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link"
+jobs=${VX_FUZZ_JOBS:-3}
+if [[ "${1:-}" == "-j" ]]; then
+  jobs=${2:?usage: fuzz.sh [-j jobs] fuzz_<name> [options]}
+  shift 2
 fi
-cmake --build "$dir" -j "$(nproc)"
-name=${1:?usage: fuzz.sh fuzz_<name> [options]}
+CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Test \
+  -DVX_LIBFUZZER=ON -DVX_BUILD_FUZZ=ON -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
+  >/dev/null
+cmake --build "$dir" -j "$jobs" --target vx_fuzz
+name=${1:?usage: fuzz.sh [-j jobs] fuzz_<name> [options]}
+[[ "$name" == "--build-only" ]] && exit 0
 shift
 mkdir -p "$dir/corpus-$name"
 exec "$dir/fuzz/$name" "$dir/corpus-$name" "$root/../shared/corpus/sample-files" "$@"
