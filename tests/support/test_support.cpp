@@ -157,8 +157,7 @@ measured_run RunMeasured(const std::function<int()>& work) {
   struct rusage ru;
   if (wait4(pid, &status, 0, &ru) != pid) return m;
   if (WIFEXITED(status)) m.code = WEXITSTATUS(status);
-  m.seconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
-              ru.ru_stime.tv_usec / 1e6;
+  m.seconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6;
   m.growth_kb = ru.ru_maxrss - base;
   return m;
 }

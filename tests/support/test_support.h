@@ -47,7 +47,8 @@ std::string ShellQuote(const std::string& arg);
 // The cost of running some work in a child process.
 struct measured_run {
   int code = -1;       // the child's exit code; -1 when it did not exit
-  double seconds = 0;  // its CPU time (robust on a loaded machine)
+  double seconds = 0;  // its user CPU time (robust on a loaded machine; the
+                       // kernel's copying of the parent's pages is left out)
   long growth_kb = 0;  // its peak resident size above the parent's at the fork
 };
 // Runs `work` in a forked child (its result is the exit code) and measures

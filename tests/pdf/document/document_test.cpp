@@ -322,3 +322,107 @@ TEST(DocumentStatus, FileStatusInInfo) {
   }
   EXPECT_TRUE(doc->GetInfo()->IsModified());
 }
+
+// Visiting every page fills the page list in one walk; later edits keep the
+// list, lookups by index and by object number in step with the tree.
+TEST(DocumentPages, PageListStaysRightAcrossEdits) {
+  context_scope ctx;
+  struct edit {
+    bool insert;
+    int index;
+  };
+  struct edit_case {
+    const char* name;
+    std::vector<edit> edits;
+  };
+  const edit_case cases[] = {
+      {"insert first, delete last", {{true, 0}, {false, 3}}},
+      {"insert in the inner node, then append", {{true, 1}, {true, 4}}},
+      {"delete every page, then add two",
+       {{false, 0}, {false, 0}, {false, 0}, {true, 0}, {true, 1}}},
+      {"delete in the middle twice", {{false, 1}, {false, 1}}},
+  };
+  for (const edit_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc_from d(TwoLevels());
+    pdf_document* doc = d.o.doc();
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < doc->GetPageCount(); i++) expected.push_back(doc->GetPage(i)->GetObjNum());
+    ASSERT_EQ(expected, (std::vector<uint32_t>{4, 5, 6}));
+    for (const edit& e : c.edits) {
+      if (e.insert) {
+        pdf_dictionary* page = doc->CreateNewPage(e.index);
+        ASSERT_NE(page, nullptr);
+        expected.insert(expected.begin() + e.index, page->GetObjNum());
+      } else {
+        doc->DeletePage(e.index);
+        expected.erase(expected.begin() + e.index);
+      }
+      ASSERT_EQ(doc->GetPageCount(), (int)expected.size());
+      for (int i = 0; i < (int)expected.size(); i++) {
+        ASSERT_NE(doc->GetPage(i), nullptr) << i;
+        EXPECT_EQ(doc->GetPage(i)->GetObjNum(), expected[i]) << i;
+        EXPECT_EQ(doc->GetPageIndex(expected[i]), i);
+      }
+    }
+    // The edited tree, walked afresh, agrees.
+    std::vector<uint32_t> walked;
+    doc->LoadPages();
+    for (int i = 0; i < doc->GetPageCount(); i++) walked.push_back(doc->GetPage(i)->GetObjNum());
+    EXPECT_EQ(walked, expected);
+  }
+}
+
+// The one walk that fills the page list finds what a lookup of each index
+// finds, also in trees whose counts are wrong or whose pages are direct.
+TEST(DocumentPages, FilledListMatchesLookupsInBrokenTrees) {
+  context_scope ctx;
+  struct tree_case {
+    const char* name;
+    std::vector<std::string> bodies;
+    std::vector<uint32_t> pages;  // object numbers by index; 0: none
+  };
+  const tree_case cases[] = {
+      {"inner Count below its kids",
+       {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Count 4 /Kids [3 0 R 6 0 R 7 0 R 8 0 R] >>",
+        "<< /Type /Pages /Count 1 /Kids [4 0 R 5 0 R] >>", "<< /Type /Page >>", "<< /Type /Page >>",
+        "<< /Type /Page >>", "<< /Type /Page >>", "<< /Type /Page >>"},
+       {4, 6, 7, 8}},
+      {"inner Count above its kids",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 4 /Kids [3 0 R 5 0 R] >>",
+        "<< /Type /Pages /Count 3 /Kids [4 0 R] >>", "<< /Type /Page >>", "<< /Type /Page >>"},
+       {4, 0, 0, 5}},
+      {"a subtree listed twice",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 4 /Kids [3 0 R 3 0 R] >>",
+        "<< /Type /Pages /Count 2 /Kids [4 0 R 5 0 R] >>", "<< /Type /Page >>",
+        "<< /Type /Page >>"},
+       {4, 5, 0, 0}},
+      {"a page listed twice",
+       {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Count 3 /Kids [3 0 R 4 0 R 3 0 R] >>", "<< /Type /Page >>",
+        "<< /Type /Page >>"},
+       {3, 4, 3}},
+  };
+  for (const tree_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc_from d(c.bodies);
+    pdf_document* doc = d.o.doc();
+    ASSERT_EQ(doc->GetPageCount(), (int)c.pages.size());
+    for (int i = (int)c.pages.size() - 1; i >= 0; i--) {
+      pdf_dictionary* page = doc->GetPage(i);
+      EXPECT_EQ(page ? page->GetObjNum() : 0u, c.pages[i]) << i;
+    }
+  }
+  {
+    SCOPED_TRACE("direct page dictionaries are still found");
+    doc_from d({"<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Count 3 /Kids [3 0 R << /Type /Page /Rotate 90 >> 4 0 R] >>",
+                "<< /Type /Page >>", "<< /Type /Page >>"});
+    pdf_document* doc = d.o.doc();
+    ASSERT_NE(doc->GetPage(1), nullptr);
+    EXPECT_EQ(doc->GetPage(1)->GetInteger("Rotate"), 90);
+    EXPECT_EQ(doc->GetPage(2)->GetObjNum(), 4u);
+    EXPECT_EQ(doc->GetPageIndex(4), 2);
+  }
+}
