@@ -68,7 +68,6 @@ void pdf_document::LoadDoc() {
   if (!parser) return;
   uint32_t last = parser->GetLastObjNum();
   if (last > m_LastObjNum) m_LastObjNum = last;
-  ReserveObjects(parser->CountUsedEntries());
   m_pRootDict = nullptr;
   m_pInfoDict = nullptr;
   m_PageList.SetSize(0);
@@ -516,8 +515,12 @@ VX_BOOL pdf_document::IsContentUsedElsewhere(uint32_t objnum, pdf_dictionary* pa
 
 VX_BOOL pdf_document::IsFormStream(uint32_t objnum, VX_BOOL& is_form) {
   is_form = FALSE;
-  pdf_object* obj = nullptr;
-  if (IsStored(objnum, obj)) {
+  Lock();
+  void* value = nullptr;
+  bool stored = m_IndirectObjs.Lookup((void*)(uintptr_t)objnum, value) && value;
+  Unlock();
+  if (stored) {
+    pdf_object* obj = static_cast<pdf_object*>(value);
     if (obj->GetType() == PDFOBJ_STREAM)
       is_form = static_cast<pdf_stream*>(obj)->GetDict()->GetString("Subtype") == "Form";
     return TRUE;

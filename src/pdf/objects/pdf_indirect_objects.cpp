@@ -1,8 +1,5 @@
 // The indirect object table: numbered objects loaded on first use, new
 // objects numbered, deletions remembered for the writer.
-#include <utility>
-#include <vector>
-
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_syntax.h"
 #include "vx/vx_limits.h"
@@ -20,26 +17,16 @@ class table_lock {
 };
 }  // namespace
 
-// Keys are object numbers shifted left by four: the map hashes a key by
-// dropping its low four bits, which would put sixteen consecutive numbers in
-// one bucket.
-static void* Slot(uint32_t objnum) { return (void*)((uintptr_t)objnum << 4); }
-static uint32_t ObjNumOf(void* key) { return (uint32_t)((uintptr_t)key >> 4); }
-
-// The table starts with this many buckets and grows to about one per
-// expected object.
-static const uint32_t kMinBuckets = 1013;
-static const uint32_t kMaxBuckets = 1u << 22;
+static void* Slot(uint32_t objnum) { return (void*)(uintptr_t)objnum; }
 
 pdf_indirect_objects::pdf_indirect_objects(pdf_parser* parser)
-    : m_pParser(parser), m_IndirectObjs(64), m_nBuckets(0), m_LastObjNum(0) {
+    : m_pParser(parser), m_IndirectObjs(10), m_LastObjNum(0) {
   pthread_mutexattr_t attr;
   pthread_mutexattr_init(&attr);
   pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
   pthread_mutex_init(&m_Mutex, &attr);
   pthread_mutexattr_destroy(&attr);
-  m_IndirectObjs.InitHashTable(kMinBuckets, TRUE);
-  m_nBuckets = kMinBuckets;
+  m_IndirectObjs.InitHashTable(1013, TRUE);
   m_LastObjNum = ParserLastObjNum();
 }
 
@@ -272,38 +259,8 @@ void pdf_indirect_objects::GetNextAssoc(VX_POSITION& pos, uint32_t& objnum,
   void* key = nullptr;
   void* value = nullptr;
   m_IndirectObjs.GetNextAssoc(pos, key, value);
-  objnum = ObjNumOf(key);
+  objnum = (uint32_t)(uintptr_t)key;
   obj = static_cast<pdf_object*>(value);
-}
-
-VX_BOOL pdf_indirect_objects::IsStored(uint32_t objnum, pdf_object*& obj) {
-  table_lock lock(&m_Mutex);
-  void* value = nullptr;
-  obj = nullptr;
-  if (!m_IndirectObjs.Lookup(Slot(objnum), value) || !value) return FALSE;
-  obj = static_cast<pdf_object*>(value);
-  return TRUE;
-}
-
-void pdf_indirect_objects::ReserveObjects(uint32_t expected) {
-  table_lock lock(&m_Mutex);
-  uint32_t want = expected;
-  if (want > kMaxBuckets) want = kMaxBuckets;
-  want |= 1;
-  if (want <= m_nBuckets) return;
-  std::vector<std::pair<void*, void*>> entries;
-  entries.reserve((size_t)m_IndirectObjs.GetCount());
-  VX_POSITION pos = m_IndirectObjs.GetStartPosition();
-  while (pos) {
-    void* key = nullptr;
-    void* value = nullptr;
-    m_IndirectObjs.GetNextAssoc(pos, key, value);
-    entries.emplace_back(key, value);
-  }
-  m_IndirectObjs.RemoveAll();
-  m_IndirectObjs.InitHashTable(want, TRUE);
-  m_nBuckets = want;
-  for (const auto& e : entries) m_IndirectObjs.SetAt(e.first, e.second);
 }
 
 uint32_t pdf_indirect_objects::GetObjectGenNum(uint32_t objnum) {

@@ -17,14 +17,6 @@ uint32_t pdf_parser::GetLastObjNum() const {
   return n ? (uint32_t)(n - 1) : 0;
 }
 
-uint32_t pdf_parser::CountUsedEntries() const {
-  uint32_t used = 0;
-  int size = m_V5Type.GetSize();
-  for (int n = m_V5Type.NextPresent(0); n < size; n = m_V5Type.NextPresent(n + 1))
-    if (m_V5Type[n] != PDFOBJTYPE_FREE) used++;
-  return used;
-}
-
 uint8_t pdf_parser::GetObjectType(uint32_t objnum) const {
   if (objnum >= (uint32_t)m_V5Type.GetSize()) return PDFOBJTYPE_FREE;
   return m_V5Type[(int)objnum];

@@ -370,12 +370,6 @@ class pdf_indirect_objects : public vx_object {
   // PDF_DELETED_OBJNUM), in no particular order. Takes no lock.
   VX_POSITION GetStartPosition() const;
   void GetNextAssoc(VX_POSITION& pos, uint32_t& objnum, pdf_object*& obj) const;
-  // Whether an object with that number is held (deleted ones included),
-  // without asking the file parser.
-  VX_BOOL IsStored(uint32_t objnum, pdf_object*& obj);
-  // Makes room for about that many objects, so that lookups stay constant
-  // time in large files. Not to be called while iterating.
-  void ReserveObjects(uint32_t expected);
 
   void Lock() { pthread_mutex_lock(&m_Mutex); }
   void Unlock() { pthread_mutex_unlock(&m_Mutex); }
@@ -397,7 +391,6 @@ class pdf_indirect_objects : public vx_object {
   pthread_mutex_t m_Mutex;
   pdf_parser* m_pParser;
   vx_ptr2ptr_map m_IndirectObjs;
-  uint32_t m_nBuckets;
   uint32_t m_LastObjNum;
   vx_map_tmpl<uint32_t, uint32_t> m_GenNums;
 };

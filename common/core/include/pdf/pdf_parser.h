@@ -169,8 +169,6 @@ class pdf_parser : public vx_object {
   // Drops the cached object streams and what was read of their headers.
   void ReleaseObjectStreams();
   uint32_t GetLastObjNum() const;
-  // How many entries of the cross-reference data are in use (not free).
-  uint32_t CountUsedEntries() const;
   void DeleteIndirectObject(uint32_t objnum);
   VX_BOOL ReloadFileStream(pdf_stream* stream);
   VX_BOOL IsFormStream(uint32_t objnum, VX_BOOL& is_form);
