@@ -142,11 +142,11 @@ bool HeaderAt(pdf_parser* parser, int offset, uint32_t objnum) {
 // A cross-reference stream taken over by the rebuild may give offsets that
 // no longer hold their objects (bytes inserted before them): where the scan
 // found the object elsewhere, the scan's place is kept.
-void KeepScannedOffsets(pdf_parser* parser, const std::vector<int>& scanned,
-                        const std::vector<uint16_t>& scanned_gen) {
-  int n = std::min({(int)scanned.size(), (int)scanned_gen.size(), parser->m_CrossRef.GetSize(),
+void KeepScannedOffsets(pdf_parser* parser, const pdf_xref_column<int>& scanned,
+                        const pdf_xref_column<uint16_t>& scanned_gen) {
+  int n = std::min({scanned.GetSize(), scanned_gen.GetSize(), parser->m_CrossRef.GetSize(),
                     parser->m_V5Type.GetSize(), parser->m_ObjVersion.GetSize()});
-  for (int i = 1; i < n; i++) {
+  for (int i = parser->m_V5Type.NextPresent(1); i < n; i = parser->m_V5Type.NextPresent(i + 1)) {
     uint8_t type = parser->m_V5Type[i];
     if (type != PDFOBJTYPE_FILE && type != PDFOBJTYPE_OBJSTM) continue;
     int offset = parser->m_CrossRef[i];
@@ -328,10 +328,8 @@ VX_BOOL pdf_parser::RebuildCrossRef() {
                   m_pTrailer = nullptr;
                   int saved = m_Syntax.GetPos();
                   int ignored = 0;
-                  std::vector<int> scanned(m_CrossRef.GetData(),
-                                           m_CrossRef.GetData() + m_CrossRef.GetSize());
-                  std::vector<uint16_t> scanned_gen(
-                      m_ObjVersion.GetData(), m_ObjVersion.GetData() + m_ObjVersion.GetSize());
+                  pdf_xref_column<int> scanned(m_CrossRef);
+                  pdf_xref_column<uint16_t> scanned_gen(m_ObjVersion);
                   if (LoadCrossRefV5(offset, ignored, TRUE)) {
                     if (old_trailer) old_trailer->Destroy();
                     KeepScannedOffsets(this, scanned, scanned_gen);

@@ -58,6 +58,23 @@ class pdf_xref_column {
     int m_Index;
   };
 
+  pdf_xref_column() = default;
+  pdf_xref_column(pdf_xref_column&&) = default;
+  pdf_xref_column& operator=(pdf_xref_column&&) = default;
+  // A copy holds its own blocks.
+  pdf_xref_column(const pdf_xref_column& other) : m_Blocks(other.m_Blocks.size()) {
+    m_Size = other.m_Size;
+    for (size_t b = 0; b < other.m_Blocks.size(); b++) {
+      if (!other.m_Blocks[b]) continue;
+      m_Blocks[b].reset(new T[kBlock]);
+      for (int i = 0; i < kBlock; i++) m_Blocks[b][i] = other.m_Blocks[b][i];
+    }
+  }
+  pdf_xref_column& operator=(const pdf_xref_column& other) {
+    if (this != &other) *this = pdf_xref_column(other);
+    return *this;
+  }
+
   int GetSize() const { return m_Size; }
   // New entries read 0. FALSE when the size is negative.
   bool SetSize(int size) {
