@@ -36,3 +36,8 @@ target_link_libraries(vxdep_jsoncpp INTERFACE PkgConfig::VXDEP_JSONCPP)
 pkg_check_modules(VXDEP_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 add_library(vxdep_freetype INTERFACE)
 target_link_libraries(vxdep_freetype INTERFACE PkgConfig::VXDEP_FREETYPE)
+
+# Anti-aliased rasterisation: scanline coverage, strokes and dashes.
+pkg_check_modules(VXDEP_AGG REQUIRED IMPORTED_TARGET libagg)
+add_library(vxdep_agg INTERFACE)
+target_link_libraries(vxdep_agg INTERFACE PkgConfig::VXDEP_AGG)

@@ -1,0 +1,629 @@
+#include "vx_agg_driver.h"
+
+#include <math.h>
+
+#include "agg_basics.h"
+#include "agg_conv_dash.h"
+#include "agg_conv_stroke.h"
+#include "agg_conv_transform.h"
+#include "agg_curves.h"
+#include "agg_path_storage.h"
+#include "agg_rasterizer_cells_aa.h"
+#include "agg_rasterizer_scanline_aa_nogamma.h"
+#include "agg_rasterizer_sl_clip.h"
+#include "agg_scanline_u.h"
+#include "agg_trans_affine.h"
+#include "vx/vx_graphstate.h"
+#include "vx/vx_path.h"
+#include "vx_span_renderer.h"
+
+// Anti-aliased coverage from AGG's cell accumulator, with the identity
+// gamma. The sweep is our own so that signed cell sums are scaled by
+// multiplication (well defined for negative values) rather than shifted.
+class vx_agg_rasterizer {
+ public:
+  vx_agg_rasterizer() : m_bNonZero(true), m_StartX(0), m_StartY(0), m_bOpen(false), m_ScanY(0) {}
+
+  // Far-off points saturate instead of overflowing the fixed-point cells.
+  void clip_box(double x1, double y1, double x2, double y2) {
+    m_Clipper.clip_box(Conv::upscale(x1), Conv::upscale(y1), Conv::upscale(x2), Conv::upscale(y2));
+  }
+  void filling_rule(agg::filling_rule_e rule) { m_bNonZero = rule == agg::fill_non_zero; }
+
+  template <class VertexSource>
+  void add_path(VertexSource& vs) {
+    double x, y;
+    unsigned cmd;
+    vs.rewind(0);
+    while (!agg::is_stop(cmd = vs.vertex(&x, &y))) {
+      if (agg::is_move_to(cmd)) {
+        ClosePolygon();
+        m_StartX = Conv::upscale(x);
+        m_StartY = Conv::upscale(y);
+        m_Clipper.move_to(m_StartX, m_StartY);
+        m_bOpen = true;
+      } else if (agg::is_vertex(cmd)) {
+        m_Clipper.line_to(m_Cells, Conv::upscale(x), Conv::upscale(y));
+        m_bOpen = true;
+      } else if (agg::is_close(cmd)) {
+        ClosePolygon();
+      }
+    }
+  }
+
+  int min_x() const { return m_Cells.min_x(); }
+  int min_y() const { return m_Cells.min_y(); }
+  int max_x() const { return m_Cells.max_x(); }
+  int max_y() const { return m_Cells.max_y(); }
+
+  bool rewind_scanlines() {
+    ClosePolygon();
+    m_Cells.sort_cells();
+    if (m_Cells.total_cells() == 0) return false;
+    m_ScanY = m_Cells.min_y();
+    return true;
+  }
+
+  bool sweep_scanline(agg::scanline_u8& sl) {
+    const int one = 1 << (agg::poly_subpixel_shift + 1);
+    for (;;) {
+      if (m_ScanY > m_Cells.max_y()) return false;
+      sl.reset_spans();
+      unsigned num = m_Cells.scanline_num_cells(m_ScanY);
+      const agg::cell_aa* const* cells = m_Cells.scanline_cells(m_ScanY);
+      int cover = 0;
+      while (num) {
+        const agg::cell_aa* cell = *cells;
+        int x = cell->x;
+        int area = cell->area;
+        cover += cell->cover;
+        while (--num) {
+          cell = *++cells;
+          if (cell->x != x) break;
+          area += cell->area;
+          cover += cell->cover;
+        }
+        if (area) {
+          unsigned alpha = Alpha(cover * one - area);
+          if (alpha) sl.add_cell(x, alpha);
+          x++;
+        }
+        if (num && cell->x > x) {
+          unsigned alpha = Alpha(cover * one);
+          if (alpha) sl.add_span(x, cell->x - x, alpha);
+        }
+      }
+      if (sl.num_spans()) break;
+      ++m_ScanY;
+    }
+    sl.finalize(m_ScanY);
+    ++m_ScanY;
+    return true;
+  }
+
+ private:
+  typedef agg::ras_conv_int_sat Conv;
+
+  void ClosePolygon() {
+    if (m_bOpen) m_Clipper.line_to(m_Cells, m_StartX, m_StartY);
+    m_bOpen = false;
+  }
+  // Coverage 0..255 of an accumulated signed area.
+  unsigned Alpha(int area) const {
+    int cover = area / (1 << (agg::poly_subpixel_shift * 2 + 1 - 8));
+    if (cover < 0) cover = -cover;
+    if (!m_bNonZero) {
+      cover &= 511;
+      if (cover > 256) cover = 512 - cover;
+    }
+    return cover > 255 ? 255 : (unsigned)cover;
+  }
+
+  agg::rasterizer_cells_aa<agg::cell_aa> m_Cells;
+  agg::rasterizer_sl_clip<Conv> m_Clipper;
+  bool m_bNonZero;
+  int m_StartX, m_StartY;
+  bool m_bOpen;
+  int m_ScanY;
+};
+
+bool VX_IsPathFinite(const vx_path* path, const vx_matrix* matrix) {
+  if (matrix && !(isfinite(matrix->a) && isfinite(matrix->b) && isfinite(matrix->c) &&
+                  isfinite(matrix->d) && isfinite(matrix->e) && isfinite(matrix->f)))
+    return false;
+  const int count = path->GetPointCount();
+  for (int i = 0; i < count; i++) {
+    float x = path->GetPointX(i), y = path->GetPointY(i);
+    if (!isfinite(x) || !isfinite(y)) return false;
+    if (matrix) {
+      matrix->TransformPoint(x, y);
+      if (!isfinite(x) || !isfinite(y)) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+void MapPoint(const vx_matrix* matrix, float& x, float& y) {
+  if (matrix) matrix->TransformPoint(x, y);
+}
+
+// Converts a path into the rasteriser's storage, flattening Beziers.
+void BuildPath(agg::path_storage& storage, const vx_path* path, const vx_matrix* matrix) {
+  const int count = path->GetPointCount();
+  const vx_path_point* pts = path->GetPoints();
+  for (int i = 0; i < count; i++) {
+    float x = pts[i].x, y = pts[i].y;
+    MapPoint(matrix, x, y);
+    int kind = pts[i].flag & VXPATH_KIND;
+    int reached = i;
+    if (kind == VXPATH_LINE) {
+      // A lone zero-length segment still paints a pixel.
+      if (i > 0 && pts[i - 1].flag == VXPATH_MOVE &&
+          (i == count - 1 || pts[i + 1].flag == VXPATH_MOVE) && pts[i].x == pts[i - 1].x &&
+          pts[i].y == pts[i - 1].y)
+        x += 1.0f;
+      if (storage.total_vertices() == 0)
+        storage.move_to(x, y);
+      else
+        storage.line_to(x, y);
+    } else if (kind == VXPATH_BEZIER) {
+      if (i == 0 || i + 2 >= count) break;
+      float x0 = pts[i - 1].x, y0 = pts[i - 1].y;
+      float x2 = pts[i + 1].x, y2 = pts[i + 1].y;
+      float x3 = pts[i + 2].x, y3 = pts[i + 2].y;
+      MapPoint(matrix, x0, y0);
+      MapPoint(matrix, x2, y2);
+      MapPoint(matrix, x3, y3);
+      agg::curve4 curve(x0, y0, x, y, x2, y2, x3, y3);
+      storage.join_path(curve);
+      i += 2;
+      reached = i;
+    } else if (kind == VXPATH_MOVE) {
+      storage.move_to(x, y);
+    }
+    if (pts[reached].flag & VXPATH_CLOSE) storage.end_poly(agg::path_flags_close);
+  }
+}
+
+// Strokes `storage` (in a space `scale` times user space) into the
+// rasteriser, mapping the outline through `matrix`.
+void RasterizeStroke(vx_agg_rasterizer& ras, agg::path_storage& storage, const vx_matrix* matrix,
+                     const vx_graph_state* state, float scale) {
+  agg::line_cap_e cap = agg::butt_cap;
+  if (state->m_nCap == 1) cap = agg::round_cap;
+  if (state->m_nCap == 2) cap = agg::square_cap;
+  agg::line_join_e join = agg::miter_join_revert;
+  if (state->m_nJoin == 1) join = agg::round_join;
+  if (state->m_nJoin == 2) join = agg::bevel_join;
+  double width = state->m_fWidth * scale;
+  // Every stroke, width 0 included, is at least one device pixel wide: PDF
+  // asks for the thinnest line the device can draw at width 0.
+  double units = matrix ? matrix->GetXUnit() + matrix->GetYUnit() : 2.0;
+  double min_width = units > 0 ? 2.0 / units : 1.0;
+  if (!(width >= min_width)) width = min_width;
+  agg::trans_affine mtx;
+  if (matrix)
+    mtx = agg::trans_affine(matrix->a, matrix->b, matrix->c, matrix->d, matrix->e, matrix->f);
+  if (state->m_nDashCount > 0 && state->m_pDashes) {
+    typedef agg::conv_dash<agg::path_storage> dash_t;
+    dash_t dash(storage);
+    const int count = state->m_nDashCount;
+    for (int k = 0; k < (count + 1) / 2; k++) {
+      double on = state->m_pDashes[2 * k];
+      if (!(on > 0)) on = 0.1;
+      double off = 2 * k + 1 == count ? on : state->m_pDashes[2 * k + 1];
+      if (!(off >= 0)) off = 0;
+      dash.add_dash(on * scale, off * scale);
+    }
+    dash.dash_start(isfinite(state->m_fDashPhase) ? state->m_fDashPhase * scale : 0);
+    agg::conv_stroke<dash_t> stroke(dash);
+    stroke.line_join(join);
+    stroke.line_cap(cap);
+    stroke.miter_limit(state->m_fMiterLimit);
+    stroke.width(width);
+    agg::conv_transform<agg::conv_stroke<dash_t>> path_t(stroke, mtx);
+    ras.add_path(path_t);
+  } else {
+    agg::conv_stroke<agg::path_storage> stroke(storage);
+    stroke.line_join(join);
+    stroke.line_cap(cap);
+    stroke.miter_limit(state->m_fMiterLimit);
+    stroke.width(width);
+    agg::conv_transform<agg::conv_stroke<agg::path_storage>> path_t(stroke, mtx);
+    ras.add_path(path_t);
+  }
+}
+
+// Feeds every swept scanline to the renderer.
+void RenderRasterizer(vx_agg_rasterizer& ras, vx_agg_renderer& renderer) {
+  if (!ras.rewind_scanlines()) return;
+  agg::scanline_u8 sl;
+  sl.reset(ras.min_x(), ras.max_x());
+  while (ras.sweep_scanline(sl)) {
+    int y = sl.y();
+    unsigned n = sl.num_spans();
+    agg::scanline_u8::const_iterator span = sl.begin();
+    for (;;) {
+      renderer.RenderSpan(y, span->x, span->len, span->covers);
+      if (--n == 0) break;
+      ++span;
+    }
+  }
+}
+
+bool IsSingular(const vx_matrix* m) { return m && m->a * m->d - m->b * m->c == 0; }
+
+}  // namespace
+
+vx_agg_driver::vx_agg_driver(vx_dib* bitmap, int dither_bits, int rgb_byte_order, vx_dib* backdrop,
+                             int knockout)
+    : m_pTarget(bitmap),
+      m_pClip(nullptr),
+      m_nDither(dither_bits),
+      m_bRgbByteOrder(rgb_byte_order),
+      m_pBackdrop(backdrop),
+      m_bKnockout(knockout) {}
+
+vx_agg_driver::~vx_agg_driver() {
+  delete m_pClip;
+  for (int i = 0; i < m_SavedClips.GetSize(); i++) delete m_SavedClips[i];
+}
+
+int vx_agg_driver::GetDeviceCaps(int id) const {
+  switch (id) {
+    case VX_CAPS_CLASS:
+      return VX_DEVICE_KIND_BITMAP;
+    case VX_CAPS_WIDTH:
+      return m_pTarget->GetWidth();
+    case VX_CAPS_HEIGHT:
+      return m_pTarget->GetHeight();
+    case VX_CAPS_BPP:
+      return m_pTarget->GetBPP();
+    case VX_CAPS_DITHER:
+      return m_nDither;
+    case VX_CAPS_RENDER_FLAGS: {
+      int f = m_pTarget->GetFormat() >> 8;
+      int caps;
+      if (f & VX_DIBFLAG_ALPHA)
+        caps = 0x1F1;
+      else if (f != VX_DIBFLAG_MASK)
+        caps = 0x1B1;
+      else
+        caps = m_pTarget->GetBPP() == 1 ? 0x1B3 : 0x1B5;
+      if (f & VX_DIBFLAG_CMYK) caps |= VX_RENDER_CMYK_DEVICE;
+      return caps;
+    }
+    default:
+      return 0;
+  }
+}
+
+void vx_agg_driver::SaveState() {
+  vx_render_clip* copy = m_pClip ? new vx_render_clip(*m_pClip) : nullptr;
+  m_SavedClips.Add(copy);
+}
+
+void vx_agg_driver::RestoreState(int keep_saved) {
+  int n = m_SavedClips.GetSize();
+  if (n == 0) return;
+  delete m_pClip;
+  m_pClip = nullptr;
+  vx_render_clip* last = m_SavedClips[n - 1];
+  if (keep_saved) {
+    if (last) m_pClip = new vx_render_clip(*last);
+  } else {
+    m_pClip = last;
+    m_SavedClips.RemoveAt(n - 1);
+  }
+}
+
+vx_render_clip* vx_agg_driver::EnsureClip() {
+  if (!m_pClip) {
+    m_pClip = new vx_render_clip;
+    m_pClip->m_Box = vx_rect(0, 0, m_pTarget->GetWidth(), m_pTarget->GetHeight());
+  }
+  return m_pClip;
+}
+
+// Intersects the clip with the rasterised outline as an 8-bit mask.
+static void SetClipMask(vx_render_clip* clip, vx_agg_rasterizer& ras) {
+  vx_rect box(0, 0, 0, 0);
+  if (ras.rewind_scanlines())
+    box = vx_rect(ras.min_x(), ras.min_y(), ras.max_x() + 1, ras.max_y() + 1);
+  box.Intersect(clip->m_Box);
+  if (box.IsEmpty()) {
+    clip->m_Box = vx_rect(0, 0, 0, 0);
+    clip->m_Mask.Release();
+    return;
+  }
+  vx_ref_tmpl<vx_dib> mask;
+  vx_dib* bmp = mask.New();
+  if (!bmp->Create(box.Width(), box.Height(), VX_DIB_8bppMask)) {
+    clip->m_Box = vx_rect(0, 0, 0, 0);
+    clip->m_Mask.Release();
+    return;
+  }
+  bmp->Clear(0);
+  agg::scanline_u8 sl;
+  sl.reset(ras.min_x(), ras.max_x());
+  while (ras.sweep_scanline(sl)) {
+    int y = sl.y();
+    if (y < box.top || y >= box.bottom) continue;
+    uint8_t* row = bmp->m_pBuffer + (size_t)(y - box.top) * bmp->GetPitch();
+    unsigned n = sl.num_spans();
+    agg::scanline_u8::const_iterator span = sl.begin();
+    for (;;) {
+      for (int i = 0; i < span->len; i++) {
+        int x = span->x + i;
+        if (x < box.left || x >= box.right) continue;
+        int a = ((span->covers[i] + 1) * 255) >> 8;
+        uint8_t& old = row[x - box.left];
+        old = a == 255 ? 255 : (uint8_t)((a * (255 - old) + old * 256) >> 8);
+      }
+      if (--n == 0) break;
+      ++span;
+    }
+  }
+  // Combine with what the clip already held.
+  for (int y = box.top; y < box.bottom; y++) {
+    uint8_t* row = bmp->m_pBuffer + (size_t)(y - box.top) * bmp->GetPitch();
+    for (int x = box.left; x < box.right; x++) {
+      int c = clip->GetCoverage(x, y);
+      if (c != 255) row[x - box.left] = (uint8_t)(row[x - box.left] * c / 255);
+    }
+  }
+  clip->m_Box = box;
+  clip->m_Mask = mask;
+}
+
+int vx_agg_driver::SetClip_PathFill(const vx_path* path, const vx_matrix* matrix, int fill_mode) {
+  vx_render_clip* clip = EnsureClip();
+  if (!VX_IsPathFinite(path, matrix)) return 0;
+  const int w = m_pTarget->GetWidth(), h = m_pTarget->GetHeight();
+  pdf_rect r;
+  int n = path->GetPointCount();
+  if ((n == 4 || n == 5) && path->IsRect(matrix, &r)) {
+    r.Intersect(pdf_rect(0, (float)w, 0, (float)h));
+    vx_rect ir = r.GetOutterRect();
+    if (clip->m_Mask.IsNull()) {
+      clip->m_Box.Intersect(ir);
+      if (clip->m_Box.IsEmpty()) clip->m_Box = vx_rect(0, 0, 0, 0);
+      return 1;
+    }
+    // A rectangle over a mask: the mask is cut down to the whole-pixel
+    // rectangle.
+    vx_path rect_path;
+    rect_path.AppendRect((float)ir.left, (float)ir.top, (float)ir.right, (float)ir.bottom);
+    agg::path_storage storage;
+    BuildPath(storage, &rect_path, nullptr);
+    vx_agg_rasterizer ras;
+    ras.clip_box(0, 0, w, h);
+    ras.add_path(storage);
+    SetClipMask(clip, ras);
+    return 1;
+  }
+  agg::path_storage storage;
+  BuildPath(storage, path, matrix);
+  storage.end_poly(agg::path_flags_close);
+  vx_agg_rasterizer ras;
+  ras.clip_box(0, 0, w, h);
+  ras.filling_rule(fill_mode == VX_FILLRULE_NONZERO ? agg::fill_non_zero : agg::fill_even_odd);
+  ras.add_path(storage);
+  SetClipMask(clip, ras);
+  return 1;
+}
+
+int vx_agg_driver::SetClip_PathStroke(const vx_path* path, const vx_matrix* matrix,
+                                      const vx_graph_state* state) {
+  vx_render_clip* clip = EnsureClip();
+  if (!VX_IsPathFinite(path, matrix) || IsSingular(matrix)) return 0;
+  agg::path_storage storage;
+  BuildPath(storage, path, nullptr);
+  vx_agg_rasterizer ras;
+  ras.clip_box(0, 0, m_pTarget->GetWidth(), m_pTarget->GetHeight());
+  ras.filling_rule(agg::fill_non_zero);
+  RasterizeStroke(ras, storage, matrix, state, 1.0f);
+  SetClipMask(clip, ras);
+  return 1;
+}
+
+int vx_agg_driver::DrawPath(const vx_path* path, const vx_matrix* matrix,
+                            const vx_graph_state* state, unsigned fill_color, unsigned stroke_color,
+                            int fill_mode, int alpha_flag, void* icc, VX_BlendMode blend) {
+  if (blend != VX_BLEND_NORMAL) return 0;
+  if (!m_pTarget->GetBuffer()) return 1;
+  if (!VX_IsPathFinite(path, matrix)) return 0;
+  const int w = m_pTarget->GetWidth(), h = m_pTarget->GetHeight();
+  const bool cmyk = ((alpha_flag >> 8) & 0xFF) != 0;
+  if (fill_color != 0 && (fill_mode & 3)) {
+    agg::path_storage storage;
+    BuildPath(storage, path, matrix);
+    vx_agg_rasterizer ras;
+    ras.clip_box(0, 0, w, h);
+    ras.filling_rule((fill_mode & 3) == VX_FILLRULE_NONZERO ? agg::fill_non_zero
+                                                            : agg::fill_even_odd);
+    ras.add_path(storage);
+    vx_agg_renderer renderer;
+    if (!renderer.Init(m_pTarget, nullptr, m_pClip, fill_color, fill_mode & VX_FILL_SOLID_COVER,
+                       m_bRgbByteOrder, alpha_flag, icc))
+      return 0;
+    RenderRasterizer(ras, renderer);
+  }
+  int stroke_alpha = 0;
+  if (state) stroke_alpha = cmyk ? (alpha_flag >> 16) & 0xFF : (int)(stroke_color >> 24);
+  if (state && (stroke_alpha || m_bKnockout)) {
+    // A pen that collapses the plane to a line has no outline to draw.
+    if (IsSingular(matrix)) return 0;
+    float s = 1.0f;
+    vx_matrix rest;
+    if (matrix) {
+      s = fabsf(matrix->a) > fabsf(matrix->b) ? fabsf(matrix->a) : fabsf(matrix->b);
+      if (s == 0) s = fabsf(matrix->c) > fabsf(matrix->d) ? fabsf(matrix->c) : fabsf(matrix->d);
+      rest = vx_matrix(matrix->a / s, matrix->b / s, matrix->c / s, matrix->d / s, matrix->e,
+                       matrix->f);
+    }
+    vx_matrix prescale(s, 0, 0, s, 0, 0);
+    agg::path_storage storage;
+    BuildPath(storage, path, &prescale);
+    vx_agg_rasterizer ras;
+    ras.clip_box(0, 0, w, h);
+    ras.filling_rule(agg::fill_non_zero);
+    RasterizeStroke(ras, storage, matrix ? &rest : nullptr, state, s);
+    int stroke_flag = cmyk ? ((alpha_flag >> 16) & 0xFF) | (alpha_flag & 0xFF00) : 0;
+    vx_agg_renderer renderer;
+    if (!renderer.Init(m_pTarget, m_bKnockout ? m_pBackdrop : nullptr, m_pClip, stroke_color,
+                       fill_mode & VX_FILL_SOLID_COVER, m_bRgbByteOrder, stroke_flag, icc))
+      return 0;
+    RenderRasterizer(ras, renderer);
+  }
+  return 1;
+}
+
+int vx_agg_driver::SetPixel(int x, int y, unsigned color, int alpha_flag, void* icc) {
+  if (!m_pTarget->GetBuffer()) return 1;
+  vx_rect one(x, y, x + 1, y + 1);
+  return FillRect(&one, color, alpha_flag, icc, VX_BLEND_NORMAL);
+}
+
+int vx_agg_driver::FillRect(const vx_rect* rect, unsigned color, int alpha_flag, void* icc,
+                            VX_BlendMode blend) {
+  if (blend != VX_BLEND_NORMAL) return 0;
+  if (!m_pTarget->GetBuffer()) return 1;
+  vx_rect r = *rect;
+  vx_rect box;
+  GetClipBox(&box);
+  r.Intersect(box);
+  if (r.IsEmpty()) return 1;
+  vx_agg_renderer renderer;
+  if (!renderer.Init(m_pTarget, nullptr, m_pClip, color, 0, m_bRgbByteOrder, alpha_flag, icc))
+    return 0;
+  vx_dib covers;
+  if (!covers.Create(r.Width(), 1, VX_DIB_8bppMask)) return 0;
+  covers.Clear(0xFFFFFFFF);
+  for (int y = r.top; y < r.bottom; y++)
+    renderer.RenderSpan(y, r.left, r.Width(), covers.m_pBuffer);
+  return 1;
+}
+
+int vx_agg_driver::DrawCosmeticLine(float, float, float, float, unsigned, int, void*,
+                                    VX_BlendMode) {
+  return 0;
+}
+
+int vx_agg_driver::GetClipBox(vx_rect* rect) {
+  *rect = m_pClip ? m_pClip->m_Box : vx_rect(0, 0, m_pTarget->GetWidth(), m_pTarget->GetHeight());
+  return 1;
+}
+
+int vx_agg_driver::GetDIBits(vx_dib* bitmap, int left, int top, void* icc) {
+  (void)icc;
+  if (!m_pTarget->GetBuffer()) return 1;
+  if (bitmap->GetFormat() != m_pTarget->GetFormat()) return 0;
+  const int Bpp = m_pTarget->GetBPP() / 8;
+  if (Bpp == 0) return 0;
+  for (int y = 0; y < bitmap->GetHeight(); y++) {
+    int sy = top + y;
+    if (sy < 0 || sy >= m_pTarget->GetHeight()) continue;
+    for (int x = 0; x < bitmap->GetWidth(); x++) {
+      int sx = left + x;
+      if (sx < 0 || sx >= m_pTarget->GetWidth()) continue;
+      const uint8_t* s = m_pTarget->m_pBuffer + (size_t)sy * m_pTarget->GetPitch() + sx * Bpp;
+      uint8_t* d = bitmap->m_pBuffer + (size_t)y * bitmap->GetPitch() + x * Bpp;
+      for (int i = 0; i < Bpp; i++) d[i] = s[i];
+    }
+  }
+  return 1;
+}
+
+int vx_agg_driver::SetDIBits(const vx_dib_source* bitmap, unsigned color, const vx_rect* src_rect,
+                             int left, int top, VX_BlendMode blend, int alpha_flag, void* icc) {
+  if (!m_pTarget->GetBuffer()) return 1;
+  if (blend != VX_BLEND_NORMAL) return 0;
+  const int w = src_rect->Width(), h = src_rect->Height();
+  if (w <= 0 || h <= 0) return 1;
+  if (bitmap->IsAlphaMask()) {
+    // A coverage mask painted in `color`.
+    vx_agg_renderer renderer;
+    if (!renderer.Init(m_pTarget, nullptr, m_pClip, color, 0, m_bRgbByteOrder, alpha_flag, icc))
+      return 0;
+    vx_dib covers;
+    if (!covers.Create(w, 1, VX_DIB_8bppMask)) return 0;
+    for (int y = 0; y < h; y++) {
+      int dy = top + y, sy = src_rect->top + y;
+      if (dy < 0 || dy >= m_pTarget->GetHeight() || sy < 0 || sy >= bitmap->GetHeight()) continue;
+      const uint8_t* src = bitmap->GetScanline(sy);
+      int x0 = -1, x1 = -1;
+      for (int x = 0; x < w; x++) {
+        int sx = src_rect->left + x, dx = left + x;
+        int c = 0;
+        if (sx >= 0 && sx < bitmap->GetWidth()) {
+          c = bitmap->GetBPP() == 1 ? ((src[sx / 8] >> (7 - sx % 8)) & 1) * 255 : src[sx];
+        }
+        covers.m_pBuffer[x] = (uint8_t)c;
+        if (dx >= 0 && dx < m_pTarget->GetWidth()) {
+          if (x0 < 0) x0 = x;
+          x1 = x + 1;
+        }
+      }
+      if (x0 >= 0) renderer.RenderSpan(dy, left + x0, x1 - x0, covers.m_pBuffer + x0);
+    }
+    return 1;
+  }
+  // Colour bitmaps of the device's own RGB layouts, opaque or with alpha.
+  const VX_DibFormat sf = bitmap->GetFormat();
+  if (sf != VX_DIB_Rgb && sf != VX_DIB_Rgb32 && sf != VX_DIB_Argb) return 0;
+  const int sBpp = bitmap->GetBPP() / 8;
+  for (int y = 0; y < h; y++) {
+    int dy = top + y, sy = src_rect->top + y;
+    if (dy < 0 || dy >= m_pTarget->GetHeight() || sy < 0 || sy >= bitmap->GetHeight()) continue;
+    const uint8_t* src = bitmap->GetScanline(sy);
+    for (int x = 0; x < w; x++) {
+      int sx = src_rect->left + x, dx = left + x;
+      if (sx < 0 || sx >= bitmap->GetWidth() || dx < 0 || dx >= m_pTarget->GetWidth()) continue;
+      const uint8_t* p = src + sx * sBpp;
+      int a = sf == VX_DIB_Argb ? p[3] : 255;
+      unsigned argb = vx_argb_encode(a, p[2], p[1], p[0]);
+      if (a == 0) continue;
+      vx_rect one(dx, dy, dx + 1, dy + 1);
+      FillRect(&one, argb, 0, nullptr, VX_BLEND_NORMAL);
+    }
+  }
+  return 1;
+}
+
+int vx_agg_driver::StretchDIBits(const vx_dib_source* bitmap, unsigned color, int dest_left,
+                                 int dest_top, int dest_width, int dest_height, const vx_rect* clip,
+                                 unsigned flags, int alpha_flag, void* icc, VX_BlendMode blend) {
+  if (!m_pTarget->GetBuffer()) return 1;
+  if (dest_width == bitmap->GetWidth() && dest_height == bitmap->GetHeight()) {
+    vx_rect src(0, 0, bitmap->GetWidth(), bitmap->GetHeight());
+    return SetDIBits(bitmap, color, &src, dest_left, dest_top, blend, alpha_flag, icc);
+  }
+  if (dest_width == 0 || dest_height == 0) return 1;
+  // Negative sizes mirror the picture about the destination's origin edge.
+  vx_rect dest(dest_left, dest_top, dest_left + dest_width, dest_top + dest_height);
+  dest.Normalize();
+  vx_rect visible = dest;
+  if (clip) visible.Intersect(*clip);
+  if (visible.IsEmpty()) return 1;
+  vx_dib* stretched = bitmap->StretchTo(abs(dest_width), abs(dest_height), flags);
+  if (!stretched) return 0;
+  vx_dib* shown = stretched;
+  if (dest_width < 0 || dest_height < 0) {
+    shown = stretched->FlipImage(dest_width < 0, dest_height < 0);
+    delete stretched;
+    if (!shown) return 0;
+  }
+  vx_rect src = visible;
+  src.Offset(-dest.left, -dest.top);
+  int ret = SetDIBits(shown, color, &src, visible.left, visible.top, blend, alpha_flag, icc);
+  delete shown;
+  return ret;
+}
+
+int vx_agg_driver::DrawDeviceText(int, const vx_text_char_position*, vx_font*, vx_font_cache*,
+                                  const vx_matrix*, float, unsigned, int, void*) {
+  return 0;
+}

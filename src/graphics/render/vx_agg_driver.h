@@ -1,0 +1,60 @@
+// The rasteriser driver: fills, strokes and clips paths into a bitmap with
+// anti-aliased coverage, writing pixels through vx_agg_renderer.
+#ifndef VX_AGG_DRIVER_H
+#define VX_AGG_DRIVER_H
+
+#include "vx/vx_array.h"
+#include "vx/vx_render_device.h"
+#include "vx_render_clip.h"
+
+class vx_agg_driver : public vxi_device_driver {
+ public:
+  vx_agg_driver(vx_dib* bitmap, int dither_bits, int rgb_byte_order, vx_dib* backdrop,
+                int knockout);
+  ~vx_agg_driver() override;
+
+  int GetDeviceCaps(int id) const override;
+  void SaveState() override;
+  void RestoreState(int keep_saved) override;
+  int SetClip_PathFill(const vx_path* path, const vx_matrix* matrix, int fill_mode) override;
+  int SetClip_PathStroke(const vx_path* path, const vx_matrix* matrix,
+                         const vx_graph_state* state) override;
+  int DrawPath(const vx_path* path, const vx_matrix* matrix, const vx_graph_state* state,
+               unsigned fill_color, unsigned stroke_color, int fill_mode, int alpha_flag, void* icc,
+               VX_BlendMode blend) override;
+  int SetPixel(int x, int y, unsigned color, int alpha_flag, void* icc) override;
+  int FillRect(const vx_rect* rect, unsigned color, int alpha_flag, void* icc,
+               VX_BlendMode blend) override;
+  int DrawCosmeticLine(float x1, float y1, float x2, float y2, unsigned color, int alpha_flag,
+                       void* icc, VX_BlendMode blend) override;
+  int GetClipBox(vx_rect* rect) override;
+  int GetDIBits(vx_dib* bitmap, int left, int top, void* icc) override;
+  vx_dib* GetBackDrop() override { return m_pBackdrop; }
+  int SetDIBits(const vx_dib_source* bitmap, unsigned color, const vx_rect* src_rect, int left,
+                int top, VX_BlendMode blend, int alpha_flag, void* icc) override;
+  int StretchDIBits(const vx_dib_source* bitmap, unsigned color, int dest_left, int dest_top,
+                    int dest_width, int dest_height, const vx_rect* clip, unsigned flags,
+                    int alpha_flag, void* icc, VX_BlendMode blend) override;
+  int DrawDeviceText(int count, const vx_text_char_position* positions, vx_font* font,
+                     vx_font_cache* cache, const vx_matrix* text_to_device, float font_size,
+                     unsigned color, int alpha_flag, void* icc) override;
+
+  const vx_render_clip* GetClip() const { return m_pClip; }
+
+ private:
+  vx_render_clip* EnsureClip();
+
+  vx_dib* m_pTarget;
+  vx_render_clip* m_pClip;
+  vx_array_tmpl<vx_render_clip*> m_SavedClips;
+  int m_nDither;
+  int m_bRgbByteOrder;
+  vx_dib* m_pBackdrop;
+  int m_bKnockout;
+};
+
+// True when every coordinate of the path (and the matrix, when given) is
+// finite: non-finite values are refused before any geometry is built.
+bool VX_IsPathFinite(const vx_path* path, const vx_matrix* matrix);
+
+#endif  // VX_AGG_DRIVER_H
