@@ -52,6 +52,15 @@ enum {
   VX_FILL_ADJUST_STROKE = 0x20,
 };
 
+// Text flags of DrawNormalText.
+enum {
+  VX_TEXT_LCD = 0x000001,
+  VX_TEXT_LCD_BGR = 0x000002,
+  VX_TEXT_NO_DRIVER_TEXT = 0x000004,
+  VX_TEXT_NO_DRIVER_TEXT_DISPLAY = 0x000008,
+  VX_TEXT_NO_DRIVER_TEXT_FONT = 0x100000,
+};
+
 // One positioned glyph of a text run.
 struct vx_text_char_position {
   unsigned m_GlyphIndex;
@@ -141,6 +150,18 @@ class vx_render_device {
   // Scales a bitmap to the destination; a negative width or height mirrors it.
   int StretchDIBits(const vx_dib_source* bitmap, int left, int top, int dest_width, int dest_height,
                     unsigned flags = 0, void* icc = nullptr, VX_BlendMode blend = VX_BLEND_NORMAL);
+  // Fills positioned glyphs in `fill_color`: bitmaps from the font's glyph
+  // cache (a null cache: the context's), outlines above 50 pixels per em.
+  int DrawNormalText(int count, const vx_text_char_position* positions, vx_font* font,
+                     vx_font_cache* cache, float font_size, const vx_matrix* text_to_device,
+                     unsigned fill_color, unsigned text_flags, int alpha_flag = 0,
+                     void* icc = nullptr);
+  // Draws glyph outlines as paths and/or appends them to `clip_path`.
+  int DrawTextPath(int count, const vx_text_char_position* positions, vx_font* font,
+                   vx_font_cache* cache, float font_size, const vx_matrix* text_to_user,
+                   const vx_matrix* user_to_device, const vx_graph_state* state,
+                   unsigned fill_color, unsigned stroke_color, vx_path* clip_path, int fill_mode,
+                   int alpha_flag = 0, void* icc = nullptr, VX_BlendMode blend = VX_BLEND_NORMAL);
   // Paints a coverage mask in `color`.
   int SetBitMask(const vx_dib_source* mask, int left, int top, unsigned color, int alpha_flag = 0,
                  void* icc = nullptr);
@@ -162,6 +183,9 @@ class vx_render_device {
   int DrawLayeredPath(const vx_path* path, const vx_matrix* matrix, const vx_graph_state* state,
                       unsigned fill_color, unsigned stroke_color, int fill_mode, int alpha_flag,
                       void* icc, VX_BlendMode blend);
+  // Sub-pixel text: each colour stripe mixed by its own coverage.
+  int DrawLcdGlyphs(const struct VX_TextGlypPos* run, const float* origin_x, int count,
+                    const vx_rect& box, unsigned fill_color, unsigned text_flags, int alpha_flag);
   // Read-back fill of a rectangle with a blend mode the driver refused.
   int BlendFillRect(const vx_rect& rect, unsigned color, int alpha_flag, VX_BlendMode blend);
 };
