@@ -598,6 +598,41 @@ TEST(SpanRenderer, PixelRules) {
   EXPECT_EQ(0x1B, bits.GetBitmap()->GetScanline(1)[0]);
 }
 
+TEST(SpanRenderer, FormatsAndColourKinds) {
+  // A triangle filled anti-aliased: a fully covered pixel and the answer.
+  struct Case {
+    const char* name;
+    VX_DibFormat format;
+    uint32_t back;
+    uint32_t color;
+    int alpha_flag;
+    int answer;
+    uint32_t inside;
+  } cases[] = {
+      {"rgb opaque", VX_DIB_Rgb, 0xFFFFFFFF, 0xFF204060, 0, 1, 0xFF204060},
+      {"rgb32 half", VX_DIB_Rgb32, 0xFFFFFFFF, 0x80000000, 0, 1, 0xFF7F7F7F},
+      {"argb half over clear", VX_DIB_Argb, 0x00000000, 0x80FF0000, 0, 1, 0x80FF0000},
+      // Stored C, M, Y, K in memory: the pixel word reads them backwards.
+      {"cmyk colour on cmyk", VX_DIB_Cmyk, 0, 0x10203040, 0x1FF, 1, 0x40302010},
+      {"argb colour on cmyk refused", VX_DIB_Cmyk, 0, 0xFF000000, 0, 0, 0},
+      {"cmyk black on rgb", VX_DIB_Rgb, 0xFFFFFFFF, 0x000000FF, 0x1FF, 1,
+       _DefaultCMYK2ARGB(0x000000FF, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vx_device device;
+    ASSERT_EQ(1, device.Create(32, 32, c.format));
+    device.GetBitmap()->Clear(c.back);
+    vx_path tri;
+    AppendPolygon(tri, {{2, 2}, {30, 4}, {10, 28}});
+    EXPECT_EQ(c.answer, device.DrawPath(&tri, nullptr, nullptr, c.color, 0, VX_FILLRULE_NONZERO,
+                                        c.alpha_flag));
+    uint32_t got = device.GetBitmap()->GetPixel(12, 10);
+    if (c.format == VX_DIB_Rgb || c.format == VX_DIB_Rgb32) got |= 0xFF000000;
+    EXPECT_EQ(c.inside, got);
+  }
+}
+
 TEST(SpanRenderer, KnockoutStrokeReplacesTheFill) {
   // A half-transparent stroke over its own fill, drawn as one layer: where
   // the stroke covers fully, it mixes with the backdrop, not with the fill.
