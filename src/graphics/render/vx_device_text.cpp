@@ -6,6 +6,7 @@
 #include "vx/vx_memory.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
+#include "vx/vx_string.h"
 #include "vx/vx_util.h"
 
 namespace {
@@ -198,4 +199,51 @@ int vx_render_device::DrawTextPath(int count, const vx_text_char_position* posit
     if (clip_path) clip_path->Append(&copy, user_to_device);
   }
   return 1;
+}
+
+namespace {
+
+int RoundHalfOut(float v) { return v > 0 ? (int)(v + 0.5f) : (int)(v - 0.5f); }
+
+// Advances (1/1000 em each, scaled) and glyphs of a one-line text.
+float LayOut(vx_font* font, float font_size, const vx_wstring& text,
+             vx_text_char_position* positions) {
+  vxi_font_encoding* encoding = VX_CreateUnicodeEncoding(font);
+  if (!encoding) return 0;
+  float x = 0;
+  const float descent = fabsf((float)font->GetDescent()) * font_size / 1000;
+  for (int i = 0; i < text.GetLength(); i++) {
+    VX_DWORD code = encoding->CharCodeFromUnicode(text.GetAt(i));
+    VX_DWORD glyph = encoding->GlyphFromCharCode(code);
+    int width = font->GetGlyphWidth(glyph);
+    if (positions) {
+      positions[i].m_GlyphIndex = glyph;
+      positions[i].m_ExtGID = glyph;
+      positions[i].m_OriginX = x;
+      positions[i].m_OriginY = descent;
+      positions[i].m_FontCharWidth = width;
+    }
+    x += width * font_size / 1000;
+  }
+  delete encoding;
+  return x;
+}
+
+vx_rect LineBox(vx_font* font, float font_size, float width) {
+  float height = fabsf((float)(font->GetAscent() - font->GetDescent())) * font_size / 1000;
+  return vx_rect(0, 0, RoundHalfOut(width), RoundHalfOut(height));
+}
+
+}  // namespace
+
+vx_rect vx_render_device::EstimateTextString(vx_font* font, float font_size,
+                                             const vx_wstring& text) {
+  if (!font || text.GetLength() == 0) return vx_rect();
+  return LineBox(font, font_size, LayOut(font, font_size, text, nullptr));
+}
+
+void vx_render_device::CalcTextInfo(const vx_wstring& text, vx_text_char_position* positions,
+                                    vx_font* font, float font_size, vx_rect& rect) {
+  if (!font || text.GetLength() == 0 || !positions) return;
+  rect = LineBox(font, font_size, LayOut(font, font_size, text, positions));
 }

@@ -14,6 +14,7 @@
 #include "vx/vx_glyphcache.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
+#include "vx/vx_string.h"
 
 namespace {
 
@@ -213,6 +214,26 @@ TEST_F(DeviceTextTest, TextPathWithoutColoursOnlyClips) {
   EXPECT_GT(ink.sum, 0);
   EXPECT_GE(ink.box.left, 10);
   EXPECT_LE(ink.box.bottom, kHeight - 10 + 1);
+}
+
+TEST_F(DeviceTextTest, MeasuresOneLine) {
+  vx_device device;
+  ASSERT_EQ(1, device.Create(8, 8, VX_DIB_Rgb));
+  EXPECT_EQ(vx_rect(), device.EstimateTextString(m_pFont, 12, vx_wstring()));
+  EXPECT_EQ(vx_rect(), device.EstimateTextString(nullptr, 12, vx_wstring(L"Hi")));
+  const float size = 20;
+  vx_text_char_position pos[2] = {};
+  vx_rect rect;
+  device.CalcTextInfo(vx_wstring(L"AV"), pos, m_pFont, size, rect);
+  EXPECT_EQ(Glyph('A'), pos[0].m_GlyphIndex);
+  EXPECT_EQ(Glyph('V'), pos[1].m_GlyphIndex);
+  EXPECT_EQ(0, pos[0].m_OriginX);
+  EXPECT_FLOAT_EQ(m_pFont->GetGlyphWidth(Glyph('A')) * size / 1000, pos[1].m_OriginX);
+  EXPECT_EQ(pos[0].m_OriginY, pos[1].m_OriginY);
+  EXPECT_GT(pos[0].m_OriginY, 0);
+  EXPECT_EQ(rect, device.EstimateTextString(m_pFont, size, vx_wstring(L"AV")));
+  EXPECT_NEAR(pos[1].m_OriginX + pos[1].m_FontCharWidth * size / 1000, rect.right, 0.5);
+  EXPECT_GT(rect.bottom, 15);
 }
 
 }  // namespace

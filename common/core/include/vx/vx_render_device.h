@@ -14,6 +14,7 @@ class vx_graph_state;
 class vx_font;
 class vx_font_cache;
 class vxi_pause;
+class vx_wstring;
 
 // Capability identifiers.
 enum {
@@ -162,6 +163,13 @@ class vx_render_device {
                    const vx_matrix* user_to_device, const vx_graph_state* state,
                    unsigned fill_color, unsigned stroke_color, vx_path* clip_path, int fill_mode,
                    int alpha_flag = 0, void* icc = nullptr, VX_BlendMode blend = VX_BLEND_NORMAL);
+  // (0, 0, width, height) of the text set in one line; all zero for a null
+  // font or an empty text.
+  vx_rect EstimateTextString(vx_font* font, float font_size, const vx_wstring& text);
+  // Lays the text out in one line: one position per character (the caller
+  // provides that many zero-filled records) and its box.
+  void CalcTextInfo(const vx_wstring& text, vx_text_char_position* positions, vx_font* font,
+                    float font_size, vx_rect& rect);
   // Paints a coverage mask in `color`.
   int SetBitMask(const vx_dib_source* mask, int left, int top, unsigned color, int alpha_flag = 0,
                  void* icc = nullptr);
