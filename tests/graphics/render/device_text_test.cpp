@@ -216,6 +216,41 @@ TEST_F(DeviceTextTest, TextPathWithoutColoursOnlyClips) {
   EXPECT_LE(ink.box.bottom, kHeight - 10 + 1);
 }
 
+TEST_F(DeviceTextTest, LcdPhaseShiftsTheStripes) {
+  // The same glyph bitmap at x 10.0, 10.34 (phase 1) and 10.7 (phase 2):
+  // each phase moves the stripe samples one stripe to the right, so red and
+  // green take what lay left of the pixel's first stripe.
+  vx_dib out[3];
+  const float xs[3] = {10.0f, 10.34f, 10.7f};
+  for (int i = 0; i < 3; i++) {
+    vx_device device;
+    ASSERT_EQ(1, device.Create(40, 96, VX_DIB_Rgb));
+    device.GetBitmap()->Clear(0xFFFFFFFF);
+    vx_text_char_position pos = Position('o', xs[i], 40);
+    EXPECT_EQ(
+        1, device.DrawNormalText(1, &pos, m_pFont, nullptr, 20, &m_Flip, 0xFF000000, VX_TEXT_LCD));
+    ASSERT_EQ(1, out[i].Copy(device.GetBitmap()));
+  }
+  auto ch = [&](int img, int x, int y, int shift) {
+    return (int)(out[img].GetPixel(x, y) >> shift) & 0xFF;
+  };
+  const int R = 16, G = 8, B = 0;
+  int checked = 0;
+  for (int y = 0; y < 96; y++)
+    for (int x = 12; x < 30; x++) {
+      if (ch(0, x, y, G) == 255 && ch(0, x - 1, y, B) == 255) continue;
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      EXPECT_EQ(ch(0, x - 1, y, B), ch(1, x, y, R));
+      EXPECT_EQ(ch(0, x, y, R), ch(1, x, y, G));
+      EXPECT_EQ(ch(0, x, y, G), ch(1, x, y, B));
+      EXPECT_EQ(ch(0, x - 1, y, G), ch(2, x, y, R));
+      EXPECT_EQ(ch(0, x - 1, y, B), ch(2, x, y, G));
+      EXPECT_EQ(ch(0, x, y, R), ch(2, x, y, B));
+      checked++;
+    }
+  EXPECT_GT(checked, 20);
+}
+
 TEST_F(DeviceTextTest, MeasuresOneLine) {
   vx_device device;
   ASSERT_EQ(1, device.Create(8, 8, VX_DIB_Rgb));
