@@ -50,4 +50,23 @@
 // creates four).
 #define PDF_XFA_MAX_CREATED 256
 
+// ---------------------------------------------------------------- page content
+// Functions loaded inside functions (stitching sub-functions, chained).
+#define PDF_FUNCTION_MAX_DEPTH 16
+// Braces nested in a calculator function program; deeper fails the load.
+#define PDF_PS_MAX_NESTING 64
+// Inputs of a sampled function; interpolation visits 2^m corners.
+#define PDF_FUNCTION_MAX_SAMPLED_INPUTS 16
+// Colour spaces loaded inside colour spaces (bases, alternates, underlying
+// spaces, chained); deeper fails the load, so cycles end.
+#define PDF_COLORSPACE_MAX_DEPTH 16
+// Arrays and dictionaries nested in a content stream's operands.
+#define PDF_CONTENT_MAX_NESTING 32
+// Saved graphic states (q without Q) one content stream may stack.
+#define PDF_CONTENT_MAX_STATES 4096
+// Form XObjects and patterns run inside each other.
+#define PDF_CONTENT_MAX_FORM_DEPTH 32
+// Colour components of a mesh shading's vertices.
+#define PDF_MESH_MAX_COMPONENTS 8
+
 #endif  // VX_LIMITS_H
