@@ -41,8 +41,21 @@ pdf_colorspace* pdf_document::LoadColorSpace(pdf_object* cs_obj, pdf_dictionary*
   void* value = nullptr;
   if (m_pDocPage->m_ColorSpaceMap.Lookup(Key(array), value))
     return static_cast<pdf_colorspace*>(value);
-  // Families with parameters load with the colour-space layer.
-  return nullptr;
+  pdf_colorspace* cs = pdf_colorspace::Load(this, array);
+  if (cs) m_pDocPage->m_ColorSpaceMap.SetAt(Key(array), cs);
+  return cs;
+}
+
+pdf_icc_profile* pdf_document::LoadIccProfile(pdf_stream* stream, int components) {
+  if (!stream || !m_pDocPage) return nullptr;
+  void* value = nullptr;
+  if (m_pDocPage->m_IccProfileMap.Lookup(Key(stream), value))
+    return static_cast<pdf_icc_profile*>(value);
+  pdf_stream_acc acc;
+  acc.LoadAllData(stream, FALSE, 0, FALSE);
+  pdf_icc_profile* profile = new pdf_icc_profile(acc.GetData(), acc.GetSize(), components);
+  m_pDocPage->m_IccProfileMap.SetAt(Key(stream), profile);
+  return profile;
 }
 
 pdf_stream_acc* pdf_document::LoadFontFile(pdf_stream* stream) {

@@ -17,9 +17,9 @@ pdf_docpage_data::pdf_docpage_data(pdf_document* doc) : m_pDocument(doc) {
 pdf_docpage_data::~pdf_docpage_data() { Clear(); }
 
 void pdf_docpage_data::Clear() {
-  // Fonts, patterns, images and ICC profiles are cached by their own
-  // loaders, which release them here as they land; nothing fills those maps
-  // yet, so emptying them frees all there is.
+  // Fonts, patterns and images are cached by their own loaders, which
+  // release them here as they land; nothing fills those maps yet, so
+  // emptying them frees all there is.
   m_FontMap.RemoveAll();
   m_PatternMap.RemoveAll();
   m_ImageMap.RemoveAll();
@@ -31,6 +31,14 @@ void pdf_docpage_data::Clear() {
     if (value) static_cast<pdf_colorspace*>(value)->ReleaseCS();
   }
   m_ColorSpaceMap.RemoveAll();
+  // Spaces go first: ICC-based ones point at the profiles.
+  pos = m_IccProfileMap.GetStartPosition();
+  while (pos) {
+    void* key = nullptr;
+    void* value = nullptr;
+    m_IccProfileMap.GetNextAssoc(pos, key, value);
+    delete static_cast<pdf_icc_profile*>(value);
+  }
   m_IccProfileMap.RemoveAll();
   pos = m_FontFileMap.GetStartPosition();
   while (pos) {

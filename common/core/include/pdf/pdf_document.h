@@ -13,6 +13,7 @@
 
 class pdf_parser;
 class pdf_colorspace;
+class pdf_icc_profile;
 class pdf_stream_acc;
 class pdf_docpage_data;
 class pdf_docrender_data;
@@ -82,6 +83,8 @@ class pdf_document : public pdf_indirect_objects {
   // The colour space of a name or array; with resources, a device family is
   // replaced by the resources' DefaultGray, DefaultRGB or DefaultCMYK space.
   pdf_colorspace* LoadColorSpace(pdf_object* cs_obj, pdf_dictionary* resources = nullptr);
+  // The profile of an ICC stream with its component count, cached per stream.
+  pdf_icc_profile* LoadIccProfile(pdf_stream* stream, int components);
   // The decoded font program of a font-file stream; null for a null stream.
   pdf_stream_acc* LoadFontFile(pdf_stream* stream);
   // Makes every direct stream (streams) and direct dictionary (dicts)
