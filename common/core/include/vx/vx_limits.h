@@ -62,10 +62,12 @@
 #define PDF_COLORSPACE_MAX_DEPTH 16
 // Arrays and dictionaries nested in a content stream's operands.
 #define PDF_CONTENT_MAX_NESTING 32
-// Saved graphic states (q without Q) one content stream may stack.
+// Saved graphic states (q without Q) one content stream keeps; deeper
+// saves are counted and their restores do nothing.
 #define PDF_CONTENT_MAX_STATES 4096
-// Form XObjects and patterns run inside each other.
-#define PDF_CONTENT_MAX_FORM_DEPTH 32
+// Content streams run inside each other (forms, patterns, glyph
+// procedures); deeper ones are skipped.
+#define PDF_CONTENT_MAX_NESTING_LEVEL 17
 // Colour components of a mesh shading's vertices.
 #define PDF_MESH_MAX_COMPONENTS 8
 
