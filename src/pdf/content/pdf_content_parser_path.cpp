@@ -7,6 +7,7 @@
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_path.h"
+#include "pdf/pdf_pattern.h"
 #include "pdf/pdf_stream_parser.h"
 #include "vx/vx_conv.h"
 #include "vx/vx_limits.h"
@@ -473,14 +474,13 @@ void pdf_stream_content_parser::SetColorPS(VX_BOOL fill) {
     m_bResourceMissing = TRUE;
     return;
   }
-  // The pattern object itself loads with the pattern layer; the colour
-  // records the pattern colour with its underlying components.
+  pdf_pattern* loaded = m_pDocument ? m_pDocument->LoadPattern(pattern, FALSE) : nullptr;
   int n = (int)m_ParamCount - 1;
   float values[PDF_CONTENT_PARAM_BUF_SIZE];
   for (int i = 0; i < n; i++) values[i] = GetNumber((uint32_t)(n - i));
   pdf_color_state_data* data = m_pCurStates->m_ColorState.GetModify();
   pdf_color& color = fill ? data->m_FillColor : data->m_StrokeColor;
-  color.SetValue(nullptr, values, n);
+  color.SetValue(loaded, values, n);
 }
 
 void pdf_stream_content_parser::Handle_SetColorPS_Fill() { SetColorPS(TRUE); }

@@ -4,6 +4,7 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_module.h"
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_pattern.h"
 #include "pdf/pdf_stream_acc.h"
 
 static void* Key(const void* p) { return const_cast<void*>(p); }
@@ -44,6 +45,28 @@ pdf_colorspace* pdf_document::LoadColorSpace(pdf_object* cs_obj, pdf_dictionary*
   pdf_colorspace* cs = pdf_colorspace::Load(this, array);
   if (cs) m_pDocPage->m_ColorSpaceMap.SetAt(Key(array), cs);
   return cs;
+}
+
+pdf_pattern* pdf_document::LoadPattern(pdf_object* obj, VX_BOOL shading) {
+  if (!obj || !m_pDocPage) return nullptr;
+  pdf_object* direct = obj->GetDirect();
+  if (!direct) return nullptr;
+  int type = direct->GetType();
+  pdf_dictionary* dict = type == PDFOBJ_STREAM       ? static_cast<pdf_stream*>(direct)->GetDict()
+                         : type == PDFOBJ_DICTIONARY ? static_cast<pdf_dictionary*>(direct)
+                                                     : nullptr;
+  if (!dict) return nullptr;
+  void* value = nullptr;
+  if (m_pDocPage->m_PatternMap.Lookup(Key(direct), value)) return static_cast<pdf_pattern*>(value);
+  pdf_pattern* pattern = nullptr;
+  if (shading)
+    pattern = new pdf_shading_pattern(this, direct, 1);
+  else if (dict->GetInteger("PatternType") == 1)
+    pattern = new pdf_tiling_pattern(this, direct);
+  else if (dict->GetInteger("PatternType") == 2)
+    pattern = new pdf_shading_pattern(this, direct, 0);
+  if (pattern) m_pDocPage->m_PatternMap.SetAt(Key(direct), pattern);
+  return pattern;
 }
 
 pdf_icc_profile* pdf_document::LoadIccProfile(pdf_stream* stream, int components) {

@@ -3,6 +3,7 @@
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_module.h"
+#include "pdf/pdf_pattern.h"
 #include "pdf/pdf_stream_acc.h"
 
 // Buckets of every per-document cache.
@@ -17,10 +18,17 @@ pdf_docpage_data::pdf_docpage_data(pdf_document* doc) : m_pDocument(doc) {
 pdf_docpage_data::~pdf_docpage_data() { Clear(); }
 
 void pdf_docpage_data::Clear() {
-  // Fonts, patterns and images are cached by their own loaders, which
+  // Fonts and images are cached by their own loaders, which
   // release them here as they land; nothing fills those maps yet, so
   // emptying them frees all there is.
   m_FontMap.RemoveAll();
+  VX_POSITION pat = m_PatternMap.GetStartPosition();
+  while (pat) {
+    void* key = nullptr;
+    void* value = nullptr;
+    m_PatternMap.GetNextAssoc(pat, key, value);
+    delete static_cast<pdf_pattern*>(value);
+  }
   m_PatternMap.RemoveAll();
   m_ImageMap.RemoveAll();
   VX_POSITION pos = m_ColorSpaceMap.GetStartPosition();

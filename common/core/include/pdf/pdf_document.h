@@ -14,6 +14,7 @@
 class pdf_parser;
 class pdf_colorspace;
 class pdf_icc_profile;
+class pdf_pattern;
 class pdf_stream_acc;
 class pdf_docpage_data;
 class pdf_docrender_data;
@@ -83,6 +84,9 @@ class pdf_document : public pdf_indirect_objects {
   // The colour space of a name or array; with resources, a device family is
   // replaced by the resources' DefaultGray, DefaultRGB or DefaultCMYK space.
   pdf_colorspace* LoadColorSpace(pdf_object* cs_obj, pdf_dictionary* resources = nullptr);
+  // The pattern (or with shading set, the shading of the sh operator) of a
+  // dictionary or stream, cached per object; null for other objects.
+  pdf_pattern* LoadPattern(pdf_object* obj, VX_BOOL shading);
   // The profile of an ICC stream with its component count, cached per stream.
   pdf_icc_profile* LoadIccProfile(pdf_stream* stream, int components);
   // The decoded font program of a font-file stream; null for a null stream.
