@@ -488,8 +488,7 @@ void pdf_stream_content_parser::Handle_SetColorPS_Stroke() { SetColorPS(FALSE); 
 
 // ------------------------------------------------------------------ inline images
 
-// Reads the image dictionary up to ID, steps over the data and up to EI; the
-// image itself is built by the image operators.
+// Reads the image dictionary up to ID, the data and up to EI.
 void pdf_stream_content_parser::Handle_BeginImage() {
   pdf_dictionary* dict = new pdf_dictionary;
   while (1) {
@@ -519,27 +518,14 @@ void pdf_stream_content_parser::Handle_BeginImage() {
     if (value) dict->SetAt(key, value);
   }
   PDF_ReplaceAbbr(dict);
-  pdf_object* filter = dict->GetElementValue("Filter");
-  long long width = dict->GetInteger("Width"), height = dict->GetInteger("Height");
-  long long bpc = dict->GetInteger("BitsPerComponent");
-  long long bits_per_row = width;
-  pdf_object* cs_obj = dict->GetElementValue("ColorSpace");
-  if (cs_obj) {
-    int comps = 3;
-    pdf_colorspace* cs = nullptr;
-    if (cs_obj->GetType() == PDFOBJ_NAME) {
-      pdf_object* res = FindResourceObj("ColorSpace", cs_obj->GetString());
-      cs = m_pDocument ? m_pDocument->LoadColorSpace(res ? res : cs_obj, nullptr) : nullptr;
-    } else if (m_pDocument) {
-      cs = m_pDocument->LoadColorSpace(cs_obj, nullptr);
-    }
-    if (cs) comps = cs->CountComponents();
-    bits_per_row = bpc * width * comps;
-  }
-  long long raw = (bits_per_row + 7) / 8 * height;
-  if (raw < 0 || raw > 0x7FFFFFFF) raw = 0x7FFFFFFF;
-  m_pSyntax->FindInlineImageEnd((uint32_t)raw, filter != nullptr);
-  dict->Destroy();
+  // The image object is made by the image operators; here the data is
+  // read past so that the operators after it are found.
+  pdf_stream* stream =
+      m_pSyntax->ReadInlineStream(m_pDocument, dict, m_Options.m_bDecodeInlineImage, m_pResources);
+  if (stream)
+    stream->Destroy();
+  else
+    dict->Destroy();
   // Whatever stands before EI belongs to the image.
   while (1) {
     int type = m_pSyntax->ParseNextElement();

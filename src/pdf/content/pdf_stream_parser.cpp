@@ -5,9 +5,13 @@
 
 #include <string>
 
+#include "pdf/pdf_colorspace.h"
+#include "pdf/pdf_decoders.h"
+#include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_text.h"
 #include "vx/vx_limits.h"
+#include "vx/vx_memory.h"
 
 // Longer strings are cut to this many bytes.
 static const size_t kMaxStringLength = 32767;
@@ -299,26 +303,94 @@ void pdf_stream_parser::SkipPathObject() {
   }
 }
 
-uint32_t pdf_stream_parser::FindInlineImageEnd(uint32_t raw_size, VX_BOOL filtered) {
-  if (m_Pos >= m_Size) return m_Pos;
+static uint8_t* CopyBytes(const uint8_t* src, uint32_t size) {
+  uint8_t* buf = (uint8_t*)VX_AllocMemory(size ? size : 1);
+  if (buf && size) memcpy(buf, src, size);
+  return buf;
+}
+
+pdf_stream* pdf_stream_parser::ReadInlineStream(pdf_document* doc, pdf_dictionary* dict,
+                                                VX_BOOL decode, pdf_dictionary* resources) {
+  if (m_Pos >= m_Size || !dict) return nullptr;
   if (PDF_IsWhiteSpace(m_pBuf[m_Pos])) m_Pos++;
-  uint32_t start = m_Pos;
-  if (!filtered) {
-    uint32_t left = m_Size - m_Pos;
-    m_Pos += raw_size < left ? raw_size : left;
-    return start;
+  vx_string filter;
+  pdf_dictionary* params = nullptr;
+  pdf_object* filter_obj = dict->GetElementValue("Filter");
+  if (filter_obj && filter_obj->GetType() == PDFOBJ_ARRAY) {
+    filter = static_cast<pdf_array*>(filter_obj)->GetString(0);
+    pdf_array* parms = dict->GetArray("DecodeParms");
+    params = parms ? parms->GetDict(0) : nullptr;
+  } else if (filter_obj) {
+    filter = filter_obj->GetString();
+    params = dict->GetDict("DecodeParms");
   }
-  // Encoded data: up to an EI keyword standing between white space.
-  for (uint32_t i = m_Pos; i + 1 < m_Size; i++) {
-    if (m_pBuf[i] == 'E' && m_pBuf[i + 1] == 'I' &&
-        (i == start || PDF_IsWhiteSpace(m_pBuf[i - 1])) &&
-        (i + 2 >= m_Size || PDF_IsWhiteSpace(m_pBuf[i + 2]) || PDF_IsDelimiter(m_pBuf[i + 2]))) {
-      m_Pos = i;
-      return start;
+  long long width = dict->GetInteger("Width"), height = dict->GetInteger("Height");
+  long long bits_per_row = width;
+  pdf_object* cs_obj = dict->GetElementValue("ColorSpace");
+  if (cs_obj) {
+    int comps = 3;
+    pdf_object* named = nullptr;
+    if (cs_obj->GetType() == PDFOBJ_NAME && resources) {
+      pdf_dictionary* spaces = resources->GetDict("ColorSpace");
+      named = spaces ? spaces->GetElementValue(cs_obj->GetString()) : nullptr;
     }
+    if (doc) {
+      pdf_colorspace* cs = doc->LoadColorSpace(named ? named : cs_obj, nullptr);
+      if (cs) comps = cs->CountComponents();
+    } else if (pdf_colorspace* cs = pdf_colorspace::Load(nullptr, named ? named : cs_obj)) {
+      comps = cs->CountComponents();
+      cs->ReleaseCS();
+    }
+    bits_per_row = (long long)dict->GetInteger("BitsPerComponent") * width * comps;
   }
-  m_Pos = m_Size;
-  return start;
+  long long raw = (bits_per_row + 7) / 8 * height;
+  // Negative or huge sizes from hostile dictionaries read what is there.
+  if (raw < 0 || raw > 0x7FFFFFFF) raw = 0x7FFFFFFF;
+  uint32_t start = m_Pos, left = m_Size - m_Pos;
+  uint8_t* data = nullptr;
+  uint32_t size = 0;
+  if (!filter.IsEmpty()) {
+    uint8_t* decoded = nullptr;
+    unsigned decoded_size = (unsigned)raw;
+    unsigned consumed = PDF_DecodeInlineStream(m_pBuf + start, left, (int)width, (int)height,
+                                               filter, params, decoded, decoded_size);
+    VX_BOOL failed = consumed == PDF_DECODE_FAILED || consumed > left;
+    if (decode) {
+      if (!failed) m_Pos += consumed;
+      data = failed ? nullptr : decoded;
+      size = failed ? 0 : decoded_size;
+      if (failed) VX_FreeMemory(decoded);
+      if (filter_obj->GetType() == PDFOBJ_ARRAY) {
+        static_cast<pdf_array*>(filter_obj)->RemoveAt(0);
+        pdf_array* parms = dict->GetArray("DecodeParms");
+        if (parms && parms->GetCount()) parms->RemoveAt(0);
+      } else {
+        dict->RemoveAt("Filter");
+        dict->RemoveAt("DecodeParms");
+      }
+    } else {
+      VX_FreeMemory(decoded);
+      // Still encoded: up to the last element before EI.
+      m_Pos = start + (failed ? 0 : consumed);
+      uint32_t end = m_Pos;
+      while (1) {
+        int type = ParseNextElement();
+        if (type == EndOfData) break;
+        if (type == Keyword && m_WordSize == 2 && !memcmp(m_WordBuffer, "EI", 2)) break;
+        end = m_Pos;
+      }
+      size = end - start;
+      data = CopyBytes(m_pBuf + start, size);
+      m_Pos = end;
+    }
+  } else {
+    size = (uint32_t)raw < left ? (uint32_t)raw : left;
+    data = CopyBytes(m_pBuf + start, size);
+    m_Pos += size;
+  }
+  dict->SetAt("Length", new pdf_number((int)size));
+  pdf_stream* stream = new pdf_stream(data ? data : (uint8_t*)VX_AllocMemory(1), size, dict);
+  return stream;
 }
 
 // ------------------------------------------------------------ abbreviations

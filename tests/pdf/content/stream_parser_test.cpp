@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/pdf_objects.h"
+#include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
 
 namespace {
@@ -126,16 +127,53 @@ TEST(StreamParserTest, SkipPathObject) {
 }
 
 TEST(StreamParserTest, InlineImageData) {
-  // 10 x 2 grey bytes: 20 bytes of data, the rest up to EI left for the caller.
-  std::string content = " " + std::string(25, 'z') + " EI";
-  pdf_stream_parser parser((const uint8_t*)content.data(), (uint32_t)content.size());
-  EXPECT_EQ(parser.FindInlineImageEnd(20, FALSE), 1u);
-  EXPECT_EQ(parser.GetPos(), 21u);
-  // Encoded data: up to the EI keyword.
-  std::string encoded = " abcEIx 0EI\n EI Q";
-  pdf_stream_parser p2((const uint8_t*)encoded.data(), (uint32_t)encoded.size());
-  p2.FindInlineImageEnd(0, TRUE);
-  EXPECT_EQ(encoded.substr(p2.GetPos()), "EI Q");
+  pdfopen::context_scope context;
+  const struct {
+    std::string dict;
+    std::string data;  // after ID
+    VX_BOOL decode;
+    std::string stream;  // the image data read
+    std::string after;   // what is left for the caller
+  } cases[] = {
+      // 10 x 2 grey bytes: the raw size, the rest up to EI left.
+      {"<< /Width 10 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray >>",
+       " " + std::string(25, 'z') + " EI", FALSE, std::string(20, 'z'), "zzzzz EI"},
+      // No colour space: one bit per sample.
+      {"<< /Width 10 /Height 2 >>", " abcdefg EI", FALSE, "abcd", "efg EI"},
+      // A space that does not load counts three components.
+      {"<< /Width 1 /Height 2 /BitsPerComponent 8 /ColorSpace /Nothing >>", " abcdefgh EI", FALSE,
+       "abcdef", "gh EI"},
+      // Encoded data stays encoded up to the element before EI.
+      {"<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter "
+       "/ASCIIHexDecode >>",
+       " 4142> EI Q", FALSE, "4142>", " EI Q"},
+      {"<< /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter "
+       "[/ASCIIHexDecode] >>",
+       " 4142> EI Q", TRUE, "AB", " EI Q"},
+      // Less data than the size: what is there.
+      {"<< /Width 100 /Height 100 /BitsPerComponent 8 /ColorSpace /DeviceGray >>", " ab", FALSE,
+       "ab", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dict);
+    pdf_dictionary* dict = static_cast<pdf_dictionary*>(pdftest::Parse(c.dict));
+    ASSERT_NE(dict, nullptr);
+    pdf_stream_parser parser((const uint8_t*)c.data.data(), (uint32_t)c.data.size());
+    pdf_stream* stream = parser.ReadInlineStream(nullptr, dict, c.decode);
+    ASSERT_NE(stream, nullptr);
+    std::string read((const char*)stream->GetMemoryData(), stream->GetRawSize());
+    EXPECT_EQ(read, c.stream);
+    EXPECT_EQ(stream->GetDict()->GetInteger("Length"), (int)c.stream.size());
+    if (c.decode) {
+      EXPECT_EQ(stream->GetDict()->GetArray("Filter")->GetCount(), 0);
+    }
+    EXPECT_EQ(c.data.substr(parser.GetPos()), c.after);
+    stream->Destroy();
+  }
+  pdf_stream_parser empty((const uint8_t*)"", 0);
+  pdf_dictionary* dict = new pdf_dictionary;
+  EXPECT_EQ(empty.ReadInlineStream(nullptr, dict, FALSE), nullptr);
+  dict->Destroy();
 }
 
 TEST(StreamParserTest, ReplaceAbbr) {

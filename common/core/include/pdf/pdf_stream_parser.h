@@ -9,7 +9,10 @@
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
 
+class pdf_dictionary;
+class pdf_document;
 class pdf_object;
+class pdf_stream;
 
 #define PDF_CONTENT_WORD_MAX 256
 
@@ -48,9 +51,12 @@ class pdf_stream_parser {
   vx_string ReadHexString();
   // Skips the path-construction groups that follow a move-to.
   void SkipPathObject();
-  // After ID: the raw bytes of an inline image up to its EI keyword, or
-  // (without filters) its computed size. Null at the end of data.
-  uint32_t FindInlineImageEnd(uint32_t raw_size, VX_BOOL filtered);
+  // After ID: the data of an inline image as a stream owning the data and
+  // dict; decoded through its first filter when decode is set (the filter
+  // then leaves the dictionary). A colour-space name is looked up in the
+  // resources first. Null at the end of data.
+  pdf_stream* ReadInlineStream(pdf_document* doc, pdf_dictionary* dict, VX_BOOL decode,
+                               pdf_dictionary* resources = nullptr);
 
  private:
   void GetNextWord(VX_BOOL& is_number);
