@@ -19,6 +19,8 @@ const tmsize_t kMaxTiffAlloc = (tmsize_t)VX_IMAGE_MAX_PIXELS * 4;
 struct Streams {
   vxi_stream_reader* reader = nullptr;
   vxi_stream_writer* writer = nullptr;
+  // Where the file starts in the reader: TIFF offsets count from there.
+  int64_t base = 0;
 };
 
 tmsize_t TifRead(thandle_t h, void* buf, tmsize_t size) {
@@ -39,13 +41,16 @@ tmsize_t TifWrite(thandle_t h, void* buf, tmsize_t size) {
 toff_t TifSeek(thandle_t h, toff_t offset, int whence) {
   Streams* s = (Streams*)h;
   int64_t base = 0;
-  int64_t size = s->reader ? s->reader->GetSize() : s->writer->GetSize();
-  int64_t pos = s->reader ? s->reader->GetPos() : s->writer->GetPos();
+  int64_t size = s->reader ? s->reader->GetSize() - s->base : s->writer->GetSize();
+  int64_t pos = s->reader ? s->reader->GetPos() - s->base : s->writer->GetPos();
   if (whence == SEEK_CUR) base = pos;
   if (whence == SEEK_END) base = size;
   int64_t target = base + (int64_t)offset;
   if (target < 0 || target > 0x7FFFFFFF) return (toff_t)-1;
-  if (s->reader) return s->reader->SeekPos((int)target) ? (toff_t)target : (toff_t)-1;
+  if (s->reader) {
+    if (target + s->base > 0x7FFFFFFF) return (toff_t)-1;
+    return s->reader->SeekPos((int)(target + s->base)) ? (toff_t)target : (toff_t)-1;
+  }
   if (target > size) {
     // Seeking past the end of the output: fill the gap with zeros.
     std::vector<uint8_t> zeros((size_t)(target - size));
@@ -63,7 +68,7 @@ int TifClose(thandle_t h) {
 
 toff_t TifSize(thandle_t h) {
   Streams* s = (Streams*)h;
-  return (toff_t)(s->reader ? s->reader->GetSize() : s->writer->GetSize());
+  return (toff_t)(s->reader ? s->reader->GetSize() - s->base : s->writer->GetSize());
 }
 
 int TifMap(thandle_t, void**, toff_t*) { return 0; }
@@ -100,6 +105,7 @@ class vx_tif_decoder : public vxi_image_decoder {
     m_Streams.reader = reader;
     m_bRestore = restore;
     m_Start = reader->GetPos();
+    m_Streams.base = m_Start;
     m_Tif = TifOpen(&m_Streams, "rm");
     if (!m_Tif) return 0;
     TIFFGetField(m_Tif, TIFFTAG_IMAGEWIDTH, &m_Width);
@@ -220,9 +226,7 @@ class vx_tif_decoder : public vxi_image_decoder {
       // them, which shows as every entry being below 256.
       bool eight = true;
       for (int i = 0; i < n; i++) eight = eight && r[i] < 256 && g[i] < 256 && b[i] < 256;
-      auto level = [eight](uint16_t v) {
-        return eight ? (uint32_t)v : (uint32_t)v * 255 / 65535;
-      };
+      auto level = [eight](uint16_t v) { return eight ? (uint32_t)v : (uint32_t)v * 255 / 65535; };
       for (int i = 0; i < n; i++)
         dib->SetPaletteEntry(i, 0xFF000000u | level(r[i]) << 16 | level(g[i]) << 8 | level(b[i]));
     } else if (m_Photometric == PHOTOMETRIC_MINISWHITE) {
