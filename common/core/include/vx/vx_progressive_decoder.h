@@ -1,0 +1,84 @@
+// Decodes a JPEG image file from a stream into a region of a bitmap,
+// scaling it to the region, in steps a pause object can interrupt.
+#ifndef VX_PROGRESSIVE_DECODER_H
+#define VX_PROGRESSIVE_DECODER_H
+
+#include <vector>
+
+#include "vx/vx_codec.h"
+#include "vx/vx_coordinates.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_jpeg.h"
+#include "vx/vx_pause.h"
+#include "vx/vx_stream.h"
+
+enum VXCODEC_ImageType : int {
+  VXCODEC_IMAGE_UNKNOWN = 0,
+  VXCODEC_IMAGE_BMP = 1,
+  VXCODEC_IMAGE_JPG = 2,
+  VXCODEC_IMAGE_PNG = 3,
+  VXCODEC_IMAGE_TIF = 4,
+};
+
+enum VXCODEC_Status : int {
+  VXCODEC_ERROR = -1,
+  VXCODEC_IMAGE_INFO_LOADED = 0,
+  VXCODEC_FRAMES_READY = 2,
+  VXCODEC_TOBECONTINUE = 3,
+  VXCODEC_DECODE_FINISH = 4,
+  VXCODEC_ERR_MEMORY = 5,
+  VXCODEC_ERR_READ = 6,
+  VXCODEC_ERR_FORMAT = 9,
+  VXCODEC_ERR_PARAMS = 10,
+};
+
+class vx_progressive_decoder : public vx_object {
+ public:
+  explicit vx_progressive_decoder(vx_codec_mgr* codec_mgr);
+  virtual ~vx_progressive_decoder();
+
+  // Detects the file type (`type` first, then the others) and reads the
+  // header; the reader must outlive the decoding.
+  virtual int LoadImageInfo(vxi_stream_reader* reader, int type, vx_dib_attribute* attribute);
+  virtual int GetImageType() const { return m_ImageType; }
+  virtual int GetImageWidth() const { return m_SrcWidth; }
+  virtual int GetImageHeight() const { return m_SrcHeight; }
+  virtual int GetComponentCount() const { return m_SrcComponents; }
+  virtual int GetBitsPerComponent() const { return m_SrcBPC; }
+  // Part of the image to decode; clamped to the image in place.
+  virtual void SetClipBox(vx_rect* clip);
+  virtual int GetFrames(int* count, vxi_pause* pause);
+  // Starts decoding into (left, top, width, height) of the bitmap, which
+  // must have 8 bits per pixel or more.
+  virtual int StartDecode(vx_dib* dib, int left, int top, int width, int height, int frame,
+                          VX_BOOL interpolate);
+  virtual int ContinueDecode(vxi_pause* pause);
+
+ private:
+  bool ReadMoreData();
+  int Fail(int status);
+  void FinishJpeg();
+  void ResampleLine(const uint8_t* src, uint8_t* dest) const;
+
+  vxi_stream_reader* m_pFile = nullptr;
+  vx_codec_mgr* m_pCodecMgr;
+  vx_jpeg_context* m_pJpegContext = nullptr;
+  int m_ImageType = VXCODEC_IMAGE_UNKNOWN;
+  int m_offSet = 0;
+  std::vector<uint8_t> m_Buffer;
+  vx_dib* m_pDevice = nullptr;
+  VX_BOOL m_bInterpolate = TRUE;
+  int m_SrcWidth = 0, m_SrcHeight = 0, m_SrcComponents = 0, m_SrcBPC = 0;
+  vx_rect m_Clip;
+  int m_DestLeft = 0, m_DestTop = 0, m_DestWidth = 0, m_DestHeight = 0;
+  int m_DownScale = 1;
+  int m_SrcRow = 0;
+  int m_LastDestRow = -1;
+  std::vector<uint8_t> m_Line;
+  // Per destination column: first source pixel, then 16.16 weights.
+  std::vector<int> m_ColStart;
+  std::vector<std::vector<int>> m_ColWeights;
+  int m_Status = VXCODEC_DECODE_FINISH;
+};
+
+#endif  // VX_PROGRESSIVE_DECODER_H
