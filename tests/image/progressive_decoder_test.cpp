@@ -31,10 +31,11 @@ class ProgressiveTest : public testing::Test {
   // Decodes `bytes` into a new bitmap of the given size, in one go or with
   // a pause after every line; returns the status of the last call.
   int Decode(const std::string& bytes, vx_dib* dib, int left, int top, int width, int height,
-             bool sliced, int* calls = nullptr) {
+             bool sliced, int* calls = nullptr, int* type = nullptr) {
     vx_memory_streamreader reader((VX_LPBYTE)bytes.data(), (int)bytes.size(), FALSE);
     vx_progressive_decoder decoder(m_Mgr.get());
     int status = decoder.LoadImageInfo(&reader, VXCODEC_IMAGE_JPG, nullptr);
+    if (type) *type = decoder.GetImageType();
     if (status != VXCODEC_IMAGE_INFO_LOADED) return status;
     int frames = 0;
     if ((status = decoder.GetFrames(&frames, nullptr)) != VXCODEC_FRAMES_READY) return status;
@@ -110,6 +111,56 @@ TEST_F(ProgressiveTest, SlicedEqualsOneShot) {
   }
 }
 
+// PNG files at their own size give the whole-file reader's pixels, also
+// when interlaced, and a sliced decode gives the one-shot pixels.
+TEST_F(ProgressiveTest, PngFiles) {
+  struct Case {
+    const char* name;
+    VX_DibFormat source, dest;
+    bool interlaced;
+  } cases[] = {
+      {"grey", VX_DIB_8bppIndexed, VX_DIB_8bppIndexed, false},
+      {"rgb", VX_DIB_Rgb, VX_DIB_Rgb, false},
+      {"rgba", VX_DIB_Argb, VX_DIB_Argb, false},
+      {"rgb_interlaced", VX_DIB_Rgb, VX_DIB_Rgb, true},
+  };
+  vx_png_module* png = m_Mgr->GetPngModule();
+  ASSERT_NE(png, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<vx_dib> source = vximg::PatternDib(120, 90, c.source, false);
+    // Noise, so that the file spans several 4 KiB blocks.
+    uint32_t seed = 12345;
+    for (int y = 0; y < 90; y++) {
+      uint8_t* row = source->GetBuffer() + (size_t)y * source->GetPitch();
+      for (uint32_t i = 0; i < source->GetPitch(); i++) {
+        seed = seed * 1103515245 + 12345;
+        row[i] = (uint8_t)(seed >> 16);
+      }
+    }
+    VX_LPBYTE data = nullptr;
+    VX_DWORD size = 0;
+    ASSERT_TRUE(png->Encode(VX_DibRowSource(source.get()), data, size, c.interlaced));
+    const std::string bytes((const char*)data, size);
+    VX_FreeMemory(data);
+    ASSERT_GT(bytes.size(), 2 * 4096u);
+    std::unique_ptr<vx_dib> whole = vximg::DecodeBytes(bytes, VX_IMAGE_PNG);
+    ASSERT_NE(whole, nullptr);
+    vx_dib once, sliced;
+    ASSERT_TRUE(once.Create(120, 90, c.dest));
+    ASSERT_TRUE(sliced.Create(120, 90, c.dest));
+    int type = 0, calls = 0;
+    // Given the wrong type, the file is still found to be a PNG file.
+    EXPECT_EQ(Decode(bytes, &once, 0, 0, 120, 90, false, nullptr, &type), VXCODEC_DECODE_FINISH);
+    EXPECT_EQ(type, VXCODEC_IMAGE_PNG);
+    EXPECT_EQ(Decode(bytes, &sliced, 0, 0, 120, 90, true, &calls), VXCODEC_DECODE_FINISH);
+    EXPECT_GE(calls, 3);
+    const std::string map = vximg::MapFor(&once);
+    EXPECT_EQ(vximg::DibPixels(&once, map), vximg::DibPixels(whole.get(), map));
+    EXPECT_EQ(vximg::DibPixels(&sliced, map), vximg::DibPixels(&once, map));
+  }
+}
+
 TEST_F(ProgressiveTest, BadCallsAndInput) {
   std::unique_ptr<vx_dib> source = vximg::PatternDib(32, 32, VX_DIB_Rgb, false);
   const std::string bytes = vximg::EncodeBytes(source.get(), VX_IMAGE_JPEG);
@@ -122,10 +173,8 @@ TEST_F(ProgressiveTest, BadCallsAndInput) {
   vx_dib mono;
   ASSERT_TRUE(mono.Create(32, 32, VX_DIB_1bppIndexed));
   EXPECT_EQ(Decode(bytes, &mono, 0, 0, 32, 32, false), VXCODEC_ERR_PARAMS);
-  // Not a JPEG file, an empty one and one cut short.
-  std::unique_ptr<vx_dib> png_source = vximg::PatternDib(8, 8, VX_DIB_Rgb, false);
-  EXPECT_EQ(Decode(vximg::EncodeBytes(png_source.get(), VX_IMAGE_PNG), &dib, 0, 0, 8, 8, false),
-            VXCODEC_ERR_FORMAT);
+  // Not an image file, an empty one and one cut short.
+  EXPECT_EQ(Decode(std::string(64, 'x'), &dib, 0, 0, 8, 8, false), VXCODEC_ERR_FORMAT);
   EXPECT_EQ(Decode(std::string(), &dib, 0, 0, 8, 8, false), VXCODEC_ERR_FORMAT);
   EXPECT_EQ(Decode(bytes.substr(0, 20), &dib, 0, 0, 8, 8, false), VXCODEC_ERR_FORMAT);
   std::unique_ptr<vx_dib> large = vximg::PatternDib(128, 128, VX_DIB_Rgb, false);

@@ -1,4 +1,4 @@
-// Decodes a JPEG image file from a stream into a region of a bitmap,
+// Decodes a JPEG or PNG image file from a stream into a region of a bitmap,
 // scaling it to the region, in steps a pause object can interrupt.
 #ifndef VX_PROGRESSIVE_DECODER_H
 #define VX_PROGRESSIVE_DECODER_H
@@ -10,6 +10,7 @@
 #include "vx/vx_dib.h"
 #include "vx/vx_jpeg.h"
 #include "vx/vx_pause.h"
+#include "vx/vx_png.h"
 #include "vx/vx_stream.h"
 
 enum VXCODEC_ImageType : int {
@@ -56,6 +57,17 @@ class vx_progressive_decoder : public vx_object {
 
  private:
   bool ReadMoreData();
+  int DetectJpeg(vx_dib_attribute* attribute);
+  int DetectPng(vx_dib_attribute* attribute);
+  bool StartPng();
+  int ContinuePng(vxi_pause* pause);
+  void BuildWeights(VX_BOOL interpolate);
+  void PutLine(int line, const uint8_t* src);
+  void FinishPng();
+  static int PngHeader(void* client, int width, int height, int bpc, int passes, int* color_type,
+                       double* gamma);
+  static int PngAskRow(void* client, int line, VX_LPBYTE& buffer);
+  static void PngRowDone(void* client, int pass, int line);
   int Fail(int status);
   void FinishJpeg();
   void ResampleLine(const uint8_t* src, uint8_t* dest) const;
@@ -63,6 +75,16 @@ class vx_progressive_decoder : public vx_object {
   vxi_stream_reader* m_pFile = nullptr;
   vx_codec_mgr* m_pCodecMgr;
   vx_jpeg_context* m_pJpegContext = nullptr;
+  vx_png_context* m_pPngContext = nullptr;
+  int m_PngPasses = 0;
+  bool m_bPngHeaderSeen = false;
+  // Decoded PNG rows: one row, or the whole image for interlaced files,
+  // whose passes build on each other.
+  std::vector<uint8_t> m_PngRows;
+  size_t m_PngRowBytes = 0;
+  // Layout of the source pixels handed to the resampler.
+  bool m_bSrcBGR = false;
+  bool m_bSrcAlpha = false;
   int m_ImageType = VXCODEC_IMAGE_UNKNOWN;
   int m_offSet = 0;
   std::vector<uint8_t> m_Buffer;
