@@ -71,4 +71,12 @@
 // Colour components of a mesh shading's vertices.
 #define PDF_MESH_MAX_COMPONENTS 8
 
+// ---------------------------------------------------------------- PDF fonts
+// Entries one ToUnicode map or CMap keeps; later ones are dropped.
+#define PDF_CMAP_MAX_ENTRIES (1u << 20)
+// Codes one CMap range may cover; wider ranges are dropped.
+#define PDF_CMAP_MAX_RANGE 0x10000u
+// usecmap chains deeper than this stop (ends cycles).
+#define PDF_CMAP_MAX_USECMAP_DEPTH 8
+
 #endif  // VX_LIMITS_H
