@@ -1,0 +1,298 @@
+// CMap objects: predefined families, compiled-in tables and the code
+// operations fonts pass through.
+#include "pdf/pdf_cmap.h"
+
+#include <string.h>
+
+#include "pdf/pdf_simple_parser.h"
+#include "pdf_cmap_parser.h"
+
+struct PDF_CompiledCMap {
+  const char* name;
+  const char* used;         // the CMap whose entries serve where this one has none
+  const uint32_t* triples;  // first code, last code, first CID; by first code
+  int count;
+};
+
+namespace {
+
+#include "pdf_cmaptables.inc"
+
+struct Family {
+  const char* name;
+  int charset;
+  int coding;
+  int scheme;
+  uint8_t lead[4];  // up to two lead-byte ranges, 0 when unused
+};
+
+const Family kFamilies[] = {
+    {"GB-EUC", 1, 1, 2, {0xA1, 0xFE, 0, 0}},
+    {"GBpc-EUC", 1, 1, 2, {0xA1, 0xFC, 0, 0}},
+    {"GBK-EUC", 1, 1, 2, {0x81, 0xFE, 0, 0}},
+    {"GBKp-EUC", 1, 1, 2, {0x81, 0xFE, 0, 0}},
+    {"GBK2K-EUC", 1, 1, 2, {0x81, 0xFE, 0, 0}},
+    {"GBK2K", 1, 1, 2, {0x81, 0xFE, 0, 0}},
+    {"UniGB-UCS2", 1, 5, 1, {0, 0, 0, 0}},
+    {"UniGB-UTF16", 1, 7, 1, {0, 0, 0, 0}},
+    {"B5pc", 2, 2, 2, {0xA1, 0xFC, 0, 0}},
+    {"HKscs-B5", 2, 2, 2, {0x88, 0xFE, 0, 0}},
+    {"ETen-B5", 2, 2, 2, {0xA1, 0xFE, 0, 0}},
+    {"ETenms-B5", 2, 2, 2, {0xA1, 0xFE, 0, 0}},
+    {"UniCNS-UCS2", 2, 5, 1, {0, 0, 0, 0}},
+    {"UniCNS-UTF16", 2, 7, 1, {0, 0, 0, 0}},
+    {"83pv-RKSJ", 3, 3, 2, {0x81, 0x9F, 0xE0, 0xFC}},
+    {"90ms-RKSJ", 3, 3, 2, {0x81, 0x9F, 0xE0, 0xFC}},
+    {"90msp-RKSJ", 3, 3, 2, {0x81, 0x9F, 0xE0, 0xFC}},
+    {"90pv-RKSJ", 3, 3, 2, {0x81, 0x9F, 0xE0, 0xFC}},
+    {"Add-RKSJ", 3, 3, 2, {0x81, 0x9F, 0xE0, 0xFC}},
+    {"EUC", 3, 3, 2, {0x8E, 0x8E, 0xA1, 0xFE}},
+    {"H", 3, 3, 1, {0, 0, 0, 0}},
+    {"V", 3, 3, 1, {0, 0, 0, 0}},
+    {"Ext-RKSJ", 3, 3, 2, {0x81, 0x9F, 0xE0, 0xFC}},
+    {"UniJIS-UCS2", 3, 5, 1, {0, 0, 0, 0}},
+    {"UniJIS-UCS2-HW", 3, 5, 1, {0, 0, 0, 0}},
+    {"UniJIS-UTF16", 3, 7, 1, {0, 0, 0, 0}},
+    {"KSC-EUC", 4, 4, 2, {0xA1, 0xFE, 0, 0}},
+    {"KSCms-UHC", 4, 4, 2, {0x81, 0xFE, 0, 0}},
+    {"KSCms-UHC-HW", 4, 4, 2, {0x81, 0xFE, 0, 0}},
+    {"KSCpc-EUC", 4, 4, 2, {0xA1, 0xFD, 0, 0}},
+    {"UniKS-UCS2", 4, 5, 1, {0, 0, 0, 0}},
+    {"UniKS-UTF16", 4, 7, 1, {0, 0, 0, 0}},
+};
+
+const PDF_CompiledCMap* FindCompiled(const char* name) {
+  if (!name) return nullptr;
+  for (const PDF_CompiledCMap& table : kCompiledCMaps) {
+    if (strcmp(table.name, name) == 0) return &table;
+  }
+  return nullptr;
+}
+
+// CID of a code in a compiled-in table and the tables it uses; 0 when none.
+uint16_t CompiledLookup(const PDF_CompiledCMap* table, uint32_t code) {
+  // The chain is generated data and short; the bound guards against a
+  // table that names itself.
+  for (int depth = 0; table && depth < 4; ++depth) {
+    int lo = 0, hi = table->count;
+    while (lo < hi) {
+      int mid = lo + (hi - lo) / 2;
+      if (table->triples[3 * mid] <= code) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (lo > 0) {
+      const uint32_t* t = table->triples + 3 * (lo - 1);
+      if (code <= t[1]) return (uint16_t)(t[2] + (code - t[0]));
+    }
+    table = FindCompiled(table->used);
+  }
+  return 0;
+}
+
+}  // namespace
+
+pdf_cmap::pdf_cmap()
+    : m_bVertical(FALSE),
+      m_Charset(0),
+      m_Coding(PDF_CIDCODING_UNKNOWN),
+      m_CodingScheme(PDF_CMAP_TWOBYTES),
+      m_pCodeTable(nullptr),
+      m_bLoaded(FALSE),
+      m_pTable(nullptr) {
+  memset(m_LeadBytes, 0, sizeof(m_LeadBytes));
+}
+
+pdf_cmap::~pdf_cmap() { delete[] m_pCodeTable; }
+
+int pdf_cmap::LoadPredefined(const vx_stringc& name) {
+  m_Name = vx_string(name);
+  if (name == "Identity-H" || name == "Identity-V") {
+    m_Coding = PDF_CIDCODING_CID;
+    m_bVertical = name[9] == 'V';
+    m_bLoaded = TRUE;
+    return 1;
+  }
+  int len = name.GetLength();
+  if (len == 0) return 0;
+  m_bVertical = name[len - 1] == 'V';
+  vx_string family = len > 2 ? vx_string(name.Mid(0, len - 2)) : vx_string(name);
+  for (const Family& f : kFamilies) {
+    if (!(family == f.name)) continue;
+    m_Charset = f.charset;
+    m_Coding = f.coding;
+    m_CodingScheme = f.scheme;
+    if (f.scheme == PDF_CMAP_MIXED_TWOBYTES) {
+      for (int r = 0; r < 4 && f.lead[r]; r += 2)
+        memset(m_LeadBytes + f.lead[r], 1, (size_t)(f.lead[r + 1] - f.lead[r] + 1));
+    }
+    m_pTable = FindCompiled(m_Name.c_str());
+    m_bLoaded = m_pTable != nullptr;
+    return 1;
+  }
+  return 0;
+}
+
+int pdf_cmap::LoadEmbedded(const uint8_t* data, uint32_t size) {
+  delete[] m_pCodeTable;
+  m_pCodeTable = new uint16_t[0x10000]();
+  m_LongRanges.clear();
+  if (!data) return 1;
+  pdf_simple_parser words(data, size);
+  pdf_cmap_parser parser(this);
+  while (true) {
+    vx_stringc word = words.GetWord();
+    if (word.IsEmpty()) break;
+    parser.ParseWord(word);
+  }
+  parser.Finish();
+  return 1;
+}
+
+uint16_t pdf_cmap::CIDFromCharCode(uint32_t code) const {
+  if (m_Coding == PDF_CIDCODING_CID) return (uint16_t)code;
+  if (m_pTable) return CompiledLookup(m_pTable, code);
+  if (m_pCodeTable) {
+    if (code <= 0xFFFF) return m_pCodeTable[code];
+    size_t lo = 0, hi = m_LongRanges.size();
+    while (lo < hi) {
+      size_t mid = lo + (hi - lo) / 2;
+      if (m_LongRanges[mid].first <= code) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (lo > 0 && code <= m_LongRanges[lo - 1].last)
+      return (uint16_t)(m_LongRanges[lo - 1].cid + (code - m_LongRanges[lo - 1].first));
+    return 0;
+  }
+  return (uint16_t)code;
+}
+
+uint32_t pdf_cmap::GetNextChar(const char* data, int len, int& pos) const {
+  if (!data || pos < 0 || pos >= len) {
+    if (pos < len) pos = len;
+    return 0;
+  }
+  const uint8_t* bytes = (const uint8_t*)data;
+  switch (m_CodingScheme) {
+    case PDF_CMAP_ONEBYTE:
+      return bytes[pos++];
+    case PDF_CMAP_TWOBYTES: {
+      uint32_t code = bytes[pos++];
+      if (pos < len) code = code * 256 + bytes[pos++];
+      return code;
+    }
+    case PDF_CMAP_MIXED_TWOBYTES: {
+      uint32_t code = bytes[pos++];
+      if (m_LeadBytes[code] && pos < len) code = code * 256 + bytes[pos++];
+      return code;
+    }
+    case PDF_CMAP_MIXED_FOURBYTES: {
+      uint8_t codes[4];
+      int k = 0;
+      codes[k++] = bytes[pos++];
+      while (true) {
+        bool longer = false;
+        for (size_t r = m_Ranges.size(); r-- > 0;) {
+          const PDF_CMapCodeRange& range = m_Ranges[r];
+          if (range.m_CharSize < k) continue;
+          int m = 0;
+          while (m < k && codes[m] >= range.m_Lower[m] && codes[m] <= range.m_Upper[m]) ++m;
+          if (m == 0) continue;
+          if (range.m_CharSize == k) {
+            uint32_t code = 0;
+            for (int i = 0; i < k; ++i) code = code * 256 + codes[i];
+            return code;
+          }
+          longer = true;
+          break;
+        }
+        // No range takes the bytes, or the data ends inside a code.
+        if (!longer || k == 4 || pos >= len) return 0;
+        codes[k++] = bytes[pos++];
+      }
+    }
+    default:
+      return bytes[pos++];
+  }
+}
+
+int pdf_cmap::CountChar(const char* data, int len) const {
+  if (!data || len <= 0) return 0;
+  switch (m_CodingScheme) {
+    case PDF_CMAP_TWOBYTES:
+      return (len + 1) / 2;
+    case PDF_CMAP_MIXED_TWOBYTES: {
+      int count = 0;
+      for (int i = 0; i < len; ++i, ++count) {
+        if (m_LeadBytes[(uint8_t)data[i]]) ++i;
+      }
+      return count;
+    }
+    case PDF_CMAP_MIXED_FOURBYTES: {
+      int count = 0, pos = 0;
+      while (pos < len) {
+        GetNextChar(data, len, pos);
+        ++count;
+      }
+      return count;
+    }
+    default:
+      return len;
+  }
+}
+
+int pdf_cmap::GetCharSize(uint32_t code) const {
+  switch (m_CodingScheme) {
+    case PDF_CMAP_TWOBYTES:
+      return 2;
+    case PDF_CMAP_MIXED_TWOBYTES:
+    case PDF_CMAP_MIXED_FOURBYTES:
+      if (code < 0x100) return 1;
+      if (code < 0x10000) return 2;
+      if (code < 0x1000000) return 3;
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+int pdf_cmap::AppendChar(char* out, uint32_t code) const {
+  switch (m_CodingScheme) {
+    case PDF_CMAP_ONEBYTE:
+      out[0] = (char)code;
+      return 1;
+    case PDF_CMAP_TWOBYTES:
+      out[0] = (char)(code >> 8);
+      out[1] = (char)code;
+      return 2;
+    case PDF_CMAP_MIXED_TWOBYTES:
+    case PDF_CMAP_MIXED_FOURBYTES: {
+      int size = GetCharSize(code);
+      if (size == 1 && !m_Ranges.empty()) {
+        // The longest form, with leading zero bytes, that a range accepts.
+        for (int want = 4; want >= 2 && size == 1; --want) {
+          for (size_t r = m_Ranges.size(); r-- > 0;) {
+            const PDF_CMapCodeRange& range = m_Ranges[r];
+            if (range.m_CharSize != want) continue;
+            bool fits = (uint8_t)code >= range.m_Lower[want - 1] &&
+                        (uint8_t)code <= range.m_Upper[want - 1];
+            for (int i = 0; i < want - 1 && fits; ++i) fits = range.m_Lower[i] == 0;
+            if (fits) {
+              size = want;
+              break;
+            }
+          }
+        }
+      }
+      for (int i = 0; i < size; ++i) out[i] = (char)(code >> (8 * (size - 1 - i)));
+      return size;
+    }
+    default:
+      return 0;
+  }
+}
