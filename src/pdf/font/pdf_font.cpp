@@ -1,5 +1,208 @@
-// Defaults of the font interface: one byte per code, no vertical metrics.
+// The font base: creation by subtype, the font descriptor, Unicode in both
+// directions and the one-byte defaults of the code operations.
 #include "pdf/pdf_font.h"
+
+#include "pdf/pdf_cidfont.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_fontencoding.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_simplefont.h"
+#include "pdf/pdf_tounicode.h"
+
+pdf_font::pdf_font(int type)
+    : m_FontType(type),
+      m_pDocument(nullptr),
+      m_pFontDict(nullptr),
+      m_pFontFile(nullptr),
+      m_pToUnicodeMap(nullptr),
+      m_bToUnicodeLoaded(FALSE),
+      m_Flags(0),
+      m_FontBBox{0, 0, 0, 0},
+      m_StemV(0),
+      m_Ascent(0),
+      m_Descent(0),
+      m_ItalicAngle(0) {}
+
+pdf_font::~pdf_font() { delete m_pToUnicodeMap; }
+
+pdf_font* pdf_font::CreateFontF(pdf_document* doc, pdf_dictionary* dict) {
+  if (!dict) return nullptr;
+  vx_string subtype = dict->GetString("Subtype");
+  pdf_font* font;
+  if (subtype == "TrueType") {
+    font = new pdf_truetype_font;
+  } else if (subtype == "Type0") {
+    font = new pdf_cid_font;
+  } else if (subtype == "Type3") {
+    return nullptr;
+  } else {
+    font = new pdf_type1_font;
+  }
+  font->m_pDocument = doc;
+  font->m_pFontDict = dict;
+  if (!font->Load()) {
+    delete font;
+    return nullptr;
+  }
+  return font;
+}
+
+int pdf_font::Load() {
+  pdf_object* base = m_pFontDict ? m_pFontDict->GetElementValue("BaseFont") : nullptr;
+  m_BaseFont = base && base->GetType() == PDFOBJ_NAME ? base->GetString() : vx_string();
+  return _Load();
+}
+
+vx_string pdf_font::GetFontTypeName() const {
+  switch (m_FontType) {
+    case PDFFONT_TYPE1:
+      return "Type1";
+    case PDFFONT_TRUETYPE:
+      return "TrueType";
+    case PDFFONT_TYPE3:
+      return "Type3";
+    case PDFFONT_CIDFONT:
+      return "Type0";
+    default:
+      return vx_string();
+  }
+}
+
+void pdf_font::LoadFontDescriptor(pdf_dictionary* descriptor) {
+  if (!descriptor) return;
+  m_Flags = (uint32_t)descriptor->GetInteger("Flags", PDFFONT_NONSYMBOLIC);
+  int italic = descriptor->GetInteger("ItalicAngle");
+  if (italic < 0) {
+    m_Flags |= PDFFONT_ITALIC;
+    m_ItalicAngle = italic;
+  }
+  m_StemV = descriptor->GetInteger("StemV");
+  m_Ascent = descriptor->GetInteger("Ascent");
+  m_Descent = descriptor->GetInteger("Descent");
+  // Some producers write the descent as a positive distance.
+  if (m_Descent > 10) m_Descent = -m_Descent;
+  pdf_array* box = descriptor->GetArray("FontBBox");
+  if (box && box->GetCount() == 4) {
+    for (int i = 0; i < 4; ++i) m_FontBBox[i] = box->GetInteger(i);
+  }
+  pdf_stream* file = descriptor->GetStream("FontFile");
+  if (!file) file = descriptor->GetStream("FontFile2");
+  if (!file) file = descriptor->GetStream("FontFile3");
+  if (file && m_pDocument) m_pFontFile = m_pDocument->LoadFontFile(file);
+}
+
+void pdf_font::LoadUnicodeMap() const {
+  m_bToUnicodeLoaded = TRUE;
+  pdf_stream* stream = m_pFontDict ? m_pFontDict->GetStream("ToUnicode") : nullptr;
+  if (!stream) return;
+  m_pToUnicodeMap = new pdf_tounicode_map;
+  m_pToUnicodeMap->Load(stream);
+}
+
+vx_wstring pdf_font::UnicodeFromCharCode(uint32_t code) const {
+  if (!m_bToUnicodeLoaded) LoadUnicodeMap();
+  if (m_pToUnicodeMap) {
+    vx_wstring text = m_pToUnicodeMap->Lookup(code);
+    if (!text.IsEmpty()) return text;
+  }
+  wchar_t u = _UnicodeFromCharCode(code);
+  return u ? vx_wstring(u, 1) : vx_wstring();
+}
+
+uint32_t pdf_font::CharCodeFromUnicode(wchar_t u) const {
+  if (!m_bToUnicodeLoaded) LoadUnicodeMap();
+  if (m_pToUnicodeMap) {
+    uint32_t code = m_pToUnicodeMap->ReverseLookup(u);
+    if (code) return code;
+  }
+  return _CharCodeFromUnicode(u);
+}
+
+vx_string pdf_font::EncodeString(const vx_wstring& text, int* unencodable) const {
+  vx_string bytes;
+  int missing = 0;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    uint32_t code = CharCodeFromUnicode(text[i]);
+    if (code == PDFFONT_NO_CODE) {
+      ++missing;
+      continue;
+    }
+    char out[4];
+    int size = AppendChar(out, code);
+    if (size > 0) bytes += vx_stringc(out, size);
+  }
+  if (unencodable) *unencodable = missing;
+  return bytes;
+}
+
+vx_wstring pdf_font::DecodeString(const vx_string& bytes) const {
+  vx_wstring text;
+  const char* data = bytes.c_str();
+  int len = bytes.GetLength();
+  int pos = 0;
+  while (pos < len) {
+    uint32_t code = GetNextChar(data, len, pos);
+    vx_wstring s = UnicodeFromCharCode(code);
+    if (s.IsEmpty()) {
+      text += (wchar_t)code;
+    } else {
+      text += s;
+    }
+  }
+  return text;
+}
+
+int pdf_font::GetStringWidth(const char* str, int len) {
+  if (!str || len < 1) return 0;
+  int width = 0, pos = 0;
+  while (pos < len) width += (int)GetCharWidthF(GetNextChar(str, len, pos), 0);
+  return width;
+}
+
+void pdf_font::LoadPDFEncoding(pdf_object* encoding, int& base, vx_string*& names, VX_BOOL embedded,
+                               VX_BOOL truetype) const {
+  names = nullptr;
+  if (!encoding) {
+    if (truetype && m_BaseFont == "Symbol") {
+      base = PDFFONT_ENCODING_MS_SYMBOL;
+      return;
+    }
+    if (!embedded && base == PDFFONT_ENCODING_BUILTIN) base = PDFFONT_ENCODING_STANDARD;
+    return;
+  }
+  if (encoding->GetType() == PDFOBJ_NAME) {
+    if (base == PDFFONT_ENCODING_ADOBE_SYMBOL || base == PDFFONT_ENCODING_ZAPFDINGBATS) return;
+    if (truetype && (m_Flags & PDFFONT_SYMBOLIC) && m_BaseFont == "Symbol") return;
+    int named = PDF_EncodingFromName(encoding->GetString());
+    if (named >= 0) base = named;
+    return;
+  }
+  pdf_dictionary* dict = encoding->GetType() == PDFOBJ_DICTIONARY ? encoding->GetDict() : nullptr;
+  if (!dict) return;
+  if (base != PDFFONT_ENCODING_ADOBE_SYMBOL && base != PDFFONT_ENCODING_ZAPFDINGBATS) {
+    int named = PDF_EncodingFromName(dict->GetString("BaseEncoding"));
+    if (named >= 0) base = named;
+    if ((truetype || !embedded) && base == PDFFONT_ENCODING_BUILTIN)
+      base = PDFFONT_ENCODING_STANDARD;
+  }
+  pdf_array* differences = dict->GetArray("Differences");
+  if (!differences) return;
+  names = new vx_string[256];
+  int64_t current = 0;
+  bool started = false;  // names before the first number are ignored
+  for (int i = 0; i < differences->GetCount(); ++i) {
+    pdf_object* item = differences->GetElementValue(i);
+    if (!item) continue;
+    if (item->GetType() == PDFOBJ_NAME) {
+      if (!started) continue;
+      if (current >= 0 && current <= 255) names[current] = item->GetString();
+      ++current;
+    } else {
+      started = true;
+      current = item->GetInteger();
+    }
+  }
+}
 
 int pdf_font::CountChar(const char* str, int len) const {
   (void)str;
@@ -19,9 +222,9 @@ int pdf_font::GetCharSize(uint32_t code) const {
   return 1;
 }
 
-vx_wstring pdf_font::UnicodeFromCharCode(uint32_t code) const {
-  (void)code;
-  return vx_wstring();
+int pdf_font::AppendChar(char* out, uint32_t code) const {
+  out[0] = (char)code;
+  return 1;
 }
 
 void pdf_font::GetVertOrigin(uint16_t cid, short& vx, short& vy) const {

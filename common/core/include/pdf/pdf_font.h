@@ -1,39 +1,90 @@
-// The PDF font interface that page objects measure text with. The font
-// kinds (simple, Type 3, CID-keyed) implement it.
+// The PDF font: what a font dictionary of a page's resources becomes. Page
+// objects measure text with it; text extraction and form appearances turn
+// codes into Unicode and back with it. The font kinds (simple, Type 3,
+// CID-keyed) derive from it.
 #ifndef PDF_FONT_H
 #define PDF_FONT_H
+
+#include <stdint.h>
 
 #include "vx/vx_coordinates.h"
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
 
 class pdf_dictionary;
+class pdf_document;
+class pdf_object;
+class pdf_stream_acc;
+class pdf_tounicode_map;
 
 #define PDFFONT_TYPE1 1
 #define PDFFONT_TRUETYPE 2
 #define PDFFONT_TYPE3 3
 #define PDFFONT_CIDFONT 4
 
+// Font descriptor flags the font layer tests.
+#define PDFFONT_FIXEDPITCH 0x1
+#define PDFFONT_SYMBOLIC 0x4
+#define PDFFONT_NONSYMBOLIC 0x20
+#define PDFFONT_ITALIC 0x40
+#define PDFFONT_ALLCAP 0x10000
+
+// The code a font returns for a character it cannot encode.
+#define PDFFONT_NO_CODE 0xFFFFFFFFu
+
 class pdf_font : public vx_object {
  public:
-  virtual ~pdf_font() {}
+  virtual ~pdf_font();
+
+  // Makes and loads the font of a font dictionary by its Subtype; null when
+  // it cannot be loaded (or is a Type 3 font, which this build does not
+  // read yet). The caller owns the result.
+  static pdf_font* CreateFontF(pdf_document* doc, pdf_dictionary* dict);
 
   int GetFontType() const { return m_FontType; }
+  // "Type1", "TrueType", "Type3" or "Type0"; empty for any other type.
+  vx_string GetFontTypeName() const;
   pdf_dictionary* GetFontDict() const { return m_pFontDict; }
+  const vx_string& GetBaseFont() const { return m_BaseFont; }
+  uint32_t GetFlags() const { return m_Flags; }
+  // 1 when the font carries its program (FontFile, FontFile2, FontFile3).
+  VX_BOOL IsEmbedded() const { return m_pFontFile != nullptr; }
+  int GetAscent() const { return m_Ascent; }
+  int GetDescent() const { return m_Descent; }
+  int GetItalicAngle() const { return m_ItalicAngle; }
+  int GetStemV() const { return m_StemV; }
+  // FontBBox: left, bottom, right, top in thousandths of text space.
+  const int* GetFontBBox() const { return m_FontBBox; }
 
   // Codes in a byte string; simple fonts use one byte per code.
   virtual int CountChar(const char* str, int len) const;
-  // The code at `offset`, which moves past it.
+  // The code at `offset` in a string of `len` bytes, which moves past it
+  // and never beyond len.
   virtual uint32_t GetNextChar(const char* str, int len, int& offset) const;
   // Bytes of a code.
   virtual int GetCharSize(uint32_t code) const;
+  // Writes the bytes of a code to out (room for 4); the count written.
+  virtual int AppendChar(char* out, uint32_t code) const;
   // Advance in thousandths of text space. `level` counts nested Type 3
   // drawing.
   virtual float GetCharWidthF(uint32_t code, int level = 0) = 0;
   // Glyph box in thousandths of text space, y upward: left, right, and the
   // two y edges in top and bottom.
   virtual void GetCharBBox(uint32_t code, vx_rect& rect, int level = 0) = 0;
+
+  // The text of a code: the ToUnicode map first, then the font's own
+  // mapping; empty when neither knows it.
   virtual vx_wstring UnicodeFromCharCode(uint32_t code) const;
+  // The code of a character; PDFFONT_NO_CODE when the font has none.
+  uint32_t CharCodeFromUnicode(wchar_t u) const;
+  // The bytes that show a text. Characters the font cannot encode are left
+  // out and counted in *unencodable (when given), so a caller can refuse or
+  // warn instead of showing wrong text.
+  vx_string EncodeString(const vx_wstring& text, int* unencodable = nullptr) const;
+  // The text of a shown string; a code without text gives its own value.
+  vx_wstring DecodeString(const vx_string& bytes) const;
+  // Sum of the advances of the string's codes; 0 for len < 1.
+  int GetStringWidth(const char* str, int len);
 
   // Vertical writing (CID-keyed fonts only).
   virtual VX_BOOL IsVertWriting() const { return FALSE; }
@@ -42,10 +93,40 @@ class pdf_font : public vx_object {
   virtual short GetVertWidth(uint16_t cid) const;
 
  protected:
-  explicit pdf_font(int type) : m_FontType(type), m_pFontDict(nullptr) {}
+  explicit pdf_font(int type);
+
+  // Reads BaseFont and calls _Load.
+  int Load();
+  virtual int _Load() { return 1; }
+  virtual wchar_t _UnicodeFromCharCode(uint32_t code) const {
+    (void)code;
+    return 0;
+  }
+  virtual uint32_t _CharCodeFromUnicode(wchar_t u) const {
+    (void)u;
+    return PDFFONT_NO_CODE;
+  }
+  void LoadFontDescriptor(pdf_dictionary* descriptor);
+  void LoadUnicodeMap() const;
+  // Reads a simple font's Encoding entry into base (PDFFONT_ENCODING_*) and,
+  // for a Differences array, a new array of 256 glyph names the caller
+  // deletes with delete[].
+  void LoadPDFEncoding(pdf_object* encoding, int& base, vx_string*& names, VX_BOOL embedded,
+                       VX_BOOL truetype) const;
 
   int m_FontType;
+  pdf_document* m_pDocument;
   pdf_dictionary* m_pFontDict;
+  vx_string m_BaseFont;
+  pdf_stream_acc* m_pFontFile;
+  mutable pdf_tounicode_map* m_pToUnicodeMap;
+  mutable VX_BOOL m_bToUnicodeLoaded;
+  uint32_t m_Flags;
+  int m_FontBBox[4];
+  int m_StemV;
+  int m_Ascent;
+  int m_Descent;
+  int m_ItalicAngle;
 };
 
 #endif  // PDF_FONT_H
