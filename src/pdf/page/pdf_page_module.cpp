@@ -2,6 +2,7 @@
 // document's loaders fill.
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_font.h"
 #include "pdf/pdf_module.h"
 #include "pdf/pdf_pattern.h"
 #include "pdf/pdf_stream_acc.h"
@@ -18,9 +19,16 @@ pdf_docpage_data::pdf_docpage_data(pdf_document* doc) : m_pDocument(doc) {
 pdf_docpage_data::~pdf_docpage_data() { Clear(); }
 
 void pdf_docpage_data::Clear() {
-  // Fonts and images are cached by their own loaders, which
-  // release them here as they land; nothing fills those maps yet, so
-  // emptying them frees all there is.
+  // Images are cached by their own loader, which releases them here once it
+  // lands; nothing fills that map yet. Fonts go before the font files they
+  // read.
+  VX_POSITION font_pos = m_FontMap.GetStartPosition();
+  while (font_pos) {
+    void* key = nullptr;
+    void* value = nullptr;
+    m_FontMap.GetNextAssoc(font_pos, key, value);
+    delete static_cast<pdf_font*>(value);
+  }
   m_FontMap.RemoveAll();
   VX_POSITION pat = m_PatternMap.GetStartPosition();
   while (pat) {

@@ -28,6 +28,7 @@ class font_doc {
     bodies.insert(bodies.end(), extra.begin(), extra.end());
     m_File.reset(new pdfopen::opened(pdfopen::BuildPdf(bodies).data));
   }
+  pdf_document* doc() const { return m_File->doc(); }
   std::unique_ptr<pdf_font> Load() const {
     pdf_document* doc = m_File->doc();
     if (!doc) return nullptr;
@@ -292,6 +293,18 @@ TEST_F(FontTest, CidFontWithEmbeddedCMap) {
   EXPECT_EQ(0x8141u, font->GetNextChar(text.data(), 3, pos));
   EXPECT_EQ(3, pos);
   EXPECT_EQ(634, font->CIDFromCharCode(0x8141));
+}
+
+TEST_F(FontTest, DocumentCacheKeepsOneFontPerDictionary) {
+  font_doc doc("<< /Subtype /Type1 /BaseFont /Helvetica >>",
+               {"<< /Subtype /Type0 /Encoding /Identity-H >>"});
+  ASSERT_NE(nullptr, doc.doc());
+  pdf_dictionary* dict = doc.doc()->GetIndirectObject(3)->GetDict();
+  pdf_font* font = doc.doc()->LoadFont(dict);
+  ASSERT_NE(nullptr, font);
+  EXPECT_EQ(font, doc.doc()->LoadFont(dict));
+  EXPECT_EQ(nullptr, doc.doc()->LoadFont(doc.doc()->GetIndirectObject(4)->GetDict()));
+  EXPECT_EQ(nullptr, doc.doc()->LoadFont(nullptr));
 }
 
 }  // namespace

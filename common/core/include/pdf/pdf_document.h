@@ -13,6 +13,7 @@
 
 class pdf_parser;
 class pdf_colorspace;
+class pdf_font;
 class pdf_icc_profile;
 class pdf_pattern;
 class pdf_stream_acc;
@@ -91,6 +92,9 @@ class pdf_document : public pdf_indirect_objects {
   pdf_icc_profile* LoadIccProfile(pdf_stream* stream, int components);
   // The decoded font program of a font-file stream; null for a null stream.
   pdf_stream_acc* LoadFontFile(pdf_stream* stream);
+  // The font of a font dictionary, made once per dictionary and owned by
+  // the page data; null when the dictionary does not load as a font.
+  pdf_font* LoadFont(pdf_dictionary* font_dict);
   // Makes every direct stream (streams) and direct dictionary (dicts)
   // nested inside `obj` a new indirect object, referenced from its place.
   void ConvertIndirectObjects(pdf_object* obj, VX_BOOL streams, VX_BOOL dicts);
