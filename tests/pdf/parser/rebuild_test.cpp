@@ -413,7 +413,10 @@ TEST(RebuildVariants, DamagedFilesKeepTheirPages) {
 // Every save of damaged variants (classic tables, object and
 // cross-reference streams, encrypted) passes qpdf --check and mutool info,
 // reopens without a rebuild and keeps the pages and the Info dictionary.
-TEST(RebuildVariants, SavesPassOutsideChecks) {
+// One case per source variant, so that the variants run in parallel.
+class RebuildSaves : public ::testing::TestWithParam<int> {};
+
+TEST_P(RebuildSaves, PassOutsideChecks) {
   context_scope ctx;
   VX_REQUIRE_TOOL("qpdf");
   VX_REQUIRE_TOOL("mutool");
@@ -437,10 +440,10 @@ TEST(RebuildVariants, SavesPassOutsideChecks) {
        "--allow-weak-crypto --object-streams=generate --encrypt usr own 128 --use-aes=n --",
        trivial, "own"},
   };
-  int k = 0;
-  for (source& src : sources) {
+  {
+    source& src = sources[GetParam()];
     if (!src.qpdf_args.empty()) {
-      std::string made = dir + "/src" + std::to_string(k++) + ".pdf";
+      std::string made = dir + "/src.pdf";
       ASSERT_EQ(vxtest::RunCommand("qpdf " + src.qpdf_args + " " + vxtest::ShellQuote(src.file) +
                                    " " + made + " 2>/dev/null"),
                 0)
@@ -500,3 +503,5 @@ TEST(RebuildVariants, SavesPassOutsideChecks) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, RebuildSaves, ::testing::Range(0, 6));
