@@ -8,14 +8,12 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_text.h"
 #include "vx/vx_crypt.h"
+#include "vx/vx_limits.h"
 #include "vx/vx_util.h"
 
 namespace {
 
-// Field hierarchies and name trees deeper than this are ignored.
-const int kMaxDepth = 32;
-// "Parent" chains longer than this are cut (real forms nest a few levels).
-const int kMaxParents = 64;
+const int kMaxDepth = PDF_FORM_MAX_DEPTH;
 
 // Permission bits that allow filling a form: annotations, fill forms.
 const uint32_t kFillBits = 0x20 | 0x100;
@@ -24,7 +22,7 @@ const uint32_t kFillBits = 0x20 | 0x100;
 
 vx_wstring PDF_GetFullName(const pdf_dictionary* dict) {
   vx_wstring result;
-  for (int steps = 0; dict && steps < kMaxParents; steps++) {
+  for (int steps = 0; dict && steps <= PDF_FORM_MAX_PARENTS; steps++) {
     vx_wstring part = dict->GetUnicodeText("T");
     if (!part.IsEmpty()) {
       if (result.IsEmpty()) {
@@ -38,14 +36,6 @@ vx_wstring PDF_GetFullName(const pdf_dictionary* dict) {
     dict = dict->GetDict("Parent");
   }
   return result;
-}
-
-pdf_object* PDF_GetFieldAttr(const pdf_dictionary* dict, const vx_stringc& key) {
-  for (int steps = 0; dict && steps < kMaxParents; steps++) {
-    if (pdf_object* value = dict->GetElementValue(key)) return value;
-    dict = dict->GetDict("Parent");
-  }
-  return nullptr;
 }
 
 // ------------------------------------------------------------------ tree
@@ -179,36 +169,6 @@ pdf_form_field* pdf_field_tree::GetFieldByIndex(const tree_node* node, int index
 pdf_form_field* pdf_field_tree::FindFieldByIndex(const tree_node* node, int* remaining) {
   if (!node || !remaining) return nullptr;
   return FieldAt(node, remaining, 0);
-}
-
-// ------------------------------------------------------------------ field
-
-pdf_form_field::pdf_form_field(pdf_interactive_form* form, pdf_dictionary* dict)
-    : m_pForm(form), m_pDict(dict) {}
-
-uint32_t pdf_form_field::GetFieldFlags() const {
-  pdf_object* ff = PDF_GetFieldAttr(m_pDict, "Ff");
-  return ff ? (uint32_t)ff->GetInteger() : 0;
-}
-
-vx_string pdf_form_field::GetFieldTypeName() const {
-  pdf_object* ft = PDF_GetFieldAttr(m_pDict, "FT");
-  return ft ? ft->GetString() : vx_string();
-}
-
-pdf_form_control* pdf_form_field::GetControl(int index) const {
-  if (index < 0 || index >= m_ControlList.GetSize()) return nullptr;
-  return m_ControlList[index];
-}
-
-pdf_aaction pdf_form_field::GetAdditionalAction() const {
-  return pdf_aaction(pdfact::AsDict(PDF_GetFieldAttr(m_pDict, "AA")));
-}
-
-pdf_aaction pdf_form_control::GetAdditionalAction() const {
-  if (m_pWidgetDict && m_pWidgetDict->KeyExist("AA"))
-    return pdf_aaction(pdfact::AsDict(m_pWidgetDict->GetElement("AA")));
-  return m_pField ? m_pField->GetAdditionalAction() : pdf_aaction();
 }
 
 // ------------------------------------------------------------------ form
@@ -345,6 +305,78 @@ pdf_form_control* pdf_interactive_form::GetControlByDict(const pdf_dictionary* w
   void* value = nullptr;
   if (!widget || !m_ControlMap.Lookup((void*)widget, value)) return nullptr;
   return (pdf_form_control*)value;
+}
+
+VX_BOOL pdf_interactive_form::IsValidFormField(const void* p) const {
+  if (!p) return FALSE;
+  for (int i = 0, n = CountFields(); i < n; i++) {
+    if (GetField((unsigned)i) == p) return TRUE;
+  }
+  return FALSE;
+}
+
+VX_BOOL pdf_interactive_form::IsValidFormControl(const void* p) const {
+  if (!p) return FALSE;
+  VX_POSITION pos = m_ControlMap.GetStartPosition();
+  while (pos) {
+    void* key;
+    void* value;
+    m_ControlMap.GetNextAssoc(pos, key, value);
+    if (value == p) return TRUE;
+  }
+  return FALSE;
+}
+
+void pdf_interactive_form::GetAllFieldNames(vx_objectarray_tmpl<vx_wstring>& names) const {
+  names.RemoveAll();
+  for (int i = 0, n = CountFields(); i < n; i++) names.Add(GetField((unsigned)i)->GetFullName());
+}
+
+int pdf_interactive_form::CountPageControls(const pdf_dictionary* page) const {
+  pdf_array* annots = page ? page->GetArray("Annots") : nullptr;
+  int count = 0;
+  for (int i = 0; annots && i < annots->GetCount(); i++) {
+    if (GetControlByDict(annots->GetDict(i))) count++;
+  }
+  return count;
+}
+
+pdf_form_control* pdf_interactive_form::GetPageControl(const pdf_dictionary* page,
+                                                       int index) const {
+  pdf_array* annots = page ? page->GetArray("Annots") : nullptr;
+  for (int i = 0; annots && i < annots->GetCount() && index >= 0; i++) {
+    pdf_form_control* control = GetControlByDict(annots->GetDict(i));
+    if (control && index-- == 0) return control;
+  }
+  return nullptr;
+}
+
+pdf_form_control* pdf_interactive_form::GetControlAtPoint(const pdf_dictionary* page, float x,
+                                                          float y) const {
+  pdf_array* annots = page ? page->GetArray("Annots") : nullptr;
+  if (!annots) return nullptr;
+  // Last first: later annotations are drawn on top.
+  for (int i = annots->GetCount() - 1; i >= 0; i--) {
+    pdf_form_control* control = GetControlByDict(annots->GetDict(i));
+    if (control && control->GetRect().Contains(x, y)) return control;
+  }
+  return nullptr;
+}
+
+VX_BOOL pdf_interactive_form::PageHasControl(const pdf_dictionary* page) const {
+  return CountPageControls(page) > 0;
+}
+
+int pdf_interactive_form::GetPageWithWidget(int page, VX_BOOL bNext) const {
+  if (!m_pDocument) return -1;
+  int count = m_pDocument->GetPageCount();
+  if (page < 0 || page >= count) return -1;
+  int step = bNext ? 1 : -1;
+  for (int candidate = (page + step + count) % count; candidate != page;
+       candidate = (candidate + step + count) % count) {
+    if (PageHasControl(m_pDocument->GetPage(candidate))) return candidate;
+  }
+  return -1;
 }
 
 pdf_dictionary* pdf_interactive_form::GetFieldStateEntry(const vx_wstring& full_name) const {

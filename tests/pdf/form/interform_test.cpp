@@ -9,6 +9,7 @@
 #include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
 #include "vx/vx_crypt.h"
+#include "vx/vx_limits.h"
 #include "vx/vx_util.h"
 
 using namespace pdfopen;
@@ -141,11 +142,12 @@ TEST(InterForm, HostileHierarchiesEnd) {
   for (int i = 0; i < n; i++) EXPECT_NE(form.GetField(i), nullptr) << i;
   EXPECT_EQ(form.GetField(n), nullptr);
   // The looping kids add nothing; the self-parented field gets a bounded
-  // name of 64 "q"s and the dotted one 10000 levels: both lie deeper than
+  // name of 33 "q"s (itself and 32 parents) and the dotted one 10000
+  // levels: both lie deeper than
   // the counted levels; ".hidden" cannot be stored.
   EXPECT_EQ(AllNames(form), (std::vector<std::string>{"ok"}));
   vx_wstring q = PDF_GetFullName(f.doc()->GetIndirectObject(5)->GetDict());
-  EXPECT_EQ(q.GetLength(), 64 * 2 - 1);
+  EXPECT_EQ(q.GetLength(), (PDF_FORM_MAX_PARENTS + 1) * 2 - 1);
 }
 
 // A chain of fields 34 levels deep loses its deepest level.

@@ -7,14 +7,18 @@
 //
 // Hostile hierarchies end: dictionaries deeper than 32 levels are ignored, a
 // dictionary is loaded once per form, "Parent" chains are followed at most
-// 64 steps, and fields deeper than 32 levels of the name tree are neither
+// 32 steps, and fields deeper than 32 levels of the name tree are neither
 // counted nor reachable by index (the form still owns and frees them).
+//
+// Field kinds, values, check states and choice options live in the field's
+// dictionaries; the field object caches only its kind and flags.
 #ifndef PDF_INTERFORM_H
 #define PDF_INTERFORM_H
 
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_objects.h"
 #include "vx/vx_array.h"
+#include "vx/vx_coordinates.h"
 #include "vx/vx_map.h"
 #include "vx/vx_string.h"
 
@@ -27,6 +31,24 @@ class pdf_form_control;
 #define PDF_FIELDFLAG_READONLY 0x1
 #define PDF_FIELDFLAG_REQUIRED 0x2
 #define PDF_FIELDFLAG_NOEXPORT 0x4
+#define PDF_FIELDFLAG_RADIO 0x8000
+#define PDF_FIELDFLAG_PUSHBUTTON 0x10000
+#define PDF_FIELDFLAG_COMBO 0x20000
+#define PDF_FIELDFLAG_FILESELECT 0x100000
+#define PDF_FIELDFLAG_MULTISELECT 0x200000
+// Rich text for text fields; radios in unison for buttons.
+#define PDF_FIELDFLAG_RICHTEXT 0x2000000
+#define PDF_FIELDFLAG_RADIOSINUNISON 0x2000000
+
+// Application kind codes (pdf_form_field::GetFieldType).
+#define PDF_FIELDTYPE_UNKNOWN 0
+#define PDF_FIELDTYPE_PUSHBUTTON 1
+#define PDF_FIELDTYPE_CHECKBOX 2
+#define PDF_FIELDTYPE_RADIOBUTTON 3
+#define PDF_FIELDTYPE_COMBOBOX 4
+#define PDF_FIELDTYPE_LISTBOX 5
+#define PDF_FIELDTYPE_TEXTFIELD 6
+#define PDF_FIELDTYPE_SIGNATURE 7
 
 // The full name of any dictionary: the "T" texts of it and its "Parent"
 // chain joined by "."; dictionaries without "T" (or with an empty one) add
@@ -87,6 +109,20 @@ class pdf_field_tree : public vx_object {
 // One terminal field: its dictionary and its widgets in the order found.
 class pdf_form_field : public vx_object {
  public:
+  // Internal kinds, set from FT and Ff by SyncFieldFlags.
+  enum Type {
+    Unknown = 0,
+    PushButton = 1,
+    RadioButton = 2,
+    CheckBox = 3,
+    Text = 4,
+    RichText = 5,
+    File = 6,
+    ListBox = 7,
+    ComboBox = 8,
+    Sign = 9
+  };
+
   pdf_form_field(pdf_interactive_form* form, pdf_dictionary* dict);
 
   pdf_interactive_form* GetInterForm() const { return m_pForm; }
@@ -96,19 +132,101 @@ class pdf_form_field : public vx_object {
   uint32_t GetFieldFlags() const;
   vx_string GetFieldTypeName() const;
 
+  // Re-reads FT and Ff (inherited) and classifies the field; an unknown or
+  // missing FT leaves the kind as it was.
+  void SyncFieldFlags();
+  int GetType() const { return m_Type; }
+  // The application kind code (PDF_FIELDTYPE_...).
+  int GetFieldType() const;
+  VX_BOOL IsReadOnly() const { return (GetFieldFlags() & PDF_FIELDFLAG_READONLY) != 0; }
+  // Writes Ff on the own dictionary when it differs, and re-classifies.
+  void SetFieldFlags(uint32_t flags);
+
   int CountControls() const { return m_ControlList.GetSize(); }
   pdf_form_control* GetControl(int index) const;
   int GetControlIndex(const pdf_form_control* control) const {
-    return m_ControlList.Find((pdf_form_control*)control);
+    return control ? m_ControlList.Find((pdf_form_control*)control) : -1;
   }
 
   // The field's "AA" dictionary, inherited through the "Parent" chain; null
   // when none.
   pdf_aaction GetAdditionalAction() const;
 
+  // ---- values
+  // The current or default value as text: the export value of the checked
+  // widget for buttons; V (RV first for rich text, DV as a fallback) or DV
+  // for the others. A handwriting stream in the own V reads as empty.
+  vx_wstring GetFieldValue() const { return InternalGetValue(FALSE); }
+  vx_wstring GetFieldDefaultValue() const { return InternalGetValue(TRUE); }
+  // Stores a value. Fails (0, nothing stored) for file-select fields,
+  // signature fields, fields of unknown kind and list-box values that match
+  // no option; push buttons take nothing and succeed.
+  VX_BOOL SetFieldValue(const vx_wstring& value) { return InternalSetValue(value, FALSE); }
+  VX_BOOL SetFieldDefaultValue(const vx_wstring& value) { return InternalSetValue(value, TRUE); }
+  int GetMaxLen() const;
+
+  // ---- check boxes and radio buttons (kinds CheckBox and RadioButton)
+  // Check boxes always, radio buttons with the unison flag: widgets with
+  // the same export value are checked together.
+  VX_BOOL IsUnison() const;
+  // Export value of the first checked (default-checked) widget; empty when none.
+  vx_wstring GetCheckValue(VX_BOOL bDefault) const;
+  // Checks the first widget exporting the value and unchecks the others; an
+  // empty value means "Off".
+  VX_BOOL SetCheckValue(const vx_wstring& value, VX_BOOL bDefault);
+  // Checks or unchecks one widget and keeps V in step; 0 when there was
+  // nothing to do.
+  VX_BOOL CheckControl(int index, VX_BOOL bChecked);
+  VX_BOOL DefaultCheckControl(int index, VX_BOOL bChecked);
+
+  // ---- choice options and selection (list and combo boxes)
+  int CountOptions() const;
+  // which 0: export value, 1: label.
+  vx_wstring GetOptionText(int index, int which) const;
+  vx_wstring GetOptionValue(int index) const { return GetOptionText(index, 0); }
+  vx_wstring GetOptionLabel(int index) const { return GetOptionText(index, 1); }
+  int FindOption(const vx_wstring& value) const { return FindOptionValue(value, 0); }
+  int FindOptionValue(const vx_wstring& value, int start) const;
+  int InsertOption(const vx_wstring& label, int index);
+  VX_BOOL SetOptionText(int index, int which, const vx_wstring& text);
+  VX_BOOL SetOptionLabel(int index, const vx_wstring& label) {
+    return SetOptionText(index, 1, label);
+  }
+  // Changes an option's export value and keeps it selected when it was.
+  VX_BOOL SetOptionValue(int index, const vx_wstring& value);
+  // Removes an option, deselecting it first and shifting the selected
+  // indices above it down by one.
+  VX_BOOL DeleteOption(int index);
+  VX_BOOL ClearOptions();
+
+  VX_BOOL IsItemSelected(int index) const;
+  VX_BOOL IsOptionSelected(int index) const;
+  int CountSelectedItems() const;
+  int CountSelectedOptions() const;
+  int GetSelectedOptionIndex(int n) const;
+  int GetSelectedIndex(int n) const;
+  VX_BOOL SetItemSelection(int index, VX_BOOL bSelected);
+  VX_BOOL SelectOption(int index, VX_BOOL bSelected);
+  VX_BOOL ClearSelection();
+  int GetDefaultSelectedItem() const;
+  VX_BOOL IsItemDefaultSelected(int index) const;
+  VX_BOOL SetItemDefaultSelection(int index, VX_BOOL bSelected);
+  int GetTopVisibleIndex() const;
+  void SetTopVisibleIndex(int index);
+
   pdf_interactive_form* m_pForm;
   pdf_dictionary* m_pDict;
   vx_array_tmpl<pdf_form_control*> m_ControlList;
+
+ private:
+  vx_wstring InternalGetValue(VX_BOOL bDefault) const;
+  VX_BOOL InternalSetValue(const vx_wstring& value, VX_BOOL bDefault);
+  pdf_object* GetAttr(const char* key) const { return PDF_GetFieldAttr(m_pDict, key); }
+  pdf_array* GetOptArray() const;
+  pdf_array* GetSelectedArray() const;
+
+  int m_Type;
+  uint32_t m_Flags;
 };
 
 // One widget annotation and its field.
@@ -120,6 +238,19 @@ class pdf_form_control : public vx_object {
   pdf_interactive_form* GetInterForm() const { return m_pForm; }
   pdf_form_field* GetField() const { return m_pField; }
   pdf_dictionary* GetWidget() const { return m_pWidgetDict; }
+  // The widget's Rect (all zero when absent).
+  pdf_rect GetRect() const;
+
+  // Check boxes and radio buttons: the first key of the normal appearance
+  // dictionary other than "Off" (empty when none); the export value (the
+  // field's Opt entry at the widget's index, else the on-state name, "Yes"
+  // when empty); checked when AS is the on-state name.
+  vx_string GetOnStateName() const;
+  vx_wstring GetExportValue() const;
+  VX_BOOL IsChecked() const;
+  VX_BOOL IsDefaultChecked() const;
+  // Sets AS to the on-state name or "Off".
+  void CheckControl(VX_BOOL bChecked);
 
   // The widget's own "AA" when it has the key, else its field's inherited
   // one; null when none.
@@ -170,6 +301,20 @@ class pdf_interactive_form : public vx_object {
   int CountControls(const vx_wstring& name = vx_wstring()) const;
   pdf_form_control* GetControl(unsigned int index, const vx_wstring& name) const;
   pdf_form_control* GetControlByDict(const pdf_dictionary* widget) const;
+  VX_BOOL IsValidFormField(const void* p) const;
+  VX_BOOL IsValidFormControl(const void* p) const;
+  // Full names of every field in index order.
+  void GetAllFieldNames(vx_objectarray_tmpl<vx_wstring>& names) const;
+
+  // Widgets of a page dictionary, in "Annots" order.
+  int CountPageControls(const pdf_dictionary* page) const;
+  pdf_form_control* GetPageControl(const pdf_dictionary* page, int index) const;
+  // The widget whose Rect holds the point (edges included); where widgets
+  // overlap, the later one in "Annots" (drawn on top) wins.
+  pdf_form_control* GetControlAtPoint(const pdf_dictionary* page, float x, float y) const;
+  // The next (bNext) or previous page, cyclically, holding a widget of this
+  // form; -1 when none or for a page out of range.
+  int GetPageWithWidget(int page, VX_BOOL bNext) const;
 
   // The Info "FieldStates" entry of a full name (the key is the MD5 hex of
   // the name's UTF-8 bytes); null when absent.
@@ -179,6 +324,7 @@ class pdf_interactive_form : public vx_object {
   void LoadField(pdf_dictionary* dict, int depth);
   pdf_form_field* AddTerminalField(pdf_dictionary* dict);
   pdf_form_control* AddControl(pdf_form_field* field, pdf_dictionary* widget);
+  VX_BOOL PageHasControl(const pdf_dictionary* page) const;
   VX_BOOL IsFieldDealtWith(const pdf_form_field* field) const;
   uint32_t GetFillPermissions() const;
 

@@ -79,4 +79,12 @@
 // usecmap chains deeper than this stop (ends cycles).
 #define PDF_CMAP_MAX_USECMAP_DEPTH 8
 
+// ---------------------------------------------------------------- forms
+// Field hierarchies (Kids below Fields) and field name trees deeper than this
+// are ignored.
+#define PDF_FORM_MAX_DEPTH 32
+// "Parent" chains are followed at most this many steps (full names and
+// inherited attributes), so a chain that loops ends.
+#define PDF_FORM_MAX_PARENTS 32
+
 #endif  // VX_LIMITS_H

@@ -1,0 +1,101 @@
+// Check states of check boxes and radio buttons.
+#include <cstdio>
+
+#include "pdf/pdf_interform.h"
+#include "pdf/pdf_text.h"
+#include "vx/vx_util.h"
+
+namespace {
+
+vx_string IndexName(int index) {
+  char buf[16];
+  snprintf(buf, sizeof(buf), "%d", index);
+  return vx_string(buf);
+}
+
+}  // namespace
+
+VX_BOOL pdf_form_field::IsUnison() const {
+  if (m_Type == CheckBox) return TRUE;
+  return (GetFieldFlags() & PDF_FIELDFLAG_RADIOSINUNISON) != 0;
+}
+
+vx_wstring pdf_form_field::GetCheckValue(VX_BOOL bDefault) const {
+  VX_ASSERT(GetType() == CheckBox || GetType() == RadioButton);
+  for (int i = 0; i < m_ControlList.GetSize(); i++) {
+    pdf_form_control* control = m_ControlList[i];
+    if (!control) continue;
+    if (bDefault ? control->IsDefaultChecked() : control->IsChecked())
+      return control->GetExportValue();
+  }
+  return vx_wstring();
+}
+
+VX_BOOL pdf_form_field::SetCheckValue(const vx_wstring& value, VX_BOOL bDefault) {
+  VX_ASSERT(GetType() == CheckBox || GetType() == RadioButton);
+  vx_wstring wanted = value.IsEmpty() ? vx_wstring(L"Off") : value;
+  for (int i = 0; i < m_ControlList.GetSize(); i++) {
+    pdf_form_control* control = m_ControlList[i];
+    if (!control) continue;
+    if (control->GetExportValue() == wanted) {
+      if (bDefault)
+        DefaultCheckControl(i, TRUE);
+      else
+        CheckControl(i, TRUE);
+      break;
+    }
+    if (bDefault)
+      m_pDict->RemoveAt("DV");
+    else
+      CheckControl(i, FALSE);
+  }
+  return TRUE;
+}
+
+VX_BOOL pdf_form_field::CheckControl(int index, VX_BOOL bChecked) {
+  VX_ASSERT(GetType() == CheckBox || GetType() == RadioButton);
+  pdf_form_control* target = GetControl(index);
+  if (!target || !m_pDict) return FALSE;
+  if (!bChecked && !target->IsChecked()) return FALSE;
+  vx_wstring export_value = target->GetExportValue();
+  vx_string bytes = PDF_EncodeText(export_value.c_str(), export_value.GetLength());
+  VX_BOOL unison = IsUnison();
+  for (int i = 0; i < m_ControlList.GetSize(); i++) {
+    pdf_form_control* control = m_ControlList[i];
+    if (!control) continue;
+    VX_BOOL same = unison ? control->GetExportValue() == export_value : i == index;
+    if (same)
+      control->CheckControl(bChecked);
+    else if (bChecked)
+      control->CheckControl(FALSE);
+  }
+  pdf_object* opt = PDF_GetFieldAttr(m_pDict, "Opt");
+  pdf_object* v = PDF_GetFieldAttr(m_pDict, "V");
+  vx_string on_name = (opt && opt->GetType() == PDFOBJ_ARRAY) ? IndexName(index) : bytes;
+  if (bChecked) {
+    m_pDict->SetAtName("V", on_name);
+  } else if (v && v->GetString() == on_name) {
+    // The value named the widget just unchecked: nothing is checked now.
+    m_pDict->SetAtName("V", "Off");
+  }
+  return TRUE;
+}
+
+VX_BOOL pdf_form_field::DefaultCheckControl(int index, VX_BOOL bChecked) {
+  VX_ASSERT(GetType() == CheckBox || GetType() == RadioButton);
+  if (!m_pDict) return FALSE;
+  if (!bChecked) {
+    m_pDict->RemoveAt("DV");
+    return TRUE;
+  }
+  pdf_form_control* control = GetControl(index);
+  if (!control || control->IsDefaultChecked()) return FALSE;
+  pdf_object* opt = PDF_GetFieldAttr(m_pDict, "Opt");
+  if (opt && opt->GetType() == PDFOBJ_ARRAY) {
+    m_pDict->SetAtName("DV", IndexName(index));
+  } else {
+    vx_wstring export_value = control->GetExportValue();
+    m_pDict->SetAtName("DV", PDF_EncodeText(export_value.c_str(), export_value.GetLength()));
+  }
+  return TRUE;
+}
