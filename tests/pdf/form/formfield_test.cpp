@@ -1,0 +1,506 @@
+// Field kinds, values, check states, choice options and selection, and the
+// widgets of pages found by index, point and page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "form_dump.h"
+#include "pdf/pdf_document.h"
+#include "pdf_open_test_util.h"
+#include "pdf_test_util.h"
+
+using namespace pdfopen;
+using formdump::U8;
+
+namespace {
+
+// Objects 1 catalog, 2 pages, 3.. pages (one per entry of `annots`), then
+// the bodies, numbered from 3 + pages.
+std::string Doc(const std::string& fields, const std::vector<std::string>& annots,
+                const std::vector<std::string>& objects) {
+  int pages = (int)annots.size();
+  std::string kids;
+  for (int i = 0; i < pages; i++) kids += std::to_string(3 + i) + " 0 R ";
+  std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields + "] >> >>",
+      "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>"};
+  for (auto& a : annots)
+    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + a + "] >>");
+  for (auto& o : objects) bodies.push_back(o);
+  return BuildPdf(bodies).data;
+}
+
+// A value as the tests expect it: text strings decoded, arrays spaced.
+std::string Show(const pdf_object* o) {
+  if (!o) return "(none)";
+  switch (o->GetType()) {
+    case PDFOBJ_STRING:
+      return "(" + U8(o->GetUnicodeText()) + ")";
+    case PDFOBJ_NAME:
+      return "/" + pdftest::Str(o->GetString());
+    case PDFOBJ_ARRAY: {
+      std::string out = "[";
+      const pdf_array* a = o->GetArray();
+      for (int i = 0; i < a->GetCount(); i++) out += (i ? " " : "") + Show(a->GetElementValue(i));
+      return out + "]";
+    }
+    default:
+      return pdftest::Str(o->GetString());
+  }
+}
+
+// One field, object 4 on the single page 3, from its dictionary text.
+struct one_field {
+  explicit one_field(const std::string& dict, const std::vector<std::string>& more = {})
+      : file([&] {
+          std::vector<std::string> objects = {dict};
+          for (auto& m : more) objects.push_back(m);
+          return Doc("4 0 R", {""}, objects);
+        }()),
+        form(file.doc()) {}
+  pdf_form_field* field() { return form.GetField(0); }
+  pdf_dictionary* dict() { return field()->GetFieldDict(); }
+  std::string raw(const char* key) { return Show(dict()->GetElementValue(key)); }
+  context_scope ctx;
+  opened file;
+  pdf_interactive_form form;
+};
+
+TEST(FormFieldKind, FromTypeAndFlags) {
+  const struct {
+    const char* entries;
+    int type;
+    int code;
+  } cases[] = {
+      {"/FT /Btn /Ff 65536", pdf_form_field::PushButton, PDF_FIELDTYPE_PUSHBUTTON},
+      {"/FT /Btn /Ff 98304", pdf_form_field::RadioButton, PDF_FIELDTYPE_RADIOBUTTON},
+      {"/FT /Btn", pdf_form_field::CheckBox, PDF_FIELDTYPE_CHECKBOX},
+      {"/FT /Tx", pdf_form_field::Text, PDF_FIELDTYPE_TEXTFIELD},
+      {"/FT /Tx /Ff 33554432", pdf_form_field::RichText, PDF_FIELDTYPE_TEXTFIELD},
+      {"/FT /Tx /Ff 34603008", pdf_form_field::File, PDF_FIELDTYPE_TEXTFIELD},
+      {"/FT /Ch", pdf_form_field::ListBox, PDF_FIELDTYPE_LISTBOX},
+      {"/FT /Ch /Ff 131072", pdf_form_field::ComboBox, PDF_FIELDTYPE_COMBOBOX},
+      {"/FT /Sig", pdf_form_field::Sign, PDF_FIELDTYPE_SIGNATURE},
+      {"", pdf_form_field::Unknown, PDF_FIELDTYPE_UNKNOWN},
+      {"/FT /Xx", pdf_form_field::Unknown, PDF_FIELDTYPE_UNKNOWN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    one_field f(std::string("<< /T (f) ") + c.entries + " >>");
+    ASSERT_NE(f.field(), nullptr);
+    EXPECT_EQ(f.field()->GetType(), c.type);
+    EXPECT_EQ(f.field()->GetFieldType(), c.code);
+  }
+}
+
+TEST(FormFieldKind, FlagsInheritedAndWritten) {
+  context_scope ctx;
+  opened o(Doc("4 0 R", {""},
+               {"<< /T (p) /FT /Tx /Ff 1 /Kids [5 0 R] >>", "<< /T (c) /Parent 4 0 R >>"}));
+  pdf_interactive_form form(o.doc());
+  pdf_form_field* c = form.GetField(0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->GetType(), pdf_form_field::Text);
+  EXPECT_TRUE(c->IsReadOnly());
+  c->SetFieldFlags(PDF_FIELDFLAG_COMBO);
+  EXPECT_EQ(c->GetFieldDict()->GetInteger("Ff"), PDF_FIELDFLAG_COMBO);
+  EXPECT_FALSE(c->IsReadOnly());
+  EXPECT_EQ(form.GetField(0)->GetType(), pdf_form_field::Text);
+}
+
+TEST(FormFieldValue, Read) {
+  const struct {
+    const char* dict;
+    const char* value;
+    const char* def;
+  } cases[] = {
+      {"<< /T (f) /FT /Tx /Ff 33554432 /RV (x) /V (y) >>", "x", ""},
+      {"<< /T (f) /FT /Tx /Ff 33554432 /V (y) >>", "y", ""},
+      {"<< /T (f) /FT /Tx /Ff 33554432 /DV (z) >>", "z", "z"},
+      {"<< /T (f) /FT /Tx /V <FEFF00E9> >>", "\xC3\xA9", ""},
+      {"<< /T (f) /FT /Tx /V [(first) (second)] >>", "first", ""},
+      {"<< /T (f) /FT /Tx /V /Name /DV 3 >>", "", ""},
+      {"<< /T (f) /FT /Tx /V 5 0 R >>", "", ""},  // handwriting stream
+      {"<< /T (f) /FT /Sig /V << /Name (Dr. A) >> >>", "Dr. A", ""},
+      {"<< /T (f) /FT /Ch /Ff 131072 /V (typed) /DV (d) >>", "typed", "d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dict);
+    one_field f(c.dict, {"<< /HW true /Length 2 >>\nstream\nxx\nendstream"});
+    EXPECT_EQ(U8(f.field()->GetFieldValue()), c.value);
+    EXPECT_EQ(U8(f.field()->GetFieldDefaultValue()), c.def);
+  }
+}
+
+TEST(FormFieldValue, Write) {
+  const struct {
+    const char* dict;
+    const wchar_t* value;
+    bool ok;
+    const char* v;
+    const char* i;
+  } cases[] = {
+      {"<< /T (f) /FT /Tx /V (old) >>", L"new", true, "(new)", "(none)"},
+      {"<< /T (f) /FT /Tx >>", L"\u00e9t\u00e9", true, "(\xC3\xA9t\xC3\xA9)", "(none)"},
+      // A file-select field takes only objects; unknown kinds and signature
+      // fields store nothing and say so.
+      {"<< /T (f) /FT /Tx /Ff 1048576 /V (a) >>", L"b", false, "(a)", "(none)"},
+      {"<< /T (f) /V (a) >>", L"b", false, "(a)", "(none)"},
+      {"<< /T (f) /FT /Sig >>", L"b", false, "(none)", "(none)"},
+      {"<< /T (f) /FT /Btn /Ff 65536 >>", L"b", true, "(none)", "(none)"},
+      // Combo: a typed value drops the selection, an option's value selects it.
+      {"<< /T (f) /FT /Ch /Ff 131072 /Opt [(a) (b)] /I [0] >>", L"zz", true, "(zz)", "(none)"},
+      {"<< /T (f) /FT /Ch /Ff 131072 /Opt [(a) (b)] /I [0] >>", L"b", true, "(b)", "[1]"},
+      // List: only an option's export value.
+      {"<< /T (f) /FT /Ch /Opt [(a) [(b) (Bee)]] >>", L"b", true, "(b)", "[1]"},
+      {"<< /T (f) /FT /Ch /Opt [(a) [(b) (Bee)]] /V (a) /I [0] >>", L"Bee", false, "(a)", "[0]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dict);
+    one_field f(c.dict);
+    EXPECT_EQ((bool)f.field()->SetFieldValue(c.value), c.ok);
+    EXPECT_EQ(f.raw("V"), c.v);
+    EXPECT_EQ(f.raw("I"), c.i);
+  }
+}
+
+TEST(FormFieldValue, MaxLen) {
+  one_field f(
+      "<< /T (f) /FT /Tx /Kids [5 0 R 6 0 R] >>",
+      {"<< /Subtype /Widget /Parent 4 0 R >>", "<< /Subtype /Widget /Parent 4 0 R /MaxLen 5 >>"});
+  EXPECT_EQ(f.field()->GetMaxLen(), 5);
+}
+
+// Two or three widgets (objects 5..) with on-states from `states`, checked
+// where `as` says so.
+std::vector<std::string> Widgets(const std::vector<std::string>& states,
+                                 const std::vector<std::string>& as) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < states.size(); i++) {
+    out.push_back("<< /Subtype /Widget /Parent 4 0 R /Rect [0 0 10 10] /AS /" + as[i] +
+                  " /AP << /N << /Off 9 0 R /" + states[i] + " 9 0 R >> >> >>");
+  }
+  return out;
+}
+
+std::string Checked(pdf_form_field* field) {
+  std::string s;
+  for (int i = 0; i < field->CountControls(); i++)
+    s += field->GetControl(i)->IsChecked() ? "1" : "0";
+  return s;
+}
+
+TEST(FormFieldCheck, CheckControl) {
+  const struct {
+    const char* name;
+    const char* entries;
+    std::vector<std::string> states;
+    std::vector<std::string> as;
+    int index;
+    bool check;
+    bool result;
+    const char* checked;
+    const char* v;
+  } cases[] = {
+      {"radios in unison",
+       "/Ff 33587200",
+       {"A", "A", "A"},
+       {"Off", "Off", "Off"},
+       1,
+       true,
+       true,
+       "111",
+       "/A"},
+      {"radios not in unison",
+       "/Ff 32768",
+       {"A", "A", "A"},
+       {"A", "Off", "Off"},
+       1,
+       true,
+       true,
+       "010",
+       "/A"},
+      {"check boxes always in unison",
+       "",
+       {"A", "A", "B"},
+       {"Off", "Off", "B"},
+       0,
+       true,
+       true,
+       "110",
+       "/A"},
+      {"uncheck the checked widget",
+       "/Ff 32768 /V /B",
+       {"A", "B"},
+       {"Off", "B"},
+       1,
+       false,
+       true,
+       "00",
+       "/Off"},
+      {"uncheck a widget not checked",
+       "/Ff 32768 /V /B",
+       {"A", "B"},
+       {"Off", "B"},
+       0,
+       false,
+       false,
+       "01",
+       "/B"},
+      {"check with Opt names the index",
+       "/Ff 32768 /Opt [(x) (y)]",
+       {"0", "1"},
+       {"Off", "Off"},
+       1,
+       true,
+       true,
+       "01",
+       "/1"},
+      {"uncheck with Opt clears the value",
+       "/Ff 32768 /Opt [(x) (y)] /V /1",
+       {"0", "1"},
+       {"Off", "1"},
+       1,
+       false,
+       true,
+       "00",
+       "/Off"},
+      {"uncheck with Opt, value naming another widget",
+       "/Ff 32768 /Opt [(x) (y)] /V /0",
+       {"0", "1"},
+       {"Off", "1"},
+       1,
+       false,
+       true,
+       "00",
+       "/0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string kids;
+    for (size_t i = 0; i < c.states.size(); i++) kids += std::to_string(5 + i) + " 0 R ";
+    std::vector<std::string> more = Widgets(c.states, c.as);
+    while (more.size() < 4) more.push_back("<< >>");
+    more.push_back("<< /Length 0 >>\nstream\n\nendstream");  // 9
+    one_field f(std::string("<< /T (f) /FT /Btn ") + c.entries + " /Kids [" + kids + "] >>", more);
+    EXPECT_EQ((bool)f.field()->CheckControl(c.index, c.check), c.result);
+    EXPECT_EQ(Checked(f.field()), c.checked);
+    EXPECT_EQ(f.raw("V"), c.v);
+  }
+}
+
+TEST(FormFieldCheck, ValuesAndExportValues) {
+  std::vector<std::string> more = Widgets({"A", "B"}, {"Off", "B"});
+  more.push_back("<< >>");
+  more.push_back("<< >>");
+  more.push_back("<< /Length 0 >>\nstream\n\nendstream");
+  one_field f("<< /T (f) /FT /Btn /Ff 32768 /V /B /DV /A /Kids [5 0 R 6 0 R] >>", more);
+  pdf_form_field* field = f.field();
+  EXPECT_EQ(U8(field->GetFieldValue()), "B");
+  EXPECT_EQ(U8(field->GetFieldDefaultValue()), "A");
+  EXPECT_TRUE(field->SetFieldValue(L"A"));
+  EXPECT_EQ(Checked(field), "10");
+  EXPECT_EQ(f.raw("V"), "/A");
+  // An empty value unchecks all and the value says Off.
+  EXPECT_TRUE(field->SetFieldValue(L""));
+  EXPECT_EQ(Checked(field), "00");
+  EXPECT_EQ(f.raw("V"), "/Off");
+  EXPECT_EQ(U8(field->GetFieldValue()), "");
+  EXPECT_TRUE(field->DefaultCheckControl(1, TRUE));
+  EXPECT_EQ(f.raw("DV"), "/B");
+  EXPECT_TRUE(field->DefaultCheckControl(0, FALSE));
+  EXPECT_EQ(f.raw("DV"), "(none)");
+}
+
+TEST(FormFieldCheck, ExportValueFallbacks) {
+  one_field f("<< /T (f) /FT /Btn /Kids [5 0 R] >>", {"<< /Subtype /Widget /Parent 4 0 R >>"});
+  EXPECT_EQ(U8(f.field()->GetControl(0)->GetExportValue()), "Yes");
+  one_field g("<< /T (f) /FT /Btn /Opt [<FEFF4E2D>] /Kids [5 0 R] >>",
+              {"<< /Subtype /Widget /Parent 4 0 R /AP << /N << /0 6 0 R >> >> >>",
+               "<< /Length 0 >>\nstream\n\nendstream"});
+  EXPECT_EQ(formdump::U8(g.field()->GetControl(0)->GetExportValue()), "\xE4\xB8\xAD");
+}
+
+const char* kList =
+    "<< /T (l) /FT /Ch /Ff 2097152 /Opt [(a) [(1) (One)] (c) (d) 7] /V (1) /I [1] >>";
+
+TEST(FormFieldChoice, Options) {
+  one_field f(kList);
+  pdf_form_field* l = f.field();
+  EXPECT_EQ(l->CountOptions(), 5);
+  const struct {
+    int index;
+    const char* value;
+    const char* label;
+  } cases[] = {{0, "a", "a"}, {1, "1", "One"}, {4, "", ""}, {5, "", ""}, {-1, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(U8(l->GetOptionValue(c.index)), c.value);
+    EXPECT_EQ(U8(l->GetOptionLabel(c.index)), c.label);
+  }
+  EXPECT_EQ(l->FindOption(L"1"), 1);
+  EXPECT_EQ(l->FindOption(L"One"), -1);
+  EXPECT_EQ(l->FindOptionValue(L"a", 1), -1);
+}
+
+TEST(FormFieldChoice, MultipleSelection) {
+  one_field f(kList);
+  pdf_form_field* l = f.field();
+  EXPECT_TRUE(l->SetItemSelection(3, TRUE));
+  EXPECT_EQ(f.raw("I"), "[1 3]");
+  EXPECT_EQ(f.raw("V"), "[(1) (d)]");
+  EXPECT_TRUE(l->SelectOption(3, TRUE));  // already there
+  EXPECT_EQ(f.raw("I"), "[1 3]");
+  EXPECT_TRUE(l->SetItemSelection(0, TRUE));
+  EXPECT_EQ(f.raw("I"), "[0 1 3]");
+  EXPECT_EQ(l->CountSelectedItems(), 3);
+  EXPECT_EQ(l->GetSelectedIndex(2), 3);
+  for (int i : {0, 1, 3}) EXPECT_TRUE(l->SetItemSelection(i, FALSE));
+  EXPECT_EQ(f.raw("I"), "(none)");
+  EXPECT_EQ(f.raw("V"), "(none)");
+  EXPECT_FALSE(l->SetItemSelection(5, TRUE));
+}
+
+TEST(FormFieldChoice, SelectionReadFromValueAlone) {
+  one_field f("<< /T (l) /FT /Ch /Opt [(a) (b)] /V (b) >>");
+  EXPECT_FALSE(f.field()->IsItemSelected(0));
+  EXPECT_TRUE(f.field()->IsItemSelected(1));
+  one_field g("<< /T (l) /FT /Ch /Opt [(a) (b)] /V [(a) (b)] >>");
+  EXPECT_FALSE(g.field()->IsItemSelected(0));
+  EXPECT_EQ(g.field()->CountSelectedItems(), 2);
+  // Deselecting without V leaves I alone.
+  one_field h("<< /T (l) /FT /Ch /Opt [(a) (b)] /I [1] >>");
+  EXPECT_TRUE(h.field()->SetItemSelection(1, FALSE));
+  EXPECT_EQ(h.raw("I"), "[1]");
+}
+
+TEST(FormFieldChoice, ComboSelectionReplaces) {
+  one_field f("<< /T (c) /FT /Ch /Ff 131072 /Opt [(a) (b) [(cv) (Cee)]] /I [0] >>");
+  EXPECT_TRUE(f.field()->SetItemSelection(2, TRUE));
+  EXPECT_EQ(f.raw("V"), "(cv)");
+  EXPECT_EQ(f.raw("I"), "[2]");
+}
+
+TEST(FormFieldChoice, EditOptions) {
+  one_field f(kList);
+  pdf_form_field* l = f.field();
+  // Changing the export value of a selected option to its own label still
+  // stores it, and the value follows.
+  EXPECT_TRUE(l->SetOptionValue(1, L"One"));
+  EXPECT_EQ(U8(l->GetOptionValue(1)), "One");
+  EXPECT_EQ(f.raw("V"), "[(One)]");
+  EXPECT_EQ(f.raw("I"), "[1]");
+  // Deleting an option below a selected one shifts the selection with it.
+  EXPECT_TRUE(l->SetItemSelection(3, TRUE));
+  EXPECT_TRUE(l->DeleteOption(0));
+  EXPECT_EQ(f.raw("I"), "[0 2]");
+  EXPECT_EQ(U8(l->GetOptionValue(0)), "One");
+  EXPECT_TRUE(l->IsItemSelected(0));
+  EXPECT_TRUE(l->IsItemSelected(2));
+  EXPECT_EQ(U8(l->GetOptionValue(2)), "d");
+  // Deleting a selected option drops it from the selection.
+  EXPECT_TRUE(l->DeleteOption(0));
+  EXPECT_EQ(f.raw("I"), "[1]");
+  EXPECT_EQ(f.raw("V"), "[(d)]");
+  EXPECT_FALSE(l->DeleteOption(9));
+  // Text edits.
+  EXPECT_TRUE(l->SetOptionText(0, 0, L""));  // single string: nothing
+  EXPECT_EQ(U8(l->GetOptionValue(0)), "c");
+  EXPECT_TRUE(l->SetOptionText(0, 0, L"cv"));
+  EXPECT_EQ(U8(l->GetOptionLabel(0)), "c");
+  EXPECT_TRUE(l->SetOptionText(0, 0, L""));  // pair: back to its label
+  EXPECT_EQ(f.raw("Opt"), "[(c) (d) 7]");
+  EXPECT_FALSE(l->SetOptionText(0, 1, L""));
+  EXPECT_FALSE(l->SetOptionText(2, 1, L"x"));
+  EXPECT_EQ(l->InsertOption(L"new", -1), 3);
+  EXPECT_EQ(l->InsertOption(L"first", 0), 0);
+  EXPECT_EQ(f.raw("I"), "[2]");
+  EXPECT_EQ(l->InsertOption(L"", 0), -1);
+  EXPECT_TRUE(l->ClearOptions());
+  EXPECT_EQ(f.raw("Opt") + f.raw("V") + f.raw("I"), "(none)(none)(none)");
+}
+
+TEST(FormFieldChoice, DefaultAndTopIndex) {
+  one_field f("<< /T (l) /FT /Ch /Opt [(a) [(b) (Bee)]] /DV (Bee) /TI 1 >>");
+  pdf_form_field* l = f.field();
+  EXPECT_EQ(l->GetDefaultSelectedItem(), -1);
+  EXPECT_TRUE(l->SetItemDefaultSelection(1, TRUE));
+  EXPECT_EQ(f.raw("DV"), "(b)");
+  EXPECT_FALSE(l->SetItemDefaultSelection(1, TRUE));
+  EXPECT_EQ(l->GetTopVisibleIndex(), 1);
+  l->SetTopVisibleIndex(3);
+  EXPECT_EQ(f.raw("TI"), "3");
+  l->SetTopVisibleIndex(0);
+  EXPECT_EQ(f.raw("TI"), "(none)");
+}
+
+TEST(FormPages, ControlAtPointAndPageControls) {
+  context_scope ctx;
+  // Page 3: widget 6 (A), then the overlapping 7 (B), then 8 with a
+  // rectangle given corner-swapped, and a link.
+  opened o(Doc("5 0 R", {"6 0 R 7 0 R 9 0 R 8 0 R"},
+               {"", "<< /T (f) /FT /Tx /Kids [6 0 R 7 0 R 8 0 R] >>",  // 4 unused, 5
+                "<< /Subtype /Widget /Parent 5 0 R /Rect [0 0 100 100] >>",
+                "<< /Subtype /Widget /Parent 5 0 R /Rect [50 50 150 150] >>",
+                "<< /Subtype /Widget /Parent 5 0 R /Rect [300 200 250 150] >>",
+                "<< /Subtype /Link /Rect [0 0 612 792] >>"}));
+  ASSERT_EQ(o.result(), 0);
+  pdf_interactive_form form(o.doc());
+  pdf_dictionary* page = o.doc()->GetPage(0);
+  auto at = [&](float x, float y) {
+    pdf_form_control* c = form.GetControlAtPoint(page, x, y);
+    return c ? (int)c->GetWidget()->GetObjNum() : 0;
+  };
+  const struct {
+    float x, y;
+    int widget;
+  } cases[] = {{75, 75, 7},   {10, 10, 6},   {100, 100, 7}, {0, 0, 6},
+               {275, 175, 8}, {400, 400, 0}, {150, 150, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(at(c.x, c.y), c.widget);
+  }
+  EXPECT_EQ(form.CountPageControls(page), 3);
+  EXPECT_EQ(form.GetPageControl(page, 2)->GetWidget()->GetObjNum(), 8u);
+  EXPECT_EQ(form.GetPageControl(page, 3), nullptr);
+  EXPECT_EQ(form.GetControlAtPoint(nullptr, 1, 1), nullptr);
+  EXPECT_EQ(form.CountControls(), 3);
+  EXPECT_EQ(form.GetControl(0, vx_wstring()), nullptr);
+  EXPECT_TRUE(form.IsValidFormControl(form.GetControl(0, L"f")));
+  EXPECT_TRUE(form.IsValidFormField(form.GetField(0)));
+  EXPECT_FALSE(form.IsValidFormField(&form));
+  vx_objectarray_tmpl<vx_wstring> names;
+  form.GetAllFieldNames(names);
+  ASSERT_EQ(names.GetSize(), 1);
+  EXPECT_EQ(U8(names[0]), "f");
+}
+
+TEST(FormPages, PageWithWidget) {
+  context_scope ctx;
+  // Five pages (3..7); widgets 10 and 11 on pages 1 and 2.
+  opened o(Doc("8 0 R", {"", "10 0 R", "11 0 R", "", ""},
+               {"<< /T (f) /FT /Tx /Kids [10 0 R 11 0 R] >>", "<< >>",
+                "<< /Subtype /Widget /Parent 8 0 R /Rect [0 0 1 1] >>",
+                "<< /Subtype /Widget /Parent 8 0 R /Rect [0 0 1 1] >>"}));
+  ASSERT_EQ(o.result(), 0);
+  pdf_interactive_form form(o.doc());
+  const struct {
+    int page;
+    bool next;
+    int result;
+  } cases[] = {{2, true, 1},  {1, true, 2},  {0, true, 1},   {0, false, 2},
+               {1, false, 2}, {5, true, -1}, {-1, true, -1}, {3, false, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.page) + (c.next ? " next" : " previous"));
+    EXPECT_EQ(form.GetPageWithWidget(c.page, c.next), c.result);
+  }
+  context_scope ctx2;
+  opened one(Doc("5 0 R", {"6 0 R"},
+                 {"", "<< /T (f) /FT /Tx /Kids [6 0 R] >>",
+                  "<< /Subtype /Widget /Parent 5 0 R /Rect [0 0 1 1] >>"}));
+  pdf_interactive_form single(one.doc());
+  EXPECT_EQ(single.GetPageWithWidget(0, FALSE), -1);
+}
+
+}  // namespace
