@@ -55,3 +55,36 @@ void pdf_form_control::CheckControl(VX_BOOL bChecked) {
   vx_string current = m_pWidgetDict->GetString("AS", "Off");
   if (target != current) m_pWidgetDict->SetAtName("AS", target);
 }
+
+namespace {
+
+// Renames one key of an appearance subdictionary, keeping its value.
+void RenameState(pdf_dictionary* states, const vx_string& from, const vx_string& to) {
+  if (!states || from.IsEmpty() || !states->KeyExist(from)) return;
+  pdf_object* value = states->GetElement(from);
+  pdf_object* copy = value ? value->Clone() : nullptr;
+  states->RemoveAt(from);
+  if (copy) states->SetAt(to, copy);
+}
+
+}  // namespace
+
+void pdf_form_control::SetOnStateName(const vx_string& name) {
+  if (!m_pWidgetDict) return;
+  vx_string wanted = (name.IsEmpty() || name == "Off") ? vx_string("Yes") : name;
+  vx_string current = GetOnStateName();
+  if (current == wanted) return;
+  VX_BOOL checked = IsChecked();
+  if (pdf_dictionary* ap = m_pWidgetDict->GetDict("AP")) {
+    RenameState(ap->GetDict("N"), current, wanted);
+    RenameState(ap->GetDict("D"), current, wanted);
+  }
+  if (checked) m_pWidgetDict->SetAtName("AS", wanted);
+}
+
+void pdf_form_control::SetExportValue(const vx_wstring& value) {
+  if (!m_pField) return;
+  if (value == GetExportValue()) return;
+  vx_wstring wanted = (value.IsEmpty() || value == L"Off") ? vx_wstring(L"Yes") : value;
+  m_pField->UpdateCheckOpt(m_pField->GetControlIndex(this), wanted.c_str());
+}

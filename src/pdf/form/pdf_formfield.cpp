@@ -172,3 +172,38 @@ VX_BOOL pdf_form_field::InternalSetValue(const vx_wstring& value, VX_BOOL bDefau
       return FALSE;
   }
 }
+
+void pdf_form_field::SetReadOnly(VX_BOOL bReadOnly) {
+  uint32_t flags = GetFieldFlags();
+  uint32_t wanted =
+      bReadOnly ? (flags | PDF_FIELDFLAG_READONLY) : (flags & ~PDF_FIELDFLAG_READONLY);
+  SetFieldFlags(wanted);
+}
+
+vx_wstring pdf_form_field::GetAlternateName() const {
+  pdf_object* tu = GetAttr("TU");
+  return tu ? tu->GetUnicodeText() : vx_wstring();
+}
+
+void pdf_form_field::SetAlternateName(const vx_wstring& name) {
+  if (!m_pDict || name == GetAlternateName()) return;
+  m_pDict->SetAtString("TU", PDF_EncodeText(name.c_str(), name.GetLength()));
+}
+
+vx_wstring pdf_form_field::GetMappingName() const {
+  pdf_object* tm = GetAttr("TM");
+  return tm ? tm->GetUnicodeText() : vx_wstring();
+}
+
+void pdf_form_field::SetMappingName(const vx_wstring& name) {
+  if (!m_pDict || name == GetMappingName()) return;
+  m_pDict->SetAtString("TM", PDF_EncodeText(name.c_str(), name.GetLength()));
+}
+
+void pdf_form_field::SetMaxLen(int len) {
+  if (!m_pDict || (m_Type != Text && m_Type != RichText && m_Type != File)) return;
+  if (len <= 0)
+    m_pDict->RemoveAt("MaxLen");
+  else
+    m_pDict->SetAtInteger("MaxLen", len);
+}

@@ -99,3 +99,78 @@ VX_BOOL pdf_form_field::DefaultCheckControl(int index, VX_BOOL bChecked) {
   }
   return TRUE;
 }
+
+void pdf_form_field::UpdateCheckOpt(int index, const wchar_t* value) {
+  VX_ASSERT(GetType() == CheckBox || GetType() == RadioButton);
+  if (!m_pDict) return;
+  if (m_ControlList.GetSize() == 0) {
+    m_pDict->RemoveAt("V");
+    m_pDict->RemoveAt("DV");
+    m_pDict->RemoveAt("Opt");
+    return;
+  }
+  VX_BOOL unison = IsUnison();
+  if (!value || !*value) index = -1;
+  int count = m_ControlList.GetSize();
+  vx_objectarray_tmpl<vx_wstring> exports;
+  VX_BOOL unicode = FALSE;
+  VX_BOOL duplicate = FALSE;
+  vx_string current;
+  vx_string def;
+  int checked = -1;
+  int def_index = -1;
+  for (int i = 0; i < count; i++) {
+    pdf_form_control* control = m_ControlList[i];
+    vx_wstring ev;
+    if (control) ev = (i == index) ? vx_wstring(value) : control->GetExportValue();
+    exports.Add(ev);
+    if (!control) continue;
+    vx_string bytes = PDF_EncodeText(ev.c_str(), ev.GetLength());
+    if (bytes.GetLength() >= 2 && (unsigned char)bytes[0] == 0xFE &&
+        (unsigned char)bytes[1] == 0xFF)
+      unicode = TRUE;
+    for (int j = 0; !duplicate && j < i; j++) {
+      if (m_ControlList[j] && exports[j] == ev) duplicate = TRUE;
+    }
+    if (control->IsChecked() && checked < 0) {
+      current = bytes;
+      checked = i;
+    }
+    if (control->IsDefaultChecked() && def_index < 0) {
+      def = bytes;
+      def_index = i;
+    }
+  }
+  VX_BOOL use_opt = unicode || (duplicate && !unison);
+  pdf_array* opt = use_opt ? new pdf_array : nullptr;
+  for (int i = 0; i < count; i++) {
+    pdf_form_control* control = m_ControlList[i];
+    if (!control) continue;
+    vx_string bytes = PDF_EncodeText(exports[i].c_str(), exports[i].GetLength());
+    vx_string on_name = bytes;
+    if (opt) {
+      opt->AddString(bytes);
+      on_name = IndexName(i);
+    }
+    if (control->GetOnStateName() != on_name) control->SetOnStateName(on_name);
+    if (unison)
+      control->CheckControl(!current.IsEmpty() && bytes == current);
+    else
+      control->CheckControl(i == checked);
+  }
+  if (opt) {
+    m_pDict->SetAt("Opt", opt);
+    if (checked >= 0) current = IndexName(checked);
+    if (def_index >= 0) def = IndexName(def_index);
+  } else {
+    m_pDict->RemoveAt("Opt");
+  }
+  if (checked >= 0)
+    m_pDict->SetAtName("V", current);
+  else
+    m_pDict->RemoveAt("V");
+  if (def_index >= 0)
+    m_pDict->SetAtName("DV", def);
+  else
+    m_pDict->RemoveAt("DV");
+}

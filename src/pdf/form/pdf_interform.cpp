@@ -437,3 +437,71 @@ VX_BOOL pdf_interactive_form::IsFormCompleted() const {
   }
   return TRUE;
 }
+
+// The dictionary a full name leads to through Fields and Kids, comparing
+// each partial name with the "T" texts; null when a part has no match.
+pdf_dictionary* pdf_interactive_form::FindInternalDict(const vx_wstring& name,
+                                                       pdf_array** fields) const {
+  pdf_array* current = m_pFormDict ? m_pFormDict->GetArray("Fields") : nullptr;
+  if (fields) *fields = current;
+  if (!current || name.IsEmpty()) return nullptr;
+  const wchar_t* text = name.c_str();
+  int len = name.GetLength();
+  int pos = 0;
+  pdf_dictionary* found = nullptr;
+  // Each step descends one level, so a looping Kids chain still ends with
+  // the name.
+  while (pos < len) {
+    if (text[pos] == L'.') pos++;
+    int end = pos;
+    while (end < len && text[end] != L'.') end++;
+    vx_wstring part(text + pos, end - pos);
+    found = nullptr;
+    for (int i = 0; current && i < current->GetCount(); i++) {
+      pdf_dictionary* dict = current->GetDict(i);
+      if (dict && dict->GetUnicodeText("T") == part) {
+        found = dict;
+        break;
+      }
+    }
+    if (!found) return nullptr;
+    pos = end;
+    if (pos >= len) break;
+    current = found->GetArray("Kids");
+    if (!current) break;
+  }
+  return found;
+}
+
+int pdf_interactive_form::CountInternalFields(const vx_wstring& name) const {
+  pdf_array* fields = nullptr;
+  pdf_dictionary* dict = FindInternalDict(name, &fields);
+  if (!fields) return 0;
+  if (name.IsEmpty()) return fields->GetCount();
+  if (!dict) return 0;
+  pdf_array* kids = dict->GetArray("Kids");
+  return kids ? kids->GetCount() : 1;
+}
+
+pdf_dictionary* pdf_interactive_form::GetInternalField(unsigned int index,
+                                                       const vx_wstring& name) const {
+  pdf_array* fields = nullptr;
+  pdf_dictionary* dict = FindInternalDict(name, &fields);
+  if (!fields) return nullptr;
+  if (index > 0x7FFFFFFFu) return nullptr;
+  if (name.IsEmpty()) return fields->GetDict((int)index);
+  if (!dict) return nullptr;
+  pdf_array* kids = dict->GetArray("Kids");
+  return kids ? kids->GetDict((int)index) : dict;
+}
+
+void pdf_interactive_form::FixPageFields(const pdf_dictionary* page) {
+  VX_ASSERT(page);
+  if (!page) return;
+  pdf_array* annots = page->GetArray("Annots");
+  for (int i = 0; annots && i < annots->GetCount(); i++) {
+    pdf_dictionary* annot = annots->GetDict(i);
+    if (annot && annot->GetString("Subtype") == "Widget") LoadField(annot, 0);
+  }
+  m_Loaded.RemoveAll();
+}

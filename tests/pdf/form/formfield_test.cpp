@@ -322,6 +322,138 @@ TEST(FormFieldCheck, ExportValueFallbacks) {
   EXPECT_EQ(formdump::U8(g.field()->GetControl(0)->GetExportValue()), "\xE4\xB8\xAD");
 }
 
+std::string OnStates(pdf_form_field* field) {
+  std::string s;
+  for (int i = 0; i < field->CountControls(); i++)
+    s += (i ? "," : "") + pdftest::Str(field->GetControl(i)->GetOnStateName());
+  return s;
+}
+
+TEST(FormFieldCheck, RebuildExportValues) {
+  const struct {
+    const char* name;
+    const char* entries;
+    std::vector<std::string> states;
+    std::vector<std::string> as;
+    int index;
+    const wchar_t* value;
+    const char* opt;
+    const char* on_states;
+    const char* checked;
+    const char* v;
+  } cases[] = {
+      {"distinct values, no Opt",
+       "",
+       {"A", "B"},
+       {"A", "Off"},
+       -1,
+       nullptr,
+       "(none)",
+       "A,B",
+       "10",
+       "/A"},
+      {"equal values apart: Opt",
+       "/Ff 32768",
+       {"Yes", "Yes"},
+       {"Yes", "Off"},
+       -1,
+       nullptr,
+       "[(Yes) (Yes)]",
+       "0,1",
+       "10",
+       "/0"},
+      {"equal values in unison: no Opt",
+       "/Ff 33587200",
+       {"Yes", "Yes"},
+       {"Yes", "Off"},
+       -1,
+       nullptr,
+       "(none)",
+       "Yes,Yes",
+       "11",
+       "/Yes"},
+      {"Unicode value: Opt",
+       "",
+       {"A"},
+       {"Off"},
+       0,
+       L"\u4e2d",
+       "[(\xE4\xB8\xAD)]",
+       "0",
+       "0",
+       "(none)"},
+      {"new value for a checked widget",
+       "",
+       {"A", "B"},
+       {"Off", "B"},
+       1,
+       L"C",
+       "(none)",
+       "A,C",
+       "01",
+       "/C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string kids;
+    for (size_t i = 0; i < c.states.size(); i++) kids += std::to_string(5 + i) + " 0 R ";
+    std::vector<std::string> more = Widgets(c.states, c.as);
+    while (more.size() < 4) more.push_back("<< >>");
+    more.push_back("<< /Length 0 >>\nstream\n\nendstream");  // 9
+    one_field f(std::string("<< /T (f) /FT /Btn ") + c.entries + " /Kids [" + kids + "] >>", more);
+    f.field()->UpdateCheckOpt(c.index, c.value);
+    EXPECT_EQ(f.raw("Opt"), c.opt);
+    EXPECT_EQ(OnStates(f.field()), c.on_states);
+    EXPECT_EQ(Checked(f.field()), c.checked);
+    EXPECT_EQ(f.raw("V"), c.v);
+  }
+}
+
+TEST(FormFieldCheck, WidgetExportValueAndOnState) {
+  std::vector<std::string> more = Widgets({"A"}, {"A"});
+  for (int i = 0; i < 3; i++) more.push_back("<< >>");
+  more.push_back("<< /Length 0 >>\nstream\n\nendstream");
+  one_field f("<< /T (f) /FT /Btn /V /A /Kids [5 0 R] >>", more);
+  pdf_form_control* w = f.field()->GetControl(0);
+  for (const wchar_t* v : {L"Off", L""}) {
+    w->SetExportValue(L"Z");
+    w->SetExportValue(v);
+    EXPECT_EQ(U8(w->GetExportValue()), "Yes");
+  }
+  EXPECT_TRUE(w->IsChecked());
+  EXPECT_EQ(f.raw("V"), "/Yes");
+  w->SetOnStateName("Off");
+  EXPECT_EQ(pdftest::Str(w->GetOnStateName()), "Yes");
+  w->SetOnStateName("Q");
+  EXPECT_EQ(pdftest::Str(w->GetOnStateName()), "Q");
+  EXPECT_TRUE(w->IsChecked());
+}
+
+TEST(FormFieldNames, AlternateMappingReadOnlyMaxLen) {
+  context_scope ctx;
+  opened o(Doc("4 0 R", {""},
+               {"<< /T (p) /FT /Tx /TU (Tip) /Kids [5 0 R 6 0 R] >>",
+                "<< /T (c) /Parent 4 0 R /MaxLen 3 >>", "<< /T (k) /Parent 4 0 R /FT /Ch >>"}));
+  pdf_interactive_form form(o.doc());
+  pdf_form_field* c = form.GetField(0);
+  EXPECT_EQ(U8(c->GetAlternateName()), "Tip");
+  c->SetAlternateName(L"Tip");
+  EXPECT_FALSE(c->GetFieldDict()->KeyExist("TU"));
+  c->SetAlternateName(L"Other");
+  EXPECT_EQ(U8(c->GetFieldDict()->GetUnicodeText("TU")), "Other");
+  c->SetMappingName(L"m");
+  EXPECT_EQ(U8(c->GetMappingName()), "m");
+  c->SetReadOnly(TRUE);
+  EXPECT_TRUE(c->IsReadOnly());
+  EXPECT_EQ(c->GetFieldDict()->GetInteger("Ff"), PDF_FIELDFLAG_READONLY);
+  EXPECT_EQ(c->GetMaxLen(), 3);
+  c->SetMaxLen(0);
+  EXPECT_FALSE(c->GetFieldDict()->KeyExist("MaxLen"));
+  pdf_form_field* k = form.GetField(1);
+  k->SetMaxLen(4);
+  EXPECT_FALSE(k->GetFieldDict()->KeyExist("MaxLen"));
+}
+
 const char* kList =
     "<< /T (l) /FT /Ch /Ff 2097152 /Opt [(a) [(1) (One)] (c) (d) 7] /V (1) /I [1] >>";
 
@@ -501,6 +633,40 @@ TEST(FormPages, PageWithWidget) {
                   "<< /Subtype /Widget /Parent 5 0 R /Rect [0 0 1 1] >>"}));
   pdf_interactive_form single(one.doc());
   EXPECT_EQ(single.GetPageWithWidget(0, FALSE), -1);
+}
+
+TEST(FormPages, InternalFieldsAndPageWidgets) {
+  context_scope ctx;
+  // Fields: "a" with kids "b" and "c", and "x" without kids. Widget 9 on the
+  // page belongs to "lost", which Fields does not reach.
+  opened o(
+      Doc("4 0 R 7 0 R", {"9 0 R"},
+          {"<< /T (a) /Kids [5 0 R 6 0 R] >>", "<< /T (b) /Parent 4 0 R /FT /Tx >>",
+           "<< /T (c) /Parent 4 0 R /FT /Tx >>", "<< /T (x) /FT /Tx >>", "<< /T (lost) /FT /Tx >>",
+           "<< /Subtype /Widget /Parent 8 0 R /Rect [0 0 5 5] >>"}));
+  ASSERT_EQ(o.result(), 0);
+  pdf_interactive_form form(o.doc());
+  auto num = [](pdf_dictionary* d) { return d ? (int)d->GetObjNum() : 0; };
+  const struct {
+    const wchar_t* name;
+    unsigned index;
+    int count;
+    int dict;
+  } cases[] = {{L"", 1, 2, 7},  {L"a", 1, 2, 6}, {L"a.b", 0, 1, 5}, {L".a.c", 3, 1, 6},
+               {L"x", 5, 1, 7}, {L"y", 0, 0, 0}, {L"a.z", 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(vx_wstring(c.name)));
+    EXPECT_EQ(form.CountInternalFields(c.name), c.count);
+    EXPECT_EQ(num(form.GetInternalField(c.index, c.name)), c.dict);
+  }
+  pdf_dictionary* page = o.doc()->GetPage(0);
+  EXPECT_EQ(form.CountPageControls(page), 0);
+  form.FixPageFields(page);
+  EXPECT_EQ(form.CountPageControls(page), 1);
+  EXPECT_EQ(U8(form.GetPageControl(page, 0)->GetField()->GetFullName()), "lost");
+  form.FixPageFields(page);
+  EXPECT_EQ(form.CountControls(), 1);
+  EXPECT_EQ(form.CountFields(), 4);
 }
 
 }  // namespace

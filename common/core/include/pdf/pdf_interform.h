@@ -139,6 +139,12 @@ class pdf_form_field : public vx_object {
   // The application kind code (PDF_FIELDTYPE_...).
   int GetFieldType() const;
   VX_BOOL IsReadOnly() const { return (GetFieldFlags() & PDF_FIELDFLAG_READONLY) != 0; }
+  void SetReadOnly(VX_BOOL bReadOnly);
+  // TU and TM (inherited); written on the own dictionary when they differ.
+  vx_wstring GetAlternateName() const;
+  void SetAlternateName(const vx_wstring& name);
+  vx_wstring GetMappingName() const;
+  void SetMappingName(const vx_wstring& name);
   // Writes Ff on the own dictionary when it differs, and re-classifies.
   void SetFieldFlags(uint32_t flags);
 
@@ -164,6 +170,8 @@ class pdf_form_field : public vx_object {
   VX_BOOL SetFieldValue(const vx_wstring& value) { return InternalSetValue(value, FALSE); }
   VX_BOOL SetFieldDefaultValue(const vx_wstring& value) { return InternalSetValue(value, TRUE); }
   int GetMaxLen() const;
+  // Text kinds only; 0 or less removes MaxLen.
+  void SetMaxLen(int len);
 
   // ---- check boxes and radio buttons (kinds CheckBox and RadioButton)
   // Check boxes always, radio buttons with the unison flag: widgets with
@@ -178,6 +186,10 @@ class pdf_form_field : public vx_object {
   // nothing to do.
   VX_BOOL CheckControl(int index, VX_BOOL bChecked);
   VX_BOOL DefaultCheckControl(int index, VX_BOOL bChecked);
+  // Rebuilds on-state names, Opt, V, DV and check states, giving the widget
+  // at index (-1: none) the export value. Opt is used when an export value
+  // needs Unicode or equal export values must stay apart (not in unison).
+  void UpdateCheckOpt(int index, const wchar_t* value);
 
   // ---- choice options and selection (list and combo boxes)
   int CountOptions() const;
@@ -251,6 +263,10 @@ class pdf_form_control : public vx_object {
   VX_BOOL IsDefaultChecked() const;
   // Sets AS to the on-state name or "Off".
   void CheckControl(VX_BOOL bChecked);
+  // Renames the on state in AP N (and D) and AS; "Off" and empty become "Yes".
+  void SetOnStateName(const vx_string& name);
+  // Gives the widget a new export value ("Off" and empty become "Yes").
+  void SetExportValue(const vx_wstring& value);
 
   // The widget's own "AA" when it has the key, else its field's inherited
   // one; null when none.
@@ -320,10 +336,19 @@ class pdf_interactive_form : public vx_object {
   // the name's UTF-8 bytes); null when absent.
   pdf_dictionary* GetFieldStateEntry(const vx_wstring& full_name) const;
 
+  // Field dictionaries found by walking the raw hierarchy instead of the
+  // tree: the elements of Fields for an empty name, else the Kids of the
+  // dictionary the name leads to (the dictionary itself when it has none).
+  int CountInternalFields(const vx_wstring& name) const;
+  pdf_dictionary* GetInternalField(unsigned int index, const vx_wstring& name) const;
+  // Loads the widgets of a page dictionary that the form does not know yet.
+  void FixPageFields(const pdf_dictionary* page);
+
  protected:
   void LoadField(pdf_dictionary* dict, int depth);
   pdf_form_field* AddTerminalField(pdf_dictionary* dict);
   pdf_form_control* AddControl(pdf_form_field* field, pdf_dictionary* widget);
+  pdf_dictionary* FindInternalDict(const vx_wstring& name, pdf_array** fields) const;
   VX_BOOL PageHasControl(const pdf_dictionary* page) const;
   VX_BOOL IsFieldDealtWith(const pdf_form_field* field) const;
   uint32_t GetFillPermissions() const;
