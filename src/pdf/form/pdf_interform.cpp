@@ -505,3 +505,55 @@ void pdf_interactive_form::FixPageFields(const pdf_dictionary* page) {
   }
   m_Loaded.RemoveAll();
 }
+
+namespace {
+
+VX_BOOL ArrayHolds(const pdf_array* array, const pdf_dictionary* dict) {
+  for (int i = 0; i < array->GetCount(); i++) {
+    if (array->GetDict(i) == dict) return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+pdf_form_control* pdf_interactive_form::AdoptControl(pdf_dictionary* field_dict,
+                                                     pdf_dictionary* widget) {
+  if (!field_dict || !widget) return nullptr;
+  VX_ASSERT(field_dict->KeyExist("FT"));
+  if (!field_dict->KeyExist("FT")) return nullptr;
+  vx_wstring name = PDF_GetFullName(field_dict);
+  if (name.IsEmpty()) return nullptr;
+  pdf_form_field* field = m_pFieldTree->GetField(name);
+  if (!field) {
+    field = new pdf_form_field(this, field_dict);
+    m_AllFields.Add(field);
+    m_pFieldTree->SetField(name, field);
+  }
+  // Link the dictionary once: a second widget of the same field must not
+  // list it twice.
+  pdf_indirect_objects* table = m_pDocument;
+  pdf_dictionary* parent = field_dict->GetDict("Parent");
+  pdf_dictionary* holder = parent ? parent : m_pFormDict;
+  if (!holder) return nullptr;
+  const char* key = parent ? "Kids" : "Fields";
+  pdf_array* list = holder->GetArray(key);
+  if (!list) {
+    list = new pdf_array;
+    holder->SetAt(key, list);
+  }
+  // A direct dictionary already lives inside another object; only indirect
+  // ones can be listed by reference.
+  if (field_dict->GetObjNum() && !ArrayHolds(list, field_dict)) list->Add(field_dict, table);
+  // A widget known already has its Opt entry: one entry per widget.
+  if (GetControlByDict(widget)) return GetControlByDict(widget);
+  if (field->GetType() == pdf_form_field::RadioButton ||
+      field->GetType() == pdf_form_field::CheckBox) {
+    if (pdf_array* opt = field_dict->GetArray("Opt")) {
+      pdf_form_control probe(this, field, widget);
+      vx_string on = probe.GetOnStateName();
+      opt->AddString(on.IsEmpty() ? vx_string("Yes") : on);
+    }
+  }
+  return AddControl(field, widget);
+}

@@ -669,4 +669,36 @@ TEST(FormPages, InternalFieldsAndPageWidgets) {
   EXPECT_EQ(form.CountFields(), 4);
 }
 
+TEST(FormPages, AdoptWidget) {
+  context_scope ctx;
+  // "lost" (8) with a radio widget 9 is not in Fields; the group "g" (10)
+  // gets the child "kid" (11) with widget 12.
+  opened o(Doc("4 0 R 10 0 R", {"9 0 R 12 0 R"},
+               {"<< /T (a) /FT /Tx >>", "<< >>", "<< >>", "<< >>",
+                "<< /T (lost) /FT /Btn /Ff 32768 /Opt [(x)] >>",
+                "<< /Subtype /Widget /Parent 8 0 R /Rect [0 0 5 5] /AP << /N << /Off 13 0 R "
+                "/On 13 0 R >> >> >>",
+                "<< /T (g) /Kids [] >>", "<< /T (kid) /FT /Tx /Parent 10 0 R >>",
+                "<< /Subtype /Widget /Parent 11 0 R /Rect [0 0 5 5] >>",
+                "<< /Length 0 >>\nstream\n\nendstream"}));
+  ASSERT_EQ(o.result(), 0);
+  pdf_interactive_form form(o.doc());
+  auto dict = [&](int n) { return o.doc()->GetIndirectObject(n)->GetDict(); };
+  EXPECT_EQ(form.AdoptControl(nullptr, dict(9)), nullptr);
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    pdf_form_control* c = form.AdoptControl(dict(8), dict(9));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(U8(c->GetField()->GetFullName()), "lost");
+    pdf_form_control* kid = form.AdoptControl(dict(11), dict(12));
+    ASSERT_NE(kid, nullptr);
+    EXPECT_EQ(kid->GetField(), form.GetField(0, L"g"));
+  }
+  // Linked once each; the radio's Opt gained the new widget's on state once.
+  EXPECT_EQ(form.CountInternalFields(L""), 3);
+  EXPECT_EQ(form.CountInternalFields(L"g"), 1);
+  EXPECT_EQ(dict(8)->GetArray("Opt")->GetCount(), 2);
+  EXPECT_EQ(pdftest::Str(dict(8)->GetArray("Opt")->GetString(1)), "On");
+}
+
 }  // namespace

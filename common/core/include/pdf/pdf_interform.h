@@ -343,6 +343,10 @@ class pdf_interactive_form : public vx_object {
   pdf_dictionary* GetInternalField(unsigned int index, const vx_wstring& name) const;
   // Loads the widgets of a page dictionary that the form does not know yet.
   void FixPageFields(const pdf_dictionary* page);
+  // Adopts a widget met on a page: field_dict (the nearest dictionary up
+  // from the widget with FT) becomes or joins a field and is linked into
+  // its parent's Kids or the form's Fields when not there already.
+  pdf_form_control* AdoptControl(pdf_dictionary* field_dict, pdf_dictionary* widget);
 
  protected:
   void LoadField(pdf_dictionary* dict, int depth);
