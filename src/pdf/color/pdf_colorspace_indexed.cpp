@@ -1,4 +1,5 @@
-// Indexed, Separation, DeviceN and Pattern spaces.
+// Indexed, Separation, DeviceN and Pattern spaces: colours through a lookup
+// table, a tint transform or a pattern.
 #include <string.h>
 
 #include "pdf/pdf_document.h"
