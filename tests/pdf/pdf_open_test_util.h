@@ -196,7 +196,7 @@ struct open_file {
 
 // qpdf --check output; empty when clean (exit 0 and no warning).
 inline std::string QpdfProblems(const std::string& path, const std::string& password = "") {
-  if (!vxtest::HaveTool("qpdf")) return "qpdf missing";
+  if (!vxtest::RequireTool("qpdf")) return "qpdf missing";
   std::string out;
   std::string cmd = "qpdf --check ";
   if (!password.empty()) cmd += "--password=" + vxtest::ShellQuote(password) + " ";
@@ -208,7 +208,7 @@ inline std::string QpdfProblems(const std::string& path, const std::string& pass
 // mutool info output when it reports a problem; empty when clean (exit 0,
 // no warning or error). A missing tool is a problem too.
 inline std::string MutoolProblems(const std::string& path, const std::string& password = "") {
-  if (!vxtest::HaveTool("mutool")) return "mutool missing";
+  if (!vxtest::RequireTool("mutool")) return "mutool missing";
   std::string out;
   std::string cmd = "mutool info ";
   if (!password.empty()) cmd += "-p " + vxtest::ShellQuote(password) + " ";
