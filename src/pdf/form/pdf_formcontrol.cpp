@@ -82,9 +82,9 @@ void pdf_form_control::SetOnStateName(const vx_string& name) {
   if (checked) m_pWidgetDict->SetAtName("AS", wanted);
 }
 
-void pdf_form_control::SetExportValue(const vx_wstring& value) {
+void pdf_form_control::SetExportValue(const vx_wstring& value, int notify) {
   if (!m_pField) return;
   if (value == GetExportValue()) return;
   vx_wstring wanted = (value.IsEmpty() || value == L"Off") ? vx_wstring(L"Yes") : value;
-  m_pField->UpdateCheckOpt(m_pField->GetControlIndex(this), wanted.c_str());
+  m_pField->UpdateCheckOpt(m_pField->GetControlIndex(this), wanted.c_str(), notify);
 }

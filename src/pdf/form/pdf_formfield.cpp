@@ -1,4 +1,4 @@
-// A form field's kind, flags and values.
+// A form field's kind, flags, names, actions and visibility.
 #include "action/pdf_action_internal.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
@@ -14,7 +14,7 @@ pdf_object* PDF_GetFieldAttr(const pdf_dictionary* dict, const vx_stringc& key) 
 }
 
 pdf_form_field::pdf_form_field(pdf_interactive_form* form, pdf_dictionary* dict)
-    : m_pForm(form), m_pDict(dict), m_Type(Unknown), m_Flags(0) {
+    : m_pForm(form), m_pDict(dict), m_Type(Unknown), m_Flags(0), m_FontSize(0), m_pFont(nullptr) {
   SyncFieldFlags();
 }
 
@@ -47,8 +47,10 @@ void pdf_form_field::SyncFieldFlags() {
       m_Type = RichText;
     else
       m_Type = Text;
+    LoadDA();
   } else if (ft == "Ch") {
     m_Type = (m_Flags & PDF_FIELDFLAG_COMBO) ? ComboBox : ListBox;
+    LoadDA();
   } else if (ft == "Sig") {
     m_Type = Sign;
   }
@@ -78,6 +80,51 @@ pdf_aaction pdf_form_field::GetAdditionalAction() const {
   return pdf_aaction(pdfact::AsDict(PDF_GetFieldAttr(m_pDict, "AA")));
 }
 
+void pdf_form_field::SetAdditionalAction(const pdf_aaction& aaction) {
+  if (!m_pDict) return;
+  pdf_dictionary* dict = aaction.GetDict();
+  if (dict && dict == pdfact::AsDict(GetAttr("AA"))) return;
+  if (!dict) {
+    m_pDict->RemoveAt("AA");
+    return;
+  }
+  pdf_document* doc = m_pForm ? m_pForm->GetDocument() : nullptr;
+  if (!doc) return;
+  if (!dict->GetObjNum()) {
+    // A dictionary that lives inside another object belongs to it; making
+    // it indirect as well would give it two owners.
+    if (dict->GetContainer()) dict = (pdf_dictionary*)dict->Clone();
+    if (!doc->AddIndirectObject(dict)) {
+      if (dict != aaction.GetDict()) dict->Destroy();
+      return;
+    }
+  }
+  if (m_pDict->GetElementValue("AA") != dict) m_pDict->SetAtReference("AA", doc, dict->GetObjNum());
+}
+
+namespace {
+
+const uint32_t kHiddenFlags = PDF_ANNOTFLAG_INVISIBLE | PDF_ANNOTFLAG_HIDDEN | PDF_ANNOTFLAG_NOVIEW;
+
+}  // namespace
+
+VX_BOOL pdf_form_field::IsVisible() const {
+  for (int i = 0; i < m_ControlList.GetSize(); i++) {
+    pdf_form_control* control = m_ControlList[i];
+    if (!control || !control->IsVisible()) continue;
+    pdf_rect rect = control->GetRect();
+    // Corners may come in any order; viewers draw the widget either way.
+    rect.Normalize();
+    if (!rect.IsEmpty()) return TRUE;
+  }
+  return FALSE;
+}
+
+VX_BOOL pdf_form_control::IsVisible() const {
+  if (!m_pWidgetDict) return FALSE;
+  return ((uint32_t)m_pWidgetDict->GetInteger("F") & kHiddenFlags) == 0;
+}
+
 int pdf_form_field::GetMaxLen() const {
   if (pdf_object* len = GetAttr("MaxLen")) return len->GetInteger();
   for (int i = 0; i < m_ControlList.GetSize(); i++) {
@@ -85,92 +132,6 @@ int pdf_form_field::GetMaxLen() const {
     if (widget && widget->KeyExist("MaxLen")) return widget->GetInteger("MaxLen");
   }
   return 0;
-}
-
-namespace {
-
-// The text of a value object: strings and streams as text, the first
-// element of an array; names, numbers and the rest read as empty.
-vx_wstring ValueText(const pdf_object* value) {
-  if (!value) return vx_wstring();
-  switch (value->GetType()) {
-    case PDFOBJ_STRING:
-    case PDFOBJ_STREAM:
-      return value->GetUnicodeText();
-    case PDFOBJ_ARRAY: {
-      const pdf_array* array = value->GetArray();
-      return ValueText(array->GetElementValue(0));
-    }
-    default:
-      return vx_wstring();
-  }
-}
-
-}  // namespace
-
-vx_wstring pdf_form_field::InternalGetValue(VX_BOOL bDefault) const {
-  if (!m_pDict) return vx_wstring();
-  if (m_Type == RadioButton || m_Type == CheckBox) return GetCheckValue(bDefault);
-  pdf_object* value = nullptr;
-  if (bDefault) {
-    value = GetAttr("DV");
-  } else {
-    value = GetAttr(m_Type == RichText ? "RV" : "V");
-    if (!value && m_Type == RichText) value = GetAttr("V");
-    if (!value) value = GetAttr("DV");
-  }
-  if (!value) return vx_wstring();
-  if (value->GetType() == PDFOBJ_STREAM) {
-    // A handwriting value is not text.
-    pdf_object* own = m_pDict->GetElementValue(bDefault ? "DV" : "V");
-    if (own == value && value->GetDict() && value->GetDict()->GetBoolean("HW")) return vx_wstring();
-  }
-  if (value->GetType() == PDFOBJ_DICTIONARY) {
-    if (m_Type == Sign) return value->GetDict()->GetUnicodeText("Name");
-    return vx_wstring();
-  }
-  return ValueText(value);
-}
-
-VX_BOOL pdf_form_field::InternalSetValue(const vx_wstring& value, VX_BOOL bDefault) {
-  if (!m_pDict) return FALSE;
-  const char* key = bDefault ? "DV" : "V";
-  switch (m_Type) {
-    case PushButton:
-      return TRUE;
-    case RadioButton:
-    case CheckBox:
-      return SetCheckValue(value, bDefault);
-    case ListBox: {
-      int index = FindOptionValue(value, 0);
-      if (index < 0) return FALSE;
-      if (bDefault) {
-        if (IsItemDefaultSelected(index)) return FALSE;
-        return SetItemDefaultSelection(index, TRUE);
-      }
-      ClearSelection();
-      return SetItemSelection(index, TRUE);
-    }
-    case Text:
-    case RichText:
-    case ComboBox: {
-      int index = FindOptionValue(value, 0);
-      m_pDict->SetAtString(key, PDF_EncodeText(value.c_str(), value.GetLength()));
-      if (index < 0) {
-        m_pDict->RemoveAt("I");
-      } else if (bDefault) {
-        SetItemDefaultSelection(index, TRUE);
-      } else {
-        ClearSelection();
-        SetItemSelection(index, TRUE);
-      }
-      return TRUE;
-    }
-    default:
-      // File-select values are objects; signature values and fields of an
-      // unknown kind take no text. Storing nothing is a failure, not success.
-      return FALSE;
-  }
 }
 
 void pdf_form_field::SetReadOnly(VX_BOOL bReadOnly) {
@@ -198,6 +159,26 @@ vx_wstring pdf_form_field::GetMappingName() const {
 void pdf_form_field::SetMappingName(const vx_wstring& name) {
   if (!m_pDict || name == GetMappingName()) return;
   m_pDict->SetAtString("TM", PDF_EncodeText(name.c_str(), name.GetLength()));
+}
+
+namespace {
+
+// Writes the bytes under the key unless the inherited value has them.
+void SetInheritedBytes(pdf_dictionary* dict, const char* key, const vx_string& bytes) {
+  if (!dict) return;
+  pdf_object* current = PDF_GetFieldAttr(dict, key);
+  if ((current ? current->GetString() : vx_string()) == bytes) return;
+  dict->SetAtString(key, bytes);
+}
+
+}  // namespace
+
+void pdf_form_field::SetAlternateName(const vx_string& bytes) {
+  SetInheritedBytes(m_pDict, "TU", bytes);
+}
+
+void pdf_form_field::SetMappingName(const vx_string& bytes) {
+  SetInheritedBytes(m_pDict, "TM", bytes);
 }
 
 void pdf_form_field::SetMaxLen(int len) {

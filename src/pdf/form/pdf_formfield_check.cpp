@@ -20,6 +20,19 @@ VX_BOOL pdf_form_field::IsUnison() const {
   return (GetFieldFlags() & PDF_FIELDFLAG_RADIOSINUNISON) != 0;
 }
 
+VX_BOOL PDF_FormField_IsUnison(const pdf_form_field* field) {
+  return field ? field->IsUnison() : FALSE;
+}
+
+void PDF_SaveCheckedFieldStatus(const pdf_form_field* field,
+                                vx_array_tmpl<unsigned char>& statuses) {
+  if (!field) return;
+  for (int i = 0; i < field->CountControls(); i++) {
+    pdf_form_control* control = field->GetControl(i);
+    if (control) statuses.Add(control->IsChecked() ? 1 : 0);
+  }
+}
+
 vx_wstring pdf_form_field::GetCheckValue(VX_BOOL bDefault) const {
   VX_ASSERT(GetType() == CheckBox || GetType() == RadioButton);
   for (int i = 0; i < m_ControlList.GetSize(); i++) {
@@ -31,8 +44,11 @@ vx_wstring pdf_form_field::GetCheckValue(VX_BOOL bDefault) const {
   return vx_wstring();
 }
 
-VX_BOOL pdf_form_field::SetCheckValue(const vx_wstring& value, VX_BOOL bDefault) {
+VX_BOOL pdf_form_field::SetCheckValue(const vx_wstring& value, VX_BOOL bDefault, int notify) {
   VX_ASSERT(GetType() == CheckBox || GetType() == RadioButton);
+  pdf_form_notify* notifier = Notifier(notify);
+  vx_array_tmpl<unsigned char> old_states;
+  if (notifier) PDF_SaveCheckedFieldStatus(this, old_states);
   vx_wstring wanted = value.IsEmpty() ? vx_wstring(L"Off") : value;
   for (int i = 0; i < m_ControlList.GetSize(); i++) {
     pdf_form_control* control = m_ControlList[i];
@@ -49,14 +65,18 @@ VX_BOOL pdf_form_field::SetCheckValue(const vx_wstring& value, VX_BOOL bDefault)
     else
       CheckControl(i, FALSE);
   }
+  if (notifier) notifier->AfterCheckedStatusChange(this, old_states);
   return TRUE;
 }
 
-VX_BOOL pdf_form_field::CheckControl(int index, VX_BOOL bChecked) {
+VX_BOOL pdf_form_field::CheckControl(int index, VX_BOOL bChecked, int notify) {
   VX_ASSERT(GetType() == CheckBox || GetType() == RadioButton);
   pdf_form_control* target = GetControl(index);
   if (!target || !m_pDict) return FALSE;
   if (!bChecked && !target->IsChecked()) return FALSE;
+  pdf_form_notify* notifier = Notifier(notify);
+  vx_array_tmpl<unsigned char> old_states;
+  if (notifier) PDF_SaveCheckedFieldStatus(this, old_states);
   vx_wstring export_value = target->GetExportValue();
   vx_string bytes = PDF_EncodeText(export_value.c_str(), export_value.GetLength());
   VX_BOOL unison = IsUnison();
@@ -78,6 +98,7 @@ VX_BOOL pdf_form_field::CheckControl(int index, VX_BOOL bChecked) {
     // The value named the widget just unchecked: nothing is checked now.
     m_pDict->SetAtName("V", "Off");
   }
+  if (notifier) notifier->AfterCheckedStatusChange(this, old_states);
   return TRUE;
 }
 
@@ -100,7 +121,12 @@ VX_BOOL pdf_form_field::DefaultCheckControl(int index, VX_BOOL bChecked) {
   return TRUE;
 }
 
-void pdf_form_field::UpdateCheckOpt(int index, const wchar_t* value) {
+void pdf_form_field::UpdateUnisonStatus(int notify) {
+  VX_ASSERT(GetType() == CheckBox || GetType() == RadioButton);
+  UpdateCheckOpt(-1, nullptr, notify);
+}
+
+void pdf_form_field::UpdateCheckOpt(int index, const wchar_t* value, int notify) {
   VX_ASSERT(GetType() == CheckBox || GetType() == RadioButton);
   if (!m_pDict) return;
   if (m_ControlList.GetSize() == 0) {
@@ -109,6 +135,9 @@ void pdf_form_field::UpdateCheckOpt(int index, const wchar_t* value) {
     m_pDict->RemoveAt("Opt");
     return;
   }
+  pdf_form_notify* notifier = Notifier(notify);
+  vx_array_tmpl<unsigned char> old_states;
+  if (notifier) PDF_SaveCheckedFieldStatus(this, old_states);
   VX_BOOL unison = IsUnison();
   if (!value || !*value) index = -1;
   int count = m_ControlList.GetSize();
@@ -173,4 +202,5 @@ void pdf_form_field::UpdateCheckOpt(int index, const wchar_t* value) {
     m_pDict->SetAtName("DV", def);
   else
     m_pDict->RemoveAt("DV");
+  if (notifier) notifier->AfterCheckedStatusChange(this, old_states);
 }

@@ -12,6 +12,21 @@ pdf_string* NewText(const vx_wstring& text) { return new pdf_string(Encode(text)
 
 }  // namespace
 
+VX_BOOL pdf_form_field::NotifyBeforeChoice(int notify, vx_wstring& text) {
+  pdf_form_notify* notifier = Notifier(notify);
+  if (!notifier) return TRUE;
+  if (m_Type == ListBox) return notifier->BeforeSelectionChange(this, text) >= 0;
+  if (m_Type == ComboBox) return notifier->BeforeValueChange(this, text) >= 0;
+  return TRUE;
+}
+
+void pdf_form_field::NotifyAfterChoice(int notify) {
+  pdf_form_notify* notifier = Notifier(notify);
+  if (!notifier) return;
+  if (m_Type == ListBox) notifier->AfterSelectionChange(this);
+  if (m_Type == ComboBox) notifier->AfterValueChange(this);
+}
+
 pdf_array* pdf_form_field::GetOptArray() const {
   pdf_object* opt = GetAttr("Opt");
   return (opt && opt->GetType() == PDFOBJ_ARRAY) ? opt->GetArray() : nullptr;
@@ -48,8 +63,10 @@ int pdf_form_field::FindOptionValue(const vx_wstring& value, int start) const {
   return -1;
 }
 
-int pdf_form_field::InsertOption(const vx_wstring& label, int index) {
-  if (label.IsEmpty() || !m_pDict) return -1;
+int pdf_form_field::InsertOption(const vx_wstring& label_in, int index, int notify) {
+  if (label_in.IsEmpty() || !m_pDict) return -1;
+  vx_wstring label = label_in;
+  if (!NotifyBeforeChoice(notify, label)) return -1;
   pdf_array* opt = GetOptArray();
   if (!opt) {
     opt = new pdf_array;
@@ -57,6 +74,7 @@ int pdf_form_field::InsertOption(const vx_wstring& label, int index) {
   }
   if (index < 0 || index >= opt->GetCount()) {
     opt->Add(NewText(label));
+    NotifyAfterChoice(notify);
     return opt->GetCount() - 1;
   }
   opt->InsertAt(index, NewText(label));
@@ -67,7 +85,16 @@ int pdf_form_field::InsertOption(const vx_wstring& label, int index) {
       if (v >= index) sel->SetAt(i, new pdf_number(v + 1));
     }
   }
+  NotifyAfterChoice(notify);
   return index;
+}
+
+VX_BOOL pdf_form_field::SetOptionLabel(int index, const vx_wstring& label_in, int notify) {
+  vx_wstring label = label_in;
+  if (!NotifyBeforeChoice(notify, label)) return FALSE;
+  VX_BOOL result = SetOptionText(index, 1, label);
+  NotifyAfterChoice(notify);
+  return result;
 }
 
 VX_BOOL pdf_form_field::SetOptionText(int index, int which, const vx_wstring& text) {
@@ -101,21 +128,26 @@ VX_BOOL pdf_form_field::SetOptionText(int index, int which, const vx_wstring& te
   return FALSE;
 }
 
-VX_BOOL pdf_form_field::SetOptionValue(int index, const vx_wstring& value) {
+VX_BOOL pdf_form_field::SetOptionValue(int index, const vx_wstring& value_in, int notify) {
   if (index < 0 || index >= CountOptions()) return FALSE;
   // Compare with the export value: a new export value equal to the label
   // must still be stored.
-  if (GetOptionValue(index) == value) return TRUE;
+  if (GetOptionValue(index) == value_in) return TRUE;
+  vx_wstring value = value_in;
+  if (!NotifyBeforeChoice(notify, value)) return FALSE;
   VX_BOOL selected = IsItemSelected(index);
   if (selected) SetItemSelection(index, FALSE);
   VX_BOOL result = SetOptionText(index, 0, value);
   if (selected && result) SetItemSelection(index, TRUE);
+  NotifyAfterChoice(notify);
   return result;
 }
 
-VX_BOOL pdf_form_field::DeleteOption(int index) {
+VX_BOOL pdf_form_field::DeleteOption(int index, int notify) {
   pdf_array* opt = GetOptArray();
   if (!opt || index < 0 || index >= opt->GetCount()) return FALSE;
+  vx_wstring label = GetOptionLabel(index);
+  if (!NotifyBeforeChoice(notify, label)) return FALSE;
   if (IsItemSelected(index)) SetItemSelection(index, FALSE);
   opt->RemoveAt(index);
   // The selected indices above the removed option name the option below.
@@ -129,13 +161,17 @@ VX_BOOL pdf_form_field::DeleteOption(int index) {
     }
     if (sel->GetCount() == 0) m_pDict->RemoveAt("I");
   }
+  NotifyAfterChoice(notify);
   return TRUE;
 }
 
-VX_BOOL pdf_form_field::ClearOptions() {
+VX_BOOL pdf_form_field::ClearOptions(int notify) {
   if (!m_pDict) return FALSE;
+  vx_wstring label = GetOptionLabel(GetSelectedIndex(0));
+  if (!NotifyBeforeChoice(notify, label)) return FALSE;
   const char* keys[] = {"Opt", "V", "DV", "I", "TI"};
   for (const char* key : keys) m_pDict->RemoveAt(key);
+  NotifyAfterChoice(notify);
   return TRUE;
 }
 
@@ -202,39 +238,50 @@ int pdf_form_field::GetSelectedIndex(int n) const {
   return FindOption(wanted);
 }
 
-VX_BOOL pdf_form_field::SelectOption(int index, VX_BOOL bSelected) {
+VX_BOOL pdf_form_field::SelectOption(int index, VX_BOOL bSelected, int notify) {
   if (!m_pDict) return FALSE;
   pdf_array* sel = m_pDict->GetArray("I");
+  if (!sel && !bSelected) return TRUE;
+  // Where the index is, or where it goes to keep the array ascending.
+  int at = sel ? sel->GetCount() : 0;
+  VX_BOOL present = FALSE;
+  for (int i = 0; sel && i < sel->GetCount(); i++) {
+    int v = sel->GetInteger(i);
+    if (v >= index) {
+      at = i;
+      present = v == index;
+      break;
+    }
+  }
+  if (bSelected && present) return TRUE;
+  if (!bSelected && !present) {
+    // Nothing to remove; an empty array is not kept.
+    if (sel->GetCount() == 0) m_pDict->RemoveAt("I");
+    return TRUE;
+  }
+  vx_wstring label = GetOptionLabel(index);
+  if (!NotifyBeforeChoice(notify, label)) return FALSE;
   if (!sel) {
-    if (!bSelected) return TRUE;
     sel = new pdf_array;
     m_pDict->SetAt("I", sel);
   }
-  VX_BOOL placed = FALSE;
-  for (int i = 0; i < sel->GetCount(); i++) {
-    int v = sel->GetInteger(i);
-    if (v == index) {
-      if (bSelected) return TRUE;
-      sel->RemoveAt(i);
-      break;
-    }
-    if (v > index) {
-      if (bSelected) {
-        sel->InsertAt(i, new pdf_number(index));
-        placed = TRUE;
-      }
-      break;
-    }
-  }
-  if (bSelected && !placed) sel->AddInteger(index);
+  if (!bSelected)
+    sel->RemoveAt(at);
+  else if (at < sel->GetCount())
+    sel->InsertAt(at, new pdf_number(index));
+  else
+    sel->AddInteger(index);
   if (sel->GetCount() == 0) m_pDict->RemoveAt("I");
+  NotifyAfterChoice(notify);
   return TRUE;
 }
 
-VX_BOOL pdf_form_field::SetItemSelection(int index, VX_BOOL bSelected) {
+VX_BOOL pdf_form_field::SetItemSelection(int index, VX_BOOL bSelected, int notify) {
   VX_ASSERT(GetType() == ComboBox || GetType() == ListBox);
   if (!m_pDict || index < 0 || index >= CountOptions()) return FALSE;
-  vx_wstring text = GetOptionValue(index);
+  vx_wstring option_value = GetOptionValue(index);
+  vx_wstring text = option_value;
+  if (!NotifyBeforeChoice(notify, text)) return FALSE;
   if (bSelected) {
     if (m_Type == ComboBox) {
       m_pDict->SetAtString("V", Encode(text));
@@ -253,13 +300,18 @@ VX_BOOL pdf_form_field::SetItemSelection(int index, VX_BOOL bSelected) {
         m_pDict->SetAtString("V", Encode(text));
       }
     }
+    NotifyAfterChoice(notify);
     return TRUE;
   }
   pdf_object* value = GetAttr("V");
-  if (!value) return TRUE;
+  if (!value) {
+    NotifyAfterChoice(notify);
+    return TRUE;
+  }
   if (m_Type == ComboBox) {
     m_pDict->RemoveAt("V");
     m_pDict->RemoveAt("I");
+    NotifyAfterChoice(notify);
     return TRUE;
   }
   SelectOption(index, FALSE);
@@ -274,17 +326,48 @@ VX_BOOL pdf_form_field::SetItemSelection(int index, VX_BOOL bSelected) {
     } else {
       m_pDict->SetAt("V", values);
     }
-  } else if (value->GetType() == PDFOBJ_STRING && value->GetUnicodeText() == text) {
+  } else if (value->GetType() == PDFOBJ_STRING && value->GetUnicodeText() == option_value) {
     m_pDict->RemoveAt("V");
   }
+  NotifyAfterChoice(notify);
   return TRUE;
 }
 
-VX_BOOL pdf_form_field::ClearSelection() {
+VX_BOOL pdf_form_field::ClearSelection(int notify) {
   if (!m_pDict) return FALSE;
+  vx_wstring label = GetOptionLabel(GetSelectedIndex(0));
+  if (!NotifyBeforeChoice(notify, label)) return FALSE;
   m_pDict->RemoveAt("V");
   m_pDict->RemoveAt("I");
+  NotifyAfterChoice(notify);
   return TRUE;
+}
+
+VX_BOOL pdf_form_field::ClearSelectedOptions(int notify) {
+  if (!m_pDict) return FALSE;
+  vx_wstring label = GetOptionLabel(GetSelectedIndex(0));
+  if (!NotifyBeforeChoice(notify, label)) return FALSE;
+  m_pDict->RemoveAt("I");
+  NotifyAfterChoice(notify);
+  return TRUE;
+}
+
+void pdf_form_field::GetSelectedItemValues(const pdf_form_field* field,
+                                           vx_objectarray_tmpl<vx_wstring>& values) const {
+  (void)field;
+  pdf_object* value = GetAttr("V");
+  if (!value) value = GetAttr("I");
+  if (!value) return;
+  if (value->GetType() == PDFOBJ_NUMBER || value->GetType() == PDFOBJ_STRING) {
+    vx_wstring text = value->GetUnicodeText();
+    if (!text.IsEmpty()) values.Add(text);
+  } else if (value->GetType() == PDFOBJ_ARRAY) {
+    const pdf_array* array = value->GetArray();
+    for (int i = 0; i < array->GetCount(); i++) {
+      pdf_object* item = array->GetElementValue(i);
+      values.Add(item ? item->GetUnicodeText() : vx_wstring());
+    }
+  }
 }
 
 int pdf_form_field::GetDefaultSelectedItem() const {

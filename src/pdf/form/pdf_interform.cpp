@@ -7,6 +7,7 @@
 #include "action/pdf_action_internal.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_text.h"
+#include "pdf/pdf_xfa.h"
 #include "vx/vx_crypt.h"
 #include "vx/vx_limits.h"
 #include "vx/vx_util.h"
@@ -178,12 +179,20 @@ pdf_interactive_form::pdf_interactive_form(pdf_document* doc, int bGenerateAP)
       m_bGenerateAP(bGenerateAP),
       m_pFormDict(nullptr),
       m_ControlMap(10),
-      m_Loaded(10) {
+      m_Loaded(10),
+      m_pFormNotify(nullptr),
+      m_pXFAForm(nullptr) {
   m_pFieldTree = new pdf_field_tree;
   pdf_dictionary* root = doc ? doc->GetRoot() : nullptr;
   if (!root) return;
   m_pFormDict = root->GetDict("AcroForm");
   if (!m_pFormDict) return;
+  // The XFA packets come as an array here; a single XDP stream is left to
+  // whoever needs the whole XFA document.
+  if (pdf_array* xfa = m_pFormDict->GetArray("XFA")) {
+    m_pXFAForm = new pdf_xfa_form;
+    m_pXFAForm->LoadForm(xfa);
+  }
   pdf_array* fields = m_pFormDict->GetArray("Fields");
   if (!fields) return;
   for (int i = 0; i < fields->GetCount(); i++) LoadField(fields->GetDict(i), 0);
@@ -204,6 +213,7 @@ pdf_interactive_form::~pdf_interactive_form() {
   // with "." or deeper than the counted levels).
   for (int i = 0; i < m_AllFields.GetSize(); i++) delete m_AllFields[i];
   delete m_pFieldTree;
+  delete m_pXFAForm;
 }
 
 void pdf_interactive_form::LoadField(pdf_dictionary* dict, int depth) {

@@ -6,66 +6,16 @@
 #include <vector>
 
 #include "form_dump.h"
+#include "form_fixture.h"
 #include "pdf/pdf_document.h"
 #include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
 
 using namespace pdfopen;
 using formdump::U8;
+using namespace formfix;
 
 namespace {
-
-// Objects 1 catalog, 2 pages, 3.. pages (one per entry of `annots`), then
-// the bodies, numbered from 3 + pages.
-std::string Doc(const std::string& fields, const std::vector<std::string>& annots,
-                const std::vector<std::string>& objects) {
-  int pages = (int)annots.size();
-  std::string kids;
-  for (int i = 0; i < pages; i++) kids += std::to_string(3 + i) + " 0 R ";
-  std::vector<std::string> bodies = {
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields + "] >> >>",
-      "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>"};
-  for (auto& a : annots)
-    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + a + "] >>");
-  for (auto& o : objects) bodies.push_back(o);
-  return BuildPdf(bodies).data;
-}
-
-// A value as the tests expect it: text strings decoded, arrays spaced.
-std::string Show(const pdf_object* o) {
-  if (!o) return "(none)";
-  switch (o->GetType()) {
-    case PDFOBJ_STRING:
-      return "(" + U8(o->GetUnicodeText()) + ")";
-    case PDFOBJ_NAME:
-      return "/" + pdftest::Str(o->GetString());
-    case PDFOBJ_ARRAY: {
-      std::string out = "[";
-      const pdf_array* a = o->GetArray();
-      for (int i = 0; i < a->GetCount(); i++) out += (i ? " " : "") + Show(a->GetElementValue(i));
-      return out + "]";
-    }
-    default:
-      return pdftest::Str(o->GetString());
-  }
-}
-
-// One field, object 4 on the single page 3, from its dictionary text.
-struct one_field {
-  explicit one_field(const std::string& dict, const std::vector<std::string>& more = {})
-      : file([&] {
-          std::vector<std::string> objects = {dict};
-          for (auto& m : more) objects.push_back(m);
-          return Doc("4 0 R", {""}, objects);
-        }()),
-        form(file.doc()) {}
-  pdf_form_field* field() { return form.GetField(0); }
-  pdf_dictionary* dict() { return field()->GetFieldDict(); }
-  std::string raw(const char* key) { return Show(dict()->GetElementValue(key)); }
-  context_scope ctx;
-  opened file;
-  pdf_interactive_form form;
-};
 
 TEST(FormFieldKind, FromTypeAndFlags) {
   const struct {

@@ -11,7 +11,13 @@
 // counted nor reachable by index (the form still owns and frees them).
 //
 // Field kinds, values, check states and choice options live in the field's
-// dictionaries; the field object caches only its kind and flags.
+// dictionaries; the field object caches only its kind, flags and the font
+// and size of its default appearance.
+//
+// Changes a user can see are announced to the form's notifier when the
+// operation's notify argument is non-zero and a notifier is installed; a
+// negative answer to a "Before" call refuses the change, which then writes
+// nothing and sends no "After" call.
 #ifndef PDF_INTERFORM_H
 #define PDF_INTERFORM_H
 
@@ -23,9 +29,11 @@
 #include "vx/vx_string.h"
 
 class pdf_document;
+class pdf_font;
 class pdf_interactive_form;
 class pdf_form_field;
 class pdf_form_control;
+class pdf_xfa_form;
 
 // Field flags (Ff) the object layer reads.
 #define PDF_FIELDFLAG_READONLY 0x1
@@ -58,6 +66,33 @@ vx_wstring PDF_GetFullName(const pdf_dictionary* dict);
 // An inheritable field attribute: the key's value in the dictionary or the
 // nearest ancestor of its "Parent" chain that has it (references followed).
 pdf_object* PDF_GetFieldAttr(const pdf_dictionary* dict, const vx_stringc& key);
+
+// Annotation flags (F) that hide a widget: invisible, hidden, no view.
+#define PDF_ANNOTFLAG_INVISIBLE 0x1
+#define PDF_ANNOTFLAG_HIDDEN 0x2
+#define PDF_ANNOTFLAG_NOVIEW 0x20
+
+// The observer of a form, implemented by the form layer. "Before" calls may
+// refuse (negative result) and may rewrite the text passed by reference; an
+// operation that stores the text it announced stores it as rewritten.
+class pdf_form_notify {
+ public:
+  virtual ~pdf_form_notify() {}
+  // A text, rich text, combo-box or file value is about to change.
+  virtual int BeforeValueChange(pdf_form_field* field, vx_wstring& value) = 0;
+  virtual void AfterValueChange(pdf_form_field* field) = 0;
+  // A list-box selection is about to change.
+  virtual int BeforeSelectionChange(pdf_form_field* field, vx_wstring& value) = 0;
+  virtual void AfterSelectionChange(pdf_form_field* field) = 0;
+  // Check states changed; old_states holds one byte per non-null widget in
+  // widget order, 1 where that widget was checked before.
+  virtual void AfterCheckedStatusChange(pdf_form_field* field,
+                                        const vx_array_tmpl<unsigned char>& old_states) = 0;
+  virtual int BeforeFormReset(pdf_interactive_form* form) = 0;
+  virtual void AfterFormReset(pdf_interactive_form* form) = 0;
+  virtual int BeforeFormImportData(pdf_interactive_form* form) = 0;
+  virtual void AfterFormImportData(pdf_interactive_form* form) = 0;
+};
 
 // Tree of partial field names. A node standing for a field carries it; a
 // node owns its children, never the fields.
@@ -133,18 +168,23 @@ class pdf_form_field : public vx_object {
   vx_string GetFieldTypeName() const;
 
   // Re-reads FT and Ff (inherited) and classifies the field; an unknown or
-  // missing FT leaves the kind as it was.
+  // missing FT leaves the kind as it was. Text and choice kinds also load
+  // their default appearance (LoadDA).
   void SyncFieldFlags();
   int GetType() const { return m_Type; }
   // The application kind code (PDF_FIELDTYPE_...).
   int GetFieldType() const;
   VX_BOOL IsReadOnly() const { return (GetFieldFlags() & PDF_FIELDFLAG_READONLY) != 0; }
   void SetReadOnly(VX_BOOL bReadOnly);
+  VX_BOOL IsRichText() const { return m_Type == RichText; }
   // TU and TM (inherited); written on the own dictionary when they differ.
+  // The text forms write a PDF text string, the byte forms the bytes as given.
   vx_wstring GetAlternateName() const;
   void SetAlternateName(const vx_wstring& name);
+  void SetAlternateName(const vx_string& bytes);
   vx_wstring GetMappingName() const;
   void SetMappingName(const vx_wstring& name);
+  void SetMappingName(const vx_string& bytes);
   // Writes Ff on the own dictionary when it differs, and re-classifies.
   void SetFieldFlags(uint32_t flags);
 
@@ -157,18 +197,65 @@ class pdf_form_field : public vx_object {
   // The field's "AA" dictionary, inherited through the "Parent" chain; null
   // when none.
   pdf_aaction GetAdditionalAction() const;
+  // Nothing when the dictionary already is the inherited one; a null
+  // dictionary removes the own "AA"; otherwise the own "AA" refers to the
+  // dictionary, made an indirect object first when it is not one. A
+  // dictionary held directly inside another object is copied first, so
+  // that no object has two owners.
+  void SetAdditionalAction(const pdf_aaction& aaction);
+
+  // True when some widget is neither invisible, hidden nor "no view" and
+  // its Rect (corners in any order) has an area.
+  VX_BOOL IsVisible() const;
+
+  // The default appearance: the font named by the Tf operator of DA
+  // (inherited, else the form's DA), looked up in the form's DR Font
+  // dictionary, and its size. Font null and size 0 until one is found.
+  void LoadDA();
+  pdf_font* GetFont() const { return m_pFont; }
+  float GetFontSize() const { return m_FontSize; }
 
   // ---- values
   // The current or default value as text: the export value of the checked
   // widget for buttons; V (RV first for rich text, DV as a fallback) or DV
-  // for the others. A handwriting stream in the own V reads as empty.
+  // for the others. A handwriting stream in the own V reads as empty; a
+  // file-select value reads as the file name of its file specification.
   vx_wstring GetFieldValue() const { return InternalGetValue(FALSE); }
   vx_wstring GetFieldDefaultValue() const { return InternalGetValue(TRUE); }
   // Stores a value. Fails (0, nothing stored) for file-select fields,
-  // signature fields, fields of unknown kind and list-box values that match
-  // no option; push buttons take nothing and succeed.
-  VX_BOOL SetFieldValue(const vx_wstring& value) { return InternalSetValue(value, FALSE); }
-  VX_BOOL SetFieldDefaultValue(const vx_wstring& value) { return InternalSetValue(value, TRUE); }
+  // signature fields, fields of unknown kind, list-box values that match no
+  // option and changes the notifier refuses; push buttons take nothing and
+  // succeed. bNoAP is accepted for callers that draw appearances themselves.
+  VX_BOOL SetFieldValue(const vx_wstring& value, int notify = 0, int bNoAP = 0) {
+    (void)bNoAP;
+    return InternalSetValue(value, FALSE, notify);
+  }
+  VX_BOOL SetFieldDefaultValue(const vx_wstring& value) { return InternalSetValue(value, TRUE, 0); }
+  // The own V (DV) as an object, references followed; null when absent.
+  pdf_object* GetFieldObjectValue() const;
+  pdf_object* GetFieldDefaultObjectValue() const;
+  // The own V (DV) when it is a stream, else null.
+  pdf_stream* GetFieldStreamValue() const;
+  pdf_stream* GetFieldDefaultStreamValue() const;
+  // File-select fields only (others: 0). Stores the object as V (DV), or
+  // removes the key for null; an indirect object is stored as a reference,
+  // a direct one is taken over when the result is 1 (on 0 the caller keeps
+  // it).
+  VX_BOOL SetFieldFileObjectValue(pdf_object* object, int notify = 0) {
+    return InternalSetFileObjectValue(object, FALSE, notify);
+  }
+  VX_BOOL SetFieldDefaultFileObjectValue(pdf_object* object) {
+    return InternalSetFileObjectValue(object, TRUE, 0);
+  }
+  // V (inherited) as text; RV (inherited) as text; empty when absent.
+  vx_wstring GetPlainText() const;
+  vx_wstring GetRichTextString() const;
+  // Writes RV: the text form as a PDF text string, the byte form as given.
+  void SetRichTextString(const vx_wstring& text);
+  void SetRichTextString(const vx_string& bytes);
+  // DS (inherited) as bytes; written only when it differs, empty removes it.
+  vx_string GetDefaultStyle() const;
+  void SetDefaultStyle(const vx_string& style);
   int GetMaxLen() const;
   // Text kinds only; 0 or less removes MaxLen.
   void SetMaxLen(int len);
@@ -181,17 +268,20 @@ class pdf_form_field : public vx_object {
   vx_wstring GetCheckValue(VX_BOOL bDefault) const;
   // Checks the first widget exporting the value and unchecks the others; an
   // empty value means "Off".
-  VX_BOOL SetCheckValue(const vx_wstring& value, VX_BOOL bDefault);
+  VX_BOOL SetCheckValue(const vx_wstring& value, VX_BOOL bDefault, int notify = 0);
   // Checks or unchecks one widget and keeps V in step; 0 when there was
   // nothing to do.
-  VX_BOOL CheckControl(int index, VX_BOOL bChecked);
+  VX_BOOL CheckControl(int index, VX_BOOL bChecked, int notify = 0);
   VX_BOOL DefaultCheckControl(int index, VX_BOOL bChecked);
   // Rebuilds on-state names, Opt, V, DV and check states, giving the widget
   // at index (-1: none) the export value. Opt is used when an export value
   // needs Unicode or equal export values must stay apart (not in unison).
-  void UpdateCheckOpt(int index, const wchar_t* value);
+  void UpdateCheckOpt(int index, const wchar_t* value, int notify = 0);
+  // Re-derives Opt, on-state names, V and DV after the unison flag changed.
+  void UpdateUnisonStatus(int notify = 0);
 
   // ---- choice options and selection (list and combo boxes)
+  // List boxes announce selection changes, combo boxes value changes.
   int CountOptions() const;
   // which 0: export value, 1: label.
   vx_wstring GetOptionText(int index, int which) const;
@@ -199,17 +289,15 @@ class pdf_form_field : public vx_object {
   vx_wstring GetOptionLabel(int index) const { return GetOptionText(index, 1); }
   int FindOption(const vx_wstring& value) const { return FindOptionValue(value, 0); }
   int FindOptionValue(const vx_wstring& value, int start) const;
-  int InsertOption(const vx_wstring& label, int index);
+  int InsertOption(const vx_wstring& label, int index, int notify = 0);
   VX_BOOL SetOptionText(int index, int which, const vx_wstring& text);
-  VX_BOOL SetOptionLabel(int index, const vx_wstring& label) {
-    return SetOptionText(index, 1, label);
-  }
+  VX_BOOL SetOptionLabel(int index, const vx_wstring& label, int notify = 0);
   // Changes an option's export value and keeps it selected when it was.
-  VX_BOOL SetOptionValue(int index, const vx_wstring& value);
+  VX_BOOL SetOptionValue(int index, const vx_wstring& value, int notify = 0);
   // Removes an option, deselecting it first and shifting the selected
   // indices above it down by one.
-  VX_BOOL DeleteOption(int index);
-  VX_BOOL ClearOptions();
+  VX_BOOL DeleteOption(int index, int notify = 0);
+  VX_BOOL ClearOptions(int notify = 0);
 
   VX_BOOL IsItemSelected(int index) const;
   VX_BOOL IsOptionSelected(int index) const;
@@ -217,9 +305,15 @@ class pdf_form_field : public vx_object {
   int CountSelectedOptions() const;
   int GetSelectedOptionIndex(int n) const;
   int GetSelectedIndex(int n) const;
-  VX_BOOL SetItemSelection(int index, VX_BOOL bSelected);
-  VX_BOOL SelectOption(int index, VX_BOOL bSelected);
-  VX_BOOL ClearSelection();
+  // Appends the texts of the selected values (V, else I) of this field; the
+  // field argument is not read.
+  void GetSelectedItemValues(const pdf_form_field* field,
+                             vx_objectarray_tmpl<vx_wstring>& values) const;
+  VX_BOOL SetItemSelection(int index, VX_BOOL bSelected, int notify = 0);
+  VX_BOOL SelectOption(int index, VX_BOOL bSelected, int notify = 0);
+  VX_BOOL ClearSelection(int notify = 0);
+  // Removes I only.
+  VX_BOOL ClearSelectedOptions(int notify = 0);
   int GetDefaultSelectedItem() const;
   VX_BOOL IsItemDefaultSelected(int index) const;
   VX_BOOL SetItemDefaultSelection(int index, VX_BOOL bSelected);
@@ -232,14 +326,30 @@ class pdf_form_field : public vx_object {
 
  private:
   vx_wstring InternalGetValue(VX_BOOL bDefault) const;
-  VX_BOOL InternalSetValue(const vx_wstring& value, VX_BOOL bDefault);
+  VX_BOOL InternalSetValue(const vx_wstring& value, VX_BOOL bDefault, int notify);
+  VX_BOOL InternalSetFileObjectValue(pdf_object* object, VX_BOOL bDefault, int notify);
   pdf_object* GetAttr(const char* key) const { return PDF_GetFieldAttr(m_pDict, key); }
   pdf_array* GetOptArray() const;
   pdf_array* GetSelectedArray() const;
+  // The installed notifier when notify is set, else null.
+  pdf_form_notify* Notifier(int notify) const;
+  // Announces an option or selection change in the way of the field's kind;
+  // FALSE when refused.
+  VX_BOOL NotifyBeforeChoice(int notify, vx_wstring& text);
+  void NotifyAfterChoice(int notify);
 
   int m_Type;
   uint32_t m_Flags;
+  float m_FontSize;
+  pdf_font* m_pFont;  // the document's font cache owns it
 };
+
+// Check boxes always, radio buttons with the unison flag (inherited).
+VX_BOOL PDF_FormField_IsUnison(const pdf_form_field* field);
+// Appends 1 for each checked and 0 for each unchecked widget of the field,
+// null widgets skipped.
+void PDF_SaveCheckedFieldStatus(const pdf_form_field* field,
+                                vx_array_tmpl<unsigned char>& statuses);
 
 // One widget annotation and its field.
 class pdf_form_control : public vx_object {
@@ -266,7 +376,9 @@ class pdf_form_control : public vx_object {
   // Renames the on state in AP N (and D) and AS; "Off" and empty become "Yes".
   void SetOnStateName(const vx_string& name);
   // Gives the widget a new export value ("Off" and empty become "Yes").
-  void SetExportValue(const vx_wstring& value);
+  void SetExportValue(const vx_wstring& value, int notify = 0);
+  // True when the widget's F has none of the invisible, hidden and no-view bits.
+  VX_BOOL IsVisible() const;
 
   // The widget's own "AA" when it has the key, else its field's inherited
   // one; null when none.
@@ -288,6 +400,14 @@ class pdf_interactive_form : public vx_object {
 
   pdf_document* GetDocument() const { return m_pDocument; }
   pdf_dictionary* GetFormDict() const { return m_pFormDict; }
+
+  // The observer of value, selection and check changes; not owned, null
+  // removes it.
+  void SetFormNotify(pdf_form_notify* notify) { m_pFormNotify = notify; }
+  pdf_form_notify* GetFormNotify() const { return m_pFormNotify; }
+  // The XFA packets, made when the form dictionary's "XFA" is an array;
+  // null otherwise.
+  pdf_xfa_form* GetXFAForm() const { return m_pXFAForm; }
 
   // Non-zero when the catalog has an "AcroForm" dictionary.
   VX_BOOL HasForm() const { return m_pFormDict != nullptr; }
@@ -364,6 +484,8 @@ class pdf_interactive_form : public vx_object {
   pdf_field_tree* m_pFieldTree;                // owned
   vx_array_tmpl<pdf_form_field*> m_AllFields;  // every field made (owned)
   vx_ptr2ptr_map m_Loaded;                     // dictionaries already loaded
+  pdf_form_notify* m_pFormNotify;              // not owned
+  pdf_xfa_form* m_pXFAForm;                    // owned
 };
 
 #endif  // PDF_INTERFORM_H
