@@ -10,6 +10,13 @@ vx_string Encode(const vx_wstring& text) { return PDF_EncodeText(text.c_str(), t
 
 pdf_string* NewText(const vx_wstring& text) { return new pdf_string(Encode(text)); }
 
+// The text form of a selection entry: a number as written, a string decoded.
+vx_wstring EntryText(const pdf_object* entry) {
+  if (!entry) return vx_wstring();
+  if (entry->GetType() == PDFOBJ_NUMBER) return PDF_DecodeText(entry->GetString());
+  return entry->GetUnicodeText();
+}
+
 }  // namespace
 
 VX_BOOL pdf_form_field::NotifyBeforeChoice(int notify, vx_wstring& text) {
@@ -191,7 +198,7 @@ VX_BOOL pdf_form_field::IsItemSelected(int index) const {
   if (!value) value = GetAttr("I");
   if (!value) return FALSE;
   if (value->GetType() == PDFOBJ_NUMBER)
-    return !value->GetString().IsEmpty() && value->GetInteger() == index;
+    return !EntryText(value).IsEmpty() && value->GetInteger() == index;
   if (value->GetType() == PDFOBJ_STRING) return value->GetUnicodeText() == GetOptionValue(index);
   return FALSE;
 }
@@ -201,7 +208,7 @@ int pdf_form_field::CountSelectedItems() const {
   if (!value) value = GetAttr("I");
   if (!value) return 0;
   if (value->GetType() == PDFOBJ_NUMBER || value->GetType() == PDFOBJ_STRING)
-    return value->GetUnicodeText().IsEmpty() ? 0 : 1;
+    return EntryText(value).IsEmpty() ? 0 : 1;
   if (value->GetType() == PDFOBJ_ARRAY) return value->GetArray()->GetCount();
   return 0;
 }
@@ -228,8 +235,7 @@ int pdf_form_field::GetSelectedIndex(int n) const {
     wanted = value->GetUnicodeText();
   } else if (value->GetType() == PDFOBJ_ARRAY) {
     if (n < 0) return -1;
-    pdf_object* item = value->GetArray()->GetElementValue(n);
-    wanted = item ? item->GetUnicodeText() : vx_wstring();
+    wanted = EntryText(value->GetArray()->GetElementValue(n));
   } else {
     return -1;
   }
@@ -359,14 +365,11 @@ void pdf_form_field::GetSelectedItemValues(const pdf_form_field* field,
   if (!value) value = GetAttr("I");
   if (!value) return;
   if (value->GetType() == PDFOBJ_NUMBER || value->GetType() == PDFOBJ_STRING) {
-    vx_wstring text = value->GetUnicodeText();
+    vx_wstring text = EntryText(value);
     if (!text.IsEmpty()) values.Add(text);
   } else if (value->GetType() == PDFOBJ_ARRAY) {
     const pdf_array* array = value->GetArray();
-    for (int i = 0; i < array->GetCount(); i++) {
-      pdf_object* item = array->GetElementValue(i);
-      values.Add(item ? item->GetUnicodeText() : vx_wstring());
-    }
+    for (int i = 0; i < array->GetCount(); i++) values.Add(EntryText(array->GetElementValue(i)));
   }
 }
 
