@@ -100,7 +100,9 @@ VX_BOOL pdf_form_field::InternalSetValue(const vx_wstring& value, VX_BOOL bDefau
     case ComboBox: {
       vx_wstring text = value;
       if (notifier && notifier->BeforeValueChange(this, text) < 0) return FALSE;
-      int index = FindOptionValue(text, 0);
+      // Only combo boxes select options; an Opt array in a text field is
+      // not a selection to keep in step.
+      int index = m_Type == ComboBox ? FindOptionValue(text, 0) : -1;
       m_pDict->SetAtString(key, Encode(text));
       if (index < 0) {
         m_pDict->RemoveAt("I");

@@ -93,6 +93,8 @@ TEST(FormFieldValue, Write) {
   } cases[] = {
       {"<< /T (f) /FT /Tx /V (old) >>", L"new", true, "(new)", "(none)"},
       {"<< /T (f) /FT /Tx >>", L"\u00e9t\u00e9", true, "(\xC3\xA9t\xC3\xA9)", "(none)"},
+      // Options in a text field select nothing.
+      {"<< /T (f) /FT /Tx /Opt [(a)] /I [0] >>", L"a", true, "(a)", "(none)"},
       // A file-select field takes only objects; unknown kinds and signature
       // fields store nothing and say so.
       {"<< /T (f) /FT /Tx /Ff 1048576 /V (a) >>", L"b", false, "(a)", "(none)"},
@@ -112,6 +114,29 @@ TEST(FormFieldValue, Write) {
     EXPECT_EQ((bool)f.field()->SetFieldValue(c.value), c.ok);
     EXPECT_EQ(f.raw("V"), c.v);
     EXPECT_EQ(f.raw("I"), c.i);
+  }
+}
+
+TEST(FormFieldValue, WriteDefault) {
+  const struct {
+    const char* dict;
+    const wchar_t* value;
+    bool ok;
+    const char* dv;
+  } cases[] = {
+      {"<< /T (f) /FT /Tx /Opt [(a)] >>", L"a", true, "(a)"},
+      {"<< /T (f) /FT /Ch /Ff 131072 /Opt [(a) (b)] >>", L"b", true, "(b)"},
+      {"<< /T (f) /FT /Ch /Opt [(a) (b)] >>", L"b", true, "(b)"},
+      // Already the default, or no such option: nothing to do.
+      {"<< /T (f) /FT /Ch /Opt [(a) (b)] /DV (b) >>", L"b", false, "(b)"},
+      {"<< /T (f) /FT /Ch /Opt [(a) (b)] >>", L"z", false, "(none)"},
+      {"<< /T (f) /FT /Tx /Ff 1048576 >>", L"z", false, "(none)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dict);
+    one_field f(c.dict);
+    EXPECT_EQ((bool)f.field()->SetFieldDefaultValue(c.value), c.ok);
+    EXPECT_EQ(f.raw("DV"), c.dv);
   }
 }
 
