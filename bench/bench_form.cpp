@@ -21,11 +21,12 @@ const int kPages = 50;
 const int kFieldsPerPage = 40;
 
 // Per page: 10 groups "pN.gK", each with two text fields, one check box and
-// one list box; every field one widget merged into its dictionary.
+// one list box; every field one widget merged into its dictionary. The form
+// has a default appearance naming a font of its resources.
 std::string WriteFormFile() {
   const char* env = getenv("VX_BENCH_FORM_DIR");
   std::string folder = env ? env : "/tmp/vx_bench_form";
-  std::string path = folder + "/form-2000.pdf";
+  std::string path = folder + "/form-2000-da.pdf";
   if (access(path.c_str(), R_OK) == 0) return path;
   if (system(("mkdir -p '" + folder + "'").c_str()) != 0) return "";
   std::vector<std::string> bodies;
@@ -68,7 +69,10 @@ std::string WriteFormFile() {
     bodies[page_num - 1] =
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>";
   }
-  bodies[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + top_fields + "] >> >>";
+  // Text and list fields take the form's default appearance, as real forms do.
+  bodies[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + top_fields +
+              "] /DA (/Helv 10 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 "
+              "/BaseFont /Helvetica >> >> >> >> >>";
   bodies[1] = "<< /Type /Pages /Count " + std::to_string(kPages) + " /Kids [" + page_refs + "] >>";
   std::string data = "%PDF-1.4\n";
   std::vector<long> offsets;
