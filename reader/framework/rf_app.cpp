@@ -15,12 +15,18 @@
 #include <QSslConfiguration>
 #include <QSslError>
 
+#include "framework/rf_action_handler.h"
 #include "framework/rf_convert.h"
 #include "framework/rf_file.h"
+#include "framework/rf_jsruntime.h"
 #include "framework/rf_log.h"
+#include "framework/rf_pkcs11_mgr.h"
+#include "framework/rf_reader.h"
 #include "framework/rf_scramble.h"
 #include "framework/rf_setting.h"
+#include "framework/rf_sqlite_engine.h"
 #include "vx/vx_memory.h"
+#include "vx/vx_system.h"
 
 // Receives the TLS errors of the shared managers. They are logged and never
 // ignored: the reply then fails.
@@ -41,17 +47,6 @@ namespace {
 
 CRF_App* g_pApp = nullptr;
 
-// Adds the application's own authority to the certificates every TLS
-// connection of the process trusts, beside the system store.
-void TrustApplicationCA(const QString& path) {
-  if (!QFileInfo::exists(path)) return;
-  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-  QList<QSslCertificate> certs = QSslCertificate::fromPath(path, QSsl::Pem);
-  if (certs.isEmpty()) return;
-  config.addCaCertificates(certs);
-  QSslConfiguration::setDefaultConfiguration(config);
-}
-
 QScreen* PrimaryScreen() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
   return QGuiApplication::primaryScreen();
@@ -71,7 +66,7 @@ CRF_App* CRF_App::Create(const QString& organisation, const QString& application
   QDir().mkpath(g_pApp->GetBackupDir());
   RF_LogRotate(logDir);
   RF_LogSetFolders(logDir, g_pApp->GetBackupDir());
-  TrustApplicationCA(g_pApp->GetServerCAPath());
+  g_pApp->TrustApplicationCA();
   return g_pApp;
 }
 
@@ -113,6 +108,13 @@ CRF_App::CRF_App(const QString& organisation, const QString& application, const 
       m_nPluginMode(0),
       m_fPluginRatio(2.0f / 3.0f),
       m_nRefCount(1),
+      m_pReaderArray(new vx_array_tmpl<CRF_Reader*>),
+      m_pCurrentReader(nullptr),
+      m_pActionHandler(nullptr),
+      m_pPkcs11Mgr(nullptr),
+      m_pAutoSaveEngine(nullptr),
+      m_pJSRuntimeFactory(nullptr),
+      m_bSslDefaultsChanged(false),
       m_pSetting(nullptr),
       m_pNAM(nullptr),
       m_pCertUrlNAM(nullptr),
@@ -130,12 +132,46 @@ CRF_App::CRF_App(const QString& organisation, const QString& application, const 
 }
 
 CRF_App::~CRF_App() {
+  delete m_pPkcs11Mgr;
+  m_pPkcs11Mgr = nullptr;
   ClearNetworkAccessManagers();
+  if (m_pJSRuntimeFactory) m_pJSRuntimeFactory->Release();
+  m_pJSRuntimeFactory = nullptr;
+  // Every reader removes itself before it is destroyed.
+  VX_ASSERT(m_pReaderArray->GetSize() == 0);
+  delete m_pReaderArray;
+  m_pReaderArray = nullptr;
+  delete m_pActionHandler;
+  m_pActionHandler = nullptr;
   delete m_pSetting;  // writes the settings once more
   m_pSetting = nullptr;
+  delete m_pAutoSaveEngine;
+  m_pAutoSaveEngine = nullptr;
   delete m_pSslHandler;
+  if (m_bSslDefaultsChanged) QSslConfiguration::setDefaultConfiguration(m_PreviousSslDefaults);
   RF_LogClearFolders();
   vx_context::Destroy();
+}
+
+// Adds the application's own authority to the certificates every TLS
+// connection of the process trusts. Naming any authority turns off Qt's
+// lazy loading of the system store, so the system's authorities are named
+// too: the application's file widens the trust, it never replaces it.
+void CRF_App::TrustApplicationCA() {
+  QString path = GetServerCAPath();
+  if (!QFileInfo::exists(path)) return;
+  QList<QSslCertificate> certs = QSslCertificate::fromPath(path, QSsl::Pem);
+  if (certs.isEmpty()) return;
+  m_PreviousSslDefaults = QSslConfiguration::defaultConfiguration();
+  QSslConfiguration config = m_PreviousSslDefaults;
+  QList<QSslCertificate> trusted = config.caCertificates();
+  if (trusted.isEmpty()) trusted = QSslConfiguration::systemCaCertificates();
+  for (const QSslCertificate& cert : certs) {
+    if (!trusted.contains(cert)) trusted.append(cert);
+  }
+  config.setCaCertificates(trusted);
+  QSslConfiguration::setDefaultConfiguration(config);
+  m_bSslDefaultsChanged = true;
 }
 
 QString CRF_App::GetLogDir() const { return RF_GetAppDataDir() + QStringLiteral("/log"); }
@@ -150,8 +186,79 @@ CRF_Setting* CRF_App::GetSetting() {
   if (!m_pSetting) {
     QString path = RF_GetAppDataDir() + QStringLiteral("/config.xml");
     m_pSetting = CRF_Setting::Open(RF_QString2VXBS(path));
+    m_pSetting->SetChangeHandler([this] { UpdateReaderSettings(); });
   }
   return m_pSetting;
+}
+
+CRF_SqliteEngine* CRF_App::GetAutoSaveSqliteEngine() {
+  if (!m_pAutoSaveEngine) {
+    QString folder = RF_GetAutoSavePath();
+    QDir().mkpath(folder);
+    m_pAutoSaveEngine = new CRF_SqliteEngine(folder + QStringLiteral("/auto_save.sqlite"));
+  }
+  return m_pAutoSaveEngine;
+}
+
+CRF_Reader* CRF_App::GetReader(int index) const {
+  if (index < 0 || index >= m_pReaderArray->GetSize()) return nullptr;
+  return (*m_pReaderArray)[index];
+}
+
+int CRF_App::GetReaderIndex(CRF_Reader* reader) const {
+  if (!reader) return -1;
+  return m_pReaderArray->Find(reader);
+}
+
+int CRF_App::GetCurrentReaderIndex() const { return GetReaderIndex(m_pCurrentReader); }
+
+void CRF_App::SetCurrentReader(CRF_Reader* reader) {
+  if (!reader || reader == m_pCurrentReader) return;
+  if (GetReaderIndex(reader) < 0) m_pReaderArray->Add(reader);
+  if (m_pCurrentReader) m_pCurrentReader->OnActivateApp(0);
+  m_pCurrentReader = reader;
+  reader->OnActivateApp(1);
+}
+
+void CRF_App::RemoveReader(CRF_Reader* reader) {
+  int index = GetReaderIndex(reader);
+  if (index < 0) return;
+  if (reader != m_pCurrentReader) {
+    m_pReaderArray->RemoveAt(index);
+    return;
+  }
+  reader->OnActivateApp(0);
+  m_pReaderArray->RemoveAt(index);
+  m_pCurrentReader = GetReader(0);
+  if (m_pCurrentReader) m_pCurrentReader->OnActivateApp(1);
+}
+
+void CRF_App::UpdateReaderSettings() {
+  CRF_Setting* setting = GetSetting();
+  for (int i = 0; i < m_pReaderArray->GetSize(); ++i)
+    (*m_pReaderArray)[i]->OnSettingChanged(setting);
+}
+
+QWidget* CRF_App::GetDialogParentWidget(CRF_Reader* reader) const {
+  return reader ? reader->GetMainWidget() : nullptr;
+}
+
+CRF_ActionHandler* CRF_App::GetActionHandler() {
+  if (!m_pActionHandler) m_pActionHandler = new CRF_ActionHandler(this);
+  return m_pActionHandler;
+}
+
+CRF_Pkcs11Mgr* CRF_App::GetPkcs11Mgr() {
+  if (!m_pPkcs11Mgr) {
+    m_pPkcs11Mgr = new CRF_Pkcs11Mgr;
+    m_pPkcs11Mgr->LoadAllProviders();
+  }
+  return m_pPkcs11Mgr;
+}
+
+void CRF_App::SetJSRuntimeFactory(IRF_JSRuntimeFactory* factory) {
+  if (m_pJSRuntimeFactory && m_pJSRuntimeFactory != factory) m_pJSRuntimeFactory->Release();
+  m_pJSRuntimeFactory = factory;
 }
 
 QString CRF_App::GetLang() const {

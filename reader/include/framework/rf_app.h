@@ -1,6 +1,7 @@
 // The process-wide application object of the reader framework: folders,
 // settings, language, screen metrics, the shared network access managers,
-// process-wide switches and values, and application-modal tracking.
+// the readers, the services shared by all of them, process-wide switches
+// and values, and application-modal tracking.
 #ifndef RF_APP_H
 #define RF_APP_H
 
@@ -9,11 +10,19 @@
 #include <QLocale>
 #include <QMap>
 #include <QMutex>
+#include <QSslConfiguration>
 #include <QString>
 #include <QTranslator>
 #include <QVariant>
 
+#include "vx/vx_array.h"
+
+class CRF_ActionHandler;
+class CRF_Pkcs11Mgr;
+class CRF_Reader;
 class CRF_Setting;
+class CRF_SqliteEngine;
+class IRF_JSRuntimeFactory;
 class CRF_NetworkAccessManagerHandler;
 class QInputMethod;
 class QNetworkAccessManager;
@@ -23,6 +32,7 @@ typedef void (*RF_PluginVisibleFunc)(void* context, const char* name, bool visib
 typedef void (*RF_PluginGeometryFunc)(void* context, const char* name, int x, int y, int width,
                                       int height);
 typedef void (*RF_AppModalFunc)(void* context, bool modal);
+typedef void (*RF_GPSUpdatedFunc)(void* context, const QString& position);
 
 class CRF_App {
  public:
@@ -37,13 +47,37 @@ class CRF_App {
 
   QString GetLogDir() const;
   QString GetBackupDir() const;
-  // The settings of "<application data>/config.xml", made on first use.
+  // The settings of "<application data>/config.xml", made on first use. A
+  // notifying save tells every reader (UpdateReaderSettings).
   CRF_Setting* GetSetting();
+  // The auto-save database "<auto-save folder>/auto_save.sqlite", made on
+  // first use together with its folder.
+  CRF_SqliteEngine* GetAutoSaveSqliteEngine();
 
   QString GetLang() const;
   void SetLang(const QString& lang);
   void SwitchLanguage(const QString& lang);
   QLocale GetLocale() const;
+
+  // Readers enter the list when first made current. Making a reader current
+  // or removing the current one tells the application event handlers of
+  // the reader that stops and of the one that starts being current.
+  void SetCurrentReader(CRF_Reader* reader);
+  void RemoveReader(CRF_Reader* reader);
+  CRF_Reader* GetCurrentReader() const { return m_pCurrentReader; }
+  int CountReaders() const { return m_pReaderArray->GetSize(); }
+  CRF_Reader* GetReader(int index) const;
+  int GetReaderIndex(CRF_Reader* reader) const;
+  int GetCurrentReaderIndex() const;
+  // OnSettingChanged on every reader's application event handlers.
+  void UpdateReaderSettings();
+  QWidget* GetDialogParentWidget(CRF_Reader* reader) const;
+  CRF_ActionHandler* GetActionHandler();
+  // Made on first use with the providers the settings list.
+  CRF_Pkcs11Mgr* GetPkcs11Mgr();
+  // Release()s the factory it replaces.
+  void SetJSRuntimeFactory(IRF_JSRuntimeFactory* factory);
+  IRF_JSRuntimeFactory* GetJSRuntimeFactory() const { return m_pJSRuntimeFactory; }
 
   float GetXDPI() const;
   float GetYDPI() const;
@@ -87,6 +121,14 @@ class CRF_App {
   void ClearModal(QWidget* widget);
   bool IsAppModal() const { return !m_ModalWidgets.isEmpty(); }
 
+  // This client has no position service: these do nothing.
+  void StartGPS() {}
+  void StopGPS() {}
+  void UpdateGPS() {}
+  QString GetLastGPSPosition() const { return QString(); }
+  void SetAppGPSUpdatedFuncCallback(RF_GPSUpdatedFunc, void*) {}
+  void GPSUpdated(const QString&) {}
+
   // Log scrambling of page-supplied log parts.
   void SetEncryptLog(int on);
   int GetEncryptLog() const;
@@ -125,7 +167,19 @@ class CRF_App {
   CRF_App& operator=(const CRF_App&) = delete;
   QNetworkAccessManager* SharedManager(QNetworkAccessManager*& slot);
 
+  void TrustApplicationCA();
+
   int m_nRefCount;
+  vx_array_tmpl<CRF_Reader*>* m_pReaderArray;
+  CRF_Reader* m_pCurrentReader;
+  CRF_ActionHandler* m_pActionHandler;
+  CRF_Pkcs11Mgr* m_pPkcs11Mgr;
+  CRF_SqliteEngine* m_pAutoSaveEngine;
+  IRF_JSRuntimeFactory* m_pJSRuntimeFactory;
+  // The process's TLS defaults before the application's authority joined
+  // them; they come back when the application ends.
+  QSslConfiguration m_PreviousSslDefaults;
+  bool m_bSslDefaultsChanged;
   CRF_Setting* m_pSetting;
   QNetworkAccessManager* m_pNAM;
   QNetworkAccessManager* m_pCertUrlNAM;

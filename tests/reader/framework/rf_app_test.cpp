@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,14 +14,23 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSqlQuery>
+#include <QSslConfiguration>
+#include <QStringList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "framework/rf_action_handler.h"
 #include "framework/rf_file.h"
+#include "framework/rf_jsruntime.h"
 #include "framework/rf_log.h"
+#include "framework/rf_pkcs11_mgr.h"
+#include "framework/rf_reader.h"
 #include "framework/rf_setting.h"
+#include "framework/rf_sqlite_engine.h"
 #include "test_support.h"
+#include "vx/vx_xml.h"
 
 namespace {
 
@@ -183,6 +193,164 @@ TEST_F(RFAppTest, ValuesAndCallbacks) {
   app->SetEncryptLog(0);
 }
 
+// Journals the application events of one reader as "<name><active>" and
+// "<name>:settings".
+class Journal : public IRF_AppEventHandler {
+ public:
+  Journal(CRF_Reader* reader, const char* name, QStringList* out)
+      : m_reader(reader), m_name(QString::fromLatin1(name)), m_out(out) {
+    reader->RegisterAppEventHandler(this);
+  }
+  ~Journal() override { m_reader->UnregisterAppEventHandler(this); }
+  void OnActivateApp(int active) override { *m_out << m_name + QString::number(active); }
+  void OnSettingChanged(CRF_Setting*) override { *m_out << m_name + QStringLiteral(":settings"); }
+
+ private:
+  CRF_Reader* m_reader;
+  QString m_name;
+  QStringList* m_out;
+};
+
+TEST_F(RFAppTest, CurrentReaderAndActivation) {
+  CRF_App* app = Start();
+  CRF_Reader a, b, c;
+  QStringList events;
+  Journal ja(&a, "a", &events), jb(&b, "b", &events), jc(&c, "c", &events);
+  const struct {
+    const char* step;
+    std::function<void()> run;
+    QStringList events;
+    CRF_Reader* current;
+    int count;
+    int index;  // of the current reader
+  } steps[] = {
+      {"first", [&] { app->SetCurrentReader(&a); }, {"a1"}, &a, 1, 0},
+      {"again", [&] { app->SetCurrentReader(&a); }, {}, &a, 1, 0},
+      {"null", [&] { app->SetCurrentReader(nullptr); }, {}, &a, 1, 0},
+      {"second", [&] { app->SetCurrentReader(&b); }, {"a0", "b1"}, &b, 2, 1},
+      {"third", [&] { app->SetCurrentReader(&c); }, {"b0", "c1"}, &c, 3, 2},
+      {"back", [&] { app->SetCurrentReader(&a); }, {"c0", "a1"}, &a, 3, 0},
+      {"not current", [&] { app->RemoveReader(&b); }, {}, &a, 2, 0},
+      {"unknown", [&] { app->RemoveReader(&b); }, {}, &a, 2, 0},
+      {"current", [&] { app->RemoveReader(&a); }, {"a0", "c1"}, &c, 1, 0},
+      {"last", [&] { app->RemoveReader(&c); }, {"c0"}, nullptr, 0, -1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    events.clear();
+    s.run();
+    EXPECT_EQ(s.events, events);
+    EXPECT_EQ(s.current, app->GetCurrentReader());
+    EXPECT_EQ(s.count, app->CountReaders());
+    EXPECT_EQ(s.index, app->GetCurrentReaderIndex());
+  }
+  EXPECT_EQ(-1, app->GetReaderIndex(nullptr));
+  EXPECT_EQ(nullptr, app->GetDialogParentWidget(nullptr));
+  QWidget* window = reinterpret_cast<QWidget*>(&events);  // only the pointer is kept
+  a.SetMainWidget(window);
+  EXPECT_EQ(window, app->GetDialogParentWidget(&a));
+}
+
+TEST_F(RFAppTest, NotifyingSaveTellsEveryReader) {
+  CRF_App* app = Start();
+  CRF_Reader a, b;
+  QStringList events;
+  Journal ja(&a, "a", &events), jb(&b, "b", &events);
+  app->SetCurrentReader(&a);
+  app->SetCurrentReader(&b);
+  CRF_Setting* setting = app->GetSetting();
+  setting->SetInteger("app.annot.common.linewidth", 2);
+  events.clear();
+  EXPECT_EQ(1, setting->Save(0));
+  EXPECT_TRUE(events.isEmpty());
+  EXPECT_EQ(1, setting->Save(1));
+  EXPECT_EQ((QStringList{"a:settings", "b:settings"}), events);
+  app->RemoveReader(&a);
+  app->RemoveReader(&b);
+  QFile::remove(RF_GetAppDataDir() + QStringLiteral("/config.xml"));
+}
+
+class CountingFactory : public IRF_JSRuntimeFactory {
+ public:
+  explicit CountingFactory(int* released) : m_released(released) {}
+  IRF_JSRuntime* NewJSRuntime(CRF_Document*) override { return nullptr; }
+  void DeleteJSRuntime(IRF_JSRuntime*) override {}
+  void Release() override { ++*m_released; }
+
+ private:
+  int* m_released;
+};
+
+TEST_F(RFAppTest, ScriptRuntimeFactoriesAreReleased) {
+  int firstReleased = 0, secondReleased = 0;
+  CountingFactory first(&firstReleased), second(&secondReleased);
+  CRF_App* app = Start();
+  EXPECT_EQ(nullptr, app->GetJSRuntimeFactory());
+  app->SetJSRuntimeFactory(&first);
+  app->SetJSRuntimeFactory(&first);  // the same one again stays usable
+  EXPECT_EQ(0, firstReleased);
+  app->SetJSRuntimeFactory(&second);
+  EXPECT_EQ(1, firstReleased);
+  EXPECT_EQ(&second, app->GetJSRuntimeFactory());
+  CRF_App::Destroy();
+  EXPECT_EQ(1, secondReleased);
+  EXPECT_EQ(1, firstReleased);
+}
+
+TEST_F(RFAppTest, SharedServicesMadeOnFirstUse) {
+  CRF_App* app = Start();
+  CRF_ActionHandler* actions = app->GetActionHandler();
+  ASSERT_NE(nullptr, actions);
+  EXPECT_EQ(actions, app->GetActionHandler());
+  EXPECT_EQ(app, actions->GetApp());
+
+  // The providers of the settings, empty locations left out, in order.
+  vx_xml_element* list = app->GetSetting()->GetElement("app.signature.pkcs11", 1);
+  ASSERT_NE(nullptr, list);
+  const char* const locations[] = {"/opt/token/libone.so", "", "/opt/token/libtwo.so"};
+  for (const char* location : locations) {
+    vx_xml_element* provider = new vx_xml_element("provider");
+    provider->SetAttrValue("location", vx_wstring::FromLocal(location));
+    provider->SetAttrValue("ManufacturerID", L"Maker");
+    list->AddChildElement(provider);
+  }
+  CRF_Pkcs11Mgr* pkcs11 = app->GetPkcs11Mgr();
+  ASSERT_NE(nullptr, pkcs11);
+  EXPECT_EQ(pkcs11, app->GetPkcs11Mgr());
+  ASSERT_EQ(2, pkcs11->GetProviders().size());
+  EXPECT_EQ(QStringLiteral("/opt/token/libone.so"), pkcs11->GetProviders()[0].location);
+  EXPECT_EQ(QStringLiteral("/opt/token/libtwo.so"), pkcs11->GetProviders()[1].location);
+  EXPECT_EQ(QStringLiteral("Maker"), pkcs11->GetProviders()[1].manufacturerId);
+  app->GetSetting()->RemoveKey("app.signature");
+
+  QString folder = RF_GetAutoSavePath();
+  QDir(folder).removeRecursively();
+  CRF_SqliteEngine* engine = app->GetAutoSaveSqliteEngine();
+  ASSERT_NE(nullptr, engine);
+  EXPECT_EQ(engine, app->GetAutoSaveSqliteEngine());
+  EXPECT_EQ(folder + QStringLiteral("/auto_save.sqlite"), engine->GetPath());
+  ASSERT_TRUE(engine->IsOpen());
+  QSqlQuery query(engine->GetDatabase());
+  EXPECT_TRUE(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS probe (id INTEGER)")));
+  EXPECT_TRUE(QFileInfo::exists(engine->GetPath()));
+  CRF_App::Destroy();
+  QDir(folder).removeRecursively();
+}
+
+TEST_F(RFAppTest, SqliteEnginesShareOneConnectionPerFile) {
+  QString path = m_folder + QStringLiteral("/shared.sqlite");
+  auto first = std::make_unique<CRF_SqliteEngine>(path);
+  auto second = std::make_unique<CRF_SqliteEngine>(path);
+  ASSERT_TRUE(first->IsOpen());
+  EXPECT_EQ(first->GetDatabase().connectionName(), second->GetDatabase().connectionName());
+  first.reset();
+  EXPECT_TRUE(second->IsOpen()) << "still used by the second engine";
+  second.reset();
+  // A folder that does not exist cannot hold the database.
+  CRF_SqliteEngine missing(m_folder + QStringLiteral("/no/such/folder/x.sqlite"));
+  EXPECT_FALSE(missing.IsOpen());
+}
+
 TEST_F(RFAppTest, NetworkManagersAreSharedAndRecreated) {
   CRF_App* app = Start();
   QNetworkAccessManager* nam = app->GetNetworkAccessManager();
@@ -294,6 +462,31 @@ TEST_F(RFAppTest, TlsIsVerifiedAgainstTheApplicationCA) {
   EXPECT_EQ(QNetworkReply::SslHandshakeFailedError, error);
   EXPECT_FALSE(Handshake(app->GetCertUrlNAM(), untrusted.Url(), &error));
   EXPECT_EQ(QNetworkReply::SslHandshakeFailedError, error);
+}
+
+// The application's authority joins the system's; it never replaces them.
+TEST_F(RFAppTest, ApplicationCAWidensTheSystemStore) {
+  VX_REQUIRE_TOOL("openssl");
+  ASSERT_TRUE(QDir().mkpath(m_folder + QStringLiteral("/ca")));
+  QString pem = m_folder + QStringLiteral("/ca/server.pem");
+  ASSERT_EQ(0, vxtest::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 2 "
+                                  "-subj /CN=widen-ca -keyout " +
+                                  vxtest::ShellQuote(m_folder.toStdString() + "/ca/k.pem") +
+                                  " -out " + vxtest::ShellQuote(pem.toStdString()) + " 2>&1"));
+  QList<QSslCertificate> own = QSslCertificate::fromPath(pem);
+  ASSERT_EQ(1, own.size());
+  QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+  ASSERT_FALSE(system.isEmpty()) << "the machine has no system authorities to keep";
+  QList<QSslCertificate> before = QSslConfiguration::defaultConfiguration().caCertificates();
+
+  Start();
+  QList<QSslCertificate> trusted = QSslConfiguration::defaultConfiguration().caCertificates();
+  EXPECT_TRUE(trusted.contains(own[0]));
+  int missing = 0;
+  for (const QSslCertificate& cert : system) missing += trusted.contains(cert) ? 0 : 1;
+  EXPECT_EQ(0, missing);
+  CRF_App::Destroy();
+  EXPECT_EQ(before, QSslConfiguration::defaultConfiguration().caCertificates());
 }
 
 }  // namespace
