@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <sys/utsname.h>
+#include <wchar.h>
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -27,6 +28,8 @@
 #include "framework/rf_convert.h"
 #include "framework/rf_log.h"
 #include "vx/vx_conv.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_image.h"
 
 namespace {
 
@@ -229,6 +232,18 @@ QString RF_GetAppDataDir() {
   return location + QStringLiteral("/Lumivo");
 }
 
+size_t RF_GetAppDataDirWithSlash(wchar_t* out, size_t capacity) {
+  vx_wstring text = RF_QString2VXWS(RF_GetAppDataDir() + QLatin1Char('/'));
+  size_t needed = static_cast<size_t>(text.GetLength()) + 1;
+  if (!out || capacity == 0) return needed;
+  if (needed > capacity) {
+    out[0] = L'\0';
+    return needed;
+  }
+  wmemcpy(out, text.c_str(), needed);
+  return needed;
+}
+
 QString RF_GetAppBrowserCachePath() { return RF_GetAppDataDir() + QStringLiteral("/browser"); }
 
 QString RF_GetAutoSavePath() { return RF_GetAppDataDir() + QStringLiteral("/auto_save"); }
@@ -360,4 +375,19 @@ CRF_SubStreamReader* RF_CreateSubStreamReader(vxi_stream_reader* base, unsigned 
   int baseSize = base->GetSize();
   int window = size < static_cast<unsigned long>(baseSize) ? static_cast<int>(size) : baseSize;
   return new CRF_SubStreamReader(base, window);
+}
+
+bool RF_SaveBMP(const QString& path, vx_dib* bitmap) {
+  if (!bitmap || path.isEmpty()) return false;
+  std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(VX_IMAGE_BMP));
+  if (!encoder) return false;
+  vx_wstring wide = RF_QString2VXWS(path);
+  std::unique_ptr<vxi_stream_writer> writer(
+      vxi_stream_writer::CreateFileStreamWriter(wide.c_str()));
+  if (!writer) return false;
+  bool ok = encoder->Encode(bitmap, writer.get()) != 0;
+  writer.reset();  // closes the file
+  // A half-written picture is worse than none.
+  if (!ok) QFile::remove(path);
+  return ok;
 }

@@ -8,8 +8,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <stddef.h>
+
 #include "vx/vx_stream.h"
 #include "vx/vx_string.h"
+
+class vx_dib;
 
 // True when no file is there or the file opens for reading and writing.
 bool RF_CanWriteFile(const wchar_t* path);
@@ -43,6 +47,10 @@ bool RF_SetFileData(const QString& path, const QByteArray& data);
 // Lower-case hex MD5; a null string for empty data.
 QString RF_GetMd5(const QByteArray& data);
 
+// Writes the bitmap as a BMP file. False for a null bitmap, an empty path,
+// or a failed write, which leaves no file behind.
+bool RF_SaveBMP(const QString& path, vx_dib* bitmap);
+
 // A file name that stays inside the folder it is meant for: the last path
 // part of `name`, without control characters, separators and reserved
 // characters, and not "." or ".."; `fallback` (made safe the same way) when
@@ -52,6 +60,11 @@ QString RF_SafeFileName(const QString& name, const QString& fallback);
 // The application data folder: the parent of Qt's application data location
 // plus "/Lumivo"; null while no application object (CRF_App) exists. Not created here.
 QString RF_GetAppDataDir();
+// The data folder and a "/" as a NUL-terminated wide string in `out`,
+// which holds `capacity` characters. Returns the characters needed with the
+// NUL; when that is more than `capacity` nothing is written but an empty
+// string (when there is room for it).
+size_t RF_GetAppDataDirWithSlash(wchar_t* out, size_t capacity);
 QString RF_GetAppBrowserCachePath();
 QString RF_GetAutoSavePath();
 // The platform setting "backup_path", else the data folder + "/backup".

@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -17,6 +19,7 @@
 #include "framework/rf_app.h"
 #include "framework/rf_convert.h"
 #include "test_support.h"
+#include "vx/vx_dib.h"
 
 namespace {
 
@@ -271,6 +274,60 @@ TEST_F(RFFileTest, DataFoldersAndBackupSettings) {
   settings.sync();
   CRF_App::Destroy();
   EXPECT_TRUE(RF_GetAppDataDir().isNull());
+}
+
+TEST_F(RFFileTest, DataFolderWithSlashFitsTheBuffer) {
+  QString folder = m_dir;
+  CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
+  std::wstring expected = (RF_GetAppDataDir() + QLatin1Char('/')).toStdWString();
+  const size_t needed = expected.size() + 1;
+  const struct {
+    size_t capacity;
+    bool written;
+  } cases[] = {{needed + 10, true}, {needed, true}, {needed - 1, false}, {1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    std::vector<wchar_t> buffer(c.capacity + 1, L'#');  // one guard past the end
+    EXPECT_EQ(needed, RF_GetAppDataDirWithSlash(buffer.data(), c.capacity));
+    EXPECT_EQ(c.written ? expected : std::wstring(), std::wstring(buffer.data()));
+    EXPECT_EQ(L'#', buffer[c.capacity]) << "nothing past the buffer";
+  }
+  EXPECT_EQ(needed, RF_GetAppDataDirWithSlash(nullptr, 0));
+  CRF_App::Destroy();
+}
+
+// Qt's own BMP reader checks what we write.
+TEST_F(RFFileTest, SaveBMP) {
+  vx_dib bitmap;
+  ASSERT_TRUE(bitmap.Create(5, 3, VX_DIB_Rgb32));
+  bitmap.Clear(0xff336699);
+  bitmap.SetPixel(4, 0, 0xffff0000);
+  QString path = Path("picture.bmp");
+  ASSERT_TRUE(RF_SaveBMP(path, &bitmap));
+  QImage image(path, "BMP");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(QSize(5, 3), image.size());
+  EXPECT_EQ(qRgb(0x33, 0x66, 0x99), image.pixel(0, 2));
+  EXPECT_EQ(qRgb(0xff, 0, 0), image.pixel(4, 0));
+
+  vx_dib empty;
+  const struct {
+    const char* name;
+    QString path;
+    vx_dib* bitmap;
+  } refused[] = {
+      {"null bitmap", Path("null.bmp"), nullptr},
+      {"empty path", QString(), &bitmap},
+      {"missing folder", Path("no/such/folder/x.bmp"), &bitmap},
+      {"bitmap without pixels", Path("empty.bmp"), &empty},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(RF_SaveBMP(c.path, c.bitmap));
+    if (!c.path.isEmpty()) {
+      EXPECT_FALSE(QFileInfo::exists(c.path)) << "nothing left behind";
+    }
+  }
 }
 
 TEST_F(RFFileTest, SystemInfo) {
