@@ -43,6 +43,7 @@ HEADER_LAYERS = {
     "vx/vx_limits.h": "foundation",
     "vx/vx_bitmap_composer.h": "graphics",
     "pdf/pdf_stream_acc.h": "pdf",
+    "framework/rf_jsruntime.h": "reader",
 }
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_EXT = (".c", ".cc", ".cpp", ".h", ".inc")

@@ -8,8 +8,8 @@ class CRF_App;
 
 class CRF_ActionHandler {
  public:
-  explicit CRF_ActionHandler(CRF_App* app) : m_pApp(app) {}
-  virtual ~CRF_ActionHandler() {}
+  explicit CRF_ActionHandler(CRF_App* app);
+  virtual ~CRF_ActionHandler();
 
   CRF_App* GetApp() const { return m_pApp; }
 

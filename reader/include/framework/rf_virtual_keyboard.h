@@ -5,10 +5,10 @@
 
 class VirtualKeyboard {
  public:
-  void show() {}
-  void close() {}
-  void showWindowsKeyboard() {}
-  bool closeWindowKeyboard() { return false; }
+  void show();
+  void close();
+  void showWindowsKeyboard();
+  bool closeWindowKeyboard();
 };
 
 #endif  // RF_VIRTUAL_KEYBOARD_H
