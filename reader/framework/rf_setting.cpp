@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include "framework/rf_convert.h"
+#include "framework/rf_scramble.h"
 #include "vx/vx_stream.h"
 #include "vx/vx_xml.h"
 
@@ -295,6 +296,21 @@ void CRF_Setting::SetString(const vx_stringc& key, const vx_string& value) {
 
 void CRF_Setting::SetUnicodeString(const vx_stringc& key, const vx_wstring& value) {
   SetText(key, value);
+}
+
+void CRF_Setting::SetPassword(const vx_stringc& key, const vx_wstring& value) {
+  QString sealed = RF_EncryptPassword(RF_VXWS2QString(value.c_str()));
+  // Without a usable key nothing is written rather than the clear text.
+  if (sealed.isEmpty() && !value.IsEmpty()) return;
+  SetText(key, RF_QString2VXWS(sealed));
+}
+
+vx_wstring CRF_Setting::GetPassword(const vx_stringc& key, const vx_wstring& def) {
+  vx_wstring text;
+  if (!LookupText(key, text)) return def;
+  QString stored = RF_VXWS2QString(text.c_str());
+  if (!stored.startsWith(QLatin1String("enc2:"))) return text;  // as typed, older files
+  return RF_QString2VXWS(RF_DecryptPassword(stored));
 }
 
 void CRF_Setting::SetUTF8String(const vx_stringc& key, const vx_string& value) {

@@ -64,6 +64,13 @@ class CRF_Setting {
   int LookupBoolean(const vx_stringc& key, int& value);
   int LookupColor(const vx_stringc& key, unsigned int& value);
 
+  // Passwords (such as the time-stamp authority's) are kept sealed under
+  // the user's secret key ("enc2:..."), never as typed. A value written as
+  // typed by an older version still reads; one that no longer opens reads
+  // as empty.
+  void SetPassword(const vx_stringc& key, const vx_wstring& value);
+  vx_wstring GetPassword(const vx_stringc& key, const vx_wstring& def);
+
   int KeyExist(const vx_stringc& key);
   // Removes the key's element with everything below it; 0 when absent.
   int RemoveKey(const vx_stringc& key);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/rf_scramble.h"
 #include "test_support.h"
 #include "vx/vx_graphstate.h"
 #include "vx/vx_stream.h"
@@ -257,6 +258,42 @@ TEST_F(RFSettingTest, StreamsInAndOut) {
   EXPECT_GT(writer->GetSize(), 0);
   EXPECT_EQ(0, setting.SaveStream(nullptr));
   EXPECT_EQ(0, setting.Save(0));  // no path
+}
+
+// A password never reaches the file as typed; older files that hold one as
+// typed still read.
+TEST_F(RFSettingTest, PasswordsAreSealed) {
+  RF_SetSecretKeyPath(QString::fromStdString(vxtest::ScratchDir() + "/secret.key"));
+  const char kKey[] = "app.signature.timestamp.password";
+  {
+    CRF_Setting setting(Path());
+    setting.SetPassword(kKey, L"tsa-p\u00e4ss");
+    EXPECT_EQ(1, setting.Save(0));
+  }
+  std::string text = FileText();
+  EXPECT_EQ(std::string::npos, text.find("tsa-p")) << text;
+  EXPECT_NE(std::string::npos, text.find("<password>enc2:")) << text;
+  std::unique_ptr<CRF_Setting> again(CRF_Setting::CreateFromFile(Path()));
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->GetPassword(kKey, L"x") == L"tsa-p\u00e4ss");
+  EXPECT_TRUE(again->GetPassword("app.signature.timestamp.none", L"def") == L"def");
+
+  const struct {
+    const char* name;
+    const wchar_t* stored;
+    const wchar_t* read;
+  } cases[] = {
+      {"as typed by an older version", L"plain-old", L"plain-old"},
+      {"damaged", L"enc2:AAAA", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    again->SetUnicodeString(kKey, c.stored);
+    EXPECT_TRUE(again->GetPassword(kKey, L"def") == c.read);
+  }
+  again->SetPassword(kKey, vx_wstring());
+  EXPECT_TRUE(again->GetUnicodeString(kKey, L"def").IsEmpty());
+  RF_SetSecretKeyPath(QString());
 }
 
 }  // namespace
