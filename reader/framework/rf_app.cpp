@@ -318,8 +318,10 @@ QNetworkAccessManager* CRF_App::SharedManager(QNetworkAccessManager*& slot) {
     slot = new QNetworkAccessManager;
     // A transfer that makes no progress for this long is aborted.
     slot->setTransferTimeout(m_nNetworkTimeout);
+    // Direct: a manager made on a worker thread reports there, while the
+    // reply exists; a queued call could reach a reply already deleted.
     QObject::connect(slot, &QNetworkAccessManager::sslErrors, m_pSslHandler,
-                     &CRF_NetworkAccessManagerHandler::sslErrors);
+                     &CRF_NetworkAccessManagerHandler::sslErrors, Qt::DirectConnection);
   }
   return slot;
 }

@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -462,6 +464,21 @@ TEST_F(RFAppTest, TlsIsVerifiedAgainstTheApplicationCA) {
   EXPECT_EQ(QNetworkReply::SslHandshakeFailedError, error);
   EXPECT_FALSE(Handshake(app->GetCertUrlNAM(), untrusted.Url(), &error));
   EXPECT_EQ(QNetworkReply::SslHandshakeFailedError, error);
+
+  // Managers made on a worker thread report their TLS errors there, while
+  // the reply still exists.
+  app->ClearNetworkAccessManagers();
+  bool workerEncrypted = true;
+  QNetworkReply::NetworkError workerError = QNetworkReply::NoError;
+  std::thread worker([&] {
+    workerEncrypted = Handshake(app->GetSaveUrlNAM(), untrusted.Url(), &workerError);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app->ClearNetworkAccessManagers();  // deleted on the thread that made them
+  });
+  worker.join();
+  QCoreApplication::processEvents();  // anything left for the main thread runs now
+  EXPECT_FALSE(workerEncrypted);
+  EXPECT_EQ(QNetworkReply::SslHandshakeFailedError, workerError);
 }
 
 // The application's authority joins the system's; it never replaces them.
