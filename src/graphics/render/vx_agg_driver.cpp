@@ -14,6 +14,7 @@
 #include "agg_scanline_u.h"
 #include "agg_trans_affine.h"
 #include "vx/vx_graphstate.h"
+#include "vx/vx_image_renderer.h"
 #include "vx/vx_path.h"
 #include "vx_span_renderer.h"
 
@@ -301,7 +302,7 @@ int vx_agg_driver::GetDeviceCaps(int id) const {
 }
 
 void vx_agg_driver::SaveState() {
-  vx_render_clip* copy = m_pClip ? new vx_render_clip(*m_pClip) : nullptr;
+  vx_region* copy = m_pClip ? new vx_region(*m_pClip) : nullptr;
   m_SavedClips.Add(copy);
 }
 
@@ -310,39 +311,36 @@ void vx_agg_driver::RestoreState(int keep_saved) {
   if (n == 0) return;
   delete m_pClip;
   m_pClip = nullptr;
-  vx_render_clip* last = m_SavedClips[n - 1];
+  vx_region* last = m_SavedClips[n - 1];
   if (keep_saved) {
-    if (last) m_pClip = new vx_render_clip(*last);
+    if (last) m_pClip = new vx_region(*last);
   } else {
     m_pClip = last;
     m_SavedClips.RemoveAt(n - 1);
   }
 }
 
-vx_render_clip* vx_agg_driver::EnsureClip() {
-  if (!m_pClip) {
-    m_pClip = new vx_render_clip;
-    m_pClip->m_Box = vx_rect(0, 0, m_pTarget->GetWidth(), m_pTarget->GetHeight());
-  }
+vx_region* vx_agg_driver::EnsureClip() {
+  if (!m_pClip) m_pClip = new vx_region(m_pTarget->GetWidth(), m_pTarget->GetHeight());
   return m_pClip;
 }
 
-// Intersects the clip with the rasterised outline as an 8-bit mask.
-static void SetClipMask(vx_render_clip* clip, vx_agg_rasterizer& ras) {
+// Intersects the clip with the rasterised outline as an 8-bit mask the
+// size of the outline's pixel box inside the clip.
+static void SetClipMask(vx_region* clip, vx_agg_rasterizer& ras) {
   vx_rect box(0, 0, 0, 0);
   if (ras.rewind_scanlines())
     box = vx_rect(ras.min_x(), ras.min_y(), ras.max_x() + 1, ras.max_y() + 1);
-  box.Intersect(clip->m_Box);
+  box.Intersect(clip->GetBox());
   if (box.IsEmpty()) {
-    clip->m_Box = vx_rect(0, 0, 0, 0);
-    clip->m_Mask.Release();
+    // An outline that encloses nothing clips everything away.
+    clip->Reset(vx_rect(0, 0, 0, 0));
     return;
   }
   vx_ref_tmpl<vx_dib> mask;
   vx_dib* bmp = mask.New();
   if (!bmp->Create(box.Width(), box.Height(), VX_DIB_8bppMask)) {
-    clip->m_Box = vx_rect(0, 0, 0, 0);
-    clip->m_Mask.Release();
+    clip->Reset(vx_rect(0, 0, 0, 0));
     return;
   }
   bmp->Clear(0);
@@ -366,42 +364,19 @@ static void SetClipMask(vx_render_clip* clip, vx_agg_rasterizer& ras) {
       ++span;
     }
   }
-  // Combine with what the clip already held.
-  for (int y = box.top; y < box.bottom; y++) {
-    uint8_t* row = bmp->m_pBuffer + (size_t)(y - box.top) * bmp->GetPitch();
-    for (int x = box.left; x < box.right; x++) {
-      int c = clip->GetCoverage(x, y);
-      if (c != 255) row[x - box.left] = (uint8_t)(row[x - box.left] * c / 255);
-    }
-  }
-  clip->m_Box = box;
-  clip->m_Mask = mask;
+  clip->IntersectMaskF(box.left, box.top, mask);
 }
 
 int vx_agg_driver::SetClip_PathFill(const vx_path* path, const vx_matrix* matrix, int fill_mode) {
-  vx_render_clip* clip = EnsureClip();
+  vx_region* clip = EnsureClip();
   if (!VX_IsPathFinite(path, matrix)) return 0;
   const int w = m_pTarget->GetWidth(), h = m_pTarget->GetHeight();
   pdf_rect r;
   int n = path->GetPointCount();
   if ((n == 4 || n == 5) && path->IsRect(matrix, &r)) {
     r.Intersect(pdf_rect(0, (float)w, 0, (float)h));
-    vx_rect ir = r.GetOutterRect();
-    if (clip->m_Mask.IsNull()) {
-      clip->m_Box.Intersect(ir);
-      if (clip->m_Box.IsEmpty()) clip->m_Box = vx_rect(0, 0, 0, 0);
-      return 1;
-    }
-    // A rectangle over a mask: the mask is cut down to the whole-pixel
-    // rectangle.
-    vx_path rect_path;
-    rect_path.AppendRect((float)ir.left, (float)ir.top, (float)ir.right, (float)ir.bottom);
-    agg::path_storage storage;
-    BuildPath(storage, &rect_path, nullptr);
-    vx_agg_rasterizer ras;
-    ras.clip_box(0, 0, w, h);
-    ras.add_path(storage);
-    SetClipMask(clip, ras);
+    // A rectangular clip stays exact and costs no mask.
+    clip->IntersectRect(r.GetOutterRect());
     return 1;
   }
   agg::path_storage storage;
@@ -417,7 +392,7 @@ int vx_agg_driver::SetClip_PathFill(const vx_path* path, const vx_matrix* matrix
 
 int vx_agg_driver::SetClip_PathStroke(const vx_path* path, const vx_matrix* matrix,
                                       const vx_graph_state* state) {
-  vx_render_clip* clip = EnsureClip();
+  vx_region* clip = EnsureClip();
   if (!VX_IsPathFinite(path, matrix) || IsSingular(matrix)) return 0;
   agg::path_storage storage;
   BuildPath(storage, path, nullptr);
@@ -513,7 +488,8 @@ int vx_agg_driver::DrawCosmeticLine(float, float, float, float, unsigned, int, v
 }
 
 int vx_agg_driver::GetClipBox(vx_rect* rect) {
-  *rect = m_pClip ? m_pClip->m_Box : vx_rect(0, 0, m_pTarget->GetWidth(), m_pTarget->GetHeight());
+  *rect =
+      m_pClip ? m_pClip->GetBox() : vx_rect(0, 0, m_pTarget->GetWidth(), m_pTarget->GetHeight());
   return 1;
 }
 
@@ -622,6 +598,27 @@ int vx_agg_driver::StretchDIBits(const vx_dib_source* bitmap, unsigned color, in
   delete shown;
   return ret;
 }
+
+int vx_agg_driver::StartDIBits(const vx_dib_source* bitmap, int bitmap_alpha, unsigned color,
+                               const vx_matrix* matrix, unsigned flags, void*& handle,
+                               int alpha_flag, void* icc, VX_BlendMode blend) {
+  if (!m_pTarget->GetBuffer()) return 1;
+  // The caller always gets the renderer, also when it has nothing to do:
+  // its Continue then answers 0 at once. The blend mode goes with it so
+  // that an image drawn in, say, multiply mode is not painted normally.
+  vx_image_renderer* renderer = new vx_image_renderer;
+  renderer->Start(m_pTarget, m_pClip, bitmap, bitmap_alpha, color, matrix, flags, m_bRgbByteOrder,
+                  alpha_flag, icc, blend);
+  handle = renderer;
+  return 1;
+}
+
+int vx_agg_driver::ContinueDIBits(void* handle, vxi_pause* pause) {
+  if (!handle) return 0;
+  return static_cast<vx_image_renderer*>(handle)->Continue(pause);
+}
+
+void vx_agg_driver::CancelDIBits(void* handle) { delete static_cast<vx_image_renderer*>(handle); }
 
 int vx_agg_driver::DrawDeviceText(int, const vx_text_char_position*, vx_font*, vx_font_cache*,
                                   const vx_matrix*, float, unsigned, int, void*) {

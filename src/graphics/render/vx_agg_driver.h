@@ -4,8 +4,8 @@
 #define VX_AGG_DRIVER_H
 
 #include "vx/vx_array.h"
+#include "vx/vx_region.h"
 #include "vx/vx_render_device.h"
-#include "vx_render_clip.h"
 
 class vx_agg_driver : public vxi_device_driver {
  public:
@@ -35,18 +35,23 @@ class vx_agg_driver : public vxi_device_driver {
   int StretchDIBits(const vx_dib_source* bitmap, unsigned color, int dest_left, int dest_top,
                     int dest_width, int dest_height, const vx_rect* clip, unsigned flags,
                     int alpha_flag, void* icc, VX_BlendMode blend) override;
+  int StartDIBits(const vx_dib_source* bitmap, int bitmap_alpha, unsigned color,
+                  const vx_matrix* matrix, unsigned flags, void*& handle, int alpha_flag, void* icc,
+                  VX_BlendMode blend) override;
+  int ContinueDIBits(void* handle, vxi_pause* pause) override;
+  void CancelDIBits(void* handle) override;
   int DrawDeviceText(int count, const vx_text_char_position* positions, vx_font* font,
                      vx_font_cache* cache, const vx_matrix* text_to_device, float font_size,
                      unsigned color, int alpha_flag, void* icc) override;
 
-  const vx_render_clip* GetClip() const { return m_pClip; }
+  const vx_region* GetClip() const { return m_pClip; }
 
  private:
-  vx_render_clip* EnsureClip();
+  vx_region* EnsureClip();
 
   vx_dib* m_pTarget;
-  vx_render_clip* m_pClip;
-  vx_array_tmpl<vx_render_clip*> m_SavedClips;
+  vx_region* m_pClip;  // null until the first clip: the whole bitmap
+  vx_array_tmpl<vx_region*> m_SavedClips;
   int m_nDither;
   int m_bRgbByteOrder;
   vx_dib* m_pBackdrop;

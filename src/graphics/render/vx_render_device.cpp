@@ -294,3 +294,16 @@ int vx_render_device::SetBitMask(const vx_dib_source* mask, int left, int top, u
   vx_rect src(0, 0, mask->GetWidth(), mask->GetHeight());
   return m_pDeviceDriver->SetDIBits(mask, color, &src, left, top, VX_BLEND_NORMAL, alpha_flag, icc);
 }
+
+int vx_render_device::StartDIBits(const vx_dib_source* bitmap, int bitmap_alpha, unsigned color,
+                                  const vx_matrix* matrix, unsigned flags, void*& handle,
+                                  int alpha_flag, void* icc, VX_BlendMode blend) {
+  return m_pDeviceDriver->StartDIBits(bitmap, bitmap_alpha, color, matrix, flags, handle,
+                                      alpha_flag, icc, blend);
+}
+
+int vx_render_device::ContinueDIBits(void* handle, vxi_pause* pause) {
+  return m_pDeviceDriver->ContinueDIBits(handle, pause);
+}
+
+void vx_render_device::CancelDIBits(void* handle) { m_pDeviceDriver->CancelDIBits(handle); }

@@ -17,9 +17,8 @@ vx_agg_renderer::vx_agg_renderer()
       m_pClip(nullptr),
       m_pfnSpan(nullptr) {}
 
-int vx_agg_renderer::Init(vx_dib* device, vx_dib* backdrop, const vx_render_clip* clip,
-                          unsigned color, int full_cover, int rgb_byte_order, int alpha_flag,
-                          void* icc) {
+int vx_agg_renderer::Init(vx_dib* device, vx_dib* backdrop, const vx_region* clip, unsigned color,
+                          int full_cover, int rgb_byte_order, int alpha_flag, void* icc) {
   (void)icc;  // no colour transform module: colours are converted directly
   m_pDevice = device;
   m_pBackdrop = backdrop;
@@ -29,8 +28,8 @@ int vx_agg_renderer::Init(vx_dib* device, vx_dib* backdrop, const vx_render_clip
   const bool cmyk_color = ((alpha_flag >> 8) & 0xFF) != 0;
   m_nAlpha = cmyk_color ? (alpha_flag & 0xFF) : (int)(color >> 24);
   if (clip) {
-    m_rcClip = clip->m_Box;
-    m_pCoverMask = clip->m_Mask;
+    m_rcClip = clip->GetBox();
+    if (clip->GetType() == vx_region::MaskF) m_pCoverMask = clip->GetMask();
   } else {
     m_rcClip = vx_rect(0, 0, device->GetWidth(), device->GetHeight());
   }

@@ -7,7 +7,7 @@
 
 #include "vx/vx_coordinates.h"
 #include "vx/vx_dib.h"
-#include "vx_render_clip.h"
+#include "vx/vx_region.h"
 
 class vx_agg_renderer {
  public:
@@ -15,8 +15,8 @@ class vx_agg_renderer {
 
   // 0 refuses the draw (an ARGB colour on a CMYK device: there is no colour
   // transform here). `backdrop` is set only for knockout strokes.
-  int Init(vx_dib* device, vx_dib* backdrop, const vx_render_clip* clip, unsigned color,
-           int full_cover, int rgb_byte_order, int alpha_flag, void* icc);
+  int Init(vx_dib* device, vx_dib* backdrop, const vx_region* clip, unsigned color, int full_cover,
+           int rgb_byte_order, int alpha_flag, void* icc);
   // Composites one span of `len` pixels starting at (x, y), one coverage
   // byte per pixel.
   void RenderSpan(int y, int x, int len, const uint8_t* covers);
@@ -59,7 +59,7 @@ class vx_agg_renderer {
   vx_rect m_rcClip;
   vx_ref_tmpl<vx_dib> m_pCoverMask;
   vx_dib* m_pDevice;
-  const vx_render_clip* m_pClip;
+  const vx_region* m_pClip;
   SpanFn m_pfnSpan;
 };
 

@@ -100,6 +100,16 @@ class vxi_device_driver {
   virtual int StretchDIBits(const vx_dib_source* bitmap, unsigned color, int dest_left,
                             int dest_top, int dest_width, int dest_height, const vx_rect* clip,
                             unsigned flags, int alpha_flag, void* icc, VX_BlendMode blend) = 0;
+  // Starts drawing `bitmap` with the unit square mapped to device pixels by
+  // `matrix`, possibly in steps: `handle` receives the drawing to continue
+  // (left unchanged when there is nothing to step through).
+  virtual int StartDIBits(const vx_dib_source* bitmap, int bitmap_alpha, unsigned color,
+                          const vx_matrix* matrix, unsigned flags, void*& handle, int alpha_flag,
+                          void* icc, VX_BlendMode blend) = 0;
+  // One more step: non-zero when unfinished (call again), 0 when finished.
+  virtual int ContinueDIBits(void* handle, vxi_pause* pause) = 0;
+  // Releases a handle of StartDIBits; a null handle is ignored.
+  virtual void CancelDIBits(void* handle) = 0;
   virtual int DrawDeviceText(int count, const vx_text_char_position* positions, vx_font* font,
                              vx_font_cache* cache, const vx_matrix* text_to_device, float font_size,
                              unsigned color, int alpha_flag, void* icc) = 0;
@@ -151,6 +161,15 @@ class vx_render_device {
   // Scales a bitmap to the destination; a negative width or height mirrors it.
   int StretchDIBits(const vx_dib_source* bitmap, int left, int top, int dest_width, int dest_height,
                     unsigned flags = 0, void* icc = nullptr, VX_BlendMode blend = VX_BLEND_NORMAL);
+  // Draws a bitmap under a matrix (the unit square to device pixels),
+  // progressively: set `handle` to null first; when it comes back non-null,
+  // call ContinueDIBits until it answers 0, then CancelDIBits (which also
+  // abandons an unfinished drawing).
+  int StartDIBits(const vx_dib_source* bitmap, int bitmap_alpha, unsigned color,
+                  const vx_matrix* matrix, unsigned flags, void*& handle, int alpha_flag = 0,
+                  void* icc = nullptr, VX_BlendMode blend = VX_BLEND_NORMAL);
+  int ContinueDIBits(void* handle, vxi_pause* pause);
+  void CancelDIBits(void* handle);
   // Fills positioned glyphs in `fill_color`: bitmaps from the font's glyph
   // cache (a null cache: the context's), outlines above 50 pixels per em.
   int DrawNormalText(int count, const vx_text_char_position* positions, vx_font* font,
