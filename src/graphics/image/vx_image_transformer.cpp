@@ -168,6 +168,12 @@ int vx_image_transformer::Start(const vx_dib_source* source, const vx_matrix* ma
                            (float)result.bottom);
   clip_in_stretch.Transform(&m_dest2stretch);
   m_StretchClip = clip_in_stretch.GetOutterRect();
+  // The filter taps of the edge pixels reach a little beyond the clip: with
+  // a margin, a clipped part is the same as that part of the whole, so
+  // bands and tiles of one image join without seams.
+  const int margin = 3;
+  m_StretchClip = vx_rect(m_StretchClip.left - margin, m_StretchClip.top - margin,
+                          m_StretchClip.right + margin, m_StretchClip.bottom + margin);
   m_StretchClip.Intersect(0, 0, stretch_w, stretch_h);
   m_Stretcher.Start(&m_Storer, source, stretch_w, stretch_h, m_StretchClip, flags);
   m_Status = 3;
@@ -211,20 +217,27 @@ void vx_image_transformer::Resample() {
     memset(result_mask->GetBuffer(), src_mask ? 0 : 255,
            (size_t)result_mask->GetPitch() * m_ResultHeight);
 
-  // Result pixel (col, row) to stretched pixel, in 1/256 pixel.
-  vx_matrix m(1, 0, 0, 1, (float)m_ResultLeft, (float)m_ResultTop);
-  m.Concat(m_dest2stretch);
-  m.Concat(1, 0, 0, 1, (float)-m_StretchClip.left, (float)-m_StretchClip.top);
-  // A nearly singular matrix can invert to values no fixed-point walk
-  // holds: the result then stays empty rather than overflowing.
-  for (float v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
-    if (!std::isfinite(v) || fabs(v) > 1e12) {
-      m_Storer.Replace(result);
-      return;
-    }
+  // Device pixel to stretched pixel, in 1/256 pixel. A nearly singular
+  // matrix can invert to values no fixed-point walk holds: the result then
+  // stays empty rather than overflowing.
+  const vx_matrix& m = m_dest2stretch;
+  const float linear[4] = {m.a, m.b, m.c, m.d}, offset[2] = {m.e, m.f};
+  bool walkable = true;
+  for (float v : linear) walkable = walkable && std::isfinite(v) && fabs(v) <= 1e6;
+  for (float v : offset) walkable = walkable && std::isfinite(v) && fabs(v) <= 1e12;
+  if (!walkable) {
+    m_Storer.Replace(result);
+    return;
   }
   const int64_t A = RoundAway256(m.a), B = RoundAway256(m.b), C = RoundAway256(m.c),
-                D = RoundAway256(m.d), E = RoundAway256(m.e), F = RoundAway256(m.f);
+                D = RoundAway256(m.d);
+  // The walk starts from the device origin, rounded once, and moves by
+  // whole steps from there: a clipped part samples exactly where the whole
+  // image does, whatever the clip.
+  const int64_t E =
+      RoundAway256(m.e) + A * m_ResultLeft + C * m_ResultTop - (int64_t)m_StretchClip.left * 256;
+  const int64_t F =
+      RoundAway256(m.f) + B * m_ResultLeft + D * m_ResultTop - (int64_t)m_StretchClip.top * 256;
   const int cw = src->GetWidth(), ch = src->GetHeight();
   const int taps = (m_Flags & VX_DIB_BICUBIC) ? 4 : ((m_Flags & VX_DIB_QUICK) ? 1 : 2);
 

@@ -276,4 +276,38 @@ TEST(ImageTransformer, SamplesLeftOfTheImageTakeTheEdge) {
   EXPECT_GT(checked, 0);
 }
 
+TEST(ImageTransformer, ClippedPartsEqualThePartOfTheWhole) {
+  // Bands and tiles of one image must join without seams: a clipped
+  // transform gives exactly the pixels of the whole one in its area.
+  auto src = MakeBitmap(37, 23, VX_DIB_Rgb,
+                        [](int x, int y, int c) { return (x * 7 + y * 13 + c * 50) % 256; });
+  struct Case {
+    const char* name;
+    vx_matrix matrix;
+    int flags;
+  } cases[] = {
+      {"rotated bilinear", vx_matrix(52.0f, 30.0f, 17.5f, -30.3f, 10.2f, 40.7f), 0},
+      {"rotated bicubic", vx_matrix(52.0f, 30.0f, 17.5f, -30.3f, 10.2f, 40.7f), VX_DIB_BICUBIC},
+      {"skewed nearest", vx_matrix(60.0f, 0.0f, 25.0f, -40.0f, 3.0f, 45.0f), VX_DIB_QUICK},
+  };
+  const vx_rect clips[] = {vx_rect(20, 20, 41, 37), vx_rect(0, 30, 90, 31), vx_rect(33, 0, 34, 90)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result whole = Transform(src.get(), c.matrix, c.flags);
+    ASSERT_TRUE(whole.dib);
+    const int bytes = whole.dib->GetBPP() / 8;
+    for (const vx_rect& clip : clips) {
+      Result part = Transform(src.get(), c.matrix, c.flags, &clip);
+      ASSERT_TRUE(part.dib);
+      for (int y = 0; y < part.dib->GetHeight(); y++) {
+        const uint8_t* got = part.dib->GetScanline(y);
+        const uint8_t* want =
+            whole.dib->GetScanline(part.top + y - whole.top) + (part.left - whole.left) * bytes;
+        ASSERT_EQ(0, memcmp(want, got, (size_t)part.dib->GetWidth() * bytes))
+            << "clip " << clip.left << "," << clip.top << " row " << y;
+      }
+    }
+  }
+}
+
 }  // namespace
