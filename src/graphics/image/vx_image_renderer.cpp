@@ -81,10 +81,10 @@ int vx_image_renderer::Start(vx_dib* dest, const vx_region* clip, const vx_dib_s
     stretch_clip.Offset(-image_rect.left, -image_rect.top);
     m_Composer.Compose(m_pDevice, m_pClip, m_BitmapAlpha, m_MaskColor, m_ClipBox, 0, 0, 0,
                        m_bRgbByteOrder, m_AlphaFlag, m_pIccTransform, m_BlendType);
-    if (!m_Stretcher.Start(&m_Composer, source, dest_width, dest_height, stretch_clip, m_Flags))
-      return 0;
+    // Small pictures are finished inside the stretcher's Start; Continue
+    // then answers 0 at once.
     m_Status = kStretch;
-    return 1;
+    return m_Stretcher.Start(&m_Composer, source, dest_width, dest_height, stretch_clip, m_Flags);
   }
   if (fabsf(a) < fabsf(b) / 20 && fabsf(d) < 0.5f && fabsf(a) < 0.5f && fabsf(d) < fabsf(c) / 20) {
     // A quarter turn: source rows become destination columns, drawn by the
@@ -97,11 +97,9 @@ int vx_image_renderer::Start(vx_dib* dest, const vx_region* clip, const vx_dib_s
         VX_SwapClipBox(rel, (int)image_width, (int)image_height, flip_x, flip_y);
     m_Composer.Compose(m_pDevice, m_pClip, m_BitmapAlpha, m_MaskColor, m_ClipBox, 1, flip_x, flip_y,
                        m_bRgbByteOrder, m_AlphaFlag, m_pIccTransform, m_BlendType);
-    if (!m_Stretcher.Start(&m_Composer, source, (int)image_height, (int)image_width, stretch_clip,
-                           m_Flags))
-      return 0;
     m_Status = kStretch;
-    return 1;
+    return m_Stretcher.Start(&m_Composer, source, (int)image_height, (int)image_width, stretch_clip,
+                             m_Flags);
   }
   m_pTransformer = new vx_image_transformer;
   if (!m_pTransformer->Start(source, &m_Matrix, (int)m_Flags, &m_ClipBox)) {
@@ -115,14 +113,12 @@ int vx_image_renderer::Start(vx_dib* dest, const vx_region* clip, const vx_dib_s
 
 int vx_image_renderer::Continue(vxi_pause* pause) {
   if (m_Status == kStretch) {
-    if (m_Stretcher.Continue(pause)) return 1;
-    m_Status = kIdle;
-    return 0;
+    return m_Stretcher.Continue(pause);
   }
   if (m_Status != kTransform) return 0;
   if (m_pTransformer->Continue(pause)) return 1;
+  // Composited once: a finished transform leaves nothing in its storer.
   CompositeTransformed();
-  m_Status = kIdle;
   return 0;
 }
 
