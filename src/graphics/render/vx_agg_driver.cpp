@@ -15,6 +15,7 @@
 #include "agg_trans_affine.h"
 #include "vx/vx_graphstate.h"
 #include "vx/vx_image_renderer.h"
+#include "vx/vx_image_stretcher.h"
 #include "vx/vx_path.h"
 #include "vx_span_renderer.h"
 
@@ -513,8 +514,11 @@ int vx_agg_driver::GetDIBits(vx_dib* bitmap, int left, int top, void* icc) {
   return 1;
 }
 
-int vx_agg_driver::SetDIBits(const vx_dib_source* bitmap, unsigned color, const vx_rect* src_rect,
-                             int left, int top, VX_BlendMode blend, int alpha_flag, void* icc) {
+// 1-bit devices: the row compositors write whole bytes, so masks go
+// through the span renderer and colour pixels one by one.
+int vx_agg_driver::SetDIBits1bpp(const vx_dib_source* bitmap, unsigned color,
+                                 const vx_rect* src_rect, int left, int top, VX_BlendMode blend,
+                                 int alpha_flag, void* icc) {
   if (!m_pTarget->GetBuffer()) return 1;
   if (blend != VX_BLEND_NORMAL) return 0;
   const int w = src_rect->Width(), h = src_rect->Height();
@@ -569,13 +573,14 @@ int vx_agg_driver::SetDIBits(const vx_dib_source* bitmap, unsigned color, const 
   return 1;
 }
 
-int vx_agg_driver::StretchDIBits(const vx_dib_source* bitmap, unsigned color, int dest_left,
-                                 int dest_top, int dest_width, int dest_height, const vx_rect* clip,
-                                 unsigned flags, int alpha_flag, void* icc, VX_BlendMode blend) {
+int vx_agg_driver::StretchDIBits1bpp(const vx_dib_source* bitmap, unsigned color, int dest_left,
+                                     int dest_top, int dest_width, int dest_height,
+                                     const vx_rect* clip, unsigned flags, int alpha_flag, void* icc,
+                                     VX_BlendMode blend) {
   if (!m_pTarget->GetBuffer()) return 1;
   if (dest_width == bitmap->GetWidth() && dest_height == bitmap->GetHeight()) {
     vx_rect src(0, 0, bitmap->GetWidth(), bitmap->GetHeight());
-    return SetDIBits(bitmap, color, &src, dest_left, dest_top, blend, alpha_flag, icc);
+    return SetDIBits1bpp(bitmap, color, &src, dest_left, dest_top, blend, alpha_flag, icc);
   }
   if (dest_width == 0 || dest_height == 0) return 1;
   // Negative sizes mirror the picture about the destination's origin edge.
@@ -594,9 +599,58 @@ int vx_agg_driver::StretchDIBits(const vx_dib_source* bitmap, unsigned color, in
   }
   vx_rect src = visible;
   src.Offset(-dest.left, -dest.top);
-  int ret = SetDIBits(shown, color, &src, visible.left, visible.top, blend, alpha_flag, icc);
+  int ret = SetDIBits1bpp(shown, color, &src, visible.left, visible.top, blend, alpha_flag, icc);
   delete shown;
   return ret;
+}
+
+int vx_agg_driver::SetDIBits(const vx_dib_source* bitmap, unsigned color, const vx_rect* src_rect,
+                             int left, int top, VX_BlendMode blend, int alpha_flag, void* icc) {
+  if (!m_pTarget->GetBuffer()) return 1;
+  if (m_pTarget->GetBPP() < 8)
+    return SetDIBits1bpp(bitmap, color, src_rect, left, top, blend, alpha_flag, icc);
+  const int w = src_rect->Width(), h = src_rect->Height();
+  if (w <= 0 || h <= 0) return 1;
+  if (bitmap->IsAlphaMask())
+    return m_pTarget->CompositeMask(left, top, w, h, bitmap, color, src_rect->left, src_rect->top,
+                                    blend, m_pClip, m_bRgbByteOrder, alpha_flag, icc);
+  return m_pTarget->CompositeBitmap(left, top, w, h, bitmap, src_rect->left, src_rect->top, blend,
+                                    m_pClip, m_bRgbByteOrder, icc);
+}
+
+int vx_agg_driver::StretchDIBits(const vx_dib_source* bitmap, unsigned color, int dest_left,
+                                 int dest_top, int dest_width, int dest_height, const vx_rect* clip,
+                                 unsigned flags, int alpha_flag, void* icc, VX_BlendMode blend) {
+  if (!m_pTarget->GetBuffer()) return 1;
+  if (dest_width == bitmap->GetWidth() && dest_height == bitmap->GetHeight()) {
+    vx_rect src(0, 0, bitmap->GetWidth(), bitmap->GetHeight());
+    return SetDIBits(bitmap, color, &src, dest_left, dest_top, blend, alpha_flag, icc);
+  }
+  if (dest_width == 0 || dest_height == 0) return 1;
+  if (m_pTarget->GetBPP() < 8)
+    return StretchDIBits1bpp(bitmap, color, dest_left, dest_top, dest_width, dest_height, clip,
+                             flags, alpha_flag, icc, blend);
+  // 64-bit far edges: hostile positions must not wrap around.
+  const int64_t far_x = (int64_t)dest_left + dest_width, far_y = (int64_t)dest_top + dest_height;
+  if (far_x < INT32_MIN || far_x > INT32_MAX || far_y < INT32_MIN || far_y > INT32_MAX) return 0;
+  vx_rect dest(dest_left, dest_top, (int)far_x, (int)far_y);
+  dest.Normalize();
+  vx_rect rect = dest;
+  rect.Intersect(clip ? *clip : vx_rect(0, 0, m_pTarget->GetWidth(), m_pTarget->GetHeight()));
+  if (m_pClip) rect.Intersect(m_pClip->GetBox());
+  if (rect.IsEmpty()) return 1;
+  // Stretched straight into the device through the compositor: only the
+  // visible rows are made, however large the destination.
+  vx_dib_compositor composer;
+  composer.Compose(m_pTarget, m_pClip, 255, color, rect, 0, 0, 0, m_bRgbByteOrder, alpha_flag, icc,
+                   blend);
+  // The stretcher's clip is in the (already mirrored) destination, counted
+  // from its normalised top-left corner, so mirrored pictures stay.
+  rect.Offset(-dest.left, -dest.top);
+  vx_image_stretcher stretcher;
+  if (stretcher.Start(&composer, bitmap, dest_width, dest_height, rect, flags))
+    stretcher.Continue(nullptr);
+  return 1;
 }
 
 int vx_agg_driver::StartDIBits(const vx_dib_source* bitmap, int bitmap_alpha, unsigned color,

@@ -48,6 +48,11 @@ class vx_agg_driver : public vxi_device_driver {
 
  private:
   vx_region* EnsureClip();
+  int SetDIBits1bpp(const vx_dib_source* bitmap, unsigned color, const vx_rect* src_rect, int left,
+                    int top, VX_BlendMode blend, int alpha_flag, void* icc);
+  int StretchDIBits1bpp(const vx_dib_source* bitmap, unsigned color, int dest_left, int dest_top,
+                        int dest_width, int dest_height, const vx_rect* clip, unsigned flags,
+                        int alpha_flag, void* icc, VX_BlendMode blend);
 
   vx_dib* m_pTarget;
   vx_region* m_pClip;  // null until the first clip: the whole bitmap

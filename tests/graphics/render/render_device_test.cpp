@@ -2,6 +2,7 @@
 // coverage computed independently by supersampling the ideal shapes.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <functional>
@@ -657,6 +658,72 @@ TEST(SpanRenderer, KnockoutStrokeReplacesTheFill) {
   layered.DrawPath(&p, nullptr, &st, 0xFF0000FF, 0x80FF0000, VX_FILLRULE_NONZERO);
   EXPECT_GT((int)layered.GetBitmap()->GetPixel(20, 9) & 0xFF, 0x70);
   EXPECT_LT((int)(layered.GetBitmap()->GetPixel(20, 9) >> 8) & 0xFF, 0x10);
+}
+
+TEST(RenderDevice, BitmapsOfEveryKindReachTheDevice) {
+  // A 2 x 1 picture: red on the left, blue on the right, in several formats.
+  vx_dib rgb;
+  ASSERT_EQ(1, rgb.Create(2, 1, VX_DIB_Rgb));
+  rgb.SetPixel(0, 0, 0xFFFF0000);
+  rgb.SetPixel(1, 0, 0xFF0000FF);
+  vx_dib pal;
+  ASSERT_EQ(1, pal.Create(2, 1, VX_DIB_8bppIndexed));
+  pal.SetPaletteEntry(0, 0xFFFF0000);
+  pal.SetPaletteEntry(1, 0xFF0000FF);
+  ((uint8_t*)pal.GetScanline(0))[0] = 0;
+  ((uint8_t*)pal.GetScanline(0))[1] = 1;
+  vx_dib half;
+  ASSERT_EQ(1, half.Create(2, 1, VX_DIB_Argb));
+  half.SetPixel(0, 0, 0x80FF0000);
+  half.SetPixel(1, 0, 0x800000FF);
+  struct Case {
+    const char* name;
+    const vx_dib* picture;
+    int left, width;  // StretchDIBits destination; width 2 is SetDIBits
+    VX_BlendMode blend;
+    uint32_t back;
+    int probe_x;
+    uint32_t want;
+  } cases[] = {
+      {"rgb placed", &rgb, 3, 2, VX_BLEND_NORMAL, 0xFFFFFFFF, 3, 0xFFFF0000},
+      {"palette placed", &pal, 3, 2, VX_BLEND_NORMAL, 0xFFFFFFFF, 4, 0xFF0000FF},
+      {"alpha placed", &half, 3, 2, VX_BLEND_NORMAL, 0xFFFFFFFF, 3, 0xFFFF7F7F},
+      {"multiply placed", &rgb, 3, 2, VX_BLEND_MULTIPLY, 0xFF808080, 3, 0xFF800000},
+      {"palette stretched", &pal, 2, 6, VX_BLEND_NORMAL, 0xFFFFFFFF, 7, 0xFF0000FF},
+      {"multiply stretched", &rgb, 2, 6, VX_BLEND_MULTIPLY, 0xFF808080, 2, 0xFF800000},
+      // Mirrored and cut by the device's right edge: the part that shows
+      // is the mirrored picture's left part, which is blue.
+      {"mirrored past the edge", &rgb, 12, -8, VX_BLEND_NORMAL, 0xFFFFFFFF, 7, 0xFF0000FF},
+      // A destination far larger than the device: only its visible rows
+      // are made.
+      {"huge destination", &rgb, -50000, 100000, VX_BLEND_NORMAL, 0xFFFFFFFF, 7, 0xFF0000FF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vx_device device;
+    ASSERT_EQ(1, device.Create(10, 4, VX_DIB_Rgb32));
+    device.GetBitmap()->Clear(c.back);
+    if (c.width == 2)
+      EXPECT_EQ(1, device.SetDIBits(c.picture, c.left, 1, c.blend));
+    else
+      EXPECT_EQ(1, device.StretchDIBits(c.picture, c.left, 1, c.width, 2, 0, nullptr, c.blend));
+    const uint32_t got = device.GetBitmap()->GetPixel(c.probe_x, 1) | 0xFF000000;
+    for (int ch = 0; ch < 24; ch += 8)
+      EXPECT_NEAR((int)(c.want >> ch) & 0xFF, (int)(got >> ch) & 0xFF, 1) << std::hex << got;
+    EXPECT_EQ(c.back, device.GetBitmap()->GetPixel(c.probe_x, 0) | 0xFF000000);
+  }
+  // Masks are painted in their colour, through the clip.
+  vx_dib mask;
+  ASSERT_EQ(1, mask.Create(4, 1, VX_DIB_8bppMask));
+  memset((uint8_t*)mask.GetScanline(0), 255, 4);
+  vx_device device;
+  ASSERT_EQ(1, device.Create(10, 4, VX_DIB_Rgb));
+  device.GetBitmap()->Clear(0xFFFFFFFF);
+  vx_rect clip(0, 0, 5, 4);
+  device.SetClip_Rect(&clip);
+  EXPECT_EQ(1, device.SetBitMask(&mask, 2, 2, 0xFF00FF00));
+  EXPECT_EQ(0xFF00FF00u, device.GetBitmap()->GetPixel(4, 2));
+  EXPECT_EQ(0xFFFFFFFFu, device.GetBitmap()->GetPixel(5, 2));
 }
 
 }  // namespace
