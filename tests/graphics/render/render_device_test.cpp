@@ -527,6 +527,7 @@ TEST(RenderDevice, FillRectHonoursTheBlendMode) {
 TEST(RenderDevice, StretchDIBitsMirrorsNegativeSizes) {
   vx_dib picture;
   ASSERT_EQ(1, picture.Create(2, 1, VX_DIB_Rgb));
+  picture.Clear(0xFFFFFFFF);  // SetPixel blends with what is there
   picture.SetPixel(0, 0, 0xFFFF0000);
   picture.SetPixel(1, 0, 0xFF0000FF);
   struct Case {
@@ -664,6 +665,7 @@ TEST(RenderDevice, BitmapsOfEveryKindReachTheDevice) {
   // A 2 x 1 picture: red on the left, blue on the right, in several formats.
   vx_dib rgb;
   ASSERT_EQ(1, rgb.Create(2, 1, VX_DIB_Rgb));
+  rgb.Clear(0xFFFFFFFF);  // SetPixel blends with what is there
   rgb.SetPixel(0, 0, 0xFFFF0000);
   rgb.SetPixel(1, 0, 0xFF0000FF);
   vx_dib pal;
