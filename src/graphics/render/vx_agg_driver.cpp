@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <memory>
+
 #include "agg_basics.h"
 #include "agg_conv_dash.h"
 #include "agg_conv_stroke.h"
@@ -604,6 +606,29 @@ int vx_agg_driver::StretchDIBits1bpp(const vx_dib_source* bitmap, unsigned color
   return ret;
 }
 
+// 1-bit devices: the image renderer's compositors write whole bytes, so
+// the picture is transformed into a bitmap of its own and placed in one
+// go, without steps.
+int vx_agg_driver::DrawTransformed1bpp(const vx_dib_source* bitmap, int bitmap_alpha,
+                                       unsigned color, const vx_matrix* matrix, unsigned flags,
+                                       int alpha_flag, void* icc, VX_BlendMode blend) {
+  vx_rect clip;
+  GetClipBox(&clip);
+  int left = 0, top = 0;
+  std::unique_ptr<vx_dib> picture(bitmap->TransformTo(matrix, left, top, flags, &clip));
+  if (!picture) return 1;
+  if (picture->IsAlphaMask()) {
+    if (alpha_flag >> 8)
+      alpha_flag = (alpha_flag & ~0xFF) | (bitmap_alpha * (alpha_flag & 0xFF) / 255 & 0xFF);
+    else
+      color = vx_argb_multiply_alpha(color, bitmap_alpha);
+  } else if (bitmap_alpha != 255) {
+    picture->MultiplyAlpha(bitmap_alpha);
+  }
+  const vx_rect src(0, 0, picture->GetWidth(), picture->GetHeight());
+  return SetDIBits1bpp(picture.get(), color, &src, left, top, blend, alpha_flag, icc);
+}
+
 int vx_agg_driver::SetDIBits(const vx_dib_source* bitmap, unsigned color, const vx_rect* src_rect,
                              int left, int top, VX_BlendMode blend, int alpha_flag, void* icc) {
   if (!m_pTarget->GetBuffer()) return 1;
@@ -657,6 +682,8 @@ int vx_agg_driver::StartDIBits(const vx_dib_source* bitmap, int bitmap_alpha, un
                                const vx_matrix* matrix, unsigned flags, void*& handle,
                                int alpha_flag, void* icc, VX_BlendMode blend) {
   if (!m_pTarget->GetBuffer()) return 1;
+  if (m_pTarget->GetBPP() < 8)
+    return DrawTransformed1bpp(bitmap, bitmap_alpha, color, matrix, flags, alpha_flag, icc, blend);
   // The caller always gets the renderer, also when it has nothing to do:
   // its Continue then answers 0 at once. The blend mode goes with it so
   // that an image drawn in, say, multiply mode is not painted normally.

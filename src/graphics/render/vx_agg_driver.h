@@ -50,6 +50,9 @@ class vx_agg_driver : public vxi_device_driver {
   vx_region* EnsureClip();
   int SetDIBits1bpp(const vx_dib_source* bitmap, unsigned color, const vx_rect* src_rect, int left,
                     int top, VX_BlendMode blend, int alpha_flag, void* icc);
+  int DrawTransformed1bpp(const vx_dib_source* bitmap, int bitmap_alpha, unsigned color,
+                          const vx_matrix* matrix, unsigned flags, int alpha_flag, void* icc,
+                          VX_BlendMode blend);
   int StretchDIBits1bpp(const vx_dib_source* bitmap, unsigned color, int dest_left, int dest_top,
                         int dest_width, int dest_height, const vx_rect* clip, unsigned flags,
                         int alpha_flag, void* icc, VX_BlendMode blend);

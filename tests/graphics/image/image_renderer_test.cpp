@@ -15,6 +15,7 @@
 #include "vx/vx_path.h"
 #include "vx/vx_region.h"
 #include "vx/vx_render_device.h"
+#include "vx/vx_stretch_engine.h"
 
 namespace {
 
@@ -505,6 +506,35 @@ TEST(RenderDeviceDIBits, HandlesAndBlendModes) {
   EXPECT_EQ(1, bare.StartDIBits(src.get(), 255, 0, &m, 0, handle));
   EXPECT_EQ(nullptr, handle);
   bare.CancelDIBits(handle);
+}
+
+TEST(RenderDeviceDIBits, OneBitDevicesDrawInOneGo) {
+  // White sets bits, black clears them; there are no steps to follow.
+  vx_dib picture;
+  ASSERT_EQ(1, picture.Create(2, 1, VX_DIB_Rgb));
+  picture.Clear(0xFFFFFFFF);
+  picture.SetPixel(1, 0, 0xFF000000);
+  struct Case {
+    const char* name;
+    vx_matrix matrix;
+    uint8_t want;  // the first row's byte
+  } cases[] = {
+      {"upright", vx_matrix(8, 0, 0, -4, 0, 4), 0xF0},
+      {"mirrored", vx_matrix(-8, 0, 0, -4, 8, 4), 0x0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vx_dib bits;
+    ASSERT_EQ(1, bits.Create(8, 4, VX_DIB_1bppMask));
+    bits.Clear(0);
+    vx_device device;
+    ASSERT_EQ(1, device.Attach(&bits));
+    void* handle = nullptr;
+    // Nearest sampling: a 1-bit device shows no shades anyway.
+    EXPECT_EQ(1, device.StartDIBits(&picture, 255, 0, &c.matrix, VX_DIB_QUICK, handle));
+    EXPECT_EQ(nullptr, handle);
+    for (int y = 0; y < 4; y++) EXPECT_EQ(c.want, bits.GetScanline(y)[0]) << y;
+  }
 }
 
 }  // namespace
