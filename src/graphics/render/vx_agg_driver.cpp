@@ -678,28 +678,41 @@ int vx_agg_driver::StretchDIBits(const vx_dib_source* bitmap, unsigned color, in
   return 1;
 }
 
+namespace {
+
+// A drawing handed out by StartDIBits. It keeps its own copy of the clip
+// (sharing the mask): the device's clip may change or be restored away
+// between two steps.
+struct vx_dibits_job {
+  std::unique_ptr<vx_region> clip;
+  vx_image_renderer renderer;
+};
+
+}  // namespace
+
 int vx_agg_driver::StartDIBits(const vx_dib_source* bitmap, int bitmap_alpha, unsigned color,
                                const vx_matrix* matrix, unsigned flags, void*& handle,
                                int alpha_flag, void* icc, VX_BlendMode blend) {
   if (!m_pTarget->GetBuffer()) return 1;
   if (m_pTarget->GetBPP() < 8)
     return DrawTransformed1bpp(bitmap, bitmap_alpha, color, matrix, flags, alpha_flag, icc, blend);
-  // The caller always gets the renderer, also when it has nothing to do:
+  // The caller always gets the drawing, also when it has nothing to do:
   // its Continue then answers 0 at once. The blend mode goes with it so
   // that an image drawn in, say, multiply mode is not painted normally.
-  vx_image_renderer* renderer = new vx_image_renderer;
-  renderer->Start(m_pTarget, m_pClip, bitmap, bitmap_alpha, color, matrix, flags, m_bRgbByteOrder,
-                  alpha_flag, icc, blend);
-  handle = renderer;
+  vx_dibits_job* job = new vx_dibits_job;
+  if (m_pClip) job->clip.reset(new vx_region(*m_pClip));
+  job->renderer.Start(m_pTarget, job->clip.get(), bitmap, bitmap_alpha, color, matrix, flags,
+                      m_bRgbByteOrder, alpha_flag, icc, blend);
+  handle = job;
   return 1;
 }
 
 int vx_agg_driver::ContinueDIBits(void* handle, vxi_pause* pause) {
   if (!handle) return 0;
-  return static_cast<vx_image_renderer*>(handle)->Continue(pause);
+  return static_cast<vx_dibits_job*>(handle)->renderer.Continue(pause);
 }
 
-void vx_agg_driver::CancelDIBits(void* handle) { delete static_cast<vx_image_renderer*>(handle); }
+void vx_agg_driver::CancelDIBits(void* handle) { delete static_cast<vx_dibits_job*>(handle); }
 
 int vx_agg_driver::DrawDeviceText(int, const vx_text_char_position*, vx_font*, vx_font_cache*,
                                   const vx_matrix*, float, unsigned, int, void*) {

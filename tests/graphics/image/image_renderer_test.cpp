@@ -537,4 +537,33 @@ TEST(RenderDeviceDIBits, OneBitDevicesDrawInOneGo) {
   }
 }
 
+TEST(RenderDeviceDIBits, ClipChangesBetweenStepsDoNotReachTheDrawing) {
+  // The drawing keeps the clip it started with, even when the device's
+  // clip is restored away before the next step.
+  auto big = Quadrants(1000, 1000);
+  const vx_matrix m(90, 0, 0, -70, 5, 75);
+  auto bitmap = WhiteDest();
+  vx_device device;
+  device.Attach(bitmap.get());
+  device.SaveState();
+  vx_path tri;
+  tri.AddPointCount(3);
+  tri.SetPoint(0, 0, 0, VXPATH_MOVE);
+  tri.SetPoint(1, 60, 0, VXPATH_LINE);
+  tri.SetPoint(2, 0, 60, VXPATH_LINE | VXPATH_CLOSE);
+  device.SetClip_PathFill(&tri, nullptr, VX_FILLRULE_NONZERO);
+  void* handle = nullptr;
+  ASSERT_EQ(1, device.StartDIBits(big.get(), 255, 0, &m, 0, handle));
+  AlwaysPause pause;
+  ASSERT_EQ(1, device.ContinueDIBits(handle, &pause));
+  device.RestoreState(0);
+  vx_rect other(50, 50, 100, 80);
+  device.SetClip_Rect(&other);
+  while (device.ContinueDIBits(handle, &pause)) {
+  }
+  device.CancelDIBits(handle);
+  EXPECT_EQ(kQuad[0], Rgb(*bitmap, 10, 10));
+  EXPECT_EQ(kWhite, Rgb(*bitmap, 70, 70));
+}
+
 }  // namespace
