@@ -289,6 +289,19 @@ int vx_render_device::StretchDIBits(const vx_dib_source* bitmap, int left, int t
                                         0, icc, blend);
 }
 
+int vx_render_device::StretchBitMask(const vx_dib_source* mask, int left, int top, int dest_width,
+                                     int dest_height, unsigned color, unsigned flags,
+                                     int alpha_flag, void* icc) {
+  // As StretchDIBits: the clip is taken from the normalised rectangle so
+  // that mirrored masks are drawn.
+  vx_rect dest(left, top, left + dest_width, top + dest_height);
+  dest.Normalize();
+  vx_rect clip = m_rcClip;
+  clip.Intersect(dest);
+  return m_pDeviceDriver->StretchDIBits(mask, color, left, top, dest_width, dest_height, &clip,
+                                        flags, alpha_flag, icc, VX_BLEND_NORMAL);
+}
+
 int vx_render_device::SetBitMask(const vx_dib_source* mask, int left, int top, unsigned color,
                                  int alpha_flag, void* icc) {
   vx_rect src(0, 0, mask->GetWidth(), mask->GetHeight());

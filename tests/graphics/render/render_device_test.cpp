@@ -726,6 +726,13 @@ TEST(RenderDevice, BitmapsOfEveryKindReachTheDevice) {
   EXPECT_EQ(1, device.SetBitMask(&mask, 2, 2, 0xFF00FF00));
   EXPECT_EQ(0xFF00FF00u, device.GetBitmap()->GetPixel(4, 2));
   EXPECT_EQ(0xFFFFFFFFu, device.GetBitmap()->GetPixel(5, 2));
+  // Stretched and mirrored: a mask whose left half is closed shows on the
+  // right once mirrored.
+  ((uint8_t*)mask.GetScanline(0))[0] = ((uint8_t*)mask.GetScanline(0))[1] = 0;
+  device.GetBitmap()->Clear(0xFFFFFFFF);
+  EXPECT_EQ(1, device.StretchBitMask(&mask, 8, 0, -8, 1, 0xFF0000FF));
+  EXPECT_EQ(0xFF0000FFu, device.GetBitmap()->GetPixel(1, 0));
+  EXPECT_EQ(0xFFFFFFFFu, device.GetBitmap()->GetPixel(6, 0));
 }
 
 }  // namespace

@@ -192,6 +192,10 @@ class vx_render_device {
   // Paints a coverage mask in `color`.
   int SetBitMask(const vx_dib_source* mask, int left, int top, unsigned color, int alpha_flag = 0,
                  void* icc = nullptr);
+  // Paints a coverage mask in `color`, scaled to the destination; a
+  // negative width or height mirrors it.
+  int StretchBitMask(const vx_dib_source* mask, int left, int top, int dest_width, int dest_height,
+                     unsigned color, unsigned flags = 0, int alpha_flag = 0, void* icc = nullptr);
 
  protected:
   vx_dib* m_pTarget;
