@@ -41,6 +41,8 @@ int vx_image_renderer::Start(vx_dib* dest, const vx_region* clip, const vx_dib_s
                              uint32_t flags, int rgb_byte_order, int alpha_flag, void* transform,
                              int blend_type) {
   m_Status = kIdle;
+  delete m_pTransformer;
+  m_pTransformer = nullptr;
   if (!dest || !dest->GetBuffer() || !source || !matrix) return 0;
   // The row compositors write whole bytes: 1-bit destinations are refused.
   if (dest->GetBPP() < 8) return 0;

@@ -37,6 +37,7 @@ class vx_image_renderer {
   // that is not finite or has no area, a refused stretch, or a small image
   // already drawn. `blend_type` is the blend mode of the composite (normal
   // by default). `dest`, `clip` and `source` must outlive the drawing.
+  // One drawing per renderer: make a new renderer for the next one.
   int Start(vx_dib* dest, const vx_region* clip, const vx_dib_source* source, int bitmap_alpha,
             uint32_t mask_color, const vx_matrix* matrix, uint32_t flags, int rgb_byte_order,
             int alpha_flag, void* transform, int blend_type = 0);
