@@ -136,6 +136,14 @@ class vx_bmp_decoder : public vxi_image_decoder {
   }
 
   int GetWidth() override { return (int)m_Width; }
+  int GetComponentCount() override {
+    if (!m_Width) return 0;
+    return m_Bits <= 8 ? 1 : m_Bits == 32 && m_Mask[3].bits ? 4 : 3;
+  }
+  int GetBitsPerComponent() override {
+    if (!m_Width) return 0;
+    return m_Bits <= 8 ? m_Bits : m_Bits == 16 ? 5 : 8;
+  }
   int GetHeight() override { return (int)m_Height; }
   void GetDPI(int* x, int* y) override {
     *x = m_XPPM > 0 ? (int)(m_XPPM / 39.37008 + 0.5) : 0;

@@ -151,6 +151,8 @@ class vx_jpg_decoder : public vxi_image_decoder {
 
   int GetWidth() override { return m_bCreated ? (int)m_Info.image_width : 0; }
   int GetHeight() override { return m_bCreated ? (int)m_Info.image_height : 0; }
+  int GetComponentCount() override { return m_bCreated ? m_Info.num_components : 0; }
+  int GetBitsPerComponent() override { return m_bCreated ? 8 : 0; }
   void GetDPI(int* x, int* y) override {
     *x = *y = 0;
     if (!m_bCreated) return;

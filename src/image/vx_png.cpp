@@ -57,6 +57,8 @@ class vx_png_decoder : public vxi_image_decoder {
     }
     const int type = png_get_color_type(m_Png, m_Info);
     const int depth = png_get_bit_depth(m_Png, m_Info);
+    m_Channels = png_get_channels(m_Png, m_Info);
+    m_Depth = depth;
     if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(m_Png);
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(m_Png);
     const bool transparent_level = png_get_valid(m_Png, m_Info, PNG_INFO_tRNS) != 0;
@@ -90,6 +92,8 @@ class vx_png_decoder : public vxi_image_decoder {
 
   int GetWidth() override { return m_Width; }
   int GetHeight() override { return m_Height; }
+  int GetComponentCount() override { return m_Channels; }
+  int GetBitsPerComponent() override { return m_Depth; }
   void GetDPI(int* x, int* y) override {
     *x = *y = 0;
     if (!m_Png) return;
@@ -131,6 +135,8 @@ class vx_png_decoder : public vxi_image_decoder {
   png_infop m_Info = nullptr;
   int m_Width = 0;
   int m_Height = 0;
+  int m_Channels = 0;
+  int m_Depth = 0;
   VX_DibFormat m_Format = VX_DIB_Invalid;
 };
 

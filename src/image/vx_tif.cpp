@@ -13,6 +13,9 @@
 
 namespace {
 
+// Most pages a file is taken to have.
+const tdir_t kMaxPages = 65535;
+
 // Largest single allocation libtiff may make for one file.
 const tmsize_t kMaxTiffAlloc = (tmsize_t)VX_IMAGE_MAX_PIXELS * 4;
 
@@ -108,20 +111,31 @@ class vx_tif_decoder : public vxi_image_decoder {
     m_Streams.base = m_Start;
     m_Tif = TifOpen(&m_Streams, "rm");
     if (!m_Tif) return 0;
-    TIFFGetField(m_Tif, TIFFTAG_IMAGEWIDTH, &m_Width);
-    TIFFGetField(m_Tif, TIFFTAG_IMAGELENGTH, &m_Height);
-    TIFFGetFieldDefaulted(m_Tif, TIFFTAG_SAMPLESPERPIXEL, &m_Samples);
-    TIFFGetFieldDefaulted(m_Tif, TIFFTAG_BITSPERSAMPLE, &m_Bits);
-    TIFFGetField(m_Tif, TIFFTAG_PHOTOMETRIC, &m_Photometric);
-    if (!VX_ImageSizeAllowed(m_Width, m_Height)) return 0;
-    // Without the tag (or with a value past the end) the image is one strip.
-    uint32_t rows = 0;
-    if (!TIFFGetField(m_Tif, TIFFTAG_ROWSPERSTRIP, &rows) || rows == 0 || rows > m_Height) {
-      rows = m_Height;
-      TIFFSetField(m_Tif, TIFFTAG_ROWSPERSTRIP, rows);
+    return ReadDirectory();
+  }
+
+  int GetComponentCount() override { return m_Width ? m_Samples : 0; }
+  int GetBitsPerComponent() override { return m_Width ? m_Bits : 0; }
+
+  int GetFrameCount() override {
+    if (!m_Tif) return 0;
+    // libtiff stops at a directory chain that loops back on itself.
+    if (m_FrameCount < 0) {
+      const tdir_t current = TIFFCurrentDirectory(m_Tif);
+      m_FrameCount = (int)std::min<tdir_t>(TIFFNumberOfDirectories(m_Tif), kMaxPages);
+      if (TIFFCurrentDirectory(m_Tif) != current) TIFFSetDirectory(m_Tif, current);
     }
-    m_RowsPerStrip = rows;
-    return 1;
+    return m_FrameCount;
+  }
+
+  int SelectFrame(int index) override {
+    if (!m_Tif || index < 0 || index >= GetFrameCount()) return 0;
+    const tdir_t current = TIFFCurrentDirectory(m_Tif);
+    if (TIFFSetDirectory(m_Tif, (tdir_t)index) && ReadDirectory()) return 1;
+    // Back to the page that was selected, so that the decoder stays usable.
+    TIFFSetDirectory(m_Tif, current);
+    ReadDirectory();
+    return 0;
   }
 
   int GetWidth() override { return (int)m_Width; }
@@ -166,6 +180,31 @@ class vx_tif_decoder : public vxi_image_decoder {
   }
 
  private:
+  // The fields of the current directory (page); 0 for a page we refuse.
+  int ReadDirectory() {
+    m_Width = m_Height = 0;
+    uint32_t width = 0, height = 0;
+    m_Samples = 1;
+    m_Bits = 1;
+    m_Photometric = 0;
+    TIFFGetField(m_Tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(m_Tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(m_Tif, TIFFTAG_SAMPLESPERPIXEL, &m_Samples);
+    TIFFGetFieldDefaulted(m_Tif, TIFFTAG_BITSPERSAMPLE, &m_Bits);
+    TIFFGetField(m_Tif, TIFFTAG_PHOTOMETRIC, &m_Photometric);
+    if (!VX_ImageSizeAllowed(width, height)) return 0;
+    // Without the tag (or with a value past the end) the image is one strip.
+    uint32_t rows = 0;
+    if (!TIFFGetField(m_Tif, TIFFTAG_ROWSPERSTRIP, &rows) || rows == 0 || rows > height) {
+      rows = height;
+      TIFFSetField(m_Tif, TIFFTAG_ROWSPERSTRIP, rows);
+    }
+    m_RowsPerStrip = rows;
+    m_Width = width;
+    m_Height = height;
+    return 1;
+  }
+
   // One decoded row of the file into a bitmap row.
   void ConvertRow(const uint8_t* in, uint8_t* out, size_t copy, VX_DibFormat format) const {
     if (format != VX_DIB_Rgb && format != VX_DIB_Argb) {
@@ -299,6 +338,7 @@ class vx_tif_decoder : public vxi_image_decoder {
   uint16_t m_Samples = 1;
   uint32_t m_RowsPerStrip = 0;
   uint16_t m_Photometric = 0;
+  int m_FrameCount = -1;
   int m_Start = 0;
   int m_bRestore = 0;
 };

@@ -33,6 +33,15 @@ class vxi_image_decoder : public vx_object {
   virtual void GetDPI(int* x, int* y) = 0;
   // The whole image as a new bitmap the caller owns; null on bad input.
   virtual vx_dib* Decode() = 0;
+  // Samples per pixel and bits per sample as the file stores them (a
+  // palette image has one sample); 0 when not known.
+  virtual int GetComponentCount() { return 0; }
+  virtual int GetBitsPerComponent() { return 0; }
+  // Number of images in the file (the pages of a TIFF file).
+  virtual int GetFrameCount() { return 1; }
+  // Makes image `index` the one the other calls describe and decode; 1 on
+  // success, 0 (the current image kept) for a missing or unreadable one.
+  virtual int SelectFrame(int index) { return index == 0 ? 1 : 0; }
 };
 
 class vxi_image_encoder : public vx_object {

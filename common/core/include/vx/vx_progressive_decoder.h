@@ -1,13 +1,17 @@
-// Decodes a JPEG or PNG image file from a stream into a region of a bitmap,
-// scaling it to the region, in steps a pause object can interrupt.
+// Decodes an image file (JPEG, PNG, BMP or TIFF) from a stream into a region
+// of a bitmap, scaling it to the region, in steps a pause object can
+// interrupt.
 #ifndef VX_PROGRESSIVE_DECODER_H
 #define VX_PROGRESSIVE_DECODER_H
 
+#include <memory>
 #include <vector>
 
 #include "vx/vx_codec.h"
+#include "vx/vx_codec_tables.h"
 #include "vx/vx_coordinates.h"
 #include "vx/vx_dib.h"
+#include "vx/vx_image.h"
 #include "vx/vx_jpeg.h"
 #include "vx/vx_pause.h"
 #include "vx/vx_png.h"
@@ -19,6 +23,8 @@ enum VXCODEC_ImageType : int {
   VXCODEC_IMAGE_JPG = 2,
   VXCODEC_IMAGE_PNG = 3,
   VXCODEC_IMAGE_TIF = 4,
+  // Reserved for a fifth file type; never detected.
+  VXCODEC_IMAGE_OTHER = 5,
 };
 
 enum VXCODEC_Status : int {
@@ -38,8 +44,9 @@ class vx_progressive_decoder : public vx_object {
   explicit vx_progressive_decoder(vx_codec_mgr* codec_mgr);
   virtual ~vx_progressive_decoder();
 
-  // Detects the file type (`type` first, then the others) and reads the
-  // header; the reader must outlive the decoding.
+  // Detects the file type (`type` first, then the others, from the
+  // stream's start) and reads the header; the reader must outlive the
+  // decoding.
   virtual int LoadImageInfo(vxi_stream_reader* reader, int type, vx_dib_attribute* attribute);
   virtual int GetImageType() const { return m_ImageType; }
   virtual int GetImageWidth() const { return m_SrcWidth; }
@@ -48,21 +55,30 @@ class vx_progressive_decoder : public vx_object {
   virtual int GetBitsPerComponent() const { return m_SrcBPC; }
   // Part of the image to decode; clamped to the image in place.
   virtual void SetClipBox(vx_rect* clip);
+  // Number of frames: the pages of a TIFF file, 1 for the other types.
   virtual int GetFrames(int* count, vxi_pause* pause);
-  // Starts decoding into (left, top, width, height) of the bitmap, which
-  // must have 8 bits per pixel or more.
+  // Starts decoding frame `frame` into (left, top, width, height) of the
+  // bitmap, which must have 8 bits per pixel or more. An 8-bit bitmap with
+  // a palette gets the nearest palette colour of every pixel.
   virtual int StartDecode(vx_dib* dib, int left, int top, int width, int height, int frame,
                           VX_BOOL interpolate);
   virtual int ContinueDecode(vxi_pause* pause);
 
  private:
+  // Layouts of the source lines handed to the resampler.
+  enum LineFormat { kLineGrey, kLineBgr, kLineRgb, kLineBgra, kLineCmyk, kLinePalette };
+
   bool ReadMoreData();
   int DetectJpeg(vx_dib_attribute* attribute);
   int DetectPng(vx_dib_attribute* attribute);
+  int DetectFile(int type);
   bool StartPng();
+  int StartFrame(int frame);
   int ContinuePng(vxi_pause* pause);
-  void BuildWeights(VX_BOOL interpolate);
-  void PutLine(int line, const uint8_t* src);
+  int ContinueFrame(vxi_pause* pause);
+  void PutLine(int line, const uint8_t* src, bool fill_rows);
+  void PutPngRows(int end);
+  void ResampleVert(int row);
   void FinishPng();
   static int PngHeader(void* client, int width, int height, int bpc, int passes, int* color_type,
                        double* gamma);
@@ -70,21 +86,29 @@ class vx_progressive_decoder : public vx_object {
   static void PngRowDone(void* client, int pass, int line);
   int Fail(int status);
   void FinishJpeg();
-  void ResampleLine(const uint8_t* src, uint8_t* dest) const;
+  void ReadPixel(const uint8_t* p, int* c) const;
+  void ResampleLine(const uint8_t* src, uint8_t* dest);
+  void WritePixel(uint8_t* out, const int64_t* sum, const int64_t* alpha_sums);
+  uint8_t NearestPaletteIndex(int r, int g, int b);
 
   vxi_stream_reader* m_pFile = nullptr;
   vx_codec_mgr* m_pCodecMgr;
   vx_jpeg_context* m_pJpegContext = nullptr;
   vx_png_context* m_pPngContext = nullptr;
+  // BMP and TIFF files: the whole-file decoder and the frame it decoded.
+  std::unique_ptr<vxi_image_decoder> m_pFileDecoder;
+  std::unique_ptr<vx_dib> m_pFrame;
+  int m_FrameCount = 0;
   int m_PngPasses = 0;
   bool m_bPngHeaderSeen = false;
   // Decoded PNG rows: one row, or the whole image for interlaced files,
   // whose passes build on each other.
   std::vector<uint8_t> m_PngRows;
   size_t m_PngRowBytes = 0;
-  // Layout of the source pixels handed to the resampler.
-  bool m_bSrcBGR = false;
-  bool m_bSrcAlpha = false;
+  // Interlaced PNG: rows below this one are not drawn in their final form.
+  int m_PngNextRow = 0;
+  LineFormat m_SrcFormat = kLineGrey;
+  std::vector<uint32_t> m_SrcPalette;
   int m_ImageType = VXCODEC_IMAGE_UNKNOWN;
   int m_offSet = 0;
   std::vector<uint8_t> m_Buffer;
@@ -95,11 +119,16 @@ class vx_progressive_decoder : public vx_object {
   int m_DestLeft = 0, m_DestTop = 0, m_DestWidth = 0, m_DestHeight = 0;
   int m_DownScale = 1;
   int m_SrcRow = 0;
-  int m_LastDestRow = -1;
   std::vector<uint8_t> m_Line;
-  // Per destination column: first source pixel, then 16.16 weights.
-  std::vector<int> m_ColStart;
-  std::vector<std::vector<int>> m_ColWeights;
+  // Lines: a box filter or two taps (JPEG, BMP, TIFF) or the column table
+  // (PNG); the rows between two source lines from the row table.
+  vx_codec_weight_table m_WeightTable;
+  vx_codec_horz_table m_HorzTable;
+  vx_codec_vert_table m_VertTable;
+  bool m_bUseHorzTable = false;
+  // 8-bit destinations with a palette: nearest index per colour, 6 bits a
+  // channel, -1 until looked up.
+  std::vector<int16_t> m_PaletteCache;
   int m_Status = VXCODEC_DECODE_FINISH;
 };
 
