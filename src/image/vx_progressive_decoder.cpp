@@ -100,7 +100,7 @@ int vx_progressive_decoder::LoadImageInfo(vxi_stream_reader* reader, int type,
     else if (t == VXCODEC_IMAGE_PNG)
       s = DetectPng(attribute);
     else if (t == VXCODEC_IMAGE_BMP || t == VXCODEC_IMAGE_TIF)
-      s = DetectFile(t);
+      s = DetectFile(t, attribute);
     else
       continue;
     if (s == VXCODEC_IMAGE_INFO_LOADED) {
@@ -173,7 +173,7 @@ int vx_progressive_decoder::DetectPng(vx_dib_attribute* attribute) {
 
 // BMP and TIFF files through the whole-file readers, from the stream's
 // start; only the header is read here.
-int vx_progressive_decoder::DetectFile(int type) {
+int vx_progressive_decoder::DetectFile(int type, vx_dib_attribute* attribute) {
   const int format = type == VXCODEC_IMAGE_BMP ? VX_IMAGE_BMP : VX_IMAGE_TIFF;
   if (m_pFile->GetSize() <= 0) return VXCODEC_ERR_FORMAT;
   if (!m_pFile->SeekPos(0)) return VXCODEC_ERR_READ;
@@ -190,6 +190,15 @@ int vx_progressive_decoder::DetectFile(int type) {
   m_SrcBPC = decoder->GetBitsPerComponent();
   m_FrameCount = frames;
   m_Clip = vx_rect(0, 0, m_SrcWidth, m_SrcHeight);
+  if (attribute) {
+    int x = 0, y = 0;
+    decoder->GetDPI(&x, &y);
+    if (x > 0 && y > 0) {
+      attribute->m_nXDPI = x;
+      attribute->m_nYDPI = y;
+      attribute->m_wDPIUnit = 1;
+    }
+  }
   m_pFileDecoder = std::move(decoder);
   return VXCODEC_IMAGE_INFO_LOADED;
 }

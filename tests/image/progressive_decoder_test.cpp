@@ -430,4 +430,37 @@ TEST_F(ProgressiveTest, PaletteDestinations) {
   EXPECT_EQ(vximg::DibPixels(&plain, "gray"), vximg::DibPixels(grey.get(), "gray"));
 }
 
+// The header's resolution reaches the attribute record for every type.
+TEST_F(ProgressiveTest, ResolutionInTheAttributeRecord) {
+  VX_REQUIRE_TOOL("convert");
+  const std::string dir = vxtest::ScratchDir();
+  struct Case {
+    const char* name;
+    int type;
+  } cases[] = {{"a.bmp", VXCODEC_IMAGE_BMP},
+               {"a.jpg", VXCODEC_IMAGE_JPG},
+               {"a.png", VXCODEC_IMAGE_PNG},
+               {"a.tif", VXCODEC_IMAGE_TIF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    ASSERT_TRUE(vximg::Magick("-size 5x5 xc:red -units PixelsPerInch -density 150 " +
+                              vxtest::ShellQuote(path)));
+    std::string bytes;
+    ASSERT_TRUE(vxtest::ReadFile(path, &bytes));
+    vx_memory_streamreader reader((VX_LPBYTE)bytes.data(), (int)bytes.size(), FALSE);
+    vx_progressive_decoder decoder(m_Mgr.get());
+    vx_dib_attribute attribute;
+    ASSERT_EQ(decoder.LoadImageInfo(&reader, c.type, &attribute), VXCODEC_IMAGE_INFO_LOADED);
+    EXPECT_EQ(decoder.GetImageType(), c.type);
+    EXPECT_EQ(decoder.GetImageWidth(), 5);
+    // Per inch, per centimetre or per metre, as the file stores it.
+    const double per_inch = attribute.m_wDPIUnit == 3   ? 0.0254
+                            : attribute.m_wDPIUnit == 2 ? 2.54
+                                                        : 1;
+    EXPECT_NEAR(attribute.m_nXDPI * per_inch, 150, 1);
+    EXPECT_NEAR(attribute.m_nYDPI * per_inch, 150, 1);
+  }
+}
+
 }  // namespace

@@ -71,7 +71,7 @@ class vx_progressive_decoder : public vx_object {
   bool ReadMoreData();
   int DetectJpeg(vx_dib_attribute* attribute);
   int DetectPng(vx_dib_attribute* attribute);
-  int DetectFile(int type);
+  int DetectFile(int type, vx_dib_attribute* attribute);
   bool StartPng();
   int StartFrame(int frame);
   int ContinuePng(vxi_pause* pause);

@@ -1,0 +1,102 @@
+// Whole image files: reading and writing a 24-megapixel photo as BMP, JPEG,
+// PNG and TIFF. The files are also written to /tmp/vx_bench_image/ so that
+// ImageMagick's convert can be timed on the same data.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "vx/vx_image.h"
+#include "vx/vx_memory.h"
+
+namespace {
+
+const char kDir[] = "/tmp/vx_bench_image";
+const int kWidth = 6000, kHeight = 4000;
+
+void WriteFile(const std::string& name, const std::string& data) {
+  mkdir(kDir, 0755);
+  FILE* f = fopen((std::string(kDir) + "/" + name).c_str(), "wb");
+  if (!f) return;
+  fwrite(data.data(), 1, data.size(), f);
+  fclose(f);
+}
+
+// A photo-like 24-bit bitmap: smooth gradients with some texture.
+std::unique_ptr<vx_dib> Photo() {
+  std::unique_ptr<vx_dib> dib(new vx_dib);
+  if (!dib->Create(kWidth, kHeight, VX_DIB_Rgb)) return nullptr;
+  uint32_t x32 = 12345;
+  for (int y = 0; y < kHeight; y++) {
+    uint8_t* p = dib->GetBuffer() + (size_t)y * dib->GetPitch();
+    for (int x = 0; x < kWidth; x++, p += 3) {
+      x32 ^= x32 << 13;
+      x32 ^= x32 >> 17;
+      x32 ^= x32 << 5;
+      p[0] = (uint8_t)((x * 255 / kWidth) ^ (x32 & 7));
+      p[1] = (uint8_t)((y * 255 / kHeight) + ((x / 40 + y / 40) % 2) * 30);
+      p[2] = (uint8_t)(((x + y) * 127 / (kWidth + kHeight)) + (x32 >> 29));
+    }
+  }
+  return dib;
+}
+
+std::string Encode(vx_dib* dib, int format) {
+  std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(format));
+  vx_memory_streamwriter writer;
+  if (!encoder || !encoder->Encode(dib, &writer)) return std::string();
+  return std::string((const char*)writer.GetBuffer(), (size_t)writer.GetSize());
+}
+
+const char* const kNames[] = {"", "photo.bmp", "photo.jpg", "photo.png", "photo.tif"};
+
+struct Inputs {
+  std::unique_ptr<vx_dib> photo = Photo();
+  std::string files[5];
+  Inputs() {
+    for (int f = VX_IMAGE_BMP; f <= VX_IMAGE_TIFF; f++) {
+      files[f] = Encode(photo.get(), f);
+      WriteFile(kNames[f], files[f]);
+    }
+  }
+};
+
+Inputs& Get() {
+  static Inputs in;
+  return in;
+}
+
+void BM_ImageRead(benchmark::State& state) {
+  const int format = (int)state.range(0);
+  const std::string& file = Get().files[format];
+  state.SetLabel(kNames[format]);
+  for (auto _ : state) {
+    vx_memory_streamreader reader((VX_LPBYTE)file.data(), (int)file.size(), FALSE);
+    std::unique_ptr<vxi_image_decoder> decoder(VX_CreateImageDecoder(format));
+    std::unique_ptr<vx_dib> dib(decoder->Init(&reader, FALSE) ? decoder->Decode() : nullptr);
+    if (!dib) {
+      state.SkipWithError("decode failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
+}
+BENCHMARK(BM_ImageRead)->DenseRange(VX_IMAGE_BMP, VX_IMAGE_TIFF)->Unit(benchmark::kMillisecond);
+
+void BM_ImageWrite(benchmark::State& state) {
+  const int format = (int)state.range(0);
+  vx_dib* photo = Get().photo.get();
+  state.SetLabel(kNames[format]);
+  for (auto _ : state) {
+    if (Encode(photo, format).empty()) {
+      state.SkipWithError("encode failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
+}
+BENCHMARK(BM_ImageWrite)->DenseRange(VX_IMAGE_BMP, VX_IMAGE_TIFF)->Unit(benchmark::kMillisecond);
+
+}  // namespace
