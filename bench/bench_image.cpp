@@ -1,6 +1,6 @@
 // Whole image files: reading and writing a 24-megapixel photo as BMP, JPEG,
-// PNG and TIFF. The files are also written to /tmp/vx_bench_image/ so that
-// ImageMagick's convert can be timed on the same data.
+// PNG and TIFF files in /tmp/vx_bench_image/, where ImageMagick's convert
+// can be timed on the same files.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -52,14 +52,16 @@ std::string Encode(vx_dib* dib, int format) {
 
 const char* const kNames[] = {"", "photo.bmp", "photo.jpg", "photo.png", "photo.tif"};
 
+// The photo, and each file made when first asked for.
 struct Inputs {
   std::unique_ptr<vx_dib> photo = Photo();
   std::string files[5];
-  Inputs() {
-    for (int f = VX_IMAGE_BMP; f <= VX_IMAGE_TIFF; f++) {
-      files[f] = Encode(photo.get(), f);
-      WriteFile(kNames[f], files[f]);
+  const std::string& File(int format) {
+    if (files[format].empty()) {
+      files[format] = Encode(photo.get(), format);
+      WriteFile(kNames[format], files[format]);
     }
+    return files[format];
   }
 };
 
@@ -68,14 +70,18 @@ Inputs& Get() {
   return in;
 }
 
+// From the file, as convert reads it.
 void BM_ImageRead(benchmark::State& state) {
   const int format = (int)state.range(0);
-  const std::string& file = Get().files[format];
+  Get().File(format);
+  const std::string path = std::string(kDir) + "/" + kNames[format];
   state.SetLabel(kNames[format]);
   for (auto _ : state) {
-    vx_memory_streamreader reader((VX_LPBYTE)file.data(), (int)file.size(), FALSE);
+    std::unique_ptr<vxi_stream_reader> reader(
+        vxi_stream_reader::CreateFileStreamReader(path.c_str()));
     std::unique_ptr<vxi_image_decoder> decoder(VX_CreateImageDecoder(format));
-    std::unique_ptr<vx_dib> dib(decoder->Init(&reader, FALSE) ? decoder->Decode() : nullptr);
+    std::unique_ptr<vx_dib> dib(reader && decoder->Init(reader.get(), FALSE) ? decoder->Decode()
+                                                                             : nullptr);
     if (!dib) {
       state.SkipWithError("decode failed");
       return;
@@ -85,12 +91,18 @@ void BM_ImageRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageRead)->DenseRange(VX_IMAGE_BMP, VX_IMAGE_TIFF)->Unit(benchmark::kMillisecond);
 
+// Into a file, as convert writes it.
 void BM_ImageWrite(benchmark::State& state) {
   const int format = (int)state.range(0);
   vx_dib* photo = Get().photo.get();
+  const std::string path = std::string(kDir) + "/out_" + kNames[format];
+  mkdir(kDir, 0755);
   state.SetLabel(kNames[format]);
   for (auto _ : state) {
-    if (Encode(photo, format).empty()) {
+    std::unique_ptr<vxi_stream_writer> writer(
+        vxi_stream_writer::CreateFileStreamWriter(path.c_str()));
+    std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(format));
+    if (!writer || !encoder->Encode(photo, writer.get())) {
       state.SkipWithError("encode failed");
       return;
     }
