@@ -200,6 +200,7 @@ int vx_progressive_decoder::DetectFile(int type, vx_dib_attribute* attribute) {
     }
   }
   m_pFileDecoder = std::move(decoder);
+  m_SelectedFrame = 0;
   return VXCODEC_IMAGE_INFO_LOADED;
 }
 
@@ -297,11 +298,12 @@ int vx_progressive_decoder::StartDecode(vx_dib* dib, int left, int top, int widt
     return VXCODEC_ERR_PARAMS;
   // A size of 0 would be divided by below.
   if (width < 1 || width > 65535 || height < 1 || height > 65535) return VXCODEC_ERR_PARAMS;
-  if (m_pFileDecoder && frame != 0) {
-    // Another page: its own size, and a clip box that covered the first
-    // page whole covers this one whole.
+  if (m_pFileDecoder && frame != m_SelectedFrame) {
+    // Another page: its own size, and a clip box that covered the page
+    // before whole covers this one whole.
     const vx_rect whole(0, 0, m_SrcWidth, m_SrcHeight);
     if (!m_pFileDecoder->SelectFrame(frame)) return Fail(VXCODEC_ERR_FORMAT);
+    m_SelectedFrame = frame;
     const bool was_whole = m_Clip == whole;
     m_SrcWidth = m_pFileDecoder->GetWidth();
     m_SrcHeight = m_pFileDecoder->GetHeight();
@@ -358,7 +360,7 @@ int vx_progressive_decoder::StartDecode(vx_dib* dib, int left, int top, int widt
 
   m_bUseHorzTable = false;
   if (m_pFileDecoder) {
-    const int status = StartFrame(frame);
+    const int status = StartFrame();
     if (status != VXCODEC_TOBECONTINUE) return Fail(status);
   } else {
     // The largest DCT reduction that still leaves at least as many pixels
@@ -421,8 +423,7 @@ bool vx_progressive_decoder::StartPng() {
 
 // Decodes the chosen page of a BMP or TIFF file; its rows are then drawn one
 // per step.
-int vx_progressive_decoder::StartFrame(int frame) {
-  (void)frame;  // selected by StartDecode
+int vx_progressive_decoder::StartFrame() {
   m_pFrame.reset(m_pFileDecoder->Decode());
   if (!m_pFrame) return VXCODEC_ERR_FORMAT;
   if (m_pFrame->GetWidth() < m_Clip.right || m_pFrame->GetHeight() < m_Clip.bottom)

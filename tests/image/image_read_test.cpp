@@ -75,6 +75,8 @@ const ReadCase kReadCases[] = {
      VX_IMAGE_TIFF, VX_DIB_Rgb, 0},
     {"tiff_rgba", "-alpha set -channel A -fx 'i/w' +channel -compress lzw", "TIFF:a.tif",
      VX_IMAGE_TIFF, VX_DIB_Argb, 0},
+    // Four samples that are not RGB(A) go through libtiff's RGBA reader.
+    {"tiff_cmyk", "-colorspace cmyk -compress lzw", "TIFF:a.tif", VX_IMAGE_TIFF, VX_DIB_Rgb, 1},
     {"tiff_grey_alpha", "-colorspace gray -alpha set -channel A -fx 'j/h' +channel -compress none",
      "TIFF:a.tif", VX_IMAGE_TIFF, VX_DIB_Argb, 0},
 };

@@ -76,6 +76,12 @@ TEST_P(ImageWriteTest, ReadsBackTheSame) {
     EXPECT_NE(info.find("Bits/Sample: " + std::to_string(dib->GetBPP() == 1 ? 1 : 8)),
               std::string::npos)
         << info;
+    // Group 4 for bilevel, LZW for 8-bit, JPEG for colour, none with alpha.
+    const char* scheme = dib->GetBPP() == 1                ? "CCITT Group 4"
+                         : dib->GetBPP() == 8              ? "LZW"
+                         : dib->GetFormat() == VX_DIB_Argb ? "None"
+                                                           : "JPEG";
+    EXPECT_NE(info.find(std::string("Compression Scheme: ") + scheme), std::string::npos) << info;
   }
 }
 

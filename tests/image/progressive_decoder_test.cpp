@@ -381,6 +381,13 @@ TEST_F(ProgressiveTest, TiffPages) {
   ASSERT_TRUE(dib.Create(40, 20, VX_DIB_Rgb));
   EXPECT_EQ(progressive.StartDecode(&dib, 0, 0, 40, 20, 3, TRUE), VXCODEC_ERR_PARAMS);
   EXPECT_EQ(progressive.StartDecode(&dib, 0, 0, 40, 20, -1, TRUE), VXCODEC_ERR_PARAMS);
+  // A page refused for its region leaves the first page to be chosen next.
+  EXPECT_EQ(progressive.StartDecode(&dib, 100, 0, 17, 11, 1, TRUE), VXCODEC_ERR_PARAMS);
+  vx_dib first;
+  ASSERT_TRUE(first.Create(30, 20, VX_DIB_Rgb));
+  ASSERT_EQ(progressive.StartDecode(&first, 0, 0, 30, 20, 0, TRUE), VXCODEC_TOBECONTINUE);
+  EXPECT_EQ(progressive.ContinueDecode(nullptr), VXCODEC_DECODE_FINISH);
+  EXPECT_EQ(vximg::DibPixels(&first, "rgb"), vximg::MagickPixels(path + "[0]", "rgb"));
 }
 
 // An 8-bit destination with a palette gets the nearest palette colour of

@@ -73,7 +73,7 @@ class vx_progressive_decoder : public vx_object {
   int DetectPng(vx_dib_attribute* attribute);
   int DetectFile(int type, vx_dib_attribute* attribute);
   bool StartPng();
-  int StartFrame(int frame);
+  int StartFrame();
   int ContinuePng(vxi_pause* pause);
   int ContinueFrame(vxi_pause* pause);
   void PutLine(int line, const uint8_t* src, bool fill_rows);
@@ -99,6 +99,7 @@ class vx_progressive_decoder : public vx_object {
   std::unique_ptr<vxi_image_decoder> m_pFileDecoder;
   std::unique_ptr<vx_dib> m_pFrame;
   int m_FrameCount = 0;
+  int m_SelectedFrame = 0;
   int m_PngPasses = 0;
   bool m_bPngHeaderSeen = false;
   // Decoded PNG rows: one row, or the whole image for interlaced files,
