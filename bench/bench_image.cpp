@@ -10,6 +10,7 @@
 
 #include "vx/vx_image.h"
 #include "vx/vx_memory.h"
+#include "vx/vx_progressive_decoder.h"
 
 namespace {
 
@@ -110,5 +111,39 @@ void BM_ImageWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
 }
 BENCHMARK(BM_ImageWrite)->DenseRange(VX_IMAGE_BMP, VX_IMAGE_TIFF)->Unit(benchmark::kMillisecond);
+
+// The progressive decoder on the JPEG and PNG files, at full size into an
+// ARGB bitmap (as the form layer reads pictures) and into a 1/8 region.
+void BM_ProgressiveDecode(benchmark::State& state) {
+  const int format = (int)state.range(0), reduce = (int)state.range(1);
+  const std::string& file = Get().File(format);
+  static vx_codec_mgr* mgr = vx_codec_mgr::Create();
+  vx_dib dib;
+  if (!dib.Create(kWidth / reduce, kHeight / reduce, VX_DIB_Argb)) {
+    state.SkipWithError("no bitmap");
+    return;
+  }
+  state.SetLabel(std::string(kNames[format]) + " 1/" + std::to_string(reduce));
+  for (auto _ : state) {
+    vx_memory_streamreader reader((VX_LPBYTE)file.data(), (int)file.size(), FALSE);
+    vx_progressive_decoder decoder(mgr);
+    int frames = 0;
+    if (decoder.LoadImageInfo(&reader, 0, nullptr) != VXCODEC_IMAGE_INFO_LOADED ||
+        decoder.GetFrames(&frames, nullptr) != VXCODEC_FRAMES_READY ||
+        decoder.StartDecode(&dib, 0, 0, dib.GetWidth(), dib.GetHeight(), 0, TRUE) !=
+            VXCODEC_TOBECONTINUE ||
+        decoder.ContinueDecode(nullptr) != VXCODEC_DECODE_FINISH) {
+      state.SkipWithError("decode failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
+}
+BENCHMARK(BM_ProgressiveDecode)
+    ->Args({VX_IMAGE_JPEG, 1})
+    ->Args({VX_IMAGE_JPEG, 8})
+    ->Args({VX_IMAGE_PNG, 1})
+    ->Args({VX_IMAGE_PNG, 8})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

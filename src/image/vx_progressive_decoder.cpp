@@ -553,6 +553,7 @@ void vx_progressive_decoder::ResampleLine(const uint8_t* src, uint8_t* dest) {
   const int step = m_pDevice->GetBPP() / 8;
   const uint8_t* line = src + (size_t)m_Clip.left * bytes;
   uint8_t* out = dest + (size_t)m_DestLeft * step;
+  if (m_DestWidth == m_Clip.Width() && CopyLine(line, out)) return;
   for (int x = 0; x < m_DestWidth; x++, out += step) {
     int64_t sum[4] = {0, 0, 0, 0}, alpha_sums[4] = {0, 0, 0, 0};
     auto add = [&](int index, int weight) {
@@ -575,6 +576,48 @@ void vx_progressive_decoder::ResampleLine(const uint8_t* src, uint8_t* dest) {
     }
     WritePixel(out, sum, alpha_sums);
   }
+}
+
+// A line at its own width: every pixel as it is, converted to the
+// destination's layout (what the tables give at a scale of 1, faster).
+bool vx_progressive_decoder::CopyLine(const uint8_t* line, uint8_t* out) const {
+  if (!m_PaletteCache.empty() || m_SrcFormat == kLineCmyk || m_SrcFormat == kLinePalette)
+    return false;
+  const VX_DibFormat format = m_pDevice->GetFormat();
+  const int width = m_DestWidth;
+  if (format == VX_DIB_8bppIndexed || format == VX_DIB_8bppMask) {
+    if (m_SrcFormat == kLineGrey) {
+      memcpy(out, line, (size_t)width);
+      return true;
+    }
+    const int bytes = m_SrcFormat == kLineBgra ? 4 : 3;
+    const int r = m_SrcFormat == kLineRgb ? 0 : 2, b = 2 - r;
+    for (int x = 0; x < width; x++, line += bytes)
+      out[x] = (uint8_t)vx_rgb_to_gray(line[r], line[1], line[b]);
+    return true;
+  }
+  const int step = m_pDevice->GetBPP() / 8;
+  const bool alpha = format == VX_DIB_Argb && m_SrcFormat == kLineBgra;
+  for (int x = 0; x < width; x++, out += step) {
+    switch (m_SrcFormat) {
+      case kLineGrey:
+        out[0] = out[1] = out[2] = line[x];
+        break;
+      case kLineRgb:
+        out[0] = line[3 * x + 2];
+        out[1] = line[3 * x + 1];
+        out[2] = line[3 * x];
+        break;
+      case kLineBgr:
+        memcpy(out, line + 3 * x, 3);
+        break;
+      default:
+        memcpy(out, line + 4 * x, 3);
+        if (alpha) out[3] = line[4 * x + 3];
+        break;
+    }
+  }
+  return true;
 }
 
 // One source line of the clip box into its destination row; with

@@ -88,6 +88,7 @@ class vx_progressive_decoder : public vx_object {
   void FinishJpeg();
   void ReadPixel(const uint8_t* p, int* c) const;
   void ResampleLine(const uint8_t* src, uint8_t* dest);
+  bool CopyLine(const uint8_t* line, uint8_t* out) const;
   void WritePixel(uint8_t* out, const int64_t* sum, const int64_t* alpha_sums);
   uint8_t NearestPaletteIndex(int r, int g, int b);
 
