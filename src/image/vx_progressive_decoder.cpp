@@ -47,7 +47,7 @@ int vx_progressive_decoder::Fail(int status) {
 
 // Keeps the bytes the JPEG decoder has not consumed, appends the next
 // block of the file and hands the whole to the decoder again.
-bool vx_progressive_decoder::ReadMoreData() {
+bool vx_progressive_decoder::JpegReadMoreData() {
   const int size = m_pFile->GetSize();
   if (m_offSet >= size) return false;
   VX_LPBYTE avail = nullptr;
@@ -91,18 +91,9 @@ int vx_progressive_decoder::LoadImageInfo(vxi_stream_reader* reader, int type,
   for (size_t i = 0; i < sizeof(order) / sizeof(order[0]); i++) {
     const int t = order[i];
     if (i > 0 && t == type) continue;
+    if (t <= VXCODEC_IMAGE_UNKNOWN || t >= VXCODEC_IMAGE_OTHER) continue;
     m_pFile = reader;
-    m_offSet = 0;
-    m_Buffer.clear();
-    int s = VXCODEC_ERR_FORMAT;
-    if (t == VXCODEC_IMAGE_JPG)
-      s = DetectJpeg(attribute);
-    else if (t == VXCODEC_IMAGE_PNG)
-      s = DetectPng(attribute);
-    else if (t == VXCODEC_IMAGE_BMP || t == VXCODEC_IMAGE_TIF)
-      s = DetectFile(t, attribute);
-    else
-      continue;
+    const int s = DetectImageType(t, attribute);
     if (s == VXCODEC_IMAGE_INFO_LOADED) {
       m_ImageType = t;
       m_pFile = reader;
@@ -114,20 +105,38 @@ int vx_progressive_decoder::LoadImageInfo(vxi_stream_reader* reader, int type,
   return Fail(status);
 }
 
+// Whether the stream holds a file of `type`; its header is read when it does.
+// A fifth type has no decoder and is never found.
+int vx_progressive_decoder::DetectImageType(int type, vx_dib_attribute* attribute) {
+  m_offSet = 0;
+  m_Buffer.clear();
+  switch (type) {
+    case VXCODEC_IMAGE_JPG:
+      return DetectJpeg(attribute);
+    case VXCODEC_IMAGE_PNG:
+      return DetectPng(attribute);
+    case VXCODEC_IMAGE_BMP:
+    case VXCODEC_IMAGE_TIF:
+      return DetectFile(type, attribute);
+    default:
+      return VXCODEC_ERR_FORMAT;
+  }
+}
+
 int vx_progressive_decoder::DetectJpeg(vx_dib_attribute* attribute) {
   vx_jpeg_module* jpeg = m_pCodecMgr->GetJpegModule();
   if (!jpeg) return VXCODEC_ERR_MEMORY;
   FinishJpeg();
   m_pJpegContext = jpeg->Start();
   if (!m_pJpegContext) return VXCODEC_ERR_MEMORY;
-  if (!ReadMoreData()) {
+  if (!JpegReadMoreData()) {
     FinishJpeg();
     return m_pFile->GetSize() > 0 ? VXCODEC_ERR_READ : VXCODEC_ERR_FORMAT;
   }
   while (true) {
     int w = 0, h = 0, comps = 0;
     int r = jpeg->ReadHeader(m_pJpegContext, &w, &h, &comps, attribute);
-    if (r == 2 && ReadMoreData()) continue;
+    if (r == 2 && JpegReadMoreData()) continue;
     if (r != 0 || w <= 0 || h <= 0 || (comps != 1 && comps != 3 && comps != 4)) {
       FinishJpeg();
       return VXCODEC_ERR_FORMAT;
@@ -145,9 +154,9 @@ int vx_progressive_decoder::DetectJpeg(vx_dib_attribute* attribute) {
 int vx_progressive_decoder::DetectPng(vx_dib_attribute* attribute) {
   vx_png_module* png = m_pCodecMgr->GetPngModule();
   if (!png) return VXCODEC_ERR_MEMORY;
-  png->m_ReadHeaderFunc = PngHeader;
-  png->m_AskScanlineBufFunc = PngAskRow;
-  png->m_FillScanlineBufCompletedFunc = PngRowDone;
+  png->m_ReadHeaderFunc = PngReadHeaderFunc;
+  png->m_AskScanlineBufFunc = PngAskScanlineBufFunc;
+  png->m_FillScanlineBufCompletedFunc = PngFillScanlineBufCompletedFunc;
   FinishPng();
   m_pPngContext = png->Start(this);
   if (!m_pPngContext) return VXCODEC_ERR_MEMORY;
@@ -204,8 +213,8 @@ int vx_progressive_decoder::DetectFile(int type, vx_dib_attribute* attribute) {
   return VXCODEC_IMAGE_INFO_LOADED;
 }
 
-int vx_progressive_decoder::PngHeader(void* client, int width, int height, int bpc, int passes,
-                                      int* color_type, double* gamma) {
+int vx_progressive_decoder::PngReadHeaderFunc(void* client, int width, int height, int bpc,
+                                              int passes, int* color_type, double* gamma) {
   vx_progressive_decoder* self = (vx_progressive_decoder*)client;
   if (!self->m_pDevice) {
     if (width <= 0 || height <= 0) return 0;
@@ -235,7 +244,7 @@ int vx_progressive_decoder::PngHeader(void* client, int width, int height, int b
   return 1;
 }
 
-int vx_progressive_decoder::PngAskRow(void* client, int line, VX_LPBYTE& buffer) {
+int vx_progressive_decoder::PngAskScanlineBufFunc(void* client, int line, VX_LPBYTE& buffer) {
   vx_progressive_decoder* self = (vx_progressive_decoder*)client;
   VX_ASSERT(self->m_pDevice != nullptr);
   buffer = nullptr;
@@ -245,7 +254,7 @@ int vx_progressive_decoder::PngAskRow(void* client, int line, VX_LPBYTE& buffer)
   return 1;
 }
 
-void vx_progressive_decoder::PngRowDone(void* client, int pass, int line) {
+void vx_progressive_decoder::PngFillScanlineBufCompletedFunc(void* client, int pass, int line) {
   vx_progressive_decoder* self = (vx_progressive_decoder*)client;
   VX_ASSERT(self->m_pDevice != nullptr);
   if (line < self->m_Clip.top || line >= self->m_Clip.bottom) return;
@@ -384,7 +393,7 @@ int vx_progressive_decoder::StartDecode(vx_dib* dib, int left, int top, int widt
     if (m_Clip.bottom <= m_Clip.top) m_Clip.bottom = m_Clip.top + 1;
     vx_jpeg_module* jpeg = m_pCodecMgr->GetJpegModule();
     while (!jpeg->StartScanline(m_pJpegContext, d)) {
-      if (!ReadMoreData()) return Fail(VXCODEC_ERROR);
+      if (!JpegReadMoreData()) return Fail(VXCODEC_ERROR);
     }
     m_Line.assign(((size_t)scaled_w * m_SrcComponents + 3) / 4 * 4, 0);
     m_SrcFormat = m_SrcComponents == 1 ? kLineGrey : m_SrcComponents == 3 ? kLineRgb : kLineCmyk;
@@ -400,9 +409,9 @@ bool vx_progressive_decoder::StartPng() {
   FinishPng();
   vx_png_module* png = m_pCodecMgr->GetPngModule();
   if (!png) return false;
-  png->m_ReadHeaderFunc = PngHeader;
-  png->m_AskScanlineBufFunc = PngAskRow;
-  png->m_FillScanlineBufCompletedFunc = PngRowDone;
+  png->m_ReadHeaderFunc = PngReadHeaderFunc;
+  png->m_AskScanlineBufFunc = PngAskScanlineBufFunc;
+  png->m_FillScanlineBufCompletedFunc = PngFillScanlineBufCompletedFunc;
   m_pPngContext = png->Start(this);
   if (!m_pPngContext) return false;
   m_offSet = 0;
@@ -547,7 +556,7 @@ void vx_progressive_decoder::WritePixel(uint8_t* out, const int64_t* sum,
   }
 }
 
-void vx_progressive_decoder::ResampleLine(const uint8_t* src, uint8_t* dest) {
+void vx_progressive_decoder::ReSampleScanline(const uint8_t* src, uint8_t* dest) {
   static const int kBytes[] = {1, 3, 3, 4, 4, 1};
   const int bytes = kBytes[m_SrcFormat];
   const int step = m_pDevice->GetBPP() / 8;
@@ -627,7 +636,7 @@ void vx_progressive_decoder::PutLine(int src_line, const uint8_t* src, bool fill
   const int rel = src_line - m_Clip.top;
   if (rel < 0 || rel >= ch) return;
   const int row = (int)((int64_t)rel * m_DestHeight / ch);
-  ResampleLine(src, m_pDevice->GetBuffer() + (size_t)(m_DestTop + row) * m_pDevice->GetPitch());
+  ReSampleScanline(src, m_pDevice->GetBuffer() + (size_t)(m_DestTop + row) * m_pDevice->GetPitch());
   if (fill_rows && m_DestHeight > ch) ResampleVert(row);
 }
 
@@ -709,7 +718,7 @@ int vx_progressive_decoder::ContinueDecode(vxi_pause* pause) {
     if (m_SrcRow >= m_Clip.bottom) return Fail(VXCODEC_DECODE_FINISH);
     if (!jpeg->ReadScanline(m_pJpegContext, m_Line.data())) {
       // A file that ends early leaves the rest of the region as it was.
-      if (!ReadMoreData()) return Fail(VXCODEC_DECODE_FINISH);
+      if (!JpegReadMoreData()) return Fail(VXCODEC_DECODE_FINISH);
       continue;
     }
     if (m_SrcRow >= m_Clip.top) PutLine(m_SrcRow, m_Line.data(), true);

@@ -197,7 +197,9 @@ TEST_F(ProgressiveTest, BadCallsAndInput) {
   vx_progressive_decoder decoder(m_Mgr.get());
   EXPECT_EQ(decoder.ContinueDecode(nullptr), VXCODEC_ERROR);
   EXPECT_EQ(decoder.LoadImageInfo(nullptr, 0, nullptr), VXCODEC_ERR_PARAMS);
-  EXPECT_EQ(decoder.LoadImageInfo(&reader, 0, nullptr), VXCODEC_IMAGE_INFO_LOADED);
+  // The fifth type is never found; the file's own type is.
+  EXPECT_EQ(decoder.LoadImageInfo(&reader, VXCODEC_IMAGE_OTHER, nullptr),
+            VXCODEC_IMAGE_INFO_LOADED);
   EXPECT_EQ(decoder.GetImageType(), VXCODEC_IMAGE_JPG);
   EXPECT_EQ(decoder.GetImageWidth(), 32);
   EXPECT_EQ(decoder.GetComponentCount(), 3);

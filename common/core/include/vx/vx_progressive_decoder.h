@@ -68,7 +68,8 @@ class vx_progressive_decoder : public vx_object {
   // Layouts of the source lines handed to the resampler.
   enum LineFormat { kLineGrey, kLineBgr, kLineRgb, kLineBgra, kLineCmyk, kLinePalette };
 
-  bool ReadMoreData();
+  bool JpegReadMoreData();
+  int DetectImageType(int type, vx_dib_attribute* attribute);
   int DetectJpeg(vx_dib_attribute* attribute);
   int DetectPng(vx_dib_attribute* attribute);
   int DetectFile(int type, vx_dib_attribute* attribute);
@@ -80,14 +81,14 @@ class vx_progressive_decoder : public vx_object {
   void PutPngRows(int end);
   void ResampleVert(int row);
   void FinishPng();
-  static int PngHeader(void* client, int width, int height, int bpc, int passes, int* color_type,
-                       double* gamma);
-  static int PngAskRow(void* client, int line, VX_LPBYTE& buffer);
-  static void PngRowDone(void* client, int pass, int line);
+  static int PngReadHeaderFunc(void* client, int width, int height, int bpc, int passes,
+                               int* color_type, double* gamma);
+  static int PngAskScanlineBufFunc(void* client, int line, VX_LPBYTE& buffer);
+  static void PngFillScanlineBufCompletedFunc(void* client, int pass, int line);
   int Fail(int status);
   void FinishJpeg();
   void ReadPixel(const uint8_t* p, int* c) const;
-  void ResampleLine(const uint8_t* src, uint8_t* dest);
+  void ReSampleScanline(const uint8_t* src, uint8_t* dest);
   bool CopyLine(const uint8_t* line, uint8_t* out) const;
   void WritePixel(uint8_t* out, const int64_t* sum, const int64_t* alpha_sums);
   uint8_t NearestPaletteIndex(int r, int g, int b);
