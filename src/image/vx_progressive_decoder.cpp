@@ -5,6 +5,7 @@
 // line is resampled into the region through fixed-point tables.
 #include "vx/vx_progressive_decoder.h"
 
+#include <limits.h>
 #include <math.h>
 #include <string.h>
 
@@ -307,6 +308,7 @@ int vx_progressive_decoder::StartDecode(vx_dib* dib, int left, int top, int widt
     return VXCODEC_ERR_PARAMS;
   // A size of 0 would be divided by below.
   if (width < 1 || width > 65535 || height < 1 || height > 65535) return VXCODEC_ERR_PARAMS;
+  if ((int64_t)left + width > INT_MAX || (int64_t)top + height > INT_MAX) return VXCODEC_ERR_PARAMS;
   if (m_pFileDecoder && frame != m_SelectedFrame) {
     // Another page: its own size, and a clip box that covered the page
     // before whole covers this one whole.

@@ -1,5 +1,6 @@
 // JPEG files decoded progressively into regions of bitmaps.
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <memory>
 #include <string>
@@ -180,6 +181,8 @@ TEST_F(ProgressiveTest, BadCallsAndInput) {
   EXPECT_EQ(Decode(bytes, &dib, 0, 0, 0, 10, false), VXCODEC_ERR_PARAMS);
   EXPECT_EQ(Decode(bytes, &dib, 0, 0, 10, 0, false), VXCODEC_ERR_PARAMS);
   EXPECT_EQ(Decode(bytes, &dib, 40, 40, 10, 10, false), VXCODEC_ERR_PARAMS);  // outside the bitmap
+  EXPECT_EQ(Decode(bytes, &dib, INT_MAX - 5, 0, 10, 10, false), VXCODEC_ERR_PARAMS);
+  EXPECT_EQ(Decode(bytes, &dib, 0, INT_MAX - 5, 10, 10, false), VXCODEC_ERR_PARAMS);
   vx_dib mono;
   ASSERT_TRUE(mono.Create(32, 32, VX_DIB_1bppIndexed));
   EXPECT_EQ(Decode(bytes, &mono, 0, 0, 32, 32, false), VXCODEC_ERR_PARAMS);
