@@ -75,11 +75,10 @@ pdf_securityhandler* pdf_module_mgr::CreateSecurityHandler(const vx_stringc& fil
 }
 
 // ---------------------------------------------------------------------------
-// Font globals and the render module; their content belongs to the font and
-// rendering code. The page module lives with the pages (src/pdf/page).
+// The render module; its content belongs to the rendering code. The page
+// module lives with the pages (src/pdf/page), the font globals with the
+// fonts (src/pdf/font).
 // ---------------------------------------------------------------------------
-pdf_font_globals::pdf_font_globals() {}
-pdf_font_globals::~pdf_font_globals() {}
 
 pdf_render_module::pdf_render_module() {
   m_pRenderData = new pdf_docrender_data;

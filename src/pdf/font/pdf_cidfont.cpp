@@ -1,23 +1,67 @@
-// CID-keyed fonts: the CMap, the descendant's metrics and Unicode through
-// the CMap's coding. Character collections' CID-to-Unicode tables are not
-// compiled in yet, so CID-coded text needs a ToUnicode map.
+// CID-keyed fonts: the CMap, the descendant's metrics, the face (embedded
+// program or a substitute chosen by the collection), glyphs through
+// CIDToGIDMap or Unicode, and Unicode through the CMap's coding and the
+// collection's CID-to-Unicode table.
 #include "pdf/pdf_cidfont.h"
 
+#include <string.h>
+
 #include "pdf/pdf_cmap.h"
+#include "pdf/pdf_fontencoding.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_stream_acc.h"
+#include "pdf_font_internal.h"
+#include "vx/vx_fontmapper.h"
 #include "vx/vx_limits.h"
+
+namespace {
+
+// Code page handed to the substitution for a collection.
+int CodePageOf(int charset) {
+  static const int kPages[] = {0, 936, 950, 932, 949, 1200};
+  return charset >= 0 && charset <= 5 ? kPages[charset] : 0;
+}
+
+FT_Encoding EncodingOfCoding(int coding) {
+  switch (coding) {
+    case PDF_CIDCODING_GB:
+      return FT_ENCODING_PRC;
+    case PDF_CIDCODING_BIG5:
+      return FT_ENCODING_BIG5;
+    case PDF_CIDCODING_JIS:
+      return FT_ENCODING_SJIS;
+    case PDF_CIDCODING_KOREA:
+      return FT_ENCODING_JOHAB;
+    default:
+      return FT_ENCODING_UNICODE;
+  }
+}
+
+}  // namespace
 
 pdf_cid_font::pdf_cid_font()
     : pdf_font(PDFFONT_CIDFONT),
       m_pCMap(nullptr),
+      m_bOwnCMap(FALSE),
+      m_pCID2UnicodeMap(nullptr),
+      m_bOwnCID2UnicodeMap(FALSE),
+      m_pCIDToGIDMap(nullptr),
+      m_bCIDIsGID(FALSE),
       m_Charset(0),
       m_bCFFBased(FALSE),
       m_DefaultWidth(1000),
       m_DefaultVY(880),
-      m_DefaultW1(-1000) {}
+      m_DefaultW1(-1000) {
+  for (auto& box : m_CharBBox) {
+    for (int& v : box) v = -1;
+  }
+}
 
-pdf_cid_font::~pdf_cid_font() { delete m_pCMap; }
+pdf_cid_font::~pdf_cid_font() {
+  if (m_bOwnCMap) delete m_pCMap;
+  if (m_bOwnCID2UnicodeMap) delete m_pCID2UnicodeMap;
+  delete m_pCIDToGIDMap;
+}
 
 int pdf_cid_font::_Load() {
   pdf_array* descendants = m_pFontDict->GetArray("DescendantFonts");
@@ -26,25 +70,64 @@ int pdf_cid_font::_Load() {
   if (!cid) return 0;
   pdf_object* encoding = m_pFontDict->GetElementValue("Encoding");
   if (!encoding) return 0;
-  if (encoding->GetType() == PDFOBJ_NAME) {
-    m_pCMap = new pdf_cmap;
-    m_pCMap->LoadPredefined(encoding->GetString());
-  } else if (encoding->GetType() == PDFOBJ_STREAM) {
-    pdf_stream_acc acc;
-    acc.LoadAllData((const pdf_stream*)encoding);
-    m_pCMap = new pdf_cmap;
-    m_pCMap->LoadEmbedded(acc.GetData(), acc.GetSize());
-  } else {
-    return 0;
-  }
+  if (encoding->GetType() != PDFOBJ_NAME && encoding->GetType() != PDFOBJ_STREAM) return 0;
   m_bCFFBased = cid->GetString("Subtype") == "CIDFontType0";
   pdf_dictionary* descriptor = cid->GetDict("FontDescriptor");
   if (descriptor) LoadFontDescriptor(descriptor);
+  if (encoding->GetType() == PDFOBJ_NAME) {
+    pdf_cmap_manager* manager = pdf_cmap_manager::Get();
+    if (manager) {
+      m_pCMap = manager->GetPredefinedCMap(encoding->GetString());
+    } else {
+      m_pCMap = pdf_cmap_manager::LoadPredefinedCMap(encoding->GetString());
+      m_bOwnCMap = TRUE;
+    }
+  } else {
+    pdf_stream_acc acc;
+    acc.LoadAllData((const pdf_stream*)encoding);
+    m_pCMap = new pdf_cmap;
+    m_bOwnCMap = TRUE;
+    m_pCMap->LoadEmbedded(acc.GetData(), acc.GetSize());
+  }
   m_Charset = m_pCMap->GetCharset();
   pdf_dictionary* info = cid->GetDict("CIDSystemInfo");
   if (m_Charset == 0 && info) m_Charset = PDF_CharsetFromOrdering(info->GetString("Ordering"));
+  if (m_Charset != 0) {
+    pdf_cmap_manager* manager = pdf_cmap_manager::Get();
+    if (manager) {
+      m_pCID2UnicodeMap = manager->GetCID2UnicodeMap(m_Charset);
+    } else {
+      m_pCID2UnicodeMap = new pdf_cid2unicode_map(m_Charset);
+      m_bOwnCID2UnicodeMap = TRUE;
+    }
+  }
+  FT_Face face = m_Font.GetFace();
+  if (face) {
+    pdf_ft_lock lock;
+    if (m_bCFFBased) {
+      FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    } else if (FT_Select_Charmap(face, EncodingOfCoding(m_pCMap->GetCoding())) != 0 &&
+               FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0) {
+      FT_Set_Charmap(face, face->charmaps[0]);
+    }
+  }
   m_DefaultWidth = cid->GetInteger("DW", 1000);
   LoadMetricsArray(cid->GetArray("W"), m_WidthList, 1);
+  if (!IsEmbedded()) LoadSubstFont();
+  if (!m_bCFFBased) {
+    vx_subst_font* subst = m_Font.GetSubstFont();
+    bool exact = subst && (subst->m_SubstFlags & VX_SUBSTFLAG_EXACT);
+    if (IsEmbedded() || exact) {
+      pdf_object* map = cid->GetElementValue("CIDToGIDMap");
+      if (map && map->GetType() == PDFOBJ_STREAM) {
+        m_pCIDToGIDMap = new pdf_stream_acc;
+        m_pCIDToGIDMap->LoadAllData((const pdf_stream*)map);
+      } else if (map && map->GetType() == PDFOBJ_NAME && map->GetString() == "Identity") {
+        m_bCIDIsGID = IsEmbedded();
+      }
+    }
+  }
+  CheckFontMetrics();
   if (IsVertWriting()) {
     LoadMetricsArray(cid->GetArray("W2"), m_VertMetrics, 3);
     pdf_array* dw2 = cid->GetArray("DW2");
@@ -54,6 +137,11 @@ int pdf_cid_font::_Load() {
     }
   }
   return 1;
+}
+
+void pdf_cid_font::LoadSubstFont() {
+  m_Font.LoadSubst(m_BaseFont, !m_bCFFBased, m_Flags, m_StemV * 5, m_ItalicAngle,
+                   CodePageOf(m_Charset), IsVertWriting());
 }
 
 void pdf_cid_font::LoadMetricsArray(pdf_array* array, std::vector<int>& out, int n) {
@@ -122,20 +210,111 @@ uint16_t pdf_cid_font::CIDFromCharCode(uint32_t code) const {
   return m_pCMap ? m_pCMap->CIDFromCharCode(code) : (uint16_t)code;
 }
 
+int pdf_cid_font::IsUnicodeCompatible() const {
+  if (m_pCMap && m_pCMap->IsLoaded() && m_pCID2UnicodeMap && m_pCID2UnicodeMap->IsLoaded())
+    return 1;
+  return m_pCMap && m_pCMap->GetCoding() != PDF_CIDCODING_UNKNOWN;
+}
+
+int pdf_cid_font::GlyphFromCharCode(uint32_t code) {
+  FT_Face face = m_Font.GetFace();
+  if (IsEmbedded() || m_pCIDToGIDMap) {
+    if (!face) return -1;
+    uint16_t cid = CIDFromCharCode(code);
+    if (m_bCFFBased) return cid;
+    if (m_pCIDToGIDMap) {
+      const uint8_t* data = m_pCIDToGIDMap->GetData();
+      uint32_t size = m_pCIDToGIDMap->GetSize();
+      if (!data || size < 2u * cid + 2u) return -1;
+      return data[2 * cid] << 8 | data[2 * cid + 1];
+    }
+    return cid;
+  }
+  uint16_t cid = CIDFromCharCode(code);
+  wchar_t u = 0;
+  if (cid && m_pCID2UnicodeMap && m_pCID2UnicodeMap->IsLoaded())
+    u = m_pCID2UnicodeMap->UnicodeFromCID(cid);
+  if (u == 0) u = _UnicodeFromCharCode(code);
+  if (u == 0) return code == 0 ? -1 : (int)code;
+  // Japanese fonts show the backslash position as the yen sign.
+  if (m_Charset == 3) {
+    if (u == 0x5C) {
+      u = 0x2F;
+    } else if (u == 0xA5) {
+      u = 0x5C;
+    }
+  }
+  if (!face) return (int)u;
+  pdf_ft_lock lock;
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+    int i = 0;
+    for (; i < face->num_charmaps; ++i) {
+      uint32_t c =
+          FT_CharCodeFromUnicode((int)face->charmaps[i]->encoding, (wchar_t)(code & 0xFFFF));
+      if (c) {
+        FT_Set_Charmap(face, face->charmaps[i]);
+        u = (wchar_t)c;
+        break;
+      }
+    }
+    if (i == face->num_charmaps && i > 0) FT_Set_Charmap(face, face->charmaps[0]);
+  }
+  if (!face->charmap) return (int)u;
+  FT_UInt glyph = FT_Get_Char_Index(face, (FT_ULong)u);
+  return glyph ? (int)glyph : -1;
+}
+
 float pdf_cid_font::GetCharWidthF(uint32_t code, int level) {
   (void)level;
   int cid = CIDFromCharCode(code);
   for (size_t i = 0; i + 2 < m_WidthList.size(); i += 3) {
-    if (m_WidthList[i] <= cid && cid <= m_WidthList[i + 1]) return (float)m_WidthList[i + 2];
+    if (m_WidthList[i] <= cid && cid <= m_WidthList[i + 1])
+      return (float)(uint16_t)m_WidthList[i + 2];
   }
-  return (float)m_DefaultWidth;
+  return (float)(uint16_t)m_DefaultWidth;
 }
 
 void pdf_cid_font::GetCharBBox(uint32_t code, vx_rect& rect, int level) {
-  rect.left = 0;
-  rect.right = (int)GetCharWidthF(code, level);
-  rect.top = m_FontBBox[3];
-  rect.bottom = m_FontBBox[1];
+  (void)level;
+  if (code < 256 && m_CharBBox[code][2] != -1) {
+    rect.left = m_CharBBox[code][0];
+    rect.top = m_CharBBox[code][1];
+    rect.right = m_CharBBox[code][2];
+    rect.bottom = m_CharBBox[code][3];
+    return;
+  }
+  rect = vx_rect();
+  rect.left = rect.top = rect.right = rect.bottom = 0;
+  int glyph = GlyphFromCharCode(code);
+  FT_Face face = m_Font.GetFace();
+  if (face && glyph >= 0) {
+    if (FT_IS_TRICKY(face)) {
+      vx_rect box;
+      if (m_Font.GetGlyphBBox((VX_DWORD)glyph, box)) {
+        // The face reports the lower edge in top.
+        rect.left = box.left;
+        rect.right = box.right;
+        rect.top = box.bottom;
+        rect.bottom = box.top;
+      }
+    } else {
+      pdf_ft_lock lock;
+      if (FT_Load_Glyph(face, (FT_UInt)glyph, FT_LOAD_NO_SCALE) == 0) {
+        const FT_Glyph_Metrics& m = face->glyph->metrics;
+        rect.left = PDF_TT2PDF(m.horiBearingX, face);
+        rect.right = PDF_TT2PDF(m.horiBearingX + m.width, face);
+        int top = PDF_TT2PDF(m.horiBearingY, face);
+        rect.top = top + top / 64;
+        rect.bottom = PDF_TT2PDF(m.horiBearingY - m.height, face);
+      }
+    }
+  }
+  if (code < 256) {
+    m_CharBBox[code][0] = (int16_t)rect.left;
+    m_CharBBox[code][1] = (int16_t)rect.top;
+    m_CharBBox[code][2] = (int16_t)rect.right;
+    m_CharBBox[code][3] = (int16_t)rect.bottom;
+  }
 }
 
 void pdf_cid_font::GetVertOrigin(uint16_t cid, short& vx, short& vy) const {
@@ -161,16 +340,42 @@ wchar_t pdf_cid_font::_UnicodeFromCharCode(uint32_t code) const {
   if (!m_pCMap) return 0;
   int coding = m_pCMap->GetCoding();
   if (coding == PDF_CIDCODING_UCS2 || coding == PDF_CIDCODING_UTF16) return (wchar_t)code;
+  bool map = m_pCID2UnicodeMap && m_pCID2UnicodeMap->IsLoaded();
+  if (coding == PDF_CIDCODING_CID)
+    return map && code <= 0xFFFF ? m_pCID2UnicodeMap->UnicodeFromCID((uint16_t)code) : 0;
+  // Predefined CMaps with their table, and CMap streams of a known
+  // collection, reach Unicode through the CID.
+  if (map && (m_pCMap->IsLoaded() || m_pCMap->IsEmbedded())) {
+    uint16_t cid = CIDFromCharCode(code);
+    return cid ? m_pCID2UnicodeMap->UnicodeFromCID(cid) : 0;
+  }
   return 0;
 }
 
 uint32_t pdf_cid_font::_CharCodeFromUnicode(wchar_t u) const {
-  if (!m_pCMap) return PDFFONT_NO_CODE;
+  if (!m_pCMap || u == 0) return PDFFONT_NO_CODE;
   int coding = m_pCMap->GetCoding();
+  if (coding == PDF_CIDCODING_UNKNOWN) return PDFFONT_NO_CODE;
   if (coding == PDF_CIDCODING_UCS2 || coding == PDF_CIDCODING_UTF16)
     return (uint32_t)u <= 0xFFFF ? (uint32_t)u : PDFFONT_NO_CODE;
-  // Codes of other codings are unknown without the collection's tables;
+  bool map = m_pCID2UnicodeMap && m_pCID2UnicodeMap->IsLoaded();
+  if (coding == PDF_CIDCODING_CID) {
+    // Identity codes are CIDs: only the collection's table knows them.
+    uint16_t cid = map ? m_pCID2UnicodeMap->CIDFromUnicode(u) : 0;
+    return cid ? cid : PDFFONT_NO_CODE;
+  }
   // ASCII stays itself in the legacy double-byte codings.
-  if (coding != PDF_CIDCODING_CID && coding != PDF_CIDCODING_UNKNOWN && u < 128) return (uint32_t)u;
+  if (u < 128) return (uint32_t)u;
+  if (map && m_pCMap->IsLoaded() && m_Charset >= 1 && m_Charset <= 4) {
+    // Every CID of the character, lowest first, until one has a code.
+    const uint32_t* table = nullptr;
+    uint32_t count = 0;
+    PDF_LoadCID2UnicodeMap(m_Charset, table, count);
+    for (uint32_t cid = 1; cid < count && cid <= 0xFFFF; ++cid) {
+      if (table[cid] != (uint32_t)u) continue;
+      uint32_t code = m_pCMap->CharCodeFromCID((uint16_t)cid);
+      if (code) return code;
+    }
+  }
   return PDFFONT_NO_CODE;
 }

@@ -4,14 +4,22 @@
 
 #include <string.h>
 
+#include "pdf/pdf_module.h"
 #include "pdf/pdf_simple_parser.h"
 #include "pdf_cmap_parser.h"
 
 struct PDF_CompiledCMap {
   const char* name;
+  int charset;
   const char* used;         // the CMap whose entries serve where this one has none
   const uint32_t* triples;  // first code, last code, first CID; by first code
   int count;
+};
+
+struct PDF_CID2UnicodeTable {
+  int charset;
+  const uint32_t* unicodes;  // by CID; 0: none
+  uint32_t count;
 };
 
 namespace {
@@ -61,16 +69,46 @@ const Family kFamilies[] = {
     {"UniKS-UTF16", 4, 7, 1, {0, 0, 0, 0}},
 };
 
-const PDF_CompiledCMap* FindCompiled(const char* name) {
+const PDF_CompiledCMap* FindCompiled(const char* name, int charset = 0) {
   if (!name) return nullptr;
   for (const PDF_CompiledCMap& table : kCompiledCMaps) {
-    if (strcmp(table.name, name) == 0) return &table;
+    if ((charset == 0 || table.charset == charset) && strcmp(table.name, name) == 0) return &table;
   }
   return nullptr;
 }
 
+}  // namespace
+
+const PDF_CompiledCMap* PDF_FindEmbeddedCMap(const char* name, int charset) {
+  if (charset < 1 || charset > 4) return nullptr;
+  return FindCompiled(name, charset);
+}
+
+void PDF_LoadCID2UnicodeMap(int charset, const uint32_t*& table, uint32_t& count) {
+  table = nullptr;
+  count = 0;
+  for (const PDF_CID2UnicodeTable& t : kCID2UnicodeTables) {
+    if (t.charset == charset) {
+      table = t.unicodes;
+      count = t.count;
+      return;
+    }
+  }
+}
+
+uint32_t PDF_CharCodeFromCID(const PDF_CompiledCMap* map, uint16_t cid) {
+  for (int depth = 0; map && depth < 4; ++depth) {
+    for (int i = 0; i < map->count; ++i) {
+      const uint32_t* t = map->triples + 3 * i;
+      if (t[2] <= cid && cid - t[2] <= t[1] - t[0]) return t[0] + (cid - t[2]);
+    }
+    map = FindCompiled(map->used, map->charset);
+  }
+  return 0;
+}
+
 // CID of a code in a compiled-in table and the tables it uses; 0 when none.
-uint16_t CompiledLookup(const PDF_CompiledCMap* table, uint32_t code) {
+uint16_t PDF_CIDFromCharCode(const PDF_CompiledCMap* table, uint32_t code) {
   // The chain is generated data and short; the bound guards against a
   // table that names itself.
   for (int depth = 0; table && depth < 4; ++depth) {
@@ -87,12 +125,10 @@ uint16_t CompiledLookup(const PDF_CompiledCMap* table, uint32_t code) {
       const uint32_t* t = table->triples + 3 * (lo - 1);
       if (code <= t[1]) return (uint16_t)(t[2] + (code - t[0]));
     }
-    table = FindCompiled(table->used);
+    table = FindCompiled(table->used, table->charset);
   }
   return 0;
 }
-
-}  // namespace
 
 pdf_cmap::pdf_cmap()
     : m_bVertical(FALSE),
@@ -128,7 +164,7 @@ int pdf_cmap::LoadPredefined(const vx_stringc& name) {
       for (int r = 0; r < 4 && f.lead[r]; r += 2)
         memset(m_LeadBytes + f.lead[r], 1, (size_t)(f.lead[r + 1] - f.lead[r] + 1));
     }
-    m_pTable = FindCompiled(m_Name.c_str());
+    m_pTable = PDF_FindEmbeddedCMap(m_Name.c_str(), m_Charset);
     m_bLoaded = m_pTable != nullptr;
     return 1;
   }
@@ -153,7 +189,7 @@ int pdf_cmap::LoadEmbedded(const uint8_t* data, uint32_t size) {
 
 uint16_t pdf_cmap::CIDFromCharCode(uint32_t code) const {
   if (m_Coding == PDF_CIDCODING_CID) return (uint16_t)code;
-  if (m_pTable) return CompiledLookup(m_pTable, code);
+  if (m_pTable) return PDF_CIDFromCharCode(m_pTable, code);
   if (m_pCodeTable) {
     if (code <= 0xFFFF) return m_pCodeTable[code];
     size_t lo = 0, hi = m_LongRanges.size();
@@ -170,6 +206,10 @@ uint16_t pdf_cmap::CIDFromCharCode(uint32_t code) const {
     return 0;
   }
   return (uint16_t)code;
+}
+
+uint32_t pdf_cmap::CharCodeFromCID(uint16_t cid) const {
+  return m_pTable ? PDF_CharCodeFromCID(m_pTable, cid) : 0;
 }
 
 uint32_t pdf_cmap::GetNextChar(const char* data, int len, int& pos) const {
@@ -295,4 +335,83 @@ int pdf_cmap::AppendChar(char* out, uint32_t code) const {
     default:
       return 0;
   }
+}
+
+pdf_cid2unicode_map::pdf_cid2unicode_map(int charset)
+    : m_Charset(charset), m_pTable(nullptr), m_Count(0) {
+  PDF_LoadCID2UnicodeMap(charset, m_pTable, m_Count);
+}
+
+wchar_t pdf_cid2unicode_map::UnicodeFromCID(uint16_t cid) const {
+  if (m_Charset == 5) return (wchar_t)cid;
+  return cid < m_Count ? (wchar_t)m_pTable[cid] : 0;
+}
+
+uint16_t pdf_cid2unicode_map::CIDFromUnicode(wchar_t u) const {
+  if (m_Charset == 5) return (uint32_t)u <= 0xFFFF ? (uint16_t)u : 0;
+  if (u == 0) return 0;
+  uint32_t count = m_Count < 0x10000 ? m_Count : 0x10000;
+  for (uint32_t cid = 0; cid < count; ++cid) {
+    if (m_pTable[cid] == (uint32_t)u) return (uint16_t)cid;
+  }
+  return 0;
+}
+
+pdf_cmap_manager::pdf_cmap_manager() {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&m_Mutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+  for (pdf_cid2unicode_map*& map : m_CID2Unicode) map = nullptr;
+}
+
+pdf_cmap_manager::~pdf_cmap_manager() {
+  VX_POSITION pos = m_CMaps.GetStartPosition();
+  while (pos) {
+    vx_string key;
+    void* value = nullptr;
+    m_CMaps.GetNextAssoc(pos, key, value);
+    delete static_cast<pdf_cmap*>(value);
+  }
+  m_CMaps.RemoveAll();
+  for (pdf_cid2unicode_map* map : m_CID2Unicode) delete map;
+  pthread_mutex_destroy(&m_Mutex);
+}
+
+pdf_cmap* pdf_cmap_manager::LoadPredefinedCMap(const vx_stringc& name) {
+  pdf_cmap* cmap = new pdf_cmap;
+  vx_stringc plain = name;
+  if (plain.GetLength() > 0 && plain[0] == '/') plain = name.Mid(1, name.GetLength() - 1);
+  cmap->LoadPredefined(plain);
+  return cmap;
+}
+
+pdf_cmap* pdf_cmap_manager::GetPredefinedCMap(const vx_stringc& name) {
+  pthread_mutex_lock(&m_Mutex);
+  void* value = nullptr;
+  pdf_cmap* cmap;
+  if (m_CMaps.Lookup(name, value)) {
+    cmap = static_cast<pdf_cmap*>(value);
+  } else {
+    cmap = LoadPredefinedCMap(name);
+    if (name.GetLength() > 0) m_CMaps.SetAt(name, cmap);
+  }
+  pthread_mutex_unlock(&m_Mutex);
+  return cmap;
+}
+
+pdf_cid2unicode_map* pdf_cmap_manager::GetCID2UnicodeMap(int charset) {
+  if (charset < 0 || charset > 5) return nullptr;
+  pthread_mutex_lock(&m_Mutex);
+  if (!m_CID2Unicode[charset]) m_CID2Unicode[charset] = new pdf_cid2unicode_map(charset);
+  pdf_cid2unicode_map* map = m_CID2Unicode[charset];
+  pthread_mutex_unlock(&m_Mutex);
+  return map;
+}
+
+pdf_cmap_manager* pdf_cmap_manager::Get() {
+  pdf_module_mgr* mgr = pdf_module_mgr::Get();
+  pdf_page_module* page = mgr ? mgr->GetPageModule() : nullptr;
+  return page ? page->GetFontGlobals()->GetCMapManager() : nullptr;
 }

@@ -7,13 +7,31 @@
 #include "pdf/pdf_fontencoding.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_simplefont.h"
+#include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_tounicode.h"
+#include "pdf_font_internal.h"
+
+int PDF_TT2PDF(long value, FT_Face face) {
+  int units = face ? face->units_per_EM : 0;
+  if (units == 0) return (int16_t)value;
+  return (int16_t)((value * 1000 + units / 2) / units);
+}
+
+FT_CharMap PDF_FindCharmap(FT_Face face, int platform, int encoding) {
+  if (!face) return nullptr;
+  for (int i = 0; i < face->num_charmaps; ++i) {
+    FT_CharMap map = face->charmaps[i];
+    if (map->platform_id == platform && map->encoding_id == encoding) return map;
+  }
+  return nullptr;
+}
 
 pdf_font::pdf_font(int type)
     : m_FontType(type),
       m_pDocument(nullptr),
       m_pFontDict(nullptr),
       m_pFontFile(nullptr),
+      m_bHasFontFile(FALSE),
       m_pToUnicodeMap(nullptr),
       m_bToUnicodeLoaded(FALSE),
       m_Flags(0),
@@ -88,7 +106,70 @@ void pdf_font::LoadFontDescriptor(pdf_dictionary* descriptor) {
   pdf_stream* file = descriptor->GetStream("FontFile");
   if (!file) file = descriptor->GetStream("FontFile2");
   if (!file) file = descriptor->GetStream("FontFile3");
-  if (file && m_pDocument) m_pFontFile = m_pDocument->LoadFontFile(file);
+  if (!file) return;
+  m_bHasFontFile = TRUE;
+  if (m_pDocument) m_pFontFile = m_pDocument->LoadFontFile(file);
+  // A program FreeType cannot open is treated as absent: the font gets a
+  // substitute.
+  if (m_pFontFile && !(m_pFontFile->GetData() &&
+                       m_Font.LoadEmbedded(m_pFontFile->GetData(), m_pFontFile->GetSize())))
+    m_pFontFile = nullptr;
+}
+
+void pdf_font::CheckFontMetrics() {
+  if (m_FontBBox[0] == 0 && m_FontBBox[1] == 0 && m_FontBBox[2] == 0 && m_FontBBox[3] == 0) {
+    FT_Face face = m_Font.GetFace();
+    if (face) {
+      pdf_ft_lock lock;
+      m_FontBBox[0] = PDF_TT2PDF(face->bbox.xMin, face);
+      m_FontBBox[1] = PDF_TT2PDF(face->bbox.yMin, face);
+      m_FontBBox[2] = PDF_TT2PDF(face->bbox.xMax, face);
+      m_FontBBox[3] = PDF_TT2PDF(face->bbox.yMax, face);
+      m_Ascent = PDF_TT2PDF(face->ascender, face);
+      m_Descent = PDF_TT2PDF(face->descender, face);
+    } else {
+      bool first = true;
+      for (uint32_t code = 0; code < 256; ++code) {
+        vx_rect box;
+        GetCharBBox(code, box, 0);
+        if (box.left == box.right) continue;
+        if (first) {
+          m_FontBBox[0] = box.left;
+          m_FontBBox[1] = box.bottom;
+          m_FontBBox[2] = box.right;
+          m_FontBBox[3] = box.top;
+          first = false;
+          continue;
+        }
+        if (box.left < m_FontBBox[0]) m_FontBBox[0] = box.left;
+        if (box.bottom < m_FontBBox[1]) m_FontBBox[1] = box.bottom;
+        if (box.right > m_FontBBox[2]) m_FontBBox[2] = box.right;
+        if (box.top > m_FontBBox[3]) m_FontBBox[3] = box.top;
+      }
+    }
+  }
+  if (m_Ascent == 0 && m_Descent == 0) {
+    vx_rect box;
+    GetCharBBox('A', box, 0);
+    m_Ascent = box.bottom == box.top ? m_FontBBox[3] : box.top;
+    GetCharBBox('g', box, 0);
+    m_Descent = box.bottom == box.top ? m_FontBBox[1] : box.bottom;
+  }
+}
+
+int pdf_font::GetCharTypeWidth(uint32_t code) {
+  if (!m_Font.GetFace()) return 0;
+  int glyph = GlyphFromCharCode(code);
+  return glyph < 0 ? 0 : m_Font.GetGlyphWidth((VX_DWORD)glyph);
+}
+
+int pdf_font::IsCharEmbedded(uint32_t code) {
+  if (m_FontType == PDFFONT_TYPE3 || !m_pFontFile || !m_Font.GetFace()) return 0;
+  int glyph = GlyphFromCharCode(code);
+  if (m_FontType != PDFFONT_CIDFONT) return glyph != -1;
+  if (glyph < 0) return 0;
+  pdf_ft_lock lock;
+  return FT_Load_Glyph(m_Font.GetFace(), (FT_UInt)glyph, FT_LOAD_NO_SCALE) != 1;
 }
 
 void pdf_font::LoadUnicodeMap() const {

@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "pdf/pdf_objects.h"
 
 namespace {
@@ -67,6 +70,10 @@ const char* const* NamesOf(int set, int& first) {
       return kNames2;
     case PDFFONT_ENCODING_STANDARD:
       return kNames4;
+    case PDFFONT_ENCODING_ADOBE_SYMBOL:
+      return kNames5;
+    case PDFFONT_ENCODING_ZAPFDINGBATS:
+      return kNames6;
     case PDFFONT_ENCODING_PDFDOC:
       first = 24;
       return kNames7;
@@ -85,8 +92,14 @@ const uint16_t* PDF_UnicodesForPredefinedCharSet(int set) {
       return kUnicodes2;
     case PDFFONT_ENCODING_STANDARD:
       return kUnicodes4;
+    case PDFFONT_ENCODING_ADOBE_SYMBOL:
+      return kUnicodes5;
+    case PDFFONT_ENCODING_ZAPFDINGBATS:
+      return kUnicodes6;
     case PDFFONT_ENCODING_PDFDOC:
       return kUnicodes7;
+    case PDFFONT_ENCODING_MS_SYMBOL:
+      return kUnicodes8;
     default:
       return nullptr;
   }
@@ -106,6 +119,44 @@ uint32_t PDF_PredefinedCharCodeFromUnicode(int set, wchar_t u) {
     if (table[code] == (uint16_t)u) return code;
   }
   return 0;
+}
+
+namespace {
+
+// The predefined set behind a FreeType charmap encoding, or -1.
+int SetOfCharmap(int encoding, bool to_code) {
+  switch ((uint32_t)encoding) {
+    case FT_ENCODING_ADOBE_STANDARD:
+      return PDFFONT_ENCODING_STANDARD;
+    case FT_ENCODING_ADOBE_EXPERT:
+      return PDFFONT_ENCODING_MACEXPERT;
+    case FT_ENCODING_APPLE_ROMAN:
+      return PDFFONT_ENCODING_MACROMAN;
+    case FT_ENCODING_ADOBE_LATIN_1:
+      return PDFFONT_ENCODING_WINANSI;
+    case FT_ENCODING_ADOBE_CUSTOM:
+      return to_code ? PDFFONT_ENCODING_PDFDOC : -1;
+    case FT_ENCODING_MS_SYMBOL:
+      return to_code ? PDFFONT_ENCODING_MS_SYMBOL : -1;
+    case 7:
+      return to_code ? -1 : PDFFONT_ENCODING_PDFDOC;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+wchar_t FT_UnicodeFromCharCode(int encoding, uint32_t code) {
+  if ((uint32_t)encoding == FT_ENCODING_UNICODE) return (wchar_t)code;
+  const uint16_t* table = PDF_UnicodesForPredefinedCharSet(SetOfCharmap(encoding, false));
+  return table ? (wchar_t)table[code & 0xFF] : 0;
+}
+
+uint32_t FT_CharCodeFromUnicode(int encoding, wchar_t u) {
+  if ((uint32_t)encoding == FT_ENCODING_UNICODE) return (uint32_t)u;
+  int set = SetOfCharmap(encoding, true);
+  return set < 0 ? 0 : PDF_PredefinedCharCodeFromUnicode(set, u);
 }
 
 wchar_t PDF_UnicodeFromAdobeName(const char* name) {
@@ -192,10 +243,8 @@ pdf_object* pdf_font_encoding::Realize() const {
   }
   pdf_font_encoding standard(PDFFONT_ENCODING_STANDARD);
   if (IsIdentical(&standard)) return nullptr;
-  if (PDF_UnicodesForPredefinedCharSet(PDFFONT_ENCODING_ADOBE_SYMBOL)) {
-    pdf_font_encoding symbol(PDFFONT_ENCODING_ADOBE_SYMBOL);
-    if (IsIdentical(&symbol)) return nullptr;
-  }
+  pdf_font_encoding symbol(PDFFONT_ENCODING_ADOBE_SYMBOL);
+  if (IsIdentical(&symbol)) return nullptr;
   const uint16_t* win = PDF_UnicodesForPredefinedCharSet(PDFFONT_ENCODING_WINANSI);
   pdf_dictionary* dict = new pdf_dictionary;
   dict->SetAtName("BaseEncoding", "WinAnsiEncoding");

@@ -33,12 +33,12 @@ TEST(CMap, PredefinedNames) {
   } cases[] = {
       {"Identity-H", 1, 0, 0, PDF_CIDCODING_CID, 1, 1},
       {"Identity-V", 1, 1, 0, PDF_CIDCODING_CID, 1, 1},
-      {"90ms-RKSJ-V", 1, 1, 3, PDF_CIDCODING_JIS, 2, 0},
-      {"UniJIS-UCS2-HW-H", 1, 0, 3, PDF_CIDCODING_UCS2, 1, 0},
+      {"90ms-RKSJ-V", 1, 1, 3, PDF_CIDCODING_JIS, 2, 1},
+      {"UniJIS-UCS2-HW-H", 1, 0, 3, PDF_CIDCODING_UCS2, 1, 1},
       {"UniGB-UCS2-H", 1, 0, 1, PDF_CIDCODING_UCS2, 1, 1},
       {"UniGB-UCS2-V", 1, 1, 1, PDF_CIDCODING_UCS2, 1, 1},
-      {"H", 1, 0, 3, PDF_CIDCODING_JIS, 1, 0},
-      {"V", 1, 1, 3, PDF_CIDCODING_JIS, 1, 0},
+      {"H", 1, 0, 3, PDF_CIDCODING_JIS, 1, 1},
+      {"V", 1, 1, 3, PDF_CIDCODING_JIS, 1, 1},
       {"Nonsense-H", 0, 0, 0, PDF_CIDCODING_UNKNOWN, 1, 0},
       {"", 0, 0, 0, PDF_CIDCODING_UNKNOWN, 1, 0},
   };
@@ -169,16 +169,122 @@ TEST(CMap, WritingModeAndCollection) {
   EXPECT_EQ(3, cmap.GetCharset());
 }
 
-// The committed tables are what the generator makes from poppler-data.
-TEST(CMap, GeneratedTablesAreCurrent) {
-  ASSERT_TRUE(vxtest::RequireTool("python3"));
-  ASSERT_TRUE(vxtest::RequireFile("/usr/share/poppler/cMap/Adobe-GB1/UniGB-UCS2-H"));
-  std::string generated, committed;
-  std::string src = vxtest::DataDir() + "/../..";
-  ASSERT_EQ(0, vxtest::RunCommand(
-                   "python3 " + vxtest::ShellQuote(src + "/tools/gen_cmap_tables.py"), &generated));
-  ASSERT_TRUE(vxtest::ReadFile(src + "/src/pdf/font/pdf_cmaptables.inc", &committed));
-  EXPECT_TRUE(generated == committed) << "regenerate src/pdf/font/pdf_cmaptables.inc";
+// Compiled-in tables: the chain of used CMaps, codes above 0xFFFF, the
+// collection a name is looked up in, and the way back from CID to code.
+TEST(CMap, CompiledTables) {
+  struct {
+    const char* name;
+    int charset;
+    uint32_t code;
+    uint16_t cid;
+  } cases[] = {
+      // Vertical forms first, every other code through the horizontal CMap.
+      {"GBK-EUC-V", 1, 0xA1A2, 575},
+      {"GBK-EUC-V", 1, 0xB0A1, 940},
+      {"GBK-EUC-H", 1, 0xA1A2, 97},
+      // Four-byte codes of GB 18030.
+      {"GBK2K-H", 1, 0x81308436, 22354},
+      {"GBK2K-H", 1, 0x8138FD39, 22429},
+      {"GB-EUC-H", 1, 0x81308436, 0},
+      {"UniGB-UCS2-H", 1, 0x4E00, 4162},
+      {"90ms-RKSJ-H", 3, 0x8140, 633},
+      {"UniJIS-UCS2-H", 3, 0x3042, 843},
+      {"UniKS-UCS2-H", 4, 0xAC00, 1086},
+      {"UniCNS-UCS2-H", 2, 0x4E00, 595},
+      {"UniCNS-UTF16-H", 2, 0xD840DC21, 15861},
+      {"UniCNS-UTF16-H", 2, 0xD840DC22, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PDF_CompiledCMap* map = PDF_FindEmbeddedCMap(c.name, c.charset);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(c.cid, PDF_CIDFromCharCode(map, c.code)) << std::hex << c.code;
+    if (c.cid && c.code <= 0xFFFF) {
+      EXPECT_EQ(c.cid, PDF_CIDFromCharCode(map, PDF_CharCodeFromCID(map, c.cid)));
+    }
+  }
+  EXPECT_EQ(nullptr, PDF_FindEmbeddedCMap("UniGB-UCS2-H", 3));
+  EXPECT_EQ(nullptr, PDF_FindEmbeddedCMap("UniGB-UCS2-H", 5));
+  EXPECT_EQ(nullptr, PDF_FindEmbeddedCMap("Nonsense-H", 1));
+  EXPECT_EQ(0u, PDF_CharCodeFromCID(PDF_FindEmbeddedCMap("UniGB-UCS2-H", 1), 65000));
+}
+
+// The compiled-in tables hold what the published CMap files map: every
+// code the files of a few CMaps name, read by the stream parser, selects
+// the same CID (the files' used CMaps are not followed by the parser, so
+// only their own entries are compared).
+TEST(CMap, CompiledTablesAgreeWithCMapFiles) {
+  struct {
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"Adobe-GB1", "GBK-EUC-H"},        {"Adobe-GB1", "UniGB-UTF16-V"},
+      {"Adobe-CNS1", "ETen-B5-H"},       {"Adobe-Japan1", "90ms-RKSJ-H"},
+      {"Adobe-Japan1", "UniJIS-UCS2-H"}, {"Adobe-Korea1", "KSCms-UHC-H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = std::string("/usr/share/poppler/cMap/") + c.folder + "/" + c.name;
+    ASSERT_TRUE(vxtest::RequireFile(path));
+    std::string data;
+    ASSERT_TRUE(vxtest::ReadFile(path, &data));
+    pdf_cmap file;
+    file.LoadEmbedded((const uint8_t*)data.data(), (uint32_t)data.size());
+    pdf_cmap compiled;
+    ASSERT_EQ(1, compiled.LoadPredefined(c.name));
+    ASSERT_TRUE(compiled.IsLoaded());
+    int compared = 0;
+    for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+      uint16_t cid = file.CIDFromCharCode(code);
+      if (!cid) continue;
+      ASSERT_EQ(cid, compiled.CIDFromCharCode(code)) << std::hex << code;
+      ++compared;
+    }
+    EXPECT_GT(compared, 0);
+  }
+}
+
+TEST(CMap, ManagerSharesCMapsAndCollections) {
+  pdf_cmap_manager manager;
+  pdf_cmap* a = manager.GetPredefinedCMap("GBK-EUC-H");
+  EXPECT_EQ(a, manager.GetPredefinedCMap("GBK-EUC-H"));
+  pdf_cmap* slash = manager.GetPredefinedCMap("/GBK-EUC-H");
+  EXPECT_NE(a, slash);
+  EXPECT_TRUE(slash->IsLoaded());
+  EXPECT_EQ(slash->CIDFromCharCode(0xB0A1), a->CIDFromCharCode(0xB0A1));
+  // An unknown name still gives a usable two-byte CMap.
+  pdf_cmap* unknown = manager.GetPredefinedCMap("Nonsense-H");
+  ASSERT_NE(nullptr, unknown);
+  EXPECT_EQ(PDF_CMAP_TWOBYTES, unknown->GetCodingScheme());
+  EXPECT_EQ(0x1234, unknown->CIDFromCharCode(0x1234));
+
+  struct {
+    int charset;
+    bool loaded;
+    uint16_t cid;
+    wchar_t unicode;
+  } cases[] = {
+      {1, true, 4162, 0x4E00}, {2, true, 595, 0x4E00},    {3, true, 34, L'A'}, {3, true, 60000, 0},
+      {4, true, 1086, 0xAC00}, {5, true, 0x4E00, 0x4E00}, {0, false, 34, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    pdf_cid2unicode_map* map = manager.GetCID2UnicodeMap(c.charset);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(map, manager.GetCID2UnicodeMap(c.charset));
+    EXPECT_EQ(c.loaded, map->IsLoaded() ? true : false);
+    EXPECT_EQ(c.unicode, map->UnicodeFromCID(c.cid));
+  }
+  EXPECT_EQ(nullptr, manager.GetCID2UnicodeMap(6));
+  EXPECT_EQ(nullptr, manager.GetCID2UnicodeMap(-1));
+  // Characters beyond the basic plane keep their whole value.
+  const uint32_t* table = nullptr;
+  uint32_t count = 0;
+  PDF_LoadCID2UnicodeMap(1, table, count);
+  ASSERT_NE(nullptr, table);
+  bool beyond = false;
+  for (uint32_t i = 0; i < count && !beyond; ++i) beyond = table[i] > 0xFFFF;
+  EXPECT_TRUE(beyond);
 }
 
 }  // namespace

@@ -150,9 +150,11 @@ TEST_F(FontTest, StandardFonts) {
     float width_a;
   } cases[] = {
       {"Courier-Bold", 1, "Courier-Bold", 600},
-      {"Arial,Bold", 5, "Helvetica-Bold", 0},
-      {"Helvetica", 4, "Helvetica", 0},
-      {"Unknown", -1, "Unknown", 0},
+      {"Arial,Bold", 5, "Helvetica-Bold", 556},
+      {"Helvetica", 4, "Helvetica", 556},
+      {"Times-Italic", 11, "Times-Italic", 500},
+      {"Symbol", 12, "Symbol", 631},
+      {"ZapfDingbats", 13, "ZapfDingbats", 789},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base);
@@ -244,8 +246,9 @@ TEST_F(FontTest, CidFontMetricsAndText) {
   for (const auto& w : widths) EXPECT_EQ(w.width, font->GetCharWidthF(w.code)) << w.code;
   EXPECT_EQ(2, font->CountChar("\x00\x01\x00\x02", 4));
   EXPECT_EQ(1100, font->GetStringWidth("\x00\x01\x00\x02", 4));
-  // CID codes have no text of their own without ToUnicode.
-  EXPECT_EQ(PDFFONT_NO_CODE, font->CharCodeFromUnicode(L'A'));
+  // Identity codes are CIDs: the collection's table knows their text.
+  EXPECT_EQ(34u, font->CharCodeFromUnicode(L'A'));
+  EXPECT_EQ(std::wstring(L"A"), W(font->DecodeString(vx_string("\x00\x22", 2))));
 
   font_doc vertical(
       "<< /Subtype /Type0 /BaseFont /X /Encoding /UniGB-UCS2-V /DescendantFonts [4 0 R] >>",

@@ -1,5 +1,7 @@
 #include "pdf/pdf_fontencoding.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <set>
@@ -25,7 +27,9 @@ TEST(FontEncoding, CharNamesOfPredefinedSets) {
       {1, 0x80, "Euro"},   {1, 0xA0, "space"},      {1, 0xAD, "hyphen"},    {1, 0x9D, "bullet"},
       {2, 0x7F, nullptr},  {2, 0xAD, "notequal"},   {2, 0xB0, "infinity"},  {2, 0xF0, "apple"},
       {2, 0xCA, "space"},  {4, 0x27, "quoteright"}, {4, 0x60, "quoteleft"}, {8, 65, nullptr},
-      {0, 65, nullptr},    {9, 65, nullptr},
+      {0, 65, nullptr},    {9, 65, nullptr},        {5, 0xA0, "Euro"},      {5, 0x61, "alpha"},
+      {5, 31, nullptr},    {6, 0x20, "space"},      {6, 0x21, "a1"},        {6, 0x80, "a89"},
+      {6, 0x8D, "a96"},    {6, 0xFE, "a191"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "set " << c.set << " code " << c.code);
@@ -43,7 +47,12 @@ TEST(FontEncoding, UnicodeRowsOfPredefinedSets) {
       {1, 0xAD, 0x2D},   {2, 0xCA, 0x20},   {2, 0xDB, 0xA4},   {2, 0xAD, 0},      {2, 0xF0, 0},
       {2, 0x7F, 0},      {4, 0x27, 0x2019}, {4, 0x60, 0x2018}, {7, 0x05, 0x05},   {7, 0x18, 0x02D8},
       {7, 0x1F, 0x02DC}, {7, 0x7F, 0},      {7, 0x9F, 0},      {7, 0xAD, 0},      {7, 0x80, 0x2022},
-      {7, 0x9E, 0x017E}, {7, 0xA0, 0x20AC},
+      {7, 0x9E, 0x017E}, {7, 0xA0, 0x20AC}, {5, 0x60, 0xF8E5}, {5, 0xA0, 0x20AC}, {5, 0x41, 0x0391},
+      {6, 0x21, 0x2701}, {6, 0x20, 0x20},   {6, 0x7F, 0},      {6, 0x80, 0},      {6, 0xA0, 0},
+      {6, 0xF0, 0},      {6, 0xFF, 0},      {6, 0xA1, 0x2761}, {8, 0x41, 0x0391}, {8, 0x60, 0x203E},
+      {8, 0xA4, 0x2215}, {8, 0xA9, 0x2664}, {8, 0xB7, 0x2219}, {8, 0xBC, 0x22EF}, {8, 0xD2, 0x00AE},
+      {8, 0xD3, 0x00A9}, {8, 0xD4, 0x2122}, {8, 0xA0, 0},      {8, 0xE2, 0},      {8, 0xFE, 0},
+      {8, 0xF5, 0x2321},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "set " << c.set << " code " << c.code);
@@ -103,6 +112,21 @@ TEST(FontEncoding, CodesFromUnicode) {
   EXPECT_EQ(0xFFFFFFFFu, win.CharCodeFromUnicode(0x4E00));
   pdf_font_encoding empty;
   EXPECT_EQ(0xFFFFFFFFu, empty.CharCodeFromUnicode(L'A'));
+}
+
+// Conversions through the encoding of a FreeType charmap.
+TEST(FontEncoding, CharmapEncodings) {
+  EXPECT_EQ(0x4E00u, FT_CharCodeFromUnicode(FT_ENCODING_UNICODE, 0x4E00));
+  EXPECT_EQ(0u, FT_CharCodeFromUnicode(FT_ENCODING_SJIS, L'A'));
+  EXPECT_EQ(0x8Au, FT_CharCodeFromUnicode(FT_ENCODING_APPLE_ROMAN, 0x00E4));
+  EXPECT_EQ(0xE4u, FT_CharCodeFromUnicode(FT_ENCODING_ADOBE_LATIN_1, 0x00E4));
+  EXPECT_EQ(0x41u, FT_CharCodeFromUnicode(FT_ENCODING_MS_SYMBOL, 0x0391));
+  EXPECT_EQ(0x27u, FT_CharCodeFromUnicode(FT_ENCODING_ADOBE_STANDARD, 0x2019));
+  EXPECT_EQ(0x18u, FT_CharCodeFromUnicode(FT_ENCODING_ADOBE_CUSTOM, 0x02D8));
+  EXPECT_EQ((wchar_t)0x00E4, FT_UnicodeFromCharCode(FT_ENCODING_APPLE_ROMAN, 0x8A));
+  EXPECT_EQ((wchar_t)0x02D8, FT_UnicodeFromCharCode(7, 0x18));
+  EXPECT_EQ((wchar_t)0x1234, FT_UnicodeFromCharCode(FT_ENCODING_UNICODE, 0x1234));
+  for (uint32_t code = 0; code < 256; ++code) EXPECT_EQ(0, FT_UnicodeFromCharCode(4, code));
 }
 
 TEST(FontEncoding, GlyphListBothWays) {
@@ -175,6 +199,13 @@ TEST(FontEncoding, GeneratedTablesAreCurrent) {
                    "python3 " + vxtest::ShellQuote(src + "/tools/gen_font_tables.py"), &generated));
   ASSERT_TRUE(vxtest::ReadFile(src + "/src/pdf/font/pdf_fonttables.inc", &committed));
   EXPECT_TRUE(generated == committed) << "regenerate src/pdf/font/pdf_fonttables.inc";
+  std::string metrics;
+  ASSERT_EQ(0,
+            vxtest::RunCommand(
+                "python3 " + vxtest::ShellQuote(src + "/tools/gen_font_tables.py") + " --metrics",
+                &metrics));
+  ASSERT_TRUE(vxtest::ReadFile(src + "/src/pdf/font/pdf_stdmetrics.inc", &committed));
+  EXPECT_TRUE(metrics == committed) << "regenerate src/pdf/font/pdf_stdmetrics.inc";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ class fake_font : public pdf_font {
   explicit fake_font(bool cid = false, bool vertical = false)
       : pdf_font(cid ? PDFFONT_CIDFONT : PDFFONT_TYPE1), m_bVertical(vertical) {}
 
+  int GlyphFromCharCode(uint32_t code) override { return (int)code; }
   int CountChar(const char* str, int len) const override {
     return m_FontType == PDFFONT_CIDFONT ? len / 2 : len;
   }

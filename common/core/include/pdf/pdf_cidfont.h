@@ -8,7 +8,9 @@
 #include "pdf/pdf_font.h"
 
 class pdf_array;
+class pdf_cid2unicode_map;
 class pdf_cmap;
+class pdf_stream_acc;
 
 class pdf_cid_font : public pdf_font {
  public:
@@ -19,6 +21,7 @@ class pdf_cid_font : public pdf_font {
   uint32_t GetNextChar(const char* str, int len, int& offset) const override;
   int GetCharSize(uint32_t code) const override;
   int AppendChar(char* out, uint32_t code) const override;
+  int GlyphFromCharCode(uint32_t code) override;
   float GetCharWidthF(uint32_t code, int level = 0) override;
   void GetCharBBox(uint32_t code, vx_rect& rect, int level = 0) override;
   VX_BOOL IsVertWriting() const override;
@@ -32,6 +35,9 @@ class pdf_cid_font : public pdf_font {
   // Subtype of the descendant: 1 when its program is CFF-based (CIDFontType0).
   VX_BOOL IsCFFBased() const { return m_bCFFBased; }
   int GetDefaultWidth() const { return m_DefaultWidth; }
+  // The collection's CID-to-Unicode map, or null (charset 0).
+  const pdf_cid2unicode_map* GetCID2UnicodeMap() const { return m_pCID2UnicodeMap; }
+  int IsUnicodeCompatible() const;
 
   // Flattens a W (n = 1) or W2 (n = 3) array into records of first CID,
   // last CID and n values.
@@ -43,7 +49,15 @@ class pdf_cid_font : public pdf_font {
   uint32_t _CharCodeFromUnicode(wchar_t u) const override;
 
  private:
+  void LoadSubstFont();
+
   pdf_cmap* m_pCMap;
+  VX_BOOL m_bOwnCMap;  // a CMap read from a stream or made without a manager
+  pdf_cid2unicode_map* m_pCID2UnicodeMap;
+  VX_BOOL m_bOwnCID2UnicodeMap;
+  pdf_stream_acc* m_pCIDToGIDMap;
+  VX_BOOL m_bCIDIsGID;
+  int m_CharBBox[256][4];  // left, top, right, bottom; right -1: not measured
   int m_Charset;
   VX_BOOL m_bCFFBased;
   int m_DefaultWidth;

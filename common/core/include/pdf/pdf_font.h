@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "vx/vx_coordinates.h"
+#include "vx/vx_font.h"
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
 
@@ -40,6 +41,10 @@ class pdf_font : public vx_object {
   // it cannot be loaded (or is a Type 3 font, which this build does not
   // read yet). The caller owns the result.
   static pdf_font* CreateFontF(pdf_document* doc, pdf_dictionary* dict);
+  // The shared font of a standard font name or alias ("Helvetica",
+  // "Arial,Bold", ...), made on first request and kept by the font
+  // globals; null for any other name.
+  static pdf_font* GetStockFont(const vx_stringc& name);
 
   int GetFontType() const { return m_FontType; }
   // "Type1", "TrueType", "Type3" or "Type0"; empty for any other type.
@@ -47,8 +52,14 @@ class pdf_font : public vx_object {
   pdf_dictionary* GetFontDict() const { return m_pFontDict; }
   const vx_string& GetBaseFont() const { return m_BaseFont; }
   uint32_t GetFlags() const { return m_Flags; }
-  // 1 when the font carries its program (FontFile, FontFile2, FontFile3).
+  // 1 when the font carries a program (FontFile, FontFile2, FontFile3)
+  // that FreeType opened; a rejected program counts as absent.
   VX_BOOL IsEmbedded() const { return m_pFontFile != nullptr; }
+  // 1 when the dictionary names a program, opened or not.
+  VX_BOOL HasFontFile() const { return m_bHasFontFile; }
+  // The face: the embedded program or a substitute; GetFace() may be null.
+  vx_font& GetFont() { return m_Font; }
+  const vx_font& GetFont() const { return m_Font; }
   int GetAscent() const { return m_Ascent; }
   int GetDescent() const { return m_Descent; }
   int GetItalicAngle() const { return m_ItalicAngle; }
@@ -65,9 +76,15 @@ class pdf_font : public vx_object {
   virtual int GetCharSize(uint32_t code) const;
   // Writes the bytes of a code to out (room for 4); the count written.
   virtual int AppendChar(char* out, uint32_t code) const;
+  // The glyph of the face that shows a code, or -1.
+  virtual int GlyphFromCharCode(uint32_t code) = 0;
   // Advance in thousandths of text space. `level` counts nested Type 3
   // drawing.
   virtual float GetCharWidthF(uint32_t code, int level = 0) = 0;
+  // The face's advance of the code's glyph; 0 without a face or glyph.
+  virtual int GetCharTypeWidth(uint32_t code);
+  // 1 when the code's glyph comes from the embedded program.
+  int IsCharEmbedded(uint32_t code);
   // Glyph box in thousandths of text space, y upward: left, right, and the
   // two y edges in top and bottom.
   virtual void GetCharBBox(uint32_t code, vx_rect& rect, int level = 0) = 0;
@@ -107,6 +124,8 @@ class pdf_font : public vx_object {
     return PDFFONT_NO_CODE;
   }
   void LoadFontDescriptor(pdf_dictionary* descriptor);
+  // Fills a missing font box, ascent and descent from the face or glyphs.
+  void CheckFontMetrics();
   void LoadUnicodeMap() const;
   // Reads a simple font's Encoding entry into base (PDFFONT_ENCODING_*) and,
   // for a Differences array, a new array of 256 glyph names the caller
@@ -119,6 +138,8 @@ class pdf_font : public vx_object {
   pdf_dictionary* m_pFontDict;
   vx_string m_BaseFont;
   pdf_stream_acc* m_pFontFile;
+  VX_BOOL m_bHasFontFile;
+  vx_font m_Font;
   mutable pdf_tounicode_map* m_pToUnicodeMap;
   mutable VX_BOOL m_bToUnicodeLoaded;
   uint32_t m_Flags;

@@ -33,6 +33,11 @@ uint32_t PDF_PredefinedCharCodeFromUnicode(int set, wchar_t u);
 wchar_t PDF_UnicodeFromAdobeName(const char* name);
 // The list's name of a Unicode value; empty when it has none.
 vx_string PDF_AdobeNameFromUnicode(wchar_t u);
+// The Unicode value of a code (its low byte) in a FreeType charmap
+// encoding (FT_ENCODING_*; 7 stands for PDFDocEncoding); 0 when unknown.
+wchar_t FT_UnicodeFromCharCode(int encoding, uint32_t code);
+// The lowest code (0-255) of u in a FreeType charmap encoding; 0 when none.
+uint32_t FT_CharCodeFromUnicode(int encoding, wchar_t u);
 // The ASCII stand-in of a character, or null.
 const char* FCS_GetAltStr(wchar_t u);
 // The code of a predefined encoding name (WinAnsiEncoding and so on), or -1.

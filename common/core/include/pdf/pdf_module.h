@@ -23,10 +23,26 @@ class pdf_colorspace;
 // Page module: engine-wide font data and stock colour spaces, and the
 // per-document caches of the resources pages load.
 // ---------------------------------------------------------------------------
+class pdf_cmap_manager;
+class pdf_font;
+
 class pdf_font_globals {
  public:
   pdf_font_globals();
   ~pdf_font_globals();
+
+  pdf_font_globals(const pdf_font_globals&) = delete;
+  pdf_font_globals& operator=(const pdf_font_globals&) = delete;
+
+  pdf_cmap_manager* GetCMapManager() const { return m_pCMapManager; }
+  // The stock font of a standard index (0-13), made on first request.
+  pdf_font* GetStockFont(int index);
+  // Deletes the stock fonts and their dictionaries.
+  void ClearAll();
+
+ private:
+  pdf_font* m_StockFonts[14];
+  pdf_cmap_manager* m_pCMapManager;
 };
 
 // The page module's record of one document: the caches the document's

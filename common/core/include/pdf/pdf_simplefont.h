@@ -9,6 +9,7 @@ class pdf_simple_font : public pdf_font {
  public:
   ~pdf_simple_font() override {}
 
+  int GlyphFromCharCode(uint32_t code) override;
   float GetCharWidthF(uint32_t code, int level = 0) override;
   void GetCharBBox(uint32_t code, vx_rect& rect, int level = 0) override;
   // 1 when the base encoding is a predefined set other than Symbol and
@@ -21,12 +22,21 @@ class pdf_simple_font : public pdf_font {
  protected:
   explicit pdf_simple_font(int type);
 
-  // Widths, descriptor and encoding shared by the simple kinds.
+  // Widths, descriptor, encoding, face and glyph map shared by the simple
+  // kinds.
   int LoadCommon();
+  // Fills the glyph table (and refines the Unicode table) from the face.
+  virtual void LoadGlyphMap() {}
+  // Measures one code's width (when the face gives widths) and box.
+  virtual void LoadCharMetrics(int code);
+  // Asks the font manager for a substitute face; what LoadSubst returns.
+  int LoadSubstFont();
   wchar_t _UnicodeFromCharCode(uint32_t code) const override;
   uint32_t _CharCodeFromUnicode(wchar_t u) const override;
 
-  uint16_t m_CharWidth[256];  // 0xFFFF: not known
+  uint16_t m_CharWidth[256];   // 0xFFFF: not known
+  uint16_t m_GlyphIndex[256];  // 0xFFFF: no glyph
+  int m_CharBBox[256][4];      // left, top, right, bottom; all -1: not measured
   wchar_t m_Unicodes[256];
   vx_string m_CharNames[256];  // from Differences; empty: the base encoding's
   int m_BaseEncoding;
@@ -36,6 +46,7 @@ class pdf_simple_font : public pdf_font {
 class pdf_type1_font : public pdf_simple_font {
  public:
   pdf_type1_font() : pdf_simple_font(PDFFONT_TYPE1), m_StandardIndex(-1) {}
+  float GetCharWidthF(uint32_t code, int level = 0) override;
   // 0 to 13 for the standard fonts (Courier ... ZapfDingbats), else -1.
   int GetStandardIndex() const { return m_StandardIndex; }
   // 1 for a standard font without an embedded program.
@@ -43,6 +54,7 @@ class pdf_type1_font : public pdf_simple_font {
 
  protected:
   int _Load() override;
+  void LoadGlyphMap() override;
 
  private:
   int m_StandardIndex;
@@ -54,6 +66,7 @@ class pdf_truetype_font : public pdf_simple_font {
 
  protected:
   int _Load() override;
+  void LoadGlyphMap() override;
 };
 
 #endif  // PDF_SIMPLEFONT_H

@@ -1,0 +1,41 @@
+// Helpers the font classes share and nothing outside them uses.
+#ifndef PDF_FONT_INTERNAL_H
+#define PDF_FONT_INTERNAL_H
+
+#include <stdint.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "vx/vx_memory.h"
+
+// Holds the library context's lock around FreeType calls: faces and the
+// FreeType library are shared process-wide.
+class pdf_ft_lock {
+ public:
+  pdf_ft_lock() : m_pContext(vx_context::Get()) {
+    if (m_pContext) m_pContext->Lock();
+  }
+  ~pdf_ft_lock() {
+    if (m_pContext) m_pContext->Unlock();
+  }
+  pdf_ft_lock(const pdf_ft_lock&) = delete;
+  pdf_ft_lock& operator=(const pdf_ft_lock&) = delete;
+
+ private:
+  vx_context* m_pContext;
+};
+
+// A value in font units in thousandths of an em, rounded and kept to 16
+// bits as FreeType's metrics of PDF fonts are; the value itself when the
+// face gives no units per em.
+int PDF_TT2PDF(long value, FT_Face face);
+
+// The charmap of a face with this platform and encoding id, or null.
+FT_CharMap PDF_FindCharmap(FT_Face face, int platform, int encoding);
+
+// The advance of a glyph of a standard font (index 0-13) in thousandths of
+// an em, from the metrics compiled in; -1 when the font has no such glyph.
+int PDF_GetStandardCharWidth(int index, const char* glyph_name);
+
+#endif  // PDF_FONT_INTERNAL_H
