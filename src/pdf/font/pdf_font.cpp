@@ -11,17 +11,41 @@
 #include "pdf/pdf_tounicode.h"
 #include "pdf_font_internal.h"
 
+#include FT_TRUETYPE_TABLES_H
+
 int PDF_TT2PDF(long value, FT_Face face) {
   int units = face ? face->units_per_EM : 0;
   if (units == 0) return (int16_t)value;
-  return (int16_t)((value * 1000 + units / 2) / units);
+  // Rounded half away from zero: negative values (descents) round as
+  // positive ones do.
+  long scaled = value * 1000;
+  scaled = scaled >= 0 ? (scaled + units / 2) / units : -((-scaled + units / 2) / units);
+  return (int16_t)scaled;
 }
 
 FT_CharMap PDF_FindCharmap(FT_Face face, int platform, int encoding) {
   if (!face) return nullptr;
   for (int i = 0; i < face->num_charmaps; ++i) {
     FT_CharMap map = face->charmaps[i];
+    // FreeType adds a Unicode charmap made from glyph names to fonts that
+    // lack one; only the font's own subtables count.
+    if (FT_Get_CMap_Format(map) < 0) continue;
     if (map->platform_id == platform && map->encoding_id == encoding) return map;
+  }
+  return nullptr;
+}
+
+int PDF_CountFontCharmaps(FT_Face face) {
+  int count = 0;
+  for (int i = 0; face && i < face->num_charmaps; ++i)
+    count += FT_Get_CMap_Format(face->charmaps[i]) >= 0;
+  return count;
+}
+
+FT_CharMap PDF_FindUnicodeCharmap(FT_Face face) {
+  for (int i = 0; face && i < face->num_charmaps; ++i) {
+    FT_CharMap map = face->charmaps[i];
+    if (map->encoding == FT_ENCODING_UNICODE && FT_Get_CMap_Format(map) >= 0) return map;
   }
   return nullptr;
 }

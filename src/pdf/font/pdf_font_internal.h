@@ -32,7 +32,12 @@ class pdf_ft_lock {
 int PDF_TT2PDF(long value, FT_Face face);
 
 // The charmap of a face with this platform and encoding id, or null.
+// Charmaps FreeType made up from glyph names are not the font's: skipped.
 FT_CharMap PDF_FindCharmap(FT_Face face, int platform, int encoding);
+// The number of the font's own charmaps.
+int PDF_CountFontCharmaps(FT_Face face);
+// The font's own first Unicode charmap, or null.
+FT_CharMap PDF_FindUnicodeCharmap(FT_Face face);
 
 // The advance of a glyph of a standard font (index 0-13) in thousandths of
 // an em, from the metrics compiled in; -1 when the font has no such glyph.

@@ -334,7 +334,7 @@ void pdf_truetype_font::LoadGlyphMap() {
     return;
   }
 
-  if (face->num_charmaps > 0) {
+  if (PDF_CountFontCharmaps(face) > 0) {
     if (ms_symbol) {
       FT_Set_Charmap(face, ms_symbol);
       bool found = false;
@@ -367,10 +367,12 @@ void pdf_truetype_font::LoadGlyphMap() {
       if (found || IsEmbedded()) return;
     }
   }
-  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+  FT_CharMap unicode = PDF_FindUnicodeCharmap(face);
+  if (!unicode) {
     for (int code = 0; code < 256; ++code) m_GlyphIndex[code] = (uint16_t)code;
     return;
   }
+  FT_Set_Charmap(face, unicode);
   const uint16_t* base = PDF_UnicodesForPredefinedCharSet(m_BaseEncoding);
   bool found = false;
   for (int code = 0; code < 256; ++code) {
