@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/pdf_cmap.h"
 #include "pdf/pdf_simple_parser.h"
 #include "pdf/pdf_stream_acc.h"
 #include "vx/vx_limits.h"
@@ -177,7 +178,16 @@ void pdf_tounicode_map::AddText(uint32_t code, const vx_wstring& text) {
 
 vx_wstring pdf_tounicode_map::Lookup(uint32_t code) const {
   VX_DWORD value;
-  if (!m_Map.Lookup(code, value)) return vx_wstring();
+  if (!m_Map.Lookup(code, value)) {
+    // A stream that names a collection falls back to its CID-to-Unicode
+    // table; a CID without a value leaves the text to the font.
+    if (m_CharSet == PDF_CIDSET_UNKNOWN) return vx_wstring();
+    const uint32_t* table = nullptr;
+    uint32_t count = 0;
+    PDF_LoadCID2UnicodeMap(m_CharSet, table, count);
+    if (!table || code >= count || table[code] == 0) return vx_wstring();
+    return vx_wstring((wchar_t)table[code], 1);
+  }
   if (!(value & kStringFlag)) return vx_wstring((wchar_t)value, 1);
   size_t position = value & ~kStringFlag;
   size_t count = m_Strings.GetSize() / sizeof(wchar_t);

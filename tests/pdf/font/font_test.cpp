@@ -311,3 +311,23 @@ TEST_F(FontTest, DocumentCacheKeepsOneFontPerDictionary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FontTest, StockFontsAreSharedByName) {
+  pdf_font* helvetica = pdf_font::GetStockFont("Helvetica");
+  ASSERT_NE(nullptr, helvetica);
+  EXPECT_EQ(helvetica, pdf_font::GetStockFont("Helvetica"));
+  EXPECT_EQ(helvetica, pdf_font::GetStockFont("Arial"));
+  EXPECT_STREQ("Helvetica", helvetica->GetBaseFont().c_str());
+  EXPECT_EQ(std::wstring(L"A\x00E9"), W(helvetica->DecodeString(vx_string("A\xE9", 2))));
+  EXPECT_EQ(556, helvetica->GetCharWidthF('a'));
+  pdf_font* courier = pdf_font::GetStockFont("Courier-Bold");
+  ASSERT_NE(nullptr, courier);
+  EXPECT_NE(helvetica, courier);
+  EXPECT_EQ(600, courier->GetCharWidthF('i'));
+  EXPECT_EQ(nullptr, pdf_font::GetStockFont("NoSuchFont"));
+  EXPECT_EQ(nullptr, pdf_font::GetStockFont(""));
+}
+
+}  // namespace

@@ -47,6 +47,14 @@ const LookupCase kLookupCases[] = {
     {"section without end", "1 beginbfchar <08> <0043>", 8, L"C"},
     {"unmapped", "1 beginbfchar <08> <0043> endbfchar", 9, L""},
     {"four-byte code", "1 beginbfchar <12345678> <0044> endbfchar", 0x12345678, L"D"},
+    // A named collection gives unmapped codes the value of the code as a CID.
+    {"collection fills unmapped", "/Adobe-Japan1-UCS2 1 beginbfchar <22> <0042> endbfchar", 0x24,
+     L"C"},
+    {"collection: mapped code wins", "/Adobe-Japan1-UCS2 1 beginbfchar <22> <0042> endbfchar", 0x22,
+     L"B"},
+    {"collection: kana", "/Adobe-Japan1-UCS2", 843, L"\x3042"},
+    {"collection: CID without value", "/Adobe-Japan1-UCS2", 0, L""},
+    {"collection: beyond the table", "/Adobe-Japan1-UCS2", 900000, L""},
 };
 
 TEST(ToUnicodeMap, LookupTable) {
