@@ -4,7 +4,10 @@
 // collection's CID-to-Unicode table.
 #include "pdf/pdf_cidfont.h"
 
+#include <math.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "pdf/pdf_cmap.h"
 #include "pdf/pdf_fontencoding.h"
@@ -37,7 +40,60 @@ FT_Encoding EncodingOfCoding(int coding) {
   }
 }
 
+// Transforms that turn horizontal Japanese glyphs of a substitute into
+// their vertical forms: CIDs (ranges, sorted) and the six bytes a, b, c,
+// d, e, f of the matrix, each byte read by CIDTransformToFloat.
+struct vert_transform {
+  uint16_t first;
+  uint16_t last;
+  uint8_t matrix[6];
+};
+
+const vert_transform kJapan1VertTransforms[] = {
+    {97, 97, {129, 0, 0, 127, 55, 0}},       {7887, 7887, {127, 0, 0, 127, 76, 89}},
+    {7888, 7888, {127, 0, 0, 127, 79, 94}},  {7889, 7898, {0, 129, 127, 0, 17, 127}},
+    {7899, 7899, {0, 129, 127, 0, 17, 104}}, {7900, 7900, {0, 129, 127, 0, 17, 127}},
+    {7901, 7901, {0, 129, 127, 0, 17, 104}}, {7902, 7904, {0, 129, 127, 0, 17, 127}},
+    {7905, 7905, {0, 129, 127, 0, 17, 114}}, {7906, 7914, {0, 129, 127, 0, 17, 127}},
+    {7915, 7915, {0, 129, 127, 0, 17, 114}}, {7916, 7917, {0, 129, 127, 0, 17, 127}},
+    {7918, 7939, {127, 0, 0, 127, 18, 25}},  {8720, 8720, {0, 129, 127, 0, 19, 102}},
+    {8721, 8721, {0, 129, 127, 0, 13, 127}}, {8722, 8722, {0, 129, 127, 0, 19, 108}},
+    {8723, 8727, {0, 129, 127, 0, 19, 102}}, {8728, 8729, {0, 129, 127, 0, 19, 114}},
+    {8730, 8730, {0, 129, 127, 0, 38, 108}}, {8731, 8731, {0, 129, 127, 0, 13, 108}},
+    {8732, 8735, {0, 129, 127, 0, 19, 108}}, {8736, 8745, {0, 129, 127, 0, 19, 102}},
+    {8746, 8747, {0, 129, 127, 0, 19, 114}}, {8748, 8778, {0, 129, 127, 0, 19, 102}},
+    {8779, 8779, {0, 129, 127, 0, 19, 114}}, {8780, 8780, {0, 129, 127, 0, 19, 108}},
+    {8781, 8781, {0, 129, 127, 0, 19, 114}}, {8782, 8782, {0, 129, 127, 0, 13, 114}},
+    {8783, 8783, {0, 129, 127, 0, 19, 108}}, {8784, 8784, {0, 129, 127, 0, 13, 114}},
+    {8785, 8810, {0, 129, 127, 0, 19, 108}}, {8811, 8811, {0, 129, 127, 0, 19, 114}},
+    {8812, 8812, {0, 129, 127, 0, 19, 102}}, {8813, 8813, {0, 129, 127, 0, 19, 114}},
+    {8814, 8814, {0, 129, 127, 0, 76, 102}}, {8815, 8815, {0, 129, 127, 0, 13, 121}},
+    {8816, 8816, {0, 129, 127, 0, 19, 114}}, {8817, 8817, {0, 129, 127, 0, 19, 127}},
+    {8818, 8818, {0, 129, 127, 0, 19, 114}}, {8819, 8819, {0, 129, 127, 0, 218, 108}},
+};
+
 }  // namespace
+
+float pdf_cid_font::CIDTransformToFloat(uint8_t v) {
+  return (v >= 128 ? (int)v - 255 : (int)v) / 127.0f;
+}
+
+const uint8_t* pdf_cid_font::GetCIDTransform(uint16_t cid) const {
+  if (m_Charset != 3 || IsEmbedded()) return nullptr;
+  size_t lo = 0, hi = sizeof(kJapan1VertTransforms) / sizeof(kJapan1VertTransforms[0]);
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    const vert_transform& t = kJapan1VertTransforms[mid];
+    if (cid < t.first) {
+      hi = mid;
+    } else if (cid > t.last) {
+      lo = mid + 1;
+    } else {
+      return t.matrix;
+    }
+  }
+  return nullptr;
+}
 
 pdf_cid_font::pdf_cid_font()
     : pdf_font(PDFFONT_CIDFONT),
@@ -308,6 +364,32 @@ void pdf_cid_font::GetCharBBox(uint32_t code, vx_rect& rect, int level) {
         rect.bottom = PDF_TT2PDF(m.horiBearingY - m.height, face);
       }
     }
+  }
+  const uint8_t* transform = GetCIDTransform(CIDFromCharCode(code));
+  if (transform) {
+    float m[6];
+    for (int i = 0; i < 6; ++i) m[i] = CIDTransformToFloat(transform[i]) * (i >= 4 ? 1000 : 1);
+    float xs[4], ys[4];
+    const int corners[4][2] = {{rect.left, rect.bottom},
+                               {rect.left, rect.top},
+                               {rect.right, rect.bottom},
+                               {rect.right, rect.top}};
+    for (int i = 0; i < 4; ++i) {
+      xs[i] = m[0] * corners[i][0] + m[2] * corners[i][1] + m[4];
+      ys[i] = m[1] * corners[i][0] + m[3] * corners[i][1] + m[5];
+    }
+    float x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
+    for (int i = 1; i < 4; ++i) {
+      x0 = std::min(x0, xs[i]);
+      x1 = std::max(x1, xs[i]);
+      y0 = std::min(y0, ys[i]);
+      y1 = std::max(y1, ys[i]);
+    }
+    // The outer integer box, top above bottom as for every other glyph.
+    rect.left = (int)floorf(x0);
+    rect.right = (int)ceilf(x1);
+    rect.bottom = (int)floorf(y0);
+    rect.top = (int)ceilf(y1);
   }
   if (code < 256) {
     m_CharBBox[code][0] = (int16_t)rect.left;

@@ -187,6 +187,12 @@ int pdf_font::GetCharTypeWidth(uint32_t code) {
   return glyph < 0 ? 0 : m_Font.GetGlyphWidth((VX_DWORD)glyph);
 }
 
+vx_path* pdf_font::LoadGlyphPath(uint32_t code, int dest_width) {
+  int glyph = GlyphFromCharCode(code);
+  if (glyph < 0 || !m_Font.GetFace()) return nullptr;
+  return m_Font.LoadGlyphPath((VX_DWORD)glyph, dest_width);
+}
+
 int pdf_font::IsCharEmbedded(uint32_t code) {
   if (m_FontType == PDFFONT_TYPE3 || !m_pFontFile || !m_Font.GetFace()) return 0;
   int glyph = GlyphFromCharCode(code);

@@ -391,6 +391,75 @@ TEST_F(GlyphMapTest, CidSubstituteGlyphsFollowUnicode) {
   int glyph = font->GlyphFromCharCode(0x3042);
   EXPECT_GT(glyph, 0);
   EXPECT_EQ((FT_UInt)glyph, FT_Get_Char_Index(face, 0x3042));
+  std::unique_ptr<vx_path> path(font->LoadGlyphPath(0x3042));
+  EXPECT_NE(nullptr, path);
+}
+
+// Vertical forms of Japanese substitutes: the fixed transforms by CID.
+TEST_F(GlyphMapTest, Japan1VerticalTransforms) {
+  std::string dir = FixtureDir();
+  ASSERT_FALSE(dir.empty());
+  std::string program;
+  ASSERT_TRUE(vxtest::ReadFile(dir + "/unicode.ttf", &program));
+  const char* japan1 = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 6 >>";
+  struct {
+    const char* name;
+    std::string descendant;
+    std::vector<std::string> extra;
+    uint16_t cid;
+    std::vector<int> matrix;  // empty: none
+  } cases[] = {
+      {"substitute",
+       std::string("<< /Subtype /CIDFontType2 /BaseFont /Mincho ") + japan1 + " >>",
+       {},
+       97,
+       {129, 0, 0, 127, 55, 0}},
+      {"substitute range end",
+       std::string("<< /Subtype /CIDFontType2 ") + japan1 + " >>",
+       {},
+       7898,
+       {0, 129, 127, 0, 17, 127}},
+      {"substitute last",
+       std::string("<< /Subtype /CIDFontType2 ") + japan1 + " >>",
+       {},
+       8819,
+       {0, 129, 127, 0, 218, 108}},
+      {"no record", std::string("<< /Subtype /CIDFontType2 ") + japan1 + " >>", {}, 98, {}},
+      {"not Japan1",
+       "<< /Subtype /CIDFontType2 /CIDSystemInfo << /Registry (Adobe) /Ordering (GB1) >> >>",
+       {},
+       97,
+       {}},
+      {"embedded",
+       std::string("<< /Subtype /CIDFontType2 /FontDescriptor 5 0 R ") + japan1 + " >>",
+       {"<< /Type /FontDescriptor /Flags 4 /FontFile2 6 0 R >>", Stream(program)},
+       97,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> extra = {c.descendant};
+    extra.insert(extra.end(), c.extra.begin(), c.extra.end());
+    font_doc doc(
+        "<< /Subtype /Type0 /BaseFont /X /Encoding /Identity-V /DescendantFonts [4 0 R] >>", extra);
+    std::unique_ptr<pdf_font> font = doc.Load();
+    ASSERT_NE(nullptr, font);
+    pdf_cid_font* cid = static_cast<pdf_cid_font*>(font.get());
+    const uint8_t* m = cid->GetCIDTransform(c.cid);
+    if (c.matrix.empty()) {
+      EXPECT_EQ(nullptr, m);
+      continue;
+    }
+    ASSERT_NE(nullptr, m);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(c.matrix[i], m[i]) << i;
+    vx_rect box;
+    font->GetCharBBox(c.cid, box);
+    EXPECT_GE(box.top, box.bottom);
+    EXPECT_GE(box.right, box.left);
+  }
+  EXPECT_FLOAT_EQ(-126.0f / 127, pdf_cid_font::CIDTransformToFloat(129));
+  EXPECT_FLOAT_EQ(0.0f, pdf_cid_font::CIDTransformToFloat(255));
+  EXPECT_FLOAT_EQ(1.0f, pdf_cid_font::CIDTransformToFloat(127));
 }
 
 }  // namespace

@@ -39,6 +39,13 @@ class pdf_cid_font : public pdf_font {
   const pdf_cid2unicode_map* GetCID2UnicodeMap() const { return m_pCID2UnicodeMap; }
   int IsUnicodeCompatible() const;
 
+  // The six bytes of the transform that turns a substitute's glyph of a
+  // CID into its vertical Japanese form; null unless the font is an
+  // Adobe-Japan1 font without its program.
+  const uint8_t* GetCIDTransform(uint16_t cid) const;
+  // A transform byte as a matrix value: (v, or v - 255 from 128) / 127.
+  static float CIDTransformToFloat(uint8_t v);
+
   // Flattens a W (n = 1) or W2 (n = 3) array into records of first CID,
   // last CID and n values.
   static void LoadMetricsArray(pdf_array* array, std::vector<int>& out, int n);

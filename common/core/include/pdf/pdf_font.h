@@ -85,6 +85,9 @@ class pdf_font : public vx_object {
   virtual int GetCharTypeWidth(uint32_t code);
   // 1 when the code's glyph comes from the embedded program.
   int IsCharEmbedded(uint32_t code);
+  // The outline of the code's glyph in ems, owned by the caller; null
+  // without a face or glyph.
+  vx_path* LoadGlyphPath(uint32_t code, int dest_width = 0);
   // Glyph box in thousandths of text space, y upward: left, right, and the
   // two y edges in top and bottom.
   virtual void GetCharBBox(uint32_t code, vx_rect& rect, int level = 0) = 0;
