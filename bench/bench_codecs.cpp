@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "vx/vx_fax.h"
 #include "vx/vx_jpeg.h"
 #include "vx/vx_jpx.h"
@@ -25,17 +26,6 @@ void WriteFile(const std::string& name, const void* data, size_t size) {
   if (!f) return;
   fwrite(data, 1, size, f);
   fclose(f);
-}
-
-bool ReadFile(const std::string& path, std::string* out) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[65536];
-  size_t n;
-  out->clear();
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-  fclose(f);
-  return true;
 }
 
 // A photo-like RGB image (B G R rows): smooth gradients with texture.
@@ -109,7 +99,7 @@ struct Inputs {
     WriteFile("photo.ppm", ppm.data(), ppm.size());
     std::string cmd = std::string("opj_compress -i ") + kDir + "/photo.ppm -o " + kDir +
                       "/photo.jp2 -r 20 > /dev/null 2>&1";
-    if (system(cmd.c_str()) == 0) ReadFile(std::string(kDir) + "/photo.jp2", &jpx);
+    if (system(cmd.c_str()) == 0) BenchReadFile(std::string(kDir) + "/photo.jp2", &jpx);
   }
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "vx/vx_font.h"
 #include "vx/vx_fontinfo.h"
 #include "vx/vx_fontmapper.h"
@@ -29,33 +30,8 @@ vx_context* Context() {
 
 std::string ReadAll(const char* path) {
   std::string out;
-  FILE* f = fopen(path, "rb");
-  if (!f) return out;
-  char buf[1 << 16];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
+  BenchReadFile(path, &out);
   return out;
-}
-
-void ListFonts(const std::string& dir, std::vector<std::string>* out) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    std::string path = dir + "/" + name;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      ListFonts(path, out);
-    } else if (name.size() > 4) {
-      std::string ext = name.substr(name.size() - 4);
-      for (char& c : ext) c = (char)toupper((unsigned char)c);
-      if (ext == ".TTF" || ext == ".OTF" || ext == ".TTC") out->push_back(path);
-    }
-  }
-  closedir(d);
 }
 
 void BM_ScanSystemFonts(benchmark::State& state) {
@@ -77,7 +53,7 @@ void BM_ScanSystemFonts_FreeType(benchmark::State& state) {
   vx_linux_fontinfo* folders = static_cast<vx_linux_fontinfo*>(info);
   std::vector<std::string> files;
   for (int i = 0; i < folders->GetFolderCount(); i++)
-    ListFonts(folders->GetFolder(i).c_str(), &files);
+    BenchListFiles(folders->GetFolder(i).c_str(), {".ttf", ".otf", ".ttc"}, &files);
   info->Release();
   FT_Library lib;
   FT_Init_FreeType(&lib);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_corpus.h"
+#include "bench_files.h"
 #include "pdf/pdf_cmap.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_font.h"
@@ -24,26 +25,11 @@
 
 namespace {
 
-void ListPdfs(const std::string& dir, std::vector<std::string>* files) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    std::string path = dir + "/" + name;
-    if (e->d_type == DT_DIR) {
-      ListPdfs(path, files);
-    } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0) {
-      files->push_back(path);
-    }
-  }
-  closedir(d);
-}
+const char kCNSCMap[] = "/usr/share/poppler/cMap/Adobe-CNS1/UniCNS-UCS2-H";
 
 std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;
-  ListPdfs(BenchCorpusDir(), &files);
-  std::sort(files.begin(), files.end());
+  BenchListFiles(BenchCorpusDir(), {".pdf"}, &files);
   return files;
 }
 
@@ -180,14 +166,7 @@ BENCHMARK(BM_CMapLookupCompiled);
 // The same CMap read from its file as a CMap stream, then looked up.
 void BM_CMapParseStream(benchmark::State& state) {
   std::string data;
-  FILE* f = fopen("/usr/share/poppler/cMap/Adobe-CNS1/UniCNS-UCS2-H", "rb");
-  if (f) {
-    char buf[1 << 16];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    fclose(f);
-  }
-  if (data.empty()) {
+  if (!BenchReadFile(kCNSCMap, &data) || data.empty()) {
     state.SkipWithError("poppler-data is not installed");
     return;
   }
@@ -202,14 +181,7 @@ BENCHMARK(BM_CMapParseStream)->Unit(benchmark::kMillisecond);
 
 void BM_CMapLookupStream(benchmark::State& state) {
   std::string data;
-  FILE* f = fopen("/usr/share/poppler/cMap/Adobe-CNS1/UniCNS-UCS2-H", "rb");
-  if (f) {
-    char buf[1 << 16];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    fclose(f);
-  }
-  if (data.empty()) {
+  if (!BenchReadFile(kCNSCMap, &data) || data.empty()) {
     state.SkipWithError("poppler-data is not installed");
     return;
   }

@@ -57,7 +57,7 @@ VX_BOOL pdf_colorspace_indexed::GetRGB(const float* buf, float& r, float& g, flo
     r = g = b = 0;
     return FALSE;
   }
-  float local[PDF_CS_LOCAL_COMPS];
+  float local[PDF_CS_LOCAL_COMPS] = {};
   float* comps = n > PDF_CS_LOCAL_COMPS ? (float*)VX_AllocMemory(sizeof(float) * (size_t)n) : local;
   if (!comps) return FALSE;
   const uint8_t* bytes = (const uint8_t*)m_Table.c_str() + (size_t)index * n;
@@ -164,7 +164,7 @@ VX_BOOL pdf_colorspace_separation::GetRGB(const float* buf, float& r, float& g, 
   if (m_pFunc) return TintToRGB(m_pFunc, m_pAltCS, buf, 1, r, g, b);
   if (!m_pAltCS) return FALSE;
   int n = m_pAltCS->CountComponents();
-  float local[PDF_CS_LOCAL_COMPS];
+  float local[PDF_CS_LOCAL_COMPS] = {};
   float* comps = n > PDF_CS_LOCAL_COMPS ? (float*)VX_AllocMemory(sizeof(float) * (size_t)n) : local;
   if (!comps) return FALSE;
   for (int i = 0; i < n; i++) comps[i] = buf[0];
