@@ -3,6 +3,7 @@
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_font.h"
+#include "pdf/pdf_image.h"
 #include "pdf/pdf_module.h"
 #include "pdf/pdf_pattern.h"
 #include "pdf/pdf_stream_acc.h"
@@ -19,9 +20,7 @@ pdf_docpage_data::pdf_docpage_data(pdf_document* doc) : m_pDocument(doc) {
 pdf_docpage_data::~pdf_docpage_data() { Clear(); }
 
 void pdf_docpage_data::Clear() {
-  // Images are cached by their own loader, which releases them here once it
-  // lands; nothing fills that map yet. Fonts go before the font files they
-  // read.
+  // Fonts go before the font files they read.
   VX_POSITION font_pos = m_FontMap.GetStartPosition();
   while (font_pos) {
     void* key = nullptr;
@@ -38,6 +37,13 @@ void pdf_docpage_data::Clear() {
     delete static_cast<pdf_pattern*>(value);
   }
   m_PatternMap.RemoveAll();
+  VX_POSITION img = m_ImageMap.GetStartPosition();
+  while (img) {
+    void* key = nullptr;
+    void* value = nullptr;
+    m_ImageMap.GetNextAssoc(img, key, value);
+    delete static_cast<pdf_image*>(value);
+  }
   m_ImageMap.RemoveAll();
   VX_POSITION pos = m_ColorSpaceMap.GetStartPosition();
   while (pos) {

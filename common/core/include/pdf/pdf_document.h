@@ -14,6 +14,7 @@
 class pdf_parser;
 class pdf_colorspace;
 class pdf_font;
+class pdf_image;
 class pdf_icc_profile;
 class pdf_pattern;
 class pdf_stream_acc;
@@ -92,6 +93,10 @@ class pdf_document : public pdf_indirect_objects {
   pdf_icc_profile* LoadIccProfile(pdf_stream* stream, int components);
   // The decoded font program of a font-file stream; null for a null stream.
   pdf_stream_acc* LoadFontFile(pdf_stream* stream);
+  // The image of an image stream (or a reference to one), made once per
+  // indirect stream and owned by the page data; a direct stream gets a new
+  // image the caller releases. Null for anything but a stream.
+  pdf_image* LoadImageF(pdf_object* obj);
   // The font of a font dictionary, made once per dictionary and owned by
   // the page data; null when the dictionary does not load as a font.
   pdf_font* LoadFont(pdf_dictionary* font_dict);

@@ -68,6 +68,15 @@
 // Content streams run inside each other (forms, patterns, glyph
 // procedures); deeper ones are skipped.
 #define PDF_CONTENT_MAX_NESTING_LEVEL 17
+// Image XObjects and inline images: Width and Height above this fail the
+// load; so does a decoded image (one packed source line times the height)
+// above PDF_IMAGE_MAX_BYTES, checked before anything is allocated for it.
+#define PDF_IMAGE_MAX_SIDE 65535
+#define PDF_IMAGE_MAX_BYTES VX_DIB_MAX_BYTES
+// Bits per component beyond this are refused (the format stops at 16).
+#define PDF_IMAGE_MAX_BPC 16
+// Colour components of one image (as many as DeviceN allows).
+#define PDF_IMAGE_MAX_COMPONENTS 32
 // Colour components of a mesh shading's vertices.
 #define PDF_MESH_MAX_COMPONENTS 8
 
