@@ -634,7 +634,8 @@ vx_flate_scanline_decoder::vx_flate_scanline_decoder()
       m_BitsPerComponent(0),
       m_Columns(0),
       m_PredictPitch(0),
-      m_LeftOver(0) {}
+      m_LeftOver(0),
+      m_FirstEmptyLine(0x7FFFFFFF) {}
 
 vx_flate_scanline_decoder::~vx_flate_scanline_decoder() {
   if (m_pFlate) VX_FlateEnd(m_pFlate);
@@ -651,6 +652,7 @@ VX_BOOL vx_flate_scanline_decoder::Create(const VX_BYTE* src_buf, VX_DWORD src_s
   m_SrcSize = src_size;
   m_OutputWidth = m_OrigWidth = width;
   m_OutputHeight = m_OrigHeight = height;
+  m_FirstEmptyLine = height;
   m_nComps = nComps;
   m_bpc = bpc;
   m_bColorTransformed = FALSE;
@@ -718,6 +720,17 @@ void vx_flate_scanline_decoder::GetNextPredictedRow() {
 
 VX_BYTE* vx_flate_scanline_decoder::v_GetNextLine() {
   if (!m_pFlate) return nullptr;
+  z_stream* z = (z_stream*)m_pFlate;
+  uLong produced_before = z->total_out;
+  int leftover_before = m_LeftOver;
+  VX_BYTE* line = NextLine();
+  // Left-over bytes of a predicted row are data of this line too.
+  if (z->total_out == produced_before && leftover_before == 0 && m_NextLine < m_FirstEmptyLine)
+    m_FirstEmptyLine = m_NextLine;
+  return line;
+}
+
+VX_BYTE* vx_flate_scanline_decoder::NextLine() {
   z_stream* z = (z_stream*)m_pFlate;
   if (!m_Predictor) {
     _FlateOutputFull(z, m_pScanline, m_Pitch);

@@ -632,6 +632,40 @@ TEST(FlateScanlineDecoder, ZeroRowShapeUsesTheImage) {
   VX_FreeMemory(enc);
 }
 
+TEST(FlateScanlineDecoder, DataEndingEarlyReportsTheFirstEmptyLine) {
+  // Two 4-byte rows of data for images of 2 and 4 rows, with and without a
+  // PNG predictor (tag byte 0 before each row).
+  const struct {
+    const char* name;
+    std::string rows;
+    int predictor;
+    int height;
+    int first_empty;
+  } cases[] = {
+      {"Exact", std::string("\1\2\3\4\5\6\7\10", 8), 0, 2, 2},
+      {"Short", std::string("\1\2\3\4\5\6\7\10", 8), 0, 4, 2},
+      {"ShortPng", std::string("\0\1\2\3\4\0\5\6\7\10", 10), 10, 4, 2},
+  };
+  vx_flate_module m;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uLongf packed_size = compressBound(c.rows.size());
+    std::vector<Bytef> packed(packed_size);
+    ASSERT_EQ(compress(packed.data(), &packed_size, (const Bytef*)c.rows.data(), c.rows.size()),
+              Z_OK);
+    vx_flate_scanline_decoder* d =
+        static_cast<vx_flate_scanline_decoder*>(m.FlateCreateScanlineDecoder(
+            packed.data(), (VX_DWORD)packed_size, 4, c.height, 1, 8, c.predictor, 1, 8, 4));
+    ASSERT_NE(nullptr, d);
+    for (int y = 0; y < c.height; ++y) EXPECT_NE(nullptr, d->GetScanline(y));
+    EXPECT_EQ(d->GetFirstEmptyLine(), c.first_empty);
+    // A second pass finds the same end.
+    EXPECT_NE(nullptr, d->GetScanline(0));
+    EXPECT_EQ(d->GetFirstEmptyLine(), c.first_empty);
+    delete d;
+  }
+}
+
 TEST(FlateScanlineDecoder, UnusableShapesGiveNoDecoder) {
   vx_flate_module m;
   VX_BYTE data[4] = {};

@@ -7,6 +7,7 @@
 #include "pdf/pdf_stream_acc.h"
 #include "pdf_image_source_internal.h"
 #include "vx/vx_codec.h"
+#include "vx/vx_flate.h"
 
 const uint8_t* pdf_image_source::SourceLine(int line) const {
   if (line < 0 || line >= m_Height) return nullptr;
@@ -14,7 +15,14 @@ const uint8_t* pdf_image_source::SourceLine(int line) const {
     int last = m_pCachedBitmap->GetHeight() - 1;
     return m_pCachedBitmap->GetScanline(line < last ? line : last);
   }
-  if (m_pDecoder) return m_pDecoder->GetScanline(line);
+  if (m_pDecoder) {
+    const uint8_t* decoded = m_pDecoder->GetScanline(line);
+    // Flate hands lines out past the end of its data; those are missing.
+    if (decoded && m_DecoderKind == PDF_IMAGEDEC_FLATE &&
+        static_cast<vx_flate_scanline_decoder*>(m_pDecoder)->GetFirstEmptyLine() <= line)
+      return nullptr;
+    return decoded;
+  }
   if (!m_pStreamAcc) return nullptr;
   uint64_t end = (uint64_t)(line + 1) * m_SrcPitch;
   if (end > m_pStreamAcc->GetSize()) return nullptr;

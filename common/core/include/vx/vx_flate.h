@@ -110,6 +110,11 @@ class vx_flate_scanline_decoder : public vx_scanline_decoder {
   VX_DWORD GetSrcOffset() override;
   // Deletes the decoder (nothing for null).
   static void Release(vx_flate_scanline_decoder* decoder) { delete decoder; }
+  // The first line for which the data held no byte at all (the data ended
+  // before it), or the height while every line decoded so far had data.
+  // Lines are still returned past the end, as they are for damaged data;
+  // a caller that must tell missing lines apart asks here after reading.
+  int GetFirstEmptyLine() const { return m_FirstEmptyLine; }
 
  protected:
   VX_BOOL v_Rewind() override;
@@ -118,6 +123,7 @@ class vx_flate_scanline_decoder : public vx_scanline_decoder {
 
  private:
   void GetNextPredictedRow();
+  VX_BYTE* NextLine();
 
   void* m_pFlate;
   const VX_BYTE* m_SrcBuf;
@@ -132,6 +138,7 @@ class vx_flate_scanline_decoder : public vx_scanline_decoder {
   int m_Columns;
   VX_DWORD m_PredictPitch;
   int m_LeftOver;
+  int m_FirstEmptyLine;
 };
 
 // ---------------------------------------------------------------------------
