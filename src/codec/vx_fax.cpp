@@ -478,10 +478,16 @@ VX_BOOL vx_fax_decoder::Create(const VX_BYTE* src, VX_DWORD src_size, int width,
                                int columns, int rows) {
   m_K = K;
   m_bEndOfLine = end_of_line;
-  m_bByteAlign = byte_align;
+  m_bByteAlign = m_bByteAlignGiven = byte_align;
   m_bBlack = black_is_1;
   m_pSrcBuf = src;
   m_SrcSize = src ? src_size : 0;
+  // End-of-line codes are accepted whatever EndOfLine says. Data that begin
+  // with one (at least 11 zeros, then a 1) have them on their lines; when
+  // they are also byte-aligned, the fill before each code must not be
+  // taken for alignment, which would hide the code.
+  int first = 0;
+  m_bEolInData = _FaxSkipEOL(src, BitSize(m_SrcSize), first) && first > 0;
   if (columns == 0) columns = width;
   if (rows == 0) rows = height;
   // Row sizes beyond this cannot be addressed by the int bit positions.
@@ -500,6 +506,7 @@ VX_BOOL vx_fax_decoder::Create(const VX_BYTE* src, VX_DWORD src_size, int width,
 VX_BOOL vx_fax_decoder::v_Rewind() {
   memset(m_pRefBuf, 0xFF, m_Pitch);
   m_bitpos = 0;
+  m_bByteAlign = m_bByteAlignGiven;
   return TRUE;
 }
 
@@ -520,7 +527,7 @@ VX_BYTE* vx_fax_decoder::v_GetNextLine() {
       _FaxG4GetRow(m_pSrcBuf, bitsize, m_bitpos, m_pScanlineBuf, m_pRefBuf, m_OutputWidth);
     memcpy(m_pRefBuf, m_pScanlineBuf, m_Pitch);
   }
-  if (m_bEndOfLine) _FaxSkipEOL(m_pSrcBuf, bitsize, m_bitpos);
+  if (m_bEndOfLine || m_bEolInData) _FaxSkipEOL(m_pSrcBuf, bitsize, m_bitpos);
   if (m_bByteAlign && (m_bitpos & 7)) {
     int pos = m_bitpos;
     bool all_zero = true;

@@ -96,6 +96,10 @@ struct OracleCase {
   int width, height;
   const char* tiffcp_codec;  // -c value
   int K;
+  // The decode parameters EndOfLine and EncodedByteAlign given with the
+  // data; end-of-line codes are accepted whatever EndOfLine says.
+  bool eol = false;
+  bool align = false;
 };
 
 class FaxOracleTest : public ::testing::TestWithParam<OracleCase> {};
@@ -129,7 +133,19 @@ TEST_P(FaxOracleTest, DecodesLikeTiffcp) {
         (uint8_t)(0xFF >> (c.width % 8));
   ASSERT_EQ(expected, img);  // the oracle round trip itself kept the image
 
-  Bits got = DecodeAll(fax.data, c.width, c.height, c.K, false, false, false);
+  // tifftopnm, a second reader, agrees (its PBM has 1 for black).
+  VX_REQUIRE_TOOL("tifftopnm");
+  std::string pbm = Tool("tifftopnm " + vxtest::ShellQuote(dir + "/fax.tif") + " 2>/dev/null");
+  std::string head = "P4\n" + std::to_string(c.width) + " " + std::to_string(c.height) + "\n";
+  ASSERT_EQ(pbm.compare(0, head.size(), head), 0);
+  Bits from_pnm(pbm.begin() + head.size(), pbm.end());
+  for (auto& b : from_pnm) b = (uint8_t)~b;
+  for (int y = 0; c.width % 8 && y < c.height; y++)
+    from_pnm[(size_t)y * RowBytes(c.width) + RowBytes(c.width) - 1] |=
+        (uint8_t)(0xFF >> (c.width % 8));
+  ASSERT_EQ(from_pnm, expected);
+
+  Bits got = DecodeAll(fax.data, c.width, c.height, c.K, c.eol, c.align, false);
   ASSERT_EQ(got.size(), expected.size());
   for (int y = 0; y < c.height; y++) {
     for (int x = 0; x < c.width; x++) {
@@ -140,18 +156,24 @@ TEST_P(FaxOracleTest, DecodesLikeTiffcp) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, FaxOracleTest,
-                         ::testing::Values(OracleCase{"noise", 37, 23, "g3", 0},
-                                           OracleCase{"noise", 37, 23, "g3:2d", 1},
-                                           OracleCase{"noise", 37, 23, "g4", -1},
-                                           OracleCase{"shapes", 1728, 40, "g3", 0},
-                                           OracleCase{"shapes", 1728, 40, "g3:2d", 1},
-                                           OracleCase{"shapes", 1728, 40, "g3:2d:fill", 1},
-                                           OracleCase{"shapes", 1728, 40, "g4", -1},
-                                           OracleCase{"longruns", 9000, 6, "g3", 0},
-                                           OracleCase{"longruns", 9000, 6, "g4", -1},
-                                           OracleCase{"blocks", 203, 50, "g3:fill", 0},
-                                           OracleCase{"blocks", 203, 50, "g4", -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Images, FaxOracleTest,
+    ::testing::Values(
+        OracleCase{"noise", 37, 23, "g3", 0}, OracleCase{"noise", 37, 23, "g3:2d", 1},
+        OracleCase{"noise", 37, 23, "g4", -1}, OracleCase{"shapes", 1728, 40, "g3", 0},
+        OracleCase{"shapes", 1728, 40, "g3:2d", 1}, OracleCase{"shapes", 1728, 40, "g3:2d:fill", 1},
+        OracleCase{"shapes", 1728, 40, "g4", -1}, OracleCase{"longruns", 9000, 6, "g3", 0},
+        OracleCase{"longruns", 9000, 6, "g4", -1}, OracleCase{"blocks", 203, 50, "g3:fill", 0},
+        OracleCase{"blocks", 203, 50, "g4", -1},
+        // Byte-aligned rows, EndOfLine false
+        // and true.
+        OracleCase{"blocks", 203, 50, "g3:fill", 0, false, true},
+        OracleCase{"blocks", 203, 50, "g3:fill", 0, true, true},
+        OracleCase{"shapes", 1728, 40, "g3:fill", 0, false, true},
+        OracleCase{"shapes", 1728, 40, "g3:2d:fill", 1, false, true},
+        OracleCase{"shapes", 1728, 40, "g3:2d:fill", 1, true, true},
+        OracleCase{"noise", 37, 23, "g3:2d:fill", 1, false, true},
+        OracleCase{"noise", 37, 23, "g3:fill", 0, false, true}));
 
 // Encoder output decodes back to its input, with our decoder and with
 // tiffcp as an independent reader.

@@ -68,6 +68,12 @@ class vx_fax_decoder : public vx_scanline_decoder {
   int m_K = 0;
   VX_BOOL m_bEndOfLine = FALSE;
   VX_BOOL m_bByteAlign = FALSE;
+  // EncodedByteAlign as given (m_bByteAlign drops when the data prove not
+  // aligned; a rewind restores it).
+  VX_BOOL m_bByteAlignGiven = FALSE;
+  // The data begin with an end-of-line code: they carry them on every line
+  // whatever EndOfLine says, and each line's is taken before aligning.
+  VX_BOOL m_bEolInData = FALSE;
   VX_BOOL m_bBlack = FALSE;
   int m_bitpos = 0;
   const VX_BYTE* m_pSrcBuf = nullptr;
