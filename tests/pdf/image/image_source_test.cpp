@@ -9,6 +9,7 @@
 #include "image_test_util.h"
 #include "pdf/pdf_decoders.h"
 #include "pdf/pdf_image_source.h"
+#include "pdf/pdf_stream_parser.h"
 #include "vx/vx_jbig2.h"
 
 namespace {
@@ -422,6 +423,42 @@ TEST_F(ImageSourceTest, Jbig2ImagesDecode) {
         EXPECT_EQ(got[y * 16 + x], want) << x << "," << y;
       }
     }
+  }
+}
+
+// An inline image: its abbreviated dictionary expanded as the content
+// parser does, and its data (here run-length and hexadecimal coded) in a
+// direct stream.
+TEST_F(ImageSourceTest, InlineImagesDecode) {
+  const struct {
+    const char* name;
+    const char* dict;
+    std::string data;
+    std::vector<uint32_t> argb;
+  } cases[] = {
+      {"GrayHex", "<< /W 2 /H 1 /CS /G /BPC 8 /F /AHx >>", "00ff>", {0xFF000000, 0xFFFFFFFF}},
+      {"RgbRunLength",
+       "<< /W 2 /H 1 /CS /RGB /BPC 8 /F /RL >>",
+       Bytes({0xFB, 9, 128}),
+       {0xFF090909, 0xFF090909}},
+      {"IndexedDecode",
+       "<< /W 2 /H 1 /CS [/I /RGB 1 <FF000000FF00>] /BPC 1 /D [1 0] >>",
+       Bytes({0x40}),
+       {0xFF00FF00, 0xFFFF0000}},
+      {"StencilInverted", "<< /W 3 /H 1 /IM true /D [1 0] >>", Bytes({0xA0}), {kPaint, 0, kPaint}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdf_object* dict = pdftest::Parse(c.dict);
+    ASSERT_TRUE(dict && dict->GetType() == PDFOBJ_DICTIONARY);
+    PDF_ReplaceAbbr(dict);
+    unsigned char* buf = (unsigned char*)VX_AllocMemory(c.data.size());
+    memcpy(buf, c.data.data(), c.data.size());
+    std::unique_ptr<pdf_stream, pdftest::destroyer> stream(
+        new pdf_stream(buf, (uint32_t)c.data.size(), static_cast<pdf_dictionary*>(dict)));
+    auto source = Load(m_Doc.doc(), stream.get());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(Pixels(source.get()), c.argb);
   }
 }
 
