@@ -320,6 +320,65 @@ TEST_F(ImageTest, FailedWritesChangeNothing) {
   }
 }
 
+// The reading end of a memory writer: what was written so far.
+class writer_reader : public vxi_stream_reader {
+ public:
+  explicit writer_reader(const vx_memory_streamwriter* writer) : m_pWriter(writer) {}
+  int GetSize() const override { return m_pWriter->GetSize(); }
+  int GetPos() const override { return m_Pos; }
+  VX_BOOL SeekPos(int pos) override {
+    if (pos < 0 || pos > GetSize()) return FALSE;
+    m_Pos = pos;
+    return TRUE;
+  }
+  VX_BOOL Read(void* buf, int size) override {
+    if (!ReadAt(m_Pos, buf, size)) return FALSE;
+    m_Pos += size;
+    return TRUE;
+  }
+  VX_BOOL ReadAt(int offset, void* buf, int size) override {
+    if (offset < 0 || size < 0 || offset + size > GetSize()) return FALSE;
+    memcpy(buf, m_pWriter->GetBuffer() + offset, size);
+    return TRUE;
+  }
+
+ private:
+  const vx_memory_streamwriter* m_pWriter;
+  int m_Pos = 0;
+};
+
+// With a writer and a reader the pixel data go through the scratch store
+// and the stream reads them back from it.
+TEST_F(ImageTest, SetImageThroughAScratchStore) {
+  const struct {
+    const char* name;
+    VX_DibFormat format;
+    int flags;
+  } cases[] = {{"Raw", VX_DIB_Rgb, 0},
+               {"Dct", VX_DIB_Rgb, PDF_IMAGE_DCT},
+               {"Jbig2", VX_DIB_1bppIndexed, PDF_IMAGE_JBIG2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<vx_dib> dib = Pattern(13, 5, c.format, false);
+    vx_memory_streamwriter writer;
+    writer_reader reader(&writer);
+    pdf_image image(m_Doc.doc());
+    ASSERT_EQ(image.SetImage(dib.get(), c.flags, &writer, &reader), PDF_IMAGEWRITE_OK);
+    ASSERT_GT(writer.GetSize(), 0);
+    EXPECT_EQ(image.GetStream()->GetRawSize(), (uint32_t)writer.GetSize());
+    EXPECT_EQ(image.GetStream()->GetFileReader(), &reader);
+    std::unique_ptr<pdf_image_source> source(image.LoadDIBSource());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetWidth(), 13);
+    if (c.flags != PDF_IMAGE_DCT) {
+      for (int y = 0; y < 5; y++)
+        for (int x = 0; x < 13; x++)
+          EXPECT_EQ(imgtest::PixelArgb(source.get(), source->GetScanline(y), x),
+                    Shown(dib.get(), x, y));
+    }
+  }
+}
+
 // JPEG data of a small grey or RGB picture.
 std::string Jpeg(int comps) {
   vx_jpeg_module* jpeg = VX_GetCodecMgr()->GetJpegModule();
