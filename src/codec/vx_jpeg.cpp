@@ -150,6 +150,9 @@ bool vx_jpeg_decoder::InitDecode() {
   }
   if (st->cinfo.num_components == 3 && !m_bColorTransform)
     st->cinfo.out_color_space = st->cinfo.jpeg_color_space;
+#ifdef JCS_EXTENSIONS
+  if (m_bOutputBGR) st->cinfo.out_color_space = JCS_EXT_BGR;
+#endif
   m_OrigWidth = m_OutputWidth = (int)st->cinfo.image_width;
   m_OrigHeight = m_OutputHeight = (int)st->cinfo.image_height;
   return true;
@@ -230,6 +233,20 @@ VX_BYTE* vx_jpeg_decoder::v_GetNextLine() {
   JSAMPROW row = m_pScanlineBuf;
   if (jpeg_read_scanlines(&st->cinfo, &row, 1) != 1) return nullptr;
   return m_pScanlineBuf;
+}
+
+VX_BOOL vx_jpeg_decoder::SetOutputBGR() {
+#ifdef JCS_EXTENSIONS
+  if (m_bOutputBGR) return TRUE;
+  if (!m_pState || !m_bInited || m_bStarted || !m_bColorTransform) return FALSE;
+  jpeg_decompress_struct* cinfo = &m_pState->cinfo;
+  if (cinfo->num_components != 3 || cinfo->out_color_space != JCS_RGB) return FALSE;
+  cinfo->out_color_space = JCS_EXT_BGR;
+  m_bOutputBGR = TRUE;
+  return TRUE;
+#else
+  return FALSE;
+#endif
 }
 
 VX_DWORD vx_jpeg_decoder::GetSrcOffset() {

@@ -7,6 +7,7 @@ extern "C" {
 
 #include <stdlib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,71 @@ TEST(JpegDecoder, ColorTransformOffDeliversStoredComponents) {
   EXPECT_NEAR(ycc[0], 92, 2);
   EXPECT_NEAR(ycc[1], 128 + (-0.168736 * 200 - 0.331264 * 50 + 0.5 * 30), 2);
   EXPECT_NEAR(ycc[2], 128 + (0.5 * 200 - 0.418688 * 50 - 0.081312 * 30), 2);
+}
+
+// Blue, green, red lines are the red, green, blue ones reordered, at every
+// scale; images and decoders that can't give them say so and stay RGB.
+TEST(JpegDecoder, BgrOutputReordersTheSameSamples) {
+  VX_REQUIRE_TOOL("cjpeg");
+  const int w = 48, h = 32;
+  std::string rgb_jpg = CjpegFile(w, h, 3, MakePixels(w, h, 3, 5), "-quality 90");
+  std::string gray_jpg = CjpegFile(w, h, 1, MakePixels(w, h, 1, 6), "-quality 90");
+  vx_jpeg_module module;
+  const struct {
+    const char* name;
+    const std::string* jpg;
+    int comps;
+    VX_BOOL transform;
+    int scale;
+    bool read_first;  // a line was read before asking
+    bool bgr;
+  } cases[] = {
+      {"Rgb", &rgb_jpg, 3, TRUE, 1, false, true},
+      {"RgbQuarter", &rgb_jpg, 3, TRUE, 4, false, true},
+      {"RgbNoTransform", &rgb_jpg, 3, FALSE, 1, false, false},
+      {"Gray", &gray_jpg, 1, TRUE, 1, false, false},
+      {"AfterFirstLine", &rgb_jpg, 3, TRUE, 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&]() {
+      vx_jpeg_decoder* d = module.CreateDecoder(
+          (const VX_BYTE*)c.jpg->data(), (VX_DWORD)c.jpg->size(), w, h, c.comps, c.transform);
+      if (d && c.scale > 1) d->DownScale(w / c.scale, h / c.scale);
+      return std::unique_ptr<vx_jpeg_decoder>(d);
+    };
+    std::unique_ptr<vx_jpeg_decoder> plain = make(), bgr = make();
+    ASSERT_TRUE(plain && bgr);
+    if (c.read_first) {
+      ASSERT_NE(bgr->GetScanline(0), nullptr);
+    }
+    EXPECT_EQ(bgr->SetOutputBGR() != 0, c.bgr);
+    EXPECT_EQ(bgr->IsOutputBGR() != 0, c.bgr);
+    for (int y = 0; y < plain->GetHeight(); y++) {
+      const VX_BYTE* line = plain->GetScanline(y);
+      ASSERT_NE(line, nullptr);
+      std::vector<uint8_t> a(line, line + plain->GetPitch());
+      const VX_BYTE* b = bgr->GetScanline(y);
+      ASSERT_NE(b, nullptr);
+      int n = plain->GetWidth();
+      for (int x = 0; x < n; x++) {
+        for (int k = 0; k < c.comps; k++) {
+          int from = c.bgr ? c.comps - 1 - k : k;
+          ASSERT_EQ(b[x * c.comps + k], a[x * c.comps + from]) << x << "," << y;
+        }
+      }
+    }
+    // A rewind keeps the order.
+    if (c.bgr) {
+      const VX_BYTE* first = bgr->GetScanline(0);
+      ASSERT_NE(first, nullptr);
+      std::vector<uint8_t> before(first, first + 3);
+      EXPECT_NE(bgr->GetScanline(plain->GetHeight() - 1), nullptr);
+      first = bgr->GetScanline(0);
+      ASSERT_NE(first, nullptr);
+      EXPECT_EQ(std::vector<uint8_t>(first, first + 3), before);
+    }
+  }
 }
 
 TEST(JpegDecoder, JunkBeforeMarkerAndSourceOffset) {

@@ -44,7 +44,8 @@ pdf_image_source::pdf_image_source()
       m_DecoderKind(PDF_IMAGEDEC_NONE),
       m_bHasPalette(FALSE),
       m_bOwnColorSpace(FALSE),
-      m_bJpxReversed(FALSE) {
+      m_bJpxReversed(FALSE),
+      m_bDecoderBGR(FALSE) {
   for (int i = 0; i < 256; i++) m_Palette[i] = 0xFF000000u | (uint32_t)(i * 0x010101);
 }
 
@@ -225,9 +226,15 @@ int pdf_image_source::CreateDecoder() {
     if (!m_nComponents || m_bpc != 8) return 0;
     int transform = params ? params->GetInteger("ColorTransform", 1) : 1;
     vx_jpeg_module* jpeg = mgr ? mgr->GetJpegModule() : nullptr;
-    if (jpeg)
-      m_pDecoder =
-          jpeg->CreateDecoder(data, size, m_Width, m_Height, m_nComponents, transform ? 1 : 0);
+    vx_jpeg_decoder* decoder =
+        jpeg ? jpeg->CreateDecoder(data, size, m_Width, m_Height, m_nComponents, transform ? 1 : 0)
+             : nullptr;
+    // RGB photos are the common case: the library can deliver bitmap order
+    // itself (a colour key is tested on the samples in file order).
+    if (decoder && m_nComponents == 3 && m_bDefaultDecode && !m_bColorKey &&
+        (m_Family == PDFCS_DEVICERGB || m_Family == PDFCS_CALRGB))
+      m_bDecoderBGR = decoder->SetOutputBGR();
+    m_pDecoder = decoder;
   } else if (filter == "FlateDecode") {
     m_DecoderKind = PDF_IMAGEDEC_FLATE;
     m_pDecoder =

@@ -93,6 +93,7 @@ const uint8_t* pdf_image_source::GetScanline(int line) const {
     return m_pMaskedLine;
   }
   // Above 8 bits per pixel: blue, green, red.
+  if (m_bDecoderBGR) return src;
   if (m_pColorSpace) {
     TranslateScanline24bpp(m_pLineBuf, src);
   } else {

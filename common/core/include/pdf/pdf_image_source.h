@@ -104,6 +104,9 @@ class pdf_image_source : public vx_dib_source {
   VX_BOOL m_bHasPalette;
   VX_BOOL m_bOwnColorSpace;
   VX_BOOL m_bJpxReversed;
+  // The JPEG decoder hands out blue, green, red lines: they are the
+  // source's lines as they are.
+  VX_BOOL m_bDecoderBGR;
 };
 
 #endif  // PDF_IMAGE_SOURCE_H

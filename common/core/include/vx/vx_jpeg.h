@@ -27,6 +27,13 @@ class vx_jpeg_decoder : public vx_scanline_decoder {
 
   // Source bytes the library consumed, counted from the start-of-image marker.
   VX_DWORD GetSrcOffset() override;
+  // Asks for blue, green, red lines instead of red, green, blue, which the
+  // library produces at no extra cost, so that a caller wanting bitmap
+  // order need not reorder every pixel. Only for three-component images
+  // decoded with the colour transform, and only before the first line;
+  // returns TRUE when the lines will come in that order.
+  VX_BOOL SetOutputBGR();
+  VX_BOOL IsOutputBGR() const { return m_bOutputBGR; }
 
  protected:
   VX_BOOL v_Rewind() override;
@@ -46,6 +53,7 @@ class vx_jpeg_decoder : public vx_scanline_decoder {
   VX_BOOL m_bInited = FALSE;
   VX_BOOL m_bStarted = FALSE;
   VX_BOOL m_bColorTransform = TRUE;
+  VX_BOOL m_bOutputBGR = FALSE;
 };
 
 // Push-fed decoding context (opaque).
