@@ -356,6 +356,9 @@ void pdf_image_source::LoadJbig2Bitmap() {
   pdf_stream_acc globals;
   const pdf_dictionary* params = m_pStreamAcc->GetImageParam();
   pdf_stream* global_stream = params ? params->GetStream("JBIG2Globals") : nullptr;
+  // The decoder refuses pages beyond its pixel budget: refuse them here
+  // before the bitmap is allocated.
+  if ((int64_t)m_Width * m_Height > VX_JBIG2_MAX_PIXELS) return;
   if (global_stream) globals.LoadAllData(global_stream, FALSE, 0, FALSE);
   vx_dib* bitmap = new vx_dib;
   if (!bitmap->Create(m_Width, m_Height, m_bImageMask ? VX_DIB_1bppMask : VX_DIB_1bppIndexed)) {

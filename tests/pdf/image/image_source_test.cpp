@@ -279,6 +279,10 @@ TEST_F(ImageSourceTest, RefusedDictionaries) {
       {"FaxInColour",
        "/Width 8 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 1 /Filter /CCITTFaxDecode",
        "x"},
+      // 65535 × 65535 bits fit the byte budget but not the JBIG2 decoder's
+      // pixel budget: refused before the bitmap is made.
+      {"Jbig2TooLarge", "/Width 65535 /Height 65535 /ImageMask true /Filter /JBIG2Decode",
+       "\x01\x02"},
       {"BadDct",
        "/Width 8 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
        "not a jpeg"},
