@@ -427,6 +427,16 @@ TEST_F(ImageSourceTest, Jbig2ImagesDecode) {
         EXPECT_EQ(got[y * 16 + x], want) << x << "," << y;
       }
     }
+    // The whole bitmap is lent, not copied, when it is what the lines are;
+    // releasing it leaves it with the source.
+    vx_dib* first = source->GetBitmap();
+    vx_dib* second = source->GetBitmap();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first == second, !c.paint_is_black);
+    EXPECT_EQ(imgtest::Pixels(first), got);
+    source->ReleaseBitmap(first);
+    source->ReleaseBitmap(second);
+    EXPECT_EQ(Pixels(source.get()), got);
   }
 }
 
