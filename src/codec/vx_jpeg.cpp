@@ -317,13 +317,14 @@ VX_BOOL vx_jpeg_module::LoadInfo(const VX_BYTE* src, VX_DWORD src_size, int& wid
   memset(st, 0, sizeof(*st));
   InstallErrorHooks(&st->jerr, &st->jmp);
   st->cinfo.err = &st->jerr.pub;
+  // Filled before setjmp so no argument is live across a longjmp.
+  InstallSource(&st->src, src, src_size);
   if (setjmp(st->jmp)) {
     jpeg_destroy_decompress(&st->cinfo);
     VXC_Free(st);
     return FALSE;
   }
   jpeg_create_decompress(&st->cinfo);
-  InstallSource(&st->src, src, src_size);
   st->cinfo.src = &st->src.pub;
   jpeg_save_markers(&st->cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_save_markers(&st->cinfo, JPEG_APP0 + 3, 0xFFFF);
