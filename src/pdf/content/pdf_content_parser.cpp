@@ -9,6 +9,7 @@
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_stream_parser.h"
 #include "pdf/pdf_text.h"
+#include "pdf/pdf_type3font.h"
 #include "vx/vx_conv.h"
 #include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
@@ -37,12 +38,17 @@ pdf_stream_content_parser::pdf_stream_content_parser()
       m_pStateStack(nullptr),
       m_StateCount(0),
       m_StateAlloc(0),
-      m_nSkippedSaves(0) {
+      m_nSkippedSaves(0),
+      m_bColored(FALSE),
+      m_CompatCount(0),
+      m_pLastImage(nullptr) {
   memset(m_ParamBuf, 0, sizeof(m_ParamBuf));
+  memset(m_Type3Data, 0, sizeof(m_Type3Data));
 }
 
 pdf_stream_content_parser::~pdf_stream_content_parser() {
   ClearAllParams();
+  ReleaseClipTexts();
   for (int i = 0; i < m_StateCount; i++) delete m_pStateStack[i];
   VX_FreeMemory(m_pStateStack);
   delete m_pCurStates;
@@ -54,6 +60,7 @@ void pdf_stream_content_parser::PrepareParse(pdf_document* doc, pdf_dictionary* 
                                              pdf_dictionary* resources, const pdf_rect* bbox,
                                              const pdf_parse_options* options,
                                              const pdf_all_states* states, int level) {
+  memset(m_Type3Data, 0, sizeof(m_Type3Data));
   m_pDocument = doc;
   m_pPageResources = page_resources;
   if (base_matrix) m_mtContentToUser = *base_matrix;
@@ -206,6 +213,31 @@ pdf_colorspace* pdf_stream_content_parser::FindColorSpace(const vx_string& name)
   return m_pDocument ? m_pDocument->LoadColorSpace(obj, nullptr) : nullptr;
 }
 
+pdf_font* pdf_stream_content_parser::FindFont(const vx_string& name) {
+  pdf_object* obj = FindResourceObj("Font", name);
+  if (obj) obj = obj->GetDirect();
+  if (!obj || obj->GetType() != PDFOBJ_DICTIONARY) {
+    m_bResourceMissing = TRUE;
+    return pdf_font::GetStockFont("Helvetica");
+  }
+  pdf_font* font = m_pDocument ? m_pDocument->LoadFont(static_cast<pdf_dictionary*>(obj)) : nullptr;
+  // Glyph procedures without resources of their own use those of the
+  // content that shows them.
+  if (font && font->GetFontType() == PDFFONT_TYPE3)
+    static_cast<pdf_type3_font*>(font)->SetPageResources(m_pResources);
+  return font;
+}
+
+void pdf_stream_content_parser::SetGraphicStates(pdf_pageobject* obj, VX_BOOL color, VX_BOOL text,
+                                                 VX_BOOL graph) {
+  obj->m_GeneralState = m_pCurStates->m_GeneralState;
+  obj->m_ClipPath = m_pCurStates->m_ClipPath;
+  obj->m_ContentMark.AssignRef(m_CurContentMark);
+  if (color) obj->m_ColorState = m_pCurStates->m_ColorState;
+  if (text) obj->m_TextState = m_pCurStates->m_TextState;
+  if (graph) obj->m_GraphState = m_pCurStates->m_GraphState;
+}
+
 // ------------------------------------------------------------------ dispatch
 
 typedef void (pdf_stream_content_parser::*handler_fn)();
@@ -221,23 +253,49 @@ struct op_entry {
 
 using P = pdf_stream_content_parser;
 
-// Sorted by key; text, image, XObject, shading and marked-content operators
-// are not yet interpreted and fall through as unknown.
+// Sorted by key.
 static const op_entry kOperators[] = {
+    {OPKEY1('"'), &P::Handle_NextLineShowText_Space},
+    {OPKEY1('\''), &P::Handle_NextLineShowText},
     {OPKEY1('B'), &P::Handle_FillStrokePath},
     {OPKEY2('B', '*'), &P::Handle_EOFillStrokePath},
+    {OPKEY3('B', 'D', 'C'), &P::Handle_BeginMarkedContent_Dictionary},
     {OPKEY2('B', 'I'), &P::Handle_BeginImage},
+    {OPKEY3('B', 'M', 'C'), &P::Handle_BeginMarkedContent},
+    {OPKEY2('B', 'T'), &P::Handle_BeginText},
+    {OPKEY2('B', 'X'), &P::Handle_BeginSectionUndefined},
     {OPKEY2('C', 'S'), &P::Handle_SetColorSpace_Stroke},
+    {OPKEY2('D', 'P'), &P::Handle_MarkPlace_Dictionary},
+    {OPKEY2('D', 'o'), &P::Handle_ExecuteXObject},
+    {OPKEY2('E', 'I'), &P::Handle_EndImage},
+    {OPKEY3('E', 'M', 'C'), &P::Handle_EndMarkedContent},
+    {OPKEY2('E', 'T'), &P::Handle_EndText},
+    {OPKEY2('E', 'X'), &P::Handle_EndSectionUndefined},
     {OPKEY1('F'), &P::Handle_FillPathOld},
     {OPKEY1('G'), &P::Handle_SetGray_Stroke},
+    {OPKEY2('I', 'D'), &P::Handle_BeginImageData},
     {OPKEY1('J'), &P::Handle_SetLineCap},
     {OPKEY1('K'), &P::Handle_SetCMYKColor_Stroke},
     {OPKEY1('M'), &P::Handle_SetMiterLimit},
+    {OPKEY2('M', 'P'), &P::Handle_MarkPlace},
     {OPKEY1('Q'), &P::Handle_RestoreGraphState},
     {OPKEY2('R', 'G'), &P::Handle_SetRGBColor_Stroke},
     {OPKEY1('S'), &P::Handle_StrokePath},
     {OPKEY2('S', 'C'), &P::Handle_SetColor_Stroke},
     {OPKEY3('S', 'C', 'N'), &P::Handle_SetColorPS_Stroke},
+    {OPKEY2('T', '*'), &P::Handle_MoveToNextLine},
+    {OPKEY2('T', 'D'), &P::Handle_MoveTextPoint_SetLeading},
+    {OPKEY2('T', 'J'), &P::Handle_ShowText_Positioning},
+    {OPKEY2('T', 'L'), &P::Handle_SetTextLeading},
+    {OPKEY2('T', 'c'), &P::Handle_SetCharSpace},
+    {OPKEY2('T', 'd'), &P::Handle_MoveTextPoint},
+    {OPKEY2('T', 'f'), &P::Handle_SetFont},
+    {OPKEY2('T', 'j'), &P::Handle_ShowText},
+    {OPKEY2('T', 'm'), &P::Handle_SetTextMatrix},
+    {OPKEY2('T', 'r'), &P::Handle_SetTextRenderMode},
+    {OPKEY2('T', 's'), &P::Handle_SetTextRise},
+    {OPKEY2('T', 'w'), &P::Handle_SetWordSpace},
+    {OPKEY2('T', 'z'), &P::Handle_SetHorzScale},
     {OPKEY1('W'), &P::Handle_Clip},
     {OPKEY2('W', '*'), &P::Handle_EOClip},
     {OPKEY1('b'), &P::Handle_CloseFillStrokePath},
@@ -246,6 +304,8 @@ static const op_entry kOperators[] = {
     {OPKEY2('c', 'm'), &P::Handle_ConcatMatrix},
     {OPKEY2('c', 's'), &P::Handle_SetColorSpace_Fill},
     {OPKEY1('d'), &P::Handle_SetDash},
+    {OPKEY2('d', '0'), &P::Handle_SetCharWidth},
+    {OPKEY2('d', '1'), &P::Handle_SetCachedDevice},
     {OPKEY1('f'), &P::Handle_FillPath},
     {OPKEY2('f', '*'), &P::Handle_EOFillPath},
     {OPKEY1('g'), &P::Handle_SetGray_Fill},
@@ -264,6 +324,7 @@ static const op_entry kOperators[] = {
     {OPKEY1('s'), &P::Handle_CloseStrokePath},
     {OPKEY2('s', 'c'), &P::Handle_SetColor_Fill},
     {OPKEY3('s', 'c', 'n'), &P::Handle_SetColorPS_Fill},
+    {OPKEY2('s', 'h'), &P::Handle_ShadeFill},
     {OPKEY1('v'), &P::Handle_CurveTo_23},
     {OPKEY1('w'), &P::Handle_SetLineWidth},
     {OPKEY1('y'), &P::Handle_CurveTo_13},

@@ -248,10 +248,7 @@ void pdf_stream_content_parser::AddPathObject(int fill_type, VX_BOOL stroke) {
     obj->m_bStroke = stroke;
     obj->m_Path = path;
     obj->m_Matrix = matrix;
-    obj->m_GeneralState = m_pCurStates->m_GeneralState;
-    obj->m_ClipPath = m_pCurStates->m_ClipPath;
-    obj->m_ColorState = m_pCurStates->m_ColorState;
-    obj->m_GraphState = m_pCurStates->m_GraphState;
+    SetGraphicStates(obj, TRUE, FALSE, TRUE);
     obj->CalcBoundingBox();
     m_pObjectList->AddObject(obj);
   }
@@ -341,6 +338,7 @@ void pdf_stream_content_parser::Handle_ConcatMatrix() {
   vx_matrix m(GetNumber(5), GetNumber(4), GetNumber(3), GetNumber(2), GetNumber(1), GetNumber(0));
   m.Concat(m_pCurStates->m_CTM);
   m_pCurStates->m_CTM = m;
+  OnChangeTextMatrix();
 }
 
 void pdf_stream_content_parser::Handle_SetLineWidth() {
@@ -485,53 +483,3 @@ void pdf_stream_content_parser::SetColorPS(VX_BOOL fill) {
 
 void pdf_stream_content_parser::Handle_SetColorPS_Fill() { SetColorPS(TRUE); }
 void pdf_stream_content_parser::Handle_SetColorPS_Stroke() { SetColorPS(FALSE); }
-
-// ------------------------------------------------------------------ inline images
-
-// Reads the image dictionary up to ID, the data and up to EI.
-void pdf_stream_content_parser::Handle_BeginImage() {
-  pdf_dictionary* dict = new pdf_dictionary;
-  while (1) {
-    int type = m_pSyntax->ParseNextElement();
-    if (type == pdf_stream_parser::EndOfData) {
-      dict->Destroy();
-      return;
-    }
-    if (type == pdf_stream_parser::Keyword) {
-      if (m_pSyntax->GetWordSize() == 2 && !memcmp(m_pSyntax->GetWord(), "ID", 2)) break;
-      continue;
-    }
-    if (type != pdf_stream_parser::Name) continue;
-    vx_string key(m_pSyntax->GetWord() + 1, (int)m_pSyntax->GetWordSize() - 1);
-    pdf_object* value = nullptr;
-    int vtype = m_pSyntax->ParseNextElement();
-    if (vtype == pdf_stream_parser::Object) {
-      value = m_pSyntax->TakeObject();
-    } else if (vtype == pdf_stream_parser::Number) {
-      value = new pdf_number(vx_stringc(m_pSyntax->GetWord(), (int)m_pSyntax->GetWordSize()));
-    } else if (vtype == pdf_stream_parser::Name) {
-      value = new pdf_name(vx_stringc(m_pSyntax->GetWord() + 1, (int)m_pSyntax->GetWordSize() - 1));
-    } else if (vtype == pdf_stream_parser::Keyword && m_pSyntax->GetWordSize() == 2 &&
-               !memcmp(m_pSyntax->GetWord(), "ID", 2)) {
-      break;
-    }
-    if (value) dict->SetAt(key, value);
-  }
-  PDF_ReplaceAbbr(dict);
-  // The image object is made by the image operators; here the data is
-  // read past so that the operators after it are found.
-  pdf_stream* stream =
-      m_pSyntax->ReadInlineStream(m_pDocument, dict, m_Options.m_bDecodeInlineImage, m_pResources);
-  if (stream)
-    stream->Destroy();
-  else
-    dict->Destroy();
-  // Whatever stands before EI belongs to the image.
-  while (1) {
-    int type = m_pSyntax->ParseNextElement();
-    if (type == pdf_stream_parser::EndOfData) return;
-    if (type == pdf_stream_parser::Keyword && m_pSyntax->GetWordSize() == 2 &&
-        !memcmp(m_pSyntax->GetWord(), "EI", 2))
-      return;
-  }
-}

@@ -5,10 +5,12 @@
 #include "pdf/pdf_cidfont.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_fontencoding.h"
+#include "pdf/pdf_module.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_simplefont.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_tounicode.h"
+#include "pdf/pdf_type3font.h"
 #include "pdf_font_internal.h"
 
 #include FT_TRUETYPE_TABLES_H
@@ -76,7 +78,7 @@ pdf_font* pdf_font::CreateFontF(pdf_document* doc, pdf_dictionary* dict) {
   } else if (subtype == "Type0") {
     font = new pdf_cid_font;
   } else if (subtype == "Type3") {
-    return nullptr;
+    font = new pdf_type3_font;
   } else {
     font = new pdf_type1_font;
   }

@@ -1,6 +1,8 @@
 // Pages: inherited attributes, boxes, rotation and the display matrix.
 #include "pdf/pdf_page.h"
 
+#include "pdf/pdf_content_parser.h"
+
 #include <math.h>
 
 #include "pdf/pdf_document.h"
@@ -162,3 +164,16 @@ void pdf_page::GetDisplayMatrix(vx_matrix& matrix, int x, int y, int width, int 
 }
 
 void pdf_page::ClearRenderCache() {}
+
+void pdf_page::StartParse(const pdf_parse_options* options) {
+  if (m_ParseState == PDFPARSE_PARSING || m_ParseState == PDFPARSE_DONE) return;
+  m_pParser = new pdf_content_parser;
+  m_pParser->Start(this, options);
+  m_ParseState = PDFPARSE_PARSING;
+}
+
+void pdf_page::ParseContent(const pdf_parse_options* options) {
+  if (m_ParseState == PDFPARSE_DONE) return;
+  StartParse(options);
+  ContinueParse(nullptr);
+}

@@ -2,6 +2,8 @@
 // naming of new resources.
 #include "pdf/pdf_pageobjects.h"
 
+#include "pdf/pdf_content_parser.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -28,8 +30,8 @@ pdf_pageobjects::pdf_pageobjects(int owns_objects)
       m_ParseState(PDFPARSE_NOTSTARTED) {}
 
 pdf_pageobjects::~pdf_pageobjects() {
-  // Parsers are made and deleted by the content interpreter; none is ever
-  // left here yet.
+  delete m_pParser;
+  m_pParser = nullptr;
   if (!m_bReleaseMembers) return;
   VX_POSITION pos = m_ObjectList.GetHeadPosition();
   while (pos) {
@@ -40,7 +42,17 @@ pdf_pageobjects::~pdf_pageobjects() {
 }
 
 int pdf_pageobjects::EstimateParseProgress() const {
+  if (m_pParser) return m_pParser->EstimateProgress();
   return m_ParseState == PDFPARSE_DONE ? 100 : 0;
+}
+
+void pdf_pageobjects::ContinueParse(vxi_pause* pause) {
+  if (!m_pParser) return;
+  m_pParser->Continue(pause);
+  if (m_pParser->GetStatus() != pdf_content_parser::Done) return;
+  m_ParseState = PDFPARSE_DONE;
+  delete m_pParser;
+  m_pParser = nullptr;
 }
 
 int pdf_pageobjects::GetObjectIndex(pdf_pageobject* obj) const {
@@ -300,6 +312,21 @@ pdf_form::pdf_form(pdf_document* doc, pdf_dictionary* page_resources, pdf_stream
   m_pPageResources = page_resources;
   m_Transparency = 0;
   LoadTransInfo();
+}
+
+void pdf_form::StartParse(const pdf_all_states* states, const vx_matrix* matrix,
+                          pdf_type3_char* type3_char, const pdf_parse_options* options, int level) {
+  if (m_ParseState == PDFPARSE_PARSING || m_ParseState == PDFPARSE_DONE) return;
+  m_pParser = new pdf_content_parser;
+  m_pParser->Start(this, states, matrix, type3_char, options, level);
+  m_ParseState = PDFPARSE_PARSING;
+}
+
+void pdf_form::ParseContent(const pdf_all_states* states, const vx_matrix* matrix,
+                            pdf_type3_char* type3_char, const pdf_parse_options* options,
+                            int level) {
+  StartParse(states, matrix, type3_char, options, level);
+  ContinueParse(nullptr);
 }
 
 pdf_form* pdf_form::Clone() const {

@@ -67,11 +67,6 @@ TEST(FontCorpus, AgreesWithPdffonts) {
       ASSERT_NE(nullptr, obj);
       ASSERT_EQ(PDFOBJ_DICTIONARY, obj->GetType());
       std::unique_ptr<pdf_font> font(pdf_font::CreateFontF(file.doc(), obj->GetDict()));
-      if (TypeOf(f.type) == PDFFONT_TYPE3) {
-        // Type 3 fonts are read by the content layer.
-        EXPECT_EQ(nullptr, font);
-        continue;
-      }
       ASSERT_NE(nullptr, font);
       EXPECT_EQ(TypeOf(f.type), font->GetFontType());
       EXPECT_EQ(f.name == "[none]" ? std::string() : f.name, font->GetBaseFont().c_str());

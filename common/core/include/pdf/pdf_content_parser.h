@@ -1,7 +1,8 @@
 // The content interpreter: runs the operators of a content stream and turns
-// paths, clips, state changes and colours into page objects and graphic
-// states. Text, image, XObject, shading and marked-content operators are
-// read past without effect for now.
+// paths, clips, state changes, colours, text, images, form XObjects,
+// shadings and marked content into page objects and graphic states. Also
+// the progressive driver that feeds a page's or a form's content to it in
+// slices between pause checks.
 #ifndef PDF_CONTENT_PARSER_H
 #define PDF_CONTENT_PARSER_H
 
@@ -9,6 +10,8 @@
 
 #include "pdf/pdf_graphicstate.h"
 #include "pdf/pdf_pageobjects.h"
+#include "pdf/pdf_pageobj.h"
+#include "vx/vx_array.h"
 #include "vx/vx_coordinates.h"
 #include "vx/vx_path.h"
 #include "vx/vx_string.h"
@@ -16,8 +19,19 @@
 class pdf_colorspace;
 class pdf_dictionary;
 class pdf_document;
+class pdf_font;
+class pdf_form;
+class pdf_image;
 class pdf_object;
+class pdf_page;
+class pdf_pageobject;
+class pdf_pageobject_image;
+class pdf_pageobject_text;
+class pdf_stream;
+class pdf_stream_acc;
 class pdf_stream_parser;
+class pdf_type3_char;
+class vxi_pause;
 
 #define PDF_CONTENT_PARAM_BUF_SIZE 16
 
@@ -48,10 +62,34 @@ class pdf_stream_content_parser {
 
   pdf_colorspace* FindColorSpace(const vx_string& name);
   pdf_object* FindResourceObj(const vx_stringc& category, const vx_string& name);
+  // The font of a Font resource; the stock Helvetica (and the missing flag)
+  // when the resource is absent; null when its dictionary does not load.
+  pdf_font* FindFont(const vx_string& name);
+
+  // Shares the current general state, clip path and marks with a new
+  // object, and the colour, text and graph states when asked.
+  void SetGraphicStates(pdf_pageobject* obj, VX_BOOL color, VX_BOOL text, VX_BOOL graph);
+  // Refreshes the text state's rendering matrix from the horizontal
+  // scaling, text matrix, CTM and base matrix.
+  void OnChangeTextMatrix();
+  // One text object for the segments of a text-showing operator, placed at
+  // the current text position, which then moves past it.
+  void AddTextObject(const vx_string* strings, float initial_kerning, const float* kernings,
+                     int count);
+  // An image object for a stream (loaded) or an already loaded image; null
+  // with neither.
+  pdf_pageobject_image* AddImage(pdf_stream* stream, pdf_image* image, VX_BOOL is_inline);
+  void AddForm(pdf_stream* stream);
 
   VX_BOOL IsAborted() const { return m_bAbort; }
   VX_BOOL IsResourceMissing() const { return m_bResourceMissing; }
   pdf_all_states* GetCurStates() const { return m_pCurStates; }
+  // Glyph metrics of a Type 3 glyph procedure: width x, width y and the
+  // d1 box (left, bottom, right, top); 1 after d0, 0 after d1.
+  const float* GetType3Data() const { return m_Type3Data; }
+  VX_BOOL IsType3Colored() const { return m_bColored; }
+  int GetCompatDepth() const { return m_CompatCount; }
+  const pdf_content_mark& GetContentMark() const { return m_CurContentMark; }
   // Clip paths taken from the content so far (W and W* followed by paint).
   int CountClips() const { return m_ClipCount; }
 
@@ -99,6 +137,41 @@ class pdf_stream_content_parser {
   void Handle_CurveTo_23();
   void Handle_SetLineWidth();
   void Handle_CurveTo_13();
+  // Text.
+  void Handle_BeginText();
+  void Handle_EndText();
+  void Handle_SetTextMatrix();
+  void Handle_SetHorzScale();
+  void Handle_SetFont();
+  void Handle_SetCharSpace();
+  void Handle_SetWordSpace();
+  void Handle_SetTextLeading();
+  void Handle_SetTextRise();
+  void Handle_SetTextRenderMode();
+  void Handle_MoveTextPoint();
+  void Handle_MoveTextPoint_SetLeading();
+  void Handle_MoveToNextLine();
+  void Handle_ShowText();
+  void Handle_NextLineShowText();
+  void Handle_NextLineShowText_Space();
+  void Handle_ShowText_Positioning();
+  // XObjects, images, shadings, marked content, Type 3 metrics and
+  // compatibility sections.
+  void Handle_ExecuteXObject();
+  void Handle_ShadeFill();
+  void Handle_BeginImageData() {}
+  void Handle_EndImage() {}
+  void Handle_BeginMarkedContent();
+  void Handle_BeginMarkedContent_Dictionary();
+  void Handle_EndMarkedContent();
+  void Handle_MarkPlace() {}
+  void Handle_MarkPlace_Dictionary() {}
+  void Handle_SetCharWidth();
+  void Handle_SetCachedDevice();
+  void Handle_BeginSectionUndefined() { m_CompatCount++; }
+  void Handle_EndSectionUndefined() {
+    if (m_CompatCount > 0) m_CompatCount--;
+  }
   void Handle_Invalid() {}
 
  private:
@@ -132,6 +205,12 @@ class pdf_stream_content_parser {
   void SetColorPS(VX_BOOL fill);
   void SetComponents(VX_BOOL fill, int max);
   VX_BOOL TextOnly() const { return m_Options.m_bTextOnly; }
+  // Text-space point to list space: text matrix, CTM, base matrix.
+  void ConvertTextSpace(float& x, float& y) const;
+  // Moves the current text position by a kerning given in thousandths of
+  // the font size (along y for vertical writing).
+  void ApplyKerning(float kerning);
+  void ReleaseClipTexts();
 
   pdf_document* m_pDocument;
   pdf_dictionary* m_pPageResources;
@@ -159,6 +238,57 @@ class pdf_stream_content_parser {
   int m_StateCount;
   int m_StateAlloc;
   int m_nSkippedSaves;
+  vx_array_tmpl<pdf_pageobject_text*> m_ClipTextList;  // owned until ET
+  pdf_content_mark m_CurContentMark;
+  float m_Type3Data[6];
+  VX_BOOL m_bColored;
+  int m_CompatCount;
+  vx_string m_LastImageName;
+  pdf_image* m_pLastImage;  // not owned
+};
+
+// The driver of a page's or form's content: loads and joins the content
+// streams, then interprets them in slices of 100 objects, asking the pause
+// between steps, and finally hands Type 3 glyph metrics to their glyph and
+// drops clip paths that cut nothing.
+class pdf_content_parser {
+ public:
+  enum { NotStarted = 0, Running = 1, Done = 2 };
+
+  pdf_content_parser();
+  ~pdf_content_parser();
+  pdf_content_parser(const pdf_content_parser&) = delete;
+  pdf_content_parser& operator=(const pdf_content_parser&) = delete;
+
+  void Clear();
+  void Start(pdf_page* page, const pdf_parse_options* options);
+  void Start(pdf_form* form, const pdf_all_states* states, const vx_matrix* matrix,
+             pdf_type3_char* type3_char, const pdf_parse_options* options, int level);
+  // Runs steps until done or until the pause asks to stop (null: never).
+  void Continue(vxi_pause* pause);
+  int GetStatus() const { return m_Status; }
+  // 0 before the start, 10 while loading, 10 to 90 while interpreting,
+  // 90 while finishing, 100 when done.
+  int EstimateProgress() const;
+
+ private:
+  void StartInterpreting();
+  void Finish();
+
+  int m_Status;
+  pdf_pageobjects* m_pObjects;
+  int m_Kind;  // 0 page, 1 form
+  pdf_parse_options m_Options;
+  pdf_type3_char* m_pType3Char;
+  int m_Stage;  // 1 loading, 2 interpreting, 3 finishing
+  pdf_stream_acc* m_pSingleStream;
+  pdf_stream_acc** m_pStreamArray;
+  uint32_t m_nStreams;
+  uint8_t* m_pData;
+  uint32_t m_Size;
+  VX_BOOL m_bDataOwned;
+  pdf_stream_content_parser* m_pParser;
+  uint32_t m_CurrentOffset;
 };
 
 #endif  // PDF_CONTENT_PARSER_H

@@ -38,8 +38,7 @@ class pdf_font : public vx_object {
   virtual ~pdf_font();
 
   // Makes and loads the font of a font dictionary by its Subtype; null when
-  // it cannot be loaded (or is a Type 3 font, which this build does not
-  // read yet). The caller owns the result.
+  // it cannot be loaded. The caller owns the result.
   static pdf_font* CreateFontF(pdf_document* doc, pdf_dictionary* dict);
   // The shared font of a standard font name or alias ("Helvetica",
   // "Arial,Bold", ...), made on first request and kept by the font

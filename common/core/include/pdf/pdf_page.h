@@ -51,6 +51,11 @@ class pdf_page : public pdf_pageobjects {
 
   void ClearRenderCache();
 
+  // Starts a progressive parse of the content (once); ContinueParse runs it.
+  void StartParse(const pdf_parse_options* options);
+  // Parses the whole content at once; a parsed page stays as it is.
+  void ParseContent(const pdf_parse_options* options);
+
   pthread_mutex_t m_PageMutex;
   float m_PageWidth;
   float m_PageHeight;

@@ -17,6 +17,9 @@ class pdf_font;
 class pdf_object;
 class pdf_pageobject;
 class pdf_stream;
+class pdf_all_states;
+class pdf_type3_char;
+class vxi_pause;
 
 // Transparency flags of a list.
 #define PDFTRANS_GROUP 0x100
@@ -73,6 +76,9 @@ class pdf_pageobjects : public vx_object {
   VX_BOOL IsParsed() const { return m_ParseState == PDFPARSE_DONE; }
   // 0..100; without a parser, 100 when parsed and 0 otherwise.
   int EstimateParseProgress() const;
+  // Runs the started parse until it ends or the pause (may be null) asks
+  // to stop; the parser is deleted once it is done.
+  void ContinueParse(vxi_pause* pause);
 
   // Walking and editing. Positions belong to this list.
   VX_POSITION GetFirstObjectPosition() const { return m_ObjectList.GetHeadPosition(); }
@@ -122,7 +128,7 @@ class pdf_pageobjects : public vx_object {
   vx_ptr_list m_ObjectList;
   int m_bBackgroundAlphaNeeded;  // blend flag: a blend mode beyond Multiply is used
   int m_bReleaseMembers;
-  pdf_content_parser* m_pParser;  // the running parse; none until the interpreter lands
+  pdf_content_parser* m_pParser;  // the running parse, owned
   int m_ParseState;
 };
 
@@ -136,6 +142,15 @@ class pdf_form : public pdf_pageobjects {
   // A form over the same stream holding clones of this list's objects
   // (objects without a clone are left out); not parsed.
   pdf_form* Clone() const;
+
+  // Starts parsing the form's content (once): initial states, a matrix
+  // after the form's own, the Type 3 glyph it draws, options and the
+  // nesting level; all but the level may be null.
+  void StartParse(const pdf_all_states* states, const vx_matrix* matrix,
+                  pdf_type3_char* type3_char, const pdf_parse_options* options, int level);
+  // StartParse, then the whole parse at once.
+  void ParseContent(const pdf_all_states* states, const vx_matrix* matrix,
+                    pdf_type3_char* type3_char, const pdf_parse_options* options, int level);
 };
 
 #endif  // PDF_PAGEOBJECTS_H
