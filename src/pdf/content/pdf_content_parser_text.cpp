@@ -59,15 +59,12 @@ void pdf_stream_content_parser::Handle_BeginText() {
   OnChangeTextMatrix();
 }
 
+// Text shown in a clipping mode clips at the end of its text object, even
+// when the mode was changed back before ET.
 void pdf_stream_content_parser::Handle_EndText() {
   if (m_ClipTextList.GetSize() == 0) return;
-  const pdf_text_state_data* text = m_pCurStates->m_TextState.GetObject();
-  if (text && text->m_TextMode > 3) {
-    m_pCurStates->m_ClipPath.AppendTexts(m_ClipTextList.GetData(), m_ClipTextList.GetSize());
-    m_ClipTextList.RemoveAll();
-    return;
-  }
-  ReleaseClipTexts();
+  m_pCurStates->m_ClipPath.AppendTexts(m_ClipTextList.GetData(), m_ClipTextList.GetSize());
+  m_ClipTextList.RemoveAll();
 }
 
 void pdf_stream_content_parser::Handle_SetTextMatrix() {

@@ -23,9 +23,11 @@ struct glyph {
   std::wstring text;
 };
 
-// Every glyph of the list (forms included) mapped through `to_device`.
+// Every glyph of the list (forms included) mapped through `to_device`;
+// without `clip_only`, none of text that only clips (mode 7), which draws
+// nothing.
 inline void CollectGlyphs(const pdf_pageobjects* list, const vx_matrix& to_device,
-                          std::vector<glyph>& out) {
+                          std::vector<glyph>& out, bool clip_only = true) {
   VX_POSITION pos = list->GetFirstObjectPosition();
   while (pos) {
     pdf_pageobject* obj = list->GetNextObject(pos);
@@ -33,12 +35,13 @@ inline void CollectGlyphs(const pdf_pageobjects* list, const vx_matrix& to_devic
       pdf_pageobject_form* form = static_cast<pdf_pageobject_form*>(obj);
       vx_matrix m = form->m_Matrix;
       m.Concat(to_device);
-      if (form->m_pForm) CollectGlyphs(form->m_pForm, m, out);
+      if (form->m_pForm) CollectGlyphs(form->m_pForm, m, out, clip_only);
       continue;
     }
     if (obj->m_Type != PDFPAGE_TEXT) continue;
     pdf_pageobject_text* text = static_cast<pdf_pageobject_text*>(obj);
     pdf_font* font = text->m_TextState.IsNull() ? nullptr : text->m_TextState->m_pFont;
+    if (!clip_only && !text->m_TextState.IsNull() && text->m_TextState->m_TextMode == 7) continue;
     vx_matrix m;
     text->GetTextMatrix(&m);
     m.Concat(to_device);
@@ -68,10 +71,11 @@ inline std::vector<glyph> MutoolGlyphs(const std::string& path, int page, bool* 
                                std::to_string(page) + " 2>/dev/null",
                            &out) == 0;
   std::vector<glyph> glyphs;
-  static const std::regex tag("<char [^>]*x=\"([-0-9.e]+)\" y=\"([-0-9.e]+)\"");
+  static const std::regex tag("<char [^>]*x=\"([-0-9.e]+)\" y=\"([-0-9.e]+)\"[^>]* c=\"([^\"]*)\"");
   for (auto it = std::sregex_iterator(out.begin(), out.end(), tag); it != std::sregex_iterator();
        ++it)
-    glyphs.push_back({atof((*it)[1].str().c_str()), atof((*it)[2].str().c_str()), L""});
+    glyphs.push_back({atof((*it)[1].str().c_str()), atof((*it)[2].str().c_str()),
+                      (*it)[3].str() == " " ? L" " : L""});
   return glyphs;
 }
 
