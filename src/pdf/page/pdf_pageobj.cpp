@@ -1,6 +1,8 @@
 // Page objects other than text: creation, cloning, boxes and transforms.
 #include "pdf/pdf_pageobj.h"
 
+#include "pdf/pdf_image.h"
+
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_pageobjects.h"
 #include "pdf/pdf_textobj.h"
@@ -129,9 +131,11 @@ void pdf_pageobject_path::CalcBoundingBox() {
 
 // ------------------------------------------------------------ image
 
-// Images come from the document's image cache, which the image layer fills
-// and which releases them; nothing hands one to an object yet.
-pdf_pageobject_image::~pdf_pageobject_image() {}
+// An image of the document's cache stays there; an inline or direct one
+// belongs to the object.
+pdf_pageobject_image::~pdf_pageobject_image() {
+  if (m_pImage) m_pImage->Release();
+}
 
 void pdf_pageobject_image::Transform(const vx_matrix& matrix) {
   m_Matrix.Concat(matrix);
@@ -139,7 +143,10 @@ void pdf_pageobject_image::Transform(const vx_matrix& matrix) {
 }
 
 void pdf_pageobject_image::CopyData(const pdf_pageobject* src) {
-  m_Matrix = static_cast<const pdf_pageobject_image*>(src)->m_Matrix;
+  const pdf_pageobject_image* image = static_cast<const pdf_pageobject_image*>(src);
+  m_Matrix = image->m_Matrix;
+  if (m_pImage) m_pImage->Release();
+  m_pImage = image->m_pImage ? image->m_pImage->Clone() : nullptr;
 }
 
 void pdf_pageobject_image::CalcBoundingBox() { SetBoxFrom(pdf_rect(0, 1, 0, 1), m_Matrix); }
