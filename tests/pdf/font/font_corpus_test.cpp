@@ -70,7 +70,9 @@ TEST(FontCorpus, AgreesWithPdffonts) {
       ASSERT_NE(nullptr, font);
       EXPECT_EQ(TypeOf(f.type), font->GetFontType());
       EXPECT_EQ(f.name == "[none]" ? std::string() : f.name, font->GetBaseFont().c_str());
-      EXPECT_EQ(f.embedded, font->IsEmbedded() ? true : false);
+      // A Type 3 font's glyphs are always in the file.
+      bool embedded = font->IsEmbedded() || font->GetFontType() == PDFFONT_TYPE3;
+      EXPECT_EQ(f.embedded, embedded);
       ++compared;
     }
   }
