@@ -30,7 +30,7 @@ int pdf_simple_font::LoadSubstFont() {
     int width = 0;
     bool same = true;
     for (int i = 0; i < 256 && same; ++i) {
-      uint16_t w = m_CharWidth[i];
+      int w = (int)m_CharWidth[i];
       if (w == 0 || w == 0xFFFF) continue;
       if (width == 0) {
         width = w;
@@ -52,7 +52,7 @@ int pdf_simple_font::LoadCommon() {
   if (widths) {
     m_bWidthsFromFace = FALSE;
     if (descriptor && descriptor->KeyExist("MissingWidth")) {
-      uint16_t missing = (uint16_t)descriptor->GetInteger("MissingWidth");
+      float missing = descriptor->GetNumber("MissingWidth");
       for (int i = 0; i < 256; ++i) m_CharWidth[i] = missing;
     }
     int first = m_pFontDict->GetInteger("FirstChar", 0);
@@ -63,7 +63,7 @@ int pdf_simple_font::LoadCommon() {
       if (!(last > 0 && last >= first && last < first + count)) last = first + count - 1;
       if (last > 255) last = 255;
       for (int code = first; code <= last; ++code)
-        m_CharWidth[code] = (uint16_t)widths->GetInteger(code - first);
+        m_CharWidth[code] = widths->GetNumber(code - first);
     }
   }
   if (!(m_Flags & PDFFONT_SYMBOLIC)) m_BaseEncoding = PDFFONT_ENCODING_STANDARD;
@@ -157,8 +157,8 @@ float pdf_simple_font::GetCharWidthF(uint32_t code, int level) {
   (void)level;
   code &= 0xFF;
   if (m_CharWidth[code] == 0xFFFF) LoadCharMetrics((int)code);
-  uint16_t width = m_CharWidth[code];
-  return width == 0xFFFF ? 0.0f : (float)width;
+  float width = m_CharWidth[code];
+  return width == 0xFFFF ? 0.0f : width;
 }
 
 void pdf_simple_font::GetCharBBox(uint32_t code, vx_rect& rect, int level) {

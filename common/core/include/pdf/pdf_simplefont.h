@@ -34,7 +34,8 @@ class pdf_simple_font : public pdf_font {
   wchar_t _UnicodeFromCharCode(uint32_t code) const override;
   uint32_t _CharCodeFromUnicode(wchar_t u) const override;
 
-  uint16_t m_CharWidth[256];   // 0xFFFF: not known
+  // Fractions kept: widths add up along a line. 0xFFFF: not known.
+  float m_CharWidth[256];
   uint16_t m_GlyphIndex[256];  // 0xFFFF: no glyph
   int m_CharBBox[256][4];      // left, top, right, bottom; all -1: not measured
   wchar_t m_Unicodes[256];
