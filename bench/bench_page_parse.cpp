@@ -58,12 +58,14 @@ const std::string& TextHeavyFile() {
   std::string kids;
   for (int p = 0; p < pages; p++) kids += std::to_string(4 + 2 * p) + " 0 R ";
   bodies.push_back("<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");
-  bodies.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
-                   "/WinAnsiEncoding >>");
+  bodies.push_back(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+      "/WinAnsiEncoding >>");
   for (int p = 0; p < pages; p++) {
-    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
-                     "<< /F1 3 0 R >> >> /Contents " +
-                     std::to_string(5 + 2 * p) + " 0 R >>");
+    bodies.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
+        "<< /F1 3 0 R >> >> /Contents " +
+        std::to_string(5 + 2 * p) + " 0 R >>");
     std::string content = "BT /F1 4 Tf 5 TL 1 0 0 1 10 780 Tm\n";
     char line[96];
     for (int i = 0; i < objects; i++) {
@@ -126,8 +128,8 @@ double ToolSeconds(const std::string& command, const std::vector<std::string>& f
     auto start = std::chrono::steady_clock::now();
     for (const std::string& f : files)
       if (system((command + " '" + f + "' >/dev/null 2>&1").c_str()) == -1) return -1;
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                              .count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
 }
@@ -160,14 +162,10 @@ void ParseFilesWithTools(benchmark::State& state, const std::vector<std::string>
   }
 }
 
-void BM_ParseCorpusPages(benchmark::State& state) {
-  ParseFilesWithTools(state, CorpusFiles());
-}
+void BM_ParseCorpusPages(benchmark::State& state) { ParseFilesWithTools(state, CorpusFiles()); }
 BENCHMARK(BM_ParseCorpusPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ParseTextHeavy(benchmark::State& state) {
-  ParseFilesWithTools(state, {TextHeavyFile()});
-}
+void BM_ParseTextHeavy(benchmark::State& state) { ParseFilesWithTools(state, {TextHeavyFile()}); }
 BENCHMARK(BM_ParseTextHeavy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class always_stop : public vxi_pause {

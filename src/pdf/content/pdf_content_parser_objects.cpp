@@ -126,8 +126,8 @@ void pdf_stream_content_parser::Handle_ShadeFill() {
   if (shading->m_ShadingType >= 4 && shading->m_ShadingType <= 7 &&
       shading->m_pShadingObj->GetType() == PDFOBJ_STREAM) {
     box.Intersect(PDF_GetShadingBBox(static_cast<pdf_stream*>(shading->m_pShadingObj),
-                                     shading->m_ShadingType, &sh->m_Matrix,
-                                     shading->m_pFunctions, shading->m_nFuncs, shading->m_pCS));
+                                     shading->m_ShadingType, &sh->m_Matrix, shading->m_pFunctions,
+                                     shading->m_nFuncs, shading->m_pCS));
   }
   sh->m_Left = box.left;
   sh->m_Right = box.right;

@@ -88,7 +88,8 @@ int pdf_type3_font::_Load() {
 pdf_type3_char* pdf_type3_font::LoadChar(uint32_t code, int level) {
   if (level >= PDF_TYPE3_MAX_NESTING) return nullptr;
   void* cached = nullptr;
-  if (m_CacheMap.Lookup((void*)(uintptr_t)code, cached)) return static_cast<pdf_type3_char*>(cached);
+  if (m_CacheMap.Lookup((void*)(uintptr_t)code, cached))
+    return static_cast<pdf_type3_char*>(cached);
   if (code > 255) return nullptr;
   const char* name = GetCharName((uint8_t)code);
   if (!name || !*name || !m_pCharProcs) return nullptr;

@@ -112,23 +112,23 @@ TEST(ContentForms, SelfDrawingFormsEnd) {
     SCOPED_TRACE(c.name);
     pdf_parse_options options;
     options.m_bSeparateForm = c.separate;
-    parsed_page p(PageDoc("<< /XObject << /Self 5 0 R >> >>", "4 0 R",
-                          {Stream("", "/Self Do"),
-                           Stream("/Subtype /Form /BBox [0 0 10 10] "
-                                  "/Resources << /XObject << /Self 5 0 R >> >>",
-                                  self_many)}),
-                  &options);
+    parsed_page p(
+        PageDoc("<< /XObject << /Self 5 0 R >> >>", "4 0 R",
+                {Stream("", "/Self Do"), Stream("/Subtype /Form /BBox [0 0 10 10] "
+                                                "/Resources << /XObject << /Self 5 0 R >> >>",
+                                                self_many)}),
+        &options);
     EXPECT_EQ(FormDepth(&p.page), c.depth);
     EXPECT_EQ(p.page.CountObjects(), c.top_count);
   }
   // A draws B, which draws A again: A's second draw is skipped.
-  parsed_page p(PageDoc(
-      "<< /XObject << /A 5 0 R >> >>", "4 0 R",
-      {Stream("", "/A Do"),
-       Stream("/Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /B 6 0 R >> >>",
-              "0 0 1 1 re f /B Do /B Do"),
-       Stream("/Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /A 5 0 R >> >>",
-              "0 0 2 2 re f /A Do")}));
+  parsed_page p(
+      PageDoc("<< /XObject << /A 5 0 R >> >>", "4 0 R",
+              {Stream("", "/A Do"),
+               Stream("/Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /B 6 0 R >> >>",
+                      "0 0 1 1 re f /B Do /B Do"),
+               Stream("/Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /A 5 0 R >> >>",
+                      "0 0 2 2 re f /A Do")}));
   EXPECT_EQ(FormDepth(&p.page), 2);
 }
 
@@ -146,12 +146,12 @@ TEST(ContentForms, NestingStopsAtTheLimit) {
 }
 
 TEST(ContentForms, TransparencyGroupStartsOpaque) {
-  parsed_page p(PageDoc("<< /XObject << /G 5 0 R >> /ExtGState << /H << /ca 0.5 /BM /Multiply "
-                        ">> >> >>",
-                        "4 0 R",
-                        {Stream("", "/H gs /G Do"),
-                         Stream("/Subtype /Form /BBox [0 0 10 10] /Group << /S /Transparency >>",
-                                "0 0 1 1 re f")}));
+  parsed_page p(PageDoc(
+      "<< /XObject << /G 5 0 R >> /ExtGState << /H << /ca 0.5 /BM /Multiply "
+      ">> >> >>",
+      "4 0 R",
+      {Stream("", "/H gs /G Do"),
+       Stream("/Subtype /Form /BBox [0 0 10 10] /Group << /S /Transparency >>", "0 0 1 1 re f")}));
   pdf_pageobject_form* form = static_cast<pdf_pageobject_form*>(Objects(&p.page)[0]);
   pdf_pageobject* inner = Objects(form->m_pForm)[0];
   EXPECT_FLOAT_EQ(inner->m_GeneralState->m_FillAlpha, 1);
@@ -178,9 +178,7 @@ TEST(ContentMarks, SequencesAndProperties) {
       // A named property list that is missing adds no mark, so the EMC
       // closes the enclosing sequence.
       {"/P BMC /X /Missing BDC 0 0 1 1 re f EMC 0 0 1 1 re f", {1, 0}, {"P"}},
-      {"/P BMC /OC /oc1 BDC 0 0 1 1 re f EMC 0 0 1 1 re f EMC 0 0 1 1 re f",
-       {2, 1, 0},
-       {"P", "P"}},
+      {"/P BMC /OC /oc1 BDC 0 0 1 1 re f EMC 0 0 1 1 re f EMC 0 0 1 1 re f", {2, 1, 0}, {"P", "P"}},
       // EMC without a sequence does nothing.
       {"EMC 0 0 1 1 re f", {0}, {}},
   };
@@ -265,8 +263,8 @@ TEST_F(Type3Test, Widths) {
       {"<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 256 /Widths [500] >>", 0,
        0},
       // A negative first code would write before the table: ignored.
-      {"<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar -2 /Widths [1 2 3 4] >>",
-       1, 0},
+      {"<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar -2 /Widths [1 2 3 4] >>", 1,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.font);
@@ -292,11 +290,11 @@ TEST_F(Type3Test, GlyphsFromProcedures) {
     uint32_t code;
     int colored, width, left, bottom, right, top;
   } cases[] = {
-      {65, 1, 500, 0, 0, 100, 100},   // d0: box of the objects
+      {65, 1, 500, 0, 0, 100, 100},    // d0: box of the objects
       {66, 0, 500, 0, -10, 400, 700},  // d1 box
-      {67, 0, 0, 0, 0, 100, 200},     // neither: width 0
-      {68, 0, 500, 10, 20, 40, 60},   // empty d1 box: that of the objects
-      {69, 1, 600, 0, 0, 0, 0},       // shows itself: ends, draws nothing more
+      {67, 0, 0, 0, 0, 100, 200},      // neither: width 0
+      {68, 0, 500, 10, 20, 40, 60},    // empty d1 box: that of the objects
+      {69, 1, 600, 0, 0, 0, 0},        // shows itself: ends, draws nothing more
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);

@@ -26,20 +26,21 @@ using pdfopen::BuildPdf;
 using pdfopen::opened;
 
 // Courier: every glyph 600 units wide.
-const char kCourier[] = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> "
-                        "/T3 << /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] "
-                        "/FontBBox [0 0 500 500] /FirstChar 65 /LastChar 65 /Widths [500] "
-                        "/Encoding << /Differences [65 /a] >> /CharProcs << /a 3 0 R >> >> >> >>";
+const char kCourier[] =
+    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> "
+    "/T3 << /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] "
+    "/FontBBox [0 0 500 500] /FirstChar 65 /LastChar 65 /Widths [500] "
+    "/Encoding << /Differences [65 /a] >> /CharProcs << /a 3 0 R >> >> >> >>";
 
 class TextOperatorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string glyph = "500 0 d0 0 0 500 500 re f";
-    m_File.reset(new opened(BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                      "<< /Type /Pages /Count 0 /Kids [] >>",
-                                      "<< /Length " + std::to_string(glyph.size()) +
-                                          " >>\nstream\n" + glyph + "\nendstream"})
-                                .data));
+    m_File.reset(new opened(
+        BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 0 /Kids [] >>",
+                  "<< /Length " + std::to_string(glyph.size()) + " >>\nstream\n" + glyph +
+                      "\nendstream"})
+            .data));
     ASSERT_NE(m_File->doc(), nullptr);
   }
   void Run(const std::string& content, const std::string& resources = kCourier) {
@@ -71,8 +72,8 @@ class TextOperatorsTest : public ::testing::Test {
 TEST_F(TextOperatorsTest, ObjectsPositionsAndState) {
   const struct {
     const char* content;
-    int objects;           // text objects made
-    float origin_x;        // of the first object (when any)
+    int objects;     // text objects made
+    float origin_x;  // of the first object (when any)
     float origin_y;
     float text_x, text_y;  // current position after the content
     float line_y;          // line start y after the content
@@ -144,9 +145,9 @@ TEST_F(TextOperatorsTest, KerningSegments) {
 TEST_F(TextOperatorsTest, ModesAndClipTexts) {
   const struct {
     const char* content;
-    int mode;          // text state mode after the content
-    int clip_texts;    // text slots of the clip path after ET
-    bool stroke_ctm;   // the object's text state got the CTM
+    int mode;         // text state mode after the content
+    int clip_texts;   // text slots of the clip path after ET
+    bool stroke_ctm;  // the object's text state got the CTM
   } cases[] = {
       {"2 0 0 2 0 0 cm BT /F1 10 Tf 9 Tr (A) Tj ET", 0, 0, false},
       {"2 0 0 2 0 0 cm BT /F1 10 Tf 1 Tr (A) Tj ET", 1, 0, true},
@@ -201,16 +202,16 @@ TEST(TextFixtures, GlyphOriginsAgreeWithTools) {
   std::string content = kFixtureContent;
   std::string path = vxtest::ScratchDir() + "/text_fixture.pdf";
   ASSERT_TRUE(vxtest::WriteFile(
-      path, BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                      "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
-                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-                      "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
-                      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                          "\nendstream",
-                      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
-                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
-                      "/Encoding /WinAnsiEncoding >>"})
-                .data));
+      path,
+      BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
+                "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                    "\nendstream",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                "/Encoding /WinAnsiEncoding >>"})
+          .data));
   pdfopen::open_file file(path);
   ASSERT_TRUE(file.ok());
   pdf_page page;

@@ -73,8 +73,7 @@ void PageText(const pdf_pageobjects* list, const pdf_rect& page, std::string& ou
         else if (c > ' ' && !(c >= 0xE000 && c <= 0xF8FF) && c < 0xF0000)
           AppendUtf8(out, c);
         // Right-to-left or private-use text: not comparable in order.
-        if ((c >= 0x590 && c <= 0x8FF) || (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000)
-          *rtl = true;
+        if ((c >= 0x590 && c <= 0x8FF) || (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000) *rtl = true;
       }
     }
   }

@@ -9,8 +9,8 @@
 #include <stdint.h>
 
 #include "pdf/pdf_graphicstate.h"
-#include "pdf/pdf_pageobjects.h"
 #include "pdf/pdf_pageobj.h"
+#include "pdf/pdf_pageobjects.h"
 #include "vx/vx_array.h"
 #include "vx/vx_coordinates.h"
 #include "vx/vx_path.h"

@@ -146,8 +146,8 @@ class pdf_form : public pdf_pageobjects {
   // Starts parsing the form's content (once): initial states, a matrix
   // after the form's own, the Type 3 glyph it draws, options and the
   // nesting level; all but the level may be null.
-  void StartParse(const pdf_all_states* states, const vx_matrix* matrix,
-                  pdf_type3_char* type3_char, const pdf_parse_options* options, int level);
+  void StartParse(const pdf_all_states* states, const vx_matrix* matrix, pdf_type3_char* type3_char,
+                  const pdf_parse_options* options, int level);
   // StartParse, then the whole parse at once.
   void ParseContent(const pdf_all_states* states, const vx_matrix* matrix,
                     pdf_type3_char* type3_char, const pdf_parse_options* options, int level);
