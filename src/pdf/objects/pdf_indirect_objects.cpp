@@ -20,7 +20,7 @@ class table_lock {
 static void* Slot(uint32_t objnum) { return (void*)(uintptr_t)objnum; }
 
 pdf_indirect_objects::pdf_indirect_objects(pdf_parser* parser)
-    : m_pParser(parser), m_IndirectObjs(10), m_LastObjNum(0) {
+    : m_pParser(parser), m_IndirectObjs(10), m_LastObjNum(0), m_Loading(), m_LoadDepth(0) {
   pthread_mutexattr_t attr;
   pthread_mutexattr_init(&attr);
   pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
@@ -52,7 +52,14 @@ pdf_object* pdf_indirect_objects::GetIndirectObject(uint32_t objnum, PARSE_CONTE
     return obj;
   }
   if (!m_pParser) return nullptr;
+  // A stream whose Length names another stream, and so on, would otherwise
+  // recurse until the stack ends; a cycle would never end.
+  if (m_LoadDepth >= PDF_MAX_NESTED_LOADS) return nullptr;
+  for (int i = 0; i < m_LoadDepth; i++)
+    if (m_Loading[i] == objnum) return nullptr;
+  m_Loading[m_LoadDepth++] = objnum;
   pdf_object* obj = ParserParseObject(objnum, context);
+  m_LoadDepth--;
   if (!obj) return nullptr;
   if (context && (context->m_Flags & PDF_PARSE_TYPE_ONLY)) return obj;
   // A nested request may have stored the number meanwhile.

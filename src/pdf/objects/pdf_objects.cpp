@@ -108,11 +108,10 @@ int pdf_object::GetInteger() const {
       case PDFOBJ_REFERENCE: {
         const pdf_reference* ref = static_cast<const pdf_reference*>(obj);
         if (!ref->m_pObjList) return 0;
-        // A stream's Length may be a reference to an object that is not
-        // loaded yet: parse only as far as the dictionary.
-        PARSE_CONTEXT context = {};
-        context.m_Flags = PDF_PARSE_NO_STREAM;
-        obj = ref->m_pObjList->GetIndirectObject(ref->m_RefObjNum, &context);
+        // The object is loaded whole, as any other request would load it: it
+        // is kept in the table, so a stream cut to its dictionary here would
+        // stay cut. The table ends loads that nest too deep or in a cycle.
+        obj = ref->m_pObjList->GetIndirectObject(ref->m_RefObjNum);
         if (!obj) return 0;
         break;
       }

@@ -310,6 +310,51 @@ TEST(ParserObjects, FormStreamsAndStreamPositions) {
       o.parser()->ParseIndirectObjectsAtRange(numbers, offsets, (int)f.data.size() + 1, 10));
 }
 
+// A stream's Length may name another object, which may itself be a stream
+// whose Length names the next: chains and cycles must end (a long chain once
+// overflowed the stack), and each stream still finds its data by its
+// "endstream" keyword. A stream reached first as another's Length stays a
+// stream (it was once kept cut to its dictionary).
+TEST(ParserObjects, LengthChainsAndCyclesEnd) {
+  struct length_case {
+    const char* name;
+    std::vector<uint32_t> length_targets;  // object 4 + i takes Length from this object
+  };
+  std::vector<uint32_t> chain;
+  for (uint32_t i = 0; i < 400; i++) chain.push_back(4 + i + 1);
+  chain.back() = 0;  // the last one has a plain Length
+  const length_case cases[] = {
+      {"itself", {4}},
+      {"two-cycle", {5, 4}},
+      {"three-cycle", {5, 6, 4}},
+      {"long chain", chain},
+  };
+  for (const length_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context_scope ctx;
+    std::vector<std::string> bodies = SimpleDocBodies(1);
+    for (size_t i = 0; i < c.length_targets.size(); i++) {
+      std::string length = c.length_targets[i] ? std::to_string(c.length_targets[i]) + " 0 R" : "3";
+      bodies.push_back("<< /Length " + length + " >>\nstream\nabc\nendstream");
+    }
+    built_file f = BuildPdf(bodies);
+    opened o(f.data);
+    ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+    for (uint32_t objnum : {4u, 4u + (uint32_t)c.length_targets.size() - 1}) {
+      pdf_object* obj = o.doc()->GetIndirectObject(objnum);
+      ASSERT_NE(obj, nullptr) << objnum;
+      ASSERT_EQ(obj->GetType(), PDFOBJ_STREAM) << objnum;
+      pdf_stream_acc acc;
+      ASSERT_TRUE(acc.LoadAllData(static_cast<pdf_stream*>(obj), TRUE));
+      // Found by the keyword, the line end before it is kept; a plain Length
+      // of 3 ends before it.
+      const bool plain = c.length_targets[objnum - 4] == 0;
+      EXPECT_EQ(std::string((const char*)acc.GetData(), acc.GetSize()), plain ? "abc" : "abc\n")
+          << objnum;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Cross-reference and object streams (unfiltered, so no decoder is needed)
 // ---------------------------------------------------------------------------

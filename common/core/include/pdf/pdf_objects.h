@@ -16,6 +16,7 @@
 #include <pthread.h>
 
 #include "vx/vx_array.h"
+#include "vx/vx_limits.h"
 #include "vx/vx_map.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_string.h"
@@ -393,6 +394,9 @@ class pdf_indirect_objects : public vx_object {
   vx_ptr2ptr_map m_IndirectObjs;
   uint32_t m_LastObjNum;
   vx_map_tmpl<uint32_t, uint32_t> m_GenNums;
+  // Numbers being loaded from the file right now, outermost first.
+  uint32_t m_Loading[PDF_MAX_NESTED_LOADS];
+  int m_LoadDepth;
 };
 
 #endif  // PDF_OBJECTS_H

@@ -19,6 +19,10 @@
 // A reference resolving to a reference is followed this many steps, so a
 // cycle of references ends.
 #define PDF_MAX_REFERENCE_CHAIN 32
+// Loading one numbered object may load others (a stream's Length, an
+// object stream); past this many nested loads, or on an object already being
+// loaded, the inner load answers nothing, so chains and cycles end.
+#define PDF_MAX_NESTED_LOADS 16
 // Deep copies of nested direct containers stop here (cut as null).
 #define PDF_MAX_COPY_DEPTH 64
 // One deep copy visits at most this many objects, however they are shared.
