@@ -320,14 +320,16 @@ int pdf_cid_font::GlyphFromCharCode(uint32_t code) {
   return glyph ? (int)glyph : -1;
 }
 
+int pdf_cid_font::GetCIDWidth(uint16_t cid) const {
+  for (size_t i = 0; i + 2 < m_WidthList.size(); i += 3) {
+    if (m_WidthList[i] <= cid && cid <= m_WidthList[i + 1]) return (uint16_t)m_WidthList[i + 2];
+  }
+  return (uint16_t)m_DefaultWidth;
+}
+
 float pdf_cid_font::GetCharWidthF(uint32_t code, int level) {
   (void)level;
-  int cid = CIDFromCharCode(code);
-  for (size_t i = 0; i + 2 < m_WidthList.size(); i += 3) {
-    if (m_WidthList[i] <= cid && cid <= m_WidthList[i + 1])
-      return (float)(uint16_t)m_WidthList[i + 2];
-  }
-  return (float)(uint16_t)m_DefaultWidth;
+  return (float)GetCIDWidth(CIDFromCharCode(code));
 }
 
 void pdf_cid_font::GetCharBBox(uint32_t code, vx_rect& rect, int level) {
@@ -407,7 +409,9 @@ void pdf_cid_font::GetVertOrigin(uint16_t cid, short& vx, short& vy) const {
       return;
     }
   }
-  vx = (short)(m_DefaultWidth >> 1);
+  // The vertical origin sits above the middle of the glyph's own
+  // horizontal advance, so proportional glyphs in vertical runs stay centred.
+  vx = (short)(GetCIDWidth(cid) >> 1);
   vy = m_DefaultVY;
 }
 

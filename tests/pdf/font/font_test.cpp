@@ -252,7 +252,8 @@ TEST_F(FontTest, CidFontMetricsAndText) {
 
   font_doc vertical(
       "<< /Subtype /Type0 /BaseFont /X /Encoding /UniGB-UCS2-V /DescendantFonts [4 0 R] >>",
-      {"<< /Subtype /CIDFontType0 /DW 800 /W2 [100 [-900 400 800] 200 210 -1000 500 880] >>"});
+      {"<< /Subtype /CIDFontType0 /DW 800 /W [5 [600] 7 8 300 100 [200]] "
+       "/W2 [100 [-900 400 800] 200 210 -1000 500 880] >>"});
   font = vertical.Load();
   ASSERT_NE(nullptr, font);
   cid = static_cast<pdf_cid_font*>(font.get());
@@ -263,13 +264,18 @@ TEST_F(FontTest, CidFontMetricsAndText) {
   EXPECT_EQ(-900, font->GetVertWidth(100));
   EXPECT_EQ(-1000, font->GetVertWidth(205));
   EXPECT_EQ(-1000, font->GetVertWidth(5));
-  short vx = 0, vy = 0;
-  font->GetVertOrigin(100, vx, vy);
-  EXPECT_EQ(400, vx);
-  EXPECT_EQ(800, vy);
-  font->GetVertOrigin(5, vx, vy);
-  EXPECT_EQ(400, vx);
-  EXPECT_EQ(880, vy);
+  // W2 gives the origin; without it the origin is above the middle of the
+  // CID's own advance from W, else DW.
+  struct {
+    uint16_t cid;
+    short vx, vy;
+  } origins[] = {{100, 400, 800}, {5, 300, 880}, {7, 150, 880}, {8, 150, 880}, {9, 400, 880}};
+  for (const auto& o : origins) {
+    short vx = 0, vy = 0;
+    font->GetVertOrigin(o.cid, vx, vy);
+    EXPECT_EQ(o.vx, vx) << o.cid;
+    EXPECT_EQ(o.vy, vy) << o.cid;
+  }
   // UCS-2 codes are their own text, both ways.
   EXPECT_EQ(
       L"\x4E00"

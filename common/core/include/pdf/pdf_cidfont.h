@@ -57,6 +57,8 @@ class pdf_cid_font : public pdf_font {
 
  private:
   void LoadSubstFont();
+  // The horizontal advance of a CID from W, else DW.
+  int GetCIDWidth(uint16_t cid) const;
 
   pdf_cmap* m_pCMap;
   VX_BOOL m_bOwnCMap;  // a CMap read from a stream or made without a manager
