@@ -105,6 +105,25 @@ TEST_P(TextCjkTest, GlyphOriginsAgreeWithMutool) {
   EXPECT_EQ(0, textglyphs::CountUnmatched(theirs, ours, 0.05, &first)) << first;
 }
 
+// The committed fixtures are what their generator writes from the
+// installed Noto face and GB1 CMaps.
+TEST(TextCjkFixtures, GeneratorWritesTheCommittedFiles) {
+  VX_REQUIRE_TOOL("python3");
+  VX_REQUIRE_FILE("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+  VX_REQUIRE_FILE("/usr/share/poppler/cMap/Adobe-GB1/UniGB-UCS2-V");
+  std::string out = vxtest::ScratchDir() + "/cjk_fixtures";
+  std::string script = vxtest::DataDir() + "/pdf/fonts/make_cjk_fixtures.py";
+  ASSERT_EQ(0, vxtest::RunCommand("mkdir -p " + vxtest::ShellQuote(out) + " && python3 " +
+                                  vxtest::ShellQuote(script) + " " + vxtest::ShellQuote(out)));
+  for (const cjk_case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    std::string fresh, committed;
+    ASSERT_TRUE(vxtest::ReadFile(out + "/" + c.file, &fresh));
+    ASSERT_TRUE(vxtest::ReadFile(vxtest::DataDir() + "/pdf/fonts/cjk/" + c.file, &committed));
+    EXPECT_TRUE(fresh == committed);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, TextCjkTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<cjk_case>& info) {
                            std::string name = info.param.file;
