@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "pdf/pdf_module.h"
+#include "pdf/pdf_render_cache.h"
 #include "pdf/pdf_parser.h"
 
 // Bounds on the page tree walks: counting stops deeper than this ...

@@ -1,5 +1,6 @@
 // The engine's module manager and the context's hooks that create it.
 #include "pdf/pdf_module.h"
+#include "pdf/pdf_render_cache.h"
 
 #include <new>
 
@@ -75,28 +76,10 @@ pdf_securityhandler* pdf_module_mgr::CreateSecurityHandler(const vx_stringc& fil
 }
 
 // ---------------------------------------------------------------------------
-// The render module; its content belongs to the rendering code. The page
-// module lives with the pages (src/pdf/page), the font globals with the
-// fonts (src/pdf/font).
-// ---------------------------------------------------------------------------
-
-pdf_render_module::pdf_render_module() {
-  m_pRenderData = new pdf_docrender_data;
-  m_pConfig = new pdf_render_config;
-}
-
-pdf_render_module::~pdf_render_module() {
-  delete m_pConfig;
-  delete m_pRenderData;
-}
-
-pdf_docrender_data* pdf_render_module::CreateDocData(pdf_document* doc) {
-  return new pdf_docrender_data(doc);
-}
-
-void pdf_render_module::DestroyDocData(pdf_docrender_data* data) { delete data; }
-
-// ---------------------------------------------------------------------------
+// The render module lives with the renderer (src/pdf/render), the page
+// module with the pages (src/pdf/page), the font globals with the fonts
+// (src/pdf/font).
+//
 // The library context makes the module manager through this registration;
 // the foundation does not know the PDF layer.
 // ---------------------------------------------------------------------------

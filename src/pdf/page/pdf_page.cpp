@@ -6,8 +6,10 @@
 #include <math.h>
 
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_module.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_pageobj.h"
+#include "pdf/pdf_render_cache.h"
 
 // The page dictionary and at most 999 ancestors are examined: a Parent chain
 // that loops through several nodes, or is absurdly deep, ends here.
@@ -23,7 +25,12 @@ pdf_page::pdf_page()
 }
 
 pdf_page::~pdf_page() {
-  // The render cache arrives with the rendering layer; none is made yet.
+  pdf_module_mgr* mgr = pdf_module_mgr::Get();
+  if (mgr && mgr->GetRenderModule())
+    mgr->GetRenderModule()->DestroyPageCache(m_pPageRender);
+  else
+    delete m_pPageRender;
+  m_pPageRender = nullptr;
   pthread_mutex_destroy(&m_PageMutex);
 }
 
@@ -82,8 +89,8 @@ static int ReadRotate(pdf_object* value) {
 }
 
 void pdf_page::Load(pdf_document* doc, pdf_dictionary* page_dict, VX_BOOL render_cache) {
-  (void)render_cache;
   m_pDocument = doc;
+  if (render_cache && !m_pPageRender) m_pPageRender = new pdf_page_render_cache(this);
   m_pFormDict = page_dict;
   if (!page_dict) {
     m_PageWidth = m_PageHeight = 100.0f;
@@ -163,7 +170,9 @@ void pdf_page::GetDisplayMatrix(vx_matrix& matrix, int x, int y, int width, int 
   matrix.Concat(device);
 }
 
-void pdf_page::ClearRenderCache() {}
+void pdf_page::ClearRenderCache() {
+  if (m_pPageRender) m_pPageRender->ClearAll();
+}
 
 void pdf_page::StartParse(const pdf_parse_options* options) {
   if (m_ParseState == PDFPARSE_PARSING || m_ParseState == PDFPARSE_DONE) return;

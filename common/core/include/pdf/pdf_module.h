@@ -98,37 +98,10 @@ class pdf_page_module : public vx_object {
   pdf_colorspace* m_StockPatternCS;
 };
 
-// ---------------------------------------------------------------------------
-// Render module: per-document render caches and the render configuration.
-// The rendering layer fills these in.
-// ---------------------------------------------------------------------------
-class pdf_docrender_data : public vx_object {
- public:
-  explicit pdf_docrender_data(pdf_document* doc = nullptr) : m_pDocument(doc) {}
-  ~pdf_docrender_data() {}
-  pdf_document* m_pDocument;
-};
-
-class pdf_render_config {
- public:
-  pdf_render_config() {}
-  ~pdf_render_config() {}
-};
-
-class pdf_render_module : public vx_object {
- public:
-  pdf_render_module();
-  ~pdf_render_module();
-
-  pdf_docrender_data* CreateDocData(pdf_document* doc);
-  // Deletes a document's render record and what it caches.
-  void DestroyDocData(pdf_docrender_data* data);
-  pdf_render_config* GetConfig() { return m_pConfig; }
-
- private:
-  pdf_docrender_data* m_pRenderData;
-  pdf_render_config* m_pConfig;
-};
+// The render module (per-document render caches and the render
+// configuration) is declared in pdf_render_cache.h.
+class pdf_render_module;
+class pdf_docrender_data;
 
 // ---------------------------------------------------------------------------
 // The module manager.

@@ -1,0 +1,130 @@
+// The entry of the page renderer: a stack of object lists (a page's content,
+// annotation appearances, a form's content), each with its matrix, drawn
+// onto a render device at once or progressively in time slices.
+#ifndef PDF_RENDER_CONTEXT_H
+#define PDF_RENDER_CONTEXT_H
+
+#include "pdf/pdf_render_options.h"
+#include "vx/vx_array.h"
+#include "vx/vx_coordinates.h"
+#include "vx/vx_memory.h"
+#include "vx/vx_pause.h"
+#include "vx/vx_system.h"
+
+class pdf_dictionary;
+class pdf_document;
+class pdf_page;
+class pdf_page_render_cache;
+class pdf_pageobject;
+class pdf_pageobjects;
+class pdf_render_status;
+class vx_dib;
+class vx_render_device;
+
+// Paints the background of an offscreen bitmap.
+class pdfi_background_drawer {
+ public:
+  virtual ~pdfi_background_drawer() {}
+  virtual void OnDrawBackground(vx_render_device* device, const vx_matrix* matrix) = 0;
+};
+
+struct pdf_render_layer {
+  pdf_pageobjects* m_pObjectList;  // not owned
+  vx_matrix m_Matrix;              // list space to device space
+};
+
+class pdf_render_context : public vx_object {
+ public:
+  pdf_render_context();
+  ~pdf_render_context();
+
+  pdf_render_context(const pdf_render_context&) = delete;
+  pdf_render_context& operator=(const pdf_render_context&) = delete;
+
+  // Document, resources and render cache from the page.
+  void Create(pdf_page* page, int flag = 1);
+  void Create(pdf_document* doc, pdf_page_render_cache* cache, pdf_dictionary* resources,
+              int flag = 1);
+
+  // A null matrix means identity.
+  void AppendObjectList(pdf_pageobjects* objects, const vx_matrix* matrix);
+  int CountLayers() const { return m_Layers.GetSize(); }
+  pdf_render_layer* GetLayer(int index) { return &m_Layers[index]; }
+
+  // Draws every layer at once; with a stop object, drawing ends there.
+  void Render(vx_render_device* device, const pdf_render_options* options, const vx_matrix* matrix);
+  void Render(vx_render_device* device, const pdf_pageobject* stop_object,
+              const pdf_render_options* options, const vx_matrix* matrix);
+  // Parses a content stream and draws it on top of the layers; length -1
+  // measures a zero-terminated string. Use the context for this one call.
+  void DrawStream(vx_render_device* device, const void* data, int length, const vx_matrix* matrix);
+  // Appends a layer and draws all layers.
+  void DrawObjectList(vx_render_device* device, pdf_pageobjects* objects, const vx_matrix* matrix,
+                      const pdf_render_options* options);
+  // Draws into the bitmap what lies under the stop object, over white.
+  void GetBackground(vx_dib* bitmap, const pdf_pageobject* stop_object,
+                     const pdf_render_options* options, vx_matrix* matrix);
+
+  // Non-zero once a render through this context left something undrawn
+  // (a bitmap or device it needed could not be made).
+  int IsRenderIncomplete() const { return m_bIncomplete; }
+
+  pdf_document* m_pDocument;
+  pdf_dictionary* m_pPageResources;
+  pdf_page_render_cache* m_pPageCache;
+  pdfi_background_drawer* m_pBackgroundDrawer;
+  int m_Flag;
+  int m_bIncomplete;
+
+ private:
+  vx_array_tmpl<pdf_render_layer> m_Layers;
+};
+
+// Progressive renderer statuses.
+#define PDF_RENDER_READY 0
+#define PDF_RENDER_TOBECONTINUED 1
+#define PDF_RENDER_DONE 2
+#define PDF_RENDER_FAILED 3
+
+// Objects drawn between two questions to the pause object.
+#define PDF_RENDER_PAUSE_STEP 100
+
+class pdf_progressive_renderer {
+ public:
+  pdf_progressive_renderer();
+  ~pdf_progressive_renderer();
+
+  pdf_progressive_renderer(const pdf_progressive_renderer&) = delete;
+  pdf_progressive_renderer& operator=(const pdf_progressive_renderer&) = delete;
+
+  // Only from status 0; a null context or device fails (status 3).
+  void Start(pdf_render_context* context, vx_render_device* device,
+             const pdf_render_options* options, vxi_pause* pause, int drop_objects = 0);
+  void Continue(vxi_pause* pause);
+  // Ends a layer being drawn; the status goes back to 0.
+  void Clear();
+  // Percentage of the layers' objects passed.
+  int EstimateProgress() const;
+  int GetStatus() const { return m_Status; }
+  // Non-zero when the render finished with something left undrawn.
+  int IsIncomplete() const { return m_bIncomplete; }
+
+  int m_Status;
+
+ private:
+  void CloseLayer();
+
+  pdf_render_context* m_pContext;
+  vx_render_device* m_pDevice;
+  const pdf_render_options* m_pOptions;
+  int m_bDropObjects;
+  pdf_render_status* m_pRenderer;
+  pdf_rect m_ClipRect;
+  uint32_t m_LayerIndex;
+  int m_ObjectIndex;
+  VX_POSITION m_ObjectPos;
+  VX_POSITION m_PrevLastPos;
+  int m_bIncomplete;
+};
+
+#endif  // PDF_RENDER_CONTEXT_H

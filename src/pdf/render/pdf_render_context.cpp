@@ -1,0 +1,303 @@
+#include "pdf/pdf_render_context.h"
+
+#include <string.h>
+
+#include <memory>
+
+#include "pdf/pdf_content_parser.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_page.h"
+#include "pdf/pdf_stream_acc.h"
+#include "render/pdf_render_status.h"
+#include "vx/vx_render_device.h"
+
+// ------------------------------------------------------------ parsing
+
+namespace {
+// The bytes of a content entry: one stream, or an array of streams joined
+// with a space between them so that tokens do not run together.
+void ReadContent(pdf_object* contents, vx_array_tmpl<uint8_t>& data) {
+  pdf_object* direct = contents ? contents->GetDirect() : nullptr;
+  if (!direct) return;
+  if (direct->GetType() == PDFOBJ_STREAM) {
+    pdf_stream_acc acc;
+    acc.LoadAllData(static_cast<pdf_stream*>(direct), FALSE, 0, FALSE);
+    if (!acc.GetData()) return;
+    const int at = data.GetSize();
+    data.SetSize(at + (int)acc.GetSize() + 1);
+    memcpy(data.GetData() + at, acc.GetData(), acc.GetSize());
+    data.GetData()[at + acc.GetSize()] = ' ';
+    return;
+  }
+  if (direct->GetType() != PDFOBJ_ARRAY) return;
+  pdf_array* array = static_cast<pdf_array*>(direct);
+  for (int i = 0; i < array->GetCount(); i++) {
+    pdf_object* item = array->GetElementValue(i);
+    if (item && item->GetType() == PDFOBJ_STREAM) ReadContent(item, data);
+  }
+}
+}  // namespace
+
+void PDF_ParseObjectList(pdf_pageobjects* objects, int level) {
+  if (!objects || objects->m_ParseState == PDFPARSE_DONE) return;
+  objects->m_ParseState = PDFPARSE_DONE;
+  vx_array_tmpl<uint8_t> data;
+  pdf_rect bbox;
+  const pdf_rect* clip = nullptr;
+  if (objects->m_pFormStream) {
+    ReadContent(objects->m_pFormStream, data);
+    if (objects->m_pFormDict && objects->m_pFormDict->KeyExist("BBox")) {
+      bbox = objects->m_pFormDict->GetRect("BBox");
+      clip = &bbox;
+    }
+  } else if (objects->m_pFormDict) {
+    ReadContent(objects->m_pFormDict->GetElementValue("Contents"), data);
+  }
+  if (data.GetSize() == 0) return;
+  pdf_stream_content_parser parser;
+  parser.PrepareParse(objects->m_pDocument, objects->m_pPageResources, nullptr, objects,
+                      objects->m_pResources, clip, nullptr, nullptr, level);
+  parser.Parse(data.GetData(), (uint32_t)data.GetSize(), 0);
+}
+
+// ------------------------------------------------------------ context
+
+pdf_render_context::pdf_render_context()
+    : m_pDocument(nullptr),
+      m_pPageResources(nullptr),
+      m_pPageCache(nullptr),
+      m_pBackgroundDrawer(nullptr),
+      m_Flag(0),
+      m_bIncomplete(0) {}
+
+pdf_render_context::~pdf_render_context() {}
+
+void pdf_render_context::Create(pdf_page* page, int flag) {
+  m_pDocument = page->m_pDocument;
+  m_pPageResources = page->m_pPageResources;
+  m_pPageCache = page->m_pPageRender;
+  m_Flag = flag;
+}
+
+void pdf_render_context::Create(pdf_document* doc, pdf_page_render_cache* cache,
+                                pdf_dictionary* resources, int flag) {
+  m_pDocument = doc;
+  m_pPageCache = cache;
+  m_pPageResources = resources;
+  m_Flag = flag;
+}
+
+void pdf_render_context::AppendObjectList(pdf_pageobjects* objects, const vx_matrix* matrix) {
+  pdf_render_layer layer;
+  layer.m_pObjectList = objects;
+  if (matrix) layer.m_Matrix = *matrix;
+  m_Layers.Add(layer);
+}
+
+void pdf_render_context::Render(vx_render_device* device, const pdf_render_options* options,
+                                const vx_matrix* matrix) {
+  Render(device, nullptr, options, matrix);
+}
+
+void pdf_render_context::Render(vx_render_device* device, const pdf_pageobject* stop_object,
+                                const pdf_render_options* options, const vx_matrix* matrix) {
+  for (int i = 0; i < m_Layers.GetSize(); i++) {
+    pdf_render_layer& layer = m_Layers[i];
+    device->SaveState();
+    vx_matrix object_matrix = layer.m_Matrix;
+    if (matrix) object_matrix.Concat(*matrix);
+    PDF_ParseObjectList(layer.m_pObjectList, 0);
+    pdf_render_status status(0, this, device, matrix, stop_object, nullptr, nullptr, options,
+                             layer.m_pObjectList ? layer.m_pObjectList->m_Transparency : 0, 0, 0);
+    status.RenderObjectList(layer.m_pObjectList, &object_matrix);
+    if (status.IsIncomplete()) m_bIncomplete = 1;
+    const int stopped = status.m_bStopped;
+    device->RestoreState(0);
+    if (stopped) return;
+  }
+}
+
+void pdf_render_context::DrawStream(vx_render_device* device, const void* data, int length,
+                                    const vx_matrix* matrix) {
+  if (!data || length == 0) return;
+  if (length < 0) length = (int)strlen((const char*)data);
+  std::unique_ptr<pdf_pageobjects> objects(new pdf_pageobjects(1));
+  objects->m_pDocument = m_pDocument;
+  objects->m_pResources = m_pPageResources;
+  objects->m_pPageResources = m_pPageResources;
+  {
+    pdf_stream_content_parser parser;
+    parser.PrepareParse(m_pDocument, m_pPageResources, nullptr, objects.get(), m_pPageResources,
+                        nullptr, nullptr, nullptr, 0);
+    parser.Parse((const uint8_t*)data, (uint32_t)length, 0);
+  }
+  objects->m_ParseState = PDFPARSE_DONE;
+  AppendObjectList(objects.get(), matrix);
+  Render(device, nullptr, nullptr, nullptr);
+  // The list goes with this call; so does its layer.
+  m_Layers.RemoveAt(m_Layers.GetSize() - 1);
+}
+
+void pdf_render_context::DrawObjectList(vx_render_device* device, pdf_pageobjects* objects,
+                                        const vx_matrix* matrix,
+                                        const pdf_render_options* options) {
+  AppendObjectList(objects, matrix);
+  Render(device, nullptr, options, nullptr);
+}
+
+void pdf_render_context::GetBackground(vx_dib* bitmap, const pdf_pageobject* stop_object,
+                                       const pdf_render_options* options, vx_matrix* matrix) {
+  vx_device device;
+  device.Attach(bitmap);
+  if (m_pBackgroundDrawer)
+    m_pBackgroundDrawer->OnDrawBackground(&device, matrix);
+  else
+    device.FillRect(nullptr, 0xFFFFFFFF);
+  Render(&device, stop_object, options, matrix);
+}
+
+// ------------------------------------------------------------ progressive
+
+pdf_progressive_renderer::pdf_progressive_renderer()
+    : m_Status(PDF_RENDER_READY),
+      m_pContext(nullptr),
+      m_pDevice(nullptr),
+      m_pOptions(nullptr),
+      m_bDropObjects(0),
+      m_pRenderer(nullptr),
+      m_LayerIndex(0),
+      m_ObjectIndex(0),
+      m_ObjectPos(nullptr),
+      m_PrevLastPos(nullptr),
+      m_bIncomplete(0) {}
+
+pdf_progressive_renderer::~pdf_progressive_renderer() { Clear(); }
+
+void pdf_progressive_renderer::Clear() {
+  if (m_pRenderer) {
+    delete m_pRenderer;
+    m_pRenderer = nullptr;
+    m_pDevice->RestoreState(0);
+  }
+  m_Status = PDF_RENDER_READY;
+}
+
+void pdf_progressive_renderer::Start(pdf_render_context* context, vx_render_device* device,
+                                     const pdf_render_options* options, vxi_pause* pause,
+                                     int drop_objects) {
+  if (m_Status != PDF_RENDER_READY || !context || !device) {
+    m_Status = PDF_RENDER_FAILED;
+    return;
+  }
+  m_pContext = context;
+  m_pDevice = device;
+  m_pOptions = options;
+  m_bDropObjects = drop_objects;
+  m_Status = PDF_RENDER_TOBECONTINUED;
+  m_LayerIndex = 0;
+  m_ObjectIndex = 0;
+  m_ObjectPos = nullptr;
+  m_PrevLastPos = nullptr;
+  m_bIncomplete = 0;
+  Continue(pause);
+}
+
+void pdf_progressive_renderer::CloseLayer() {
+  if (m_pRenderer) {
+    if (m_pRenderer->IsIncomplete()) m_bIncomplete = 1;
+    delete m_pRenderer;
+    m_pRenderer = nullptr;
+    m_pDevice->RestoreState(0);
+  }
+  m_ObjectPos = nullptr;
+  m_PrevLastPos = nullptr;
+  m_LayerIndex++;
+  m_ObjectIndex = 0;
+}
+
+void pdf_progressive_renderer::Continue(vxi_pause* pause) {
+  if (m_Status != PDF_RENDER_TOBECONTINUED) return;
+  while (m_LayerIndex < (uint32_t)m_pContext->CountLayers()) {
+    pdf_render_layer* layer = m_pContext->GetLayer(m_LayerIndex);
+    pdf_pageobjects* list = layer->m_pObjectList;
+    if (!list) {
+      CloseLayer();
+      continue;
+    }
+    if (!m_ObjectPos) {
+      if (list->GetLastObjectPosition() == m_PrevLastPos) {
+        if (!list->IsParsed()) {
+          PDF_ParseObjectList(list, 0);
+          if (!list->IsParsed()) return;
+        }
+      }
+      if (list->GetLastObjectPosition() != m_PrevLastPos) {
+        VX_POSITION next = m_PrevLastPos;
+        if (next)
+          list->GetNextObject(next);
+        else
+          next = list->GetFirstObjectPosition();
+        m_ObjectPos = next;
+        m_PrevLastPos = list->GetLastObjectPosition();
+      }
+      if (!m_ObjectPos) {
+        CloseLayer();
+        continue;
+      }
+    }
+    if (!m_pRenderer) {
+      m_ObjectIndex = 0;
+      m_pRenderer =
+          new pdf_render_status(0, m_pContext, m_pDevice, nullptr, nullptr, nullptr, nullptr,
+                                m_pOptions, list->m_Transparency, m_bDropObjects, 0);
+      m_pDevice->SaveState();
+      vx_matrix inverse;
+      inverse.SetInverse(layer->m_Matrix);
+      m_ClipRect = pdf_rect(m_pDevice->GetClipBox());
+      m_ClipRect.Transform(&inverse);
+    }
+    int countdown = PDF_RENDER_PAUSE_STEP;
+    while (m_ObjectPos) {
+      VX_POSITION here = m_ObjectPos;
+      pdf_pageobject* object = list->GetObjectAt(here);
+      bool drawn = false;
+      if (object && object->m_Left <= m_ClipRect.right && object->m_Right >= m_ClipRect.left &&
+          object->m_Bottom <= m_ClipRect.top && object->m_Top >= m_ClipRect.bottom) {
+        if (m_pRenderer->ContinueSingleObject(object, &layer->m_Matrix, pause)) return;
+        drawn = true;
+        if (object->m_Type == PDFPAGE_SHADING || object->m_Type == PDFPAGE_FORM)
+          countdown = 0;
+        else
+          countdown--;
+      }
+      m_ObjectIndex++;
+      list->GetNextObject(m_ObjectPos);
+      if (m_bDropObjects) list->ReplaceObject(here, nullptr);
+      if (drawn && countdown <= 0) {
+        countdown = PDF_RENDER_PAUSE_STEP;
+        if (pause && pause->NeedToPauseNow()) return;
+      }
+    }
+    if (!list->IsParsed()) return;
+    // Objects that arrived while this layer was being drawn come next.
+    if (list->GetLastObjectPosition() != m_PrevLastPos) continue;
+    CloseLayer();
+  }
+  m_Status = PDF_RENDER_DONE;
+}
+
+int pdf_progressive_renderer::EstimateProgress() const {
+  if (!m_pContext) return 0;
+  int64_t total = 0, done = 0;
+  for (int i = 0; i < m_pContext->CountLayers(); i++) {
+    pdf_pageobjects* list = m_pContext->GetLayer(i)->m_pObjectList;
+    const int count = list ? list->CountObjects() : 0;
+    total += count;
+    if ((uint32_t)i < m_LayerIndex)
+      done += count;
+    else if ((uint32_t)i == m_LayerIndex)
+      done += m_ObjectIndex;
+  }
+  return total ? (int)(done * 100 / total) : 0;
+}

@@ -1,0 +1,333 @@
+#include "render/pdf_render_status.h"
+
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_ocg.h"
+#include "pdf/pdf_pageobjects.h"
+#include "pdf/pdf_render_cache.h"
+#include "pdf/pdf_textobj.h"
+#include "pdf/pdf_transferfunc.h"
+#include "vx/vx_path.h"
+#include "vx/vx_render_device.h"
+
+pdf_render_status::pdf_render_status(int level, pdf_render_context* context,
+                                     vx_render_device* device, const vx_matrix* device_matrix,
+                                     const pdf_pageobject* stop_object,
+                                     const pdf_render_status* parent,
+                                     const pdf_graphic_states* states,
+                                     const pdf_render_options* options, int group_flags,
+                                     int drop_objects, int std_cs, unsigned glyph_fill_argb)
+    : m_pContext(context),
+      m_bStopped(0),
+      m_Level(level),
+      m_pDevice(device),
+      m_pCurObj(nullptr),
+      m_pStopObj(stop_object),
+      m_bPrint(0),
+      m_Transparency(group_flags),
+      m_DitherBits(0),
+      m_bDropObjects(drop_objects),
+      m_bStdCS(std_cs),
+      m_T3FillColor(glyph_fill_argb),
+      m_curBlend(VX_BLEND_NORMAL),
+      m_bIncomplete(0) {
+  if (options) m_Options = *options;
+  if (device_matrix) m_DeviceMatrix = *device_matrix;
+  m_bPrint = device->GetDeviceCaps(VX_CAPS_CLASS) != VX_DEVICE_KIND_BITMAP;
+  m_DitherBits = device->GetDeviceCaps(VX_CAPS_DITHER);
+  if (!states) {
+    m_InitialStates.DefaultStates();
+    return;
+  }
+  m_InitialStates.CopyStates(*states);
+  if (!parent) return;
+  // A child list whose colours were never set draws in its parent's.
+  const pdf_color_state_data* own = m_InitialStates.m_ColorState.GetObject();
+  const pdf_color_state_data* inherited = parent->m_InitialStates.m_ColorState.GetObject();
+  if (!own || !inherited) return;
+  if (!own->m_FillColor.GetColorSpace()) {
+    pdf_color_state_data* data = m_InitialStates.m_ColorState.GetModify();
+    data->m_FillColor.Copy(&inherited->m_FillColor);
+    data->m_FillRGB = inherited->m_FillRGB;
+    own = data;
+  }
+  if (!own->m_StrokeColor.GetColorSpace()) {
+    pdf_color_state_data* data = m_InitialStates.m_ColorState.GetModify();
+    data->m_StrokeColor.Copy(&inherited->m_StrokeColor);
+    data->m_StrokeRGB = inherited->m_StrokeRGB;
+  }
+}
+
+pdf_render_status::~pdf_render_status() {}
+
+void pdf_render_status::TakeChildResult(const pdf_render_status& child) {
+  m_bStopped = child.m_bStopped;
+  if (child.m_bIncomplete) m_bIncomplete = 1;
+}
+
+// ------------------------------------------------------------ the walk
+
+void pdf_render_status::RenderObjectList(const pdf_pageobjects* objects, const vx_matrix* matrix) {
+  if (m_Level > PDF_RENDER_MAX_LEVEL || !objects) return;
+  vx_matrix object_matrix;
+  if (matrix) object_matrix = *matrix;
+  vx_matrix inverse;
+  inverse.SetInverse(object_matrix);
+  pdf_rect box(m_pDevice->GetClipBox());
+  box.Transform(&inverse);
+  VX_POSITION pos = objects->GetFirstObjectPosition();
+  while (pos) {
+    const pdf_pageobject* object = objects->GetNextObject(pos);
+    if (!object) continue;
+    if (m_pStopObj && object == m_pStopObj) {
+      m_bStopped = 1;
+      return;
+    }
+    // Strict comparisons: a box holding NaN is drawn rather than lost.
+    if (object->m_Left > box.right || object->m_Right < box.left || object->m_Bottom > box.top ||
+        object->m_Top < box.bottom)
+      continue;
+    RenderSingleObject(object, &object_matrix);
+    if (m_bStopped) return;
+  }
+}
+
+namespace {
+// An object inside marked content whose optional-content group (named in
+// the resources) is hidden is not drawn.
+int CheckObjectVisible(pdfi_oc_context* context, const pdf_pageobject* object) {
+  const pdf_content_mark_data* marks = object->m_ContentMark.GetObject();
+  if (!marks) return 1;
+  for (int i = 0; i < marks->CountItems(); i++) {
+    const pdf_content_mark_item& item = marks->GetItem(i);
+    if (item.GetParamType() != pdf_content_mark_item::PropertiesDict || !item.GetParam()) continue;
+    if (item.GetName() == "OC" && !context->CheckOCGVisible(item.GetParam())) return 0;
+  }
+  return 1;
+}
+}  // namespace
+
+void pdf_render_status::RenderSingleObject(const pdf_pageobject* object, const vx_matrix* matrix) {
+  m_pCurObj = object;
+  if (m_Options.m_pOCContext && !object->m_ContentMark.IsNull() &&
+      !CheckObjectVisible(m_Options.m_pOCContext, object))
+    return;
+  ProcessClipPath(object->m_ClipPath, matrix);
+  if (ProcessTransparency(object, matrix)) return;
+  ProcessObjectNoClip(object, matrix);
+}
+
+int pdf_render_status::ContinueSingleObject(const pdf_pageobject* object, const vx_matrix* matrix,
+                                            vxi_pause* pause) {
+  // Images are drawn in one go until the image renderer can draw them in
+  // slices; every object finishes in this call.
+  (void)pause;
+  RenderSingleObject(object, matrix);
+  return 0;
+}
+
+void pdf_render_status::ProcessObjectNoClip(const pdf_pageobject* object, const vx_matrix* matrix) {
+  switch (object->m_Type) {
+    case PDFPAGE_TEXT:
+      if (!ProcessText(static_cast<const pdf_pageobject_text*>(object), matrix, nullptr))
+        DrawObjWithBackground(object, matrix);
+      return;
+    case PDFPAGE_PATH:
+      if (!ProcessPath(static_cast<const pdf_pageobject_path*>(object), matrix))
+        DrawObjWithBackground(object, matrix);
+      return;
+    case PDFPAGE_FORM:
+      ProcessForm(static_cast<const pdf_pageobject_form*>(object), matrix);
+      return;
+    case PDFPAGE_IMAGE:
+    case PDFPAGE_INLINES:
+    case PDFPAGE_SHADING:
+      // Images wait for the image renderer, shadings for their rasterisers.
+      return;
+    default:
+      DrawObjWithBackground(object, matrix);
+      return;
+  }
+}
+
+int pdf_render_status::ProcessText(const pdf_pageobject_text* text, const vx_matrix* matrix,
+                                   vx_path* clip_path) {
+  (void)text;
+  (void)matrix;
+  (void)clip_path;
+  return 1;
+}
+
+// ------------------------------------------------------------ clipping
+
+void pdf_render_status::ProcessClipPath(const pdf_clip_path& clip, const vx_matrix* matrix) {
+  if (clip.IsNull()) {
+    if (!m_LastClipPath.IsNull()) {
+      m_pDevice->RestoreState(1);
+      m_LastClipPath.SetNull();
+    }
+    return;
+  }
+  if (clip.GetObject() == m_LastClipPath.GetObject()) return;
+  m_LastClipPath = clip;
+  m_pDevice->RestoreState(1);
+  const int count = clip.GetPathCount();
+  for (int i = 0; i < count; i++) {
+    pdf_path path = clip.GetPath(i);
+    if (path.IsNull()) continue;
+    if (path->GetPointCount() == 0) {
+      // An empty clip path hides everything.
+      vx_path empty;
+      empty.AppendRect(-1, -1, 0, 0);
+      m_pDevice->SetClip_PathFill(&empty, nullptr, VX_FILLRULE_NONZERO);
+      continue;
+    }
+    m_pDevice->SetClip_PathFill(path.GetObject(), matrix, clip.GetClipType(i));
+  }
+  // Text clipping needs the glyph outlines of the text renderer; until it
+  // is there, text clip groups leave the clip as it is.
+}
+
+void pdf_render_status::DrawClipPath(const pdf_clip_path& clip, const vx_matrix* matrix) {
+  if (clip.IsNull()) return;
+  vx_graph_state state;
+  for (int i = 0; i < clip.GetPathCount(); i++) {
+    pdf_path path = clip.GetPath(i);
+    if (path.IsNull()) continue;
+    m_pDevice->DrawPath(path.GetObject(), matrix, &state, 0, 0xFFFF0000, 0);
+  }
+}
+
+int pdf_render_status::SelectClipPath(const pdf_pageobject_path* path, const vx_matrix* matrix,
+                                      int stroke) {
+  vx_matrix m = path->m_Matrix;
+  if (matrix) m.Concat(*matrix);
+  if (stroke)
+    return m_pDevice->SetClip_PathStroke(path->m_Path.GetObject(), &m,
+                                         path->m_GraphState.GetObject());
+  return m_pDevice->SetClip_PathFill(path->m_Path.GetObject(), &m, path->m_FillType);
+}
+
+pdf_graphic_states* pdf_render_status::CloneObjStates(const pdf_graphic_states* states,
+                                                      int stroke) {
+  if (!states) return nullptr;
+  pdf_graphic_states* copy = new pdf_graphic_states;
+  copy->CopyStates(*states);
+  const pdf_color_state_data* colors = states->m_ColorState.GetObject();
+  if (!colors) return copy;
+  const pdf_color& chosen = stroke ? colors->m_StrokeColor : colors->m_FillColor;
+  if (chosen.GetColorSpace()) {
+    const uint32_t value = stroke ? colors->m_StrokeRGB : colors->m_FillRGB;
+    pdf_color_state_data* data = copy->m_ColorState.GetModify();
+    data->m_FillRGB = value;
+    data->m_StrokeRGB = value;
+  }
+  return copy;
+}
+
+// ------------------------------------------------------------ colours
+
+pdf_transfer_function* pdf_render_status::GetTransferFunc(pdf_object* tr) const {
+  VX_ASSERT(tr != nullptr);
+  pdf_document* doc = m_pContext ? m_pContext->m_pDocument : nullptr;
+  pdf_docrender_data* data = doc ? doc->GetRenderData() : nullptr;
+  return data ? data->GetTransferFunc(tr) : nullptr;
+}
+
+namespace {
+// The colour state an object is drawn with: its own, or the list's initial
+// one when its colour was never set.
+const pdf_color_state_data* ColorsOf(const pdf_pageobject* object,
+                                     const pdf_graphic_states& initial, int stroke) {
+  const pdf_color_state_data* own = object->m_ColorState.GetObject();
+  const pdf_color* color = own ? (stroke ? &own->m_StrokeColor : &own->m_FillColor) : nullptr;
+  if (color && color->GetColorSpace()) return own;
+  return initial.m_ColorState.GetObject();
+}
+}  // namespace
+
+unsigned pdf_render_status::GetFillArgb(const pdf_pageobject* object, int ignore_glyph) const {
+  (void)ignore_glyph;
+  const pdf_color_state_data* colors = ColorsOf(object, m_InitialStates, 0);
+  if (!colors) return 0;
+  uint32_t rgb = colors->m_FillRGB;
+  if (rgb == 0xFFFFFFFF) return 0;
+  const pdf_general_state_data* general = object->m_GeneralState.GetObject();
+  int alpha = general ? PDF_RoundHalfAway(general->m_FillAlpha * 255) : 255;
+  // The tables are looked up in the document's render data each time
+  // rather than kept in the shared state, which outlives a cleared cache.
+  if (general && general->m_pTR) {
+    pdf_transfer_function* func = GetTransferFunc(general->m_pTR);
+    if (func) rgb = func->TranslateColor(rgb);
+  }
+  return m_Options.TranslateColor(vx_argb_encode(alpha, rgb));
+}
+
+unsigned pdf_render_status::GetStrokeArgb(const pdf_pageobject* object) const {
+  const pdf_color_state_data* colors = ColorsOf(object, m_InitialStates, 1);
+  if (!colors) return 0;
+  uint32_t rgb = colors->m_StrokeRGB;
+  if (rgb == 0xFFFFFFFF) return 0;
+  const pdf_general_state_data* general = object->m_GeneralState.GetObject();
+  int alpha = general ? PDF_RoundHalfAway(general->m_StrokeAlpha * 255) : 255;
+  if (general && general->m_pTR) {
+    pdf_transfer_function* func = GetTransferFunc(general->m_pTR);
+    if (func) rgb = func->TranslateColor(rgb);
+  }
+  return m_Options.TranslateColor(vx_argb_encode(alpha, rgb));
+}
+
+// ------------------------------------------------------------ paths
+
+int pdf_render_status::ProcessPath(const pdf_pageobject_path* path, const vx_matrix* matrix) {
+  int fill = path->m_FillType;
+  int stroke = path->m_bStroke;
+  const pdf_color_state_data* colors = path->m_ColorState.GetObject();
+  // Pattern colours are painted by the pattern code; until it is there
+  // such a fill or stroke is left out.
+  if (fill && colors && colors->m_FillColor.GetColorSpace() &&
+      colors->m_FillColor.GetColorSpace()->GetFamily() == PDFCS_PATTERN)
+    fill = 0;
+  if (stroke && colors && colors->m_StrokeColor.GetColorSpace() &&
+      colors->m_StrokeColor.GetColorSpace()->GetFamily() == PDFCS_PATTERN)
+    stroke = 0;
+  if (!fill && !stroke) return 1;
+  const unsigned fill_argb = fill ? GetFillArgb(path) : 0;
+  const unsigned stroke_argb = stroke ? GetStrokeArgb(path) : 0;
+  vx_matrix m = path->m_Matrix;
+  if (matrix) m.Concat(*matrix);
+  int fill_mode = fill;
+  if (fill && (m_Options.m_Flags & RENDER_FILL_NO_RECT_SHORTCUT))
+    fill_mode |= VX_FILL_NO_RECT_SHORTCUT;
+  if (m_Options.m_Flags & RENDER_FORCE_SOLID_COVER) fill_mode |= VX_FILL_SOLID_COVER;
+  if (stroke) fill_mode |= VX_FILL_STROKE_ONE_LAYER;
+  const pdf_general_state_data* general = path->m_GeneralState.GetObject();
+  if (general && general->m_StrokeAdjust) fill_mode |= VX_FILL_ADJUST_STROKE;
+  const vx_path* shape = path->m_Path.GetObject();
+  if (!shape) return 1;
+  const vx_graph_state* state = path->m_GraphState.GetObject();
+  vx_graph_state default_state;
+  return m_pDevice->DrawPath(shape, &m, state ? state : &default_state, fill_argb, stroke_argb,
+                             fill_mode, 0, nullptr, m_curBlend);
+}
+
+// ------------------------------------------------------------ forms
+
+int pdf_render_status::ProcessForm(const pdf_pageobject_form* form, const vx_matrix* matrix) {
+  pdf_form* list = form->m_pForm;
+  if (!list) return 1;
+  pdf_dictionary* oc = list->m_pFormDict ? list->m_pFormDict->GetDict("OC") : nullptr;
+  if (oc && m_Options.m_pOCContext && !m_Options.m_pOCContext->CheckOCGVisible(oc)) return 1;
+  if (m_Level + 1 > PDF_RENDER_MAX_LEVEL) return 1;
+  PDF_ParseObjectList(list, m_Level + 1);
+  vx_matrix m = form->m_Matrix;
+  if (matrix) m.Concat(*matrix);
+  pdf_render_status child(m_Level + 1, m_pContext, m_pDevice, nullptr, m_pStopObj, this, form,
+                          &m_Options, m_Transparency, m_bDropObjects, 0);
+  child.m_curBlend = m_curBlend;
+  m_pDevice->SaveState();
+  child.RenderObjectList(list, &m);
+  TakeChildResult(child);
+  m_pDevice->RestoreState(0);
+  return 1;
+}

@@ -1,0 +1,106 @@
+// Draws one object list onto one device: optional-content visibility, the
+// object's clip, the transparency stage, then the drawing of each kind.
+// Forms, soft masks, group bitmaps and offscreen buffers draw through a
+// child status one level deeper.
+#ifndef PDF_RENDER_STATUS_H
+#define PDF_RENDER_STATUS_H
+
+#include "pdf/pdf_graphicstate.h"
+#include "pdf/pdf_pageobj.h"
+#include "pdf/pdf_render_context.h"
+#include "pdf/pdf_render_options.h"
+#include "vx/vx_blend.h"
+#include "vx/vx_coordinates.h"
+
+class pdf_pageobjects;
+class pdf_pageobject_path;
+class pdf_pageobject_form;
+class pdf_pageobject_text;
+class pdf_transfer_function;
+class vx_dib;
+class vx_path;
+class vx_render_device;
+
+// Lists nested deeper than this draw nothing.
+#define PDF_RENDER_MAX_LEVEL 32
+
+class pdf_render_status {
+ public:
+  pdf_render_status(int level, pdf_render_context* context, vx_render_device* device,
+                    const vx_matrix* device_matrix, const pdf_pageobject* stop_object,
+                    const pdf_render_status* parent, const pdf_graphic_states* states,
+                    const pdf_render_options* options, int group_flags, int drop_objects,
+                    int std_cs, unsigned glyph_fill_argb = 0);
+  ~pdf_render_status();
+
+  pdf_render_status(const pdf_render_status&) = delete;
+  pdf_render_status& operator=(const pdf_render_status&) = delete;
+
+  void RenderObjectList(const pdf_pageobjects* objects, const vx_matrix* matrix);
+  void RenderSingleObject(const pdf_pageobject* object, const vx_matrix* matrix);
+  // Non-zero while an object still needs further calls.
+  int ContinueSingleObject(const pdf_pageobject* object, const vx_matrix* matrix, vxi_pause* pause);
+  void ProcessObjectNoClip(const pdf_pageobject* object, const vx_matrix* matrix);
+
+  void ProcessClipPath(const pdf_clip_path& clip, const vx_matrix* matrix);
+  void DrawClipPath(const pdf_clip_path& clip, const vx_matrix* matrix);
+  int SelectClipPath(const pdf_pageobject_path* path, const vx_matrix* matrix, int stroke);
+  pdf_graphic_states* CloneObjStates(const pdf_graphic_states* states, int stroke);
+
+  // Colours, paths and forms.
+  int ProcessPath(const pdf_pageobject_path* path, const vx_matrix* matrix);
+  unsigned GetFillArgb(const pdf_pageobject* object, int ignore_glyph = 0) const;
+  unsigned GetStrokeArgb(const pdf_pageobject* object) const;
+  int ProcessForm(const pdf_pageobject_form* form, const vx_matrix* matrix);
+  pdf_transfer_function* GetTransferFunc(pdf_object* tr) const;
+  // Text comes with the text renderer; until then text is left out.
+  int ProcessText(const pdf_pageobject_text* text, const vx_matrix* matrix, vx_path* clip_path);
+
+  // Transparency.
+  int ProcessTransparency(const pdf_pageobject* object, const vx_matrix* matrix);
+  vx_dib* LoadSMask(pdf_dictionary* smask, const vx_rect* box, const vx_matrix* smask_matrix);
+  void CompositeDIBitmap(vx_dib* bitmap, int left, int top, unsigned mask_argb, int bitmap_alpha,
+                         VX_BlendMode blend, int group_flags);
+  vx_dib* GetBackdrop(const pdf_pageobject* stop_object, const vx_rect& box, int& left, int& top,
+                      int need_alpha);
+  int DrawObjWithBlend(const pdf_pageobject* object, const vx_matrix* matrix);
+  void DrawObjWithBackground(const pdf_pageobject* object, const vx_matrix* matrix);
+  void DitherObjectArea(const pdf_pageobject* object, const vx_matrix* matrix);
+
+  // Non-zero when some object could not be drawn completely (a bitmap or
+  // device that could not be made); children report into their parent.
+  int IsIncomplete() const { return m_bIncomplete; }
+
+  pdf_render_options m_Options;
+  pdf_render_context* m_pContext;
+  int m_bStopped;
+  int m_Level;
+  vx_render_device* m_pDevice;
+  vx_matrix m_DeviceMatrix;
+  pdf_clip_path m_LastClipPath;
+  const pdf_pageobject* m_pCurObj;
+  const pdf_pageobject* m_pStopObj;
+  pdf_graphic_states m_InitialStates;
+  int m_bPrint;
+  int m_Transparency;
+  int m_DitherBits;
+  int m_bDropObjects;
+  int m_bStdCS;
+  unsigned m_T3FillColor;
+  VX_BlendMode m_curBlend;
+  int m_bIncomplete;
+
+ private:
+  // Marks this status (and so the render) as not completely drawn.
+  void SetIncomplete() { m_bIncomplete = 1; }
+  void TakeChildResult(const pdf_render_status& child);
+};
+
+// Rounds half away from zero.
+inline int PDF_RoundHalfAway(float v) { return (int)(v > 0 ? v + 0.5f : v - 0.5f); }
+
+// Parses a list that is not parsed yet (a page's content or a form's
+// stream) all at once.
+void PDF_ParseObjectList(pdf_pageobjects* objects, int level);
+
+#endif  // PDF_RENDER_STATUS_H

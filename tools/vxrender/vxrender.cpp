@@ -1,0 +1,149 @@
+// vxrender: renders pages of a PDF file to PNG files at a given resolution,
+// for tests, benchmarks and people.
+//
+//   vxrender [-r dpi] [-f first] [-l last] [-p password] file.pdf [prefix]
+//
+// Pages are written as <prefix>-<n>.png (n padded to the width of the page
+// count); the prefix defaults to the file name without ".pdf".
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_page.h"
+#include "pdf/pdf_parser.h"
+#include "pdf/pdf_render_context.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_image.h"
+#include "vx/vx_memory.h"
+#include "vx/vx_render_device.h"
+#include "vx/vx_stream.h"
+
+namespace {
+
+void Usage() {
+  fprintf(stderr,
+          "usage: vxrender [-r dpi] [-f first] [-l last] [-p password] file.pdf [prefix]\n");
+}
+
+bool ParseInt(const char* text, int* value) {
+  char* end = nullptr;
+  long v = strtol(text, &end, 10);
+  if (!text[0] || *end || v < 1 || v > 100000) return false;
+  *value = (int)v;
+  return true;
+}
+
+// 0 when the page was written, 2 when it could not be rendered or saved.
+int RenderPage(pdf_document* doc, int index, float dpi, const std::string& path) {
+  pdf_dictionary* dict = doc->GetPage(index);
+  if (!dict) {
+    fprintf(stderr, "vxrender: page %d cannot be read\n", index + 1);
+    return 2;
+  }
+  pdf_page page;
+  page.Load(doc, dict, TRUE);
+  const double width_px = page.GetPageWidth() * dpi / 72.0;
+  const double height_px = page.GetPageHeight() * dpi / 72.0;
+  if (!(width_px >= 0.5 && height_px >= 0.5) || width_px > 30000 || height_px > 30000) {
+    fprintf(stderr, "vxrender: page %d has an unusable size\n", index + 1);
+    return 2;
+  }
+  const int width = (int)(width_px + 0.5), height = (int)(height_px + 0.5);
+  vx_dib bitmap;
+  if (!bitmap.Create(width, height, VX_DIB_Rgb32)) {
+    fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
+    return 2;
+  }
+  bitmap.Clear(0xFFFFFFFF);
+  vx_device device;
+  device.Attach(&bitmap);
+  vx_matrix matrix;
+  page.GetDisplayMatrix(matrix, 0, 0, width, height, 0);
+  pdf_render_context context;
+  context.Create(&page);
+  context.AppendObjectList(&page, &matrix);
+  pdf_progressive_renderer renderer;
+  pdf_render_options options;
+  renderer.Start(&context, &device, &options, nullptr);
+  while (renderer.GetStatus() == PDF_RENDER_TOBECONTINUED) renderer.Continue(nullptr);
+  if (renderer.GetStatus() != PDF_RENDER_DONE) {
+    fprintf(stderr, "vxrender: page %d could not be rendered\n", index + 1);
+    return 2;
+  }
+  if (renderer.IsIncomplete())
+    fprintf(stderr, "vxrender: page %d: some content could not be drawn\n", index + 1);
+  std::unique_ptr<vxi_stream_writer> file(vxi_stream_writer::CreateFileStreamWriter(path.c_str()));
+  std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(VX_IMAGE_PNG));
+  if (!file || !encoder || !encoder->Encode(&bitmap, file.get()) || !file->Flush()) {
+    fprintf(stderr, "vxrender: cannot write %s\n", path.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int dpi = 150, first = 1, last = 0;
+  std::string password, input, prefix;
+  for (int i = 1; i < argc; i++) {
+    const char* arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (!strcmp(arg, "-r") && has_value) {
+      if (!ParseInt(argv[++i], &dpi)) return Usage(), 1;
+    } else if (!strcmp(arg, "-f") && has_value) {
+      if (!ParseInt(argv[++i], &first)) return Usage(), 1;
+    } else if (!strcmp(arg, "-l") && has_value) {
+      if (!ParseInt(argv[++i], &last)) return Usage(), 1;
+    } else if (!strcmp(arg, "-p") && has_value) {
+      password = argv[++i];
+    } else if (arg[0] == '-' && arg[1]) {
+      Usage();
+      return 1;
+    } else if (input.empty()) {
+      input = arg;
+    } else if (prefix.empty()) {
+      prefix = arg;
+    } else {
+      Usage();
+      return 1;
+    }
+  }
+  if (input.empty()) {
+    Usage();
+    return 1;
+  }
+  if (prefix.empty()) {
+    prefix = input;
+    if (prefix.size() > 4 && prefix.compare(prefix.size() - 4, 4, ".pdf") == 0)
+      prefix.resize(prefix.size() - 4);
+  }
+  vx_context::Create();
+  int result = 0;
+  {
+    pdf_parser parser;
+    if (!password.empty()) parser.SetPassword(password.c_str());
+    const int error = parser.StartParse(input.c_str());
+    if (error != PDFPARSE_ERROR_SUCCESS) {
+      fprintf(stderr, "vxrender: cannot open %s: %s\n", input.c_str(),
+              error == PDFPARSE_ERROR_PASSWORD ? "wrong password" : "not a usable PDF file");
+      result = 1;
+    } else {
+      pdf_document* doc = parser.GetDocument();
+      const int count = doc->GetPageCount();
+      if (last == 0 || last > count) last = count;
+      const int digits = (int)std::to_string(count).size();
+      for (int n = first; n <= last; n++) {
+        char number[16];
+        snprintf(number, sizeof(number), "%0*d", digits, n);
+        if (RenderPage(doc, n - 1, (float)dpi, prefix + "-" + number + ".png")) result = 2;
+      }
+    }
+  }
+  vx_context::Destroy();
+  return result;
+}
