@@ -12,6 +12,15 @@
 #include "vx/vx_graphstate.h"
 #include "vx/vx_render_device.h"
 
+namespace {
+// A bitmap that the device's pixels can be read into: of the device
+// bitmap's own format, which read-back copies byte for byte.
+int CreateReadbackBitmap(vx_render_device* device, vx_dib* bitmap, int width, int height) {
+  if (device->GetBitmap()) return bitmap->Create(width, height, device->GetBitmap()->GetFormat());
+  return device->CreateCompatibleBitmap(bitmap, width, height);
+}
+}  // namespace
+
 int pdf_render_status::ProcessTransparency(const pdf_pageobject* object, const vx_matrix* matrix) {
   const pdf_general_state_data* general = object->m_GeneralState.GetObject();
   int blend = general ? general->m_BlendType : VX_BLEND_NORMAL;
@@ -47,7 +56,7 @@ int pdf_render_status::ProcessTransparency(const pdf_pageobject* object, const v
   std::unique_ptr<vx_dib> backdrop;
   if (!(group_flags & PDFTRANS_ISOLATED) && (m_pDevice->GetRenderCaps() & VX_RENDER_READBACK)) {
     backdrop.reset(new vx_dib);
-    if (!m_pDevice->CreateCompatibleBitmap(backdrop.get(), width, height)) {
+    if (!CreateReadbackBitmap(m_pDevice, backdrop.get(), width, height)) {
       SetIncomplete();
       return 1;
     }
@@ -67,6 +76,9 @@ int pdf_render_status::ProcessTransparency(const pdf_pageobject* object, const v
     pdf_render_status child(m_Level + 1, m_pContext, &group_device, nullptr, m_pStopObj, nullptr,
                             nullptr, &m_Options, 0, m_bDropObjects, 0);
     group_device.SaveState();
+    // The object's clip goes into the group bitmap, so that the bitmap can
+    // be blended straight into device pixels.
+    child.ProcessClipPath(object->m_ClipPath, &group_matrix);
     child.ProcessObjectNoClip(object, &group_matrix);
     group_device.RestoreState(0);
     TakeChildResult(child);
@@ -188,6 +200,7 @@ void pdf_render_status::CompositeDIBitmap(vx_dib* bitmap, int left, int top, uns
   }
   const int caps = m_pDevice->GetRenderCaps();
   if ((caps & VX_RENDER_ALPHA_DEVICE) || ((caps & VX_RENDER_READBACK) && backdrop_allowed)) {
+    int done;
     if ((group_flags & (PDFTRANS_GROUP | PDFTRANS_ISOLATED)) == PDFTRANS_GROUP) {
       vx_rect rect(left, top, left + bitmap->GetWidth(), top + bitmap->GetHeight());
       rect.Intersect(m_pDevice->GetClipBox());
@@ -199,15 +212,36 @@ void pdf_render_status::CompositeDIBitmap(vx_dib* bitmap, int left, int top, uns
         else
           back->CompositeBitmap(rect.left, rect.top, rect.Width(), rect.Height(), bitmap,
                                 rect.left - left, rect.top - top, blend);
-        m_pDevice->SetDIBits(back, 0, 0);
+        done = m_pDevice->SetDIBits(back, 0, 0);
       } else {
-        m_pDevice->SetDIBits(bitmap, left, top, blend);
+        done = m_pDevice->SetDIBits(bitmap, left, top, blend);
       }
     } else {
-      m_pDevice->SetDIBits(bitmap, left, top, blend);
+      done = m_pDevice->SetDIBits(bitmap, left, top, blend);
     }
+    if (done) return;
+    // The device refused the blend mode: composite over its pixels below.
+  }
+  vx_dib* target = m_pDevice->GetBitmap();
+  if (target && ((caps & VX_RENDER_ALPHA_DEVICE) || backdrop_allowed)) {
+    // The device's own pixels are the backdrop: blend into them. The group
+    // bitmap already carries the object's clip; the device's clip box
+    // bounds the rest.
+    vx_rect rect(left, top, left + bitmap->GetWidth(), top + bitmap->GetHeight());
+    rect.Intersect(m_pDevice->GetClipBox());
+    if (rect.IsEmpty()) return;
+    int done;
+    if (is_mask)
+      done = target->CompositeMask(rect.left, rect.top, rect.Width(), rect.Height(), bitmap,
+                                   mask_argb, rect.left - left, rect.top - top, blend);
+    else
+      done = target->CompositeBitmap(rect.left, rect.top, rect.Width(), rect.Height(), bitmap,
+                                     rect.left - left, rect.top - top, blend);
+    if (!done) SetIncomplete();
     return;
   }
+  // An opaque device under an isolated group: the white of the paper is no
+  // backdrop, so the content below is drawn again on transparency.
   vx_rect rect(left, top, left + bitmap->GetWidth(), top + bitmap->GetHeight());
   int back_left = 0, back_top = 0;
   std::unique_ptr<vx_dib> backdrop(
@@ -244,7 +278,7 @@ vx_dib* pdf_render_status::GetBackdrop(const pdf_pageobject* stop_object, const 
   vx_dib* bitmap = new vx_dib;
   const bool with_alpha = need_alpha && !m_bDropObjects;
   int made = with_alpha ? bitmap->Create(width, height, VX_DIB_Argb)
-                        : m_pDevice->CreateCompatibleBitmap(bitmap, width, height);
+                        : CreateReadbackBitmap(m_pDevice, bitmap, width, height);
   if (!made || !bitmap->GetBuffer()) {
     delete bitmap;
     return nullptr;

@@ -1,0 +1,160 @@
+// Feature fixtures rendered at 72 dpi and compared with pdftoppm and
+// mutool: the share of pixels differing by more than 32 levels stays under
+// each fixture's figure (anti-aliasing and colour handling differ between
+// renderers).
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "render_test_util.h"
+
+namespace {
+
+using rendertest::OnePage;
+using rendertest::Stream;
+
+// A soft-mask group drawing `content` in a 100 × 100 box, with the group
+// dictionary's extra entries.
+std::string MaskGroup(const std::string& content, const std::string& group_extra = "") {
+  return Stream(content,
+                "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S "
+                "/Transparency " +
+                    group_extra + " >>");
+}
+
+struct fixture_case {
+  std::string name;
+  std::string content;
+  std::string resources;
+  std::vector<std::string> more;
+  double pdftoppm_limit;  // largest share of differing pixels allowed
+  double mutool_limit;
+};
+
+// Two overlapping colours under the blend mode of G0, and a third one.
+const char kBlendContent[] =
+    "0.2 0.6 0.9 rg 10 10 60 80 re f /G0 gs 0.9 0.3 0.1 rg 30 20 60 60 re f "
+    "1 1 0 rg 20 70 70 20 re f";
+
+std::vector<fixture_case> Cases() {
+  std::vector<fixture_case> cases;
+  cases.push_back({"NestedClips",
+                   "q 10 10 80 80 re W n q 0 0 m 100 100 l 100 0 l h W* n 1 0 0 rg 0 0 100 100 "
+                   "re f Q 0 0 1 rg 0 45 100 10 re f q 50 50 30 0 360 re W n Q Q "
+                   "0 0.6 0 rg 0 0 25 25 re f",
+                   "<< >>",
+                   {},
+                   0.02,
+                   0.02});
+  cases.push_back({"EvenOddAndStrokes",
+                   "0 0 1 RG 4 w 1 0 0 rg 20 20 m 80 20 l 80 80 l 20 80 l h 35 35 m 65 35 l 65 "
+                   "65 l 35 65 l h B* 0 g 2 w 1 J 10 90 m 90 60 l S",
+                   "<< >>",
+                   {},
+                   0.02,
+                   0.02});
+  cases.push_back({"FillAlpha",
+                   "1 0 0 rg 10 10 60 60 re f /G0 gs 0 0 1 rg 30 30 60 60 re f",
+                   "<< /ExtGState << /G0 << /ca 0.5 /CA 0.5 >> >> >>",
+                   {},
+                   0.02,
+                   0.02});
+  cases.push_back({"TransferFunction",
+                   "/G0 gs 0.2 0.5 0.8 rg 10 10 80 40 re f 0 g 10 60 80 30 re f",
+                   "<< /ExtGState << /G0 << /TR 5 0 R >> >> >>",
+                   {"<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>"},
+                   0.02,
+                   // mutool leaves transfer functions out.
+                   0.60});
+  const char* modes[] = {"Multiply",   "Screen",    "Overlay",    "Darken",    "Lighten",
+                         "ColorDodge", "ColorBurn", "HardLight",  "SoftLight", "Difference",
+                         "Exclusion",  "Hue",       "Saturation", "Color",     "Luminosity"};
+  for (const char* mode : modes) {
+    // pdftoppm computes Hue and Saturation its own way; mutool agrees with
+    // ours.
+    const double poppler = !strcmp(mode, "Hue") ? 0.15 : !strcmp(mode, "Saturation") ? 0.35 : 0.02;
+    cases.push_back({std::string("Blend") + mode,
+                     kBlendContent,
+                     std::string("<< /ExtGState << /G0 << /BM /") + mode + " >> >> >>",
+                     {},
+                     poppler,
+                     0.02});
+  }
+  cases.push_back({"SoftMaskLuminosity",
+                   "/G0 gs 0.8 0.1 0.1 rg 0 0 100 100 re f",
+                   "<< /ExtGState << /G0 << /SMask << /Type /Mask /S /Luminosity /G 5 0 R >> >> "
+                   ">> >>",
+                   {MaskGroup("1 g 10 10 40 80 re f 0.5 g 50 10 40 80 re f")},
+                   // pdftoppm keeps the area the group leaves unpainted visible,
+                   // where the black backdrop makes it transparent.
+                   0.40,
+                   0.02});
+  cases.push_back({"SoftMaskBackdropColour",
+                   "/G0 gs 0 0 0.8 rg 0 0 100 100 re f",
+                   "<< /ExtGState << /G0 << /SMask << /Type /Mask /S /Luminosity /G 5 0 R /BC "
+                   "[0.5 0.5 0.5] >> >> >> >>",
+                   {MaskGroup("1 g 30 30 40 40 re f", "/CS /DeviceRGB")},
+                   0.02,
+                   0.02});
+  cases.push_back({"SoftMaskAlpha",
+                   "/G0 gs 0 0.5 0 rg 0 0 100 100 re f",
+                   "<< /ExtGState << /G0 << /SMask << /Type /Mask /S /Alpha /G 5 0 R >> >> >> >>",
+                   {MaskGroup("0 g 20 20 m 80 20 l 50 80 l h f")},
+                   0.02,
+                   0.02});
+  cases.push_back({"SoftMaskTransfer",
+                   "/G0 gs 0.1 0.1 0.7 rg 0 0 100 100 re f",
+                   "<< /ExtGState << /G0 << /SMask << /Type /Mask /S /Luminosity /G 5 0 R /TR 6 "
+                   "0 R >> >> >> >>",
+                   {MaskGroup("1 g 0 0 100 50 re f 0.25 g 0 50 100 50 re f"),
+                    "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>"},
+                   0.02,
+                   // mutool leaves the mask's transfer function out.
+                   1.0});
+  return cases;
+}
+
+void PrintTo(const fixture_case& c, std::ostream* os) { *os << c.name; }
+
+class RenderFixture : public testing::TestWithParam<fixture_case> {};
+
+TEST_P(RenderFixture, AgreesWithOracles) {
+  const fixture_case& c = GetParam();
+  pdfopen::context_scope scope;
+  const std::string data = OnePage(c.content, c.resources, c.more);
+  const std::string path = vxtest::ScratchDir() + "/" + c.name + ".pdf";
+  ASSERT_TRUE(vxtest::WriteFile(path, data));
+  pdfopen::opened file(data);
+  ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
+  rendertest::render_result ours = rendertest::RenderPage(file.doc(), 0, 72);
+  ASSERT_TRUE(ours.bitmap);
+  EXPECT_EQ(ours.incomplete, 0);
+  if (getenv("VX_RENDER_KEEP")) {
+    // Keeps the files for a look: VX_RENDER_KEEP=folder.
+    std::string keep = std::string(getenv("VX_RENDER_KEEP")) + "/" + c.name;
+    vxtest::WriteFile(keep + ".pdf", data);
+    std::unique_ptr<vxi_stream_writer> png(
+        vxi_stream_writer::CreateFileStreamWriter((keep + "-test.png").c_str()));
+    std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(VX_IMAGE_PNG));
+    if (png && encoder) encoder->Encode(ours.bitmap.get(), png.get());
+  }
+  const struct {
+    const char* tool;
+    double limit;
+  } oracles[] = {{"pdftoppm", c.pdftoppm_limit}, {"mutool", c.mutool_limit}};
+  for (const auto& oracle : oracles) {
+    SCOPED_TRACE(oracle.tool);
+    VX_REQUIRE_TOOL(oracle.tool);
+    std::unique_ptr<vx_dib> theirs = rendertest::OracleRender(oracle.tool, path, 1, 72);
+    ASSERT_TRUE(theirs);
+    const double share = rendertest::DiffShare(*ours.bitmap, *theirs);
+    RecordProperty(oracle.tool, std::to_string(share));
+    EXPECT_LE(share, oracle.limit) << c.name << " against " << oracle.tool;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Features, RenderFixture, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<fixture_case>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Helpers of the page-renderer tests: one-page fixture files, rendering a
+// page into a bitmap, reading the oracles' PNG output and comparing pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_page.h"
+#include "pdf/pdf_render_context.h"
+#include "pdf_open_test_util.h"
+#include "test_support.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_image.h"
+#include "vx/vx_render_device.h"
+#include "vx/vx_stream.h"
+
+namespace rendertest {
+
+// A stream object body holding `data`, with extra dictionary entries.
+inline std::string Stream(const std::string& data, const std::string& extra = "") {
+  return "<< /Length " + std::to_string(data.size()) + " " + extra + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+// A one-page file: object 3 is the page (size × size points) with the
+// content in object 4 and the resources given; further objects start at 5.
+inline std::string OnePage(const std::string& content, const std::string& resources = "<< >>",
+                           const std::vector<std::string>& more = {}, int size = 100) {
+  std::vector<std::string> bodies;
+  bodies.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  bodies.push_back("<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
+  bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(size) + " " +
+                   std::to_string(size) + "] /Contents 4 0 R /Resources " + resources + " >>");
+  bodies.push_back(Stream(content));
+  for (const std::string& body : more) bodies.push_back(body);
+  return pdfopen::BuildPdf(bodies).data;
+}
+
+class always_pause : public vxi_pause {
+ public:
+  VX_BOOL NeedToPauseNow() override {
+    m_Asked++;
+    return TRUE;
+  }
+  int m_Asked = 0;
+};
+
+struct render_result {
+  std::unique_ptr<vx_dib> bitmap;
+  int continues = 0;   // Continue calls after Start
+  int incomplete = 0;  // the renderer's incomplete flag
+};
+
+// Renders a page at `dpi` onto white, at once (pause null and not
+// progressive) or progressively through the pause.
+inline render_result RenderPage(pdf_document* doc, int index, float dpi, bool progressive = false,
+                                vxi_pause* pause = nullptr) {
+  render_result result;
+  pdf_page page;
+  page.Load(doc, doc->GetPage(index), TRUE);
+  const int width = (int)(page.GetPageWidth() * dpi / 72 + 0.5);
+  const int height = (int)(page.GetPageHeight() * dpi / 72 + 0.5);
+  result.bitmap.reset(new vx_dib);
+  if (!result.bitmap->Create(width, height, VX_DIB_Rgb32)) return result;
+  result.bitmap->Clear(0xFFFFFFFF);
+  vx_device device;
+  device.Attach(result.bitmap.get());
+  vx_matrix matrix;
+  page.GetDisplayMatrix(matrix, 0, 0, width, height, 0);
+  pdf_render_context context;
+  context.Create(&page);
+  context.AppendObjectList(&page, &matrix);
+  pdf_render_options options;
+  if (!progressive) {
+    context.Render(&device, &options, nullptr);
+    result.incomplete = context.IsRenderIncomplete();
+    return result;
+  }
+  pdf_progressive_renderer renderer;
+  renderer.Start(&context, &device, &options, pause);
+  while (renderer.GetStatus() == PDF_RENDER_TOBECONTINUED && result.continues < 100000) {
+    renderer.Continue(pause);
+    result.continues++;
+  }
+  EXPECT_EQ(renderer.GetStatus(), PDF_RENDER_DONE);
+  result.incomplete = renderer.IsIncomplete();
+  return result;
+}
+
+inline std::unique_ptr<vx_dib> ReadPng(const std::string& path) {
+  std::unique_ptr<vxi_stream_reader> file(vxi_stream_reader::CreateFileStreamReader(path.c_str()));
+  if (!file) return nullptr;
+  std::unique_ptr<vxi_image_decoder> decoder(VX_CreateImageDecoder(VX_IMAGE_PNG));
+  if (!decoder || !decoder->Init(file.get(), 0)) return nullptr;
+  return std::unique_ptr<vx_dib>(decoder->Decode());
+}
+
+// 0xRRGGBB of a pixel of any colour bitmap.
+inline uint32_t Rgb(const vx_dib& bitmap, int x, int y) { return bitmap.GetPixel(x, y) & 0xFFFFFF; }
+
+// The share (0..1) of pixels where some channel differs by more than 32;
+// sizes may differ by a pixel of rounding, anything beyond counts as all.
+inline double DiffShare(const vx_dib& a, const vx_dib& b) {
+  if (abs(a.GetWidth() - b.GetWidth()) > 1 || abs(a.GetHeight() - b.GetHeight()) > 1) return 1;
+  const int width = std::min(a.GetWidth(), b.GetWidth());
+  const int height = std::min(a.GetHeight(), b.GetHeight());
+  int64_t differing = 0;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      const uint32_t p = Rgb(a, x, y), q = Rgb(b, x, y);
+      for (int shift = 0; shift < 24; shift += 8) {
+        if (abs((int)((p >> shift) & 0xFF) - (int)((q >> shift) & 0xFF)) > 32) {
+          differing++;
+          break;
+        }
+      }
+    }
+  if (width <= 0 || height <= 0) return 1;
+  return (double)differing / ((double)width * height);
+}
+
+// The oracle's rendering of one page (1-based) at `dpi`: "pdftoppm" or
+// "mutool"; null when it could not be made.
+inline std::unique_ptr<vx_dib> OracleRender(const std::string& tool, const std::string& pdf,
+                                            int page, int dpi, const std::string& password = "") {
+  const std::string dir = vxtest::ScratchDir();
+  const std::string out = dir + "/oracle-" + tool + "-" + std::to_string(page);
+  std::string cmd;
+  const std::string p = std::to_string(page), r = std::to_string(dpi);
+  if (tool == "pdftoppm") {
+    cmd = "pdftoppm -r " + r + " -f " + p + " -l " + p + " -singlefile -png ";
+    if (!password.empty()) cmd += "-upw " + vxtest::ShellQuote(password) + " ";
+    cmd += vxtest::ShellQuote(pdf) + " " + vxtest::ShellQuote(out) + " 2>/dev/null";
+  } else {
+    cmd = "mutool draw -q -r " + r + " -o " + vxtest::ShellQuote(out + ".png") + " ";
+    if (!password.empty()) cmd += "-p " + vxtest::ShellQuote(password) + " ";
+    cmd += vxtest::ShellQuote(pdf) + " " + p + " 2>/dev/null";
+  }
+  if (vxtest::RunCommand(cmd) != 0) return nullptr;
+  return ReadPng(out + ".png");
+}
+
+}  // namespace rendertest
