@@ -90,9 +90,10 @@ class pdf_render_status {
   VX_BlendMode m_curBlend;
   int m_bIncomplete;
 
- private:
   // Marks this status (and so the render) as not completely drawn.
   void SetIncomplete() { m_bIncomplete = 1; }
+
+ private:
   void TakeChildResult(const pdf_render_status& child);
 };
 
