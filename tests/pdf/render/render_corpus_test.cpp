@@ -71,8 +71,12 @@ TEST_P(RenderCorpus, PagesAgreeWithOracles) {
   RecordProperty("pdftoppm", std::to_string(worst_poppler));
   RecordProperty("mutool", std::to_string(worst_mupdf));
   printf("[ figures  ] %s pdftoppm %.4f mutool %.4f\n", name.c_str(), worst_poppler, worst_mupdf);
-  if (limit.pdftoppm >= 0) EXPECT_LE(worst_poppler, limit.pdftoppm);
-  if (limit.mutool >= 0) EXPECT_LE(worst_mupdf, limit.mutool);
+  if (limit.pdftoppm >= 0) {
+    EXPECT_LE(worst_poppler, limit.pdftoppm);
+  }
+  if (limit.mutool >= 0) {
+    EXPECT_LE(worst_mupdf, limit.mutool);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RenderCorpus, testing::ValuesIn(vxtest::CorpusPdfFiles()),
