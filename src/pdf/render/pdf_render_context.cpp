@@ -273,6 +273,9 @@ void pdf_progressive_renderer::Continue(vxi_pause* pause) {
       }
       m_ObjectIndex++;
       list->GetNextObject(m_ObjectPos);
+      // The batch ends at the tail seen when it began: objects a nested
+      // render parsed meanwhile come as the next batch, drawn once.
+      if (here == m_PrevLastPos) m_ObjectPos = nullptr;
       if (m_bDropObjects) list->ReplaceObject(here, nullptr);
       if (drawn && countdown <= 0) {
         countdown = PDF_RENDER_PAUSE_STEP;
