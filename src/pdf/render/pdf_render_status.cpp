@@ -1,10 +1,14 @@
 #include "render/pdf_render_status.h"
 
+#include <memory>
+
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_font.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_ocg.h"
 #include "pdf/pdf_pageobjects.h"
 #include "pdf/pdf_render_cache.h"
+#include "pdf/pdf_text_renderer.h"
 #include "pdf/pdf_textobj.h"
 #include "pdf/pdf_transferfunc.h"
 #include "vx/vx_path.h"
@@ -152,10 +156,80 @@ void pdf_render_status::ProcessObjectNoClip(const pdf_pageobject* object, const 
 
 int pdf_render_status::ProcessText(const pdf_pageobject_text* text, const vx_matrix* matrix,
                                    vx_path* clip_path) {
-  (void)text;
-  (void)matrix;
-  (void)clip_path;
-  return 1;
+  const pdf_text_state_data* state = text->m_TextState.GetObject();
+  if (text->m_nChars <= 0 || !state || !state->m_pFont) return 1;
+  const int mode = state->m_TextMode;
+  if (mode == 3 && !clip_path) return 1;
+  pdf_font* font = state->m_pFont;
+  // Type 3 glyphs come with the Type 3 glyph cache; until then they are
+  // left out.
+  if (font->GetFontType() == PDFFONT_TYPE3) return 1;
+  bool fill = false, stroke = false;
+  if (!clip_path) {
+    switch (mode) {
+      case 1:
+      case 5:
+        stroke = true;
+        break;
+      case 2:
+      case 6:
+        fill = stroke = true;
+        break;
+      case 7:
+        return 1;
+      default:
+        fill = true;
+        break;
+    }
+  }
+  const pdf_color_state_data* colors = text->m_ColorState.GetObject();
+  // Pattern colours wait for the pattern code.
+  if (fill && colors && colors->m_FillColor.GetColorSpace() &&
+      colors->m_FillColor.GetColorSpace()->GetFamily() == PDFCS_PATTERN)
+    fill = false;
+  if (stroke && colors && colors->m_StrokeColor.GetColorSpace() &&
+      colors->m_StrokeColor.GetColorSpace()->GetFamily() == PDFCS_PATTERN)
+    stroke = false;
+  if (!clip_path && !fill && !stroke) return 1;
+  const unsigned fill_argb = fill ? GetFillArgb(text) : 0;
+  const unsigned stroke_argb = stroke ? GetStrokeArgb(text) : 0;
+  uint32_t single = 0;
+  const uint32_t* codes = text->m_pCharCodes;
+  if (text->m_nChars == 1) {
+    single = (uint32_t)(uintptr_t)text->m_pCharCodes;
+    codes = &single;
+  }
+  vx_matrix text_matrix;
+  text->GetTextMatrix(&text_matrix);
+  if (!stroke && !clip_path) {
+    text_matrix.Concat(matrix ? *matrix : vx_matrix());
+    return pdf_text_renderer::DrawNormalText(m_pDevice, text->m_nChars, codes, text->m_pCharPos,
+                                             font, state->m_FontSize, &text_matrix, fill_argb,
+                                             &m_Options);
+  }
+  vx_matrix device_matrix;
+  if (matrix) device_matrix = *matrix;
+  if (stroke) {
+    // The pen is shaped in text space: the CTM's linear part moves from the
+    // text matrix to the device matrix.
+    const float a = state->m_CTM[0], c = state->m_CTM[1], b = state->m_CTM[2], d = state->m_CTM[3];
+    if (!(a == 1 && d == 1)) {
+      vx_matrix ctm(a, b, c, d, 0, 0), inverse;
+      inverse.SetInverse(ctm);
+      text_matrix.Concat(inverse);
+      ctm.Concat(device_matrix);
+      device_matrix = ctm;
+    }
+  }
+  int flags = 0;
+  if (fill && stroke) flags |= VX_FILL_STROKE_ONE_LAYER;
+  const pdf_general_state_data* general = text->m_GeneralState.GetObject();
+  if (stroke && general && general->m_StrokeAdjust) flags |= VX_FILL_ADJUST_STROKE;
+  const vx_graph_state* graph = text->m_GraphState.GetObject();
+  vx_graph_state default_graph;
+  return pdf_text_renderer::DrawTextPath(
+      m_pDevice, text->m_nChars, codes, text->m_pCharPos, font, state->m_FontSize, &text_matrix,
+      &device_matrix, graph ? graph : &default_graph, fill_argb, stroke_argb, clip_path, flags);
 }
 
 // ------------------------------------------------------------ clipping
@@ -184,8 +258,26 @@ void pdf_render_status::ProcessClipPath(const pdf_clip_path& clip, const vx_matr
     }
     m_pDevice->SetClip_PathFill(path.GetObject(), matrix, clip.GetClipType(i));
   }
-  // Text clipping needs the glyph outlines of the text renderer; until it
-  // is there, text clip groups leave the clip as it is.
+  const int texts = clip.GetTextCount();
+  if (!texts) return;
+  if (m_pDevice->GetDeviceCaps(VX_CAPS_CLASS) == VX_DEVICE_KIND_BITMAP &&
+      !(m_pDevice->GetRenderCaps() & VX_RENDER_AA_CLIP))
+    return;  // the transparency stage draws through a text mask instead
+  // Each group of texts, ended by a null entry, narrows the clip by the
+  // union of its glyph outlines.
+  std::unique_ptr<vx_path> outlines;
+  for (int i = 0; i < texts; i++) {
+    const pdf_pageobject_text* text = clip.GetText(i);
+    if (!text) {
+      if (outlines) {
+        m_pDevice->SetClip_PathFill(outlines.get(), nullptr, VX_FILLRULE_NONZERO);
+        outlines.reset();
+      }
+      continue;
+    }
+    if (!outlines) outlines.reset(new vx_path);
+    ProcessText(text, matrix, outlines.get());
+  }
 }
 
 void pdf_render_status::DrawClipPath(const pdf_clip_path& clip, const vx_matrix* matrix) {

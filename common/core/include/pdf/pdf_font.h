@@ -49,6 +49,8 @@ class pdf_font : public vx_object {
   // "Type1", "TrueType", "Type3" or "Type0"; empty for any other type.
   vx_string GetFontTypeName() const;
   pdf_dictionary* GetFontDict() const { return m_pFontDict; }
+  // The document the font belongs to; null for stock fonts.
+  pdf_document* GetDocument() const { return m_pDocument; }
   const vx_string& GetBaseFont() const { return m_BaseFont; }
   uint32_t GetFlags() const { return m_Flags; }
   // 1 when the font carries a program (FontFile, FontFile2, FontFile3)
