@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "pdf/pdf_module.h"
-#include "pdf/pdf_render_cache.h"
 #include "pdf/pdf_parser.h"
+#include "pdf/pdf_render_cache.h"
 
 // Bounds on the page tree walks: counting stops deeper than this ...
 static const int kMaxCountDepth = 128;
