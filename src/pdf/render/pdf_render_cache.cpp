@@ -4,6 +4,7 @@
 
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_transferfunc.h"
+#include "render/pdf_type3_cache.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_glyphcache.h"
 
@@ -20,6 +21,13 @@ pdf_docrender_data::pdf_docrender_data(pdf_document* doc)
 }
 
 pdf_docrender_data::~pdf_docrender_data() {
+  VX_POSITION type3 = m_Type3FaceMap.GetStartPosition();
+  while (type3) {
+    void* key;
+    void* value;
+    m_Type3FaceMap.GetNextAssoc(type3, key, value);
+    delete static_cast<pdf_type3_cache*>(value);
+  }
   m_Type3FaceMap.RemoveAll();
   VX_POSITION pos = m_TransferFuncMap.GetStartPosition();
   while (pos) {
@@ -40,6 +48,20 @@ pdf_transfer_function* pdf_docrender_data::GetTransferFunc(pdf_object* tr) {
   pdf_transfer_function* func = pdf_transfer_function::Build(tr);
   if (func) m_TransferFuncMap[tr] = func;
   return func;
+}
+
+pdf_type3_cache* pdf_docrender_data::GetCachedType3(pdf_type3_font* font) {
+  pthread_mutex_lock(&m_Lock);
+  void* found = nullptr;
+  pdf_type3_cache* cache;
+  if (m_Type3FaceMap.Lookup(font, found)) {
+    cache = static_cast<pdf_type3_cache*>(found);
+  } else {
+    cache = new pdf_type3_cache(font);
+    m_Type3FaceMap[font] = cache;
+  }
+  pthread_mutex_unlock(&m_Lock);
+  return cache;
 }
 
 // ------------------------------------------------------------ render module

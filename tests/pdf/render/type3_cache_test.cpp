@@ -97,4 +97,16 @@ TEST(Type3Cache, RenderGlyph) {
   }
 }
 
+TEST(Type3Cache, OneCachePerFont) {
+  pdf_docrender_data data;
+  int font_a = 0, font_b = 0;
+  pdf_type3_font* a = reinterpret_cast<pdf_type3_font*>(&font_a);
+  pdf_type3_font* b = reinterpret_cast<pdf_type3_font*>(&font_b);
+  pdf_type3_cache* cache = data.GetCachedType3(a);
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(data.GetCachedType3(a), cache);
+  EXPECT_NE(data.GetCachedType3(b), cache);
+  cache->GetGlyphSet(vx_matrix(10, 0, 0, 10, 0, 0));  // freed with the render data
+}
+
 }  // namespace

@@ -17,6 +17,8 @@ class pdf_page;
 class pdf_stream;
 class pdf_dictionary;
 class pdf_transfer_function;
+class pdf_type3_cache;
+class pdf_type3_font;
 class vx_dib;
 class vx_dib_source;
 class vx_font_cache;
@@ -32,6 +34,8 @@ class pdf_docrender_data : public vx_object {
   // The tables of a transfer function ("TR" of a graphics state), built on
   // first use and kept by object identity; null for a null or unusable one.
   pdf_transfer_function* GetTransferFunc(pdf_object* tr);
+  // The glyph cache of a Type 3 font, made on first use; never null.
+  pdf_type3_cache* GetCachedType3(pdf_type3_font* font);
   vx_font_cache* GetFontCache() const { return m_pFontCache; }
   int CountTransferFuncs() const { return m_TransferFuncMap.GetCount(); }
 
