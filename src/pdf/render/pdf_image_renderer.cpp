@@ -6,6 +6,10 @@
 
 #include <memory>
 
+#include "pdf/pdf_image.h"
+#include "pdf/pdf_ocg.h"
+#include "pdf/pdf_pageobj.h"
+#include "pdf/pdf_transferfunc.h"
 #include "render/pdf_render_status.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_graphstate.h"
@@ -29,6 +33,57 @@ pdf_image_renderer::pdf_image_renderer()
       m_BlendType(VX_BLEND_NORMAL) {}
 
 pdf_image_renderer::~pdf_image_renderer() { delete m_pTransformer; }
+
+int pdf_image_renderer::Start(pdf_render_status* status, const pdf_pageobject_image* object,
+                              const vx_matrix* object_to_device, int std_cs, VX_BlendMode blend) {
+  m_pStatus = status;
+  m_bStdCS = std_cs;
+  m_BlendType = blend;
+  pdf_image* image = object->m_pImage;
+  if (!image) return 0;
+  const pdf_render_options& options = status->m_Options;
+  if (image->GetOC() && options.m_pOCContext &&
+      !options.m_pOCContext->CheckOCGVisible(image->GetOC()))
+    return 0;
+  m_ImageMatrix = object->m_Matrix;
+  if (object_to_device) m_ImageMatrix.Concat(*object_to_device);
+  pdf_render_context* context = status->m_pContext;
+  m_Loader.Load(object, context ? context->m_pPageCache : nullptr, std_cs);
+  if (!m_Loader.m_pBitmap) return 0;
+  const pdf_general_state_data* general = object->m_GeneralState.GetObject();
+  m_BitmapAlpha = general ? PDF_RoundHalfAway(general->m_FillAlpha * 255) : 255;
+  m_pDIBSource = m_Loader.m_pBitmap;
+  if (options.m_ColorMode == RENDER_COLOR_ALPHA) return StartBitmapAlpha();
+  if (general && general->m_pTR) {
+    pdf_transfer_function* func = status->GetTransferFunc(general->m_pTR);
+    if (func && !func->m_bIdentity) {
+      m_pOwnedBitmap.reset(func->TranslateImage(m_pDIBSource, 0));
+      m_pDIBSource = m_pOwnedBitmap.get();
+    }
+  }
+  m_FillArgb = 0;
+  if (m_pDIBSource->IsAlphaMask()) {
+    m_FillArgb = status->GetFillArgb(object);
+  } else if (options.m_ColorMode == RENDER_COLOR_GRAY) {
+    std::unique_ptr<vx_dib> copy(m_pDIBSource->Clone());
+    if (copy && copy->ConvertColorScale(options.m_ForeColor, options.m_BackColor)) {
+      m_pOwnedBitmap.reset(copy.release());
+      m_pDIBSource = m_pOwnedBitmap.get();
+    }
+  }
+  m_Flags = 0;
+  if (options.m_Flags & RENDER_NO_NATIVETEXT)
+    m_Flags |= VX_DIB_QUICK;
+  else if (options.m_Flags & RENDER_NOIMAGESMOOTH)
+    m_Flags |= 0x40;
+  if (image->IsInterpolate()) m_Flags |= VX_DIB_BILINEAR;
+  if (m_Loader.m_pMask) {
+    m_pMask = m_Loader.m_pMask;
+    m_MatteColor = m_Loader.m_MatteColor;
+    return DrawMaskedImage();
+  }
+  return StartDIBSource();
+}
 
 int pdf_image_renderer::Start(pdf_render_status* status, const vx_dib_source* bitmap,
                               uint32_t fill_argb, int bitmap_alpha,

@@ -7,9 +7,13 @@
 
 #include <stdint.h>
 
+#include <memory>
+
+#include "pdf/pdf_render_cache.h"
 #include "vx/vx_blend.h"
 #include "vx/vx_coordinates.h"
 
+class pdf_pageobject_image;
 class pdf_render_status;
 class vx_dib;
 class vx_dib_source;
@@ -27,6 +31,10 @@ class pdf_image_renderer {
   pdf_image_renderer(const pdf_image_renderer&) = delete;
   pdf_image_renderer& operator=(const pdf_image_renderer&) = delete;
 
+  // An image object, loaded through the page cache when the context has
+  // one. 1 when Continue must be called, 0 when done.
+  int Start(pdf_render_status* status, const pdf_pageobject_image* object,
+            const vx_matrix* object_to_device, int std_cs, VX_BlendMode blend);
   // A ready bitmap (not owned; it must outlive the renderer). 1 when
   // Continue must be called, 0 when done.
   int Start(pdf_render_status* status, const vx_dib_source* bitmap, uint32_t fill_argb,
@@ -64,6 +72,8 @@ class pdf_image_renderer {
   vx_image_transformer* m_pTransformer;
   int m_bStdCS;
   VX_BlendMode m_BlendType;
+  pdf_image_loader m_Loader;
+  std::unique_ptr<vx_dib_source> m_pOwnedBitmap;  // transferred or recoloured
 };
 
 // Removes a matte colour from colours pre-blended with it, given the mask

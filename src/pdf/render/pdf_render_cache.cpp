@@ -2,7 +2,10 @@
 
 #include <stdarg.h>
 
+#include "pdf/pdf_image.h"
+#include "pdf/pdf_image_source.h"
 #include "pdf/pdf_page.h"
+#include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_transferfunc.h"
 #include "render/pdf_type3_cache.h"
 #include "vx/vx_dib.h"
@@ -89,6 +92,19 @@ void pdf_render_module::DestroyPageCache(pdf_page_render_cache* cache) { delete 
 namespace {
 PDF_IMAGE_DECODE_FUNC g_ImageDecodeFunc = nullptr;
 
+vx_dib_source* DecodeImage(pdf_document* doc, pdf_stream* stream, vx_dib_source** mask,
+                           uint32_t* matte, pdf_dictionary* page_resources, int std_cs) {
+  pdf_image_source* source = new pdf_image_source;
+  pdf_image_source* mask_source = nullptr;
+  if (!source->Load(doc, stream, &mask_source, matte, page_resources, std_cs)) {
+    delete source;
+    delete mask_source;
+    return nullptr;
+  }
+  *mask = mask_source;
+  return source;
+}
+
 int64_t PixelBytes(const vx_dib_source* source) {
   return source ? (int64_t)source->GetHeight() * (int64_t)source->GetPitch() : 0;
 }
@@ -121,12 +137,11 @@ void pdf_image_cache::Clear() {
 void pdf_image_cache::GetCachedBitmap(vx_dib_source*& bitmap, vx_dib_source*& mask, uint32_t& matte,
                                       pdf_dictionary* page_resources, int std_cs) {
   if (!m_pCachedBitmap) {
-    PDF_IMAGE_DECODE_FUNC decode = g_ImageDecodeFunc;
+    PDF_IMAGE_DECODE_FUNC decode = g_ImageDecodeFunc ? g_ImageDecodeFunc : DecodeImage;
     vx_dib_source* mask_source = nullptr;
     uint32_t matte_color = 0xFFFFFFFF;
     vx_dib_source* source =
-        decode ? decode(m_pDocument, m_pStream, &mask_source, &matte_color, page_resources, std_cs)
-               : nullptr;
+        decode(m_pDocument, m_pStream, &mask_source, &matte_color, page_resources, std_cs);
     if (!source) {
       delete mask_source;
       bitmap = nullptr;
@@ -249,6 +264,35 @@ int64_t pdf_page_render_cache::GetMemorySize() const {
     size += static_cast<pdf_image_cache*>(value)->GetMemorySize();
   }
   return size;
+}
+
+// ------------------------------------------------------------ loader
+
+pdf_image_loader::~pdf_image_loader() {
+  if (m_bCached) {
+    if (m_pEntry) m_pEntry->m_UseCount--;
+    return;
+  }
+  delete m_pBitmap;
+  delete m_pMask;
+}
+
+int pdf_image_loader::Load(const pdf_pageobject_image* image, pdf_page_render_cache* cache,
+                           int std_cs) {
+  pdf_image* source = image ? image->m_pImage : nullptr;
+  if (!source) return 0;
+  if (cache && source->GetStream()) {
+    m_pEntry =
+        cache->GetCachedBitmap(source->GetStream(), m_pBitmap, m_pMask, m_MatteColor, std_cs);
+    m_pEntry->m_UseCount++;
+    m_bCached = 1;
+    return 1;
+  }
+  pdf_image_source* mask = nullptr;
+  m_pBitmap = source->LoadDIBSource(&mask, &m_MatteColor, std_cs);
+  m_pMask = mask;
+  m_bCached = 0;
+  return 0;
 }
 
 // ------------------------------------------------------------ keys

@@ -1,4 +1,5 @@
 #include "render/pdf_render_status.h"
+#include "render/pdf_image_renderer.h"
 
 #include <memory>
 
@@ -143,10 +144,19 @@ void pdf_render_status::ProcessObjectNoClip(const pdf_pageobject* object, const 
     case PDFPAGE_FORM:
       ProcessForm(static_cast<const pdf_pageobject_form*>(object), matrix);
       return;
-    case PDFPAGE_IMAGE:
+    case PDFPAGE_IMAGE: {
+      pdf_image_renderer renderer;
+      if (renderer.Start(this, static_cast<const pdf_pageobject_image*>(object), matrix, m_bStdCS,
+                         m_curBlend))
+        while (renderer.Continue(nullptr)) {
+        }
+      if (!renderer.GetResult()) DrawObjWithBackground(object, matrix);
+      return;
+    }
     case PDFPAGE_INLINES:
     case PDFPAGE_SHADING:
-      // Images wait for the image renderer, shadings for their rasterisers.
+      // Inline-image runs wait for the content parser to make them,
+      // shadings for their rasterisers.
       return;
     default:
       DrawObjWithBackground(object, matrix);

@@ -5,6 +5,7 @@
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_function.h"
+#include "pdf/pdf_image.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_pageobjects.h"
 #include "render/pdf_render_status.h"
@@ -27,6 +28,11 @@ int pdf_render_status::ProcessTransparency(const pdf_pageobject* object, const v
   pdf_dictionary* smask =
       general && general->m_pSoftMask ? general->m_pSoftMask->GetDict() : nullptr;
   if (blend == -1) return 1;
+  // An image with a soft mask of its own is drawn with that mask only.
+  if (smask && object->m_Type == PDFPAGE_IMAGE) {
+    const pdf_image* image = static_cast<const pdf_pageobject_image*>(object)->m_pImage;
+    if (image && image->GetDict() && image->GetDict()->KeyExist("SMask")) smask = nullptr;
+  }
   float group_alpha = 1.0f;
   int group_flags = m_Transparency;
   if (object->m_Type == PDFPAGE_FORM) {

@@ -74,7 +74,7 @@ class pdf_render_module : public vx_object {
 
 // Decodes an image stream for the page cache: the bitmap (the caller owns
 // it), its mask (owned too, may stay null) and matte colour; null when the
-// image cannot be decoded. Set by the image layer.
+// image cannot be decoded.
 typedef vx_dib_source* (*PDF_IMAGE_DECODE_FUNC)(pdf_document* doc, pdf_stream* stream,
                                                 vx_dib_source** mask, uint32_t* matte,
                                                 pdf_dictionary* page_resources, int std_cs);
@@ -150,9 +150,41 @@ class pdf_page_render_cache : public vx_object {
   int m_DecodeCount;
 };
 
-// The image decoder of the page cache; null until the image layer sets it.
+// A decoder standing in for the image sources (tests count decodes with
+// one); null (the default) decodes through pdf_image_source.
 void PDF_SetImageDecodeFunc(PDF_IMAGE_DECODE_FUNC func);
 PDF_IMAGE_DECODE_FUNC PDF_GetImageDecodeFunc();
+
+class pdf_pageobject_image;
+
+// One image's bitmap, mask and matte colour for one draw: from the page
+// cache when there is one (the entry is held in use meanwhile), else
+// decoded privately and deleted with the loader.
+class pdf_image_loader {
+ public:
+  pdf_image_loader()
+      : m_pBitmap(nullptr),
+        m_pMask(nullptr),
+        m_MatteColor(0xFFFFFFFF),
+        m_bCached(0),
+        m_pEntry(nullptr) {}
+  ~pdf_image_loader();
+
+  pdf_image_loader(const pdf_image_loader&) = delete;
+  pdf_image_loader& operator=(const pdf_image_loader&) = delete;
+
+  // 1 when the bitmap came through the cache, 0 when decoded privately;
+  // the bitmap is null when the image cannot be decoded.
+  int Load(const pdf_pageobject_image* image, pdf_page_render_cache* cache, int std_cs);
+
+  vx_dib_source* m_pBitmap;
+  vx_dib_source* m_pMask;
+  uint32_t m_MatteColor;
+  int m_bCached;
+
+ private:
+  pdf_image_cache* m_pEntry;
+};
 
 // Binary keys of the Type 3 glyph cache: up to 32 integers.
 class pdf_unique_key_gen {
