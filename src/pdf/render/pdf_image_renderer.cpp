@@ -248,13 +248,26 @@ int pdf_image_renderer::DrawMaskedImage() {
     m_pStatus->SetIncomplete();
     return 0;
   }
+  if (mask->GetFormat() == VX_DIB_1bppMask) mask->ConvertFormat(VX_DIB_8bppMask);
   if (mask->GetFormat() != VX_DIB_8bppMask) {
-    if (mask->IsAlphaMask())
-      mask->ConvertFormat(VX_DIB_8bppMask);
-    else if (!mask->GetGrayData())
-      mask.reset(mask->GetAlphaMask());
+    // A grey mask image: its grey, times its coverage where it has one.
+    std::unique_ptr<vx_dib> grey(new vx_dib);
+    if (!grey->Create(mask->GetWidth(), mask->GetHeight(), VX_DIB_8bppMask)) {
+      m_pStatus->SetIncomplete();
+      return 0;
+    }
+    const bool alpha = mask->HasAlpha();
+    for (int y = 0; y < mask->GetHeight(); y++) {
+      uint8_t* row = (uint8_t*)grey->GetScanline(y);
+      for (int x = 0; x < mask->GetWidth(); x++) {
+        const uint32_t argb = mask->GetPixel(x, y);
+        const int value = vx_rgb_to_gray((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+        row[x] = (uint8_t)(alpha ? value * (int)(argb >> 24) / 255 : value);
+      }
+    }
+    mask = std::move(grey);
   }
-  if (!mask || mask->GetFormat() != VX_DIB_8bppMask || !image->ConvertFormat(VX_DIB_Argb)) {
+  if (mask->GetFormat() != VX_DIB_8bppMask || !image->ConvertFormat(VX_DIB_Argb)) {
     m_pStatus->SetIncomplete();
     return 0;
   }

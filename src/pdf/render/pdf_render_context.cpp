@@ -8,57 +8,29 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_page.h"
-#include "pdf/pdf_stream_acc.h"
 #include "render/pdf_render_status.h"
 #include "vx/vx_render_device.h"
 
 // ------------------------------------------------------------ parsing
 
-namespace {
-// The bytes of a content entry: one stream, or an array of streams joined
-// with a space between them so that tokens do not run together.
-void ReadContent(pdf_object* contents, vx_array_tmpl<uint8_t>& data) {
-  pdf_object* direct = contents ? contents->GetDirect() : nullptr;
-  if (!direct) return;
-  if (direct->GetType() == PDFOBJ_STREAM) {
-    pdf_stream_acc acc;
-    acc.LoadAllData(static_cast<pdf_stream*>(direct), FALSE, 0, FALSE);
-    if (!acc.GetData()) return;
-    const int at = data.GetSize();
-    data.SetSize(at + (int)acc.GetSize() + 1);
-    memcpy(data.GetData() + at, acc.GetData(), acc.GetSize());
-    data.GetData()[at + acc.GetSize()] = ' ';
+void PDF_ContinueParseList(pdf_pageobjects* objects, vxi_pause* pause, int level) {
+  if (!objects || objects->IsParsed()) return;
+  if (objects->m_ParseState == PDFPARSE_NOTSTARTED) {
+    if (objects->m_pFormStream)
+      static_cast<pdf_form*>(objects)->StartParse(nullptr, nullptr, nullptr, nullptr, level);
+    else if (objects->m_pFormDict)
+      static_cast<pdf_page*>(objects)->StartParse(nullptr);
+  }
+  if (!objects->m_pParser) {
+    // Nothing to parse (no content, or a list filled by its owner).
+    objects->m_ParseState = PDFPARSE_DONE;
     return;
   }
-  if (direct->GetType() != PDFOBJ_ARRAY) return;
-  pdf_array* array = static_cast<pdf_array*>(direct);
-  for (int i = 0; i < array->GetCount(); i++) {
-    pdf_object* item = array->GetElementValue(i);
-    if (item && item->GetType() == PDFOBJ_STREAM) ReadContent(item, data);
-  }
+  objects->ContinueParse(pause);
 }
-}  // namespace
 
 void PDF_ParseObjectList(pdf_pageobjects* objects, int level) {
-  if (!objects || objects->m_ParseState == PDFPARSE_DONE) return;
-  objects->m_ParseState = PDFPARSE_DONE;
-  vx_array_tmpl<uint8_t> data;
-  pdf_rect bbox;
-  const pdf_rect* clip = nullptr;
-  if (objects->m_pFormStream) {
-    ReadContent(objects->m_pFormStream, data);
-    if (objects->m_pFormDict && objects->m_pFormDict->KeyExist("BBox")) {
-      bbox = objects->m_pFormDict->GetRect("BBox");
-      clip = &bbox;
-    }
-  } else if (objects->m_pFormDict) {
-    ReadContent(objects->m_pFormDict->GetElementValue("Contents"), data);
-  }
-  if (data.GetSize() == 0) return;
-  pdf_stream_content_parser parser;
-  parser.PrepareParse(objects->m_pDocument, objects->m_pPageResources, nullptr, objects,
-                      objects->m_pResources, clip, nullptr, nullptr, level);
-  parser.Parse(data.GetData(), (uint32_t)data.GetSize(), 0);
+  PDF_ContinueParseList(objects, nullptr, level);
 }
 
 // ------------------------------------------------------------ context
@@ -228,8 +200,8 @@ void pdf_progressive_renderer::Continue(vxi_pause* pause) {
     if (!m_ObjectPos) {
       if (list->GetLastObjectPosition() == m_PrevLastPos) {
         if (!list->IsParsed()) {
-          PDF_ParseObjectList(list, 0);
-          if (!list->IsParsed()) return;
+          PDF_ContinueParseList(list, pause, 0);
+          if (!list->IsParsed() && list->GetLastObjectPosition() == m_PrevLastPos) return;
         }
       }
       if (list->GetLastObjectPosition() != m_PrevLastPos) {

@@ -103,5 +103,7 @@ inline int PDF_RoundHalfAway(float v) { return (int)(v > 0 ? v + 0.5f : v - 0.5f
 // Parses a list that is not parsed yet (a page's content or a form's
 // stream) all at once.
 void PDF_ParseObjectList(pdf_pageobjects* objects, int level);
+// Parses more of a list, pausing when the pause object asks.
+void PDF_ContinueParseList(pdf_pageobjects* objects, vxi_pause* pause, int level);
 
 #endif  // PDF_RENDER_STATUS_H

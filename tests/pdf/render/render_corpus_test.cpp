@@ -12,10 +12,8 @@
 namespace {
 
 // The worst page's share allowed per file and oracle. Files not listed must
-// stay within kDefaultLimit. Text and images are not drawn yet (the text
-// and image operators, the fonts' glyph faces and the image sources come
-// from other parts of the engine): the figures of pages with text or
-// images measure that gap and shrink as those parts arrive.
+// stay within kDefaultLimit. Shadings and patterns are not drawn yet (a
+// later part of the renderer); no corpus page depends on them.
 const double kDefaultLimit = 0.02;
 struct file_limit {
   double pdftoppm, mutool;

@@ -110,6 +110,38 @@ std::vector<fixture_case> Cases() {
                    0.02,
                    // mutool leaves the mask's transfer function out.
                    1.0});
+  // Form XObjects and transparency groups (object 5 is the form).
+  const std::string group_page =
+      "0.2 0.6 0.9 rg 0 0 60 100 re f q /GS0 gs 1 0 0 1 10 10 cm /Fm0 Do Q";
+  const std::string group_content =
+      "0.9 0.3 0.1 rg 0 0 50 50 re f /B0 gs 1 1 0 rg 25 25 50 50 re f";
+  const std::string group_resources =
+      "<< /XObject << /Fm0 5 0 R >> /ExtGState << /GS0 << /ca 0.8 >> >> >>";
+  auto group_form = [&](const std::string& group) {
+    return Stream(group_content,
+                  "/Type /XObject /Subtype /Form /BBox [0 0 80 80] /Group << /S "
+                  "/Transparency " +
+                      group +
+                      " >> /Resources << /ExtGState << /B0 << /BM "
+                      "/Multiply /ca 0.6 >> >> >>");
+  };
+  cases.push_back({"FormXObjects",
+                   "q 1 0 0 1 5 5 cm /Fm0 Do Q q 0.5 0 0 0.5 50 50 cm /Fm0 Do Q",
+                   "<< /XObject << /Fm0 5 0 R >> >>",
+                   {Stream("1 0 0 rg 0 0 40 40 re f 0 0 1 RG 3 w 5 5 30 30 re S",
+                           "/Type /XObject /Subtype /Form /BBox [0 0 40 40]")},
+                   // pdftoppm places the half-size stroke a pixel apart.
+                   0.04,
+                   0.02});
+  cases.push_back(
+      {"IsolatedGroup", group_page, group_resources, {group_form("/I true")}, 0.02, 0.02});
+  // Inside a non-isolated group drawn through a group bitmap, blended
+  // objects meet the group's own (transparent) pixels rather than the
+  // backdrop, and knockout is not applied: the overlap differs.
+  cases.push_back(
+      {"NonIsolatedGroup", group_page, group_resources, {group_form("/I false")}, 0.07, 0.07});
+  cases.push_back(
+      {"KnockoutGroup", group_page, group_resources, {group_form("/K true")}, 0.07, 0.13});
   return cases;
 }
 
