@@ -499,21 +499,12 @@ int vx_agg_driver::GetClipBox(vx_rect* rect) {
 int vx_agg_driver::GetDIBits(vx_dib* bitmap, int left, int top, void* icc) {
   (void)icc;
   if (!m_pTarget->GetBuffer()) return 1;
-  if (bitmap->GetFormat() != m_pTarget->GetFormat()) return 0;
-  const int Bpp = m_pTarget->GetBPP() / 8;
-  if (Bpp == 0) return 0;
-  for (int y = 0; y < bitmap->GetHeight(); y++) {
-    int sy = top + y;
-    if (sy < 0 || sy >= m_pTarget->GetHeight()) continue;
-    for (int x = 0; x < bitmap->GetWidth(); x++) {
-      int sx = left + x;
-      if (sx < 0 || sx >= m_pTarget->GetWidth()) continue;
-      const uint8_t* s = m_pTarget->m_pBuffer + (size_t)sy * m_pTarget->GetPitch() + sx * Bpp;
-      uint8_t* d = bitmap->m_pBuffer + (size_t)y * bitmap->GetPitch() + x * Bpp;
-      for (int i = 0; i < Bpp; i++) d[i] = s[i];
-    }
-  }
-  return 1;
+  // A bitmap of another format (the device's compatible format is Rgb for an
+  // Rgb32 target) gets the pixels converted; areas off the target are left
+  // as they are.
+  return bitmap->TransferBitmap(0, 0, bitmap->GetWidth(), bitmap->GetHeight(), m_pTarget, left, top)
+             ? 1
+             : 0;
 }
 
 // 1-bit devices: the row compositors write whole bytes, so masks go

@@ -469,6 +469,31 @@ TEST(RenderDevice, CapsAndCompatibleFormats) {
   EXPECT_EQ(0, none.Create(0, 5, VX_DIB_Rgb));
 }
 
+// Reading pixels back into the device's compatible bitmap, whose format may
+// differ from the target's (Rgb for an Rgb32 target): the pixels convert,
+// and the part of the bitmap off the device keeps what it held.
+TEST(RenderDevice, GetDIBitsIntoTheCompatibleFormat) {
+  const VX_DibFormat formats[] = {VX_DIB_Rgb, VX_DIB_Rgb32, VX_DIB_Argb};
+  for (VX_DibFormat format : formats) {
+    SCOPED_TRACE(format);
+    vx_device device;
+    ASSERT_EQ(1, device.Create(8, 6, format));
+    vx_rect all(0, 0, 8, 6);
+    ASSERT_EQ(1, device.FillRect(&all, 0xFF3366CC));
+    vx_dib back;
+    ASSERT_EQ(1, device.CreateCompatibleBitmap(&back, 4, 4));
+    for (int y = 0; y < 4; y++)
+      for (int x = 0; x < 4; x++) back.SetPixel(x, y, 0xFF000000);
+    ASSERT_EQ(1, device.GetDIBits(&back, -1, 3));
+    for (int y = 0; y < 4; y++)
+      for (int x = 0; x < 4; x++) {
+        const bool on_device = x >= 1 && y < 3;
+        EXPECT_EQ(on_device ? 0xFF3366CCu : 0xFF000000u, back.GetPixel(x, y) | 0xFF000000u)
+            << x << "," << y;
+      }
+  }
+}
+
 TEST(RenderDevice, SaveAndRestoreClips) {
   vx_device device;
   ASSERT_EQ(1, device.Create(kSize, kSize, VX_DIB_Rgb));
