@@ -230,3 +230,64 @@ void PDF_DrawRadialShading(vx_dib* pBitmap, vx_matrix* matrix, pdf_dictionary* d
     }
   }
 }
+
+namespace {
+
+pdf_dictionary* ShadingDict(pdf_object* obj) {
+  if (!obj) return nullptr;
+  if (obj->GetType() == PDFOBJ_STREAM) return static_cast<pdf_stream*>(obj)->GetDict();
+  return obj->GetDict();
+}
+
+}  // namespace
+
+void PDF_DrawShadingByType(vx_dib* bitmap, vx_matrix* matrix, pdf_shading_pattern* pattern,
+                           int alpha) {
+  pdf_object* obj = pattern->m_pShadingObj ? pattern->m_pShadingObj->GetDirect() : nullptr;
+  pdf_dictionary* dict = ShadingDict(obj);
+  if (!dict) return;
+  pdf_function** funcs = pattern->m_pFunctions;
+  int nfuncs = pattern->m_nFuncs;
+  pdf_colorspace* cs = pattern->m_pCS;
+  pdf_stream* stream = obj->GetType() == PDFOBJ_STREAM ? static_cast<pdf_stream*>(obj) : nullptr;
+  switch (pattern->m_ShadingType) {
+    case 1:
+      PDF_DrawFuncShading(bitmap, matrix, dict, funcs, nfuncs, cs, alpha);
+      break;
+    case 2:
+      PDF_DrawAxialShading(bitmap, matrix, dict, funcs, nfuncs, cs, alpha);
+      break;
+    case 3:
+      PDF_DrawRadialShading(bitmap, matrix, dict, funcs, nfuncs, cs, alpha);
+      break;
+    case 4:
+      PDF_DrawFreeGouraudShading(bitmap, matrix, stream, funcs, nfuncs, cs, alpha);
+      break;
+    case 5:
+      PDF_DrawLatticeGouraudShading(bitmap, matrix, stream, funcs, nfuncs, cs, alpha);
+      break;
+    case 6:
+    case 7:
+      PDF_DrawCoonPatchMeshes(pattern->m_ShadingType - 6, bitmap, matrix, stream, funcs, nfuncs, cs,
+                              alpha);
+      break;
+    default:
+      break;
+  }
+}
+
+uint32_t PDF_GetShadingBackground(pdf_shading_pattern* pattern) {
+  if (pattern->m_bShadingObj || !pattern->m_pCS) return 0;
+  pdf_object* obj = pattern->m_pShadingObj ? pattern->m_pShadingObj->GetDirect() : nullptr;
+  pdf_dictionary* dict = ShadingDict(obj);
+  pdf_array* background = dict ? dict->GetArray("Background") : nullptr;
+  int comps = pattern->m_pCS->CountComponents();
+  if (!background || comps <= 0 || background->GetCount() < comps) return 0;
+  float values[32] = {};
+  if (comps > 32) return 0;
+  for (int i = 0; i < comps; i++) values[i] = background->GetNumber(i);
+  float r = 0, g = 0, b = 0;
+  pattern->m_pCS->GetRGB(values, r, g, b);
+  return 0xFF000000u | (uint32_t)PDF_ShadingChannel(r) << 16 |
+         (uint32_t)PDF_ShadingChannel(g) << 8 | (uint32_t)PDF_ShadingChannel(b);
+}

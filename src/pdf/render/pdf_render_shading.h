@@ -37,6 +37,13 @@ void PDF_BuildShadingColorTable(float t0, float t1, pdf_function** funcs, int nf
 // clamped, so a value out of range or not a number never overflows.
 int PDF_ShadingChannel(float v);
 
+// The shading's rasteriser by type (1 to 7; other types paint nothing).
+void PDF_DrawShadingByType(vx_dib* bitmap, vx_matrix* matrix, pdf_shading_pattern* pattern,
+                           int alpha);
+// The opaque ARGB of the shading's Background entry, or 0 when there is none
+// to paint: an sh operator ignores it, and it needs a number per component.
+uint32_t PDF_GetShadingBackground(pdf_shading_pattern* pattern);
+
 // Types 4 to 7. `stream` is the shading stream; coordinates are mapped
 // through `matrix` as they are read.
 void PDF_DrawFreeGouraudShading(vx_dib* bitmap, vx_matrix* matrix, pdf_stream* stream,

@@ -1,0 +1,383 @@
+// Shadings of every type on a one-page fixture, rasterised at 72 dpi with
+// the page matrix and compared with what mutool and pdftoppm draw of the
+// same page. The caller's part (background, BBox clip, compositing over the
+// white page) is done here as the page renderer does it.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../../src/pdf/render/pdf_render_shading.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_pattern.h"
+#include "pdf_open_test_util.h"
+#include "test_support.h"
+#include "vx/vx_dib.h"
+
+namespace {
+
+const int kPage = 200;
+
+std::string Hex(const std::vector<int>& bytes) {
+  std::string out;
+  char buf[4];
+  for (int b : bytes) {
+    snprintf(buf, sizeof(buf), "%02X", b & 0xFF);
+    out += buf;
+  }
+  return out + ">";
+}
+
+std::string Stream(const std::string& entries, const std::string& data) {
+  return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+std::string HexStream(const std::string& entries, const std::vector<int>& bytes) {
+  return Stream(entries + " /Filter /ASCIIHexDecode", Hex(bytes));
+}
+
+struct oracle_case {
+  const char* name;
+  // Object 5 is the shading; objects 6 onwards are extras it refers to.
+  std::string shading;
+  std::vector<std::string> extras;
+  // Empty: painted with sh; otherwise the pattern matrix of a pattern that
+  // fills the whole page.
+  std::string pattern_matrix;
+  // Largest share of pixels allowed to differ by more than 32 levels.
+  double tolerance;
+  // mutool reads the function output of an Indexed shading as a fraction
+  // of the highest index (index 1 of 2 comes out as the last entry), so
+  // there pdftoppm alone is the reference.
+  bool pdftoppm_only = false;
+};
+
+// Smooth shadings are compared at 2%: sampling at pixel corners instead of
+// centres shifts an edge by at most a pixel column. Meshes are compared at
+// 3%: their triangles are sampled on integer rows without anti-aliasing and
+// patches are filled as flat pieces of up to 3 levels' colour difference,
+// so whole edge rows may differ.
+const double kSmooth = 0.02, kMesh = 0.03;
+
+std::vector<oracle_case> Cases() {
+  std::vector<oracle_case> cases;
+  const std::string red_blue = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
+  cases.push_back(
+      {"FunctionPostScript",
+       "<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] "
+       "/Matrix [150 0 0 150 25 25] /Function 6 0 R >>",
+       {Stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 2 copy add 2 div }")},
+       "",
+       kSmooth});
+  cases.push_back({"FunctionSampled",
+                   "<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] "
+                   "/Matrix [160 0 0 120 20 40] /Function 6 0 R >>",
+                   {HexStream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] "
+                              "/Size [2 2] /BitsPerSample 8",
+                              {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0})},
+                   "",
+                   kSmooth});
+  cases.push_back({"AxialExponential",
+                   "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [30 100 170 100] "
+                   "/Function " +
+                       red_blue + " >>",
+                   {},
+                   "",
+                   kSmooth});
+  cases.push_back({"AxialStitchingExtended",
+                   "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [40 40 160 160] "
+                   "/Extend [true true] /Function << /FunctionType 3 /Domain [0 1] /Functions "
+                   "[<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >> "
+                   "<< /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 2 >>] "
+                   "/Bounds [0.4] /Encode [0 1 0 1] >> >>",
+                   {},
+                   "",
+                   kSmooth});
+  cases.push_back({"AxialDomainExtendStart",
+                   "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [20 20 180 60] "
+                   "/Domain [0.2 0.8] /Extend [true false] /Function "
+                   "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>",
+                   {},
+                   "",
+                   kSmooth});
+  cases.push_back({"AxialIndexed",
+                   "<< /ShadingType 2 /ColorSpace [/Indexed /DeviceRGB 2 <FF000000FF000000FF>] "
+                   "/Coords [20 0 180 0] /Extend [true true] /Function << /FunctionType 3 "
+                   "/Domain [0 1] /Bounds [0.3 0.6] /Encode [0 1 0 1 0 1] /Functions "
+                   "[<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> "
+                   "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [1] /N 1 >> "
+                   "<< /FunctionType 2 /Domain [0 1] /C0 [2] /C1 [2] /N 1 >>] >> >>",
+                   {},
+                   "",
+                   kSmooth,
+                   true});
+  cases.push_back({"AxialRotatedPattern",
+                   "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
+                   "/Extend [true true] /Function " +
+                       red_blue + " >>",
+                   {},
+                   "[0.7071 0.7071 -0.7071 0.7071 100 30]",
+                   kSmooth});
+  cases.push_back({"RadialDeviceN",
+                   "<< /ShadingType 3 /ColorSpace [/DeviceN [/A /B] /DeviceRGB 6 0 R] "
+                   "/Coords [100 100 10 100 100 80] /Extend [true true] /Function "
+                   "<< /FunctionType 2 /Domain [0 1] /C0 [0 1] /C1 [1 0] /N 1 >> >>",
+                   {Stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 0.5 }")},
+                   "",
+                   kSmooth});
+  cases.push_back({"RadialOffsetCircles",
+                   "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [70 90 10 120 110 70] "
+                   "/Function " +
+                       red_blue + " >>",
+                   {},
+                   "",
+                   kSmooth});
+  cases.push_back({"RadialBackgroundBBox",
+                   "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 100 20 100 100 70] "
+                   "/Background [0.9 0.9 0.5] /BBox [30 40 170 150] /Function " +
+                       red_blue + " >>",
+                   {},
+                   "[1 0 0 1 0 0]",
+                   kSmooth});
+  cases.push_back({"RadialShrinkingExtendStart",
+                   "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 100 60 110 100 20] "
+                   "/Extend [true false] /Function " +
+                       red_blue + " >>",
+                   {},
+                   "",
+                   kSmooth});
+  const std::string eight =
+      "/BitsPerCoordinate 8 /BitsPerComponent 8 /Decode [0 200 0 200 0 1 0 1 0 1]";
+  cases.push_back({"FreeGouraud",
+                   "6 0 R",
+                   {HexStream("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerFlag 8 " + eight,
+                              {0, 20,  20,  255, 0, 0,   0, 180, 20,  0,   255, 0,
+                               0, 20,  180, 0,   0, 255, 1, 180, 180, 255, 255, 0,
+                               2, 100, 100, 255, 0, 255, 0, 150, 10,  0,   255, 255})},
+                   "",
+                   kMesh});
+  cases.push_back(
+      {"FreeGouraudFunction",
+       "6 0 R",
+       {HexStream("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerFlag 8 /BitsPerCoordinate 8 "
+                  "/BitsPerComponent 8 /Decode [0 200 0 200 0 1] /Function " +
+                      red_blue,
+                  {0, 10, 10, 0, 0, 190, 30, 128, 0, 60, 190, 255, 1, 190, 150, 64})},
+       "",
+       kMesh});
+  cases.push_back(
+      {"LatticeGouraud",
+       "6 0 R",
+       {HexStream("/ShadingType 5 /ColorSpace /DeviceRGB /VerticesPerRow 3 " + eight,
+                  {20, 20,  255, 0,   0,   100, 30,  0,   255, 0,   180, 20,  0,   0,   255,
+                   30, 100, 0,   255, 255, 100, 110, 255, 255, 255, 170, 100, 255, 0,   255,
+                   20, 180, 255, 255, 0,   100, 170, 0,   0,   0,   180, 180, 255, 128, 0})},
+       "",
+       kMesh});
+  const std::vector<int> curved = {20,  20,  10,  80,  30,  140, 20,  180, 80,  190, 140, 170,
+                                   180, 180, 190, 120, 170, 60,  180, 20,  120, 30,  60,  10};
+  std::vector<int> coons = {0};
+  coons.insert(coons.end(), curved.begin(), curved.end());
+  for (int v : {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0}) coons.push_back(v);
+  cases.push_back(
+      {"CoonsPatch",
+       "6 0 R",
+       {HexStream("/ShadingType 6 /ColorSpace /DeviceRGB /BitsPerFlag 8 " + eight, coons)},
+       "",
+       kMesh});
+  std::vector<int> tensor = {0};
+  tensor.insert(tensor.end(), curved.begin(), curved.end());
+  // The interior points lie where a Coons patch would put them.
+  for (int v : {70, 70, 70, 130, 130, 130, 130, 70}) tensor.push_back(v);
+  for (int v : {0, 0, 0, 255, 0, 255, 0, 255, 255, 255, 255, 255}) tensor.push_back(v);
+  cases.push_back(
+      {"TensorPatch",
+       "6 0 R",
+       {HexStream("/ShadingType 7 /ColorSpace /DeviceRGB /BitsPerFlag 8 " + eight, tensor)},
+       "",
+       kMesh});
+  return cases;
+}
+
+std::string BuildFixture(const oracle_case& c) {
+  std::string content;
+  std::string resources;
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Count 1 /Kids [3 0 R] >>"};
+  int pattern_obj = 6 + (int)c.extras.size();
+  if (c.pattern_matrix.empty()) {
+    content = "/Sh0 sh";
+    resources = "<< /Shading << /Sh0 5 0 R >> >>";
+  } else {
+    content =
+        "/Pattern cs /P0 scn 0 0 " + std::to_string(kPage) + " " + std::to_string(kPage) + " re f";
+    resources = "<< /Pattern << /P0 " + std::to_string(pattern_obj) + " 0 R >> >>";
+  }
+  bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(kPage) + " " +
+                   std::to_string(kPage) + "] /Resources " + resources + " /Contents 4 0 R >>");
+  bodies.push_back(Stream("", content));
+  // A shading given as "6 0 R" is the stream object 6 itself.
+  bool indirect = c.shading == "6 0 R";
+  bodies.push_back(indirect ? "null" : c.shading);
+  for (const auto& e : c.extras) bodies.push_back(e);
+  if (!c.pattern_matrix.empty()) {
+    bodies.push_back("<< /PatternType 2 /Matrix " + c.pattern_matrix + " /Shading " +
+                     (indirect ? "6 0 R" : "5 0 R") + " >>");
+  }
+  std::string data = pdfopen::BuildPdf(bodies).data;
+  if (indirect) {
+    // sh /Sh0 must name object 6.
+    size_t at = data.find("/Sh0 5 0 R");
+    if (at != std::string::npos) data.replace(at, 10, "/Sh0 6 0 R");
+  }
+  return data;
+}
+
+struct rgb_image {
+  int width = 0, height = 0;
+  std::string pixels;
+};
+
+bool ReadPnm(const std::string& path, rgb_image* image) {
+  std::string data;
+  if (!vxtest::ReadFile(path, &data) || data.compare(0, 2, "P6") != 0) return false;
+  size_t pos = 2;
+  int fields[3];
+  for (int& field : fields) {
+    while (pos < data.size() && (isspace((unsigned char)data[pos]) || data[pos] == '#')) {
+      if (data[pos] == '#') {
+        while (pos < data.size() && data[pos] != '\n') pos++;
+      } else {
+        pos++;
+      }
+    }
+    field = atoi(data.c_str() + pos);
+    while (pos < data.size() && isdigit((unsigned char)data[pos])) pos++;
+  }
+  pos++;
+  image->width = fields[0];
+  image->height = fields[1];
+  size_t size = (size_t)image->width * image->height * 3;
+  if (fields[2] != 255 || data.size() < pos + size) return false;
+  image->pixels = data.substr(pos, size);
+  return true;
+}
+
+// What the page renderer does around the rasteriser, then the bitmap over
+// a white page.
+bool RenderOurs(const std::string& pdf, const oracle_case& c, rgb_image* out) {
+  pdfopen::opened file(pdf);
+  pdf_document* doc = file.doc();
+  if (!doc) return false;
+  bool sh = c.pattern_matrix.empty();
+  int shading_num = c.shading == "6 0 R" ? 6 : 5;
+  int pattern_num = 6 + (int)c.extras.size();
+  pdf_object* obj = doc->GetIndirectObject(sh ? shading_num : pattern_num);
+  pdf_shading_pattern* pattern =
+      static_cast<pdf_shading_pattern*>(doc->LoadPattern(obj, sh ? TRUE : FALSE));
+  if (!pattern || !pattern->Load()) return false;
+  vx_matrix page(1, 0, 0, -1, 0, (float)kPage);
+  vx_matrix matrix;
+  if (!sh) matrix = pattern->m_Pattern2Form;
+  matrix.Concat(page);
+  vx_dib dib;
+  if (!dib.Create(kPage, kPage, VX_DIB_Argb)) return false;
+  dib.Clear(PDF_GetShadingBackground(pattern));
+  PDF_DrawShadingByType(&dib, &matrix, pattern, 255);
+  pdf_object* direct = pattern->m_pShadingObj->GetDirect();
+  pdf_dictionary* dict = direct->GetType() == PDFOBJ_STREAM
+                             ? static_cast<pdf_stream*>(direct)->GetDict()
+                             : direct->GetDict();
+  vx_rect clip(0, 0, kPage, kPage);
+  if (dict->KeyExist("BBox")) {
+    pdf_rect box = dict->GetRect("BBox");
+    float l = box.left, r = box.right, t = box.top, b = box.bottom;
+    matrix.TransformRect(l, r, t, b);
+    pdf_rect device(l, r, b, t);
+    clip.Intersect(device.GetOutterRect());
+  }
+  out->width = out->height = kPage;
+  out->pixels.assign((size_t)kPage * kPage * 3, (char)255);
+  for (int y = 0; y < kPage; y++) {
+    for (int x = 0; x < kPage; x++) {
+      if (!clip.Contains(x, y)) continue;
+      uint32_t p = dib.GetPixel(x, y);
+      int a = p >> 24;
+      int rgb[3] = {(int)(p >> 16) & 0xFF, (int)(p >> 8) & 0xFF, (int)p & 0xFF};
+      for (int k = 0; k < 3; k++)
+        out->pixels[((size_t)y * kPage + x) * 3 + k] = (char)((rgb[k] * a + 255 * (255 - a)) / 255);
+    }
+  }
+  return true;
+}
+
+double DifferingShare(const rgb_image& a, const rgb_image& b) {
+  if (a.width != b.width || a.height != b.height) return 1;
+  size_t differing = 0, n = (size_t)a.width * a.height;
+  for (size_t i = 0; i < n; i++) {
+    for (int k = 0; k < 3; k++) {
+      int d = (unsigned char)a.pixels[i * 3 + k] - (unsigned char)b.pixels[i * 3 + k];
+      if (d > 32 || d < -32) {
+        differing++;
+        break;
+      }
+    }
+  }
+  return (double)differing / n;
+}
+
+void PrintTo(const oracle_case& c, std::ostream* os) { *os << c.name; }
+
+class ShadingOracleTest : public ::testing::TestWithParam<oracle_case> {
+ protected:
+  pdfopen::context_scope m_Context;
+};
+
+TEST_P(ShadingOracleTest, AgreesWithMutoolAndPdftoppm) {
+  const oracle_case& c = GetParam();
+  VX_REQUIRE_TOOL("mutool");
+  VX_REQUIRE_TOOL("pdftoppm");
+  std::string pdf = BuildFixture(c);
+  std::string dir = vxtest::ScratchDir();
+  std::string path = dir + "/fixture.pdf";
+  ASSERT_TRUE(vxtest::WriteFile(path, pdf));
+  if (getenv("VX_SHADING_DUMP"))
+    vxtest::WriteFile(std::string(getenv("VX_SHADING_DUMP")) + "/" + c.name + ".pdf", pdf);
+  rgb_image ours;
+  ASSERT_TRUE(RenderOurs(pdf, c, &ours));
+  ASSERT_EQ(
+      vxtest::RunCommand("mutool draw -q -c rgb -r 72 -o " + vxtest::ShellQuote(dir + "/mu.pnm") +
+                         " " + vxtest::ShellQuote(path) + " 1 2>/dev/null"),
+      0);
+  ASSERT_EQ(vxtest::RunCommand("pdftoppm -r 72 -singlefile " + vxtest::ShellQuote(path) + " " +
+                               vxtest::ShellQuote(dir + "/pp") + " 2>/dev/null"),
+            0);
+  rgb_image mu, pp;
+  ASSERT_TRUE(ReadPnm(dir + "/mu.pnm", &mu));
+  ASSERT_TRUE(ReadPnm(dir + "/pp.ppm", &pp));
+  double share_mu = DifferingShare(ours, mu), share_pp = DifferingShare(ours, pp);
+  RecordProperty("mutool_share", std::to_string(share_mu));
+  RecordProperty("pdftoppm_share", std::to_string(share_pp));
+  if (!c.pdftoppm_only) EXPECT_LE(share_mu, c.tolerance) << "against mutool";
+  EXPECT_LE(share_pp, c.tolerance) << "against pdftoppm";
+  if (getenv("VX_SHADING_DUMP")) {
+    printf("%s mutool %.4f pdftoppm %.4f\n", c.name, share_mu, share_pp);
+    std::string ppm = "P6\n200 200\n255\n" + ours.pixels;
+    vxtest::WriteFile(std::string(getenv("VX_SHADING_DUMP")) + "/" + c.name + ".ppm", ppm);
+    vxtest::WriteFile(std::string(getenv("VX_SHADING_DUMP")) + "/" + c.name + "_mu.ppm",
+                      "P6\n200 200\n255\n" + mu.pixels);
+    vxtest::WriteFile(std::string(getenv("VX_SHADING_DUMP")) + "/" + c.name + "_pp.ppm",
+                      "P6\n200 200\n255\n" + pp.pixels);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ShadingOracleTest, ::testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<oracle_case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
