@@ -362,7 +362,9 @@ TEST_P(ShadingOracleTest, AgreesWithMutoolAndPdftoppm) {
   double share_mu = DifferingShare(ours, mu), share_pp = DifferingShare(ours, pp);
   RecordProperty("mutool_share", std::to_string(share_mu));
   RecordProperty("pdftoppm_share", std::to_string(share_pp));
-  if (!c.pdftoppm_only) EXPECT_LE(share_mu, c.tolerance) << "against mutool";
+  if (!c.pdftoppm_only) {
+    EXPECT_LE(share_mu, c.tolerance) << "against mutool";
+  }
   EXPECT_LE(share_pp, c.tolerance) << "against pdftoppm";
   if (getenv("VX_SHADING_DUMP")) {
     printf("%s mutool %.4f pdftoppm %.4f\n", c.name, share_mu, share_pp);
