@@ -106,9 +106,9 @@ struct pdf_coon_patch {
 void PDF_DrawCoonPatch(pdf_coon_patch* patch, int sx, int sy, int l, int m, pdf_coon_bezier U0,
                        pdf_coon_bezier U1, pdf_coon_bezier V0, pdf_coon_bezier V1, int depth = 0);
 
-// Tiling cells. The drawing matrix of a cell bitmap of width × height:
-// `matrix` followed by the scale-and-translate that maps the pattern's BBox
-// (through the pattern matrix and `matrix`) onto (0, 0)-(width, height).
+// Tiling cells. The drawing matrix of a cell bitmap of width × height: the
+// pattern matrix and `matrix`, followed by the scale-and-translate that maps
+// the pattern's BBox (through both) onto (0, 0)-(width, height).
 vx_matrix PDF_GetPatternCellMatrix(const pdf_rect& bbox, const vx_matrix& pattern_matrix,
                                    const vx_matrix& matrix, int width, int height);
 // Cells below 16 pixels in area are drawn at 8 × 8 and stretched down; the

@@ -21,7 +21,10 @@ vx_matrix PDF_GetPatternCellMatrix(const pdf_rect& bbox, const vx_matrix& patter
   target.top = (float)height;
   vx_matrix adjust;
   adjust.MatchRect(target, cell);
-  vx_matrix drawing = matrix;
+  // The cell's content is in pattern space: it goes through the pattern
+  // matrix too, or the cell would lose the pattern's rotation and offset.
+  vx_matrix drawing = pattern_matrix;
+  drawing.Concat(matrix);
   drawing.Concat(adjust);
   return drawing;
 }

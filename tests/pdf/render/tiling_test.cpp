@@ -50,16 +50,16 @@ TEST(PatternCellTest, CellMatrixMapsTheBoxOntoTheBitmap) {
       // Flipped page matrix: the box's bottom goes to the bitmap's bottom
       // row side (y = height).
       {"flipped", {0, 10, 0, 10}, {}, {1, 0, 0, -1, 0, 100}, 10, 10, 0, 10, 10, 0},
+      // A rotated pattern: the cell holds the rotated box.
+      {"rotated", {0, 10, 0, 10}, {0, 1, -1, 0, 0, 0}, {}, 10, 10, 10, 0, 0, 10},
       // No width: that axis keeps scale 1 and only moves.
       {"zero width", {5, 5, 0, 10}, {}, {}, 1, 10, 0, 0, 0, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     vx_matrix m = PDF_GetPatternCellMatrix(c.bbox, c.pattern, c.matrix, c.width, c.height);
-    // The content is drawn with `matrix`; the pattern matrix only places the box.
+    // The content is in pattern space: the drawing matrix takes it all the way.
     float x0 = c.bbox.left, y0 = c.bbox.bottom, x1 = c.bbox.right, y1 = c.bbox.top;
-    c.pattern.TransformPoint(x0, y0);
-    c.pattern.TransformPoint(x1, y1);
     m.TransformPoint(x0, y0);
     m.TransformPoint(x1, y1);
     EXPECT_NEAR(x0, c.x0, 1e-3);
