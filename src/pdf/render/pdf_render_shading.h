@@ -111,8 +111,8 @@ void PDF_DrawCoonPatch(pdf_coon_patch* patch, int sx, int sy, int l, int m, pdf_
 // the pattern's BBox (through both) onto (0, 0)-(width, height).
 vx_matrix PDF_GetPatternCellMatrix(const pdf_rect& bbox, const vx_matrix& pattern_matrix,
                                    const vx_matrix& matrix, int width, int height);
-// Cells below 16 pixels in area are drawn at 8 × 8 and stretched down; the
-// size PDF_DrawPatternBitmap is asked for.
+// The size a cell bitmap is drawn at: cells below 16 pixels in area are
+// drawn at 8 × 8 and stretched down.
 void PDF_GetPatternDrawSize(int width, int height, int& draw_width, int& draw_height);
 // The 8 × 8 cell stretched to width × height (a new bitmap, or null); the
 // stretch takes no flags, so each target pixel is a plain sample.
