@@ -65,19 +65,11 @@ bool HaveTool(const std::string& tool) {
   return RunCommand("command -v " + ShellQuote(tool) + " >/dev/null 2>&1") == 0;
 }
 
-bool InCI() {
-  const char* ci = getenv("CI");
-  return ci && *ci && strcmp(ci, "0") != 0 && strcmp(ci, "false") != 0;
-}
-
 bool Require(bool present, const std::string& what) {
   if (present) return true;
-  if (InCI()) {
-    ADD_FAILURE() << what << " is missing: the install script provides it in CI";
-  } else {
-    // GTEST_SKIP returns from the lambda only; the test is marked skipped.
-    [&] { GTEST_SKIP() << what << " is missing; comparison left out"; }();
-  }
+  // A missing oracle or corpus file is a failure everywhere, never a skip: a
+  // comparison that did not run must not read as one that passed.
+  ADD_FAILURE() << what << " is missing: scripts/install-deps.sh provides it";
   return false;
 }
 

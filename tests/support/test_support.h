@@ -22,19 +22,16 @@ bool WriteFile(const std::string& path, const std::string& data);
 // True when `tool` is on PATH.
 bool HaveTool(const std::string& tool);
 
-// True when the test runs in CI (the CI variable is set), where the install
-// script has installed every oracle tool and the corpus is beside the tree.
-bool InCI();
 // True when what a comparison needs is there. Otherwise the current test
-// fails in CI and is marked skipped elsewhere, so that a comparison never
-// passes silently; the caller leaves the comparison out.
+// fails, so that a comparison never passes or skips silently; the caller
+// leaves the comparison out.
 bool Require(bool present, const std::string& what);
 bool RequireTool(const std::string& tool);
 bool RequireFile(const std::string& path);
 
 // The PDF files of the shared corpus, sorted. When the corpus is missing the
 // list holds one empty name, so that a suite over it is still instantiated
-// and its case fails (in CI) through RequireFile.
+// and its case fails through RequireFile.
 std::vector<std::string> CorpusPdfFiles();
 // A test name for a corpus file: its base name with other characters as '_'.
 std::string CorpusCaseName(const std::string& path);
@@ -57,8 +54,7 @@ measured_run RunMeasured(const std::function<int()>& work);
 
 }  // namespace vxtest
 
-// Ends the current test when an oracle tool is missing: a failure in CI, a
-// visible skip elsewhere.
+// Ends the current test, failed, when an oracle tool is missing.
 #define VX_REQUIRE_TOOL(tool)               \
   do {                                      \
     if (!vxtest::RequireTool(tool)) return; \
