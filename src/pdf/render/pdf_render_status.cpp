@@ -153,10 +153,11 @@ void pdf_render_status::ProcessObjectNoClip(const pdf_pageobject* object, const 
       if (!renderer.GetResult()) DrawObjWithBackground(object, matrix);
       return;
     }
-    case PDFPAGE_INLINES:
     case PDFPAGE_SHADING:
-      // Inline-image runs wait for the content parser to make them,
-      // shadings for their rasterisers.
+      ProcessShading(static_cast<const pdf_pageobject_shading*>(object), matrix);
+      return;
+    case PDFPAGE_INLINES:
+      // Inline-image runs wait for the content parser to make them.
       return;
     default:
       DrawObjWithBackground(object, matrix);
@@ -385,14 +386,18 @@ int pdf_render_status::ProcessPath(const pdf_pageobject_path* path, const vx_mat
   int fill = path->m_FillType;
   int stroke = path->m_bStroke;
   const pdf_color_state_data* colors = path->m_ColorState.GetObject();
-  // Pattern colours are painted by the pattern code; until it is there
-  // such a fill or stroke is left out.
+  // Pattern colours are painted by the pattern code (shading patterns;
+  // tiling patterns are still left out).
   if (fill && colors && colors->m_FillColor.GetColorSpace() &&
-      colors->m_FillColor.GetColorSpace()->GetFamily() == PDFCS_PATTERN)
+      colors->m_FillColor.GetColorSpace()->GetFamily() == PDFCS_PATTERN) {
+    DrawPathWithPattern(path, matrix, &colors->m_FillColor, 0);
     fill = 0;
+  }
   if (stroke && colors && colors->m_StrokeColor.GetColorSpace() &&
-      colors->m_StrokeColor.GetColorSpace()->GetFamily() == PDFCS_PATTERN)
+      colors->m_StrokeColor.GetColorSpace()->GetFamily() == PDFCS_PATTERN) {
+    DrawPathWithPattern(path, matrix, &colors->m_StrokeColor, 1);
     stroke = 0;
+  }
   if (!fill && !stroke) return 1;
   const unsigned fill_argb = fill ? GetFillArgb(path) : 0;
   const unsigned stroke_argb = stroke ? GetStrokeArgb(path) : 0;

@@ -16,6 +16,9 @@ class pdf_pageobjects;
 class pdf_pageobject_path;
 class pdf_pageobject_form;
 class pdf_pageobject_text;
+class pdf_pageobject_shading;
+class pdf_shading_pattern;
+class pdf_color;
 class pdf_transfer_function;
 class vx_dib;
 class vx_path;
@@ -55,6 +58,15 @@ class pdf_render_status {
   pdf_transfer_function* GetTransferFunc(pdf_object* tr) const;
   // Text comes with the text renderer; until then text is left out.
   int ProcessText(const pdf_pageobject_text* text, const vx_matrix* matrix, vx_path* clip_path);
+
+  // Shadings and patterns.
+  int ProcessShading(const pdf_pageobject_shading* object, const vx_matrix* matrix);
+  void DrawShading(pdf_shading_pattern* pattern, vx_matrix* shading_matrix, vx_rect& clip,
+                   int alpha, int all_white);
+  void DrawShadingPattern(pdf_shading_pattern* pattern, const pdf_pageobject_path* path,
+                          const vx_matrix* matrix, int stroke);
+  void DrawPathWithPattern(const pdf_pageobject_path* path, const vx_matrix* matrix,
+                           const pdf_color* color, int stroke);
 
   // Transparency.
   int ProcessTransparency(const pdf_pageobject* object, const vx_matrix* matrix);
