@@ -117,5 +117,13 @@ void PDF_GetPatternDrawSize(int width, int height, int& draw_width, int& draw_he
 // The 8 × 8 cell stretched to width × height (a new bitmap, or null); the
 // stretch takes no flags, so each target pixel is a plain sample.
 vx_dib* PDF_StretchPatternCell(const vx_dib* cell, int width, int height);
+// One cell of a tiling pattern drawn into a new bitmap (ARGB for a coloured
+// pattern, an 8-bit coverage mask for an uncoloured one), or null. `matrix`
+// maps the pattern's user space to device orientation and scale.
+class pdf_document;
+class pdf_page_render_cache;
+vx_dib* PDF_DrawPatternBitmap(pdf_document* doc, pdf_page_render_cache* cache,
+                              pdf_tiling_pattern* pattern, const vx_matrix* matrix, int width,
+                              int height);
 
 #endif  // PDF_RENDER_SHADING_H

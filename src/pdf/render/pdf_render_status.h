@@ -19,6 +19,7 @@ class pdf_pageobject_text;
 class pdf_pageobject_shading;
 class pdf_shading_pattern;
 class pdf_color;
+class pdf_tiling_pattern;
 class pdf_transfer_function;
 class vx_dib;
 class vx_path;
@@ -65,6 +66,10 @@ class pdf_render_status {
                    int alpha, int all_white);
   void DrawShadingPattern(pdf_shading_pattern* pattern, const pdf_pageobject_path* path,
                           const vx_matrix* matrix, int stroke);
+  void DrawTilingPattern(pdf_tiling_pattern* pattern, const pdf_pageobject_path* path,
+                         const vx_matrix* matrix, int stroke);
+  unsigned UncolouredPatternArgb(const pdf_pageobject_path* path, int stroke,
+                                 unsigned fallback) const;
   void DrawPathWithPattern(const pdf_pageobject_path* path, const vx_matrix* matrix,
                            const pdf_color* color, int stroke);
 

@@ -45,3 +45,47 @@ vx_dib* PDF_StretchPatternCell(const vx_dib* cell, int width, int height) {
   if (!cell || width <= 0 || height <= 0) return nullptr;
   return cell->StretchTo(width, height, 0);
 }
+
+// ------------------------------------------------------------ drawing
+
+#include "pdf/pdf_pageobjects.h"
+#include "pdf/pdf_pattern.h"
+#include "pdf/pdf_render_context.h"
+#include "pdf/pdf_render_options.h"
+#include "pdf_render_status.h"
+#include "vx/vx_render_device.h"
+
+namespace {
+
+// Cell bitmaps drawn inside cell bitmaps (a pattern whose cell paints with
+// itself) each start a fresh render context, so the renderer's own level
+// limit does not see them: this counts them on the drawing thread.
+thread_local int g_CellNesting = 0;
+
+}  // namespace
+
+vx_dib* PDF_DrawPatternBitmap(pdf_document* doc, pdf_page_render_cache* cache,
+                              pdf_tiling_pattern* pattern, const vx_matrix* matrix, int width,
+                              int height) {
+  if (!pattern || !pattern->m_pForm || width <= 0 || height <= 0) return nullptr;
+  if (g_CellNesting >= PDF_RENDER_MAX_LEVEL) return nullptr;
+  vx_dib* bitmap = new vx_dib;
+  if (!bitmap->Create(width, height, pattern->m_bColored ? VX_DIB_Argb : VX_DIB_8bppMask)) {
+    delete bitmap;
+    return nullptr;
+  }
+  bitmap->Clear(0);
+  vx_device device;
+  device.Attach(bitmap);
+  vx_matrix drawing =
+      PDF_GetPatternCellMatrix(pattern->m_BBox, pattern->m_Pattern2Form, *matrix, width, height);
+  pdf_render_options options;
+  options.m_Flags = RENDER_NOIMAGESMOOTH;
+  if (!pattern->m_bColored) options.m_ColorMode = RENDER_COLOR_ALPHA;
+  pdf_render_context context;
+  context.Create(doc, cache, nullptr, 1);
+  g_CellNesting++;
+  context.DrawObjectList(&device, pattern->m_pForm, &drawing, &options);
+  g_CellNesting--;
+  return bitmap;
+}
