@@ -53,6 +53,10 @@ int pdf_tiling_pattern::Load() {
   parser.PrepareParse(m_pDocument, nullptr, nullptr, m_pForm, m_pForm->m_pResources, nullptr,
                       nullptr, nullptr, 1);
   if (acc.GetData()) parser.Parse(acc.GetData(), acc.GetSize(), 0);
+  // The list is complete: left unmarked, the renderer would parse the
+  // stream again as a form, adding its objects a second time under the
+  // pattern matrix (a form's /Matrix) and clipped to the cell box.
+  m_pForm->m_ParseState = PDFPARSE_DONE;
   m_BBox = dict->GetRect("BBox");
   return 1;
 }
