@@ -12,8 +12,7 @@
 namespace {
 
 // The worst page's share allowed per file and oracle. Files not listed must
-// stay within kDefaultLimit. Shadings and patterns are not drawn yet (a
-// later part of the renderer); no corpus page depends on them.
+// stay within kDefaultLimit.
 const double kDefaultLimit = 0.02;
 struct file_limit {
   double pdftoppm, mutool;

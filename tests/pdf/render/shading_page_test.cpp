@@ -1,6 +1,6 @@
 // Shading patterns filling paths, drawn by the page renderer, against
 // pdftoppm and mutool at 72 and 150 dpi. Each shading fixture is used as a
-// pattern filling the whole page (sh is not yet a page object).
+// pattern filling the whole page, and painted with sh as a page object.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,13 +23,18 @@ std::vector<oracle_case> PatternCases() {
   return cases;
 }
 
-class ShadingPageTest : public ::testing::TestWithParam<oracle_case> {
- protected:
-  pdfopen::context_scope m_Context;
-};
+// The same fixtures painted with sh (those given a pattern matrix drop it).
+std::vector<oracle_case> ShCases() {
+  std::vector<oracle_case> cases = shadingfix::Cases();
+  for (auto& c : cases) {
+    c.pattern_matrix.clear();
+    // sh leaves a shading's Background out; mutool paints it.
+    if (c.shading.find("/Background") != std::string::npos) c.pdftoppm_only = true;
+  }
+  return cases;
+}
 
-TEST_P(ShadingPageTest, PatternFillAgreesWithOracles) {
-  const oracle_case& c = GetParam();
+void ExpectAgreesWithOracles(const oracle_case& c) {
   VX_REQUIRE_TOOL("pdftoppm");
   VX_REQUIRE_TOOL("mutool");
   const std::string pdf = shadingfix::BuildFixture(c);
@@ -51,7 +56,25 @@ TEST_P(ShadingPageTest, PatternFillAgreesWithOracles) {
   }
 }
 
+class ShadingPageTest : public ::testing::TestWithParam<oracle_case> {
+ protected:
+  pdfopen::context_scope m_Context;
+};
+
+TEST_P(ShadingPageTest, PatternFillAgreesWithOracles) { ExpectAgreesWithOracles(GetParam()); }
+
+class ShOperatorPageTest : public ::testing::TestWithParam<oracle_case> {
+ protected:
+  pdfopen::context_scope m_Context;
+};
+
+TEST_P(ShOperatorPageTest, ShAgreesWithOracles) { ExpectAgreesWithOracles(GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, ShadingPageTest, ::testing::ValuesIn(PatternCases()),
+                         [](const testing::TestParamInfo<oracle_case>& info) {
+                           return std::string(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, ShOperatorPageTest, ::testing::ValuesIn(ShCases()),
                          [](const testing::TestParamInfo<oracle_case>& info) {
                            return std::string(info.param.name);
                          });
