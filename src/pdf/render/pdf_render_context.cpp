@@ -41,7 +41,8 @@ pdf_render_context::pdf_render_context()
       m_pPageCache(nullptr),
       m_pBackgroundDrawer(nullptr),
       m_Flag(0),
-      m_bIncomplete(0) {}
+      m_bIncomplete(0),
+      m_Type3Nesting(0) {}
 
 pdf_render_context::~pdf_render_context() {}
 

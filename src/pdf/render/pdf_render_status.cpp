@@ -1,5 +1,6 @@
 #include "render/pdf_render_status.h"
 #include "render/pdf_image_renderer.h"
+#include "render/pdf_type3_cache.h"
 
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "pdf/pdf_text_renderer.h"
 #include "pdf/pdf_textobj.h"
 #include "pdf/pdf_transferfunc.h"
+#include "pdf/pdf_type3font.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
 
@@ -34,6 +36,7 @@ pdf_render_status::pdf_render_status(int level, pdf_render_context* context,
       m_bDropObjects(drop_objects),
       m_bStdCS(std_cs),
       m_T3FillColor(glyph_fill_argb),
+      m_pType3Char(nullptr),
       m_curBlend(VX_BLEND_NORMAL),
       m_bIncomplete(0) {
   if (options) m_Options = *options;
@@ -172,9 +175,8 @@ int pdf_render_status::ProcessText(const pdf_pageobject_text* text, const vx_mat
   const int mode = state->m_TextMode;
   if (mode == 3 && !clip_path) return 1;
   pdf_font* font = state->m_pFont;
-  // Type 3 glyphs come with the Type 3 glyph cache; until then they are
-  // left out.
-  if (font->GetFontType() == PDFFONT_TYPE3) return 1;
+  // Type 3 glyphs are drawn, also in a clip: they have no outlines.
+  if (font->GetFontType() == PDFFONT_TYPE3) return ProcessType3Text(text, matrix);
   bool fill = false, stroke = false;
   if (!clip_path) {
     switch (mode) {
@@ -350,7 +352,13 @@ const pdf_color_state_data* ColorsOf(const pdf_pageobject* object,
 }  // namespace
 
 unsigned pdf_render_status::GetFillArgb(const pdf_pageobject* object, int ignore_glyph) const {
-  (void)ignore_glyph;
+  // Inside a glyph that takes the text's colour, the text's colour (already
+  // translated) wins.
+  if (m_pType3Char && !ignore_glyph) {
+    const pdf_color_state_data* own = object->m_ColorState.GetObject();
+    if (!m_pType3Char->m_bColored || !own || !own->m_FillColor.GetColorSpace())
+      return m_T3FillColor;
+  }
   const pdf_color_state_data* colors = ColorsOf(object, m_InitialStates, 0);
   if (!colors) return 0;
   uint32_t rgb = colors->m_FillRGB;
@@ -367,6 +375,11 @@ unsigned pdf_render_status::GetFillArgb(const pdf_pageobject* object, int ignore
 }
 
 unsigned pdf_render_status::GetStrokeArgb(const pdf_pageobject* object) const {
+  if (m_pType3Char) {
+    const pdf_color_state_data* own = object->m_ColorState.GetObject();
+    if (!m_pType3Char->m_bColored || !own || !own->m_StrokeColor.GetColorSpace())
+      return m_T3FillColor;
+  }
   const pdf_color_state_data* colors = ColorsOf(object, m_InitialStates, 1);
   if (!colors) return 0;
   uint32_t rgb = colors->m_StrokeRGB;

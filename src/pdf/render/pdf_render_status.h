@@ -21,6 +21,7 @@ class pdf_shading_pattern;
 class pdf_color;
 class pdf_tiling_pattern;
 class pdf_transfer_function;
+class pdf_type3_char;
 class vx_dib;
 class vx_path;
 class vx_render_device;
@@ -57,8 +58,10 @@ class pdf_render_status {
   unsigned GetStrokeArgb(const pdf_pageobject* object) const;
   int ProcessForm(const pdf_pageobject_form* form, const vx_matrix* matrix);
   pdf_transfer_function* GetTransferFunc(pdf_object* tr) const;
-  // Text comes with the text renderer; until then text is left out.
   int ProcessText(const pdf_pageobject_text* text, const vx_matrix* matrix, vx_path* clip_path);
+  // Type 3 glyphs: bitmap glyphs through the document's glyph cache, the
+  // others drawn as their content under the glyph matrix.
+  int ProcessType3Text(const pdf_pageobject_text* text, const vx_matrix* matrix);
 
   // Shadings and patterns.
   int ProcessShading(const pdf_pageobject_shading* object, const vx_matrix* matrix);
@@ -104,6 +107,7 @@ class pdf_render_status {
   int m_bDropObjects;
   int m_bStdCS;
   unsigned m_T3FillColor;
+  const pdf_type3_char* m_pType3Char;  // the glyph this status draws, if any
   VX_BlendMode m_curBlend;
   int m_bIncomplete;
 

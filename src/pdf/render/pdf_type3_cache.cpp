@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "pdf/pdf_type3font.h"
+
 namespace {
 // Adds 0.5 to a positive value and -0.5 otherwise, then truncates.
 int Round(float v) { return (int)(v > 0 ? v + 0.5f : v - 0.5f); }
@@ -113,4 +115,17 @@ pdf_type3_glyph* PDF_RenderType3Glyph(pdf_type3_glyphs* set, const vx_dib_source
   glyph->m_Left = left;
   glyph->m_Bitmap.TakeOver(result.get());
   return glyph;
+}
+
+pdf_type3_glyph* pdf_type3_cache::LoadGlyph(uint32_t code, const vx_matrix* matrix) {
+  pdf_type3_glyphs* set = GetGlyphSet(*matrix);
+  void* found = nullptr;
+  void* key = (void*)(uintptr_t)code;
+  if (set->m_GlyphMap.Lookup(key, found)) return static_cast<pdf_type3_glyph*>(found);
+  pdf_type3_char* glyph = static_cast<pdf_type3_font*>(m_pFont)->LoadChar(code, 0);
+  pdf_type3_glyph* result = nullptr;
+  if (glyph && glyph->m_pBitmap)
+    result = PDF_RenderType3Glyph(set, glyph->m_pBitmap, glyph->m_ImageMatrix, *matrix);
+  set->m_GlyphMap.SetAt(key, result);
+  return result;
 }

@@ -52,6 +52,10 @@ class pdf_type3_cache : public vx_object {
   // The set of a glyph matrix (its translation ignored; a, b, c, d rounded
   // to 1/10000), made on first use.
   pdf_type3_glyphs* GetGlyphSet(const vx_matrix& matrix);
+  // The device glyph of a character under the glyph-to-device matrix (its
+  // translation ignored), made on first request; a glyph that could not be
+  // made is remembered as null and not tried again. Owned by the cache.
+  pdf_type3_glyph* LoadGlyph(uint32_t code, const vx_matrix* matrix);
   int CountSets() const { return m_SizeMap.GetCount(); }
 
   void* m_pFont;  // the pdf_type3_font, not owned

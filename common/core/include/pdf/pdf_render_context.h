@@ -75,6 +75,8 @@ class pdf_render_context : public vx_object {
   pdfi_background_drawer* m_pBackgroundDrawer;
   int m_Flag;
   int m_bIncomplete;
+  // Type 3 glyph contents being drawn, one inside the other.
+  int m_Type3Nesting;
 
  private:
   vx_array_tmpl<pdf_render_layer> m_Layers;
