@@ -142,6 +142,44 @@ std::vector<fixture_case> Cases() {
       {"NonIsolatedGroup", group_page, group_resources, {group_form("/I false")}, 0.07, 0.07});
   cases.push_back(
       {"KnockoutGroup", group_page, group_resources, {group_form("/K true")}, 0.07, 0.13});
+  // Type 3 fonts (object 5) with their glyph procedures in objects 6 and 7
+  // and an 8 × 8 image mask in object 8: "a" is the mask alone (a bitmap
+  // glyph taking the text colour), "b" a filled triangle. At 24 points the
+  // mask grows nine-fold, so neither side smooths it.
+  const std::string type3_procs =
+      "/CharProcs << /a 6 0 R /b 7 0 R >> /Encoding << /Type /Encoding /Differences [97 /a /b] "
+      ">> /FirstChar 97 /LastChar 98 /Resources << /XObject << /M 8 0 R >> >>";
+  const std::string image_mask = Stream(
+      "FF81BDA5A5BD81FF>",
+      "/Type /XObject /Subtype /Image /Width 8 /Height 8 /ImageMask true /BitsPerComponent 1 "
+      "/Decode [1 0] /Filter /ASCIIHexDecode");
+  cases.push_back({"Type3BitmapGlyphs",
+                   "0 0 1 rg BT /F1 24 Tf 5 60 Td (aaa) Tj 0 -40 Td 0.8 0 0 rg (aba) Tj ET",
+                   "<< /Font << /F1 5 0 R >> >>",
+                   {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [1 0 0 1 0 0] "
+                    "/Widths [1.2 1.2] " +
+                        type3_procs + " >>",
+                    Stream("1.2 0 0 0 1 1 d1 /M Do"),
+                    Stream("1.2 0 0 0 1 1 d1 0 0 m 1 0 l 0.5 1 l f"), image_mask},
+                   // pdftoppm places the mask glyphs a pixel apart.
+                   0.05,
+                   0.02});
+  // Thousandths of text space: "a" sets its own colours (d0), "b" takes
+  // the text colour; a second, larger and skewed line.
+  cases.push_back(
+      {"Type3VectorGlyphs",
+       "0 0.5 0 rg BT /F1 24 Tf 5 60 Td (abba) Tj 1 0 0.3 1 5 10 Tm /F1 40 Tf (ba) Tj ET",
+       "<< /Font << /F1 5 0 R >> >>",
+       {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 "
+        "0] /Widths [900 900] " +
+            type3_procs + " >>",
+        Stream("900 0 d0 1 0 0 rg 100 100 700 700 re f 0 0 1 RG 60 w 200 200 m 700 600 l S"),
+        Stream("900 0 0 0 800 800 d1 0 0 m 800 0 l 400 800 l h 200 100 m 400 500 l 600 100 l h "
+               "f*"),
+        image_mask},
+       // pdftoppm snaps the filled squares' edges to whole pixels.
+       0.04,
+       0.02});
   return cases;
 }
 
