@@ -29,10 +29,14 @@ pdf_image_renderer::pdf_image_renderer()
       m_FillArgb(0),
       m_Flags(0),
       m_pTransformer(nullptr),
+      m_DeviceHandle(nullptr),
       m_bStdCS(0),
       m_BlendType(VX_BLEND_NORMAL) {}
 
-pdf_image_renderer::~pdf_image_renderer() { delete m_pTransformer; }
+pdf_image_renderer::~pdf_image_renderer() {
+  delete m_pTransformer;
+  if (m_DeviceHandle) m_pStatus->m_pDevice->CancelDIBits(m_DeviceHandle);
+}
 
 int pdf_image_renderer::Start(pdf_render_status* status, const pdf_pageobject_image* object,
                               const vx_matrix* object_to_device, int std_cs, VX_BlendMode blend) {
@@ -136,6 +140,16 @@ int pdf_image_renderer::StartDIBSource() {
       (int64_t)(bitmap->GetBPP() / 8) * bitmap->GetWidth() * bitmap->GetHeight() >
           PDF_IMAGE_QUICK_BYTES)
     m_Flags |= VX_DIB_QUICK;
+  // The device draws the image itself when it can, in slices, so that a
+  // progressive render can pause inside a large image.
+  void* handle = nullptr;
+  if (device->StartDIBits(bitmap, m_BitmapAlpha, m_FillArgb, &m_ImageMatrix, m_Flags, handle, 0,
+                          nullptr, m_BlendType)) {
+    if (!handle) return 0;
+    m_DeviceHandle = handle;
+    m_State = 3;
+    return 1;
+  }
   const vx_rect dest = m_ImageMatrix.GetUnitRect().GetOutterRect();
   if (dest.IsEmpty()) return 0;
   const vx_matrix& m = m_ImageMatrix;
@@ -177,6 +191,11 @@ int pdf_image_renderer::StartDIBSource() {
 }
 
 int pdf_image_renderer::Continue(vxi_pause* pause) {
+  if (m_State == 3) {
+    if (m_pStatus->m_pDevice->ContinueDIBits(m_DeviceHandle, pause)) return 1;
+    m_State = 0;
+    return 0;
+  }
   if (m_State != 2 || !m_pTransformer) return 0;
   if (m_pTransformer->Continue(pause)) return 1;
   m_State = 0;

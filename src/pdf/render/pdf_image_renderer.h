@@ -61,7 +61,7 @@ class pdf_image_renderer {
 
   int m_Result;
   pdf_render_status* m_pStatus;
-  int m_State;  // 0 nothing left, 2 a transform
+  int m_State;  // 0 nothing left, 2 a transform, 3 a device-side draw
   vx_matrix m_ImageMatrix;
   const vx_dib_source* m_pDIBSource;
   const vx_dib_source* m_pMask;
@@ -70,6 +70,7 @@ class pdf_image_renderer {
   uint32_t m_FillArgb;
   uint32_t m_Flags;
   vx_image_transformer* m_pTransformer;
+  void* m_DeviceHandle;  // the device's drawing in progress, cancelled at the end
   int m_bStdCS;
   VX_BlendMode m_BlendType;
   pdf_image_loader m_Loader;

@@ -38,7 +38,8 @@ pdf_render_status::pdf_render_status(int level, pdf_render_context* context,
       m_T3FillColor(glyph_fill_argb),
       m_pType3Char(nullptr),
       m_curBlend(VX_BLEND_NORMAL),
-      m_bIncomplete(0) {
+      m_bIncomplete(0),
+      m_pImageRenderer(nullptr) {
   if (options) m_Options = *options;
   if (device_matrix) m_DeviceMatrix = *device_matrix;
   m_bPrint = device->GetDeviceCaps(VX_CAPS_CLASS) != VX_DEVICE_KIND_BITMAP;
@@ -66,7 +67,7 @@ pdf_render_status::pdf_render_status(int level, pdf_render_context* context,
   }
 }
 
-pdf_render_status::~pdf_render_status() {}
+pdf_render_status::~pdf_render_status() { delete m_pImageRenderer; }
 
 void pdf_render_status::TakeChildResult(const pdf_render_status& child) {
   m_bStopped = child.m_bStopped;
@@ -127,10 +128,31 @@ void pdf_render_status::RenderSingleObject(const pdf_pageobject* object, const v
 
 int pdf_render_status::ContinueSingleObject(const pdf_pageobject* object, const vx_matrix* matrix,
                                             vxi_pause* pause) {
-  // Images are drawn in one go until the image renderer can draw them in
-  // slices; every object finishes in this call.
-  (void)pause;
-  RenderSingleObject(object, matrix);
+  if (m_pImageRenderer) {
+    if (m_pImageRenderer->Continue(pause)) return 1;
+    if (!m_pImageRenderer->GetResult()) DrawObjWithBackground(object, matrix);
+    delete m_pImageRenderer;
+    m_pImageRenderer = nullptr;
+    return 0;
+  }
+  m_pCurObj = object;
+  if (m_Options.m_pOCContext && !object->m_ContentMark.IsNull() &&
+      !CheckObjectVisible(m_Options.m_pOCContext, object))
+    return 0;
+  ProcessClipPath(object->m_ClipPath, matrix);
+  if (ProcessTransparency(object, matrix)) return 0;
+  if (object->m_Type != PDFPAGE_IMAGE) {
+    ProcessObjectNoClip(object, matrix);
+    return 0;
+  }
+  // Images are drawn in slices: the renderer is kept until it is done.
+  m_pImageRenderer = new pdf_image_renderer;
+  if (m_pImageRenderer->Start(this, static_cast<const pdf_pageobject_image*>(object), matrix, 0,
+                              m_curBlend))
+    return ContinueSingleObject(object, matrix, pause);
+  if (!m_pImageRenderer->GetResult()) DrawObjWithBackground(object, matrix);
+  delete m_pImageRenderer;
+  m_pImageRenderer = nullptr;
   return 0;
 }
 

@@ -22,6 +22,7 @@ class pdf_color;
 class pdf_tiling_pattern;
 class pdf_transfer_function;
 class pdf_type3_char;
+class pdf_image_renderer;
 class vx_dib;
 class vx_path;
 class vx_render_device;
@@ -110,6 +111,8 @@ class pdf_render_status {
   const pdf_type3_char* m_pType3Char;  // the glyph this status draws, if any
   VX_BlendMode m_curBlend;
   int m_bIncomplete;
+  // The image a progressive render is drawing in slices; owned.
+  pdf_image_renderer* m_pImageRenderer;
 
   // Marks this status (and so the render) as not completely drawn.
   void SetIncomplete() { m_bIncomplete = 1; }

@@ -68,24 +68,23 @@ TEST(ImageRenderer, AxisAlignedPlacement) {
   for (const placement_case& t : cases) {
     SCOPED_TRACE(t.what);
     canvas c;
-    EXPECT_EQ(Draw(c, image.get(), t.matrix), 0);
+    Draw(c, image.get(), t.matrix);
     EXPECT_EQ(c.At(15, 10), t.left_colour);
     EXPECT_EQ(c.At(25, 10), t.right_colour);
     EXPECT_EQ(c.At(35, 10), 0xFFFFFFu);
   }
 }
 
-TEST(ImageRenderer, SkewDecidesBetweenStretchAndTransform) {
-  struct skew_case {
-    float b;
-    int continues;  // Start asks for Continue: a transform
-  } cases[] = {{0.0f, 0}, {0.49f, 0}, {0.5f, 1}, {5.0f, 1}};
+// A bitmap device takes every image itself, upright or skewed, and draws
+// it in slices: Start always asks for Continue.
+TEST(ImageRenderer, DeviceDrawsInSlicesAtAnyAngle) {
+  const float skews[] = {0.0f, 0.49f, 0.5f, 5.0f};
   pdfopen::context_scope scope;
   std::unique_ptr<vx_dib> image = RedBlue();
-  for (const skew_case& t : cases) {
-    SCOPED_TRACE(t.b);
+  for (float b : skews) {
+    SCOPED_TRACE(b);
     canvas c;
-    EXPECT_EQ(Draw(c, image.get(), vx_matrix(20, t.b, 0, -10, 10, 15)), t.continues);
+    EXPECT_EQ(Draw(c, image.get(), vx_matrix(20, b, 0, -10, 10, 15)), 1);
     EXPECT_EQ(c.At(14, 12), 0xFF0000u);
   }
 }

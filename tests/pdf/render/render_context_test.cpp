@@ -315,6 +315,56 @@ TEST_F(RenderContext, ProgressiveEqualsOneShot) {
   }
 }
 
+// A large image is drawn in slices: the progressive render pauses inside
+// it, resumes it where it stopped and ends with the same pixels; an image
+// that the render abandons halfway is released with its renderer.
+TEST_F(RenderContext, LargeImagePausesInsideAndEqualsOneShot) {
+  // Over a million pixels: smaller pictures are finished in one step.
+  std::string pixels;
+  for (int y = 0; y < 1001; y++)
+    for (int x = 0; x < 1000; x++) pixels += (char)((x * 7 + y * 3) & 0xFF);
+  const std::string data = rendertest::OnePage(
+      "q 250 0 0 250 20 20 cm /Im0 Do Q 0 0 1 rg 5 5 30 30 re f", "<< /XObject << /Im0 5 0 R >> >>",
+      {rendertest::Stream(pixels,
+                          "/Type /XObject /Subtype /Image /Width 1000 /Height 1001 /ColorSpace "
+                          "/DeviceGray /BitsPerComponent 8")},
+      300);
+  pdfopen::opened file(data);
+  ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
+  rendertest::render_result once = rendertest::RenderPage(file.doc(), 0, 72);
+  rendertest::always_pause pause;
+  rendertest::render_result sliced = rendertest::RenderPage(file.doc(), 0, 72, true, &pause);
+  ASSERT_TRUE(once.bitmap && sliced.bitmap);
+  // Two objects, yet many more calls: the image itself paused.
+  EXPECT_GE(sliced.continues, 10);
+  ASSERT_EQ(once.bitmap->GetHeight(), sliced.bitmap->GetHeight());
+  for (int y = 0; y < once.bitmap->GetHeight(); y++) {
+    ASSERT_EQ(
+        memcmp(once.bitmap->GetScanline(y), sliced.bitmap->GetScanline(y), once.bitmap->GetPitch()),
+        0)
+        << "row " << y;
+  }
+
+  // Stopped after a few steps, the renderer and the image go away cleanly.
+  pdf_page page;
+  page.Load(file.doc(), file.doc()->GetPage(0), TRUE);
+  vx_dib bitmap;
+  ASSERT_TRUE(bitmap.Create(300, 300, VX_DIB_Rgb32));
+  vx_device device;
+  device.Attach(&bitmap);
+  vx_matrix matrix;
+  page.GetDisplayMatrix(matrix, 0, 0, 300, 300, 0);
+  pdf_render_context context;
+  context.Create(&page);
+  context.AppendObjectList(&page, &matrix);
+  pdf_render_options options;
+  pdf_progressive_renderer renderer;
+  renderer.Start(&context, &device, &options, &pause);
+  for (int i = 0; i < 3 && renderer.GetStatus() == PDF_RENDER_TOBECONTINUED; i++)
+    renderer.Continue(&pause);
+  EXPECT_EQ(renderer.GetStatus(), PDF_RENDER_TOBECONTINUED);
+}
+
 // A luminosity mask's backdrop needs one BC number per component of the
 // group's colour space; a short array keeps the default black.
 TEST_F(RenderContext, SoftMaskBackdropNeedsEveryComponent) {
