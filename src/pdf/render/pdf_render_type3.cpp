@@ -157,15 +157,19 @@ int pdf_render_status::ProcessType3Text(const pdf_pageobject_text* text, const v
       m_pDevice->SaveState();
       child.RenderObjectList(content, &glyph_matrix);
       m_pDevice->RestoreState(0);
+      TakeChildResult(child);
     } else {
-      // Translucent text: the glyph is drawn into its own bitmap first, so
-      // its overlapping parts do not darken each other.
+      // Translucent text: the glyph is drawn into a bitmap of its own and
+      // laid onto the page in one piece. Only the part inside the device's
+      // clip is made, so a glyph with a huge box costs no huge bitmap.
       pdf_rect box = content->CalcBoundingBox();
       box.Transform(glyph_matrix);
-      const vx_rect area = box.GetOutterRect();
+      vx_rect area = box.GetOutterRect();
+      area.Intersect(m_pDevice->GetClipBox());
       vx_device bitmap_device;
-      if (area.Width() > 0 && area.Height() > 0 &&
-          bitmap_device.Create(area.Width(), area.Height(), VX_DIB_Argb)) {
+      if (!area.IsEmpty() && !bitmap_device.Create(area.Width(), area.Height(), VX_DIB_Argb)) {
+        SetIncomplete();
+      } else if (!area.IsEmpty()) {
         bitmap_device.GetBitmap()->Clear(0);
         pdf_render_status offscreen(m_Level + 1, m_pContext, &bitmap_device, nullptr, nullptr, this,
                                     states.get(), &options, content->m_Transparency, m_bDropObjects,
@@ -179,7 +183,6 @@ int pdf_render_status::ProcessType3Text(const pdf_pageobject_text* text, const v
       }
     }
     if (m_pContext) m_pContext->m_Type3Nesting--;
-    TakeChildResult(child);
   }
   if (display) DrawCollected(m_pDevice, placed, fill);
   return 1;
