@@ -6,21 +6,19 @@
 
 #include "vx/vx_limits.h"
 
-namespace {
-
-int HexDigit(uint8_t c) {
+int PDF_CMapHexDigit(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-uint32_t WordValue(const vx_stringc& word) {
+uint32_t PDF_CMapWordValue(const vx_stringc& word) {
   uint32_t value = 0;
   int len = word.GetLength();
   if (len > 0 && word[0] == '<') {
     for (int i = 1; i < len; ++i) {
-      int d = HexDigit(word[i]);
+      int d = PDF_CMapHexDigit(word[i]);
       if (d < 0) break;
       value = value * 16 + (uint32_t)d;
     }
@@ -31,17 +29,19 @@ uint32_t WordValue(const vx_stringc& word) {
   return value;
 }
 
+namespace {
+
 // The bytes of a hexadecimal word "<...>": count of whole bytes, or -1 when
 // the word is no hexadecimal string.
 int HexBytes(const vx_stringc& word, uint8_t* out, int room) {
   int len = word.GetLength();
   if (len < 2 || word[0] != '<') return -1;
   int digits = 0;
-  while (1 + digits < len && HexDigit(word[1 + digits]) >= 0) ++digits;
+  while (1 + digits < len && PDF_CMapHexDigit(word[1 + digits]) >= 0) ++digits;
   if (1 + digits >= len || word[1 + digits] != '>') return -1;
   int bytes = digits / 2;
   for (int i = 0; i < bytes && i < room; ++i)
-    out[i] = (uint8_t)(HexDigit(word[1 + 2 * i]) * 16 + HexDigit(word[2 + 2 * i]));
+    out[i] = (uint8_t)(PDF_CMapHexDigit(word[1 + 2 * i]) * 16 + PDF_CMapHexDigit(word[2 + 2 * i]));
   return bytes;
 }
 
@@ -94,7 +94,7 @@ void pdf_cmap_parser::ParseWord(const vx_stringc& word) {
     switch (m_State) {
       case kCidChar:
       case kCidRange: {
-        m_Values[m_WordCount++] = WordValue(word);
+        m_Values[m_WordCount++] = PDF_CMapWordValue(word);
         if (m_State == kCidChar && m_WordCount == 2) {
           AddEntry(m_Values[0], m_Values[0], m_Values[1]);
           m_WordCount = 0;
@@ -114,7 +114,7 @@ void pdf_cmap_parser::ParseWord(const vx_stringc& word) {
         m_State = kNone;
         break;
       case kWMode:
-        m_pCMap->m_bVertical = WordValue(word) != 0;
+        m_pCMap->m_bVertical = PDF_CMapWordValue(word) != 0;
         m_State = kNone;
         break;
       case kCodeSpace:

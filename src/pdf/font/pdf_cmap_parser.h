@@ -8,6 +8,12 @@
 
 #include "pdf/pdf_cmap.h"
 
+// The value of one hexadecimal digit, or -1.
+int PDF_CMapHexDigit(uint8_t c);
+// A code word of a CMap or ToUnicode stream: hexadecimal digits after '<'
+// (the last 8 count), else the leading decimal digits of the word.
+uint32_t PDF_CMapWordValue(const vx_stringc& word);
+
 class pdf_cmap_parser {
  public:
   explicit pdf_cmap_parser(pdf_cmap* cmap) : m_pCMap(cmap) {}

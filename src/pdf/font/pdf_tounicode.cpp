@@ -9,6 +9,7 @@
 #include "pdf/pdf_cmap.h"
 #include "pdf/pdf_simple_parser.h"
 #include "pdf/pdf_stream_acc.h"
+#include "pdf_cmap_parser.h"
 #include "vx/vx_limits.h"
 
 namespace {
@@ -17,31 +18,6 @@ namespace {
 // never reach it, so no single character can be mistaken for a reference.
 const uint32_t kStringFlag = 0x80000000u;
 const uint32_t kMaxUnicode = 0x10FFFF;
-
-int HexDigit(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A code: hexadecimal digits after '<' (the last 8 count), else the leading
-// decimal digits of the word.
-uint32_t WordValue(const vx_stringc& word) {
-  uint32_t value = 0;
-  int len = word.GetLength();
-  if (len > 0 && word[0] == '<') {
-    for (int i = 1; i < len; ++i) {
-      int d = HexDigit(word[i]);
-      if (d < 0) break;
-      value = value * 16 + (uint32_t)d;
-    }
-    return value;
-  }
-  for (int i = 0; i < len && word[i] >= '0' && word[i] <= '9'; ++i)
-    value = value * 10 + (uint32_t)(word[i] - '0');
-  return value;
-}
 
 // Text of a destination word: UTF-16 units of 4 hexadecimal digits, an
 // incomplete last group dropped, surrogate pairs joined. A decimal word is
@@ -52,7 +28,7 @@ vx_wstring WordText(const vx_stringc& word) {
   if (len == 0) return text;
   if (word[0] != '<') {
     if (word[0] < '0' || word[0] > '9') return text;
-    uint32_t value = WordValue(word);
+    uint32_t value = PDF_CMapWordValue(word);
     if (value != 0 && value <= kMaxUnicode) text += (wchar_t)value;
     return text;
   }
@@ -60,7 +36,7 @@ vx_wstring WordText(const vx_stringc& word) {
   uint32_t unit = 0;
   int digits = 0;
   for (int i = 1; i < len; ++i) {
-    int d = HexDigit(word[i]);
+    int d = PDF_CMapHexDigit(word[i]);
     if (d < 0) break;
     unit = unit * 16 + (uint32_t)d;
     if (++digits == 4) {
@@ -105,7 +81,7 @@ void pdf_tounicode_map::LoadData(const uint8_t* data, uint32_t size) {
       while (true) {
         word = parser.GetWord();
         if (word.IsEmpty() || word == "endbfchar") break;
-        uint32_t code = WordValue(word);
+        uint32_t code = PDF_CMapWordValue(word);
         vx_wstring text = WordText(parser.GetWord());
         if (!text.IsEmpty()) add(code, text);
       }
@@ -113,9 +89,9 @@ void pdf_tounicode_map::LoadData(const uint8_t* data, uint32_t size) {
       while (true) {
         word = parser.GetWord();
         if (word.IsEmpty() || word == "endbfrange") break;
-        uint32_t low = WordValue(word);
+        uint32_t low = PDF_CMapWordValue(word);
         // A range stays inside the 256-code block of its low code.
-        uint32_t high = (low & ~0xFFu) | (WordValue(parser.GetWord()) & 0xFF);
+        uint32_t high = (low & ~0xFFu) | (PDF_CMapWordValue(parser.GetWord()) & 0xFF);
         word = parser.GetWord();
         if (word == "[") {
           for (uint32_t code = low; code <= high; ++code) {

@@ -23,17 +23,17 @@ vx_wstring ValueText(const pdf_object* value) {
   }
 }
 
-// The file name of a file-select value: a file specification whose embedded
+// The file name of a file-select value: a Filespec dictionary whose embedded
 // file stream carries "Params". UF as text when present, else F in the
 // local byte encoding; empty for anything else.
 vx_wstring FileName(const pdf_object* value) {
-  const pdf_dictionary* spec = value ? value->GetDict() : nullptr;
-  if (!spec || value->GetType() != PDFOBJ_DICTIONARY) return vx_wstring();
-  pdf_dictionary* ef = spec->GetDict("EF");
+  const pdf_dictionary* filespec = value ? value->GetDict() : nullptr;
+  if (!filespec || value->GetType() != PDFOBJ_DICTIONARY) return vx_wstring();
+  pdf_dictionary* ef = filespec->GetDict("EF");
   pdf_dictionary* file = ef ? ef->GetDict("F") : nullptr;
   if (!file || !file->GetDict("Params")) return vx_wstring();
-  if (spec->KeyExist("UF")) return spec->GetUnicodeText("UF");
-  vx_string name = spec->GetString("F");
+  if (filespec->KeyExist("UF")) return filespec->GetUnicodeText("UF");
+  vx_string name = filespec->GetString("F");
   return vx_wstring::FromLocal(name.c_str(), name.GetLength());
 }
 

@@ -25,7 +25,7 @@ TEST(FormFieldFile, ReadsTheFileName) {
   const struct {
     const char* name;
     const char* dict;
-    const char* spec;
+    const char* filespec;
     const char* value;
   } cases[] = {
       {"UF wins", "<< /T (f) /FT /Tx /Ff 1048576 /V 5 0 R >>",
@@ -44,7 +44,7 @@ TEST(FormFieldFile, ReadsTheFileName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    one_field f(c.dict, {c.spec, kEmbedded, "<< /Length 1 >>\nstream\nx\nendstream"});
+    one_field f(c.dict, {c.filespec, kEmbedded, "<< /Length 1 >>\nstream\nx\nendstream"});
     pdf_form_field* field = f.field();
     std::string dv = field->GetFieldDict()->KeyExist("DV") ? c.value : "";
     std::string v = field->GetFieldDict()->KeyExist("V") ? c.value : dv;
@@ -68,13 +68,13 @@ TEST(FormFieldFile, ObjectValues) {
   EXPECT_TRUE(field->SetFieldFileObjectValue(stream));
   EXPECT_EQ(field->GetFieldDict()->GetElement("V")->GetType(), PDFOBJ_REFERENCE);
   EXPECT_EQ(field->GetFieldStreamValue(), stream);
-  pdf_dictionary* spec = new pdf_dictionary;
-  spec->SetAtString("F", "b.txt");
-  EXPECT_TRUE(field->SetFieldDefaultFileObjectValue(spec));
-  EXPECT_EQ(field->GetFieldDefaultObjectValue(), spec);
+  pdf_dictionary* filespec = new pdf_dictionary;
+  filespec->SetAtString("F", "b.txt");
+  EXPECT_TRUE(field->SetFieldDefaultFileObjectValue(filespec));
+  EXPECT_EQ(field->GetFieldDefaultObjectValue(), filespec);
   // Setting the value it holds again changes nothing.
-  EXPECT_TRUE(field->SetFieldDefaultFileObjectValue(spec));
-  EXPECT_EQ(field->GetFieldDefaultObjectValue(), spec);
+  EXPECT_TRUE(field->SetFieldDefaultFileObjectValue(filespec));
+  EXPECT_EQ(field->GetFieldDefaultObjectValue(), filespec);
   // A direct object owned elsewhere is refused: it would have two owners.
   pdf_object* owned = f.file.doc()->GetIndirectObject(5)->GetDict()->GetElement("F");
   EXPECT_FALSE(field->SetFieldFileObjectValue(owned));
@@ -392,13 +392,13 @@ TEST(FormFieldSave, FileValueAndActionsPassQpdf) {
     bytes[0] = 'x';
     pdf_stream* embedded = new pdf_stream(bytes, 1, stream_dict);
     doc->AddIndirectObject(embedded);
-    pdf_dictionary* spec = new pdf_dictionary;
-    spec->SetAtName("Type", "Filespec");
-    spec->SetAtString("F", "notes.txt");
+    pdf_dictionary* filespec = new pdf_dictionary;
+    filespec->SetAtName("Type", "Filespec");
+    filespec->SetAtString("F", "notes.txt");
     pdf_dictionary* ef = new pdf_dictionary;
     ef->SetAtReference("F", doc, embedded->GetObjNum());
-    spec->SetAt("EF", ef);
-    ASSERT_TRUE(form.GetField(0)->SetFieldFileObjectValue(spec));
+    filespec->SetAt("EF", ef);
+    ASSERT_TRUE(form.GetField(0)->SetFieldFileObjectValue(filespec));
     pdf_dictionary* js = new pdf_dictionary;
     js->SetAtName("S", "JavaScript");
     js->SetAtString("JS", "event.rc = true;");

@@ -219,7 +219,7 @@ class pdf_form_field : public vx_object {
   // The current or default value as text: the export value of the checked
   // widget for buttons; V (RV first for rich text, DV as a fallback) or DV
   // for the others. A handwriting stream in the own V reads as empty; a
-  // file-select value reads as the file name of its file specification.
+  // file-select value reads as the file name of its Filespec dictionary.
   vx_wstring GetFieldValue() const { return InternalGetValue(FALSE); }
   vx_wstring GetFieldDefaultValue() const { return InternalGetValue(TRUE); }
   // Stores a value. Fails (0, nothing stored) for file-select fields,
