@@ -9,7 +9,9 @@ set -e
 VXRENDER=${1:?usage: render_tools.sh path/to/vxrender [dpi...]}
 shift
 DPIS=${*:-72 150}
-CORPUS=$(dirname "$0")/../../shared/corpus/sample-files
+# VX_BENCH_FILES names another folder of PDF files (such as fixtures dumped
+# by the render tests with VX_SHADING_DUMP).
+CORPUS=${VX_BENCH_FILES:-$(dirname "$0")/../../shared/corpus/sample-files}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ TEST_P(TilingPageTest, AgreesWithOracles) {
       {rendertest::Stream(c.cell, c.pattern_entries)}, 200);
   const std::string path = vxtest::ScratchDir() + "/" + c.name + ".pdf";
   ASSERT_TRUE(vxtest::WriteFile(path, data));
+  // Kept for the render benchmark of the shading and pattern fixtures.
+  if (const char* dump = getenv("VX_SHADING_DUMP"))
+    vxtest::WriteFile(std::string(dump) + "/Tiling" + c.name + ".pdf", data);
   pdfopen::opened file(data);
   ASSERT_NE(file.doc(), nullptr);
   for (int dpi : {72, 150}) {
