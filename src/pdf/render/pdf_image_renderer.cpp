@@ -10,6 +10,7 @@
 #include "pdf/pdf_ocg.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_transferfunc.h"
+#include "render/pdf_quick_stretcher.h"
 #include "render/pdf_render_status.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_graphstate.h"
@@ -28,12 +29,14 @@ pdf_image_renderer::pdf_image_renderer()
       m_BitmapAlpha(255),
       m_FillArgb(0),
       m_Flags(0),
+      m_pQuickStretcher(nullptr),
       m_pTransformer(nullptr),
       m_DeviceHandle(nullptr),
       m_bStdCS(0),
       m_BlendType(VX_BLEND_NORMAL) {}
 
 pdf_image_renderer::~pdf_image_renderer() {
+  delete m_pQuickStretcher;
   delete m_pTransformer;
   if (m_DeviceHandle) m_pStatus->m_pDevice->CancelDIBits(m_DeviceHandle);
 }
@@ -190,7 +193,51 @@ int pdf_image_renderer::StartDIBSource() {
   return 1;
 }
 
+int pdf_image_renderer::StartQuickStretch(pdf_render_status* status, pdf_pageobject_image* object,
+                                          const vx_matrix* object_to_device) {
+  m_pStatus = status;
+  pdf_image* image = object->m_pImage;
+  if (!image) return 0;
+  const pdf_render_options& options = status->m_Options;
+  if (image->GetOC() && options.m_pOCContext &&
+      !options.m_pOCContext->CheckOCGVisible(image->GetOC()))
+    return 0;
+  // Alpha, transfer functions, recolouring and blending need the decoded
+  // bitmap: those images go the ordinary way.
+  const pdf_general_state_data* general = object->m_GeneralState.GetObject();
+  const bool plain = options.m_ColorMode == RENDER_COLOR_NORMAL &&
+                     (!general || (general->m_FillAlpha >= 1.0f && !general->m_pTR &&
+                                   general->m_BlendType == VX_BLEND_NORMAL));
+  if (plain) {
+    m_ImageMatrix = object->m_Matrix;
+    if (object_to_device) m_ImageMatrix.Concat(*object_to_device);
+    const vx_rect clip = status->m_pDevice->GetClipBox();
+    std::unique_ptr<pdf_quick_stretcher> stretcher(new pdf_quick_stretcher);
+    if (stretcher->Start(object, &m_ImageMatrix, &clip)) {
+      m_pQuickStretcher = stretcher.release();
+      m_State = 1;
+      return 1;
+    }
+  }
+  return Start(status, object, object_to_device, 0,
+               general ? (VX_BlendMode)general->m_BlendType : VX_BLEND_NORMAL);
+}
+
 int pdf_image_renderer::Continue(vxi_pause* pause) {
+  if (m_State == 1) {
+    if (m_pQuickStretcher->Continue(pause)) return 1;
+    m_State = 0;
+    const vx_dib* bitmap = m_pQuickStretcher->GetBitmap();
+    if (!bitmap) return 0;
+    vx_render_device* device = m_pStatus->m_pDevice;
+    if (bitmap->IsAlphaMask())
+      m_Result = device->SetBitMask(bitmap, m_pQuickStretcher->GetLeft(),
+                                    m_pQuickStretcher->GetTop(), m_FillArgb);
+    else
+      m_Result = device->SetDIBits(bitmap, m_pQuickStretcher->GetLeft(),
+                                   m_pQuickStretcher->GetTop(), m_BlendType);
+    return 0;
+  }
   if (m_State == 3) {
     if (m_pStatus->m_pDevice->ContinueDIBits(m_DeviceHandle, pause)) return 1;
     m_State = 0;

@@ -17,6 +17,7 @@ class pdf_pageobject_image;
 class pdf_render_status;
 class vx_dib;
 class vx_dib_source;
+class pdf_quick_stretcher;
 class vx_image_transformer;
 class vxi_pause;
 
@@ -45,6 +46,12 @@ class pdf_image_renderer {
   int StartMasked(pdf_render_status* status, const vx_dib_source* bitmap, const vx_dib_source* mask,
                   uint32_t matte, int bitmap_alpha, const vx_matrix* image_to_device,
                   uint32_t flags, VX_BlendMode blend);
+  // An image object sampled straight from its stream by the quick
+  // stretcher (nearest neighbour, no cache): a fast preview. Images the
+  // stretcher cannot take go the ordinary way. 1 when Continue must be
+  // called, 0 when done.
+  int StartQuickStretch(pdf_render_status* status, pdf_pageobject_image* object,
+                        const vx_matrix* object_to_device);
   // 1 while unfinished (paused), 0 when done.
   int Continue(vxi_pause* pause);
 
@@ -61,7 +68,7 @@ class pdf_image_renderer {
 
   int m_Result;
   pdf_render_status* m_pStatus;
-  int m_State;  // 0 nothing left, 2 a transform, 3 a device-side draw
+  int m_State;  // 0 nothing left, 1 a quick stretch, 2 a transform, 3 a device-side draw
   vx_matrix m_ImageMatrix;
   const vx_dib_source* m_pDIBSource;
   const vx_dib_source* m_pMask;
@@ -69,6 +76,7 @@ class pdf_image_renderer {
   int m_BitmapAlpha;
   uint32_t m_FillArgb;
   uint32_t m_Flags;
+  pdf_quick_stretcher* m_pQuickStretcher;
   vx_image_transformer* m_pTransformer;
   void* m_DeviceHandle;  // the device's drawing in progress, cancelled at the end
   int m_bStdCS;
