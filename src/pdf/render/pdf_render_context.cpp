@@ -8,6 +8,7 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_page.h"
+#include "render/pdf_quick_drawer.h"
 #include "render/pdf_render_status.h"
 #include "vx/vx_render_device.h"
 
@@ -128,6 +129,12 @@ void pdf_render_context::GetBackground(vx_dib* bitmap, const pdf_pageobject* sto
   else
     device.FillRect(nullptr, 0xFFFFFFFF);
   Render(&device, stop_object, options, matrix);
+}
+
+void pdf_render_context::QuickDraw(vx_render_device* device) {
+  pdf_quick_drawer drawer;
+  drawer.Start(this, device);
+  drawer.Continue(nullptr);
 }
 
 // ------------------------------------------------------------ progressive

@@ -64,6 +64,9 @@ class pdf_render_context : public vx_object {
   // Draws into the bitmap what lies under the stop object, over white.
   void GetBackground(vx_dib* bitmap, const pdf_pageobject* stop_object,
                      const pdf_render_options* options, vx_matrix* matrix);
+  // A rough, fast drawing of every layer: glyph boxes, grey shadings,
+  // no clipping, blending or masks.
+  void QuickDraw(vx_render_device* device);
 
   // Non-zero once a render through this context left something undrawn
   // (a bitmap or device it needed could not be made).
