@@ -12,6 +12,7 @@
 #include "pdf/pdf_render_cache.h"
 #include "pdf/pdf_render_context.h"
 #include "pdf/pdf_textobj.h"
+#include "render/pdf_quick_stretcher.h"
 #include "render/pdf_render_status.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_graphstate.h"
@@ -74,9 +75,8 @@ pdf_quick_drawer::pdf_quick_drawer()
 pdf_quick_drawer::~pdf_quick_drawer() { DropStretcher(); }
 
 void pdf_quick_drawer::DropStretcher() {
-  // No operation of the drawer starts a progressive image, so there is
-  // never one to finish or delete.
-  VX_ASSERT(m_pStretcher == nullptr);
+  delete m_pStretcher;
+  m_pStretcher = nullptr;
 }
 
 void pdf_quick_drawer::Start(pdf_render_context* context, vx_render_device* device) {
@@ -99,10 +99,24 @@ int pdf_quick_drawer::Continue(vxi_pause* pause) {
       VX_POSITION pos = list->GetFirstObjectPosition();
       for (int i = 0; i < m_ObjectIndex && pos; i++) list->GetNextObject(pos);
       while (pos) {
-        const pdf_pageobject* object = list->GetNextObject(pos);
+        const pdf_pageobject* object = list->GetObjectAt(pos);
+        if (!object) {
+          list->GetNextObject(pos);
+          m_ObjectIndex++;
+          continue;
+        }
+        if (object->m_Type == PDFPAGE_IMAGE && m_pStretcher) {
+          // An image drawn in slices keeps the drawer on it until done.
+          if (m_pStretcher->Continue(pause)) return 1;
+          if (m_pStretcher->GetBitmap())
+            m_pDevice->SetDIBits(m_pStretcher->GetBitmap(), m_pStretcher->GetLeft(),
+                                 m_pStretcher->GetTop());
+          DropStretcher();
+        } else {
+          DrawObject(object);
+        }
+        list->GetNextObject(pos);
         m_ObjectIndex++;
-        if (!object) continue;
-        DrawObject(object);
         if (object->m_Type == PDFPAGE_IMAGE || object->m_Type == PDFPAGE_FORM)
           countdown = 0;
         else

@@ -57,7 +57,7 @@ class pdf_quick_drawer : public vx_object {
  private:
   // Draws one object by its kind; nothing for other kinds' pointers.
   void DrawObject(const pdf_pageobject* object);
-  // Deletes a pending progressive image, if any.
+  // Deletes the image being drawn in slices, if any.
   void DropStretcher();
 
   pdf_render_context* m_pContext;
@@ -65,7 +65,8 @@ class pdf_quick_drawer : public vx_object {
   uint32_t m_LayerIndex;
   int m_ObjectIndex;  // list nodes passed in the current layer
   vx_matrix m_Matrix;
-  // A progressive image in flight; nothing in the drawer starts one.
+  // An image drawn in slices, owned; no operation of the drawer starts
+  // one, so Continue only finishes one that exists.
   pdf_quick_stretcher* m_pStretcher;
   int m_Level;
 };
