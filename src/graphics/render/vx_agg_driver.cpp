@@ -1,5 +1,7 @@
+
 #include "vx_agg_driver.h"
 
+#include <limits.h>
 #include <math.h>
 
 #include <memory>
@@ -461,6 +463,9 @@ int vx_agg_driver::DrawPath(const vx_path* path, const vx_matrix* matrix,
 
 int vx_agg_driver::SetPixel(int x, int y, unsigned color, int alpha_flag, void* icc) {
   if (!m_pTarget->GetBuffer()) return 1;
+  // The last int column or row lies outside every bitmap; its one-pixel
+  // rectangle could not even be formed.
+  if (x == INT_MAX || y == INT_MAX) return 1;
   vx_rect one(x, y, x + 1, y + 1);
   return FillRect(&one, color, alpha_flag, icc, VX_BLEND_NORMAL);
 }

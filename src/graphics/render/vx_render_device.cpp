@@ -1,5 +1,7 @@
+
 #include "vx/vx_render_device.h"
 
+#include <limits.h>
 #include <math.h>
 
 #include "vx/vx_graphstate.h"
@@ -253,6 +255,7 @@ int vx_render_device::BlendFillRect(const vx_rect& rect, unsigned color, int alp
 
 int vx_render_device::SetPixel(int x, int y, unsigned color, int alpha_flag, void* icc) {
   if (m_pDeviceDriver->SetPixel(x, y, color, alpha_flag, icc)) return 1;
+  if (x == INT_MAX || y == INT_MAX) return 1;  // outside every bitmap
   vx_rect one(x, y, x + 1, y + 1);
   return FillRect(&one, color, alpha_flag, icc, VX_BLEND_NORMAL);
 }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <limits>
 #include <string>
@@ -546,6 +547,22 @@ TEST(RenderDevice, FillRectHonoursTheBlendMode) {
     EXPECT_EQ(1, device.FillRect(&r, c.color, 0, nullptr, c.blend));
     EXPECT_EQ(c.want, device.GetBitmap()->GetPixel(3, 3) | 0xFF000000);
     EXPECT_EQ(c.back, device.GetBitmap()->GetPixel(1, 1) | 0xFF000000);
+  }
+}
+
+TEST(RenderDevice, SetPixelOutsideTheBitmapDrawsNothing) {
+  const struct {
+    int x, y;
+  } points[] = {{-1, 0}, {8, 3}, {3, -1}, {3, 8}, {INT_MAX, 0}, {0, INT_MAX}, {INT_MIN, INT_MAX}};
+  for (const auto& p : points) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    vx_device device;
+    ASSERT_EQ(1, device.Create(8, 8, VX_DIB_Rgb32));
+    device.GetBitmap()->Clear(0xFFFFFFFF);
+    EXPECT_EQ(1, device.SetPixel(p.x, p.y, 0xFF000000, 0, nullptr));
+    for (int y = 0; y < 8; y++)
+      for (int x = 0; x < 8; x++)
+        ASSERT_EQ(0xFFFFFFFFu, device.GetBitmap()->GetPixel(x, y) | 0xFF000000);
   }
 }
 
