@@ -4,11 +4,23 @@
 
 #include <vector>
 
+#include "pdf/pdf_cidfont.h"
+#include "pdf/pdf_cmap.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_font.h"
 #include "pdf/pdf_render_cache.h"
 #include "pdf/pdf_render_options.h"
 #include "vx/vx_memory.h"
+
+namespace {
+// Whether the collection maps the CID to a vertical presentation form
+// (U+FE10 to U+FE19, U+FE30 to U+FE4F).
+bool IsVerticalForm(const pdf_cid_font* font, uint16_t cid) {
+  const pdf_cid2unicode_map* map = font->GetCID2UnicodeMap();
+  const wchar_t u = map ? map->UnicodeFromCID(cid) : 0;
+  return (u >= 0xFE10 && u <= 0xFE19) || (u >= 0xFE30 && u <= 0xFE4F);
+}
+}  // namespace
 
 pdf_charpos_list::~pdf_charpos_list() { VX_FreeMemory(m_pCharPos); }
 
@@ -34,12 +46,26 @@ void pdf_charpos_list::Load(int count, const uint32_t* codes, const float* posit
     pos.m_OriginX = i && positions ? positions[i - 1] : 0;
     pos.m_OriginY = 0;
     pos.m_bGlyphAdjust = 0;
+    if (!cid) continue;
+    const uint16_t cid_value = font->CIDFromCharCode(code);
     if (vertical) {
-      const uint16_t cid_value = font->CIDFromCharCode(code);
       short vx = 0, vy = 0;
       font->GetVertOrigin(cid_value, vx, vy);
       pos.m_OriginY = pos.m_OriginX - vy * font_size / 1000;
       pos.m_OriginX = -vx * font_size / 1000;
+    }
+    // A substitute font may lack the vertical forms of Japanese punctuation
+    // and brackets: the horizontal glyph is turned and moved into place.
+    // Where the CID maps to a vertical presentation form, the substitute's
+    // glyph is that form already and is drawn as it is.
+    pdf_cid_font* cid_font = static_cast<pdf_cid_font*>(font);
+    const uint8_t* transform = cid_font->GetCIDTransform(cid_value);
+    if (transform && !IsVerticalForm(cid_font, cid_value)) {
+      for (int k = 0; k < 4; k++)
+        pos.m_AdjustMatrix[k] = pdf_cid_font::CIDTransformToFloat(transform[k]);
+      pos.m_OriginX += pdf_cid_font::CIDTransformToFloat(transform[4]) * font_size;
+      pos.m_OriginY += pdf_cid_font::CIDTransformToFloat(transform[5]) * font_size;
+      pos.m_bGlyphAdjust = 1;
     }
   }
 }
