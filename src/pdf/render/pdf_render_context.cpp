@@ -126,8 +126,10 @@ void pdf_render_context::GetBackground(vx_dib* bitmap, const pdf_pageobject* sto
   device.Attach(bitmap);
   if (m_pBackgroundDrawer)
     m_pBackgroundDrawer->OnDrawBackground(&device, matrix);
-  else
-    device.FillRect(nullptr, 0xFFFFFFFF);
+  else {
+    const vx_rect whole(0, 0, bitmap->GetWidth(), bitmap->GetHeight());
+    device.FillRect(&whole, 0xFFFFFFFF);
+  }
   Render(&device, stop_object, options, matrix);
 }
 

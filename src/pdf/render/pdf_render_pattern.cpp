@@ -10,6 +10,7 @@
 #include "pdf/pdf_pageobjects.h"
 #include "pdf/pdf_pattern.h"
 #include "pdf/pdf_render_context.h"
+#include "pdf_device_buffer.h"
 #include "pdf_render_shading.h"
 #include "pdf_render_status.h"
 #include "vx/vx_dib.h"
@@ -18,6 +19,9 @@
 #include "vx/vx_render_device.h"
 
 namespace {
+
+// Resolution limit of shading buffers on devices that report their size.
+const int kShadingMaxDpi = 150;
 
 pdf_dictionary* ShadingDictOf(pdf_shading_pattern* pattern) {
   pdf_object* obj = pattern->m_pShadingObj ? pattern->m_pShadingObj->GetDirect() : nullptr;
@@ -54,28 +58,31 @@ void pdf_render_status::DrawShading(pdf_shading_pattern* pattern, vx_matrix* sha
     clip.Intersect(pdf_rect(l, r, b, t).GetOutterRect());
   }
   if (clip.IsEmpty()) return;
-  vx_dib bitmap;
-  if (!bitmap.Create(clip.Width(), clip.Height(), VX_DIB_Argb)) {
+  // Shadings are computed pixel by pixel: a device of high resolution
+  // (a printer) gets them at no more than this and stretched.
+  pdf_device_buffer buffer(m_pContext, m_pDevice, clip, m_pCurObj, kShadingMaxDpi);
+  vx_dib* bitmap = buffer.GetBitmap();
+  if (!bitmap) {
     SetIncomplete();
     return;
   }
-  bitmap.Clear(PDF_GetShadingBackground(pattern));
+  bitmap->Clear(PDF_GetShadingBackground(pattern));
   vx_matrix m = *shading_matrix;
-  m.Translate((float)-clip.left, (float)-clip.top);
-  PDF_DrawShadingByType(&bitmap, &m, pattern, alpha);
+  m.Concat(buffer.GetMatrix());
+  PDF_DrawShadingByType(bitmap, &m, pattern, alpha);
   if (all_white) {
     // Coverage only: every painted pixel opaque white at its alpha.
-    for (int y = 0; y < bitmap.GetHeight(); y++) {
-      uint32_t* row = (uint32_t*)(bitmap.GetBuffer() + (size_t)y * bitmap.GetPitch());
-      for (int x = 0; x < bitmap.GetWidth(); x++) row[x] = (row[x] & 0xFF000000u) | 0xFFFFFF;
+    for (int y = 0; y < bitmap->GetHeight(); y++) {
+      uint32_t* row = (uint32_t*)(bitmap->GetBuffer() + (size_t)y * bitmap->GetPitch());
+      for (int x = 0; x < bitmap->GetWidth(); x++) row[x] = (row[x] & 0xFF000000u) | 0xFFFFFF;
     }
   } else if (m_Options.m_ColorMode == RENDER_COLOR_GRAY) {
-    for (int y = 0; y < bitmap.GetHeight(); y++) {
-      uint32_t* row = (uint32_t*)(bitmap.GetBuffer() + (size_t)y * bitmap.GetPitch());
-      for (int x = 0; x < bitmap.GetWidth(); x++) row[x] = m_Options.TranslateColor(row[x]);
+    for (int y = 0; y < bitmap->GetHeight(); y++) {
+      uint32_t* row = (uint32_t*)(bitmap->GetBuffer() + (size_t)y * bitmap->GetPitch());
+      for (int x = 0; x < bitmap->GetWidth(); x++) row[x] = m_Options.TranslateColor(row[x]);
     }
   }
-  CompositeDIBitmap(&bitmap, clip.left, clip.top, 0, 255, VX_BLEND_NORMAL, 0);
+  if (!buffer.OutputToDevice()) SetIncomplete();
 }
 
 void pdf_render_status::DrawShadingPattern(pdf_shading_pattern* pattern,
