@@ -1,5 +1,6 @@
 #include "render/pdf_quick_stretcher.h"
 
+#include <limits.h>
 #include <math.h>
 #include <string.h>
 
@@ -108,6 +109,9 @@ int pdf_quick_stretcher::Start(pdf_pageobject_image* object, vx_matrix* image_to
   if (m.a == 0 || m.d == 0) return 0;
   const vx_rect dest = m.GetUnitRect().GetOutterRect();
   if (dest.IsEmpty()) return 0;
+  // Offsets inside the destination must stay in range.
+  if ((int64_t)dest.right - dest.left >= INT_MAX || (int64_t)dest.bottom - dest.top >= INT_MAX)
+    return 0;
   m_DestWidth = dest.Width();
   m_DestHeight = dest.Height();
   m_bFlipX = m.a < 0;

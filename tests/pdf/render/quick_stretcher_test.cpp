@@ -225,6 +225,7 @@ TEST_F(QuickStretcher, IndexedColours) {
 
 TEST_F(QuickStretcher, RefusesWhatItCannotDraw) {
   const vx_rect empty_clip(100, 100, 120, 120);
+  const vx_rect screen(0, 0, 100, 100);
   struct refuse_case {
     const char* what;
     int num;
@@ -238,6 +239,8 @@ TEST_F(QuickStretcher, RefusesWhatItCannotDraw) {
       {"skewed", kRaw, vx_matrix(8, 4, 0, -4, 0, 4), nullptr},
       {"outside the clip", kRaw, vx_matrix(8, 0, 0, -4, 0, 4), &empty_clip},
       {"size beyond any data", kHuge, vx_matrix(8, 0, 0, -4, 0, 4), nullptr},
+      {"destination wider than the int range", kRaw, vx_matrix(6e9f, 0, 0, -10, -3e9f, 10),
+       &screen},
   };
   for (const refuse_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -261,7 +264,7 @@ TEST_F(QuickStretcher, RowsMissingFromTheDataStayBlack) {
 
 TEST_F(QuickStretcher, HugeDestinationClippedToTheScreen) {
   const vx_rect clip(0, 0, 10, 10);
-  std::unique_ptr<pdf_quick_stretcher> s = Run(kRaw, vx_matrix(4e9f, 0, 0, -4e9f, 0, 4e9f), &clip);
+  std::unique_ptr<pdf_quick_stretcher> s = Run(kRaw, vx_matrix(2e9f, 0, 0, -2e9f, 0, 2e9f), &clip);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->GetBitmap()->GetWidth(), 10);
   EXPECT_EQ(Rgb(s->GetBitmap(), 9, 9), kColors[0][0]);
