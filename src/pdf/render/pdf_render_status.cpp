@@ -39,7 +39,8 @@ pdf_render_status::pdf_render_status(int level, pdf_render_context* context,
       m_pType3Char(nullptr),
       m_curBlend(VX_BLEND_NORMAL),
       m_bIncomplete(0),
-      m_pImageRenderer(nullptr) {
+      m_pImageRenderer(nullptr),
+      m_pKnockout(nullptr) {
   if (options) m_Options = *options;
   if (device_matrix) m_DeviceMatrix = *device_matrix;
   m_bPrint = device->GetDeviceCaps(VX_CAPS_CLASS) != VX_DEVICE_KIND_BITMAP;
@@ -467,6 +468,7 @@ int pdf_render_status::ProcessForm(const pdf_pageobject_form* form, const vx_mat
   pdf_render_status child(m_Level + 1, m_pContext, m_pDevice, nullptr, m_pStopObj, this, form,
                           &m_Options, m_Transparency, m_bDropObjects, 0);
   child.m_curBlend = m_curBlend;
+  child.m_pKnockout = m_pKnockout;
   m_pDevice->SaveState();
   child.RenderObjectList(list, &m);
   TakeChildResult(child);

@@ -23,6 +23,7 @@ class pdf_tiling_pattern;
 class pdf_transfer_function;
 class pdf_type3_char;
 class pdf_image_renderer;
+struct pdf_knockout_group;
 class vx_dib;
 class vx_path;
 class vx_render_device;
@@ -87,6 +88,9 @@ class pdf_render_status {
   int DrawObjWithBlend(const pdf_pageobject* object, const vx_matrix* matrix);
   void DrawObjWithBackground(const pdf_pageobject* object, const vx_matrix* matrix);
   void DitherObjectArea(const pdf_pageobject* object, const vx_matrix* matrix);
+  // One element of the knockout group m_pKnockout: composited against the
+  // group's initial pixels. 0 when those pixels cannot be mixed here.
+  int DrawKnockoutElement(const pdf_pageobject* object, const vx_matrix* matrix);
 
   // Non-zero when some object could not be drawn completely (a bitmap or
   // device that could not be made); children report into their parent.
@@ -113,12 +117,18 @@ class pdf_render_status {
   int m_bIncomplete;
   // The image a progressive render is drawing in slices; owned.
   pdf_image_renderer* m_pImageRenderer;
+  // The knockout group whose elements this list's objects are, or null;
+  // forms pass it on to their contents.
+  pdf_knockout_group* m_pKnockout;
 
   // Marks this status (and so the render) as not completely drawn.
   void SetIncomplete() { m_bIncomplete = 1; }
 
  private:
   void TakeChildResult(const pdf_render_status& child);
+  // Takes the object's clip off the device before a bitmap that carries it
+  // is put there.
+  void DropClip();
 };
 
 // Rounds half away from zero.

@@ -135,13 +135,74 @@ std::vector<fixture_case> Cases() {
                    0.02});
   cases.push_back(
       {"IsolatedGroup", group_page, group_resources, {group_form("/I true")}, 0.02, 0.02});
-  // Inside a non-isolated group drawn through a group bitmap, blended
-  // objects meet the group's own (transparent) pixels rather than the
-  // backdrop, and knockout is not applied: the overlap differs.
   cases.push_back(
-      {"NonIsolatedGroup", group_page, group_resources, {group_form("/I false")}, 0.07, 0.07});
+      {"NonIsolatedGroup", group_page, group_resources, {group_form("/I false")}, 0.02, 0.02});
+  // pdftoppm leaves knockout out of non-isolated groups: the multiplied
+  // square meets the orange one there (6 % of the page).
   cases.push_back(
-      {"KnockoutGroup", group_page, group_resources, {group_form("/K true")}, 0.07, 0.13});
+      {"KnockoutGroup", group_page, group_resources, {group_form("/K true")}, 0.07, 0.02});
+  // The group composited with a blend mode of its own: its colour is taken
+  // back out of the backdrop it was drawn over.
+  cases.push_back({"NonIsolatedGroupScreen",
+                   group_page,
+                   "<< /XObject << /Fm0 5 0 R >> /ExtGState << /GS0 << /ca 0.8 /BM /Screen >> "
+                   ">> >>",
+                   {group_form("/I false")},
+                   0.02,
+                   0.02});
+  // Translucent shapes, one over the other, in knockout groups: each
+  // replaces what the group drew before it where it covers. pdftoppm
+  // composites them over each other instead (a fifth of the page); mutool
+  // differs along the triangle's anti-aliased edges only.
+  const std::string knockout_page =
+      "0.2 0.6 0.9 rg 0 0 60 100 re f 0.9 0.9 0.2 rg 60 0 40 50 re f /Fm0 Do";
+  auto knockout_form = [](const std::string& group) {
+    return Stream(
+        "/A gs 1 0 0 rg 10 10 50 50 re f 0 0 1 rg 30 30 50 50 re f /M gs 0 0.8 0 rg "
+        "20 20 m 90 40 l 40 90 l f",
+        "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency " + group +
+            " >> /Resources << /ExtGState << /A << /ca 0.5 >> /M << /ca 0.7 /BM "
+            "/Multiply >> >> >>");
+  };
+  cases.push_back({"KnockoutIsolated",
+                   knockout_page,
+                   "<< /XObject << /Fm0 5 0 R >> >>",
+                   {knockout_form("/I true /K true")},
+                   0.23,
+                   0.02});
+  cases.push_back({"KnockoutNonIsolated",
+                   knockout_page,
+                   "<< /XObject << /Fm0 5 0 R >> >>",
+                   {knockout_form("/I false /K true")},
+                   0.23,
+                   0.02});
+  // A non-isolated group at 0.7 holding an isolated one whose elements
+  // multiply and screen among themselves only.
+  cases.push_back(
+      {"NestedGroups",
+       "0.2 0.6 0.9 rg 0 0 60 100 re f q /GS0 gs 1 0 0 1 5 5 cm /Fm0 Do Q",
+       "<< /XObject << /Fm0 5 0 R >> /ExtGState << /GS0 << /ca 0.7 >> >> >>",
+       {Stream("0.9 0.3 0.1 rg 0 0 50 50 re f /B0 gs 0 0 0.6 rg 30 0 20 90 re f /Fm1 Do",
+               "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency "
+               "/I false >> /Resources << /XObject << /Fm1 6 0 R >> /ExtGState << /B0 << /BM "
+               "/Difference >> >> >>"),
+        Stream("0 0.7 0.3 rg 20 20 50 50 re f /B0 gs 1 1 0 rg 35 35 50 50 re f /B1 gs 0.5 0 0.5 "
+               "rg 10 60 70 20 re f",
+               "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency "
+               "/I true >> /Resources << /ExtGState << /B0 << /BM /Multiply >> /B1 << /BM "
+               "/Screen >> >> >>")},
+       0.02,
+       0.02});
+  // A non-isolated group with blended elements under a luminosity mask
+  // that covers the whole page.
+  cases.push_back(
+      {"GroupSoftMask",
+       group_page,
+       "<< /XObject << /Fm0 5 0 R >> /ExtGState << /GS0 << /SMask << /S /Luminosity /G 6 0 R "
+       ">> >> >> >>",
+       {group_form("/I false"), MaskGroup("1 g 0 0 50 100 re f 0.4 g 50 0 50 100 re f")},
+       0.02,
+       0.02});
   // Type 3 fonts (object 5) with their glyph procedures in objects 6 and 7
   // and an 8 × 8 image mask in object 8: "a" is the mask alone (a bitmap
   // glyph taking the text colour), "b" a filled triangle. At 24 points the
