@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "pdf/pdf_colorspace.h"
@@ -183,8 +184,8 @@ vx_dib* RemoveBackdrop(const vx_dib* backdrop, int left, int top, const vx_dib* 
 // Whether anything drawn by the list blends with what lies below it (a
 // blend mode other than normal, here or in the forms it draws); an
 // isolated group of such a list needs a bitmap of its own.
-bool ListBlends(const pdf_pageobjects* list, int level) {
-  if (!list || level > PDF_RENDER_MAX_LEVEL) return false;
+bool ListBlends(const pdf_pageobjects* list, int level, std::set<const pdf_pageobjects*>& seen) {
+  if (!list || level > PDF_RENDER_MAX_LEVEL || !seen.insert(list).second) return false;
   VX_POSITION pos = list->GetFirstObjectPosition();
   while (pos) {
     const pdf_pageobject* object = list->GetNextObject(pos);
@@ -195,9 +196,16 @@ bool ListBlends(const pdf_pageobjects* list, int level) {
     pdf_form* form = static_cast<const pdf_pageobject_form*>(object)->m_pForm;
     if (!form) continue;
     PDF_ParseObjectList(form, level + 1);
-    if (ListBlends(form, level + 1)) return true;
+    if (ListBlends(form, level + 1, seen)) return true;
   }
   return false;
+}
+
+// Each form is looked at once, however often it is drawn: a form drawing
+// itself twice would otherwise cost time exponential in the nesting limit.
+bool ListBlends(const pdf_pageobjects* list, int level) {
+  std::set<const pdf_pageobjects*> seen;
+  return ListBlends(list, level, seen);
 }
 
 // A copy of the clip without its text entries, for a bitmap whose text
