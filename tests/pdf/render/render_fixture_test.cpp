@@ -117,13 +117,12 @@ std::vector<fixture_case> Cases() {
       "0.9 0.3 0.1 rg 0 0 50 50 re f /B0 gs 1 1 0 rg 25 25 50 50 re f";
   const std::string group_resources =
       "<< /XObject << /Fm0 5 0 R >> /ExtGState << /GS0 << /ca 0.8 >> >> >>";
-  auto group_form = [&](const std::string& group) {
+  auto group_form = [&](const std::string& group, const char* mode = "Multiply") {
     return Stream(group_content,
                   "/Type /XObject /Subtype /Form /BBox [0 0 80 80] /Group << /S "
                   "/Transparency " +
-                      group +
-                      " >> /Resources << /ExtGState << /B0 << /BM "
-                      "/Multiply /ca 0.6 >> >> >>");
+                      group + " >> /Resources << /ExtGState << /B0 << /BM /" + mode +
+                      " /ca 0.6 >> >> >>");
   };
   cases.push_back({"FormXObjects",
                    "q 1 0 0 1 5 5 cm /Fm0 Do Q q 0.5 0 0 0.5 50 50 cm /Fm0 Do Q",
@@ -141,9 +140,18 @@ std::vector<fixture_case> Cases() {
   // square meets the orange one there (6 % of the page).
   cases.push_back(
       {"KnockoutGroup", group_page, group_resources, {group_form("/K true")}, 0.07, 0.02});
+  // Blended elements of a translucent non-isolated group meet the page's
+  // content, the group's own orange square and, where neither is, paper.
+  for (const char* mode : {"Screen", "Overlay", "Difference", "Luminosity"})
+    cases.push_back({std::string("NonIsolatedGroup") + mode,
+                     group_page,
+                     group_resources,
+                     {group_form("/I false", mode)},
+                     0.02,
+                     0.02});
   // The group composited with a blend mode of its own: its colour is taken
   // back out of the backdrop it was drawn over.
-  cases.push_back({"NonIsolatedGroupScreen",
+  cases.push_back({"ScreenedNonIsolatedGroup",
                    group_page,
                    "<< /XObject << /Fm0 5 0 R >> /ExtGState << /GS0 << /ca 0.8 /BM /Screen >> "
                    ">> >>",
