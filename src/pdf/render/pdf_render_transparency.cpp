@@ -777,8 +777,11 @@ void pdf_render_status::DrawObjWithBackground(const pdf_pageobject* object,
   if (matrix) object_matrix = *matrix;
   object_matrix.Concat(*buffer.GetMatrix());
   vx_render_device* device = buffer.GetDevice();
+  // What the layers' matrices lead to, now in buffer pixels.
+  vx_matrix device_matrix = m_DeviceMatrix;
+  device_matrix.Concat(*buffer.GetMatrix());
   {
-    pdf_render_status child(m_Level + 1, m_pContext, device, buffer.GetMatrix(), nullptr, nullptr,
+    pdf_render_status child(m_Level + 1, m_pContext, device, &device_matrix, nullptr, nullptr,
                             nullptr, &m_Options, m_Transparency, m_bDropObjects, 0);
     device->SaveState();
     child.RenderSingleObject(object, &object_matrix);
