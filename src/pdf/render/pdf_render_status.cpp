@@ -40,7 +40,10 @@ pdf_render_status::pdf_render_status(int level, pdf_render_context* context,
       m_curBlend(VX_BLEND_NORMAL),
       m_bIncomplete(0),
       m_pImageRenderer(nullptr),
-      m_pKnockout(nullptr) {
+      m_pKnockout(nullptr),
+      m_InheritedFillAlpha(1.0f),
+      m_InheritedStrokeAlpha(1.0f),
+      m_InheritedBlend(VX_BLEND_NORMAL) {
   if (options) m_Options = *options;
   if (device_matrix) m_DeviceMatrix = *device_matrix;
   m_bPrint = device->GetDeviceCaps(VX_CAPS_CLASS) != VX_DEVICE_KIND_BITMAP;
@@ -387,7 +390,8 @@ unsigned pdf_render_status::GetFillArgb(const pdf_pageobject* object, int ignore
   uint32_t rgb = colors->m_FillRGB;
   if (rgb == 0xFFFFFFFF) return 0;
   const pdf_general_state_data* general = object->m_GeneralState.GetObject();
-  int alpha = general ? PDF_RoundHalfAway(general->m_FillAlpha * 255) : 255;
+  const float fill_alpha = (general ? general->m_FillAlpha : 1.0f) * m_InheritedFillAlpha;
+  int alpha = PDF_RoundHalfAway(fill_alpha * 255);
   // The tables are looked up in the document's render data each time
   // rather than kept in the shared state, which outlives a cleared cache.
   if (general && general->m_pTR) {
@@ -408,7 +412,8 @@ unsigned pdf_render_status::GetStrokeArgb(const pdf_pageobject* object) const {
   uint32_t rgb = colors->m_StrokeRGB;
   if (rgb == 0xFFFFFFFF) return 0;
   const pdf_general_state_data* general = object->m_GeneralState.GetObject();
-  int alpha = general ? PDF_RoundHalfAway(general->m_StrokeAlpha * 255) : 255;
+  const float stroke_alpha = (general ? general->m_StrokeAlpha : 1.0f) * m_InheritedStrokeAlpha;
+  int alpha = PDF_RoundHalfAway(stroke_alpha * 255);
   if (general && general->m_pTR) {
     pdf_transfer_function* func = GetTransferFunc(general->m_pTR);
     if (func) rgb = func->TranslateColor(rgb);
@@ -469,6 +474,11 @@ int pdf_render_status::ProcessForm(const pdf_pageobject_form* form, const vx_mat
                           &m_Options, m_Transparency, m_bDropObjects, 0);
   child.m_curBlend = m_curBlend;
   child.m_pKnockout = m_pKnockout;
+  if (!(list->m_Transparency & PDFTRANS_GROUP)) {
+    child.m_InheritedFillAlpha = m_InheritedFillAlpha;
+    child.m_InheritedStrokeAlpha = m_InheritedStrokeAlpha;
+    child.m_InheritedBlend = m_InheritedBlend;
+  }
   m_pDevice->SaveState();
   child.RenderObjectList(list, &m);
   TakeChildResult(child);

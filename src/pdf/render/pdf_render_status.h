@@ -120,6 +120,12 @@ class pdf_render_status {
   // The knockout group whose elements this list's objects are, or null;
   // forms pass it on to their contents.
   pdf_knockout_group* m_pKnockout;
+  // The fill and stroke alphas and the blend mode a form that is no group
+  // of its own was drawn with: they apply to each of its objects. 1, 1 and
+  // normal otherwise.
+  float m_InheritedFillAlpha;
+  float m_InheritedStrokeAlpha;
+  int m_InheritedBlend;
 
   // Marks this status (and so the render) as not completely drawn.
   void SetIncomplete() { m_bIncomplete = 1; }

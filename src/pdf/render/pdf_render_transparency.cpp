@@ -234,6 +234,12 @@ void DrawIntoBitmap(pdf_render_status* parent, const pdf_pageobject* object,
   pdf_render_status child(parent->m_Level + 1, parent->m_pContext, &device, nullptr,
                           parent->m_pStopObj, nullptr, nullptr, &parent->m_Options, 0,
                           parent->m_bDropObjects, 0);
+  if (object->m_Type == PDFPAGE_PATH || object->m_Type == PDFPAGE_TEXT) {
+    // Their colours carry the alphas of a form around them; other objects
+    // were given them as the bitmap's opacity.
+    child.m_InheritedFillAlpha = parent->m_InheritedFillAlpha;
+    child.m_InheritedStrokeAlpha = parent->m_InheritedStrokeAlpha;
+  }
   std::unique_ptr<vx_dib> initial;
   pdf_knockout_group group = {nullptr};
   if (knockout) {
@@ -319,16 +325,23 @@ int pdf_render_status::ProcessTransparency(const pdf_pageobject* object, const v
   pdf_dictionary* smask =
       general && general->m_pSoftMask ? general->m_pSoftMask->GetDict() : nullptr;
   if (blend == -1) return 1;
+  // Inside a form that is no group, the form's blend mode applies where
+  // the object sets none of its own.
+  if (blend == VX_BLEND_NORMAL) blend = m_InheritedBlend;
   // An image with a soft mask of its own is drawn with that mask only.
   if (smask && object->m_Type == PDFPAGE_IMAGE) {
     const pdf_image* image = static_cast<const pdf_pageobject_image*>(object)->m_pImage;
     if (image && image->GetDict() && image->GetDict()->KeyExist("SMask")) smask = nullptr;
   }
-  float group_alpha = 1.0f;
+  // Paths and text carry an inherited alpha in their colours; the others
+  // are faded as a whole.
+  float group_alpha = object->m_Type == PDFPAGE_PATH || object->m_Type == PDFPAGE_TEXT
+                          ? 1.0f
+                          : m_InheritedFillAlpha;
   int group_flags = m_Transparency;
   pdf_form* form = nullptr;
   if (object->m_Type == PDFPAGE_FORM) {
-    group_alpha = general ? general->m_FillAlpha : 1.0f;
+    if (general) group_alpha *= general->m_FillAlpha;
     form = static_cast<const pdf_pageobject_form*>(object)->m_pForm;
     group_flags = form ? form->m_Transparency : 0;
   }
@@ -343,6 +356,20 @@ int pdf_render_status::ProcessTransparency(const pdf_pageobject* object, const v
   const bool text_mask = object->m_ClipPath.GetTextCount() > 0 &&
                          m_pDevice->GetDeviceCaps(VX_CAPS_CLASS) == VX_DEVICE_KIND_BITMAP &&
                          !(m_pDevice->GetRenderCaps() & VX_RENDER_AA_CLIP);
+  if (form && !is_group && !plain && !smask && !text_mask && !m_bPrint) {
+    // A form that is no group is no unit either: its alpha and blend mode
+    // apply to each of its objects, where they overlap as well.
+    const float saved_fill = m_InheritedFillAlpha, saved_stroke = m_InheritedStrokeAlpha;
+    const int saved_blend = m_InheritedBlend;
+    m_InheritedFillAlpha = group_alpha;
+    if (general) m_InheritedStrokeAlpha *= general->m_StrokeAlpha;
+    m_InheritedBlend = blend;
+    ProcessObjectNoClip(object, matrix);
+    m_InheritedFillAlpha = saved_fill;
+    m_InheritedStrokeAlpha = saved_stroke;
+    m_InheritedBlend = saved_blend;
+    return 1;
+  }
   if (!text_mask && plain && !knockout &&
       !(is_group && (group_flags & PDFTRANS_ISOLATED) && ListBlends(form, m_Level + 1)))
     return 0;
@@ -514,6 +541,9 @@ int pdf_render_status::DrawKnockoutElement(const pdf_pageobject* object, const v
     device.Attach(element.get());
     pdf_render_status child(m_Level + 1, m_pContext, &device, nullptr, m_pStopObj, nullptr, nullptr,
                             &m_Options, m_Transparency, m_bDropObjects, 0);
+    child.m_InheritedFillAlpha = m_InheritedFillAlpha;
+    child.m_InheritedStrokeAlpha = m_InheritedStrokeAlpha;
+    child.m_InheritedBlend = m_InheritedBlend;
     device.SaveState();
     child.RenderSingleObject(object, &element_matrix);
     device.RestoreState(0);

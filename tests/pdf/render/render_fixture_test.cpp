@@ -132,6 +132,19 @@ std::vector<fixture_case> Cases() {
                    // pdftoppm places the half-size stroke a pixel apart.
                    0.04,
                    0.02});
+  // A form that is no group: the alpha and blend mode it is drawn with
+  // apply to each of its objects, so its squares show through each other.
+  for (const char* state : {"/ca 0.5", "/BM /Multiply", "/ca 0.6 /BM /Screen"})
+    cases.push_back(
+        {std::string("FormNoGroup") + (state[1] == 'c' ? "Alpha" : "") +
+             (strstr(state, "/BM") ? strstr(state, "/BM") + 5 : ""),
+         "0.2 0.6 0.9 rg 0 0 60 100 re f /G0 gs /Fm0 Do",
+         std::string("<< /XObject << /Fm0 5 0 R >> /ExtGState << /G0 << ") + state + " >> >> >>",
+         {Stream("1 0 0 rg 10 10 50 50 re f 0 0 1 rg 30 30 50 50 re f 0 0.5 0 RG 4 w "
+                 "20 50 m 90 70 l S",
+                 "/Type /XObject /Subtype /Form /BBox [0 0 100 100]")},
+         0.02,
+         0.02});
   cases.push_back(
       {"IsolatedGroup", group_page, group_resources, {group_form("/I true")}, 0.02, 0.02});
   cases.push_back(
