@@ -82,8 +82,10 @@ void pdf_render_context::Render(vx_render_device* device, const pdf_pageobject* 
     vx_matrix object_matrix = layer.m_Matrix;
     if (matrix) object_matrix.Concat(*matrix);
     PDF_ParseObjectList(layer.m_pObjectList, 0);
-    pdf_render_status status(0, this, device, matrix, stop_object, nullptr, nullptr, options,
-                             layer.m_pObjectList ? layer.m_pObjectList->m_Transparency : 0, 0, 0);
+    const int group = layer.m_pObjectList ? layer.m_pObjectList->m_Transparency : 0;
+    pdf_render_status status(0, this, device, matrix, stop_object, nullptr, nullptr, options, group,
+                             0, 0);
+    if (group & PDFTRANS_KNOCKOUT) status.StartListKnockout(group & PDFTRANS_ISOLATED);
     status.RenderObjectList(layer.m_pObjectList, &object_matrix);
     if (status.IsIncomplete()) m_bIncomplete = 1;
     const int stopped = status.m_bStopped;
@@ -233,6 +235,8 @@ void pdf_progressive_renderer::Continue(vxi_pause* pause) {
       m_pRenderer =
           new pdf_render_status(0, m_pContext, m_pDevice, nullptr, nullptr, nullptr, nullptr,
                                 m_pOptions, list->m_Transparency, m_bDropObjects, 0);
+      if (list->m_Transparency & PDFTRANS_KNOCKOUT)
+        m_pRenderer->StartListKnockout(list->m_Transparency & PDFTRANS_ISOLATED);
       m_pDevice->SaveState();
       vx_matrix inverse;
       inverse.SetInverse(layer->m_Matrix);

@@ -14,6 +14,7 @@
 #include "pdf/pdf_textobj.h"
 #include "pdf/pdf_transferfunc.h"
 #include "pdf/pdf_type3font.h"
+#include "vx/vx_dib.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
 
@@ -41,6 +42,7 @@ pdf_render_status::pdf_render_status(int level, pdf_render_context* context,
       m_bIncomplete(0),
       m_pImageRenderer(nullptr),
       m_pKnockout(nullptr),
+      m_ListKnockout{nullptr, false},
       m_InheritedFillAlpha(1.0f),
       m_InheritedStrokeAlpha(1.0f),
       m_InheritedBlend(VX_BLEND_NORMAL) {

@@ -5,6 +5,8 @@
 #ifndef PDF_RENDER_STATUS_H
 #define PDF_RENDER_STATUS_H
 
+#include <memory>
+
 #include "pdf/pdf_graphicstate.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_render_context.h"
@@ -23,10 +25,18 @@ class pdf_tiling_pattern;
 class pdf_transfer_function;
 class pdf_type3_char;
 class pdf_image_renderer;
-struct pdf_knockout_group;
 class vx_dib;
 class vx_path;
 class vx_render_device;
+
+// The group a knockout list's elements belong to: each element is
+// composited against the group's pixels as they were before its first one.
+struct pdf_knockout_group {
+  const vx_dib* initial;
+  // An isolated group's elements meet nothing below: each is drawn over
+  // transparency and only then put over the initial pixels.
+  bool isolated;
+};
 
 // Lists nested deeper than this draw nothing.
 #define PDF_RENDER_MAX_LEVEL 32
@@ -91,6 +101,9 @@ class pdf_render_status {
   // One element of the knockout group m_pKnockout: composited against the
   // group's initial pixels. 0 when those pixels cannot be mixed here.
   int DrawKnockoutElement(const pdf_pageobject* object, const vx_matrix* matrix);
+  // Makes the list this status draws a knockout group of its own over the
+  // device's present pixels (a page whose group is a knockout group).
+  void StartListKnockout(int isolated);
 
   // Non-zero when some object could not be drawn completely (a bitmap or
   // device that could not be made); children report into their parent.
@@ -120,6 +133,9 @@ class pdf_render_status {
   // The knockout group whose elements this list's objects are, or null;
   // forms pass it on to their contents.
   pdf_knockout_group* m_pKnockout;
+  // The group StartListKnockout made, and its initial pixels.
+  pdf_knockout_group m_ListKnockout;
+  std::unique_ptr<vx_dib> m_pListInitial;
   // The fill and stroke alphas and the blend mode a form that is no group
   // of its own was drawn with: they apply to each of its objects. 1, 1 and
   // normal otherwise.

@@ -21,12 +21,6 @@
 #include "vx/vx_graphstate.h"
 #include "vx/vx_render_device.h"
 
-// The group a knockout list's elements belong to: each element is
-// composited against the group's pixels as they were before its first one.
-struct pdf_knockout_group {
-  const vx_dib* initial;
-};
-
 namespace {
 // A bitmap that the device's pixels can be read into: of the device
 // bitmap's own format, which read-back copies byte for byte.
@@ -241,7 +235,7 @@ void DrawIntoBitmap(pdf_render_status* parent, const pdf_pageobject* object,
     child.m_InheritedStrokeAlpha = parent->m_InheritedStrokeAlpha;
   }
   std::unique_ptr<vx_dib> initial;
-  pdf_knockout_group group = {nullptr};
+  pdf_knockout_group group = {nullptr, false};
   if (knockout) {
     initial.reset(target->Clone());
     if (initial) {
@@ -529,18 +523,29 @@ int pdf_render_status::DrawKnockoutElement(const pdf_pageobject* object, const v
   vx_matrix element_matrix;
   if (matrix) element_matrix = *matrix;
   element_matrix.Translate((float)-box.left, (float)-box.top);
-  // The element over the initial pixels, with its own opacity and blend.
+  // The element over the initial pixels, with its own opacity and blend;
+  // in an isolated group over transparency first, so that it blends with
+  // nothing, and then over the initial pixels.
   std::unique_ptr<vx_dib> element(initial->Clone(&box));
-  vx_dib shape;
-  if (!element || !shape.Create(box.Width(), box.Height(), VX_DIB_8bppMask)) {
+  vx_dib shape, alone;
+  if (!element || !shape.Create(box.Width(), box.Height(), VX_DIB_8bppMask) ||
+      (m_pKnockout->isolated && !alone.Create(box.Width(), box.Height(), VX_DIB_Argb))) {
     SetIncomplete();
     return 1;
   }
   {
+    vx_dib* drawn = element.get();
+    if (m_pKnockout->isolated) {
+      alone.Clear(0);
+      drawn = &alone;
+    }
     vx_device device;
-    device.Attach(element.get());
+    device.Attach(drawn);
+    // A child of an isolated group would take the device's pixels for
+    // paper; here they are the group's initial pixels, a backdrop.
     pdf_render_status child(m_Level + 1, m_pContext, &device, nullptr, m_pStopObj, nullptr, nullptr,
-                            &m_Options, m_Transparency, m_bDropObjects, 0);
+                            &m_Options, m_pKnockout->isolated ? 0 : m_Transparency, m_bDropObjects,
+                            0);
     child.m_InheritedFillAlpha = m_InheritedFillAlpha;
     child.m_InheritedStrokeAlpha = m_InheritedStrokeAlpha;
     child.m_InheritedBlend = m_InheritedBlend;
@@ -548,6 +553,9 @@ int pdf_render_status::DrawKnockoutElement(const pdf_pageobject* object, const v
     child.RenderSingleObject(object, &element_matrix);
     device.RestoreState(0);
     TakeResult(this, child);
+    if (m_pKnockout->isolated &&
+        !element->CompositeBitmap(0, 0, box.Width(), box.Height(), &alone, 0, 0))
+      SetIncomplete();
   }
   // Its shape: the coverage, every colour opaque.
   shape.Clear(0);
@@ -566,6 +574,21 @@ int pdf_render_status::DrawKnockoutElement(const pdf_pageobject* object, const v
   }
   MixKnockout(current, box.left, box.top, initial, element.get(), &shape);
   return 1;
+}
+
+void pdf_render_status::StartListKnockout(int isolated) {
+  // A device whose pixels cannot be mixed here draws the elements over
+  // each other, as before.
+  vx_dib* bitmap = m_pDevice->GetBitmap();
+  if (MixKind(bitmap) == kMixNone) return;
+  m_pListInitial.reset(bitmap->Clone());
+  if (!m_pListInitial) {
+    SetIncomplete();
+    return;
+  }
+  m_ListKnockout.initial = m_pListInitial.get();
+  m_ListKnockout.isolated = isolated != 0;
+  m_pKnockout = &m_ListKnockout;
 }
 
 vx_dib* pdf_render_status::LoadSMask(pdf_dictionary* smask, const vx_rect* box,

@@ -28,12 +28,23 @@ struct fixture_case {
   std::vector<std::string> more;
   double pdftoppm_limit;  // largest share of differing pixels allowed
   double mutool_limit;
+  std::string page_extra = "";  // more entries of the page dictionary
 };
 
 // Two overlapping colours under the blend mode of G0, and a third one.
 const char kBlendContent[] =
     "0.2 0.6 0.9 rg 10 10 60 80 re f /G0 gs 0.9 0.3 0.1 rg 30 20 60 60 re f "
     "1 1 0 rg 20 70 70 20 re f";
+
+// Translucent shapes drawn straight on a page: the blue page colour, red
+// and blue squares at half opacity, a multiplied green triangle and a
+// screened magenta band.
+const char kPageKnockoutContent[] =
+    "0.2 0.6 0.9 rg 0 0 60 100 re f /A gs 1 0 0 rg 10 10 50 50 re f 0 0 1 rg 30 30 50 50 re f /M "
+    "gs 0 0.8 0 rg 20 20 m 90 40 l 40 90 l f /S gs 1 0 1 rg 0 80 40 15 re f";
+const char kPageKnockoutResources[] =
+    "<< /ExtGState << /A << /ca 0.5 >> /M << /ca 0.7 /BM /Multiply >> /S << /ca 0.6 /BM /Screen "
+    ">> >> >>";
 
 std::vector<fixture_case> Cases() {
   std::vector<fixture_case> cases;
@@ -197,6 +208,18 @@ std::vector<fixture_case> Cases() {
                    {knockout_form("/I false /K true")},
                    0.23,
                    0.02});
+  // The page's own group a knockout group: the shapes drawn straight on
+  // the page replace each other where they overlap. Neither pdftoppm nor
+  // mutool honour knockout on the page group (they composite the shapes
+  // over each other: 43 % of the page); PageKnockout.ElementsMeetPaperOnly
+  // checks the values.
+  cases.push_back({"PageKnockout",
+                   kPageKnockoutContent,
+                   kPageKnockoutResources,
+                   {},
+                   0.44,
+                   0.44,
+                   "/Group << /S /Transparency /K true >>"});
   // A non-isolated group at 0.7 holding an isolated one whose elements
   // multiply and screen among themselves only.
   cases.push_back(
@@ -214,6 +237,53 @@ std::vector<fixture_case> Cases() {
                "/Screen >> >> >>")},
        0.02,
        0.02});
+  // Non-isolated groups nested in a non-isolated one over a page that is
+  // partly bare paper: where nothing is drawn below, multiplied and
+  // screened shapes keep their own colours. Object 5 is the outer group
+  // (drawing `outer`, the inner group with the state /G1), 6 the inner one.
+  // pdftoppm blends a nested group's elements as if over paper where the
+  // page colour lies below them (at 30,30 it multiplies the yellow with
+  // white instead of the blue); mutool composites them over it, as here.
+  struct nested_case {
+    const char* name;
+    const char* page;
+    const char* page_state;
+    const char* outer;
+    const char* inner_state;
+    double pdftoppm_limit;
+  };
+  const nested_case nested_cases[] = {
+      // Blended elements two groups down, the outer group translucent.
+      {"NestedNonIsolatedBlends", "0.2 0.6 0.9 rg 0 0 60 100 re f", "/ca 0.7",
+       "0.9 0.3 0.1 rg 0 0 50 50 re f /G1 gs /Fm1 Do", "/ca 1", 0.16},
+      // The inner group itself translucent and multiplied.
+      {"NestedMultipliedGroup", "0.2 0.6 0.9 rg 0 0 60 100 re f", "/ca 0.7",
+       "0.9 0.3 0.1 rg 0 0 50 50 re f /G1 gs /Fm1 Do", "/ca 0.6 /BM /Multiply", 0.07},
+      // The outer group opaque, the inner one screened at half opacity.
+      {"NestedScreenedGroup", "0.2 0.6 0.9 rg 0 0 60 100 re f", "/ca 1",
+       "0.9 0.3 0.1 rg 0 0 50 50 re f /G1 gs /Fm1 Do", "/ca 0.5 /BM /Screen", 0.09},
+      // The page covered only at the bottom right, where no nested shape
+      // lies: all three agree.
+      {"NestedGroupsOverPaper", "0.2 0.6 0.9 rg 60 0 40 20 re f", "/ca 0.7",
+       "0.9 0.3 0.1 rg 0 0 50 50 re f /G1 gs /Fm1 Do", "/ca 0.6 /BM /Multiply", 0.02},
+  };
+  for (const nested_case& n : nested_cases)
+    cases.push_back(
+        {n.name,
+         std::string(n.page) + " q /GS0 gs 1 0 0 1 5 5 cm /Fm0 Do Q",
+         std::string("<< /XObject << /Fm0 5 0 R >> /ExtGState << /GS0 << ") + n.page_state +
+             " >> >> >>",
+         {Stream(n.outer,
+                 std::string("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S "
+                             "/Transparency /I false >> /Resources << /XObject << /Fm1 6 0 R >> "
+                             "/ExtGState << /G1 << ") +
+                     n.inner_state + " >> >> >>"),
+          Stream("/B0 gs 1 1 0 rg 25 25 60 50 re f /B1 gs 0.5 0 0.5 rg 10 60 85 25 re f",
+                 "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency "
+                 "/I false >> /Resources << /ExtGState << /B0 << /BM /Multiply >> /B1 << /BM "
+                 "/Screen /ca 0.8 >> >> >>")},
+         n.pdftoppm_limit,
+         0.02});
   // A non-isolated group with blended elements under a luminosity mask
   // that covers the whole page.
   cases.push_back(
@@ -272,7 +342,7 @@ class RenderFixture : public testing::TestWithParam<fixture_case> {};
 TEST_P(RenderFixture, AgreesWithOracles) {
   const fixture_case& c = GetParam();
   pdfopen::context_scope scope;
-  const std::string data = OnePage(c.content, c.resources, c.more);
+  const std::string data = OnePage(c.content, c.resources, c.more, 100, c.page_extra);
   const std::string path = vxtest::ScratchDir() + "/" + c.name + ".pdf";
   ASSERT_TRUE(vxtest::WriteFile(path, data));
   pdfopen::opened file(data);
@@ -301,6 +371,54 @@ TEST_P(RenderFixture, AgreesWithOracles) {
     const double share = rendertest::DiffShare(*ours.bitmap, *theirs);
     RecordProperty(oracle.tool, std::to_string(share));
     EXPECT_LE(share, oracle.limit) << c.name << " against " << oracle.tool;
+  }
+}
+
+// Under a knockout page group each shape meets the paper only: where it
+// covers, what was drawn before is gone, and blend modes have nothing to
+// blend with. Without the group the shapes composite over each other.
+TEST(PageKnockout, ElementsMeetPaperOnly) {
+  struct probe {
+    int x, y;              // pixel, from the top left
+    uint32_t knockout;     // under /K true
+    uint32_t over_others;  // without a knockout group
+  };
+  const probe probes[] = {
+      {20, 20, 0x3399E6, 0x3399E6},  // the page colour alone
+      {30, 30, 0x8080FF, 0x194CF2},  // blue at half over paper / over the page colour
+      {50, 40, 0x4DDB4D, 0x161F36},  // green at 0.7 over paper / multiplied over the rest
+      {10, 10, 0xFF66FF, 0xAD99F5},  // magenta at 0.6 over paper / screened over the page colour
+  };
+  const struct {
+    const char* name;
+    std::string page_extra;
+    bool progressive;
+    bool knockout;
+  } cases[] = {
+      {"knockout", "/Group << /S /Transparency /K true >>", false, true},
+      {"knockout, progressive", "/Group << /S /Transparency /K true >>", true, true},
+      {"group without knockout", "/Group << /S /Transparency >>", false, false},
+      {"no group", "", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdfopen::context_scope scope;
+    pdfopen::opened file(
+        OnePage(kPageKnockoutContent, kPageKnockoutResources, {}, 100, c.page_extra));
+    ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
+    rendertest::always_pause pause;
+    rendertest::render_result ours =
+        rendertest::RenderPage(file.doc(), 0, 72, c.progressive, c.progressive ? &pause : nullptr);
+    ASSERT_TRUE(ours.bitmap);
+    EXPECT_EQ(ours.incomplete, 0);
+    for (const probe& p : probes) {
+      SCOPED_TRACE(testing::Message() << "pixel " << p.x << "," << p.y);
+      const uint32_t want = c.knockout ? p.knockout : p.over_others;
+      const uint32_t got = rendertest::Rgb(*ours.bitmap, p.x, p.y);
+      for (int shift = 0; shift < 24; shift += 8)
+        EXPECT_NEAR((int)(got >> shift & 0xFF), (int)(want >> shift & 0xFF), 3)
+            << std::hex << got << " for " << want;
+    }
   }
 }
 

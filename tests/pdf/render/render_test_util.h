@@ -28,13 +28,16 @@ inline std::string Stream(const std::string& data, const std::string& extra = ""
 
 // A one-page file: object 3 is the page (size × size points) with the
 // content in object 4 and the resources given; further objects start at 5.
+// `page_extra` goes into the page dictionary (a page group, say).
 inline std::string OnePage(const std::string& content, const std::string& resources = "<< >>",
-                           const std::vector<std::string>& more = {}, int size = 100) {
+                           const std::vector<std::string>& more = {}, int size = 100,
+                           const std::string& page_extra = "") {
   std::vector<std::string> bodies;
   bodies.push_back("<< /Type /Catalog /Pages 2 0 R >>");
   bodies.push_back("<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
   bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(size) + " " +
-                   std::to_string(size) + "] /Contents 4 0 R /Resources " + resources + " >>");
+                   std::to_string(size) + "] /Contents 4 0 R /Resources " + resources + " " +
+                   page_extra + ">>");
   bodies.push_back(Stream(content));
   for (const std::string& body : more) bodies.push_back(body);
   return pdfopen::BuildPdf(bodies).data;
