@@ -167,8 +167,7 @@ void pdf_quick_drawer::QuickDrawText(const pdf_pageobject_text* text) {
   text->GetTextMatrix(&matrix);
   matrix.Concat(m_Matrix);
   for (int i = 0; i < text->m_nChars; i++) {
-    const uint32_t code =
-        text->m_nChars == 1 ? (uint32_t)(uintptr_t)text->m_pCharCodes : text->m_pCharCodes[i];
+    const uint32_t code = text->CodeAt(i);
     if (code == PDF_KERNING_CODE) continue;
     vx_rect glyph;
     font->GetCharBBox(code, glyph, 0);

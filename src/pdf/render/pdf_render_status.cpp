@@ -235,11 +235,7 @@ int pdf_render_status::ProcessText(const pdf_pageobject_text* text, const vx_mat
   const unsigned fill_argb = fill ? GetFillArgb(text) : 0;
   const unsigned stroke_argb = stroke ? GetStrokeArgb(text) : 0;
   uint32_t single = 0;
-  const uint32_t* codes = text->m_pCharCodes;
-  if (text->m_nChars == 1) {
-    single = (uint32_t)(uintptr_t)text->m_pCharCodes;
-    codes = &single;
-  }
+  const uint32_t* codes = text->GetCodes(&single);
   vx_matrix text_matrix;
   text->GetTextMatrix(&text_matrix);
   if (!stroke && !clip_path) {

@@ -289,11 +289,7 @@ vx_dib* LoadTextMask(const pdf_clip_path& clip, int width, int height,
     const pdf_text_state_data* state = text->m_TextState.GetObject();
     if (text->m_nChars <= 0 || !state || !state->m_pFont) continue;
     uint32_t single = 0;
-    const uint32_t* codes = text->m_pCharCodes;
-    if (text->m_nChars == 1) {
-      single = (uint32_t)(uintptr_t)text->m_pCharCodes;
-      codes = &single;
-    }
+    const uint32_t* codes = text->GetCodes(&single);
     vx_matrix text_matrix;
     text->GetTextMatrix(&text_matrix);
     const vx_graph_state* graph = text->m_GraphState.GetObject();

@@ -105,8 +105,7 @@ int pdf_render_status::ProcessType3Text(const pdf_pageobject_text* text, const v
   // glyphs are drawn one by one so they stay above earlier content.
   bool collect = display;
   for (int i = 0; i < text->m_nChars; i++) {
-    const uint32_t code =
-        text->m_nChars == 1 ? (uint32_t)(uintptr_t)text->m_pCharCodes : text->m_pCharCodes[i];
+    const uint32_t code = text->CodeAt(i);
     if (code == (uint32_t)-1) continue;
     pdf_type3_char* glyph = font->LoadChar(code, 0);
     if (!glyph) continue;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../../src/pdf/render/pdf_device_buffer.h"
+#include "forwarding_driver.h"
 #include "render_test_util.h"
 
 namespace {
@@ -33,44 +34,19 @@ TEST(DeviceBuffer, ScaleKeepsTheResolutionLimit) {
 
 // A driver that passes everything to a bitmap driver but reports a
 // physical size (as a printer does), with or without read-back.
-class printer_driver : public vxi_device_driver {
+class printer_driver : public rendertest::forwarding_driver {
  public:
   printer_driver(vxi_device_driver* inner, int millimetres, bool readback)
-      : m_pInner(inner), m_Millimetres(millimetres), m_bReadback(readback) {}
+      : forwarding_driver(inner), m_Millimetres(millimetres), m_bReadback(readback) {}
   int GetDeviceCaps(int id) const override {
     if (id == VX_CAPS_PHYSICAL_WIDTH || id == VX_CAPS_PHYSICAL_HEIGHT) return m_Millimetres;
     int caps = m_pInner->GetDeviceCaps(id);
     if (id == VX_CAPS_RENDER_FLAGS && !m_bReadback) caps &= ~VX_RENDER_READBACK;
     return caps;
   }
-  void SaveState() override { m_pInner->SaveState(); }
-  void RestoreState(int keep) override { m_pInner->RestoreState(keep); }
-  int SetClip_PathFill(const vx_path* p, const vx_matrix* m, int mode) override {
-    return m_pInner->SetClip_PathFill(p, m, mode);
-  }
-  int SetClip_PathStroke(const vx_path* p, const vx_matrix* m, const vx_graph_state* s) override {
-    return m_pInner->SetClip_PathStroke(p, m, s);
-  }
-  int DrawPath(const vx_path* p, const vx_matrix* m, const vx_graph_state* s, unsigned fill,
-               unsigned stroke, int mode, int alpha_flag, void* icc, VX_BlendMode blend) override {
-    return m_pInner->DrawPath(p, m, s, fill, stroke, mode, alpha_flag, icc, blend);
-  }
-  int SetPixel(int x, int y, unsigned color, int alpha_flag, void* icc) override {
-    return m_pInner->SetPixel(x, y, color, alpha_flag, icc);
-  }
-  int FillRect(const vx_rect* r, unsigned color, int alpha_flag, void* icc,
-               VX_BlendMode blend) override {
-    return m_pInner->FillRect(r, color, alpha_flag, icc, blend);
-  }
-  int DrawCosmeticLine(float x1, float y1, float x2, float y2, unsigned color, int alpha_flag,
-                       void* icc, VX_BlendMode blend) override {
-    return m_pInner->DrawCosmeticLine(x1, y1, x2, y2, color, alpha_flag, icc, blend);
-  }
-  int GetClipBox(vx_rect* r) override { return m_pInner->GetClipBox(r); }
   int GetDIBits(vx_dib* b, int left, int top, void* icc) override {
     return m_bReadback ? m_pInner->GetDIBits(b, left, top, icc) : 0;
   }
-  vx_dib* GetBackDrop() override { return m_pInner->GetBackDrop(); }
   int SetDIBits(const vx_dib_source* b, unsigned color, const vx_rect* src, int left, int top,
                 VX_BlendMode blend, int alpha_flag, void* icc) override {
     if (!m_bReadback && b->HasAlpha()) m_TranslucentOutput++;
@@ -84,26 +60,11 @@ class printer_driver : public vxi_device_driver {
     return m_pInner->StretchDIBits(b, color, left, top, width, height, clip, flags, alpha_flag, icc,
                                    blend);
   }
-  int StartDIBits(const vx_dib_source* b, int alpha, unsigned color, const vx_matrix* m,
-                  unsigned flags, void*& handle, int alpha_flag, void* icc,
-                  VX_BlendMode blend) override {
-    return m_pInner->StartDIBits(b, alpha, color, m, flags, handle, alpha_flag, icc, blend);
-  }
-  int ContinueDIBits(void* handle, vxi_pause* pause) override {
-    return m_pInner->ContinueDIBits(handle, pause);
-  }
-  void CancelDIBits(void* handle) override { m_pInner->CancelDIBits(handle); }
-  int DrawDeviceText(int count, const vx_text_char_position* pos, vx_font* font,
-                     vx_font_cache* cache, const vx_matrix* m, float size, unsigned color,
-                     int alpha_flag, void* icc) override {
-    return m_pInner->DrawDeviceText(count, pos, font, cache, m, size, color, alpha_flag, icc);
-  }
 
   int m_StretchedWidth = 0;     // source width of the last stretched bitmap
   int m_TranslucentOutput = 0;  // bitmaps with alpha handed to a no-read-back device
 
  private:
-  vxi_device_driver* m_pInner;
   int m_Millimetres;
   bool m_bReadback;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../../src/pdf/render/pdf_scaled_render_buffer.h"
+#include "forwarding_driver.h"
 #include "render_test_util.h"
 #include "vx/vx_render_device.h"
 
@@ -18,11 +19,11 @@ using rendertest::Stream;
 
 // Passes everything to a bitmap device's driver but reports another device
 // class, takes render capabilities away and may report a physical size.
-class capped_driver : public vxi_device_driver {
+class capped_driver : public rendertest::forwarding_driver {
  public:
   capped_driver(vxi_device_driver* inner, int device_class, int removed, int width_mm,
                 int height_mm)
-      : m_pInner(inner),
+      : forwarding_driver(inner),
         m_Class(device_class),
         m_Removed(removed),
         m_WidthMm(width_mm),
@@ -41,15 +42,6 @@ class capped_driver : public vxi_device_driver {
         return m_pInner->GetDeviceCaps(id);
     }
   }
-  void SaveState() override { m_pInner->SaveState(); }
-  void RestoreState(int keep_saved) override { m_pInner->RestoreState(keep_saved); }
-  int SetClip_PathFill(const vx_path* path, const vx_matrix* matrix, int fill_mode) override {
-    return m_pInner->SetClip_PathFill(path, matrix, fill_mode);
-  }
-  int SetClip_PathStroke(const vx_path* path, const vx_matrix* matrix,
-                         const vx_graph_state* state) override {
-    return m_pInner->SetClip_PathStroke(path, matrix, state);
-  }
   int DrawPath(const vx_path* path, const vx_matrix* matrix, const vx_graph_state* state,
                unsigned fill_color, unsigned stroke_color, int fill_mode, int alpha_flag, void* icc,
                VX_BlendMode blend) override {
@@ -57,23 +49,10 @@ class capped_driver : public vxi_device_driver {
     return m_pInner->DrawPath(path, matrix, state, fill_color, stroke_color, fill_mode, alpha_flag,
                               icc, blend);
   }
-  int SetPixel(int x, int y, unsigned color, int alpha_flag, void* icc) override {
-    return m_pInner->SetPixel(x, y, color, alpha_flag, icc);
-  }
-  int FillRect(const vx_rect* rect, unsigned color, int alpha_flag, void* icc,
-               VX_BlendMode blend) override {
-    return m_pInner->FillRect(rect, color, alpha_flag, icc, blend);
-  }
-  int DrawCosmeticLine(float x1, float y1, float x2, float y2, unsigned color, int alpha_flag,
-                       void* icc, VX_BlendMode blend) override {
-    return m_pInner->DrawCosmeticLine(x1, y1, x2, y2, color, alpha_flag, icc, blend);
-  }
-  int GetClipBox(vx_rect* rect) override { return m_pInner->GetClipBox(rect); }
   int GetDIBits(vx_dib* bitmap, int left, int top, void* icc) override {
     if (m_Removed & VX_RENDER_READBACK) return 0;
     return m_pInner->GetDIBits(bitmap, left, top, icc);
   }
-  vx_dib* GetBackDrop() override { return m_pInner->GetBackDrop(); }
   int SetDIBits(const vx_dib_source* bitmap, unsigned color, const vx_rect* src_rect, int left,
                 int top, VX_BlendMode blend, int alpha_flag, void* icc) override {
     m_Blends |= 1 << blend;
@@ -93,22 +72,11 @@ class capped_driver : public vxi_device_driver {
     return m_pInner->StartDIBits(bitmap, bitmap_alpha, color, matrix, flags, handle, alpha_flag,
                                  icc, blend);
   }
-  int ContinueDIBits(void* handle, vxi_pause* pause) override {
-    return m_pInner->ContinueDIBits(handle, pause);
-  }
-  void CancelDIBits(void* handle) override { m_pInner->CancelDIBits(handle); }
-  int DrawDeviceText(int count, const vx_text_char_position* positions, vx_font* font,
-                     vx_font_cache* cache, const vx_matrix* text_to_device, float font_size,
-                     unsigned color, int alpha_flag, void* icc) override {
-    return m_pInner->DrawDeviceText(count, positions, font, cache, text_to_device, font_size, color,
-                                    alpha_flag, icc);
-  }
 
   int m_Blends = 0;     // a bit for each blend mode the device was asked for
   int m_Stretches = 0;  // offscreen buffers put back
 
  private:
-  vxi_device_driver* m_pInner;
   int m_Class;
   int m_Removed;
   int m_WidthMm;

@@ -30,6 +30,16 @@ class pdf_pageobject_text : public pdf_pageobject {
   vx_wstring GetWordString(int index) const;
   // (a, b, c, d) of the rendering matrix and the origin.
   void GetTextMatrix(vx_matrix* matrix) const;
+  // The item at `index` (a code, or PDF_KERNING_CODE for a kerning item).
+  uint32_t CodeAt(int index) const {
+    return m_nChars == 1 ? (uint32_t)(uintptr_t)m_pCharCodes : m_pCharCodes[index];
+  }
+  // The items as an array; a single item is copied into *single.
+  const uint32_t* GetCodes(uint32_t* single) const {
+    if (m_nChars != 1) return m_pCharCodes;
+    *single = CodeAt(0);
+    return single;
+  }
   float GetPosX() const { return m_PosX; }
   float GetPosY() const { return m_PosY; }
 
@@ -60,9 +70,6 @@ class pdf_pageobject_text : public pdf_pageobject {
   float* m_pCharPos;
 
  private:
-  uint32_t CodeAt(int index) const {
-    return m_nChars == 1 ? (uint32_t)(uintptr_t)m_pCharCodes : m_pCharCodes[index];
-  }
   void FreeArrays();
   void SetSingleCode(uint32_t code) { m_pCharCodes = (uint32_t*)(uintptr_t)code; }
 };
