@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../../src/pdf/render/pdf_quick_drawer.h"
+#include "object_list_util.h"
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_pageobjects.h"
@@ -21,24 +22,15 @@
 
 namespace {
 
+using rendertest::canvas;
+using rendertest::Form;
+using rendertest::FormNest;
+using rendertest::ParsedList;
+using rendertest::Rect;
+using rendertest::SetFill;
+
 const uint32_t kWhite = 0xFFFFFF;
 const uint32_t kGrey = 0x808080;
-
-void SetFill(pdf_pageobject* object, float r, float g, float b) {
-  const float values[3] = {r, g, b};
-  object->m_ColorState.SetFillColor(pdf_colorspace::GetStockCS(PDFCS_DEVICERGB), values, 3);
-}
-
-// A filled rectangle (device space when drawn with no matrix) in RGB.
-pdf_pageobject_path* Rect(float x0, float y0, float x1, float y1, float r, float g, float b) {
-  pdf_pageobject_path* path = new pdf_pageobject_path;
-  GetWritablePath(path->m_Path)->AppendRect(x0, y0, x1, y1);
-  path->m_FillType = 2;
-  path->DefaultStates();
-  SetFill(path, r, g, b);
-  path->CalcBoundingBox();
-  return path;
-}
 
 // A path through the points, filled red unless changed.
 pdf_pageobject_path* Polygon(const std::vector<vx_gpoint>& points) {
@@ -72,40 +64,6 @@ pdf_pageobject_image* TinyImage(const vx_matrix& matrix) {
   image->CalcBoundingBox();
   return image;
 }
-
-// A form object over an in-memory list.
-pdf_pageobject_form* Form(pdf_form** list_out) {
-  pdf_pageobject_form* form = new pdf_pageobject_form;
-  form->m_pForm = new pdf_form(nullptr, nullptr, nullptr);
-  form->m_pForm->m_ParseState = PDFPARSE_DONE;
-  form->DefaultStates();
-  *list_out = form->m_pForm;
-  return form;
-}
-
-pdf_pageobjects* ParsedList() {
-  pdf_pageobjects* list = new pdf_pageobjects(1);
-  list->m_ParseState = PDFPARSE_DONE;
-  return list;
-}
-
-struct canvas {
-  explicit canvas(int width = 100, int height = 20) {
-    bitmap.Create(width, height, VX_DIB_Rgb32);
-    bitmap.Clear(0xFFFFFFFF);
-    device.Attach(&bitmap);
-  }
-  uint32_t At(int x, int y) const { return bitmap.GetPixel(x, y) & 0xFFFFFF; }
-  int CountNotWhite() const {
-    int count = 0;
-    for (int y = 0; y < bitmap.GetHeight(); y++)
-      for (int x = 0; x < bitmap.GetWidth(); x++)
-        if (At(x, y) != kWhite) count++;
-    return count;
-  }
-  vx_dib bitmap;
-  vx_device device;
-};
 
 struct probe {
   int x, y;
@@ -284,20 +242,7 @@ TEST_F(QuickDrawer, PauseCadence) {
 }
 
 TEST_F(QuickDrawer, FormsNestedDeeperThan32DrawNothing) {
-  // Level k draws a column at x = 2k; the form of level k + 1 sits inside.
-  std::unique_ptr<pdf_pageobjects> top(ParsedList());
-  pdf_pageobjects* list = top.get();
-  std::vector<pdf_pageobject_form*> forms;
-  for (int level = 0; level <= 33; level++) {
-    list->AddObject(Rect(2.0f * level, 0, 2.0f * level + 2, 10, 0, 0, 0));
-    if (level == 33) break;
-    pdf_form* inner = nullptr;
-    pdf_pageobject_form* form = Form(&inner);
-    list->AddObject(form);
-    forms.push_back(form);
-    list = inner;
-  }
-  for (int i = (int)forms.size() - 1; i >= 0; i--) forms[i]->CalcBoundingBox();
+  std::unique_ptr<pdf_pageobjects> top = FormNest(33);
   canvas quick, full;
   pdf_render_context context;
   context.Create(nullptr, nullptr, nullptr);

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "object_list_util.h"
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_pageobjects.h"
@@ -16,44 +17,11 @@
 
 namespace {
 
-// A filled rectangle (device space when drawn with no matrix) in RGB.
-pdf_pageobject_path* Rect(float x0, float y0, float x1, float y1, float r, float g, float b) {
-  pdf_pageobject_path* path = new pdf_pageobject_path;
-  GetWritablePath(path->m_Path)->AppendRect(x0, y0, x1, y1);
-  path->m_FillType = 2;
-  path->DefaultStates();
-  const float values[3] = {r, g, b};
-  path->m_ColorState.SetFillColor(pdf_colorspace::GetStockCS(PDFCS_DEVICERGB), values, 3);
-  path->CalcBoundingBox();
-  return path;
-}
-
-// A form object over a parsed (in-memory) list.
-pdf_pageobject_form* Form(pdf_form** list_out) {
-  pdf_pageobject_form* form = new pdf_pageobject_form;
-  form->m_pForm = new pdf_form(nullptr, nullptr, nullptr);
-  form->m_pForm->m_ParseState = PDFPARSE_DONE;
-  form->DefaultStates();
-  *list_out = form->m_pForm;
-  return form;
-}
-
-struct canvas {
-  explicit canvas(int width = 100, int height = 20) {
-    bitmap.Create(width, height, VX_DIB_Rgb32);
-    bitmap.Clear(0xFFFFFFFF);
-    device.Attach(&bitmap);
-  }
-  uint32_t At(int x, int y) const { return bitmap.GetPixel(x, y) & 0xFFFFFF; }
-  vx_dib bitmap;
-  vx_device device;
-};
-
-pdf_pageobjects* ParsedList() {
-  pdf_pageobjects* list = new pdf_pageobjects(1);
-  list->m_ParseState = PDFPARSE_DONE;
-  return list;
-}
+using rendertest::canvas;
+using rendertest::Form;
+using rendertest::FormNest;
+using rendertest::ParsedList;
+using rendertest::Rect;
 
 class RenderContext : public testing::Test {
  protected:
@@ -61,21 +29,7 @@ class RenderContext : public testing::Test {
 };
 
 TEST_F(RenderContext, FormsNestedDeeperThan32DrawNothing) {
-  // Level k draws a column at x = 2k; the form of level k + 1 sits inside.
-  std::unique_ptr<pdf_pageobjects> top(ParsedList());
-  pdf_pageobjects* list = top.get();
-  std::vector<pdf_pageobject_form*> forms;
-  for (int level = 0; level <= 33; level++) {
-    list->AddObject(Rect(2.0f * level, 0, 2.0f * level + 2, 10, 0, 0, 0));
-    if (level == 33) break;
-    pdf_form* inner = nullptr;
-    pdf_pageobject_form* form = Form(&inner);
-    list->AddObject(form);
-    forms.push_back(form);
-    list = inner;
-  }
-  // Boxes from the inside out, once every list is filled.
-  for (int i = (int)forms.size() - 1; i >= 0; i--) forms[i]->CalcBoundingBox();
+  std::unique_ptr<pdf_pageobjects> top = FormNest(33);
   canvas c;
   pdf_render_context context;
   context.Create(nullptr, nullptr, nullptr);
