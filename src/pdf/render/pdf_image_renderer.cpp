@@ -41,17 +41,24 @@ pdf_image_renderer::~pdf_image_renderer() {
   if (m_DeviceHandle) m_pStatus->m_pDevice->CancelDIBits(m_DeviceHandle);
 }
 
+namespace {
+
+// An image of an optional-content group that the options hide.
+bool IsHidden(const pdf_render_options& options, pdf_image* image) {
+  return image->GetOC() && options.m_pOCContext &&
+         !options.m_pOCContext->CheckOCGVisible(image->GetOC());
+}
+
+}  // namespace
+
 int pdf_image_renderer::Start(pdf_render_status* status, const pdf_pageobject_image* object,
                               const vx_matrix* object_to_device, int std_cs, VX_BlendMode blend) {
   m_pStatus = status;
   m_bStdCS = std_cs;
   m_BlendType = blend;
   pdf_image* image = object->m_pImage;
-  if (!image) return 0;
+  if (!image || IsHidden(status->m_Options, image)) return 0;
   const pdf_render_options& options = status->m_Options;
-  if (image->GetOC() && options.m_pOCContext &&
-      !options.m_pOCContext->CheckOCGVisible(image->GetOC()))
-    return 0;
   m_ImageMatrix = object->m_Matrix;
   if (object_to_device) m_ImageMatrix.Concat(*object_to_device);
   pdf_render_context* context = status->m_pContext;
@@ -197,11 +204,8 @@ int pdf_image_renderer::StartQuickStretch(pdf_render_status* status, pdf_pageobj
                                           const vx_matrix* object_to_device) {
   m_pStatus = status;
   pdf_image* image = object->m_pImage;
-  if (!image) return 0;
+  if (!image || IsHidden(status->m_Options, image)) return 0;
   const pdf_render_options& options = status->m_Options;
-  if (image->GetOC() && options.m_pOCContext &&
-      !options.m_pOCContext->CheckOCGVisible(image->GetOC()))
-    return 0;
   // Alpha, transfer functions, recolouring and blending need the decoded
   // bitmap: those images go the ordinary way.
   const pdf_general_state_data* general = object->m_GeneralState.GetObject();

@@ -296,22 +296,10 @@ TEST_F(QuickDrawer, FormContainingItselfStopsAtTheNestingLimit) {
 
 // Quick-draws page 1 of the file onto a white bitmap at 72 dpi.
 std::unique_ptr<vx_dib> QuickDrawPage(pdf_document* doc, int index) {
-  pdf_page page;
-  page.Load(doc, doc->GetPage(index), TRUE);
-  const int width = (int)(page.GetPageWidth() + 0.5f);
-  const int height = (int)(page.GetPageHeight() + 0.5f);
-  std::unique_ptr<vx_dib> bitmap(new vx_dib);
-  if (!bitmap->Create(width, height, VX_DIB_Rgb32)) return nullptr;
-  bitmap->Clear(0xFFFFFFFF);
-  vx_device device;
-  device.Attach(bitmap.get());
-  vx_matrix matrix;
-  page.GetDisplayMatrix(matrix, 0, 0, width, height, 0);
-  pdf_render_context context;
-  context.Create(&page);
-  context.AppendObjectList(&page, &matrix);
-  context.QuickDraw(&device);
-  return bitmap;
+  rendertest::page_canvas canvas;
+  if (!canvas.Open(doc, index, 72)) return nullptr;
+  canvas.context.QuickDraw(&canvas.device);
+  return std::move(canvas.bitmap);
 }
 
 const char kHelvetica[] =

@@ -95,24 +95,12 @@ std::string BuildFile(const image_case& c, const std::string& jpeg) {
 // Renders page 1 at 72 dpi turned by `user_rotate` quarter turns clockwise,
 // the way mutool's -R does.
 std::unique_ptr<vx_dib> RenderTurned(pdf_document* doc, int user_rotate) {
-  pdf_page page;
-  page.Load(doc, doc->GetPage(0), TRUE);
-  int width = (int)(page.GetPageWidth() + 0.5), height = (int)(page.GetPageHeight() + 0.5);
-  if (user_rotate % 2) std::swap(width, height);
-  std::unique_ptr<vx_dib> bitmap(new vx_dib);
-  if (!bitmap->Create(width, height, VX_DIB_Rgb32)) return nullptr;
-  bitmap->Clear(0xFFFFFFFF);
-  vx_device device;
-  device.Attach(bitmap.get());
-  vx_matrix matrix;
-  page.GetDisplayMatrix(matrix, 0, 0, width, height, user_rotate);
-  pdf_render_context context;
-  context.Create(&page);
-  context.AppendObjectList(&page, &matrix);
+  rendertest::page_canvas canvas;
+  if (!canvas.Open(doc, 0, 72, user_rotate)) return nullptr;
   pdf_render_options options;
-  context.Render(&device, &options, nullptr);
-  EXPECT_EQ(context.IsRenderIncomplete(), 0);
-  return bitmap;
+  canvas.context.Render(&canvas.device, &options, nullptr);
+  EXPECT_EQ(canvas.context.IsRenderIncomplete(), 0);
+  return std::move(canvas.bitmap);
 }
 
 class RenderImageFixture : public testing::TestWithParam<image_case> {};

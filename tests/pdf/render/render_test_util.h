@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,39 +59,53 @@ struct render_result {
   int incomplete = 0;  // the renderer's incomplete flag
 };
 
+// A page with a white bitmap of its size at `dpi`, turned by `rotate`
+// quarter turns clockwise, and a render context drawing the page onto it.
+struct page_canvas {
+  bool Open(pdf_document* doc, int index, float dpi, int rotate = 0) {
+    page.Load(doc, doc->GetPage(index), TRUE);
+    int width = (int)(page.GetPageWidth() * dpi / 72 + 0.5);
+    int height = (int)(page.GetPageHeight() * dpi / 72 + 0.5);
+    if (rotate % 2) std::swap(width, height);
+    bitmap.reset(new vx_dib);
+    if (!bitmap->Create(width, height, VX_DIB_Rgb32)) return false;
+    bitmap->Clear(0xFFFFFFFF);
+    device.Attach(bitmap.get());
+    page.GetDisplayMatrix(matrix, 0, 0, width, height, rotate);
+    context.Create(&page);
+    context.AppendObjectList(&page, &matrix);
+    return true;
+  }
+  pdf_page page;
+  std::unique_ptr<vx_dib> bitmap;
+  vx_device device;
+  vx_matrix matrix;
+  pdf_render_context context;
+};
+
 // Renders a page at `dpi` onto white, at once (pause null and not
 // progressive) or progressively through the pause.
 inline render_result RenderPage(pdf_document* doc, int index, float dpi, bool progressive = false,
                                 vxi_pause* pause = nullptr) {
   render_result result;
-  pdf_page page;
-  page.Load(doc, doc->GetPage(index), TRUE);
-  const int width = (int)(page.GetPageWidth() * dpi / 72 + 0.5);
-  const int height = (int)(page.GetPageHeight() * dpi / 72 + 0.5);
-  result.bitmap.reset(new vx_dib);
-  if (!result.bitmap->Create(width, height, VX_DIB_Rgb32)) return result;
-  result.bitmap->Clear(0xFFFFFFFF);
-  vx_device device;
-  device.Attach(result.bitmap.get());
-  vx_matrix matrix;
-  page.GetDisplayMatrix(matrix, 0, 0, width, height, 0);
-  pdf_render_context context;
-  context.Create(&page);
-  context.AppendObjectList(&page, &matrix);
+  page_canvas canvas;
+  if (!canvas.Open(doc, index, dpi)) return result;
   pdf_render_options options;
   if (!progressive) {
-    context.Render(&device, &options, nullptr);
-    result.incomplete = context.IsRenderIncomplete();
+    canvas.context.Render(&canvas.device, &options, nullptr);
+    result.incomplete = canvas.context.IsRenderIncomplete();
+    result.bitmap = std::move(canvas.bitmap);
     return result;
   }
   pdf_progressive_renderer renderer;
-  renderer.Start(&context, &device, &options, pause);
+  renderer.Start(&canvas.context, &canvas.device, &options, pause);
   while (renderer.GetStatus() == PDF_RENDER_TOBECONTINUED && result.continues < 100000) {
     renderer.Continue(pause);
     result.continues++;
   }
   EXPECT_EQ(renderer.GetStatus(), PDF_RENDER_DONE);
   result.incomplete = renderer.IsIncomplete();
+  result.bitmap = std::move(canvas.bitmap);
   return result;
 }
 
