@@ -180,6 +180,10 @@ class vx_png_encoder : public vxi_image_encoder {
     background.red = background.green = background.blue = 255;
     background.gray = depth == 1 ? 1 : 255;
     png_set_bKGD(png, info, &background);
+    // Rows go out unfiltered. Rendered pages are mostly flat colour and
+    // text, where deflate's own matches do better than the row filters, and
+    // the adaptive filter search cost more than the deflate itself.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     if (type != PNG_COLOR_TYPE_GRAY) png_set_bgr(png);
     if (format == VX_DIB_Rgb32) png_set_filler(png, 0, PNG_FILLER_AFTER);
