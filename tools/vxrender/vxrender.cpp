@@ -37,6 +37,30 @@ bool ParseInt(const char* text, int* value) {
   return true;
 }
 
+// Whether every pixel of an Rgb32 bitmap has equal red, green and blue.
+bool IsGrey(const vx_dib& bitmap) {
+  for (int y = 0; y < bitmap.GetHeight(); y++) {
+    const uint8_t* p = bitmap.GetScanline(y);
+    for (int x = 0; x < bitmap.GetWidth(); x++, p += 4)
+      if (p[0] != p[1] || p[1] != p[2]) return false;
+  }
+  return true;
+}
+
+// Makes `grey` an 8-bit grey view of a grey Rgb32 bitmap, packed into the
+// bitmap's own buffer: row y lands at y * width, never past the pixels
+// still to be read.
+bool PackGrey(vx_dib* bitmap, vx_dib* grey) {
+  const int width = bitmap->GetWidth(), height = bitmap->GetHeight();
+  uint8_t* buffer = bitmap->GetBuffer();
+  for (int y = 0; y < height; y++) {
+    const uint8_t* src = bitmap->GetScanline(y);
+    uint8_t* dest = buffer + (size_t)y * width;
+    for (int x = 0; x < width; x++) dest[x] = src[x * 4];
+  }
+  return grey->Create(width, height, VX_DIB_8bppIndexed, buffer, width);
+}
+
 // 0 when the page was written, 2 when it could not be rendered or saved.
 int RenderPage(pdf_document* doc, int index, float dpi, const std::string& path) {
   pdf_dictionary* dict = doc->GetPage(index);
@@ -76,9 +100,14 @@ int RenderPage(pdf_document* doc, int index, float dpi, const std::string& path)
   }
   if (renderer.IsIncomplete())
     fprintf(stderr, "vxrender: page %d: some content could not be drawn\n", index + 1);
+  // A grey page goes out as a grey PNG: the same pixels in a third of the
+  // bytes, which deflate compresses in about half the time.
+  vx_dib grey;
+  const bool is_grey = IsGrey(bitmap) && PackGrey(&bitmap, &grey);
   std::unique_ptr<vxi_stream_writer> file(vxi_stream_writer::CreateFileStreamWriter(path.c_str()));
   std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(VX_IMAGE_PNG));
-  if (!file || !encoder || !encoder->Encode(&bitmap, file.get()) || !file->Flush()) {
+  if (!file || !encoder || !encoder->Encode(is_grey ? &grey : &bitmap, file.get()) ||
+      !file->Flush()) {
     fprintf(stderr, "vxrender: cannot write %s\n", path.c_str());
     return 2;
   }

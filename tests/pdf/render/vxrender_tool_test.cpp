@@ -57,4 +57,46 @@ TEST(VxRenderTool, Runs) {
   }
 }
 
+// The PNG files hold exactly the pixels of an in-process render: grey
+// pages as 8-bit grey, pages with colour as RGB.
+TEST(VxRenderTool, PngHoldsTheRenderedPixels) {
+  pdfopen::context_scope scope;
+  struct png_case {
+    const char* what;
+    const char* content;
+    VX_DibFormat format;
+  } cases[] = {
+      {"grey shades and anti-aliased edges",
+       "0.3 g 10 10 47.3 61.7 re f 0.8 G 4 w 5 90 m 95 20 l S", VX_DIB_8bppIndexed},
+      {"white page", "", VX_DIB_8bppIndexed},
+      {"one colour stroke on grey", "0.5 g 0 0 100 100 re f 1 0 0 RG 90 90 m 91 91 l S",
+       VX_DIB_Rgb},
+      {"colour fill", "0 0 1 rg 20 20 60 60 re f", VX_DIB_Rgb},
+  };
+  for (const png_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string data = rendertest::OnePage(c.content);
+    const std::string dir = vxtest::ScratchDir();
+    ASSERT_TRUE(vxtest::WriteFile(dir + "/page.pdf", data));
+    ASSERT_EQ(vxtest::RunCommand(std::string(VX_VXRENDER) + " -r 72 " +
+                                 vxtest::ShellQuote(dir + "/page.pdf") + " " +
+                                 vxtest::ShellQuote(dir + "/out")),
+              0);
+    std::unique_ptr<vx_dib> png = rendertest::ReadPng(dir + "/out-1.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->GetFormat(), c.format);
+    pdfopen::open_file doc(dir + "/page.pdf");
+    ASSERT_TRUE(doc.ok());
+    rendertest::render_result expected = rendertest::RenderPage(doc.doc(), 0, 72);
+    ASSERT_TRUE(expected.bitmap);
+    ASSERT_EQ(png->GetWidth(), expected.bitmap->GetWidth());
+    ASSERT_EQ(png->GetHeight(), expected.bitmap->GetHeight());
+    int differing = 0;
+    for (int y = 0; y < png->GetHeight(); y++)
+      for (int x = 0; x < png->GetWidth(); x++)
+        differing += rendertest::Rgb(*png, x, y) != rendertest::Rgb(*expected.bitmap, x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 }  // namespace
