@@ -164,6 +164,10 @@ class vx_png_encoder : public vxi_image_encoder {
         return 0;
     }
     if (!dib->GetBuffer() || dib->GetHeight() > 0x1FFFFFFF) return 0;
+    // Colour rows are turned into R, G, B here in one pass; libpng's own
+    // filler and BGR transforms take two passes and cost more.
+    const bool colour = type == PNG_COLOR_TYPE_RGB;
+    std::vector<uint8_t> rgb(colour ? (size_t)dib->GetWidth() * 3 : 0);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png) return 0;
     png_infop info = png_create_info_struct(png);
@@ -185,10 +189,21 @@ class vx_png_encoder : public vxi_image_encoder {
     // the adaptive filter search cost more than the deflate itself.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
-    if (type != PNG_COLOR_TYPE_GRAY) png_set_bgr(png);
-    if (format == VX_DIB_Rgb32) png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < dib->GetHeight(); y++)
-      png_write_row(png, (png_const_bytep)dib->GetScanline(y));
+    if (type == PNG_COLOR_TYPE_RGB_ALPHA) png_set_bgr(png);
+    const int step = format == VX_DIB_Rgb32 ? 4 : 3, width = dib->GetWidth();
+    for (int y = 0; y < dib->GetHeight(); y++) {
+      const uint8_t* row = dib->GetScanline(y);
+      if (colour) {
+        uint8_t* out = rgb.data();
+        for (int x = 0; x < width; x++, row += step, out += 3) {
+          out[0] = row[2];
+          out[1] = row[1];
+          out[2] = row[0];
+        }
+        row = rgb.data();
+      }
+      png_write_row(png, (png_const_bytep)row);
+    }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return 1;
