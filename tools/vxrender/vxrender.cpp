@@ -37,12 +37,26 @@ bool ParseInt(const char* text, int* value) {
   return true;
 }
 
-// Whether every pixel of an Rgb32 bitmap has equal red, green and blue.
+// Whether every pixel of an Rgb32 bitmap has equal blue, green and red;
+// two pixels a step.
 bool IsGrey(const vx_dib& bitmap) {
+  const int width = bitmap.GetWidth();
   for (int y = 0; y < bitmap.GetHeight(); y++) {
-    const uint8_t* p = bitmap.GetScanline(y);
-    for (int x = 0; x < bitmap.GetWidth(); x++, p += 4)
-      if (p[0] != p[1] || p[1] != p[2]) return false;
+    const uint8_t* row = bitmap.GetScanline(y);
+    uint64_t differ = 0;
+    int x = 0;
+    for (; x + 2 <= width; x += 2) {
+      uint64_t pair;
+      memcpy(&pair, row + x * 4, 8);
+      differ |= pair ^ (pair >> 8);
+    }
+    differ &= 0x0000FFFF0000FFFFull;
+    if (x < width) {
+      uint32_t pixel;
+      memcpy(&pixel, row + x * 4, 4);
+      differ |= (pixel ^ (pixel >> 8)) & 0xFFFF;
+    }
+    if (differ) return false;
   }
   return true;
 }
@@ -56,7 +70,14 @@ bool PackGrey(vx_dib* bitmap, vx_dib* grey) {
   for (int y = 0; y < height; y++) {
     const uint8_t* src = bitmap->GetScanline(y);
     uint8_t* dest = buffer + (size_t)y * width;
-    for (int x = 0; x < width; x++) dest[x] = src[x * 4];
+    int x = 0;
+    for (; x + 2 <= width; x += 2) {
+      uint64_t pair;
+      memcpy(&pair, src + x * 4, 8);
+      dest[x] = (uint8_t)pair;
+      dest[x + 1] = (uint8_t)(pair >> 32);
+    }
+    if (x < width) dest[x] = src[x * 4];
   }
   return grey->Create(width, height, VX_DIB_8bppIndexed, buffer, width);
 }
