@@ -166,6 +166,10 @@ TEST_F(ProgressiveTest, PngFiles) {
     vx_dib once_large, sliced_large;
     ASSERT_TRUE(once_large.Create(200, 150, c.dest));
     ASSERT_TRUE(sliced_large.Create(200, 150, c.dest));
+    // The decode covers only part of them: the rest must not be left to
+    // whatever the allocator hands out.
+    once_large.Clear(0xFFFFFFFF);
+    sliced_large.Clear(0xFFFFFFFF);
     EXPECT_EQ(Decode(bytes, &once_large, 10, 5, 190, 145, false), VXCODEC_DECODE_FINISH);
     EXPECT_EQ(Decode(bytes, &sliced_large, 10, 5, 190, 145, true), VXCODEC_DECODE_FINISH);
     EXPECT_EQ(vximg::DibPixels(&sliced_large, map), vximg::DibPixels(&once_large, map));
