@@ -36,6 +36,27 @@ inline uint8_t Unmultiply(int color_sum, int alpha_sum, int rounding) {
   return (uint8_t)std::min<uint64_t>(255, v);
 }
 
+// One row of three-channel pixels reduced or enlarged across: the common
+// case of colour images, with the channel loop and the source step fixed.
+template <int kSrcBytes>
+void HorzRowThreeChannels(const vx_weight_table& table, int left, int right, const uint8_t* src,
+                          uint8_t* dest, int dest_bytes, bool bicubic, int rounding) {
+  for (int x = left; x < right; x++, dest += dest_bytes) {
+    const vx_weight_table::Entry* e = table.GetEntry(x);
+    const int* w = e->weights;
+    const uint8_t* p = src + (size_t)e->first * kSrcBytes;
+    int s0 = 0, s1 = 0, s2 = 0;
+    for (int i = e->first; i <= e->last; i++, w++, p += kSrcBytes) {
+      s0 += *w * p[0];
+      s1 += *w * p[1];
+      s2 += *w * p[2];
+    }
+    dest[0] = Byte(ClampColor(s0, bicubic) + rounding);
+    dest[1] = Byte(ClampColor(s1, bicubic) + rounding);
+    dest[2] = Byte(ClampColor(s2, bicubic) + rounding);
+  }
+}
+
 }  // namespace
 
 vx_stretch_engine::vx_stretch_engine(vxi_scanline_compositor* compositor, VX_DibFormat dest_format,
@@ -176,6 +197,15 @@ void vx_stretch_engine::HorzRow(int row) {
   const int src_bytes = m_SrcBpp / 8;
   const bool cmyk_dest = (m_DestFormat & 0x400) != 0;
   const int r = m_WeightTable.GetRounding();
+  if (m_Method == 7 && m_DestFormat != VX_DIB_Cmyk && (src_bytes == 3 || src_bytes == 4)) {
+    if (src_bytes == 3)
+      HorzRowThreeChannels<3>(m_WeightTable, m_DestClip.left, m_DestClip.right, src, dest,
+                              dest_bytes, bicubic, r);
+    else
+      HorzRowThreeChannels<4>(m_WeightTable, m_DestClip.left, m_DestClip.right, src, dest,
+                              dest_bytes, bicubic, r);
+    return;
+  }
   for (int x = m_DestClip.left; x < m_DestClip.right; x++) {
     const vx_weight_table::Entry* e = m_WeightTable.GetEntry(x);
     const int col = x - m_DestClip.left;
