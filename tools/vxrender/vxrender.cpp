@@ -8,6 +8,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <memory>
 #include <string>
@@ -23,6 +29,47 @@
 #include "vx/vx_stream.h"
 
 namespace {
+
+// The pixels of the page bitmaps, kept from page to page. On Linux they
+// are asked for in 2 MiB pages: where the first touch of each 4 KiB page
+// traps into a hypervisor, those faults cost more than drawing the page.
+class page_pixels {
+ public:
+  ~page_pixels() { Release(); }
+
+  // At least `size` bytes, or null.
+  uint8_t* Get(size_t size) {
+    if (size <= m_Size) return m_pData;
+    Release();
+#if defined(__linux__)
+    const size_t huge = (size_t)2 << 20;
+    const size_t rounded = (size + huge - 1) / huge * huge;
+    void* block =
+        mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    madvise(block, rounded, MADV_HUGEPAGE);
+    m_pData = (uint8_t*)block;
+    m_Size = rounded;
+#else
+    m_pData = (uint8_t*)malloc(size);
+    m_Size = m_pData ? size : 0;
+#endif
+    return m_pData;
+  }
+
+ private:
+  void Release() {
+#if defined(__linux__)
+    if (m_pData) munmap(m_pData, m_Size);
+#else
+    free(m_pData);
+#endif
+    m_pData = nullptr;
+    m_Size = 0;
+  }
+  uint8_t* m_pData = nullptr;
+  size_t m_Size = 0;
+};
 
 void Usage() {
   fprintf(stderr,
@@ -83,7 +130,8 @@ bool PackGrey(vx_dib* bitmap, vx_dib* grey) {
 }
 
 // 0 when the page was written, 2 when it could not be rendered or saved.
-int RenderPage(pdf_document* doc, int index, float dpi, const std::string& path) {
+int RenderPage(pdf_document* doc, int index, float dpi, page_pixels* pixels,
+               const std::string& path) {
   pdf_dictionary* dict = doc->GetPage(index);
   if (!dict) {
     fprintf(stderr, "vxrender: page %d cannot be read\n", index + 1);
@@ -99,7 +147,8 @@ int RenderPage(pdf_document* doc, int index, float dpi, const std::string& path)
   }
   const int width = (int)(width_px + 0.5), height = (int)(height_px + 0.5);
   vx_dib bitmap;
-  if (!bitmap.Create(width, height, VX_DIB_Rgb32)) {
+  uint8_t* buffer = pixels->Get((size_t)width * height * 4);
+  if (!buffer || !bitmap.Create(width, height, VX_DIB_Rgb32, buffer, width * 4)) {
     fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
     return 2;
   }
@@ -172,9 +221,16 @@ int main(int argc, char** argv) {
     if (prefix.size() > 4 && prefix.compare(prefix.size() - 4, 4, ".pdf") == 0)
       prefix.resize(prefix.size() - 4);
   }
+#if defined(__GLIBC__)
+  // Blocks freed after a page stay in the heap for the next one instead of
+  // going back to the system, to be faulted in again.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
   vx_context::Create();
   int result = 0;
   {
+    page_pixels pixels;
     pdf_parser parser;
     if (!password.empty()) parser.SetPassword(password.c_str());
     const int error = parser.StartParse(input.c_str());
@@ -190,7 +246,7 @@ int main(int argc, char** argv) {
       for (int n = first; n <= last; n++) {
         char number[16];
         snprintf(number, sizeof(number), "%0*d", digits, n);
-        if (RenderPage(doc, n - 1, (float)dpi, prefix + "-" + number + ".png")) result = 2;
+        if (RenderPage(doc, n - 1, (float)dpi, &pixels, prefix + "-" + number + ".png")) result = 2;
       }
     }
   }
