@@ -33,6 +33,17 @@ inline void BitRow(const uint8_t* mask, int mask_alpha, int src_left, int n, con
   }
 }
 
+// The common case of glyphs and filled paths on an opaque bitmap: normal
+// mode, no clip row, and most mask bytes either 0 or 255.
+template <int Bpp>
+inline void ByteRowNormalOpaque(uint8_t* dest, const uint8_t* mask, int mask_alpha,
+                                const uint8_t* color, int n) {
+  for (int i = 0; i < n; i++, dest += Bpp) {
+    if (mask[i] == 0) continue;
+    OverOpaque<3>(dest, color, ByteCoverage(mask_alpha, mask, nullptr, i), VX_BLEND_NORMAL);
+  }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ byte masks
@@ -62,6 +73,13 @@ void _CompositeRow_ByteMask2Rgba(uint8_t* dest, const uint8_t* mask, int mask_al
 void _CompositeRow_ByteMask2Rgb(uint8_t* dest, const uint8_t* mask, int mask_alpha, int r, int g,
                                 int b, int n, int blend, int dest_bpp, const uint8_t* clip) {
   const uint8_t color[3] = {(uint8_t)b, (uint8_t)g, (uint8_t)r};
+  if (blend == VX_BLEND_NORMAL && !clip && (dest_bpp == 3 || dest_bpp == 4)) {
+    if (dest_bpp == 4)
+      ByteRowNormalOpaque<4>(dest, mask, mask_alpha, color, n);
+    else
+      ByteRowNormalOpaque<3>(dest, mask, mask_alpha, color, n);
+    return;
+  }
   ByteRow(mask, mask_alpha, n, clip,
           [=](int i, int sa) { OverOpaque<3>(dest + dest_bpp * i, color, sa, blend); });
 }
