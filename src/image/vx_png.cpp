@@ -140,6 +140,27 @@ class vx_png_decoder : public vxi_image_decoder {
   VX_DibFormat m_Format = VX_DIB_Invalid;
 };
 
+// Blue, green, red pixels `step` bytes apart as packed red, green, blue;
+// `out` has room for one byte more than the row. A pixel at a time as one
+// 32-bit word where the byte order allows, the last one byte by byte as a
+// word load would read past the row.
+void BgrToRgb(const uint8_t* row, int step, int width, uint8_t* out) {
+  int x = 0;
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; x + 1 < width; x++, row += step, out += 3) {
+    uint32_t pixel;
+    memcpy(&pixel, row, 4);
+    pixel = __builtin_bswap32(pixel) >> 8;
+    memcpy(out, &pixel, 4);
+  }
+#endif
+  for (; x < width; x++, row += step, out += 3) {
+    out[0] = row[2];
+    out[1] = row[1];
+    out[2] = row[0];
+  }
+}
+
 class vx_png_encoder : public vxi_image_encoder {
  public:
   int Encode(vx_dib* dib, vxi_stream_writer* writer) override {
@@ -167,7 +188,7 @@ class vx_png_encoder : public vxi_image_encoder {
     // Colour rows are turned into R, G, B here in one pass; libpng's own
     // filler and BGR transforms take two passes and cost more.
     const bool colour = type == PNG_COLOR_TYPE_RGB;
-    std::vector<uint8_t> rgb(colour ? (size_t)dib->GetWidth() * 3 : 0);
+    std::vector<uint8_t> rgb(colour ? (size_t)dib->GetWidth() * 3 + 1 : 0);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png) return 0;
     png_infop info = png_create_info_struct(png);
@@ -194,12 +215,7 @@ class vx_png_encoder : public vxi_image_encoder {
     for (int y = 0; y < dib->GetHeight(); y++) {
       const uint8_t* row = dib->GetScanline(y);
       if (colour) {
-        uint8_t* out = rgb.data();
-        for (int x = 0; x < width; x++, row += step, out += 3) {
-          out[0] = row[2];
-          out[1] = row[1];
-          out[2] = row[0];
-        }
+        BgrToRgb(row, step, width, rgb.data());
         row = rgb.data();
       }
       png_write_row(png, (png_const_bytep)row);
