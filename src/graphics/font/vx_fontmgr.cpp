@@ -3,6 +3,8 @@
 // character-set queries.
 #include "vx/vx_fontmgr.h"
 
+#include <mutex>
+
 #include "vx/vx_conv.h"
 #include "vx/vx_font.h"
 #include "vx/vx_fontinfo.h"
@@ -355,9 +357,46 @@ vx_font_mgr* VX_GetFontMgr() {
 // The library context makes the font manager, with this platform's
 // installed-font accessor, through this registration.
 namespace {
+
+// The platform accessor, made on first use: finding the font folders reads
+// the fontconfig files, which most documents, with their fonts embedded,
+// never need.
+class vx_deferred_fontinfo : public vxi_systemfont_accessor {
+ public:
+  ~vx_deferred_fontinfo() override {
+    if (m_pInfo) m_pInfo->Release();
+  }
+  void Release() override { delete this; }
+  int EnumFontList(vx_font_mapper* mapper) override { return Info()->EnumFontList(mapper); }
+  void* MapFont(int weight, int italic, int charset, int pitch_family, const char* face,
+                int& exact) override {
+    return Info()->MapFont(weight, italic, charset, pitch_family, face, exact);
+  }
+  void* GetFont(const char* face) override { return Info()->GetFont(face); }
+  VX_DWORD GetFontData(void* handle, VX_DWORD table, VX_LPBYTE buffer, VX_DWORD size) override {
+    return Info()->GetFontData(handle, table, buffer, size);
+  }
+  int GetFaceName(void* handle, vx_string& name) override {
+    return Info()->GetFaceName(handle, name);
+  }
+  int GetFontCharset(void* handle, int& charset) override {
+    return Info()->GetFontCharset(handle, charset);
+  }
+  void DeleteFont(void* handle) override { Info()->DeleteFont(handle); }
+
+ private:
+  // Made once even when threads ask together: some callers hold no lock.
+  vxi_systemfont_accessor* Info() {
+    std::call_once(m_Once, [this] { m_pInfo = vxi_systemfont_accessor::CreateDefault(); });
+    return m_pInfo;
+  }
+  std::once_flag m_Once;
+  vxi_systemfont_accessor* m_pInfo = nullptr;
+};
+
 void* CreateFontMgr() {
   vx_font_mgr* mgr = new vx_font_mgr;
-  mgr->SetSystemFontInfo(vxi_systemfont_accessor::CreateDefault());
+  mgr->SetSystemFontInfo(new vx_deferred_fontinfo);
   return mgr;
 }
 void DestroyFontMgr(void* p) { delete static_cast<vx_font_mgr*>(p); }
