@@ -101,7 +101,7 @@ VX_BOOL pdf_syntax_parser::ReadCharBackward(int64_t abs_pos, uint8_t& ch) {
   return TRUE;
 }
 
-VX_BOOL pdf_syntax_parser::GetNextChar(uint8_t& ch) {
+VX_BOOL pdf_syntax_parser::GetNextCharFromFile(uint8_t& ch) {
   if (!ReadChar((int64_t)m_Pos + m_HeaderOffset, ch)) return FALSE;
   m_Pos++;
   return TRUE;

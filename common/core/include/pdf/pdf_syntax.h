@@ -87,8 +87,19 @@ class pdf_syntax_parser : public vx_object {
   pdf_stream* ReadStream(pdf_dictionary* dict, PARSE_CONTEXT* context, uint32_t objnum,
                          uint32_t gennum);
 
-  // Bytes.
-  VX_BOOL GetNextChar(uint8_t& ch);
+  // Bytes. The next one comes straight from the window when it is there:
+  // the lexer asks for every byte of the file this way.
+  VX_BOOL GetNextChar(uint8_t& ch) {
+    const int64_t pos = (int64_t)m_Pos + m_HeaderOffset;
+    if (pos >= 0 && pos < m_FileLen && pos >= m_BufOffset &&
+        pos < (int64_t)m_BufOffset + m_BufValid) {
+      ch = m_pFileBuf[pos - m_BufOffset];
+      m_Pos++;
+      return TRUE;
+    }
+    return GetNextCharFromFile(ch);
+  }
+  VX_BOOL GetNextCharFromFile(uint8_t& ch);
   VX_BOOL GetCharAt(int pos, uint8_t& ch);
   VX_BOOL GetCharAtBackward(int pos, uint8_t& ch);
   // Copies up to count bytes from the position, advancing; the count copied.
