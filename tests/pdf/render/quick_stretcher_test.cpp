@@ -284,9 +284,7 @@ TEST_F(QuickStretcher, PausedRunGivesTheSamePixels) {
     EXPECT_GT(slices, 10);
     const vx_dib* a = once->GetBitmap();
     const vx_dib* b = sliced->GetBitmap();
-    ASSERT_EQ(a->GetHeight(), b->GetHeight());
-    for (int y = 0; y < a->GetHeight(); y++)
-      ASSERT_EQ(memcmp(a->GetScanline(y), b->GetScanline(y), (size_t)a->GetWidth() * 3), 0) << y;
+    EXPECT_EQ(rendertest::FirstDifferingRow(*a, *b), -1);
   }
 }
 

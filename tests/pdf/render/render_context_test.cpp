@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <string.h>
 
 #include <memory>
 
@@ -260,13 +259,7 @@ TEST_F(RenderContext, ProgressiveEqualsOneShot) {
   rendertest::render_result sliced = rendertest::RenderPage(file.doc(), 0, 72, true, &pause);
   ASSERT_TRUE(once.bitmap && sliced.bitmap);
   EXPECT_GE(sliced.continues, 2);
-  ASSERT_EQ(once.bitmap->GetHeight(), sliced.bitmap->GetHeight());
-  for (int y = 0; y < once.bitmap->GetHeight(); y++) {
-    ASSERT_EQ(
-        memcmp(once.bitmap->GetScanline(y), sliced.bitmap->GetScanline(y), once.bitmap->GetPitch()),
-        0)
-        << "row " << y;
-  }
+  EXPECT_EQ(rendertest::FirstDifferingRow(*once.bitmap, *sliced.bitmap), -1);
 }
 
 // A large image is drawn in slices: the progressive render pauses inside
@@ -291,13 +284,7 @@ TEST_F(RenderContext, LargeImagePausesInsideAndEqualsOneShot) {
   ASSERT_TRUE(once.bitmap && sliced.bitmap);
   // Two objects, yet many more calls: the image itself paused.
   EXPECT_GE(sliced.continues, 10);
-  ASSERT_EQ(once.bitmap->GetHeight(), sliced.bitmap->GetHeight());
-  for (int y = 0; y < once.bitmap->GetHeight(); y++) {
-    ASSERT_EQ(
-        memcmp(once.bitmap->GetScanline(y), sliced.bitmap->GetScanline(y), once.bitmap->GetPitch()),
-        0)
-        << "row " << y;
-  }
+  EXPECT_EQ(rendertest::FirstDifferingRow(*once.bitmap, *sliced.bitmap), -1);
 
   // Stopped after a few steps, the renderer and the image go away cleanly.
   pdf_page page;

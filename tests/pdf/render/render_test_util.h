@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <algorithm>
 #include <memory>
@@ -119,6 +120,17 @@ inline std::unique_ptr<vx_dib> ReadPng(const std::string& path) {
 
 // 0xRRGGBB of a pixel of any colour bitmap.
 inline uint32_t Rgb(const vx_dib& bitmap, int x, int y) { return bitmap.GetPixel(x, y) & 0xFFFFFF; }
+
+// The first row where two bitmaps of one format differ in their pixels
+// (padding ignored), -1 when none does; 0 when their sizes differ.
+inline int FirstDifferingRow(const vx_dib& a, const vx_dib& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetBPP() != b.GetBPP())
+    return 0;
+  const size_t bytes = ((size_t)a.GetWidth() * a.GetBPP() + 7) / 8;
+  for (int y = 0; y < a.GetHeight(); y++)
+    if (memcmp(a.GetScanline(y), b.GetScanline(y), bytes) != 0) return y;
+  return -1;
+}
 
 // The share (0..1) of pixels where some channel differs by more than 32;
 // sizes may differ by a pixel of rounding, anything beyond counts as all.
