@@ -73,6 +73,7 @@ TEST(VxRenderTool, PngHoldsTheRenderedPixels) {
        VX_DIB_Rgb},
       {"colour fill", "0 0 1 rg 20 20 60 60 re f", VX_DIB_Rgb},
   };
+  VX_REQUIRE_TOOL("convert");
   for (const png_case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string data = rendertest::OnePage(c.content);
@@ -95,6 +96,21 @@ TEST(VxRenderTool, PngHoldsTheRenderedPixels) {
     for (int y = 0; y < png->GetHeight(); y++)
       for (int x = 0; x < png->GetWidth(); x++)
         differing += rendertest::Rgb(*png, x, y) != rendertest::Rgb(*expected.bitmap, x, y);
+    EXPECT_EQ(differing, 0);
+    // An outside decoder reads the same pixels from the file.
+    std::string rgb;
+    ASSERT_EQ(vxtest::RunCommand("convert " + vxtest::ShellQuote(dir + "/out-1.png") +
+                                     " -depth 8 rgb:- 2>/dev/null",
+                                 &rgb),
+              0);
+    ASSERT_EQ(rgb.size(), (size_t)png->GetWidth() * png->GetHeight() * 3);
+    differing = 0;
+    for (int y = 0; y < png->GetHeight(); y++)
+      for (int x = 0; x < png->GetWidth(); x++) {
+        const uint8_t* p = (const uint8_t*)rgb.data() + ((size_t)y * png->GetWidth() + x) * 3;
+        differing +=
+            ((uint32_t)p[0] << 16 | p[1] << 8 | p[2]) != rendertest::Rgb(*expected.bitmap, x, y);
+      }
     EXPECT_EQ(differing, 0);
   }
 }
