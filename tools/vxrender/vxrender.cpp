@@ -20,12 +20,11 @@
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
+#include "pdf/pdf_page_render.h"
 #include "pdf/pdf_parser.h"
-#include "pdf/pdf_render_context.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_image.h"
 #include "vx/vx_memory.h"
-#include "vx/vx_render_device.h"
 #include "vx/vx_stream.h"
 
 namespace {
@@ -139,36 +138,24 @@ int RenderPage(pdf_document* doc, int index, float dpi, page_pixels* pixels,
   }
   pdf_page page;
   page.Load(doc, dict, TRUE);
-  const double width_px = page.GetPageWidth() * dpi / 72.0;
-  const double height_px = page.GetPageHeight() * dpi / 72.0;
-  if (!(width_px >= 0.5 && height_px >= 0.5) || width_px > 30000 || height_px > 30000) {
+  pdf_page_render_params params;
+  if (!PDF_GetPageBitmapSize(&page, dpi, 0, &params.m_Width, &params.m_Height)) {
     fprintf(stderr, "vxrender: page %d has an unusable size\n", index + 1);
     return 2;
   }
-  const int width = (int)(width_px + 0.5), height = (int)(height_px + 0.5);
+  const int width = params.m_Width, height = params.m_Height;
   vx_dib bitmap;
   uint8_t* buffer = pixels->Get((size_t)width * height * 4);
   if (!buffer || !bitmap.Create(width, height, VX_DIB_Rgb32, buffer, width * 4)) {
     fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
     return 2;
   }
-  bitmap.Clear(0xFFFFFFFF);
-  vx_device device;
-  device.Attach(&bitmap);
-  vx_matrix matrix;
-  page.GetDisplayMatrix(matrix, 0, 0, width, height, 0);
-  pdf_render_context context;
-  context.Create(&page);
-  context.AppendObjectList(&page, &matrix);
-  pdf_progressive_renderer renderer;
-  pdf_render_options options;
-  renderer.Start(&context, &device, &options, nullptr);
-  while (renderer.GetStatus() == PDF_RENDER_TOBECONTINUED) renderer.Continue(nullptr);
-  if (renderer.GetStatus() != PDF_RENDER_DONE) {
+  int incomplete = 0;
+  if (PDF_RenderPage(&page, &bitmap, params, &incomplete) != PDF_RENDER_DONE) {
     fprintf(stderr, "vxrender: page %d could not be rendered\n", index + 1);
     return 2;
   }
-  if (renderer.IsIncomplete())
+  if (incomplete)
     fprintf(stderr, "vxrender: page %d: some content could not be drawn\n", index + 1);
   // A grey page goes out as a grey PNG: the same pixels in a third of the
   // bytes, which deflate compresses in about half the time.

@@ -255,9 +255,11 @@ TEST_F(RenderContext, ProgressiveEqualsOneShot) {
   pdfopen::opened file(data);
   ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
   rendertest::render_result once = rendertest::RenderPage(file.doc(), 0, 72);
+  rendertest::render_result direct = rendertest::RenderPageDirect(file.doc(), 0, 72);
   rendertest::always_pause pause;
   rendertest::render_result sliced = rendertest::RenderPage(file.doc(), 0, 72, true, &pause);
-  ASSERT_TRUE(once.bitmap && sliced.bitmap);
+  ASSERT_TRUE(once.bitmap && direct.bitmap && sliced.bitmap);
+  EXPECT_EQ(rendertest::FirstDifferingRow(*once.bitmap, *direct.bitmap), -1);
   EXPECT_GE(sliced.continues, 2);
   EXPECT_EQ(rendertest::FirstDifferingRow(*once.bitmap, *sliced.bitmap), -1);
 }
@@ -279,9 +281,11 @@ TEST_F(RenderContext, LargeImagePausesInsideAndEqualsOneShot) {
   pdfopen::opened file(data);
   ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
   rendertest::render_result once = rendertest::RenderPage(file.doc(), 0, 72);
+  rendertest::render_result direct = rendertest::RenderPageDirect(file.doc(), 0, 72);
   rendertest::always_pause pause;
   rendertest::render_result sliced = rendertest::RenderPage(file.doc(), 0, 72, true, &pause);
-  ASSERT_TRUE(once.bitmap && sliced.bitmap);
+  ASSERT_TRUE(once.bitmap && direct.bitmap && sliced.bitmap);
+  EXPECT_EQ(rendertest::FirstDifferingRow(*once.bitmap, *direct.bitmap), -1);
   // Two objects, yet many more calls: the image itself paused.
   EXPECT_GE(sliced.continues, 10);
   EXPECT_EQ(rendertest::FirstDifferingRow(*once.bitmap, *sliced.bitmap), -1);

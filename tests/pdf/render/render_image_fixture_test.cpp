@@ -95,12 +95,9 @@ std::string BuildFile(const image_case& c, const std::string& jpeg) {
 // Renders page 1 at 72 dpi turned by `user_rotate` quarter turns clockwise,
 // the way mutool's -R does.
 std::unique_ptr<vx_dib> RenderTurned(pdf_document* doc, int user_rotate) {
-  rendertest::page_canvas canvas;
-  if (!canvas.Open(doc, 0, 72, user_rotate)) return nullptr;
-  pdf_render_options options;
-  canvas.context.Render(&canvas.device, &options, nullptr);
-  EXPECT_EQ(canvas.context.IsRenderIncomplete(), 0);
-  return std::move(canvas.bitmap);
+  rendertest::render_result ours = rendertest::RenderPage(doc, 0, 72, false, nullptr, user_rotate);
+  EXPECT_EQ(ours.incomplete, 0);
+  return std::move(ours.bitmap);
 }
 
 class RenderImageFixture : public testing::TestWithParam<image_case> {};

@@ -12,6 +12,7 @@
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
+#include "pdf/pdf_page_render.h"
 #include "pdf/pdf_render_context.h"
 #include "pdf_open_test_util.h"
 #include "test_support.h"
@@ -61,13 +62,13 @@ struct render_result {
 };
 
 // A page with a white bitmap of its size at `dpi`, turned by `rotate`
-// quarter turns clockwise, and a render context drawing the page onto it.
+// quarter turns clockwise, and a render context drawing the page onto it:
+// for tests of the context's own paths (direct render, quick draw).
 struct page_canvas {
   bool Open(pdf_document* doc, int index, float dpi, int rotate = 0) {
     page.Load(doc, doc->GetPage(index), TRUE);
-    int width = (int)(page.GetPageWidth() * dpi / 72 + 0.5);
-    int height = (int)(page.GetPageHeight() * dpi / 72 + 0.5);
-    if (rotate % 2) std::swap(width, height);
+    int width = 0, height = 0;
+    if (!PDF_GetPageBitmapSize(&page, dpi, rotate, &width, &height)) return false;
     bitmap.reset(new vx_dib);
     if (!bitmap->Create(width, height, VX_DIB_Rgb32)) return false;
     bitmap->Clear(0xFFFFFFFF);
@@ -84,28 +85,40 @@ struct page_canvas {
   pdf_render_context context;
 };
 
-// Renders a page at `dpi` onto white, at once (pause null and not
-// progressive) or progressively through the pause.
+// Renders a page at `dpi`, turned `rotate` quarter turns, onto white with
+// the engine's page render call: at once (no pause) or progressively
+// through the pause, counting the Continue calls.
 inline render_result RenderPage(pdf_document* doc, int index, float dpi, bool progressive = false,
-                                vxi_pause* pause = nullptr) {
+                                vxi_pause* pause = nullptr, int rotate = 0) {
+  render_result result;
+  pdf_page page;
+  page.Load(doc, doc->GetPage(index), TRUE);
+  pdf_page_render_params params;
+  params.m_Rotate = rotate;
+  if (!PDF_GetPageBitmapSize(&page, dpi, rotate, &params.m_Width, &params.m_Height)) return result;
+  std::unique_ptr<vx_dib> bitmap(new vx_dib);
+  if (!bitmap->Create(params.m_Width, params.m_Height, VX_DIB_Rgb32)) return result;
+  pdf_page_renderer renderer;
+  int status = renderer.Start(&page, bitmap.get(), params, progressive ? pause : nullptr);
+  while (status == PDF_RENDER_TOBECONTINUED && result.continues < 100000) {
+    status = renderer.Continue(pause);
+    result.continues++;
+  }
+  EXPECT_EQ(status, PDF_RENDER_DONE);
+  result.incomplete = renderer.IsIncomplete();
+  result.bitmap = std::move(bitmap);
+  return result;
+}
+
+// The same page drawn by the render context at once, without the
+// progressive renderer: its pixels must equal the page render call's.
+inline render_result RenderPageDirect(pdf_document* doc, int index, float dpi) {
   render_result result;
   page_canvas canvas;
   if (!canvas.Open(doc, index, dpi)) return result;
   pdf_render_options options;
-  if (!progressive) {
-    canvas.context.Render(&canvas.device, &options, nullptr);
-    result.incomplete = canvas.context.IsRenderIncomplete();
-    result.bitmap = std::move(canvas.bitmap);
-    return result;
-  }
-  pdf_progressive_renderer renderer;
-  renderer.Start(&canvas.context, &canvas.device, &options, pause);
-  while (renderer.GetStatus() == PDF_RENDER_TOBECONTINUED && result.continues < 100000) {
-    renderer.Continue(pause);
-    result.continues++;
-  }
-  EXPECT_EQ(renderer.GetStatus(), PDF_RENDER_DONE);
-  result.incomplete = renderer.IsIncomplete();
+  canvas.context.Render(&canvas.device, &options, nullptr);
+  result.incomplete = canvas.context.IsRenderIncomplete();
   result.bitmap = std::move(canvas.bitmap);
   return result;
 }

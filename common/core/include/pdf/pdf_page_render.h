@@ -1,0 +1,86 @@
+// One call that draws a page, or a part of it, into a bitmap at a size and
+// rotation: at once, or in slices through a pause. Tools, tests and views
+// use it instead of wiring device, matrix, context and renderer each time.
+//
+// Thread contract: a renderer belongs to one thread at a time; two threads
+// may each render a page of a different document at once.
+#ifndef PDF_PAGE_RENDER_H
+#define PDF_PAGE_RENDER_H
+
+#include <stdint.h>
+
+#include "pdf/pdf_render_context.h"
+#include "pdf/pdf_render_options.h"
+#include "vx/vx_render_device.h"
+
+class pdf_page;
+class vx_dib;
+
+// The largest page bitmap side, in pixels, that the sizing helper accepts.
+#define PDF_PAGE_BITMAP_MAX_SIDE 30000
+
+// What to draw and how. New options go here with a default that keeps the
+// behaviour of callers that do not set them.
+struct pdf_page_render_params {
+  // The whole page's size in device pixels as shown, that is after the turn
+  // (a page turned a quarter is as wide as it was high).
+  int m_Width = 0;
+  int m_Height = 0;
+  // Further quarter turns clockwise on top of the page's own rotation.
+  int m_Rotate = 0;
+  // Where the bitmap's top-left pixel lies on the shown page: the bitmap
+  // shows the part of the page of its own size from there; 0, 0 with a
+  // bitmap of the page's size draws the whole page.
+  int m_Left = 0;
+  int m_Top = 0;
+  // The bitmap is first cleared to the background (0xAARRGGBB), unless
+  // the caller draws over what it holds.
+  bool m_bClear = true;
+  uint32_t m_Background = 0xFFFFFFFF;
+  // Colour mode, flags and optional-content context.
+  pdf_render_options m_Options;
+};
+
+// The size in pixels of a page shown at `dpi` and turned `rotate` further
+// quarter turns; false (sizes 0) when the page is empty or a side would
+// exceed PDF_PAGE_BITMAP_MAX_SIDE.
+bool PDF_GetPageBitmapSize(const pdf_page* page, float dpi, int rotate, int* width, int* height);
+
+// Draws one page into one bitmap. Start, then Continue while the status is
+// PDF_RENDER_TOBECONTINUED; a null pause draws everything in Start. The
+// page and bitmap must outlive the renderer (dropping a render halfway
+// restores the device's state on the bitmap).
+class pdf_page_renderer {
+ public:
+  pdf_page_renderer();
+  ~pdf_page_renderer();
+
+  pdf_page_renderer(const pdf_page_renderer&) = delete;
+  pdf_page_renderer& operator=(const pdf_page_renderer&) = delete;
+
+  // Returns the status: PDF_RENDER_DONE, PDF_RENDER_TOBECONTINUED, or
+  // PDF_RENDER_FAILED for a null page or bitmap, a bitmap without pixels, a
+  // page or part without size, or a second Start.
+  int Start(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
+            vxi_pause* pause = nullptr);
+  int Continue(vxi_pause* pause = nullptr);
+  int GetStatus() const { return m_Status; }
+  // Non-zero when the render finished with something left undrawn.
+  int IsIncomplete() const;
+  // Percentage of the page's objects passed.
+  int EstimateProgress() const { return m_Renderer.EstimateProgress(); }
+
+ private:
+  int m_Status;
+  pdf_render_options m_Options;
+  vx_device m_Device;
+  pdf_render_context m_Context;
+  pdf_progressive_renderer m_Renderer;
+};
+
+// Draws the page at once: PDF_RENDER_DONE or PDF_RENDER_FAILED; `incomplete`
+// (may be null) is set when something was left undrawn.
+int PDF_RenderPage(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
+                   int* incomplete = nullptr);
+
+#endif  // PDF_PAGE_RENDER_H

@@ -1,0 +1,69 @@
+#include "pdf/pdf_page_render.h"
+
+#include <utility>
+
+#include "pdf/pdf_page.h"
+#include "vx/vx_dib.h"
+
+bool PDF_GetPageBitmapSize(const pdf_page* page, float dpi, int rotate, int* width, int* height) {
+  *width = *height = 0;
+  if (!page || !(dpi > 0)) return false;
+  double w = (double)page->GetPageWidth() * dpi / 72.0;
+  double h = (double)page->GetPageHeight() * dpi / 72.0;
+  if (rotate % 2) std::swap(w, h);
+  if (!(w >= 0.5 && h >= 0.5) || w > PDF_PAGE_BITMAP_MAX_SIDE || h > PDF_PAGE_BITMAP_MAX_SIDE)
+    return false;
+  *width = (int)(w + 0.5);
+  *height = (int)(h + 0.5);
+  return true;
+}
+
+pdf_page_renderer::pdf_page_renderer() : m_Status(PDF_RENDER_READY) {}
+
+// The progressive renderer, declared last, ends a layer being drawn while
+// the device it restores still exists.
+pdf_page_renderer::~pdf_page_renderer() {}
+
+int pdf_page_renderer::Start(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
+                             vxi_pause* pause) {
+  if (m_Status != PDF_RENDER_READY || !page || !bitmap || !bitmap->GetBuffer() ||
+      params.m_Width <= 0 || params.m_Height <= 0 || page->GetPageWidth() <= 0 ||
+      page->GetPageHeight() <= 0 || !m_Device.Attach(bitmap)) {
+    m_Status = PDF_RENDER_FAILED;
+    return m_Status;
+  }
+  if (params.m_bClear) bitmap->Clear(params.m_Background);
+  m_Options = params.m_Options;
+  vx_matrix matrix;
+  // The bitmap is a window onto the shown page: the page's corner lies at
+  // minus the part's corner.
+  page->GetDisplayMatrix(matrix, -params.m_Left, -params.m_Top, params.m_Width, params.m_Height,
+                         params.m_Rotate);
+  m_Context.Create(page);
+  m_Context.AppendObjectList(page, &matrix);
+  m_Renderer.Start(&m_Context, &m_Device, &m_Options, pause);
+  m_Status = m_Renderer.GetStatus();
+  return m_Status;
+}
+
+int pdf_page_renderer::Continue(vxi_pause* pause) {
+  if (m_Status != PDF_RENDER_TOBECONTINUED) return m_Status;
+  m_Renderer.Continue(pause);
+  m_Status = m_Renderer.GetStatus();
+  return m_Status;
+}
+
+int pdf_page_renderer::IsIncomplete() const {
+  return m_Renderer.IsIncomplete() || m_Context.IsRenderIncomplete();
+}
+
+int PDF_RenderPage(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
+                   int* incomplete) {
+  pdf_page_renderer renderer;
+  int status = renderer.Start(page, bitmap, params);
+  // A null pause finishes in Start; the loop only guards against a renderer
+  // that asks to go on anyway.
+  while (status == PDF_RENDER_TOBECONTINUED) status = renderer.Continue();
+  if (incomplete) *incomplete = renderer.IsIncomplete();
+  return status;
+}
