@@ -1,0 +1,233 @@
+// A page's annotation list: loading in Annots order, keeping Annots in step
+// through inserts, removals and moves, and regenerating widget appearances
+// when the form asks for them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "annot_fixture.h"
+#include "pdf/pdf_creator.h"
+#include "qpdf_json.h"
+
+using namespace annotfix;
+using V = std::vector<int>;
+
+namespace {
+
+std::string Squares(int n) {
+  std::string refs;
+  for (int i = 0; i < n; i++) refs += std::to_string(4 + i) + " 0 R ";
+  return refs;
+}
+
+std::vector<std::string> SquareBodies(int n) {
+  std::vector<std::string> bodies;
+  for (int i = 0; i < n; i++)
+    bodies.push_back("<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /NM (a" +
+                     std::to_string(i) + ") >>");
+  return bodies;
+}
+
+TEST(AnnotListLoad, AnnotsOrderAndSkippedElements) {
+  annot_page p("5 0 R 12 null 4 0 R 6 0 R", SquareBodies(2));
+  // Object 6 does not exist: a reference to nothing is no dictionary.
+  EXPECT_EQ(p.ListNums(), V({5, 4}));
+  EXPECT_EQ(p.annots()->GetCount(), 5);
+  EXPECT_EQ(p.list->GetIndex(p.list->GetAt(1)), 1);
+  EXPECT_EQ(p.list->GetIndex(nullptr), -1);
+  EXPECT_EQ(p.list->GetAt(2), nullptr);
+  EXPECT_EQ(p.list->GetAt(0)->GetList(), p.list.get());
+}
+
+// A direct dictionary becomes an object of its own, so that its changes are
+// written as an incremental update of the annotation.
+TEST(AnnotListLoad, DirectDictionaryMadeIndirect) {
+  annot_page p("4 0 R << /Type /Annot /Subtype /Text /Rect [1 2 3 4] >>", SquareBodies(1));
+  ASSERT_EQ(p.list->Count(), 2);
+  std::vector<int> nums = p.AnnotsNums();
+  ASSERT_EQ(nums.size(), 2u);
+  EXPECT_EQ(nums[0], 4);
+  EXPECT_GT(nums[1], 4);
+  pdf_dictionary* made = p.list->GetAt(1)->GetAnnotDict();
+  EXPECT_EQ((int)made->GetObjNum(), nums[1]);
+  EXPECT_EQ(made->GetString("Subtype"), "Text");
+  EXPECT_EQ(made->GetContainer(), nullptr);
+}
+
+TEST(AnnotListLoad, PageWithoutAnnots) {
+  annot_page p("", {});
+  EXPECT_EQ(p.list->Count(), 0);
+  pdf_page bare;
+  pdf_annot_list empty(&bare);
+  EXPECT_EQ(empty.Count(), 0);
+}
+
+int g_Generated = 0;
+void CountGenerated(pdf_document*, pdf_dictionary* widget) {
+  g_Generated++;
+  widget->SetAtName("Generated", "Yes");
+}
+
+TEST(AnnotListLoad, NeedAppearancesRegeneratesWidgets) {
+  pdf_annot_list::SetWidgetAPGenerator(CountGenerated);
+  struct need_case {
+    const char* catalog;
+    int generated;
+  } cases[] = {{"/AcroForm << /NeedAppearances true >>", 1},
+               {"/AcroForm << /NeedAppearances false >>", 0},
+               {"", 0}};
+  for (const need_case& nc : cases) {
+    SCOPED_TRACE(nc.catalog);
+    g_Generated = 0;
+    annot_page p(
+        "4 0 R 5 0 R",
+        {"<< /Subtype /Widget /Rect [0 0 1 1] >>", "<< /Subtype /Square /Rect [0 0 1 1] >>"},
+        nc.catalog);
+    EXPECT_EQ(g_Generated, nc.generated);
+    EXPECT_EQ(p.list->GetAt(0)->GetAnnotDict()->KeyExist("Generated"), nc.generated == 1);
+  }
+  pdf_annot_list::SetWidgetAPGenerator(nullptr);
+}
+
+struct edit_case {
+  const char* name;
+  void (*edit)(annot_page&);
+  V list;
+  V annots;
+};
+
+TEST(AnnotListEdit, AnnotsFollowTheList) {
+  const edit_case cases[] = {
+      {"move 1 to 3 of five", [](annot_page& p) { p.list->MoveTo(p.list->GetAt(1), 3); },
+       V({4, 6, 5, 7, 8}), V({4, 6, 5, 7, 8})},
+      {"move 3 to 1", [](annot_page& p) { p.list->MoveTo(p.list->GetAt(3), 1); },
+       V({4, 7, 5, 6, 8}), V({4, 7, 5, 6, 8})},
+      {"move to its own place", [](annot_page& p) { p.list->MoveTo(p.list->GetAt(2), 2); },
+       V({4, 5, 6, 7, 8}), V({4, 5, 6, 7, 8})},
+      {"move to the next place is no move",
+       [](annot_page& p) { p.list->MoveTo(p.list->GetAt(2), 3); }, V({4, 5, 6, 7, 8}),
+       V({4, 5, 6, 7, 8})},
+      {"move negative goes last", [](annot_page& p) { p.list->MoveTo(p.list->GetAt(0), -1); },
+       V({5, 6, 7, 8, 4}), V({5, 6, 7, 8, 4})},
+      {"move an absent annotation",
+       [](annot_page& p) {
+         pdf_annot stranger(nullptr);
+         p.list->MoveTo(&stranger, 0);
+       },
+       V({4, 5, 6, 7, 8}), V({4, 5, 6, 7, 8})},
+      {"to first", [](annot_page& p) { p.list->MoveToFirst(4); }, V({8, 4, 5, 6, 7}),
+       V({8, 4, 5, 6, 7})},
+      {"to last", [](annot_page& p) { p.list->MoveToLast(1); }, V({4, 6, 7, 8, 5}),
+       V({4, 6, 7, 8, 5})},
+      {"remove", [](annot_page& p) { p.list->Remove(2); }, V({4, 5, 7, 8}), V({4, 5, 7, 8})},
+      {"remove temporarily keeps Annots", [](annot_page& p) { p.list->RemoveTemp(2); },
+       V({4, 5, 7, 8}), V({4, 5, 6, 7, 8})},
+      {"remove all", [](annot_page& p) { p.list->RemoveAll(); }, V({}), V({})},
+      {"replace",
+       [](annot_page& p) {
+         p.list->Replace(1, new pdf_annot(p.doc()->GetIndirectObject(9)->GetDict()));
+       },
+       V({4, 9, 6, 7, 8}), V({4, 9, 6, 7, 8})},
+  };
+  for (const edit_case& ec : cases) {
+    SCOPED_TRACE(ec.name);
+    std::vector<std::string> bodies = SquareBodies(6);
+    annot_page p(Squares(5), bodies);
+    ec.edit(p);
+    EXPECT_EQ(p.ListNums(), ec.list);
+    EXPECT_EQ(p.AnnotsNums(), ec.annots);
+  }
+  annot_page p(Squares(2), SquareBodies(2));
+  p.list->RemoveAll();
+  EXPECT_FALSE(p.page.m_pFormDict->KeyExist("Annots"));
+}
+
+// Annots elements the list skips must not shift an edit onto a neighbour.
+TEST(AnnotListEdit, SkippedElementsKeepEditsOnTheirAnnotation) {
+  struct skip_case {
+    const char* name;
+    void (*edit)(annot_page&);
+    V annots;  // 0: the skipped null
+  } cases[] = {
+      {"remove", [](annot_page& p) { p.list->Remove(1); }, V({4, 0, 6})},
+      {"to first", [](annot_page& p) { p.list->MoveToFirst(2); }, V({6, 4, 0, 5})},
+      {"to last", [](annot_page& p) { p.list->MoveToLast(0); }, V({0, 5, 6, 4})},
+      {"move", [](annot_page& p) { p.list->MoveTo(p.list->GetAt(2), 1); }, V({4, 0, 6, 5})},
+  };
+  for (const skip_case& sc : cases) {
+    SCOPED_TRACE(sc.name);
+    annot_page p("4 0 R null 5 0 R 6 0 R", SquareBodies(3));
+    ASSERT_EQ(p.list->Count(), 3);
+    sc.edit(p);
+    EXPECT_EQ(p.AnnotsNums(), sc.annots);
+  }
+}
+
+TEST(AnnotListEdit, InsertReferencesNewAnnotations) {
+  annot_page p(Squares(2), SquareBodies(3));
+  // A new direct dictionary is made indirect and referenced at its place.
+  pdf_dictionary* fresh = new pdf_dictionary;
+  fresh->SetAtName("Subtype", "Circle");
+  pdf_annot* made = new pdf_annot(fresh);
+  EXPECT_EQ(p.list->Insert(1, made), 1);
+  ASSERT_GT((int)fresh->GetObjNum(), 0);
+  int num = (int)fresh->GetObjNum();
+  EXPECT_EQ(p.ListNums(), V({4, num, 5}));
+  EXPECT_EQ(p.AnnotsNums(), V({4, num, 5}));
+  // An annotation already in the list is not moved or added twice.
+  EXPECT_EQ(p.list->Insert(0, made), 1);
+  EXPECT_EQ(p.AnnotsNums(), V({4, num, 5}));
+  // An existing object appended; past the end means the end.
+  EXPECT_EQ(p.list->Insert(99, new pdf_annot(p.doc()->GetIndirectObject(6)->GetDict())), 1);
+  EXPECT_EQ(p.AnnotsNums(), V({4, num, 5, 6}));
+  EXPECT_EQ(p.list->Insert(0, nullptr), 0);
+}
+
+TEST(AnnotListEdit, InsertMakesAnnotsOnAPageWithout) {
+  pdfopen::context_scope ctx;
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
+                                     "<< /Subtype /Square /Rect [0 0 5 5] >>"};
+  pdfopen::opened file(pdfopen::BuildPdf(bodies).data);
+  pdf_page page;
+  page.Load(file.doc(), file.doc()->GetPage(0), FALSE);
+  pdf_annot_list list(&page);
+  list.Insert(0, new pdf_annot(file.doc()->GetIndirectObject(4)->GetDict()));
+  pdf_array* annots = page.m_pFormDict->GetArray("Annots");
+  ASSERT_NE(annots, nullptr);
+  ASSERT_EQ(annots->GetCount(), 1);
+  EXPECT_EQ(annots->GetDict(0)->GetObjNum(), 4u);
+}
+
+// What the list changed is written by an incremental save that the outside
+// checker accepts, with Annots in the list's order.
+TEST(AnnotListEdit, IncrementalSaveChecked) {
+  VX_REQUIRE_TOOL("qpdf");
+  std::string data =
+      OnePageDoc("4 0 R << /Subtype /Text /Rect [1 1 2 2] >> 5 0 R", SquareBodies(2));
+  pdfopen::context_scope ctx;
+  pdfopen::opened file(data);
+  pdf_page page;
+  page.Load(file.doc(), file.doc()->GetPage(0), FALSE);
+  pdf_annot_list list(&page);
+  list.MoveToFirst(2);
+  std::string out = vxtest::ScratchDir() + "/moved.pdf";
+  {
+    pdf_creator creator(file.doc());
+    ASSERT_TRUE(creator.Create(out.c_str(), PDFCREATE_INCREMENTAL));
+  }
+  std::string report;
+  EXPECT_EQ(vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(out) + " 2>&1", &report), 0)
+      << report;
+  Json::Value saved = QpdfObject(out, 3);
+  int text_num = (int)list.GetAt(2)->GetAnnotDict()->GetObjNum();
+  Json::Value expected(Json::arrayValue);
+  expected.append("5 0 R");
+  expected.append("4 0 R");
+  expected.append(std::to_string(text_num) + " 0 R");
+  EXPECT_EQ(saved["/Annots"], expected) << saved.toStyledString();
+}
+
+}  // namespace
