@@ -249,6 +249,10 @@ VX_BOOL vx_jpeg_decoder::SetOutputBGR() {
 #endif
 }
 
+VX_BOOL vx_jpeg_decoder::IsAdobeInverted() const {
+  return m_pState && m_bInited && m_nComps == 4 && m_pState->cinfo.saw_Adobe_marker;
+}
+
 VX_DWORD vx_jpeg_decoder::GetSrcOffset() {
   if (!m_pState) return 0;
   if (m_pState->src.fake_eoi) return m_SrcSize;

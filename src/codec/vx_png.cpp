@@ -145,6 +145,11 @@ class vx_png_progressive_decoder : public vxi_png_progressive_decoder {
     m_bScreenGammaSet = true;
   }
   void SetStrip_16_to_8() override { m_bStrip16 = true; }
+  void SetScale_16_to_8() override { m_bScale16 = true; }
+  void SetIgnoreFileBackground() override { m_bIgnoreFileBackground = true; }
+  VX_BOOL HasTransparency() override {
+    return m_pPng && png_get_valid(m_pPng, m_pInfo, PNG_INFO_tRNS) != 0;
+  }
   void SetStripAlpha() override { m_bStripAlpha = true; }
   void SetExpandGray_1_2_4_to_8() override { m_bExpandGray = true; }
   void SetPalette2Rgb() override { m_bPalette2Rgb = true; }
@@ -167,6 +172,7 @@ class vx_png_progressive_decoder : public vxi_png_progressive_decoder {
     m_BackgroundColor.gray = (png_uint_16)(color & 0xFF);
   }
   VX_BOOL UpdatePngReadInfo() override;
+  VX_BOOL ReadImage(VX_LPBYTE buffer, int pitch) override;
 
   png_color_16 m_BackgroundColor;
 
@@ -197,6 +203,8 @@ class vx_png_progressive_decoder : public vxi_png_progressive_decoder {
   VX_DWORD m_ReadOffset = 0;
   vxi_stream_reader* m_pReader = nullptr;
   VX_BOOL m_bOwnsReader = FALSE;
+  VX_DWORD m_BaseOffset = 0;
+  bool m_bScale16 = false, m_bIgnoreFileBackground = false;
   bool m_bStrip16 = false, m_bStripAlpha = false, m_bExpandGray = false, m_bGray2Rgb = false,
        m_bPalette2Rgb = false, m_bBgr = false, m_bSwapAlpha = false, m_bSwap = false,
        m_bTrans2Alpha = false, m_bFiller = false;
@@ -209,8 +217,9 @@ class vx_png_progressive_decoder : public vxi_png_progressive_decoder {
 
 void vx_png_progressive_decoder::ReadHook(png_structp png, png_bytep data, png_size_t length) {
   vx_png_progressive_decoder* d = static_cast<vx_png_progressive_decoder*>(png_get_io_ptr(png));
-  if (length > (png_size_t)INT_MAX || (uint64_t)d->m_ReadOffset + length > (uint64_t)INT_MAX ||
-      !d->m_pReader->ReadAt((int)d->m_ReadOffset, data, (int)length))
+  const uint64_t at = (uint64_t)d->m_BaseOffset + d->m_ReadOffset;
+  if (length > (png_size_t)INT_MAX || at + length > (uint64_t)INT_MAX ||
+      !d->m_pReader->ReadAt((int)at, data, (int)length))
     png_error(png, "Read Error, Not Enough Buffer");
   d->m_ReadOffset += (VX_DWORD)length;
 }
@@ -235,8 +244,10 @@ VX_BOOL vx_png_progressive_decoder::Create(vxi_stream_reader* reader, VX_BOOL ow
   if (!reader) return FALSE;
   m_pReader = reader;
   m_bOwnsReader = owns;
+  const int start = reader->GetPos();
+  m_BaseOffset = start > 0 ? (VX_DWORD)start : 0;
   VX_BYTE signature[8];
-  if (!reader->ReadAt(0, signature, 8)) {
+  if (!reader->ReadAt((int)m_BaseOffset, signature, 8)) {
     StoreError(m_pErrorText, "Read Error");
     return FALSE;
   }
@@ -277,7 +288,10 @@ VX_BOOL vx_png_progressive_decoder::UpdatePngReadInfo() {
   if (setjmp(png_jmpbuf(m_pPng))) return FALSE;
   const int type = png_get_color_type(m_pPng, m_pInfo);
   const int depth = png_get_bit_depth(m_pPng, m_pInfo);
-  if (m_bStrip16) png_set_strip_16(m_pPng);
+  if (m_bScale16)
+    png_set_scale_16(m_pPng);
+  else if (m_bStrip16)
+    png_set_strip_16(m_pPng);
   if (m_bStripAlpha) png_set_strip_alpha(m_pPng);
   if (m_bExpandGray &&
       (type == PNG_COLOR_TYPE_GRAY || (type == PNG_COLOR_TYPE_GRAY_ALPHA && depth < 8)))
@@ -301,7 +315,7 @@ VX_BOOL vx_png_progressive_decoder::UpdatePngReadInfo() {
   png_color_16p file_background = nullptr;
   if (m_bBackground) {
     png_set_background(m_pPng, &m_BackgroundColor, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
-  } else if (png_get_bKGD(m_pPng, m_pInfo, &file_background)) {
+  } else if (!m_bIgnoreFileBackground && png_get_bKGD(m_pPng, m_pInfo, &file_background)) {
     png_set_background(m_pPng, file_background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
   }
   png_read_update_info(m_pPng, m_pInfo);
@@ -391,6 +405,28 @@ VX_LPBYTE vx_png_progressive_decoder::GetEntireImage() {
   return m_pImage;
 }
 
+VX_BOOL vx_png_progressive_decoder::ReadImage(VX_LPBYTE buffer, int pitch) {
+  if (!m_pPng || m_bStarted || !buffer || pitch < m_RowBytes || m_Height == 0) {
+    StoreError(m_pErrorText, "Read Image Fail");
+    return FALSE;
+  }
+  m_bStarted = true;
+  m_RowPos = -1;
+  if (setjmp(png_jmpbuf(m_pPng))) {
+    VXC_Free(m_pRows);
+    m_pRows = nullptr;
+    return FALSE;
+  }
+  m_pRows = (png_bytepp)VX_AllocMemoryArray(m_Height, sizeof(png_bytep));
+  if (!m_pRows) png_error(m_pPng, "Not Enough Memory");
+  for (VX_DWORD y = 0; y < m_Height; y++) m_pRows[y] = buffer + (size_t)y * pitch;
+  png_read_image(m_pPng, m_pRows);
+  png_read_end(m_pPng, nullptr);
+  VXC_Free(m_pRows);
+  m_pRows = nullptr;
+  return TRUE;
+}
+
 // ---------------------------------------------------------------------------
 // Encoder.
 
@@ -456,6 +492,7 @@ struct EncodeState {
   png_structp png = nullptr;
   png_infop info = nullptr;
   png_colorp palette = nullptr;
+  VX_LPBYTE rgb = nullptr;  // one colour row as R, G, B
 };
 
 struct RawRows {
@@ -468,11 +505,33 @@ const VX_BYTE* _RawRow(const void* source, int line) {
   return r->rows + (size_t)line * r->pitch;
 }
 
-// The encoder behind every entry point; rows come from `get_row`.
+// Blue, green, red pixels `step` bytes apart as packed red, green, blue;
+// `out` has room for one byte more than the row. A pixel at a time as one
+// 32-bit word where the byte order allows, the last one byte by byte as a
+// word load would read past the row.
+void BgrToRgb(const VX_BYTE* row, int step, int width, VX_BYTE* out) {
+  int x = 0;
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; x + 1 < width; x++, row += step, out += 3) {
+    uint32_t pixel;
+    memcpy(&pixel, row, 4);
+    pixel = __builtin_bswap32(pixel) >> 8;
+    memcpy(out, &pixel, 4);
+  }
+#endif
+  for (; x < width; x++, row += step, out += 3) {
+    out[0] = row[2];
+    out[1] = row[1];
+    out[2] = row[0];
+  }
+}
+
+// The encoder behind every entry point; rows come from `get_row`. `filters`
+// is the row-filter mask (0: libpng's choice).
 VX_BOOL _PngEncode(char* error_text, VX_RowGetter get_row, const void* source, int width,
                    int height, int pitch, int format, const VX_DWORD* palette,
                    vxi_stream_writer* writer, VX_BOOL owns_writer, VX_BOOL interlace,
-                   const vx_dib_attribute* attribute) {
+                   const vx_dib_attribute* attribute, int filters) {
   if (!writer) return FALSE;
   EncodeState* st = new (VX_AllocMemory(sizeof(EncodeState))) EncodeState;
   if (!st) {
@@ -485,6 +544,7 @@ VX_BOOL _PngEncode(char* error_text, VX_RowGetter get_row, const void* source, i
   if (!st->png || !st->info || setjmp(png_jmpbuf(st->png))) {
     if (st->png) png_destroy_write_struct(&st->png, st->info ? &st->info : nullptr);
     VXC_Free(st->palette);
+    VXC_Free(st->rgb);
     VXC_Free(st);
     if (owns_writer) delete writer;
     return FALSE;
@@ -554,20 +614,34 @@ VX_BOOL _PngEncode(char* error_text, VX_RowGetter get_row, const void* source, i
     texts[1].text_length = attribute->m_strAuthor.GetLength();
     png_set_text(st->png, st->info, texts, 2);
   }
+  if (filters) png_set_filter(st->png, PNG_FILTER_TYPE_BASE, filters);
   png_write_info(st->png, st->info);
-  if (format == 0x020) png_set_filler(st->png, 0, PNG_FILLER_AFTER);
-  png_set_bgr(st->png);
+  // Colour rows are turned into R, G, B here in one pass; libpng's own
+  // filler and BGR transforms take two passes and cost more.
+  const bool colour = color_type == PNG_COLOR_TYPE_RGB;
+  if (colour) {
+    st->rgb = (VX_LPBYTE)VX_AllocMemory((size_t)width * 3 + 1);
+    if (!st->rgb) png_error(st->png, "Not Enough Memory");
+  } else {
+    png_set_bgr(st->png);
+  }
+  const int step = format == 0x020 ? 4 : 3;
   const int passes = png_set_interlace_handling(st->png);
   for (int pass = 0; pass < passes; pass++) {
     for (int y = 0; y < height; y++) {
       const VX_BYTE* row = get_row(source, y);
       if (!row) png_error(st->png, "Source DIB Format Error");
+      if (colour) {
+        BgrToRgb(row, step, width, st->rgb);
+        row = st->rgb;
+      }
       png_write_row(st->png, const_cast<png_bytep>(row));
     }
   }
   png_write_end(st->png, st->info);
   png_destroy_write_struct(&st->png, &st->info);
   VXC_Free(st->palette);
+  VXC_Free(st->rgb);
   VXC_Free(st);
   if (owns_writer) delete writer;
   return TRUE;
@@ -581,7 +655,7 @@ VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, in
                                   const vx_dib_attribute* attribute) {
   RawRows raw = {rows, pitch};
   return _PngEncode(m_szLastError, _RawRow, rows ? &raw : nullptr, width, height, pitch, format,
-                    palette, writer, owns_writer, interlace, attribute);
+                    palette, writer, owns_writer, interlace, attribute, m_EncodeFilters);
 }
 
 VX_BOOL vx_png_module::Encode(const vx_row_source& bitmap, vxi_stream_writer* writer,
@@ -593,7 +667,7 @@ VX_BOOL vx_png_module::Encode(const vx_row_source& bitmap, vxi_stream_writer* wr
   }
   return _PngEncode(m_szLastError, bitmap.GetRow, bitmap.pSource, bitmap.width, bitmap.height,
                     bitmap.pitch, bitmap.format, bitmap.palette, writer, owns_writer, interlace,
-                    attribute);
+                    attribute, m_EncodeFilters);
 }
 
 VX_BOOL vx_png_module::Encode(const vx_row_source& bitmap, const char* path, VX_BOOL interlace,

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "test_support.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_png.h"
+#include "vx/vx_stream.h"
 
 namespace {
 
@@ -409,6 +412,70 @@ TEST(PngDecoder, OptionsAndBackground) {
   EXPECT_EQ(all[4 * 3 + 3], 0xFF);
   EXPECT_EQ(dec->GetEntireImage(), all);  // kept
   delete dec;
+}
+
+// The whole image into the caller's rows, from a file that starts part-way
+// into the reader: the same bytes as the decoder's own image, row by row.
+TEST(PngDecoder, ReadImageIntoCallerRowsFromAnOffset) {
+  vx_png_module module;
+  const std::string png = SmallPng(true);
+  vxi_png_progressive_decoder* whole =
+      module.CreateDecoder((const VX_BYTE*)png.data(), (VX_DWORD)png.size());
+  ASSERT_NE(whole, nullptr);
+  ASSERT_TRUE(whole->UpdatePngReadInfo());
+  const VX_LPBYTE expected = whole->GetEntireImage();
+  ASSERT_NE(expected, nullptr);
+
+  const std::string padded = "padding" + png;
+  vx_memory_streamreader reader((VX_LPBYTE)padded.data(), (int)padded.size(), FALSE);
+  reader.SeekPos(7);
+  vxi_png_progressive_decoder* dec = module.CreateDecoder(&reader, FALSE);
+  ASSERT_NE(dec, nullptr);
+  EXPECT_EQ(dec->GetWidth(), 16u);
+  EXPECT_FALSE(dec->HasTransparency());
+  ASSERT_TRUE(dec->UpdatePngReadInfo());
+  const int pitch = dec->GetRowBytes() + 5;
+  EXPECT_FALSE(dec->ReadImage(nullptr, pitch));
+  EXPECT_FALSE(dec->ReadImage(std::vector<VX_BYTE>(12 * 16).data(), pitch - 6));  // rows too short
+  std::vector<VX_BYTE> rows((size_t)pitch * 12, 0xAA);
+  ASSERT_TRUE(dec->ReadImage(rows.data(), pitch)) << module.GetErrorText();
+  for (int y = 0; y < 12; y++) {
+    EXPECT_EQ(memcmp(rows.data() + y * pitch, expected + y * 16, 16), 0) << y;
+    EXPECT_EQ(rows[y * pitch + 16], 0xAA) << y;  // the padding is left alone
+  }
+  EXPECT_FALSE(dec->ReadImage(rows.data(), pitch));  // once only
+  EXPECT_STREQ(module.GetErrorText(), "Read Image Fail");
+  delete dec;
+  delete whole;
+}
+
+// The filter mask reaches libpng: with "none" only, every row of the
+// inflated image data starts with filter type 0.
+TEST(PngEncode, FilterMaskIsHonoured) {
+  std::vector<uint8_t> rows = vxtest_img::NoiseBytes(24 * 3 * 9, 5);
+  for (int mask : {0x08, 0x10, 0x80}) {
+    SCOPED_TRACE(mask);
+    vx_png_module module;
+    module.SetEncodeFilters(mask);
+    VX_LPBYTE buf = nullptr;
+    VX_DWORD size = 0;
+    ASSERT_TRUE(module.EncodeRows(rows.data(), 24, 9, 72, 0x018, nullptr, buf, size, FALSE));
+    std::string png((const char*)buf, size);
+    VX_FreeMemory(buf);
+    std::string idat;
+    for (size_t at = 8; at + 12 <= png.size();) {
+      const uint32_t len = (uint8_t)png[at] << 24 | (uint8_t)png[at + 1] << 16 |
+                           (uint8_t)png[at + 2] << 8 | (uint8_t)png[at + 3];
+      if (png.compare(at + 4, 4, "IDAT") == 0) idat += png.substr(at + 8, len);
+      at += 12 + len;
+    }
+    std::vector<uint8_t> raw(9 * (1 + 72));
+    uLongf raw_size = raw.size();
+    ASSERT_EQ(uncompress(raw.data(), &raw_size, (const Bytef*)idat.data(), idat.size()), Z_OK);
+    ASSERT_EQ(raw_size, raw.size());
+    const int expected = mask == 0x08 ? 0 : mask == 0x10 ? 1 : 4;
+    for (int y = 0; y < 9; y++) EXPECT_EQ(raw[y * 73], expected) << y;
+  }
 }
 
 TEST(PngDecoder, TruncatedAndCorruptDataFailCleanly) {

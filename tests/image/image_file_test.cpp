@@ -89,9 +89,7 @@ TEST(ImageFileTest, RestoreFlagPutsTheReaderBack) {
       std::unique_ptr<vx_dib> out(decoder->Decode());
       EXPECT_NE(out, nullptr);
     }
-    if (format != VX_IMAGE_PNG) {  // the PNG reader never seeks back
-      EXPECT_EQ(reader.GetPos(), 3);
-    }
+    EXPECT_EQ(reader.GetPos(), 3);
   }
 }
 

@@ -34,6 +34,9 @@ class vx_jpeg_decoder : public vx_scanline_decoder {
   // returns TRUE when the lines will come in that order.
   VX_BOOL SetOutputBGR();
   VX_BOOL IsOutputBGR() const { return m_bOutputBGR; }
+  // True when an Adobe segment says four-component samples are stored
+  // inverted (the lines hold them as stored).
+  VX_BOOL IsAdobeInverted() const;
 
  protected:
   VX_BOOL v_Rewind() override;

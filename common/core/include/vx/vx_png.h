@@ -46,7 +46,17 @@ class vxi_png_progressive_decoder : public vx_object {
   virtual void SetTrans2Alpha() = 0;
   // Blue bits 24-31, green 16-23, red 8-15, grey 0-7.
   virtual void SetBackground(VX_DWORD color) = 0;
+  // 16-bit samples become 8-bit ones rounded (SetStrip_16_to_8 drops the low byte).
+  virtual void SetScale_16_to_8() = 0;
+  // Alpha stays as it is: a background the file names is not composed in.
+  virtual void SetIgnoreFileBackground() = 0;
+  // True when the file gives a transparent colour or palette alphas (tRNS).
+  virtual VX_BOOL HasTransparency() = 0;
   virtual VX_BOOL UpdatePngReadInfo() = 0;
+  // Decodes the whole image into the caller's rows, `pitch` bytes apart
+  // (at least GetRowBytes()); 0 on error (the message is in the module's
+  // error text). Call once, after UpdatePngReadInfo.
+  virtual VX_BOOL ReadImage(VX_LPBYTE buffer, int pitch) = 0;
 };
 
 // Header callback: (client, width, height, bits per component, passes,
@@ -70,6 +80,7 @@ class vx_png_module : public vx_object {
   // A decoder over a memory block that must outlive it.
   virtual vxi_png_progressive_decoder* CreateDecoder(const VX_BYTE* data, VX_DWORD size,
                                                      vx_dib_attribute* attribute = nullptr);
+  // The file starts at the reader's current position.
   virtual vxi_png_progressive_decoder* CreateDecoder(vxi_stream_reader* reader, VX_BOOL owns_reader,
                                                      vx_dib_attribute* attribute = nullptr);
 
@@ -100,6 +111,11 @@ class vx_png_module : public vx_object {
                              const VX_DWORD* palette, VX_LPBYTE& dest_buf, VX_DWORD& dest_size,
                              VX_BOOL interlace, const vx_dib_attribute* attribute = nullptr);
 
+  // Row filters the encoder may choose from, as a mask of the PNG filter
+  // bits (0x08 none, 0x10 sub, 0x20 up, 0x40 average, 0x80 Paeth); 0, the
+  // default, leaves the choice to libpng.
+  void SetEncodeFilters(int mask) { m_EncodeFilters = mask; }
+
   // The last error message.
   virtual const char* GetErrorText() { return m_szLastError; }
 
@@ -114,6 +130,9 @@ class vx_png_module : public vx_object {
   VX_PngAskScanlineBufFunc m_AskScanlineBufFunc = nullptr;
   VX_PngFillScanlineBufCompletedFunc m_FillScanlineBufCompletedFunc = nullptr;
   char m_szLastError[256];
+
+ private:
+  int m_EncodeFilters = 0;
 };
 
 #endif  // VX_PNG_H
