@@ -1,7 +1,7 @@
 // The font and size of a field's default appearance.
+#include "pdf/pdf_default_appearance.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
-#include "pdf/pdf_simple_parser.h"
 #include "pdf/pdf_text.h"
 
 void pdf_form_field::LoadDA() {
@@ -11,12 +11,10 @@ void pdf_form_field::LoadDA() {
   vx_string da = da_obj ? da_obj->GetString() : vx_string();
   if (da.IsEmpty() && form_dict) da = form_dict->GetString("DA");
   if (da.IsEmpty()) return;
-  pdf_simple_parser syntax(da.AsStringC());
-  if (!syntax.FindTagParam("Tf", 2)) return;
-  vx_stringc word = syntax.GetWord();
-  if (word.GetLength() < 2 || word.GetPtr()[0] != '/') return;
-  vx_string name = PDF_NameDecode(vx_stringc(word.GetPtr() + 1, word.GetLength() - 1));
-  vx_stringc size = syntax.GetWord();
+  vx_string name;
+  float size = 0;
+  pdf_default_appearance(da).GetFont(name, size);
+  if (name.IsEmpty()) return;
   pdf_dictionary* dr = form_dict ? form_dict->GetDict("DR") : nullptr;
   pdf_dictionary* fonts = dr ? dr->GetDict("Font") : nullptr;
   pdf_dictionary* font_dict = fonts ? fonts->GetDict(name) : nullptr;
@@ -25,5 +23,5 @@ void pdf_form_field::LoadDA() {
   pdf_font* font = doc ? doc->LoadFont(font_dict) : nullptr;
   if (!font) return;
   m_pFont = font;
-  m_FontSize = PDF_String2Float(size);
+  m_FontSize = size;
 }
