@@ -22,6 +22,7 @@
 #define PDF_INTERFORM_H
 
 #include "pdf/pdf_action.h"
+#include "pdf/pdf_default_appearance.h"
 #include "pdf/pdf_objects.h"
 #include "vx/vx_array.h"
 #include "vx/vx_coordinates.h"
@@ -468,7 +469,87 @@ class pdf_interactive_form : public vx_object {
   // its parent's Kids or the form's Fields when not there already.
   pdf_form_control* AdoptControl(pdf_dictionary* field_dict, pdf_dictionary* widget);
 
+  // ---- names typed by users
+  // Brings a full name into its normal form (every partial name without
+  // leading dots and blanks or trailing blanks, empty ones dropped, joined
+  // by single dots) and tests it against the form's fields: the same name
+  // is refused for another kind (application kind codes), and a name that
+  // would sit above or below an existing field is refused. On success the
+  // name is replaced by its normal form; on refusal it is left as it was.
+  // The excluded field may keep its own name; with an excluded control it
+  // is still tested when it has two or more widgets.
+  VX_BOOL ValidateFieldName(vx_wstring& name, int kind, const pdf_form_field* excluded_field,
+                            const pdf_form_control* excluded_control);
+  VX_BOOL ValidateFieldName(vx_wstring& name, int kind);
+  // For a new name of a whole field, and of one widget moved away.
+  VX_BOOL ValidateFieldName(const pdf_form_field* field, vx_wstring& name);
+  VX_BOOL ValidateFieldName(const pdf_form_control* control, vx_wstring& name);
+  // 1 equal, 2 name1 a proper prefix of name2, 3 the reverse, 0 otherwise
+  // (prefixes by characters: "a" and "ab" give 2).
+  static int CompareFieldName(const vx_wstring& name1, const vx_wstring& name2);
+  static int CompareFieldName(const vx_string& name1, const vx_string& name2);
+
+  // ---- form dictionary: resources, default appearance, alignment
+  // Makes the form dictionary when there is none and completes DR and DA.
+  void InitFormDict();
+  // Q of the form dictionary (0 when absent); setting makes the dictionary.
+  int GetFormAlignment() const;
+  void SetFormAlignment(int q);
+  // DA of the form dictionary; an empty text removes it.
+  pdf_default_appearance GetDefaultAppearance() const;
+  void SetDefaultAppearance(const pdf_default_appearance& da);
+  // A name not yet a key of the resources' `type` dictionary: the prefix
+  // ("GS", "CS", "ZiTi" or "Res" by type when empty) cut or padded with
+  // digits to minLength, then grown until it is free.
+  static vx_string GenerateNewResourceName(const pdf_dictionary* resources, const char* type,
+                                           int minLength, const char* prefix);
+  // The document's standard font of the name, WinAnsi-encoded except for
+  // ZapfDingbats; null for a null document or an empty name.
+  static pdf_font* AddStandardFont(const pdf_document* doc, vx_string name);
+  // A font made from the system's substitute for the face name in the
+  // Windows character set (1: the native set).
+  static pdf_font* AddSystemFont(const pdf_document* doc, vx_string faceName,
+                                 unsigned char charset);
+  static pdf_font* AddSystemFont(const pdf_document* doc, vx_wstring faceName,
+                                 unsigned char charset);
+
+  // ---- fonts listed in DR (the key is the font's tag, the name DA uses)
+  int CountFormFonts() const;
+  pdf_font* GetFormFont(unsigned int index, vx_string& tag) const;
+  // By tag (#xx escapes decoded first).
+  pdf_font* GetFormFont(vx_string tag) const;
+  // By base font name without spaces.
+  pdf_font* GetFormFont(vx_string fontName, vx_string& tag) const;
+  pdf_font* GetNativeFormFont(unsigned char charset, vx_string& tag) const;
+  pdf_font* GetNativeFormFont(vx_string& tag) const;
+  VX_BOOL FindFormFont(const pdf_font* font, vx_string& tag) const;
+  VX_BOOL FindFormFont(vx_string fontName, pdf_font*& font, vx_string& tag) const;
+  // Lists the font under a new tag (its base font name by default); a font
+  // already listed keeps its tag.
+  void AddFormFont(const pdf_font* font, vx_string& tag);
+  pdf_font* AddNativeFormFont(unsigned char charset, vx_string& tag);
+  pdf_font* AddNativeFormFont(vx_string& tag);
+  void RemoveFormFont(const pdf_font* font);
+  void RemoveFormFont(vx_string tag);
+  // The font DA names, and changing it (keeping DA's size).
+  pdf_font* GetDefaultFormFont() const;
+  void SetDefaultFormFont(const pdf_font* font);
+
+  // ---- calculation order (CO), positions from 0
+  int CountFieldsInCalculationOrder() const;
+  pdf_form_field* GetFieldInCalculationOrder(int index) const;
+  int FindFieldInCalculationOrder(const pdf_form_field* field) const;
+  // The field's position afterwards; appended for an index out of range.
+  int InsertFieldInCalculationOrder(const pdf_form_field* field, int index);
+  // Moves the field before the element at index (counted before the move);
+  // an index out of range moves it to the end. -1 when it is not listed.
+  int MoveFieldInCalculationOrder(const pdf_form_field* field, int index);
+  void RemoveFieldInCalculationOrder(const pdf_form_field* field);
+
  protected:
+  bool NameConflicts(const vx_wstring& result, bool last_pass, int kind,
+                     const pdf_form_field* excluded_field,
+                     const pdf_form_control* excluded_control) const;
   void LoadField(pdf_dictionary* dict, int depth);
   pdf_form_field* AddTerminalField(pdf_dictionary* dict);
   pdf_form_control* AddControl(pdf_form_field* field, pdf_dictionary* widget);
@@ -487,5 +568,43 @@ class pdf_interactive_form : public vx_object {
   pdf_form_notify* m_pFormNotify;              // not owned
   pdf_xfa_form* m_pXFAForm;                    // owned
 };
+
+// The form dictionary's fonts and default appearance over any form
+// dictionary (the widget and appearance code uses them too). Those taking
+// `formDict` by reference make the form dictionary when it is null.
+void InitInterFormDict(pdf_dictionary*& formDict, pdf_document* doc);
+int CountInterFormFonts(const pdf_dictionary* formDict);
+pdf_font* GetInterFormFont(const pdf_dictionary* formDict, pdf_document* doc, unsigned int index,
+                           vx_string& tag);
+pdf_font* GetInterFormFont(const pdf_dictionary* formDict, pdf_document* doc, vx_string tag);
+pdf_font* GetInterFormFont(const pdf_dictionary* formDict, pdf_document* doc, vx_string fontName,
+                           vx_string& tag);
+pdf_font* GetNativeInterFormFont(const pdf_dictionary* formDict, pdf_document* doc,
+                                 unsigned char charset, vx_string& tag);
+pdf_font* GetNativeInterFormFont(const pdf_dictionary* formDict, pdf_document* doc, vx_string& tag);
+VX_BOOL FindInterFormFont(const pdf_dictionary* formDict, const pdf_font* font, vx_string& tag);
+VX_BOOL FindInterFormFont(const pdf_dictionary* formDict, pdf_document* doc, vx_string fontName,
+                          pdf_font*& font, vx_string& tag);
+void AddInterFormFont(pdf_dictionary*& formDict, pdf_document* doc, const pdf_font* font,
+                      vx_string& tag);
+pdf_font* AddNativeInterFormFont(pdf_dictionary*& formDict, pdf_document* doc,
+                                 unsigned char charset, vx_string& tag);
+pdf_font* AddNativeInterFormFont(pdf_dictionary*& formDict, pdf_document* doc, vx_string& tag);
+void RemoveInterFormFont(pdf_dictionary* formDict, const pdf_font* font);
+void RemoveInterFormFont(pdf_dictionary* formDict, vx_string tag);
+pdf_font* GetDefaultInterFormFont(const pdf_dictionary* formDict, pdf_document* doc);
+void SetDefaultInterFormFont(pdf_dictionary*& formDict, pdf_document* doc, const pdf_font* font);
+
+// Partial names are written in PDFDocEncoding, or as UTF-16BE when one
+// of them needs it; the names under one top-level field then all use
+// UTF-16BE.
+// 1 when some partial name of the full name cannot be PDFDocEncoded.
+int NeedPDFEncodeForFieldFullName(const vx_wstring& name);
+// 1 when the T of the dictionary or of one below it (32 levels) is UTF-16BE.
+int NeedPDFEncodeForFieldTree(pdf_dictionary* dict, int depth);
+// FE FF and the name in UTF-16BE (surrogate pairs beyond U+FFFF).
+void EncodeFieldName(const vx_wstring& name, vx_string& out);
+// Rewrites every non-empty T at and below the dictionary as UTF-16BE.
+void UpdateEncodeFieldName(pdf_dictionary* dict, int depth);
 
 #endif  // PDF_INTERFORM_H

@@ -1,0 +1,170 @@
+// Field names typed by users: validation against the form's fields, the
+// normal form, and the encoding of partial names in the document.
+#include "pdf/pdf_interform.h"
+#include "pdf/pdf_text.h"
+
+namespace {
+
+const int kMaxEncodeDepth = 32;
+
+// `prefix` is a proper prefix of `name` and the next character of `name`
+// is a dot: a field named `prefix` would sit above one named `name`.
+bool IsParentName(const vx_wstring& prefix, const vx_wstring& name) {
+  int n = prefix.GetLength();
+  if (n >= name.GetLength() || name[n] != L'.') return false;
+  return vx_wstringc(name.c_str(), n) == prefix.AsStringC();
+}
+
+bool PartNeedsUnicode(const vx_wstringc& part) {
+  vx_string bytes = PDF_EncodeText(part.GetPtr(), part.GetLength());
+  return bytes.GetLength() >= 2 && (unsigned char)bytes[0] == 0xFE &&
+         (unsigned char)bytes[1] == 0xFF;
+}
+
+bool IsUnicodeBytes(const vx_string& bytes) {
+  return bytes.GetLength() >= 2 && (unsigned char)bytes[0] == 0xFE &&
+         (unsigned char)bytes[1] == 0xFF;
+}
+
+}  // namespace
+
+int NeedPDFEncodeForFieldFullName(const vx_wstring& name) {
+  const wchar_t* text = name.c_str();
+  int len = name.GetLength();
+  int pos = 0;
+  while (pos < len) {
+    if (text[pos] == L'.') pos++;
+    int end = pos;
+    while (end < len && text[end] != L'.') end++;
+    if (PartNeedsUnicode(vx_wstringc(text + pos, end - pos))) return 1;
+    pos = end;
+  }
+  return 0;
+}
+
+int NeedPDFEncodeForFieldTree(pdf_dictionary* dict, int depth) {
+  if (!dict || depth > kMaxEncodeDepth) return 0;
+  if (IsUnicodeBytes(dict->GetString("T"))) return 1;
+  pdf_array* kids = dict->GetArray("Kids");
+  for (int i = 0; kids && i < kids->GetCount(); i++) {
+    if (NeedPDFEncodeForFieldTree(kids->GetDict(i), depth + 1)) return 1;
+  }
+  return 0;
+}
+
+// UTF-16BE with its byte-order mark; characters beyond U+FFFF become
+// surrogate pairs, so no character is cut down to another one.
+void EncodeFieldName(const vx_wstring& name, vx_string& out) {
+  out = vx_string("\xFE\xFF", 2);
+  auto unit = [&out](unsigned int u) {
+    out += (char)((u >> 8) & 0xFF);
+    out += (char)(u & 0xFF);
+  };
+  for (int i = 0; i < name.GetLength(); i++) {
+    unsigned int c = (unsigned int)name[i];
+    if (c > 0xFFFF && c <= 0x10FFFF) {
+      c -= 0x10000;
+      unit(0xD800 + (c >> 10));
+      unit(0xDC00 + (c & 0x3FF));
+    } else {
+      unit(c & 0xFFFF);
+    }
+  }
+}
+
+void UpdateEncodeFieldName(pdf_dictionary* dict, int depth) {
+  if (!dict || depth > kMaxEncodeDepth) return;
+  vx_string bytes = dict->GetString("T");
+  if (!bytes.IsEmpty() && !IsUnicodeBytes(bytes)) {
+    vx_string encoded;
+    EncodeFieldName(PDF_DecodeText(bytes), encoded);
+    dict->SetAtString("T", encoded);
+  }
+  pdf_array* kids = dict->GetArray("Kids");
+  for (int i = 0; kids && i < kids->GetCount(); i++)
+    UpdateEncodeFieldName(kids->GetDict(i), depth + 1);
+}
+
+int pdf_interactive_form::CompareFieldName(const vx_wstring& name1, const vx_wstring& name2) {
+  int n1 = name1.GetLength(), n2 = name2.GetLength();
+  if (n1 == n2) return name1 == name2 ? 1 : 0;
+  int k = 0;
+  while (k < n1 && k < n2 && name1[k] == name2[k]) k++;
+  if (k == n1) return 2;
+  if (k == n2) return 3;
+  return 0;
+}
+
+int pdf_interactive_form::CompareFieldName(const vx_string& name1, const vx_string& name2) {
+  int n1 = name1.GetLength(), n2 = name2.GetLength();
+  if (n1 == n2) return name1 == name2 ? 1 : 0;
+  int k = 0;
+  while (k < n1 && k < n2 && name1[k] == name2[k]) k++;
+  if (k == n1) return 2;
+  if (k == n2) return 3;
+  return 0;
+}
+
+// One pass of validation: `result` (the normal form so far) against every
+// field. The parent/child tests need the whole name, so they run on the
+// last pass only, and on the normalised name: " a" is "a" as far as a field
+// "a.b" is concerned.
+bool pdf_interactive_form::NameConflicts(const vx_wstring& result, bool last_pass, int kind,
+                                         const pdf_form_field* excluded_field,
+                                         const pdf_form_control* excluded_control) const {
+  int n = m_pFieldTree->CountFields(m_pFieldTree->GetRoot());
+  for (int i = 0; i < n; i++) {
+    pdf_form_field* field = m_pFieldTree->GetFieldByIndex(m_pFieldTree->GetRoot(), i);
+    if (!field) continue;
+    if (field == excluded_field && !(excluded_control && field->CountControls() >= 2)) continue;
+    vx_wstring full = field->GetFullName();
+    if (full.GetLength() == result.GetLength()) {
+      if (full == result && field->GetFieldType() != kind) return true;
+      continue;
+    }
+    if (!last_pass) continue;
+    if (IsParentName(result, full) || IsParentName(full, result)) return true;
+  }
+  return false;
+}
+
+VX_BOOL pdf_interactive_form::ValidateFieldName(vx_wstring& name, int kind,
+                                                const pdf_form_field* excluded_field,
+                                                const pdf_form_control* excluded_control) {
+  if (name.IsEmpty()) return FALSE;
+  const wchar_t* text = name.c_str();
+  int len = name.GetLength();
+  vx_wstring result;
+  int pos = 0;
+  for (;;) {
+    while (pos < len && (text[pos] == L'.' || text[pos] == L' ')) pos++;
+    if (pos < len && !result.IsEmpty()) result += L'.';
+    int end = pos;
+    while (end < len && text[end] != L'.') end++;
+    result += vx_wstring(text + pos, end - pos);
+    int keep = result.GetLength();
+    while (keep > 0 && (result[keep - 1] == L' ' || result[keep - 1] == L'.')) keep--;
+    if (keep < result.GetLength()) result = result.Left(keep);
+    pos = end;
+    bool last = pos >= len;
+    if (NameConflicts(result, last, kind, excluded_field, excluded_control)) return FALSE;
+    if (last) break;
+  }
+  if (result.IsEmpty()) return FALSE;
+  name = result;
+  return TRUE;
+}
+
+VX_BOOL pdf_interactive_form::ValidateFieldName(vx_wstring& name, int kind) {
+  return ValidateFieldName(name, kind, nullptr, nullptr);
+}
+
+VX_BOOL pdf_interactive_form::ValidateFieldName(const pdf_form_field* field, vx_wstring& name) {
+  if (!field || name.IsEmpty()) return FALSE;
+  return ValidateFieldName(name, field->GetFieldType(), field, nullptr);
+}
+
+VX_BOOL pdf_interactive_form::ValidateFieldName(const pdf_form_control* control, vx_wstring& name) {
+  if (!control || name.IsEmpty() || !control->GetField()) return FALSE;
+  return ValidateFieldName(name, control->GetField()->GetFieldType(), control->GetField(), control);
+}
