@@ -19,6 +19,40 @@ void _FlateFree(void* /*opaque*/, void* address) { VX_FreeMemory(address); }
 // product below in 64 bits.
 const VX_UINT64 kMaxRowSize = (VX_UINT64)1 << 40;
 
+// The deflate state of one thread, reset between buffers. A fresh state is
+// about 256 KiB in several blocks; made and freed for each of the many small
+// streams of a large save, the C library handed those blocks back to the
+// system and took them again every time (two brk calls a stream).
+class deflate_state {
+ public:
+  deflate_state() { memset(&m_Z, 0, sizeof m_Z); }
+  ~deflate_state() {
+    if (m_bReady) deflateEnd(&m_Z);
+  }
+  deflate_state(const deflate_state&) = delete;
+  deflate_state& operator=(const deflate_state&) = delete;
+
+  // A state ready for a new buffer at the default level, or null when
+  // zlib cannot get its memory.
+  z_stream* Get() {
+    if (m_bReady) {
+      if (deflateReset(&m_Z) == Z_OK) return &m_Z;
+      deflateEnd(&m_Z);
+      m_bReady = false;
+    }
+    memset(&m_Z, 0, sizeof m_Z);
+    if (deflateInit(&m_Z, Z_DEFAULT_COMPRESSION) != Z_OK) return nullptr;
+    m_bReady = true;
+    return &m_Z;
+  }
+
+ private:
+  z_stream m_Z;
+  bool m_bReady = false;
+};
+
+thread_local deflate_state t_Deflate;
+
 int _PredictorKind(int predictor) {
   if (predictor == 2) return 1;   // TIFF
   if (predictor >= 10) return 2;  // PNG, the tag byte of each row decides
@@ -272,10 +306,21 @@ void VX_FlateEnd(void* context) {
 
 int VX_FlateCompress(VX_BYTE* dest_buf, VX_DWORD& dest_size, const VX_BYTE* src_buf,
                      VX_DWORD src_size) {
-  uLongf len = dest_size;
-  int ret = compress(dest_buf, &len, src_buf, src_size);
-  dest_size = (VX_DWORD)len;
-  return ret;
+  z_stream* z = t_Deflate.Get();
+  if (!z) {
+    dest_size = 0;
+    return Z_MEM_ERROR;
+  }
+  z->next_in = (Bytef*)src_buf;
+  z->avail_in = src_size;
+  z->next_out = dest_buf;
+  z->avail_out = dest_size;
+  int ret = deflate(z, Z_FINISH);
+  dest_size = (VX_DWORD)z->total_out;
+  if (ret == Z_STREAM_END) return Z_OK;
+  // Output space ran out (deflate says Z_OK or Z_BUF_ERROR then), as
+  // compress() reports it.
+  return ret == Z_OK ? Z_BUF_ERROR : ret;
 }
 
 }  // extern "C"

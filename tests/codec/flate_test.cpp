@@ -533,6 +533,38 @@ TEST(FlateEncode, ZlibFlateReadsWhatWeWrite) {
   }
 }
 
+// One deflate state serves buffer after buffer: each output is byte for
+// byte what a fresh zlib state makes, also right after a buffer whose
+// output did not fit (the state is reset, not left mid-stream).
+TEST(FlateEncode, ReusedStateMatchesFreshState) {
+  struct compress_case {
+    const char* what;
+    Bytes input;
+    bool room;  // an output buffer of compressBound bytes, else 4 bytes
+  } cases[] = {
+      {"text", Sample(3000, 1), true},
+      {"one byte", ToBytes("x"), true},
+      {"no room", Sample(70000, 2), false},
+      {"after no room", Sample(70000, 2), true},
+      {"empty", Bytes(), true},
+      {"zeros", Bytes(200000, 0), true},
+      {"text again", Sample(3000, 1), true},
+  };
+  for (const compress_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes out(c.room ? compressBound(c.input.size()) : 4);
+    VX_DWORD len = (VX_DWORD)out.size();
+    const int ret = VX_FlateCompress(out.data(), len, c.input.data(), (VX_DWORD)c.input.size());
+    if (!c.room) {
+      EXPECT_EQ(Z_BUF_ERROR, ret);
+      continue;
+    }
+    ASSERT_EQ(Z_OK, ret);
+    out.resize(len);
+    EXPECT_EQ(Deflate(c.input), out);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Inflate stream interface
 
