@@ -1,0 +1,89 @@
+// vxsave: opens a PDF file and saves it again, for tests, benchmarks and
+// people checking what the writer makes of a file.
+//
+//   vxsave [-i] [-s] [-t title] [-p password] in.pdf out.pdf
+//
+//   -i  an incremental update: the file's bytes, then what changed
+//   -s  object streams and a cross-reference stream
+//   -t  sets the document's title first (a change to save)
+//
+// Exit codes: 0 saved, 1 bad arguments or an unreadable input, 2 the save
+// failed (the output is then not written).
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "pdf/pdf_creator.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_metadata.h"
+#include "pdf/pdf_parser.h"
+#include "vx/vx_memory.h"
+
+namespace {
+
+void Usage() {
+  fprintf(stderr, "usage: vxsave [-i] [-s] [-t title] [-p password] in.pdf out.pdf\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint32_t flags = 0;
+  bool retitle = false;
+  std::string title, password, input, output;
+  for (int i = 1; i < argc; i++) {
+    const char* arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (!strcmp(arg, "-i")) {
+      flags |= PDFCREATE_INCREMENTAL;
+    } else if (!strcmp(arg, "-s")) {
+      flags |= PDFCREATE_OBJECTSTREAM;
+    } else if (!strcmp(arg, "-t") && has_value) {
+      retitle = true;
+      title = argv[++i];
+    } else if (!strcmp(arg, "-p") && has_value) {
+      password = argv[++i];
+    } else if (arg[0] == '-' && arg[1]) {
+      Usage();
+      return 1;
+    } else if (input.empty()) {
+      input = arg;
+    } else if (output.empty()) {
+      output = arg;
+    } else {
+      Usage();
+      return 1;
+    }
+  }
+  if (input.empty() || output.empty()) {
+    Usage();
+    return 1;
+  }
+  vx_context::Create();
+  int result = 0;
+  {
+    pdf_parser parser;
+    if (!password.empty()) parser.SetPassword(password.c_str());
+    const int error = parser.StartParse(input.c_str());
+    if (error != PDFPARSE_ERROR_SUCCESS) {
+      fprintf(stderr, "vxsave: cannot open %s: %s\n", input.c_str(),
+              error == PDFPARSE_ERROR_PASSWORD ? "wrong password" : "not a usable PDF file");
+      result = 1;
+    } else {
+      pdf_document* doc = parser.GetDocument();
+      if (retitle) {
+        pdf_metadata meta;
+        meta.LoadDoc(doc);
+        meta.SetString("Title", vx_wstring::FromUTF8(title.c_str()));
+      }
+      pdf_creator creator(doc);
+      if (!creator.Create(output.c_str(), flags)) {
+        fprintf(stderr, "vxsave: cannot save %s\n", output.c_str());
+        result = 2;
+      }
+    }
+  }
+  vx_context::Destroy();
+  return result;
+}
