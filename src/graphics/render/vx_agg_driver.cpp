@@ -482,6 +482,7 @@ int vx_agg_driver::FillRect(const vx_rect* rect, unsigned color, int alpha_flag,
   vx_agg_renderer renderer;
   if (!renderer.Init(m_pTarget, nullptr, m_pClip, color, 0, m_bRgbByteOrder, alpha_flag, icc))
     return 0;
+  if (renderer.FillOpaqueRect(r)) return 1;
   vx_dib covers;
   if (!covers.Create(r.Width(), 1, VX_DIB_8bppMask)) return 0;
   covers.Clear(0xFFFFFFFF);

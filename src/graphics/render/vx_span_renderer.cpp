@@ -1,5 +1,7 @@
 #include "vx_span_renderer.h"
 
+#include <string.h>
+
 #include "vx/vx_graphstate.h"
 #include "vx/vx_util.h"
 
@@ -189,6 +191,24 @@ void vx_agg_renderer::CompositeSpanRGB(uint8_t* dest, int bpp, int span_left, in
   if (m_bRgbByteOrder) extra_alpha = nullptr;
   int start, end;
   SpanColumns(span_left, span_len, clip_left, clip_right, start, end);
+  if (m_nAlpha == 255 && !clip_scan && !extra_alpha) {
+    // An opaque colour without a clip mask: the coverage is the source
+    // alpha as it is, no product to divide.
+    const bool full = m_bIgnoreCoverage && !m_bRgbByteOrder;
+    for (int col = start; col < end; col++) {
+      uint8_t* p = dest + col * bpp;
+      const int src = full ? 255 : covers[col];
+      if (src == 0) continue;
+      if (src == 255) {
+        p[0] = (uint8_t)m_nBlue;
+        p[1] = (uint8_t)m_nGreen;
+        p[2] = (uint8_t)m_nRed;
+        continue;
+      }
+      for (int i = 0; i < 3; i++) p[i] = (uint8_t)vx_alpha_merge(p[i], comps[i], src);
+    }
+    return;
+  }
   for (int col = start; col < end; col++) {
     uint8_t* p = dest + col * bpp;
     int src = m_bRgbByteOrder ? ShortSrc(covers[col], clip_scan, col)
@@ -275,6 +295,46 @@ void vx_agg_renderer::CompositeSpan(uint8_t* dest, const uint8_t* backdrop, int 
           (uint8_t)(m_bIgnoreCoverage || cover == 255 ? k : vx_alpha_merge(dest[col], k, cover));
     }
   }
+}
+
+int vx_agg_renderer::FillOpaqueRect(const vx_rect& rect) {
+  if (m_nAlpha != 255 || m_pBackdrop || !m_pCoverMask.IsNull() || m_pDevice->GetAlphaMaskPtr())
+    return 0;
+  const bool rgb = m_pfnSpan == &vx_agg_renderer::CompositeSpanRGB;
+  const bool word = m_pfnSpan == &vx_agg_renderer::CompositeSpanARGB ||
+                    m_pfnSpan == &vx_agg_renderer::CompositeSpanCMYK;
+  const bool grey = m_pfnSpan == &vx_agg_renderer::CompositeSpanGray;
+  if (!rgb && !word && !grey) return 0;
+  vx_rect r = rect;
+  r.Intersect(m_rcClip);
+  r.Intersect(vx_rect(0, 0, m_pDevice->GetWidth(), m_pDevice->GetHeight()));
+  if (r.IsEmpty()) return 1;
+  const int Bpp = m_pDevice->GetBPP() / 8;
+  const int width = r.Width();
+  const uint32_t color24 = m_nPixelColor & 0xFFFFFF;
+  for (int y = r.top; y < r.bottom; y++) {
+    uint8_t* p = m_pDevice->GetBuffer() + (size_t)y * m_pDevice->GetPitch() + (size_t)r.left * Bpp;
+    if (grey) {
+      memset(p, m_nGrey, width);
+    } else if (word) {
+      for (int x = 0; x < width; x++) memcpy(p + x * 4, &m_nPixelColor, 4);
+    } else if (Bpp == 4) {
+      // The fourth byte of an RGB32 pixel is left as it was.
+      for (int x = 0; x < width; x++) {
+        uint32_t v;
+        memcpy(&v, p + x * 4, 4);
+        v = (v & 0xFF000000u) | color24;
+        memcpy(p + x * 4, &v, 4);
+      }
+    } else {
+      for (int x = 0; x < width; x++) {
+        p[x * 3] = (uint8_t)m_nBlue;
+        p[x * 3 + 1] = (uint8_t)m_nGreen;
+        p[x * 3 + 2] = (uint8_t)m_nRed;
+      }
+    }
+  }
+  return 1;
 }
 
 void vx_agg_renderer::RenderSpan(int y, int x, int len, const uint8_t* covers) {

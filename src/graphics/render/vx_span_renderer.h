@@ -20,6 +20,11 @@ class vx_agg_renderer {
   // Composites one span of `len` pixels starting at (x, y), one coverage
   // byte per pixel.
   void RenderSpan(int y, int x, int len, const uint8_t* covers);
+  // Fills `rect` with the colour at full coverage, row by row, when the
+  // colour is opaque and nothing but the clip box limits it (no clip mask,
+  // no alpha plane, no knockout backdrop, a byte-sized pixel layout). 0
+  // when that does not hold (then nothing was drawn).
+  int FillOpaqueRect(const vx_rect& rect);
 
  private:
   typedef void (vx_agg_renderer::*SpanFn)(uint8_t* dest, int bpp, int span_left, int span_len,

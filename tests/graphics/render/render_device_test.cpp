@@ -642,6 +642,76 @@ TEST(SpanRenderer, PixelRules) {
   EXPECT_EQ(0x1B, bits.GetBitmap()->GetScanline(1)[0]);
 }
 
+// An opaque rectangle fill in each byte layout: the colour lands exactly
+// inside the rectangle and the clip box, RGB32's fourth byte and every
+// pixel outside stay as they were; under a clip mask it matches the same
+// rectangle drawn as a path.
+TEST(SpanRenderer, OpaqueRectFill) {
+  struct fill_case {
+    const char* name;
+    VX_DibFormat format;
+    uint32_t back;
+    uint32_t color;
+    int alpha_flag;
+    std::vector<uint8_t> pixel;  // the filled pixel's bytes in memory
+  } cases[] = {
+      {"rgb", VX_DIB_Rgb, 0xFF808080, 0xFF204060, 0, {0x60, 0x40, 0x20}},
+      {"rgb32", VX_DIB_Rgb32, 0x5A808080, 0xFF204060, 0, {0x60, 0x40, 0x20, 0x5A}},
+      {"argb", VX_DIB_Argb, 0x00000000, 0xFF204060, 0, {0x60, 0x40, 0x20, 0xFF}},
+      {"mask", VX_DIB_8bppMask, 0x00000000, 0xFF204060, 0, {0xFF}},
+      {"cmyk", VX_DIB_Cmyk, 0x00000000, 0x10203040, 0x1FF, {0x10, 0x20, 0x30, 0x40}},
+  };
+  const vx_rect fill(1, 1, 7, 5);
+  for (const fill_case& c : cases) {
+    for (int clip = 0; clip < 2; clip++) {
+      SCOPED_TRACE(std::string(c.name) + (clip ? ", clip box" : ""));
+      vx_device device;
+      ASSERT_EQ(1, device.Create(8, 6, c.format));
+      vx_dib* bitmap = device.GetBitmap();
+      bitmap->Clear(c.back);
+      const vx_rect box(2, 0, 6, 4);
+      if (clip) device.SetClip_Rect(&box);
+      const int Bpp = bitmap->GetBPP() / 8;
+      std::vector<uint8_t> before(bitmap->GetBuffer(),
+                                  bitmap->GetBuffer() + bitmap->GetPitch() * bitmap->GetHeight());
+      ASSERT_EQ(1, device.FillRect(&fill, c.color, c.alpha_flag, nullptr));
+      for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 8; x++) {
+          const bool inside = x >= fill.left && x < fill.right && y >= fill.top &&
+                              y < fill.bottom &&
+                              (!clip || (x >= box.left && x < box.right && y < box.bottom));
+          const size_t at = (size_t)y * bitmap->GetPitch() + (size_t)x * Bpp;
+          std::vector<uint8_t> got(bitmap->GetBuffer() + at, bitmap->GetBuffer() + at + Bpp);
+          std::vector<uint8_t> want(before.begin() + at, before.begin() + at + Bpp);
+          if (inside) want = c.pixel;
+          EXPECT_EQ(want, got) << x << "," << y;
+        }
+    }
+  }
+  // Under a triangular clip mask the fill takes the mask's coverage, as a
+  // path fill of the same rectangle does.
+  vx_path tri, rect;
+  AppendPolygon(tri, {{0.5, 0.5}, {15.5, 2}, {4, 11.5}});
+  AppendPolygon(rect, {{1, 1}, {14, 1}, {14, 10}, {1, 10}});
+  vx_device by_rect, by_path;
+  for (vx_device* d : {&by_rect, &by_path}) {
+    ASSERT_EQ(1, d->Create(16, 12, VX_DIB_Rgb32));
+    d->GetBitmap()->Clear(0xFFFFFFFF);
+    d->SetClip_PathFill(&tri, nullptr, VX_FILLRULE_NONZERO);
+  }
+  const vx_rect area(1, 1, 14, 10);
+  by_rect.FillRect(&area, 0xFF204060);
+  by_path.DrawPath(&rect, nullptr, nullptr, 0xFF204060, 0, VX_FILLRULE_NONZERO);
+  int partial = 0;
+  for (int y = 0; y < 12; y++)
+    for (int x = 0; x < 16; x++) {
+      const uint32_t p = by_rect.GetBitmap()->GetPixel(x, y);
+      EXPECT_EQ(by_path.GetBitmap()->GetPixel(x, y), p) << x << "," << y;
+      if ((p | 0xFF000000) != 0xFFFFFFFF && (p | 0xFF000000) != 0xFF204060) partial++;
+    }
+  EXPECT_GT(partial, 5);
+}
+
 TEST(SpanRenderer, FormatsAndColourKinds) {
   // A triangle filled anti-aliased: a fully covered pixel and the answer.
   struct Case {
