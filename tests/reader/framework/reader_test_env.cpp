@@ -1,5 +1,6 @@
-// One Qt application object for the whole test binary, without a display.
-#include <QGuiApplication>
+// One Qt application object for the whole test binary, without a display;
+// a widget application, as transfers drive progress bars.
+#include <QApplication>
 
 #include <string>
 
@@ -22,7 +23,7 @@ class QtEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "test_reader";
     static char* argv[] = {name, nullptr};
-    m_app = new QGuiApplication(argc, argv);
+    m_app = new QApplication(argc, argv);
   }
   void TearDown() override {
     delete m_app;
@@ -30,7 +31,7 @@ class QtEnvironment : public ::testing::Environment {
   }
 
  private:
-  QGuiApplication* m_app = nullptr;
+  QApplication* m_app = nullptr;
 };
 
 ::testing::Environment* const g_qtEnvironment =
