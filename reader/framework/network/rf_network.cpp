@@ -1,0 +1,451 @@
+// The asynchronous transfers of CRF_Network: downloads and multipart
+// uploads that end with exactly one outcome signal.
+#include "framework/rf_network.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProgressBar>
+#include <QSslError>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include "framework/rf_convert.h"
+#include "framework/rf_file.h"
+#include "framework/rf_log.h"
+#include "rf_network_support.h"
+#include "vx/vx_stream.h"
+
+namespace {
+
+const char kUnreachableText[] = "Destination Unreachable.";
+const char kNetworkErrorText[] = "Network error.";
+
+// The server's failure code: a number or a numeric text.
+int ReplyCode(const QJsonValue& value) {
+  if (value.isDouble()) return value.toInt();
+  bool ok = false;
+  int code = value.toString().trimmed().toInt(&ok);
+  return ok ? code : CRF_Network::kNetworkError;
+}
+
+}  // namespace
+
+CRF_Network::CRF_Network(QProgressBar* progress, QObject* parent)
+    : QObject(parent),
+      m_bSignature(false),
+      m_pProgress(progress),
+      m_bShowProgress(false),
+      m_bUploadProgress(false),
+      m_Kind(kNone),
+      m_pReply(nullptr),
+      m_pStallTimer(nullptr),
+      m_nReceived(0),
+      m_bCanceled(false),
+      m_bTimedOut(false),
+      m_bDone(false) {}
+
+CRF_Network::~CRF_Network() {
+  if (m_pReply) {
+    // Destroyed with its parent while running: no signal any more.
+    disconnect(m_pReply, nullptr, this, nullptr);
+    m_pReply->abort();
+    m_pReply->deleteLater();
+    m_pReply = nullptr;
+  }
+  if (m_File.isOpen()) {
+    m_File.close();
+    m_File.remove();
+  }
+}
+
+void CRF_Network::setShowProgress(int show, int upload) {
+  m_bShowProgress = show != 0;
+  m_bUploadProgress = upload != 0;
+  if (!m_pProgress || !m_bShowProgress) return;
+  m_pProgress->setFormat((m_bUploadProgress ? tr("Uploading...") : tr("Downloading...")) +
+                         QStringLiteral("%p%"));
+  m_pProgress->setRange(0, 100);
+  m_pProgress->setValue(0);
+  m_pProgress->show();
+}
+
+void CRF_Network::cancel() {
+  if (!m_pReply || m_bDone) return;
+  m_bCanceled = true;
+  m_pReply->abort();
+}
+
+bool CRF_Network::Begin(Kind kind, QNetworkAccessManager* manager, const QString& url) {
+  m_Kind = kind;
+  m_Url = url;
+  QUrl parsed(url);
+  if (url.isEmpty() || !parsed.isValid() || parsed.isRelative()) {
+    m_LocalError = tr("Invalid URL.");
+    return false;
+  }
+  if (!manager) {
+    m_LocalError = QString::fromLatin1(kNetworkErrorText);
+    return false;
+  }
+  if (!RF_NetIsHeaderSafe(m_Cookie)) {
+    // A line break would let the text add headers of its own.
+    RF_Log(RF_LOG_GENERAL, "Network Error: cookie with control characters refused, url=%s",
+           RF_LogSafeUrl(parsed).toUtf8().constData());
+    m_LocalError = tr("Invalid cookie.");
+    return false;
+  }
+  return true;
+}
+
+void CRF_Network::Watch(QNetworkReply* reply) {
+  m_pReply = reply;
+  connect(reply, &QIODevice::readyRead, this, &CRF_Network::OnReadyRead);
+  connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 done, qint64 total) {
+    OnProgress();
+    if (m_Kind != kUpload) UpdateProgress(done, total);
+  });
+  connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
+    OnProgress();
+    if (m_Kind == kUpload) UpdateProgress(done, total);
+  });
+  connect(reply, &QNetworkReply::metaDataChanged, this, &CRF_Network::OnProgress);
+  connect(reply, &QNetworkReply::finished, this, &CRF_Network::OnFinished);
+  connect(reply, &QNetworkReply::sslErrors, this, [reply](const QList<QSslError>& errors) {
+    // Never ignored: the transfer fails.
+    QStringList texts;
+    for (const QSslError& error : errors) texts << error.errorString();
+    RF_Log(RF_LOG_GENERAL, "SSL Error: %s, url=%s",
+           texts.join(QStringLiteral("; ")).toUtf8().constData(),
+           RF_LogSafeUrl(reply->url()).toUtf8().constData());
+  });
+  m_SinceProgress.start();
+  m_pStallTimer = new QTimer(this);
+  connect(m_pStallTimer, &QTimer::timeout, this, &CRF_Network::OnStallCheck);
+  RF_NetworkLimits limits = GetLimits();
+  m_pStallTimer->start(
+      qMin(limits.sliceMs, m_Kind == kUpload ? limits.uploadStallMs : limits.stallMs));
+}
+
+void CRF_Network::downloadFile(QNetworkAccessManager* manager, const QString& url) {
+  if (!Begin(kDownloadFile, manager, url)) {
+    EmitDownloadFailed(kNetworkError, m_LocalError);
+    return;
+  }
+  QString folder = RF_NetDownloadDir();
+  // The suffix names no folder: only its last path part counts.
+  QString suffix = RF_SafeFileName(m_TempFileSuffix, QString());
+  QTemporaryFile temp(folder + QStringLiteral("/XXXXXXXXXX") + suffix);
+  temp.setAutoRemove(false);
+  if (folder.isEmpty() || !temp.open()) {
+    RF_Log(RF_LOG_GENERAL, "Network Error: no temporary file for the download");
+    EmitDownloadFailed(kNetworkError, tr("Cannot create a temporary file."));
+    return;
+  }
+  QString path = temp.fileName();
+  temp.close();
+  m_File.setFileName(path);
+  if (!m_File.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QFile::remove(path);
+    EmitDownloadFailed(kNetworkError, tr("Cannot create a temporary file."));
+    return;
+  }
+  QNetworkRequest request{QUrl(url)};
+  RF_NetSetRedirects(request, true);
+  if (!m_Cookie.trimmed().isEmpty()) request.setRawHeader("Cookie", m_Cookie.toUtf8());
+  RF_Log_UrlStart(RF_LOG_GENERAL, "downloadFile", request.url());
+  Watch(manager->get(request));
+}
+
+void CRF_Network::downloadFileStream(QNetworkAccessManager* manager, const QString& url) {
+  if (!Begin(kDownloadStream, manager, url)) {
+    EmitDownloadFailed(kNetworkError, m_LocalError);
+    return;
+  }
+  QNetworkRequest request{QUrl(url)};
+  RF_NetSetRedirects(request, true);
+  if (!m_Cookie.trimmed().isEmpty()) request.setRawHeader("Cookie", m_Cookie.toUtf8());
+  RF_Log_UrlStart(RF_LOG_GENERAL, "downloadFileStream", request.url());
+  Watch(manager->get(request));
+}
+
+bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QString& url,
+                                    vxi_stream_reader* data) {
+  int size = data ? data->GetSize() : -1;
+  if (!data || size < 0) {
+    deleteLater();
+    return false;
+  }
+  // A copy: the caller's stream may go before the upload ends.
+  QByteArray bytes(size, Qt::Uninitialized);
+  if (size > 0 && !data->ReadAt(0, bytes.data(), size)) {
+    RF_Log(RF_LOG_GENERAL, "Network Error: the upload's stream could not be read");
+    deleteLater();
+    return false;
+  }
+  return StartUpload(manager, url, nullptr, &bytes);
+}
+
+bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QString& url,
+                                    const QString& localPath) {
+  QFile* file = new QFile(localPath);
+  if (localPath.isEmpty() || !file->open(QIODevice::ReadOnly)) {
+    RF_Log(RF_LOG_GENERAL, "Network Error: the upload's file could not be read");
+    delete file;
+    deleteLater();
+    return false;
+  }
+  return StartUpload(manager, url, file, nullptr);
+}
+
+bool CRF_Network::StartUpload(QNetworkAccessManager* manager, const QString& url, QIODevice* body,
+                              const QByteArray* bytes) {
+  if (!Begin(kUpload, manager, url)) {
+    delete body;
+    deleteLater();
+    return false;
+  }
+  QHttpMultiPart* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  // A fixed boundary could occur in the file and cut the part short.
+  multipart->setBoundary(RF_NetNewBoundary(bytes ? *bytes : QByteArray()));
+  QHttpPart part;
+  part.setRawHeader("Content-Disposition",
+                    "form-data; name=\"tabrix_file\"; filename=" + RF_NetQuoteFileName(m_FileName));
+  part.setRawHeader("Content-Type", "application/octet-stream");
+  if (body) {
+    body->setParent(multipart);
+    part.setBodyDevice(body);
+  } else {
+    QBuffer* buffer = new QBuffer(multipart);
+    buffer->setData(*bytes);
+    buffer->open(QIODevice::ReadOnly);
+    part.setBodyDevice(buffer);
+  }
+  multipart->append(part);
+  QNetworkRequest request{QUrl(url)};
+  RF_NetSetRedirects(request, false);
+  if (!m_Cookie.trimmed().isEmpty()) request.setRawHeader("Cookie", m_Cookie.toUtf8());
+  RF_Log_UrlStart(RF_LOG_GENERAL, "Tabrix_uploadFile", request.url());
+  QNetworkReply* reply = manager->post(request, multipart);
+  multipart->setParent(reply);
+  Watch(reply);
+  return true;
+}
+
+void CRF_Network::UpdateProgress(qint64 done, qint64 total) {
+  if (!m_pProgress || !m_bShowProgress || total <= 0) return;
+  m_pProgress->setValue(static_cast<int>(qBound<qint64>(0, done * 100 / total, 100)));
+}
+
+void CRF_Network::OnProgress() { m_SinceProgress.restart(); }
+
+void CRF_Network::OnReadyRead() {
+  m_SinceProgress.restart();
+  if (!m_pReply || m_bDone || !m_LocalError.isEmpty()) return;
+  QByteArray chunk = m_pReply->readAll();
+  if (m_Kind == kUpload) {
+    // The server's answer is a short JSON text.
+    if (m_Body.size() + chunk.size() > GetLimits().maxMemoryBody) {
+      FailLocally(tr("The server's answer is too large."));
+      return;
+    }
+    m_Body += chunk;
+    return;
+  }
+  m_nReceived += chunk.size();
+  qint64 cap = m_Kind == kDownloadFile ? GetLimits().maxFileBody : GetLimits().maxMemoryBody;
+  if (m_nReceived > cap) {
+    FailLocally(tr("The file is too large."));
+    return;
+  }
+  if (m_Kind == kDownloadFile) {
+    if (m_File.write(chunk) != chunk.size()) FailLocally(tr("Cannot write the temporary file."));
+  } else {
+    m_Body += chunk;
+  }
+}
+
+void CRF_Network::FailLocally(const QString& message) {
+  m_LocalError = message;
+  RF_Log(RF_LOG_GENERAL, "Network Error: %s, url=%s", message.toUtf8().constData(),
+         RF_LogSafeUrl(QUrl(m_Url)).toUtf8().constData());
+  if (m_pReply) m_pReply->abort();
+}
+
+void CRF_Network::OnStallCheck() {
+  if (!m_pReply || m_bDone) return;
+  RF_NetworkLimits limits = GetLimits();
+  int stallMs = m_Kind == kUpload ? limits.uploadStallMs : limits.stallMs;
+  if (m_SinceProgress.elapsed() < stallMs) return;
+  RF_Log(RF_LOG_GENERAL, "Network Timeout: no progress %d ms, url=%s", stallMs,
+         RF_LogSafeUrl(QUrl(m_Url)).toUtf8().constData());
+  m_bTimedOut = true;
+  m_pReply->abort();
+}
+
+void CRF_Network::OnFinished() {
+  if (m_bDone || !m_pReply) return;
+  if (m_pStallTimer) m_pStallTimer->stop();
+  if (m_LocalError.isEmpty() && !m_bCanceled) OnReadyRead();
+  int status = m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  RF_Log_UrlEnd(RF_LOG_GENERAL, m_Kind == kUpload ? "Tabrix_uploadFile" : "downloadFile",
+                QUrl(m_Url), status);
+  if (m_Kind == kUpload)
+    FinishUpload();
+  else
+    FinishDownload();
+}
+
+void CRF_Network::FinishDownload() {
+  QNetworkReply* reply = m_pReply;
+  int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+  QNetworkReply::NetworkError error = reply->error();
+  if (m_bCanceled) {
+    EmitCanceled();
+  } else if (!m_LocalError.isEmpty()) {
+    EmitDownloadFailed(kNetworkError, m_LocalError);
+  } else if (m_bTimedOut || error == QNetworkReply::OperationCanceledError || !hasStatus) {
+    // Aborted by a time-out of ours or of the manager, or no answer at all.
+    EmitDownloadFailed(kUnreachable, QString::fromLatin1(kUnreachableText));
+  } else if (status != 200) {
+    QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    EmitDownloadFailed(status, reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : reason);
+  } else if (error != QNetworkReply::NoError || !RF_NetLengthMatches(reply, m_nReceived)) {
+    // A body cut short is no file.
+    EmitDownloadFailed(kNetworkError, QString::fromLatin1(kNetworkErrorText));
+  } else if (m_Kind == kDownloadStream) {
+    vxi_stream_writer* stream = vxi_stream_writer::CreateMemoryStreamWriter();
+    if (!stream || (m_Body.size() > 0 && !stream->Write(m_Body.constData(), m_Body.size()))) {
+      delete stream;
+      EmitDownloadFailed(kNetworkError, QString::fromLatin1(kNetworkErrorText));
+    } else {
+      m_bDone = true;
+      emit Tabrix_download_stream_success(stream);
+      delete stream;
+      End();
+    }
+  } else if (!CloseFile()) {
+    EmitDownloadFailed(kNetworkError, tr("Cannot write the temporary file."));
+  } else {
+    if (m_FileName.isEmpty()) {
+      QByteArray disposition = reply->rawHeader("Content-Disposition");
+      m_FileName = RF_NetDispositionFileName(disposition);
+      if (m_FileName.isEmpty() && !disposition.isEmpty())
+        RF_Log(RF_LOG_GENERAL, "downloadFile: no usable file name in Content-Disposition");
+    }
+    vx_wstring path = RF_QString2VXWS(m_File.fileName());
+    vx_wstring url = RF_QString2VXWS(m_Url);
+    vx_wstring name = RF_QString2VXWS(m_FileName);
+    vx_wstring save = RF_QString2VXWS(m_SaveURL);
+    m_bDone = true;
+    emit Tabrix_download_success(path.c_str(), url.c_str(), TRUE, name.c_str(), save.c_str());
+    End();
+  }
+}
+
+bool CRF_Network::CloseFile() {
+  bool flushed = m_File.flush();
+  m_File.close();
+  return flushed && m_File.error() == QFileDevice::NoError;
+}
+
+void CRF_Network::FinishUpload() {
+  QNetworkReply* reply = m_pReply;
+  bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+  int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (m_bCanceled) {
+    EmitCanceled();
+    return;
+  }
+  if (!m_LocalError.isEmpty()) {
+    EmitUploadFailed(kNetworkError, m_LocalError);
+    return;
+  }
+  if (m_bTimedOut || reply->error() == QNetworkReply::OperationCanceledError || !hasStatus) {
+    EmitUploadFailed(kUnreachable, QString::fromLatin1(kUnreachableText));
+    return;
+  }
+  QJsonParseError parseError;
+  QJsonDocument doc = QJsonDocument::fromJson(m_Body, &parseError);
+  if (parseError.error != QJsonParseError::NoError || !doc.isObject() ||
+      !RF_NetLengthMatches(reply, m_Body.size())) {
+    EmitUploadFailed(kNetworkError, QString::fromLatin1(kNetworkErrorText));
+    return;
+  }
+  QJsonObject object = doc.object();
+  if (status == 200 && object.value(QStringLiteral("status")).toString() == "success") {
+    vx_wstring url = RF_QString2VXWS(m_Url);
+    vx_wstring fileURL = RF_QString2VXWS(m_FileURL);
+    m_bDone = true;
+    emit Tabrix_upload_success(url.c_str(), fileURL.c_str(), m_bSignature ? TRUE : FALSE);
+    End();
+    return;
+  }
+  if (object.value(QStringLiteral("status")).toString() == "success" ||
+      !object.contains(QStringLiteral("code"))) {
+    EmitUploadFailed(kNetworkError, object.value(QStringLiteral("message")).toString().isEmpty()
+                                        ? QString::fromLatin1(kNetworkErrorText)
+                                        : object.value(QStringLiteral("message")).toString());
+    return;
+  }
+  EmitUploadFailed(ReplyCode(object.value(QStringLiteral("code"))),
+                   object.value(QStringLiteral("message")).toString());
+}
+
+void CRF_Network::EmitDownloadFailed(int code, const QString& message) {
+  if (m_bDone) return;
+  m_bDone = true;
+  if (m_File.isOpen() || !m_File.fileName().isEmpty()) {
+    m_File.close();
+    m_File.remove();
+  }
+  vx_wstring url = RF_QString2VXWS(m_Url);
+  emit Tabrix_download_network_failed(url.c_str(), code, message);
+  End();
+}
+
+void CRF_Network::EmitUploadFailed(int code, const QString& message) {
+  if (m_bDone) return;
+  m_bDone = true;
+  vx_wstring url = RF_QString2VXWS(m_Url);
+  vx_wstring fileURL = RF_QString2VXWS(m_FileURL);
+  emit Tabrix_upload_network_failed(url.c_str(), fileURL.c_str(), m_bSignature ? TRUE : FALSE, code,
+                                    message);
+  End();
+}
+
+void CRF_Network::EmitCanceled() {
+  if (m_bDone) return;
+  m_bDone = true;
+  vx_wstring url = RF_QString2VXWS(m_Url);
+  if (m_Kind == kUpload) {
+    vx_wstring fileURL = RF_QString2VXWS(m_FileURL);
+    emit Tabrix_upload_network_canceled(url.c_str(), fileURL.c_str(), m_bSignature ? TRUE : FALSE);
+  } else {
+    if (!m_File.fileName().isEmpty()) {
+      m_File.close();
+      m_File.remove();
+    }
+    emit Tabrix_download_network_canceled(url.c_str());
+  }
+  End();
+}
+
+void CRF_Network::End() {
+  if (m_pStallTimer) m_pStallTimer->stop();
+  if (m_pProgress && m_bShowProgress) m_pProgress->hide();
+  if (m_pReply) {
+    disconnect(m_pReply, nullptr, this, nullptr);
+    m_pReply->deleteLater();
+    m_pReply = nullptr;
+  }
+  m_Body.clear();
+  deleteLater();
+}

@@ -1,0 +1,347 @@
+// The blocking calls of CRF_Network: waits with time-outs, and the server
+// calls built on them.
+#include <memory>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSslError>
+#include <QThread>
+#include <QTimer>
+
+#include "framework/rf_app.h"
+#include "framework/rf_convert.h"
+#include "framework/rf_log.h"
+#include "framework/rf_network.h"
+#include "pdf/pdf_datetime.h"
+#include "rf_network_support.h"
+
+namespace {
+
+QMutex g_limitsLock;
+RF_NetworkLimits g_limits;
+
+enum WaitOutcome { kWaitEnded, kWaitTimedOut, kWaitInterrupted, kWaitNoNetwork };
+
+QByteArray LogUrl(const QNetworkReply* reply, bool hideUrl) {
+  if (hideUrl) return QByteArray();
+  return RF_LogSafeUrl(reply->url()).toUtf8();
+}
+
+// Logs errors and TLS failures of the reply and notes its progress while a
+// wait runs. TLS errors are never ignored, so the reply fails.
+class ReplyWatch : public QObject {
+ public:
+  ReplyWatch(QNetworkReply* reply, bool hideUrl) : m_pReply(reply), m_bHideUrl(hideUrl) {
+    m_SinceProgress.start();
+    connect(reply, &QNetworkReply::errorOccurred, this, [this](QNetworkReply::NetworkError code) {
+      // A time-out abort is logged as such, not as an error.
+      if (m_bAborting) return;
+      RF_Log(RF_LOG_GENERAL, "Network Error: code=%d, message=%s, url=%s", static_cast<int>(code),
+             RF_NetSafeErrorText(m_pReply).toUtf8().constData(),
+             LogUrl(m_pReply, m_bHideUrl).constData());
+    });
+    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
+      QStringList texts;
+      for (const QSslError& error : errors) texts << error.errorString();
+      RF_Log(RF_LOG_GENERAL, "SSL Error: %s, url=%s",
+             texts.join(QStringLiteral("; ")).toUtf8().constData(),
+             LogUrl(m_pReply, m_bHideUrl).constData());
+    });
+    auto progress = [this] { m_SinceProgress.restart(); };
+    connect(reply, &QNetworkReply::downloadProgress, this, progress);
+    connect(reply, &QNetworkReply::uploadProgress, this, progress);
+    connect(reply, &QNetworkReply::metaDataChanged, this, progress);
+    connect(reply, &QIODevice::readyRead, this, progress);
+  }
+
+  qint64 SinceProgress() const { return m_SinceProgress.elapsed(); }
+
+  void AbortForTimeOut(const char* what, int limitMs) {
+    RF_Log(RF_LOG_GENERAL, "Network Timeout: %s %d ms, url=%s", what, limitMs,
+           LogUrl(m_pReply, m_bHideUrl).constData());
+    m_bAborting = true;
+    m_pReply->abort();
+  }
+
+ private:
+  QNetworkReply* m_pReply;
+  bool m_bHideUrl;
+  bool m_bAborting = false;
+  QElapsedTimer m_SinceProgress;
+};
+
+bool NetworkInaccessible(QNetworkReply* reply) {
+  QNetworkAccessManager* manager = reply->manager();
+  if (!manager) return false;
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+  return manager->networkAccessible() == QNetworkAccessManager::NotAccessible;
+  QT_WARNING_POP
+}
+
+WaitOutcome Wait(QThread* thread, QNetworkReply* reply, bool hideUrl, int timeoutMs,
+                 bool noOverallTimeout, int stallMs) {
+  if (!reply) return kWaitEnded;
+  RF_NetworkLimits limits = CRF_Network::GetLimits();
+  ReplyWatch watch(reply, hideUrl);
+  if (reply->isFinished()) return kWaitEnded;
+  if (thread) {
+    QElapsedTimer overall;
+    overall.start();
+    for (;;) {
+      if (reply->isFinished()) return kWaitEnded;
+      if (thread->isInterruptionRequested()) return kWaitInterrupted;
+      if (NetworkInaccessible(reply)) return kWaitNoNetwork;
+      if (!noOverallTimeout && overall.elapsed() >= timeoutMs) {
+        watch.AbortForTimeOut("overall", timeoutMs);
+        return kWaitTimedOut;
+      }
+      if (watch.SinceProgress() >= stallMs) {
+        watch.AbortForTimeOut("no progress", stallMs);
+        return kWaitTimedOut;
+      }
+      QEventLoop slice;
+      QTimer::singleShot(limits.sliceMs, &slice, &QEventLoop::quit);
+      QObject::connect(reply, &QNetworkReply::finished, &slice, &QEventLoop::quit);
+      slice.exec();
+    }
+  }
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QObject::connect(reply, &QNetworkReply::errorOccurred, &loop, &QEventLoop::quit);
+  bool timedOut = false;
+  QTimer overall;
+  overall.setSingleShot(true);
+  QObject::connect(&overall, &QTimer::timeout, &loop, [&] {
+    timedOut = true;
+    watch.AbortForTimeOut("overall", timeoutMs);
+    loop.quit();
+  });
+  // Without an overall limit a silent server would hold the caller for
+  // ever: the no-progress limit still applies.
+  QTimer stall;
+  QObject::connect(&stall, &QTimer::timeout, &loop, [&] {
+    if (watch.SinceProgress() < stallMs) return;
+    timedOut = true;
+    watch.AbortForTimeOut("no progress", stallMs);
+    loop.quit();
+  });
+  if (noOverallTimeout)
+    stall.start(qMin(limits.sliceMs, stallMs));
+  else
+    overall.start(timeoutMs);
+  loop.exec();
+  return timedOut ? kWaitTimedOut : kWaitEnded;
+}
+
+// One blocking request; the body goes to `out` only on HTTP 200 with no
+// error and the whole announced length.
+struct Request {
+  QThread* thread = nullptr;
+  QNetworkAccessManager* manager = nullptr;
+  QUrl url;
+  QByteArray verb = "GET";
+  QByteArray body;
+  QByteArray contentType;
+  bool followRedirects = false;
+  int timeoutMs = 15000;
+  const char* logName = nullptr;
+};
+
+bool Perform(const Request& request, QByteArray& out) {
+  if (!request.url.isValid() || request.url.isEmpty()) return false;
+  QNetworkAccessManager* manager = request.manager;
+  if (!manager && CRF_App::Get()) manager = CRF_App::Get()->GetNetworkAccessManager();
+  // A manager serves the thread it lives on; another thread gets its own.
+  std::unique_ptr<QNetworkAccessManager> own;
+  if (!manager || manager->thread() != QThread::currentThread()) {
+    if (!manager && !request.thread) return false;
+    own.reset(new QNetworkAccessManager);
+    manager = own.get();
+  }
+  QNetworkRequest req(request.url);
+  RF_NetSetRedirects(req, request.followRedirects);
+  if (!request.contentType.isEmpty())
+    req.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
+  if (request.logName) RF_Log_UrlStart(RF_LOG_GENERAL, request.logName, request.url);
+  QNetworkReply* reply =
+      request.verb == "POST" ? manager->post(req, request.body) : manager->get(req);
+  // The body is read as it arrives, so that a huge one is refused early.
+  qint64 cap = CRF_Network::GetLimits().maxMemoryBody;
+  QByteArray received;
+  bool tooLarge = false;
+  QObject::connect(reply, &QIODevice::readyRead, reply, [&] {
+    received += reply->readAll();
+    if (received.size() > cap && !tooLarge) {
+      tooLarge = true;
+      RF_Log(RF_LOG_GENERAL, "Network Error: body larger than %lld bytes, url=%s",
+             static_cast<long long>(cap), RF_LogSafeUrl(request.url).toUtf8().constData());
+      reply->abort();
+    }
+  });
+  WaitOutcome outcome = Wait(request.thread, reply, false, request.timeoutMs, false,
+                             CRF_Network::GetLimits().stallMs);
+  if (!reply->isFinished()) reply->abort();
+  if (!tooLarge && reply->isOpen()) received += reply->readAll();
+  int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  bool ok = outcome == kWaitEnded && !tooLarge && reply->error() == QNetworkReply::NoError &&
+            status == 200 && RF_NetLengthMatches(reply, received.size());
+  if (request.logName) RF_Log_UrlEnd(RF_LOG_GENERAL, request.logName, request.url, status);
+  QObject::disconnect(reply, nullptr, nullptr, nullptr);
+  delete reply;
+  if (ok) out = received;
+  return ok;
+}
+
+int NetworkTimeout() {
+  CRF_App* app = CRF_App::Get();
+  return app ? app->m_nNetworkTimeout : 15000;
+}
+
+QString UrlText(const wchar_t* url) { return RF_VXWS2QString(url); }
+
+// The JSON object of a successful server answer ("status" "success").
+bool SuccessObject(const QByteArray& body, QJsonObject& object) {
+  QJsonParseError error;
+  QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
+  object = doc.object();
+  return object.value(QStringLiteral("status")).toString() == QLatin1String("success");
+}
+
+}  // namespace
+
+void CRF_Network::SetLimits(const RF_NetworkLimits& limits) {
+  QMutexLocker lock(&g_limitsLock);
+  g_limits = limits;
+}
+
+RF_NetworkLimits CRF_Network::GetLimits() {
+  QMutexLocker lock(&g_limitsLock);
+  return g_limits;
+}
+
+void CRF_Network::WaitForReplyFinished(QThread* thread, QNetworkReply* reply, bool hideUrl,
+                                       int timeoutMs, bool noOverallTimeout) {
+  Wait(thread, reply, hideUrl, timeoutMs, noOverallTimeout, GetLimits().stallMs);
+}
+
+void CRF_Network::WaitForUploadReplyFinished(QThread* thread, QNetworkReply* reply, bool hideUrl) {
+  CRF_App* app = CRF_App::Get();
+  Wait(thread, reply, hideUrl, app ? app->m_nUploadTimeout : 30000, false,
+       GetLimits().uploadStallMs);
+}
+
+bool CRF_Network::ajax_http_request(CRF_Reader* reader, bool post, const QString& url,
+                                    const QMap<QString, QString>& params, QByteArray& reply) {
+  CRF_App* app = CRF_App::Get();
+  if (!reader || url.isEmpty() || !app || !app->GetNetworkAccessManager()) return false;
+  Request request;
+  request.manager = app->GetNetworkAccessManager();
+  request.timeoutMs = app->m_nNetworkTimeout;
+  request.logName = "ajax_http_request";
+  QByteArray form = RF_NetFormEncode(params);
+  if (post) {
+    request.url = QUrl(url);
+    request.verb = "POST";
+    request.body = form;
+    request.contentType = "application/x-www-form-urlencoded";
+  } else {
+    request.url = RF_NetAppendQuery(url, form);
+  }
+  return Perform(request, reply);
+}
+
+int CRF_Network::GetServerFileData(QThread* thread, QNetworkAccessManager* manager,
+                                   const wchar_t* url, QByteArray& data, bool follow_redirects) {
+  QString text = UrlText(url);
+  if (text.isEmpty()) return 0;
+  Request request;
+  request.thread = thread;
+  request.manager = manager;
+  request.url = QUrl(text);
+  request.followRedirects = follow_redirects;
+  request.timeoutMs = NetworkTimeout();
+  request.logName = "GetServerFileData";
+  return Perform(request, data) ? 1 : 0;
+}
+
+int CRF_Network::GetServerTime(CRF_Reader* reader, const wchar_t* url, pdf_datetime& out) {
+  QString text = UrlText(url);
+  if (!reader || text.isEmpty() || !CRF_App::Get()) return 0;
+  Request request;
+  request.url = QUrl(text);
+  request.timeoutMs = NetworkTimeout();
+  request.logName = "GetServerTime";
+  QElapsedTimer took;
+  took.start();
+  QByteArray body;
+  QJsonObject object;
+  if (!Perform(request, body) || !SuccessObject(body, object)) return 0;
+  QJsonValue value = object.value(QStringLiteral("date_time"));
+  if (!value.isString()) return 0;
+  // At least a year: the parser keeps the current time for other texts.
+  static const QRegularExpression kDate(QStringLiteral("^(D:)?\\d{4}"));
+  if (!kDate.match(value.toString()).hasMatch()) return 0;
+  pdf_datetime time;
+  time.FromPDFDatetimeString(RF_QString2VXBS(value.toString()));
+  if (time.year == 0 || time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31 ||
+      time.hour > 23 || time.minute > 59 || time.second > 59)
+    return 0;
+  time.AddSeconds(static_cast<int>((took.elapsed() + 500) / 1000));
+  out = time;
+  return 1;
+}
+
+QList<QMap<QString, QVariant>> CRF_Network::GetFormClassList(CRF_Reader* reader,
+                                                             const wchar_t* url) {
+  QList<QMap<QString, QVariant>> list;
+  QString text = UrlText(url);
+  if (!reader || text.isEmpty() || !CRF_App::Get()) return list;
+  Request request;
+  request.url = QUrl(text);
+  request.timeoutMs = NetworkTimeout();
+  request.logName = "GetFormClassList";
+  QByteArray body;
+  QJsonObject object;
+  if (!Perform(request, body) || !SuccessObject(body, object)) return list;
+  for (const QJsonValue& item : object.value(QStringLiteral("form_class_list")).toArray()) {
+    if (item.isObject()) list.append(item.toObject().toVariantMap());
+  }
+  return list;
+}
+
+QSet<QString> CRF_Network::GetMarkList(CRF_Reader* reader, const wchar_t* url) {
+  QSet<QString> names;
+  QString text = UrlText(url);
+  if (!reader || text.isEmpty() || !CRF_App::Get()) return names;
+  Request request;
+  request.url = QUrl(text);
+  request.timeoutMs = NetworkTimeout();
+  request.logName = "GetMarkList";
+  QByteArray body;
+  QJsonObject object;
+  if (!Perform(request, body) || !SuccessObject(body, object)) return names;
+  QString listKey = QStringLiteral("mark_list");
+  QString nameKey = QStringLiteral("field");
+  if (!object.value(listKey).isArray()) {
+    listKey = QStringLiteral("qrr_list");
+    nameKey = QStringLiteral("name");
+  }
+  for (const QJsonValue& item : object.value(listKey).toArray()) {
+    QString name = item.toObject().value(nameKey).toString();
+    if (!name.isEmpty()) names.insert(name);
+  }
+  return names;
+}

@@ -1,0 +1,165 @@
+#include "rf_network_support.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+
+bool RF_NetIsHeaderSafe(const QString& text) {
+  for (QChar ch : text) {
+    if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) return false;
+  }
+  return true;
+}
+
+QByteArray RF_NetFormEncode(const QMap<QString, QString>& params) {
+  QByteArray form;
+  for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+    if (it.key().isEmpty()) continue;
+    if (!form.isEmpty()) form += '&';
+    // Blanks as '+', the form encoding that curl and browsers send.
+    form += QUrl::toPercentEncoding(it.key(), " ").replace(' ', '+');
+    form += '=';
+    form += QUrl::toPercentEncoding(it.value(), " ").replace(' ', '+');
+  }
+  return form;
+}
+
+QUrl RF_NetAppendQuery(const QString& url, const QByteArray& form) {
+  QUrl result(url);
+  if (form.isEmpty()) return result;
+  QString query = result.query(QUrl::FullyEncoded);
+  if (result.hasQuery() && !query.isEmpty()) query += QLatin1Char('&');
+  query += QString::fromLatin1(form);
+  // Already encoded: kept byte for byte.
+  result.setQuery(query, QUrl::StrictMode);
+  return result;
+}
+
+QString RF_NetSafeErrorText(const QNetworkReply* reply) {
+  if (!reply) return QString();
+  QString text = reply->errorString();
+  QUrl url = reply->url();
+  QString safe = url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+  for (const QString& form :
+       {url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded())}) {
+    if (!form.isEmpty()) text.replace(form, safe);
+  }
+  return text;
+}
+
+void RF_NetSetRedirects(QNetworkRequest& request, bool follow) {
+  request.setAttribute(
+      QNetworkRequest::RedirectPolicyAttribute,
+      follow ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
+}
+
+QByteArray RF_NetNewBoundary(const QByteArray& content) {
+  for (;;) {
+    quint32 words[6];
+    QRandomGenerator::system()->fillRange(words);
+    QByteArray boundary = "----LumivoFormBoundary" +
+                          QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex();
+    if (!content.contains(boundary)) return boundary;
+  }
+}
+
+namespace {
+
+// The value of one parameter of a header: a token or a quoted string.
+bool ParameterValue(const QByteArray& header, const QByteArray& name, QByteArray& value) {
+  int pos = 0;
+  while (pos < header.size()) {
+    int semicolon = header.indexOf(';', pos);
+    if (semicolon < 0) return false;
+    pos = semicolon + 1;
+    while (pos < header.size() && (header[pos] == ' ' || header[pos] == '\t')) ++pos;
+    int equals = header.indexOf('=', pos);
+    if (equals < 0) return false;
+    QByteArray key = header.mid(pos, equals - pos).trimmed().toLower();
+    pos = equals + 1;
+    while (pos < header.size() && (header[pos] == ' ' || header[pos] == '\t')) ++pos;
+    QByteArray text;
+    if (pos < header.size() && header[pos] == '"') {
+      ++pos;
+      while (pos < header.size() && header[pos] != '"') {
+        if (header[pos] == '\\' && pos + 1 < header.size()) ++pos;
+        text += header[pos++];
+      }
+      ++pos;
+    } else {
+      int end = header.indexOf(';', pos);
+      if (end < 0) end = header.size();
+      text = header.mid(pos, end - pos).trimmed();
+      pos = end;
+    }
+    if (key == name) {
+      value = text;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+QString RF_NetDispositionFileName(const QByteArray& header) {
+  QString name;
+  QByteArray value;
+  if (ParameterValue(header, "filename*", value)) {
+    // charset'language'percent-encoded
+    int first = value.indexOf('\'');
+    int second = first < 0 ? -1 : value.indexOf('\'', first + 1);
+    if (second > 0 && value.left(first).toLower() == "utf-8")
+      name = QString::fromUtf8(QByteArray::fromPercentEncoding(value.mid(second + 1)));
+  }
+  if (name.isEmpty() && ParameterValue(header, "filename", value)) name = QString::fromUtf8(value);
+  if (!RF_NetIsHeaderSafe(name)) return QString();
+  return name;
+}
+
+QByteArray RF_NetQuoteFileName(const QString& name) {
+  QByteArray utf8 = name.toUtf8();
+  QByteArray out;
+  out.reserve(utf8.size() + 2);
+  out += '"';
+  for (char ch : utf8) {
+    if (ch == '"')
+      out += "%22";
+    else if (ch == '\r')
+      out += "%0D";
+    else if (ch == '\n')
+      out += "%0A";
+    else
+      out += ch;
+  }
+  out += '"';
+  return out;
+}
+
+QString RF_NetDownloadDir() {
+  QString path = QDir::tempPath() + QStringLiteral("/lumivo-") + QString::number(geteuid());
+  QByteArray native = QFile::encodeName(path);
+  if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return QString();
+  // A folder someone else made (or a link to one) in the shared temporary
+  // folder is never used.
+  struct stat info;
+  if (lstat(native.constData(), &info) != 0) return QString();
+  if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return QString();
+  if ((info.st_mode & 0777) != 0700 && chmod(native.constData(), 0700) != 0) return QString();
+  return path;
+}
+
+bool RF_NetLengthMatches(const QNetworkReply* reply, qint64 received) {
+  if (!reply->hasRawHeader("Content-Length")) return true;
+  QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+  if (!encoding.isEmpty() && encoding != "identity") return true;
+  bool ok = false;
+  qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+  return !ok || announced == received;
+}

@@ -1,0 +1,54 @@
+// Helpers shared by the transfers and the blocking calls of CRF_Network:
+// request set-up, safe log texts, form encoding, multipart boundaries,
+// Content-Disposition names and the private download folder.
+#ifndef RF_NETWORK_SUPPORT_H
+#define RF_NETWORK_SUPPORT_H
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+class QNetworkReply;
+class QNetworkRequest;
+
+// True when the text holds no control character (it may go into a header).
+bool RF_NetIsHeaderSafe(const QString& text);
+
+// Percent-encodes every byte of the UTF-8 names and values except the
+// unreserved ASCII characters, blanks as '+', as curl --data-urlencode
+// does; pairs with an empty name are left out.
+QByteArray RF_NetFormEncode(const QMap<QString, QString>& params);
+
+// The URL with the encoded form appended to its query ("?" or "&").
+QUrl RF_NetAppendQuery(const QString& url, const QByteArray& form);
+
+// A reply's error text as it may be logged: the request URL inside it is
+// replaced by its safe form (no query, fragment or user information).
+QString RF_NetSafeErrorText(const QNetworkReply* reply);
+
+// Redirects: none, or only those that are no less safe (https stays https).
+void RF_NetSetRedirects(QNetworkRequest& request, bool follow);
+
+// A random multipart boundary (192 bits) that the bytes do not contain.
+QByteArray RF_NetNewBoundary(const QByteArray& content);
+
+// The file name of a Content-Disposition header: filename* (RFC 5987,
+// UTF-8) before filename; empty when absent or when it holds a control
+// character.
+QString RF_NetDispositionFileName(const QByteArray& header);
+
+// The part header's quoted file name: '"', CR and LF percent-encoded as
+// browsers do, other characters as UTF-8.
+QByteArray RF_NetQuoteFileName(const QString& name);
+
+// The private folder of downloads, "<temp>/lumivo-<uid>", made on first
+// use with mode 0700; empty when it cannot be made or is not a folder of
+// this user's alone.
+QString RF_NetDownloadDir();
+
+// Whether the announced length (when there is one and the body was not
+// re-encoded) matches the bytes received.
+bool RF_NetLengthMatches(const QNetworkReply* reply, qint64 received);
+
+#endif  // RF_NETWORK_SUPPORT_H

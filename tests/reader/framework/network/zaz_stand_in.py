@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""A scripted stand-in for the ZAZ server, for the network client's tests.
+
+    zaz_stand_in.py SCRIPT.json LOG.jsonl [--tls CERT KEY]
+
+Listens on 127.0.0.1 at a free port, prints "PORT <n>" once it listens, and
+answers each request by the script:
+
+    {"routes": {"/path": ANSWER or [ANSWER, ...]}, "default": ANSWER}
+
+A list is answered in turn, its last answer repeating. An ANSWER holds:
+    status (200), reason, headers {name: value}, body (text), body_b64,
+    body_file (path), json (any value, sent as application/json),
+    content_length (announced length instead of the real one; null leaves
+    the header out and closes to end the body), delay (seconds before the
+    answer), hang (seconds without answering, then close), close_after
+    (bytes of the body sent before closing), stall_after (bytes of the body
+    sent before going silent for stall seconds, default 30), drop (close
+    without any answer), keep_body (false: the request body is counted, not
+    logged or parsed; for large uploads).
+
+Each request is appended to LOG as one JSON line before it is answered:
+method, path, query, headers (lower-case names), query_pairs and
+form_pairs (urllib.parse.parse_qsl), body_size, body_md5, body_b64, and
+parts (multipart/form-data parsed by email.parser: name, filename,
+content_type, size, md5, b64).
+"""
+import base64
+import hashlib
+import json
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+from email.parser import BytesParser
+from email.policy import HTTP
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+# Bounds: the stand-in never keeps a test waiting for long.
+MAX_WAIT = 30.0
+
+
+class State:
+    lock = threading.Lock()
+    script = {}
+    log_path = ""
+    served = {}
+
+
+def answer_for(path):
+    with State.lock:
+        routes = State.script.get("routes", {})
+        answer = routes.get(path, State.script.get("default", {"status": 404, "body": "no route"}))
+        if isinstance(answer, list):
+            index = State.served.get(path, 0)
+            State.served[path] = index + 1
+            answer = answer[min(index, len(answer) - 1)]
+        return answer
+
+
+def parse_parts(content_type, body):
+    message = BytesParser(policy=HTTP).parsebytes(
+        b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + body)
+    parts = []
+    if not message.is_multipart():
+        return parts
+    for part in message.iter_parts():
+        data = part.get_payload(decode=True) or b""
+        parts.append({
+            "name": part.get_param("name", header="content-disposition"),
+            "filename": part.get_filename(),
+            "content_type": part.get_content_type(),
+            "size": len(data),
+            "md5": hashlib.md5(data).hexdigest(),
+            "b64": base64.b64encode(data).decode("ascii") if len(data) <= 1 << 20 else "",
+        })
+    return parts
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        self.handle_any()
+
+    do_POST = do_PUT = do_DELETE = do_HEAD = do_GET
+
+    def read_body(self, keep):
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        digest = hashlib.md5()
+        kept = bytearray()
+        left = length
+        while left > 0:
+            chunk = self.rfile.read(min(left, 1 << 20))
+            if not chunk:
+                break
+            left -= len(chunk)
+            digest.update(chunk)
+            if keep:
+                kept += chunk
+        return length - left, digest.hexdigest(), bytes(kept)
+
+    def handle_any(self):
+        url = urllib.parse.urlsplit(self.path)
+        answer = answer_for(url.path)
+        keep = answer.get("keep_body", True)
+        size, md5, body = self.read_body(keep)
+        entry = {
+            "method": self.command,
+            "path": url.path,
+            "query": url.query,
+            "headers": {k.lower(): v for k, v in self.headers.items()},
+            "query_pairs": urllib.parse.parse_qsl(url.query, keep_blank_values=True),
+            "body_size": size,
+            "body_md5": md5,
+        }
+        content_type = self.headers.get("Content-Type", "")
+        if keep:
+            entry["body_b64"] = base64.b64encode(body).decode("ascii") if size <= 1 << 20 else ""
+            if content_type.startswith("application/x-www-form-urlencoded"):
+                entry["form_pairs"] = urllib.parse.parse_qsl(body.decode("utf-8", "replace"),
+                                                             keep_blank_values=True)
+            if content_type.startswith("multipart/form-data"):
+                entry["parts"] = parse_parts(content_type, body)
+        with State.lock:
+            with open(State.log_path, "a", encoding="utf-8") as log:
+                log.write(json.dumps(entry) + "\n")
+        self.respond(answer)
+
+    def respond(self, answer):
+        time.sleep(min(float(answer.get("delay", 0)), MAX_WAIT))
+        if answer.get("drop"):
+            self.close_connection = True
+            return
+        if "hang" in answer:
+            time.sleep(min(float(answer["hang"]), MAX_WAIT))
+            self.close_connection = True
+            return
+        headers = dict(answer.get("headers", {}))
+        if "json" in answer:
+            body = json.dumps(answer["json"]).encode("utf-8")
+            headers.setdefault("Content-Type", "application/json")
+        elif "body_b64" in answer:
+            body = base64.b64decode(answer["body_b64"])
+        elif "body_file" in answer:
+            body = None
+        else:
+            body = answer.get("body", "").encode("utf-8")
+        size = len(body) if body is not None else _file_size(answer["body_file"])
+        self.send_response_only(int(answer.get("status", 200)), answer.get("reason"))
+        for name, value in headers.items():
+            self.send_header(name, value)
+        length = answer.get("content_length", size)
+        if length is not None:
+            self.send_header("Content-Length", str(length))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        limit = size
+        for key in ("close_after", "stall_after"):
+            if key in answer:
+                limit = min(limit, int(answer[key]))
+        if self.command != "HEAD":
+            self.send_body(body, answer.get("body_file"), limit)
+        self.wfile.flush()
+        if "stall_after" in answer:
+            time.sleep(min(float(answer.get("stall", MAX_WAIT)), MAX_WAIT))
+
+    def send_body(self, body, path, limit):
+        if body is not None:
+            self.wfile.write(body[:limit])
+            return
+        with open(path, "rb") as source:
+            left = limit
+            while left > 0:
+                chunk = source.read(min(left, 1 << 20))
+                if not chunk:
+                    break
+                self.wfile.write(chunk)
+                left -= len(chunk)
+
+
+def _file_size(path):
+    with open(path, "rb") as source:
+        source.seek(0, 2)
+        return source.tell()
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # Clients that give up (time-out tests) are expected.
+        pass
+
+
+def main(argv):
+    if len(argv) not in (3, 6) or (len(argv) == 6 and argv[3] != "--tls"):
+        sys.stderr.write(__doc__)
+        return 2
+    with open(argv[1], encoding="utf-8") as source:
+        State.script = json.load(source)
+    State.log_path = argv[2]
+    open(State.log_path, "w").close()
+    server = Server(("127.0.0.1", 0), Handler)
+    if len(argv) == 6:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(argv[4], argv[5])
+        server.socket = context.wrap_socket(server.socket, server_side=True,
+                                            do_handshake_on_connect=False)
+    print("PORT %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
