@@ -14,6 +14,8 @@
 class pdf_parser;
 class pdf_colorspace;
 class pdf_font;
+class pdf_font_encoding;
+class vx_font;
 class pdf_image;
 class pdf_icc_profile;
 class pdf_pattern;
@@ -103,6 +105,25 @@ class pdf_document : public pdf_indirect_objects {
   // Makes every direct stream (streams) and direct dictionary (dicts)
   // nested inside `obj` a new indirect object, referenced from its place.
   void ConvertIndirectObjects(pdf_object* obj, VX_BOOL streams, VX_BOOL dicts);
+
+  // New fonts. A face written as a font of the Windows character set
+  // (widths from the face, no program embedded): CJK sets (128, 129, 134,
+  // 136) as a Type 0 font over a predefined CMap, vertical when asked;
+  // ANSI, default and symbol sets as WinAnsi TrueType; the Thai, Central
+  // European, Cyrillic, Greek, Turkish, Hebrew, Arabic and Baltic sets as
+  // TrueType with Differences from their code page; any other set with
+  // codes 32 to 127 only. Null for a null face.
+  pdf_font* AddFont(vx_font* font, int charset, VX_BOOL vertical);
+  // AddFont of the system's substitute for the face name.
+  pdf_font* AddNativeTrueTypeFont(const vx_string& face, unsigned char charset);
+  // A standard Type 1 font (aliases such as "Arial" accepted), reused from
+  // the document's fonts when one without program and widths has the same
+  // encoding; null for a name that is no standard font.
+  pdf_font* AddStandardFont(const char* name, const pdf_font_encoding* encoding);
+  // Appends every distinct resource of the category ("Font", "ExtGState",
+  // ...) of the page-tree nodes and of the forms they draw, each made
+  // indirect when held directly, in ascending object numbers.
+  void BuildResourceList(const char* category, vx_array_tmpl<void*>& out);
 
   // File status ("FileStatus" / "FileStatusReason" in Info; Info is made
   // when missing so the status is never silently lost).
