@@ -1,10 +1,13 @@
-// vxrender: renders pages of a PDF file to PNG files at a given resolution,
-// for tests, benchmarks and people.
+// vxrender: renders pages of a PDF file to image files at a given
+// resolution, for tests, benchmarks and people.
 //
-//   vxrender [-r dpi] [-f first] [-l last] [-p password] file.pdf [prefix]
+//   vxrender [-r dpi] [-f first] [-l last] [-p password] [-F format] file.pdf [prefix]
 //
-// Pages are written as <prefix>-<n>.png (n padded to the width of the page
-// count); the prefix defaults to the file name without ".pdf".
+// Formats: png (the default); ppm, the raw pixels, as PGM (.pgm) for a grey
+// page and PPM (.ppm) otherwise; none, which renders and writes nothing
+// (for timing). Pages are written as <prefix>-<n>.<ext> (n padded to the
+// width of the page count); the prefix defaults to the file name without
+// ".pdf".
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -70,9 +73,12 @@ class page_pixels {
   size_t m_Size = 0;
 };
 
+enum class output_format { png, ppm, none };
+
 void Usage() {
   fprintf(stderr,
-          "usage: vxrender [-r dpi] [-f first] [-l last] [-p password] file.pdf [prefix]\n");
+          "usage: vxrender [-r dpi] [-f first] [-l last] [-p password] [-F png|ppm|none] "
+          "file.pdf [prefix]\n");
 }
 
 bool ParseInt(const char* text, int* value) {
@@ -128,9 +134,35 @@ bool PackGrey(vx_dib* bitmap, vx_dib* grey) {
   return grey->Create(width, height, VX_DIB_8bppIndexed, buffer, width);
 }
 
+// Writes a grey bitmap (one byte a pixel) as PGM or an Rgb32 bitmap as
+// PPM. False when the file cannot be written.
+bool WritePnm(const vx_dib& bitmap, bool grey, const std::string& path) {
+  FILE* file = fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
+  bool ok = fprintf(file, "%s\n%d %d\n255\n", grey ? "P5" : "P6", width, height) > 0;
+  std::unique_ptr<uint8_t[]> rgb(grey ? nullptr : new uint8_t[(size_t)width * 3]);
+  for (int y = 0; ok && y < height; y++) {
+    const uint8_t* row = bitmap.GetScanline(y);
+    if (!grey) {
+      uint8_t* out = rgb.get();
+      for (int x = 0; x < width; x++, row += 4, out += 3) {
+        out[0] = row[2];
+        out[1] = row[1];
+        out[2] = row[0];
+      }
+      row = rgb.get();
+    }
+    const size_t size = (size_t)width * (grey ? 1 : 3);
+    ok = fwrite(row, 1, size, file) == size;
+  }
+  return fclose(file) == 0 && ok;
+}
+
 // 0 when the page was written, 2 when it could not be rendered or saved.
-int RenderPage(pdf_document* doc, int index, float dpi, page_pixels* pixels,
-               const std::string& path) {
+// `stem` is the output path without its extension.
+int RenderPage(pdf_document* doc, int index, float dpi, output_format format, page_pixels* pixels,
+               const std::string& stem) {
   pdf_dictionary* dict = doc->GetPage(index);
   if (!dict) {
     fprintf(stderr, "vxrender: page %d cannot be read\n", index + 1);
@@ -157,14 +189,25 @@ int RenderPage(pdf_document* doc, int index, float dpi, page_pixels* pixels,
   }
   if (incomplete)
     fprintf(stderr, "vxrender: page %d: some content could not be drawn\n", index + 1);
-  // A grey page goes out as a grey PNG: the same pixels in a third of the
-  // bytes, which deflate compresses in about half the time.
+  if (format == output_format::none) return 0;
+  // A grey page goes out grey: the same pixels in a third of the bytes,
+  // which deflate compresses in about half the time.
   vx_dib grey;
   const bool is_grey = IsGrey(bitmap) && PackGrey(&bitmap, &grey);
-  std::unique_ptr<vxi_stream_writer> file(vxi_stream_writer::CreateFileStreamWriter(path.c_str()));
-  std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(VX_IMAGE_PNG));
-  if (!file || !encoder || !encoder->Encode(is_grey ? &grey : &bitmap, file.get()) ||
-      !file->Flush()) {
+  std::string path;
+  bool written;
+  if (format == output_format::ppm) {
+    path = stem + (is_grey ? ".pgm" : ".ppm");
+    written = WritePnm(is_grey ? grey : bitmap, is_grey, path);
+  } else {
+    path = stem + ".png";
+    std::unique_ptr<vxi_stream_writer> file(
+        vxi_stream_writer::CreateFileStreamWriter(path.c_str()));
+    std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(VX_IMAGE_PNG));
+    written =
+        file && encoder && encoder->Encode(is_grey ? &grey : &bitmap, file.get()) && file->Flush();
+  }
+  if (!written) {
     fprintf(stderr, "vxrender: cannot write %s\n", path.c_str());
     return 2;
   }
@@ -175,6 +218,7 @@ int RenderPage(pdf_document* doc, int index, float dpi, page_pixels* pixels,
 
 int main(int argc, char** argv) {
   int dpi = 150, first = 1, last = 0;
+  output_format format = output_format::png;
   std::string password, input, prefix;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
@@ -187,6 +231,18 @@ int main(int argc, char** argv) {
       if (!ParseInt(argv[++i], &last)) return Usage(), 1;
     } else if (!strcmp(arg, "-p") && has_value) {
       password = argv[++i];
+    } else if (!strcmp(arg, "-F") && has_value) {
+      const char* name = argv[++i];
+      if (!strcmp(name, "png")) {
+        format = output_format::png;
+      } else if (!strcmp(name, "ppm")) {
+        format = output_format::ppm;
+      } else if (!strcmp(name, "none")) {
+        format = output_format::none;
+      } else {
+        Usage();
+        return 1;
+      }
     } else if (arg[0] == '-' && arg[1]) {
       Usage();
       return 1;
@@ -233,7 +289,7 @@ int main(int argc, char** argv) {
       for (int n = first; n <= last; n++) {
         char number[16];
         snprintf(number, sizeof(number), "%0*d", digits, n);
-        if (RenderPage(doc, n - 1, (float)dpi, &pixels, prefix + "-" + number + ".png")) result = 2;
+        if (RenderPage(doc, n - 1, (float)dpi, format, &pixels, prefix + "-" + number)) result = 2;
       }
     }
   }

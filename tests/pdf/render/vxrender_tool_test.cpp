@@ -1,6 +1,7 @@
 // The vxrender tool: page ranges, passwords, file names and bad input.
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <sys/stat.h>
 
 #include "render_test_util.h"
@@ -39,6 +40,17 @@ TEST(VxRenderTool, Runs) {
       {"missing file", "/nonexistent/file.pdf", 1, {}, {"-1.png"}},
       {"bad resolution", "-r 0 " + vxtest::ShellQuote(four_pages), 1, {}, {"-1.png"}},
       {"unknown option", "-x " + vxtest::ShellQuote(four_pages), 1, {}, {"-1.png"}},
+      {"raw pixels",
+       "-r 36 -l 1 -F ppm " + vxtest::ShellQuote(four_pages),
+       0,
+       {"-1.pgm"},
+       {"-1.png", "-1.ppm", "-2.pgm"}},
+      {"no output",
+       "-r 36 -F none " + vxtest::ShellQuote(four_pages),
+       0,
+       {},
+       {"-1.png", "-1.pgm", "-1.ppm"}},
+      {"unknown format", "-F tiff " + vxtest::ShellQuote(four_pages), 1, {}, {"-1.png"}},
   };
   for (const tool_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -48,6 +60,7 @@ TEST(VxRenderTool, Runs) {
     EXPECT_EQ(code, c.exit_code);
     for (const std::string& suffix : c.made) {
       EXPECT_TRUE(Exists(prefix + suffix)) << suffix;
+      if (suffix.size() < 4 || suffix.compare(suffix.size() - 4, 4, ".png") != 0) continue;
       std::unique_ptr<vx_dib> png = rendertest::ReadPng(prefix + suffix);
       ASSERT_TRUE(png);
       EXPECT_GT(png->GetWidth(), 100);  // A4 or Letter at 36 dpi: about 300 pixels
@@ -57,9 +70,10 @@ TEST(VxRenderTool, Runs) {
   }
 }
 
-// The PNG files hold exactly the pixels of an in-process render: grey
-// pages as 8-bit grey, pages with colour as RGB.
-TEST(VxRenderTool, PngHoldsTheRenderedPixels) {
+// The PNG and PPM files hold exactly the pixels of an in-process render:
+// grey pages as 8-bit grey (PGM files for PPM output), pages with colour
+// as RGB.
+TEST(VxRenderTool, FilesHoldTheRenderedPixels) {
   pdfopen::context_scope scope;
   struct png_case {
     const char* what;
@@ -75,43 +89,58 @@ TEST(VxRenderTool, PngHoldsTheRenderedPixels) {
   };
   VX_REQUIRE_TOOL("convert");
   for (const png_case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string data = rendertest::OnePage(c.content);
-    const std::string dir = vxtest::ScratchDir();
-    ASSERT_TRUE(vxtest::WriteFile(dir + "/page.pdf", data));
-    ASSERT_EQ(vxtest::RunCommand(std::string(VX_VXRENDER) + " -r 72 " +
-                                 vxtest::ShellQuote(dir + "/page.pdf") + " " +
-                                 vxtest::ShellQuote(dir + "/out")),
-              0);
-    std::unique_ptr<vx_dib> png = rendertest::ReadPng(dir + "/out-1.png");
-    ASSERT_TRUE(png);
-    EXPECT_EQ(png->GetFormat(), c.format);
-    pdfopen::open_file doc(dir + "/page.pdf");
-    ASSERT_TRUE(doc.ok());
-    rendertest::render_result expected = rendertest::RenderPage(doc.doc(), 0, 72);
-    ASSERT_TRUE(expected.bitmap);
-    ASSERT_EQ(png->GetWidth(), expected.bitmap->GetWidth());
-    ASSERT_EQ(png->GetHeight(), expected.bitmap->GetHeight());
-    int differing = 0;
-    for (int y = 0; y < png->GetHeight(); y++)
-      for (int x = 0; x < png->GetWidth(); x++)
-        differing += rendertest::Rgb(*png, x, y) != rendertest::Rgb(*expected.bitmap, x, y);
-    EXPECT_EQ(differing, 0);
-    // An outside decoder reads the same pixels from the file.
-    std::string rgb;
-    ASSERT_EQ(vxtest::RunCommand("convert " + vxtest::ShellQuote(dir + "/out-1.png") +
-                                     " -depth 8 rgb:- 2>/dev/null",
-                                 &rgb),
-              0);
-    ASSERT_EQ(rgb.size(), (size_t)png->GetWidth() * png->GetHeight() * 3);
-    differing = 0;
-    for (int y = 0; y < png->GetHeight(); y++)
-      for (int x = 0; x < png->GetWidth(); x++) {
-        const uint8_t* p = (const uint8_t*)rgb.data() + ((size_t)y * png->GetWidth() + x) * 3;
-        differing +=
-            ((uint32_t)p[0] << 16 | p[1] << 8 | p[2]) != rendertest::Rgb(*expected.bitmap, x, y);
+    for (const char* format : {"png", "ppm"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + format);
+      const bool png_file = !strcmp(format, "png");
+      const std::string data = rendertest::OnePage(c.content);
+      const std::string dir = vxtest::ScratchDir();
+      ASSERT_TRUE(vxtest::WriteFile(dir + "/page.pdf", data));
+      ASSERT_EQ(vxtest::RunCommand(std::string(VX_VXRENDER) + " -r 72 -F " + format + " " +
+                                   vxtest::ShellQuote(dir + "/page.pdf") + " " +
+                                   vxtest::ShellQuote(dir + "/out")),
+                0);
+      pdfopen::open_file doc(dir + "/page.pdf");
+      ASSERT_TRUE(doc.ok());
+      rendertest::render_result expected = rendertest::RenderPage(doc.doc(), 0, 72);
+      ASSERT_TRUE(expected.bitmap);
+      const int width = expected.bitmap->GetWidth(), height = expected.bitmap->GetHeight();
+      const bool grey = c.format == VX_DIB_8bppIndexed;
+      const std::string file = dir + "/out-1." + (png_file ? "png" : grey ? "pgm" : "ppm");
+      if (png_file) {
+        std::unique_ptr<vx_dib> png = rendertest::ReadPng(file);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(png->GetFormat(), c.format);
+        ASSERT_EQ(png->GetWidth(), width);
+        ASSERT_EQ(png->GetHeight(), height);
+        int differing = 0;
+        for (int y = 0; y < height; y++)
+          for (int x = 0; x < width; x++)
+            differing += rendertest::Rgb(*png, x, y) != rendertest::Rgb(*expected.bitmap, x, y);
+        EXPECT_EQ(differing, 0);
+      } else {
+        // The header says grey (P5) or colour (P6) and the size.
+        std::string head;
+        ASSERT_TRUE(vxtest::ReadFile(file, &head));
+        const std::string want = std::string(grey ? "P5" : "P6") + "\n" + std::to_string(width) +
+                                 " " + std::to_string(height) + "\n255\n";
+        EXPECT_EQ(head.substr(0, want.size()), want);
+        EXPECT_EQ(head.size(), want.size() + (size_t)width * height * (grey ? 1 : 3));
       }
-    EXPECT_EQ(differing, 0);
+      // An outside decoder reads the same pixels from the file.
+      std::string rgb;
+      ASSERT_EQ(vxtest::RunCommand(
+                    "convert " + vxtest::ShellQuote(file) + " -depth 8 rgb:- 2>/dev/null", &rgb),
+                0);
+      ASSERT_EQ(rgb.size(), (size_t)width * height * 3);
+      int differing = 0;
+      for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+          const uint8_t* p = (const uint8_t*)rgb.data() + ((size_t)y * width + x) * 3;
+          differing +=
+              ((uint32_t)p[0] << 16 | p[1] << 8 | p[2]) != rendertest::Rgb(*expected.bitmap, x, y);
+        }
+      EXPECT_EQ(differing, 0);
+    }
   }
 }
 
