@@ -527,11 +527,12 @@ void BgrToRgb(const VX_BYTE* row, int step, int width, VX_BYTE* out) {
 }
 
 // The encoder behind every entry point; rows come from `get_row`. `filters`
-// is the row-filter mask (0: libpng's choice).
+// is the row-filter mask (0: libpng's choice), `level` the deflate level
+// (-1: zlib's default).
 VX_BOOL _PngEncode(char* error_text, VX_RowGetter get_row, const void* source, int width,
                    int height, int pitch, int format, const VX_DWORD* palette,
                    vxi_stream_writer* writer, VX_BOOL owns_writer, VX_BOOL interlace,
-                   const vx_dib_attribute* attribute, int filters) {
+                   const vx_dib_attribute* attribute, int filters, int level) {
   if (!writer) return FALSE;
   EncodeState* st = new (VX_AllocMemory(sizeof(EncodeState))) EncodeState;
   if (!st) {
@@ -615,6 +616,7 @@ VX_BOOL _PngEncode(char* error_text, VX_RowGetter get_row, const void* source, i
     png_set_text(st->png, st->info, texts, 2);
   }
   if (filters) png_set_filter(st->png, PNG_FILTER_TYPE_BASE, filters);
+  if (level >= 0 && level <= 9) png_set_compression_level(st->png, level);
   png_write_info(st->png, st->info);
   // Colour rows are turned into R, G, B here in one pass; libpng's own
   // filler and BGR transforms take two passes and cost more.
@@ -655,7 +657,8 @@ VX_BOOL vx_png_module::EncodeRows(const VX_BYTE* rows, int width, int height, in
                                   const vx_dib_attribute* attribute) {
   RawRows raw = {rows, pitch};
   return _PngEncode(m_szLastError, _RawRow, rows ? &raw : nullptr, width, height, pitch, format,
-                    palette, writer, owns_writer, interlace, attribute, m_EncodeFilters);
+                    palette, writer, owns_writer, interlace, attribute, m_EncodeFilters,
+                    m_EncodeLevel);
 }
 
 VX_BOOL vx_png_module::Encode(const vx_row_source& bitmap, vxi_stream_writer* writer,
@@ -667,7 +670,7 @@ VX_BOOL vx_png_module::Encode(const vx_row_source& bitmap, vxi_stream_writer* wr
   }
   return _PngEncode(m_szLastError, bitmap.GetRow, bitmap.pSource, bitmap.width, bitmap.height,
                     bitmap.pitch, bitmap.format, bitmap.palette, writer, owns_writer, interlace,
-                    attribute, m_EncodeFilters);
+                    attribute, m_EncodeFilters, m_EncodeLevel);
 }
 
 VX_BOOL vx_png_module::Encode(const vx_row_source& bitmap, const char* path, VX_BOOL interlace,

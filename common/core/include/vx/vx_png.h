@@ -115,6 +115,9 @@ class vx_png_module : public vx_object {
   // bits (0x08 none, 0x10 sub, 0x20 up, 0x40 average, 0x80 Paeth); 0, the
   // default, leaves the choice to libpng.
   void SetEncodeFilters(int mask) { m_EncodeFilters = mask; }
+  // The deflate level of the encoder, 0 (stored) to 9 (smallest); -1, the
+  // default, is zlib's own default level.
+  void SetEncodeLevel(int level) { m_EncodeLevel = level; }
 
   // The last error message.
   virtual const char* GetErrorText() { return m_szLastError; }
@@ -133,6 +136,7 @@ class vx_png_module : public vx_object {
 
  private:
   int m_EncodeFilters = 0;
+  int m_EncodeLevel = -1;
 };
 
 #endif  // VX_PNG_H
