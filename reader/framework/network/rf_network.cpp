@@ -247,7 +247,7 @@ void CRF_Network::OnProgress() { m_SinceProgress.restart(); }
 
 void CRF_Network::OnReadyRead() {
   m_SinceProgress.restart();
-  if (!m_pReply || m_bDone || !m_LocalError.isEmpty()) return;
+  if (!m_pReply || m_bDone || !m_LocalError.isEmpty() || !m_pReply->isOpen()) return;
   QByteArray chunk = m_pReply->readAll();
   if (m_Kind == kUpload) {
     // The server's answer is a short JSON text.
@@ -449,3 +449,6 @@ void CRF_Network::End() {
   m_Body.clear();
   deleteLater();
 }
+
+// The meta-object code of the public header.
+#include "framework/moc_rf_network.cpp"

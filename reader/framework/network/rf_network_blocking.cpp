@@ -192,7 +192,9 @@ bool Perform(const Request& request, QByteArray& out) {
   });
   WaitOutcome outcome = Wait(request.thread, reply, false, request.timeoutMs, false,
                              CRF_Network::GetLimits().stallMs);
-  if (!reply->isFinished()) reply->abort();
+  // A reply that reported an error ends by itself; aborting it again would
+  // report a second error.
+  if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) reply->abort();
   if (!tooLarge && reply->isOpen()) received += reply->readAll();
   int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   bool ok = outcome == kWaitEnded && !tooLarge && reply->error() == QNetworkReply::NoError &&

@@ -155,7 +155,7 @@ bool TlsServer::Start(const QString& cert, const QString& key, const QString& fo
   m_Process.setWorkingDirectory(folder);
   m_Process.setProcessChannelMode(QProcess::MergedChannels);
   m_Process.start(QStringLiteral("openssl"),
-                  {"s_server", "-accept", "127.0.0.1:0", "-cert", cert, "-key", key, "-WWW"});
+                  {"s_server", "-accept", "127.0.0.1:0", "-cert", cert, "-key", key, "-HTTP"});
   if (!m_Process.waitForStarted(10000)) return false;
   m_nPort = WaitForPort(m_Process, QRegularExpression(QStringLiteral("ACCEPT [^\\n]*:(\\d+)")));
   return m_nPort > 0;

@@ -64,7 +64,8 @@ class TestCA {
   QString m_Dir;
 };
 
-// openssl s_server -WWW serving the files of a folder over TLS.
+// openssl s_server -HTTP serving the files of a folder over TLS; each file
+// holds a whole HTTP answer.
 class TlsServer {
  public:
   ~TlsServer();

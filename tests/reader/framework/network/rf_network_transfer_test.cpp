@@ -1,0 +1,480 @@
+// The asynchronous transfers of CRF_Network against the scripted stand-in
+// server: one outcome per transfer, then the object is gone; downloads
+// byte-equal to the served file in a private folder; uploads whose part
+// reads back as curl -F's does.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include "framework/rf_app.h"
+#include "framework/rf_convert.h"
+#include "framework/rf_network.h"
+#include "test_support.h"
+#include "vx/vx_stream.h"
+#include "zaz_stand_in.h"
+
+namespace {
+
+QJsonObject Answer(std::initializer_list<QPair<QString, QJsonValue>> fields) {
+  QJsonObject object;
+  for (const auto& field : fields) object.insert(field.first, field.second);
+  return object;
+}
+
+QString W(VX_LPCWSTR text) { return RF_VXWS2QString(text); }
+
+// What a transfer reported.
+struct Outcome {
+  QString kind;  // "success", "stream", "failed", "canceled"
+  QString url;
+  QString path;  // download: temporary file
+  QString fileName;
+  QString saveUrl;
+  QString fileUrl;  // upload
+  bool webUrl = false;
+  bool signature = false;
+  int code = 0;
+  QString message;
+  QByteArray stream;
+  int count = 0;  // outcome signals received
+};
+
+void Record(CRF_Network* net, Outcome* out) {
+  QObject::connect(
+      net, &CRF_Network::Tabrix_download_success,
+      [out](VX_LPCWSTR path, VX_LPCWSTR url, VX_BOOL web, VX_LPCWSTR name, VX_LPCWSTR save) {
+        out->kind = "success";
+        out->path = W(path);
+        out->url = W(url);
+        out->webUrl = web != 0;
+        out->fileName = W(name);
+        out->saveUrl = W(save);
+        ++out->count;
+      });
+  QObject::connect(
+      net, &CRF_Network::Tabrix_download_stream_success, [out](vxi_stream_writer* stream) {
+        out->kind = "stream";
+        out->stream =
+            QByteArray(reinterpret_cast<const char*>(stream->GetBuffer()), stream->GetSize());
+        ++out->count;
+      });
+  QObject::connect(net, &CRF_Network::Tabrix_download_network_failed,
+                   [out](VX_LPCWSTR url, int code, QString message) {
+                     out->kind = "failed";
+                     out->url = W(url);
+                     out->code = code;
+                     out->message = message;
+                     ++out->count;
+                   });
+  QObject::connect(net, &CRF_Network::Tabrix_download_network_canceled, [out](VX_LPCWSTR url) {
+    out->kind = "canceled";
+    out->url = W(url);
+    ++out->count;
+  });
+  QObject::connect(net, &CRF_Network::Tabrix_upload_success,
+                   [out](VX_LPCWSTR url, VX_LPCWSTR fileUrl, VX_BOOL signature) {
+                     out->kind = "success";
+                     out->url = W(url);
+                     out->fileUrl = W(fileUrl);
+                     out->signature = signature != 0;
+                     ++out->count;
+                   });
+  QObject::connect(
+      net, &CRF_Network::Tabrix_upload_network_failed,
+      [out](VX_LPCWSTR url, VX_LPCWSTR fileUrl, VX_BOOL signature, int code, QString message) {
+        out->kind = "failed";
+        out->url = W(url);
+        out->fileUrl = W(fileUrl);
+        out->signature = signature != 0;
+        out->code = code;
+        out->message = message;
+        ++out->count;
+      });
+  QObject::connect(net, &CRF_Network::Tabrix_upload_network_canceled,
+                   [out](VX_LPCWSTR url, VX_LPCWSTR fileUrl, VX_BOOL signature) {
+                     out->kind = "canceled";
+                     out->url = W(url);
+                     out->fileUrl = W(fileUrl);
+                     out->signature = signature != 0;
+                     ++out->count;
+                   });
+}
+
+// Runs the event loop until the transfer has deleted itself.
+bool WaitGone(QPointer<CRF_Network>& net, int ms = 8000) {
+  for (int waited = 0; net && waited < ms; waited += 10) nettest::Pump(10);
+  nettest::Pump(20);  // a second outcome would come now
+  return net.isNull();
+}
+
+class NetworkTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Folder = QString::fromStdString(vxtest::ScratchDir());
+    m_pApp = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), m_Folder);
+    m_Saved = CRF_Network::GetLimits();
+    RF_NetworkLimits limits;
+    limits.stallMs = 400;
+    limits.uploadStallMs = 600;
+    CRF_Network::SetLimits(limits);
+    // A source that holds CR LF and dash lines, as a multipart body does.
+    m_Source = m_Folder + QStringLiteral("/source.pdf");
+    QByteArray bytes("%PDF-1.7\r\n--\r\n------WebKitFormBoundary\r\n\r\n--boundary--\r\n");
+    for (int i = 0; i < 64 * 1024; ++i)
+      bytes += static_cast<char>(QRandomGenerator::global()->generate() & 0xff);
+    QFile file(m_Source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    m_SourceBytes = bytes;
+  }
+  void TearDown() override {
+    CRF_Network::SetLimits(m_Saved);
+    while (CRF_App::Get()) CRF_App::Destroy();
+  }
+  bool StartServer() {
+    QJsonObject routes;
+    routes["/file"] = Answer(
+        {{"body_file", m_Source},
+         {"headers", QJsonObject{{"Content-Disposition", "attachment; filename=\"form a.pdf\""}}}});
+    routes["/file-utf8"] =
+        Answer({{"body", "x"},
+                {"headers", QJsonObject{{"Content-Disposition",
+                                         "attachment; filename=\"plain.pdf\"; "
+                                         "filename*=UTF-8''%E8%A1%A8%20b.pdf"}}}});
+    routes["/file-control"] = Answer(
+        {{"body", "x"},
+         {"headers", QJsonObject{{"Content-Disposition", "attachment; filename=\"a\tb.pdf\""}}}});
+    routes["/missing"] = Answer({{"status", 404}, {"body", "no"}});
+    routes["/short"] = Answer({{"body", "0123456789"}, {"content_length", 20}, {"close_after", 5}});
+    routes["/stall"] = Answer({{"body", "0123456789"}, {"stall_after", 3}, {"stall", 25}});
+    routes["/slow"] = Answer({{"delay", 3}, {"body", "late"}});
+    routes["/upload"] = Answer({{"json", QJsonObject{{"status", "success"}}}});
+    routes["/upload-2019"] = Answer(
+        {{"json", QJsonObject{{"status", "error"}, {"code", 2019}, {"message", "File changed"}}}});
+    routes["/upload-20003"] = Answer(
+        {{"status", 409},
+         {"json", QJsonObject{{"status", "error"}, {"code", "20003"}, {"message", "Locked"}}}});
+    routes["/upload-html"] = Answer({{"body", "<html>ok</html>"}});
+    routes["/upload-404"] = Answer({{"status", 404}, {"body", "<html>404</html>"}});
+    routes["/upload-hang"] = Answer({{"hang", 25}});
+    return m_Server.Start(QJsonObject{{"routes", routes}});
+  }
+
+  QString m_Folder;
+  QString m_Source;
+  QByteArray m_SourceBytes;
+  CRF_App* m_pApp = nullptr;
+  RF_NetworkLimits m_Saved;
+  nettest::StandIn m_Server;
+  QNetworkAccessManager m_Manager;
+};
+
+TEST_F(NetworkTransferTest, DownloadOutcomes) {
+  ASSERT_TRUE(StartServer());
+  QString refused = QStringLiteral("http://127.0.0.1:%1/file").arg(nettest::ClosedPort());
+  struct Case {
+    const char* path;
+    const char* kind;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"/file", "success", 0, ""},
+      {"/missing", "failed", 404, "Not Found"},
+      {"refused", "failed", 600, "Destination Unreachable."},
+      {"/stall", "failed", 600, "Destination Unreachable."},
+      {"/short", "failed", -1, "Network error."},
+      {"/slow", "canceled", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    QString url =
+        strcmp(c.path, "refused") == 0 ? refused : m_Server.Url(QString::fromLatin1(c.path));
+    Outcome out;
+    QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+    net->m_TempFileSuffix = QStringLiteral(".pdf");
+    net->m_SaveURL = QStringLiteral("http://save.example/up?id=1");
+    Record(net, &out);
+    net->downloadFile(&m_Manager, url);
+    if (strcmp(c.kind, "canceled") == 0) {
+      nettest::Pump(200);
+      ASSERT_TRUE(net);
+      net->cancel();
+    }
+    EXPECT_TRUE(WaitGone(net));
+    EXPECT_EQ(1, out.count);
+    EXPECT_EQ(QString::fromLatin1(c.kind), out.kind);
+    EXPECT_EQ(url, out.url);
+    if (out.kind == "failed") {
+      EXPECT_EQ(c.code, out.code);
+      EXPECT_EQ(QString::fromLatin1(c.message), out.message);
+    }
+    if (out.kind != "success") continue;
+    EXPECT_TRUE(out.webUrl);
+    EXPECT_EQ(QStringLiteral("form a.pdf"), out.fileName);
+    EXPECT_EQ(QStringLiteral("http://save.example/up?id=1"), out.saveUrl);
+    EXPECT_TRUE(out.path.endsWith(QStringLiteral(".pdf")));
+    // Byte for byte the served file, by an outside tool.
+    EXPECT_TRUE(nettest::Run(QStringLiteral("cmp"), {m_Source, out.path}));
+    // Only this user may read the file or list its folder.
+    struct stat info;
+    ASSERT_EQ(0, stat(QFile::encodeName(out.path).constData(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777);
+    ASSERT_EQ(0, stat(QFile::encodeName(QFileInfo(out.path).absolutePath()).constData(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 0777);
+    QFile::remove(out.path);
+  }
+}
+
+// A failed or canceled download leaves no temporary file behind.
+TEST_F(NetworkTransferTest, FailedDownloadLeavesNoFile) {
+  ASSERT_TRUE(StartServer());
+  QString folder = QDir::tempPath() + QStringLiteral("/lumivo-") + QString::number(geteuid());
+  QDir().mkpath(folder);
+  QStringList before = QDir(folder).entryList(QDir::Files);
+  for (const char* path : {"/missing", "/short"}) {
+    Outcome out;
+    QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+    Record(net, &out);
+    net->downloadFile(&m_Manager, m_Server.Url(QString::fromLatin1(path)));
+    EXPECT_TRUE(WaitGone(net));
+    EXPECT_EQ(QStringLiteral("failed"), out.kind);
+  }
+  EXPECT_EQ(before, QDir(folder).entryList(QDir::Files));
+}
+
+TEST_F(NetworkTransferTest, DownloadFileNames) {
+  ASSERT_TRUE(StartServer());
+  struct Case {
+    const char* path;
+    const char* given;
+    const char* expected;
+  } cases[] = {
+      {"/file", "", "form a.pdf"},
+      {"/file-utf8", "", "表 b.pdf"},  // filename* before filename
+      {"/file-control", "", ""},       // a control character: refused
+      {"/file", "chosen.pdf", "chosen.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Outcome out;
+    QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+    net->m_FileName = QString::fromUtf8(c.given);
+    Record(net, &out);
+    net->downloadFile(&m_Manager, m_Server.Url(QString::fromLatin1(c.path)));
+    EXPECT_TRUE(WaitGone(net));
+    EXPECT_EQ(QStringLiteral("success"), out.kind);
+    EXPECT_EQ(QString::fromUtf8(c.expected), out.fileName);
+    QFile::remove(out.path);
+  }
+}
+
+TEST_F(NetworkTransferTest, CookieIsSentAndControlCharactersRefused) {
+  ASSERT_TRUE(StartServer());
+  Outcome out;
+  QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+  net->m_Cookie = QStringLiteral("sid=abc; lang=en");
+  Record(net, &out);
+  net->downloadFileStream(&m_Manager, m_Server.Url(QStringLiteral("/file")));
+  EXPECT_TRUE(WaitGone(net));
+  EXPECT_EQ(QStringLiteral("stream"), out.kind);
+  EXPECT_EQ(m_SourceBytes, out.stream);
+  EXPECT_EQ(QStringLiteral("sid=abc; lang=en"),
+            m_Server.Requests().last()["headers"].toObject()["cookie"].toString());
+
+  // A line break would add a header of the page's choosing.
+  int requests = m_Server.Requests().size();
+  Outcome refused;
+  net = new CRF_Network(nullptr, nullptr);
+  net->m_Cookie = QStringLiteral("sid=abc\r\nX-Admin: 1");
+  Record(net, &refused);
+  net->downloadFile(&m_Manager, m_Server.Url(QStringLiteral("/file")));
+  EXPECT_TRUE(WaitGone(net));
+  EXPECT_EQ(QStringLiteral("failed"), refused.kind);
+  EXPECT_EQ(-1, refused.code);
+  EXPECT_EQ(QStringLiteral("Invalid cookie."), refused.message);
+  EXPECT_EQ(requests, m_Server.Requests().size());
+
+  QPointer<CRF_Network> upload = new CRF_Network(nullptr, nullptr);
+  upload->m_Cookie = QStringLiteral("a\nb");
+  EXPECT_FALSE(
+      upload->Tabrix_uploadFile(&m_Manager, m_Server.Url(QStringLiteral("/upload")), m_Source));
+  EXPECT_TRUE(WaitGone(upload));
+  EXPECT_EQ(requests, m_Server.Requests().size());
+}
+
+TEST_F(NetworkTransferTest, UploadOutcomes) {
+  ASSERT_TRUE(StartServer());
+  QString refused = QStringLiteral("http://127.0.0.1:%1/upload").arg(nettest::ClosedPort());
+  struct Case {
+    const char* path;
+    const char* kind;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"/upload", "success", 0, ""},
+      {"/upload-2019", "failed", 2019, "File changed"},
+      {"/upload-20003", "failed", 20003, "Locked"},
+      {"/upload-html", "failed", -1, "Network error."},
+      {"/upload-404", "failed", -1, "Network error."},
+      {"refused", "failed", 600, "Destination Unreachable."},
+      {"/upload-hang", "failed", 600, "Destination Unreachable."},
+      {"/upload-hang", "canceled", 0, ""},
+  };
+  for (const Case& c : cases) {
+    for (bool fromStream : {false, true}) {
+      SCOPED_TRACE(std::string(c.path) + " " + c.kind + (fromStream ? " stream" : " file"));
+      QString url =
+          strcmp(c.path, "refused") == 0 ? refused : m_Server.Url(QString::fromLatin1(c.path));
+      Outcome out;
+      QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+      net->m_FileName = QStringLiteral("form.pdf");
+      net->m_FileURL = QStringLiteral("http://zaz.example/doc?id=7");
+      net->m_bSignature = fromStream;
+      Record(net, &out);
+      bool started;
+      if (fromStream) {
+        std::unique_ptr<vxi_stream_reader> stream(
+            vxi_stream_reader::CreateFileStreamReader(QFile::encodeName(m_Source).constData()));
+        started = net->Tabrix_uploadFile(&m_Manager, url, stream.get());
+      } else {
+        started = net->Tabrix_uploadFile(&m_Manager, url, m_Source);
+      }
+      ASSERT_TRUE(started);
+      if (strcmp(c.kind, "canceled") == 0) {
+        nettest::Pump(200);
+        ASSERT_TRUE(net);
+        net->cancel();
+      }
+      EXPECT_TRUE(WaitGone(net));
+      EXPECT_EQ(1, out.count);
+      EXPECT_EQ(QString::fromLatin1(c.kind), out.kind);
+      EXPECT_EQ(url, out.url);
+      // Every outcome hands back the one file URL it was given.
+      EXPECT_EQ(QStringLiteral("http://zaz.example/doc?id=7"), out.fileUrl);
+      EXPECT_EQ(fromStream, out.signature);
+      if (out.kind == "failed") {
+        EXPECT_EQ(c.code, out.code);
+        EXPECT_EQ(QString::fromLatin1(c.message), out.message);
+      }
+    }
+  }
+}
+
+TEST_F(NetworkTransferTest, UploadThatCannotStart) {
+  ASSERT_TRUE(StartServer());
+  Outcome out;
+  QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+  Record(net, &out);
+  EXPECT_FALSE(net->Tabrix_uploadFile(&m_Manager, m_Server.Url(QStringLiteral("/upload")),
+                                      m_Folder + QStringLiteral("/no-such-file.pdf")));
+  EXPECT_TRUE(WaitGone(net));
+  net = new CRF_Network(nullptr, nullptr);
+  Record(net, &out);
+  EXPECT_FALSE(net->Tabrix_uploadFile(nullptr, m_Server.Url(QStringLiteral("/upload")), m_Source));
+  EXPECT_TRUE(WaitGone(net));
+  net = new CRF_Network(nullptr, nullptr);
+  Record(net, &out);
+  EXPECT_FALSE(net->Tabrix_uploadFile(&m_Manager, QString(), m_Source));
+  EXPECT_TRUE(WaitGone(net));
+  EXPECT_EQ(0, out.count);
+  EXPECT_TRUE(m_Server.Requests().isEmpty());
+}
+
+// The part "tabrix_file" parses (Python's email.parser) into the source
+// bytes and file name, as curl -F's does; each upload has a new boundary.
+TEST_F(NetworkTransferTest, MultipartPartEqualsSourceAsWithCurl) {
+  VX_REQUIRE_TOOL("curl");
+  ASSERT_TRUE(StartServer());
+  QString name = QStringLiteral("表 \"quoted\".pdf");
+  for (int i = 0; i < 2; ++i) {
+    Outcome out;
+    QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+    net->m_FileName = name;
+    Record(net, &out);
+    ASSERT_TRUE(
+        net->Tabrix_uploadFile(&m_Manager, m_Server.Url(QStringLiteral("/upload")), m_Source));
+    EXPECT_TRUE(WaitGone(net));
+    EXPECT_EQ(QStringLiteral("success"), out.kind);
+  }
+  ASSERT_TRUE(nettest::Run(
+      QStringLiteral("curl"),
+      {"-s", "-o", "/dev/null", "-F", "tabrix_file=@" + m_Source + ";filename=plain.pdf",
+       m_Server.Url(QStringLiteral("/upload"))}));
+  QList<QJsonObject> requests = m_Server.Requests();
+  ASSERT_EQ(3, requests.size());
+  QString md5 =
+      QString::fromLatin1(QCryptographicHash::hash(m_SourceBytes, QCryptographicHash::Md5).toHex());
+  for (const QJsonObject& request : requests) {
+    QJsonArray parts = request["parts"].toArray();
+    ASSERT_EQ(1, parts.size());
+    QJsonObject part = parts[0].toObject();
+    EXPECT_EQ(QStringLiteral("tabrix_file"), part["name"].toString());
+    EXPECT_EQ(m_SourceBytes.size(), part["size"].toInt());
+    EXPECT_EQ(md5, part["md5"].toString());
+    EXPECT_EQ(m_SourceBytes, QByteArray::fromBase64(part["b64"].toString().toLatin1()));
+  }
+  // The quote is encoded as browsers do; the rest is UTF-8.
+  EXPECT_EQ(QStringLiteral("表 %22quoted%22.pdf"),
+            requests[0]["parts"].toArray()[0].toObject()["filename"].toString());
+  EXPECT_EQ(QStringLiteral("plain.pdf"),
+            requests[2]["parts"].toArray()[0].toObject()["filename"].toString());
+  QString type0 = requests[0]["headers"].toObject()["content-type"].toString();
+  QString type1 = requests[1]["headers"].toObject()["content-type"].toString();
+  EXPECT_TRUE(type0.startsWith(QStringLiteral("multipart/form-data; boundary=")));
+  EXPECT_NE(type0, type1);
+}
+
+TEST_F(NetworkTransferTest, ProgressBar) {
+  ASSERT_TRUE(StartServer());
+  QProgressBar bar;
+  for (int upload : {0, 1}) {
+    SCOPED_TRACE(upload);
+    Outcome out;
+    QPointer<CRF_Network> net = new CRF_Network(&bar, nullptr);
+    Record(net, &out);
+    net->setShowProgress(1, upload);
+    EXPECT_EQ(upload ? QStringLiteral("Uploading...%p%") : QStringLiteral("Downloading...%p%"),
+              bar.format());
+    EXPECT_TRUE(bar.isVisible());
+    if (upload)
+      ASSERT_TRUE(
+          net->Tabrix_uploadFile(&m_Manager, m_Server.Url(QStringLiteral("/upload")), m_Source));
+    else
+      net->downloadFile(&m_Manager, m_Server.Url(QStringLiteral("/file")));
+    EXPECT_TRUE(WaitGone(net));
+    EXPECT_EQ(QStringLiteral("success"), out.kind);
+    EXPECT_EQ(100, bar.value());
+    EXPECT_FALSE(bar.isVisible());
+    if (!upload) QFile::remove(out.path);
+  }
+}
+
+// A parent that goes first takes the transfer along, silently.
+TEST_F(NetworkTransferTest, DeletedWithItsParent) {
+  ASSERT_TRUE(StartServer());
+  Outcome out;
+  QObject* parent = new QObject;
+  QPointer<CRF_Network> net = new CRF_Network(nullptr, parent);
+  Record(net, &out);
+  net->downloadFile(&m_Manager, m_Server.Url(QStringLiteral("/slow")));
+  nettest::Pump(100);
+  delete parent;
+  EXPECT_TRUE(net.isNull());
+  nettest::Pump(200);
+  EXPECT_EQ(0, out.count);
+}
+
+}  // namespace
