@@ -191,6 +191,9 @@ class pdf_form_field : public vx_object {
 
   int CountControls() const { return m_ControlList.GetSize(); }
   pdf_form_control* GetControl(int index) const;
+  // Removes a control from the field (not deleting it): its entry of a
+  // check box's or radio button's Opt array, and its widget from Kids.
+  void DeleteControl(const pdf_form_control* control);
   int GetControlIndex(const pdf_form_control* control) const {
     return control ? m_ControlList.Find((pdf_form_control*)control) : -1;
   }
@@ -489,6 +492,37 @@ class pdf_interactive_form : public vx_object {
   static int CompareFieldName(const vx_wstring& name1, const vx_wstring& name2);
   static int CompareFieldName(const vx_string& name1, const vx_string& name2);
 
+  // ---- structure. Names are validated (and normalised in place) first;
+  // widgets are never placed on pages here (no Rect, P or Annots).
+  // A new field of the application kind (1-7), or the existing field of
+  // that name; null for an empty or refused name or another kind.
+  pdf_form_field* CreateField(vx_wstring& name, int kind);
+  // Places a dictionary under the full name, making the missing parents,
+  // and registers it; null for a null dictionary.
+  pdf_form_field* CreateField(pdf_dictionary* dict, const vx_wstring& name);
+  // A new widget of the field of that name, made when missing (its
+  // dictionary then is its one widget).
+  pdf_form_control* CreateControl(vx_wstring& name, int kind);
+  // Links the widget under the field (splitting a field dictionary that is
+  // its own widget) and registers it.
+  pdf_form_control* AddWidgetToField(pdf_form_field*& field, pdf_dictionary* widget);
+  // Moves a field, with its value and widgets, to a new full name, merging
+  // it into a field already there; `field` then designates the result.
+  VX_BOOL RenameField(pdf_form_field*& field, vx_wstring& newName);
+  // Moves every field at or below a name (all of one kind, else nothing
+  // changes and the result is 0).
+  VX_BOOL RenameField(vx_wstring oldName, vx_wstring& newName);
+  // Moves one widget to a new full name, keeping its export value and
+  // check states; `control` then designates its new control.
+  VX_BOOL RenameControl(pdf_form_control*& control, vx_wstring& newName);
+  // Deletes a field and its controls; ancestors left without kids are
+  // unlinked too. The dictionaries stay in the document.
+  void DeleteField(pdf_form_field*& field);
+  // Every field at or below the name (all fields for an empty name).
+  void DeleteField(vx_wstring name);
+  // One widget's control; the field goes too when it was its only one.
+  void DeleteControl(pdf_form_control*& control);
+
   // ---- form dictionary: resources, default appearance, alignment
   // Makes the form dictionary when there is none and completes DR and DA.
   void InitFormDict();
@@ -547,6 +581,13 @@ class pdf_interactive_form : public vx_object {
   void RemoveFieldInCalculationOrder(const pdf_form_field* field);
 
  protected:
+  // Drops the field's controls; with unlink_widgets their dictionaries
+  // also leave the field dictionary's Kids.
+  void ReleaseControls(pdf_form_field* field, bool unlink_widgets);
+  // Takes a field dictionary out of the hierarchy, and ancestors left empty.
+  void UnlinkFieldDict(pdf_dictionary* dict);
+  // Removes the field from the tree and deletes the object.
+  void ForgetField(pdf_form_field* field, const vx_wstring& name);
   bool NameConflicts(const vx_wstring& result, bool last_pass, int kind,
                      const pdf_form_field* excluded_field,
                      const pdf_form_control* excluded_control) const;
