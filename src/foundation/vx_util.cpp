@@ -105,6 +105,48 @@ void vx_cmyk_to_srgb_adobe_1(int c, int m, int y, int k, int& r, int& g, int& b)
   b = out[2];
 }
 
+namespace {
+
+// Colours converted lately, one slot per hash of the C, M, Y, K word.
+struct cmyk_cache {
+  static const int kSlots = 4096;
+  uint32_t key[kSlots];
+  uint32_t bgr[kSlots];  // B, G, R in the low three bytes
+  cmyk_cache() {
+    // Every slot starts as the conversion of key 0 (no ink).
+    int r, g, b;
+    vx_cmyk_to_srgb_adobe_1(0, 0, 0, 0, r, g, b);
+    const uint32_t white = (uint32_t)b | (uint32_t)g << 8 | (uint32_t)r << 16;
+    for (int i = 0; i < kSlots; i++) {
+      key[i] = 0;
+      bgr[i] = white;
+    }
+  }
+};
+
+thread_local cmyk_cache t_CmykCache;
+
+}  // namespace
+
+void vx_cmyk_row_to_bgr(uint8_t* dest, int dest_step, const uint8_t* src, int pixels) {
+  cmyk_cache& cache = t_CmykCache;
+  for (int i = 0; i < pixels; i++, src += 4, dest += dest_step) {
+    const uint32_t key =
+        (uint32_t)src[0] << 24 | (uint32_t)src[1] << 16 | (uint32_t)src[2] << 8 | (uint32_t)src[3];
+    const uint32_t slot = (key * 0x9E3779B1u) >> 20;
+    if (cache.key[slot] != key) {
+      int r, g, b;
+      vx_cmyk_to_srgb_adobe_1(src[0], src[1], src[2], src[3], r, g, b);
+      cache.key[slot] = key;
+      cache.bgr[slot] = (uint32_t)b | (uint32_t)g << 8 | (uint32_t)r << 16;
+    }
+    const uint32_t bgr = cache.bgr[slot];
+    dest[0] = (uint8_t)bgr;
+    dest[1] = (uint8_t)(bgr >> 8);
+    dest[2] = (uint8_t)(bgr >> 16);
+  }
+}
+
 void vx_cmyk_to_srgb_adobe(float c, float m, float y, float k, float& r, float& g, float& b) {
   int ri, gi, bi;
   vx_cmyk_to_srgb_adobe_1(int(RoundToByte(c)), int(RoundToByte(m)), int(RoundToByte(y)),

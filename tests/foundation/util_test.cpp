@@ -107,6 +107,54 @@ TEST(CmykLattice, HoldsThePressRowsAndIsReproducible) {
   }
 }
 
+// Rows converted through the colour cache give each pixel what the
+// single-pixel conversion gives: fresh colours, repeats, colours that
+// share a cache slot and then come back, no ink, and a wider pixel step.
+TEST(CmykToRgb, RowsMatchSinglePixels) {
+  std::mt19937 rng(7);
+  std::vector<uint8_t> random_row(20000 * 4);
+  for (uint8_t& v : random_row) v = (uint8_t)rng();
+  std::vector<uint8_t> repeats;
+  for (int i = 0; i < 3000; i++) {
+    const uint8_t pixel[4] = {(uint8_t)(i / 500 * 40), 30, (uint8_t)(255 - i / 500), 5};
+    repeats.insert(repeats.end(), pixel, pixel + 4);
+  }
+  // Every value of every channel alone, so that most slots get reused by
+  // other colours before the earlier ones come back.
+  std::vector<uint8_t> sweep;
+  for (int pass = 0; pass < 2; pass++)
+    for (int channel = 0; channel < 4; channel++)
+      for (int v = 0; v < 256; v++) {
+        uint8_t pixel[4] = {0, 0, 0, 0};
+        pixel[channel] = (uint8_t)v;
+        sweep.insert(sweep.end(), pixel, pixel + 4);
+      }
+  struct row_case {
+    const char* what;
+    std::vector<uint8_t> cmyk;
+    int step;
+  } cases[] = {
+      {"random", random_row, 3},         {"repeats", repeats, 3},
+      {"channel sweep twice", sweep, 3}, {"no ink", std::vector<uint8_t>(64, 0), 3},
+      {"four-byte step", random_row, 4}, {"random again", random_row, 3},
+  };
+  for (const row_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int pixels = (int)c.cmyk.size() / 4;
+    std::vector<uint8_t> got((size_t)pixels * c.step, 0xAB);
+    vx_cmyk_row_to_bgr(got.data(), c.step, c.cmyk.data(), pixels);
+    int wrong = 0;
+    for (int i = 0; i < pixels; i++) {
+      const uint8_t* p = &c.cmyk[(size_t)i * 4];
+      int r, g, b;
+      vx_cmyk_to_srgb_adobe_1(p[0], p[1], p[2], p[3], r, g, b);
+      const uint8_t* d = &got[(size_t)i * c.step];
+      wrong += d[0] != b || d[1] != g || d[2] != r || (c.step == 4 && d[3] != 0xAB);
+    }
+    EXPECT_EQ(0, wrong);
+  }
+}
+
 TEST(CmykToRgb, TableConversionAtNodesAndBetweenThem) {
   std::vector<int> grid = ReadLattice();
   ASSERT_EQ(9u * 9 * 9 * 9 * 3, grid.size());

@@ -200,13 +200,11 @@ int ToRgb(uint8_t* dest, int pitch, int dbpp, int width, int height, const Sourc
     if (s.cmyk) {
       if (transform && dbpp == 3) {
         Translate(transform, d, row, width);
+      } else if (transform) {
+        for (int j = 0; j < width; j++)
+          Translate(transform, d + (size_t)j * dbpp, row + (size_t)j * 4, 1);
       } else {
-        for (int j = 0; j < width; j++) {
-          if (transform)
-            Translate(transform, d + (size_t)j * dbpp, row + (size_t)j * 4, 1);
-          else
-            CmykToBgr(row + (size_t)j * 4, d + (size_t)j * dbpp);
-        }
+        vx_cmyk_row_to_bgr(d, dbpp, row, width);
       }
       continue;
     }

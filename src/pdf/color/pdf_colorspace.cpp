@@ -254,19 +254,15 @@ void pdf_colorspace::TranslateImageLine(uint8_t* dest, const uint8_t* src, int p
       for (int i = 0; i < pixels; i++) dest[i * 3] = dest[i * 3 + 1] = dest[i * 3 + 2] = src[i];
       return;
     case PDFCS_DEVICECMYK:
+      if (!m_dwStdConversion) {
+        vx_cmyk_row_to_bgr(dest, 3, src, pixels);
+        return;
+      }
       for (int i = 0; i < pixels; i++) {
         const uint8_t* p = src + i * 4;
-        int r, g, b;
-        if (m_dwStdConversion) {
-          r = std::max(0, 255 - (p[0] + p[3]));
-          g = std::max(0, 255 - (p[1] + p[3]));
-          b = std::max(0, 255 - (p[2] + p[3]));
-        } else {
-          vx_cmyk_to_srgb_adobe_1(p[0], p[1], p[2], p[3], r, g, b);
-        }
-        dest[i * 3] = (uint8_t)b;
-        dest[i * 3 + 1] = (uint8_t)g;
-        dest[i * 3 + 2] = (uint8_t)r;
+        dest[i * 3] = (uint8_t)std::max(0, 255 - (p[2] + p[3]));
+        dest[i * 3 + 1] = (uint8_t)std::max(0, 255 - (p[1] + p[3]));
+        dest[i * 3 + 2] = (uint8_t)std::max(0, 255 - (p[0] + p[3]));
       }
       return;
     default:

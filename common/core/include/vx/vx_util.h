@@ -17,6 +17,11 @@ void VX_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Press conversion through the 9x9x9x9 CMYK lattice, interpolated per axis.
 void vx_cmyk_to_srgb_adobe_1(int c, int m, int y, int k, int& r, int& g, int& b);
+// B, G, R bytes, `dest_step` bytes apart (3 or more), of `pixels` C, M,
+// Y, K pixels, as vx_cmyk_to_srgb_adobe_1 gives them. Colours seen lately
+// come from a small cache of the calling thread: image rows repeat colours
+// far more often than they bring new ones.
+void vx_cmyk_row_to_bgr(uint8_t* dest, int dest_step, const uint8_t* src, int pixels);
 // The same for components 0..1.
 void vx_cmyk_to_srgb_adobe(float c, float m, float y, float k, float& r, float& g, float& b);
 // Naive conversions: r = 1 - (c + k) clamped at 0, and so on.
