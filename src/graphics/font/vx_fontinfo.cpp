@@ -104,10 +104,21 @@ vx_folderfont_accessor::~vx_folderfont_accessor() {
 void vx_folderfont_accessor::AddPath(const char* path) { m_FolderPaths.Add(vx_string(path)); }
 
 int vx_folderfont_accessor::EnumFontList(vx_font_mapper* mapper) {
+  // The folders are read once: scanning opens every font file, which
+  // costs more than most pages that need a substitute.
   m_pMapper = mapper;
-  m_Visited.clear();
-  for (int i = 0; i < m_FolderPaths.GetSize(); i++) ScanPath(m_FolderPaths[i]);
+  for (int i = 0; i < m_Faces.GetSize(); i++) ReportToMapper(*m_Faces[i]);
+  for (; m_nScannedFolders < m_FolderPaths.GetSize(); m_nScannedFolders++)
+    ScanPath(m_FolderPaths[m_nScannedFolders]);
   return 1;
+}
+
+void vx_folderfont_accessor::ReportToMapper(const vx_fontface_record& record) {
+  if (!m_pMapper) return;
+  for (const _CodePageBit& bit : kCodePageBits) {
+    if (record.m_CodePages & bit.mask) m_pMapper->AddInstalledFont(record.m_FaceName, bit.charset);
+  }
+  m_pMapper->AddInstalledFont(record.m_FaceName, VX_CHARSET_ANSI);
 }
 
 void vx_folderfont_accessor::ScanPath(const vx_string& path) {
@@ -202,18 +213,11 @@ void vx_folderfont_accessor::ReportFace(const vx_string& path, FILE* file, VX_DW
   record->m_FaceIndex = face_index;
   record->m_Family = family;
   record->m_Style = style;
+  vx_string os2 = VX_LoadTableFromTT(file, dir, ntables, 0x4F532F32u /* OS/2 */, filesize);
+  if (os2.GetLength() >= 86) record->m_CodePages = VX_ReadBE32(os2.GetPtr() + 78);
   m_FontList.SetAt(facename.AsStringC(), record);
   m_Faces.Add(record);
-
-  if (!m_pMapper) return;
-  vx_string os2 = VX_LoadTableFromTT(file, dir, ntables, 0x4F532F32u /* OS/2 */, filesize);
-  if (os2.GetLength() >= 86) {
-    VX_DWORD codepages = VX_ReadBE32(os2.GetPtr() + 78);
-    for (const _CodePageBit& bit : kCodePageBits) {
-      if (codepages & bit.mask) m_pMapper->AddInstalledFont(facename, bit.charset);
-    }
-  }
-  m_pMapper->AddInstalledFont(facename, VX_CHARSET_ANSI);
+  ReportToMapper(*record);
 }
 
 void* vx_folderfont_accessor::MapFont(int weight, int italic, int charset, int pitch_family,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -274,6 +275,76 @@ TEST(FolderFontScan, ReportsCharsetsInOrder) {
   EXPECT_STREQ("Hangul", mapper->FindFaceNameByCharset(129).c_str());
   EXPECT_STREQ("", mapper->FindFaceNameByCharset(136).c_str());
   EXPECT_STREQ("", mapper->FindFaceNameByCharset(0).c_str());
+}
+
+// Font files are read once: a second listing (another mapper) hears of
+// the same faces with the same character sets from the records, and only
+// a folder added since is read.
+TEST(FolderFontScan, FilesReadOnce) {
+  class counting_accessor : public vx_linux_fontinfo {
+   public:
+    void ScanFile(const vx_string& path) override {
+      files++;
+      vx_linux_fontinfo::ScanFile(path);
+    }
+    int files = 0;
+  };
+  const std::string dir = vxtest::ScratchDir() + "/a", more = vxtest::ScratchDir() + "/b";
+  ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
+  ASSERT_TRUE(
+      vxtest::WriteFile(dir + "/jp.ttf", MakeFace("Kanji", "Regular", (1u << 17) | (1u << 18))));
+  ASSERT_TRUE(vxtest::WriteFile(dir + "/plain.ttf", MakeFace("Plain", "Regular", 0)));
+  ASSERT_EQ(0, mkdir(more.c_str(), 0755));
+  ASSERT_TRUE(vxtest::WriteFile(more + "/kr.ttf", MakeFace("Hangul", "Regular", 1u << 21)));
+  counting_accessor* info = new counting_accessor;
+  info->AddPath(dir.c_str());
+  vx_font_mgr first_mgr;
+  first_mgr.SetSystemFontInfo(info);
+  vx_font_mapper* first = first_mgr.GetBuiltinMapper();
+  first->LoadInstalledFonts();
+  EXPECT_EQ(2, info->files);
+  // A second mapper over the same accessor (lent, not handed over), after
+  // a folder was added.
+  class lent_accessor : public vxi_systemfont_accessor {
+   public:
+    explicit lent_accessor(vxi_systemfont_accessor* to) : m_To(to) {}
+    void Release() override { delete this; }
+    int EnumFontList(vx_font_mapper* mapper) override { return m_To->EnumFontList(mapper); }
+    void* MapFont(int weight, int italic, int charset, int pitch_family, const char* face,
+                  int& exact) override {
+      return m_To->MapFont(weight, italic, charset, pitch_family, face, exact);
+    }
+    void* GetFont(const char* face) override { return m_To->GetFont(face); }
+    VX_DWORD GetFontData(void* handle, VX_DWORD table, VX_LPBYTE buffer, VX_DWORD size) override {
+      return m_To->GetFontData(handle, table, buffer, size);
+    }
+    int GetFaceName(void* handle, vx_string& name) override {
+      return m_To->GetFaceName(handle, name);
+    }
+    int GetFontCharset(void* handle, int& charset) override {
+      return m_To->GetFontCharset(handle, charset);
+    }
+    void DeleteFont(void* handle) override { m_To->DeleteFont(handle); }
+
+   private:
+    vxi_systemfont_accessor* m_To;
+  };
+  info->AddPath(more.c_str());
+  vx_font_mapper second(&first_mgr);
+  second.SetSystemFontInfo(new lent_accessor(info));
+  second.LoadInstalledFonts();
+  EXPECT_EQ(3, info->files);
+  struct charset_case {
+    int charset;
+    const char* first;
+    const char* second;
+  } cases[] = {{128, "Kanji", "Kanji"}, {134, "Kanji", "Kanji"}, {129, "", "Hangul"}, {0, "", ""}};
+  for (const charset_case& c : cases) {
+    SCOPED_TRACE(c.charset);
+    EXPECT_STREQ(c.first, first->FindFaceNameByCharset(c.charset).c_str());
+    EXPECT_STREQ(c.second, second.FindFaceNameByCharset(c.charset).c_str());
+  }
+  EXPECT_EQ(first->GetInstalledFonts().GetSize() + 1, second.GetInstalledFonts().GetSize());
 }
 
 TEST(SystemFontFolders, HomeFallsBackToPasswordDatabase) {

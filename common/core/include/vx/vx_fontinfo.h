@@ -77,6 +77,9 @@ struct vx_fontface_record : public vx_object {
   int m_FaceIndex;
   vx_string m_Family;
   vx_string m_Style;
+  // The code-page bits of the face's OS/2 table (0 without one), kept to
+  // report the face to a later mapper without reading the file again.
+  VX_DWORD m_CodePages = 0;
 };
 
 // Scans font folders for TrueType, OpenType and collection files.
@@ -103,6 +106,8 @@ class vx_folderfont_accessor : public vx_object, public vxi_systemfont_accessor 
   // Reads one face at `offset` of an open file and registers it.
   void ReportFace(const vx_string& path, FILE* file, VX_DWORD filesize, VX_DWORD offset,
                   int face_index);
+  // Tells the mapper (when there is one) about a face and its character sets.
+  void ReportToMapper(const vx_fontface_record& record);
 
   int GetFolderCount() const { return m_FolderPaths.GetSize(); }
   const vx_string& GetFolder(int i) const { return m_FolderPaths[i]; }
@@ -116,6 +121,9 @@ class vx_folderfont_accessor : public vx_object, public vxi_systemfont_accessor 
   vx_objectarray_tmpl<vx_string> m_FolderPaths;
   vx_array_tmpl<vx_fontface_record*> m_Faces;
   int m_nScanDepth;
+  // Folders already read: a later EnumFontList reports their faces from
+  // the records and reads only folders added since.
+  int m_nScannedFolders = 0;
   // Folders already scanned (device, inode): links back up the tree or
   // across it are not followed twice.
   std::set<std::pair<dev_t, ino_t>, std::less<std::pair<dev_t, ino_t>>,
