@@ -2,11 +2,8 @@
 // uploads that end with exactly one outcome signal.
 #include "framework/rf_network.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QHttpMultiPart>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -26,14 +23,6 @@ namespace {
 
 const char kUnreachableText[] = "Destination Unreachable.";
 const char kNetworkErrorText[] = "Network error.";
-
-// The server's failure code: a number or a numeric text.
-int ReplyCode(const QJsonValue& value) {
-  if (value.isDouble()) return value.toInt();
-  bool ok = false;
-  int code = value.toString().trimmed().toInt(&ok);
-  return ok ? code : CRF_Network::kNetworkError;
-}
 
 }  // namespace
 
@@ -211,23 +200,7 @@ bool CRF_Network::StartUpload(QNetworkAccessManager* manager, const QString& url
     deleteLater();
     return false;
   }
-  QHttpMultiPart* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  // A fixed boundary could occur in the file and cut the part short.
-  multipart->setBoundary(RF_NetNewBoundary(bytes ? *bytes : QByteArray()));
-  QHttpPart part;
-  part.setRawHeader("Content-Disposition",
-                    "form-data; name=\"tabrix_file\"; filename=" + RF_NetQuoteFileName(m_FileName));
-  part.setRawHeader("Content-Type", "application/octet-stream");
-  if (body) {
-    body->setParent(multipart);
-    part.setBodyDevice(body);
-  } else {
-    QBuffer* buffer = new QBuffer(multipart);
-    buffer->setData(*bytes);
-    buffer->open(QIODevice::ReadOnly);
-    part.setBodyDevice(buffer);
-  }
-  multipart->append(part);
+  QHttpMultiPart* multipart = RF_NetNewUploadBody(m_FileName, body, bytes ? *bytes : QByteArray());
   QNetworkRequest request{QUrl(url)};
   RF_NetSetRedirects(request, false);
   if (!m_Cookie.trimmed().isEmpty()) request.setRawHeader("Cookie", m_Cookie.toUtf8());
@@ -372,15 +345,10 @@ void CRF_Network::FinishUpload() {
     EmitUploadFailed(kUnreachable, QString::fromLatin1(kUnreachableText));
     return;
   }
-  QJsonParseError parseError;
-  QJsonDocument doc = QJsonDocument::fromJson(m_Body, &parseError);
-  if (parseError.error != QJsonParseError::NoError || !doc.isObject() ||
-      !RF_NetLengthMatches(reply, m_Body.size())) {
-    EmitUploadFailed(kNetworkError, QString::fromLatin1(kNetworkErrorText));
-    return;
-  }
-  QJsonObject object = doc.object();
-  if (status == 200 && object.value(QStringLiteral("status")).toString() == "success") {
+  int code = kNetworkError;
+  QString message;
+  if (RF_NetReadUploadAnswer(status, m_Body, RF_NetLengthMatches(reply, m_Body.size()), code,
+                             message)) {
     vx_wstring url = RF_QString2VXWS(m_Url);
     vx_wstring fileURL = RF_QString2VXWS(m_FileURL);
     m_bDone = true;
@@ -388,15 +356,7 @@ void CRF_Network::FinishUpload() {
     End();
     return;
   }
-  if (object.value(QStringLiteral("status")).toString() == "success" ||
-      !object.contains(QStringLiteral("code"))) {
-    EmitUploadFailed(kNetworkError, object.value(QStringLiteral("message")).toString().isEmpty()
-                                        ? QString::fromLatin1(kNetworkErrorText)
-                                        : object.value(QStringLiteral("message")).toString());
-    return;
-  }
-  EmitUploadFailed(ReplyCode(object.value(QStringLiteral("code"))),
-                   object.value(QStringLiteral("message")).toString());
+  EmitUploadFailed(code, message);
 }
 
 void CRF_Network::EmitDownloadFailed(int code, const QString& message) {

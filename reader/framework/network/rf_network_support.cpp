@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
@@ -162,4 +166,51 @@ bool RF_NetLengthMatches(const QNetworkReply* reply, qint64 received) {
   bool ok = false;
   qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
   return !ok || announced == received;
+}
+
+QHttpMultiPart* RF_NetNewUploadBody(const QString& fileName, QIODevice* device,
+                                    const QByteArray& bytes) {
+  QHttpMultiPart* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  // A fixed boundary could occur in the file and cut the part short.
+  multipart->setBoundary(RF_NetNewBoundary(device ? QByteArray() : bytes));
+  QHttpPart part;
+  part.setRawHeader("Content-Disposition",
+                    "form-data; name=\"tabrix_file\"; filename=" + RF_NetQuoteFileName(fileName));
+  part.setRawHeader("Content-Type", "application/octet-stream");
+  if (!device) {
+    QBuffer* buffer = new QBuffer;
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    device = buffer;
+  }
+  device->setParent(multipart);
+  part.setBodyDevice(device);
+  multipart->append(part);
+  return multipart;
+}
+
+bool RF_NetReadUploadAnswer(int status, const QByteArray& body, bool wholeBody, int& code,
+                            QString& message) {
+  code = -1;
+  message = QStringLiteral("Network error.");
+  QJsonParseError error;
+  QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+  if (!wholeBody || error.error != QJsonParseError::NoError || !doc.isObject()) return false;
+  QJsonObject object = doc.object();
+  bool success = object.value(QStringLiteral("status")).toString() == QLatin1String("success");
+  if (success && status == 200) return true;
+  QString text = object.value(QStringLiteral("message")).toString();
+  if (!success && object.contains(QStringLiteral("code"))) {
+    // A number or a numeric text.
+    QJsonValue value = object.value(QStringLiteral("code"));
+    bool ok = value.isDouble();
+    int number = ok ? value.toInt() : value.toString().trimmed().toInt(&ok);
+    if (ok) {
+      code = number;
+      message = text;
+      return false;
+    }
+  }
+  if (!text.isEmpty()) message = text;
+  return false;
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrl>
 
+class QHttpMultiPart;
+class QIODevice;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -50,5 +52,17 @@ QString RF_NetDownloadDir();
 // Whether the announced length (when there is one and the body was not
 // re-encoded) matches the bytes received.
 bool RF_NetLengthMatches(const QNetworkReply* reply, qint64 received);
+
+// The multipart body of an upload: one part "tabrix_file" with the file
+// name, holding the device (which the body takes) or else the bytes, under
+// a random boundary.
+QHttpMultiPart* RF_NetNewUploadBody(const QString& fileName, QIODevice* device,
+                                    const QByteArray& bytes);
+
+// The server's answer to an upload: true for HTTP 200 with the JSON
+// "status" "success"; otherwise the answer's "code" and "message", or -1
+// and "Network error." when the answer is no such JSON object.
+bool RF_NetReadUploadAnswer(int status, const QByteArray& body, bool wholeBody, int& code,
+                            QString& message);
 
 #endif  // RF_NETWORK_SUPPORT_H

@@ -241,18 +241,26 @@ TEST_F(NetworkTransferTest, DownloadOutcomes) {
 // A failed or canceled download leaves no temporary file behind.
 TEST_F(NetworkTransferTest, FailedDownloadLeavesNoFile) {
   ASSERT_TRUE(StartServer());
+  // Other test processes share the folder: this test's files carry a
+  // suffix of their own.
   QString folder = QDir::tempPath() + QStringLiteral("/lumivo-") + QString::number(geteuid());
-  QDir().mkpath(folder);
-  QStringList before = QDir(folder).entryList(QDir::Files);
-  for (const char* path : {"/missing", "/short"}) {
+  QString suffix = QStringLiteral(".failed-%1").arg(QRandomGenerator::global()->generate());
+  for (const char* path : {"/missing", "/short", "/slow"}) {
     Outcome out;
     QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+    net->m_TempFileSuffix = suffix;
     Record(net, &out);
     net->downloadFile(&m_Manager, m_Server.Url(QString::fromLatin1(path)));
+    if (strcmp(path, "/slow") == 0) {
+      nettest::Pump(100);
+      ASSERT_TRUE(net);
+      EXPECT_EQ(1, QDir(folder).entryList({"*" + suffix}, QDir::Files).size());
+      net->cancel();
+    }
     EXPECT_TRUE(WaitGone(net));
-    EXPECT_EQ(QStringLiteral("failed"), out.kind);
+    EXPECT_NE(QStringLiteral("success"), out.kind);
   }
-  EXPECT_EQ(before, QDir(folder).entryList(QDir::Files));
+  EXPECT_TRUE(QDir(folder).entryList({"*" + suffix}, QDir::Files).isEmpty());
 }
 
 TEST_F(NetworkTransferTest, DownloadFileNames) {
