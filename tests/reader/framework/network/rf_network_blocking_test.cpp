@@ -412,3 +412,42 @@ TEST_F(NetworkBlockingTest, LogShowsNoQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+// Redirects are followed only when asked.
+TEST_F(NetworkBlockingTest, RedirectsOnlyWhenAsked) {
+  ASSERT_TRUE(StartServer());
+  nettest::StandIn redirecting;
+  QJsonObject routes{
+      {"/moved",
+       Answer({{"status", 302},
+               {"headers", QJsonObject{{"Location", m_Server.Url(QStringLiteral("/ok"))}}}})}};
+  ASSERT_TRUE(redirecting.Start(QJsonObject{{"routes", routes}}));
+  vx_wstring url = RF_QString2VXWS(redirecting.Url(QStringLiteral("/moved")));
+  QByteArray data("untouched");
+  EXPECT_EQ(0, CRF_Network::GetServerFileData(nullptr, nullptr, url.c_str(), data, false));
+  EXPECT_EQ(QByteArray("untouched"), data);
+  EXPECT_EQ(1, CRF_Network::GetServerFileData(nullptr, nullptr, url.c_str(), data, true));
+  EXPECT_EQ(QByteArray("payload"), data);
+}
+
+// A body larger than the cap is refused as it arrives.
+TEST_F(NetworkBlockingTest, BodiesAreCapped) {
+  QJsonObject routes{{"/big", Answer({{"body", QString(4096, QLatin1Char('x'))}})},
+                     {"/small", Answer({{"body", QString(64, QLatin1Char('y'))}})}};
+  ASSERT_TRUE(m_Server.Start(QJsonObject{{"routes", routes}}));
+  RF_NetworkLimits limits = CRF_Network::GetLimits();
+  limits.maxMemoryBody = 1024;
+  CRF_Network::SetLimits(limits);
+  QByteArray data("untouched");
+  vx_wstring big = RF_QString2VXWS(m_Server.Url(QStringLiteral("/big")));
+  vx_wstring small = RF_QString2VXWS(m_Server.Url(QStringLiteral("/small")));
+  EXPECT_EQ(0, CRF_Network::GetServerFileData(nullptr, nullptr, big.c_str(), data, false));
+  EXPECT_EQ(QByteArray("untouched"), data);
+  EXPECT_TRUE(LogText().contains("body larger than 1024 bytes"));
+  EXPECT_EQ(1, CRF_Network::GetServerFileData(nullptr, nullptr, small.c_str(), data, false));
+  EXPECT_EQ(64, data.size());
+}
+
+}  // namespace

@@ -157,4 +157,28 @@ TEST_F(NetworkTlsTest, TransfersOverTls) {
   }
 }
 
+// A followed redirect never leaves TLS for plain HTTP.
+TEST_F(NetworkTlsTest, RedirectToPlainHttpIsNotFollowed) {
+  StartApp(true);
+  nettest::StandIn plain;
+  ASSERT_TRUE(
+      plain.Start(QJsonObject{{"routes", QJsonObject{{"/ok", QJsonObject{{"body", "plain"}}}}}}));
+  nettest::StandIn secure;
+  QJsonObject routes{
+      {"/to-plain",
+       QJsonObject{{"status", 302}, {"headers", QJsonObject{{"Location", plain.Url("/ok")}}}}},
+      {"/to-secure", QJsonObject{{"status", 302}, {"headers", QJsonObject{{"Location", "/ok"}}}}},
+      {"/ok", QJsonObject{{"body", "secure"}}}};
+  ASSERT_TRUE(
+      secure.Start(QJsonObject{{"routes", routes}}, s_CA->CertPath("good"), s_CA->KeyPath("good")));
+  QByteArray data("untouched");
+  vx_wstring toPlain = RF_QString2VXWS(secure.Url("/to-plain"));
+  EXPECT_EQ(0, CRF_Network::GetServerFileData(nullptr, nullptr, toPlain.c_str(), data, true));
+  EXPECT_EQ(QByteArray("untouched"), data);
+  EXPECT_TRUE(plain.Requests().isEmpty());
+  vx_wstring toSecure = RF_QString2VXWS(secure.Url("/to-secure"));
+  EXPECT_EQ(1, CRF_Network::GetServerFileData(nullptr, nullptr, toSecure.c_str(), data, true));
+  EXPECT_EQ(QByteArray("secure"), data);
+}
+
 }  // namespace

@@ -485,4 +485,31 @@ TEST_F(NetworkTransferTest, DeletedWithItsParent) {
   EXPECT_EQ(0, out.count);
 }
 
+// Downloads larger than the caps fail as they arrive, without a file.
+TEST_F(NetworkTransferTest, DownloadsAreCapped) {
+  ASSERT_TRUE(StartServer());
+  RF_NetworkLimits limits = CRF_Network::GetLimits();
+  limits.maxMemoryBody = 1024;
+  limits.maxFileBody = 2048;
+  CRF_Network::SetLimits(limits);
+  QString folder = QDir::tempPath() + QStringLiteral("/lumivo-") + QString::number(geteuid());
+  QString suffix = QStringLiteral(".capped-%1").arg(QRandomGenerator::global()->generate());
+  for (bool toFile : {true, false}) {
+    SCOPED_TRACE(toFile ? "file" : "stream");
+    Outcome out;
+    QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+    net->m_TempFileSuffix = suffix;
+    Record(net, &out);
+    if (toFile)
+      net->downloadFile(&m_Manager, m_Server.Url(QStringLiteral("/file")));
+    else
+      net->downloadFileStream(&m_Manager, m_Server.Url(QStringLiteral("/file")));
+    EXPECT_TRUE(WaitGone(net));
+    EXPECT_EQ(QStringLiteral("failed"), out.kind);
+    EXPECT_EQ(-1, out.code);
+    EXPECT_EQ(QStringLiteral("The file is too large."), out.message);
+  }
+  EXPECT_TRUE(QDir(folder).entryList({"*" + suffix}, QDir::Files).isEmpty());
+}
+
 }  // namespace
