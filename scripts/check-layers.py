@@ -40,9 +40,9 @@ HEADER_LAYERS = {
     "vx/vx_crypt.h": "crypt",
     "vx/vx_xml.h": "xml",
     "vx/vx_flate.h": "codec",
-    "vx/vx_limits.h": "foundation",
     "vx/vx_bitmap_composer.h": "graphics",
     "pdf/pdf_stream_acc.h": "pdf",
+    "pdf/pdf_limits.h": "pdf",
     "framework/rf_jsruntime.h": "reader",
 }
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -1,7 +1,7 @@
 // Action dictionaries: type, files, URI, scripts, renditions, optional-
 // content states, follow-up actions and sharing between fields.
 #include "pdf/pdf_action.h"
-#include "vx/vx_limits.h"
+#include "pdf/pdf_limits.h"
 
 #include <unordered_set>
 

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_module.h"
 #include "pdf/pdf_objects.h"
 #include "pdf_colorspace_internal.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_util.h"
 
 pdf_colorspace::pdf_colorspace(pdf_document* doc, int family, int components)

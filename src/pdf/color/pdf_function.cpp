@@ -5,10 +5,10 @@
 #include <math.h>
 #include <string.h>
 
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf_function_internal.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
 
 int PDF_FloatToInt32(float f) {

@@ -3,12 +3,12 @@
 #include <string.h>
 
 #include "pdf/pdf_function.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_simple_parser.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf_function_internal.h"
 #include "vx/vx_conv.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
 
 static const char* const kOperatorNames[] = {

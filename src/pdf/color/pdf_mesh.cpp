@@ -3,10 +3,10 @@
 
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_function.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_pattern.h"
 #include "pdf/pdf_stream_acc.h"
-#include "vx/vx_limits.h"
 
 void pdf_bitstream::Init(const uint8_t* data, uint32_t size) {
   m_pData = data;

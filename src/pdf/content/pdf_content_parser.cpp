@@ -6,12 +6,12 @@
 
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_stream_parser.h"
 #include "pdf/pdf_text.h"
 #include "pdf/pdf_type3font.h"
 #include "vx/vx_conv.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
 
 pdf_stream_content_parser::pdf_stream_content_parser()

@@ -4,13 +4,13 @@
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_content_parser.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_path.h"
 #include "pdf/pdf_pattern.h"
 #include "pdf/pdf_stream_parser.h"
 #include "vx/vx_conv.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
 
 #define PATH_MOVETO 6

@@ -8,9 +8,9 @@
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_decoders.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_text.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
 
 // Longer strings are cut to this many bytes.

@@ -1,6 +1,6 @@
 // Name and number trees.
 #include "pdf/pdf_nametree.h"
-#include "vx/vx_limits.h"
+#include "pdf/pdf_limits.h"
 
 #include <unordered_set>
 #include <vector>

@@ -1,7 +1,7 @@
 // XFA datasets: a byte-preserving scan of the packet (element ranges only),
 // path lookup over it, and splicing of new values into the stored bytes.
 #include "pdf/pdf_xfa.h"
-#include "vx/vx_limits.h"
+#include "pdf/pdf_limits.h"
 
 #include <string.h>
 

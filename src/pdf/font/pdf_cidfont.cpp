@@ -11,11 +11,11 @@
 
 #include "pdf/pdf_cmap.h"
 #include "pdf/pdf_fontencoding.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf_font_internal.h"
 #include "vx/vx_fontmapper.h"
-#include "vx/vx_limits.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "vx/vx_limits.h"
+#include "pdf/pdf_limits.h"
 
 int PDF_CMapHexDigit(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';

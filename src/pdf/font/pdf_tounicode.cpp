@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "pdf/pdf_cmap.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_simple_parser.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf_cmap_parser.h"
-#include "vx/vx_limits.h"
 
 namespace {
 

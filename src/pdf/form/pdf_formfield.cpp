@@ -2,8 +2,8 @@
 #include "action/pdf_action_internal.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_text.h"
-#include "vx/vx_limits.h"
 
 pdf_object* PDF_GetFieldAttr(const pdf_dictionary* dict, const vx_stringc& key) {
   for (int steps = 0; dict && steps <= PDF_FORM_MAX_PARENTS; steps++) {

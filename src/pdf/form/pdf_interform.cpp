@@ -6,10 +6,10 @@
 
 #include "action/pdf_action_internal.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_text.h"
 #include "pdf/pdf_xfa.h"
 #include "vx/vx_crypt.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_util.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_text.h"
-#include "vx/vx_limits.h"
 
 namespace {
 

@@ -13,9 +13,12 @@
 #include "pdf/pdf_stream_acc.h"
 #include "pdf_image_source_internal.h"
 #include "vx/vx_codec.h"
+#include "vx/vx_dib.h"
 #include "vx/vx_jbig2.h"
 #include "vx/vx_jpeg.h"
 #include "vx/vx_jpx.h"
+
+static_assert(PDF_IMAGE_MAX_BYTES <= VX_DIB_MAX_BYTES, "an image must fit in a bitmap");
 
 uint8_t PDF_ImageColorByte(float value) {
   if (value <= 0) return 0;

@@ -1,8 +1,8 @@
 // The indirect object table: numbered objects loaded on first use, new
 // objects numbered, deletions remembered for the writer.
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_syntax.h"
-#include "vx/vx_limits.h"
 
 static const int kMaxImportDepth = PDF_MAX_IMPORT_DEPTH;
 

@@ -1,7 +1,7 @@
 // PDF objects: the nine kinds, their getters and setters, value comparison
 // and deep copies.
 #include "pdf/pdf_objects.h"
-#include "vx/vx_limits.h"
+#include "pdf/pdf_limits.h"
 
 #include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_text.h"

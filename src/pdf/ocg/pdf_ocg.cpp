@@ -1,7 +1,7 @@
 // Optional content: shared routines, the visibility context and the read
 // wrappers of groups, group sets and the document's properties.
 #include "pdf/pdf_ocg.h"
-#include "vx/vx_limits.h"
+#include "pdf/pdf_limits.h"
 
 #include <stdint.h>
 

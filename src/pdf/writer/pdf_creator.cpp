@@ -1,8 +1,8 @@
 // The file writer: full saves and incremental updates, classic tables or
 // cross-reference streams, with the encryption in force.
 #include "pdf/pdf_creator.h"
+#include "pdf/pdf_limits.h"
 #include "pdf_creator_internal.h"
-#include "vx/vx_limits.h"
 
 #include <fcntl.h>
 #include <stdio.h>

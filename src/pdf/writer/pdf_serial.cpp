@@ -1,6 +1,6 @@
 // Writing PDF objects as PDF syntax.
 #include "pdf/pdf_serial.h"
-#include "vx/vx_limits.h"
+#include "pdf/pdf_limits.h"
 
 #include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_text.h"

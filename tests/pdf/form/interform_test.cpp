@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_limits.h"
 #include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
 #include "vx/vx_crypt.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_util.h"
 
 using namespace pdfopen;

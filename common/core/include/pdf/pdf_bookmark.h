@@ -11,9 +11,9 @@
 #define PDF_BOOKMARK_H
 
 #include "pdf/pdf_action.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_link.h"
 #include "vx/vx_array.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_string.h"
 
 class pdf_dictionary;

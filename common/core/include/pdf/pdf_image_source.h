@@ -15,7 +15,7 @@ class pdf_stream;
 class pdf_stream_acc;
 class vx_scanline_decoder;
 
-// Size limits of images: PDF_IMAGE_MAX_* in vx/vx_limits.h.
+// Size limits of images: PDF_IMAGE_MAX_* in pdf/pdf_limits.h.
 class pdf_image_source : public vx_dib_source {
  public:
   pdf_image_source();

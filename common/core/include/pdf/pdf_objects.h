@@ -15,8 +15,8 @@
 
 #include <pthread.h>
 
+#include "pdf/pdf_limits.h"
 #include "vx/vx_array.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_map.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_string.h"

@@ -12,9 +12,9 @@
 #ifndef PDF_OCG_H
 #define PDF_OCG_H
 
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "vx/vx_array.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_map.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_string.h"

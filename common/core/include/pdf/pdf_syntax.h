@@ -3,9 +3,9 @@
 #ifndef PDF_SYNTAX_H
 #define PDF_SYNTAX_H
 
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_text.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_stream.h"
 
 class pdf_crypthandler;

@@ -10,9 +10,11 @@
 
 #include "vx/vx_codec.h"
 #include "vx/vx_coordinates.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_system.h"
+
+// Bitmaps larger than this many bytes are refused (1 GiB).
+#define VX_DIB_MAX_BYTES 0x40000000u
 
 class vx_dib;
 class vx_region;

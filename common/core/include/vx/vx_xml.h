@@ -5,10 +5,12 @@
 #ifndef VX_XML_H
 #define VX_XML_H
 
-#include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
+
+// XML elements nested deeper are skipped whole, like a broken child.
+#define VX_XML_MAX_DEPTH 256
 
 class vxi_stream_reader;
 class vxi_stream_writer;

@@ -1,15 +1,11 @@
-// Depth, count and size limits of the engine, in one place. Each bounds work
-// that damaged or hostile input could make endless, exponential or huge; the
-// numbers stand far above what real files need, so a file that reaches one
-// is treated as malformed in that respect and the rest of it still works.
-#ifndef VX_LIMITS_H
-#define VX_LIMITS_H
-
-// ---------------------------------------------------------------- core library
-// XML elements nested deeper are skipped whole, like a broken child.
-#define VX_XML_MAX_DEPTH 256
-// Bitmaps larger than this many bytes are refused (1 GiB).
-#define VX_DIB_MAX_BYTES 0x40000000u
+// Depth, count and size limits of the PDF layer, in one place. Each bounds
+// work that damaged or hostile input could make endless, exponential or
+// huge; the numbers stand far above what real files need, so a file that
+// reaches one is treated as malformed in that respect and the rest of it
+// still works. The layers below keep their own beside the code they bound
+// (VX_XML_MAX_DEPTH in vx/vx_xml.h, VX_DIB_MAX_BYTES in vx/vx_dib.h).
+#ifndef PDF_LIMITS_H
+#define PDF_LIMITS_H
 
 // ---------------------------------------------------------------- PDF syntax
 // Arrays and dictionaries nested deeper parse as null.
@@ -76,7 +72,7 @@
 // load; so does a decoded image (one packed source line times the height)
 // above PDF_IMAGE_MAX_BYTES, checked before anything is allocated for it.
 #define PDF_IMAGE_MAX_SIDE 65535
-#define PDF_IMAGE_MAX_BYTES VX_DIB_MAX_BYTES
+#define PDF_IMAGE_MAX_BYTES 0x40000000u /* no more than a bitmap may hold */
 // Bits per component beyond this are refused (the format stops at 16).
 #define PDF_IMAGE_MAX_BPC 16
 // Colour components of one image (as many as DeviceN allows).
@@ -100,4 +96,4 @@
 // inherited attributes), so a chain that loops ends.
 #define PDF_FORM_MAX_PARENTS 32
 
-#endif  // VX_LIMITS_H
+#endif  // PDF_LIMITS_H
