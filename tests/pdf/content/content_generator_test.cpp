@@ -297,10 +297,21 @@ TEST_P(GeneratorCorpus, RegeneratedPagesLookAndReadTheSame) {
     EXPECT_EQ(QpdfProblems(out), "");
   else
     EXPECT_EQ(QpdfWarnings(out), QpdfWarnings(plain));
-  EXPECT_EQ(PdfText(out), PdfText(GetParam()));
+  // Poppler cannot read this damaged file (nor our plain save of it, which
+  // keeps the damage): there is no outside answer to compare pictures and
+  // text with. Should poppler come to read it, the comparison applies.
+  std::string errors;
+  vxtest::RunCommand("pdftotext -raw " + vxtest::ShellQuote(GetParam()) + " /dev/null 2>&1",
+                     &errors);
+  if (name == "unreadablemetadata_pdf") {
+    EXPECT_NE(errors.find("Error"), std::string::npos) << "poppler reads it now";
+    if (errors.find("Error") != std::string::npos) return;
+  }
+  std::string baseline = GetParam();
+  EXPECT_EQ(PdfText(out), PdfText(baseline));
   std::string dir = vxtest::ScratchDir();
   std::string a = dir + "/orig-" + name, b = dir + "/regen-" + name;
-  vxtest::RunCommand("pdftoppm -r 72 " + vxtest::ShellQuote(GetParam()) + " " +
+  vxtest::RunCommand("pdftoppm -r 72 " + vxtest::ShellQuote(baseline) + " " +
                      vxtest::ShellQuote(a) + " 2>/dev/null");
   vxtest::RunCommand("pdftoppm -r 72 " + vxtest::ShellQuote(out) + " " + vxtest::ShellQuote(b) +
                      " 2>/dev/null");
