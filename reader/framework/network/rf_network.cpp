@@ -2,6 +2,8 @@
 // uploads that end with exactly one outcome signal.
 #include "framework/rf_network.h"
 
+#include <memory>
+
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -140,7 +142,7 @@ void CRF_Network::downloadFile(QNetworkAccessManager* manager, const QString& ur
   QString path = temp.fileName();
   temp.close();
   m_File.setFileName(path);
-  if (!m_File.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  if (!m_File.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
     QFile::remove(path);
     EmitDownloadFailed(kNetworkError, tr("Cannot create a temporary file."));
     return;
@@ -167,48 +169,52 @@ void CRF_Network::downloadFileStream(QNetworkAccessManager* manager, const QStri
 bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QString& url,
                                     vxi_stream_reader* data) {
   int size = data ? data->GetSize() : -1;
-  if (!data || size < 0) {
-    deleteLater();
-    return false;
-  }
-  // A copy: the caller's stream may go before the upload ends.
-  QByteArray bytes(size, Qt::Uninitialized);
-  if (size > 0 && !data->ReadAt(0, bytes.data(), size)) {
+  // The body holds a copy: the caller's stream may go before the upload ends.
+  QByteArray body, contentType;
+  if (size < 0 ||
+      !RF_NetUploadBodyBytes(
+          m_FileName, size, [data, size](char* out) { return data->ReadAt(0, out, size) != 0; },
+          body, contentType)) {
     RF_Log(RF_LOG_GENERAL, "Network Error: the upload's stream could not be read");
     deleteLater();
     return false;
   }
-  return StartUpload(manager, url, nullptr, &bytes);
+  if (!Begin(kUpload, manager, url)) {
+    deleteLater();
+    return false;
+  }
+  QNetworkRequest request = UploadRequest(url);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+  Watch(manager->post(request, body));
+  return true;
 }
 
 bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QString& url,
                                     const QString& localPath) {
-  QFile* file = new QFile(localPath);
+  std::unique_ptr<QFile> file(new QFile(localPath));
   if (localPath.isEmpty() || !file->open(QIODevice::ReadOnly)) {
     RF_Log(RF_LOG_GENERAL, "Network Error: the upload's file could not be read");
-    delete file;
     deleteLater();
     return false;
   }
-  return StartUpload(manager, url, file, nullptr);
+  if (!Begin(kUpload, manager, url)) {
+    deleteLater();
+    return false;
+  }
+  // Streamed from the file.
+  QHttpMultiPart* multipart = RF_NetNewUploadBody(m_FileName, file.release());
+  QNetworkReply* reply = manager->post(UploadRequest(url), multipart);
+  multipart->setParent(reply);
+  Watch(reply);
+  return true;
 }
 
-bool CRF_Network::StartUpload(QNetworkAccessManager* manager, const QString& url, QIODevice* body,
-                              const QByteArray* bytes) {
-  if (!Begin(kUpload, manager, url)) {
-    delete body;
-    deleteLater();
-    return false;
-  }
-  QHttpMultiPart* multipart = RF_NetNewUploadBody(m_FileName, body, bytes ? *bytes : QByteArray());
+QNetworkRequest CRF_Network::UploadRequest(const QString& url) const {
   QNetworkRequest request{QUrl(url)};
   RF_NetSetRedirects(request, false);
   if (!m_Cookie.trimmed().isEmpty()) request.setRawHeader("Cookie", m_Cookie.toUtf8());
   RF_Log_UrlStart(RF_LOG_GENERAL, "Tabrix_uploadFile", request.url());
-  QNetworkReply* reply = manager->post(request, multipart);
-  multipart->setParent(reply);
-  Watch(reply);
-  return true;
+  return request;
 }
 
 void CRF_Network::UpdateProgress(qint64 done, qint64 total) {
@@ -221,9 +227,9 @@ void CRF_Network::OnProgress() { m_SinceProgress.restart(); }
 void CRF_Network::OnReadyRead() {
   m_SinceProgress.restart();
   if (!m_pReply || m_bDone || !m_LocalError.isEmpty() || !m_pReply->isOpen()) return;
-  QByteArray chunk = m_pReply->readAll();
   if (m_Kind == kUpload) {
     // The server's answer is a short JSON text.
+    QByteArray chunk = m_pReply->readAll();
     if (m_Body.size() + chunk.size() > GetLimits().maxMemoryBody) {
       FailLocally(tr("The server's answer is too large."));
       return;
@@ -231,16 +237,23 @@ void CRF_Network::OnReadyRead() {
     m_Body += chunk;
     return;
   }
-  m_nReceived += chunk.size();
+  // Read through one buffer: no allocation per arriving piece.
+  if (m_Chunk.isEmpty()) m_Chunk.resize(256 * 1024);
   qint64 cap = m_Kind == kDownloadFile ? GetLimits().maxFileBody : GetLimits().maxMemoryBody;
-  if (m_nReceived > cap) {
-    FailLocally(tr("The file is too large."));
-    return;
-  }
-  if (m_Kind == kDownloadFile) {
-    if (m_File.write(chunk) != chunk.size()) FailLocally(tr("Cannot write the temporary file."));
-  } else {
-    m_Body += chunk;
+  for (;;) {
+    qint64 n = m_pReply->read(m_Chunk.data(), m_Chunk.size());
+    if (n <= 0) return;
+    m_nReceived += n;
+    if (m_nReceived > cap) {
+      FailLocally(tr("The file is too large."));
+      return;
+    }
+    if (m_Kind == kDownloadStream) {
+      m_Body.append(m_Chunk.constData(), static_cast<int>(n));
+    } else if (m_File.write(m_Chunk.constData(), n) != n) {
+      FailLocally(tr("Cannot write the temporary file."));
+      return;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "rf_network_support.h"
 
 #include <errno.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,25 +169,53 @@ bool RF_NetLengthMatches(const QNetworkReply* reply, qint64 received) {
   return !ok || announced == received;
 }
 
-QHttpMultiPart* RF_NetNewUploadBody(const QString& fileName, QIODevice* device,
-                                    const QByteArray& bytes) {
+namespace {
+
+QByteArray PartHeaders(const QString& fileName) {
+  return "Content-Disposition: form-data; name=\"tabrix_file\"; filename=" +
+         RF_NetQuoteFileName(fileName) + "\r\nContent-Type: application/octet-stream\r\n";
+}
+
+}  // namespace
+
+QHttpMultiPart* RF_NetNewUploadBody(const QString& fileName, QIODevice* device) {
   QHttpMultiPart* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   // A fixed boundary could occur in the file and cut the part short.
-  multipart->setBoundary(RF_NetNewBoundary(device ? QByteArray() : bytes));
+  multipart->setBoundary(RF_NetNewBoundary(QByteArray()));
   QHttpPart part;
   part.setRawHeader("Content-Disposition",
                     "form-data; name=\"tabrix_file\"; filename=" + RF_NetQuoteFileName(fileName));
   part.setRawHeader("Content-Type", "application/octet-stream");
-  if (!device) {
-    QBuffer* buffer = new QBuffer;
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    device = buffer;
-  }
   device->setParent(multipart);
   part.setBodyDevice(device);
   multipart->append(part);
   return multipart;
+}
+
+bool RF_NetUploadBodyBytes(const QString& fileName, int size,
+                           const std::function<bool(char*)>& fill, QByteArray& body,
+                           QByteArray& contentType) {
+  // The bytes are read once, straight into their place in the body.
+  QByteArray boundary = RF_NetNewBoundary(QByteArray());
+  QByteArray head = "--" + boundary + "\r\n" + PartHeaders(fileName) + "\r\n";
+  QByteArray tail = "\r\n--" + boundary + "--\r\n";
+  body = QByteArray(head.size() + size + tail.size(), Qt::Uninitialized);
+  memcpy(body.data(), head.constData(), head.size());
+  if (size > 0 && !fill(body.data() + head.size())) return false;
+  QByteArray data = QByteArray::fromRawData(body.constData() + head.size(), size);
+  if (data.contains(boundary)) {
+    // As good as never with 192 random bits; the bytes decide anyway.
+    QByteArray copy(data.constData(), size);
+    boundary = RF_NetNewBoundary(copy);
+    head = "--" + boundary + "\r\n" + PartHeaders(fileName) + "\r\n";
+    tail = "\r\n--" + boundary + "--\r\n";
+    body = head + copy;
+  } else {
+    body.resize(head.size() + size);
+  }
+  body += tail;
+  contentType = "multipart/form-data; boundary=" + boundary;
+  return true;
 }
 
 bool RF_NetReadUploadAnswer(int status, const QByteArray& body, bool wholeBody, int& code,

@@ -4,6 +4,8 @@
 #ifndef RF_NETWORK_SUPPORT_H
 #define RF_NETWORK_SUPPORT_H
 
+#include <functional>
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -53,11 +55,17 @@ QString RF_NetDownloadDir();
 // re-encoded) matches the bytes received.
 bool RF_NetLengthMatches(const QNetworkReply* reply, qint64 received);
 
-// The multipart body of an upload: one part "tabrix_file" with the file
-// name, holding the device (which the body takes) or else the bytes, under
-// a random boundary.
-QHttpMultiPart* RF_NetNewUploadBody(const QString& fileName, QIODevice* device,
-                                    const QByteArray& bytes);
+// The multipart body of an upload from a file: one part "tabrix_file"
+// with the file name, streamed from the device (which the body takes),
+// under a random boundary.
+QHttpMultiPart* RF_NetNewUploadBody(const QString& fileName, QIODevice* device);
+
+// The same body in one piece for `size` bytes that `fill` writes into
+// place (false when it could not), with a random boundary the bytes do
+// not contain, and its Content-Type. False when filling failed.
+bool RF_NetUploadBodyBytes(const QString& fileName, int size,
+                           const std::function<bool(char*)>& fill, QByteArray& body,
+                           QByteArray& contentType);
 
 // The server's answer to an upload: true for HTTP 200 with the JSON
 // "status" "success"; otherwise the answer's "code" and "message", or -1

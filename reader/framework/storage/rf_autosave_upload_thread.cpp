@@ -1,10 +1,11 @@
 #include "framework/rf_autosave_upload_thread.h"
 
+#include <string.h>
+
 #include <memory>
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -175,9 +176,16 @@ void RF_AutoSaveRecordUploadThread::run() {
       QNetworkRequest request(url);
       RF_NetSetRedirects(request, false);
       RF_Log_UrlStart(RF_LOG_GENERAL, "AutoSaveRecordUpload", url);
-      QHttpMultiPart* body = RF_NetNewUploadBody(fileName, nullptr, bytes);
+      QByteArray body, contentType;
+      RF_NetUploadBodyBytes(
+          fileName, bytes.size(),
+          [&bytes](char* out) {
+            memcpy(out, bytes.constData(), bytes.size());
+            return true;
+          },
+          body, contentType);
+      request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
       std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
-      body->setParent(reply.get());
       QByteArray answer;
       qint64 cap = CRF_Network::GetLimits().maxMemoryBody;
       connect(reply.get(), &QIODevice::readyRead, reply.get(), [&answer, &reply, cap] {

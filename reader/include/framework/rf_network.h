@@ -177,8 +177,7 @@ class CRF_Network : public QObject {
   CRF_Network& operator=(const CRF_Network&) = delete;
 
   bool Begin(Kind kind, QNetworkAccessManager* manager, const QString& url);
-  bool StartUpload(QNetworkAccessManager* manager, const QString& url, QIODevice* body,
-                   const QByteArray* bytes);
+  QNetworkRequest UploadRequest(const QString& url) const;
   void Watch(QNetworkReply* reply);
   void UpdateProgress(qint64 done, qint64 total);
   void FailLocally(const QString& message);
@@ -200,6 +199,7 @@ class CRF_Network : public QObject {
   QElapsedTimer m_SinceProgress;
   QFile m_File;
   QByteArray m_Body;
+  QByteArray m_Chunk;
   qint64 m_nReceived;
   bool m_bCanceled;
   bool m_bTimedOut;
