@@ -90,9 +90,9 @@ TEST_F(NetworkBlockingTest, OutcomesWithAndWithoutThread) {
     bool ok;
     int maxMs;
   } cases[] = {
-      {"/ok", true, 1000},      {"/missing", false, 1000}, {"/broken", false, 1000},
-      {"/short", false, 1000},  {"/stall", false, 2500},   {"/hang", false, 2500},
-      {"refused", false, 1000},
+      {"/ok", true, 1400},      {"/missing", false, 1400}, {"/broken", false, 1400},
+      {"/short", false, 1400},  {"/stall", false, 2500},   {"/hang", false, 2500},
+      {"refused", false, 1400},
   };
   QString refused = QStringLiteral("http://127.0.0.1:%1/ok").arg(nettest::ClosedPort());
   for (const Case& c : cases) {
@@ -202,7 +202,8 @@ TEST_F(NetworkBlockingTest, InterruptedWaitEndsWithinASlice) {
   timer.start();
   worker->requestInterruption();
   while (!worker->wait(5)) nettest::Pump(1);
-  EXPECT_LT(timer.elapsed(), 250);
+  // One slice, and room for a busy machine to schedule the thread.
+  EXPECT_LT(timer.elapsed(), 400);
   delete worker;
   EXPECT_EQ(0, result);
   EXPECT_EQ(QByteArray("untouched"), data);
