@@ -1,5 +1,182 @@
 #include "framework/rf_action_handler.h"
 
+#include <QMutexLocker>
+
+#include "framework/rf_docmodel.h"
+#include "framework/rf_jsruntime.h"
+#include "framework/rf_log.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_link.h"
+#include "pdf/pdf_objects.h"
+
+namespace {
+
+// Gives a context back however the run ends.
+class context_scope {
+ public:
+  context_scope(IRF_JSRuntime* runtime) : m_pRuntime(runtime), m_pContext(runtime->NewContext()) {}
+  ~context_scope() {
+    if (m_pContext) m_pRuntime->ReleaseContext(m_pContext);
+  }
+  IRF_JSContext* get() const { return m_pContext; }
+
+ private:
+  IRF_JSRuntime* m_pRuntime;
+  IRF_JSContext* m_pContext;
+};
+
+}  // namespace
+
 CRF_ActionHandler::CRF_ActionHandler(CRF_App* app) : m_pApp(app) {}
 
 CRF_ActionHandler::~CRF_ActionHandler() {}
+
+int CRF_ActionHandler::RunChain(const pdf_action& action, CRF_Document* document, CRF_DocView* view,
+                                pdf_aaction::AActionType trigger, pdf_form_field* field,
+                                RF_FieldAction* event) {
+  if (!action.GetDict() || !document) return 0;
+  // The chain lists each reachable action once, depth and length capped, so
+  // a Next loop cannot run an action twice or forever.
+  vx_array_tmpl<pdf_dictionary*> chain;
+  action.GetActionChain(chain, RF_ACTION_CHAIN_LIMIT);
+  int ran = 0;
+  for (int i = 0; i < chain.GetSize(); i++) {
+    pdf_action step(chain[i]);
+    if (event && step.GetType() == pdf_action::JavaScript)
+      ran |= DoAction_FieldJavaScript(step, trigger, document, field, *event);
+    else
+      ran |= ExecuteAction(step, document, view);
+  }
+  return ran;
+}
+
+int CRF_ActionHandler::DoAction_Field(const pdf_action& action, pdf_aaction::AActionType trigger,
+                                      CRF_Document* document, CRF_DocView* view,
+                                      pdf_form_field* field, RF_FieldAction& event) {
+  return RunChain(action, document, view, trigger, field, &event);
+}
+
+int CRF_ActionHandler::DoAction_FieldJavaScript(const pdf_action& action,
+                                                pdf_aaction::AActionType trigger,
+                                                CRF_Document* document, pdf_form_field* field,
+                                                RF_FieldAction& event) {
+  if (action.GetType() != pdf_action::JavaScript) return 0;
+  vx_wstring script = action.GetJavaScript();
+  if (script.IsEmpty()) return 0;
+  return RunFieldJavaScript(document, field, trigger, event, script);
+}
+
+int CRF_ActionHandler::DoAction_Link(const pdf_action& action, CRF_Document* document,
+                                     CRF_DocView* view) {
+  return RunChain(action, document, view, pdf_aaction::ButtonUp, nullptr, nullptr);
+}
+
+int CRF_ActionHandler::DoAction_BookMark(pdf_bookmark* bookmark, const pdf_action& action,
+                                         pdf_aaction::AActionType trigger, CRF_Document* document,
+                                         CRF_DocView* view) {
+  return RunChain(action, document, view, trigger, nullptr, nullptr);
+}
+
+int CRF_ActionHandler::DoAction_Document(const pdf_action& action, CRF_Document* document,
+                                         CRF_DocView* view) {
+  return RunChain(action, document, view, pdf_aaction::OpenPage, nullptr, nullptr);
+}
+
+int CRF_ActionHandler::ExecuteAction(const pdf_action& action, CRF_Document* document,
+                                     CRF_DocView* view) {
+  switch (action.GetType()) {
+    case pdf_action::GoTo: {
+      pdf_dest dest = action.GetDest(document->GetPDFDocument());
+      return view && !dest.IsNull() ? view->GotoPage(dest) : 0;
+    }
+    case pdf_action::URI:
+      return OpenURI(action.GetURI(document->GetPDFDocument()), document);
+    case pdf_action::Named: {
+      if (!view) return 0;
+      vx_string name = action.GetDict()->GetString("N");
+      CRF_PageView* current = view->GetCurrentPageView();
+      int page = current ? current->GetPageIndex() : 0;
+      int last = document->GetPageCount() - 1;
+      if (name == "FirstPage") return view->GotoPage(0);
+      if (name == "LastPage") return view->GotoPage(last);
+      if (name == "NextPage") return page < last ? view->GotoPage(page + 1) : 0;
+      if (name == "PrevPage") return page > 0 ? view->GotoPage(page - 1) : 0;
+      return 0;
+    }
+    case pdf_action::JavaScript:
+      return RunDocumentScript(document, action.GetJavaScript());
+    default:
+      return 0;
+  }
+}
+
+int CRF_ActionHandler::RunDocumentScript(CRF_Document* document, const vx_wstring& script) {
+  if (script.IsEmpty()) return 0;
+  QMutexLocker lock(&document->m_ScriptMutex);
+  IRF_JSRuntime* runtime = document->GetJSRuntime();
+  if (!runtime) return 0;
+  context_scope context(runtime);
+  if (!context.get()) return 0;
+  vx_wstring error;
+  if (!context.get()->RunScript(script, error)) {
+    RF_Log(RF_LOG_SCRIPT, "document script failed: %s", error.UTF8Encode().c_str());
+    return 0;
+  }
+  return 1;
+}
+
+int CRF_ActionHandler::RunFieldJavaScript(CRF_Document* document, pdf_form_field* field,
+                                          pdf_aaction::AActionType trigger, RF_FieldAction& event,
+                                          const vx_wstring& script) {
+  if (!document) return 0;
+  // What each trigger hands the script; the rest stays empty or false.
+  RF_FieldAction state;
+  switch (trigger) {
+    case pdf_aaction::CursorEnter:
+    case pdf_aaction::CursorExit:
+      state.m_bModifier = event.m_bModifier;
+      state.m_bShift = event.m_bShift;
+      break;
+    case pdf_aaction::ButtonDown:
+      break;
+    case pdf_aaction::ButtonUp:
+    case pdf_aaction::GetFocus:
+    case pdf_aaction::LoseFocus:
+      state.m_wsValue = event.m_wsValue;
+      break;
+    case pdf_aaction::KeyStroke:
+      state.m_wsValue = event.m_wsValue;
+      state.m_bWillCommit = event.m_bWillCommit;
+      state.m_bRC = event.m_bRC;
+      break;
+    case pdf_aaction::Validate:
+      state.m_wsValue = event.m_wsValue;
+      state.m_bRC = event.m_bRC;
+      break;
+    default:
+      // A file can attach a script to any trigger; only field events run.
+      RF_Log(RF_LOG_SCRIPT, "RunFieldJavaScript: trigger %d is no field event", (int)trigger);
+      return 0;
+  }
+  QMutexLocker lock(&document->m_ScriptMutex);
+  IRF_JSRuntime* runtime = document->GetJSRuntime();
+  if (!runtime) return 0;
+  context_scope context(runtime);
+  if (!context.get()) return 0;
+  context.get()->SetFieldEvent(trigger, field, state);
+  if (trigger == pdf_aaction::Validate) {
+    bool result = event.m_bRC;
+    context.get()->EvalScriptBoolean(script, result);
+    event.m_bRC = result;
+    return 1;
+  }
+  vx_wstring error;
+  int ok = context.get()->RunScript(script, error);
+  if (!ok) RF_Log(RF_LOG_SCRIPT, "field script failed: %s", error.UTF8Encode().c_str());
+  bool rc = event.m_bRC;
+  vx_wstring value = event.m_wsValue;
+  context.get()->GetFieldEventResult(rc, value);
+  event.m_bRC = rc;
+  event.m_wsValue = value;
+  return ok;
+}

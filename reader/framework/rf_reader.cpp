@@ -4,7 +4,24 @@
 
 CRF_Reader::CRF_Reader() : m_pMainWidget(nullptr) {}
 
-CRF_Reader::~CRF_Reader() { VX_ASSERT(m_AppEventHandlerArray.GetSize() == 0); }
+CRF_Reader::~CRF_Reader() {
+  VX_ASSERT(m_DocumentArray.GetSize() == 0);
+  VX_ASSERT(m_AppEventHandlerArray.GetSize() == 0);
+}
+
+void CRF_Reader::AddDocument(CRF_Document* document) {
+  if (document && m_DocumentArray.Find(document) < 0) m_DocumentArray.Add(document);
+}
+
+void CRF_Reader::RemoveDocument(CRF_Document* document) {
+  int index = m_DocumentArray.Find(document);
+  if (index >= 0) m_DocumentArray.RemoveAt(index);
+}
+
+CRF_Document* CRF_Reader::GetDocument(int index) const {
+  if (index < 0 || index >= m_DocumentArray.GetSize()) return nullptr;
+  return m_DocumentArray[index];
+}
 
 int CRF_Reader::RegisterAppEventHandler(IRF_AppEventHandler* handler) {
   if (!handler) return 0;

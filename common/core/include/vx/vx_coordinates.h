@@ -30,6 +30,16 @@ struct vx_point {
   bool operator!=(const vx_point& o) const { return !(*this == o); }
 };
 
+// Integer size (device pixels).
+struct vx_size {
+  int cx;
+  int cy;
+  vx_size() : cx(0), cy(0) {}
+  vx_size(int w, int h) : cx(w), cy(h) {}
+  bool operator==(const vx_size& o) const { return cx == o.cx && cy == o.cy; }
+  bool operator!=(const vx_size& o) const { return !(*this == o); }
+};
+
 // Float point.
 struct vx_gpoint {
   float x;

@@ -1,0 +1,487 @@
+#include <stdio.h>
+
+#include <QFile>
+#include <QHash>
+#include <QTimer>
+#include <QUuid>
+
+#include "framework/rf_action_handler.h"
+#include "framework/rf_app.h"
+#include "framework/rf_convert.h"
+#include "framework/rf_docmodel.h"
+#include "framework/rf_jsruntime.h"
+#include "framework/rf_log.h"
+#include "framework/rf_reader.h"
+#include "pdf/pdf_creator.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_interform.h"
+#include "pdf/pdf_link.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_parser.h"
+
+namespace {
+
+// Open documents by serial number, so that work posted for a document finds
+// it only while it is open (a closed document's address may be reused).
+QHash<quint64, CRF_Document*>& LiveDocuments() {
+  static QHash<quint64, CRF_Document*> documents;
+  return documents;
+}
+quint64 g_NextSerial = 1;
+
+}  // namespace
+
+CRF_Document::CRF_Document(CRF_Reader* reader, int design)
+    : CRF_Undo(reader),
+      m_pFrame(nullptr),
+      m_bWebURL(0),
+      m_bTempFile(0),
+      m_bShowAnnots(1),
+      m_bUserModified(0),
+      m_bAnnotModified(0),
+      m_bUploadNeeded(0),
+      m_bDesign(design),
+      m_bControlSelection(0),
+      m_pReader(reader),
+      m_pParser(nullptr),
+      m_pPDFDoc(nullptr),
+      m_nOpenType(RF_OPEN_LOCAL),
+      m_pParentDoc(nullptr),
+      m_pFSDict(nullptr),
+      m_dwPermissions(0xFFFFFFFFu),
+      m_pCurrentDocView(nullptr),
+      m_pCurrentToolHandler(nullptr),
+      m_pCurrentAnnot(nullptr),
+      m_pMouseOverAnnot(nullptr),
+      m_pMouseOverPageView(nullptr),
+      m_bPageViewCaptured(0),
+      m_bModified(0),
+      m_bInitialized(0),
+      m_bIncrementalSave(1),
+      m_bClosing(0),
+      m_pJSRuntime(nullptr),
+      m_nSerial(g_NextSerial++) {
+  LiveDocuments().insert(m_nSerial, this);
+}
+
+CRF_Document::~CRF_Document() {
+  LiveDocuments().remove(m_nSerial);
+  m_bClosing = 1;
+  m_wsPendingFocusField.Empty();
+  m_pCurrentAnnot = nullptr;
+  m_pMouseOverAnnot = nullptr;
+  m_pMouseOverPageView = nullptr;
+  if (m_pCurrentToolHandler) m_pCurrentToolHandler->OnDeactivate();
+  m_pCurrentToolHandler = nullptr;
+  for (int i = 0; i < m_DocViewArray.GetSize(); i++) m_DocViewArray[i]->ClearPageViews();
+  for (int i = 0; i < m_PageArray.GetSize(); i++) delete m_PageArray[i];
+  m_PageArray.RemoveAll();
+  ClearMessageHandlers();
+  ClearUndo();
+  if (m_pJSRuntime) {
+    CRF_App* app = CRF_App::Get();
+    IRF_JSRuntimeFactory* factory = app ? app->GetJSRuntimeFactory() : nullptr;
+    if (factory) factory->DeleteJSRuntime(m_pJSRuntime);
+    m_pJSRuntime = nullptr;
+  }
+  delete m_pParser;
+}
+
+CRF_Document* CRF_Document::FromSerial(quint64 serial) {
+  return LiveDocuments().value(serial, nullptr);
+}
+
+int CRF_Document::Load(pdf_parser* parser) {
+  m_pParser = parser;
+  m_pPDFDoc = parser->GetDocument();
+  if (!m_pPDFDoc) return 0;
+  m_dwPermissions = parser->GetEncryptDict() ? parser->GetPermissions() : 0xFFFFFFFFu;
+  int count = m_pPDFDoc->GetPageCount();
+  if (count < 0 || !m_PageArray.SetSize(count)) return 0;
+  return 1;
+}
+
+CRF_Document* CRF_Document::Open(CRF_Reader* reader, pdf_parser* parser, int type,
+                                 const vx_wstring& path) {
+  CRF_Document* doc = new CRF_Document(reader);
+  if (!doc->Load(parser)) {
+    delete doc;
+    return nullptr;
+  }
+  doc->m_nOpenType = type;
+  doc->m_wsFilePath = path;
+  if (reader) {
+    reader->OnDocWillOpen(doc);
+    reader->InstallMessageHandlers(doc);
+    reader->AddDocument(doc);
+    reader->OnDocDidOpen(doc);
+  }
+  return doc;
+}
+
+CRF_Document* CRF_Document::ParseFile(CRF_Reader* reader, const wchar_t* path, int type) {
+  if (!path || !*path) return nullptr;
+  pdf_parser* parser = new pdf_parser;
+  int result = parser->StartParse(path);
+  if (result != PDFPARSE_ERROR_SUCCESS) {
+    RF_Log(RF_LOG_READER, "ParseFile: the file does not open (error %d)", result);
+    delete parser;
+    return nullptr;
+  }
+  return Open(reader, parser, type, vx_wstring(path));
+}
+
+CRF_Document* CRF_Document::ParseMemory(CRF_Reader* reader, const void* data, int size, int type) {
+  if (!data || size <= 0) return nullptr;
+  pdf_parser* parser = new pdf_parser;
+  int result = parser->StartParse((const unsigned char*)data, (unsigned)size);
+  if (result != PDFPARSE_ERROR_SUCCESS) {
+    RF_Log(RF_LOG_READER, "ParseMemory: the data does not open (error %d)", result);
+    delete parser;
+    return nullptr;
+  }
+  return Open(reader, parser, type, vx_wstring());
+}
+
+void CRF_Document::CloseDocument(CRF_Reader* reader, CRF_Document* document) {
+  if (!document) return;
+  if (reader) reader->OnDocWillClose(document);
+  document->m_bClosing = 1;
+  if (reader) {
+    reader->RemoveDocument(document);
+    reader->OnDocDidClose(document);
+  }
+  delete document;
+}
+
+int CRF_Document::GetDocumentType() const {
+  pdf_dictionary* root = m_pPDFDoc ? m_pPDFDoc->GetRoot() : nullptr;
+  pdf_dictionary* acroform = root ? root->GetDict("AcroForm") : nullptr;
+  if (!acroform || !acroform->KeyExist("XFA")) return RF_DOCTYPE_PDF;
+  return root->GetBoolean("NeedsRendering") ? RF_DOCTYPE_XFA_DYNAMIC : RF_DOCTYPE_XFA_STATIC;
+}
+
+const vx_wstring& CRF_Document::GetFilePath() const {
+  return m_wsRedirectPath.IsEmpty() ? m_wsFilePath : m_wsRedirectPath;
+}
+
+int CRF_Document::IsFileReadOnly() const {
+  return m_pPDFDoc && m_pPDFDoc->GetFileStatus() != PDF_FILESTATUS_NORMAL;
+}
+
+int CRF_Document::IsFileNA() const { return m_pPDFDoc && m_pPDFDoc->IsFileNA(); }
+
+int CRF_Document::IsFileVoid() const { return m_pPDFDoc && m_pPDFDoc->IsFileVoid(); }
+
+void CRF_Document::SetPermissions(unsigned int permissions) {
+  if (permissions == m_dwPermissions) return;
+  m_dwPermissions = permissions;
+  if (m_pReader) m_pReader->OnDocPermissionsDidChange(this);
+}
+
+CRF_Page* CRF_Document::GetPage(int index) {
+  if (index < 0 || index >= m_PageArray.GetSize()) return nullptr;
+  if (!m_PageArray[index]) m_PageArray[index] = new CRF_Page(this, index);
+  return m_PageArray[index];
+}
+
+int CRF_Document::GetPageIndex(const CRF_Page* page) const {
+  return page ? m_PageArray.Find(const_cast<CRF_Page*>(page)) : -1;
+}
+
+// ------------------------------------------------------------ handlers
+
+int CRF_Document::RegisterToolHandler(IRF_ToolHandler* handler) {
+  if (!handler) return 0;
+  vx_string name = handler->GetName();
+  if (name.IsEmpty()) return 0;
+  void* old = nullptr;
+  if (m_ToolHandlerMap.Lookup(name, old) && old != handler) {
+    IRF_ToolHandler* replaced = static_cast<IRF_ToolHandler*>(old);
+    if (replaced == m_pCurrentToolHandler) SetCurrentToolHandler(nullptr);
+    delete replaced;
+  }
+  m_ToolHandlerMap.SetAt(name, handler);
+  return 1;
+}
+
+int CRF_Document::RegisterAnnotHandler(IRF_AnnotHandler* handler) {
+  if (!handler) return 0;
+  vx_string type = handler->GetType();
+  if (type.IsEmpty()) return 0;
+  void* old = nullptr;
+  // Annotations made by a replaced handler keep pointing at it: it lives on
+  // until the document closes.
+  if (m_AnnotHandlerMap.Lookup(type, old) && old != handler)
+    m_RetiredAnnotHandlers.Add(static_cast<IRF_AnnotHandler*>(old));
+  m_AnnotHandlerMap.SetAt(type, handler);
+  return 1;
+}
+
+IRF_ToolHandler* CRF_Document::GetToolHandlerByName(const char* name) const {
+  void* handler = nullptr;
+  if (!name || !*name || !m_ToolHandlerMap.Lookup(name, handler)) return nullptr;
+  return static_cast<IRF_ToolHandler*>(handler);
+}
+
+IRF_AnnotHandler* CRF_Document::GetAnnotHandlerByType(const char* type) const {
+  void* handler = nullptr;
+  if (!type || !*type || !m_AnnotHandlerMap.Lookup(type, handler)) return nullptr;
+  return static_cast<IRF_AnnotHandler*>(handler);
+}
+
+void CRF_Document::ClearMessageHandlers() {
+  m_pCurrentToolHandler = nullptr;
+  VX_POSITION pos = m_ToolHandlerMap.GetStartPosition();
+  while (pos) {
+    vx_string key;
+    void* value = nullptr;
+    m_ToolHandlerMap.GetNextAssoc(pos, key, value);
+    delete static_cast<IRF_ToolHandler*>(value);
+  }
+  m_ToolHandlerMap.RemoveAll();
+  pos = m_AnnotHandlerMap.GetStartPosition();
+  while (pos) {
+    vx_string key;
+    void* value = nullptr;
+    m_AnnotHandlerMap.GetNextAssoc(pos, key, value);
+    delete static_cast<IRF_AnnotHandler*>(value);
+  }
+  m_AnnotHandlerMap.RemoveAll();
+  for (int i = 0; i < m_RetiredAnnotHandlers.GetSize(); i++) delete m_RetiredAnnotHandlers[i];
+  m_RetiredAnnotHandlers.RemoveAll();
+}
+
+// ------------------------------------------------------------ views
+
+void CRF_Document::AddDocView(CRF_DocView* view) {
+  if (view && m_DocViewArray.Find(view) < 0) m_DocViewArray.Add(view);
+}
+
+void CRF_Document::DeleteDocView(CRF_DocView* view) {
+  int index = m_DocViewArray.Find(view);
+  if (index < 0) return;
+  m_DocViewArray.RemoveAt(index);
+  if (m_pCurrentDocView == view) m_pCurrentDocView = nullptr;
+  if (m_pMouseOverPageView && m_pMouseOverPageView->GetDocView() == view) {
+    m_pMouseOverPageView = nullptr;
+    m_pMouseOverAnnot = nullptr;
+  }
+}
+
+CRF_DocView* CRF_Document::GetDocView(int index) const {
+  if (index < 0 || index >= m_DocViewArray.GetSize()) return nullptr;
+  return m_DocViewArray[index];
+}
+
+void CRF_Document::SetCurrentDocView(CRF_DocView* view) {
+  if (view == m_pCurrentDocView) return;
+  m_pCurrentDocView = view;
+  if (GetSelectedAnnot()) SetSelectedAnnot(nullptr);
+  if (view) view->InvalidateView(nullptr);
+}
+
+void CRF_Document::UpdateAllViews(CRF_DocView* except) {
+  for (int i = 0; i < m_DocViewArray.GetSize(); i++) {
+    if (m_DocViewArray[i] != except) m_DocViewArray[i]->InvalidateView(nullptr);
+  }
+}
+
+void CRF_Document::UpdateAllViews(CRF_Page* page, const pdf_rect& rect) {
+  int index = GetPageIndex(page);
+  if (index < 0) return;
+  for (int i = 0; i < m_DocViewArray.GetSize(); i++) {
+    CRF_PageView* pageView = m_DocViewArray[i]->GetPageView(index);
+    if (!pageView) continue;
+    vx_rect box = pageView->ViewRectFromDocRect(rect);
+    pageView->InvalidateRect(&box);
+  }
+}
+
+// ------------------------------------------------------------ state
+
+void CRF_Document::FireEvent(const QString& event, const QStringList& arguments) {
+  if (m_pReader) m_pReader->ExecFireFunc(event, arguments);
+}
+
+void CRF_Document::SetModified(int modified, int notify) {
+  m_bModified = modified;
+  if (!modified)
+    m_bUserModified = 0;
+  else if (m_bInitialized)
+    m_bUserModified = 1;
+  if (m_bInitialized && notify) {
+    if (m_pReader) {
+      if (modified) m_pReader->OnDocDidModify(this);
+      m_pReader->OnUpdateTitle(this, modified || m_bUploadNeeded);
+    }
+    if (m_pCurrentDocView) m_pCurrentDocView->InvalidateView(nullptr);
+  }
+  FireEvent("isModifiedChanged");
+}
+
+void CRF_Document::SetAnnotModified(int modified, int notify) {
+  m_bAnnotModified = modified;
+  SetModified(modified, notify);
+}
+
+void CRF_Document::SetUploadNeeded(int needed) {
+  m_bUploadNeeded = needed;
+  if (m_pReader) m_pReader->OnUpdateTitle(this, needed || m_bModified);
+  FireEvent("isModifiedChanged");
+}
+
+// ------------------------------------------------------------ scripts
+
+IRF_JSRuntime* CRF_Document::GetJSRuntime() {
+  if (m_pJSRuntime) return m_pJSRuntime;
+  CRF_App* app = CRF_App::Get();
+  IRF_JSRuntimeFactory* factory = app ? app->GetJSRuntimeFactory() : nullptr;
+  if (!factory || m_bClosing) return nullptr;
+  m_pJSRuntime = factory->NewJSRuntime(this);
+  return m_pJSRuntime;
+}
+
+void CRF_Document::ProcOpenAction() {
+  pdf_dictionary* root = m_pPDFDoc ? m_pPDFDoc->GetRoot() : nullptr;
+  pdf_object* open = root ? root->GetElementValue("OpenAction") : nullptr;
+  if (!open) return;
+  if (open->GetType() == PDFOBJ_ARRAY) {
+    pdf_dest dest(open);
+    if (m_pCurrentDocView) m_pCurrentDocView->GotoPage(dest);
+    return;
+  }
+  if (open->GetType() != PDFOBJ_DICTIONARY) return;
+  CRF_App* app = CRF_App::Get();
+  CRF_ActionHandler* handler = app ? app->GetActionHandler() : nullptr;
+  if (handler) handler->DoAction_Document(pdf_action(open->GetDict()), this, m_pCurrentDocView);
+}
+
+// ------------------------------------------------------------ jumps
+
+void CRF_Document::JumpAndFocusWidget(const vx_wstring& fullName, bool flag) {
+  m_wsPendingFocusField = fullName;
+  if (fullName.IsEmpty() || m_bClosing) return;
+  // Only the name travels: the widget is looked up when the request is
+  // handled, and a document closed meanwhile is never reached.
+  quint64 serial = m_nSerial;
+  vx_wstring name = fullName;
+  QTimer::singleShot(0, [serial, name]() {
+    CRF_Document* doc = CRF_Document::FromSerial(serial);
+    if (doc) doc->DeliverFocusRequest(name);
+  });
+}
+
+CRF_Annot* CRF_Document::FindWidget(const vx_wstring& fullName) {
+  CRF_PageView* current = m_pCurrentDocView ? m_pCurrentDocView->GetCurrentPageView() : nullptr;
+  int currentIndex = current ? current->GetPageIndex() : -1;
+  CRF_Annot* first = nullptr;
+  for (int i = 0; i < GetPageCount(); i++) {
+    CRF_Page* page = GetPage(i);
+    if (!page) continue;
+    page->LoadAnnots();
+    for (int j = 0; j < page->CountAnnots(); j++) {
+      CRF_Annot* annot = page->GetAnnotAt(j);
+      if (!annot->IsWidget() || PDF_GetFullName(annot->GetAnnotDict()) != fullName) continue;
+      if (i == currentIndex) return annot;
+      if (!first) first = annot;
+    }
+  }
+  return first;
+}
+
+void CRF_Document::DeliverFocusRequest(const vx_wstring& fullName) {
+  // A later request replaces an earlier one that is still on its way.
+  if (m_bClosing || fullName.IsEmpty() || fullName != m_wsPendingFocusField) return;
+  m_wsPendingFocusField.Empty();
+  CRF_Annot* widget = FindWidget(fullName);
+  if (!widget) return;
+  CRF_Page* page = widget->GetPage();
+  if (m_pCurrentDocView) m_pCurrentDocView->GotoPage(page->GetPageIndex());
+  pdf_dictionary* dict = widget->GetAnnotDict();
+  pdf_object* ft = PDF_GetFieldAttr(dict, "FT");
+  vx_string type = ft ? ft->GetString() : vx_string();
+  pdf_object* ff = PDF_GetFieldAttr(dict, "Ff");
+  int flags = ff ? ff->GetInteger() : 0;
+  bool pushButton = type == "Btn" && (flags & 0x10000);
+  if (type == "Tx" || (type == "Btn" && !pushButton)) {
+    SetFocusAnnot(widget);
+    return;
+  }
+  // Other kinds open through a click at the widget's centre.
+  CRF_PageView* view =
+      m_pCurrentDocView ? m_pCurrentDocView->GetPageView(page->GetPageIndex()) : nullptr;
+  IRF_AnnotHandler* handler = widget->GetAnnotHandler();
+  if (!view || !handler || !handler->CanAnswer(widget)) return;
+  vx_rect box = handler->GetViewBBox(view, widget);
+  vx_point center((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  _RF_PointerInfo info;
+  handler->OnLButtonDown(view, widget, info, center);
+  if (page->IsValidAnnot(widget) && handler->CanAnswer(widget))
+    handler->OnLButtonUp(view, widget, info, center);
+}
+
+// ------------------------------------------------------------ saving
+
+bool CRF_Document::WriteFile(const wchar_t* path) {
+  if (!m_pPDFDoc || !path || !*path) return false;
+  pdf_creator creator(m_pPDFDoc);
+  uint32_t flags = m_bIncrementalSave && m_pParser ? PDFCREATE_INCREMENTAL : 0;
+  if (!creator.Create(path, flags)) {
+    RF_Log(RF_LOG_READER, "Save: the document could not be written");
+    return false;
+  }
+  return true;
+}
+
+bool CRF_Document::Save(CRF_ModifyRecord* record, int notify) {
+  const vx_wstring& path = GetFilePath();
+  if (path.IsEmpty()) return false;
+  if (notify && m_pReader) m_pReader->OnDocWillSave(this);
+  bool ok = WriteFile(path.c_str());
+  if (ok) SetModified(0, notify);
+  if (notify && m_pReader) m_pReader->OnDocDidSave(this);
+  return ok;
+}
+
+bool CRF_Document::SaveAs(const wchar_t* path, int notify) {
+  if (!path || !*path) return false;
+  if (notify && m_pReader) m_pReader->OnDocWillSave(this);
+  bool ok = WriteFile(path);
+  if (notify && m_pReader) m_pReader->OnDocDidSave(this);
+  return ok;
+}
+
+int CRF_Document::SaveAs(int unused, CRF_ModifyRecord* record, const wchar_t* target,
+                         RF_SaveCallback callback, void* callbackData, int flag) {
+  if (!target || !*target) return 0;
+  QString finalPath = RF_VXWS2QString(target);
+  QString temp = finalPath + "." + QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
+  vx_wstring tempPath = RF_QString2VXWS(temp);
+  if (!WriteFile(tempPath.c_str())) {
+    QFile::remove(temp);
+    return 0;
+  }
+  if (callback) callback(this, tempPath.c_str(), callbackData);
+  // One step replaces the target, so a failure leaves the old file whole.
+  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(finalPath).constData()) !=
+      0) {
+    RF_Log(RF_LOG_READER, "SaveAs: the saved file could not be moved into place");
+    QFile::remove(temp);
+    return 0;
+  }
+  return 1;
+}
+
+// ------------------------------------------------------------ records
+
+int CRF_Document::AddDocumentModifyRecord(void* params, const pdf_datetime& time,
+                                          int updateValueState, int autoFill,
+                                          const vx_wstring& name, const vx_wstring& altName,
+                                          const vx_wstring& oldValue, int oldNA, int oldVoid,
+                                          int oldHW, const vx_wstring& newValue, int newNA,
+                                          int newVoid, int newHW, const vx_wstring& reason) {
+  if (name.IsEmpty()) return 0;
+  if (oldValue == newValue && oldNA == newNA && oldVoid == newVoid && oldHW == newHW) return 0;
+  return 1;
+}

@@ -1,0 +1,103 @@
+#include "framework/rf_docmodel.h"
+#include "framework/rf_reader.h"
+
+namespace {
+
+class undo_lock {
+ public:
+  explicit undo_lock(pthread_mutex_t* mutex) : m_pMutex(mutex) { pthread_mutex_lock(m_pMutex); }
+  ~undo_lock() { pthread_mutex_unlock(m_pMutex); }
+
+ private:
+  pthread_mutex_t* m_pMutex;
+};
+
+void ReleaseAll(vx_array_tmpl<IRF_UndoItem*>& items) {
+  for (int i = 0; i < items.GetSize(); i++) items[i]->Release();
+  items.RemoveAll();
+}
+
+}  // namespace
+
+CRF_Observable::~CRF_Observable() { NotifyObservers(); }
+
+void CRF_Observable::AddObserver(IRF_ObjectObserver* observer) {
+  if (observer && m_Observers.Find(observer) < 0) m_Observers.Add(observer);
+}
+
+void CRF_Observable::RemoveObserver(IRF_ObjectObserver* observer) {
+  int index = m_Observers.Find(observer);
+  if (index >= 0) m_Observers.RemoveAt(index);
+}
+
+void CRF_Observable::NotifyObservers() {
+  // Each observer is told once, even when it unregisters others meanwhile.
+  while (m_Observers.GetSize() > 0) {
+    IRF_ObjectObserver* observer = m_Observers[0];
+    m_Observers.RemoveAt(0);
+    observer->OnObjectDestroyed(this);
+  }
+}
+
+CRF_Undo::CRF_Undo(CRF_Reader* reader) : m_pUndoReader(reader) {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&m_UndoMutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+
+CRF_Undo::~CRF_Undo() {
+  ClearUndo();
+  pthread_mutex_destroy(&m_UndoMutex);
+}
+
+void CRF_Undo::AddUndoItem(IRF_UndoItem* item) {
+  if (!item) return;
+  CRF_Document* doc = static_cast<CRF_Document*>(this);
+  if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 0, 0);
+  {
+    undo_lock lock(&m_UndoMutex);
+    m_UndoList.Add(item);
+    ReleaseAll(m_RedoList);
+  }
+  if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 0, 1);
+}
+
+int CRF_Undo::CanUndo() const { return m_UndoList.GetSize() > 0; }
+
+int CRF_Undo::CanRedo() const { return m_RedoList.GetSize() > 0; }
+
+int CRF_Undo::Undo() {
+  CRF_Document* doc = static_cast<CRF_Document*>(this);
+  undo_lock lock(&m_UndoMutex);
+  int count = m_UndoList.GetSize();
+  if (count == 0) return 0;
+  IRF_UndoItem* item = m_UndoList[count - 1];
+  m_UndoList.RemoveAt(count - 1);
+  if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 1, 0);
+  item->Undo();
+  m_RedoList.Add(item);
+  if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 1, 1);
+  return 1;
+}
+
+int CRF_Undo::Redo() {
+  CRF_Document* doc = static_cast<CRF_Document*>(this);
+  undo_lock lock(&m_UndoMutex);
+  int count = m_RedoList.GetSize();
+  if (count == 0) return 0;
+  IRF_UndoItem* item = m_RedoList[count - 1];
+  m_RedoList.RemoveAt(count - 1);
+  if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 2, 0);
+  item->Redo();
+  m_UndoList.Add(item);
+  if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 2, 1);
+  return 1;
+}
+
+void CRF_Undo::ClearUndo() {
+  undo_lock lock(&m_UndoMutex);
+  ReleaseAll(m_UndoList);
+  ReleaseAll(m_RedoList);
+}

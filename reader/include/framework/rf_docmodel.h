@@ -1,0 +1,710 @@
+// The reader's document model in one place: the pointer and field-event
+// records, the view enums, the interfaces through which modules plug tools
+// and annotation handlers into documents, and the document, page,
+// annotation, page-view, document-view and frame classes. Documents, their
+// pages, annotations and views live on the GUI thread.
+#ifndef RF_DOCMODEL_H
+#define RF_DOCMODEL_H
+
+#include <pthread.h>
+
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include "pdf/pdf_action.h"
+#include "pdf/pdf_annot.h"
+#include "pdf/pdf_datetime.h"
+#include "vx/vx_array.h"
+#include "vx/vx_coordinates.h"
+#include "vx/vx_map.h"
+#include "vx/vx_string.h"
+
+class CRF_Annot;
+class CRF_DocView;
+class CRF_Document;
+class CRF_Page;
+class CRF_PageView;
+class CRF_PdfFrame;
+class CRF_Reader;
+class IRF_InputMethod;
+class IRF_JSRuntime;
+class QWidget;
+class pdf_dictionary;
+class pdf_document;
+class pdf_form_control;
+class pdf_page;
+class pdf_parser;
+class pdf_render_options;
+class pdf_dest;
+class pdf_stream;
+class vx_render_device;
+
+// ------------------------------------------------------------ records
+
+// One pointer event: button and modifier flags (Control 0x02), pressure
+// (1.0 for the mouse) and whether a pen's eraser end is used.
+struct _RF_PointerInfo {
+  int m_nFlag = 0;
+  float m_fPressure = 1.0f;
+  int m_bEraser = 0;
+};
+
+// A field event as scripts see it; the accept flag is true before a run.
+struct RF_FieldAction {
+  vx_wstring m_wsValue;
+  bool m_bRC = true;
+  bool m_bWillCommit = false;
+  vx_wstring m_wsChange;
+  vx_wstring m_wsChangeEx;
+  int m_nSelStart = 0;
+  int m_nSelEnd = 0;
+  bool m_bModifier = false;
+  bool m_bShift = false;
+  bool m_bKeyDown = false;
+  bool m_bFieldFull = false;
+};
+
+enum RF_ShowMode {
+  RF_SHOW_SINGLE = 0,
+  RF_SHOW_CONTINUOUS = 1,
+  RF_SHOW_FACING = 2,
+  RF_SHOW_FACING_CONTINUOUS = 3
+};
+enum RF_ZoomMode {
+  RF_ZOOM_VALUE = 1,
+  RF_ZOOM_ACTUAL = 2,
+  RF_ZOOM_FITPAGE = 3,
+  RF_ZOOM_FITWIDTH = 4,
+  RF_ZOOM_FITHEIGHT = 5
+};
+// Clockwise quarter turns.
+enum RF_RotateMode { RF_ROTATE_0 = 0, RF_ROTATE_90 = 1, RF_ROTATE_180 = 2, RF_ROTATE_270 = 3 };
+
+// Document types by their XFA content.
+#define RF_DOCTYPE_PDF 0
+#define RF_DOCTYPE_XFA_DYNAMIC 1  // XFA with NeedsRendering
+#define RF_DOCTYPE_XFA_STATIC 2
+// How a file was opened (ParseFile's type).
+#define RF_OPEN_LOCAL 0
+#define RF_OPEN_DOWNLOAD 1
+
+// PDF user access bits the framework tests.
+#define RF_PERM_PRINT 0x04
+#define RF_PERM_MODIFY 0x08
+#define RF_PERM_ANNOTATE 0x20
+#define RF_PERM_FILLFORM 0x100
+
+// ------------------------------------------------------------ interfaces
+
+class IRF_Module {
+ public:
+  virtual ~IRF_Module() {}
+  virtual vx_string GetModuleName() const = 0;
+};
+
+// A tool of one document; every int operation answers non-zero when it took
+// the event, which then reaches nothing else.
+class IRF_ToolHandler {
+ public:
+  virtual ~IRF_ToolHandler() {}
+  virtual vx_string GetName() const = 0;
+  virtual void OnActivate() {}
+  virtual void OnDeactivate() {}
+  virtual int OnLButtonDown(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnLButtonUp(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnLButtonDblClk(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnMButtonDown(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnMButtonUp(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnMButtonDblClk(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnRButtonDown(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnRButtonUp(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnRButtonDblClk(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnMouseMove(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnMouseWheel(CRF_PageView*, _RF_PointerInfo&, short, vx_point) { return 0; }
+  virtual void OnMouseEnter(CRF_PageView*, _RF_PointerInfo&, vx_point) {}
+  virtual void OnMouseLeave(CRF_PageView*, _RF_PointerInfo&, vx_point) {}
+  virtual int OnKeyDown(unsigned int, unsigned int, unsigned int) { return 0; }
+  virtual int OnKeyUp(unsigned int, unsigned int, unsigned int) { return 0; }
+  virtual int OnChar(unsigned int, unsigned int, unsigned int) { return 0; }
+  virtual void OnSize(CRF_PageView*, vx_size) {}
+  virtual void OnSizeForeground(CRF_PageView*, vx_size) {}
+  virtual void OnDraw(CRF_PageView*, void*, vx_rect&) {}
+  virtual void OnDrawForeground(CRF_PageView*, void*, vx_rect&) {}
+};
+
+// The handler of one annotation subtype in one document. The document asks
+// it about an annotation only while CanAnswer is non-zero.
+class IRF_AnnotHandler {
+ public:
+  virtual ~IRF_AnnotHandler() {}
+  virtual vx_string GetType() const = 0;
+  // Null leaves the engine annotation without an object of this handler.
+  virtual CRF_Annot* NewAnnot(void* pdfAnnot, CRF_Page* page);
+  virtual void ReleaseAnnot(CRF_Annot* annot);
+  virtual void OnCreate(CRF_Annot*) {}
+  virtual void OnRelease(CRF_Annot*) {}
+  virtual int CanAnswer(CRF_Annot*) const { return 0; }
+  // The box in view pixels for hit-testing, repainting and clipping.
+  virtual vx_rect GetViewBBox(CRF_PageView* view, CRF_Annot* annot);
+  virtual int OnHitTest(CRF_PageView* view, CRF_Annot* annot, vx_point point);
+  virtual int OnLButtonDown(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnLButtonUp(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnLButtonDblClk(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnMButtonDown(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnMButtonUp(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnMButtonDblClk(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnRButtonDown(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnRButtonUp(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnRButtonDblClk(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnMouseMove(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) { return 0; }
+  virtual int OnMouseWheel(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, short, vx_point) {
+    return 0;
+  }
+  virtual void OnMouseEnter(CRF_PageView*, CRF_Annot*, unsigned int) {}
+  virtual void OnMouseLeave(CRF_PageView*, CRF_Annot*, unsigned int) {}
+  virtual int OnSetFocus(CRF_Annot*) { return 0; }
+  // 0 refuses to give the focus up, which only a selection change honours.
+  // The base lets it go: a handler that ignores focus must not pin it.
+  virtual int OnKillFocus(CRF_Annot*) { return 1; }
+  virtual int OnSelected(CRF_Annot*) { return 0; }
+  virtual int OnDeselected(CRF_Annot*) { return 0; }
+  virtual int OnKeyDown(CRF_Annot*, unsigned int, unsigned int, unsigned int) { return 0; }
+  virtual int OnKeyUp(CRF_Annot*, unsigned int, unsigned int, unsigned int) { return 0; }
+  virtual int OnChar(CRF_Annot*, unsigned int, unsigned int, unsigned int) { return 0; }
+  virtual void OnDraw(CRF_PageView*, CRF_Annot*, vx_render_device*, const vx_matrix*) {}
+  virtual void OnDraw(CRF_PageView*, CRF_Annot*, void*, vx_rect&) {}
+};
+
+class IRF_DocEventHandler {
+ public:
+  virtual ~IRF_DocEventHandler() {}
+  virtual void OnDocWillOpen(CRF_Document*) {}
+  virtual void OnDocDidOpen(CRF_Document*) {}
+  virtual void OnDocWillClose(CRF_Document*) {}
+  virtual void OnDocDidClose(CRF_Document*) {}
+  virtual void OnDocWillSave(CRF_Document*) {}
+  virtual void OnDocDidSave(CRF_Document*) {}
+  virtual void OnDocDidModify(CRF_Document*) {}
+  virtual void OnDocPermissionsDidChange(CRF_Document*) {}
+};
+
+// One undoable step; Release frees it.
+class IRF_UndoItem {
+ public:
+  virtual void Undo() = 0;
+  virtual void Redo() = 0;
+  virtual vx_wstring GetDescription() = 0;
+  virtual void Release() = 0;
+
+ protected:
+  virtual ~IRF_UndoItem() {}
+};
+
+// Told when an observed object goes.
+class IRF_ObjectObserver {
+ public:
+  virtual ~IRF_ObjectObserver() {}
+  virtual void OnObjectDestroyed(void* object) = 0;
+};
+
+class CRF_Observable {
+ public:
+  CRF_Observable() {}
+  virtual ~CRF_Observable();
+  void AddObserver(IRF_ObjectObserver* observer);
+  void RemoveObserver(IRF_ObjectObserver* observer);
+  // Tells every observer now, once; the destructor tells those left.
+  void NotifyObservers();
+
+ private:
+  CRF_Observable(const CRF_Observable&) = delete;
+  CRF_Observable& operator=(const CRF_Observable&) = delete;
+  vx_array_tmpl<IRF_ObjectObserver*> m_Observers;
+};
+
+// ------------------------------------------------------------ undo
+
+// The document's undo stack, guarded by a recursive lock that handlers may
+// hold around a deletion.
+class CRF_Undo {
+ public:
+  explicit CRF_Undo(CRF_Reader* reader);
+  virtual ~CRF_Undo();
+
+  // Pushes the item (null is ignored) and drops the redo list.
+  void AddUndoItem(IRF_UndoItem* item);
+  int CanUndo() const;
+  int CanRedo() const;
+  int Undo();
+  int Redo();
+  void ClearUndo();
+
+  pthread_mutex_t m_UndoMutex;
+
+ private:
+  CRF_Undo(const CRF_Undo&) = delete;
+  CRF_Undo& operator=(const CRF_Undo&) = delete;
+
+  CRF_Reader* m_pUndoReader;
+  vx_array_tmpl<IRF_UndoItem*> m_UndoList;
+  vx_array_tmpl<IRF_UndoItem*> m_RedoList;
+};
+
+// ------------------------------------------------------------ views
+
+// One page shown in one document view.
+class CRF_PageView {
+ public:
+  CRF_PageView(CRF_DocView* docView, CRF_Page* page);
+  virtual ~CRF_PageView() {}
+
+  CRF_DocView* GetDocView() const { return m_pDocView; }
+  CRF_Page* GetPage() const { return m_pPage; }
+  int GetPageIndex() const { return m_nPageIndex; }
+
+  // The page's rectangle in view pixels.
+  vx_rect GetPageViewRect() const { return m_PageViewRect; }
+  void SetPageViewRect(const vx_rect& rect) { m_PageViewRect = rect; }
+  // Page space to view pixels through the page's box and the view's turn.
+  vx_matrix GetDisplayMatrix() const;
+  vx_gpoint DocPointFromViewPoint(vx_point point) const;
+  vx_point ViewPointFromDocPoint(vx_gpoint point) const;
+  pdf_rect DocRectFromViewRect(vx_rect rect) const;
+  // Normalised: left <= right, top <= bottom.
+  vx_rect ViewRectFromDocRect(pdf_rect rect) const;
+  float ViewLineWidthFromDoc(float width) const;
+  // Null: the whole page view.
+  void InvalidateRect(const vx_rect* rect);
+
+  CRF_DocView* m_pDocView;
+  CRF_Page* m_pPage;
+  int m_nPageIndex;
+  int m_bVisible;
+  vx_rect m_PageViewRect;
+};
+
+// The abstract view of a document; the windows implement it.
+class CRF_DocView {
+ public:
+  CRF_DocView(CRF_Reader* reader, CRF_Document* document);
+  virtual ~CRF_DocView();
+
+  CRF_Reader* GetReader() const { return m_pReader; }
+  CRF_Document* GetDocument() const { return m_pDocument; }
+
+  // Page views by page index, made on first use for pages of the document.
+  CRF_PageView* GetPageView(int index);
+  int CountPageViews() const { return m_PageViews.GetSize(); }
+  int GetPageViewIndex(CRF_PageView* view) const;
+  void ClearPageViews();
+
+  virtual QWidget* GetViewWnd() { return nullptr; }
+  virtual QWidget* GetForegroundViewWnd() { return nullptr; }
+  virtual vx_rect GetClientRect() const { return vx_rect(); }
+  // Null: repaint the whole view.
+  virtual void InvalidateView(const vx_rect* rect) {}
+  virtual CRF_PageView* GetCurrentPageView() const { return nullptr; }
+  virtual int GotoPage(int index) { return 0; }
+  virtual int GotoPage(pdf_dest& dest) { return 0; }
+  virtual void GotoPageView(int page, float x, float y) {}
+  virtual pdf_rect GetPageVisibleRect(int page) { return pdf_rect(); }
+  // The view's turn of its pages in clockwise quarter turns, 0 to 3.
+  virtual int GetRotation() const { return 0; }
+  int GetViewRotation() const { return GetRotation(); }
+  virtual void UpdateUI() {}
+  virtual void ShowTipPanel(int show) {}
+  virtual void ReloadSignaturesNaviga(int showHistory) {}
+  virtual void RecordHeightBeforeVirtualKeyboardAppeared() {}
+  virtual IRF_InputMethod* GetInputMethod() { return nullptr; }
+  // Queues a request to scroll to the named field and focus it; the view
+  // hands it back through CRF_Document::DeliverFocusRequest later, on the
+  // GUI thread. The base delivers at once.
+  virtual void JumpAndFocusWidget(const vx_wstring& fullName, bool flag);
+
+  CRF_Reader* m_pReader;
+  CRF_Document* m_pDocument;
+  int m_bEnableScroll;
+  int m_bEnableInteract;
+  int m_bPressureEvent;
+  CRF_PageView* m_pCapturedPageView;
+  int m_nCaretX;
+  int m_nCaretY;
+
+ private:
+  CRF_DocView(const CRF_DocView&) = delete;
+  CRF_DocView& operator=(const CRF_DocView&) = delete;
+  vx_array_tmpl<CRF_PageView*> m_PageViews;
+};
+
+// The frame around a document view; the windows implement it.
+class CRF_PdfFrame {
+ public:
+  explicit CRF_PdfFrame(CRF_Document* document) : m_pDocument(document) {}
+  virtual ~CRF_PdfFrame() {}
+
+  CRF_Document* GetDocument() const { return m_pDocument; }
+  virtual QString GetFilePath() const { return QString(); }
+  virtual void UpdateToolBarUi() {}
+  virtual void UpdateUI() {}
+  virtual void ShowTipBar(bool show) {}
+  virtual void ReloadSignaturesNaviga(int showHistory) {}
+  virtual pdf_form_control* GetSelectedControl() { return nullptr; }
+  virtual void SetSelectedControl(pdf_form_control* control) {}
+  virtual void ChangePickFieldsStatus() {}
+  virtual void UpdateControl(pdf_form_control* control) {}
+  // The rotation of the frame's current view.
+  virtual int GetRotation() const;
+
+  // Forwarders to the document's current view.
+  int GetCurrentPageIndex() const;
+  int GotoPage(int index);
+  void InvalidateView(const vx_rect* rect);
+
+  CRF_Document* m_pDocument;
+};
+
+// ------------------------------------------------------------ annotations
+
+// The framework's object over one engine annotation of a loaded page.
+class CRF_Annot : public CRF_Observable {
+ public:
+  CRF_Annot(pdf_annot* annot, CRF_Page* page);
+  ~CRF_Annot() override;
+
+  virtual vx_string GetType() const;
+  virtual int GetFlags() const;
+  virtual pdf_rect GetRect() const;
+  virtual int IsAppearanceValid();
+  virtual int IsAppearanceShared(unsigned int objnum);
+  // Regenerates the appearance. The base has none to make: it logs and
+  // answers 0, since a file can lead here.
+  virtual int ResetAppearance();
+  virtual int DrawAppearance(vx_render_device* device, const vx_matrix* matrix,
+                             pdf_annot::AppearanceMode mode, const pdf_render_options* options);
+
+  CRF_Page* GetPage() const { return m_pPage; }
+  CRF_Document* GetDocument() const;
+  pdf_annot* GetPDFAnnot() const { return m_pAnnot; }
+  pdf_dictionary* GetAnnotDict() const;
+  IRF_AnnotHandler* GetAnnotHandler() const { return m_pHandler; }
+  bool IsWidget() const { return GetType() == "Widget"; }
+
+  void SetFlags(unsigned int flags);
+  int IsVisible() const;
+  void SetVisible(int visible);
+  void SetRect(const pdf_rect& rect);
+  vx_wstring GetContents() const;
+  void SetContents(const vx_wstring& text);
+  vx_wstring GetAnnotName() const;
+  void SetAnnotName(const vx_wstring& name);
+  vx_wstring GetAnnotAuthor() const;
+  void SetAnnotAuthor(const vx_wstring& author);
+  vx_string GetModifiedDate() const;
+  void SetModifiedDate(const vx_string& pdfDate);
+  void SetDefaultModifiedDate();
+  void SetDefaultFlags();
+  void SetDefaultAuthor();
+  void SetDefaultAnnotName();
+  vx_string GetAppState() const;
+  void SetAppState(const vx_string& state);
+  // r | g << 8 | b << 16; parts of C outside 0..1 are clamped.
+  unsigned int GetColor() const;
+  void SetColor(unsigned int color);
+  int GetBorderWidth() const;
+  void SetBorderWidth(float width);
+  // 0 solid, 1 dashed, 2 beveled, 3 inset, 4 underline.
+  int GetBorderStyle() const;
+  void SetBorderStyle(int style);
+  void GetBorderDash(vx_array_tmpl<int>& dash) const;
+  void SetBorderDash(const vx_array_tmpl<int>& dash);
+  pdf_action GetAction() const;
+  void SetAction(const pdf_action& action);
+  void RemoveAction();
+  pdf_action GetAAction(pdf_aaction::AActionType trigger) const;
+  void SetAAction(pdf_aaction::AActionType trigger, const pdf_action& action);
+  void RemoveAAction(pdf_aaction::AActionType trigger);
+  int IsSelected(CRF_PageView* view) const;
+  int IsFocus(CRF_PageView* view) const;
+  void ClearCachedAP();
+
+  // Writes an appearance stream AP[mode] (or AP[mode][state]) with the box,
+  // matrix and content; a new indirect stream when there is none, or when
+  // asked and the present one is shared. Null without a document.
+  pdf_stream* WriteAppearance(const vx_string& mode, const pdf_rect& bbox, const vx_matrix& matrix,
+                              const vx_string& contents, const vx_string& state, int newIfShared);
+  // A graphics state of that opacity under `name` in the stream's resources.
+  void SetStreamExtGState(pdf_stream* stream, const vx_string& name, float opacity);
+
+  CRF_Page* m_pPage;
+  pdf_annot* m_pAnnot;
+  IRF_AnnotHandler* m_pHandler;
+  int m_bSelected;
+  int m_bFocus;
+};
+
+// ------------------------------------------------------------ pages
+
+class CRF_Page {
+ public:
+  CRF_Page(CRF_Document* document, int index);
+  virtual ~CRF_Page();
+
+  CRF_Document* GetDocument() const { return m_pDocument; }
+  pdf_page* GetPDFPage() const { return m_pPage; }
+  pdf_dictionary* GetPageDict() const;
+  int GetPageIndex() const;
+  int IsParsed() const;
+  void ParseContents();
+
+  // Makes the annotation objects once, in PDF order, then tells their
+  // handlers (OnCreate).
+  void LoadAnnots();
+  int IsAnnotsLoaded() const { return m_bAnnotsLoaded; }
+  int CountAnnots() const { return m_AnnotArray.GetSize(); }
+  CRF_Annot* GetAnnotAt(int index) const;
+  int IsValidAnnot(CRF_Annot* annot) const;
+  CRF_Annot* FindAnnot(pdf_dictionary* dict) const;
+  // The top-most annotation under a view point (open pop-ups only), of the
+  // type when one is given.
+  CRF_Annot* GetAnnot(CRF_PageView* view, vx_point point, const char* type = nullptr);
+  CRF_Annot* NewAnnot(pdf_annot* annot, CRF_Page* page);
+  // -1 appends; null for a dictionary without Subtype.
+  CRF_Annot* AddAnnot(pdf_dictionary* dict, int index);
+  // A new dictionary of that subtype and rectangle, appended.
+  CRF_Annot* AddAnnot(const char* subtype, const pdf_rect& rect);
+  // Clears the document's hold on it, tells its observers, releases it and
+  // takes it out of Annots; an annotation not on the page is ignored.
+  void RemoveAnnot(CRF_Annot* annot);
+
+  void DrawAnnots(CRF_PageView* view, vx_render_device* device, const vx_matrix& matrix);
+  void DrawAnnotsByPainter(CRF_PageView* view, void* painter, vx_rect& clip);
+  // Repaints the annotation in every view of the document.
+  void UpdateAllViews(CRF_PageView* view, CRF_Annot* annot);
+
+  pdf_annot_list* GetAnnotList() const { return m_pAnnotList; }
+
+ private:
+  CRF_Page(const CRF_Page&) = delete;
+  CRF_Page& operator=(const CRF_Page&) = delete;
+  void ReleaseAnnotObject(CRF_Annot* annot);
+
+  CRF_Document* m_pDocument;
+  int m_nIndex;
+  pdf_page* m_pPage;
+  pdf_annot_list* m_pAnnotList;
+  vx_array_tmpl<CRF_Annot*> m_AnnotArray;
+  int m_bAnnotsLoaded;
+};
+
+// ------------------------------------------------------------ documents
+
+// Hands a saved document's modification record to whoever keeps them.
+class CRF_ModifyRecord;
+
+class CRF_Document : public CRF_Undo {
+ public:
+  CRF_Document(CRF_Reader* reader, int design = 0);
+  ~CRF_Document() override;
+
+  // A new document of the reader from a file, equipped with the reader's
+  // handlers and added to its list; null for an empty path or a file that
+  // does not parse. `type` is how it was opened (RF_OPEN_*).
+  static CRF_Document* ParseFile(CRF_Reader* reader, const wchar_t* path, int type);
+  static CRF_Document* ParseMemory(CRF_Reader* reader, const void* data, int size, int type);
+  // Tells the reader, takes the document out of its list and deletes it.
+  static void CloseDocument(CRF_Reader* reader, CRF_Document* document);
+
+  CRF_Reader* GetReader() const { return m_pReader; }
+  pdf_document* GetPDFDocument() const { return m_pPDFDoc; }
+  pdf_parser* GetParser() const { return m_pParser; }
+  // 0 plain, 1 XFA needing rendering, 2 other XFA.
+  int GetDocumentType() const;
+  int GetOpenType() const { return m_nOpenType; }
+  void SetOpenType(int type) { m_nOpenType = type; }
+  // The local redirect path when set, else the working path; never a URL.
+  const vx_wstring& GetFilePath() const;
+  void SetFilePath(const vx_wstring& path) { m_wsFilePath = path; }
+  void SetRedirectPath(const vx_wstring& path) { m_wsRedirectPath = path; }
+  CRF_Document* GetParentDocument() const { return m_pParentDoc; }
+  void SetParentDocument(CRF_Document* parent) { m_pParentDoc = parent; }
+  pdf_dictionary* GetFSDict() const { return m_pFSDict; }
+  void SetFSDict(pdf_dictionary* dict) { m_pFSDict = dict; }
+  int IsAttachment() const { return m_pParentDoc && m_pFSDict; }
+  int IsFileReadOnly() const;
+  int IsFileNA() const;
+  int IsFileVoid() const;
+
+  unsigned int GetPermissions() const { return m_dwPermissions; }
+  // Tells the reader when the bits change.
+  void SetPermissions(unsigned int permissions);
+
+  // Pages, made on first use; null outside the range.
+  int GetPageCount() const { return m_PageArray.GetSize(); }
+  CRF_Page* GetPage(int index);
+  int GetPageIndex(const CRF_Page* page) const;
+
+  // Handlers: filed under their name or type, owned by the document.
+  int RegisterToolHandler(IRF_ToolHandler* handler);
+  int RegisterAnnotHandler(IRF_AnnotHandler* handler);
+  IRF_ToolHandler* GetToolHandlerByName(const char* name) const;
+  IRF_AnnotHandler* GetAnnotHandlerByType(const char* type) const;
+  void ClearMessageHandlers();
+
+  // Views.
+  void AddDocView(CRF_DocView* view);
+  void DeleteDocView(CRF_DocView* view);
+  int CountDocViews() const { return m_DocViewArray.GetSize(); }
+  CRF_DocView* GetDocView(int index) const;
+  CRF_DocView* GetCurrentDocView() const { return m_pCurrentDocView; }
+  void SetCurrentDocView(CRF_DocView* view);
+  // Invalidates every view but `except`.
+  void UpdateAllViews(CRF_DocView* except = nullptr);
+  // The rectangle in every view showing the page.
+  void UpdateAllViews(CRF_Page* page, const pdf_rect& rect);
+
+  // Events from a page view. The current tool sees them first; annotations
+  // only when `reachAnnots` is set. Non-zero when taken.
+  int OnLButtonDown(CRF_PageView* view, _RF_PointerInfo& info, vx_point point, int reachAnnots = 1);
+  int OnLButtonUp(CRF_PageView* view, _RF_PointerInfo& info, vx_point point, int reachAnnots = 1);
+  int OnMouseMove(CRF_PageView* view, _RF_PointerInfo& info, vx_point point, int reachAnnots = 1);
+  int OnLButtonDblClk(CRF_PageView* view, _RF_PointerInfo& info, vx_point point);
+  int OnMButtonDown(CRF_PageView* view, _RF_PointerInfo& info, vx_point point);
+  int OnMButtonUp(CRF_PageView* view, _RF_PointerInfo& info, vx_point point);
+  int OnMButtonDblClk(CRF_PageView* view, _RF_PointerInfo& info, vx_point point);
+  int OnRButtonDown(CRF_PageView* view, _RF_PointerInfo& info, vx_point point);
+  int OnRButtonUp(CRF_PageView* view, _RF_PointerInfo& info, vx_point point);
+  int OnRButtonDblClk(CRF_PageView* view, _RF_PointerInfo& info, vx_point point);
+  int OnMouseWheel(CRF_PageView* view, _RF_PointerInfo& info, short delta, vx_point point);
+  int OnKeyDown(unsigned int key, unsigned int count, unsigned int flags);
+  int OnKeyUp(unsigned int key, unsigned int count, unsigned int flags);
+  int OnChar(unsigned int key, unsigned int count, unsigned int flags);
+  void OnSize(CRF_PageView* view, vx_size size);
+  void OnSizeForeground(CRF_PageView* view, vx_size size);
+  void OnDraw(CRF_PageView* view, void* painter, vx_rect& clip);
+  void OnDrawForeground(CRF_PageView* view, void* painter, vx_rect& clip);
+
+  // Focus and selection share one slot: the current annotation.
+  CRF_Annot* GetFocusAnnot() const {
+    return m_pCurrentAnnot && m_pCurrentAnnot->m_bFocus ? m_pCurrentAnnot : nullptr;
+  }
+  CRF_Annot* GetSelectedAnnot() const {
+    return m_pCurrentAnnot && m_pCurrentAnnot->m_bSelected ? m_pCurrentAnnot : nullptr;
+  }
+  CRF_Annot* GetCurrentAnnot() const { return m_pCurrentAnnot; }
+  void SetFocusAnnot(CRF_Annot* annot);
+  // The old annotation's handler may keep the focus (OnKillFocus 0); then
+  // nothing changes and the answer is 0.
+  int SetSelectedAnnot(CRF_Annot* annot);
+  CRF_Annot* GetMouseOverAnnot() const { return m_pMouseOverAnnot; }
+  CRF_PageView* GetMouseOverPageView() const { return m_pMouseOverPageView; }
+  void SetMouseOverAnnot(CRF_PageView* view, CRF_Annot* annot);
+  void SetMouseOverAnnot(CRF_Annot* annot) { SetMouseOverAnnot(nullptr, annot); }
+  IRF_ToolHandler* GetCurrentToolHandler() const { return m_pCurrentToolHandler; }
+  void SetCurrentToolHandler(IRF_ToolHandler* handler);
+  int IsPageViewCaptured() const { return m_bPageViewCaptured; }
+  void SetPageViewCaptured(int captured);
+  // Forgets every hold on an annotation that is going.
+  void OnAnnotRemoved(CRF_Annot* annot);
+
+  // State flags. SetModified and its siblings fire "isModifiedChanged"
+  // every time.
+  int IsModified() const { return m_bModified; }
+  void SetModified(int modified, int notify);
+  void SetAnnotModified(int modified, int notify);
+  void SetUploadNeeded(int needed);
+  int IsInitialized() const { return m_bInitialized; }
+  void SetInitialized(int initialized) { m_bInitialized = initialized; }
+
+  // The script runtime, made on first use; null while scripts are off or
+  // no runtime factory is installed. Scripts run under the script mutex.
+  IRF_JSRuntime* GetJSRuntime();
+  QRecursiveMutex m_ScriptMutex;
+  void ProcOpenAction();
+
+  // Jumps: posted by name to the view, resolved when delivered, dropped
+  // once the document closes.
+  void JumpAndFocusWidget(const vx_wstring& fullName, bool flag);
+  void DeliverFocusRequest(const vx_wstring& fullName);
+  // The open document of that serial number, null once it is closed.
+  static CRF_Document* FromSerial(quint64 serial);
+  quint64 GetSerial() const { return m_nSerial; }
+  const vx_wstring& GetPendingFocusField() const { return m_wsPendingFocusField; }
+
+  // Saving writes an incremental update to the working file.
+  bool Save(CRF_ModifyRecord* record, int notify);
+  bool SaveAs(const wchar_t* path, int notify);
+  typedef void (*RF_SaveCallback)(CRF_Document* document, const wchar_t* tempPath, void* data);
+  int SaveAs(int unused, CRF_ModifyRecord* record, const wchar_t* target, RF_SaveCallback callback,
+             void* callbackData, int flag);
+  void EnableIncreamentalSave(int on) { m_bIncrementalSave = on; }
+
+  // Records a change of a field: 1 when the name is set and anything of
+  // value, not-applicable, void or handwriting differs, else 0 and nothing
+  // is recorded. The record list itself belongs to the form layer.
+  int AddDocumentModifyRecord(void* params, const pdf_datetime& time, int updateValueState,
+                              int autoFill, const vx_wstring& name, const vx_wstring& altName,
+                              const vx_wstring& oldValue, int oldNA, int oldVoid, int oldHW,
+                              const vx_wstring& newValue, int newNA, int newVoid, int newHW,
+                              const vx_wstring& reason);
+
+  // Fires a page event through the reader.
+  void FireEvent(const QString& event, const QStringList& arguments = QStringList());
+
+  CRF_PdfFrame* m_pFrame;
+  vx_wstring m_wsTitle;
+  vx_wstring m_wsSourceURL;
+  vx_wstring m_wsSURL;
+  int m_bWebURL;
+  int m_bTempFile;
+  int m_bShowAnnots;
+  int m_bUserModified;
+  int m_bAnnotModified;
+  int m_bUploadNeeded;
+  int m_bDesign;
+  int m_bControlSelection;
+
+ private:
+  CRF_Document(const CRF_Document&) = delete;
+  CRF_Document& operator=(const CRF_Document&) = delete;
+  int Load(pdf_parser* parser);
+  static CRF_Document* Open(CRF_Reader* reader, pdf_parser* parser, int type,
+                            const vx_wstring& path);
+  IRF_AnnotHandler* AnswerableHandler(CRF_Annot* annot) const;
+  CRF_Annot* AnnotAt(CRF_PageView* view, vx_point point);
+  int ButtonToAnnots(CRF_PageView* view, int kind, _RF_PointerInfo& info, vx_point point);
+  void FireFieldEvent(const char* event, CRF_Annot* annot);
+  bool WriteFile(const wchar_t* path);
+  CRF_Annot* FindWidget(const vx_wstring& fullName);
+
+  CRF_Reader* m_pReader;
+  pdf_parser* m_pParser;
+  pdf_document* m_pPDFDoc;
+  int m_nOpenType;
+  vx_wstring m_wsFilePath;
+  vx_wstring m_wsRedirectPath;
+  CRF_Document* m_pParentDoc;
+  pdf_dictionary* m_pFSDict;
+  unsigned int m_dwPermissions;
+  vx_array_tmpl<CRF_Page*> m_PageArray;
+  vx_string2ptr_map m_ToolHandlerMap;
+  vx_string2ptr_map m_AnnotHandlerMap;
+  vx_array_tmpl<CRF_DocView*> m_DocViewArray;
+  CRF_DocView* m_pCurrentDocView;
+  IRF_ToolHandler* m_pCurrentToolHandler;
+  CRF_Annot* m_pCurrentAnnot;
+  CRF_Annot* m_pMouseOverAnnot;
+  CRF_PageView* m_pMouseOverPageView;
+  int m_bPageViewCaptured;
+  int m_bModified;
+  int m_bInitialized;
+  int m_bIncrementalSave;
+  int m_bClosing;
+  IRF_JSRuntime* m_pJSRuntime;
+  vx_wstring m_wsPendingFocusField;
+  quint64 m_nSerial;
+  vx_array_tmpl<IRF_AnnotHandler*> m_RetiredAnnotHandlers;
+};
+
+#endif  // RF_DOCMODEL_H
