@@ -1,8 +1,9 @@
 #include <stdio.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QTimer>
+#include <QMetaObject>
 #include <QUuid>
 
 #include "framework/rf_action_handler.h"
@@ -119,9 +120,11 @@ CRF_Document* CRF_Document::Open(CRF_Reader* reader, pdf_parser* parser, int typ
   return doc;
 }
 
-CRF_Document* CRF_Document::ParseFile(CRF_Reader* reader, const wchar_t* path, int type) {
+CRF_Document* CRF_Document::ParseFile(CRF_Reader* reader, const wchar_t* path, int type,
+                                      const char* password) {
   if (!path || !*path) return nullptr;
   pdf_parser* parser = new pdf_parser;
+  if (password) parser->SetPassword(password);
   int result = parser->StartParse(path);
   if (result != PDFPARSE_ERROR_SUCCESS) {
     RF_Log(RF_LOG_READER, "ParseFile: the file does not open (error %d)", result);
@@ -366,10 +369,15 @@ void CRF_Document::JumpAndFocusWidget(const vx_wstring& fullName, bool flag) {
   // handled, and a document closed meanwhile is never reached.
   quint64 serial = m_nSerial;
   vx_wstring name = fullName;
-  QTimer::singleShot(0, [serial, name]() {
-    CRF_Document* doc = CRF_Document::FromSerial(serial);
-    if (doc) doc->DeliverFocusRequest(name);
-  });
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app,
+      [serial, name]() {
+        CRF_Document* doc = CRF_Document::FromSerial(serial);
+        if (doc) doc->DeliverFocusRequest(name);
+      },
+      Qt::QueuedConnection);
 }
 
 CRF_Annot* CRF_Document::FindWidget(const vx_wstring& fullName) {

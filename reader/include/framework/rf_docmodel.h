@@ -511,7 +511,8 @@ class CRF_Document : public CRF_Undo {
   // A new document of the reader from a file, equipped with the reader's
   // handlers and added to its list; null for an empty path or a file that
   // does not parse. `type` is how it was opened (RF_OPEN_*).
-  static CRF_Document* ParseFile(CRF_Reader* reader, const wchar_t* path, int type);
+  static CRF_Document* ParseFile(CRF_Reader* reader, const wchar_t* path, int type,
+                                 const char* password = nullptr);
   static CRF_Document* ParseMemory(CRF_Reader* reader, const void* data, int size, int type);
   // Tells the reader, takes the document out of its list and deletes it.
   static void CloseDocument(CRF_Reader* reader, CRF_Document* document);
