@@ -23,7 +23,6 @@
 #include "vx/vx_system.h"
 
 class CRF_Reader;
-class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
