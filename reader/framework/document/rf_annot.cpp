@@ -14,10 +14,8 @@ const char* const kBorderStyles = "SDBIU";
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 const char* AActionKey(pdf_aaction::AActionType trigger) {
-  static const char* const keys[] = {"E", "X", "D", "U", "Fo", "Bl", "PO", "PC", "PV", "PI", "O",
-                                     "C", "K", "F", "V", "C",  "WC", "WS", "DS", "WP", "DP"};
   int i = (int)trigger;
-  return i >= 0 && i < (int)(sizeof(keys) / sizeof(keys[0])) ? keys[i] : nullptr;
+  return i >= 0 && i < pdf_aaction::NumberOfActions ? g_sAATypes[i] : nullptr;
 }
 
 void SetText(pdf_dictionary* dict, const char* key, const vx_wstring& text) {

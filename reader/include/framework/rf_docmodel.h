@@ -498,6 +498,49 @@ class CRF_Page {
   int m_bAnnotsLoaded;
 };
 
+// ------------------------------------------------------------ file specifications
+
+class vxi_stream_reader;
+
+// A file specification with its embedded file. A wrapper over null makes
+// its own with CreateFileSpecObj.
+class CRF_FileSpec {
+ public:
+  explicit CRF_FileSpec(pdf_dictionary* dict) : m_pDict(dict), m_pDocument(nullptr) {}
+
+  pdf_dictionary* GetDict() const { return m_pDict; }
+  // The embedded file (EF/F), or null.
+  pdf_stream* GetFileStream() const;
+  // The file name: UF as text, else F.
+  vx_wstring GetDA_F() const;
+  vx_wstring GetDA_Desc() const;
+  // The name's extension without the dot; empty when it has none.
+  vx_wstring GetFileExt() const;
+  // A new indirect specification (Type Filespec, empty Desc) with an empty
+  // embedded-file stream; its object number, 0 when it cannot be made.
+  uint32_t CreateFileSpecObj(pdf_document* doc);
+  // Embeds the file's bytes with their size, dates, MD5 check sum, MIME
+  // subtype and names; 0 (nothing changed) when the file cannot be read or
+  // there is no embedded stream.
+  int AttachFile(const vx_wstring& path);
+  int AttachFileStream(const vx_wstring& name, vxi_stream_reader* data);
+  int ReAttachFileStream(const vx_wstring& name, vxi_stream_reader* data);
+  // Deletes the specification and its embedded file from the document and
+  // forgets them.
+  void DeleteFileSpecObj(pdf_document* doc);
+
+ private:
+  int Embed(const vx_wstring& name, const unsigned char* data, int size);
+
+  pdf_dictionary* m_pDict;
+  pdf_document* m_pDocument;
+};
+
+// The file name of a specification: UF as text, else F; empty when neither.
+vx_wstring FileSpec_GetName(pdf_dictionary* dict);
+// Params of the specification's EF/F stream, or null.
+pdf_dictionary* FileSpec_Get_EF_F(pdf_dictionary* dict);
+
 // ------------------------------------------------------------ documents
 
 // Hands a saved document's modification record to whoever keeps them.
