@@ -150,6 +150,13 @@ class test_view : public CRF_DocView {
     pages_shown.push_back(index);
     return 1;
   }
+  int GotoPage(pdf_dest& dest) override {
+    dests_shown++;
+    return 1;
+  }
+  int GetRotation() const override { return rotation; }
+  int dests_shown = 0;
+  int rotation = 0;
   std::vector<vx_rect> invalidated;
   std::vector<int> pages_shown;
   CRF_PageView* current = nullptr;

@@ -1,0 +1,113 @@
+// Page views map PDF space to view pixels under the view's turn; views are
+// repainted as asked; paths, permissions and the open action.
+#include <gtest/gtest.h>
+
+#include "docmodel_fixture.h"
+
+using namespace docfix;
+
+namespace {
+
+TEST(DocumentViews, PageViewConversions) {
+  std::string path = WriteDoc("views.pdf", {""}, {});
+  open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  struct turn_case {
+    int rotation;
+    vx_rect view_rect;
+    vx_gpoint doc;
+    vx_point expected;
+  } cases[] = {
+      {0, vx_rect(0, 0, 100, 100), vx_gpoint(10, 10), vx_point(10, 90)},
+      {0, vx_rect(0, 0, 200, 200), vx_gpoint(10, 10), vx_point(20, 180)},
+      {0, vx_rect(50, 20, 150, 120), vx_gpoint(0, 100), vx_point(50, 20)},
+      {1, vx_rect(0, 0, 100, 100), vx_gpoint(10, 10), vx_point(10, 10)},
+      {2, vx_rect(0, 0, 100, 100), vx_gpoint(10, 10), vx_point(90, 10)},
+      {3, vx_rect(0, 0, 100, 100), vx_gpoint(10, 10), vx_point(90, 90)},
+  };
+  for (const turn_case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    d.view->rotation = c.rotation;
+    EXPECT_EQ(d.view->GetViewRotation(), c.rotation);
+    CRF_PageView* pv = d.view->GetPageView(0);
+    ASSERT_NE(pv, nullptr);
+    pv->SetPageViewRect(c.view_rect);
+    EXPECT_EQ(pv->ViewPointFromDocPoint(c.doc), c.expected);
+    vx_gpoint back = pv->DocPointFromViewPoint(c.expected);
+    EXPECT_NEAR(back.x, c.doc.x, 0.01);
+    EXPECT_NEAR(back.y, c.doc.y, 0.01);
+    // A rectangle comes out normalised, and goes back.
+    vx_rect box = pv->ViewRectFromDocRect(pdf_rect(30, 10, 40, 20));
+    EXPECT_LE(box.left, box.right);
+    EXPECT_LE(box.top, box.bottom);
+    pdf_rect again = pv->DocRectFromViewRect(box);
+    EXPECT_NEAR(again.left, 10, 1);
+    EXPECT_NEAR(again.top, 40, 1);
+  }
+  EXPECT_EQ(d.view->GetPageView(1), nullptr);
+  EXPECT_EQ(d.view->GetPageView(-1), nullptr);
+}
+
+TEST(DocumentViews, RepaintsReachTheViewsAsked) {
+  std::string path = WriteDoc("repaint.pdf", {"4 0 R"},
+                              {"<< /Type /Annot /Subtype /Square /Rect [10 10 30 30] >>"});
+  open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  test_view second(&d.reader, d.doc);
+  d.view->Page(0);
+  second.Page(0);
+  d.view->invalidated.clear();
+  second.invalidated.clear();
+  d.doc->UpdateAllViews(&second);
+  EXPECT_EQ(d.view->invalidated.size(), 1u);
+  EXPECT_TRUE(second.invalidated.empty());
+  d.doc->UpdateAllViews();
+  EXPECT_EQ(second.invalidated.size(), 1u);
+  // An annotation's box is repainted in every view.
+  d.view->invalidated.clear();
+  second.invalidated.clear();
+  CRF_Page* page = d.doc->GetPage(0);
+  page->LoadAnnots();
+  page->UpdateAllViews(nullptr, page->GetAnnotAt(0));
+  ASSERT_EQ(d.view->invalidated.size(), 1u);
+  ASSERT_EQ(second.invalidated.size(), 1u);
+  EXPECT_EQ(d.view->invalidated[0], vx_rect(10, 70, 30, 90));
+  EXPECT_EQ(second.invalidated[0], vx_rect(10, 70, 30, 90));
+}
+
+class permission_reader : public test_reader {
+ public:
+  void OnDocPermissionsDidChange(CRF_Document*) override { changes++; }
+  int changes = 0;
+};
+
+TEST(DocumentViews, PathsPermissionsAndOpenAction) {
+  std::string path = WriteDoc("open.pdf", {"", ""}, {}, "/OpenAction [4 0 R /Fit]");
+  pdfopen::context_scope ctx;
+  permission_reader reader;
+  CRF_Document* doc = CRF_Document::ParseFile(&reader, W(path).c_str(), RF_OPEN_DOWNLOAD);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(reader.CountDocuments(), 1);
+  EXPECT_EQ(reader.GetDocument(0), doc);
+  EXPECT_EQ(doc->GetOpenType(), RF_OPEN_DOWNLOAD);
+  // The working path, or the local copy it is redirected to; never the
+  // address it came from.
+  doc->m_wsSourceURL = L"https://example.invalid/form.pdf";
+  EXPECT_EQ(doc->GetFilePath(), W(path));
+  doc->SetRedirectPath(L"/tmp/copy.pdf");
+  EXPECT_EQ(doc->GetFilePath(), vx_wstring(L"/tmp/copy.pdf"));
+  EXPECT_EQ(doc->GetPermissions(), 0xFFFFFFFFu);
+  doc->SetPermissions(0xFFFFFFFFu);
+  EXPECT_EQ(reader.changes, 0);
+  doc->SetPermissions(0xFFFFF0C0u);
+  EXPECT_EQ(reader.changes, 1);
+  {
+    test_view view(&reader, doc);
+    doc->ProcOpenAction();
+    EXPECT_EQ(view.dests_shown, 1);
+  }
+  CRF_Document::CloseDocument(&reader, doc);
+  EXPECT_EQ(reader.CountDocuments(), 0);
+}
+
+}  // namespace
