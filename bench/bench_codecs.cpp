@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_files.h"
 #include "vx/vx_fax.h"
 #include "vx/vx_jpeg.h"
@@ -112,6 +113,7 @@ void BM_JpegDecode(benchmark::State& state) {
   const Inputs& in = GetInputs();
   const int scale = (int)state.range(0);
   vx_jpeg_module module;
+  bench_check check(state);
   for (auto _ : state) {
     vx_jpeg_decoder* dec = module.CreateDecoder((const VX_BYTE*)in.jpeg.data(),
                                                 (VX_DWORD)in.jpeg.size(), 0, 0, 0, TRUE);
@@ -120,9 +122,13 @@ void BM_JpegDecode(benchmark::State& state) {
       return;
     }
     if (scale > 1) dec->DownScale(in.jpeg_w / scale, in.jpeg_h / scale);
-    for (int y = 0; y < dec->GetHeight(); y++) benchmark::DoNotOptimize(dec->ReadNextLine());
+    int lines = 0;
+    for (int y = 0; y < dec->GetHeight(); y++) lines += dec->ReadNextLine() != nullptr;
+    check.Add(lines);
     delete dec;
   }
+  // Downscaling by 8 in the decoder: a row per 8 (rounded up).
+  check.Expect((in.jpeg_h + scale - 1) / scale, "decoded rows");
   state.SetBytesProcessed(state.iterations() * (int64_t)in.jpeg_w * in.jpeg_h * 3);
 }
 BENCHMARK(BM_JpegDecode)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
@@ -130,6 +136,7 @@ BENCHMARK(BM_JpegDecode)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 void BM_PngDecode(benchmark::State& state) {
   const Inputs& in = GetInputs();
   vx_png_module module;
+  bench_check check(state);
   for (auto _ : state) {
     vxi_png_progressive_decoder* dec =
         module.CreateDecoder((const VX_BYTE*)in.png.data(), (VX_DWORD)in.png.size());
@@ -138,9 +145,13 @@ void BM_PngDecode(benchmark::State& state) {
       delete dec;
       return;
     }
-    benchmark::DoNotOptimize(dec->GetEntireImage());
+    const VX_BYTE* image = dec->GetEntireImage();
+    // The middle pixel of the gradient photo is never black.
+    check.Add(image && (image[(size_t)in.jpeg_h / 2 * in.jpeg_w * 3 + in.jpeg_w / 2 * 3] |
+                        image[(size_t)in.jpeg_h / 2 * in.jpeg_w * 3 + in.jpeg_w / 2 * 3 + 1]) != 0);
     delete dec;
   }
+  check.Expect(1, "decoded images");
   state.SetBytesProcessed(state.iterations() * (int64_t)in.jpeg_w * in.jpeg_h * 3);
 }
 BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond);
@@ -148,12 +159,16 @@ BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond);
 void BM_FaxG4Decode(benchmark::State& state) {
   const Inputs& in = GetInputs();
   vx_fax_module module;
+  bench_check check(state);
   for (auto _ : state) {
     vx_fax_decoder* dec = module.CreateDecoder((const VX_BYTE*)in.g4.data(), (VX_DWORD)in.g4.size(),
                                                in.fax_w, in.fax_h, -1, 0, 0, 0, in.fax_w, in.fax_h);
-    for (int y = 0; y < in.fax_h; y++) benchmark::DoNotOptimize(dec->ReadNextLine());
+    int lines = 0;
+    for (int y = 0; y < in.fax_h; y++) lines += dec && dec->ReadNextLine() != nullptr;
+    check.Add(lines);
     delete dec;
   }
+  check.Expect(in.fax_h, "decoded rows");
   state.SetBytesProcessed(state.iterations() * (int64_t)(in.fax_w / 8) * in.fax_h);
 }
 BENCHMARK(BM_FaxG4Decode)->Unit(benchmark::kMillisecond);
@@ -162,12 +177,16 @@ void BM_FaxG4Encode(benchmark::State& state) {
   const Inputs& in = GetInputs();
   std::vector<uint8_t> page = PageBits(in.fax_w, in.fax_h);
   vx_fax_module module;
+  bench_check check(state);
   for (auto _ : state) {
     VX_LPBYTE buf = nullptr;
     VX_DWORD size = 0;
     module.Encode(page.data(), in.fax_w, in.fax_h, (in.fax_w + 7) / 8, buf, size);
+    check.Add(buf ? size : 0);
     VX_FreeMemory(buf);
   }
+  // The same page encodes to the bytes made once for the inputs.
+  check.Expect(in.g4.size(), "encoded bytes");
 }
 BENCHMARK(BM_FaxG4Encode)->Unit(benchmark::kMillisecond);
 
@@ -180,6 +199,7 @@ void BM_JpxDecode(benchmark::State& state) {
   vx_jpx_module module;
   std::vector<uint8_t> pixels((size_t)in.jpeg_w * in.jpeg_h * 3 + 64);
   const VX_BYTE offsets[3] = {2, 1, 0};
+  bench_check check(state);
   for (auto _ : state) {
     CJPX_Decoder* dec =
         module.CreateDecoder((const VX_BYTE*)in.jpx.data(), (VX_DWORD)in.jpx.size(), 0);
@@ -187,9 +207,10 @@ void BM_JpxDecode(benchmark::State& state) {
       state.SkipWithError("no decoder");
       return;
     }
-    module.Decode(dec, pixels.data(), in.jpeg_w * 3, 0, offsets);
+    check.Add(module.Decode(dec, pixels.data(), in.jpeg_w * 3, 0, offsets) ? 1 : 0);
     module.DestroyDecoder(dec);
   }
+  check.Expect(1, "decoded images");
   state.SetBytesProcessed(state.iterations() * (int64_t)in.jpeg_w * in.jpeg_h * 3);
 }
 BENCHMARK(BM_JpxDecode)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_check.h"
 #include "vx/vx_blend.h"
 #include "vx/vx_icc.h"
 #include "vx/vx_memory.h"
@@ -51,13 +52,20 @@ void ScalarArgbOver(uint8_t* d, const uint8_t* s, int n, int blend) {
   }
 }
 
+// A checksum of the last row of a composited buffer: a loop that stopped
+// early, or never ran, leaves it as it was.
+uint64_t LastRowSum(const std::vector<uint8_t>& dst, int bytes_per_pixel) {
+  const size_t row = (size_t)kWidth * bytes_per_pixel;
+  return BenchChecksum(dst.data() + dst.size() - row, row);
+}
+
 void ArgbOnArgb(benchmark::State& state, int blend, bool scalar) {
   const std::vector<uint8_t> src = RandomBytes((size_t)kWidth * kRows * 4, 1);
   const std::vector<uint8_t> base = RandomBytes((size_t)kWidth * kRows * 4, 2);
   std::vector<uint8_t> dst = base;
   vx_scanline_compositor comp;
   comp.Init(VX_DIB_Argb, VX_DIB_Argb, nullptr, 0, blend, 0, 0, 0, nullptr);
-  for (auto _ : state) {
+  auto run = [&] {
     dst = base;
     for (int y = 0; y < kRows; y++) {
       uint8_t* d = dst.data() + (size_t)y * kWidth * 4;
@@ -67,8 +75,12 @@ void ArgbOnArgb(benchmark::State& state, int blend, bool scalar) {
       else
         comp.CompositeRgbBitmapLine(d, s, kWidth, nullptr);
     }
-    benchmark::DoNotOptimize(dst.data());
-  }
+    return LastRowSum(dst, 4);
+  };
+  const uint64_t want = run();
+  bench_check check(state);
+  for (auto _ : state) check.Add(run());
+  check.Expect(want, "last row");
   SetRate(state);
 }
 void BM_Composite_ArgbNormal(benchmark::State& s) { ArgbOnArgb(s, 0, false); }
@@ -88,7 +100,7 @@ void RgbOnRgb(benchmark::State& state, bool scalar) {
   std::vector<uint8_t> dst = base;
   vx_scanline_compositor comp;
   comp.Init(VX_DIB_Rgb, VX_DIB_Rgb, nullptr, 0, 0, 1, 0, 0, nullptr);
-  for (auto _ : state) {
+  auto run = [&] {
     dst = base;
     for (int y = 0; y < kRows; y++) {
       uint8_t* d = dst.data() + (size_t)y * kWidth * 3;
@@ -100,8 +112,12 @@ void RgbOnRgb(benchmark::State& state, bool scalar) {
         comp.CompositeRgbBitmapLine(d, s, kWidth, c);
       }
     }
-    benchmark::DoNotOptimize(dst.data());
-  }
+    return LastRowSum(dst, 3);
+  };
+  const uint64_t want = run();
+  bench_check check(state);
+  for (auto _ : state) check.Add(run());
+  check.Expect(want, "last row");
   SetRate(state);
 }
 void BM_Composite_RgbClip(benchmark::State& s) { RgbOnRgb(s, false); }
@@ -118,7 +134,7 @@ void MaskOnArgb(benchmark::State& state, bool scalar) {
   vx_scanline_compositor comp;
   comp.Init(VX_DIB_Argb, VX_DIB_8bppMask, nullptr, color, 0, 0, 0, 0, nullptr);
   const uint8_t pixel[4] = {0x80, 0x40, 0x20, 0xE0};
-  for (auto _ : state) {
+  auto run = [&] {
     dst = base;
     for (int y = 0; y < kRows; y++) {
       uint8_t* d = dst.data() + (size_t)y * kWidth * 4;
@@ -140,8 +156,12 @@ void MaskOnArgb(benchmark::State& state, bool scalar) {
         comp.CompositeByteMaskLine(d, m, kWidth, nullptr);
       }
     }
-    benchmark::DoNotOptimize(dst.data());
-  }
+    return LastRowSum(dst, 4);
+  };
+  const uint64_t want = run();
+  bench_check check(state);
+  for (auto _ : state) check.Add(run());
+  check.Expect(want, "last row");
   SetRate(state);
 }
 void BM_Composite_MaskOnArgb(benchmark::State& s) { MaskOnArgb(s, false); }
@@ -167,8 +187,10 @@ void CmykTransform(benchmark::State& state, bool scalar) {
   std::vector<uint8_t> tmp((size_t)kWidth * 4);
   vx_scanline_compositor comp;
   comp.Init(VX_DIB_Cmyk, VX_DIB_Cmyk, nullptr, 0, 0, 1, 0, 0, &cmm);
+  bench_check check(state);
   for (auto _ : state) {
-    for (int y = 0; y < kRows; y++) {
+    int rows = 0;
+    for (int y = 0; y < kRows; y++, rows++) {
       uint8_t* d = dst.data() + (size_t)y * kWidth * 4;
       const uint8_t* s = src.data() + (size_t)y * kWidth * 4;
       const uint8_t* c = clip.data() + (size_t)y * kWidth;
@@ -183,7 +205,9 @@ void CmykTransform(benchmark::State& state, bool scalar) {
       }
     }
     benchmark::DoNotOptimize(dst.data());
+    check.Add(rows);
   }
+  check.Expect(kRows, "rows");
   SetRate(state);
   cmsDeleteTransform(t);
   cmsCloseProfile(cmyk);

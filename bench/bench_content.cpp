@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "pdf/pdf_content_parser.h"
 #include "pdf/pdf_pageobjects.h"
 #include "vx/vx_system.h"
@@ -51,6 +52,7 @@ const std::string& Content() {
 void BM_ContentOneRun(benchmark::State& state) {
   const std::string& content = Content();
   size_t bytes_per_object = 0;
+  bench_check check(state);
   for (auto _ : state) {
     struct mallinfo2 before = mallinfo2();
     pdf_pageobjects list;
@@ -60,8 +62,9 @@ void BM_ContentOneRun(benchmark::State& state) {
     struct mallinfo2 after = mallinfo2();
     if (list.CountObjects())
       bytes_per_object = (after.uordblks - before.uordblks) / (size_t)list.CountObjects();
-    benchmark::DoNotOptimize(list.CountObjects());
+    check.Add(list.CountObjects());
   }
+  check.Expect(100000, "page objects");
   state.counters["bytes_per_object"] = (double)bytes_per_object;
   state.counters["objects"] = 100000;
 }
@@ -72,6 +75,7 @@ BENCHMARK(BM_ContentOneRun)->Unit(benchmark::kMillisecond);
 void BM_ContentSteps(benchmark::State& state) {
   const std::string& content = Content();
   double steps = 0;
+  bench_check check(state);
   for (auto _ : state) {
     pdf_pageobjects list;
     pdf_stream_content_parser parser;
@@ -83,7 +87,9 @@ void BM_ContentSteps(benchmark::State& state) {
           parser.Parse((const uint8_t*)content.data() + pos, (uint32_t)(content.size() - pos), 100);
       steps++;
     }
+    check.Add(list.CountObjects());
   }
+  check.Expect(100000, "page objects");
   state.counters["steps"] = steps;
   state.counters["seconds_per_step"] =
       benchmark::Counter(steps * (double)state.iterations(),

@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <random>
+#include <set>
 
+#include "bench_check.h"
 #include "vx/vx_dib.h"
 
 namespace {
@@ -46,11 +48,14 @@ const vx_dib* Source(VX_DibFormat format) {
 
 void Convert(benchmark::State& state, VX_DibFormat from, VX_DibFormat to) {
   const vx_dib* src = Source(from);
+  bench_check check(state);
   for (auto _ : state) {
     std::unique_ptr<vx_dib> out(src->CloneConvert(to));
     if (!out) state.SkipWithError("conversion refused");
-    benchmark::DoNotOptimize(out.get());
+    check.Add(out && out->GetBuffer() ? (uint64_t)out->GetHeight() * out->GetPitch() : 0);
   }
+  std::unique_ptr<vx_dib> sample(src->CloneConvert(to));
+  check.Expect(sample ? (uint64_t)sample->GetHeight() * sample->GetPitch() : 1, "converted bytes");
 }
 
 void BM_VX_ConvertRgbToArgb(benchmark::State& s) { Convert(s, VX_DIB_Rgb, VX_DIB_Argb); }
@@ -63,14 +68,20 @@ void BM_VX_DitherFS(benchmark::State& state) {
   std::unique_ptr<vx_dib> gray(Source(VX_DIB_Rgb)->CloneConvert(VX_DIB_8bppMask));
   gray->m_AlphaFlag = 0;  // the grey values as an 8-bit grey bitmap
   const uint32_t levels[2] = {0, 255};
+  bench_check check(state);
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<vx_dib> work(gray->Clone());
     work->m_AlphaFlag = 0;
     state.ResumeTiming();
-    work->DitherFS(levels, 2);
-    benchmark::DoNotOptimize(work->GetBuffer());
+    const int done = work->DitherFS(levels, 2);
+    // Dithered onto black and white: the last row holds both and nothing
+    // else.
+    const uint8_t* row = work->GetScanline(work->GetHeight() - 1);
+    std::set<uint8_t> seen(row, row + work->GetWidth());
+    check.Add(done && seen == std::set<uint8_t>{0, 255});
   }
+  check.Expect(1, "dithered rows");
 }
 
 BENCHMARK(BM_VX_ConvertRgbToArgb)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench_check.h"
 #include "vx/vx_crypt.h"
 
 namespace {
@@ -22,31 +23,43 @@ std::vector<VX_BYTE> Buffer(size_t n) {
 void BM_VX_MD5(benchmark::State& state) {
   auto buf = Buffer(size_t(state.range(0)));
   VX_BYTE out[16];
+  VX_MD5Generate(buf.data(), buf.size(), out);
+  const uint64_t want = BenchChecksum(out, sizeof out);
+  bench_check check(state);
   for (auto _ : state) {
     VX_MD5Generate(buf.data(), buf.size(), out);
-    benchmark::DoNotOptimize(out);
+    check.Add(BenchChecksum(out, sizeof out));
   }
+  check.Expect(want, "digest");
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
 void BM_VX_SHA256(benchmark::State& state) {
   auto buf = Buffer(size_t(state.range(0)));
   VX_BYTE out[32];
+  VX_SHA256Generate(buf.data(), VX_DWORD(buf.size()), out);
+  const uint64_t want = BenchChecksum(out, sizeof out);
+  bench_check check(state);
   for (auto _ : state) {
     VX_SHA256Generate(buf.data(), VX_DWORD(buf.size()), out);
-    benchmark::DoNotOptimize(out);
+    check.Add(BenchChecksum(out, sizeof out));
   }
+  check.Expect(want, "digest");
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
 void OsslDigestBench(benchmark::State& state, const EVP_MD* md) {
   auto buf = Buffer(size_t(state.range(0)));
   unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int len;
+  unsigned int len = 0;
+  EVP_Digest(buf.data(), buf.size(), out, &len, md, nullptr);
+  const uint64_t want = BenchChecksum(out, len);
+  bench_check check(state);
   for (auto _ : state) {
     EVP_Digest(buf.data(), buf.size(), out, &len, md, nullptr);
-    benchmark::DoNotOptimize(out);
+    check.Add(BenchChecksum(out, len));
   }
+  check.Expect(want, "digest");
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 void BM_OpenSSL_MD5(benchmark::State& state) { OsslDigestBench(state, EVP_md5()); }
@@ -58,14 +71,19 @@ void VxAesBench(benchmark::State& state, int keylen, bool encrypt) {
   VX_BYTE key[32] = {1, 2, 3}, iv[16] = {};
   alignas(16) VX_BYTE ctx[VX_AES_CONTEXT_SIZE];
   VX_AESSetKey(ctx, 16, key, keylen);
-  for (auto _ : state) {
+  auto run = [&] {
     VX_AESSetIV(ctx, iv);
     if (encrypt)
       VX_AESEncrypt(ctx, out.data(), buf.data(), VX_DWORD(buf.size()));
     else
       VX_AESDecrypt(ctx, out.data(), buf.data(), VX_DWORD(buf.size()));
-    benchmark::DoNotOptimize(out.data());
-  }
+    // The last block depends on every block before it (CBC).
+    return BenchChecksum(out.data() + out.size() - 16, 16);
+  };
+  const uint64_t want = run();
+  bench_check check(state);
+  for (auto _ : state) check.Add(run());
+  check.Expect(want, "last block");
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 void BM_VX_AES128_CBC_Encrypt(benchmark::State& s) { VxAesBench(s, 16, true); }
@@ -77,13 +95,15 @@ void OsslAesBench(benchmark::State& state, const EVP_CIPHER* cipher, bool encryp
   std::vector<VX_BYTE> out(buf.size() + 32);
   VX_BYTE key[32] = {1, 2, 3}, iv[16] = {};
   EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+  bench_check check(state);
   for (auto _ : state) {
     int n = 0;
     EVP_CipherInit_ex(c, cipher, nullptr, key, iv, encrypt ? 1 : 0);
     EVP_CIPHER_CTX_set_padding(c, 0);
     EVP_CipherUpdate(c, out.data(), &n, buf.data(), int(buf.size()));
-    benchmark::DoNotOptimize(out.data());
+    check.Add(n);
   }
+  check.Expect(buf.size(), "bytes ciphered");
   EVP_CIPHER_CTX_free(c);
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "vx/vx_flate.h"
 
 namespace {
@@ -65,6 +67,13 @@ const std::vector<unsigned char>& CompressedPredicted() {
   return data;
 }
 
+// The decoded size when the output ends as the plain data does, else 0.
+uint64_t DecodedSize(const unsigned char* out, size_t len) {
+  const std::vector<unsigned char>& plain = Plain();
+  if (!out || len != plain.size() || len < 64) return 0;
+  return memcmp(out + len - 64, plain.data() + len - 64, 64) == 0 ? len : 0;
+}
+
 void SetCounters(benchmark::State& state) {
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)Plain().size());
 }
@@ -72,13 +81,15 @@ void SetCounters(benchmark::State& state) {
 void BM_FlateDecode_NoHint(benchmark::State& state) {
   const std::vector<unsigned char>& z = Compressed();
   vx_flate_module flate;
+  bench_check check(state);
   for (auto _ : state) {
     VX_BYTE* out = nullptr;
     VX_DWORD len = 0;
     flate.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, 0, 1, 8, 1, 0, out, len);
-    benchmark::DoNotOptimize(out);
+    check.Add(DecodedSize(out, len));
     VX_FreeMemory(out);
   }
+  check.Expect(Plain().size(), "decoded bytes");
   SetCounters(state);
 }
 BENCHMARK(BM_FlateDecode_NoHint)->Unit(benchmark::kMillisecond);
@@ -86,14 +97,16 @@ BENCHMARK(BM_FlateDecode_NoHint)->Unit(benchmark::kMillisecond);
 void BM_FlateDecode_ExactHint(benchmark::State& state) {
   const std::vector<unsigned char>& z = Compressed();
   vx_flate_module flate;
+  bench_check check(state);
   for (auto _ : state) {
     VX_BYTE* out = nullptr;
     VX_DWORD len = 0;
     flate.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, 0, 1, 8, 1,
                            (VX_DWORD)Plain().size(), out, len);
-    benchmark::DoNotOptimize(out);
+    check.Add(DecodedSize(out, len));
     VX_FreeMemory(out);
   }
+  check.Expect(Plain().size(), "decoded bytes");
   SetCounters(state);
 }
 BENCHMARK(BM_FlateDecode_ExactHint)->Unit(benchmark::kMillisecond);
@@ -101,13 +114,15 @@ BENCHMARK(BM_FlateDecode_ExactHint)->Unit(benchmark::kMillisecond);
 void BM_FlateDecode_PngPredictor(benchmark::State& state) {
   const std::vector<unsigned char>& z = CompressedPredicted();
   vx_flate_module flate;
+  bench_check check(state);
   for (auto _ : state) {
     VX_BYTE* out = nullptr;
     VX_DWORD len = 0;
     flate.FlateOrLZWDecode(FALSE, z.data(), (VX_DWORD)z.size(), FALSE, 12, 1, 8, 1000, 0, out, len);
-    benchmark::DoNotOptimize(out);
+    check.Add(DecodedSize(out, len));
     VX_FreeMemory(out);
   }
+  check.Expect(Plain().size(), "decoded bytes");
   SetCounters(state);
 }
 BENCHMARK(BM_FlateDecode_PngPredictor)->Unit(benchmark::kMillisecond);
@@ -115,13 +130,15 @@ BENCHMARK(BM_FlateDecode_PngPredictor)->Unit(benchmark::kMillisecond);
 // zlib alone, told the exact output size: the floor for any Flate decoder.
 void BM_ZlibUncompress(benchmark::State& state) {
   const std::vector<unsigned char>& z = Compressed();
+  bench_check check(state);
   for (auto _ : state) {
     uLongf len = Plain().size();
     unsigned char* out = (unsigned char*)malloc(len);
-    uncompress(out, &len, z.data(), z.size());
-    benchmark::DoNotOptimize(out);
+    const int ret = uncompress(out, &len, z.data(), z.size());
+    check.Add(ret == Z_OK ? DecodedSize(out, len) : 0);
     free(out);
   }
+  check.Expect(Plain().size(), "decoded bytes");
   SetCounters(state);
 }
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
@@ -132,6 +149,7 @@ BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
 void BM_ZlibInflateDiscard(benchmark::State& state) {
   const std::vector<unsigned char>& z = Compressed();
   std::vector<unsigned char> block(65536);
+  bench_check check(state);
   for (auto _ : state) {
     z_stream s = {};
     inflateInit(&s);
@@ -143,9 +161,10 @@ void BM_ZlibInflateDiscard(benchmark::State& state) {
       s.avail_out = (uInt)block.size();
       ret = inflate(&s, Z_NO_FLUSH);
     } while (ret == Z_OK);
-    benchmark::DoNotOptimize(block.data());
+    check.Add(ret == Z_STREAM_END ? s.total_out : 0);
     inflateEnd(&s);
   }
+  check.Expect(Plain().size(), "decoded bytes");
   SetCounters(state);
 }
 BENCHMARK(BM_ZlibInflateDiscard)->Unit(benchmark::kMillisecond);
@@ -168,6 +187,19 @@ void BM_ZlibFlateTool(benchmark::State& state) {
   const std::vector<unsigned char>& z = Compressed();
   bool written = write(fd, z.data(), z.size()) == (ssize_t)z.size();
   close(fd);
+  // Once, untimed: the tool gives the plain data back.
+  const std::string size_cmd = std::string("zlib-flate -uncompress < ") + path + " | wc -c";
+  FILE* pipe = written ? popen(size_cmd.c_str(), "r") : nullptr;
+  char count[32] = {0};
+  if (pipe) {
+    if (!fgets(count, sizeof count, pipe)) count[0] = 0;
+    pclose(pipe);
+  }
+  if (!bench_check::Require(state, strtoull(count, nullptr, 10) == Plain().size(),
+                            "zlib-flate gave another size")) {
+    unlink(path);
+    return;
+  }
   std::string cmd = std::string("zlib-flate -uncompress < ") + path + " > /dev/null";
   struct rusage before, after;
   getrusage(RUSAGE_CHILDREN, &before);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_files.h"
 #include "vx/vx_font.h"
 #include "vx/vx_fontinfo.h"
@@ -37,12 +38,20 @@ std::string ReadAll(const char* path) {
 void BM_ScanSystemFonts(benchmark::State& state) {
   Context();
   int faces = 0;
-  for (auto _ : state) {
+  auto scan = [] {
     vx_font_mgr mgr;
     mgr.SetSystemFontInfo(vxi_systemfont_accessor::CreateDefault());
     mgr.GetBuiltinMapper()->LoadInstalledFonts();
-    faces = mgr.GetBuiltinMapper()->GetInstalledFonts().GetSize();
+    return mgr.GetBuiltinMapper()->GetInstalledFonts().GetSize();
+  };
+  const int want = scan();
+  bench_check check(state);
+  for (auto _ : state) {
+    faces = scan();
+    check.Add(faces);
   }
+  if (!bench_check::Require(state, want > 0, "no installed fonts found")) return;
+  check.Expect(want, "installed font names");
   state.counters["names"] = faces;
 }
 BENCHMARK(BM_ScanSystemFonts)->Unit(benchmark::kMillisecond);
@@ -57,7 +66,8 @@ void BM_ScanSystemFonts_FreeType(benchmark::State& state) {
   info->Release();
   FT_Library lib;
   FT_Init_FreeType(&lib);
-  int faces = 0;
+  int faces = 0, want = -1;
+  bench_check check(state);
   for (auto _ : state) {
     faces = 0;
     for (const std::string& file : files) {
@@ -71,8 +81,12 @@ void BM_ScanSystemFonts_FreeType(benchmark::State& state) {
         FT_Done_Face(face);
       }
     }
+    if (want < 0) want = faces;
+    check.Add(faces);
   }
   FT_Done_FreeType(lib);
+  if (!bench_check::Require(state, want > 0, "no faces opened")) return;
+  check.Expect(want, "faces opened");
   state.counters["faces"] = faces;
 }
 BENCHMARK(BM_ScanSystemFonts_FreeType)->Unit(benchmark::kMillisecond);
@@ -80,6 +94,7 @@ BENCHMARK(BM_ScanSystemFonts_FreeType)->Unit(benchmark::kMillisecond);
 void BM_LoadCJKCollection(benchmark::State& state) {
   Context();
   vx_font_mgr* mgr = VX_GetFontMgr();
+  bench_check check(state);
   for (auto _ : state) {
     std::string bytes = ReadAll(kCJKCollection);
     if (bytes.empty()) {
@@ -92,9 +107,10 @@ void BM_LoadCJKCollection(benchmark::State& state) {
     for (int i = 0; i < 256; i++) checksum += ((const VX_DWORD*)data)[i];
     VX_DWORD size = (VX_DWORD)bytes.size();
     FT_Face face = mgr->AddCachedTTCFace(size, checksum, data, size, 0);
-    benchmark::DoNotOptimize(face);
+    check.Add(face && face->num_glyphs > 0);
     mgr->ReleaseFace(face);
   }
+  check.Expect(1, "faces loaded");
   state.SetBytesProcessed(state.iterations() * (int64_t)ReadAll(kCJKCollection).size());
 }
 BENCHMARK(BM_LoadCJKCollection)->Unit(benchmark::kMillisecond);
@@ -102,6 +118,7 @@ BENCHMARK(BM_LoadCJKCollection)->Unit(benchmark::kMillisecond);
 void BM_LoadCJKCollection_FreeType(benchmark::State& state) {
   FT_Library lib;
   FT_Init_FreeType(&lib);
+  bench_check check(state);
   for (auto _ : state) {
     std::string bytes = ReadAll(kCJKCollection);
     if (bytes.empty()) {
@@ -111,11 +128,14 @@ void BM_LoadCJKCollection_FreeType(benchmark::State& state) {
     FT_Face face;
     if (FT_New_Memory_Face(lib, (const FT_Byte*)bytes.data(), (FT_Long)bytes.size(), 0, &face) ==
         0) {
-      FT_Set_Pixel_Sizes(face, 64, 64);
+      check.Add(FT_Set_Pixel_Sizes(face, 64, 64) == 0);
       FT_Done_Face(face);
+    } else {
+      check.Add(0);
     }
   }
   FT_Done_FreeType(lib);
+  check.Expect(1, "faces loaded");
   state.SetBytesProcessed(state.iterations() * (int64_t)ReadAll(kCJKCollection).size());
 }
 BENCHMARK(BM_LoadCJKCollection_FreeType)->Unit(benchmark::kMillisecond);
@@ -146,14 +166,19 @@ void BM_Render10kGlyphs_Cold(benchmark::State& state) {
     state.SkipWithError("fonts-noto-cjk is not installed");
     return;
   }
-  for (auto _ : state) {
+  auto run = [&] {
     vx_font_cache cache;
     vx_face_cache* faces = cache.GetCachedFace(&f.font);
-    int unused = 0;
-    for (int g = 1; g <= kGlyphs; g++) {
-      benchmark::DoNotOptimize(faces->LoadGlyphBitmap(&f.font, g, &kMatrix, 0, 0, unused));
-    }
-  }
+    int unused = 0, drawn = 0;
+    for (int g = 1; g <= kGlyphs; g++)
+      drawn += faces->LoadGlyphBitmap(&f.font, g, &kMatrix, 0, 0, unused) != nullptr;
+    return drawn;
+  };
+  const int want = run();
+  bench_check check(state);
+  for (auto _ : state) check.Add(run());
+  if (!bench_check::Require(state, want > kGlyphs / 2, "most glyphs not drawn")) return;
+  check.Expect(want, "glyph bitmaps");
   state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
 BENCHMARK(BM_Render10kGlyphs_Cold)->Unit(benchmark::kMillisecond);
@@ -167,12 +192,18 @@ void BM_Render10kGlyphs_Cached(benchmark::State& state) {
   vx_font_cache cache;
   vx_face_cache* faces = cache.GetCachedFace(&f.font);
   int unused = 0;
-  for (int g = 1; g <= kGlyphs; g++) faces->LoadGlyphBitmap(&f.font, g, &kMatrix, 0, 0, unused);
+  int want = 0;
+  for (int g = 1; g <= kGlyphs; g++)
+    want += faces->LoadGlyphBitmap(&f.font, g, &kMatrix, 0, 0, unused) != nullptr;
+  bench_check check(state);
   for (auto _ : state) {
-    for (int g = 1; g <= kGlyphs; g++) {
-      benchmark::DoNotOptimize(faces->LoadGlyphBitmap(&f.font, g, &kMatrix, 0, 0, unused));
-    }
+    int drawn = 0;
+    for (int g = 1; g <= kGlyphs; g++)
+      drawn += faces->LoadGlyphBitmap(&f.font, g, &kMatrix, 0, 0, unused) != nullptr;
+    check.Add(drawn);
   }
+  if (!bench_check::Require(state, want > kGlyphs / 2, "most glyphs not drawn")) return;
+  check.Expect(want, "glyph bitmaps");
   state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
 BENCHMARK(BM_Render10kGlyphs_Cached)->Unit(benchmark::kMillisecond);
@@ -191,15 +222,20 @@ void BM_Render10kGlyphs_FreeType(benchmark::State& state) {
   }
   FT_Set_Pixel_Sizes(face, 64, 64);
   FT_Matrix m = {16 * 65536 / 64, 0, 0, -16 * 65536 / 64};
-  for (auto _ : state) {
+  auto run = [&] {
+    int drawn = 0;
     for (int g = 1; g <= kGlyphs; g++) {
       FT_Set_Transform(face, &m, nullptr);
-      if (FT_Load_Glyph(face, g, FT_LOAD_NO_BITMAP) == 0) {
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-        benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
-      }
+      if (FT_Load_Glyph(face, g, FT_LOAD_NO_BITMAP) == 0)
+        drawn += FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
     }
-  }
+    return drawn;
+  };
+  const int want = run();
+  bench_check check(state);
+  for (auto _ : state) check.Add(run());
+  if (bench_check::Require(state, want > kGlyphs / 2, "most glyphs not drawn"))
+    check.Expect(want, "glyphs rendered");
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
   state.SetItemsProcessed(state.iterations() * kGlyphs);

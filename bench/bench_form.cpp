@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_parser.h"
@@ -103,6 +104,7 @@ void FormRun(benchmark::State& state, bool set_values) {
     state.SkipWithError("cannot write the form file");
     return;
   }
+  bench_check check(state);
   for (auto _ : state) {
     pdf_parser parser;
     if (parser.StartParse(path.c_str()) != PDFPARSE_ERROR_SUCCESS) {
@@ -115,15 +117,21 @@ void FormRun(benchmark::State& state, bool set_values) {
       state.SkipWithError("wrong field count");
       return;
     }
+    int visited = 0;
     for (int i = 0; i < count; i++) {
       pdf_form_field* field = form.GetField((unsigned)i);
-      if (set_values)
-        benchmark::DoNotOptimize(field->SetFieldValue(
-            field->GetType() == pdf_form_field::CheckBox ? vx_wstring(L"Yes") : vx_wstring(L"b")));
-      else
+      if (!field) continue;
+      if (set_values) {
+        field->SetFieldValue(field->GetType() == pdf_form_field::CheckBox ? vx_wstring(L"Yes")
+                                                                          : vx_wstring(L"b"));
+      } else {
         benchmark::DoNotOptimize(field->GetFieldValue().GetLength());
+      }
+      visited++;
     }
+    check.Add(visited);
   }
+  check.Expect(kPages * kFieldsPerPage, "fields visited");
   state.counters["fields"] = kPages * kFieldsPerPage;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_check.h"
 #include "vx/vx_image.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_progressive_decoder.h"
@@ -77,6 +78,7 @@ void BM_ImageRead(benchmark::State& state) {
   Get().File(format);
   const std::string path = std::string(kDir) + "/" + kNames[format];
   state.SetLabel(kNames[format]);
+  bench_check check(state);
   for (auto _ : state) {
     std::unique_ptr<vxi_stream_reader> reader(
         vxi_stream_reader::CreateFileStreamReader(path.c_str()));
@@ -87,7 +89,9 @@ void BM_ImageRead(benchmark::State& state) {
       state.SkipWithError("decode failed");
       return;
     }
+    check.Add((uint64_t)dib->GetWidth() * dib->GetHeight());
   }
+  check.Expect((uint64_t)kWidth * kHeight, "decoded pixels");
   state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
 }
 BENCHMARK(BM_ImageRead)->DenseRange(VX_IMAGE_BMP, VX_IMAGE_TIFF)->Unit(benchmark::kMillisecond);
@@ -99,15 +103,22 @@ void BM_ImageWrite(benchmark::State& state) {
   const std::string path = std::string(kDir) + "/out_" + kNames[format];
   mkdir(kDir, 0755);
   state.SetLabel(kNames[format]);
+  bench_check check(state);
+  uint64_t want = 0;
   for (auto _ : state) {
     std::unique_ptr<vxi_stream_writer> writer(
         vxi_stream_writer::CreateFileStreamWriter(path.c_str()));
     std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(format));
-    if (!writer || !encoder->Encode(photo, writer.get())) {
+    if (!writer || !encoder->Encode(photo, writer.get()) || !writer->Flush()) {
       state.SkipWithError("encode failed");
       return;
     }
+    // The same photo encodes to the same number of bytes every time.
+    const uint64_t bytes = (uint64_t)writer->GetSize();
+    if (!want) want = bytes;
+    check.Add(bytes);
   }
+  if (bench_check::Require(state, want > 0, "nothing written")) check.Expect(want, "file bytes");
   state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
 }
 BENCHMARK(BM_ImageWrite)->DenseRange(VX_IMAGE_BMP, VX_IMAGE_TIFF)->Unit(benchmark::kMillisecond);
@@ -124,6 +135,7 @@ void BM_ProgressiveDecode(benchmark::State& state) {
     return;
   }
   state.SetLabel(std::string(kNames[format]) + " 1/" + std::to_string(reduce));
+  bench_check check(state);
   for (auto _ : state) {
     vx_memory_streamreader reader((VX_LPBYTE)file.data(), (int)file.size(), FALSE);
     vx_progressive_decoder decoder(mgr);
@@ -136,7 +148,9 @@ void BM_ProgressiveDecode(benchmark::State& state) {
       state.SkipWithError("decode failed");
       return;
     }
+    check.Add(frames);
   }
+  check.Expect(1, "frames decoded");
   state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
 }
 BENCHMARK(BM_ProgressiveDecode)

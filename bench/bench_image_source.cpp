@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_image_source.h"
 #include "pdf/pdf_module.h"
@@ -103,6 +104,7 @@ void BM_LibjpegLoop(benchmark::State& state) {
   const int scale = (int)state.range(0);
   const size_t chunk = state.range(1) ? 4096 : jpeg.size();
   std::vector<uint8_t> row((size_t)kWidth * 3);
+  bench_check check(state);
   for (auto _ : state) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr jerr;
@@ -122,13 +124,16 @@ void BM_LibjpegLoop(benchmark::State& state) {
     cinfo.scale_num = 1;
     cinfo.scale_denom = (unsigned)scale;
     jpeg_start_decompress(&cinfo);
+    int lines = 0;
     while (cinfo.output_scanline < cinfo.output_height) {
       JSAMPROW r = row.data();
-      jpeg_read_scanlines(&cinfo, &r, 1);
+      lines += (int)jpeg_read_scanlines(&cinfo, &r, 1);
     }
+    check.Add(lines);
     jpeg_abort_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
   }
+  check.Expect((kHeight + scale - 1) / scale, "decoded rows");
   state.SetBytesProcessed(state.iterations() * (int64_t)kWidth * kHeight * 3);
 }
 BENCHMARK(BM_LibjpegLoop)
@@ -143,6 +148,7 @@ void BM_JpegLineDecoder(benchmark::State& state) {
   const std::string& jpeg = PhotoJpeg();
   const int scale = (int)state.range(0);
   vx_jpeg_module module;
+  bench_check check(state);
   for (auto _ : state) {
     std::unique_ptr<vx_jpeg_decoder> dec(module.CreateDecoder(
         (const VX_BYTE*)jpeg.data(), (VX_DWORD)jpeg.size(), kWidth, kHeight, 3, TRUE));
@@ -151,8 +157,11 @@ void BM_JpegLineDecoder(benchmark::State& state) {
       return;
     }
     if (scale > 1) dec->DownScale(kWidth / scale, kHeight / scale);
-    for (int y = 0; y < dec->GetHeight(); y++) benchmark::DoNotOptimize(dec->ReadNextLine());
+    int lines = 0;
+    for (int y = 0; y < dec->GetHeight(); y++) lines += dec->ReadNextLine() != nullptr;
+    check.Add(lines);
   }
+  check.Expect((kHeight + scale - 1) / scale, "decoded rows");
   state.SetBytesProcessed(state.iterations() * (int64_t)kWidth * kHeight * 3);
 }
 BENCHMARK(BM_JpegLineDecoder)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
@@ -176,6 +185,7 @@ void BM_ImageSourceDct(benchmark::State& state) {
   memcpy(data, jpeg.data(), jpeg.size());
   pdf_stream* stream = new pdf_stream(data, (uint32_t)jpeg.size(), dict);
   doc.AddIndirectObject(stream);
+  bench_check check(state);
   for (auto _ : state) {
     pdf_image_source source;
     if (!source.Load(&doc, stream)) {
@@ -183,8 +193,11 @@ void BM_ImageSourceDct(benchmark::State& state) {
       return;
     }
     if (scale > 1) source.SetDownSampleSize(kWidth / scale, kHeight / scale);
-    for (int y = 0; y < source.GetHeight(); y++) benchmark::DoNotOptimize(source.GetScanline(y));
+    int lines = 0;
+    for (int y = 0; y < source.GetHeight(); y++) lines += source.GetScanline(y) != nullptr;
+    check.Add(lines);
   }
+  check.Expect((kHeight + scale - 1) / scale, "decoded rows");
   state.SetBytesProcessed(state.iterations() * (int64_t)kWidth * kHeight * 3);
 }
 BENCHMARK(BM_ImageSourceDct)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);

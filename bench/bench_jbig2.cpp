@@ -7,6 +7,7 @@
 // can be timed on the same data.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "../tests/codec/jbig2/jbig2_test_encoder.h"
 #include "../tests/codec/jbig2/jbig2_test_symbol.h"
+#include "bench_check.h"
 #include "vx/vx_jbig2.h"
 #include "vx/vx_memory.h"
 
@@ -71,13 +73,17 @@ void DecodePage(benchmark::State& state, bool mmr) {
   const std::vector<uint8_t>& data = Stream(mmr);
   const int pitch = (kWidth + 7) / 8;
   std::vector<VX_BYTE> rows((size_t)pitch * kHeight);
-  for (auto _ : state) {
+  auto run = [&] {
+    memset(rows.data(), 0, rows.size());
     const int ret =
         VX_Jbig2DecodeFirstPage(nullptr, 0, data.data(), (VX_DWORD)data.size(),
                                 VX_JBIG2_ORG_EMBEDDED, rows.data(), kWidth, kHeight, pitch);
-    if (ret != VX_JBIG2_OK) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(rows.data());
-  }
+    return ret == VX_JBIG2_OK ? BenchChecksum(rows.data(), rows.size()) : 0;
+  };
+  const uint64_t want = run();
+  bench_check check(state);
+  for (auto _ : state) check.Add(run());
+  if (bench_check::Require(state, want != 0, "decode failed")) check.Expect(want, "page checksum");
   state.counters["bytes"] = (double)data.size();
   state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
 }
@@ -160,13 +166,17 @@ void BM_Jbig2SymbolTextA4(benchmark::State& state) {
   SymbolStreams(&data, &globals);
   const int pitch = (kWidth + 7) / 8;
   std::vector<VX_BYTE> rows((size_t)pitch * kHeight);
-  for (auto _ : state) {
+  auto run = [&] {
+    memset(rows.data(), 0, rows.size());
     const int ret = VX_Jbig2DecodeFirstPage(globals.data(), (VX_DWORD)globals.size(), data.data(),
                                             (VX_DWORD)data.size(), VX_JBIG2_ORG_EMBEDDED,
                                             rows.data(), kWidth, kHeight, pitch);
-    if (ret != VX_JBIG2_OK) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(rows.data());
-  }
+    return ret == VX_JBIG2_OK ? BenchChecksum(rows.data(), rows.size()) : 0;
+  };
+  const uint64_t want = run();
+  bench_check check(state);
+  for (auto _ : state) check.Add(run());
+  if (bench_check::Require(state, want != 0, "decode failed")) check.Expect(want, "page checksum");
   state.counters["bytes"] = (double)(data.size() + globals.size());
   state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
 }
@@ -178,13 +188,17 @@ void BM_Jbig2EncodeGenericA4(benchmark::State& state) {
   for (int y = 0; y < kHeight; y++)
     for (int x = 0; x < kWidth; x++)
       if (page.Get(x, y)) rows[(size_t)y * pitch + x / 8] |= (VX_BYTE)(0x80 >> (x % 8));
-  VX_DWORD size = 0;
+  VX_DWORD size = 0, want = 0;
+  bench_check check(state);
   for (auto _ : state) {
     VX_BYTE* out = nullptr;
     if (VX_Jbig2EncodeGeneric(rows.data(), kWidth, kHeight, pitch, 300, 300, true, true, &out,
                               &size) != VX_JBIG2_OK) {
       state.SkipWithError("encode failed");
     }
+    // The same page encodes to the same number of bytes every time.
+    if (!want) want = out ? size : 0;
+    check.Add(out ? size : 0);
     static bool written = false;
     if (!written && out) {
       WritePdf(std::vector<uint8_t>(out, out + size), {}, "a4_encoded.pdf");
@@ -192,6 +206,7 @@ void BM_Jbig2EncodeGenericA4(benchmark::State& state) {
     }
     VX_FreeMemory(out);
   }
+  if (bench_check::Require(state, want > 0, "nothing encoded")) check.Expect(want, "encoded bytes");
   state.counters["bytes"] = (double)size;
   state.SetItemsProcessed(state.iterations() * (int64_t)kWidth * kHeight);
 }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_check.h"
 #include "vx/vx_map.h"
 
 namespace {
@@ -67,32 +68,38 @@ void SetLookupCounters(benchmark::State& state, size_t lookups) {
 
 void BM_MapPtrInsert_vx(benchmark::State& state) {
   std::vector<void*> keys = PointerKeys((int)state.range(0));
+  bench_check check(state);
   for (auto _ : state) {
     vx_ptr2ptr_map m(10);
     for (void* k : keys) m[k] = k;
-    benchmark::DoNotOptimize(m.GetCount());
+    check.Add(m.GetCount());
   }
+  check.Expect(keys.size(), "keys inserted");
   SetCounters(state);
 }
 
 void BM_MapPtrInsert_vx1013(benchmark::State& state) {
   std::vector<void*> keys = PointerKeys((int)state.range(0));
+  bench_check check(state);
   for (auto _ : state) {
     vx_ptr2ptr_map m(10);
     m.InitHashTable(1013, FALSE);
     for (void* k : keys) m[k] = k;
-    benchmark::DoNotOptimize(m.GetCount());
+    check.Add(m.GetCount());
   }
+  check.Expect(keys.size(), "keys inserted");
   SetCounters(state);
 }
 
 void BM_MapPtrInsert_std(benchmark::State& state) {
   std::vector<void*> keys = PointerKeys((int)state.range(0));
+  bench_check check(state);
   for (auto _ : state) {
     std::unordered_map<void*, void*> m;
     for (void* k : keys) m[k] = k;
-    benchmark::DoNotOptimize(m.size());
+    check.Add(m.size());
   }
+  check.Expect(keys.size(), "keys inserted");
   SetCounters(state);
 }
 
@@ -103,12 +110,16 @@ void PtrLookupVx(benchmark::State& state, const std::vector<void*>& keys, VX_DWO
   if (buckets) m.InitHashTable(buckets, FALSE);
   for (void* k : keys) m[k] = k;
   std::vector<void*> sample = LookupSample(keys);
+  bench_check check(state);
   for (auto _ : state) {
+    size_t hits = 0;
     for (void* k : sample) {
       void* v;
-      benchmark::DoNotOptimize(m.Lookup(k, v));
+      hits += m.Lookup(k, v) && v == k;
     }
+    check.Add(hits);
   }
+  check.Expect(sample.size(), "keys found");
   SetLookupCounters(state, sample.size());
 }
 
@@ -116,9 +127,13 @@ void PtrLookupStd(benchmark::State& state, const std::vector<void*>& keys) {
   std::unordered_map<void*, void*> m;
   for (void* k : keys) m[k] = k;
   std::vector<void*> sample = LookupSample(keys);
+  bench_check check(state);
   for (auto _ : state) {
-    for (void* k : sample) benchmark::DoNotOptimize(m.find(k));
+    size_t hits = 0;
+    for (void* k : sample) hits += m.find(k) != m.end();
+    check.Add(hits);
   }
+  check.Expect(sample.size(), "keys found");
   SetLookupCounters(state, sample.size());
 }
 
@@ -145,21 +160,25 @@ void BM_MapObjNumLookup_std(benchmark::State& state) {
 
 void BM_MapStringInsert_vx(benchmark::State& state) {
   std::vector<std::string> keys = StringKeys((int)state.range(0));
+  bench_check check(state);
   for (auto _ : state) {
     vx_string2ptr_map m(10);
     for (const std::string& k : keys) m[vx_stringc(k.data(), (int)k.size())] = nullptr;
-    benchmark::DoNotOptimize(m.GetCount());
+    check.Add(m.GetCount());
   }
+  check.Expect(keys.size(), "keys inserted");
   SetCounters(state);
 }
 
 void BM_MapStringInsert_std(benchmark::State& state) {
   std::vector<std::string> keys = StringKeys((int)state.range(0));
+  bench_check check(state);
   for (auto _ : state) {
     std::unordered_map<std::string, void*> m;
     for (const std::string& k : keys) m[k] = nullptr;
-    benchmark::DoNotOptimize(m.size());
+    check.Add(m.size());
   }
+  check.Expect(keys.size(), "keys inserted");
   SetCounters(state);
 }
 
@@ -168,12 +187,16 @@ void BM_MapStringLookup_vx(benchmark::State& state) {
   vx_string2ptr_map m(10);
   for (const std::string& k : keys) m[vx_stringc(k.data(), (int)k.size())] = nullptr;
   std::vector<std::string> sample = LookupSample(keys);
+  bench_check check(state);
   for (auto _ : state) {
+    size_t hits = 0;
     for (const std::string& k : sample) {
       void* v;
-      benchmark::DoNotOptimize(m.Lookup(vx_stringc(k.data(), (int)k.size()), v));
+      hits += m.Lookup(vx_stringc(k.data(), (int)k.size()), v) != 0;
     }
+    check.Add(hits);
   }
+  check.Expect(sample.size(), "keys found");
   SetLookupCounters(state, sample.size());
 }
 
@@ -182,9 +205,13 @@ void BM_MapStringLookup_std(benchmark::State& state) {
   std::unordered_map<std::string, void*> m;
   for (const std::string& k : keys) m[k] = nullptr;
   std::vector<std::string> sample = LookupSample(keys);
+  bench_check check(state);
   for (auto _ : state) {
-    for (const std::string& k : sample) benchmark::DoNotOptimize(m.find(k));
+    size_t hits = 0;
+    for (const std::string& k : sample) hits += m.find(k) != m.end();
+    check.Add(hits);
   }
+  check.Expect(sample.size(), "keys found");
   SetLookupCounters(state, sample.size());
 }
 
@@ -192,11 +219,13 @@ void BM_MapStringLookup_std(benchmark::State& state) {
 
 void BM_MapDictInsert_compact(benchmark::State& state) {
   std::vector<std::string> keys = StringKeys((int)state.range(0));
+  bench_check check(state);
   for (auto _ : state) {
     vx_compact_string2ptr_map m;
     for (const std::string& k : keys) m.SetAt(vx_stringc(k.data(), (int)k.size()), &m);
-    benchmark::DoNotOptimize(m.GetCount());
+    check.Add(m.GetCount());
   }
+  check.Expect(keys.size(), "keys inserted");
   SetCounters(state);
 }
 
@@ -204,12 +233,16 @@ void BM_MapDictLookup_compact(benchmark::State& state) {
   std::vector<std::string> keys = StringKeys((int)state.range(0));
   vx_compact_string2ptr_map m;
   for (const std::string& k : keys) m.SetAt(vx_stringc(k.data(), (int)k.size()), &m);
+  bench_check check(state);
   for (auto _ : state) {
+    size_t hits = 0;
     for (const std::string& k : keys) {
       void* v;
-      benchmark::DoNotOptimize(m.Lookup(vx_stringc(k.data(), (int)k.size()), v));
+      hits += m.Lookup(vx_stringc(k.data(), (int)k.size()), v) && v == &m;
     }
+    check.Add(hits);
   }
+  check.Expect(keys.size(), "keys found");
   SetCounters(state);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_corpus.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
@@ -133,6 +134,14 @@ std::string WithObjectStreams(const std::string& path) {
 
 std::string CorpusFile(const char* rel) { return BenchCorpusDir() + "/" + rel; }
 
+// The page count of a file opened outside the timing; -1 when it does not
+// open.
+int CountPages(const std::string& path) {
+  pdf_parser parser;
+  if (parser.StartParse(path.c_str()) != PDFPARSE_ERROR_SUCCESS) return -1;
+  return parser.GetDocument()->GetPageCount();
+}
+
 // Opens the file and visits every page by index.
 void OpenVisitPages(benchmark::State& state, const std::string& path) {
   if (!vx_context::Get()) vx_context::Create();
@@ -140,7 +149,9 @@ void OpenVisitPages(benchmark::State& state, const std::string& path) {
     state.SkipWithError("file missing");
     return;
   }
+  const int want = CountPages(path);
   int pages = 0;
+  bench_check check(state);
   for (auto _ : state) {
     pdf_parser parser;
     if (parser.StartParse(path.c_str()) != PDFPARSE_ERROR_SUCCESS) {
@@ -149,8 +160,11 @@ void OpenVisitPages(benchmark::State& state, const std::string& path) {
     }
     pdf_document* doc = parser.GetDocument();
     pages = doc->GetPageCount();
-    for (int i = 0; i < pages; i++) benchmark::DoNotOptimize(doc->GetPage(i));
+    int visited = 0;
+    for (int i = 0; i < pages; i++) visited += doc->GetPage(i) != nullptr;
+    check.Add(visited);
   }
+  if (bench_check::Require(state, want > 0, "no pages")) check.Expect(want, "pages visited");
   state.counters["pages"] = pages;
 }
 
@@ -160,7 +174,12 @@ void Open(benchmark::State& state, const std::string& path, bool load_all) {
     state.SkipWithError("file missing");
     return;
   }
+  // The page count from an untimed open; each timed open must report it
+  // (and, loading everything, reach every page): a figure whose loop ran
+  // on a misread bound fails.
+  const int want = CountPages(path);
   long objects = 0;
+  bench_check page_check(state), object_check(state);
   for (auto _ : state) {
     pdf_parser parser;
     if (parser.StartParse(path.c_str()) != PDFPARSE_ERROR_SUCCESS) {
@@ -168,16 +187,23 @@ void Open(benchmark::State& state, const std::string& path, bool load_all) {
       return;
     }
     pdf_document* doc = parser.GetDocument();
-    int pages = doc->GetPageCount();
-    benchmark::DoNotOptimize(pages);
+    const int pages = doc->GetPageCount();
     if (load_all) {
       objects = 0;
       uint32_t last = parser.GetLastObjNum();
       for (uint32_t n = 1; n <= last; n++)
         if (parser.GetObjectType(n) != PDFOBJTYPE_FREE && doc->GetIndirectObject(n)) objects++;
-      for (int i = 0; i < pages; i++) benchmark::DoNotOptimize(doc->GetPage(i));
+      int visited = 0;
+      for (int i = 0; i < pages; i++) visited += doc->GetPage(i) != nullptr;
+      page_check.Add(visited);
+      object_check.Add(objects);
+    } else {
+      page_check.Add(pages);
     }
   }
+  if (!bench_check::Require(state, want >= 0, "the file does not open")) return;
+  if (!page_check.Expect(want, load_all ? "pages visited" : "page count")) return;
+  if (load_all) object_check.ExpectSame("objects loaded");
   state.counters["objects"] = (double)objects;
 }
 

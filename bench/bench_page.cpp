@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_corpus.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
@@ -104,21 +105,26 @@ std::vector<std::string> CorpusFiles() {
   return files;
 }
 
-// Opens the file and loads every page; returns the pages loaded, -1 when
-// the file does not open.
-int LoadPages(const std::string& path) {
+// Opens the file and loads every page; returns the pages that loaded with
+// a size, -1 when the file does not open. `count` (when given) gets the
+// document's page count.
+int LoadPages(const std::string& path, int* count = nullptr) {
   pdf_parser parser;
   // The corpus's one encrypted file opens with its user password.
   if (path.find("/005-") != std::string::npos) parser.SetPassword("openpassword");
   if (parser.StartParse(path.c_str()) != PDFPARSE_ERROR_SUCCESS) return -1;
   pdf_document* doc = parser.GetDocument();
-  int pages = doc->GetPageCount();
+  const int pages = doc->GetPageCount();
+  if (count) *count = pages;
+  int loaded = 0;
   for (int i = 0; i < pages; i++) {
+    pdf_dictionary* dict = doc->GetPage(i);
+    if (!dict) continue;
     pdf_page page;
-    page.Load(doc, doc->GetPage(i), FALSE);
-    benchmark::DoNotOptimize(page.GetPageWidth());
+    page.Load(doc, dict, FALSE);
+    loaded += page.GetPageWidth() > 0;
   }
-  return pages;
+  return loaded;
 }
 
 void LoadFiles(benchmark::State& state, const std::vector<std::string>& paths) {
@@ -127,7 +133,12 @@ void LoadFiles(benchmark::State& state, const std::vector<std::string>& paths) {
     state.SkipWithError("no files");
     return;
   }
-  long pages = 0;
+  long pages = 0, want = 0;
+  for (const std::string& path : paths) {
+    int count = 0;
+    if (LoadPages(path, &count) >= 0) want += count;
+  }
+  bench_check check(state);
   for (auto _ : state) {
     pages = 0;
     for (const std::string& path : paths) {
@@ -138,7 +149,9 @@ void LoadFiles(benchmark::State& state, const std::vector<std::string>& paths) {
       }
       pages += n;
     }
+    check.Add(pages);
   }
+  check.Expect(want, "pages loaded");
   state.counters["pages"] = (double)pages;
 }
 

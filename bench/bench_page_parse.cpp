@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_parser.h"
@@ -137,11 +138,13 @@ double ToolSeconds(const std::string& command, const std::vector<std::string>& f
 void ParseFilesWithTools(benchmark::State& state, const std::vector<std::string>& files) {
   if (!vx_context::Get()) vx_context::Create();
   long objects = 0;
+  bench_check check(state);
   for (auto _ : state) {
     objects = 0;
     for (const std::string& f : files) objects += ParseFile(f);
-    benchmark::DoNotOptimize(objects);
+    check.Add(objects);
   }
+  if (!check.ExpectSame("page objects")) return;
   state.counters["objects"] = (double)objects;
   double ours = 0;
   {
@@ -185,8 +188,10 @@ void BM_TextHeavySlices(benchmark::State& state) {
   pdf_document* doc = parser.GetDocument();
   std::vector<double> steps;
   always_stop pause;
+  bench_check check(state);
   for (auto _ : state) {
     steps.clear();
+    int parsed = 0;
     for (int i = 0; i < doc->GetPageCount(); i++) {
       pdf_page page;
       page.Load(doc, doc->GetPage(i), FALSE);
@@ -197,8 +202,11 @@ void BM_TextHeavySlices(benchmark::State& state) {
         steps.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       }
+      parsed++;
     }
+    check.Add(parsed);
   }
+  if (!check.Expect(doc->GetPageCount(), "pages parsed")) return;
   std::sort(steps.begin(), steps.end());
   double sum = 0;
   for (double s : steps) sum += s;

@@ -7,11 +7,13 @@
 #include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_corpus.h"
 #include "bench_files.h"
 #include "pdf/pdf_cmap.h"
@@ -114,10 +116,13 @@ void BM_CorpusFonts(benchmark::State& state) {
     return;
   }
   text_stats stats;
+  bench_check check(state);
   for (auto _ : state) {
     stats = text_stats();
     for (const std::string& path : files) ReadFile(path, &stats);
+    check.Add(stats.chars);
   }
+  check.ExpectSame("characters decoded");
   state.counters["files"] = (double)files.size();
   state.counters["font_uses"] = stats.fonts;
   state.counters["strings"] = stats.strings;
@@ -132,13 +137,20 @@ void RunTool(benchmark::State& state, const char* tool) {
     state.SkipWithError("no corpus or tool");
     return;
   }
+  bench_check runs(state);
   for (auto _ : state) {
+    int ran = 0;
     for (const std::string& path : files) {
       std::string cmd = std::string(tool) + " '" + path + "' " +
                         (strcmp(tool, "pdftotext") == 0 ? "-raw - " : "") + "> /dev/null 2>&1";
-      benchmark::DoNotOptimize(system(cmd.c_str()));
+      // A file the tool refuses (the password-protected one) still counts
+      // as a run; a shell that could not start the tool does not.
+      const int status = system(cmd.c_str());
+      ran += status != -1 && WEXITSTATUS(status) != 127;
     }
+    runs.Add(ran);
   }
+  runs.Expect(files.size(), "tool runs");
   state.counters["files"] = (double)files.size();
 }
 
@@ -154,11 +166,13 @@ BENCHMARK(BM_CorpusFonts_Pdftotext)->Unit(benchmark::kMillisecond);
 void BM_CMapLookupCompiled(benchmark::State& state) {
   pdf_cmap cmap;
   cmap.LoadPredefined("UniCNS-UCS2-H");
-  uint64_t sum = 0;
+  bench_check check(state);
   for (auto _ : state) {
+    uint64_t sum = 0;
     for (uint32_t code = 0; code <= 0xFFFF; ++code) sum += cmap.CIDFromCharCode(code);
+    check.Add(sum);
   }
-  benchmark::DoNotOptimize(sum);
+  check.ExpectSame("CID sum");
   state.SetItemsProcessed(state.iterations() * 0x10000);
 }
 BENCHMARK(BM_CMapLookupCompiled);
@@ -170,11 +184,13 @@ void BM_CMapParseStream(benchmark::State& state) {
     state.SkipWithError("poppler-data is not installed");
     return;
   }
+  bench_check check(state);
   for (auto _ : state) {
     pdf_cmap cmap;
     cmap.LoadEmbedded((const uint8_t*)data.data(), (uint32_t)data.size());
-    benchmark::DoNotOptimize(cmap.CIDFromCharCode(0x4E00));
+    check.Add(cmap.CIDFromCharCode(0x4E00));
   }
+  check.ExpectSame("CID of U+4E00");
   state.SetBytesProcessed(state.iterations() * (int64_t)data.size());
 }
 BENCHMARK(BM_CMapParseStream)->Unit(benchmark::kMillisecond);
@@ -187,11 +203,13 @@ void BM_CMapLookupStream(benchmark::State& state) {
   }
   pdf_cmap cmap;
   cmap.LoadEmbedded((const uint8_t*)data.data(), (uint32_t)data.size());
-  uint64_t sum = 0;
+  bench_check check(state);
   for (auto _ : state) {
+    uint64_t sum = 0;
     for (uint32_t code = 0; code <= 0xFFFF; ++code) sum += cmap.CIDFromCharCode(code);
+    check.Add(sum);
   }
-  benchmark::DoNotOptimize(sum);
+  check.ExpectSame("CID sum");
   state.SetItemsProcessed(state.iterations() * 0x10000);
 }
 BENCHMARK(BM_CMapLookupStream);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench_check.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_syntax.h"
 
@@ -59,6 +60,7 @@ const std::string& Objects() {
 
 void BM_PdfLexWords(benchmark::State& state) {
   const std::string& data = Objects();
+  bench_check check(state);
   for (auto _ : state) {
     pdf_simple_memory_reader reader((const unsigned char*)data.data(), (int)data.size());
     pdf_syntax_parser parser;
@@ -69,14 +71,16 @@ void BM_PdfLexWords(benchmark::State& state) {
       if (!parser.GetWordSize()) break;
       words++;
     }
-    benchmark::DoNotOptimize(words);
+    check.Add(words);
   }
+  check.ExpectSame("words");
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
 }
 BENCHMARK(BM_PdfLexWords)->Unit(benchmark::kMillisecond);
 
 void BM_PdfParseObjects(benchmark::State& state) {
   const std::string& data = Objects();
+  bench_check check(state);
   for (auto _ : state) {
     pdf_simple_memory_reader reader((const unsigned char*)data.data(), (int)data.size());
     pdf_syntax_parser parser;
@@ -86,8 +90,9 @@ void BM_PdfParseObjects(benchmark::State& state) {
       objects++;
       obj->Destroy();
     }
-    benchmark::DoNotOptimize(objects);
+    check.Add(objects);
   }
+  check.ExpectSame("objects");
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
 }
 BENCHMARK(BM_PdfParseObjects)->Unit(benchmark::kMillisecond);

@@ -14,10 +14,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "bench_check.h"
 #include "framework/rf_json.h"
 #include "framework/rf_log.h"
 #include "framework/rf_setting.h"
@@ -53,6 +55,13 @@ void BM_RF_LogLines(benchmark::State& state) {
   for (auto _ : state) {
     RF_Log(RF_LOG_READER, "OpenURL(%s) thread=%d line=%d", "https://example.test/form.pdf",
            state.thread_index(), ++n);
+  }
+  // Every line reached the file: the first thread's last one is there.
+  if (state.thread_index() == 0) {
+    QFile log(BenchDir().path() + QStringLiteral("/log/log.txt"));
+    const QByteArray last = QStringLiteral("thread=0 line=%1\r\n").arg(n).toUtf8();
+    bench_check::Require(state, log.open(QIODevice::ReadOnly) && log.readAll().contains(last),
+                         "the last line is not in the log file");
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -96,17 +105,19 @@ void MakeSettingsFile() {
 void BM_RF_SettingsLoad(benchmark::State& state) {
   MakeSettingsFile();
   vx_string path(BenchPath(kSettingsFile).c_str());
+  bench_check check(state);
   for (auto _ : state) {
     CRF_Setting* setting = CRF_Setting::CreateFromFile(path);
     if (!setting) {
       state.SkipWithError("the settings file did not load");
       break;
     }
-    benchmark::DoNotOptimize(setting->GetInteger("app.section19.key996", 0));
+    check.Add(setting->GetInteger("app.section19.key996", 0));
     state.PauseTiming();
     delete setting;  // writes the file back: not part of loading
     state.ResumeTiming();
   }
+  check.Expect(996 * 37, "value of the last integer key");
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_RF_SettingsLoad)->Unit(benchmark::kMicrosecond);
@@ -119,12 +130,15 @@ void BM_RF_SettingsSave(benchmark::State& state) {
     state.SkipWithError("the settings file did not load");
     return;
   }
+  bench_check check(state);
   for (auto _ : state) {
     if (!setting->Save(0)) {
       state.SkipWithError("the settings file was not written");
       break;
     }
+    check.Add(QFileInfo(QString::fromStdString(BenchPath(kSettingsFile))).size());
   }
+  check.ExpectSame("bytes in the settings file");
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_RF_SettingsSave)->Unit(benchmark::kMicrosecond);
@@ -186,10 +200,13 @@ void SetJsonBytes(benchmark::State& state) {
 // Text -> JSON value (the JSON library's parser).
 void BM_RF_JsonParse(benchmark::State& state) {
   JsonText();  // made once, outside the timing
+  bench_check check(state);
   for (auto _ : state) {
     Json::Value value;
     if (!ParseJson(JsonText(), &value)) state.SkipWithError("the document did not parse");
+    check.Add(value.size());
   }
+  check.ExpectSame("records");
   SetJsonBytes(state);
 }
 BENCHMARK(BM_RF_JsonParse)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
@@ -198,11 +215,13 @@ BENCHMARK(BM_RF_JsonParse)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRea
 void BM_RF_JsonToVariant(benchmark::State& state) {
   Json::Value value;
   ParseJson(JsonText(), &value);
+  bench_check check(state);
   for (auto _ : state) {
     QList<QVariant> list;
     RF_JsonObjToList(value, list);
-    benchmark::DoNotOptimize(list.size());
+    check.Add(list.size());
   }
+  check.Expect(value.size(), "records");
   SetJsonBytes(state);
 }
 BENCHMARK(BM_RF_JsonToVariant)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
@@ -213,11 +232,13 @@ void BM_RF_VariantToJson(benchmark::State& state) {
   ParseJson(JsonText(), &value);
   QList<QVariant> list;
   RF_JsonObjToList(value, list);
+  bench_check check(state);
   for (auto _ : state) {
     Json::Value out;
     RF_ListToJsonObj(list, out);
-    benchmark::DoNotOptimize(out.size());
+    check.Add(out.size());
   }
+  check.Expect(value.size(), "records");
   SetJsonBytes(state);
 }
 BENCHMARK(BM_RF_VariantToJson)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
@@ -226,6 +247,7 @@ BENCHMARK(BM_RF_VariantToJson)->Unit(benchmark::kMillisecond)->Iterations(4)->Us
 void BM_RF_JsonFileToVariant(benchmark::State& state) {
   const std::string& path = JsonFile();
   JsonText();
+  bench_check check(state);
   for (auto _ : state) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -238,8 +260,9 @@ void BM_RF_JsonFileToVariant(benchmark::State& state) {
       state.SkipWithError("the document did not parse");
     QList<QVariant> list;
     RF_JsonObjToList(value, list);
-    benchmark::DoNotOptimize(list.size());
+    check.Add(list.size());
   }
+  check.ExpectSame("records");
   SetJsonBytes(state);
 }
 BENCHMARK(BM_RF_JsonFileToVariant)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
@@ -248,6 +271,7 @@ BENCHMARK(BM_RF_JsonFileToVariant)->Unit(benchmark::kMillisecond)->Iterations(4)
 void BM_RF_JsonFileRoundTrip(benchmark::State& state) {
   const std::string& path = JsonFile();
   JsonText();
+  bench_check check(state);
   for (auto _ : state) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -262,8 +286,9 @@ void BM_RF_JsonFileRoundTrip(benchmark::State& state) {
     Json::Value back;
     RF_ListToJsonObj(list, back);
     std::string text = WriteJson(back);
-    benchmark::DoNotOptimize(text.size());
+    check.Add(text.size());
   }
+  check.ExpectSame("bytes written");
   SetJsonBytes(state);
 }
 BENCHMARK(BM_RF_JsonFileRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
@@ -289,12 +314,16 @@ void BM_Jq_Process(benchmark::State& state) {
       command = "jq -c . '" + file + "' > /dev/null";
       break;
   }
+  bench_check check(state);
   for (auto _ : state) {
     if (system(command.c_str()) != 0) {
       state.SkipWithError("jq failed");
       break;
     }
+    check.Add(1);
   }
+  // jq's exit status is its result here (its output goes nowhere).
+  check.Expect(1, "jq runs");
   if (state.range(0) != 0) SetJsonBytes(state);
 }
 BENCHMARK(BM_Jq_Process)

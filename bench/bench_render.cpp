@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "vx/vx_font.h"
 #include "vx/vx_glyphcache.h"
 #include "vx/vx_graphstate.h"
@@ -102,9 +103,14 @@ void BM_FillPaths(benchmark::State& state) {
   std::vector<Shape>& shapes = Shapes(false);
   const vx_matrix m(dpi / 72.0f, 0, 0, dpi / 72.0f, 0, 0);
   auto page = Page(dpi);
+  bench_check check(state);
   for (auto _ : state) {
-    for (const Shape& s : shapes) page->DrawPath(&s.path, &m, nullptr, s.color, 0, s.fill_rule);
+    int drawn = 0;
+    for (const Shape& s : shapes)
+      drawn += page->DrawPath(&s.path, &m, nullptr, s.color, 0, s.fill_rule) == 1;
+    check.Add(drawn);
   }
+  check.Expect(shapes.size(), "paths filled");
   state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_FillPaths)->Arg(72)->Arg(300)->Unit(benchmark::kMillisecond);
@@ -125,10 +131,14 @@ void BM_StrokePaths(benchmark::State& state) {
       states[i].m_pDashes[1] = 2;
     }
   }
+  bench_check check(state);
   for (auto _ : state) {
+    int drawn = 0;
     for (size_t i = 0; i < shapes.size(); i++)
-      page->DrawPath(&shapes[i].path, &m, &states[i], 0, shapes[i].color, 0);
+      drawn += page->DrawPath(&shapes[i].path, &m, &states[i], 0, shapes[i].color, 0) == 1;
+    check.Add(drawn);
   }
+  check.Expect(shapes.size(), "paths stroked");
   state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_StrokePaths)->Arg(72)->Arg(300)->Unit(benchmark::kMillisecond);
@@ -229,9 +239,14 @@ void ReferenceShapes(benchmark::State& state, bool stroke) {
   const int count = dpi == 72 ? kReferenceShapes72 : kReferenceShapes300;
   std::vector<Shape>& shapes = Shapes(stroke);
   auto page = Page(dpi);
+  bench_check check(state);
   for (auto _ : state) {
-    for (int i = 0; i < count; i++) ReferenceDraw(page->GetBitmap(), shapes[i], dpi / 72.0, stroke);
+    int drawn = 0;
+    for (int i = 0; i < count; i++, drawn++)
+      ReferenceDraw(page->GetBitmap(), shapes[i], dpi / 72.0, stroke);
+    check.Add(drawn);
   }
+  check.Expect(count, "shapes drawn");
   state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -302,10 +317,17 @@ void BM_DrawGlyphs(benchmark::State& state) {
     Origin(i, &pos[i].m_OriginX, &pos[i].m_OriginY);
   }
   vx_font_cache cache;
+  bench_check check(state);
   for (auto _ : state) {
+    int drawn = 0;
     for (int i = 0; i < kItems; i += kRun)
-      page->DrawNormalText(kRun, &pos[i], &t.font, &cache, kFontSize, &to_device, 0xFF000000, 0);
+      drawn += page->DrawNormalText(kRun, &pos[i], &t.font, &cache, kFontSize, &to_device,
+                                    0xFF000000, 0) == 1
+                   ? kRun
+                   : 0;
+    check.Add(drawn);
   }
+  check.Expect(kItems, "glyphs drawn");
   state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_DrawGlyphs)->Arg(72)->Arg(300)->Unit(benchmark::kMillisecond);
@@ -323,9 +345,12 @@ void BM_DrawGlyphs_Reference(benchmark::State& state) {
   vx_dib* bmp = page->GetBitmap();
   FT_Face face = t.font.GetFace();
   FT_Set_Char_Size(face, 0, (FT_F26Dot6)(kFontSize * s * 64), 72, 72);
+  bench_check check(state);
   for (auto _ : state) {
+    int loaded = 0;
     for (int i = 0; i < kReferenceGlyphs; i++) {
       if (FT_Load_Glyph(face, t.glyphs[i], FT_LOAD_RENDER | FT_LOAD_NO_HINTING)) continue;
+      loaded++;
       const FT_Bitmap& g = face->glyph->bitmap;
       float ox, oy;
       Origin(i, &ox, &oy);
@@ -343,7 +368,9 @@ void BM_DrawGlyphs_Reference(benchmark::State& state) {
         }
       }
     }
+    check.Add(loaded);
   }
+  check.Expect(kReferenceGlyphs, "glyphs loaded");
   state.SetItemsProcessed(state.iterations() * kReferenceGlyphs);
 }
 BENCHMARK(BM_DrawGlyphs_Reference)->Arg(72)->Arg(300)->Unit(benchmark::kMillisecond);

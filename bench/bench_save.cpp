@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_corpus.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
@@ -68,6 +69,15 @@ void Save(benchmark::State& state, const std::string& path, uint32_t flags, bool
   vx_context* ctx = vx_context::Get() ? nullptr : vx_context::Create();
   std::string out = std::string(kDir) + "/out.pdf";
   mkdir(kDir, 0755);
+  // The output is reopened (untimed) after each save: it must hold the
+  // input's pages.
+  auto page_count = [](const std::string& file) {
+    pdf_parser parser;
+    if (parser.StartParse(file.c_str()) != PDFPARSE_ERROR_SUCCESS) return -1;
+    return parser.GetDocument()->GetPageCount();
+  };
+  const int pages = page_count(path);
+  bench_check check(state);
   for (auto _ : state) {
     if (!with_open) state.PauseTiming();
     pdf_parser parser;
@@ -82,7 +92,12 @@ void Save(benchmark::State& state, const std::string& path, uint32_t flags, bool
       state.SkipWithError("save failed");
       break;
     }
+    state.PauseTiming();
+    check.Add(page_count(out));
+    state.ResumeTiming();
   }
+  if (bench_check::Require(state, pages > 0, "cannot count the input's pages"))
+    check.Expect(pages, "pages in the saved file");
   if (ctx) vx_context::Destroy();
 }
 

@@ -10,6 +10,7 @@
 
 #include "../src/pdf/render/pdf_render_shading.h"
 #include "../tests/pdf/render/shading_fixtures.h"
+#include "bench_check.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_module.h"
 #include "pdf/pdf_objects.h"
@@ -54,11 +55,23 @@ void BM_Shading(benchmark::State& state, shadingfix::oracle_case c) {
     matrix.Concat(vx_matrix(scale, 0, 0, -scale, 0, size));
     vx_dib dib;
     dib.Create(size, size, VX_DIB_Argb);
-    for (auto _ : state) {
+    // A checksum of the middle row: the same every time the shading is
+    // drawn, and not the background alone.
+    auto run = [&] {
       dib.Clear(PDF_GetShadingBackground(pattern));
       PDF_DrawShadingByType(&dib, &matrix, pattern, 255);
-      benchmark::DoNotOptimize(dib.GetBuffer());
-    }
+      return BenchChecksum(dib.GetScanline(size / 2), (size_t)dib.GetPitch());
+    };
+    vx_dib blank;
+    blank.Create(size, size, VX_DIB_Argb);
+    blank.Clear(PDF_GetShadingBackground(pattern));
+    const uint64_t background =
+        BenchChecksum(blank.GetScanline(size / 2), (size_t)blank.GetPitch());
+    const uint64_t want = run();
+    bench_check check(state);
+    for (auto _ : state) check.Add(run());
+    if (bench_check::Require(state, want != background, "the shading drew nothing"))
+      check.Expect(want, "middle row");
   }
   if (own_context) vx_context::Destroy();
 }

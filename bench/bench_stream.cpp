@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "vx/vx_buffer.h"
 #include "vx/vx_stream.h"
 
@@ -14,22 +15,26 @@ namespace {
 // Appending single bytes (growth policy: 128 bytes, then a quarter).
 void BM_BinaryBufAppendByte(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  bench_check check(state);
   for (auto _ : state) {
     vx_binary_buf buf;
     for (int i = 0; i < n; i++) buf.AppendByte(static_cast<VX_BYTE>(i));
-    benchmark::DoNotOptimize(buf.GetBuffer());
+    check.Add(buf.GetSize());
   }
+  check.Expect(n, "bytes");
   state.SetBytesProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_BinaryBufAppendByte)->Arg(4096)->Arg(1 << 20);
 
 void BM_StdVectorPushBack(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  bench_check check(state);
   for (auto _ : state) {
     std::vector<unsigned char> buf;
     for (int i = 0; i < n; i++) buf.push_back(static_cast<unsigned char>(i));
-    benchmark::DoNotOptimize(buf.data());
+    check.Add(buf.size());
   }
+  check.Expect(n, "bytes");
   state.SetBytesProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_StdVectorPushBack)->Arg(4096)->Arg(1 << 20);
@@ -37,11 +42,13 @@ BENCHMARK(BM_StdVectorPushBack)->Arg(4096)->Arg(1 << 20);
 // Object syntax as the serialiser writes it: names, integers, reals.
 void BM_ByteTextBufSyntax(benchmark::State& state) {
   vx_bytetext_buf buf;
+  bench_check check(state);
   for (auto _ : state) {
     buf.Clear();
     for (int i = 0; i < 256; i++) buf << "/Rect [" << i << ' ' << 1.5f * (float)i << "] ";
-    benchmark::DoNotOptimize(buf.GetBuffer());
+    check.Add(buf.GetSize());
   }
+  check.ExpectSame("bytes");
   state.SetItemsProcessed(state.iterations() * 256);
 }
 BENCHMARK(BM_ByteTextBufSyntax);
@@ -49,6 +56,7 @@ BENCHMARK(BM_ByteTextBufSyntax);
 void BM_StdStringSnprintfSyntax(benchmark::State& state) {
   std::string buf;
   char num[64];
+  bench_check check(state);
   for (auto _ : state) {
     buf.clear();
     for (int i = 0; i < 256; i++) {
@@ -58,14 +66,16 @@ void BM_StdStringSnprintfSyntax(benchmark::State& state) {
       buf.append(num, (size_t)snprintf(num, sizeof num, "%f", 1.5 * i));
       buf += "] ";
     }
-    benchmark::DoNotOptimize(buf.data());
+    check.Add(buf.size());
   }
+  check.ExpectSame("bytes");
   state.SetItemsProcessed(state.iterations() * 256);
 }
 BENCHMARK(BM_StdStringSnprintfSyntax);
 
 // Many small appends to a memory writer, with and without the archive.
 void BM_ArchiveSmallAppends(benchmark::State& state) {
+  bench_check check(state);
   for (auto _ : state) {
     vx_memory_streamwriter out;
     vx_filebuffer_archive ar(32768);
@@ -75,22 +85,25 @@ void BM_ArchiveSmallAppends(benchmark::State& state) {
       ar.AppendString(vx_stringc(" 0 R "));
     }
     ar.Flush();
-    benchmark::DoNotOptimize(out.GetBuffer());
+    check.Add(out.GetSize());
   }
+  check.ExpectSame("bytes");
   state.SetItemsProcessed(state.iterations() * 20000);
 }
 BENCHMARK(BM_ArchiveSmallAppends);
 
 void BM_MemoryWriterSmallWrites(benchmark::State& state) {
   char num[16];
+  bench_check check(state);
   for (auto _ : state) {
     vx_memory_streamwriter out;
     for (int i = 0; i < 20000; i++) {
       out.Write(num, snprintf(num, sizeof num, "%u", (unsigned)i));
       out.Write(" 0 R ", 5);
     }
-    benchmark::DoNotOptimize(out.GetBuffer());
+    check.Add(out.GetSize());
   }
+  check.ExpectSame("bytes");
   state.SetItemsProcessed(state.iterations() * 20000);
 }
 BENCHMARK(BM_MemoryWriterSmallWrites);
@@ -100,14 +113,16 @@ void BM_BitstreamReadBits(benchmark::State& state) {
   std::vector<unsigned char> data(64 * 1024);
   for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<unsigned char>(i * 131);
   vx_memory_streamreader src(data.data(), (int)data.size(), FALSE);
+  bench_check check(state);
   for (auto _ : state) {
     vx_bitstream bs;
     src.SeekPos(0);
     bs.Init(&src);
     unsigned v, sum = 0;
     while (bs.ReadBits(12, &v)) sum += v;
-    benchmark::DoNotOptimize(sum);
+    check.Add(sum);
   }
+  check.ExpectSame("sum of values");
   state.SetBytesProcessed(state.iterations() * (int64_t)data.size());
 }
 BENCHMARK(BM_BitstreamReadBits);
@@ -115,6 +130,7 @@ BENCHMARK(BM_BitstreamReadBits);
 void BM_PlainReadBits(benchmark::State& state) {
   std::vector<unsigned char> data(64 * 1024);
   for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<unsigned char>(i * 131);
+  bench_check check(state);
   for (auto _ : state) {
     size_t bit = 0;
     const size_t total = data.size() * 8;
@@ -124,8 +140,9 @@ void BM_PlainReadBits(benchmark::State& state) {
       for (int k = 0; k < 12; k++, bit++) v = (v << 1) | ((data[bit >> 3] >> (7 - (bit & 7))) & 1);
       sum += v;
     }
-    benchmark::DoNotOptimize(sum);
+    check.Add(sum);
   }
+  check.ExpectSame("sum of values");
   state.SetBytesProcessed(state.iterations() * (int64_t)data.size());
 }
 BENCHMARK(BM_PlainReadBits);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "bench_check.h"
 #include "vx/vx_bitmap_composer.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_image_stretcher.h"
@@ -41,21 +42,25 @@ class DropRows : public vxi_scanline_compositor {
  public:
   int SetInfo(int, int, VX_DibFormat, uint32_t*) override { return 1; }
   void ComposeScanline(int, const uint8_t* scanline, const uint8_t*) override {
-    benchmark::DoNotOptimize(scanline);
+    rows += scanline != nullptr;
   }
+  int rows = 0;
 };
 
 void BM_StretchQuarter(benchmark::State& state) {
   const vx_dib* photo = Photo();
+  bench_check check(state);
   for (auto _ : state) {
     std::unique_ptr<vx_dib> out(photo->StretchTo(kWidth / 4, kHeight / 4, 0));
-    benchmark::DoNotOptimize(out.get());
+    check.Add(out ? out->GetHeight() : 0);
   }
+  check.Expect(kHeight / 4, "rows");
 }
 BENCHMARK(BM_StretchQuarter)->Unit(benchmark::kMillisecond);
 
 void BM_StretchTriple(benchmark::State& state) {
   const vx_dib* photo = Photo();
+  bench_check check(state);
   for (auto _ : state) {
     DropRows sink;
     vx_image_stretcher stretcher;
@@ -63,7 +68,9 @@ void BM_StretchTriple(benchmark::State& state) {
     if (stretcher.Start(&sink, photo, kWidth * 3, kHeight * 3, clip, VX_DIB_BILINEAR))
       while (stretcher.Continue(nullptr)) {
       }
+    check.Add(sink.rows);
   }
+  check.Expect(kHeight * 3, "rows");
 }
 BENCHMARK(BM_StretchTriple)->Unit(benchmark::kMillisecond);
 
@@ -71,11 +78,13 @@ void BM_Rotate30(benchmark::State& state) {
   const vx_dib* photo = Photo();
   const float s = sinf(30 * 3.14159265f / 180), c = cosf(30 * 3.14159265f / 180);
   const vx_matrix m(kWidth * c, kWidth * s, -kHeight * s, kHeight * c, 0, 0);
+  bench_check check(state);
   for (auto _ : state) {
     int left = 0, top = 0;
     std::unique_ptr<vx_dib> out(photo->TransformTo(&m, left, top, 0));
-    benchmark::DoNotOptimize(out.get());
+    check.Add(out ? (uint64_t)out->GetWidth() * out->GetHeight() : 0);
   }
+  check.ExpectSame("pixels");
 }
 BENCHMARK(BM_Rotate30)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "bench_check.h"
 #include "pdf/pdf_vt.h"
 
 namespace {
@@ -65,10 +66,12 @@ void BM_VtTypeset10k(benchmark::State& state) {
   pdf_vt vt;
   Prepare(vt, &provider);
   vt.SetText(text.c_str(), 0, nullptr, nullptr);
+  bench_check check(state);
   for (auto _ : state) {
     vt.RearrangeAll();
-    benchmark::DoNotOptimize(vt.m_rcContent);
+    check.Add((uint64_t)(vt.m_rcContent.Height() * 16));
   }
+  check.ExpectSame("content height");
   state.SetItemsProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_VtTypeset10k)->Arg(80)->Arg(0)->Unit(benchmark::kMicrosecond);
@@ -78,11 +81,13 @@ void BM_VtSetTextAndTypeset10k(benchmark::State& state) {
   std::wstring text = MakeText(10000, static_cast<int>(state.range(0)));
   pdf_vt vt;
   Prepare(vt, &provider);
+  bench_check check(state);
   for (auto _ : state) {
     vt.SetText(text.c_str(), 0, nullptr, nullptr);
     vt.RearrangeAll();
-    benchmark::DoNotOptimize(vt.m_rcContent);
+    check.Add((uint64_t)(vt.m_rcContent.Height() * 16));
   }
+  check.ExpectSame("content height");
   state.SetItemsProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_VtSetTextAndTypeset10k)->Arg(80)->Unit(benchmark::kMicrosecond);
@@ -97,6 +102,7 @@ void BM_VtType10k(benchmark::State& state) {
   std::wstring text = MakeText(10000, static_cast<int>(state.range(0)));
   const int kKeys = 10000;
   std::mt19937 rng(7);
+  bench_check check(state);
   for (auto _ : state) {
     state.PauseTiming();
     pdf_vt vt;
@@ -110,8 +116,9 @@ void BM_VtType10k(benchmark::State& state) {
       caret = vt.InsertWord(caret, static_cast<wchar_t>(L'a' + k % 26), 0, nullptr);
       vt.RearrangePart(pdf_vt_wordrange(caret, caret));
     }
-    benchmark::DoNotOptimize(caret);
+    check.Add(vt.GetTotalWords());
   }
+  check.ExpectSame("words after typing");
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
 BENCHMARK(BM_VtType10k)
@@ -127,11 +134,13 @@ void BM_VtAdvanceLoop10k(benchmark::State& state) {
   pdfi_vt_provider* p = &provider;
   benchmark::DoNotOptimize(p);
   std::wstring text = MakeText(10000, 80);
+  bench_check check(state);
   for (auto _ : state) {
     float x = 0;
     for (wchar_t ch : text) x += p->GetCharWidth(0, ch, 0) * 10.0f / 1000;
-    benchmark::DoNotOptimize(x);
+    check.Add((uint64_t)x);
   }
+  check.ExpectSame("advance");
   state.SetItemsProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_VtAdvanceLoop10k)->Unit(benchmark::kMicrosecond);

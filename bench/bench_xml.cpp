@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench_check.h"
 #include "vx/vx_stream.h"
 #include "vx/vx_xml.h"
 #include "vx/vx_xml2.h"
@@ -46,46 +47,54 @@ const std::string& Doc(int which) { return which == 0 ? FormDoc() : TextDoc(); }
 
 void BM_VX_XmlParse(benchmark::State& state) {
   const std::string& doc = Doc(int(state.range(0)));
+  bench_check check(state);
   for (auto _ : state) {
     vx_xml_element* root = vx_xml_element::Parse(doc.data(), unsigned(doc.size()));
-    benchmark::DoNotOptimize(root);
+    check.Add(root ? root->CountChildren() : 0);
     delete root;
   }
+  check.ExpectSame("top-level elements");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
 
 void BM_Libxml2_ReadMemory(benchmark::State& state) {
   const std::string& doc = Doc(int(state.range(0)));
   VXXML2_Init();
+  bench_check check(state);
   for (auto _ : state) {
     xmlDocPtr d = xmlReadMemory(doc.data(), int(doc.size()), nullptr, nullptr, XML_PARSE_NONET);
-    benchmark::DoNotOptimize(d);
+    check.Add(d && xmlDocGetRootElement(d) ? xmlChildElementCount(xmlDocGetRootElement(d)) : 0);
     xmlFreeDoc(d);
   }
+  check.ExpectSame("top-level elements");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
 
 void BM_VX_Xml2Parse(benchmark::State& state) {
   const std::string& doc = Doc(int(state.range(0)));
   VXXML2_Init();
+  bench_check check(state);
   for (auto _ : state) {
     vxi_stream_reader* r = vxi_stream_reader::CreateMemoryStreamReader(
         reinterpret_cast<unsigned char*>(const_cast<char*>(doc.data())), doc.size(), 0);
     vxi_xml2_doc* d = vxi_xml2_doc::Parse(r);
-    benchmark::DoNotOptimize(d);
+    check.Add(d && d->GetRootElement());
     delete d;
     delete r;
   }
+  check.Expect(1, "documents parsed");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
 
 void BM_VX_XmlCompose(benchmark::State& state) {
   const std::string& doc = Doc(int(state.range(0)));
   vx_xml_element* root = vx_xml_element::Parse(doc.data(), unsigned(doc.size()));
+  bench_check check(state);
   for (auto _ : state) {
     vx_string out = root->OutputStream();
-    benchmark::DoNotOptimize(out.c_str());
+    check.Add(out.GetLength());
   }
+  check.ExpectSame("characters");
   delete root;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }

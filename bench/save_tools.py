@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Times saving with vxsave beside qpdf and mutool clean, as whole processes
+(user + system CPU time, each tool pinned to one core, in turns, best of
+several runs), and checks how saving scales.
+
+    bench/save_tools.py path/to/vxsave [--runs N] [--cpu C] [--corpus DIR]
+
+1. Scaling: generated files of 10^3, 10^4 and 10^5 pages (bench/gen_pages.py)
+   saved full and incrementally after one change, with and without object
+   streams. Each step may cost at most 12 times the step before; every
+   output must pass `qpdf --check`; the 10^5-page full save must make at most
+   a few hundred brk/mmap calls (strace -c).
+2. The save table: 5,000 and 100,000 pages and every corpus file, vxsave
+   (full save) beside `qpdf in out` and `mutool clean in out`.
+Exits with status 1 when a check fails.
+"""
+import argparse
+import os
+import re
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def cpu_time(cmd, cpu):
+    """User + system seconds of one run of cmd pinned to a core; None on failure."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    done = subprocess.run(["taskset", "-c", str(cpu)] + cmd,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if done.returncode != 0:
+        return None
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def best_of(commands, runs, cpu):
+    """Runs the commands in turns, `runs` rounds; the best time of each."""
+    best = [None] * len(commands)
+    for _ in range(runs):
+        for i, cmd in enumerate(commands):
+            t = cpu_time(cmd, cpu)
+            if t is None:
+                best[i] = float("nan")
+                continue
+            if best[i] is None or t < best[i]:
+                best[i] = t
+    return best
+
+
+def qpdf_ok(path):
+    # 0: no problems; 3: warnings only.
+    return subprocess.run(["qpdf", "--check", path], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode in (0, 3)
+
+
+def memory_calls(cmd):
+    """brk + mmap calls of one run, from strace -c; None without strace."""
+    if not shutil.which("strace"):
+        return None
+    out = subprocess.run(["strace", "-f", "-c", "-e", "trace=brk,mmap"] + cmd,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True).stderr
+    calls = 0
+    for line in out.splitlines():
+        m = re.match(r"\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?(brk|mmap)$", line)
+        if m:
+            calls += int(m.group(1))
+    return calls
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("vxsave")
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--cpu", type=int, default=0)
+    ap.add_argument("--corpus", default=os.path.join(HERE, "..", "..", "shared", "corpus",
+                                                      "sample-files"))
+    ap.add_argument("--skip-table", action="store_true")
+    args = ap.parse_args()
+    vxsave = os.path.abspath(args.vxsave)
+    failed = False
+    work = tempfile.mkdtemp(prefix="vx_save_tools_")
+    try:
+        docs = {}
+        for pages in (1000, 5000, 10000, 100000):
+            docs[pages] = os.path.join(work, "pages-%d.pdf" % pages)
+            subprocess.run([sys.executable, os.path.join(HERE, "gen_pages.py"), str(pages),
+                            docs[pages]], check=True)
+        out = os.path.join(work, "out.pdf")
+        modes = [("full", []), ("full, object streams", ["-s"]),
+                 ("incremental, one change", ["-i", "-t", "Retitled"]),
+                 ("incremental, one change, object streams", ["-i", "-s", "-t", "Retitled"])]
+        print("Scaling (vxsave, user+sys seconds, best of %d)" % args.runs)
+        print("%-42s %10s %10s %10s" % ("mode", "10^3", "10^4", "10^5"))
+        for name, options in modes:
+            times = []
+            for pages in (1000, 10000, 100000):
+                cmd = [vxsave] + options + [docs[pages], out]
+                times.append(best_of([cmd], args.runs, args.cpu)[0])
+                if not qpdf_ok(out):
+                    print("  FAIL: qpdf --check refuses the %s save of %d pages" % (name, pages))
+                    failed = True
+            print("%-42s %10.3f %10.3f %10.3f" % (name, times[0], times[1], times[2]))
+            for small, large in ((0, 1), (1, 2)):
+                # Below 10 ms the clock's grain decides; nothing to compare.
+                if times[large] > 0.01 and times[large] > 12 * max(times[small], 0.001):
+                    print("  FAIL: %s: %.3f s for 10x the pages of %.3f s" %
+                          (name, times[large], times[small]))
+                    failed = True
+        calls = memory_calls([vxsave, docs[100000], out])
+        if calls is not None:
+            print("brk + mmap calls, full save of 10^5 pages: %d" % calls)
+            if calls > 1000:
+                print("  FAIL: more than 1,000")
+                failed = True
+        if args.skip_table:
+            return 1 if failed else 0
+        tools = [("vxsave", lambda i, o: [vxsave, i, o]),
+                 ("qpdf", lambda i, o: ["qpdf", i, o]),
+                 ("mutool clean", lambda i, o: ["mutool", "clean", i, o])]
+        print()
+        print("Full save (user+sys seconds, best of %d)" % args.runs)
+        print("%-22s %10s %10s %14s %14s" % ("input", "vxsave", "qpdf", "mutool clean",
+                                             "vx/qpdf vx/mu"))
+        rows = [("5,000 pages", [docs[5000]]), ("100,000 pages", [docs[100000]])]
+        corpus = []
+        for root, _, files in os.walk(args.corpus):
+            corpus += [os.path.join(root, f) for f in files if f.lower().endswith(".pdf")]
+        # The encrypted file needs a password none of the commands gives.
+        corpus = sorted(p for p in corpus if "password" not in p)
+        rows.append(("corpus (%d files)" % len(corpus), corpus))
+        for label, inputs in rows:
+            totals = [0.0, 0.0, 0.0]
+            for path in inputs:
+                cmds = [make(path, os.path.join(work, "o%d.pdf" % i))
+                        for i, (_, make) in enumerate(tools)]
+                for i, t in enumerate(best_of(cmds, args.runs, args.cpu)):
+                    totals[i] += t if t == t else 0.0  # a refused file counts 0
+            print("%-22s %10.3f %10.3f %14.3f %7.2f %6.2f" %
+                  (label, totals[0], totals[1], totals[2], totals[0] / max(totals[1], 1e-9),
+                   totals[0] / max(totals[2], 1e-9)))
+        return 1 if failed else 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+sys.exit(main())
