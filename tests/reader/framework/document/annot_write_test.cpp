@@ -115,6 +115,29 @@ TEST(DocumentAnnots, AddedSquareSavedCheckedAndDrawn) {
   EXPECT_EQ(QpdfObject(path, 3)["/Annots"], Refs({4}));
 }
 
+// Saving twice in one session keeps the first save's changes: each save
+// writes the file's original bytes and every change made since opening.
+TEST(DocumentAnnots, SecondSaveKeepsTheFirst) {
+  VX_REQUIRE_TOOL("qpdf");
+  std::string path = WriteDoc("twice.pdf", {"", ""}, {});
+  std::vector<int> nums;
+  {
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    for (int i = 0; i < 2; i++) {
+      CRF_Annot* a = d.doc->GetPage(i)->AddAnnot("Circle", pdf_rect(10, 20, 10, 20));
+      ASSERT_NE(a, nullptr);
+      nums.push_back((int)a->GetAnnotDict()->GetObjNum());
+      EXPECT_TRUE(d.doc->Save(nullptr, 0));
+    }
+  }
+  std::string report;
+  EXPECT_EQ(vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(path) + " 2>&1", &report), 0)
+      << report;
+  EXPECT_EQ(QpdfObject(path, 3)["/Annots"], Refs({nums[0]}));
+  EXPECT_EQ(QpdfObject(path, 4)["/Annots"], Refs({nums[1]}));
+}
+
 TEST(DocumentAnnots, AppearanceStatesAndSharedStreams) {
   std::string path = WriteDoc("states.pdf", {"4 0 R"},
                               {"<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /AS /Yes >>"});
@@ -239,6 +262,70 @@ TEST(DocumentAnnots, AccessorsReadAndWriteTheDictionary) {
   EXPECT_EQ(bare.GetFlags(), -1);
   EXPECT_EQ(bare.GetRect(), pdf_rect());
   EXPECT_TRUE(bare.GetType().IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+struct callback_seen {
+  std::string temp;
+  bool existed = false;
+};
+
+void OnSaved(CRF_Document*, const wchar_t* temp, void* data) {
+  callback_seen* seen = static_cast<callback_seen*>(data);
+  seen->temp = vx_wstring(temp).UTF8Encode().c_str();
+  std::string bytes;
+  seen->existed = vxtest::ReadFile(seen->temp, &bytes) && !bytes.empty();
+}
+
+TEST(DocumentSave, SaveAsFormsAndRecordRule) {
+  VX_REQUIRE_TOOL("qpdf");
+  std::string path = WriteDoc("saveas.pdf", {""}, {});
+  open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  d.doc->GetPage(0)->AddAnnot("Square", pdf_rect(1, 2, 1, 2));
+  std::string plain = vxtest::ScratchDir() + "/plain.pdf";
+  EXPECT_TRUE(d.doc->SaveAs(W(plain).c_str(), 0));
+  std::string target = vxtest::ScratchDir() + "/target.pdf";
+  vxtest::WriteFile(target, "old");
+  callback_seen seen;
+  EXPECT_EQ(d.doc->SaveAs(0, nullptr, W(target).c_str(), OnSaved, &seen, 1), 1);
+  EXPECT_TRUE(seen.existed);
+  std::string leftover;
+  EXPECT_FALSE(vxtest::ReadFile(seen.temp, &leftover));
+  for (const std::string& out : {plain, target}) {
+    std::string report;
+    EXPECT_EQ(vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(out) + " 2>&1", &report), 0)
+        << out << "\n"
+        << report;
+  }
+  // A target that cannot be written fails and leaves nothing behind.
+  std::string nowhere = vxtest::ScratchDir() + "/no/such/dir/x.pdf";
+  EXPECT_EQ(d.doc->SaveAs(0, nullptr, W(nowhere).c_str(), nullptr, nullptr, 1), 0);
+  EXPECT_FALSE(d.doc->SaveAs(L"", 0));
+
+  // A change is recorded only for a named field whose value or state moved.
+  pdf_datetime now;
+  struct record_case {
+    const char* name;
+    const wchar_t* field;
+    const wchar_t* old_value;
+    int old_na;
+    int old_hw;
+    int expected;
+  } cases[] = {{"nothing changed", L"f", L"a", 0, 0, 0},
+               {"no name", L"", L"b", 0, 0, 0},
+               {"value", L"f", L"b", 0, 0, 1},
+               {"not applicable", L"f", L"a", 1, 0, 1},
+               {"handwriting", L"f", L"a", 0, 1, 1}};
+  for (const record_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(d.doc->AddDocumentModifyRecord(nullptr, now, 1, 0, c.field, L"", c.old_value,
+                                             c.old_na, 0, c.old_hw, L"a", 0, 0, 0, L"reason"),
+              c.expected);
+  }
 }
 
 }  // namespace

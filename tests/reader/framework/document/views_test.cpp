@@ -73,6 +73,11 @@ TEST(DocumentViews, RepaintsReachTheViewsAsked) {
   ASSERT_EQ(second.invalidated.size(), 1u);
   EXPECT_EQ(d.view->invalidated[0], vx_rect(10, 70, 30, 90));
   EXPECT_EQ(second.invalidated[0], vx_rect(10, 70, 30, 90));
+  // A change of pointer capture forgets each view's captured page.
+  second.m_pCapturedPageView = second.GetPageView(0);
+  d.doc->SetPageViewCaptured(1);
+  EXPECT_EQ(d.doc->IsPageViewCaptured(), 1);
+  EXPECT_EQ(second.m_pCapturedPageView, nullptr);
 }
 
 class permission_reader : public test_reader {
