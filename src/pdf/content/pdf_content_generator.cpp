@@ -136,8 +136,11 @@ void pdf_content_generator::GenerateContent(vx_bytetext_buf& buf) {
   while (pos) {
     pdf_pageobject* obj = m_pOwner->GetNextObject(pos);
     if (!obj) continue;
-    ProcessClip(buf, obj->m_ClipPath);
     const pdf_text_state_data* text = obj->m_TextState.GetObject();
+    // Text shown only to clip paints nothing; the clip paths of the objects
+    // after it carry it, and writing it as well would double the text.
+    if (obj->m_Type == PDFPAGE_TEXT && text && text->m_TextMode == 7) continue;
+    ProcessClip(buf, obj->m_ClipPath);
     if (m_TextMode == 1) {
       if (obj->m_Type != PDFPAGE_TEXT) {
         EndTextBlock(buf);

@@ -269,20 +269,22 @@ bool RegenerateAll(pdf_document* doc) {
 
 class GeneratorCorpus : public testing::TestWithParam<std::string> {};
 
-TEST_P(GeneratorCorpus, RegeneratedPagesLookAndReadTheSame) {
-  ASSERT_TRUE(vxtest::RequireFile(GetParam()));
+// Opens the file, saves it as it is and with every page regenerated, and
+// compares the regenerated file with the original through qpdf, pdftotext
+// and pdftoppm.
+void CheckRoundTrip(const std::string& original, const std::string& name) {
+  ASSERT_TRUE(vxtest::RequireFile(original));
   ASSERT_TRUE(vxtest::RequireTool("pdftoppm"));
   ASSERT_TRUE(vxtest::RequireTool("pdftotext"));
   ASSERT_TRUE(vxtest::RequireTool("qpdf"));
   context_scope ctx;
-  std::string name = vxtest::CorpusCaseName(GetParam());
   std::string out = vxtest::ScratchDir() + "/regen-" + name + ".pdf";
   std::string plain = vxtest::ScratchDir() + "/plain-" + name + ".pdf";
   {
-    open_file f(GetParam());
+    open_file f(original);
     if (!f.ok()) {
       // Only files qpdf cannot open either (a password) are passed over.
-      EXPECT_EQ(QpdfPages(GetParam()), -1);
+      EXPECT_EQ(QpdfPages(original), -1);
       return;
     }
     pdf_creator plain_creator(f.doc());
@@ -301,13 +303,12 @@ TEST_P(GeneratorCorpus, RegeneratedPagesLookAndReadTheSame) {
   // keeps the damage): there is no outside answer to compare pictures and
   // text with. Should poppler come to read it, the comparison applies.
   std::string errors;
-  vxtest::RunCommand("pdftotext -raw " + vxtest::ShellQuote(GetParam()) + " /dev/null 2>&1",
-                     &errors);
+  vxtest::RunCommand("pdftotext -raw " + vxtest::ShellQuote(original) + " /dev/null 2>&1", &errors);
   if (name == "unreadablemetadata_pdf") {
     EXPECT_NE(errors.find("Error"), std::string::npos) << "poppler reads it now";
     if (errors.find("Error") != std::string::npos) return;
   }
-  std::string baseline = GetParam();
+  std::string baseline = original;
   EXPECT_EQ(PdfText(out), PdfText(baseline));
   std::string dir = vxtest::ScratchDir();
   std::string a = dir + "/orig-" + name, b = dir + "/regen-" + name;
@@ -332,6 +333,57 @@ TEST_P(GeneratorCorpus, RegeneratedPagesLookAndReadTheSame) {
     EXPECT_LE(percent, 0.5) << file;
   }
   EXPECT_GT(pages, 0);
+}
+
+TEST_P(GeneratorCorpus, RegeneratedPagesLookAndReadTheSame) {
+  CheckRoundTrip(GetParam(), vxtest::CorpusCaseName(GetParam()));
+}
+
+// The cases above as files, through the same outside checks.
+TEST(GeneratorFixtures, RegeneratedPagesLookAndReadTheSame) {
+  const char* form =
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /Font << /F1 5 0 R >> "
+      ">> /Length 47 >>\nstream\n0 0 1 rg 0 0 60 60 re f BT /F1 12 Tf (In) Tj ET\nendstream";
+  const char* shading =
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << /FunctionType 2 "
+      "/Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>";
+  // Red, green, blue and yellow pixels.
+  static const char kInline[] =
+      "q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS /RGB /BPC 8 ID "
+      "\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00 EI Q";
+  const struct {
+    const char* name;
+    std::string data;
+  } cases[] = {
+      {"shared_text",
+       PageDoc("BT /F1 12 Tf 10 150 Td (Hello) Tj 0 -20 Td (World) Tj ET", kFontRes, {kFont})},
+      {"kerning",
+       PageDoc("BT /F1 14 Tf 10 100 Td [(W) 120 (A) -500 (V)] TJ ET", kFontRes, {kFont})},
+      {"scaled_text", PageDoc("BT /F1 10 Tf 150 Tz 2 Tc 3 Tw 10 50 Td (a b c) Tj ET 1 0 0 rg "
+                              "BT /F1 8 Tf 1 Tr 0.5 w 2 0 0 2 20 120 Tm (Out) Tj ET",
+                              kFontRes, {kFont})},
+      {"clip_text", PageDoc("BT /F1 60 Tf 7 Tr 10 60 Td (Clip) Tj ET 0 0 1 rg 0 0 200 200 re f",
+                            kFontRes, {kFont})},
+      {"clip_path", PageDoc("q 20 20 100 100 re W n 1 0 0 rg 0 0 200 200 re f Q 0 1 0 rg "
+                            "150 150 40 40 re f",
+                            "<< >>")},
+      {"inline_image", PageDoc(std::string(kInline, sizeof(kInline) - 1), "<< >>")},
+      {"shading",
+       PageDoc("q 10 10 150 150 re W n /Sh0 sh Q", "<< /Shading << /Sh0 5 0 R >> >>", {shading})},
+      {"form",
+       PageDoc("q 1 0 0 1 40 40 cm /Fm0 Do Q", "<< /XObject << /Fm0 5 0 R >> >>", {form, kFont})},
+      {"marked", PageDoc("/Span <</MCID 0>> BDC BT /F1 12 Tf 10 100 Td (Tagged) Tj ET EMC "
+                         "/Artifact BMC 0 0 5 5 re f EMC",
+                         kFontRes, {kFont})},
+      {"alpha", PageDoc("1 0 0 rg 10 10 100 100 re f /G0 gs 0 0 1 rg 50 50 100 100 re f",
+                        "<< /ExtGState << /G0 5 0 R >> >>", {"<< /Type /ExtGState /ca 0.5 >>"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = vxtest::ScratchDir() + "/fixture-" + c.name + ".pdf";
+    ASSERT_TRUE(vxtest::WriteFile(path, c.data));
+    CheckRoundTrip(path, std::string("fixture_") + c.name);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, GeneratorCorpus, testing::ValuesIn(vxtest::CorpusPdfFiles()),
