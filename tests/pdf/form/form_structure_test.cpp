@@ -104,6 +104,12 @@ TEST(FormStructure, CreateFieldWritesTheHierarchy) {
   vx_wstring again = W(" Name . First ");
   EXPECT_EQ(form.CreateField(again, PDF_FIELDTYPE_TEXTFIELD), field);
   EXPECT_EQ(Names(parent->GetArray("Kids")), "First");
+  vx_wstring last = W("Name.Last");
+  pdf_form_control* control = form.CreateControl(last, PDF_FIELDTYPE_TEXTFIELD);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(Names(parent->GetArray("Kids")), "First Last");
+  Place(f, control->GetWidget(), 10);
+  EXPECT_EQ(SaveAndListWithQpdf(f, "structure-name-first"), (lines{"Name.Last /Tx "}));
 }
 
 TEST(FormStructure, CreateFieldKinds) {
@@ -221,6 +227,11 @@ TEST(FormStructure, UnicodeNameRewritesTheTopLevelSubtree) {
   vx_wstring other = W("Plain");
   pdf_form_field* plain = form.CreateField(other, PDF_FIELDTYPE_TEXTFIELD);
   EXPECT_EQ(Bytes(plain->GetFieldDict()->GetString("T")), "Plain");
+  vx_wstring widget_name = W("Section.\xE5\x90\x8D");  // 名
+  pdf_form_control* control = form.CreateControl(widget_name, PDF_FIELDTYPE_TEXTFIELD);
+  ASSERT_NE(control, nullptr);
+  Place(f, control->GetWidget(), 10);
+  EXPECT_EQ(SaveAndListWithQpdf(f, "structure-unicode"), (lines{"Section.\xE5\x90\x8D /Tx "}));
 }
 
 TEST(FormStructure, CreateFieldOverAnUnknownDictionary) {
