@@ -1,9 +1,10 @@
 // vxsave: opens a PDF file and saves it again, for tests, benchmarks and
 // people checking what the writer makes of a file.
 //
-//   vxsave [-i] [-s] [-t title] [-p password] in.pdf out.pdf
+//   vxsave [-i] [-s] [-c] [-t title] [-p password] in.pdf out.pdf
 //
 //   -i  an incremental update: the file's bytes, then what changed
+//   -c  every page's content parsed and written again by the generator
 //   -s  object streams and a cross-reference stream
 //   -t  sets the document's title first (a change to save)
 //
@@ -14,16 +15,30 @@
 
 #include <string>
 
+#include "pdf/pdf_content_generator.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_metadata.h"
+#include "pdf/pdf_page.h"
 #include "pdf/pdf_parser.h"
 #include "vx/vx_memory.h"
 
 namespace {
 
 void Usage() {
-  fprintf(stderr, "usage: vxsave [-i] [-s] [-t title] [-p password] in.pdf out.pdf\n");
+  fprintf(stderr, "usage: vxsave [-i] [-s] [-c] [-t title] [-p password] in.pdf out.pdf\n");
+}
+
+void RegeneratePages(pdf_document* doc) {
+  for (int i = 0; i < doc->GetPageCount(); i++) {
+    pdf_dictionary* dict = doc->GetPage(i);
+    if (!dict) continue;
+    pdf_page page;
+    page.Load(doc, dict, FALSE);
+    page.ParseContent(nullptr);
+    pdf_content_generator generator(&page);
+    generator.GenerateContent();
+  }
 }
 
 }  // namespace
@@ -31,12 +46,15 @@ void Usage() {
 int main(int argc, char** argv) {
   uint32_t flags = 0;
   bool retitle = false;
+  bool regenerate = false;
   std::string title, password, input, output;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     const bool has_value = i + 1 < argc;
     if (!strcmp(arg, "-i")) {
       flags |= PDFCREATE_INCREMENTAL;
+    } else if (!strcmp(arg, "-c")) {
+      regenerate = true;
     } else if (!strcmp(arg, "-s")) {
       flags |= PDFCREATE_OBJECTSTREAM;
     } else if (!strcmp(arg, "-t") && has_value) {
@@ -77,6 +95,7 @@ int main(int argc, char** argv) {
         meta.LoadDoc(doc);
         meta.SetString("Title", vx_wstring::FromUTF8(title.c_str()));
       }
+      if (regenerate) RegeneratePages(doc);
       pdf_creator creator(doc);
       if (!creator.Create(output.c_str(), flags)) {
         fprintf(stderr, "vxsave: cannot save %s\n", output.c_str());
