@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "docmodel_fixture.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_render_device.h"
 
 using namespace docfix;
 
@@ -113,6 +115,34 @@ TEST(DocumentViews, PathsPermissionsAndOpenAction) {
   }
   CRF_Document::CloseDocument(&reader, doc);
   EXPECT_EQ(reader.CountDocuments(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocumentViews, PageDrawsItsAnnotations) {
+  std::string red =
+      "<< /Length 23 /BBox [0 0 10 10] >>\nstream\n1 0 0 rg 0 0 10 10 re f\nendstream";
+  std::string path = WriteDoc(
+      "draw.pdf", {"4 0 R 5 0 R 6 0 R"},
+      {"<< /Type /Annot /Subtype /Square /Rect [10 10 30 30] /AP << /N 7 0 R >> >>",
+       "<< /Type /Annot /Subtype /Square /Rect [50 50 70 70] /F 2 /AP << /N 7 0 R >> >>",
+       "<< /Type /Annot /Subtype /Circle /Rect [60 10 90 40] /C [0 0 1] /Border [0 0 2] >>", red});
+  open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  CRF_PageView* pv = d.view->Page(0);
+  vx_dib bitmap;
+  ASSERT_TRUE(bitmap.Create(100, 100, VX_DIB_Rgb32));
+  bitmap.Clear(0xFFFFFFFF);
+  vx_device device;
+  device.Attach(&bitmap);
+  pv->GetPage()->DrawAnnots(pv, &device, pv->GetDisplayMatrix());
+  auto at = [&bitmap](int x, int y) { return bitmap.GetPixel(x, 99 - y) & 0xFFFFFF; };
+  EXPECT_EQ(at(20, 20), 0xFF0000u);  // its appearance
+  EXPECT_EQ(at(60, 60), 0xFFFFFFu);  // hidden
+  EXPECT_EQ(at(61, 25), 0x0000FFu);  // a border for want of an appearance
+  EXPECT_EQ(at(75, 25), 0xFFFFFFu);
 }
 
 }  // namespace
