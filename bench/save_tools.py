@@ -4,6 +4,7 @@
 several runs), and checks how saving scales.
 
     bench/save_tools.py path/to/vxsave [--runs N] [--cpu C] [--corpus DIR]
+                        [--before path/to/older/vxsave] [--skip-table]
 
 1. Scaling: generated files of 10^3, 10^4 and 10^5 pages (bench/gen_pages.py)
    saved full and incrementally after one change, with and without object
@@ -79,6 +80,8 @@ def main():
     ap.add_argument("--corpus", default=os.path.join(HERE, "..", "..", "shared", "corpus",
                                                       "sample-files"))
     ap.add_argument("--skip-table", action="store_true")
+    # An older build, timed in the same turns for a before/after column.
+    ap.add_argument("--before")
     args = ap.parse_args()
     vxsave = os.path.abspath(args.vxsave)
     failed = False
@@ -121,10 +124,13 @@ def main():
         tools = [("vxsave", lambda i, o: [vxsave, i, o]),
                  ("qpdf", lambda i, o: ["qpdf", i, o]),
                  ("mutool clean", lambda i, o: ["mutool", "clean", i, o])]
+        if args.before:
+            before = os.path.abspath(args.before)
+            tools.append(("before", lambda i, o: [before, i, o]))
         print()
         print("Full save (user+sys seconds, best of %d)" % args.runs)
-        print("%-22s %10s %10s %14s %14s" % ("input", "vxsave", "qpdf", "mutool clean",
-                                             "vx/qpdf vx/mu"))
+        print("%-22s %10s %10s %14s %14s %s" % ("input", "vxsave", "qpdf", "mutool clean",
+                                                "vx/qpdf vx/mu", " before" if args.before else ""))
         rows = [("5,000 pages", [docs[5000]]), ("100,000 pages", [docs[100000]])]
         corpus = []
         for root, _, files in os.walk(args.corpus):
@@ -133,15 +139,16 @@ def main():
         corpus = sorted(p for p in corpus if "password" not in p)
         rows.append(("corpus (%d files)" % len(corpus), corpus))
         for label, inputs in rows:
-            totals = [0.0, 0.0, 0.0]
+            totals = [0.0] * len(tools)
             for path in inputs:
                 cmds = [make(path, os.path.join(work, "o%d.pdf" % i))
                         for i, (_, make) in enumerate(tools)]
                 for i, t in enumerate(best_of(cmds, args.runs, args.cpu)):
                     totals[i] += t if t == t else 0.0  # a refused file counts 0
-            print("%-22s %10.3f %10.3f %14.3f %7.2f %6.2f" %
+            print("%-22s %10.3f %10.3f %14.3f %7.2f %6.2f %s" %
                   (label, totals[0], totals[1], totals[2], totals[0] / max(totals[1], 1e-9),
-                   totals[0] / max(totals[2], 1e-9)))
+                   totals[0] / max(totals[2], 1e-9),
+                   " %.3f" % totals[3] if args.before else ""))
         return 1 if failed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

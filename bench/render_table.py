@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Times rendering every page of the corpus with vxrender beside mutool draw
+and pdftoppm, each file a whole process pinned to one core, the tools in
+turns, best of several runs (user + system CPU time), for PNG output, raw
+output and no output, and sums the bytes written.
+
+    bench/render_table.py path/to/vxrender [--before path/to/older/vxrender]
+                          [--dpi 72 150 300] [--runs N] [--cpu C] [--corpus DIR]
+
+The older build (before -F existed) is timed with PNG output only.
+"""
+import argparse
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run(cmd, cpu):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(["taskset", "-c", str(cpu)] + cmd, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def folder_bytes(folder):
+    total = 0
+    for name in os.listdir(folder):
+        total += os.path.getsize(os.path.join(folder, name))
+        os.unlink(os.path.join(folder, name))
+    return total
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("vxrender")
+    ap.add_argument("--before")
+    ap.add_argument("--dpi", type=int, nargs="+", default=[72, 150, 300])
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--cpu", type=int, default=0)
+    ap.add_argument("--corpus", default=os.path.join(HERE, "..", "..", "shared", "corpus",
+                                                      "sample-files"))
+    args = ap.parse_args()
+    vx = os.path.abspath(args.vxrender)
+    files = []
+    for root, _, names in os.walk(args.corpus):
+        files += [os.path.join(root, n) for n in names if n.lower().endswith(".pdf")]
+    files.sort()
+    out = tempfile.mkdtemp(prefix="vx_render_table_")
+    try:
+        for dpi in args.dpi:
+            r = str(dpi)
+
+            def configs(pdf):
+                pw = "password" in pdf
+                vp = ["-p", "openpassword"] if pw else []
+                pp = ["-upw", "openpassword"] if pw else []
+                o = os.path.join(out, "x")
+                c = [("vxrender png", [vx, "-r", r] + vp + [pdf, o]),
+                     ("vxrender ppm", [vx, "-r", r, "-F", "ppm"] + vp + [pdf, o]),
+                     ("vxrender none", [vx, "-r", r, "-F", "none"] + vp + [pdf, o]),
+                     ("mutool png", ["mutool", "draw", "-q", "-r", r] + vp +
+                      ["-F", "png", "-o", o + "-%d.png", pdf]),
+                     ("mutool pam", ["mutool", "draw", "-q", "-r", r] + vp +
+                      ["-F", "pam", "-o", o + "-%d.pam", pdf]),
+                     ("mutool none", ["mutool", "draw", "-q", "-r", r] + vp + [pdf]),
+                     ("pdftoppm png", ["pdftoppm", "-r", r] + pp + ["-png", pdf, o]),
+                     ("pdftoppm ppm", ["pdftoppm", "-r", r] + pp + [pdf, o])]
+                if args.before:
+                    c.append(("before png", [os.path.abspath(args.before), "-r", r] + vp +
+                              [pdf, o]))
+                return c
+
+            names = [n for n, _ in configs(files[0])]
+            seconds = dict.fromkeys(names, 0.0)
+            sizes = dict.fromkeys(names, 0)
+            for pdf in files:
+                best = dict.fromkeys(names, None)
+                for round_ in range(args.runs):
+                    for name, cmd in configs(pdf):
+                        t = run(cmd, args.cpu)
+                        written = folder_bytes(out)
+                        if round_ == 0:
+                            sizes[name] += written
+                        if best[name] is None or t < best[name]:
+                            best[name] = t
+                for name in names:
+                    seconds[name] += best[name]
+            print("%d dpi, %d files (user+sys seconds, best of %d)" % (dpi, len(files), args.runs))
+            base = seconds["mutool png"]
+            for name in names:
+                print("  %-14s %8.3f s  %5.2fx mutool png  %11d bytes" %
+                      (name, seconds[name], seconds[name] / base, sizes[name]))
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+
+
+sys.exit(main())
