@@ -15,7 +15,8 @@ static const int kDeepChecks = 256;
 
 static void WriteAndReparse(pdf_object* obj, bool deep) {
   vx_bytetext_buf buf;
-  buf << obj;
+  // Parsed objects nest no deeper than the writer takes.
+  if (!PDF_SerializeObject(buf, obj, PDF_SERIAL_STYLE_DEFAULT)) __builtin_trap();
   if (deep) PDF_ObjectToString(obj);
   pdf_simple_memory_reader reader(buf.GetBuffer(), (int)buf.GetSize());
   pdf_syntax_parser parser;

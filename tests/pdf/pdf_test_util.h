@@ -1,6 +1,8 @@
 // Helpers of the PDF object tests: parsing from text and writing back.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "pdf/pdf_objects.h"
@@ -27,10 +29,10 @@ inline pdf_object* Parse(const std::string& text, pdf_indirect_objects* table = 
   return obj;
 }
 
-// What operator<< writes for the object.
+// What FDF files and objects written into memory hold for the object.
 inline std::string Write(const pdf_object* obj) {
   vx_bytetext_buf buf;
-  buf << obj;
+  EXPECT_TRUE(PDF_SerializeObject(buf, obj, PDF_SERIAL_STYLE_DEFAULT));
   return Str(buf);
 }
 

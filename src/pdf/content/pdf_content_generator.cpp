@@ -419,9 +419,22 @@ void pdf_content_generator::ProcessContentMark(vx_bytetext_buf& buf, pdf_pageobj
         }
         break;
       }
-      case pdf_content_mark_item::DirectDict:
-        buf << item.GetParam() << " BDC ";
+      case pdf_content_mark_item::DirectDict: {
+        if (PDF_SerializeObject(buf, item.GetParam(), PDF_SERIAL_STYLE_DEFAULT)) {
+          buf << " BDC ";
+          break;
+        }
+        // Too deep to write in line: the properties go to the resources.
+        pdf_object* copy = item.GetParam()->Clone();
+        pdf_object* used = nullptr;
+        vx_string name = m_pOwner->RealizeResource(copy, nullptr, "Properties", &used);
+        if (used != copy) copy->Release();
+        if (name.IsEmpty())
+          buf << "BMC ";
+        else
+          buf << "/" << PDF_NameEncode(name) << " BDC ";
         break;
+      }
       case pdf_content_mark_item::MCID:
         buf << "<</MCID " << item.GetMCID() << ">> BDC ";
         break;

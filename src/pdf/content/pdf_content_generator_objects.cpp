@@ -153,7 +153,11 @@ void pdf_content_generator::ProcessInlineImage(vx_bytetext_buf& buf, pdf_pageobj
   while (pos) {
     vx_string key;
     pdf_object* value = dict->GetNextElement(pos, key);
-    buf << " /" << PDF_NameEncode(key) << " " << value;
+    buf << " /" << PDF_NameEncode(key) << " ";
+    // A copy nests no deeper than copies may, well within what the writer
+    // takes.
+    const VX_BOOL written = PDF_SerializeObject(buf, value, PDF_SERIAL_STYLE_DEFAULT);
+    VX_ASSERT(written);
   }
   dict->Release();
   buf << " ID\n";

@@ -139,7 +139,10 @@ VX_BOOL pdf_fdf_document::WriteBuf(vx_bytetext_buf& buf) const {
     pdf_object* obj = const_cast<pdf_fdf_document*>(this)->GetIndirectObject(numbers[i]);
     if (!obj) continue;
     buf << numbers[i] << " 0 obj\r\n";
-    buf << obj;
+    if (!PDF_SerializeObject(buf, obj, PDF_SERIAL_STYLE_DEFAULT)) {
+      buf.SetSize(start);  // the caller's buffer is left as it was
+      return FALSE;
+    }
     buf << "\r\nendobj\r\n\r\n";
   }
   buf << "trailer\r\n<</Root " << m_pRootDict->GetObjNum() << " 0 R>>\r\n%%EOF\r\n";

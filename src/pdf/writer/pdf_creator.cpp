@@ -17,6 +17,7 @@
 #include "pdf/pdf_crypthandler.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
+#include "pdf/pdf_serial.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_text.h"
 #include "vx/vx_codec.h"
@@ -29,18 +30,15 @@ namespace {
 
 const int kArchiveBufferSize = 32768;
 const int kCopyChunk = 4096;
-const int kMaxDepth = PDF_MAX_CREATOR_DEPTH;
+const int kMaxDepth = PDF_MAX_WRITE_DEPTH;
 const int64_t kMaxOffset = 0x7FFFFFFF;
 
-// How references and indirect values held in place end.
-struct ref_style {
-  const char* ref;         // a reference object
-  const char* array_elem;  // an indirect object held in an array
-  const char* dict_value;  // an indirect object held as a dictionary value
-};
-const ref_style kCreatorStyle = {" 0 R", " 0 R", " 0 R "};
-const ref_style kAppendStyle = {" 0 R ", " 0 R", " 0 R"};
-const ref_style kObjStmStyle = {" 0 R ", " 0 R", " 0 R "};
+// How references and indirect values held in place end: a reference
+// object, an indirect object held in an array, one held as a dictionary
+// value. Direct streams fail; the writer writes streams as numbered objects.
+const pdf_serial_style kCreatorStyle = {" R", " R", " R ", false, false, false, true, true};
+const pdf_serial_style kAppendStyle = {" R ", " R", " R", false, false, false, true, true};
+const pdf_serial_style kObjStmStyle = {" R ", " R", " R ", false, false, false, true, true};
 
 void AppendText(vx_binary_buf& buf, const char* text) { buf.AppendBlock(text, strlen(text)); }
 void AppendText(vx_binary_buf& buf, const vx_stringc& text) {
@@ -52,126 +50,13 @@ void AppendNumber(vx_binary_buf& buf, int64_t value) {
   AppendText(buf, tmp);
 }
 
-// Generation used when writing references: the writer supplies it.
-typedef uint32_t (*gen_lookup)(void* ctx, uint32_t objnum);
-
-struct serial_ctx {
-  const ref_style* style;
-  pdf_crypthandler* crypt;         // null: strings unencrypted
-  const pdf_dictionary* no_crypt;  // written without encryption (the encryption dictionary)
-  uint32_t objnum;                 // the object whose strings are encrypted
-  uint32_t gennum;
-  pdf_creator* creator;  // for generation lookups, may be null
-  VX_BOOL incremental;
-  VX_BOOL failed;
-};
-
-uint32_t RefGen(serial_ctx& ctx, uint32_t objnum) {
-  if (!ctx.incremental || !ctx.creator || !ctx.creator->GetDocument()) return 0;
-  return ctx.creator->GetDocument()->GetObjectGenNum(objnum);
-}
-
-void WriteRef(vx_binary_buf& buf, serial_ctx& ctx, uint32_t objnum, const char* suffix) {
-  AppendText(buf, " ");
-  AppendNumber(buf, objnum);
-  uint32_t gen = RefGen(ctx, objnum);
-  if (gen) {
-    AppendText(buf, " ");
-    AppendNumber(buf, gen);
-    AppendText(buf, suffix + 2);  // " R..." after the " 0"
-  } else {
-    AppendText(buf, suffix);
-  }
-}
-
-// Serialises obj (not a stream's data: streams are handled by the caller).
-void Serialize(vx_binary_buf& buf, serial_ctx& ctx, const pdf_object* obj, VX_BOOL encrypt,
-               int depth) {
-  if (depth > kMaxDepth) {
-    ctx.failed = TRUE;
-    return;
-  }
-  if (!obj) {
-    AppendText(buf, " null");
-    return;
-  }
-  switch (obj->GetType()) {
-    case PDFOBJ_BOOLEAN:
-      AppendText(buf, static_cast<const pdf_boolean*>(obj)->m_bValue ? " true" : " false");
-      return;
-    case PDFOBJ_NUMBER:
-      AppendText(buf, " ");
-      AppendText(buf, static_cast<const pdf_number*>(obj)->GetString());
-      return;
-    case PDFOBJ_STRING: {
-      const pdf_string* s = static_cast<const pdf_string*>(obj);
-      if (encrypt && ctx.crypt && s->m_String.GetLength() > 0) {
-        // A string whose encryption fails fails the write: never written
-        // empty or in clear.
-        pdf_encryptor enc;
-        if (!enc.Initialize(ctx.crypt, ctx.objnum, (const unsigned char*)s->m_String.c_str(),
-                            (uint32_t)s->m_String.GetLength(), ctx.gennum)) {
-          ctx.failed = TRUE;
-          return;
-        }
-        AppendText(buf, PDF_EncodeString(vx_string((const char*)enc.m_pData, (int)enc.m_dwSize),
-                                         s->m_bHex));
-      } else {
-        AppendText(buf, PDF_EncodeString(s->m_String, s->m_bHex));
-      }
-      return;
-    }
-    case PDFOBJ_NAME:
-      AppendText(buf, "/");
-      AppendText(buf, PDF_NameEncode(static_cast<const pdf_name*>(obj)->m_Name));
-      return;
-    case PDFOBJ_ARRAY: {
-      const pdf_array* a = static_cast<const pdf_array*>(obj);
-      AppendText(buf, "[");
-      for (int i = 0; i < a->GetCount(); i++) {
-        const pdf_object* e = a->GetElement(i);
-        if (e && e->GetObjNum() && e->GetObjNum() != PDF_DELETED_OBJNUM)
-          WriteRef(buf, ctx, e->GetObjNum(), ctx.style->array_elem);
-        else
-          Serialize(buf, ctx, e, encrypt, depth + 1);
-      }
-      AppendText(buf, "]");
-      return;
-    }
-    case PDFOBJ_DICTIONARY: {
-      const pdf_dictionary* d = static_cast<const pdf_dictionary*>(obj);
-      VX_BOOL sig = ctx.crypt && IsSignatureDict(d);
-      VX_BOOL plain = d == ctx.no_crypt;
-      AppendText(buf, "<<");
-      VX_POSITION pos = d->GetStartPosition();
-      while (pos) {
-        vx_string key;
-        const pdf_object* v = d->GetNextElement(pos, key);
-        AppendText(buf, "/");
-        AppendText(buf, PDF_NameEncode(key));
-        if (v && v->GetObjNum() && v->GetObjNum() != PDF_DELETED_OBJNUM) {
-          WriteRef(buf, ctx, v->GetObjNum(), ctx.style->dict_value);
-        } else {
-          VX_BOOL enc = encrypt && !plain && !(sig && key == "Contents");
-          Serialize(buf, ctx, v, enc, depth + 1);
-        }
-      }
-      AppendText(buf, ">>");
-      return;
-    }
-    case PDFOBJ_STREAM:
-      // A stream as a direct value cannot be written inside another object.
-      ctx.failed = TRUE;
-      return;
-    case PDFOBJ_NULL:
-      AppendText(buf, " null");
-      return;
-    case PDFOBJ_REFERENCE:
-      WriteRef(buf, ctx, static_cast<const pdf_reference*>(obj)->GetRefObjNum(), ctx.style->ref);
-      return;
-    default:
-      return;
-  }
+// References carry the generation the document knows only in an
+// incremental update; a full save writes every object as generation 0.
+pdf_serial_options GenerationOptions(pdf_creator* creator, VX_BOOL incremental) {
+  pdf_serial_options options;
+  options.table = creator && incremental ? creator->GetDocument() : nullptr;
+  options.zero_generations = !options.table;
+  return options;
 }
 
 }  // namespace
@@ -282,19 +167,18 @@ int32_t PDF_CreatorAppendObject(const pdf_object* obj, vx_filebuffer_archive* fi
                                 int64_t& count) {
   VX_ASSERT(file);
   vx_binary_buf buf;
-  serial_ctx ctx = {&kAppendStyle, nullptr, nullptr, 0, 0, nullptr, FALSE, FALSE};
+  const pdf_serial_options options = GenerationOptions(nullptr, FALSE);
   if (obj && obj->GetType() == PDFOBJ_STREAM) {
     const pdf_stream* s = static_cast<const pdf_stream*>(obj);
-    Serialize(buf, ctx, s->GetDict(), FALSE, 0);
+    if (!PDF_SerializeObject(buf, s->GetDict(), kAppendStyle, options)) return -1;
     AppendText(buf, "stream\r\n");
     pdf_stream_acc acc;
     if (!acc.LoadAllData(s, TRUE)) return -1;
     buf.AppendBlock(acc.GetData(), acc.GetSize());
     AppendText(buf, "\r\nendstream");
-  } else {
-    Serialize(buf, ctx, obj, FALSE, 0);
+  } else if (!PDF_SerializeObject(buf, obj, kAppendStyle, options)) {
+    return -1;
   }
-  if (ctx.failed) return -1;
   if (buf.GetSize() && file->AppendBlock(buf.GetBuffer(), buf.GetSize()) < 0) return -1;
   count += (int64_t)buf.GetSize();
   return 1;
@@ -402,7 +286,7 @@ namespace {
 VX_BOOL BuildTrailerEntries(pdf_document* doc, vx_binary_buf& buf, VX_BOOL drop_decode_parms,
                             VX_BOOL incremental, pdf_creator* creator) {
   pdf_parser* parser = doc->GetParser();
-  serial_ctx ctx = {&kAppendStyle, nullptr, nullptr, 0, 0, creator, incremental, FALSE};
+  const pdf_serial_options options = GenerationOptions(creator, incremental);
   pdf_dictionary* trailer = parser ? parser->GetTrailer() : nullptr;
   if (trailer) {
     static const char* const kSkip[] = {"Encrypt", "Size", "Filter",     "Index",
@@ -418,10 +302,15 @@ VX_BOOL BuildTrailerEntries(pdf_document* doc, vx_binary_buf& buf, VX_BOOL drop_
       if (skip) continue;
       AppendText(buf, "/");
       AppendText(buf, PDF_NameEncode(key));
-      if (v && v->GetObjNum() && v->GetObjNum() != PDF_DELETED_OBJNUM)
-        WriteRef(buf, ctx, v->GetObjNum(), " 0 R ");
-      else
-        Serialize(buf, ctx, v, FALSE, 0);
+      if (v && v->GetObjNum() && v->GetObjNum() != PDF_DELETED_OBJNUM) {
+        AppendText(buf, " ");
+        AppendNumber(buf, v->GetObjNum());
+        AppendText(buf, " ");
+        AppendNumber(buf, options.table ? options.table->GetObjectGenNum(v->GetObjNum()) : 0);
+        AppendText(buf, " R ");
+      } else if (!PDF_SerializeObject(buf, v, kAppendStyle, options)) {
+        return FALSE;
+      }
     }
   } else {
     AppendText(buf, "\r\n/Root ");
@@ -433,7 +322,7 @@ VX_BOOL BuildTrailerEntries(pdf_document* doc, vx_binary_buf& buf, VX_BOOL drop_
       AppendText(buf, " 0 R\r\n");
     }
   }
-  return !ctx.failed;
+  return TRUE;
 }
 }  // namespace
 
@@ -460,9 +349,7 @@ pdf_object_stream::~pdf_object_stream() {}
 
 int pdf_object_stream::CompressIndirectObject(uint32_t objnum, const pdf_object* obj) {
   vx_binary_buf buf;
-  serial_ctx ctx = {&kObjStmStyle, nullptr, nullptr, 0, 0, nullptr, FALSE, FALSE};
-  Serialize(buf, ctx, obj, FALSE, 0);
-  if (ctx.failed) return -1;
+  if (!PDF_SerializeObject(buf, obj, kObjStmStyle, GenerationOptions(nullptr, FALSE))) return -1;
   return CompressIndirectObject(objnum, buf.GetBuffer(), (uint32_t)buf.GetSize());
 }
 
@@ -626,8 +513,8 @@ int pdf_xref_stream::GenerateXRefStream(pdf_creator* creator) {
   }
   if (ok && creator->GetIDArray()) {
     AppendText(dict, "/ID");
-    serial_ctx ctx = {&kAppendStyle, nullptr, nullptr, 0, 0, nullptr, FALSE, FALSE};
-    Serialize(dict, ctx, creator->GetIDArray(), FALSE, 0);
+    ok = PDF_SerializeObject(dict, creator->GetIDArray(), kAppendStyle,
+                             GenerationOptions(nullptr, FALSE));
   }
   AppendText(dict, ">>stream\r\n");
   if (ok) ok = creator->AppendBytes(dict.GetBuffer(), dict.GetSize()) >= 0;
@@ -643,10 +530,12 @@ int32_t PDF_CreatorSerialize(pdf_creator* creator, vx_binary_buf& buf, uint32_t 
                              uint32_t gennum, const pdf_object* obj, VX_BOOL encrypt,
                              pdf_crypthandler* crypt, const pdf_dictionary* no_crypt,
                              VX_BOOL incremental) {
-  serial_ctx ctx = {&kCreatorStyle, crypt, no_crypt, objnum, gennum, creator, incremental, FALSE};
-  if (obj == no_crypt) ctx.crypt = nullptr;
-  Serialize(buf, ctx, obj, encrypt, 0);
-  return ctx.failed ? -1 : 1;
+  pdf_serial_options options = GenerationOptions(creator, incremental);
+  options.crypt = encrypt && obj != no_crypt ? crypt : nullptr;
+  options.plain_dict = no_crypt;
+  options.objnum = objnum;
+  options.gennum = gennum;
+  return PDF_SerializeObject(buf, obj, kCreatorStyle, options) ? 1 : -1;
 }
 
 int32_t PDF_CreatorTrailerEntries(pdf_creator* creator, vx_binary_buf& buf, VX_BOOL drop_parms) {

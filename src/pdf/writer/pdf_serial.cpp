@@ -1,131 +1,196 @@
-// Writing PDF objects as PDF syntax.
+// Writing PDF objects as PDF syntax: the one serializer behind the file
+// writer, object streams, FDF and the diagnostic form.
 #include "pdf/pdf_serial.h"
-#include "pdf/pdf_limits.h"
 
+#include <stdio.h>
+#include <string.h>
+
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_text.h"
+#include "pdf_creator_internal.h"
 #include "pdf_internal.h"
 
-const pdf_serial_style PDF_SERIAL_STYLE_DEFAULT = {" R ", " R", " R ", false, false, true, true};
-const pdf_serial_style PDF_SERIAL_STYLE_DIAGNOSTIC = {" R", " R", " R ", true, true, false, false};
+const pdf_serial_style PDF_SERIAL_STYLE_DEFAULT = {" R ", " R", " R ", false,
+                                                   false, true, true,  false};
+const pdf_serial_style PDF_SERIAL_STYLE_DIAGNOSTIC = {" R", " R",  " R ", true,
+                                                      true, false, false, false};
 
-static const int kMaxWriteDepth = PDF_MAX_WRITE_DEPTH;
+namespace {
 
-static void AppendReference(vx_bytetext_buf& buf, uint32_t objnum, uint32_t gennum,
-                            const char* suffix) {
-  buf << " " << objnum << " " << gennum << suffix;
+struct writer {
+  vx_binary_buf& buf;
+  const pdf_serial_style& style;
+  const pdf_serial_options& options;
+  bool failed;
+};
+
+void Text(writer& w, const char* text) { w.buf.AppendBlock(text, strlen(text)); }
+void Text(writer& w, const vx_stringc& text) {
+  w.buf.AppendBlock(text.GetCStr(), text.GetLength());
 }
 
-static uint32_t GenerationOf(pdf_indirect_objects* table, uint32_t objnum) {
-  return table ? table->GetObjectGenNum(objnum) : 0;
+void Reference(writer& w, uint32_t objnum, uint32_t gennum, const char* suffix) {
+  char head[32];
+  int n = snprintf(head, sizeof head, " %u %u", objnum, gennum);
+  w.buf.AppendBlock(head, (size_t)n);
+  Text(w, suffix);
 }
 
-static void WriteObject(vx_bytetext_buf& buf, const pdf_object* obj, const pdf_serial_style& style,
-                        pdf_indirect_objects* table, int depth);
+uint32_t Generation(const writer& w, pdf_indirect_objects* table, uint32_t objnum) {
+  if (w.options.zero_generations || !table) return 0;
+  return table->GetObjectGenNum(objnum);
+}
+
+void Write(writer& w, const pdf_object* obj, bool encrypt, int depth);
 
 // An element or value: indirect objects held in place become references.
-static void WriteMember(vx_bytetext_buf& buf, const pdf_object* obj, const pdf_serial_style& style,
-                        pdf_indirect_objects* table, int depth, const char* indirect_suffix) {
+void Member(writer& w, const pdf_object* obj, bool encrypt, int depth, const char* suffix) {
   if (obj && obj->GetObjNum() && obj->GetObjNum() != PDF_DELETED_OBJNUM) {
-    uint32_t gennum =
-        obj->GetType() == PDFOBJ_STREAM && !static_cast<const pdf_stream*>(obj)->IsMemoryBased()
-            ? static_cast<const pdf_stream*>(obj)->GetGenNum()
-            : GenerationOf(table, obj->GetObjNum());
-    AppendReference(buf, obj->GetObjNum(), gennum, indirect_suffix);
+    uint32_t gennum;
+    if (w.options.zero_generations)
+      gennum = 0;
+    else if (obj->GetType() == PDFOBJ_STREAM &&
+             !static_cast<const pdf_stream*>(obj)->IsMemoryBased())
+      gennum = static_cast<const pdf_stream*>(obj)->GetGenNum();
+    else
+      gennum = Generation(w, w.options.table, obj->GetObjNum());
+    Reference(w, obj->GetObjNum(), gennum, suffix);
     return;
   }
-  WriteObject(buf, obj, style, table, depth + 1);
+  Write(w, obj, encrypt, depth + 1);
 }
 
-static void WriteObject(vx_bytetext_buf& buf, const pdf_object* obj, const pdf_serial_style& style,
-                        pdf_indirect_objects* table, int depth) {
-  if (!obj || depth > kMaxWriteDepth) {
-    if (style.null_pointer_as_null || obj) buf << " null";
+void String(writer& w, const pdf_string* s, bool encrypt) {
+  if (w.style.strings_as_text) {
+    Text(w, s->GetUnicodeText().UTF8Encode());
+    return;
+  }
+  if (!encrypt || !w.options.crypt || s->m_String.IsEmpty()) {
+    Text(w, PDF_EncodeString(s->m_String, s->m_bHex));
+    return;
+  }
+  // A string whose encryption fails fails the write: never written empty or
+  // in clear.
+  pdf_encryptor enc;
+  if (!enc.Initialize(w.options.crypt, w.options.objnum, (const unsigned char*)s->m_String.c_str(),
+                      (uint32_t)s->m_String.GetLength(), w.options.gennum)) {
+    w.failed = true;
+    return;
+  }
+  Text(w, PDF_EncodeString(vx_string((const char*)enc.m_pData, (int)enc.m_dwSize), s->m_bHex));
+}
+
+void Write(writer& w, const pdf_object* obj, bool encrypt, int depth) {
+  if (w.failed) return;
+  // Containers nested deeper than any parsed file fail the write rather
+  // than lose their contents.
+  if (depth > PDF_MAX_WRITE_DEPTH) {
+    w.failed = true;
+    return;
+  }
+  if (!obj) {
+    if (w.style.null_pointer_as_null) Text(w, " null");
     return;
   }
   switch (obj->GetType()) {
     case PDFOBJ_BOOLEAN:
-      buf << (obj->GetBooleanValue() ? " true" : " false");
+      Text(w, obj->GetBooleanValue() ? " true" : " false");
       return;
     case PDFOBJ_NUMBER:
-      buf << " " << static_cast<const pdf_number*>(obj)->GetString();
+      Text(w, " ");
+      Text(w, static_cast<const pdf_number*>(obj)->GetString());
       return;
-    case PDFOBJ_STRING: {
-      const pdf_string* s = static_cast<const pdf_string*>(obj);
-      if (style.strings_as_text)
-        buf << obj->GetUnicodeText().UTF8Encode();
-      else
-        buf << PDF_EncodeString(s->m_String, s->m_bHex);
+    case PDFOBJ_STRING:
+      String(w, static_cast<const pdf_string*>(obj), encrypt);
       return;
-    }
     case PDFOBJ_NAME:
-      buf << (style.space_before_name ? " /" : "/")
-          << PDF_NameEncode(static_cast<const pdf_name*>(obj)->m_Name);
+      Text(w, w.style.space_before_name ? " /" : "/");
+      Text(w, PDF_NameEncode(static_cast<const pdf_name*>(obj)->m_Name));
       return;
     case PDFOBJ_ARRAY: {
       const pdf_array* array = static_cast<const pdf_array*>(obj);
-      buf << "[";
-      for (int i = 0; i < array->GetCount(); i++)
-        WriteMember(buf, array->GetElement(i), style, table, depth, style.array_indirect_suffix);
-      buf << "]";
+      Text(w, "[");
+      for (int i = 0; i < array->GetCount() && !w.failed; i++)
+        Member(w, array->GetElement(i), encrypt, depth, w.style.array_indirect_suffix);
+      Text(w, "]");
       return;
     }
     case PDFOBJ_DICTIONARY: {
       const pdf_dictionary* dict = static_cast<const pdf_dictionary*>(obj);
-      buf << "<<";
+      // The encryption dictionary itself and the signature bytes stay plain.
+      const bool plain = dict == w.options.plain_dict;
+      const bool signature = w.options.crypt && IsSignatureDict(dict);
+      Text(w, "<<");
       VX_POSITION pos = dict->GetStartPosition();
-      while (pos) {
+      while (pos && !w.failed) {
         vx_string key;
         const pdf_object* value = dict->GetNextElement(pos, key);
-        buf << "/" << PDF_NameEncode(key);
-        WriteMember(buf, value, style, table, depth, style.dict_indirect_suffix);
+        Text(w, "/");
+        Text(w, PDF_NameEncode(key));
+        const bool enc = encrypt && !plain && !(signature && key == "Contents");
+        Member(w, value, enc, depth, w.style.dict_indirect_suffix);
       }
-      buf << ">>";
+      Text(w, ">>");
       return;
     }
     case PDFOBJ_STREAM: {
-      if (!style.write_streams) return;
+      if (w.style.direct_stream_fails) {
+        w.failed = true;
+        return;
+      }
+      if (!w.style.write_streams) return;
       const pdf_stream* stream = static_cast<const pdf_stream*>(obj);
       if (stream->GetDict())
-        WriteObject(buf, stream->GetDict(), style, table, depth + 1);
+        Write(w, stream->GetDict(), encrypt, depth + 1);
       else
-        buf << "<<>>";
-      buf << "stream\r\n";
+        Text(w, "<<>>");
+      Text(w, "stream\r\n");
       pdf_stream_acc acc;
       acc.LoadAllData(stream, TRUE, 0, FALSE);
-      if (acc.GetSize()) buf.AppendBlock(acc.GetData(), acc.GetSize());
-      buf << "\r\nendstream";
+      if (acc.GetSize()) w.buf.AppendBlock(acc.GetData(), acc.GetSize());
+      Text(w, "\r\nendstream");
       return;
     }
     case PDFOBJ_NULL:
-      buf << " null";
+      Text(w, " null");
       return;
     case PDFOBJ_REFERENCE: {
       const pdf_reference* ref = static_cast<const pdf_reference*>(obj);
-      AppendReference(buf, ref->GetRefObjNum(),
-                      GenerationOf(ref->GetObjList(), ref->GetRefObjNum()), style.ref_suffix);
+      pdf_indirect_objects* table = w.options.table ? w.options.table : ref->GetObjList();
+      Reference(w, ref->GetRefObjNum(), Generation(w, table, ref->GetRefObjNum()),
+                w.style.ref_suffix);
       return;
     }
   }
 }
 
-void PDF_SerializeObject(vx_bytetext_buf& buf, const pdf_object* obj, const pdf_serial_style& style,
-                         pdf_indirect_objects* table) {
-  WriteObject(buf, obj, style, table, 0);
+}  // namespace
+
+VX_BOOL PDF_SerializeObject(vx_binary_buf& buf, const pdf_object* obj,
+                            const pdf_serial_style& style, const pdf_serial_options& options) {
+  const size_t start = buf.GetSize();
+  writer w = {buf, style, options, false};
+  Write(w, obj, options.crypt != nullptr, 0);
+  if (!w.failed) return TRUE;
+  buf.SetSize(start);  // no part of an object that could not be written
+  return FALSE;
 }
 
-vx_bytetext_buf& operator<<(vx_bytetext_buf& buf, const pdf_object* obj) {
-  WriteObject(buf, obj, PDF_SERIAL_STYLE_DEFAULT, nullptr, 0);
-  return buf;
+VX_BOOL PDF_SerializeObject(vx_binary_buf& buf, const pdf_object* obj,
+                            const pdf_serial_style& style, pdf_indirect_objects* table) {
+  pdf_serial_options options;
+  options.table = table;
+  return PDF_SerializeObject(buf, obj, style, options);
 }
 
-void PDF_OutputObject(vx_bytetext_buf& buf, const pdf_object* obj) {
-  WriteObject(buf, obj, PDF_SERIAL_STYLE_DIAGNOSTIC, nullptr, 0);
+VX_BOOL PDF_OutputObject(vx_binary_buf& buf, const pdf_object* obj) {
+  return PDF_SerializeObject(buf, obj, PDF_SERIAL_STYLE_DIAGNOSTIC);
 }
 
 vx_string PDF_ObjectToString(const pdf_object* obj) {
   vx_bytetext_buf buf;
-  PDF_OutputObject(buf, obj);
+  if (!PDF_OutputObject(buf, obj)) return vx_string();
   return buf.GetString();
 }
 

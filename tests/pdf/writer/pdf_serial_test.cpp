@@ -3,8 +3,13 @@
 
 #include <memory>
 
+#include "pdf/pdf_creator.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_fdf.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_serial.h"
 #include "pdf/pdf_stream_acc.h"
+#include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
 #include "vx/vx_coordinates.h"
 
@@ -122,4 +127,88 @@ TEST(PdfSerial, HexHelpersAndMatrix) {
   vx_bytetext_buf buf;
   buf << vx_matrix();
   EXPECT_EQ(Str(buf), "1.000000 0 0 1.000000 0 0");
+}
+
+namespace {
+
+// `levels` arrays (or dictionaries under /K) around the number 7.
+pdf_object* Nest(int levels, bool dicts) {
+  pdf_object* inner = new pdf_number(7);
+  for (int i = 0; i < levels; i++) {
+    if (dicts) {
+      pdf_dictionary* d = new pdf_dictionary;
+      d->SetAt("K", inner);
+      inner = d;
+    } else {
+      pdf_array* a = new pdf_array;
+      a->Add(inner);
+      inner = a;
+    }
+  }
+  return inner;
+}
+
+}  // namespace
+
+// One depth rule for every writer: past it the write fails and the buffer
+// (or the target file) is left as it was; nothing is cut to null. At the
+// limit the whole object is written.
+TEST(PdfSerial, DepthLimitFailsEveryWriter) {
+  struct Case {
+    int levels;
+    bool dicts;
+    bool writes;
+  } cases[] = {
+      {PDF_MAX_WRITE_DEPTH, false, true},
+      {PDF_MAX_WRITE_DEPTH, true, true},
+      {PDF_MAX_WRITE_DEPTH + 1, false, false},
+      {PDF_MAX_WRITE_DEPTH + 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.levels << (c.dicts ? " dictionaries" : " arrays"));
+    obj_ptr obj(Nest(c.levels, c.dicts));
+    for (const pdf_serial_style* style :
+         {&PDF_SERIAL_STYLE_DEFAULT, &PDF_SERIAL_STYLE_DIAGNOSTIC}) {
+      vx_bytetext_buf buf;
+      buf << "kept";
+      EXPECT_EQ(PDF_SerializeObject(buf, obj.get(), *style) != 0, c.writes);
+      const std::string out = Str(buf);
+      if (c.writes) {
+        EXPECT_NE(out.find(" 7"), std::string::npos);
+        EXPECT_EQ(out.find("null"), std::string::npos);
+      } else {
+        EXPECT_EQ(out, "kept");
+      }
+    }
+    EXPECT_EQ(Diagnostic(obj.get()).empty(), !c.writes);
+
+    // FDF: the root holds the nest one level down, so the limit is one less.
+    std::unique_ptr<pdf_fdf_document> fdf(pdf_fdf_document::CreateNewDoc());
+    fdf->GetRoot()->SetAt("Deep", Nest(c.levels - 1, c.dicts));
+    vx_bytetext_buf fdf_buf;
+    fdf_buf << "kept";
+    EXPECT_EQ(fdf->WriteBuf(fdf_buf) != 0, c.writes);
+    if (!c.writes) {
+      EXPECT_EQ(Str(fdf_buf), "kept");
+    }
+
+    // The file writer: an indirect object holding the nest directly.
+    pdfopen::context_scope ctx;
+    pdf_document doc;
+    doc.CreateNewDoc();
+    doc.AddIndirectObject(Nest(c.levels, c.dicts));
+    const std::string path = vxtest::ScratchDir() + "/serial-deep.pdf";
+    ASSERT_TRUE(vxtest::WriteFile(path, "previous contents"));
+    {
+      pdf_creator creator(&doc);
+      EXPECT_EQ(creator.Create(path.c_str(), 0) != 0, c.writes);
+    }
+    std::string saved;
+    ASSERT_TRUE(vxtest::ReadFile(path, &saved));
+    if (c.writes) {
+      EXPECT_EQ(saved.substr(0, 5), "%PDF-");
+    } else {
+      EXPECT_EQ(saved, "previous contents");
+    }
+  }
 }

@@ -31,8 +31,9 @@ class pdf_fdf_document : public pdf_indirect_objects {
   // and the trailer, whose "Root" becomes the root dictionary.
   void ParseStream(vxi_stream_reader* reader, int owns_reader);
 
-  // Appends the FDF file text (objects in ascending number). 0 without root
-  // or when memory runs out.
+  // Appends the FDF file text (objects in ascending number). 0, the buffer
+  // left as it was, without root, when an object nests too deep to write or
+  // when memory runs out.
   VX_BOOL WriteBuf(vx_bytetext_buf& buf) const;
   // 0 when the file cannot be created or written completely.
   VX_BOOL WriteFile(const char* path) const;

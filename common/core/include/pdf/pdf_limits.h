@@ -26,11 +26,10 @@
 // Objects imported from another document through one call, chained; keeps
 // hostile reference structures from exhausting the stack.
 #define PDF_MAX_IMPORT_DEPTH 256
-// Writing nested direct containers deeper cuts them (written as null): the
-// parser never builds them, and code that does must not exhaust the stack.
+// Writing nested direct containers deeper fails the write (never cut to
+// null): the parser never builds them, and code that does must not exhaust
+// the stack.
 #define PDF_MAX_WRITE_DEPTH 512
-// The writer's walk over the objects a saved object refers to.
-#define PDF_MAX_CREATOR_DEPTH 512
 
 // ---------------------------------------------------------------- document data
 // Name and number tree levels; real trees are a few levels deep.
