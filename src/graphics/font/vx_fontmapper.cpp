@@ -189,6 +189,26 @@ vx_string vx_font_mapper::GetPSNameFromTT(void* handle) {
 FT_Face vx_font_mapper::FindSubstFont(const vx_string& face_name, int truetype, VX_DWORD flags,
                                       int weight, int italic_angle, int code_page,
                                       vx_subst_font* subst) {
+  FT_Face face = _FindFace(face_name, truetype, flags, weight, italic_angle, code_page, subst);
+  if (face) return face;
+  // Nothing installed answers to the name: a standard face of the same kind
+  // rather than no text at all. The widths still come from the file.
+  const int index = VX_GuessStandardIndex(face_name, flags, weight, italic_angle);
+  vx_subst_font fresh;
+  subst->m_FamilyName = fresh.m_FamilyName;
+  subst->m_Charset = fresh.m_Charset;
+  subst->m_Weight = fresh.m_Weight;
+  subst->m_ItalicAngle = fresh.m_ItalicAngle;
+  const int keep = subst->m_SubstFlags & VX_SUBSTFLAG_SYMBOL_FALLBACK;
+  subst->m_SubstFlags = 0;
+  face = _FindFace(VX_GetStandardName(index), 0, 0, 0, 0, 0, subst);
+  subst->m_SubstFlags = keep;
+  return face;
+}
+
+FT_Face vx_font_mapper::_FindFace(const vx_string& face_name, int truetype, VX_DWORD flags,
+                                  int weight, int italic_angle, int code_page,
+                                  vx_subst_font* subst) {
   vx_string name = face_name;
   if (truetype) {
     if (!name.IsEmpty() && name[0] == '@') name = name.Mid(1);

@@ -63,7 +63,8 @@ int vx_truetype_fontdesc::HoldsFace(FT_Face face) const {
   return 0;
 }
 
-vx_font_mgr::vx_font_mgr() : m_pExtMapper(nullptr), m_FTLibrary(nullptr) {
+vx_font_mgr::vx_font_mgr()
+    : m_pExtMapper(nullptr), m_pSubstObserver(nullptr), m_FTLibrary(nullptr) {
   pthread_mutexattr_t attr;
   pthread_mutexattr_init(&attr);
   pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
@@ -96,13 +97,17 @@ FT_Face vx_font_mgr::FindSubstFont(const vx_string& face_name, int truetype, VX_
                                    vx_subst_font* subst) {
   _Lock lock(&m_Mutex);
   InitFTLibrary();
+  FT_Face face = nullptr;
   if (m_pExtMapper) {
-    FT_Face face = m_pExtMapper->FindSubstFont(face_name, truetype, flags, weight, italic_angle,
-                                               code_page, subst);
-    if (face) return face;
+    face = m_pExtMapper->FindSubstFont(face_name, truetype, flags, weight, italic_angle, code_page,
+                                       subst);
   }
-  return m_pBuiltinMapper->FindSubstFont(face_name, truetype, flags, weight, italic_angle,
-                                         code_page, subst);
+  if (!face) {
+    face = m_pBuiltinMapper->FindSubstFont(face_name, truetype, flags, weight, italic_angle,
+                                           code_page, subst);
+  }
+  if (m_pSubstObserver) m_pSubstObserver->OnFontSubstituted(face_name, *subst, face);
+  return face;
 }
 
 FT_Face vx_font_mgr::GetCachedFace(const vx_string& face_name, int weight, int italic,

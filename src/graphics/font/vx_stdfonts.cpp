@@ -160,3 +160,57 @@ vx_string VX_NormalizeFontName(const vx_stringc& name) {
   out.MakeLower();
   return out;
 }
+
+namespace {
+
+// Family-name fragments (lower case) that tell a font's kind.
+const char* const kSansHints[] = {
+    "sans",         "gothic",     "grotesk",   "arial",    "helvetica", "verdana", "tahoma",
+    "calibri",      "segoe",      "frutiger",  "optima",   "futura",    "univers", "gill",
+    "trebuchet",    "myriad",     "avenir",    "franklin", "candara",   "corbel",  "geneva",
+    "lucidagrande", "avantgarde", "eurostile", "akzidenz", "officina",
+};
+const char* const kSerifHints[] = {
+    "serif",    "times",      "roman",   "georgia", "cambria",      "garamond",   "palatino",
+    "bookman",  "antiqua",    "century", "minion",  "baskerville",  "caslon",     "bodoni",
+    "didot",    "schoolbook", "utopia",  "charter", "constantia",   "goudy",      "perpetua",
+    "rockwell", "mincho",     "song",    "ming",    "lucidabright", "cheltenham", "sabon",
+    "janson",   "plantin",    "bembo",   "joanna",  "courier",
+};
+const char* const kBoldHints[] = {"bold", "black", "heavy", "demi", "extrab", "ultrab", "fett"};
+const char* const kItalicHints[] = {"italic", "oblique", "ital", "kursiv", "slant", "inclined"};
+
+template <size_t N>
+bool HasHint(const vx_string& lower, const char* const (&hints)[N]) {
+  for (const char* hint : hints) {
+    if (lower.Find(hint) >= 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int VX_GuessStandardIndex(const vx_string& name, VX_DWORD flags, int weight, int italic_angle) {
+  vx_string lower;
+  for (int i = 0; i < name.GetLength(); i++) {
+    char c = (char)name[i];
+    if (c == ' ' || c == '-' || c == ',' || c == '_') continue;
+    lower += c;
+  }
+  // A subset tag ("ABCDEF+") says nothing about the family.
+  if (lower.GetLength() > 7 && lower[6] == '+') lower = lower.Mid(7);
+  lower.MakeLower();
+  int base = 4;  // Helvetica
+  if (flags & VX_FONTFLAG_FIXEDPITCH) {
+    base = 0;  // Courier: only the flag makes text monospaced
+  } else if (HasHint(lower, kSansHints)) {
+    base = 4;
+  } else if (HasHint(lower, kSerifHints) || (flags & VX_FONTFLAG_SERIF)) {
+    base = 8;  // Times
+  }
+  const bool bold = (flags & VX_FONTFLAG_FORCEBOLD) || weight >= 600 || HasHint(lower, kBoldHints);
+  const bool italic = (flags & VX_FONTFLAG_ITALIC) || italic_angle <= -3 || italic_angle >= 3 ||
+                      HasHint(lower, kItalicHints);
+  // Standard order within a family: regular, bold, bold italic, italic.
+  return base + (bold ? (italic ? 2 : 1) : (italic ? 3 : 0));
+}

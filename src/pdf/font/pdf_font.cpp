@@ -2,6 +2,8 @@
 // directions and the one-byte defaults of the code operations.
 #include "pdf/pdf_font.h"
 
+#include <stdio.h>
+
 #include "pdf/pdf_cidfont.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_fontencoding.h"
@@ -50,6 +52,40 @@ FT_CharMap PDF_FindUnicodeCharmap(FT_Face face) {
     if (map->encoding == FT_ENCODING_UNICODE && FT_Get_CMap_Format(map) >= 0) return map;
   }
   return nullptr;
+}
+
+FT_UInt PDF_GlyphFromUnicode(FT_Face face, uint32_t unicode) {
+  if (!face || !unicode) return 0;
+  // Characters with two code points where fonts carry only one of them.
+  static const uint32_t kTwins[][2] = {
+      {0x03A9, 0x2126}, {0x0394, 0x2206}, {0x03BC, 0x00B5}, {0x00AF, 0x02C9}, {0x2215, 0x002F},
+  };
+  uint32_t tries[2] = {unicode, 0};
+  for (const auto& twin : kTwins) {
+    if (twin[0] == unicode) tries[1] = twin[1];
+    if (twin[1] == unicode) tries[1] = twin[0];
+  }
+  FT_CharMap unicode_map = nullptr;
+  for (int i = 0; i < face->num_charmaps && !unicode_map; ++i) {
+    if (face->charmaps[i]->encoding == FT_ENCODING_UNICODE) unicode_map = face->charmaps[i];
+  }
+  for (uint32_t u : tries) {
+    if (!u) continue;
+    char name[16];
+    snprintf(name, sizeof(name), u > 0xFFFF ? "u%04X" : "uni%04X", (unsigned)u);
+    FT_UInt glyph = FT_HAS_GLYPH_NAMES(face) ? FT_Get_Name_Index(face, name) : 0;
+    if (!glyph && unicode_map) {
+      // FreeType looks codes up in the selected charmap: select the
+      // Unicode one for the look-up only.
+      FT_CharMap previous = face->charmap;
+      if (FT_Set_Charmap(face, unicode_map) == 0) {
+        glyph = FT_Get_Char_Index(face, (FT_ULong)u);
+        if (previous) FT_Set_Charmap(face, previous);
+      }
+    }
+    if (glyph) return glyph;
+  }
+  return 0;
 }
 
 pdf_font::pdf_font(int type)

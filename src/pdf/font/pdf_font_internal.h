@@ -39,6 +39,12 @@ int PDF_CountFontCharmaps(FT_Face face);
 // The font's own first Unicode charmap, or null.
 FT_CharMap PDF_FindUnicodeCharmap(FT_Face face);
 
+// The glyph a face shows for a Unicode value (or its twin code point, as
+// U+2126 for U+03A9): by its "uniXXXX" name, else through the face's
+// Unicode charmap (FreeType makes one from glyph names); 0 when none. The
+// selected charmap is left as it was.
+FT_UInt PDF_GlyphFromUnicode(FT_Face face, uint32_t unicode);
+
 // The advance of a glyph of a standard font (index 0-13) in thousandths of
 // an em, from the metrics compiled in; -1 when the font has no such glyph.
 int PDF_GetStandardCharWidth(int index, const char* glyph_name);

@@ -26,20 +26,8 @@ int pdf_simple_font::IsUnicodeCompatible() const {
 }
 
 int pdf_simple_font::LoadSubstFont() {
-  if (!(m_Flags & PDFFONT_FIXEDPITCH) && !m_bWidthsFromFace) {
-    int width = 0;
-    bool same = true;
-    for (int i = 0; i < 256 && same; ++i) {
-      int w = (int)m_CharWidth[i];
-      if (w == 0 || w == 0xFFFF) continue;
-      if (width == 0) {
-        width = w;
-      } else if (width != w) {
-        same = false;
-      }
-    }
-    if (same && width) m_Flags |= PDFFONT_FIXEDPITCH;
-  }
+  // Only the descriptor's fixed-pitch flag asks for a monospaced face:
+  // equal widths alone are common in proportional fonts given few codes.
   int weight = m_StemV < 140 ? m_StemV * 5 : m_StemV * 4 + 140;
   return m_Font.LoadSubst(m_BaseFont, m_FontType == PDFFONT_TRUETYPE, m_Flags, weight,
                           m_ItalicAngle, 0, 0);
@@ -245,12 +233,17 @@ void pdf_type1_font::LoadGlyphMap() {
           m_GlyphIndex[code] = 0xFFFF;
           continue;
         }
-        glyph = FT_Get_Char_Index(face, (FT_ULong)code);
+        // A substitute may name the glyph otherwise ("uni03A9" for
+        // "Omega"): its character before the code's standard glyph.
+        if (!IsEmbedded()) glyph = PDF_GlyphFromUnicode(face, m_Unicodes[code]);
+        if (glyph == 0) glyph = FT_Get_Char_Index(face, (FT_ULong)code);
       }
       m_GlyphIndex[code] = (uint16_t)glyph;
     } else if (name) {
       m_Unicodes[code] = PDF_UnicodeFromAdobeName(name);
-      m_GlyphIndex[code] = (uint16_t)FT_Get_Name_Index(face, name);
+      FT_UInt glyph = FT_Get_Name_Index(face, name);
+      if (glyph == 0 && !IsEmbedded()) glyph = PDF_GlyphFromUnicode(face, m_Unicodes[code]);
+      m_GlyphIndex[code] = (uint16_t)glyph;
     } else {
       FT_UInt glyph = FT_Get_Char_Index(face, (FT_ULong)code);
       m_GlyphIndex[code] = (uint16_t)glyph;
@@ -326,6 +319,7 @@ void pdf_truetype_font::LoadGlyphMap() {
           glyph = FT_Get_Char_Index(face, 0x20);
         } else {
           glyph = FT_Get_Name_Index(face, name);
+          if (glyph == 0 && !IsEmbedded()) glyph = PDF_GlyphFromUnicode(face, m_Unicodes[code]);
           if (glyph == 0) glyph = FT_Get_Char_Index(face, (FT_ULong)code);
         }
       }

@@ -152,12 +152,14 @@ TEST_F(SubstTest, InstalledAndBuiltinFaces) {
       {"Times-Bold", 0, 0, 0, 0, 0, "Nimbus Roman", "", 0, 0x40, 0, 0},
       // A Type 1 font named Symbol: the built-in symbol face.
       {"Symbol", 0, 4, 0, 0, 0, "Standard Symbols PS", "StandardSymL", 2, 0, 0, 0},
-      // A TrueType font named Symbol goes through the normal search.
-      {"Symbol", 1, 0, 0, 0, 0, nullptr},
+      // A TrueType font named Symbol goes through the normal search and,
+      // nothing answering, gets the standard face of its kind.
+      {"Symbol", 1, 0, 0, 0, 0, "Nimbus Sans", "Nimbus Sans", 0, 0, 0, 0},
       {"ZapfDingbats", 1, 4, 0, 0, 0, "D050000L", "Dingbats", 2, 0, 0, 0},
       {"ZapfDingbats", 0, 4, 0, 0, 0, "D050000L", "Dingbats", 2, 0, 0, 0},
-      // Not standard, not installed, code page 0.
-      {"MyFont-Bold", 0, 0, 0, 0, 0, nullptr},
+      // Not standard, not installed, code page 0: the built-in standard
+      // face of its kind, never none.
+      {"MyFont-Bold", 0, 0, 0, 0, 0, "Nimbus Sans", "", 0, 0, 0, 0},
       {"MyFont", 0, 1, 0, 0, 0, "Nimbus Mono PS", "Nimbus Mono PS", 0, 0, 0, 0},
       // An installed face matched by its normalised name, style simulated.
       {"LiberationSans,BoldItalic", 0, 0, 0, 0, 0, "Liberation Sans", "Liberation Sans", 0, 0x40,
@@ -189,10 +191,10 @@ TEST_F(SubstTest, MissingFacesFallBack) {
   const SubstCase cases[] = {
       {"Courier", 0, 0, 0, 0, 0, "Nimbus Mono PS", "", 0, 0x40, 0, 0},
       {"Helvetica", 0, 0, 0, 0, 0, "Liberation Sans", "Liberation Sans", 0, 0x40, 0, 0},
-      // No CJK face reported for the set: nothing.
-      {"SimSun", 0, 0, 0, 0, 936, nullptr},
-      // A symbolic non-standard font falls back to the plain search.
-      {"Wingdings", 0, 4, 0, 0, 1252, nullptr},
+      // No CJK face reported for the set, and a symbolic non-standard
+      // font: the standard face of their kind rather than no text.
+      {"SimSun", 0, 0, 0, 0, 936, "Liberation Sans", "Liberation Sans", 0, 0, 0, 0},
+      {"Wingdings", 0, 4, 0, 0, 1252, "Liberation Sans", "Liberation Sans", 0, 0, 0, 0},
   };
   for (const SubstCase& c : cases) CheckSubst(c);
   vx_font a;
@@ -201,6 +203,125 @@ TEST_F(SubstTest, MissingFacesFallBack) {
   b.LoadSubst("Times-Italic", 0, 0, 0, 0, 0, 0);
   ASSERT_NE(nullptr, a.GetFace());
   EXPECT_EQ(a.GetFace(), b.GetFace());  // the built-in face is opened once
+}
+
+// Fonts no installed face answers to, as office suites, TeX and report
+// generators leave them unembedded: the standard font of the same kind.
+TEST(StandardFontGuess, KindFromDescriptorAndName) {
+  const VX_DWORD kNonsymbolic = 32, kSerif = VX_FONTFLAG_SERIF, kFixed = VX_FONTFLAG_FIXEDPITCH;
+  struct Case {
+    const char* name;
+    VX_DWORD flags;
+    int weight;
+    int italic_angle;
+    const char* standard;
+  } cases[] = {
+      {"Verdana", kNonsymbolic, 460, 0, "Helvetica"},
+      {"Tahoma,Bold", kNonsymbolic, 0, 0, "Helvetica-Bold"},
+      {"Calibri", kNonsymbolic, 400, 0, "Helvetica"},
+      {"Segoe UI", kNonsymbolic, 0, 0, "Helvetica"},
+      // The serif flag, or a serif family name without it.
+      {"Georgia", kNonsymbolic | kSerif, 400, 0, "Times-Roman"},
+      {"Georgia", kNonsymbolic, 400, 0, "Times-Roman"},
+      {"Cambria,Italic", kNonsymbolic | kSerif, 0, -11, "Times-Italic"},
+      {"Palatino-Roman", kNonsymbolic, 0, 0, "Times-Roman"},
+      {"Bookman-Demi", kNonsymbolic | kSerif, 0, 0, "Times-Bold"},
+      // A sans name wins over a wrong serif flag; "Roman" in a sans name
+      // does not make it serif.
+      {"Optima", kNonsymbolic | kSerif, 0, 0, "Helvetica"},
+      {"Frutiger-Roman", kNonsymbolic, 0, 0, "Helvetica"},
+      {"Frutiger-Light", kNonsymbolic, 0, 0, "Helvetica"},
+      {"Helvetica-Narrow", kNonsymbolic, 0, 0, "Helvetica"},
+      // Bold from the weight, the force-bold flag or the name.
+      {"ABCDEF+Unknown", kNonsymbolic, 700, 0, "Helvetica-Bold"},
+      {"Unknown", kNonsymbolic | VX_FONTFLAG_FORCEBOLD, 0, 0, "Helvetica-Bold"},
+      {"Unknown-Black", kNonsymbolic, 0, 0, "Helvetica-Bold"},
+      {"Unknown", kNonsymbolic, 599, 0, "Helvetica"},
+      // Italic from the flag, the angle or the name; a tiny angle is none.
+      {"Unknown", kNonsymbolic | VX_FONTFLAG_ITALIC, 0, 0, "Helvetica-Oblique"},
+      {"Unknown", kNonsymbolic, 0, -12, "Helvetica-Oblique"},
+      {"Unknown", kNonsymbolic, 0, -1, "Helvetica"},
+      {"Unknown-BoldOblique", kNonsymbolic | kSerif, 0, 0, "Times-BoldItalic"},
+      // Only the fixed-pitch flag makes a face monospaced.
+      {"Verdana", kNonsymbolic | kFixed, 0, 0, "Courier"},
+      {"Consolas,Bold", kNonsymbolic | kFixed, 0, 0, "Courier-Bold"},
+      {"Consolas", kNonsymbolic, 0, 0, "Helvetica"},
+      // A symbolic font of unknown kind, and no name at all.
+      {"Wingdings", VX_FONTFLAG_SYMBOLIC, 0, 0, "Helvetica"},
+      {"", 0, 0, 0, "Helvetica"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int index = VX_GuessStandardIndex(c.name, c.flags, c.weight, c.italic_angle);
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, 12);
+    EXPECT_STREQ(c.standard, VX_GetStandardName(index));
+  }
+}
+
+namespace {
+
+// Records what the font manager reports of each substitution.
+class subst_log : public vxi_subst_observer {
+ public:
+  void OnFontSubstituted(const vx_string& face_name, const vx_subst_font& subst,
+                         FT_Face face) override {
+    std::string line = std::string(face_name.c_str()) + " -> ";
+    line += face ? face->family_name : "(none)";
+    if (subst.m_SubstFlags & VX_SUBSTFLAG_EXACT) line += " exact";
+    lines.push_back(line);
+  }
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+// Without any installed face, every font gets a built-in face of its kind
+// (never none), and the manager's observer hears of each choice.
+TEST_F(SubstTest, UnknownFontsNeverLeftWithoutFace) {
+  UseFolder(vxtest::ScratchDir());
+  subst_log log;
+  VX_GetFontMgr()->SetSubstObserver(&log);
+  struct Case {
+    const char* name;
+    int truetype;
+    VX_DWORD flags;
+    int angle;
+    const char* family;
+    bool bold, italic;
+  } cases[] = {
+      {"Verdana", 1, 32, 0, "Nimbus Sans", false, false},
+      {"Tahoma,Bold", 1, 32, 0, "Nimbus Sans", true, false},
+      {"Georgia", 1, 34, 0, "Nimbus Roman", false, false},
+      {"Cambria,Italic", 1, 98, -11, "Nimbus Roman", false, true},
+      {"Bookman-Demi", 0, 34, 0, "Nimbus Roman", true, false},
+      {"Lucida Console", 1, 33, 0, "Nimbus Mono PS", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vx_font font;
+    EXPECT_EQ(1, font.LoadSubst(c.name, c.truetype, c.flags, 0, c.angle, 0, 0));
+    ASSERT_NE(nullptr, font.GetFace());
+    EXPECT_STREQ(c.family, font.GetFace()->family_name);
+    EXPECT_EQ(c.bold, (font.GetFace()->style_flags & FT_STYLE_FLAG_BOLD) != 0);
+    EXPECT_EQ(c.italic, (font.GetFace()->style_flags & FT_STYLE_FLAG_ITALIC) != 0);
+    // The face is the standard one itself: nothing left to simulate.
+    EXPECT_EQ(0, font.GetSubstFont()->m_Weight);
+    EXPECT_EQ(0, font.GetSubstFont()->m_ItalicAngle);
+    EXPECT_EQ(0, font.GetSubstFont()->m_SubstFlags & VX_SUBSTFLAG_EXACT);
+  }
+  vx_font standard;
+  standard.LoadSubst("Helvetica", 0, 32, 0, 0, 0, 0);
+  VX_GetFontMgr()->SetSubstObserver(nullptr);
+  vx_font unheard;
+  unheard.LoadSubst("Optima", 0, 32, 0, 0, 0, 0);
+  const std::vector<std::string> expected = {
+      "Verdana -> Nimbus Sans",         "Tahoma,Bold -> Nimbus Sans",
+      "Georgia -> Nimbus Roman",        "Cambria,Italic -> Nimbus Roman",
+      "Bookman-Demi -> Nimbus Roman",   "Lucida Console -> Nimbus Mono PS",
+      "Helvetica -> Nimbus Sans exact",
+  };
+  EXPECT_EQ(expected, log.lines);
 }
 
 TEST_F(SubstTest, BuiltinProgramsMissing) {
@@ -218,6 +339,8 @@ TEST(FontMapper, WithoutAccessorOnlyBuiltins) {
   FT_Face face = mgr.FindSubstFont("Courier", 0, 0, 0, 0, 0, &subst);
   ASSERT_NE(nullptr, face);
   EXPECT_STREQ("Nimbus Mono PS", face->family_name);
-  EXPECT_EQ(nullptr, mgr.FindSubstFont("Unknown", 0, 0, 0, 0, 0, &subst));
+  face = mgr.FindSubstFont("Unknown", 0, 0, 0, 0, 0, &subst);
+  ASSERT_NE(nullptr, face);
+  EXPECT_STREQ("Nimbus Sans", face->family_name);
   vx_context::Destroy();
 }

@@ -10,6 +10,7 @@
 #include "font_test_util.h"
 #include "vx/vx_font.h"
 #include "vx/vx_fontinfo.h"
+#include "vx/vx_fontmapper.h"
 #include "vx/vx_fontmgr.h"
 #include "vx/vx_glyphcache.h"
 #include FT_OUTLINE_H
@@ -293,9 +294,11 @@ TEST_F(GlyphCacheTest, LimitsAndFailures) {
 // A font with a substitution record but no face (an outside glyph
 // provider's font): only the tiny half-coverage box is answered here.
 TEST_F(GlyphCacheTest, FontWithoutFace) {
+  // With no installed faces and no built-in programs, nothing can serve.
+  VX_GetFontMgr()->SetSystemFontInfo(new vx_linux_fontinfo);
+  VX_GetFontMgr()->GetBuiltinMapper()->SetBuiltinFontFolder("/nonexistent");
   vx_font font;
   font.LoadSubst("NoSuchFont", 0, 0, 0, 0, 0, 0);
-  VX_GetFontMgr()->SetSystemFontInfo(new vx_linux_fontinfo);
   ASSERT_EQ(nullptr, font.GetFace());
   vx_face_cache* fc = vx_context::Get()->GetFontCache()->GetCachedFace(&font);
   ASSERT_TRUE(fc);

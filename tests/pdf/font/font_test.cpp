@@ -99,12 +99,15 @@ TEST_F(FontTest, DescriptorValues) {
       {"<< /Descent 11 >>", 32, -11, 0},
       {"<< /Descent 10 >>", 32, 10, 0},
       {"<< /Descent -200 /Flags 4 >>", 4, -200, 0},
-      {"<< /ItalicAngle -12 /Flags 32 >>", 32 | 0x40, 0, -12},
-      {"<< /ItalicAngle 12 /Flags 32 >>", 32, 0, 0},
+      {"<< /ItalicAngle -12 /Flags 32 /Descent -150 >>", 32 | 0x40, -150, -12},
+      {"<< /ItalicAngle 12 /Flags 32 /Descent -150 >>", 32, -150, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.descriptor);
-    font_doc doc("<< /Subtype /TrueType /BaseFont /Foo /FontDescriptor 4 0 R >>", {c.descriptor});
+    // A box of its own keeps the substitute face's metrics from filling in.
+    std::string descriptor = c.descriptor;
+    descriptor.insert(descriptor.size() - 2, " /FontBBox [0 -300 1000 900]");
+    font_doc doc("<< /Subtype /TrueType /BaseFont /Foo /FontDescriptor 4 0 R >>", {descriptor});
     std::unique_ptr<pdf_font> font = doc.Load();
     ASSERT_NE(nullptr, font);
     EXPECT_EQ(c.flags, font->GetFlags());

@@ -287,6 +287,43 @@ TEST_F(GlyphMapTest, Type1WidthsAgreeWithAfm) {
   }
 }
 
+// A code renamed by Differences to a name the substitute face carries
+// under another name ("uni03A9" for "Omega"; "uni2126" serves when only
+// the Ohm sign is there) shows that character, not the code's standard
+// glyph ("A").
+TEST_F(GlyphMapTest, RenamedGlyphFoundThroughItsCharacter) {
+  struct {
+    const char* subtype;
+    const char* base_font;
+    const char* name;
+    const char* face_names;  // accepted glyph names in the face, by ';'
+  } cases[] = {
+      {"Type1", "Helvetica", "Omega", "uni03A9;uni2126;Omega"},
+      {"Type1", "Times-Roman", "mu", "mu;uni03BC;uni00B5"},
+      {"Type1", "Helvetica", "Delta", "Delta;uni0394;uni2206"},
+      {"TrueType", "Verdana", "Omega", "uni03A9;uni2126;Omega"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.subtype) + " " + c.base_font + " /" + c.name);
+    font_doc doc(std::string("<< /Subtype /") + c.subtype + " /BaseFont /" + c.base_font +
+                     " /FontDescriptor 4 0 R /Encoding << /BaseEncoding /WinAnsiEncoding "
+                     "/Differences [65 /" +
+                     c.name + "] >> >>",
+                 {"<< /Type /FontDescriptor /Flags 32 >>"});
+    std::unique_ptr<pdf_font> font = doc.Load();
+    ASSERT_NE(nullptr, font);
+    FT_Face face = font->GetFont().GetFace();
+    ASSERT_NE(nullptr, face);
+    const int glyph = font->GlyphFromCharCode('A');
+    ASSERT_GT(glyph, 0);
+    char shown[64] = "";
+    ASSERT_EQ(0, FT_Get_Glyph_Name(face, (FT_UInt)glyph, shown, sizeof(shown)));
+    std::string accepted = std::string(";") + c.face_names + ";";
+    EXPECT_NE(std::string::npos, accepted.find(std::string(";") + shown + ";")) << shown;
+    EXPECT_EQ((int)FT_Get_Name_Index(face, (FT_String*)"B"), font->GlyphFromCharCode('B'));
+  }
+}
+
 TEST_F(GlyphMapTest, LoadingRules) {
   // All caps with a substitute: 'a' shows the glyph and width of 'A'.
   font_doc caps("<< /Subtype /Type1 /BaseFont /Helvetica /FontDescriptor 4 0 R >>",
@@ -299,12 +336,23 @@ TEST_F(GlyphMapTest, LoadingRules) {
   EXPECT_EQ(667, font->GetCharWidthF('a'));
   EXPECT_EQ(0, font->IsCharEmbedded('A'));
 
-  // Equal given widths ask for a fixed-pitch substitute.
-  font_doc fixed("<< /Subtype /TrueType /BaseFont /SomeFont /FirstChar 65 /Widths [500 0 500] >>",
+  // Equal given widths alone do not make a proportional font monospaced;
+  // the fixed-pitch flag does.
+  font_doc equal("<< /Subtype /TrueType /BaseFont /SomeFont /FirstChar 65 /Widths [500 0 500] >>",
                  {});
-  font = fixed.Load();
+  font = equal.Load();
   ASSERT_NE(nullptr, font);
-  EXPECT_TRUE(font->GetFlags() & PDFFONT_FIXEDPITCH);
+  EXPECT_FALSE(font->GetFlags() & PDFFONT_FIXEDPITCH);
+  ASSERT_NE(nullptr, font->GetFont().GetFace());
+  EXPECT_FALSE(FT_IS_FIXED_WIDTH(font->GetFont().GetFace()));
+  font_doc flagged(
+      "<< /Subtype /TrueType /BaseFont /SomeFont /FirstChar 65 /Widths [500 0 500] "
+      "/FontDescriptor 4 0 R >>",
+      {"<< /Type /FontDescriptor /Flags 33 >>"});
+  font = flagged.Load();
+  ASSERT_NE(nullptr, font);
+  ASSERT_NE(nullptr, font->GetFont().GetFace());
+  EXPECT_TRUE(FT_IS_FIXED_WIDTH(font->GetFont().GetFace()));
 
   // A program FreeType rejects counts as absent.
   font_doc broken(

@@ -72,6 +72,9 @@ class vx_font_mapper : public vxi_fontmapper {
   const vx_objectarray_tmpl<vx_string>& GetInstalledFonts() const { return m_InstalledTTFonts; }
 
  private:
+  // The search by name and descriptor; null when nothing answers.
+  FT_Face _FindFace(const vx_string& face_name, int truetype, VX_DWORD flags, int weight,
+                    int italic_angle, int code_page, vx_subst_font* subst);
   FT_Face _Builtin(int index) { return index < 12 ? GetStandardFace(index) : nullptr; }
 
   vx_objectarray_tmpl<vx_string> m_InstalledTTFonts;
@@ -89,6 +92,11 @@ class vx_font_mapper : public vxi_fontmapper {
 // The standard index (0-13) of a standard font's spelling, `name` replaced
 // by the standard name; -1 and the name unchanged otherwise.
 int VX_GetStandardFontName(vx_string& name);
+// The standard font (0-11) closest in kind to a font nothing installed
+// answers to: fixed pitch only from the flag; sans or serif from the name,
+// else the serif flag; bold from the force-bold flag, a weight of 600 or
+// more or the name; italic from the flag, the angle or the name.
+int VX_GuessStandardIndex(const vx_string& name, VX_DWORD flags, int weight, int italic_angle);
 // The 14 standard names by index.
 const char* VX_GetStandardName(int index);
 // Spaces, hyphens and commas removed, cut before a "+" after the first

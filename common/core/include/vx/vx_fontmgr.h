@@ -17,6 +17,16 @@ class vx_subst_font;
 class vxi_fontmapper;
 class vxi_systemfont_accessor;
 
+// Told of each substitute chosen for a font that embeds no program, so a
+// tool can say which fonts are drawn in another face. `face` is null when
+// nothing could be found.
+class vxi_subst_observer {
+ public:
+  virtual ~vxi_subst_observer() {}
+  virtual void OnFontSubstituted(const vx_string& face_name, const vx_subst_font& subst,
+                                 FT_Face face) = 0;
+};
+
 // One cached font file: a single face, or a collection whose faces open on
 // demand (one slot per face the collection lists).
 struct vx_truetype_fontdesc : public vx_object {
@@ -71,6 +81,8 @@ class vx_font_mgr : public vx_object {
   // Asked before the built-in mapper; not owned.
   void SetExtFontMapper(vxi_fontmapper* mapper) { m_pExtMapper = mapper; }
   vx_font_mapper* GetBuiltinMapper() const { return m_pBuiltinMapper; }
+  // Not owned; null stops the reports.
+  void SetSubstObserver(vxi_subst_observer* observer) { m_pSubstObserver = observer; }
 
   static int GetNativeCharset();
   static int CharSetFromUnicode(VX_WORD unicode, int charset);
@@ -87,6 +99,7 @@ class vx_font_mgr : public vx_object {
   pthread_mutex_t m_Mutex;
   vx_font_mapper* m_pBuiltinMapper;
   vxi_fontmapper* m_pExtMapper;
+  vxi_subst_observer* m_pSubstObserver;
   vx_string2ptr_map m_FaceMap;
   FT_Library m_FTLibrary;
 };
