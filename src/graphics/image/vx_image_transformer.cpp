@@ -234,10 +234,13 @@ void vx_image_transformer::Resample() {
   // The walk starts from the device origin, rounded once, and moves by
   // whole steps from there: a clipped part samples exactly where the whole
   // image does, whatever the clip.
-  const int64_t E =
-      RoundAway256(m.e) + A * m_ResultLeft + C * m_ResultTop - (int64_t)m_StretchClip.left * 256;
-  const int64_t F =
-      RoundAway256(m.f) + B * m_ResultLeft + D * m_ResultTop - (int64_t)m_StretchClip.top * 256;
+  // Each device pixel samples at the image of its centre; a stretched
+  // pixel's centre lies half a pixel inside it, and Axis rounds the
+  // position it is given by half a pixel: together 256 below the centre.
+  const int64_t E = RoundAway256(m.e) + A * m_ResultLeft + C * m_ResultTop + (A + C) / 2 - 256 -
+                    (int64_t)m_StretchClip.left * 256;
+  const int64_t F = RoundAway256(m.f) + B * m_ResultLeft + D * m_ResultTop + (B + D) / 2 - 256 -
+                    (int64_t)m_StretchClip.top * 256;
   const int cw = src->GetWidth(), ch = src->GetHeight();
   const int taps = (m_Flags & VX_DIB_BICUBIC) ? 4 : ((m_Flags & VX_DIB_QUICK) ? 1 : 2);
 

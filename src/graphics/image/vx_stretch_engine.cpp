@@ -119,8 +119,12 @@ vx_stretch_engine::vx_stretch_engine(vxi_scanline_compositor* compositor, VX_Dib
     const double x1 = map(m_DestClip.right, m_DestWidth, m_SrcWidth);
     const double y0 = map(m_DestClip.top, m_DestHeight, m_SrcHeight);
     const double y1 = map(m_DestClip.bottom, m_DestHeight, m_SrcHeight);
-    m_SrcClip = vx_rect((int)floor(std::min(x0, x1)), (int)floor(std::min(y0, y1)),
-                        (int)ceil(std::max(x0, x1)), (int)ceil(std::max(y0, y1)));
+    // Interpolating filters reach up to two source pixels past the span:
+    // those pixels are read too, so a clipped part equals that part of the
+    // whole picture.
+    const int reach = (m_Flags & (VX_DIB_BILINEAR | VX_DIB_BICUBIC)) ? 2 : 0;
+    m_SrcClip = vx_rect((int)floor(std::min(x0, x1)) - reach, (int)floor(std::min(y0, y1)) - reach,
+                        (int)ceil(std::max(x0, x1)) + reach, (int)ceil(std::max(y0, y1)) + reach);
     m_SrcClip.Intersect(0, 0, m_SrcWidth, m_SrcHeight);
   }
   if (m_SrcBpp == 1)

@@ -79,8 +79,13 @@ bool vx_weight_table::Calc(int dest_len, int dest_min, int dest_max, int src_len
   for (int x = dest_min; x < dest_max; x++) {
     Entry* e = MutableEntry(x);
     // The image of the destination pixel's lower edge.
-    const double u = x * scale + base;
+    double u = x * scale + base;
     if (fabs(scale) < 1) {
+      // Enlarging samples at the image of the pixel's centre: the lower
+      // edge shifted every enlarged picture by half a destination pixel
+      // against other readers (a 1:1 picture at a fractional position came
+      // out blended with its neighbour column).
+      u += scale / 2;
       const double v = u;
       if (flags & VX_DIB_BILINEAR) {
         int first = (int)floor(v - 0.5);

@@ -185,7 +185,7 @@ TEST(ImageTransformer, CmykRotationHasOpaqueMaskAndEmptyOutside) {
 }
 
 // Bilinear sample of the stretched (here: unscaled) image at index
-// coordinate t, the convention of the resampling walk.
+// coordinate t (pixel i's centre at i).
 double Bilinear(const vx_dib* src, int ch, double tx, double ty) {
   auto at = [&](int x, int y) {
     x = std::max(0, std::min(x, src->GetWidth() - 1));
@@ -216,9 +216,11 @@ TEST(ImageTransformer, RotationMatchesFloatBilinearReference) {
   int compared = 0;
   for (int y = 0; y < r.dib->GetHeight(); y++)
     for (int x = 0; x < r.dib->GetWidth(); x++) {
-      double sx = r.left + x, sy = r.top + y;
+      // The image of the device pixel's centre, in index coordinates
+      // (pixel i's centre at i).
+      double sx = r.left + x + 0.5, sy = r.top + y + 0.5;
       inv.TransformPoint(sx, sy);
-      const double tx = sx + 0.5, ty = sy + 0.5;
+      const double tx = sx - 0.5, ty = sy - 0.5;
       if (tx < 1 || ty < 1 || tx > w - 2 || ty > h - 2) continue;
       compared++;
       for (int ch = 0; ch < 3; ch++)

@@ -61,8 +61,9 @@ struct TableCase {
 TEST(StretchTable, Entries) {
   const TableCase cases[] = {
       {"bilinear edge", 4, 2, VX_DIB_BILINEAR, 0, 0, 0, {65536}},
-      {"bilinear zero weight", 4, 2, VX_DIB_BILINEAR, 1, 0, 1, {65536, 0}},
-      {"bilinear half", 4, 2, VX_DIB_BILINEAR, 2, 0, 1, {32768, 32768}},
+      // Sampled at the pixel centres' images 0.75 and 1.25.
+      {"bilinear quarter", 4, 2, VX_DIB_BILINEAR, 1, 0, 1, {49152, 16384}},
+      {"bilinear three quarters", 4, 2, VX_DIB_BILINEAR, 2, 0, 1, {16384, 49152}},
       {"bilinear far edge", 4, 2, VX_DIB_BILINEAR, 3, 1, 1, {65536}},
       {"reduce pairs", 2, 4, 0, 0, 0, 1, {32768, 32768}},
       {"reduce pairs, zero overlap dropped", 2, 4, 0, 1, 2, 3, {32768, 32768}},
@@ -120,8 +121,9 @@ TEST(StretchEngine, GreyRows) {
     int width, flags;
     std::vector<int> expected;
   } cases[] = {
-      {"bilinear enlarge", {0, 255}, 4, VX_DIB_BILINEAR, {0, 0, 127, 255}},
-      {"no flag small: bilinear", {0, 255}, 4, 0, {0, 0, 127, 255}},
+      // Symmetric: the centres of the enlarged pixels are sampled.
+      {"bilinear enlarge", {0, 255}, 4, VX_DIB_BILINEAR, {0, 63, 191, 255}},
+      {"no flag small: bilinear", {0, 255}, 4, 0, {0, 63, 191, 255}},
       {"reduce averages pairs", {10, 30, 100, 200}, 2, 0, {20, 150}},
       {"negative width mirrors", {10, 20, 30, 40}, -4, 0, {40, 30, 20, 10}},
       {"bicubic flat stays flat",
@@ -228,7 +230,7 @@ TEST(StretchEngine, ArgbTransparentPixelKeepsZeroAlpha) {
   // Where opaque red blends with transparency the colour stays red.
   EXPECT_EQ(255, row[8 + 2]);
   EXPECT_EQ(0, row[8 + 0]);
-  EXPECT_EQ(127, row[8 + 3]);
+  EXPECT_EQ(191, row[8 + 3]);
 }
 
 TEST(StretchEngine, PaletteToColour) {
@@ -324,7 +326,7 @@ TEST(StretchEngine, BilinearUpscaleMatchesFloatReference) {
       const std::vector<int> row = Row(out.get(), y, ch);
       for (int x = 0; x < dw; x++) {
         const double ref =
-            BilinearReference(src.get(), ch, x * (double)sw / dw, y * (double)sh / dh);
+            BilinearReference(src.get(), ch, (x + 0.5) * sw / dw, (y + 0.5) * sh / dh);
         // Each pass truncates once.
         ASSERT_NEAR(ref, row[x], 2.0) << x << "," << y << " ch " << ch;
       }
