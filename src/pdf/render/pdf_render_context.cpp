@@ -7,6 +7,7 @@
 #include "pdf/pdf_content_parser.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_ocg.h"
 #include "pdf/pdf_page.h"
 #include "render/pdf_quick_drawer.h"
 #include "render/pdf_render_status.h"
@@ -43,9 +44,23 @@ pdf_render_context::pdf_render_context()
       m_pBackgroundDrawer(nullptr),
       m_Flag(0),
       m_bIncomplete(0),
-      m_Type3Nesting(0) {}
+      m_Type3Nesting(0),
+      m_pDefaultOC{nullptr, nullptr} {}
 
-pdf_render_context::~pdf_render_context() {}
+pdf_render_context::~pdf_render_context() {
+  delete m_pDefaultOC[0];
+  delete m_pDefaultOC[1];
+}
+
+pdfi_oc_context* pdf_render_context::GetDefaultOCContext(int print) {
+  const int slot = print ? 1 : 0;
+  if (m_pDefaultOC[slot]) return m_pDefaultOC[slot];
+  pdf_dictionary* root = m_pDocument ? m_pDocument->GetRoot() : nullptr;
+  if (!root || !root->GetDict("OCProperties")) return nullptr;
+  m_pDefaultOC[slot] =
+      new pdf_oc_context(m_pDocument, print ? pdf_oc_context::Print : pdf_oc_context::View);
+  return m_pDefaultOC[slot];
+}
 
 void pdf_render_context::Create(pdf_page* page, int flag) {
   m_pDocument = page->m_pDocument;

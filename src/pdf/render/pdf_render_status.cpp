@@ -49,6 +49,9 @@ pdf_render_status::pdf_render_status(int level, pdf_render_context* context,
   if (options) m_Options = *options;
   if (device_matrix) m_DeviceMatrix = *device_matrix;
   m_bPrint = device->GetDeviceCaps(VX_CAPS_CLASS) != VX_DEVICE_KIND_BITMAP;
+  // Layers that are off by default stay hidden unless the caller chose.
+  if (!m_Options.m_pOCContext && context)
+    m_Options.m_pOCContext = context->GetDefaultOCContext(m_bPrint);
   m_DitherBits = device->GetDeviceCaps(VX_CAPS_DITHER);
   if (!states) {
     m_InitialStates.DefaultStates();

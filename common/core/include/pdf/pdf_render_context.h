@@ -14,6 +14,7 @@
 class pdf_dictionary;
 class pdf_document;
 class pdf_page;
+class pdf_oc_context;
 class pdf_page_render_cache;
 class pdf_pageobject;
 class pdf_pageobjects;
@@ -68,6 +69,12 @@ class pdf_render_context : public vx_object {
   // no clipping, blending or masks.
   void QuickDraw(vx_render_device* device);
 
+  // What options without an optional-content context show: the document's
+  // default configuration for viewing (`print` 0) or printing, evaluated
+  // once per context; null when the document has no optional content.
+  // A caller shows another state by setting the options' context.
+  pdfi_oc_context* GetDefaultOCContext(int print);
+
   // Non-zero once a render through this context left something undrawn
   // (a bitmap or device it needed could not be made).
   int IsRenderIncomplete() const { return m_bIncomplete; }
@@ -83,6 +90,7 @@ class pdf_render_context : public vx_object {
 
  private:
   vx_array_tmpl<pdf_render_layer> m_Layers;
+  pdf_oc_context* m_pDefaultOC[2];  // owned; view and print
 };
 
 // Progressive renderer statuses.

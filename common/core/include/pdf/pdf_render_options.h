@@ -39,7 +39,8 @@ class pdf_render_options {
   uint32_t m_ForeColor;  // red in the low byte
   uint32_t m_Flags;
   uint32_t m_Flags2;
-  pdfi_oc_context* m_pOCContext;  // not owned
+  // Not owned; null: the render context's default state of the document.
+  pdfi_oc_context* m_pOCContext;
 };
 
 #endif  // PDF_RENDER_OPTIONS_H
