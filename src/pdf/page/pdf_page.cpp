@@ -170,6 +170,33 @@ void pdf_page::GetDisplayMatrix(vx_matrix& matrix, int x, int y, int width, int 
   matrix.Concat(device);
 }
 
+void pdf_page::GetScaledDisplayMatrix(vx_matrix& matrix, float x, float y, float scale,
+                                      int rotate) const {
+  if (m_PageWidth == 0 || m_PageHeight == 0) return;
+  int r = rotate % 4;
+  if (r < 0) r += 4;
+  const float W = m_PageWidth, H = m_PageHeight;
+  // The shown page's extent: a quarter turn swaps the sides.
+  const float w = (r % 2 ? H : W) * scale, h = (r % 2 ? W : H) * scale;
+  vx_matrix device;
+  switch (r) {
+    case 0:
+      device.Set(scale, 0, 0, -scale, x, y + h);
+      break;
+    case 1:
+      device.Set(0, scale, scale, 0, x, y);
+      break;
+    case 2:
+      device.Set(-scale, 0, 0, scale, x + w, y);
+      break;
+    default:
+      device.Set(0, -scale, -scale, 0, x + w, y + h);
+      break;
+  }
+  matrix = m_PageMatrix;
+  matrix.Concat(device);
+}
+
 void pdf_page::ClearRenderCache() {
   if (m_pPageRender) m_pPageRender->ClearAll();
 }

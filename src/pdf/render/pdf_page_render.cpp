@@ -1,5 +1,7 @@
 #include "pdf/pdf_page_render.h"
 
+#include <math.h>
+
 #include <utility>
 
 #include "pdf/pdf_page.h"
@@ -13,8 +15,11 @@ bool PDF_GetPageBitmapSize(const pdf_page* page, float dpi, int rotate, int* wid
   if (rotate % 2) std::swap(w, h);
   if (!(w >= 0.5 && h >= 0.5) || w > PDF_PAGE_BITMAP_MAX_SIDE || h > PDF_PAGE_BITMAP_MAX_SIDE)
     return false;
-  *width = (int)(w + 0.5);
-  *height = (int)(h + 0.5);
+  // A part of a pixel counts as a whole one, as other readers size pages:
+  // 793.7 × 446.46 points at 72 dpi are 794 × 447 pixels. The small margin
+  // keeps a size that is whole up to rounding noise from growing a pixel.
+  *width = (int)ceil(w - 0.001);
+  *height = (int)ceil(h - 0.001);
   return true;
 }
 
@@ -37,8 +42,13 @@ int pdf_page_renderer::Start(pdf_page* page, vx_dib* bitmap, const pdf_page_rend
   vx_matrix matrix;
   // The bitmap is a window onto the shown page: the page's corner lies at
   // minus the part's corner.
-  page->GetDisplayMatrix(matrix, -params.m_Left, -params.m_Top, params.m_Width, params.m_Height,
-                         params.m_Rotate);
+  if (params.m_Scale > 0) {
+    page->GetScaledDisplayMatrix(matrix, (float)-params.m_Left, (float)-params.m_Top,
+                                 params.m_Scale, params.m_Rotate);
+  } else {
+    page->GetDisplayMatrix(matrix, -params.m_Left, -params.m_Top, params.m_Width, params.m_Height,
+                           params.m_Rotate);
+  }
   m_Context.Create(page);
   m_Context.AppendObjectList(page, &matrix);
   m_Renderer.Start(&m_Context, &m_Device, &m_Options, pause);

@@ -55,7 +55,7 @@ TEST_F(PageRender, BitmapSizes) {
     int width, height;
   } cases[] = {
       {72, 0, true, 200, 100},  {72, 1, true, 100, 200},   {72, 3, true, 100, 200},
-      {144, 2, true, 400, 200}, {36.5f, 0, true, 101, 51}, {0, 0, false, 0, 0},
+      {144, 2, true, 400, 200}, {36.5f, 0, true, 102, 51}, {0, 0, false, 0, 0},
       {-72, 0, false, 0, 0},    {0.1f, 0, false, 0, 0},    {20000, 0, false, 0, 0},
   };
   for (const auto& c : cases) {

@@ -73,7 +73,7 @@ struct page_canvas {
     if (!bitmap->Create(width, height, VX_DIB_Rgb32)) return false;
     bitmap->Clear(0xFFFFFFFF);
     device.Attach(bitmap.get());
-    page.GetDisplayMatrix(matrix, 0, 0, width, height, rotate);
+    page.GetScaledDisplayMatrix(matrix, 0, 0, dpi / 72, rotate);
     context.Create(&page);
     context.AppendObjectList(&page, &matrix);
     return true;
@@ -96,6 +96,7 @@ inline render_result RenderPage(pdf_document* doc, int index, float dpi, bool pr
   pdf_page_render_params params;
   params.m_Rotate = rotate;
   if (!PDF_GetPageBitmapSize(&page, dpi, rotate, &params.m_Width, &params.m_Height)) return result;
+  params.m_Scale = dpi / 72;
   std::unique_ptr<vx_dib> bitmap(new vx_dib);
   if (!bitmap->Create(params.m_Width, params.m_Height, VX_DIB_Rgb32)) return result;
   pdf_page_renderer renderer;
@@ -164,6 +165,41 @@ inline double DiffShare(const vx_dib& a, const vx_dib& b) {
     }
   if (width <= 0 || height <= 0) return 1;
   return (double)differing / ((double)width * height);
+}
+
+// Whether a pixel carries ink: some channel more than 32 levels below white.
+inline bool Inked(uint32_t rgb) {
+  return (rgb & 0xFF) < 223 || ((rgb >> 8) & 0xFF) < 223 || ((rgb >> 16) & 0xFF) < 223;
+}
+
+// The share (0..1) of a bitmap's pixels that carry ink.
+inline double InkShare(const vx_dib& bitmap) {
+  int64_t inked = 0;
+  for (int y = 0; y < bitmap.GetHeight(); y++)
+    for (int x = 0; x < bitmap.GetWidth(); x++) inked += Inked(Rgb(bitmap, x, y));
+  const double total = (double)bitmap.GetWidth() * bitmap.GetHeight();
+  return total > 0 ? inked / total : 0;
+}
+
+// Pixels where some channel differs by more than 32, over the pixels inked
+// in either bitmap: a sparse page that loses its text scores high, where
+// the share of the whole page would hide it. 1 when the sizes differ; 0
+// when neither holds ink.
+inline double InkDiffShare(const vx_dib& a, const vx_dib& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return 1;
+  int64_t differing = 0, inked = 0;
+  for (int y = 0; y < a.GetHeight(); y++)
+    for (int x = 0; x < a.GetWidth(); x++) {
+      const uint32_t p = Rgb(a, x, y), q = Rgb(b, x, y);
+      inked += Inked(p) || Inked(q);
+      for (int shift = 0; shift < 24; shift += 8) {
+        if (abs((int)((p >> shift) & 0xFF) - (int)((q >> shift) & 0xFF)) > 32) {
+          differing++;
+          break;
+        }
+      }
+    }
+  return inked ? (double)differing / inked : 0;
 }
 
 // The oracle's rendering of one page (1-based) at `dpi`: "pdftoppm" or

@@ -48,6 +48,11 @@ class pdf_page : public pdf_pageobjects {
   // page turned `rotate` further quarter turns clockwise. Unchanged output
   // for a page of zero width or height.
   void GetDisplayMatrix(vx_matrix& matrix, int x, int y, int width, int height, int rotate) const;
+  // The same at `scale` device pixels per point in both directions, the
+  // shown page's top-left corner at (x, y): a bitmap whose size was rounded
+  // up to whole pixels shows the page unstretched, the spare fraction of a
+  // pixel at the right and bottom.
+  void GetScaledDisplayMatrix(vx_matrix& matrix, float x, float y, float scale, int rotate) const;
 
   void ClearRenderCache();
 

@@ -28,6 +28,10 @@ struct pdf_page_render_params {
   int m_Height = 0;
   // Further quarter turns clockwise on top of the page's own rotation.
   int m_Rotate = 0;
+  // Device pixels per point (dpi / 72) when set: the page is drawn at this
+  // scale from its top-left corner instead of stretched to the whole size,
+  // which PDF_GetPageBitmapSize rounds up to whole pixels.
+  float m_Scale = 0;
   // Where the bitmap's top-left pixel lies on the shown page: the bitmap
   // shows the part of the page of its own size from there; 0, 0 with a
   // bitmap of the page's size draws the whole page.
@@ -42,8 +46,8 @@ struct pdf_page_render_params {
 };
 
 // The size in pixels of a page shown at `dpi` and turned `rotate` further
-// quarter turns; false (sizes 0) when the page is empty or a side would
-// exceed PDF_PAGE_BITMAP_MAX_SIDE.
+// quarter turns, a fraction of a pixel rounded up; false (sizes 0) when the page is empty or a side
+// would exceed PDF_PAGE_BITMAP_MAX_SIDE.
 bool PDF_GetPageBitmapSize(const pdf_page* page, float dpi, int rotate, int* width, int* height);
 
 // Draws one page into one bitmap. Start, then Continue while the status is
