@@ -80,7 +80,9 @@ int vx_render_device::DrawNormalText(int count, const vx_text_char_position* pos
     const vx_text_char_position& pos = positions[i];
     float fx = pos.m_OriginX, fy = pos.m_OriginY;
     if (text_to_device) text_to_device->TransformPoint(fx, fy);
-    run[i].m_OriginX = (int)floorf(fx);
+    // The nearest pixel, as other readers place glyphs: flooring set text
+    // up to a pixel left of where they draw it.
+    run[i].m_OriginX = mode == VX_GLYPH_AA_LCD ? (int)floorf(fx) : RoundOrigin(fx);
     run[i].m_OriginY = RoundOrigin(fy);
     origin_x[i] = fx;
     vx_matrix glyph_matrix = scaled;
