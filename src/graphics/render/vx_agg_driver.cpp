@@ -261,6 +261,39 @@ void RenderRasterizer(vx_agg_rasterizer& ras, vx_agg_renderer& renderer) {
 
 bool IsSingular(const vx_matrix* m) { return m && m->a * m->d - m->b * m->c == 0; }
 
+// Centres the horizontal and vertical segments of a path in device space
+// on pixel rows and columns. A stroke thinner than a pixel is widened to
+// one; off the grid it would cover two rows at half strength where other
+// readers draw one dark row.
+void AlignHairline(vx_path* path) {
+  vx_path_point* pts = path->GetPoints();
+  const int count = path->GetPointCount();
+  const float kSame = 0.01f;
+  int start = 0;
+  for (int i = 0; i < count; i++) {
+    const int kind = pts[i].flag & VXPATH_KIND;
+    if (kind == VXPATH_MOVE) start = i;
+    // The segment into this point, and the closing one back to the start.
+    for (int pass = 0; pass < 2; pass++) {
+      int a = i - 1, b = i;
+      if (pass == 1) {
+        if (!(pts[i].flag & VXPATH_CLOSE)) break;
+        a = i;
+        b = start;
+      } else if (kind != VXPATH_LINE || i == 0) {
+        continue;
+      }
+      if (fabsf(pts[a].y - pts[b].y) < kSame) {
+        const float y = floorf(pts[a].y) + 0.5f;
+        pts[a].y = pts[b].y = y;
+      } else if (fabsf(pts[a].x - pts[b].x) < kSame) {
+        const float x = floorf(pts[a].x) + 0.5f;
+        pts[a].x = pts[b].x = x;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 vx_agg_driver::vx_agg_driver(vx_dib* bitmap, int dither_bits, int rgb_byte_order, vx_dib* backdrop,
@@ -446,11 +479,25 @@ int vx_agg_driver::DrawPath(const vx_path* path, const vx_matrix* matrix,
     }
     vx_matrix prescale(s, 0, 0, s, 0, 0);
     agg::path_storage storage;
-    BuildPath(storage, path, &prescale);
+    // A hairline under a matrix that keeps lines upright and scales both
+    // ways alike is stroked in device space, aligned to the pixel grid.
+    const bool upright =
+        !matrix || ((matrix->b == 0 && matrix->c == 0) || (matrix->a == 0 && matrix->d == 0));
+    const bool uniform = !matrix || fabsf(fabsf(matrix->a) + fabsf(matrix->b) - fabsf(matrix->c) -
+                                          fabsf(matrix->d)) < 0.001f * s;
+    const bool hairline = upright && uniform && state->m_fWidth * s < 1.0f;
+    if (hairline) {
+      vx_path device(*path);
+      device.Transform(matrix);
+      AlignHairline(&device);
+      BuildPath(storage, &device, nullptr);
+    } else {
+      BuildPath(storage, path, &prescale);
+    }
     vx_agg_rasterizer ras;
     ras.clip_box(0, 0, w, h);
     ras.filling_rule(agg::fill_non_zero);
-    RasterizeStroke(ras, storage, matrix ? &rest : nullptr, state, s);
+    RasterizeStroke(ras, storage, hairline || !matrix ? nullptr : &rest, state, s);
     int stroke_flag = cmyk ? ((alpha_flag >> 16) & 0xFF) | (alpha_flag & 0xFF00) : 0;
     vx_agg_renderer renderer;
     if (!renderer.Init(m_pTarget, m_bKnockout ? m_pBackdrop : nullptr, m_pClip, stroke_color,
