@@ -19,6 +19,7 @@
 #endif
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "pdf/pdf_document.h"
@@ -26,6 +27,9 @@
 #include "pdf/pdf_page_render.h"
 #include "pdf/pdf_parser.h"
 #include "vx/vx_dib.h"
+#include "vx/vx_font.h"
+#include "vx/vx_fontmapper.h"
+#include "vx/vx_fontmgr.h"
 #include "vx/vx_image.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_stream.h"
@@ -74,6 +78,30 @@ class page_pixels {
 };
 
 enum class output_format { png, ppm, none };
+
+// Says on stderr, once per font name, which fonts that embed no program
+// are drawn in a face of another name.
+class subst_reporter : public vxi_subst_observer {
+ public:
+  void OnFontSubstituted(const vx_string& face_name, const vx_subst_font& subst,
+                         FT_Face face) override {
+    if (face && (subst.m_SubstFlags & VX_SUBSTFLAG_EXACT)) return;
+    if (!m_Reported.insert(std::string(face_name.c_str())).second) return;
+    if (!face) {
+      fprintf(stderr, "vxrender: font %s is not embedded and no face was found for it\n",
+              face_name.c_str());
+      return;
+    }
+    std::string shown = face->family_name ? face->family_name : "";
+    if (face->style_name && strcmp(face->style_name, "Regular") != 0)
+      shown += std::string(" ") + face->style_name;
+    fprintf(stderr, "vxrender: font %s is not embedded: drawn with %s\n", face_name.c_str(),
+            shown.c_str());
+  }
+
+ private:
+  std::set<std::string> m_Reported;
+};
 
 void Usage() {
   fprintf(stderr,
@@ -175,6 +203,7 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, pa
     fprintf(stderr, "vxrender: page %d has an unusable size\n", index + 1);
     return 2;
   }
+  params.m_Scale = dpi / 72.0f;
   const int width = params.m_Width, height = params.m_Height;
   vx_dib bitmap;
   uint8_t* buffer = pixels->Get((size_t)width * height * 4);
@@ -271,6 +300,8 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
   vx_context::Create();
+  subst_reporter reporter;
+  if (vx_font_mgr* fonts = VX_GetFontMgr()) fonts->SetSubstObserver(&reporter);
   int result = 0;
   {
     page_pixels pixels;
@@ -293,6 +324,7 @@ int main(int argc, char** argv) {
       }
     }
   }
+  if (vx_font_mgr* fonts = VX_GetFontMgr()) fonts->SetSubstObserver(nullptr);
   vx_context::Destroy();
   return result;
 }

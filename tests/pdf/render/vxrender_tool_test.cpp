@@ -70,6 +70,45 @@ TEST(VxRenderTool, Runs) {
   }
 }
 
+// A font that is not embedded and that no installed face answers to is
+// named on stderr once, with the face drawn instead, however many pages
+// and font objects use it; standard fonts are not named.
+TEST(VxRenderTool, SaysOncePerSubstitutedFont) {
+  auto font = [](const char* name, int flags) {
+    return std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + name +
+           " /FirstChar 32 /LastChar 32 /Widths [250] /FontDescriptor << /Type /FontDescriptor "
+           "/FontName /" +
+           name + " /Flags " + std::to_string(flags) + " >> >>";
+  };
+  const std::string text =
+      "BT /A 12 Tf 10 50 Td (Text) Tj /B 12 Tf (Text) Tj /H 12 Tf (Text) Tj ET";
+  const std::string resources = "<< /Font << /A 6 0 R /B 7 0 R /H 8 0 R >> >>";
+  std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 5 0 R /Resources " +
+          resources + " >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 5 0 R /Resources << /Font "
+      "<< /A 9 0 R /B 10 0 R /H 8 0 R >> >> >>",
+      rendertest::Stream(text),
+      font("Verdana", 32),
+      font("Georgia", 34),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      font("Verdana", 32),
+      font("Georgia", 34)};
+  const std::string dir = vxtest::ScratchDir();
+  ASSERT_TRUE(vxtest::WriteFile(dir + "/fonts.pdf", pdfopen::BuildPdf(bodies).data));
+  std::string said;
+  ASSERT_EQ(vxtest::RunCommand(std::string(VX_VXRENDER) + " -r 36 " +
+                                   vxtest::ShellQuote(dir + "/fonts.pdf") + " " +
+                                   vxtest::ShellQuote(dir + "/out") + " 2>&1",
+                               &said),
+            0);
+  EXPECT_EQ(said,
+            "vxrender: font Verdana is not embedded: drawn with Nimbus Sans\n"
+            "vxrender: font Georgia is not embedded: drawn with Nimbus Roman\n");
+}
+
 // The PNG and PPM files hold exactly the pixels of an in-process render:
 // grey pages as 8-bit grey (PGM files for PPM output), pages with colour
 // as RGB.
