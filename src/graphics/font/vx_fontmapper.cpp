@@ -212,7 +212,15 @@ FT_Face vx_font_mapper::_FindFace(const vx_string& face_name, int truetype, VX_D
   vx_string name = face_name;
   if (truetype) {
     if (!name.IsEmpty() && name[0] == '@') name = name.Mid(1);
-    VX_GetStandardFontName(name);
+    if (VX_GetStandardFontName(name) < 0 && name.Find(' ') >= 0) {
+      // Family names as systems write them ("Courier New", "Times New
+      // Roman") are the standard fonts' spellings with spaces.
+      vx_string joined;
+      for (int i = 0; i < name.GetLength(); i++) {
+        if (name[i] != ' ') joined += name[i];
+      }
+      if (VX_GetStandardFontName(joined) >= 0) name = joined;
+    }
   }
   if (!truetype && name == vx_stringc("Symbol")) {
     subst->m_FamilyName = "StandardSymL";

@@ -175,7 +175,7 @@ const char* const kSerifHints[] = {
     "bookman",  "antiqua",    "century", "minion",  "baskerville",  "caslon",     "bodoni",
     "didot",    "schoolbook", "utopia",  "charter", "constantia",   "goudy",      "perpetua",
     "rockwell", "mincho",     "song",    "ming",    "lucidabright", "cheltenham", "sabon",
-    "janson",   "plantin",    "bembo",   "joanna",  "courier",
+    "janson",   "plantin",    "bembo",   "joanna",
 };
 const char* const kBoldHints[] = {"bold", "black", "heavy", "demi", "extrab", "ultrab", "fett"};
 const char* const kItalicHints[] = {"italic", "oblique", "ital", "kursiv", "slant", "inclined"};

@@ -146,6 +146,8 @@ TEST_F(SubstTest, InstalledAndBuiltinFaces) {
       // Standard fonts by their aliases: the URW clone, exact, no simulation.
       {"Arial,BoldItalic", 1, 0, 0, 0, 0, "Nimbus Sans", "Nimbus Sans Bold Italic", 0, 0x40, 0, 0},
       {"Helvetica", 0, 0, 0, 0, 0, "Nimbus Sans", "Nimbus Sans", 0, 0x40, 0, 0},
+      // A system family name with spaces is the standard spelling.
+      {"Courier New", 1, 0, 0, 0, 0, "Nimbus Mono PS", "Nimbus Mono PS", 0, 0x40, 0, 0},
       // Liberation where URW is missing.
       {"TimesNewRoman", 1, 0, 0, 0, 0, "Liberation Serif", "Liberation Serif", 0, 0x40, 0, 0},
       // Neither installed: the built-in program, record left empty.
