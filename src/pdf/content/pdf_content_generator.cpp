@@ -13,13 +13,11 @@
 #include "pdf/pdf_serial.h"
 #include "pdf/pdf_text.h"
 #include "pdf/pdf_textobj.h"
+#include "pdf_content_numbers.h"
 
 namespace {
 
-void WriteNumber(vx_bytetext_buf& buf, float v) {
-  vx_string s = vx_string::FromFloat(v);
-  buf << s;
-}
+void WriteNumber(vx_bytetext_buf& buf, float v) { PDF_AppendContentNumber(buf, v); }
 
 // Text-state matrices are held as a, c, b, d; operators take a, b, c, d.
 vx_matrix FromACBD(const float* m) { return vx_matrix(m[0], m[2], m[1], m[3], 0, 0); }
@@ -97,7 +95,8 @@ void pdf_content_generator::GenerateContent() {
     if (!m_pOwner->m_pFormStream || !m_pOwner->m_pFormDict) return;
     vx_matrix inverse;
     inverse.SetInverse(m_pOwner->m_pFormDict->GetMatrix("Matrix"));
-    buf << inverse << " cm q ";
+    PDF_AppendContentMatrix(buf, inverse);
+    buf << " cm q ";
   }
   GenerateContent(buf);
   pdf_stream* stream = nullptr;
@@ -117,8 +116,8 @@ void pdf_content_generator::BeginText(vx_bytetext_buf& buf, const pdf_text_state
   buf << "q\n";
   for (int i = 0; i < 4; i++) m_BlockScale[i] = text ? text->m_CTM[i] : (i == 0 || i == 3);
   if (HasScaling(m_BlockScale)) {
-    buf << m_BlockScale[0] << " " << m_BlockScale[2] << " " << m_BlockScale[1] << " "
-        << m_BlockScale[3] << " 0 0 cm\n";
+    PDF_AppendContentMatrix(buf, FromACBD(m_BlockScale));
+    buf << " cm\n";
   }
   m_LastTextX = m_LastTextY = 0;
   buf << "BT\n";
@@ -355,7 +354,8 @@ void pdf_content_generator::ProcessTextState(vx_bytetext_buf& buf, pdf_pageobjec
   // Tm belongs inside BT; with a text scaling in force ProcessText writes it.
   bool in_text = m_TextMode == 1 || clip;
   if (in_text && obj->m_Type == PDFPAGE_TEXT && !HasScaling(m_BlockScale)) {
-    buf << FromACBD(now->m_Matrix) << " Tm ";
+    PDF_AppendContentMatrix(buf, FromACBD(now->m_Matrix));
+    buf << " Tm ";
     m_LastTextX = m_LastTextY = 0;
   }
   if (!clip && (!last || last->m_TextMode != now->m_TextMode))
@@ -384,12 +384,18 @@ void pdf_content_generator::ProcessGeneralState(vx_bytetext_buf& buf, pdf_pageob
     // space is set up.
     const vx_matrix& m = now->m_SMaskMatrix;
     bool matrix = now->m_pSoftMask && !m.IsIdentity() && m.a * m.d - m.b * m.c != 0;
-    if (matrix) buf << " " << now->m_SMaskMatrix << " cm ";
+    if (matrix) {
+      buf << " ";
+      PDF_AppendContentMatrix(buf, now->m_SMaskMatrix);
+      buf << " cm ";
+    }
     buf << "/" << PDF_NameEncode(name) << " gs ";
     if (matrix) {
       vx_matrix inverse;
       inverse.SetInverse(now->m_SMaskMatrix);
-      buf << " " << inverse << " cm ";
+      buf << " ";
+      PDF_AppendContentMatrix(buf, inverse);
+      buf << " cm ";
     }
   }
   m_LastGeneralState = obj->m_GeneralState;

@@ -16,16 +16,23 @@
 #include "pdf/pdf_serial.h"
 #include "pdf/pdf_text.h"
 #include "pdf/pdf_textobj.h"
+#include "pdf_content_numbers.h"
 
 namespace {
 
-void WriteNumber(vx_bytetext_buf& buf, float v) { buf << vx_string::FromFloat(v); }
+void WriteNumber(vx_bytetext_buf& buf, float v) { PDF_AppendContentNumber(buf, v); }
+
+void WriteMatrix(vx_bytetext_buf& buf, const vx_matrix& m) { PDF_AppendContentMatrix(buf, m); }
 
 bool HasScaling(const float* s) { return s[0] != 1 || s[3] != 1; }
 
 vx_matrix FromACBD(const float* m) { return vx_matrix(m[0], m[2], m[1], m[3], 0, 0); }
 
-void WritePoint(vx_bytetext_buf& buf, const vx_path_point& p) { buf << p.x << " " << p.y; }
+void WritePoint(vx_bytetext_buf& buf, const vx_path_point& p) {
+  WriteNumber(buf, p.x);
+  buf << " ";
+  WriteNumber(buf, p.y);
+}
 
 }  // namespace
 
@@ -35,7 +42,11 @@ void pdf_content_generator::OutputPath(vx_bytetext_buf& buf, const vx_path& path
   if (count <= 0 || !points) return;
   if (path.IsRect() && count >= 4) {
     WritePoint(buf, points[0]);
-    buf << " " << (points[2].x - points[0].x) << " " << (points[2].y - points[0].y) << " re\n";
+    buf << " ";
+    WriteNumber(buf, points[2].x - points[0].x);
+    buf << " ";
+    WriteNumber(buf, points[2].y - points[0].y);
+    buf << " re\n";
     return;
   }
   for (int i = 0; i < count; i++) {
@@ -70,7 +81,8 @@ void pdf_content_generator::ProcessText(vx_bytetext_buf& buf, pdf_pageobject_tex
     scale.Inverse();
     vx_matrix written = matrix;
     written.Concat(scale);
-    buf << written << " Tm ";
+    WriteMatrix(buf, written);
+    buf << " Tm ";
     m_LastTextX = m_LastTextY = 0;
   }
   // The origin in the text space of the whole matrix (Tm and the block's
@@ -107,7 +119,11 @@ void pdf_content_generator::ProcessText(vx_bytetext_buf& buf, pdf_pageobject_tex
 
 void pdf_content_generator::ProcessPath(vx_bytetext_buf& buf, pdf_pageobject_path* obj) {
   bool matrix = !obj->m_Matrix.IsIdentity();
-  if (matrix) buf << "q " << obj->m_Matrix << " cm ";
+  if (matrix) {
+    buf << "q ";
+    WriteMatrix(buf, obj->m_Matrix);
+    buf << " cm ";
+  }
   if (!obj->m_Path.IsNull()) OutputPath(buf, *obj->m_Path.GetObject());
   if (obj->m_bStroke)
     buf << (obj->m_FillType == 1 ? "B*\n" : obj->m_FillType == 2 ? "B\n" : "S\n");
@@ -124,14 +140,18 @@ void pdf_content_generator::ProcessImage(vx_bytetext_buf& buf, pdf_pageobject_im
   // colour state; writing it again here would change the colour the next
   // objects find without the generator knowing.
   if (obj->m_pImage->IsInline()) {
-    buf << "q " << m << " cm\n";
+    buf << "q ";
+    WriteMatrix(buf, m);
+    buf << " cm\n";
     ProcessInlineImage(buf, obj);
     buf << " Q\n";
     return;
   }
   vx_string name = ResourceName(obj->m_pImage->GetStream(), "XObject");
   if (name.IsEmpty()) return;
-  buf << "q " << m << " cm /" << name << " Do Q\n";
+  buf << "q ";
+  WriteMatrix(buf, m);
+  buf << " cm /" << name << " Do Q\n";
 }
 
 void pdf_content_generator::ProcessInlineImage(vx_bytetext_buf& buf, pdf_pageobject_image* obj) {
@@ -173,14 +193,18 @@ void pdf_content_generator::ProcessShading(vx_bytetext_buf& buf, pdf_pageobject_
   if (!obj->m_pShading) return;
   vx_string name = ResourceName(obj->m_pShading->m_pShadingObj, "Shading");
   if (name.IsEmpty()) return;
-  buf << "q " << obj->m_Matrix << " cm /" << name << " sh Q\n";
+  buf << "q ";
+  WriteMatrix(buf, obj->m_Matrix);
+  buf << " cm /" << name << " sh Q\n";
 }
 
 void pdf_content_generator::ProcessForm(vx_bytetext_buf& buf, pdf_pageobject_form* obj) {
   if (!obj->m_pForm || !obj->m_pForm->m_pFormStream) return;
   vx_string name = ResourceName(obj->m_pForm->m_pFormStream, "XObject");
   if (name.IsEmpty()) return;
-  buf << "q " << obj->m_Matrix << " cm /" << name << " Do Q\n";
+  buf << "q ";
+  WriteMatrix(buf, obj->m_Matrix);
+  buf << " cm /" << name << " Do Q\n";
 }
 
 // ------------------------------------------------------------------ ExtGState

@@ -87,7 +87,7 @@ TEST(ContentGenerator, PathAfterTextClosesTheBlock) {
   std::string after = out.substr(et);
   EXPECT_NE(after.find("2 w "), std::string::npos) << out;
   EXPECT_NE(after.find("/DeviceRGB cs 1 0 0 scn "), std::string::npos) << out;
-  EXPECT_NE(after.find("0 0 10.000000 10.000000 re\nf\n"), std::string::npos) << out;
+  EXPECT_NE(after.find("0 0 10 10 re\nf\n"), std::string::npos) << out;
 }
 
 TEST(ContentGenerator, ZeroImageMatrixWritesNothing) {
