@@ -338,6 +338,14 @@ pdf_font* pdf_interactive_form::AddSystemFont(const pdf_document* doc, vx_wstrin
   return AddSystemFont(doc, faceName.UTF8Encode(), charset);
 }
 
+pdf_font* pdf_interactive_form::AddSystemDefaultFont(const pdf_document*) { return nullptr; }
+vx_string pdf_interactive_form::GetNativeFont(unsigned char, void*) { return vx_string(); }
+vx_string pdf_interactive_form::GetNativeFont(void*) { return vx_string(); }
+pdf_font* pdf_interactive_form::AddNativeFont(unsigned char, const pdf_document*) {
+  return nullptr;
+}
+pdf_font* pdf_interactive_form::AddNativeFont(const pdf_document*) { return nullptr; }
+
 int pdf_interactive_form::CountFormFonts() const { return CountInterFormFonts(m_pFormDict); }
 pdf_font* pdf_interactive_form::GetFormFont(unsigned int index, vx_string& tag) const {
   return GetInterFormFont(m_pFormDict, m_pDocument, index, tag);

@@ -171,6 +171,18 @@ TEST(DocumentFonts, NullFace) {
   EXPECT_EQ(d.doc.AddFont(nullptr, 0, FALSE), nullptr);
 }
 
+TEST(DocumentFonts, NativeTrueTypeFontsBySystemName) {
+  new_doc d;
+  pdf_font* arial = d.doc.AddNativeTrueTypeFont("Arial", 0);
+  ASSERT_NE(arial, nullptr);
+  EXPECT_EQ(arial->GetFontType(), PDFFONT_TRUETYPE);
+  EXPECT_FALSE(Str(arial->GetBaseFont()).empty());
+  pdf_font* cjk = d.doc.AddNativeTrueTypeFont("Noto Sans CJK SC", 134);
+  ASSERT_NE(cjk, nullptr);
+  EXPECT_EQ(cjk->GetFontType(), PDFFONT_CIDFONT);
+  EXPECT_EQ(Str(cjk->GetFontDict()->GetString("Encoding")), "GBK-EUC-H");
+}
+
 TEST(DocumentFonts, StandardFonts) {
   new_doc d;
   pdf_font_encoding winansi(PDFFONT_ENCODING_WINANSI);

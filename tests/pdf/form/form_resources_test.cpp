@@ -190,6 +190,12 @@ TEST(FormResources, SystemFonts) {
   EXPECT_EQ(cjk->GetFontType(), PDFFONT_CIDFONT);
   EXPECT_EQ(pdf_interactive_form::AddSystemFont(fx.file.doc(), vx_string(""), 0), nullptr);
   EXPECT_EQ(pdf_interactive_form::AddSystemFont(nullptr, vx_string("Arial"), 0), nullptr);
+  // This platform's native-font hooks supply nothing.
+  EXPECT_EQ(pdf_interactive_form::AddSystemDefaultFont(fx.file.doc()), nullptr);
+  EXPECT_EQ(pdf_interactive_form::AddNativeFont(134, fx.file.doc()), nullptr);
+  EXPECT_EQ(pdf_interactive_form::AddNativeFont(fx.file.doc()), nullptr);
+  EXPECT_TRUE(pdf_interactive_form::GetNativeFont(134, nullptr).IsEmpty());
+  EXPECT_TRUE(pdf_interactive_form::GetNativeFont(nullptr).IsEmpty());
   vx_string tag;
   fx.form.AddFormFont(cjk, tag);
   EXPECT_FALSE(tag.IsEmpty());

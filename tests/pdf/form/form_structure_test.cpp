@@ -354,6 +354,18 @@ TEST(FormStructure, RenameAGroupOfFields) {
     EXPECT_EQ(U8(form.GetField(0)->GetFullName()), "grp.a");
     EXPECT_FALSE(form.RenameField(W("nothing"), name));
   }
+  {
+    // A new name that is refused moves nothing and says so.
+    context_scope ctx;
+    opened f(Doc(
+        "4 0 R 8 0 R", {"5 0 R 6 0 R 7 0 R"},
+        {grp, kid("a", "Tx", 0), kid("b", "Tx", 20), kid("c", "Tx", 40), "<< /T (y) /FT /Tx >>"}));
+    pdf_interactive_form form(f.doc());
+    vx_wstring name = W("y.q");
+    EXPECT_FALSE(form.RenameField(W("grp"), name));
+    EXPECT_EQ(form.CountFields(), 4);
+    EXPECT_EQ(U8(form.GetField(2)->GetFullName()), "grp.c");
+  }
 }
 
 TEST(FormStructure, RenameControlOfARadioWidget) {

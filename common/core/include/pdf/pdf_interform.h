@@ -546,6 +546,13 @@ class pdf_interactive_form : public vx_object {
                                  unsigned char charset);
   static pdf_font* AddSystemFont(const pdf_document* doc, vx_wstring faceName,
                                  unsigned char charset);
+  // The platform's native-font hooks: this platform names no native or
+  // default system font, so they give an empty name and no font.
+  static pdf_font* AddSystemDefaultFont(const pdf_document* doc);
+  static vx_string GetNativeFont(unsigned char charset, void* logFont);
+  static vx_string GetNativeFont(void* logFont);
+  static pdf_font* AddNativeFont(unsigned char charset, const pdf_document* doc);
+  static pdf_font* AddNativeFont(const pdf_document* doc);
 
   // ---- fonts listed in DR (the key is the font's tag, the name DA uses)
   int CountFormFonts() const;
