@@ -126,19 +126,60 @@ struct cmyk_cache {
 
 thread_local cmyk_cache t_CmykCache;
 
+// vx_cmyk_to_srgb_adobe_1's per-axis arithmetic for every byte value,
+// worked out once: the lattice offset of the node below or at the value,
+// the offset to the neighbour node it moves towards (0 at the last node,
+// where the neighbour's term vanishes) and the weight of that neighbour.
+struct cmyk_axis_tables {
+  int node[4][256];
+  int step[4][256];
+  int weight[256];
+  cmyk_axis_tables() {
+    static const int kStride[4] = {729, 81, 9, 1};
+    for (int v = 0; v < 256; v++) {
+      const int h = (256 * v + 4096) >> 13;
+      int dir = v >= 32 * h ? 1 : -1;
+      if (h + dir > 8) dir = 0;
+      weight[v] = 8 * (v >= 32 * h ? v - 32 * h : 32 * h - v);
+      for (int a = 0; a < 4; a++) {
+        node[a][v] = 3 * h * kStride[a];
+        step[a][v] = 3 * dir * kStride[a];
+      }
+    }
+  }
+};
+
+const cmyk_axis_tables& CmykAxes() {
+  static const cmyk_axis_tables tables;
+  return tables;
+}
+
+// The same result as vx_cmyk_to_srgb_adobe_1, as B | G << 8 | R << 16.
+uint32_t CmykToBgrWord(const cmyk_axis_tables& t, const uint8_t* p) {
+  const int base = t.node[0][p[0]] + t.node[1][p[1]] + t.node[2][p[2]] + t.node[3][p[3]];
+  int out[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    const VX_BYTE* at = kCmykGrid + base + ch;
+    const int c = *at;
+    int sum = 256 * c;
+    for (int a = 0; a < 4; ++a) sum += (at[t.step[a][p[a]]] - c) * t.weight[p[a]];
+    out[ch] = sum < 0 ? 0 : ClampByte(sum >> 8);
+  }
+  return (uint32_t)out[2] | (uint32_t)out[1] << 8 | (uint32_t)out[0] << 16;
+}
+
 }  // namespace
 
 void vx_cmyk_row_to_bgr(uint8_t* dest, int dest_step, const uint8_t* src, int pixels) {
   cmyk_cache& cache = t_CmykCache;
+  const cmyk_axis_tables& axes = CmykAxes();
   for (int i = 0; i < pixels; i++, src += 4, dest += dest_step) {
     const uint32_t key =
         (uint32_t)src[0] << 24 | (uint32_t)src[1] << 16 | (uint32_t)src[2] << 8 | (uint32_t)src[3];
     const uint32_t slot = (key * 0x9E3779B1u) >> 20;
     if (cache.key[slot] != key) {
-      int r, g, b;
-      vx_cmyk_to_srgb_adobe_1(src[0], src[1], src[2], src[3], r, g, b);
       cache.key[slot] = key;
-      cache.bgr[slot] = (uint32_t)b | (uint32_t)g << 8 | (uint32_t)r << 16;
+      cache.bgr[slot] = CmykToBgrWord(axes, src);
     }
     const uint32_t bgr = cache.bgr[slot];
     dest[0] = (uint8_t)bgr;
