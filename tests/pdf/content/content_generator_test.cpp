@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_pageobjects.h"
+#include "pdf/pdf_stream_acc.h"
 #include "pdf_open_test_util.h"
 #include "test_support.h"
 
@@ -272,7 +274,8 @@ class GeneratorCorpus : public testing::TestWithParam<std::string> {};
 // Opens the file, saves it as it is and with every page regenerated, and
 // compares the regenerated file with the original through qpdf, pdftotext
 // and pdftoppm.
-void CheckRoundTrip(const std::string& original, const std::string& name) {
+void CheckRoundTrip(const std::string& original, const std::string& name,
+                    const std::function<bool(pdf_document*)>& regenerate = RegenerateAll) {
   ASSERT_TRUE(vxtest::RequireFile(original));
   ASSERT_TRUE(vxtest::RequireTool("pdftoppm"));
   ASSERT_TRUE(vxtest::RequireTool("pdftotext"));
@@ -289,7 +292,7 @@ void CheckRoundTrip(const std::string& original, const std::string& name) {
     }
     pdf_creator plain_creator(f.doc());
     ASSERT_TRUE(plain_creator.Create(plain.c_str(), 0));
-    ASSERT_TRUE(RegenerateAll(f.doc()));
+    ASSERT_TRUE(regenerate(f.doc()));
     pdf_creator creator(f.doc());
     ASSERT_TRUE(creator.Create(out.c_str(), 0));
   }
@@ -384,6 +387,33 @@ TEST(GeneratorFixtures, RegeneratedPagesLookAndReadTheSame) {
     ASSERT_TRUE(vxtest::WriteFile(path, c.data));
     CheckRoundTrip(path, std::string("fixture_") + c.name);
   }
+}
+
+// A form XObject regenerated on its own: its objects are held outside
+// its Matrix, which the written content undoes first.
+TEST(GeneratorFixtures, FormWithAMatrix) {
+  const char* form =
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 10 0] /Resources << "
+      "/Font << /F1 6 0 R >> >> /Length 60 >>\nstream\n"
+      "1 0 0 rg 0 0 40 40 re f 0 g BT /F1 10 Tf 5 5 Td (Form) Tj ET\nendstream";
+  std::string path = vxtest::ScratchDir() + "/fixture-form-matrix.pdf";
+  ASSERT_TRUE(vxtest::WriteFile(path, PageDoc("q 1 0 0 1 20 20 cm /Fm0 Do Q",
+                                              "<< /XObject << /Fm0 5 0 R >> >>", {form, kFont})));
+  CheckRoundTrip(path, "fixture_form_matrix", [](pdf_document* doc) {
+    pdf_object* obj = doc->GetIndirectObject(5);
+    if (!obj || obj->GetType() != PDFOBJ_STREAM) return false;
+    pdf_stream* stream = static_cast<pdf_stream*>(obj);
+    pdf_form xobject(doc, doc->GetPage(0)->GetDict("Resources"), stream);
+    xobject.ParseContent(nullptr, nullptr, nullptr, nullptr, 0);
+    if (xobject.CountObjects() != 2) return false;
+    pdf_content_generator gen(&xobject);
+    gen.GenerateContent();
+    pdf_stream_acc acc;
+    acc.LoadAllData(stream);
+    std::string data((const char*)acc.GetData(), acc.GetSize());
+    EXPECT_EQ(data.compare(0, 22, "0.5 0 0 0.5 -5 0 cm q "), 0) << data;
+    return true;
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, GeneratorCorpus, testing::ValuesIn(vxtest::CorpusPdfFiles()),
