@@ -37,6 +37,7 @@ QT_LAYERS = {"reader"}
 HEADER_LAYERS = {
     "vx/vx_system.h": "foundation",
     "vx/vx_pause.h": "foundation",
+    "vx/vx_lock.h": "foundation",
     "vx/vx_crypt.h": "crypt",
     "vx/vx_xml.h": "xml",
     "vx/vx_flate.h": "codec",

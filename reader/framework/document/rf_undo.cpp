@@ -1,16 +1,8 @@
 #include "framework/rf_docmodel.h"
 #include "framework/rf_reader.h"
+#include "vx/vx_lock.h"
 
 namespace {
-
-class undo_lock {
- public:
-  explicit undo_lock(pthread_mutex_t* mutex) : m_pMutex(mutex) { pthread_mutex_lock(m_pMutex); }
-  ~undo_lock() { pthread_mutex_unlock(m_pMutex); }
-
- private:
-  pthread_mutex_t* m_pMutex;
-};
 
 void ReleaseAll(vx_array_tmpl<IRF_UndoItem*>& items) {
   for (int i = 0; i < items.GetSize(); i++) items[i]->Release();
@@ -57,7 +49,7 @@ void CRF_Undo::AddUndoItem(IRF_UndoItem* item) {
   CRF_Document* doc = static_cast<CRF_Document*>(this);
   if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 0, 0);
   {
-    undo_lock lock(&m_UndoMutex);
+    vx_lock_guard<pthread_mutex_t> lock(&m_UndoMutex);
     m_UndoList.Add(item);
     ReleaseAll(m_RedoList);
   }
@@ -70,7 +62,7 @@ int CRF_Undo::CanRedo() const { return m_RedoList.GetSize() > 0; }
 
 int CRF_Undo::Undo() {
   CRF_Document* doc = static_cast<CRF_Document*>(this);
-  undo_lock lock(&m_UndoMutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_UndoMutex);
   int count = m_UndoList.GetSize();
   if (count == 0) return 0;
   IRF_UndoItem* item = m_UndoList[count - 1];
@@ -84,7 +76,7 @@ int CRF_Undo::Undo() {
 
 int CRF_Undo::Redo() {
   CRF_Document* doc = static_cast<CRF_Document*>(this);
-  undo_lock lock(&m_UndoMutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_UndoMutex);
   int count = m_RedoList.GetSize();
   if (count == 0) return 0;
   IRF_UndoItem* item = m_RedoList[count - 1];
@@ -97,7 +89,7 @@ int CRF_Undo::Redo() {
 }
 
 void CRF_Undo::ClearUndo() {
-  undo_lock lock(&m_UndoMutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_UndoMutex);
   ReleaseAll(m_UndoList);
   ReleaseAll(m_RedoList);
 }

@@ -43,7 +43,7 @@ vx_font::~vx_font() {
   if (m_bShallowCopy) return;
   if (m_Face) {
     if (m_bEmbedded) {
-      vx_context_lock lock;
+      vx_lock_guard<vx_context> lock(vx_context::Get());
       FT_Done_Face(m_Face);
     } else if (vx_font_mgr* mgr = VX_GetFontMgr()) {
       mgr->ReleaseFace(m_Face);
@@ -55,7 +55,7 @@ vx_font::~vx_font() {
 int vx_font::LoadEmbedded(const VX_BYTE* data, VX_DWORD size) {
   vx_font_mgr* mgr = VX_GetFontMgr();
   if (!mgr || !data || m_Face) return 0;
-  vx_context_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   mgr->InitFTLibrary();
   FT_Face face = nullptr;
   if (FT_New_Memory_Face(mgr->GetFTLibrary(), data, (FT_Long)size, 0, &face)) return 0;
@@ -74,7 +74,7 @@ int vx_font::LoadFile(vxi_stream_reader* reader) {
   vx_font_mgr* mgr = VX_GetFontMgr();
   if (!mgr || !reader || m_Face) return 0;
   m_bEmbedded = 1;
-  vx_context_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   mgr->InitFTLibrary();
   FT_StreamRec* stream = (FT_StreamRec*)VX_AllocMemory(sizeof(FT_StreamRec));
   if (!stream) return 0;
@@ -155,7 +155,7 @@ int vx_font::IsTTFont() const { return m_Face && FT_IS_SFNT(m_Face) ? 1 : 0; }
 
 vx_wstring vx_font::GetPsName() const {
   if (!m_Face) return vx_wstring();
-  vx_context_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   const char* name = FT_Get_Postscript_Name(m_Face);
   return name ? vx_wstring::FromUTF8(name) : vx_wstring();
 }
@@ -188,7 +188,7 @@ int vx_font::GetBBox(vx_rect& rect) const {
 
 int vx_font::GetGlyphWidth(VX_DWORD glyph) {
   if (!m_Face) return 0;
-  vx_context_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   if (m_pSubstFont && (m_pSubstFont->m_SubstFlags & 1)) AdjustMMParams(glyph, 0, 0);
   if (FT_Load_Glyph(m_Face, glyph, kLoadUnscaled)) return 0;
   return _ToThousandths(m_Face->glyph->metrics.horiAdvance);
@@ -196,7 +196,7 @@ int vx_font::GetGlyphWidth(VX_DWORD glyph) {
 
 int vx_font::GetGlyphBBox(VX_DWORD glyph, vx_rect& rect) {
   if (!m_Face) return 0;
-  vx_context_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   if (!FT_IS_TRICKY(m_Face)) {
     if (FT_Load_Glyph(m_Face, glyph, kLoadUnscaled)) return 0;
     const FT_Glyph_Metrics& m = m_Face->glyph->metrics;
@@ -237,7 +237,7 @@ int vx_font::GetGlyphBBox(VX_DWORD glyph, vx_rect& rect) {
 
 void vx_font::AdjustMMParams(VX_DWORD glyph, int dest_width, int weight) {
   if (!m_Face || !FT_HAS_MULTIPLE_MASTERS(m_Face)) return;
-  vx_context_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   FT_MM_Var* mm = nullptr;
   if (FT_Get_MM_Var(m_Face, &mm) || !mm) return;
   if (mm->num_axis < 2) {
@@ -275,7 +275,7 @@ void vx_font::AdjustMMParams(VX_DWORD glyph, int dest_width, int weight) {
 VX_DWORD vx_unicode_encoding::GlyphFromCharCode(VX_DWORD code) {
   FT_Face face = m_pFont->GetFace();
   if (!face) return code;
-  vx_context_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) return FT_Get_Char_Index(face, code);
   vx_subst_font* subst = m_pFont->GetSubstFont();
   if (subst && subst->m_Charset == 2) {

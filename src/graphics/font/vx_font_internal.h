@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 
+#include "vx/vx_lock.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_system.h"
 
@@ -31,35 +32,6 @@ class vx_recursive_mutex {
 
  private:
   pthread_mutex_t m_Mutex;
-};
-
-class vx_mutex_lock {
- public:
-  explicit vx_mutex_lock(vx_recursive_mutex& m) : m_Mutex(m) { m_Mutex.Lock(); }
-  ~vx_mutex_lock() { m_Mutex.Unlock(); }
-  vx_mutex_lock(const vx_mutex_lock&) = delete;
-  vx_mutex_lock& operator=(const vx_mutex_lock&) = delete;
-
- private:
-  vx_recursive_mutex& m_Mutex;
-};
-
-// Holds the current library context's lock, which guards every FreeType
-// call (the library and the cached faces are shared process-wide). Without
-// a context there is nothing to share and nothing is locked.
-class vx_context_lock {
- public:
-  vx_context_lock() : m_pContext(vx_context::Get()) {
-    if (m_pContext) m_pContext->Lock();
-  }
-  ~vx_context_lock() {
-    if (m_pContext) m_pContext->Unlock();
-  }
-  vx_context_lock(const vx_context_lock&) = delete;
-  vx_context_lock& operator=(const vx_context_lock&) = delete;
-
- private:
-  vx_context* m_pContext;
 };
 
 #endif  // VX_FONT_INTERNAL_H

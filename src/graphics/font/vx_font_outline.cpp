@@ -107,7 +107,7 @@ int _Outline_CubicTo(const FT_Vector* control1, const FT_Vector* control2, const
 
 vx_path* vx_font::LoadGlyphPath(VX_DWORD glyph, int dest_width) {
   if (!m_Face) return nullptr;
-  vx_context_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   FT_Set_Pixel_Sizes(m_Face, 64, 64);
   FT_Matrix matrix = {65536, 0, 0, 65536};
   if (m_pSubstFont && m_pSubstFont->m_ItalicAngle) {

@@ -8,6 +8,7 @@
 #include "vx/vx_font.h"
 #include "vx/vx_fontinfo.h"
 #include "vx/vx_fontmgr.h"
+#include "vx/vx_lock.h"
 #include "vx_font_internal.h"
 
 namespace {
@@ -44,15 +45,6 @@ VX_LPBYTE _ReadWholeFile(const vx_string& path, VX_DWORD& size) {
   return data;
 }
 
-class _MapperLock {
- public:
-  explicit _MapperLock(pthread_mutex_t* m) : m_p(m) { pthread_mutex_lock(m_p); }
-  ~_MapperLock() { pthread_mutex_unlock(m_p); }
-
- private:
-  pthread_mutex_t* m_p;
-};
-
 }  // namespace
 
 vx_font_mapper::vx_font_mapper(vx_font_mgr* mgr)
@@ -73,7 +65,7 @@ vx_font_mapper::vx_font_mapper(vx_font_mgr* mgr)
 
 vx_font_mapper::~vx_font_mapper() {
   {
-    vx_context_lock lock;
+    vx_lock_guard<vx_context> lock(vx_context::Get());
     for (int i = 0; i < 14; i++) {
       if (m_StandardFaces[i]) FT_Done_Face(m_StandardFaces[i]);
       VX_FreeMemory(m_StandardData[i]);
@@ -85,7 +77,7 @@ vx_font_mapper::~vx_font_mapper() {
 
 void vx_font_mapper::SetSystemFontInfo(vxi_systemfont_accessor* info) {
   if (!info) return;
-  _MapperLock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   if (m_pFontInfo) m_pFontInfo->Release();
   m_pFontInfo = info;
   m_bListLoaded = 0;
@@ -96,13 +88,13 @@ void vx_font_mapper::SetSystemFontInfo(vxi_systemfont_accessor* info) {
 }
 
 void vx_font_mapper::SetBuiltinFontFolder(const char* folder) {
-  _MapperLock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   m_BuiltinFolder = folder;
 }
 
 FT_Face vx_font_mapper::GetStandardFace(int index) {
   if (index < 0 || index >= 14) return nullptr;
-  _MapperLock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   if (m_StandardFaces[index]) return m_StandardFaces[index];
   VX_DWORD size = 0;
   VX_LPBYTE data = _ReadWholeFile(m_BuiltinFolder + "/" + kBuiltinFiles[index], size);
@@ -123,7 +115,7 @@ void* vx_font_mapper::GetFont(const char* face_name) {
 
 void vx_font_mapper::LoadInstalledFonts() {
   if (!m_pFontInfo) return;
-  _MapperLock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   if (m_bListLoaded) return;
   m_bListLoaded = 1;
   m_pFontInfo->EnumFontList(this);

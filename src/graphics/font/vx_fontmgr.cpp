@@ -9,18 +9,10 @@
 #include "vx/vx_font.h"
 #include "vx/vx_fontinfo.h"
 #include "vx/vx_fontmapper.h"
+#include "vx/vx_lock.h"
 #include "vx_font_internal.h"
 
 namespace {
-
-class _Lock {
- public:
-  explicit _Lock(pthread_mutex_t* m) : m_p(m) { pthread_mutex_lock(m_p); }
-  ~_Lock() { pthread_mutex_unlock(m_p); }
-
- private:
-  pthread_mutex_t* m_p;
-};
 
 vx_string _FaceKey(const vx_string& name, int weight, int italic) {
   vx_string key;
@@ -46,7 +38,7 @@ vx_truetype_fontdesc::vx_truetype_fontdesc()
 
 vx_truetype_fontdesc::~vx_truetype_fontdesc() {
   {
-    vx_context_lock lock;
+    vx_lock_guard<vx_context> lock(vx_context::Get());
     if (m_SingleFace) FT_Done_Face(m_SingleFace);
     for (int i = 0; i < m_TTCFaces.GetSize(); i++) {
       if (m_TTCFaces[i]) FT_Done_Face(m_TTCFaces[i]);
@@ -77,14 +69,14 @@ vx_font_mgr::~vx_font_mgr() {
   delete m_pBuiltinMapper;
   FreeCache();
   if (m_FTLibrary) {
-    vx_context_lock lock;
+    vx_lock_guard<vx_context> lock(vx_context::Get());
     FT_Done_FreeType(m_FTLibrary);
   }
   pthread_mutex_destroy(&m_Mutex);
 }
 
 void vx_font_mgr::InitFTLibrary() {
-  vx_context_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   if (!m_FTLibrary) FT_Init_FreeType(&m_FTLibrary);
 }
 
@@ -95,7 +87,7 @@ void vx_font_mgr::SetSystemFontInfo(vxi_systemfont_accessor* info) {
 FT_Face vx_font_mgr::FindSubstFont(const vx_string& face_name, int truetype, VX_DWORD flags,
                                    int weight, int italic_angle, int code_page,
                                    vx_subst_font* subst) {
-  _Lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   InitFTLibrary();
   FT_Face face = nullptr;
   if (m_pExtMapper) {
@@ -112,7 +104,7 @@ FT_Face vx_font_mgr::FindSubstFont(const vx_string& face_name, int truetype, VX_
 
 FT_Face vx_font_mgr::GetCachedFace(const vx_string& face_name, int weight, int italic,
                                    VX_LPBYTE& data) {
-  _Lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   void* value = nullptr;
   if (!m_FaceMap.Lookup(_FaceKey(face_name, weight, italic).AsStringC(), value)) return nullptr;
   vx_truetype_fontdesc* desc = static_cast<vx_truetype_fontdesc*>(value);
@@ -123,7 +115,7 @@ FT_Face vx_font_mgr::GetCachedFace(const vx_string& face_name, int weight, int i
 
 FT_Face vx_font_mgr::AddCachedFace(const vx_string& face_name, int weight, int italic,
                                    VX_LPBYTE data, VX_DWORD size, int face_index) {
-  _Lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   vx_truetype_fontdesc* desc = new vx_truetype_fontdesc;
   desc->m_Type = 1;
   desc->m_Weight = weight;
@@ -179,7 +171,7 @@ FT_Face vx_font_mgr::_OpenTTCSlot(vx_truetype_fontdesc* desc, VX_DWORD ttc_size,
 
 FT_Face vx_font_mgr::GetCachedTTCFace(VX_DWORD ttc_size, VX_DWORD checksum, VX_DWORD face_offset,
                                       VX_LPBYTE& data) {
-  _Lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   void* value = nullptr;
   if (!m_FaceMap.Lookup(_TTCKey(ttc_size, checksum).AsStringC(), value)) return nullptr;
   vx_truetype_fontdesc* desc = static_cast<vx_truetype_fontdesc*>(value);
@@ -194,7 +186,7 @@ FT_Face vx_font_mgr::GetCachedTTCFace(VX_DWORD ttc_size, VX_DWORD checksum, VX_D
 
 FT_Face vx_font_mgr::AddCachedTTCFace(VX_DWORD ttc_size, VX_DWORD checksum, VX_LPBYTE data,
                                       VX_DWORD size, VX_DWORD face_offset) {
-  _Lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   vx_string key = _TTCKey(ttc_size, checksum);
   void* old = nullptr;
   if (m_FaceMap.Lookup(key.AsStringC(), old)) {
@@ -223,7 +215,7 @@ FT_Face vx_font_mgr::AddCachedTTCFace(VX_DWORD ttc_size, VX_DWORD checksum, VX_L
 }
 
 FT_Face vx_font_mgr::GetFixedFace(const VX_BYTE* data, VX_DWORD size, int face_index) {
-  vx_context_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   InitFTLibrary();
   if (!m_FTLibrary || !data) return nullptr;
   FT_Face face = nullptr;
@@ -236,7 +228,7 @@ FT_Face vx_font_mgr::GetFixedFace(const VX_BYTE* data, VX_DWORD size, int face_i
 }
 
 FT_Face vx_font_mgr::GetFileFace(const char* path, int face_index) {
-  vx_context_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   InitFTLibrary();
   if (!m_FTLibrary || !path) return nullptr;
   FT_Face face = nullptr;
@@ -250,7 +242,7 @@ FT_Face vx_font_mgr::GetFileFace(const char* path, int face_index) {
 
 void vx_font_mgr::ReleaseFace(FT_Face face) {
   if (!face) return;
-  _Lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   VX_POSITION pos = m_FaceMap.GetStartPosition();
   while (pos) {
     vx_string key;
@@ -267,7 +259,7 @@ void vx_font_mgr::ReleaseFace(FT_Face face) {
 }
 
 void vx_font_mgr::FreeCache() {
-  _Lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   VX_POSITION pos = m_FaceMap.GetStartPosition();
   while (pos) {
     vx_string key;

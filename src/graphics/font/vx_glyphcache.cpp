@@ -4,18 +4,10 @@
 
 #include <stdarg.h>
 
+#include "vx/vx_lock.h"
 #include "vx_font_internal.h"
 
 namespace {
-
-class _Lock {
- public:
-  explicit _Lock(pthread_mutex_t* m) : m_p(m) { pthread_mutex_lock(m_p); }
-  ~_Lock() { pthread_mutex_unlock(m_p); }
-
- private:
-  pthread_mutex_t* m_p;
-};
 
 void _InitRecursive(pthread_mutex_t* m) {
   pthread_mutexattr_t attr;
@@ -85,7 +77,7 @@ const vx_glyph_bitmap* vx_face_cache::LoadGlyphBitmap(vx_font* font, VX_DWORD gl
                                                       const vx_matrix* matrix, int dest_width,
                                                       int anti_alias, int& text_flags) {
   if (glyph == VX_GLYPH_NONE || !font || !matrix) return nullptr;
-  _Lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   VX_UniqueKeyGen key;
   const vx_subst_font* subst = font->GetSubstFont();
   if (subst) {
@@ -123,7 +115,7 @@ const vx_glyph_bitmap* vx_face_cache::LookUpGlyphBitmap(vx_font* font, const vx_
 
 const vx_path* vx_face_cache::LoadGlyphPath(vx_font* font, VX_DWORD glyph, int dest_width) {
   if (glyph == VX_GLYPH_NONE || !m_Face || !font) return nullptr;
-  _Lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   // Every input that shapes the outline is part of the key, so two
   // different outlines can never share an entry.
   VX_UniqueKeyGen key;
@@ -154,7 +146,7 @@ vx_face_cache* vx_font_cache::GetCachedFace(vx_font* font) {
   if (!font) return nullptr;
   FT_Face face = font->GetFace();
   if (!face && !font->GetSubstFont()) return nullptr;
-  _Lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   vx_ptr2ptr_map& map = face ? m_FTFaceMap : m_ExtFaceMap;
   void* key = face ? (void*)face : font->GetSubstFont()->m_ExtHandle;
   void* value = nullptr;
@@ -165,7 +157,7 @@ vx_face_cache* vx_font_cache::GetCachedFace(vx_font* font) {
 }
 
 void vx_font_cache::FreeCache() {
-  _Lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   vx_ptr2ptr_map* maps[2] = {&m_FTFaceMap, &m_ExtFaceMap};
   for (vx_ptr2ptr_map* map : maps) {
     VX_POSITION pos = map->GetStartPosition();

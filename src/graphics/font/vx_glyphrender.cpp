@@ -7,6 +7,7 @@
 #include "vx/vx_glyphcache.h"
 #include FT_OUTLINE_H
 
+#include "vx/vx_lock.h"
 #include "vx_font_internal.h"
 
 namespace {
@@ -101,10 +102,10 @@ vx_glyph_bitmap* vx_face_cache::RenderGlyph(vx_font* font, VX_DWORD glyph, const
 
   // The face cache's lock first, then the context's: every FreeType call
   // holds the latter, since the faces are shared process-wide.
-  pthread_mutex_lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   vx_glyph_bitmap* result = nullptr;
   do {
-    vx_context_lock ft_lock;
+    vx_lock_guard<vx_context> ft_lock(vx_context::Get());
     FT_Matrix ft;
     ft.xx = _ToFixed(matrix->a / 64);
     ft.xy = _ToFixed(matrix->c / 64);
@@ -185,6 +186,5 @@ vx_glyph_bitmap* vx_face_cache::RenderGlyph(vx_font* font, VX_DWORD glyph, const
     }
     result = out;
   } while (false);
-  pthread_mutex_unlock(&m_Mutex);
   return result;
 }

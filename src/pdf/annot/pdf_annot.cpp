@@ -8,19 +8,11 @@
 #include "pdf/pdf_path.h"
 #include "pdf/pdf_render_context.h"
 #include "pdf/pdf_render_options.h"
+#include "vx/vx_lock.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
 
 namespace {
-
-class mutex_lock {
- public:
-  explicit mutex_lock(pthread_mutex_t* mutex) : m_pMutex(mutex) { pthread_mutex_lock(m_pMutex); }
-  ~mutex_lock() { pthread_mutex_unlock(m_pMutex); }
-
- private:
-  pthread_mutex_t* m_pMutex;
-};
 
 // The state an appearance dictionary of states is looked up with when the
 // annotation has no AS: its value (or its parent's) when AP lists it.
@@ -147,7 +139,7 @@ vx_string pdf_annot::GetSubtype() const {
 int pdf_annot::GetFlags() const { return m_pAnnotDict ? m_pAnnotDict->GetInteger("F") : 0; }
 
 void pdf_annot::ClearCachedAP() {
-  mutex_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   VX_POSITION pos = m_APMap.GetStartPosition();
   while (pos) {
     void* key = nullptr;
@@ -159,7 +151,7 @@ void pdf_annot::ClearCachedAP() {
 }
 
 int pdf_annot::CountCachedAP() const {
-  mutex_lock lock(const_cast<pthread_mutex_t*>(&m_Mutex));
+  vx_lock_guard<pthread_mutex_t> lock(const_cast<pthread_mutex_t*>(&m_Mutex));
   return m_APMap.GetCount();
 }
 
@@ -175,7 +167,7 @@ pdf_document* pdf_annot::GetDocument(const pdf_page* page) const {
 }
 
 pdf_form* pdf_annot::GetAPForm(const pdf_page* page, AppearanceMode mode) {
-  mutex_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   pdf_stream* stream = PDF_GetAnnotAP(m_pAnnotDict, mode);
   if (!stream) return nullptr;
   void* cached = nullptr;

@@ -159,7 +159,7 @@ int pdf_cid_font::_Load() {
   }
   FT_Face face = m_Font.GetFace();
   if (face) {
-    pdf_ft_lock lock;
+    vx_lock_guard<vx_context> lock(vx_context::Get());
     if (m_bCFFBased) {
       FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     } else if (FT_Select_Charmap(face, EncodingOfCoding(m_pCMap->GetCoding())) != 0 &&
@@ -301,7 +301,7 @@ int pdf_cid_font::GlyphFromCharCode(uint32_t code) {
     }
   }
   if (!face) return (int)u;
-  pdf_ft_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
     int i = 0;
     for (; i < face->num_charmaps; ++i) {
@@ -356,7 +356,7 @@ void pdf_cid_font::GetCharBBox(uint32_t code, vx_rect& rect, int level) {
         rect.bottom = box.top;
       }
     } else {
-      pdf_ft_lock lock;
+      vx_lock_guard<vx_context> lock(vx_context::Get());
       if (FT_Load_Glyph(face, (FT_UInt)glyph, FT_LOAD_NO_SCALE) == 0) {
         const FT_Glyph_Metrics& m = face->glyph->metrics;
         rect.left = PDF_TT2PDF(m.horiBearingX, face);

@@ -25,6 +25,7 @@ struct PDF_CID2UnicodeTable {
 namespace {
 
 #include "pdf_cmaptables.inc"
+#include "vx/vx_lock.h"
 
 struct Family {
   const char* name;
@@ -388,7 +389,7 @@ pdf_cmap* pdf_cmap_manager::LoadPredefinedCMap(const vx_stringc& name) {
 }
 
 pdf_cmap* pdf_cmap_manager::GetPredefinedCMap(const vx_stringc& name) {
-  pthread_mutex_lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   void* value = nullptr;
   pdf_cmap* cmap;
   if (m_CMaps.Lookup(name, value)) {
@@ -397,17 +398,14 @@ pdf_cmap* pdf_cmap_manager::GetPredefinedCMap(const vx_stringc& name) {
     cmap = LoadPredefinedCMap(name);
     if (name.GetLength() > 0) m_CMaps.SetAt(name, cmap);
   }
-  pthread_mutex_unlock(&m_Mutex);
   return cmap;
 }
 
 pdf_cid2unicode_map* pdf_cmap_manager::GetCID2UnicodeMap(int charset) {
   if (charset < 0 || charset > 5) return nullptr;
-  pthread_mutex_lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   if (!m_CID2Unicode[charset]) m_CID2Unicode[charset] = new pdf_cid2unicode_map(charset);
-  pdf_cid2unicode_map* map = m_CID2Unicode[charset];
-  pthread_mutex_unlock(&m_Mutex);
-  return map;
+  return m_CID2Unicode[charset];
 }
 
 pdf_cmap_manager* pdf_cmap_manager::Get() {

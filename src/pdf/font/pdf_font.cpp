@@ -182,7 +182,7 @@ void pdf_font::CheckFontMetrics() {
   if (m_FontBBox[0] == 0 && m_FontBBox[1] == 0 && m_FontBBox[2] == 0 && m_FontBBox[3] == 0) {
     FT_Face face = m_Font.GetFace();
     if (face) {
-      pdf_ft_lock lock;
+      vx_lock_guard<vx_context> lock(vx_context::Get());
       m_FontBBox[0] = PDF_TT2PDF(face->bbox.xMin, face);
       m_FontBBox[1] = PDF_TT2PDF(face->bbox.yMin, face);
       m_FontBBox[2] = PDF_TT2PDF(face->bbox.xMax, face);
@@ -236,7 +236,7 @@ int pdf_font::IsCharEmbedded(uint32_t code) {
   int glyph = GlyphFromCharCode(code);
   if (m_FontType != PDFFONT_CIDFONT) return glyph != -1;
   if (glyph < 0) return 0;
-  pdf_ft_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   return FT_Load_Glyph(m_Font.GetFace(), (FT_UInt)glyph, FT_LOAD_NO_SCALE) != 1;
 }
 

@@ -7,24 +7,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "vx/vx_lock.h"
 #include "vx/vx_memory.h"
-
-// Holds the library context's lock around FreeType calls: faces and the
-// FreeType library are shared process-wide.
-class pdf_ft_lock {
- public:
-  pdf_ft_lock() : m_pContext(vx_context::Get()) {
-    if (m_pContext) m_pContext->Lock();
-  }
-  ~pdf_ft_lock() {
-    if (m_pContext) m_pContext->Unlock();
-  }
-  pdf_ft_lock(const pdf_ft_lock&) = delete;
-  pdf_ft_lock& operator=(const pdf_ft_lock&) = delete;
-
- private:
-  vx_context* m_pContext;
-};
 
 // A value in font units in thousandths of an em, rounded and kept to 16
 // bits as FreeType's metrics of PDF fonts are; the value itself when the

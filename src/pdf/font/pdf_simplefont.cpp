@@ -121,7 +121,7 @@ void pdf_simple_font::LoadCharMetrics(int code) {
     }
     return;
   }
-  pdf_ft_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   if (FT_Load_Glyph(face, (FT_UInt)glyph, FT_LOAD_NO_SCALE | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH))
     return;
   const FT_Glyph_Metrics& m = face->glyph->metrics;
@@ -213,7 +213,7 @@ float pdf_type1_font::GetCharWidthF(uint32_t code, int level) {
 void pdf_type1_font::LoadGlyphMap() {
   FT_Face face = m_Font.GetFace();
   if (!face) return;
-  pdf_ft_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   if (face->num_charmaps == 1) {
     if (face->charmaps[0]->encoding != FT_ENCODING_UNICODE) FT_Set_Charmap(face, face->charmaps[0]);
   } else if (face->num_charmaps > 1) {
@@ -272,7 +272,7 @@ FT_UInt SymbolGlyph(FT_Face face, int code) {
 void pdf_truetype_font::LoadGlyphMap() {
   FT_Face face = m_Font.GetFace();
   if (!face) return;
-  pdf_ft_lock lock;
+  vx_lock_guard<vx_context> lock(vx_context::Get());
   bool has_differences = false;
   for (int code = 0; code < 256 && !has_differences; ++code)
     has_differences = !m_CharNames[code].IsEmpty();

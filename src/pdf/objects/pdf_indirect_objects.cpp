@@ -3,19 +3,11 @@
 #include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_syntax.h"
+#include "vx/vx_lock.h"
 
 static const int kMaxImportDepth = PDF_MAX_IMPORT_DEPTH;
 
-namespace {
-class table_lock {
- public:
-  explicit table_lock(pthread_mutex_t* m) : m_p(m) { pthread_mutex_lock(m_p); }
-  ~table_lock() { pthread_mutex_unlock(m_p); }
-
- private:
-  pthread_mutex_t* m_p;
-};
-}  // namespace
+namespace {}  // namespace
 
 static void* Slot(uint32_t objnum) { return (void*)(uintptr_t)objnum; }
 
@@ -44,7 +36,7 @@ pdf_indirect_objects::~pdf_indirect_objects() {
 
 pdf_object* pdf_indirect_objects::GetIndirectObject(uint32_t objnum, PARSE_CONTEXT* context) {
   if (objnum == 0 || objnum == PDF_DELETED_OBJNUM) return nullptr;
-  table_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   void* value = nullptr;
   if (m_IndirectObjs.Lookup(Slot(objnum), value)) {
     pdf_object* obj = static_cast<pdf_object*>(value);
@@ -76,7 +68,7 @@ pdf_object* pdf_indirect_objects::GetIndirectObject(uint32_t objnum, PARSE_CONTE
 }
 
 int pdf_indirect_objects::GetIndirectType(uint32_t objnum) {
-  table_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   void* value = nullptr;
   if (m_IndirectObjs.Lookup(Slot(objnum), value) && value)
     return static_cast<pdf_object*>(value)->GetType();
@@ -86,7 +78,7 @@ int pdf_indirect_objects::GetIndirectType(uint32_t objnum) {
 uint32_t pdf_indirect_objects::AddIndirectObject(pdf_object* obj) {
   if (!obj) return 0;
   if (obj->m_ObjNum) return obj->m_ObjNum;
-  table_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   // Numbers stay below the value that marks a deleted object.
   if (m_LastObjNum >= PDF_DELETED_OBJNUM - 1) return 0;
   m_LastObjNum++;
@@ -97,7 +89,7 @@ uint32_t pdf_indirect_objects::AddIndirectObject(pdf_object* obj) {
 }
 
 void pdf_indirect_objects::ReleaseIndirectObject(uint32_t objnum) {
-  table_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   void* value = nullptr;
   if (!m_IndirectObjs.Lookup(Slot(objnum), value) || !value) return;
   pdf_object* obj = static_cast<pdf_object*>(value);
@@ -115,7 +107,7 @@ void pdf_indirect_objects::DeleteIndirectObject(uint32_t objnum) {
 
 void pdf_indirect_objects::InsertIndirectObject(uint32_t objnum, pdf_object* obj) {
   if (objnum == 0 || objnum == PDF_DELETED_OBJNUM || !obj) return;
-  table_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   void* value = nullptr;
   if (m_IndirectObjs.Lookup(Slot(objnum), value) && value && value != obj)
     static_cast<pdf_object*>(value)->Destroy();
@@ -127,7 +119,7 @@ void pdf_indirect_objects::InsertIndirectObject(uint32_t objnum, pdf_object* obj
 
 pdf_object* pdf_indirect_objects::ImportIndirectObject(const unsigned char* data, uint32_t size) {
   if (!data || !size || size > 0x7FFFFFFFu) return nullptr;
-  table_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   pdf_simple_memory_reader reader(data, (int)size);
   pdf_syntax_parser parser;
   parser.SetFileStreamOption(0);
@@ -150,7 +142,7 @@ pdf_object* pdf_indirect_objects::ImportIndirectObject(const unsigned char* data
 pdf_object* pdf_indirect_objects::ImportExternalObject(
     pdf_object* obj, vx_map_tmpl<unsigned int, unsigned int>* numbers) {
   if (!obj || !numbers) return nullptr;
-  table_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   return ImportExternalImpl(obj, numbers, 0);
 }
 
@@ -223,7 +215,7 @@ void pdf_indirect_objects::RemapReferences(pdf_object* obj,
 }
 
 void pdf_indirect_objects::ReloadFileStreams() {
-  table_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   if (!m_pParser) return;
   VX_POSITION pos = m_IndirectObjs.GetStartPosition();
   while (pos) {
@@ -271,14 +263,14 @@ void pdf_indirect_objects::GetNextAssoc(VX_POSITION& pos, uint32_t& objnum,
 }
 
 uint32_t pdf_indirect_objects::GetObjectGenNum(uint32_t objnum) {
-  table_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   uint32_t gennum = 0;
   if (m_GenNums.Lookup(objnum, gennum)) return gennum;
   return m_pParser ? ParserGenNum(objnum) : 0;
 }
 
 void pdf_indirect_objects::SetObjectGenNum(uint32_t objnum, uint32_t gennum) {
-  table_lock lock(&m_Mutex);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   if (gennum)
     m_GenNums.SetAt(objnum, gennum);
   else

@@ -10,6 +10,7 @@
 #include "render/pdf_type3_cache.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_glyphcache.h"
+#include "vx/vx_lock.h"
 
 // ------------------------------------------------------------ document data
 
@@ -54,7 +55,7 @@ pdf_transfer_function* pdf_docrender_data::GetTransferFunc(pdf_object* tr) {
 }
 
 pdf_type3_cache* pdf_docrender_data::GetCachedType3(pdf_type3_font* font) {
-  pthread_mutex_lock(&m_Lock);
+  vx_lock_guard<pthread_mutex_t> lock(&m_Lock);
   void* found = nullptr;
   pdf_type3_cache* cache;
   if (m_Type3FaceMap.Lookup(font, found)) {
@@ -63,7 +64,6 @@ pdf_type3_cache* pdf_docrender_data::GetCachedType3(pdf_type3_font* font) {
     cache = new pdf_type3_cache(font);
     m_Type3FaceMap[font] = cache;
   }
-  pthread_mutex_unlock(&m_Lock);
   return cache;
 }
 
