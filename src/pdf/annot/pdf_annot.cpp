@@ -67,11 +67,31 @@ bool ReadBorder(pdf_dictionary* dict, border_style& style) {
   }
   if (!(style.width > 0)) return false;
   if (pdf_array* c = dict->GetArray("C")) {
-    // Parts outside 0..1 would wrap round in a byte.
-    int r = (int)(Clamp01(c->GetNumber(0)) * 255);
-    int g = (int)(Clamp01(c->GetNumber(1)) * 255);
-    int b = (int)(Clamp01(c->GetNumber(2)) * 255);
-    style.argb = vx_argb_encode(255, r, g, b);
+    // The length gives the colour space: 1 gray, 3 RGB, 4 CMYK; an empty
+    // array is transparent. Parts outside 0..1 would wrap round in a byte.
+    float r = 0, g = 0, b = 0;
+    switch (c->GetCount()) {
+      case 0:
+        return false;
+      case 1:
+        r = g = b = Clamp01(c->GetNumber(0));
+        break;
+      case 3:
+        r = Clamp01(c->GetNumber(0));
+        g = Clamp01(c->GetNumber(1));
+        b = Clamp01(c->GetNumber(2));
+        break;
+      case 4: {
+        float k = Clamp01(c->GetNumber(3));
+        r = 1 - Clamp01(Clamp01(c->GetNumber(0)) + k);
+        g = 1 - Clamp01(Clamp01(c->GetNumber(1)) + k);
+        b = 1 - Clamp01(Clamp01(c->GetNumber(2)) + k);
+        break;
+      }
+      default:  // no colour space has this many parts: the default black
+        break;
+    }
+    style.argb = vx_argb_encode(255, (int)(r * 255), (int)(g * 255), (int)(b * 255));
   }
   if (style.dashed) {
     if (dash) {

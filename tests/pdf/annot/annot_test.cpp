@@ -217,22 +217,34 @@ TEST(AnnotBorder, WidthStyleAndDash) {
   }
 }
 
-// Colour parts outside 0..1 are clamped rather than wrapped round.
+// C is read by its length (gray, RGB, CMYK); parts outside 0..1 are
+// clamped rather than wrapped round; an empty C is transparent.
 TEST(AnnotBorder, ColourFromC) {
   struct colour_case {
     const char* c;
-    uint32_t rgb;
-  } cases[] = {{"", 0x000000},
-               {"/C [1 0 0]", 0x0000FF},
-               {"/C [2 0 0]", 0x0000FF},
-               {"/C [0 -1 1]", 0xFF0000},
-               {"/C [0 1 0]", 0x00FF00}};
+    bool drawn;
+    uint32_t rgb;  // as the stroke colour stores it: 0xBBGGRR
+  } cases[] = {{"", true, 0x000000},
+               {"/C [1 0 0]", true, 0x0000FF},
+               {"/C [2 0 0]", true, 0x0000FF},
+               {"/C [0 -1 1]", true, 0xFF0000},
+               {"/C [0 1 0]", true, 0x00FF00},
+               {"/C [0.5]", true, 0x7F7F7F},
+               {"/C [1]", true, 0xFFFFFF},
+               {"/C [0 1 1 0]", true, 0x0000FF},
+               {"/C [0 0 0 1]", true, 0x000000},
+               {"/C [0 0 0 0]", true, 0xFFFFFF},
+               {"/C [0.5 0 0 0.5]", true, 0x7F7F00},
+               {"/C [1 1]", true, 0x000000},
+               {"/C []", false, 0}};
   for (const colour_case& cc : cases) {
     SCOPED_TRACE(cc.c);
     annot_page p("4 0 R", {std::string("<< /Rect [10 10 50 50] ") + cc.c + " >>"});
     std::unique_ptr<pdf_pageobject_path> border(p.list->GetAt(0)->GetBorder(0, nullptr));
-    ASSERT_NE(border, nullptr);
-    EXPECT_EQ(border->m_ColorState->m_StrokeRGB, cc.rgb);
+    ASSERT_EQ(border != nullptr, cc.drawn);
+    if (border) {
+      EXPECT_EQ(border->m_ColorState->m_StrokeRGB, cc.rgb);
+    }
   }
 }
 
