@@ -182,6 +182,8 @@ pdf_interactive_form::pdf_interactive_form(pdf_document* doc, int bGenerateAP)
       m_Loaded(10),
       m_pFormNotify(nullptr),
       m_pXFAForm(nullptr) {
+  m_pAPUsage = nullptr;
+  RegisterDocumentForm(this, true);
   m_pFieldTree = new pdf_field_tree;
   pdf_dictionary* root = doc ? doc->GetRoot() : nullptr;
   if (!root) return;
@@ -201,6 +203,8 @@ pdf_interactive_form::pdf_interactive_form(pdf_document* doc, int bGenerateAP)
 }
 
 pdf_interactive_form::~pdf_interactive_form() {
+  RegisterDocumentForm(this, false);
+  delete m_pAPUsage;
   VX_POSITION pos = m_ControlMap.GetStartPosition();
   while (pos) {
     void* key;
@@ -275,6 +279,7 @@ pdf_form_control* pdf_interactive_form::AddControl(pdf_form_field* field, pdf_di
   void* existing = nullptr;
   if (m_ControlMap.Lookup(widget, existing)) return (pdf_form_control*)existing;
   pdf_form_control* control = new pdf_form_control(this, field, widget);
+  ClearAPUsage();
   m_ControlMap[widget] = control;
   field->m_ControlList.Add(control);
   return control;

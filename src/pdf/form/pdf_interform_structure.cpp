@@ -267,6 +267,7 @@ pdf_form_control* pdf_interactive_form::AddWidgetToField(pdf_form_field*& field,
 // ------------------------------------------------------------------ deletion
 
 void pdf_interactive_form::ReleaseControls(pdf_form_field* field, bool unlink_widgets) {
+  ClearAPUsage();
   for (int i = field->CountControls() - 1; i >= 0; i--) {
     pdf_form_control* control = field->GetControl(i);
     if (unlink_widgets) {

@@ -235,6 +235,10 @@ class pdf_form_field : public vx_object {
     return InternalSetValue(value, FALSE, notify);
   }
   VX_BOOL SetFieldDefaultValue(const vx_wstring& value) { return InternalSetValue(value, TRUE, 0); }
+  // Regenerates the appearance of every widget of a text, combo or list
+  // field when the form generates appearances (the argument is not used);
+  // buttons and check boxes keep theirs.
+  void UpdateAP(pdf_form_control* control);
   // The own V (DV) as an object, references followed; null when absent.
   pdf_object* GetFieldObjectValue() const;
   pdf_object* GetFieldDefaultObjectValue() const;
@@ -342,7 +346,12 @@ class pdf_form_field : public vx_object {
   VX_BOOL NotifyBeforeChoice(int notify, vx_wstring& text);
   void NotifyAfterChoice(int notify);
 
+  // UpdateAP after a value or selection change, under the process-wide
+  // switch; a setter that calls others refreshes once, at its end.
+  void RefreshAP();
+
   int m_Type;
+  int m_nRefreshHold = 0;
   uint32_t m_Flags;
   float m_FontSize;
   pdf_font* m_pFont;  // the document's font cache owns it
@@ -523,6 +532,30 @@ class pdf_interactive_form : public vx_object {
   // One widget's control; the field goes too when it was its only one.
   void DeleteControl(pdf_form_control*& control);
 
+  // ---- appearance generation
+  // The process-wide switch (on at start) under which value setters and
+  // page annotation lists regenerate appearances.
+  static void EnableUpdateAP(int bUpdateAP) { m_bUpdateAP = bUpdateAP; }
+  static int UpdatingAPEnabled() { return m_bUpdateAP; }
+  // NeedAppearances of the form dictionary (0 without one).
+  int NeedConstructAP() const;
+  // Sets NeedAppearances (making the form dictionary when needed) and this
+  // form's own generation flag together.
+  void NeedConstructAP(int bNeedAP);
+  // Non-zero when value changes regenerate this form's widget appearances.
+  int IsGeneratingAP() const { return m_bGenerateAP; }
+  // The first form made over a document and still alive, or null: page
+  // annotation lists use it for the shared-appearance test.
+  static pdf_interactive_form* GetDocumentForm(const pdf_document* doc);
+  // 1 when more than one appearance entry of the form's widgets is the
+  // object with that number.
+  int IsAppearanceShared(unsigned int objnum);
+  // Drops the appearance use counts (rebuilt on the next sharing test);
+  // called whenever widgets come or go.
+  void ClearAPUsage();
+  // Appearance object number -> entries using it; owned, null until built.
+  vx_ptr2ptr_map* m_pAPUsage;
+
   // ---- form dictionary: resources, default appearance, alignment
   // Makes the form dictionary when there is none and completes DR and DA.
   void InitFormDict();
@@ -605,6 +638,10 @@ class pdf_interactive_form : public vx_object {
   VX_BOOL PageHasControl(const pdf_dictionary* page) const;
   VX_BOOL IsFieldDealtWith(const pdf_form_field* field) const;
   uint32_t GetFillPermissions() const;
+
+  static int m_bUpdateAP;
+  // Files (add) or withdraws the form in the document-to-form registry.
+  static void RegisterDocumentForm(pdf_interactive_form* form, bool add);
 
   pdf_document* m_pDocument;
   int m_bGenerateAP;

@@ -1,0 +1,529 @@
+// The normal appearance of text fields, combo boxes and list boxes, written
+// from the field's value, options and selection.
+#include <math.h>
+
+#include <memory>
+
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_font.h"
+#include "pdf/pdf_interform.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_simple_parser.h"
+#include "pdf/pdf_text.h"
+#include "pdf/pdf_vt_apgenerator.h"
+#include "vx/vx_buffer.h"
+
+namespace {
+
+const unsigned kMultiLine = 0x1000;
+const unsigned kPassword = 0x2000;
+const unsigned kPushButton = 0x10000;
+const unsigned kCombo = 0x20000;
+const unsigned kComb = 0x1000000;
+
+// Widgets from downloaded files: anything beyond this is no page geometry,
+// and a layout over it would be unbounded.
+const float kMaxCoordinate = 1e6f;
+// Options a list box draws at most, and characters a value shows at most.
+const int kMaxListOptions = 10000;
+const int kMaxTextChars = 100000;
+
+bool IsAutoSize(float size) { return size > -0.0001f && size < 0.0001f; }
+
+bool Sane(const pdf_rect& rect) {
+  const float v[4] = {rect.left, rect.right, rect.bottom, rect.top};
+  for (float f : v) {
+    if (!isfinite(f) || f > kMaxCoordinate || f < -kMaxCoordinate) return false;
+  }
+  return true;
+}
+
+// The rotation of MK R in 0..359; a value that is no quarter turn counts
+// as 0, so that the widget keeps a box.
+int NormalisedRotation(float r) {
+  if (!isfinite(r)) return 0;
+  double turned = fmod((double)r, 360.0);
+  if (turned < 0) turned += 360;
+  int degrees = (int)lround(turned) % 360;
+  if (fabs(turned - lround(turned)) > 0.001 || degrees % 90 != 0) return 0;
+  return degrees;
+}
+
+void Num(vx_bytetext_buf& out, float v) { out << v << " "; }
+
+void RectOp(vx_bytetext_buf& out, const pdf_rect& r, const char* op) {
+  Num(out, r.left);
+  Num(out, r.bottom);
+  Num(out, r.right - r.left);
+  Num(out, r.top - r.bottom);
+  out << op << "\n";
+}
+
+pdf_rect MakeRect(float left, float right, float bottom, float top) {
+  pdf_rect r(left, right, bottom, top);
+  r.Normalize();
+  return r;
+}
+
+// What one generation needs of the widget and its form.
+struct widget_setup {
+  pdf_document* doc = nullptr;
+  pdf_interactive_form* form = nullptr;
+  pdf_dictionary* widget = nullptr;
+  pdf_dictionary* form_dict = nullptr;
+  vx_string da;
+  vx_string font_alias;
+  float font_size = 0;
+  pdf_vt_color text_color;
+  pdf_font* font = nullptr;
+  pdf_dictionary* font_dict = nullptr;
+  pdf_rect bbox;
+  vx_matrix matrix;
+  float border_width = 1;
+  int border_style = PDF_BORDER_SOLID;
+  pdf_vt_dash dash;
+  pdf_vt_color upper_left, lower_right;
+  pdf_vt_color border_color, background;
+  pdf_rect text_rect;
+};
+
+bool FindFont(widget_setup& s) {
+  pdf_dictionary* dr = s.widget->GetDict("DR");
+  bool own_dr = dr != nullptr;
+  pdf_dictionary* form_dr = s.form_dict->GetDict("DR");
+  if (!dr) dr = form_dr;
+  if (!dr) return false;
+  pdf_dictionary* fonts = dr->GetDict("Font");
+  if (!fonts) return false;
+  pdf_dictionary* font_dict = fonts->GetDict(s.font_alias);
+  if (!font_dict && own_dr) {
+    fonts = form_dr ? form_dr->GetDict("Font") : nullptr;
+    if (!fonts) return false;
+    font_dict = fonts->GetDict(s.font_alias);
+  }
+  if (!font_dict) {
+    // The DA names a font nobody listed: a standard Helvetica stands in.
+    pdf_dictionary* made = new pdf_dictionary;
+    made->SetAtName("Type", "Font");
+    made->SetAtName("Subtype", "Type1");
+    made->SetAtName("BaseFont", "Helvetica");
+    made->SetAtName("Encoding", "WinAnsiEncoding");
+    uint32_t objnum = s.doc->AddIndirectObject(made);
+    if (!objnum) {
+      made->Destroy();
+      return false;
+    }
+    pdf_dictionary* form_fonts = form_dr ? form_dr->GetDict("Font") : nullptr;
+    if (form_fonts) form_fonts->SetAtReference(s.font_alias, s.doc, objnum);
+    font_dict = made;
+  }
+  s.font_dict = font_dict;
+  s.font = s.doc->LoadFont(font_dict);
+  return s.font != nullptr;
+}
+
+void ReadGeometry(widget_setup& s) {
+  pdf_rect rect = s.widget->GetRect("Rect");
+  float w = fabsf(rect.right - rect.left);
+  float h = fabsf(rect.top - rect.bottom);
+  pdf_dictionary* mk = s.widget->GetDict("MK");
+  int rotation = mk ? NormalisedRotation(mk->GetNumber("R")) : 0;
+  switch (rotation) {
+    case 90:
+      s.matrix = vx_matrix(0, 1, -1, 0, w, 0);
+      s.bbox = pdf_rect(0, h, 0, w);
+      break;
+    case 180:
+      s.matrix = vx_matrix(-1, 0, 0, -1, w, h);
+      s.bbox = pdf_rect(0, w, 0, h);
+      break;
+    case 270:
+      s.matrix = vx_matrix(0, -1, 1, 0, 0, h);
+      s.bbox = pdf_rect(0, h, 0, w);
+      break;
+    default:
+      s.matrix = vx_matrix(1, 0, 0, 1, 0, 0);
+      s.bbox = pdf_rect(0, w, 0, h);
+      break;
+  }
+}
+
+void ReadBorder(widget_setup& s) {
+  if (pdf_dictionary* bs = s.widget->GetDict("BS")) {
+    s.border_width = bs->KeyExist("W") ? bs->GetNumber("W") : 1;
+    if (!isfinite(s.border_width) || s.border_width > kMaxCoordinate) s.border_width = 0;
+    if (pdf_array* d = bs->GetArray("D")) {
+      s.dash = pdf_vt_dash(d->GetInteger(0), d->GetInteger(1), d->GetInteger(2));
+    }
+    vx_string style = bs->GetString("S");
+    switch (style.IsEmpty() ? 0 : style[0]) {
+      case 'B':
+        s.border_style = PDF_BORDER_BEVELED;
+        s.border_width *= 2;
+        s.upper_left = pdf_vt_color(1, 1);
+        s.lower_right = pdf_vt_color(1, 0.5f);
+        break;
+      case 'I':
+        s.border_style = PDF_BORDER_INSET;
+        s.border_width *= 2;
+        s.upper_left = pdf_vt_color(1, 0.5f);
+        s.lower_right = pdf_vt_color(1, 0.75f);
+        break;
+      case 'D':
+        s.border_style = PDF_BORDER_DASH;
+        break;
+      case 'U':
+        s.border_style = PDF_BORDER_UNDERLINE;
+        break;
+      default:
+        s.border_style = PDF_BORDER_SOLID;
+        break;
+    }
+  }
+}
+
+bool IsUserChecked(widget_setup& s) {
+  if (!s.form) return false;
+  pdf_form_control* control = s.form->GetControlByDict(s.widget);
+  pdf_form_field* field = control ? control->GetField() : nullptr;
+  if (!field) return false;
+  pdf_dictionary* entry = s.form->GetFieldStateEntry(field->GetFullName());
+  return entry && entry->GetBoolean("Checked");
+}
+
+void ReadColors(widget_setup& s) {
+  pdf_dictionary* mk = s.widget->GetDict("MK");
+  if (!mk) return;
+  if (pdf_array* bc = mk->GetArray("BC")) s.border_color = ParseColor(*bc);
+  if (pdf_array* bg = mk->GetArray("BG")) s.background = ParseColor(*bg);
+  if (IsUserChecked(s)) s.background = pdf_vt_color(2, 255 / 255.f, 243 / 255.f, 123 / 255.f);
+}
+
+// The stream to write: the widget's own N, or a new one when there is none
+// or when other appearance entries of the form use it too.
+pdf_stream* TargetStream(widget_setup& s) {
+  pdf_dictionary* ap = s.widget->GetDict("AP");
+  if (!ap) {
+    ap = new pdf_dictionary;
+    s.widget->SetAt("AP", ap);
+  }
+  pdf_stream* stream = ap->GetStream("N");
+  uint32_t old_num = stream ? stream->GetObjNum() : 0;
+  if (stream && !(s.form && old_num && PDF_IsAppearanceShared(s.form, old_num))) return stream;
+  stream = new pdf_stream(nullptr, 0, nullptr);
+  uint32_t objnum = s.doc->AddIndirectObject(stream);
+  if (!objnum) {
+    stream->Destroy();
+    return nullptr;
+  }
+  ap->SetAtReference("N", s.doc, objnum);
+  if (s.form && s.form->m_pAPUsage) {
+    // Keep the counts right without walking the form again.
+    vx_ptr2ptr_map* usage = s.form->m_pAPUsage;
+    void* count = nullptr;
+    if (old_num && usage->Lookup((void*)(uintptr_t)old_num, count) && count)
+      usage->SetAt((void*)(uintptr_t)old_num, (void*)((uintptr_t)count - 1));
+    usage->SetAt((void*)(uintptr_t)objnum, (void*)(uintptr_t)1);
+  }
+  return stream;
+}
+
+void PrepareStreamDict(widget_setup& s, pdf_dictionary* dict) {
+  dict->SetAtMatrix("Matrix", s.matrix);
+  dict->SetAtRect("BBox", s.bbox);
+  if (pdf_dictionary* res = dict->GetDict("Resources")) {
+    pdf_dictionary* fonts = res->GetDict("Font");
+    if (!fonts) {
+      fonts = new pdf_dictionary;
+      res->SetAt("Font", fonts);
+    }
+    if (!fonts->KeyExist(s.font_alias) && s.font_dict && s.font_dict->GetObjNum())
+      fonts->SetAtReference(s.font_alias, s.doc, s.font_dict->GetObjNum());
+  } else if (pdf_dictionary* dr = s.form_dict->GetDict("DR")) {
+    dict->SetAt("Resources", dr->Clone());
+  }
+}
+
+vx_wstring InheritedText(pdf_dictionary* widget, const char* key) {
+  pdf_object* value = PDF_GetFieldAttr(widget, key);
+  if (!value) return vx_wstring();
+  vx_wstring text = value->GetUnicodeText();
+  if (text.GetLength() > kMaxTextChars) text = vx_wstring(text.c_str(), kMaxTextChars);
+  return text;
+}
+
+int InheritedInt(pdf_dictionary* widget, const char* key) {
+  pdf_object* value = PDF_GetFieldAttr(widget, key);
+  return value ? value->GetInteger() : 0;
+}
+
+void SetFontSize(pdf_vt& vt, float size) {
+  if (IsAutoSize(size)) {
+    vt.m_bAutoFontSize = 1;
+  } else {
+    vt.m_fFontSize = size;
+  }
+}
+
+void WriteTextBlock(vx_bytetext_buf& out, const widget_setup& s, const pdf_rect& clip,
+                    bool with_clip, const vx_string& text) {
+  out << "/Tx BMC\nq\n";
+  if (with_clip) {
+    RectOp(out, clip, "re");
+    out << "W\nn\n";
+  }
+  out << "BT\n" << pdf_vt_apgenerator::GenerateColorAP(s.text_color, 1) << text << "ET\nQ\nEMC\n";
+}
+
+void WriteTextField(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
+                    pdf_vt_provider& provider) {
+  vx_wstring value = InheritedText(s.widget, "V");
+  int q = InheritedInt(s.widget, "Q");
+  uint32_t flags = (uint32_t)InheritedInt(s.widget, "Ff");
+  int max_len = InheritedInt(s.widget, "MaxLen");
+  if (max_len < 0) max_len = 0;
+  if (max_len > kMaxTextChars) max_len = kMaxTextChars;
+  pdf_vt vt;
+  vt.SetProvider(&provider);
+  vt.SetPlateRect(s.text_rect);
+  vt.m_nAlignment = q >= 0 && q <= 2 ? q : 0;
+  SetFontSize(vt, s.font_size);
+  if (flags & kMultiLine) {
+    vt.m_bMultiLine = 1;
+    vt.m_bAutoReturn = 1;
+  }
+  if (flags & kPassword) vt.m_wPasswordChar = L'*';
+  if (flags & kComb) {
+    vt.m_nCharArray = max_len;
+  } else {
+    vt.m_nLimitChar = max_len;
+  }
+  vt.Initialize();
+  vt.SetText(value.c_str(), 0, nullptr, nullptr);
+  vt.RearrangeAll();
+  pdf_rect content = vt.GetContentRect();
+  float text_h = s.text_rect.top - s.text_rect.bottom;
+  float content_h = content.top - content.bottom;
+  vx_gpoint offset(0, (flags & kMultiLine) ? 0 : (content_h - text_h) / 2);
+  vx_string text =
+      pdf_vt_apgenerator::GenerateEditAP(&map, vt.GetIterator(), offset, (flags & kComb) ? 0 : 1,
+                                         (flags & kPassword) ? '*' : 0, nullptr);
+  if (text.IsEmpty()) return;
+  bool clip = content.Width() > s.text_rect.Width() || content_h > text_h;
+  WriteTextBlock(out, s, s.text_rect, clip, text);
+}
+
+void WriteComboBox(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
+                   pdf_vt_provider& provider) {
+  vx_wstring value = InheritedText(s.widget, "V");
+  const pdf_rect& t = s.text_rect;
+  pdf_rect button = MakeRect(t.right - 13, t.right, t.bottom, t.top);
+  pdf_rect text_rect = MakeRect(t.left, button.left, t.bottom, t.top);
+  pdf_vt vt;
+  vt.SetProvider(&provider);
+  vt.SetPlateRect(text_rect);
+  SetFontSize(vt, s.font_size);
+  vt.Initialize();
+  vt.SetText(value.c_str(), 0, nullptr, nullptr);
+  vt.RearrangeAll();
+  pdf_rect content = vt.GetContentRect();
+  vx_gpoint offset(0, ((content.top - content.bottom) - (text_rect.top - text_rect.bottom)) / 2);
+  vx_string text =
+      pdf_vt_apgenerator::GenerateEditAP(&map, vt.GetIterator(), offset, 1, 0, nullptr);
+  if (!text.IsEmpty()) WriteTextBlock(out, s, text_rect, true, text);
+  float bw = button.right - button.left;
+  float bh = button.top - button.bottom;
+  if (bw > 0 && bh > 0) {
+    out << "q\n0.862745 0.862745 0.862745 rg\n";
+    RectOp(out, button, "re f");
+    out << "Q\n";
+    vx_string border = pdf_vt_apgenerator::GenerateBorderAP(
+        button, 2, pdf_vt_color(1, 0), pdf_vt_color(1, 1), pdf_vt_color(1, 0.5f),
+        PDF_BORDER_BEVELED, pdf_vt_dash(3, 0, 0));
+    if (!border.IsEmpty()) out << "q\n" << border << "Q\n";
+  }
+  if (bw > 6.0001f && bh > 6.0001f) {
+    float cx = (button.left + button.right) / 2;
+    float cy = (button.bottom + button.top) / 2;
+    out << "q\n 0 g\n";
+    Num(out, cx - 3);
+    Num(out, cy + 1.5f);
+    out << "m\n";
+    Num(out, cx + 3);
+    Num(out, cy + 1.5f);
+    out << "l\n";
+    Num(out, cx);
+    Num(out, cy - 1.5f);
+    out << "l\n";
+    Num(out, cx - 3);
+    Num(out, cy + 1.5f);
+    out << "l f\nQ\n";
+  }
+}
+
+bool IsSelected(pdf_array* selected, int index) {
+  if (!selected) return false;
+  for (int i = 0; i < selected->GetCount(); i++) {
+    if (selected->GetInteger(i) == index) return true;
+  }
+  return false;
+}
+
+void WriteListBox(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
+                  pdf_vt_provider& provider) {
+  pdf_object* opt_obj = PDF_GetFieldAttr(s.widget, "Opt");
+  pdf_array* opt = opt_obj ? opt_obj->GetArray() : nullptr;
+  pdf_object* sel_obj = PDF_GetFieldAttr(s.widget, "I");
+  pdf_array* selected = sel_obj ? sel_obj->GetArray() : nullptr;
+  int top = InheritedInt(s.widget, "TI");
+  if (top < 0) top = 0;
+  float size = IsAutoSize(s.font_size) ? 12 : s.font_size;
+  const pdf_rect& t = s.text_rect;
+  vx_bytetext_buf body;
+  if (opt && top < opt->GetCount()) {
+    float y = t.top;
+    int end = opt->GetCount();
+    if (end - top > kMaxListOptions) end = top + kMaxListOptions;
+    for (int i = top; i < end; i++) {
+      if (t.bottom - y >= 0.0001f) break;
+      pdf_object* option = opt->GetElementValue(i);
+      vx_wstring label;
+      if (!option) continue;
+      if (pdf_array* pair = option->GetArray()) {
+        pdf_object* display = pair->GetElementValue(1);
+        if (!display) continue;
+        label = display->GetUnicodeText();
+      } else if (option->GetType() == PDFOBJ_STRING) {
+        label = option->GetUnicodeText();
+      }
+      if (label.GetLength() > kMaxTextChars) label = vx_wstring(label.c_str(), kMaxTextChars);
+      pdf_vt vt;
+      vt.SetProvider(&provider);
+      vt.SetPlateRect(pdf_rect(t.left, t.right, 0, 0));
+      vt.m_fFontSize = size;
+      vt.Initialize();
+      vt.SetText(label.c_str(), 0, nullptr, nullptr);
+      vt.RearrangeAll();
+      pdf_rect content = vt.GetContentRect();
+      float height = content.top - content.bottom;
+      vx_string text = pdf_vt_apgenerator::GenerateEditAP(&map, vt.GetIterator(), vx_gpoint(0, y),
+                                                          1, 0, nullptr);
+      if (IsSelected(selected, i)) {
+        body << "q\n0 0.200000 0.443137 rg\n";
+        RectOp(body, pdf_rect(t.left, t.right, y - height, y), "re f");
+        body << "Q\nBT\n1.000000 g\n" << text << "ET\n";
+      } else {
+        body << "BT\n" << pdf_vt_apgenerator::GenerateColorAP(s.text_color, 1) << text << "ET\n";
+      }
+      y -= height;
+      if (!(height > 0)) y -= size;  // an empty line still takes room
+    }
+  }
+  if (body.GetLength() == 0) return;
+  out << "/Tx BMC\nq\n";
+  RectOp(out, t, "re");
+  out << "W\nn\n" << body << "Q\nEMC\n";
+}
+
+}  // namespace
+
+int PDF_IsAppearanceShared(pdf_interactive_form* form, unsigned int objnum) {
+  return form && objnum ? form->IsAppearanceShared(objnum) : 0;
+}
+
+int PDF_GenerateAP(pdf_document* doc, pdf_interactive_form* form, pdf_dictionary* widget) {
+  if (!doc || !widget || widget->GetString("Subtype") != "Widget") return 0;
+  pdf_object* ft = PDF_GetFieldAttr(widget, "FT");
+  vx_string type = ft ? ft->GetString() : vx_string();
+  uint32_t flags = (uint32_t)InheritedInt(widget, "Ff");
+  if (type == "Tx") return pdf_vt_apgenerator::GenerateTextFieldAP(doc, form, widget);
+  if (type == "Ch") {
+    return (flags & kCombo) ? pdf_vt_apgenerator::GenerateComboBoxAP(doc, form, widget)
+                            : pdf_vt_apgenerator::GenerateListBoxAP(doc, form, widget);
+  }
+  if (type == "Btn" && !(flags & kPushButton)) {
+    pdf_dictionary* parent = widget->GetDict("Parent");
+    if (!widget->KeyExist("AS") && parent && parent->KeyExist("AS"))
+      widget->SetAtName("AS", parent->GetString("AS"));
+  }
+  return 0;
+}
+
+int pdf_vt_apgenerator::GenerateTextFieldAP(pdf_document* doc, pdf_interactive_form* form,
+                                            pdf_dictionary* widget) {
+  return GenerateWidgetAP(doc, form, widget, PDF_AP_TEXTFIELD);
+}
+
+int pdf_vt_apgenerator::GenerateComboBoxAP(pdf_document* doc, pdf_interactive_form* form,
+                                           pdf_dictionary* widget) {
+  return GenerateWidgetAP(doc, form, widget, PDF_AP_COMBOBOX);
+}
+
+int pdf_vt_apgenerator::GenerateListBoxAP(pdf_document* doc, pdf_interactive_form* form,
+                                          pdf_dictionary* widget) {
+  return GenerateWidgetAP(doc, form, widget, PDF_AP_LISTBOX);
+}
+
+int pdf_vt_apgenerator::GenerateWidgetAP(pdf_document* doc, pdf_interactive_form* form,
+                                         pdf_dictionary* widget, int kind) {
+  if (!doc || !widget) return 0;
+  widget_setup s;
+  s.doc = doc;
+  s.form = form;
+  s.widget = widget;
+  pdf_dictionary* root = doc->GetRoot();
+  s.form_dict = root ? root->GetDict("AcroForm") : nullptr;
+  if (!s.form_dict) return 0;
+  if (!Sane(widget->GetRect("Rect"))) return 0;
+  pdf_object* da = PDF_GetFieldAttr(widget, "DA");
+  s.da = da ? da->GetString() : vx_string();
+  if (s.da.IsEmpty()) s.da = s.form_dict->GetString("DA");
+  if (s.da.IsEmpty()) return 0;
+  pdf_default_appearance parsed(s.da);
+  parsed.GetFont(s.font_alias, s.font_size);
+  if (s.font_alias.IsEmpty()) return 0;
+  if (!isfinite(s.font_size) || s.font_size > kMaxCoordinate) s.font_size = 0;
+  if (s.font_size < 0) s.font_size = -s.font_size;
+  s.text_color = ParseColor(s.da);
+  if (!FindFont(s)) return 0;
+  ReadGeometry(s);
+  ReadBorder(s);
+  ReadColors(s);
+
+  vx_bytetext_buf out;
+  vx_string background = GenerateColorAP(s.background, 1);
+  if (!background.IsEmpty()) {
+    out << "q\n" << background;
+    RectOp(out, s.bbox, "re f");
+    out << "Q\n";
+  }
+  vx_string border = GenerateBorderAP(s.bbox, s.border_width, s.border_color, s.upper_left,
+                                      s.lower_right, s.border_style, s.dash);
+  if (!border.IsEmpty()) out << "q\n" << border << "Q\n";
+  float bw = s.border_width > 0 ? s.border_width : 0;
+  s.text_rect = MakeRect(s.bbox.left + bw, s.bbox.right - bw, s.bbox.bottom + bw, s.bbox.top - bw);
+
+  pdf_stream* stream = TargetStream(s);
+  if (!stream) return 0;
+  pdf_dictionary* resources = nullptr;
+  if (pdf_dictionary* dict = stream->GetDict()) {
+    PrepareStreamDict(s, dict);
+    resources = dict->GetDict("Resources");
+  }
+  pdf_vt_fontmap map(doc, resources, s.font, s.font_alias);
+  pdf_vt_provider provider(&map);
+  switch (kind) {
+    case PDF_AP_COMBOBOX:
+      WriteComboBox(out, s, map, provider);
+      break;
+    case PDF_AP_LISTBOX:
+      WriteListBox(out, s, map, provider);
+      break;
+    default:
+      WriteTextField(out, s, map, provider);
+      break;
+  }
+  stream->SetData((const unsigned char*)out.GetCStr(), (uint32_t)out.GetLength(), FALSE, FALSE);
+  PrepareStreamDict(s, stream->GetDict());
+  return 1;
+}
