@@ -1,10 +1,14 @@
+#include <memory>
 #include "pdf/pdf_annot.h"
+
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_ocg.h"
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_render_context.h"
 #include "pdf/pdf_render_options.h"
+#include "pdf/pdf_vt_apgenerator.h"
 #include "vx/vx_render_device.h"
 
 namespace {
@@ -33,6 +37,11 @@ pdf_annot_list::pdf_annot_list(pdf_page* page) : m_pPageDict(nullptr), m_pDocume
     if (pdf_dictionary* acroform = root->GetDict("AcroForm"))
       need_ap = acroform->GetBoolean("NeedAppearances");
   }
+  need_ap = need_ap && pdf_interactive_form::UpdatingAPEnabled();
+  // The sharing test needs the document's form: the one the document has
+  // open, else one made for this load only.
+  std::unique_ptr<pdf_interactive_form> own_form;
+  pdf_interactive_form* form = nullptr;
   for (int i = 0; i < annots->GetCount(); i++) {
     pdf_object* element = annots->GetElement(i);
     pdf_dictionary* dict = element ? element->GetDict() : nullptr;
@@ -52,7 +61,17 @@ pdf_annot_list::pdf_annot_list(pdf_page* page) : m_pPageDict(nullptr), m_pDocume
     pdf_annot* annot = new pdf_annot(dict);
     annot->m_pList = this;
     m_AnnotList.Add(annot);
-    if (need_ap && g_WidgetAPGenerator && IsWidget(annot)) g_WidgetAPGenerator(m_pDocument, dict);
+    if (!need_ap || !IsWidget(annot)) continue;
+    if (g_WidgetAPGenerator) {
+      g_WidgetAPGenerator(m_pDocument, dict);
+      continue;
+    }
+    if (!form) form = pdf_interactive_form::GetDocumentForm(m_pDocument);
+    if (!form) {
+      own_form.reset(new pdf_interactive_form(m_pDocument));
+      form = own_form.get();
+    }
+    PDF_GenerateAP(m_pDocument, form, dict);
   }
 }
 

@@ -288,6 +288,16 @@ VX_BOOL pdf_form_field::SetItemSelection(int index, VX_BOOL bSelected, int notif
   vx_wstring option_value = GetOptionValue(index);
   vx_wstring text = option_value;
   if (!NotifyBeforeChoice(notify, text)) return FALSE;
+  // The appearance follows whichever way the selection changed.
+  struct refresh_at_end {
+    pdf_form_field* f;
+    ~refresh_at_end() { f->RefreshAP(); }
+  } refresh{this};
+  m_nRefreshHold++;
+  struct release_hold {
+    int& hold;
+    ~release_hold() { hold--; }
+  } release{m_nRefreshHold};
   if (bSelected) {
     if (m_Type == ComboBox) {
       m_pDict->SetAtString("V", Encode(text));
@@ -345,6 +355,7 @@ VX_BOOL pdf_form_field::ClearSelection(int notify) {
   if (!NotifyBeforeChoice(notify, label)) return FALSE;
   m_pDict->RemoveAt("V");
   m_pDict->RemoveAt("I");
+  RefreshAP();
   NotifyAfterChoice(notify);
   return TRUE;
 }

@@ -89,8 +89,11 @@ VX_BOOL pdf_form_field::InternalSetValue(const vx_wstring& value, VX_BOOL bDefau
       if (bDefault) {
         SetItemDefaultSelection(index, TRUE);
       } else {
+        m_nRefreshHold++;
         ClearSelection();
         SetItemSelection(index, TRUE);
+        m_nRefreshHold--;
+        RefreshAP();
       }
       if (notifier) notifier->AfterSelectionChange(this);
       return TRUE;
@@ -109,9 +112,12 @@ VX_BOOL pdf_form_field::InternalSetValue(const vx_wstring& value, VX_BOOL bDefau
       } else if (bDefault) {
         SetItemDefaultSelection(index, TRUE);
       } else {
+        m_nRefreshHold++;
         ClearSelection();
         SetItemSelection(index, TRUE);
+        m_nRefreshHold--;
       }
+      if (!bDefault) RefreshAP();
       if (notifier) notifier->AfterValueChange(this);
       return TRUE;
     }

@@ -104,9 +104,9 @@ class pdf_annot : public vx_object {
 // "Off". Null when there is none.
 pdf_stream* PDF_GetAnnotAP(pdf_dictionary* annot, pdf_annot::AppearanceMode mode);
 
-// Regenerates a widget's appearance streams; installed by the appearance
-// code. Loading a list calls it for every widget when the form sets
-// NeedAppearances.
+// Stands in for the built-in regeneration of widget appearances that
+// loading a list runs when the form sets NeedAppearances (tests install a
+// recorder); null restores the built-in one.
 typedef void (*pdf_widget_ap_generator)(pdf_document* doc, pdf_dictionary* widget);
 
 class pdf_annot_list : public vx_object {
