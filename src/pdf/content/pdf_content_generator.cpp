@@ -138,7 +138,10 @@ void pdf_content_generator::GenerateContent(vx_bytetext_buf& buf) {
     const pdf_text_state_data* text = obj->m_TextState.GetObject();
     // Text shown only to clip paints nothing; the clip paths of the objects
     // after it carry it, and writing it as well would double the text.
-    if (obj->m_Type == PDFPAGE_TEXT && text && text->m_TextMode == 7) continue;
+    // Type 3 glyphs are painted whatever the mode, so they stay.
+    if (obj->m_Type == PDFPAGE_TEXT && text && text->m_TextMode == 7 &&
+        !(text->m_pFont && text->m_pFont->GetFontType() == PDFFONT_TYPE3))
+      continue;
     ProcessClip(buf, obj->m_ClipPath);
     if (m_TextMode == 1) {
       if (obj->m_Type != PDFPAGE_TEXT) {
