@@ -63,6 +63,7 @@ int vx_font::LoadEmbedded(const VX_BYTE* data, VX_DWORD size) {
     FT_Done_Face(face);
     return 0;
   }
+  VX_SetFaceIdentity(face);
   m_Face = face;
   m_bEmbedded = 1;
   m_pFontData = data;
@@ -97,6 +98,7 @@ int vx_font::LoadFile(vxi_stream_reader* reader) {
     VX_FreeMemory(stream);
     return 0;
   }
+  VX_SetFaceIdentity(face);
   m_Face = face;
   m_pStream = stream;
   return 1;

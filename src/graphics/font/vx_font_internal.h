@@ -3,8 +3,11 @@
 #ifndef VX_FONT_INTERNAL_H
 #define VX_FONT_INTERNAL_H
 
+#include <ft2build.h>
 #include <pthread.h>
+#include FT_FREETYPE_H
 
+#include "vx/vx_identity.h"
 #include "vx/vx_lock.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_system.h"
@@ -13,6 +16,17 @@ inline VX_DWORD VX_ReadBE32(const VX_BYTE* p) {
   return ((VX_DWORD)p[0] << 24) | ((VX_DWORD)p[1] << 16) | ((VX_DWORD)p[2] << 8) | p[3];
 }
 inline VX_WORD VX_ReadBE16(const VX_BYTE* p) { return (VX_WORD)((p[0] << 8) | p[1]); }
+
+// Gives a face just opened its identity, kept in the field FreeType leaves
+// to its clients. The glyph caches key faces by it: a face closed and
+// another opened at its address must not find the old face's glyphs.
+inline void VX_SetFaceIdentity(FT_Face face) {
+  face->generic.data = (void*)(uintptr_t)VX_NewIdentity();
+}
+// The face's identity; its address for a face opened elsewhere.
+inline uint64_t VX_GetFaceIdentity(FT_Face face) {
+  return face->generic.data ? (uint64_t)(uintptr_t)face->generic.data : (uint64_t)(uintptr_t)face;
+}
 
 // A recursive pthread mutex.
 class vx_recursive_mutex {

@@ -224,6 +224,7 @@ FT_Face vx_font_mgr::GetFixedFace(const VX_BYTE* data, VX_DWORD size, int face_i
     FT_Done_Face(face);
     return nullptr;
   }
+  VX_SetFaceIdentity(face);
   return face;
 }
 
@@ -237,6 +238,7 @@ FT_Face vx_font_mgr::GetFileFace(const char* path, int face_index) {
     FT_Done_Face(face);
     return nullptr;
   }
+  VX_SetFaceIdentity(face);
   return face;
 }
 

@@ -147,8 +147,9 @@ vx_face_cache* vx_font_cache::GetCachedFace(vx_font* font) {
   FT_Face face = font->GetFace();
   if (!face && !font->GetSubstFont()) return nullptr;
   vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
-  vx_ptr2ptr_map& map = face ? m_FTFaceMap : m_ExtFaceMap;
-  void* key = face ? (void*)face : font->GetSubstFont()->m_ExtHandle;
+  vx_map_tmpl<uint64_t, void*>& map = face ? m_FTFaceMap : m_ExtFaceMap;
+  const uint64_t key =
+      face ? VX_GetFaceIdentity(face) : (uint64_t)(uintptr_t)font->GetSubstFont()->m_ExtHandle;
   void* value = nullptr;
   if (map.Lookup(key, value)) return static_cast<vx_face_cache*>(value);
   vx_face_cache* cache = new vx_face_cache(face);
@@ -158,11 +159,11 @@ vx_face_cache* vx_font_cache::GetCachedFace(vx_font* font) {
 
 void vx_font_cache::FreeCache() {
   vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
-  vx_ptr2ptr_map* maps[2] = {&m_FTFaceMap, &m_ExtFaceMap};
-  for (vx_ptr2ptr_map* map : maps) {
+  vx_map_tmpl<uint64_t, void*>* maps[2] = {&m_FTFaceMap, &m_ExtFaceMap};
+  for (vx_map_tmpl<uint64_t, void*>* map : maps) {
     VX_POSITION pos = map->GetStartPosition();
     while (pos) {
-      void* key = nullptr;
+      uint64_t key = 0;
       void* value = nullptr;
       map->GetNextAssoc(pos, key, value);
       delete static_cast<vx_face_cache*>(value);

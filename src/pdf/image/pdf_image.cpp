@@ -132,10 +132,10 @@ pdf_image* pdf_document::LoadImageF(pdf_object* obj) {
     return image;
   }
   void* found = nullptr;
-  if (data->m_ImageMap.Lookup((void*)(uintptr_t)objnum, found) && found)
+  if (data->m_ImageMap.Lookup(stream->GetIdentity(), found) && found)
     return static_cast<pdf_image*>(found);
   pdf_image* image = new pdf_image(this);
   image->LoadImageF(stream, FALSE);
-  data->m_ImageMap.SetAt((void*)(uintptr_t)objnum, image);
+  data->m_ImageMap.SetAt(stream->GetIdentity(), image);
   return image;
 }

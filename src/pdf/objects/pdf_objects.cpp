@@ -83,6 +83,19 @@ void pdf_object::MarkModified() {
   obj->m_bModified = 1;
 }
 
+uint64_t pdf_object::GetIdentity() const {
+  switch (m_Type) {
+    case PDFOBJ_ARRAY:
+      return static_cast<const pdf_array*>(this)->m_Identity.Get();
+    case PDFOBJ_DICTIONARY:
+      return static_cast<const pdf_dictionary*>(this)->m_Identity.Get();
+    case PDFOBJ_STREAM:
+      return static_cast<const pdf_stream*>(this)->m_Identity.Get();
+    default:
+      return 0;
+  }
+}
+
 pdf_object* pdf_object::GetDirect() const {
   if (m_Type != PDFOBJ_REFERENCE) return const_cast<pdf_object*>(this);
   const pdf_reference* ref = static_cast<const pdf_reference*>(this);

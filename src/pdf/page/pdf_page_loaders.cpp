@@ -7,8 +7,6 @@
 #include "pdf/pdf_pattern.h"
 #include "pdf/pdf_stream_acc.h"
 
-static void* Key(const void* p) { return const_cast<void*>(p); }
-
 pdf_colorspace* pdf_document::LoadColorSpace(pdf_object* cs_obj, pdf_dictionary* resources) {
   if (!cs_obj) return nullptr;
   pdf_object* direct = cs_obj->GetDirect();
@@ -40,10 +38,10 @@ pdf_colorspace* pdf_document::LoadColorSpace(pdf_object* cs_obj, pdf_dictionary*
   }
   if (!m_pDocPage) return nullptr;
   void* value = nullptr;
-  if (m_pDocPage->m_ColorSpaceMap.Lookup(Key(array), value))
+  if (m_pDocPage->m_ColorSpaceMap.Lookup(array->GetIdentity(), value))
     return static_cast<pdf_colorspace*>(value);
   pdf_colorspace* cs = pdf_colorspace::Load(this, array);
-  if (cs) m_pDocPage->m_ColorSpaceMap.SetAt(Key(array), cs);
+  if (cs) m_pDocPage->m_ColorSpaceMap.SetAt(array->GetIdentity(), cs);
   return cs;
 }
 
@@ -57,7 +55,8 @@ pdf_pattern* pdf_document::LoadPattern(pdf_object* obj, VX_BOOL shading) {
                                                      : nullptr;
   if (!dict) return nullptr;
   void* value = nullptr;
-  if (m_pDocPage->m_PatternMap.Lookup(Key(direct), value)) return static_cast<pdf_pattern*>(value);
+  if (m_pDocPage->m_PatternMap.Lookup(direct->GetIdentity(), value))
+    return static_cast<pdf_pattern*>(value);
   pdf_pattern* pattern = nullptr;
   if (shading)
     pattern = new pdf_shading_pattern(this, direct, 1);
@@ -65,26 +64,26 @@ pdf_pattern* pdf_document::LoadPattern(pdf_object* obj, VX_BOOL shading) {
     pattern = new pdf_tiling_pattern(this, direct);
   else if (dict->GetInteger("PatternType") == 2)
     pattern = new pdf_shading_pattern(this, direct, 0);
-  if (pattern) m_pDocPage->m_PatternMap.SetAt(Key(direct), pattern);
+  if (pattern) m_pDocPage->m_PatternMap.SetAt(direct->GetIdentity(), pattern);
   return pattern;
 }
 
 pdf_icc_profile* pdf_document::LoadIccProfile(pdf_stream* stream, int components) {
   if (!stream || !m_pDocPage) return nullptr;
   void* value = nullptr;
-  if (m_pDocPage->m_IccProfileMap.Lookup(Key(stream), value))
+  if (m_pDocPage->m_IccProfileMap.Lookup(stream->GetIdentity(), value))
     return static_cast<pdf_icc_profile*>(value);
   pdf_stream_acc acc;
   acc.LoadAllData(stream, FALSE, 0, FALSE);
   pdf_icc_profile* profile = new pdf_icc_profile(acc.GetData(), acc.GetSize(), components);
-  m_pDocPage->m_IccProfileMap.SetAt(Key(stream), profile);
+  m_pDocPage->m_IccProfileMap.SetAt(stream->GetIdentity(), profile);
   return profile;
 }
 
 pdf_stream_acc* pdf_document::LoadFontFile(pdf_stream* stream) {
   if (!stream || !m_pDocPage) return nullptr;
   void* value = nullptr;
-  if (m_pDocPage->m_FontFileMap.Lookup(Key(stream), value))
+  if (m_pDocPage->m_FontFileMap.Lookup(stream->GetIdentity(), value))
     return static_cast<pdf_stream_acc*>(value);
   pdf_dictionary* dict = stream->GetDict();
   long long hint = 0;
@@ -94,7 +93,7 @@ pdf_stream_acc* pdf_document::LoadFontFile(pdf_stream* stream) {
   if (hint < 0 || hint > 0x7FFFFFFF) hint = 0;
   pdf_stream_acc* acc = new pdf_stream_acc;
   acc->LoadAllData(stream, FALSE, (uint32_t)hint, FALSE);
-  m_pDocPage->m_FontFileMap.SetAt(Key(stream), acc);
+  m_pDocPage->m_FontFileMap.SetAt(stream->GetIdentity(), acc);
   return acc;
 }
 

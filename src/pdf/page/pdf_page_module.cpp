@@ -12,9 +12,9 @@
 static const VX_DWORD kCacheBuckets = 17;
 
 pdf_docpage_data::pdf_docpage_data(pdf_document* doc) : m_pDocument(doc) {
-  vx_ptr2ptr_map* maps[] = {&m_FontMap,  &m_ColorSpaceMap, &m_PatternMap,
-                            &m_ImageMap, &m_IccProfileMap, &m_FontFileMap};
-  for (vx_ptr2ptr_map* map : maps) map->InitHashTable(kCacheBuckets);
+  identity_map* maps[] = {&m_FontMap,  &m_ColorSpaceMap, &m_PatternMap,
+                          &m_ImageMap, &m_IccProfileMap, &m_FontFileMap};
+  for (identity_map* map : maps) map->InitHashTable(kCacheBuckets);
 }
 
 pdf_docpage_data::~pdf_docpage_data() { Clear(); }
@@ -23,7 +23,7 @@ void pdf_docpage_data::Clear() {
   // Fonts go before the font files they read.
   VX_POSITION font_pos = m_FontMap.GetStartPosition();
   while (font_pos) {
-    void* key = nullptr;
+    uint64_t key = 0;
     void* value = nullptr;
     m_FontMap.GetNextAssoc(font_pos, key, value);
     delete static_cast<pdf_font*>(value);
@@ -31,7 +31,7 @@ void pdf_docpage_data::Clear() {
   m_FontMap.RemoveAll();
   VX_POSITION pat = m_PatternMap.GetStartPosition();
   while (pat) {
-    void* key = nullptr;
+    uint64_t key = 0;
     void* value = nullptr;
     m_PatternMap.GetNextAssoc(pat, key, value);
     delete static_cast<pdf_pattern*>(value);
@@ -39,7 +39,7 @@ void pdf_docpage_data::Clear() {
   m_PatternMap.RemoveAll();
   VX_POSITION img = m_ImageMap.GetStartPosition();
   while (img) {
-    void* key = nullptr;
+    uint64_t key = 0;
     void* value = nullptr;
     m_ImageMap.GetNextAssoc(img, key, value);
     delete static_cast<pdf_image*>(value);
@@ -47,7 +47,7 @@ void pdf_docpage_data::Clear() {
   m_ImageMap.RemoveAll();
   VX_POSITION pos = m_ColorSpaceMap.GetStartPosition();
   while (pos) {
-    void* key = nullptr;
+    uint64_t key = 0;
     void* value = nullptr;
     m_ColorSpaceMap.GetNextAssoc(pos, key, value);
     if (value) static_cast<pdf_colorspace*>(value)->ReleaseCS();
@@ -56,7 +56,7 @@ void pdf_docpage_data::Clear() {
   // Spaces go first: ICC-based ones point at the profiles.
   pos = m_IccProfileMap.GetStartPosition();
   while (pos) {
-    void* key = nullptr;
+    uint64_t key = 0;
     void* value = nullptr;
     m_IccProfileMap.GetNextAssoc(pos, key, value);
     delete static_cast<pdf_icc_profile*>(value);
@@ -64,7 +64,7 @@ void pdf_docpage_data::Clear() {
   m_IccProfileMap.RemoveAll();
   pos = m_FontFileMap.GetStartPosition();
   while (pos) {
-    void* key = nullptr;
+    uint64_t key = 0;
     void* value = nullptr;
     m_FontFileMap.GetNextAssoc(pos, key, value);
     delete static_cast<pdf_stream_acc*>(value);

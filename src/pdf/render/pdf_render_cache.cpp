@@ -4,9 +4,11 @@
 
 #include "pdf/pdf_image.h"
 #include "pdf/pdf_image_source.h"
+#include "pdf/pdf_objects.h"
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_transferfunc.h"
+#include "pdf/pdf_type3font.h"
 #include "render/pdf_type3_cache.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_glyphcache.h"
@@ -27,7 +29,7 @@ pdf_docrender_data::pdf_docrender_data(pdf_document* doc)
 pdf_docrender_data::~pdf_docrender_data() {
   VX_POSITION type3 = m_Type3FaceMap.GetStartPosition();
   while (type3) {
-    void* key;
+    uint64_t key;
     void* value;
     m_Type3FaceMap.GetNextAssoc(type3, key, value);
     delete static_cast<pdf_type3_cache*>(value);
@@ -35,7 +37,7 @@ pdf_docrender_data::~pdf_docrender_data() {
   m_Type3FaceMap.RemoveAll();
   VX_POSITION pos = m_TransferFuncMap.GetStartPosition();
   while (pos) {
-    void* key;
+    uint64_t key;
     void* value;
     m_TransferFuncMap.GetNextAssoc(pos, key, value);
     delete static_cast<pdf_transfer_function*>(value);
@@ -46,11 +48,15 @@ pdf_docrender_data::~pdf_docrender_data() {
 }
 
 pdf_transfer_function* pdf_docrender_data::GetTransferFunc(pdf_object* tr) {
-  if (!tr) return nullptr;
+  // The map owns what it builds: an object without identity cannot be
+  // kept, so nothing is built for it.
+  pdf_object* direct = tr ? tr->GetDirect() : nullptr;
+  const uint64_t key = direct ? direct->GetIdentity() : 0;
+  if (!key) return nullptr;
   void* found = nullptr;
-  if (m_TransferFuncMap.Lookup(tr, found)) return static_cast<pdf_transfer_function*>(found);
+  if (m_TransferFuncMap.Lookup(key, found)) return static_cast<pdf_transfer_function*>(found);
   pdf_transfer_function* func = pdf_transfer_function::Build(tr);
-  if (func) m_TransferFuncMap[tr] = func;
+  if (func) m_TransferFuncMap.SetAt(key, func);
   return func;
 }
 
@@ -58,11 +64,11 @@ pdf_type3_cache* pdf_docrender_data::GetCachedType3(pdf_type3_font* font) {
   vx_lock_guard<pthread_mutex_t> lock(&m_Lock);
   void* found = nullptr;
   pdf_type3_cache* cache;
-  if (m_Type3FaceMap.Lookup(font, found)) {
+  if (m_Type3FaceMap.Lookup(font->GetIdentity(), found)) {
     cache = static_cast<pdf_type3_cache*>(found);
   } else {
     cache = new pdf_type3_cache(font);
-    m_Type3FaceMap[font] = cache;
+    m_Type3FaceMap.SetAt(font->GetIdentity(), cache);
   }
   return cache;
 }
@@ -194,9 +200,10 @@ pdf_page_render_cache::~pdf_page_render_cache() { ClearAll(); }
 
 pdf_image_cache* pdf_page_render_cache::FindOrCreate(pdf_stream* stream) {
   void* found = nullptr;
-  if (m_ImageCaches.Lookup(stream, found)) return static_cast<pdf_image_cache*>(found);
+  if (m_ImageCaches.Lookup(stream->GetIdentity(), found))
+    return static_cast<pdf_image_cache*>(found);
   pdf_image_cache* entry = new pdf_image_cache(m_pPage ? m_pPage->m_pDocument : nullptr, stream);
-  m_ImageCaches[stream] = entry;
+  m_ImageCaches.SetAt(stream->GetIdentity(), entry);
   return entry;
 }
 
@@ -220,7 +227,7 @@ void pdf_page_render_cache::EnforceBudget(pdf_image_cache* keep) {
     pdf_image_cache* oldest = nullptr;
     VX_POSITION pos = m_ImageCaches.GetStartPosition();
     while (pos) {
-      void* key;
+      uint64_t key;
       void* value;
       m_ImageCaches.GetNextAssoc(pos, key, value);
       pdf_image_cache* entry = static_cast<pdf_image_cache*>(value);
@@ -234,14 +241,14 @@ void pdf_page_render_cache::EnforceBudget(pdf_image_cache* keep) {
 
 void pdf_page_render_cache::ResetBitmap(pdf_stream* stream, const vx_dib* bitmap) {
   void* found = nullptr;
-  if (!bitmap && !m_ImageCaches.Lookup(stream, found)) return;
+  if (!bitmap && !m_ImageCaches.Lookup(stream->GetIdentity(), found)) return;
   FindOrCreate(stream)->Reset(bitmap);
 }
 
 void pdf_page_render_cache::ClearAll() {
   VX_POSITION pos = m_ImageCaches.GetStartPosition();
   while (pos) {
-    void* key;
+    uint64_t key;
     void* value;
     m_ImageCaches.GetNextAssoc(pos, key, value);
     delete static_cast<pdf_image_cache*>(value);
@@ -258,7 +265,7 @@ int64_t pdf_page_render_cache::GetMemorySize() const {
   int64_t size = 0;
   VX_POSITION pos = m_ImageCaches.GetStartPosition();
   while (pos) {
-    void* key;
+    uint64_t key;
     void* value;
     m_ImageCaches.GetNextAssoc(pos, key, value);
     size += static_cast<pdf_image_cache*>(value)->GetMemorySize();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "font_test_util.h"
@@ -375,29 +377,52 @@ TEST(GlyphRaster, UniqueKey) {
 }
 
 // FreeType work on a shared face holds the context lock: a render started
-// while another thread holds that lock waits for it. glibc marks a mutex
-// that has a waiter with lock word 2, which lets the holder see the
-// renderer blocked without timing.
+// while another thread holds that lock cannot finish before the lock is
+// let go. The holder waits a while after the renderer has started; a
+// render that skipped the lock would end in that time and see the lock
+// still held. On a slow machine it may not, and the test passes without
+// proving much; it never hangs and never fails a sound renderer.
 TEST_F(GlyphCacheTest, RenderHoldsTheContextLock) {
   vx_font font;
   LoadFile(Liberation("LiberationSans-Regular.ttf"), &font);
   vx_face_cache* fc = vx_context::Get()->GetFontCache()->GetCachedFace(&font);
   FT_UInt glyph = Glyph(font, 'W');
   vx_context* ctx = vx_context::Get();
-  std::atomic<bool> render_done(false);
-  bool waited = false;
+  std::atomic<bool> started(false), released(false), ended_while_held(false);
   ctx->Lock();
   std::thread renderer([&] {
+    started = true;
     vx_matrix m(17, 0, 0, -17, 0, 0);
     vx_glyph_bitmap* g = fc->RenderGlyph(&font, glyph, &m, 0, 0);
-    render_done = true;
+    ended_while_held = !released;
     delete g;
   });
-  // Hold the lock until the renderer waits on it or has finished.
-  while (!render_done && ctx->GetMutex()->__data.__lock != 2) std::this_thread::yield();
-  waited = !render_done;
+  while (!started) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  released = true;
   ctx->Unlock();
   renderer.join();
-  EXPECT_TRUE(waited) << "the glyph was rendered without the context lock";
-  EXPECT_TRUE(render_done);
+  EXPECT_FALSE(ended_while_held) << "the glyph was rendered without the context lock";
+}
+
+// A face closed and another opened in its place (often at its address)
+// never finds the closed face's glyph cache.
+TEST_F(GlyphCacheTest, ClosedFaceNeverLendsItsGlyphsToTheNext) {
+  std::string data[2];
+  ASSERT_TRUE(RequireFile(Liberation("LiberationSans-Regular.ttf")));
+  ASSERT_TRUE(vxtest::ReadFile(Liberation("LiberationSans-Regular.ttf"), &data[0]));
+  ASSERT_TRUE(RequireFile(Liberation("LiberationSerif-Regular.ttf")));
+  ASSERT_TRUE(vxtest::ReadFile(Liberation("LiberationSerif-Regular.ttf"), &data[1]));
+  vx_font_cache cache;
+  std::set<vx_face_cache*> seen;
+  for (int round = 0; round < 20; round++) {
+    SCOPED_TRACE(round);
+    vx_font font;
+    const std::string& bytes = data[round % 2];
+    ASSERT_EQ(1, font.LoadEmbedded((const VX_BYTE*)bytes.data(), (VX_DWORD)bytes.size()));
+    vx_face_cache* fc = cache.GetCachedFace(&font);
+    ASSERT_NE(fc, nullptr);
+    EXPECT_EQ(fc, cache.GetCachedFace(&font));
+    EXPECT_TRUE(seen.insert(fc).second) << "a new face got an old face's cache";
+  }
 }

@@ -1,7 +1,11 @@
 // The document's cached resource loaders and the page module's stock spaces.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "pdf/pdf_font.h"
+#include "pdf/pdf_pattern.h"
 
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_module.h"
@@ -112,6 +116,77 @@ TEST_F(PageLoadersTest, FontFilesAreDecodedOnceAndDroppedWithThePageData) {
   doc->ClearPageData();
   EXPECT_EQ(doc->GetPageData()->m_FontFileMap.GetCount(), 0);
   EXPECT_NE(doc->LoadFontFile(raw), nullptr);
+}
+
+// Resources freed and parsed again, over and over: the next dictionary or
+// array often lands at the freed one's address, and the document's caches
+// must still hand back what was made of the object now asked about, never
+// of the one freed. Each round alternates two kinds of each resource.
+TEST_F(PageLoadersTest, FreedAndReloadedResourcesNeverGetAnotherObjectsValue) {
+  opened file(
+      BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 0 /Kids [] >>"}).data);
+  pdf_document* doc = file.doc();
+  ASSERT_NE(doc, nullptr);
+  const struct {
+    const char* font;
+    int font_type;
+    const char* space;
+    int family;
+    const char* pattern;
+    int pattern_type;
+  } kinds[] = {
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>", PDFFONT_TYPE1,
+       "[/Indexed /DeviceRGB 1 <000000FFFFFF>]", PDFCS_INDEXED,
+       "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 >>", 1},
+      {"<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 500 500] "
+       "/FirstChar 65 /LastChar 65 /Widths [500] /CharProcs << >> >>",
+       PDFFONT_TYPE3, "[/CalRGB << /WhitePoint [0.9505 1 1.089] >>]", PDFCS_CALRGB,
+       "<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 1 0] "
+       "/Function << /FunctionType 2 /Domain [0 1] /N 1 >> >> >>",
+       2},
+  };
+  for (int round = 0; round < 200; round++) {
+    SCOPED_TRACE(round);
+    const auto& k = kinds[round % 2];
+    std::unique_ptr<pdf_object, pdftest::destroyer> font(Parse(k.font, doc));
+    std::unique_ptr<pdf_object, pdftest::destroyer> space(Parse(k.space, doc));
+    std::unique_ptr<pdf_object, pdftest::destroyer> pattern(Parse(k.pattern, doc));
+    ASSERT_TRUE(font && space && pattern);
+    pdf_font* loaded = doc->LoadFont(font->GetDict());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetFontType(), k.font_type);
+    EXPECT_EQ(loaded->GetFontDict(), font.get());
+    EXPECT_EQ(doc->LoadFont(font->GetDict()), loaded);
+    pdf_colorspace* cs = doc->LoadColorSpace(space.get(), nullptr);
+    ASSERT_NE(cs, nullptr);
+    EXPECT_EQ(cs->GetFamily(), k.family);
+    pdf_pattern* pat = doc->LoadPattern(pattern.get(), FALSE);
+    ASSERT_NE(pat, nullptr);
+    EXPECT_EQ(pat->m_PatternType, k.pattern_type);
+    EXPECT_EQ(pat->m_pPatternObj, pattern.get());
+  }
+}
+
+// Identities: every dictionary, array and stream has its own, a copy
+// included; other kinds have none.
+TEST_F(PageLoadersTest, ObjectIdentities) {
+  std::unique_ptr<pdf_object, pdftest::destroyer> dict(Parse("<< /A [1 2] /B 3 /C /N >>"));
+  ASSERT_TRUE(dict);
+  std::unique_ptr<pdf_object, pdftest::destroyer> copy(dict->Clone());
+  pdf_object* array = dict->GetDict()->GetElement("A");
+  EXPECT_NE(dict->GetIdentity(), 0u);
+  EXPECT_NE(array->GetIdentity(), 0u);
+  EXPECT_NE(dict->GetIdentity(), array->GetIdentity());
+  EXPECT_NE(copy->GetIdentity(), dict->GetIdentity());
+  EXPECT_NE(copy->GetDict()->GetElement("A")->GetIdentity(), array->GetIdentity());
+  EXPECT_EQ(dict->GetDict()->GetElement("B")->GetIdentity(), 0u);
+  EXPECT_EQ(dict->GetDict()->GetElement("C")->GetIdentity(), 0u);
+  std::unique_ptr<pdf_object, pdftest::destroyer> stream(
+      Parse("<< /Length 2 >>\nstream\nab\nendstream"));
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->GetType(), PDFOBJ_STREAM);
+  EXPECT_NE(stream->GetIdentity(), 0u);
+  EXPECT_NE(stream->GetIdentity(), stream->GetDict()->GetIdentity());
 }
 
 }  // namespace

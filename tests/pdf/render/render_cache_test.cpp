@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "pdf/pdf_objects.h"
 #include "pdf/pdf_render_cache.h"
 #include "vx/vx_dib.h"
 
@@ -48,10 +49,17 @@ class RenderCache : public testing::Test {
     fake_decoder::with_mask = true;
     PDF_SetImageDecodeFunc(fake_decoder::Decode);
   }
-  void TearDown() override { PDF_SetImageDecodeFunc(nullptr); }
-  // Distinct stream keys; the fake decoder does not read them.
-  pdf_stream* Key(int i) { return reinterpret_cast<pdf_stream*>(&m_Keys[i]); }
-  int m_Keys[8] = {0};
+  void TearDown() override {
+    PDF_SetImageDecodeFunc(nullptr);
+    for (pdf_stream* stream : m_Keys)
+      if (stream) stream->Destroy();
+  }
+  // Distinct empty streams as keys; the fake decoder does not read them.
+  pdf_stream* Key(int i) {
+    if (!m_Keys[i]) m_Keys[i] = new pdf_stream(nullptr, 0, new pdf_dictionary);
+    return m_Keys[i];
+  }
+  pdf_stream* m_Keys[8] = {nullptr};
 };
 
 TEST_F(RenderCache, SameImageDecodedOnce) {

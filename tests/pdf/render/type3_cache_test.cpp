@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_font.h"
+#include "pdf/pdf_render_cache.h"
+#include "pdf/pdf_type3font.h"
+#include "pdf_open_test_util.h"
 
 #include "../../../src/pdf/render/pdf_type3_cache.h"
 
@@ -97,16 +104,40 @@ TEST(Type3Cache, RenderGlyph) {
   }
 }
 
+// One glyph cache per font; a font made again after the document's page
+// data was cleared (often at the old font's address) gets a cache of its
+// own, never the freed font's.
 TEST(Type3Cache, OneCachePerFont) {
-  pdf_docrender_data data;
-  int font_a = 0, font_b = 0;
-  pdf_type3_font* a = reinterpret_cast<pdf_type3_font*>(&font_a);
-  pdf_type3_font* b = reinterpret_cast<pdf_type3_font*>(&font_b);
-  pdf_type3_cache* cache = data.GetCachedType3(a);
-  ASSERT_NE(cache, nullptr);
-  EXPECT_EQ(data.GetCachedType3(a), cache);
-  EXPECT_NE(data.GetCachedType3(b), cache);
-  cache->GetGlyphSet(vx_matrix(10, 0, 0, 10, 0, 0));  // freed with the render data
+  pdfopen::context_scope scope;
+  pdfopen::opened file(
+      pdfopen::BuildPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Count 0 /Kids [] >>",
+                         "<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] "
+                         "/FontBBox [0 0 500 500] /CharProcs << >> >>",
+                         "<< /Type /Font /Subtype /Type3 /FontMatrix [0.002 0 0 0.002 0 0] "
+                         "/FontBBox [0 0 500 500] /CharProcs << >> >>"})
+          .data);
+  pdf_document* doc = file.doc();
+  ASSERT_NE(doc, nullptr);
+  pdf_docrender_data* data = doc->GetRenderData();
+  std::set<pdf_type3_cache*> seen;
+  for (int round = 0; round < 20; round++) {
+    SCOPED_TRACE(round);
+    pdf_font* a = doc->LoadFont(doc->GetIndirectObject(3)->GetDict());
+    pdf_font* b = doc->LoadFont(doc->GetIndirectObject(4)->GetDict());
+    ASSERT_TRUE(a && b && a->GetFontType() == PDFFONT_TYPE3 && b->GetFontType() == PDFFONT_TYPE3);
+    pdf_type3_cache* cache = data->GetCachedType3(static_cast<pdf_type3_font*>(a));
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->m_pFont, a);
+    EXPECT_EQ(data->GetCachedType3(static_cast<pdf_type3_font*>(a)), cache);
+    pdf_type3_cache* other = data->GetCachedType3(static_cast<pdf_type3_font*>(b));
+    EXPECT_NE(other, cache);
+    EXPECT_EQ(other->m_pFont, b);
+    EXPECT_TRUE(seen.insert(cache).second);
+    EXPECT_TRUE(seen.insert(other).second);
+    cache->GetGlyphSet(vx_matrix(10, 0, 0, 10, 0, 0));  // freed with the render data
+    doc->ClearPageData();
+  }
 }
 
 }  // namespace

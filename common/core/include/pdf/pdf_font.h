@@ -9,6 +9,7 @@
 
 #include "vx/vx_coordinates.h"
 #include "vx/vx_font.h"
+#include "vx/vx_identity.h"
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
 
@@ -49,6 +50,8 @@ class pdf_font : public vx_object {
   // "Type1", "TrueType", "Type3" or "Type0"; empty for any other type.
   vx_string GetFontTypeName() const;
   pdf_dictionary* GetFontDict() const { return m_pFontDict; }
+  // The key of the renderer's caches of this font's glyphs.
+  uint64_t GetIdentity() const { return m_Identity.Get(); }
   // The document the font belongs to; null for stock fonts.
   pdf_document* GetDocument() const { return m_pDocument; }
   const vx_string& GetBaseFont() const { return m_BaseFont; }
@@ -138,6 +141,7 @@ class pdf_font : public vx_object {
                        VX_BOOL truetype) const;
 
   int m_FontType;
+  vx_identity m_Identity;
   pdf_document* m_pDocument;
   pdf_dictionary* m_pFontDict;
   vx_string m_BaseFont;

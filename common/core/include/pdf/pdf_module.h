@@ -46,8 +46,10 @@ class pdf_font_globals {
 };
 
 // The page module's record of one document: the caches the document's
-// loaders fill. Keys are never owned; values are released by
-// pdf_page_module::ReleaseDoc.
+// loaders fill, keyed by the identity of the object each value was made
+// from (pdf_object::GetIdentity), never by its address: a freed object's
+// address goes to the next one, which must not find the old value. Values
+// are released by pdf_page_module::ReleaseDoc.
 class pdf_docpage_data : public vx_object {
  public:
   explicit pdf_docpage_data(pdf_document* doc);
@@ -60,12 +62,13 @@ class pdf_docpage_data : public vx_object {
   void Clear();
 
   pdf_document* m_pDocument;
-  vx_ptr2ptr_map m_FontMap;        // font dictionary -> pdf_font
-  vx_ptr2ptr_map m_ColorSpaceMap;  // colour-space object -> pdf_colorspace
-  vx_ptr2ptr_map m_PatternMap;     // pattern object -> pdf_pattern
-  vx_ptr2ptr_map m_ImageMap;       // image stream object number -> pdf_image
-  vx_ptr2ptr_map m_IccProfileMap;  // ICC stream -> pdf_icc_profile
-  vx_ptr2ptr_map m_FontFileMap;    // font-file stream -> pdf_stream_acc
+  typedef vx_map_tmpl<uint64_t, void*> identity_map;
+  identity_map m_FontMap;        // font dictionary -> pdf_font
+  identity_map m_ColorSpaceMap;  // colour-space array -> pdf_colorspace
+  identity_map m_PatternMap;     // pattern stream or dictionary -> pdf_pattern
+  identity_map m_ImageMap;       // indirect image stream -> pdf_image
+  identity_map m_IccProfileMap;  // ICC stream -> pdf_icc_profile
+  identity_map m_FontFileMap;    // font-file stream -> pdf_stream_acc
 };
 
 class pdf_page_module : public vx_object {

@@ -17,6 +17,7 @@
 
 #include "pdf/pdf_limits.h"
 #include "vx/vx_array.h"
+#include "vx/vx_identity.h"
 #include "vx/vx_map.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_string.h"
@@ -63,6 +64,9 @@ class pdf_object : public vx_object {
  public:
   int GetType() const { return m_Type; }
   uint32_t GetObjNum() const { return m_ObjNum; }
+  // The identity of a dictionary, array or stream (the key under which
+  // caches keep what they made of it); 0 for every other kind.
+  uint64_t GetIdentity() const;
   VX_BOOL IsModified() const { return m_bModified; }
   pdf_object* GetContainer() const { return m_pContainer; }
 
@@ -231,6 +235,7 @@ class pdf_array : public pdf_object {
   VX_BOOL Identical(const pdf_array* other) const;
 
   vx_array_tmpl<pdf_object*> m_ObjArray;
+  vx_identity m_Identity;
 };
 
 class pdf_dictionary : public pdf_object {
@@ -280,6 +285,7 @@ class pdf_dictionary : public pdf_object {
   VX_BOOL Identical(const pdf_dictionary* other) const;
 
   vx_compact_string2ptr_map m_Map;
+  vx_identity m_Identity;
 
  protected:
   friend class pdf_syntax_parser;
@@ -336,6 +342,9 @@ class pdf_stream : public pdf_object {
   };
   int m_FileOffset;
   pdf_crypthandler* m_pCryptHandler;
+
+ public:
+  vx_identity m_Identity;
 };
 
 // The table of a document's numbered objects. Owns every object it holds.

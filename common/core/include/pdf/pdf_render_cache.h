@@ -32,7 +32,8 @@ class pdf_docrender_data : public vx_object {
   pdf_docrender_data& operator=(const pdf_docrender_data&) = delete;
 
   // The tables of a transfer function ("TR" of a graphics state), built on
-  // first use and kept by object identity; null for a null or unusable one.
+  // first use and kept by object identity; null for a null or unusable one
+  // and for one that is neither a dictionary, an array nor a stream.
   pdf_transfer_function* GetTransferFunc(pdf_object* tr);
   // The glyph cache of a Type 3 font, made on first use; never null.
   pdf_type3_cache* GetCachedType3(pdf_type3_font* font);
@@ -42,8 +43,10 @@ class pdf_docrender_data : public vx_object {
   pdf_document* m_pDocument;
   pthread_mutex_t m_Lock;  // recursive
   vx_font_cache* m_pFontCache;
-  vx_ptr2ptr_map m_Type3FaceMap;     // pdf_type3_font* -> its glyph cache
-  vx_ptr2ptr_map m_TransferFuncMap;  // pdf_object* -> pdf_transfer_function*
+  // Keyed by identity (pdf_font::GetIdentity, pdf_object::GetIdentity):
+  // the next font or object at a freed one's address finds nothing here.
+  vx_map_tmpl<uint64_t, void*> m_Type3FaceMap;     // Type 3 font -> its glyph cache
+  vx_map_tmpl<uint64_t, void*> m_TransferFuncMap;  // function object -> pdf_transfer_function*
 };
 
 class pdf_render_config {
@@ -139,7 +142,8 @@ class pdf_page_render_cache : public vx_object {
   int GetDecodeCount() const { return m_DecodeCount; }
 
   pdf_page* m_pPage;
-  vx_ptr2ptr_map m_ImageCaches;  // pdf_stream* -> pdf_image_cache*
+  // Image stream's identity -> pdf_image_cache*.
+  vx_map_tmpl<uint64_t, void*> m_ImageCaches;
 
  private:
   pdf_image_cache* FindOrCreate(pdf_stream* stream);

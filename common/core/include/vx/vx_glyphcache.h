@@ -100,8 +100,10 @@ class vx_font_cache : public vx_object {
 
  private:
   pthread_mutex_t m_Mutex;
-  vx_ptr2ptr_map m_FTFaceMap;   // FT_Face -> vx_face_cache*
-  vx_ptr2ptr_map m_ExtFaceMap;  // provider handle -> vx_face_cache*
+  // A face's identity (never its address: a closed face's address goes to
+  // the next face opened) -> vx_face_cache*.
+  vx_map_tmpl<uint64_t, void*> m_FTFaceMap;
+  vx_map_tmpl<uint64_t, void*> m_ExtFaceMap;  // provider handle -> vx_face_cache*
 };
 
 // A glyph placed on the device: its bitmap (null: none) and pen position.
