@@ -228,13 +228,19 @@ pdf_font* pdf_document::AddStandardFont(const char* name, const pdf_font_encodin
   vx_string standard(name);
   if (standard.IsEmpty() || VX_GetStandardFontName(standard) < 0) return nullptr;
   if (m_pDocPage) {
+    // The fonts cached for the document's loaded numbered dictionaries: the
+    // cache also holds fonts of dictionaries freed since, which must not be
+    // looked at.
     vx_array_tmpl<pdf_font*> candidates;
-    VX_POSITION pos = m_pDocPage->m_FontMap.GetStartPosition();
+    VX_POSITION pos = GetStartPosition();
     while (pos) {
-      void* key = nullptr;
+      uint32_t objnum = 0;
+      pdf_object* obj = nullptr;
+      GetNextAssoc(pos, objnum, obj);
+      if (!obj || obj->GetType() != PDFOBJ_DICTIONARY) continue;
       void* value = nullptr;
-      m_pDocPage->m_FontMap.GetNextAssoc(pos, key, value);
-      candidates.Add((pdf_font*)value);
+      if (m_pDocPage->m_FontMap.Lookup(obj->GetIdentity(), value) && value)
+        candidates.Add((pdf_font*)value);
     }
     // The cache is a hash map; take the lowest object number so the choice
     // does not depend on its order.
