@@ -114,7 +114,10 @@ def main():
                           (name, times[large], times[small]))
                     failed = True
         calls = memory_calls([vxsave, docs[100000], out])
-        if calls is not None:
+        if calls is None:
+            print("FAIL: strace is not installed (package strace)")
+            failed = True
+        else:
             print("brk + mmap calls, full save of 10^5 pages: %d" % calls)
             if calls > 1000:
                 print("  FAIL: more than 1,000")
