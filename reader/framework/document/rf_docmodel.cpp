@@ -74,7 +74,8 @@ CRF_Document::~CRF_Document() {
   m_pMouseOverPageView = nullptr;
   if (m_pCurrentToolHandler) m_pCurrentToolHandler->OnDeactivate();
   m_pCurrentToolHandler = nullptr;
-  for (int i = 0; i < m_DocViewArray.GetSize(); i++) m_DocViewArray[i]->ClearPageViews();
+  // Views outlive their document: their rendering stops here.
+  for (int i = 0; i < m_DocViewArray.GetSize(); i++) m_DocViewArray[i]->OnDocumentClosing();
   for (int i = 0; i < m_PageArray.GetSize(); i++) delete m_PageArray[i];
   m_PageArray.RemoveAll();
   ClearMessageHandlers();

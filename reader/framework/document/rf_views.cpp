@@ -63,7 +63,17 @@ CRF_DocView::CRF_DocView(CRF_Reader* reader, CRF_Document* document)
       m_nCaretX(0),
       m_nCaretY(0) {}
 
-CRF_DocView::~CRF_DocView() { ClearPageViews(); }
+CRF_DocView::~CRF_DocView() {
+  // The viewers stop before the operations they call are gone.
+  DetachViewers();
+  ClearPageViews();
+}
+
+void CRF_DocView::OnDocumentClosing() {
+  DetachViewers();
+  ClearPageViews();
+  m_pDocument = nullptr;
+}
 
 CRF_PageView* CRF_DocView::GetPageView(int index) {
   if (!m_pDocument || index < 0 || index >= m_pDocument->GetPageCount()) return nullptr;
@@ -75,6 +85,10 @@ CRF_PageView* CRF_DocView::GetPageView(int index) {
     m_PageViews[index] = new CRF_PageView(this, page);
   }
   return m_PageViews[index];
+}
+
+CRF_PageView* CRF_DocView::FindPageView(int index) const {
+  return index >= 0 && index < m_PageViews.GetSize() ? m_PageViews[index] : nullptr;
 }
 
 int CRF_DocView::GetPageViewIndex(CRF_PageView* view) const {
@@ -91,23 +105,66 @@ void CRF_DocView::JumpAndFocusWidget(const vx_wstring& fullName, bool flag) {
   if (m_pDocument) m_pDocument->DeliverFocusRequest(fullName);
 }
 
+CRF_Reader* CRF_PdfFrame::GetReader() const {
+  return m_pDocument ? m_pDocument->GetReader() : nullptr;
+}
+
+CRF_DocView* CRF_PdfFrame::GetPDFView() const {
+  return m_pDocument ? m_pDocument->GetCurrentDocView() : nullptr;
+}
+
 int CRF_PdfFrame::GetRotation() const {
-  CRF_DocView* view = m_pDocument ? m_pDocument->GetCurrentDocView() : nullptr;
+  CRF_DocView* view = GetPDFView();
   return view ? view->GetRotation() : 0;
 }
 
 int CRF_PdfFrame::GetCurrentPageIndex() const {
-  CRF_DocView* view = m_pDocument ? m_pDocument->GetCurrentDocView() : nullptr;
-  CRF_PageView* page = view ? view->GetCurrentPageView() : nullptr;
-  return page ? page->GetPageIndex() : -1;
+  CRF_DocView* view = GetPDFView();
+  return view ? view->GetCurrentPageIndex() : -1;
 }
 
 int CRF_PdfFrame::GotoPage(int index) {
-  CRF_DocView* view = m_pDocument ? m_pDocument->GetCurrentDocView() : nullptr;
+  CRF_DocView* view = GetPDFView();
   return view ? view->GotoPage(index) : 0;
 }
 
 void CRF_PdfFrame::InvalidateView(const vx_rect* rect) {
-  CRF_DocView* view = m_pDocument ? m_pDocument->GetCurrentDocView() : nullptr;
+  CRF_DocView* view = GetPDFView();
   if (view) view->InvalidateView(rect);
+}
+
+#define RF_FRAME_FORWARD(type, name, fallback) \
+  type CRF_PdfFrame::name() const {            \
+    CRF_DocView* view = GetPDFView();          \
+    return view ? view->name() : (fallback);   \
+  }
+RF_FRAME_FORWARD(int, IsFirstPage, 0)
+RF_FRAME_FORWARD(int, IsLastPage, 0)
+RF_FRAME_FORWARD(int, CanGotoNextPage, 0)
+RF_FRAME_FORWARD(int, CanGotoPrevPage, 0)
+RF_FRAME_FORWARD(int, GetFitMode, 0)
+#undef RF_FRAME_FORWARD
+
+#define RF_FRAME_ACTION(name)         \
+  void CRF_PdfFrame::name() {         \
+    CRF_DocView* view = GetPDFView(); \
+    if (view) view->name();           \
+  }
+RF_FRAME_ACTION(GotoFirstPage)
+RF_FRAME_ACTION(GotoPrevPage)
+RF_FRAME_ACTION(GotoNextPage)
+RF_FRAME_ACTION(GotoLastPage)
+RF_FRAME_ACTION(ZoomIn)
+RF_FRAME_ACTION(ZoomOut)
+RF_FRAME_ACTION(PrintDocument)
+#undef RF_FRAME_ACTION
+
+void CRF_PdfFrame::Zoom(float zoom) {
+  CRF_DocView* view = GetPDFView();
+  if (view) view->Zoom(zoom);
+}
+
+void CRF_PdfFrame::SwitchFitMode(int fitMode) {
+  CRF_DocView* view = GetPDFView();
+  if (view) view->SwitchFitMode(fitMode);
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/rf_pdfviewer.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_annot.h"
 #include "pdf/pdf_datetime.h"
@@ -28,6 +29,8 @@ class CRF_Page;
 class CRF_PageView;
 class CRF_PdfFrame;
 class CRF_Reader;
+class CRF_Widget;
+class CRF_DocumentTip;
 class IRF_InputMethod;
 class IRF_JSRuntime;
 class QWidget;
@@ -79,6 +82,8 @@ enum RF_ZoomMode {
   RF_ZOOM_FITWIDTH = 4,
   RF_ZOOM_FITHEIGHT = 5
 };
+// What the frame's navigation panel lists.
+enum RF_NavigateMode { RF_NAVIGATE_NONE = 0 };
 // Clockwise quarter turns.
 enum RF_RotateMode { RF_ROTATE_0 = 0, RF_ROTATE_90 = 1, RF_ROTATE_180 = 2, RF_ROTATE_270 = 3 };
 
@@ -285,37 +290,96 @@ class CRF_PageView {
   vx_rect m_PageViewRect;
 };
 
-// The abstract view of a document; the windows implement it.
-class CRF_DocView {
+// The abstract view of a document; the windows implement it. It is also
+// the content provider of the page viewer its window shows: the pages of
+// its document, drawn with their annotations.
+class CRF_DocView : public IRF_PDFViewerContentProvider {
  public:
   CRF_DocView(CRF_Reader* reader, CRF_Document* document);
-  virtual ~CRF_DocView();
+  ~CRF_DocView() override;
 
   CRF_Reader* GetReader() const { return m_pReader; }
   CRF_Document* GetDocument() const { return m_pDocument; }
 
   // Page views by page index, made on first use for pages of the document.
   CRF_PageView* GetPageView(int index);
+  // The page view when it has been made, else null.
+  CRF_PageView* FindPageView(int index) const;
   int CountPageViews() const { return m_PageViews.GetSize(); }
   int GetPageViewIndex(CRF_PageView* view) const;
   void ClearPageViews();
+  // The document is closing: rendering stops, the page views go and the
+  // view no longer reaches the document.
+  void OnDocumentClosing();
 
-  virtual QWidget* GetViewWnd() { return nullptr; }
-  virtual QWidget* GetForegroundViewWnd() { return nullptr; }
-  virtual vx_rect GetClientRect() const { return vx_rect(); }
-  // Null: repaint the whole view.
-  virtual void InvalidateView(const vx_rect* rect) {}
+  // Content provider: the document's pages. Sizes are 0 outside the pages.
+  int CountPages() override;
+  int GetPageSize(int index, float* width, float* height) override;
+  IRF_PDFViewerRenderJob* StartRenderPage(int index, vx_dib* bitmap,
+                                          const pdf_page_render_params& params) override;
+  pdf_document* GetDestDocument() override;
+
+  // The view's own operations; the defaults do nothing and answer 0.
+  virtual void UpdateToolBarUi() {}
+  virtual int GetScrollBarPos(int bar) { return 0; }
+  virtual void SetScrollBarPos(int bar, int pos) {}
+  virtual void SetScrollBarSizes() {}
+  virtual void SetScrollY(int y) {}
+  virtual void UpdateUI() {}
+  virtual void AddRecord(int unused) {}
+  virtual void ShowTipPanel(int show) {}
+  virtual CRF_DocumentTip* GetDocumentTip() { return nullptr; }
+  virtual int IsNavigatePanelVisible() { return 0; }
+  virtual int GetNavigateMode() { return RF_NAVIGATE_NONE; }
+  virtual void SetNavigateMode(RF_NavigateMode mode) {}
+  virtual void ReloadSignaturesNaviga(int showHistory) {}
+  virtual int GetShowMode() const { return RF_SHOW_SINGLE; }
+  virtual int GetFitMode() const { return RF_ZOOM_VALUE; }
+  // The view's turn of its pages in clockwise quarter turns, 0 to 3.
+  virtual int GetRotation() const { return 0; }
+  int GetViewRotation() const { return GetRotation(); }
+  virtual float GetZoom() const { return 1.0f; }
+  virtual vx_point GetCurrentScrollPos() const { return vx_point(); }
+  virtual int GetCurrentPageIndex() const { return 0; }
   virtual CRF_PageView* GetCurrentPageView() const { return nullptr; }
   virtual int GotoPage(int index) { return 0; }
   virtual int GotoPage(pdf_dest& dest) { return 0; }
   virtual void GotoPageView(int page, float x, float y) {}
+  virtual int IsFirstPage() const { return 1; }
+  virtual void GotoFirstPage() {}
+  virtual int IsLastPage() const { return 1; }
+  virtual void GotoLastPage() {}
+  virtual int CanGotoNextPage() const { return 0; }
+  virtual void GotoNextPage() {}
+  virtual int CanGotoPrevPage() const { return 0; }
+  virtual void GotoPrevPage() {}
+  virtual int CanGotoPreviousView() { return 0; }
+  virtual void GotoPreviousView() {}
+  virtual int CanGotoNextView() { return 0; }
+  virtual void GotoNextView() {}
+  virtual void ZoomIn() {}
+  virtual void ZoomOut() {}
+  virtual void Zoom(float zoom) {}
+  virtual void RotateClockwise() {}
+  virtual void RotateInverseClockwise() {}
+  virtual void SwitchLayout(int showMode) {}
+  virtual void SwitchFitMode(int fitMode) {}
+  // Null: repaint the whole view.
+  virtual void InvalidateView(const vx_rect* rect) {}
+  virtual void InvalidateForegroundView(const vx_rect* rect) {}
+  virtual void OnUpdateModifiedState() {}
+  virtual QWidget* GetViewWnd() { return nullptr; }
+  virtual QWidget* GetForegroundViewWnd() { return nullptr; }
+  virtual void ShowForegroundView(int show) {}
+  virtual vx_rect GetClientRect() const { return vx_rect(); }
+  // The page's rectangle in view pixels; empty when it is not shown.
+  virtual vx_rect GetPageRect(int index) const { return vx_rect(); }
   virtual pdf_rect GetPageVisibleRect(int page) { return pdf_rect(); }
-  // The view's turn of its pages in clockwise quarter turns, 0 to 3.
-  virtual int GetRotation() const { return 0; }
-  int GetViewRotation() const { return GetRotation(); }
-  virtual void UpdateUI() {}
-  virtual void ShowTipPanel(int show) {}
-  virtual void ReloadSignaturesNaviga(int showHistory) {}
+  virtual void PrintDocument() {}
+  virtual void ShowRTFReader(CRF_PageView* view, CRF_Widget* widget) {}
+  virtual void HideRTFReader() {}
+  virtual void EnablePressureEvent(int enable) { m_bPressureEvent = enable; }
+  virtual int GetHeightBeforeVirtualKeyboard() { return 0; }
   virtual void RecordHeightBeforeVirtualKeyboardAppeared() {}
   virtual IRF_InputMethod* GetInputMethod() { return nullptr; }
   // Queues a request to scroll to the named field and focus it; the view
@@ -338,28 +402,67 @@ class CRF_DocView {
   vx_array_tmpl<CRF_PageView*> m_PageViews;
 };
 
-// The frame around a document view; the windows implement it.
+// The frame around a document view; the windows implement it. The
+// virtual operations come in the frame's slot order; the defaults do
+// nothing and answer 0 or null.
 class CRF_PdfFrame {
  public:
   explicit CRF_PdfFrame(CRF_Document* document) : m_pDocument(document) {}
   virtual ~CRF_PdfFrame() {}
 
-  CRF_Document* GetDocument() const { return m_pDocument; }
+  virtual CRF_Reader* GetReader() const;
+  // The frame's document view: by default the document's current view.
+  virtual CRF_DocView* GetPDFView() const;
+  virtual QWidget* GetViewWnd() const { return nullptr; }
   virtual QString GetFilePath() const { return QString(); }
   virtual void UpdateToolBarUi() {}
+  // Bar 0 horizontal, any other vertical.
+  virtual int GetScrollBarPos(int bar) { return 0; }
+  virtual void SetScrollBarPos(int bar, int pos) {}
+  virtual void SetScrollBarSizes() {}
   virtual void UpdateUI() {}
+  virtual void ShowFullScreen(int show) {}
+  virtual int IsFullScreen() const { return 0; }
+  virtual int IsTipBarVisible() const { return 0; }
   virtual void ShowTipBar(bool show) {}
+  virtual CRF_DocumentTip* GetDocumentTip() { return nullptr; }
+  virtual int IsNavigatePanelVisible() const { return 0; }
+  virtual void ShowNavigatePanel(bool show) {}
+  virtual int GetNavigateMode() { return RF_NAVIGATE_NONE; }
+  virtual void SetNavigateMode(RF_NavigateMode mode) {}
   virtual void ReloadSignaturesNaviga(int showHistory) {}
-  virtual pdf_form_control* GetSelectedControl() { return nullptr; }
+  virtual void UpdateSource(const QString& source) {}
+  virtual pdf_form_control* GetSelectedControl() const { return nullptr; }
   virtual void SetSelectedControl(pdf_form_control* control) {}
-  virtual void ChangePickFieldsStatus() {}
   virtual void UpdateControl(pdf_form_control* control) {}
-  // The rotation of the frame's current view.
-  virtual int GetRotation() const;
+  virtual void UpdateControls(vx_array_tmpl<pdf_form_control*>& oldControls,
+                              vx_array_tmpl<pdf_form_control*>& newControls) {}
+  virtual void ChangePickFieldsStatus() {}
+  virtual void ShowRTFReader(CRF_PageView* view, CRF_Widget* widget) {}
+  virtual void HideRTFReader() {}
 
-  // Forwarders to the document's current view.
+  CRF_Document* GetDocument() const { return m_pDocument; }
+
+  // Forwarders to the frame's document view; without one they do nothing
+  // and answer 0 (-1 for the page index).
   int GetCurrentPageIndex() const;
   int GotoPage(int index);
+  void GotoFirstPage();
+  void GotoPrevPage();
+  void GotoNextPage();
+  void GotoLastPage();
+  int IsFirstPage() const;
+  int IsLastPage() const;
+  int CanGotoNextPage() const;
+  int CanGotoPrevPage() const;
+  void ZoomIn();
+  void ZoomOut();
+  void Zoom(float zoom);
+  int GetFitMode() const;
+  void SwitchFitMode(int fitMode);
+  void PrintDocument();
+  // The rotation of the frame's view.
+  int GetRotation() const;
   void InvalidateView(const vx_rect* rect);
 
   CRF_Document* m_pDocument;

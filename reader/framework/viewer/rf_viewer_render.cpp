@@ -1,0 +1,150 @@
+// The viewer's progressive render: one job per visible page, each drawing
+// the page's visible part straight into the render bitmap through a
+// bitmap that shares its pixels.
+#include <algorithm>
+
+#include "framework/rf_log.h"
+#include "framework/rf_pdfviewer.h"
+#include "vx/vx_dib.h"
+
+namespace {
+
+uint32_t Opaque(unsigned int rgb) { return 0xFF000000u | (rgb & 0xFFFFFF); }
+
+// Maps white to the paper colour and black to the ink colour (mode 1), or
+// inverts every channel (mode 2).
+void RecolorPixels(vx_dib* bitmap, int mode, unsigned int paper, unsigned int ink) {
+  const int width = bitmap->GetWidth(), height = bitmap->GetHeight();
+  for (int y = 0; y < height; y++) {
+    uint8_t* row = bitmap->GetBuffer() + (size_t)y * bitmap->GetPitch();
+    for (int x = 0; x < width; x++, row += 4) {
+      if (mode == 2) {
+        row[0] = 255 - row[0];
+        row[1] = 255 - row[1];
+        row[2] = 255 - row[2];
+        continue;
+      }
+      int grey = (row[2] * 30 + row[1] * 59 + row[0] * 11) / 100;
+      for (int c = 0; c < 3; c++) {
+        int p = (paper >> (8 * c)) & 0xFF, k = (ink >> (8 * c)) & 0xFF;
+        row[c] = (uint8_t)(k + (p - k) * grey / 255);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void CRF_PDFViewer::DropJobs() {
+  for (int i = 0; i < m_Jobs.GetSize(); i++) {
+    delete m_Jobs[i].task;
+    delete m_Jobs[i].bitmap;
+  }
+  m_Jobs.RemoveAll();
+  m_nJob = 0;
+}
+
+void CRF_PDFViewer::StopRendering() {
+  DropJobs();
+  m_bRendering = 0;
+  m_bChanged = 1;
+}
+
+void CRF_PDFViewer::BeginRender() {
+  DropJobs();
+  m_bChanged = 0;
+  if (!m_pCanvas || m_pCanvas->GetWidth() != m_nWidth || m_pCanvas->GetHeight() != m_nHeight) {
+    delete m_pCanvas;
+    m_pCanvas = nullptr;
+    if (m_nWidth <= 0 || m_nHeight <= 0) return;
+    m_pCanvas = new vx_dib;
+    if (!m_pCanvas->Create(m_nWidth, m_nHeight, VX_DIB_Rgb32)) {
+      RF_Log(RF_LOG_READER, "viewer: no memory for a %d x %d view", m_nWidth, m_nHeight);
+      delete m_pCanvas;
+      m_pCanvas = nullptr;
+      return;
+    }
+  }
+  m_pCanvas->Clear(Opaque(m_RenderOptions.m_dwBackColor));
+  if (m_pEventHandler) m_pEventHandler->OnDrawBkgnd(m_pCanvas);
+  const vx_rect view(0, 0, m_nWidth, m_nHeight);
+  for (int i = 0; i < m_Pages.GetSize(); i++) {
+    CRF_PDFViewerPage* page = m_Pages[i];
+    vx_rect rect = page->GetPageRect(0);
+    vx_rect clip = rect;
+    clip.Intersect(view);
+    int visible = !rect.IsEmpty() && !clip.IsEmpty();
+    if (visible != page->m_bVisible) {
+      page->m_bVisible = visible;
+      if (m_pEventHandler) m_pEventHandler->OnPageVisible(page, visible);
+    }
+    if (!visible) continue;
+    if (m_pEventHandler) m_pEventHandler->OnDrawPageShawdow(m_pCanvas, page);
+    job j;
+    j.index = i;
+    j.clip = clip;
+    j.task = nullptr;
+    j.started = false;
+    j.bitmap = new vx_dib;
+    uint8_t* origin =
+        m_pCanvas->GetBuffer() + (size_t)clip.top * m_pCanvas->GetPitch() + (size_t)clip.left * 4;
+    j.bitmap->Create(clip.Width(), clip.Height(), VX_DIB_Rgb32, origin, m_pCanvas->GetPitch());
+    j.bitmap->Clear(Opaque(m_RenderOptions.m_dwPaperColor));
+    m_Jobs.Add(j);
+  }
+}
+
+int CRF_PDFViewer::ContinueRendering(vxi_pause* pause) {
+  if (!m_pProvider) return RF_RENDER_DONE;
+  if (m_bChanged) {
+    BeginRender();
+    if (!m_bBegun) {
+      m_bBegun = 1;
+      if (m_pEventHandler) m_pEventHandler->OnBeginRender();
+    }
+    m_bRendering = 1;
+  }
+  // The pause may run the event loop: a provider or a layout that goes
+  // meanwhile ends this pass.
+  while (m_bRendering && m_nJob < m_Jobs.GetSize()) {
+    job& j = m_Jobs[m_nJob];
+    CRF_PDFViewerPage* page = m_Pages[j.index];
+    int status = RF_RENDER_FAILED;
+    if (!j.started) {
+      j.started = true;
+      vx_rect rect = page->GetPageRect(0);
+      pdf_page_render_params params;
+      params.m_Width = rect.Width();
+      params.m_Height = rect.Height();
+      params.m_Rotate = m_Layout.m_nRotate;
+      params.m_Left = j.clip.left - rect.left;
+      params.m_Top = j.clip.top - rect.top;
+      params.m_Background = Opaque(m_RenderOptions.m_dwPaperColor);
+      j.task = m_pProvider->StartRenderPage(j.index, j.bitmap, params);
+    }
+    if (j.task) status = j.task->Continue(pause);
+    if (!m_pProvider) return RF_RENDER_DONE;
+    if (status == RF_RENDER_TOBECONTINUED) return RF_RENDER_TOBECONTINUED;
+    if (status != RF_RENDER_DONE) {
+      // A page that cannot be drawn stays blank; the others go on.
+      RF_Log(RF_LOG_READER, "viewer: page %d could not be rendered", j.index + 1);
+      j.bitmap->Clear(Opaque(m_RenderOptions.m_dwPaperColor));
+      if (m_pEventHandler) m_pEventHandler->OnRenderError(j.index);
+    } else if (m_RenderOptions.m_nColorMode) {
+      RecolorPixels(j.bitmap, m_RenderOptions.m_nColorMode, m_RenderOptions.m_dwPaperColor,
+                    m_RenderOptions.m_dwInkColor);
+    }
+    delete j.task;
+    j.task = nullptr;
+    m_nJob++;
+    if (m_pEventHandler) m_pEventHandler->OnPageRendered(page);
+  }
+  if (!m_bRendering) return RF_RENDER_DONE;
+  m_bRendering = 0;
+  DropJobs();
+  if (m_bBegun) {
+    m_bBegun = 0;
+    if (m_pEventHandler) m_pEventHandler->OnFinishRender();
+  }
+  return RF_RENDER_DONE;
+}

@@ -1,0 +1,304 @@
+// vxview: shows a PDF file in a window.
+//
+//   vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] file.pdf
+//
+// -g is the first page shown (1-based), -z a zoom factor (1 is 100 %; the
+// default fits the page width), -s the window's size in pixels. Keys:
+// PgUp/PgDn page, Home/End first and last page, arrows and wheel scroll,
+// + and - zoom, A actual size, W fit width, P fit page, H fit height, M the
+// next show mode, R turn clockwise (Shift+R back), Alt+Left/Right back and
+// forward through the places visited, Ctrl+Q, Ctrl+W or Escape close.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include "framework/rf_docmodel.h"
+#include "framework/rf_reader.h"
+#include "framework/rf_viewer_docview.h"
+#include "pdf/pdf_parser.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_memory.h"
+
+namespace {
+
+// Hands control back to the event loop after a slice of drawing.
+class time_slice : public vxi_pause {
+ public:
+  explicit time_slice(int ms) : m_nBudget(ms) { m_Timer.start(); }
+  VX_BOOL NeedToPauseNow() override { return m_Timer.elapsed() >= m_nBudget; }
+
+ private:
+  QElapsedTimer m_Timer;
+  int m_nBudget;
+};
+
+class view_window : public QWidget, public CRF_ViewerDocView {
+ public:
+  view_window(CRF_Reader* reader, CRF_Document* doc, const QString& name)
+      : CRF_ViewerDocView(reader, doc), m_Name(name) {
+    doc->SetCurrentDocView(this);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_Timer.setSingleShot(true);
+    QObject::connect(&m_Timer, &QTimer::timeout, [this]() { RenderSlice(); });
+  }
+
+  // Stops the render before the viewer and the document go.
+  ~view_window() override { m_Timer.stop(); }
+
+  void InvalidateView(const vx_rect*) override {
+    if (!m_Timer.isActive()) m_Timer.start(0);
+    UpdateTitle();
+  }
+  QWidget* GetViewWnd() override { return this; }
+  void OnRenderError(int index) override {
+    fprintf(stderr, "vxview: page %d could not be rendered; it shows blank\n", index + 1);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    vx_dib* canvas = m_pViewer ? m_pViewer->GetRenderData(0) : nullptr;
+    if (!canvas || canvas->GetWidth() != width() || canvas->GetHeight() != height()) {
+      painter.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+      if (!canvas) return;
+    }
+    QImage image(canvas->GetBuffer(), canvas->GetWidth(), canvas->GetHeight(),
+                 (int)canvas->GetPitch(), QImage::Format_RGB32);
+    painter.drawImage(0, 0, image);
+  }
+
+  void resizeEvent(QResizeEvent*) override {
+    if (m_pViewer) {
+      Resize(width(), height());
+    }
+  }
+
+  void wheelEvent(QWheelEvent* event) override {
+    int steps = event->angleDelta().y();
+    if (event->modifiers() & Qt::ControlModifier) {
+      if (steps > 0) ZoomIn();
+      if (steps < 0) ZoomOut();
+    } else {
+      ScrollBy(-event->angleDelta().x() / 2, -steps / 2);
+    }
+    event->accept();
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const int step = 60;
+    switch (event->key()) {
+      case Qt::Key_PageDown:
+        GotoNextPage();
+        break;
+      case Qt::Key_PageUp:
+        GotoPrevPage();
+        break;
+      case Qt::Key_Home:
+        GotoFirstPage();
+        break;
+      case Qt::Key_End:
+        GotoLastPage();
+        break;
+      case Qt::Key_Down:
+        ScrollBy(0, step);
+        break;
+      case Qt::Key_Up:
+        ScrollBy(0, -step);
+        break;
+      case Qt::Key_Left:
+        if (mods & Qt::AltModifier) {
+          GotoPreviousView();
+        } else {
+          ScrollBy(-step, 0);
+        }
+        break;
+      case Qt::Key_Right:
+        if (mods & Qt::AltModifier) {
+          GotoNextView();
+        } else {
+          ScrollBy(step, 0);
+        }
+        break;
+      case Qt::Key_Plus:
+      case Qt::Key_Equal:
+        ZoomIn();
+        break;
+      case Qt::Key_Minus:
+        ZoomOut();
+        break;
+      case Qt::Key_A:
+        SwitchFitMode(RF_ZOOM_ACTUAL);
+        break;
+      case Qt::Key_W:
+        if (mods & Qt::ControlModifier) {
+          close();
+        } else {
+          SwitchFitMode(RF_ZOOM_FITWIDTH);
+        }
+        break;
+      case Qt::Key_P:
+        SwitchFitMode(RF_ZOOM_FITPAGE);
+        break;
+      case Qt::Key_H:
+        SwitchFitMode(RF_ZOOM_FITHEIGHT);
+        break;
+      case Qt::Key_M:
+        SwitchLayout((GetShowMode() + 1) % 4);
+        break;
+      case Qt::Key_R:
+        if (mods & Qt::ShiftModifier) {
+          RotateInverseClockwise();
+        } else {
+          RotateClockwise();
+        }
+        break;
+      case Qt::Key_Q:
+        if (mods & Qt::ControlModifier) close();
+        break;
+      case Qt::Key_Escape:
+        close();
+        break;
+      default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+  }
+
+ private:
+  void RenderSlice() {
+    if (!m_pViewer) return;
+    time_slice pause(25);
+    int status = m_pViewer->ContinueRendering(&pause);
+    update();
+    if (status == RF_RENDER_TOBECONTINUED) m_Timer.start(0);
+  }
+
+  void UpdateTitle() {
+    const int count = m_pDocument ? m_pDocument->GetPageCount() : 0;
+    setWindowTitle(QString("%1 — page %2/%3 — %4%")
+                       .arg(m_Name)
+                       .arg(GetCurrentPageIndex() + 1)
+                       .arg(count)
+                       .arg(qRound(GetZoom() * 100)));
+  }
+
+  QString m_Name;
+  QTimer m_Timer;
+};
+
+void Usage() {
+  fprintf(stderr, "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] file.pdf\n");
+}
+
+bool HasDisplay() {
+  const char* platform = getenv("QT_QPA_PLATFORM");
+  const char* display = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  return (platform && *platform) || (display && *display) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string password, input;
+  int page = 1, width = 0, height = 0;
+  double zoom = 0;
+  for (int i = 1; i < argc; i++) {
+    const char* arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    char* end = nullptr;
+    if (!strcmp(arg, "-p") && has_value) {
+      password = argv[++i];
+    } else if (!strcmp(arg, "-g") && has_value) {
+      long value = strtol(argv[++i], &end, 10);
+      if (*end || value < 1 || value > 1000000) return Usage(), 1;
+      page = (int)value;
+    } else if (!strcmp(arg, "-z") && has_value) {
+      zoom = strtod(argv[++i], &end);
+      if (*end || !(zoom >= 0.01 && zoom <= 64)) return Usage(), 1;
+    } else if (!strcmp(arg, "-s") && has_value) {
+      if (sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 100 || height < 100 ||
+          width > 10000 || height > 10000)
+        return Usage(), 1;
+    } else if (arg[0] == '-' && arg[1]) {
+      return Usage(), 1;
+    } else if (input.empty()) {
+      input = arg;
+    } else {
+      return Usage(), 1;
+    }
+  }
+  if (input.empty()) return Usage(), 1;
+  vx_context::Create();
+  int result = 0;
+  {
+    // The file is tried first so that a wrong password reads as such.
+    pdf_parser probe;
+    if (!password.empty()) probe.SetPassword(password.c_str());
+    const int error = probe.StartParse(input.c_str());
+    if (error != PDFPARSE_ERROR_SUCCESS) {
+      fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(),
+              error == PDFPARSE_ERROR_PASSWORD ? "wrong password" : "not a usable PDF file");
+      result = 1;
+    } else if (!HasDisplay()) {
+      fprintf(stderr, "vxview: no display to show %s in\n", input.c_str());
+      result = 1;
+    }
+  }
+  if (result) {
+    vx_context::Destroy();
+    return result;
+  }
+  {
+    QApplication app(argc, argv);
+    CRF_Reader reader;
+    vx_wstring path = vx_wstring::FromUTF8(input.c_str());
+    CRF_Document* doc = CRF_Document::ParseFile(&reader, path.c_str(), RF_OPEN_LOCAL,
+                                                password.empty() ? nullptr : password.c_str());
+    if (!doc || doc->GetPageCount() <= 0) {
+      fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(),
+              doc ? "it has no pages" : "not a usable PDF file");
+      if (doc) CRF_Document::CloseDocument(&reader, doc);
+      result = 1;
+    } else {
+      {
+        view_window window(&reader, doc,
+                           QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName());
+        QSize size(width, height);
+        if (width <= 0) {
+          QRect screen = app.primaryScreen() ? app.primaryScreen()->availableGeometry()
+                                             : QRect(0, 0, 1024, 768);
+          size = QSize(std::min(900, screen.width()), std::min(1000, screen.height()));
+        }
+        window.resize(size);
+        RF_LayoutParam layout;
+        if (zoom > 0) {
+          layout.m_nFitMode = RF_ZOOM_VALUE;
+          layout.m_dbZoom = zoom;
+        }
+        window.Bind(size.width(), size.height(), window.logicalDpiX(), window.logicalDpiY(),
+                    &layout);
+        if (page > 1) window.GotoPage(page - 1);
+        window.show();
+        result = app.exec();
+      }
+      CRF_Document::CloseDocument(&reader, doc);
+    }
+  }
+  vx_context::Destroy();
+  return result;
+}
