@@ -43,7 +43,7 @@ inline std::string WritePages(const std::string& name, const std::vector<page_sp
     std::string content = "0 g 50 50 20 20 re f 0.4 g ";
     for (int bar = 0; bar <= i && bar < 12; bar++)
       content += std::to_string(100 + bar * 14) + " 120 8 60 re f ";
-    content += "0.2 0.3 0.8 rg 90 200 100 30 re f";
+    content += "0.2 0.3 0.8 rg 40 200 200 90 re f";
     bodies.push_back(rendertest::Stream(content));
   }
   bodies[1] = "<< /Type /Pages /Count " + std::to_string(count) + " /Kids [" + kids + "] >>";
@@ -104,6 +104,16 @@ inline double InkDiffShare(const vx_dib& a, const vx_dib& b) {
       }
     }
   return ink ? (double)differing / (double)ink : 0;
+}
+
+// The first row where the colours of two bitmaps of one size differ (the
+// unused fourth byte ignored); -1 when none does, 0 when sizes differ.
+inline int FirstDifferingRgbRow(const vx_dib& a, const vx_dib& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return 0;
+  for (int y = 0; y < a.GetHeight(); y++)
+    for (int x = 0; x < a.GetWidth(); x++)
+      if (rendertest::Rgb(a, x, y) != rendertest::Rgb(b, x, y)) return y;
+  return -1;
 }
 
 // A part of a bitmap as a bitmap of its own.
