@@ -196,7 +196,7 @@ void BuildPath(agg::path_storage& storage, const vx_path* path, const vx_matrix*
 // Strokes `storage` (in a space `scale` times user space) into the
 // rasteriser, mapping the outline through `matrix`.
 void RasterizeStroke(vx_agg_rasterizer& ras, agg::path_storage& storage, const vx_matrix* matrix,
-                     const vx_graph_state* state, float scale) {
+                     const vx_graph_state* state, float scale, double min_pixels = 1.0) {
   agg::line_cap_e cap = agg::butt_cap;
   if (state->m_nCap == 1) cap = agg::round_cap;
   if (state->m_nCap == 2) cap = agg::square_cap;
@@ -207,7 +207,7 @@ void RasterizeStroke(vx_agg_rasterizer& ras, agg::path_storage& storage, const v
   // Every stroke, width 0 included, is at least one device pixel wide: PDF
   // asks for the thinnest line the device can draw at width 0.
   double units = matrix ? matrix->GetXUnit() + matrix->GetYUnit() : 2.0;
-  double min_width = units > 0 ? 2.0 / units : 1.0;
+  double min_width = units > 0 ? 2.0 * min_pixels / units : min_pixels;
   if (!(width >= min_width)) width = min_width;
   agg::trans_affine mtx;
   if (matrix)
@@ -259,16 +259,21 @@ void RenderRasterizer(vx_agg_rasterizer& ras, vx_agg_renderer& renderer) {
   }
 }
 
+// The least width, in pixels, of a slanted stroke thinner than a pixel.
+const double kSlantedMinWidth = 0.5;
+
 bool IsSingular(const vx_matrix* m) { return m && m->a * m->d - m->b * m->c == 0; }
 
 // Centres the horizontal and vertical segments of a path in device space
 // on pixel rows and columns. A stroke thinner than a pixel is widened to
 // one; off the grid it would cover two rows at half strength where other
 // readers draw one dark row.
-void AlignHairline(vx_path* path) {
+// True when some segment is slanted (neither horizontal nor vertical).
+bool AlignHairline(vx_path* path) {
   vx_path_point* pts = path->GetPoints();
   const int count = path->GetPointCount();
   const float kSame = 0.01f;
+  bool slanted = false;
   int start = 0;
   for (int i = 0; i < count; i++) {
     const int kind = pts[i].flag & VXPATH_KIND;
@@ -289,9 +294,13 @@ void AlignHairline(vx_path* path) {
       } else if (fabsf(pts[a].x - pts[b].x) < kSame) {
         const float x = floorf(pts[a].x) + 0.5f;
         pts[a].x = pts[b].x = x;
+      } else {
+        slanted = true;
       }
     }
+    if (kind == VXPATH_BEZIER) slanted = true;
   }
+  return slanted;
 }
 
 }  // namespace
@@ -486,18 +495,22 @@ int vx_agg_driver::DrawPath(const vx_path* path, const vx_matrix* matrix,
     const bool uniform = !matrix || fabsf(fabsf(matrix->a) + fabsf(matrix->b) - fabsf(matrix->c) -
                                           fabsf(matrix->d)) < 0.001f * s;
     const bool hairline = upright && uniform && state->m_fWidth * s < 1.0f;
+    double min_pixels = 1.0;
     if (hairline) {
       vx_path device(*path);
       device.Transform(matrix);
-      AlignHairline(&device);
+      // Slanted lines thinner than a pixel keep some of their thinness: at
+      // a full pixel they cover two pixels a row and close up hatching.
+      if (AlignHairline(&device) && state->m_fWidth > 0) min_pixels = kSlantedMinWidth;
       BuildPath(storage, &device, nullptr);
     } else {
+      if (state->m_fWidth > 0) min_pixels = kSlantedMinWidth;
       BuildPath(storage, path, &prescale);
     }
     vx_agg_rasterizer ras;
     ras.clip_box(0, 0, w, h);
     ras.filling_rule(agg::fill_non_zero);
-    RasterizeStroke(ras, storage, hairline || !matrix ? nullptr : &rest, state, s);
+    RasterizeStroke(ras, storage, hairline || !matrix ? nullptr : &rest, state, s, min_pixels);
     int stroke_flag = cmyk ? ((alpha_flag >> 16) & 0xFF) | (alpha_flag & 0xFF00) : 0;
     vx_agg_renderer renderer;
     if (!renderer.Init(m_pTarget, m_bKnockout ? m_pBackdrop : nullptr, m_pClip, stroke_color,
