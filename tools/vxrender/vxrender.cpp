@@ -204,6 +204,7 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, pa
     return 2;
   }
   params.m_Scale = dpi / 72.0f;
+  params.m_bAnnotations = true;
   const int width = params.m_Width, height = params.m_Height;
   vx_dib bitmap;
   uint8_t* buffer = pixels->Get((size_t)width * height * 4);

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "pdf/pdf_annot.h"
 #include "pdf/pdf_page.h"
 #include "vx/vx_dib.h"
 
@@ -51,6 +52,10 @@ int pdf_page_renderer::Start(pdf_page* page, vx_dib* bitmap, const pdf_page_rend
   }
   m_Context.Create(page);
   m_Context.AppendObjectList(page, &matrix);
+  if (params.m_bAnnotations) {
+    m_pAnnots.reset(new pdf_annot_list(page));
+    m_pAnnots->DisplayAnnots(page, &m_Context, 0, &matrix, 1, &m_Options);
+  }
   m_Renderer.Start(&m_Context, &m_Device, &m_Options, pause);
   m_Status = m_Renderer.GetStatus();
   return m_Status;

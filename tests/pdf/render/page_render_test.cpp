@@ -260,4 +260,42 @@ TEST_F(PageRender, RefusedRequestsLeaveTheBitmap) {
   }
 }
 
+// Annotations are drawn over the content only when asked, from their
+// appearances, hidden ones not; a scale draws the page unstretched in a
+// bitmap rounded up to whole pixels.
+TEST_F(PageRender, AnnotationsAndScale) {
+  std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100.4 50.2] /Contents 4 0 R "
+      "/Annots [5 0 R 6 0 R] >>",
+      rendertest::Stream("0 0 1 rg 0 0 10 10 re f"),
+      "<< /Type /Annot /Subtype /Square /Rect [40 20 60 40] /F 4 /AP << /N 7 0 R >> >>",
+      "<< /Type /Annot /Subtype /Square /Rect [70 20 90 40] /F 6 /AP << /N 7 0 R >> >>",
+      rendertest::Stream("1 0 0 rg 0 0 20 20 re f",
+                         "/Type /XObject /Subtype /Form /BBox [0 0 20 20]")};
+  pdfopen::opened file(pdfopen::BuildPdf(bodies).data);
+  ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
+  pdf_page page;
+  page.Load(file.doc(), file.doc()->GetPage(0), TRUE);
+  for (bool annotations : {false, true}) {
+    SCOPED_TRACE(annotations ? "with annotations" : "without");
+    pdf_page_render_params params;
+    ASSERT_TRUE(PDF_GetPageBitmapSize(&page, 72, 0, &params.m_Width, &params.m_Height));
+    EXPECT_EQ(params.m_Width, 101);
+    EXPECT_EQ(params.m_Height, 51);
+    params.m_Scale = 1;
+    params.m_bAnnotations = annotations;
+    vx_dib bitmap;
+    ASSERT_TRUE(bitmap.Create(params.m_Width, params.m_Height, VX_DIB_Rgb32));
+    ASSERT_EQ(PDF_RenderPage(&page, &bitmap, params), PDF_RENDER_DONE);
+    // Device y = 50.2 - user y: the blue square's top edge at 40.2 leaves
+    // row 40 partly covered, unstretched.
+    EXPECT_EQ(rendertest::Rgb(bitmap, 5, 45), 0x0000FFu);
+    EXPECT_EQ(rendertest::Rgb(bitmap, 5, 39), 0xFFFFFFu);
+    EXPECT_EQ(rendertest::Rgb(bitmap, 50, 20), annotations ? 0xFF0000u : 0xFFFFFFu);
+    EXPECT_EQ(rendertest::Rgb(bitmap, 80, 20), 0xFFFFFFu);  // hidden
+  }
+}
+
 }  // namespace

@@ -86,8 +86,8 @@ struct page_canvas {
 };
 
 // Renders a page at `dpi`, turned `rotate` quarter turns, onto white with
-// the engine's page render call: at once (no pause) or progressively
-// through the pause, counting the Continue calls.
+// the engine's page render call, annotations included: at once (no pause)
+// or progressively through the pause, counting the Continue calls.
 inline render_result RenderPage(pdf_document* doc, int index, float dpi, bool progressive = false,
                                 vxi_pause* pause = nullptr, int rotate = 0) {
   render_result result;
@@ -97,6 +97,7 @@ inline render_result RenderPage(pdf_document* doc, int index, float dpi, bool pr
   params.m_Rotate = rotate;
   if (!PDF_GetPageBitmapSize(&page, dpi, rotate, &params.m_Width, &params.m_Height)) return result;
   params.m_Scale = dpi / 72;
+  params.m_bAnnotations = true;
   std::unique_ptr<vx_dib> bitmap(new vx_dib);
   if (!bitmap->Create(params.m_Width, params.m_Height, VX_DIB_Rgb32)) return result;
   pdf_page_renderer renderer;

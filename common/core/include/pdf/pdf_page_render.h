@@ -9,10 +9,13 @@
 
 #include <stdint.h>
 
+#include <memory>
+
 #include "pdf/pdf_render_context.h"
 #include "pdf/pdf_render_options.h"
 #include "vx/vx_render_device.h"
 
+class pdf_annot_list;
 class pdf_page;
 class vx_dib;
 
@@ -43,6 +46,9 @@ struct pdf_page_render_params {
   uint32_t m_Background = 0xFFFFFFFF;
   // Colour mode, flags and optional-content context.
   pdf_render_options m_Options;
+  // Also the appearances of the page's annotations and form widgets that
+  // are not hidden, over the content, as viewers show the page.
+  bool m_bAnnotations = false;
 };
 
 // The size in pixels of a page shown at `dpi` and turned `rotate` further
@@ -78,6 +84,8 @@ class pdf_page_renderer {
   int m_Status;
   pdf_render_options m_Options;
   vx_device m_Device;
+  // Owns the appearances the context draws: it outlives the context.
+  std::unique_ptr<pdf_annot_list> m_pAnnots;
   pdf_render_context m_Context;
   pdf_progressive_renderer m_Renderer;
 };
