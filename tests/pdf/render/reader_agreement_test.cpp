@@ -155,6 +155,18 @@ std::string HairlinePage() {
               "<< /Font << /F0 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
 }
 
+// Hatching: slanted lines 0.3 pt wide, 3 pt apart, as TeX figures fill
+// areas; widened to a whole pixel they would close up.
+std::string HatchingPage() {
+  std::string content = "0 g 0.3 w ";
+  for (int i = 0; i < 40; i++) {
+    char line[64];
+    snprintf(line, sizeof(line), "%d 10 m %d 90 l S ", 5 + 3 * i, 35 + 3 * i);
+    content += line;
+  }
+  return Page("0 0 160 100", content, "<< >>");
+}
+
 // Groups: A off and B on in the default configuration, C off but listed in
 // an order only; a membership dictionary that is visible when any of A, B
 // is on, and one that is visible only when all are on.
@@ -247,6 +259,10 @@ std::vector<agreement_case> Cases() {
   // rule stays as visible as the thinnest line the device can draw.
   cases.push_back({"Hairlines72", HairlinePage(), 72, 0.60, 1.00, 0.10, 0.10});
   cases.push_back({"Hairlines150", HairlinePage(), 150, 0.60, 1.00, 0.10, -1});
+  // mutool draws slanted lines thinner than a pixel at their own width,
+  // lighter; pdftoppm gives them the coverage of half a pixel or more, as
+  // we do: we follow pdftoppm (a whole pixel closed the hatching up).
+  cases.push_back({"ThinHatching72", HatchingPage(), 72, 0.05, 0.65, 0.10, -1});
   cases.push_back({"CffText72", CffPage(), 72, 0.60, 0.60, 0.10, 0.10});
   cases.push_back({"CffText150", CffPage(), 150, 0.85, 0.55, 0.10, 0.10});
   cases.push_back({"ImageOneToOne72", ImagePage(72), 72, 0.001, 0.001, 0.001, 0.001});
