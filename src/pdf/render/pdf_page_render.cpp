@@ -53,6 +53,8 @@ int pdf_page_renderer::Start(pdf_page* page, vx_dib* bitmap, const pdf_page_rend
   m_Context.Create(page);
   m_Context.AppendObjectList(page, &matrix);
   if (params.m_bAnnotations) {
+    // Annotations in a group that is off by default stay hidden too.
+    if (!m_Options.m_pOCContext) m_Options.m_pOCContext = m_Context.GetDefaultOCContext(0);
     m_pAnnots.reset(new pdf_annot_list(page));
     m_pAnnots->DisplayAnnots(page, &m_Context, 0, &matrix, 1, &m_Options);
   }

@@ -261,19 +261,23 @@ TEST_F(PageRender, RefusedRequestsLeaveTheBitmap) {
 }
 
 // Annotations are drawn over the content only when asked, from their
-// appearances, hidden ones not; a scale draws the page unstretched in a
-// bitmap rounded up to whole pixels.
+// appearances, hidden ones and those in groups off by default not; a scale draws the page
+// unstretched in a bitmap rounded up to whole pixels.
 TEST_F(PageRender, AnnotationsAndScale) {
   std::vector<std::string> bodies = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [9 0 R] /D << /OFF [9 0 R] >> >> >>",
       "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100.4 50.2] /Contents 4 0 R "
-      "/Annots [5 0 R 6 0 R] >>",
+      "/Annots [5 0 R 6 0 R 8 0 R] >>",
       rendertest::Stream("0 0 1 rg 0 0 10 10 re f"),
       "<< /Type /Annot /Subtype /Square /Rect [40 20 60 40] /F 4 /AP << /N 7 0 R >> >>",
       "<< /Type /Annot /Subtype /Square /Rect [70 20 90 40] /F 6 /AP << /N 7 0 R >> >>",
       rendertest::Stream("1 0 0 rg 0 0 20 20 re f",
-                         "/Type /XObject /Subtype /Form /BBox [0 0 20 20]")};
+                         "/Type /XObject /Subtype /Form /BBox [0 0 20 20]"),
+      // In a group that is off by default.
+      "<< /Type /Annot /Subtype /Square /Rect [10 25 30 45] /F 4 /OC 9 0 R /AP << /N 7 0 R >> "
+      ">>",
+      "<< /Type /OCG /Name (Off) >>"};
   pdfopen::opened file(pdfopen::BuildPdf(bodies).data);
   ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
   pdf_page page;
@@ -295,6 +299,7 @@ TEST_F(PageRender, AnnotationsAndScale) {
     EXPECT_EQ(rendertest::Rgb(bitmap, 5, 39), 0xFFFFFFu);
     EXPECT_EQ(rendertest::Rgb(bitmap, 50, 20), annotations ? 0xFF0000u : 0xFFFFFFu);
     EXPECT_EQ(rendertest::Rgb(bitmap, 80, 20), 0xFFFFFFu);  // hidden
+    EXPECT_EQ(rendertest::Rgb(bitmap, 20, 15), 0xFFFFFFu);  // its group is off
   }
 }
 
