@@ -22,6 +22,7 @@
 #define PDF_INTERFORM_H
 
 #include "pdf/pdf_action.h"
+#include "pdf/pdf_annot.h"
 #include "pdf/pdf_default_appearance.h"
 #include "pdf/pdf_objects.h"
 #include "vx/vx_array.h"
@@ -35,6 +36,8 @@ class pdf_interactive_form;
 class pdf_form_field;
 class pdf_form_control;
 class pdf_xfa_form;
+class pdf_page;
+class vx_render_device;
 
 // Field flags (Ff) the object layer reads.
 #define PDF_FIELDFLAG_READONLY 0x1
@@ -364,6 +367,34 @@ VX_BOOL PDF_FormField_IsUnison(const pdf_form_field* field);
 void PDF_SaveCheckedFieldStatus(const pdf_form_field* field,
                                 vx_array_tmpl<unsigned char>& statuses);
 
+// The icon fit of a push button (MK IF): how its icon is scaled and placed.
+// A setter on a wrapper without a dictionary makes a direct one and keeps it
+// (SetIconFit then stores it in the widget).
+class pdf_icon_fit {
+ public:
+  // SW: always, when bigger, when smaller, never.
+  enum ScaleMethod { Always = 0, Bigger = 1, Smaller = 2, Never = 3 };
+
+  explicit pdf_icon_fit(pdf_dictionary* dict = nullptr) : m_pDict(dict) {}
+  pdf_dictionary* GetDict() const { return m_pDict; }
+
+  ScaleMethod GetScaleMethod() const;
+  void SetScaleMethod(ScaleMethod method);
+  // S: true unless "A" (anamorphic).
+  VX_BOOL IsProportionalScale() const;
+  void ProportionalScale(int bProportional);
+  // A: where the icon sits in the spare room, 0.5 and 0.5 by default.
+  void GetIconPosition(float& x, float& y) const;
+  void SetIconPosition(float x, float y);
+  // FB: scale to the full widget box, ignoring its border.
+  VX_BOOL GetFittingBounds() const;
+  void SetFittingBounds(int bFittingBounds);
+
+ private:
+  pdf_dictionary* Writable();
+  pdf_dictionary* m_pDict;
+};
+
 // One widget annotation and its field.
 class pdf_form_control : public vx_object {
  public:
@@ -396,6 +427,64 @@ class pdf_form_control : public vx_object {
   // The widget's own "AA" when it has the key, else its field's inherited
   // one; null when none.
   pdf_aaction GetAdditionalAction() const;
+  // Nothing when the dictionary is already the current one; otherwise AA
+  // refers to it (made indirect first), or is removed for an empty one.
+  void SetAdditionalAction(const pdf_aaction& aaction);
+  // The same pair for the activation action A.
+  pdf_action GetAction() const;
+  void SetAction(const pdf_action& action);
+
+  // ---- appearance characteristics (MK) and other widget entries
+  enum HighlightingMode { None = 0, Invert = 1, Outline = 2, Push = 3, Toggle = 4 };
+  // H, invert by default and for unknown names.
+  HighlightingMode GetHighlightingMode() const;
+  void SetHighlightingMode(HighlightingMode mode);
+  VX_BOOL HasMKEntry(vx_string key) const;
+  void RemoveMKEntry(vx_string key);
+  // MK R in 0..359 (a multiple of 90 in well-formed files).
+  int GetRotation() const;
+  // Stores the rotation normalised to 0..359.
+  void SetRotation(int degrees);
+  pdf_icon_fit GetIconFit() const;
+  void SetIconFit(const pdf_icon_fit& fit);
+  // MK TP, the caption position; 0 removes it.
+  int GetTextPosition() const;
+  void SetTextPosition(int position);
+  // DA: the widget's, else the field's inherited one, else the form's.
+  pdf_default_appearance GetDefaultAppearance() const;
+  // Stores the text as the widget's DA when it differs; empty removes DA.
+  void SetDefaultAppearance(const pdf_default_appearance& da);
+  // The font the DA names: from the inherited DR, the form's fonts, then the
+  // page's resources; null when none.
+  pdf_font* GetDefaultControlFont() const;
+  // Makes DA name the font when it is one of the form's fonts.
+  void SetDefaultControlFont(const pdf_font* font);
+  // Q: the widget's, else the field's inherited one, else the form's.
+  int GetControlAlignment() const;
+  void SetControlAlignment(int q);
+  // A colour array of MK ("BC", "BG") as opaque 0xAARRGGBB and its type
+  // (0 none, 1 gray, 2 RGB, 3 CMYK by the array's length).
+  unsigned int GetColor(int& type, vx_string key) const;
+  float GetOriginalColor(int index, vx_string key) const;
+  void GetOriginalColor(int& type, float* components, vx_string key) const;
+  // Writes the colour as gray, RGB or CMYK (type 1-3); another type leaves
+  // an empty (transparent) array. Nothing when it already reads as argb.
+  void SetColor(int type, unsigned int argb, vx_string key);
+  // Captions ("CA", "RC", "AC") as text; an empty caption is stored.
+  vx_wstring GetCaption(vx_string key) const;
+  void SetCaption(const vx_string& bytes, vx_string key);
+  void SetCaption(const vx_wstring& text, vx_string key);
+  // Icons ("I", "RI", "IX"); the stream must be an indirect object; null
+  // removes the key.
+  pdf_stream* GetIcon(vx_string key) const;
+  void SetIcon(const pdf_stream* icon, vx_string key);
+  // The state whose appearance shows the widget checked: the on-state
+  // name, or for a radio button whose field has Opt, its index as text.
+  vx_string GetCheckedAPState() const;
+  // Draws the widget's appearance of the mode onto the device, with the
+  // form's DR as resources; nothing for a hidden widget or without one.
+  void DrawControl(vx_render_device* device, vx_matrix* matrix, pdf_page* page,
+                   pdf_annot::AppearanceMode mode);
 
   pdf_interactive_form* m_pForm;
   pdf_form_field* m_pField;
