@@ -116,6 +116,20 @@ bool BorderShown(pdf_dictionary* dict, bool printing) {
   return true;
 }
 
+// The border's rectangle in the order a content stream's "re" draws it
+// (along the bottom first), so that dashes fall where viewers put them.
+void AppendBorderRect(vx_path* path, const pdf_rect& rect, float half) {
+  const float l = rect.left + half, r = rect.right - half;
+  const float b = rect.bottom + half, t = rect.top - half;
+  int i = path->GetPointCount();
+  path->AddPointCount(5);
+  path->SetPoint(i, l, b, VXPATH_MOVE);
+  path->SetPoint(i + 1, r, b, VXPATH_LINE);
+  path->SetPoint(i + 2, r, t, VXPATH_LINE);
+  path->SetPoint(i + 3, l, t, VXPATH_LINE);
+  path->SetPoint(i + 4, l, b, VXPATH_LINE | VXPATH_CLOSE);
+}
+
 void SetDashes(vx_graph_state& state, const border_style& style) {
   if (!style.dashed || !state.SetDashCount(style.dashes.GetSize())) return;
   for (int i = 0; i < style.dashes.GetSize(); i++) state.m_pDashes[i] = style.dashes[i];
@@ -253,7 +267,7 @@ void pdf_annot::DrawBorder(vx_render_device* device, const vx_matrix* matrix,
   GetRect(rect);
   float half = style.width / 2;
   vx_path path;
-  path.AppendRect(rect.left + half, rect.bottom + half, rect.right - half, rect.top - half);
+  AppendBorderRect(&path, rect, half);
   vx_graph_state state;
   state.m_fWidth = style.width;
   SetDashes(state, style);
@@ -271,8 +285,7 @@ pdf_pageobject_path* pdf_annot::GetBorder(int printing, const pdf_render_options
   float half = style.width / 2;
   pdf_pageobject_path* obj = new pdf_pageobject_path;
   obj->DefaultStates();
-  GetWritablePath(obj->m_Path)
-      ->AppendRect(rect.left + half, rect.bottom + half, rect.right - half, rect.top - half);
+  AppendBorderRect(GetWritablePath(obj->m_Path), rect, half);
   pdf_graph_state_data* graph = obj->m_GraphState.GetModify();
   graph->m_fWidth = style.width;
   SetDashes(*graph, style);
