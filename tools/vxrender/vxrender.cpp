@@ -1,8 +1,10 @@
 // vxrender: renders pages of a PDF file to image files at a given
 // resolution, for tests, benchmarks and people.
 //
-//   vxrender [-r dpi] [-f first] [-l last] [-p password] [-F format] file.pdf [prefix]
+//   vxrender [-r dpi] [-f first] [-l last] [-p password] [-F format] [-A] file.pdf [prefix]
 //
+// Annotations are drawn over the page as viewers show them (widgets last);
+// -A leaves them out.
 // Formats: png (the default); ppm, the raw pixels, as PGM (.pgm) for a grey
 // page and PPM (.ppm) otherwise; none, which renders and writes nothing
 // (for timing). Pages are written as <prefix>-<n>.<ext> (n padded to the
@@ -22,6 +24,7 @@
 #include <set>
 #include <string>
 
+#include "pdf/pdf_annot.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_page_render.h"
@@ -105,7 +108,7 @@ class subst_reporter : public vxi_subst_observer {
 
 void Usage() {
   fprintf(stderr,
-          "usage: vxrender [-r dpi] [-f first] [-l last] [-p password] [-F png|ppm|none] "
+          "usage: vxrender [-r dpi] [-f first] [-l last] [-p password] [-F png|ppm|none] [-A] "
           "file.pdf [prefix]\n");
 }
 
@@ -189,8 +192,8 @@ bool WritePnm(const vx_dib& bitmap, bool grey, const std::string& path) {
 
 // 0 when the page was written, 2 when it could not be rendered or saved.
 // `stem` is the output path without its extension.
-int RenderPage(pdf_document* doc, int index, float dpi, output_format format, page_pixels* pixels,
-               const std::string& stem) {
+int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bool annots,
+               page_pixels* pixels, const std::string& stem) {
   pdf_dictionary* dict = doc->GetPage(index);
   if (!dict) {
     fprintf(stderr, "vxrender: page %d cannot be read\n", index + 1);
@@ -219,6 +222,14 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, pa
   }
   if (incomplete)
     fprintf(stderr, "vxrender: page %d: some content could not be drawn\n", index + 1);
+  if (annots) {
+    vx_device device;
+    device.Attach(&bitmap);
+    vx_matrix matrix;
+    page.GetScaledDisplayMatrix(matrix, 0, 0, params.m_Scale, 0);
+    pdf_annot_list list(&page);
+    list.DisplayAnnots(&page, &device, &matrix, 1, &params.m_Options);
+  }
   if (format == output_format::none) return 0;
   // A grey page goes out grey: the same pixels in a third of the bytes,
   // which deflate compresses in about half the time.
@@ -249,6 +260,7 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, pa
 int main(int argc, char** argv) {
   int dpi = 150, first = 1, last = 0;
   output_format format = output_format::png;
+  bool annots = true;
   std::string password, input, prefix;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
@@ -273,6 +285,8 @@ int main(int argc, char** argv) {
         Usage();
         return 1;
       }
+    } else if (!strcmp(arg, "-A")) {
+      annots = false;
     } else if (arg[0] == '-' && arg[1]) {
       Usage();
       return 1;
@@ -321,7 +335,8 @@ int main(int argc, char** argv) {
       for (int n = first; n <= last; n++) {
         char number[16];
         snprintf(number, sizeof(number), "%0*d", digits, n);
-        if (RenderPage(doc, n - 1, (float)dpi, format, &pixels, prefix + "-" + number)) result = 2;
+        if (RenderPage(doc, n - 1, (float)dpi, format, annots, &pixels, prefix + "-" + number))
+          result = 2;
       }
     }
   }
