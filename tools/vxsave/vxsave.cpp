@@ -1,10 +1,12 @@
 // vxsave: opens a PDF file and saves it again, for tests, benchmarks and
 // people checking what the writer makes of a file.
 //
-//   vxsave [-i] [-s] [-c] [-t title] [-p password] in.pdf out.pdf
+//   vxsave [-i] [-s] [-c] [-a] [-t title] [-p password] in.pdf out.pdf
 //
 //   -i  an incremental update: the file's bytes, then what changed
 //   -c  every page's content parsed and written again by the generator
+//   -a  every form widget's appearance written again from its field, and
+//       NeedAppearances cleared (as qpdf --generate-appearances does)
 //   -s  object streams and a cross-reference stream
 //   -t  sets the document's title first (a change to save)
 //
@@ -18,15 +20,17 @@
 #include "pdf/pdf_content_generator.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_interform.h"
 #include "pdf/pdf_metadata.h"
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_parser.h"
+#include "pdf/pdf_vt_apgenerator.h"
 #include "vx/vx_memory.h"
 
 namespace {
 
 void Usage() {
-  fprintf(stderr, "usage: vxsave [-i] [-s] [-c] [-t title] [-p password] in.pdf out.pdf\n");
+  fprintf(stderr, "usage: vxsave [-i] [-s] [-c] [-a] [-t title] [-p password] in.pdf out.pdf\n");
 }
 
 void RegeneratePages(pdf_document* doc) {
@@ -41,12 +45,28 @@ void RegeneratePages(pdf_document* doc) {
   }
 }
 
+// Walks the pages' Annots rather than the fields by index, which keeps a
+// large form linear.
+void RegenerateAppearances(pdf_document* doc) {
+  pdf_interactive_form form(doc);
+  if (!form.HasForm()) return;
+  for (int i = 0; i < doc->GetPageCount(); i++) {
+    pdf_dictionary* page = doc->GetPage(i);
+    pdf_array* annots = page ? page->GetArray("Annots") : nullptr;
+    for (int a = 0; annots && a < annots->GetCount(); a++) {
+      if (pdf_dictionary* widget = annots->GetDict(a)) PDF_GenerateAP(doc, &form, widget);
+    }
+  }
+  form.NeedConstructAP(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   uint32_t flags = 0;
   bool retitle = false;
   bool regenerate = false;
+  bool appearances = false;
   std::string title, password, input, output;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
@@ -55,6 +75,8 @@ int main(int argc, char** argv) {
       flags |= PDFCREATE_INCREMENTAL;
     } else if (!strcmp(arg, "-c")) {
       regenerate = true;
+    } else if (!strcmp(arg, "-a")) {
+      appearances = true;
     } else if (!strcmp(arg, "-s")) {
       flags |= PDFCREATE_OBJECTSTREAM;
     } else if (!strcmp(arg, "-t") && has_value) {
@@ -96,6 +118,7 @@ int main(int argc, char** argv) {
         meta.SetString("Title", vx_wstring::FromUTF8(title.c_str()));
       }
       if (regenerate) RegeneratePages(doc);
+      if (appearances) RegenerateAppearances(doc);
       pdf_creator creator(doc);
       if (!creator.Create(output.c_str(), flags)) {
         fprintf(stderr, "vxsave: cannot save %s\n", output.c_str());

@@ -17,8 +17,11 @@ TEST(VxSaveTool, SavesAndRefuses) {
   const std::string locked = vxtest::CorpusDir() +
                              "/sample-files/005-libreoffice-writer-password/"
                              "libreoffice-writer-password.pdf";
+  const std::string form =
+      vxtest::CorpusDir() + "/sample-files/012-libreoffice-form/libreoffice-form.pdf";
   VX_REQUIRE_FILE(four_pages);
   VX_REQUIRE_FILE(locked);
+  VX_REQUIRE_FILE(form);
   const std::string dir = vxtest::ScratchDir();
   const std::string kept = "an earlier output, to be kept when a save fails";
   struct save_case {
@@ -31,6 +34,8 @@ TEST(VxSaveTool, SavesAndRefuses) {
       {"object streams", "-s " + vxtest::ShellQuote(four_pages), 0, nullptr},
       {"incremental, retitled", "-i -t Retitled " + vxtest::ShellQuote(four_pages), 0, nullptr},
       {"right password", "-p openpassword " + vxtest::ShellQuote(locked), 0, "openpassword"},
+      {"form appearances regenerated", "-a " + vxtest::ShellQuote(form), 0, nullptr},
+      {"appearances of a file without a form", "-a " + vxtest::ShellQuote(four_pages), 0, nullptr},
       {"wrong password", "-p wrong " + vxtest::ShellQuote(locked), 1, nullptr},
       {"missing input", vxtest::ShellQuote(dir + "/missing.pdf"), 1, nullptr},
       {"not a PDF file", vxtest::ShellQuote(dir + "/out.pdf"), 1, nullptr},
