@@ -317,3 +317,36 @@ TEST_F(APOracle, VxrenderDrawsTheFormAsPdftoppm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value set on a form that generates appearances is what pdftotext reads
+// in the widget once saved; the old value is gone.
+TEST(APOracleRefresh, NewValueShownInPlace) {
+  VX_REQUIRE_TOOL("pdftotext");
+  VX_REQUIRE_TOOL("qpdf");
+  std::vector<widget_spec> specs = {
+      {"t", "/FT /Tx /V (Before)", 40, 700, 240, 724, 0, "S", {"After"}}};
+  std::string data = FormDoc(specs, false);
+  const std::string out = vxtest::ScratchDir() + "/refreshed.pdf";
+  {
+    pdfopen::context_scope ctx;
+    pdfopen::opened file(data);
+    pdf_interactive_form form(file.doc(), 1);
+    form.NeedConstructAP(0);
+    pdf_form_field* field = form.GetField(0);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->SetFieldValue(vx_wstring(L"After")));
+    pdf_creator creator(file.doc());
+    ASSERT_TRUE(creator.Create(out.c_str(), PDFCREATE_INCREMENTAL));
+  }
+  std::string report;
+  EXPECT_EQ(vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(out) + " 2>&1", &report), 0)
+      << report;
+  std::vector<word_box> words = Words(out);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].text, "After");
+  EXPECT_TRUE(Inside(words[0], specs[0]));
+}
+
+}  // namespace
