@@ -3,8 +3,8 @@
 //
 //   vxrender [-r dpi] [-f first] [-l last] [-p password] [-F format] [-A] file.pdf [prefix]
 //
-// Annotations are drawn over the page as viewers show them (widgets last);
-// -A leaves them out.
+// Annotations are drawn over the page as viewers show them (widgets last,
+// a plain border for those without an appearance); -A leaves them out.
 // Formats: png (the default); ppm, the raw pixels, as PGM (.pgm) for a grey
 // page and PPM (.ppm) otherwise; none, which renders and writes nothing
 // (for timing). Pages are written as <prefix>-<n>.<ext> (n padded to the
@@ -207,7 +207,7 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
     return 2;
   }
   params.m_Scale = dpi / 72.0f;
-  params.m_bAnnotations = true;
+  params.m_bAnnotations = annots;
   const int width = params.m_Width, height = params.m_Height;
   vx_dib bitmap;
   uint8_t* buffer = pixels->Get((size_t)width * height * 4);
@@ -223,12 +223,17 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
   if (incomplete)
     fprintf(stderr, "vxrender: page %d: some content could not be drawn\n", index + 1);
   if (annots) {
+    // Annotations without an appearance get the plain border viewers draw.
     vx_device device;
     device.Attach(&bitmap);
     vx_matrix matrix;
     page.GetScaledDisplayMatrix(matrix, 0, 0, params.m_Scale, 0);
     pdf_annot_list list(&page);
-    list.DisplayAnnots(&page, &device, &matrix, 1, &params.m_Options);
+    for (int i = 0; i < list.Count(); i++) {
+      pdf_annot* annot = list.GetAt(i);
+      if (!PDF_GetAnnotAP(annot->GetAnnotDict(), pdf_annot::Normal))
+        annot->DrawBorder(&device, &matrix, &params.m_Options);
+    }
   }
   if (format == output_format::none) return 0;
   // A grey page goes out grey: the same pixels in a third of the bytes,

@@ -231,3 +231,55 @@ TEST(AnnotListEdit, IncrementalSaveChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Insert, Remove and the moves, saved incrementally: qpdf shows Annots in
+// the list's order, with a skipped element left where it was.
+TEST(AnnotListEdit, QpdfShowsAnnotsInListOrder) {
+  VX_REQUIRE_TOOL("qpdf");
+  struct saved_case {
+    const char* name;
+    void (*edit)(pdf_annot_list& list, pdf_document* doc);
+    std::vector<std::string> annots;
+  } cases[] = {
+      {"insert at 1",
+       [](pdf_annot_list& l, pdf_document* d) {
+         l.Insert(1, new pdf_annot(d->GetIndirectObject(8)->GetDict()));
+       },
+       {"4 0 R", "null", "8 0 R", "5 0 R", "6 0 R", "7 0 R"}},
+      {"remove 2",
+       [](pdf_annot_list& l, pdf_document*) { l.Remove(2); },
+       {"4 0 R", "null", "5 0 R", "7 0 R"}},
+      {"move 0 to 3",
+       [](pdf_annot_list& l, pdf_document*) { l.MoveTo(l.GetAt(0), 3); },
+       {"null", "5 0 R", "6 0 R", "4 0 R", "7 0 R"}},
+      {"to last",
+       [](pdf_annot_list& l, pdf_document*) { l.MoveToLast(1); },
+       {"4 0 R", "null", "6 0 R", "7 0 R", "5 0 R"}},
+  };
+  for (const saved_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string data = OnePageDoc("4 0 R null 5 0 R 6 0 R 7 0 R", SquareBodies(5));
+    pdfopen::context_scope ctx;
+    pdfopen::opened file(data);
+    pdf_page page;
+    page.Load(file.doc(), file.doc()->GetPage(0), FALSE);
+    pdf_annot_list list(&page);
+    c.edit(list, file.doc());
+    std::string out = vxtest::ScratchDir() + "/edited.pdf";
+    {
+      pdf_creator creator(file.doc());
+      ASSERT_TRUE(creator.Create(out.c_str(), PDFCREATE_INCREMENTAL));
+    }
+    std::string report;
+    EXPECT_EQ(vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(out) + " 2>&1", &report), 0)
+        << report;
+    Json::Value saved = QpdfObject(out, 3)["/Annots"];
+    std::vector<std::string> shown;
+    for (const Json::Value& v : saved) shown.push_back(v.isNull() ? "null" : v.asString());
+    EXPECT_EQ(shown, c.annots);
+  }
+}
+
+}  // namespace
