@@ -1,16 +1,31 @@
 #!/usr/bin/env python3
-"""Fails when a source or public header includes a header of a higher layer.
+"""Fails when a file reaches into a higher layer.
 
 The layers, lowest first: foundation; crypt and XML (side by side, neither
-includes the other); codec; graphics (with image files); PDF. A file may
-include headers of its own layer and of the layers below. The engine never
-includes Qt; the reader framework above it is built on Qt. Link lines are checked by CMake itself (vx_layer_library).
+includes the other); codec; graphics (with image files); PDF; the reader
+framework. A file may use its own layer and the layers below. The engine
+never includes Qt; the reader framework above it is built on Qt. Link lines
+are checked by CMake itself (vx_layer_library).
+
+What counts as reaching up:
+- an include of a higher layer's header, by include path or by a path
+  relative to the including file ("../pdf/render/x.h");
+- a forward declaration of a class a higher layer defines ("class
+  pdf_module_mgr;" in the foundation);
+- Qt in the engine, and libpng, libjpeg or zlib outside the codec layer,
+  which owns the one wrapper of each (tests and benchmarks may call the
+  libraries themselves to check or measure against them).
+
+Tests, benchmarks and fuzzers are checked too: tests/<layer>/ belongs to
+that layer (so a test uses its own layer and those below), tests/support to
+the foundation, fuzz/ and bench/ to the PDF layer except the files listed in
+EXTRA_LAYERS.
 
 A public header belongs to the layer of the source named after it; the few
 headers without such a source are listed in HEADER_LAYERS.
 
     check-layers.py [ROOT]      check the tree (default: this repository)
-    check-layers.py --self-test show that an upward include is caught
+    check-layers.py --self-test show that each kind of violation is caught
 """
 import os
 import re
@@ -28,11 +43,37 @@ LAYERS = {
     "pdf": (4, ["src/pdf"]),
     "reader": (5, ["reader/framework"]),
 }
+# Folders of tests, benchmarks and fuzzers -> the layer they belong to.
+TEST_FOLDERS = {
+    "tests/support": "foundation",
+    "tests/foundation": "foundation",
+    "tests/crypt": "crypt",
+    "tests/xml": "xml",
+    "tests/codec": "codec",
+    "tests/graphics": "graphics",
+    "tests/image": "graphics",
+    "tests/pdf": "pdf",
+    "tests/reader": "reader",
+    "bench": "pdf",
+    "fuzz": "pdf",
+}
+# Single files whose layer differs from their folder's.
+EXTRA_LAYERS = {
+    "bench/bench_reader.cpp": "reader",
+}
 INCLUDE_ROOT = "common/core/include"
 # Public header folders: the engine's, and the reader framework's own.
 INCLUDE_ROOTS = [INCLUDE_ROOT, "reader/include"]
 # Layers that may include Qt.
 QT_LAYERS = {"reader"}
+# Outside libraries with one wrapper: header -> the layer that owns it.
+OWNED_LIBRARY_HEADERS = {
+    "png.h": "codec",
+    "pngconf.h": "codec",
+    "jpeglib.h": "codec",
+    "jerror.h": "codec",
+    "zlib.h": "codec",
+}
 # Public headers that no source is named after.
 HEADER_LAYERS = {
     "vx/vx_system.h": "foundation",
@@ -47,16 +88,15 @@ HEADER_LAYERS = {
     "framework/rf_jsruntime.h": "reader",
 }
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+# A class or struct defined (a body or a base list follows the name).
+DEFINITION_RE = re.compile(r"^\s*(?:class|struct)\s+(?:\w+\s+)?([A-Za-z_]\w*)\s*(?:final\s*)?[:{]")
+# A forward declaration at the start of a line.
+DECLARATION_RE = re.compile(r"^\s*(?:class|struct)\s+([A-Za-z_]\w*)\s*;")
 SOURCE_EXT = (".c", ".cc", ".cpp", ".h", ".inc")
 
 
-def layer_of_folder(root, path):
-    rel = os.path.relpath(path, root)
-    for name, (_, folders) in LAYERS.items():
-        for folder in folders:
-            if rel == folder or rel.startswith(folder + "/"):
-                return name
-    return None
+def under(rel, folder):
+    return rel == folder or rel.startswith(folder + "/")
 
 
 def header_layers(root):
@@ -88,9 +128,63 @@ def header_path(root, key):
     return os.path.join(root, INCLUDE_ROOT, key)
 
 
+def layer_of_path(root, path, headers):
+    """The layer a file belongs to, or None for files outside every layer."""
+    rel = os.path.relpath(path, root)
+    if rel in EXTRA_LAYERS:
+        return EXTRA_LAYERS[rel]
+    for name, (_, folders) in LAYERS.items():
+        if any(under(rel, folder) for folder in folders):
+            return name
+    for include_root in INCLUDE_ROOTS:
+        if under(rel, include_root):
+            return headers.get(os.path.relpath(rel, include_root))
+    for folder, name in TEST_FOLDERS.items():
+        if under(rel, folder):
+            return name
+    return None
+
+
 def allowed(from_layer, to_layer):
     fr, tr = LAYERS[from_layer][0], LAYERS[to_layer][0]
     return tr < fr or from_layer == to_layer
+
+
+def checked_files(root, headers):
+    """(path, layer) of every file the check reads."""
+    files = []
+    folders = [f for _, fs in LAYERS.values() for f in fs] + list(TEST_FOLDERS)
+    for folder in folders:
+        for dirpath, _, names in os.walk(os.path.join(root, folder)):
+            for f in names:
+                if f.endswith(SOURCE_EXT):
+                    path = os.path.join(dirpath, f)
+                    files.append((path, layer_of_path(root, path, headers)))
+    for key, layer in headers.items():
+        if layer:
+            files.append((header_path(root, key), layer))
+    return sorted(set(files))
+
+
+def read_lines(path):
+    with open(path, encoding="utf-8", errors="replace") as fh:
+        return fh.readlines()
+
+
+def class_layers(files):
+    """Class name -> the lowest layer that defines it (engine and reader only)."""
+    result = {}
+    for path, layer in files:
+        if "/tests/" in path or "/bench/" in path or "/fuzz/" in path:
+            continue
+        for line in read_lines(path):
+            m = DEFINITION_RE.match(line)
+            if not m:
+                continue
+            name = m.group(1)
+            if name not in result or LAYERS[layer][0] < LAYERS[result[name]][0]:
+                result[name] = layer
+    return result
 
 
 def check(root):
@@ -101,50 +195,102 @@ def check(root):
             rel = os.path.relpath(header_path(root, key), root)
             errors.append(f"{rel}: no source is named after this header; "
                           "name one after it or list it in HEADER_LAYERS")
-    files = []
-    for name, (_, folders) in LAYERS.items():
-        for folder in folders:
-            for dirpath, _, names in os.walk(os.path.join(root, folder)):
-                files += [(os.path.join(dirpath, f), name) for f in names if f.endswith(SOURCE_EXT)]
-    for key, layer in headers.items():
-        if layer:
-            files.append((header_path(root, key), layer))
-    for path, layer in sorted(files):
+    files = [(p, layer) for p, layer in checked_files(root, headers) if layer]
+    classes = class_layers(files)
+    for path, layer in files:
         rel = os.path.relpath(path, root)
-        with open(path, encoding="utf-8", errors="replace") as fh:
-            for lineno, line in enumerate(fh, 1):
-                m = INCLUDE_RE.match(line)
-                if not m:
-                    continue
-                target = m.group(2)
-                if (layer not in QT_LAYERS and m.group(1) == "<"
-                        and re.match(r"Q[A-Za-z]", target)):
-                    errors.append(f"{rel}:{lineno}: the engine does not include Qt ({target})")
-                    continue
-                to = headers.get(target)
+        for lineno, line in enumerate(read_lines(path), 1):
+            d = DECLARATION_RE.match(line)
+            if d:
+                to = classes.get(d.group(1))
                 if to and not allowed(layer, to):
-                    errors.append(f"{rel}:{lineno}: {layer} includes {target} of the {to} layer")
+                    errors.append(f"{rel}:{lineno}: {layer} declares {d.group(1)} "
+                                  f"of the {to} layer")
+                continue
+            m = INCLUDE_RE.match(line)
+            if not m:
+                continue
+            target = m.group(2)
+            if m.group(1) == "<":
+                if layer not in QT_LAYERS and re.match(r"Q[A-Za-z]", target):
+                    errors.append(f"{rel}:{lineno}: the engine does not include Qt ({target})")
+                owner = OWNED_LIBRARY_HEADERS.get(target)
+                if owner and layer != owner and not rel.startswith(("tests/", "bench/")):
+                    errors.append(f"{rel}:{lineno}: {target} is the {owner} layer's to wrap")
+                continue
+            # A quoted include is looked for beside the file first, as the
+            # compiler does; then on the include path.
+            beside = os.path.normpath(os.path.join(os.path.dirname(path), target))
+            if os.path.isfile(beside):
+                to = layer_of_path(root, beside, headers)
+            else:
+                to = headers.get(os.path.normpath(target))
+            if to and not allowed(layer, to):
+                errors.append(f"{rel}:{lineno}: {layer} includes {target} of the {to} layer")
     return errors
 
 
+# Each probe: (file to add, its text, a piece of the error expected for it).
+def probes(root):
+    pdf_header = None
+    for dirpath, _, names in sorted(os.walk(os.path.join(root, "src/pdf"))):
+        for f in sorted(names):
+            if f.endswith(".h"):
+                pdf_header = os.path.relpath(os.path.join(dirpath, f), os.path.join(root, "src"))
+                break
+        if pdf_header:
+            break
+    return [
+        ("src/foundation/upward_probe.cpp", '#include "pdf/pdf_document.h"\n',
+         "upward_probe.cpp:1: foundation includes pdf/pdf_document.h of the pdf layer"),
+        ("src/codec/relative_probe.cpp", f'#include "../{pdf_header}"\n',
+         f"relative_probe.cpp:1: codec includes ../{pdf_header} of the pdf layer"),
+        ("src/foundation/declaration_probe.h", "class pdf_module_mgr;\n",
+         "declaration_probe.h:1: foundation declares pdf_module_mgr of the pdf layer"),
+        ("src/graphics/qt_probe.cpp", "#include <QString>\n",
+         "qt_probe.cpp:1: the engine does not include Qt"),
+        ("src/pdf/library_probe.cpp", "#include <png.h>\n",
+         "library_probe.cpp:1: png.h is the codec layer's to wrap"),
+        ("tests/codec/upward_probe_test.cpp", '#include "pdf/pdf_document.h"\n',
+         "upward_probe_test.cpp:1: codec includes pdf/pdf_document.h of the pdf layer"),
+        ("tests/foundation/declaration_probe_test.cpp", "class vx_codec_mgr;\n",
+         "declaration_probe_test.cpp:1: foundation declares vx_codec_mgr of the codec layer"),
+        ("bench/reader_probe.cpp", '#include "framework/rf_app.h"\n',
+         "reader_probe.cpp:1: pdf includes framework/rf_app.h of the reader layer"),
+        ("fuzz/qt_probe.cpp", "#include <QByteArray>\n",
+         "qt_probe.cpp:1: the engine does not include Qt"),
+    ]
+
+
 def self_test(root):
-    """Copies the checked folders, adds one upward include, expects a failure."""
+    """Copies the checked folders, adds each kind of violation, expects its failure."""
     tmp = tempfile.mkdtemp(prefix="check-layers-")
+    keep = shutil.ignore_patterns("data", "*.pdf", "*.png", "*.jpg", "*.bin", "*.json")
     try:
-        for folder in ["src", INCLUDE_ROOT]:
-            shutil.copytree(os.path.join(root, folder), os.path.join(tmp, folder))
+        for folder in ["src", "reader", "tests", "bench", "fuzz", INCLUDE_ROOT]:
+            if os.path.isdir(os.path.join(root, folder)) and not os.path.exists(
+                    os.path.join(tmp, folder)):
+                shutil.copytree(os.path.join(root, folder), os.path.join(tmp, folder),
+                                ignore=keep)
         clean = check(tmp)
         if clean:
             print("self-test: the copied tree already fails:\n" + "\n".join(clean))
             return 1
-        probe = os.path.join(tmp, "src/foundation/upward_probe.cpp")
-        with open(probe, "w") as fh:
-            fh.write('#include "pdf/pdf_document.h"\n')
-        caught = check(tmp)
-        if not any("upward_probe.cpp:1: foundation includes pdf/pdf_document.h" in e for e in caught):
-            print("self-test: an upward include from the foundation was not caught")
+        failed = 0
+        for rel, text, expected in probes(tmp):
+            path = os.path.join(tmp, rel)
+            with open(path, "w") as fh:
+                fh.write(text)
+            caught = check(tmp)
+            os.remove(path)
+            if not any(expected in e for e in caught):
+                print(f"self-test: not caught: {expected}\n  got: {caught}")
+                failed += 1
+            else:
+                print(f"self-test: caught: {expected}")
+        if failed:
             return 1
-        print("self-test: the clean tree passes; " + caught[0])
+        print("self-test: the clean tree passes and every kind of violation fails")
         return 0
     finally:
         shutil.rmtree(tmp)
@@ -160,9 +306,9 @@ def main(argv):
     for e in errors:
         print(e)
     if errors:
-        print(f"check-layers: {len(errors)} upward or unknown include(s)")
+        print(f"check-layers: {len(errors)} upward or unknown include(s) or declaration(s)")
         return 1
-    print("check-layers: every include points to the same layer or one below")
+    print("check-layers: every include and declaration points to the same layer or one below")
     return 0
 
 

@@ -111,7 +111,7 @@ VX_CONTEXT_LAYER(VX_CONTEXT_CODEC, kCodecLayer);
 
 vx_codec_mgr* VX_GetCodecMgr() {
   vx_context* ctx = vx_context::Get();
-  return ctx ? ctx->GetCodecMgr() : nullptr;
+  return ctx ? static_cast<vx_codec_mgr*>(ctx->GetLayerObject(VX_CONTEXT_CODEC)) : nullptr;
 }
 
 // ASCII85: groups of 4 bytes become 5 digits (or "z" for zero), lines break

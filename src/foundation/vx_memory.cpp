@@ -108,7 +108,6 @@ vx_context::vx_context()
       m_pAllocDebug(nullptr),
       m_pAlloc(nullptr),
       m_pFree(nullptr),
-      m_pGlyphProvider(nullptr),
       m_pLayerObjects(),
       m_bLayerMade() {
   pthread_mutexattr_t attr;

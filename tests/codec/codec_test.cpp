@@ -77,8 +77,8 @@ TEST(CodecMgr, CreateMakesTheFlateModule) {
 TEST(CodecMgr, TheLibraryContextOwnsOne) {
   vx_context* ctx = vx_context::Create();
   ASSERT_NE(nullptr, ctx);
-  EXPECT_NE(nullptr, ctx->GetCodecMgr());
-  EXPECT_EQ(ctx->GetCodecMgr(), VX_GetCodecMgr());
+  EXPECT_NE(nullptr, ctx->GetLayerObject(VX_CONTEXT_CODEC));
+  EXPECT_EQ(ctx->GetLayerObject(VX_CONTEXT_CODEC), VX_GetCodecMgr());
   EXPECT_NE(nullptr, VX_GetCodecMgr()->GetFlateModule());
   vx_context::Destroy();
   EXPECT_EQ(nullptr, VX_GetCodecMgr());

@@ -77,8 +77,9 @@ void* CreateFakeFontMgr() {
 }
 void InitFakeFontMgr(void* object) {
   // Stored before Init, so the layer's modules can reach it.
-  g_LayerEvents.push_back(vx_context::Get()->GetFontMgr() == object ? "init stored"
-                                                                    : "init unstored");
+  g_LayerEvents.push_back(vx_context::Get()->GetLayerObject(VX_CONTEXT_FONT_MGR) == object
+                              ? "init stored"
+                              : "init unstored");
 }
 void DestroyFakeFontMgr(void* object) {
   g_LayerEvents.push_back("destroy font manager");
@@ -102,15 +103,14 @@ TEST(Context, LayersAreMadeInOrderAndReleasedBackwards) {
   g_LayerEvents.clear();
   vx_context* ctx = vx_context::Create();
   // Layers that are not linked into this program leave their slots empty.
-  EXPECT_EQ(ctx->GetCodecMgr(), nullptr);
-  EXPECT_EQ(ctx->GetPDFModuleMgr(), nullptr);
-  EXPECT_EQ(ctx->GetGlyphProvider(), nullptr);
-  EXPECT_NE(ctx->GetFontMgr(), nullptr);
+  EXPECT_EQ(ctx->GetLayerObject(VX_CONTEXT_CODEC), nullptr);
+  EXPECT_EQ(ctx->GetLayerObject(VX_CONTEXT_PDF), nullptr);
+  EXPECT_NE(ctx->GetLayerObject(VX_CONTEXT_FONT_MGR), nullptr);
   // The font cache is made on first use, once.
   EXPECT_EQ((std::vector<std::string>{"create font manager", "init stored"}), g_LayerEvents);
-  vx_font_cache* cache = ctx->GetFontCache();
+  void* cache = ctx->GetLayerObject(VX_CONTEXT_FONT_CACHE);
   EXPECT_NE(cache, nullptr);
-  EXPECT_EQ(cache, ctx->GetFontCache());
+  EXPECT_EQ(cache, ctx->GetLayerObject(VX_CONTEXT_FONT_CACHE));
   vx_context::Destroy();
   EXPECT_EQ((std::vector<std::string>{"create font manager", "init stored", "create font cache",
                                       "destroy font cache", "destroy font manager"}),

@@ -350,7 +350,7 @@ int vx_font_mgr::FindNativeTrueTypeFont(int charset, const vx_wstring& face_name
 
 vx_font_mgr* VX_GetFontMgr() {
   vx_context* ctx = vx_context::Get();
-  return ctx ? ctx->GetFontMgr() : nullptr;
+  return ctx ? static_cast<vx_font_mgr*>(ctx->GetLayerObject(VX_CONTEXT_FONT_MGR)) : nullptr;
 }
 
 // The library context makes the font manager, with this platform's

@@ -205,3 +205,7 @@ void DestroyFontCache(void* p) { delete static_cast<vx_font_cache*>(p); }
 const vx_context_layer kFontCacheLayer = {CreateFontCache, nullptr, DestroyFontCache, true};
 VX_CONTEXT_LAYER(VX_CONTEXT_FONT_CACHE, kFontCacheLayer);
 }  // namespace
+
+vx_font_cache* VX_GetFontCache(vx_context* ctx) {
+  return ctx ? static_cast<vx_font_cache*>(ctx->GetLayerObject(VX_CONTEXT_FONT_CACHE)) : nullptr;
+}

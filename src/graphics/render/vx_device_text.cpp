@@ -14,11 +14,7 @@ namespace {
 // Half away from zero.
 int RoundOrigin(float v) { return v > 0 ? (int)(v + 0.5f) : (int)(v - 0.5f); }
 
-vx_font_cache* CacheOrContext(vx_font_cache* cache) {
-  if (cache) return cache;
-  vx_context* context = vx_context::Get();
-  return context ? context->GetFontCache() : nullptr;
-}
+vx_font_cache* CacheOrContext(vx_font_cache* cache) { return cache ? cache : VX_GetFontCache(); }
 
 unsigned ColorToArgb(unsigned color, int alpha_flag) {
   if (((alpha_flag >> 8) & 0xFF) == 0) return color;

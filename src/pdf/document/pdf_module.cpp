@@ -28,7 +28,7 @@ pdf_module_mgr::~pdf_module_mgr() {
 
 pdf_module_mgr* pdf_module_mgr::Get() {
   vx_context* ctx = vx_context::Get();
-  return ctx ? ctx->GetPDFModuleMgr() : nullptr;
+  return ctx ? static_cast<pdf_module_mgr*>(ctx->GetLayerObject(VX_CONTEXT_PDF)) : nullptr;
 }
 
 void pdf_module_mgr::InitPageModule() {

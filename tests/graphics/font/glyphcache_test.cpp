@@ -128,7 +128,7 @@ TEST_F(GlyphCacheTest, BitmapsMatchFreeType) {
       vx_matrix(9.5f, 0, 0, 9.5f, 0, 0),
   };
   const int modes[] = {VX_GLYPH_AA_NORMAL, VX_GLYPH_AA_LIGHT, VX_GLYPH_AA_MONO, VX_GLYPH_AA_LCD};
-  vx_font_cache* cache = vx_context::Get()->GetFontCache();
+  vx_font_cache* cache = VX_GetFontCache();
   ASSERT_TRUE(cache);
   for (const Font& f : fonts) {
     vx_face_cache* face_cache = cache->GetCachedFace(f.font);
@@ -179,8 +179,8 @@ TEST_F(GlyphCacheTest, BitmapsMatchFreeType) {
 TEST_F(GlyphCacheTest, SecondRequestFromCache) {
   vx_font font;
   LoadFile(Liberation("LiberationSerif-Regular.ttf"), &font);
-  vx_font_cache* cache = vx_context::Get()->GetFontCache();
-  EXPECT_EQ(cache, vx_context::Get()->GetFontCache());
+  vx_font_cache* cache = VX_GetFontCache();
+  EXPECT_EQ(cache, VX_GetFontCache());
   vx_face_cache* fc = cache->GetCachedFace(&font);
   EXPECT_EQ(fc, cache->GetCachedFace(&font));
   FT_UInt glyph = Glyph(font, 'k');
@@ -221,7 +221,7 @@ TEST_F(GlyphCacheTest, DistinctOutlinesNeverShareAnEntry) {
   vx_linux_fontinfo* info = new vx_linux_fontinfo;
   info->AddPath(MakeFixtureFolder({Noto("NotoSansCJK-Regular.ttc")}).c_str());
   VX_GetFontMgr()->SetSystemFontInfo(info);
-  vx_font_cache* cache = vx_context::Get()->GetFontCache();
+  vx_font_cache* cache = VX_GetFontCache();
   struct Case {
     int angle;
     int vertical;
@@ -256,7 +256,7 @@ TEST_F(GlyphCacheTest, DistinctOutlinesNeverShareAnEntry) {
 TEST_F(GlyphCacheTest, LimitsAndFailures) {
   vx_font font;
   LoadFile(Liberation("LiberationSans-Bold.ttf"), &font);
-  vx_face_cache* fc = vx_context::Get()->GetFontCache()->GetCachedFace(&font);
+  vx_face_cache* fc = VX_GetFontCache()->GetCachedFace(&font);
   FT_UInt glyph = Glyph(font, 'H');
   int unused = 0;
   // 'H' is about 0.7 em tall: at 3000 pixels per em it is over 2048 rows.
@@ -290,7 +290,7 @@ TEST_F(GlyphCacheTest, LimitsAndFailures) {
   ASSERT_TRUE(space);
   EXPECT_EQ(0, space->m_Bitmap.GetWidth());
   delete space;
-  EXPECT_EQ(nullptr, vx_context::Get()->GetFontCache()->GetCachedFace(nullptr));
+  EXPECT_EQ(nullptr, VX_GetFontCache()->GetCachedFace(nullptr));
 }
 
 // A font with a substitution record but no face (an outside glyph
@@ -302,7 +302,7 @@ TEST_F(GlyphCacheTest, FontWithoutFace) {
   vx_font font;
   font.LoadSubst("NoSuchFont", 0, 0, 0, 0, 0, 0);
   ASSERT_EQ(nullptr, font.GetFace());
-  vx_face_cache* fc = vx_context::Get()->GetFontCache()->GetCachedFace(&font);
+  vx_face_cache* fc = VX_GetFontCache()->GetCachedFace(&font);
   ASSERT_TRUE(fc);
   vx_matrix tiny(1.5f, 0, 0, 1.5f, 0, 0);
   vx_glyph_bitmap* g = fc->RenderGlyph(&font, 65, &tiny, 0, 0);
@@ -385,7 +385,7 @@ TEST(GlyphRaster, UniqueKey) {
 TEST_F(GlyphCacheTest, RenderHoldsTheContextLock) {
   vx_font font;
   LoadFile(Liberation("LiberationSans-Regular.ttf"), &font);
-  vx_face_cache* fc = vx_context::Get()->GetFontCache()->GetCachedFace(&font);
+  vx_face_cache* fc = VX_GetFontCache()->GetCachedFace(&font);
   FT_UInt glyph = Glyph(font, 'W');
   vx_context* ctx = vx_context::Get();
   std::atomic<bool> started(false), released(false), ended_while_held(false);

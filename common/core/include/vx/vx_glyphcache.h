@@ -123,4 +123,8 @@ vx_rect VX_GetGlyphsBBox(const VX_TextGlypPos* positions, int count, int anti_al
 void VX_LcdSpreadRows(uint8_t* src, int src_pitch, int src_width, int rows, uint8_t* dest,
                       int dest_pitch);
 
+// The context's shared font cache (the current context's by default), made
+// on first use; null without a context.
+vx_font_cache* VX_GetFontCache(vx_context* ctx = vx_context::Get());
+
 #endif  // VX_GLYPHCACHE_H

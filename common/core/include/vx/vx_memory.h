@@ -140,19 +140,14 @@ struct vx_std_allocator {
 // (VX_RegisterContextLayer), so the foundation links none of those layers and
 // a program has exactly the managers of the layers it links. The names below
 // are opaque to the foundation; they type the getters callers use.
-class vx_codec_mgr;
-class vx_font_mgr;
-class vx_font_cache;
-class pdf_module_mgr;
-class vxi_glyph_provider;
 
 // Slots in the order the context makes them; teardown runs backwards.
 enum VX_ContextSlot {
   VX_CONTEXT_XML,         // no object: points libxml2's allocation at the manager
-  VX_CONTEXT_CODEC,       // vx_codec_mgr
-  VX_CONTEXT_FONT_MGR,    // vx_font_mgr
-  VX_CONTEXT_FONT_CACHE,  // vx_font_cache, made on first use
-  VX_CONTEXT_PDF,         // pdf_module_mgr
+  VX_CONTEXT_CODEC,       // the codec layer's manager (VX_GetCodecMgr)
+  VX_CONTEXT_FONT_MGR,    // the font manager (VX_GetFontMgr)
+  VX_CONTEXT_FONT_CACHE,  // the shared font cache (VX_GetFontCache), made on first use
+  VX_CONTEXT_PDF,         // the PDF module manager (pdf_module_mgr::Get)
   VX_CONTEXT_SLOT_COUNT
 };
 
@@ -208,9 +203,6 @@ class vx_context {
   void InitFontMgr() { MakeLayerObject(VX_CONTEXT_FONT_MGR); }
   void InitPDFModuleMgr() { MakeLayerObject(VX_CONTEXT_PDF); }
   void DestroyPDFModuleMgr() { ReleaseLayerObject(VX_CONTEXT_PDF); }
-  // The shared font cache, made on first use.
-  vx_font_cache* GetFontCache() { return (vx_font_cache*)GetLayerObject(VX_CONTEXT_FONT_CACHE); }
-  void SetGlyphProvider(vxi_glyph_provider* provider) { m_pGlyphProvider = provider; }
 
   // The object in a slot, made first when its layer makes it on first use;
   // null when the layer is not linked in.
@@ -221,12 +213,6 @@ class vx_context {
   void ReleaseLayerObject(VX_ContextSlot slot);
 
   vxi_memory_mgr* GetMemoryMgr() const { return m_pMemoryMgr; }
-  vx_codec_mgr* GetCodecMgr() const { return (vx_codec_mgr*)m_pLayerObjects[VX_CONTEXT_CODEC]; }
-  vx_font_mgr* GetFontMgr() const { return (vx_font_mgr*)m_pLayerObjects[VX_CONTEXT_FONT_MGR]; }
-  pdf_module_mgr* GetPDFModuleMgr() const {
-    return (pdf_module_mgr*)m_pLayerObjects[VX_CONTEXT_PDF];
-  }
-  vxi_glyph_provider* GetGlyphProvider() const { return m_pGlyphProvider; }
   int GetUseCount() const { return m_nUseCount; }
   // Recursive; the context itself never locks it. The font code does.
   pthread_mutex_t* GetMutex() { return &m_Mutex; }
@@ -239,7 +225,6 @@ class vx_context {
   VX_AllocDebugCallback m_pAllocDebug;
   VX_AllocCallback m_pAlloc;
   VX_FreeCallback m_pFree;
-  vxi_glyph_provider* m_pGlyphProvider;
   void* m_pLayerObjects[VX_CONTEXT_SLOT_COUNT];
   bool m_bLayerMade[VX_CONTEXT_SLOT_COUNT];
 
