@@ -77,6 +77,7 @@ void pdf_form_control::SetOnStateName(const vx_string& name) {
   VX_BOOL checked = IsChecked();
   if (pdf_dictionary* ap = m_pWidgetDict->GetDict("AP")) {
     RenameState(ap->GetDict("N"), current, wanted);
+    RenameState(ap->GetDict("R"), current, wanted);
     RenameState(ap->GetDict("D"), current, wanted);
   }
   if (checked) m_pWidgetDict->SetAtName("AS", wanted);

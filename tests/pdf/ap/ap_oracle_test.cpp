@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "ap_fixture.h"
+#include "pdf/pdf_annot.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_page.h"
 #include "render/render_test_util.h"
 #include "test_support.h"
 
@@ -347,6 +349,39 @@ TEST(APOracleRefresh, NewValueShownInPlace) {
   ASSERT_EQ(words.size(), 1u);
   EXPECT_EQ(words[0].text, "After");
   EXPECT_TRUE(Inside(words[0], specs[0]));
+}
+
+}  // namespace
+
+namespace {
+
+// A form that asks for appearances shows every value once its page's list
+// has loaded: saved, pdftotext finds them in their widgets.
+TEST(APOracleRefresh, NeedAppearancesShownAfterListLoad) {
+  VX_REQUIRE_TOOL("pdftotext");
+  const std::string out = vxtest::ScratchDir() + "/listed.pdf";
+  {
+    pdfopen::context_scope ctx;
+    pdfopen::opened file(FormDoc(Specs(), false));
+    pdf_page page;
+    page.Load(file.doc(), file.doc()->GetPage(0), FALSE);
+    pdf_annot_list list(&page);
+    ASSERT_EQ(list.Count(), (int)Specs().size());
+    // Cleared so that pdftotext reads these appearances, not its own.
+    file.doc()->GetRoot()->GetDict("AcroForm")->SetAtBoolean("NeedAppearances", FALSE);
+    pdf_creator creator(file.doc());
+    ASSERT_TRUE(creator.Create(out.c_str(), 0));
+  }
+  std::vector<word_box> words = Words(out);
+  for (const widget_spec& s : Specs()) {
+    SCOPED_TRACE(s.name);
+    std::string expected, found;
+    for (const std::string& shown : s.shown) expected += shown;
+    for (const word_box& w : words) {
+      if (Inside(w, s)) found += w.text;
+    }
+    EXPECT_EQ(found, expected);
+  }
 }
 
 }  // namespace

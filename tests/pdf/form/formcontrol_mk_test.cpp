@@ -312,6 +312,19 @@ TEST(FormControlMK, CheckedStates) {
   EXPECT_EQ(Str(d.form.GetControlByDict(d.widget(8))->GetCheckedAPState()), "1");
   widget_doc box(WidgetDoc("<< /Subtype /Widget /FT /Btn /T (c) /Rect [0 0 9 9] >>"));
   EXPECT_EQ(Str(Control(box)->GetCheckedAPState()), "Yes");
+  // Renaming the on state renames it in every appearance dictionary.
+  widget_doc states(WidgetDoc(
+      "<< /Subtype /Widget /FT /Btn /T (c) /Rect [0 0 9 9] /AS /On /AP << /N << /On 6 0 R /Off 6 "
+      "0 R >> /R << /On 6 0 R >> /D << /Off 6 0 R /On 6 0 R >> >> >>",
+      {on}));
+  Control(states)->SetOnStateName("Go");
+  EXPECT_EQ(Str(states.widget()->GetString("AS")), "Go");
+  for (const char* mode : {"N", "R", "D"}) {
+    SCOPED_TRACE(mode);
+    pdf_dictionary* dict = states.widget()->GetDict("AP")->GetDict(mode);
+    EXPECT_TRUE(dict->KeyExist("Go"));
+    EXPECT_FALSE(dict->KeyExist("On"));
+  }
 }
 
 // Drawing a control paints the pixels its annotation's drawing paints.
