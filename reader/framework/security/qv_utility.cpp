@@ -1,3 +1,4 @@
+// Base64 runs on the foundation's codec, the digests and RC4 on vx_crypt;
 // DES stays on OpenSSL's legacy block functions: the formats need exactly
 // these modes and paddings.
 #define OPENSSL_API_COMPAT 0x10100000L
@@ -8,22 +9,18 @@
 #include <algorithm>
 
 #include <openssl/des.h>
-#include <openssl/evp.h>
+
+#include "vx/vx_crypt.h"
+#include "vx/vx_util.h"
 
 namespace {
 
-const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 // Every CBC and CFB call starts from this vector (3a1fc7e0b2d4968f).
 const unsigned char kFixedIV[8] = {0x3a, 0x1f, 0xc7, 0xe0, 0xb2, 0xd4, 0x96, 0x8f};
 
-int Base64Value(char ch) {
-  if (ch >= 'A' && ch <= 'Z') return ch - 'A';
-  if (ch >= 'a' && ch <= 'z') return ch - 'a' + 26;
-  if (ch >= '0' && ch <= '9') return ch - '0' + 52;
-  if (ch == '+') return 62;
-  if (ch == '/') return 63;
-  return -1;
-}
+// The foundation's codec works on ints: longer inputs go through in pieces
+// of whole groups.
+const unsigned int kBase64Piece = 3u << 28;
 
 int HexValue(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
@@ -32,11 +29,8 @@ int HexValue(char ch) {
   return -1;
 }
 
-std::string Digest(const EVP_MD* md, const std::string& data) {
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (!EVP_Digest(data.data(), data.size(), out, &len, md, nullptr)) return std::string();
-  return std::string(reinterpret_cast<char*>(out), len);
+const VX_BYTE* Bytes(const std::string& data) {
+  return reinterpret_cast<const VX_BYTE*>(data.data());
 }
 
 void KeyPart(const std::string& key, size_t from, size_t count, DES_cblock& part) {
@@ -109,26 +103,14 @@ std::string DesRun(const std::string& input, const std::string& key, int mode, i
 std::string QV_Base64Encode(const unsigned char* data, unsigned int len) {
   std::string out;
   if (!data || len == 0) return out;
-  out.reserve((len + 2) / 3 * 4);
-  unsigned int i = 0;
-  for (; i + 3 <= len; i += 3) {
-    unsigned int v = data[i] << 16 | data[i + 1] << 8 | data[i + 2];
-    out += kBase64Alphabet[v >> 18];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += kBase64Alphabet[(v >> 6) & 63];
-    out += kBase64Alphabet[v & 63];
-  }
-  if (len - i == 1) {
-    unsigned int v = data[i] << 16;
-    out += kBase64Alphabet[v >> 18];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += "==";
-  } else if (len - i == 2) {
-    unsigned int v = data[i] << 16 | data[i + 1] << 8;
-    out += kBase64Alphabet[v >> 18];
-    out += kBase64Alphabet[(v >> 12) & 63];
-    out += kBase64Alphabet[(v >> 6) & 63];
-    out += '=';
+  out.reserve((static_cast<size_t>(len) + 2) / 3 * 4);
+  vx_base64_encoder encoder;
+  std::wstring chars;
+  for (unsigned int at = 0; at < len; at += kBase64Piece) {
+    const int piece = static_cast<int>(std::min(kBase64Piece, len - at));
+    chars.resize(static_cast<size_t>(encoder.Encode(data + at, piece, nullptr)));
+    const int written = encoder.Encode(data + at, piece, &chars[0]);
+    for (int k = 0; k < written; ++k) out += static_cast<char>(chars[static_cast<size_t>(k)]);
   }
   return out;
 }
@@ -139,25 +121,23 @@ std::string QV_Base64Encode(std::string& data) {
 }
 
 std::string QV_Base64Decode(const std::string& text) {
-  std::string out;
-  unsigned int acc = 0;
-  int count = 0;
+  // The characters up to the first '=' or one outside the alphabet; a last
+  // lone character carries no whole byte.
+  std::wstring chars;
   for (char ch : text) {
-    int v = Base64Value(ch);
-    if (v < 0) break;
-    acc = acc << 6 | static_cast<unsigned int>(v);
-    if (++count == 4) {
-      out += static_cast<char>((acc >> 16) & 0xFF);
-      out += static_cast<char>((acc >> 8) & 0xFF);
-      out += static_cast<char>(acc & 0xFF);
-      acc = 0;
-      count = 0;
-    }
+    if (ch == '=' || VX_DefaultBase64Decoder(static_cast<unsigned char>(ch)) == 0xFF) break;
+    chars += static_cast<wchar_t>(static_cast<unsigned char>(ch));
   }
-  if (count >= 2) {
-    acc <<= 6 * (4 - count);
-    out += static_cast<char>((acc >> 16) & 0xFF);
-    if (count == 3) out += static_cast<char>((acc >> 8) & 0xFF);
+  if (chars.size() % 4 == 1) chars.pop_back();
+  std::string out;
+  vx_base64_decoder decoder;
+  for (size_t at = 0; at < chars.size(); at += 4u << 28) {
+    const int piece = static_cast<int>(std::min<size_t>(4u << 28, chars.size() - at));
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(decoder.Decode(&chars[at], piece, nullptr)));
+    const int written =
+        decoder.Decode(&chars[at], piece, reinterpret_cast<VX_BYTE*>(&out[0]) + start);
+    out.resize(start + static_cast<size_t>(written));
   }
   return out;
 }
@@ -204,9 +184,22 @@ std::string QV_HexDecode(const std::string& text) {
   return out;
 }
 
-std::string QV_MD5Digest(const std::string& data) { return Digest(EVP_md5(), data); }
+std::string QV_MD5Digest(const std::string& data) {
+  VX_BYTE digest[16];
+  VX_MD5Generate(Bytes(data), data.size(), digest);
+  return std::string(reinterpret_cast<char*>(digest), sizeof digest);
+}
 
-std::string QV_SHA1Digest(const std::string& data) { return Digest(EVP_sha1(), data); }
+std::string QV_SHA1Digest(const std::string& data) {
+  VX_SHA1_CONTEXT context;
+  VX_SHA1Start(&context);
+  for (size_t at = 0; at < data.size(); at += 1u << 30)
+    VX_SHA1Update(&context, Bytes(data) + at,
+                  static_cast<int>(std::min<size_t>(1u << 30, data.size() - at)));
+  VX_BYTE digest[20];
+  VX_SHA1Finish(&context, digest);
+  return std::string(reinterpret_cast<char*>(digest), sizeof digest);
+}
 
 std::string QV_DES_Encrypt(std::string data, std::string key, int mode) {
   return DesRun(data, key, mode, DES_ENCRYPT);
@@ -216,44 +209,29 @@ std::string QV_DES_Decrypt(std::string data, std::string key, int mode) {
   return DesRun(data, key, mode, DES_DECRYPT);
 }
 
+static_assert(sizeof(VX_RC4_CONTEXT) <= QV_RC4_STATE_SIZE, "the RC4 state must fit the caller's");
+
 void QV_RC4Setup(void* state, const unsigned char* key, unsigned int keyLen) {
-  int* s = static_cast<int*>(state);
-  int* perm = s + 2;
-  s[0] = 0;
-  s[1] = 0;
-  for (int i = 0; i < 256; ++i) perm[i] = i;
-  if (!key || keyLen == 0) return;  // an empty key leaves the identity: callers must give one
-  int j = 0;
-  for (int i = 0; i < 256; ++i) {
-    j = (j + perm[i] + key[static_cast<unsigned int>(i) % keyLen]) & 0xFF;
-    int t = perm[i];
-    perm[i] = perm[j];
-    perm[j] = t;
+  VX_RC4_CONTEXT* context = static_cast<VX_RC4_CONTEXT*>(state);
+  if (!key || keyLen == 0) {
+    // An empty key leaves the identity: callers must give one.
+    context->x = context->y = 0;
+    for (int i = 0; i < 256; ++i) context->m[i] = i;
+    return;
   }
+  VX_RC4Setup(context, key, keyLen);
 }
 
 void QV_RC4Crypt(void* state, unsigned char* data, unsigned int len) {
-  int* s = static_cast<int*>(state);
-  int* perm = s + 2;
-  int i = s[0];
-  int j = s[1];
-  for (unsigned int n = 0; n < len; ++n) {
-    i = (i + 1) & 0xFF;
-    j = (j + perm[i]) & 0xFF;
-    int t = perm[i];
-    perm[i] = perm[j];
-    perm[j] = t;
-    data[n] ^= static_cast<unsigned char>(perm[(perm[i] + perm[j]) & 0xFF]);
-  }
-  s[0] = i;
-  s[1] = j;
+  for (unsigned int at = 0; at < len; at += 1u << 30)
+    VX_RC4Crypt(state, data + at, static_cast<int>(std::min(1u << 30, len - at)));
 }
 
 void QV_RC4_CryptBlock(unsigned char* data, unsigned int len, const unsigned char* key,
                        unsigned int keyLen) {
-  int state[2 + 256];
-  QV_RC4Setup(state, key, keyLen);
-  QV_RC4Crypt(state, data, len);
+  VX_RC4_CONTEXT state;
+  QV_RC4Setup(&state, key, keyLen);
+  QV_RC4Crypt(&state, data, len);
 }
 
 void QV_RC4_Crypt(std::string& data, const std::string& key) {

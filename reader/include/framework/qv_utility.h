@@ -34,7 +34,7 @@ std::string QV_SHA1Digest(const std::string& data);
 std::string QV_DES_Encrypt(std::string data, std::string key, int mode);
 std::string QV_DES_Decrypt(std::string data, std::string key, int mode);
 
-// RC4 state: two ints (i, j) then 256 ints of permutation.
+// RC4 state: a block of this size (the core library's RC4 context).
 const unsigned int QV_RC4_STATE_SIZE = (2 + 256) * sizeof(int);
 void QV_RC4Setup(void* state, const unsigned char* key, unsigned int keyLen);
 void QV_RC4Crypt(void* state, unsigned char* data, unsigned int len);
