@@ -175,3 +175,52 @@ TEST(APProvider, FontsThroughTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text-object operators of a laid-out text: whole lines, a word range,
+// one string per cell, a substitute character.
+TEST(APEditText, OperatorsOfALaidOutText) {
+  apfix::widget_doc d(apfix::WidgetDoc("<< /Subtype /Widget /FT /Tx /Rect [0 0 10 10] >>"));
+  pdf_font* helv = d.doc()->LoadFont(d.doc()->GetIndirectObject(5)->GetDict());
+  ASSERT_NE(helv, nullptr);
+  pdf_vt_fontmap map(d.doc(), nullptr, helv, vx_string("Helv"));
+  pdf_vt_provider provider(&map);
+  pdf_vt vt;
+  vt.SetProvider(&provider);
+  vt.SetPlateRect(pdf_rect(0, 200, 0, 20));
+  vt.m_fFontSize = 10;
+  vt.Initialize();
+  vt.SetText(L"Hello world", 0, nullptr, nullptr);
+  vt.RearrangeAll();
+  pdf_vt_wordrange first_word(pdf_vt_wordplace(0, 0, -1), pdf_vt_wordplace(0, 0, 4));
+  struct edit_case {
+    const char* name;
+    int continuous;
+    unsigned short substitute;
+    const pdf_vt_wordrange* range;
+    int tj;
+    const char* present;
+  } cases[] = {
+      {"one line, one string", 1, 0, nullptr, 1, "/Helv 10.000000 Tf\n(Hello world) Tj\n"},
+      {"a range", 1, 0, &first_word, 1, "(Hello) Tj\n"},
+      {"per word", 0, 0, nullptr, 11, "(H) Tj\n"},
+      {"substitute", 1, '*', nullptr, 1, "(***********) Tj\n"},
+  };
+  for (const edit_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = Str(pdf_vt_apgenerator::GenerateEditAP(&map, vt.GetIterator(), vx_gpoint(),
+                                                              c.continuous, c.substitute, c.range));
+    EXPECT_NE(text.find(c.present), std::string::npos) << text;
+    int tj = 0;
+    for (size_t at = text.find(" Tj\n"); at != std::string::npos; at = text.find(" Tj\n", at + 1))
+      tj++;
+    EXPECT_EQ(tj, c.tj) << text;
+    // The font is selected once, after the first move.
+    EXPECT_EQ(text.find(" Tf\n"), text.rfind(" Tf\n"));
+    EXPECT_LT(text.find(" Td\n"), text.find(" Tf\n"));
+  }
+  EXPECT_EQ(Str(pdf_vt_apgenerator::GenerateEditAP(&map, nullptr, vx_gpoint(), 1, 0, nullptr)), "");
+}
+
+}  // namespace

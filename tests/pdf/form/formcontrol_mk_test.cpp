@@ -369,3 +369,30 @@ TEST(FormControlMK, DrawControlMatchesDrawAppearance) {
 }
 
 }  // namespace
+
+namespace {
+
+// Widgets from downloaded files: drawing a hostile rectangle ends quickly
+// and draws nothing outside the device.
+TEST(FormControlMK, DrawControlWithHostileRects) {
+  const char* rects[] = {"[0 0 99999999999999999999999999999999999999 20]",
+                         "[-99999999999999999999999999999999999999 0 10 10]", "[5 5 5 5]",
+                         "[10 10]", "(none)"};
+  std::string ap = "<< /Length 18 /BBox [0 0 10 10] >>\nstream\n0 g 0 0 10 10 re f\nendstream";
+  for (const char* rect : rects) {
+    SCOPED_TRACE(rect);
+    widget_doc d(WidgetDoc(std::string("<< /Subtype /Widget /FT /Btn /Ff 65536 /T (b) /Rect ") +
+                               rect + " /AP << /N 6 0 R >> >>",
+                           {ap}));
+    vx_dib bitmap;
+    ASSERT_TRUE(bitmap.Create(20, 20, VX_DIB_Rgb32));
+    vx_device device;
+    device.Attach(&bitmap);
+    vx_rect all(0, 0, 20, 20);
+    device.FillRect(&all, 0xFFFFFFFF);
+    vx_matrix m(1, 0, 0, -1, 0, 20);
+    Control(d)->DrawControl(&device, &m, nullptr, pdf_annot::Normal);
+  }
+}
+
+}  // namespace
