@@ -7,6 +7,7 @@
 #include "action/pdf_action_internal.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_limits.h"
+#include "pdf/pdf_sigfield.h"
 #include "pdf/pdf_text.h"
 #include "pdf/pdf_xfa.h"
 #include "vx/vx_crypt.h"
@@ -409,20 +410,7 @@ uint32_t pdf_interactive_form::GetFillPermissions() const {
   pdf_dictionary* perms_dict = root ? root->GetDict("Perms") : nullptr;
   pdf_dictionary* docmdp = perms_dict ? perms_dict->GetDict("DocMDP") : nullptr;
   if (!docmdp) return perms & kFillBits;
-  int least = 3;
-  if (pdf_array* refs = docmdp->GetArray("Reference")) {
-    for (int i = 0; i < refs->GetCount(); i++) {
-      pdf_dictionary* ref = refs->GetDict(i);
-      if (!ref || ref->GetString("TransformMethod") != "DocMDP") continue;
-      pdf_dictionary* params = ref->GetDict("TransformParams");
-      int p = params ? params->GetInteger("P", 2) : 2;
-      if (p < least) least = p;
-    }
-  }
-  uint32_t mask = 0xFFFFFBF7u;
-  if (least == 2) mask = 0xFFFFFBD7u;
-  if (least < 2) mask = 0xFFFFFAD7u;
-  return perms & mask;
+  return perms & (uint32_t)PDF_GetAccessPermissions(docmdp);
 }
 
 VX_BOOL pdf_interactive_form::IsFieldDealtWith(const pdf_form_field* field) const {

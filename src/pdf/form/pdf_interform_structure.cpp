@@ -371,7 +371,10 @@ VX_BOOL pdf_interactive_form::RenameField(pdf_form_field*& field, vx_wstring& ne
   fd->RemoveAt("T");
   fd->RemoveAt("Parent");
   field = CreateField(fd, newName);
-  return field != nullptr;
+  if (!field) return FALSE;
+  // The field's recorded state follows it to its new name.
+  MoveFieldStateEntry(old_name, field->GetFullName());
+  return TRUE;
 }
 
 VX_BOOL pdf_interactive_form::RenameField(vx_wstring oldName, vx_wstring& newName) {

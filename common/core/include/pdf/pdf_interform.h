@@ -331,6 +331,59 @@ class pdf_form_field : public vx_object {
   int GetTopVisibleIndex() const;
   void SetTopVisibleIndex(int index);
 
+  // ---- clinical-data extensions: the own private "Tabrix" dictionary (no
+  // inheritance). Getters give empty text or false without it; setters make
+  // it first; an empty text or false removes the key.
+  pdf_dictionary* GetPrivateDict() const;
+  pdf_dictionary* GetOrCreatePrivateDict();
+  vx_wstring GetDataSpecName() const;
+  void SetDataSpecName(const vx_wstring& text);
+  vx_wstring GetDataSpec() const;
+  void SetDataSpec(const vx_wstring& text);
+  vx_wstring GetCodeName() const;
+  void SetCodeName(const vx_wstring& text);
+  void GetCodeList(vx_objectarray_tmpl<vx_wstring>& codes,
+                   vx_objectarray_tmpl<vx_wstring>& titles) const;
+  void SetCodeList(const vx_objectarray_tmpl<vx_wstring>& codes,
+                   const vx_objectarray_tmpl<vx_wstring>& titles);
+  // Export values and labels of the inherited Opt array, in order.
+  void GetEmbededCodeList(vx_objectarray_tmpl<vx_wstring>& codes,
+                          vx_objectarray_tmpl<vx_wstring>& titles) const;
+  VX_BOOL IsFieldHW() const;
+  void SetFieldHW(VX_BOOL flag);
+  vx_wstring GetFieldVarName() const;
+  void SetFieldVarName(const vx_wstring& text);
+  vx_wstring GetFieldTerms() const;
+  void SetFieldTerms(const vx_wstring& text);
+  vx_wstring GetFieldTermCategory() const;
+  void SetFieldTermCategory(const vx_wstring& text);
+  VX_BOOL IsForbidReviewSign() const;
+  void SetForbidReviewSign(VX_BOOL flag);
+
+  // ---- the field's state entry in Info "FieldStates" (keyed by the digest
+  // of the full name). Writers make Info, FieldStates and the entry when
+  // missing; readers give false or empty text.
+  void SetFieldNA(VX_BOOL flag, const vx_wstring& reason, const vx_wstring& user_id,
+                  const vx_wstring& user_name, const vx_string& time);
+  void SetFieldVoid(VX_BOOL flag, const vx_wstring& reason, const vx_wstring& user_id,
+                    const vx_wstring& user_name, const vx_string& time);
+  // Clearing removes the reviewer and time but keeps Checked false.
+  void SetFieldUserChecked(VX_BOOL flag, const vx_wstring& user_id, const vx_wstring& user_name,
+                           const vx_string& time);
+  void SetAllowEmpty(VX_BOOL flag);
+  VX_BOOL IsFieldNA() const;
+  VX_BOOL IsFieldVoid() const;
+  VX_BOOL IsFieldUserChecked() const;
+  VX_BOOL IsAllowEmpty() const;
+  VX_BOOL IsFieldFinalValueHW() const;
+  vx_wstring GetFieldFinalValue() const;
+  vx_wstring GetFieldFinalValueParams() const;
+  vx_wstring GetFieldValueParams() const { return GetFieldFinalValueParams(); }
+  vx_string GetFieldLastModified() const;
+  vx_wstring GetFieldModifiedReason() const;
+  vx_wstring GetFieldLastUserID() const;
+  vx_wstring GetFieldLastUserName() const;
+
   pdf_interactive_form* m_pForm;
   pdf_dictionary* m_pDict;
   vx_array_tmpl<pdf_form_control*> m_ControlList;
@@ -557,6 +610,29 @@ class pdf_interactive_form : public vx_object {
   // The Info "FieldStates" entry of a full name (the key is the MD5 hex of
   // the name's UTF-8 bytes); null when absent.
   pdf_dictionary* GetFieldStateEntry(const vx_wstring& full_name) const;
+  // The entry, making Info, FieldStates (indirect) and the entry (with its
+  // Name) when missing; null for an empty name or when Info cannot be made.
+  pdf_dictionary* GetOrCreateFieldStateEntry(const vx_wstring& full_name);
+  // Moves an entry to the digest of a new name (renaming a field); an entry
+  // already under the new digest is kept and the old one left alone.
+  void MoveFieldStateEntry(const vx_wstring& old_name, const vx_wstring& new_name);
+  // Writes the last recorded value of a full name; nothing for an empty name.
+  void UpdateFieldValueState(const vx_wstring& full_name, const vx_wstring& value,
+                             VX_BOOL handwriting, const vx_string& last_modified,
+                             const vx_wstring& reason, const vx_wstring& user_id,
+                             const vx_wstring& user_name, const vx_wstring& value_params);
+  // Info "ExtraFields": records of data items without a widget.
+  int CountExtraFieldCount() const;
+  pdf_dictionary* GetExtraField(int index) const;
+  // The first record whose Name equals the name; null for an empty name.
+  pdf_dictionary* GetExtraField(const vx_wstring& name) const;
+  // Appends a direct record (taken over; freed when it cannot be stored).
+  void AddTxtraField(pdf_dictionary* record);
+  VX_BOOL HasExtraField(const vx_wstring& name) const { return GetExtraField(name) != nullptr; }
+  vx_string GetExtralFieldType(const vx_wstring& name) const;
+  // Value and HW of the name's state entry; FALSE (outputs untouched)
+  // without one.
+  VX_BOOL GetExtraFieldValue(const vx_wstring& name, vx_wstring& value, VX_BOOL& handwriting) const;
 
   // Field dictionaries found by walking the raw hierarchy instead of the
   // tree: the elements of Fields for an empty name, else the Kids of the
