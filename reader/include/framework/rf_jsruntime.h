@@ -25,6 +25,9 @@ class IRF_JSContext {
   virtual int EvalScriptBoolean(const vx_wstring& script, bool& result) = 0;
   // The event's result code and value after the run.
   virtual void GetFieldEventResult(bool& rc, vx_wstring& value) = 0;
+  // The value of a path into the page's SAS data; false unless the page
+  // answers that it holds one.
+  virtual bool FindVarValueInSAS(const vx_wstring& name, vx_wstring& value) { return false; }
 
  protected:
   virtual ~IRF_JSContext() {}

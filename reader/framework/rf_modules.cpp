@@ -1,0 +1,50 @@
+#include "framework/rf_modules.h"
+
+#include "framework/rf_docmodel.h"
+
+namespace {
+
+// A module whose layer is not built yet: it has its name and registers
+// nothing.
+class CRF_StandInModule : public IRF_Module {
+ public:
+  explicit CRF_StandInModule(const char* name) : m_Name(name) {}
+  vx_string GetModuleName() const override { return m_Name; }
+
+ private:
+  vx_string m_Name;
+};
+
+}  // namespace
+
+#define RF_STAND_IN_FACTORY(factory, name) \
+  IRF_Module* factory(CRF_Reader*) { return new CRF_StandInModule(name); }
+
+RF_STAND_IN_FACTORY(RF_CreateJavaScriptModule, "JavaScript")
+RF_STAND_IN_FACTORY(RF_CreateTextSelectModule, "module_text_select")
+RF_STAND_IN_FACTORY(RF_CreateObjectViewToolModule, "module_object_view")
+RF_STAND_IN_FACTORY(RF_CreateSnapshotModule, "module_snapshot")
+RF_STAND_IN_FACTORY(RF_CreateFormFillerModule, "module_form_filler")
+RF_STAND_IN_FACTORY(RF_CreateFormDesignerModule, "module_form_designer")
+RF_STAND_IN_FACTORY(RF_CreateSignatureModule, "module_signature")
+RF_STAND_IN_FACTORY(RF_CreateFileAttachmentModule, "module_file_attachment")
+RF_STAND_IN_FACTORY(RF_CreatePathAnnotModule, "module_path_annot")
+RF_STAND_IN_FACTORY(RF_CreateFreeTextModule, "module_freetext")
+RF_STAND_IN_FACTORY(RF_CreateMarkToolModule, "module_mark")
+RF_STAND_IN_FACTORY(RF_CreateCommentAnnotModule, "module_comment_annot")
+RF_STAND_IN_FACTORY(RF_CreateInkAnnotModule, "module_ink")
+RF_STAND_IN_FACTORY(RF_CreateFileSelectModule, "module_file_select")
+RF_STAND_IN_FACTORY(RF_CreateRichTextModule, "module_rich_text")
+RF_STAND_IN_FACTORY(RF_CreateFieldMultiSelectModule, "module_field_multi_select")
+RF_STAND_IN_FACTORY(RF_CreateFieldUserCheckModule, "module_field_check")
+
+RF_ModuleFactory* RF_GetModuleFactories() {
+  static RF_ModuleFactory table[RF_MODULE_COUNT] = {
+      RF_CreateJavaScriptModule,       RF_CreateTextSelectModule,     RF_CreateObjectViewToolModule,
+      RF_CreateSnapshotModule,         RF_CreateFormFillerModule,     RF_CreateFormDesignerModule,
+      RF_CreateSignatureModule,        RF_CreateFileAttachmentModule, RF_CreatePathAnnotModule,
+      RF_CreateFreeTextModule,         RF_CreateMarkToolModule,       RF_CreateCommentAnnotModule,
+      RF_CreateInkAnnotModule,         RF_CreateFileSelectModule,     RF_CreateRichTextModule,
+      RF_CreateFieldMultiSelectModule, RF_CreateFieldUserCheckModule};
+  return table;
+}

@@ -1,0 +1,37 @@
+// The reader's seventeen module factories, in the order the reader loads
+// them. A module registers its handler factories and event handlers with
+// its reader when it is made and unregisters them when it is deleted. The
+// modules whose layers are not built yet are named stand-ins that register
+// nothing.
+#ifndef RF_MODULES_H
+#define RF_MODULES_H
+
+class CRF_Reader;
+class IRF_Module;
+
+typedef IRF_Module* (*RF_ModuleFactory)(CRF_Reader* reader);
+
+IRF_Module* RF_CreateJavaScriptModule(CRF_Reader* reader);
+IRF_Module* RF_CreateTextSelectModule(CRF_Reader* reader);
+IRF_Module* RF_CreateObjectViewToolModule(CRF_Reader* reader);
+IRF_Module* RF_CreateSnapshotModule(CRF_Reader* reader);
+IRF_Module* RF_CreateFormFillerModule(CRF_Reader* reader);
+IRF_Module* RF_CreateFormDesignerModule(CRF_Reader* reader);
+IRF_Module* RF_CreateSignatureModule(CRF_Reader* reader);
+IRF_Module* RF_CreateFileAttachmentModule(CRF_Reader* reader);
+IRF_Module* RF_CreatePathAnnotModule(CRF_Reader* reader);
+IRF_Module* RF_CreateFreeTextModule(CRF_Reader* reader);
+IRF_Module* RF_CreateMarkToolModule(CRF_Reader* reader);
+IRF_Module* RF_CreateCommentAnnotModule(CRF_Reader* reader);
+IRF_Module* RF_CreateInkAnnotModule(CRF_Reader* reader);
+IRF_Module* RF_CreateFileSelectModule(CRF_Reader* reader);
+IRF_Module* RF_CreateRichTextModule(CRF_Reader* reader);
+IRF_Module* RF_CreateFieldMultiSelectModule(CRF_Reader* reader);
+IRF_Module* RF_CreateFieldUserCheckModule(CRF_Reader* reader);
+
+const int RF_MODULE_COUNT = 17;
+// The factory table; entries may be replaced (null skips the module) by
+// the layer that builds the module, and by tests, before readers are made.
+RF_ModuleFactory* RF_GetModuleFactories();
+
+#endif  // RF_MODULES_H
