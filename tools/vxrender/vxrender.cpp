@@ -26,6 +26,7 @@
 
 #include "pdf/pdf_annot.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_interform.h"
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_page_render.h"
 #include "pdf/pdf_parser.h"
@@ -334,6 +335,11 @@ int main(int argc, char** argv) {
       result = 1;
     } else {
       pdf_document* doc = parser.GetDocument();
+      // The document's form, loaded once: pages that regenerate widget
+      // appearances test shared streams against it instead of loading
+      // the form again for every page.
+      std::unique_ptr<pdf_interactive_form> form;
+      if (annots) form.reset(new pdf_interactive_form(doc));
       const int count = doc->GetPageCount();
       if (last == 0 || last > count) last = count;
       const int digits = (int)std::to_string(count).size();

@@ -17,6 +17,14 @@ pdf_widget_ap_generator g_WidgetAPGenerator = nullptr;
 
 bool IsWidget(pdf_annot* annot) { return annot->GetSubtype() == "Widget"; }
 
+// Whether the widget's normal appearance is an object that other widgets
+// may refer to as well.
+bool HasOwnNormalStream(pdf_dictionary* widget) {
+  pdf_dictionary* ap = widget->GetDict("AP");
+  pdf_object* normal = ap ? ap->GetElement("N") : nullptr;
+  return normal && normal->GetType() == PDFOBJ_REFERENCE;
+}
+
 }  // namespace
 
 void pdf_annot_list::SetWidgetAPGenerator(pdf_widget_ap_generator generator) {
@@ -39,7 +47,9 @@ pdf_annot_list::pdf_annot_list(pdf_page* page) : m_pPageDict(nullptr), m_pDocume
   }
   need_ap = need_ap && pdf_interactive_form::UpdatingAPEnabled();
   // The sharing test needs the document's form: the one the document has
-  // open, else one made for this load only.
+  // open, else one made for this load only, and only when a widget has a
+  // stream of its own that others could share (loading a whole form for
+  // every page would make drawing a large form quadratic).
   std::unique_ptr<pdf_interactive_form> own_form;
   pdf_interactive_form* form = nullptr;
   for (int i = 0; i < annots->GetCount(); i++) {
@@ -67,7 +77,7 @@ pdf_annot_list::pdf_annot_list(pdf_page* page) : m_pPageDict(nullptr), m_pDocume
       continue;
     }
     if (!form) form = pdf_interactive_form::GetDocumentForm(m_pDocument);
-    if (!form) {
+    if (!form && HasOwnNormalStream(dict)) {
       own_form.reset(new pdf_interactive_form(m_pDocument));
       form = own_form.get();
     }
