@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <memory>
+#include <vector>
 
 #include "agg_basics.h"
 #include "agg_conv_dash.h"
@@ -21,6 +22,7 @@
 #include "vx/vx_image_renderer.h"
 #include "vx/vx_image_stretcher.h"
 #include "vx/vx_path.h"
+#include "vx/vx_work_budget.h"
 #include "vx_span_renderer.h"
 
 // Anti-aliased coverage from AGG's cell accumulator, with the identity
@@ -193,10 +195,97 @@ void BuildPath(agg::path_storage& storage, const vx_path* path, const vx_matrix*
   }
 }
 
+// The pieces of a flattened path that lie in a box, each with its distance
+// from the start of its sub-path, so that dashes are made only where they
+// can be seen and each piece keeps its place in the dash pattern.
+struct visible_piece {
+  std::vector<double> points;  // x, y pairs
+  double offset;
+};
+
+// True when the whole path lies inside the box (nothing to clip).
+bool ClipToBox(agg::path_storage& storage, double x0, double y0, double x1, double y1,
+               std::vector<visible_piece>* pieces) {
+  visible_piece* open = nullptr;  // the piece the last segment extended
+  double start_x = 0, start_y = 0, last_x = 0, last_y = 0, walked = 0;
+  bool have_last = false;
+  auto segment = [&](double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay, length = sqrt(dx * dx + dy * dy);
+    // Liang-Barsky: the part of the segment inside the box.
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - x0, x1 - ax, ay - y0, y1 - ay};
+    bool inside = true;
+    for (int k = 0; k < 4 && inside; k++) {
+      if (p[k] == 0) {
+        if (q[k] < 0) inside = false;
+        continue;
+      }
+      const double t = q[k] / p[k];
+      if (p[k] < 0) {
+        if (t > t1) inside = false;
+        if (t > t0) t0 = t;
+      } else {
+        if (t < t0) inside = false;
+        if (t < t1) t1 = t;
+      }
+    }
+    if (!inside || !(length > 0)) {
+      if (!(length > 0) && inside && open) {
+        open->points.push_back(bx);
+        open->points.push_back(by);
+      }
+      if (length > 0) open = nullptr;
+      walked += length > 0 ? length : 0;
+      return;
+    }
+    if (t0 > 0 || !open) {
+      pieces->push_back(visible_piece{{ax + t0 * dx, ay + t0 * dy}, walked + t0 * length});
+      open = &pieces->back();
+    }
+    open->points.push_back(ax + t1 * dx);
+    open->points.push_back(ay + t1 * dy);
+    if (t1 < 1) open = nullptr;
+    walked += length;
+  };
+  storage.rewind(0);
+  double x, y;
+  unsigned cmd;
+  bool all_inside = true;
+  while (!agg::is_stop(cmd = storage.vertex(&x, &y))) {
+    if (agg::is_vertex(cmd) && !(x >= x0 && x <= x1 && y >= y0 && y <= y1)) all_inside = false;
+    if (agg::is_move_to(cmd)) {
+      start_x = last_x = x;
+      start_y = last_y = y;
+      walked = 0;
+      open = nullptr;
+      have_last = true;
+    } else if (agg::is_vertex(cmd)) {
+      if (!have_last) {
+        start_x = last_x = x;
+        start_y = last_y = y;
+        have_last = true;
+        continue;
+      }
+      segment(last_x, last_y, x, y);
+      last_x = x;
+      last_y = y;
+    } else if (agg::is_end_poly(cmd) && agg::is_closed(cmd) && have_last) {
+      segment(last_x, last_y, start_x, start_y);
+      last_x = start_x;
+      last_y = start_y;
+    }
+  }
+  return all_inside;
+}
+
 // Strokes `storage` (in a space `scale` times user space) into the
-// rasteriser, mapping the outline through `matrix`.
+// rasteriser, mapping the outline through `matrix`. Dashes are made only
+// for the part of the path near the box `visible` (device pixels), and at
+// most VX_PATH_MAX_DASHES of them; each is taken from `budget`.
 void RasterizeStroke(vx_agg_rasterizer& ras, agg::path_storage& storage, const vx_matrix* matrix,
-                     const vx_graph_state* state, float scale, double min_pixels = 1.0) {
+                     const vx_graph_state* state, float scale, const vx_rect& visible,
+                     vx_work_budget* budget, double min_pixels = 1.0) {
   agg::line_cap_e cap = agg::butt_cap;
   if (state->m_nCap == 1) cap = agg::round_cap;
   if (state->m_nCap == 2) cap = agg::square_cap;
@@ -213,24 +302,106 @@ void RasterizeStroke(vx_agg_rasterizer& ras, agg::path_storage& storage, const v
   if (matrix)
     mtx = agg::trans_affine(matrix->a, matrix->b, matrix->c, matrix->d, matrix->e, matrix->f);
   if (state->m_nDashCount > 0 && state->m_pDashes) {
-    typedef agg::conv_dash<agg::path_storage> dash_t;
-    dash_t dash(storage);
     const int count = state->m_nDashCount;
+    std::vector<double> pattern;
+    double period = 0;
     for (int k = 0; k < (count + 1) / 2; k++) {
       double on = state->m_pDashes[2 * k];
       if (!(on > 0)) on = 0.1;
       double off = 2 * k + 1 == count ? on : state->m_pDashes[2 * k + 1];
       if (!(off >= 0)) off = 0;
-      dash.add_dash(on * scale, off * scale);
+      pattern.push_back(on * scale);
+      pattern.push_back(off * scale);
+      period += (on + off) * scale;
     }
-    dash.dash_start(isfinite(state->m_fDashPhase) ? state->m_fDashPhase * scale : 0);
-    agg::conv_stroke<dash_t> stroke(dash);
-    stroke.line_join(join);
-    stroke.line_cap(cap);
-    stroke.miter_limit(state->m_fMiterLimit);
-    stroke.width(width);
-    agg::conv_transform<agg::conv_stroke<dash_t>> path_t(stroke, mtx);
-    ras.add_path(path_t);
+    const double phase = isfinite(state->m_fDashPhase) ? state->m_fDashPhase * scale : 0;
+    // The visible box in the storage's space, widened by what a stroke can
+    // reach beyond its path (half the width, more at miter joins).
+    double x0 = -1e300, y0 = -1e300, x1 = 1e300, y1 = 1e300;
+    agg::trans_affine inverse = mtx;
+    if (fabs(inverse.determinant()) > 1e-30) {
+      inverse.invert();
+      const double corners[4][2] = {{(double)visible.left, (double)visible.top},
+                                    {(double)visible.right, (double)visible.top},
+                                    {(double)visible.left, (double)visible.bottom},
+                                    {(double)visible.right, (double)visible.bottom}};
+      for (int k = 0; k < 4; k++) {
+        double x = corners[k][0], y = corners[k][1];
+        inverse.transform(&x, &y);
+        if (k == 0 || x < x0) x0 = x;
+        if (k == 0 || y < y0) y0 = y;
+        if (k == 0 || x > x1) x1 = x;
+        if (k == 0 || y > y1) y1 = y;
+      }
+      const double miter = state->m_fMiterLimit > 1 ? state->m_fMiterLimit : 1;
+      const double reach = width * (miter + 1) + period;
+      x0 -= reach;
+      y0 -= reach;
+      x1 += reach;
+      y1 += reach;
+    }
+    std::vector<visible_piece> pieces;
+    typedef agg::conv_dash<agg::path_storage> dash_t;
+    if (ClipToBox(storage, x0, y0, x1, y1, &pieces)) {
+      // Wholly visible: dashed as one path, closed sub-paths joined where
+      // they close.
+      double length = 0;
+      for (const visible_piece& piece : pieces)
+        for (size_t k = 2; k + 1 < piece.points.size(); k += 2)
+          length += hypot(piece.points[k] - piece.points[k - 2],
+                          piece.points[k + 1] - piece.points[k - 1]);
+      const double made = period > 0 ? (length / period + 1) * (double)pattern.size() / 2 : 1;
+      if (made > VX_PATH_MAX_DASHES || (budget && !budget->Spend((int64_t)made))) {
+        if (budget) budget->MarkCut();
+        return;
+      }
+      dash_t dash(storage);
+      for (size_t k = 0; k + 1 < pattern.size(); k += 2) dash.add_dash(pattern[k], pattern[k + 1]);
+      // A start many periods in is walked dash by dash: take the remainder.
+      double start = phase;
+      if (period > 0 && fabs(start) > period * 1000) start = fmod(start, period);
+      dash.dash_start(start);
+      agg::conv_stroke<dash_t> stroke(dash);
+      stroke.line_join(join);
+      stroke.line_cap(cap);
+      stroke.miter_limit(state->m_fMiterLimit);
+      stroke.width(width);
+      agg::conv_transform<agg::conv_stroke<dash_t>> path_t(stroke, mtx);
+      ras.add_path(path_t);
+      return;
+    }
+    int64_t dashes = 0;
+    for (const visible_piece& piece : pieces) {
+      double length = 0;
+      for (size_t k = 2; k + 1 < piece.points.size(); k += 2)
+        length +=
+            hypot(piece.points[k] - piece.points[k - 2], piece.points[k + 1] - piece.points[k - 1]);
+      const double made = period > 0 ? (length / period + 1) * (double)pattern.size() / 2 : 1;
+      if (dashes + made > VX_PATH_MAX_DASHES || (budget && !budget->Spend((int64_t)made))) {
+        // The rest of the path stays undashed and undrawn.
+        if (budget) budget->MarkCut();
+        break;
+      }
+      dashes += (int64_t)made;
+      agg::path_storage part;
+      part.move_to(piece.points[0], piece.points[1]);
+      for (size_t k = 2; k + 1 < piece.points.size(); k += 2)
+        part.line_to(piece.points[k], piece.points[k + 1]);
+      dash_t dash(part);
+      for (size_t k = 0; k + 1 < pattern.size(); k += 2) dash.add_dash(pattern[k], pattern[k + 1]);
+      // The piece starts where its distance along the sub-path falls in the
+      // pattern; the remainder keeps the start small for far pieces.
+      double start = phase + piece.offset;
+      if (period > 0 && isfinite(start)) start = fmod(start, period);
+      dash.dash_start(isfinite(start) ? start : 0);
+      agg::conv_stroke<dash_t> stroke(dash);
+      stroke.line_join(join);
+      stroke.line_cap(cap);
+      stroke.miter_limit(state->m_fMiterLimit);
+      stroke.width(width);
+      agg::conv_transform<agg::conv_stroke<dash_t>> path_t(stroke, mtx);
+      ras.add_path(path_t);
+    }
   } else {
     agg::conv_stroke<agg::path_storage> stroke(storage);
     stroke.line_join(join);
@@ -312,7 +483,8 @@ vx_agg_driver::vx_agg_driver(vx_dib* bitmap, int dither_bits, int rgb_byte_order
       m_nDither(dither_bits),
       m_bRgbByteOrder(rgb_byte_order),
       m_pBackdrop(backdrop),
-      m_bKnockout(knockout) {}
+      m_bKnockout(knockout),
+      m_pWorkBudget(nullptr) {}
 
 vx_agg_driver::~vx_agg_driver() {
   delete m_pClip;
@@ -446,7 +618,8 @@ int vx_agg_driver::SetClip_PathStroke(const vx_path* path, const vx_matrix* matr
   vx_agg_rasterizer ras;
   ras.clip_box(0, 0, m_pTarget->GetWidth(), m_pTarget->GetHeight());
   ras.filling_rule(agg::fill_non_zero);
-  RasterizeStroke(ras, storage, matrix, state, 1.0f);
+  RasterizeStroke(ras, storage, matrix, state, 1.0f,
+                  vx_rect(0, 0, m_pTarget->GetWidth(), m_pTarget->GetHeight()), m_pWorkBudget);
   SetClipMask(clip, ras);
   return 1;
 }
@@ -510,7 +683,8 @@ int vx_agg_driver::DrawPath(const vx_path* path, const vx_matrix* matrix,
     vx_agg_rasterizer ras;
     ras.clip_box(0, 0, w, h);
     ras.filling_rule(agg::fill_non_zero);
-    RasterizeStroke(ras, storage, hairline || !matrix ? nullptr : &rest, state, s, min_pixels);
+    RasterizeStroke(ras, storage, hairline || !matrix ? nullptr : &rest, state, s,
+                    vx_rect(0, 0, w, h), m_pWorkBudget, min_pixels);
     int stroke_flag = cmyk ? ((alpha_flag >> 16) & 0xFF) | (alpha_flag & 0xFF00) : 0;
     vx_agg_renderer renderer;
     if (!renderer.Init(m_pTarget, m_bKnockout ? m_pBackdrop : nullptr, m_pClip, stroke_color,

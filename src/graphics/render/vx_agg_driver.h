@@ -44,6 +44,8 @@ class vx_agg_driver : public vxi_device_driver {
                      vx_font_cache* cache, const vx_matrix* text_to_device, float font_size,
                      unsigned color, int alpha_flag, void* icc) override;
 
+  void SetWorkBudget(vx_work_budget* budget) override { m_pWorkBudget = budget; }
+
   const vx_region* GetClip() const { return m_pClip; }
 
  private:
@@ -64,6 +66,7 @@ class vx_agg_driver : public vxi_device_driver {
   int m_bRgbByteOrder;
   vx_dib* m_pBackdrop;
   int m_bKnockout;
+  vx_work_budget* m_pWorkBudget;  // not owned
 };
 
 // True when every coordinate of the path (and the matrix, when given) is

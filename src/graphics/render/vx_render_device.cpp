@@ -15,14 +15,21 @@ vx_render_device::vx_render_device()
       m_nBitsPerPixel(0),
       m_nRenderFlags(0),
       m_nDeviceKind(0),
-      m_pDeviceDriver(nullptr) {}
+      m_pDeviceDriver(nullptr),
+      m_pWorkBudget(nullptr) {}
 
 vx_render_device::~vx_render_device() { delete m_pDeviceDriver; }
 
 void vx_render_device::SetDeviceDriver(vxi_device_driver* driver) {
   delete m_pDeviceDriver;
   m_pDeviceDriver = driver;
+  if (driver) driver->SetWorkBudget(m_pWorkBudget);
   InitDeviceInfo();
+}
+
+void vx_render_device::SetWorkBudget(vx_work_budget* budget) {
+  m_pWorkBudget = budget;
+  if (m_pDeviceDriver) m_pDeviceDriver->SetWorkBudget(budget);
 }
 
 void vx_render_device::InitDeviceInfo() {

@@ -11,6 +11,12 @@
 #include "vx/vx_memory.h"
 #include "vx/vx_system.h"
 
+// Dashes made for one stroked path, counted over the part near the visible
+// area only. A dotted line along every edge of a poster at 1 mm steps has
+// about 10,000; past the cap the rest of the path is not drawn (and the
+// render reported incomplete), so a tiny dash cannot cost seconds.
+#define VX_PATH_MAX_DASHES 1000000
+
 // Line width, cap, join, miter limit and dash pattern of a stroke.
 class vx_graph_state : public vx_object {
  public:

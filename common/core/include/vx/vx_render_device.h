@@ -15,6 +15,7 @@ class vx_font;
 class vx_font_cache;
 class vxi_pause;
 class vx_wstring;
+struct vx_work_budget;
 
 // Capability identifiers.
 enum {
@@ -113,6 +114,8 @@ class vxi_device_driver {
   virtual int DrawDeviceText(int count, const vx_text_char_position* positions, vx_font* font,
                              vx_font_cache* cache, const vx_matrix* text_to_device, float font_size,
                              unsigned color, int alpha_flag, void* icc) = 0;
+  // The budget work such as dashing is taken from (not owned; null: none).
+  virtual void SetWorkBudget(vx_work_budget* budget) { (void)budget; }
 };
 
 class vx_render_device {
@@ -124,6 +127,9 @@ class vx_render_device {
   // capabilities.
   void SetDeviceDriver(vxi_device_driver* driver);
   vxi_device_driver* GetDeviceDriver() const { return m_pDeviceDriver; }
+  // The budget of the render drawing here (not owned; null: none).
+  void SetWorkBudget(vx_work_budget* budget);
+  vx_work_budget* GetWorkBudget() const { return m_pWorkBudget; }
   void InitDeviceInfo();
   void UpdateClipBox();
 
@@ -206,6 +212,7 @@ class vx_render_device {
   int m_nDeviceKind;
   vx_rect m_rcClip;
   vxi_device_driver* m_pDeviceDriver;
+  vx_work_budget* m_pWorkBudget;
 
  private:
   vx_render_device(const vx_render_device&) = delete;
