@@ -9,6 +9,7 @@
 #include "pdf/pdf_pattern.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf_content_internal.h"
+#include "pdf_form_cache.h"
 
 // ------------------------------------------------------------------ XObjects
 
@@ -55,14 +56,19 @@ void pdf_stream_content_parser::AddForm(pdf_stream* stream) {
   pdf_dictionary* dict = stream->GetDict();
   if (m_Options.m_bSeparateForm) {
     pdf_pageobject_form* obj = new pdf_pageobject_form;
-    obj->m_pForm = new pdf_form(m_pDocument, m_pPageResources, stream);
     obj->m_Matrix = m_pCurStates->m_CTM;
     obj->m_Matrix.Concat(m_mtContentToUser);
     pdf_all_states states;
     states.m_GraphState = m_pCurStates->m_GraphState;
     states.m_ColorState = m_pCurStates->m_ColorState;
     states.m_TextState = m_pCurStates->m_TextState;
-    obj->m_pForm->ParseContent(&states, nullptr, nullptr, &m_Options, m_Level + 1);
+    pdf_form_cache* cache = m_Options.m_pFormCache;
+    obj->m_pForm = cache ? cache->Find(stream, m_Level + 1, states) : nullptr;
+    if (!obj->m_pForm) {
+      obj->m_pForm = new pdf_form(m_pDocument, m_pPageResources, stream);
+      obj->m_pForm->ParseContent(&states, nullptr, nullptr, &m_Options, m_Level + 1);
+      if (cache) cache->Add(stream, m_Level + 1, states, obj->m_pForm);
+    }
     if (m_pObjectList && obj->m_pForm->m_bBackgroundAlphaNeeded)
       m_pObjectList->m_bBackgroundAlphaNeeded = TRUE;
     obj->CalcBoundingBox();

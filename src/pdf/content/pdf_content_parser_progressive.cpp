@@ -13,6 +13,7 @@
 #include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_type3font.h"
 #include "pdf_content_internal.h"
+#include "pdf_form_cache.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_pause.h"
 
@@ -41,6 +42,7 @@ pdf_content_parser::pdf_content_parser()
     : m_Status(NotStarted),
       m_pObjects(nullptr),
       m_Kind(0),
+      m_pOwnFormCache(nullptr),
       m_pType3Char(nullptr),
       m_Stage(0),
       m_pSingleStream(nullptr),
@@ -52,7 +54,10 @@ pdf_content_parser::pdf_content_parser()
       m_pParser(nullptr),
       m_CurrentOffset(0) {}
 
-pdf_content_parser::~pdf_content_parser() { Clear(); }
+pdf_content_parser::~pdf_content_parser() {
+  Clear();
+  delete m_pOwnFormCache;
+}
 
 void pdf_content_parser::Clear() {
   delete m_pParser;
@@ -79,6 +84,10 @@ void pdf_content_parser::Start(pdf_page* page, const pdf_parse_options* options)
   m_pObjects = page;
   m_Kind = 0;
   if (options) m_Options = *options;
+  if (!m_Options.m_pFormCache) {
+    m_pOwnFormCache = new pdf_form_cache;
+    m_Options.m_pFormCache = m_pOwnFormCache;
+  }
   m_Status = Running;
   m_Stage = 1;
   m_CurrentOffset = 0;

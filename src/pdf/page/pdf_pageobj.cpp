@@ -179,7 +179,9 @@ void pdf_pageobject_shading::CalcBoundingBox() {
 
 // ------------------------------------------------------------ form
 
-pdf_pageobject_form::~pdf_pageobject_form() { delete m_pForm; }
+pdf_pageobject_form::~pdf_pageobject_form() {
+  if (m_pForm) m_pForm->ReleaseShare();
+}
 
 void pdf_pageobject_form::Transform(const vx_matrix& matrix) {
   m_Matrix.Concat(matrix);
@@ -188,7 +190,7 @@ void pdf_pageobject_form::Transform(const vx_matrix& matrix) {
 
 void pdf_pageobject_form::CopyData(const pdf_pageobject* src) {
   const pdf_pageobject_form* form = static_cast<const pdf_pageobject_form*>(src);
-  delete m_pForm;
+  if (m_pForm) m_pForm->ReleaseShare();
   m_pForm = nullptr;
   if (form->m_pForm && g_FormCloneDepth < kMaxFormCloneDepth) {
     g_FormCloneDepth++;

@@ -11,6 +11,7 @@
 #include "pdf/pdf_page.h"
 #include "render/pdf_quick_drawer.h"
 #include "render/pdf_render_status.h"
+#include "pdf/pdf_limits.h"
 #include "vx/vx_render_device.h"
 
 // ------------------------------------------------------------ parsing
@@ -45,7 +46,8 @@ pdf_render_context::pdf_render_context()
       m_Flag(0),
       m_bIncomplete(0),
       m_Type3Nesting(0),
-      m_pDefaultOC{nullptr, nullptr} {}
+      m_pDefaultOC{nullptr, nullptr},
+      m_WorkBudget(PDF_RENDER_WORK_BUDGET) {}
 
 pdf_render_context::~pdf_render_context() {
   delete m_pDefaultOC[0];
@@ -91,6 +93,9 @@ void pdf_render_context::Render(vx_render_device* device, const pdf_render_optio
 
 void pdf_render_context::Render(vx_render_device* device, const pdf_pageobject* stop_object,
                                 const pdf_render_options* options, const vx_matrix* matrix) {
+  StartWork();
+  vx_work_budget* before = device->GetWorkBudget();
+  device->SetWorkBudget(&m_Work);
   for (int i = 0; i < m_Layers.GetSize(); i++) {
     pdf_render_layer& layer = m_Layers[i];
     device->SaveState();
@@ -102,11 +107,12 @@ void pdf_render_context::Render(vx_render_device* device, const pdf_pageobject* 
                              0, 0);
     if (group & PDFTRANS_KNOCKOUT) status.StartListKnockout(group & PDFTRANS_ISOLATED);
     status.RenderObjectList(layer.m_pObjectList, &object_matrix);
-    if (status.IsIncomplete()) m_bIncomplete = 1;
+    if (status.IsIncomplete() || m_Work.IsCut()) m_bIncomplete = 1;
     const int stopped = status.m_bStopped;
     device->RestoreState(0);
-    if (stopped) return;
+    if (stopped) break;
   }
+  device->SetWorkBudget(before);
 }
 
 void pdf_render_context::DrawStream(vx_render_device* device, const void* data, int length,
@@ -199,6 +205,7 @@ void pdf_progressive_renderer::Start(pdf_render_context* context, vx_render_devi
   m_ObjectPos = nullptr;
   m_PrevLastPos = nullptr;
   m_bIncomplete = 0;
+  context->StartWork();
   Continue(pause);
 }
 
@@ -217,6 +224,22 @@ void pdf_progressive_renderer::CloseLayer() {
 
 void pdf_progressive_renderer::Continue(vxi_pause* pause) {
   if (m_Status != PDF_RENDER_TOBECONTINUED) return;
+  // The device may draw for others between slices: it carries this
+  // render's budget only while a slice runs.
+  struct budget_scope {
+    budget_scope(vx_render_device* device, vx_work_budget* budget)
+        : m_pDevice(device), m_pBefore(device->GetWorkBudget()) {
+      device->SetWorkBudget(budget);
+    }
+    ~budget_scope() { m_pDevice->SetWorkBudget(m_pBefore); }
+    vx_render_device* m_pDevice;
+    vx_work_budget* m_pBefore;
+  } scope(m_pDevice, m_pContext->GetWork());
+  ContinueLayers(pause);
+  if (m_pContext->GetWork()->IsCut()) m_bIncomplete = 1;
+}
+
+void pdf_progressive_renderer::ContinueLayers(vxi_pause* pause) {
   while (m_LayerIndex < (uint32_t)m_pContext->CountLayers()) {
     pdf_render_layer* layer = m_pContext->GetLayer(m_LayerIndex);
     pdf_pageobjects* list = layer->m_pObjectList;

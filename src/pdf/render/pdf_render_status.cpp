@@ -15,6 +15,7 @@
 #include "pdf/pdf_transferfunc.h"
 #include "pdf/pdf_type3font.h"
 #include "vx/vx_dib.h"
+#include "pdf/pdf_limits.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
 
@@ -83,6 +84,12 @@ void pdf_render_status::TakeChildResult(const pdf_render_status& child) {
   if (child.m_bIncomplete) m_bIncomplete = 1;
 }
 
+bool pdf_render_status::SpendWork(int64_t units) {
+  if (!m_pContext || m_pContext->GetWork()->Spend(units)) return true;
+  m_bIncomplete = 1;
+  return false;
+}
+
 // ------------------------------------------------------------ the walk
 
 void pdf_render_status::RenderObjectList(const pdf_pageobjects* objects, const vx_matrix* matrix) {
@@ -105,6 +112,7 @@ void pdf_render_status::RenderObjectList(const pdf_pageobjects* objects, const v
     if (object->m_Left > box.right || object->m_Right < box.left || object->m_Bottom > box.top ||
         object->m_Top < box.bottom)
       continue;
+    if (!SpendWork(PDF_RENDER_OBJECT_WORK)) return;
     RenderSingleObject(object, &object_matrix);
     if (m_bStopped) return;
   }
@@ -144,6 +152,7 @@ int pdf_render_status::ContinueSingleObject(const pdf_pageobject* object, const 
     m_pImageRenderer = nullptr;
     return 0;
   }
+  if (!SpendWork(PDF_RENDER_OBJECT_WORK)) return 0;
   m_pCurObj = object;
   if (m_Options.m_pOCContext && !object->m_ContentMark.IsNull() &&
       !CheckObjectVisible(m_Options.m_pOCContext, object))

@@ -145,6 +145,9 @@ class pdf_render_status {
 
   // Marks this status (and so the render) as not completely drawn.
   void SetIncomplete() { m_bIncomplete = 1; }
+  // Takes `units` of the render's work budget: false (and the render
+  // incomplete) once it is spent, when what they pay for is not drawn.
+  bool SpendWork(int64_t units);
 
  private:
   void TakeChildResult(const pdf_render_status& child);

@@ -279,6 +279,8 @@ class pdf_content_parser {
   pdf_pageobjects* m_pObjects;
   int m_Kind;  // 0 page, 1 form
   pdf_parse_options m_Options;
+  // The forms a page's parse shares, when the options brought none.
+  pdf_form_cache* m_pOwnFormCache;
   pdf_type3_char* m_pType3Char;
   int m_Stage;  // 1 loading, 2 interpreting, 3 finishing
   pdf_stream_acc* m_pSingleStream;

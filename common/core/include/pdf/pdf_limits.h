@@ -78,6 +78,15 @@
 #define PDF_IMAGE_MAX_COMPONENTS 32
 // Colour components of a mesh shading's vertices.
 #define PDF_MESH_MAX_COMPONENTS 8
+// The work one page render may spend, in units of about a microsecond of
+// drawing: each object drawn costs PDF_RENDER_OBJECT_WORK, each dash one,
+// each mesh cell PDF_RENDER_MESH_CELL_WORK. Past it the render stops
+// drawing and reports itself incomplete, so that no page, however its
+// forms, dashes or meshes multiply, holds the reader for much more than a
+// second. The busiest page of the test corpus spends about a fiftieth of it.
+#define PDF_RENDER_WORK_BUDGET 2000000
+#define PDF_RENDER_OBJECT_WORK 10
+#define PDF_RENDER_MESH_CELL_WORK 4
 
 // ---------------------------------------------------------------- PDF fonts
 // Entries one ToUnicode map or CMap keeps; later ones are dropped.

@@ -172,7 +172,7 @@ class pdf_pageobject_form : public pdf_pageobject {
   void CopyData(const pdf_pageobject* src) override;
   void CalcBoundingBox();
 
-  pdf_form* m_pForm;   // owned
+  pdf_form* m_pForm;   // one share of it owned
   vx_matrix m_Matrix;  // form space to list space
 };
 

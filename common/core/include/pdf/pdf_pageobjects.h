@@ -35,11 +35,16 @@ class vxi_pause;
 // resource and name through pdf_resource_naming.
 #define PDF_RESOURCE_NAMING_THRESHOLD 4096
 
+class pdf_form_cache;
+
 struct pdf_parse_options {
   int m_bTextOnly = 0;
   int m_bMarkedContent = 1;
   int m_bSeparateForm = 1;
   int m_bDecodeInlineImage = 0;
+  // Forms already parsed for this page, shared by every place that draws
+  // them alike (not owned; a page's parse makes its own when null).
+  pdf_form_cache* m_pFormCache = nullptr;
 };
 
 // Names for new resources of a long list: one scan of a category dictionary
@@ -139,6 +144,16 @@ class pdf_form : public pdf_pageobjects {
   pdf_form(pdf_document* doc, pdf_dictionary* page_resources, pdf_stream* form_stream);
   ~pdf_form() {}
 
+  // Form objects share a parsed form: each holds one share, the last
+  // release deletes it. A new form has one share.
+  pdf_form* AddShare() {
+    m_nShares++;
+    return this;
+  }
+  void ReleaseShare() {
+    if (--m_nShares == 0) delete this;
+  }
+
   // A form over the same stream holding clones of this list's objects
   // (objects without a clone are left out); not parsed.
   pdf_form* Clone() const;
@@ -151,6 +166,9 @@ class pdf_form : public pdf_pageobjects {
   // StartParse, then the whole parse at once.
   void ParseContent(const pdf_all_states* states, const vx_matrix* matrix,
                     pdf_type3_char* type3_char, const pdf_parse_options* options, int level);
+
+ private:
+  int m_nShares = 1;
 };
 
 #endif  // PDF_PAGEOBJECTS_H

@@ -10,6 +10,7 @@
 #include "vx/vx_memory.h"
 #include "vx/vx_pause.h"
 #include "vx/vx_system.h"
+#include "vx/vx_work_budget.h"
 
 class pdf_dictionary;
 class pdf_document;
@@ -76,8 +77,19 @@ class pdf_render_context : public vx_object {
   pdfi_oc_context* GetDefaultOCContext(int print);
 
   // Non-zero once a render through this context left something undrawn
-  // (a bitmap or device it needed could not be made).
+  // (a bitmap or device it needed could not be made, or the work budget
+  // ran out).
   int IsRenderIncomplete() const { return m_bIncomplete; }
+
+  // The work one render may spend (PDF_RENDER_WORK_BUDGET by default); each
+  // Render call, and each progressive render, starts with all of it.
+  void SetWorkBudget(int64_t units) { m_WorkBudget = units; }
+  int64_t GetWorkBudget() const { return m_WorkBudget; }
+  // What the last render spent of it.
+  int64_t GetWorkSpent() const { return m_WorkBudget - (m_Work.m_Left < 0 ? 0 : m_Work.m_Left); }
+  // Starts a render's spending afresh.
+  void StartWork() { m_Work = vx_work_budget(m_WorkBudget); }
+  vx_work_budget* GetWork() { return &m_Work; }
 
   pdf_document* m_pDocument;
   pdf_dictionary* m_pPageResources;
@@ -91,6 +103,8 @@ class pdf_render_context : public vx_object {
  private:
   vx_array_tmpl<pdf_render_layer> m_Layers;
   pdf_oc_context* m_pDefaultOC[2];  // owned; view and print
+  int64_t m_WorkBudget;
+  vx_work_budget m_Work;
 };
 
 // Progressive renderer statuses.
@@ -126,6 +140,7 @@ class pdf_progressive_renderer {
 
  private:
   void CloseLayer();
+  void ContinueLayers(vxi_pause* pause);
 
   pdf_render_context* m_pContext;
   vx_render_device* m_pDevice;
