@@ -21,4 +21,10 @@ name=${1:?usage: fuzz.sh [-j jobs] fuzz_<name> [options]}
 [[ "$name" == "--build-only" ]] && exit 0
 shift
 mkdir -p "$dir/corpus-$name"
-exec "$dir/fuzz/$name" "$dir/corpus-$name" "$root/../shared/corpus/sample-files" "$@"
+seeds=()
+if [[ "$name" == "fuzz_render" ]]; then
+  # The hostile pages of the render tests join the corpus as seeds.
+  "$dir/fuzz/hostile_seeds" "$dir/fuzz/seeds-render"
+  seeds=("$dir/fuzz/seeds-render")
+fi
+exec "$dir/fuzz/$name" "$dir/corpus-$name" "$root/../shared/corpus/sample-files" "${seeds[@]}" "$@"

@@ -4,13 +4,14 @@
 #include "pdf/pdf_graphicstate.h"
 #include "pdf/pdf_textobj.h"
 
-// Path arrays grow in steps of this many entries.
+// Path arrays start with this many entries and double.
 static const int kPathStep = 8;
 
 static int RoundUpToStep(int n) { return (n + kPathStep - 1) / kPathStep * kPathStep; }
 
 pdf_clip_path_data::pdf_clip_path_data()
     : m_PathCount(0),
+      m_PathAlloc(0),
       m_pPathList(nullptr),
       m_pTypeList(nullptr),
       m_TextCount(0),
@@ -20,6 +21,7 @@ pdf_clip_path_data::pdf_clip_path_data()
 pdf_clip_path_data::pdf_clip_path_data(const pdf_clip_path_data& src)
     : vx_object(),
       m_PathCount(0),
+      m_PathAlloc(0),
       m_pPathList(nullptr),
       m_pTypeList(nullptr),
       m_TextCount(0),
@@ -34,6 +36,7 @@ pdf_clip_path_data::pdf_clip_path_data(const pdf_clip_path_data& src)
       m_pTypeList[i] = src.m_pTypeList[i];
     }
     m_PathCount = src.m_PathCount;
+    m_PathAlloc = capacity;
   }
   if (src.m_TextCount > 0) {
     m_pTextList = new pdf_pageobject_text*[src.m_TextCount];
@@ -64,6 +67,7 @@ void pdf_clip_path_data::SetCount(int path_count, int text_count) {
     m_pTypeList = new uint8_t[capacity];
     memset(m_pTypeList, 0, (size_t)capacity);
     m_PathCount = path_count;
+    m_PathAlloc = capacity;
   }
   if (text_count > 0) {
     m_pTextList = new pdf_pageobject_text*[text_count];
@@ -79,14 +83,28 @@ void pdf_clip_path::AppendPath(pdf_path path, int type, VX_BOOL merge) {
     if (!last.IsNull() && last->IsRect()) {
       pdf_rect old_rect(last->GetPointX(0), last->GetPointX(2), last->GetPointY(0),
                         last->GetPointY(2));
+      old_rect.Normalize();
       if (old_rect.Contains(path->GetBoundingBox())) {
         last.SetNull();
         data->m_PathCount--;
+      } else if (path->IsRect() && path->GetPointCount() > 0) {
+        // Two rectangles in a row clip as their intersection: nested
+        // rectangular clips stay one entry however many there are.
+        pdf_rect new_rect(path->GetPointX(0), path->GetPointX(2), path->GetPointY(0),
+                          path->GetPointY(2));
+        new_rect.Normalize();
+        old_rect.Intersect(new_rect);
+        if (old_rect.IsEmpty()) old_rect = pdf_rect(old_rect.left, old_rect.left, 0, 0);
+        pdf_path both;
+        GetWritablePath(both)->AppendRect(old_rect.left, old_rect.bottom, old_rect.right,
+                                          old_rect.top);
+        last = both;
+        return;
       }
     }
   }
-  if (data->m_PathCount % kPathStep == 0) {
-    int capacity = data->m_PathCount + kPathStep;
+  if (data->m_PathCount == data->m_PathAlloc) {
+    int capacity = data->m_PathAlloc ? data->m_PathAlloc * 2 : kPathStep;
     pdf_path* paths = new pdf_path[capacity];
     uint8_t* types = new uint8_t[capacity];
     for (int i = 0; i < data->m_PathCount; i++) {
@@ -97,6 +115,7 @@ void pdf_clip_path::AppendPath(pdf_path path, int type, VX_BOOL merge) {
     delete[] data->m_pTypeList;
     data->m_pPathList = paths;
     data->m_pTypeList = types;
+    data->m_PathAlloc = capacity;
   }
   data->m_pPathList[data->m_PathCount] = path;
   data->m_pTypeList[data->m_PathCount] = (uint8_t)type;

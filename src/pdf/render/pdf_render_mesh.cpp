@@ -9,10 +9,12 @@
 #include "pdf/pdf_stream_acc.h"
 #include "pdf_render_shading.h"
 #include "vx/vx_dib.h"
+#include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
 #include "vx/vx_system.h"
+#include "vx/vx_work_budget.h"
 
 namespace {
 
@@ -22,6 +24,27 @@ uint32_t PackColor(int alpha, float r, float g, float b) {
 }
 
 bool VertexFinite(const pdf_mesh_vertex& v) { return isfinite(v.x) && isfinite(v.y); }
+
+// Whether a triangle is worth filling: it meets the bitmap (cells wholly
+// off it are dropped before any set-up) and the budget still pays for it.
+// False with the budget spent ends the mesh.
+bool TakeTriangle(const vx_dib* bitmap, const pdf_mesh_vertex t[3], vx_work_budget* budget,
+                  bool* spent) {
+  float min_x = t[0].x, max_x = t[0].x, min_y = t[0].y, max_y = t[0].y;
+  for (int i = 1; i < 3; i++) {
+    min_x = fminf(min_x, t[i].x);
+    max_x = fmaxf(max_x, t[i].x);
+    min_y = fminf(min_y, t[i].y);
+    max_y = fmaxf(max_y, t[i].y);
+  }
+  if (!(max_x >= 0 && max_y >= 0 && min_x <= bitmap->GetWidth() && min_y <= bitmap->GetHeight()))
+    return false;
+  if (budget && !budget->Spend(PDF_RENDER_MESH_CELL_WORK)) {
+    *spent = true;
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -96,7 +119,7 @@ void PDF_DrawGouraudTriangle(vx_dib* bitmap, int alpha, const pdf_mesh_vertex tr
 
 void PDF_DrawFreeGouraudShading(vx_dib* pBitmap, vx_matrix* matrix, pdf_stream* stream,
                                 pdf_function** funcs, int nfuncs, pdf_colorspace* colorspace,
-                                int alpha) {
+                                int alpha, vx_work_budget* budget) {
   VX_ASSERT(pBitmap->GetFormat() == VX_DIB_Argb);
   if (!stream || stream->GetType() != PDFOBJ_STREAM) return;
   pdf_mesh_stream mesh;
@@ -116,13 +139,16 @@ void PDF_DrawFreeGouraudShading(vx_dib* pBitmap, vx_matrix* matrix, pdf_stream* 
       triangle[1] = triangle[2];
       triangle[2] = vertex;
     }
-    PDF_DrawGouraudTriangle(pBitmap, alpha, triangle);
+    bool spent = false;
+    if (TakeTriangle(pBitmap, triangle, budget, &spent))
+      PDF_DrawGouraudTriangle(pBitmap, alpha, triangle);
+    if (spent) return;
   }
 }
 
 void PDF_DrawLatticeGouraudShading(vx_dib* pBitmap, vx_matrix* matrix, pdf_stream* stream,
                                    pdf_function** funcs, int nfuncs, pdf_colorspace* colorspace,
-                                   int alpha) {
+                                   int alpha, vx_work_budget* budget) {
   VX_ASSERT(pBitmap->GetFormat() == VX_DIB_Argb);
   if (!stream || stream->GetType() != PDFOBJ_STREAM) return;
   int per_row = stream->GetDict()->GetInteger("VerticesPerRow");
@@ -138,12 +164,15 @@ void PDF_DrawLatticeGouraudShading(vx_dib* pBitmap, vx_matrix* matrix, pdf_strea
   pdf_mesh_vertex* previous = rows;
   pdf_mesh_vertex* next = rows + per_row;
   if (mesh.GetVertexRow(previous, per_row, matrix)) {
-    while (mesh.GetVertexRow(next, per_row, matrix)) {
-      for (int i = 0; i < per_row - 1; i++) {
+    bool spent = false;
+    while (!spent && mesh.GetVertexRow(next, per_row, matrix)) {
+      for (int i = 0; i < per_row - 1 && !spent; i++) {
         pdf_mesh_vertex first[3] = {previous[i + 1], next[i], previous[i]};
-        PDF_DrawGouraudTriangle(pBitmap, alpha, first);
+        if (TakeTriangle(pBitmap, first, budget, &spent))
+          PDF_DrawGouraudTriangle(pBitmap, alpha, first);
         pdf_mesh_vertex second[3] = {previous[i + 1], next[i], next[i + 1]};
-        PDF_DrawGouraudTriangle(pBitmap, alpha, second);
+        if (!spent && TakeTriangle(pBitmap, second, budget, &spent))
+          PDF_DrawGouraudTriangle(pBitmap, alpha, second);
       }
       pdf_mesh_vertex* swap = previous;
       previous = next;
@@ -272,6 +301,7 @@ void PDF_DrawCoonPatch(pdf_coon_patch* patch, int sx, int sy, int l, int m, pdf_
                        pdf_coon_bezier U1, pdf_coon_bezier V0, pdf_coon_bezier V1, int depth) {
   const pdf_coon_bezier* curves[4] = {&U0, &U1, &V0, &V1};
   if (PatchOutside(patch, curves)) return;
+  if (patch->budget && patch->budget->IsSpent()) return;
   bool small = U0.Distance() < 2 && U1.Distance() < 2 && V0.Distance() < 2 && V1.Distance() < 2;
   // The depth cap keeps the integer scales in range and the recursion
   // bounded whatever the coordinates.
@@ -312,6 +342,7 @@ void PDF_DrawCoonPatch(pdf_coon_patch* patch, int sx, int sy, int l, int m, pdf_
     path->SetPoint(10, vx0[2], vy0[2], VXPATH_BEZIER);
     path->SetPoint(11, vx0[1], vy0[1], VXPATH_BEZIER);
     path->SetPoint(12, vx0[0], vy0[0], VXPATH_BEZIER);
+    if (patch->budget && !patch->budget->Spend(PDF_RENDER_MESH_CELL_WORK)) return;
     unsigned color = (unsigned)patch->alpha << 24 | (unsigned)(c00[0] & 0xFF) << 16 |
                      (unsigned)(c00[1] & 0xFF) << 8 | (unsigned)(c00[2] & 0xFF);
     patch->device->DrawPath(path, nullptr, nullptr, color, 0,
@@ -363,7 +394,7 @@ void PDF_DrawCoonPatch(pdf_coon_patch* patch, int sx, int sy, int l, int m, pdf_
 
 void PDF_DrawCoonPatchMeshes(int tensor, vx_dib* pBitmap, vx_matrix* matrix, pdf_stream* stream,
                              pdf_function** funcs, int nfuncs, pdf_colorspace* colorspace,
-                             int alpha) {
+                             int alpha, vx_work_budget* budget) {
   VX_ASSERT(pBitmap->GetFormat() == VX_DIB_Argb);
   if (!stream || stream->GetType() != PDFOBJ_STREAM) return;
   pdf_mesh_stream mesh;
@@ -378,9 +409,10 @@ void PDF_DrawCoonPatchMeshes(int tensor, vx_dib* pBitmap, vx_matrix* matrix, pdf
   patch.alpha = alpha;
   patch.width = pBitmap->GetWidth();
   patch.height = pBitmap->GetHeight();
+  patch.budget = budget;
   const int point_count = tensor ? 16 : 12;
   float px[16] = {}, py[16] = {};
-  while (!mesh.m_BitStream.IsEOF()) {
+  while (!mesh.m_BitStream.IsEOF() && !(budget && budget->IsSpent())) {
     int flag = mesh.GetFlag();
     int first_point = 0, first_color = 0;
     if (flag >= 1 && flag <= 3) {

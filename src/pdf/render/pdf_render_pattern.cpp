@@ -69,7 +69,7 @@ void pdf_render_status::DrawShading(pdf_shading_pattern* pattern, vx_matrix* sha
   bitmap->Clear(PDF_GetShadingBackground(pattern));
   vx_matrix m = *shading_matrix;
   m.Concat(buffer.GetMatrix());
-  PDF_DrawShadingByType(bitmap, &m, pattern, alpha);
+  PDF_DrawShadingByType(bitmap, &m, pattern, alpha, m_pContext ? m_pContext->GetWork() : nullptr);
   if (all_white) {
     // Coverage only: every painted pixel opaque white at its alpha.
     for (int y = 0; y < bitmap->GetHeight(); y++) {

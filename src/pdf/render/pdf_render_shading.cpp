@@ -242,7 +242,7 @@ pdf_dictionary* ShadingDict(pdf_object* obj) {
 }  // namespace
 
 void PDF_DrawShadingByType(vx_dib* bitmap, vx_matrix* matrix, pdf_shading_pattern* pattern,
-                           int alpha) {
+                           int alpha, vx_work_budget* budget) {
   pdf_object* obj = pattern->m_pShadingObj ? pattern->m_pShadingObj->GetDirect() : nullptr;
   pdf_dictionary* dict = ShadingDict(obj);
   if (!dict) return;
@@ -261,15 +261,15 @@ void PDF_DrawShadingByType(vx_dib* bitmap, vx_matrix* matrix, pdf_shading_patter
       PDF_DrawRadialShading(bitmap, matrix, dict, funcs, nfuncs, cs, alpha);
       break;
     case 4:
-      PDF_DrawFreeGouraudShading(bitmap, matrix, stream, funcs, nfuncs, cs, alpha);
+      PDF_DrawFreeGouraudShading(bitmap, matrix, stream, funcs, nfuncs, cs, alpha, budget);
       break;
     case 5:
-      PDF_DrawLatticeGouraudShading(bitmap, matrix, stream, funcs, nfuncs, cs, alpha);
+      PDF_DrawLatticeGouraudShading(bitmap, matrix, stream, funcs, nfuncs, cs, alpha, budget);
       break;
     case 6:
     case 7:
       PDF_DrawCoonPatchMeshes(pattern->m_ShadingType - 6, bitmap, matrix, stream, funcs, nfuncs, cs,
-                              alpha);
+                              alpha, budget);
       break;
     default:
       break;

@@ -16,6 +16,7 @@ class pdf_dictionary;
 class pdf_function;
 class pdf_stream;
 class vx_dib;
+struct vx_work_budget;
 class vx_render_device;
 class vx_path;
 
@@ -38,8 +39,10 @@ void PDF_BuildShadingColorTable(float t0, float t1, pdf_function** funcs, int nf
 int PDF_ShadingChannel(float v);
 
 // The shading's rasteriser by type (1 to 7; other types paint nothing).
+// Mesh cells on the bitmap are taken from `budget` (when given); once it
+// is spent the rest of the mesh is left undrawn.
 void PDF_DrawShadingByType(vx_dib* bitmap, vx_matrix* matrix, pdf_shading_pattern* pattern,
-                           int alpha);
+                           int alpha, vx_work_budget* budget = nullptr);
 // The opaque ARGB of the shading's Background entry, or 0 when there is none
 // to paint: an sh operator ignores it, and it needs a number per component.
 uint32_t PDF_GetShadingBackground(pdf_shading_pattern* pattern);
@@ -48,14 +51,14 @@ uint32_t PDF_GetShadingBackground(pdf_shading_pattern* pattern);
 // through `matrix` as they are read.
 void PDF_DrawFreeGouraudShading(vx_dib* bitmap, vx_matrix* matrix, pdf_stream* stream,
                                 pdf_function** funcs, int nfuncs, pdf_colorspace* colorspace,
-                                int alpha);
+                                int alpha, vx_work_budget* budget = nullptr);
 void PDF_DrawLatticeGouraudShading(vx_dib* bitmap, vx_matrix* matrix, pdf_stream* stream,
                                    pdf_function** funcs, int nfuncs, pdf_colorspace* colorspace,
-                                   int alpha);
+                                   int alpha, vx_work_budget* budget = nullptr);
 // `tensor` is 1 for type 7 (shading type − 6).
 void PDF_DrawCoonPatchMeshes(int tensor, vx_dib* bitmap, vx_matrix* matrix, pdf_stream* stream,
                              pdf_function** funcs, int nfuncs, pdf_colorspace* colorspace,
-                             int alpha);
+                             int alpha, vx_work_budget* budget = nullptr);
 
 // Fills one Gouraud triangle row by row, rows sampled at their integer y.
 void PDF_DrawGouraudTriangle(vx_dib* bitmap, int alpha, const pdf_mesh_vertex triangle[3]);
@@ -94,6 +97,7 @@ struct pdf_coon_patch {
   int alpha;
   // Pixel extent of the bitmap; sub-patches wholly outside are dropped.
   int width, height;
+  vx_work_budget* budget;  // each filled piece is taken from it; may be null
 };
 
 // Deepest subdivision of one patch. At this depth a 2^24-pixel patch is

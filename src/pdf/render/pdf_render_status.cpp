@@ -84,6 +84,10 @@ void pdf_render_status::TakeChildResult(const pdf_render_status& child) {
   if (child.m_bIncomplete) m_bIncomplete = 1;
 }
 
+bool pdf_render_status::IsOverBudget() const {
+  return m_pContext && m_pContext->GetWork()->IsSpent();
+}
+
 bool pdf_render_status::SpendWork(int64_t units) {
   if (!m_pContext || m_pContext->GetWork()->Spend(units)) return true;
   m_bIncomplete = 1;
@@ -139,6 +143,8 @@ void pdf_render_status::RenderSingleObject(const pdf_pageobject* object, const v
       !CheckObjectVisible(m_Options.m_pOCContext, object))
     return;
   ProcessClipPath(object->m_ClipPath, matrix);
+  // A clip cut short by the budget would let the object show too much.
+  if (IsOverBudget()) return;
   if (ProcessTransparency(object, matrix)) return;
   ProcessObjectNoClip(object, matrix);
 }
@@ -158,6 +164,7 @@ int pdf_render_status::ContinueSingleObject(const pdf_pageobject* object, const 
       !CheckObjectVisible(m_Options.m_pOCContext, object))
     return 0;
   ProcessClipPath(object->m_ClipPath, matrix);
+  if (IsOverBudget()) return 0;
   if (ProcessTransparency(object, matrix)) return 0;
   if (object->m_Type != PDFPAGE_IMAGE) {
     ProcessObjectNoClip(object, matrix);
@@ -298,6 +305,13 @@ void pdf_render_status::ProcessClipPath(const pdf_clip_path& clip, const vx_matr
   for (int i = 0; i < count; i++) {
     pdf_path path = clip.GetPath(i);
     if (path.IsNull()) continue;
+    // A clip that is no rectangle makes a mask over the clip box: paid by
+    // its pixels, so thousands of nested ones cannot take seconds.
+    if (!path->IsRect()) {
+      const vx_rect& box = m_pDevice->GetClipBox();
+      const int64_t area = box.IsEmpty() ? 0 : (int64_t)box.Width() * box.Height();
+      if (!SpendWork(PDF_RENDER_OBJECT_WORK + area / PDF_RENDER_CLIP_PIXELS_PER_WORK)) return;
+    }
     if (path->GetPointCount() == 0) {
       // An empty clip path hides everything.
       vx_path empty;

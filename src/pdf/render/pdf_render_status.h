@@ -148,6 +148,7 @@ class pdf_render_status {
   // Takes `units` of the render's work budget: false (and the render
   // incomplete) once it is spent, when what they pay for is not drawn.
   bool SpendWork(int64_t units);
+  bool IsOverBudget() const;
 
  private:
   void TakeChildResult(const pdf_render_status& child);

@@ -200,8 +200,9 @@ class pdf_clip_path_data : public vx_object {
   void SetCount(int path_count, int text_count);
 
   int m_PathCount;
-  pdf_path* m_pPathList;  // capacity a multiple of 8
-  uint8_t* m_pTypeList;   // fill type per path: 1 even-odd, 2 non-zero
+  int m_PathAlloc;  // capacity of the two lists
+  pdf_path* m_pPathList;
+  uint8_t* m_pTypeList;  // fill type per path: 1 even-odd, 2 non-zero
   int m_TextCount;
   pdf_pageobject_text** m_pTextList;  // groups of owned texts, each ended by a null slot
   int m_RefCount;

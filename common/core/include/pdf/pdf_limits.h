@@ -86,7 +86,10 @@
 // second. The busiest page of the test corpus spends about a fiftieth of it.
 #define PDF_RENDER_WORK_BUDGET 2000000
 #define PDF_RENDER_OBJECT_WORK 10
-#define PDF_RENDER_MESH_CELL_WORK 4
+#define PDF_RENDER_MESH_CELL_WORK 10
+// A clip path that is no rectangle costs one unit per this many pixels of
+// the clip box it masks.
+#define PDF_RENDER_CLIP_PIXELS_PER_WORK 128
 
 // ---------------------------------------------------------------- PDF fonts
 // Entries one ToUnicode map or CMap keeps; later ones are dropped.

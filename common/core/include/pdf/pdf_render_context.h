@@ -90,6 +90,7 @@ class pdf_render_context : public vx_object {
   // Starts a render's spending afresh.
   void StartWork() { m_Work = vx_work_budget(m_WorkBudget); }
   vx_work_budget* GetWork() { return &m_Work; }
+  const vx_work_budget* GetWork() const { return &m_Work; }
 
   pdf_document* m_pDocument;
   pdf_dictionary* m_pPageResources;
