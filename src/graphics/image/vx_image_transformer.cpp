@@ -128,6 +128,13 @@ int vx_image_transformer::Start(const vx_dib_source* source, const vx_matrix* ma
   if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d) ||
       !std::isfinite(matrix->e) || !std::isfinite(matrix->f) || !std::isfinite(det) || det == 0)
     return 0;
+  // A placement reaching beyond kMaxSide pixels from the origin is refused
+  // too: its corners would saturate at the int range, and the offsets and
+  // sizes taken between them overflow.
+  const double xs[4] = {matrix->e, matrix->e + a, matrix->e + c, matrix->e + a + c};
+  const double ys[4] = {matrix->f, matrix->f + b, matrix->f + d, matrix->f + b + d};
+  for (int i = 0; i < 4; i++)
+    if (fabs(xs[i]) > kMaxSide || fabs(ys[i]) > kMaxSide) return 0;
   m_pMatrix = matrix;
   m_SrcFormat = source->GetFormat();
   const vx_rect full = matrix->GetUnitRect().GetClosestRect();

@@ -2,6 +2,7 @@
 // their procedures on first use.
 #include "pdf/pdf_type3font.h"
 
+#include <limits.h>
 #include <math.h>
 #include <string.h>
 
@@ -10,8 +11,15 @@
 #include "pdf/pdf_pageobjects.h"
 #include "vx/vx_dib.h"
 
-// Rounds half away from zero.
-static int RoundAway(float v) { return (int)(v > 0 ? v + 0.5f : v - 0.5f); }
+// Rounds half away from zero, saturating at the int range (NaN gives 0): an
+// extreme font matrix scales widths and boxes far beyond it.
+static int RoundAway(float v) {
+  if (!(v == v)) return 0;
+  const double r = v > 0 ? (double)v + 0.5 : (double)v - 0.5;
+  if (r >= 2147483647.0) return INT_MAX;
+  if (r <= -2147483648.0) return INT_MIN;
+  return (int)r;
+}
 
 pdf_type3_char::pdf_type3_char()
     : m_bColored(0), m_bResourceMissing(0), m_pForm(nullptr), m_pBitmap(nullptr), m_Width(0) {

@@ -62,11 +62,19 @@ TEST(ImageTransformer, RefusedMatrices) {
       {"singular", vx_matrix(10, 20, 20, 40, 0, 0)},
       {"zero", vx_matrix(0, 0, 0, 0, 0, 0)},
       {"determinant overflows", vx_matrix(3e38f, 0, 0, 3e38f, 0, 0)},
+      // Finite and invertible, but corners past the int range: a Type 3
+      // glyph under the font matrix [0.01 1e11 0 0.01 0 0] places its
+      // image so, and the clipped corner once overflowed on negation.
+      {"extreme skew", vx_matrix(1, 1e11f, 0, 1, 0, 0)},
+      {"extreme negative skew", vx_matrix(1, -1e11f, 0, 1, 0, 0)},
+      {"far offset", vx_matrix(10, 0, 0, 10, -3e9f, 0)},
   };
+  const vx_rect device(0, 0, 200, 200);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     vx_image_transformer t;
     EXPECT_EQ(0, t.Start(src.get(), &c.m, 0, nullptr));
+    EXPECT_EQ(0, t.Start(src.get(), &c.m, 0, &device));
     EXPECT_EQ(0, t.Continue(nullptr));
     EXPECT_EQ(nullptr, t.GetStorer().GetBitmap());
   }
