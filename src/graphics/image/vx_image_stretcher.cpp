@@ -1,6 +1,7 @@
 #include "vx/vx_image_stretcher.h"
 
 #include <string.h>
+#include <cstdlib>
 
 #include "vx/vx_graphstate.h"
 #include "vx/vx_memory.h"
@@ -10,6 +11,13 @@ namespace {
 
 // Sources up to this many pixels are finished inside Start.
 const int64_t kMaxOneShotPixels = 999999;
+
+// Sources of more pixels than this, shrunk to less than a sixteenth of
+// their area, are sampled row by row rather than filtered: filtering reads
+// and weighs every source pixel, seconds for a 65535-pixel-square image
+// drawn on a few hundred pixels, while sampling reads only the rows the
+// destination shows.
+const int64_t kMaxFilteredPixels = (int64_t)1 << 26;
 
 // Scan lines beyond this many bytes are refused.
 const int64_t kMaxScanlineBytes = 0x20000000;
@@ -80,6 +88,9 @@ int vx_image_stretcher::Start(vxi_scanline_compositor* compositor, const vx_dib_
   m_ClipRect.Intersect(0, 0, dest_width < 0 ? -dest_width : dest_width,
                        dest_height < 0 ? -dest_height : dest_height);
   if (m_ClipRect.IsEmpty()) return 0;
+  const int64_t src_pixels = (int64_t)source->GetWidth() * source->GetHeight();
+  const int64_t dest_pixels = std::abs((int64_t)dest_width) * std::abs((int64_t)dest_height);
+  if (src_pixels > kMaxFilteredPixels && src_pixels / 16 > dest_pixels) flags |= VX_DIB_QUICK;
   m_Flags = flags;
   const VX_DibFormat src_format = source->GetFormat();
   uint32_t palette[256];

@@ -165,9 +165,17 @@ void pdf_image_cache::GetCachedBitmap(vx_dib_source*& bitmap, vx_dib_source*& ma
     } else {
       m_pCachedBitmap = source;
     }
+    // So does a very large mask: its declared size may be far beyond its
+    // data and beyond the size it is drawn at.
     if (mask_source) {
-      m_pCachedMask = mask_source->Clone();
-      delete mask_source;
+      vx_dib* mask_copy =
+          PixelBytes(mask_source) >= PDF_IMAGE_CACHE_SOURCE_BYTES ? nullptr : mask_source->Clone();
+      if (mask_copy) {
+        delete mask_source;
+        m_pCachedMask = mask_copy;
+      } else {
+        m_pCachedMask = mask_source;
+      }
     }
   }
   bitmap = m_pCachedBitmap;
