@@ -31,7 +31,8 @@ vx_path::~vx_path() {
   if (m_pPoints) VX_FreeMemory(m_pPoints);
 }
 
-// Grows the array to exactly `count` points; capacity never shrinks.
+// Grows the array to exactly `count` points (AddPointCount grows it
+// geometrically); capacity never shrinks.
 void vx_path::Reserve(int count) {
   if (count <= m_AllocPointCount) return;
   m_pPoints =
@@ -59,7 +60,14 @@ void vx_path::AddPointCount(int count) {
   if (count <= 0) return;
   int64_t total = (int64_t)m_PointCount + count;
   if (total > 0x7FFFFFFF) VX_OutOfMemory((size_t)total * sizeof(vx_path_point));
-  Reserve((int)total);
+  // Appending grows the capacity by half again at least: paths built a
+  // piece at a time (glyph outlines of a long clipping text) would
+  // otherwise be copied whole for each piece.
+  if (total > m_AllocPointCount) {
+    int64_t grown = (int64_t)m_AllocPointCount + m_AllocPointCount / 2;
+    if (grown > 0x7FFFFFFF) grown = 0x7FFFFFFF;
+    Reserve((int)(grown > total ? grown : total));
+  }
   m_PointCount = (int)total;
 }
 
