@@ -349,7 +349,10 @@ static handler_fn FindHandler(const char* word, uint32_t size) {
 
 uint32_t pdf_stream_content_parser::Parse(const uint8_t* data, uint32_t size,
                                           uint32_t max_objects) {
-  if (m_Level > PDF_CONTENT_MAX_NESTING_LEVEL) return size;
+  if (m_Level > PDF_CONTENT_MAX_NESTING_LEVEL) {
+    if (m_pObjectList) m_pObjectList->m_bNestingCut = 1;
+    return size;
+  }
   int start_count = m_pObjectList ? m_pObjectList->CountObjects() : 0;
   pdf_stream_parser syntax(data, size);
   m_pSyntax = &syntax;

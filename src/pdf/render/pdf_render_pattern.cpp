@@ -190,7 +190,12 @@ void pdf_render_status::DrawTilingPattern(pdf_tiling_pattern* pattern,
   const vx_path* shape = path->m_Path.GetObject();
   if (!shape) return;
   active_pattern active(pattern);
-  if (!active.Entered()) return;
+  // A pattern painting with itself (or past the nesting limit) leaves
+  // that inner painting out.
+  if (!active.Entered()) {
+    SetIncomplete();
+    return;
+  }
   // A zero or not-a-number step has no cell grid.
   if (!(pattern->m_XStep > 0) || !(pattern->m_YStep > 0) || !isfinite(pattern->m_XStep) ||
       !isfinite(pattern->m_YStep))
@@ -240,6 +245,8 @@ void pdf_render_status::DrawTilingPattern(pdf_tiling_pattern* pattern,
   double min_row = ceil((cb - bbox.top) / ystep), max_row = floor((ct - bbox.bottom) / ystep);
   if (!(max_col >= min_col) || !(max_row >= min_row) ||
       (max_col - min_col + 1) * (max_row - min_row + 1) > kMaxTilingCells) {
+    // Too many cells to place (a step far below a pixel): left undrawn.
+    if (max_col >= min_col && max_row >= min_row) SetIncomplete();
     m_pDevice->RestoreState(0);
     return;
   }
@@ -250,6 +257,7 @@ void pdf_render_status::DrawTilingPattern(pdf_tiling_pattern* pattern,
       (double)width * height > (double)clip.Width() * clip.Height()) {
     // Cells larger than the visible area: the content once per cell.
     if (m_Level + 1 > PDF_RENDER_MAX_LEVEL) {
+      SetIncomplete();
       m_pDevice->RestoreState(0);
       return;
     }

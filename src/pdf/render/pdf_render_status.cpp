@@ -97,7 +97,13 @@ bool pdf_render_status::SpendWork(int64_t units) {
 // ------------------------------------------------------------ the walk
 
 void pdf_render_status::RenderObjectList(const pdf_pageobjects* objects, const vx_matrix* matrix) {
-  if (m_Level > PDF_RENDER_MAX_LEVEL || !objects) return;
+  if (!objects) return;
+  // Lists nested past the limit (forms, masks and patterns drawing each
+  // other) are left out, and the render says so.
+  if (m_Level > PDF_RENDER_MAX_LEVEL || objects->m_bNestingCut) {
+    SetIncomplete();
+    if (m_Level > PDF_RENDER_MAX_LEVEL) return;
+  }
   vx_matrix object_matrix;
   if (matrix) object_matrix = *matrix;
   vx_matrix inverse;
@@ -306,11 +312,14 @@ void pdf_render_status::ProcessClipPath(const pdf_clip_path& clip, const vx_matr
     pdf_path path = clip.GetPath(i);
     if (path.IsNull()) continue;
     // A clip that is no rectangle makes a mask over the clip box: paid by
-    // its pixels, so thousands of nested ones cannot take seconds.
+    // its share of the device, so thousands of nested ones cannot take
+    // seconds, and a page costs the same at any resolution.
     if (!path->IsRect()) {
       const vx_rect& box = m_pDevice->GetClipBox();
       const int64_t area = box.IsEmpty() ? 0 : (int64_t)box.Width() * box.Height();
-      if (!SpendWork(PDF_RENDER_OBJECT_WORK + area / PDF_RENDER_CLIP_PIXELS_PER_WORK)) return;
+      const int64_t device = (int64_t)m_pDevice->GetWidth() * m_pDevice->GetHeight();
+      const int64_t share = device > 0 ? PDF_RENDER_CLIP_MASK_WORK * area / device : 0;
+      if (!SpendWork(PDF_RENDER_OBJECT_WORK + share)) return;
     }
     if (path->GetPointCount() == 0) {
       // An empty clip path hides everything.
@@ -490,7 +499,11 @@ int pdf_render_status::ProcessForm(const pdf_pageobject_form* form, const vx_mat
   if (!list) return 1;
   pdf_dictionary* oc = list->m_pFormDict ? list->m_pFormDict->GetDict("OC") : nullptr;
   if (oc && m_Options.m_pOCContext && !m_Options.m_pOCContext->CheckOCGVisible(oc)) return 1;
-  if (m_Level + 1 > PDF_RENDER_MAX_LEVEL) return 1;
+  if (m_Level + 1 > PDF_RENDER_MAX_LEVEL) {
+    SetIncomplete();
+    return 1;
+  }
+  if (!SpendWork(PDF_RENDER_FORM_WORK)) return 1;
   PDF_ParseObjectList(list, m_Level + 1);
   vx_matrix m = form->m_Matrix;
   if (matrix) m.Concat(*matrix);

@@ -78,18 +78,23 @@
 #define PDF_IMAGE_MAX_COMPONENTS 32
 // Colour components of a mesh shading's vertices.
 #define PDF_MESH_MAX_COMPONENTS 8
-// The work one page render may spend, in units of about a microsecond of
-// drawing: each object drawn costs PDF_RENDER_OBJECT_WORK, each dash one,
-// each mesh cell PDF_RENDER_MESH_CELL_WORK. Past it the render stops
-// drawing and reports itself incomplete, so that no page, however its
-// forms, dashes or meshes multiply, holds the reader for much more than a
-// second. The busiest page of the test corpus spends about a fiftieth of it.
-#define PDF_RENDER_WORK_BUDGET 2000000
-#define PDF_RENDER_OBJECT_WORK 10
+// The work one page render may spend, in units of roughly a quarter of a
+// microsecond of drawing at 72 dpi: each object drawn costs
+// PDF_RENDER_OBJECT_WORK (a form, whose drawing sets up a nested list,
+// PDF_RENDER_FORM_WORK more), each dash one, each mesh cell
+// PDF_RENDER_MESH_CELL_WORK, and a clip that is no rectangle
+// PDF_RENDER_CLIP_MASK_WORK times the share of the device it masks (work
+// that grows with the pixels is counted by the share, so a page costs the
+// same at any resolution). Past the budget the render stops drawing and
+// reports itself incomplete, so that no page, however its forms, dashes,
+// meshes or clips multiply, holds the reader for much more than a second
+// at 72 dpi. The busiest page of the test corpus spends about a
+// BUDGET_SHARE of it.
+#define PDF_RENDER_WORK_BUDGET 1000000
+#define PDF_RENDER_OBJECT_WORK 4
+#define PDF_RENDER_FORM_WORK 100
 #define PDF_RENDER_MESH_CELL_WORK 10
-// A clip path that is no rectangle costs one unit per this many pixels of
-// the clip box it masks.
-#define PDF_RENDER_CLIP_PIXELS_PER_WORK 128
+#define PDF_RENDER_CLIP_MASK_WORK 300
 
 // ---------------------------------------------------------------- PDF fonts
 // Entries one ToUnicode map or CMap keeps; later ones are dropped.
