@@ -96,6 +96,8 @@ int pdf_shading_pattern::Load() {
   // Functions of an earlier load without a type are released first.
   Clear();
   pdf_object* funcs = dict->GetElementValue("Function");
+  // A function named but missing leaves no colours either.
+  if (!funcs && dict->KeyExist("Function")) return 0;
   if (funcs) {
     if (funcs->GetType() == PDFOBJ_ARRAY) {
       pdf_array* array = static_cast<pdf_array*>(funcs);
