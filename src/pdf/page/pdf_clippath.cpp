@@ -94,7 +94,7 @@ void pdf_clip_path::AppendPath(pdf_path path, int type, VX_BOOL merge) {
                           path->GetPointY(2));
         new_rect.Normalize();
         old_rect.Intersect(new_rect);
-        if (old_rect.IsEmpty()) old_rect = pdf_rect(old_rect.left, old_rect.left, 0, 0);
+        if (old_rect.IsEmpty()) old_rect = pdf_rect();
         pdf_path both;
         GetWritablePath(both)->AppendRect(old_rect.left, old_rect.bottom, old_rect.right,
                                           old_rect.top);

@@ -37,6 +37,59 @@ TEST(ImageStretcher, LargeSourcesWaitForContinue) {
   }
 }
 
+// A grey source of any size that counts the rows read from it.
+class counting_source : public vx_dib_source {
+ public:
+  counting_source(int width, int height) : m_Row((size_t)width, 200) {
+    m_Width = width;
+    m_Height = height;
+    m_bpp = 8;
+    m_AlphaFlag = VX_DIBFLAG_MASK;
+    m_Pitch = (uint32_t)width;
+  }
+  const uint8_t* GetScanline(int line) const override {
+    rows_read++;
+    return m_Row.data();
+  }
+  void DownSampleScanline(int line, uint8_t* dest, int dest_bpp, int dest_width, int flip_x,
+                          int clip_left, int clip_width) const override {
+    rows_read++;
+    memset(dest, 200, (size_t)clip_width);
+  }
+  mutable int64_t rows_read = 0;
+
+ private:
+  std::vector<uint8_t> m_Row;
+};
+
+// A source shrunk far is sampled by rows: only the rows the destination
+// shows are read, where filtering read every row (a 65535-pixel-square
+// image drawn on 200 pixels took seconds). Ordinary sources are filtered.
+TEST(ImageStretcher, HugeSourcesShrunkFarReadOnlyTheRowsShown) {
+  struct Case {
+    int width, height, dest;
+    int64_t max_rows;
+  } cases[] = {
+      {20000, 20000, 100, 100},
+      {65535, 2000, 100, 100},
+      {1000, 1000, 10, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " to " << c.dest);
+    counting_source src(c.width, c.height);
+    RecordingCompositor rec;
+    vx_image_stretcher stretcher;
+    vx_rect clip(0, 0, c.dest, c.dest);
+    if (stretcher.Start(&rec, &src, c.dest, c.dest, clip, 0)) {
+      while (stretcher.Continue(nullptr)) {
+      }
+    }
+    ASSERT_EQ((size_t)c.dest, rec.rows.size());
+    EXPECT_EQ(std::vector<uint8_t>((size_t)c.dest, 200), rec.rows[c.dest / 2]);
+    EXPECT_LE(src.rows_read, c.max_rows);
+  }
+}
+
 TEST(ImageStretcher, QuickMirroredRowsComeFromTheBottom) {
   auto src = MakeBitmap(3, 5, VX_DIB_8bppIndexed, [](int x, int y, int) { return y * 10 + x; });
   RecordingCompositor rec;

@@ -14,6 +14,7 @@
 #include "vx/vx_graphstate.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
+#include "vx/vx_work_budget.h"
 
 namespace {
 
@@ -216,6 +217,43 @@ std::vector<Scene> Scenes() {
                    return t < 6;
                  }});
   }
+  // A line from far off the bitmap: dashes are made for the visible part
+  // only, each where the whole line's pattern puts it; the same through a
+  // closed sub-path that leaves the bitmap and comes back.
+  s.push_back({"dashes of a line from far off the bitmap",
+               [](vx_device& d) {
+                 vx_path p;
+                 AppendPolyline(p, {{-100000, 32}, {60, 32}});
+                 vx_graph_state st;
+                 st.m_fWidth = 4;
+                 st.SetDashCount(2);
+                 st.m_pDashes[0] = 6;
+                 st.m_pDashes[1] = 4;
+                 return d.DrawPath(&p, nullptr, &st, 0, 0xFF000000, 0);
+               },
+               [](double x, double y) {
+                 if (x > 60 || fabs(y - 32) > 2) return false;
+                 return fmod(x + 100000, 10.0) < 6;
+               }});
+  s.push_back({"dashes after a detour off the bitmap",
+               [](vx_device& d) {
+                 vx_path p;
+                 AppendPolyline(p, {{4, 32}, {4, -9996}, {14, -9996}, {14, 32}, {60, 32}});
+                 vx_graph_state st;
+                 st.m_fWidth = 4;
+                 st.SetDashCount(2);
+                 st.m_pDashes[0] = 6;
+                 st.m_pDashes[1] = 4;
+                 return d.DrawPath(&p, nullptr, &st, 0, 0xFF000000, 0);
+               },
+               [](double x, double y) {
+                 // Up and down the two verticals (10028 each, dashed from
+                 // 0 and from 20066), then along y = 32 from 20066.
+                 if (fabs(x - 4) <= 2 && y <= 32) return fmod(32 - y, 10.0) < 6;
+                 if (fabs(x - 14) <= 2 && y <= 32) return fmod(10038 + 10028 - (32 - y), 10.0) < 6;
+                 if (x < 14 || x > 60 || fabs(y - 32) > 2) return false;
+                 return fmod(20066 + x - 14, 10.0) < 6;
+               }});
   s.push_back({"rect clip of a disc",
                [](vx_device& d) {
                  vx_rect r(10, 20, 40, 50);
@@ -289,6 +327,50 @@ TEST(RenderDevice, ScenesMatchIdealCoverage) {
     device.GetBitmap()->Clear(0);
     EXPECT_EQ(1, scene.draw(device));
     EXPECT_LT(BadPixelShare(*device.GetBitmap(), scene.ideal), 0.01);
+  }
+}
+
+// Dashes are taken from the device's work budget; a stroke the budget
+// cannot pay for, or with more dashes than one path may have, is left
+// undrawn and the budget marked cut.
+TEST(RenderDevice, DashesArePaidFromTheBudgetAndCapped) {
+  struct Case {
+    const char* name;
+    float dash;   // on and off length
+    int zigzags;  // 0: one line across the bitmap
+    int64_t budget;
+    bool drawn, cut;
+  } cases[] = {
+      {"30 dashes, budget enough", 1, 0, 100, true, false},
+      {"30 dashes, budget short", 1, 0, 10, false, true},
+      {"over a million dashes in view", 0.001f, 40, INT64_MAX, false, true},
+      {"no budget given", 1, 0, -1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vx_device device;
+    ASSERT_EQ(1, device.Create(kSize, kSize, VX_DIB_8bppMask));
+    device.GetBitmap()->Clear(0);
+    vx_work_budget budget(c.budget);
+    if (c.budget >= 0) device.SetWorkBudget(&budget);
+    vx_path p;
+    if (c.zigzags == 0) {
+      AppendPolyline(p, {{2, 32}, {62, 32}});
+    } else {
+      std::vector<std::pair<double, double>> points;
+      for (int i = 0; i <= c.zigzags; i++) points.push_back({i % 2 ? 62.0 : 2.0, 2.0 + i * 1.5});
+      AppendPolyline(p, points);
+    }
+    vx_graph_state st;
+    st.m_fWidth = 2;
+    st.SetDashCount(1);
+    st.m_pDashes[0] = c.dash;
+    EXPECT_EQ(1, device.DrawPath(&p, nullptr, &st, 0, 0xFF000000, 0));
+    int painted = 0;
+    for (int y = 0; y < kSize; y++)
+      for (int x = 0; x < kSize; x++) painted += device.GetBitmap()->GetScanline(y)[x] != 0;
+    EXPECT_EQ(c.drawn, painted > 0);
+    EXPECT_EQ(c.cut, budget.IsCut() != 0);
   }
 }
 

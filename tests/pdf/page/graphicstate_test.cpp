@@ -29,6 +29,14 @@ pdf_path RectPath(float x0, float y0, float x1, float y1) {
   return path;
 }
 
+// Rectangles each shifted a unit right of the one before: none contains
+// another.
+std::vector<pdf_path> ShiftedRects(int count) {
+  std::vector<pdf_path> paths;
+  for (int i = 0; i < count; i++) paths.push_back(RectPath((float)i, 0, 2000.0f + i, 200));
+  return paths;
+}
+
 pdf_path LinePath(float x0, float y0, float x1, float y1) {
   pdf_path path;
   vx_path* p = GetWritablePath(path);
@@ -419,6 +427,20 @@ TEST_F(GraphicStateTest, ClipPathMergeAndBoxes) {
        FALSE,
        2,
        pdf_rect()},
+      {"merged rectangles become their intersection",
+       {RectPath(0, 0, 100, 100), RectPath(50, 50, 150, 150)},
+       TRUE,
+       1,
+       pdf_rect(50, 100, 50, 100)},
+      {"merged disjoint rectangles leave an empty one",
+       {RectPath(0, 0, 10, 10), RectPath(50, 50, 150, 150)},
+       TRUE,
+       1,
+       pdf_rect()},
+      {"a thousand overlapping rectangles merge into one", ShiftedRects(1000), TRUE, 1,
+       pdf_rect(999, 2000, 0, 200)},
+      {"a thousand paths grow the arrays", ShiftedRects(1000), FALSE, 1000,
+       pdf_rect(999, 2000, 0, 200)},
       {"nine paths grow the arrays",
        {RectPath(0, 0, 90, 90), RectPath(1, 1, 90, 90), RectPath(2, 2, 90, 90),
         RectPath(3, 3, 90, 90), RectPath(4, 4, 90, 90), RectPath(5, 5, 90, 90),
