@@ -67,7 +67,10 @@ float MaxEllipseError(const vx_path& path, float cx, float cy, float rx, float r
 
 }  // namespace
 
-TEST(Path, StorageGrowsToExactCounts) {
+// Sizes asked for are given exactly; appending grows the storage by half
+// again, so a path built piece by piece (the outlines of 200,000 clipping
+// glyphs) is not copied whole for each piece.
+TEST(Path, StorageGrowsExactlyWhenSizedAndByHalvesWhenAppended) {
   vx_path path;
   EXPECT_EQ(path.GetPointCount(), 0);
   EXPECT_EQ(path.GetPoints(), nullptr);
@@ -78,14 +81,30 @@ TEST(Path, StorageGrowsToExactCounts) {
   EXPECT_EQ(path.m_AllocPointCount, 8);
   path.AddPointCount(7);
   EXPECT_EQ(path.GetPointCount(), 10);
-  EXPECT_EQ(path.m_AllocPointCount, 10);
+  EXPECT_EQ(path.m_AllocPointCount, 12);
+  path.AddPointCount(2);
+  EXPECT_EQ(path.m_AllocPointCount, 12);
+  path.AddPointCount(20);  // more than half again: exactly what is needed
+  EXPECT_EQ(path.m_AllocPointCount, 32);
+  path.SetPointCount(40);
+  EXPECT_EQ(path.m_AllocPointCount, 40);
+  path.SetPointCount(10);
   path.TrimPoints(12);  // at or above the count: nothing
   EXPECT_EQ(path.GetPointCount(), 10);
   path.TrimPoints(10);
   EXPECT_EQ(path.GetPointCount(), 10);
   path.TrimPoints(4);
   EXPECT_EQ(path.GetPointCount(), 4);
-  EXPECT_EQ(path.m_AllocPointCount, 10);  // capacity never shrinks
+  EXPECT_EQ(path.m_AllocPointCount, 40);  // capacity never shrinks
+  // A hundred thousand single points: a few dozen reallocations.
+  vx_path built;
+  int growths = 0, capacity = 0;
+  for (int i = 0; i < 100000; i++) {
+    built.AddPointCount(1);
+    if (built.m_AllocPointCount != capacity) growths++;
+    capacity = built.m_AllocPointCount;
+  }
+  EXPECT_LT(growths, 40);
   path.SetPointCount(-3);
   EXPECT_EQ(path.GetPointCount(), 0);
   path.AddPointCount(-2);
