@@ -107,11 +107,11 @@ int pdf_shading_pattern::Load() {
     } else {
       m_pFunctions[m_nFuncs++] = pdf_function::Load(funcs);
     }
-    // A function that cannot be loaded leaves no colours to paint with:
-    // the shading is unusable rather than black.
-    if (m_nFuncs == 0) return 0;
-    for (int i = 0; i < m_nFuncs; i++)
-      if (!m_pFunctions[i]) return 0;
+    // Functions none of which can be loaded leave no colours to paint
+    // with: the shading is unusable rather than black.
+    bool any = false;
+    for (int i = 0; i < m_nFuncs; i++) any = any || m_pFunctions[i] != nullptr;
+    if (!any) return 0;
   }
   pdf_object* cs = dict->GetElementValue("ColorSpace");
   if (!cs) return 0;

@@ -106,6 +106,10 @@ TEST_F(PatternTest, ShadingPatterns) {
       {"<< /ShadingType 3 /ColorSpace /DeviceRGB /Function " + f + " >>", 1, 1, 3},
       {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Function [5 " + f + "] >>", 1, 2, 2},
       {"<< /ShadingType 2 /Function " + f + " >>", 0, 1, 0},
+      // No function that loads: unusable (it was painted black).
+      {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Function 5 >>", 0, 1, 0},
+      {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Function [5 6] >>", 0, 2, 0},
+      {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Function 99 0 R >>", 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shading);
