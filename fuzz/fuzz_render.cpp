@@ -6,13 +6,12 @@
 #include <stdint.h>
 
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_page.h"
+#include "pdf/pdf_page_render.h"
 #include "pdf/pdf_parser.h"
-#include "pdf/pdf_render_context.h"
 #include "vx/vx_dib.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_pause.h"
-#include "vx/vx_render_device.h"
 
 namespace {
 
@@ -27,32 +26,24 @@ void RenderPage(pdf_document* doc, int index, bool sliced) {
   if (!dict) return;
   pdf_page page;
   page.Load(doc, dict, TRUE);
-  // About 100 pixels on the longer side.
+  // About 100 pixels on the longer side, turned by the page's index.
   const float w = page.GetPageWidth(), h = page.GetPageHeight();
   if (!(w > 0 && h > 0)) return;
-  const float scale = 100 / (w > h ? w : h);
-  const int width = (int)(w * scale) + 1, height = (int)(h * scale) + 1;
+  const int rotate = index % 4;
+  int width = 0, height = 0;
+  if (!PDF_GetPageBitmapSize(&page, 7200 / (w > h ? w : h), rotate, &width, &height)) return;
   vx_dib bitmap;
   if (!bitmap.Create(width, height, VX_DIB_Argb)) return;
-  bitmap.Clear(0xFFFFFFFF);
-  vx_device device;
-  device.Attach(&bitmap);
-  vx_matrix matrix;
-  page.GetDisplayMatrix(matrix, 0, 0, width, height, index % 4);
-  pdf_render_context context;
-  context.Create(&page);
-  context.AppendObjectList(&page, &matrix);
-  context.SetWorkBudget(PDF_RENDER_WORK_BUDGET / 8);
-  pdf_render_options options;
-  if (!sliced) {
-    context.Render(&device, &options, nullptr);
-    return;
-  }
+  pdf_page_render_params params;
+  params.m_Width = width;
+  params.m_Height = height;
+  params.m_Rotate = rotate;
+  params.m_WorkBudget = PDF_RENDER_WORK_BUDGET / 8;
+  pdf_page_renderer renderer;
   every_other pause;
-  pdf_progressive_renderer renderer;
-  renderer.Start(&context, &device, &options, &pause);
-  for (int step = 0; step < 100000 && renderer.GetStatus() == PDF_RENDER_TOBECONTINUED; step++)
-    renderer.Continue(&pause);
+  int status = renderer.Start(&page, &bitmap, params, sliced ? &pause : nullptr);
+  for (int step = 0; step < 100000 && status == PDF_RENDER_TOBECONTINUED; step++)
+    status = renderer.Continue(&pause);
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ HEADER_LAYERS = {
     "vx/vx_xml.h": "xml",
     "vx/vx_flate.h": "codec",
     "vx/vx_bitmap_composer.h": "graphics",
+    "vx/vx_work_budget.h": "graphics",
     "pdf/pdf_stream_acc.h": "pdf",
     "pdf/pdf_limits.h": "pdf",
     "framework/rf_jsruntime.h": "reader",

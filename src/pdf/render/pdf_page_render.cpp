@@ -51,6 +51,7 @@ int pdf_page_renderer::Start(pdf_page* page, vx_dib* bitmap, const pdf_page_rend
                            params.m_Rotate);
   }
   m_Context.Create(page);
+  m_Context.SetWorkBudget(params.m_WorkBudget);
   m_Context.AppendObjectList(page, &matrix);
   if (params.m_bAnnotations) {
     // Annotations in a group that is off by default stay hidden too.

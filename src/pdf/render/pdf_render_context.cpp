@@ -6,12 +6,12 @@
 
 #include "pdf/pdf_content_parser.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_ocg.h"
 #include "pdf/pdf_page.h"
 #include "render/pdf_quick_drawer.h"
 #include "render/pdf_render_status.h"
-#include "pdf/pdf_limits.h"
 #include "vx/vx_render_device.h"
 
 // ------------------------------------------------------------ parsing

@@ -4,12 +4,12 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_pattern.h"
 #include "pdf/pdf_stream_acc.h"
 #include "pdf_render_shading.h"
 #include "vx/vx_dib.h"
-#include "vx/vx_limits.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"

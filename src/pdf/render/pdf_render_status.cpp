@@ -6,6 +6,7 @@
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_font.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_ocg.h"
 #include "pdf/pdf_pageobjects.h"
@@ -15,7 +16,6 @@
 #include "pdf/pdf_transferfunc.h"
 #include "pdf/pdf_type3font.h"
 #include "vx/vx_dib.h"
-#include "pdf/pdf_limits.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
 

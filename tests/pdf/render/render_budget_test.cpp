@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "hostile_pages.h"
+#include "pdf/pdf_limits.h"
+#include "pdf/pdf_page_render.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_pageobjects.h"
 #include "render_test_util.h"
-#include "vx/vx_limits.h"
 
 namespace {
 
@@ -83,6 +84,29 @@ TEST(RenderBudget, StopsAtTheBudgetAndReportsIt) {
     if (!c.incomplete) {
       EXPECT_EQ(page.spent, 100 * PDF_RENDER_OBJECT_WORK);
     }
+  }
+}
+
+// The page render call takes the budget from its parameters.
+TEST(RenderBudget, PageRenderParametersCarryTheBudget) {
+  pdfopen::context_scope scope;
+  pdfopen::opened file(Squares());
+  ASSERT_TRUE(file.doc());
+  pdf_page page;
+  page.Load(file.doc(), file.doc()->GetPage(0), TRUE);
+  for (int64_t budget : {(int64_t)PDF_RENDER_WORK_BUDGET, (int64_t)10 * PDF_RENDER_OBJECT_WORK}) {
+    SCOPED_TRACE(budget);
+    vx_dib bitmap;
+    ASSERT_TRUE(bitmap.Create(200, 200, VX_DIB_Rgb32));
+    pdf_page_render_params params;
+    params.m_Width = params.m_Height = 200;
+    params.m_WorkBudget = budget;
+    pdf_page_renderer renderer;
+    ASSERT_EQ(renderer.Start(&page, &bitmap, params), PDF_RENDER_DONE);
+    const bool cut = budget < 100 * PDF_RENDER_OBJECT_WORK;
+    EXPECT_EQ(renderer.IsIncomplete() != 0, cut);
+    EXPECT_EQ(renderer.GetWorkSpent(), cut ? budget : 100 * PDF_RENDER_OBJECT_WORK);
+    EXPECT_EQ(rendertest::Rgb(bitmap, 185, 195) == 0xFF0000u, !cut);
   }
 }
 

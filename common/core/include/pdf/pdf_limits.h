@@ -88,8 +88,9 @@
 // same at any resolution). Past the budget the render stops drawing and
 // reports itself incomplete, so that no page, however its forms, dashes,
 // meshes or clips multiply, holds the reader for much more than a second
-// at 72 dpi. The busiest page of the test corpus spends about a
-// BUDGET_SHARE of it.
+// at 72 dpi. The busiest page of the test corpus (a map of hatched areas)
+// spends about a twentieth of it, at any resolution; a page of 250,000
+// plain objects still fits.
 #define PDF_RENDER_WORK_BUDGET 1000000
 #define PDF_RENDER_OBJECT_WORK 4
 #define PDF_RENDER_FORM_WORK 100

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_render_context.h"
 #include "pdf/pdf_render_options.h"
 #include "vx/vx_render_device.h"
@@ -49,6 +50,9 @@ struct pdf_page_render_params {
   // Also the appearances of the page's annotations and form widgets that
   // are not hidden, over the content, as viewers show the page.
   bool m_bAnnotations = false;
+  // The work the render may spend before it stops, reported incomplete
+  // (see PDF_RENDER_WORK_BUDGET).
+  int64_t m_WorkBudget = PDF_RENDER_WORK_BUDGET;
 };
 
 // The size in pixels of a page shown at `dpi` and turned `rotate` further
@@ -79,6 +83,8 @@ class pdf_page_renderer {
   int IsIncomplete() const;
   // Percentage of the page's objects passed.
   int EstimateProgress() const { return m_Renderer.EstimateProgress(); }
+  // The part of the work budget the render has spent.
+  int64_t GetWorkSpent() const { return m_Context.GetWorkSpent(); }
 
  private:
   int m_Status;
