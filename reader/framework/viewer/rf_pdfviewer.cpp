@@ -17,6 +17,11 @@ const int kMaxLayoutPasses = 8;
 
 int RoundPixels(double value) { return (int)floor(value + 0.5); }
 
+// A page's side in pixels: a part of a pixel counts as a whole one, as the
+// engine sizes page bitmaps (and other readers do), so that a page shows
+// exactly the pixels the engine draws for it.
+int PageSidePixels(double value) { return std::max(1, (int)ceil(value - 0.001)); }
+
 }  // namespace
 
 // ------------------------------------------------------------ provider
@@ -245,8 +250,8 @@ void CRF_PDFViewer::LayoutReading() {
     for (int i = row * per; i < std::min(count, row * per + per); i++) {
       double pw, ph;
       GetPagePixelSize(i, &pw, &ph);
-      w += RoundPixels(pw) + (i > row * per ? space : 0);
-      h = std::max(h, RoundPixels(ph));
+      w += PageSidePixels(pw) + (i > row * per ? space : 0);
+      h = std::max(h, PageSidePixels(ph));
     }
     rowW.Add(w);
     rowH.Add(h);
@@ -259,7 +264,7 @@ void CRF_PDFViewer::LayoutReading() {
     for (int i = row * per; i < std::min(count, row * per + per); i++) {
       double pw, ph;
       GetPagePixelSize(i, &pw, &ph);
-      int w = RoundPixels(pw), h = RoundPixels(ph);
+      int w = PageSidePixels(pw), h = PageSidePixels(ph);
       int top = y + (rowH[r] - h) / 2;
       m_Pages[i]->m_LayoutRect = vx_rect(x, top, x + w, top + h);
       x += w + space;

@@ -1,7 +1,6 @@
 // Fixtures of the page viewer tests: files of known page sizes with a
 // black marker square on every page, a document view over a viewer, the
-// oracles' answers (pdfinfo sizes, pdftoppm pixels) and a pixel measure
-// relative to the ink on the page.
+// oracles' answers (pdfinfo sizes, pdftoppm pixels).
 #ifndef TESTS_READER_FRAMEWORK_VIEWER_VIEWER_FIXTURE_H
 #define TESTS_READER_FRAMEWORK_VIEWER_VIEWER_FIXTURE_H
 
@@ -82,28 +81,6 @@ inline std::vector<std::pair<double, double>> PdfinfoSizes(const std::string& pa
   for (size_t i = 0; i < sizes.size(); i++)
     if ((rots[i] / 90) % 2) std::swap(sizes[i].first, sizes[i].second);
   return sizes;
-}
-
-// The share of differing pixels (a channel off by more than 32) among the
-// pixels that carry ink in either image, so that white margins do not
-// dilute it; sizes may differ by one pixel of rounding.
-inline double InkDiffShare(const vx_dib& a, const vx_dib& b) {
-  if (abs(a.GetWidth() - b.GetWidth()) > 1 || abs(a.GetHeight() - b.GetHeight()) > 1) return 1;
-  const int width = std::min(a.GetWidth(), b.GetWidth());
-  const int height = std::min(a.GetHeight(), b.GetHeight());
-  int64_t ink = 0, differing = 0;
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) {
-      const uint32_t p = rendertest::Rgb(a, x, y), q = rendertest::Rgb(b, x, y);
-      if (p != 0xFFFFFF || q != 0xFFFFFF) ink++;
-      for (int shift = 0; shift < 24; shift += 8) {
-        if (abs((int)((p >> shift) & 0xFF) - (int)((q >> shift) & 0xFF)) > 32) {
-          differing++;
-          break;
-        }
-      }
-    }
-  return ink ? (double)differing / (double)ink : 0;
 }
 
 // The first row where the colours of two bitmaps of one size differ (the

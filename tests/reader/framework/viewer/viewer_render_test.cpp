@@ -6,6 +6,8 @@
 
 #include <math.h>
 
+#include <map>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +18,18 @@
 using namespace viewfix;
 
 namespace {
+
+// The renderer's own figure for a corpus file against pdftoppm.
+double RendererLimit(const std::string& name) {
+  struct file_limit {
+    double pdftoppm, mutool;
+  };
+  static const std::map<std::string, file_limit> limits = {
+#include "render/render_corpus_limits.inc"
+  };
+  auto it = limits.find(name);
+  return it == limits.end() ? 0.02 : it->second.pdftoppm;
+}
 
 // Pauses after every step, or once a few milliseconds have passed.
 class step_pause : public vxi_pause {
@@ -54,9 +68,12 @@ TEST(PdfViewerRender, CanvasMatchesPdftoppm) {
     double zoom;
     bool by_ink;
     double limit;
-  } cases[] = {{mixed, 0, 1.0, true, 0.02},  {mixed, 1, 0.75, true, 0.02},
-               {mixed, 2, 1.5, true, 0.02},  {mixed, 3, 1.0, true, 0.02},
-               {latex, 0, 1.0, false, 0.13}, {latex, 1, 0.75, false, 0.13}};
+  } cases[] = {{mixed, 0, 1.0, true, 0.02},
+               {mixed, 1, 0.75, true, 0.02},
+               {mixed, 2, 1.5, true, 0.02},
+               {mixed, 3, 1.0, true, 0.02},
+               {latex, 0, 1.0, false, RendererLimit("pdflatex-4-pages.pdf")},
+               {latex, 1, 0.75, false, RendererLimit("pdflatex-4-pages.pdf")}};
   for (const canvas_case& c : cases) {
     SCOPED_TRACE(c.path + " page " + std::to_string(c.page + 1) + " zoom " +
                  std::to_string(c.zoom));
@@ -74,8 +91,9 @@ TEST(PdfViewerRender, CanvasMatchesPdftoppm) {
     std::unique_ptr<vx_dib> oracle =
         rendertest::OracleRender("pdftoppm", c.path, c.page + 1, (int)lround(96 * c.zoom));
     ASSERT_TRUE(ours && oracle);
-    EXPECT_LT(c.by_ink ? InkDiffShare(*ours, *oracle) : rendertest::DiffShare(*ours, *oracle),
-              c.limit);
+    EXPECT_LT(
+        c.by_ink ? rendertest::InkDiffShare(*ours, *oracle) : rendertest::DiffShare(*ours, *oracle),
+        c.limit);
     // The canvas holds exactly what the engine draws at that size.
     pdf_page page;
     page.Load(d.doc->GetPDFDocument(), d.doc->GetPDFDocument()->GetPage(c.page), TRUE);

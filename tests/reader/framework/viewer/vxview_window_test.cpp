@@ -86,7 +86,7 @@ TEST(VxViewWindow, ShowsPagesAsPdftoppmDrawsThem) {
     std::unique_ptr<vx_dib> ours = Crop(*shot, page);
     std::unique_ptr<vx_dib> oracle = rendertest::OracleRender("pdftoppm", pdf, s.page, 96);
     ASSERT_TRUE(ours && oracle);
-    EXPECT_LT(InkDiffShare(*ours, *oracle), 0.02);
+    EXPECT_LT(rendertest::InkDiffShare(*ours, *oracle), 0.02);
     // Background left of the page; the page itself is 480 wide.
     EXPECT_EQ(rendertest::Rgb(*shot, 150, 100), 0x808080u);
     EXPECT_EQ(RunWidth(*shot, 160, 100), 480);
@@ -94,7 +94,7 @@ TEST(VxViewWindow, ShowsPagesAsPdftoppmDrawsThem) {
   // The page's own number of bars tells page 2 from page 1.
   std::unique_ptr<vx_dib> one = Shot(dir + "/shot1.png"), two = Shot(dir + "/shot2.png");
   ASSERT_TRUE(one && two);
-  EXPECT_GT(InkDiffShare(*Crop(*one, page), *Crop(*two, page)), 0.01);
+  EXPECT_GT(rendertest::InkDiffShare(*Crop(*one, page), *Crop(*two, page)), 0.01);
   // After "+" the page is wider.
   std::unique_ptr<vx_dib> three = Shot(dir + "/shot3.png");
   ASSERT_TRUE(three);
