@@ -54,6 +54,8 @@ QString CompleterPath(const char* name) {
 }
 
 QStringList ReadCompleter(const char* name) {
+  // Without the application there is no data folder: never the root's.
+  if (RF_GetAppDataDir().isEmpty()) return QStringList();
   QByteArray data = RF_GetFileData(CompleterPath(name));
   int nul = data.indexOf('\0');
   if (nul >= 0) data.truncate(nul);
@@ -62,7 +64,7 @@ QStringList ReadCompleter(const char* name) {
 }
 
 void UpdateCompleter(const char* name, const QString& entry) {
-  if (entry.isEmpty()) return;
+  if (entry.isEmpty() || RF_GetAppDataDir().isEmpty()) return;
   QStringList list = ReadCompleter(name);
   if (list.contains(entry)) return;
   list.append(entry);

@@ -13,6 +13,7 @@
 #include "framework/rf_reader.h"
 #include "framework/rf_stand_ins.h"
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_sigfield.h"
 #include "vx/vx_dib.h"
 
 namespace {
@@ -132,10 +133,14 @@ int CRF_Reader::IsMaskField(const vx_wstring& name) const {
 int CRF_Reader::IsMaskField(pdf_form_field* field) const {
   // A review chain could loop in a crafted file; a few steps are plenty.
   for (int depth = 0; field && !m_MaskFields.IsEmpty() && depth < 32; ++depth) {
-    vx_wstring dsName = RF_GetFieldDataSpecName(field);
+    vx_wstring dsName = field->GetDataSpecName();
     if (!dsName.IsEmpty() && InSet(m_MaskFields, dsName)) return 1;
     if (InSet(m_MaskFields, field->GetFullName())) return 1;
-    field = RF_GetDirectiveReviewedField(field);
+    // A review signature shows what it reviews: masked with it.
+    if (field->GetType() != pdf_form_field::Sign) return 0;
+    pdf_signature_field signature(field->GetFieldDict());
+    if (!signature.IsDirectiveReview()) return 0;
+    field = signature.GetDirectiveReview(field->GetInterForm());
   }
   return 0;
 }

@@ -61,11 +61,4 @@ class CLA_AnnotHandler : public IRF_AnnotHandler {
   vx_string GetType() const override { return "Link"; }
 };
 
-class pdf_form_field;
-
-// The field's data-specification name; none until the form layer keeps them.
-inline vx_wstring RF_GetFieldDataSpecName(pdf_form_field* field) { return vx_wstring(); }
-// The field a directive review signature reviews; none until reviews are read.
-inline pdf_form_field* RF_GetDirectiveReviewedField(pdf_form_field* field) { return nullptr; }
-
 #endif  // RF_STAND_INS_H

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../document/docmodel_fixture.h"
 #include "framework/rf_draw.h"
 #include "framework/rf_reader.h"
+#include "pdf/pdf_interform.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
 
@@ -57,6 +59,44 @@ TEST(ReaderFieldSets, FrozenLockedAndMaskedFromJson) {
   EXPECT_FALSE(reader.IsFieldFrozen(L"A"));
   EXPECT_FALSE(reader.IsFieldExternalLocked(L"L"));
   EXPECT_EQ(0, reader.IsMaskField(vx_wstring(L"M")));
+}
+
+TEST(ReaderFieldSets, MaskByFullNameDataSpecNameAndReview) {
+  std::string path = docfix::WriteDoc(
+      "marks_mask_form.pdf", {"4 0 R 5 0 R 6 0 R"},
+      {"<< /T (Age) /FT /Tx /Subtype /Widget /Rect [0 0 10 10] /Tabrix << /DSName (DM.AGE) >> >>",
+       "<< /T (Sig) /FT /Sig /Subtype /Widget /Rect [0 20 10 30] /Tabrix << /REVIEW << /T (Age) "
+       ">> >> >>",
+       "<< /T (Loop) /FT /Sig /Subtype /Widget /Rect [0 40 10 50] /Tabrix << /REVIEW << /T "
+       "(Loop) >> >> >>"},
+      "/AcroForm << /Fields [4 0 R 5 0 R 6 0 R] >>");
+  pdfopen::context_scope ctx;
+  CRF_Reader reader;
+  CRF_Document* doc = CRF_Document::ParseFile(&reader, docfix::W(path).c_str(), RF_OPEN_LOCAL);
+  ASSERT_NE(doc, nullptr);
+  {
+    pdf_interactive_form form(doc->GetPDFDocument());
+    ASSERT_EQ(3, form.CountFields());
+    pdf_form_field* age = form.GetField(0);
+    pdf_form_field* sig = form.GetField(1);
+    pdf_form_field* loop = form.GetField(2);
+    struct {
+      const char* mask;
+      int age, sig, loop;
+    } cases[] = {
+        {R"(["Age"])", 1, 1, 0},     // by full name, and the review shows it
+        {R"(["DM.AGE"])", 1, 1, 0},  // by data-specification name
+        {R"(["Sig"])", 0, 1, 0},    {R"(["Other"])", 0, 0, 0}, {"", 0, 0, 0},
+        {R"(["Loop"])", 0, 0, 1},  // a review of itself ends
+    };
+    for (const auto& c : cases) {
+      reader.SetMaskFields(QString::fromUtf8(c.mask));
+      EXPECT_EQ(c.age, reader.IsMaskField(age)) << c.mask;
+      EXPECT_EQ(c.sig, reader.IsMaskField(sig)) << c.mask;
+      EXPECT_EQ(c.loop, reader.IsMaskField(loop)) << c.mask;
+    }
+  }
+  CRF_Document::CloseDocument(&reader, doc);
 }
 
 TEST(ReaderSignPermission, Table) {
