@@ -2,9 +2,10 @@
 """Fails when a file reaches into a higher layer.
 
 The layers, lowest first: foundation; crypt and XML (side by side, neither
-includes the other); codec; graphics (with image files); PDF; the reader
-framework. A file may use its own layer and the layers below. The engine
-never includes Qt; the reader framework above it is built on Qt. Link lines
+includes the other); codec; graphics (with image files); PDF; the in-page
+widgets; the reader framework. A file may use its own layer and the layers
+below. The engine and the in-page widgets never include Qt; the reader
+framework above them is built on Qt. Link lines
 are checked by CMake itself (vx_layer_library).
 
 What counts as reaching up:
@@ -41,7 +42,8 @@ LAYERS = {
     "codec": (2, ["src/codec"]),
     "graphics": (3, ["src/graphics", "src/image"]),
     "pdf": (4, ["src/pdf"]),
-    "reader": (5, ["reader/framework"]),
+    "widget": (5, ["reader/modules/PDFEdit", "reader/modules/PDFWindow"]),
+    "reader": (6, ["reader/framework"]),
 }
 # Folders of tests, benchmarks and fuzzers -> the layer they belong to.
 TEST_FOLDERS = {
@@ -53,6 +55,9 @@ TEST_FOLDERS = {
     "tests/graphics": "graphics",
     "tests/image": "graphics",
     "tests/pdf": "pdf",
+    # Before tests/reader: the first folder that holds a file names its layer.
+    "tests/reader/modules/PDFEdit": "widget",
+    "tests/reader/modules/PDFWindow": "widget",
     "tests/reader": "reader",
     "bench": "pdf",
     "fuzz": "pdf",
@@ -62,8 +67,9 @@ EXTRA_LAYERS = {
     "bench/bench_reader.cpp": "reader",
 }
 INCLUDE_ROOT = "common/core/include"
-# Public header folders: the engine's, and the reader framework's own.
-INCLUDE_ROOTS = [INCLUDE_ROOT, "reader/include"]
+# Public header folders: the engine's, the reader framework's own, and the
+# modules' (included as "PDFEdit/x.h").
+INCLUDE_ROOTS = [INCLUDE_ROOT, "reader/include", "reader/modules"]
 # Layers that may include Qt.
 QT_LAYERS = {"reader"}
 # Outside libraries with one wrapper: header -> the layer that owns it.
@@ -261,6 +267,13 @@ def probes(root):
          "reader_probe.cpp:1: pdf includes framework/rf_app.h of the reader layer"),
         ("fuzz/qt_probe.cpp", "#include <QByteArray>\n",
          "qt_probe.cpp:1: the engine does not include Qt"),
+        ("reader/modules/PDFEdit/qt_probe.cpp", "#include <QString>\n",
+         "qt_probe.cpp:1: the engine does not include Qt"),
+        ("reader/modules/PDFWindow/reader_probe.cpp", '#include "framework/rf_app.h"\n',
+         "reader_probe.cpp:1: widget includes framework/rf_app.h of the reader layer"),
+        ("tests/reader/modules/PDFEdit/reader_probe_test.cpp",
+         '#include "framework/rf_app.h"\n',
+         "reader_probe_test.cpp:1: widget includes framework/rf_app.h of the reader layer"),
     ]
 
 
@@ -281,6 +294,7 @@ def self_test(root):
         failed = 0
         for rel, text, expected in probes(tmp):
             path = os.path.join(tmp, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as fh:
                 fh.write(text)
             caught = check(tmp)
