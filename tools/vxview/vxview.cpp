@@ -1,9 +1,10 @@
 // vxview: shows a PDF file in a window.
 //
-//   vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] file.pdf
+//   vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] file.pdf
 //
 // -g is the first page shown (1-based), -z a zoom factor (1 is 100 %; the
-// default fits the page width), -s the window's size in pixels. Keys:
+// default fits the page width), -s the window's size in pixels, -q closes
+// the window once the first screen is complete (for timing). Keys:
 // PgUp/PgDn page, Home/End first and last page, arrows and wheel scroll,
 // + and - zoom, A actual size, W fit width, P fit page, H fit height, M the
 // next show mode, R turn clockwise (Shift+R back), Alt+Left/Right back and
@@ -45,8 +46,8 @@ class time_slice : public vxi_pause {
 
 class view_window : public QWidget, public CRF_ViewerDocView {
  public:
-  view_window(CRF_Reader* reader, CRF_Document* doc, const QString& name)
-      : CRF_ViewerDocView(reader, doc), m_Name(name) {
+  view_window(CRF_Reader* reader, CRF_Document* doc, const QString& name, bool quit)
+      : CRF_ViewerDocView(reader, doc), m_Name(name), m_bQuitWhenShown(quit) {
     doc->SetCurrentDocView(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -184,7 +185,12 @@ class view_window : public QWidget, public CRF_ViewerDocView {
     time_slice pause(25);
     int status = m_pViewer->ContinueRendering(&pause);
     update();
-    if (status == RF_RENDER_TOBECONTINUED) m_Timer.start(0);
+    if (status == RF_RENDER_TOBECONTINUED) {
+      m_Timer.start(0);
+    } else if (m_bQuitWhenShown) {
+      repaint();
+      close();
+    }
   }
 
   void UpdateTitle() {
@@ -197,11 +203,13 @@ class view_window : public QWidget, public CRF_ViewerDocView {
   }
 
   QString m_Name;
+  bool m_bQuitWhenShown;
   QTimer m_Timer;
 };
 
 void Usage() {
-  fprintf(stderr, "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] file.pdf\n");
+  fprintf(stderr,
+          "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] file.pdf\n");
 }
 
 bool HasDisplay() {
@@ -217,6 +225,7 @@ int main(int argc, char** argv) {
   std::string password, input;
   int page = 1, width = 0, height = 0;
   double zoom = 0;
+  bool quit = false;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -234,6 +243,8 @@ int main(int argc, char** argv) {
       if (sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 100 || height < 100 ||
           width > 10000 || height > 10000)
         return Usage(), 1;
+    } else if (!strcmp(arg, "-q")) {
+      quit = true;
     } else if (arg[0] == '-' && arg[1]) {
       return Usage(), 1;
     } else if (input.empty()) {
@@ -277,7 +288,7 @@ int main(int argc, char** argv) {
     } else {
       {
         view_window window(&reader, doc,
-                           QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName());
+                           QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName(), quit);
         QSize size(width, height);
         if (width <= 0) {
           QRect screen = app.primaryScreen() ? app.primaryScreen()->availableGeometry()

@@ -480,7 +480,12 @@ void CRF_PDFViewer::SetShowMode(int mode, int option) {
 }
 
 void CRF_PDFViewer::SetInversed(int inversed) {
-  m_RenderOptions.m_nColorMode = inversed ? 2 : 0;
+  // Turning inversion off leaves a colour replacement in force.
+  if (inversed) {
+    m_RenderOptions.m_nColorMode = 2;
+  } else if (m_RenderOptions.m_nColorMode == 2) {
+    m_RenderOptions.m_nColorMode = m_Layout.m_bReplaceColor ? 1 : 0;
+  }
   SetViewerChanged();
 }
 

@@ -119,7 +119,9 @@ int CRF_PDFViewer::ContinueRendering(vxi_pause* pause) {
       params.m_Rotate = m_Layout.m_nRotate;
       params.m_Left = j.clip.left - rect.left;
       params.m_Top = j.clip.top - rect.top;
-      params.m_Background = Opaque(m_RenderOptions.m_dwPaperColor);
+      // Mapped colours start from a white page.
+      params.m_Background =
+          m_RenderOptions.m_nColorMode ? 0xFFFFFFFFu : Opaque(m_RenderOptions.m_dwPaperColor);
       j.task = m_pProvider->StartRenderPage(j.index, j.bitmap, params);
     }
     if (j.task) status = j.task->Continue(pause);

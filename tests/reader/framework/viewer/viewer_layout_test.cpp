@@ -6,6 +6,7 @@
 
 #include <math.h>
 
+#include "pdf/pdf_link.h"
 #include "viewer_fixture.h"
 
 using namespace viewfix;
@@ -312,6 +313,46 @@ TEST(PdfViewerLayout, PageSizesOutsideThePagesAreZero) {
   EXPECT_EQ(d.viewer()->GetPage(4), nullptr);
   EXPECT_EQ(d.viewer()->GetPage(-1), nullptr);
   EXPECT_TRUE(d.view->GetPageRect(7).IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Destinations go to their page, and an XYZ one puts its point at the
+// view's top left.
+TEST(PdfViewerLayout, DestinationsGoToTheirPlace) {
+  std::vector<page_spec> pages(4, page_spec{300, 400, 0});
+  // Narrower than a page, so that the view can scroll across too.
+  viewer_doc d(WritePages("dests.pdf", pages), 300, kViewH);
+  ASSERT_TRUE(d.bound);
+  d.view->Zoom(1.0f);
+  pdf_document* doc = d.doc->GetPDFDocument();
+  struct dest_case {
+    int page;
+    int mode;
+    float left, top;
+  } cases[] = {{2, PDFZOOM_XYZ, 50, 350}, {3, PDFZOOM_FITPAGE, 0, 0}, {1, PDFZOOM_XYZ, 0, 400}};
+  for (const dest_case& c : cases) {
+    SCOPED_TRACE(c.page);
+    pdf_dest dest = pdf_dest::Create(doc, c.page, c.mode);
+    ASSERT_FALSE(dest.IsNull());
+    if (c.mode == PDFZOOM_XYZ) {
+      dest.AddParam(c.left);
+      dest.AddParam(c.top);
+    }
+    d.view->GotoPage(dest);
+    EXPECT_EQ(d.view->GetCurrentPageIndex(), c.page);
+    if (c.mode == PDFZOOM_XYZ) {
+      CRF_PageView* pv = d.view->GetPageView(c.page);
+      ASSERT_NE(pv, nullptr);
+      const vx_point at = pv->ViewPointFromDocPoint(vx_gpoint(c.left, c.top));
+      EXPECT_NEAR(at.x, 0, 1);
+      EXPECT_NEAR(at.y, 0, 1);
+    }
+    dest.GetObject()->Release();
+  }
+  EXPECT_TRUE(d.view->CanGotoPreviousView());
 }
 
 }  // namespace

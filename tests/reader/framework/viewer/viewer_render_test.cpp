@@ -239,3 +239,44 @@ TEST(PdfViewerRender, APageThatCannotBeDrawnShowsBlank) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colour modes map the rendered page: replaced colours run from the ink
+// colour (black) to the paper colour (white); inverted ones flip.
+TEST(PdfViewerRender, ColourModesMapThePage) {
+  viewer_doc d(WritePages("colours.pdf", {{300, 300, 0}}), 500, 500);
+  ASSERT_TRUE(d.bound);
+  d.view->Zoom(1.0f);
+  CRF_PDFViewer* viewer = d.viewer();
+  CRF_PageView* pv = d.view->GetPageView(0);
+  ASSERT_NE(pv, nullptr);
+  const vx_point marker = pv->ViewPointFromDocPoint(vx_gpoint(kMarkerX, kMarkerY));
+  const vx_point paper = pv->ViewPointFromDocPoint(vx_gpoint(280, 20));
+  struct colour_case {
+    const char* what;
+    int replace, inverse;
+    uint32_t marker, paper;
+  } cases[] = {
+      {"none", 0, 0, 0x000000, 0xFFFFFF},
+      {"replaced", 1, 0, 0x102030, 0xF0E0C0},
+      {"inverted", 0, 1, 0xFFFFFF, 0x000000},
+  };
+  viewer->m_RenderOptions.m_dwPaperColor = 0xFFFFFF;
+  for (const colour_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    viewer->SetReplaceColor(c.replace);
+    viewer->SetInversed(c.inverse);
+    if (c.replace) {
+      viewer->m_RenderOptions.m_dwInkColor = 0x102030;
+      viewer->m_RenderOptions.m_dwPaperColor = 0xF0E0C0;
+    }
+    RenderAll(viewer, nullptr);
+    vx_dib* canvas = viewer->GetRenderData(0);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->GetPixel(marker.x, marker.y) & 0xFFFFFF, c.marker);
+    EXPECT_EQ(canvas->GetPixel(paper.x, paper.y) & 0xFFFFFF, c.paper);
+  }
+}
+
+}  // namespace
