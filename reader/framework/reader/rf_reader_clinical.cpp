@@ -43,6 +43,27 @@ const char* const kFunctions[] = {"RIZIVA.__setGlobalData(", "RIZIVA.__setSubjec
                                   "RIZIVA.__setSASData("};
 const char* const kFallbacks[] = {"{}", "[]", "{}"};
 
+// The call with the value written anew (null `value`: the text did not
+// parse, the fallback goes instead; an empty text gives no argument).
+QString ScriptFor(const char* function, const QString& json, const Json::Value* value,
+                  const char* fallback) {
+  QString script = QString::fromLatin1(function);
+  if (!json.isEmpty()) {
+    if (value) {
+      // Whatever the page sent, only a JSON value reaches the script source.
+      Json::StreamWriterBuilder writer;
+      writer["indentation"] = "";
+      writer["emitUTF8"] = false;
+      script += QString::fromUtf8(Json::writeString(writer, *value).c_str());
+    } else {
+      // The text itself stays out of the log: it is clinical data.
+      RF_Log(RF_LOG_READER, "Refused data for %s: not JSON (%d characters)", function, json.size());
+      script += QString::fromLatin1(fallback);
+    }
+  }
+  return script + QStringLiteral(")");
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ callbacks
@@ -101,23 +122,9 @@ void CRF_Reader::SetGlobalDictConfig(CRF_DictConfig* config) {
 
 QString CRF_Reader::BuildDataScript(const char* function, const QString& json,
                                     const char* fallback) {
-  QString script = QString::fromLatin1(function);
-  if (!json.isEmpty()) {
-    Json::Value value;
-    if (ParseData(json.toUtf8(), value)) {
-      // The value written anew: whatever the page sent, only a JSON value
-      // reaches the script source.
-      Json::StreamWriterBuilder writer;
-      writer["indentation"] = "";
-      writer["emitUTF8"] = false;
-      script += QString::fromUtf8(Json::writeString(writer, value).c_str());
-    } else {
-      // The text itself stays out of the log: it is clinical data.
-      RF_Log(RF_LOG_READER, "Refused data for %s: not JSON (%d characters)", function, json.size());
-      script += QString::fromLatin1(fallback);
-    }
-  }
-  return script + QStringLiteral(")");
+  Json::Value value;
+  bool parsed = !json.isEmpty() && ParseData(json.toUtf8(), value);
+  return ScriptFor(function, json, parsed ? &value : nullptr, fallback);
 }
 
 void CRF_Reader::HandOnScript(const QString& script) {
@@ -136,10 +143,9 @@ void CRF_Reader::HandOnScript(const QString& script) {
       Qt::QueuedConnection);
 }
 
-void CRF_Reader::RebuildVarSet(const QString& json) {
+void CRF_Reader::RebuildVarSet(const Json::Value& root) {
   m_VarSet.clear();
-  Json::Value root;
-  if (!ParseData(json.toUtf8(), root) || !root.isObject()) return;
+  if (!root.isObject()) return;
   for (Json::ValueConstIterator it = root.begin(); it != root.end(); ++it) {
     std::string name = it.name();
     if (name.empty()) continue;
@@ -178,8 +184,12 @@ void CRF_Reader::RebuildVarSet(const QString& json) {
 void CRF_Reader::SetGlobalDataJson(const QString& json) {
   QMutexLocker locker(&m_DataLock);
   m_GlobalDataJson = json;
-  RebuildVarSet(json);
-  HandOnScript(BuildDataScript(kFunctions[kGlobal], json, kFallbacks[kGlobal]));
+  // One parse serves the variables and the script.
+  Json::Value value;
+  bool parsed = !json.isEmpty() && ParseData(json.toUtf8(), value);
+  RebuildVarSet(parsed ? value : Json::Value());
+  HandOnScript(
+      ScriptFor(kFunctions[kGlobal], json, parsed ? &value : nullptr, kFallbacks[kGlobal]));
 }
 
 void CRF_Reader::SetSubjectDataJson(const QString& json) {

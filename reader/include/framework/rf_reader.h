@@ -44,6 +44,9 @@ class QProgressBar;
 class QWidget;
 class pdf_form_field;
 class vx_dib;
+namespace Json {
+class Value;
+}
 
 // Told when its reader's application becomes active or inactive and when
 // the settings were saved.
@@ -479,7 +482,7 @@ class CRF_Reader : public IRF_ModifyRecordAppProvider {
 
   void RepaintCurrentView();
   void UpdateCurrentDocViews();
-  void RebuildVarSet(const QString& json);
+  void RebuildVarSet(const Json::Value& root);
   // Runs the call now on the GUI thread, else queues it there.
   void HandOnScript(const QString& script);
   void SetImage(vx_dib*& slot, vx_dib* dib);
