@@ -302,15 +302,29 @@ void CRF_PDFViewer::ScrolledTo(int x, int y) {
   m_nScrollX = x;
   m_nScrollY = y;
   ClampScroll();
+  bool relaid = false;
   if (m_nLayoutType == 0 && MeasureInSight()) {
     LayoutReading();
     SettleInSight();
     m_nOffsetX = std::max(0, (m_nWidth - m_nCanvasWidth) / 2);
     m_nOffsetY = std::max(0, (m_nHeight - m_nCanvasHeight) / 2);
     ClampScroll();
+    relaid = true;
   }
+  if (relaid) SetViewerChanged();
   if (m_nScrollX == oldX && m_nScrollY == oldY) return;
-  SetViewerChanged();
+  // A finished picture only moves: the next render shifts its pixels and
+  // draws what came into view.
+  if (!m_bChanged || m_bShiftOnly) {
+    if (!m_bRendering && m_pCanvas) {
+      m_bShiftOnly = 1;
+      m_nShiftX += m_nScrollX - oldX;
+      m_nShiftY += m_nScrollY - oldY;
+      m_bChanged = 1;
+    } else {
+      SetViewerChanged();
+    }
+  }
   if (m_pEventHandler) m_pEventHandler->OnScrollChanged();
 }
 
@@ -513,4 +527,8 @@ void CRF_PDFViewer::SetPageRotate(int rotate) {
   GotoPage(current, 0);
 }
 
-void CRF_PDFViewer::SetViewerChanged() { m_bChanged = 1; }
+void CRF_PDFViewer::SetViewerChanged() {
+  m_bChanged = 1;
+  m_bShiftOnly = 0;
+  m_nShiftX = m_nShiftY = 0;
+}

@@ -1,6 +1,9 @@
 // The viewer's progressive render: one job per visible page, each drawing
 // the page's visible part straight into the render bitmap through a
 // bitmap that shares its pixels.
+#include <stdlib.h>
+#include <string.h>
+
 #include <algorithm>
 
 #include "framework/rf_log.h"
@@ -50,9 +53,54 @@ void CRF_PDFViewer::StopRendering() {
   m_bChanged = 1;
 }
 
+bool CRF_PDFViewer::ShiftCanvas(vx_rect* exposed, int* count) {
+  const int dx = m_nShiftX, dy = m_nShiftY;
+  *count = 0;
+  if (!m_bShiftOnly || !m_pCanvas || m_pCanvas->GetWidth() != m_nWidth ||
+      m_pCanvas->GetHeight() != m_nHeight || abs(dx) >= m_nWidth || abs(dy) >= m_nHeight)
+    return false;
+  // Rows move up for a scroll down; each row's pixels move left for a
+  // scroll right.
+  const int pitch = (int)m_pCanvas->GetPitch();
+  uint8_t* buffer = m_pCanvas->GetBuffer();
+  const int rows = m_nHeight - abs(dy), keep = (m_nWidth - abs(dx)) * 4;
+  for (int i = 0; i < rows; i++) {
+    const int to = dy >= 0 ? i : m_nHeight - 1 - i;
+    const int from = to + dy;
+    uint8_t* dest = buffer + (size_t)to * pitch + (dx < 0 ? -dx * 4 : 0);
+    const uint8_t* src = buffer + (size_t)from * pitch + (dx > 0 ? dx * 4 : 0);
+    memmove(dest, src, keep);
+  }
+  if (dy > 0) exposed[(*count)++] = vx_rect(0, m_nHeight - dy, m_nWidth, m_nHeight);
+  if (dy < 0) exposed[(*count)++] = vx_rect(0, 0, m_nWidth, -dy);
+  const int top = dy < 0 ? -dy : 0, bottom = dy > 0 ? m_nHeight - dy : m_nHeight;
+  if (dx > 0) exposed[(*count)++] = vx_rect(m_nWidth - dx, top, m_nWidth, bottom);
+  if (dx < 0) exposed[(*count)++] = vx_rect(0, top, -dx, bottom);
+  return true;
+}
+
+void CRF_PDFViewer::AddJob(int index, const vx_rect& clip) {
+  job j;
+  j.index = index;
+  j.clip = clip;
+  j.task = nullptr;
+  j.started = false;
+  j.bitmap = new vx_dib;
+  uint8_t* origin =
+      m_pCanvas->GetBuffer() + (size_t)clip.top * m_pCanvas->GetPitch() + (size_t)clip.left * 4;
+  j.bitmap->Create(clip.Width(), clip.Height(), VX_DIB_Rgb32, origin, m_pCanvas->GetPitch());
+  j.bitmap->Clear(Opaque(m_RenderOptions.m_dwPaperColor));
+  m_Jobs.Add(j);
+}
+
 void CRF_PDFViewer::BeginRender() {
   DropJobs();
   m_bChanged = 0;
+  vx_rect exposed[2];
+  int exposedCount = 0;
+  const bool shifted = ShiftCanvas(exposed, &exposedCount);
+  m_bShiftOnly = 0;
+  m_nShiftX = m_nShiftY = 0;
   if (!m_pCanvas || m_pCanvas->GetWidth() != m_nWidth || m_pCanvas->GetHeight() != m_nHeight) {
     delete m_pCanvas;
     m_pCanvas = nullptr;
@@ -65,8 +113,21 @@ void CRF_PDFViewer::BeginRender() {
       return;
     }
   }
-  m_pCanvas->Clear(Opaque(m_RenderOptions.m_dwBackColor));
-  if (m_pEventHandler) m_pEventHandler->OnDrawBkgnd(m_pCanvas);
+  if (shifted) {
+    for (int e = 0; e < exposedCount; e++) {
+      vx_dib part;
+      uint8_t* origin = m_pCanvas->GetBuffer() + (size_t)exposed[e].top * m_pCanvas->GetPitch() +
+                        (size_t)exposed[e].left * 4;
+      part.Create(exposed[e].Width(), exposed[e].Height(), VX_DIB_Rgb32, origin,
+                  m_pCanvas->GetPitch());
+      part.Clear(Opaque(m_RenderOptions.m_dwBackColor));
+    }
+  } else {
+    m_pCanvas->Clear(Opaque(m_RenderOptions.m_dwBackColor));
+    if (m_pEventHandler) m_pEventHandler->OnDrawBkgnd(m_pCanvas);
+    exposed[0] = vx_rect(0, 0, m_nWidth, m_nHeight);
+    exposedCount = 1;
+  }
   const vx_rect view(0, 0, m_nWidth, m_nHeight);
   for (int i = 0; i < m_Pages.GetSize(); i++) {
     CRF_PDFViewerPage* page = m_Pages[i];
@@ -79,18 +140,12 @@ void CRF_PDFViewer::BeginRender() {
       if (m_pEventHandler) m_pEventHandler->OnPageVisible(page, visible);
     }
     if (!visible) continue;
-    if (m_pEventHandler) m_pEventHandler->OnDrawPageShawdow(m_pCanvas, page);
-    job j;
-    j.index = i;
-    j.clip = clip;
-    j.task = nullptr;
-    j.started = false;
-    j.bitmap = new vx_dib;
-    uint8_t* origin =
-        m_pCanvas->GetBuffer() + (size_t)clip.top * m_pCanvas->GetPitch() + (size_t)clip.left * 4;
-    j.bitmap->Create(clip.Width(), clip.Height(), VX_DIB_Rgb32, origin, m_pCanvas->GetPitch());
-    j.bitmap->Clear(Opaque(m_RenderOptions.m_dwPaperColor));
-    m_Jobs.Add(j);
+    if (!shifted && m_pEventHandler) m_pEventHandler->OnDrawPageShawdow(m_pCanvas, page);
+    for (int e = 0; e < exposedCount; e++) {
+      vx_rect part = clip;
+      part.Intersect(exposed[e]);
+      if (!part.IsEmpty()) AddJob(i, part);
+    }
   }
 }
 

@@ -284,6 +284,10 @@ class CRF_PDFViewer {
   void ScrolledTo(int x, int y);
   void DropJobs();
   void BeginRender();
+  // Moves the finished picture by the pending scroll; the parts that came
+  // into view, or false when nothing of the picture can be kept.
+  bool ShiftCanvas(vx_rect* exposed, int* count);
+  void AddJob(int index, const vx_rect& clip);
   place CurrentPlace() const;
   void GoPlace(const place& p);
 
@@ -306,6 +310,9 @@ class CRF_PDFViewer {
 
   vx_dib* m_pCanvas = nullptr;
   int m_bChanged = 1;
+  // The only change since the last complete render is a scroll by this.
+  int m_bShiftOnly = 0;
+  int m_nShiftX = 0, m_nShiftY = 0;
   int m_bRendering = 0;
   int m_bBegun = 0;
   vx_array_tmpl<job> m_Jobs;

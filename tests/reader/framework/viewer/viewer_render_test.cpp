@@ -280,3 +280,42 @@ TEST(PdfViewerRender, ColourModesMapThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A finished picture that is scrolled keeps its pixels and draws only what
+// came into view: the result equals a fresh render at the new place.
+TEST(PdfViewerRender, ScrolledPicturesEqualFreshOnes) {
+  const std::string latex = pdfopen::Corpus("004-pdflatex-4-pages/pdflatex-4-pages.pdf");
+  VX_REQUIRE_FILE(latex);
+  const std::string mixed = WriteMixed();
+  struct move {
+    int dx, dy;
+  };
+  const std::vector<move> moves = {{0, 137}, {0, -60}, {45, 0}, {-30, 75}, {0, 2000}, {7, -9}};
+  for (const std::string& path : {mixed, latex}) {
+    SCOPED_TRACE(path);
+    viewer_doc d(path, 500, 600);
+    ASSERT_TRUE(d.bound);
+    d.view->Zoom(1.5f);
+    d.view->ScrollBy(100, 300);
+    RenderAll(d.viewer(), nullptr);
+    for (const move& m : moves) {
+      SCOPED_TRACE(std::to_string(m.dx) + "," + std::to_string(m.dy));
+      d.view->ScrollBy(m.dx, m.dy);
+      RenderAll(d.viewer(), nullptr);
+      viewer_doc fresh(path, 500, 600);
+      ASSERT_TRUE(fresh.bound);
+      fresh.view->Zoom(1.5f);
+      fresh.view->ScrollBy(d.viewer()->GetScrollPosX(), d.viewer()->GetScrollPosY());
+      ASSERT_EQ(fresh.viewer()->GetScrollPosY(), d.viewer()->GetScrollPosY());
+      ASSERT_EQ(fresh.viewer()->GetScrollPosX(), d.viewer()->GetScrollPosX());
+      RenderAll(fresh.viewer(), nullptr);
+      EXPECT_EQ(
+          FirstDifferingRgbRow(*d.viewer()->GetRenderData(0), *fresh.viewer()->GetRenderData(0)),
+          -1);
+    }
+  }
+}
+
+}  // namespace
