@@ -17,3 +17,12 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# Windows face names that forms use, resolved to the installed stand-ins for
+# every fontconfig client (the test oracles among them).
+conf=/etc/fonts/conf.d/65-lumivo-legacy-faces.conf
+if ! cmp -s "$here/fonts/65-lumivo-legacy-faces.conf" "$conf"; then
+  SUDO=""
+  [[ $(id -u) -eq 0 ]] || SUDO=sudo
+  $SUDO install -m 644 "$here/fonts/65-lumivo-legacy-faces.conf" "$conf"
+  $SUDO fc-cache -f >/dev/null 2>&1 || true
+fi

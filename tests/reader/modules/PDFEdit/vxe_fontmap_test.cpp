@@ -70,9 +70,11 @@ TEST(VxeFontMap, DefaultFacesHaveInstalledStandIns) {
     EXPECT_EQ(Str(name), c.name);
     EXPECT_EQ(Str(CVXE_FontMap::GetInstalledFace(name)), c.installed);
     if (*c.installed && c.charset != 0) {
+      // The project's fontconfig aliases make outside tools resolve the old
+      // name to the same face (scripts/install-deps.sh installs them).
       std::string out;
-      vxtest::RunCommand(std::string("fc-list : family | grep -c '") + c.installed + "'", &out);
-      EXPECT_GE(atoi(out.c_str()), 1) << c.installed << " is not installed";
+      vxtest::RunCommand(std::string("fc-match -f '%{family[0]}' '") + c.name + "'", &out);
+      EXPECT_EQ(out, c.installed);
     }
   }
 }
