@@ -274,3 +274,7 @@ VX_BOOL PDF_IsSignField(const pdf_dictionary* dict) {
 VX_BOOL PDF_IsSignature(const pdf_dictionary* dict) {
   return dict && dict->GetString("Type") == "Sig";
 }
+
+void pdf_signature_field::SetSignatureSignedTime(const vx_string& time) {
+  if (pdf_dictionary* value = GetValueDict()) value->SetAtString("M", time);
+}

@@ -31,6 +31,7 @@
 #include "vx/vx_string.h"
 
 class pdf_document;
+class pdf_fdf_document;
 class pdf_font;
 class pdf_interactive_form;
 class pdf_form_field;
@@ -384,6 +385,25 @@ class pdf_form_field : public vx_object {
   vx_wstring GetFieldLastUserID() const;
   vx_wstring GetFieldLastUserName() const;
 
+  // ---- handwriting values: a Base64 JPEG in an unfiltered stream (HW true,
+  // HWFormat Base64, M the time of writing) set as the own V. Storing locks
+  // the fields named by the field's Lock and records in the value's
+  // PrevReadonly those that were read-only already; clearing unlocks the
+  // others. 1 on success, 0 when refused (nothing made or changed).
+  VX_BOOL SetFieldHWBase64Value(const vx_string& data, const vx_string& time, int notify = 0);
+  // Removes a handwriting value; 0 (nothing changed) when V is not one.
+  VX_BOOL ClearFieldHWValue(int notify = 0);
+  // Sets V (DV) to the object, or removes it for null, announcing an empty
+  // text; an indirect object is stored as a reference, a direct one taken
+  // over (on refusal the caller keeps it).
+  VX_BOOL InternalSetHWObjectValue(pdf_object* object, VX_BOOL bDefault, int notify);
+  VX_BOOL IsFieldValueHW() const;
+  vx_string GetFieldValueHWFormat() const;
+
+  // Restores the default value; 1 when something changed, 0 when nothing
+  // was to be done or the change was refused.
+  VX_BOOL ResetField(int notify = 0);
+
   pdf_interactive_form* m_pForm;
   pdf_dictionary* m_pDict;
   vx_array_tmpl<pdf_form_control*> m_ControlList;
@@ -634,6 +654,34 @@ class pdf_interactive_form : public vx_object {
   // without one.
   VX_BOOL GetExtraFieldValue(const vx_wstring& name, vx_wstring& value, VX_BOOL& handwriting) const;
 
+  // ---- form data. Field lists: a field takes part when its presence in
+  // the list equals the include flag.
+  // The first field in form order that takes part, is required (and may be
+  // exported) and has an empty value (inherited); no list: every field.
+  pdf_form_field* CheckRequiredFields(const vx_array_tmpl<pdf_form_field*>* fields = nullptr,
+                                      VX_BOOL bInclude = TRUE) const;
+  // A new FDF document (the caller's) with the values of the fields that
+  // take part, flat by full name; a path names the PDF file the data
+  // belongs to. A file-select value embeds the file only when the user
+  // picked it in this session (AddPickedFile) and it holds at most 64 MiB;
+  // otherwise its name is exported.
+  pdf_fdf_document* ExportToFDF(const vx_wstring& pdf_path, VX_BOOL bSimple = FALSE) const;
+  pdf_fdf_document* ExportToFDF(const vx_wstring& pdf_path,
+                                const vx_array_tmpl<pdf_form_field*>& fields, VX_BOOL bInclude,
+                                VX_BOOL bSimple) const;
+  void AddPickedFile(const vx_wstring& path) { m_PickedFiles.Add(path); }
+  // Sets field values from an FDF document (strings decoded as PDF text,
+  // Kids nested at most 32 levels); 0 when it has no FDF Fields array or
+  // the import was refused.
+  VX_BOOL ImportFromFDF(const pdf_fdf_document* fdf, int notify = 0);
+  void FDF_ImportField(const pdf_dictionary* field, const vx_wstring& parent, int notify,
+                       int depth);
+  VX_BOOL ResetForm(int notify = 0);
+  VX_BOOL ResetForm(const vx_array_tmpl<pdf_form_field*>& fields, VX_BOOL bInclude, int notify = 0);
+  // Rebuilds every field and control object (those handed out before
+  // become invalid); no notification.
+  void ReloadForm();
+
   // Field dictionaries found by walking the raw hierarchy instead of the
   // tree: the elements of Fields for an empty name, else the Kids of the
   // dictionary the name leads to (the dictionary itself when it has none).
@@ -811,12 +859,13 @@ class pdf_interactive_form : public vx_object {
   pdf_document* m_pDocument;
   int m_bGenerateAP;
   pdf_dictionary* m_pFormDict;
-  vx_ptr2ptr_map m_ControlMap;                 // widget dictionary -> control (owned)
-  pdf_field_tree* m_pFieldTree;                // owned
-  vx_array_tmpl<pdf_form_field*> m_AllFields;  // every field made (owned)
-  vx_ptr2ptr_map m_Loaded;                     // dictionaries already loaded
-  pdf_form_notify* m_pFormNotify;              // not owned
-  pdf_xfa_form* m_pXFAForm;                    // owned
+  vx_ptr2ptr_map m_ControlMap;                    // widget dictionary -> control (owned)
+  pdf_field_tree* m_pFieldTree;                   // owned
+  vx_array_tmpl<pdf_form_field*> m_AllFields;     // every field made (owned)
+  vx_ptr2ptr_map m_Loaded;                        // dictionaries already loaded
+  pdf_form_notify* m_pFormNotify;                 // not owned
+  pdf_xfa_form* m_pXFAForm;                       // owned
+  vx_objectarray_tmpl<vx_wstring> m_PickedFiles;  // files the user picked
 };
 
 // The form dictionary's fonts and default appearance over any form
