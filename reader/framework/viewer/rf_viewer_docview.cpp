@@ -127,14 +127,14 @@ int CRF_ViewerDocView::CanGotoPrevPage() const { return !IsFirstPage(); }
 void CRF_ViewerDocView::GotoNextPage() {
   if (!m_pViewer || !CanGotoNextPage()) return;
   int step = m_pViewer->m_Layout.m_bFacing ? 2 : 1;
-  m_pViewer->GotoPage(GetCurrentPageIndex() + step, 0);
+  m_pViewer->GotoPage(GetCurrentPageIndex() + step, 1);
   ViewChanged();
 }
 
 void CRF_ViewerDocView::GotoPrevPage() {
   if (!m_pViewer || !CanGotoPrevPage()) return;
   int step = m_pViewer->m_Layout.m_bFacing ? 2 : 1;
-  m_pViewer->GotoPage(std::max(0, GetCurrentPageIndex() - step), 0);
+  m_pViewer->GotoPage(std::max(0, GetCurrentPageIndex() - step), 1);
   ViewChanged();
 }
 

@@ -212,6 +212,11 @@ TEST(PdfViewerLayout, NavigationClampsAndRemembers) {
   frame.GotoNextPage();
   frame.GotoNextPage();
   EXPECT_EQ(frame.GetCurrentPageIndex(), 2);
+  // Page steps are places visited too.
+  h.view->GotoPreviousView();
+  EXPECT_EQ(frame.GetCurrentPageIndex(), 1);
+  h.view->GotoNextView();
+  EXPECT_EQ(frame.GetCurrentPageIndex(), 2);
   frame.GotoLastPage();
   EXPECT_TRUE(frame.IsLastPage());
   EXPECT_FALSE(frame.CanGotoNextPage());

@@ -59,6 +59,10 @@ TEST(VxViewWindow, ShowsPagesAsPdftoppmDrawsThem) {
                        "echo \"title2=$(xdotool getwindowname $win)\"\n"
                        "xdotool key plus; sleep 1.5; import -window root shot3.png\n"
                        "echo \"title3=$(xdotool getwindowname $win)\"\n"
+                       "xdotool key alt+Left; sleep 1\n"
+                       "echo \"title4=$(xdotool getwindowname $win)\"\n"
+                       "xdotool key alt+Right; sleep 1\n"
+                       "echo \"title5=$(xdotool getwindowname $win)\"\n"
                        "xdotool key ctrl+q\n"
                        "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
                        "wait $pid; code=$?; kill $dog; echo \"exit=$code\"\n";
@@ -70,6 +74,9 @@ TEST(VxViewWindow, ShowsPagesAsPdftoppmDrawsThem) {
   EXPECT_EQ(errors.find("ERROR: AddressSanitizer"), std::string::npos) << errors;
   EXPECT_NE(out.find("title2=three.pdf — page 2/3 — 100%"), std::string::npos) << out;
   EXPECT_NE(out.find("title3=three.pdf — page 2/3 — 125%"), std::string::npos) << out;
+  // Alt+Left goes back to the page left by PgDn, Alt+Right forward again.
+  EXPECT_NE(out.find("title4=three.pdf — page 1/3 — 125%"), std::string::npos) << out;
+  EXPECT_NE(out.find("title5=three.pdf — page 2/3 — 125%"), std::string::npos) << out;
 
   // The window stands at the screen's corner; at 100 % the page column
   // (480 + 2 × 8 pixels) is centred in its 800 pixels, the page 8 below
