@@ -1,0 +1,836 @@
+#include "PDFEdit/vxe_edit.h"
+
+#include <assert.h>
+#include <math.h>
+
+#include <algorithm>
+
+#include "PDFEdit/vxe_settings.h"
+#include "pdf/pdf_font.h"
+
+namespace {
+
+const float kEpsilon = 0.0001f;
+bool FloatEqual(float a, float b) { return fabsf(a - b) < kEpsilon; }
+bool FloatLess(float a, float b) { return a < b && !FloatEqual(a, b); }
+bool FloatGreater(float a, float b) { return a > b && !FloatEqual(a, b); }
+
+pdf_rect Union(const pdf_rect& a, const pdf_rect& b) {
+  return pdf_rect(std::min(a.left, b.left), std::max(a.right, b.right),
+                  std::min(a.bottom, b.bottom), std::max(a.top, b.top));
+}
+
+bool RectContains(const pdf_rect& outer, const pdf_rect& inner) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.bottom >= outer.bottom &&
+         inner.top <= outer.top;
+}
+
+// Places compared by section and line only.
+bool LineAfter(const pdf_vt_wordplace& a, const pdf_vt_wordplace& b) {
+  if (a.nSec != b.nSec) return a.nSec > b.nSec;
+  return a.nLine > b.nLine;
+}
+
+// Sets a flag for the duration of a notification, so none nests.
+class notify_guard {
+ public:
+  explicit notify_guard(int& flag) : m_Flag(flag) { m_Flag = 1; }
+  ~notify_guard() { m_Flag = 0; }
+
+ private:
+  int& m_Flag;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ provider
+
+CVXE_Provider::CVXE_Provider(IVXE_FontMap* font_map) : m_pFontMap(font_map) {
+  assert(m_pFontMap != nullptr && "m_pFontMap != nullptr");
+}
+
+int CVXE_Provider::GetCharWidth(int font, wchar_t ch, int) {
+  pdf_font* pdf = m_pFontMap->GetPDFFont(font);
+  if (!pdf) return 0;
+  int code = m_pFontMap->CharCodeFromUnicode(font, ch);
+  if (code < 0) return 0;
+  return static_cast<int>(pdf->GetCharWidthF(static_cast<uint32_t>(code), 0));
+}
+
+int CVXE_Provider::GetTypeAscent(int font) {
+  pdf_font* pdf = m_pFontMap->GetPDFFont(font);
+  return pdf ? pdf->GetAscent() : 0;
+}
+
+int CVXE_Provider::GetTypeDescent(int font) {
+  pdf_font* pdf = m_pFontMap->GetPDFFont(font);
+  return pdf ? pdf->GetDescent() : 0;
+}
+
+int CVXE_Provider::GetWordFontIndex(wchar_t ch, int charset, int font) {
+  return m_pFontMap->GetWordFontIndex(ch, charset, font);
+}
+
+bool CVXE_Provider::IsLatinWord(wchar_t ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == 0x2D || ch == 0x27 ||
+         (ch >= 0xC0 && ch <= 0x2AF);
+}
+
+// ------------------------------------------------------------------ iterator
+
+CVXE_Iterator::CVXE_Iterator(CVXE_Edit* edit, pdf_vt_iterator* vt_iterator)
+    : m_pEdit(edit), m_pVTIterator(vt_iterator) {
+  assert(m_pVTIterator != nullptr && "m_pVTIterator != nullptr");
+}
+
+int CVXE_Iterator::NextWord() { return m_pVTIterator->NextWord(); }
+int CVXE_Iterator::NextLine() { return m_pVTIterator->NextLine(); }
+int CVXE_Iterator::NextSection() { return m_pVTIterator->NextSection(); }
+int CVXE_Iterator::PrevWord() { return m_pVTIterator->PrevWord(); }
+int CVXE_Iterator::PrevLine() { return m_pVTIterator->PrevLine(); }
+int CVXE_Iterator::PrevSection() { return m_pVTIterator->PrevSection(); }
+void CVXE_Iterator::SetAt(int index) { m_pVTIterator->SetAt(index); }
+void CVXE_Iterator::SetAt(const pdf_vt_wordplace& place) { m_pVTIterator->SetAt(place); }
+const pdf_vt_wordplace& CVXE_Iterator::GetAt() const { return m_pVTIterator->GetAt(); }
+IVXE_Edit* CVXE_Iterator::GetEdit() const { return m_pEdit; }
+
+int CVXE_Iterator::GetWord(pdf_vt_word& word) const {
+  assert(m_pEdit != nullptr && "m_pEdit != nullptr");
+  if (!m_pVTIterator->GetWord(word)) return 0;
+  word.ptPos = m_pEdit->VTToEdit(word.ptPos);
+  return 1;
+}
+
+int CVXE_Iterator::GetLine(pdf_vt_line& line) const {
+  assert(m_pEdit != nullptr && "m_pEdit != nullptr");
+  if (!m_pVTIterator->GetLine(line)) return 0;
+  line.ptPos = m_pEdit->VTToEdit(line.ptPos);
+  return 1;
+}
+
+int CVXE_Iterator::GetSection(pdf_vt_section& section) const {
+  assert(m_pEdit != nullptr && "m_pEdit != nullptr");
+  if (!m_pVTIterator->GetSection(section)) return 0;
+  section.rcSection = m_pEdit->VTToEdit(section.rcSection);
+  return 1;
+}
+
+// ------------------------------------------------------------------- refresh
+
+void CVXE_Refresh::BeginRefresh() {
+  m_Refresh.clear();
+  m_Old = std::move(m_New);
+  m_New.clear();
+}
+
+void CVXE_Refresh::Push(const pdf_vt_wordrange& range, const pdf_rect& rect) {
+  m_New.push_back(CVXE_LineRect{range, rect});
+}
+
+void CVXE_Refresh::NoAnalyse() {
+  for (const CVXE_LineRect& l : m_Old) AddRefresh(l.rect);
+  for (const CVXE_LineRect& l : m_New) AddRefresh(l.rect);
+}
+
+void CVXE_Refresh::Analyse(int alignment) {
+  bool moved = false;
+  size_t count = std::max(m_Old.size(), m_New.size());
+  for (size_t i = 0; i < count; i++) {
+    const CVXE_LineRect* old_line = i < m_Old.size() ? &m_Old[i] : nullptr;
+    const CVXE_LineRect* new_line = i < m_New.size() ? &m_New[i] : nullptr;
+    if (!new_line) {
+      AddRefresh(old_line->rect);
+      continue;
+    }
+    if (!old_line) {
+      AddRefresh(new_line->rect);
+      continue;
+    }
+    const pdf_rect& o = old_line->rect;
+    const pdf_rect& n = new_line->rect;
+    if (moved) {
+      AddRefresh(Union(o, n));
+      continue;
+    }
+    if (old_line->range.wpBegin == new_line->range.wpBegin &&
+        old_line->range.wpEnd == new_line->range.wpEnd && o.left == n.left &&
+        o.right == n.right && o.bottom == n.bottom && o.top == n.top)
+      continue;
+    if (!FloatEqual(o.top, n.top) || !FloatEqual(o.Height(), n.Height())) {
+      moved = true;
+      AddRefresh(Union(o, n));
+      continue;
+    }
+    if (alignment == 0 && old_line->range.wpBegin == new_line->range.wpBegin &&
+        FloatEqual(o.left, n.left)) {
+      float dw = n.Width() - o.Width();
+      if (dw > 0)
+        AddRefresh(pdf_rect(n.right - dw, n.right, n.bottom, n.top));
+      else
+        AddRefresh(pdf_rect(n.right, n.right - dw, n.bottom, n.top));
+    } else {
+      AddRefresh(Union(o, n));
+    }
+  }
+}
+
+void CVXE_Refresh::AddRefresh(const pdf_rect& rect) {
+  for (const pdf_rect& r : m_Refresh)
+    if (RectContains(r, rect)) return;
+  m_Refresh.push_back(rect);
+}
+
+void CVXE_Refresh::EndRefresh() { m_Refresh.clear(); }
+
+// -------------------------------------------------------------------- engine
+
+CVXE_Edit::CVXE_Edit(pdf_vt* vt) : m_pVT(vt) { assert(m_pVT != nullptr && "pVT != nullptr"); }
+
+CVXE_Edit::~CVXE_Edit() {
+  if (m_pVTProvider) {
+    if (m_pVT->GetProvider() == m_pVTProvider) m_pVT->SetProvider(nullptr);
+    delete m_pVTProvider;
+  }
+  delete m_pIterator;
+}
+
+void CVXE_Edit::SetFontMap(IVXE_FontMap* font_map) {
+  assert(font_map != nullptr && "m_pFontMap != nullptr");
+  if (m_pVTProvider && m_pVT->GetProvider() == m_pVTProvider) m_pVT->SetProvider(nullptr);
+  delete m_pVTProvider;
+  m_pVTProvider = new CVXE_Provider(font_map);
+  m_pVT->SetProvider(m_pVTProvider);
+}
+
+IVXE_Iterator* CVXE_Edit::GetIterator() {
+  if (!m_pIterator) m_pIterator = new CVXE_Iterator(this, m_pVT->GetIterator());
+  return m_pIterator;
+}
+
+IVXE_FontMap* CVXE_Edit::GetFontMap() {
+  return m_pVTProvider ? m_pVTProvider->GetFontMap() : nullptr;
+}
+
+void CVXE_Edit::Initialize() {
+  m_pVT->Initialize();
+  m_wpCaret = m_pVT->GetBeginWordPlace();
+  m_wpOldCaret = m_wpCaret;
+  SetCaretOrigin();
+}
+
+void CVXE_Edit::SetPlateRect(const pdf_rect& rect, int paint) {
+  m_pVT->SetPlateRect(rect);
+  m_ptScrollPos = vx_gpoint(rect.left, rect.top);
+  if (paint) Paint();
+}
+
+#define VXE_SETTING(method, type, member)   \
+  void CVXE_Edit::method(type v, int paint) { \
+    m_pVT->member = v;                        \
+    if (paint) Paint();                       \
+  }
+VXE_SETTING(SetAlignmentH, int, m_nAlignment)
+VXE_SETTING(SetPasswordChar, wchar_t, m_wPasswordChar)
+VXE_SETTING(SetLimitChar, int, m_nLimitChar)
+VXE_SETTING(SetCharArray, int, m_nCharArray)
+VXE_SETTING(SetCharSpace, float, m_fCharSpace)
+VXE_SETTING(SetHorzScale, int, m_nHorzScale)
+VXE_SETTING(SetLineLeading, float, m_fLineLeading)
+VXE_SETTING(SetMultiLine, int, m_bMultiLine)
+VXE_SETTING(SetAutoReturn, int, m_bAutoReturn)
+VXE_SETTING(SetAutoFontSize, int, m_bAutoFontSize)
+#undef VXE_SETTING
+
+void CVXE_Edit::SetFontSize(float size, int paint) {
+  m_pVT->m_fFontSize = size;
+  m_nFixFontSize = static_cast<int>(size);
+  if (paint) Paint();
+}
+
+void CVXE_Edit::SetAlignmentV(int align, int paint) {
+  m_nAlignment = align;
+  if (paint) Paint();
+}
+
+void CVXE_Edit::SetAutoScroll(int on, int paint) {
+  m_bEnableScroll = on;
+  if (paint) Paint();
+}
+
+void CVXE_Edit::SetTextOverflow(int allow, int paint) {
+  m_bEnableOverflow = allow;
+  if (paint) Paint();
+}
+
+// ----------------------------------------------------------- coordinates
+
+float CVXE_Edit::GetYOffset() const {
+  if (m_nAlignment == 0) return 0;
+  pdf_rect plate = m_pVT->GetPlateRect();
+  pdf_rect content = m_pVT->GetContentRect();
+  float diff = plate.Height() - content.Height();
+  return m_nAlignment == 1 ? diff / 2 : diff;
+}
+
+vx_gpoint CVXE_Edit::VTToEdit(const vx_gpoint& point) const {
+  pdf_rect plate = m_pVT->GetPlateRect();
+  return vx_gpoint(point.x - (m_ptScrollPos.x - plate.left),
+                   point.y - (m_ptScrollPos.y + GetYOffset() - plate.top));
+}
+
+vx_gpoint CVXE_Edit::EditToVT(const vx_gpoint& point) const {
+  pdf_rect plate = m_pVT->GetPlateRect();
+  return vx_gpoint(point.x + (m_ptScrollPos.x - plate.left),
+                   point.y + (GetYOffset() + m_ptScrollPos.y - plate.top));
+}
+
+pdf_rect CVXE_Edit::VTToEdit(const pdf_rect& rect) const {
+  vx_gpoint lb = VTToEdit(vx_gpoint(rect.left, rect.bottom));
+  vx_gpoint rt = VTToEdit(vx_gpoint(rect.right, rect.top));
+  return pdf_rect(lb.x, rt.x, lb.y, rt.y);
+}
+
+pdf_rect CVXE_Edit::GetContentRect() const { return VTToEdit(m_pVT->GetContentRect()); }
+
+// ----------------------------------------------------------------- caret
+
+void CVXE_Edit::CaretHeadFoot(float& x, float& head, float& foot) const {
+  x = head = foot = 0;
+  pdf_vt_iterator* it = m_pVT->GetIterator();
+  it->SetAt(m_wpCaret);
+  pdf_vt_word word;
+  pdf_vt_line line;
+  if (it->GetWord(word)) {
+    x = word.ptPos.x + word.fWidth;
+    head = word.ptPos.y + word.fAscent;
+    foot = word.ptPos.y + word.fDescent;
+  } else if (it->GetLine(line)) {
+    x = line.ptPos.x;
+    head = line.ptPos.y + line.fAscent;
+    foot = line.ptPos.y + line.fDescent;
+  }
+}
+
+void CVXE_Edit::SetCaretOrigin() {
+  if (!Initialized()) return;
+  pdf_vt_iterator* it = m_pVT->GetIterator();
+  it->SetAt(m_wpCaret);
+  pdf_vt_word word;
+  pdf_vt_line line;
+  if (it->GetWord(word))
+    m_ptCaret = vx_gpoint(word.ptPos.x + word.fWidth, word.ptPos.y);
+  else if (it->GetLine(line))
+    m_ptCaret = line.ptPos;
+}
+
+void CVXE_Edit::SetCaretInfo() {
+  if (NotifyFree()) {
+    float x, head, foot;
+    CaretHeadFoot(x, head, foot);
+    notify_guard guard(m_bNotifyFlag);
+    m_pNotify->IOnSetCaret(m_SelBegin == m_SelEnd, VTToEdit(vx_gpoint(x, head)),
+                           VTToEdit(vx_gpoint(x, foot)), m_wpCaret);
+  }
+  if (m_wpCaret != m_wpOldCaret && m_bEnableNotify && m_pVT->m_bRichText && m_pNotify &&
+      !m_bNotifyFlag) {
+    pdf_vt_secionprops sec;
+    pdf_vt_wordprops word;
+    pdf_vt_iterator* it = m_pVT->GetIterator();
+    it->SetAt(m_wpCaret);
+    pdf_vt_word w;
+    pdf_vt_section s;
+    if (it->GetWord(w)) word = w.Props;
+    if (it->GetSection(s)) sec = s.Props;
+    notify_guard guard(m_bNotifyFlag);
+    m_pNotify->IOnCaretChange(sec, word);
+  }
+}
+
+// ---------------------------------------------------------------- layout
+
+void CVXE_Edit::Paint() {
+  if (!Initialized()) return;
+  RearrangeAll();
+  ScrollToCaret();
+  Refresh(RP_NOANALYSE);
+  SetCaretOrigin();
+  SetCaretInfo();
+}
+
+void CVXE_Edit::RearrangeAll() {
+  if (!Initialized()) return;
+  m_pVT->UpdateWordPlace(m_wpCaret);
+  m_pVT->RearrangeAll();
+  m_pVT->UpdateWordPlace(m_wpCaret);
+  SendScrollInfo();
+}
+
+void CVXE_Edit::RearrangePart(const pdf_vt_wordrange& range) {
+  if (!Initialized()) return;
+  m_pVT->UpdateWordPlace(m_wpCaret);
+  m_pVT->RearrangePart(range);
+  m_pVT->UpdateWordPlace(m_wpCaret);
+  SendScrollInfo();
+}
+
+void CVXE_Edit::SendScrollInfo() {
+  if (!m_bEnableNotify || !m_pNotify) return;
+  pdf_rect plate = m_pVT->GetPlateRect();
+  pdf_rect content = m_pVT->GetContentRect();
+  if (!m_bNotifyFlag) {
+    notify_guard guard(m_bNotifyFlag);
+    m_pNotify->IOnSetScrollInfoX(plate.left, plate.right, content.left, content.right,
+                                 plate.Width() / 3, plate.Width());
+    m_pNotify->IOnSetScrollInfoY(plate.bottom, plate.top, content.bottom, content.top,
+                                 plate.Height() / 3, plate.Height());
+  }
+  if (content.Width() != m_rcOldContent.Width() || content.Height() != m_rcOldContent.Height()) {
+    if (!m_bNotifyFlag) {
+      notify_guard guard(m_bNotifyFlag);
+      m_pNotify->IOnContentChange(content);
+    }
+    m_rcOldContent = content;
+  }
+}
+
+// ------------------------------------------------------------- scrolling
+
+void CVXE_Edit::SetScrollPosX(float x) {
+  if (FloatEqual(m_ptScrollPos.x, x)) return;
+  m_ptScrollPos.x = x;
+  Refresh(RP_NOANALYSE);
+  if (NotifyFree()) {
+    notify_guard guard(m_bNotifyFlag);
+    m_pNotify->IOnSetScrollPosX(x);
+  }
+}
+
+void CVXE_Edit::SetScrollPosY(float y) {
+  if (FloatEqual(m_ptScrollPos.y, y)) return;
+  m_ptScrollPos.y = y;
+  Refresh(RP_NOANALYSE);
+  if (NotifyFree()) {
+    notify_guard guard(m_bNotifyFlag);
+    m_pNotify->IOnSetScrollPosY(y);
+  }
+}
+
+void CVXE_Edit::SetScrollLimit() {
+  if (!Initialized() || !m_bEnableScroll) return;
+  pdf_rect p = m_pVT->GetPlateRect();
+  pdf_rect c = m_pVT->GetContentRect();
+  if (FloatGreater(p.Width(), c.Width())) {
+    SetScrollPosX(p.left);
+  } else if (FloatLess(m_ptScrollPos.x, c.left)) {
+    SetScrollPosX(c.left);
+  } else if (FloatGreater(m_ptScrollPos.x, c.right - p.Width())) {
+    SetScrollPosX(c.right - p.Width());
+  }
+  if (FloatGreater(p.Height(), c.Height())) {
+    SetScrollPosY(p.top);
+  } else if (FloatLess(m_ptScrollPos.y, c.bottom + p.Height())) {
+    SetScrollPosY(c.bottom + p.Height());
+  } else if (FloatGreater(m_ptScrollPos.y, c.top)) {
+    SetScrollPosY(c.top);
+  }
+}
+
+void CVXE_Edit::ScrollToCaret() {
+  SetScrollLimit();
+  if (!Initialized()) return;
+  pdf_rect p = m_pVT->GetPlateRect();
+  float x, head, foot;
+  CaretHeadFoot(x, head, foot);
+  vx_gpoint head_e = VTToEdit(vx_gpoint(x, head));
+  vx_gpoint foot_e = VTToEdit(vx_gpoint(x, foot));
+  if (!FloatEqual(p.left, p.right)) {
+    if (FloatLess(head_e.x, p.left) || FloatEqual(head_e.x, p.left)) {
+      if (m_bEnableScroll) SetScrollPosX(x);
+    } else if (FloatGreater(head_e.x, p.right)) {
+      if (m_bEnableScroll) SetScrollPosX(x - p.Width());
+    }
+  }
+  if (!FloatEqual(p.top, p.bottom)) {
+    if ((FloatLess(foot_e.y, p.bottom) || FloatEqual(foot_e.y, p.bottom)) &&
+        FloatLess(head_e.y, p.top)) {
+      if (m_bEnableScroll) SetScrollPosY(foot + p.Height());
+    } else if (FloatGreater(head_e.y, p.top) && FloatGreater(foot_e.y, p.bottom)) {
+      if (m_bEnableScroll) SetScrollPosY(head);
+    }
+  }
+}
+
+void CVXE_Edit::SetScrollPos(const vx_gpoint& point) {
+  if (m_bEnableScroll && Initialized()) {
+    SetScrollPosX(point.x);
+    SetScrollPosY(point.y);
+  }
+  SetScrollLimit();
+  SetCaretInfo();
+}
+
+// --------------------------------------------------------------- refresh
+
+void CVXE_Edit::Refresh(REFRESH_PLAN_E plan, const pdf_vt_wordrange* range1,
+                        const pdf_vt_wordrange* range2) {
+  if (!m_bEnableRefresh || !Initialized()) return;
+  m_Refresh.BeginRefresh();
+  RefreshPushLineRects(GetVisibleWordRange());
+  if (m_ptRefreshScrollPos != m_ptScrollPos) {
+    m_Refresh.NoAnalyse();
+    m_ptRefreshScrollPos = m_ptScrollPos;
+  } else if (plan == RP_ANALYSE) {
+    m_Refresh.Analyse(m_pVT->m_nAlignment);
+    if (range1) RefreshPushRandomRects(*range1);
+    if (range2) RefreshPushRandomRects(*range2);
+  } else if (plan == RP_NOANALYSE) {
+    m_Refresh.NoAnalyse();
+  } else {
+    if (range1) RefreshPushRandomRects(*range1);
+    if (range2) RefreshPushRandomRects(*range2);
+  }
+  if (NotifyFree()) {
+    notify_guard guard(m_bNotifyFlag);
+    m_pNotify->IOnInvalidateRect(nullptr);
+  }
+  m_Refresh.EndRefresh();
+}
+
+void CVXE_Edit::RefreshPushLineRects(const pdf_vt_wordrange& range) {
+  pdf_vt_wordplace begin = range.wpBegin, end = range.wpEnd;
+  m_pVT->UpdateWordPlace(begin);
+  m_pVT->UpdateWordPlace(end);
+  pdf_vt_iterator* it = m_pVT->GetIterator();
+  it->SetAt(begin);
+  do {
+    pdf_vt_line line;
+    if (!it->GetLine(line)) break;
+    if (LineAfter(line.wpPlace, end)) break;
+    pdf_rect rect(line.ptPos.x, line.ptPos.x + line.fWidth, line.ptPos.y + line.fDescent,
+                  line.ptPos.y + line.fAscent);
+    m_Refresh.Push(pdf_vt_wordrange(line.wpPlace, line.wpEnd), VTToEdit(rect));
+  } while (it->NextLine());
+}
+
+void CVXE_Edit::WalkCharRects(const pdf_vt_wordrange& range, bool send) {
+  pdf_vt_wordplace begin = range.wpBegin, end = range.wpEnd;
+  m_pVT->UpdateWordPlace(begin);
+  m_pVT->UpdateWordPlace(end);
+  pdf_vt_iterator* it = m_pVT->GetIterator();
+  it->SetAt(begin);
+  auto emit = [&](pdf_rect rect) {
+    rect = VTToEdit(rect);
+    if (!send) {
+      m_Refresh.AddRefresh(rect);
+    } else if (NotifyFree()) {
+      notify_guard guard(m_bNotifyFlag);
+      m_pNotify->IOnInvalidateRect(&rect);
+    }
+  };
+  while (it->NextWord()) {
+    pdf_vt_wordplace place = it->GetAt();
+    if (place > end) break;
+    pdf_vt_line line;
+    if (!it->GetLine(line)) continue;
+    bool edge_line = (place.nSec == begin.nSec && place.nLine == begin.nLine) ||
+                     (place.nSec == end.nSec && place.nLine == end.nLine);
+    if (edge_line) {
+      pdf_vt_word word;
+      if (it->GetWord(word))
+        emit(pdf_rect(word.ptPos.x, word.ptPos.x + word.fWidth, line.ptPos.y + line.fDescent,
+                      line.ptPos.y + line.fAscent));
+    } else {
+      emit(pdf_rect(line.ptPos.x, line.ptPos.x + line.fWidth, line.ptPos.y + line.fDescent,
+                    line.ptPos.y + line.fAscent));
+      if (!it->NextLine()) break;
+      it->PrevWord();
+    }
+  }
+}
+
+void CVXE_Edit::RefreshPushRandomRects(const pdf_vt_wordrange& range) { WalkCharRects(range, false); }
+
+void CVXE_Edit::RefreshWordRange(const pdf_vt_wordrange& range) { WalkCharRects(range, true); }
+
+// ------------------------------------------------------ places and text
+
+pdf_vt_wordrange CVXE_Edit::GetVisibleWordRange() const {
+  if (m_bEnableOverflow) return GetWholeWordRange();
+  if (!Initialized()) return pdf_vt_wordrange();
+  pdf_rect p = m_pVT->GetPlateRect();
+  pdf_vt_wordplace a = m_pVT->SearchWordPlace(EditToVT(vx_gpoint(p.left, p.top)));
+  pdf_vt_wordplace b = m_pVT->SearchWordPlace(EditToVT(vx_gpoint(p.right, p.bottom)));
+  return pdf_vt_wordrange(a, b);
+}
+
+pdf_vt_wordrange CVXE_Edit::GetWholeWordRange() const {
+  if (!Initialized()) return pdf_vt_wordrange();
+  return pdf_vt_wordrange(m_pVT->GetBeginWordPlace(), m_pVT->GetEndWordPlace());
+}
+
+pdf_vt_wordrange CVXE_Edit::GetSelectWordRange() const {
+  return pdf_vt_wordrange(m_SelBegin, m_SelEnd);
+}
+
+int CVXE_Edit::WordPlaceToWordIndex(const pdf_vt_wordplace& place) const {
+  return Initialized() ? m_pVT->WordPlaceToWordIndex(place) : -1;
+}
+
+pdf_vt_wordplace CVXE_Edit::WordIndexToWordPlace(int index) const {
+  return m_pVT->WordIndexToWordPlace(index);
+}
+
+pdf_vt_wordplace CVXE_Edit::SearchWordPlace(const vx_gpoint& point) const {
+  if (!Initialized()) return pdf_vt_wordplace();
+  return m_pVT->SearchWordPlace(EditToVT(point));
+}
+
+int CVXE_Edit::GetCaret() const { return Initialized() ? WordPlaceToWordIndex(m_wpCaret) : -1; }
+
+void CVXE_Edit::GetSel(int& start, int& end) const {
+  start = end = -1;
+  if (!Initialized()) return;
+  if (m_SelBegin == m_SelEnd) {
+    start = end = GetCaret();
+    return;
+  }
+  start = WordPlaceToWordIndex(m_SelBegin);
+  end = WordPlaceToWordIndex(m_SelEnd);
+  if (start > end) std::swap(start, end);
+}
+
+void CVXE_Edit::SetSel(int start, int end) {
+  if (!Initialized()) return;
+  if (start == 0 && end == -1) {
+    SelectAll();
+    return;
+  }
+  if (start == -1) {
+    SelectNone();
+    return;
+  }
+  if (start > end) std::swap(start, end);
+  m_SelBegin = m_pVT->WordIndexToWordPlace(start);
+  m_SelEnd = m_pVT->WordIndexToWordPlace(end);
+  m_wpOldCaret = m_wpCaret;
+  m_wpCaret = m_SelEnd;
+  ScrollToCaret();
+  Refresh(RP_NOANALYSE);
+  SetCaretInfo();
+}
+
+void CVXE_Edit::SelectAll() {
+  if (!Initialized()) return;
+  pdf_vt_wordrange whole = GetWholeWordRange();
+  m_SelBegin = whole.wpBegin;
+  m_SelEnd = whole.wpEnd;
+  m_wpOldCaret = m_wpCaret;
+  m_wpCaret = m_SelEnd;
+  ScrollToCaret();
+  Refresh(RP_NOANALYSE);
+  SetCaretInfo();
+}
+
+void CVXE_Edit::SelectNone() {
+  if (!Initialized() || m_SelBegin == m_SelEnd) return;
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  Refresh(RP_NOANALYSE);
+  SetCaretInfo();
+}
+
+void CVXE_Edit::SetCaret(int index) {
+  if (!Initialized()) return;
+  m_SelBegin = m_SelEnd = pdf_vt_wordplace();
+  m_wpOldCaret = m_wpCaret;
+  m_wpCaret = m_pVT->WordIndexToWordPlace(index);
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  ScrollToCaret();
+  SetCaretOrigin();
+  SetCaretInfo();
+}
+
+vx_wstring CVXE_Edit::GetRangeText(const pdf_vt_wordrange& range) const {
+  vx_wstring text;
+  if (!Initialized()) return text;
+  pdf_vt_wordplace begin = range.wpBegin, end = range.wpEnd;
+  m_pVT->UpdateWordPlace(begin);
+  m_pVT->UpdateWordPlace(end);
+  pdf_vt_iterator* it = m_pVT->GetIterator();
+  it->SetAt(begin);
+  int last_section = begin.nSec;
+  while (it->NextWord()) {
+    pdf_vt_wordplace place = it->GetAt();
+    if (place > end) break;
+    pdf_vt_word word;
+    if (it->GetWord(word)) text += word.wChar;
+    if (place.nSec != last_section) {
+      text += L'\r';
+      text += L'\n';
+    }
+    last_section = place.nSec;
+  }
+  return text;
+}
+
+vx_wstring CVXE_Edit::GetText() const { return GetRangeText(GetWholeWordRange()); }
+
+vx_wstring CVXE_Edit::GetSelText() const { return GetRangeText(GetSelectWordRange()); }
+
+int CVXE_Edit::GetTotalLines() const {
+  if (!Initialized()) return 1;
+  pdf_vt_iterator* it = m_pVT->GetIterator();
+  it->SetAt(0);
+  int lines = 1;
+  while (it->NextLine()) lines++;
+  return lines;
+}
+
+int CVXE_Edit::IsTextOverflow() const {
+  if (m_bEnableScroll || m_bEnableOverflow) return 0;
+  pdf_rect p = m_pVT->GetPlateRect();
+  pdf_rect c = m_pVT->GetContentRect();
+  if (m_pVT->m_bMultiLine && GetTotalLines() > 1 && FloatGreater(c.Height(), p.Height()))
+    return 1;
+  return FloatGreater(c.Width(), p.Width()) ? 1 : 0;
+}
+
+int CVXE_Edit::IsTextFull() const {
+  int total = GetTotalWords();
+  if (IsTextOverflow()) return 1;
+  if (m_pVT->m_nLimitChar > 0 && total >= m_pVT->m_nLimitChar) return 1;
+  if (m_pVT->m_nCharArray > 0 && total >= m_pVT->m_nCharArray) return 1;
+  return 0;
+}
+
+// --------------------------------------------------------------- editing
+
+void CVXE_Edit::AfterEdit(const pdf_vt_wordplace& old, const pdf_vt_wordplace& from) {
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  pdf_vt_wordrange touched(from, m_wpCaret);
+  // A whole-section re-layout keeps line breaks right after the change.
+  pdf_vt_wordrange part(pdf_vt_wordplace(std::min(from.nSec, m_wpCaret.nSec), 0, -1),
+                        m_pVT->GetEndWordPlace());
+  RearrangePart(part);
+  ScrollToCaret();
+  Refresh(RP_ANALYSE, &touched);
+  SetCaretOrigin();
+  SetCaretInfo();
+  (void)old;
+}
+
+int CVXE_Edit::DeleteSelection() {
+  if (m_SelBegin == m_SelEnd) return 0;
+  pdf_vt_wordrange range(m_SelBegin, m_SelEnd);
+  m_wpCaret = m_pVT->DeleteWords(range);
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  return 1;
+}
+
+int CVXE_Edit::InsertWord(wchar_t word, int charset, const pdf_vt_wordprops* props) {
+  if (!Initialized()) return 0;
+  // A full edit that cannot grow refuses more text; with fit text on the
+  // layout object picks a smaller size instead.
+  if (!VXE_IsFitTextEnabled() && !m_bEnableScroll && m_nFixFontSize != 0 && IsTextOverflow())
+    return 0;
+  if (m_pVT->m_nLimitChar > 0 && GetTotalWords() >= m_pVT->m_nLimitChar && !IsSelected())
+    return 0;
+  pdf_vt_wordplace old = m_wpCaret;
+  DeleteSelection();
+  pdf_vt_wordplace from = m_wpCaret;
+  pdf_vt_wordplace after = m_pVT->InsertWord(m_wpCaret, word, charset, props);
+  if (after == from && old == from) return 0;
+  m_wpOldCaret = old;
+  m_wpCaret = after;
+  AfterEdit(old, from);
+  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnInsertWord(m_wpCaret, old);
+  return 1;
+}
+
+int CVXE_Edit::InsertReturn(const pdf_vt_secionprops* sec, const pdf_vt_wordprops* word) {
+  if (!Initialized() || IsTextOverflow()) return 0;
+  pdf_vt_wordplace old = m_wpCaret;
+  DeleteSelection();
+  pdf_vt_wordplace from = m_wpCaret;
+  pdf_vt_wordplace after = m_pVT->InsertSection(m_wpCaret, sec, word);
+  if (after == from) return 0;
+  m_wpOldCaret = old;
+  m_wpCaret = after;
+  AfterEdit(old, from);
+  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnInsertReturn(m_wpCaret, old);
+  return 1;
+}
+
+int CVXE_Edit::InsertText(const wchar_t* text, int charset, const pdf_vt_secionprops* sec,
+                          const pdf_vt_wordprops* word) {
+  if (!Initialized() || !text || IsTextOverflow()) return 0;
+  pdf_vt_wordplace old = m_wpCaret;
+  DeleteSelection();
+  pdf_vt_wordplace from = m_wpCaret;
+  m_wpOldCaret = old;
+  m_wpCaret = m_pVT->InsertText(m_wpCaret, text, charset, sec, word);
+  AfterEdit(old, from);
+  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnInsertText(m_wpCaret, old);
+  return 1;
+}
+
+int CVXE_Edit::Backspace() {
+  if (!Initialized()) return 0;
+  pdf_vt_wordplace old = m_wpCaret;
+  if (!DeleteSelection()) {
+    if (m_wpCaret == m_pVT->GetBeginWordPlace()) return 0;
+    m_wpCaret = m_pVT->BackSpaceWord(m_wpCaret);
+  }
+  m_wpOldCaret = old;
+  AfterEdit(old, m_wpCaret);
+  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnBackSpace(m_wpCaret, old);
+  return 1;
+}
+
+int CVXE_Edit::Delete() {
+  if (!Initialized()) return 0;
+  pdf_vt_wordplace old = m_wpCaret;
+  if (!DeleteSelection()) {
+    if (m_wpCaret == m_pVT->GetEndWordPlace()) return 0;
+    m_wpCaret = m_pVT->DeleteWord(m_wpCaret);
+  }
+  m_wpOldCaret = old;
+  AfterEdit(old, m_wpCaret);
+  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnDelete(m_wpCaret, old);
+  return 1;
+}
+
+int CVXE_Edit::Clear() {
+  if (!Initialized()) return 0;
+  pdf_vt_wordplace old = m_wpCaret;
+  if (!DeleteSelection()) return 0;
+  m_wpOldCaret = old;
+  AfterEdit(old, m_wpCaret);
+  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnClear(m_wpCaret, old);
+  return 1;
+}
+
+void CVXE_Edit::SetText(const wchar_t* text, int charset, const pdf_vt_secionprops* sec,
+                        const pdf_vt_wordprops* word) {
+  if (!Initialized()) Initialize();
+  pdf_vt_wordplace old = m_wpCaret;
+  m_pVT->SetText(text ? text : L"", charset, sec, word);
+  m_wpCaret = m_pVT->GetEndWordPlace();
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  m_wpOldCaret = old;
+  Paint();
+  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnSetText(m_wpCaret, old);
+}
+
+// ----------------------------------------------------------- factories
+
+IVXE_Edit* IVXE_Edit::NewEdit() {
+  pdf_vt* vt = new pdf_vt;
+  return new CVXE_Edit(vt);
+}
+
+void IVXE_Edit::DelEdit(IVXE_Edit* edit) {
+  assert(edit != nullptr && "pEdit != nullptr");
+  pdf_vt* vt = edit->GetVariableText();
+  delete edit;
+  delete vt;
+}

@@ -1,0 +1,362 @@
+// The edit engine: an editable text over one variable-text layout object,
+// with a caret, a selection, scrolling inside a plate rectangle and
+// notifications to its owner. It draws nothing itself; the appearance text
+// and drawing functions walk its iterator, which reports edit space (the
+// plate moved by scrolling and vertical alignment).
+#ifndef VXE_EDIT_H
+#define VXE_EDIT_H
+
+#include <vector>
+
+#include "PDFEdit/vxe_fontmap.h"
+#include "pdf/pdf_vt.h"
+#include "pdf/pdf_vt_iterator.h"
+#include "vx/vx_coordinates.h"
+#include "vx/vx_string.h"
+
+class IVXE_Edit;
+class CVXE_Edit;
+
+class IVXE_Notify {
+ public:
+  virtual ~IVXE_Notify() {}
+  virtual void IOnSetScrollInfoX(float plate_min, float plate_max, float content_min,
+                                 float content_max, float small_step, float big_step) = 0;
+  virtual void IOnSetScrollInfoY(float plate_min, float plate_max, float content_min,
+                                 float content_max, float small_step, float big_step) = 0;
+  virtual void IOnSetScrollPosX(float x) = 0;
+  virtual void IOnSetScrollPosY(float y) = 0;
+  virtual void IOnSetCaret(int visible, const vx_gpoint& head, const vx_gpoint& foot,
+                           const pdf_vt_wordplace& place) = 0;
+  virtual void IOnCaretChange(const pdf_vt_secionprops& sec, const pdf_vt_wordprops& word) = 0;
+  virtual void IOnContentChange(const pdf_rect& content) = 0;
+  // Null: the whole edit window.
+  virtual void IOnInvalidateRect(pdf_rect* rect) = 0;
+};
+
+class IVXE_OPNotify {
+ public:
+  virtual ~IVXE_OPNotify() {}
+  virtual void OnInsertWord(const pdf_vt_wordplace& place, const pdf_vt_wordplace& old) = 0;
+  virtual void OnInsertReturn(const pdf_vt_wordplace& place, const pdf_vt_wordplace& old) = 0;
+  virtual void OnBackSpace(const pdf_vt_wordplace& place, const pdf_vt_wordplace& old) = 0;
+  virtual void OnDelete(const pdf_vt_wordplace& place, const pdf_vt_wordplace& old) = 0;
+  virtual void OnClear(const pdf_vt_wordplace& place, const pdf_vt_wordplace& old) = 0;
+  virtual void OnInsertText(const pdf_vt_wordplace& place, const pdf_vt_wordplace& old) = 0;
+  virtual void OnSetText(const pdf_vt_wordplace& place, const pdf_vt_wordplace& old) = 0;
+};
+
+// Walks the engine's text; positions are in edit space.
+class IVXE_Iterator {
+ public:
+  virtual ~IVXE_Iterator() {}
+  virtual int NextWord() = 0;
+  virtual int NextLine() = 0;
+  virtual int NextSection() = 0;
+  virtual int PrevWord() = 0;
+  virtual int PrevLine() = 0;
+  virtual int PrevSection() = 0;
+  virtual int GetWord(pdf_vt_word& word) const = 0;
+  virtual int GetLine(pdf_vt_line& line) const = 0;
+  virtual int GetSection(pdf_vt_section& section) const = 0;
+  virtual void SetAt(int index) = 0;
+  virtual void SetAt(const pdf_vt_wordplace& place) = 0;
+  virtual const pdf_vt_wordplace& GetAt() const = 0;
+  virtual IVXE_Edit* GetEdit() const = 0;
+};
+
+class IVXE_Edit {
+ public:
+  virtual ~IVXE_Edit() {}
+
+  virtual void SetFontMap(IVXE_FontMap* font_map) = 0;
+  virtual void SetNotify(IVXE_Notify* notify) = 0;
+  virtual void SetOprNotify(IVXE_OPNotify* notify) = 0;
+  virtual IVXE_Iterator* GetIterator() = 0;
+  virtual pdf_vt* GetVariableText() = 0;
+  virtual IVXE_FontMap* GetFontMap() = 0;
+  virtual void Initialize() = 0;
+  virtual void SetPlateRect(const pdf_rect& rect, int paint = 1) = 0;
+  virtual void SetScrollPos(const vx_gpoint& point) = 0;
+  virtual void SetAlignmentH(int align, int paint = 1) = 0;
+  virtual void SetAlignmentV(int align, int paint = 1) = 0;
+  virtual void SetPasswordChar(wchar_t ch, int paint = 1) = 0;
+  virtual void SetLimitChar(int limit, int paint = 1) = 0;
+  virtual void SetCharArray(int cells, int paint = 1) = 0;
+  virtual void SetCharSpace(float space, int paint = 1) = 0;
+  virtual void SetHorzScale(int scale, int paint = 1) = 0;
+  virtual void SetLineLeading(float leading, int paint = 1) = 0;
+  virtual void SetMultiLine(int multi, int paint = 1) = 0;
+  virtual void SetAutoReturn(int on, int paint = 1) = 0;
+  virtual void SetAutoFontSize(int on, int paint = 1) = 0;
+  virtual int IsAutoFontSize() const = 0;
+  virtual void SetAutoScroll(int on, int paint = 1) = 0;
+  virtual void SetFontSize(float size, int paint = 1) = 0;
+  virtual void SetTextOverflow(int allow, int paint = 1) = 0;
+
+  virtual void SetSel(int start, int end) = 0;
+  virtual void GetSel(int& start, int& end) const = 0;
+  virtual void SelectAll() = 0;
+  virtual void SelectNone() = 0;
+  virtual int GetCaret() const = 0;
+  virtual pdf_vt_wordplace GetCaretWordPlace() const = 0;
+  virtual vx_wstring GetSelText() const = 0;
+  virtual vx_wstring GetText() const = 0;
+  virtual int IsSelected() const = 0;
+  virtual vx_gpoint GetScrollPos() const = 0;
+  virtual pdf_rect GetPlateRect() const = 0;
+  virtual pdf_rect GetContentRect() const = 0;
+  virtual pdf_vt_wordrange GetVisibleWordRange() const = 0;
+  virtual pdf_vt_wordrange GetWholeWordRange() const = 0;
+  virtual pdf_vt_wordrange GetSelectWordRange() const = 0;
+
+  virtual void SetText(const wchar_t* text, int charset = 1,
+                       const pdf_vt_secionprops* sec = nullptr,
+                       const pdf_vt_wordprops* word = nullptr) = 0;
+  // Whole code points.
+  virtual int InsertWord(wchar_t word, int charset = 1,
+                         const pdf_vt_wordprops* props = nullptr) = 0;
+  virtual int InsertReturn(const pdf_vt_secionprops* sec = nullptr,
+                           const pdf_vt_wordprops* word = nullptr) = 0;
+  virtual int InsertText(const wchar_t* text, int charset = 1,
+                         const pdf_vt_secionprops* sec = nullptr,
+                         const pdf_vt_wordprops* word = nullptr) = 0;
+  virtual int Backspace() = 0;
+  virtual int Delete() = 0;
+  virtual int Clear() = 0;
+  virtual void SetCaret(int index) = 0;
+  virtual void Paint() = 0;
+  virtual void EnableRefresh(int on) = 0;
+  virtual void RefreshWordRange(const pdf_vt_wordrange& range) = 0;
+  virtual void EnableNotify(int on) = 0;
+  virtual void EnableOprNotify(int on) = 0;
+  virtual int WordPlaceToWordIndex(const pdf_vt_wordplace& place) const = 0;
+  virtual pdf_vt_wordplace WordIndexToWordPlace(int index) const = 0;
+  virtual pdf_vt_wordplace SearchWordPlace(const vx_gpoint& point) const = 0;
+  virtual float GetFontSize() const = 0;
+  virtual wchar_t GetPasswordChar() const = 0;
+  virtual int GetCharArray() const = 0;
+  virtual int GetHorzScale() const = 0;
+  virtual float GetCharSpace() const = 0;
+  virtual vx_wstring GetRangeText(const pdf_vt_wordrange& range) const = 0;
+  virtual int IsTextFull() const = 0;
+  virtual int GetTotalWords() const = 0;
+  virtual int IsMultiLine() const = 0;
+  virtual int IsAutoScroll() const = 0;
+
+  // Factories: a new layout object with an engine over it; DelEdit frees
+  // both.
+  static IVXE_Edit* NewEdit();
+  static void DelEdit(IVXE_Edit* edit);
+
+  // Content-stream text of the edit's characters (no BT/ET): a line's
+  // characters as one string when continuous, else one by one; subWord
+  // replaces every character (0: none).
+  static vx_string GetEditAppearanceStream(IVXE_Edit* edit, const vx_gpoint& offset,
+                                           const pdf_vt_wordrange* range, int continuous,
+                                           wchar_t sub_word);
+  // Filled rectangles behind the characters of the range.
+  static vx_string GetSelectAppearanceStream(IVXE_Edit* edit, const vx_gpoint& offset,
+                                             const pdf_vt_wordrange* range);
+};
+
+// The bytes that show a character in the font of the index; sub_word, when
+// given, is written as a code as it is.
+vx_string GetPDFWordString(IVXE_FontMap* font_map, int font_index, wchar_t word, wchar_t sub_word);
+
+// Character metrics of the layout from a font map.
+class CVXE_Provider : public pdfi_vt_provider {
+ public:
+  explicit CVXE_Provider(IVXE_FontMap* font_map);
+  int GetCharWidth(int font, wchar_t ch, int style) override;
+  int GetTypeAscent(int font) override;
+  int GetTypeDescent(int font) override;
+  int GetWordFontIndex(wchar_t ch, int charset, int font) override;
+  bool IsLatinWord(wchar_t ch) override;
+  int GetDefaultFontIndex() override { return 0; }
+  IVXE_FontMap* GetFontMap() const { return m_pFontMap; }
+
+ private:
+  IVXE_FontMap* m_pFontMap;
+};
+
+class CVXE_Iterator : public IVXE_Iterator {
+ public:
+  CVXE_Iterator(CVXE_Edit* edit, pdf_vt_iterator* vt_iterator);
+  int NextWord() override;
+  int NextLine() override;
+  int NextSection() override;
+  int PrevWord() override;
+  int PrevLine() override;
+  int PrevSection() override;
+  int GetWord(pdf_vt_word& word) const override;
+  int GetLine(pdf_vt_line& line) const override;
+  int GetSection(pdf_vt_section& section) const override;
+  void SetAt(int index) override;
+  void SetAt(const pdf_vt_wordplace& place) override;
+  const pdf_vt_wordplace& GetAt() const override;
+  IVXE_Edit* GetEdit() const override;
+
+ private:
+  CVXE_Edit* m_pEdit;
+  pdf_vt_iterator* m_pVTIterator;
+};
+
+struct CVXE_LineRect {
+  pdf_vt_wordrange range;
+  pdf_rect rect;
+};
+
+// Line rectangles from one repaint to the next, and what changed.
+class CVXE_Refresh {
+ public:
+  void BeginRefresh();
+  void Push(const pdf_vt_wordrange& range, const pdf_rect& rect);
+  void NoAnalyse();
+  void Analyse(int alignment);
+  void AddRefresh(const pdf_rect& rect);
+  const std::vector<pdf_rect>& GetRefreshRects() const { return m_Refresh; }
+  void EndRefresh();
+
+ private:
+  std::vector<CVXE_LineRect> m_New;
+  std::vector<CVXE_LineRect> m_Old;
+  std::vector<pdf_rect> m_Refresh;
+};
+
+enum REFRESH_PLAN_E { RP_ANALYSE = 0, RP_NOANALYSE = 1, RP_OPTIONAL = 2 };
+
+class CVXE_Edit : public IVXE_Edit {
+ public:
+  explicit CVXE_Edit(pdf_vt* vt);
+  ~CVXE_Edit() override;
+  CVXE_Edit(const CVXE_Edit&) = delete;
+  CVXE_Edit& operator=(const CVXE_Edit&) = delete;
+
+  void SetFontMap(IVXE_FontMap* font_map) override;
+  void SetNotify(IVXE_Notify* notify) override { m_pNotify = notify; }
+  void SetOprNotify(IVXE_OPNotify* notify) override { m_pOprNotify = notify; }
+  IVXE_Iterator* GetIterator() override;
+  pdf_vt* GetVariableText() override { return m_pVT; }
+  IVXE_FontMap* GetFontMap() override;
+  void Initialize() override;
+  void SetPlateRect(const pdf_rect& rect, int paint = 1) override;
+  void SetScrollPos(const vx_gpoint& point) override;
+  void SetAlignmentH(int align, int paint = 1) override;
+  void SetAlignmentV(int align, int paint = 1) override;
+  void SetPasswordChar(wchar_t ch, int paint = 1) override;
+  void SetLimitChar(int limit, int paint = 1) override;
+  void SetCharArray(int cells, int paint = 1) override;
+  void SetCharSpace(float space, int paint = 1) override;
+  void SetHorzScale(int scale, int paint = 1) override;
+  void SetLineLeading(float leading, int paint = 1) override;
+  void SetMultiLine(int multi, int paint = 1) override;
+  void SetAutoReturn(int on, int paint = 1) override;
+  void SetAutoFontSize(int on, int paint = 1) override;
+  int IsAutoFontSize() const override { return m_pVT->m_bAutoFontSize; }
+  void SetAutoScroll(int on, int paint = 1) override;
+  void SetFontSize(float size, int paint = 1) override;
+  void SetTextOverflow(int allow, int paint = 1) override;
+
+  void SetSel(int start, int end) override;
+  void GetSel(int& start, int& end) const override;
+  void SelectAll() override;
+  void SelectNone() override;
+  int GetCaret() const override;
+  pdf_vt_wordplace GetCaretWordPlace() const override { return m_wpCaret; }
+  vx_wstring GetSelText() const override;
+  vx_wstring GetText() const override;
+  int IsSelected() const override { return m_SelBegin != m_SelEnd; }
+  vx_gpoint GetScrollPos() const override { return m_ptScrollPos; }
+  pdf_rect GetPlateRect() const override { return m_pVT->GetPlateRect(); }
+  pdf_rect GetContentRect() const override;
+  pdf_vt_wordrange GetVisibleWordRange() const override;
+  pdf_vt_wordrange GetWholeWordRange() const override;
+  pdf_vt_wordrange GetSelectWordRange() const override;
+
+  void SetText(const wchar_t* text, int charset = 1, const pdf_vt_secionprops* sec = nullptr,
+               const pdf_vt_wordprops* word = nullptr) override;
+  int InsertWord(wchar_t word, int charset = 1, const pdf_vt_wordprops* props = nullptr) override;
+  int InsertReturn(const pdf_vt_secionprops* sec = nullptr,
+                   const pdf_vt_wordprops* word = nullptr) override;
+  int InsertText(const wchar_t* text, int charset = 1, const pdf_vt_secionprops* sec = nullptr,
+                 const pdf_vt_wordprops* word = nullptr) override;
+  int Backspace() override;
+  int Delete() override;
+  int Clear() override;
+  void SetCaret(int index) override;
+  void Paint() override;
+  void EnableRefresh(int on) override { m_bEnableRefresh = on; }
+  void RefreshWordRange(const pdf_vt_wordrange& range) override;
+  void EnableNotify(int on) override { m_bEnableNotify = on; }
+  void EnableOprNotify(int on) override { m_bOprNotify = on; }
+  int WordPlaceToWordIndex(const pdf_vt_wordplace& place) const override;
+  pdf_vt_wordplace WordIndexToWordPlace(int index) const override;
+  pdf_vt_wordplace SearchWordPlace(const vx_gpoint& point) const override;
+  float GetFontSize() const override { return m_pVT->m_fFontSize; }
+  wchar_t GetPasswordChar() const override { return m_pVT->m_wPasswordChar; }
+  int GetCharArray() const override { return m_pVT->m_nCharArray; }
+  int GetHorzScale() const override { return m_pVT->m_nHorzScale; }
+  float GetCharSpace() const override { return m_pVT->m_fCharSpace; }
+  vx_wstring GetRangeText(const pdf_vt_wordrange& range) const override;
+  int IsTextFull() const override;
+  int GetTotalWords() const override { return m_pVT->GetTotalWords(); }
+  int IsMultiLine() const override { return m_pVT->m_bMultiLine; }
+  int IsAutoScroll() const override { return m_bEnableScroll; }
+
+  int IsTextOverflow() const;
+  int GetTotalLines() const;
+  float GetFixFontSize() const { return static_cast<float>(m_nFixFontSize); }
+  // Layout space (the layout object's own) to edit space and back.
+  vx_gpoint VTToEdit(const vx_gpoint& point) const;
+  vx_gpoint EditToVT(const vx_gpoint& point) const;
+  pdf_rect VTToEdit(const pdf_rect& rect) const;
+  const CVXE_Refresh& GetRefresh() const { return m_Refresh; }
+
+ private:
+  bool Initialized() const { return m_pVT->m_bInitialized != 0; }
+  bool NotifyFree() const { return m_bEnableNotify && m_pNotify && !m_bNotifyFlag; }
+  float GetYOffset() const;
+  void CaretHeadFoot(float& x, float& head, float& foot) const;
+  void SetCaretOrigin();
+  void SetCaretInfo();
+  void RearrangeAll();
+  void RearrangePart(const pdf_vt_wordrange& range);
+  void SendScrollInfo();
+  void SetScrollLimit();
+  void ScrollToCaret();
+  void SetScrollPosX(float x);
+  void SetScrollPosY(float y);
+  void Refresh(REFRESH_PLAN_E plan, const pdf_vt_wordrange* range1 = nullptr,
+               const pdf_vt_wordrange* range2 = nullptr);
+  void RefreshPushLineRects(const pdf_vt_wordrange& range);
+  void RefreshPushRandomRects(const pdf_vt_wordrange& range);
+  void WalkCharRects(const pdf_vt_wordrange& range, bool send);
+  int DeleteSelection();
+  void AfterEdit(const pdf_vt_wordplace& old, const pdf_vt_wordplace& from);
+
+  pdf_vt* m_pVT;
+  IVXE_Notify* m_pNotify = nullptr;
+  IVXE_OPNotify* m_pOprNotify = nullptr;
+  CVXE_Provider* m_pVTProvider = nullptr;
+  pdf_vt_wordplace m_wpCaret;
+  pdf_vt_wordplace m_wpOldCaret;
+  pdf_vt_wordplace m_SelBegin;
+  pdf_vt_wordplace m_SelEnd;
+  vx_gpoint m_ptScrollPos;
+  vx_gpoint m_ptRefreshScrollPos;
+  int m_bEnableScroll = 0;
+  CVXE_Iterator* m_pIterator = nullptr;
+  CVXE_Refresh m_Refresh;
+  vx_gpoint m_ptCaret;
+  int m_nAlignment = 0;
+  int m_bNotifyFlag = 0;
+  int m_bEnableOverflow = 0;
+  int m_bEnableRefresh = 1;
+  pdf_rect m_rcOldContent;
+  int m_bEnableNotify = 1;
+  int m_bOprNotify = 0;
+  int m_nFixFontSize = 14;
+};
+
+#endif  // VXE_EDIT_H
