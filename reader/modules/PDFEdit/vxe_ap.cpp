@@ -8,8 +8,7 @@
 #include "pdf/pdf_text.h"
 #include "vx/vx_buffer.h"
 
-vx_string GetPDFWordString(IVXE_FontMap* font_map, int font_index, wchar_t word,
-                           wchar_t sub_word) {
+vx_string GetPDFWordString(IVXE_FontMap* font_map, int font_index, wchar_t word, wchar_t sub_word) {
   assert(font_map != nullptr && "pFontMap != nullptr");
   pdf_font* font = font_map->GetPDFFont(font_index);
   if (!font) return vx_string();

@@ -153,8 +153,8 @@ void CVXE_Refresh::Analyse(int alignment) {
       continue;
     }
     if (old_line->range.wpBegin == new_line->range.wpBegin &&
-        old_line->range.wpEnd == new_line->range.wpEnd && o.left == n.left &&
-        o.right == n.right && o.bottom == n.bottom && o.top == n.top)
+        old_line->range.wpEnd == new_line->range.wpEnd && o.left == n.left && o.right == n.right &&
+        o.bottom == n.bottom && o.top == n.top)
       continue;
     if (!FloatEqual(o.top, n.top) || !FloatEqual(o.Height(), n.Height())) {
       moved = true;
@@ -224,7 +224,7 @@ void CVXE_Edit::SetPlateRect(const pdf_rect& rect, int paint) {
   if (paint) Paint();
 }
 
-#define VXE_SETTING(method, type, member)   \
+#define VXE_SETTING(method, type, member)     \
   void CVXE_Edit::method(type v, int paint) { \
     m_pVT->member = v;                        \
     if (paint) Paint();                       \
@@ -548,7 +548,9 @@ void CVXE_Edit::WalkCharRects(const pdf_vt_wordrange& range, bool send) {
   }
 }
 
-void CVXE_Edit::RefreshPushRandomRects(const pdf_vt_wordrange& range) { WalkCharRects(range, false); }
+void CVXE_Edit::RefreshPushRandomRects(const pdf_vt_wordrange& range) {
+  WalkCharRects(range, false);
+}
 
 void CVXE_Edit::RefreshWordRange(const pdf_vt_wordrange& range) { WalkCharRects(range, true); }
 
@@ -689,8 +691,7 @@ int CVXE_Edit::IsTextOverflow() const {
   if (m_bEnableScroll || m_bEnableOverflow) return 0;
   pdf_rect p = m_pVT->GetPlateRect();
   pdf_rect c = m_pVT->GetContentRect();
-  if (m_pVT->m_bMultiLine && GetTotalLines() > 1 && FloatGreater(c.Height(), p.Height()))
-    return 1;
+  if (m_pVT->m_bMultiLine && GetTotalLines() > 1 && FloatGreater(c.Height(), p.Height())) return 1;
   return FloatGreater(c.Width(), p.Width()) ? 1 : 0;
 }
 
@@ -732,8 +733,7 @@ int CVXE_Edit::InsertWord(wchar_t word, int charset, const pdf_vt_wordprops* pro
   // layout object picks a smaller size instead.
   if (!VXE_IsFitTextEnabled() && !m_bEnableScroll && m_nFixFontSize != 0 && IsTextOverflow())
     return 0;
-  if (m_pVT->m_nLimitChar > 0 && GetTotalWords() >= m_pVT->m_nLimitChar && !IsSelected())
-    return 0;
+  if (m_pVT->m_nLimitChar > 0 && GetTotalWords() >= m_pVT->m_nLimitChar && !IsSelected()) return 0;
   pdf_vt_wordplace old = m_wpCaret;
   DeleteSelection();
   pdf_vt_wordplace from = m_wpCaret;

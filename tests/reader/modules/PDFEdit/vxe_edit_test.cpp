@@ -1,0 +1,275 @@
+// The edit engine over a font map: notifications seen by a recording sink
+// (scrolling, caret, content changes, no nesting), text with paragraph
+// breaks, fullness, and the content-stream text of its characters.
+#include "PDFEdit/vxe_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PDFEdit/vxe_fontmap.h"
+#include "PDFEdit/vxe_settings.h"
+#include "pdf_open_test_util.h"
+
+namespace {
+
+std::string Str(const vx_string& s) { return std::string(s.c_str(), s.GetLength()); }
+
+// Records every notification as one line of text.
+class recording_sink : public IVXE_Notify {
+ public:
+  explicit recording_sink(IVXE_Edit* edit = nullptr) : m_pEdit(edit) {}
+  void IOnSetScrollInfoX(float, float, float, float, float, float) override { Add("infoX"); }
+  void IOnSetScrollInfoY(float, float, float, float, float, float) override { Add("infoY"); }
+  void IOnSetScrollPosX(float x) override {
+    Add("posX");
+    last_x = x;
+  }
+  void IOnSetScrollPosY(float y) override {
+    Add("posY");
+    last_y = y;
+  }
+  void IOnSetCaret(int visible, const vx_gpoint& head, const vx_gpoint& foot,
+                   const pdf_vt_wordplace&) override {
+    Add("caret");
+    caret_visible = visible;
+    caret_head = head;
+    caret_foot = foot;
+  }
+  void IOnCaretChange(const pdf_vt_secionprops&, const pdf_vt_wordprops&) override {
+    Add("caretChange");
+  }
+  void IOnContentChange(const pdf_rect&) override { Add("content"); }
+  void IOnInvalidateRect(pdf_rect* rect) override {
+    Add(rect ? "rect" : "invalidate");
+    // An owner that calls back into the engine from a notification: the
+    // engine must not notify again while this one runs.
+    if (m_pEdit && reenter) m_pEdit->SetScrollPos(vx_gpoint(-50, 50));
+  }
+  int Count(const std::string& what) const {
+    int n = 0;
+    for (const std::string& e : events)
+      if (e == what) n++;
+    return n;
+  }
+  void Add(const std::string& what) {
+    if (depth) nested++;
+    depth++;
+    events.push_back(what);
+    depth--;
+  }
+
+  std::vector<std::string> events;
+  int depth = 0;
+  int nested = 0;
+  bool reenter = false;
+  float last_x = 0, last_y = 0;
+  int caret_visible = -1;
+  vx_gpoint caret_head, caret_foot;
+
+ private:
+  IVXE_Edit* m_pEdit;
+};
+
+struct edit_env {
+  explicit edit_env(const pdf_rect& plate = pdf_rect(0, 100, 0, 20)) {
+    map.Initial(nullptr);
+    edit = IVXE_Edit::NewEdit();
+    edit->SetFontMap(&map);
+    edit->SetFontSize(12, 0);
+    edit->SetPlateRect(plate, 0);
+    edit->Initialize();
+  }
+  ~edit_env() { IVXE_Edit::DelEdit(edit); }
+  pdfopen::context_scope ctx;
+  CVXE_FontMap map;
+  IVXE_Edit* edit;
+};
+
+TEST(VxeEdit, UninitialisedEngineAnswersEmpty) {
+  pdf_vt vt;
+  CVXE_Edit edit(&vt);
+  EXPECT_EQ(edit.GetCaret(), -1);
+  int start = 0, end = 0;
+  edit.GetSel(start, end);
+  EXPECT_EQ(start, -1);
+  EXPECT_EQ(end, -1);
+  EXPECT_EQ(edit.GetCaretWordPlace().nSec, -1);
+  EXPECT_TRUE(edit.GetText().IsEmpty());
+  EXPECT_EQ(edit.InsertWord(L'a'), 0);
+  EXPECT_EQ(edit.Backspace(), 0);
+}
+
+TEST(VxeEdit, TextWithParagraphsComesBackWithCRLF) {
+  edit_env e(pdf_rect(0, 200, 0, 100));
+  e.edit->SetMultiLine(1, 0);
+  e.edit->InsertWord(L'a');
+  e.edit->InsertWord(L'b');
+  e.edit->InsertReturn();
+  e.edit->InsertWord(L'c');
+  EXPECT_EQ(e.edit->GetText().UTF8Encode(), vx_string("ab\r\nc"));
+  EXPECT_EQ(e.edit->GetTotalWords(), 4);
+  // A whole code point above U+FFFF is one character.
+  e.edit->InsertWord(0x1F600);
+  EXPECT_EQ(e.edit->GetTotalWords(), 5);
+  vx_wstring text = e.edit->GetText();
+  EXPECT_EQ(text[text.GetLength() - 1], (wchar_t)0x1F600);
+}
+
+// Typing past the right edge of a single-line edit.
+TEST(VxeEdit, ScrollingWithAndWithoutAutoScroll) {
+  for (int auto_scroll = 0; auto_scroll <= 1; auto_scroll++) {
+    SCOPED_TRACE(auto_scroll);
+    edit_env e(pdf_rect(0, 40, 0, 20));
+    recording_sink sink;
+    e.edit->SetNotify(&sink);
+    e.edit->SetAutoScroll(auto_scroll, 0);
+    e.edit->SetTextOverflow(1, 0);  // let the text grow past the plate
+    for (int i = 0; i < 20; i++) e.edit->InsertWord(L'W');
+    EXPECT_EQ(e.edit->GetTotalWords(), 20);
+    if (auto_scroll) {
+      EXPECT_GT(sink.Count("posX"), 0);
+      // The caret stands exactly at the plate's right edge.
+      EXPECT_NEAR(sink.caret_head.x, 40, 0.01);
+      EXPECT_GT(e.edit->GetScrollPos().x, 0);
+    } else {
+      EXPECT_EQ(sink.Count("posX"), 0);
+      EXPECT_EQ(sink.Count("posY"), 0);
+      EXPECT_FLOAT_EQ(e.edit->GetScrollPos().x, 0);
+      EXPECT_GT(sink.caret_head.x, 40);  // the caret left the plate
+    }
+    EXPECT_EQ(sink.nested, 0);
+  }
+}
+
+TEST(VxeEdit, CaretTallerThanPlateDoesNotScrollVertically) {
+  edit_env e(pdf_rect(0, 200, 0, 5));  // 5 points high, a 12-point caret
+  recording_sink sink;
+  e.edit->SetNotify(&sink);
+  e.edit->SetAutoScroll(1, 0);
+  e.edit->InsertWord(L'x');
+  e.edit->Paint();
+  EXPECT_EQ(sink.Count("posY"), 0);
+  EXPECT_GT(sink.caret_head.y - sink.caret_foot.y, 5);
+}
+
+TEST(VxeEdit, NotificationsNeverNest) {
+  edit_env e;
+  recording_sink sink(e.edit);
+  sink.reenter = true;
+  e.edit->SetNotify(&sink);
+  e.edit->SetAutoScroll(1, 0);
+  e.edit->InsertWord(L'a');
+  e.edit->Paint();
+  EXPECT_GT(sink.Count("invalidate"), 0);
+  EXPECT_EQ(sink.nested, 0);
+  // Disabled notifications send nothing at all.
+  sink.events.clear();
+  e.edit->EnableNotify(0);
+  e.edit->InsertWord(L'b');
+  EXPECT_TRUE(sink.events.empty());
+}
+
+TEST(VxeEdit, ContentChangeOnlyWhenSizeChanges) {
+  edit_env e(pdf_rect(0, 200, 0, 20));
+  recording_sink sink;
+  e.edit->SetNotify(&sink);
+  e.edit->InsertWord(L'a');
+  int after_first = sink.Count("content");
+  EXPECT_GE(after_first, 1);
+  // Repainting without a change reports no new size.
+  e.edit->Paint();
+  EXPECT_EQ(sink.Count("content"), after_first);
+}
+
+TEST(VxeEdit, FullComb) {
+  edit_env e;
+  e.edit->SetCharArray(5, 0);
+  e.edit->Paint();
+  for (wchar_t c : std::wstring(L"12345")) e.edit->InsertWord(c);
+  EXPECT_EQ(e.edit->GetTotalWords(), 5);
+  EXPECT_TRUE(e.edit->IsTextFull());
+  EXPECT_EQ(e.edit->GetText().UTF8Encode(), vx_string("12345"));
+}
+
+TEST(VxeEdit, FullNonScrollingEditRefusesWithFitTextOff) {
+  ASSERT_FALSE(VXE_IsFitTextEnabled());
+  edit_env e(pdf_rect(0, 30, 0, 20));
+  for (int i = 0; i < 30; i++) e.edit->InsertWord(L'M');
+  int kept = e.edit->GetTotalWords();
+  EXPECT_LT(kept, 30);
+  EXPECT_TRUE(e.edit->IsTextFull());
+  EXPECT_EQ(e.edit->InsertWord(L'M'), 0);
+  EXPECT_EQ(e.edit->GetTotalWords(), kept);  // nothing already typed is lost
+}
+
+// Content-stream text: operators one to a line, numbers as %f, exact zero
+// as "0". In a plate 20 high the first baseline lies one Helvetica ascent
+// (0.729 of 12 points) below the top: y 11.252.
+TEST(VxeEditAppearance, Tables) {
+  struct ap_case {
+    const char* what;
+    const wchar_t* text;
+    int continuous;
+    wchar_t password;
+    int scale;
+    float space;
+    float size;
+    const char* expected;
+  };
+  const ap_case cases[] = {
+      {"empty", L"", 1, 0, 100, 0, 12, ""},
+      {"one line", L"Hi", 1, 0, 100, 0, 12,
+       "0 11.252000 Td\n/Helvetica_00 12.000000 Tf\n(Hi) Tj\n"},
+      {"escaped", L"a)(\\", 1, 0, 100, 0, 12,
+       "0 11.252000 Td\n/Helvetica_00 12.000000 Tf\n(a\\)\\(\\\\) Tj\n"},
+      {"password", L"ab", 1, L'*', 100, 0, 12,
+       "0 11.252000 Td\n/Helvetica_00 12.000000 Tf\n(**) Tj\n"},
+      {"scale and spacing", L"a", 1, 0, 90, 1.5f, 12,
+       "90 Tz\n1.500000 Tc\n0 11.252000 Td\n/Helvetica_00 12.000000 Tf\n(a) Tj\n"},
+      {"separate", L"ab", 0, 0, 100, 0, 12,
+       "0 11.252000 Td\n/Helvetica_00 12.000000 Tf\n(a) Tj\n6.672000 0 Td\n(b) Tj\n"},
+  };
+  for (const ap_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit_env e(pdf_rect(0, 200, 0, 20));
+    e.edit->SetFontSize(c.size, 0);
+    e.edit->SetHorzScale(c.scale, 0);
+    e.edit->SetCharSpace(c.space, 0);
+    e.edit->SetText(c.text);
+    vx_string ap = IVXE_Edit::GetEditAppearanceStream(e.edit, vx_gpoint(0, 0), nullptr,
+                                                      c.continuous, c.password);
+    EXPECT_EQ(Str(ap), c.expected);
+  }
+}
+
+TEST(VxeEditAppearance, TwoLinesOneTjEachAndNoTfAtSizeZero) {
+  edit_env e(pdf_rect(0, 200, 0, 100));
+  e.edit->SetMultiLine(1, 0);
+  e.edit->SetText(L"ab\r\ncd");
+  std::string ap = Str(IVXE_Edit::GetEditAppearanceStream(e.edit, vx_gpoint(), nullptr, 1, 0));
+  EXPECT_EQ(ap, "0 91.251999 Td\n/Helvetica_00 12.000000 Tf\n(ab) Tj\n0 -12.000000 Td\n(cd) Tj\n")
+      << ap;
+  edit_env z;
+  z.edit->SetFontSize(0, 0);
+  z.edit->SetText(L"a");
+  std::string ap0 = Str(IVXE_Edit::GetEditAppearanceStream(z.edit, vx_gpoint(), nullptr, 1, 0));
+  EXPECT_EQ(ap0.find(" Tf"), std::string::npos) << ap0;
+}
+
+TEST(VxeEditAppearance, SelectionRectangles) {
+  edit_env e(pdf_rect(0, 200, 0, 20));
+  e.edit->SetText(L"abc");
+  pdf_vt_wordrange none(e.edit->WordIndexToWordPlace(1), e.edit->WordIndexToWordPlace(1));
+  EXPECT_EQ(Str(IVXE_Edit::GetSelectAppearanceStream(e.edit, vx_gpoint(), &none)), "");
+  pdf_vt_wordrange two(e.edit->WordIndexToWordPlace(1), e.edit->WordIndexToWordPlace(3));
+  std::string sel = Str(IVXE_Edit::GetSelectAppearanceStream(e.edit, vx_gpoint(), &two));
+  EXPECT_EQ(
+      sel,
+      "6.672000 8.000000 6.672000 12.000000 re\nf\n13.344000 8.000000 6.000000 12.000000 re\nf\n")
+      << sel;
+}
+
+}  // namespace
