@@ -2,8 +2,10 @@
 #include <string.h>
 
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_image.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_sigfield.h"
+#include "vx/vx_dib.h"
 #include "vx/vx_memory.h"
 
 namespace {
@@ -65,13 +67,43 @@ VX_BOOL pdf_form_field::SetFieldHWBase64Value(const vx_string& data, const vx_st
   dict->SetAtString("M", time);
   pdf_stream* stream = new pdf_stream(bytes, size, dict);
   doc->AddIndirectObject(stream);
-  // The earlier value's lock is undone before the new one takes effect.
+  StoreHWStream(stream, had_handwriting);
+  if (notifier) notifier->AfterValueChange(this);
+  return TRUE;
+}
+
+void pdf_form_field::StoreHWStream(pdf_stream* stream, VX_BOOL had_handwriting) {
+  // The earlier value's lock is undone while its PrevReadonly is still
+  // there, so fields read-only before it stay so.
   pdf_handwriting_field hw(m_pDict);
   if (had_handwriting) hw.UnlockFields(m_pForm);
   InternalSetHWObjectValue(stream, FALSE, 0);
   vx_objectarray_tmpl<vx_wstring> prev_readonly;
   hw.LockFields(m_pForm, prev_readonly);
   hw.SetSignaturePrevReadOnly(prev_readonly);
+}
+
+VX_BOOL pdf_form_field::SetFieldHWValue(const vx_dib_source* bitmap, float hdpi, float vdpi,
+                                        const vx_string& time, int notify) {
+  pdf_document* doc = m_pForm ? m_pForm->GetDocument() : nullptr;
+  if (!m_pDict || !doc || !bitmap) return FALSE;
+  VX_BOOL had_handwriting = IsFieldValueHW();
+  pdf_form_notify* notifier = Notifier(notify);
+  vx_wstring announced;
+  if (notifier && notifier->BeforeValueChange(this, announced) < 0) return FALSE;
+  pdf_image image(doc);
+  if (image.SetImage(bitmap, 0) != PDF_IMAGEWRITE_OK || !image.GetStream()) return FALSE;
+  pdf_stream* stream = image.GetStream();
+  pdf_dictionary* dict = stream->GetDict();
+  dict->SetAtBoolean("HW", TRUE);
+  dict->SetAtInteger("Width", bitmap->GetWidth());
+  dict->SetAtInteger("Height", bitmap->GetHeight());
+  dict->SetAtNumber("HDPI", hdpi);
+  dict->SetAtNumber("VDPI", vdpi);
+  dict->SetAtString("M", time);
+  // Numbered, the stream belongs to the document, not to the image.
+  if (stream->GetObjNum() == 0) doc->AddIndirectObject(stream);
+  StoreHWStream(stream, had_handwriting);
   if (notifier) notifier->AfterValueChange(this);
   return TRUE;
 }

@@ -206,6 +206,27 @@ TEST(PrivateDict, AccessorsAndRemoval) {
   EXPECT_EQ(U8(codes[1]) + "=" + U8(titles[1]), "1=One");
 }
 
+// The private dictionary as qpdf reads it from the saved file.
+TEST(PrivateDict, AsQpdfSeesIt) {
+  VX_REQUIRE_TOOL("qpdf");
+  text_field fx;
+  pdf_form_field* f = fx.field();
+  f->SetDataSpecName(W("VS.TEMP"));
+  f->SetFieldVarName(W("Temp\xC3\xA9rature"));
+  f->SetFieldHW(TRUE);
+  vx_objectarray_tmpl<vx_wstring> codes, titles;
+  codes.Add(W("1"));
+  titles.Add(W("\xE4\xBD\x93"));
+  f->SetCodeList(codes, titles);
+  qpdfjson::objects q(Save(fx.file.doc(), "private.pdf"));
+  Json::Value priv = q.Resolve(q.all["obj:5 0 R"]["value"]["/Tabrix"]);
+  EXPECT_EQ(qpdfjson::Str(priv["/DSName"]), "VS.TEMP");
+  EXPECT_EQ(qpdfjson::Str(priv["/VARName"]), "Temp\xC3\xA9rature");
+  EXPECT_EQ(qpdfjson::Str(priv["/HW"]), "true");
+  EXPECT_EQ(qpdfjson::Str(priv["/CodeList"][0]["/Code"]), "1");
+  EXPECT_EQ(qpdfjson::Str(priv["/CodeList"][0]["/Title"]), "\xE4\xBD\x93");
+}
+
 TEST(CodeList, WriteReadAndRefusals) {
   struct row {
     std::vector<const char*> codes, titles;

@@ -9,6 +9,7 @@
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_sigfield.h"
 #include "test_support.h"
+#include "vx/vx_dib.h"
 
 using formdump::U8;
 using namespace formfix;
@@ -135,6 +136,42 @@ TEST(Handwriting, StoreTwiceClearAndRefuse) {
     EXPECT_EQ(PrevReadonly(h), r.prev);
     EXPECT_EQ((bool)h->IsFieldValueHW(), r.handwriting);
     EXPECT_EQ(f.doc()->GetLastObjNum() != last, r.objects_added);
+  }
+}
+
+// A bitmap becomes an image value; one the image writer refuses stores
+// nothing.
+TEST(Handwriting, BitmapValues) {
+  struct row {
+    int width, height;
+    int result;
+  };
+  for (const row& r : std::vector<row>{{8, 4, 1}, {0, 0, 0}}) {
+    SCOPED_TRACE(r.width);
+    context_scope ctx;
+    opened f(HwDoc());
+    pdf_interactive_form form(f.doc());
+    pdf_form_field* h = form.GetField(0);
+    vx_dib dib;
+    if (r.width) {
+      ASSERT_TRUE(dib.Create(r.width, r.height, VX_DIB_Rgb));
+      dib.Clear(0xFF0000FF);
+    }
+    uint32_t last = f.doc()->GetLastObjNum();
+    EXPECT_EQ(h->SetFieldHWValue(&dib, 96, 72, "D:7"), r.result);
+    EXPECT_EQ((bool)h->IsFieldValueHW(), r.result == 1);
+    if (r.result) {
+      pdf_dictionary* d = h->GetFieldStreamValue()->GetDict();
+      EXPECT_EQ(d->GetInteger("Width"), 8);
+      EXPECT_EQ(d->GetInteger("Height"), 4);
+      EXPECT_EQ(d->GetNumber("HDPI"), 96);
+      EXPECT_EQ(d->GetNumber("VDPI"), 72);
+      EXPECT_EQ(pdftest::Str(h->GetFieldValueHWFormat()), "");
+      EXPECT_EQ(ReadOnly(form), "A=1 X=1 ");
+    } else {
+      EXPECT_EQ(f.doc()->GetLastObjNum(), last);
+      EXPECT_EQ(ReadOnly(form), "A=0 X=1 ");
+    }
   }
 }
 

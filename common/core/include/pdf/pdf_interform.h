@@ -32,6 +32,7 @@
 
 class pdf_document;
 class pdf_fdf_document;
+class vx_dib_source;
 class pdf_font;
 class pdf_interactive_form;
 class pdf_form_field;
@@ -391,6 +392,10 @@ class pdf_form_field : public vx_object {
   // PrevReadonly those that were read-only already; clearing unlocks the
   // others. 1 on success, 0 when refused (nothing made or changed).
   VX_BOOL SetFieldHWBase64Value(const vx_string& data, const vx_string& time, int notify = 0);
+  // The same for a bitmap, stored as an image with HW, Width, Height, HDPI
+  // and VDPI; 0 (nothing made) for a bitmap the image writer refuses.
+  VX_BOOL SetFieldHWValue(const vx_dib_source* bitmap, float hdpi, float vdpi,
+                          const vx_string& time, int notify = 0);
   // Removes a handwriting value; 0 (nothing changed) when V is not one.
   VX_BOOL ClearFieldHWValue(int notify = 0);
   // Sets V (DV) to the object, or removes it for null, announcing an empty
@@ -411,6 +416,9 @@ class pdf_form_field : public vx_object {
  private:
   vx_wstring InternalGetValue(VX_BOOL bDefault) const;
   VX_BOOL InternalSetValue(const vx_wstring& value, VX_BOOL bDefault, int notify);
+  // Installs a new handwriting stream as V: undoes the earlier value's lock,
+  // sets V and locks anew.
+  void StoreHWStream(pdf_stream* stream, VX_BOOL had_handwriting);
   VX_BOOL InternalSetFileObjectValue(pdf_object* object, VX_BOOL bDefault, int notify);
   pdf_object* GetAttr(const char* key) const { return PDF_GetFieldAttr(m_pDict, key); }
   pdf_array* GetOptArray() const;
