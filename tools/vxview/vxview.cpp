@@ -212,6 +212,17 @@ void Usage() {
           "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] file.pdf\n");
 }
 
+// Prints why the file does not open and answers 1; 0 when it opens.
+int ReportUnopenable(const std::string& input, const std::string& password) {
+  pdf_parser parser;
+  if (!password.empty()) parser.SetPassword(password.c_str());
+  const int error = parser.StartParse(input.c_str());
+  if (error == PDFPARSE_ERROR_SUCCESS) return 0;
+  fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(),
+          error == PDFPARSE_ERROR_PASSWORD ? "wrong password" : "not a usable PDF file");
+  return 1;
+}
+
 bool HasDisplay() {
   const char* platform = getenv("QT_QPA_PLATFORM");
   const char* display = getenv("DISPLAY");
@@ -256,23 +267,13 @@ int main(int argc, char** argv) {
   if (input.empty()) return Usage(), 1;
   vx_context::Create();
   int result = 0;
-  {
-    // The file is tried first so that a wrong password reads as such.
-    pdf_parser probe;
-    if (!password.empty()) probe.SetPassword(password.c_str());
-    const int error = probe.StartParse(input.c_str());
-    if (error != PDFPARSE_ERROR_SUCCESS) {
-      fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(),
-              error == PDFPARSE_ERROR_PASSWORD ? "wrong password" : "not a usable PDF file");
-      result = 1;
-    } else if (!HasDisplay()) {
-      fprintf(stderr, "vxview: no display to show %s in\n", input.c_str());
-      result = 1;
-    }
-  }
-  if (result) {
+  // Without a display the file is still tried, so that a bad file or
+  // password reads as such.
+  if (!HasDisplay()) {
+    result = ReportUnopenable(input, password);
+    if (!result) fprintf(stderr, "vxview: no display to show %s in\n", input.c_str());
     vx_context::Destroy();
-    return result;
+    return 1;
   }
   {
     QApplication app(argc, argv);
@@ -280,10 +281,14 @@ int main(int argc, char** argv) {
     vx_wstring path = vx_wstring::FromUTF8(input.c_str());
     CRF_Document* doc = CRF_Document::ParseFile(&reader, path.c_str(), RF_OPEN_LOCAL,
                                                 password.empty() ? nullptr : password.c_str());
-    if (!doc || doc->GetPageCount() <= 0) {
-      fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(),
-              doc ? "it has no pages" : "not a usable PDF file");
-      if (doc) CRF_Document::CloseDocument(&reader, doc);
+    if (!doc) {
+      // Opened again only to tell a wrong password from a bad file.
+      if (!ReportUnopenable(input, password))
+        fprintf(stderr, "vxview: cannot open %s: not a usable PDF file\n", input.c_str());
+      result = 1;
+    } else if (doc->GetPageCount() <= 0) {
+      fprintf(stderr, "vxview: cannot open %s: it has no pages\n", input.c_str());
+      CRF_Document::CloseDocument(&reader, doc);
       result = 1;
     } else {
       {
