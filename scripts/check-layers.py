@@ -65,6 +65,7 @@ TEST_FOLDERS = {
 # Single files whose layer differs from their folder's.
 EXTRA_LAYERS = {
     "bench/bench_reader.cpp": "reader",
+    "bench/bench_widget.cpp": "widget",
 }
 INCLUDE_ROOT = "common/core/include"
 # Public header folders: the engine's, the reader framework's own, and the

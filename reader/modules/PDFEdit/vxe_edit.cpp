@@ -708,9 +708,9 @@ int CVXE_Edit::IsTextFull() const {
 void CVXE_Edit::AfterEdit(const pdf_vt_wordplace& old, const pdf_vt_wordplace& from) {
   m_SelBegin = m_SelEnd = m_wpCaret;
   pdf_vt_wordrange touched(from, m_wpCaret);
-  // A whole-section re-layout keeps line breaks right after the change.
+  // The touched sections are laid out again; those after them only move.
   pdf_vt_wordrange part(pdf_vt_wordplace(std::min(from.nSec, m_wpCaret.nSec), 0, -1),
-                        m_pVT->GetEndWordPlace());
+                        pdf_vt_wordplace(std::max(from.nSec, m_wpCaret.nSec), 0, -1));
   RearrangePart(part);
   ScrollToCaret();
   Refresh(RP_ANALYSE, &touched);
