@@ -94,7 +94,7 @@ HEADER_LAYERS = {
     "pdf/pdf_stream_acc.h": "pdf",
     "pdf/pdf_limits.h": "pdf",
     "framework/rf_jsruntime.h": "reader",
-    "framework/rf_isystem_handler.h": "reader",
+    "PDFWindow/rf_isystem_handler.h": "widget",
 }
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # A class or struct defined (a body or a base list follows the name).

@@ -4,14 +4,16 @@
 
 #include <QCursor>
 
-#include "framework/rf_isystem_handler.h"
+#include "PDFWindow/rf_isystem_handler.h"
+
+class CRF_Reader;
 
 class CRF_SystemHandler : public IRF_SystemHandler {
  public:
   explicit CRF_SystemHandler(CRF_Reader* reader);
   ~CRF_SystemHandler() override {}
 
-  CRF_Reader* GetReader() override { return m_pReader; }
+  CRF_Reader* GetReader() { return m_pReader; }
   void InvalidateRect(void* window, vx_rect rect) override;
   vx_wstring GetClipboardText(void* window) override;
   int SetClipboardText(void* window, vx_wstring text) override;

@@ -1,15 +1,14 @@
-// What the framework and its modules ask of the windowing system, one
-// object per reader: repaints, the clipboard, coordinate mapping, cursors,
-// pop-up menus, timers and the local time. No Qt types: the in-page
-// widgets use it too. Windows are untyped pointers.
+// What the framework, its modules and the in-page widgets ask of the
+// windowing system, one object per reader: repaints, the clipboard,
+// coordinate mapping, cursors, pop-up menus, timers and the local time.
+// No Qt types and no reader: the framework implements it on Qt and adds
+// the reader there. Windows are untyped pointers.
 #ifndef RF_ISYSTEM_HANDLER_H
 #define RF_ISYSTEM_HANDLER_H
 
 #include "pdf/pdf_datetime.h"
 #include "vx/vx_coordinates.h"
 #include "vx/vx_string.h"
-
-class CRF_Reader;
 
 // Cursor shapes; any other value shows the arrow.
 enum RF_CursorType {
@@ -29,7 +28,6 @@ enum RF_CursorType {
 class IRF_SystemHandler {
  public:
   virtual ~IRF_SystemHandler() {}
-  virtual CRF_Reader* GetReader() = 0;
   // Right and bottom edges are exclusive.
   virtual void InvalidateRect(void* window, vx_rect rect) = 0;
   virtual vx_wstring GetClipboardText(void* window) = 0;
