@@ -70,7 +70,7 @@ CRF_Reader::~CRF_Reader() {
   delete m_pFileNAImage;
   delete m_pFileVoidImage;
   delete m_pMaskImage;
-  delete m_pProgressBar;
+  delete m_pProgressBar.data();
   delete m_pUIMgr;
   delete m_pSystemHandler;
   delete m_pSealStore;

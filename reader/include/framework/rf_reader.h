@@ -11,6 +11,8 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
+#include <QProgressBar>
 #include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
@@ -40,7 +42,6 @@ class IRF_ToolHandler;
 class IRF_UndoItem;
 class QImage;
 class QObject;
-class QProgressBar;
 class QWidget;
 class pdf_form_field;
 class vx_dib;
@@ -538,7 +539,8 @@ class CRF_Reader : public IRF_ModifyRecordAppProvider {
   QString m_SASDataJson;
   mutable QRecursiveMutex m_DataLock;
   CRF_CertStore* m_pCertStore;
-  QProgressBar* m_pProgressBar;
+  // A child of the main widget, which may go first.
+  QPointer<QProgressBar> m_pProgressBar;
   // Lives on the GUI thread; queued script calls die with it.
   QObject* m_pGuiContext;
 

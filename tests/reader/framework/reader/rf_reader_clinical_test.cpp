@@ -3,9 +3,12 @@
 // calls from worker threads, and the server time against the stand-in.
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProgressBar>
 #include <QThread>
+#include <QWidget>
 
 #include <atomic>
 #include <thread>
@@ -16,6 +19,7 @@
 #include "../network/zaz_stand_in.h"
 #include "framework/rf_app.h"
 #include "framework/rf_convert.h"
+#include "framework/rf_dialog_bases.h"
 #include "framework/rf_jsruntime.h"
 #include "framework/rf_reader.h"
 #include "test_support.h"
@@ -326,6 +330,41 @@ TEST_F(ReaderClinical, ServerTimeFetchedOnceThenCarriedOn) {
   reader.Reset();
   ASSERT_EQ(1, reader.GetServerDateTime(second));
   EXPECT_EQ(2, server.Requests().size());
+}
+
+TEST_F(ReaderClinical, FormClassListFetchedOnceUntilReset) {
+  nettest::StandIn server;
+  QJsonObject routes;
+  routes["/classes"] =
+      QJsonObject{{"json", QJsonObject{{"status", "success"},
+                                       {"form_class_list", QJsonArray{QJsonObject{{"id", 1}}}}}}};
+  ASSERT_TRUE(server.Start(QJsonObject{{"routes", routes}}));
+  script_reader reader;
+  reader.m_wsFCURL = RF_QString2VXWS(server.Url(QStringLiteral("/classes")));
+  EXPECT_EQ(1, reader.GetFormClassList().size());
+  EXPECT_EQ(1, reader.GetFormClassList().size());
+  EXPECT_EQ(1, server.Requests().size());
+  reader.Reset();
+  EXPECT_EQ(1, reader.GetFormClassList().size());
+  EXPECT_EQ(2, server.Requests().size());
+}
+
+TEST_F(ReaderClinical, ProgressBarCentredInTheMainWidget) {
+  script_reader reader;
+  QWidget main;
+  main.resize(1000, 600);
+  reader.SetMainWidget(&main);
+  QProgressBar* bar = reader.GetProgressBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar, reader.GetProgressBar());
+  EXPECT_EQ(&main, bar->parentWidget());
+  int w = RFSA_AdaptWidth(420), h = RFSA_AdaptHeight(32);
+  EXPECT_EQ(QRect((1000 - w) / 2, (600 - h) / 2, w, h), bar->geometry());
+  main.resize(500, 300);
+  reader.RelocateProgressBar();
+  EXPECT_EQ(QRect((500 - w) / 2, (300 - h) / 2, w, h), bar->geometry());
+  // The widget may go before the reader: its child bar goes with it and
+  // the reader does not delete it again.
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // images, and the handle and tiling helpers they draw with.
 #include <QImage>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "../document/docmodel_fixture.h"
@@ -263,6 +267,41 @@ TEST(DrawHelpers, TilingRefusesEmptyTilesAndCutsLargeOnes) {
   EXPECT_EQ(0xFF112233u, device.GetBitmap()->GetPixel(5, 5));
   EXPECT_EQ(0u, device.GetBitmap()->GetPixel(6, 6));
   EXPECT_EQ(0u, device.GetBitmap()->GetPixel(0, 0));
+}
+
+TEST(DrawHelpers, ShadowsFramesAndFilledRects) {
+  vx_device device;
+  ASSERT_TRUE(device.Create(64, 64, VX_DIB_Argb));
+  vx_dib* bitmap = device.GetBitmap();
+  struct {
+    const char* what;
+    std::function<void()> draw;
+    std::vector<std::pair<vx_point, uint32_t>> pixels;
+  } cases[] = {
+      {"page shadow: right and below, offset 3",
+       [&] { RF_DrawShawdow(&device, vx_rect(10, 10, 30, 30)); },
+       {{vx_point(31, 13), 0xFF000000},
+        {vx_point(33, 31), 0xFF000000},
+        {vx_point(31, 12), 0},
+        {vx_point(12, 31), 0},
+        {vx_point(13, 31), 0xFF000000}}},
+      {"thumbnail shadow is grey",
+       [&] { RF_DrawThumbnailShadow(&device, vx_rect(10, 10, 30, 30)); },
+       {{vx_point(31, 12), 0xFFCACACA}, {vx_point(31, 11), 0}}},
+      {"filled rect in the framework colour, opaque",
+       [&] { RF_DrawRect(&device, vx_rect(5, 5, 15, 15), 0x0000FF, 1, 1); },
+       {{vx_point(5, 5), 0xFFFF0000}, {vx_point(14, 14), 0xFFFF0000}, {vx_point(15, 15), 0}}},
+      {"control point square of 48",
+       [&] { RF_DrawControlPoint(32, 32, 0x00FF00, &device); },
+       {{vx_point(8, 8), 0xFF00FF00}, {vx_point(55, 55), 0xFF00FF00}, {vx_point(7, 7), 0}}},
+  };
+  for (const auto& c : cases) {
+    bitmap->Clear(0);
+    c.draw();
+    for (const auto& p : c.pixels)
+      EXPECT_EQ(p.second, bitmap->GetPixel(p.first.x, p.first.y))
+          << c.what << " at " << p.first.x << "," << p.first.y;
+  }
 }
 
 }  // namespace
