@@ -414,20 +414,18 @@ uint32_t pdf_interactive_form::GetFillPermissions() const {
 }
 
 VX_BOOL pdf_interactive_form::IsFieldDealtWith(const pdf_form_field* field) const {
-  pdf_dictionary* dict = field->GetFieldDict();
   if (field->GetFieldFlags() & PDF_FIELDFLAG_READONLY) return TRUE;
-  vx_wstring name = field->GetFullName();
-  pdf_dictionary* state = GetFieldStateEntry(name);
-  if (state && (state->GetBoolean("NA") || state->GetBoolean("Void"))) return TRUE;
-  pdf_dictionary* priv = dict->GetDict("Tabrix");
+  if (field->IsFieldNA() || field->IsFieldVoid()) return TRUE;
+  pdf_dictionary* dict = field->GetFieldDict();
   if (field->GetFieldTypeName() == "Sig") {
+    // The value may sit on a parent of the widget.
     pdf_object* v = PDF_GetFieldAttr(dict, "V");
     pdf_dictionary* value = v ? v->GetDict() : nullptr;
     if (value && value->GetArray("ByteRange") && !value->GetString("Contents").IsEmpty())
       return TRUE;
-    return priv && priv->GetBoolean("FakeField");
+    return pdf_signature_field(dict).IsFakeField();
   }
-  return priv && priv->GetBoolean("HW") && state && state->GetBoolean("HW");
+  return field->IsFieldHW() && field->IsFieldFinalValueHW();
 }
 
 VX_BOOL pdf_interactive_form::IsFormCompleted() const {
