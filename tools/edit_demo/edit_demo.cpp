@@ -9,6 +9,7 @@
 
 #include "PDFEdit/vxe_edit.h"
 #include "PDFEdit/vxe_fontmap.h"
+#include "edit_demo_edits.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_font.h"
@@ -17,9 +18,11 @@
 
 namespace {
 
-// The edit's characters as a text object, in black.
+// The edit's characters as a text object, in black; a comb's characters
+// each at their own cell, the others a line at a time.
 std::string EditText(IVXE_Edit* edit) {
-  vx_string ap = IVXE_Edit::GetEditAppearanceStream(edit, vx_gpoint(), nullptr, 1, 0);
+  int continuous = edit->GetCharArray() > 0 ? 0 : 1;
+  vx_string ap = IVXE_Edit::GetEditAppearanceStream(edit, vx_gpoint(), nullptr, continuous, 0);
   return "BT\n0 g\n" + std::string(ap.c_str(), ap.GetLength()) + "ET\n";
 }
 
@@ -31,23 +34,8 @@ int Run(const char* out) {
     fprintf(stderr, "edit_demo: no document to write into\n");
     return 1;
   }
-  IVXE_Edit* lines = IVXE_Edit::NewEdit();
-  lines->SetFontMap(&map);
-  lines->SetPlateRect(pdf_rect(20, 280, 100, 180), 0);
-  lines->SetFontSize(14, 0);
-  lines->SetMultiLine(1, 0);
-  lines->Initialize();
-  // Charset 0, as a field with a Latin default font: characters Helvetica
-  // cannot show go down the fallback chain to the Chinese default face.
-  lines->SetText(L"Hello (World)\r\n\x4E2D\x6587\x5B57\x5E93", 0);
-
-  IVXE_Edit* comb = IVXE_Edit::NewEdit();
-  comb->SetFontMap(&map);
-  comb->SetPlateRect(pdf_rect(20, 120, 40, 60), 0);
-  comb->SetFontSize(14, 0);
-  comb->SetCharArray(5, 0);
-  comb->Initialize();
-  comb->SetText(L"12345", 0);
+  IVXE_Edit* lines = MakeDemoLines(&map);
+  IVXE_Edit* comb = MakeDemoComb(&map);
 
   std::string content = EditText(lines) + EditText(comb);
   pdf_dictionary* page = doc->CreateNewPage(0);

@@ -16,6 +16,12 @@
 
 class IVXE_Edit;
 class CVXE_Edit;
+class vx_matrix;
+class vx_render_device;
+
+// Selection colours of DrawEdit (ARGB).
+#define VXE_SELECT_BACKGROUND 0xFF003371u
+#define VXE_SELECT_TEXT 0xFFFFFFFFu
 
 class IVXE_Notify {
  public:
@@ -155,6 +161,11 @@ class IVXE_Edit {
   static vx_string GetEditAppearanceStream(IVXE_Edit* edit, const vx_gpoint& offset,
                                            const pdf_vt_wordrange* range, int continuous,
                                            wchar_t sub_word);
+  // Paints the edit's characters (the selection as white on its background)
+  // through the matrix, clipped to clip when it is not empty.
+  static void DrawEdit(vx_render_device* device, const vx_matrix* matrix, IVXE_Edit* edit,
+                       unsigned text_color, unsigned text_stroke_color, const pdf_rect& clip,
+                       const vx_gpoint& offset, const pdf_vt_wordrange* range);
   // Filled rectangles behind the characters of the range.
   static vx_string GetSelectAppearanceStream(IVXE_Edit* edit, const vx_gpoint& offset,
                                              const pdf_vt_wordrange* range);

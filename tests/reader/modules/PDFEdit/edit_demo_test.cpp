@@ -37,7 +37,8 @@ TEST(EditDemo, PageCheckedByOutsideTools) {
   std::string text;
   vxtest::RunCommand("pdftotext " + vxtest::ShellQuote(out) + " -", &text);
   std::vector<std::string> expected = {"Hello (World)",
-                                       "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE5\xBA\x93", "12345"};
+                                       "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE5\xBA\x93",
+                                       "1 2 3 4 5"};  // the comb's cells apart
   EXPECT_EQ(NonEmptyLines(text), expected) << text;
 
   std::string fonts;
