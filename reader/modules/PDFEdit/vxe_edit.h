@@ -18,6 +18,8 @@ class IVXE_Edit;
 class CVXE_Edit;
 class vx_matrix;
 class vx_render_device;
+class pdf_pageobjects;
+class pdf_pageobject_text;
 
 // Selection colours of DrawEdit (ARGB).
 #define VXE_SELECT_BACKGROUND 0xFF003371u
@@ -166,6 +168,11 @@ class IVXE_Edit {
   static void DrawEdit(vx_render_device* device, const vx_matrix* matrix, IVXE_Edit* edit,
                        unsigned text_color, unsigned text_stroke_color, const pdf_rect& clip,
                        const vx_gpoint& offset, const pdf_vt_wordrange* range);
+  // Text page objects of the edit's characters, one per line and font run,
+  // in color (ARGB, alpha ignored), appended to objects and listed in made.
+  static void GeneratePageObjects(pdf_pageobjects* objects, IVXE_Edit* edit,
+                                  const vx_gpoint& offset, const pdf_vt_wordrange* range,
+                                  unsigned color, std::vector<pdf_pageobject_text*>& made);
   // Filled rectangles behind the characters of the range.
   static vx_string GetSelectAppearanceStream(IVXE_Edit* edit, const vx_gpoint& offset,
                                              const pdf_vt_wordrange* range);

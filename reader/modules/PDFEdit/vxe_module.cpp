@@ -5,9 +5,12 @@
 #include <math.h>
 
 #include "PDFEdit/vxe_edit.h"
+#include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_font.h"
+#include "pdf/pdf_pageobjects.h"
 #include "pdf/pdf_render_options.h"
 #include "pdf/pdf_text_renderer.h"
+#include "pdf/pdf_textobj.h"
 #include "vx/vx_graphstate.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
@@ -118,4 +121,61 @@ void IVXE_Edit::DrawEdit(vx_render_device* device, const vx_matrix* matrix, IVXE
     if (!run.IsEmpty()) flush();
   }
   device->RestoreState(0);
+}
+
+void IVXE_Edit::GeneratePageObjects(pdf_pageobjects* objects, IVXE_Edit* edit,
+                                    const vx_gpoint& offset, const pdf_vt_wordrange* range,
+                                    unsigned color, std::vector<pdf_pageobject_text*>& made) {
+  made.clear();
+  float size = edit->GetFontSize();
+  IVXE_Iterator* it = edit->GetIterator();
+  IVXE_FontMap* font_map = edit->GetFontMap();
+  if (!it || !font_map) return;
+  if (range)
+    it->SetAt(range->wpBegin);
+  else
+    it->SetAt(0);
+  float rgb[3] = {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
+                  (color & 0xFF) / 255.0f};
+  vx_string run;
+  vx_gpoint start;
+  int run_font = -1, run_sec = -1, run_line = -1;
+  auto flush = [&]() {
+    if (run.IsEmpty()) return;
+    pdf_pageobject_text* text = new pdf_pageobject_text;
+    text->DefaultStates();
+    pdf_text_state_data* state = text->m_TextState.GetModify();
+    state->m_pFont = font_map->GetPDFFont(run_font);
+    state->m_FontSize = size;
+    state->m_CharSpace = 0;
+    state->m_WordSpace = 0;
+    state->m_Matrix[0] = 1;
+    state->m_Matrix[1] = 0;
+    state->m_Matrix[2] = 0;
+    state->m_Matrix[3] = 1;
+    pdf_colorspace* cs = pdf_colorspace::GetStockCS(PDFCS_DEVICERGB);
+    text->m_ColorState.SetFillColor(cs, rgb, 3);
+    text->m_ColorState.SetStrokeColor(cs, rgb, 3);
+    text->m_PosX = start.x + offset.x;
+    text->m_PosY = start.y + offset.y;
+    text->SetText(run);
+    objects->AddObject(text);
+    made.push_back(text);
+    run = vx_string();
+  };
+  while (it->NextWord()) {
+    pdf_vt_wordplace place = it->GetAt();
+    if (range && place > range->wpEnd) break;
+    pdf_vt_word word;
+    if (!it->GetWord(word)) continue;
+    if (place.nSec != run_sec || place.nLine != run_line || word.nFont != run_font) {
+      flush();
+      start = word.ptPos;
+      run_font = word.nFont;
+      run_sec = place.nSec;
+      run_line = place.nLine;
+    }
+    run += GetPDFWordString(font_map, word.nFont, word.wChar, 0);
+  }
+  flush();
 }

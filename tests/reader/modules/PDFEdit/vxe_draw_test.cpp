@@ -13,12 +13,16 @@
 #include "PDFEdit/vxe_fontmap.h"
 #include "docdata_test_util.h"
 #include "edit_demo_edits.h"
+#include "pdf/pdf_pageobjects.h"
+#include "pdf/pdf_textobj.h"
 #include "pdf_open_test_util.h"
 #include "render/render_test_util.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
 
 namespace {
+
+std::string Str(const vx_string& s) { return std::string(s.c_str(), s.GetLength()); }
 
 struct ink_box {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
@@ -158,6 +162,58 @@ TEST(VxeDrawEdit, SelectionIsWhiteOnItsBackground) {
       EXPECT_EQ(background, 0);
     }
   });
+}
+
+}  // namespace
+
+namespace {
+
+std::string Bytes(pdf_pageobject_text* text) {
+  std::string out;
+  for (int i = 0; i < text->CountChars(); i++) {
+    uint32_t code = 0;
+    float kerning = 0;
+    text->GetCharInfo(i, code, kerning);
+    out += static_cast<char>(code);
+  }
+  return out;
+}
+
+// One object per line and font run, in order, placed where the iterator
+// puts the run's first character, in the colour asked for.
+TEST(VxeGeneratePageObjects, RunsPerLineAndFont) {
+  pdfopen::context_scope ctx;
+  CVXE_FontMap map;
+  map.Initial(nullptr);
+  IVXE_Edit* edit = IVXE_Edit::NewEdit();
+  edit->SetFontMap(&map);
+  edit->SetPlateRect(pdf_rect(0, 200, 0, 100), 0);
+  edit->SetFontSize(12, 0);
+  edit->SetMultiLine(1, 0);
+  edit->Initialize();
+  edit->SetText(L"ab\x4E2D\r\ncd", 0);
+  pdf_pageobjects objects;
+  std::vector<pdf_pageobject_text*> made;
+  IVXE_Edit::GeneratePageObjects(&objects, edit, vx_gpoint(5, 7), nullptr, 0xFF336699, made);
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(objects.CountObjects(), 3);
+  EXPECT_EQ(Bytes(made[0]), "ab");
+  EXPECT_EQ(Bytes(made[2]), "cd");
+  EXPECT_EQ(made[0]->m_TextState.GetObject()->m_pFont, map.GetPDFFont(0));
+  EXPECT_NE(made[1]->m_TextState.GetObject()->m_pFont, map.GetPDFFont(0));
+  EXPECT_EQ(Str(map.GetPDFFontAlias(
+                made[1]->m_TextState.GetObject()->m_pFont == map.GetPDFFont(1) ? 1 : 2)),
+            "SimSun_86");
+  IVXE_Iterator* it = edit->GetIterator();
+  it->SetAt(0);
+  it->NextWord();
+  pdf_vt_word first;
+  ASSERT_TRUE(it->GetWord(first));
+  EXPECT_FLOAT_EQ(made[0]->GetPosX(), first.ptPos.x + 5);
+  EXPECT_FLOAT_EQ(made[0]->GetPosY(), first.ptPos.y + 7);
+  EXPECT_LT(made[2]->GetPosY(), made[0]->GetPosY());                   // the second line is below
+  EXPECT_EQ(made[0]->m_ColorState.GetObject()->m_FillRGB, 0x996633u);  // r | g << 8 | b << 16
+  IVXE_Edit::DelEdit(edit);
 }
 
 }  // namespace
