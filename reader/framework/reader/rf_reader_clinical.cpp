@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "framework/rf_app.h"
+#include "framework/rf_cert_pcks11.h"
 #include "framework/rf_convert.h"
 #include "framework/rf_dialog_bases.h"
 #include "framework/rf_docmodel.h"
@@ -297,8 +298,9 @@ CRF_CertStore* CRF_Reader::GetSystemCertStore() {
   if (!m_pCertStore) {
     m_pCertStore = new CRF_CertStore();
     m_pCertStore->Create();
-    CRF_App* app = CRF_App::Get();
-    if (app && !app->m_bEmbedded) m_pCertStore->LoadMySystem();
+    // The shipped read-only bundle is always the source of trust anchors,
+    // whatever mode the application runs in.
+    m_pCertStore->LoadMySystem();
   }
   return m_pCertStore;
 }

@@ -1,6 +1,6 @@
 // Places held for services of layers that are not built yet: the
-// data-specification and dictionary configurations, the seal and
-// certificate stores and the link annotation handler. Each offers just the
+// data-specification and dictionary configurations, the seal store
+// and the link annotation handler. Each offers just the
 // calls the reader makes of it; the real classes replace them.
 #ifndef RF_STAND_INS_H
 #define RF_STAND_INS_H
@@ -45,14 +45,6 @@ class CRF_SealStore {
   CRF_Reader* m_pReader;
   int m_nRefreshes = 0;
   int m_nPasswordClears = 0;
-};
-
-class CRF_CertStore {
- public:
-  // Makes the store an empty certificate store.
-  int Create() { return 1; }
-  // Loads the shipped bundle; the stand-in holds no certificates.
-  int LoadMySystem() { return 0; }
 };
 
 // The link handler every document gets last.

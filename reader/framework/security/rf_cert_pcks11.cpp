@@ -1,0 +1,733 @@
+#include "framework/rf_cert_pcks11.h"
+
+#include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/objects.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QtDebug>
+
+#include <memory>
+
+#include "framework/rf_app.h"
+#include "framework/rf_convert.h"
+#include "framework/rf_openssl.h"
+#include "framework/rf_reader.h"
+#include "framework/rf_utility.h"
+#include "vx/vx_conv.h"
+#include "vx/vx_crypt.h"
+#include "vx/vx_dib.h"
+
+namespace {
+
+struct BioFree {
+  void operator()(BIO* b) const { BIO_free_all(b); }
+};
+using BioPtr = std::unique_ptr<BIO, BioFree>;
+
+FILE* OpenPath(const vx_wstring& path, const wchar_t* mode) {
+  if (path.IsEmpty()) return nullptr;
+  return VXSYS_wfopen(path.c_str(), mode);
+}
+
+X509* ReadDERFile(const vx_wstring& path) {
+  FILE* f = OpenPath(path, L"rb");
+  if (!f) return nullptr;
+  X509* x = d2i_X509_fp(f, nullptr);
+  fclose(f);
+  return x;
+}
+
+X509* ReadPEMFile(const vx_wstring& path) {
+  FILE* f = OpenPath(path, L"rb");
+  if (!f) return nullptr;
+  BioPtr bio(BIO_new_fp(f, BIO_CLOSE));
+  if (!bio) {
+    fclose(f);
+    return nullptr;
+  }
+  return PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
+}
+
+X509* ReadMemory(const uint8_t* bytes, int length, bool pem) {
+  if (!bytes || length <= 0) return nullptr;
+  BioPtr bio(BIO_new_mem_buf(bytes, length));
+  if (!bio) return nullptr;
+  return pem ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)
+             : d2i_X509_bio(bio.get(), nullptr);
+}
+
+vx_string BioText(BIO* bio) {
+  char* data = nullptr;
+  long size = BIO_get_mem_data(bio, &data);
+  return size > 0 ? vx_string(data, static_cast<int>(size)) : vx_string();
+}
+
+// Reads exactly `count` digits; -1 when a non-digit is due.
+int Digits(const char*& p, const char* end, int count) {
+  int value = 0;
+  for (int i = 0; i < count; ++i) {
+    if (p >= end || *p < '0' || *p > '9') return -1;
+    value = value * 10 + (*p++ - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ free helpers
+
+vx_wstring ASN1_STRING_to_VXWS(const ASN1_STRING* text) {
+  if (!text) return vx_wstring();
+  unsigned char* utf8 = nullptr;
+  int length = ASN1_STRING_to_UTF8(&utf8, text);
+  if (length <= 0) {
+    OPENSSL_free(utf8);
+    return vx_wstring();
+  }
+  vx_wstring result = vx_wstring::FromUTF8(reinterpret_cast<const char*>(utf8), length);
+  OPENSSL_free(utf8);
+  return result;
+}
+
+pdf_datetime ASN1_TIME_get(const ASN1_TIME* time, int* error) {
+  const pdf_datetime epoch(1970, 1, 1, 0, 0, 0, 0, 0);
+  if (error) *error = 1;
+  if (!time || !ASN1_TIME_check(time)) return epoch;
+  int type = ASN1_STRING_type(time);
+  if (type != V_ASN1_UTCTIME && type != V_ASN1_GENERALIZEDTIME) return epoch;
+  const char* p = reinterpret_cast<const char*>(ASN1_STRING_get0_data(time));
+  int length = ASN1_STRING_length(time);
+  if (!p || length <= 0 || p[length] != '\0') return epoch;
+  const char* end = p + length;
+  bool general = type == V_ASN1_GENERALIZEDTIME;
+  int year = Digits(p, end, general ? 4 : 2);
+  if (year < 0) return epoch;
+  if (!general) year += year < 50 ? 2000 : 1900;
+  int month = Digits(p, end, 2), day = Digits(p, end, 2);
+  int hour = Digits(p, end, 2), minute = Digits(p, end, 2);
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59)
+    return epoch;
+  int second = 0;
+  if (p < end && *p >= '0' && *p <= '9') {
+    second = Digits(p, end, 2);
+    if (second < 0 || second > 59) return epoch;
+  }
+  if (general)
+    while (p < end && (*p == '.' || *p == ',' || (*p >= '0' && *p <= '9'))) ++p;
+  int offset = 0;
+  if (p < end && *p == 'Z') {
+    ++p;
+  } else if (p < end && (*p == '+' || *p == '-')) {
+    int sign = *p++ == '-' ? -1 : 1;
+    int zh = Digits(p, end, 2), zm = Digits(p, end, 2);
+    if (zh < 0 || zh > 12 || zm < 0 || zm > 59) return epoch;
+    offset = sign * (zh * 3600 + zm * 60);
+  } else {
+    return epoch;
+  }
+  if (p != end) return epoch;
+  pdf_datetime result(static_cast<unsigned short>(year), static_cast<unsigned short>(month),
+                      static_cast<unsigned short>(day), static_cast<unsigned short>(hour),
+                      static_cast<unsigned short>(minute), static_cast<unsigned short>(second), 0,
+                      0);
+  // A local time east of UTC lies that much before the same UTC reading.
+  if (offset) result.AddSeconds(-offset);
+  if (error) *error = 0;
+  return result;
+}
+
+vx_string RF_CertHexStringFromString(const vx_string& bytes) {
+  vx_string out;
+  static const char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < bytes.GetLength(); ++i) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (i) out += ' ';
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+vx_string RF_CertHexStringFromData(const vx_binary_buf& buffer) {
+  if (buffer.IsEmpty()) return vx_string();
+  return RF_CertHexStringFromString(
+      vx_string(buffer.GetBuffer(), static_cast<int>(buffer.GetSize())));
+}
+
+// ------------------------------------------------------------ CRF_Cert
+
+CRF_Cert::~CRF_Cert() {
+  if (m_bOwns && m_pX509) X509_free(m_pX509);
+}
+
+void CRF_Cert::Adopt(X509* x) {
+  if (m_bOwns && m_pX509) X509_free(m_pX509);
+  m_pX509 = x;
+  m_bOwns = 1;
+}
+
+CRF_Cert* CRF_Cert::CreateWith(X509* x, int own) {
+  CRF_Cert* cert = new CRF_Cert(x);
+  cert->m_bOwns = own ? 1 : 0;
+  return cert;
+}
+
+CRF_Cert* CRF_Cert::CreateFromDER(const vx_wstring& path) {
+  X509* x = ReadDERFile(path);
+  return x ? CreateWith(x, 1) : nullptr;
+}
+
+CRF_Cert* CRF_Cert::CreateFromPEM(const vx_wstring& path) {
+  X509* x = ReadPEMFile(path);
+  return x ? CreateWith(x, 1) : nullptr;
+}
+
+CRF_Cert* CRF_Cert::CreateFromDER(const uint8_t* bytes, int length) {
+  X509* x = ReadMemory(bytes, length, false);
+  return x ? CreateWith(x, 1) : nullptr;
+}
+
+CRF_Cert* CRF_Cert::CreateFromPEM(const uint8_t* bytes, int length) {
+  X509* x = ReadMemory(bytes, length, true);
+  return x ? CreateWith(x, 1) : nullptr;
+}
+
+int CRF_Cert::LoadDER(const vx_wstring& path) {
+  X509* x = ReadDERFile(path);
+  if (!x) return 0;
+  Adopt(x);
+  return 1;
+}
+
+int CRF_Cert::LoadPEM(const vx_wstring& path) {
+  X509* x = ReadPEMFile(path);
+  if (!x) return 0;
+  Adopt(x);
+  return 1;
+}
+
+int CRF_Cert::LoadDER(const uint8_t* bytes, int length) {
+  X509* x = ReadMemory(bytes, length, false);
+  if (!x) return 0;
+  Adopt(x);
+  return 1;
+}
+
+int CRF_Cert::LoadPEM(const uint8_t* bytes, int length) {
+  X509* x = ReadMemory(bytes, length, true);
+  if (!x) return 0;
+  Adopt(x);
+  return 1;
+}
+
+int CRF_Cert::SaveDER(const vx_wstring& path) const {
+  if (!m_pX509) return 0;
+  FILE* f = OpenPath(path, L"wb");
+  if (!f) return 0;
+  int ok = i2d_X509_fp(f, m_pX509);
+  if (fclose(f) != 0) ok = 0;
+  return ok;
+}
+
+int CRF_Cert::SavePEM(const vx_wstring& path) const {
+  if (!m_pX509) return 0;
+  FILE* f = OpenPath(path, L"wb");
+  if (!f) return 0;
+  BIO* bio = BIO_new_fp(f, BIO_NOCLOSE);
+  int ok = bio && PEM_write_bio_X509(bio, m_pX509) ? 1 : 0;
+  BIO_free(bio);
+  if (fclose(f) != 0) ok = 0;
+  return ok;
+}
+
+X509* CRF_Cert::Detach() {
+  X509* x = m_pX509;
+  m_pX509 = nullptr;
+  m_bOwns = 0;
+  return x;
+}
+
+int CRF_Cert::GetVersion() const {
+  return m_pX509 ? static_cast<int>(X509_get_version(m_pX509)) + 1 : 0;
+}
+
+vx_string CRF_Cert::GetSerialNumber() const {
+  if (!m_pX509) return vx_string();
+  BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(m_pX509), nullptr);
+  if (!bn) return vx_string();
+  char* hex = BN_bn2hex(bn);
+  vx_string text = hex ? vx_string(hex) : vx_string();
+  OPENSSL_free(hex);
+  BN_free(bn);
+  return text;
+}
+
+pdf_datetime CRF_Cert::GetValidityNotBefore() const {
+  return ASN1_TIME_get(m_pX509 ? X509_get0_notBefore(m_pX509) : nullptr, nullptr);
+}
+
+pdf_datetime CRF_Cert::GetValidityNotAfter() const {
+  return ASN1_TIME_get(m_pX509 ? X509_get0_notAfter(m_pX509) : nullptr, nullptr);
+}
+
+unsigned int CRF_Cert::GetKeyUsage() const {
+  if (!m_pX509) return 0;
+  X509_check_ca(m_pX509);
+  return X509_get_key_usage(m_pX509);
+}
+
+vx_wstring CRF_Cert::PrintExtension(int nid) const {
+  if (!m_pX509) return vx_wstring();
+  int index = X509_get_ext_by_NID(m_pX509, nid, -1);
+  if (index < 0) return vx_wstring();
+  X509_EXTENSION* ext = X509_get_ext(m_pX509, index);
+  BioPtr bio(BIO_new(BIO_s_mem()));
+  if (!bio || X509V3_EXT_print(bio.get(), ext, 0, 0) <= 0) return vx_wstring();
+  return vx_wstring::FromUTF8(BioText(bio.get()));
+}
+
+vx_wstring CRF_Cert::GetKeyUsageString() const { return PrintExtension(NID_key_usage); }
+vx_wstring CRF_Cert::GetExtendKeyUsageString() const { return PrintExtension(NID_ext_key_usage); }
+vx_wstring CRF_Cert::GetAuthorityInfo() const { return PrintExtension(NID_info_access); }
+vx_wstring CRF_Cert::GetCRLDistributionPoints() const {
+  return PrintExtension(NID_crl_distribution_points);
+}
+
+vx_string CRF_Cert::GetKeyID() const {
+  if (!m_pX509) return vx_string();
+  int index = X509_get_ext_by_NID(m_pX509, NID_subject_key_identifier, -1);
+  if (index < 0) return vx_string();
+  ASN1_OCTET_STRING* data = X509_EXTENSION_get_data(X509_get_ext(m_pX509, index));
+  return RF_CertHexStringFromString(
+      vx_string(ASN1_STRING_get0_data(data), ASN1_STRING_length(data)));
+}
+
+vx_string CRF_Cert::GetAuthorityKeyID() const {
+  if (!m_pX509) return vx_string();
+  int index = X509_get_ext_by_NID(m_pX509, NID_authority_key_identifier, -1);
+  if (index < 0) return vx_string();
+  ASN1_OCTET_STRING* data = X509_EXTENSION_get_data(X509_get_ext(m_pX509, index));
+  return CRF_Utility::StringToHex(vx_string(ASN1_STRING_get0_data(data), ASN1_STRING_length(data)));
+}
+
+vx_wstring CRF_Cert::NameEntry(int issuer, int nid) const {
+  if (!m_pX509) return vx_wstring();
+  X509_NAME* name = issuer ? X509_get_issuer_name(m_pX509) : X509_get_subject_name(m_pX509);
+  int index = X509_NAME_get_index_by_NID(name, nid, -1);
+  if (index < 0) return vx_wstring();
+  return ASN1_STRING_to_VXWS(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index)));
+}
+
+static vx_wstring NameText(const X509_NAME* name) {
+  vx_wstring out;
+  for (int i = 0; name && i < X509_NAME_entry_count(name); ++i) {
+    const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
+    int nid = OBJ_obj2nid(X509_NAME_ENTRY_get_object(entry));
+    const char* sn = OBJ_nid2sn(nid);
+    if (i) out += L",";
+    out += vx_wstring::FromUTF8(sn ? sn : "");
+    out += L"=";
+    out += ASN1_STRING_to_VXWS(X509_NAME_ENTRY_get_data(entry));
+  }
+  return out;
+}
+
+vx_wstring CRF_Cert::GetSubject() const {
+  return m_pX509 ? NameText(X509_get_subject_name(m_pX509)) : vx_wstring();
+}
+
+vx_wstring CRF_Cert::GetIssuer() const {
+  return m_pX509 ? NameText(X509_get_issuer_name(m_pX509)) : vx_wstring();
+}
+
+void CRF_Cert::GetPublicKey(vx_binary_buf& buffer) const {
+  buffer.Clear();
+  EVP_PKEY* key = m_pX509 ? X509_get0_pubkey(m_pX509) : nullptr;
+  if (!key) return;
+  int length = i2d_PublicKey(key, nullptr);
+  if (length <= 0 || !buffer.SetSize(static_cast<size_t>(length))) return;
+  unsigned char* p = buffer.GetBuffer();
+  i2d_PublicKey(key, &p);
+}
+
+vx_wstring CRF_Cert::GetSignatureAlgorithm() const {
+  if (!m_pX509) return vx_wstring();
+  const char* sn = OBJ_nid2sn(X509_get_signature_nid(m_pX509));
+  return vx_wstring::FromUTF8(sn ? sn : "");
+}
+
+int CRF_Cert::GetSignature(vx_binary_buf& buffer) const {
+  if (!m_pX509) return 0;
+  const ASN1_BIT_STRING* signature = nullptr;
+  X509_get0_signature(&signature, nullptr, m_pX509);
+  if (!signature || ASN1_STRING_length(signature) <= 0) return 0;
+  return buffer.AppendBlock(ASN1_STRING_get0_data(signature),
+                            static_cast<size_t>(ASN1_STRING_length(signature)))
+             ? 1
+             : 0;
+}
+
+int CRF_Cert::GetCertData(vx_binary_buf& buffer) const {
+  buffer.Clear();
+  if (!m_pX509) return 0;
+  BioPtr bio(BIO_new(BIO_s_mem()));
+  if (!bio || !i2d_X509_bio(bio.get(), m_pX509)) return 0;
+  char* data = nullptr;
+  long size = BIO_get_mem_data(bio.get(), &data);
+  return size > 0 && buffer.AppendBlock(data, static_cast<size_t>(size)) ? 1 : 0;
+}
+
+bool CRF_Cert::GetFingerPrint_SHA1(vx_binary_buf& buffer) const {
+  vx_binary_buf der;
+  if (!GetCertData(der)) return false;
+  VX_SHA1_CONTEXT context;
+  VX_BYTE digest[20];
+  VX_SHA1Start(&context);
+  VX_SHA1Update(&context, der.GetBuffer(), static_cast<int>(der.GetSize()));
+  VX_SHA1Finish(&context, digest);
+  return buffer.AppendBlock(digest, sizeof digest);
+}
+
+vx_string CRF_Cert::PrivateExtension(const char* oid, const char* name) const {
+  if (!m_pX509) return vx_string();
+  int nid = OBJ_sn2nid(name);
+  if (nid == NID_undef) nid = OBJ_create(oid, name, name);
+  if (nid == NID_undef) return vx_string();
+  int index = X509_get_ext_by_NID(m_pX509, nid, -1);
+  if (index < 0) return vx_string();
+  ASN1_OCTET_STRING* data = X509_EXTENSION_get_data(X509_get_ext(m_pX509, index));
+  return vx_string(ASN1_STRING_get0_data(data), ASN1_STRING_length(data));
+}
+
+vx_wstring CRF_Cert::GetSealMIME() const {
+  return vx_wstring::FromUTF8(PrivateExtension("2.16.840.1.559017.1.1", "qv_seal_mask_mime"));
+}
+vx_wstring CRF_Cert::GetUserID() const {
+  return vx_wstring::FromUTF8(PrivateExtension("2.16.840.1.559017.1.3", "qv_user_id"));
+}
+vx_wstring CRF_Cert::GetUserIDCardType() const {
+  return vx_wstring::FromUTF8(PrivateExtension("2.16.840.1.559017.1.4", "qv_id_card_type"));
+}
+vx_wstring CRF_Cert::GetUserIDCard() const {
+  return vx_wstring::FromUTF8(PrivateExtension("2.16.840.1.559017.1.5", "qv_id_card"));
+}
+vx_wstring CRF_Cert::GetUserMobile() const {
+  return vx_wstring::FromUTF8(PrivateExtension("2.16.840.1.559017.1.6", "qv_mobile"));
+}
+
+QImage CRF_Cert::LoadSealPic() const {
+  vx_string bytes = PrivateExtension("2.16.840.1.559017.1.2", "qv_seal_mask");
+  QImage image;
+  if (!bytes.IsEmpty())
+    image.loadFromData(reinterpret_cast<const uchar*>(bytes.c_str()), bytes.GetLength());
+  return image;
+}
+
+vx_dib_source* CRF_Cert::LoadSealPic(float& dpiX, float& dpiY) const {
+  QImage image = LoadSealPic();
+  if (image.isNull()) return nullptr;
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  vx_dib* dib = new vx_dib();
+  if (!dib->Create(image.width(), image.height(), VX_DIB_Argb)) {
+    delete dib;
+    return nullptr;
+  }
+  int rowBytes = image.width() * 4;
+  for (int y = 0; y < image.height(); ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(dib->GetBuffer() + y * dib->GetPitch());
+    memcpy(row, image.constScanLine(y), static_cast<size_t>(rowBytes));
+    for (int x = 0; x < image.width(); ++x)
+      if (row[x] == 0xFFFFFFFFu) row[x] = 0x00FFFFFFu;
+  }
+  dpiX = static_cast<float>(image.dotsPerMeterX() / 39.37008);
+  dpiY = static_cast<float>(image.dotsPerMeterY() / 39.37008);
+  if (dpiX == 0) dpiX = 300;
+  if (dpiY == 0) dpiY = 300;
+  return dib;
+}
+
+vx_dib* CRF_Cert::LoadSealMask() const {
+  float dpiX = 0, dpiY = 0;
+  vx_dib_source* picture = LoadSealPic(dpiX, dpiY);
+  if (!picture) return nullptr;
+  vx_dib* mask = static_cast<vx_dib*>(picture)->GetAlphaMask();
+  delete picture;
+  return mask;
+}
+
+// ------------------------------------------------------------ CRF_CertStore
+
+CRF_CertStore::~CRF_CertStore() { X509_STORE_free(m_pStore); }
+
+int CRF_CertStore::Create() {
+  if (!m_pStore) m_pStore = X509_STORE_new();
+  return m_pStore ? 1 : 0;
+}
+
+void CRF_CertStore::Empty() {
+  if (!m_pStore) return;
+  X509_STORE_free(m_pStore);
+  m_pStore = X509_STORE_new();
+}
+
+int CRF_CertStore::LoadFile(const QString& path) {
+  if (!m_pStore || path.isEmpty()) return 0;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  if (!AddLookup(file.readAll())) return 0;
+  return GetCertCount();
+}
+
+int CRF_CertStore::LoadMySystem() {
+  CRF_App* app = CRF_App::Get();
+  if (!app) return 0;
+  return LoadFile(app->m_ApplicationFolder + QStringLiteral("/certs/cacert.pem"));
+}
+
+int CRF_CertStore::AddLookup(const QByteArray& pem) {
+  if (!m_pStore || pem.isEmpty()) return 0;
+  BioPtr bio(BIO_new_mem_buf(pem.constData(), pem.size()));
+  STACK_OF(X509_INFO)* items =
+      bio ? PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr) : nullptr;
+  if (!items) return 0;
+  for (int i = 0; i < sk_X509_INFO_num(items); ++i) {
+    X509_INFO* item = sk_X509_INFO_value(items, i);
+    if (item->x509) X509_STORE_add_cert(m_pStore, item->x509);
+    if (item->crl) X509_STORE_add_crl(m_pStore, item->crl);
+  }
+  sk_X509_INFO_pop_free(items, X509_INFO_free);
+  return 1;
+}
+
+int CRF_CertStore::LoadFromCertStore(CRF_CertStore* other) {
+  if (!other || !other->m_pStore || !m_pStore) return 0;
+  for (int i = 0; i < other->GetCertCount(); ++i) {
+    X509* x = other->GetCert(i);
+    if (x) X509_STORE_add_cert(m_pStore, x);
+  }
+  return GetCertCount();
+}
+
+int CRF_CertStore::GetCertCount() const {
+  if (!m_pStore) return 0;
+  return sk_X509_OBJECT_num(X509_STORE_get0_objects(m_pStore));
+}
+
+X509* CRF_CertStore::GetCert(int index) const {
+  if (!m_pStore || index < 0 || index >= GetCertCount()) return nullptr;
+  return X509_OBJECT_get0_X509(sk_X509_OBJECT_value(X509_STORE_get0_objects(m_pStore), index));
+}
+
+X509* CRF_CertStore::GetFirst() const { return GetCertCount() > 0 ? GetCert(0) : nullptr; }
+
+int CRF_CertStore::Add(X509* x) { return m_pStore && x ? X509_STORE_add_cert(m_pStore, x) : 0; }
+
+X509* CRF_CertStore::AddDER(const uint8_t* bytes, int length) {
+  X509* x = ReadMemory(bytes, length, false);
+  if (!x) return nullptr;
+  Add(x);
+  X509* stored = Find(x);
+  X509_free(x);
+  return stored;
+}
+
+X509* CRF_CertStore::AddPEM(const uint8_t* bytes, int length) {
+  X509* x = ReadMemory(bytes, length, true);
+  if (!x) return nullptr;
+  Add(x);
+  X509* stored = Find(x);
+  X509_free(x);
+  return stored;
+}
+
+X509* CRF_CertStore::Find(X509* x) const {
+  if (!m_pStore || !x) return nullptr;
+  X509_OBJECT* probe = X509_OBJECT_new();
+  if (!probe || !X509_OBJECT_set1_X509(probe, x)) {
+    X509_OBJECT_free(probe);
+    return nullptr;
+  }
+  X509_STORE_lock(m_pStore);
+  X509_OBJECT* match = X509_OBJECT_retrieve_match(X509_STORE_get0_objects(m_pStore), probe);
+  X509* found = match ? X509_OBJECT_get0_X509(match) : nullptr;
+  X509_STORE_unlock(m_pStore);
+  X509_OBJECT_free(probe);
+  return found;
+}
+
+X509* CRF_CertStore::FindIssuer(const vx_wstring& name) const {
+  if (name.IsEmpty()) return nullptr;
+  for (int i = 0; i < GetCertCount(); ++i) {
+    X509* x = GetCert(i);
+    if (x && CRF_Cert(x).GetSubjectCommonName() == name) return x;
+  }
+  return nullptr;
+}
+
+void CRF_CertStore::Remove(X509* x) {
+  if (!m_pStore || !x) return;
+  X509_OBJECT* probe = X509_OBJECT_new();
+  if (!probe || !X509_OBJECT_set1_X509(probe, x)) {
+    X509_OBJECT_free(probe);
+    return;
+  }
+  X509_STORE_lock(m_pStore);
+  STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(m_pStore);
+  X509_OBJECT* match = X509_OBJECT_retrieve_match(objects, probe);
+  if (match) {
+    sk_X509_OBJECT_delete_ptr(objects, match);
+    X509_OBJECT_free(match);
+  }
+  X509_STORE_unlock(m_pStore);
+  X509_OBJECT_free(probe);
+}
+
+X509* CRF_CertStore::StringToCert(const vx_wstring& text) const {
+  if (text.IsEmpty()) return nullptr;
+  for (int i = 0; i < GetCertCount(); ++i) {
+    X509* x = GetCert(i);
+    if (x && CertToString(x) == text) return x;
+  }
+  return nullptr;
+}
+
+bool CRF_CertStore::CertCanTrust(CRF_Reader* reader, X509* x) {
+  if (!reader || !x) return false;
+  CRF_CertStore* store = reader->GetSystemCertStore();
+  return store && store->Find(x) != nullptr;
+}
+
+bool CRF_CertStore::IsSystemCert(CRF_Reader* reader, X509* x) { return CertCanTrust(reader, x); }
+
+X509* CRF_CertStore::CertClone(X509* x) { return x ? X509_dup(x) : nullptr; }
+
+bool CRF_CertStore::CertOverdue(X509* x) {
+  assert(x);
+  pdf_datetime now;
+  now.CurrentGMT();
+  long t = now.ToEpoch();
+  CRF_Cert cert(x);
+  return t < cert.GetValidityNotBefore().ToEpoch() || t > cert.GetValidityNotAfter().ToEpoch();
+}
+
+vx_wstring CRF_CertStore::CertToString(X509* x) {
+  if (!x) return vx_wstring();
+  QByteArray serial(CRF_Cert(x).GetSerialNumber().c_str());
+  return RF_QString2VXWS(QString::fromLatin1(serial.toBase64()));
+}
+
+vx_wstring CRF_CertStore::GetCertName(X509* x, int withEmail) {
+  if (!x) return vx_wstring();
+  CRF_Cert cert(x);
+  vx_wstring name = cert.GetSubjectCommonName();
+  if (withEmail) {
+    name += L" <";
+    name += cert.GetSubjectEmail();
+    name += L">";
+  }
+  return name;
+}
+
+vx_wstring CRF_CertStore::GetCertDN(X509* x) { return x ? CRF_Cert(x).GetSubject() : vx_wstring(); }
+
+int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain,
+                              const pdf_datetime* time, int onlineCheck) {
+  if (!store || !x) return RF_CERT_INVALID;
+  X509_STORE_CTX* context = X509_STORE_CTX_new();
+  if (!context || !X509_STORE_CTX_init(context, store, x, chain)) {
+    X509_STORE_CTX_free(context);
+    return RF_CERT_INVALID;
+  }
+  // A signature is judged at its signing time: a certificate that expired
+  // since then still verifies.
+  if (time) X509_STORE_CTX_set_time(context, 0, static_cast<time_t>(time->ToEpoch()));
+  int status = RF_CERT_VALID;
+  int ret = X509_verify_cert(context);
+  if (ret <= 0) {
+    int error = X509_STORE_CTX_get_error(context);
+    qDebug("X509_verify_cert: ret = %d, error_status = %d", ret, error);
+    switch (error) {
+      case X509_V_ERR_UNABLE_TO_GET_CRL:
+        status = RF_CERT_REVOCATION_UNKNOWN;
+        break;
+      case X509_V_ERR_CERT_HAS_EXPIRED:
+        status = RF_CERT_NOT_TIME_VALID;
+        break;
+      case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+      case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+      case X509_V_ERR_INVALID_CA:
+        status = RF_CERT_IDENTITY_UNKNOWN;
+        break;
+      case X509_V_ERR_CERT_REVOKED:
+        status = RF_CERT_REVOKED;
+        break;
+      default:
+        status = RF_CERT_INVALID;
+        break;
+    }
+  } else {
+    int crl = RF_CRL_status_verify(context, time);
+    if (crl == 0) {
+      status = RF_CERT_VALID;
+    } else if (crl == -4) {
+      status = RF_CERT_REVOKED;
+    } else if (!onlineCheck) {
+      // Without a usable CRL the status is unknown, never valid.
+      status = RF_CERT_REVOCATION_UNKNOWN;
+    } else {
+      int ocsp = RF_OCSP_status_verify(context, time);
+      if (ocsp == 0)
+        status = RF_CERT_VALID;
+      else if (ocsp == -4)
+        status = RF_CERT_REVOKED;
+      else if (ocsp == -3 && crl == -2)
+        status = RF_CERT_REVOCATION_UNKNOWN;
+      else
+        status = RF_CERT_INVALID;
+    }
+  }
+  X509_STORE_CTX_free(context);
+  return status;
+}
+
+bool CRF_CertStore::CertStatusCanSign(int status) {
+  return status == RF_CERT_VALID || status == RF_CERT_IDENTITY_UNKNOWN ||
+         status == RF_CERT_REVOCATION_UNKNOWN;
+}
+
+QString CRF_CertStore::CertStatusGetString(int status) {
+  const char* text = nullptr;
+  switch (status) {
+    case RF_CERT_INVALID:
+      text = "This certificate or one of the certificates in the certificate chain is invalid.";
+      break;
+    case RF_CERT_IDENTITY_UNKNOWN:
+      text =
+          "The signer's identity is unknown because it has not been include in your list of "
+          "trusted identities and none of its parent certificates is trust identities.";
+      break;
+    case RF_CERT_REVOKED:
+      text =
+          "Trust for this certificate or one of the certificates in the certificate chain has "
+          "been revoked.";
+      break;
+    case RF_CERT_REVOCATION_UNKNOWN:
+      text =
+          "The revocation status of the certificate or one of the certificates in the "
+          "certificate chain is unknown.";
+      break;
+    case RF_CERT_NOT_TIME_VALID:
+      text =
+          "This certificate or one of the certificates in the certificate chain is not "
+          "time-valid.";
+      break;
+    default:
+      return QString();
+  }
+  return QCoreApplication::translate("QObject", text);
+}

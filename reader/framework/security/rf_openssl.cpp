@@ -1,0 +1,484 @@
+#include "framework/rf_openssl.h"
+
+#include <openssl/bn.h>
+#include <openssl/http.h>
+#include <openssl/ocsp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QtDebug>
+
+#include <memory>
+#include <string>
+
+#include "framework/rf_app.h"
+#include "framework/rf_cert_pcks11.h"
+#include "framework/rf_file.h"
+
+namespace {
+
+QMutex g_LimitsLock;
+RF_ExchangeLimits g_Limits;
+
+struct BioFree {
+  void operator()(BIO* b) const { BIO_free_all(b); }
+};
+using BioPtr = std::unique_ptr<BIO, BioFree>;
+
+// Reads a response body BIO into memory; false past `cap` bytes.
+bool ReadAll(BIO* bio, std::string& out, size_t cap) {
+  char block[4096];
+  for (;;) {
+    int n = BIO_read(bio, block, sizeof block);
+    if (n <= 0) break;
+    out.append(block, static_cast<size_t>(n));
+    if (out.size() > cap) return false;
+  }
+  return !out.empty();
+}
+
+// The parts of an http or https address.
+struct UrlParts {
+  std::string host, port, path;
+  int tls = 0;
+};
+
+bool ParseUrl(const std::string& url, UrlParts& parts) {
+  char *host = nullptr, *port = nullptr, *path = nullptr, *query = nullptr;
+  int ssl = 0;
+  if (!OSSL_HTTP_parse_url(url.c_str(), &ssl, nullptr, &host, &port, nullptr, &path, &query,
+                           nullptr))
+    return false;
+  parts.host = host ? host : "";
+  parts.port = port ? port : "";
+  parts.path = path && *path ? path : "/";
+  if (query && *query) parts.path += std::string("?") + query;
+  parts.tls = ssl;
+  OPENSSL_free(host);
+  OPENSSL_free(port);
+  OPENSSL_free(path);
+  OPENSSL_free(query);
+  return !parts.host.empty();
+}
+
+// Connects to the address within the time limit; a refused or unreachable
+// server fails at once instead of being retried until the limit.
+BIO* Connect(const UrlParts& url, int timeoutSeconds) {
+  BIO* bio = BIO_new_connect(url.host.c_str());
+  if (!bio) return nullptr;
+  BIO_set_conn_port(bio, url.port.c_str());
+  BIO_set_nbio(bio, 1);
+  if (BIO_do_connect(bio) > 0) return bio;
+  int fd = -1;
+  if (!BIO_should_retry(bio) || BIO_get_fd(bio, &fd) < 0 || fd < 0) {
+    BIO_free_all(bio);
+    return nullptr;
+  }
+  time_t deadline = ::time(nullptr) + timeoutSeconds;
+  for (;;) {
+    int ready = BIO_wait(bio, deadline, 100);
+    if (ready <= 0) break;
+    int r = BIO_do_connect(bio);
+    if (r > 0) return bio;
+    if (!BIO_should_retry(bio)) break;
+  }
+  BIO_free_all(bio);
+  return nullptr;
+}
+
+// One plain-http or TLS exchange bounded in time and size; the body, or
+// an empty string.
+std::string Exchange(const UrlParts& url, BIO* request, const char* contentType,
+                     const STACK_OF(CONF_VALUE) * headers, size_t cap,
+                     OSSL_HTTP_bio_cb_t tls = nullptr, void* tlsArg = nullptr) {
+  RF_ExchangeLimits limits = RF_GetExchangeLimits();
+  BIO* connection = Connect(url, limits.timeoutSeconds);
+  if (!connection) return std::string();
+  BIO* body =
+      OSSL_HTTP_transfer(nullptr, url.host.c_str(), url.port.c_str(), url.path.c_str(), url.tls, "",
+                         nullptr, connection, connection, tls, tlsArg, 0, headers, contentType,
+                         request, nullptr, 0, cap, limits.timeoutSeconds, 0);
+  std::string out;
+  if (body && !ReadAll(body, out, cap)) out.clear();
+  BIO_free_all(body);
+  BIO_free_all(connection);
+  return out;
+}
+
+time_t NowOr(const pdf_datetime* time) {
+  return time ? static_cast<time_t>(time->ToEpoch()) : ::time(nullptr);
+}
+
+X509_CRL* ParseCRL(const std::string& body) {
+  if (body.empty() || body.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+  BioPtr bio(BIO_new_mem_buf(body.data(), static_cast<int>(body.size())));
+  X509_CRL* crl = PEM_read_bio_X509_CRL(bio.get(), nullptr, nullptr, nullptr);
+  if (crl) return crl;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(body.data());
+  return d2i_X509_CRL(nullptr, &p, static_cast<long>(body.size()));
+}
+
+// A CRL of `issuer` from the distribution points of `subject`, the point
+// named last first; null when none answers with one that verifies.
+X509_CRL* DownloadCRL(X509* subject, X509* issuer) {
+  STACK_OF(DIST_POINT)* points = static_cast<STACK_OF(DIST_POINT)*>(
+      X509_get_ext_d2i(subject, NID_crl_distribution_points, nullptr, nullptr));
+  if (!points) return nullptr;
+  EVP_PKEY* key = X509_get0_pubkey(issuer);
+  size_t cap = RF_GetExchangeLimits().maxCRL;
+  X509_CRL* found = nullptr;
+  for (int i = sk_DIST_POINT_num(points) - 1; i >= 0 && !found; --i) {
+    DIST_POINT* point = sk_DIST_POINT_value(points, i);
+    if (!point->distpoint || point->distpoint->type != 0) continue;
+    GENERAL_NAMES* names = point->distpoint->name.fullname;
+    for (int j = sk_GENERAL_NAME_num(names) - 1; j >= 0 && !found; --j) {
+      GENERAL_NAME* name = sk_GENERAL_NAME_value(names, j);
+      if (name->type != GEN_URI) continue;
+      const ASN1_IA5STRING* uri = name->d.uniformResourceIdentifier;
+      std::string text(reinterpret_cast<const char*>(ASN1_STRING_get0_data(uri)),
+                       static_cast<size_t>(ASN1_STRING_length(uri)));
+      UrlParts url;
+      if (!ParseUrl(text, url) || url.tls) continue;
+      X509_CRL* crl = ParseCRL(Exchange(url, nullptr, nullptr, nullptr, cap));
+      if (crl && key && X509_CRL_verify(crl, key) > 0)
+        found = crl;
+      else
+        X509_CRL_free(crl);
+    }
+  }
+  sk_DIST_POINT_pop_free(points, DIST_POINT_free);
+  return found;
+}
+
+// Keeps a downloaded CRL under its issuer-name hash; the previous file of
+// that name becomes "<name>.old".
+void SaveCRL(X509_CRL* crl) {
+  QString folder = RF_CRL_cache_dir();
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+  QString path =
+      folder + QString::asprintf("/%08lx.r0", X509_NAME_hash_ex(X509_CRL_get_issuer(crl), nullptr,
+                                                                nullptr, nullptr));
+  QString old = path + QStringLiteral(".old");
+  if (QFile::exists(path)) {
+    QFile::remove(old);
+    QFile::rename(path, old);
+  }
+  BioPtr bio(BIO_new(BIO_s_mem()));
+  if (!bio || !PEM_write_bio_X509_CRL(bio.get(), crl)) return;
+  char* data = nullptr;
+  long size = BIO_get_mem_data(bio.get(), &data);
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(data, size);
+}
+
+// 0 good, -2 no usable CRL, -4 revoked, for `subject` issued by `issuer`.
+int CheckPair(X509_STORE_CTX* context, X509* subject, X509* issuer, const pdf_datetime* time) {
+  X509_OBJECT* object = X509_OBJECT_new();
+  X509_CRL* crl = nullptr;
+  bool downloaded = false;
+  if (object && X509_STORE_CTX_get_by_subject(context, X509_LU_CRL, X509_get_subject_name(issuer),
+                                              object) > 0) {
+    crl = X509_OBJECT_get0_X509_CRL(object);
+    if (crl) X509_CRL_up_ref(crl);
+  }
+  X509_OBJECT_free(object);
+  if (!crl) {
+    crl = DownloadCRL(subject, issuer);
+    if (!crl) return -2;
+    downloaded = true;
+  }
+  int result = 0;
+  for (;;) {
+    EVP_PKEY* key = X509_get0_pubkey(issuer);
+    if (!key || X509_CRL_verify(crl, key) <= 0 ||
+        X509_cmp_time(X509_CRL_get0_lastUpdate(crl), nullptr) >= 0) {
+      result = -2;
+      break;
+    }
+    const ASN1_TIME* next = X509_CRL_get0_nextUpdate(crl);
+    if (next) {
+      int cmp = X509_cmp_time(next, nullptr);
+      if (cmp == 0) {
+        result = -2;
+        break;
+      }
+      if (cmp > 0) {
+        if (downloaded) SaveCRL(crl);
+      } else if (!TIME_STAMPED_CRL_expired(next, time)) {
+        // Expired now but current at the signing time: a fresh one is due.
+        if (downloaded) {
+          result = -2;
+          break;
+        }
+        X509_CRL_free(crl);
+        crl = DownloadCRL(subject, issuer);
+        if (!crl) return -2;
+        downloaded = true;
+        continue;
+      }
+    }
+    X509_REVOKED* entry = nullptr;
+    if (X509_CRL_get0_by_serial(crl, &entry, X509_get0_serialNumber(subject)) == 1 && entry) {
+      if (!time) {
+        result = -4;
+      } else {
+        // Revoked at or before the signing time counts; a later revocation
+        // does not undo a signature made while the certificate was good.
+        time_t t = NowOr(time);
+        result = X509_cmp_time(X509_REVOKED_get0_revocationDate(entry), &t) <= 0 ? -4 : 0;
+      }
+    }
+    break;
+  }
+  X509_CRL_free(crl);
+  return result;
+}
+
+}  // namespace
+
+void RF_SetExchangeLimits(const RF_ExchangeLimits& limits) {
+  QMutexLocker lock(&g_LimitsLock);
+  g_Limits = limits;
+}
+
+RF_ExchangeLimits RF_GetExchangeLimits() {
+  QMutexLocker lock(&g_LimitsLock);
+  return g_Limits;
+}
+
+QString RF_CRL_cache_dir() {
+  QString base = RF_GetAppDataDir();
+  return base.isEmpty() ? QString() : base + QStringLiteral("/crls");
+}
+
+bool TIME_STAMPED_CRL_expired(const ASN1_TIME* nextUpdate, const pdf_datetime* time) {
+  if (!nextUpdate) return false;
+  time_t t = NowOr(time);
+  return X509_cmp_time(nextUpdate, &t) < 0;
+}
+
+int RF_CRL_status_verify(X509_STORE_CTX* context, const pdf_datetime* time) {
+  STACK_OF(X509)* chain = context ? X509_STORE_CTX_get0_chain(context) : nullptr;
+  if (!chain) return -2;
+  for (int i = 0; i + 1 < sk_X509_num(chain); ++i) {
+    int r = CheckPair(context, sk_X509_value(chain, i), sk_X509_value(chain, i + 1), time);
+    if (r) return r;
+  }
+  return 0;
+}
+
+// ------------------------------------------------------------ OCSP
+
+int RF_OCSP_status_verify(X509_STORE_CTX* context, const pdf_datetime* time) {
+  STACK_OF(X509)* chain = context ? X509_STORE_CTX_get0_chain(context) : nullptr;
+  if (!chain || sk_X509_num(chain) < 2) return -3;
+  X509* leaf = sk_X509_value(chain, 0);
+  X509* issuer = sk_X509_value(chain, 1);
+  STACK_OF(OPENSSL_STRING)* responders = X509_get1_ocsp(leaf);
+  if (!responders) return -3;
+
+  int result = -3;
+  OCSP_REQUEST* request = OCSP_REQUEST_new();
+  OCSP_CERTID* id = OCSP_cert_to_id(EVP_sha1(), leaf, issuer);
+  OCSP_CERTID* idInRequest = id ? OCSP_CERTID_dup(id) : nullptr;
+  bool added = request && idInRequest && OCSP_request_add0_id(request, idInRequest);
+  if (!added) OCSP_CERTID_free(idInRequest);
+  if (!added || !OCSP_request_add1_nonce(request, nullptr, -1)) {
+    OCSP_REQUEST_free(request);
+    OCSP_CERTID_free(id);
+    X509_email_free(responders);
+    return -3;
+  }
+
+  QString global;
+  CRF_App* app = CRF_App::Get();
+  if (app) global = app->GetGlobalOCSPUrl();
+  std::string body;
+  bool answered = false;
+  for (int i = sk_OPENSSL_STRING_num(responders) - 1; i >= 0 && !answered; --i) {
+    std::string text = global.isEmpty() ? std::string(sk_OPENSSL_STRING_value(responders, i))
+                                        : global.toStdString();
+    UrlParts url;
+    if (!ParseUrl(text, url) || url.tls) continue;
+    if (app && global.isEmpty()) {
+      QString mapped = app->GetDomainMapping(QString::fromStdString(url.host));
+      if (!mapped.isEmpty()) url.host = mapped.toStdString();
+    }
+    BIO* out = ASN1_item_i2d_mem_bio(ASN1_ITEM_rptr(OCSP_REQUEST), (const ASN1_VALUE*)request);
+    if (!out) continue;
+    body = Exchange(url, out, "application/ocsp-request", nullptr, RF_GetExchangeLimits().maxOCSP);
+    BIO_free(out);
+    answered = !body.empty();
+  }
+  X509_email_free(responders);
+
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(body.data());
+  OCSP_RESPONSE* response =
+      answered ? d2i_OCSP_RESPONSE(nullptr, &p, static_cast<long>(body.size())) : nullptr;
+  OCSP_BASICRESP* basic = nullptr;
+  if (response && OCSP_response_status(response) == OCSP_RESPONSE_STATUS_SUCCESSFUL)
+    basic = OCSP_response_get1_basic(response);
+  if (basic && OCSP_check_nonce(request, basic) == 1 &&
+      OCSP_basic_verify(basic, chain, X509_STORE_CTX_get0_store(context), 0) > 0) {
+    int status = -1, reason = 0;
+    ASN1_GENERALIZEDTIME *revoked = nullptr, *thisUpdate = nullptr, *nextUpdate = nullptr;
+    if (OCSP_resp_find_status(basic, id, &status, &reason, &revoked, &thisUpdate, &nextUpdate) &&
+        OCSP_check_validity(thisUpdate, nextUpdate, 300, -1)) {
+      if (status == V_OCSP_CERTSTATUS_GOOD) {
+        qDebug("OCSP verify success");
+        result = 0;
+      } else if (status == V_OCSP_CERTSTATUS_REVOKED) {
+        time_t t = NowOr(time);
+        result = !time || X509_cmp_time(revoked, &t) <= 0 ? -4 : 0;
+      } else {
+        qDebug("OCSP verify failed");
+      }
+    }
+  }
+  OCSP_BASICRESP_free(basic);
+  OCSP_RESPONSE_free(response);
+  OCSP_REQUEST_free(request);
+  OCSP_CERTID_free(id);
+  return result;
+}
+
+// ------------------------------------------------------------ time stamps
+
+TS_REQ* RF_time_stamp_create_req(const EVP_MD* md, const unsigned char* data, int length) {
+  if (!md || !data || length <= 0) return nullptr;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (!EVP_Digest(data, static_cast<size_t>(length), digest, &size, md, nullptr) || size == 0)
+    return nullptr;
+  TS_REQ* request = TS_REQ_new();
+  TS_MSG_IMPRINT* imprint = TS_MSG_IMPRINT_new();
+  X509_ALGOR* algorithm = X509_ALGOR_new();
+  bool ok = request && imprint && algorithm && TS_REQ_set_version(request, 1) &&
+            X509_ALGOR_set0(algorithm, OBJ_nid2obj(EVP_MD_get_type(md)), V_ASN1_NULL, nullptr) &&
+            TS_MSG_IMPRINT_set_algo(imprint, algorithm) &&
+            TS_MSG_IMPRINT_set_msg(imprint, digest, static_cast<int>(size)) &&
+            TS_REQ_set_msg_imprint(request, imprint) && TS_REQ_set_cert_req(request, 1);
+  X509_ALGOR_free(algorithm);
+  TS_MSG_IMPRINT_free(imprint);
+  if (!ok) {
+    TS_REQ_free(request);
+    return nullptr;
+  }
+  unsigned char random[8];
+  if (RAND_bytes(random, sizeof random) == 1) {
+    BIGNUM* bn = BN_bin2bn(random, sizeof random, nullptr);
+    ASN1_INTEGER* nonce = bn ? BN_to_ASN1_INTEGER(bn, nullptr) : nullptr;
+    if (nonce) TS_REQ_set_nonce(request, nonce);
+    ASN1_INTEGER_free(nonce);
+    BN_free(bn);
+  }
+  return request;
+}
+
+namespace {
+
+struct TlsSetup {
+  SSL_CTX* ctx = nullptr;
+  std::string host;
+};
+
+// Puts a verifying TLS layer over the connection and takes it off again.
+BIO* TlsUpdate(BIO* bio, void* arg, int connect, int detail) {
+  TlsSetup* setup = static_cast<TlsSetup*>(arg);
+  if (connect && detail) {
+    BIO* ssl_bio = BIO_new_ssl(setup->ctx, 1);
+    SSL* ssl = nullptr;
+    if (!ssl_bio || BIO_get_ssl(ssl_bio, &ssl) <= 0 || !ssl ||
+        !SSL_set_tlsext_host_name(ssl, setup->host.c_str()) ||
+        !SSL_set1_host(ssl, setup->host.c_str())) {
+      BIO_free(ssl_bio);
+      return nullptr;
+    }
+    return BIO_push(ssl_bio, bio);
+  }
+  if (!connect && detail && bio) {
+    BIO* below = BIO_pop(bio);
+    BIO_free(bio);
+    return below;
+  }
+  return bio;
+}
+
+// True when the token answers the request: granted, same nonce, same
+// imprint.
+bool Answers(TS_RESP* response, TS_REQ* request) {
+  TS_STATUS_INFO* info = TS_RESP_get_status_info(response);
+  long status = info ? ASN1_INTEGER_get(TS_STATUS_INFO_get0_status(info)) : -1;
+  if (status != 0 && status != 1) return false;
+  TS_TST_INFO* token = TS_RESP_get_tst_info(response);
+  if (!token || !TS_RESP_get_token(response)) return false;
+  const ASN1_INTEGER* asked = TS_REQ_get_nonce(request);
+  const ASN1_INTEGER* given = TS_TST_INFO_get_nonce(token);
+  if (asked && (!given || ASN1_INTEGER_cmp(asked, given) != 0)) return false;
+  TS_MSG_IMPRINT* want = TS_REQ_get_msg_imprint(request);
+  TS_MSG_IMPRINT* got = TS_TST_INFO_get_msg_imprint(token);
+  if (!want || !got) return false;
+  if (OBJ_cmp(TS_MSG_IMPRINT_get_algo(want)->algorithm, TS_MSG_IMPRINT_get_algo(got)->algorithm))
+    return false;
+  return ASN1_OCTET_STRING_cmp(TS_MSG_IMPRINT_get_msg(want), TS_MSG_IMPRINT_get_msg(got)) == 0;
+}
+
+}  // namespace
+
+TS_RESP* RF_time_stamp_get_response(const QString& url, const QString& user,
+                                    const QString& password, TS_REQ* request, int allowPlainLogin) {
+  if (url.isEmpty() || !request) return nullptr;
+  UrlParts parts;
+  if (!ParseUrl(url.toStdString(), parts)) return nullptr;
+  if (!user.isEmpty() && !parts.tls && !allowPlainLogin) {
+    qWarning("time stamp: login refused over plain http");
+    return nullptr;
+  }
+  BIO* body = BIO_new(BIO_s_mem());
+  if (!body || i2d_TS_REQ_bio(body, request) <= 0 || BIO_pending(body) <= 0) {
+    BIO_free(body);
+    return nullptr;
+  }
+  STACK_OF(CONF_VALUE)* headers = nullptr;
+  std::string credentials;
+  if (!user.isEmpty()) {
+    QByteArray joined = (user + QLatin1Char(':') + password).toUtf8();
+    credentials = "Basic " + joined.toBase64().toStdString();
+    joined.fill('\0');
+    X509V3_add_value("Authorization", credentials.c_str(), &headers);
+  }
+  TlsSetup tls;
+  if (parts.tls) {
+    tls.ctx = SSL_CTX_new(TLS_client_method());
+    tls.host = parts.host;
+    if (tls.ctx) {
+      SSL_CTX_set_default_verify_paths(tls.ctx);
+      CRF_App* app = CRF_App::Get();
+      QString own = app ? app->GetServerCAPath() : QString();
+      if (!own.isEmpty() && QFile::exists(own))
+        SSL_CTX_load_verify_locations(tls.ctx, QFile::encodeName(own).constData(), nullptr);
+      SSL_CTX_set_verify(tls.ctx, SSL_VERIFY_PEER, nullptr);
+    }
+  }
+  std::string answer;
+  if (!parts.tls || tls.ctx)
+    answer = Exchange(parts, body, "application/timestamp-query", headers,
+                      RF_GetExchangeLimits().maxTimeStamp, parts.tls ? TlsUpdate : nullptr, &tls);
+  BIO_free(body);
+  SSL_CTX_free(tls.ctx);
+  if (headers) sk_CONF_VALUE_pop_free(headers, X509V3_conf_free);
+  OPENSSL_cleanse(&credentials[0], credentials.size());
+  if (answer.empty()) return nullptr;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(answer.data());
+  TS_RESP* response = d2i_TS_RESP(nullptr, &p, static_cast<long>(answer.size()));
+  if (response && !Answers(response, request)) {
+    TS_RESP_free(response);
+    response = nullptr;
+  }
+  return response;
+}

@@ -1,0 +1,49 @@
+// Revocation checks (CRL and OCSP) of a verified chain, and the RFC 3161
+// time-stamp client. Every exchange is plain HTTP (the time stamp may use
+// verified TLS), bounded in size and time.
+#ifndef RF_OPENSSL_H
+#define RF_OPENSSL_H
+
+#include <openssl/evp.h>
+#include <openssl/ts.h>
+#include <openssl/x509.h>
+
+#include <QString>
+
+#include "pdf/pdf_datetime.h"
+
+// Limits of one exchange.
+struct RF_ExchangeLimits {
+  int timeoutSeconds = 10;
+  size_t maxCRL = 16u << 20;
+  size_t maxOCSP = 1u << 20;
+  size_t maxTimeStamp = 1u << 20;
+};
+void RF_SetExchangeLimits(const RF_ExchangeLimits& limits);
+RF_ExchangeLimits RF_GetExchangeLimits();
+
+// Folder of downloaded CRLs: "<per-user data folder>/crls".
+QString RF_CRL_cache_dir();
+
+// Over the chain that `context` verified: 0 when no certificate is revoked
+// (as of `time` when given), -2 when a CRL cannot be had or fails its
+// checks, -4 when one is revoked.
+int RF_CRL_status_verify(X509_STORE_CTX* context, const pdf_datetime* time);
+// OCSP for the verified leaf: 0 good (or revoked only after `time`), -4
+// revoked, -3 no usable answer.
+int RF_OCSP_status_verify(X509_STORE_CTX* context, const pdf_datetime* time);
+
+// True when `time` (or now) is later than nextUpdate.
+bool TIME_STAMPED_CRL_expired(const ASN1_TIME* nextUpdate, const pdf_datetime* time);
+
+// A version-1 request over the digest of the data, with a 64-bit nonce and
+// certReq set; null without data.
+TS_REQ* RF_time_stamp_create_req(const EVP_MD* md, const unsigned char* data, int length);
+// The authority's answer to `request`, only when granted with a token whose
+// nonce and imprint match the request; null otherwise. Credentials go over
+// plain http only with `allowPlainLogin`.
+TS_RESP* RF_time_stamp_get_response(const QString& url, const QString& user,
+                                    const QString& password, TS_REQ* request,
+                                    int allowPlainLogin = 0);
+
+#endif  // RF_OPENSSL_H

@@ -1,0 +1,53 @@
+// Test helpers of the certificate code: a three-level authority made at
+// test time with openssl req, ca and x509, its CRLs, and the servers that
+// answer for it on 127.0.0.1.
+#ifndef CERT_LAB_H
+#define CERT_LAB_H
+
+#include <openssl/x509.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace certlab {
+
+// Ports the certificates name: the CRL folder server, the OCSP responder,
+// a server that never answers and one that answers OCSP "tryLater".
+struct Ports {
+  int crl = 0, ocsp = 0, silent = 0, tryLater = 0;
+};
+
+// The authority, made once per port set in a scratch folder: "root.pem",
+// "inter.pem" (both valid 2019-2044), "inter2.pem" (revoked by the root),
+// leaves "<name>.pem" issued by inter (see cert_lab.cpp for the list), the
+// CRLs in "www/" ("inter.crl" and "root.crl" PEM, "inter.der" DER) and the
+// index "inter/index.txt" for openssl ocsp.
+class Lab {
+ public:
+  static Lab* Get(const Ports& ports);
+  const QString& Dir() const { return m_Dir; }
+  QString Path(const QString& name) const { return m_Dir + "/" + name; }
+  QByteArray Read(const QString& name) const;
+  // The certificate of a PEM file; the caller frees it.
+  X509* Cert(const QString& name) const;
+  const QString& Error() const { return m_Error; }
+  bool Ok() const { return m_Error.isEmpty(); }
+
+ private:
+  QString m_Dir;
+  QString m_Error;
+};
+
+// Runs a program; its exit code (-1 when it did not run or crashed) with
+// stdout and stderr together in `output`.
+int Exec(const QString& program, const QStringList& args, QByteArray* output = nullptr,
+         const QString& workDir = QString());
+
+// A 16x8 PNG: white background, a red pixel at (1,1) and the near-white
+// 0xFFFEFFFF at (2,1); 2835 dots per metre (72 dpi) along both axes.
+QByteArray SealPng();
+
+}  // namespace certlab
+
+#endif  // CERT_LAB_H
