@@ -26,7 +26,8 @@ uint32_t PackColor(int alpha, float r, float g, float b) {
 bool VertexFinite(const pdf_mesh_vertex& v) { return isfinite(v.x) && isfinite(v.y); }
 
 // Whether a triangle is worth filling: it meets the bitmap (cells wholly
-// off it are dropped before any set-up) and the budget still pays for it.
+// off it are dropped before any set-up) and the budget still pays for it,
+// by the cell and by the share of the bitmap it covers.
 // False with the budget spent ends the mesh.
 bool TakeTriangle(const vx_dib* bitmap, const pdf_mesh_vertex t[3], vx_work_budget* budget,
                   bool* spent) {
@@ -37,9 +38,14 @@ bool TakeTriangle(const vx_dib* bitmap, const pdf_mesh_vertex t[3], vx_work_budg
     min_y = fminf(min_y, t[i].y);
     max_y = fmaxf(max_y, t[i].y);
   }
-  if (!(max_x >= 0 && max_y >= 0 && min_x <= bitmap->GetWidth() && min_y <= bitmap->GetHeight()))
-    return false;
-  if (budget && !budget->Spend(PDF_RENDER_MESH_CELL_WORK)) {
+  const double width = bitmap->GetWidth(), height = bitmap->GetHeight();
+  if (!(max_x >= 0 && max_y >= 0 && min_x <= width && min_y <= height)) return false;
+  // Its pixels are paid by their share of the bitmap, as a fill is.
+  const double covered =
+      (fmin(max_x, width) - fmax(min_x, 0.0)) * (fmin(max_y, height) - fmax(min_y, 0.0)) / 2;
+  const int64_t share =
+      width * height > 0 ? (int64_t)(PDF_RENDER_CLIP_MASK_WORK * covered / (width * height)) : 0;
+  if (budget && !budget->Spend(PDF_RENDER_MESH_CELL_WORK + share)) {
     *spent = true;
     return false;
   }

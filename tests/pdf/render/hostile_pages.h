@@ -162,9 +162,10 @@ inline std::string NestedClipTriangles() {
   return Page(content + "1 0 0 rg 0 0 200 200 re f", "<< >>");
 }
 
-// A free-form mesh (type 4) of 10^6 triangles, most outside the page, and
+// A free-form mesh (type 4) of 10^6 triangles, most outside the page (or
+// all on it, `size` points wide), and
 // a Coons patch mesh (type 6) of 10^6 patches.
-inline std::string MeshTriangles() {
+inline std::string MeshTriangles(int size = 30) {
   // Flag, x, y (16 bits over -2000..2000), grey.
   std::string period;
   auto vertex = [&](int x, int y, int grey) {
@@ -178,10 +179,12 @@ inline std::string MeshTriangles() {
     period += (char)grey;
   };
   for (int i = 0; i < 1000; i++) {
-    const int x = (i * 37) % 4000 - 2000, y = (i * 91) % 4000 - 2000;
+    // Small ones spread far beyond the page, or large ones on it.
+    const int x = size > 30 ? (i * 7) % 100 : (i * 37) % 4000 - 2000;
+    const int y = size > 30 ? (i * 13) % 100 : (i * 91) % 4000 - 2000;
     vertex(x, y, 0);
-    vertex(x + 30, y, 128);
-    vertex(x, y + 30, 255);
+    vertex(x + size, y, 128);
+    vertex(x, y + size, 255);
   }
   const std::string data = Deflate(period, period.size() * 1000);
   return Page("/Sh sh", "<< /Shading << /Sh 5 0 R >> >>",
@@ -275,7 +278,8 @@ inline const std::vector<page>& Pages() {
       {"image-huge-1bit", HugeImage},
       {"clip-nested-rects", NestedClipRects},
       {"clip-nested-triangles", NestedClipTriangles},
-      {"mesh-triangles", MeshTriangles},
+      {"mesh-triangles", [] { return MeshTriangles(); }},
+      {"mesh-triangles-on-page", [] { return MeshTriangles(100); }},
       {"mesh-patches", MeshPatches},
       {"text-clip", TextClip},
       {"smask-chain-5", [] { return SMaskChain(5); }},

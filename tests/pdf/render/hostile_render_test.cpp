@@ -51,6 +51,7 @@ const hostile_case kCases[] = {
     // Cut before the fill: nothing is drawn.
     {"clip-nested-triangles", true, 100, 100, 0xFFFFFF},
     {"mesh-triangles", false, 199, 0, 0xFFFFFF},
+    {"mesh-triangles-on-page", true, 50, 150, kPainted},
     {"mesh-patches", true, 199, 0, 0xFFFFFF},
     // The glyphs clip the fill: lines of small "O" tint the page blue.
     {"text-clip", false, 100, 100, kPainted},

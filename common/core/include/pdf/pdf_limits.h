@@ -82,15 +82,15 @@
 // microsecond of drawing at 72 dpi: each object drawn costs
 // PDF_RENDER_OBJECT_WORK (a form, whose drawing sets up a nested list,
 // PDF_RENDER_FORM_WORK more), each dash one, each mesh cell
-// PDF_RENDER_MESH_CELL_WORK, and a clip that is no rectangle
-// PDF_RENDER_CLIP_MASK_WORK times the share of the device it masks (work
-// that grows with the pixels is counted by the share, so a page costs the
-// same at any resolution). Past the budget the render stops drawing and
-// reports itself incomplete, so that no page, however its forms, dashes,
-// meshes or clips multiply, holds the reader for much more than a second
-// at 72 dpi. The busiest page of the test corpus (a map of hatched areas)
-// spends about a twentieth of it, at any resolution; a page of 250,000
-// plain objects still fits.
+// PDF_RENDER_MESH_CELL_WORK, and a clip that is no rectangle (or a mesh
+// triangle) PDF_RENDER_CLIP_MASK_WORK times the share of the device (or
+// shading bitmap) it covers: work that grows with the pixels is counted by
+// the share, so a page costs the same at any resolution. Past the budget
+// the render stops drawing and reports itself incomplete, so that no page,
+// however its forms, dashes, meshes or clips multiply, holds the reader for
+// much more than a second at 72 dpi. The busiest page of the test corpus
+// (a map of hatched areas) spends about a twentieth of it, at any
+// resolution; a page of 250,000 plain objects still fits.
 #define PDF_RENDER_WORK_BUDGET 1000000
 #define PDF_RENDER_OBJECT_WORK 4
 #define PDF_RENDER_FORM_WORK 100
