@@ -821,6 +821,29 @@ void CVXE_Edit::SetText(const wchar_t* text, int charset, const pdf_vt_secionpro
   if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnSetText(m_wpCaret, old);
 }
 
+CVXE_Edit* CVXE_Edit::CloneWithVariableText(pdf_vt* vt) const {
+  CVXE_Edit* copy = new CVXE_Edit(vt);
+  copy->m_wpCaret = m_wpCaret;
+  copy->m_wpOldCaret = m_wpOldCaret;
+  copy->m_SelBegin = m_SelBegin;
+  copy->m_SelEnd = m_SelEnd;
+  copy->m_ptScrollPos = m_ptScrollPos;
+  copy->m_ptRefreshScrollPos = m_ptRefreshScrollPos;
+  copy->m_bEnableScroll = m_bEnableScroll;
+  copy->m_Refresh = m_Refresh;
+  copy->m_ptCaret = m_ptCaret;
+  copy->m_nAlignment = m_nAlignment;
+  copy->m_bEnableOverflow = m_bEnableOverflow;
+  copy->m_bEnableRefresh = m_bEnableRefresh;
+  copy->m_rcOldContent = m_rcOldContent;
+  copy->m_bEnableNotify = m_bEnableNotify;
+  copy->m_bOprNotify = m_bOprNotify;
+  copy->m_nFixFontSize = m_nFixFontSize;
+  if (m_pIterator) copy->GetIterator();
+  if (m_pVTProvider) copy->SetFontMap(m_pVTProvider->GetFontMap());
+  return copy;
+}
+
 // ----------------------------------------------------------- factories
 
 IVXE_Edit* IVXE_Edit::NewEdit() {
@@ -833,4 +856,11 @@ void IVXE_Edit::DelEdit(IVXE_Edit* edit) {
   pdf_vt* vt = edit->GetVariableText();
   delete edit;
   delete vt;
+}
+
+IVXE_Edit* IVXE_Edit::CloneEdit(IVXE_Edit* edit) {
+  if (!edit || !edit->GetVariableText()) return nullptr;
+  pdf_vt* vt = edit->GetVariableText()->Clone();
+  if (!vt) return nullptr;
+  return static_cast<CVXE_Edit*>(edit)->CloneWithVariableText(vt);
 }

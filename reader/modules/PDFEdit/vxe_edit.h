@@ -156,6 +156,10 @@ class IVXE_Edit {
   // both.
   static IVXE_Edit* NewEdit();
   static void DelEdit(IVXE_Edit* edit);
+  // A copy over a copy of the layout object, with the same text, caret,
+  // selection, scrolling and switches, no sinks and an empty history; null
+  // for a null edit. Released with DelEdit.
+  static IVXE_Edit* CloneEdit(IVXE_Edit* edit);
 
   // Content-stream text of the edit's characters (no BT/ET): a line's
   // characters as one string when continuous, else one by one; subWord
@@ -322,6 +326,7 @@ class CVXE_Edit : public IVXE_Edit {
   int IsMultiLine() const override { return m_pVT->m_bMultiLine; }
   int IsAutoScroll() const override { return m_bEnableScroll; }
 
+  CVXE_Edit* CloneWithVariableText(pdf_vt* vt) const;
   int IsTextOverflow() const;
   int GetTotalLines() const;
   float GetFixFontSize() const { return static_cast<float>(m_nFixFontSize); }

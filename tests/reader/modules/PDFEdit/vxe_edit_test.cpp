@@ -272,4 +272,29 @@ TEST(VxeEditAppearance, SelectionRectangles) {
       << sel;
 }
 
+// A copy has the same text, caret and settings, and editing one leaves the
+// other as it was.
+TEST(VxeEdit, CloneIsIndependent) {
+  edit_env e(pdf_rect(0, 200, 0, 100));
+  e.edit->SetMultiLine(1, 0);
+  e.edit->SetText(L"ab\r\ncd");
+  e.edit->SetCaret(1);
+  recording_sink sink;
+  e.edit->SetNotify(&sink);
+  EXPECT_EQ(IVXE_Edit::CloneEdit(nullptr), nullptr);
+  IVXE_Edit* copy = IVXE_Edit::CloneEdit(e.edit);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->GetVariableText(), e.edit->GetVariableText());
+  EXPECT_EQ(copy->GetText().UTF8Encode(), vx_string("ab\r\ncd"));
+  EXPECT_EQ(copy->GetCaret(), 1);
+  EXPECT_EQ(copy->GetFontMap(), &e.map);
+  EXPECT_EQ(copy->IsMultiLine(), 1);
+  sink.events.clear();
+  copy->InsertWord(L'x');
+  EXPECT_TRUE(sink.events.empty());  // the copy has no sink
+  EXPECT_EQ(copy->GetText().UTF8Encode(), vx_string("axb\r\ncd"));
+  EXPECT_EQ(e.edit->GetText().UTF8Encode(), vx_string("ab\r\ncd"));
+  IVXE_Edit::DelEdit(copy);
+}
+
 }  // namespace
