@@ -433,12 +433,21 @@ void CRF_FontMap::AddFontToAnnotDict(pdf_font* font, const vx_string& alias) {
   pdf_object* entry = ap->GetElementValue(m_sAPType);
   if (entry && entry->GetType() == PDFOBJ_DICTIONARY) return;
   pdf_stream* stream = ap->GetStream(m_sAPType);
-  if (!stream || stream->GetObjNum() == 0 ||
-      PDF_IsAppearanceShared(m_pPDFInterForm, stream->GetObjNum())) {
-    // A shared appearance is never changed in place.
+  if (!stream) {
     stream = new pdf_stream(nullptr, 0, new pdf_dictionary);
-    uint32_t objnum = m_pPDFDocument->AddIndirectObject(stream);
-    ap->SetAtReference(m_sAPType, m_pPDFDocument, objnum);
+    ap->SetAtReference(m_sAPType, m_pPDFDocument, m_pPDFDocument->AddIndirectObject(stream));
+  } else if (stream->GetObjNum() != 0 &&
+             PDF_IsAppearanceShared(m_pPDFInterForm, stream->GetObjNum())) {
+    // A shared appearance is never changed in place. The widget gets its
+    // own copy, so it keeps showing what it showed until its appearance is
+    // written again.
+    pdf_object* copy = stream->Clone();
+    stream = copy && copy->GetType() == PDFOBJ_STREAM ? static_cast<pdf_stream*>(copy) : nullptr;
+    if (!stream) {
+      if (copy) copy->Release();
+      stream = new pdf_stream(nullptr, 0, new pdf_dictionary);
+    }
+    ap->SetAtReference(m_sAPType, m_pPDFDocument, m_pPDFDocument->AddIndirectObject(stream));
   }
   pdf_dictionary* dict = stream->GetDict();
   if (!dict) {

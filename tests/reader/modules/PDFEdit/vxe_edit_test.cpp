@@ -4,6 +4,7 @@
 #include "PDFEdit/vxe_edit.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <memory>
 #include <string>
@@ -257,6 +258,25 @@ TEST(VxeEditAppearance, TwoLinesOneTjEachAndNoTfAtSizeZero) {
   z.edit->SetText(L"a");
   std::string ap0 = Str(IVXE_Edit::GetEditAppearanceStream(z.edit, vx_gpoint(), nullptr, 1, 0));
   EXPECT_EQ(ap0.find(" Tf"), std::string::npos) << ap0;
+}
+
+// A line in two fonts: one Tf and one Tj per font run, the CJK run in the
+// two-byte codes of its CMap.
+TEST(VxeEditAppearance, OneTjPerFontRun) {
+  edit_env e(pdf_rect(0, 200, 0, 20));
+  e.edit->SetText(L"ab\x4E2D\x6587", 0);
+  std::string ap = Str(IVXE_Edit::GetEditAppearanceStream(e.edit, vx_gpoint(), nullptr, 1, 0));
+  size_t cjk = ap.find("/SimSun_86 12.000000 Tf\n(");
+  ASSERT_NE(cjk, std::string::npos) << ap;
+  // The line is as high as its tallest font: the baseline sits lower than
+  // with Helvetica alone.
+  EXPECT_EQ(ap.compare(0, cjk, "0 6.188000 Td\n/Helvetica_00 12.000000 Tf\n(ab) Tj\n"), 0) << ap;
+  size_t tj = ap.find(") Tj\n", cjk);
+  ASSERT_NE(tj, std::string::npos);
+  EXPECT_EQ(tj + 5, ap.size()) << ap;  // the run is the last thing written
+  // Two characters of two bytes each between the parentheses.
+  size_t open = cjk + strlen("/SimSun_86 12.000000 Tf\n(");
+  EXPECT_EQ(tj - open, 4u) << ap;
 }
 
 TEST(VxeEditAppearance, SelectionRectangles) {

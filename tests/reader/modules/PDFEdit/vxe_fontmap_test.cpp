@@ -13,6 +13,7 @@
 #include "pdf/pdf_font.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_vt_apgenerator.h"
 #include "pdf_open_test_util.h"
 
@@ -200,7 +201,7 @@ std::string WriteWidgetFixture(const std::string& name) {
       " /DA (/F1 12 Tf 0 g) /AP << /N 8 0 R >> >>",
       "<< /Type /Annot /Subtype /Widget /FT /Btn /T (c) /P 3 0 R /Rect [10 70 30 90]"
       " /AS /Off /AP << /N << /Yes 11 0 R /Off 9 0 R >> >> >>",
-      "<< /Length 0 >>\nstream\n\nendstream",
+      "<< /Length 4 /BBox [0 0 100 20] >>\nstream\n0 g\n\nendstream",
       "<< /Length 0 >>\nstream\n\nendstream",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
       "<< /Length 0 >>\nstream\n\nendstream",
@@ -256,6 +257,14 @@ TEST(CrfFontMap, MissingDAFontBecomesHelveticaAndSharedStreamIsReplaced) {
   EXPECT_EQ(docdata::QpdfResolve(objects, own_fonts["/Missing"])["/BaseFont"].asString(),
             "/Helvetica");
   EXPECT_FALSE(objects[8].isMember("/Resources"));
+  // The widget's own stream starts as a copy of the shared one, so the
+  // widget still shows what it showed.
+  EXPECT_EQ(objects[own]["/BBox"].size(), 4u);
+  pdf_stream* copy = d.annot(5)->GetDict("AP")->GetStream("N");
+  ASSERT_NE(copy, nullptr);
+  pdf_stream_acc acc;
+  acc.LoadAllData(copy, FALSE);
+  EXPECT_EQ(std::string((const char*)acc.GetData(), acc.GetSize()), "0 g\n");
 }
 
 TEST(CrfFontMap, CheckBoxStatesStayUntouched) {
