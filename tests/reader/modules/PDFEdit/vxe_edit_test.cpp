@@ -292,6 +292,21 @@ TEST(VxeEditAppearance, SelectionRectangles) {
       << sel;
 }
 
+// Characters of the first and last line one by one, the lines between as
+// a whole.
+TEST(VxeEdit, RefreshWordRangeSendsCharactersAndWholeLines) {
+  edit_env e(pdf_rect(0, 200, 0, 100));
+  e.edit->SetMultiLine(1, 0);
+  e.edit->SetText(L"ab\r\ncdef\r\ngh");
+  recording_sink sink;
+  e.edit->SetNotify(&sink);
+  // From after "a" to after "g": "b" on the first line, "g" on the last.
+  pdf_vt_wordrange range(e.edit->WordIndexToWordPlace(1), e.edit->WordIndexToWordPlace(9));
+  e.edit->RefreshWordRange(range);
+  EXPECT_EQ(sink.Count("rect"), 3);  // b, the line "cdef", g
+  EXPECT_EQ(sink.nested, 0);
+}
+
 // A copy has the same text, caret and settings, and editing one leaves the
 // other as it was.
 TEST(VxeEdit, CloneIsIndependent) {
