@@ -95,6 +95,7 @@ HEADER_LAYERS = {
     "pdf/pdf_limits.h": "pdf",
     "framework/rf_jsruntime.h": "reader",
     "PDFWindow/rf_isystem_handler.h": "widget",
+    "PDFWindow/rf_iinput_method.h": "widget",
 }
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # A class or struct defined (a body or a base list follows the name).

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "PDFWindow/rf_iinput_method.h"
 #include "framework/rf_pdfviewer.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_annot.h"
@@ -31,7 +32,6 @@ class CRF_PdfFrame;
 class CRF_Reader;
 class CRF_Widget;
 class CRF_DocumentTip;
-class IRF_InputMethod;
 class IRF_JSRuntime;
 class QWidget;
 class pdf_dictionary;
