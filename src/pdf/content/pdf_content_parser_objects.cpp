@@ -64,6 +64,11 @@ void pdf_stream_content_parser::AddForm(pdf_stream* stream) {
     states.m_TextState = m_pCurStates->m_TextState;
     pdf_form_cache* cache = m_Options.m_pFormCache;
     obj->m_pForm = cache ? cache->Find(stream, m_Level + 1, states) : nullptr;
+    if (!obj->m_pForm && cache && !cache->CountParse()) {
+      obj->Release();
+      if (m_pObjectList) m_pObjectList->m_bNestingCut = 1;
+      return;
+    }
     if (!obj->m_pForm) {
       obj->m_pForm = new pdf_form(m_pDocument, m_pPageResources, stream);
       obj->m_pForm->ParseContent(&states, nullptr, nullptr, &m_Options, m_Level + 1);
@@ -79,7 +84,12 @@ void pdf_stream_content_parser::AddForm(pdf_stream* stream) {
       obj->Release();
     return;
   }
-  // The form's content goes straight into this list, under its own states.
+  // The form's content goes straight into this list, under its own states;
+  // nothing is shared, so the expansions are counted.
+  if (m_Options.m_pFormCache && !m_Options.m_pFormCache->CountParse()) {
+    if (m_pObjectList) m_pObjectList->m_bNestingCut = 1;
+    return;
+  }
   pdf_dictionary* resources = dict ? dict->GetDict("Resources") : nullptr;
   vx_matrix form_matrix = dict ? dict->GetMatrix("Matrix") : vx_matrix();
   form_matrix.Concat(m_pCurStates->m_CTM);

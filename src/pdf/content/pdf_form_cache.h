@@ -1,7 +1,9 @@
 // The forms one page's parse has made, so that a form drawn many times
 // alike (same stream, nesting level and inherited states) is parsed once
 // and shared: a page whose forms each draw the next several times would
-// otherwise parse and keep a copy per drawing, exponentially many.
+// otherwise parse and keep a copy per drawing, exponentially many. It also
+// counts the form contents parsed, which bounds a parse that expands forms
+// in place (text extraction), where nothing can be shared.
 #ifndef PDF_FORM_CACHE_H
 #define PDF_FORM_CACHE_H
 
@@ -12,6 +14,7 @@
 #include <tuple>
 
 #include "pdf/pdf_graphicstate.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_pageobjects.h"
 
 class pdf_stream;
@@ -24,6 +27,10 @@ class pdf_form_cache {
   }
   pdf_form_cache(const pdf_form_cache&) = delete;
   pdf_form_cache& operator=(const pdf_form_cache&) = delete;
+
+  // Counts one more form content parsed for the page: false past
+  // PDF_CONTENT_MAX_FORM_PARSES, when the form is to be left out.
+  bool CountParse() { return ++m_Parses <= PDF_CONTENT_MAX_FORM_PARSES; }
 
   // A new share of the form parsed for these inputs, or null.
   pdf_form* Find(const pdf_stream* stream, int level, const pdf_all_states& states) const {
@@ -64,6 +71,7 @@ class pdf_form_cache {
     pdf_graphic_states states;
   };
   std::map<key, entry> m_Forms;
+  int64_t m_Parses = 0;
 };
 
 #endif  // PDF_FORM_CACHE_H

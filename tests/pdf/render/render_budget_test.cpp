@@ -136,6 +136,22 @@ TEST(RenderBudget, FormsAreSharedOnlyWhereTheyDrawAlike) {
     EXPECT_EQ(form, shared);
   }
 
+  // Parsed for text, forms are expanded in place and nothing is shared:
+  // their contents read are bounded, and the page says content was left
+  // out (ten forms each drawing the next ten times: 10^9 reads before).
+  for (bool text_only : {true, false}) {
+    SCOPED_TRACE(text_only ? "text only" : "whole page");
+    pdfopen::opened deep(hostile::FormFanout(10, 10));
+    ASSERT_TRUE(deep.doc());
+    pdf_page parsed;
+    parsed.Load(deep.doc(), deep.doc()->GetPage(0), TRUE);
+    pdf_parse_options options;
+    options.m_bTextOnly = text_only;
+    options.m_bSeparateForm = !text_only;
+    parsed.ParseContent(&options);
+    EXPECT_EQ(parsed.m_bNestingCut != 0, text_only);
+  }
+
   // One form filling a square in the colour it inherits, drawn red on the
   // left and blue on the right.
   pdfopen::opened colours(hostile::Page(

@@ -67,6 +67,11 @@
 // Content streams run inside each other (forms, patterns, glyph
 // procedures); deeper ones are skipped.
 #define PDF_CONTENT_MAX_NESTING_LEVEL 17
+// Form contents one page's parse reads. Forms drawn alike share one parse,
+// but a parse expanding forms in place (text extraction) reads each drawing
+// again: ten forms each drawing the next ten times would be read 10^9
+// times. A page of map symbols has a few thousand.
+#define PDF_CONTENT_MAX_FORM_PARSES (1 << 17)
 // Image XObjects and inline images: Width and Height above this fail the
 // load; so does a decoded image (one packed source line times the height)
 // above PDF_IMAGE_MAX_BYTES, checked before anything is allocated for it.

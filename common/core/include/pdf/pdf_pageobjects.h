@@ -132,7 +132,8 @@ class pdf_pageobjects : public vx_object {
   pdf_resource_naming* m_pResourceNaming;
   vx_ptr_list m_ObjectList;
   int m_bBackgroundAlphaNeeded;  // blend flag: a blend mode beyond Multiply is used
-  // Content left out because it was nested deeper than the parser goes.
+  // Content left out because it was nested deeper than the parser goes, or
+  // came past the form contents one page's parse may read.
   int m_bNestingCut = 0;
   int m_bReleaseMembers;
   pdf_content_parser* m_pParser;  // the running parse, owned
