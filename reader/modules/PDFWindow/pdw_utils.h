@@ -10,7 +10,9 @@
 
 class IVXE_Edit;
 class IVXE_FontMap;
+class vx_matrix;
 class vx_path;
+class vx_render_device;
 
 enum {
   PDW_COLORTYPE_TRANSPARENT = 0,
@@ -152,6 +154,30 @@ class CPDW_Utils {
 
   static vx_string GetAppStreamFromArray(const CPDW_PathData* points, int count);
   static void GetPathDataFromArray(vx_path& path, const CPDW_PathData* points, int count);
+
+  // Painting on a render device through a page-to-device matrix; colours
+  // packed as ARGB, alpha 0 paints nothing.
+  static void DrawFillRect(vx_render_device* device, const vx_matrix* matrix, const pdf_rect& rect,
+                           const unsigned& color);
+  static void DrawFillRect(vx_render_device* device, const vx_matrix* matrix, const pdf_rect& rect,
+                           const CPDW_Color& color, int alpha);
+  static void DrawFillArea(vx_render_device* device, const vx_matrix* matrix,
+                           const vx_gpoint* points, int count, unsigned color);
+  static void DrawStrokeRect(vx_render_device* device, const vx_matrix* matrix,
+                             const pdf_rect& rect, unsigned color, float width);
+  static void DrawStrokeLine(vx_render_device* device, const vx_matrix* matrix, const vx_gpoint& p1,
+                             const vx_gpoint& p2, unsigned color, float width);
+  // Gray gradient of 1.5-wide lines, vertical first when both are asked.
+  static void DrawShadow(vx_render_device* device, const vx_matrix* matrix, int vertical,
+                         int horizontal, pdf_rect rect, int alpha, int start_gray, int end_gray);
+  // Style 5 is the solid ring at half the alpha; dashes are always 3 on 3 off.
+  static void DrawBorder(vx_render_device* device, const vx_matrix* matrix, const pdf_rect& rect,
+                         float width, const CPDW_Color& color, const CPDW_Color& left_top,
+                         const CPDW_Color& right_bottom, int style, const CPDW_Dash& dash,
+                         int alpha);
+  // Non-zero for a dark colour (white text reads on it).
+  static int IsBlackOrWhite(const CPDW_Color& color);
+  static CPDW_Color GetReverseColor(const CPDW_Color& color);
 };
 
 #endif  // PDW_UTILS_H
