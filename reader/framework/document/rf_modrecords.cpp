@@ -1,0 +1,429 @@
+#include "framework/rf_modrecords.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+#include <string.h>
+
+#include <memory>
+
+#include "framework/rf_reader.h"
+#include "pdf/pdf_datetime.h"
+
+namespace {
+
+const char* const kEmbeddedAttrs[] = {
+    "id",          "server",       "user_id",        "user_name",
+    "auto_fill",   "name",         "modify_type",    "old_val",
+    "old_na",      "old_void",     "old_hw",         "new_val",
+    "new_na",      "new_void",     "new_hw",         "reason",
+    "signed",      "review",       "signer",         "sign_field",
+    "sign_date",   "lock_fields",  "version_json",   "serial_number",
+    "signature",   "create_date",  "modify_date",    "app_name",
+    "app_version", "machine_name", "system_version", "modified_time",
+    "na_time",     "void_time",    "hw_time",        "checked_time"};
+
+vx_wstring W(const std::string& utf8) {
+  return vx_wstring::FromUTF8(utf8.c_str(), (int)utf8.size());
+}
+
+void FillFromProvider(IRF_ModifyRecordAppProvider* provider, RF_ModifyParams& params) {
+  params.m_wsServer = provider ? provider->MR_GetServer() : vx_wstring();
+  params.m_wsUserID = provider ? provider->MR_GetUserID() : vx_wstring();
+  params.m_wsUserName = provider ? provider->MR_GetUserName() : vx_wstring();
+  params.m_wsMachineName = provider ? provider->MR_GetMachineName() : vx_wstring();
+  params.m_wsSystemVersion = provider ? provider->MR_GetSystemVersion() : vx_wstring();
+  params.m_wsAppName = provider ? provider->MR_GetAppName() : vx_wstring();
+  params.m_wsAppVersion = provider ? provider->MR_GetAppVersion() : vx_wstring();
+  params.m_wsReason.Empty();
+  params.m_sModifiedTime.Empty();
+  params.m_sNATime.Empty();
+  params.m_sVoidTime.Empty();
+  params.m_sHWTime.Empty();
+  params.m_sCheckedTime.Empty();
+}
+
+// A JSON member as text: numbers in decimal or fixed six decimals,
+// booleans by name; null, arrays and objects give empty text.
+std::string MemberText(const Json::Value& value) {
+  switch (value.type()) {
+    case Json::stringValue:
+      return value.asString();
+    case Json::intValue:
+      return std::to_string(value.asLargestInt());
+    case Json::uintValue:
+      return std::to_string(value.asLargestUInt());
+    case Json::realValue: {
+      char buf[64];
+      snprintf(buf, sizeof buf, "%f", value.asDouble());
+      return buf;
+    }
+    case Json::booleanValue:
+      return value.asBool() ? "true" : "false";
+    default:
+      return std::string();
+  }
+}
+
+void CopyIdentity(const RF_ModifyParams& params, CRF_ModifyRecord& record) {
+  record.m_wsUserID = params.m_wsUserID;
+  record.m_wsUserName = params.m_wsUserName;
+  record.m_wsReason = params.m_wsReason;
+  record.m_wsAppName = params.m_wsAppName;
+  record.m_wsAppVersion = params.m_wsAppVersion;
+  record.m_wsMachineName = params.m_wsMachineName;
+  record.m_wsSystemVersion = params.m_wsSystemVersion;
+  record.m_ExtraAttrs = params.m_ExtraAttrs;
+}
+
+bool SameState(const CRF_ModifyRecord& r) {
+  return r.m_wsOldVal == r.m_wsNewVal && r.m_nOldNA == r.m_nNewNA && r.m_nOldVoid == r.m_nNewVoid &&
+         r.m_nOldHW == r.m_nNewHW;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ parameters
+
+bool RF_IsEmbededAttr(const char* name) {
+  if (!name) return false;
+  for (const char* fixed : kEmbeddedAttrs) {
+    if (strcmp(fixed, name) == 0) return true;
+  }
+  return false;
+}
+
+vx_string RF_ModifyRecordDate() {
+  pdf_datetime now;
+  now.CurrentSystem();
+  return now.ToSystemDateTimeString();
+}
+
+bool RF_ParseModifyParams(IRF_ModifyRecordAppProvider* provider, const char* json,
+                          RF_ModifyParams& params) {
+  if (!json) {
+    FillFromProvider(provider, params);
+    return false;
+  }
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  builder["allowComments"] = true;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  size_t len = strlen(json);
+  if (!reader->parse(json, json + len, &root, &errors) || !root.isObject()) {
+    FillFromProvider(provider, params);
+    return false;
+  }
+  auto text = [&root](const char* key) {
+    const Json::Value& v = root[key];
+    return v.isNull() ? std::string() : MemberText(v);
+  };
+  params.m_wsServer = W(text("server"));
+  params.m_wsUserID = W(text("user_id"));
+  params.m_wsUserName = W(text("user_name"));
+  params.m_wsAppName = W(text("app_name"));
+  params.m_wsAppVersion = W(text("app_version"));
+  params.m_wsMachineName = W(text("machine_name"));
+  params.m_wsSystemVersion = W(text("system_version"));
+  params.m_wsReason = W(text("reason"));
+  params.m_sModifiedTime = text("modified_time").c_str();
+  params.m_sNATime = text("na_time").c_str();
+  params.m_sVoidTime = text("void_time").c_str();
+  params.m_sHWTime = text("hw_time").c_str();
+  params.m_sCheckedTime = text("checked_time").c_str();
+  if (provider) {
+    if (params.m_wsUserName.IsEmpty()) params.m_wsUserName = provider->MR_GetUserName();
+    if (params.m_wsMachineName.IsEmpty()) params.m_wsMachineName = provider->MR_GetMachineName();
+    if (params.m_wsSystemVersion.IsEmpty())
+      params.m_wsSystemVersion = provider->MR_GetSystemVersion();
+    if (params.m_wsAppName.IsEmpty()) params.m_wsAppName = provider->MR_GetAppName();
+    if (params.m_wsAppVersion.IsEmpty()) params.m_wsAppVersion = provider->MR_GetAppVersion();
+  }
+  for (const std::string& name : root.getMemberNames()) {
+    if (name.empty() || RF_IsEmbededAttr(name.c_str())) continue;
+    const Json::Value& v = root[name];
+    if (v.isObject() || v.isArray()) continue;
+    params.m_ExtraAttrs[name] = W(MemberText(v));
+  }
+  return true;
+}
+
+void RF_BuildModifyParams(IRF_ModifyRecordAppProvider* provider, const RF_ModifyParams* given,
+                          RF_ModifyParams& out) {
+  if (given) {
+    if (given != &out) out = *given;
+    return;
+  }
+  FillFromProvider(provider, out);
+}
+
+vx_wstring RF_GetValueParams(RF_ModifyParams* params, CRF_ModifyRecord* record) {
+  if (!params) return vx_wstring();
+  Json::Value root(Json::objectValue);
+  auto utf8 = [](const vx_wstring& w) { return std::string(w.UTF8Encode().c_str()); };
+  root["server"] = utf8(params->m_wsServer);
+  root["user_id"] = utf8(params->m_wsUserID);
+  root["user_name"] = utf8(params->m_wsUserName);
+  root["machine_name"] = utf8(params->m_wsMachineName);
+  root["system_version"] = utf8(params->m_wsSystemVersion);
+  root["app_name"] = utf8(params->m_wsAppName);
+  root["app_version"] = utf8(params->m_wsAppVersion);
+  root["modify_date"] = record ? record->m_sModifyDate.c_str() : RF_ModifyRecordDate().c_str();
+  root["reason"] = utf8(record ? record->m_wsReason : params->m_wsReason);
+  const struct {
+    const char* key;
+    const vx_string* value;
+  } times[] = {{"modified_time", &params->m_sModifiedTime},
+               {"na_time", &params->m_sNATime},
+               {"void_time", &params->m_sVoidTime},
+               {"hw_time", &params->m_sHWTime},
+               {"checked_time", &params->m_sCheckedTime}};
+  for (const auto& t : times) {
+    if (!t.value->IsEmpty()) root[t.key] = t.value->c_str();
+  }
+  for (const auto& extra : params->m_ExtraAttrs) {
+    if (!extra.first.empty()) root[extra.first] = utf8(extra.second);
+  }
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  std::string text = Json::writeString(builder, root) + "\n";
+  return W(text);
+}
+
+// ------------------------------------------------------------ one record
+
+CRF_ModifyRecord::CRF_ModifyRecord()
+    : m_nFileAction(0),
+      m_nAutoFill(0),
+      m_nOldNA(0),
+      m_nOldVoid(0),
+      m_nOldHW(0),
+      m_nNewNA(0),
+      m_nNewVoid(0),
+      m_nNewHW(0),
+      m_nReview(0),
+      m_nSigned(0) {}
+
+CRF_ModifyRecord CRF_ModifyRecord::MakeSaveModifyRecord(const RF_ModifyParams& params,
+                                                        const vx_string& date, const vx_wstring& id,
+                                                        int fileAction) {
+  CRF_ModifyRecord record;
+  record.m_wsID = id;
+  record.m_nFileAction = fileAction;
+  CopyIdentity(params, record);
+  record.m_sCreateDate = date;
+  record.m_sModifyDate = date;
+  return record;
+}
+
+CRF_ModifyRecord CRF_ModifyRecord::MakeSignatureModifyRecord(
+    const RF_ModifyParams& params, const vx_string& date, const vx_wstring& id, int fileAction,
+    int unused, int isSigned, const vx_wstring& name, const vx_wstring& altName, int review,
+    const vx_wstring& oldVal, int oldNA, int oldVoid, int oldHW, const vx_wstring& newVal,
+    int newNA, int newVoid, int newHW, const vx_wstring& signField, const vx_wstring& signer,
+    const vx_string& signDate, const vx_wstring& lockFields, const vx_string& versionJson,
+    const vx_string& serialNumber, const vx_string& signature) {
+  CRF_ModifyRecord record = MakeSaveModifyRecord(params, date, id, fileAction);
+  record.m_nSigned = isSigned;
+  record.m_wsName = name;
+  record.m_wsAltName = altName;
+  record.m_nReview = review;
+  record.m_wsOldVal = oldVal;
+  record.m_nOldNA = oldNA;
+  record.m_nOldVoid = oldVoid;
+  record.m_nOldHW = oldHW;
+  record.m_wsNewVal = newVal;
+  record.m_nNewNA = newNA;
+  record.m_nNewVoid = newVoid;
+  record.m_nNewHW = newHW;
+  record.m_wsSignField = signField;
+  record.m_wsSigner = signer;
+  record.m_sSignDate = signDate;
+  record.m_wsLockFields = lockFields;
+  record.m_sVersionJson = versionJson;
+  record.m_sSerialNumber = serialNumber;
+  record.m_sSignature = signature;
+  return record;
+}
+
+vx_string CRF_ModifyRecord::GetModifyType() const {
+  if (m_nNewVoid != m_nOldVoid) return m_nNewVoid ? "6" : "7";
+  if (m_nNewNA != m_nOldNA) return m_nNewNA ? "4" : "5";
+  if (m_wsOldVal.IsEmpty()) return "1";
+  return m_wsNewVal.IsEmpty() ? "3" : "2";
+}
+
+// ------------------------------------------------------------ the list
+
+CRF_ModifyRecords::CRF_ModifyRecords(bool keepAll) : m_bKeepAll(keepAll) {}
+
+CRF_ModifyRecords::CRF_ModifyRecords(const CRF_ModifyRecords& other) : m_bKeepAll(false) {
+  *this = other;
+}
+
+CRF_ModifyRecords& CRF_ModifyRecords::operator=(const CRF_ModifyRecords& other) {
+  if (this == &other) return *this;
+  ClearModifyRecords();
+  m_bKeepAll = other.m_bKeepAll;
+  for (int i = 0; i < other.m_Records.GetSize(); i++) {
+    CRF_ModifyRecord* copy = new CRF_ModifyRecord(*other.m_Records[i]);
+    m_Records.Add(copy);
+    m_NameMap.SetAt(copy->m_wsName, copy);
+  }
+  return *this;
+}
+
+CRF_ModifyRecords::~CRF_ModifyRecords() { ClearModifyRecords(); }
+
+CRF_ModifyRecord* CRF_ModifyRecords::GetAt(int index) const {
+  return index >= 0 && index < m_Records.GetSize() ? m_Records[index] : nullptr;
+}
+
+void CRF_ModifyRecords::InsertByDate(CRF_ModifyRecord* record) {
+  // After every record of an equal or earlier date, so equal dates keep
+  // their order of arrival.
+  int count = m_Records.GetSize();
+  int at = count;
+  for (int i = 0; i < count; i++) {
+    if (strcmp(m_Records[i]->m_sCreateDate.c_str(), record->m_sCreateDate.c_str()) > 0) {
+      at = i;
+      break;
+    }
+  }
+  m_Records.InsertAt(at, record);
+  m_NameMap.SetAt(record->m_wsName, record);
+}
+
+CRF_ModifyRecord* CRF_ModifyRecords::AddModifyRecord(const CRF_ModifyRecord& record) {
+  CRF_ModifyRecord* existing = GetModifyRecord(record.m_wsName);
+  if (!existing || m_bKeepAll) {
+    CRF_ModifyRecord* copy = new CRF_ModifyRecord(record);
+    m_Records.Add(copy);
+    m_NameMap.SetAt(copy->m_wsName, copy);
+    return copy;
+  }
+  CRF_ModifyRecord first = *existing;
+  *existing = record;
+  existing->m_wsID = first.m_wsID;
+  existing->m_wsOldVal = first.m_wsOldVal;
+  existing->m_nOldNA = first.m_nOldNA;
+  existing->m_nOldVoid = first.m_nOldVoid;
+  existing->m_nOldHW = first.m_nOldHW;
+  existing->m_sCreateDate = first.m_sCreateDate;
+  if (SameState(*existing)) {
+    RemoveModifyRecord(existing->m_wsName);
+    return nullptr;
+  }
+  return existing;
+}
+
+CRF_ModifyRecord* CRF_ModifyRecords::AddModifyRecord(
+    const RF_ModifyParams& params, const vx_string& date, const vx_wstring& id, int autoFill,
+    const vx_wstring& name, const vx_wstring& altName, const vx_wstring& oldVal, int oldNA,
+    int oldVoid, int oldHW, const vx_wstring& newVal, int newNA, int newVoid, int newHW) {
+  CRF_ModifyRecord* existing = GetModifyRecord(name);
+  if (!existing || m_bKeepAll) {
+    CRF_ModifyRecord* record = new CRF_ModifyRecord;
+    record->m_wsID = id;
+    record->m_wsName = name;
+    record->m_wsAltName = altName;
+    record->m_nAutoFill = autoFill;
+    record->m_wsOldVal = oldVal;
+    record->m_nOldNA = oldNA;
+    record->m_nOldVoid = oldVoid;
+    record->m_nOldHW = oldHW;
+    record->m_wsNewVal = newVal;
+    record->m_nNewNA = newNA;
+    record->m_nNewVoid = newVoid;
+    record->m_nNewHW = newHW;
+    CopyIdentity(params, *record);
+    record->m_sCreateDate = date;
+    record->m_sModifyDate = date;
+    InsertByDate(record);
+    return record;
+  }
+  if (newVal == existing->m_wsOldVal && newNA == existing->m_nOldNA &&
+      newVoid == existing->m_nOldVoid && newHW == existing->m_nOldHW) {
+    RemoveModifyRecord(name);
+    return nullptr;
+  }
+  existing->m_wsUserID = params.m_wsUserID;
+  existing->m_wsUserName = params.m_wsUserName;
+  if (!autoFill) existing->m_nAutoFill = 0;
+  existing->m_wsNewVal = newVal;
+  existing->m_nNewNA = newNA;
+  existing->m_nNewVoid = newVoid;
+  existing->m_nNewHW = newHW;
+  existing->m_wsReason = params.m_wsReason;
+  existing->m_sModifyDate = date;
+  return existing;
+}
+
+CRF_ModifyRecord* CRF_ModifyRecords::AddSignatureModifyRecord(
+    const RF_ModifyParams& params, const vx_string& date, const vx_wstring& id, int fileAction,
+    int unused, int isSigned, const vx_wstring& name, const vx_wstring& altName, int review,
+    const vx_wstring& oldVal, int oldNA, int oldVoid, int oldHW, const vx_wstring& newVal,
+    int newNA, int newVoid, int newHW, const vx_wstring& signField, const vx_wstring& signer,
+    const vx_string& signDate, const vx_wstring& lockFields, const vx_string& versionJson,
+    const vx_string& serialNumber, const vx_string& signature) {
+  CRF_ModifyRecord* record = new CRF_ModifyRecord(CRF_ModifyRecord::MakeSignatureModifyRecord(
+      params, date, id, fileAction, unused, isSigned, name, altName, review, oldVal, oldNA, oldVoid,
+      oldHW, newVal, newNA, newVoid, newHW, signField, signer, signDate, lockFields, versionJson,
+      serialNumber, signature));
+  InsertByDate(record);
+  return record;
+}
+
+void CRF_ModifyRecords::AddModifyRecords(CRF_ModifyRecords& records) {
+  if (&records == this) return;
+  for (int i = 0; i < records.m_Records.GetSize(); i++) AddModifyRecord(*records.m_Records[i]);
+}
+
+void CRF_ModifyRecords::RemoveAtIndex(int index) {
+  CRF_ModifyRecord* record = m_Records[index];
+  m_Records.RemoveAt(index);
+  void* mapped = nullptr;
+  if (m_NameMap.Lookup(record->m_wsName, mapped) && mapped == record) {
+    m_NameMap.RemoveKey(record->m_wsName);
+    // An earlier record of the name becomes reachable again, so a later
+    // look-up never finds a deleted one nor misses a kept one.
+    for (int i = m_Records.GetSize() - 1; i >= 0; i--) {
+      if (m_Records[i]->m_wsName == record->m_wsName) {
+        m_NameMap.SetAt(record->m_wsName, m_Records[i]);
+        break;
+      }
+    }
+  }
+  delete record;
+}
+
+void CRF_ModifyRecords::RemoveModifyRecord(const vx_wstring& name) {
+  CRF_ModifyRecord* record = GetModifyRecord(name);
+  if (!record) return;
+  int index = m_Records.Find(record);
+  if (index >= 0) RemoveAtIndex(index);
+}
+
+void CRF_ModifyRecords::RemoveRecords(const vx_array_tmpl<CRF_ModifyRecord*>& records) {
+  for (int i = 0; i < records.GetSize(); i++) {
+    int index = m_Records.Find(records[i]);
+    if (index >= 0) RemoveAtIndex(index);
+  }
+}
+
+CRF_ModifyRecord* CRF_ModifyRecords::GetModifyRecord(const vx_wstring& name) const {
+  void* record = nullptr;
+  if (name.IsEmpty() || !m_NameMap.Lookup(name, record)) return nullptr;
+  return static_cast<CRF_ModifyRecord*>(record);
+}
+
+CRF_ModifyRecord* CRF_ModifyRecords::GetLastModifyRecord() const {
+  int count = m_Records.GetSize();
+  return count ? m_Records[count - 1] : nullptr;
+}
+
+void CRF_ModifyRecords::ClearModifyRecords() {
+  for (int i = 0; i < m_Records.GetSize(); i++) delete m_Records[i];
+  m_Records.RemoveAll();
+  m_NameMap.RemoveAll();
+}

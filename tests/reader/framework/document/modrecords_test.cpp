@@ -1,0 +1,371 @@
+// Field-change records: merging and cancelling, kinds, keep-all, dates,
+// automatic filling, and the parameters from JSON or the reader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/rf_modrecords.h"
+#include "framework/rf_reader.h"
+
+namespace {
+
+class fixed_provider : public IRF_ModifyRecordAppProvider {
+ public:
+  vx_wstring MR_GenerateUUID() override { return vx_wstring::FromFormat(L"uuid%d", ++n); }
+  vx_wstring MR_GetServer() override { return L"srv"; }
+  vx_wstring MR_GetUserID() override { return L"uid"; }
+  vx_wstring MR_GetUserName() override { return L"Ann"; }
+  vx_wstring MR_GetAppName() override { return L"Lumivo"; }
+  vx_wstring MR_GetAppVersion() override { return L"1.0"; }
+  vx_wstring MR_GetMachineName() override { return L"host"; }
+  vx_wstring MR_GetSystemVersion() override { return L"Debian 12"; }
+  int n = 0;
+};
+
+std::string U(const vx_wstring& w) { return w.UTF8Encode().c_str(); }
+
+// One change: value and the NA, void and handwriting states after it.
+struct change {
+  const wchar_t* value;
+  int na, vd, hw;
+  int autoFill;
+  const char* date;
+  const wchar_t* reason;
+};
+
+CRF_ModifyRecord* Apply(CRF_ModifyRecords& list, const wchar_t* field, const change& from,
+                        const change& to, const vx_wstring& id) {
+  RF_ModifyParams params;
+  params.m_wsUserName = L"user";
+  params.m_wsReason = to.reason ? to.reason : L"";
+  return list.AddModifyRecord(params, to.date, id, to.autoFill, field, L"alt", from.value, from.na,
+                              from.vd, from.hw, to.value, to.na, to.vd, to.hw);
+}
+
+// A field walks through the states in order; each step is recorded against
+// the state before it.
+struct merge_case {
+  const char* title;
+  bool keepAll;
+  std::vector<change> states;
+  int records;       // records left in the list
+  const char* kind;  // kind of the reachable record, "" when none
+  const char* oldValue;
+  const char* newValue;
+  int autoFill;
+  const char* created;
+  const char* modified;
+  const char* reason;
+};
+
+TEST(ModifyRecords, MergeCancelKeepAllTable) {
+  const merge_case cases[] = {
+      {"there and back cancels",
+       false,
+       {{L"a", 0, 0, 0, 0, "1", nullptr},
+        {L"b", 0, 0, 0, 0, "2", L"r1"},
+        {L"a", 0, 0, 0, 0, "3", L"r2"}},
+       0,
+       "",
+       "",
+       "",
+       0,
+       "",
+       "",
+       ""},
+      {"three values merge into first->third",
+       false,
+       {{L"a", 0, 0, 0, 0, "1", nullptr},
+        {L"b", 0, 0, 0, 0, "2", L"r1"},
+        {L"c", 0, 0, 0, 0, "3", L"r2"}},
+       1,
+       "2",
+       "a",
+       "c",
+       0,
+       "2",
+       "3",
+       "r2"},
+      {"keep-all keeps both and removes nothing on return",
+       true,
+       {{L"a", 0, 0, 0, 0, "1", nullptr},
+        {L"b", 0, 0, 0, 0, "2", L"r1"},
+        {L"a", 0, 0, 0, 0, "3", L"r2"}},
+       2,
+       "2",
+       "b",
+       "a",
+       0,
+       "3",
+       "3",
+       "r2"},
+      {"void with NA is kind 6",
+       false,
+       {{L"a", 0, 0, 0, 0, "1", nullptr}, {L"a", 1, 1, 0, 0, "2", nullptr}},
+       1,
+       "6",
+       "a",
+       "a",
+       0,
+       "2",
+       "2",
+       ""},
+      {"void removed is kind 7",
+       false,
+       {{L"a", 0, 1, 0, 0, "1", nullptr}, {L"a", 1, 0, 0, 0, "2", nullptr}},
+       1,
+       "7",
+       "a",
+       "a",
+       0,
+       "2",
+       "2",
+       ""},
+      {"NA set is kind 4",
+       false,
+       {{L"a", 0, 0, 0, 0, "1", nullptr}, {L"a", 1, 0, 0, 0, "2", nullptr}},
+       1,
+       "4",
+       "a",
+       "a",
+       0,
+       "2",
+       "2",
+       ""},
+      {"NA removed is kind 5",
+       false,
+       {{L"", 1, 0, 0, 0, "1", nullptr}, {L"", 0, 0, 0, 0, "2", nullptr}},
+       1,
+       "5",
+       "",
+       "",
+       0,
+       "2",
+       "2",
+       ""},
+      {"handwriting alone from empty is kind 1",
+       false,
+       {{L"", 0, 0, 0, 0, "1", nullptr}, {L"", 0, 0, 1, 0, "2", nullptr}},
+       1,
+       "1",
+       "",
+       "",
+       0,
+       "2",
+       "2",
+       ""},
+      {"entered is kind 1",
+       false,
+       {{L"", 0, 0, 0, 0, "1", nullptr}, {L"x", 0, 0, 0, 0, "2", nullptr}},
+       1,
+       "1",
+       "",
+       "x",
+       0,
+       "2",
+       "2",
+       ""},
+      {"cleared is kind 3",
+       false,
+       {{L"x", 0, 0, 0, 0, "1", nullptr}, {L"", 0, 0, 0, 0, "2", nullptr}},
+       1,
+       "3",
+       "x",
+       "",
+       0,
+       "2",
+       "2",
+       ""},
+      {"automatic then manual leaves auto_fill 0",
+       false,
+       {{L"", 0, 0, 0, 0, "1", nullptr},
+        {L"a", 0, 0, 0, 1, "2", nullptr},
+        {L"b", 0, 0, 0, 0, "3", nullptr}},
+       1,
+       "1",
+       "",
+       "b",
+       0,
+       "2",
+       "3",
+       ""},
+      {"two automatic changes keep auto_fill 1",
+       false,
+       {{L"", 0, 0, 0, 0, "1", nullptr},
+        {L"a", 0, 0, 0, 1, "2", nullptr},
+        {L"b", 0, 0, 0, 1, "3", nullptr}},
+       1,
+       "1",
+       "",
+       "b",
+       1,
+       "2",
+       "3",
+       ""},
+  };
+  for (const merge_case& c : cases) {
+    SCOPED_TRACE(c.title);
+    CRF_ModifyRecords list(c.keepAll);
+    CRF_ModifyRecord* first = nullptr;
+    for (size_t i = 1; i < c.states.size(); i++) {
+      CRF_ModifyRecord* r =
+          Apply(list, L"f", c.states[i - 1], c.states[i], vx_wstring::FromFormat(L"id%d", (int)i));
+      if (i == 1) first = r;
+    }
+    EXPECT_EQ(c.records, list.GetCount());
+    CRF_ModifyRecord* r = list.GetModifyRecord(L"f");
+    if (!*c.kind) {
+      EXPECT_EQ(nullptr, r);
+      continue;
+    }
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(c.kind, std::string(r->GetModifyType().c_str()));
+    EXPECT_EQ(c.oldValue, U(r->m_wsOldVal));
+    EXPECT_EQ(c.newValue, U(r->m_wsNewVal));
+    EXPECT_EQ(c.autoFill, r->m_nAutoFill);
+    EXPECT_EQ(c.created, std::string(r->m_sCreateDate.c_str()));
+    EXPECT_EQ(c.modified, std::string(r->m_sModifyDate.c_str()));
+    EXPECT_EQ(c.reason, U(r->m_wsReason));
+    if (!c.keepAll) {
+      EXPECT_EQ(first, r) << "merges keep the first record and its id";
+      EXPECT_EQ("id1", U(r->m_wsID));
+    }
+  }
+}
+
+TEST(ModifyRecords, DateOrderAndSignatureRecords) {
+  CRF_ModifyRecords list;
+  RF_ModifyParams params;
+  const struct {
+    const wchar_t* name;
+    const char* date;
+  } adds[] = {
+      {L"a", "2026-01-02"}, {L"b", "2026-01-02"}, {L"c", "2026-01-01"}, {L"d", "2026-01-03"}};
+  for (const auto& a : adds)
+    list.AddModifyRecord(params, a.date, L"id", 0, a.name, L"", L"", 0, 0, 0, L"v", 0, 0, 0);
+  // Equal dates keep their order of arrival; earlier dates go before.
+  std::vector<std::string> order;
+  for (int i = 0; i < list.GetCount(); i++) order.push_back(U(list.GetAt(i)->m_wsName));
+  EXPECT_EQ((std::vector<std::string>{"c", "a", "b", "d"}), order);
+  EXPECT_EQ(L"d", list.GetLastModifyRecord()->m_wsName);
+
+  // A signature record is always added; the name reaches the newest one.
+  CRF_ModifyRecord* sig = list.AddSignatureModifyRecord(
+      params, "2026-01-04", L"sid", 3, 0, 1, L"a", L"", 0, L"", 0, 0, 0, L"v", 0, 0, 0, L"Sig1",
+      L"Dr X", "2026-01-04", L"a,b", "{}", "01", "sig");
+  EXPECT_EQ(5, list.GetCount());
+  EXPECT_EQ(sig, list.GetModifyRecord(L"a"));
+  EXPECT_EQ(3, sig->m_nFileAction);
+  EXPECT_EQ(L"Sig1", sig->m_wsSignField);
+
+  CRF_ModifyRecords copy(list);
+  EXPECT_EQ(5, copy.GetCount());
+  EXPECT_NE(sig, copy.GetModifyRecord(L"a"));
+  EXPECT_EQ(L"Sig1", copy.GetModifyRecord(L"a")->m_wsSignField);
+
+  list.RemoveModifyRecord(L"zz");
+  EXPECT_EQ(5, list.GetCount());
+  EXPECT_EQ(nullptr, list.GetModifyRecord(L""));
+  list.ClearModifyRecords();
+  EXPECT_EQ(nullptr, list.GetLastModifyRecord());
+  EXPECT_EQ(nullptr, list.GetModifyRecord(L"a"));
+}
+
+TEST(ModifyRecords, ReadyMadeRecordsMergeAndCancel) {
+  CRF_ModifyRecords list;
+  CRF_ModifyRecord r;
+  r.m_wsName = L"f";
+  r.m_wsID = L"first";
+  r.m_wsOldVal = L"a";
+  r.m_wsNewVal = L"b";
+  r.m_sCreateDate = "1";
+  ASSERT_NE(nullptr, list.AddModifyRecord(r));
+  r.m_wsID = L"second";
+  r.m_wsOldVal = L"b";
+  r.m_wsNewVal = L"c";
+  r.m_sCreateDate = "2";
+  r.m_ExtraAttrs["site"] = L"7";
+  CRF_ModifyRecord* merged = list.AddModifyRecord(r);
+  ASSERT_NE(nullptr, merged);
+  EXPECT_EQ(L"first", merged->m_wsID);
+  EXPECT_EQ(L"a", merged->m_wsOldVal);
+  EXPECT_EQ(L"c", merged->m_wsNewVal);
+  EXPECT_EQ(std::string("1"), merged->m_sCreateDate.c_str());
+  EXPECT_EQ(L"7", merged->m_ExtraAttrs["site"]);
+  r.m_wsOldVal = L"c";
+  r.m_wsNewVal = L"a";
+  EXPECT_EQ(nullptr, list.AddModifyRecord(r));
+  EXPECT_EQ(0, list.GetCount());
+}
+
+TEST(ModifyParams, FromJsonOrReaderTable) {
+  fixed_provider provider;
+  const struct {
+    const char* title;
+    const char* json;
+    bool ok;
+    const char* server;
+    const char* user;
+    const char* reason;
+    std::vector<std::pair<std::string, std::string>> extras;
+  } cases[] = {
+      {"reason only", "{\"reason\":\"typo\"}", true, "", "Ann", "typo", {}},
+      {"extras by value",
+       "{\"a\":3,\"b\":true,\"c\":1.5,\"d\":null,\"e\":[1],\"f\":{},\"modify_date\":\"x\","
+       "\"old_void\":1,\"modify_type\":\"2\",\"user_name\":\"Bob\"}",
+       true,
+       "",
+       "Bob",
+       "",
+       {{"a", "3"}, {"b", "true"}, {"c", "1.500000"}, {"d", ""}}},
+      {"comments allowed", "/* c */ {\"server\":\"s\"}", true, "s", "Ann", "", {}},
+      {"array", "[1,2]", false, "srv", "Ann", "", {}},
+      {"broken", "{\"reason\":", false, "srv", "Ann", "", {}},
+      {"none", nullptr, false, "srv", "Ann", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    RF_ModifyParams p;
+    EXPECT_EQ(c.ok, RF_ParseModifyParams(&provider, c.json, p));
+    EXPECT_EQ(c.server, U(p.m_wsServer));
+    EXPECT_EQ(c.user, U(p.m_wsUserName));
+    EXPECT_EQ(c.reason, U(p.m_wsReason));
+    EXPECT_EQ("Lumivo", U(p.m_wsAppName));
+    EXPECT_EQ("host", U(p.m_wsMachineName));
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& e : p.m_ExtraAttrs) got.push_back({e.first, U(e.second)});
+    EXPECT_EQ(c.extras, got);
+    if (c.ok) {
+      EXPECT_TRUE(p.m_wsUserID.IsEmpty()) << "the user id is not completed";
+    }
+  }
+}
+
+TEST(ModifyParams, BuildAndValueParams) {
+  fixed_provider provider;
+  RF_ModifyParams given;
+  given.m_wsUserID = L"u";
+  given.m_sVoidTime = "t3";
+  given.m_ExtraAttrs["site"] = L"S";
+  RF_ModifyParams out;
+  RF_BuildModifyParams(&provider, &given, out);
+  EXPECT_EQ(std::string("t3"), out.m_sVoidTime.c_str());
+  RF_BuildModifyParams(&provider, nullptr, out);
+  EXPECT_EQ(L"uid", out.m_wsUserID);
+  EXPECT_EQ(L"S", out.m_ExtraAttrs["site"]) << "extras are left as they were";
+
+  EXPECT_TRUE(RF_GetValueParams(nullptr, nullptr).IsEmpty());
+  CRF_ModifyRecord record;
+  record.m_sModifyDate = "2026-12-14 10:00:00+00:00";
+  record.m_wsReason = L"why";
+  EXPECT_EQ(
+      "{\"app_name\":\"\",\"app_version\":\"\",\"machine_name\":\"\",\"modify_date\":\"2026-12-14 "
+      "10:00:00+00:00\",\"reason\":\"why\",\"server\":\"\",\"site\":\"S\",\"system_version\":\"\","
+      "\"user_id\":\"u\",\"user_name\":\"\",\"void_time\":\"t3\"}\n",
+      U(RF_GetValueParams(&given, &record)));
+  std::string now = U(RF_GetValueParams(&given, nullptr));
+  EXPECT_NE(std::string::npos, now.find("\"modify_date\":\"20")) << now;
+}
+
+}  // namespace
