@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMetaObject>
 #include <QUuid>
@@ -10,6 +13,7 @@
 #include "framework/rf_app.h"
 #include "framework/rf_convert.h"
 #include "framework/rf_docmodel.h"
+#include "framework/rf_file.h"
 #include "framework/rf_jsruntime.h"
 #include "framework/rf_log.h"
 #include "framework/rf_reader.h"
@@ -61,7 +65,10 @@ CRF_Document::CRF_Document(CRF_Reader* reader, int design)
       m_bIncrementalSave(1),
       m_bClosing(0),
       m_pJSRuntime(nullptr),
-      m_nSerial(g_NextSerial++) {
+      m_nSerial(g_NextSerial++),
+      m_pModifyRecords(nullptr) {
+  CRF_App* app = CRF_App::Get();
+  m_pModifyRecords = new CRF_ModifyRecords(app && app->m_bStrongAudit);
   LiveDocuments().insert(m_nSerial, this);
 }
 
@@ -87,6 +94,7 @@ CRF_Document::~CRF_Document() {
     m_pJSRuntime = nullptr;
   }
   delete m_pParser;
+  delete m_pModifyRecords;
 }
 
 CRF_Document* CRF_Document::FromSerial(quint64 serial) {
@@ -443,12 +451,94 @@ bool CRF_Document::WriteFile(const wchar_t* path) {
   return true;
 }
 
+namespace {
+
+// Forces the file's bytes to the disk, so that a rename never exposes a
+// file the system has not written yet.
+bool SyncFile(const QByteArray& path, bool directory) {
+  int fd = ::open(path.constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool CRF_Document::WriteFileAtomically(const wchar_t* path, RF_SaveCallback callback, void* data) {
+  if (!path || !*path) return false;
+  QString finalPath = RF_VXWS2QString(path);
+  QFileInfo info(finalPath);
+  // The temporary file sits beside the target: a rename within one file
+  // system replaces the target in one step, so a crash leaves either the
+  // old file or the new one, never half of it.
+  QString temp = info.absolutePath() + "/." + info.fileName() + "." +
+                 QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
+  vx_wstring tempPath = RF_QString2VXWS(temp);
+  QByteArray tempName = QFile::encodeName(temp);
+  bool ok = WriteFile(tempPath.c_str());
+  if (ok && !SyncFile(tempName, false)) {
+    RF_Log(RF_LOG_READER, "Save: the written file could not be flushed");
+    ok = false;
+  }
+  if (ok && callback && !callback(this, tempPath.c_str(), data)) {
+    RF_Log(RF_LOG_READER, "Save: the save callback failed");
+    ok = false;
+  }
+  if (ok && ::rename(tempName.constData(), QFile::encodeName(finalPath).constData()) != 0) {
+    RF_Log(RF_LOG_READER, "Save: the saved file could not be moved into place");
+    ok = false;
+  }
+  if (!ok) {
+    QFile::remove(temp);
+    return false;
+  }
+  SyncFile(QFile::encodeName(info.absolutePath()), true);
+  return true;
+}
+
+int CRF_Document::WriteModifyData(int autoSave, CRF_ModifyRecord* record,
+                                  vx_array_tmpl<CRF_ModifyRecord*>* written, int* added) {
+  *added = 0;
+  CRF_ModifyRecord version;
+  if (record) {
+    version = *record;
+  } else {
+    RF_ModifyParams params;
+    RF_BuildModifyParams(m_pReader, nullptr, params);
+    version = CRF_ModifyRecord::MakeSaveModifyRecord(
+        params, RF_ModifyRecordDate(), m_pReader ? m_pReader->MR_GenerateUUID() : RF_GenerateUUID(),
+        0);
+  }
+  CRF_App* app = CRF_App::Get();
+  bool allVersions = app ? app->m_bFileAudit != 0 : true;
+  int index = CRF_ModifyRecords::UpdateModRecordsByModifiedData(
+      m_pReader, m_pPDFDoc, autoSave, version, *m_pModifyRecords, allVersions, written);
+  pdf_dictionary* info = m_pPDFDoc ? m_pPDFDoc->GetInfo() : nullptr;
+  pdf_array* array = info ? info->GetArray("ModRecords") : nullptr;
+  if (index >= 0 && array && array->GetCount() > index) *added = 1;
+  return index;
+}
+
 bool CRF_Document::Save(CRF_ModifyRecord* record, int notify) {
-  const vx_wstring& path = GetFilePath();
-  if (path.IsEmpty()) return false;
+  vx_wstring path = GetFilePath();
+  if (path.IsEmpty() || !m_pPDFDoc) return false;
   if (notify && m_pReader) m_pReader->OnDocWillSave(this);
-  bool ok = WriteFile(path.c_str());
-  if (ok) SetModified(0, notify);
+  vx_array_tmpl<CRF_ModifyRecord*> written;
+  int added = 0;
+  int index = WriteModifyData(0, record, &written, &added);
+  bool ok = WriteFileAtomically(path.c_str(), nullptr, nullptr);
+  if (ok) {
+    // The document goes on from the file now on disk, so the next save
+    // appends to it and keeps this one.
+    if (m_pParser && m_pParser->StartParse(path.c_str(), 1) != PDFPARSE_ERROR_SUCCESS)
+      RF_Log(RF_LOG_READER, "Save: the saved file could not be read back");
+    // Only what the file now holds leaves the list.
+    m_pModifyRecords->RemoveRecords(written);
+    SetModified(0, notify);
+  } else if (added) {
+    CRF_ModifyRecords::RemoveModRecordsStream(m_pPDFDoc, index);
+  }
   if (notify && m_pReader) m_pReader->OnDocDidSave(this);
   return ok;
 }
@@ -456,30 +546,38 @@ bool CRF_Document::Save(CRF_ModifyRecord* record, int notify) {
 bool CRF_Document::SaveAs(const wchar_t* path, int notify) {
   if (!path || !*path) return false;
   if (notify && m_pReader) m_pReader->OnDocWillSave(this);
-  bool ok = WriteFile(path);
+  bool ok = WriteFileAtomically(path, nullptr, nullptr);
   if (notify && m_pReader) m_pReader->OnDocDidSave(this);
   return ok;
 }
 
 int CRF_Document::SaveAs(int unused, CRF_ModifyRecord* record, const wchar_t* target,
                          RF_SaveCallback callback, void* callbackData, int flag) {
-  if (!target || !*target) return 0;
-  QString finalPath = RF_VXWS2QString(target);
-  QString temp = finalPath + "." + QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
-  vx_wstring tempPath = RF_QString2VXWS(temp);
-  if (!WriteFile(tempPath.c_str())) {
-    QFile::remove(temp);
-    return 0;
+  if (!target || !*target || !m_pPDFDoc) return 0;
+  vx_array_tmpl<CRF_ModifyRecord*> written;
+  int added = 0;
+  int index = WriteModifyData(0, record, &written, &added);
+  bool ok = WriteFileAtomically(target, callback, callbackData);
+  bool inPlace = ok && vx_wstring(target) == GetFilePath();
+  if (inPlace) {
+    if (m_pParser && m_pParser->StartParse(target, 1) != PDFPARSE_ERROR_SUCCESS)
+      RF_Log(RF_LOG_READER, "SaveAs: the saved file could not be read back");
+    m_pModifyRecords->RemoveRecords(written);
+    SetModified(0, 0);
+  } else if (added) {
+    // The document's own file does not hold this version: it goes again.
+    CRF_ModifyRecords::RemoveModRecordsStream(m_pPDFDoc, index);
   }
-  if (callback) callback(this, tempPath.c_str(), callbackData);
-  // One step replaces the target, so a failure leaves the old file whole.
-  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(finalPath).constData()) !=
-      0) {
-    RF_Log(RF_LOG_READER, "SaveAs: the saved file could not be moved into place");
-    QFile::remove(temp);
-    return 0;
-  }
-  return 1;
+  return ok ? 1 : 0;
+}
+
+bool CRF_Document::SaveAutoSaveCopy(const wchar_t* path) {
+  if (!path || !*path || !m_pPDFDoc) return false;
+  int added = 0;
+  WriteModifyData(1, nullptr, nullptr, &added);
+  // The trailing auto-save version stays in the document: the next save
+  // or auto-save rewrites it with every record since the last save.
+  return WriteFileAtomically(path, nullptr, nullptr);
 }
 
 // ------------------------------------------------------------ records
@@ -492,5 +590,53 @@ int CRF_Document::AddDocumentModifyRecord(void* params, const pdf_datetime& time
                                           int newVoid, int newHW, const vx_wstring& reason) {
   if (name.IsEmpty()) return 0;
   if (oldValue == newValue && oldNA == newNA && oldVoid == newVoid && oldHW == newHW) return 0;
+  RF_ModifyParams built;
+  RF_BuildModifyParams(m_pReader, static_cast<RF_ModifyParams*>(params), built);
+  if (!reason.IsEmpty()) built.m_wsReason = reason;
+  vx_wstring id = m_pReader ? m_pReader->MR_GenerateUUID() : RF_GenerateUUID();
+  m_pModifyRecords->AddModifyRecord(built, time.ToSystemDateTimeString(), id, autoFill, name,
+                                    altName, oldValue, oldNA, oldVoid, oldHW, newValue, newNA,
+                                    newVoid, newHW);
   return 1;
+}
+
+int CRF_Document::AddDocumentSignatureModifyRecord(
+    const pdf_datetime& time, const vx_wstring& userID, const vx_wstring& userName, int fileAction,
+    int unused, int isSigned, const vx_wstring& name, const vx_wstring& altName, int review,
+    const vx_wstring& oldVal, int oldNA, int oldVoid, int oldHW, const vx_wstring& newVal,
+    int newNA, int newVoid, int newHW, const char* paramsJson, const vx_wstring& signField,
+    const vx_wstring& signer, const vx_string& signDate, const vx_wstring& lockFields,
+    const vx_string& versionJson, const vx_string& serialNumber, const vx_string& signature) {
+  if (name.IsEmpty()) return 0;
+  RF_ModifyParams params;
+  RF_ParseModifyParams(m_pReader, paramsJson, params);
+  if (!userID.IsEmpty()) params.m_wsUserID = userID;
+  if (!userName.IsEmpty()) params.m_wsUserName = userName;
+  vx_wstring id = m_pReader ? m_pReader->MR_GenerateUUID() : RF_GenerateUUID();
+  m_pModifyRecords->AddSignatureModifyRecord(
+      params, time.ToSystemDateTimeString(), id, fileAction, unused, isSigned, name, altName,
+      review, oldVal, oldNA, oldVoid, oldHW, newVal, newNA, newVoid, newHW, signField, signer,
+      signDate, lockFields, versionJson, serialNumber, signature);
+  return 1;
+}
+
+void CRF_Document::AddDocumentModifyRecords(CRF_ModifyRecords& records) {
+  m_pModifyRecords->AddModifyRecords(records);
+}
+
+vx_string CRF_Document::GetModifiedData() {
+  return RF_LoadMaskedModRecords(m_pReader, this, m_pPDFDoc ? m_pPDFDoc->GetInfo() : nullptr);
+}
+
+void CRF_Document::ImportAutoSaveModifiedData() {
+  CRF_ModifyRecords restored(m_pModifyRecords->IsKeepAll());
+  CRF_ModifyRecords::LoadAutoSaveModRecords(m_pPDFDoc, restored);
+  m_pModifyRecords->AddModifyRecords(restored);
+}
+
+vx_string RF_LoadMaskedModRecords(CRF_Reader* reader, CRF_Document* doc, pdf_dictionary* dict) {
+  // Every export to the page goes through here, so a masked field's values
+  // never leave the reader.
+  return CRF_ModifyRecords::LoadXML(
+      dict, [reader](const vx_wstring& name) { return reader && reader->IsMaskField(name); });
 }

@@ -1,5 +1,6 @@
 // The ModRecords streams of the Info dictionary: one XML stream per saved
 // version, the last one rewritten while it holds an auto-save version.
+#include <functional>
 #include <memory>
 
 #include "framework/rf_modrecords.h"
@@ -134,8 +135,7 @@ CRF_ModifyRecord ReadRecord(vxi_xml2_node* node) {
 
 // The streams under ModRecords: an array's stream elements, or the one
 // stream stored directly.
-void Streams(pdf_document* doc, vx_array_tmpl<pdf_stream*>& out) {
-  pdf_dictionary* info = doc ? doc->GetInfo() : nullptr;
+void Streams(pdf_dictionary* info, vx_array_tmpl<pdf_stream*>& out) {
   pdf_object* value = info ? info->GetElementValue("ModRecords") : nullptr;
   if (!value) return;
   if (value->GetType() == PDFOBJ_STREAM) {
@@ -277,8 +277,13 @@ void CRF_ModifyRecords::LoadAutoSaveModRecords(pdf_document* doc, CRF_ModifyReco
 }
 
 vx_string CRF_ModifyRecords::LoadFromPDFDocument(pdf_document* doc) {
+  return LoadXML(doc ? doc->GetInfo() : nullptr, nullptr);
+}
+
+vx_string CRF_ModifyRecords::LoadXML(pdf_dictionary* info,
+                                     const std::function<bool(const vx_wstring&)>& masked) {
   vx_array_tmpl<pdf_stream*> streams;
-  Streams(doc, streams);
+  Streams(info, streams);
   if (streams.GetSize() == 0) return vx_string();
   std::unique_ptr<vxi_xml2_doc> out(vxi_xml2_doc::Create());
   vxi_xml2_node* root = vxi_xml2_node::Create("mod_records");
@@ -288,7 +293,18 @@ vx_string CRF_ModifyRecords::LoadFromPDFDocument(pdf_document* doc) {
     vxi_xml2_node* from = xml ? xml->GetRootElement() : nullptr;
     if (!IsModRecordsRoot(from)) continue;
     int count = from->CountElements("version");
-    for (int j = 0; j < count; j++) root->AddNode(from->GetElement("version", j)->Clone());
+    for (int j = 0; j < count; j++) {
+      vxi_xml2_node* version = from->GetElement("version", j)->Clone();
+      root->AddNode(version);
+      if (!masked) continue;
+      int records = version->CountElements("record");
+      for (int k = 0; k < records; k++) {
+        vxi_xml2_node* record = version->GetElement("record", k);
+        if (!masked(GetW(record, "name"))) continue;
+        record->SetAttrUTF8String("old_val", "******");
+        record->SetAttrUTF8String("new_val", "******");
+      }
+    }
   }
   return RF_CanonicalXML(out.get());
 }
@@ -299,7 +315,7 @@ CRF_ModifyRecords* CRF_ModifyRecords::LoadFromPDFDocument(pdf_document* doc,
   if (!doc || !doc->GetInfo()) return nullptr;
   CRF_ModifyRecords* list = new CRF_ModifyRecords(keepAll);
   vx_array_tmpl<pdf_stream*> streams;
-  Streams(doc, streams);
+  Streams(doc ? doc->GetInfo() : nullptr, streams);
   for (int i = 0; i < streams.GetSize(); i++) {
     std::unique_ptr<vxi_xml2_doc> xml(RF_LoadModRecords(streams[i]));
     vxi_xml2_node* root = xml ? xml->GetRootElement() : nullptr;

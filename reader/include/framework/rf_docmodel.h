@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "PDFWindow/rf_iinput_method.h"
+#include "framework/rf_modrecords.h"
 #include "framework/rf_pdfviewer.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_annot.h"
@@ -646,9 +647,6 @@ pdf_dictionary* FileSpec_Get_EF_F(pdf_dictionary* dict);
 
 // ------------------------------------------------------------ documents
 
-// Hands a saved document's modification record to whoever keeps them.
-class CRF_ModifyRecord;
-
 class CRF_Document : public CRF_Undo {
  public:
   CRF_Document(CRF_Reader* reader, int design = 0);
@@ -779,22 +777,50 @@ class CRF_Document : public CRF_Undo {
   quint64 GetSerial() const { return m_nSerial; }
   const vx_wstring& GetPendingFocusField() const { return m_wsPendingFocusField; }
 
-  // Saving writes an incremental update to the working file.
+  // Saving writes an incremental update (with a version of the records)
+  // to a temporary file in the same folder, flushed and then renamed over
+  // the working file, which the document then reads from. A failure leaves
+  // the file, the records and the document as they were.
   bool Save(CRF_ModifyRecord* record, int notify);
   bool SaveAs(const wchar_t* path, int notify);
-  typedef void (*RF_SaveCallback)(CRF_Document* document, const wchar_t* tempPath, void* data);
+  // Sees the closed temporary file before it replaces the target; 0 stops
+  // the save, leaving the target as it was.
+  typedef int (*RF_SaveCallback)(CRF_Document* document, const wchar_t* tempPath, void* data);
   int SaveAs(int unused, CRF_ModifyRecord* record, const wchar_t* target, RF_SaveCallback callback,
              void* callbackData, int flag);
+  // Writes the document with its records as an auto-save version to a
+  // copy at `path`; the records stay for the next save. True on success.
+  bool SaveAutoSaveCopy(const wchar_t* path);
   void EnableIncreamentalSave(int on) { m_bIncrementalSave = on; }
 
   // Records a change of a field: 1 when the name is set and anything of
   // value, not-applicable, void or handwriting differs, else 0 and nothing
-  // is recorded. The record list itself belongs to the form layer.
+  // is recorded. `params` is an RF_ModifyParams (null: the reader's).
   int AddDocumentModifyRecord(void* params, const pdf_datetime& time, int updateValueState,
                               int autoFill, const vx_wstring& name, const vx_wstring& altName,
                               const vx_wstring& oldValue, int oldNA, int oldVoid, int oldHW,
                               const vx_wstring& newValue, int newNA, int newVoid, int newHW,
                               const vx_wstring& reason);
+  // A signature record; `paramsJson` completes who and with what. 0 for an
+  // empty name.
+  int AddDocumentSignatureModifyRecord(const pdf_datetime& time, const vx_wstring& userID,
+                                       const vx_wstring& userName, int fileAction, int unused,
+                                       int isSigned, const vx_wstring& name,
+                                       const vx_wstring& altName, int review,
+                                       const vx_wstring& oldVal, int oldNA, int oldVoid, int oldHW,
+                                       const vx_wstring& newVal, int newNA, int newVoid, int newHW,
+                                       const char* paramsJson, const vx_wstring& signField,
+                                       const vx_wstring& signer, const vx_string& signDate,
+                                       const vx_wstring& lockFields, const vx_string& versionJson,
+                                       const vx_string& serialNumber, const vx_string& signature);
+  void AddDocumentModifyRecords(CRF_ModifyRecords& records);
+  CRF_ModifyRecords& GetModifyRecords() { return *m_pModifyRecords; }
+  // Every version in the file as one XML text, the values of fields the
+  // reader masks shown as "******".
+  vx_string GetModifiedData();
+  // Adds the records of the file's trailing auto-save version (a reopened
+  // auto-save copy) to the document's list.
+  void ImportAutoSaveModifiedData();
 
   // Fires a page event through the reader.
   void FireEvent(const QString& event, const QStringList& arguments = QStringList());
@@ -823,6 +849,11 @@ class CRF_Document : public CRF_Undo {
   int ButtonToAnnots(CRF_PageView* view, int kind, _RF_PointerInfo& info, vx_point point);
   void FireFieldEvent(const char* event, CRF_Annot* annot);
   bool WriteFile(const wchar_t* path);
+  bool WriteFileAtomically(const wchar_t* path, RF_SaveCallback callback, void* data);
+  // Writes a version of the records; the ModRecords array length before it
+  // or -1. `written` gets the records the file now holds.
+  int WriteModifyData(int autoSave, CRF_ModifyRecord* record,
+                      vx_array_tmpl<CRF_ModifyRecord*>* written, int* added);
   CRF_Annot* FindWidget(const vx_wstring& fullName);
 
   CRF_Reader* m_pReader;
@@ -852,6 +883,11 @@ class CRF_Document : public CRF_Undo {
   vx_wstring m_wsPendingFocusField;
   quint64 m_nSerial;
   vx_array_tmpl<IRF_AnnotHandler*> m_RetiredAnnotHandlers;
+  CRF_ModifyRecords* m_pModifyRecords;
 };
+
+// The ModRecords streams of an Info dictionary as one XML text, the values
+// of fields the reader masks shown as "******"; empty when there are none.
+vx_string RF_LoadMaskedModRecords(CRF_Reader* reader, CRF_Document* doc, pdf_dictionary* dict);
 
 #endif  // RF_DOCMODEL_H

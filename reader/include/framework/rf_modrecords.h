@@ -4,6 +4,7 @@
 #ifndef RF_MODRECORDS_H
 #define RF_MODRECORDS_H
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "vx/vx_string.h"
 
 class IRF_ModifyRecordAppProvider;
+class pdf_dictionary;
 class pdf_document;
 class pdf_stream;
 class vxi_xml2_doc;
@@ -161,6 +163,10 @@ class CRF_ModifyRecords {
   static void LoadAutoSaveModRecords(pdf_document* doc, CRF_ModifyRecords& records);
   // Every version of the document as one canonical XML text.
   static vx_string LoadFromPDFDocument(pdf_document* doc);
+  // The same from an Info dictionary, the old and new values of the fields
+  // `masked` names shown as "******"; empty when it holds no streams.
+  static vx_string LoadXML(pdf_dictionary* info,
+                           const std::function<bool(const vx_wstring&)>& masked);
   // Every record of every version, then the pending ones; the caller
   // deletes the list. Null without a document or Info dictionary.
   static CRF_ModifyRecords* LoadFromPDFDocument(pdf_document* doc, CRF_ModifyRecords* pending,

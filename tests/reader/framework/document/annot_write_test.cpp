@@ -273,11 +273,12 @@ struct callback_seen {
   bool existed = false;
 };
 
-void OnSaved(CRF_Document*, const wchar_t* temp, void* data) {
+int OnSaved(CRF_Document*, const wchar_t* temp, void* data) {
   callback_seen* seen = static_cast<callback_seen*>(data);
   seen->temp = vx_wstring(temp).UTF8Encode().c_str();
   std::string bytes;
   seen->existed = vxtest::ReadFile(seen->temp, &bytes) && !bytes.empty();
+  return 1;
 }
 
 TEST(DocumentSave, SaveAsFormsAndRecordRule) {

@@ -1,0 +1,287 @@
+// Saving with modification records: incremental increments that start with
+// their input, ModRecords versions checked by qpdf and xmllint, auto-save
+// versions taken over by the next save, failures that change nothing, and
+// masked values in exports.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docmodel_fixture.h"
+#include "framework/rf_modrecords.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_parser.h"
+#include "vx/vx_xml2.h"
+
+namespace {
+
+using docfix::open_doc;
+using docfix::W;
+
+const char* kInfo = "<< /Title (records) >>";
+
+// A one-page file whose trailer names object 3.. as Info.
+std::string WriteInfoDoc(const std::string& name, const std::string& extraBodies = "") {
+  std::vector<std::string> bodies = {kInfo};
+  if (!extraBodies.empty()) bodies.push_back(extraBodies);
+  return docfix::WriteDoc(name, {""}, bodies, "", "/Root 1 0 R /Info 4 0 R");
+}
+
+std::string Read(const std::string& path) {
+  std::string bytes;
+  vxtest::ReadFile(path, &bytes);
+  return bytes;
+}
+
+// The object numbers of the ModRecords streams of a file, read back with a
+// fresh parser.
+std::vector<int> ModRecordsObjects(const std::string& path) {
+  std::vector<int> nums;
+  pdf_parser parser;
+  if (parser.StartParse(W(path).c_str()) != PDFPARSE_ERROR_SUCCESS) return nums;
+  pdf_dictionary* info = parser.GetDocument()->GetInfo();
+  pdf_array* array = info ? info->GetArray("ModRecords") : nullptr;
+  for (int i = 0; array && i < array->GetCount(); i++) {
+    pdf_stream* s = array->GetStream(i);
+    if (s) nums.push_back((int)s->GetObjNum());
+  }
+  return nums;
+}
+
+std::string StreamText(const std::string& path, int num) {
+  std::string out;
+  vxtest::RunCommand("qpdf --show-object=" + std::to_string(num) + " --filtered-stream-data " +
+                         vxtest::ShellQuote(path) + " 2>/dev/null",
+                     &out);
+  return out;
+}
+
+// The text is its own canonical form.
+void ExpectCanonical(const std::string& text) {
+  std::string file = vxtest::ScratchDir() + "/modrecords.xml";
+  vxtest::WriteFile(file, text);
+  std::string c14n;
+  ASSERT_EQ(0, vxtest::RunCommand("xmllint --c14n " + vxtest::ShellQuote(file), &c14n));
+  EXPECT_EQ(text, c14n);
+}
+
+std::unique_ptr<vxi_xml2_doc> ParseXml(const std::string& text) {
+  std::unique_ptr<vxi_stream_reader> in(
+      vxi_stream_reader::CreateMemoryStreamReader((unsigned char*)text.data(), text.size(), 0));
+  return std::unique_ptr<vxi_xml2_doc>(in ? vxi_xml2_doc::Parse(in.get()) : nullptr);
+}
+
+std::string Attr(vxi_xml2_node* node, const char* name) {
+  return node ? node->GetAttrUTF8String(name, "").c_str() : "";
+}
+
+void Change(CRF_Document* doc, const wchar_t* field, const wchar_t* from, const wchar_t* to) {
+  pdf_datetime now;
+  ASSERT_EQ(1, doc->AddDocumentModifyRecord(nullptr, now, 0, 0, field, L"", from, 0, 0, 0, to, 0, 0,
+                                            0, L"typo"));
+}
+
+TEST(DocumentSaveRecords, TwoSavesKeepBothIncrementsAndVersions) {
+  VX_REQUIRE_TOOL("qpdf");
+  VX_REQUIRE_TOOL("xmllint");
+  std::string path = WriteInfoDoc("records_twice.pdf");
+  std::string original = Read(path), first;
+  {
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    Change(d.doc, L"age", L"", L"41");
+    Change(d.doc, L"age", L"41", L"42");
+    Change(d.doc, L"name", L"", L"A & <B> \"C\"");
+    EXPECT_EQ(2, d.doc->GetModifyRecords().GetCount());
+    ASSERT_TRUE(d.doc->Save(nullptr, 0));
+    EXPECT_EQ(0, d.doc->GetModifyRecords().GetCount()) << "a good save clears what it wrote";
+    first = Read(path);
+    Change(d.doc, L"age", L"42", L"43");
+    ASSERT_TRUE(d.doc->Save(nullptr, 0));
+  }
+  std::string second = Read(path);
+  // Each output starts with its input.
+  EXPECT_EQ(original, first.substr(0, original.size()));
+  EXPECT_EQ(first, second.substr(0, first.size()));
+  EXPECT_EQ(0, vxtest::RunCommand("cmp -n " + std::to_string(first.size()) + " " +
+                                  vxtest::ShellQuote(path) + " " + vxtest::ShellQuote(path)));
+  EXPECT_EQ("", pdfopen::QpdfProblems(path));
+
+  std::vector<int> nums = ModRecordsObjects(path);
+  ASSERT_EQ(2u, nums.size());
+  const struct {
+    int records;
+    const char* firstName;
+    const char* oldVal;
+    const char* newVal;
+    const char* kind;
+  } want[] = {{2, "age", "", "42", "1"}, {1, "age", "42", "43", "2"}};
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(i);
+    std::string text = StreamText(path, nums[i]);
+    ExpectCanonical(text);
+    auto xml = ParseXml(text);
+    ASSERT_TRUE(xml);
+    vxi_xml2_node* root = xml->GetRootElement();
+    ASSERT_EQ(1, root->CountElements("version"));
+    vxi_xml2_node* version = root->GetElement("version", 0);
+    EXPECT_EQ("0", Attr(version, "auto_save"));
+    EXPECT_EQ(32u, Attr(version, "id").size());
+    EXPECT_FALSE(version->LookupAttr("sign_field")) << "no signature attributes on a save";
+    EXPECT_FALSE(version->LookupAttr("signer"));
+    ASSERT_EQ(want[i].records, version->CountElements("record"));
+    vxi_xml2_node* record = version->GetElement("record", 0);
+    EXPECT_EQ(want[i].firstName, Attr(record, "name"));
+    EXPECT_EQ(want[i].oldVal, Attr(record, "old_val"));
+    EXPECT_EQ(want[i].newVal, Attr(record, "new_val"));
+    EXPECT_EQ(want[i].kind, Attr(record, "modify_type"));
+    EXPECT_EQ("typo", Attr(record, "reason"));
+  }
+  // The reader's own view of the same file.
+  open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  std::unique_ptr<CRF_ModifyRecords> all(
+      CRF_ModifyRecords::LoadFromPDFDocument(d.doc->GetPDFDocument(), nullptr, true));
+  ASSERT_TRUE(all);
+  EXPECT_EQ(3, all->GetCount());
+  EXPECT_EQ(L"A & <B> \"C\"", all->GetModifyRecord(L"name")->m_wsNewVal);
+}
+
+TEST(DocumentSaveRecords, AutoSaveThenSaveLeavesOneVersion) {
+  VX_REQUIRE_TOOL("qpdf");
+  VX_REQUIRE_TOOL("xmllint");
+  std::string path = WriteInfoDoc("records_autosave.pdf");
+  std::string copy = vxtest::ScratchDir() + "/records_autosave_copy.pdf";
+  std::string autoId;
+  {
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    Change(d.doc, L"a", L"", L"1");
+    ASSERT_TRUE(d.doc->SaveAutoSaveCopy(W(copy).c_str()));
+    EXPECT_EQ(1, d.doc->GetModifyRecords().GetCount()) << "an auto-save keeps the records";
+    EXPECT_EQ("", pdfopen::QpdfProblems(copy));
+    std::vector<int> nums = ModRecordsObjects(copy);
+    ASSERT_EQ(1u, nums.size());
+    auto xml = ParseXml(StreamText(copy, nums[0]));
+    ASSERT_TRUE(xml);
+    vxi_xml2_node* version = xml->GetRootElement()->GetElement("version", 0);
+    EXPECT_EQ("1", Attr(version, "auto_save"));
+    autoId = Attr(version, "id");
+
+    // The copy, reopened, gives its records back.
+    {
+      open_doc restored(copy);
+      ASSERT_NE(restored.doc, nullptr);
+      restored.doc->ImportAutoSaveModifiedData();
+      ASSERT_EQ(1, restored.doc->GetModifyRecords().GetCount());
+      EXPECT_EQ(L"1", restored.doc->GetModifyRecords().GetModifyRecord(L"a")->m_wsNewVal);
+    }
+    Change(d.doc, L"b", L"", L"2");
+    ASSERT_TRUE(d.doc->Save(nullptr, 0));
+  }
+  EXPECT_EQ("", pdfopen::QpdfProblems(path));
+  std::vector<int> nums = ModRecordsObjects(path);
+  ASSERT_EQ(1u, nums.size());
+  std::string text = StreamText(path, nums[0]);
+  ExpectCanonical(text);
+  auto xml = ParseXml(text);
+  ASSERT_TRUE(xml);
+  ASSERT_EQ(1, xml->GetRootElement()->CountElements("version"));
+  vxi_xml2_node* version = xml->GetRootElement()->GetElement("version", 0);
+  EXPECT_EQ("0", Attr(version, "auto_save"));
+  EXPECT_EQ(autoId, Attr(version, "id"));
+  EXPECT_EQ(2, version->CountElements("record"));
+}
+
+// A save that cannot write leaves the file, the records and the document's
+// ModRecords as they were.
+TEST(DocumentSaveRecords, FailedSaveChangesNothing) {
+  std::string path = WriteInfoDoc("records_fail.pdf");
+  std::string before = Read(path);
+  open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  Change(d.doc, L"a", L"", L"1");
+  d.doc->SetFilePath(W(vxtest::ScratchDir() + "/no/such/folder/x.pdf"));
+  EXPECT_FALSE(d.doc->Save(nullptr, 0));
+  EXPECT_EQ(1, d.doc->GetModifyRecords().GetCount());
+  pdf_array* array = d.doc->GetPDFDocument()->GetInfo()->GetArray("ModRecords");
+  EXPECT_TRUE(!array || array->GetCount() == 0) << "no version without its file";
+  EXPECT_EQ(before, Read(path));
+  d.doc->SetFilePath(W(path));
+  ASSERT_TRUE(d.doc->Save(nullptr, 0));
+  EXPECT_EQ(1u, ModRecordsObjects(path).size());
+}
+
+struct callback_case {
+  const char* title;
+  int result;
+  int expected;
+};
+
+int Callback(CRF_Document*, const wchar_t* temp, void* data) {
+  const callback_case* c = static_cast<const callback_case*>(data);
+  // The temporary file is complete and closed when the callback sees it.
+  std::string bytes = Read(vx_wstring(temp).UTF8Encode().c_str());
+  EXPECT_NE(std::string::npos, bytes.rfind("%%EOF"));
+  return c->result;
+}
+
+TEST(DocumentSaveRecords, SaveAsCallbackStatus) {
+  VX_REQUIRE_TOOL("qpdf");
+  std::string path = WriteInfoDoc("records_saveas.pdf");
+  const callback_case cases[] = {{"callback fails", 0, 0}, {"callback succeeds", 1, 1}};
+  for (const callback_case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string target = vxtest::ScratchDir() + "/records_target.pdf";
+    vxtest::WriteFile(target, "old target");
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    Change(d.doc, L"a", L"", L"1");
+    EXPECT_EQ(c.expected, d.doc->SaveAs(0, nullptr, W(target).c_str(), Callback, (void*)&c, 0));
+    if (c.expected) {
+      EXPECT_EQ("", pdfopen::QpdfProblems(target));
+      EXPECT_EQ(1u, ModRecordsObjects(target).size());
+    } else {
+      EXPECT_EQ("old target", Read(target)) << "the target is byte-equal to before";
+    }
+    // The document's own file does not hold that version: nothing is lost.
+    EXPECT_EQ(1, d.doc->GetModifyRecords().GetCount());
+    EXPECT_EQ(0u, ModRecordsObjects(path).size());
+  }
+}
+
+TEST(DocumentSaveRecords, MaskedValuesInExports) {
+  std::string path = WriteInfoDoc("records_mask.pdf");
+  {
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    Change(d.doc, L"secret", L"old pin", L"1234");
+    Change(d.doc, L"open", L"", L"visible");
+    ASSERT_TRUE(d.doc->Save(nullptr, 0));
+  }
+  open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  d.reader.SetMaskFields("[\"secret\"]");
+  ASSERT_TRUE(d.reader.IsMaskField(L"secret"));
+  std::string text = d.doc->GetModifiedData().c_str();
+  EXPECT_EQ(std::string::npos, text.find("1234")) << text;
+  EXPECT_EQ(std::string::npos, text.find("old pin")) << text;
+  EXPECT_NE(std::string::npos, text.find("new_val=\"visible\"")) << text;
+  auto xml = ParseXml(text);
+  ASSERT_TRUE(xml);
+  vxi_xml2_node* version = xml->GetRootElement()->GetElement("version", 0);
+  ASSERT_EQ(2, version->CountElements("record"));
+  for (int i = 0; i < 2; i++) {
+    vxi_xml2_node* r = version->GetElement("record", i);
+    if (Attr(r, "name") != "secret") continue;
+    EXPECT_EQ("******", Attr(r, "old_val"));
+    EXPECT_EQ("******", Attr(r, "new_val"));
+  }
+  // The file itself keeps the real values.
+  std::string raw = CRF_ModifyRecords::LoadFromPDFDocument(d.doc->GetPDFDocument()).c_str();
+  EXPECT_NE(std::string::npos, raw.find("1234"));
+}
+
+}  // namespace
