@@ -30,14 +30,19 @@ struct BioFree {
 };
 using BioPtr = std::unique_ptr<BIO, BioFree>;
 
-// Reads a response body BIO into memory; false past `cap` bytes.
-bool ReadAll(BIO* bio, std::string& out, size_t cap) {
+// Reads a response body into memory until its end; false past `cap` bytes
+// or the deadline. The body may still be streaming on the connection.
+bool ReadAll(BIO* bio, std::string& out, size_t cap, time_t deadline) {
   char block[4096];
   for (;;) {
     int n = BIO_read(bio, block, sizeof block);
-    if (n <= 0) break;
-    out.append(block, static_cast<size_t>(n));
-    if (out.size() > cap) return false;
+    if (n > 0) {
+      out.append(block, static_cast<size_t>(n));
+      if (out.size() > cap) return false;
+      continue;
+    }
+    if (!BIO_should_retry(bio)) break;
+    if (BIO_wait(bio, deadline, 100) <= 0) return false;
   }
   return !out.empty();
 }
@@ -99,13 +104,21 @@ std::string Exchange(const UrlParts& url, BIO* request, const char* contentType,
   RF_ExchangeLimits limits = RF_GetExchangeLimits();
   BIO* connection = Connect(url, limits.timeoutSeconds);
   if (!connection) return std::string();
+  // One exchange per connection: the server closes after its answer.
+  STACK_OF(CONF_VALUE)* all = nullptr;
+  for (int i = 0; i < sk_CONF_VALUE_num(headers); ++i) {
+    const CONF_VALUE* h = sk_CONF_VALUE_value(headers, i);
+    X509V3_add_value(h->name, h->value, &all);
+  }
+  X509V3_add_value("Connection", "close", &all);
   BIO* body =
-      OSSL_HTTP_transfer(nullptr, url.host.c_str(), url.port.c_str(), url.path.c_str(), url.tls, "",
-                         nullptr, connection, connection, tls, tlsArg, 0, headers, contentType,
+      OSSL_HTTP_transfer(nullptr, url.host.c_str(), url.port.c_str(), url.path.c_str(), url.tls,
+                         nullptr, nullptr, connection, nullptr, tls, tlsArg, 0, all, contentType,
                          request, nullptr, 0, cap, limits.timeoutSeconds, 0);
   std::string out;
-  if (body && !ReadAll(body, out, cap)) out.clear();
-  BIO_free_all(body);
+  if (body && !ReadAll(body, out, cap, ::time(nullptr) + limits.timeoutSeconds)) out.clear();
+  BIO_free_all(body);  // a streamed body holds its own reference to the connection
+  sk_CONF_VALUE_pop_free(all, X509V3_conf_free);
   BIO_free_all(connection);
   return out;
 }

@@ -111,6 +111,18 @@ openssl x509 -req -in twocn.csr -CA inter.pem -CAkey inter.key -set_serial 7 -da
 req leaf.key "/CN=Alice/O=Example/emailAddress=alice@example.org" alice.csr
 openssl x509 -req -in alice.csr -CA inter.pem -CAkey inter.key -set_serial 1 \
   -days 30 -extfile private.ext -out alice.pem 2>/dev/null
+# A time-stamp authority under inter, and its openssl ts configuration.
+printf 'extendedKeyUsage = critical,timeStamping\nkeyUsage = digitalSignature\n' > tsa.ext
+req leaf.key "/CN=Lab TSA/O=Lab" tsa.csr
+openssl x509 -req -in tsa.csr -CA inter.pem -CAkey inter.key -set_serial 9 -days 30 \
+  -extfile tsa.ext -out tsa.pem 2>/dev/null
+echo 01 > tsaserial
+{
+  printf '[ tsa ]\ndefault_tsa = lab\n[ lab ]\nserial = %s/tsaserial\n' "$LAB"
+  printf 'signer_cert = %s/tsa.pem\nsigner_key = %s/leaf.key\n' "$LAB" "$LAB"
+  printf 'certs = %s/inter.pem\nsigner_digest = sha256\ndefault_policy = 1.2.3.4.1\n' "$LAB"
+  printf 'digests = sha1, sha256\naccuracy = secs:1\ness_cert_id_alg = sha256\n'
+} > ts.cnf
 )SH";
 
 }  // namespace

@@ -1,0 +1,381 @@
+// Revocation checks and the time-stamp client against stand-ins on
+// 127.0.0.1: python3 -m http.server for CRLs, openssl ocsp as responder,
+// a python3 authority over openssl ts -reply, and scripted servers that
+// stay silent or answer badly.
+#include "framework/rf_openssl.h"
+
+#include <openssl/pem.h>
+#include <openssl/ts.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "../network/zaz_stand_in.h"
+#include "cert_lab.h"
+#include "framework/rf_app.h"
+#include "framework/rf_cert_pcks11.h"
+#include "test_support.h"
+
+namespace {
+
+using certlab::Lab;
+
+struct X509Free {
+  void operator()(X509* x) const { X509_free(x); }
+};
+using X509Ptr = std::unique_ptr<X509, X509Free>;
+
+bool WaitListening(int port) {
+  for (int i = 0; i < 100; ++i) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    if (socket.waitForConnected(100)) return true;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
+// Starts a program that prints "PORT <n>" once it listens; the port, or 0.
+int StartWithPort(QProcess& process, const QString& program, const QStringList& args) {
+  process.start(program, args);
+  if (!process.waitForStarted(10000)) return 0;
+  QByteArray out;
+  for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
+    process.waitForReadyRead(100);
+    out += process.readAllStandardOutput();
+  }
+  return out.startsWith("PORT ") ? out.mid(5).trimmed().toInt() : 0;
+}
+
+QString ScriptPath(const char* name) {
+  return QDir::cleanPath(QStringLiteral(VX_TEST_DATA_DIR) +
+                         QStringLiteral("/../reader/framework/security/") + name);
+}
+
+class Revocation : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_Silent = new nettest::StandIn();
+    s_TryLater = new nettest::StandIn();
+    s_CrlServer = new QProcess();
+    s_Responder = new QProcess();
+    QJsonObject hang{{"hang", 20}};
+    // An OCSP response of status tryLater (3) and no body.
+    QJsonObject tryLater{{"status", 200},
+                         {"headers", QJsonObject{{"Content-Type", "application/ocsp-response"}}},
+                         {"body_b64", "MAMKAQM="}};
+    if (!s_Silent->Start(QJsonObject{{"default", hang}}) ||
+        !s_TryLater->Start(QJsonObject{{"default", tryLater}})) {
+      s_Error = "stand-in servers did not start";
+      return;
+    }
+    certlab::Ports ports;
+    ports.crl = nettest::ClosedPort();
+    do ports.ocsp = nettest::ClosedPort();
+    while (ports.ocsp == ports.crl);
+    ports.silent = s_Silent->Port();
+    ports.tryLater = s_TryLater->Port();
+    s_Lab = Lab::Get(ports);
+    if (!s_Lab->Ok()) {
+      s_Error = s_Lab->Error();
+      return;
+    }
+    s_CrlServer->start("python3", {"-m", "http.server", "--bind", "127.0.0.1", "--directory",
+                                   s_Lab->Path("www"), QString::number(ports.crl)});
+    s_Responder->setWorkingDirectory(s_Lab->Dir());
+    s_Responder->setProcessChannelMode(QProcess::MergedChannels);
+    s_Responder->setStandardOutputFile(s_Lab->Path("ocsp.log"));
+    s_Responder->start("openssl", {"ocsp", "-index", "inter/index.txt", "-port",
+                                   QString::number(ports.ocsp), "-rsigner", "inter.pem", "-rkey",
+                                   "inter.key", "-CA", "inter.pem", "-nmin", "60", "-ignore_err"});
+    // The responder serves one connection at a time: a probe connection
+    // would hold it, so its start-up line tells when it listens.
+    bool listening = false;
+    for (int i = 0; i < 100 && !listening; ++i) {
+      QThread::msleep(50);
+      listening = s_Lab->Read("ocsp.log").contains("ACCEPT");
+    }
+    if (!listening || !WaitListening(ports.crl))
+      s_Error = "the CRL server or the OCSP responder did not start";
+    s_Ports = ports;
+  }
+  static void TearDownTestSuite() {
+    for (QProcess* p : {s_CrlServer, s_Responder}) {
+      p->kill();
+      p->waitForFinished(5000);
+      delete p;
+    }
+    delete s_Silent;
+    delete s_TryLater;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(s_Error.isEmpty()) << s_Error.toStdString();
+    RF_ExchangeLimits limits;
+    limits.timeoutSeconds = 1;  // the silent servers keep a test waiting this long
+    RF_SetExchangeLimits(limits);
+    m_Store.Create();
+    ASSERT_EQ(m_Store.AddLookup(s_Lab->Read("root.pem")), 1);
+  }
+  void TearDown() override { RF_SetExchangeLimits(RF_ExchangeLimits()); }
+
+  int Verify(const char* leaf, const char* issuer, long attime, int online) {
+    STACK_OF(X509)* chain = sk_X509_new_null();
+    sk_X509_push(chain, s_Lab->Cert(issuer));
+    X509Ptr x(s_Lab->Cert(leaf));
+    pdf_datetime at;
+    at.ToGMTDatetime(attime);
+    int code = CRF_CertStore::VerifyCert(m_Store.GetStore(), x.get(), chain, attime ? &at : nullptr,
+                                         online);
+    sk_X509_pop_free(chain, X509_free);
+    return code;
+  }
+
+  static Lab* s_Lab;
+  static certlab::Ports s_Ports;
+  static QString s_Error;
+  static nettest::StandIn* s_Silent;
+  static nettest::StandIn* s_TryLater;
+  static QProcess* s_CrlServer;
+  static QProcess* s_Responder;
+  CRF_CertStore m_Store;
+};
+
+Lab* Revocation::s_Lab = nullptr;
+certlab::Ports Revocation::s_Ports;
+QString Revocation::s_Error;
+nettest::StandIn* Revocation::s_Silent = nullptr;
+nettest::StandIn* Revocation::s_TryLater = nullptr;
+QProcess* Revocation::s_CrlServer = nullptr;
+QProcess* Revocation::s_Responder = nullptr;
+
+int CodeOf(int opensslError) {
+  switch (opensslError) {
+    case -1:
+      return 0;
+    case X509_V_ERR_UNABLE_TO_GET_CRL:
+      return -4;
+    case X509_V_ERR_CERT_REVOKED:
+      return -3;
+    default:
+      return -1;
+  }
+}
+
+TEST_F(Revocation, VerdictsFromServers) {
+  long now = QDateTime::currentSecsSinceEpoch();
+  struct Row {
+    const char* leaf;
+    const char* issuer;
+    long attime;
+    int online;
+    int code;
+    bool crlOnly;  // the verdict comes from CRLs: openssl verify -crl_check_all agrees
+  };
+  const Row rows[] = {
+      {"good.pem", "inter.pem", 0, 1, 0, true},
+      {"revoked.pem", "inter.pem", 0, 1, -3, true},
+      {"revoked.pem", "inter.pem", now - 86400, 1, 0, false},
+      {"revoked.pem", "inter.pem", now + 86400, 1, -3, false},
+      // The first distribution point printed last answers 404; the next serves.
+      {"twopoints.pem", "inter.pem", 0, 1, 0, true},
+      {"dergood.pem", "inter.pem", 0, 1, 0, true},
+      {"derrevoked.pem", "inter.pem", 0, 1, -3, true},
+      // An intermediate revoked on its issuer's CRL, read from its own point.
+      {"under2.pem", "inter2.pem", 0, 1, -3, true},
+      // No CRL: the responder decides.
+      {"ocspgood.pem", "inter.pem", 0, 1, 0, false},
+      {"ocsprevoked.pem", "inter.pem", 0, 1, -3, false},
+      {"ocsprevoked.pem", "inter.pem", now - 86400, 1, 0, false},
+      {"ocspgood.pem", "inter.pem", 0, 0, -4, false},
+      {"trylater.pem", "inter.pem", 0, 1, -4, false},
+      {"noocsp.pem", "inter.pem", 0, 1, -4, false},
+      {"ocspsilent.pem", "inter.pem", 0, 1, -4, false},
+      {"crlsilent.pem", "inter.pem", 0, 1, -4, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.leaf) + " at " + std::to_string(row.attime) + " online " +
+                 std::to_string(row.online));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Verify(row.leaf, row.issuer, row.attime, row.online), row.code);
+    // A silent server costs at most the exchange time-out.
+    EXPECT_LT(timer.elapsed(), 4000);
+    if (row.crlOnly) {
+      QByteArray out;
+      certlab::Exec("openssl",
+                    {"verify", "-crl_check_all", "-CAfile", s_Lab->Path("bundle.pem"), "-untrusted",
+                     s_Lab->Path(row.issuer), s_Lab->Path(row.leaf)},
+                    &out);
+      int error =
+          out.contains(": OK") ? -1 : out.mid(out.indexOf("error ") + 6).split(' ')[0].toInt();
+      EXPECT_EQ(CodeOf(error), row.code) << out.constData();
+    }
+  }
+}
+
+TEST_F(Revocation, OversizedCrlIsRefused) {
+  RF_ExchangeLimits limits = RF_GetExchangeLimits();
+  limits.maxCRL = 64;
+  RF_SetExchangeLimits(limits);
+  EXPECT_EQ(Verify("good.pem", "inter.pem", 0, 0), -4);
+}
+
+TEST_F(Revocation, DownloadedCrlsAreCachedPerUser) {
+  QString folder = QString::fromStdString(vxtest::ScratchDir());
+  while (CRF_App::Get()) CRF_App::Destroy();
+  CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
+  QString cache = RF_CRL_cache_dir();
+  ASSERT_FALSE(cache.isEmpty());
+  EXPECT_FALSE(cache.startsWith(folder));  // never the install folder
+  QByteArray hash;
+  ASSERT_EQ(certlab::Exec("openssl",
+                          {"crl", "-hash", "-noout", "-in", s_Lab->Path("www/inter.crl")}, &hash),
+            0);
+  QString file = cache + "/" + QString::fromLatin1(hash.trimmed()) + ".r0";
+  QFile::remove(file);
+  QFile::remove(file + ".old");
+  EXPECT_EQ(Verify("good.pem", "inter.pem", 0, 0), 0);
+  EXPECT_TRUE(QFile::exists(file));
+  EXPECT_FALSE(QFile::exists(file + ".old"));
+  EXPECT_EQ(Verify("good.pem", "inter.pem", 0, 0), 0);
+  EXPECT_TRUE(QFile::exists(file + ".old"));
+  QByteArray out;
+  EXPECT_EQ(certlab::Exec("openssl", {"crl", "-noout", "-in", file}, &out), 0) << out.constData();
+  CRF_App::Destroy();
+}
+
+// ------------------------------------------------------------ time stamps
+
+class TimeStamp : public Revocation {
+ protected:
+  // Starts the authority in `mode`; its URL, or empty.
+  QString Start(const char* mode) {
+    int port = StartWithPort(m_Tsa, "python3", {ScriptPath("tsa_stand_in.py"), s_Lab->Dir(), mode});
+    return port ? QString("http://127.0.0.1:%1/tsa").arg(port) : QString();
+  }
+  void TearDown() override {
+    m_Tsa.kill();
+    m_Tsa.waitForFinished(5000);
+    Revocation::TearDown();
+  }
+  QProcess m_Tsa;
+};
+
+bool WriteDer(const QString& path, const QByteArray& der) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(der) == der.size();
+}
+
+QByteArray RequestDer(TS_REQ* request) {
+  unsigned char* der = nullptr;
+  int length = i2d_TS_REQ(request, &der);
+  QByteArray out(reinterpret_cast<char*>(der), length);
+  OPENSSL_free(der);
+  return out;
+}
+
+QByteArray ResponseDer(TS_RESP* response) {
+  unsigned char* der = nullptr;
+  int length = i2d_TS_RESP(response, &der);
+  QByteArray out(reinterpret_cast<char*>(der), length);
+  OPENSSL_free(der);
+  return out;
+}
+
+TEST_F(TimeStamp, RequestAndGrantedTokenPassOpensslTs) {
+  const unsigned char data[] = "signature value";
+  TS_REQ* request = RF_time_stamp_create_req(EVP_sha256(), data, sizeof data - 1);
+  ASSERT_TRUE(request);
+  QString dir = QString::fromStdString(vxtest::ScratchDir());
+  ASSERT_TRUE(WriteDer(dir + "/req.tsq", RequestDer(request)));
+  QByteArray text;
+  ASSERT_EQ(certlab::Exec("openssl", {"ts", "-query", "-in", dir + "/req.tsq", "-text"}, &text), 0);
+  EXPECT_TRUE(text.contains("Version: 1")) << text.constData();
+  EXPECT_TRUE(text.contains("Hash Algorithm: sha256")) << text.constData();
+  EXPECT_TRUE(text.contains("Nonce: 0x")) << text.constData();
+  EXPECT_TRUE(text.contains("Certificate required: yes")) << text.constData();
+
+  QString url = Start("good");
+  ASSERT_FALSE(url.isEmpty());
+  TS_RESP* response = RF_time_stamp_get_response(url, QString(), QString(), request);
+  ASSERT_TRUE(response);
+  ASSERT_TRUE(WriteDer(dir + "/resp.tsr", ResponseDer(response)));
+  QByteArray out;
+  EXPECT_EQ(
+      certlab::Exec("openssl",
+                    {"ts", "-verify", "-queryfile", dir + "/req.tsq", "-in", dir + "/resp.tsr",
+                     "-CAfile", s_Lab->Path("root.pem"), "-untrusted", s_Lab->Path("inter.pem")},
+                    &out),
+      0)
+      << out.constData();
+  EXPECT_TRUE(out.contains("Verification: OK")) << out.constData();
+  TS_RESP_free(response);
+  TS_REQ_free(request);
+
+  EXPECT_EQ(RF_time_stamp_create_req(EVP_sha256(), data, 0), nullptr);
+  EXPECT_EQ(RF_time_stamp_create_req(EVP_sha256(), nullptr, 4), nullptr);
+}
+
+TEST_F(TimeStamp, AnswersThatDoNotMatchGiveNull) {
+  const unsigned char data[] = "signature value";
+  for (const char* mode : {"nonce", "imprint"}) {
+    SCOPED_TRACE(mode);
+    QString url = Start(mode);
+    ASSERT_FALSE(url.isEmpty());
+    TS_REQ* request = RF_time_stamp_create_req(EVP_sha256(), data, sizeof data - 1);
+    EXPECT_EQ(RF_time_stamp_get_response(url, QString(), QString(), request), nullptr);
+    TS_REQ_free(request);
+    m_Tsa.kill();
+    m_Tsa.waitForFinished(5000);
+  }
+}
+
+TEST_F(TimeStamp, ServerFailuresAndLoginRules) {
+  const unsigned char data[] = "x";
+  TS_REQ* request = RF_time_stamp_create_req(EVP_sha256(), data, 1);
+  ASSERT_TRUE(request);
+  for (int status : {401, 500}) {
+    nettest::StandIn server;
+    ASSERT_TRUE(server.Start(QJsonObject{{"default", QJsonObject{{"status", status}}}}));
+    EXPECT_EQ(RF_time_stamp_get_response(server.Url("/ts"), QString(), QString(), request),
+              nullptr);
+    ASSERT_EQ(server.Requests().size(), 1);
+    QJsonObject headers = server.Requests()[0]["headers"].toObject();
+    EXPECT_EQ(headers["connection"].toString(), "close");
+    EXPECT_EQ(headers["content-type"].toString(), "application/timestamp-query");
+    EXPECT_FALSE(headers.contains("authorization"));
+    EXPECT_EQ(server.Requests()[0]["body_size"].toInt(), RequestDer(request).size())
+        << QJsonDocument(server.Requests()[0]).toJson().constData();
+  }
+  // Credentials never go over plain http unless the setting allows it.
+  nettest::StandIn server;
+  ASSERT_TRUE(server.Start(QJsonObject{{"default", QJsonObject{{"status", 401}}}}));
+  EXPECT_EQ(RF_time_stamp_get_response(server.Url("/ts"), "alice", "secret", request), nullptr);
+  EXPECT_TRUE(server.Requests().isEmpty());
+  EXPECT_EQ(RF_time_stamp_get_response(server.Url("/ts"), "alice", "", request, 1), nullptr);
+  ASSERT_EQ(server.Requests().size(), 1);
+  EXPECT_EQ(server.Requests()[0]["headers"].toObject()["authorization"].toString(),
+            "Basic " + QByteArray("alice:").toBase64());
+  // A silent authority costs the time-out, not more.
+  QElapsedTimer timer;
+  timer.start();
+  QString silent = QString("http://127.0.0.1:%1/ts").arg(s_Ports.silent);
+  EXPECT_EQ(RF_time_stamp_get_response(silent, QString(), QString(), request), nullptr);
+  EXPECT_LT(timer.elapsed(), 4000);
+  EXPECT_EQ(RF_time_stamp_get_response(QString(), QString(), QString(), request), nullptr);
+  EXPECT_EQ(RF_time_stamp_get_response("not a url", QString(), QString(), request), nullptr);
+  TS_REQ_free(request);
+}
+
+}  // namespace
