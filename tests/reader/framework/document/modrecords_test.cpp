@@ -2,11 +2,16 @@
 // automatic filling, and the parameters from JSON or the reader.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/rf_modrecords.h"
 #include "framework/rf_reader.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_parser.h"
+#include "vx/vx_xml2.h"
 
 namespace {
 
@@ -366,6 +371,188 @@ TEST(ModifyParams, BuildAndValueParams) {
       U(RF_GetValueParams(&given, &record)));
   std::string now = U(RF_GetValueParams(&given, nullptr));
   EXPECT_NE(std::string::npos, now.find("\"modify_date\":\"20")) << now;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ streams
+
+namespace {
+
+// A document parsed from memory: catalog, pages, Info (object 3) and the
+// extra objects from 4 on; `modRecords` goes into Info as it is.
+struct mem_doc {
+  mem_doc(const std::string& modRecords, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Count 0 /Kids [] >>",
+                                       "<< /Title (t) " + modRecords + " >>"};
+    for (const std::string& e : extra) bodies.push_back(e);
+    std::string data = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < bodies.size(); i++) {
+      offsets.push_back(data.size());
+      data += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    size_t xref = data.size();
+    data += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+      char line[32];
+      snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+      data += line;
+    }
+    data += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) +
+            " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    bytes = data;
+    ok = parser.StartParse((const unsigned char*)bytes.data(), (unsigned)bytes.size()) ==
+         PDFPARSE_ERROR_SUCCESS;
+  }
+  pdf_document* doc() { return parser.GetDocument(); }
+  std::string bytes;
+  pdf_parser parser;
+  bool ok = false;
+};
+
+std::string Stream(const std::string& xml) {
+  return "<< /Type /ModRecords /Subtype /XML /Length " + std::to_string(xml.size()) +
+         " >>\nstream\n" + xml + "\nendstream";
+}
+
+const char* kOldVersion =
+    "<mod_records><version auto_save=\"0\" id=\"v1\"><record name=\"f\" new_val=\"x\" "
+    "old_void=\"1\" site=\"7\" modify_type=\"9\"></record></version></mod_records>";
+
+TEST(ModRecordsStreams, WriterEdgeCases) {
+  fixed_provider provider;
+  RF_ModifyParams params;
+  CRF_ModifyRecord save = CRF_ModifyRecord::MakeSaveModifyRecord(params, "d", L"v", 0);
+  CRF_ModifyRecords one;
+  one.AddModifyRecord(params, "d", L"r", 0, L"f", L"", L"", 0, 0, 0, L"x", 0, 0, 0);
+  const struct {
+    const char* title;
+    std::string modRecords;
+    std::vector<std::string> extra;
+    bool allVersions;
+    int result;
+    int streams;
+  } cases[] = {
+      {"first save creates the array", "", {}, true, 0, 1},
+      {"ordinary save with all versions off writes nothing", "", {}, false, -1, 0},
+      {"a single stream becomes the array's first element",
+       "/ModRecords 4 0 R",
+       {Stream(kOldVersion)},
+       true,
+       1,
+       2},
+      {"a broken last stream is never reused",
+       "/ModRecords [4 0 R]",
+       {Stream("<mod_rec")},
+       true,
+       1,
+       2},
+      {"a saved last version is never reused",
+       "/ModRecords [4 0 R]",
+       {Stream(kOldVersion)},
+       true,
+       1,
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    mem_doc m(c.modRecords, c.extra);
+    ASSERT_TRUE(m.ok);
+    EXPECT_EQ(c.result, CRF_ModifyRecords::UpdateModRecordsByModifiedData(
+                            &provider, m.doc(), 0, save, one, c.allVersions));
+    pdf_array* array = m.doc()->GetInfo()->GetArray("ModRecords");
+    EXPECT_EQ(c.streams, array ? array->GetCount() : 0);
+  }
+}
+
+// With all versions off, a signature save writes the signature records and
+// reports them, so that the field records stay for a later save.
+TEST(ModRecordsStreams, SignatureOnlyKeepsFieldRecords) {
+  fixed_provider provider;
+  RF_ModifyParams params;
+  mem_doc m("");
+  ASSERT_TRUE(m.ok);
+  CRF_ModifyRecords list;
+  list.AddModifyRecord(params, "1", L"r1", 0, L"field", L"", L"", 0, 0, 0, L"x", 0, 0, 0);
+  list.AddSignatureModifyRecord(params, "2", L"s1", 1, 0, 1, L"sig", L"", 0, L"", 0, 0, 0, L"", 0,
+                                0, 0, L"sig", L"Dr X", "2", L"", "", "01", "AA");
+  list.AddModifyRecord(params, "3", L"r2", 0, L"other", L"", L"", 0, 0, 0, L"y", 0, 0, 0);
+  CRF_ModifyRecord version = CRF_ModifyRecord::MakeSignatureModifyRecord(
+      params, "2", L"v", 1, 0, 1, L"sig", L"", 0, L"", 0, 0, 0, L"", 0, 0, 0, L"sig", L"Dr X", "2",
+      L"", "", "01", "AA");
+  vx_array_tmpl<CRF_ModifyRecord*> written;
+  ASSERT_EQ(0, CRF_ModifyRecords::UpdateModRecordsByModifiedData(&provider, m.doc(), 0, version,
+                                                                 list, false, &written));
+  ASSERT_EQ(1, written.GetSize());
+  EXPECT_EQ(L"sig", written[0]->m_wsSignField);
+  list.RemoveRecords(written);
+  ASSERT_EQ(2, list.GetCount());
+  EXPECT_NE(nullptr, list.GetModifyRecord(L"field"));
+  EXPECT_NE(nullptr, list.GetModifyRecord(L"other"));
+
+  std::unique_ptr<CRF_ModifyRecords> back(
+      CRF_ModifyRecords::LoadFromPDFDocument(m.doc(), nullptr, false));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(1, back->GetCount());
+  EXPECT_EQ(L"Dr X", back->GetAt(0)->m_wsSigner);
+  std::string xml = CRF_ModifyRecords::LoadFromPDFDocument(m.doc()).c_str();
+  EXPECT_NE(std::string::npos, xml.find("sign_field=\"sig\" signature=\"AA\" signed=\"1\"")) << xml;
+}
+
+TEST(ModRecordsStreams, ReadersTable) {
+  std::string v2 =
+      "<mod_records><version id=\"v2\"><record name=\"f\" new_val=\"y\" old_val=\"x\">"
+      "</record><record name=\"f\" new_val=\"z\" old_val=\"y\"></record></version></mod_records>";
+  const struct {
+    const char* title;
+    std::string modRecords;
+    std::vector<std::string> extra;
+    std::string xml;
+    int records;
+  } cases[] = {
+      {"no ModRecords", "", {}, "", -1},
+      {"all streams broken",
+       "/ModRecords [4 0 R 5 0 R]",
+       {Stream("x<"), Stream("")},
+       "<mod_records></mod_records>",
+       0},
+      {"other roots are skipped",
+       "/ModRecords [4 0 R]",
+       {Stream("<other><version/></other>")},
+       "<mod_records></mod_records>",
+       0},
+      {"versions in order, two records of one field merge",
+       "/ModRecords [4 0 R 5 0 R 6 0 R]",
+       {Stream(kOldVersion), Stream("bad"), Stream(v2)},
+       "<mod_records><version auto_save=\"0\" id=\"v1\"><record modify_type=\"9\" name=\"f\" "
+       "new_val=\"x\" old_void=\"1\" site=\"7\"></record></version><version id=\"v2\"><record "
+       "name=\"f\" new_val=\"y\" old_val=\"x\"></record><record name=\"f\" new_val=\"z\" "
+       "old_val=\"y\"></record></version></mod_records>",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    mem_doc m(c.modRecords, c.extra);
+    ASSERT_TRUE(m.ok);
+    EXPECT_EQ(c.xml, std::string(CRF_ModifyRecords::LoadFromPDFDocument(m.doc()).c_str()));
+    std::unique_ptr<CRF_ModifyRecords> list(
+        CRF_ModifyRecords::LoadFromPDFDocument(m.doc(), nullptr, false));
+    ASSERT_TRUE(list);
+    if (c.records >= 0) {
+      EXPECT_EQ(c.records, list->GetCount());
+    }
+  }
+  // Extra attributes read back as extras; fixed names never do.
+  mem_doc m("/ModRecords [4 0 R]", {Stream(kOldVersion)});
+  std::unique_ptr<CRF_ModifyRecords> list(
+      CRF_ModifyRecords::LoadFromPDFDocument(m.doc(), nullptr, false));
+  ASSERT_EQ(1, list->GetCount());
+  const RF_ModifyExtraAttrs& extras = list->GetAt(0)->m_ExtraAttrs;
+  ASSERT_EQ(1u, extras.size());
+  EXPECT_EQ(L"7", extras.at("site"));
+  EXPECT_EQ(1, list->GetAt(0)->m_nOldVoid);
 }
 
 }  // namespace
