@@ -43,7 +43,7 @@ LAYERS = {
     "graphics": (3, ["src/graphics", "src/image"]),
     "pdf": (4, ["src/pdf"]),
     "widget": (5, ["reader/modules/PDFEdit", "reader/modules/PDFWindow"]),
-    "reader": (6, ["reader/framework"]),
+    "reader": (6, ["reader/framework", "reader/modules/LinkAnnot"]),
 }
 # Folders of tests, benchmarks and fuzzers -> the layer they belong to.
 TEST_FOLDERS = {

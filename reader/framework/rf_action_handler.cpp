@@ -1,5 +1,8 @@
 #include "framework/rf_action_handler.h"
 
+#include <ctype.h>
+#include <string.h>
+
 #include <QMutexLocker>
 
 #include "framework/rf_docmodel.h"
@@ -66,6 +69,18 @@ int CRF_ActionHandler::DoAction_FieldJavaScript(const pdf_action& action,
   return RunFieldJavaScript(document, field, trigger, event, script);
 }
 
+int RF_IsOpenableURI(const vx_string& uri) {
+  static const char* const kSchemes[] = {"http:", "https:", "mailto:"};
+  for (const char* scheme : kSchemes) {
+    int n = (int)strlen(scheme);
+    if (uri.GetLength() < n) continue;
+    bool same = true;
+    for (int i = 0; i < n && same; i++) same = tolower((unsigned char)uri[i]) == scheme[i];
+    if (same) return 1;
+  }
+  return 0;
+}
+
 int CRF_ActionHandler::DoAction_Link(const pdf_action& action, CRF_Document* document,
                                      CRF_DocView* view) {
   return RunChain(action, document, view, pdf_aaction::ButtonUp, nullptr, nullptr);
@@ -87,10 +102,21 @@ int CRF_ActionHandler::ExecuteAction(const pdf_action& action, CRF_Document* doc
   switch (action.GetType()) {
     case pdf_action::GoTo: {
       pdf_dest dest = action.GetDest(document->GetPDFDocument());
-      return view && !dest.IsNull() ? view->GotoPage(dest) : 0;
+      if (!view || dest.IsNull()) return 0;
+      // A page the document does not have goes nowhere.
+      int index = dest.GetPageIndex(document->GetPDFDocument());
+      if (index < 0 || index >= document->GetPageCount()) return 0;
+      return view->GotoPage(dest);
     }
-    case pdf_action::URI:
-      return OpenURI(action.GetURI(document->GetPDFDocument()), document);
+    case pdf_action::URI: {
+      // A file may name any scheme; only web pages and mail leave the reader.
+      vx_string uri = action.GetURI(document->GetPDFDocument());
+      if (!RF_IsOpenableURI(uri)) {
+        RF_Log(RF_LOG_READER, "URI action refused: not http, https or mailto");
+        return 0;
+      }
+      return OpenURI(uri, document);
+    }
     case pdf_action::Named: {
       if (!view) return 0;
       vx_string name = action.GetDict()->GetString("N");

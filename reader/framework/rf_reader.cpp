@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QThread>
 
+#include "LinkAnnot/LA_AnnotHandler.h"
 #include "framework/rf_cert_pcks11.h"
 #include "framework/rf_dialogs.h"
 #include "framework/rf_docmodel.h"

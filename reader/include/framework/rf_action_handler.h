@@ -18,6 +18,10 @@ struct RF_FieldAction;
 // every action in it runs once however often the chain reaches it.
 #define RF_ACTION_CHAIN_LIMIT 1024
 
+// Whether a URI action may be handed on: http, https and mailto only
+// (case-insensitive scheme).
+int RF_IsOpenableURI(const vx_string& uri);
+
 class CRF_ActionHandler {
  public:
   explicit CRF_ActionHandler(CRF_App* app);

@@ -1,7 +1,7 @@
 // Places held for services of layers that are not built yet: the
-// data-specification and dictionary configurations, the seal store
-// and the link annotation handler. Each offers just the
-// calls the reader makes of it; the real classes replace them.
+// data-specification and dictionary configurations and the seal store.
+// Each offers just the calls the reader makes of it; the real classes
+// replace them.
 #ifndef RF_STAND_INS_H
 #define RF_STAND_INS_H
 
@@ -45,12 +45,6 @@ class CRF_SealStore {
   CRF_Reader* m_pReader;
   int m_nRefreshes = 0;
   int m_nPasswordClears = 0;
-};
-
-// The link handler every document gets last.
-class CLA_AnnotHandler : public IRF_AnnotHandler {
- public:
-  vx_string GetType() const override { return "Link"; }
 };
 
 #endif  // RF_STAND_INS_H
