@@ -23,6 +23,8 @@
 #include "pdf/pdf_link.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_parser.h"
+#include "pdf/pdf_sigfield.h"
+#include "vx/vx_stream.h"
 
 namespace {
 
@@ -66,7 +68,8 @@ CRF_Document::CRF_Document(CRF_Reader* reader, int design)
       m_bClosing(0),
       m_pJSRuntime(nullptr),
       m_nSerial(g_NextSerial++),
-      m_pModifyRecords(nullptr) {
+      m_pModifyRecords(nullptr),
+      m_bSignedVersion(0) {
   CRF_App* app = CRF_App::Get();
   m_pModifyRecords = new CRF_ModifyRecords(app && app->m_bStrongAudit);
   LiveDocuments().insert(m_nSerial, this);
@@ -155,6 +158,71 @@ CRF_Document* CRF_Document::ParseMemory(CRF_Reader* reader, const void* data, in
   return Open(reader, parser, type, vx_wstring());
 }
 
+CRF_Document* CRF_Document::OpenOwnedBytes(CRF_Reader* reader, unsigned char* data, uint32_t size,
+                                           CRF_Document* parent, unsigned int permissions) {
+  vxi_stream_reader* input = vxi_stream_reader::CreateMemoryStreamReader(data, size, 1);
+  if (!input) {
+    VX_FreeMemory(data);
+    return nullptr;
+  }
+  pdf_parser* parser = new pdf_parser;
+  int result = parser->StartParse(input, 0, 1);
+  if (result != PDFPARSE_ERROR_SUCCESS) {
+    RF_Log(RF_LOG_READER, "A version of the document does not open (error %d)", result);
+    delete parser;
+    return nullptr;
+  }
+  CRF_Document* doc = new CRF_Document(reader);
+  if (!doc->Load(parser)) {
+    delete doc;
+    return nullptr;
+  }
+  doc->m_pParentDoc = parent;
+  doc->m_dwPermissions = permissions;
+  if (reader) {
+    reader->OnDocWillOpen(doc);
+    reader->InstallMessageHandlers(doc);
+    reader->AddDocument(doc);
+    reader->OnDocDidOpen(doc);
+  }
+  return doc;
+}
+
+CRF_Document* CRF_Document::ParseSignedVersion(CRF_Reader* reader, CRF_Document* document,
+                                               uint32_t length) {
+  pdf_parser* parser = document ? document->GetParser() : nullptr;
+  vxi_stream_reader* file = parser ? parser->GetFileAccess() : nullptr;
+  if (!file || length == 0 || (int64_t)length > (int64_t)file->GetSize()) return nullptr;
+  unsigned char* bytes = static_cast<unsigned char*>(VX_AllocMemory(length));
+  if (!bytes) return nullptr;
+  if (!file->ReadAt(0, bytes, (int)length)) {
+    VX_FreeMemory(bytes);
+    return nullptr;
+  }
+  CRF_Document* doc = OpenOwnedBytes(reader, bytes, length, document, 0xFFFFFFFFu);
+  if (!doc) return nullptr;
+  doc->m_bSignedVersion = 1;
+  // A signed revision is for reading: it keeps only what its parent allows
+  // and never modifying, annotating, filling or assembling.
+  doc->SetPermissions(doc->m_dwPermissions & document->GetPermissions() & ~0x528u);
+  return doc;
+}
+
+CRF_Document* CRF_Document::ParseCopyedVersion(CRF_Reader* reader, CRF_Document* source) {
+  if (!source || !source->m_pPDFDoc) return nullptr;
+  vx_memory_streamwriter out;
+  pdf_creator creator(source->m_pPDFDoc);
+  // Incremental: the source's bytes and its changes, so every object keeps
+  // its number.
+  uint32_t flags = source->m_pParser ? PDFCREATE_INCREMENTAL : 0;
+  if (!creator.Create(&out, flags) || out.GetSize() <= 0) return nullptr;
+  uint32_t size = (uint32_t)out.GetSize();
+  unsigned char* bytes = static_cast<unsigned char*>(VX_AllocMemory(size));
+  if (!bytes) return nullptr;
+  memcpy(bytes, out.GetBuffer(), size);
+  return OpenOwnedBytes(reader, bytes, size, source, source->GetPermissions());
+}
+
 void CRF_Document::CloseDocument(CRF_Reader* reader, CRF_Document* document) {
   if (!document) return;
   if (reader) reader->OnDocWillClose(document);
@@ -175,6 +243,63 @@ int CRF_Document::GetDocumentType() const {
 
 const vx_wstring& CRF_Document::GetFilePath() const {
   return m_wsRedirectPath.IsEmpty() ? m_wsFilePath : m_wsRedirectPath;
+}
+
+int CRF_Document::IsEncrypted() const { return m_pParser && m_pParser->GetEncryptDict(); }
+
+namespace {
+
+int AnySigned(pdf_dictionary* field, int depth) {
+  if (!field || depth > 32) return 0;
+  if (field->GetString("FT") == "Sig" && pdf_signature_field(field).IsSigned()) return 1;
+  pdf_array* kids = field->GetArray("Kids");
+  for (int i = 0; kids && i < kids->GetCount(); i++) {
+    if (AnySigned(kids->GetDict(i), depth + 1)) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CRF_Document::HasSignedSignature() const {
+  pdf_dictionary* root = m_pPDFDoc ? m_pPDFDoc->GetRoot() : nullptr;
+  pdf_dictionary* form = root ? root->GetDict("AcroForm") : nullptr;
+  pdf_array* fields = form ? form->GetArray("Fields") : nullptr;
+  for (int i = 0; fields && i < fields->GetCount(); i++) {
+    if (AnySigned(fields->GetDict(i), 0)) return 1;
+  }
+  return 0;
+}
+
+int CRF_Document::CertifyLevel() const {
+  vx_wstring name, rzbh;
+  vx_string time;
+  unsigned int mask = 0;
+  if (!PDF_GetCertifyInformation(m_pPDFDoc, name, rzbh, time, mask)) return 0;
+  if ((int)mask == PDF_SIGPERM_NOCHANGE) return 1;
+  if ((int)mask == PDF_SIGPERM_FILLSIGN) return 2;
+  return 3;
+}
+
+int CRF_Document::CanFillSign() const {
+  if (!m_pPDFDoc || !m_bInitialized || !m_pReader || !m_pReader->m_bSignPermission) return 0;
+  if (GetDocumentType() == RF_DOCTYPE_XFA_DYNAMIC || IsEncrypted()) return 0;
+  if (!(m_dwPermissions & (RF_PERM_ANNOTATE | RF_PERM_FILLFORM))) return 0;
+  int level = CertifyLevel();
+  return level == 0 || level >= 2 ? 1 : 0;
+}
+
+int CRF_Document::CanAnnotSign() const {
+  if (!m_pPDFDoc || !m_bInitialized || !m_pReader || !m_pReader->m_bSignPermission) return 0;
+  if (m_bSignedVersion || IsEncrypted() || !(m_dwPermissions & RF_PERM_ANNOTATE)) return 0;
+  int level = CertifyLevel();
+  return level == 0 || level == 3 ? 1 : 0;
+}
+
+int CRF_Document::CanCertify() const {
+  if (!m_pPDFDoc || !m_bInitialized || !m_pReader || !m_pReader->m_bSignPermission) return 0;
+  if (m_bSignedVersion || IsEncrypted() || !(m_dwPermissions & RF_PERM_ANNOTATE)) return 0;
+  return HasSignedSignature() ? 0 : 1;
 }
 
 int CRF_Document::IsFileReadOnly() const {

@@ -658,6 +658,14 @@ class CRF_Document : public CRF_Undo {
   static CRF_Document* ParseFile(CRF_Reader* reader, const wchar_t* path, int type,
                                  const char* password = nullptr);
   static CRF_Document* ParseMemory(CRF_Reader* reader, const void* data, int size, int type);
+  // One signed revision of a document: the first `length` bytes of its
+  // file as a document of its own, its parent `document`, keeping only the
+  // permissions both have, less 0x528. Null on failure.
+  static CRF_Document* ParseSignedVersion(CRF_Reader* reader, CRF_Document* document,
+                                          uint32_t length);
+  // The document saved to memory and opened again, with the same object
+  // numbers and permissions, its parent the source. Null on failure.
+  static CRF_Document* ParseCopyedVersion(CRF_Reader* reader, CRF_Document* source);
   // Tells the reader, takes the document out of its list and deletes it.
   static void CloseDocument(CRF_Reader* reader, CRF_Document* document);
 
@@ -680,6 +688,17 @@ class CRF_Document : public CRF_Undo {
   int IsFileReadOnly() const;
   int IsFileNA() const;
   int IsFileVoid() const;
+
+  int IsSignedVersion() const { return m_bSignedVersion; }
+  int IsEncrypted() const;
+  // Whether any signature field of the form holds a signature.
+  int HasSignedSignature() const;
+  // What signing the document allows: filling and signing fields,
+  // annotation and review signatures, certification.
+  int CanFillSign() const;
+  int CanAnnotSign() const;
+  int CanReview() const { return CanAnnotSign(); }
+  int CanCertify() const;
 
   unsigned int GetPermissions() const { return m_dwPermissions; }
   // Tells the reader when the bits change.
@@ -844,6 +863,11 @@ class CRF_Document : public CRF_Undo {
   int Load(pdf_parser* parser);
   static CRF_Document* Open(CRF_Reader* reader, pdf_parser* parser, int type,
                             const vx_wstring& path);
+  // A document over bytes it takes (from VX_AllocMemory).
+  static CRF_Document* OpenOwnedBytes(CRF_Reader* reader, unsigned char* data, uint32_t size,
+                                      CRF_Document* parent, unsigned int permissions);
+  // The certification's level: 0 none, else the DocMDP P (1 to 3).
+  int CertifyLevel() const;
   IRF_AnnotHandler* AnswerableHandler(CRF_Annot* annot) const;
   CRF_Annot* AnnotAt(CRF_PageView* view, vx_point point);
   int ButtonToAnnots(CRF_PageView* view, int kind, _RF_PointerInfo& info, vx_point point);
@@ -884,6 +908,7 @@ class CRF_Document : public CRF_Undo {
   quint64 m_nSerial;
   vx_array_tmpl<IRF_AnnotHandler*> m_RetiredAnnotHandlers;
   CRF_ModifyRecords* m_pModifyRecords;
+  int m_bSignedVersion;
 };
 
 // The ModRecords streams of an Info dictionary as one XML text, the values
