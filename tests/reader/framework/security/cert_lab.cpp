@@ -80,6 +80,8 @@ leaf ocspgood inter "$CRL/missing.crl" "$OCSP"
 leaf ocsprevoked inter "$CRL/missing.crl" "$OCSP"
 leaf ocspsilent inter "$CRL/missing.crl" "OCSP;URI:http://127.0.0.1:$SILENTP/"
 leaf trylater inter "$CRL/missing.crl" "OCSP;URI:http://127.0.0.1:$TRYP/"
+leaf ocspstale inter "$CRL/missing.crl" "OCSP;URI:http://127.0.0.1:$STALEP/"
+leaf mapped inter "$CRL/missing.crl" "OCSP;URI:http://ocsp.lab.test:$OCSPP/"
 leaf noocsp inter "$CRL/missing.crl" "$NOOCSP"
 leaf crlsilent inter "URI:http://127.0.0.1:$SILENTP/inter.crl" "$NOOCSP"
 leaf twopoints inter "$CRL/inter.crl,$CRL/missing.crl" "$NOOCSP"
@@ -155,19 +157,20 @@ QByteArray SealPng() {
   return png;
 }
 
-Lab* Lab::Get(const Ports& ports) {
+Lab* Lab::Get(const Ports& ports, const QString& dir) {
   static std::map<QString, std::unique_ptr<Lab>> labs;
   QString key =
       QString("%1/%2/%3/%4").arg(ports.crl).arg(ports.ocsp).arg(ports.silent).arg(ports.tryLater);
   if (labs.count(key)) return labs[key].get();
   Lab* lab = new Lab();
-  lab->m_Dir = QString::fromStdString(vxtest::ScratchDir());
+  lab->m_Dir = dir.isEmpty() ? QString::fromStdString(vxtest::ScratchDir()) : dir;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LAB", lab->m_Dir);
   env.insert("CRLP", QString::number(ports.crl));
   env.insert("OCSPP", QString::number(ports.ocsp));
   env.insert("SILENTP", QString::number(ports.silent));
   env.insert("TRYP", QString::number(ports.tryLater));
+  env.insert("STALEP", QString::number(ports.stale));
   env.insert("MOBILE", QString::fromLatin1(QByteArray("+15550100").toHex()));
   env.insert("USERID", QString::fromLatin1(QByteArray("u-42").toHex()));
   env.insert("PNG", QString::fromLatin1(SealPng().toHex()));

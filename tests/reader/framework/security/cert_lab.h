@@ -13,9 +13,10 @@
 namespace certlab {
 
 // Ports the certificates name: the CRL folder server, the OCSP responder,
-// a server that never answers and one that answers OCSP "tryLater".
+// a server that never answers, one that answers OCSP "tryLater" and an
+// OCSP responder with out-of-date answers.
 struct Ports {
-  int crl = 0, ocsp = 0, silent = 0, tryLater = 0;
+  int crl = 0, ocsp = 0, silent = 0, tryLater = 0, stale = 0;
 };
 
 // The authority, made once per port set in a scratch folder: "root.pem",
@@ -25,7 +26,8 @@ struct Ports {
 // index "inter/index.txt" for openssl ocsp.
 class Lab {
  public:
-  static Lab* Get(const Ports& ports);
+  // Made in `dir` when given (it must exist), else in a scratch folder.
+  static Lab* Get(const Ports& ports, const QString& dir = QString());
   const QString& Dir() const { return m_Dir; }
   QString Path(const QString& name) const { return m_Dir + "/" + name; }
   QByteArray Read(const QString& name) const;

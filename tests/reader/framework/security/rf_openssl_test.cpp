@@ -70,6 +70,7 @@ class Revocation : public ::testing::Test {
     s_TryLater = new nettest::StandIn();
     s_CrlServer = new QProcess();
     s_Responder = new QProcess();
+    s_Stale = new QProcess();
     QJsonObject hang{{"hang", 20}};
     // An OCSP response of status tryLater (3) and no body.
     QJsonObject tryLater{{"status", 200},
@@ -86,7 +87,15 @@ class Revocation : public ::testing::Test {
     while (ports.ocsp == ports.crl);
     ports.silent = s_Silent->Port();
     ports.tryLater = s_TryLater->Port();
-    s_Lab = Lab::Get(ports);
+    QString dir = QString::fromStdString(vxtest::ScratchDir());
+    ports.stale = StartWithPort(*s_Stale, "python3",
+                                {ScriptPath("ocsp_stale_stand_in.py"), dir + "/ocspstale.pem",
+                                 dir + "/inter.pem", dir + "/inter.key"});
+    if (!ports.stale) {
+      s_Error = "the out-of-date OCSP responder did not start";
+      return;
+    }
+    s_Lab = Lab::Get(ports, dir);
     if (!s_Lab->Ok()) {
       s_Error = s_Lab->Error();
       return;
@@ -111,7 +120,7 @@ class Revocation : public ::testing::Test {
     s_Ports = ports;
   }
   static void TearDownTestSuite() {
-    for (QProcess* p : {s_CrlServer, s_Responder}) {
+    for (QProcess* p : {s_CrlServer, s_Responder, s_Stale}) {
       p->kill();
       p->waitForFinished(5000);
       delete p;
@@ -148,6 +157,7 @@ class Revocation : public ::testing::Test {
   static nettest::StandIn* s_TryLater;
   static QProcess* s_CrlServer;
   static QProcess* s_Responder;
+  static QProcess* s_Stale;
   CRF_CertStore m_Store;
 };
 
@@ -158,6 +168,7 @@ nettest::StandIn* Revocation::s_Silent = nullptr;
 nettest::StandIn* Revocation::s_TryLater = nullptr;
 QProcess* Revocation::s_CrlServer = nullptr;
 QProcess* Revocation::s_Responder = nullptr;
+QProcess* Revocation::s_Stale = nullptr;
 
 int CodeOf(int opensslError) {
   switch (opensslError) {
@@ -199,6 +210,8 @@ TEST_F(Revocation, VerdictsFromServers) {
       {"ocsprevoked.pem", "inter.pem", now - 86400, 1, 0, false},
       {"ocspgood.pem", "inter.pem", 0, 0, -4, false},
       {"trylater.pem", "inter.pem", 0, 1, -4, false},
+      // A signed "good" whose nextUpdate lies nine days back is no answer.
+      {"ocspstale.pem", "inter.pem", 0, 1, -4, false},
       {"noocsp.pem", "inter.pem", 0, 1, -4, false},
       {"ocspsilent.pem", "inter.pem", 0, 1, -4, false},
       {"crlsilent.pem", "inter.pem", 0, 1, -4, false},
@@ -222,6 +235,22 @@ TEST_F(Revocation, VerdictsFromServers) {
       EXPECT_EQ(CodeOf(error), row.code) << out.constData();
     }
   }
+}
+
+TEST_F(Revocation, ResponderHostsFollowTheDomainMapping) {
+  QString folder = QString::fromStdString(vxtest::ScratchDir());
+  while (CRF_App::Get()) CRF_App::Destroy();
+  CRF_App* app = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
+  // The responder's name does not resolve until it is mapped.
+  EXPECT_EQ(Verify("mapped.pem", "inter.pem", 0, 1), -4);
+  app->SetDomainMapping("ocsp.lab.test", "127.0.0.1");
+  EXPECT_EQ(Verify("mapped.pem", "inter.pem", 0, 1), 0);
+  // A global responder replaces the certificate's own; https is never used.
+  app->SetGlobalOCSPUrl(QString("http://127.0.0.1:%1/").arg(s_Ports.ocsp));
+  EXPECT_EQ(Verify("ocspsilent.pem", "inter.pem", 0, 1), 0);
+  app->SetGlobalOCSPUrl(QString("https://127.0.0.1:%1/").arg(s_Ports.ocsp));
+  EXPECT_EQ(Verify("ocspgood.pem", "inter.pem", 0, 1), -4);
+  CRF_App::Destroy();
 }
 
 TEST_F(Revocation, OversizedCrlIsRefused) {
