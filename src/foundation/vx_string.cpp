@@ -8,44 +8,16 @@
 
 #include "vx/vx_conv.h"
 #include "vx_format.h"
+#include "vx_string_core.h"
 
 namespace {
 
-// Block of `nLen` bytes: reference count 1, length = capacity = nLen, zero
-// after the text.
-VX_StringData* VX_AllocStringData(int nLen) {
-  VX_ASSERT(nLen >= 0);
-  size_t size = offsetof(VX_StringData, data) + static_cast<size_t>(nLen) + 1;
-  VX_StringData* data = static_cast<VX_StringData*>(VX_AllocMemoryOrAbort(size));
-  data->nRefCount = 1;
-  data->nDataLength = nLen;
-  data->nCapacity = nLen;
-  data->data[nLen] = 0;
-  return data;
-}
+typedef vx_string_core<char> core;
 
-// Sum of two lengths; a text of 2 GiB or more is outside the supported range.
-int AddLength(int a, int b) {
-  VX_INT64 sum = static_cast<VX_INT64>(a) + b;
-  VX_ASSERT(sum <= INT_MAX);
-  return static_cast<int>(sum);
-}
+// A private block of `nLen` bytes (see vx_string_core).
+VX_StringData* VX_AllocStringData(int nLen) { return core::Alloc(nLen); }
 
-// A block for a text that grows from `len` to `newLen` bytes by an
-// append or an insertion: half as much room again as the old text (at least
-// 16), so that a text built piece by piece is copied a bounded number of
-// times over instead of once per piece. Length is set to `newLen`; the
-// caller copies the text.
-VX_StringData* AllocGrownData(int len, int newLen) {
-  VX_INT64 cap = static_cast<VX_INT64>(len) + len / 2;
-  if (cap < 16) cap = 16;
-  if (cap > INT_MAX) cap = INT_MAX;
-  if (cap < newLen) cap = newLen;
-  VX_StringData* data = VX_AllocStringData(static_cast<int>(cap));
-  data->nDataLength = newLen;
-  data->data[newLen] = 0;
-  return data;
-}
+int AddLength(int a, int b) { return core::AddLength(a, b); }
 
 }  // namespace
 
@@ -87,86 +59,23 @@ vx_stringc vx_stringc::Mid(int first, int count) const {
 // ---------------------------------------------------------------------------
 // Block management
 // ---------------------------------------------------------------------------
-void vx_string::ReleaseData(VX_StringData* data) {
-  if (!data) return;
-  if (data->nRefCount <= 1) {
-    VX_FreeMemory(data);
-  } else {
-    data->nRefCount--;
-  }
-}
+void vx_string::ReleaseData(VX_StringData* data) { core::ReleaseData(data); }
 
-void vx_string::Release() {
-  ReleaseData(m_pData);
-  m_pData = nullptr;
-}
+void vx_string::Release() { core::Release(m_pData); }
 
-void vx_string::CopyBeforeWrite() {
-  if (!m_pData || m_pData->nRefCount <= 1) return;
-  VX_StringData* old = m_pData;
-  old->nRefCount--;
-  m_pData = VX_AllocStringData(old->nDataLength);
-  memcpy(m_pData->data, old->data, static_cast<size_t>(old->nDataLength) + 1);
-}
+void vx_string::CopyBeforeWrite() { core::CopyBeforeWrite(m_pData); }
 
-void vx_string::AllocBeforeWrite(int len) {
-  if (m_pData && m_pData->nRefCount <= 1 && m_pData->nCapacity >= len) return;
-  Release();
-  m_pData = VX_AllocStringData(len);
-}
+void vx_string::AllocBeforeWrite(int len) { core::AllocBeforeWrite(m_pData, len); }
 
-void vx_string::AssignCopy(const char* src, int len) {
-  if (len <= 0) {
-    Empty();
-    return;
-  }
-  // `src` may point into our own block: keep it alive until copied.
-  if (m_pData && m_pData->nRefCount <= 1 && m_pData->nCapacity >= len) {
-    memmove(m_pData->data, src, static_cast<size_t>(len));
-  } else {
-    VX_StringData* fresh = VX_AllocStringData(len);
-    memcpy(fresh->data, src, static_cast<size_t>(len));
-    Release();
-    m_pData = fresh;
-  }
-  m_pData->nDataLength = len;
-  m_pData->data[len] = 0;
-}
+void vx_string::AssignCopy(const char* src, int len) { core::AssignCopy(m_pData, src, len); }
 
-void vx_string::ConcatInPlace(const char* src, int len) {
-  if (len <= 0) return;
-  if (!m_pData) {
-    m_pData = VX_AllocStringData(len);
-    memcpy(m_pData->data, src, static_cast<size_t>(len));
-    return;
-  }
-  int oldLen = m_pData->nDataLength;
-  int newLen = AddLength(oldLen, len);
-  if (m_pData->nRefCount <= 1 && m_pData->nCapacity >= newLen) {
-    memmove(m_pData->data + oldLen, src, static_cast<size_t>(len));
-    m_pData->nDataLength = newLen;
-    m_pData->data[newLen] = 0;
-    return;
-  }
-  VX_StringData* fresh = AllocGrownData(oldLen, newLen);
-  memcpy(fresh->data, m_pData->data, static_cast<size_t>(oldLen));
-  memcpy(fresh->data + oldLen, src, static_cast<size_t>(len));
-  Release();
-  m_pData = fresh;
-}
+void vx_string::ConcatInPlace(const char* src, int len) { core::Concat(m_pData, src, len); }
 
 // ---------------------------------------------------------------------------
 // Construction and assignment
 // ---------------------------------------------------------------------------
 vx_string::vx_string(const vx_string& other) : m_pData(nullptr) {
-  if (!other.m_pData) return;
-  if (other.m_pData->nRefCount >= 0) {
-    m_pData = other.m_pData;
-    m_pData->nRefCount++;
-  } else {
-    // A locked block is never shared.
-    AssignCopy(other.m_pData->data, other.m_pData->nDataLength);
-  }
+  core::Share(m_pData, other.m_pData);
 }
 
 vx_string::vx_string(const char* text, int len) : m_pData(nullptr) {
@@ -204,14 +113,7 @@ vx_string::vx_string(const vx_stringc& a, const vx_stringc& b) : m_pData(nullptr
 vx_string::~vx_string() { Release(); }
 
 vx_string& vx_string::operator=(const vx_string& other) {
-  if (m_pData == other.m_pData) return *this;
-  if ((m_pData && m_pData->nRefCount < 0) || (other.m_pData && other.m_pData->nRefCount < 0)) {
-    AssignCopy(other.c_str(), other.GetLength());
-    return *this;
-  }
-  Release();
-  m_pData = other.m_pData;
-  if (m_pData) m_pData->nRefCount++;
+  core::Assign(m_pData, other.m_pData);
   return *this;
 }
 
@@ -264,13 +166,7 @@ vx_string vx_string::FromUnicode(const vx_wstring& text) {
 // Changing operations
 // ---------------------------------------------------------------------------
 vx_string& vx_string::operator+=(const vx_string& str) {
-  if (!m_pData && str.m_pData && str.m_pData->nRefCount >= 0) {
-    // Appending to an empty string shares the other block.
-    m_pData = str.m_pData;
-    m_pData->nRefCount++;
-    return *this;
-  }
-  ConcatInPlace(str.c_str(), str.GetLength());
+  core::Append(m_pData, str.m_pData);
   return *this;
 }
 
@@ -289,104 +185,17 @@ vx_string& vx_string::operator+=(const vx_stringc& view) {
   return *this;
 }
 
-void vx_string::SetAt(int nIndex, char ch) {
-  VX_ASSERT(m_pData != nullptr);
-  VX_ASSERT(nIndex >= 0 && nIndex < m_pData->nDataLength);
-  CopyBeforeWrite();
-  m_pData->data[nIndex] = ch;
-}
+void vx_string::SetAt(int nIndex, char ch) { core::SetAt(m_pData, nIndex, ch); }
 
-int vx_string::Insert(int index, char ch) {
-  char buf[1] = {ch};
-  int len = GetLength();
-  if (index < 0) index = 0;
-  if (index > len) index = len;
-  int newLen = AddLength(len, 1);
-  if (!m_pData) {
-    m_pData = VX_AllocStringData(1);
-    m_pData->data[0] = ch;
-    return 1;
-  }
-  CopyBeforeWrite();
-  if (m_pData->nCapacity < newLen) {
-    VX_StringData* fresh = AllocGrownData(len, newLen);
-    memcpy(fresh->data, m_pData->data, static_cast<size_t>(len) + 1);
-    fresh->nDataLength = len;
-    Release();
-    m_pData = fresh;
-  }
-  memmove(m_pData->data + index + 1, m_pData->data + index, static_cast<size_t>(len - index) + 1);
-  m_pData->data[index] = buf[0];
-  m_pData->nDataLength = newLen;
-  return newLen;
-}
+int vx_string::Insert(int index, char ch) { return core::Insert(m_pData, index, ch); }
 
-int vx_string::Insert(int index, const char* text) {
-  int len = GetLength();
-  if (!text || !*text) return len;
-  if (index < 0) index = 0;
-  if (index > len) index = len;
-  int insLen = static_cast<int>(strlen(text));
-  int newLen = AddLength(len, insLen);
-  if (m_pData && m_pData->nRefCount <= 1 && m_pData->nCapacity >= newLen &&
-      !(text >= m_pData->data && text <= m_pData->data + m_pData->nCapacity)) {
-    memmove(m_pData->data + index + insLen, m_pData->data + index,
-            static_cast<size_t>(len - index) + 1);
-    memcpy(m_pData->data + index, text, static_cast<size_t>(insLen));
-    m_pData->nDataLength = newLen;
-    return newLen;
-  }
-  VX_StringData* fresh = AllocGrownData(len, newLen);
-  if (index) memcpy(fresh->data, m_pData->data, static_cast<size_t>(index));
-  memcpy(fresh->data + index, text, static_cast<size_t>(insLen));
-  if (len - index)
-    memcpy(fresh->data + index + insLen, m_pData->data + index, static_cast<size_t>(len - index));
-  Release();
-  m_pData = fresh;
-  return newLen;
-}
+int vx_string::Insert(int index, const char* text) { return core::Insert(m_pData, index, text); }
 
-int vx_string::Delete(int nIndex, int count) {
-  if (!m_pData) return 0;
-  int oldLen = m_pData->nDataLength;
-  if (nIndex < 0) nIndex = 0;
-  if (count <= 0 || nIndex >= oldLen) return oldLen;
-  VX_INT64 nFirst = nIndex, nCount = count;
-  VX_ASSERT(nFirst + nCount <= m_pData->nDataLength);
-  CopyBeforeWrite();
-  int tail = oldLen - nIndex - count;
-  memmove(m_pData->data + nIndex, m_pData->data + nIndex + count, static_cast<size_t>(tail) + 1);
-  m_pData->nDataLength = oldLen - count;
-  return oldLen;
-}
+int vx_string::Delete(int nIndex, int count) { return core::Delete(m_pData, nIndex, count); }
 
-int vx_string::Remove(char ch) {
-  if (!m_pData || m_pData->nDataLength == 0) return 0;
-  CopyBeforeWrite();
-  char* src = m_pData->data;
-  char* end = src + m_pData->nDataLength;
-  char* dst = src;
-  for (; src < end; ++src) {
-    if (*src != ch) *dst++ = *src;
-  }
-  int removed = static_cast<int>(end - dst);
-  *dst = 0;
-  m_pData->nDataLength -= removed;
-  return removed;
-}
+int vx_string::Remove(char ch) { return core::Remove(m_pData, ch); }
 
-int vx_string::Replace(char oldCh, char newCh) {
-  if (oldCh == newCh || !m_pData) return 0;
-  CopyBeforeWrite();
-  int count = 0;
-  for (int i = 0; i < m_pData->nDataLength; i++) {
-    if (m_pData->data[i] == oldCh) {
-      m_pData->data[i] = newCh;
-      count++;
-    }
-  }
-  return count;
-}
+int vx_string::Replace(char oldCh, char newCh) { return core::Replace(m_pData, oldCh, newCh); }
 
 namespace {
 // Next occurrence of the pattern at or after `from`, searching segment by
@@ -559,42 +368,11 @@ void vx_string::Trim(const char* set) {
 #undef VX_TRIM_RIGHT_BODY
 #undef VX_TRIM_LEFT_BODY
 
-char* vx_string::GetBuffer(int nMinBufLength) {
-  VX_ASSERT(nMinBufLength >= 0);
-  if (m_pData && m_pData->nRefCount <= 1 && m_pData->nCapacity >= nMinBufLength)
-    return m_pData->data;
-  int oldLen = GetLength();
-  int cap = nMinBufLength > oldLen ? nMinBufLength : oldLen;
-  VX_StringData* fresh = VX_AllocStringData(cap);
-  // The room beyond the text reads as zero bytes until the caller writes it.
-  memset(fresh->data, 0, static_cast<size_t>(cap) + 1);
-  if (oldLen) memcpy(fresh->data, m_pData->data, static_cast<size_t>(oldLen));
-  Release();
-  m_pData = fresh;
-  m_pData->nDataLength = cap;
-  return m_pData->data;
-}
+char* vx_string::GetBuffer(int nMinBufLength) { return core::GetBuffer(m_pData, nMinBufLength); }
 
-void vx_string::ReleaseBuffer(int nNewLength) {
-  if (!m_pData) {
-    if (nNewLength <= 0) return;
-    m_pData = VX_AllocStringData(nNewLength);
-    memset(m_pData->data, 0, static_cast<size_t>(nNewLength));
-    return;
-  }
-  CopyBeforeWrite();
-  if (nNewLength == -1)
-    nNewLength = static_cast<int>(strnlen(m_pData->data, static_cast<size_t>(m_pData->nCapacity)));
-  VX_ASSERT(nNewLength >= 0 && nNewLength <= m_pData->nCapacity);
-  m_pData->nDataLength = nNewLength;
-  m_pData->data[nNewLength] = 0;
-}
+void vx_string::ReleaseBuffer(int nNewLength) { core::ReleaseBuffer(m_pData, nNewLength); }
 
-void vx_string::Reserve(int n) {
-  int len = GetLength();
-  GetBuffer(n);
-  ReleaseBuffer(len);
-}
+void vx_string::Reserve(int n) { core::Reserve(m_pData, n); }
 
 void vx_string::Format(const char* lpszFormat, ...) {
   va_list args;

@@ -6,44 +6,19 @@
 #include "vx/vx_conv.h"
 #include "vx/vx_string.h"
 #include "vx_format.h"
+#include "vx_string_core.h"
 
 namespace {
 
 // Bytes of `n` wide characters.
 inline size_t WBytes(VX_INT64 n) { return static_cast<size_t>(n) * sizeof(wchar_t); }
 
-VX_WStringData* VX_AllocWStringData(int nLen) {
-  VX_ASSERT(nLen >= 0);
-  size_t size = offsetof(VX_WStringData, data) + WBytes(static_cast<VX_INT64>(nLen) + 1);
-  VX_WStringData* data = static_cast<VX_WStringData*>(VX_AllocMemoryOrAbort(size));
-  data->nRefCount = 1;
-  data->nDataLength = nLen;
-  data->nCapacity = nLen;
-  data->data[nLen] = 0;
-  return data;
-}
+typedef vx_string_core<wchar_t> core;
 
-int AddLength(int a, int b) {
-  VX_INT64 sum = static_cast<VX_INT64>(a) + b;
-  VX_ASSERT(sum <= INT_MAX);
-  return static_cast<int>(sum);
-}
+// A private block of `nLen` characters (see vx_string_core).
+VX_WStringData* VX_AllocWStringData(int nLen) { return core::Alloc(nLen); }
 
-// A block for a text that grows from `len` to `newLen` characters by an
-// append or an insertion: half as much room again as the old text (at least
-// 16), so that a text built piece by piece is copied a bounded number of
-// times over instead of once per piece. Length is set to `newLen`; the
-// caller copies the text.
-VX_WStringData* AllocGrownData(int len, int newLen) {
-  VX_INT64 cap = static_cast<VX_INT64>(len) + len / 2;
-  if (cap < 16) cap = 16;
-  if (cap > INT_MAX) cap = INT_MAX;
-  if (cap < newLen) cap = newLen;
-  VX_WStringData* data = VX_AllocWStringData(static_cast<int>(cap));
-  data->nDataLength = newLen;
-  data->data[newLen] = 0;
-  return data;
-}
+int AddLength(int a, int b) { return core::AddLength(a, b); }
 
 // First occurrence of the pattern within [data, data + len).
 const wchar_t* FindRange(const wchar_t* data, int len, const wchar_t* pattern, int patLen) {
@@ -86,84 +61,23 @@ vx_wstringc vx_wstringc::Mid(int first, int count) const {
 // ---------------------------------------------------------------------------
 // Block management
 // ---------------------------------------------------------------------------
-void vx_wstring::ReleaseData(VX_WStringData* data) {
-  if (!data) return;
-  if (data->nRefCount <= 1) {
-    VX_FreeMemory(data);
-  } else {
-    data->nRefCount--;
-  }
-}
+void vx_wstring::ReleaseData(VX_WStringData* data) { core::ReleaseData(data); }
 
-void vx_wstring::Release() {
-  ReleaseData(m_pData);
-  m_pData = nullptr;
-}
+void vx_wstring::Release() { core::Release(m_pData); }
 
-void vx_wstring::CopyBeforeWrite() {
-  if (!m_pData || m_pData->nRefCount <= 1) return;
-  VX_WStringData* old = m_pData;
-  old->nRefCount--;
-  m_pData = VX_AllocWStringData(old->nDataLength);
-  memcpy(m_pData->data, old->data, WBytes(old->nDataLength + 1));
-}
+void vx_wstring::CopyBeforeWrite() { core::CopyBeforeWrite(m_pData); }
 
-void vx_wstring::AllocBeforeWrite(int len) {
-  if (m_pData && m_pData->nRefCount <= 1 && m_pData->nCapacity >= len) return;
-  Release();
-  m_pData = VX_AllocWStringData(len);
-}
+void vx_wstring::AllocBeforeWrite(int len) { core::AllocBeforeWrite(m_pData, len); }
 
-void vx_wstring::AssignCopy(const wchar_t* src, int len) {
-  if (len <= 0) {
-    Empty();
-    return;
-  }
-  if (m_pData && m_pData->nRefCount <= 1 && m_pData->nCapacity >= len) {
-    memmove(m_pData->data, src, WBytes(len));
-  } else {
-    VX_WStringData* fresh = VX_AllocWStringData(len);
-    memcpy(fresh->data, src, WBytes(len));
-    Release();
-    m_pData = fresh;
-  }
-  m_pData->nDataLength = len;
-  m_pData->data[len] = 0;
-}
+void vx_wstring::AssignCopy(const wchar_t* src, int len) { core::AssignCopy(m_pData, src, len); }
 
-void vx_wstring::ConcatInPlace(const wchar_t* src, int len) {
-  if (len <= 0) return;
-  if (!m_pData) {
-    m_pData = VX_AllocWStringData(len);
-    memcpy(m_pData->data, src, WBytes(len));
-    return;
-  }
-  int oldLen = m_pData->nDataLength;
-  int newLen = AddLength(oldLen, len);
-  if (m_pData->nRefCount <= 1 && m_pData->nCapacity >= newLen) {
-    memmove(m_pData->data + oldLen, src, WBytes(len));
-    m_pData->nDataLength = newLen;
-    m_pData->data[newLen] = 0;
-    return;
-  }
-  VX_WStringData* fresh = AllocGrownData(oldLen, newLen);
-  memcpy(fresh->data, m_pData->data, WBytes(oldLen));
-  memcpy(fresh->data + oldLen, src, WBytes(len));
-  Release();
-  m_pData = fresh;
-}
+void vx_wstring::ConcatInPlace(const wchar_t* src, int len) { core::Concat(m_pData, src, len); }
 
 // ---------------------------------------------------------------------------
 // Construction and assignment
 // ---------------------------------------------------------------------------
 vx_wstring::vx_wstring(const vx_wstring& other) : m_pData(nullptr) {
-  if (!other.m_pData) return;
-  if (other.m_pData->nRefCount >= 0) {
-    m_pData = other.m_pData;
-    m_pData->nRefCount++;
-  } else {
-    AssignCopy(other.m_pData->data, other.m_pData->nDataLength);
-  }
+  core::Share(m_pData, other.m_pData);
 }
 
 vx_wstring::vx_wstring(const wchar_t* text, int len) : m_pData(nullptr) {
@@ -197,14 +111,7 @@ vx_wstring::vx_wstring(const vx_wstringc& a, const vx_wstringc& b) : m_pData(nul
 vx_wstring::~vx_wstring() { Release(); }
 
 vx_wstring& vx_wstring::operator=(const vx_wstring& other) {
-  if (m_pData == other.m_pData) return *this;
-  if ((m_pData && m_pData->nRefCount < 0) || (other.m_pData && other.m_pData->nRefCount < 0)) {
-    AssignCopy(other.c_str(), other.GetLength());
-    return *this;
-  }
-  Release();
-  m_pData = other.m_pData;
-  if (m_pData) m_pData->nRefCount++;
+  core::Assign(m_pData, other.m_pData);
   return *this;
 }
 
@@ -355,12 +262,7 @@ bool vx_wstring::EqualsASCIINoCase(const vx_stringc& ascii) const {
 // Changing operations
 // ---------------------------------------------------------------------------
 vx_wstring& vx_wstring::operator+=(const vx_wstring& str) {
-  if (!m_pData && str.m_pData && str.m_pData->nRefCount >= 0) {
-    m_pData = str.m_pData;
-    m_pData->nRefCount++;
-    return *this;
-  }
-  ConcatInPlace(str.c_str(), str.GetLength());
+  core::Append(m_pData, str.m_pData);
   return *this;
 }
 
@@ -379,101 +281,20 @@ vx_wstring& vx_wstring::operator+=(const vx_wstringc& view) {
   return *this;
 }
 
-void vx_wstring::SetAt(int nIndex, wchar_t ch) {
-  VX_ASSERT(m_pData != nullptr);
-  VX_ASSERT(nIndex >= 0 && nIndex < m_pData->nDataLength);
-  CopyBeforeWrite();
-  m_pData->data[nIndex] = ch;
-}
+void vx_wstring::SetAt(int nIndex, wchar_t ch) { core::SetAt(m_pData, nIndex, ch); }
 
-int vx_wstring::Insert(int index, wchar_t ch) {
-  wchar_t buf[2] = {ch, 0};
-  int len = GetLength();
-  if (index < 0) index = 0;
-  if (index > len) index = len;
-  int newLen = AddLength(len, 1);
-  if (!m_pData) {
-    m_pData = VX_AllocWStringData(1);
-    m_pData->data[0] = ch;
-    return 1;
-  }
-  CopyBeforeWrite();
-  if (m_pData->nCapacity < newLen) {
-    VX_WStringData* fresh = AllocGrownData(len, newLen);
-    memcpy(fresh->data, m_pData->data, WBytes(len + 1));
-    fresh->nDataLength = len;
-    Release();
-    m_pData = fresh;
-  }
-  memmove(m_pData->data + index + 1, m_pData->data + index, WBytes(len - index + 1));
-  m_pData->data[index] = buf[0];
-  m_pData->nDataLength = newLen;
-  return newLen;
-}
+int vx_wstring::Insert(int index, wchar_t ch) { return core::Insert(m_pData, index, ch); }
 
 int vx_wstring::Insert(int index, const wchar_t* text) {
-  int len = GetLength();
-  if (!text || !*text) return len;
-  if (index < 0) index = 0;
-  if (index > len) index = len;
-  int insLen = static_cast<int>(wcslen(text));
-  int newLen = AddLength(len, insLen);
-  if (m_pData && m_pData->nRefCount <= 1 && m_pData->nCapacity >= newLen &&
-      !(text >= m_pData->data && text <= m_pData->data + m_pData->nCapacity)) {
-    memmove(m_pData->data + index + insLen, m_pData->data + index, WBytes(len - index + 1));
-    memcpy(m_pData->data + index, text, WBytes(insLen));
-    m_pData->nDataLength = newLen;
-    return newLen;
-  }
-  VX_WStringData* fresh = AllocGrownData(len, newLen);
-  if (index) memcpy(fresh->data, m_pData->data, WBytes(index));
-  memcpy(fresh->data + index, text, WBytes(insLen));
-  if (len - index) memcpy(fresh->data + index + insLen, m_pData->data + index, WBytes(len - index));
-  Release();
-  m_pData = fresh;
-  return newLen;
+  return core::Insert(m_pData, index, text);
 }
 
-int vx_wstring::Delete(int nIndex, int count) {
-  if (!m_pData) return 0;
-  int oldLen = m_pData->nDataLength;
-  if (nIndex < 0) nIndex = 0;
-  if (count <= 0 || nIndex >= oldLen) return oldLen;
-  VX_INT64 nFirst = nIndex, nCount = count;
-  VX_ASSERT(nFirst + nCount <= m_pData->nDataLength);
-  CopyBeforeWrite();
-  int tail = oldLen - nIndex - count;
-  memmove(m_pData->data + nIndex, m_pData->data + nIndex + count, WBytes(tail + 1));
-  m_pData->nDataLength = oldLen - count;
-  return oldLen;
-}
+int vx_wstring::Delete(int nIndex, int count) { return core::Delete(m_pData, nIndex, count); }
 
-int vx_wstring::Remove(wchar_t ch) {
-  if (!m_pData || m_pData->nDataLength == 0) return 0;
-  CopyBeforeWrite();
-  wchar_t* src = m_pData->data;
-  wchar_t* end = src + m_pData->nDataLength;
-  wchar_t* dst = src;
-  for (; src < end; ++src) {
-    if (*src != ch) *dst++ = *src;
-  }
-  int removed = static_cast<int>(end - dst);
-  *dst = 0;
-  m_pData->nDataLength -= removed;
-  return removed;
-}
+int vx_wstring::Remove(wchar_t ch) { return core::Remove(m_pData, ch); }
 
 int vx_wstring::Replace(wchar_t oldCh, wchar_t newCh) {
-  if (oldCh == newCh || !m_pData) return 0;
-  CopyBeforeWrite();
-  int count = 0;
-  for (int i = 0; i < m_pData->nDataLength; i++) {
-    if (m_pData->data[i] == oldCh) {
-      m_pData->data[i] = newCh;
-      count++;
-    }
-  }
-  return count;
+  return core::Replace(m_pData, oldCh, newCh);
 }
 
 int vx_wstring::Replace(const wchar_t* pattern, const wchar_t* replacement) {
@@ -604,47 +425,14 @@ void vx_wstring::Trim(const wchar_t* set) {
 #undef VX_TRIM_LEFT_BODY
 
 wchar_t* vx_wstring::GetBuffer(int nMinBufLength) {
-  VX_ASSERT(nMinBufLength >= 0);
-  if (m_pData && m_pData->nRefCount <= 1 && m_pData->nCapacity >= nMinBufLength)
-    return m_pData->data;
-  int oldLen = GetLength();
-  int cap = nMinBufLength > oldLen ? nMinBufLength : oldLen;
-  VX_WStringData* fresh = VX_AllocWStringData(cap);
-  wmemset(fresh->data, 0, static_cast<size_t>(cap) + 1);
-  if (oldLen) memcpy(fresh->data, m_pData->data, WBytes(oldLen));
-  Release();
-  m_pData = fresh;
-  m_pData->nDataLength = cap;
-  return m_pData->data;
+  return core::GetBuffer(m_pData, nMinBufLength);
 }
 
-void vx_wstring::ReleaseBuffer(int nNewLength) {
-  if (!m_pData) {
-    if (nNewLength <= 0) return;
-    m_pData = VX_AllocWStringData(nNewLength);
-    wmemset(m_pData->data, 0, static_cast<size_t>(nNewLength));
-    return;
-  }
-  CopyBeforeWrite();
-  if (nNewLength == -1)
-    nNewLength = static_cast<int>(wcsnlen(m_pData->data, static_cast<size_t>(m_pData->nCapacity)));
-  VX_ASSERT(nNewLength >= 0 && nNewLength <= m_pData->nCapacity);
-  m_pData->nDataLength = nNewLength;
-  m_pData->data[nNewLength] = 0;
-}
+void vx_wstring::ReleaseBuffer(int nNewLength) { core::ReleaseBuffer(m_pData, nNewLength); }
 
-void vx_wstring::Reserve(int n) {
-  int len = GetLength();
-  GetBuffer(n);
-  ReleaseBuffer(len);
-}
+void vx_wstring::Reserve(int n) { core::Reserve(m_pData, n); }
 
-wchar_t* vx_wstring::LockBuffer() {
-  if (!m_pData) return nullptr;
-  wchar_t* p = GetBuffer(0);
-  m_pData->nRefCount = -1;
-  return p;
-}
+wchar_t* vx_wstring::LockBuffer() { return core::Lock(m_pData); }
 
 void vx_wstring::Format(const wchar_t* lpszFormat, ...) {
   va_list args;

@@ -4,6 +4,8 @@
 #include <stdio.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "vx/vx_string.h"
 
@@ -175,7 +177,7 @@ TEST(ByteString, DeleteReturnsTheOldLength) {
 
 TEST(ByteStringDeathTest, DeletePastTheEndIsFatal) {
   vx_string s("abcd");
-  EXPECT_DEATH(s.Delete(2, 3), "nFirst \\+ nCount <= m_pData->nDataLength");
+  EXPECT_DEATH(s.Delete(2, 3), "index\\) \\+ count <= oldLen");
 }
 
 TEST(ByteString, ReplacePattern) {
@@ -582,9 +584,9 @@ TEST(ByteStringFormatDeathTest, UnsupportedFormatsAreFatal) {
 
 TEST(ByteStringDeathTest, PreconditionsAreFatal) {
   vx_string s("ab");
-  EXPECT_DEATH(s.SetAt(2, 'x'), "nIndex >= 0 && nIndex < m_pData->nDataLength");
-  EXPECT_DEATH(s.SetAt(-1, 'x'), "nIndex >= 0 && nIndex < m_pData->nDataLength");
-  EXPECT_DEATH(s.GetBuffer(-1), "nMinBufLength >= 0");
+  EXPECT_DEATH(s.SetAt(2, 'x'), "index >= 0 && index < data->nDataLength");
+  EXPECT_DEATH(s.SetAt(-1, 'x'), "index >= 0 && index < data->nDataLength");
+  EXPECT_DEATH(s.GetBuffer(-1), "minLength >= 0");
   EXPECT_DEATH(s.Find('a', -1), "start >= 0");
   EXPECT_DEATH(s.GetAt(5), "index >= 0 && index < GetLength\\(\\)");
 }
@@ -793,4 +795,38 @@ TEST(ByteString, SharedEditsMatchAModel) {
     for (int k = 0; k < kSlots; k++)
       ASSERT_EQ(S(vx[k]), model[k]) << "step " << step << " slot " << k;
   }
+}
+
+namespace {
+
+// Copies of one shared value taken and dropped on four threads at once:
+// the count must come back to exactly one holder, so the next change needs
+// no copy (a lost update would leave a count too high, which copies, or too
+// low, which frees the block under its owner).
+template <typename Str>
+void ExpectCountSurvivesThreads(const Str& value) {
+  Str owner = value;
+  owner.Insert(0, owner.GetAt(0));  // a private block of our own
+  const auto* block = owner.c_str();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++) {
+    threads.emplace_back([&owner] {
+      for (int i = 0; i < 20000; i++) {
+        Str copy(owner);
+        Str other;
+        other = copy;
+        EXPECT_TRUE(other.SharesBlockWith(owner));
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  owner.SetAt(0, owner.GetAt(1));
+  EXPECT_EQ(owner.c_str(), block);
+}
+
+}  // namespace
+
+TEST(StringCore, CountsSurviveCopiesOnManyThreads) {
+  ExpectCountSurvivesThreads(vx_string("shared text"));
+  ExpectCountSurvivesThreads(vx_wstring(L"shared text"));
 }

@@ -351,9 +351,9 @@ TEST(WideStringFormat, ByteArgumentsAreDecodedFromUtf8) {
 
 TEST(WideStringDeathTest, PreconditionsAreFatal) {
   vx_wstring s(L"ab");
-  EXPECT_DEATH(s.SetAt(2, L'x'), "nIndex >= 0 && nIndex < m_pData->nDataLength");
-  EXPECT_DEATH(s.GetBuffer(-1), "nMinBufLength >= 0");
-  EXPECT_DEATH(s.Delete(1, 5), "nFirst \\+ nCount <= m_pData->nDataLength");
+  EXPECT_DEATH(s.SetAt(2, L'x'), "index >= 0 && index < data->nDataLength");
+  EXPECT_DEATH(s.GetBuffer(-1), "minLength >= 0");
+  EXPECT_DEATH(s.Delete(1, 5), "index\\) \\+ count <= oldLen");
   EXPECT_DEATH(vx_wstring(L'x', 0), "nRepeat >= 1");
   EXPECT_DEATH(s.Format(nullptr), "lpszFormat != nullptr");
   EXPECT_DEATH(s.Format(L"%*d", -1, 2), "nWidth >= 0");

@@ -4,12 +4,15 @@
 // Byte strings are UTF-8 where they hold text but the class is
 // encoding-blind: lengths and indexes count bytes. Wide strings hold one code
 // point per 32-bit wchar_t. Copies share one data block; every change first
-// makes the block private. Reference counts are not atomic: a value belongs
-// to one thread at a time.
+// makes the block private. Reference counts are atomic, so copies of one
+// value may be made and dropped on different threads at once; a single
+// string object is still changed by one thread at a time.
 #ifndef VX_STRING_H
 #define VX_STRING_H
 
 #include <stdarg.h>
+
+#include <atomic>
 
 #include "vx/vx_memory.h"
 #include "vx/vx_system.h"
@@ -20,19 +23,18 @@ class vx_wstring;
 // ---------------------------------------------------------------------------
 // Shared data blocks
 // ---------------------------------------------------------------------------
-struct VX_StringData {
-  VX_INT32 nRefCount;    // sharing strings; 1 = private; negative = locked
-  VX_INT32 nDataLength;  // bytes of text
-  VX_INT32 nCapacity;    // bytes the block holds without reallocation
-  char data[1];          // capacity + 1 bytes; zero after the text
+// One block layout and one implementation (vx_string_core) for both
+// classes; the count is atomic since copies of one string are taken and
+// dropped on several threads (fonts and glyph caches are shared).
+template <typename CharT>
+struct vx_string_block {
+  std::atomic<VX_INT32> nRefCount;  // sharing strings; 1 = private; negative = locked
+  VX_INT32 nDataLength;             // characters (bytes for vx_string) of text
+  VX_INT32 nCapacity;               // characters the block holds without reallocation
+  CharT data[1];                    // capacity + 1 characters; zero after the text
 };
-
-struct VX_WStringData {
-  VX_INT32 nRefCount;
-  VX_INT32 nDataLength;  // characters
-  VX_INT32 nCapacity;    // characters
-  wchar_t data[1];       // capacity + 1 characters; zero after the text
-};
+typedef vx_string_block<char> VX_StringData;
+typedef vx_string_block<wchar_t> VX_WStringData;
 
 // First occurrence of `pattern` in `data`, compared byte by byte over the
 // given lengths; null when the pattern is empty, longer than the data or
