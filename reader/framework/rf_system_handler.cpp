@@ -11,6 +11,7 @@
 #include "framework/rf_dialog_bases.h"
 #include "framework/rf_docmodel.h"
 #include "framework/rf_reader.h"
+#include "framework/rf_timer_service.h"
 
 namespace {
 
@@ -40,6 +41,17 @@ CRF_SystemHandler::CRF_SystemHandler(CRF_Reader* reader)
       m_ClosedHand(
           HandCursor(":/VexoReader/Resources/cursor/cursor-closedhand.png", Qt::ClosedHandCursor)),
       m_pReader(reader) {}
+
+CRF_LinuxSystemHandler::CRF_LinuxSystemHandler(CRF_Reader* reader)
+    : CRF_SystemHandler(reader), m_pTimers(new CRF_TimerService) {}
+
+CRF_LinuxSystemHandler::~CRF_LinuxSystemHandler() {}
+
+int CRF_LinuxSystemHandler::SetTimer(int elapse, void (*callback)(int)) {
+  return m_pTimers->SetTimer(elapse, callback);
+}
+
+void CRF_LinuxSystemHandler::KillTimer(int id) { m_pTimers->KillTimer(id); }
 
 CRF_SystemHandler* RF_CreateSystemHandler(CRF_Reader* reader) {
   return new CRF_LinuxSystemHandler(reader);

@@ -3,10 +3,12 @@
 #define RF_SYSTEM_HANDLER_H
 
 #include <QCursor>
+#include <memory>
 
 #include "PDFWindow/rf_isystem_handler.h"
 
 class CRF_Reader;
+class CRF_TimerService;
 
 class CRF_SystemHandler : public IRF_SystemHandler {
  public:
@@ -38,12 +40,16 @@ class CRF_SystemHandler : public IRF_SystemHandler {
   CRF_Reader* m_pReader;
 };
 
-// Timers are not offered on this platform.
+// Timers run on QTimer and tick on the GUI thread.
 class CRF_LinuxSystemHandler : public CRF_SystemHandler {
  public:
-  explicit CRF_LinuxSystemHandler(CRF_Reader* reader) : CRF_SystemHandler(reader) {}
-  int SetTimer(int, void (*)(int)) override { return -1; }
-  void KillTimer(int) override {}
+  explicit CRF_LinuxSystemHandler(CRF_Reader* reader);
+  ~CRF_LinuxSystemHandler() override;
+  int SetTimer(int elapse, void (*callback)(int)) override;
+  void KillTimer(int id) override;
+
+ private:
+  std::unique_ptr<CRF_TimerService> m_pTimers;
 };
 
 // The caller owns the handler.

@@ -164,7 +164,7 @@ TEST(RFSystemHandler, MenuHandlesTimersAndCursors) {
       {"enable negative", handler->EnableMenuItem(menu, -1, 1), 0},
       {"enable null", handler->EnableMenuItem(nullptr, 1, 1), 0},
       {"track null", handler->TrackPopupMenu(nullptr, 0, 0, nullptr), 0},
-      {"timer", handler->SetTimer(500, [](int) { FAIL() << "timer fired"; }), -1},
+      {"timer without a callback", handler->SetTimer(500, nullptr), -1},
   };
   for (const auto& c : cases) EXPECT_EQ(c.expected, c.result) << c.what;
   handler->KillTimer(-1);
