@@ -18,7 +18,9 @@
 
 #include "framework/rf_app.h"
 #include "framework/rf_cert_pcks11.h"
+#include "framework/rf_convert.h"
 #include "framework/rf_file.h"
+#include "framework/rf_setting.h"
 
 namespace {
 
@@ -96,11 +98,35 @@ BIO* Connect(const UrlParts& url, int timeoutSeconds) {
   return nullptr;
 }
 
+struct TlsSetup {
+  SSL_CTX* ctx = nullptr;
+  std::string host;
+  BIO* top = nullptr;  // the TLS layer while it is on the connection
+};
+
+// Puts a verifying TLS layer over the connection and takes it off again.
+BIO* TlsUpdate(BIO* bio, void* arg, int connect, int detail) {
+  TlsSetup* setup = static_cast<TlsSetup*>(arg);
+  if (connect && detail) {
+    BIO* ssl_bio = BIO_new_ssl(setup->ctx, 1);
+    SSL* ssl = nullptr;
+    if (!ssl_bio || BIO_get_ssl(ssl_bio, &ssl) <= 0 || !ssl ||
+        !SSL_set_tlsext_host_name(ssl, setup->host.c_str()) ||
+        !SSL_set1_host(ssl, setup->host.c_str())) {
+      BIO_free(ssl_bio);
+      return nullptr;
+    }
+    setup->top = ssl_bio;
+    return BIO_push(ssl_bio, bio);
+  }
+  // The layer comes off in Exchange, which owns the connection.
+  return bio;
+}
+
 // One plain-http or TLS exchange bounded in time and size; the body, or
 // an empty string.
 std::string Exchange(const UrlParts& url, BIO* request, const char* contentType,
-                     const STACK_OF(CONF_VALUE) * headers, size_t cap,
-                     OSSL_HTTP_bio_cb_t tls = nullptr, void* tlsArg = nullptr) {
+                     const STACK_OF(CONF_VALUE) * headers, size_t cap, TlsSetup* tls = nullptr) {
   RF_ExchangeLimits limits = RF_GetExchangeLimits();
   BIO* connection = Connect(url, limits.timeoutSeconds);
   if (!connection) return std::string();
@@ -113,12 +139,17 @@ std::string Exchange(const UrlParts& url, BIO* request, const char* contentType,
   X509V3_add_value("Connection", "close", &all);
   BIO* body =
       OSSL_HTTP_transfer(nullptr, url.host.c_str(), url.port.c_str(), url.path.c_str(), url.tls,
-                         nullptr, nullptr, connection, nullptr, tls, tlsArg, 0, all, contentType,
-                         request, nullptr, 0, cap, limits.timeoutSeconds, 0);
+                         nullptr, nullptr, connection, nullptr, tls ? TlsUpdate : nullptr, tls, 0,
+                         all, contentType, request, nullptr, 0, cap, limits.timeoutSeconds, 0);
   std::string out;
   if (body && !ReadAll(body, out, cap, ::time(nullptr) + limits.timeoutSeconds)) out.clear();
   BIO_free_all(body);  // a streamed body holds its own reference to the connection
   sk_CONF_VALUE_pop_free(all, X509V3_conf_free);
+  if (tls && tls->top) {
+    BIO_pop(tls->top);
+    BIO_free(tls->top);
+    tls->top = nullptr;
+  }
   BIO_free_all(connection);
   return out;
 }
@@ -362,6 +393,21 @@ int RF_OCSP_status_verify(X509_STORE_CTX* context, const pdf_datetime* time) {
 
 // ------------------------------------------------------------ time stamps
 
+RF_TimeStampServer RF_time_stamp_server(CRF_Setting* settings) {
+  RF_TimeStampServer server;
+  if (!settings) return server;
+  server.url = QString::fromUtf8(
+      settings->GetUTF8String("app.signature.timestamp.url", vx_string()).c_str());
+  if (settings->GetBoolean("app.signature.timestamp.requirelogin", 0)) {
+    server.user = QString::fromUtf8(
+        settings->GetUTF8String("app.signature.timestamp.user", vx_string()).c_str());
+    server.password = RF_VXWS2QString(
+        settings->GetPassword("app.signature.timestamp.password", vx_wstring()).c_str());
+  }
+  server.allowPlainLogin = settings->GetBoolean("app.signature.timestamp.allowplainlogin", 0);
+  return server;
+}
+
 TS_REQ* RF_time_stamp_create_req(const EVP_MD* md, const unsigned char* data, int length) {
   if (!md || !data || length <= 0) return nullptr;
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -394,33 +440,6 @@ TS_REQ* RF_time_stamp_create_req(const EVP_MD* md, const unsigned char* data, in
 }
 
 namespace {
-
-struct TlsSetup {
-  SSL_CTX* ctx = nullptr;
-  std::string host;
-};
-
-// Puts a verifying TLS layer over the connection and takes it off again.
-BIO* TlsUpdate(BIO* bio, void* arg, int connect, int detail) {
-  TlsSetup* setup = static_cast<TlsSetup*>(arg);
-  if (connect && detail) {
-    BIO* ssl_bio = BIO_new_ssl(setup->ctx, 1);
-    SSL* ssl = nullptr;
-    if (!ssl_bio || BIO_get_ssl(ssl_bio, &ssl) <= 0 || !ssl ||
-        !SSL_set_tlsext_host_name(ssl, setup->host.c_str()) ||
-        !SSL_set1_host(ssl, setup->host.c_str())) {
-      BIO_free(ssl_bio);
-      return nullptr;
-    }
-    return BIO_push(ssl_bio, bio);
-  }
-  if (!connect && detail && bio) {
-    BIO* below = BIO_pop(bio);
-    BIO_free(bio);
-    return below;
-  }
-  return bio;
-}
 
 // True when the token answers the request: granted, same nonce, same
 // imprint.
@@ -481,7 +500,7 @@ TS_RESP* RF_time_stamp_get_response(const QString& url, const QString& user,
   std::string answer;
   if (!parts.tls || tls.ctx)
     answer = Exchange(parts, body, "application/timestamp-query", headers,
-                      RF_GetExchangeLimits().maxTimeStamp, parts.tls ? TlsUpdate : nullptr, &tls);
+                      RF_GetExchangeLimits().maxTimeStamp, parts.tls ? &tls : nullptr);
   BIO_free(body);
   SSL_CTX_free(tls.ctx);
   if (headers) sk_CONF_VALUE_pop_free(headers, X509V3_conf_free);

@@ -36,6 +36,19 @@ int RF_OCSP_status_verify(X509_STORE_CTX* context, const pdf_datetime* time);
 // True when `time` (or now) is later than nextUpdate.
 bool TIME_STAMPED_CRL_expired(const ASN1_TIME* nextUpdate, const pdf_datetime* time);
 
+class CRF_Setting;
+
+// The time-stamp authority the settings name: "app.signature.timestamp.url";
+// with ".requirelogin" on, ".user" and the sealed ".password";
+// ".allowplainlogin" (off by default) lets a login travel over plain http.
+struct RF_TimeStampServer {
+  QString url;
+  QString user;
+  QString password;
+  int allowPlainLogin = 0;
+};
+RF_TimeStampServer RF_time_stamp_server(CRF_Setting* settings);
+
 // A version-1 request over the digest of the data, with a 64-bit nonce and
 // certReq set; null without data.
 TS_REQ* RF_time_stamp_create_req(const EVP_MD* md, const unsigned char* data, int length);

@@ -25,6 +25,9 @@
 #include "cert_lab.h"
 #include "framework/rf_app.h"
 #include "framework/rf_cert_pcks11.h"
+#include "framework/rf_convert.h"
+#include "framework/rf_scramble.h"
+#include "framework/rf_setting.h"
 #include "test_support.h"
 
 namespace {
@@ -300,6 +303,63 @@ class TimeStamp : public Revocation {
   }
   QProcess m_Tsa;
 };
+
+// Over https the authority's certificate must verify against the system
+// store or the application's own authority file; a login may then travel.
+TEST(TimeStampTls, LoginGoesOnlyToAVerifiedServer) {
+  QString dir = QString::fromStdString(vxtest::ScratchDir());
+  nettest::TestCA ca;
+  ASSERT_TRUE(ca.Create(dir) && ca.MakeServer("good", "DNS:localhost,IP:127.0.0.1", 2));
+  const unsigned char data[] = "x";
+  TS_REQ* request = RF_time_stamp_create_req(EVP_sha256(), data, 1);
+  nettest::StandIn server;
+  ASSERT_TRUE(server.Start(QJsonObject{{"default", QJsonObject{{"status", 500}}}},
+                           ca.CertPath("good"), ca.KeyPath("good")));
+  QString url = server.Url("/ts");
+  ASSERT_TRUE(url.startsWith("https://"));
+  while (CRF_App::Get()) CRF_App::Destroy();
+  EXPECT_EQ(RF_time_stamp_get_response(url, "alice", "s3cret", request), nullptr);
+  EXPECT_TRUE(server.Requests().isEmpty());  // the handshake failed: nothing sent
+
+  QString folder = QString::fromStdString(vxtest::ScratchDir());
+  ASSERT_TRUE(QDir().mkpath(folder + "/ca"));
+  ASSERT_TRUE(QFile::copy(ca.CaPath(), folder + "/ca/server.pem"));
+  CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
+  EXPECT_EQ(RF_time_stamp_get_response(url, "alice", "s3cret", request), nullptr);  // status 500
+  ASSERT_EQ(server.Requests().size(), 1);
+  EXPECT_EQ(server.Requests()[0]["headers"].toObject()["authorization"].toString(),
+            "Basic " + QByteArray("alice:s3cret").toBase64());
+  CRF_App::Destroy();
+  TS_REQ_free(request);
+}
+
+TEST(TimeStampSettings, ServerComesFromTheSettingsWithTheSealedPassword) {
+  RF_SetSecretKeyPath(QString::fromStdString(vxtest::ScratchDir() + "/secret.key"));
+  QString path = QString::fromStdString(vxtest::ScratchDir() + "/config.xml");
+  CRF_Setting settings(RF_QString2VXBS(path));
+  RF_TimeStampServer none = RF_time_stamp_server(&settings);
+  EXPECT_TRUE(none.url.isEmpty());
+  EXPECT_EQ(none.allowPlainLogin, 0);  // off unless set
+  settings.SetUTF8String("app.signature.timestamp.url", "https://tsa.example/ts");
+  settings.SetUTF8String("app.signature.timestamp.user", "alice");
+  settings.SetPassword("app.signature.timestamp.password", L"s3cret");
+  // Without requirelogin no credentials are used.
+  RF_TimeStampServer plain = RF_time_stamp_server(&settings);
+  EXPECT_EQ(plain.url, "https://tsa.example/ts");
+  EXPECT_TRUE(plain.user.isEmpty());
+  EXPECT_TRUE(plain.password.isEmpty());
+  settings.SetBoolean("app.signature.timestamp.requirelogin", 1);
+  settings.SetBoolean("app.signature.timestamp.allowplainlogin", 1);
+  RF_TimeStampServer login = RF_time_stamp_server(&settings);
+  EXPECT_EQ(login.user, "alice");
+  EXPECT_EQ(login.password, "s3cret");
+  EXPECT_EQ(login.allowPlainLogin, 1);
+  ASSERT_EQ(settings.Save(0), 1);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains("s3cret"));  // stored sealed
+  EXPECT_TRUE(RF_time_stamp_server(nullptr).url.isEmpty());
+}
 
 bool WriteDer(const QString& path, const QByteArray& der) {
   QFile file(path);
