@@ -2,6 +2,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -703,6 +705,79 @@ bool CRF_Document::SaveAutoSaveCopy(const wchar_t* path) {
   // The trailing auto-save version stays in the document: the next save
   // or auto-save rewrites it with every record since the last save.
   return WriteFileAtomically(path, nullptr, nullptr);
+}
+
+namespace {
+
+// Only local files: a caller's text with a scheme ("http://...",
+// "file://...") is never taken for a path.
+bool IsLocalPath(const QString& path) {
+  if (path.isEmpty() || path.contains("://")) return false;
+  return QFileInfo(path).isAbsolute();
+}
+
+}  // namespace
+
+bool CRF_Document::MoveToLocalFile(const QString& from, const QString& to) {
+  if (!m_pParser || !IsLocalPath(from) || !IsLocalPath(to)) return false;
+  QFileInfo target(to);
+  QString temp = target.absolutePath() + "/." + target.fileName() + "." +
+                 QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
+  if (!QFile::copy(from, temp)) {
+    RF_Log(RF_LOG_READER, "The document's file could not be copied");
+    return false;
+  }
+  vx_wstring tempPath = RF_QString2VXWS(temp);
+  // What the document reads now, which may differ from the copied source.
+  vx_wstring currentPath = m_wsFilePath;
+  // The copy is read before anything else changes: a copy that does not
+  // open leaves the document on its old file.
+  bool ok = SyncFile(QFile::encodeName(temp), false) &&
+            m_pParser->StartParse(tempPath.c_str(), 1) == PDFPARSE_ERROR_SUCCESS;
+  if (ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0)
+    ok = false;
+  if (!ok) {
+    RF_Log(RF_LOG_READER, "The document could not be moved to its new file");
+    QFile::remove(temp);
+    if (m_pParser->StartParse(currentPath.c_str(), 1) != PDFPARSE_ERROR_SUCCESS)
+      RF_Log(RF_LOG_READER, "The document's old file could not be read again");
+    return false;
+  }
+  if (QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath()) QFile::remove(from);
+  m_wsFilePath = RF_QString2VXWS(to);
+  m_wsRedirectPath.Empty();
+  m_nOpenType = RF_OPEN_LOCAL;
+  m_pModifyRecords->ClearModifyRecords();
+  SetUploadNeeded(0);
+  return true;
+}
+
+bool CRF_Document::SaveOfficeDocument(const QString& path) {
+  QString source = RF_VXWS2QString(m_wsSourceURL.c_str());
+  QString from = IsLocalPath(source) ? source : RF_VXWS2QString(m_wsFilePath.c_str());
+  return MoveToLocalFile(from, path);
+}
+
+bool CRF_Document::SaveRedirect2Direct(const vx_wstring& target) {
+  vx_wstring to = target.IsEmpty() ? m_wsSourceURL : target;
+  if (!MoveToLocalFile(RF_VXWS2QString(m_wsFilePath.c_str()), RF_VXWS2QString(to.c_str())))
+    return false;
+  m_wsSourceURL.Empty();
+  return true;
+}
+
+bool CRF_Document::SaveAttachment() {
+  if (!IsAttachment() || !m_pPDFDoc) return false;
+  vx_memory_streamwriter out;
+  pdf_creator creator(m_pPDFDoc);
+  if (!creator.Create(&out, m_pParser ? PDFCREATE_INCREMENTAL : 0)) return false;
+  std::unique_ptr<vxi_stream_reader> data(vxi_stream_reader::CreateMemoryStreamReader(
+      out.GetBuffer(), (unsigned long)out.GetSize(), 0));
+  CRF_FileSpec spec(m_pFSDict);
+  if (!data || !spec.ReAttachFileStream(spec.GetDA_F(), data.get())) return false;
+  SetModified(0, 0);
+  m_pParentDoc->SetModified(1, 1);
+  return true;
 }
 
 // ------------------------------------------------------------ records

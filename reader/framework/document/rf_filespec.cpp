@@ -42,6 +42,25 @@ vx_wstring BaseName(const vx_wstring& path) {
 
 }  // namespace
 
+vx_wstring RF_SafeFileBaseName(const vx_wstring& name) {
+  // Both separators count: a name written on another system must not
+  // climb out of the folder here either.
+  int cut = -1;
+  for (int i = 0; i < name.GetLength(); i++) {
+    if (name[i] == L'/' || name[i] == L'\\') cut = i;
+  }
+  vx_wstring base;
+  for (int i = cut + 1; i < name.GetLength(); i++) {
+    wchar_t c = name[i];
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) continue;
+    base += c;
+  }
+  base.TrimLeft();
+  base.TrimRight();
+  if (base.IsEmpty() || base == L"." || base == L"..") return vx_wstring(L"attachment");
+  return base;
+}
+
 vx_wstring FileSpec_GetName(pdf_dictionary* dict) {
   if (!dict) return vx_wstring();
   if (dict->KeyExist("UF")) return dict->GetUnicodeText("UF");
@@ -63,8 +82,10 @@ vx_wstring CRF_FileSpec::GetDA_Desc() const {
   return m_pDict ? m_pDict->GetUnicodeText("Desc") : vx_wstring();
 }
 
+vx_wstring CRF_FileSpec::GetSafeFileName() const { return RF_SafeFileBaseName(GetDA_F()); }
+
 vx_wstring CRF_FileSpec::GetFileExt() const {
-  vx_wstring name = BaseName(GetDA_F());
+  vx_wstring name = RF_SafeFileBaseName(GetDA_F());
   int dot = name.ReverseFind(L'.');
   return dot < 0 ? vx_wstring() : name.Mid(dot + 1);
 }

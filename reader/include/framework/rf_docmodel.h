@@ -620,6 +620,8 @@ class CRF_FileSpec {
   vx_wstring GetDA_Desc() const;
   // The name's extension without the dot; empty when it has none.
   vx_wstring GetFileExt() const;
+  // The name as a file name may use it (RF_SafeFileBaseName).
+  vx_wstring GetSafeFileName() const;
   // A new indirect specification (Type Filespec, empty Desc) with an empty
   // embedded-file stream; its object number, 0 when it cannot be made.
   uint32_t CreateFileSpecObj(pdf_document* doc);
@@ -639,6 +641,11 @@ class CRF_FileSpec {
   pdf_dictionary* m_pDict;
   pdf_document* m_pDocument;
 };
+
+// A name from a file made safe as a file name: its last path component
+// without control characters; "attachment" when nothing usable is left
+// ("", ".", "..").
+vx_wstring RF_SafeFileBaseName(const vx_wstring& name);
 
 // The file name of a specification: UF as text, else F; empty when neither.
 vx_wstring FileSpec_GetName(pdf_dictionary* dict);
@@ -810,6 +817,16 @@ class CRF_Document : public CRF_Undo {
   // Writes the document with its records as an auto-save version to a
   // copy at `path`; the records stay for the next save. True on success.
   bool SaveAutoSaveCopy(const wchar_t* path);
+  // Moves the document onto a local file: the current file (a local source
+  // path when set, else the working file) is copied to `path`, the
+  // document reads it, and only then the old file goes; the document
+  // becomes a local one without pending records. Any failure, a URL among
+  // them, returns false and changes nothing.
+  bool SaveOfficeDocument(const QString& path);
+  // The same from the working file to `target` (empty: the source path).
+  bool SaveRedirect2Direct(const vx_wstring& target);
+  // Writes an attachment document back into its parent's embedded file.
+  bool SaveAttachment();
   void EnableIncreamentalSave(int on) { m_bIncrementalSave = on; }
 
   // Records a change of a field: 1 when the name is set and anything of
@@ -874,6 +891,7 @@ class CRF_Document : public CRF_Undo {
   void FireFieldEvent(const char* event, CRF_Annot* annot);
   bool WriteFile(const wchar_t* path);
   bool WriteFileAtomically(const wchar_t* path, RF_SaveCallback callback, void* data);
+  bool MoveToLocalFile(const QString& from, const QString& to);
   // Writes a version of the records; the ModRecords array length before it
   // or -1. `written` gets the records the file now holds.
   int WriteModifyData(int autoSave, CRF_ModifyRecord* record,
