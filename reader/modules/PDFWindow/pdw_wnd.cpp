@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "PDFWindow/pdw_scrollbar.h"
 #include "vx/vx_render_device.h"
 
 namespace {
@@ -236,15 +237,28 @@ void CPDW_Wnd::DestroyMsgControl() {
 void CPDW_Wnd::CreateScrollBar(const PDW_CREATEPARAM& param) { CreateVScrollBar(param); }
 
 void CPDW_Wnd::CreateVScrollBar(const PDW_CREATEPARAM& param) {
-  // The scroll bar class is not part of this library yet: a window asking
-  // for one is laid out without it.
+  if (m_pVScrollBar || !HasFlag(PDWS_VSCROLL)) return;
+  PDW_CREATEPARAM p = param;
+  p.dwFlags = PDWS_CHILD | PDWS_BACKGROUND | PDWS_AUTOTRANSPARENT | PDWS_NOREFRESHCLIP;
+  p.sBackgroundColor = CPDW_Color(PDW_COLORTYPE_GRAY, 1);
+  p.nTransparency = 150;
+  p.pParentWnd = this;
+  p.eCursorType = RF_CURSOR_ARROW;
+  m_pVScrollBar = new CPDW_ScrollBar(SBT_VSCROLL);
+  m_pVScrollBar->Create(p);
 }
 
 CPDW_ScrollBar* CPDW_Wnd::GetVScrollBar() const {
   return HasFlag(PDWS_VSCROLL) ? m_pVScrollBar : nullptr;
 }
 
-void CPDW_Wnd::RePosChildWnd() {}
+void CPDW_Wnd::RePosChildWnd() {
+  CPDW_ScrollBar* bar = GetVScrollBar();
+  if (!bar) return;
+  const pdf_rect r = CPDW_Utils::DeflateRect(
+      GetWindowRect(), static_cast<float>(GetBorderWidth() + GetInnerBorderWidth()));
+  bar->Move(pdf_rect(r.right - 12, r.right, r.bottom, r.top), 1, 0);
+}
 
 // ---------------------------------------------------------------- flags and state
 
@@ -343,6 +357,7 @@ pdf_rect CPDW_Wnd::GetWindowRect() const { return m_rcWindow; }
 pdf_rect CPDW_Wnd::GetClientRect() const {
   pdf_rect client = CPDW_Utils::DeflateRect(
       m_rcWindow, static_cast<float>(GetBorderWidth() + GetInnerBorderWidth()));
+  if (CPDW_ScrollBar* bar = GetVScrollBar()) client.right -= bar->GetScrollBarWidth();
   client.Normalize();
   if (!CPDW_Utils::ContainsRect(m_rcWindow, client)) return pdf_rect();
   return client;
