@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
           annot->SetAtRect("Rect", r);
           annot->SetAtString("NM", ("mka-" + std::to_string(i)).c_str());
           annot->SetAtInteger("F", 4);
+          annot->SetAtReference("P", doc, page->GetObjNum());
           if (which == kBuilders - 1) annot->SetAtName("AS", "On");
           uint32_t num = doc->AddIndirectObject(annot);
           annots->AddReference(doc, num);
