@@ -6,6 +6,7 @@
 #include <openssl/x509v3.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "cert_lab.h"
+#include "framework/rf_app.h"
 #include "framework/rf_convert.h"
+#include "framework/rf_reader.h"
 #include "test_support.h"
 #include "vx/vx_dib.h"
 
@@ -313,6 +316,32 @@ TEST(CertStore, ListsFindsAndRemoves) {
   store.Empty();
   EXPECT_EQ(store.GetCertCount(), 0);
   EXPECT_EQ(store.LoadFile(lab->Path("missing.pem")), 0);
+}
+
+// The reader's trust anchors always come from the shipped bundle, also in
+// client mode; trust compares whole certificates, never names.
+TEST(CertStore, ReaderTrustsTheShippedBundle) {
+  Lab* lab = TheLab();
+  ASSERT_TRUE(lab->Ok()) << lab->Error().toStdString();
+  QString folder = QString::fromStdString(vxtest::ScratchDir());
+  ASSERT_TRUE(QDir().mkpath(folder + "/certs"));
+  ASSERT_TRUE(QFile::copy(lab->Path("bundle.pem"), folder + "/certs/cacert.pem"));
+  while (CRF_App::Get()) CRF_App::Destroy();
+  CRF_App* app = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
+  app->m_bEmbedded = 1;
+  {
+    CRF_Reader reader;
+    CRF_CertStore* store = reader.GetSystemCertStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store, reader.GetSystemCertStore());
+    EXPECT_EQ(store->GetCertCount(), 4);
+    X509Ptr root(lab->Cert("root.pem")), stranger(lab->Cert("stranger.pem"));
+    EXPECT_TRUE(CRF_CertStore::CertCanTrust(&reader, root.get()));
+    EXPECT_TRUE(CRF_CertStore::IsSystemCert(&reader, root.get()));
+    EXPECT_FALSE(CRF_CertStore::CertCanTrust(&reader, stranger.get()));
+    EXPECT_FALSE(CRF_CertStore::CertCanTrust(nullptr, root.get()));
+  }
+  CRF_App::Destroy();
 }
 
 TEST(CertStatus, TextsAndSigningPermission) {
