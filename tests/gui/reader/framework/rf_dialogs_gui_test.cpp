@@ -177,6 +177,26 @@ TEST_F(GuiTest, MessageBoxReturnsThePressedButton) {
   EXPECT_FALSE(m_pApp->IsAppModal());
 }
 
+TEST_F(GuiTest, CloseModalWidgetsClosesOnePopupAndOneModal) {
+  CRF_Reader reader;
+  CQV_Dialog lower(&reader, nullptr), upper(&reader, nullptr);
+  lower.setWindowModality(Qt::ApplicationModal);
+  upper.setWindowModality(Qt::ApplicationModal);
+  lower.show();
+  upper.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&upper));
+  CQV_Menu menu(&reader, nullptr);
+  menu.addAction(QStringLiteral("Item"));
+  menu.popup(QPoint(50, 50));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  RF_CloseModalWidgets();
+  EXPECT_FALSE(menu.isVisible());
+  EXPECT_FALSE(upper.isVisible());
+  EXPECT_TRUE(lower.isVisible());  // a second modal dialog stays
+  lower.hide();
+  EXPECT_FALSE(m_pApp->IsAppModal());
+}
+
 TEST_F(GuiTest, ClipboardRoundTrip) {
   CRF_Reader reader;
   CRF_SystemHandler* handler = reader.GetSystemHandler();
