@@ -780,6 +780,21 @@ bool CRF_Document::SaveAttachment() {
   return true;
 }
 
+uint32_t CRF_Document::AttachFile(const vx_wstring& path) {
+  if (!m_pPDFDoc || path.IsEmpty()) return 0;
+  CRF_FileSpec spec(nullptr);
+  uint32_t num = spec.CreateFileSpecObj(m_pPDFDoc);
+  if (!num) return 0;
+  CRF_NameTree tree(m_pPDFDoc, "EmbeddedFiles");
+  // A file that cannot be read or listed leaves no objects behind.
+  if (!spec.AttachFile(path) || !tree.SetName(spec.GetSafeFileName(), num)) {
+    spec.DeleteFileSpecObj(m_pPDFDoc);
+    return 0;
+  }
+  SetModified(1, 1);
+  return num;
+}
+
 // ------------------------------------------------------------ records
 
 int CRF_Document::AddDocumentModifyRecord(void* params, const pdf_datetime& time,

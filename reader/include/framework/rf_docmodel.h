@@ -642,6 +642,27 @@ class CRF_FileSpec {
   pdf_document* m_pDocument;
 };
 
+// A name tree of the catalog's Names dictionary ("EmbeddedFiles"...).
+class CRF_NameTree {
+ public:
+  CRF_NameTree(pdf_document* doc, const char* category) : m_pDocument(doc), m_Category(category) {}
+  // Every name with its value, in tree order; the count. Nodes deeper
+  // than 32 levels, or met twice, are not followed.
+  int EnumerateAllNames(vx_objectarray_tmpl<vx_wstring>& names,
+                        vx_array_tmpl<pdf_object*>& values) const;
+  // Sets the name to a reference in the root's Names array, kept sorted,
+  // making the tree when missing; 0 for a tree split into Kids.
+  int SetName(const vx_wstring& name, uint32_t objnum);
+  // Takes the name out of the root's Names array; 0 when it is not there.
+  int RemoveName(const vx_wstring& name);
+
+ private:
+  pdf_dictionary* GetRoot(int create) const;
+
+  pdf_document* m_pDocument;
+  vx_string m_Category;
+};
+
 // A name from a file made safe as a file name: its last path component
 // without control characters; "attachment" when nothing usable is left
 // ("", ".", "..").
@@ -827,6 +848,10 @@ class CRF_Document : public CRF_Undo {
   bool SaveRedirect2Direct(const vx_wstring& target);
   // Writes an attachment document back into its parent's embedded file.
   bool SaveAttachment();
+  // Embeds the file as a new attachment listed under its base name in
+  // EmbeddedFiles; its specification's object number, or 0 with nothing
+  // added when the file cannot be read.
+  uint32_t AttachFile(const vx_wstring& path);
   void EnableIncreamentalSave(int on) { m_bIncrementalSave = on; }
 
   // Records a change of a field: 1 when the name is set and anything of
