@@ -130,6 +130,12 @@ TEST(LinkAnnot, ReleaseFollowsTheLink) {
   t.Click(t.Get("explicit"), &other);
   EXPECT_TRUE(t.view->shown.empty());
 
+  // Hovering asks for the hand and a repaint of the page view.
+  _RF_PointerInfo info;
+  t.view->invalidated.clear();
+  EXPECT_EQ(t.handler->OnMouseMove(t.pv, t.Get("named"), info, t.Centre(t.Get("named"))), 1);
+  EXPECT_EQ(t.view->invalidated.size(), 1u);
+
   EXPECT_EQ(t.Get("named")->GetAnnotHandler(), t.handler);
   EXPECT_EQ(t.handler->OnHitTest(t.pv, t.Get("named"), t.Centre(t.Get("named"))), 1);
   EXPECT_EQ(t.handler->OnHitTest(t.pv, t.Get("named"), outside), 0);
