@@ -2,6 +2,12 @@
 // render device, for widgets drawn on screen rather than into a stream.
 #include "PDFWindow/pdw_utils.h"
 
+#include <string>
+#include <utility>
+
+#include "PDFEdit/vxe_edit.h"
+#include "PDFWindow/pdw_spell_words.h"
+
 #include "vx/vx_graphstate.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
@@ -16,6 +22,55 @@ void AppendPolygon(vx_path& path, const vx_gpoint* points, int count) {
     const int at = path.GetPointCount();
     path.SetPointCount(at + 1);
     path.SetPoint(at, points[i].x, points[i].y, i == 0 ? 6 : 2);
+  }
+}
+
+void AddPoint(vx_path& path, float x, float y, int flag) {
+  const int at = path.GetPointCount();
+  path.SetPointCount(at + 1);
+  path.SetPoint(at, x, y, flag);
+}
+
+// Zig-zag lines under the words from begin to end, line by line.
+void AddSpellZigZag(vx_path& path, IVXE_Iterator* it, const pdf_vt_wordplace& begin,
+                    const pdf_vt_wordplace& end) {
+  it->SetAt(begin);
+  float y = 0, step = 0, x0 = 0, x1 = 0;
+  bool first = true;
+  for (;;) {
+    pdf_vt_line line;
+    const bool have_line = it->GetLine(line);
+    if (have_line) {
+      y = line.ptPos.y;
+      step = (line.fAscent - line.fDescent) * 0.0625f;
+    }
+    const pdf_vt_wordplace at = have_line ? line.wpPlace : it->GetAt();
+    pdf_vt_word word;
+    if (first) {
+      if (it->GetWord(word)) x0 = word.ptPos.x;
+    } else if (have_line) {
+      x0 = line.ptPos.x;
+    }
+    const bool last = at.nSec == end.nSec && at.nLine == end.nLine;
+    if (last) {
+      const pdf_vt_wordplace keep = it->GetAt();
+      it->SetAt(end);
+      if (it->GetWord(word)) x1 = word.ptPos.x + word.fWidth;
+      it->SetAt(keep);
+    } else if (have_line) {
+      x1 = line.ptPos.x + line.fWidth;
+    }
+    AddPoint(path, x0, y, 6);
+    // A step of zero or less would never reach the end.
+    if (step > 0) {
+      for (int k = 1; x0 + k * step < x1; ++k) {
+        AddPoint(path, x0 + k * step, (k & 1) ? y + step : y, 2);
+      }
+    }
+    if (last || !have_line) return;
+    first = false;
+    const pdf_vt_wordplace before = it->GetAt();
+    if (!it->NextLine() || it->GetAt() == before || end < it->GetAt()) return;
   }
 }
 
@@ -166,4 +221,68 @@ CPDW_Color CPDW_Utils::GetReverseColor(const CPDW_Color& color) {
       break;
   }
   return out;
+}
+
+void CPDW_Utils::DrawEditSpellCheck(vx_render_device* device, const vx_matrix* matrix,
+                                    IVXE_Edit* edit, const pdf_rect& clip, const vx_gpoint& offset,
+                                    const pdf_vt_wordrange* range, IPDW_SpellCheck* spell_check) {
+  const unsigned red = vx_argb_encode(255, 255, 0, 0);
+  device->SaveState();
+  if (clip.left < clip.right && clip.bottom < clip.top) {
+    float left = clip.left, right = clip.right, top = clip.top, bottom = clip.bottom;
+    if (matrix) matrix->TransformRect(left, right, top, bottom);
+    // Device rows grow downward: the least y is the clip's top.
+    const vx_rect box(static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right),
+                      static_cast<int>(top));
+    device->SetClip_Rect(&box);
+  }
+  IVXE_Iterator* it = edit ? edit->GetIterator() : nullptr;
+  if (!it || !edit->GetFontMap() || !spell_check) {
+    device->RestoreState(0);
+    return;
+  }
+  vx_path path;
+  std::string text;
+  pdf_vt_wordplace start, last_read;
+  // Words reach the checker as UTF-8: letters above U+00FF stay letters.
+  auto finish = [&]() {
+    if (text.empty()) return;
+    if (!spell_check->CheckWord(text.c_str())) {
+      const pdf_vt_wordplace resume = it->GetAt();
+      pdf_vt_wordplace b = start, e = last_read;
+      if (e < b) std::swap(b, e);
+      AddSpellZigZag(path, it, b, e);
+      it->SetAt(resume);
+    }
+    text.clear();
+  };
+  if (range) {
+    it->SetAt(range->wpBegin);
+  } else {
+    it->SetAt(0);
+  }
+  while (it->NextWord()) {
+    const pdf_vt_wordplace at = it->GetAt();
+    if (range && at > range->wpEnd) break;
+    pdf_vt_word word;
+    if (!it->GetWord(word)) {
+      finish();
+      continue;
+    }
+    if (!PDW_IsSpellWordChar(word.wChar)) {
+      // The run ends before this character: its marks stop at its last letter.
+      finish();
+      continue;
+    }
+    if (text.empty()) start = at;
+    last_read = at;
+    PDW_AppendUtf8(text, static_cast<unsigned>(word.wChar));
+  }
+  finish();
+  if (path.GetPointCount() > 0) {
+    vx_graph_state state;
+    state.m_fWidth = 0;
+    device->DrawPath(&path, matrix, &state, 0, red, 1);
+  }
+  device->RestoreState(0);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "PDFEdit/vxe_edit.h"
+#include "PDFWindow/pdw_spell_words.h"
 #include "vx/vx_buffer.h"
 #include "vx/vx_graphstate.h"
 #include "vx/vx_path.h"
@@ -43,25 +44,6 @@ vx_string Painted(const vx_string& color, const vx_string& path, const char* hea
 
 pdf_rect SquareOf(const pdf_rect& square, float share) {
   return CPDW_Utils::ScaleRect(square, share);
-}
-
-// UTF-8 bytes of one code point, for the spell checker.
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-bool IsWordChar(wchar_t ch) {
-  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == 39 || ch == 45 ||
-         (ch >= 192 && ch <= 687);
 }
 
 void AppendZigZag(vx_bytetext_buf& out, IVXE_Iterator* it, const vx_gpoint& offset,
@@ -694,7 +676,7 @@ vx_string CPDW_Utils::GetSpellCheckAppStream(IVXE_Edit* edit, IPDW_SpellCheck* s
     const pdf_vt_wordplace at = it->GetAt();
     if (at > range->wpEnd) break;
     pdf_vt_word word;
-    if (!it->GetWord(word) || !IsWordChar(word.wChar)) {
+    if (!it->GetWord(word) || !PDW_IsSpellWordChar(word.wChar)) {
       finish();
       continue;
     }
@@ -703,7 +685,7 @@ vx_string CPDW_Utils::GetSpellCheckAppStream(IVXE_Edit* edit, IPDW_SpellCheck* s
       first = at;
     }
     last = at;
-    AppendUtf8(word_text, static_cast<unsigned>(word.wChar));
+    PDW_AppendUtf8(word_text, static_cast<unsigned>(word.wChar));
   }
   finish();
   return out.GetString();

@@ -175,6 +175,11 @@ class CPDW_Utils {
                          float width, const CPDW_Color& color, const CPDW_Color& left_top,
                          const CPDW_Color& right_bottom, int style, const CPDW_Dash& dash,
                          int alpha);
+  // Red zig-zags under the words of the range (the whole text without
+  // one) that the checker rejects; nothing without a checker.
+  static void DrawEditSpellCheck(vx_render_device* device, const vx_matrix* matrix, IVXE_Edit* edit,
+                                 const pdf_rect& clip, const vx_gpoint& offset,
+                                 const pdf_vt_wordrange* range, IPDW_SpellCheck* spell_check);
   // Non-zero for a dark colour (white text reads on it).
   static int IsBlackOrWhite(const CPDW_Color& color);
   static CPDW_Color GetReverseColor(const CPDW_Color& color);

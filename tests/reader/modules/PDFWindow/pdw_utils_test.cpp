@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "PDFEdit/vxe_edit.h"
 #include "PDFEdit/vxe_fontmap.h"
 #include "pdf_open_test_util.h"
+#include "vx/vx_dib.h"
 #include "vx/vx_path.h"
+#include "vx/vx_render_device.h"
 
 namespace {
 
@@ -353,6 +356,53 @@ TEST(PdwUtilsText, TextBlockWrapsTheEditText) {
   EXPECT_EQ(
       S(CPDW_Utils::GetTextAppStream(pdf_rect(0, 100, 0, 20), &map, L"", 0, 1, 10, 0, 0, kBlack)),
       "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PdwDrawSpellCheck, RejectedWordsGetRedMarksAndGoOutAsUtf8) {
+  EditFixture f(L"ok \x0101x-y it's 9z");
+  FakeChecker checker({"\xC4\x81x-y"});
+  vx_dib bitmap;
+  bitmap.Create(600, 200, VX_DIB_Rgb32);
+  bitmap.Clear(0xFFFFFFFF);
+  vx_device device;
+  device.Attach(&bitmap);
+  const vx_matrix m(2, 0, 0, -2, 0, 200);
+  CPDW_Utils::DrawEditSpellCheck(&device, &m, f.edit, pdf_rect(), vx_gpoint(), nullptr, &checker);
+  // A digit ends a word; the apostrophe and the hyphen keep one.
+  EXPECT_EQ(checker.asked, (std::vector<std::string>{"ok", "\xC4\x81x-y", "it's", "z"}));
+  int red = 0, red_left = 600, red_right = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 600; ++x) {
+      const uint32_t p = bitmap.GetPixel(x, y) & 0xFFFFFF;
+      if (((p >> 16) & 0xFF) > 200 && (p & 0xFF) < 150) {
+        ++red;
+        red_left = std::min(red_left, x);
+        red_right = std::max(red_right, x);
+      }
+    }
+  EXPECT_GT(red, 0);
+  // Under the second word only: from its first letter to its last.
+  std::vector<pdf_vt_word> chars;
+  IVXE_Iterator* it = f.edit->GetIterator();
+  it->SetAt(0);
+  while (it->NextWord()) {
+    pdf_vt_word word;
+    if (it->GetWord(word)) chars.push_back(word);
+  }
+  ASSERT_GE(chars.size(), 7u);
+  EXPECT_EQ(chars[3].wChar, 0x0101);
+  EXPECT_NEAR(red_left, chars[3].ptPos.x * 2, 2);
+  EXPECT_LE(red_right, (chars[6].ptPos.x + chars[6].fWidth) * 2 + 2);
+  EXPECT_GE(red_right, (chars[6].ptPos.x + chars[6].fWidth) * 2 - 4);
+  // No checker: nothing drawn, nothing asked.
+  checker.asked.clear();
+  bitmap.Clear(0xFFFFFFFF);
+  CPDW_Utils::DrawEditSpellCheck(&device, &m, f.edit, pdf_rect(), vx_gpoint(), nullptr, nullptr);
+  EXPECT_TRUE(checker.asked.empty());
 }
 
 }  // namespace
