@@ -1,100 +1,73 @@
-// Edit-engine figures: one typed character in a 10,000-character
-// multi-line edit over real fonts (Helvetica, and a CJK face for the
-// ideographs), with what a keystroke costs the in-page edit box: the
-// re-layout of the touched text, the repaint bookkeeping, and the
-// appearance text of the whole edit. The figure to compare is the frame
-// budget of 16 ms: the counter frame_ratio is the CPU time of one
-// keystroke divided by 16 ms (below 1 keeps up with typing at 60 frames a
-// second).
+// In-page widget drawing: the builders.pdf cells that the device utilities
+// can draw (fills, the six border styles, polygon and cross marks, the drop
+// button and a shadow), painted at 144 dpi on an 840 x 840 bitmap. Compare
+// with `pdftoppm -r 144` on the builders.pdf page (bench/widget_ratio.sh).
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-#include <random>
-#include <string>
-
-#include "PDFEdit/vxe_edit.h"
-#include "PDFEdit/vxe_fontmap.h"
-#include "vx/vx_memory.h"
+#include "PDFWindow/pdw_utils.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_render_device.h"
 
 namespace {
 
-std::wstring MakeText(int length, int paragraph) {
-  std::mt19937 rng(7);
-  std::wstring text;
-  int since_break = 0;
-  while (static_cast<int>(text.size()) < length) {
-    if (paragraph > 0 && since_break >= paragraph) {
-      text += L'\n';
-      since_break = 0;
-      continue;
-    }
-    int r = rng() % 20;
-    if (r == 0)
-      text += static_cast<wchar_t>(0x4E00 + rng() % 500);
-    else if (r < 4)
-      text += L' ';
-    else
-      text += static_cast<wchar_t>(L'a' + rng() % 26);
-    since_break++;
-  }
-  return text;
+const int kCell = 60;
+const int kColumns = 7;
+const int kPage = kCell * kColumns;
+const int kScale = 2;
+
+vx_matrix CellMatrix(int i) {
+  const int x = (i % kColumns) * kCell;
+  const int y = kPage - (i / kColumns + 1) * kCell;
+  return vx_matrix(kScale, 0, 0, -kScale, kScale * x, kScale * (kPage - y));
 }
 
-double CpuSeconds() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
+void DrawCells(vx_render_device* d) {
+  const CPDW_Color blue(PDW_COLORTYPE_RGB, 0.1f, 0.2f, 0.8f);
+  const CPDW_Color white(PDW_COLORTYPE_GRAY, 1);
+  const CPDW_Color gray(PDW_COLORTYPE_GRAY, 0.5f);
+  const pdf_rect shape(10, 50, 10, 50);
+  int i = 0;
+  vx_matrix m = CellMatrix(i++);
+  CPDW_Utils::DrawFillRect(d, &m, shape, blue, 255);
+  for (int style = 0; style <= 5; ++style) {
+    m = CellMatrix(i++);
+    CPDW_Utils::DrawBorder(d, &m, shape, 4, blue, white, gray, style, CPDW_Dash(3, 3, 0), 255);
+  }
+  const vx_gpoint diamond[] = {{16.7f, 30}, {30, 43.3f}, {43.3f, 30}, {30, 16.7f}, {16.7f, 30}};
+  m = CellMatrix(i++);
+  CPDW_Utils::DrawFillArea(d, &m, diamond, 5, 0xFF000000);
+  const vx_gpoint square[] = {{16.7f, 43.3f}, {43.3f, 43.3f}, {43.3f, 16.7f}, {16.7f, 16.7f}};
+  m = CellMatrix(i++);
+  CPDW_Utils::DrawFillArea(d, &m, square, 4, 0xFF000000);
+  const vx_gpoint star[] = {
+      {44.0f, 34.6f}, {16.0f, 34.6f}, {38.7f, 18.0f}, {30, 44.7f}, {21.3f, 18.0f}};
+  m = CellMatrix(i++);
+  CPDW_Utils::DrawFillArea(d, &m, star, 5, 0xFF000000);
+  m = CellMatrix(i++);
+  CPDW_Utils::DrawStrokeLine(d, &m, vx_gpoint(10, 50), vx_gpoint(50, 10), 0xFF000000, 1);
+  CPDW_Utils::DrawStrokeLine(d, &m, vx_gpoint(10, 10), vx_gpoint(50, 50), 0xFF000000, 1);
+  m = CellMatrix(i++);
+  const pdf_rect drop(10, 16.001f, 20, 40);
+  CPDW_Utils::DrawFillRect(d, &m, drop, CPDW_Color(PDW_COLORTYPE_RGB, 0.86f, 0.86f, 0.86f), 255);
+  CPDW_Utils::DrawBorder(d, &m, drop, 2, CPDW_Color(PDW_COLORTYPE_GRAY, 0), white, gray,
+                         PDW_BORDER_BEVELED, CPDW_Dash(3, 0, 0), 255);
+  const vx_gpoint arrow[] = {{10, 31.5f}, {16, 31.5f}, {13, 28.5f}};
+  CPDW_Utils::DrawFillArea(d, &m, arrow, 3, 0xFF000000);
+  m = CellMatrix(i++);
+  CPDW_Utils::DrawShadow(d, &m, 1, 0, shape, 255, 80, 220);
 }
 
-// Args: characters per paragraph (0: one paragraph, wrapped only); 1 to
-// write the appearance text after each keystroke, 0 for the layout and
-// repaint bookkeeping alone.
-void BM_EditTypeChar10k(benchmark::State& state) {
-  if (!vx_context::Get()) vx_context::Create();
-  CVXE_FontMap map;
-  map.Initial(nullptr);
-  IVXE_Edit* edit = IVXE_Edit::NewEdit();
-  edit->SetFontMap(&map);
-  edit->SetPlateRect(pdf_rect(0, 400, 0, 800), 0);
-  edit->SetFontSize(10, 0);
-  edit->SetMultiLine(1, 0);
-  edit->SetAutoReturn(1, 0);
-  edit->SetAutoScroll(1, 0);
-  edit->Initialize();
-  std::wstring text = MakeText(10000, static_cast<int>(state.range(0)));
-  edit->SetText(text.c_str());
-  if (edit->GetTotalWords() < 10000) {
-    state.SkipWithError("the text did not go in whole");
-    IVXE_Edit::DelEdit(edit);
-    return;
-  }
-  edit->SetCaret(5000);
-  const bool with_ap = state.range(1) != 0;
-  size_t bytes = 0;
-  double cpu = 0;
+void BM_WidgetDrawBuilderCells(benchmark::State& state) {
+  vx_dib bitmap;
+  bitmap.Create(kPage * kScale, kPage * kScale, VX_DIB_Rgb32);
+  vx_device device;
+  device.Attach(&bitmap);
   for (auto _ : state) {
-    double start = CpuSeconds();
-    // A character in, then out again, so every keystroke sees 10,000.
-    edit->InsertWord(L'x');
-    vx_string ap, ap2;
-    if (with_ap) ap = IVXE_Edit::GetEditAppearanceStream(edit, vx_gpoint(), nullptr, 1, 0);
-    edit->Backspace();
-    if (with_ap) ap2 = IVXE_Edit::GetEditAppearanceStream(edit, vx_gpoint(), nullptr, 1, 0);
-    cpu += CpuSeconds() - start;
-    bytes += ap.GetLength() + ap2.GetLength();
-    benchmark::DoNotOptimize(bytes);
+    bitmap.Clear(0xFFFFFFFF);
+    DrawCells(&device);
+    benchmark::ClobberMemory();
   }
-  double per_key = cpu / (2.0 * state.iterations());
-  state.counters["ms_per_key"] = per_key * 1000;
-  state.counters["frame_ratio"] = per_key / 0.016;
-  IVXE_Edit::DelEdit(edit);
 }
-BENCHMARK(BM_EditTypeChar10k)
-    ->Args({80, 1})
-    ->Args({0, 1})
-    ->Args({80, 0})
-    ->Args({0, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
+BENCHMARK(BM_WidgetDrawBuilderCells)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
