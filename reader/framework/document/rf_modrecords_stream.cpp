@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "framework/rf_file.h"
 #include "framework/rf_modrecords.h"
 #include "framework/rf_reader.h"
 #include "pdf/pdf_document.h"
@@ -229,7 +230,7 @@ int CRF_ModifyRecords::UpdateModRecordsByModifiedData(IRF_ModifyRecordAppProvide
     xml->SetRootElement(root);
     node = vxi_xml2_node::Create("version");
     root->AddNode(node);
-    SetW(node, "id", provider ? provider->MR_GenerateUUID() : vx_wstring());
+    SetW(node, "id", provider ? provider->MR_GenerateUUID() : RF_GenerateUUID());
   }
   std::unique_ptr<vxi_xml2_doc> owner(xml);
   WriteVersion(node, version, autoSave);
