@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "PDFEdit/vxe_edit.h"
+#include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_utils.h"
 #include "pdf_open_test_util.h"
 #include "render/render_test_util.h"
@@ -37,7 +39,13 @@ struct cell {
   std::function<void(vx_render_device*, const vx_matrix*)> draw;
 };
 
-std::vector<cell> Cells() {
+// Rejects every word, so each gets its zig-zag.
+class reject_all : public IPDW_SpellCheck {
+ public:
+  int CheckWord(const char*) override { return 0; }
+};
+
+std::vector<cell> Cells(IVXE_Edit* edit) {
   std::vector<cell> cells;
   cells.push_back({"colour line",
                    [] {
@@ -83,6 +91,25 @@ std::vector<cell> Cells() {
                    nullptr});
   cells.push_back({"drop button 6.001 wide",
                    [] { return CPDW_Utils::GetDropButtonAppStream(pdf_rect(10, 16.001f, 20, 40)); },
+                   nullptr});
+  cells.push_back({"edit selection",
+                   [edit] {
+                     const pdf_vt_wordrange all = edit->GetWholeWordRange();
+                     vx_string s("q\n0.6 g\n");
+                     s += CPDW_Utils::GetEditSelAppStream(edit, vx_gpoint(), &all);
+                     s += "Q\n";
+                     return s;
+                   },
+                   nullptr});
+  cells.push_back({"spell-check zig-zags",
+                   [edit] {
+                     static reject_all checker;
+                     const pdf_vt_wordrange all = edit->GetWholeWordRange();
+                     vx_string s("q\n1 0 0 RG\n");
+                     s += CPDW_Utils::GetSpellCheckAppStream(edit, &checker, vx_gpoint(), &all);
+                     s += "Q\n";
+                     return s;
+                   },
                    nullptr});
   cells.push_back({"path array",
                    [] {
@@ -143,7 +170,21 @@ TEST(PdwBuildersPdf, CellsMatchPdftoppmAndTheDeviceUtilities) {
   VX_REQUIRE_TOOL("pdftoppm");
   VX_REQUIRE_TOOL("qpdf");
   pdfopen::context_scope scope;
-  const std::vector<cell> cells = Cells();
+  CVXE_FontMap map;
+  map.Initial(nullptr);
+  IVXE_Edit* edit = IVXE_Edit::NewEdit();
+  edit->SetFontMap(&map);
+  edit->SetPlateRect(kShape, 0);
+  edit->SetFontSize(12, 0);
+  edit->SetMultiLine(1, 0);
+  edit->SetAutoReturn(1, 0);
+  edit->Initialize();
+  edit->SetText(L"wrng wurds here", 0);
+  struct release {
+    IVXE_Edit* edit;
+    ~release() { IVXE_Edit::DelEdit(edit); }
+  } release_edit{edit};
+  const std::vector<cell> cells = Cells(edit);
   const std::string data = Page(cells);
   const std::string path = vxtest::ScratchDir() + "/builders.pdf";
   ASSERT_TRUE(vxtest::WriteFile(path, data));
