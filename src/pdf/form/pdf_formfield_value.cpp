@@ -70,8 +70,15 @@ vx_wstring pdf_form_field::InternalGetValue(VX_BOOL bDefault) const {
   return ValueText(value);
 }
 
-VX_BOOL pdf_form_field::InternalSetValue(const vx_wstring& value, VX_BOOL bDefault, int notify) {
+VX_BOOL pdf_form_field::InternalSetValue(const vx_wstring& value, VX_BOOL bDefault, int notify,
+                                         int bNoAP) {
   if (!m_pDict) return FALSE;
+  if (bNoAP) {
+    m_nRefreshHold++;
+    VX_BOOL done = InternalSetValue(value, bDefault, notify, 0);
+    m_nRefreshHold--;
+    return done;
+  }
   const char* key = bDefault ? "DV" : "V";
   pdf_form_notify* notifier = Notifier(notify);
   switch (m_Type) {

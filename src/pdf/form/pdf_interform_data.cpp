@@ -234,11 +234,15 @@ void pdf_interactive_form::FDF_ImportField(const pdf_dictionary* entry, const vx
       PDF_SaveCheckedFieldStatus(field, old_states);
     }
   }
-  field->SetFieldValue(value, 0);
+  // The appearance waits for the options too, and is rebuilt once.
+  bool changed = field->SetFieldValue(value, 0, 1) != FALSE;
   if (kind == PDF_FIELDTYPE_LISTBOX || kind == PDF_FIELDTYPE_COMBOBOX) {
-    if (pdf_object* opt = entry->GetElementValue("Opt"))
+    if (pdf_object* opt = entry->GetElementValue("Opt")) {
       field->GetFieldDict()->SetAt("Opt", opt->Clone(TRUE));
+      changed = true;
+    }
   }
+  if (changed && UpdatingAPEnabled()) field->UpdateAP(nullptr);
   if (notifier) {
     if (IsCheckKind(field))
       notifier->AfterCheckedStatusChange(field, old_states);

@@ -234,12 +234,14 @@ class pdf_form_field : public vx_object {
   // Stores a value. Fails (0, nothing stored) for file-select fields,
   // signature fields, fields of unknown kind, list-box values that match no
   // option and changes the notifier refuses; push buttons take nothing and
-  // succeed. bNoAP is accepted for callers that draw appearances themselves.
+  // succeed. With bNoAP the widgets' appearances are left as they are, for
+  // callers that draw them themselves or refresh once after more changes.
   VX_BOOL SetFieldValue(const vx_wstring& value, int notify = 0, int bNoAP = 0) {
-    (void)bNoAP;
-    return InternalSetValue(value, FALSE, notify);
+    return InternalSetValue(value, FALSE, notify, bNoAP);
   }
-  VX_BOOL SetFieldDefaultValue(const vx_wstring& value) { return InternalSetValue(value, TRUE, 0); }
+  VX_BOOL SetFieldDefaultValue(const vx_wstring& value) {
+    return InternalSetValue(value, TRUE, 0, 1);
+  }
   // Regenerates the appearance of every widget of a text, combo or list
   // field when the form generates appearances (the argument is not used);
   // buttons and check boxes keep theirs.
@@ -415,7 +417,7 @@ class pdf_form_field : public vx_object {
 
  private:
   vx_wstring InternalGetValue(VX_BOOL bDefault) const;
-  VX_BOOL InternalSetValue(const vx_wstring& value, VX_BOOL bDefault, int notify);
+  VX_BOOL InternalSetValue(const vx_wstring& value, VX_BOOL bDefault, int notify, int bNoAP);
   // Installs a new handwriting stream as V: undoes the earlier value's lock,
   // sets V and locks anew.
   void StoreHWStream(pdf_stream* stream, VX_BOOL had_handwriting);
