@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,6 +93,14 @@ std::vector<cell> Cells(IVXE_Edit* edit) {
   cells.push_back({"drop button 6.001 wide",
                    [] { return CPDW_Utils::GetDropButtonAppStream(pdf_rect(10, 16.001f, 20, 40)); },
                    nullptr});
+  cells.push_back({"edit text",
+                   [edit] {
+                     vx_string s("BT\n0 g\n");
+                     s += CPDW_Utils::GetEditAppStream(edit, vx_gpoint());
+                     s += "ET\n";
+                     return s;
+                   },
+                   nullptr});
   cells.push_back({"edit selection",
                    [edit] {
                      const pdf_vt_wordrange all = edit->GetWholeWordRange();
@@ -134,7 +143,7 @@ void Origin(int i, int& x, int& y) {
   y = kPage - (i / kColumns + 1) * kCell;
 }
 
-std::string Page(const std::vector<cell>& cells) {
+std::string Page(const std::vector<cell>& cells, const std::string& resources) {
   std::string content;
   for (size_t i = 0; i < cells.size(); ++i) {
     int x, y;
@@ -143,7 +152,7 @@ std::string Page(const std::vector<cell>& cells) {
     content += "q 1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " cm\n" +
                std::string(s.c_str(), s.GetLength()) + "Q\n";
   }
-  return rendertest::OnePage(content, "<< >>", {}, kPage);
+  return rendertest::OnePage(content, resources, {}, kPage);
 }
 
 // Share of the cell's pixels where the two bitmaps differ by more than 32.
@@ -166,6 +175,27 @@ double CellDiff(const vx_dib& a, const vx_dib& b, int i) {
   return static_cast<double>(differing) / (size * size);
 }
 
+struct ink_box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+// Bounding box of the inked pixels of a cell.
+ink_box CellInk(const vx_dib& bitmap, int i) {
+  int x, y;
+  Origin(i, x, y);
+  const int left = x * kScale, top = (kPage - y - kCell) * kScale, size = kCell * kScale;
+  ink_box box;
+  for (int py = top; py < top + size; ++py)
+    for (int px = left; px < left + size; ++px) {
+      if (!rendertest::Inked(rendertest::Rgb(bitmap, px, py))) continue;
+      box.left = std::min(box.left, px);
+      box.right = std::max(box.right, px);
+      box.top = std::min(box.top, py);
+      box.bottom = std::max(box.bottom, py);
+    }
+  return box;
+}
+
 TEST(PdwBuildersPdf, CellsMatchPdftoppmAndTheDeviceUtilities) {
   VX_REQUIRE_TOOL("pdftoppm");
   VX_REQUIRE_TOOL("qpdf");
@@ -185,7 +215,13 @@ TEST(PdwBuildersPdf, CellsMatchPdftoppmAndTheDeviceUtilities) {
     ~release() { IVXE_Edit::DelEdit(edit); }
   } release_edit{edit};
   const std::vector<cell> cells = Cells(edit);
-  const std::string data = Page(cells);
+  // The edit's font under the alias its text names.
+  const vx_string alias = map.GetPDFFontAlias(0);
+  ASSERT_FALSE(alias.IsEmpty());
+  const std::string resources = "<< /Font << /" + std::string(alias.c_str()) +
+                                " << /Type /Font /Subtype /Type1 /BaseFont /Helvetica"
+                                " /Encoding /WinAnsiEncoding >> >> >>";
+  const std::string data = Page(cells, resources);
   const std::string path = vxtest::ScratchDir() + "/builders.pdf";
   ASSERT_TRUE(vxtest::WriteFile(path, data));
   if (const char* keep = getenv("VX_RENDER_KEEP"))  // keeps the file for a look
@@ -208,6 +244,19 @@ TEST(PdwBuildersPdf, CellsMatchPdftoppmAndTheDeviceUtilities) {
   for (size_t i = 0; i < cells.size(); ++i) {
     SCOPED_TRACE(cells[i].name);
     EXPECT_FALSE(cells[i].stream().IsEmpty());
+    if (cells[i].name == "edit text") {
+      // The tool substitutes its own Helvetica: glyph shapes differ, so the
+      // text must cover the same lines and columns rather than pixels.
+      const ink_box a = CellInk(*ours.bitmap, static_cast<int>(i));
+      const ink_box o = CellInk(*oracle, static_cast<int>(i));
+      ASSERT_GE(a.right, 0);
+      ASSERT_GE(o.right, 0);
+      EXPECT_NEAR(a.left, o.left, 2);
+      EXPECT_NEAR(a.right, o.right, 4);
+      EXPECT_NEAR(a.top, o.top, 2);
+      EXPECT_NEAR(a.bottom, o.bottom, 2);
+      continue;
+    }
     EXPECT_LE(CellDiff(*ours.bitmap, *oracle, static_cast<int>(i)), 0.02);
     if (!cells[i].draw) continue;
     int x, y;
