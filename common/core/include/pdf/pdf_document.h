@@ -2,6 +2,10 @@
 // Info dictionary, the file identifiers, a lazily filled list of the pages'
 // object numbers, the per-document data of the page and render modules, and
 // the file status of a case report form.
+//
+// Thread contract: a document, its objects, fonts and caches are used by
+// one thread at a time; different documents may be used on different
+// threads at once (they share only the library context's layers).
 #ifndef PDF_DOCUMENT_H
 #define PDF_DOCUMENT_H
 

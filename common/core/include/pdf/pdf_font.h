@@ -2,6 +2,9 @@
 // objects measure text with it; text extraction and form appearances turn
 // codes into Unicode and back with it. The font kinds (simple, Type 3,
 // CID-keyed) derive from it.
+//
+// Thread contract: a font belongs to its document and so to the thread that
+// uses the document.
 #ifndef PDF_FONT_H
 #define PDF_FONT_H
 

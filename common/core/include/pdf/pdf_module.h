@@ -3,6 +3,10 @@
 // module, keeps the registry of security-handler factories by encryption
 // filter name and forwards error reports. Also the copying of objects from
 // one document into another with renumbering.
+//
+// Thread contract: the module manager, its page module (stock fonts and
+// colour spaces) and render module are shared by every document and
+// thread; the per-document records belong to their document's thread.
 #ifndef PDF_MODULE_H
 #define PDF_MODULE_H
 

@@ -1,6 +1,8 @@
 // A page of a document: its dictionary with the attributes inherited through
 // the page tree, its visible box, its size after its own rotation, the
 // matrix to an upright box, and the list of its page objects.
+//
+// Thread contract: a page belongs to the thread that uses its document.
 #ifndef PDF_PAGE_H
 #define PDF_PAGE_H
 

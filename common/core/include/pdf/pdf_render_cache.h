@@ -2,6 +2,9 @@
 // glyph font cache), per page (decoded images keyed by image stream, within
 // a byte budget) and the render module that the module manager owns, which
 // destroys documents' and pages' render data for their owners.
+//
+// Thread contract: a document's render data and a page's cache belong to
+// the thread that uses the document; the Type 3 cache map takes its lock.
 #ifndef PDF_RENDER_CACHE_H
 #define PDF_RENDER_CACHE_H
 

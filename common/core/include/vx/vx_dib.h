@@ -5,8 +5,14 @@
 // Rows run top to bottom, `pitch` bytes apart. RGB pixels are stored blue,
 // green, red (and alpha); CMYK pixels cyan, magenta, yellow, black. Colour
 // words: ARGB 0xAARRGGBB; CMYK C << 24 | M << 16 | Y << 8 | K.
+//
+// Thread contract: a bitmap belongs to one thread at a time; the count of
+// a shared mask handle (vx_ref_tmpl) is atomic, so handles to one mask may
+// be copied and dropped on several threads.
 #ifndef VX_DIB_H
 #define VX_DIB_H
+
+#include <atomic>
 
 #include "vx/vx_codec.h"
 #include "vx/vx_coordinates.h"
@@ -266,16 +272,17 @@ class vx_dib : public vx_dib_source, public vx_retainable {
   void Reset();
 };
 
-// Counted handle to a shared object; the count is a plain integer. Copying
-// a handle adds one; releasing subtracts one and destroys the object when
-// the count was 1 or less.
+// Counted handle to a shared object; the count is atomic, so handles on
+// several threads may share one object. Copying a handle adds one;
+// releasing subtracts one and destroys the object when the count was 1 or
+// less.
 template <class T>
 class vx_ref_tmpl {
  public:
   class CountedObj : public T {
    public:
     CountedObj() : m_RefCount(1) {}
-    int m_RefCount;
+    std::atomic<int> m_RefCount;
   };
 
   vx_ref_tmpl() : m_pObject(nullptr) {}
@@ -299,16 +306,13 @@ class vx_ref_tmpl {
   }
   void Release() {
     if (!m_pObject) return;
-    if (m_pObject->m_RefCount <= 1)
-      delete m_pObject;
-    else
-      m_pObject->m_RefCount--;
+    if (m_pObject->m_RefCount.fetch_sub(1, std::memory_order_acq_rel) <= 1) delete m_pObject;
     m_pObject = nullptr;
   }
   T* GetObject() const { return m_pObject; }
   T* operator->() const { return m_pObject; }
   bool IsNull() const { return m_pObject == nullptr; }
-  int GetRefCount() const { return m_pObject ? m_pObject->m_RefCount : 0; }
+  int GetRefCount() const { return m_pObject ? m_pObject->m_RefCount.load() : 0; }
   bool operator==(const vx_ref_tmpl& other) const { return m_pObject == other.m_pObject; }
   bool operator!=(const vx_ref_tmpl& other) const { return m_pObject != other.m_pObject; }
 

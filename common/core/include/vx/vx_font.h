@@ -2,6 +2,10 @@
 // (embedded program, stream, substitute or shallow copy), with metrics in
 // thousandths of an em, glyph widths, boxes and outlines, and the style
 // simulation a substitute needs.
+//
+// Thread contract: a font object belongs to one thread at a time; faces it
+// shares with other fonts through the font manager are worked on under the
+// context's lock.
 #ifndef VX_FONT_H
 #define VX_FONT_H
 

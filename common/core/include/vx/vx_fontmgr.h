@@ -1,6 +1,10 @@
 // The font manager: owner of the FreeType library, of the faces opened from
 // installed fonts (shared by reference count) and of the substitution, plus
 // the character-set queries of the form and edit code.
+//
+// Thread contract: one manager per library context, shared by every thread
+// that renders; faces are opened, counted and released under its lock, and
+// FreeType work on a shared face under the context's lock.
 #ifndef VX_FONTMGR_H
 #define VX_FONTMGR_H
 

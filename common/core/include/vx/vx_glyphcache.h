@@ -1,5 +1,8 @@
 // Glyph caches: rendered glyph bitmaps per face, transform, width, mode and
 // simulation, and glyph outlines per face, glyph and simulation.
+//
+// Thread contract: a font cache and its face caches may be used by several
+// threads at once (the context's cache is shared); each takes its own lock.
 #ifndef VX_GLYPHCACHE_H
 #define VX_GLYPHCACHE_H
 

@@ -1,6 +1,10 @@
 // Memory manager, the engine object base, the process-wide library context
 // and the destruction-notification base Observable.
 //
+// Thread contract: one library context serves every thread of the process;
+// its layers (font manager, font cache, module manager) say how they are
+// shared. Lock() guards FreeType work on faces shared between threads.
+//
 // Every allocation of the engine goes through the memory manager of the
 // current vx_context. When no context is current (before Create, after the
 // last Destroy) the allocation functions fall back to the C library's
