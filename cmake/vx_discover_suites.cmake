@@ -3,7 +3,9 @@
 # per suite instead of once per case. Suites of more cases run in chunks, so
 # that cases over the corpus (parameterised, one per file) and suites with
 # several slow cases run in parallel. Inputs: VX_TEST_EXE, VX_TEST_PREFIX, VX_TEST_WORKDIR.
-set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+# A ThreadSanitizer report fails the suite that caused it; the Qt
+# libraries, not built with the sanitizer, are left out (see the file).
+set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
 
 if(NOT EXISTS "${VX_TEST_EXE}")
   # Fails loudly rather than running nothing.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh Release|Test [target...]
+# Configures and builds one configuration: build.sh Release|Test|TSan [target...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 config=${1:-Release}
@@ -7,12 +7,16 @@ shift || true
 case "$config" in
   Release) dir="$root/build/release" ;;
   Test) dir="$root/build/test" ;;
-  *) echo "build.sh: unknown configuration '$config' (Release or Test)" >&2; exit 2 ;;
+  TSan) dir="$root/build/tsan" ;;
+  *) echo "build.sh: unknown configuration '$config' (Release, Test or TSan)" >&2; exit 2 ;;
 esac
+# The thread tests need neither the benchmark nor the fuzz programs.
+extra=""
+[[ "$config" == TSan ]] && extra="-DVX_BUILD_BENCH=OFF -DVX_BUILD_FUZZ=OFF"
 jobs=$(nproc)
 # Extra configuration options, e.g. VX_CMAKE_ARGS=-DVX_WERROR=ON.
 if [[ ! -f "$dir/build.ninja" ]]; then
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$config" ${VX_CMAKE_ARGS:-}
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$config" $extra ${VX_CMAKE_ARGS:-}
 elif [[ -n "${VX_CMAKE_ARGS:-}" ]]; then
   cmake "$dir" ${VX_CMAKE_ARGS}
 fi

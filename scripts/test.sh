@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test configuration (sanitizers) and
-# runs every test with CTest.
+# Installs what is missing, then builds and tests three configurations:
+# Test (AddressSanitizer and UndefinedBehaviorSanitizer, every test),
+# Release (the same tests without sanitizers: freed memory is reused at
+# once there, as on users' machines) and TSan (ThreadSanitizer, the tests
+# that start threads). Arguments go to every ctest run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -13,6 +16,20 @@ python3 "$root/scripts/check-layers.py" --self-test
 if [[ -n "${CI:-}" ]]; then
   export VX_CMAKE_ARGS="-DVX_WERROR=ON ${VX_CMAKE_ARGS:-}"
 fi
-"$root/scripts/build.sh" Test
-cd "$root/build/test"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+# Compiler cache hits for any clone: paths relative to the clone, and the
+# build folder left out of the key.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+failed=()
+for config in Test Release TSan; do
+  "$root/scripts/build.sh" "$config"
+  dir="$root/build/$(tr '[:upper:]' '[:lower:]' <<<"$config")"
+  echo "test.sh: $config tests"
+  if ! (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"); then
+    failed+=("$config")
+  fi
+done
+if ((${#failed[@]})); then
+  echo "test.sh: tests failed in: ${failed[*]}" >&2
+  exit 1
+fi
