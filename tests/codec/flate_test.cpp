@@ -274,8 +274,11 @@ TEST(FlateUncompress, DamagedDataGiveWhatWasDecoded) {
 TEST(FlateUncompress, DamageIsToldApartFromAWholeStream) {
   Bytes plain = Sample(20000, 5);
   Bytes z = Deflate(plain);
+  ASSERT_FALSE(z.empty());
   Bytes bad_check = z;
-  bad_check.back() ^= 0xFF;
+  // By index: GCC's optimiser cannot see that back() of the copy is in
+  // bounds and warns (an error in the release build).
+  bad_check[bad_check.size() - 1] ^= 0xFF;
   Bytes trailing = z;
   trailing.push_back('\n');
   Bytes broken = z;
