@@ -1,9 +1,13 @@
 // Feature fixtures rendered at 72 dpi and compared with pdftoppm and
-// mutool: the share of pixels differing by more than 32 levels stays under
-// each fixture's figure (anti-aliasing and colour handling differ between
-// renderers).
+// mutool: the pixels differing by more than 32 levels, over the pixels
+// inked in either picture, stay under each fixture's figure (anti-aliasing
+// and colour handling differ between renderers). Our own pixels are kept
+// as an exact hash per fixture in render_fixture_hashes.inc: a change of
+// any pixel fails until the hash is updated with the reason.
 #include <gtest/gtest.h>
 #include <string.h>
+
+#include <map>
 
 #include "render_test_util.h"
 
@@ -26,7 +30,9 @@ struct fixture_case {
   std::string content;
   std::string resources;
   std::vector<std::string> more;
-  double pdftoppm_limit;  // largest share of differing pixels allowed
+  // Largest share of differing pixels over inked pixels allowed; -1: not
+  // compared with that tool (the case says why).
+  double pdftoppm_limit;
   double mutool_limit;
   std::string page_extra = "";  // more entries of the page dictionary
 };
@@ -45,6 +51,13 @@ const char kPageKnockoutContent[] =
 const char kPageKnockoutResources[] =
     "<< /ExtGState << /A << /ca 0.5 >> /M << /ca 0.7 /BM /Multiply >> /S << /ca 0.6 /BM /Screen "
     ">> >> >>";
+
+const std::map<std::string, uint64_t>& Hashes() {
+  static const std::map<std::string, uint64_t> hashes = {
+#include "render_fixture_hashes.inc"
+  };
+  return hashes;
+}
 
 std::vector<fixture_case> Cases() {
   std::vector<fixture_case> cases;
@@ -74,15 +87,16 @@ std::vector<fixture_case> Cases() {
                    "<< /ExtGState << /G0 << /TR 5 0 R >> >> >>",
                    {"<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>"},
                    0.02,
-                   // mutool leaves transfer functions out.
-                   0.60});
+                   // mutool leaves transfer functions out: every inked pixel
+                   // differs, so it is not compared.
+                   -1});
   const char* modes[] = {"Multiply",   "Screen",    "Overlay",    "Darken",    "Lighten",
                          "ColorDodge", "ColorBurn", "HardLight",  "SoftLight", "Difference",
                          "Exclusion",  "Hue",       "Saturation", "Color",     "Luminosity"};
   for (const char* mode : modes) {
     // pdftoppm computes Hue and Saturation its own way; mutool agrees with
     // ours.
-    const double poppler = !strcmp(mode, "Hue") ? 0.15 : !strcmp(mode, "Saturation") ? 0.35 : 0.02;
+    const double poppler = !strcmp(mode, "Hue") ? 0.23 : !strcmp(mode, "Saturation") ? 0.58 : 0.02;
     cases.push_back({std::string("Blend") + mode,
                      kBlendContent,
                      std::string("<< /ExtGState << /G0 << /BM /") + mode + " >> >> >>",
@@ -97,7 +111,7 @@ std::vector<fixture_case> Cases() {
                    {MaskGroup("1 g 10 10 40 80 re f 0.5 g 50 10 40 80 re f")},
                    // pdftoppm keeps the area the group leaves unpainted visible,
                    // where the black backdrop makes it transparent.
-                   0.40,
+                   0.41,
                    0.02});
   cases.push_back({"SoftMaskBackdropColour",
                    "/G0 gs 0 0 0.8 rg 0 0 100 100 re f",
@@ -119,8 +133,9 @@ std::vector<fixture_case> Cases() {
                    {MaskGroup("1 g 0 0 100 50 re f 0.25 g 0 50 100 50 re f"),
                     "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>"},
                    0.02,
-                   // mutool leaves the mask's transfer function out.
-                   1.0});
+                   // mutool leaves the mask's transfer function out: every
+                   // inked pixel differs, so it is not compared.
+                   -1});
   // Form XObjects and transparency groups (object 5 is the form).
   const std::string group_page =
       "0.2 0.6 0.9 rg 0 0 60 100 re f q /GS0 gs 1 0 0 1 10 10 cm /Fm0 Do Q";
@@ -141,7 +156,7 @@ std::vector<fixture_case> Cases() {
                    {Stream("1 0 0 rg 0 0 40 40 re f 0 0 1 RG 3 w 5 5 30 30 re S",
                            "/Type /XObject /Subtype /Form /BBox [0 0 40 40]")},
                    // pdftoppm places the half-size stroke a pixel apart.
-                   0.04,
+                   0.21,
                    0.02});
   // A form that is no group: the alpha and blend mode it is drawn with
   // apply to each of its objects, so its squares show through each other.
@@ -163,7 +178,7 @@ std::vector<fixture_case> Cases() {
   // pdftoppm leaves knockout out of non-isolated groups: the multiplied
   // square meets the orange one there (6 % of the page).
   cases.push_back(
-      {"KnockoutGroup", group_page, group_resources, {group_form("/K true")}, 0.07, 0.02});
+      {"KnockoutGroup", group_page, group_resources, {group_form("/K true")}, 0.11, 0.02});
   // Blended elements of a translucent non-isolated group meet the page's
   // content, the group's own orange square and, where neither is, paper.
   for (const char* mode : {"Screen", "Overlay", "Difference", "Luminosity"})
@@ -200,25 +215,25 @@ std::vector<fixture_case> Cases() {
                    knockout_page,
                    "<< /XObject << /Fm0 5 0 R >> >>",
                    {knockout_form("/I true /K true")},
-                   0.23,
-                   0.02});
+                   0.29,
+                   0.025});
   cases.push_back({"KnockoutNonIsolated",
                    knockout_page,
                    "<< /XObject << /Fm0 5 0 R >> >>",
                    {knockout_form("/I false /K true")},
-                   0.23,
-                   0.02});
+                   0.29,
+                   0.025});
   // The page's own group a knockout group: the shapes drawn straight on
   // the page replace each other where they overlap. Neither pdftoppm nor
   // mutool honour knockout on the page group (they composite the shapes
-  // over each other: 43 % of the page); PageKnockout.ElementsMeetPaperOnly
+  // over each other: 61 % of the inked pixels); PageKnockout.ElementsMeetPaperOnly
   // checks the values.
   cases.push_back({"PageKnockout",
                    kPageKnockoutContent,
                    kPageKnockoutResources,
                    {},
-                   0.44,
-                   0.44,
+                   0.68,
+                   0.68,
                    "/Group << /S /Transparency /K true >>"});
   // A non-isolated group at 0.7 holding an isolated one whose elements
   // multiply and screen among themselves only.
@@ -255,13 +270,13 @@ std::vector<fixture_case> Cases() {
   const nested_case nested_cases[] = {
       // Blended elements two groups down, the outer group translucent.
       {"NestedNonIsolatedBlends", "0.2 0.6 0.9 rg 0 0 60 100 re f", "/ca 0.7",
-       "0.9 0.3 0.1 rg 0 0 50 50 re f /G1 gs /Fm1 Do", "/ca 1", 0.16},
+       "0.9 0.3 0.1 rg 0 0 50 50 re f /G1 gs /Fm1 Do", "/ca 1", 0.22},
       // The inner group itself translucent and multiplied.
       {"NestedMultipliedGroup", "0.2 0.6 0.9 rg 0 0 60 100 re f", "/ca 0.7",
-       "0.9 0.3 0.1 rg 0 0 50 50 re f /G1 gs /Fm1 Do", "/ca 0.6 /BM /Multiply", 0.07},
+       "0.9 0.3 0.1 rg 0 0 50 50 re f /G1 gs /Fm1 Do", "/ca 0.6 /BM /Multiply", 0.11},
       // The outer group opaque, the inner one screened at half opacity.
       {"NestedScreenedGroup", "0.2 0.6 0.9 rg 0 0 60 100 re f", "/ca 1",
-       "0.9 0.3 0.1 rg 0 0 50 50 re f /G1 gs /Fm1 Do", "/ca 0.5 /BM /Screen", 0.09},
+       "0.9 0.3 0.1 rg 0 0 50 50 re f /G1 gs /Fm1 Do", "/ca 0.5 /BM /Screen", 0.13},
       // The page covered only at the bottom right, where no nested shape
       // lies: all three agree.
       {"NestedGroupsOverPaper", "0.2 0.6 0.9 rg 60 0 40 20 re f", "/ca 0.7",
@@ -313,9 +328,10 @@ std::vector<fixture_case> Cases() {
                         type3_procs + " >>",
                     Stream("1.2 0 0 0 1 1 d1 /M Do"),
                     Stream("1.2 0 0 0 1 1 d1 0 0 m 1 0 l 0.5 1 l f"), image_mask},
-                   // pdftoppm places the mask glyphs a pixel apart.
-                   0.05,
-                   0.02});
+                   // pdftoppm places the mask glyphs a pixel apart; mutool
+                   // smooths their edges.
+                   0.21,
+                   0.095});
   // Thousandths of text space: "a" sets its own colours (d0), "b" takes
   // the text colour; a second, larger and skewed line.
   cases.push_back(
@@ -330,8 +346,8 @@ std::vector<fixture_case> Cases() {
                "f*"),
         image_mask},
        // pdftoppm snaps the filled squares' edges to whole pixels.
-       0.04,
-       0.02});
+       0.15,
+       0.03});
   return cases;
 }
 
@@ -359,6 +375,11 @@ TEST_P(RenderFixture, AgreesWithOracles) {
     std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(VX_IMAGE_PNG));
     if (png && encoder) encoder->Encode(ours.bitmap.get(), png.get());
   }
+  const uint64_t hash = rendertest::PixelHash(*ours.bitmap);
+  auto known = Hashes().find(c.name);
+  EXPECT_TRUE(known != Hashes().end() && known->second == hash)
+      << "our pixels changed; if that is meant, the line of render_fixture_hashes.inc is\n"
+      << "{\"" << c.name << "\", 0x" << std::hex << hash << "ull},";
   const struct {
     const char* tool;
     double limit;
@@ -368,9 +389,12 @@ TEST_P(RenderFixture, AgreesWithOracles) {
     VX_REQUIRE_TOOL(oracle.tool);
     std::unique_ptr<vx_dib> theirs = rendertest::OracleRender(oracle.tool, path, 1, 72);
     ASSERT_TRUE(theirs);
-    const double share = rendertest::DiffShare(*ours.bitmap, *theirs);
+    const double share = rendertest::InkDiffShare(*ours.bitmap, *theirs);
     RecordProperty(oracle.tool, std::to_string(share));
-    EXPECT_LE(share, oracle.limit) << c.name << " against " << oracle.tool;
+    printf("[ figures  ] %s %s %.4f\n", c.name.c_str(), oracle.tool, share);
+    if (oracle.limit >= 0) {
+      EXPECT_LE(share, oracle.limit) << c.name << " against " << oracle.tool;
+    }
   }
 }
 

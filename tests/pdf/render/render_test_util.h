@@ -203,6 +203,20 @@ inline double InkDiffShare(const vx_dib& a, const vx_dib& b) {
   return inked ? (double)differing / inked : 0;
 }
 
+// An exact hash of a bitmap's colours (FNV-1a over red, green and blue of
+// every pixel, row by row): tests keep the hash of pages the engine draws
+// the same way every time, so that any change of pixels is seen.
+inline uint64_t PixelHash(const vx_dib& bitmap) {
+  uint64_t hash = 1469598103934665603ull;
+  for (int y = 0; y < bitmap.GetHeight(); y++)
+    for (int x = 0; x < bitmap.GetWidth(); x++) {
+      const uint32_t rgb = Rgb(bitmap, x, y);
+      for (int shift = 16; shift >= 0; shift -= 8)
+        hash = (hash ^ ((rgb >> shift) & 0xFF)) * 1099511628211ull;
+    }
+  return hash;
+}
+
 // The oracle's rendering of one page (1-based) at `dpi`: "pdftoppm" or
 // "mutool"; null when it could not be made.
 inline std::unique_ptr<vx_dib> OracleRender(const std::string& tool, const std::string& pdf,
