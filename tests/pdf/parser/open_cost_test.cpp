@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ using namespace pdfopen;
 
 namespace {
 
-// Bounds for one hostile file under the sanitized test build.
-const double kMaxSeconds = 1.0;
+// Bounds for one hostile file: its CPU time against that of opening a
+// sound file of 2,500 pages in the same process (so that a sanitized
+// build or a loaded machine slows both alike), and its memory.
+const double kMaxTimesReference = 8.0;
 const long kMaxGrowthKB = 256 * 1024;
 
 // What a reader does with a file: open it, load every object, visit every
@@ -212,13 +215,26 @@ std::vector<hostile_case> HostileCases() {
 }  // namespace
 
 TEST(OpenCost, HostileFilesStayWithinTimeAndMemory) {
+  // The reference: a sound file of 2,500 pages, opened and visited; the
+  // best of three runs, and never under 10 ms (a clock tick or two).
+  const std::string sound = genfile::PageTreeFile(2500, 0);
+  expectations sound_expect;
+  double reference = 1e30;
+  for (int r = 0; r < 3; r++) {
+    vxtest::measured_run m = vxtest::RunMeasured([&] { return OpenAndVisit(sound, sound_expect); });
+    ASSERT_EQ(m.code, 0);
+    reference = std::min(reference, m.seconds);
+  }
+  reference = std::max(reference, 0.01);
   for (const hostile_case& c : HostileCases()) {
     SCOPED_TRACE(c.name);
     std::string data = c.make();
     ASSERT_LT(data.size(), 1u << 20) << "a small file";
     vxtest::measured_run m = vxtest::RunMeasured([&] { return OpenAndVisit(data, c.expect); });
     EXPECT_EQ(m.code, 0);
-    EXPECT_LT(m.seconds, kMaxSeconds);
+    printf("[ figures  ] %s: %.3f s, %.1f times the sound file's %.3f s\n", c.name, m.seconds,
+           m.seconds / reference, reference);
+    EXPECT_LT(m.seconds, kMaxTimesReference * reference);
     EXPECT_LT(m.growth_kb, kMaxGrowthKB);
   }
 }
