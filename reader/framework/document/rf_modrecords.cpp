@@ -255,9 +255,10 @@ vx_string CRF_ModifyRecord::GetModifyType() const {
 
 // ------------------------------------------------------------ the list
 
-CRF_ModifyRecords::CRF_ModifyRecords(bool keepAll) : m_bKeepAll(keepAll) {}
+CRF_ModifyRecords::CRF_ModifyRecords(bool keepAll) : m_bKeepAll(keepAll), m_bSorted(true) {}
 
-CRF_ModifyRecords::CRF_ModifyRecords(const CRF_ModifyRecords& other) : m_bKeepAll(false) {
+CRF_ModifyRecords::CRF_ModifyRecords(const CRF_ModifyRecords& other)
+    : m_bKeepAll(false), m_bSorted(true) {
   *this = other;
 }
 
@@ -265,11 +266,8 @@ CRF_ModifyRecords& CRF_ModifyRecords::operator=(const CRF_ModifyRecords& other) 
   if (this == &other) return *this;
   ClearModifyRecords();
   m_bKeepAll = other.m_bKeepAll;
-  for (int i = 0; i < other.m_Records.GetSize(); i++) {
-    CRF_ModifyRecord* copy = new CRF_ModifyRecord(*other.m_Records[i]);
-    m_Records.Add(copy);
-    m_NameMap.SetAt(copy->m_wsName, copy);
-  }
+  for (int i = 0; i < other.m_Records.GetSize(); i++)
+    Append(new CRF_ModifyRecord(*other.m_Records[i]));
   return *this;
 }
 
@@ -281,16 +279,38 @@ CRF_ModifyRecord* CRF_ModifyRecords::GetAt(int index) const {
 
 void CRF_ModifyRecords::InsertByDate(CRF_ModifyRecord* record) {
   // After every record of an equal or earlier date, so equal dates keep
-  // their order of arrival.
+  // their order of arrival. While the list is in date order the place is
+  // found by halving, which keeps long lists fast to fill.
+  const char* date = record->m_sCreateDate.c_str();
   int count = m_Records.GetSize();
   int at = count;
-  for (int i = 0; i < count; i++) {
-    if (strcmp(m_Records[i]->m_sCreateDate.c_str(), record->m_sCreateDate.c_str()) > 0) {
-      at = i;
-      break;
+  if (m_bSorted) {
+    int low = 0, high = count;
+    while (low < high) {
+      int mid = low + (high - low) / 2;
+      if (strcmp(m_Records[mid]->m_sCreateDate.c_str(), date) > 0)
+        high = mid;
+      else
+        low = mid + 1;
+    }
+    at = low;
+  } else {
+    for (int i = 0; i < count; i++) {
+      if (strcmp(m_Records[i]->m_sCreateDate.c_str(), date) > 0) {
+        at = i;
+        break;
+      }
     }
   }
   m_Records.InsertAt(at, record);
+  m_NameMap.SetAt(record->m_wsName, record);
+}
+
+void CRF_ModifyRecords::Append(CRF_ModifyRecord* record) {
+  CRF_ModifyRecord* last = GetLastModifyRecord();
+  if (last && strcmp(last->m_sCreateDate.c_str(), record->m_sCreateDate.c_str()) > 0)
+    m_bSorted = false;
+  m_Records.Add(record);
   m_NameMap.SetAt(record->m_wsName, record);
 }
 
@@ -298,8 +318,7 @@ CRF_ModifyRecord* CRF_ModifyRecords::AddModifyRecord(const CRF_ModifyRecord& rec
   CRF_ModifyRecord* existing = GetModifyRecord(record.m_wsName);
   if (!existing || m_bKeepAll) {
     CRF_ModifyRecord* copy = new CRF_ModifyRecord(record);
-    m_Records.Add(copy);
-    m_NameMap.SetAt(copy->m_wsName, copy);
+    Append(copy);
     return copy;
   }
   CRF_ModifyRecord first = *existing;
@@ -426,4 +445,5 @@ void CRF_ModifyRecords::ClearModifyRecords() {
   for (int i = 0; i < m_Records.GetSize(); i++) delete m_Records[i];
   m_Records.RemoveAll();
   m_NameMap.RemoveAll();
+  m_bSorted = true;
 }

@@ -174,9 +174,12 @@ class CRF_ModifyRecords {
 
  private:
   void InsertByDate(CRF_ModifyRecord* record);
+  // Appends as it comes, noting when that breaks the date order.
+  void Append(CRF_ModifyRecord* record);
   void RemoveAtIndex(int index);
 
   bool m_bKeepAll;
+  bool m_bSorted;  // records in create_date order
   vx_array_tmpl<CRF_ModifyRecord*> m_Records;
   vx_wstring2ptr_map m_NameMap;
 };

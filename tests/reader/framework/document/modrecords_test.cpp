@@ -269,6 +269,25 @@ TEST(ModifyRecords, DateOrderAndSignatureRecords) {
   EXPECT_NE(sig, copy.GetModifyRecord(L"a"));
   EXPECT_EQ(L"Sig1", copy.GetModifyRecord(L"a")->m_wsSignField);
 
+  // Ready-made records keep their arrival order even when out of date
+  // order; a dated change then goes before the first later record.
+  CRF_ModifyRecords mixed;
+  CRF_ModifyRecord ready;
+  const struct {
+    const wchar_t* name;
+    const char* date;
+  } readyMade[] = {{L"r3", "3"}, {L"r1", "1"}, {L"r5", "5"}};
+  for (const auto& r : readyMade) {
+    ready.m_wsName = r.name;
+    ready.m_sCreateDate = r.date;
+    ready.m_wsNewVal = L"v";
+    mixed.AddModifyRecord(ready);
+  }
+  mixed.AddModifyRecord(params, "2", L"id", 0, L"c2", L"", L"", 0, 0, 0, L"v", 0, 0, 0);
+  std::vector<std::string> mixedOrder;
+  for (int i = 0; i < mixed.GetCount(); i++) mixedOrder.push_back(U(mixed.GetAt(i)->m_wsName));
+  EXPECT_EQ((std::vector<std::string>{"c2", "r3", "r1", "r5"}), mixedOrder);
+
   list.RemoveModifyRecord(L"zz");
   EXPECT_EQ(5, list.GetCount());
   EXPECT_EQ(nullptr, list.GetModifyRecord(L""));
