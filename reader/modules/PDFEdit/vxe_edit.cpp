@@ -705,13 +705,14 @@ int CVXE_Edit::IsTextFull() const {
 
 // --------------------------------------------------------------- editing
 
-void CVXE_Edit::AfterEdit(const pdf_vt_wordplace& old, const pdf_vt_wordplace& from) {
+void CVXE_Edit::AfterEdit(const pdf_vt_wordplace& old, const pdf_vt_wordplace& from, int bPaint) {
   m_SelBegin = m_SelEnd = m_wpCaret;
   pdf_vt_wordrange touched(from, m_wpCaret);
   // The touched sections are laid out again; those after them only move.
   pdf_vt_wordrange part(pdf_vt_wordplace(std::min(from.nSec, m_wpCaret.nSec), 0, -1),
                         pdf_vt_wordplace(std::max(from.nSec, m_wpCaret.nSec), 0, -1));
   RearrangePart(part);
+  if (!bPaint) return;
   ScrollToCaret();
   Refresh(RP_ANALYSE, &touched);
   SetCaretOrigin();
@@ -719,92 +720,416 @@ void CVXE_Edit::AfterEdit(const pdf_vt_wordplace& old, const pdf_vt_wordplace& f
   (void)old;
 }
 
-int CVXE_Edit::DeleteSelection() {
-  if (m_SelBegin == m_SelEnd) return 0;
-  pdf_vt_wordrange range(m_SelBegin, m_SelEnd);
-  m_wpCaret = m_pVT->DeleteWords(range);
+namespace {
+
+// What a deleted character or paragraph break needs to come back as it was.
+struct deleted_word {
+  wchar_t ch = 0;
+  int charset = 1;
+  bool has_word = false;
+  bool has_sec = false;
+  pdf_vt_wordprops word;
+  pdf_vt_secionprops sec;
+};
+
+// The character that ends at place (none at a section start) and the
+// properties of place's section.
+deleted_word ReadWord(pdf_vt* vt, const pdf_vt_wordplace& at) {
+  deleted_word d;
+  // A wrapped line's start is the end of the line before it.
+  pdf_vt_wordplace place = vt->AjustLineHeader(at, 1);
+  pdf_vt_iterator* it = vt->GetIterator();
+  it->SetAt(place);
+  pdf_vt_word word;
+  if (place.nWord >= 0 && it->GetWord(word)) {
+    d.ch = word.wChar;
+    d.charset = word.nCharset;
+    d.word = word.Props;
+    d.has_word = vt->m_bRichText != 0;
+  }
+  pdf_vt_section section;
+  if (it->GetSection(section)) {
+    d.sec = section.Props;
+    d.has_sec = vt->m_bRichText != 0;
+    if (!d.has_word) {
+      d.word = section.WordDefaults;
+      d.has_word = vt->m_bRichText != 0;
+    }
+  }
+  return d;
+}
+
+// Undo items keep character indices: unlike places, they stay valid when
+// the text is laid out again.
+class insert_word_item : public CVXE_UndoItem {
+ public:
+  insert_word_item(CVXE_Edit* edit, int before, int after, wchar_t ch, int charset,
+                   const pdf_vt_wordprops* props)
+      : m_pEdit(edit), m_nBefore(before), m_nAfter(after), m_Char(ch), m_nCharset(charset) {
+    if (props) m_Props = *props;
+    m_bProps = props != nullptr;
+  }
+  void Redo() override {
+    m_pEdit->ReplayCaret(m_nBefore);
+    m_pEdit->InsertWord(m_Char, m_nCharset, m_bProps ? &m_Props : nullptr, 0, 1);
+  }
+  void Undo() override {
+    m_pEdit->ReplayCaret(m_nAfter);
+    m_pEdit->Backspace(0, 1);
+  }
+
+ private:
+  CVXE_Edit* m_pEdit;
+  int m_nBefore, m_nAfter;
+  wchar_t m_Char;
+  int m_nCharset;
+  pdf_vt_wordprops m_Props;
+  bool m_bProps;
+};
+
+class insert_return_item : public CVXE_UndoItem {
+ public:
+  insert_return_item(CVXE_Edit* edit, int before, int after, const pdf_vt_secionprops* sec,
+                     const pdf_vt_wordprops* word)
+      : m_pEdit(edit), m_nBefore(before), m_nAfter(after) {
+    if (sec) m_Sec = *sec;
+    if (word) m_Word = *word;
+    m_bSec = sec != nullptr;
+    m_bWord = word != nullptr;
+  }
+  void Redo() override {
+    m_pEdit->ReplayCaret(m_nBefore);
+    m_pEdit->InsertReturn(m_bSec ? &m_Sec : nullptr, m_bWord ? &m_Word : nullptr, 0, 1);
+  }
+  void Undo() override {
+    m_pEdit->ReplayCaret(m_nAfter);
+    m_pEdit->Backspace(0, 1);
+  }
+
+ private:
+  CVXE_Edit* m_pEdit;
+  int m_nBefore, m_nAfter;
+  pdf_vt_secionprops m_Sec;
+  pdf_vt_wordprops m_Word;
+  bool m_bSec, m_bWord;
+};
+
+// One deleted character or paragraph break; backwards is Backspace. Inside
+// a rich-text clear, the characters of the group lay out as they replay and
+// only the replay that finishes the group paints.
+class delete_item : public CVXE_UndoItem {
+ public:
+  delete_item(CVXE_Edit* edit, bool backwards, int before, int after, bool is_break,
+              const deleted_word& d, bool paint_once = false)
+      : m_pEdit(edit),
+        m_bBackwards(backwards),
+        m_nBefore(before),
+        m_nAfter(after),
+        m_bBreak(is_break),
+        m_bPaintOnce(paint_once),
+        m_Word(d) {}
+  void Redo() override {
+    int paint = !m_bPaintOnce || IsLast();
+    m_pEdit->ReplayCaret(m_nBefore);
+    if (m_bBackwards)
+      m_pEdit->Backspace(0, paint);
+    else
+      m_pEdit->Delete(0, paint);
+  }
+  void Undo() override {
+    int paint = !m_bPaintOnce || IsFirst();
+    m_pEdit->ReplayCaret(m_nAfter);
+    if (m_bBreak)
+      m_pEdit->InsertReturn(m_Word.has_sec ? &m_Word.sec : nullptr,
+                            m_Word.has_word ? &m_Word.word : nullptr, 0, paint);
+    else
+      m_pEdit->InsertWord(m_Word.ch, m_Word.charset, m_Word.has_word ? &m_Word.word : nullptr, 0,
+                          paint);
+    // A forward deletion undone leaves the caret where it was, before the
+    // restored character.
+    if (!m_bBackwards) m_pEdit->ReplayCaret(m_nBefore);
+  }
+
+ private:
+  CVXE_Edit* m_pEdit;
+  bool m_bBackwards;
+  int m_nBefore, m_nAfter;
+  bool m_bBreak;
+  bool m_bPaintOnce;
+  deleted_word m_Word;
+};
+
+class clear_item : public CVXE_UndoItem {
+ public:
+  clear_item(CVXE_Edit* edit, int begin, int end, const vx_wstring& text)
+      : m_pEdit(edit), m_nBegin(begin), m_nEnd(end), m_Text(text) {}
+  void Redo() override {
+    m_pEdit->ReplaySel(m_nBegin, m_nEnd);
+    m_pEdit->Clear(0, 1);
+  }
+  void Undo() override {
+    m_pEdit->ReplayCaret(m_nBegin);
+    m_pEdit->InsertText(m_Text.c_str(), 1, nullptr, nullptr, 0, 1);
+  }
+
+ private:
+  CVXE_Edit* m_pEdit;
+  int m_nBegin, m_nEnd;
+  vx_wstring m_Text;
+};
+
+class insert_text_item : public CVXE_UndoItem {
+ public:
+  insert_text_item(CVXE_Edit* edit, int before, int after, const wchar_t* text, int charset,
+                   const pdf_vt_secionprops* sec, const pdf_vt_wordprops* word)
+      : m_pEdit(edit), m_nBefore(before), m_nAfter(after), m_Text(text), m_nCharset(charset) {
+    if (sec) m_Sec = *sec;
+    if (word) m_Word = *word;
+    m_bSec = sec != nullptr;
+    m_bWord = word != nullptr;
+  }
+  void Redo() override {
+    m_pEdit->ReplayCaret(m_nBefore);
+    m_pEdit->InsertText(m_Text.c_str(), m_nCharset, m_bSec ? &m_Sec : nullptr,
+                        m_bWord ? &m_Word : nullptr, 0, 1);
+  }
+  void Undo() override {
+    m_pEdit->ReplaySel(m_nBefore, m_nAfter);
+    m_pEdit->Clear(0, 1);
+  }
+
+ private:
+  CVXE_Edit* m_pEdit;
+  int m_nBefore, m_nAfter;
+  vx_wstring m_Text;
+  int m_nCharset;
+  pdf_vt_secionprops m_Sec;
+  pdf_vt_wordprops m_Word;
+  bool m_bSec, m_bWord;
+};
+
+}  // namespace
+
+void CVXE_Edit::ReplayCaret(int index) {
+  m_wpOldCaret = m_wpCaret;
+  m_wpCaret = m_pVT->WordIndexToWordPlace(index);
   m_SelBegin = m_SelEnd = m_wpCaret;
+}
+
+void CVXE_Edit::ReplaySel(int begin, int end) {
+  m_wpOldCaret = m_wpCaret;
+  m_SelBegin = m_pVT->WordIndexToWordPlace(begin);
+  m_SelEnd = m_wpCaret = m_pVT->WordIndexToWordPlace(end);
+}
+
+void CVXE_Edit::AddEditUndoItem(CVXE_UndoItem* item) {
+  if (m_pGroupUndoItem)
+    m_pGroupUndoItem->AddUndoItem(item);
+  else
+    m_Undo.AddItem(item);
+}
+
+void CVXE_Edit::AddUndoItem(IVXE_UndoItem* item) {
+  assert(item != nullptr && "pUndoItem != nullptr");
+  m_Undo.AddItem(item);
+}
+
+void CVXE_Edit::BeginGroupUndo(const vx_wstring& title) {
+  assert(m_pGroupUndoItem == nullptr && "m_pGroupUndoItem == nullptr");
+  m_pGroupUndoItem = new CVXE_GroupUndoItem(title);
+}
+
+void CVXE_Edit::EndGroupUndo() {
+  assert(m_pGroupUndoItem != nullptr && "m_pGroupUndoItem != nullptr");
+  CVXE_GroupUndoItem* group = m_pGroupUndoItem;
+  m_pGroupUndoItem = nullptr;
+  group->UpdateItems();
+  m_Undo.AddItem(group);
+}
+
+int CVXE_Edit::Undo() {
+  if (!m_bEnableUndo || !m_Undo.CanUndo()) return 0;
+  m_Undo.Undo();
   return 1;
 }
 
+int CVXE_Edit::Redo() {
+  if (!m_bEnableUndo || !m_Undo.CanRedo()) return 0;
+  m_Undo.Redo();
+  return 1;
+}
+
+template <typename Op>
+int CVXE_Edit::OverSelection(int bAddUndo, int bPaint, Op op) {
+  if (m_SelBegin == m_SelEnd) return op();
+  // Typing over a selection is one step: the deletion and the insertion
+  // undo together.
+  bool group = Recording(bAddUndo) && !m_pGroupUndoItem;
+  if (group) BeginGroupUndo(vx_wstring());
+  int cleared = Clear(bAddUndo, bPaint);
+  int done = op();
+  if (group) {
+    if (m_pGroupUndoItem->CountItems() == 0) {
+      delete m_pGroupUndoItem;
+      m_pGroupUndoItem = nullptr;
+    } else {
+      EndGroupUndo();
+    }
+  }
+  return cleared || done;
+}
+
 int CVXE_Edit::InsertWord(wchar_t word, int charset, const pdf_vt_wordprops* props) {
+  return InsertWord(word, charset, props, 1, 1);
+}
+
+int CVXE_Edit::InsertWord(wchar_t word, int charset, const pdf_vt_wordprops* props, int bAddUndo,
+                          int bPaint) {
   if (!Initialized()) return 0;
   // A full edit that cannot grow refuses more text; with fit text on the
   // layout object picks a smaller size instead.
   if (!VXE_IsFitTextEnabled() && !m_bEnableScroll && m_nFixFontSize != 0 && IsTextOverflow())
     return 0;
   if (m_pVT->m_nLimitChar > 0 && GetTotalWords() >= m_pVT->m_nLimitChar && !IsSelected()) return 0;
-  pdf_vt_wordplace old = m_wpCaret;
-  DeleteSelection();
-  pdf_vt_wordplace from = m_wpCaret;
-  pdf_vt_wordplace after = m_pVT->InsertWord(m_wpCaret, word, charset, props);
-  if (after == from && old == from) return 0;
-  m_wpOldCaret = old;
-  m_wpCaret = after;
-  AfterEdit(old, from);
-  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnInsertWord(m_wpCaret, old);
-  return 1;
+  return OverSelection(bAddUndo, bPaint, [&]() {
+    pdf_vt_wordplace from = m_wpCaret;
+    int before = WordPlaceToWordIndex(from);
+    pdf_vt_wordplace after = m_pVT->InsertWord(m_wpCaret, word, charset, props);
+    if (after == from) return 0;
+    m_wpOldCaret = from;
+    m_wpCaret = after;
+    if (Recording(bAddUndo))
+      AddEditUndoItem(
+          new insert_word_item(this, before, WordPlaceToWordIndex(after), word, charset, props));
+    AfterEdit(from, from, bPaint);
+    if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnInsertWord(m_wpCaret, from);
+    return 1;
+  });
 }
 
 int CVXE_Edit::InsertReturn(const pdf_vt_secionprops* sec, const pdf_vt_wordprops* word) {
+  return InsertReturn(sec, word, 1, 1);
+}
+
+int CVXE_Edit::InsertReturn(const pdf_vt_secionprops* sec, const pdf_vt_wordprops* word,
+                            int bAddUndo, int bPaint) {
   if (!Initialized() || IsTextOverflow()) return 0;
-  pdf_vt_wordplace old = m_wpCaret;
-  DeleteSelection();
-  pdf_vt_wordplace from = m_wpCaret;
-  pdf_vt_wordplace after = m_pVT->InsertSection(m_wpCaret, sec, word);
-  if (after == from) return 0;
-  m_wpOldCaret = old;
-  m_wpCaret = after;
-  AfterEdit(old, from);
-  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnInsertReturn(m_wpCaret, old);
-  return 1;
+  return OverSelection(bAddUndo, bPaint, [&]() {
+    pdf_vt_wordplace from = m_wpCaret;
+    int before = WordPlaceToWordIndex(from);
+    pdf_vt_wordplace after = m_pVT->InsertSection(m_wpCaret, sec, word);
+    if (after == from) return 0;
+    m_wpOldCaret = from;
+    m_wpCaret = after;
+    if (Recording(bAddUndo))
+      AddEditUndoItem(new insert_return_item(this, before, WordPlaceToWordIndex(after), sec, word));
+    AfterEdit(from, from, bPaint);
+    if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnInsertReturn(m_wpCaret, from);
+    return 1;
+  });
 }
 
 int CVXE_Edit::InsertText(const wchar_t* text, int charset, const pdf_vt_secionprops* sec,
                           const pdf_vt_wordprops* word) {
-  if (!Initialized() || !text || IsTextOverflow()) return 0;
-  pdf_vt_wordplace old = m_wpCaret;
-  DeleteSelection();
-  pdf_vt_wordplace from = m_wpCaret;
-  m_wpOldCaret = old;
-  m_wpCaret = m_pVT->InsertText(m_wpCaret, text, charset, sec, word);
-  AfterEdit(old, from);
-  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnInsertText(m_wpCaret, old);
-  return 1;
+  return InsertText(text, charset, sec, word, 1, 1);
 }
 
-int CVXE_Edit::Backspace() {
+int CVXE_Edit::InsertText(const wchar_t* text, int charset, const pdf_vt_secionprops* sec,
+                          const pdf_vt_wordprops* word, int bAddUndo, int bPaint) {
+  if (!Initialized() || !text || IsTextOverflow()) return 0;
+  return OverSelection(bAddUndo, bPaint, [&]() {
+    pdf_vt_wordplace from = m_wpCaret;
+    int before = WordPlaceToWordIndex(from);
+    pdf_vt_wordplace after = m_pVT->InsertText(m_wpCaret, text, charset, sec, word);
+    if (after == from) return 0;
+    m_wpOldCaret = from;
+    m_wpCaret = after;
+    if (Recording(bAddUndo))
+      AddEditUndoItem(new insert_text_item(this, before, WordPlaceToWordIndex(after), text, charset,
+                                           sec, word));
+    AfterEdit(from, from, bPaint);
+    if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnInsertText(m_wpCaret, from);
+    return 1;
+  });
+}
+
+int CVXE_Edit::Backspace() { return Backspace(1, 1); }
+
+int CVXE_Edit::Backspace(int bAddUndo, int bPaint) {
   if (!Initialized()) return 0;
+  if (m_SelBegin != m_SelEnd) return Clear(bAddUndo, bPaint);
+  m_pVT->UpdateWordPlace(m_wpCaret);
+  if (m_wpCaret == m_pVT->GetBeginWordPlace()) return 0;
   pdf_vt_wordplace old = m_wpCaret;
-  if (!DeleteSelection()) {
-    if (m_wpCaret == m_pVT->GetBeginWordPlace()) return 0;
-    m_wpCaret = m_pVT->BackSpaceWord(m_wpCaret);
-  }
+  int before = WordPlaceToWordIndex(old);
+  bool record = Recording(bAddUndo);
+  deleted_word d;
+  if (record) d = ReadWord(m_pVT, old);
+  m_wpCaret = m_pVT->BackSpaceWord(m_wpCaret);
+  if (m_wpCaret == old) return 0;
   m_wpOldCaret = old;
-  AfterEdit(old, m_wpCaret);
+  if (record)
+    AddEditUndoItem(new delete_item(this, true, before, WordPlaceToWordIndex(m_wpCaret),
+                                    m_wpCaret.nSec != old.nSec, d));
+  AfterEdit(old, m_wpCaret, bPaint);
   if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnBackSpace(m_wpCaret, old);
   return 1;
 }
 
-int CVXE_Edit::Delete() {
+int CVXE_Edit::Delete() { return Delete(1, 1); }
+
+int CVXE_Edit::Delete(int bAddUndo, int bPaint) {
   if (!Initialized()) return 0;
+  if (m_SelBegin != m_SelEnd) return Clear(bAddUndo, bPaint);
+  m_pVT->UpdateWordPlace(m_wpCaret);
+  if (m_wpCaret == m_pVT->GetEndWordPlace()) return 0;
   pdf_vt_wordplace old = m_wpCaret;
-  if (!DeleteSelection()) {
-    if (m_wpCaret == m_pVT->GetEndWordPlace()) return 0;
-    m_wpCaret = m_pVT->DeleteWord(m_wpCaret);
-  }
+  int before = WordPlaceToWordIndex(old);
+  bool record = Recording(bAddUndo);
+  bool is_break = old == m_pVT->GetSectionEndPlace(old);
+  deleted_word d;
+  // By index: the next place after a line's end is the next line's start,
+  // which still lies before the character.
+  if (record) d = ReadWord(m_pVT, m_pVT->WordIndexToWordPlace(before + 1));
+  m_wpCaret = m_pVT->DeleteWord(m_wpCaret);
+  if (GetTotalWords() < 0) return 0;
   m_wpOldCaret = old;
-  AfterEdit(old, m_wpCaret);
+  if (record)
+    AddEditUndoItem(
+        new delete_item(this, false, before, WordPlaceToWordIndex(m_wpCaret), is_break, d));
+  AfterEdit(old, m_wpCaret, bPaint);
   if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnDelete(m_wpCaret, old);
   return 1;
 }
 
-int CVXE_Edit::Clear() {
-  if (!Initialized()) return 0;
+int CVXE_Edit::Clear() { return Clear(1, 1); }
+
+int CVXE_Edit::Clear(int bAddUndo, int bPaint) {
+  if (!Initialized() || m_SelBegin == m_SelEnd) return 0;
+  pdf_vt_wordrange range(m_SelBegin, m_SelEnd);
+  m_pVT->UpdateWordPlace(range.wpBegin);
+  m_pVT->UpdateWordPlace(range.wpEnd);
+  int first = WordPlaceToWordIndex(range.wpBegin);
+  int last = WordPlaceToWordIndex(range.wpEnd);
+  if (Recording(bAddUndo) && m_pVT->m_bRichText) {
+    // Rich text keeps each character's properties: one deletion per
+    // character, from the end, as one step.
+    bool group = !m_pGroupUndoItem;
+    if (group) BeginGroupUndo(vx_wstring());
+    for (int i = last; i > first; i--) {
+      pdf_vt_wordplace at = m_pVT->WordIndexToWordPlace(i);
+      bool is_break = at == m_pVT->GetSectionBeginPlace(at);
+      AddEditUndoItem(new delete_item(this, true, i, i - 1, is_break, ReadWord(m_pVT, at), true));
+    }
+    if (group) EndGroupUndo();
+  } else if (Recording(bAddUndo)) {
+    AddEditUndoItem(new clear_item(this, first, last, GetRangeText(range)));
+  }
   pdf_vt_wordplace old = m_wpCaret;
-  if (!DeleteSelection()) return 0;
+  m_wpCaret = m_pVT->DeleteWords(range);
+  m_SelBegin = m_SelEnd = m_wpCaret;
   m_wpOldCaret = old;
-  AfterEdit(old, m_wpCaret);
+  AfterEdit(old, m_wpCaret, bPaint);
   if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnClear(m_wpCaret, old);
   return 1;
 }
@@ -814,7 +1139,11 @@ void CVXE_Edit::SetText(const wchar_t* text, int charset, const pdf_vt_secionpro
   if (!Initialized()) Initialize();
   pdf_vt_wordplace old = m_wpCaret;
   m_pVT->SetText(text ? text : L"", charset, sec, word);
-  m_wpCaret = m_pVT->GetEndWordPlace();
+  // A replaced text starts with the caret at its beginning. It is no undo
+  // step, and the steps recorded so far are dropped: they hold character
+  // indices of the old text and would replay them over the new one.
+  if (m_pGroupUndoItem == nullptr && !m_Undo.IsWorking()) m_Undo.Reset();
+  m_wpCaret = m_pVT->GetBeginWordPlace();
   m_SelBegin = m_SelEnd = m_wpCaret;
   m_wpOldCaret = old;
   Paint();

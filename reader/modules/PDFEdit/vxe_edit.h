@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PDFEdit/vxe_fontmap.h"
+#include "PDFEdit/vxe_undo.h"
 #include "pdf/pdf_vt.h"
 #include "pdf/pdf_vt_iterator.h"
 #include "vx/vx_coordinates.h"
@@ -151,6 +152,17 @@ class IVXE_Edit {
   virtual int GetTotalWords() const = 0;
   virtual int IsMultiLine() const = 0;
   virtual int IsAutoScroll() const = 0;
+
+  // Undo history: each change is one step unless grouped; at most 10,000
+  // steps are kept, the oldest dropped first.
+  virtual void EnableUndo(int on) = 0;
+  virtual int Undo() = 0;
+  virtual int Redo() = 0;
+  virtual int CanUndo() const = 0;
+  virtual int CanRedo() const = 0;
+  virtual void ResetUndo() = 0;
+  virtual int IsModified() const = 0;
+  virtual void AddUndoItem(IVXE_UndoItem* item) = 0;
 
   // Factories: a new layout object with an engine over it; DelEdit frees
   // both.
@@ -326,6 +338,34 @@ class CVXE_Edit : public IVXE_Edit {
   int IsMultiLine() const override { return m_pVT->m_bMultiLine; }
   int IsAutoScroll() const override { return m_bEnableScroll; }
 
+  void EnableUndo(int on) override { m_bEnableUndo = on; }
+  int Undo() override;
+  int Redo() override;
+  int CanUndo() const override { return m_bEnableUndo && m_Undo.CanUndo(); }
+  int CanRedo() const override { return m_bEnableUndo && m_Undo.CanRedo(); }
+  void ResetUndo() override { m_Undo.Reset(); }
+  int IsModified() const override { return m_bEnableUndo && m_Undo.IsModified(); }
+  void AddUndoItem(IVXE_UndoItem* item) override;
+  void BeginGroupUndo(const vx_wstring& title);
+  void EndGroupUndo();
+  int IsGroupOpen() const { return m_pGroupUndoItem != nullptr; }
+
+  // The operations as undo items replay them: bAddUndo records a step,
+  // bPaint lays out and repaints.
+  int InsertWord(wchar_t word, int charset, const pdf_vt_wordprops* props, int bAddUndo,
+                 int bPaint);
+  int InsertReturn(const pdf_vt_secionprops* sec, const pdf_vt_wordprops* word, int bAddUndo,
+                   int bPaint);
+  int InsertText(const wchar_t* text, int charset, const pdf_vt_secionprops* sec,
+                 const pdf_vt_wordprops* word, int bAddUndo, int bPaint);
+  int Backspace(int bAddUndo, int bPaint);
+  int Delete(int bAddUndo, int bPaint);
+  int Clear(int bAddUndo, int bPaint);
+  // Places the caret at a character index with nothing selected, for
+  // replays (no notifications of its own).
+  void ReplayCaret(int index);
+  void ReplaySel(int begin, int end);
+
   CVXE_Edit* CloneWithVariableText(pdf_vt* vt) const;
   int IsTextOverflow() const;
   int GetTotalLines() const;
@@ -355,8 +395,12 @@ class CVXE_Edit : public IVXE_Edit {
   void RefreshPushLineRects(const pdf_vt_wordrange& range);
   void RefreshPushRandomRects(const pdf_vt_wordrange& range);
   void WalkCharRects(const pdf_vt_wordrange& range, bool send);
-  int DeleteSelection();
-  void AfterEdit(const pdf_vt_wordplace& old, const pdf_vt_wordplace& from);
+  void AddEditUndoItem(CVXE_UndoItem* item);
+  bool Recording(int bAddUndo) const { return bAddUndo && m_bEnableUndo && !m_Undo.IsWorking(); }
+  // Runs op after deleting a selection, both as one undo step.
+  template <typename Op>
+  int OverSelection(int bAddUndo, int bPaint, Op op);
+  void AfterEdit(const pdf_vt_wordplace& old, const pdf_vt_wordplace& from, int bPaint = 1);
 
   pdf_vt* m_pVT;
   IVXE_Notify* m_pNotify = nullptr;
@@ -380,6 +424,9 @@ class CVXE_Edit : public IVXE_Edit {
   int m_bEnableNotify = 1;
   int m_bOprNotify = 0;
   int m_nFixFontSize = 14;
+  CVXE_Undo m_Undo;
+  int m_bEnableUndo = 1;
+  CVXE_GroupUndoItem* m_pGroupUndoItem = nullptr;
 };
 
 #endif  // VXE_EDIT_H

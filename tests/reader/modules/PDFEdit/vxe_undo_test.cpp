@@ -1,0 +1,287 @@
+// Editing and undo of the edit engine: a differential run against a plain
+// code-point string, the undo history's edges, and characters beyond
+// U+FFFF through typing, pasting, undo and redo.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "PDFEdit/vxe_edit.h"
+#include "PDFEdit/vxe_fontmap.h"
+#include "PDFEdit/vxe_settings.h"
+#include "pdf_open_test_util.h"
+#include "vxe_edit_steps.h"
+
+namespace {
+
+struct undo_env {
+  explicit undo_env(bool scroll = true) {
+    map.Initial(nullptr);
+    edit = IVXE_Edit::NewEdit();
+    edit->SetFontMap(&map);
+    edit->SetFontSize(12, 0);
+    edit->SetPlateRect(pdf_rect(0, 100, 0, 40), 0);
+    edit->SetMultiLine(1, 0);
+    edit->SetAutoReturn(1, 0);
+    edit->SetAutoScroll(scroll ? 1 : 0, 0);
+    edit->Initialize();
+  }
+  ~undo_env() { IVXE_Edit::DelEdit(edit); }
+  std::u32string Text() const { return vxe_steps::EngineText(edit); }
+  pdfopen::context_scope ctx;
+  CVXE_FontMap map;
+  IVXE_Edit* edit;
+};
+
+std::vector<uint8_t> RandomSteps(unsigned seed, size_t bytes) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> data(bytes);
+  for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
+  return data;
+}
+
+TEST(VxeUndo, DifferentialAgainstPlainString) {
+  std::vector<uint8_t> data = RandomSteps(49, 60000);
+  undo_env env;
+  EXPECT_EQ(vxe_steps::Run(env.edit, data.data(), data.size(), 10000), "");
+}
+
+TEST(VxeUndo, WrappedLinesInANarrowPlate) {
+  // A narrow plate wraps after a few characters, so carets land on line
+  // starts that are also the ends of the lines before them.
+  std::vector<uint8_t> data = RandomSteps(7, 12000);
+  undo_env env;
+  env.edit->SetPlateRect(pdf_rect(0, 20, 0, 40), 0);
+  EXPECT_EQ(vxe_steps::Run(env.edit, data.data(), data.size(), 2000), "");
+}
+
+TEST(VxeUndo, DifferentialRichText) {
+  // Rich text clears character by character: the same answers.
+  std::vector<uint8_t> data = RandomSteps(3, 12000);
+  undo_env env;
+  env.edit->GetVariableText()->m_bRichText = 1;
+  env.edit->Initialize();
+  EXPECT_EQ(vxe_steps::Run(env.edit, data.data(), data.size(), 2000), "");
+}
+
+TEST(VxeUndo, HistoryEdges) {
+  struct undo_case {
+    const char* name;
+    int typed;        // keys typed one by one
+    int undos;        // then undone
+    bool edit_after;  // then one more character typed
+    int items;        // undo steps left
+    bool can_redo;
+    bool modified;
+  };
+  const undo_case cases[] = {
+      // The oldest step fell off: the text can never be its original again.
+      {"10001 typed, all undone", 10001, 10001, false, 0, true, true},
+      {"3 typed, all undone", 3, 3, false, 0, true, false},
+      {"new edit after two undos", 4, 2, true, 3, false, false},
+      {"nothing typed", 0, 1, false, 0, false, false},
+  };
+  for (const undo_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    undo_env env;
+    // Short paragraphs keep each step's layout small.
+    for (int i = 0; i < c.typed; i++) {
+      if (i % 40 == 39)
+        env.edit->InsertReturn();
+      else
+        env.edit->InsertWord(L'a' + i % 26);
+    }
+    for (int i = 0; i < c.undos; i++) env.edit->Undo();
+    if (c.edit_after) env.edit->InsertWord(L'z');
+    int items = 0;
+    while (env.edit->Undo()) items++;
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(!!env.edit->IsModified(), c.modified);
+    // Redo everything that was undone just now, then the branch's own.
+    for (int i = 0; i < items; i++) EXPECT_TRUE(env.edit->Redo());
+    EXPECT_EQ(!!env.edit->CanRedo(), c.can_redo);
+  }
+}
+
+TEST(VxeUndo, UndoAllThenRedoMarksModified) {
+  undo_env env;
+  env.edit->InsertWord(L'a');
+  env.edit->Undo();
+  EXPECT_FALSE(env.edit->IsModified());
+  env.edit->Redo();
+  EXPECT_TRUE(env.edit->IsModified());
+  EXPECT_EQ(env.Text(), U"a");
+}
+
+TEST(VxeUndo, EdgesRecordNothing) {
+  undo_env env;
+  EXPECT_EQ(env.edit->Backspace(), 0);
+  EXPECT_EQ(env.edit->Delete(), 0);
+  EXPECT_EQ(env.edit->Clear(), 0);
+  EXPECT_FALSE(env.edit->CanUndo());
+  env.edit->SetText(L"ab");
+  EXPECT_EQ(env.edit->GetCaret(), 0);
+  EXPECT_EQ(env.edit->Backspace(), 0);
+  env.edit->SetCaret(2);
+  EXPECT_EQ(env.edit->Delete(), 0);
+  EXPECT_FALSE(env.edit->CanUndo());
+}
+
+TEST(VxeUndo, SetTextDropsStepsOfTheOldText) {
+  // Replaying "delete at 5" over a two-character text would remove the
+  // wrong character; the new text starts a new history.
+  undo_env env;
+  env.edit->SetText(L"abcdefgh");
+  env.edit->SetCaret(5);
+  env.edit->Delete();
+  env.edit->SetText(L"xy");
+  EXPECT_EQ(env.edit->GetCaret(), 0);
+  EXPECT_FALSE(env.edit->CanUndo());
+  EXPECT_EQ(env.edit->Undo(), 0);
+  EXPECT_EQ(env.Text(), U"xy");
+}
+
+TEST(VxeUndo, ParagraphBreakComesBackWithItsSectionProperties) {
+  undo_env env;
+  env.edit->GetVariableText()->m_bRichText = 1;
+  env.edit->SetText(L"ab");
+  env.edit->SetCaret(2);
+  pdf_vt_secionprops sec;
+  sec.nAlign = 2;
+  sec.fLeading = 3;
+  env.edit->InsertReturn(&sec, nullptr);
+  env.edit->InsertWord(L'c');
+  env.edit->SetCaret(3);  // the start of the second paragraph
+  ASSERT_TRUE(env.edit->Backspace());
+  EXPECT_EQ(env.Text(), U"abc");
+  ASSERT_TRUE(env.edit->Undo());
+  EXPECT_EQ(env.Text(), U"ab\nc");
+  EXPECT_EQ(env.edit->GetCaret(), 3);
+  pdf_vt_iterator* it = env.edit->GetVariableText()->GetIterator();
+  it->SetAt(pdf_vt_wordplace(1, 0, -1));
+  pdf_vt_section section;
+  ASSERT_TRUE(it->GetSection(section));
+  EXPECT_EQ(section.Props.nAlign, 2);
+  EXPECT_FLOAT_EQ(section.Props.fLeading, 3);
+}
+
+// Counts caret reports: every repaint of an edit ends with one.
+class caret_counter : public IVXE_Notify {
+ public:
+  void IOnSetScrollInfoX(float, float, float, float, float, float) override {}
+  void IOnSetScrollInfoY(float, float, float, float, float, float) override {}
+  void IOnSetScrollPosX(float) override {}
+  void IOnSetScrollPosY(float) override {}
+  void IOnSetCaret(int, const vx_gpoint&, const vx_gpoint&, const pdf_vt_wordplace&) override {
+    carets++;
+  }
+  void IOnCaretChange(const pdf_vt_secionprops&, const pdf_vt_wordprops&) override {}
+  void IOnContentChange(const pdf_rect&) override {}
+  void IOnInvalidateRect(pdf_rect*) override {}
+  int carets = 0;
+};
+
+TEST(VxeUndo, RichClearIsOneStepThatPaintsOnce) {
+  undo_env env;
+  env.edit->GetVariableText()->m_bRichText = 1;
+  env.edit->SetText(L"ab");
+  env.edit->SetCaret(2);
+  pdf_vt_wordprops red;
+  red.dwColor = 0xFF0000;
+  env.edit->InsertWord(L'c', 1, &red);
+  env.edit->InsertWord(L'd');
+  env.edit->SetSel(1, 4);  // "bcd"
+  caret_counter sink;
+  env.edit->SetNotify(&sink);
+  ASSERT_TRUE(env.edit->Clear());
+  EXPECT_EQ(env.Text(), U"a");
+  sink.carets = 0;
+  ASSERT_TRUE(env.edit->Undo());
+  EXPECT_EQ(env.Text(), U"abcd");
+  EXPECT_EQ(sink.carets, 1);
+  EXPECT_EQ(env.edit->GetCaret(), 4);
+  pdf_vt_iterator* it = env.edit->GetVariableText()->GetIterator();
+  it->SetAt(3);
+  pdf_vt_word word;
+  ASSERT_TRUE(it->GetWord(word));
+  EXPECT_EQ(word.wChar, L'c');
+  EXPECT_EQ(word.Props.dwColor, 0xFF0000u);
+  EXPECT_EQ(env.edit->Undo(), 1);  // the typed 'd'
+  EXPECT_EQ(env.Text(), U"abc");
+  sink.carets = 0;
+  env.edit->Redo();
+  env.edit->Redo();
+  EXPECT_EQ(env.Text(), U"a");
+  EXPECT_EQ(sink.carets, 2);  // one per step
+  env.edit->SetNotify(nullptr);
+}
+
+TEST(VxeUndo, TypingOverASelectionIsOneStep) {
+  undo_env env;
+  env.edit->SetText(L"hello");
+  env.edit->SetSel(1, 4);
+  env.edit->InsertWord(L'E');
+  EXPECT_EQ(env.Text(), U"hEo");
+  ASSERT_TRUE(env.edit->Undo());
+  EXPECT_EQ(env.Text(), U"hello");
+  EXPECT_FALSE(env.edit->CanUndo());
+  ASSERT_TRUE(env.edit->Redo());
+  EXPECT_EQ(env.Text(), U"hEo");
+  EXPECT_EQ(env.edit->GetCaret(), 2);
+}
+
+TEST(VxeUndo, ForwardDeleteUndoneKeepsTheCaret) {
+  undo_env env;
+  env.edit->SetText(L"abc");
+  env.edit->SetCaret(1);
+  env.edit->Delete();
+  env.edit->Undo();
+  EXPECT_EQ(env.Text(), U"abc");
+  EXPECT_EQ(env.edit->GetCaret(), 1);
+}
+
+TEST(VxeUndo, FullFixedSizeEditRefusesTypingWithFitTextOff) {
+  VXE_SetFitTextEnabled(false);
+  undo_env env(false);
+  env.edit->SetMultiLine(0, 0);
+  env.edit->SetPlateRect(pdf_rect(0, 10, 0, 20), 0);
+  env.edit->Initialize();
+  int typed = 0;
+  for (int i = 0; i < 20; i++) typed += env.edit->InsertWord(L'W');
+  std::u32string text = env.Text();
+  EXPECT_LT(typed, 20);
+  EXPECT_EQ(env.edit->InsertWord(L'W'), 0);
+  EXPECT_EQ(env.Text(), text);
+}
+
+TEST(VxeUndo, CodePointsBeyondTheBasicPlane) {
+  const std::u32string ext_b = U"\U00020000";
+  const std::u32string emoji = U"\U0001F600";
+  undo_env env;
+  env.edit->InsertWord(static_cast<wchar_t>(ext_b[0]));
+  env.edit->InsertText(L"\U0001F600\r\n\U00020001");
+  EXPECT_EQ(env.Text(), ext_b + emoji + U"\n\U00020001");
+  EXPECT_EQ(env.edit->GetTotalWords(), 4);  // the break counts as one
+  env.edit->SetCaret(1);
+  env.edit->Delete();  // the emoji, whole
+  EXPECT_EQ(env.Text(), ext_b + U"\n\U00020001");
+  env.edit->Backspace();  // U+20000, whole
+  EXPECT_EQ(env.Text(), U"\n\U00020001");
+  env.edit->Undo();
+  env.edit->Undo();
+  EXPECT_EQ(env.Text(), ext_b + emoji + U"\n\U00020001");
+  env.edit->Undo();
+  env.edit->Undo();
+  EXPECT_EQ(env.Text(), U"");
+  env.edit->Redo();
+  env.edit->Redo();
+  EXPECT_EQ(env.Text(), ext_b + emoji + U"\n\U00020001");
+  env.edit->SelectAll();
+  vx_wstring sel = env.edit->GetSelText();
+  ASSERT_GE(sel.GetLength(), 2);
+  EXPECT_EQ(static_cast<char32_t>(sel.c_str()[0]), ext_b[0]);
+  EXPECT_EQ(static_cast<char32_t>(sel.c_str()[1]), emoji[0]);
+}
+
+}  // namespace
