@@ -5,6 +5,9 @@
 #include <string.h>
 
 #include <memory>
+#include <set>
+#include <string>
+#include <unordered_set>
 
 #include "framework/rf_reader.h"
 #include "pdf/pdf_datetime.h"
@@ -424,9 +427,29 @@ void CRF_ModifyRecords::RemoveModifyRecord(const vx_wstring& name) {
 }
 
 void CRF_ModifyRecords::RemoveRecords(const vx_array_tmpl<CRF_ModifyRecord*>& records) {
-  for (int i = 0; i < records.GetSize(); i++) {
-    int index = m_Records.Find(records[i]);
-    if (index >= 0) RemoveAtIndex(index);
+  // One pass over the list, so that clearing what a save of thousands of
+  // records wrote stays linear.
+  std::unordered_set<CRF_ModifyRecord*> gone;
+  for (int i = 0; i < records.GetSize(); i++) gone.insert(records[i]);
+  std::set<std::wstring> lostNames;
+  vx_array_tmpl<CRF_ModifyRecord*> kept;
+  for (int i = 0; i < m_Records.GetSize(); i++) {
+    CRF_ModifyRecord* record = m_Records[i];
+    if (!gone.count(record)) {
+      kept.Add(record);
+      continue;
+    }
+    if (GetModifyRecord(record->m_wsName) == record) {
+      m_NameMap.RemoveKey(record->m_wsName);
+      lostNames.insert(record->m_wsName.c_str());
+    }
+    delete record;
+  }
+  m_Records.RemoveAll();
+  for (int i = 0; i < kept.GetSize(); i++) {
+    m_Records.Add(kept[i]);
+    // A name whose reachable record went reaches its last one left.
+    if (lostNames.count(kept[i]->m_wsName.c_str())) m_NameMap.SetAt(kept[i]->m_wsName, kept[i]);
   }
 }
 

@@ -511,6 +511,22 @@ TEST(ModRecordsStreams, SignatureOnlyKeepsFieldRecords) {
   EXPECT_NE(nullptr, list.GetModifyRecord(L"field"));
   EXPECT_NE(nullptr, list.GetModifyRecord(L"other"));
 
+  // Taking out the reachable record of a name makes its last one left
+  // reachable; others keep theirs.
+  CRF_ModifyRecords all(true);
+  CRF_ModifyRecord* f1 =
+      all.AddModifyRecord(params, "1", L"a", 0, L"f", L"", L"", 0, 0, 0, L"x", 0, 0, 0);
+  CRF_ModifyRecord* g1 =
+      all.AddModifyRecord(params, "2", L"b", 0, L"g", L"", L"", 0, 0, 0, L"x", 0, 0, 0);
+  CRF_ModifyRecord* f2 =
+      all.AddModifyRecord(params, "3", L"c", 0, L"f", L"", L"x", 0, 0, 0, L"y", 0, 0, 0);
+  vx_array_tmpl<CRF_ModifyRecord*> out;
+  out.Add(f2);
+  all.RemoveRecords(out);
+  EXPECT_EQ(2, all.GetCount());
+  EXPECT_EQ(f1, all.GetModifyRecord(L"f"));
+  EXPECT_EQ(g1, all.GetModifyRecord(L"g"));
+
   std::unique_ptr<CRF_ModifyRecords> back(
       CRF_ModifyRecords::LoadFromPDFDocument(m.doc(), nullptr, false));
   ASSERT_TRUE(back);
