@@ -603,22 +603,36 @@ void CVXE_Edit::GetSel(int& start, int& end) const {
 
 void CVXE_Edit::SetSel(int start, int end) {
   if (!Initialized()) return;
-  if (start == 0 && end == -1) {
+  if (start == 0 && end < 0) {
     SelectAll();
     return;
   }
-  if (start == -1) {
+  if (start < 0) {
     SelectNone();
     return;
   }
   if (start > end) std::swap(start, end);
-  m_SelBegin = m_pVT->WordIndexToWordPlace(start);
-  m_SelEnd = m_pVT->WordIndexToWordPlace(end);
+  SetSel(m_pVT->WordIndexToWordPlace(start), m_pVT->WordIndexToWordPlace(end));
+}
+
+void CVXE_Edit::SetSel(const pdf_vt_wordplace& begin, const pdf_vt_wordplace& end) {
+  if (!Initialized()) return;
+  SelectNone();
+  m_SelBegin = begin;
+  m_SelEnd = end;
   m_wpOldCaret = m_wpCaret;
   m_wpCaret = m_SelEnd;
   ScrollToCaret();
-  Refresh(RP_NOANALYSE);
+  if (m_SelBegin != m_SelEnd) {
+    pdf_vt_wordrange range(m_SelBegin, m_SelEnd);
+    Refresh(RP_OPTIONAL, &range);
+  }
   SetCaretInfo();
+}
+
+void CVXE_Edit::SetCaret(const pdf_vt_wordplace& place) {
+  m_wpOldCaret = m_wpCaret;
+  m_wpCaret = place;
 }
 
 void CVXE_Edit::SelectAll() {
@@ -645,6 +659,199 @@ void CVXE_Edit::SetCaret(int index) {
   m_SelBegin = m_SelEnd = pdf_vt_wordplace();
   m_wpOldCaret = m_wpCaret;
   m_wpCaret = m_pVT->WordIndexToWordPlace(index);
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  ScrollToCaret();
+  SetCaretOrigin();
+  SetCaretInfo();
+}
+
+// ------------------------------------------------------- mouse and keys
+
+namespace {
+
+bool IsLetter(long ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '-' || ch == '\'' ||
+         (ch >= 0xC0 && ch <= 0x2AF);
+}
+
+bool IsSeparator(long ch) {
+  if (IsLetter(ch)) return false;
+  return (ch >= 0x20 && ch <= 0x2F) || (ch >= 0x3A && ch <= 0x40) || (ch >= 0x5B && ch <= 0x60) ||
+         (ch >= 0x7B && ch <= 0xBF) || (ch >= 0x2B0 && ch <= 0x385);
+}
+
+}  // namespace
+
+void CVXE_Edit::OnMouseDown(const vx_gpoint& point, int, int) {
+  if (!Initialized()) return;
+  SelectNone();
+  SetCaret(SearchWordPlace(point));
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  ScrollToCaret();
+  SetCaretOrigin();
+  SetCaretInfo();
+}
+
+void CVXE_Edit::OnMouseMove(const vx_gpoint& point, int, int) {
+  if (!Initialized()) return;
+  pdf_vt_wordplace place = SearchWordPlace(point);
+  if (place == m_wpCaret) return;
+  SetCaret(place);
+  m_SelEnd = m_wpCaret;
+  ScrollToCaret();
+  pdf_vt_wordrange range(m_wpOldCaret, m_wpCaret);
+  Refresh(RP_OPTIONAL, &range);
+  SetCaretOrigin();
+  SetCaretInfo();
+}
+
+void CVXE_Edit::MoveTo(const pdf_vt_wordplace& place) { SetCaret(place); }
+
+void CVXE_Edit::ExtendTo(const pdf_vt_wordplace& place, bool stop_if_same) {
+  pdf_vt_wordplace old = m_wpCaret;
+  SetCaret(place);
+  if (m_SelBegin == m_SelEnd) m_SelBegin = old;
+  m_SelEnd = m_wpCaret;
+  if (stop_if_same && m_wpCaret == old) return;
+  ScrollToCaret();
+  pdf_vt_wordrange range(old, m_wpCaret);
+  Refresh(RP_OPTIONAL, &range);
+  SetCaretInfo();
+}
+
+pdf_vt_wordplace CVXE_Edit::PrevPlace(const pdf_vt_wordplace& place) const {
+  // The start of a wrapped line and the end of the line above are one
+  // position on screen: step over both.
+  pdf_vt_wordplace from = place;
+  if (from == m_pVT->GetLineBeginPlace(from) && from != m_pVT->GetSectionBeginPlace(from))
+    from = m_pVT->GetPrevWordPlace(from);
+  return m_pVT->GetPrevWordPlace(from);
+}
+
+pdf_vt_wordplace CVXE_Edit::NextPlace(const pdf_vt_wordplace& place) const {
+  pdf_vt_wordplace to = m_pVT->GetNextWordPlace(place);
+  // From a wrapped line's end the next place is the following line's start,
+  // the same character position: Right always passes one character.
+  if (to != place && WordPlaceToWordIndex(to) == WordPlaceToWordIndex(place))
+    to = m_pVT->GetNextWordPlace(to);
+  if (to == m_pVT->GetLineEndPlace(to) && to != m_pVT->GetSectionEndPlace(to))
+    to = m_pVT->GetNextWordPlace(to);
+  return to;
+}
+
+long CVXE_Edit::CharAt(int index) const {
+  pdf_vt_wordplace at = m_pVT->AjustLineHeader(m_pVT->WordIndexToWordPlace(index + 1), 1);
+  if (at == m_pVT->GetSectionBeginPlace(at)) return -1;
+  pdf_vt_iterator* it = m_pVT->GetIterator();
+  it->SetAt(at);
+  pdf_vt_word word;
+  return it->GetWord(word) ? static_cast<long>(word.wChar) : -1;
+}
+
+pdf_vt_wordplace CVXE_Edit::WordLeft(const pdf_vt_wordplace& place) const {
+  int i = WordPlaceToWordIndex(place) - 1;
+  while (i >= 0 && IsSeparator(CharAt(i))) i--;
+  if (i >= 0) {
+    if (IsLetter(CharAt(i))) {
+      while (i >= 0 && IsLetter(CharAt(i))) i--;
+    } else {
+      i--;
+    }
+  }
+  return m_pVT->WordIndexToWordPlace(i + 1);
+}
+
+pdf_vt_wordplace CVXE_Edit::WordRight(const pdf_vt_wordplace& place) const {
+  int total = GetTotalWords();
+  int i = WordPlaceToWordIndex(place);
+  if (i < total) {
+    if (IsLetter(CharAt(i))) {
+      while (i < total && IsLetter(CharAt(i))) i++;
+    } else {
+      i++;
+    }
+  }
+  while (i < total && IsSeparator(CharAt(i))) i++;
+  return i >= total ? m_pVT->GetEndWordPlace() : m_pVT->WordIndexToWordPlace(i);
+}
+
+void CVXE_Edit::OnVK_UP(int bShift, int) {
+  if (!Initialized()) return;
+  pdf_vt_wordplace target = m_pVT->GetUpWordPlace(m_wpCaret, m_ptCaret);
+  if (bShift) return ExtendTo(target, true);
+  MoveTo(target);
+  SelectNone();
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  ScrollToCaret();
+  SetCaretInfo();
+}
+
+void CVXE_Edit::OnVK_DOWN(int bShift, int) {
+  if (!Initialized()) return;
+  pdf_vt_wordplace target = m_pVT->GetDownWordPlace(m_wpCaret, m_ptCaret);
+  if (bShift) return ExtendTo(target, true);
+  MoveTo(target);
+  SelectNone();
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  ScrollToCaret();
+  SetCaretInfo();
+}
+
+void CVXE_Edit::OnVK_LEFT(int bShift, int bCtrl) {
+  if (!Initialized()) return;
+  if (bShift) return ExtendTo(PrevPlace(m_wpCaret), true);
+  if (bCtrl) {
+    MoveTo(WordLeft(m_wpCaret));
+    SelectNone();
+  } else if (m_SelBegin != m_SelEnd) {
+    MoveTo(std::min(m_SelBegin, m_SelEnd));
+    SelectNone();
+  } else {
+    MoveTo(PrevPlace(m_wpCaret));
+  }
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  ScrollToCaret();
+  SetCaretOrigin();
+  SetCaretInfo();
+}
+
+void CVXE_Edit::OnVK_RIGHT(int bShift, int bCtrl) {
+  if (!Initialized()) return;
+  if (bShift) return ExtendTo(NextPlace(m_wpCaret), true);
+  if (bCtrl) {
+    MoveTo(WordRight(m_wpCaret));
+    SelectNone();
+  } else if (m_SelBegin != m_SelEnd) {
+    MoveTo(std::max(m_SelBegin, m_SelEnd));
+    SelectNone();
+  } else {
+    MoveTo(NextPlace(m_wpCaret));
+  }
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  ScrollToCaret();
+  SetCaretOrigin();
+  SetCaretInfo();
+}
+
+void CVXE_Edit::OnVK_HOME(int bShift, int bCtrl) {
+  if (!Initialized()) return;
+  pdf_vt_wordplace target =
+      bCtrl ? m_pVT->GetBeginWordPlace() : m_pVT->GetLineBeginPlace(m_wpCaret);
+  if (bShift) return ExtendTo(target, false);
+  MoveTo(m_SelBegin != m_SelEnd ? std::min(m_SelBegin, m_SelEnd) : target);
+  SelectNone();
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  ScrollToCaret();
+  SetCaretOrigin();
+  SetCaretInfo();
+}
+
+void CVXE_Edit::OnVK_END(int bShift, int bCtrl) {
+  if (!Initialized()) return;
+  pdf_vt_wordplace target = bCtrl ? m_pVT->GetEndWordPlace() : m_pVT->GetLineEndPlace(m_wpCaret);
+  if (bShift) return ExtendTo(target, false);
+  MoveTo(m_SelBegin != m_SelEnd ? std::max(m_SelBegin, m_SelEnd) : target);
+  SelectNone();
   m_SelBegin = m_SelEnd = m_wpCaret;
   ScrollToCaret();
   SetCaretOrigin();

@@ -104,6 +104,16 @@ class IVXE_Edit {
   virtual void SetTextOverflow(int allow, int paint = 1) = 0;
 
   virtual void SetSel(int start, int end) = 0;
+  // Mouse and keys; points in edit space. Shift extends the selection;
+  // control moves by words (left, right) or to the text's ends (home, end).
+  virtual void OnMouseDown(const vx_gpoint& point, int bShift, int bCtrl) = 0;
+  virtual void OnMouseMove(const vx_gpoint& point, int bShift, int bCtrl) = 0;
+  virtual void OnVK_UP(int bShift, int bCtrl) = 0;
+  virtual void OnVK_DOWN(int bShift, int bCtrl) = 0;
+  virtual void OnVK_LEFT(int bShift, int bCtrl) = 0;
+  virtual void OnVK_RIGHT(int bShift, int bCtrl) = 0;
+  virtual void OnVK_HOME(int bShift, int bCtrl) = 0;
+  virtual void OnVK_END(int bShift, int bCtrl) = 0;
   virtual void GetSel(int& start, int& end) const = 0;
   virtual void SelectAll() = 0;
   virtual void SelectNone() = 0;
@@ -293,6 +303,17 @@ class CVXE_Edit : public IVXE_Edit {
   void SetTextOverflow(int allow, int paint = 1) override;
 
   void SetSel(int start, int end) override;
+  void SetSel(const pdf_vt_wordplace& begin, const pdf_vt_wordplace& end);
+  // Moves the caret only; the old one is kept.
+  void SetCaret(const pdf_vt_wordplace& place);
+  void OnMouseDown(const vx_gpoint& point, int bShift, int bCtrl) override;
+  void OnMouseMove(const vx_gpoint& point, int bShift, int bCtrl) override;
+  void OnVK_UP(int bShift, int bCtrl) override;
+  void OnVK_DOWN(int bShift, int bCtrl) override;
+  void OnVK_LEFT(int bShift, int bCtrl) override;
+  void OnVK_RIGHT(int bShift, int bCtrl) override;
+  void OnVK_HOME(int bShift, int bCtrl) override;
+  void OnVK_END(int bShift, int bCtrl) override;
   void GetSel(int& start, int& end) const override;
   void SelectAll() override;
   void SelectNone() override;
@@ -396,6 +417,15 @@ class CVXE_Edit : public IVXE_Edit {
   void RefreshPushRandomRects(const pdf_vt_wordrange& range);
   void WalkCharRects(const pdf_vt_wordrange& range, bool send);
   void AddEditUndoItem(CVXE_UndoItem* item);
+  pdf_vt_wordplace PrevPlace(const pdf_vt_wordplace& place) const;
+  pdf_vt_wordplace NextPlace(const pdf_vt_wordplace& place) const;
+  pdf_vt_wordplace WordLeft(const pdf_vt_wordplace& place) const;
+  pdf_vt_wordplace WordRight(const pdf_vt_wordplace& place) const;
+  // The character between index and index + 1; -1 for a paragraph break.
+  long CharAt(int index) const;
+  void MoveTo(const pdf_vt_wordplace& place);
+  // The shift branch of the keys; stop_if_same for the arrows.
+  void ExtendTo(const pdf_vt_wordplace& place, bool stop_if_same);
   bool Recording(int bAddUndo) const { return bAddUndo && m_bEnableUndo && !m_Undo.IsWorking(); }
   // Runs op after deleting a selection, both as one undo step.
   template <typename Op>

@@ -67,6 +67,13 @@ class model {
     caret = i;
     sel_begin = sel_end = i;
   }
+  // Left or Right: one character, or to the selection's edge.
+  void Arrow(bool left) {
+    if (sel_begin != sel_end)
+      SetCaret(left ? sel_begin : sel_end);
+    else
+      SetCaret(std::max(0, std::min(Length(), caret + (left ? -1 : 1))));
+  }
   void SetText(const std::u32string& raw) {
     text = Normalize(raw);
     SetCaret(0);
@@ -164,7 +171,7 @@ class byte_reader {
 // Runs one step on the engine (when given) and on the model (when given);
 // returns what it did, for failure messages.
 inline std::string Step(byte_reader& in, IVXE_Edit* edit, model* m, int len) {
-  uint8_t op = in.Next() % 14;
+  uint8_t op = in.Next() % 16;
   switch (op) {
     case 0:
     case 1:
@@ -225,6 +232,13 @@ inline std::string Step(byte_reader& in, IVXE_Edit* edit, model* m, int len) {
       if (edit) edit->SetCaret(i);
       if (m) m->SetCaret(i);
       return "caret " + std::to_string(i);
+    }
+    case 14:
+    case 15: {
+      bool left = op == 14;
+      if (edit) left ? edit->OnVK_LEFT(0, 0) : edit->OnVK_RIGHT(0, 0);
+      if (m) m->Arrow(left);
+      return left ? "left" : "right";
     }
     default:
       if (edit) edit->SelectAll();
