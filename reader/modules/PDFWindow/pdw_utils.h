@@ -38,6 +38,9 @@ enum {
   PDW_STYLE_STAR = 5
 };
 
+// Output form of an icon shape builder.
+enum PDW_PATH_TYPE { PDWPT_PATHDATA = 0, PDWPT_APPSTREAM = 1 };
+
 // A colour of the toolkit: gray uses fColor1, RGB the first three, CMYK all
 // four; transparent paints nothing.
 struct CPDW_Color {
@@ -180,6 +183,61 @@ class CPDW_Utils {
   static void DrawEditSpellCheck(vx_render_device* device, const vx_matrix* matrix, IVXE_Edit* edit,
                                  const pdf_rect& clip, const vx_gpoint& offset,
                                  const pdf_vt_wordrange* range, IPDW_SpellCheck* spell_check);
+  // The 22 standard icons (types 0..21): each builder computes its vertices
+  // from rect; form PDWPT_APPSTREAM replaces text by path text, form
+  // PDWPT_PATHDATA fills path. The other output is left untouched.
+  static void GetGraphics_Checkmark(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                    PDW_PATH_TYPE form);
+  static void GetGraphics_Circle(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                 PDW_PATH_TYPE form);
+  static void GetGraphics_Comment(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                  PDW_PATH_TYPE form);
+  static void GetGraphics_Cross(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                PDW_PATH_TYPE form);
+  static void GetGraphics_Help(vx_string& text, vx_path& path, const pdf_rect& rect,
+                               PDW_PATH_TYPE form);
+  static void GetGraphics_InsertText(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                     PDW_PATH_TYPE form);
+  static void GetGraphics_Key(vx_string& text, vx_path& path, const pdf_rect& rect,
+                              PDW_PATH_TYPE form);
+  static void GetGraphics_NewParagraph(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                       PDW_PATH_TYPE form);
+  static void GetGraphics_TextNote(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                   PDW_PATH_TYPE form);
+  static void GetGraphics_Paragraph(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                    PDW_PATH_TYPE form);
+  static void GetGraphics_RightArrow(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                     PDW_PATH_TYPE form);
+  static void GetGraphics_RightPointer(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                       PDW_PATH_TYPE form);
+  static void GetGraphics_Star(vx_string& text, vx_path& path, const pdf_rect& rect,
+                               PDW_PATH_TYPE form);
+  static void GetGraphics_UpArrow(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                  PDW_PATH_TYPE form);
+  static void GetGraphics_UpLeftArrow(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                      PDW_PATH_TYPE form);
+  static void GetGraphics_Graph(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                PDW_PATH_TYPE form);
+  static void GetGraphics_Paperclip(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                    PDW_PATH_TYPE form);
+  static void GetGraphics_Attachment(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                     PDW_PATH_TYPE form);
+  static void GetGraphics_Tag(vx_string& text, vx_path& path, const pdf_rect& rect,
+                              PDW_PATH_TYPE form);
+  static void GetGraphics_Bands(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                PDW_PATH_TYPE form);
+  static void GetGraphics_Forbid(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                 PDW_PATH_TYPE form);
+  static void GetGraphics_Checkmark2(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                     PDW_PATH_TYPE form);
+  // Stroke colour, fill colour, the path and an even-odd paint ("B*" with a
+  // stroke colour, "f*" without); empty for a type outside 0..21.
+  static vx_string GetIconAppStream(int type, const pdf_rect& rect, const CPDW_Color& fill,
+                                    const CPDW_Color& stroke);
+  // The same icon painted on a device, even-odd, line width 1.
+  static void DrawIconAppStream(vx_render_device* device, const vx_matrix* matrix, int type,
+                                const pdf_rect& rect, const CPDW_Color& fill,
+                                const CPDW_Color& stroke, int alpha);
   // Non-zero for a dark colour (white text reads on it).
   static int IsBlackOrWhite(const CPDW_Color& color);
   static CPDW_Color GetReverseColor(const CPDW_Color& color);
