@@ -1,11 +1,12 @@
 // Places held for services of layers that are not built yet: the
-// data-specification and dictionary configurations and the seal store.
+// data-specification and dictionary configurations; the seal store lives in rf_seal.h.
 // Each offers just the calls the reader makes of it; the real classes
 // replace them.
 #ifndef RF_STAND_INS_H
 #define RF_STAND_INS_H
 
 #include "framework/rf_docmodel.h"
+#include "framework/rf_seal.h"
 
 class CRF_Reader;
 
@@ -29,22 +30,6 @@ class CRF_DictConfig {
 
  private:
   static int s_nLive;
-};
-
-class CRF_SealStore {
- public:
-  static CRF_SealStore* Create(CRF_Reader* reader) { return new CRF_SealStore(reader); }
-  void RefreshSeals() { ++m_nRefreshes; }
-  // Forgets every cached seal and token password.
-  void ClearAllPasswordsCache() { ++m_nPasswordClears; }
-  int CountRefreshes() const { return m_nRefreshes; }
-  int CountPasswordClears() const { return m_nPasswordClears; }
-
- private:
-  explicit CRF_SealStore(CRF_Reader* reader) : m_pReader(reader) {}
-  CRF_Reader* m_pReader;
-  int m_nRefreshes = 0;
-  int m_nPasswordClears = 0;
 };
 
 #endif  // RF_STAND_INS_H

@@ -154,10 +154,10 @@ TEST(ReaderUser, CachedCertificatePasswordServesOnlyItsUser) {
   vx_wstring got;
   EXPECT_TRUE(reader.GetCachedCertPassword(L"cert1", got));
   EXPECT_EQ(vx_wstring(L"secret"), got);
-  int clears = reader.GetSealStore()->CountPasswordClears();
+  reader.GetSealStore()->SetSealPassword(L"seal1", "pfx-secret");
   reader.SetUserInfo(QStringLiteral(R"({"user_id":"bob"})"));
   EXPECT_EQ(1, reader.IsCachePassForOthers());
-  EXPECT_EQ(clears + 1, reader.GetSealStore()->CountPasswordClears());
+  EXPECT_EQ(reader.GetSealStore()->GetSealPassword(L"seal1"), "");  // seal passwords go too
   got = vx_wstring();
   EXPECT_FALSE(reader.GetCachedCertPassword(L"cert1", got));
   EXPECT_TRUE(got.IsEmpty());

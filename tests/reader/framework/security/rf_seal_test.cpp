@@ -1,0 +1,250 @@
+// Local seals from .cer/.pfx pairs made by openssl pkcs12 (current and
+// legacy encryption), the seal store's rows and its password caches.
+#include "framework/rf_seal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "cert_lab.h"
+#include "framework/rf_convert.h"
+#include "framework/rf_reader.h"
+#include "test_support.h"
+#include "vx/vx_memory.h"
+
+namespace {
+
+using certlab::Lab;
+
+// In the lab folder: good.pfx (AES, "s3cret"), legacy.pfx (-legacy,
+// "old-pw"), nopass.pfx (empty password) and twin.pem, a self-signed
+// certificate whose common name is "good" too.
+const char kScript[] = R"SH(
+set -e
+cd "$LAB"
+[ -f twin.pem ] && exit 0
+openssl pkcs12 -export -in good.pem -inkey leaf.key -certfile inter.pem -passout pass:s3cret \
+  -out good.pfx
+openssl pkcs12 -export -legacy -in good.pem -inkey leaf.key -passout pass:old-pw -out legacy.pfx
+openssl pkcs12 -export -in good.pem -inkey leaf.key -passout pass: -out nopass.pfx
+openssl req -x509 -key other.key -subj "/CN=good/O=Elsewhere" -days 30 -out twin.pem 2>/dev/null
+)SH";
+
+class Seals : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_Lab = Lab::Get(certlab::Ports());
+    if (!s_Lab->Ok()) return;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LAB", s_Lab->Dir());
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start("bash", {"-c", QString::fromLatin1(kScript)});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+      s_Error = "making the PKCS#12 files failed: " + QString::fromLocal8Bit(process.readAll());
+  }
+  void SetUp() override {
+    ASSERT_TRUE(s_Lab->Ok()) << s_Lab->Error().toStdString();
+    ASSERT_TRUE(s_Error.isEmpty()) << s_Error.toStdString();
+    m_Dir = QString::fromStdString(vxtest::ScratchDir());
+  }
+  void Copy(const char* from, const QString& to) {
+    QFile::remove(m_Dir + "/" + to);
+    ASSERT_TRUE(QFile::copy(s_Lab->Path(from), m_Dir + "/" + to)) << from;
+  }
+  static Lab* s_Lab;
+  static QString s_Error;
+  QString m_Dir;
+};
+
+Lab* Seals::s_Lab = nullptr;
+QString Seals::s_Error;
+
+TEST_F(Seals, PfxUnlocksWithTheRightPasswordOnly) {
+  struct Row {
+    const char* file;
+    const char* password;
+    int unlocks;
+    int chain;  // further certificates in the file
+  };
+  const Row rows[] = {
+      {"good.pfx", "s3cret", 1, 1},   {"good.pfx", "wrong", 0, 0},    {"good.pfx", "", 0, 0},
+      {"legacy.pfx", "old-pw", 1, 0}, {"legacy.pfx", "s3cret", 0, 0}, {"nopass.pfx", "", 1, 0},
+      {"good.pem", "s3cret", 0, 0},  // not PKCS#12 at all
+  };
+  X509* leaf = s_Lab->Cert("good.pem");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " / " + row.password);
+    CRF_Seal seal(L"good", RF_SEAL_LOCAL);
+    QByteArray bytes = s_Lab->Read(row.file);
+    seal.SetP12Data(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
+    EXPECT_EQ(seal.LoadPFX(row.password), row.unlocks);
+    EXPECT_EQ(seal.AquireCertByPass(row.password), row.unlocks);
+    EXPECT_EQ(seal.GetPrivateKey() != nullptr, row.unlocks == 1);
+    if (row.unlocks) {
+      EXPECT_EQ(X509_cmp(seal.GetCert(), leaf), 0);
+      EXPECT_EQ(seal.GetCertChain() ? sk_X509_num(seal.GetCertChain()) : 0, row.chain);
+      // The unlocked seal signs data that openssl cms accepts.
+      const unsigned char data[] = "ranges";
+      const unsigned char* ranges[] = {data};
+      unsigned lengths[] = {6};
+      unsigned char* out = nullptr;
+      unsigned outLength = 0;
+      ASSERT_EQ(RF_SignedData(ranges, lengths, 1, seal.GetSigner(), {}, out, outLength), 1);
+      VX_FreeMemory(out);
+    }
+  }
+  X509_free(leaf);
+
+  // A wrong password leaves an unlocked seal as it was; empty data keeps the old bytes.
+  CRF_Seal seal(L"good", RF_SEAL_USER);
+  EXPECT_EQ(seal.LoadPFX("s3cret"), 0);  // no data
+  QByteArray bytes = s_Lab->Read("good.pfx");
+  seal.SetP12Data(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
+  seal.SetP12Data(reinterpret_cast<const unsigned char*>(bytes.constData()), 0);
+  seal.SetP12Data(nullptr, 5);
+  EXPECT_EQ(seal.GetP12Data(), bytes);
+  ASSERT_EQ(seal.LoadPFX("s3cret"), 1);
+  EVP_PKEY* key = seal.GetPrivateKey();
+  EXPECT_EQ(seal.LoadPFX("wrong"), 0);
+  EXPECT_EQ(seal.GetPrivateKey(), key);
+  // A token seal does not unlock from PKCS#12 data.
+  CRF_Seal token(L"good---Key1:0001", RF_SEAL_USB);
+  token.SetP12Data(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
+  EXPECT_EQ(token.AquireCertByPass("s3cret"), 0);
+}
+
+TEST_F(Seals, PictureResolutionFromThePng) {
+  struct Row {
+    int dotsPerMetre;
+    float dpi;
+  };
+  const Row rows[] = {{0, 300.0f}, {3780, 96.012f}, {11811, 299.9994f}, {2835, 72.009f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.dotsPerMetre);
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    image.setDotsPerMeterX(row.dotsPerMetre);
+    image.setDotsPerMeterY(row.dotsPerMetre);
+    QString path = m_Dir + "/pic.png";
+    ASSERT_TRUE(image.save(path, "PNG"));
+    float x = 0, y = 0;
+    QImage loaded = CRF_Seal::LoadSealPic(path, x, y);
+    ASSERT_FALSE(loaded.isNull());
+    EXPECT_EQ(loaded.format(), QImage::Format_ARGB32);
+    if (row.dotsPerMetre) {
+      EXPECT_NEAR(x, row.dpi, 0.001f);
+      EXPECT_NEAR(y, row.dpi, 0.001f);
+    } else {
+      // Qt writes its own default when the image has none: not zero.
+      EXPECT_GT(x, 0.0f);
+    }
+  }
+  float x = 0, y = 0;
+  EXPECT_TRUE(CRF_Seal::LoadSealPic(QString(), x, y).isNull());
+  const unsigned char notPng[] = "GIF89a";
+  EXPECT_TRUE(CRF_Seal::LoadSealPic(notPng, 6, x, y).isNull());
+  QByteArray png = certlab::SealPng();
+  QImage fromBytes = CRF_Seal::LoadSealPic(reinterpret_cast<const unsigned char*>(png.constData()),
+                                           png.size(), x, y);
+  ASSERT_FALSE(fromBytes.isNull());
+  EXPECT_NEAR(x, 72.009f, 0.001f);
+}
+
+TEST_F(Seals, StoreRowsFromTheSealFolder) {
+  CRF_Reader reader;
+  CRF_SealStore* store = reader.GetSealStore();
+  store->SetSealFolder(m_Dir);
+  // alice.cer with its pfx; bob.cer alone; zed.cer shares alice's name and
+  // comes later in name order.
+  Copy("good.pem", "Alice.cer");
+  Copy("good.pfx", "alice.pfx");
+  Copy("revoked.pem", "bob.cer");
+  Copy("twin.pem", "zed.cer");
+  Copy("nopass.pfx", "zed.pfx");
+  Copy("good.pem", "notes.txt");
+  QFile::remove(m_Dir + "/alice.pfx");
+  Copy("good.pfx", "Alice.pfx");
+  store->RefreshSeals();
+  ASSERT_EQ(store->GetSealCount(), 1);
+  CRF_Seal* seal = store->GetSeal(0);
+  ASSERT_TRUE(seal);
+  EXPECT_EQ(seal->GetName(), vx_wstring(L"good"));
+  EXPECT_EQ(seal->GetType(), RF_SEAL_LOCAL);
+  X509* good = s_Lab->Cert("good.pem");
+  X509* twin = s_Lab->Cert("twin.pem");
+  EXPECT_EQ(X509_cmp(seal->GetCert(), good), 0);
+  EXPECT_EQ(seal->GetP12Data(), s_Lab->Read("good.pfx"));
+  EXPECT_EQ(store->GetSeal(-1), nullptr);
+  EXPECT_EQ(store->GetSeal(1), nullptr);
+
+  // The same name is not enough to be the current user: the same certificate is.
+  EXPECT_EQ(CRF_SealStore::IsCurrentUser(&reader, good), 1);
+  EXPECT_EQ(CRF_SealStore::IsCurrentUser(&reader, twin), 0);
+  EXPECT_EQ(CRF_SealStore::IsCurrentUser(&reader, nullptr), 0);
+
+  // A refresh keeps the unlocked seal object; a page's user seal goes.
+  ASSERT_EQ(seal->LoadPFX("s3cret"), 1);
+  store->AddUserSeal(L"page seal");
+  EXPECT_EQ(store->GetSealCount(), 2);
+  store->RemoveSeal(L"unknown");
+  store->RemoveSeal(L"");
+  EXPECT_EQ(store->GetSealCount(), 2);
+  store->RefreshSeals();
+  ASSERT_EQ(store->GetSealCount(), 1);
+  EXPECT_EQ(store->GetSeal(0), seal);
+  EXPECT_TRUE(seal->GetPrivateKey());
+
+  // The name is still found (through zed.cer): the seal object stays.
+  QFile::remove(m_Dir + "/Alice.cer");
+  store->RefreshSeals();
+  ASSERT_EQ(store->GetSealCount(), 1);
+  EXPECT_EQ(store->GetSeal(0), seal);
+  // No file names it any more: it goes.
+  QFile::remove(m_Dir + "/zed.cer");
+  store->RefreshSeals();
+  EXPECT_EQ(store->GetSealCount(), 0);
+  X509_free(good);
+  X509_free(twin);
+
+  // Replacing by name keeps the place.
+  store->AddUserSeal(L"first");
+  store->AddUserSeal(L"second");
+  CRF_Seal* again = store->AddLocalSeal(L"first");
+  EXPECT_EQ(store->GetSealCount(), 2);
+  EXPECT_EQ(store->GetSeal(0), again);
+  store->RemoveAllSeals();
+  EXPECT_EQ(store->GetSealCount(), 0);
+}
+
+TEST_F(Seals, PasswordCachesClearWithoutLosingKeys) {
+  CRF_Reader reader;
+  CRF_SealStore* store = reader.GetSealStore();
+  struct Row {
+    const char* serial;
+    const char* pin;
+    const char* stored;
+  };
+  const Row rows[] = {{"0001", "1234", "1234"}, {"", "9999", ""}, {"0002", "", ""}};
+  for (const Row& row : rows) {
+    store->SetUkeyPassword(row.serial, row.pin);
+    EXPECT_EQ(store->GetUkeyPassword(row.serial), row.stored) << row.serial;
+  }
+  store->SetSealPassword(L"good", "s3cret");
+  store->SetSealPassword(L"", "lost");
+  EXPECT_EQ(store->GetSealPassword(L"good"), "s3cret");
+  EXPECT_EQ(store->GetSealPassword(L""), "");
+  EXPECT_EQ(store->GetSealPassword(L"other"), "");
+  store->SetSealPassword(L"good", "changed");
+  EXPECT_EQ(store->GetSealPassword(L"good"), "changed");
+  store->ClearAllPasswordsCache();
+  EXPECT_EQ(store->GetSealPassword(L"good"), "");
+  EXPECT_EQ(store->GetUkeyPassword("0001"), "");
+}
+
+}  // namespace
