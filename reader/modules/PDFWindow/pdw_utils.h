@@ -10,6 +10,8 @@
 
 class IVXE_Edit;
 class IVXE_FontMap;
+class pdf_icon_fit;
+class pdf_stream;
 class vx_matrix;
 class vx_path;
 class vx_render_device;
@@ -154,6 +156,14 @@ class CPDW_Utils {
   static vx_string GetSpellCheckAppStream(IVXE_Edit* edit, IPDW_SpellCheck* spell_check,
                                           const vx_gpoint& offset,
                                           const pdf_vt_wordrange* range = nullptr);
+
+  // A push button's face: its icon (may be null) and caption laid out by
+  // the caption position (0 caption only .. 6 caption over icon), clipped
+  // to rect; automatic font size when |font_size| < 0.0001.
+  static vx_string GetPushButtonAppStream(const pdf_rect& rect, IVXE_FontMap* font_map,
+                                          pdf_stream* icon, const pdf_icon_fit& fit,
+                                          const vx_wstring& caption, const CPDW_Color& text_color,
+                                          float font_size, int position);
 
   static vx_string GetAppStreamFromArray(const CPDW_PathData* points, int count);
   static void GetPathDataFromArray(vx_path& path, const CPDW_PathData* points, int count);
