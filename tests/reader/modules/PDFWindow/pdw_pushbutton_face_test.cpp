@@ -11,6 +11,8 @@
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
 #include "pdf_open_test_util.h"
+#include "render/render_test_util.h"
+#include "test_support.h"
 
 namespace {
 
@@ -104,6 +106,88 @@ TEST(PdwPushButtonFace, IconAndCaptionByPosition) {
     }
   }
   fit_dict->Release();
+}
+
+// faces.pdf: one face per caption position with a fixed 12-point caption;
+// pdftotext -bbox must find each caption on its side of the face.
+TEST(PdwPushButtonFacePdf, PdftotextFindsCaptionsOnTheirSide) {
+  VX_REQUIRE_TOOL("pdftotext");
+  VX_REQUIRE_TOOL("qpdf");
+  pdfopen::context_scope scope;
+  CVXE_FontMap map;
+  map.Initial(nullptr);
+  icon_xobject icon;
+  pdf_dictionary* fit_dict = new pdf_dictionary;
+  pdf_icon_fit fit(fit_dict);
+  struct Case {
+    int position;
+    const wchar_t* caption;
+    const char* word;
+  } cases[] = {{0, L"Zero", "Zero"},   {2, L"Below", "Below"}, {3, L"Above", "Above"},
+               {4, L"Right", "Right"}, {5, L"Left", "Left"},   {6, L"Over", "Over"}};
+  const int page = 400;
+  std::string content;
+  std::vector<pdf_rect> faces;
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    const float b = page - 65.0f * (i + 1);
+    const pdf_rect face(20, 180, b, b + 60);
+    faces.push_back(face);
+    const vx_string s = CPDW_Utils::GetPushButtonAppStream(
+        face, &map, icon.stream, fit, cases[i].caption, kBlack, 12, cases[i].position);
+    ASSERT_FALSE(s.IsEmpty());
+    content += std::string(s.c_str(), s.GetLength());
+  }
+  fit_dict->Release();
+  const vx_string alias = map.GetPDFFontAlias(0);
+  const std::string resources = "<< /Font << /" + std::string(alias.c_str()) +
+                                " << /Type /Font /Subtype /Type1 /BaseFont /Helvetica"
+                                " /Encoding /WinAnsiEncoding >> >> /XObject << /Ic 5 0 R >> >>";
+  const std::string data = rendertest::OnePage(
+      content, resources,
+      {"<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 14 >>\nstream\n"
+       "0 0 10 10 re f\nendstream"},
+      page);
+  const std::string path = vxtest::ScratchDir() + "/faces.pdf";
+  ASSERT_TRUE(vxtest::WriteFile(path, data));
+  EXPECT_EQ(pdfopen::QpdfProblems(path), "");
+  std::string out;
+  vxtest::RunCommand("pdftotext -bbox " + vxtest::ShellQuote(path) + " -", &out);
+  for (size_t i = 0; i < faces.size(); ++i) {
+    SCOPED_TRACE(cases[i].word);
+    const std::string tail = std::string(">") + cases[i].word + "</word>";
+    const size_t end = out.find(tail);
+    ASSERT_NE(end, std::string::npos) << out;
+    const size_t start = out.rfind("<word", end);
+    float x0, y0, x1, y1;
+    ASSERT_EQ(sscanf(out.c_str() + start, "<word xMin=\"%f\" yMin=\"%f\" xMax=\"%f\" yMax=\"%f\"",
+                     &x0, &y0, &x1, &y1),
+              4);
+    const pdf_rect& f = faces[i];
+    const float bottom = page - y1, top = page - y0;
+    const float mid_x = (f.left + f.right) / 2, mid_y = (f.bottom + f.top) / 2;
+    EXPECT_GE(x0, f.left - 1);
+    EXPECT_LE(x1, f.right + 1);
+    EXPECT_GE(bottom, f.bottom - 3);
+    EXPECT_LE(top, f.top + 3);
+    switch (cases[i].position) {
+      case 2:
+        EXPECT_LT(top, mid_y);
+        break;
+      case 3:
+        EXPECT_GT(bottom, mid_y);
+        break;
+      case 4:
+        EXPECT_GT(x0, mid_x);
+        break;
+      case 5:
+        EXPECT_LT(x1, mid_x);
+        break;
+      default:  // centred on the whole face
+        EXPECT_LT(x0, mid_x);
+        EXPECT_GT(x1, mid_x);
+        break;
+    }
+  }
 }
 
 }  // namespace
