@@ -66,6 +66,7 @@ TEST_FOLDERS = {
 EXTRA_LAYERS = {
     "bench/bench_reader.cpp": "reader",
     "bench/bench_widget.cpp": "widget",
+    "bench/bench_edit.cpp": "widget",
     "fuzz/fuzz_edit.cpp": "widget",
 }
 INCLUDE_ROOT = "common/core/include"
