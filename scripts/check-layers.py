@@ -3,10 +3,10 @@
 
 The layers, lowest first: foundation; crypt and XML (side by side, neither
 includes the other); codec; graphics (with image files); PDF; the in-page
-widgets; the reader framework. A file may use its own layer and the layers
-below. The engine and the in-page widgets never include Qt; the reader
-framework above them is built on Qt. Link lines
-are checked by CMake itself (vx_layer_library).
+widgets; the reader framework; the JavaScript module (the one user of V8).
+A file may use its own layer and the layers below. The engine and the in-page
+widgets never include Qt; the reader framework and the modules above it are
+built on Qt. Link lines are checked by CMake itself (vx_layer_library).
 
 What counts as reaching up:
 - an include of a higher layer's header, by include path or by a path
@@ -44,6 +44,7 @@ LAYERS = {
     "pdf": (4, ["src/pdf"]),
     "widget": (5, ["reader/modules/PDFEdit", "reader/modules/PDFWindow"]),
     "reader": (6, ["reader/framework", "reader/modules/LinkAnnot"]),
+    "js": (7, ["reader/modules/Javascript_v8_3_27"]),
 }
 # Folders of tests, benchmarks and fuzzers -> the layer they belong to.
 TEST_FOLDERS = {
@@ -58,6 +59,7 @@ TEST_FOLDERS = {
     # Before tests/reader: the first folder that holds a file names its layer.
     "tests/reader/modules/PDFEdit": "widget",
     "tests/reader/modules/PDFWindow": "widget",
+    "tests/reader/modules/Javascript_v8_3_27": "js",
     "tests/reader": "reader",
     "bench": "pdf",
     "fuzz": "pdf",
@@ -74,7 +76,7 @@ INCLUDE_ROOT = "common/core/include"
 # modules' (included as "PDFEdit/x.h").
 INCLUDE_ROOTS = [INCLUDE_ROOT, "reader/include", "reader/modules"]
 # Layers that may include Qt.
-QT_LAYERS = {"reader"}
+QT_LAYERS = {"reader", "js"}
 # Outside libraries with one wrapper: header -> the layer that owns it.
 OWNED_LIBRARY_HEADERS = {
     "png.h": "codec",

@@ -26,3 +26,6 @@ if ! cmp -s "$here/fonts/65-lumivo-legacy-faces.conf" "$conf"; then
   $SUDO install -m 644 "$here/fonts/65-lumivo-legacy-faces.conf" "$conf"
   $SUDO fc-cache -f >/dev/null 2>&1 || true
 fi
+# V8 for form scripts: Node 18's libnode, unpacked beside the build rather
+# than installed (see fetch-libnode.sh).
+"$here/fetch-libnode.sh"
