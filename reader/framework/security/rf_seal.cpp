@@ -134,6 +134,45 @@ int CRF_Seal::AquireCertByPass(const char* password) {
   return LoadPFX(password);
 }
 
+int CRF_Seal::AquireCert(CRF_Reader* reader, std::string* password,
+                         const RF_PasswordPrompt& prompt) {
+  // Token seals unlock through their provider, which this build lacks.
+  if (!reader || m_Type == RF_SEAL_USB || m_P12.isEmpty()) return 0;
+  CRF_SealStore* store = reader->GetSealStore();
+  bool own = m_UserID == reader->MR_GetUserID();
+  bool cache = own ? reader->IsCachePass() : reader->IsCachePassForOthers();
+  std::string secret;
+  bool typed = false;
+  bool ok = false;
+  if (cache) {
+    secret = store->GetSealPassword(m_Name);
+    ok = LoadPFX(secret.c_str()) == 1;
+  }
+  for (int attempt = 0; !ok && attempt < 3; ++attempt) {
+    Wipe(secret);
+    QString label =
+        attempt ? QCoreApplication::translate("CRF_Seal", "Please input your password again")
+                : QCoreApplication::translate("CRF_Seal", "Please input your password");
+    if (!prompt || !prompt(label, &secret)) {
+      Wipe(secret);
+      return 0;
+    }
+    typed = true;
+    ok = LoadPFX(secret.c_str()) == 1;
+  }
+  if (!ok) {
+    Wipe(secret);
+    return 0;
+  }
+  store->SetSealPassword(m_Name, cache ? secret : std::string());
+  if (password) *password = secret;
+  Wipe(secret);
+  if (typed)
+    reader->ExecFireFunc(QStringLiteral("certPassVerified"),
+                         {RF_VXWS2QString(m_Name.c_str()), QString()});
+  return 1;
+}
+
 RF_SignedDataSigner CRF_Seal::GetSigner() const {
   RF_SignedDataSigner signer;
   signer.cert = m_pCert;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -18,6 +19,10 @@
 #include "vx/vx_string.h"
 
 class CRF_Reader;
+
+// Asks the user for a password with the given label; false when the user
+// cancels. The reader's pop-ups are one such prompt; tests inject others.
+using RF_PasswordPrompt = std::function<bool(const QString& label, std::string* typed)>;
 
 enum RF_SealType { RF_SEAL_LOCAL = 0, RF_SEAL_USER = 1, RF_SEAL_USB = 2 };
 
@@ -58,6 +63,12 @@ class CRF_Seal {
   int LoadPFX(const char* password);
   // Unlocks with a known password, without asking (local and user seals).
   int AquireCertByPass(const char* password);
+  // Unlocks a local or user seal: the cached password first when the
+  // reader lets this seal's password be cached, then at most three prompts.
+  // A typed password that works is cached (or the cache emptied when
+  // caching is off) and announced with "certPassVerified" (seal name, empty
+  // text: the password never goes to the page). `password` receives it.
+  int AquireCert(CRF_Reader* reader, std::string* password, const RF_PasswordPrompt& prompt);
 
   // The signer that RF_SignedData needs: the seal's certificate, chain and
   // unlocked key; a signer without key when the seal is locked.

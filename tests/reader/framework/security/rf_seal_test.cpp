@@ -20,6 +20,15 @@ namespace {
 
 using certlab::Lab;
 
+// A reader that records the page events.
+class EventReader : public CRF_Reader {
+ public:
+  void ExecFireFunc(const QString& event, const QStringList& arguments) override {
+    events.append(event + "|" + arguments.join("|"));
+  }
+  QStringList events;
+};
+
 // In the lab folder: good.pfx (AES, "s3cret"), legacy.pfx (-legacy,
 // "old-pw"), nopass.pfx (empty password) and twin.pem, a self-signed
 // certificate whose common name is "good" too.
@@ -245,6 +254,70 @@ TEST_F(Seals, PasswordCachesClearWithoutLosingKeys) {
   store->ClearAllPasswordsCache();
   EXPECT_EQ(store->GetSealPassword(L"good"), "");
   EXPECT_EQ(store->GetUkeyPassword("0001"), "");
+}
+
+TEST_F(Seals, AquireCertPromptsCachesAndAnnounces) {
+  const char* kCancel = nullptr;
+  struct Row {
+    const char* name;
+    bool own;
+    int cachePass, cacheOthers;
+    const char* cached;  // preset cached password
+    std::vector<const char*> answers;
+    int result;
+    int prompts;
+    bool event;
+    const char* cachedAfter;
+  };
+  const Row rows[] = {
+      {"cached", true, 1, 0, "s3cret", {}, 1, 0, false, "s3cret"},
+      {"right", true, 1, 0, "", {"s3cret"}, 1, 1, true, "s3cret"},
+      {"wrong twice then right", true, 1, 0, "", {"a", "b", "s3cret"}, 1, 3, true, "s3cret"},
+      {"three wrong", true, 1, 0, "", {"a", "b", "c", "s3cret"}, 0, 3, false, ""},
+      {"cancel", true, 1, 0, "", {kCancel, "s3cret"}, 0, 1, false, ""},
+      {"caching off: cache skipped and emptied", true, 0, 1, "s3cret", {"s3cret"}, 1, 1, true, ""},
+      {"others' seal, caching for others on", false, 0, 1, "s3cret", {}, 1, 0, false, "s3cret"},
+      {"others' seal, caching for others off", false, 1, 0, "s3cret", {"s3cret"}, 1, 1, true, ""},
+  };
+  QByteArray pfx = s_Lab->Read("good.pfx");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EventReader reader;
+    reader.SetUserInfo(QStringLiteral(R"({"user_id":"alice"})"));
+    reader.SetCachePass(row.cachePass);
+    reader.SetCachePassForOthers(row.cacheOthers);
+    CRF_SealStore* store = reader.GetSealStore();
+    CRF_Seal* seal = store->AddUserSeal(L"good");
+    seal->m_UserID = row.own ? L"alice" : L"bob";
+    seal->SetP12Data(reinterpret_cast<const unsigned char*>(pfx.constData()), pfx.size());
+    store->SetSealPassword(L"good", row.cached);
+    QStringList labels;
+    size_t next = 0;
+    auto prompt = [&](const QString& label, std::string* typed) {
+      labels.append(label);
+      const char* answer = next < row.answers.size() ? row.answers[next++] : kCancel;
+      if (!answer) return false;
+      *typed = answer;
+      return true;
+    };
+    std::string password;
+    EXPECT_EQ(seal->AquireCert(&reader, &password, prompt), row.result);
+    EXPECT_EQ(labels.size(), row.prompts);
+    for (int i = 0; i < labels.size(); ++i)
+      EXPECT_EQ(labels[i], i ? "Please input your password again" : "Please input your password");
+    EXPECT_EQ(seal->GetPrivateKey() != nullptr, row.result == 1);
+    EXPECT_EQ(password, row.result ? "s3cret" : "");
+    EXPECT_EQ(reader.events, row.event ? QStringList{"certPassVerified|good|"} : QStringList());
+    EXPECT_EQ(store->GetSealPassword(L"good"), row.result ? row.cachedAfter : row.cached);
+  }
+  // No data, or no reader: nothing to unlock and nobody asked.
+  EventReader reader;
+  CRF_Seal empty(L"empty", RF_SEAL_LOCAL);
+  int asked = 0;
+  auto count = [&](const QString&, std::string*) { return ++asked, false; };
+  EXPECT_EQ(empty.AquireCert(&reader, nullptr, count), 0);
+  EXPECT_EQ(empty.AquireCert(nullptr, nullptr, count), 0);
+  EXPECT_EQ(asked, 0);
 }
 
 }  // namespace
