@@ -26,10 +26,13 @@ void Collect(pdf_dictionary* node, int depth, std::set<pdf_dictionary*>& seen,
 
 // Byte order, as name trees sort their keys (text strings may hold NULs).
 int CompareKeys(const vx_string& a, const vx_string& b) {
-  int n = a.GetLength() < b.GetLength() ? a.GetLength() : b.GetLength();
-  int cmp = n ? memcmp(a.c_str(), b.c_str(), (size_t)n) : 0;
-  if (cmp) return cmp;
-  return a.GetLength() - b.GetLength();
+  int la = a.GetLength(), lb = b.GetLength();
+  int n = la < lb ? la : lb;
+  if (n > 0) {
+    int cmp = memcmp(a.c_str(), b.c_str(), (size_t)n);
+    if (cmp) return cmp;
+  }
+  return la - lb;
 }
 
 }  // namespace
