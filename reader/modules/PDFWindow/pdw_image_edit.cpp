@@ -1,0 +1,174 @@
+#include "PDFWindow/pdw_image_edit.h"
+
+#include <math.h>
+
+#include <memory>
+
+#include "PDFEdit/vxe_edit.h"
+#include "PDFWindow/pdw_utils.h"
+#include "vx/vx_buffer.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_render_device.h"
+
+namespace {
+
+// A resolution of 0 would divide by zero in the actual size.
+float UsableResolution(float res) { return std::isfinite(res) && res > 0 ? res : 72.0f; }
+
+}  // namespace
+
+CPDW_ImageEdit::~CPDW_ImageEdit() { delete m_pDisplay; }
+
+bool CPDW_ImageEdit::Create(const PDW_CREATEPARAM& param, CPDW_Wnd* parent, const pdf_rect&) {
+  PDW_CREATEPARAM p = param;
+  p.dwFlags |= PDWS_CHILD | PDWS_VISIBLE;
+  p.sTextColor = CPDW_Color(PDW_COLORTYPE_GRAY, 0);
+  p.pParentWnd = parent;
+  CPDW_Wnd::Create(p);
+  return true;
+}
+
+void CPDW_ImageEdit::SetImage(vx_dib* dib, float xres, float yres) {
+  m_pSource = dib;
+  m_fXRes = UsableResolution(xres);
+  m_fYRes = UsableResolution(yres);
+  SetOpacity(1.0f);
+}
+
+void CPDW_ImageEdit::SetOpacity(float opacity) {
+  m_fOpacity = opacity;
+  if (!m_pSource) return;
+  delete m_pDisplay;
+  m_pDisplay = nullptr;
+  const int a = static_cast<int>(opacity * 255);
+  if (m_pSource->HasAlpha()) {
+    std::unique_ptr<vx_dib> mask(m_pSource->GetAlphaMask());
+    m_pDisplay = m_pSource->CloneConvert(VX_DIB_Rgb);
+    if (!m_pDisplay) return;
+    m_pDisplay->LoadChannel(VX_DIB_Alpha, 255);
+    m_pDisplay->MultiplyAlpha(a);
+    if (mask) m_pDisplay->MultiplyAlpha(mask.get());
+  } else {
+    m_pDisplay = m_pSource->Clone();
+    if (m_pDisplay && fabsf(opacity - 1) > 0.000001f) {
+      m_pDisplay->LoadChannel(VX_DIB_Alpha, 255);
+      m_pDisplay->MultiplyAlpha(a);
+    }
+  }
+}
+
+void CPDW_ImageEdit::ActualSize(float& w, float& h) const {
+  w = m_pSource->GetWidth() / m_fXRes * 72;
+  h = m_pSource->GetHeight() / m_fYRes * 72;
+}
+
+pdf_rect CPDW_ImageEdit::GetImageRect() const {
+  const pdf_rect c = GetClientRect();
+  if (!m_pSource || HasFlag(PIES_STRETCH)) return c;
+  const float cw = c.right - c.left, ch = c.top - c.bottom;
+  float w = 0, h = 0;
+  if (HasFlag(PIES_ACTUALSIZE)) {
+    ActualSize(w, h);
+  } else {
+    const float r = static_cast<float>(m_pSource->GetWidth()) / m_pSource->GetHeight();
+    if (ch > 0 && r > cw / ch) {
+      w = cw;
+      h = cw / r;
+    } else {
+      h = ch;
+      w = ch * r;
+    }
+  }
+  const float left = c.left + (cw - w) * 0.5f, bottom = c.bottom + (ch - h) * 0.5f;
+  return pdf_rect(left, left + w, bottom, bottom + h);
+}
+
+pdf_rect CPDW_ImageEdit::GetActualImageRect() const {
+  const pdf_rect c = GetClientRect();
+  if (!m_pSource) return c;
+  float w = 0, h = 0;
+  ActualSize(w, h);
+  const float left = c.left + (c.right - c.left - w) * 0.5f;
+  const float bottom = c.bottom + (c.top - c.bottom - h) * 0.5f;
+  return pdf_rect(left, left + w, bottom, bottom + h);
+}
+
+void CPDW_ImageEdit::GetScale(float& h, float& v) {
+  float iw = 0, ih = 0;
+  GetImageSize(iw, ih);
+  const pdf_rect c = GetClientRect();
+  // A stream without a usable BBox draws at scale 1 rather than dividing by 0.
+  h = iw > 0 ? (c.right - c.left) / iw : 1;
+  v = ih > 0 ? (c.top - c.bottom) / ih : 1;
+}
+
+void CPDW_ImageEdit::GetThisAppearanceStream(vx_bytetext_buf& stream) {
+  stream << GetImageAppStream();
+}
+
+void CPDW_ImageEdit::DrawThisAppearance(vx_render_device* device, vx_matrix* matrix) {
+  CPDW_Wnd::DrawThisAppearance(device, matrix);
+  if (!m_pSource || !m_pDisplay) return;
+  pdf_rect r = GetImageRect();
+  float x0 = r.left, y0 = r.top, x1 = r.right, y1 = r.bottom;
+  if (matrix) {
+    matrix->TransformPoint(x0, y0);
+    matrix->TransformPoint(x1, y1);
+  }
+  const int left = static_cast<int>(floorf(fminf(x0, x1) + 0.5f));
+  const int top = static_cast<int>(floorf(fminf(y0, y1) + 0.5f));
+  const int width = static_cast<int>(floorf(fabsf(x1 - x0) + 0.5f));
+  const int height = static_cast<int>(floorf(fabsf(y1 - y0) + 0.5f));
+  if (width <= 0 || height <= 0) return;
+  device->StretchDIBits(m_pDisplay, left, top, width, height);
+}
+
+bool CPDW_LabelEdit::Create(const PDW_CREATEPARAM& param, CPDW_Wnd* parent, const pdf_rect&) {
+  PDW_CREATEPARAM p = param;
+  p.dwFlags = PDWS_CHILD | PDWS_VISIBLE | PDWS_AUTOFONTSIZE | PLS_AUTORETURN | PLS_VCENTER |
+              PLS_LEFT | PLS_MULTILINE;
+  p.sTextColor = CPDW_Color(PDW_COLORTYPE_GRAY, 0);
+  p.pParentWnd = parent;
+  CPDW_Wnd::Create(p);
+  return true;
+}
+
+void CPDW_LabelEdit::SetFontMap(IVXE_FontMap* font_map) {
+  m_pEdit->SetFontMap(font_map);
+  CPDW_Wnd::SetFontMap(font_map);
+}
+
+int CPDW_LabelEdit::CountLines() const {
+  const vx_wstring text = GetText();
+  if (text.GetLength() == 0) return 0;
+  int lines = 1;
+  const wchar_t* s = text.c_str();
+  for (int i = 0; i + 1 < text.GetLength(); ++i) {
+    if (s[i] == L'\r' && s[i + 1] == L'\n') {
+      ++lines;
+      ++i;
+    }
+  }
+  return lines;
+}
+
+pdf_rect PDW_ComputeTextRect(IVXE_FontMap* font_map, const vx_wstring& text, float font_size,
+                             const pdf_rect& plate) {
+  IVXE_Edit* edit = IVXE_Edit::NewEdit();
+  if (!edit) return pdf_rect();
+  edit->SetFontMap(font_map);
+  edit->SetAlignmentH(0, 1);
+  edit->SetAlignmentV(0, 1);
+  edit->SetMultiLine(1, 1);
+  edit->SetAutoReturn(1, 1);
+  edit->SetFontSize(font_size, 1);
+  edit->SetAutoFontSize(0, 1);
+  edit->Initialize();
+  edit->SetPlateRect(plate, 1);
+  edit->SetText(text.c_str());
+  pdf_rect r = edit->GetContentRect();
+  IVXE_Edit::DelEdit(edit);
+  r.left -= 0.001f;
+  r.right += 0.001f;
+  return r;
+}

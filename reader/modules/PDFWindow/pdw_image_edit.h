@@ -1,0 +1,63 @@
+// A picture with a display resolution and an opacity, drawn on a device,
+// and a label whose text block can be measured; the parts of a signature
+// preview.
+#ifndef PDW_IMAGE_EDIT_H
+#define PDW_IMAGE_EDIT_H
+
+#include "PDFWindow/pdw_image.h"
+#include "PDFWindow/pdw_label.h"
+
+class vx_dib;
+
+// Picture styles.
+enum : unsigned { PIES_STRETCH = 0x0001u, PIES_ACTUALSIZE = 0x0002u };
+
+class CPDW_ImageEdit : public CPDW_Image {
+ public:
+  ~CPDW_ImageEdit() override;
+  // A visible child of parent over param's rectangle; rect does not enter.
+  bool Create(const PDW_CREATEPARAM& param, CPDW_Wnd* parent, const pdf_rect& rect);
+  // dib is not owned. Resolutions in pixels per inch; 0, below 0 or not
+  // finite counts as 72 (one pixel a point).
+  void SetImage(vx_dib* dib, float xres, float yres);
+  void SetOpacity(float opacity);
+  float GetOpacity() const { return m_fOpacity; }
+  // The display copy: the source with the opacity applied.
+  const vx_dib* GetDisplayImage() const { return m_pDisplay; }
+  // Stretched, actual size or fitted by aspect ratio, by the style.
+  pdf_rect GetImageRect() const;
+  pdf_rect GetActualImageRect() const;
+  void GetScale(float& h, float& v) override;
+
+ protected:
+  void GetThisAppearanceStream(vx_bytetext_buf& stream) override;
+  void DrawThisAppearance(vx_render_device* device, vx_matrix* matrix) override;
+
+ private:
+  void ActualSize(float& w, float& h) const;
+
+  float m_fOpacity = 1.0f;
+  vx_dib* m_pSource = nullptr;
+  float m_fXRes = 72;
+  float m_fYRes = 72;
+  vx_dib* m_pDisplay = nullptr;
+};
+
+class CPDW_LabelEdit : public CPDW_Label {
+ public:
+  ~CPDW_LabelEdit() override {}
+  // A visible, left, vertically centred, multi-line label with automatic
+  // size and line breaks; rect does not enter.
+  bool Create(const PDW_CREATEPARAM& param, CPDW_Wnd* parent, const pdf_rect& rect);
+  void DoFlagChange() { SetParamByFlag(); }
+  void SetFontMap(IVXE_FontMap* font_map);
+  // 0 for no text, else 1 plus the "\r\n" pairs.
+  int CountLines() const;
+};
+
+// The content rectangle of text laid out left and top, multi-line with
+// line breaks, in the plate; widened by 0.001 each side.
+pdf_rect PDW_ComputeTextRect(IVXE_FontMap* font_map, const vx_wstring& text, float font_size,
+                             const pdf_rect& plate);
+
+#endif  // PDW_IMAGE_EDIT_H

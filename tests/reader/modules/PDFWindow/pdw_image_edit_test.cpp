@@ -1,0 +1,134 @@
+// Picture and text-block edits: picture rectangle by style and
+// resolution, opacity on the display copy, line counts and text measure.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <limits>
+
+#include "PDFEdit/vxe_fontmap.h"
+#include "PDFWindow/pdw_image_edit.h"
+#include "pdf_open_test_util.h"
+#include "pdw_test_support.h"
+#include "vx/vx_dib.h"
+
+namespace {
+
+PDW_CREATEPARAM Param(recording_handler* handler, unsigned flags, const pdf_rect& rect) {
+  PDW_CREATEPARAM p;
+  p.pSystemHandler = handler;
+  p.hAttachedWnd = handler;
+  p.dwFlags = flags;
+  p.dwBorderWidth = 0;
+  p.rcRectWnd = rect;
+  return p;
+}
+
+TEST(PdwImageEdit, PictureRectangleByStyleAndResolution) {
+  recording_handler handler;
+  vx_dib bitmap;
+  ASSERT_TRUE(bitmap.Create(200, 100, VX_DIB_Rgb));
+  const pdf_rect client(0, 300, 0, 300);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    unsigned style;
+    float xres, yres;
+    pdf_rect want;
+  } cases[] = {
+      {"stretch", PIES_STRETCH, 72, 72, client},
+      {"fit a wide picture", 0, 72, 72, pdf_rect(0, 300, 75, 225)},
+      {"actual size at 144 dpi", PIES_ACTUALSIZE, 144, 144, pdf_rect(100, 200, 125, 175)},
+      {"actual size at 72 dpi", PIES_ACTUALSIZE, 72, 72, pdf_rect(50, 250, 100, 200)},
+      // A resolution of 0, below 0 or not finite counts as 72 dpi.
+      {"resolution 0", PIES_ACTUALSIZE, 0, 0, pdf_rect(50, 250, 100, 200)},
+      {"resolution below 0", PIES_ACTUALSIZE, -5, 144, pdf_rect(50, 250, 125, 175)},
+      {"resolution not finite", PIES_ACTUALSIZE, nan, INFINITY, pdf_rect(50, 250, 100, 200)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPDW_ImageEdit edit;
+    ASSERT_TRUE(edit.Create(Param(&handler, c.style, client), nullptr, pdf_rect()));
+    EXPECT_EQ(edit.GetImageRect(), client);  // no bitmap yet
+    edit.SetImage(&bitmap, c.xres, c.yres);
+    EXPECT_EQ(edit.GetImageRect(), c.want);
+    edit.Destroy();
+  }
+  // A tall picture fits by height.
+  vx_dib tall;
+  ASSERT_TRUE(tall.Create(50, 100, VX_DIB_Rgb));
+  CPDW_ImageEdit edit;
+  edit.Create(Param(&handler, 0, client), nullptr, pdf_rect());
+  edit.SetImage(&tall, 72, 72);
+  EXPECT_EQ(edit.GetImageRect(), pdf_rect(75, 225, 0, 300));
+  EXPECT_EQ(edit.GetActualImageRect(), pdf_rect(125, 175, 100, 200));
+  edit.Destroy();
+}
+
+TEST(PdwImageEdit, OpacityOnTheDisplayCopy) {
+  recording_handler handler;
+  vx_dib opaque;
+  ASSERT_TRUE(opaque.Create(4, 4, VX_DIB_Rgb));
+  opaque.Clear(0xFF336699);
+  CPDW_ImageEdit edit;
+  edit.Create(Param(&handler, 0, pdf_rect(0, 10, 0, 10)), nullptr, pdf_rect());
+  edit.SetOpacity(0.5f);  // no bitmap: kept, nothing made
+  EXPECT_EQ(edit.GetDisplayImage(), nullptr);
+  edit.SetImage(&opaque, 72, 72);
+  ASSERT_NE(edit.GetDisplayImage(), nullptr);
+  // Opacity 1 on a bitmap without alpha leaves a plain clone.
+  EXPECT_FALSE(edit.GetDisplayImage()->HasAlpha());
+  EXPECT_EQ(edit.GetDisplayImage()->GetFormat(), opaque.GetFormat());
+  edit.SetOpacity(0.5f);
+  EXPECT_EQ(edit.GetOpacity(), 0.5f);
+  ASSERT_NE(edit.GetDisplayImage(), nullptr);
+  EXPECT_NE(edit.GetDisplayImage()->GetFormat(), opaque.GetFormat());
+  edit.Destroy();
+}
+
+TEST(PdwLabelEdit, CountLines) {
+  pdfopen::context_scope scope;
+  CVXE_FontMap map;
+  map.Initial(nullptr);
+  recording_handler handler;
+  struct Case {
+    const wchar_t* text;
+    int lines;
+  } cases[] = {{L"", 0},
+               {L"one", 1},
+               {L"a\r\nb", 2},
+               {L"a\r\n\r\nb\r\n", 4},
+               {L"a\nb\rc", 3}};  // the edit stores lone breaks as "\r\n"
+  for (const Case& c : cases) {
+    CPDW_LabelEdit label;
+    PDW_CREATEPARAM p = Param(&handler, 0, pdf_rect(0, 200, 0, 100));
+    p.pFontMap = &map;
+    label.Create(p, nullptr, pdf_rect());
+    label.SetFontMap(&map);
+    label.SetText(c.text);
+    EXPECT_EQ(label.CountLines(), c.lines) << c.lines;
+    label.Destroy();
+  }
+}
+
+TEST(PdwComputeTextRect, MeasuresLeftTopBlocks) {
+  pdfopen::context_scope scope;
+  CVXE_FontMap map;
+  map.Initial(nullptr);
+  const pdf_rect plate(10, 110, 0, 200);
+  const pdf_rect one = PDW_ComputeTextRect(&map, L"Short", 10, plate);
+  const pdf_rect two = PDW_ComputeTextRect(&map, L"Short\r\nLine", 10, plate);
+  const pdf_rect wrapped =
+      PDW_ComputeTextRect(&map, L"words words words words words words words", 10, plate);
+  const pdf_rect bigger = PDW_ComputeTextRect(&map, L"Short", 20, plate);
+  EXPECT_NEAR(one.left, plate.left - 0.001f, 1e-4);
+  EXPECT_NEAR(one.top, plate.top, 1e-3);  // top aligned
+  EXPECT_GT(one.right, one.left + 10);
+  const float h1 = one.top - one.bottom;
+  EXPECT_NEAR(two.top - two.bottom, 2 * h1, 0.5f);
+  EXPECT_GT(wrapped.top - wrapped.bottom, 1.5f * h1);  // broken into lines
+  EXPECT_LE(wrapped.right, plate.right + 0.001f);
+  EXPECT_NEAR(bigger.top - bigger.bottom, 2 * h1, 0.5f);
+}
+
+}  // namespace
