@@ -1167,6 +1167,27 @@ int CVXE_Edit::Redo() {
 }
 
 template <typename Op>
+void CVXE_Edit::FitTextTrial(Op op) {
+  if (m_nFixFontSize == 0 || !VXE_IsFitTextEnabled() || m_bEnableScroll || !Initialized()) return;
+  CVXE_Edit* copy = static_cast<CVXE_Edit*>(IVXE_Edit::CloneEdit(this));
+  if (!copy) return;
+  float fixed = GetFixFontSize();
+  copy->SetAutoFontSize(0, 0);
+  copy->SetFontSize(fixed, 0);
+  op(copy);
+  // The whole copy at the fixed size, not only the part the edit touched.
+  copy->RearrangeAll();
+  int full = copy->IsTextFull();
+  IVXE_Edit::DelEdit(copy);
+  if (full) {
+    SetAutoFontSize(1, 0);
+  } else {
+    SetAutoFontSize(0, 1);
+    SetFontSize(fixed, 1);
+  }
+}
+
+template <typename Op>
 int CVXE_Edit::OverSelection(int bAddUndo, int bPaint, Op op) {
   if (m_SelBegin == m_SelEnd) return op();
   // Typing over a selection is one step: the deletion and the insertion
@@ -1187,6 +1208,7 @@ int CVXE_Edit::OverSelection(int bAddUndo, int bPaint, Op op) {
 }
 
 int CVXE_Edit::InsertWord(wchar_t word, int charset, const pdf_vt_wordprops* props) {
+  FitTextTrial([&](CVXE_Edit* copy) { copy->InsertWord(word, charset, props, 0, 0); });
   return InsertWord(word, charset, props, 1, 1);
 }
 
@@ -1215,6 +1237,7 @@ int CVXE_Edit::InsertWord(wchar_t word, int charset, const pdf_vt_wordprops* pro
 }
 
 int CVXE_Edit::InsertReturn(const pdf_vt_secionprops* sec, const pdf_vt_wordprops* word) {
+  FitTextTrial([&](CVXE_Edit* copy) { copy->InsertReturn(sec, word, 0, 0); });
   return InsertReturn(sec, word, 1, 1);
 }
 
@@ -1238,6 +1261,7 @@ int CVXE_Edit::InsertReturn(const pdf_vt_secionprops* sec, const pdf_vt_wordprop
 
 int CVXE_Edit::InsertText(const wchar_t* text, int charset, const pdf_vt_secionprops* sec,
                           const pdf_vt_wordprops* word) {
+  FitTextTrial([&](CVXE_Edit* copy) { copy->InsertText(text, charset, sec, word, 0, 0); });
   return InsertText(text, charset, sec, word, 1, 1);
 }
 
@@ -1260,7 +1284,10 @@ int CVXE_Edit::InsertText(const wchar_t* text, int charset, const pdf_vt_secionp
   });
 }
 
-int CVXE_Edit::Backspace() { return Backspace(1, 1); }
+int CVXE_Edit::Backspace() {
+  FitTextTrial([](CVXE_Edit* copy) { copy->Backspace(0, 0); });
+  return Backspace(1, 1);
+}
 
 int CVXE_Edit::Backspace(int bAddUndo, int bPaint) {
   if (!Initialized()) return 0;
@@ -1283,7 +1310,10 @@ int CVXE_Edit::Backspace(int bAddUndo, int bPaint) {
   return 1;
 }
 
-int CVXE_Edit::Delete() { return Delete(1, 1); }
+int CVXE_Edit::Delete() {
+  FitTextTrial([](CVXE_Edit* copy) { copy->Delete(0, 0); });
+  return Delete(1, 1);
+}
 
 int CVXE_Edit::Delete(int bAddUndo, int bPaint) {
   if (!Initialized()) return 0;
@@ -1309,7 +1339,10 @@ int CVXE_Edit::Delete(int bAddUndo, int bPaint) {
   return 1;
 }
 
-int CVXE_Edit::Clear() { return Clear(1, 1); }
+int CVXE_Edit::Clear() {
+  FitTextTrial([](CVXE_Edit* copy) { copy->Clear(0, 0); });
+  return Clear(1, 1);
+}
 
 int CVXE_Edit::Clear(int bAddUndo, int bPaint) {
   if (!Initialized() || m_SelBegin == m_SelEnd) return 0;

@@ -417,6 +417,10 @@ class CVXE_Edit : public IVXE_Edit {
   void RefreshPushRandomRects(const pdf_vt_wordrange& range);
   void WalkCharRects(const pdf_vt_wordrange& range, bool send);
   void AddEditUndoItem(CVXE_UndoItem* item);
+  // With fit text on, tries op on a copy at the fixed font size and turns
+  // automatic font size on when the result would not fit, off when it would.
+  template <typename Op>
+  void FitTextTrial(Op op);
   pdf_vt_wordplace PrevPlace(const pdf_vt_wordplace& place) const;
   pdf_vt_wordplace NextPlace(const pdf_vt_wordplace& place) const;
   pdf_vt_wordplace WordLeft(const pdf_vt_wordplace& place) const;

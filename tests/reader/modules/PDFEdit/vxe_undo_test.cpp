@@ -255,6 +255,28 @@ TEST(VxeUndo, FullFixedSizeEditRefusesTypingWithFitTextOff) {
   EXPECT_EQ(env.Text(), text);
 }
 
+TEST(VxeUndo, FitTextShrinksAFullEditAndGrowsItBack) {
+  VXE_SetFitTextEnabled(true);
+  {
+    undo_env env(false);
+    env.edit->SetMultiLine(0, 0);
+    env.edit->SetAutoReturn(0, 0);
+    env.edit->SetPlateRect(pdf_rect(0, 30, 0, 20), 0);
+    env.edit->Initialize();
+    for (int i = 0; i < 20; i++) EXPECT_TRUE(env.edit->InsertWord(L'M'));
+    EXPECT_EQ(env.edit->GetTotalWords(), 20);  // nothing refused
+    EXPECT_TRUE(env.edit->IsAutoFontSize());
+    for (int i = 0; i < 19; i++) env.edit->Backspace();
+    EXPECT_FALSE(env.edit->IsAutoFontSize());
+    EXPECT_FLOAT_EQ(env.edit->GetFontSize(), 12);
+    // Undo replays at whatever size the edit has; the text is whole.
+    while (env.edit->Undo()) {
+    }
+    EXPECT_EQ(env.edit->GetTotalWords(), 0);
+  }
+  VXE_SetFitTextEnabled(false);
+}
+
 TEST(VxeUndo, CodePointsBeyondTheBasicPlane) {
   const std::u32string ext_b = U"\U00020000";
   const std::u32string emoji = U"\U0001F600";
