@@ -1,11 +1,18 @@
 #include "PDFWindow/pdw_image_edit.h"
 
+#include <assert.h>
 #include <math.h>
 
 #include <memory>
 
 #include "PDFEdit/vxe_edit.h"
 #include "PDFWindow/pdw_utils.h"
+#include "pdf/pdf_content_generator.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_image.h"
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_pageobj.h"
+#include "pdf/pdf_pageobjects.h"
 #include "vx/vx_buffer.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
@@ -100,6 +107,50 @@ void CPDW_ImageEdit::GetScale(float& h, float& v) {
   // A stream without a usable BBox draws at scale 1 rather than dividing by 0.
   h = iw > 0 ? (c.right - c.left) / iw : 1;
   v = ih > 0 ? (c.top - c.bottom) / ih : 1;
+}
+
+void CPDW_ImageEdit::GenerateContent(pdf_pageobjects* objects, pdf_document* doc,
+                                     pdf_stream** out_image) {
+  if (!m_pSource) return;
+  assert(nullptr != objects);
+  assert(nullptr != doc);
+  // The stream is made indirect first so the document's image cache owns
+  // the image and the page object only borrows it.
+  pdf_stream* stream = new pdf_stream(nullptr, 0, new pdf_dictionary);
+  doc->AddIndirectObject(stream);
+  pdf_image* image = doc->LoadImageF(stream);
+  if (!image || image->SetImage(m_pSource, 0) != PDF_IMAGEWRITE_OK) {
+    if (image) image->Release();
+    return;
+  }
+  if (out_image) *out_image = stream;
+  pdf_pageobject_image* object = new pdf_pageobject_image;
+  object->m_pImage = image;
+  const pdf_rect r = GetImageRect();
+  object->m_Matrix = vx_matrix(r.right - r.left, 0, 0, r.top - r.bottom, r.left, r.bottom);
+  object->DefaultStates();
+  pdf_general_state_data* general = object->m_GeneralState.GetModify();
+  general->m_FillAlpha = m_fOpacity;
+  general->m_StrokeAlpha = m_fOpacity;
+  object->CalcBoundingBox();
+  objects->AddObject(object);
+}
+
+pdf_stream* CPDW_ImageEdit::GenerateContentStream(pdf_document* doc, const vx_matrix&,
+                                                  pdf_stream** out_image) {
+  if (!doc) return nullptr;
+  pdf_dictionary* dict = new pdf_dictionary;
+  dict->SetAtName("Type", "XObject");
+  dict->SetAtName("Subtype", "Form");
+  dict->SetAt("Resources", new pdf_dictionary);
+  dict->SetAtRect("BBox", GetClientRect());
+  pdf_stream* stream = new pdf_stream(nullptr, 0, dict);
+  doc->AddIndirectObject(stream);
+  pdf_form form(doc, nullptr, stream);
+  GenerateContent(&form, doc, out_image);
+  pdf_content_generator generator(&form);
+  generator.GenerateContent();
+  return stream;
 }
 
 void CPDW_ImageEdit::GetThisAppearanceStream(vx_bytetext_buf& stream) {

@@ -7,6 +7,8 @@
 #include "PDFWindow/pdw_image.h"
 #include "PDFWindow/pdw_label.h"
 
+class pdf_document;
+class pdf_pageobjects;
 class vx_dib;
 
 // Picture styles.
@@ -28,6 +30,16 @@ class CPDW_ImageEdit : public CPDW_Image {
   pdf_rect GetImageRect() const;
   pdf_rect GetActualImageRect() const;
   void GetScale(float& h, float& v) override;
+  // Appends an image object of the source bitmap over the picture
+  // rectangle, at the opacity; nothing without a bitmap. The image's
+  // stream (indirect) comes back through out_image when given.
+  void GenerateContent(pdf_pageobjects* objects, pdf_document* doc,
+                       pdf_stream** out_image = nullptr);
+  // A new indirect form XObject of exactly Type, Subtype, Resources and
+  // BBox (the client rectangle) holding that image object; matrix does
+  // not enter.
+  pdf_stream* GenerateContentStream(pdf_document* doc, const vx_matrix& matrix,
+                                    pdf_stream** out_image = nullptr);
 
  protected:
   void GetThisAppearanceStream(vx_bytetext_buf& stream) override;

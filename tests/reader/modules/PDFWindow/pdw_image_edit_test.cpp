@@ -8,8 +8,10 @@
 
 #include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_image_edit.h"
+#include "pdf/pdf_objects.h"
 #include "pdf_open_test_util.h"
 #include "pdw_test_support.h"
+#include "render/render_test_util.h"
 #include "vx/vx_dib.h"
 
 namespace {
@@ -129,6 +131,52 @@ TEST(PdwComputeTextRect, MeasuresLeftTopBlocks) {
   EXPECT_GT(wrapped.top - wrapped.bottom, 1.5f * h1);  // broken into lines
   EXPECT_LE(wrapped.right, plate.right + 0.001f);
   EXPECT_NEAR(bigger.top - bigger.bottom, 2 * h1, 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PdwImageEdit, FormXObjectHoldsTheImageAtItsOpacity) {
+  pdfopen::context_scope scope;
+  recording_handler handler;
+  const std::string data = rendertest::OnePage("", "<< >>");
+  pdfopen::opened file(data);
+  ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
+  vx_dib bitmap;
+  ASSERT_TRUE(bitmap.Create(20, 10, VX_DIB_Rgb));
+  bitmap.Clear(0xFFFF0000);
+  CPDW_ImageEdit edit;
+  edit.Create(Param(&handler, 0, pdf_rect(0, 40, 0, 20)), nullptr, pdf_rect());
+  pdf_stream* image = nullptr;
+  edit.SetImage(&bitmap, 72, 72);
+  edit.SetOpacity(0.5f);
+  pdf_stream* form = edit.GenerateContentStream(file.doc(), vx_matrix(2, 0, 0, 2, 5, 5), &image);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(form->GetObjNum(), 0u);
+  EXPECT_NE(image->GetObjNum(), 0u);
+  pdf_dictionary* dict = form->GetDict();
+  EXPECT_EQ(dict->GetCount(), 5);  // the four and the Length the content set
+  for (const char* key : {"Type", "Subtype", "Resources", "BBox"}) {
+    EXPECT_TRUE(dict->KeyExist(key)) << key;
+  }
+  EXPECT_FALSE(dict->KeyExist("Matrix"));
+  EXPECT_EQ(dict->GetRect("BBox"), pdf_rect(0, 40, 0, 20));
+  pdf_dictionary* resources = dict->GetDict("Resources");
+  ASSERT_NE(resources, nullptr);
+  EXPECT_NE(resources->GetDict("XObject"), nullptr);
+  pdf_dictionary* states = resources->GetDict("ExtGState");
+  ASSERT_NE(states, nullptr);
+  VX_POSITION pos = states->GetStartPosition();
+  vx_string name;
+  pdf_object* state = states->GetNextElement(pos, name);
+  ASSERT_NE(state, nullptr);
+  pdf_dictionary* gs = state->GetDict();
+  ASSERT_NE(gs, nullptr);
+  EXPECT_FLOAT_EQ(gs->GetNumber("ca"), 0.5f);
+  EXPECT_FLOAT_EQ(gs->GetNumber("CA"), 0.5f);
+  edit.Destroy();
 }
 
 }  // namespace
