@@ -1374,6 +1374,298 @@ int CVXE_Edit::Clear(int bAddUndo, int bPaint) {
   return 1;
 }
 
+// --------------------------------------------------- rich-text properties
+
+namespace {
+
+const int kStyleBits[] = {2, 4, 0x20, 0x40};  // underline, cross-out, bold, italic
+
+int StyleBit(EDIT_PROPS_E prop) {
+  switch (prop) {
+    case EP_UNDERLINE:
+      return kStyleBits[0];
+    case EP_CROSSOUT:
+      return kStyleBits[1];
+    case EP_BOLD:
+      return kStyleBits[2];
+    case EP_ITALIC:
+      return kStyleBits[3];
+    default:
+      return 0;
+  }
+}
+
+bool ApplySec(EDIT_PROPS_E prop, pdf_vt_secionprops& to, const pdf_vt_secionprops& from) {
+  switch (prop) {
+    case EP_LINELEADING:
+      if (FloatEqual(to.fLeading, from.fLeading)) return false;
+      to.fLeading = from.fLeading;
+      return true;
+    case EP_LINEINDENT:
+      if (FloatEqual(to.fIndent, from.fIndent)) return false;
+      to.fIndent = from.fIndent;
+      return true;
+    case EP_ALIGNMENT:
+      if (to.nAlign == from.nAlign) return false;
+      to.nAlign = from.nAlign;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ApplyWord(EDIT_PROPS_E prop, pdf_vt_wordprops& to, const pdf_vt_wordprops& from) {
+  switch (prop) {
+    case EP_FONTINDEX:
+      if (to.nFont == from.nFont) return false;
+      to.nFont = from.nFont;
+      return true;
+    case EP_FONTSIZE:
+      if (FloatEqual(to.fSize, from.fSize)) return false;
+      to.fSize = from.fSize;
+      return true;
+    case EP_WORDCOLOR:
+      if (to.dwColor == from.dwColor) return false;
+      to.dwColor = from.dwColor;
+      return true;
+    case EP_SCRIPTTYPE:
+      if (to.nScript == from.nScript) return false;
+      to.nScript = from.nScript;
+      return true;
+    case EP_CHARSPACE:
+      if (FloatEqual(to.fSpace, from.fSpace)) return false;
+      to.fSpace = from.fSpace;
+      return true;
+    case EP_HORZSCALE:
+      if (to.nScale == from.nScale) return false;
+      to.nScale = from.nScale;
+      return true;
+    case EP_UNDERLINE:
+    case EP_CROSSOUT:
+    case EP_BOLD:
+    case EP_ITALIC: {
+      int bit = StyleBit(prop);
+      if ((to.nStyle & bit) == (from.nStyle & bit)) return false;
+      to.nStyle = (to.nStyle & ~bit) | (from.nStyle & bit);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// One property change of a section or of a character, with both records;
+// the replay that finishes its group repaints.
+class props_item : public CVXE_UndoItem {
+ public:
+  props_item(CVXE_Edit* edit, bool section, EDIT_PROPS_E prop, const pdf_vt_wordplace& place,
+             const pdf_vt_secionprops& old_sec, const pdf_vt_secionprops& new_sec,
+             const pdf_vt_wordprops& old_word, const pdf_vt_wordprops& new_word,
+             const pdf_vt_wordrange& range)
+      : m_pEdit(edit),
+        m_bSection(section),
+        m_Prop(prop),
+        m_Place(place),
+        m_OldSec(old_sec),
+        m_NewSec(new_sec),
+        m_OldWord(old_word),
+        m_NewWord(new_word),
+        m_Range(range) {}
+  void Redo() override {
+    Apply(m_NewSec, m_NewWord);
+    if (IsLast()) m_pEdit->PaintSetProps(m_Prop, m_Range);
+  }
+  void Undo() override {
+    Apply(m_OldSec, m_OldWord);
+    if (IsFirst()) m_pEdit->PaintSetProps(m_Prop, m_Range);
+  }
+
+ private:
+  void Apply(const pdf_vt_secionprops& sec, const pdf_vt_wordprops& word) {
+    if (m_bSection)
+      m_pEdit->SetSecProps(m_Prop, m_Place, &sec, &word, m_Range, 0);
+    else
+      m_pEdit->SetWordProps(m_Prop, m_Place, &word, m_Range, 0);
+  }
+  CVXE_Edit* m_pEdit;
+  bool m_bSection;
+  EDIT_PROPS_E m_Prop;
+  pdf_vt_wordplace m_Place;
+  pdf_vt_secionprops m_OldSec, m_NewSec;
+  pdf_vt_wordprops m_OldWord, m_NewWord;
+  pdf_vt_wordrange m_Range;
+};
+
+pdf_vt_wordprops EmptyWordProps() {
+  pdf_vt_wordprops w;
+  w.nFont = -1;
+  w.nScale = 0;
+  return w;
+}
+
+}  // namespace
+
+int CVXE_Edit::SetSecProps(EDIT_PROPS_E prop, const pdf_vt_wordplace& place,
+                           const pdf_vt_secionprops* sec, const pdf_vt_wordprops* word,
+                           const pdf_vt_wordrange& range, int bAddUndo) {
+  if (!Initialized() || !m_pVT->m_bRichText) return 0;
+  pdf_vt_iterator* it = m_pVT->GetIterator();
+  it->SetAt(place);
+  pdf_vt_section section;
+  if (!it->GetSection(section)) return 0;
+  pdf_vt_section old = section;
+  bool changed = false;
+  if (prop <= EP_ALIGNMENT) {
+    changed = sec && ApplySec(prop, section.Props, *sec);
+  } else if (word && place == m_pVT->GetSectionBeginPlace(place)) {
+    changed = ApplyWord(prop, section.WordDefaults, *word);
+  }
+  if (!changed) return 0;
+  it->SetSection(section);
+  // A section made without property records cannot hold them.
+  pdf_vt_section check;
+  it->GetSection(check);
+  if (prop <= EP_ALIGNMENT ? ApplySec(prop, check.Props, *sec)
+                           : ApplyWord(prop, check.WordDefaults, *word))
+    return 0;
+  if (Recording(bAddUndo))
+    AddEditUndoItem(new props_item(this, true, prop, place, old.Props, section.Props,
+                                   old.WordDefaults, section.WordDefaults, range));
+  return 1;
+}
+
+int CVXE_Edit::SetWordProps(EDIT_PROPS_E prop, const pdf_vt_wordplace& place,
+                            const pdf_vt_wordprops* word, const pdf_vt_wordrange& range,
+                            int bAddUndo) {
+  if (!Initialized() || !m_pVT->m_bRichText || !word || prop <= EP_ALIGNMENT) return 0;
+  pdf_vt_iterator* it = m_pVT->GetIterator();
+  it->SetAt(place);
+  pdf_vt_word w;
+  if (!it->GetWord(w)) return 0;
+  pdf_vt_wordprops old = w.Props;
+  if (!ApplyWord(prop, w.Props, *word)) return 0;
+  it->SetWord(w);
+  if (Recording(bAddUndo))
+    AddEditUndoItem(new props_item(this, false, prop, place, pdf_vt_secionprops(),
+                                   pdf_vt_secionprops(), old, w.Props, range));
+  return 1;
+}
+
+void CVXE_Edit::PaintSetProps(EDIT_PROPS_E prop, const pdf_vt_wordrange& range) {
+  if (!Initialized()) return;
+  if (prop == EP_WORDCOLOR || prop == EP_UNDERLINE || prop == EP_CROSSOUT) {
+    Refresh(RP_OPTIONAL, &range);
+    return;
+  }
+  pdf_vt_wordrange sections(m_pVT->GetSectionBeginPlace(range.wpBegin),
+                            m_pVT->GetSectionEndPlace(range.wpEnd));
+  RearrangePart(sections);
+  ScrollToCaret();
+  if (prop <= EP_ALIGNMENT)
+    Refresh(RP_ANALYSE);
+  else
+    Refresh(RP_ANALYSE, &sections);
+  SetCaretOrigin();
+  SetCaretInfo();
+}
+
+int CVXE_Edit::SetRichTextProps(EDIT_PROPS_E prop, const pdf_vt_secionprops* sec,
+                                const pdf_vt_wordprops* word) {
+  if (!Initialized() || !m_pVT->m_bRichText) return 0;
+  pdf_vt_wordrange range(m_SelBegin, m_SelEnd);
+  m_pVT->UpdateWordPlace(range.wpBegin);
+  m_pVT->UpdateWordPlace(range.wpEnd);
+  bool group = m_bEnableUndo && !m_pGroupUndoItem && !m_Undo.IsWorking();
+  if (group) BeginGroupUndo(vx_wstring());
+  int changed = SetSecProps(prop, range.wpBegin, sec, word, range, 1);
+  pdf_vt_iterator* it = m_pVT->GetIterator();
+  it->SetAt(range.wpBegin);
+  while (it->NextWord()) {
+    pdf_vt_wordplace place = it->GetAt();
+    if (place > range.wpEnd) break;
+    changed |= SetSecProps(prop, place, sec, word, range, 1);
+    changed |= SetWordProps(prop, place, word, range, 1);
+    it->SetAt(place);  // the setters moved the shared iterator
+  }
+  if (group) {
+    // A change that changed nothing is no undo step.
+    if (m_pGroupUndoItem->CountItems() == 0) {
+      delete m_pGroupUndoItem;
+      m_pGroupUndoItem = nullptr;
+    } else {
+      EndGroupUndo();
+    }
+  }
+  if (changed) PaintSetProps(prop, range);
+  return changed;
+}
+
+int CVXE_Edit::SetRichFontSize(float size) {
+  pdf_vt_wordprops w = EmptyWordProps();
+  w.fSize = size;
+  return SetRichTextProps(EP_FONTSIZE, nullptr, &w);
+}
+int CVXE_Edit::SetRichFontIndex(int index) {
+  pdf_vt_wordprops w = EmptyWordProps();
+  w.nFont = index;
+  return SetRichTextProps(EP_FONTINDEX, nullptr, &w);
+}
+int CVXE_Edit::SetRichTextColor(unsigned color) {
+  pdf_vt_wordprops w = EmptyWordProps();
+  w.dwColor = color;
+  return SetRichTextProps(EP_WORDCOLOR, nullptr, &w);
+}
+int CVXE_Edit::SetRichTextScript(int script) {
+  pdf_vt_wordprops w = EmptyWordProps();
+  w.nScript = script;
+  return SetRichTextProps(EP_SCRIPTTYPE, nullptr, &w);
+}
+int CVXE_Edit::SetRichTextBold(int on) {
+  pdf_vt_wordprops w = EmptyWordProps();
+  w.nStyle = on ? 0x20 : 0;
+  return SetRichTextProps(EP_BOLD, nullptr, &w);
+}
+int CVXE_Edit::SetRichTextItalic(int on) {
+  pdf_vt_wordprops w = EmptyWordProps();
+  w.nStyle = on ? 0x40 : 0;
+  return SetRichTextProps(EP_ITALIC, nullptr, &w);
+}
+int CVXE_Edit::SetRichTextUnderline(int on) {
+  pdf_vt_wordprops w = EmptyWordProps();
+  w.nStyle = on ? 2 : 0;
+  return SetRichTextProps(EP_UNDERLINE, nullptr, &w);
+}
+int CVXE_Edit::SetRichTextCrossout(int on) {
+  pdf_vt_wordprops w = EmptyWordProps();
+  w.nStyle = on ? 4 : 0;
+  return SetRichTextProps(EP_CROSSOUT, nullptr, &w);
+}
+int CVXE_Edit::SetRichTextCharSpace(float space) {
+  pdf_vt_wordprops w = EmptyWordProps();
+  w.fSpace = space;
+  return SetRichTextProps(EP_CHARSPACE, nullptr, &w);
+}
+int CVXE_Edit::SetRichTextHorzScale(int scale) {
+  pdf_vt_wordprops w = EmptyWordProps();
+  w.nScale = scale;
+  return SetRichTextProps(EP_HORZSCALE, nullptr, &w);
+}
+int CVXE_Edit::SetRichTextLineLeading(float leading) {
+  pdf_vt_secionprops sec;
+  sec.fLeading = leading;
+  return SetRichTextProps(EP_LINELEADING, &sec, nullptr);
+}
+int CVXE_Edit::SetRichTextLineIndent(float indent) {
+  pdf_vt_secionprops sec;
+  sec.fIndent = indent;
+  return SetRichTextProps(EP_LINEINDENT, &sec, nullptr);
+}
+int CVXE_Edit::SetRichTextAlignment(int align) {
+  pdf_vt_secionprops sec;
+  sec.nAlign = align;
+  return SetRichTextProps(EP_ALIGNMENT, &sec, nullptr);
+}
+
 void CVXE_Edit::SetText(const wchar_t* text, int charset, const pdf_vt_secionprops* sec,
                         const pdf_vt_wordprops* word) {
   if (!Initialized()) Initialize();

@@ -103,6 +103,20 @@ class IVXE_Edit {
   virtual void SetFontSize(float size, int paint = 1) = 0;
   virtual void SetTextOverflow(int allow, int paint = 1) = 0;
 
+  // Property changes over the selection of a rich text, one undo step each.
+  virtual int SetRichFontSize(float size) = 0;
+  virtual int SetRichFontIndex(int index) = 0;
+  virtual int SetRichTextColor(unsigned color) = 0;
+  virtual int SetRichTextScript(int script) = 0;
+  virtual int SetRichTextBold(int on) = 0;
+  virtual int SetRichTextItalic(int on) = 0;
+  virtual int SetRichTextUnderline(int on) = 0;
+  virtual int SetRichTextCrossout(int on) = 0;
+  virtual int SetRichTextCharSpace(float space) = 0;
+  virtual int SetRichTextHorzScale(int scale) = 0;
+  virtual int SetRichTextLineLeading(float leading) = 0;
+  virtual int SetRichTextLineIndent(float indent) = 0;
+  virtual int SetRichTextAlignment(int align) = 0;
   virtual void SetSel(int start, int end) = 0;
   // Mouse and keys; points in edit space. Shift extends the selection;
   // control moves by words (left, right) or to the text's ends (home, end).
@@ -270,6 +284,23 @@ class CVXE_Refresh {
 
 enum REFRESH_PLAN_E { RP_ANALYSE = 0, RP_NOANALYSE = 1, RP_OPTIONAL = 2 };
 
+// The property a rich-text change sets; 0-2 are section properties.
+enum EDIT_PROPS_E {
+  EP_LINELEADING = 0,
+  EP_LINEINDENT,
+  EP_ALIGNMENT,
+  EP_FONTINDEX,
+  EP_FONTSIZE,
+  EP_WORDCOLOR,
+  EP_SCRIPTTYPE,
+  EP_UNDERLINE,
+  EP_CROSSOUT,
+  EP_CHARSPACE,
+  EP_HORZSCALE,
+  EP_BOLD,
+  EP_ITALIC
+};
+
 class CVXE_Edit : public IVXE_Edit {
  public:
   explicit CVXE_Edit(pdf_vt* vt);
@@ -302,6 +333,26 @@ class CVXE_Edit : public IVXE_Edit {
   void SetFontSize(float size, int paint = 1) override;
   void SetTextOverflow(int allow, int paint = 1) override;
 
+  int SetRichFontSize(float size) override;
+  int SetRichFontIndex(int index) override;
+  int SetRichTextColor(unsigned color) override;
+  int SetRichTextScript(int script) override;
+  int SetRichTextBold(int on) override;
+  int SetRichTextItalic(int on) override;
+  int SetRichTextUnderline(int on) override;
+  int SetRichTextCrossout(int on) override;
+  int SetRichTextCharSpace(float space) override;
+  int SetRichTextHorzScale(int scale) override;
+  int SetRichTextLineLeading(float leading) override;
+  int SetRichTextLineIndent(float indent) override;
+  int SetRichTextAlignment(int align) override;
+  int SetRichTextProps(EDIT_PROPS_E prop, const pdf_vt_secionprops* sec,
+                       const pdf_vt_wordprops* word);
+  int SetSecProps(EDIT_PROPS_E prop, const pdf_vt_wordplace& place, const pdf_vt_secionprops* sec,
+                  const pdf_vt_wordprops* word, const pdf_vt_wordrange& range, int bAddUndo);
+  int SetWordProps(EDIT_PROPS_E prop, const pdf_vt_wordplace& place, const pdf_vt_wordprops* word,
+                   const pdf_vt_wordrange& range, int bAddUndo);
+  void PaintSetProps(EDIT_PROPS_E prop, const pdf_vt_wordrange& range);
   void SetSel(int start, int end) override;
   void SetSel(const pdf_vt_wordplace& begin, const pdf_vt_wordplace& end);
   // Moves the caret only; the old one is kept.

@@ -217,6 +217,57 @@ TEST(VxeUndo, RichClearIsOneStepThatPaintsOnce) {
   env.edit->SetNotify(nullptr);
 }
 
+// Style bits of each character of a rich edit.
+std::vector<int> Styles(IVXE_Edit* edit) {
+  std::vector<int> out;
+  pdf_vt_iterator* it = edit->GetVariableText()->GetIterator();
+  it->SetAt(0);
+  while (it->NextWord()) {
+    pdf_vt_word word;
+    if (it->GetWord(word)) out.push_back(word.Props.nStyle);
+  }
+  return out;
+}
+
+TEST(VxeUndo, RichPropertyChangesAreOneStepEach) {
+  undo_env env;
+  env.edit->GetVariableText()->m_bRichText = 1;
+  pdf_vt_secionprops sec0;
+  pdf_vt_wordprops word0;
+  env.edit->SetText(L"abcd", 1, &sec0, &word0);
+  env.edit->SetSel(1, 3);
+  ASSERT_TRUE(env.edit->SetRichTextBold(1));
+  EXPECT_EQ(Styles(env.edit), std::vector<int>({0, 0x20, 0x20, 0}));
+  EXPECT_EQ(env.edit->SetRichTextBold(1), 0);  // already bold: no step
+  ASSERT_TRUE(env.edit->SetRichTextUnderline(1));
+  EXPECT_EQ(Styles(env.edit), std::vector<int>({0, 0x22, 0x22, 0}));
+  ASSERT_TRUE(env.edit->Undo());
+  EXPECT_EQ(Styles(env.edit), std::vector<int>({0, 0x20, 0x20, 0}));
+  ASSERT_TRUE(env.edit->Undo());
+  EXPECT_EQ(Styles(env.edit), std::vector<int>({0, 0, 0, 0}));
+  EXPECT_FALSE(env.edit->CanUndo());
+  env.edit->Redo();
+  EXPECT_EQ(Styles(env.edit), std::vector<int>({0, 0x20, 0x20, 0}));
+
+  // A section property: the alignment of the paragraph holding the range.
+  ASSERT_TRUE(env.edit->SetRichTextAlignment(2));
+  pdf_vt_iterator* it = env.edit->GetVariableText()->GetIterator();
+  it->SetAt(pdf_vt_wordplace(0, 0, -1));
+  pdf_vt_section section;
+  ASSERT_TRUE(it->GetSection(section));
+  EXPECT_EQ(section.Props.nAlign, 2);
+  env.edit->Undo();
+  ASSERT_TRUE(it->GetSection(section));
+  EXPECT_EQ(section.Props.nAlign, 0);
+
+  // Plain text has no properties to change.
+  undo_env plain;
+  plain.edit->SetText(L"abc");
+  plain.edit->SelectAll();
+  EXPECT_EQ(plain.edit->SetRichTextBold(1), 0);
+  EXPECT_FALSE(plain.edit->CanUndo());
+}
+
 TEST(VxeUndo, TypingOverASelectionIsOneStep) {
   undo_env env;
   env.edit->SetText(L"hello");
