@@ -4,6 +4,7 @@
 #include <math.h>
 
 #include <memory>
+#include <vector>
 
 #include "PDFEdit/vxe_edit.h"
 #include "PDFWindow/pdw_utils.h"
@@ -187,6 +188,18 @@ bool CPDW_LabelEdit::Create(const PDW_CREATEPARAM& param, CPDW_Wnd* parent, cons
 void CPDW_LabelEdit::SetFontMap(IVXE_FontMap* font_map) {
   m_pEdit->SetFontMap(font_map);
   CPDW_Wnd::SetFontMap(font_map);
+}
+
+void CPDW_LabelEdit::GenerateContent(pdf_pageobjects* objects, pdf_document* doc) {
+  assert(nullptr != objects);
+  assert(nullptr != doc);
+  CPDW_Color color = GetTextColor();
+  color.ConvertColorType(PDW_COLORTYPE_RGB);
+  const unsigned argb =
+      vx_argb_encode(255, static_cast<int>(color.fColor1 * 255),
+                     static_cast<int>(color.fColor2 * 255), static_cast<int>(color.fColor3 * 255));
+  std::vector<pdf_pageobject_text*> made;
+  IVXE_Edit::GeneratePageObjects(objects, m_pEdit, vx_gpoint(0, 0), nullptr, argb, made);
 }
 
 int CPDW_LabelEdit::CountLines() const {

@@ -63,6 +63,8 @@ class CPDW_LabelEdit : public CPDW_Label {
   bool Create(const PDW_CREATEPARAM& param, CPDW_Wnd* parent, const pdf_rect& rect);
   void DoFlagChange() { SetParamByFlag(); }
   void SetFontMap(IVXE_FontMap* font_map);
+  // Appends the text as text objects in the text colour, opaque.
+  void GenerateContent(pdf_pageobjects* objects, pdf_document* doc);
   // 0 for no text, else 1 plus the "\r\n" pairs.
   int CountLines() const;
 };

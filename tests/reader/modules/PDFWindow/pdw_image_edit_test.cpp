@@ -8,10 +8,13 @@
 
 #include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_image_edit.h"
+#include "pdf/pdf_content_generator.h"
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_pageobjects.h"
 #include "pdf_open_test_util.h"
 #include "pdw_test_support.h"
 #include "render/render_test_util.h"
+#include "vx/vx_buffer.h"
 #include "vx/vx_dib.h"
 
 namespace {
@@ -177,6 +180,45 @@ TEST(PdwImageEdit, FormXObjectHoldsTheImageAtItsOpacity) {
   EXPECT_FLOAT_EQ(gs->GetNumber("ca"), 0.5f);
   EXPECT_FLOAT_EQ(gs->GetNumber("CA"), 0.5f);
   edit.Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PdwLabelEdit, TextBecomesTextObjects) {
+  pdfopen::context_scope scope;
+  const std::string data = rendertest::OnePage("", "<< >>");
+  pdfopen::opened file(data);
+  ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
+  CVXE_FontMap map;
+  map.Initial(nullptr);
+  recording_handler handler;
+  struct Case {
+    const wchar_t* text;
+    bool objects;
+  } cases[] = {{L"", false}, {L"Signed", true}, {L"Two\r\nlines", true}};
+  for (const Case& c : cases) {
+    pdf_stream* stream = new pdf_stream(nullptr, 0, new pdf_dictionary);
+    file.doc()->AddIndirectObject(stream);
+    pdf_form form(file.doc(), nullptr, stream);
+    CPDW_LabelEdit label;
+    PDW_CREATEPARAM p = Param(&handler, 0, pdf_rect(0, 200, 0, 100));
+    p.pFontMap = &map;
+    label.Create(p, nullptr, pdf_rect());
+    label.SetText(c.text);
+    label.GenerateContent(&form, file.doc());
+    EXPECT_EQ(form.CountObjects() > 0, c.objects) << c.objects;
+    pdf_content_generator generator(&form);
+    vx_bytetext_buf out;
+    generator.GenerateContent(out);
+    const std::string content(reinterpret_cast<const char*>(out.GetBuffer()), out.GetSize());
+    // Black text, opaque, whatever colour type the label had.
+    if (c.objects) {
+      EXPECT_NE(content.find("/DeviceRGB cs 0 0 0 scn"), std::string::npos) << content;
+    }
+    label.Destroy();
+  }
 }
 
 }  // namespace
