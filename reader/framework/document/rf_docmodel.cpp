@@ -773,8 +773,8 @@ bool CRF_Document::SaveAttachment() {
   if (!creator.Create(&out, m_pParser ? PDFCREATE_INCREMENTAL : 0)) return false;
   std::unique_ptr<vxi_stream_reader> data(vxi_stream_reader::CreateMemoryStreamReader(
       out.GetBuffer(), (unsigned long)out.GetSize(), 0));
-  CRF_FileSpec spec(m_pFSDict);
-  if (!data || !spec.ReAttachFileStream(spec.GetDA_F(), data.get())) return false;
+  CRF_FileSpec filespec(m_pFSDict);
+  if (!data || !filespec.ReAttachFileStream(filespec.GetDA_F(), data.get())) return false;
   SetModified(0, 0);
   m_pParentDoc->SetModified(1, 1);
   return true;
@@ -782,13 +782,13 @@ bool CRF_Document::SaveAttachment() {
 
 uint32_t CRF_Document::AttachFile(const vx_wstring& path) {
   if (!m_pPDFDoc || path.IsEmpty()) return 0;
-  CRF_FileSpec spec(nullptr);
-  uint32_t num = spec.CreateFileSpecObj(m_pPDFDoc);
+  CRF_FileSpec filespec(nullptr);
+  uint32_t num = filespec.CreateFileSpecObj(m_pPDFDoc);
   if (!num) return 0;
   CRF_NameTree tree(m_pPDFDoc, "EmbeddedFiles");
   // A file that cannot be read or listed leaves no objects behind.
-  if (!spec.AttachFile(path) || !tree.SetName(spec.GetSafeFileName(), num)) {
-    spec.DeleteFileSpecObj(m_pPDFDoc);
+  if (!filespec.AttachFile(path) || !tree.SetName(filespec.GetSafeFileName(), num)) {
+    filespec.DeleteFileSpecObj(m_pPDFDoc);
     return 0;
   }
   SetModified(1, 1);

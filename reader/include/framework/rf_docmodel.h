@@ -606,7 +606,7 @@ class CRF_Page {
 
 class vxi_stream_reader;
 
-// A file specification with its embedded file. A wrapper over null makes
+// A Filespec dictionary with its embedded file. A wrapper over null makes
 // its own with CreateFileSpecObj.
 class CRF_FileSpec {
  public:
@@ -622,7 +622,7 @@ class CRF_FileSpec {
   vx_wstring GetFileExt() const;
   // The name as a file name may use it (RF_SafeFileBaseName).
   vx_wstring GetSafeFileName() const;
-  // A new indirect specification (Type Filespec, empty Desc) with an empty
+  // A new indirect Filespec dictionary (Type Filespec, empty Desc) with an empty
   // embedded-file stream; its object number, 0 when it cannot be made.
   uint32_t CreateFileSpecObj(pdf_document* doc);
   // Embeds the file's bytes with their size, dates, MD5 check sum, MIME
@@ -631,7 +631,7 @@ class CRF_FileSpec {
   int AttachFile(const vx_wstring& path);
   int AttachFileStream(const vx_wstring& name, vxi_stream_reader* data);
   int ReAttachFileStream(const vx_wstring& name, vxi_stream_reader* data);
-  // Deletes the specification and its embedded file from the document and
+  // Deletes the Filespec dictionary and its embedded file from the document and
   // forgets them.
   void DeleteFileSpecObj(pdf_document* doc);
 
@@ -668,9 +668,9 @@ class CRF_NameTree {
 // ("", ".", "..").
 vx_wstring RF_SafeFileBaseName(const vx_wstring& name);
 
-// The file name of a specification: UF as text, else F; empty when neither.
+// The file name of a Filespec dictionary: UF as text, else F; empty when neither.
 vx_wstring FileSpec_GetName(pdf_dictionary* dict);
-// Params of the specification's EF/F stream, or null.
+// Params of the Filespec dictionary's EF/F stream, or null.
 pdf_dictionary* FileSpec_Get_EF_F(pdf_dictionary* dict);
 
 // ------------------------------------------------------------ documents
@@ -849,7 +849,7 @@ class CRF_Document : public CRF_Undo {
   // Writes an attachment document back into its parent's embedded file.
   bool SaveAttachment();
   // Embeds the file as a new attachment listed under its base name in
-  // EmbeddedFiles; its specification's object number, or 0 with nothing
+  // EmbeddedFiles; its Filespec dictionary's object number, or 0 with nothing
   // added when the file cannot be read.
   uint32_t AttachFile(const vx_wstring& path);
   void EnableIncreamentalSave(int on) { m_bIncrementalSave = on; }

@@ -1,5 +1,5 @@
 // Places held for services of layers that are not built yet: the
-// data-specification and dictionary configurations; the seal store lives in rf_seal.h.
+// DataSpec and dictionary configurations; the seal store lives in rf_seal.h.
 // Each offers just the calls the reader makes of it; the real classes
 // replace them.
 #ifndef RF_STAND_INS_H
@@ -13,7 +13,7 @@ class CRF_Reader;
 class CRF_DataSpecConfig {
  public:
   static CRF_DataSpecConfig* Create() { return new CRF_DataSpecConfig(); }
-  // Forgets every data specification and script.
+  // Forgets every DataSpec and script.
   void Clear() { ++m_nClears; }
   int CountClears() const { return m_nClears; }
 

@@ -76,14 +76,14 @@ pdf_object* EmbedFile(pdf_fdf_document* fdf, const vx_wstring& path, const vx_st
   pdf_stream* stream = new pdf_stream(packed, packed_size, sdict);
   uint32_t stream_num = fdf->AddIndirectObject(stream);
   vx_wstring name = BaseName(path);
-  pdf_dictionary* spec = new pdf_dictionary;
-  spec->SetAtName("Type", "Filespec");
-  spec->SetAtString("F", name.UTF8Encode());
-  spec->SetAtString("UF", Encode(name));
+  pdf_dictionary* filespec = new pdf_dictionary;
+  filespec->SetAtName("Type", "Filespec");
+  filespec->SetAtString("F", name.UTF8Encode());
+  filespec->SetAtString("UF", Encode(name));
   pdf_dictionary* ef = new pdf_dictionary;
   ef->SetAtReference("F", fdf, stream_num);
-  spec->SetAt("EF", ef);
-  return spec;
+  filespec->SetAt("EF", ef);
+  return filespec;
 }
 
 // A value of an FDF entry as text: strings and names decoded as PDF text
@@ -145,9 +145,9 @@ pdf_fdf_document* pdf_interactive_form::ExportToFDF(const vx_wstring& pdf_path,
       main->SetAtString("F", encoded.UTF8Encode());
       main->SetAtString("UF", Encode(encoded));
     } else {
-      pdf_file_spec spec;
-      spec.SetFileName(pdf_path.c_str(), 0);
-      main->SetAt("F", spec.GetObject());
+      pdf_file_spec filespec;
+      filespec.SetFileName(pdf_path.c_str(), 0);
+      main->SetAt("F", filespec.GetObject());
     }
   }
   pdf_array* list = new pdf_array;
@@ -172,17 +172,17 @@ pdf_fdf_document* pdf_interactive_form::ExportToFDF(const vx_wstring& pdf_path,
     } else if (flags & PDF_FIELDFLAG_FILESELECT) {
       vx_wstring path = f->GetFieldValue();
       vx_string data;
-      pdf_object* spec = nullptr;
+      pdf_object* filespec = nullptr;
       // Only a file the user picked in this session is read: a value in a
       // downloaded file must not pull local files into exported data.
       if (!path.IsEmpty() && m_PickedFiles.GetSize() > 0) {
         bool picked = false;
         for (int p = 0; p < m_PickedFiles.GetSize(); p++)
           picked = picked || m_PickedFiles[p] == path;
-        if (picked && ReadSmallFile(path, data)) spec = EmbedFile(fdf, path, data);
+        if (picked && ReadSmallFile(path, data)) filespec = EmbedFile(fdf, path, data);
       }
-      if (spec) {
-        uint32_t num = fdf->AddIndirectObject(spec);
+      if (filespec) {
+        uint32_t num = fdf->AddIndirectObject(filespec);
         entry->SetAtReference("V", fdf, num);
       } else if (!path.IsEmpty()) {
         entry->SetAtString("V", Encode(path));

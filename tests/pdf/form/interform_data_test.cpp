@@ -146,9 +146,9 @@ TEST(FormData, FileSelectExport) {
     delete fdf;
     pdf_fdf_document* back = pdf_fdf_document::ParseFile(fdf_path.c_str());
     ASSERT_NE(back, nullptr);
-    pdf_dictionary* spec = back->GetFDFDict()->GetArray("Fields")->GetDict(0)->GetDict("V");
-    ASSERT_NE(spec, nullptr);
-    pdf_stream* stream = spec->GetDict("EF")->GetStream("F");
+    pdf_dictionary* filespec = back->GetFDFDict()->GetArray("Fields")->GetDict(0)->GetDict("V");
+    ASSERT_NE(filespec, nullptr);
+    pdf_stream* stream = filespec->GetDict("EF")->GetStream("F");
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->GetDict()->GetInteger("DL"), (int)data.size());
     std::string raw(stream->GetRawSize(), '\0');

@@ -1,6 +1,6 @@
 // Clinical-data attributes of case report forms, kept in private
 // dictionaries: a field's "Tabrix" dictionary and the records of the Info
-// dictionary's "ExtraFields" array share the data-specification binding and
+// dictionary's "ExtraFields" array share the DataSpec binding and
 // code-list entries read and written here.
 #ifndef PDF_FORMEXT_H
 #define PDF_FORMEXT_H

@@ -107,9 +107,9 @@ TEST(DocumentMove, SafeFileBaseNames) {
   }
   pdf_dictionary dict;
   dict.SetAtString("F", "../../x/evil.sh");
-  CRF_FileSpec spec(&dict);
-  EXPECT_EQ(vx_wstring(L"evil.sh"), spec.GetSafeFileName());
-  EXPECT_EQ(vx_wstring(L"sh"), spec.GetFileExt());
+  CRF_FileSpec filespec(&dict);
+  EXPECT_EQ(vx_wstring(L"evil.sh"), filespec.GetSafeFileName());
+  EXPECT_EQ(vx_wstring(L"sh"), filespec.GetFileExt());
 }
 
 }  // namespace

@@ -22,14 +22,14 @@ TEST(DocumentFileSpec, EmbeddedFileSavedAndReadBack) {
   {
     open_doc d(path);
     ASSERT_NE(d.doc, nullptr);
-    CRF_FileSpec spec(nullptr);
-    num = spec.CreateFileSpecObj(d.doc->GetPDFDocument());
+    CRF_FileSpec filespec(nullptr);
+    num = filespec.CreateFileSpecObj(d.doc->GetPDFDocument());
     ASSERT_GT(num, 0u);
-    EXPECT_EQ(spec.AttachFile(W(vxtest::ScratchDir() + "/missing.txt")), 0);
-    EXPECT_EQ(spec.GetFileStream()->GetRawSize(), 0u);
-    ASSERT_EQ(spec.AttachFile(W(attached)), 1);
-    EXPECT_EQ(spec.GetDA_F(), vx_wstring(L"notes.TXT"));
-    EXPECT_EQ(spec.GetFileExt(), vx_wstring(L"TXT"));
+    EXPECT_EQ(filespec.AttachFile(W(vxtest::ScratchDir() + "/missing.txt")), 0);
+    EXPECT_EQ(filespec.GetFileStream()->GetRawSize(), 0u);
+    ASSERT_EQ(filespec.AttachFile(W(attached)), 1);
+    EXPECT_EQ(filespec.GetDA_F(), vx_wstring(L"notes.TXT"));
+    EXPECT_EQ(filespec.GetFileExt(), vx_wstring(L"TXT"));
     // Kept reachable from the catalog, so that the save writes it.
     d.doc->GetPDFDocument()->GetRoot()->SetAtReference("Spec", d.doc->GetPDFDocument(), num);
     EXPECT_TRUE(d.doc->Save(nullptr, 0));
@@ -44,7 +44,7 @@ TEST(DocumentFileSpec, EmbeddedFileSavedAndReadBack) {
   open_doc d(path);
   ASSERT_NE(d.doc, nullptr);
   pdf_dictionary* dict = d.doc->GetPDFDocument()->GetIndirectObject(num)->GetDict();
-  CRF_FileSpec spec(dict);
+  CRF_FileSpec filespec(dict);
   EXPECT_EQ(FileSpec_GetName(dict), vx_wstring(L"notes.TXT"));
   pdf_dictionary* params = FileSpec_Get_EF_F(dict);
   ASSERT_NE(params, nullptr);
@@ -52,9 +52,9 @@ TEST(DocumentFileSpec, EmbeddedFileSavedAndReadBack) {
   VX_BYTE digest[16];
   VX_MD5Generate((const VX_BYTE*)bytes.data(), bytes.size(), digest);
   EXPECT_EQ(params->GetString("CheckSum"), vx_string((const char*)digest, 16));
-  EXPECT_EQ(spec.GetFileStream()->GetDict()->GetString("Subtype"), "text/plain");
+  EXPECT_EQ(filespec.GetFileStream()->GetDict()->GetString("Subtype"), "text/plain");
   std::string data;
-  vxtest::RunCommand("qpdf --show-object=" + std::to_string(spec.GetFileStream()->GetObjNum()) +
+  vxtest::RunCommand("qpdf --show-object=" + std::to_string(filespec.GetFileStream()->GetObjNum()) +
                          " --filtered-stream-data " + vxtest::ShellQuote(path),
                      &data);
   EXPECT_EQ(data, bytes);
@@ -65,12 +65,12 @@ TEST(DocumentFileSpec, DeleteRemovesWhatWasMade) {
   open_doc d(path);
   ASSERT_NE(d.doc, nullptr);
   pdf_document* doc = d.doc->GetPDFDocument();
-  CRF_FileSpec spec(nullptr);
-  uint32_t num = spec.CreateFileSpecObj(doc);
+  CRF_FileSpec filespec(nullptr);
+  uint32_t num = filespec.CreateFileSpecObj(doc);
   ASSERT_GT(num, 0u);
-  uint32_t stream = spec.GetFileStream()->GetObjNum();
-  spec.DeleteFileSpecObj(doc);
-  EXPECT_EQ(spec.GetDict(), nullptr);
+  uint32_t stream = filespec.GetFileStream()->GetObjNum();
+  filespec.DeleteFileSpecObj(doc);
+  EXPECT_EQ(filespec.GetDict(), nullptr);
   EXPECT_EQ(doc->GetIndirectObject(num), nullptr);
   EXPECT_EQ(doc->GetIndirectObject(stream), nullptr);
   CRF_FileSpec empty(nullptr);

@@ -89,7 +89,7 @@ TEST(ReaderFieldSets, MaskByFullNameDataSpecNameAndReview) {
       int age, sig, loop;
     } cases[] = {
         {R"(["Age"])", 1, 1, 0},     // by full name, and the review shows it
-        {R"(["DM.AGE"])", 1, 1, 0},  // by data-specification name
+        {R"(["DM.AGE"])", 1, 1, 0},  // by DataSpec name
         {R"(["Sig"])", 0, 1, 0},    {R"(["Other"])", 0, 0, 0}, {"", 0, 0, 0},
         {R"(["Loop"])", 0, 0, 1},  // a review of itself ends
     };
