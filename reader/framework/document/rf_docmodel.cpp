@@ -785,9 +785,9 @@ uint32_t CRF_Document::AttachFile(const vx_wstring& path) {
   CRF_FileSpec filespec(nullptr);
   uint32_t num = filespec.CreateFileSpecObj(m_pPDFDoc);
   if (!num) return 0;
-  CRF_NameTree tree(m_pPDFDoc, "EmbeddedFiles");
   // A file that cannot be read or listed leaves no objects behind.
-  if (!filespec.AttachFile(path) || !tree.SetName(filespec.GetSafeFileName(), num)) {
+  if (!filespec.AttachFile(path) ||
+      !CRF_FileAttachment(m_pPDFDoc).AddFileAttachment(filespec.GetDict())) {
     filespec.DeleteFileSpecObj(m_pPDFDoc);
     return 0;
   }

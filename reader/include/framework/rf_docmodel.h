@@ -650,17 +650,38 @@ class CRF_NameTree {
   // than 32 levels, or met twice, are not followed.
   int EnumerateAllNames(vx_objectarray_tmpl<vx_wstring>& names,
                         vx_array_tmpl<pdf_object*>& values) const;
-  // Sets the name to a reference in the root's Names array, kept sorted,
-  // making the tree when missing; 0 for a tree split into Kids.
+  // Sets the name to a reference, kept sorted in the leaf whose range holds
+  // it (widening the ranges above), making the tree when missing.
   int SetName(const vx_wstring& name, uint32_t objnum);
   // Takes the name out of the root's Names array; 0 when it is not there.
   int RemoveName(const vx_wstring& name);
+  // Takes out every entry whose value is that object; how many went.
+  int RemoveValue(pdf_object* value);
 
  private:
   pdf_dictionary* GetRoot(int create) const;
 
   pdf_document* m_pDocument;
   vx_string m_Category;
+};
+
+// The catalog's embedded files (the EmbeddedFiles name tree) of a document.
+class CRF_FileAttachment {
+ public:
+  explicit CRF_FileAttachment(pdf_document* doc) : m_pDocument(doc) {}
+  // The file specifications in name-tree order; their count.
+  int GetFileAttachments(vx_array_tmpl<pdf_object*>& list) const;
+  // Lists an indirect file specification under its file name ("Untitled
+  // Object %d" without one); a name another file holds gets " (2)", " (3)"...
+  // so no attachment drops out of the list. 1 when listed (also when it
+  // already was), 0 for a direct object or no document.
+  int AddFileAttachment(pdf_object* filespec);
+  // Removes every entry of that file specification; the objects stay.
+  // How many entries went.
+  int DelFileAttachment(pdf_object* filespec);
+
+ private:
+  pdf_document* m_pDocument;
 };
 
 // A name from a file made safe as a file name: its last path component

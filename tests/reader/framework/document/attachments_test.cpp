@@ -6,10 +6,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "docmodel_fixture.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
+#include "vx/vx_stream.h"
 
 namespace {
 
@@ -111,6 +113,167 @@ TEST(DocumentAttachments, FailedAttachLeavesNoObjects) {
   }
   EXPECT_EQ("", pdfopen::QpdfProblems(path));
   EXPECT_EQ(before, XrefObjects(path));
+}
+
+// The names the EmbeddedFiles tree lists, in order.
+std::vector<std::string> TreeNames(pdf_document* doc) {
+  vx_objectarray_tmpl<vx_wstring> names;
+  vx_array_tmpl<pdf_object*> values;
+  CRF_NameTree(doc, "EmbeddedFiles").EnumerateAllNames(names, values);
+  std::vector<std::string> out;
+  for (int i = 0; i < names.GetSize(); i++) out.push_back(names[i].UTF8Encode().c_str());
+  return out;
+}
+
+// A new Filespec dictionary in the document holding `bytes` under `name`
+// (no name at all when empty); its dictionary.
+pdf_dictionary* NewSpec(pdf_document* doc, const std::string& name, const std::string& bytes) {
+  CRF_FileSpec spec(nullptr);
+  if (!spec.CreateFileSpecObj(doc)) return nullptr;
+  std::unique_ptr<vxi_stream_reader> data(vxi_stream_reader::CreateMemoryStreamReader(
+      (unsigned char*)bytes.data(), bytes.size(), FALSE));
+  if (!spec.AttachFileStream(W(name.empty() ? "x" : name), data.get())) return nullptr;
+  if (name.empty()) {
+    spec.GetDict()->RemoveAt("F");
+    spec.GetDict()->RemoveAt("UF");
+  }
+  return spec.GetDict();
+}
+
+TEST(FileAttachment, AddListDelete) {
+  std::string path = docfix::WriteDoc("fileattach.pdf", {""}, {});
+  open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  pdf_document* doc = d.doc->GetPDFDocument();
+  CRF_FileAttachment files(doc);
+  vx_array_tmpl<pdf_object*> list;
+  EXPECT_EQ(0, files.GetFileAttachments(list));
+
+  pdf_dictionary* a1 = NewSpec(doc, "a.txt", "one");
+  pdf_dictionary* a2 = NewSpec(doc, "a.txt", "two");
+  pdf_dictionary* a3 = NewSpec(doc, "a.txt", "three");
+  pdf_dictionary* u1 = NewSpec(doc, "", "u1");
+  pdf_dictionary* u2 = NewSpec(doc, "", "u2");
+  ASSERT_TRUE(a1 && a2 && a3 && u1 && u2);
+  const struct {
+    pdf_object* spec;
+    int result;
+  } adds[] = {{a1, 1}, {a2, 1}, {a1, 1}, {u1, 1}, {a3, 1}, {u2, 1}, {nullptr, 0}};
+  for (const auto& add : adds) EXPECT_EQ(add.result, files.AddFileAttachment(add.spec));
+  // A direct dictionary cannot be referred to from the tree.
+  pdf_dictionary direct;
+  direct.SetAtName("Type", "Filespec");
+  EXPECT_EQ(0, files.AddFileAttachment(&direct));
+  // Same-named files all stay listed; adding one twice lists it once.
+  EXPECT_EQ((std::vector<std::string>{"Untitled Object 1", "Untitled Object 2", "a.txt",
+                                      "a.txt (2)", "a.txt (3)"}),
+            TreeNames(doc));
+  list.RemoveAll();
+  ASSERT_EQ(5, files.GetFileAttachments(list));
+  EXPECT_EQ((pdf_object*)u1, list[0]);
+  EXPECT_EQ((pdf_object*)a3, list[4]);
+
+  EXPECT_EQ(1, files.DelFileAttachment(a2));
+  EXPECT_EQ(0, files.DelFileAttachment(a2));
+  EXPECT_EQ(0, files.DelFileAttachment(nullptr));
+  EXPECT_EQ(
+      (std::vector<std::string>{"Untitled Object 1", "Untitled Object 2", "a.txt", "a.txt (3)"}),
+      TreeNames(doc));
+  // The freed name is used again before a higher one.
+  EXPECT_EQ(1, files.AddFileAttachment(a2));
+  EXPECT_EQ("a.txt (2)", TreeNames(doc)[3]);
+  // The objects stay after their entry goes.
+  EXPECT_EQ(1, files.DelFileAttachment(a1));
+  EXPECT_NE(nullptr, doc->GetIndirectObject(a1->GetObjNum(), nullptr));
+}
+
+// A tree split into leaves: additions go into the leaf whose range holds
+// them and ranges widen, so readers that look names up by range find every
+// file. pdfdetach and qpdf judge the saved file.
+TEST(FileAttachment, SplitTreeStaysSearchable) {
+  VX_REQUIRE_TOOL("qpdf");
+  VX_REQUIRE_TOOL("pdfdetach");
+  std::vector<std::string> bodies = {
+      "<< /Kids [5 0 R 6 0 R] >>",
+      "<< /Limits [(b.txt) (d.txt)] /Names [(b.txt) 7 0 R (d.txt) 8 0 R] >>",
+      "<< /Limits [(m.txt) (p.txt)] /Names [(m.txt) 9 0 R (p.txt) 10 0 R] >>"};
+  const char* names[] = {"b.txt", "d.txt", "m.txt", "p.txt"};
+  for (int i = 0; i < 4; i++)
+    bodies.push_back("<< /Type /Filespec /F (" + std::string(names[i]) + ") /EF << /F " +
+                     std::to_string(11 + i) + " 0 R >> >>");
+  for (int i = 0; i < 4; i++)
+    bodies.push_back("<< /Type /EmbeddedFile /Length 1 >>\nstream\n" + std::to_string(i) +
+                     "\nendstream");
+  std::string path =
+      docfix::WriteDoc("fileattach_kids.pdf", {""}, bodies, "/Names << /EmbeddedFiles 4 0 R >>");
+  {
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    pdf_document* doc = d.doc->GetPDFDocument();
+    CRF_FileAttachment files(doc);
+    for (const char* n : {"a.txt", "c.txt", "f.txt", "z.txt", "b.txt"})
+      ASSERT_EQ(1, files.AddFileAttachment(NewSpec(doc, n, n)));
+    EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt", "b.txt (2)", "c.txt", "d.txt", "f.txt",
+                                        "m.txt", "p.txt", "z.txt"}),
+              TreeNames(doc));
+    const struct {
+      uint32_t leaf;
+      const char* low;
+      const char* high;
+    } ranges[] = {{5, "a.txt", "d.txt"}, {6, "f.txt", "z.txt"}};
+    for (const auto& r : ranges) {
+      pdf_array* limits = doc->GetIndirectObject(r.leaf, nullptr)->GetDict()->GetArray("Limits");
+      ASSERT_NE(limits, nullptr);
+      EXPECT_EQ(r.low, std::string(limits->GetString(0).c_str()));
+      EXPECT_EQ(r.high, std::string(limits->GetString(1).c_str()));
+    }
+    ASSERT_TRUE(d.doc->Save(nullptr, 0));
+  }
+  EXPECT_EQ("", pdfopen::QpdfProblems(path));
+  std::string list;
+  ASSERT_EQ(0, vxtest::RunCommand("pdfdetach -list " + vxtest::ShellQuote(path), &list));
+  EXPECT_EQ(
+      "9 embedded files\n1: a.txt\n2: b.txt\n3: b.txt\n4: c.txt\n5: d.txt\n6: f.txt\n7: m.txt\n"
+      "8: p.txt\n9: z.txt\n",
+      list);
+}
+
+// What a module storing its configuration in the file does: a new
+// specification, its bytes from memory, listed; found again by name after
+// a save and the bytes replaced in place.
+TEST(FileAttachment, StoredConfigurationRoundTrip) {
+  VX_REQUIRE_TOOL("qpdf");
+  VX_REQUIRE_TOOL("pdfdetach");
+  const std::string config = "<config><dict name=\"a\"/></config>\n";
+  std::string path = docfix::WriteDoc("fileattach_config.pdf", {""}, {});
+  {
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    pdf_document* doc = d.doc->GetPDFDocument();
+    ASSERT_EQ(1, CRF_FileAttachment(doc).AddFileAttachment(NewSpec(doc, "conf.xml", config)));
+    ASSERT_TRUE(d.doc->Save(nullptr, 0));
+  }
+  const std::string replaced = "<config/>\n";
+  {
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    vx_array_tmpl<pdf_object*> list;
+    ASSERT_EQ(1, CRF_FileAttachment(d.doc->GetPDFDocument()).GetFileAttachments(list));
+    CRF_FileSpec spec(list[0]->GetDict());
+    EXPECT_EQ(W("conf.xml"), spec.GetDA_F());
+    std::unique_ptr<vxi_stream_reader> data(vxi_stream_reader::CreateMemoryStreamReader(
+        (unsigned char*)replaced.data(), replaced.size(), FALSE));
+    ASSERT_TRUE(spec.ReAttachFileStream(spec.GetDA_F(), data.get()));
+    ASSERT_TRUE(d.doc->Save(nullptr, 0));
+  }
+  EXPECT_EQ("", pdfopen::QpdfProblems(path));
+  std::string list, out = vxtest::ScratchDir() + "/conf_out.xml", bytes;
+  ASSERT_EQ(0, vxtest::RunCommand("pdfdetach -list " + vxtest::ShellQuote(path), &list));
+  EXPECT_EQ("1 embedded files\n1: conf.xml\n", list);
+  ASSERT_EQ(0, vxtest::RunCommand("pdfdetach -save 1 -o " + vxtest::ShellQuote(out) + " " +
+                                  vxtest::ShellQuote(path)));
+  ASSERT_TRUE(vxtest::ReadFile(out, &bytes));
+  EXPECT_EQ(replaced, bytes);
 }
 
 }  // namespace
