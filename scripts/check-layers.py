@@ -98,6 +98,7 @@ HEADER_LAYERS = {
     "pdf/pdf_stream_acc.h": "pdf",
     "pdf/pdf_limits.h": "pdf",
     "framework/rf_jsruntime.h": "reader",
+    "framework/rf_stand_ins.h": "reader",
     "PDFWindow/rf_isystem_handler.h": "widget",
     "PDFWindow/rf_iinput_method.h": "widget",
 }

@@ -1,11 +1,12 @@
 // Places held for services of layers that are not built yet: the
-// DataSpec and dictionary configurations; the seal store lives in rf_seal.h.
+// DataSpec configuration; the seal store lives in rf_seal.h.
 // Each offers just the calls the reader makes of it; the real classes
 // replace them.
 #ifndef RF_STAND_INS_H
 #define RF_STAND_INS_H
 
 #include "framework/rf_docmodel.h"
+#include "framework/rf_formconfig.h"
 #include "framework/rf_seal.h"
 
 class CRF_Reader;
@@ -19,17 +20,6 @@ class CRF_DataSpecConfig {
 
  private:
   int m_nClears = 0;
-};
-
-class CRF_DictConfig {
- public:
-  CRF_DictConfig() { ++s_nLive; }
-  ~CRF_DictConfig() { --s_nLive; }
-  // Configurations alive in the process, for leak checks.
-  static int CountLive() { return s_nLive; }
-
- private:
-  static int s_nLive;
 };
 
 #endif  // RF_STAND_INS_H
