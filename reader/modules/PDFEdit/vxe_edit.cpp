@@ -1130,15 +1130,18 @@ void CVXE_Edit::ReplaySel(int begin, int end) {
 }
 
 void CVXE_Edit::AddEditUndoItem(CVXE_UndoItem* item) {
-  if (m_pGroupUndoItem)
+  if (m_pGroupUndoItem) {
     m_pGroupUndoItem->AddUndoItem(item);
-  else
-    m_Undo.AddItem(item);
+    return;
+  }
+  m_Undo.AddItem(item);
+  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnAddUndo(item);
 }
 
 void CVXE_Edit::AddUndoItem(IVXE_UndoItem* item) {
   assert(item != nullptr && "pUndoItem != nullptr");
   m_Undo.AddItem(item);
+  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnAddUndo(item);
 }
 
 void CVXE_Edit::BeginGroupUndo(const vx_wstring& title) {
@@ -1152,6 +1155,7 @@ void CVXE_Edit::EndGroupUndo() {
   m_pGroupUndoItem = nullptr;
   group->UpdateItems();
   m_Undo.AddItem(group);
+  if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnAddUndo(group);
 }
 
 int CVXE_Edit::Undo() {

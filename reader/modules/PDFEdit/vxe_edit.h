@@ -53,6 +53,8 @@ class IVXE_OPNotify {
   virtual void OnClear(const pdf_vt_wordplace& place, const pdf_vt_wordplace& old) = 0;
   virtual void OnInsertText(const pdf_vt_wordplace& place, const pdf_vt_wordplace& old) = 0;
   virtual void OnSetText(const pdf_vt_wordplace& place, const pdf_vt_wordplace& old) = 0;
+  // A step entered the undo history.
+  virtual void OnAddUndo(IVXE_UndoItem* item) {}
 };
 
 // Walks the engine's text; positions are in edit space.

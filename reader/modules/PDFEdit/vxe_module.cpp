@@ -128,6 +128,7 @@ void IVXE_Edit::GeneratePageObjects(pdf_pageobjects* objects, IVXE_Edit* edit,
                                     unsigned color, std::vector<pdf_pageobject_text*>& made) {
   made.clear();
   float size = edit->GetFontSize();
+  const wchar_t password = edit->GetPasswordChar();
   IVXE_Iterator* it = edit->GetIterator();
   IVXE_FontMap* font_map = edit->GetFontMap();
   if (!it || !font_map) return;
@@ -175,7 +176,8 @@ void IVXE_Edit::GeneratePageObjects(pdf_pageobjects* objects, IVXE_Edit* edit,
       run_sec = place.nSec;
       run_line = place.nLine;
     }
-    run += GetPDFWordString(font_map, word.nFont, word.wChar, 0);
+    // A password edit's objects carry its mask, never its characters.
+    run += GetPDFWordString(font_map, word.nFont, word.wChar, password);
   }
   flush();
 }
