@@ -4,6 +4,8 @@
 #ifndef PDW_UTILS_H
 #define PDW_UTILS_H
 
+#include <vector>
+
 #include "pdf/pdf_vt.h"
 #include "vx/vx_coordinates.h"
 #include "vx/vx_string.h"
@@ -86,6 +88,8 @@ class IPDW_SpellCheck {
   virtual ~IPDW_SpellCheck() {}
   // word is UTF-8; non-zero for a correct word.
   virtual int CheckWord(const char* word) = 0;
+  // Replacements for a rejected word, best first, UTF-8.
+  virtual void GetSuggestWords(const char* word, std::vector<vx_string>& suggestions) {}
 };
 
 class CPDW_Utils {

@@ -22,6 +22,7 @@ enum {
   PDW_KEY_BACKSPACE = 0x01000003,
   PDW_KEY_RETURN = 0x01000004,
   PDW_KEY_ENTER = 0x01000005,
+  PDW_KEY_INSERT = 0x01000006,
   PDW_KEY_DELETE = 0x01000007,
   PDW_KEY_HOME = 0x01000010,
   PDW_KEY_END = 0x01000011,
@@ -31,6 +32,12 @@ enum {
   PDW_KEY_DOWN = 0x01000015,
   PDW_KEY_SPACE = 0x20
 };
+
+// Modifier flags that come with keys and mouse events (the framework's).
+enum : unsigned { PDW_MOD_SHIFT = 0x01u, PDW_MOD_CONTROL = 0x02u, PDW_MOD_ALT = 0x04u };
+inline int PDW_IsShiftKeyPressed(unsigned flags) { return (flags & PDW_MOD_SHIFT) != 0; }
+inline int PDW_IsControlKeyPressed(unsigned flags) { return (flags & PDW_MOD_CONTROL) != 0; }
+inline int PDW_IsAltKeyPressed(unsigned flags) { return (flags & PDW_MOD_ALT) != 0; }
 
 // Style flags: the high half is inherited by children, the low half is
 // each window class's own.

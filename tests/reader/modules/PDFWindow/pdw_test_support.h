@@ -1,5 +1,6 @@
 // A system handler that records what windows ask of it and runs timers
-// only when a test ticks them.
+// only when a test ticks them; its clipboard is a string and its pop-up
+// menu a list that answers with a chosen item.
 #ifndef PDW_TEST_SUPPORT_H
 #define PDW_TEST_SUPPORT_H
 
@@ -11,18 +12,38 @@
 class recording_handler : public IRF_SystemHandler {
  public:
   void InvalidateRect(void* window, vx_rect rect) override { invalidated.push_back(rect); }
-  vx_wstring GetClipboardText(void*) override { return vx_wstring(); }
-  int SetClipboardText(void*, vx_wstring) override { return 0; }
+  vx_wstring GetClipboardText(void*) override { return clipboard; }
+  int SetClipboardText(void*, vx_wstring text) override {
+    clipboard = text;
+    ++clipboard_sets;
+    return 1;
+  }
   void ClientToScreen(void*, int&, int&) override {}
   void ScreenToClient(void*, int&, int&) override {}
   void SetCursor(RF_CursorType type) override { cursors.push_back(type); }
   void ShowCursor(int) override {}
   void Beep(int) override {}
-  void* CreatePopupMenu() override { return nullptr; }
-  int AppendMenuItem(void*, int, vx_wstring) override { return 0; }
-  int EnableMenuItem(void*, int, int) override { return 0; }
-  int TrackPopupMenu(void*, int, int, void*) override { return 0; }
-  void DestroyMenu(void*) override {}
+  void* CreatePopupMenu() override {
+    menu.clear();
+    menu_open = true;
+    return &menu;
+  }
+  int AppendMenuItem(void*, int id, vx_wstring text) override {
+    menu.push_back(menu_item{id, text, true});
+    return 1;
+  }
+  int EnableMenuItem(void*, int id, int enable) override {
+    for (menu_item& item : menu) {
+      if (item.id == id) item.enabled = enable != 0;
+    }
+    return 1;
+  }
+  int TrackPopupMenu(void*, int x, int y, void*) override {
+    menu_x = x;
+    menu_y = y;
+    return menu_choice;
+  }
+  void DestroyMenu(void*) override { menu_open = false; }
   int SetTimer(int elapse, void (*callback)(int)) override {
     if (refuse_timers) return -1;
     const int id = ++last_id;
@@ -44,6 +65,31 @@ class recording_handler : public IRF_SystemHandler {
     }
   }
 
+  // Enabled state of an item; false when absent.
+  bool Enabled(int id) const {
+    for (const menu_item& item : menu) {
+      if (item.id == id) return item.enabled;
+    }
+    return false;
+  }
+  bool Has(int id) const {
+    for (const menu_item& item : menu) {
+      if (item.id == id) return true;
+    }
+    return false;
+  }
+
+  struct menu_item {
+    int id;
+    vx_wstring text;
+    bool enabled;
+  };
+  vx_wstring clipboard;
+  int clipboard_sets = 0;
+  std::vector<menu_item> menu;
+  bool menu_open = false;
+  int menu_choice = 0;
+  int menu_x = 0, menu_y = 0;
   std::vector<vx_rect> invalidated;
   std::vector<RF_CursorType> cursors;
   std::map<int, void (*)(int)> timers;
