@@ -14,6 +14,7 @@
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_pageobjects.h"
+#include "pdf/pdf_textobj.h"
 #include "vx/vx_buffer.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
@@ -200,6 +201,9 @@ void CPDW_LabelEdit::GenerateContent(pdf_pageobjects* objects, pdf_document* doc
                      static_cast<int>(color.fColor2 * 255), static_cast<int>(color.fColor3 * 255));
   std::vector<pdf_pageobject_text*> made;
   IVXE_Edit::GeneratePageObjects(objects, m_pEdit, vx_gpoint(0, 0), nullptr, argb, made);
+  // Opaque on their own: without a general state the writer would carry
+  // over the alpha of a translucent picture written just before.
+  for (pdf_pageobject_text* text : made) text->m_GeneralState.GetModify();
 }
 
 int CPDW_LabelEdit::CountLines() const {

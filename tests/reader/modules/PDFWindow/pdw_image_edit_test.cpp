@@ -222,3 +222,52 @@ TEST(PdwLabelEdit, TextBecomesTextObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text written after a translucent picture in one form stays opaque.
+TEST(PdwLabelEdit, TextAfterATranslucentPictureIsOpaque) {
+  pdfopen::context_scope scope;
+  const std::string data = rendertest::OnePage("", "<< >>");
+  pdfopen::opened file(data);
+  ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
+  CVXE_FontMap map;
+  map.Initial(nullptr);
+  recording_handler handler;
+  vx_dib bitmap;
+  ASSERT_TRUE(bitmap.Create(8, 8, VX_DIB_Rgb));
+  CPDW_ImageEdit edit;
+  edit.Create(Param(&handler, 0, pdf_rect(0, 40, 0, 40)), nullptr, pdf_rect());
+  edit.SetImage(&bitmap, 72, 72);
+  edit.SetOpacity(0.5f);
+  CPDW_LabelEdit label;
+  PDW_CREATEPARAM p = Param(&handler, 0, pdf_rect(0, 200, 0, 100));
+  p.pFontMap = &map;
+  label.Create(p, nullptr, pdf_rect());
+  label.SetText(L"Signed");
+  pdf_stream* stream = new pdf_stream(nullptr, 0, new pdf_dictionary);
+  file.doc()->AddIndirectObject(stream);
+  pdf_form form(file.doc(), nullptr, stream);
+  edit.GenerateContent(&form, file.doc());
+  label.GenerateContent(&form, file.doc());
+  pdf_content_generator generator(&form);
+  vx_bytetext_buf out;
+  generator.GenerateContent(out);
+  const std::string content(reinterpret_cast<const char*>(out.GetBuffer()), out.GetSize());
+  // Two states: the picture's half alpha, then the text's full one.
+  const size_t image = content.find(" Do");
+  const size_t text = content.find("TJ");
+  ASSERT_NE(image, std::string::npos);
+  ASSERT_NE(text, std::string::npos);
+  const size_t second = content.find(" gs", content.find(" gs") + 1);
+  ASSERT_NE(second, std::string::npos) << content;
+  EXPECT_GT(second, image);
+  EXPECT_LT(second, text);
+  pdf_dictionary* states = stream->GetDict()->GetDict("Resources")->GetDict("ExtGState");
+  ASSERT_NE(states, nullptr);
+  EXPECT_EQ(states->GetCount(), 2);
+  label.Destroy();
+  edit.Destroy();
+}
+
+}  // namespace
