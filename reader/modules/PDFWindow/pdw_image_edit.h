@@ -24,6 +24,7 @@ class CPDW_ImageEdit : public CPDW_Image {
   void SetImage(vx_dib* dib, float xres, float yres);
   void SetOpacity(float opacity);
   float GetOpacity() const { return m_fOpacity; }
+  vx_dib* GetImage() const { return m_pSource; }
   // The display copy: the source with the opacity applied.
   const vx_dib* GetDisplayImage() const { return m_pDisplay; }
   // Stretched, actual size or fitted by aspect ratio, by the style.
