@@ -374,6 +374,21 @@ void CPDW_Utils::GetGraphics_Checkmark2(vx_string& text, vx_path& path, const pd
   s.Emit(text, path, form);
 }
 
+void CPDW_Utils::GetGraphics_Arcs(vx_string& text, vx_path& path, const pdf_rect& rect,
+                                  PDW_PATH_TYPE form) {
+  Shape s(rect);
+  s.Polygon({0, 0, 1, 0, 1, 1, 0, 1, 0, 0});
+  // Three quarter discs around the upper-left corner; with the even-odd
+  // rule they cut the square into a quarter disc, two bands and the rest.
+  for (float r : {0.8f, 0.55f, 0.3f}) {
+    s.M(0, 1);
+    s.L(r, 1);
+    s.C(r, 1 - kBezier * r, kBezier * r, 1 - r, 0, 1 - r);
+    s.L(0, 1);
+  }
+  s.Emit(text, path, form);
+}
+
 vx_string CPDW_Utils::GetIconAppStream(int type, const pdf_rect& rect, const CPDW_Color& fill,
                                        const CPDW_Color& stroke) {
   Builder build = BuilderOf(type);

@@ -244,6 +244,10 @@ class CPDW_Utils {
                                  PDW_PATH_TYPE form);
   static void GetGraphics_Checkmark2(vx_string& text, vx_path& path, const pdf_rect& rect,
                                      PDW_PATH_TYPE form);
+  // No icon type reaches this one: a square cut into quarter bands around
+  // its upper-left corner.
+  static void GetGraphics_Arcs(vx_string& text, vx_path& path, const pdf_rect& rect,
+                               PDW_PATH_TYPE form);
   // Stroke colour, fill colour, the path and an even-odd paint ("B*" with a
   // stroke colour, "f*" without); empty for a type outside 0..21.
   static vx_string GetIconAppStream(int type, const pdf_rect& rect, const CPDW_Color& fill,

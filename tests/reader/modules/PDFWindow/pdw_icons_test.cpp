@@ -13,6 +13,7 @@
 #include "pdf_open_test_util.h"
 #include "render/render_test_util.h"
 #include "vx/vx_dib.h"
+#include "vx/vx_graphstate.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
 
@@ -114,6 +115,49 @@ TEST(PdwIcons, CrossCaretPointerArrowAndTagVertices) {
   // The head's base hangs 0.6 W below the top, in a tall rectangle too.
   ExpectVertices(CPDW_Utils::GetGraphics_UpArrow, pdf_rect(0, 10, 0, 30),
                  {5, 28, 9, 24, 6, 24, 6, 2, 4, 2, 4, 24, 1, 24, 5, 28});
+}
+
+// The arcs builder no icon type reaches: 23 entries in both forms, and
+// under the even-odd rule the corner disc and the second band stay empty.
+TEST(PdwIcons, ArcsCutTheSquareIntoBands) {
+  const pdf_rect rect(0, 100, 0, 100);
+  vx_string text("untouched");
+  vx_path path;
+  CPDW_Utils::GetGraphics_Arcs(text, path, rect, PDWPT_PATHDATA);
+  EXPECT_EQ(std::string(text.c_str()), "untouched");
+  ASSERT_EQ(path.GetPointCount(), 23);
+  int moves = 0, curves = 0;
+  for (int i = 0; i < path.GetPointCount(); ++i) {
+    moves += path.GetFlag(i) == 6;
+    curves += path.GetFlag(i) == 4;
+  }
+  EXPECT_EQ(moves, 4);
+  EXPECT_EQ(curves, 9);
+  vx_path untouched;
+  CPDW_Utils::GetGraphics_Arcs(text, untouched, rect, PDWPT_APPSTREAM);
+  EXPECT_EQ(untouched.GetPointCount(), 0);
+  const std::string s(text.c_str());
+  EXPECT_EQ(Count(s, " m\n"), 4);
+  EXPECT_EQ(Count(s, " c\n"), 3);
+  EXPECT_EQ(Count(s, " l\n"), 10);
+
+  vx_dib bitmap;
+  ASSERT_TRUE(bitmap.Create(100, 100, VX_DIB_Rgb32));
+  bitmap.Clear(0xFFFFFFFF);
+  vx_device device;
+  device.Attach(&bitmap);
+  const vx_matrix m(1, 0, 0, -1, 0, 100);
+  vx_graph_state state;
+  device.DrawPath(&path, &m, &state, 0xFF000000, 0, 1);
+  // Distances from the upper-left corner (device 0, 0) along the diagonal.
+  struct Probe {
+    int at;
+    bool painted;
+  } probes[] = {{10, false}, {30, true}, {48, false}, {65, true}};
+  for (const Probe& p : probes) {
+    EXPECT_EQ((bitmap.GetPixel(p.at, p.at) & 0xFFFFFF) == 0, p.painted) << p.at;
+  }
+  EXPECT_EQ(bitmap.GetPixel(95, 95) & 0xFFFFFF, 0u);  // the rest of the square
 }
 
 TEST(PdwIcons, StarStaysRegularInAWideRectangle) {
