@@ -4,8 +4,14 @@
 // with `pdftoppm -r 144` on the builders.pdf page (bench/widget_ratio.sh).
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
+#include "PDFEdit/vxe_fontmap.h"
+#include "PDFWindow/pdw_signature_appearance.h"
 #include "PDFWindow/pdw_utils.h"
+#include "pdf/pdf_datetime.h"
 #include "vx/vx_dib.h"
+#include "vx/vx_memory.h"
 #include "vx/vx_render_device.h"
 
 namespace {
@@ -69,5 +75,75 @@ void BM_WidgetDrawBuilderCells(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WidgetDrawBuilderCells)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// The advanced signature preview with a 1,000 x 1,000 seal (600 dpi, so
+// 120 points) drawn at 150 dpi, as the preview does on every slider move:
+// against a 16 ms frame budget. "Opacity" also remakes the seal's display
+// copy, as a move of the opacity slider does.
+namespace {
+
+struct preview_frame {
+  preview_frame() {
+    own = vx_context::Get() == nullptr;
+    if (own) vx_context::Create();
+    map.reset(new CVXE_FontMap);
+    map->Initial(nullptr);
+    seal.Create(1000, 1000, VX_DIB_Argb);
+    for (int y = 0; y < 1000; ++y)
+      for (int x = 0; x < 1000; ++x) {
+        const int dx = x - 500, dy = y - 500, d2 = dx * dx + dy * dy;
+        seal.SetPixel(x, y, d2 <= 480 * 480 && d2 >= 380 * 380 ? 0xFFD01010 : 0);
+      }
+    widget.Create(pdf_rect(0, 360, 0, 200), map.get(), 0, nullptr);
+    widget.SetFontMap(map.get());
+    widget.SetSealPic(&seal, 600, 600);
+    widget.SetSigner(L"Ada Lovelace", L"ada@example.org");
+    widget.SetReasonText(L"Approved for the trial");
+    widget.SetDatetime(pdf_datetime(2026, 12, 14, 9, 5, 0, 0, 0));
+    widget.SetReview(1);
+    widget.SetReviewVal(L"Data checked");
+    bitmap.Create(750, 417, VX_DIB_Rgb32);  // 360 x 200 points at 150 dpi
+    device.Attach(&bitmap);
+  }
+  ~preview_frame() {
+    widget.Destroy();
+    map.reset();
+    if (own) vx_context::Destroy();
+  }
+  void Draw() {
+    bitmap.Clear(0xFFFFFFFF);
+    const float s = 150.0f / 72;
+    vx_matrix m(s, 0, 0, -s, 0, 200 * s);
+    widget.DrawAppearance(&device, &m);
+  }
+  bool own;
+  std::unique_ptr<CVXE_FontMap> map;
+  vx_dib seal;
+  CPDW_SignatureAppearanceAdvanced widget;
+  vx_dib bitmap;
+  vx_device device;
+};
+
+void BM_SignaturePreviewAdvancedFrame(benchmark::State& state) {
+  preview_frame frame;
+  for (auto _ : state) {
+    frame.Draw();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SignaturePreviewAdvancedFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SignaturePreviewAdvancedOpacityFrame(benchmark::State& state) {
+  preview_frame frame;
+  int step = 0;
+  for (auto _ : state) {
+    frame.widget.SetOpacity(0.3f + 0.1f * (step++ % 7));
+    frame.Draw();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SignaturePreviewAdvancedOpacityFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
