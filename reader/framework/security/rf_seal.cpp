@@ -14,8 +14,10 @@
 #include <memory>
 #include <set>
 
+#include "framework/rf_app.h"
 #include "framework/rf_cert_pcks11.h"
 #include "framework/rf_convert.h"
+#include "framework/rf_pkcs11_mgr.h"
 #include "framework/rf_reader.h"
 
 namespace {
@@ -76,6 +78,13 @@ CRF_Seal::~CRF_Seal() {
   EVP_PKEY_free(m_pKey);
   sk_X509_pop_free(m_pChain, X509_free);
   if (!m_P12.isEmpty()) OPENSSL_cleanse(m_P12.data(), m_P12.size());
+  Wipe(m_SigningPin);
+}
+
+CRF_Pkcs11Mgr* CRF_Seal::GetPkcs11Mgr() const {
+  if (m_pPkcs11Mgr) return m_pPkcs11Mgr;
+  CRF_App* app = CRF_App::Get();
+  return app ? app->GetPkcs11Mgr() : nullptr;
 }
 
 void CRF_Seal::SetP12Data(const unsigned char* bytes, int length) {
@@ -130,25 +139,36 @@ int CRF_Seal::LoadPFX(const char* password) {
 }
 
 int CRF_Seal::AquireCertByPass(const char* password) {
-  if (m_Type == RF_SEAL_USB) return 0;  // tokens unlock through their provider
+  if (m_Type == RF_SEAL_USB) return _TryUnlock(password ? password : "") == RF_USB_OK;
   return LoadPFX(password);
+}
+
+int CRF_Seal::_TryUnlock(const std::string& secret) {
+  if (m_Type != RF_SEAL_USB) return LoadPFX(secret.c_str()) == 1 ? RF_USB_OK : RF_USB_WRONG_PIN;
+  int status = LoadUSBSeal(secret.c_str());
+  // The PIN that unlocked the token signs the next signature, and only it.
+  Wipe(m_SigningPin);
+  if (status == RF_USB_OK) m_SigningPin = secret.c_str();
+  return status;
 }
 
 int CRF_Seal::AquireCert(CRF_Reader* reader, std::string* password,
                          const RF_PasswordPrompt& prompt) {
-  // Token seals unlock through their provider, which this build lacks.
-  if (!reader || m_Type == RF_SEAL_USB || m_P12.isEmpty()) return 0;
+  bool usb = m_Type == RF_SEAL_USB;
+  if (!reader || (!usb && m_P12.isEmpty())) return 0;
   CRF_SealStore* store = reader->GetSealStore();
   bool own = m_UserID == reader->MR_GetUserID();
   bool cache = own ? reader->IsCachePass() : reader->IsCachePassForOthers();
   std::string secret;
   bool typed = false;
-  bool ok = false;
+  int status = RF_USB_WRONG_PIN;
   if (cache) {
-    secret = store->GetSealPassword(m_Name);
-    ok = LoadPFX(secret.c_str()) == 1;
+    secret = usb ? store->GetUkeyPassword(m_TokenSerial) : store->GetSealPassword(m_Name);
+    // Never an empty PIN: each refused login spends one of the token's
+    // few tries.
+    if (!usb || !secret.empty()) status = _TryUnlock(secret);
   }
-  for (int attempt = 0; !ok && attempt < 3; ++attempt) {
+  for (int attempt = 0; status == RF_USB_WRONG_PIN && attempt < 3; ++attempt) {
     Wipe(secret);
     QString label =
         attempt ? QCoreApplication::translate("CRF_Seal", "Please input your password again")
@@ -158,13 +178,19 @@ int CRF_Seal::AquireCert(CRF_Reader* reader, std::string* password,
       return 0;
     }
     typed = true;
-    ok = LoadPFX(secret.c_str()) == 1;
+    status = _TryUnlock(secret);
   }
-  if (!ok) {
+  if (status != RF_USB_OK) {
     Wipe(secret);
     return 0;
   }
-  store->SetSealPassword(m_Name, cache ? secret : std::string());
+  if (usb) {
+    // Caching off: whatever an earlier session kept for the token goes too.
+    store->SetUkeyPassword(m_TokenSerial, cache ? secret : std::string());
+    if (!cache) store->SetSealPassword(m_Name, std::string());
+  } else {
+    store->SetSealPassword(m_Name, cache ? secret : std::string());
+  }
   if (password) *password = secret;
   Wipe(secret);
   if (typed)
@@ -173,11 +199,17 @@ int CRF_Seal::AquireCert(CRF_Reader* reader, std::string* password,
   return 1;
 }
 
-RF_SignedDataSigner CRF_Seal::GetSigner() const {
+RF_SignedDataSigner CRF_Seal::GetSigner() {
   RF_SignedDataSigner signer;
   signer.cert = m_pCert;
   signer.chain = m_pChain;
   signer.key = m_pKey;
+  if (m_Type == RF_SEAL_USB) {
+    signer.key = nullptr;
+    signer.raw = [this](const unsigned char* digestInfo, unsigned length, QByteArray* signature) {
+      return RF_Pkcs11Sign(this, digestInfo, length, *signature) == 1;
+    };
+  }
   return signer;
 }
 
@@ -272,10 +304,7 @@ void CRF_SealStore::LoadLocalSeals(int refresh) {
       seal->SetP12Data(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
       OPENSSL_cleanse(bytes.data(), bytes.size());
     }
-    // The picture the certificate carries in its seal-mask extension.
-    float dpiX = 300, dpiY = 300;
-    QImage picture = Decode(CRF_Cert(seal->GetCert()).LoadSealPic(), dpiX, dpiY);
-    if (!picture.isNull()) seal->SetSealPic(picture, dpiX, dpiY);
+    SetPictureFromCert(seal);
     seen.insert(key);
   }
   if (!refresh) return;
@@ -284,6 +313,32 @@ void CRF_SealStore::LoadLocalSeals(int refresh) {
     if (seal && seal->GetType() != RF_SEAL_USB && !seen.count(name))
       RemoveSeal(RF_QString2VXWS(name));
   }
+}
+
+void CRF_SealStore::SetPictureFromCert(CRF_Seal* seal) {
+  float dpiX = 300, dpiY = 300;
+  QImage picture = Decode(CRF_Cert(seal->GetCert()).LoadSealPic(), dpiX, dpiY);
+  if (picture.isNull()) return;
+  // The mask's paper is opaque white: it must not hide what lies under
+  // the seal.
+  for (int y = 0; y < picture.height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x)
+      if (row[x] == 0xFFFFFFFFu) row[x] = 0x00FFFFFFu;
+  }
+  seal->SetSealPic(picture, dpiX, dpiY);
+}
+
+CRF_Pkcs11Mgr* CRF_SealStore::GetPkcs11Mgr() const {
+  if (m_pPkcs11Mgr) return m_pPkcs11Mgr;
+  CRF_App* app = CRF_App::Get();
+  return app ? app->GetPkcs11Mgr() : nullptr;
+}
+
+void CRF_SealStore::RefreshSeals() {
+  int sources = m_pReader ? m_pReader->GetSealSources() : RF_SEALS_LOCAL | RF_SEALS_TOKEN;
+  if (sources & RF_SEALS_TOKEN) LoadUSBSeals_PKCS11(1);
+  if (sources & RF_SEALS_LOCAL) LoadLocalSeals(1);
 }
 
 int CRF_SealStore::HoldsCert(X509* cert) const {

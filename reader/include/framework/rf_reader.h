@@ -32,6 +32,9 @@ class CRF_Document;
 class CRF_Page;
 class CRF_PageView;
 class CRF_SealStore;
+
+// Seal sources of CRF_Reader::SetSealSources.
+enum { RF_SEALS_LOCAL = 1, RF_SEALS_TOKEN = 4 };
 class CRF_Setting;
 class CRF_SystemHandler;
 class CRF_UIMgr;
@@ -275,6 +278,10 @@ class CRF_Reader : public IRF_ModifyRecordAppProvider {
   void SetCachePass(int on) { m_bCachePass = on; }
   int IsCachePassForOthers() const { return m_bCachePassForOthers; }
   void SetCachePassForOthers(int on) { m_bCachePassForOthers = on; }
+  // Where the seal store finds seals: RF_SEALS_LOCAL (the seal folder) and
+  // RF_SEALS_TOKEN (hardware tokens); both unless set.
+  int GetSealSources() const { return m_nSealSources; }
+  void SetSealSources(int sources) { m_nSealSources = sources; }
   // Certificate passwords cached for the signed-in user while caching is
   // on. A password is only ever given back to the user who cached it; a
   // change of user forgets them all.
@@ -513,6 +520,7 @@ class CRF_Reader : public IRF_ModifyRecordAppProvider {
   int m_bDesignMode;
   int m_bCachePass;
   int m_bCachePassForOthers;
+  int m_nSealSources = 7;
   vx_wstring m_wsPasswordUser;
   QMap<QString, QString> m_CertPasswords;
   vx_wstring m_wsUserID;

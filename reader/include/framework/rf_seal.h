@@ -15,9 +15,11 @@
 #include <map>
 #include <string>
 
+#include "framework/rf_cryptoki.h"
 #include "framework/rf_signed_data.h"
 #include "vx/vx_string.h"
 
+class CRF_Pkcs11Mgr;
 class CRF_Reader;
 
 // Asks the user for a password with the given label; false when the user
@@ -25,6 +27,15 @@ class CRF_Reader;
 using RF_PasswordPrompt = std::function<bool(const QString& label, std::string* typed)>;
 
 enum RF_SealType { RF_SEAL_LOCAL = 0, RF_SEAL_USER = 1, RF_SEAL_USB = 2 };
+
+// What LoadUSBSeal found. Only a wrong PIN is worth asking again for.
+enum RF_UsbSealStatus {
+  RF_USB_OK = 0,
+  RF_USB_NO_TOKEN = -1,   // no provider, no session, or the login failed otherwise
+  RF_USB_NO_KEY = -2,     // no private key with the seal's key ID
+  RF_USB_WRONG_PIN = -4,  // the token refused the PIN
+  RF_USB_PIN_LOCKED = -5  // the token's PIN is locked
+};
 
 class CRF_Seal {
  public:
@@ -61,23 +72,51 @@ class CRF_Seal {
   // opens it and it holds a key and a certificate; 0 leaves the seal as it
   // was. Files made with RC2 or 3DES are read through the legacy provider.
   int LoadPFX(const char* password);
-  // Unlocks with a known password, without asking (local and user seals).
+  // Logs in to the token of a USB seal with the PIN and checks that its
+  // private key is there (RF_UsbSealStatus); the session ends at once.
+  // Without a picture yet, the token's private picture object becomes the
+  // seal picture when it is a PNG; a token without one leaves the seal
+  // without a picture.
+  int LoadUSBSeal(const char* pin);
+  // Unlocks with a known password or PIN, without asking.
   int AquireCertByPass(const char* password);
-  // Unlocks a local or user seal: the cached password first when the
-  // reader lets this seal's password be cached, then at most three prompts.
-  // A typed password that works is cached (or the cache emptied when
-  // caching is off) and announced with "certPassVerified" (seal name, empty
-  // text: the password never goes to the page). `password` receives it.
+  // Unlocks the seal: the cached password (a token's cached PIN, never an
+  // empty one) first when the reader lets this seal's password be cached,
+  // then at most three prompts; a token that is locked or lacks the key
+  // ends the prompts at once. A typed password that works is cached (or the
+  // cache emptied when caching is off) and announced with
+  // "certPassVerified" (seal name, empty text: the password never goes to
+  // the page). `password` receives it. A token seal keeps the PIN that
+  // unlocked it for the next signing only.
   int AquireCert(CRF_Reader* reader, std::string* password, const RF_PasswordPrompt& prompt);
 
   // The signer that RF_SignedData needs: the seal's certificate, chain and
-  // unlocked key; a signer without key when the seal is locked.
-  RF_SignedDataSigner GetSigner() const;
+  // unlocked key (a signer without key when the seal is locked); for a
+  // token seal, the token signing through RF_Pkcs11Sign.
+  RF_SignedDataSigner GetSigner();
+
+  // Token seals: where the key is. The store fills these.
+  void SetToken(CRF_Pkcs11Mgr* manager, const vx_wstring& manufacturerID, CK_SLOT_ID slot,
+                const std::string& serial, const std::string& keyID);
+  CRF_Pkcs11Mgr* GetPkcs11Mgr() const;
+  const vx_wstring& GetManufacturerID() const { return m_ManufacturerID; }
+  CK_SLOT_ID GetSlot() const { return m_Slot; }
+  const std::string& GetTokenSerial() const { return m_TokenSerial; }
+  const std::string& GetKeyID() const { return m_KeyID; }
+  // The PIN that last unlocked this token seal, handed over once: the
+  // seal forgets it.
+  std::string TakeSigningPin();
 
   vx_wstring m_UserID;
   vx_wstring m_UserName;
+  // Token seals: the CKA_LABEL of the seal picture's data object.
+  vx_wstring m_PicLabel;
 
  private:
+  // LoadPFX or LoadUSBSeal as an RF_UsbSealStatus (a PFX that does not
+  // open counts as a wrong password).
+  int _TryUnlock(const std::string& secret);
+
   vx_wstring m_Name;
   RF_SealType m_Type;
   QImage m_Picture;
@@ -86,7 +125,19 @@ class CRF_Seal {
   X509* m_pCert = nullptr;
   EVP_PKEY* m_pKey = nullptr;
   STACK_OF(X509) * m_pChain = nullptr;
+  CRF_Pkcs11Mgr* m_pPkcs11Mgr = nullptr;
+  vx_wstring m_ManufacturerID;
+  CK_SLOT_ID m_Slot = 0;
+  std::string m_TokenSerial;
+  std::string m_KeyID;
+  std::string m_SigningPin;
 };
+
+// Has the token of a USB seal sign `data` (a DigestInfo) with CKM_RSA_PKCS
+// in one C_Sign call, logged in with the PIN that just unlocked the seal
+// (no login without one); the signature is appended to `out`. 1 on
+// success; 0 when any step fails. The PIN is wiped either way.
+int RF_Pkcs11Sign(CRF_Seal* seal, const unsigned char* data, unsigned length, QByteArray& out);
 
 class CRF_SealStore {
  public:
@@ -99,8 +150,18 @@ class CRF_SealStore {
   void SetSealFolder(const QString& folder) { m_Folder = folder; }
   QString GetSealFolder() const;
 
-  // Reloads the local seals of the seal folder.
-  void RefreshSeals() { LoadLocalSeals(1); }
+  // The token providers; the application's unless set.
+  void SetPkcs11Mgr(CRF_Pkcs11Mgr* manager) { m_pPkcs11Mgr = manager; }
+  CRF_Pkcs11Mgr* GetPkcs11Mgr() const;
+
+  // Reloads the seals of the sources the reader's seal-source flags name:
+  // tokens (4), then the seal folder (1).
+  void RefreshSeals();
+  // A seal per certificate on every token of every attached provider,
+  // named "<common name>---<token label>:<token serial>" (blanks kept); the
+  // first certificate wins a shared name. With `refresh`, seals still found
+  // keep their object and token seals no longer found go.
+  void LoadUSBSeals_PKCS11(int refresh);
   // Every "<name>.cer" (PEM) with a "<name>.pfx" beside it gives a local
   // seal named by the certificate's common name; the first file in name
   // order wins a shared name. With `refresh`, seals still found keep their
@@ -131,8 +192,12 @@ class CRF_SealStore {
 
  private:
   explicit CRF_SealStore(CRF_Reader* reader) : m_pReader(reader) {}
+  // The picture of the certificate's seal-mask extension, opaque white
+  // made transparent.
+  static void SetPictureFromCert(CRF_Seal* seal);
 
   CRF_Reader* m_pReader;
+  CRF_Pkcs11Mgr* m_pPkcs11Mgr = nullptr;
   QString m_Folder;
   QStringList m_Names;
   std::map<QString, CRF_Seal*> m_Seals;

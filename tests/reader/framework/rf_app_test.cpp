@@ -306,10 +306,11 @@ TEST_F(RFAppTest, SharedServicesMadeOnFirstUse) {
   EXPECT_EQ(actions, app->GetActionHandler());
   EXPECT_EQ(app, actions->GetApp());
 
-  // The providers of the settings, empty locations left out, in order.
+  // The providers of the settings are attached on first use; libraries
+  // that are not there attach nothing.
   vx_xml_element* list = app->GetSetting()->GetElement("app.signature.pkcs11", 1);
   ASSERT_NE(nullptr, list);
-  const char* const locations[] = {"/opt/token/libone.so", "", "/opt/token/libtwo.so"};
+  const char* const locations[] = {"/opt/token/libone.so", "", "relative/libtwo.so"};
   for (const char* location : locations) {
     vx_xml_element* provider = new vx_xml_element("provider");
     provider->SetAttrValue("location", vx_wstring::FromLocal(location));
@@ -319,10 +320,8 @@ TEST_F(RFAppTest, SharedServicesMadeOnFirstUse) {
   CRF_Pkcs11Mgr* pkcs11 = app->GetPkcs11Mgr();
   ASSERT_NE(nullptr, pkcs11);
   EXPECT_EQ(pkcs11, app->GetPkcs11Mgr());
-  ASSERT_EQ(2, pkcs11->GetProviders().size());
-  EXPECT_EQ(QStringLiteral("/opt/token/libone.so"), pkcs11->GetProviders()[0].location);
-  EXPECT_EQ(QStringLiteral("/opt/token/libtwo.so"), pkcs11->GetProviders()[1].location);
-  EXPECT_EQ(QStringLiteral("Maker"), pkcs11->GetProviders()[1].manufacturerId);
+  EXPECT_EQ(1, pkcs11->IsLoaded());
+  EXPECT_EQ(0, pkcs11->GetProviderCount());
   app->GetSetting()->RemoveKey("app.signature");
 
   QString folder = RF_GetAutoSavePath();
