@@ -70,6 +70,7 @@ EXTRA_LAYERS = {
     "bench/bench_widget.cpp": "widget",
     "bench/bench_edit.cpp": "widget",
     "fuzz/fuzz_edit.cpp": "widget",
+    "tests/support/p11_shim.cpp": "reader",
 }
 INCLUDE_ROOT = "common/core/include"
 # Public header folders: the engine's, the reader framework's own, and the
@@ -99,6 +100,7 @@ HEADER_LAYERS = {
     "pdf/pdf_limits.h": "pdf",
     "framework/rf_jsruntime.h": "reader",
     "framework/rf_stand_ins.h": "reader",
+    "framework/rf_cryptoki.h": "reader",
     "PDFWindow/rf_isystem_handler.h": "widget",
     "PDFWindow/rf_iinput_method.h": "widget",
 }

@@ -125,7 +125,7 @@ struct CK_FUNCTION_LIST {
   CK_UNUSED_FN C_InitToken;
   CK_UNUSED_FN C_InitPIN;
   CK_UNUSED_FN C_SetPIN;
-  CK_RV (*C_OpenSession)
+  CK_RV(*C_OpenSession)
   (CK_SLOT_ID slot, CK_FLAGS flags, void* application, CK_NOTIFY notify,
    CK_SESSION_HANDLE* session);
   CK_RV (*C_CloseSession)(CK_SESSION_HANDLE session);
@@ -133,18 +133,18 @@ struct CK_FUNCTION_LIST {
   CK_UNUSED_FN C_GetSessionInfo;
   CK_UNUSED_FN C_GetOperationState;
   CK_UNUSED_FN C_SetOperationState;
-  CK_RV (*C_Login)
+  CK_RV(*C_Login)
   (CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR* pin, CK_ULONG pinLength);
   CK_RV (*C_Logout)(CK_SESSION_HANDLE session);
   CK_UNUSED_FN C_CreateObject;
   CK_UNUSED_FN C_CopyObject;
   CK_UNUSED_FN C_DestroyObject;
   CK_UNUSED_FN C_GetObjectSize;
-  CK_RV (*C_GetAttributeValue)
+  CK_RV(*C_GetAttributeValue)
   (CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE* attributes, CK_ULONG count);
   CK_UNUSED_FN C_SetAttributeValue;
   CK_RV (*C_FindObjectsInit)(CK_SESSION_HANDLE session, CK_ATTRIBUTE* attributes, CK_ULONG count);
-  CK_RV (*C_FindObjects)
+  CK_RV(*C_FindObjects)
   (CK_SESSION_HANDLE session, CK_OBJECT_HANDLE* objects, CK_ULONG maxCount, CK_ULONG* count);
   CK_RV (*C_FindObjectsFinal)(CK_SESSION_HANDLE session);
   CK_UNUSED_FN C_EncryptInit;
@@ -161,7 +161,7 @@ struct CK_FUNCTION_LIST {
   CK_UNUSED_FN C_DigestKey;
   CK_UNUSED_FN C_DigestFinal;
   CK_RV (*C_SignInit)(CK_SESSION_HANDLE session, CK_MECHANISM* mechanism, CK_OBJECT_HANDLE key);
-  CK_RV (*C_Sign)
+  CK_RV(*C_Sign)
   (CK_SESSION_HANDLE session, CK_BYTE* data, CK_ULONG dataLength, CK_BYTE* signature,
    CK_ULONG* signatureLength);
   CK_UNUSED_FN C_SignUpdate;

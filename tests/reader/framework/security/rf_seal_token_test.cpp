@@ -1,0 +1,382 @@
+// Token seals on softhsm2 tokens made per test: the store's seals against
+// pkcs11-tool -L and -O, unlocking with the PIN, and token signing checked
+// by openssl cms -verify and by the calls the recording library saw.
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "cert_lab.h"
+#include "framework/rf_convert.h"
+#include "framework/rf_pkcs11_mgr.h"
+#include "framework/rf_reader.h"
+#include "framework/rf_seal.h"
+#include "framework/rf_signed_data.h"
+#include "token_lab.h"
+#include "vx/vx_memory.h"
+
+namespace {
+
+using certlab::Lab;
+using tokenlab::Tokens;
+
+class EventReader : public CRF_Reader {
+ public:
+  void ExecFireFunc(const QString& event, const QStringList& arguments) override {
+    events.append(event + "|" + arguments.join("|"));
+  }
+  QStringList events;
+};
+
+// An RSA key and certificate from the lab's intermediate ("tok.key",
+// "tok.der"), a second certificate with the same common name ("twin.der"),
+// and a certificate whose key no token holds ("lone.der").
+const char kScript[] = R"SH(
+set -e
+cd "$LAB"
+[ -f lone.der ] && exit 0
+cert() {  # key name subject
+  openssl req -new -key $1 -subj "$3" -out $2.csr
+  openssl x509 -req -in $2.csr -CA inter.pem -CAkey inter.key -set_serial $RANDOM -days 30 \
+    -outform DER -out $2.der 2>/dev/null
+}
+openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out tok.key 2>/dev/null
+openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out lone.key 2>/dev/null
+cert tok.key tok "/CN=Token Signer/O=Lab"
+cert lone.key twin "/CN=Token Signer/O=Elsewhere"
+cert lone.key lone "/CN=Lone Signer/O=Lab"
+)SH";
+
+const char kSigner[] = "Token Signer";
+
+class TokenSeals : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_Lab = Lab::Get(certlab::Ports());
+    if (!s_Lab->Ok()) return;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LAB", s_Lab->Dir());
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start("bash", {"-c", QString::fromLatin1(kScript)});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+      s_Error = "making the certificates failed: " + QString::fromLocal8Bit(process.readAll());
+    QFile png(s_Lab->Path("seal.png"));
+    if (png.open(QIODevice::WriteOnly)) png.write(certlab::SealPng());
+  }
+  void SetUp() override {
+    ASSERT_TRUE(s_Lab->Ok()) << s_Lab->Error().toStdString();
+    ASSERT_TRUE(s_Error.isEmpty()) << s_Error.toStdString();
+    m_Tokens.reset(new Tokens);
+  }
+  // Token "Key1": the signer's key and certificate (ID 01) and, as asked,
+  // the seal picture as a public or private data object.
+  void MakeKey1(bool publicPicture, bool privatePicture) {
+    ASSERT_EQ(m_Tokens->Init("Key1"), "");
+    ASSERT_EQ(m_Tokens->Write("Key1", kSigner, "privkey", s_Lab->Path("tok.key"), "01"), "");
+    ASSERT_EQ(m_Tokens->Write("Key1", kSigner, "cert", s_Lab->Path("tok.der"), "01"), "");
+    if (publicPicture) {
+      ASSERT_EQ(m_Tokens->Write("Key1", kSigner, "data", s_Lab->Path("seal.png")), "");
+    }
+    if (privatePicture) {
+      ASSERT_EQ(m_Tokens->Write("Key1", kSigner, "data", s_Lab->Path("seal.png"), "", true), "");
+    }
+  }
+  // The reader's store listing token seals only, through the shim.
+  CRF_SealStore* Store(EventReader& reader) {
+    reader.SetSealSources(RF_SEALS_TOKEN);
+    CRF_SealStore* store = reader.GetSealStore();
+    store->SetPkcs11Mgr(&m_Manager);
+    if (!m_Manager.GetProviderCount()) m_Manager.AttachProvider(RF_QString2VXWS(tokenlab::Shim()));
+    store->RefreshSeals();
+    return store;
+  }
+  QString SealName(const QString& cn, const QString& label) {
+    return cn + "---" + label.leftJustified(32) + ":" + m_Tokens->Serial(label).leftJustified(16);
+  }
+  CRF_Seal* Find(CRF_SealStore* store, const QString& name) {
+    return store->GetSeal(RF_QString2VXWS(name));
+  }
+  void TearDown() override {
+    m_Manager.DetachAllProviders();
+    qunsetenv("VX_P11_SHIM_LOGIN_RV");
+  }
+  static Lab* s_Lab;
+  static QString s_Error;
+  std::unique_ptr<Tokens> m_Tokens;
+  CRF_Pkcs11Mgr m_Manager;
+};
+
+Lab* TokenSeals::s_Lab = nullptr;
+QString TokenSeals::s_Error;
+
+TEST_F(TokenSeals, StoreListsTheTokensCertificates) {
+  MakeKey1(true, false);
+  // A second token: a certificate without key, and a twin of the signer's
+  // name written after it.
+  ASSERT_EQ(m_Tokens->Init("Key2"), "");
+  ASSERT_EQ(m_Tokens->Write("Key2", "Lone Signer", "cert", s_Lab->Path("lone.der"), "07"), "");
+  ASSERT_EQ(m_Tokens->Write("Key1", kSigner, "cert", s_Lab->Path("twin.der"), "02"), "");
+  EventReader reader;
+  CRF_SealStore* store = Store(reader);
+  QStringList names;
+  for (int i = 0; i < store->GetSealCount(); ++i)
+    names << RF_VXWS2QString(store->GetSeal(i)->GetName().c_str());
+  names.sort();
+  // Blanks of the label and serial fields are kept.
+  QString key1 = SealName(kSigner, "Key1");
+  QString key2 = SealName("Lone Signer", "Key2");
+  EXPECT_EQ(names, QStringList({key2, key1}));
+  EXPECT_EQ(key1.size(), 12 + 3 + 32 + 1 + 16);
+
+  // The certificate the token lists first names the seal (pkcs11-tool -O
+  // lists in the token's order).
+  QByteArray objects;
+  ASSERT_EQ(m_Tokens->Tool({"--token-label", "Key1", "--list-objects"}, &objects), 0);
+  QRegularExpressionMatch first =
+      QRegularExpression("Certificate Object[^\\n]*\\n(?:  [^\\n]*\\n)*?  ID:\\s+(\\S+)")
+          .match(QString::fromUtf8(objects));
+  ASSERT_TRUE(first.hasMatch()) << objects.constData();
+  CRF_Seal* seal = Find(store, key1);
+  ASSERT_NE(seal, nullptr);
+  EXPECT_EQ(seal->GetType(), RF_SEAL_USB);
+  EXPECT_EQ(QByteArray::fromStdString(seal->GetKeyID()).toHex(), first.captured(1));
+  EXPECT_EQ(QString::fromStdString(seal->GetTokenSerial()), m_Tokens->Serial("Key1"));
+  EXPECT_EQ(RF_VXWS2QString(seal->m_PicLabel.c_str()), kSigner);
+  ASSERT_NE(seal->GetCert(), nullptr);
+  // The public picture object, decoded with its resolution.
+  EXPECT_EQ(seal->GetSealPic().size(), QSize(16, 8));
+  EXPECT_NEAR(seal->GetDpiX(), 72.0, 0.01);
+  CRF_Seal* lone = Find(store, key2);
+  ASSERT_NE(lone, nullptr);
+  EXPECT_EQ(lone->GetKeyID(), "\x07");
+  EXPECT_TRUE(lone->GetSealPic().isNull());
+
+  // A refresh keeps the seal object; a deleted certificate drops its seal,
+  // and seals of other kinds stay.
+  store->AddUserSeal(L"page seal");
+  store->RefreshSeals();
+  EXPECT_EQ(Find(store, key1), seal);
+  ASSERT_EQ(m_Tokens->Tool({"--token-label", "Key2", "--login", "--pin", "1234", "--delete-object",
+                            "--type", "cert", "--id", "07"}),
+            0);
+  store->RefreshSeals();
+  EXPECT_EQ(Find(store, key2), nullptr);
+  EXPECT_EQ(Find(store, key1), seal);
+  EXPECT_NE(store->GetSeal(L"page seal"), nullptr);
+  // No login happened for listing.
+  EXPECT_TRUE(m_Tokens->ShimLog().filter("login").isEmpty());
+}
+
+TEST_F(TokenSeals, LoadUSBSealTellsFailuresApart) {
+  MakeKey1(false, true);
+  ASSERT_EQ(m_Tokens->Init("Bare"), "");  // key and certificate, no picture
+  ASSERT_EQ(m_Tokens->Write("Bare", kSigner, "privkey", s_Lab->Path("tok.key"), "01"), "");
+  ASSERT_EQ(m_Tokens->Write("Bare", kSigner, "cert", s_Lab->Path("tok.der"), "01"), "");
+  ASSERT_EQ(m_Tokens->Init("NoKey"), "");
+  ASSERT_EQ(m_Tokens->Write("NoKey", kSigner, "cert", s_Lab->Path("tok.der"), "01"), "");
+  EventReader reader;
+  CRF_SealStore* store = Store(reader);
+  struct Row {
+    const char* token;
+    const char* pin;
+    const char* loginAnswer;  // what the token answers to C_Login, or null
+    int status;
+    bool picture;
+  };
+  const Row rows[] = {
+      {"Key1", "1234", nullptr, RF_USB_OK, true},  // the private picture
+      {"Key1", "0000", nullptr, RF_USB_WRONG_PIN, false},
+      {"Key1", "12", nullptr, RF_USB_WRONG_PIN, false},   // too short
+      {"Key1", "1234", "164", RF_USB_PIN_LOCKED, false},  // CKR_PIN_LOCKED
+      {"Key1", "1234", "48", RF_USB_NO_TOKEN, false},     // CKR_DEVICE_ERROR
+      {"NoKey", "1234", nullptr, RF_USB_NO_KEY, false},
+      {"Bare", "1234", nullptr, RF_USB_OK, false},  // no picture: unlocked all the same
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.token) + " " + row.pin);
+    if (row.loginAnswer)
+      qputenv("VX_P11_SHIM_LOGIN_RV", row.loginAnswer);
+    else
+      qunsetenv("VX_P11_SHIM_LOGIN_RV");
+    store->RemoveAllSeals();
+    store->RefreshSeals();
+    CRF_Seal* seal = Find(store, SealName(kSigner, row.token));
+    ASSERT_NE(seal, nullptr);
+    ASSERT_TRUE(seal->GetSealPic().isNull());
+    EXPECT_EQ(seal->LoadUSBSeal(row.pin), row.status);
+    EXPECT_EQ(!seal->GetSealPic().isNull(), row.picture);
+  }
+  qunsetenv("VX_P11_SHIM_LOGIN_RV");
+  // A seal whose provider is not attached.
+  CRF_Seal* seal = Find(store, SealName(kSigner, "Key1"));
+  ASSERT_NE(seal, nullptr);
+  seal->SetToken(&m_Manager, L"Nobody", seal->GetSlot(), seal->GetTokenSerial(), seal->GetKeyID());
+  EXPECT_EQ(seal->LoadUSBSeal("1234"), RF_USB_NO_TOKEN);
+}
+
+TEST_F(TokenSeals, AquireCertAsksForThePinAndNeverTriesAnEmptyOne) {
+  MakeKey1(true, false);
+  const char* kCancel = nullptr;
+  struct Row {
+    const char* name;
+    int cachePass;
+    const char* cached;  // preset cached token PIN
+    const char* loginAnswer;
+    std::vector<const char*> answers;
+    int result;
+    QStringList logins;  // the PINs the token saw, in order
+    bool event;
+    const char* cachedAfter;
+  };
+  const Row rows[] = {
+      {"cached", 1, "1234", nullptr, {}, 1, {"1234"}, false, "1234"},
+      {"nothing cached: asked first", 1, "", nullptr, {"1234"}, 1, {"1234"}, true, "1234"},
+      {"wrong cached, then asked", 1, "9999", nullptr, {"1234"}, 1, {"9999", "1234"}, true, "1234"},
+      {"wrong twice then right",
+       1,
+       "",
+       nullptr,
+       {"0000", "1111", "1234"},
+       1,
+       {"0000", "1111", "1234"},
+       true,
+       "1234"},
+      {"three wrong",
+       1,
+       "",
+       nullptr,
+       {"0000", "1111", "2222", "1234"},
+       0,
+       {"0000", "1111", "2222"},
+       false,
+       ""},
+      {"cancel", 1, "", nullptr, {kCancel}, 0, {}, false, ""},
+      {"locked: no second prompt", 1, "", "164", {"1234"}, 0, {"1234"}, false, ""},
+      {"caching off: cache skipped and emptied",
+       0,
+       "1234",
+       nullptr,
+       {"1234"},
+       1,
+       {"1234"},
+       true,
+       ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EventReader reader;
+    reader.SetCachePass(row.cachePass);
+    CRF_SealStore* store = Store(reader);
+    CRF_Seal* seal = Find(store, SealName(kSigner, "Key1"));
+    ASSERT_NE(seal, nullptr);
+    store->SetUkeyPassword(seal->GetTokenSerial(), row.cached);
+    if (row.loginAnswer) qputenv("VX_P11_SHIM_LOGIN_RV", row.loginAnswer);
+    m_Tokens->ClearShimLog();
+    int prompts = 0;
+    size_t next = 0;
+    auto prompt = [&](const QString&, std::string* typed) {
+      ++prompts;
+      const char* answer = next < row.answers.size() ? row.answers[next++] : kCancel;
+      if (!answer) return false;
+      *typed = answer;
+      return true;
+    };
+    std::string pin;
+    EXPECT_EQ(seal->AquireCert(&reader, &pin, prompt), row.result);
+    qunsetenv("VX_P11_SHIM_LOGIN_RV");
+    QStringList logins = m_Tokens->ShimLog().filter(QRegularExpression("^login"));
+    logins.replaceInStrings(QRegularExpression("^login ?"), "");
+    EXPECT_EQ(logins, row.logins);
+    EXPECT_EQ(prompts, static_cast<int>(std::min<size_t>(row.answers.size(), 3)));
+    EXPECT_EQ(pin, row.result ? "1234" : "");
+    EXPECT_EQ(reader.events, row.event ? QStringList{"certPassVerified|" +
+                                                     RF_VXWS2QString(seal->GetName().c_str()) + "|"}
+                                       : QStringList());
+    EXPECT_EQ(store->GetUkeyPassword(seal->GetTokenSerial()),
+              row.result ? row.cachedAfter : row.cached);
+    // The unlocking PIN waits for the next signing only.
+    EXPECT_EQ(seal->TakeSigningPin(), row.result ? "1234" : "");
+    EXPECT_EQ(seal->TakeSigningPin(), "");
+    m_Manager.DetachAllProviders();
+  }
+}
+
+QByteArray Unhex(const unsigned char* hex, unsigned length) {
+  return QByteArray::fromHex(QByteArray(reinterpret_cast<const char*>(hex), length));
+}
+
+TEST_F(TokenSeals, SignedDataWithTheTokenVerifies) {
+  MakeKey1(true, false);
+  EventReader reader;
+  CRF_SealStore* store = Store(reader);
+  CRF_Seal* seal = Find(store, SealName(kSigner, "Key1"));
+  ASSERT_NE(seal, nullptr);
+  // A PIN stored under the seal's name is not what signs.
+  store->SetSealPassword(seal->GetName(), "9999");
+  QByteArray first = "%PDF-1.7 first range ", second = " second range %%EOF";
+  const unsigned char* ranges[] = {reinterpret_cast<const unsigned char*>(first.constData()),
+                                   reinterpret_cast<const unsigned char*>(second.constData())};
+  const unsigned lengths[] = {static_cast<unsigned>(first.size()),
+                              static_cast<unsigned>(second.size())};
+  auto prompt = [](const QString&, std::string* typed) { return *typed = "1234", true; };
+  ASSERT_EQ(seal->AquireCert(&reader, nullptr, prompt), 1);
+  m_Tokens->ClearShimLog();
+  unsigned char* output = nullptr;
+  unsigned outputLength = 0;
+  ASSERT_EQ(RF_SignedData(ranges, lengths, 2, seal->GetSigner(), RF_TimeStampServer(), output,
+                          outputLength),
+            1);
+  QByteArray der = Unhex(output, outputLength);
+  VX_FreeMemory(output);
+  // One login with the unlocking PIN, one single-part C_Sign of the 51-byte
+  // SHA-256 DigestInfo.
+  QStringList log = m_Tokens->ShimLog();
+  ASSERT_EQ(log.size(), 2) << log.join("\n").toStdString();
+  EXPECT_EQ(log[0], "login 1234");
+  ASSERT_TRUE(log[1].startsWith("sign ")) << log[1].toStdString();
+  QString digestInfo = log[1].mid(5);
+  EXPECT_EQ(digestInfo.size(), 51 * 2);
+  EXPECT_TRUE(digestInfo.startsWith("3031300d060960864801650304020105000420"));
+
+  QString dir = m_Tokens->Dir();
+  QFile sig(dir + "/sig.der"), content(dir + "/ranges.bin"), trusted(dir + "/trusted.pem");
+  ASSERT_TRUE(sig.open(QIODevice::WriteOnly) && content.open(QIODevice::WriteOnly) &&
+              trusted.open(QIODevice::WriteOnly));
+  sig.write(der);
+  content.write(first + second);
+  trusted.write(s_Lab->Read("root.pem") + s_Lab->Read("inter.pem"));
+  sig.close();
+  content.close();
+  trusted.close();
+  QByteArray out;
+  EXPECT_EQ(certlab::Exec("openssl",
+                          {"cms", "-verify", "-binary", "-inform", "DER", "-in", dir + "/sig.der",
+                           "-content", dir + "/ranges.bin", "-CAfile", dir + "/trusted.pem",
+                           "-purpose", "any", "-out", dir + "/null.out"},
+                          &out),
+            0)
+      << out.constData();
+  ASSERT_EQ(
+      certlab::Exec("openssl", {"asn1parse", "-inform", "DER", "-in", dir + "/sig.der"}, &out), 0);
+  EXPECT_TRUE(out.contains(":sha256")) << out.constData();
+  EXPECT_TRUE(out.contains(":rsaEncryption")) << out.constData();
+
+  // The PIN went with that signing: without a new unlock the token is not
+  // logged in, the key is not found, and the outputs stay untouched.
+  m_Tokens->ClearShimLog();
+  unsigned char* untouched = reinterpret_cast<unsigned char*>(1);
+  unsigned untouchedLength = 7;
+  EXPECT_EQ(RF_SignedData(ranges, lengths, 2, seal->GetSigner(), RF_TimeStampServer(), untouched,
+                          untouchedLength),
+            0);
+  EXPECT_EQ(untouched, reinterpret_cast<unsigned char*>(1));
+  EXPECT_EQ(untouchedLength, 7u);
+  EXPECT_TRUE(m_Tokens->ShimLog().filter("login").isEmpty());
+}
+
+}  // namespace
