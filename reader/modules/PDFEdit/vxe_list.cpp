@@ -258,6 +258,9 @@ void CVX_ListCtrl::Empty() {
   m_nCaretIndex = -1;
   m_bCtrlSel = 0;
   m_rcContent = CLST_Rect();
+  // The owner's scroll bar must learn that nothing is left to scroll.
+  m_ptScrollPos.y = m_rcPlate.top;
+  SetScrollInfo();
   InvalidateItem(-1);
 }
 
