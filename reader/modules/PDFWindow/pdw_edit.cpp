@@ -5,6 +5,7 @@
 
 #include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_caret.h"
+#include "PDFWindow/pdw_combobox.h"
 #include "PDFWindow/pdw_scrollbar.h"
 #include "pdf/pdf_font.h"
 #include "pdf/pdf_simplefont.h"
@@ -487,6 +488,7 @@ int CPDW_Edit::OnRButtonUp(const vx_gpoint& point, unsigned flags) {
     case PDW_MENU_CLEAR:
       m_pEdit->SelectAll();
       m_pEdit->Clear();
+      if (m_pComboBox) m_pComboBox->ClearSelection();
       break;
     case PDW_MENU_SELECTALL:
       SelectAll();
