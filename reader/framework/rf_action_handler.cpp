@@ -143,12 +143,9 @@ int CRF_ActionHandler::RunDocumentScript(CRF_Document* document, const vx_wstrin
   if (!runtime) return 0;
   context_scope context(runtime);
   if (!context.get()) return 0;
-  vx_wstring error;
-  if (!context.get()->RunScript(script, error)) {
-    RF_Log(RF_LOG_SCRIPT, "document script failed: %s", error.UTF8Encode().c_str());
-    return 0;
-  }
-  return 1;
+  // A failed script is logged and reported to the page by the context.
+  vx_wstring info;
+  return context.get()->RunScript(script, info) ? 1 : 0;
 }
 
 int CRF_ActionHandler::RunFieldJavaScript(CRF_Document* document, pdf_form_field* field,
@@ -188,21 +185,50 @@ int CRF_ActionHandler::RunFieldJavaScript(CRF_Document* document, pdf_form_field
   IRF_JSRuntime* runtime = document->GetJSRuntime();
   if (!runtime) return 0;
   context_scope context(runtime);
-  if (!context.get()) return 0;
-  context.get()->SetFieldEvent(trigger, field, state);
+  IRF_JSContext* cc = context.get();
+  if (!cc) return 0;
+  // The script reads and changes the record's value and answer in place.
+  bool modifier = state.m_bModifier, shift = state.m_bShift;
+  switch (trigger) {
+    case pdf_aaction::CursorEnter:
+      cc->OnField_MouseEnter(modifier, shift, field);
+      break;
+    case pdf_aaction::CursorExit:
+      cc->OnField_MouseExit(modifier, shift, field);
+      break;
+    case pdf_aaction::ButtonDown:
+      cc->OnField_MouseDown(modifier, shift, field);
+      break;
+    case pdf_aaction::ButtonUp:
+      cc->OnField_MouseUp(modifier, shift, field, &state.m_wsValue);
+      break;
+    case pdf_aaction::GetFocus:
+      cc->OnField_Focus(modifier, shift, field, &state.m_wsValue);
+      break;
+    case pdf_aaction::LoseFocus:
+      cc->OnField_Blur(modifier, shift, field, &state.m_wsValue);
+      break;
+    case pdf_aaction::KeyStroke:
+      cc->OnField_Keystroke(&state.m_wsChange, state.m_wsChangeEx, state.m_bKeyDown, modifier,
+                            &state.m_nSelEnd, &state.m_nSelStart, shift, field, &state.m_wsValue,
+                            state.m_bWillCommit, state.m_bFieldFull, &state.m_bRC);
+      break;
+    case pdf_aaction::Validate:
+      cc->OnField_Validate(&state.m_wsChange, state.m_wsChangeEx, state.m_bKeyDown, modifier, shift,
+                           field, &state.m_wsValue, &state.m_bRC);
+      break;
+    default:
+      break;
+  }
+  vx_wstring info;
   if (trigger == pdf_aaction::Validate) {
     bool result = event.m_bRC;
-    context.get()->EvalScriptBoolean(script, result);
+    cc->EvalScriptBoolean(script, info, result);
     event.m_bRC = result;
     return 1;
   }
-  vx_wstring error;
-  int ok = context.get()->RunScript(script, error);
-  if (!ok) RF_Log(RF_LOG_SCRIPT, "field script failed: %s", error.UTF8Encode().c_str());
-  bool rc = event.m_bRC;
-  vx_wstring value = event.m_wsValue;
-  context.get()->GetFieldEventResult(rc, value);
-  event.m_bRC = rc;
-  event.m_wsValue = value;
+  int ok = cc->RunScript(script, info) ? 1 : 0;
+  event.m_bRC = state.m_bRC;
+  event.m_wsValue = state.m_wsValue;
   return ok;
 }

@@ -66,25 +66,51 @@ struct script_log {
 class recording_context : public IRF_JSContext {
  public:
   explicit recording_context(script_log* log) : m_pLog(log) {}
-  void SetFieldEvent(pdf_aaction::AActionType trigger, pdf_form_field*,
-                     const RF_FieldAction& event) override {
+  // Each event operation notes its trigger and what the event carries.
+  void Note(pdf_aaction::AActionType trigger, bool modifier, vx_wstring* value, bool* rc,
+            vx_wstring* change = nullptr) {
     m_pLog->trigger = trigger;
-    m_pLog->state = event;
+    m_pLog->state.m_bModifier = modifier;
+    m_pLog->state.m_wsValue = value ? *value : vx_wstring();
+    m_pLog->state.m_wsChange = change ? *change : vx_wstring();
+    m_pValue = value;
+    m_pRC = rc;
   }
-  int RunScript(const vx_wstring& script, vx_wstring&) override {
+  void OnField_MouseEnter(bool modifier, bool, pdf_form_field*) override {
+    Note(pdf_aaction::CursorEnter, modifier, nullptr, nullptr);
+  }
+  void OnField_MouseDown(bool modifier, bool, pdf_form_field*) override {
+    Note(pdf_aaction::ButtonDown, modifier, nullptr, nullptr);
+  }
+  void OnField_MouseUp(bool modifier, bool, pdf_form_field*, vx_wstring* value) override {
+    Note(pdf_aaction::ButtonUp, modifier, value, nullptr);
+  }
+  void OnField_Focus(bool modifier, bool, pdf_form_field*, vx_wstring* value) override {
+    Note(pdf_aaction::GetFocus, modifier, value, nullptr);
+  }
+  void OnField_Keystroke(vx_wstring* change, const vx_wstring&, bool, bool modifier, int*, int*,
+                         bool, pdf_form_field*, vx_wstring* value, bool, bool, bool* rc) override {
+    Note(pdf_aaction::KeyStroke, modifier, value, rc, change);
+  }
+  void OnField_Validate(vx_wstring* change, const vx_wstring&, bool, bool modifier, bool,
+                        pdf_form_field*, vx_wstring* value, bool* rc) override {
+    Note(pdf_aaction::Validate, modifier, value, rc, change);
+  }
+  // A script that changes the event's value and answer in place.
+  bool RunScript(const vx_wstring& script, vx_wstring&) override {
     m_pLog->runs.push_back("run:" + std::string(script.UTF8Encode().c_str()));
-    return 1;
+    if (m_pValue) *m_pValue = L"changed";
+    if (m_pRC) *m_pRC = m_pLog->rc_after;
+    return true;
   }
-  int EvalScriptBoolean(const vx_wstring& script, bool& result) override {
+  bool EvalScriptBoolean(const vx_wstring& script, vx_wstring&, bool& result) override {
     m_pLog->runs.push_back("eval:" + std::string(script.UTF8Encode().c_str()));
     result = m_pLog->eval_result;
-    return 1;
-  }
-  void GetFieldEventResult(bool& rc, vx_wstring& value) override {
-    rc = m_pLog->rc_after;
-    value = L"changed";
+    return true;
   }
   script_log* m_pLog;
+  vx_wstring* m_pValue = nullptr;
+  bool* m_pRC = nullptr;
 };
 
 class recording_runtime : public IRF_JSRuntime {

@@ -189,10 +189,6 @@ struct sas_log {
 class sas_context : public IRF_JSContext {
  public:
   explicit sas_context(sas_log* log) : m_pLog(log) {}
-  void SetFieldEvent(pdf_aaction::AActionType, pdf_form_field*, const RF_FieldAction&) override {}
-  int RunScript(const vx_wstring&, vx_wstring&) override { return 0; }
-  int EvalScriptBoolean(const vx_wstring&, bool&) override { return 0; }
-  void GetFieldEventResult(bool&, vx_wstring&) override {}
   bool FindVarValueInSAS(const vx_wstring& name, vx_wstring& value) override {
     m_pLog->names.append(RF_VXWS2QString(name.c_str()));
     std::atomic<bool> free{false};
