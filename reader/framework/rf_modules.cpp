@@ -20,7 +20,8 @@ class CRF_StandInModule : public IRF_Module {
 #define RF_STAND_IN_FACTORY(factory, name) \
   IRF_Module* factory(CRF_Reader*) { return new CRF_StandInModule(name); }
 
-RF_STAND_IN_FACTORY(RF_CreateJavaScriptModule, "JavaScript")
+// The script module lives in a layer above; JS_InstallModule puts it here.
+RF_STAND_IN_FACTORY(RF_CreateJavaScriptStandIn, "JavaScript")
 RF_STAND_IN_FACTORY(RF_CreateTextSelectModule, "module_text_select")
 RF_STAND_IN_FACTORY(RF_CreateObjectViewToolModule, "module_object_view")
 RF_STAND_IN_FACTORY(RF_CreateSnapshotModule, "module_snapshot")
@@ -40,7 +41,7 @@ RF_STAND_IN_FACTORY(RF_CreateFieldUserCheckModule, "module_field_check")
 
 RF_ModuleFactory* RF_GetModuleFactories() {
   static RF_ModuleFactory table[RF_MODULE_COUNT] = {
-      RF_CreateJavaScriptModule,       RF_CreateTextSelectModule,     RF_CreateObjectViewToolModule,
+      RF_CreateJavaScriptStandIn,      RF_CreateTextSelectModule,     RF_CreateObjectViewToolModule,
       RF_CreateSnapshotModule,         RF_CreateFormFillerModule,     RF_CreateFormDesignerModule,
       RF_CreateSignatureModule,        RF_CreateFileAttachmentModule, RF_CreatePathAnnotModule,
       RF_CreateFreeTextModule,         RF_CreateMarkToolModule,       RF_CreateCommentAnnotModule,

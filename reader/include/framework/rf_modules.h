@@ -11,7 +11,9 @@ class IRF_Module;
 
 typedef IRF_Module* (*RF_ModuleFactory)(CRF_Reader* reader);
 
-IRF_Module* RF_CreateJavaScriptModule(CRF_Reader* reader);
+// Slot 0, the script module "JavaScript": a stand-in here, replaced by
+// the script layer (JS_InstallModule).
+IRF_Module* RF_CreateJavaScriptStandIn(CRF_Reader* reader);
 IRF_Module* RF_CreateTextSelectModule(CRF_Reader* reader);
 IRF_Module* RF_CreateObjectViewToolModule(CRF_Reader* reader);
 IRF_Module* RF_CreateSnapshotModule(CRF_Reader* reader);

@@ -1,0 +1,421 @@
+#include "Javascript_v8_3_27/src/JS_Context.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <stdio.h>
+
+#include "Javascript_v8_3_27/src/JS_Runtime.h"
+#include "Javascript_v8_3_27/src/rf_v8.h"
+#include "framework/rf_convert.h"
+#include "framework/rf_docmodel.h"
+#include "framework/rf_log.h"
+#include "framework/rf_reader.h"
+#include "pdf/pdf_interform.h"
+
+namespace {
+
+JS_QueryMarkFunc g_QueryMark = nullptr;
+
+vx_wstring Wide(const std::wstring& text) {
+  return vx_wstring(text.c_str(), static_cast<int>(text.size()));
+}
+
+std::string Bytes(const std::wstring& text) {
+  vx_string bytes = Wide(text).UTF8Encode();
+  return std::string(bytes.c_str(), bytes.GetLength());
+}
+
+vx_wstring FromBytes(const std::string& bytes) {
+  return vx_wstring::FromUTF8(bytes.c_str(), static_cast<int>(bytes.size()));
+}
+
+// The error line for `info` and the page ("[ Line: 00003 { source } ] : message")
+// and its log form, which leaves out the source line: it may hold
+// clinical values.
+void FormatError(const ZODUErr& error, std::string* full, std::string* logged) {
+  std::string source = Bytes(error.srcline), message = Bytes(error.message);
+  // A job outside a verification has no item number: the engine reports
+  // the unset variable as "undefined".
+  bool item = !error.dvpno.empty() && error.dvpno != L"undefined";
+  std::string dvp = Bytes(error.dvpno);
+  char line[16];
+  snprintf(line, sizeof line, "%05u", error.linnum);
+  if (item) {
+    *full =
+        "[ Line: " + std::string(line) + ", dvp_no:" + dvp + " { " + source + " } ] : " + message;
+    *logged = "[ Line: " + std::string(line) + ", dvp_no:" + dvp + " ] : " + message;
+  } else {
+    *full = "[ Line: " + std::string(line) + " { " + source + " } ] : " + message;
+    *logged = "[ Line: " + std::string(line) + " ] : " + message;
+  }
+}
+
+v8::Local<v8::Value> Property(v8::Local<v8::Object> object, const wchar_t* name) {
+  return JS_GetObjectElement(object->GetIsolate(), object, name);
+}
+
+vx_wstring Wrap(const vx_wstring& script) {
+  // The line break keeps a script that ends in a line comment from
+  // swallowing the closing of its function.
+  return vx_wstring(L"RIZIVA.__reset();(function(){") + script +
+         vx_wstring(L"\n})(); RIZIVA.result;");
+}
+
+vx_wstring FieldName(pdf_form_field* field) { return field ? field->GetFullName() : vx_wstring(); }
+
+}  // namespace
+
+void JS_SetQueryMarkFunc(JS_QueryMarkFunc func) { g_QueryMark = func; }
+
+vx_wstring JS_QuoteString(const vx_wstring& text) {
+  std::wstring out = L"\"";
+  for (int i = 0; i < text.GetLength(); i++) {
+    wchar_t c = text.c_str()[i];
+    switch (c) {
+      case L'"':
+        out += L"\\\"";
+        break;
+      case L'\\':
+        out += L"\\\\";
+        break;
+      case L'\n':
+        out += L"\\n";
+        break;
+      case L'\r':
+        out += L"\\r";
+        break;
+      case L'\t':
+        out += L"\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x2028 || c == 0x2029) {
+          wchar_t escaped[8];
+          swprintf(escaped, 8, L"\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += L"\"";
+  return Wide(out);
+}
+
+CJS_Context::CJS_Context(CJS_Runtime* runtime)
+    : m_pRuntime(runtime),
+      m_pEventHandler(new CJS_EventHandler(this)),
+      m_bBusy(0),
+      m_bMsgBoxEnable(1) {}
+
+CJS_Context::~CJS_Context() { delete m_pEventHandler; }
+
+CRF_Document* CJS_Context::GetReaderDocument() {
+  VX_ASSERT(m_pRuntime != nullptr);
+  return m_pRuntime->GetReaderDocument();
+}
+
+CRF_Reader* CJS_Context::GetReaderApp() {
+  VX_ASSERT(m_pRuntime != nullptr);
+  return m_pRuntime->GetReader();
+}
+
+bool CJS_Context::DoJob(int compileOnly, const vx_wstring& script, vx_wstring& info,
+                        v8::Local<v8::Value>& result) {
+  if (m_bBusy) {
+    info = JS_MSG_BUSY;
+    return false;
+  }
+  m_bBusy = 1;
+  VX_ASSERT(m_pEventHandler != nullptr);
+  vx_wstring target = m_pEventHandler->TargetName();
+  JS_EVENT_T id = m_pEventHandler->EventType();
+  if (!m_pRuntime->AddEventToLoop(target, id)) {
+    info = JS_MSG_EVENT_RUNNING;
+    m_bBusy = 0;
+    return false;
+  }
+  bool ok = false;
+  try {
+    ZODUErr error;
+    error.message = L"null";
+    error.srcline = L"null";
+    int answer = 0;
+    if (!script.IsEmpty()) {
+      v8::Isolate* isolate = m_pRuntime->GetIsolate();
+      answer = compileOnly ? JS_Parse(isolate, this, script.c_str(), 0, &error)
+                           : JS_Execute(isolate, this, script.c_str(), 0, result, &error);
+    }
+    if (answer < 0) {
+      std::string full, logged;
+      FormatError(error, &full, &logged);
+      info += FromBytes(full);
+      RF_Log(RF_LOG_SCRIPT, "Javascript Error: %s", logged.c_str());
+      CRF_Reader* reader = m_pRuntime->GetReader();
+      if (reader)
+        reader->ExecFireFunc(QStringLiteral("javascriptError"),
+                             QStringList{RF_VXWS2QString(info.c_str())});
+    } else {
+      info = JS_MSG_SUCCESS;
+      ok = true;
+    }
+  } catch (...) {
+    info = JS_MSG_UNHANDLED;
+    ok = false;
+  }
+  m_pRuntime->RemoveEventInLoop(target, id);
+  m_pEventHandler->Destroy();
+  m_bBusy = 0;
+  return ok;
+}
+
+template <typename Job>
+bool CJS_Context::RunLocked(Job job) {
+  CRF_Document* document = GetReaderDocument();
+  if (!document) return false;
+  QMutexLocker lock(&document->m_ScriptMutex);
+  v8::Isolate* isolate = m_pRuntime->GetIsolate();
+  v8::Locker locker(isolate);
+  v8::Isolate::Scope isolateScope(isolate);
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = m_pRuntime->NewJSContext();
+  if (context.IsEmpty()) return false;
+  v8::Context::Scope contextScope(context);
+  return job(context);
+}
+
+bool CJS_Context::Compile(const vx_wstring& script, vx_wstring& info) {
+  return RunLocked([&](v8::Local<v8::Context>) {
+    v8::Local<v8::Value> result;
+    return DoJob(1, script, info, result);
+  });
+}
+
+bool CJS_Context::RunScript(const vx_wstring& script, vx_wstring& info) {
+  return RunLocked([&](v8::Local<v8::Context>) {
+    v8::Local<v8::Value> result;
+    return DoJob(0, script, info, result);
+  });
+}
+
+bool CJS_Context::Evaluate(const vx_wstring& text, vx_wstring& info,
+                           v8::Local<v8::Object>& object) {
+  v8::Local<v8::Value> result;
+  if (!DoJob(0, text, info, result)) return false;
+  if (result.IsEmpty() || !result->IsObject()) return false;
+  object = result.As<v8::Object>();
+  return true;
+}
+
+bool CJS_Context::EvalScriptBoolean(const vx_wstring& script, vx_wstring& info, bool& result) {
+  return RunLocked([&](v8::Local<v8::Context>) {
+    v8::Local<v8::Object> answer;
+    if (!Evaluate(Wrap(script), info, answer)) return false;
+    v8::Local<v8::Value> value = Property(answer, L"ret_val");
+    // Undefined is false; null stays true (pages start ret_val as null);
+    // numbers and strings convert as the engine does (0, "" and NaN false).
+    if (value.IsEmpty() || value->IsUndefined())
+      result = false;
+    else if (value->IsNull())
+      result = true;
+    else
+      result = JS_ToBoolean(value);
+    return true;
+  });
+}
+
+bool CJS_Context::EvalScriptString(const vx_wstring& script, vx_wstring& info, vx_wstring& result) {
+  return RunLocked([&](v8::Local<v8::Context>) {
+    v8::Local<v8::Object> answer;
+    if (!Evaluate(Wrap(script), info, answer)) return false;
+    v8::Local<v8::Value> value = Property(answer, L"ret_val");
+    result = value.IsEmpty() ? vx_wstring(L"undefined") : JS_ToString(value);
+    return true;
+  });
+}
+
+bool CJS_Context::EvalScriptVoid(const vx_wstring& script, vx_wstring& info) {
+  return RunLocked([&](v8::Local<v8::Context>) {
+    v8::Local<v8::Value> result;
+    return DoJob(0, Wrap(script), info, result);
+  });
+}
+
+bool CJS_Context::EvalScriptVoidWithQuery(const vx_wstring& script, vx_wstring& info) {
+  return RunLocked([&](v8::Local<v8::Context>) {
+    v8::Local<v8::Object> answer;
+    if (!Evaluate(Wrap(script), info, answer)) return false;
+    RF_LogivalVerify_UpdateQueryStates(m_pRuntime, answer);
+    return true;
+  });
+}
+
+bool CJS_Context::EvalLogicalVerifyScripts(const QVector<QMap<QString, QVariant>>& items,
+                                           vx_wstring& info) {
+  vx_wstring text(L"RIZIVA.__reset();\r\n");
+  for (const QMap<QString, QVariant>& item : items) {
+    // The item number is data: it enters the script as a string literal.
+    vx_wstring dvp = RF_QString2VXWS(item.value(QStringLiteral("dvp_no")).toString());
+    vx_wstring script = RF_QString2VXWS(item.value(QStringLiteral("script")).toString());
+    text += vx_wstring(L"__zaz_dvp_no__=") + JS_QuoteString(dvp) + vx_wstring(L";\r\n");
+    text += vx_wstring(L"(function(){") + script + vx_wstring(L"\n})();\r\n");
+  }
+  text += L"RIZIVA.result;";
+  return RunLocked([&](v8::Local<v8::Context> context) {
+    v8::Local<v8::Object> answer;
+    bool ok = Evaluate(text, info, answer);
+    if (ok) RF_LogivalVerify_UpdateQueryStates(m_pRuntime, answer);
+    // Later jobs are no verification: their errors must name no item.
+    v8::Isolate* isolate = context->GetIsolate();
+    context->Global()->Delete(context, WSToJSString(isolate, L"__zaz_dvp_no__")).FromMaybe(false);
+    return ok;
+  });
+}
+
+bool CJS_Context::FindVarValueInSAS(const vx_wstring& name, vx_wstring& value) {
+  vx_wstring text =
+      vx_wstring(L"RIZIVA.__getSASValueForPDF(") + JS_QuoteString(name) + vx_wstring(L");");
+  return RunLocked([&](v8::Local<v8::Context>) {
+    vx_wstring info;
+    v8::Local<v8::Value> result;
+    if (!DoJob(0, text, info, result)) return false;
+    if (result.IsEmpty() || !result->IsObject()) return false;
+    v8::Local<v8::Object> answer = result.As<v8::Object>();
+    if (!(JS_ToString(Property(answer, L"status")) == vx_wstring(L"NORMAL"))) return false;
+    value = JS_ToString(Property(answer, L"value"));
+    return true;
+  });
+}
+
+void RF_LogivalVerify_UpdateQueryStates(CJS_Runtime* runtime, v8::Local<v8::Object> result) {
+  if (!runtime || result.IsEmpty()) return;
+  v8::Local<v8::Value> list = Property(result, L"query_list");
+  if (list.IsEmpty() || !list->IsArray()) return;
+  CRF_Reader* reader = runtime->GetReader();
+  QString visit = reader ? reader->GetGlobalVar(QStringLiteral("file_VISITNUM")) : QString();
+  QString sequence =
+      reader ? reader->GetGlobalVar(QStringLiteral("file_SequenceIndex")) : QString();
+  v8::Local<v8::Array> entries = list.As<v8::Array>();
+  for (unsigned i = 0; i < JS_GetArrayLength(entries); i++) {
+    v8::Local<v8::Value> element = JS_GetArrayElemnet(entries, i);
+    if (element.IsEmpty() || !element->IsObject()) continue;
+    v8::Local<v8::Object> entry = element.As<v8::Object>();
+    v8::Local<v8::Value> field = Property(entry, L"pdf_field");
+    if (field.IsEmpty() || !field->IsString()) continue;
+    v8::Local<v8::Value> v = Property(entry, L"VISITNUM");
+    v8::Local<v8::Value> s = Property(entry, L"SEQID");
+    QString entryVisit =
+        !v.IsEmpty() && v->IsString() ? RF_VXWS2QString(JS_ToString(v).c_str()) : QString();
+    QString entrySeq =
+        !s.IsEmpty() && s->IsString() ? RF_VXWS2QString(JS_ToString(s).c_str()) : QString();
+    if (!entryVisit.isEmpty() && entryVisit != visit) continue;
+    if (!entrySeq.isEmpty() && entrySeq != sequence) continue;
+    vx_wstring message = JS_ToString(Property(entry, L"message"));
+    v8::Local<v8::Value> h = Property(entry, L"highlight");
+    bool highlight = h.IsEmpty() || h->IsUndefined() ? true : JS_ToBoolean(h);
+    if (g_QueryMark)
+      g_QueryMark(runtime->GetReaderDocument(), JS_ToString(field), highlight, message);
+  }
+}
+
+int V8_DumpObject(const v8::Local<v8::Object>& object) {
+  if (object.IsEmpty()) return 0;
+  v8::Isolate* isolate = object->GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Array> names;
+  if (!object->GetOwnPropertyNames(context).ToLocal(&names)) return 0;
+  for (unsigned i = 0; i < names->Length(); i++) {
+    v8::Local<v8::Value> name = JS_GetArrayElemnet(names, i);
+    v8::Local<v8::Value> value;
+    if (!object->Get(context, name).ToLocal(&value)) value = v8::Undefined(isolate);
+    qDebug().noquote() << QStringLiteral("\"%1\": \"%2\"")
+                              .arg(RF_VXWS2QString(JS_ToString(name).c_str()),
+                                   RF_VXWS2QString(JS_ToString(value).c_str()));
+  }
+  return static_cast<int>(names->Length());
+}
+
+// ------------------------------------------------------------ events
+
+void CJS_Context::SetEvent(JS_EVENT_T id, const vx_wstring& target) {
+  VX_ASSERT(m_pEventHandler != nullptr);
+  m_pEventHandler->Set(id, target);
+}
+
+void CJS_Context::SetFieldEvent(JS_EVENT_T id, pdf_form_field* field) {
+  SetEvent(id, FieldName(field));
+}
+
+void CJS_Context::OnApp_Init() { SetEvent(JET_APP_INIT); }
+void CJS_Context::OnDoc_Open(CRF_Document*, const vx_wstring& name) {
+  SetEvent(JET_DOC_OPEN, name);
+}
+void CJS_Context::OnDoc_WillPrint(CRF_Document*) { SetEvent(JET_DOC_WILLPRINT); }
+void CJS_Context::OnDoc_DidPrint(CRF_Document*) { SetEvent(JET_DOC_DIDPRINT); }
+void CJS_Context::OnDoc_WillSave(CRF_Document*) { SetEvent(JET_DOC_WILLSAVE); }
+void CJS_Context::OnDoc_DidSave(CRF_Document*) { SetEvent(JET_DOC_DIDSAVE); }
+void CJS_Context::OnDoc_WillClose(CRF_Document*) { SetEvent(JET_DOC_WILLCLOSE); }
+void CJS_Context::OnDoc_LogicalControl(CRF_Document*, pdf_form_field* field) {
+  SetFieldEvent(JET_FIELD_LOGICALCONTROL, field);
+}
+void CJS_Context::OnDoc_LogicalVerify(CRF_Document*, pdf_form_field* field) {
+  SetFieldEvent(JET_FIELD_LOGICALVERIFY, field);
+}
+void CJS_Context::OnPage_Open(CRF_Document*) { SetEvent(JET_PAGE_OPEN); }
+void CJS_Context::OnPage_Close(CRF_Document*) { SetEvent(JET_PAGE_CLOSE); }
+void CJS_Context::OnPage_InView(CRF_Document*) { SetEvent(JET_PAGE_INVIEW); }
+void CJS_Context::OnPage_OutView(CRF_Document*) { SetEvent(JET_PAGE_OUTVIEW); }
+void CJS_Context::OnField_MouseDown(bool, bool, pdf_form_field* field) {
+  SetFieldEvent(JET_FIELD_MOUSEDOWN, field);
+}
+void CJS_Context::OnField_MouseEnter(bool, bool, pdf_form_field* field) {
+  SetFieldEvent(JET_FIELD_MOUSEENTER, field);
+}
+void CJS_Context::OnField_MouseExit(bool, bool, pdf_form_field* field) {
+  SetFieldEvent(JET_FIELD_MOUSEEXIT, field);
+}
+void CJS_Context::OnField_MouseUp(bool, bool, pdf_form_field* field, vx_wstring*) {
+  SetFieldEvent(JET_FIELD_MOUSEUP, field);
+}
+void CJS_Context::OnField_Focus(bool, bool, pdf_form_field* field, vx_wstring*) {
+  SetFieldEvent(JET_FIELD_FOCUS, field);
+}
+void CJS_Context::OnField_Blur(bool, bool, pdf_form_field* field, vx_wstring*) {
+  SetFieldEvent(JET_FIELD_BLUR, field);
+}
+// A value change shares the blur id.
+void CJS_Context::OnField_Change(pdf_form_field* field, vx_wstring*) {
+  SetFieldEvent(JET_FIELD_BLUR, field);
+}
+void CJS_Context::OnField_Calculate(pdf_form_field*, pdf_form_field* target, vx_wstring*, bool*) {
+  SetFieldEvent(JET_FIELD_CALCULATE, target);
+}
+void CJS_Context::OnField_Format(pdf_form_field* field, vx_wstring*) {
+  SetFieldEvent(JET_FIELD_FORMAT, field);
+}
+void CJS_Context::OnField_Keystroke(vx_wstring*, const vx_wstring&, bool, bool, int*, int*, bool,
+                                    pdf_form_field* field, vx_wstring*, bool, bool, bool*) {
+  SetFieldEvent(JET_FIELD_KEYSTROKE, field);
+}
+void CJS_Context::OnField_Validate(vx_wstring*, const vx_wstring&, bool, bool, bool,
+                                   pdf_form_field* field, vx_wstring*, bool*) {
+  SetFieldEvent(JET_FIELD_VALIDATE, field);
+}
+void CJS_Context::OnScreen_Focus(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_FOCUS); }
+void CJS_Context::OnScreen_Blur(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_BLUR); }
+void CJS_Context::OnScreen_Open(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_OPEN); }
+void CJS_Context::OnScreen_Close(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_CLOSE); }
+void CJS_Context::OnScreen_MouseDown(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_MOUSEDOWN); }
+void CJS_Context::OnScreen_MouseUp(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_MOUSEUP); }
+void CJS_Context::OnScreen_MouseEnter(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_MOUSEENTER); }
+void CJS_Context::OnScreen_MouseExit(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_MOUSEEXIT); }
+void CJS_Context::OnScreen_InView(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_INVIEW); }
+void CJS_Context::OnScreen_OutView(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_OUTVIEW); }
+void CJS_Context::OnBookmark_MouseUp(pdf_bookmark*) { SetEvent(JET_BOOKMARK_MOUSEUP); }
+void CJS_Context::OnLink_MouseUp(CRF_Document*) { SetEvent(JET_LINK_MOUSEUP); }
+void CJS_Context::OnMenu_Exec(CRF_Document*, const vx_wstring& name) {
+  SetEvent(JET_MENU_EXEC, name);
+}
+void CJS_Context::OnBatchExec(CRF_Document*) { SetEvent(JET_BATCH_EXEC); }
+void CJS_Context::OnConsole_Exec() { SetEvent(JET_CONSOLE_EXEC); }
+void CJS_Context::OnExternal_Exec() { SetEvent(JET_EXTERNAL_EXEC); }

@@ -1,0 +1,220 @@
+#include "Javascript_v8_3_27/src/JS_Runtime.h"
+
+#include <wchar.h>
+
+#include "Javascript_v8_3_27/src/Document.h"
+#include "Javascript_v8_3_27/src/JS_Context.h"
+#include "Javascript_v8_3_27/src/rf_v8.h"
+#include "framework/rf_docmodel.h"
+
+namespace {
+
+// The classes later work fills in keep their place here, so the order of
+// definition ids and of static instances never changes.
+const JS_Registration kRegistrations[] = {
+    {L"border", JS_STATIC, nullptr},
+    {L"display", JS_STATIC, nullptr},
+    {L"font", JS_STATIC, nullptr},
+    {L"highlight", JS_STATIC, nullptr},
+    {L"position", JS_STATIC, nullptr},
+    {L"scaleHow", JS_STATIC, nullptr},
+    {L"scaleWhen", JS_STATIC, nullptr},
+    {L"style", JS_STATIC, nullptr},
+    {L"zoomtype", JS_STATIC, nullptr},
+    {L"app", JS_STATIC, nullptr},
+    {L"color", JS_STATIC, nullptr},
+    {L"console", JS_STATIC, nullptr},
+    // The global object's class: the global functions and constants below
+    // go onto its template, so it comes before them.
+    {L"Document", JS_DYNAMIC, CJS_Document::Init},
+    {L"event", JS_STATIC, nullptr},
+    {L"Field", JS_DYNAMIC, nullptr},
+    {L"global", JS_STATIC, nullptr},
+    {L"Icon", JS_DYNAMIC, nullptr},
+    {L"util", JS_STATIC, nullptr},
+    {L"global functions", -1, nullptr},
+    {L"IDS_ constants", -1, nullptr},
+    {L"RE_ arrays", -1, nullptr},
+    {L"TimerObj", JS_DYNAMIC, nullptr},
+    {L"PrintParamsObj", JS_DYNAMIC, nullptr},
+    {L"AJAX", JS_STATIC, nullptr},
+};
+
+v8::ArrayBuffer::Allocator* Allocator() {
+  static v8::ArrayBuffer::Allocator* allocator = v8::ArrayBuffer::Allocator::NewDefaultAllocator();
+  return allocator;
+}
+
+}  // namespace
+
+const JS_Registration* JS_GetRegistrations(int* count) {
+  if (count) *count = static_cast<int>(sizeof(kRegistrations) / sizeof(kRegistrations[0]));
+  return kRegistrations;
+}
+
+vx_wstring ChangeObjName(const vx_wstring& name) {
+  vx_wstring copy = name;
+  copy.Replace(L"_", L".");
+  return copy;
+}
+
+CJS_Runtime::CJS_Runtime(CRF_Document* document)
+    : m_bBlocking(0),
+      m_pReader(document ? document->GetReader() : nullptr),
+      m_pDocument(document),
+      m_pFieldEventPath(nullptr),
+      m_isolate(nullptr) {
+  v8::Isolate::CreateParams params;
+  params.array_buffer_allocator = Allocator();
+  m_isolate = v8::Isolate::New(params);
+  InitJSObjects();
+  IRF_JSContext* context = NewContext();
+  JS_InitialRuntime(m_isolate, this, context, m_context);
+  ReleaseContext(context);
+}
+
+CJS_Runtime::~CJS_Runtime() {
+  for (int i = 0; i < m_ContextArray.GetSize(); i++) delete m_ContextArray[i];
+  m_ContextArray.RemoveAll();
+  JS_ReleaseRuntime(m_isolate, m_context);
+  RemoveEventsInLoop(m_pFieldEventPath);
+  m_pFieldEventPath = nullptr;
+  m_pReader = nullptr;
+  m_pDocument = nullptr;
+  {
+    v8::Locker locker(m_isolate);
+    m_context.Reset();
+  }
+  m_isolate->Dispose();
+  m_isolate = nullptr;
+}
+
+bool CJS_Runtime::InitJSObjects() {
+  v8::Locker locker(m_isolate);
+  v8::Isolate::Scope isolateScope(m_isolate);
+  v8::HandleScope scope(m_isolate);
+  v8::Local<v8::Context> scaffold = v8::Context::New(m_isolate);
+  v8::Context::Scope contextScope(scaffold);
+  int count = 0;
+  const JS_Registration* steps = JS_GetRegistrations(&count);
+  for (int i = 0; i < count; i++) {
+    if (!steps[i].init) continue;
+    if (steps[i].init(m_isolate, steps[i].kind) < 0) return false;
+  }
+  return true;
+}
+
+v8::Local<v8::Context> CJS_Runtime::NewJSContext() {
+  if (m_context.IsEmpty()) return v8::Local<v8::Context>();
+  return m_context.Get(m_isolate);
+}
+
+IRF_JSContext* CJS_Runtime::NewContext() {
+  CJS_Context* context = new CJS_Context(this);
+  m_ContextArray.Add(context);
+  return context;
+}
+
+void CJS_Runtime::ReleaseContext(IRF_JSContext* context) {
+  if (!context) return;
+  for (int i = 0; i < m_ContextArray.GetSize(); i++) {
+    if (m_ContextArray[i] == context) {
+      m_ContextArray.RemoveAt(i);
+      delete static_cast<CJS_Context*>(context);
+      return;
+    }
+  }
+}
+
+IRF_JSContext* CJS_Runtime::GetCurrentContext() {
+  int size = m_ContextArray.GetSize();
+  return size ? m_ContextArray[size - 1] : nullptr;
+}
+
+void CJS_Runtime::SetReaderDocument(CRF_Document* document) {
+  if (document == m_pDocument) return;
+  v8::Locker locker(m_isolate);
+  v8::Isolate::Scope isolateScope(m_isolate);
+  v8::HandleScope scope(m_isolate);
+  v8::Local<v8::Context> context = NewJSContext();
+  if (context.IsEmpty()) {
+    m_pDocument = document;
+    return;
+  }
+  v8::Context::Scope contextScope(context);
+  m_pDocument = document;
+  if (document) {
+    v8::Local<v8::Object> self = JS_GetThisObj(m_isolate);
+    int id = JS_GetObjDefnID(m_isolate, L"Document");
+    if (!self.IsEmpty() && id >= 0 && JS_GetObjDefnID(self) == id) {
+      CJS_Object* object = static_cast<CJS_Object*>(JS_GetPrivate(m_isolate, self));
+      Document* native = object ? static_cast<Document*>(object->GetEmbedObject()) : nullptr;
+      if (native) native->AttachDoc(document);
+    }
+    JS_SetThisObj(m_isolate, id);
+  } else {
+    JS_SetThisObj(m_isolate, JS_GetObjDefnID(m_isolate, L"app"));
+  }
+}
+
+void CJS_Runtime::GetObjectNames(vx_objectarray_tmpl<vx_wstring>& names) {
+  static const wchar_t* const kNames[] = {L"border",   L"display",  L"font",      L"highlight",
+                                          L"position", L"scaleHow", L"scaleWhen", L"style",
+                                          L"zoomtype", L"app",      L"this",      L"event",
+                                          L"global",   L"util",     L"AJAX"};
+  names.RemoveAll();
+  for (const wchar_t* name : kNames) names.Add(vx_wstring(name));
+}
+
+// The member tables of the classes are not built yet: nothing to list.
+void CJS_Runtime::GetObjectConsts(const vx_wstring&, vx_objectarray_tmpl<vx_wstring>&) {}
+void CJS_Runtime::GetObjectProps(const vx_wstring&, vx_objectarray_tmpl<vx_wstring>&) {}
+void CJS_Runtime::GetObjectMethods(const vx_wstring&, vx_objectarray_tmpl<vx_wstring>&) {}
+
+void CJS_Runtime::Exit() {
+  if (m_isolate) m_isolate->Exit();
+}
+
+void CJS_Runtime::Enter() {
+  if (m_isolate) m_isolate->Enter();
+}
+
+int CJS_Runtime::IsEntered() {
+  return m_isolate && v8::Isolate::TryGetCurrent() == m_isolate ? 1 : 0;
+}
+
+bool CJS_Runtime::AddEventToLoop(const vx_wstring& target, JS_EVENT_T id) {
+  CJS_FieldEvent* last = nullptr;
+  for (CJS_FieldEvent* node = m_pFieldEventPath; node; node = node->pNext) {
+    if (node->eEventType == id && node->sTargetName == target) return false;
+    last = node;
+  }
+  CJS_FieldEvent* node = new CJS_FieldEvent{target, id, nullptr};
+  if (last)
+    last->pNext = node;
+  else
+    m_pFieldEventPath = node;
+  return true;
+}
+
+void CJS_Runtime::RemoveEventInLoop(const vx_wstring& target, JS_EVENT_T id) {
+  CJS_FieldEvent* previous = nullptr;
+  for (CJS_FieldEvent* node = m_pFieldEventPath; node; previous = node, node = node->pNext) {
+    if (node->eEventType != id || !(node->sTargetName == target)) continue;
+    // The event and every event it caused end here.
+    if (previous)
+      previous->pNext = nullptr;
+    else
+      m_pFieldEventPath = nullptr;
+    RemoveEventsInLoop(node);
+    return;
+  }
+}
+
+void CJS_Runtime::RemoveEventsInLoop(CJS_FieldEvent* first) {
+  while (first) {
+    CJS_FieldEvent* next = first->pNext;
+    delete first;
+    first = next;
+  }
+}

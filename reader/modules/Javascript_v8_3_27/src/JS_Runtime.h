@@ -1,0 +1,82 @@
+// The script runtime of one document: its own isolate with every script
+// class registered, the one persistent context all of the document's
+// scripts run in, the stack of execution contexts and the guard that
+// refuses an event of a field while the same event of that field runs.
+#ifndef JS_RUNTIME_H
+#define JS_RUNTIME_H
+
+#include <v8.h>
+
+#include "Javascript_v8_3_27/src/JS_EventHandler.h"
+#include "framework/rf_jsruntime.h"
+#include "vx/vx_array.h"
+
+class CRF_Reader;
+
+// One running event: the target field's full name and the event id.
+struct CJS_FieldEvent {
+  vx_wstring sTargetName;
+  JS_EVENT_T eEventType;
+  CJS_FieldEvent* pNext;
+};
+
+// One step of the registration: a class, the global functions or the
+// global constants. Steps whose classes are not built yet have no Init.
+struct JS_Registration {
+  const wchar_t* name;  // the script name, or what the step adds
+  int kind;             // 1 static, 0 dynamic, -1 functions or constants
+  int (*init)(v8::Isolate* isolate, int kind);
+};
+
+// The 24 steps in registration order.
+const JS_Registration* JS_GetRegistrations(int* count);
+
+class CJS_Runtime : public IRF_JSRuntime {
+ public:
+  explicit CJS_Runtime(CRF_Document* document);
+  ~CJS_Runtime() override;
+
+  IRF_JSContext* NewContext() override;
+  void ReleaseContext(IRF_JSContext* context) override;
+  IRF_JSContext* GetCurrentContext() override;
+  CRF_Document* GetDocument() override { return m_pDocument; }
+  void SetReaderDocument(CRF_Document* document) override;
+  CRF_Document* GetReaderDocument() override { return m_pDocument; }
+  void GetObjectNames(vx_objectarray_tmpl<vx_wstring>& names) override;
+  void GetObjectConsts(const vx_wstring& name, vx_objectarray_tmpl<vx_wstring>& consts) override;
+  void GetObjectProps(const vx_wstring& name, vx_objectarray_tmpl<vx_wstring>& props) override;
+  void GetObjectMethods(const vx_wstring& name, vx_objectarray_tmpl<vx_wstring>& methods) override;
+  void Exit() override;
+  void Enter() override;
+  int IsEntered() override;
+
+  // Runs the registrations in order; false at the first that fails.
+  bool InitJSObjects();
+  // The persistent context in the caller's handle scope; empty when none.
+  v8::Local<v8::Context> NewJSContext();
+  bool AddEventToLoop(const vx_wstring& target, JS_EVENT_T id);
+  void RemoveEventInLoop(const vx_wstring& target, JS_EVENT_T id);
+  static void RemoveEventsInLoop(CJS_FieldEvent* first);
+  // The running events, oldest first.
+  const CJS_FieldEvent* GetEventsInLoop() const { return m_pFieldEventPath; }
+
+  v8::Isolate* GetIsolate() const { return m_isolate; }
+  CRF_Reader* GetReader() const { return m_pReader; }
+  int m_bBlocking;
+
+ private:
+  CJS_Runtime(const CJS_Runtime&) = delete;
+  CJS_Runtime& operator=(const CJS_Runtime&) = delete;
+
+  vx_array_tmpl<IRF_JSContext*> m_ContextArray;
+  CRF_Reader* m_pReader;
+  CRF_Document* m_pDocument;
+  CJS_FieldEvent* m_pFieldEventPath;
+  v8::Isolate* m_isolate;
+  v8::Global<v8::Context> m_context;
+};
+
+// A copy of the name with every "_" replaced by ".".
+vx_wstring ChangeObjName(const vx_wstring& name);
+
+#endif  // JS_RUNTIME_H

@@ -1,0 +1,44 @@
+// One Qt application object for the script runtime's tests, without a
+// display or a web view, so the leak checker watches the engine's objects.
+#include <QApplication>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::string home = vxtest::ScratchDir();
+    qputenv("HOME", home.c_str());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").c_str());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").c_str());
+    static int argc = 1;
+    static char name[] = "test_js_engine";
+    static char* argv[] = {name, nullptr};
+    m_app = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete m_app;
+    m_app = nullptr;
+  }
+
+ private:
+  QApplication* m_app = nullptr;
+};
+
+::testing::Environment* const g_qtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace
+
+// Qt's offscreen plugin keeps its screen, and V8's process-wide platform
+// and caches (libnode) live until exit; nothing else is excused.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libqoffscreen.so\nleak:libnode.so\n";
+}

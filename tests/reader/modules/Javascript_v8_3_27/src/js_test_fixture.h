@@ -1,0 +1,102 @@
+// A reader with the script module loaded, documents with their runtimes,
+// and what the page and the log received.
+#ifndef JS_TEST_FIXTURE_H
+#define JS_TEST_FIXTURE_H
+
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Javascript_v8_3_27/src/JS_Context.h"
+#include "Javascript_v8_3_27/src/JS_Module.h"
+#include "Javascript_v8_3_27/src/JS_Runtime.h"
+#include "framework/rf_app.h"
+#include "framework/rf_convert.h"
+#include "framework/rf_docmodel.h"
+#include "framework/rf_reader.h"
+#include "test_support.h"
+
+namespace jstest {
+
+// A reader that keeps every page event it fires.
+class page_reader : public CRF_Reader {
+ public:
+  void ExecFireFunc(const QString& event, const QStringList& arguments) override {
+    events.append(event);
+    arguments_.append(arguments);
+  }
+  QStringList events;
+  QList<QStringList> arguments_;
+};
+
+// Stand-in for the page's RIZIVA object, which in use comes with the forms
+// or the page: it resets its result before each evaluated script and
+// answers SAS paths from a table the test fills.
+inline const wchar_t* RizivaStandIn() {
+  return L"var RIZIVA = { result: undefined, sas: {},\n"
+         L"  __reset: function() { this.result = { ret_val: null }; },\n"
+         L"  __getSASValueForPDF: function(name) {\n"
+         L"    return name in this.sas ? this.sas[name] : { status: 'MISSING' }; } };";
+}
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Folder = QString::fromStdString(vxtest::ScratchDir());
+    m_pApp = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), m_Folder);
+    QFile::remove(m_pApp->GetLogDir() + QStringLiteral("/log.txt"));
+    JS_InstallModule();
+    m_pReader.reset(new page_reader());
+  }
+  void TearDown() override {
+    m_Documents.clear();
+    m_pReader.reset();
+    while (CRF_App::Get()) CRF_App::Destroy();
+  }
+  // A document of the reader; its runtime is made on first use.
+  CRF_Document* NewDocument() {
+    m_Documents.emplace_back(new CRF_Document(m_pReader.get()));
+    return m_Documents.back().get();
+  }
+  CJS_Runtime* Runtime(CRF_Document* document) {
+    return static_cast<CJS_Runtime*>(document->GetJSRuntime());
+  }
+  // Runs a script on a fresh context; its info text.
+  vx_wstring Run(CRF_Document* document, const wchar_t* script, bool* ok = nullptr) {
+    IRF_JSRuntime* runtime = document->GetJSRuntime();
+    IRF_JSContext* context = runtime->NewContext();
+    vx_wstring info;
+    bool done = context->RunScript(script, info);
+    runtime->ReleaseContext(context);
+    if (ok) *ok = done;
+    return info;
+  }
+  QByteArray LogText() const {
+    QFile file(m_pApp->GetLogDir() + QStringLiteral("/log.txt"));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+  }
+  // The "script" module's lines of the log.
+  QList<QByteArray> ScriptLogLines() const {
+    QList<QByteArray> lines;
+    for (const QByteArray& line : LogText().split('\n'))
+      if (line.startsWith("[script]")) lines.append(line.trimmed());
+    return lines;
+  }
+
+  QString m_Folder;
+  CRF_App* m_pApp = nullptr;
+  std::unique_ptr<page_reader> m_pReader;
+  std::vector<std::unique_ptr<CRF_Document>> m_Documents;
+};
+
+inline std::string U8(const vx_wstring& text) { return text.UTF8Encode().c_str(); }
+
+}  // namespace jstest
+
+#endif  // JS_TEST_FIXTURE_H
