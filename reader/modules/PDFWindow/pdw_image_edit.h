@@ -25,6 +25,11 @@ class CPDW_ImageEdit : public CPDW_Image {
   void SetOpacity(float opacity);
   float GetOpacity() const { return m_fOpacity; }
   vx_dib* GetImage() const { return m_pSource; }
+  // Pixels per inch as used (72 in place of an unusable value).
+  void GetResolution(float& xres, float& yres) const {
+    xres = m_fXRes;
+    yres = m_fYRes;
+  }
   // The display copy: the source with the opacity applied.
   const vx_dib* GetDisplayImage() const { return m_pDisplay; }
   // Stretched, actual size or fitted by aspect ratio, by the style.
