@@ -595,6 +595,16 @@ v8::Local<v8::Array> JS_NewArray(v8::Isolate* isolate) { return v8::Array::New(i
 
 v8::Local<v8::Object> JS_NewObject(v8::Isolate* isolate, v8::Local<v8::Object> object) {
   if (object.IsEmpty()) return object;
+  // The engine's shallow copy stops the process on most kinds of object
+  // (functions, dates, wrappers, maps, the global object ...), and scripts
+  // choose what they hand to native members. Only arrays and the instances
+  // of our definitions are copied; any other object is passed on itself.
+  bool ours = object->InternalFieldCount() >= 1 && object->GetInternalField(0)->IsExternal();
+  if (ours) {
+    v8::Local<v8::Context> context = object->GetIsolate()->GetCurrentContext();
+    if (!context.IsEmpty() && object == GlobalObject(context)) ours = false;
+  }
+  if (!object->IsArray() && !ours) return object;
   v8::Local<v8::Object> copy = object->Clone();
   // The copy shares the record and keeps the native object alive with it.
   JSObjPrivate* record = OwnRecord(copy);

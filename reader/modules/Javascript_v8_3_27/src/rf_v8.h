@@ -121,6 +121,8 @@ v8::Local<v8::Value> JS_NewNumber(v8::Isolate* isolate, float number);
 v8::Local<v8::Value> JS_NewBoolean(v8::Isolate* isolate, bool value);
 v8::Local<v8::Value> JS_NewDate(v8::Isolate* isolate, double time);
 v8::Local<v8::Array> JS_NewArray(v8::Isolate* isolate);
+// A shallow copy of an array or of an instance of a definition (sharing its
+// native object); any other object comes back as itself.
 v8::Local<v8::Object> JS_NewObject(v8::Isolate* isolate, v8::Local<v8::Object> object);
 v8::Local<v8::Object> JS_NewObject2(v8::Isolate* isolate, v8::Local<v8::Array> array);
 v8::Local<v8::Value> JS_NewNull();

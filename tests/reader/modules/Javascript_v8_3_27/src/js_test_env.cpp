@@ -2,6 +2,8 @@
 // display or a web view, so the leak checker watches the engine's objects.
 #include <QApplication>
 
+#include <time.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,10 @@ class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A zone with daylight saving, for the engine and node alike (node is
+    // started from this process and inherits it).
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
     std::string home = vxtest::ScratchDir();
     qputenv("HOME", home.c_str());
     qputenv("XDG_CONFIG_HOME", (home + "/.config").c_str());
