@@ -206,6 +206,31 @@ TEST(PdwEdit, KeysAreSwallowedWhileTheButtonIsDown) {
   EXPECT_EQ(Text(f.edit).size(), 3u);
 }
 
+vx_wstring StripTags(const vx_wstring& rich) {
+  std::wstring out;
+  bool in_tag = false;
+  for (int i = 0; i < rich.GetLength(); ++i) {
+    const wchar_t ch = rich.c_str()[i];
+    if (ch == L'<') in_tag = true;
+    if (!in_tag) out += ch;
+    if (ch == L'>') in_tag = false;
+  }
+  return vx_wstring(out.c_str());
+}
+
+TEST(PdwEdit, RichTextThroughTheInstalledConverter) {
+  field rich(PES_RICH);
+  field plain(0);
+  rich.edit.SetText(L"<b>bold</b>");
+  EXPECT_EQ(Text(rich.edit), L"<b>bold</b>");  // no converter: taken as plain
+  PDW_SetRichTextToPlain(StripTags);
+  rich.edit.SetText(L"<b>bold</b>");
+  plain.edit.SetText(L"<b>bold</b>");
+  PDW_SetRichTextToPlain(nullptr);
+  EXPECT_EQ(Text(rich.edit), L"bold");
+  EXPECT_EQ(Text(plain.edit), L"<b>bold</b>");
+}
+
 // ---------------------------------------------------------------- password
 
 TEST(PdwEdit, PasswordNeverShowsOrWritesItsText) {
