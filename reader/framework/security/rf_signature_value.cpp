@@ -2,10 +2,16 @@
 
 #include <openssl/objects.h>
 
+#include <string.h>
+
 #include <algorithm>
+#include <memory>
 
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_image.h"
+#include "pdf/pdf_image_source.h"
 #include "pdf/pdf_text.h"
+#include "vx/vx_dib.h"
 
 CSG_SignatureV::CSG_SignatureV(CSG_SignatureField* field) : m_pField(field) {
   VX_ASSERT(field);
@@ -186,6 +192,41 @@ void CSG_SignatureV::RefDataRecordsAndModRecords() {
     pdf_object* value = info->GetElement(key);
     if (value) _Private(true)->SetAt(key, value->Clone(FALSE));
   }
+}
+
+void CSG_SignatureV::_SetPrivateStream(const char* key, pdf_stream* stream) {
+  // Only a stream of the document's object table can be referenced.
+  if (!stream || !stream->GetObjNum()) return;
+  _Private(true)->SetAtReference(key, m_pField->GetDocument(), stream->GetObjNum());
+}
+
+pdf_stream* CSG_SignatureV::_GetPrivateStream(const char* key) const {
+  pdf_dictionary* tabrix = m_pDictionary->GetDict("Tabrix");
+  return tabrix ? tabrix->GetStream(key) : nullptr;
+}
+
+QImage CSG_SignatureV::LoadReasonPic() const {
+  pdf_stream* stream = GetReasonStream();
+  if (!stream) return QImage();
+  // An image of its own: the picture is read once, for a dialog.
+  pdf_image image(m_pField->GetDocument());
+  image.LoadImageF(stream, FALSE);
+  pdf_image_source* mask = nullptr;
+  pdf_image_source* source = image.LoadDIBSource(&mask);
+  std::unique_ptr<pdf_image_source> sourceOwner(source), maskOwner(mask);
+  std::unique_ptr<vx_dib> bitmap(source ? source->Clone() : nullptr);
+  if (!bitmap || !bitmap->GetWidth() || !bitmap->GetHeight()) return QImage();
+  if (bitmap->GetFormat() != VX_DIB_Argb && !bitmap->ConvertFormat(VX_DIB_Argb)) return QImage();
+  if (mask) {
+    std::unique_ptr<vx_dib> alpha(mask->CloneConvert(VX_DIB_8bppMask));
+    if (!alpha || !bitmap->MultiplyAlpha(alpha.get())) return QImage();
+  }
+  QImage picture(bitmap->GetWidth(), bitmap->GetHeight(), QImage::Format_ARGB32);
+  if (picture.isNull()) return QImage();
+  for (int y = 0; y < bitmap->GetHeight(); ++y)
+    memcpy(picture.scanLine(y), bitmap->GetBuffer() + static_cast<size_t>(y) * bitmap->GetPitch(),
+           static_cast<size_t>(bitmap->GetWidth()) * 4);
+  return picture;
 }
 
 SG_SIGNPARAM* CSG_SignatureV::GetSignParam() {

@@ -6,6 +6,8 @@
 
 #include <openssl/x509.h>
 
+#include <QImage>
+
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_objects.h"
 #include "vx/vx_string.h"
@@ -101,6 +103,15 @@ class CSG_SignatureV {
   int GetReviewText(vx_wstring& out) const { return _GetPrivateOptional("ReviewText", out); }
   // Copies the information dictionary's DataRecords and ModRecords.
   void RefDataRecordsAndModRecords();
+  // The appearance's seal-mask and handwritten-reason image streams, as
+  // references; the stream must already be an indirect object.
+  void SetSealMaskStream(pdf_stream* stream) { _SetPrivateStream("SealMask", stream); }
+  void SetReasonStream(pdf_stream* stream) { _SetPrivateStream("HWReason", stream); }
+  pdf_stream* GetSealMaskStream() const { return _GetPrivateStream("SealMask"); }
+  pdf_stream* GetReasonStream() const { return _GetPrivateStream("HWReason"); }
+  // The handwritten reason as a 32-bit ARGB picture with its soft mask in
+  // the alpha; a null image when there is none or it does not decode.
+  QImage LoadReasonPic() const;
 
   // ---- signing parameters
   SG_SIGNPARAM* GetSignParam();
@@ -127,6 +138,8 @@ class CSG_SignatureV {
   void _SetPrivateText(const char* key, const wchar_t* text);
   vx_wstring _GetPrivateText(const char* key) const;
   int _GetPrivateOptional(const char* key, vx_wstring& out) const;
+  void _SetPrivateStream(const char* key, pdf_stream* stream);
+  pdf_stream* _GetPrivateStream(const char* key) const;
   pdf_array* _References();
 
   CSG_SignatureField* m_pField;

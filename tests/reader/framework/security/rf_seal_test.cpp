@@ -165,6 +165,26 @@ TEST_F(Seals, PictureResolutionFromThePng) {
   EXPECT_NEAR(x, 72.009f, 0.001f);
 }
 
+TEST_F(Seals, FolderSealPictureFromTheCertificateHasNoPaper) {
+  CRF_Reader reader;
+  reader.SetSealSources(RF_SEALS_LOCAL);
+  CRF_SealStore* store = reader.GetSealStore();
+  store->SetSealFolder(m_Dir);
+  // alice.pem carries the seal picture in its seal-mask extension.
+  Copy("alice.pem", "alice.cer");
+  Copy("good.pfx", "alice.pfx");
+  store->RefreshSeals();
+  CRF_Seal* seal = store->GetSeal(L"Alice");
+  ASSERT_NE(seal, nullptr);
+  const QImage& picture = seal->GetSealPic();
+  ASSERT_EQ(picture.size(), QSize(16, 8));
+  EXPECT_NEAR(seal->GetDpiX(), 72.0, 0.01);
+  // Opaque white becomes transparent; near-white and colour stay.
+  EXPECT_EQ(picture.pixel(0, 0), 0x00FFFFFFu);
+  EXPECT_EQ(picture.pixel(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(picture.pixel(2, 1), 0xFFFEFFFFu);
+}
+
 TEST_F(Seals, StoreRowsFromTheSealFolder) {
   CRF_Reader reader;
   CRF_SealStore* store = reader.GetSealStore();

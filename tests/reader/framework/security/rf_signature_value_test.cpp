@@ -5,6 +5,8 @@
 
 #include <openssl/x509.h>
 
+#include <QImage>
+
 #include <string>
 #include <vector>
 
@@ -257,6 +259,83 @@ TEST(SignatureValue, AccessorsFallbacksAndPrivateEntries) {
   }
   value.EndSigning();
   EXPECT_EQ(value.IsCertifiable(), 1);
+}
+
+// "<< dict /Length n >> stream ... endstream" of raw bytes.
+std::string Stream(const std::string& dict, const std::string& data) {
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+TEST(SignatureValue, ReasonAndSealMaskPictures) {
+  std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+      "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+      "<< /FT /Sig /T (Sig1) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /P 3 0 R >>",
+      // 5: red and blue with a soft mask (6) of 255 and 128
+      Stream("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
+             "/BitsPerComponent 8 /SMask 6 0 R",
+             std::string("\xFF\x00\x00\x00\x00\xFF", 6)),
+      Stream("/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+             "/BitsPerComponent 8",
+             std::string("\xFF\x80", 2)),
+      // 7: one grey pixel, no mask
+      Stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+             "/BitsPerComponent 8",
+             std::string("\x40", 1)),
+      // 8: a stream that is no image
+      Stream("", "not an image"),
+  };
+  std::string path = docdata::Scratch("sig-pictures.pdf");
+  vxtest::WriteFile(path, pdfopen::BuildPdf(bodies).data);
+  pdfopen::context_scope ctx;  // images decode with the page module
+  docdata::open_file file(path);
+  ASSERT_TRUE(file.ok());
+  pdf_document* doc = file.doc();
+  auto stream = [&](uint32_t objnum) {
+    pdf_object* object = doc->GetIndirectObject(objnum);
+    return object && object->GetType() == PDFOBJ_STREAM ? static_cast<pdf_stream*>(object)
+                                                        : nullptr;
+  };
+  CSG_SignatureField field(doc, doc->GetIndirectObject(4)->GetDict());
+  CSG_SignatureV value(&field);
+  EXPECT_TRUE(value.LoadReasonPic().isNull());  // no HWReason
+  struct Row {
+    uint32_t objnum;
+    std::vector<uint32_t> pixels;  // ARGB; empty for a null picture
+  };
+  const Row rows[] = {
+      {5, {0xFFFF0000u, 0x800000FFu}},
+      {7, {0xFF404040u}},
+      {8, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.objnum);
+    value.SetReasonStream(stream(row.objnum));
+    EXPECT_EQ(value.GetReasonStream(), stream(row.objnum));
+    QImage picture = value.LoadReasonPic();
+    ASSERT_EQ(picture.isNull(), row.pixels.empty());
+    if (row.pixels.empty()) continue;
+    EXPECT_EQ(picture.format(), QImage::Format_ARGB32);
+    ASSERT_EQ(picture.size(), QSize(static_cast<int>(row.pixels.size()), 1));
+    for (size_t x = 0; x < row.pixels.size(); ++x)
+      EXPECT_EQ(picture.pixel(static_cast<int>(x), 0), row.pixels[x]) << x;
+  }
+  value.SetSealMaskStream(stream(7));
+  EXPECT_EQ(value.GetSealMaskStream(), stream(7));
+  pdf_dictionary* tabrix = value.GetDictionary()->GetDict("Tabrix");
+  ASSERT_NE(tabrix, nullptr);
+  EXPECT_EQ(Keys(tabrix), (std::vector<std::string>{"HWReason", "SealMask"}));
+  // A reference, not a copy of the stream.
+  EXPECT_EQ(tabrix->GetElement("SealMask")->GetType(), PDFOBJ_REFERENCE);
+  // A stream outside the object table cannot be referenced: nothing changes.
+  pdf_stream* loose = static_cast<pdf_stream*>(stream(8)->Clone(FALSE));
+  value.SetSealMaskStream(loose);
+  value.SetReasonStream(nullptr);
+  EXPECT_EQ(value.GetSealMaskStream(), stream(7));
+  EXPECT_EQ(value.GetReasonStream(), stream(8));
+  loose->Destroy();
 }
 
 }  // namespace
