@@ -1,0 +1,86 @@
+// Signs a file as one byte range with RF_SignedData and writes the DER.
+//
+//   vxsign pfx FILE.pfx PASSWORD DATA OUT.der
+//   vxsign token PROVIDER.so PIN DATA OUT.der
+//
+// "pfx" unlocks a local seal from PKCS#12; "token" takes the first seal of
+// the provider's tokens and unlocks it with the PIN. Prints the CPU seconds
+// spent unlocking and signing ("cpu <s>"); exits 0 on success.
+#include <QByteArray>
+#include <QFile>
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "framework/rf_convert.h"
+#include "framework/rf_pkcs11_mgr.h"
+#include "framework/rf_seal.h"
+#include "framework/rf_signed_data.h"
+#include "vx/vx_memory.h"
+
+static double CpuSeconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+static QByteArray ReadFile(const char* path) {
+  QFile file(QString::fromLocal8Bit(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int main(int argc, char** argv) {
+  if (argc != 6 || (strcmp(argv[1], "pfx") && strcmp(argv[1], "token"))) {
+    fprintf(stderr, "usage: vxsign pfx|token FILE.pfx|PROVIDER.so PASSWORD DATA OUT.der\n");
+    return 2;
+  }
+  QFile input(QString::fromLocal8Bit(argv[4]));
+  const unsigned char* data = nullptr;
+  unsigned size = 0;
+  if (input.open(QIODevice::ReadOnly) && input.size() > 0) {
+    size = static_cast<unsigned>(input.size());
+    data = input.map(0, input.size());
+  }
+  if (!data && input.size() > 0) {
+    fprintf(stderr, "vxsign: cannot read %s\n", argv[4]);
+    return 1;
+  }
+  double start = CpuSeconds();
+  CRF_Pkcs11Mgr manager;
+  std::unique_ptr<CRF_SealStore> store(CRF_SealStore::Create(nullptr));
+  store->SetPkcs11Mgr(&manager);
+  CRF_Seal* seal = nullptr;
+  if (!strcmp(argv[1], "pfx")) {
+    QByteArray pfx = ReadFile(argv[2]);
+    seal = store->AddLocalSeal(L"seal");
+    seal->SetP12Data(reinterpret_cast<const unsigned char*>(pfx.constData()), pfx.size());
+  } else {
+    if (!manager.AttachProvider(RF_QString2VXWS(QString::fromLocal8Bit(argv[2])))) {
+      fprintf(stderr, "vxsign: cannot attach %s\n", argv[2]);
+      return 1;
+    }
+    store->LoadUSBSeals_PKCS11(1);
+    seal = store->GetSeal(0);
+  }
+  if (!seal || !seal->AquireCertByPass(argv[3])) {
+    fprintf(stderr, "vxsign: the seal does not unlock\n");
+    return 1;
+  }
+  const unsigned char* ranges[] = {data ? data : reinterpret_cast<const unsigned char*>("")};
+  const unsigned lengths[] = {size};
+  unsigned char* hex = nullptr;
+  unsigned length = 0;
+  if (!RF_SignedData(ranges, lengths, 1, seal->GetSigner(), RF_TimeStampServer(), hex, length)) {
+    fprintf(stderr, "vxsign: signing failed\n");
+    return 1;
+  }
+  printf("cpu %.4f\n", CpuSeconds() - start);
+  QByteArray der = QByteArray::fromHex(QByteArray(reinterpret_cast<const char*>(hex), length));
+  VX_FreeMemory(hex);
+  QFile out(QString::fromLocal8Bit(argv[5]));
+  if (!out.open(QIODevice::WriteOnly) || out.write(der) != der.size()) return 1;
+  return 0;
+}
