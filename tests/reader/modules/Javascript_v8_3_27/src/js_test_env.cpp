@@ -1,6 +1,6 @@
 // One Qt application object for the script runtime's tests, without a
 // display or a web view, so the leak checker watches the engine's objects.
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <time.h>
 
@@ -15,7 +15,6 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     // A zone with daylight saving, for the engine and node alike (node is
     // started from this process and inherits it).
     qputenv("TZ", "Europe/Berlin");
@@ -27,7 +26,7 @@ class QtEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "test_js_engine";
     static char* argv[] = {name, nullptr};
-    m_app = new QApplication(argc, argv);
+    m_app = new QCoreApplication(argc, argv);
   }
   void TearDown() override {
     delete m_app;
@@ -35,7 +34,7 @@ class QtEnvironment : public ::testing::Environment {
   }
 
  private:
-  QApplication* m_app = nullptr;
+  QCoreApplication* m_app = nullptr;
 };
 
 ::testing::Environment* const g_qtEnvironment =
@@ -43,8 +42,6 @@ class QtEnvironment : public ::testing::Environment {
 
 }  // namespace
 
-// Qt's offscreen plugin keeps its screen, and V8's process-wide platform
-// and caches (libnode) live until exit; nothing else is excused.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libqoffscreen.so\nleak:libnode.so\n";
-}
+// V8's process-wide platform and caches (libnode) live until exit; nothing
+// else is excused.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libnode.so\n"; }
