@@ -69,6 +69,7 @@ EXTRA_LAYERS = {
     "bench/bench_reader.cpp": "reader",
     "bench/bench_widget.cpp": "widget",
     "bench/bench_edit.cpp": "widget",
+    "bench/bench_textfield.cpp": "widget",
     "fuzz/fuzz_edit.cpp": "widget",
     "tests/support/p11_shim.cpp": "reader",
 }

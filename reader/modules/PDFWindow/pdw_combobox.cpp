@@ -9,7 +9,8 @@ namespace {
 
 const float kEpsilon = 0.0001f;
 const float kButtonWidth = 13;
-const unsigned kCombStyleFlags = 0x10000000u;  // cleared with the scroll bar
+// Both scroll-bar flags of a window's record.
+const unsigned kScrollFlags = PDWS_VSCROLL | 0x10000000u;
 
 long long PackPoint(const vx_gpoint& point) {
   const int x = static_cast<int>(point.x);
@@ -118,7 +119,7 @@ int CPDW_CBListBox::OnLButtonUp(const vx_gpoint& point, unsigned flags) {
 
 void CPDW_ComboBox::OnCreate(PDW_CREATEPARAM& param) {
   // The combo box itself never scrolls; its list does.
-  param.dwFlags &= ~(PDWS_VSCROLL | kCombStyleFlags);
+  param.dwFlags &= ~kScrollFlags;
 }
 
 void CPDW_ComboBox::CreateChildWnd(const PDW_CREATEPARAM& param) {
