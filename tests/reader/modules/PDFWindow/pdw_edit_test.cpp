@@ -395,6 +395,23 @@ TEST(PdwEdit, WheelScrollsAMultiLineFieldUntilItsEnd) {
   EXPECT_EQ(f.edit.OnMouseWheel(120, vx_gpoint(50, 25), 0), 1);
 }
 
+TEST(PdwEdit, ScrollBarAndEngineFollowEachOther) {
+  field f(PES_MULTILINE | PES_AUTOSCROLL, PDWS_VSCROLL);
+  f.edit.SetText(L"1\n2\n3\n4\n5\n6\n7\n8");
+  CPDW_ScrollBar* bar = f.edit.GetVScrollBar();
+  ASSERT_TRUE(bar && bar->IsVisible());
+  // The engine scrolls: the bar's thumb follows.
+  f.edit.SetScrollPos(vx_gpoint(0, 1000));
+  const float top = bar->GetData().fScrollPos;
+  f.edit.OnMouseWheel(-120, vx_gpoint(50, 25), 0);
+  EXPECT_NE(bar->GetData().fScrollPos, top);
+  // The bar moves: the engine scrolls to the position it sends.
+  const float before = f.edit.GetScrollPos().y;
+  float y = before + 12;
+  f.edit.OnNotify(bar, PNM_SCROLLWINDOW, SBT_VSCROLL, reinterpret_cast<long long>(&y));
+  EXPECT_FLOAT_EQ(f.edit.GetScrollPos().y, y);
+}
+
 // ---------------------------------------------------------------- caret and alignment
 
 TEST(PdwEdit, CaretOnlyWhenFocusedWithoutSelectionAndRightAlignedShiftsLeft) {

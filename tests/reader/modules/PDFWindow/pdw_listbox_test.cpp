@@ -141,6 +141,21 @@ TEST(PdwListBox, ScrollBarFollowsTheContent) {
   EXPECT_FALSE(bar->IsVisible());
 }
 
+TEST(PdwListBox, TheScrollBarScrollsTheList) {
+  list_box b(0, 6, pdf_rect(0, 120, 0, 30));
+  CPDW_ScrollBar* bar = b.list.GetVScrollBar();
+  ASSERT_TRUE(bar && bar->IsVisible());
+  EXPECT_EQ(b.list.GetList()->GetTopItem(), 0);
+  const float first = b.list.GetFirstHeight();
+  float y = b.list.GetList()->GetPlateRect().top - 2 * first;
+  b.list.OnNotify(bar, PNM_SCROLLWINDOW, SBT_VSCROLL, reinterpret_cast<long long>(&y));
+  EXPECT_EQ(b.list.GetList()->GetTopItem(), 2);
+  // Keys scroll the list, and the bar's thumb with it.
+  const float thumb = bar->GetData().fScrollPos;
+  b.list.OnKeyDown(PDW_KEY_END, 0);
+  EXPECT_NE(bar->GetData().fScrollPos, thumb);
+}
+
 TEST(PdwListBox, TopVisibleIndexBringsTheSelectionIntoView) {
   list_box b(0, 6, pdf_rect(0, 120, 0, 30));
   b.list.Select(5);
