@@ -51,6 +51,8 @@ void CPDW_EditCtrl::RePosChildWnd() { m_pEdit->SetPlateRect(GetClientRect(), 1);
 
 void CPDW_EditCtrl::SetCursor() {
   if (!IsValid() || !GetSystemHandler()) return;
+  // Text turned on the screen asks for the vertical text cursor (3), which
+  // handlers without one show as an arrow.
   GetSystemHandler()->SetCursor(IsWndHorV() ? RF_CURSOR_IBEAM : static_cast<RF_CursorType>(3));
 }
 
