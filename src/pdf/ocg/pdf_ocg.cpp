@@ -4,6 +4,8 @@
 #include "pdf/pdf_limits.h"
 
 #include <stdint.h>
+#include <utility>
+#include <vector>
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_ocg_ext.h"
@@ -226,8 +228,7 @@ namespace {
 const intptr_t kInProgress = 3;
 const int kMaxExpressions = PDF_OCG_MAX_EXPRESSIONS;
 
-inline void* StateSlot(int state) { return (void*)(intptr_t)(state ? 1 : 0); }
-inline int SlotState(void* slot) { return (intptr_t)slot ? 1 : 0; }
+inline int EntryState(uint64_t entry) { return (int)(entry & 1); }
 
 }  // namespace
 
@@ -272,10 +273,10 @@ int pdf_oc_context::CheckOCGVisible(const pdf_dictionary* dict) {
 
 int pdf_oc_context::GetOCGVisible(const pdf_dictionary* pOCGDict) {
   VX_ASSERT(pOCGDict != nullptr);
-  void* slot = nullptr;
-  if (m_OCGStates.Lookup((void*)pOCGDict, slot)) return SlotState(slot);
+  uint64_t entry = 0;
+  if (m_OCGStates.Lookup(pOCGDict->GetIdentity(), entry)) return EntryState(entry);
   int state = LoadOCGState(pOCGDict);
-  m_OCGStates[(void*)pOCGDict] = StateSlot(state);
+  CacheState(pOCGDict, state);
   return state;
 }
 
@@ -433,8 +434,20 @@ int pdf_oc_context::LoadOCGStateFromConfig(const vx_stringc& usage, const pdf_di
   return state;
 }
 
+void pdf_oc_context::CacheState(const pdf_dictionary* group, int state) {
+  m_OCGStates.SetAt(group->GetIdentity(), ((uint64_t)group->GetObjNum() << 1) | (state ? 1 : 0));
+}
+
+const pdf_dictionary* pdf_oc_context::CachedGroup(uint64_t identity, uint64_t entry) const {
+  uint32_t objnum = (uint32_t)(entry >> 1);
+  if (!objnum) return nullptr;
+  pdf_object* obj = m_pDocument->GetIndirectObject(objnum);
+  if (!obj || obj->GetType() != PDFOBJ_DICTIONARY || obj->GetIdentity() != identity) return nullptr;
+  return static_cast<const pdf_dictionary*>(obj);
+}
+
 void pdf_oc_context::StoreState(pdf_dictionary* group, int state, int notify) {
-  m_OCGStates[(void*)group] = StateSlot(state);
+  CacheState(group, state);
   if (!notify) return;
   // Observers may register or leave while being called: call a copy.
   vx_array_tmpl<pdfi_oc_notify*> observers;
@@ -472,40 +485,40 @@ void pdf_oc_context::CopyContext(const pdf_oc_context& other) {
   m_OCGStates.RemoveAll();
   VX_POSITION pos = other.m_OCGStates.GetStartPosition();
   while (pos) {
-    void* key = nullptr;
-    void* value = nullptr;
+    uint64_t key = 0, value = 0;
     other.m_OCGStates.GetNextAssoc(pos, key, value);
-    m_OCGStates[key] = value;
+    m_OCGStates.SetAt(key, value);
   }
 }
 
 void pdf_oc_context::MergeContext(pdf_oc_context& other) {
-  // Cache keys are dictionaries of one document; another document's mean
+  // Cache entries are groups of one document; another document's mean
   // nothing here.
   if (&other == this || other.m_pDocument != m_pDocument) return;
   if (other.m_eUsageType == m_eUsageType) return;
   vx_stringc usage = GetUsageName();
 
-  vx_array_tmpl<void*> keys;
+  // Groups are found again by object number: an entry whose group is gone
+  // (or was direct) cannot be checked for a state of its own and is left.
+  std::vector<std::pair<uint64_t, uint64_t>> own;
   VX_POSITION pos = m_OCGStates.GetStartPosition();
   while (pos) {
-    void* key = nullptr;
-    void* value = nullptr;
+    uint64_t key = 0, value = 0;
     m_OCGStates.GetNextAssoc(pos, key, value);
-    keys.Add(key);
+    own.emplace_back(key, value);
   }
-  for (int i = 0; i < keys.GetSize(); i++) {
-    const pdf_dictionary* group = (const pdf_dictionary*)keys[i];
-    if (PDF_OCG_GetState(m_pDocument, group, usage)) continue;
-    m_OCGStates[keys[i]] = StateSlot(other.CheckOCGVisible(group));
+  for (const auto& entry : own) {
+    const pdf_dictionary* group = CachedGroup(entry.first, entry.second);
+    if (!group || PDF_OCG_GetState(m_pDocument, group, usage)) continue;
+    CacheState(group, other.CheckOCGVisible(group));
   }
   pos = other.m_OCGStates.GetStartPosition();
   while (pos) {
-    void* key = nullptr;
-    void* value = nullptr;
+    uint64_t key = 0, value = 0;
     other.m_OCGStates.GetNextAssoc(pos, key, value);
-    if (PDF_OCG_GetState(m_pDocument, (const pdf_dictionary*)key, usage)) continue;
-    m_OCGStates[key] = value;
+    const pdf_dictionary* group = CachedGroup(key, value);
+    if (!group || PDF_OCG_GetState(m_pDocument, group, usage)) continue;
+    m_OCGStates.SetAt(key, value);
   }
 }
 

@@ -286,6 +286,36 @@ TEST(OcgVisibility, MergeTakesStatesWithoutExplicitUsage) {
   EXPECT_EQ(other_view.CheckOCGVisible(d.obj(5)), 1);
 }
 
+// A group freed while a context remembers it: a group made later at the same
+// address gets its own state, and a merge does not read the freed one.
+TEST(OcgVisibility, FreedAndRemadeGroupsNeverGetAnotherGroupsState) {
+  context_scope ctx;
+  oc_doc d(OcBodies("<< /OCGs [5 0 R] /D << /OFF [] >> >>"));
+  pdf_document* doc = d.doc();
+  pdf_array* ocgs = d.obj(4)->GetArray("OCGs");
+  pdf_array* off = d.obj(4)->GetDict("D")->GetArray("OFF");
+  ASSERT_TRUE(ocgs && off);
+  pdf_oc_context view(doc, kView);
+  pdf_oc_context print(doc, kPrint);
+  for (int round = 0; round < 200; round++) {
+    SCOPED_TRACE(round);
+    const bool hidden = round % 2 == 0;
+    pdf_dictionary* group = new pdf_dictionary;
+    group->SetAtName("Type", "OCG");
+    uint32_t objnum = doc->AddIndirectObject(group);
+    ocgs->AddReference(doc, objnum);
+    if (hidden) off->AddReference(doc, objnum);
+    EXPECT_EQ(view.CheckOCGVisible(group), hidden ? 0 : 1);
+    print.MergeContext(view);
+    EXPECT_EQ(print.CheckOCGVisible(group), hidden ? 0 : 1);
+    ocgs->RemoveAt(ocgs->GetCount() - 1);
+    if (hidden) off->RemoveAt(off->GetCount() - 1);
+    doc->ReleaseIndirectObject(objnum);
+    print.MergeContext(view);
+  }
+  EXPECT_EQ(view.CheckOCGVisible(d.obj(5)), 1);
+}
+
 TEST(OcgVisibility, MarkedContentItems) {
   context_scope ctx;
   oc_doc d(OcBodies("<< /OCGs [5 0 R 6 0 R] /D << /OFF [5 0 R] >> >>"));

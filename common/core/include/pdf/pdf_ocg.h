@@ -132,11 +132,19 @@ class pdf_oc_context : public vx_object, public pdfi_oc_context {
   int GroupState(const pdf_dictionary* group, int fresh);
   const pdf_dictionary* GoverningConfig(const pdf_dictionary* group) const;
   void StoreState(pdf_dictionary* group, int state, int notify);
+  void CacheState(const pdf_dictionary* group, int state);
+  // The live group a cache entry stands for; null when it is gone or was a
+  // direct dictionary (it cannot be found again).
+  const pdf_dictionary* CachedGroup(uint64_t identity, uint64_t entry) const;
 
   pdf_document* m_pDocument;
   UsageType m_eUsageType;
   const pdf_dictionary* m_pConfig;
-  vx_ptr2ptr_map m_OCGStates;  // group dictionary -> 0 hidden / 1 visible
+  // Keyed by the group's identity, never its address: a freed group's
+  // state must not pass to a dictionary made later at the same place. The
+  // value holds the group's object number (to find it again) and its state:
+  // number << 1 | visible.
+  vx_map_tmpl<uint64_t, uint64_t> m_OCGStates;
 };
 
 // ---------------------------------------------------------------------------
