@@ -208,8 +208,8 @@ pdf_interactive_form::~pdf_interactive_form() {
   delete m_pAPUsage;
   VX_POSITION pos = m_ControlMap.GetStartPosition();
   while (pos) {
-    void* key;
-    void* value;
+    uint64_t key = 0;
+    pdf_form_control* value = nullptr;
     m_ControlMap.GetNextAssoc(pos, key, value);
     delete (pdf_form_control*)value;
   }
@@ -277,11 +277,11 @@ pdf_form_field* pdf_interactive_form::AddTerminalField(pdf_dictionary* dict) {
 }
 
 pdf_form_control* pdf_interactive_form::AddControl(pdf_form_field* field, pdf_dictionary* widget) {
-  void* existing = nullptr;
-  if (m_ControlMap.Lookup(widget, existing)) return (pdf_form_control*)existing;
+  pdf_form_control* existing = nullptr;
+  if (m_ControlMap.Lookup(ControlKey(widget), existing)) return existing;
   pdf_form_control* control = new pdf_form_control(this, field, widget);
   ClearAPUsage();
-  m_ControlMap[widget] = control;
+  m_ControlMap.SetAt(ControlKey(widget), control);
   field->m_ControlList.Add(control);
   return control;
 }
@@ -318,9 +318,9 @@ pdf_form_control* pdf_interactive_form::GetControl(unsigned int index,
 }
 
 pdf_form_control* pdf_interactive_form::GetControlByDict(const pdf_dictionary* widget) const {
-  void* value = nullptr;
-  if (!widget || !m_ControlMap.Lookup((void*)widget, value)) return nullptr;
-  return (pdf_form_control*)value;
+  pdf_form_control* value = nullptr;
+  if (!widget || !m_ControlMap.Lookup(ControlKey(widget), value)) return nullptr;
+  return value;
 }
 
 VX_BOOL pdf_interactive_form::IsValidFormField(const void* p) const {
@@ -335,8 +335,8 @@ VX_BOOL pdf_interactive_form::IsValidFormControl(const void* p) const {
   if (!p) return FALSE;
   VX_POSITION pos = m_ControlMap.GetStartPosition();
   while (pos) {
-    void* key;
-    void* value;
+    uint64_t key = 0;
+    pdf_form_control* value = nullptr;
     m_ControlMap.GetNextAssoc(pos, key, value);
     if (value == p) return TRUE;
   }

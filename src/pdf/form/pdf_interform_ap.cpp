@@ -47,8 +47,8 @@ int pdf_interactive_form::IsAppearanceShared(unsigned int objnum) {
     m_pAPUsage = new vx_ptr2ptr_map(64);
     VX_POSITION at = m_ControlMap.GetStartPosition();
     while (at) {
-      void* key = nullptr;
-      void* value = nullptr;
+      uint64_t key = 0;
+      pdf_form_control* value = nullptr;
       m_ControlMap.GetNextAssoc(at, key, value);
       pdf_form_control* control = (pdf_form_control*)value;
       pdf_dictionary* widget = control ? control->GetWidget() : nullptr;

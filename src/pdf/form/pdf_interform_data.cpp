@@ -274,8 +274,8 @@ VX_BOOL pdf_interactive_form::ResetForm(const vx_array_tmpl<pdf_form_field*>& fi
 void pdf_interactive_form::ReloadForm() {
   VX_POSITION pos = m_ControlMap.GetStartPosition();
   while (pos) {
-    void* key;
-    void* value;
+    uint64_t key = 0;
+    pdf_form_control* value = nullptr;
     m_ControlMap.GetNextAssoc(pos, key, value);
     delete (pdf_form_control*)value;
   }

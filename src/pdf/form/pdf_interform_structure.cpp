@@ -276,7 +276,7 @@ void pdf_interactive_form::ReleaseControls(pdf_form_field* field, bool unlink_wi
       field->m_ControlList.RemoveAt(i);
     }
     if (control) {
-      m_ControlMap.RemoveKey(control->GetWidget());
+      m_ControlMap.RemoveKey(ControlKey(control->GetWidget()));
       delete control;
     }
   }
@@ -337,7 +337,7 @@ void pdf_interactive_form::DeleteControl(pdf_form_control*& control) {
   pdf_form_field* field = control->GetField();
   if (field && field->CountControls() > 1) {
     field->DeleteControl(control);
-    m_ControlMap.RemoveKey(control->GetWidget());
+    m_ControlMap.RemoveKey(ControlKey(control->GetWidget()));
     delete control;
   } else if (field) {
     DeleteField(field);
@@ -419,7 +419,7 @@ VX_BOOL pdf_interactive_form::RenameControl(pdf_form_control*& control, vx_wstri
   pdf_dictionary* fd_copy = fd != widget ? static_cast<pdf_dictionary*>(fd->Clone()) : nullptr;
   if (field->CountControls() > 1) {
     field->DeleteControl(control);
-    m_ControlMap.RemoveKey(widget);
+    m_ControlMap.RemoveKey(ControlKey(widget));
     delete control;
   } else {
     DeleteField(field);

@@ -644,6 +644,36 @@ TEST(FormPages, InternalFieldsAndPageWidgets) {
   EXPECT_EQ(form.CountFields(), 4);
 }
 
+// A widget freed behind the form's back: a widget made later at the same
+// address gets a control of its own, in its own field.
+TEST(FormPages, FreedAndRemadeWidgetsNeverGetAnotherWidgetsControl) {
+  context_scope ctx;
+  opened o(Doc("", {""}, {}));
+  ASSERT_EQ(o.result(), 0);
+  pdf_document* doc = o.doc();
+  pdf_interactive_form form(doc);
+  pdf_dictionary* page = doc->GetPage(0);
+  pdf_array* annots = page->GetArray("Annots");
+  ASSERT_NE(annots, nullptr);
+  for (int round = 0; round < 200; round++) {
+    SCOPED_TRACE(round);
+    const std::string name = "f" + std::to_string(round);
+    pdf_dictionary* widget = new pdf_dictionary;
+    widget->SetAtName("Subtype", "Widget");
+    widget->SetAtName("FT", round % 2 ? "Btn" : "Tx");
+    widget->SetAtString("T", vx_string(name.c_str()));
+    uint32_t objnum = doc->AddIndirectObject(widget);
+    annots->AddReference(doc, objnum);
+    form.FixPageFields(page);
+    pdf_form_control* control = form.GetControlByDict(widget);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetWidget(), widget);
+    EXPECT_EQ(form.GetControl(0, vx_wstring::FromUTF8(name.c_str())), control);
+    annots->RemoveAt(annots->GetCount() - 1);
+    doc->ReleaseIndirectObject(objnum);
+  }
+}
+
 TEST(FormPages, AdoptWidget) {
   context_scope ctx;
   // "lost" (8) with a radio widget 9 is not in Fields; the group "g" (10)

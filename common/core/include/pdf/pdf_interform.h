@@ -869,7 +869,13 @@ class pdf_interactive_form : public vx_object {
   pdf_document* m_pDocument;
   int m_bGenerateAP;
   pdf_dictionary* m_pFormDict;
-  vx_ptr2ptr_map m_ControlMap;                    // widget dictionary -> control (owned)
+  // Widget identity -> control (owned). Never the widget's address: a
+  // widget freed behind the form's back must not lend its control to a
+  // dictionary made later at the same place.
+  vx_map_tmpl<uint64_t, pdf_form_control*> m_ControlMap;
+  static uint64_t ControlKey(const pdf_dictionary* widget) {
+    return widget ? widget->GetIdentity() : 0;
+  }
   pdf_field_tree* m_pFieldTree;                   // owned
   vx_array_tmpl<pdf_form_field*> m_AllFields;     // every field made (owned)
   vx_ptr2ptr_map m_Loaded;                        // dictionaries already loaded
