@@ -1,8 +1,12 @@
 // Small hostile PNG and JPEG 2000 headers are refused in bounded time and
 // memory: what they declare is checked before the libraries allocate it.
+// Time is measured against decoding a sound PNG in the same process, so a
+// loaded machine or a sanitizer slows both alike.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,7 +16,9 @@
 
 namespace {
 
-const double kMaxSeconds = 1.0;
+// A refusal may cost a few sound decodes, never what decoding what the
+// header declares would (minutes and gigabytes).
+const double kMaxTimesReference = 8.0;
 const long kMaxGrowthKB = 256 * 1024;
 
 void Put32(std::string& s, uint32_t v) {
@@ -76,6 +82,44 @@ std::vector<png_case> PngCases() {
   return cases;
 }
 
+// A sound 8-bit grey PNG of 2048 by 2048 pixels in one IDAT chunk, its rows
+// a varied pattern so that inflating and unfiltering do real work.
+std::string SoundPng() {
+  const uint32_t side = 2048;
+  std::string raw;
+  raw.reserve((size_t)(side + 1) * side);
+  for (uint32_t y = 0; y < side; y++) {
+    raw += (char)(y % 5);  // each filter type in turn
+    for (uint32_t x = 0; x < side; x++) raw += (char)((x * 7 + y * 13 + (x * y) / 97) & 0xFF);
+  }
+  uLongf packed_size = compressBound((uLong)raw.size());
+  std::string packed(packed_size, '\0');
+  compress2((Bytef*)&packed[0], &packed_size, (const Bytef*)raw.data(), (uLong)raw.size(), 6);
+  packed.resize(packed_size);
+  return PngHeader(side, side) + Chunk("IDAT", packed) + Chunk("IEND", "");
+}
+
+// CPU seconds of decoding the sound PNG: the best of three runs, and never
+// under 10 ms (a clock tick or two). 0 when it does not decode.
+double ReferenceSeconds() {
+  const std::string sound = SoundPng();
+  double best = 1e30;
+  for (int r = 0; r < 3; r++) {
+    vxtest::measured_run m = vxtest::RunMeasured([&] {
+      vx_png_module module;
+      vxi_png_progressive_decoder* dec =
+          module.CreateDecoder((const VX_BYTE*)sound.data(), (VX_DWORD)sound.size());
+      if (!dec) return 1;
+      VX_LPBYTE image = dec->UpdatePngReadInfo() ? dec->GetEntireImage() : nullptr;
+      delete dec;
+      return image ? 0 : 2;
+    });
+    if (m.code != 0) return 0;
+    best = std::min(best, m.seconds);
+  }
+  return std::max(best, 0.01);
+}
+
 // The pull decoder refuses each file; the push context reports failure.
 int DecodePng(const std::string& data) {
   vx_png_module module;
@@ -130,17 +174,23 @@ std::string Jp2Wrap(const std::string& codestream) {
 }  // namespace
 
 TEST(CodecLimits, HostilePngHeadersAreRefusedCheaply) {
+  const double reference = ReferenceSeconds();
+  ASSERT_GT(reference, 0) << "the sound PNG decodes";
   for (const png_case& c : PngCases()) {
     SCOPED_TRACE(c.name);
     vxtest::measured_run m = vxtest::RunMeasured([&] { return DecodePng(c.data); });
     EXPECT_EQ(m.code, 0);
-    EXPECT_LT(m.seconds, kMaxSeconds);
+    printf("[ figures  ] %s: %.3f s, %.2f times the sound PNG's %.3f s\n", c.name, m.seconds,
+           m.seconds / reference, reference);
+    EXPECT_LT(m.seconds, kMaxTimesReference * reference);
     EXPECT_LT(m.growth_kb, kMaxGrowthKB);
   }
   EXPECT_EQ(PngCases()[0].data.size(), 44u);
 }
 
 TEST(CodecLimits, JpxHeadersDeclaringTooMuchAreRefusedBeforeDecoding) {
+  const double reference = ReferenceSeconds();
+  ASSERT_GT(reference, 0) << "the sound PNG decodes";
   struct jpx_case {
     const char* name;
     std::string data;
@@ -163,7 +213,9 @@ TEST(CodecLimits, JpxHeadersDeclaringTooMuchAreRefusedBeforeDecoding) {
       return 1;
     });
     EXPECT_EQ(m.code, 0);
-    EXPECT_LT(m.seconds, kMaxSeconds);
+    printf("[ figures  ] %s: %.3f s, %.2f times the sound PNG's %.3f s\n", c.name, m.seconds,
+           m.seconds / reference, reference);
+    EXPECT_LT(m.seconds, kMaxTimesReference * reference);
     EXPECT_LT(m.growth_kb, kMaxGrowthKB);
   }
 }
