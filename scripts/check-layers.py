@@ -20,7 +20,9 @@ What counts as reaching up:
 Tests, benchmarks and fuzzers are checked too: tests/<layer>/ belongs to
 that layer (so a test uses its own layer and those below), tests/support to
 the foundation, fuzz/ and bench/ to the PDF layer except the files listed in
-EXTRA_LAYERS.
+EXTRA_LAYERS. Each tool (tools/<name>/) belongs to the highest layer its
+CMakeLists.txt links (vxrender links vx_pdf: the PDF layer); a tool that
+links no layer library fails.
 
 A public header belongs to the layer of the source named after it; the few
 headers without such a source are listed in HEADER_LAYERS.
@@ -73,6 +75,19 @@ EXTRA_LAYERS = {
     "fuzz/fuzz_edit.cpp": "widget",
     "tests/support/p11_shim.cpp": "reader",
 }
+# Layer libraries (CMake targets) -> their layer; decides the tools' layers.
+LIBRARY_LAYERS = {
+    "vx_foundation": "foundation",
+    "vx_crypt": "crypt",
+    "vx_xml": "xml",
+    "vx_codec": "codec",
+    "vx_graphics": "graphics",
+    "vx_pdf": "pdf",
+    "vx_widget": "widget",
+    "vx_reader": "reader",
+    "vx_js": "js",
+}
+TOOLS = "tools"
 INCLUDE_ROOT = "common/core/include"
 # Public header folders: the engine's, the reader framework's own, and the
 # modules' (included as "PDFEdit/x.h").
@@ -111,6 +126,7 @@ DEFINITION_RE = re.compile(r"^\s*(?:class|struct)\s+(?:\w+\s+)?([A-Za-z_]\w*)\s*
 # A forward declaration at the start of a line.
 DECLARATION_RE = re.compile(r"^\s*(?:class|struct)\s+([A-Za-z_]\w*)\s*;")
 SOURCE_EXT = (".c", ".cc", ".cpp", ".h", ".inc")
+LINK_RE = re.compile(r"target_link_libraries\s*\(([^)]*)\)")
 
 
 def under(rel, folder):
@@ -146,11 +162,35 @@ def header_path(root, key):
     return os.path.join(root, INCLUDE_ROOT, key)
 
 
-def layer_of_path(root, path, headers):
+def tool_layers(root):
+    """tools/<name> -> the highest layer its CMakeLists.txt links (None: none)."""
+    result = {}
+    base = os.path.join(root, TOOLS)
+    if not os.path.isdir(base):
+        return result
+    for name in sorted(os.listdir(base)):
+        folder = os.path.join(base, name)
+        if not os.path.isdir(folder):
+            continue
+        linked = []
+        lists = os.path.join(folder, "CMakeLists.txt")
+        if os.path.isfile(lists):
+            with open(lists, encoding="utf-8", errors="replace") as fh:
+                for m in LINK_RE.finditer(fh.read()):
+                    linked += [LIBRARY_LAYERS[w] for w in m.group(1).split() if w in LIBRARY_LAYERS]
+        top = max(linked, key=lambda layer: LAYERS[layer][0]) if linked else None
+        result[f"{TOOLS}/{name}"] = top
+    return result
+
+
+def layer_of_path(root, path, headers, tools):
     """The layer a file belongs to, or None for files outside every layer."""
     rel = os.path.relpath(path, root)
     if rel in EXTRA_LAYERS:
         return EXTRA_LAYERS[rel]
+    for folder, name in tools.items():
+        if under(rel, folder):
+            return name
     for name, (_, folders) in LAYERS.items():
         if any(under(rel, folder) for folder in folders):
             return name
@@ -168,16 +208,16 @@ def allowed(from_layer, to_layer):
     return tr < fr or from_layer == to_layer
 
 
-def checked_files(root, headers):
+def checked_files(root, headers, tools):
     """(path, layer) of every file the check reads."""
     files = []
-    folders = [f for _, fs in LAYERS.values() for f in fs] + list(TEST_FOLDERS)
+    folders = [f for _, fs in LAYERS.values() for f in fs] + list(TEST_FOLDERS) + list(tools)
     for folder in folders:
         for dirpath, _, names in os.walk(os.path.join(root, folder)):
             for f in names:
                 if f.endswith(SOURCE_EXT):
                     path = os.path.join(dirpath, f)
-                    files.append((path, layer_of_path(root, path, headers)))
+                    files.append((path, layer_of_path(root, path, headers, tools)))
     for key, layer in headers.items():
         if layer:
             files.append((header_path(root, key), layer))
@@ -193,7 +233,7 @@ def class_layers(files):
     """Class name -> the lowest layer that defines it (engine and reader only)."""
     result = {}
     for path, layer in files:
-        if "/tests/" in path or "/bench/" in path or "/fuzz/" in path:
+        if any(f"/{d}/" in path for d in ("tests", "bench", "fuzz", TOOLS)):
             continue
         for line in read_lines(path):
             m = DEFINITION_RE.match(line)
@@ -213,7 +253,12 @@ def check(root):
             rel = os.path.relpath(header_path(root, key), root)
             errors.append(f"{rel}: no source is named after this header; "
                           "name one after it or list it in HEADER_LAYERS")
-    files = [(p, layer) for p, layer in checked_files(root, headers) if layer]
+    tools = tool_layers(root)
+    for folder, layer in sorted(tools.items()):
+        if layer is None:
+            errors.append(f"{folder}: links no layer library, so its layer is unknown; "
+                          "link the layers it uses in its CMakeLists.txt")
+    files = [(p, layer) for p, layer in checked_files(root, headers, tools) if layer]
     classes = class_layers(files)
     for path, layer in files:
         rel = os.path.relpath(path, root)
@@ -240,7 +285,7 @@ def check(root):
             # compiler does; then on the include path.
             beside = os.path.normpath(os.path.join(os.path.dirname(path), target))
             if os.path.isfile(beside):
-                to = layer_of_path(root, beside, headers)
+                to = layer_of_path(root, beside, headers, tools)
             else:
                 to = headers.get(os.path.normpath(target))
             if to and not allowed(layer, to):
@@ -281,6 +326,12 @@ def probes(root):
          "qt_probe.cpp:1: the engine does not include Qt"),
         ("reader/modules/PDFWindow/reader_probe.cpp", '#include "framework/rf_app.h"\n',
          "reader_probe.cpp:1: widget includes framework/rf_app.h of the reader layer"),
+        ("tools/vxrender/reader_probe.cpp", '#include "framework/rf_app.h"\n',
+         "reader_probe.cpp:1: pdf includes framework/rf_app.h of the reader layer"),
+        ("tools/vxsave/qt_probe.cpp", "#include <QFile>\n",
+         "qt_probe.cpp:1: the engine does not include Qt"),
+        ("tools/unlinked_probe/CMakeLists.txt", "add_executable(unlinked_probe main.cpp)\n",
+         "tools/unlinked_probe: links no layer library"),
         ("tests/reader/modules/PDFEdit/reader_probe_test.cpp",
          '#include "framework/rf_app.h"\n',
          "reader_probe_test.cpp:1: widget includes framework/rf_app.h of the reader layer"),
@@ -292,7 +343,7 @@ def self_test(root):
     tmp = tempfile.mkdtemp(prefix="check-layers-")
     keep = shutil.ignore_patterns("data", "*.pdf", "*.png", "*.jpg", "*.bin", "*.json")
     try:
-        for folder in ["src", "reader", "tests", "bench", "fuzz", INCLUDE_ROOT]:
+        for folder in ["src", "reader", "tests", "bench", "fuzz", TOOLS, INCLUDE_ROOT]:
             if os.path.isdir(os.path.join(root, folder)) and not os.path.exists(
                     os.path.join(tmp, folder)):
                 shutil.copytree(os.path.join(root, folder), os.path.join(tmp, folder),
@@ -304,11 +355,15 @@ def self_test(root):
         failed = 0
         for rel, text, expected in probes(tmp):
             path = os.path.join(tmp, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
+            folder = os.path.dirname(path)
+            made = not os.path.isdir(folder)
+            os.makedirs(folder, exist_ok=True)
             with open(path, "w") as fh:
                 fh.write(text)
             caught = check(tmp)
             os.remove(path)
+            if made:
+                os.removedirs(folder)
             if not any(expected in e for e in caught):
                 print(f"self-test: not caught: {expected}\n  got: {caught}")
                 failed += 1
