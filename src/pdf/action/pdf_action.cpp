@@ -448,7 +448,7 @@ int pdf_action::InsertOCGStates(pdf_document* pDocument, int index, OCGState sta
                                 const vx_array_tmpl<void*>& groups) {
   VX_ASSERT(pDocument != nullptr && m_pDict != nullptr);
   pdf_array* pState = m_pDict->GetArray("State");
-  VX_ASSERT(pState != nullptr);
+  if (!pState) return -1;
   int pos = PDF_ACTION_FindOCGStatesPos(pState, index);
   int new_index = index;
   if (pos < 0) {

@@ -404,9 +404,12 @@ TEST(ActionOCG, StatesReadAndEdited) {
   a.RemoveOCGStates(7);
   a.RemoveOCGStates(-1);
   EXPECT_EQ(States(a), "Toggle g4;OFF g3;");
-  // The state array is required for an insertion.
-  EXPECT_DEATH(pdf_action(Obj(doc, 9)).InsertOCGStates(doc, 0, pdf_action::ON, g3),
-               "pState != nullptr");
+  // A damaged file's action without a state array takes no insertion and
+  // stays as it was.
+  pdf_action bare(Obj(doc, 9));
+  EXPECT_EQ(bare.InsertOCGStates(doc, 0, pdf_action::ON, g3), -1);
+  EXPECT_EQ(bare.CountOCGStates(), 0);
+  EXPECT_FALSE(bare.GetDict()->KeyExist("State"));
 }
 
 // ------------------------------------------------------------------ target lists

@@ -145,6 +145,9 @@ class pdf_action {
   // SetOCGState: the states of "State", each a name followed by groups.
   int CountOCGStates() const;
   int GetOCGStates(int index, OCGState& state, vx_array_tmpl<void*>& groups) const;
+  // Inserts a state and its groups before the index-th state (appends past
+  // the end); returns the new state's index, or -1 when the action has no
+  // "State" array (a damaged file's action), leaving it unchanged.
   int InsertOCGStates(pdf_document* doc, int index, OCGState state,
                       const vx_array_tmpl<void*>& groups);
   int ReplaceOCGStates(pdf_document* doc, int index, const vx_array_tmpl<void*>& groups);
