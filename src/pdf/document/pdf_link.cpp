@@ -93,11 +93,11 @@ bool pdf_dest::HasParam(int i) const {
   return value && value->GetType() == PDFOBJ_NUMBER;
 }
 
-void pdf_dest::AddParam(float value) {
+bool pdf_dest::AddParam(float value) {
   pdf_array* array = AsArray(m_pObj);
-  if (!array) return;
-  VX_ASSERT(((pdf_array*)m_pObj->GetDirect())->GetCount() >= 2);
+  if (!array || array->GetCount() < 2) return false;
   array->AddNumber(value);
+  return true;
 }
 
 // ------------------------------------------------------- filespecs

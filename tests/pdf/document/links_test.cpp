@@ -91,21 +91,20 @@ TEST(Dest, NullParamsOfXyzAreNotNumbers) {
   EXPECT_EQ(dest.GetParam(-1), 0);
 }
 
-TEST(Dest, AddParamAppends) {
+// Parameters follow page and mode; anything else (not an array, or an
+// array from a damaged file without both) is left as it was.
+TEST(Dest, AddParamAppendsAfterPageAndMode) {
   obj_ptr obj(Parse("[0 /FitR]"));
   pdf_dest dest(obj.get());
-  dest.AddParam(1.5f);
-  dest.AddParam(2);
+  EXPECT_TRUE(dest.AddParam(1.5f));
+  EXPECT_TRUE(dest.AddParam(2));
   EXPECT_EQ(Compact(obj.get()), "[0/FitR1.52]");
-  obj_ptr str(Parse("(x)"));
-  pdf_dest(str.get()).AddParam(1);  // not an array: left alone
-  EXPECT_EQ(Compact(str.get()), "(x)");
-}
-
-TEST(DestDeathTest, AddParamNeedsPageAndMode) {
-  obj_ptr obj(Parse("[0]"));
-  pdf_dest dest(obj.get());
-  EXPECT_DEATH(dest.AddParam(1), "GetCount\\(\\) >= 2");
+  for (const char* text : {"(x)", "[0]", "[]"}) {
+    SCOPED_TRACE(text);
+    obj_ptr other(Parse(text));
+    EXPECT_FALSE(pdf_dest(other.get()).AddParam(1));
+    EXPECT_EQ(Compact(other.get()), Compact(obj_ptr(Parse(text)).get()));
+  }
 }
 
 TEST(Dest, PageDictionariesOfADocument) {

@@ -63,8 +63,9 @@ class pdf_dest {
   // True when parameter i is present as a number (an XYZ null means
   // "keep the current value").
   bool HasParam(int i) const;
-  // Appends a parameter. Precondition: the array holds page and mode.
-  void AddParam(float value);
+  // Appends a parameter; false, changing nothing, unless the destination is
+  // an array that already holds page and mode (a damaged file's may not).
+  bool AddParam(float value);
 
   pdf_object* m_pObj;
 };
