@@ -520,9 +520,8 @@ VX_BOOL ArrayHolds(const pdf_array* array, const pdf_dictionary* dict) {
 
 pdf_form_control* pdf_interactive_form::AdoptControl(pdf_dictionary* field_dict,
                                                      pdf_dictionary* widget) {
-  if (!field_dict || !widget) return nullptr;
-  VX_ASSERT(field_dict->KeyExist("FT"));
-  if (!field_dict->KeyExist("FT")) return nullptr;
+  // A field without a type (as a damaged file may hold) has no control.
+  if (!field_dict || !widget || !field_dict->KeyExist("FT")) return nullptr;
   vx_wstring name = PDF_GetFullName(field_dict);
   if (name.IsEmpty()) return nullptr;
   pdf_form_field* field = m_pFieldTree->GetField(name);

@@ -679,7 +679,7 @@ TEST(FormPages, AdoptWidget) {
   // "lost" (8) with a radio widget 9 is not in Fields; the group "g" (10)
   // gets the child "kid" (11) with widget 12.
   opened o(Doc("4 0 R 10 0 R", {"9 0 R 12 0 R"},
-               {"<< /T (a) /FT /Tx >>", "<< >>", "<< >>", "<< >>",
+               {"<< /T (a) /FT /Tx >>", "<< /T (untyped) >>", "<< >>", "<< >>",
                 "<< /T (lost) /FT /Btn /Ff 32768 /Opt [(x)] >>",
                 "<< /Subtype /Widget /Parent 8 0 R /Rect [0 0 5 5] /AP << /N << /Off 13 0 R "
                 "/On 13 0 R >> >> >>",
@@ -690,6 +690,9 @@ TEST(FormPages, AdoptWidget) {
   pdf_interactive_form form(o.doc());
   auto dict = [&](int n) { return o.doc()->GetIndirectObject(n)->GetDict(); };
   EXPECT_EQ(form.AdoptControl(nullptr, dict(9)), nullptr);
+  // A damaged file's field without a type gets no control and no link.
+  EXPECT_EQ(form.AdoptControl(dict(5), dict(9)), nullptr);
+  EXPECT_EQ(form.CountInternalFields(L""), 2);
   for (int round = 0; round < 2; round++) {
     SCOPED_TRACE(round);
     pdf_form_control* c = form.AdoptControl(dict(8), dict(9));
