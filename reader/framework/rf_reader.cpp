@@ -369,6 +369,10 @@ CRF_UIMgr* CRF_Reader::GetUIMgr() {
   return m_pUIMgr;
 }
 
+bool CRF_Reader::ExecPasswordPopup(const QString& label, QWidget*, QString* text) {
+  return RF_InputPassword(this, label, text);
+}
+
 CRF_SealStore* CRF_Reader::GetSealStore() {
   if (!m_pSealStore) {
     m_pSealStore = CRF_SealStore::Create(this);

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
+#include <QLineEdit>
+#include <QWidget>
 #include <QtDebug>
 
 #include <memory>
@@ -17,6 +20,7 @@
 #include "framework/rf_app.h"
 #include "framework/rf_cert_pcks11.h"
 #include "framework/rf_convert.h"
+#include "framework/rf_dialog_bases.h"
 #include "framework/rf_pkcs11_mgr.h"
 #include "framework/rf_reader.h"
 
@@ -170,9 +174,9 @@ int CRF_Seal::AquireCert(CRF_Reader* reader, std::string* password,
   }
   for (int attempt = 0; status == RF_USB_WRONG_PIN && attempt < 3; ++attempt) {
     Wipe(secret);
-    QString label =
-        attempt ? QCoreApplication::translate("CRF_Seal", "Please input your password again")
-                : QCoreApplication::translate("CRF_Seal", "Please input your password");
+    QString label = attempt
+                        ? QCoreApplication::translate("QObject", "Please input your password again")
+                        : QCoreApplication::translate("QObject", "Please input your password");
     if (!prompt || !prompt(label, &secret)) {
       Wipe(secret);
       return 0;
@@ -191,6 +195,7 @@ int CRF_Seal::AquireCert(CRF_Reader* reader, std::string* password,
   } else {
     store->SetSealPassword(m_Name, cache ? secret : std::string());
   }
+  reader->ChangeSealButtonState(cache ? 1 : 0);
   if (password) *password = secret;
   Wipe(secret);
   if (typed)
@@ -211,6 +216,49 @@ RF_SignedDataSigner CRF_Seal::GetSigner() {
     };
   }
   return signer;
+}
+
+// ------------------------------------------------------------ prompts
+
+bool RF_InputPassword(CRF_Reader* reader, const QString& label, QString* text) {
+  CRF_App* app = CRF_App::Get();
+  CQV_InputDialog dialog(reader, app ? app->GetDialogParentWidget(reader) : nullptr);
+  dialog.setWindowTitle(QCoreApplication::translate("QObject", "Prompt"));
+  dialog.setLabelText(label);
+  dialog.setTextEchoMode(QLineEdit::Password);
+  dialog.setInputMethodHints(Qt::ImhDigitsOnly);
+  dialog.setOkButtonText(QCoreApplication::translate("QObject", "OK"));
+  dialog.setCancelButtonText(QCoreApplication::translate("QObject", "Cancel"));
+  // The dialog's own layout would size it to its contents.
+  if (dialog.layout()) dialog.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+  dialog.setFixedSize(RFSA_AdaptWidth(218), RFSA_AdaptHeight(128));
+  RFSA_CenterWidget(&dialog);
+  bool accepted = dialog.exec() == QDialog::Accepted;
+  if (accepted && text) *text = dialog.textValue();
+  dialog.setTextValue(QString());
+  return accepted;
+}
+
+QPoint RF_PasswordPopupPosition(QWidget* anchor, QWidget* parent, int width) {
+  QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QPoint();
+  if (parent) {
+    int end = parent->mapToGlobal(QPoint(parent->width(), 0)).x();
+    if (at.x() + width + 8 > end) at.setX(end - width - 8);
+  }
+  return at;
+}
+
+RF_PasswordPrompt RF_ReaderPasswordPrompt(CRF_Reader* reader, QWidget* anchor) {
+  return [reader, anchor](const QString& label, std::string* typed) {
+    QString text;
+    bool accepted = anchor && reader ? reader->ExecPasswordPopup(label, anchor, &text)
+                                     : RF_InputPassword(reader, label, &text);
+    if (!accepted) return false;
+    QByteArray utf8 = text.toUtf8();
+    typed->assign(utf8.constData(), utf8.size());
+    OPENSSL_cleanse(utf8.data(), utf8.size());
+    return true;
+  };
 }
 
 // ------------------------------------------------------------ seal store

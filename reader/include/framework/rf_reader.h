@@ -309,6 +309,14 @@ class CRF_Reader : public IRF_ModifyRecordAppProvider {
   // Delivers a named event to the page; any thread, the callback runs on
   // the calling one. Nothing without a callback.
   virtual void ExecFireFunc(const QString& event, const QStringList& arguments);
+
+  // ---- main-window hooks of the signature code; the base has no window
+  // Shows whether the seal's password is now cached (1) or not (0).
+  virtual void ChangeSealButtonState(int) {}
+  // The main window's password pop-up under `anchor`, labelled `label`;
+  // true with the typed text when the user pressed Return or OK. The base
+  // asks with the input dialog instead.
+  virtual bool ExecPasswordPopup(const QString& label, QWidget* anchor, QString* text);
   bool ExecScript(const QString& script, const QStringList& arguments);
   void TriggerFullScreenFunc();
 

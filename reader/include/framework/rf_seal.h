@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -20,11 +21,22 @@
 #include "vx/vx_string.h"
 
 class CRF_Pkcs11Mgr;
+class QWidget;
 class CRF_Reader;
 
 // Asks the user for a password with the given label; false when the user
 // cancels. The reader's pop-ups are one such prompt; tests inject others.
 using RF_PasswordPrompt = std::function<bool(const QString& label, std::string* typed)>;
+
+// The reader's prompt: with an anchor the main window's password pop-up
+// under it (CRF_Reader::ExecPasswordPopup), else RF_InputPassword.
+RF_PasswordPrompt RF_ReaderPasswordPrompt(CRF_Reader* reader, QWidget* anchor);
+// The modal input dialog "Prompt" on the reader's dialog parent: the label,
+// hidden digits, OK and Cancel; true with the text when accepted.
+bool RF_InputPassword(CRF_Reader* reader, const QString& label, QString* text);
+// Where a pop-up `width` wide opens under `anchor` (its bottom-left corner,
+// global): moved left so that it ends 8 pixels inside `parent`'s right edge.
+QPoint RF_PasswordPopupPosition(QWidget* anchor, QWidget* parent, int width);
 
 enum RF_SealType { RF_SEAL_LOCAL = 0, RF_SEAL_USER = 1, RF_SEAL_USB = 2 };
 
@@ -89,6 +101,10 @@ class CRF_Seal {
   // the page). `password` receives it. A token seal keeps the PIN that
   // unlocked it for the next signing only.
   int AquireCert(CRF_Reader* reader, std::string* password, const RF_PasswordPrompt& prompt);
+  // The same with the reader's own prompts.
+  int AquireCert(CRF_Reader* reader, std::string* password, QWidget* anchor) {
+    return AquireCert(reader, password, RF_ReaderPasswordPrompt(reader, anchor));
+  }
 
   // The signer that RF_SignedData needs: the seal's certificate, chain and
   // unlocked key (a signer without key when the seal is locked); for a

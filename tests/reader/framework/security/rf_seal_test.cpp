@@ -2,9 +2,13 @@
 // legacy encryption), the seal store's rows and its password caches.
 #include "framework/rf_seal.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QProcess>
+#include <QTimer>
 
 #include <memory>
 
@@ -12,6 +16,7 @@
 
 #include "cert_lab.h"
 #include "framework/rf_convert.h"
+#include "framework/rf_dialog_bases.h"
 #include "framework/rf_reader.h"
 #include "test_support.h"
 #include "vx/vx_memory.h"
@@ -338,6 +343,99 @@ TEST_F(Seals, AquireCertPromptsCachesAndAnnounces) {
   EXPECT_EQ(empty.AquireCert(&reader, nullptr, count), 0);
   EXPECT_EQ(empty.AquireCert(nullptr, nullptr, count), 0);
   EXPECT_EQ(asked, 0);
+}
+
+// Answers the next modal input dialog: checks it, then types and accepts
+// (or cancels with a null answer). `seen` receives what it showed.
+struct DialogAnswer {
+  const char* answer;
+  QStringList seen;
+  void Arm() {
+    QTimer::singleShot(10, [this] {
+      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return Arm();
+      seen << dialog->windowTitle() << dialog->labelText()
+           << QString::number(dialog->textEchoMode() == QLineEdit::Password)
+           << QString::number((dialog->inputMethodHints() & Qt::ImhDigitsOnly) != 0)
+           << QString("%1x%2").arg(dialog->width()).arg(dialog->height());
+      if (!answer) return dialog->reject();
+      dialog->setTextValue(answer);
+      dialog->accept();
+    });
+  }
+};
+
+// A reader whose main window answers the password pop-up.
+class PopupReader : public EventReader {
+ public:
+  bool ExecPasswordPopup(const QString& label, QWidget* anchor, QString* text) override {
+    popups << label;
+    anchors << anchor;
+    *text = "s3cret";
+    return true;
+  }
+  void ChangeSealButtonState(int cached) override { states << cached; }
+  QStringList popups;
+  QList<QWidget*> anchors;
+  QList<int> states;
+};
+
+TEST_F(Seals, ReaderPromptsAskThroughTheDialogOrThePopup) {
+  QByteArray pfx = s_Lab->Read("good.pfx");
+  struct Row {
+    const char* answer;  // typed in the dialog; null cancels
+    int result;
+  };
+  const Row rows[] = {{"s3cret", 1}, {nullptr, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answer ? row.answer : "cancel");
+    PopupReader reader;
+    reader.SetCachePass(1);
+    CRF_Seal* seal = reader.GetSealStore()->AddUserSeal(L"good");
+    seal->SetP12Data(reinterpret_cast<const unsigned char*>(pfx.constData()), pfx.size());
+    DialogAnswer dialog{row.answer, {}};
+    dialog.Arm();
+    // No anchor: the input dialog.
+    EXPECT_EQ(seal->AquireCert(&reader, nullptr, static_cast<QWidget*>(nullptr)), row.result);
+    QString size = QString("%1x%2").arg(RFSA_AdaptWidth(218)).arg(RFSA_AdaptHeight(128));
+    EXPECT_EQ(dialog.seen.join("|").toStdString(),
+              ("Prompt|Please input your password|1|1|" + size).toStdString());
+    EXPECT_TRUE(reader.popups.isEmpty());
+    EXPECT_EQ(reader.states, row.result ? QList<int>{1} : QList<int>{});
+  }
+  // An anchor: the main window's pop-up, and no dialog.
+  PopupReader reader;
+  reader.SetCachePass(0);
+  CRF_Seal* seal = reader.GetSealStore()->AddUserSeal(L"good");
+  seal->SetP12Data(reinterpret_cast<const unsigned char*>(pfx.constData()), pfx.size());
+  QWidget anchor;
+  EXPECT_EQ(seal->AquireCert(&reader, nullptr, &anchor), 1);
+  EXPECT_EQ(reader.popups, QStringList({"Please input your password"}));
+  EXPECT_EQ(reader.anchors, QList<QWidget*>({&anchor}));
+  EXPECT_EQ(reader.states, QList<int>({0}));  // caching off
+}
+
+TEST(SealPrompts, PopupStaysInsideTheParent) {
+  QWidget parent;
+  parent.setGeometry(100, 100, 400, 300);
+  QWidget anchor(&parent);
+  anchor.setGeometry(350, 50, 40, 20);
+  struct Row {
+    QWidget* parent;
+    int width;
+    QPoint at;
+  };
+  const Row rows[] = {
+      {&parent, 30, QPoint(450, 170)},   // fits: under the anchor
+      {&parent, 42, QPoint(450, 170)},   // ends exactly 8 inside
+      {&parent, 43, QPoint(449, 170)},   // one too wide: moved left
+      {&parent, 100, QPoint(392, 170)},  // 500 - 100 - 8
+      {nullptr, 100, QPoint(450, 170)},  // no parent: no limit
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.width);
+    EXPECT_EQ(RF_PasswordPopupPosition(&anchor, row.parent, row.width), row.at);
+  }
 }
 
 }  // namespace
