@@ -212,6 +212,21 @@ TEST_F(TokenSeals, LoadUSBSealTellsFailuresApart) {
     EXPECT_EQ(!seal->GetSealPic().isNull(), row.picture);
   }
   qunsetenv("VX_P11_SHIM_LOGIN_RV");
+  // Another session of this process logged in already: the token would
+  // answer CKR_USER_ALREADY_LOGGED_IN to any PIN, so the PIN is proven
+  // after a logout.
+  CRF_Seal* key1 = Find(store, SealName(kSigner, "Key1"));
+  ASSERT_NE(key1, nullptr);
+  CK_FUNCTION_LIST* functions =
+      m_Manager.GetProviderByManufacturerID(key1->GetManufacturerID())->GetFunctionList();
+  CK_SESSION_HANDLE other = 0;
+  ASSERT_EQ(functions->C_OpenSession(key1->GetSlot(), CKF_SERIAL_SESSION, nullptr, nullptr, &other),
+            CKR_OK);
+  ASSERT_EQ(functions->C_Login(other, CKU_USER, (CK_UTF8CHAR*)"1234", 4), CKR_OK);
+  EXPECT_EQ(key1->LoadUSBSeal("0000"), RF_USB_WRONG_PIN);
+  ASSERT_EQ(functions->C_Login(other, CKU_USER, (CK_UTF8CHAR*)"1234", 4), CKR_OK);
+  EXPECT_EQ(key1->LoadUSBSeal("1234"), RF_USB_OK);
+  functions->C_CloseSession(other);
   // A seal whose provider is not attached.
   CRF_Seal* seal = Find(store, SealName(kSigner, "Key1"));
   ASSERT_NE(seal, nullptr);
