@@ -57,6 +57,10 @@ void pdf_field_tree::DeleteNode(tree_node* node) {
     tree_node* n = pending.back();
     pending.pop_back();
     for (int i = 0; i < n->m_Children.GetSize(); i++) pending.push_back(n->m_Children[i]);
+    if (n->m_pParent) {
+      m_ChildIndex.erase(child_key{
+          n->m_pParent, std::wstring(n->m_csShortName.c_str(), n->m_csShortName.GetLength())});
+    }
     delete n;
   }
 }
@@ -64,15 +68,14 @@ void pdf_field_tree::DeleteNode(tree_node* node) {
 void pdf_field_tree::RemoveAll() {
   for (int i = 0; i < m_Root.m_Children.GetSize(); i++) DeleteNode(m_Root.m_Children[i]);
   m_Root.m_Children.RemoveAll();
+  m_ChildIndex.clear();
 }
 
 pdf_field_tree::tree_node* pdf_field_tree::Lookup(const tree_node* parent,
                                                   const vx_wstringc& name) const {
-  for (int i = 0; i < parent->m_Children.GetSize(); i++) {
-    tree_node* child = parent->m_Children[i];
-    if (child->m_csShortName.AsStringC() == name) return child;
-  }
-  return nullptr;
+  auto it = m_ChildIndex.find(
+      child_key{parent, std::wstring(name.GetPtr(), static_cast<size_t>(name.GetLength()))});
+  return it == m_ChildIndex.end() ? nullptr : it->second;
 }
 
 // The walk takes partial names from the left and stops at the end or at the
@@ -96,6 +99,9 @@ pdf_field_tree::tree_node* pdf_field_tree::Walk(const vx_wstring& name, VX_BOOL 
       child->m_csShortName = vx_wstring(part);
       child->m_pField = nullptr;
       node->m_Children.Add(child);
+      m_ChildIndex.emplace(
+          child_key{node, std::wstring(part.GetPtr(), static_cast<size_t>(part.GetLength()))},
+          child);
     }
     node = child;
     start = end + 1;

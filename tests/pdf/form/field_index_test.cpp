@@ -96,3 +96,52 @@ TEST(FieldIndexTest, DeepTreesEndWithoutExhaustingTheStack) {
 }
 
 }  // namespace
+
+// Names resolve through the tree's child index; removing a branch must take
+// its entries with it so a later name with the same parts starts fresh.
+TEST(FieldTreeTest, NamesResolveAfterRemovalsAndReinsertion) {
+  pdf_field_tree tree;
+  std::vector<std::unique_ptr<pdf_form_field>> fields;
+  auto field = [&fields]() {
+    fields.emplace_back(new pdf_form_field(nullptr, nullptr));
+    return fields.back().get();
+  };
+  pdf_form_field* ab = field();
+  pdf_form_field* ac = field();
+  pdf_form_field* d = field();
+  ASSERT_TRUE(tree.SetField(L"a.b", ab));
+  ASSERT_TRUE(tree.SetField(L"a.c", ac));
+  ASSERT_TRUE(tree.SetField(L"d", d));
+  // Same partial name under different parents stays apart.
+  pdf_form_field* db = field();
+  ASSERT_TRUE(tree.SetField(L"d.b", db));
+  EXPECT_EQ(tree.GetField(L"a.b"), ab);
+  EXPECT_EQ(tree.GetField(L"d.b"), db);
+  EXPECT_EQ(tree.GetField(L"b"), nullptr);
+
+  EXPECT_EQ(tree.RemoveField(L"a"), nullptr);  // "a" carries no field itself
+  EXPECT_EQ(tree.GetField(L"a.b"), nullptr);
+  EXPECT_EQ(tree.FindNode(L"a"), nullptr);
+  EXPECT_EQ(tree.GetField(L"d.b"), db);
+
+  pdf_form_field* ab2 = field();
+  ASSERT_TRUE(tree.SetField(L"a.b", ab2));
+  EXPECT_EQ(tree.GetField(L"a.b"), ab2);
+  EXPECT_EQ(tree.GetField(L"a.c"), nullptr);
+
+  // A wide flat form: every name found, in insertion order by index.
+  const int kWide = 5000;
+  std::vector<pdf_form_field*> wide;
+  for (int i = 0; i < kWide; i++) {
+    wide.push_back(field());
+    ASSERT_TRUE(tree.SetField(vx_wstring::FromFormat(L"w%d", i), wide.back()));
+  }
+  for (int i = 0; i < kWide; i += 97) {
+    EXPECT_EQ(tree.GetField(vx_wstring::FromFormat(L"w%d", i)), wide[i]);
+  }
+  tree.RemoveAll();
+  EXPECT_EQ(tree.GetField(L"w0"), nullptr);
+  EXPECT_EQ(tree.GetField(L"d"), nullptr);
+  ASSERT_TRUE(tree.SetField(L"d", d));
+  EXPECT_EQ(tree.GetField(L"d"), d);
+}

@@ -21,6 +21,9 @@
 #ifndef PDF_INTERFORM_H
 #define PDF_INTERFORM_H
 
+#include <string>
+#include <unordered_map>
+
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_annot.h"
 #include "pdf/pdf_default_appearance.h"
@@ -140,11 +143,29 @@ class pdf_field_tree : public vx_object {
   const tree_node* GetRoot() const { return &m_Root; }
 
  private:
+  // Children by (parent, partial name), so that a form of thousands of
+  // fields under one parent loads in linear time. Entries leave with their
+  // nodes.
+  struct child_key {
+    const tree_node* m_pParent;
+    std::wstring m_Name;
+    bool operator==(const child_key& other) const {
+      return m_pParent == other.m_pParent && m_Name == other.m_Name;
+    }
+  };
+  struct child_key_hash {
+    size_t operator()(const child_key& key) const {
+      return std::hash<std::wstring>()(key.m_Name) ^
+             (std::hash<const void*>()(key.m_pParent) * 31u);
+    }
+  };
+
   tree_node* Lookup(const tree_node* parent, const vx_wstringc& name) const;
   tree_node* Walk(const vx_wstring& name, VX_BOOL create) const;
-  static void DeleteNode(tree_node* node);
+  void DeleteNode(tree_node* node);
 
   tree_node m_Root;
+  mutable std::unordered_map<child_key, tree_node*, child_key_hash> m_ChildIndex;
 };
 
 // One terminal field: its dictionary and its widgets in the order found.
