@@ -175,6 +175,46 @@ wchar_t PDF_UnicodeFromAdobeName(const char* name) {
   return 0;
 }
 
+namespace {
+
+// The value of `digits` hexadecimal digits (upper case only, as the
+// list's names are written); -1 for anything else.
+long HexValue(const char* text, size_t digits) {
+  long value = 0;
+  for (size_t i = 0; i < digits; i++) {
+    char c = text[i];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return -1;
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+bool IsCharacter(long u) { return u > 0 && u < 0x110000 && !(u >= 0xD800 && u <= 0xDFFF); }
+
+}  // namespace
+
+wchar_t PDF_UnicodeFromGlyphName(const char* name) {
+  if (!name || !*name) return 0;
+  char base[64];
+  size_t len = strcspn(name, ".");
+  if (len == 0 || len >= sizeof(base)) return 0;
+  memcpy(base, name, len);
+  base[len] = 0;
+  wchar_t u = PDF_UnicodeFromAdobeName(base);
+  if (u) return u;
+  // "uni" names of one character; longer ones spell sequences.
+  if (len == 7 && strncmp(base, "uni", 3) == 0) {
+    long v = HexValue(base + 3, 4);
+    return IsCharacter(v) ? (wchar_t)v : 0;
+  }
+  if (len >= 5 && len <= 7 && base[0] == 'u') {
+    long v = HexValue(base + 1, len - 1);
+    return IsCharacter(v) ? (wchar_t)v : 0;
+  }
+  return 0;
+}
+
 vx_string PDF_AdobeNameFromUnicode(wchar_t u) {
   size_t lo = 0, hi = sizeof(kUnicodeNames) / sizeof(kUnicodeNames[0]);
   while (lo < hi) {

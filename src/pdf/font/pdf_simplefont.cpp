@@ -210,6 +210,20 @@ float pdf_type1_font::GetCharWidthF(uint32_t code, int level) {
   return pdf_simple_font::GetCharWidthF(code, level);
 }
 
+namespace {
+
+// The character of a glyph by its name in the program; 0 when the program
+// has no names or the name says nothing.
+wchar_t BuiltInUnicode(FT_Face face, FT_UInt glyph) {
+  if (!FT_HAS_GLYPH_NAMES(face)) return 0;
+  char name[64] = {0};
+  if (FT_Get_Glyph_Name(face, glyph, name, sizeof(name)) != 0) return 0;
+  if (strcmp(name, ".notdef") == 0) return 0;
+  return PDF_UnicodeFromGlyphName(name);
+}
+
+}  // namespace
+
 void pdf_type1_font::LoadGlyphMap() {
   FT_Face face = m_Font.GetFace();
   if (!face) return;
@@ -247,7 +261,9 @@ void pdf_type1_font::LoadGlyphMap() {
     } else {
       FT_UInt glyph = FT_Get_Char_Index(face, (FT_ULong)code);
       m_GlyphIndex[code] = (uint16_t)glyph;
-      if (glyph) m_Unicodes[code] = 0;
+      // The program's own encoding names the glyph (TeX's math and older
+      // text fonts): its name gives the character, as Differences would.
+      if (glyph) m_Unicodes[code] = IsEmbedded() ? BuiltInUnicode(face, glyph) : 0;
     }
   }
 }

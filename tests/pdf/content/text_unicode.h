@@ -32,6 +32,44 @@ inline void AppendUtf8(std::string& out, uint32_t u) {
   }
 }
 
+// Accents TeX draws as glyphs of their own over a letter: pdftotext writes
+// them as combining marks, or composes them with the letter ("a" and "~"
+// become "ã"), or leaves them as they are. Comparisons are blind to
+// accents: spacing and combining accents are dropped and Latin letters
+// with an accent become their base letter.
+inline bool IsAccent(uint32_t u) {
+  switch (u) {
+    case 0x60:
+    case 0xA8:
+    case 0xAF:
+    case 0xB4:
+    case 0xB8:
+    case 0x2C6:
+    case 0x2C7:
+    case 0x2D8:
+    case 0x2D9:
+    case 0x2DA:
+    case 0x2DB:
+    case 0x2DC:
+    case 0x2DD:
+      return true;
+    default:
+      return u >= 0x300 && u <= 0x36F;
+  }
+}
+
+// The base letter of a Latin letter with an accent (U+00C0 to U+017F); 0
+// for an accent; the character itself otherwise.
+inline uint32_t FoldAccent(uint32_t u) {
+  static const char kBase[] =
+      "AAAAAA.CEEEEIIII.NOOOOO..UUUUY..aaaaaa.ceeeeiiii.nooooo..uuuuy.yAaAaAaCcCcCcCcDd..EeEeEeE"
+      "eEeGgGgGgGgHh..IiIiIiIiI...JjKk.LlLlLl....NnNnNn...OoOoOo..RrRrRrSsSsSsSsTtTt..UuUuUuUuUuUu"
+      "WwYyYZzZzZz.";
+  if (IsAccent(u)) return 0;
+  if (u >= 0xC0 && u < 0x180 && kBase[u - 0xC0] != '.') return (uint32_t)kBase[u - 0xC0];
+  return u;
+}
+
 // The text of the list's text objects in content order, forms included,
 // without whitespace; a code without text gives nothing and is counted.
 // Objects placed off the page are left out, as pdftotext leaves them.
@@ -61,7 +99,7 @@ inline void PageText(const pdf_pageobjects* list, const pdf_rect& page, std::str
         if (c >= 0xFB00 && c <= 0xFB06)
           out += ligatures[c - 0xFB00];
         else if (c > ' ' && !(c >= 0xE000 && c <= 0xF8FF) && c < 0xF0000)
-          AppendUtf8(out, c);
+          if (FoldAccent(c)) AppendUtf8(out, FoldAccent(c));
         // Right-to-left or private-use text: not comparable in order.
         if ((c >= 0x590 && c <= 0x8FF) || (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000) *rtl = true;
       }
@@ -76,6 +114,21 @@ inline std::string Missing(const std::string& a, const std::string& b) {
   std::string out;
   for (char c : a)
     if (counts[(unsigned char)c]-- <= 0) out += c;
+  return out;
+}
+
+// The UTF-8 text with FoldAccent applied (a dropped accent becomes a space).
+inline std::string WithoutAccents(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = (unsigned char)s[i];
+    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    uint32_t u = n == 1 ? c : c & (0x7F >> n);
+    for (int k = 1; k < n && i + k < s.size(); k++) u = u << 6 | ((unsigned char)s[i + k] & 0x3F);
+    i += n;
+    uint32_t f = FoldAccent(u);
+    AppendUtf8(out, f ? f : ' ');
+  }
   return out;
 }
 

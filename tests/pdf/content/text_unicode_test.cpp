@@ -1,8 +1,8 @@
 // The text of every text object of every corpus page, decoded through its
 // font, against `pdftotext -raw` for the same page, whitespace aside and
-// ligatures spelt out. Codes of embedded fonts whose names only the font
-// program knows (built-in encodings without ToUnicode) have no text here
-// yet; pdftotext also adds the text of annotations, reorders right-to-left
+// ligatures spelt out, accents aside (TeX draws them as glyphs of their
+// own, which pdftotext combines with the letters below). pdftotext also
+// adds the text of annotations, reorders right-to-left
 // text and reads private-use values of ToUnicode maps its own way. So every
 // character we decode (private-use ones aside) must be in pdftotext's text
 // as often, and on pages where every code decodes, with no annotations and
@@ -57,7 +57,7 @@ TEST_P(TextUnicodeCorpusTest, AgreesWithPdftotextRaw) {
     int undecoded = 0;
     bool rtl = false;
     PageText(&page, page.GetPageBBox(), ours, &undecoded, &rtl);
-    theirs = WithoutSpace(theirs);
+    theirs = WithoutSpace(textunicode::WithoutAccents(theirs));
     EXPECT_EQ(Missing(ours, theirs), "");
     if (undecoded == 0 && !rtl && !dict->KeyExist("Annots")) {
       EXPECT_EQ(ours, theirs);

@@ -153,6 +153,25 @@ TEST(FontEncoding, GlyphListBothWays) {
   EXPECT_TRUE(PDF_AdobeNameFromUnicode(0x4E00).IsEmpty());
 }
 
+// Names a font program's own encoding may use: the list's, its uni and u
+// forms, variants after a period; nothing for names that say nothing.
+TEST(FontEncoding, UnicodeFromGlyphNames) {
+  struct {
+    const char* name;
+    wchar_t unicode;
+  } cases[] = {
+      {"element", 0x2208}, {"period", 0x2E},  {"a.sc", 'a'},    {"uni2264", 0x2264},
+      {"u1D400", 0x1D400}, {"u2200", 0x2200}, {"uniD800", 0},   {"u110000", 0},
+      {"uni22", 0},        {"uni2264A", 0},   {"uni00e9", 0},   {"angbracketleft", 0},
+      {".notdef", 0},      {"", 0},           {"u12345678", 0}, {"fi", 0xFB01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.unicode, PDF_UnicodeFromGlyphName(c.name));
+  }
+  EXPECT_EQ(0, PDF_UnicodeFromGlyphName(nullptr));
+}
+
 TEST(FontEncoding, AsciiStandIns) {
   EXPECT_STREQ("e", FCS_GetAltStr(0xE9));
   EXPECT_STREQ("--", FCS_GetAltStr(0x2014));

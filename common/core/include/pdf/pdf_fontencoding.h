@@ -31,6 +31,11 @@ const char* PDF_CharNameFromPredefinedCharSet(int set, uint8_t code);
 uint32_t PDF_PredefinedCharCodeFromUnicode(int set, wchar_t u);
 // The Unicode value the Adobe Glyph List gives a name; 0 when it knows none.
 wchar_t PDF_UnicodeFromAdobeName(const char* name);
+// The same, and the list's conventions for other names: "uniXXXX",
+// "uXXXX" to "uXXXXXX", and a variant suffix after a period dropped
+// ("a.sc" is "a"); 0 for a name that says nothing or a value that is not a
+// character.
+wchar_t PDF_UnicodeFromGlyphName(const char* name);
 // The list's name of a Unicode value; empty when it has none.
 vx_string PDF_AdobeNameFromUnicode(wchar_t u);
 // The Unicode value of a code (its low byte) in a FreeType charmap
