@@ -1,4 +1,5 @@
 #include "framework/rf_docmodel.h"
+#include "framework/rf_textpage.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_page.h"
@@ -8,7 +9,8 @@ CRF_Page::CRF_Page(CRF_Document* document, int index)
       m_nIndex(index),
       m_pPage(nullptr),
       m_pAnnotList(nullptr),
-      m_bAnnotsLoaded(0) {
+      m_bAnnotsLoaded(0),
+      m_pTextPage(nullptr) {
   pdf_document* doc = document ? document->GetPDFDocument() : nullptr;
   pdf_dictionary* dict = doc ? doc->GetPage(index) : nullptr;
   if (!dict) return;
@@ -24,6 +26,7 @@ CRF_Page::~CRF_Page() {
   }
   m_AnnotArray.RemoveAll();
   delete m_pAnnotList;
+  delete m_pTextPage;
   delete m_pPage;
 }
 
@@ -37,6 +40,15 @@ void CRF_Page::ParseContents() {
   if (!m_pPage || m_pPage->IsParsed()) return;
   pdf_parse_options options;
   m_pPage->ParseContent(&options);
+}
+
+CRF_TextPage* CRF_Page::GetTextPage() {
+  if (!m_pPage) return nullptr;
+  if (!m_pTextPage) {
+    ParseContents();
+    m_pTextPage = new CRF_TextPage(m_pPage, false);
+  }
+  return m_pTextPage;
 }
 
 CRF_Annot* CRF_Page::NewAnnot(pdf_annot* annot, CRF_Page* page) {

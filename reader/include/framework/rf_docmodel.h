@@ -31,6 +31,7 @@ class CRF_Page;
 class CRF_PageView;
 class CRF_PdfFrame;
 class CRF_Reader;
+class CRF_TextPage;
 class CRF_Widget;
 class CRF_DocumentTip;
 class IRF_JSRuntime;
@@ -561,6 +562,9 @@ class CRF_Page {
   int GetPageIndex() const;
   int IsParsed() const;
   void ParseContents();
+  // The page's text model, made (and the page parsed) on first use; null
+  // for a page without an engine page. The page owns it.
+  CRF_TextPage* GetTextPage();
 
   // Makes the annotation objects once, in PDF order, then tells their
   // handlers (OnCreate).
@@ -600,6 +604,7 @@ class CRF_Page {
   pdf_annot_list* m_pAnnotList;
   vx_array_tmpl<CRF_Annot*> m_AnnotArray;
   int m_bAnnotsLoaded;
+  CRF_TextPage* m_pTextPage;
 };
 
 // ------------------------------------------------------------ file specifications

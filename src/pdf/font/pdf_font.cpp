@@ -258,6 +258,11 @@ vx_wstring pdf_font::UnicodeFromCharCode(uint32_t code) const {
   return u ? vx_wstring(u, 1) : vx_wstring();
 }
 
+VX_BOOL pdf_font::HasMappedText(uint32_t code) const {
+  if (!m_bToUnicodeLoaded) LoadUnicodeMap();
+  return m_pToUnicodeMap && !m_pToUnicodeMap->Lookup(code).IsEmpty();
+}
+
 uint32_t pdf_font::CharCodeFromUnicode(wchar_t u) const {
   if (!m_bToUnicodeLoaded) LoadUnicodeMap();
   if (m_pToUnicodeMap) {

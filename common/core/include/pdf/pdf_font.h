@@ -102,6 +102,9 @@ class pdf_font : public vx_object {
   // The text of a code: the ToUnicode map first, then the font's own
   // mapping; empty when neither knows it.
   virtual vx_wstring UnicodeFromCharCode(uint32_t code) const;
+  // 1 when the ToUnicode map holds a text for the code: its author's
+  // choice, which extraction keeps as written.
+  VX_BOOL HasMappedText(uint32_t code) const;
   // The code of a character; PDFFONT_NO_CODE when the font has none.
   uint32_t CharCodeFromUnicode(wchar_t u) const;
   // The bytes that show a text. Characters the font cannot encode are left
