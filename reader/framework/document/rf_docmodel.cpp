@@ -71,7 +71,8 @@ CRF_Document::CRF_Document(CRF_Reader* reader, int design)
       m_pJSRuntime(nullptr),
       m_nSerial(g_NextSerial++),
       m_pModifyRecords(nullptr),
-      m_bSignedVersion(0) {
+      m_bSignedVersion(0),
+      m_pFieldValueStateHook(nullptr) {
   CRF_App* app = CRF_App::Get();
   m_pModifyRecords = new CRF_ModifyRecords(app && app->m_bStrongAudit);
   LiveDocuments().insert(m_nSerial, this);
@@ -809,9 +810,17 @@ int CRF_Document::AddDocumentModifyRecord(void* params, const pdf_datetime& time
   RF_BuildModifyParams(m_pReader, static_cast<RF_ModifyParams*>(params), built);
   if (!reason.IsEmpty()) built.m_wsReason = reason;
   vx_wstring id = m_pReader ? m_pReader->MR_GenerateUUID() : RF_GenerateUUID();
-  m_pModifyRecords->AddModifyRecord(built, time.ToSystemDateTimeString(), id, autoFill, name,
-                                    altName, oldValue, oldNA, oldVoid, oldHW, newValue, newNA,
-                                    newVoid, newHW);
+  CRF_ModifyRecord* record = m_pModifyRecords->AddModifyRecord(
+      built, time.ToSystemDateTimeString(), id, autoFill, name, altName, oldValue, oldNA, oldVoid,
+      oldHW, newValue, newNA, newVoid, newHW);
+  // The field's state follows its value even when the change cancelled an
+  // earlier one out of the list.
+  if (updateValueState && m_pFieldValueStateHook) {
+    m_pFieldValueStateHook->UpdateFieldValueState(
+        this, name, newValue, newHW, time.ToPDFDateTimeString(), built.m_wsReason, built.m_wsUserID,
+        built.m_wsUserName, RF_GetValueParams(&built, record));
+  }
+  if (m_pReader && m_pReader->m_bAutoSave) AddAutoSaveRecord();
   return 1;
 }
 
@@ -847,6 +856,7 @@ void CRF_Document::ImportAutoSaveModifiedData() {
   CRF_ModifyRecords restored(m_pModifyRecords->IsKeepAll());
   CRF_ModifyRecords::LoadAutoSaveModRecords(m_pPDFDoc, restored);
   m_pModifyRecords->AddModifyRecords(restored);
+  if (restored.GetCount() > 0) SetModified(1, 1);
 }
 
 vx_string RF_LoadMaskedModRecords(CRF_Reader* reader, CRF_Document* doc, pdf_dictionary* dict) {

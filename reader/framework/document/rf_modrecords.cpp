@@ -401,6 +401,130 @@ void CRF_ModifyRecords::AddModifyRecords(CRF_ModifyRecords& records) {
   for (int i = 0; i < records.m_Records.GetSize(); i++) AddModifyRecord(*records.m_Records[i]);
 }
 
+namespace {
+
+// The members of a record object with where they live in a record.
+struct wide_member {
+  const char* name;
+  vx_wstring CRF_ModifyRecord::*field;
+};
+struct byte_member {
+  const char* name;
+  vx_string CRF_ModifyRecord::*field;
+};
+struct flag_member {
+  const char* name;
+  int CRF_ModifyRecord::*field;
+};
+const wide_member kWideMembers[] = {{"id", &CRF_ModifyRecord::m_wsID},
+                                    {"user_id", &CRF_ModifyRecord::m_wsUserID},
+                                    {"user_name", &CRF_ModifyRecord::m_wsUserName},
+                                    {"name", &CRF_ModifyRecord::m_wsName},
+                                    {"alt_name", &CRF_ModifyRecord::m_wsAltName},
+                                    {"old_val", &CRF_ModifyRecord::m_wsOldVal},
+                                    {"new_val", &CRF_ModifyRecord::m_wsNewVal},
+                                    {"reason", &CRF_ModifyRecord::m_wsReason},
+                                    {"signer", &CRF_ModifyRecord::m_wsSigner},
+                                    {"sign_field", &CRF_ModifyRecord::m_wsSignField},
+                                    {"lock_fields", &CRF_ModifyRecord::m_wsLockFields},
+                                    {"app_name", &CRF_ModifyRecord::m_wsAppName},
+                                    {"app_version", &CRF_ModifyRecord::m_wsAppVersion},
+                                    {"machine_name", &CRF_ModifyRecord::m_wsMachineName},
+                                    {"system_version", &CRF_ModifyRecord::m_wsSystemVersion}};
+const byte_member kByteMembers[] = {{"sign_date", &CRF_ModifyRecord::m_sSignDate},
+                                    {"version_json", &CRF_ModifyRecord::m_sVersionJson},
+                                    {"serial_number", &CRF_ModifyRecord::m_sSerialNumber},
+                                    {"signature", &CRF_ModifyRecord::m_sSignature},
+                                    {"create_date", &CRF_ModifyRecord::m_sCreateDate},
+                                    {"modify_date", &CRF_ModifyRecord::m_sModifyDate}};
+const flag_member kFlagMembers[] = {
+    {"auto_fill", &CRF_ModifyRecord::m_nAutoFill}, {"old_na", &CRF_ModifyRecord::m_nOldNA},
+    {"old_void", &CRF_ModifyRecord::m_nOldVoid},   {"old_hw", &CRF_ModifyRecord::m_nOldHW},
+    {"new_na", &CRF_ModifyRecord::m_nNewNA},       {"new_void", &CRF_ModifyRecord::m_nNewVoid},
+    {"new_hw", &CRF_ModifyRecord::m_nNewHW},       {"signed", &CRF_ModifyRecord::m_nSigned},
+    {"review", &CRF_ModifyRecord::m_nReview}};
+
+// A member as a number: reals toward zero, booleans as 0/1, a string by
+// its leading decimal number.
+long long MemberInteger(const Json::Value& value) {
+  switch (value.type()) {
+    case Json::intValue:
+      return value.asLargestInt();
+    case Json::uintValue:
+      return (long long)value.asLargestUInt();
+    case Json::realValue:
+      return (long long)value.asDouble();
+    case Json::booleanValue:
+      return value.asBool() ? 1 : 0;
+    case Json::stringValue:
+      return strtoll(value.asCString(), nullptr, 10);
+    default:
+      return 0;
+  }
+}
+
+bool IsRecordMember(const std::string& name) {
+  for (const auto& m : kWideMembers)
+    if (name == m.name) return true;
+  for (const auto& m : kByteMembers)
+    if (name == m.name) return true;
+  return RF_IsEmbededAttr(name.c_str());
+}
+
+}  // namespace
+
+int CRF_ModifyRecords::ImportModifiedData(const char* data, size_t size) {
+  if (!data || !size) return 0;
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  builder["allowComments"] = true;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  if (!reader->parse(data, data + size, &root, &errors) || !root.isArray()) return 0;
+  int added = 0;
+  for (const Json::Value& item : root) {
+    if (!item.isObject()) continue;
+    CRF_ModifyRecord* record = new CRF_ModifyRecord;
+    for (const auto& m : kWideMembers) record->*m.field = W(MemberText(item[m.name]));
+    for (const auto& m : kByteMembers) {
+      std::string text = MemberText(item[m.name]);
+      record->*m.field = vx_string(text.data(), (int)text.size());
+    }
+    for (const auto& m : kFlagMembers) record->*m.field = MemberInteger(item[m.name]) != 0;
+    for (const std::string& name : item.getMemberNames()) {
+      const Json::Value& v = item[name];
+      if (name.empty() || IsRecordMember(name) || v.isArray() || v.isObject()) continue;
+      record->m_ExtraAttrs[name] = W(MemberText(v));
+    }
+    Append(record);
+    added++;
+  }
+  return added;
+}
+
+vx_string CRF_ModifyRecords::ExportModifiedData() const {
+  Json::Value root(Json::arrayValue);
+  auto utf8 = [](const vx_wstring& w) { return std::string(w.UTF8Encode().c_str()); };
+  for (int i = 0; i < m_Records.GetSize(); i++) {
+    const CRF_ModifyRecord* r = m_Records[i];
+    Json::Value item(Json::objectValue);
+    // Extra values first, so a fixed member of the same name wins.
+    for (const auto& extra : r->m_ExtraAttrs) {
+      if (!extra.first.empty()) item[extra.first] = utf8(extra.second);
+    }
+    for (const auto& m : kWideMembers) item[m.name] = utf8(r->*m.field);
+    for (const auto& m : kByteMembers)
+      item[m.name] = std::string((r->*m.field).c_str(), (size_t)(r->*m.field).GetLength());
+    for (const auto& m : kFlagMembers) item[m.name] = r->*m.field ? 1 : 0;
+    item["modify_type"] = r->GetModifyType().c_str();
+    root.append(item);
+  }
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  std::string text = Json::writeString(builder, root);
+  return vx_string(text.data(), (int)text.size());
+}
+
 void CRF_ModifyRecords::RemoveAtIndex(int index) {
   CRF_ModifyRecord* record = m_Records[index];
   m_Records.RemoveAt(index);

@@ -160,6 +160,8 @@ class CRF_App {
   bool m_bClosing;
   int m_nPluginMode;
   float m_fPluginRatio;
+  // The file parameters (JSON text) current when each document URL opened.
+  QMap<QString, QString> m_URLFileParams;
 
  private:
   CRF_App(const QString& organisation, const QString& application, const QString& folder);

@@ -701,6 +701,19 @@ pdf_dictionary* FileSpec_Get_EF_F(pdf_dictionary* dict);
 
 // ------------------------------------------------------------ documents
 
+// The form layer's share of a recorded field change: the field's value
+// state (last value, who, when, why). The form layer installs it on each
+// document; without one nothing is kept.
+class IRF_FieldValueStateHook {
+ public:
+  virtual ~IRF_FieldValueStateHook() {}
+  virtual void UpdateFieldValueState(CRF_Document* document, const vx_wstring& fullName,
+                                     const vx_wstring& value, int handwriting,
+                                     const vx_string& pdfDate, const vx_wstring& reason,
+                                     const vx_wstring& userID, const vx_wstring& userName,
+                                     const vx_wstring& valueParams) = 0;
+};
+
 class CRF_Document : public CRF_Undo {
  public:
   CRF_Document(CRF_Reader* reader, int design = 0);
@@ -909,6 +922,49 @@ class CRF_Document : public CRF_Undo {
   // auto-save copy) to the document's list.
   void ImportAutoSaveModifiedData();
 
+  // Appends the records of a JSON file (an array of record objects) to the
+  // list without merging; the document is modified when any came. How many.
+  int ImportModifiedData(const wchar_t* path);
+  void SetFieldValueStateHook(IRF_FieldValueStateHook* hook) { m_pFieldValueStateHook = hook; }
+
+  // Local auto-save copies of a document from the server, kept in the
+  // folder of its file id (from the file parameters the application holds
+  // for its URL). Writes a copy with its records and their JSON side file
+  // and lists it in the store, with "file_params.json" when the folder is
+  // new; false with nothing left behind when any of it fails.
+  bool AddAutoSaveRecord();
+  // The path of the named copy in the document's folder and, in
+  // `jsonPath`, its side file; empty for a name that is not a plain file
+  // name or a document without a file id.
+  QString GetAutoSaveFilePath(const QString& fileName, QString& jsonPath) const;
+  // The copies as a compact JSON array of {"file_name", "file_size"},
+  // oldest first; "[]" when there are none.
+  QString GetAutoSaveList() const;
+  // Deletes the records and copies of the file with that URL.
+  static bool ClearAutoSaveRecords(const wchar_t* fileURL);
+
+  // Fields the form's checks marked as queried, with their tip messages.
+  void AddQueryField(const wchar_t* fullName, int highlight);
+  int IsFieldQueried(const wchar_t* fullName) const;
+  int IsFieldQueriedHighlight(const wchar_t* fullName) const;
+  void ClearQueryFields();
+  // Adds the text unless the key's list holds it already.
+  void AddTipMessage(const QString& key, const QString& text);
+  void SetTipMessageList(const QString& key, const QStringList& tips);
+  // Empty while the reader's query switch is off.
+  QStringList GetTipMessageList(const QString& key) const;
+  void ClearTipMessages();
+
+  // Signature fields added while the document is open.
+  void AddAddedSignatureFields(const QStringList& names);
+  void AddAddedSignatureField(const wchar_t* fullName);
+  int IsAddedSignatureField(const wchar_t* fullName) const;
+  void RemoveAddedSignatureField(const wchar_t* fullName);
+  QStringList GetAddedSignatureFields() const { return m_AddedSignatureFields; }
+  // The Contents of that signature value dictionary as upper-case hex;
+  // empty when the object is no dictionary.
+  vx_string GetSignature(uint32_t objnum) const;
+
   // Fires a page event through the reader.
   void FireEvent(const QString& event, const QStringList& arguments = QStringList());
 
@@ -924,6 +980,8 @@ class CRF_Document : public CRF_Undo {
   int m_bUploadNeeded;
   int m_bDesign;
   int m_bControlSelection;
+  // The MD5 of the file as the server holds it.
+  vx_wstring m_wsFileMD5;
 
  private:
   CRF_Document(const CRF_Document&) = delete;
@@ -978,6 +1036,10 @@ class CRF_Document : public CRF_Undo {
   vx_array_tmpl<IRF_AnnotHandler*> m_RetiredAnnotHandlers;
   CRF_ModifyRecords* m_pModifyRecords;
   int m_bSignedVersion;
+  IRF_FieldValueStateHook* m_pFieldValueStateHook;
+  QMap<QString, int> m_QueryFields;  // highlight per field
+  QMap<QString, QStringList> m_TipMessages;
+  QStringList m_AddedSignatureFields;
 };
 
 // The ModRecords streams of an Info dictionary as one XML text, the values

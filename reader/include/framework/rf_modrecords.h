@@ -149,6 +149,13 @@ class CRF_ModifyRecords {
   // name at its last remaining record.
   void RemoveRecords(const vx_array_tmpl<CRF_ModifyRecord*>& records);
 
+  // Appends the record objects of a JSON array, never merging: each name
+  // then finds its newest import. Text that is not an array adds nothing;
+  // elements that are not objects are passed over. How many were added.
+  int ImportModifiedData(const char* data, size_t size);
+  // The records as the JSON array ImportModifiedData reads back.
+  vx_string ExportModifiedData() const;
+
   // Writes one version into the document's ModRecords streams: the array
   // length before it, or -1 when nothing was written. Without
   // `allVersions` only signature versions and their signature records are

@@ -1,6 +1,7 @@
 // Field-change records: merging and cancelling, kinds, keep-all, dates,
 // automatic filling, and the parameters from JSON or the reader.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <memory>
 #include <string>
@@ -588,6 +589,95 @@ TEST(ModRecordsStreams, ReadersTable) {
   ASSERT_EQ(1u, extras.size());
   EXPECT_EQ(L"7", extras.at("site"));
   EXPECT_EQ(1, list->GetAt(0)->m_nOldVoid);
+}
+
+// Records from JSON: the cases a page or a side file may send, each
+// imported into an empty list.
+TEST(ModifyRecordsJson, ImportTable) {
+  const struct {
+    const char* json;
+    int added;
+    const char* name;  // of the last record
+    int newNA, oldNA, autoFill;
+    const char* extra;  // "key=value" of the last record, or ""
+  } cases[] = {
+      {"[{\"name\": \"AGE\", \"new_na\": true, \"old_na\": \"0\"}]", 1, "AGE", 1, 0, 0, ""},
+      {"[{\"name\": \"A\", \"auto_fill\": 2.9, \"old_na\": \"12abc\"}]", 1, "A", 0, 1, 1, ""},
+      {"[{\"name\": \"A\", \"site\": 2}]", 1, "A", 0, 0, 0, "site=2"},
+      {"[{\"name\": \"A\", \"file_action\": 3, \"w\": 1.5}]", 1, "A", 0, 0, 0, "file_action=3"},
+      {"[{\"name\": \"A\", \"nested\": {\"x\": 1}, \"list\": [1]}]", 1, "A", 0, 0, 0, ""},
+      {"[1, \"x\", null, {\"name\": \"B\"}] // comment", 1, "B", 0, 0, 0, ""},
+      {"{\"name\": \"A\"}", 0, "", 0, 0, 0, ""},
+      {"[{\"name\": \"A\"", 0, "", 0, 0, 0, ""},
+      {"", 0, "", 0, 0, 0, ""},
+      {"null", 0, "", 0, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    CRF_ModifyRecords list;
+    EXPECT_EQ(c.added, list.ImportModifiedData(c.json, strlen(c.json)));
+    ASSERT_EQ(c.added, list.GetCount());
+    if (!c.added) continue;
+    CRF_ModifyRecord* r = list.GetAt(list.GetCount() - 1);
+    EXPECT_EQ(vx_wstring::FromUTF8(c.name), r->m_wsName);
+    EXPECT_EQ(c.newNA, r->m_nNewNA);
+    EXPECT_EQ(c.oldNA, r->m_nOldNA);
+    EXPECT_EQ(c.autoFill, r->m_nAutoFill);
+    EXPECT_TRUE(r->m_wsOldVal.IsEmpty());
+    EXPECT_EQ(0, r->m_nFileAction);
+    std::string extra = c.extra;
+    if (extra.empty()) {
+      for (const auto& e : r->m_ExtraAttrs) EXPECT_NE("nested", e.first);
+      continue;
+    }
+    std::string key = extra.substr(0, extra.find('='));
+    ASSERT_TRUE(r->m_ExtraAttrs.count(key));
+    EXPECT_EQ(vx_wstring::FromUTF8(extra.substr(key.size() + 1).c_str()), r->m_ExtraAttrs.at(key));
+  }
+}
+
+// Imports never merge, and what the list exports imports back unchanged.
+TEST(ModifyRecordsJson, ExportImportRoundTrip) {
+  const char* twice =
+      "[{\"name\": \"A\", \"new_val\": \"1\"}, {\"name\": \"A\", \"new_val\": \"2\"}]";
+  CRF_ModifyRecords list;
+  ASSERT_EQ(2, list.ImportModifiedData(twice, strlen(twice)));
+  ASSERT_EQ(2, list.GetCount());
+  EXPECT_EQ(L"2", list.GetModifyRecord(L"A")->m_wsNewVal);
+
+  CRF_ModifyRecords source(true);
+  RF_ModifyParams params;
+  params.m_wsUserID = L"u7";
+  params.m_ExtraAttrs["site"] = L"K\u00f6ln";
+  source.AddModifyRecord(params, "2026-01-02 03:04:05+01:00", L"id-1", 1, L"VISIT.DATE", L"alt",
+                         L"", 0, 0, 0, L"2026-01-02 \u2713", 1, 0, 1);
+  source.AddSignatureModifyRecord(params, "2026-01-02 03:04:06+01:00", L"id-2", 2, 0, 1, L"SIG",
+                                  L"", 0, L"", 0, 0, 0, L"x", 0, 0, 0, L"SIG", L"Dr. A",
+                                  "D:20260102", L"A,B", "{\"v\":1}", "0A", "BEEF");
+  vx_string text = source.ExportModifiedData();
+  CRF_ModifyRecords back;
+  ASSERT_EQ(2, back.ImportModifiedData(text.c_str(), (size_t)text.GetLength()));
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(i);
+    const CRF_ModifyRecord& a = *source.GetAt(i);
+    const CRF_ModifyRecord& b = *back.GetAt(i);
+    EXPECT_EQ(a.m_wsID, b.m_wsID);
+    EXPECT_EQ(a.m_wsName, b.m_wsName);
+    EXPECT_EQ(a.m_wsAltName, b.m_wsAltName);
+    EXPECT_EQ(a.m_wsNewVal, b.m_wsNewVal);
+    EXPECT_EQ(a.m_nNewNA, b.m_nNewNA);
+    EXPECT_EQ(a.m_nNewHW, b.m_nNewHW);
+    EXPECT_EQ(a.m_nAutoFill, b.m_nAutoFill);
+    EXPECT_EQ(a.m_wsUserID, b.m_wsUserID);
+    EXPECT_EQ(a.m_nSigned, b.m_nSigned);
+    EXPECT_EQ(a.m_wsSigner, b.m_wsSigner);
+    EXPECT_EQ(a.m_wsLockFields, b.m_wsLockFields);
+    EXPECT_STREQ(a.m_sVersionJson.c_str(), b.m_sVersionJson.c_str());
+    EXPECT_STREQ(a.m_sSignature.c_str(), b.m_sSignature.c_str());
+    EXPECT_STREQ(a.m_sCreateDate.c_str(), b.m_sCreateDate.c_str());
+    EXPECT_STREQ(a.GetModifyType().c_str(), b.GetModifyType().c_str());
+    EXPECT_EQ(a.m_ExtraAttrs, b.m_ExtraAttrs);
+  }
 }
 
 }  // namespace
