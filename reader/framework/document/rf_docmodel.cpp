@@ -169,6 +169,9 @@ CRF_Document* CRF_Document::OpenOwnedBytes(CRF_Reader* reader, unsigned char* da
     return nullptr;
   }
   pdf_parser* parser = new pdf_parser;
+  // The parent's password is long wiped; an encrypted version opens with
+  // the file key the parent derived from it.
+  if (parent && parent->m_pParser) parser->UseFileKeyOf(parent->m_pParser);
   int result = parser->StartParse(input, 0, 1);
   if (result != PDFPARSE_ERROR_SUCCESS) {
     RF_Log(RF_LOG_READER, "A version of the document does not open (error %d)", result);

@@ -68,6 +68,27 @@ pdf_parser::pdf_parser()
 pdf_parser::~pdf_parser() {
   CloseParser(0);
   WipePassword();
+  DropFileKeySource();
+}
+
+void pdf_parser::DropFileKeySource() {
+  delete m_pFileKeySource;
+  m_pFileKeySource = nullptr;
+  if (m_pFileKeyEncrypt) m_pFileKeyEncrypt->Destroy();
+  m_pFileKeyEncrypt = nullptr;
+  m_FileKeyID = vx_string();
+}
+
+VX_BOOL pdf_parser::UseFileKeyOf(pdf_parser* source) {
+  DropFileKeySource();
+  pdf_dictionary* dict = source ? source->GetEncryptDict() : nullptr;
+  if (!dict || !source->GetSecurityHandler()) return FALSE;
+  m_pFileKeySource = PDF_CreateKeyedSecurityHandler(source->GetSecurityHandler());
+  if (!m_pFileKeySource) return FALSE;
+  m_pFileKeyEncrypt = dict->Clone(TRUE);
+  pdf_array* id = source->GetIDArray();
+  m_FileKeyID = id ? id->GetString(0) : vx_string();
+  return m_pFileKeyEncrypt != nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -163,6 +184,8 @@ int pdf_parser::StartParse(const unsigned char* data, unsigned size, int reparse
 
 int pdf_parser::StartParse(vxi_stream_reader* input, int reparse, int owns_input) {
   int result = StartParseInternal(input, reparse, owns_input);
+  // A borrowed key serves one parse; the handler made from it keeps it.
+  DropFileKeySource();
   // Whatever the outcome, the password has served once the handler has
   // checked it: keep it only where a wrong password may be corrected by
   // the caller (the password and handler failures).
@@ -769,7 +792,17 @@ int pdf_parser::SetEncryptHandler() {
   vx_string filter = dict->GetString("Filter");
   pdf_securityhandler* handler = nullptr;
   int failure = PDFPARSE_ERROR_HANDLER;
-  if (filter == "Standard") {
+  if (m_pFileKeySource) {
+    // Another revision's key fits only the same encryption; revisions 2 to
+    // 4 also derive it from the first file identifier.
+    pdf_array* id = GetIDArray();
+    bool same =
+        m_pFileKeyEncrypt && m_pFileKeyEncrypt->IsIdentical(dict) &&
+        (dict->GetInteger("R") >= 5 || (id ? id->GetString(0) : vx_string()) == m_FileKeyID);
+    if (!same) return PDFPARSE_ERROR_PASSWORD;
+    handler = PDF_CreateKeyedSecurityHandler(m_pFileKeySource);
+    failure = PDFPARSE_ERROR_PASSWORD;
+  } else if (filter == "Standard") {
     handler = PDF_CreateStandardSecurityHandler();
     failure = PDFPARSE_ERROR_PASSWORD;
   } else if (filter == "Adobe.PubSec") {

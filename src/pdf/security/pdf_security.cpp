@@ -599,6 +599,53 @@ pdf_crypthandler* pdf_securityhandler_pubkey::CreateCryptoHandler() {
   return new pdf_crypthandler_general;
 }
 
+namespace {
+
+class pdf_securityhandler_keyed : public pdf_securityhandler {
+ public:
+  pdf_securityhandler_keyed(int cipher, const unsigned char* key, int key_len, uint32_t permissions,
+                            VX_BOOL owner, VX_BOOL metadata)
+      : m_Cipher(cipher),
+        m_KeyLen(key_len),
+        m_Permissions(permissions),
+        m_bOwner(owner),
+        m_bMetadata(metadata) {
+    memset(m_EncryptKey, 0, sizeof(m_EncryptKey));
+    if (key_len > 0) memcpy(m_EncryptKey, key, (size_t)key_len);
+  }
+  ~pdf_securityhandler_keyed() override { PDF_WipeSecret(m_EncryptKey, sizeof(m_EncryptKey)); }
+  VX_BOOL OnInit(pdf_parser*, pdf_dictionary*) override { return TRUE; }
+  uint32_t GetPermissions() override { return m_Permissions; }
+  VX_BOOL IsOwner() override { return m_bOwner; }
+  VX_BOOL GetCryptInfo(int& cipher, const unsigned char*& key, int& key_len) override {
+    cipher = m_Cipher;
+    key = m_EncryptKey;
+    key_len = m_KeyLen;
+    return TRUE;
+  }
+  VX_BOOL IsMetadataEncrypted() override { return m_bMetadata; }
+  pdf_crypthandler* CreateCryptoHandler() override { return new pdf_crypthandler_general; }
+
+ private:
+  int m_Cipher;
+  int m_KeyLen;
+  uint32_t m_Permissions;
+  VX_BOOL m_bOwner;
+  VX_BOOL m_bMetadata;
+  unsigned char m_EncryptKey[32];
+};
+
+}  // namespace
+
+pdf_securityhandler* PDF_CreateKeyedSecurityHandler(pdf_securityhandler* source) {
+  int cipher = 0, key_len = 0;
+  const unsigned char* key = nullptr;
+  if (!source || !source->GetCryptInfo(cipher, key, key_len)) return nullptr;
+  if (key_len < 0 || key_len > 32 || (key_len > 0 && !key)) return nullptr;
+  return new pdf_securityhandler_keyed(cipher, key, key_len, source->GetPermissions(),
+                                       source->IsOwner(), source->IsMetadataEncrypted());
+}
+
 pdf_securityhandler* PDF_CreateStandardSecurityHandler() {
   return new pdf_securityhandler_standard;
 }

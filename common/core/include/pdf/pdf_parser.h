@@ -142,6 +142,12 @@ class pdf_parser : public vx_object {
   void SetPassword(const char* password);
   void SetPassword(const vx_stringc& password);
   const vx_string& GetPassword() const { return m_Password; }
+  // For an earlier revision of a file `source` has open: the next parse
+  // decrypts with the file key the source holds, needing no password. A
+  // file whose encryption differs (dictionary, or the first file identifier
+  // the key was derived from) fails that parse with PDFPARSE_ERROR_PASSWORD.
+  // FALSE when the source is not encrypted.
+  VX_BOOL UseFileKeyOf(pdf_parser* source);
 
   VX_BOOL LoadAllCrossRefV4(int offset);
   VX_BOOL LoadAllCrossRefV5(int offset);
@@ -235,6 +241,7 @@ class pdf_parser : public vx_object {
   void SetObjectEntry(uint32_t objnum, int offset, uint8_t type);
   VX_BOOL GrowArrays(uint32_t size);
   void WipePassword();
+  void DropFileKeySource();
   void CheckMetadataExemption();
   VX_BOOL ReadObjStmHeader(pdf_stream_acc* acc, uint32_t objnum, int& start, int& end);
   pdf_dictionary* FindCatalogByScan();
@@ -260,6 +267,10 @@ class pdf_parser : public vx_object {
   // Handlers kept across a re-parse once the password is wiped.
   pdf_securityhandler* m_pKeptSecurityHandler;
   pdf_crypthandler* m_pKeptCryptHandler;
+  // What UseFileKeyOf took from its source, for the next parse only.
+  pdf_securityhandler* m_pFileKeySource = nullptr;
+  pdf_object* m_pFileKeyEncrypt = nullptr;
+  vx_string m_FileKeyID;
   pdf_dictionary* m_pKeptEncryptDict;
   vx_array_tmpl<pdf_dictionary*> m_RetiredTrailers;
 };

@@ -135,6 +135,10 @@ void CalcEncryptKey(pdf_dictionary* encrypt_dict, const unsigned char* password,
 void PDF_AES256_Hash(int revision, const unsigned char* password, uint32_t pass_len,
                      const unsigned char* salt, const unsigned char* udata, unsigned char out[32]);
 
+// A handler over the file key another handler already holds (an earlier
+// revision of an open file): it checks no password, so none has to be kept.
+// Null when the source has no key to give.
+pdf_securityhandler* PDF_CreateKeyedSecurityHandler(pdf_securityhandler* source);
 pdf_securityhandler* PDF_CreateStandardSecurityHandler();
 pdf_securityhandler* PDF_CreatePubKeyHandler(void* unused);
 VX_BOOL PDF_PubKeyVerify(const unsigned char* data, uint32_t size, unsigned char* out,

@@ -173,4 +173,63 @@ TEST(DocumentVersions, SigningTruthTable) {
   }
 }
 
+// Encrypted files: versions open with the key the parent derived, since
+// its password was wiped once the file opened. Another file's key, or no
+// key at all, opens nothing.
+TEST(DocumentVersions, EncryptedParentsOpenTheirVersions) {
+  VX_REQUIRE_TOOL("qpdf");
+  const struct {
+    const char* title;
+    const char* args;
+  } ciphers[] = {{"RC4 40", "40"}, {"AES 128", "128 --use-aes=y"}, {"AES 256", "256"}};
+  for (const auto& c : ciphers) {
+    SCOPED_TRACE(c.title);
+    std::string plain = docfix::WriteDoc("versions_enc_plain.pdf", {""}, {});
+    std::string path = vxtest::ScratchDir() + "/versions_enc.pdf";
+    std::string other = vxtest::ScratchDir() + "/versions_enc_other.pdf";
+    for (const std::string* out : {&path, &other}) {
+      ASSERT_EQ(0, vxtest::RunCommand("qpdf --allow-weak-crypto --encrypt u1 o1 " +
+                                      std::string(c.args) + " -- " + vxtest::ShellQuote(plain) +
+                                      " " + vxtest::ShellQuote(*out)));
+    }
+    uint32_t firstLength = (uint32_t)Read(path).size();
+    docfix::test_reader reader;
+    {
+      CRF_Document* doc = CRF_Document::ParseFile(&reader, W(path).c_str(), RF_OPEN_LOCAL, "u1");
+      ASSERT_NE(doc, nullptr);
+      ASSERT_NE(doc->GetPage(0)->AddAnnot("Square", pdf_rect(1, 2, 1, 2)), nullptr);
+      ASSERT_TRUE(doc->Save(nullptr, 0));
+      CRF_Document::CloseDocument(&reader, doc);
+    }
+    std::string check;
+    EXPECT_EQ(0, vxtest::RunCommand(
+                     "qpdf --password=u1 --check " + vxtest::ShellQuote(path) + " 2>&1", &check))
+        << check;
+    CRF_Document* doc = CRF_Document::ParseFile(&reader, W(path).c_str(), RF_OPEN_LOCAL, "u1");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->GetParser()->GetPassword().IsEmpty());
+    CRF_Document* version = CRF_Document::ParseSignedVersion(&reader, doc, firstLength);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(doc->GetPermissions() & ~0x528u, version->GetPermissions());
+    version->GetPage(0)->LoadAnnots();
+    EXPECT_EQ(0, version->GetPage(0)->CountAnnots());
+    CRF_Document::CloseDocument(&reader, version);
+    CRF_Document* copy = CRF_Document::ParseCopyedVersion(&reader, doc);
+    ASSERT_NE(copy, nullptr);
+    copy->GetPage(0)->LoadAnnots();
+    EXPECT_EQ(1, copy->GetPage(0)->CountAnnots());
+    CRF_Document::CloseDocument(&reader, copy);
+
+    // The same bytes without the key, and another file with this key.
+    std::string first = Read(path).substr(0, firstLength);
+    pdf_parser bare;
+    EXPECT_EQ(PDFPARSE_ERROR_PASSWORD,
+              bare.StartParse((const unsigned char*)first.data(), (unsigned)first.size()));
+    pdf_parser foreign;
+    ASSERT_TRUE(foreign.UseFileKeyOf(doc->GetParser()));
+    EXPECT_EQ(PDFPARSE_ERROR_PASSWORD, foreign.StartParse(W(other).c_str()));
+    CRF_Document::CloseDocument(&reader, doc);
+  }
+}
+
 }  // namespace
