@@ -503,7 +503,7 @@ pdf_dictionary* pdf_interactive_form::GetInternalField(unsigned int index,
 }
 
 void pdf_interactive_form::FixPageFields(const pdf_dictionary* page) {
-  VX_ASSERT(page);
+  // A damaged page tree gives no page: nothing to fix.
   if (!page) return;
   pdf_array* annots = page->GetArray("Annots");
   for (int i = 0; annots && i < annots->GetCount(); i++) {

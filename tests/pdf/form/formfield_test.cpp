@@ -640,6 +640,8 @@ TEST(FormPages, InternalFieldsAndPageWidgets) {
   EXPECT_EQ(form.CountPageControls(page), 1);
   EXPECT_EQ(U8(form.GetPageControl(page, 0)->GetField()->GetFullName()), "lost");
   form.FixPageFields(page);
+  // No page (as a damaged page tree gives for a missing one): nothing to do.
+  form.FixPageFields(o.doc()->GetPage(5));
   EXPECT_EQ(form.CountControls(), 1);
   EXPECT_EQ(form.CountFields(), 4);
 }
