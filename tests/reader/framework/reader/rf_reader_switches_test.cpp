@@ -49,13 +49,15 @@ TEST(ReaderSwitches, ResetGivesTheDefaults) {
   reader.m_bCopy = 0;
   reader.SetFrozenFields(QStringLiteral(R"(["A"])"));
   reader.SetGlobalDictConfig(new CRF_DictConfig());
-  int clears = reader.GetDataSpecConfig()->CountClears();
+  reader.GetDataSpecConfig()->CheckAddDataSpec(nullptr, L"AGE")->m_Name = L"AGE";
+  reader.GetDataSpecConfig()->m_InitializeScript = L"init();";
   reader.Reset();
   EXPECT_EQ(1, reader.m_bCopy);
   EXPECT_EQ(1, reader.IsVisibleSeal(L"other"));
   EXPECT_EQ(QString(), reader.GetFrozenFields());
   EXPECT_EQ(0, CRF_DictConfig::CountLive());
-  EXPECT_EQ(clears + 1, reader.GetDataSpecConfig()->CountClears());
+  EXPECT_EQ(nullptr, reader.GetDataSpecConfig()->GetDataSpec(L"AGE"));
+  EXPECT_TRUE(reader.GetDataSpecConfig()->m_InitializeScript.IsEmpty());
   EXPECT_EQ(vx_wstring(L"u1"), reader.MR_GetUserID());
 }
 
