@@ -1,5 +1,8 @@
 // The blocking calls of CRF_Network: waits with time-outs, and the server
 // calls built on them.
+#include <json/reader.h>
+#include <json/writer.h>
+
 #include <memory>
 
 #include <QCoreApplication>
@@ -21,8 +24,11 @@
 
 #include "framework/rf_app.h"
 #include "framework/rf_convert.h"
+#include "framework/rf_dataspec.h"
+#include "framework/rf_formconfig.h"
 #include "framework/rf_log.h"
 #include "framework/rf_network.h"
+#include "framework/rf_reader.h"
 #include "pdf/pdf_datetime.h"
 #include "rf_network_support.h"
 
@@ -346,4 +352,115 @@ QSet<QString> CRF_Network::GetMarkList(CRF_Reader* reader, const wchar_t* url) {
     if (!name.isEmpty()) names.insert(name);
   }
   return names;
+}
+
+namespace {
+
+// Runs `apply` on the reader's GUI thread: at once when already there,
+// else queued behind what the worker posted before (it runs when the GUI
+// thread next looks at its events, and not at all once the reader is gone).
+template <class Apply>
+void OnGuiThread(CRF_Reader* reader, Apply apply) {
+  QObject* context = reader->GetGuiContext();
+  if (!context || context->thread() == QThread::currentThread()) {
+    apply();
+    return;
+  }
+  QMetaObject::invokeMethod(context, apply, Qt::QueuedConnection);
+}
+
+// The members of a server answer as jsoncpp values (large integers keep
+// their digits).
+bool JsonSuccess(const QByteArray& body, Json::Value& root) {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  builder["allowSpecialFloats"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  if (!reader->parse(body.constData(), body.constData() + body.size(), &root, &errors))
+    return false;
+  if (!root.isObject()) return false;
+  const Json::Value* status = root.find("status", "status" + 6);
+  return status && status->isString() && status->asString() == "success";
+}
+
+QString Compact(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return QString::fromStdString(Json::writeString(builder, value));
+}
+
+}  // namespace
+
+int CRF_Network::UpdateDataSpec(CRF_Reader* reader, const wchar_t* url) {
+  QString text = UrlText(url);
+  CRF_App* app = CRF_App::Get();
+  if (!reader || text.isEmpty() || !app || !app->GetNetworkAccessManager()) return 0;
+  Request request;
+  request.manager = app->GetNetworkAccessManager();
+  request.url = QUrl(text);
+  request.timeoutMs = app->m_nNetworkTimeout;
+  request.logName = "UpdateDataSpec";
+  QByteArray body;
+  if (!Perform(request, body) || body.isEmpty()) return 0;
+  // Checked here, so that a worker learns the outcome before the GUI thread
+  // applies the document.
+  QJsonParseError error;
+  QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) return 0;
+  OnGuiThread(reader, [reader, body] { CRF_DataSpecConfig::UpdateFromJson(reader, body); });
+  return 1;
+}
+
+bool CRF_Network::UpdateGlobalVarSet(QThread* thread, QNetworkAccessManager* manager,
+                                     CRF_Reader* reader, const wchar_t* url) {
+  QString text = UrlText(url);
+  if (!reader || text.isEmpty() || !CRF_App::Get()) return false;
+  Request request;
+  request.thread = thread;
+  request.manager = manager;
+  request.url = QUrl(text);
+  request.timeoutMs = NetworkTimeout();
+  request.logName = "UpdateGlobalVarSet";
+  QByteArray body;
+  Json::Value root;
+  if (!Perform(request, body) || !JsonSuccess(body, root)) return false;
+  struct Member {
+    const char* key;
+    bool wantObject;
+    void (CRF_Reader::*set)(const QString&);
+  };
+  static const Member kMembers[] = {
+      {"global_data", true, &CRF_Reader::SetGlobalDataJson},
+      {"subject_data", false, &CRF_Reader::SetSubjectDataJson},
+      {"sas_data", true, &CRF_Reader::SetSASDataJson},
+  };
+  QList<QPair<void (CRF_Reader::*)(const QString&), QString>> updates;
+  for (const Member& member : kMembers) {
+    const Json::Value* value = root.find(member.key, member.key + strlen(member.key));
+    if (!value || (member.wantObject ? !value->isObject() : !value->isArray())) continue;
+    updates.append(qMakePair(member.set, Compact(*value)));
+  }
+  OnGuiThread(reader, [reader, updates] {
+    for (const auto& update : updates) (reader->*update.first)(update.second);
+  });
+  return true;
+}
+
+CRF_DictConfig* CRF_Network::LoadFromURL(QThread* thread, CRF_Reader* reader, const wchar_t* url) {
+  QString text = UrlText(url);
+  if (!reader || text.isEmpty() || !CRF_App::Get()) return nullptr;
+  Request request;
+  request.thread = thread;
+  request.url = QUrl(text);
+  request.timeoutMs = NetworkTimeout();
+  request.logName = "CRF_DictConfig::LoadFromURL";
+  QByteArray body;
+  QJsonObject object;
+  if (!Perform(request, body) || !SuccessObject(body, object)) return nullptr;
+  QJsonValue list = object.value(QStringLiteral("dictionary_list"));
+  if (!list.isArray()) return nullptr;
+  QByteArray json = QJsonDocument(list.toArray()).toJson(QJsonDocument::Compact);
+  return CRF_DictConfig::CreateFromJson(json.constData(), json.size());
 }

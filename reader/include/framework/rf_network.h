@@ -22,6 +22,7 @@
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
 
+class CRF_DictConfig;
 class CRF_Reader;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -131,6 +132,23 @@ class CRF_Network : public QObject {
   // {"status":"success"} with "mark_list" (names in "field") or else
   // "qrr_list" (names in "name"); empty names are skipped.
   static QSet<QString> GetMarkList(CRF_Reader* reader, const wchar_t* url);
+
+  // Downloads the data-specification document and applies it to the
+  // reader's configuration (on the GUI thread). 1 when a JSON object
+  // arrived with HTTP 200 and was applied; 0 for an empty URL, a failed
+  // transfer, another status, an empty body or no JSON object, and the
+  // configuration is then unchanged.
+  static int UpdateDataSpec(CRF_Reader* reader, const wchar_t* url);
+  // {"status":"success", "global_data": {...}, "subject_data": [...],
+  // "sas_data": {...}}: each member present with that type goes to the
+  // reader as compact JSON text (others are skipped). A worker thread only
+  // downloads; the reader's data change on the GUI thread. True when the
+  // answer was a success.
+  static bool UpdateGlobalVarSet(QThread* thread, QNetworkAccessManager* manager,
+                                 CRF_Reader* reader, const wchar_t* url);
+  // {"status":"success", "dictionary_list": [...]}: a new dictionary
+  // configuration of the list, owned by the caller; null otherwise.
+  static CRF_DictConfig* LoadFromURL(QThread* thread, CRF_Reader* reader, const wchar_t* url);
 
   // ---- set by the caller before starting
 

@@ -245,6 +245,9 @@ class CRF_Reader : public IRF_ModifyRecordAppProvider {
   CRF_UIMgr* GetUIMgr();
   CRF_SealStore* GetSealStore();
   CRF_DataSpecConfig* GetDataSpecConfig() const { return m_pDataSpecConfig; }
+  // An object on the GUI thread that lives as long as the reader: calls
+  // from workers that change the reader's state are queued to it.
+  QObject* GetGuiContext() const { return m_pGuiContext; }
   QWidget* GetMainWidget() const { return m_pMainWidget; }
   void SetMainWidget(QWidget* widget) { m_pMainWidget = widget; }
   quint64 GetNativeWindowId() const { return m_nNativeWindowId; }
