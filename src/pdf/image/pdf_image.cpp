@@ -96,7 +96,7 @@ pdf_image_source* pdf_image::LoadDIBSource(pdf_image_source** mask, uint32_t* ma
 }
 
 pdf_image* pdf_image::Clone() {
-  if (m_pStream && m_pStream->GetObjNum()) return this;
+  if (m_bCached) return this;
   pdf_image* image = new pdf_image(m_pDocument);
   if (m_pStream) {
     pdf_object* copy = m_pStream->Clone();
@@ -113,7 +113,7 @@ pdf_image* pdf_image::Clone() {
 }
 
 void pdf_image::Release() {
-  if (m_pStream && m_pStream->GetObjNum()) return;
+  if (m_bCached) return;
   delete this;
 }
 
@@ -136,6 +136,7 @@ pdf_image* pdf_document::LoadImageF(pdf_object* obj) {
     return static_cast<pdf_image*>(found);
   pdf_image* image = new pdf_image(this);
   image->LoadImageF(stream, FALSE);
+  image->m_bCached = TRUE;
   data->m_ImageMap.SetAt(stream->GetIdentity(), image);
   return image;
 }

@@ -115,6 +115,33 @@ TEST_F(ImageTest, SharingCopyingAndTheCache) {
   copy->Release();
 }
 
+// A document without page data has no cache: an image over one of its
+// indirect streams belongs to the caller, and Release must free it (the
+// sanitizer build reports the leak otherwise).
+TEST(ImageCacheTest, IndirectImageWithoutPageDataIsFreedByRelease) {
+  pdf_document doc;  // no module context, so no page data
+  doc.CreateNewDoc();
+  ASSERT_EQ(doc.GetPageData(), nullptr);
+  pdf_object* dict =
+      pdftest::Parse("<< /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>");
+  ASSERT_TRUE(dict && dict->GetType() == PDFOBJ_DICTIONARY);
+  unsigned char* buf = (unsigned char*)VX_AllocMemory(1);
+  buf[0] = 'x';
+  pdf_stream* stream = new pdf_stream(buf, 1, static_cast<pdf_dictionary*>(dict));
+  ASSERT_NE(doc.AddIndirectObject(stream), 0u);
+  pdf_image* image = doc.LoadImageF(stream);
+  ASSERT_NE(image, nullptr);
+  pdf_image* second = doc.LoadImageF(stream);
+  EXPECT_NE(second, image);  // not shared: each caller owns its own
+  pdf_image* copy = image->Clone();
+  EXPECT_NE(copy, image);
+  EXPECT_NE(copy->GetStream(), stream);
+  EXPECT_EQ(copy->GetWidth(), 1);
+  image->Release();
+  second->Release();
+  copy->Release();
+}
+
 // ------------------------------------------------------------ writing
 
 // A w × h bitmap of `format` with a pattern of colours, alpha and bits.

@@ -60,11 +60,11 @@ class pdf_image {
   pdf_image_source* LoadDIBSource(pdf_image_source** mask = nullptr, uint32_t* matte = nullptr,
                                   VX_BOOL std_conversion = FALSE) const;
 
-  // The image itself when its stream is an indirect object (the document's
-  // cache shares it); otherwise a new image over a deep copy of the stream.
+  // The image itself when the document's cache holds it; otherwise a new
+  // image over a deep copy of the stream.
   pdf_image* Clone();
-  // Deletes an inline or direct image; an image over an indirect stream
-  // stays with the document's cache.
+  // Deletes the image unless the document's cache holds it (the cache frees
+  // its images with the page data).
   void Release();
 
   // Writes a bitmap into the image's stream: raw, or compressed by the
@@ -106,12 +106,15 @@ class pdf_image {
   void SetInlineDict(pdf_object* dict);
 
  private:
+  friend class pdf_document;
   friend class pdf_image_writer;
 
   pdf_stream* m_pStream;
   VX_BOOL m_bIsInline;
   // Set for inline images and for copies of direct streams made by Clone.
   VX_BOOL m_bOwnsStream;
+  // Set by the document's image cache, which owns the image from then on.
+  VX_BOOL m_bCached = FALSE;
   pdf_object* m_pInlineDict;
   int m_Height;
   int m_Width;
