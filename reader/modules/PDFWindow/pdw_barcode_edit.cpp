@@ -14,18 +14,7 @@
 
 bool CPDW_BarcodeEdit::Create(const pdf_rect& rect, IVXE_FontMap* font_map, unsigned colour,
                               void*) {
-  PDW_CREATEPARAM p;
-  p.rcRectWnd = rect;
-  p.dwFlags = PDWS_BACKGROUND | PDWS_VISIBLE;
-  p.sBackgroundColor = CPDW_Color();
-  p.nBorderStyle = PDW_BORDER_SOLID;
-  p.dwBorderWidth = 1;
-  p.sTextColor = CPDW_Color(PDW_COLORTYPE_RGB, (colour & 0xFF) / 255.0f,
-                            ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f);
-  p.nTransparency = 255;
-  p.fFontSize = 10.5f;
-  p.pFontMap = font_map;
-  CPDW_Wnd::Create(p);
+  CPDW_Wnd::Create(PDW_EditorCreateParam(rect, font_map, colour));
   return true;
 }
 
@@ -114,12 +103,7 @@ void CPDW_BarcodeEdit::RePosChildWnd() {
 }
 
 pdf_stream* CPDW_BarcodeEdit::NewForm(pdf_document* doc, bool indirect) {
-  pdf_dictionary* dict = new pdf_dictionary;
-  dict->SetAtName("Type", "XObject");
-  dict->SetAtName("Subtype", "Form");
-  dict->SetAt("Resources", new pdf_dictionary);
-  dict->SetAtRect("BBox", GetClientRect());
-  pdf_stream* stream = new pdf_stream(nullptr, 0, dict);
+  pdf_stream* stream = PDW_NewFormXObject(GetClientRect());
   if (indirect) doc->AddIndirectObject(stream);
   return stream;
 }

@@ -65,39 +65,14 @@ void CPDW_CBButton::DrawThisAppearance(vx_render_device* device, vx_matrix* matr
 // ---------------------------------------------------------------- drop-down list
 
 int CPDW_CBListBox::OnKeyDownWithExit(unsigned key, unsigned flags, int& exit) {
-  if (key < PDW_KEY_HOME || key > PDW_KEY_DOWN) return 0;
-  const int shift = PDW_IsShiftKeyPressed(flags);
-  const int control = PDW_IsControlKeyPressed(flags);
-  switch (key) {
-    case PDW_KEY_HOME:
-      m_pList->OnVK_HOME(shift, control);
-      break;
-    case PDW_KEY_END:
-      m_pList->OnVK_END(shift, control);
-      break;
-    case PDW_KEY_LEFT:
-      m_pList->OnVK_LEFT(shift, control);
-      break;
-    case PDW_KEY_UP:
-      m_pList->OnVK_UP(shift, control);
-      break;
-    case PDW_KEY_RIGHT:
-      m_pList->OnVK_RIGHT(shift, control);
-      break;
-    default:
-      m_pList->OnVK_DOWN(shift, control);
-      break;
-  }
+  if (!StepSelection(key, flags)) return 0;
   if (m_pComboBox) m_pComboBox->SetSelectText();
   OnNotifySelChanged(1, exit);
   return 1;
 }
 
 int CPDW_CBListBox::OnCharWithExit(unsigned ch, unsigned flags, int& exit) {
-  if (!m_pList->OnChar(static_cast<wchar_t>(ch), PDW_IsShiftKeyPressed(flags),
-                       PDW_IsControlKeyPressed(flags))) {
-    return 0;
-  }
+  if (!SelectByChar(ch, flags)) return 0;
   if (m_pComboBox) m_pComboBox->SetSelectText();
   OnNotifySelChanged(1, exit);
   return 1;
@@ -272,6 +247,15 @@ void CPDW_ComboBox::OnNotify(CPDW_Wnd* wnd, unsigned msg, long long wparam, long
   CPDW_Wnd::OnNotify(wnd, msg, wparam, lparam);
 }
 
+bool CPDW_ComboBox::ReportPopupStep(unsigned flags) {
+  if (!m_pFillerNotify) return true;
+  int exit = 0;
+  m_pFillerNotify->OnPopupPreOpen(GetAttachedData(), flags, exit);
+  if (exit) return false;
+  m_pFillerNotify->OnPopupPostOpen(GetAttachedData(), flags, exit);
+  return !exit;
+}
+
 // Stepping in the list, reported as the filler's pop-up opens and closes.
 int CPDW_ComboBox::OnKeyDown(unsigned key, unsigned flags) {
   if (!m_pEdit || !m_pList) return 0;
@@ -281,13 +265,8 @@ int CPDW_ComboBox::OnKeyDown(unsigned key, unsigned flags) {
     const int current = m_pList->GetCurSel();
     const bool can_move = down ? current < m_pList->GetCount() - 1 : current > 0;
     if (!can_move) return 1;
+    if (!ReportPopupStep(flags)) return 0;
     int exit = 0;
-    if (m_pFillerNotify) {
-      m_pFillerNotify->OnPopupPreOpen(GetAttachedData(), flags, exit);
-      if (exit) return 0;
-      m_pFillerNotify->OnPopupPostOpen(GetAttachedData(), flags, exit);
-      if (exit) return 0;
-    }
     m_pList->OnKeyDownWithExit(key, flags, exit);
     return exit ? 0 : 1;
   }
@@ -300,13 +279,8 @@ int CPDW_ComboBox::OnChar(unsigned ch, unsigned flags) {
     m_nSelect = -1;
     return m_pEdit->OnChar(ch, flags);
   }
+  if (!ReportPopupStep(flags)) return 0;
   int exit = 0;
-  if (m_pFillerNotify) {
-    m_pFillerNotify->OnPopupPreOpen(GetAttachedData(), flags, exit);
-    if (exit) return 0;
-    m_pFillerNotify->OnPopupPostOpen(GetAttachedData(), flags, exit);
-    if (exit) return 0;
-  }
   if (m_pList->OnCharWithExit(ch, flags, exit)) return exit ? 0 : 1;
   return 0;
 }

@@ -86,6 +86,9 @@ class CPDW_ComboBox : public CPDW_Wnd {
   // Back to the rectangle before opening, when the list has content.
   void CloseList();
   float ListContentHeight() const;
+  // A keyboard step in the closed list, reported to the filler as its
+  // pop-up opening and closing; false when the filler stops it.
+  bool ReportPopupStep(unsigned flags);
 
   CPDW_CBEdit* m_pEdit = nullptr;
   CPDW_CBButton* m_pButton = nullptr;

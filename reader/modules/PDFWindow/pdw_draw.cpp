@@ -2,6 +2,8 @@
 // render device, for widgets drawn on screen rather than into a stream.
 #include "PDFWindow/pdw_utils.h"
 
+#include <math.h>
+
 #include <string>
 #include <utility>
 
@@ -114,6 +116,21 @@ void CPDW_Utils::DrawStrokeLine(vx_render_device* device, const vx_matrix* matri
   vx_graph_state state;
   state.m_fWidth = width;
   device->DrawPath(&path, matrix, &state, 0, color, kFillEvenOdd);
+}
+
+void CPDW_Utils::DrawStretchedDIB(vx_render_device* device, const vx_matrix* matrix,
+                                  const pdf_rect& rect, const vx_dib_source* bitmap) {
+  float x0 = rect.left, y0 = rect.top, x1 = rect.right, y1 = rect.bottom;
+  if (matrix) {
+    matrix->TransformPoint(x0, y0);
+    matrix->TransformPoint(x1, y1);
+  }
+  const int left = static_cast<int>(floorf(fminf(x0, x1) + 0.5f));
+  const int top = static_cast<int>(floorf(fminf(y0, y1) + 0.5f));
+  const int width = static_cast<int>(floorf(fabsf(x1 - x0) + 0.5f));
+  const int height = static_cast<int>(floorf(fabsf(y1 - y0) + 0.5f));
+  if (width <= 0 || height <= 0) return;
+  device->StretchDIBits(bitmap, left, top, width, height);
 }
 
 void CPDW_Utils::DrawShadow(vx_render_device* device, const vx_matrix* matrix, int vertical,

@@ -344,17 +344,9 @@ int CPDW_EditCtrl::OnLButtonUp(const vx_gpoint& point, unsigned flags) {
 
 void CPDW_EditCtrl::IOnSetScrollInfoY(float plate_min, float plate_max, float content_min,
                                       float content_max, float small_step, float big_step) {
-  PDW_SCROLL_INFO info;
-  info.fContentMin = content_min;
-  info.fContentMax = content_max;
-  info.fPlateWidth = plate_max - plate_min;
-  info.fBigStep = big_step;
-  info.fSmallStep = small_step;
-  OnNotify(this, PNM_SETSCROLLINFO, SBT_VSCROLL, reinterpret_cast<long long>(&info));
-  // Compared in double so that the 0.0001 margin is not lost to rounding.
-  const double overflow = (static_cast<double>(content_max) - content_min) -
-                          (static_cast<double>(plate_max) - plate_min);
-  ShowVScrollBar(overflow >= 0.0001 ? 1 : 0);
+  const bool overflow =
+      NotifyVScrollInfo(plate_min, plate_max, content_min, content_max, small_step, big_step);
+  ShowVScrollBar(overflow ? 1 : 0);
 }
 
 void CPDW_EditCtrl::IOnSetScrollPosY(float y) {

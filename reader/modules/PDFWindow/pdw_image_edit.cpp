@@ -141,12 +141,7 @@ void CPDW_ImageEdit::GenerateContent(pdf_pageobjects* objects, pdf_document* doc
 pdf_stream* CPDW_ImageEdit::GenerateContentStream(pdf_document* doc, const vx_matrix&,
                                                   pdf_stream** out_image) {
   if (!doc) return nullptr;
-  pdf_dictionary* dict = new pdf_dictionary;
-  dict->SetAtName("Type", "XObject");
-  dict->SetAtName("Subtype", "Form");
-  dict->SetAt("Resources", new pdf_dictionary);
-  dict->SetAtRect("BBox", GetClientRect());
-  pdf_stream* stream = new pdf_stream(nullptr, 0, dict);
+  pdf_stream* stream = PDW_NewFormXObject(GetClientRect());
   doc->AddIndirectObject(stream);
   pdf_form form(doc, nullptr, stream);
   GenerateContent(&form, doc, out_image);
@@ -162,18 +157,7 @@ void CPDW_ImageEdit::GetThisAppearanceStream(vx_bytetext_buf& stream) {
 void CPDW_ImageEdit::DrawThisAppearance(vx_render_device* device, vx_matrix* matrix) {
   CPDW_Wnd::DrawThisAppearance(device, matrix);
   if (!m_pSource || !m_pDisplay) return;
-  pdf_rect r = GetImageRect();
-  float x0 = r.left, y0 = r.top, x1 = r.right, y1 = r.bottom;
-  if (matrix) {
-    matrix->TransformPoint(x0, y0);
-    matrix->TransformPoint(x1, y1);
-  }
-  const int left = static_cast<int>(floorf(fminf(x0, x1) + 0.5f));
-  const int top = static_cast<int>(floorf(fminf(y0, y1) + 0.5f));
-  const int width = static_cast<int>(floorf(fabsf(x1 - x0) + 0.5f));
-  const int height = static_cast<int>(floorf(fabsf(y1 - y0) + 0.5f));
-  if (width <= 0 || height <= 0) return;
-  device->StretchDIBits(m_pDisplay, left, top, width, height);
+  CPDW_Utils::DrawStretchedDIB(device, matrix, GetImageRect(), m_pDisplay);
 }
 
 bool CPDW_LabelEdit::Create(const PDW_CREATEPARAM& param, CPDW_Wnd* parent, const pdf_rect&) {
@@ -218,6 +202,31 @@ int CPDW_LabelEdit::CountLines() const {
     }
   }
   return lines;
+}
+
+PDW_CREATEPARAM PDW_EditorCreateParam(const pdf_rect& rect, IVXE_FontMap* font_map,
+                                      unsigned colour) {
+  PDW_CREATEPARAM p;
+  p.rcRectWnd = rect;
+  p.dwFlags = PDWS_BACKGROUND | PDWS_VISIBLE;
+  p.sBackgroundColor = CPDW_Color();
+  p.nBorderStyle = PDW_BORDER_SOLID;
+  p.dwBorderWidth = 1;
+  p.sTextColor = CPDW_Color(PDW_COLORTYPE_RGB, (colour & 0xFF) / 255.0f,
+                            ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f);
+  p.nTransparency = 255;
+  p.fFontSize = 10.5f;
+  p.pFontMap = font_map;
+  return p;
+}
+
+pdf_stream* PDW_NewFormXObject(const pdf_rect& bbox) {
+  pdf_dictionary* dict = new pdf_dictionary;
+  dict->SetAtName("Type", "XObject");
+  dict->SetAtName("Subtype", "Form");
+  dict->SetAt("Resources", new pdf_dictionary);
+  dict->SetAtRect("BBox", bbox);
+  return new pdf_stream(nullptr, 0, dict);
 }
 
 pdf_rect PDW_ComputeTextRect(IVXE_FontMap* font_map, const vx_wstring& text, float font_size,

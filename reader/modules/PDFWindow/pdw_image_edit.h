@@ -80,4 +80,14 @@ class CPDW_LabelEdit : public CPDW_Label {
 pdf_rect PDW_ComputeTextRect(IVXE_FontMap* font_map, const vx_wstring& text, float font_size,
                              const pdf_rect& plate);
 
+// The parameters of a top-level editor window (a code picture, a signature
+// preview): visible over rect with a transparent background and a 10.5-point
+// font; colour is packed with red in the low byte.
+PDW_CREATEPARAM PDW_EditorCreateParam(const pdf_rect& rect, IVXE_FontMap* font_map,
+                                      unsigned colour);
+
+// A new direct form XObject stream with Type, Subtype, empty Resources and
+// bbox, and no content yet.
+pdf_stream* PDW_NewFormXObject(const pdf_rect& bbox);
+
 #endif  // PDW_IMAGE_EDIT_H

@@ -73,18 +73,11 @@ pdf_rect CPDW_ListBox::GetListRect() const {
 
 void CPDW_ListBox::OnListScrollInfoY(float plate_min, float plate_max, float content_min,
                                      float content_max, float small_step, float big_step) {
-  PDW_SCROLL_INFO info;
-  info.fContentMin = content_min;
-  info.fContentMax = content_max;
-  info.fPlateWidth = plate_max - plate_min;
-  info.fBigStep = big_step;
-  info.fSmallStep = small_step;
-  OnNotify(this, PNM_SETSCROLLINFO, SBT_VSCROLL, reinterpret_cast<long long>(&info));
+  const bool overflow =
+      NotifyVScrollInfo(plate_min, plate_max, content_min, content_max, small_step, big_step);
+  const int visible = overflow ? 1 : 0;
   CPDW_ScrollBar* bar = GetVScrollBar();
   if (!bar) return;
-  const double overflow = (static_cast<double>(content_max) - content_min) -
-                          (static_cast<double>(plate_max) - plate_min);
-  const int visible = overflow >= 0.0001 ? 1 : 0;
   if (bar->IsVisible() != visible) {
     bar->SetVisible(visible);
     RePosChildWnd();
@@ -148,32 +141,41 @@ void CPDW_ListBox::OnNotifySelChanged(int key_down, int& exit) {
 
 // ---------------------------------------------------------------- keys and mouse
 
-int CPDW_ListBox::OnKeyDown(unsigned key, unsigned flags) {
-  CPDW_Wnd::OnKeyDown(key, flags);
+bool CPDW_ListBox::StepSelection(unsigned key, unsigned flags) {
   const int shift = PDW_IsShiftKeyPressed(flags);
   const int control = PDW_IsControlKeyPressed(flags);
   switch (key) {
     case PDW_KEY_HOME:
       m_pList->OnVK_HOME(shift, control);
-      break;
+      return true;
     case PDW_KEY_END:
       m_pList->OnVK_END(shift, control);
-      break;
+      return true;
     case PDW_KEY_LEFT:
       m_pList->OnVK_LEFT(shift, control);
-      break;
+      return true;
     case PDW_KEY_UP:
       m_pList->OnVK_UP(shift, control);
-      break;
+      return true;
     case PDW_KEY_RIGHT:
       m_pList->OnVK_RIGHT(shift, control);
-      break;
+      return true;
     case PDW_KEY_DOWN:
       m_pList->OnVK_DOWN(shift, control);
-      break;
+      return true;
     default:
-      return 0;
+      return false;
   }
+}
+
+bool CPDW_ListBox::SelectByChar(unsigned ch, unsigned flags) {
+  return m_pList->OnChar(static_cast<wchar_t>(ch), PDW_IsShiftKeyPressed(flags),
+                         PDW_IsControlKeyPressed(flags)) != 0;
+}
+
+int CPDW_ListBox::OnKeyDown(unsigned key, unsigned flags) {
+  CPDW_Wnd::OnKeyDown(key, flags);
+  if (!StepSelection(key, flags)) return 0;
   int exit = 0;
   OnNotifySelChanged(1, exit);
   return 1;
@@ -181,10 +183,7 @@ int CPDW_ListBox::OnKeyDown(unsigned key, unsigned flags) {
 
 int CPDW_ListBox::OnChar(unsigned ch, unsigned flags) {
   CPDW_Wnd::OnChar(ch, flags);
-  if (!m_pList->OnChar(static_cast<wchar_t>(ch), PDW_IsShiftKeyPressed(flags),
-                       PDW_IsControlKeyPressed(flags))) {
-    return 0;
-  }
+  if (!SelectByChar(ch, flags)) return 0;
   int exit = 0;
   OnNotifySelChanged(1, exit);
   return 1;

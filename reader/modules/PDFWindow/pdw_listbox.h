@@ -90,6 +90,11 @@ class CPDW_ListBox : public CPDW_Wnd {
   // The item's rectangle cut to where its text may show; false when the
   // item lies outside the plate.
   bool VisibleItemRect(int index, pdf_rect& rect, vx_gpoint& offset) const;
+  // Moves the caret and selection for an arrow, Home or End key; false
+  // for any other key.
+  bool StepSelection(unsigned key, unsigned flags);
+  // Type-ahead: false when ch moves nothing.
+  bool SelectByChar(unsigned ch, unsigned flags);
 
   IVXE_List* m_pList;
   CPDW_List_Notify* m_pListNotify = nullptr;

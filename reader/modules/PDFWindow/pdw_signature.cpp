@@ -1,7 +1,5 @@
 #include "PDFWindow/pdw_signature.h"
 
-#include <math.h>
-
 #include "PDFWindow/pdw_utils.h"
 #include "vx/vx_buffer.h"
 #include "vx/vx_dib.h"
@@ -24,20 +22,7 @@ void CPDW_Signature_Image::GetThisAppearanceStream(vx_bytetext_buf& stream) {
 void CPDW_Signature_Image::DrawThisAppearance(vx_render_device* device, vx_matrix* matrix) {
   CPDW_Image::DrawThisAppearance(device, matrix);
   if (!m_pImage) return;
-  const pdf_rect c = GetClientRect();
-  float x0 = c.left, y0 = c.top, x1 = c.right, y1 = c.bottom;
-  if (matrix) {
-    matrix->TransformPoint(x0, y0);
-    matrix->TransformPoint(x1, y1);
-  }
-  // The client rectangle as the device sees it, so a zoomed view stretches
-  // the picture with the page.
-  const int left = static_cast<int>(floorf(fminf(x0, x1) + 0.5f));
-  const int top = static_cast<int>(floorf(fminf(y0, y1) + 0.5f));
-  const int width = static_cast<int>(floorf(fabsf(x1 - x0) + 0.5f));
-  const int height = static_cast<int>(floorf(fabsf(y1 - y0) + 0.5f));
-  if (width <= 0 || height <= 0) return;
-  device->StretchDIBits(m_pImage, left, top, width, height);
+  CPDW_Utils::DrawStretchedDIB(device, matrix, GetClientRect(), m_pImage);
 }
 
 void CPDW_Signature::CreateChildWnd(const PDW_CREATEPARAM& param) {

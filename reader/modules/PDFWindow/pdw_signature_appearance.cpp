@@ -30,17 +30,7 @@ pdf_rect Box(float left, float bottom, float w, float h) {
 
 bool CPDW_SignatureAppearance::Create(const pdf_rect& rect, IVXE_FontMap* font_map, unsigned colour,
                                       void* native_view) {
-  PDW_CREATEPARAM p;
-  p.rcRectWnd = rect;
-  p.dwFlags = PDWS_BACKGROUND | PDWS_VISIBLE;
-  p.sBackgroundColor = CPDW_Color();
-  p.nBorderStyle = PDW_BORDER_SOLID;
-  p.dwBorderWidth = 1;
-  p.sTextColor = CPDW_Color(PDW_COLORTYPE_RGB, (colour & 0xFF) / 255.0f,
-                            ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f);
-  p.nTransparency = 255;
-  p.fFontSize = 10.5f;
-  p.pFontMap = font_map;
+  PDW_CREATEPARAM p = PDW_EditorCreateParam(rect, font_map, colour);
   p.hAttachedWnd = native_view;
   CPDW_Wnd::Create(p);
   return true;

@@ -14,6 +14,7 @@ class IVXE_Edit;
 class IVXE_FontMap;
 class pdf_icon_fit;
 class pdf_stream;
+class vx_dib_source;
 class vx_matrix;
 class vx_path;
 class vx_render_device;
@@ -184,6 +185,11 @@ class CPDW_Utils {
                              const pdf_rect& rect, unsigned color, float width);
   static void DrawStrokeLine(vx_render_device* device, const vx_matrix* matrix, const vx_gpoint& p1,
                              const vx_gpoint& p2, unsigned color, float width);
+  // The bitmap stretched over rect as the device sees it (rounded to whole
+  // pixels), so a zoomed view stretches the picture with the page; nothing
+  // for an empty rectangle.
+  static void DrawStretchedDIB(vx_render_device* device, const vx_matrix* matrix,
+                               const pdf_rect& rect, const vx_dib_source* bitmap);
   // Gray gradient of 1.5-wide lines, vertical first when both are asked.
   static void DrawShadow(vx_render_device* device, const vx_matrix* matrix, int vertical,
                          int horizontal, pdf_rect rect, int alpha, int start_gray, int end_gray);

@@ -236,6 +236,21 @@ void CPDW_Wnd::DestroyMsgControl() {
 
 void CPDW_Wnd::CreateScrollBar(const PDW_CREATEPARAM& param) { CreateVScrollBar(param); }
 
+bool CPDW_Wnd::NotifyVScrollInfo(float plate_min, float plate_max, float content_min,
+                                 float content_max, float small_step, float big_step) {
+  PDW_SCROLL_INFO info;
+  info.fContentMin = content_min;
+  info.fContentMax = content_max;
+  info.fPlateWidth = plate_max - plate_min;
+  info.fBigStep = big_step;
+  info.fSmallStep = small_step;
+  OnNotify(this, PNM_SETSCROLLINFO, SBT_VSCROLL, reinterpret_cast<long long>(&info));
+  // Compared in double so that the 0.0001 margin is not lost to rounding.
+  const double overflow = (static_cast<double>(content_max) - content_min) -
+                          (static_cast<double>(plate_max) - plate_min);
+  return overflow >= 0.0001;
+}
+
 void CPDW_Wnd::CreateVScrollBar(const PDW_CREATEPARAM& param) {
   if (m_pVScrollBar || !HasFlag(PDWS_VSCROLL)) return;
   PDW_CREATEPARAM p = param;

@@ -323,6 +323,11 @@ class CPDW_Wnd : public CPDW_TimerHandler {
   void CreateMsgControl();
   void DestroyMsgControl();
   void CreateScrollBar(const PDW_CREATEPARAM& param);
+  // Sends a text or list model's vertical range to this window as
+  // PNM_SETSCROLLINFO; true when the content overflows the plate, that is
+  // when a scroll bar should show.
+  bool NotifyVScrollInfo(float plate_min, float plate_max, float content_min, float content_max,
+                         float small_step, float big_step);
 
   PDW_CREATEPARAM m_sPrivateParam;
   std::vector<CPDW_Wnd*> m_aChildren;
