@@ -3,8 +3,6 @@
 // border cells are also drawn with the device utilities.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_utils.h"
 #include "pdf_open_test_util.h"
+#include "pdw_pixel_compare.h"
 #include "render/render_test_util.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
@@ -160,19 +159,7 @@ double CellDiff(const vx_dib& a, const vx_dib& b, int i) {
   int x, y;
   Origin(i, x, y);
   const int left = x * kScale, top = (kPage - y - kCell) * kScale, size = kCell * kScale;
-  int differing = 0;
-  for (int py = top; py < top + size; ++py)
-    for (int px = left; px < left + size; ++px) {
-      const uint32_t p = rendertest::Rgb(a, px, py), q = rendertest::Rgb(b, px, py);
-      for (int shift = 0; shift < 24; shift += 8) {
-        if (abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) >
-            32) {
-          ++differing;
-          break;
-        }
-      }
-    }
-  return static_cast<double>(differing) / (size * size);
+  return pdwtest::MissingShare(a, b, {left, top, size, size}, 0);
 }
 
 struct ink_box {
@@ -224,8 +211,7 @@ TEST(PdwBuildersPdf, CellsMatchPdftoppmAndTheDeviceUtilities) {
   const std::string data = Page(cells, resources);
   const std::string path = vxtest::ScratchDir() + "/builders.pdf";
   ASSERT_TRUE(vxtest::WriteFile(path, data));
-  if (const char* keep = getenv("VX_RENDER_KEEP"))  // keeps the file for a look
-    vxtest::WriteFile(std::string(keep) + "/builders.pdf", data);
+  pdwtest::KeepFile("builders.pdf", data);
   EXPECT_EQ(pdfopen::QpdfProblems(path), "");
   std::unique_ptr<vx_dib> oracle = rendertest::OracleRender("pdftoppm", path, 1, kDpi);
   ASSERT_TRUE(oracle);

@@ -3,7 +3,6 @@
 // region must match our own device drawing of it. VX_RENDER_KEEP=dir keeps
 // the file for a look.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <functional>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "PDFWindow/pdw_scrollbar.h"
 #include "pdf_open_test_util.h"
 #include "pdw_filler_support.h"
+#include "pdw_pixel_compare.h"
 #include "pdw_test_support.h"
 #include "render/render_test_util.h"
 #include "vx/vx_dib.h"
@@ -49,56 +49,15 @@ PDW_CREATEPARAM Param(recording_handler* handler, IVXE_FontMap* map, const pdf_r
   return p;
 }
 
-bool Close(uint32_t p, uint32_t q) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    if (abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > 32)
-      return false;
-  }
-  return true;
-}
-
-// Whether some pixel of `other` within one device pixel of (x, y) is close
-// to `a`'s pixel there: glyph edges and half-pixel line placement of the two
-// rasterisers differ by that much.
-bool Matched(const vx_dib& a, const vx_dib& other, int x, int y) {
-  const uint32_t p = rendertest::Rgb(a, x, y);
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) {
-      const int ox = x + dx, oy = y + dy;
-      if (ox < 0 || oy < 0 || ox >= other.GetWidth() || oy >= other.GetHeight()) continue;
-      if (Close(p, rendertest::Rgb(other, ox, oy))) return true;
-    }
-  return false;
-}
-
 // Share of the region's pixels that one drawing has and the other lacks,
-// checked both ways.
+// checked both ways; a pixel matches one within a device pixel of it, as
+// glyph edges and half-pixel line placement of the two rasterisers differ
+// by that much.
 double RegionDiff(const vx_dib& a, const vx_dib& b, const pdf_rect& r) {
   const int left = static_cast<int>(r.left * kScale), right = static_cast<int>(r.right * kScale);
   const int top = static_cast<int>((kHeight - r.top) * kScale);
   const int bottom = static_cast<int>((kHeight - r.bottom) * kScale);
-  int differing = 0, total = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
-      ++total;
-      if (!Matched(a, b, x, y) || !Matched(b, a, x, y)) ++differing;
-    }
-  return total ? static_cast<double>(differing) / total : 1;
-}
-
-void KeepPpm(const vx_dib& bitmap, const std::string& name) {
-  const char* keep = getenv("VX_RENDER_KEEP");
-  if (!keep) return;
-  std::string data = "P6\n" + std::to_string(bitmap.GetWidth()) + " " +
-                     std::to_string(bitmap.GetHeight()) + "\n255\n";
-  for (int y = 0; y < bitmap.GetHeight(); ++y)
-    for (int x = 0; x < bitmap.GetWidth(); ++x) {
-      const uint32_t p = bitmap.GetPixel(x, y);
-      data += static_cast<char>((p >> 16) & 0xFF);
-      data += static_cast<char>((p >> 8) & 0xFF);
-      data += static_cast<char>(p & 0xFF);
-    }
-  vxtest::WriteFile(std::string(keep) + "/" + name, data);
+  return pdwtest::EitherMissingShare(a, b, {left, top, right - left, bottom - top}, 1);
 }
 
 int Ink(const vx_dib& bitmap, const pdf_rect& r) {
@@ -185,8 +144,7 @@ TEST(PdwControlsPdf, EachControlMatchesPdftoppm) {
   const std::string data = pdfopen::BuildPdf(bodies).data;
   const std::string path = vxtest::ScratchDir() + "/controls.pdf";
   ASSERT_TRUE(vxtest::WriteFile(path, data));
-  if (const char* keep = getenv("VX_RENDER_KEEP"))
-    vxtest::WriteFile(std::string(keep) + "/controls.pdf", data);
+  pdwtest::KeepFile("controls.pdf", data);
   EXPECT_EQ(pdfopen::QpdfProblems(path), "");
   std::unique_ptr<vx_dib> oracle = rendertest::OracleRender("pdftoppm", path, 1, kDpi);
   ASSERT_TRUE(oracle);
@@ -200,8 +158,8 @@ TEST(PdwControlsPdf, EachControlMatchesPdftoppm) {
   device.Attach(&drawn);
   vx_matrix m(kScale, 0, 0, -kScale, 0, kHeight * kScale);
   for (const placed& c : controls) c.wnd->DrawAppearance(&device, &m);
-  KeepPpm(drawn, "controls-device.ppm");
-  KeepPpm(*oracle, "controls-pdftoppm.ppm");
+  pdwtest::KeepPpm(drawn, "controls-device.ppm");
+  pdwtest::KeepPpm(*oracle, "controls-pdftoppm.ppm");
   for (const placed& c : controls) {
     SCOPED_TRACE(c.name);
     pdf_rect region = CPDW_Utils::InflateRect(c.wnd->GetWindowRect(), 2);

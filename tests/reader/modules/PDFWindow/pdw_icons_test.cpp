@@ -2,8 +2,6 @@
 // per cell, rendered by pdftoppm against the device form.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "PDFWindow/pdw_utils.h"
 #include "pdf_open_test_util.h"
+#include "pdw_pixel_compare.h"
 #include "render/render_test_util.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_graphstate.h"
@@ -253,19 +252,7 @@ double CellDiff(const vx_dib& a, const vx_dib& b, int i) {
   int x, y;
   Origin(i, x, y);
   const int left = x * kScale, top = (kPage - y - kCell) * kScale, size = kCell * kScale;
-  int differing = 0;
-  for (int py = top; py < top + size; ++py)
-    for (int px = left; px < left + size; ++px) {
-      const uint32_t p = rendertest::Rgb(a, px, py), q = rendertest::Rgb(b, px, py);
-      for (int shift = 0; shift < 24; shift += 8) {
-        if (abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) >
-            32) {
-          ++differing;
-          break;
-        }
-      }
-    }
-  return static_cast<double>(differing) / (size * size);
+  return pdwtest::MissingShare(a, b, {left, top, size, size}, 0);
 }
 
 TEST(PdwIconsPdf, CellsMatchPdftoppmAndTheDeviceForm) {
@@ -285,8 +272,7 @@ TEST(PdwIconsPdf, CellsMatchPdftoppmAndTheDeviceForm) {
   const std::string data = rendertest::OnePage(content, "<< >>", {}, kPage);
   const std::string path = vxtest::ScratchDir() + "/icons.pdf";
   ASSERT_TRUE(vxtest::WriteFile(path, data));
-  if (const char* keep = getenv("VX_RENDER_KEEP"))
-    vxtest::WriteFile(std::string(keep) + "/icons.pdf", data);
+  pdwtest::KeepFile("icons.pdf", data);
   EXPECT_EQ(pdfopen::QpdfProblems(path), "");
   std::unique_ptr<vx_dib> oracle = rendertest::OracleRender("pdftoppm", path, 1, kDpi);
   ASSERT_TRUE(oracle);

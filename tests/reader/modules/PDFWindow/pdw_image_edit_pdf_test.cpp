@@ -4,12 +4,10 @@
 // pictures and masks, and pdftoppm must draw each cell as the device does.
 // VX_RENDER_KEEP=dir keeps the file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf_open_test_util.h"
+#include "pdw_pixel_compare.h"
 #include "pdw_test_support.h"
 #include "render/render_test_util.h"
 #include "vx/vx_dib.h"
@@ -55,41 +54,18 @@ std::unique_ptr<vx_dib> Picture(int w, int h, bool alpha) {
   return dib;
 }
 
-bool Near(uint32_t p, uint32_t q) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    if (abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > 32)
-      return false;
-  }
-  return true;
+// The cell in device pixels.
+pdwtest::pixel_box Cell(const pdf_rect& cell) {
+  return {static_cast<int>(cell.left * kScale), static_cast<int>((kPage - cell.top) * kScale),
+          static_cast<int>((cell.right - cell.left) * kScale),
+          static_cast<int>((cell.top - cell.bottom) * kScale)};
 }
 
-// The share of the cell's pixels of a with no close pixel in b at the
-// same place or, with slack 1, one pixel around it (the two rasterisers
-// shade glyph edges differently).
-double OneWayDiff(const vx_dib& a, const vx_dib& b, const pdf_rect& cell, int slack) {
-  const int left = static_cast<int>(cell.left * kScale);
-  const int top = static_cast<int>((kPage - cell.top) * kScale);
-  const int w = static_cast<int>((cell.right - cell.left) * kScale);
-  const int h = static_cast<int>((cell.top - cell.bottom) * kScale);
-  int differing = 0;
-  for (int y = top; y < top + h; ++y)
-    for (int x = left; x < left + w; ++x) {
-      const uint32_t p = rendertest::Rgb(a, x, y);
-      bool found = false;
-      for (int dy = -slack; dy <= slack && !found; ++dy)
-        for (int dx = -slack; dx <= slack && !found; ++dx) {
-          const int xx = x + dx, yy = y + dy;
-          if (xx < 0 || yy < 0 || xx >= b.GetWidth() || yy >= b.GetHeight()) continue;
-          found = Near(p, rendertest::Rgb(b, xx, yy));
-        }
-      differing += !found;
-    }
-  return static_cast<double>(differing) / (w * h);
-}
-
-// Both ways: what we draw is in the tool's picture and the reverse.
+// Both ways: what we draw is in the tool's picture and the reverse; with
+// slack 1 a pixel may match one around it (the two rasterisers shade
+// glyph edges differently).
 double CellDiff(const vx_dib& a, const vx_dib& b, const pdf_rect& cell, int slack = 0) {
-  return std::max(OneWayDiff(a, b, cell, slack), OneWayDiff(b, a, cell, slack));
+  return pdwtest::TwoWayShare(a, b, Cell(cell), slack);
 }
 
 TEST(PdwImageEditPdf, PdfimagesAndPdftoppmAgreeWithTheDevice) {
@@ -201,34 +177,13 @@ TEST(PdwImageEditPdf, PdfimagesAndPdftoppmAgreeWithTheDevice) {
     pdf_creator creator(doc);
     ASSERT_TRUE(creator.Create(path.c_str(), 0));
   }
-  if (const char* keep = getenv("VX_RENDER_KEEP")) {
-    vxtest::WriteFile(std::string(keep) + "/imageedit.pdf", pdfopen::ReadAll(path));
-    std::string ppm = "P6\n" + std::to_string(drawn.GetWidth()) + " " +
-                      std::to_string(drawn.GetHeight()) + "\n255\n";
-    for (int y = 0; y < drawn.GetHeight(); ++y)
-      for (int x = 0; x < drawn.GetWidth(); ++x) {
-        const uint32_t c = rendertest::Rgb(drawn, x, y);
-        ppm += static_cast<char>(c >> 16);
-        ppm += static_cast<char>((c >> 8) & 0xFF);
-        ppm += static_cast<char>(c & 0xFF);
-      }
-    vxtest::WriteFile(std::string(keep) + "/imageedit-device.ppm", ppm);
-  }
+  pdwtest::KeepFile("imageedit.pdf", pdfopen::ReadAll(path));
+  pdwtest::KeepPpm(drawn, "imageedit-device.ppm");
   EXPECT_EQ(pdfopen::QpdfProblems(path), "");
 
   std::string list;
-  ASSERT_EQ(vxtest::RunCommand("pdfimages -list " + vxtest::ShellQuote(path), &list), 0);
   std::multiset<std::string> listed;
-  std::istringstream lines(list);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream f(line);
-    std::string page_no, num, type, w, h, colour;
-    if (!(f >> page_no >> num >> type >> w >> h >> colour) || page_no == "page" ||
-        page_no[0] == '-')
-      continue;
-    listed.insert(type + " " + w + "x" + h + " " + colour);
-  }
+  ASSERT_EQ(pdwtest::ListImages(path, &listed, &list), 0);
   EXPECT_EQ(listed, expected) << list;
 
   std::unique_ptr<vx_dib> oracle = rendertest::OracleRender("pdftoppm", path, 1, kDpi);

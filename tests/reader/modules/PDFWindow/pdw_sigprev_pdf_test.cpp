@@ -26,6 +26,7 @@
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf_open_test_util.h"
+#include "pdw_pixel_compare.h"
 #include "render/render_test_util.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
@@ -129,24 +130,12 @@ std::unique_ptr<CPDW_SignatureAppearance> MakePreview(const placed& p, IVXE_Font
   return w;
 }
 
+// The share of the preview's pixels where the two drawings differ.
 double RegionDiff(const vx_dib& a, const vx_dib& b, const placed& p) {
-  const int left = static_cast<int>(p.x * kScale);
-  const int top = static_cast<int>((kPageH - p.y - kWidget.top) * kScale);
-  const int w = static_cast<int>(kWidget.right * kScale),
-            h = static_cast<int>(kWidget.top * kScale);
-  int differing = 0;
-  for (int y = top; y < top + h; ++y)
-    for (int x = left; x < left + w; ++x) {
-      const uint32_t c = rendertest::Rgb(a, x, y), d = rendertest::Rgb(b, x, y);
-      for (int shift = 0; shift < 24; shift += 8) {
-        if (abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((d >> shift) & 0xFF)) >
-            32) {
-          ++differing;
-          break;
-        }
-      }
-    }
-  return static_cast<double>(differing) / (w * h);
+  const pdwtest::pixel_box box = {
+      static_cast<int>(p.x * kScale), static_cast<int>((kPageH - p.y - kWidget.top) * kScale),
+      static_cast<int>(kWidget.right * kScale), static_cast<int>(kWidget.top * kScale)};
+  return pdwtest::MissingShare(a, b, box, 0);
 }
 
 struct word_box {
@@ -221,19 +210,8 @@ TEST(PdwSigprevPdf, OutsideToolsAgreeWithThePreviews) {
     pdf_creator creator(doc);
     ASSERT_TRUE(creator.Create(path.c_str(), 0));
   }
-  if (const char* keep = getenv("VX_RENDER_KEEP")) {
-    vxtest::WriteFile(std::string(keep) + "/sigprev.pdf", pdfopen::ReadAll(path));
-    std::string ppm = "P6\n" + std::to_string(drawn.GetWidth()) + " " +
-                      std::to_string(drawn.GetHeight()) + "\n255\n";
-    for (int y = 0; y < drawn.GetHeight(); ++y)
-      for (int x = 0; x < drawn.GetWidth(); ++x) {
-        const uint32_t c = rendertest::Rgb(drawn, x, y);
-        ppm += static_cast<char>(c >> 16);
-        ppm += static_cast<char>((c >> 8) & 0xFF);
-        ppm += static_cast<char>(c & 0xFF);
-      }
-    vxtest::WriteFile(std::string(keep) + "/sigprev-device.ppm", ppm);
-  }
+  pdwtest::KeepFile("sigprev.pdf", pdfopen::ReadAll(path));
+  pdwtest::KeepPpm(drawn, "sigprev-device.ppm");
   EXPECT_EQ(pdfopen::QpdfProblems(path), "");
 
   // In every form the pictures are drawn under an ExtGState of /ca and
@@ -282,18 +260,8 @@ TEST(PdwSigprevPdf, OutsideToolsAgreeWithThePreviews) {
   // pdfimages lists exactly our pictures: each seal with its soft mask,
   // each reason picture without one.
   std::string list;
-  ASSERT_EQ(vxtest::RunCommand("pdfimages -list " + vxtest::ShellQuote(path), &list), 0);
   std::multiset<std::string> listed, expected;
-  std::istringstream lines(list);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream f(line);
-    std::string page_no, num, type, w, h, colour;
-    if (!(f >> page_no >> num >> type >> w >> h >> colour) || page_no == "page" ||
-        page_no[0] == '-')
-      continue;
-    listed.insert(type + " " + w + "x" + h + " " + colour);
-  }
+  ASSERT_EQ(pdwtest::ListImages(path, &listed, &list), 0);
   for (const placed& p : layouts) {
     expected.insert("image 100x100 rgb");
     expected.insert("smask 100x100 gray");

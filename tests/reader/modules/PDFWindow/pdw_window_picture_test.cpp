@@ -2,12 +2,12 @@
 // the parts land where the layout puts them. VX_RENDER_KEEP=dir keeps the
 // picture as a PPM for a look.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 
 #include "PDFWindow/pdw_caret.h"
 #include "PDFWindow/pdw_scrollbar.h"
+#include "pdw_pixel_compare.h"
 #include "pdw_test_support.h"
 #include "test_support.h"
 #include "vx/vx_dib.h"
@@ -29,21 +29,6 @@ class edit_like : public CPDW_Wnd {
     caret->Create(p);
   }
 };
-
-void KeepPpm(const vx_dib& bitmap, const char* name) {
-  const char* keep = getenv("VX_RENDER_KEEP");
-  if (!keep) return;
-  std::string data = "P6\n" + std::to_string(bitmap.GetWidth()) + " " +
-                     std::to_string(bitmap.GetHeight()) + "\n255\n";
-  for (int y = 0; y < bitmap.GetHeight(); ++y)
-    for (int x = 0; x < bitmap.GetWidth(); ++x) {
-      const uint32_t p = bitmap.GetPixel(x, y);
-      data += static_cast<char>((p >> 16) & 0xFF);
-      data += static_cast<char>((p >> 8) & 0xFF);
-      data += static_cast<char>(p & 0xFF);
-    }
-  vxtest::WriteFile(std::string(keep) + "/" + name, data);
-}
 
 TEST(PdwWindowPicture, BorderScrollBarAndCaret) {
   recording_handler handler;
@@ -75,7 +60,7 @@ TEST(PdwWindowPicture, BorderScrollBarAndCaret) {
   device.Attach(&bitmap);
   vx_matrix m(scale, 0, 0, -scale, 5 * scale, 65 * scale);
   wnd.DrawAppearance(&device, &m);
-  KeepPpm(bitmap, "window.ppm");
+  pdwtest::KeepPpm(bitmap, "window.ppm");
 
   auto at = [&](float x, float y) {
     float px = x, py = y;
