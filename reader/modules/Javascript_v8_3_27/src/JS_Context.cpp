@@ -184,18 +184,19 @@ bool CJS_Context::RunLocked(Job job) {
   return job(context);
 }
 
-bool CJS_Context::Compile(const vx_wstring& script, vx_wstring& info) {
+bool CJS_Context::RunJob(int compileOnly, const vx_wstring& script, vx_wstring& info) {
   return RunLocked([&](v8::Local<v8::Context>) {
     v8::Local<v8::Value> result;
-    return DoJob(1, script, info, result);
+    return DoJob(compileOnly, script, info, result);
   });
 }
 
+bool CJS_Context::Compile(const vx_wstring& script, vx_wstring& info) {
+  return RunJob(1, script, info);
+}
+
 bool CJS_Context::RunScript(const vx_wstring& script, vx_wstring& info) {
-  return RunLocked([&](v8::Local<v8::Context>) {
-    v8::Local<v8::Value> result;
-    return DoJob(0, script, info, result);
-  });
+  return RunJob(0, script, info);
 }
 
 bool CJS_Context::Evaluate(const vx_wstring& text, vx_wstring& info,
@@ -207,10 +208,17 @@ bool CJS_Context::Evaluate(const vx_wstring& text, vx_wstring& info,
   return true;
 }
 
-bool CJS_Context::EvalScriptBoolean(const vx_wstring& script, vx_wstring& info, bool& result) {
+template <typename Use>
+bool CJS_Context::EvaluateLocked(const vx_wstring& text, vx_wstring& info, Use use) {
   return RunLocked([&](v8::Local<v8::Context>) {
     v8::Local<v8::Object> answer;
-    if (!Evaluate(Wrap(script), info, answer)) return false;
+    if (!Evaluate(text, info, answer)) return false;
+    return use(answer);
+  });
+}
+
+bool CJS_Context::EvalScriptBoolean(const vx_wstring& script, vx_wstring& info, bool& result) {
+  return EvaluateLocked(Wrap(script), info, [&](v8::Local<v8::Object> answer) {
     v8::Local<v8::Value> value = Property(answer, L"ret_val");
     // Undefined is false; null stays true (pages start ret_val as null);
     // numbers and strings convert as the engine does (0, "" and NaN false).
@@ -225,9 +233,7 @@ bool CJS_Context::EvalScriptBoolean(const vx_wstring& script, vx_wstring& info, 
 }
 
 bool CJS_Context::EvalScriptString(const vx_wstring& script, vx_wstring& info, vx_wstring& result) {
-  return RunLocked([&](v8::Local<v8::Context>) {
-    v8::Local<v8::Object> answer;
-    if (!Evaluate(Wrap(script), info, answer)) return false;
+  return EvaluateLocked(Wrap(script), info, [&](v8::Local<v8::Object> answer) {
     v8::Local<v8::Value> value = Property(answer, L"ret_val");
     result = value.IsEmpty() ? vx_wstring(L"undefined") : JS_ToString(value);
     return true;
@@ -235,16 +241,11 @@ bool CJS_Context::EvalScriptString(const vx_wstring& script, vx_wstring& info, v
 }
 
 bool CJS_Context::EvalScriptVoid(const vx_wstring& script, vx_wstring& info) {
-  return RunLocked([&](v8::Local<v8::Context>) {
-    v8::Local<v8::Value> result;
-    return DoJob(0, Wrap(script), info, result);
-  });
+  return RunJob(0, Wrap(script), info);
 }
 
 bool CJS_Context::EvalScriptVoidWithQuery(const vx_wstring& script, vx_wstring& info) {
-  return RunLocked([&](v8::Local<v8::Context>) {
-    v8::Local<v8::Object> answer;
-    if (!Evaluate(Wrap(script), info, answer)) return false;
+  return EvaluateLocked(Wrap(script), info, [&](v8::Local<v8::Object> answer) {
     RF_LogivalVerify_UpdateQueryStates(m_pRuntime, answer);
     return true;
   });
@@ -275,12 +276,8 @@ bool CJS_Context::EvalLogicalVerifyScripts(const QVector<QMap<QString, QVariant>
 bool CJS_Context::FindVarValueInSAS(const vx_wstring& name, vx_wstring& value) {
   vx_wstring text =
       vx_wstring(L"RIZIVA.__getSASValueForPDF(") + JS_QuoteString(name) + vx_wstring(L");");
-  return RunLocked([&](v8::Local<v8::Context>) {
-    vx_wstring info;
-    v8::Local<v8::Value> result;
-    if (!DoJob(0, text, info, result)) return false;
-    if (result.IsEmpty() || !result->IsObject()) return false;
-    v8::Local<v8::Object> answer = result.As<v8::Object>();
+  vx_wstring info;
+  return EvaluateLocked(text, info, [&](v8::Local<v8::Object> answer) {
     if (!(JS_ToString(Property(answer, L"status")) == vx_wstring(L"NORMAL"))) return false;
     value = JS_ToString(Property(answer, L"value"));
     return true;

@@ -115,6 +115,13 @@ class CJS_Context : public IRF_JSContext {
   // A wrapped evaluate job; `object` receives RIZIVA.result when it is an
   // object.
   bool Evaluate(const vx_wstring& text, vx_wstring& info, v8::Local<v8::Object>& object);
+  // One job under the lock whose result is dropped (compileOnly: parse only).
+  bool RunJob(int compileOnly, const vx_wstring& script, vx_wstring& info);
+  // Evaluates text under the lock and hands RIZIVA.result to `use`, whose
+  // answer is returned; false, without `use`, when the job fails or its
+  // result is no object.
+  template <typename Use>
+  bool EvaluateLocked(const vx_wstring& text, vx_wstring& info, Use use);
   void SetEvent(JS_EVENT_T id, const vx_wstring& target = vx_wstring());
   void SetFieldEvent(JS_EVENT_T id, pdf_form_field* field);
 

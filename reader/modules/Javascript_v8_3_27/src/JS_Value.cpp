@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <utility>
+
 #include "Javascript_v8_3_27/src/JS_Object.h"
 
 // ------------------------------------------------------------ CJS_Value
@@ -132,75 +134,36 @@ void CJS_Value::operator=(const CJS_Value& value) {
 CJS_PropValue::CJS_PropValue(const CJS_Value& value) : CJS_Value(value), m_bIsSetting(false) {}
 CJS_PropValue::CJS_PropValue(v8::Isolate* isolate) : CJS_Value(isolate), m_bIsSetting(false) {}
 
-void CJS_PropValue::operator<<(int value) {
+template <typename T>
+void CJS_PropValue::Answer(T&& value) {
   VX_ASSERT(!m_bIsSetting);
-  CJS_Value::operator=(value);
-}
-void CJS_PropValue::operator<<(bool value) {
-  VX_ASSERT(!m_bIsSetting);
-  CJS_Value::operator=(value);
-}
-void CJS_PropValue::operator<<(double value) {
-  VX_ASSERT(!m_bIsSetting);
-  CJS_Value::operator=(value);
-}
-void CJS_PropValue::operator<<(CJS_Object* value) {
-  VX_ASSERT(!m_bIsSetting);
-  CJS_Value::operator=(value);
-}
-void CJS_PropValue::operator<<(v8::Local<v8::Object> value) {
-  VX_ASSERT(!m_bIsSetting);
-  CJS_Value::operator=(value);
-}
-void CJS_PropValue::operator<<(const vx_string& value) {
-  VX_ASSERT(!m_bIsSetting);
-  CJS_Value::operator=(value.c_str());
-}
-void CJS_PropValue::operator<<(const wchar_t* value) {
-  VX_ASSERT(!m_bIsSetting);
-  CJS_Value::operator=(value);
-}
-void CJS_PropValue::operator<<(const vx_wstring& value) {
-  VX_ASSERT(!m_bIsSetting);
-  CJS_Value::operator=(value.c_str());
-}
-void CJS_PropValue::operator<<(CJS_Array& value) {
-  VX_ASSERT(!m_bIsSetting);
-  CJS_Value::operator=(value);
-}
-void CJS_PropValue::operator<<(CJS_Date& value) {
-  VX_ASSERT(!m_bIsSetting);
-  CJS_Value::operator=(value);
+  CJS_Value::operator=(std::forward<T>(value));
 }
 
-void CJS_PropValue::operator>>(int& value) const {
+template <typename T>
+void CJS_PropValue::Take(T& value) const {
   VX_ASSERT(m_bIsSetting);
-  value = CJS_Value::operator int();
+  value = CJS_Value::operator T();
 }
-void CJS_PropValue::operator>>(bool& value) const {
-  VX_ASSERT(m_bIsSetting);
-  value = CJS_Value::operator bool();
-}
-void CJS_PropValue::operator>>(double& value) const {
-  VX_ASSERT(m_bIsSetting);
-  value = CJS_Value::operator double();
-}
-void CJS_PropValue::operator>>(CJS_Object*& value) const {
-  VX_ASSERT(m_bIsSetting);
-  value = CJS_Value::operator CJS_Object*();
-}
-void CJS_PropValue::operator>>(v8::Local<v8::Object>& value) const {
-  VX_ASSERT(m_bIsSetting);
-  value = CJS_Value::operator v8::Local<v8::Object>();
-}
-void CJS_PropValue::operator>>(vx_string& value) const {
-  VX_ASSERT(m_bIsSetting);
-  value = CJS_Value::operator vx_string();
-}
-void CJS_PropValue::operator>>(vx_wstring& value) const {
-  VX_ASSERT(m_bIsSetting);
-  value = CJS_Value::operator vx_wstring();
-}
+
+void CJS_PropValue::operator<<(int value) { Answer(value); }
+void CJS_PropValue::operator<<(bool value) { Answer(value); }
+void CJS_PropValue::operator<<(double value) { Answer(value); }
+void CJS_PropValue::operator<<(CJS_Object* value) { Answer(value); }
+void CJS_PropValue::operator<<(v8::Local<v8::Object> value) { Answer(value); }
+void CJS_PropValue::operator<<(const vx_string& value) { Answer(value.c_str()); }
+void CJS_PropValue::operator<<(const wchar_t* value) { Answer(value); }
+void CJS_PropValue::operator<<(const vx_wstring& value) { Answer(value.c_str()); }
+void CJS_PropValue::operator<<(CJS_Array& value) { Answer(value); }
+void CJS_PropValue::operator<<(CJS_Date& value) { Answer(value); }
+
+void CJS_PropValue::operator>>(int& value) const { Take(value); }
+void CJS_PropValue::operator>>(bool& value) const { Take(value); }
+void CJS_PropValue::operator>>(double& value) const { Take(value); }
+void CJS_PropValue::operator>>(CJS_Object*& value) const { Take(value); }
+void CJS_PropValue::operator>>(v8::Local<v8::Object>& value) const { Take(value); }
+void CJS_PropValue::operator>>(vx_string& value) const { Take(value); }
+void CJS_PropValue::operator>>(vx_wstring& value) const { Take(value); }
 void CJS_PropValue::operator>>(CJS_Array& value) const {
   VX_ASSERT(m_bIsSetting);
   ConvertToArray(value);

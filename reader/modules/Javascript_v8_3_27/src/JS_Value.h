@@ -111,6 +111,13 @@ class CJS_PropValue : protected CJS_Value {
   operator v8::Local<v8::Value>() const { return m_pValue; }
 
  private:
+  // A getter's answer, stored as the value.
+  template <typename T>
+  void Answer(T&& value);
+  // A setter's argument, converted to what the property takes.
+  template <typename T>
+  void Take(T& value) const;
+
   bool m_bIsSetting;
 };
 
