@@ -45,7 +45,9 @@ LAYERS = {
     "graphics": (3, ["src/graphics", "src/image"]),
     "pdf": (4, ["src/pdf"]),
     "widget": (5, ["reader/modules/PDFEdit", "reader/modules/PDFWindow"]),
-    "reader": (6, ["reader/framework", "reader/modules/LinkAnnot"]),
+    "reader": (6, ["reader/framework", "reader/modules/LinkAnnot", "reader/modules/TextSelect",
+                   "reader/modules/ObjectView", "reader/modules/MarkTool", "reader/modules/RichText",
+                   "reader/modules/FieldMultiSelect", "reader/modules/FieldUserCheck"]),
     "js": (7, ["reader/modules/Javascript_v8_3_27"]),
 }
 # Folders of tests, benchmarks and fuzzers -> the layer they belong to.

@@ -22,22 +22,15 @@ class CRF_StandInModule : public IRF_Module {
 
 // The script module lives in a layer above; JS_InstallModule puts it here.
 RF_STAND_IN_FACTORY(RF_CreateJavaScriptStandIn, "JavaScript")
-RF_STAND_IN_FACTORY(RF_CreateTextSelectModule, "module_text_select")
-RF_STAND_IN_FACTORY(RF_CreateObjectViewToolModule, "module_object_view")
-RF_STAND_IN_FACTORY(RF_CreateSnapshotModule, "module_snapshot")
 RF_STAND_IN_FACTORY(RF_CreateFormFillerModule, "module_form_filler")
 RF_STAND_IN_FACTORY(RF_CreateFormDesignerModule, "module_form_designer")
 RF_STAND_IN_FACTORY(RF_CreateSignatureModule, "module_signature")
 RF_STAND_IN_FACTORY(RF_CreateFileAttachmentModule, "module_file_attachment")
 RF_STAND_IN_FACTORY(RF_CreatePathAnnotModule, "module_path_annot")
 RF_STAND_IN_FACTORY(RF_CreateFreeTextModule, "module_freetext")
-RF_STAND_IN_FACTORY(RF_CreateMarkToolModule, "module_mark")
 RF_STAND_IN_FACTORY(RF_CreateCommentAnnotModule, "module_comment_annot")
 RF_STAND_IN_FACTORY(RF_CreateInkAnnotModule, "module_ink")
 RF_STAND_IN_FACTORY(RF_CreateFileSelectModule, "module_file_select")
-RF_STAND_IN_FACTORY(RF_CreateRichTextModule, "module_rich_text")
-RF_STAND_IN_FACTORY(RF_CreateFieldMultiSelectModule, "module_field_multi_select")
-RF_STAND_IN_FACTORY(RF_CreateFieldUserCheckModule, "module_field_check")
 
 RF_ModuleFactory* RF_GetModuleFactories() {
   static RF_ModuleFactory table[RF_MODULE_COUNT] = {

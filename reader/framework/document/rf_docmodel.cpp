@@ -443,6 +443,19 @@ void CRF_Document::UpdateAllViews(CRF_Page* page, const pdf_rect& rect) {
 
 // ------------------------------------------------------------ state
 
+void CRF_Document::SelectControl(pdf_form_control* control) {
+  if (control && m_SelectedControls.Find(control) < 0) m_SelectedControls.Add(control);
+}
+
+void CRF_Document::UnselectControl(pdf_form_control* control) {
+  int at = m_SelectedControls.Find(control);
+  if (at >= 0) m_SelectedControls.RemoveAt(at);
+}
+
+int CRF_Document::IsControlSelected(pdf_form_control* control) const {
+  return control && m_SelectedControls.Find(control) >= 0;
+}
+
 void CRF_Document::FireEvent(const QString& event, const QStringList& arguments) {
   if (m_pReader) m_pReader->ExecFireFunc(event, arguments);
 }

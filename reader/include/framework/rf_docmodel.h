@@ -979,9 +979,18 @@ class CRF_Document : public CRF_Undo {
   int m_bAnnotModified;
   int m_bUploadNeeded;
   int m_bDesign;
+  // The field multi-select tool's mode: set while it is active.
   int m_bControlSelection;
   // The MD5 of the file as the server holds it.
   vx_wstring m_wsFileMD5;
+
+  // The controls the multi-select tool picked, in the order picked.
+  // SelectControl appends a control not yet there; null is ignored.
+  void SelectControl(pdf_form_control* control);
+  void UnselectControl(pdf_form_control* control);
+  int IsControlSelected(pdf_form_control* control) const;
+  const vx_array_tmpl<pdf_form_control*>& GetSelectedControls() const { return m_SelectedControls; }
+  void ClearSelectedControls() { m_SelectedControls.RemoveAll(); }
 
  private:
   CRF_Document(const CRF_Document&) = delete;
@@ -1040,6 +1049,7 @@ class CRF_Document : public CRF_Undo {
   QMap<QString, int> m_QueryFields;  // highlight per field
   QMap<QString, QStringList> m_TipMessages;
   QStringList m_AddedSignatureFields;
+  vx_array_tmpl<pdf_form_control*> m_SelectedControls;
 };
 
 // The ModRecords streams of an Info dictionary as one XML text, the values

@@ -2,7 +2,9 @@
 // them. A module registers its handler factories and event handlers with
 // its reader when it is made and unregisters them when it is deleted. The
 // modules whose layers are not built yet are named stand-ins that register
-// nothing.
+// nothing. The seven tool modules live in reader/modules: TextSelect (the
+// select and snapshot tools), ObjectView, MarkTool, RichText,
+// FieldMultiSelect and FieldUserCheck.
 #ifndef RF_MODULES_H
 #define RF_MODULES_H
 

@@ -179,6 +179,10 @@ class CRF_Reader : public IRF_ModifyRecordAppProvider {
   void UnloadAllModules();
   IRF_Module* GetModuleByName(const char* name) const;
   int CountModules() const { return m_ModuleMap.GetCount(); }
+  // The rich-text slot: the handler of rich-text fields that the rich-text
+  // module installs (it stays the module's); null when none.
+  void SetRichTextHandler(IRF_AnnotHandler* handler) { m_pRichTextHandler = handler; }
+  IRF_AnnotHandler* GetRichTextHandler() const { return m_pRichTextHandler; }
 
   // ---- event handlers: 0 for null, else appended (twice registered,
   // twice called); unregistering removes the first registration.
@@ -519,6 +523,7 @@ class CRF_Reader : public IRF_ModifyRecordAppProvider {
   vx_array_tmpl<IRF_AnnotEventHandler*> m_AnnotEventHandlerArray;
   vx_array_tmpl<IRF_UndoEventHandler*> m_UndoEventHandlerArray;
   vx_string2ptr_map m_ModuleMap;
+  IRF_AnnotHandler* m_pRichTextHandler = nullptr;
   vx_array_tmpl<CRF_Document*> m_DocumentArray;
   int m_nCurrentDocIndex;
   CRF_SystemHandler* m_pSystemHandler;

@@ -1,0 +1,43 @@
+// The field provider the tools read, and the checks they share.
+#include "framework/rf_fieldaccess.h"
+
+#include "framework/rf_docmodel.h"
+#include "framework/rf_reader.h"
+#include "pdf/pdf_interform.h"
+
+namespace {
+
+IRF_FieldAccess g_OwnAccess;
+IRF_FieldAccess* g_pAccess = nullptr;
+
+}  // namespace
+
+vx_wstring IRF_FieldAccess::GetFieldFullName(CRF_Annot* widget) {
+  pdf_dictionary* dict = widget ? widget->GetAnnotDict() : nullptr;
+  return dict ? PDF_GetFullName(dict) : vx_wstring();
+}
+
+IRF_FieldAccess* RF_GetFieldAccess() { return g_pAccess ? g_pAccess : &g_OwnAccess; }
+
+IRF_FieldAccess* RF_SetFieldAccess(IRF_FieldAccess* access) {
+  IRF_FieldAccess* previous = RF_GetFieldAccess();
+  g_pAccess = access;
+  return previous;
+}
+
+bool RF_IsFieldActionable(CRF_Document* document, CRF_Annot* widget) {
+  if (!document || !widget || !widget->IsWidget()) return false;
+  vx_wstring name = RF_GetFieldAccess()->GetFieldFullName(widget);
+  if (name.IsEmpty()) return false;
+  CRF_Reader* reader = document->GetReader();
+  if (!reader) return true;
+  return !reader->IsMaskField(name) && !reader->IsFieldFrozen(name) &&
+         !reader->IsFieldExternalLocked(name);
+}
+
+bool RF_CanCopyFromDocument(CRF_Document* document) {
+  if (!document) return false;
+  CRF_Reader* reader = document->GetReader();
+  if (reader && !reader->m_bCopy) return false;
+  return (document->GetPermissions() & 0x10) != 0;
+}

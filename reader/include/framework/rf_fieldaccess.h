@@ -1,0 +1,47 @@
+// What the reader's tools need of a widget's field, reached through one
+// process-wide provider that the form layer installs. Until one is
+// installed the framework's own answers stand: the field's full name from
+// the widget dictionary, and no field JSON and no user-checked state, so
+// the tools that report fields stay quiet rather than send a made-up JSON.
+#ifndef RF_FIELDACCESS_H
+#define RF_FIELDACCESS_H
+
+#include <QString>
+
+#include "vx/vx_string.h"
+
+class CRF_Annot;
+class CRF_Document;
+class pdf_form_control;
+
+class IRF_FieldAccess {
+ public:
+  virtual ~IRF_FieldAccess() {}
+  // The full name of the widget's field; empty for a widget without one.
+  virtual vx_wstring GetFieldFullName(CRF_Annot* widget);
+  // The field's JSON as the form layer writes it for page events; empty
+  // when there is none.
+  virtual QString GetFieldJson(CRF_Annot* widget) { return QString(); }
+  // The widget's form control; null when unknown.
+  virtual pdf_form_control* GetFormControl(CRF_Annot* widget) { return nullptr; }
+  // The user-checked state of a widget; setting answers 0 when the state
+  // cannot be kept.
+  virtual int IsUserChecked(CRF_Annot* widget) { return 0; }
+  virtual int SetUserChecked(CRF_Annot* widget, int checked) { return 0; }
+};
+
+// The installed provider (never null: the framework's own by default).
+IRF_FieldAccess* RF_GetFieldAccess();
+// Installs a provider, which stays the caller's; null restores the
+// framework's own. The previous provider is returned.
+IRF_FieldAccess* RF_SetFieldAccess(IRF_FieldAccess* access);
+
+// Whether the tools may act on the widget's field: not for masked, frozen
+// or externally locked fields (nor for a widget without a field).
+bool RF_IsFieldActionable(CRF_Document* document, CRF_Annot* widget);
+
+// Whether text or images of the document may go to the clipboard: the
+// reader's copy switch and the document's copy permission (P bit 0x10).
+bool RF_CanCopyFromDocument(CRF_Document* document);
+
+#endif  // RF_FIELDACCESS_H

@@ -1,0 +1,70 @@
+// The field multi-select module and its tool ("tool_field_select"): while
+// the tool is current the document is in control-selection mode, and a
+// click on a field's widget adds its control to the document's selected
+// controls or, when there already, takes it out. Leaving the tool ends the
+// mode and empties the selection. Masked, frozen and externally locked
+// fields are left alone.
+#include "framework/rf_docmodel.h"
+#include "framework/rf_fieldaccess.h"
+#include "framework/rf_modules.h"
+#include "framework/rf_reader.h"
+
+class CFMS_ToolHandler : public IRF_ToolHandler {
+ public:
+  explicit CFMS_ToolHandler(CRF_Document* document) : m_pDocument(document) {}
+
+  vx_string GetName() const override { return "tool_field_select"; }
+  void OnActivate() override {
+    m_pDocument->m_bControlSelection = 1;
+    m_pDocument->UpdateAllViews(nullptr);
+  }
+  void OnDeactivate() override {
+    m_pDocument->m_bControlSelection = 0;
+    m_pDocument->ClearSelectedControls();
+    m_pDocument->UpdateAllViews(nullptr);
+  }
+  int OnLButtonDown(CRF_PageView* view, _RF_PointerInfo&, vx_point point) override {
+    CRF_Page* page = view ? view->GetPage() : nullptr;
+    if (!page) return 0;
+    page->LoadAnnots();
+    CRF_Annot* widget = page->GetAnnot(view, point, "Widget");
+    if (!widget) return 0;
+    if (!RF_IsFieldActionable(m_pDocument, widget)) return 1;
+    pdf_form_control* control = RF_GetFieldAccess()->GetFormControl(widget);
+    if (!control) return 1;
+    if (m_pDocument->IsControlSelected(control))
+      m_pDocument->UnselectControl(control);
+    else
+      m_pDocument->SelectControl(control);
+    view->InvalidateRect(nullptr);
+    return 1;
+  }
+
+ private:
+  CRF_Document* m_pDocument;
+};
+
+namespace {
+
+IRF_ToolHandler* CreateFieldSelectTool(CRF_Document* document) {
+  return document ? new CFMS_ToolHandler(document) : nullptr;
+}
+
+}  // namespace
+
+class CFMS_Module : public IRF_Module {
+ public:
+  explicit CFMS_Module(CRF_Reader* reader) : m_pReader(reader) {
+    if (m_pReader)
+      m_pReader->RegisterToolHandlerFactory("tool_field_select", CreateFieldSelectTool);
+  }
+  ~CFMS_Module() override {
+    if (m_pReader) m_pReader->UnregisterToolHandlerFactory("tool_field_select");
+  }
+  vx_string GetModuleName() const override { return "module_field_multi_select"; }
+
+ private:
+  CRF_Reader* m_pReader;
+};
+
+IRF_Module* RF_CreateFieldMultiSelectModule(CRF_Reader* reader) { return new CFMS_Module(reader); }

@@ -1,0 +1,54 @@
+// The field user-check module and its tool ("tool_field_check"): a click
+// on a field's widget turns the widget's user-checked state over, which
+// the form layer keeps and draws. Masked, frozen and externally locked
+// fields are left alone.
+#include "framework/rf_docmodel.h"
+#include "framework/rf_fieldaccess.h"
+#include "framework/rf_modules.h"
+#include "framework/rf_reader.h"
+
+class CFUC_ToolHandler : public IRF_ToolHandler {
+ public:
+  explicit CFUC_ToolHandler(CRF_Document* document) : m_pDocument(document) {}
+
+  vx_string GetName() const override { return "tool_field_check"; }
+  int OnLButtonDown(CRF_PageView* view, _RF_PointerInfo&, vx_point point) override {
+    CRF_Page* page = view ? view->GetPage() : nullptr;
+    if (!page) return 0;
+    page->LoadAnnots();
+    CRF_Annot* widget = page->GetAnnot(view, point, "Widget");
+    if (!widget) return 0;
+    if (!RF_IsFieldActionable(m_pDocument, widget)) return 1;
+    IRF_FieldAccess* access = RF_GetFieldAccess();
+    if (access->SetUserChecked(widget, !access->IsUserChecked(widget)))
+      view->InvalidateRect(nullptr);
+    return 1;
+  }
+
+ private:
+  CRF_Document* m_pDocument;
+};
+
+namespace {
+
+IRF_ToolHandler* CreateFieldCheckTool(CRF_Document* document) {
+  return new CFUC_ToolHandler(document);
+}
+
+}  // namespace
+
+class CFUC_Module : public IRF_Module {
+ public:
+  explicit CFUC_Module(CRF_Reader* reader) : m_pReader(reader) {
+    if (m_pReader) m_pReader->RegisterToolHandlerFactory("tool_field_check", CreateFieldCheckTool);
+  }
+  ~CFUC_Module() override {
+    if (m_pReader) m_pReader->UnregisterToolHandlerFactory("tool_field_check");
+  }
+  vx_string GetModuleName() const override { return "module_field_check"; }
+
+ private:
+  CRF_Reader* m_pReader;
+};
+
+IRF_Module* RF_CreateFieldUserCheckModule(CRF_Reader* reader) { return new CFUC_Module(reader); }

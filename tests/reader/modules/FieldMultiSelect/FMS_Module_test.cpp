@@ -1,0 +1,41 @@
+// The field multi-select tool: the document's mode follows the tool, and
+// clicks toggle the selected controls in the order picked.
+#include <gtest/gtest.h>
+
+#include "../tools_fixture.h"
+
+namespace {
+
+TEST(FieldMultiSelect, ModeFollowsTheToolAndClicksToggleControls) {
+  toolfix::fake_field_access fields;
+  toolfix::tool_doc t;
+  ASSERT_NE(t.doc(), nullptr);
+  EXPECT_EQ(t.doc()->m_bControlSelection, 0);
+  t.Use("tool_field_select");
+  EXPECT_EQ(t.doc()->m_bControlSelection, 1);
+
+  _RF_PointerInfo info;
+  pdf_form_control* name = fields.GetFormControl(t.Widget("name"));
+  pdf_form_control* dob = fields.GetFormControl(t.Widget("dob"));
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kOnDob), 1);
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kOnName), 1);
+  ASSERT_EQ(t.doc()->GetSelectedControls().GetSize(), 2);
+  EXPECT_EQ(t.doc()->GetSelectedControls()[0], dob);
+  EXPECT_EQ(t.doc()->GetSelectedControls()[1], name);
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kOnDob), 1);  // off again
+  ASSERT_EQ(t.doc()->GetSelectedControls().GetSize(), 1);
+  EXPECT_TRUE(t.doc()->IsControlSelected(name));
+  EXPECT_FALSE(t.doc()->IsControlSelected(dob));
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kBesideFields), 0);
+
+  // A frozen field is not picked.
+  t.d.reader.SetFrozenFields("[\"dob\"]");
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kOnDob), 1);
+  EXPECT_FALSE(t.doc()->IsControlSelected(dob));
+
+  t.doc()->SetCurrentToolHandler(nullptr);
+  EXPECT_EQ(t.doc()->m_bControlSelection, 0);
+  EXPECT_EQ(t.doc()->GetSelectedControls().GetSize(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// The field user-check tool turns a widget's user-checked state over,
+// except on fields the reader keeps from the user.
+#include <gtest/gtest.h>
+
+#include "../tools_fixture.h"
+
+namespace {
+
+TEST(FieldUserCheck, ClicksTurnTheStateOver) {
+  toolfix::fake_field_access fields;
+  toolfix::tool_doc t;
+  ASSERT_NE(t.doc(), nullptr);
+  t.Use("tool_field_check");
+  _RF_PointerInfo info;
+  CRF_Annot* name = t.Widget("name");
+  CRF_Annot* dob = t.Widget("dob");
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kOnName), 1);
+  EXPECT_EQ(fields.IsUserChecked(name), 1);
+  EXPECT_EQ(fields.IsUserChecked(dob), 0);
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kOnName), 1);
+  EXPECT_EQ(fields.IsUserChecked(name), 0);
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kBesideFields), 0);
+  t.d.reader.SetExternalLockedFields("[\"dob\"]");
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kOnDob), 1);
+  EXPECT_EQ(fields.IsUserChecked(dob), 0);
+}
+
+}  // namespace

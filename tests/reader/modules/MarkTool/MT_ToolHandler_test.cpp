@@ -1,0 +1,89 @@
+// The mark tool reports fields to the page: the events and their payloads
+// (the field's JSON, compared under jq -S), and silence for masked, frozen
+// and externally locked fields.
+#include <gtest/gtest.h>
+
+#include "../tools_fixture.h"
+
+using toolfix::ExpectSameJson;
+using toolfix::SplitEvent;
+
+namespace {
+
+TEST(MarkTool, ClicksOnFieldsFireTheirJson) {
+  VX_REQUIRE_TOOL("jq");
+  toolfix::fake_field_access fields;
+  toolfix::tool_doc t;
+  ASSERT_NE(t.doc(), nullptr);
+  t.Use("tool_mark");
+  docfix::test_reader& reader = t.d.reader;
+  _RF_PointerInfo info;
+  struct {
+    const char* name;
+    vx_point point;
+    bool dbl;
+    const char* event;  // null: none
+    const char* field;
+    int taken;
+  } cases[] = {
+      {"click on name", toolfix::kOnName, false, "markFieldClicked", "name", 1},
+      {"double click on dob", toolfix::kOnDob, true, "markFieldDoubleClicked", "dob", 1},
+      {"click beside the fields", toolfix::kBesideFields, false, nullptr, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reader.events.clear();
+    int taken = c.dbl ? t.doc()->OnLButtonDblClk(t.page0, info, c.point)
+                      : t.doc()->OnLButtonUp(t.page0, info, c.point);
+    EXPECT_EQ(taken, c.taken);
+    if (!c.event) {
+      EXPECT_TRUE(reader.events.empty());
+      continue;
+    }
+    ASSERT_EQ(reader.events.size(), 1u);
+    auto fired = SplitEvent(reader.events[0]);
+    EXPECT_EQ(fired.first, c.event);
+    ExpectSameJson(fired.second, fields.GetFieldJson(t.Widget(c.field)).toStdString());
+  }
+}
+
+TEST(MarkTool, LeavesMaskedFrozenAndLockedFieldsAlone) {
+  toolfix::fake_field_access fields;
+  struct {
+    const char* name;
+    void (*lock)(CRF_Reader*);
+  } cases[] = {
+      {"masked", [](CRF_Reader* r) { r->SetMaskFields("[\"name\"]"); }},
+      {"frozen", [](CRF_Reader* r) { r->SetFrozenFields("[\"name\"]"); }},
+      {"locked", [](CRF_Reader* r) { r->SetExternalLockedFields("[\"name\"]"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    toolfix::tool_doc t;
+    ASSERT_NE(t.doc(), nullptr);
+    c.lock(&t.d.reader);
+    t.Use("tool_mark");
+    _RF_PointerInfo info;
+    t.d.reader.events.clear();
+    EXPECT_EQ(t.doc()->OnLButtonUp(t.page0, info, toolfix::kOnName), 1);
+    EXPECT_EQ(t.doc()->OnLButtonDblClk(t.page0, info, toolfix::kOnName), 1);
+    EXPECT_TRUE(t.d.reader.events.empty());
+    // The other field still reports.
+    EXPECT_EQ(t.doc()->OnLButtonUp(t.page0, info, toolfix::kOnDob), 1);
+    EXPECT_EQ(t.d.reader.events.size(), 1u);
+  }
+}
+
+// Without the form layer's provider there is no field JSON to send: the
+// tool takes the click and stays quiet.
+TEST(MarkTool, QuietWithoutAFieldProvider) {
+  toolfix::tool_doc t;
+  ASSERT_NE(t.doc(), nullptr);
+  t.Use("tool_mark");
+  _RF_PointerInfo info;
+  t.d.reader.events.clear();
+  EXPECT_EQ(t.doc()->OnLButtonUp(t.page0, info, toolfix::kOnName), 1);
+  EXPECT_TRUE(t.d.reader.events.empty());
+}
+
+}  // namespace
