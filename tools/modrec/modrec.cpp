@@ -7,7 +7,7 @@
 //     records N             records N changes of distinct fields
 //     autosave COPY         writes an auto-save copy
 //     save                  saves in place (prints the save's CPU time)
-//     export                prints every version as XML
+//     export                prints every version as JSON
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

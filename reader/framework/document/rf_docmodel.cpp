@@ -865,7 +865,12 @@ void CRF_Document::AddDocumentModifyRecords(CRF_ModifyRecords& records) {
 }
 
 vx_string CRF_Document::GetModifiedData() {
-  return RF_LoadMaskedModRecords(m_pReader, this, m_pPDFDoc ? m_pPDFDoc->GetInfo() : nullptr);
+  // The page gets the records as JSON; a masked field's values never leave
+  // the reader.
+  CRF_Reader* reader = m_pReader;
+  return CRF_ModifyRecords::LoadJSON(
+      m_pPDFDoc ? m_pPDFDoc->GetInfo() : nullptr,
+      [reader](const vx_wstring& name) { return reader && reader->IsMaskField(name); });
 }
 
 void CRF_Document::ImportAutoSaveModifiedData() {

@@ -1,5 +1,7 @@
 // The ModRecords streams of the Info dictionary: one XML stream per saved
 // version, the last one rewritten while it holds an auto-save version.
+#include <json/writer.h>
+
 #include <functional>
 #include <memory>
 
@@ -308,6 +310,80 @@ vx_string CRF_ModifyRecords::LoadXML(pdf_dictionary* info,
     }
   }
   return RF_CanonicalXML(out.get());
+}
+
+namespace {
+
+Json::Value TextOf(vxi_xml2_node* node, const char* name) {
+  return Json::Value(node->GetAttrUTF8String(name, "").c_str());
+}
+
+Json::Value VersionJson(vxi_xml2_node* version,
+                        const std::function<bool(const vx_wstring&)>& masked) {
+  static const char* const kVersionTexts[] = {"id",          "user_id",      "user_name",
+                                              "reason",      "save_date",    "app_name",
+                                              "app_version", "machine_name", "system_version"};
+  static const char* const kSignTexts[] = {"signer",      "sign_field",    "sign_date",
+                                           "lock_fields", "serial_number", "signature"};
+  static const char* const kRecordTexts[] = {
+      "id",          "user_id",       "user_name",     "name",        "alt_name",    "modify_type",
+      "old_val",     "new_val",       "reason",        "signer",      "sign_field",  "sign_date",
+      "lock_fields", "serial_number", "signature",     "create_date", "modify_date", "app_name",
+      "app_version", "machine_name",  "system_version"};
+  static const char* const kRecordNumbers[] = {"auto_fill", "old_na", "old_void",
+                                               "old_hw",    "new_na", "new_void",
+                                               "new_hw",    "signed", "review"};
+  Json::Value out(Json::objectValue);
+  for (const char* name : kVersionTexts) out[name] = TextOf(version, name);
+  out["file_action"] = version->GetAttrInteger("file_action", 0);
+  out["auto_save"] = version->GetAttrInteger("auto_save", 0);
+  if (!version->GetAttrUTF8String("sign_field", "").IsEmpty()) {
+    for (const char* name : kSignTexts) out[name] = TextOf(version, name);
+    out["signed"] = version->GetAttrInteger("signed", 0);
+    out["review"] = version->GetAttrInteger("review", 0);
+  }
+  Json::Value records(Json::arrayValue);
+  int count = version->CountElements("record");
+  for (int i = 0; i < count; i++) {
+    vxi_xml2_node* record = version->GetElement("record", i);
+    Json::Value item(Json::objectValue);
+    for (const char* name : kRecordTexts) item[name] = TextOf(record, name);
+    for (const char* name : kRecordNumbers) item[name] = record->GetAttrInteger(name, 0);
+    if (masked && masked(GetW(record, "name"))) {
+      item["old_val"] = "******";
+      item["new_val"] = "******";
+    }
+    records.append(item);
+  }
+  out["records"] = records;
+  return out;
+}
+
+}  // namespace
+
+vx_string CRF_ModifyRecords::LoadFromPDFDocumentWithJson(pdf_document* doc) {
+  return LoadJSON(doc ? doc->GetInfo() : nullptr, nullptr);
+}
+
+vx_string CRF_ModifyRecords::LoadJSON(pdf_dictionary* info,
+                                      const std::function<bool(const vx_wstring&)>& masked) {
+  vx_array_tmpl<pdf_stream*> streams;
+  Streams(info, streams);
+  if (streams.GetSize() == 0) return vx_string();
+  Json::Value versions(Json::arrayValue);
+  for (int i = 0; i < streams.GetSize(); i++) {
+    std::unique_ptr<vxi_xml2_doc> xml(RF_LoadModRecords(streams[i]));
+    vxi_xml2_node* root = xml ? xml->GetRootElement() : nullptr;
+    if (!IsModRecordsRoot(root)) continue;
+    int count = root->CountElements("version");
+    for (int j = 0; j < count; j++)
+      versions.append(VersionJson(root->GetElement("version", j), masked));
+  }
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "   ";
+  builder["emitUTF8"] = true;
+  std::string text = Json::writeString(builder, versions) + "\n";
+  return vx_string(text.data(), (int)text.size());
 }
 
 CRF_ModifyRecords* CRF_ModifyRecords::LoadFromPDFDocument(pdf_document* doc,

@@ -915,7 +915,7 @@ class CRF_Document : public CRF_Undo {
                                        const vx_string& serialNumber, const vx_string& signature);
   void AddDocumentModifyRecords(CRF_ModifyRecords& records);
   CRF_ModifyRecords& GetModifyRecords() { return *m_pModifyRecords; }
-  // Every version in the file as one XML text, the values of fields the
+  // Every version in the file as a JSON array, the values of fields the
   // reader masks shown as "******".
   vx_string GetModifiedData();
   // Adds the records of the file's trailing auto-save version (a reopened

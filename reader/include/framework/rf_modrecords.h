@@ -174,6 +174,12 @@ class CRF_ModifyRecords {
   // `masked` names shown as "******"; empty when it holds no streams.
   static vx_string LoadXML(pdf_dictionary* info,
                            const std::function<bool(const vx_wstring&)>& masked);
+  // Every version as a JSON array of version objects with their records
+  // (indented); empty when there are no streams.
+  static vx_string LoadFromPDFDocumentWithJson(pdf_document* doc);
+  // The same from an Info dictionary, masking as LoadXML does.
+  static vx_string LoadJSON(pdf_dictionary* info,
+                            const std::function<bool(const vx_wstring&)>& masked);
   // Every record of every version, then the pending ones; the caller
   // deletes the list. Null without a document or Info dictionary.
   static CRF_ModifyRecords* LoadFromPDFDocument(pdf_document* doc, CRF_ModifyRecords* pending,

@@ -265,7 +265,14 @@ TEST(DocumentSaveRecords, MaskedValuesInExports) {
   ASSERT_NE(d.doc, nullptr);
   d.reader.SetMaskFields("[\"secret\"]");
   ASSERT_TRUE(d.reader.IsMaskField(L"secret"));
-  std::string text = d.doc->GetModifiedData().c_str();
+  // Both exports: the JSON the page gets and the XML the panels show.
+  std::string json = d.doc->GetModifiedData().c_str();
+  EXPECT_EQ(std::string::npos, json.find("1234")) << json;
+  EXPECT_EQ(std::string::npos, json.find("old pin")) << json;
+  EXPECT_NE(std::string::npos, json.find("\"new_val\" : \"visible\"")) << json;
+  EXPECT_NE(std::string::npos, json.find("\"new_val\" : \"******\"")) << json;
+  std::string text =
+      RF_LoadMaskedModRecords(&d.reader, d.doc, d.doc->GetPDFDocument()->GetInfo()).c_str();
   EXPECT_EQ(std::string::npos, text.find("1234")) << text;
   EXPECT_EQ(std::string::npos, text.find("old pin")) << text;
   EXPECT_NE(std::string::npos, text.find("new_val=\"visible\"")) << text;

@@ -1,5 +1,9 @@
 // Field-change records: merging and cancelling, kinds, keep-all, dates,
 // automatic filling, and the parameters from JSON or the reader.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -677,6 +681,68 @@ TEST(ModifyRecordsJson, ExportImportRoundTrip) {
     EXPECT_STREQ(a.m_sCreateDate.c_str(), b.m_sCreateDate.c_str());
     EXPECT_STREQ(a.GetModifyType().c_str(), b.GetModifyType().c_str());
     EXPECT_EQ(a.m_ExtraAttrs, b.m_ExtraAttrs);
+  }
+}
+
+// Versions as JSON: one object per version, streams and versions in file
+// order, signature members only for signature versions.
+TEST(ModifyRecordsJson, ExportOfStreams) {
+  const std::string signedVersion =
+      "<mod_records><version id=\"s\" sign_field=\"SIG\" signer=\"Dr. A\" signed=\"1\" "
+      "file_action=\"2\" auto_save=\"0\"/></mod_records>";
+  const struct {
+    const char* title;
+    std::string modRecords;
+    std::vector<std::string> extra;
+    const char* json;  // the whole export, compacted; null: empty text
+  } cases[] = {
+      {"no streams", "", {}, nullptr},
+      {"two records",
+       "/ModRecords [4 0 R]",
+       {Stream("<mod_records><version id=\"v\" auto_save=\"1\"><record name=\"a\" old_na=\"1\" "
+               "site=\"7\"/><record name=\"b\" new_val=\"\u00e9\"/></version></mod_records>")},
+       "[1,\"v\",2,\"a\",1,\"b\",\"\u00e9\"]"},
+      {"a signature version", "/ModRecords 4 0 R", {Stream(signedVersion)}, "[1,\"s\",0,\"SIG\"]"},
+      {"streams that do not parse",
+       "/ModRecords [4 0 R 5 0 R]",
+       {Stream("<x"), Stream("<a/>")},
+       "[0]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    mem_doc m(c.modRecords, c.extra);
+    ASSERT_TRUE(m.ok);
+    vx_string text = CRF_ModifyRecords::LoadFromPDFDocumentWithJson(m.doc());
+    if (!c.json) {
+      EXPECT_TRUE(text.IsEmpty());
+      continue;
+    }
+    QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text.c_str(), text.GetLength()));
+    ASSERT_TRUE(doc.isArray()) << text.c_str();
+    QJsonArray versions = doc.array();
+    // A digest of what matters per case: the count, then per version its
+    // id, its records' count and per record name, old_na and new_val.
+    QJsonArray digest{versions.size()};
+    for (const QJsonValue& v : versions) {
+      const QJsonObject version = v.toObject();
+      digest.append(version["id"]);
+      QJsonArray records = version["records"].toArray();
+      digest.append(records.size());
+      for (const QJsonValue& r : records) {
+        const QJsonObject record = r.toObject();
+        EXPECT_EQ(30, record.size()) << "every member, no extras";
+        digest.append(record["name"]);
+        if (record["old_na"].toInt()) digest.append(record["old_na"]);
+        if (!record["new_val"].toString().isEmpty()) digest.append(record["new_val"]);
+      }
+      const char* sign[] = {"signed",    "review",      "signer",        "sign_field",
+                            "sign_date", "lock_fields", "serial_number", "signature"};
+      bool isSigned = !version["sign_field"].toString().isEmpty();
+      for (const char* name : sign) EXPECT_EQ(isSigned, version.contains(name)) << name;
+      if (isSigned) digest.append(version["sign_field"]);
+      EXPECT_EQ(isSigned ? 20 : 12, version.size());
+    }
+    EXPECT_EQ(QByteArray(c.json), QJsonDocument(digest).toJson(QJsonDocument::Compact));
   }
 }
 
