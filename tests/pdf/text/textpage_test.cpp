@@ -319,3 +319,24 @@ TEST(TextPage, CodePointsAboveTheBmpCountOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The vxtext tool writes what the text pages hold, pages ended by form
+// feeds, and refuses what it cannot open with a message.
+TEST(VxTextTool, WritesPagesAndRefusesBadInput) {
+  opened_case c("simple");
+  std::string out;
+  ASSERT_EQ(vxtest::RunCommand(std::string(VX_VXTEXT) + " " + vxtest::ShellQuote(c.path), &out), 0);
+  EXPECT_EQ(out, "Hello World\nSecond line\n\f");
+  std::string missing = vxtest::ScratchDir() + "/no_such.pdf";
+  std::string err;
+  EXPECT_EQ(
+      vxtest::RunCommand(
+          std::string(VX_VXTEXT) + " " + vxtest::ShellQuote(missing) + " 2>&1 >/dev/null", &err),
+      1);
+  EXPECT_NE(err.find("cannot open"), std::string::npos);
+  EXPECT_NE(vxtest::RunCommand(std::string(VX_VXTEXT) + " -x 2>/dev/null"), 0);
+}
+
+}  // namespace
