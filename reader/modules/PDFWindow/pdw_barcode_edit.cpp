@@ -116,14 +116,7 @@ void CPDW_BarcodeEdit::GenerateContent(pdf_pageobjects* objects, pdf_document* d
   pdf_form* form = new pdf_form(doc, nullptr, stream);
   if (m_pImage && m_pImage->GetImage()) m_pImage->GenerateContent(form, doc, out_image);
   if (m_pCaption && !m_pCaption->GetText().IsEmpty()) m_pCaption->GenerateContent(form, doc);
-  pdf_content_generator generator(form);
-  generator.GenerateContent();
-  pdf_pageobject_form* object = new pdf_pageobject_form;
-  object->m_pForm = form;  // takes the form's one share
-  object->m_Matrix = matrix;
-  object->DefaultStates();
-  object->CalcBoundingBox();
-  objects->AddObject(object);
+  PDW_AppendFormObject(objects, form, matrix);
 }
 
 pdf_stream* CPDW_BarcodeEdit::GenerateContentStream(pdf_document* doc, const vx_matrix&,

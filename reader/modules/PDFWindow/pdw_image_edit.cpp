@@ -229,6 +229,17 @@ pdf_stream* PDW_NewFormXObject(const pdf_rect& bbox) {
   return new pdf_stream(nullptr, 0, dict);
 }
 
+void PDW_AppendFormObject(pdf_pageobjects* objects, pdf_form* form, const vx_matrix& matrix) {
+  pdf_content_generator generator(form);
+  generator.GenerateContent();
+  pdf_pageobject_form* object = new pdf_pageobject_form;
+  object->m_pForm = form;
+  object->m_Matrix = matrix;
+  object->DefaultStates();
+  object->CalcBoundingBox();
+  objects->AddObject(object);
+}
+
 pdf_rect PDW_ComputeTextRect(IVXE_FontMap* font_map, const vx_wstring& text, float font_size,
                              const pdf_rect& plate) {
   IVXE_Edit* edit = IVXE_Edit::NewEdit();

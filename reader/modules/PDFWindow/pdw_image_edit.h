@@ -8,6 +8,7 @@
 #include "PDFWindow/pdw_label.h"
 
 class pdf_document;
+class pdf_form;
 class pdf_pageobjects;
 class vx_dib;
 
@@ -89,5 +90,9 @@ PDW_CREATEPARAM PDW_EditorCreateParam(const pdf_rect& rect, IVXE_FontMap* font_m
 // A new direct form XObject stream with Type, Subtype, empty Resources and
 // bbox, and no content yet.
 pdf_stream* PDW_NewFormXObject(const pdf_rect& bbox);
+
+// Writes the form's objects as its content and appends it to objects as a
+// form object placed by matrix; the form object takes the form's share.
+void PDW_AppendFormObject(pdf_pageobjects* objects, pdf_form* form, const vx_matrix& matrix);
 
 #endif  // PDW_IMAGE_EDIT_H

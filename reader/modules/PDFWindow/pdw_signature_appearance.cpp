@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "PDFWindow/pdw_utils.h"
-#include "pdf/pdf_content_generator.h"
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -191,14 +190,7 @@ void CPDW_SignatureAppearance::GenerateContent(pdf_pageobjects* objects, pdf_doc
   pdf_form* form = new pdf_form(doc, nullptr, stream);
   AppendContent(form, doc, out_seal, out_reason);
   dict->SetAtRect("BBox", GetClientRect());
-  pdf_content_generator generator(form);
-  generator.GenerateContent();
-  pdf_pageobject_form* object = new pdf_pageobject_form;
-  object->m_pForm = form;  // takes the form's one share
-  object->m_Matrix = matrix;
-  object->DefaultStates();
-  object->CalcBoundingBox();
-  objects->AddObject(object);
+  PDW_AppendFormObject(objects, form, matrix);
 }
 
 // ---------------------------------------------------------------- default
