@@ -13,8 +13,6 @@
 
 #include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_image_edit.h"
-#include "pdf/pdf_content_generator.h"
-#include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_page.h"
@@ -170,14 +168,8 @@ TEST(PdwImageEditPdf, PdfimagesAndPdftoppmAgreeWithTheDevice) {
     label.Destroy();
   }
 
-  pdf_content_generator generator(&page);
-  generator.GenerateContent();
-  const std::string path = vxtest::ScratchDir() + "/imageedit.pdf";
-  {
-    pdf_creator creator(doc);
-    ASSERT_TRUE(creator.Create(path.c_str(), 0));
-  }
-  pdwtest::KeepFile("imageedit.pdf", pdfopen::ReadAll(path));
+  const std::string path = pdwtest::SavePage(page, doc, "imageedit.pdf");
+  ASSERT_FALSE(path.empty());
   pdwtest::KeepPpm(drawn, "imageedit-device.ppm");
   EXPECT_EQ(pdfopen::QpdfProblems(path), "");
 

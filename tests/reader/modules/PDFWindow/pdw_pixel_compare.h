@@ -1,7 +1,7 @@
-// Pixel comparisons of the widget drawing tests: our device drawing against
-// an outside renderer's picture of the file we wrote, region by region; the
-// pictures listed by pdfimages; and drawings kept for a look under
-// VX_RENDER_KEEP=dir.
+// Pixel comparisons of the widget drawing tests: the page written with the
+// widgets' content, our device drawing against an outside renderer's picture
+// of that file, region by region; the pictures listed by pdfimages; and
+// files kept for a look under VX_RENDER_KEEP=dir.
 #ifndef PDW_PIXEL_COMPARE_H
 #define PDW_PIXEL_COMPARE_H
 
@@ -13,6 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "pdf/pdf_content_generator.h"
+#include "pdf/pdf_creator.h"
+#include "pdf/pdf_page.h"
+#include "pdf_open_test_util.h"
 #include "render/render_test_util.h"
 #include "test_support.h"
 #include "vx/vx_dib.h"
@@ -97,6 +101,21 @@ inline void KeepPpm(const vx_dib& bitmap, const std::string& name) {
       data += static_cast<char>(p & 0xFF);
     }
   KeepFile(name, data);
+}
+
+// Writes the page's objects as its content and the document as name in
+// the scratch folder (kept under VX_RENDER_KEEP too); the file's path, empty
+// when it could not be written.
+inline std::string SavePage(pdf_page& page, pdf_document* doc, const std::string& name) {
+  pdf_content_generator generator(&page);
+  generator.GenerateContent();
+  const std::string path = vxtest::ScratchDir() + "/" + name;
+  {
+    pdf_creator creator(doc);
+    if (!creator.Create(path.c_str(), 0)) return std::string();
+  }
+  KeepFile(name, pdfopen::ReadAll(path));
+  return path;
 }
 
 // The pictures `pdfimages -list` finds in the file, as "type WxH colour"

@@ -18,8 +18,6 @@
 #include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_signature_appearance.h"
 #include "docdata_test_util.h"
-#include "pdf/pdf_content_generator.h"
-#include "pdf/pdf_creator.h"
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -203,14 +201,8 @@ TEST(PdwSigprevPdf, OutsideToolsAgreeWithThePreviews) {
     w->DrawAppearance(&device, &m);
     w->Destroy();
   }
-  pdf_content_generator generator(&page);
-  generator.GenerateContent();
-  const std::string path = vxtest::ScratchDir() + "/sigprev.pdf";
-  {
-    pdf_creator creator(doc);
-    ASSERT_TRUE(creator.Create(path.c_str(), 0));
-  }
-  pdwtest::KeepFile("sigprev.pdf", pdfopen::ReadAll(path));
+  const std::string path = pdwtest::SavePage(page, doc, "sigprev.pdf");
+  ASSERT_FALSE(path.empty());
   pdwtest::KeepPpm(drawn, "sigprev-device.ppm");
   EXPECT_EQ(pdfopen::QpdfProblems(path), "");
 
