@@ -39,17 +39,7 @@ class field {
  public:
   explicit field(unsigned styles, unsigned extra_flags = 0, pdf_rect rect = kRect) {
     map.Initial(nullptr);
-    PDW_CREATEPARAM p;
-    p.pSystemHandler = &handler;
-    p.hAttachedWnd = &handler;
-    p.pFontMap = &map;
-    p.dwFlags = PDWS_VISIBLE | PDWS_BORDER | extra_flags | styles;
-    p.dwBorderWidth = 1;
-    p.sBorderColor = CPDW_Color(PDW_COLORTYPE_GRAY, 0);
-    p.sTextColor = CPDW_Color(PDW_COLORTYPE_GRAY, 0);
-    p.rcRectWnd = rect;
-    p.fFontSize = 12;
-    edit.Create(p);
+    edit.Create(BorderedParam(&handler, &map, extra_flags | styles, rect));
   }
   ~field() { edit.Destroy(); }
 

@@ -20,17 +20,7 @@ class list_box {
  public:
   explicit list_box(unsigned styles, int items, pdf_rect rect = kRect) {
     map.Initial(nullptr);
-    PDW_CREATEPARAM p;
-    p.pSystemHandler = &handler;
-    p.hAttachedWnd = &handler;
-    p.pFontMap = &map;
-    p.dwFlags = PDWS_VISIBLE | PDWS_BORDER | PDWS_VSCROLL | styles;
-    p.dwBorderWidth = 1;
-    p.sBorderColor = CPDW_Color(PDW_COLORTYPE_GRAY, 0);
-    p.sTextColor = CPDW_Color(PDW_COLORTYPE_GRAY, 0);
-    p.rcRectWnd = rect;
-    p.fFontSize = 12;
-    list.Create(p);
+    list.Create(BorderedParam(&handler, &map, PDWS_VSCROLL | styles, rect));
     const wchar_t* names[] = {L"Apple", L"Banana", L"Cherry", L"Date", L"Elder", L"Fig"};
     for (int i = 0; i < items; ++i) list.AddString(names[i % 6]);
     list.SetFillerNotify(&filler);

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "PDFWindow/pdw_wnd.h"
 #include "PDFWindow/rf_isystem_handler.h"
 
 class recording_handler : public IRF_SystemHandler {
@@ -98,5 +99,22 @@ class recording_handler : public IRF_SystemHandler {
   bool refuse_timers = false;
   int last_id = 0;
 };
+
+// A visible, bordered control over rect reporting to handler: black
+// 12-point text and a black one-point border, with the given flags.
+inline PDW_CREATEPARAM BorderedParam(recording_handler* handler, IVXE_FontMap* map, unsigned flags,
+                                     const pdf_rect& rect) {
+  PDW_CREATEPARAM p;
+  p.pSystemHandler = handler;
+  p.hAttachedWnd = handler;
+  p.pFontMap = map;
+  p.dwFlags = PDWS_VISIBLE | PDWS_BORDER | flags;
+  p.dwBorderWidth = 1;
+  p.sBorderColor = CPDW_Color(PDW_COLORTYPE_GRAY, 0);
+  p.sTextColor = CPDW_Color(PDW_COLORTYPE_GRAY, 0);
+  p.rcRectWnd = rect;
+  p.fFontSize = 12;
+  return p;
+}
 
 #endif  // PDW_TEST_SUPPORT_H
