@@ -34,6 +34,15 @@ void CPDW_Image::GetImageSize(float& w, float& h) const {
 
 void CPDW_Image::GetScale(float& h, float& v) { h = v = 1; }
 
+void CPDW_Image::GetStretchScale(float& h, float& v) const {
+  float iw = 0, ih = 0;
+  GetImageSize(iw, ih);
+  const pdf_rect c = GetClientRect();
+  // A stream without a usable BBox draws at scale 1 rather than dividing by 0.
+  h = iw > 0 ? (c.right - c.left) / iw : 1;
+  v = ih > 0 ? (c.top - c.bottom) / ih : 1;
+}
+
 void CPDW_Image::GetImageOffset(float& x, float& y) { x = y = 0; }
 
 vx_string CPDW_Image::GetImageAppStream() {

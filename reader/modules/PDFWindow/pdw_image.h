@@ -26,6 +26,10 @@ class CPDW_Image : public CPDW_Wnd {
   void GetImageSize(float& w, float& h) const;
 
  protected:
+  // The scale that stretches the stream's BBox over the client rectangle;
+  // 1 along a side the BBox gives no size for.
+  void GetStretchScale(float& h, float& v) const;
+
   pdf_stream* m_pPDFStream = nullptr;  // not owned
   vx_string m_sImageAlias;
 };

@@ -102,14 +102,7 @@ pdf_rect CPDW_ImageEdit::GetActualImageRect() const {
   return pdf_rect(left, left + w, bottom, bottom + h);
 }
 
-void CPDW_ImageEdit::GetScale(float& h, float& v) {
-  float iw = 0, ih = 0;
-  GetImageSize(iw, ih);
-  const pdf_rect c = GetClientRect();
-  // A stream without a usable BBox draws at scale 1 rather than dividing by 0.
-  h = iw > 0 ? (c.right - c.left) / iw : 1;
-  v = ih > 0 ? (c.top - c.bottom) / ih : 1;
-}
+void CPDW_ImageEdit::GetScale(float& h, float& v) { GetStretchScale(h, v); }
 
 void CPDW_ImageEdit::GenerateContent(pdf_pageobjects* objects, pdf_document* doc,
                                      pdf_stream** out_image) {

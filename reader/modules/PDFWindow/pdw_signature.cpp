@@ -5,14 +5,7 @@
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
 
-void CPDW_Signature_Image::GetScale(float& h, float& v) {
-  float iw = 0, ih = 0;
-  GetImageSize(iw, ih);
-  const pdf_rect c = GetClientRect();
-  // A stream without a usable BBox draws at scale 1 rather than dividing by 0.
-  h = iw > 0 ? (c.right - c.left) / iw : 1;
-  v = ih > 0 ? (c.top - c.bottom) / ih : 1;
-}
+void CPDW_Signature_Image::GetScale(float& h, float& v) { GetStretchScale(h, v); }
 
 void CPDW_Signature_Image::GetThisAppearanceStream(vx_bytetext_buf& stream) {
   CPDW_Image::GetThisAppearanceStream(stream);
