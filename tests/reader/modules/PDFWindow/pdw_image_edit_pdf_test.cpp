@@ -26,15 +26,6 @@
 
 namespace {
 
-class doc_font_map : public CVXE_FontMap {
- public:
-  explicit doc_font_map(pdf_document* doc) : m_pDoc(doc) {}
-  pdf_document* GetDocument() override { return m_pDoc; }
-
- private:
-  pdf_document* m_pDoc;
-};
-
 const int kPage = 300;
 const int kDpi = 144;
 const float kScale = kDpi / 72.0f;
@@ -75,7 +66,7 @@ TEST(PdwImageEditPdf, PdfimagesAndPdftoppmAgreeWithTheDevice) {
   pdfopen::opened file(data);
   ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
   pdf_document* doc = file.doc();
-  doc_font_map map(doc);
+  pdwtest::doc_font_map map(doc);
   map.Initial(nullptr);
   recording_handler handler;
   pdf_page page;

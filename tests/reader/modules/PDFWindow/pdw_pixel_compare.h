@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "PDFEdit/vxe_fontmap.h"
 #include "pdf/pdf_content_generator.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_page.h"
@@ -22,6 +23,16 @@
 #include "vx/vx_dib.h"
 
 namespace pdwtest {
+
+// A font map whose fonts land in the document the widgets are written into.
+class doc_font_map : public CVXE_FontMap {
+ public:
+  explicit doc_font_map(pdf_document* doc) : m_pDoc(doc) {}
+  pdf_document* GetDocument() override { return m_pDoc; }
+
+ private:
+  pdf_document* m_pDoc;
+};
 
 // A region of a bitmap in device pixels.
 struct pixel_box {

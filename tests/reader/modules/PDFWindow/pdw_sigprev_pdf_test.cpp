@@ -31,16 +31,6 @@
 
 namespace {
 
-// Fonts land in the document the previews are written into.
-class doc_font_map : public CVXE_FontMap {
- public:
-  explicit doc_font_map(pdf_document* doc) : m_pDoc(doc) {}
-  pdf_document* GetDocument() override { return m_pDoc; }
-
- private:
-  pdf_document* m_pDoc;
-};
-
 const int kPageW = 540, kPageH = 300;
 const int kDpi = 144;
 const float kScale = kDpi / 72.0f;
@@ -171,7 +161,7 @@ TEST(PdwSigprevPdf, OutsideToolsAgreeWithThePreviews) {
   pdfopen::opened file(wide);
   ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
   pdf_document* doc = file.doc();
-  doc_font_map map(doc);
+  pdwtest::doc_font_map map(doc);
   map.Initial(nullptr);
   std::unique_ptr<vx_dib> seal = Seal(), reason = ReasonPicture();
 
