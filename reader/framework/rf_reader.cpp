@@ -9,6 +9,7 @@
 #include "framework/rf_cert_pcks11.h"
 #include "framework/rf_dialogs.h"
 #include "framework/rf_docmodel.h"
+#include "framework/rf_interform.h"
 #include "framework/rf_modules.h"
 #include "framework/rf_stand_ins.h"
 #include "framework/rf_system_handler.h"
@@ -53,6 +54,9 @@ CRF_Reader::CRF_Reader()
     m_pGuiContext->moveToThread(QCoreApplication::instance()->thread());
   m_nMarkMode = 1;
   Reset();
+  // Widgets get their form-layer objects; modules loaded next may put a
+  // richer handler in its place.
+  RegisterAnnotHandlerFactory("Widget", RF_CreateWidgetHandler);
   LoadModules();
 }
 

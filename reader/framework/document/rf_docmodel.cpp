@@ -16,6 +16,7 @@
 #include "framework/rf_convert.h"
 #include "framework/rf_docmodel.h"
 #include "framework/rf_file.h"
+#include "framework/rf_interform.h"
 #include "framework/rf_jsruntime.h"
 #include "framework/rf_log.h"
 #include "framework/rf_reader.h"
@@ -72,7 +73,8 @@ CRF_Document::CRF_Document(CRF_Reader* reader, int design)
       m_nSerial(g_NextSerial++),
       m_pModifyRecords(nullptr),
       m_bSignedVersion(0),
-      m_pFieldValueStateHook(nullptr) {
+      m_pFieldValueStateHook(nullptr),
+      m_pInterForm(nullptr) {
   CRF_App* app = CRF_App::Get();
   m_pModifyRecords = new CRF_ModifyRecords(app && app->m_bStrongAudit);
   LiveDocuments().insert(m_nSerial, this);
@@ -91,6 +93,9 @@ CRF_Document::~CRF_Document() {
   for (int i = 0; i < m_DocViewArray.GetSize(); i++) m_DocViewArray[i]->OnDocumentClosing();
   for (int i = 0; i < m_PageArray.GetSize(); i++) delete m_PageArray[i];
   m_PageArray.RemoveAll();
+  // After the pages: their widgets tell the form layer as they go.
+  delete m_pInterForm;
+  m_pInterForm = nullptr;
   ClearMessageHandlers();
   ClearUndo();
   if (m_pJSRuntime) {

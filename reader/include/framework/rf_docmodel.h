@@ -34,6 +34,7 @@ class CRF_Reader;
 class CRF_TextPage;
 class CRF_Widget;
 class CRF_DocumentTip;
+class CRF_InterForm;
 class IRF_JSRuntime;
 class QWidget;
 class pdf_dictionary;
@@ -738,6 +739,9 @@ class CRF_Document : public CRF_Undo {
 
   CRF_Reader* GetReader() const { return m_pReader; }
   pdf_document* GetPDFDocument() const { return m_pPDFDoc; }
+  // The form layer, made on the first call that asks for it.
+  CRF_InterForm* GetInterForm(int create = 1);
+  IRF_AnnotHandler* GetWidgetHandler() const { return GetAnnotHandlerByType("Widget"); }
   pdf_parser* GetParser() const { return m_pParser; }
   // 0 plain, 1 XFA needing rendering, 2 other XFA.
   int GetDocumentType() const;
@@ -1050,6 +1054,7 @@ class CRF_Document : public CRF_Undo {
   QMap<QString, QStringList> m_TipMessages;
   QStringList m_AddedSignatureFields;
   vx_array_tmpl<pdf_form_control*> m_SelectedControls;
+  CRF_InterForm* m_pInterForm;
 };
 
 // The ModRecords streams of an Info dictionary as one XML text, the values

@@ -27,6 +27,7 @@ class CRF_Annot;
 class CRF_CertStore;
 class CRF_DataSpecConfig;
 class CRF_DictConfig;
+class IRF_FormNotify;
 class CRF_DocView;
 class CRF_Document;
 class CRF_Page;
@@ -173,6 +174,11 @@ class CRF_Reader : public IRF_ModifyRecordAppProvider {
   // Equips a new document with a handler from every factory and the link
   // annotation handler last.
   virtual int InstallMessageHandlers(CRF_Document* document);
+  // The sink the form layers of the reader's documents tell around resets.
+  virtual IRF_FormNotify* GetFormNotify() { return nullptr; }
+  // The template designer's reader answers 1: its forms get an empty
+  // configuration when they carry none.
+  virtual int IsTemplateDesigner() const { return 0; }
 
   // ---- modules, owned; loaded by the constructor
   void LoadModules();

@@ -1,0 +1,159 @@
+// The form layer of one open document: it owns the engine's interactive
+// form, hears its change notifications, finds the CRF_Widget of a widget
+// control, and keeps the form configuration and the form parameters.
+// Everything here runs on the GUI thread.
+#ifndef RF_INTERFORM_H
+#define RF_INTERFORM_H
+
+#include <QMutex>
+
+#include "framework/rf_docmodel.h"
+#include "pdf/pdf_interform.h"
+#include "vx/vx_array.h"
+#include "vx/vx_map.h"
+#include "vx/vx_string.h"
+#include "vx/vx_xml2.h"
+
+class CRF_DCDict;
+class CRF_FormConfig;
+class CRF_InterForm;
+class CRF_Widget;
+
+// The reader's sink told around form resets.
+class IRF_FormNotify {
+ public:
+  virtual ~IRF_FormNotify() {}
+  virtual void BeforeFormReset(CRF_InterForm* form) {}
+  virtual void AfterFormReset(CRF_InterForm* form) {}
+};
+
+// The full name of the hidden field that carries the form parameters.
+#define RF_FORMPARAMS_FIELD L"_tabrix_params_"
+
+class CRF_InterForm : public pdf_form_notify {
+ public:
+  CRF_InterForm(CRF_Document* document, IRF_FormNotify* notify);
+  ~CRF_InterForm() override;
+
+  // ---- engine notifications; the event chain is not wired yet, so value
+  // changes pass unrefused.
+  int BeforeValueChange(pdf_form_field* field, vx_wstring& value) override;
+  void AfterValueChange(pdf_form_field* field) override;
+  int BeforeSelectionChange(pdf_form_field* field, vx_wstring& value) override;
+  void AfterSelectionChange(pdf_form_field* field) override;
+  void AfterCheckedStatusChange(pdf_form_field* field,
+                                const vx_array_tmpl<unsigned char>& oldStates) override;
+  int BeforeFormReset(pdf_interactive_form* form) override;
+  void AfterFormReset(pdf_interactive_form* form) override;
+  int BeforeFormImportData(pdf_interactive_form* form) override;
+  void AfterFormImportData(pdf_interactive_form* form) override;
+
+  CRF_Document* GetDocument() const { return m_pDocument; }
+  pdf_interactive_form* GetPDFInterForm() const { return m_pPDFInterForm; }
+
+  // ---- fields and widgets
+  // The first field of that full name, or null.
+  pdf_form_field* GetField(const vx_wstring& name) const;
+  // The widget object of a control: from the map, else through the page the
+  // widget names in P or, without a usable one, the page whose Annots list
+  // it. Null when no page holds it. A page's widgets leave the map when the
+  // page releases them.
+  CRF_Widget* GetWidget(pdf_form_control* control);
+  void AddWidgetMap(pdf_form_control* control, CRF_Widget* widget);
+  void RemoveWidgetMap(pdf_form_control* control);
+  // Appends the widgets found, in control order.
+  void GetWidgets(pdf_form_field* field, vx_array_tmpl<void*>& widgets);
+  void GetWidgets(const vx_wstring& name, vx_array_tmpl<void*>& widgets);
+  // Repaints the views of every widget of the field.
+  void UpdateField(pdf_form_field* field);
+  // Loaded from the document on first need (made empty in the template
+  // designer's reader); a miss is tried again on the next call.
+  CRF_FormConfig* GetFormConfig();
+  // Loads the page's widgets into the engine form and gives the catalog an
+  // AcroForm with Fields when it has none.
+  void FixPageFields(CRF_Page* page);
+  int IsFormCompleted() const;
+  int GetAllFieldNames(vx_objectarray_tmpl<vx_wstring>& names) const;
+  int LoadImageFromFile(const wchar_t* path) { return 0; }
+
+  // ---- values, marks and locks; first versions: no field is locked, the
+  // value is the stored one and formatting leaves it as it is.
+  int IsFieldLocked(const vx_wstring& fullName);
+  vx_wstring GetFieldValue(pdf_form_field* field, vx_string& type, int& handwriting);
+  vx_wstring OnFieldFormat(pdf_form_field* field, const vx_wstring& value);
+  // Sets the mark with the reader's user and the time, and records it.
+  void SetFieldNA(pdf_form_field* field, int on, const vx_wstring& reason);
+  void SetFieldVoid(pdf_form_field* field, int on, const vx_wstring& reason);
+  // Moves one widget to a field of the new name; its widget follows. 0
+  // when the engine refuses the name.
+  int RenameControl(pdf_form_control*& control, const vx_wstring& name);
+  // The field's script for the trigger (JavaScript actions only).
+  vx_wstring GetFieldJS(pdf_form_field* field, pdf_aaction::AActionType trigger);
+
+  // ---- form parameters and data-specification names
+  void ParseFormParams_ByMetadata();
+  void ParseFormParams_ByField();
+  vx_wstring FormParams_GetType();
+  vx_wstring FormParams_GetFillRule();
+  // The reader's "file_VISITNUM" / "file_SequenceIndex" when it has them
+  // (also when empty), else the document's.
+  vx_wstring FormParams_GetVisit();
+  vx_wstring FormParams_GetSequence();
+  vx_wstring GetDSLongName(const vx_wstring& dsName);
+  // The form configuration's dictionary first, then the reader's; 1 when
+  // found (only the output found is written).
+  int GetDictFromFormConfig(const wchar_t* name, vxi_xml2_node*& xmlDict, CRF_DCDict*& globalDict);
+  void GetAllDictNamesFromFormConfig(vx_objectarray_tmpl<vx_wstring>& names);
+
+  // Held around field-lock checks and a widget's text appearance work.
+  QMutex m_Lock;
+  int m_bCalculate;
+  int m_nEventDepth;
+
+ private:
+  CRF_InterForm(const CRF_InterForm&) = delete;
+  CRF_InterForm& operator=(const CRF_InterForm&) = delete;
+
+  // Hears widgets go, so the map never answers with a freed one.
+  class widget_watch : public IRF_ObjectObserver {
+   public:
+    explicit widget_watch(CRF_InterForm* form) : m_pForm(form) {}
+    void OnObjectDestroyed(void* object) override;
+
+   private:
+    CRF_InterForm* m_pForm;
+  };
+  friend class widget_watch;
+
+  CRF_Page* FindWidgetPage(pdf_dictionary* widgetDict);
+  void MapPageWidgets(CRF_Page* page);
+  void Map(pdf_form_control* control, CRF_Widget* widget);
+  void ForgetWidget(void* widget);
+  void RecordMark(pdf_form_field* field, int na, int on, const vx_wstring& reason);
+
+  CRF_Document* m_pDocument;
+  pdf_interactive_form* m_pPDFInterForm;
+  IRF_FormNotify* m_pFormNotify;
+  IRF_AnnotHandler* m_pWidgetHandler;
+  CRF_FormConfig* m_pFormConfig;
+  vx_ptr2ptr_map m_WidgetMap;  // control -> widget (the pages own widgets)
+  vx_ptr2ptr_map m_MapBack;    // widget -> control, for forgetting
+  widget_watch m_Watch;
+  int m_bParamsLoaded;
+  vx_wstring m_wsFormType;
+  vx_wstring m_wsVisit;
+  vx_wstring m_wsSequence;
+  vx_wstring m_wsFillRule;
+};
+
+// A two-part data-specification name "A/B" with the visit and sequence:
+// "A/visit/sequence/B"; unchanged when either is empty or the name has
+// another number of parts.
+vx_wstring RF_GetDSLongName(const vx_wstring& dsName, const vx_wstring& visit,
+                            const vx_wstring& sequence);
+
+// The handler behind every "Widget" annotation: it makes CRF_Widget objects
+// and draws their appearances. Form filling replaces it with its own.
+IRF_AnnotHandler* RF_CreateWidgetHandler(CRF_Document* document);
+
+#endif  // RF_INTERFORM_H
