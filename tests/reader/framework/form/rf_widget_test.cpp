@@ -142,6 +142,17 @@ TEST(FormLayer, LookupsWithAndWithoutP) {
   EXPECT_EQ(d.form, d.doc->GetInterForm(0));
   EXPECT_NE(nullptr, d.doc->GetWidgetHandler());
 
+  // A P naming another page than the one listing the widget is a hint
+  // gone wrong: the Annots decide.
+  {
+    form_doc h(FormPdf("form_hint.pdf"));
+    pdf_form_control* age = h.Control(L"age");
+    age->GetWidget()->SetAtReference("P", h.doc->GetPDFDocument(), 4);
+    CRF_Widget* ageWidget = h.form->GetWidget(age);
+    ASSERT_NE(nullptr, ageWidget);
+    EXPECT_EQ(0, ageWidget->GetPage()->GetPageIndex());
+  }
+
   // Without P the pages' Annots find it; then the map answers, even when
   // the page no longer lists it.
   pdf_form_control* name = d.Control(L"name");
