@@ -71,6 +71,7 @@ TEST_FOLDERS = {
 # Single files whose layer differs from their folder's.
 EXTRA_LAYERS = {
     "bench/bench_reader.cpp": "reader",
+    "bench/bench_interform.cpp": "reader",
     "bench/bench_widget.cpp": "widget",
     "bench/bench_edit.cpp": "widget",
     "bench/bench_textfield.cpp": "widget",
