@@ -94,6 +94,7 @@ CRF_Document::~CRF_Document() {
   for (int i = 0; i < m_PageArray.GetSize(); i++) delete m_PageArray[i];
   m_PageArray.RemoveAll();
   // After the pages: their widgets tell the form layer as they go.
+  SetFieldValueStateHook(nullptr);
   delete m_pInterForm;
   m_pInterForm = nullptr;
   ClearMessageHandlers();

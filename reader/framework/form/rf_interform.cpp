@@ -41,8 +41,10 @@ IRF_AnnotHandler* RF_CreateWidgetHandler(CRF_Document* document) {
 }
 
 CRF_InterForm* CRF_Document::GetInterForm(int create) {
-  if (!m_pInterForm && create && m_pPDFDoc)
+  if (!m_pInterForm && create && m_pPDFDoc) {
     m_pInterForm = new CRF_InterForm(this, m_pReader ? m_pReader->GetFormNotify() : nullptr);
+    SetFieldValueStateHook(m_pInterForm->GetFieldValueStateHook());
+  }
   return m_pInterForm;
 }
 
@@ -59,6 +61,7 @@ CRF_InterForm::CRF_InterForm(CRF_Document* document, IRF_FormNotify* notify)
       m_WidgetMap(10),
       m_MapBack(10),
       m_Watch(this),
+      m_StateHook(this),
       m_bParamsLoaded(0) {
   VX_ASSERT(document != nullptr && document->GetPDFDocument() != nullptr);
   m_pPDFInterForm = new pdf_interactive_form(document->GetPDFDocument(), 0);
@@ -330,6 +333,15 @@ void CRF_InterForm::SetFieldNA(pdf_form_field* field, int on, const vx_wstring& 
 
 void CRF_InterForm::SetFieldVoid(pdf_form_field* field, int on, const vx_wstring& reason) {
   RecordMark(field, 0, on, reason);
+}
+
+void CRF_InterForm::UpdateFieldValueState(const vx_wstring& name, const vx_wstring& value,
+                                          int handwriting, const vx_string& modifiedDate,
+                                          const vx_wstring& reason, const vx_wstring& userId,
+                                          const vx_wstring& userName,
+                                          const vx_wstring& valueParams) {
+  m_pPDFInterForm->UpdateFieldValueState(name, value, handwriting ? TRUE : FALSE, modifiedDate,
+                                         reason, userId, userName, valueParams);
 }
 
 int CRF_InterForm::RenameControl(pdf_form_control*& control, const vx_wstring& name) {

@@ -84,6 +84,14 @@ class CRF_InterForm : public pdf_form_notify {
   // Sets the mark with the reader's user and the time, and records it.
   void SetFieldNA(pdf_form_field* field, int on, const vx_wstring& reason);
   void SetFieldVoid(pdf_form_field* field, int on, const vx_wstring& reason);
+  // The route by which the document hands recorded changes to
+  // UpdateFieldValueState; the document installs it with its form layer.
+  IRF_FieldValueStateHook* GetFieldValueStateHook() { return &m_StateHook; }
+  // Keeps a recorded change's value state in the document's field states.
+  void UpdateFieldValueState(const vx_wstring& name, const vx_wstring& value, int handwriting,
+                             const vx_string& modifiedDate, const vx_wstring& reason,
+                             const vx_wstring& userId, const vx_wstring& userName,
+                             const vx_wstring& valueParams);
   // Moves one widget to a field of the new name; its widget follows. 0
   // when the engine refuses the name.
   int RenameControl(pdf_form_control*& control, const vx_wstring& name);
@@ -124,6 +132,21 @@ class CRF_InterForm : public pdf_form_notify {
     CRF_InterForm* m_pForm;
   };
   friend class widget_watch;
+  // The document's route to UpdateFieldValueState.
+  class state_hook : public IRF_FieldValueStateHook {
+   public:
+    explicit state_hook(CRF_InterForm* form) : m_pForm(form) {}
+    void UpdateFieldValueState(CRF_Document* document, const vx_wstring& fullName,
+                               const vx_wstring& value, int handwriting, const vx_string& pdfDate,
+                               const vx_wstring& reason, const vx_wstring& userID,
+                               const vx_wstring& userName, const vx_wstring& valueParams) override {
+      m_pForm->UpdateFieldValueState(fullName, value, handwriting, pdfDate, reason, userID,
+                                     userName, valueParams);
+    }
+
+   private:
+    CRF_InterForm* m_pForm;
+  };
 
   CRF_Page* FindWidgetPage(pdf_dictionary* widgetDict);
   void MapPageWidgets(CRF_Page* page);
@@ -139,6 +162,7 @@ class CRF_InterForm : public pdf_form_notify {
   vx_ptr2ptr_map m_WidgetMap;  // control -> widget (the pages own widgets)
   vx_ptr2ptr_map m_MapBack;    // widget -> control, for forgetting
   widget_watch m_Watch;
+  state_hook m_StateHook;
   int m_bParamsLoaded;
   vx_wstring m_wsFormType;
   vx_wstring m_wsVisit;

@@ -582,6 +582,8 @@ TEST(FormWidget, ValuesRecordsAndChecks) {
   EXPECT_EQ("Ann", U8(record->m_wsOldVal));
   EXPECT_EQ("Bea", U8(record->m_wsNewVal));
   EXPECT_EQ("Patient name", U8(record->m_wsAltName));
+  // The field states keep the recorded value.
+  EXPECT_EQ("Bea", U8(name->GetFormField()->GetFieldFinalValue()));
 
   // Rich text: RV keeps the markup, V and the record the plain text.
   CRF_Widget* rich = d.Widget(L"rich");
