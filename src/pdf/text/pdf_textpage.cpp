@@ -26,6 +26,13 @@ const int kMaxFormDepth = 64;
 const float kWordGap = 0.15f;
 const float kLineBack = 0.2f;
 const float kLineShift = 0.5f;
+// A word ends where the size changes by more than kWordSizeChange or the
+// baseline moves by more than kWordBaselineShift, in font sizes.
+const float kWordSizeChange = 0.1f;
+const float kWordBaselineShift = 0.1f;
+// A point this far (in font sizes) beside a character along its line, in
+// a gap no other character fills, still finds it.
+const float kHitSlack = 0.05f;
 // Directions closer than this cosine are one direction.
 const float kSameDirection = 0.95f;
 
@@ -327,7 +334,33 @@ int pdf_textpage::GetIndexAtPoint(float x, float y) const {
     if (c.m_Flag == PDFTEXT_CHAR_GENERATED || !c.m_BBox.Contains(x, y)) continue;
     if (QuadContains(c.m_Quad, x, y)) return i;
   }
-  return -1;
+  // Kerning leaves hairline gaps inside words: a point in one belongs to
+  // the nearer of the characters around it.
+  int best = -1;
+  float best_distance = 0;
+  for (int i = 0; i < CountChars(); i++) {
+    const pdf_textpage_char& c = m_Chars[(size_t)i];
+    if (c.m_Flag == PDFTEXT_CHAR_GENERATED) continue;
+    float slack = kHitSlack * c.m_FontSize;
+    if (x < c.m_BBox.left - slack || x > c.m_BBox.right + slack || y < c.m_BBox.bottom - slack ||
+        y > c.m_BBox.top + slack)
+      continue;
+    vx_gpoint grown[4] = {c.m_Quad[0], c.m_Quad[1], c.m_Quad[2], c.m_Quad[3]};
+    const vx_gpoint& u = c.m_Direction;
+    for (int k = 0; k < 4; k++) {
+      float sign = k == 1 || k == 2 ? 1.0f : -1.0f;
+      grown[k].x += u.x * slack * sign;
+      grown[k].y += u.y * slack * sign;
+    }
+    if (!QuadContains(grown, x, y)) continue;
+    vx_gpoint middle((c.m_Quad[0].x + c.m_Quad[2].x) / 2, (c.m_Quad[0].y + c.m_Quad[2].y) / 2);
+    float distance = fabsf(Dot(Sub(vx_gpoint(x, y), middle), u));
+    if (best < 0 || distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
 }
 
 pdf_text_caret pdf_textpage::GetCaretAtPoint(float x, float y) const {
@@ -382,12 +415,20 @@ int pdf_textpage::GetWordRange(int index, int& first, int& last) const {
   if (!c || c->m_Flag == PDFTEXT_CHAR_GENERATED || IsSpace(c->m_Unicode)) return 0;
   first = last = index;
   if (!IsWordChar(c->m_Unicode)) return 1;
-  auto joins = [this](int i) {
-    const pdf_textpage_char& w = m_Chars[(size_t)i];
-    return w.m_Flag != PDFTEXT_CHAR_GENERATED && IsWordChar(w.m_Unicode);
+  // Neighbours join when they are letters or digits of the same size on
+  // the same baseline: a superscript or subscript ("km" and "2") is a word
+  // of its own.
+  auto joins = [this](int a, int b) {
+    const pdf_textpage_char& x = m_Chars[(size_t)a];
+    const pdf_textpage_char& y = m_Chars[(size_t)b];
+    if (y.m_Flag == PDFTEXT_CHAR_GENERATED || !IsWordChar(y.m_Unicode)) return false;
+    float size = std::max(x.m_FontSize, y.m_FontSize);
+    if (fabsf(x.m_FontSize - y.m_FontSize) > kWordSizeChange * size) return false;
+    vx_gpoint v(-x.m_Direction.y, x.m_Direction.x);
+    return fabsf(Dot(Sub(y.m_Origin, x.m_Origin), v)) <= kWordBaselineShift * size;
   };
-  while (first > 0 && joins(first - 1)) first--;
-  while (last + 1 < CountChars() && joins(last + 1)) last++;
+  while (first > 0 && joins(first, first - 1)) first--;
+  while (last + 1 < CountChars() && joins(last, last + 1)) last++;
   return 1;
 }
 

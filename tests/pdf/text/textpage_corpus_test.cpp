@@ -3,6 +3,9 @@
 // by page, white space aside; over the corpus at least 99 in 100 agree.
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+#include <math.h>
+
 #include <string>
 
 #include "../pdf_open_test_util.h"
@@ -93,6 +96,69 @@ TEST(TextPageCorpus, BuiltInEncodingsOfTeXFonts) {
       EXPECT_EQ(textpage::CountMissing(a, b, &sample), 0) << sample;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The words pdftotext boxes on corpus pages: the character at a box's
+// centre belongs to a word of the same text, whose characters' boxes lie
+// within half a point of the tool's box. Only words of letters and digits
+// count (pdftotext keeps punctuation in words; ours stands alone). The
+// words we do not find are pdftotext's own: the raw codes it writes for
+// TeX symbols it has no name for ("6" for the slash of "≠", "0" for a
+// prime), and the letters of raised logos it splits off ("LaTeX").
+TEST(TextPageCorpus, WordBoxesAgreeWithPdftotextBbox) {
+  pdfopen::context_scope context;
+  VX_REQUIRE_TOOL("pdftotext");
+  long counted = 0, found = 0, boxed = 0;
+  for (const std::string& path : vxtest::CorpusPdfFiles()) {
+    VX_REQUIRE_FILE(path);
+    pdfopen::open_file file(path);
+    if (!file.ok() || textpage::ToolCannotRead(path) || textpage::CopyRefused(path)) continue;
+    long file_counted = 0, file_found = 0, file_boxed = 0;
+    std::string first_miss;
+    for (int i = 0; i < file.doc()->GetPageCount(); i++) {
+      bool ok = false;
+      std::vector<textpage::word_box> words = textpage::PdftotextWords(path, i + 1, &ok);
+      if (!ok) break;
+      textpage::parsed_page page(file.doc(), i);
+      if (!page.ok) continue;
+      vx_matrix to_tool = page.page.GetPageMatrix(), from_tool;
+      to_tool.Concat(vx_matrix(1, 0, 0, -1, 0, page.page.GetPageHeight()));
+      from_tool.SetInverse(to_tool);
+      for (const textpage::word_box& w : words) {
+        bool plain = !w.text.empty();
+        for (char ch : w.text) plain = plain && isalnum((unsigned char)ch);
+        if (!plain) continue;
+        file_counted++;
+        float x = (float)(w.left + w.right) / 2, y = (float)(w.top + w.bottom) / 2;
+        from_tool.TransformPoint(x, y);
+        int index = page.text.GetIndexAtPoint(x, y), first = 0, last = 0;
+        if (index < 0 || !page.text.GetWordRange(index, first, last) ||
+            textpage::Utf8(page.text.GetText(first, last - first + 1)) != w.text) {
+          if (first_miss.empty()) first_miss = w.text + " on page " + std::to_string(i + 1);
+          continue;
+        }
+        file_found++;
+        pdf_rect box = page.text.GetChar(first)->m_BBox;
+        for (int k = first + 1; k <= last; k++) box.Union(page.text.GetChar(k)->m_BBox);
+        box.Transform(to_tool);
+        if (fabs(box.left - w.left) <= 0.5 && fabs(box.right - w.right) <= 0.5 &&
+            fabs(box.bottom - w.top) <= 0.5 && fabs(box.top - w.bottom) <= 0.5)
+          file_boxed++;
+      }
+    }
+    printf("%s: %ld words, %ld found, %ld boxed%s%s\n", path.c_str(), file_counted, file_found,
+           file_boxed, first_miss.empty() ? "" : ", first missed: ", first_miss.c_str());
+    counted += file_counted;
+    found += file_found;
+    boxed += file_boxed;
+  }
+  printf("corpus: %ld words, %ld found, %ld boxed\n", counted, found, boxed);
+  EXPECT_GE(found * 100, counted * 95);
+  EXPECT_GE(boxed * 100, found * 97);
 }
 
 }  // namespace

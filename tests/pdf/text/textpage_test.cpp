@@ -99,6 +99,18 @@ std::vector<text_case> TextCases() {
        {Stream("750 0 0 0 750 750 d1 0 0 750 750 re f"),
         Stream("750 0 0 0 750 750 d1 0 0 375 750 re f")},
        "abba"},
+      {"superscript",
+       "BT /F1 10 Tf 100 700 Td (km) Tj /F1 6 Tf 4 Ts (2) Tj ET",
+       kHelvetica,
+       "",
+       {},
+       "km2"},
+      {"hairline gap",
+       "BT /F1 10 Tf 100 700 Td [(lab) -40 (ore)] TJ ET",
+       kHelvetica,
+       "",
+       {},
+       "labore"},
       {"rotated page",
        "BT /F1 12 Tf 100 500 Td (Turned page) Tj ET",
        kHelvetica,
@@ -337,6 +349,36 @@ TEST(VxTextTool, WritesPagesAndRefusesBadInput) {
       1);
   EXPECT_NE(err.find("cannot open"), std::string::npos);
   EXPECT_NE(vxtest::RunCommand(std::string(VX_VXTEXT) + " -x 2>/dev/null"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A kerning gap of 0.04 em inside "labore" still finds a character, the
+// nearer one; a superscript is a word of its own.
+TEST(TextPage, HairlineGapsAndSuperscripts) {
+  opened_case gap("hairline gap");
+  const pdf_textpage& text = gap.page->text;
+  ASSERT_EQ(textpage::Utf8(text.GetText()), "labore");
+  float b_end = text.GetChar(2)->m_Quad[1].x, o_start = text.GetChar(3)->m_Quad[0].x;
+  ASSERT_NEAR(o_start - b_end, 0.4, 0.01);
+  EXPECT_EQ(text.GetIndexAtPoint(b_end + 0.1f, 702), 2);
+  EXPECT_EQ(text.GetIndexAtPoint(o_start - 0.1f, 702), 3);
+  EXPECT_EQ(text.GetIndexAtPoint(b_end + 2, 720), -1);
+  int first = -1, last = -1;
+  ASSERT_TRUE(text.GetWordRange(3, first, last));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 5);
+
+  opened_case sup("superscript");
+  const pdf_textpage& km = sup.page->text;
+  ASSERT_EQ(textpage::Utf8(km.GetText()), "km2");
+  ASSERT_TRUE(km.GetWordRange(0, first, last));
+  EXPECT_EQ(last, 1);
+  ASSERT_TRUE(km.GetWordRange(2, first, last));
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 2);
 }
 
 }  // namespace

@@ -90,15 +90,17 @@ class pdf_textpage : public vx_object {
   // the page. Ranges are clipped to the characters there are.
   vx_wstring GetText(int first = 0, int count = -1) const;
 
-  // The character whose quad holds the point, -1 for none. Generated
-  // characters have no place and are never found.
+  // The character whose quad holds the point; in a hairline gap between
+  // characters (a twentieth of the font size), the nearer one; -1 for
+  // none. Generated characters have no place and are never found.
   int GetIndexAtPoint(float x, float y) const;
   // The caret at a point: on a character, before it when the point is in
   // its leading half; beside a line within half its font size of its first
   // or last character, at that end; otherwise no caret (index -1).
   pdf_text_caret GetCaretAtPoint(float x, float y) const;
-  // The word around a character: letters and digits of one line joined;
-  // any other shown character is a word of its own. 0 for a generated
+  // The word around a character: letters and digits of one line, of one
+  // size and baseline, joined; any other shown character is a word of its
+  // own. 0 for a generated
   // character, a space or an index outside the page.
   int GetWordRange(int index, int& first, int& last) const;
   // The runs of a range: one per text object it touches, a line break of
