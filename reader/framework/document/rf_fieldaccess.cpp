@@ -3,6 +3,7 @@
 
 #include "framework/rf_docmodel.h"
 #include "framework/rf_reader.h"
+#include "framework/rf_widget.h"
 #include "pdf/pdf_interform.h"
 
 namespace {
@@ -15,6 +16,23 @@ IRF_FieldAccess* g_pAccess = nullptr;
 vx_wstring IRF_FieldAccess::GetFieldFullName(CRF_Annot* widget) {
   pdf_dictionary* dict = widget ? widget->GetAnnotDict() : nullptr;
   return dict ? PDF_GetFullName(dict) : vx_wstring();
+}
+
+pdf_form_control* IRF_FieldAccess::GetFormControl(CRF_Annot* widget) {
+  CRF_Widget* formWidget = dynamic_cast<CRF_Widget*>(widget);
+  return formWidget ? formWidget->GetFormControl() : nullptr;
+}
+
+int IRF_FieldAccess::IsUserChecked(CRF_Annot* widget) {
+  CRF_Widget* formWidget = dynamic_cast<CRF_Widget*>(widget);
+  return formWidget ? formWidget->IsUserChecked() : 0;
+}
+
+int IRF_FieldAccess::SetUserChecked(CRF_Annot* widget, int checked) {
+  CRF_Widget* formWidget = dynamic_cast<CRF_Widget*>(widget);
+  if (!formWidget) return 0;
+  formWidget->SetUserChecked(checked);
+  return (formWidget->IsUserChecked() != 0) == (checked != 0);
 }
 
 IRF_FieldAccess* RF_GetFieldAccess() { return g_pAccess ? g_pAccess : &g_OwnAccess; }

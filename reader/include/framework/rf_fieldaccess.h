@@ -1,8 +1,9 @@
 // What the reader's tools need of a widget's field, reached through one
-// process-wide provider that the form layer installs. Until one is
-// installed the framework's own answers stand: the field's full name from
-// the widget dictionary, and no field JSON and no user-checked state, so
-// the tools that report fields stay quiet rather than send a made-up JSON.
+// process-wide provider. The framework's own answers from its form widgets
+// (CRF_Widget): the field's full name, the form control and the
+// user-checked state; it has no field JSON yet, so the tools that report
+// fields stay quiet rather than send a made-up one. A provider that
+// writes the JSON can be installed in its place.
 #ifndef RF_FIELDACCESS_H
 #define RF_FIELDACCESS_H
 
@@ -23,11 +24,11 @@ class IRF_FieldAccess {
   // when there is none.
   virtual QString GetFieldJson(CRF_Annot* widget) { return QString(); }
   // The widget's form control; null when unknown.
-  virtual pdf_form_control* GetFormControl(CRF_Annot* widget) { return nullptr; }
+  virtual pdf_form_control* GetFormControl(CRF_Annot* widget);
   // The user-checked state of a widget; setting answers 0 when the state
-  // cannot be kept.
-  virtual int IsUserChecked(CRF_Annot* widget) { return 0; }
-  virtual int SetUserChecked(CRF_Annot* widget, int checked) { return 0; }
+  // was not taken (no form widget, or a locked field).
+  virtual int IsUserChecked(CRF_Annot* widget);
+  virtual int SetUserChecked(CRF_Annot* widget, int checked);
 };
 
 // The installed provider (never null: the framework's own by default).

@@ -39,3 +39,21 @@ TEST(FieldMultiSelect, ModeFollowsTheToolAndClicksToggleControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the framework's own provider the selected controls are the form
+// widgets' engine controls.
+TEST(FieldMultiSelect, FormWidgetsGiveTheirControls) {
+  toolfix::tool_doc t;
+  ASSERT_NE(t.doc(), nullptr);
+  t.Use("tool_field_select");
+  _RF_PointerInfo info;
+  pdf_form_control* name = RF_GetFieldAccess()->GetFormControl(t.Widget("name"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kOnName), 1);
+  ASSERT_EQ(t.doc()->GetSelectedControls().GetSize(), 1);
+  EXPECT_EQ(t.doc()->GetSelectedControls()[0], name);
+}
+
+}  // namespace

@@ -26,3 +26,23 @@ TEST(FieldUserCheck, ClicksTurnTheStateOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the framework's own provider the form widget keeps the mark.
+TEST(FieldUserCheck, FormWidgetsKeepTheMark) {
+  toolfix::tool_doc t;
+  ASSERT_NE(t.doc(), nullptr);
+  t.Use("tool_field_check");
+  _RF_PointerInfo info;
+  CRF_Annot* name = t.Widget("name");
+  ASSERT_NE(name, nullptr);
+  IRF_FieldAccess* own = RF_GetFieldAccess();
+  EXPECT_EQ(own->IsUserChecked(name), 0);
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kOnName), 1);
+  EXPECT_EQ(own->IsUserChecked(name), 1);
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, toolfix::kOnName), 1);
+  EXPECT_EQ(own->IsUserChecked(name), 0);
+}
+
+}  // namespace

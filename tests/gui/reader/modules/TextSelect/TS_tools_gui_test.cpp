@@ -2,7 +2,8 @@
 // engine in a window that passes the mouse to the document, dragged over
 // with QTest. Dragging across "Hello" puts "Hello" on the clipboard (the
 // selection, drawn over the page, is saved as a screenshot for a person to
-// look at); a 100 × 50 snapshot band puts that crop of the canvas there.
+// look at); a 100 × 50 snapshot band puts that crop of the canvas there,
+// and nothing while copying is not allowed.
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -208,12 +209,22 @@ TEST(SnapshotToolGui, BandCopiesThatCropOfTheCanvas) {
   EXPECT_EQ(differing, 0);
   ASSERT_TRUE(copied.save(ShotPath("snapshot_band.png"), "PNG"));
 
-  // With the document's copy permission off the clipboard keeps its text.
-  g.doc->SetPermissions(~0x10u);
-  QApplication::clipboard()->setText("kept");
-  g.Drag(from, to);
-  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
-  EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+  // With the document's copy permission or the reader's copy switch off
+  // the clipboard keeps its text.
+  struct {
+    const char* name;
+    unsigned permissions;
+    int copy_switch;
+  } refusals[] = {{"permission off", ~0x10u, 1}, {"switch off", 0xFFFFFFFFu, 0}};
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    g.doc->SetPermissions(r.permissions);
+    g.reader.m_bCopy = r.copy_switch;
+    QApplication::clipboard()->setText("kept");
+    g.Drag(from, to);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+  }
 }
 
 }  // namespace
