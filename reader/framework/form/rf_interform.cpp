@@ -291,49 +291,8 @@ int CRF_InterForm::GetAllFieldNames(vx_objectarray_tmpl<vx_wstring>& names) cons
 
 // ------------------------------------------------------------ values, marks, locks
 
-int CRF_InterForm::IsFieldLocked(const vx_wstring&) {
-  QMutexLocker locker(&m_Lock);
-  return 0;
-}
-
-vx_wstring CRF_InterForm::GetFieldValue(pdf_form_field* field, vx_string& type, int& handwriting) {
-  type = "text";
-  handwriting = field && field->IsFieldValueHW() ? 1 : 0;
-  if (!field) return vx_wstring();
-  // Rich text is recorded as the text a reader sees.
-  return field->GetType() == pdf_form_field::RichText ? field->GetPlainText()
-                                                      : field->GetFieldValue();
-}
-
+// Formatting by the field's format script comes with the script chain.
 vx_wstring CRF_InterForm::OnFieldFormat(pdf_form_field*, const vx_wstring& value) { return value; }
-
-void CRF_InterForm::RecordMark(pdf_form_field* field, int na, int on, const vx_wstring& reason) {
-  if (!field) return;
-  vx_string type;
-  int hw = 0;
-  vx_wstring value = GetFieldValue(field, type, hw);
-  int oldNA = field->IsFieldNA() ? 1 : 0, oldVoid = field->IsFieldVoid() ? 1 : 0;
-  CRF_Reader* reader = m_pDocument->GetReader();
-  vx_wstring id = reader ? reader->MR_GetUserID() : vx_wstring();
-  vx_wstring user = reader ? reader->MR_GetUserName() : vx_wstring();
-  pdf_datetime now;
-  now.CurrentSystem();
-  if (na)
-    field->SetFieldNA(on, reason, id, user, now.ToPDFDateTimeString());
-  else
-    field->SetFieldVoid(on, reason, id, user, now.ToPDFDateTimeString());
-  m_pDocument->AddDocumentModifyRecord(
-      nullptr, now, 1, 0, field->GetFullName(), field->GetAlternateName(), value, oldNA, oldVoid,
-      hw, value, field->IsFieldNA() ? 1 : 0, field->IsFieldVoid() ? 1 : 0, hw, reason);
-}
-
-void CRF_InterForm::SetFieldNA(pdf_form_field* field, int on, const vx_wstring& reason) {
-  RecordMark(field, 1, on, reason);
-}
-
-void CRF_InterForm::SetFieldVoid(pdf_form_field* field, int on, const vx_wstring& reason) {
-  RecordMark(field, 0, on, reason);
-}
 
 void CRF_InterForm::UpdateFieldValueState(const vx_wstring& name, const vx_wstring& value,
                                           int handwriting, const vx_string& modifiedDate,

@@ -5,7 +5,15 @@
 #ifndef RF_INTERFORM_H
 #define RF_INTERFORM_H
 
+#include <json/value.h>
+
+#include <vector>
+
+#include <QList>
+#include <QMap>
 #include <QMutex>
+#include <QString>
+#include <QVariant>
 
 #include "framework/rf_docmodel.h"
 #include "pdf/pdf_interform.h"
@@ -15,6 +23,7 @@
 #include "vx/vx_xml2.h"
 
 class CRF_DCDict;
+class CRF_DataSpec;
 class CRF_FormConfig;
 class CRF_InterForm;
 class CRF_Widget;
@@ -76,14 +85,70 @@ class CRF_InterForm : public pdf_form_notify {
   int GetAllFieldNames(vx_objectarray_tmpl<vx_wstring>& names) const;
   int LoadImageFromFile(const wchar_t* path) { return 0; }
 
-  // ---- values, marks and locks; first versions: no field is locked, the
-  // value is the stored one and formatting leaves it as it is.
-  int IsFieldLocked(const vx_wstring& fullName);
+  // ---- values, marks and locks
+  // A review signature that verified replaces the value by the value it
+  // confirmed. The type comes from the format script ("integer", "float",
+  // "percent", "date", "datetime", "time", "file", "signature", else
+  // "text"); format and precision are written only for the types that
+  // have them.
   vx_wstring GetFieldValue(pdf_form_field* field, vx_string& type, int& handwriting);
+  vx_wstring GetFieldValueEx(pdf_form_field* field, vx_string& type, int& handwriting,
+                             vx_wstring& format, int& precision);
+  // The field of the full name, else the extra field of that name.
+  vx_wstring GetFieldValue(const vx_wstring& name, vx_string& type, int& handwriting);
+  vx_wstring GetFieldValue(pdf_form_field* field, int& handwriting);
+  vx_wstring GetFieldValue(const vx_wstring& name, int& handwriting);
+  // The title of the field's code whose code is the value, else the value.
+  vx_wstring GetFieldDisplayValue(pdf_form_field* field, const vx_wstring& value);
+  // 0 for a missing, signature or locked field; 1 when the formatted value
+  // is the current one (nothing recorded); else the engine's answer, and
+  // the change is recorded with the parameters of the JSON text.
+  int SetFieldValue(const vx_wstring& name, const vx_wstring& value, const char* paramsJson);
   vx_wstring OnFieldFormat(pdf_form_field* field, const vx_wstring& value);
-  // Sets the mark with the reader's user and the time, and records it.
+  // Sets the mark with the reader's user and the time, and records it; a
+  // mark already in that state is left alone. The name forms give 0 when
+  // no field has the name.
   void SetFieldNA(pdf_form_field* field, int on, const vx_wstring& reason);
   void SetFieldVoid(pdf_form_field* field, int on, const vx_wstring& reason);
+  int SetFieldNA(const vx_wstring& name, int on, const vx_wstring& reason);
+  int SetFieldVoid(const vx_wstring& name, int on, const vx_wstring& reason);
+  int IsFieldNA(const vx_wstring& name) const;
+  int IsFieldVoid(const vx_wstring& name) const;
+  int IsFieldReadOnly(const vx_wstring& name) const;
+  void SetFieldReadOnly(const vx_wstring& name, int readOnly);
+  // Locked by a signed signature of the document or by the lock list of a
+  // field that holds a handwriting value.
+  int IsFieldLocked(const vx_wstring& fullName);
+  int IsFieldLocked(CRF_Widget* widget);
+
+  // ---- choice lists: the data specification's code list, when it has
+  // codes, stands in for the field's own options.
+  int CountOptions(pdf_form_field* field) const;
+  vx_wstring GetOptionLabel(pdf_form_field* field, int index) const;
+  vx_wstring GetOptionValue(pdf_form_field* field, int index) const;
+  void GetCodeList(pdf_form_field* field, vx_objectarray_tmpl<vx_wstring>& codes,
+                   vx_objectarray_tmpl<vx_wstring>& titles) const;
+  int GetTopVisibleIndex(pdf_form_field* field) const;
+  int GetSelectedItemIndex(pdf_form_field* field, int index) const;
+  // Refused for a locked field; the change is recorded.
+  void SetItemSelection(pdf_form_field* field, int index, int selected);
+  int CountSelectedItems(pdf_form_field* field) const;
+  int IsItemSelected(pdf_form_field* field, int index) const;
+  void GetSelectedItemValues(pdf_form_field* field, vx_objectarray_tmpl<vx_wstring>& values) const;
+
+  // ---- field reports (JSON texts for the page; the export on one line)
+  QString GetFieldJson(pdf_form_field* field);
+  // The form field of the name, else the extra field; empty for neither.
+  QString GetFieldJson(const vx_wstring& name);
+  // Fields in reading order, each once, then the extra fields.
+  QString GetFieldsJson();
+  // Every field and extra field under its name.
+  QString GetFieldStates();
+  QString GetExportFieldsJson();
+  QList<QMap<QString, QVariant>> GetRichTextArray();
+  // <form> with one <field type= name=> per exported field, escaped.
+  vx_string ExportToActiveXXML();
+
   // The route by which the document hands recorded changes to
   // UpdateFieldValueState; the document installs it with its form layer.
   IRF_FieldValueStateHook* GetFieldValueStateHook() { return &m_StateHook; }
@@ -153,6 +218,19 @@ class CRF_InterForm : public pdf_form_notify {
   void Map(pdf_form_control* control, CRF_Widget* widget);
   void ForgetWidget(void* widget);
   void RecordMark(pdf_form_field* field, int na, int on, const vx_wstring& reason);
+  // Records the field's change from the old value and marks to its
+  // current ones.
+  void RecordValueChange(pdf_form_field* field, void* params, const vx_wstring& oldValue, int oldHW,
+                         int oldNA, int oldVoid);
+  // The data specification of the field when it has codes, else null.
+  CRF_DataSpec* GetFieldDataSpec(pdf_form_field* field) const;
+  // Locks gathered once for a whole report.
+  struct lock_scan;
+  void ScanLocks(lock_scan& scan);
+  int IsLockedIn(lock_scan& scan, const vx_wstring& fullName);
+  Json::Value FieldObject(pdf_form_field* field, lock_scan& scan);
+  Json::Value ExtraFieldObject(pdf_dictionary* dict, bool allowEmpty);
+  void GetFieldsInReadingOrder(std::vector<pdf_form_field*>& fields);
 
   CRF_Document* m_pDocument;
   pdf_interactive_form* m_pPDFInterForm;
@@ -175,6 +253,10 @@ class CRF_InterForm : public pdf_form_notify {
 // another number of parts.
 vx_wstring RF_GetDSLongName(const vx_wstring& dsName, const vx_wstring& visit,
                             const vx_wstring& sequence);
+
+// The signature value of the latest valid review signature of the field,
+// by file offset; null without one.
+pdf_dictionary* RF_GetReviewSignatureDict(CRF_Document* document, pdf_form_field* field);
 
 // The handler behind every "Widget" annotation: it makes CRF_Widget objects
 // and draws their appearances. Form filling replaces it with its own.

@@ -29,6 +29,17 @@ class QTextDocument;
 #define RF_CALC_MAX 5
 #define RF_CALC_SCRIPT 6
 
+// A file-select field's use of its file.
+enum RF_FileIntent { RF_FileIntent_None = 0, RF_FileIntent_Picture = 1, RF_FileIntent_Data = 2 };
+// How a picture fills its widget.
+enum RF_PictureAspect {
+  RF_PictureAspect_Fit = 0,
+  RF_PictureAspect_Actual = 1,
+  RF_PictureAspect_Scale = 2,
+  RF_PictureAspect_Height = 3,
+  RF_PictureAspect_Width = 4
+};
+
 class CRF_Widget : public CRF_Annot {
  public:
   CRF_Widget(pdf_annot* annot, CRF_Page* page, CRF_InterForm* form);
@@ -174,6 +185,57 @@ class CRF_Widget : public CRF_Annot {
   int OnAAction(pdf_aaction::AActionType trigger, RF_FieldAction& fieldAction,
                 CRF_PageView* pageView);
 
+  // ---- clinical-data entries of the field's private dictionary
+  vx_wstring GetCodeName();
+  // An empty name removes the entry.
+  void SetCodeName(const vx_wstring& name);
+  int IsDirectiveReview();
+  int IsArbitraryReview();
+  int IsReview();
+  pdf_form_field* GetDirectiveReview();
+  vx_wstring GetDirectiveReviewField();
+  // Null removes the review.
+  void SetDirectiveReview(const pdf_form_field* reviewed);
+  pdf_array* GetArbitraryReview();
+  // The reviewed names joined by ";".
+  QString GetArbitraryReviewFields();
+  // File-select fields only.
+  int IsPicture();
+  int IsData();
+  void SetFileIntent(RF_FileIntent intent);
+  RF_PictureAspect GetPictureAspect();
+  void SetPictureAspect(RF_PictureAspect aspect);
+  vx_wstring GetDataFNS();
+  void SetDataFNS(const vx_wstring& names);
+  vx_wstring GetTabField();
+  void SetTabField(const vx_wstring& name);
+  int IsWidgetValueHW();
+  int IsFieldHandwriting();
+  // Switching handwriting off drops the field's lock list.
+  void SetFieldHandwriting(int on);
+  void ClearFieldHandwritingLocks();
+  int IsBarcode();
+
+  // ---- the field's scripts; the data specification's stand in for
+  // Calculate and Validate. Setting a script on a shared dictionary or
+  // action copies it first; an empty script removes the trigger's action.
+  vx_wstring GetFormatJS();
+  vx_wstring GetKeystrokeJS();
+  vx_wstring GetCalculateJS();
+  vx_wstring GetValidateJS();
+  void SetFormatJS(const vx_wstring& script);
+  void SetKeystrokeJS(const vx_wstring& script);
+  void SetValidateJS(const vx_wstring& script);
+  // The field joins the calculation order once.
+  void SetCalculateJS(const vx_wstring& script);
+
+  // ---- date and time patterns of the format script, and date limits
+  vx_wstring GetPDFDTFormat();
+  static QString DTFormat_PDF2QT(const QString& pattern);
+  QString GetQTDTFormat();
+  int IsEnablePastDate();
+  int IsEnableFutureDate();
+
   unsigned m_nAppearanceAge;
   unsigned m_nValueAge;
   int m_nTabOrder;
@@ -183,6 +245,9 @@ class CRF_Widget : public CRF_Annot {
   pdf_form_field* Field();
   pdf_form_control* Control();
   int TestFlag(uint32_t bit);
+  vx_wstring GetFieldOwnJS(pdf_aaction::AActionType trigger);
+  void SetFieldJS(pdf_aaction::AActionType trigger, const vx_wstring& script);
+  int IsEnableDate(bool past);
   void ChangeFlag(uint32_t bit, int on);
   // The recording pattern around a change: refused when locked; old and
   // new values recorded when they differ.
