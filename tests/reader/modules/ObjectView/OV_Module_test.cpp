@@ -1,10 +1,10 @@
+// The object-view tool: it can be made current and takes no input.
 #include <gtest/gtest.h>
 
 #include "../tools_fixture.h"
 
 namespace {
 
-// The object-view tool can be made current and takes nothing.
 TEST(ObjectView, TakesNoInput) {
   toolfix::tool_doc t;
   ASSERT_NE(t.doc(), nullptr);
