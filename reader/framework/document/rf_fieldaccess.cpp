@@ -2,6 +2,7 @@
 #include "framework/rf_fieldaccess.h"
 
 #include "framework/rf_docmodel.h"
+#include "framework/rf_interform.h"
 #include "framework/rf_reader.h"
 #include "framework/rf_widget.h"
 #include "pdf/pdf_interform.h"
@@ -16,6 +17,13 @@ IRF_FieldAccess* g_pAccess = nullptr;
 vx_wstring IRF_FieldAccess::GetFieldFullName(CRF_Annot* widget) {
   pdf_dictionary* dict = widget ? widget->GetAnnotDict() : nullptr;
   return dict ? PDF_GetFullName(dict) : vx_wstring();
+}
+
+QString IRF_FieldAccess::GetFieldJson(CRF_Annot* widget) {
+  CRF_Widget* formWidget = dynamic_cast<CRF_Widget*>(widget);
+  pdf_form_field* field = formWidget ? formWidget->GetFormField() : nullptr;
+  CRF_InterForm* form = formWidget ? formWidget->GetInterForm() : nullptr;
+  return field && form ? form->GetFieldJson(field) : QString();
 }
 
 pdf_form_control* IRF_FieldAccess::GetFormControl(CRF_Annot* widget) {

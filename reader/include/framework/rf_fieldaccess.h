@@ -1,9 +1,10 @@
 // What the reader's tools need of a widget's field, reached through one
-// process-wide provider. The framework's own answers from its form widgets
-// (CRF_Widget): the field's full name, the form control and the
-// user-checked state; it has no field JSON yet, so the tools that report
-// fields stay quiet rather than send a made-up one. A provider that
-// writes the JSON can be installed in its place.
+// process-wide provider. The framework's own answers from its form layer:
+// the field's full name, its JSON (CRF_InterForm::GetFieldJson), the
+// widget's form control and its user-checked state (CRF_Widget). An
+// annotation that is not a form widget has no JSON, control or mark, so
+// the tools that report fields stay quiet for it rather than send a
+// made-up JSON. Tests and embedders may install another provider.
 #ifndef RF_FIELDACCESS_H
 #define RF_FIELDACCESS_H
 
@@ -22,7 +23,7 @@ class IRF_FieldAccess {
   virtual vx_wstring GetFieldFullName(CRF_Annot* widget);
   // The field's JSON as the form layer writes it for page events; empty
   // when there is none.
-  virtual QString GetFieldJson(CRF_Annot* widget) { return QString(); }
+  virtual QString GetFieldJson(CRF_Annot* widget);
   // The widget's form control; null when unknown.
   virtual pdf_form_control* GetFormControl(CRF_Annot* widget);
   // The user-checked state of a widget; setting answers 0 when the state

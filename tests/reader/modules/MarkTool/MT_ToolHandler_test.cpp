@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../tools_fixture.h"
+#include "framework/rf_interform.h"
 
 using toolfix::ExpectSameJson;
 using toolfix::SplitEvent;
@@ -74,16 +75,23 @@ TEST(MarkTool, LeavesMaskedFrozenAndLockedFieldsAlone) {
   }
 }
 
-// Without the form layer's provider there is no field JSON to send: the
-// tool takes the click and stays quiet.
-TEST(MarkTool, QuietWithoutAFieldProvider) {
+// With the framework's own provider the payload is the form layer's JSON
+// of the field; an annotation that is no form widget reports nothing.
+TEST(MarkTool, FormLayerJsonWithTheOwnProvider) {
+  VX_REQUIRE_TOOL("jq");
   toolfix::tool_doc t;
   ASSERT_NE(t.doc(), nullptr);
   t.Use("tool_mark");
   _RF_PointerInfo info;
   t.d.reader.events.clear();
   EXPECT_EQ(t.doc()->OnLButtonUp(t.page0, info, toolfix::kOnName), 1);
-  EXPECT_TRUE(t.d.reader.events.empty());
+  ASSERT_EQ(t.d.reader.events.size(), 1u);
+  auto fired = SplitEvent(t.d.reader.events[0]);
+  EXPECT_EQ(fired.first, "markFieldClicked");
+  QString json = t.doc()->GetInterForm(1)->GetFieldJson(vx_wstring(L"name"));
+  ASSERT_FALSE(json.isEmpty());
+  ExpectSameJson(fired.second, json.toStdString());
+  EXPECT_TRUE(RF_GetFieldAccess()->GetFieldJson(nullptr).isEmpty());
 }
 
 }  // namespace
