@@ -828,6 +828,8 @@ int CRF_Document::AddDocumentModifyRecord(void* params, const pdf_datetime& time
                                           int newVoid, int newHW, const vx_wstring& reason) {
   if (name.IsEmpty()) return 0;
   if (oldValue == newValue && oldNA == newNA && oldVoid == newVoid && oldHW == newHW) return 0;
+  // The form layer keeps the field states; a first change brings it.
+  GetInterForm(1);
   RF_ModifyParams built;
   RF_BuildModifyParams(m_pReader, static_cast<RF_ModifyParams*>(params), built);
   if (!reason.IsEmpty()) built.m_wsReason = reason;

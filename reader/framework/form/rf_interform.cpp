@@ -43,7 +43,8 @@ IRF_AnnotHandler* RF_CreateWidgetHandler(CRF_Document* document) {
 CRF_InterForm* CRF_Document::GetInterForm(int create) {
   if (!m_pInterForm && create && m_pPDFDoc) {
     m_pInterForm = new CRF_InterForm(this, m_pReader ? m_pReader->GetFormNotify() : nullptr);
-    SetFieldValueStateHook(m_pInterForm->GetFieldValueStateHook());
+    // A hook installed before (by a test, say) stays.
+    if (!m_pFieldValueStateHook) SetFieldValueStateHook(m_pInterForm->GetFieldValueStateHook());
   }
   return m_pInterForm;
 }

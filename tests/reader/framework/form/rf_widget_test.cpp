@@ -20,6 +20,7 @@
 #include "framework/rf_interform.h"
 #include "framework/rf_log.h"
 #include "framework/rf_widget.h"
+#include "pdf/pdf_datetime.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 
@@ -625,6 +626,76 @@ TEST(FormWidget, ValuesRecordsAndChecks) {
   age->SetAllowEmpty(1);
   EXPECT_EQ(1, age->IsAllowEmpty());
   EXPECT_EQ(0, age->IsFormParamsField());
+}
+
+// A first recorded change brings the form layer, which keeps the field's
+// value state.
+TEST(FormLayer, FirstRecordBringsTheFormLayer) {
+  open_doc d(FormPdf("form_first_record.pdf"));
+  ASSERT_NE(d.doc, nullptr);
+  EXPECT_EQ(nullptr, d.doc->GetInterForm(0));
+  pdf_datetime now;
+  now.CurrentSystem();
+  ASSERT_EQ(1, d.doc->AddDocumentModifyRecord(nullptr, now, 1, 0, vx_wstring(L"age"), vx_wstring(),
+                                              vx_wstring(), 0, 0, 0, vx_wstring(L"51"), 0, 0, 0,
+                                              vx_wstring()));
+  CRF_InterForm* form = d.doc->GetInterForm(0);
+  ASSERT_NE(nullptr, form);
+  EXPECT_EQ("51", U8(form->GetField(vx_wstring(L"age"))->GetFieldFinalValue()));
+}
+
+// List boxes: options, selection changes that are recorded, code lists;
+// repaints of a field's widgets.
+TEST(FormWidget, ChoicesAndRepaints) {
+  std::string path = docfix::WriteDoc(
+      "form_choices.pdf", {"4 0 R"},
+      {"<< /Type /Annot /Subtype /Widget /FT /Ch /T (list) /Rect [10 10 90 90] /Ff 2097152 "
+       "/Opt [[(m) (Male)] [(f) (Female)] [(u) (Unknown)]] /I [1] /V (f) /DV (u) /TI 1 >>"},
+      "/AcroForm << /Fields [4 0 R] >>");
+  form_doc d(path);
+  ASSERT_NE(d.form, nullptr);
+  CRF_Widget* list = d.Widget(L"list");
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(PDF_FIELDTYPE_LISTBOX, list->GetFieldType());
+  EXPECT_NE(0, list->IsMultiSelect());
+  ASSERT_EQ(3, list->CountOptions());
+  EXPECT_EQ("Female", U8(list->GetOptionLabel(1)));
+  EXPECT_EQ("u", U8(list->GetOptionValue(2)));
+  EXPECT_EQ(1, list->GetTopVisibleIndex());
+  EXPECT_EQ(1, list->CountSelectedItems());
+  EXPECT_EQ(1, list->GetSelectedItemIndex(0));
+  EXPECT_EQ(1, list->IsItemSelected(1));
+  EXPECT_EQ(2, list->GetDefaultSelectedItem());
+  EXPECT_EQ(1, list->IsItemDefaultSelected(2));
+
+  CRF_ModifyRecords& records = d.doc->GetModifyRecords();
+  list->SetItemSelection(0, 1);
+  EXPECT_EQ(2, list->CountSelectedItems());
+  ASSERT_EQ(1, records.GetCount());
+  EXPECT_EQ("f", U8(records.GetAt(0)->m_wsOldVal));
+  list->ClearSelection();
+  EXPECT_EQ(0, list->CountSelectedItems());
+  // The record holds the value read back afterwards.
+  EXPECT_EQ(U8(list->GetWidgetValue()), U8(records.GetAt(0)->m_wsNewVal));
+  EXPECT_EQ(1, records.GetCount());
+  list->SetTopVisibleIndex(2);
+  EXPECT_EQ(2, list->GetTopVisibleIndex());
+
+  vx_objectarray_tmpl<vx_wstring> codes, titles;
+  codes.Add(vx_wstring(L"1"));
+  titles.Add(vx_wstring(L"One"));
+  list->SetCodeList(codes, titles);
+  vx_objectarray_tmpl<vx_wstring> gotCodes, gotTitles;
+  list->GetCodeList(gotCodes, gotTitles);
+  ASSERT_EQ(1, gotCodes.GetSize());
+  EXPECT_EQ("One", U8(gotTitles[0]));
+
+  // A field's widgets repaint in every view that shows their page.
+  d.view->Page(0);
+  d.view->invalidated.clear();
+  d.form->UpdateField(list->GetFormField());
+  EXPECT_EQ(1u, d.view->invalidated.size());
+  EXPECT_EQ(0, d.form->IsFormCompleted());
 }
 
 TEST(FormWidget, RichTextToPlainText) {
