@@ -69,8 +69,11 @@ int CTS_ToolHandler::OnMouseMove(CRF_PageView* view, _RF_PointerInfo&, vx_point 
   return 1;
 }
 
-int CTS_ToolHandler::OnLButtonUp(CRF_PageView* view, _RF_PointerInfo&, vx_point) {
+int CTS_ToolHandler::OnLButtonUp(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) {
   if (!m_bSelecting) return 0;
+  // The release point ends the selection even when the last move was not
+  // reported (a fast drag, or a window system that coalesces moves).
+  OnMouseMove(view, info, point);
   m_bSelecting = 0;
   CopySelection();
   Repaint(view);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "cert_lab.h"
+#include "framework/rf_cert_pcks11.h"
 #include "framework/rf_convert.h"
 #include "framework/rf_pkcs11_mgr.h"
 #include "framework/rf_reader.h"
@@ -133,21 +134,21 @@ TEST_F(TokenSeals, StoreListsTheTokensCertificates) {
   EXPECT_EQ(names, QStringList({key2, key1}));
   EXPECT_EQ(key1.size(), 12 + 3 + 32 + 1 + 16);
 
-  // The certificate the token lists first names the seal (pkcs11-tool -O
-  // lists in the token's order).
-  QByteArray objects;
-  ASSERT_EQ(m_Tokens->Tool({"--token-label", "Key1", "--list-objects"}, &objects), 0);
-  QRegularExpressionMatch first =
-      QRegularExpression("Certificate Object[^\\n]*\\n(?:  [^\\n]*\\n)*?  ID:\\s+(\\S+)")
-          .match(QString::fromUtf8(objects));
-  ASSERT_TRUE(first.hasMatch()) << objects.constData();
+  // One of the two same-named certificates names the seal (the first the
+  // token lists; softhsm2's listing order follows its memory layout, so it
+  // can differ between two processes), and the seal's key id is that
+  // certificate's own.
   CRF_Seal* seal = Find(store, key1);
   ASSERT_NE(seal, nullptr);
   EXPECT_EQ(seal->GetType(), RF_SEAL_USB);
-  EXPECT_EQ(QByteArray::fromStdString(seal->GetKeyID()).toHex(), first.captured(1));
+  ASSERT_NE(seal->GetCert(), nullptr);
+  QString organisation =
+      RF_VXWS2QString(CRF_Cert(seal->GetCert()).GetSubjectOrganizationName().c_str());
+  QByteArray id = QByteArray::fromStdString(seal->GetKeyID()).toHex();
+  EXPECT_TRUE((id == "01" && organisation == "Lab") || (id == "02" && organisation == "Elsewhere"))
+      << id.constData() << " " << organisation.toStdString();
   EXPECT_EQ(QString::fromStdString(seal->GetTokenSerial()), m_Tokens->Serial("Key1"));
   EXPECT_EQ(RF_VXWS2QString(seal->m_PicLabel.c_str()), kSigner);
-  ASSERT_NE(seal->GetCert(), nullptr);
   // The public picture object, decoded with its resolution.
   EXPECT_EQ(seal->GetSealPic().size(), QSize(16, 8));
   EXPECT_NEAR(seal->GetDpiX(), 72.0, 0.01);

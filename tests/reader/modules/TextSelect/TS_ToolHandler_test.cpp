@@ -40,6 +40,20 @@ TEST(TextSelect, DragSelectsAndCopies) {
   EXPECT_TRUE(tool->GetSelection().empty());
 }
 
+// The release point ends the selection even when the last moves were never
+// reported (a fast drag under a window system that coalesces them).
+TEST(TextSelect, ReleaseWithoutTheLastMoveStillEndsThere) {
+  toolfix::tool_doc t;
+  ASSERT_NE(t.doc(), nullptr);
+  ASSERT_NE(t.Use("tool_select"), nullptr);
+  QGuiApplication::clipboard()->setText("before");
+  _RF_PointerInfo info;
+  EXPECT_EQ(t.doc()->OnLButtonDown(t.page0, info, kBeforeH), 1);
+  EXPECT_EQ(t.doc()->OnMouseMove(t.page0, info, kOnE), 1);
+  EXPECT_EQ(t.doc()->OnLButtonUp(t.page0, info, kAfterO), 1);
+  EXPECT_EQ(Clipboard(), "Hello");
+}
+
 // Dragged from page 1 back to page 0, the text still reads in page order.
 TEST(TextSelect, SelectionAcrossPagesReadsInPageOrder) {
   toolfix::tool_doc t;
