@@ -405,3 +405,104 @@ TEST(FormReports, XmlExportEscapesNamesAndValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormReports, ExtraFieldsAndRichText) {
+  VX_REQUIRE_TOOL("jq");
+  std::vector<std::string> bodies = {
+      Text("a", "5 5 20 20", "/V (1)"),
+      Text("rich", "30 5 45 20",
+           "/Ff 33554432 /DA (/Helv 11 Tf 0 g) /V (plain) /RV (<p>plain</p>)"),
+      // 6: Info with two extra fields, one named like the form field "a"
+      "<< /ExtraFields [<< /Name (ext1) /AltName (Extra one) /FieldType (date) /Tabrix << "
+      "/CodeName (C) >> >> << /Name (a) /FieldType (text) >>] >>",
+  };
+  form_doc d(docfix::WriteDoc("extra_fields.pdf", {"4 0 R 5 0 R"}, bodies,
+                              "/AcroForm << /Fields [4 0 R 5 0 R] >>", "/Root 1 0 R /Info 6 0 R"));
+  ASSERT_NE(d.form, nullptr);
+  pdf_dictionary* state = d.form->GetPDFInterForm()->GetOrCreateFieldStateEntry(L"ext1");
+  state->SetAtString("Value", "2026-03-07");
+
+  vx_string type;
+  int hw = 0;
+  EXPECT_EQ("2026-03-07", U8(d.form->GetFieldValue(vx_wstring(L"ext1"), type, hw)));
+  EXPECT_STREQ("date", type.c_str());
+
+  // One member per name; the extra field "a" replaces the form field's.
+  Json::Value states = Parse(d.form->GetFieldStates());
+  EXPECT_EQ((std::vector<std::string>{"a", "ext1", "rich"}), states.getMemberNames());
+  EXPECT_TRUE(states["a"]["ext"].asBool());
+  EXPECT_TRUE(states["ext1"].isMember("calculate"));
+  EXPECT_FALSE(states["ext1"].isMember("na"));
+  EXPECT_FALSE(states["rich"].isMember("ext"));
+  EXPECT_EQ("2026-03-07", states["ext1"]["value"].asString());
+
+  Json::Value one = Parse(d.form->GetFieldJson(vx_wstring(L"ext1")));
+  EXPECT_TRUE(one["ext"].asBool());
+  EXPECT_EQ(0, one["controls"].asInt());
+  EXPECT_TRUE(one["embeded_codes"].isArray() && one["embeded_codes"].empty());
+  EXPECT_TRUE(one.isMember("calculate"));
+  EXPECT_EQ("Extra one", one["alt_name"].asString());
+
+  // The list: form fields in reading order, then the extra fields.
+  Json::Value fields = Parse(d.form->GetFieldsJson());
+  ASSERT_EQ(4u, fields.size());
+  EXPECT_EQ("ext1", fields[2]["name"].asString());
+  EXPECT_FALSE(fields[2].isMember("embeded_codes"));
+  Json::Value exported = Parse(d.form->GetExportFieldsJson());
+  EXPECT_TRUE(exported[2]["allow_empty"].asBool());
+  EXPECT_FALSE(exported[2].isMember("user_checked"));
+
+  QList<QMap<QString, QVariant>> rich = d.form->GetRichTextArray();
+  ASSERT_EQ(1, rich.size());
+  EXPECT_EQ(QString("plain"), rich[0]["value"].toString());
+  EXPECT_DOUBLE_EQ(11.0, rich[0]["font_size"].toDouble());
+}
+
+// Two review signatures of one field: the one whose value lies later in
+// the file wins, also when that value sits in an object stream (counted at
+// the stream's place).
+TEST(FormValues, LatestReviewByFileOffset) {
+  std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] >> >>",
+      "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Annots [4 0 R 5 0 R 6 0 R] >>",
+      Text("f", "5 5 20 20", "/V (own)"),
+      "<< /Type /Annot /Subtype /Widget /FT /Sig /T (r1) /Rect [30 5 45 20] /Tabrix << /REVIEW "
+      "4 0 R >> /V 7 0 R >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Sig /T (r2) /Rect [55 5 70 20] /Tabrix << /REVIEW "
+      "4 0 R >> /V 8 0 R >>",
+      "<< /Type /Sig /Reason (first) >>",
+      "<< /Type /Sig /Tabrix << /ReviewVal (second) >> >>",
+  };
+  // Object 8 (the second review's value) in an object stream, which is
+  // written after every plain object.
+  std::string path = vxtest::ScratchDir() + "/reviews_objstm.pdf";
+  ASSERT_TRUE(vxtest::WriteFile(path, pdfopen::BuildPdfV5(bodies, {8})));
+  form_doc d(path);
+  ASSERT_NE(d.form, nullptr);
+  struct two_reviews : IRF_SignatureCollection {
+    int CountSignedSignatures() override { return 2; }
+    pdf_form_field* GetSignedSignatureField(int i) override {
+      return form->GetPDFInterForm()->GetField(0, vx_wstring(i ? L"r2" : L"r1"));
+    }
+    bool IsFieldLocked(int, const vx_wstring&) override { return false; }
+    bool IsSignatureValid(int i) override { return i == 0 || secondValid; }
+    CRF_InterForm* form = nullptr;
+    bool secondValid = true;
+  };
+  static two_reviews reviews;
+  reviews.form = d.form;
+  RF_SetSignatureCollectionProvider(
+      [](CRF_Document*) -> IRF_SignatureCollection* { return &reviews; });
+  vx_string type;
+  int hw = 0;
+  pdf_form_field* field = d.form->GetField(vx_wstring(L"f"));
+  EXPECT_EQ("second", U8(d.form->GetFieldValue(field, type, hw)));
+  // Without the second, the first review's reason stands in.
+  reviews.secondValid = false;
+  EXPECT_EQ("first", U8(d.form->GetFieldValue(field, type, hw)));
+}
+
+}  // namespace
