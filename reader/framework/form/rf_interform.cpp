@@ -316,11 +316,3 @@ int CRF_InterForm::RenameControl(pdf_form_control*& control, const vx_wstring& n
   if (widget && control) Map(control, widget);
   return 1;
 }
-
-vx_wstring CRF_InterForm::GetFieldJS(pdf_form_field* field, pdf_aaction::AActionType trigger) {
-  if (!field) return vx_wstring();
-  pdf_aaction aa = field->GetAdditionalAction();
-  if (aa.IsNull() || !aa.ActionExist(trigger)) return vx_wstring();
-  pdf_action action = aa.GetAction(trigger);
-  return action.GetType() == pdf_action::JavaScript ? action.GetJavaScript() : vx_wstring();
-}

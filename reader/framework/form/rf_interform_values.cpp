@@ -373,3 +373,60 @@ void CRF_InterForm::GetSelectedItemValues(pdf_form_field* field,
                                           vx_objectarray_tmpl<vx_wstring>& values) const {
   if (field) field->GetSelectedItemValues(field, values);
 }
+
+// ------------------------------------------------------------ scripts
+
+CRF_LogicalScript* CRF_InterForm::FindLogicalScript(pdf_form_field* field) {
+  CRF_Reader* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
+  CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
+  if (!field || !config) return nullptr;
+  CRF_LogicalScript* script = config->GetLogicalScript(field->GetFullName().c_str());
+  vx_wstring dsName = field->GetDataSpecName();
+  if (!script && !dsName.IsEmpty())
+    script = config->GetLogicalScript(GetDSLongName(dsName).c_str());
+  if (!script && !dsName.IsEmpty()) script = config->GetLogicalScript(dsName.c_str());
+  return script && !script->m_bForbidden ? script : nullptr;
+}
+
+vx_wstring CRF_InterForm::GetFieldJS(pdf_form_field* field, pdf_aaction::AActionType trigger) {
+  if (!field) return vx_wstring();
+  CRF_Reader* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
+  if ((trigger == pdf_aaction::Validate || trigger == pdf_aaction::Calculate) &&
+      (!reader || reader->m_bSystemJS)) {
+    CRF_LogicalScript* record = FindLogicalScript(field);
+    if (record) {
+      const vx_wstring& script =
+          trigger == pdf_aaction::Validate ? record->m_ValidScript : record->m_CalcScript;
+      if (!script.IsEmpty()) return script;
+    }
+  }
+  if (reader && !reader->m_bEmbeddedJS) return vx_wstring();
+  pdf_aaction aa = field->GetAdditionalAction();
+  if (aa.IsNull() || !aa.ActionExist(trigger)) return vx_wstring();
+  pdf_action action = aa.GetAction(trigger);
+  return action.GetType() == pdf_action::JavaScript ? action.GetJavaScript() : vx_wstring();
+}
+
+vx_wstring CRF_InterForm::GetControlJS(pdf_form_control* control,
+                                       pdf_aaction::AActionType trigger) {
+  if (!control) return vx_wstring();
+  CRF_Reader* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
+  if ((trigger == pdf_aaction::LoseFocus || trigger == pdf_aaction::ButtonUp) &&
+      (!reader || reader->m_bSystemJS)) {
+    CRF_LogicalScript* record = FindLogicalScript(control->GetField());
+    if (record) {
+      const vx_wstring& script =
+          trigger == pdf_aaction::LoseFocus ? record->m_BlurScript : record->m_ButtonUpScript;
+      if (!script.IsEmpty()) return script;
+    }
+  }
+  if (reader && !reader->m_bEmbeddedJS) return vx_wstring();
+  pdf_aaction aa = control->GetAdditionalAction();
+  pdf_action action;
+  if (!aa.IsNull() && aa.ActionExist(trigger))
+    action = aa.GetAction(trigger);
+  else if (trigger == pdf_aaction::ButtonUp)
+    action = control->GetAction();
+  return action.GetDict() && action.GetType() == pdf_action::JavaScript ? action.GetJavaScript()
+                                                                        : vx_wstring();
+}

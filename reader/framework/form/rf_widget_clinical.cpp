@@ -260,6 +260,59 @@ void CRF_Widget::SetCalculateJS(const vx_wstring& script) {
   SetFieldJS(pdf_aaction::Calculate, script);
 }
 
+vx_wstring CRF_Widget::GetMouseUpJS() {
+  return m_pInterForm->GetControlJS(GetFormControl(), pdf_aaction::ButtonUp);
+}
+
+vx_wstring CRF_Widget::GetBlurJS() {
+  return m_pInterForm->GetControlJS(GetFormControl(), pdf_aaction::LoseFocus);
+}
+
+void CRF_Widget::SetControlsJS(pdf_aaction::AActionType trigger, const vx_wstring& script) {
+  pdf_form_field* field = GetFormField();
+  if (!field) return;
+  pdf_document* doc = m_pDocument->GetPDFDocument();
+  pdf_interactive_form* form = m_pInterForm->GetPDFInterForm();
+  for (int i = 0; i < field->CountControls(); i++) {
+    pdf_form_control* control = field->m_ControlList[i];
+    if (!control || !control->GetWidget()) continue;
+    // Mouse up goes to the widget's activation action when it has one.
+    if (trigger == pdf_aaction::ButtonUp && control->GetWidget()->GetDict("A")) {
+      pdf_action(control->GetWidget()->GetDict("A")).SetJavaScript(doc, script);
+      continue;
+    }
+    pdf_aaction aa = control->GetAdditionalAction();
+    if (script.IsEmpty()) {
+      if (!aa.IsNull()) aa.RemoveAction(trigger);
+      continue;
+    }
+    bool hadNone = aa.IsNull();
+    bool copied = false;
+    if (!hadNone && aa.IsSharedAAction(form, control->GetWidget())) {
+      aa = pdf_aaction(static_cast<pdf_dictionary*>(aa.GetDict()->Clone()));
+      copied = true;
+    }
+    pdf_action action =
+        aa.IsNull() || !aa.ActionExist(trigger) ? pdf_action() : aa.GetAction(trigger);
+    if (!action.GetDict() || action.IsSharedAction(form, field->GetFieldDict())) {
+      pdf_action fresh = pdf_action::CreateAction(doc, pdf_action::JavaScript);
+      fresh.SetJavaScript(doc, script);
+      aa.SetAction(doc, trigger, fresh);
+    } else {
+      action.SetJavaScript(doc, script);
+    }
+    if (hadNone || copied) control->SetAdditionalAction(aa);
+  }
+}
+
+void CRF_Widget::SetMouseUpJS(const vx_wstring& script) {
+  SetControlsJS(pdf_aaction::ButtonUp, script);
+}
+
+void CRF_Widget::SetBlurJS(const vx_wstring& script) {
+  SetControlsJS(pdf_aaction::LoseFocus, script);
+}
+
 // ------------------------------------------------------------ date patterns and permissions
 
 vx_wstring CRF_Widget::GetPDFDTFormat() { return RF_GetPDFDTFormat(GetFormatJS()); }

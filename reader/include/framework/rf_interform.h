@@ -24,6 +24,7 @@
 
 class CRF_DCDict;
 class CRF_DataSpec;
+class CRF_LogicalScript;
 class CRF_FormConfig;
 class CRF_InterForm;
 class CRF_Widget;
@@ -160,8 +161,15 @@ class CRF_InterForm : public pdf_form_notify {
   // Moves one widget to a field of the new name; its widget follows. 0
   // when the engine refuses the name.
   int RenameControl(pdf_form_control*& control, const vx_wstring& name);
-  // The field's script for the trigger (JavaScript actions only).
+  // The script for Validate and Calculate (a field's) and for Mouse Up and
+  // Lose Focus (a widget's): the data specification's logical script of the
+  // field when system scripts are on and it has one, else the document's
+  // own JavaScript when embedded scripts are on.
   vx_wstring GetFieldJS(pdf_form_field* field, pdf_aaction::AActionType trigger);
+  vx_wstring GetControlJS(pdf_form_control* control, pdf_aaction::AActionType trigger);
+  // The usable logical-script record of the field: by full name, else by
+  // long data-specification name, else by data-specification name.
+  CRF_LogicalScript* FindLogicalScript(pdf_form_field* field);
 
   // ---- form parameters and data-specification names
   void ParseFormParams_ByMetadata();

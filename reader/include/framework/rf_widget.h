@@ -228,6 +228,12 @@ class CRF_Widget : public CRF_Annot {
   void SetValidateJS(const vx_wstring& script);
   // The field joins the calculation order once.
   void SetCalculateJS(const vx_wstring& script);
+  // Mouse up and lose focus belong to each widget of the field; mouse up
+  // goes to a widget's activation action when it has one.
+  vx_wstring GetMouseUpJS();
+  vx_wstring GetBlurJS();
+  void SetMouseUpJS(const vx_wstring& script);
+  void SetBlurJS(const vx_wstring& script);
 
   // ---- date and time patterns of the format script, and date limits
   vx_wstring GetPDFDTFormat();
@@ -247,6 +253,7 @@ class CRF_Widget : public CRF_Annot {
   int TestFlag(uint32_t bit);
   vx_wstring GetFieldOwnJS(pdf_aaction::AActionType trigger);
   void SetFieldJS(pdf_aaction::AActionType trigger, const vx_wstring& script);
+  void SetControlsJS(pdf_aaction::AActionType trigger, const vx_wstring& script);
   int IsEnableDate(bool past);
   void ChangeFlag(uint32_t bit, int on);
   // The recording pattern around a change: refused when locked; old and

@@ -40,11 +40,19 @@ std::string Pdf(const std::string& file) {
       Field("s1", "55 70 75 78", "/AA 14 0 R"),
       Field("s2", "5 60 25 68", "/AA 14 0 R"),
       "<< /F << /S /JavaScript /JS (shared\\(\\);) >> >>",
+      // 15 "two" with widgets 16 (no AA) and 17 (mouse up); 18 "act" with A
+      "<< /FT /Tx /T (two) /Kids [16 0 R 17 0 R] >>",
+      "<< /Type /Annot /Subtype /Widget /Parent 15 0 R /Rect [30 60 50 68] >>",
+      "<< /Type /Annot /Subtype /Widget /Parent 15 0 R /Rect [55 60 75 68] /AA << /U << /S "
+      "/JavaScript /JS (up\\(\\);) >> >> >>",
+      Field("act", "5 50 25 58", "/A << /S /JavaScript /JS (old\\(\\);) >>"),
   };
-  return docfix::WriteDoc(file, {"4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R 13 0 R"},
-                          bodies,
-                          "/AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 "
-                          "0 R 12 0 R 13 0 R] >>");
+  return docfix::WriteDoc(
+      file,
+      {"4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R 13 0 R 16 0 R 17 0 R 18 0 R"},
+      bodies,
+      "/AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 "
+      "0 R 12 0 R 13 0 R 15 0 R 18 0 R] >>");
 }
 
 struct form_doc : docfix::open_doc {
@@ -160,6 +168,64 @@ TEST(WidgetClinical, DateLimitsOfTheDataSpecification) {
   EXPECT_EQ(0, plain->IsEnableFutureDate());
   d.reader.m_bPastDate = 0;
   EXPECT_EQ(0, plain->IsEnablePastDate());
+}
+
+TEST(WidgetClinical, LogicalScriptsStandInForTheDocuments) {
+  form_doc d(Pdf("clinical_logical.pdf"));
+  ASSERT_NE(d.form, nullptr);
+  d.reader.m_bSystemJS = 1;
+  d.reader.m_bEmbeddedJS = 1;
+  ASSERT_TRUE(CRF_DataSpecConfig::UpdateFromJson(
+      &d.reader, QByteArray(R"({"data_check_list": [], "logical_script_list": [
+          {"name": "s1", "valid_script": "v();", "button_up_script": ""},
+          {"name": "VISITDT", "blur_script": "b();", "calc_script": "c();"},
+          {"name": "two", "button_up_script": "x();", "forbidden": 1}]})")));
+  struct {
+    const wchar_t* name;
+    const char* validate;
+    const char* calculate;
+    const char* blur;
+  } cases[] = {
+      {L"s1", "v();", "", ""},
+      // Found by the field's data-specification name.
+      {L"plain", "", "c();", "b();"},
+      {L"dex", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    CRF_Widget* w = d.Widget(c.name);
+    EXPECT_EQ(c.validate, U8(w->GetValidateJS())) << U8(c.name);
+    EXPECT_EQ(c.calculate, U8(w->GetCalculateJS())) << U8(c.name);
+    EXPECT_EQ(c.blur, U8(w->GetBlurJS())) << U8(c.name);
+  }
+  // A forbidden record leaves the document's own script.
+  pdf_form_field* two = d.form->GetField(vx_wstring(L"two"));
+  EXPECT_EQ("up();", U8(d.form->GetControlJS(two->m_ControlList[1], pdf_aaction::ButtonUp)));
+  EXPECT_EQ("old();", U8(d.Widget(L"act")->GetMouseUpJS()));
+  // System scripts off: the document's own only.
+  d.reader.m_bSystemJS = 0;
+  EXPECT_EQ("", U8(d.Widget(L"plain")->GetCalculateJS()));
+}
+
+TEST(WidgetClinical, MouseUpAndBlurOnEveryWidget) {
+  form_doc d(Pdf("clinical_mouseup.pdf"));
+  ASSERT_NE(d.form, nullptr);
+  d.reader.m_bEmbeddedJS = 1;
+  pdf_form_field* two = d.form->GetField(vx_wstring(L"two"));
+  CRF_Widget* first = d.form->GetWidget(two->m_ControlList[0]);
+  ASSERT_NE(first, nullptr);
+  first->SetBlurJS(L"blur();");
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ("blur();", U8(d.form->GetControlJS(two->m_ControlList[i], pdf_aaction::LoseFocus)));
+  }
+  // An empty mouse-up script passes over the widget without actions and
+  // removes the other's.
+  first->SetMouseUpJS(vx_wstring());
+  EXPECT_EQ("", U8(d.form->GetControlJS(two->m_ControlList[1], pdf_aaction::ButtonUp)));
+  // The activation action takes the script itself.
+  CRF_Widget* act = d.Widget(L"act");
+  act->SetMouseUpJS(L"new();");
+  EXPECT_EQ("new();", U8(act->GetMouseUpJS()));
+  EXPECT_EQ(nullptr, act->GetFormControl()->GetWidget()->GetDict("AA"));
 }
 
 }  // namespace
