@@ -9,6 +9,7 @@
 #include "framework/rf_widget.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_formext.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_sigfield.h"
 #include "pdf/pdf_text.h"
@@ -115,6 +116,67 @@ QString CRF_Widget::GetArbitraryReviewFields() {
   return RF_VXWS2QString(pdf_signature_field(field->GetFieldDict())
                              .GetArbitraryReviewFields(m_pInterForm->GetPDFInterForm())
                              .c_str());
+}
+
+void CRF_Widget::SetArbitraryReview(const QList<QVariant>& reviewed) {
+  pdf_form_field* field = GetFormField();
+  if (!field) return;
+  if (reviewed.isEmpty()) {
+    pdf_dictionary* priv = field->GetPrivateDict();
+    if (priv) priv->RemoveAt("REVIEW");
+    return;
+  }
+  pdf_interactive_form* form = m_pInterForm->GetPDFInterForm();
+  pdf_array* list = new pdf_array;
+  field->GetOrCreatePrivateDict()->SetAt("REVIEW", list);
+  auto text = [](const QMap<QString, QVariant>& map, const char* key) {
+    return RF_QString2VXWS(map.value(QLatin1String(key)).toString());
+  };
+  auto encode = [](const vx_wstring& value) {
+    return PDF_EncodeText(value.c_str(), value.GetLength());
+  };
+  for (const QVariant& item : reviewed) {
+    QMap<QString, QVariant> map = item.toMap();
+    vx_wstring name = text(map, "name");
+    vx_wstring altName = text(map, "alt_name");
+    vx_string type = RF_QString2VXBS(map.value(QStringLiteral("type")).toString());
+    vx_objectarray_tmpl<vx_wstring> codes, titles;
+    for (const QVariant& code : map.value(QStringLiteral("codes")).toList()) {
+      QMap<QString, QVariant> pair = code.toMap();
+      codes.Add(text(pair, "code"));
+      titles.Add(text(pair, "title"));
+    }
+    // The reviewed field is kept as an extra field of the document, so the
+    // review can be shown when the field itself is gone.
+    pdf_dictionary* record = form ? form->GetExtraField(name) : nullptr;
+    bool fresh = !record;
+    if (fresh) record = new pdf_dictionary;
+    pdf_extra_field extra(record);
+    extra.SetName(name);
+    extra.SetAltName(altName);
+    extra.SetFieldType(type);
+    extra.SetCodeName(text(map, "code_name"));
+    extra.SetCodeList(codes, titles);
+    extra.SetDataSpecName(text(map, "ds_name"));
+    extra.SetDataSpec(text(map, "ds_data"));
+    if (fresh) {
+      if (form)
+        form->AddTxtraField(record);
+      else
+        record->Release();
+    }
+    pdf_dictionary* entry = new pdf_dictionary;
+    entry->SetAtString("Name", encode(name));
+    entry->SetAtString("AltName", encode(altName));
+    entry->SetAtString("FieldType", type);
+    vx_string oldType = type;
+    int oldHW = 0;
+    vx_wstring oldValue = m_pInterForm->GetFieldValue(name, oldType, oldHW);
+    entry->SetAtString("OldVal", encode(oldValue));
+    entry->SetAtBoolean("OldHW", oldHW ? TRUE : FALSE);
+    entry->SetAtString("ReviewVal", encode(text(map, "value")));
+    list->Add(entry);
+  }
 }
 
 // ------------------------------------------------------------ files and pictures

@@ -6,6 +6,10 @@
 #ifndef RF_WIDGET_H
 #define RF_WIDGET_H
 
+#include <QList>
+#include <QString>
+#include <QVariant>
+
 #include "framework/rf_docmodel.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_interform.h"
@@ -199,6 +203,10 @@ class CRF_Widget : public CRF_Annot {
   pdf_array* GetArbitraryReview();
   // The reviewed names joined by ";".
   QString GetArbitraryReviewFields();
+  // One entry per map ("name", "alt_name", "type", "code_name", "codes" of
+  // {"code", "title"}, "ds_name", "ds_data", "value"), each reviewed field
+  // also kept as an extra field; an empty list removes the review.
+  void SetArbitraryReview(const QList<QVariant>& reviewed);
   // File-select fields only.
   int IsPicture();
   int IsData();

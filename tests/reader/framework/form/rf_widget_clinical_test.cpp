@@ -129,6 +129,35 @@ TEST(WidgetClinical, PrivateEntries) {
   EXPECT_EQ(0, dex->IsReview());
 }
 
+TEST(WidgetClinical, ArbitraryReviewKeepsExtraFields) {
+  form_doc d(Pdf("clinical_review.pdf"));
+  ASSERT_NE(d.form, nullptr);
+  CRF_Widget* reviewer = d.Widget(L"d20");
+  QVariantMap first{{"name", "dex"},        {"alt_name", "Visit date"}, {"type", "date"},
+                    {"code_name", ""},      {"ds_name", "VISITDT"},     {"ds_data", "{}"},
+                    {"value", "2026-03-07"}};
+  QVariantMap unnamed{{"name", ""}, {"type", "text"}, {"value", "x"}};
+  QVariantMap second{{"name", "gone"},
+                     {"type", "code"},
+                     {"codes", QVariantList{QVariantMap{{"code", "1"}, {"title", "yes"}}}},
+                     {"value", "1"}};
+  reviewer->SetArbitraryReview({first, unnamed, second});
+  EXPECT_EQ(1, reviewer->IsArbitraryReview());
+  EXPECT_EQ(QString("dex;gone"), reviewer->GetArbitraryReviewFields());
+  pdf_array* review = reviewer->GetArbitraryReview();
+  ASSERT_NE(nullptr, review);
+  ASSERT_EQ(3, review->GetCount());
+  EXPECT_EQ("2026-03-07", U8(review->GetDict(0)->GetUnicodeText("ReviewVal")));
+  EXPECT_EQ("date", std::string(review->GetDict(0)->GetString("FieldType").c_str()));
+  pdf_interactive_form* form = d.form->GetPDFInterForm();
+  ASSERT_NE(nullptr, form->GetExtraField(vx_wstring(L"gone")));
+  EXPECT_STREQ("code", form->GetExtralFieldType(vx_wstring(L"gone")).c_str());
+  // Removing the review leaves the extra fields.
+  reviewer->SetArbitraryReview({});
+  EXPECT_EQ(0, reviewer->IsReview());
+  EXPECT_NE(nullptr, form->GetExtraField(vx_wstring(L"gone")));
+}
+
 TEST(WidgetClinical, ScriptSettersCopySharedActions) {
   form_doc d(Pdf("clinical_scripts.pdf"));
   ASSERT_NE(d.form, nullptr);
