@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "test_hex.h"
 #include "test_support.h"
 #include "vx/vx_crypt.h"
 #include "vx/vx_string.h"
@@ -16,15 +17,7 @@ namespace {
 
 typedef std::vector<VX_BYTE> Bytes;
 
-std::string Hex(const VX_BYTE* p, size_t n) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string s;
-  for (size_t i = 0; i < n; ++i) {
-    s += kDigits[p[i] >> 4];
-    s += kDigits[p[i] & 15];
-  }
-  return s;
-}
+using vxtest::Hex;
 std::string Hex(const Bytes& b) { return Hex(b.data(), b.size()); }
 
 Bytes FromHex(const std::string& h) {

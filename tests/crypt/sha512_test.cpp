@@ -4,20 +4,13 @@
 
 #include <string>
 
+#include "test_hex.h"
 #include "test_support.h"
 #include "vx/vx_sha512.h"
 
 namespace {
 
-std::string Hex(const VX_BYTE* p, size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; i++) {
-    out += digits[p[i] >> 4];
-    out += digits[p[i] & 15];
-  }
-  return out;
-}
+using vxtest::Hex;
 
 TEST(SHA512, MatchesOpenssl) {
   VX_REQUIRE_TOOL("openssl");

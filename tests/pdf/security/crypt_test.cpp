@@ -9,21 +9,14 @@
 #include <vector>
 
 #include "pdf/pdf_crypt.h"
+#include "test_hex.h"
 #include "test_support.h"
 #include "vx/vx_buffer.h"
 #include "vx/vx_crypt.h"
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using vxtest::Hex;
 
 std::string Encrypt(pdf_crypthandler_general& h, uint32_t objnum, uint32_t gennum,
                     const std::string& plain) {

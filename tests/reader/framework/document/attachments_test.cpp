@@ -11,6 +11,7 @@
 #include "docmodel_fixture.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
+#include "test_hex.h"
 #include "vx/vx_stream.h"
 
 namespace {
@@ -18,15 +19,7 @@ namespace {
 using docfix::open_doc;
 using docfix::W;
 
-std::string Hex(const vx_string& bytes) {
-  std::string out;
-  char buf[3];
-  for (int i = 0; i < bytes.GetLength(); i++) {
-    snprintf(buf, sizeof buf, "%02x", (unsigned char)bytes.c_str()[i]);
-    out += buf;
-  }
-  return out;
-}
+std::string Hex(const vx_string& bytes) { return vxtest::Hex(bytes.c_str(), bytes.GetLength()); }
 
 std::set<int> XrefObjects(const std::string& path) {
   std::string out;

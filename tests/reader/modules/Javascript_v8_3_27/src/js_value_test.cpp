@@ -12,20 +12,13 @@
 
 #include "Javascript_v8_3_27/src/JS_Object.h"
 #include "js_test_fixture.h"
+#include "test_hex.h"
 
 using namespace jstest;
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using vxtest::Hex;
 
 std::string NumberBits(double d) {
   if (isnan(d)) return "NaN";
