@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,22 +17,9 @@ namespace {
 
 using docfix::open_doc;
 using docfix::W;
+using docfix::XrefObjects;
 
 std::string Hex(const vx_string& bytes) { return vxtest::Hex(bytes.c_str(), bytes.GetLength()); }
-
-std::set<int> XrefObjects(const std::string& path) {
-  std::string out;
-  vxtest::RunCommand("qpdf --show-xref " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
-  std::set<int> nums;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    int num = 0, gen = 0;
-    if (sscanf(line.c_str(), "%d/%d:", &num, &gen) == 2 && line.find("free") == std::string::npos)
-      nums.insert(num);
-  }
-  return nums;
-}
 
 TEST(DocumentAttachments, DetachListsAndExtracts) {
   VX_REQUIRE_TOOL("qpdf");

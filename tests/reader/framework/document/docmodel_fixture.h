@@ -3,10 +3,13 @@
 #ifndef TESTS_READER_FRAMEWORK_DOCUMENT_DOCMODEL_FIXTURE_H
 #define TESTS_READER_FRAMEWORK_DOCUMENT_DOCMODEL_FIXTURE_H
 
+#include <stdio.h>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,21 @@ inline std::string WriteDoc(const std::string& name, const std::vector<std::stri
 }
 
 inline vx_wstring W(const std::string& path) { return vx_wstring::FromUTF8(path.c_str()); }
+
+// Object numbers in use, from qpdf --show-xref.
+inline std::set<int> XrefObjects(const std::string& path) {
+  std::string out;
+  vxtest::RunCommand("qpdf --show-xref " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
+  std::set<int> nums;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    int num = 0, gen = 0;
+    if (sscanf(line.c_str(), "%d/%d:", &num, &gen) == 2 && line.find("free") == std::string::npos)
+      nums.insert(num);
+  }
+  return nums;
+}
 
 // A reader with one open document and its view.
 struct open_doc {

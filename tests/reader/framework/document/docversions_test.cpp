@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,26 +15,12 @@ namespace {
 
 using docfix::open_doc;
 using docfix::W;
+using docfix::XrefObjects;
 
 std::string Read(const std::string& path) {
   std::string bytes;
   vxtest::ReadFile(path, &bytes);
   return bytes;
-}
-
-// Object numbers in use, from qpdf --show-xref.
-std::set<int> XrefObjects(const std::string& path) {
-  std::string out;
-  vxtest::RunCommand("qpdf --show-xref " + vxtest::ShellQuote(path) + " 2>/dev/null", &out);
-  std::set<int> nums;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    int num = 0, gen = 0;
-    if (sscanf(line.c_str(), "%d/%d:", &num, &gen) == 2 && line.find("free") == std::string::npos)
-      nums.insert(num);
-  }
-  return nums;
 }
 
 // The bytes a document was opened from.
