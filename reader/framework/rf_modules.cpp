@@ -1,6 +1,7 @@
 #include "framework/rf_modules.h"
 
 #include "framework/rf_docmodel.h"
+#include "framework/rf_reader.h"
 
 namespace {
 
@@ -15,7 +16,30 @@ class CRF_StandInModule : public IRF_Module {
   vx_string m_Name;
 };
 
+class CRF_ToolModule : public IRF_Module {
+ public:
+  CRF_ToolModule(CRF_Reader* reader, const char* name, const char* toolName,
+                 RF_ToolHandlerFactory factory)
+      : m_pReader(reader), m_Name(name), m_ToolName(toolName) {
+    if (m_pReader) m_pReader->RegisterToolHandlerFactory(toolName, factory);
+  }
+  ~CRF_ToolModule() override {
+    if (m_pReader) m_pReader->UnregisterToolHandlerFactory(m_ToolName.c_str());
+  }
+  vx_string GetModuleName() const override { return m_Name; }
+
+ private:
+  CRF_Reader* m_pReader;
+  vx_string m_Name;
+  vx_string m_ToolName;
+};
+
 }  // namespace
+
+IRF_Module* RF_CreateToolModule(CRF_Reader* reader, const char* moduleName, const char* toolName,
+                                RF_ToolHandlerFactory factory) {
+  return new CRF_ToolModule(reader, moduleName, toolName, factory);
+}
 
 #define RF_STAND_IN_FACTORY(factory, name) \
   IRF_Module* factory(CRF_Reader*) { return new CRF_StandInModule(name); }

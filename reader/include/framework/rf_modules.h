@@ -8,8 +8,10 @@
 #ifndef RF_MODULES_H
 #define RF_MODULES_H
 
+class CRF_Document;
 class CRF_Reader;
 class IRF_Module;
+class IRF_ToolHandler;
 
 typedef IRF_Module* (*RF_ModuleFactory)(CRF_Reader* reader);
 
@@ -32,6 +34,12 @@ IRF_Module* RF_CreateFileSelectModule(CRF_Reader* reader);
 IRF_Module* RF_CreateRichTextModule(CRF_Reader* reader);
 IRF_Module* RF_CreateFieldMultiSelectModule(CRF_Reader* reader);
 IRF_Module* RF_CreateFieldUserCheckModule(CRF_Reader* reader);
+
+// A module named `moduleName` that offers one tool: it registers
+// `factory` under `toolName` with its reader (when there is one) and takes
+// it away when deleted. The tool modules are made this way.
+IRF_Module* RF_CreateToolModule(CRF_Reader* reader, const char* moduleName, const char* toolName,
+                                IRF_ToolHandler* (*factory)(CRF_Document*));
 
 const int RF_MODULE_COUNT = 17;
 // The factory table; entries may be replaced (null skips the module) by

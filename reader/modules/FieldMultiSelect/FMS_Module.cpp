@@ -52,19 +52,7 @@ IRF_ToolHandler* CreateFieldSelectTool(CRF_Document* document) {
 
 }  // namespace
 
-class CFMS_Module : public IRF_Module {
- public:
-  explicit CFMS_Module(CRF_Reader* reader) : m_pReader(reader) {
-    if (m_pReader)
-      m_pReader->RegisterToolHandlerFactory("tool_field_select", CreateFieldSelectTool);
-  }
-  ~CFMS_Module() override {
-    if (m_pReader) m_pReader->UnregisterToolHandlerFactory("tool_field_select");
-  }
-  vx_string GetModuleName() const override { return "module_field_multi_select"; }
-
- private:
-  CRF_Reader* m_pReader;
-};
-
-IRF_Module* RF_CreateFieldMultiSelectModule(CRF_Reader* reader) { return new CFMS_Module(reader); }
+IRF_Module* RF_CreateFieldMultiSelectModule(CRF_Reader* reader) {
+  return RF_CreateToolModule(reader, "module_field_multi_select", "tool_field_select",
+                             CreateFieldSelectTool);
+}

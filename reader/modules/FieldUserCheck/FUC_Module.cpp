@@ -37,18 +37,7 @@ IRF_ToolHandler* CreateFieldCheckTool(CRF_Document* document) {
 
 }  // namespace
 
-class CFUC_Module : public IRF_Module {
- public:
-  explicit CFUC_Module(CRF_Reader* reader) : m_pReader(reader) {
-    if (m_pReader) m_pReader->RegisterToolHandlerFactory("tool_field_check", CreateFieldCheckTool);
-  }
-  ~CFUC_Module() override {
-    if (m_pReader) m_pReader->UnregisterToolHandlerFactory("tool_field_check");
-  }
-  vx_string GetModuleName() const override { return "module_field_check"; }
-
- private:
-  CRF_Reader* m_pReader;
-};
-
-IRF_Module* RF_CreateFieldUserCheckModule(CRF_Reader* reader) { return new CFUC_Module(reader); }
+IRF_Module* RF_CreateFieldUserCheckModule(CRF_Reader* reader) {
+  return RF_CreateToolModule(reader, "module_field_check", "tool_field_check",
+                             CreateFieldCheckTool);
+}

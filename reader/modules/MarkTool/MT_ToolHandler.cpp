@@ -43,18 +43,6 @@ IRF_ToolHandler* CreateMarkTool(CRF_Document* document) { return new CMT_ToolHan
 
 }  // namespace
 
-class CMT_Module : public IRF_Module {
- public:
-  explicit CMT_Module(CRF_Reader* reader) : m_pReader(reader) {
-    if (m_pReader) m_pReader->RegisterToolHandlerFactory("tool_mark", CreateMarkTool);
-  }
-  ~CMT_Module() override {
-    if (m_pReader) m_pReader->UnregisterToolHandlerFactory("tool_mark");
-  }
-  vx_string GetModuleName() const override { return "module_mark"; }
-
- private:
-  CRF_Reader* m_pReader;
-};
-
-IRF_Module* RF_CreateMarkToolModule(CRF_Reader* reader) { return new CMT_Module(reader); }
+IRF_Module* RF_CreateMarkToolModule(CRF_Reader* reader) {
+  return RF_CreateToolModule(reader, "module_mark", "tool_mark", CreateMarkTool);
+}

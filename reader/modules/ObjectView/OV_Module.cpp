@@ -15,18 +15,7 @@ IRF_ToolHandler* CreateObjectViewTool(CRF_Document*) { return new COV_ToolHandle
 
 }  // namespace
 
-class COV_Module : public IRF_Module {
- public:
-  explicit COV_Module(CRF_Reader* reader) : m_pReader(reader) {
-    if (m_pReader) m_pReader->RegisterToolHandlerFactory("tool_object_view", CreateObjectViewTool);
-  }
-  ~COV_Module() override {
-    if (m_pReader) m_pReader->UnregisterToolHandlerFactory("tool_object_view");
-  }
-  vx_string GetModuleName() const override { return "module_object_view"; }
-
- private:
-  CRF_Reader* m_pReader;
-};
-
-IRF_Module* RF_CreateObjectViewToolModule(CRF_Reader* reader) { return new COV_Module(reader); }
+IRF_Module* RF_CreateObjectViewToolModule(CRF_Reader* reader) {
+  return RF_CreateToolModule(reader, "module_object_view", "tool_object_view",
+                             CreateObjectViewTool);
+}

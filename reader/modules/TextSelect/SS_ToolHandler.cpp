@@ -87,18 +87,6 @@ IRF_ToolHandler* CreateSnapshotTool(CRF_Document* document) {
 
 }  // namespace
 
-class CSS_Module : public IRF_Module {
- public:
-  explicit CSS_Module(CRF_Reader* reader) : m_pReader(reader) {
-    if (m_pReader) m_pReader->RegisterToolHandlerFactory("tool_snapshot", CreateSnapshotTool);
-  }
-  ~CSS_Module() override {
-    if (m_pReader) m_pReader->UnregisterToolHandlerFactory("tool_snapshot");
-  }
-  vx_string GetModuleName() const override { return "module_snapshot"; }
-
- private:
-  CRF_Reader* m_pReader;
-};
-
-IRF_Module* RF_CreateSnapshotModule(CRF_Reader* reader) { return new CSS_Module(reader); }
+IRF_Module* RF_CreateSnapshotModule(CRF_Reader* reader) {
+  return RF_CreateToolModule(reader, "module_snapshot", "tool_snapshot", CreateSnapshotTool);
+}
