@@ -13,11 +13,7 @@ VXSAVE=${1:?usage: ap_ratio.sh path/to/vxsave [repeat]}
 REPEAT=${2:-5}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
-
-cpu() {  # prints the CPU seconds of the command (task clock, ms precision)
-  perf stat -x, -e task-clock -o "$OUT/time" "$@" >/dev/null 2>&1 || true
-  awk -F, '/task-clock/ {printf "%.4f\n", $1 / 1000}' "$OUT/time"
-}
+. "$(dirname "$0")/cpu_time.sh"
 
 # A form of N widgets, 40 to a page: each field one widget, every fourth a
 # combo box, every fourth a list box, pairs sharing an appearance stream.
@@ -78,8 +74,8 @@ for n in 100 1000 5000; do
   v=99999 q=99999
   i=0
   while [ $i -lt "$REPEAT" ]; do
-    t=$(cpu "$VXSAVE" -a "$OUT/form-$n.pdf" "$OUT/v.pdf"); v=$(echo "$t $v" | awk '{print ($1 < $2) ? $1 : $2}')
-    t=$(cpu qpdf --generate-appearances "$OUT/form-$n.pdf" "$OUT/q.pdf"); q=$(echo "$t $q" | awk '{print ($1 < $2) ? $1 : $2}')
+    v=$(lesser "$(cpu "$VXSAVE" -a "$OUT/form-$n.pdf" "$OUT/v.pdf")" "$v")
+    q=$(lesser "$(cpu qpdf --generate-appearances "$OUT/form-$n.pdf" "$OUT/q.pdf")" "$q")
     i=$((i + 1))
   done
   echo "$n $v $q" | awk '{printf "%7d %7.3f %6.3f %5.2fx\n", $1, $2, $3, $2 / $3}'

@@ -12,14 +12,8 @@ VXCERTVERIFY=${1:?usage: certverify_ratio.sh path/to/vxcertverify [repeat]}
 REPEAT=${2:-5}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
+. "$(dirname "$0")/cpu_time.sh"
 cd "$OUT"
-
-cpu() {  # prints the CPU seconds of the command (task clock, ms precision)
-  perf stat -x, -e task-clock -o "$OUT/time" "$@" >/dev/null 2>&1 || true
-  awk -F, '/task-clock/ {printf "%.4f\n", $1 / 1000}' "$OUT/time"
-}
-
-min() { sort -n | head -1; }
 
 key() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null; }
 key root.key; key inter.key; key leaf.key

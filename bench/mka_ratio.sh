@@ -12,11 +12,7 @@ REPEAT=${2:-5}
 COUNT=${3:-1000}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
-
-cpu() {  # prints the CPU seconds of the command (task clock, ms precision)
-  perf stat -x, -e task-clock -o "$OUT/time" "$@" >/dev/null 2>&1 || true
-  awk -F, '/task-clock/ {printf "%.4f\n", $1 / 1000}' "$OUT/time"
-}
+. "$(dirname "$0")/cpu_time.sh"
 
 best_ours=""
 best_qpdf=""

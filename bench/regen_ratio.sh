@@ -14,11 +14,7 @@ REPEAT=${2:-5}
 CORPUS=$(dirname "$0")/../../shared/corpus/sample-files
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
-
-cpu() {  # prints the CPU seconds of the command (task clock, ms precision)
-  perf stat -x, -e task-clock -o "$OUT/time" "$@" >/dev/null 2>&1 || true
-  awk -F, '/task-clock/ {printf "%.4f\n", $1 / 1000}' "$OUT/time"
-}
+. "$(dirname "$0")/cpu_time.sh"
 
 find "$CORPUS" -name '*.pdf' | sort | while read -r pdf; do
   vp="" mp=""
@@ -26,9 +22,9 @@ find "$CORPUS" -name '*.pdf' | sort | while read -r pdf; do
   v=99999 m=99999 z=99999
   i=0
   while [ $i -lt "$REPEAT" ]; do
-    t=$(cpu "$VXSAVE" -c $vp "$pdf" "$OUT/v.pdf"); v=$(echo "$t $v" | awk '{print ($1 < $2) ? $1 : $2}')
-    t=$(cpu mutool clean -s $mp "$pdf" "$OUT/m.pdf"); m=$(echo "$t $m" | awk '{print ($1 < $2) ? $1 : $2}')
-    t=$(cpu mutool clean -sz $mp "$pdf" "$OUT/z.pdf"); z=$(echo "$t $z" | awk '{print ($1 < $2) ? $1 : $2}')
+    v=$(lesser "$(cpu "$VXSAVE" -c $vp "$pdf" "$OUT/v.pdf")" "$v")
+    m=$(lesser "$(cpu mutool clean -s $mp "$pdf" "$OUT/m.pdf")" "$m")
+    z=$(lesser "$(cpu mutool clean -sz $mp "$pdf" "$OUT/z.pdf")" "$z")
     i=$((i + 1))
   done
   echo "$v $m $z $(basename "$pdf")"

@@ -13,11 +13,7 @@ REPEAT=${3:-5}
 CORPUS=$(dirname "$0")/../../shared/corpus/sample-files
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
-
-cpu() {  # prints the CPU seconds of the command (task clock, ms precision)
-  perf stat -x, -e task-clock -o "$OUT/time" "$@" >/dev/null 2>&1 || true
-  awk -F, '/task-clock/ {printf "%.4f\n", $1 / 1000}' "$OUT/time"
-}
+. "$(dirname "$0")/cpu_time.sh"
 
 find "$CORPUS" -name '*.pdf' | sort | while read -r pdf; do
   pass=""
@@ -26,9 +22,9 @@ find "$CORPUS" -name '*.pdf' | sort | while read -r pdf; do
   v=99999 m=99999 p=99999
   i=0
   while [ $i -lt "$REPEAT" ]; do
-    t=$(cpu "$VXRENDER" -r "$DPI" $pass "$pdf" "$OUT/v"); v=$(echo "$t $v" | awk '{print ($1 < $2) ? $1 : $2}')
-    t=$(cpu mutool draw -q -r "$DPI" $pass -o "$OUT/m-%d.png" "$pdf"); m=$(echo "$t $m" | awk '{print ($1 < $2) ? $1 : $2}')
-    t=$(cpu pdftoppm -r "$DPI" $pw -png "$pdf" "$OUT/p"); p=$(echo "$t $p" | awk '{print ($1 < $2) ? $1 : $2}')
+    v=$(lesser "$(cpu "$VXRENDER" -r "$DPI" $pass "$pdf" "$OUT/v")" "$v")
+    m=$(lesser "$(cpu mutool draw -q -r "$DPI" $pass -o "$OUT/m-%d.png" "$pdf")" "$m")
+    p=$(lesser "$(cpu pdftoppm -r "$DPI" $pw -png "$pdf" "$OUT/p")" "$p")
     rm -f "$OUT"/v-*.png "$OUT"/m-*.png "$OUT"/p-*.png
     i=$((i + 1))
   done

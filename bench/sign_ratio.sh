@@ -13,15 +13,10 @@ VXSIGN=${1:?usage: sign_ratio.sh path/to/vxsign [repeat]}
 REPEAT=${2:-5}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
+. "$(dirname "$0")/cpu_time.sh"
+CPU_STDOUT="$OUT/stdout"  # vxsign prints its own signing time
 cd "$OUT"
 MODULE=/usr/lib/softhsm/libsofthsm2.so
-
-cpu() {  # prints the CPU seconds of the command (task clock, ms precision)
-  perf stat -x, -e task-clock -o "$OUT/time" "$@" >"$OUT/stdout" 2>/dev/null || true
-  awk -F, '/task-clock/ {printf "%.4f\n", $1 / 1000}' "$OUT/time"
-}
-
-min() { sort -n | head -1; }
 
 head -c 10485760 /dev/urandom > data.bin
 openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -subj "/CN=Bench Signer" -days 3 \

@@ -13,13 +13,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 MAKE="$HERE/../tests/data/pdf/signatures/make_revisions.py"
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
-
-cpu() {  # prints the CPU seconds of the command (task clock, ms precision)
-  perf stat -x, -e task-clock -o "$OUT/time" "$@" >/dev/null 2>&1 || true
-  awk -F, '/task-clock/ {printf "%.4f\n", $1 / 1000}' "$OUT/time"
-}
-
-min() { sort -n | head -1; }
+. "$(dirname "$0")/cpu_time.sh"
 
 for n in 10 100; do
   file="$OUT/chain-$n.pdf"

@@ -13,11 +13,7 @@ REPEAT=${2:-5}
 CORPUS=$(dirname "$0")/../../shared/corpus/sample-files
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
-
-cpu() {  # prints the CPU seconds of the command (task clock, ms precision)
-  perf stat -x, -e task-clock -o "$OUT/time" "$@" >/dev/null 2>&1 || true
-  awk -F, '/task-clock/ {printf "%.4f\n", $1 / 1000}' "$OUT/time"
-}
+. "$(dirname "$0")/cpu_time.sh"
 
 find "$CORPUS" -name '*.pdf' | sort | while read -r pdf; do
   pass=""
@@ -26,8 +22,8 @@ find "$CORPUS" -name '*.pdf' | sort | while read -r pdf; do
   v=99999 p=99999
   i=0
   while [ $i -lt "$REPEAT" ]; do
-    t=$(cpu "$VXTEXT" $pass "$pdf" none); v=$(echo "$t $v" | awk '{print ($1 < $2) ? $1 : $2}')
-    t=$(cpu pdftotext -q -raw $pw "$pdf" /dev/null); p=$(echo "$t $p" | awk '{print ($1 < $2) ? $1 : $2}')
+    v=$(lesser "$(cpu "$VXTEXT" $pass "$pdf" none)" "$v")
+    p=$(lesser "$(cpu pdftotext -q -raw $pw "$pdf" /dev/null)" "$p")
     i=$((i + 1))
   done
   echo "$v $p $(basename "$pdf")"
