@@ -61,6 +61,21 @@ bool RF_IsFieldActionable(CRF_Document* document, CRF_Annot* widget) {
          !reader->IsFieldExternalLocked(name);
 }
 
+CRF_Annot* RF_GetWidgetAt(CRF_PageView* view, vx_point point) {
+  CRF_Page* page = view ? view->GetPage() : nullptr;
+  if (!page) return nullptr;
+  page->LoadAnnots();
+  return page->GetAnnot(view, point, "Widget");
+}
+
+bool RF_FireFieldEvent(CRF_Document* document, const char* event, CRF_Annot* widget) {
+  if (!RF_IsFieldActionable(document, widget)) return false;
+  QString json = RF_GetFieldAccess()->GetFieldJson(widget);
+  if (json.isEmpty()) return false;
+  document->FireEvent(event, QStringList() << json);
+  return true;
+}
+
 bool RF_CanCopyFromDocument(CRF_Document* document) {
   if (!document) return false;
   CRF_Reader* reader = document->GetReader();

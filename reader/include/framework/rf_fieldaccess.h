@@ -10,10 +10,12 @@
 
 #include <QString>
 
+#include "vx/vx_coordinates.h"
 #include "vx/vx_string.h"
 
 class CRF_Annot;
 class CRF_Document;
+class CRF_PageView;
 class pdf_form_control;
 
 class IRF_FieldAccess {
@@ -41,6 +43,14 @@ IRF_FieldAccess* RF_SetFieldAccess(IRF_FieldAccess* access);
 // Whether the tools may act on the widget's field: not for masked, frozen
 // or externally locked fields (nor for a widget without a field).
 bool RF_IsFieldActionable(CRF_Document* document, CRF_Annot* widget);
+
+// The form widget under a point of a page view, its page's annotations
+// loaded first; null when there is none.
+CRF_Annot* RF_GetWidgetAt(CRF_PageView* view, vx_point point);
+
+// Fires the page event with the widget's field JSON when the tools may act
+// on the field and it has JSON; whether it was fired.
+bool RF_FireFieldEvent(CRF_Document* document, const char* event, CRF_Annot* widget);
 
 // Whether text or images of the document may go to the clipboard: the
 // reader's copy switch and the document's copy permission (P bit 0x10).

@@ -24,10 +24,7 @@ class CFMS_ToolHandler : public IRF_ToolHandler {
     m_pDocument->UpdateAllViews(nullptr);
   }
   int OnLButtonDown(CRF_PageView* view, _RF_PointerInfo&, vx_point point) override {
-    CRF_Page* page = view ? view->GetPage() : nullptr;
-    if (!page) return 0;
-    page->LoadAnnots();
-    CRF_Annot* widget = page->GetAnnot(view, point, "Widget");
+    CRF_Annot* widget = RF_GetWidgetAt(view, point);
     if (!widget) return 0;
     if (!RF_IsFieldActionable(m_pDocument, widget)) return 1;
     pdf_form_control* control = RF_GetFieldAccess()->GetFormControl(widget);

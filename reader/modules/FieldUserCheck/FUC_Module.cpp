@@ -13,10 +13,7 @@ class CFUC_ToolHandler : public IRF_ToolHandler {
 
   vx_string GetName() const override { return "tool_field_check"; }
   int OnLButtonDown(CRF_PageView* view, _RF_PointerInfo&, vx_point point) override {
-    CRF_Page* page = view ? view->GetPage() : nullptr;
-    if (!page) return 0;
-    page->LoadAnnots();
-    CRF_Annot* widget = page->GetAnnot(view, point, "Widget");
+    CRF_Annot* widget = RF_GetWidgetAt(view, point);
     if (!widget) return 0;
     if (!RF_IsFieldActionable(m_pDocument, widget)) return 1;
     IRF_FieldAccess* access = RF_GetFieldAccess();

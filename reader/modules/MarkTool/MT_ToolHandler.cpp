@@ -5,35 +5,21 @@
 #include "framework/rf_modules.h"
 #include "framework/rf_reader.h"
 
-CRF_Annot* CMT_ToolHandler::WidgetAt(CRF_PageView* view, vx_point point) const {
-  CRF_Page* page = view ? view->GetPage() : nullptr;
-  if (!page) return nullptr;
-  page->LoadAnnots();
-  return page->GetAnnot(view, point, "Widget");
-}
-
-void CMT_ToolHandler::FireFieldEvent(const char* event, CRF_Annot* widget) {
-  if (!RF_IsFieldActionable(m_pDocument, widget)) return;
-  QString json = RF_GetFieldAccess()->GetFieldJson(widget);
-  if (json.isEmpty()) return;
-  m_pDocument->FireEvent(event, QStringList() << json);
-}
-
 int CMT_ToolHandler::OnLButtonDown(CRF_PageView* view, _RF_PointerInfo&, vx_point point) {
-  return WidgetAt(view, point) ? 1 : 0;
+  return RF_GetWidgetAt(view, point) ? 1 : 0;
 }
 
 int CMT_ToolHandler::OnLButtonUp(CRF_PageView* view, _RF_PointerInfo&, vx_point point) {
-  CRF_Annot* widget = WidgetAt(view, point);
+  CRF_Annot* widget = RF_GetWidgetAt(view, point);
   if (!widget) return 0;
-  FireFieldEvent("markFieldClicked", widget);
+  RF_FireFieldEvent(m_pDocument, "markFieldClicked", widget);
   return 1;
 }
 
 int CMT_ToolHandler::OnLButtonDblClk(CRF_PageView* view, _RF_PointerInfo&, vx_point point) {
-  CRF_Annot* widget = WidgetAt(view, point);
+  CRF_Annot* widget = RF_GetWidgetAt(view, point);
   if (!widget) return 0;
-  FireFieldEvent("markFieldDoubleClicked", widget);
+  RF_FireFieldEvent(m_pDocument, "markFieldDoubleClicked", widget);
   return 1;
 }
 

@@ -18,12 +18,6 @@ class CMT_ToolHandler : public IRF_ToolHandler {
   int OnLButtonDblClk(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) override;
 
  private:
-  // The widget under the point, null when none.
-  CRF_Annot* WidgetAt(CRF_PageView* view, vx_point point) const;
-  // Fires the event with the widget's field JSON when the field may be
-  // acted on and has one.
-  void FireFieldEvent(const char* event, CRF_Annot* widget);
-
   CRF_Document* m_pDocument;
 };
 

@@ -6,12 +6,7 @@
 #include "framework/rf_reader.h"
 
 int CRTF_AnnotHandler::Fire(const char* event, CRF_Annot* annot) {
-  CRF_Document* document = annot ? annot->GetDocument() : nullptr;
-  if (!RF_IsFieldActionable(document, annot)) return 0;
-  QString json = RF_GetFieldAccess()->GetFieldJson(annot);
-  if (json.isEmpty()) return 0;
-  document->FireEvent(event, QStringList() << json);
-  return 1;
+  return RF_FireFieldEvent(annot ? annot->GetDocument() : nullptr, event, annot) ? 1 : 0;
 }
 
 int CRTF_AnnotHandler::OnLButtonDown(CRF_PageView*, CRF_Annot* annot, _RF_PointerInfo&, vx_point) {
