@@ -28,3 +28,14 @@ float CRF_Utility::PointToLine(const vx_gpoint& p, const vx_gpoint& a, const vx_
   float k = dy / dx;
   return fabsf(p.x * k - p.y + (b.y * a.x - a.y * b.x) / dx) / sqrtf(k * k + 1);
 }
+
+void QMT_SplitStdString(const std::string& text, const std::string& delimiters,
+                        std::vector<std::string>& pieces) {
+  size_t start = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (delimiters.find(text[at]) == std::string::npos) continue;
+    pieces.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  pieces.push_back(text.substr(start));
+}

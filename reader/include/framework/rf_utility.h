@@ -2,6 +2,9 @@
 #ifndef RF_UTILITY_H
 #define RF_UTILITY_H
 
+#include <string>
+#include <vector>
+
 #include "vx/vx_coordinates.h"
 #include "vx/vx_string.h"
 
@@ -13,5 +16,11 @@ class CRF_Utility {
   // itself when the two points coincide.
   static float PointToLine(const vx_gpoint& p, const vx_gpoint& a, const vx_gpoint& b);
 };
+
+// Appends to `pieces` the parts of `text` between characters of
+// `delimiters`, in order, empty parts included: "a,,b," gives "a", "", "b",
+// "". An empty text gives one empty part; no delimiters, the whole text.
+void QMT_SplitStdString(const std::string& text, const std::string& delimiters,
+                        std::vector<std::string>& pieces);
 
 #endif  // RF_UTILITY_H
