@@ -1,9 +1,12 @@
 // A widget's clinical-data entries in its field's private dictionary, its
 // field's scripts, and the date and time pattern of its format script.
+#include <string>
+
 #include "framework/rf_convert.h"
 #include "framework/rf_dataspec.h"
 #include "framework/rf_docmodel.h"
 #include "framework/rf_fieldvalue.h"
+#include "framework/rf_image.h"
 #include "framework/rf_interform.h"
 #include "framework/rf_reader.h"
 #include "framework/rf_widget.h"
@@ -12,6 +15,7 @@
 #include "pdf/pdf_formext.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_sigfield.h"
+#include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_text.h"
 
 namespace {
@@ -251,6 +255,18 @@ void CRF_Widget::SetFieldHandwriting(int on) {
 void CRF_Widget::ClearFieldHandwritingLocks() {
   pdf_form_field* field = GetFormField();
   if (field) field->GetFieldDict()->RemoveAt("Lock");
+}
+
+vx_dib* CRF_Widget::AquireHWImage() {
+  pdf_form_field* field = GetFormField();
+  if (!field || field->GetFieldValueHWFormat() != "Base64") return nullptr;
+  pdf_stream* stream = field->GetFieldStreamValue();
+  if (!stream) return nullptr;
+  pdf_stream_acc acc;
+  if (!acc.LoadAllData(stream) || !acc.GetData() || acc.GetSize() == 0) return nullptr;
+  const std::string text(reinterpret_cast<const char*>(acc.GetData()), acc.GetSize());
+  float x_dpi = 300.0f, y_dpi = 300.0f;
+  return RF_ParseImageFromBase64(text.c_str(), x_dpi, y_dpi);
 }
 
 int CRF_Widget::IsBarcode() {

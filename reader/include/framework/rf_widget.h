@@ -18,6 +18,7 @@
 
 class CRF_InterForm;
 class QTextDocument;
+class vx_dib;
 
 // The light yellow behind a field a reviewer has checked.
 #define RF_USERCHECKED_R 255
@@ -222,6 +223,10 @@ class CRF_Widget : public CRF_Annot {
   // Switching handwriting off drops the field's lock list.
   void SetFieldHandwriting(int on);
   void ClearFieldHandwritingLocks();
+  // The handwriting value as a new bitmap (the caller owns it) when it is
+  // stored as Base64 text; null for any other value or text that gives no
+  // picture.
+  vx_dib* AquireHWImage();
   int IsBarcode();
 
   // ---- the field's scripts; the data specification's stand in for
