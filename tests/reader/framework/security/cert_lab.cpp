@@ -186,6 +186,17 @@ Lab* Lab::Get(const Ports& ports, const QString& dir) {
   return lab;
 }
 
+QString Lab::Run(const char* script, const QString& what) const {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LAB", m_Dir);
+  process.setProcessEnvironment(env);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start("bash", {"-c", QString::fromLatin1(script)});
+  if (process.waitForFinished(60000) && process.exitCode() == 0) return QString();
+  return what + " failed: " + QString::fromLocal8Bit(process.readAll());
+}
+
 QByteArray Lab::Read(const QString& name) const {
   QFile file(Path(name));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

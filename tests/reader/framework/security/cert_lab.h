@@ -35,6 +35,10 @@ class Lab {
   X509* Cert(const QString& name) const;
   const QString& Error() const { return m_Error; }
   bool Ok() const { return m_Error.isEmpty(); }
+  // Runs a bash script with $LAB naming the lab's folder, to add files of
+  // a test's own; empty when it succeeds, else "<what> failed: " and its
+  // output.
+  QString Run(const char* script, const QString& what) const;
 
  private:
   QString m_Dir;

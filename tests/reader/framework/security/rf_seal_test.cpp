@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTimer>
 
 #include <memory>
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "cert_lab.h"
+#include "event_reader.h"
 #include "framework/rf_convert.h"
 #include "framework/rf_dialog_bases.h"
 #include "framework/rf_reader.h"
@@ -23,16 +23,8 @@
 
 namespace {
 
+using certlab::EventReader;
 using certlab::Lab;
-
-// A reader that records the page events.
-class EventReader : public CRF_Reader {
- public:
-  void ExecFireFunc(const QString& event, const QStringList& arguments) override {
-    events.append(event + "|" + arguments.join("|"));
-  }
-  QStringList events;
-};
 
 // In the lab folder: good.pfx (AES, "s3cret"), legacy.pfx (-legacy,
 // "old-pw"), nopass.pfx (empty password) and twin.pem, a self-signed
@@ -53,14 +45,7 @@ class Seals : public ::testing::Test {
   static void SetUpTestSuite() {
     s_Lab = Lab::Get(certlab::Ports());
     if (!s_Lab->Ok()) return;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LAB", s_Lab->Dir());
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start("bash", {"-c", QString::fromLatin1(kScript)});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-      s_Error = "making the PKCS#12 files failed: " + QString::fromLocal8Bit(process.readAll());
+    s_Error = s_Lab->Run(kScript, "making the PKCS#12 files");
   }
   void SetUp() override {
     ASSERT_TRUE(s_Lab->Ok()) << s_Lab->Error().toStdString();

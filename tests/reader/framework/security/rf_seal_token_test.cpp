@@ -2,7 +2,6 @@
 // pkcs11-tool -L and -O, unlocking with the PIN, and token signing checked
 // by openssl cms -verify and by the calls the recording library saw.
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <memory>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cert_lab.h"
+#include "event_reader.h"
 #include "framework/rf_cert_pcks11.h"
 #include "framework/rf_convert.h"
 #include "framework/rf_pkcs11_mgr.h"
@@ -21,16 +21,9 @@
 
 namespace {
 
+using certlab::EventReader;
 using certlab::Lab;
 using tokenlab::Tokens;
-
-class EventReader : public CRF_Reader {
- public:
-  void ExecFireFunc(const QString& event, const QStringList& arguments) override {
-    events.append(event + "|" + arguments.join("|"));
-  }
-  QStringList events;
-};
 
 // An RSA key and certificate from the lab's intermediate ("tok.key",
 // "tok.der"), a second certificate with the same common name ("twin.der"),
@@ -58,14 +51,7 @@ class TokenSeals : public ::testing::Test {
   static void SetUpTestSuite() {
     s_Lab = Lab::Get(certlab::Ports());
     if (!s_Lab->Ok()) return;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LAB", s_Lab->Dir());
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start("bash", {"-c", QString::fromLatin1(kScript)});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-      s_Error = "making the certificates failed: " + QString::fromLocal8Bit(process.readAll());
+    s_Error = s_Lab->Run(kScript, "making the certificates");
     QFile png(s_Lab->Path("seal.png"));
     if (png.open(QIODevice::WriteOnly)) png.write(certlab::SealPng());
   }

@@ -73,15 +73,7 @@ class SignedData : public ::testing::Test {
   static void SetUpTestSuite() {
     s_Lab = Lab::Get(certlab::Ports());
     if (!s_Lab->Ok()) return;
-    QByteArray out;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LAB", s_Lab->Dir());
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start("bash", {"-c", QString::fromLatin1(kRsaScript)});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-      s_Error = "making the RSA signer failed: " + QString::fromLocal8Bit(process.readAll());
+    s_Error = s_Lab->Run(kRsaScript, "making the RSA signer");
   }
   void SetUp() override {
     ASSERT_TRUE(s_Lab->Ok()) << s_Lab->Error().toStdString();
