@@ -15,6 +15,7 @@
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_textpage.h"
+#include "vx/vx_conv.h"
 #include "vx/vx_system.h"
 
 namespace {
@@ -22,21 +23,8 @@ namespace {
 void Usage() { fprintf(stderr, "usage: vxtext [-p password] file.pdf [out.txt|none]\n"); }
 
 void AppendUtf8(std::string& out, uint32_t u) {
-  if (u < 0x80) {
-    out += (char)u;
-  } else if (u < 0x800) {
-    out += (char)(0xC0 | u >> 6);
-    out += (char)(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += (char)(0xE0 | u >> 12);
-    out += (char)(0x80 | (u >> 6 & 0x3F));
-    out += (char)(0x80 | (u & 0x3F));
-  } else {
-    out += (char)(0xF0 | u >> 18);
-    out += (char)(0x80 | (u >> 12 & 0x3F));
-    out += (char)(0x80 | (u >> 6 & 0x3F));
-    out += (char)(0x80 | (u & 0x3F));
-  }
+  VX_BYTE bytes[6];
+  out.append(reinterpret_cast<const char*>(bytes), VX_EncodeUTF8Char(u, bytes));
 }
 
 }  // namespace

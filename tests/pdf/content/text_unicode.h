@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "pdf/pdf_font.h"
 #include "pdf/pdf_pageobj.h"
@@ -117,15 +118,25 @@ inline std::string Missing(const std::string& a, const std::string& b) {
   return out;
 }
 
-// The UTF-8 text with FoldAccent applied (a dropped accent becomes a space).
-inline std::string WithoutAccents(const std::string& s) {
-  std::string out;
+// The code points of a UTF-8 text as outside tools write it (read
+// leniently: the lead byte alone tells a sequence's length).
+inline std::vector<uint32_t> DecodeUtf8(const std::string& s) {
+  std::vector<uint32_t> out;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = (unsigned char)s[i];
     int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
     uint32_t u = n == 1 ? c : c & (0x7F >> n);
     for (int k = 1; k < n && i + k < s.size(); k++) u = u << 6 | ((unsigned char)s[i + k] & 0x3F);
     i += n;
+    out.push_back(u);
+  }
+  return out;
+}
+
+// The UTF-8 text with FoldAccent applied (a dropped accent becomes a space).
+inline std::string WithoutAccents(const std::string& s) {
+  std::string out;
+  for (uint32_t u : DecodeUtf8(s)) {
     uint32_t f = FoldAccent(u);
     AppendUtf8(out, f ? f : ' ');
   }

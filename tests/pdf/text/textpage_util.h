@@ -58,9 +58,8 @@ struct parsed_page {
 };
 
 inline std::string Utf8(const vx_wstring& text) {
-  std::string out;
-  for (int i = 0; i < text.GetLength(); i++) textunicode::AppendUtf8(out, (uint32_t)text.GetAt(i));
-  return out;
+  vx_string bytes = text.UTF8Encode();
+  return std::string(bytes.c_str(), bytes.GetLength());
 }
 
 // Runs of white space as one space, none at either end.
@@ -88,12 +87,7 @@ inline bool IsDirectionMark(uint32_t u) {
 
 inline std::vector<uint32_t> CodePoints(const std::string& s) {
   std::vector<uint32_t> out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = (unsigned char)s[i];
-    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    uint32_t u = n == 1 ? c : c & (0x7F >> n);
-    for (int k = 1; k < n && i + k < s.size(); k++) u = u << 6 | ((unsigned char)s[i + k] & 0x3F);
-    i += n;
+  for (uint32_t u : textunicode::DecodeUtf8(s)) {
     u = textunicode::FoldAccent(u);
     if (u > ' ' && !IsDirectionMark(u)) out.push_back(u);
   }
