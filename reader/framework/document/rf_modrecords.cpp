@@ -2,6 +2,7 @@
 
 #include <json/reader.h>
 #include <json/writer.h>
+#include <limits.h>
 #include <string.h>
 
 #include <memory>
@@ -452,8 +453,11 @@ long long MemberInteger(const Json::Value& value) {
       return value.asLargestInt();
     case Json::uintValue:
       return (long long)value.asLargestUInt();
-    case Json::realValue:
-      return (long long)value.asDouble();
+    case Json::realValue: {
+      // Beyond the range a cast is undefined; only zero or not matters here.
+      double d = value.asDouble();
+      return d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : (long long)d;
+    }
     case Json::booleanValue:
       return value.asBool() ? 1 : 0;
     case Json::stringValue:

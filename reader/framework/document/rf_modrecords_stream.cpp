@@ -90,6 +90,10 @@ void WriteVersion(vxi_xml2_node* node, const CRF_ModifyRecord& v, int autoSave) 
   SetExtras(node, v.m_ExtraAttrs);
 }
 
+// A field state is on or off whatever number a file stores: the kind of a
+// record compares old and new states, and JSON exports them as 0 or 1.
+int State(vxi_xml2_node* node, const char* name) { return node->GetAttrInteger(name, 0) != 0; }
+
 CRF_ModifyRecord ReadRecord(vxi_xml2_node* node) {
   CRF_ModifyRecord r;
   r.m_wsID = GetW(node, "id");
@@ -100,13 +104,13 @@ CRF_ModifyRecord ReadRecord(vxi_xml2_node* node) {
   r.m_wsName = GetW(node, "name");
   r.m_wsAltName = GetW(node, "alt_name");
   r.m_wsOldVal = GetW(node, "old_val");
-  r.m_nOldNA = node->GetAttrInteger("old_na", 0);
-  r.m_nOldVoid = node->GetAttrInteger("old_void", 0);
-  r.m_nOldHW = node->GetAttrInteger("old_hw", 0);
+  r.m_nOldNA = State(node, "old_na");
+  r.m_nOldVoid = State(node, "old_void");
+  r.m_nOldHW = State(node, "old_hw");
   r.m_wsNewVal = GetW(node, "new_val");
-  r.m_nNewNA = node->GetAttrInteger("new_na", 0);
-  r.m_nNewVoid = node->GetAttrInteger("new_void", 0);
-  r.m_nNewHW = node->GetAttrInteger("new_hw", 0);
+  r.m_nNewNA = State(node, "new_na");
+  r.m_nNewVoid = State(node, "new_void");
+  r.m_nNewHW = State(node, "new_hw");
   r.m_wsReason = GetW(node, "reason");
   r.m_nReview = node->GetAttrInteger("review", 0);
   r.m_nSigned = node->GetAttrInteger("signed", 0);

@@ -595,6 +595,40 @@ TEST(ModRecordsStreams, ReadersTable) {
   EXPECT_EQ(1, list->GetAt(0)->m_nOldVoid);
 }
 
+// A stored state other than 0 or 1 is on: the record's kind is the same
+// read from the file as after its JSON export is imported.
+TEST(ModRecordsStreams, StatesReadAsOnOrOff) {
+  const struct {
+    const char* attrs;
+    const char* kind;
+  } cases[] = {
+      {"old_na=\"2\" new_na=\"1\"", "1"},
+      {"old_void=\"-1\" new_void=\"1\" old_na=\"1\"", "5"},
+      {"new_na=\"99999999999\"", "4"},
+      {"old_void=\"1\" new_void=\"x\"", "7"},
+      {"old_hw=\"3\" new_hw=\"1\" old_val=\"a\"", "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    mem_doc m("/ModRecords [4 0 R]",
+              {Stream(std::string("<mod_records><version id=\"v\"><record name=\"f\" "
+                                  "new_val=\"x\" ") +
+                      c.attrs + "/></version></mod_records>")});
+    ASSERT_TRUE(m.ok);
+    std::unique_ptr<CRF_ModifyRecords> list(
+        CRF_ModifyRecords::LoadFromPDFDocument(m.doc(), nullptr, true));
+    ASSERT_EQ(1, list->GetCount());
+    const CRF_ModifyRecord& r = *list->GetAt(0);
+    EXPECT_STREQ(c.kind, r.GetModifyType().c_str());
+    for (int state : {r.m_nOldNA, r.m_nNewNA, r.m_nOldVoid, r.m_nNewVoid, r.m_nOldHW, r.m_nNewHW})
+      EXPECT_TRUE(state == 0 || state == 1) << state;
+    vx_string json = list->ExportModifiedData();
+    CRF_ModifyRecords back;
+    ASSERT_EQ(1, back.ImportModifiedData(json.c_str(), (size_t)json.GetLength()));
+    EXPECT_STREQ(c.kind, back.GetAt(0)->GetModifyType().c_str());
+  }
+}
+
 // Records from JSON: the cases a page or a side file may send, each
 // imported into an empty list.
 TEST(ModifyRecordsJson, ImportTable) {
@@ -607,6 +641,8 @@ TEST(ModifyRecordsJson, ImportTable) {
   } cases[] = {
       {"[{\"name\": \"AGE\", \"new_na\": true, \"old_na\": \"0\"}]", 1, "AGE", 1, 0, 0, ""},
       {"[{\"name\": \"A\", \"auto_fill\": 2.9, \"old_na\": \"12abc\"}]", 1, "A", 0, 1, 1, ""},
+      {"[{\"name\": \"A\", \"new_na\": 1e300, \"old_na\": -1e300, \"auto_fill\": 0.5}]", 1, "A", 1,
+       1, 0, ""},
       {"[{\"name\": \"A\", \"site\": 2}]", 1, "A", 0, 0, 0, "site=2"},
       {"[{\"name\": \"A\", \"file_action\": 3, \"w\": 1.5}]", 1, "A", 0, 0, 0, "file_action=3"},
       {"[{\"name\": \"A\", \"nested\": {\"x\": 1}, \"list\": [1]}]", 1, "A", 0, 0, 0, ""},
