@@ -26,6 +26,7 @@
 
 #include "framework/rf_app.h"
 #include "framework/rf_convert.h"
+#include "framework/rf_json.h"
 #include "framework/rf_log.h"
 #include "vx/vx_conv.h"
 #include "vx/vx_dib.h"
@@ -70,9 +71,7 @@ QString JsonText(const Json::Value& value) {
 bool ParseObject(const QString& text, Json::Value& root) {
   QByteArray bytes = text.toUtf8();
   Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &root, &errors))
+  if (!RF_ParseJson(builder, bytes.constData(), bytes.constData() + bytes.size(), root))
     return false;
   return root.isObject();
 }

@@ -1,5 +1,9 @@
 #include "framework/rf_json.h"
 
+#include <exception>
+#include <memory>
+#include <string>
+
 namespace {
 
 QVariant JsonToVariant(const Json::Value& value) {
@@ -70,6 +74,19 @@ Json::Value VariantToJson(const QVariant& value) {
 }
 
 }  // namespace
+
+bool RF_ParseJson(const Json::CharReaderBuilder& builder, const char* begin, const char* end,
+                  Json::Value& out) {
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  try {
+    if (reader->parse(begin, end, &out, &errors)) return true;
+  } catch (const std::exception&) {
+    // Too deep a nesting: the text is refused like any other bad text.
+  }
+  out = Json::Value();
+  return false;
+}
 
 void RF_JsonObjToList(const Json::Value& array, QList<QVariant>& out) {
   if (!array.isArray()) return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "framework/rf_json.h"
 #include "framework/rf_reader.h"
 #include "pdf/pdf_datetime.h"
 
@@ -111,10 +112,8 @@ bool RF_ParseModifyParams(IRF_ModifyRecordAppProvider* provider, const char* jso
   Json::Value root;
   Json::CharReaderBuilder builder;
   builder["allowComments"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
   size_t len = strlen(json);
-  if (!reader->parse(json, json + len, &root, &errors) || !root.isObject()) {
+  if (!RF_ParseJson(builder, json, json + len, root) || !root.isObject()) {
     FillFromProvider(provider, params);
     return false;
   }
@@ -482,9 +481,7 @@ int CRF_ModifyRecords::ImportModifiedData(const char* data, size_t size) {
   Json::Value root;
   Json::CharReaderBuilder builder;
   builder["allowComments"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(data, data + size, &root, &errors) || !root.isArray()) return 0;
+  if (!RF_ParseJson(builder, data, data + size, root) || !root.isArray()) return 0;
   int added = 0;
   for (const Json::Value& item : root) {
     if (!item.isObject()) continue;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/rf_docmodel.h"
+#include "framework/rf_json.h"
 #include "framework/rf_log.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -386,10 +387,8 @@ bool CRF_DictConfig::LoadFromJson(const char* text, int length) {
   Json::CharReaderBuilder builder;
   builder["collectComments"] = false;
   builder["allowComments"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  std::string errors;
-  if (!reader->parse(text, text + length, &root, &errors) || !root.isArray()) return false;
+  if (!RF_ParseJson(builder, text, text + length, root) || !root.isArray()) return false;
   for (Json::ArrayIndex i = 0; i < root.size(); i++) {
     const Json::Value& element = root[i];
     if (!element.isObject()) continue;

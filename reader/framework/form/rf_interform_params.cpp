@@ -9,6 +9,7 @@
 
 #include "framework/rf_formconfig.h"
 #include "framework/rf_interform.h"
+#include "framework/rf_json.h"
 #include "framework/rf_reader.h"
 #include "pdf/pdf_metadata.h"
 
@@ -58,10 +59,8 @@ void CRF_InterForm::ParseFormParams_ByField() {
   vx_string text = field ? field->GetFieldValue().UTF8Encode() : vx_string();
   if (text.IsEmpty()) return;
   Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  std::string errors;
-  if (!reader->parse(text.c_str(), text.c_str() + text.GetLength(), &root, &errors) ||
+  if (!RF_ParseJson(builder, text.c_str(), text.c_str() + text.GetLength(), root) ||
       !root.isObject())
     return;
   m_wsFormType = MemberText(root, "type");

@@ -26,6 +26,7 @@
 #include "framework/rf_convert.h"
 #include "framework/rf_dataspec.h"
 #include "framework/rf_formconfig.h"
+#include "framework/rf_json.h"
 #include "framework/rf_log.h"
 #include "framework/rf_network.h"
 #include "framework/rf_reader.h"
@@ -375,10 +376,7 @@ bool JsonSuccess(const QByteArray& body, Json::Value& root) {
   Json::CharReaderBuilder builder;
   builder["collectComments"] = false;
   builder["allowSpecialFloats"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(body.constData(), body.constData() + body.size(), &root, &errors))
-    return false;
+  if (!RF_ParseJson(builder, body.constData(), body.constData() + body.size(), root)) return false;
   if (!root.isObject()) return false;
   const Json::Value* status = root.find("status", "status" + 6);
   return status && status->isString() && status->asString() == "success";

@@ -16,6 +16,7 @@
 #include "framework/rf_convert.h"
 #include "framework/rf_dialog_bases.h"
 #include "framework/rf_docmodel.h"
+#include "framework/rf_json.h"
 #include "framework/rf_jsruntime.h"
 #include "framework/rf_log.h"
 #include "framework/rf_network.h"
@@ -33,9 +34,7 @@ bool ParseData(const QByteArray& bytes, Json::Value& value) {
   builder["failIfExtra"] = true;
   builder["rejectDupKeys"] = false;
   builder["allowSpecialFloats"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &value, &errors);
+  return RF_ParseJson(builder, bytes.constData(), bytes.constData() + bytes.size(), value);
 }
 
 enum DataKind { kGlobal, kSubject, kSAS };

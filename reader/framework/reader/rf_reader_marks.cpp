@@ -10,6 +10,7 @@
 #include "framework/rf_convert.h"
 #include "framework/rf_docmodel.h"
 #include "framework/rf_draw.h"
+#include "framework/rf_json.h"
 #include "framework/rf_reader.h"
 #include "framework/rf_stand_ins.h"
 #include "pdf/pdf_interform.h"
@@ -22,9 +23,7 @@ bool ParseJson(const QString& text, Json::Value& value) {
   QByteArray bytes = text.toUtf8();
   Json::CharReaderBuilder builder;
   builder["collectComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &value, &errors);
+  return RF_ParseJson(builder, bytes.constData(), bytes.constData() + bytes.size(), value);
 }
 
 // The non-empty strings of a JSON array text; false when it is not one.

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 
 #include "framework/rf_convert.h"
+#include "framework/rf_json.h"
 #include "vx/vx_conv.h"
 
 CRF_DataSpec::CRF_DataSpec()
@@ -285,9 +286,7 @@ bool ParseJson(const char* text, int length, Json::Value& out) {
   Json::CharReaderBuilder builder;
   builder["collectComments"] = false;
   builder["allowComments"] = true;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text, text + length, &out, &errors);
+  return RF_ParseJson(builder, text, text + length, out);
 }
 
 }  // namespace rf_dataspec

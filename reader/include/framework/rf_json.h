@@ -3,12 +3,20 @@
 #ifndef RF_JSON_H
 #define RF_JSON_H
 
+#include <json/reader.h>
 #include <json/value.h>
 
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QVariant>
+
+// Parses JSON text with the builder's settings. False, with `out` null, for
+// text that does not parse, including nesting beyond the builder's stack
+// limit, which jsoncpp reports by throwing: outside text must never end the
+// program.
+bool RF_ParseJson(const Json::CharReaderBuilder& builder, const char* begin, const char* end,
+                  Json::Value& out);
 
 // Appends the elements of a JSON array to `out` (not cleared first). A JSON
 // null becomes a null QString variant; integers keep their full 64 bits

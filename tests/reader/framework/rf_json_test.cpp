@@ -143,6 +143,40 @@ TEST(RFJsonTest, RoundTripKeepsKindsAndWideIntegers) {
   EXPECT_EQ(4294967295u, again[1].asUInt());
 }
 
+// Text from a file or a server: nesting deeper than the reader's stack
+// limit is refused like broken text instead of throwing out of the parse.
+TEST(RFJsonTest, ParseRefusesBrokenAndTooDeepText) {
+  auto nested = [](int depth, const char* open, const char* inner, const char* close) {
+    std::string text;
+    for (int i = 0; i < depth; i++) text += open;
+    text += inner;
+    for (int i = 0; i < depth; i++) text += close;
+    return text;
+  };
+  const struct {
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"// note\n[1, {\"a\": null}]", true},
+      {nested(500, "[", "1", "]"), true},
+      {nested(100000, "[", "", "]"), false},
+      {nested(100000, "{\"a\":", "1", "}"), false},
+      {nested(100000, "[", "", ""), false},
+      {"[1,", false},
+      {"", false},
+  };
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    Json::Value value(7);
+    EXPECT_EQ(c.ok, RF_ParseJson(builder, c.text.data(), c.text.data() + c.text.size(), value));
+    if (!c.ok) {
+      EXPECT_TRUE(value.isNull());
+    }
+  }
+}
+
 TEST(RFJsonTest, GuaranteeStrings) {
   EXPECT_EQ(QStringLiteral("[]"), RF_GuaranteeJsonArrayString(QString()));
   EXPECT_EQ(QStringLiteral("[]"), RF_GuaranteeJsonArrayString(QStringLiteral("")));

@@ -676,6 +676,17 @@ TEST(ModifyRecordsJson, ImportTable) {
   }
 }
 
+// A side file nested too deep for the JSON reader adds nothing and ends
+// nothing.
+TEST(ModifyRecordsJson, TooDeepImportAddsNothing) {
+  std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  CRF_ModifyRecords list;
+  EXPECT_EQ(0, list.ImportModifiedData(deep.data(), deep.size()));
+  EXPECT_EQ(0, list.GetCount());
+  RF_ModifyParams params;
+  EXPECT_FALSE(RF_ParseModifyParams(nullptr, ("{\"a\":" + deep + "}").c_str(), params));
+}
+
 // Imports never merge, and what the list exports imports back unchanged.
 TEST(ModifyRecordsJson, ExportImportRoundTrip) {
   const char* twice =
