@@ -14,6 +14,19 @@
 #include "framework/rf_docmodel.h"
 #include "framework/rf_interform.h"
 #include "framework/rf_reader.h"
+#include "vx/vx_memory.h"
+
+namespace {
+
+// The engine's context for the whole run, outliving the reader and its
+// documents: without it no decoder is there, and a form in a file with
+// compressed cross-reference data reads as no form.
+struct context_scope {
+  context_scope() { vx_context::Create(); }
+  ~context_scope() { vx_context::Destroy(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -28,6 +41,7 @@ int main(int argc, char** argv) {
     if (repeat < 1) repeat = 1;
   }
   QCoreApplication app(argc, argv);
+  context_scope context;
   CRF_Reader reader;
   CRF_Document* doc =
       CRF_Document::ParseFile(&reader, vx_wstring::FromUTF8(argv[1]).c_str(), RF_OPEN_LOCAL);

@@ -17,6 +17,7 @@
 
 #include "framework/rf_docmodel.h"
 #include "framework/rf_modrecords.h"
+#include "vx/vx_memory.h"
 
 namespace {
 
@@ -40,9 +41,13 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
+  // Without the engine's context no decoder is there, and any file with
+  // compressed cross-reference data reads as not a PDF file.
+  vx_context::Create();
   CRF_Document* doc = CRF_Document::ParseFile(nullptr, W(argv[1]).c_str(), RF_OPEN_LOCAL);
   if (!doc) {
     fprintf(stderr, "modrec: %s does not open as a PDF file\n", argv[1]);
+    vx_context::Destroy();
     return 1;
   }
   int status = 0;
@@ -85,5 +90,6 @@ int main(int argc, char** argv) {
     }
   }
   CRF_Document::CloseDocument(nullptr, doc);
+  vx_context::Destroy();
   return status;
 }

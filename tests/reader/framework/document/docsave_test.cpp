@@ -39,6 +39,7 @@ std::string Read(const std::string& path) {
 // fresh parser.
 std::vector<int> ModRecordsObjects(const std::string& path) {
   std::vector<int> nums;
+  pdfopen::context_scope context;
   pdf_parser parser;
   if (parser.StartParse(W(path).c_str()) != PDFPARSE_ERROR_SUCCESS) return nums;
   pdf_dictionary* info = parser.GetDocument()->GetInfo();
@@ -295,49 +296,54 @@ TEST(DocumentSaveRecords, MaskedValuesInExports) {
 
 namespace {
 
-// The modrec tool on a corpus form: scripted changes, an auto-save copy and
-// two saves, checked by cmp and qpdf; bad input fails with a message.
+// The modrec tool on corpus forms (the pdfTeX one keeps its cross-reference
+// data in a compressed stream): scripted changes, an auto-save copy and two
+// saves, checked by cmp and qpdf; bad input fails with a message.
 TEST(DocumentSaveRecords, ModrecToolScript) {
 #ifndef VX_MODREC
   FAIL() << "modrec was not built";
 #else
   VX_REQUIRE_TOOL("qpdf");
   VX_REQUIRE_TOOL("cmp");
-  std::string corpus = pdfopen::Corpus("012-libreoffice-form/libreoffice-form.pdf");
-  ASSERT_TRUE(vxtest::RequireFile(corpus));
-  const std::string dir = vxtest::ScratchDir();
-  std::string path = dir + "/modrec_form.pdf", copy = dir + "/modrec_form_copy.pdf";
-  std::string input = Read(corpus);
-  ASSERT_TRUE(vxtest::WriteFile(path, input));
-  std::string tool = vxtest::ShellQuote(VX_MODREC);
-  std::string out;
-  ASSERT_EQ(0, vxtest::RunCommand(tool + " " + vxtest::ShellQuote(path) +
-                                      " change name '' Ann autosave " + vxtest::ShellQuote(copy) +
-                                      " change age '' 41 save records 3 save 2>&1",
-                                  &out))
-      << out;
-  std::string saved = Read(path);
-  for (const std::string& file : {path, copy}) {
-    SCOPED_TRACE(file);
-    EXPECT_EQ(0, vxtest::RunCommand("cmp -n " + std::to_string(input.size()) + " " +
-                                    vxtest::ShellQuote(corpus) + " " + vxtest::ShellQuote(file)));
-    EXPECT_EQ("", pdfopen::QpdfProblems(file));
+  for (const char* rel :
+       {"012-libreoffice-form/libreoffice-form.pdf", "010-pdflatex-forms/pdflatex-forms.pdf"}) {
+    SCOPED_TRACE(rel);
+    std::string corpus = pdfopen::Corpus(rel);
+    ASSERT_TRUE(vxtest::RequireFile(corpus));
+    const std::string dir = vxtest::ScratchDir();
+    std::string path = dir + "/modrec_form.pdf", copy = dir + "/modrec_form_copy.pdf";
+    std::string input = Read(corpus);
+    ASSERT_TRUE(vxtest::WriteFile(path, input));
+    std::string tool = vxtest::ShellQuote(VX_MODREC);
+    std::string out;
+    ASSERT_EQ(0, vxtest::RunCommand(tool + " " + vxtest::ShellQuote(path) +
+                                        " change name '' Ann autosave " + vxtest::ShellQuote(copy) +
+                                        " change age '' 41 save records 3 save 2>&1",
+                                    &out))
+        << out;
+    std::string saved = Read(path);
+    for (const std::string& file : {path, copy}) {
+      SCOPED_TRACE(file);
+      EXPECT_EQ(0, vxtest::RunCommand("cmp -n " + std::to_string(input.size()) + " " +
+                                      vxtest::ShellQuote(corpus) + " " + vxtest::ShellQuote(file)));
+      EXPECT_EQ("", pdfopen::QpdfProblems(file));
+    }
+    // Two saves: the auto-save's version became the first save's, then one
+    // more version.
+    std::vector<int> nums = ModRecordsObjects(path);
+    ASSERT_EQ(2u, nums.size());
+    for (int num : nums) ExpectCanonical(StreamText(path, num));
+    const char* bad[] = {" /no/such.pdf save", " FILE bogus", " FILE records -1"};
+    for (const char* b : bad) {
+      SCOPED_TRACE(b);
+      std::string cmd = tool + b;
+      size_t at = cmd.find("FILE");
+      if (at != std::string::npos) cmd.replace(at, 4, vxtest::ShellQuote(path));
+      EXPECT_NE(0, vxtest::RunCommand(cmd + " 2>&1", &out));
+      EXPECT_NE(std::string::npos, out.find("modrec")) << out;
+    }
+    EXPECT_EQ(saved, Read(path)) << "refused commands change nothing";
   }
-  // Two saves: the auto-save's version became the first save's, then one
-  // more version.
-  std::vector<int> nums = ModRecordsObjects(path);
-  ASSERT_EQ(2u, nums.size());
-  for (int num : nums) ExpectCanonical(StreamText(path, num));
-  const char* bad[] = {" /no/such.pdf save", " FILE bogus", " FILE records -1"};
-  for (const char* b : bad) {
-    SCOPED_TRACE(b);
-    std::string cmd = tool + b;
-    size_t at = cmd.find("FILE");
-    if (at != std::string::npos) cmd.replace(at, 4, vxtest::ShellQuote(path));
-    EXPECT_NE(0, vxtest::RunCommand(cmd + " 2>&1", &out));
-    EXPECT_NE(std::string::npos, out.find("modrec")) << out;
-  }
-  EXPECT_EQ(saved, Read(path)) << "refused commands change nothing";
 #endif
 }
 

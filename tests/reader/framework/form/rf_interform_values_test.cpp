@@ -380,6 +380,38 @@ TEST(FormReports, NamesAndValuesEqualQpdf) {
   EXPECT_FALSE(states["n0"]["locked"].asBool());
 }
 
+// The formreport tool on the corpus forms names the fields qpdf lists, in
+// both the list and the states; pdfTeX's form keeps its cross-reference data
+// in a compressed stream.
+TEST(FormReports, FormreportToolNamesQpdfFields) {
+#ifndef VX_FORMREPORT
+  FAIL() << "formreport was not built";
+#else
+  VX_REQUIRE_TOOL("qpdf");
+  for (const char* rel :
+       {"010-pdflatex-forms/pdflatex-forms.pdf", "012-libreoffice-form/libreoffice-form.pdf"}) {
+    SCOPED_TRACE(rel);
+    std::string path = pdfopen::Corpus(rel);
+    ASSERT_TRUE(vxtest::RequireFile(path));
+    std::string listing, list, states;
+    ASSERT_EQ(0, vxtest::RunCommand("qpdf --json --json-key=acroform " + Sh(path), &listing));
+    Json::Value qpdf = Parse(QString::fromStdString(listing));
+    std::set<std::string> theirs;
+    for (const Json::Value& f : qpdf["acroform"]["fields"]) theirs.insert(f["fullname"].asString());
+    ASSERT_FALSE(theirs.empty()) << listing;
+    ASSERT_EQ(0, vxtest::RunCommand(Sh(VX_FORMREPORT) + " " + Sh(path) + " fields", &list)) << list;
+    Json::Value fields = Parse(QString::fromStdString(list));
+    std::set<std::string> listed;
+    for (const Json::Value& f : fields) listed.insert(f["name"].asString());
+    EXPECT_EQ(theirs, listed);
+    ASSERT_EQ(0, vxtest::RunCommand(Sh(VX_FORMREPORT) + " " + Sh(path) + " states", &states))
+        << states;
+    std::vector<std::string> names = Parse(QString::fromStdString(states)).getMemberNames();
+    EXPECT_EQ(theirs, std::set<std::string>(names.begin(), names.end()));
+  }
+#endif
+}
+
 TEST(FormReports, XmlExportEscapesNamesAndValues) {
   VX_REQUIRE_TOOL("xmllint");
   std::vector<std::string> bodies = {
