@@ -60,6 +60,32 @@ void SetPrivateString(pdf_form_field* field, const char* key, const vx_string& b
 
 const char* const kAspects[] = {"Fit", "Actual", "Scale", "Height", "Width"};
 
+// Puts the script under the trigger of an additional-actions dictionary.
+// A dictionary another field or widget shares with `owner` is copied first,
+// and an action shared with `field` is replaced by a new one, so their
+// scripts stay as they are. True when the owner must be given `aa` (new or
+// copied).
+bool PutScript(pdf_document* doc, pdf_interactive_form* form, pdf_aaction& aa,
+               pdf_dictionary* owner, pdf_dictionary* field, pdf_aaction::AActionType trigger,
+               const vx_wstring& script) {
+  bool hadNone = aa.IsNull();
+  bool copied = false;
+  if (!hadNone && aa.IsSharedAAction(form, owner)) {
+    aa = pdf_aaction(static_cast<pdf_dictionary*>(aa.GetDict()->Clone()));
+    copied = true;
+  }
+  pdf_action action =
+      aa.IsNull() || !aa.ActionExist(trigger) ? pdf_action() : aa.GetAction(trigger);
+  if (!action.GetDict() || action.IsSharedAction(form, field)) {
+    pdf_action fresh = pdf_action::CreateAction(doc, pdf_action::JavaScript);
+    fresh.SetJavaScript(doc, script);
+    aa.SetAction(doc, trigger, fresh);
+  } else {
+    action.SetJavaScript(doc, script);
+  }
+  return hadNone || copied;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ code name, review
@@ -306,23 +332,8 @@ void CRF_Widget::SetFieldJS(pdf_aaction::AActionType trigger, const vx_wstring& 
     if (!aa.IsNull()) aa.RemoveAction(trigger);
     return;
   }
-  bool hadNone = aa.IsNull();
-  bool copied = false;
-  // Scripts of another field that shares the dictionary stay as they are.
-  if (!hadNone && aa.IsSharedAAction(form, field->GetFieldDict())) {
-    aa = pdf_aaction(static_cast<pdf_dictionary*>(aa.GetDict()->Clone()));
-    copied = true;
-  }
-  pdf_action action =
-      aa.IsNull() || !aa.ActionExist(trigger) ? pdf_action() : aa.GetAction(trigger);
-  if (!action.GetDict() || action.IsSharedAction(form, field->GetFieldDict())) {
-    pdf_action fresh = pdf_action::CreateAction(doc, pdf_action::JavaScript);
-    fresh.SetJavaScript(doc, script);
-    aa.SetAction(doc, trigger, fresh);
-  } else {
-    action.SetJavaScript(doc, script);
-  }
-  if (hadNone || copied) field->SetAdditionalAction(aa);
+  if (PutScript(doc, form, aa, field->GetFieldDict(), field->GetFieldDict(), trigger, script))
+    field->SetAdditionalAction(aa);
   if (trigger == pdf_aaction::Calculate && form && form->FindFieldInCalculationOrder(field) == -1)
     form->InsertFieldInCalculationOrder(field, -1);
 }
@@ -364,22 +375,8 @@ void CRF_Widget::SetControlsJS(pdf_aaction::AActionType trigger, const vx_wstrin
       if (!aa.IsNull()) aa.RemoveAction(trigger);
       continue;
     }
-    bool hadNone = aa.IsNull();
-    bool copied = false;
-    if (!hadNone && aa.IsSharedAAction(form, control->GetWidget())) {
-      aa = pdf_aaction(static_cast<pdf_dictionary*>(aa.GetDict()->Clone()));
-      copied = true;
-    }
-    pdf_action action =
-        aa.IsNull() || !aa.ActionExist(trigger) ? pdf_action() : aa.GetAction(trigger);
-    if (!action.GetDict() || action.IsSharedAction(form, field->GetFieldDict())) {
-      pdf_action fresh = pdf_action::CreateAction(doc, pdf_action::JavaScript);
-      fresh.SetJavaScript(doc, script);
-      aa.SetAction(doc, trigger, fresh);
-    } else {
-      action.SetJavaScript(doc, script);
-    }
-    if (hadNone || copied) control->SetAdditionalAction(aa);
+    if (PutScript(doc, form, aa, control->GetWidget(), field->GetFieldDict(), trigger, script))
+      control->SetAdditionalAction(aa);
   }
 }
 
