@@ -243,6 +243,12 @@ TEST_F(ScriptRuntime, RegistrationTableAndNames) {
   EXPECT_EQ("border", U8(list[0]));
   EXPECT_EQ("this", U8(list[10]));
   EXPECT_EQ("AJAX", U8(list[14]));
+  // Names without a member table, and unknown names, add nothing; these
+  // listings never empty the list first.
+  runtime->GetObjectConsts(L"Document", list);
+  runtime->GetObjectMethods(L"console", list);
+  runtime->GetObjectProps(L"nothing", list);
+  EXPECT_EQ(15, list.GetSize());
   EXPECT_EQ(vx_wstring(L"a.b.c"), ChangeObjName(L"a_b.c"));
   EXPECT_FALSE(runtime->IsEntered());
   runtime->Enter();
@@ -328,6 +334,7 @@ TEST_F(ScriptJobs, RunsAndTheirAnswers) {
     IRF_JSRuntime* runtime = target->GetJSRuntime();
     IRF_JSContext* context = runtime->NewContext();
     int events = m_pReader->events.size();
+    int logLines = ScriptLogLines().size();
     vx_wstring info(L"before");
     bool answer = true;
     vx_wstring text(L"unchanged");
@@ -359,6 +366,7 @@ TEST_F(ScriptJobs, RunsAndTheirAnswers) {
     EXPECT_EQ(r.ok, ok);
     bool error = r.bare;
     EXPECT_EQ(events + (error ? 1 : 0), m_pReader->events.size());
+    EXPECT_EQ(logLines + (error ? 1 : 0), ScriptLogLines().size());
     if (r.operation != SAS) {
       if (r.info)
         EXPECT_EQ(r.info, U8(info));
@@ -435,9 +443,18 @@ TEST_F(ScriptJobs, VerificationItemsNameTheFailingItemOnce) {
   EXPECT_TRUE(lines[0].contains(", dvp_no:12 ] : Error: range")) << lines[0].constData();
   runtime->ReleaseContext(context);
 
-  // A later job is no verification: its error names no item.
+  // A later job is no verification: its error names no item, whether the
+  // verification before it failed or passed.
   info = Run(document, L"var a = 1;\nvar b = 2;\nvar c = ;");
   EXPECT_EQ("[ Line: 00003 { var c = ; } ] : SyntaxError: Unexpected token ';'", U8(info));
+  context = runtime->NewContext();
+  items.removeLast();
+  info.Empty();
+  EXPECT_TRUE(context->EvalLogicalVerifyScripts(items, info));
+  runtime->ReleaseContext(context);
+  info = Run(document, L"null.x;");
+  EXPECT_EQ("[ Line: 00001 { null.x; } ] : TypeError: Cannot read properties of null (reading 'x')",
+            U8(info));
 
   // Item numbers are data, never code.
   context = runtime->NewContext();
@@ -590,9 +607,13 @@ TEST_F(ScriptJobs, FieldActionsRunThroughTheRuntime) {
                                            L"RIZIVA.result.ret_val = 0;"));
   EXPECT_FALSE(event.m_bRC);
   event.m_bRC = true;
-  EXPECT_EQ(
-      0, handler->RunFieldJavaScript(document, nullptr, pdf_aaction::KeyStroke, event, L"var = ;"));
+  EXPECT_EQ(0, handler->RunFieldJavaScript(document, nullptr, pdf_aaction::KeyStroke, event,
+                                           L"var id = 'patient 0077' + ;"));
   EXPECT_EQ(QStringList({"javascriptError"}), m_pReader->events);
+  // The page hears the source line; the log never keeps it.
+  EXPECT_TRUE(m_pReader->arguments_[0].join("").contains("patient 0077"));
+  EXPECT_EQ(1, ScriptLogLines().size());
+  EXPECT_EQ(-1, LogText().indexOf("0077"));
 }
 
 TEST_F(ScriptRuntime, EventOperationsNameTheEventAndItsTarget) {
