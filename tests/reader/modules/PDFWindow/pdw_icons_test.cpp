@@ -252,7 +252,7 @@ double CellDiff(const vx_dib& a, const vx_dib& b, int i) {
   int x, y;
   Origin(i, x, y);
   const int left = x * kScale, top = (kPage - y - kCell) * kScale, size = kCell * kScale;
-  return pdwtest::MissingShare(a, b, {left, top, size, size}, 0);
+  return pdwtest::TwoWayShare(a, b, {left, top, size, size}, 0);
 }
 
 TEST(PdwIconsPdf, CellsMatchPdftoppmAndTheDeviceForm) {

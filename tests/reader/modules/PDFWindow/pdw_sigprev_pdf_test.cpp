@@ -118,12 +118,13 @@ std::unique_ptr<CPDW_SignatureAppearance> MakePreview(const placed& p, IVXE_Font
   return w;
 }
 
-// The share of the preview's pixels where the two drawings differ.
+// The share of the preview's pixels one drawing lacks in the other, the
+// larger of the two ways.
 double RegionDiff(const vx_dib& a, const vx_dib& b, const placed& p) {
   const pdwtest::pixel_box box = {
       static_cast<int>(p.x * kScale), static_cast<int>((kPageH - p.y - kWidget.top) * kScale),
       static_cast<int>(kWidget.right * kScale), static_cast<int>(kWidget.top * kScale)};
-  return pdwtest::MissingShare(a, b, box, 0);
+  return pdwtest::TwoWayShare(a, b, box, 0);
 }
 
 struct word_box {
