@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include <set>
 #include <string>
 
 #include "PDFEdit/vxe_fontmap.h"
@@ -86,6 +87,21 @@ TEST(PdwPushButtonFace, IconAndCaptionByPosition) {
     EXPECT_EQ(IconClip(s), c.icon);
     EXPECT_EQ(s.find("BT\n") != std::string::npos, c.caption);
   }
+  // Without an icon, positions 2 to 5 lay the caption over the whole face,
+  // exactly as position 0 does.
+  for (float size : {0.0f, 12.0f}) {
+    const std::string whole(
+        CPDW_Utils::GetPushButtonAppStream(face, &map, nullptr, fit, L"OK", kBlack, size, 0)
+            .c_str());
+    ASSERT_NE(whole.find("BT\n"), std::string::npos);
+    for (int position : {2, 3, 4, 5}) {
+      EXPECT_EQ(std::string(CPDW_Utils::GetPushButtonAppStream(face, &map, nullptr, fit, L"OK",
+                                                               kBlack, size, position)
+                                .c_str()),
+                whole)
+          << position << " at " << size;
+    }
+  }
   // Fixed sizes split at the caption's measured height and width.
   for (int position : {2, 3, 4, 5}) {
     SCOPED_TRACE(position);
@@ -152,6 +168,14 @@ TEST(PdwPushButtonFacePdf, PdftotextFindsCaptionsOnTheirSide) {
   EXPECT_EQ(pdfopen::QpdfProblems(path), "");
   std::string out;
   vxtest::RunCommand("pdftotext -bbox " + vxtest::ShellQuote(path) + " -", &out);
+  // The tool finds our captions and nothing else.
+  std::multiset<std::string> found, wrote;
+  for (const Case& c : cases) wrote.insert(c.word);
+  for (size_t at = out.find("<word "); at != std::string::npos; at = out.find("<word ", at + 1)) {
+    const size_t start = out.find('>', at) + 1;
+    found.insert(out.substr(start, out.find("</word>", start) - start));
+  }
+  EXPECT_EQ(found, wrote) << out;
   for (size_t i = 0; i < faces.size(); ++i) {
     SCOPED_TRACE(cases[i].word);
     const std::string tail = std::string(">") + cases[i].word + "</word>";
