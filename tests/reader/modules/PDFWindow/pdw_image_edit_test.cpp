@@ -11,6 +11,7 @@
 #include "pdf/pdf_content_generator.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_pageobjects.h"
+#include "pdf/pdf_stream_acc.h"
 #include "pdf_open_test_util.h"
 #include "pdw_test_support.h"
 #include "render/render_test_util.h"
@@ -82,7 +83,9 @@ TEST(PdwImageEdit, OpacityOnTheDisplayCopy) {
   edit.SetImage(&opaque, 72, 72);
   ASSERT_NE(edit.GetDisplayImage(), nullptr);
   // Opacity 1 on a bitmap without alpha leaves a plain clone.
+  EXPECT_NE(edit.GetDisplayImage(), &opaque);
   EXPECT_FALSE(edit.GetDisplayImage()->HasAlpha());
+  EXPECT_EQ(edit.GetDisplayImage()->GetPixel(2, 2) & 0xFFFFFF, 0x336699u);
   EXPECT_EQ(edit.GetDisplayImage()->GetFormat(), opaque.GetFormat());
   edit.SetOpacity(0.5f);
   EXPECT_EQ(edit.GetOpacity(), 0.5f);
@@ -134,6 +137,11 @@ TEST(PdwComputeTextRect, MeasuresLeftTopBlocks) {
   EXPECT_GT(wrapped.top - wrapped.bottom, 1.5f * h1);  // broken into lines
   EXPECT_LE(wrapped.right, plate.right + 0.001f);
   EXPECT_NEAR(bigger.top - bigger.bottom, 2 * h1, 0.5f);
+  // An empty text still comes back widened by 0.001 on each side.
+  const pdf_rect empty = PDW_ComputeTextRect(&map, L"", 10, plate);
+  EXPECT_NEAR(empty.left, plate.left - 0.001f, 1e-4);
+  EXPECT_NEAR(empty.right - empty.left, 0.002f, 1e-4);
+  EXPECT_LE(empty.top - empty.bottom, h1 + 0.01f);
 }
 
 }  // namespace
@@ -267,6 +275,41 @@ TEST(PdwLabelEdit, TextAfterATranslucentPictureIsOpaque) {
   ASSERT_NE(states, nullptr);
   EXPECT_EQ(states->GetCount(), 2);
   label.Destroy();
+  edit.Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+// Without a bitmap the form still has its four keys and draws nothing.
+TEST(PdwImageEdit, FormXObjectWithoutABitmapIsEmpty) {
+  pdfopen::context_scope scope;
+  recording_handler handler;
+  const std::string data = rendertest::OnePage("", "<< >>");
+  pdfopen::opened file(data);
+  ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
+  CPDW_ImageEdit edit;
+  edit.Create(Param(&handler, 0, pdf_rect(0, 40, 0, 20)), nullptr, pdf_rect());
+  pdf_stream* image = nullptr;
+  pdf_stream* form = edit.GenerateContentStream(file.doc(), vx_matrix(), &image);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(image, nullptr);
+  pdf_dictionary* dict = form->GetDict();
+  for (const char* key : {"Type", "Subtype", "Resources", "BBox"}) {
+    EXPECT_TRUE(dict->KeyExist(key)) << key;
+  }
+  EXPECT_FALSE(dict->KeyExist("Matrix"));
+  EXPECT_EQ(dict->GetRect("BBox"), pdf_rect(0, 40, 0, 20));
+  // Nothing is drawn: no picture and no resources for one.
+  pdf_stream_acc acc;
+  acc.LoadAllData(form, FALSE);
+  const std::string content(reinterpret_cast<const char*>(acc.GetData()), acc.GetSize());
+  EXPECT_EQ(content.find("Do"), std::string::npos) << content;
+  pdf_dictionary* resources = dict->GetDict("Resources");
+  ASSERT_NE(resources, nullptr);
+  EXPECT_EQ(resources->GetDict("XObject"), nullptr);
+  EXPECT_EQ(resources->GetDict("ExtGState"), nullptr);
   edit.Destroy();
 }
 
