@@ -241,6 +241,9 @@ TEST(FormValues, SetValueLocksAndMarks) {
     voids++;
   EXPECT_EQ(1u, na) << out.substr(0, 2000);
   EXPECT_EQ(1u, voids);
+  // The repeated mark was no change: the file keeps the first reason.
+  EXPECT_NE(std::string::npos, out.find("\"/NAReason\": \"u:not done\"")) << out.substr(0, 2000);
+  EXPECT_EQ(std::string::npos, out.find("u:again"));
 }
 
 TEST(FormValues, DataSpecificationCodeListsReplaceOptions) {
@@ -485,6 +488,34 @@ TEST(FormReports, ExtraFieldsAndRichText) {
   Json::Value exported = Parse(d.form->GetExportFieldsJson());
   EXPECT_TRUE(exported[2]["allow_empty"].asBool());
   EXPECT_FALSE(exported[2].isMember("user_checked"));
+
+  // An extra field's key set in each report.
+  const std::string common =
+      "\"HW\",\"alt_name\",\"calculate\",\"cn_name\",\"code_name\",\"codes\",\"control_type\","
+      "\"controls\",\"display_value\",\"ds_data\",\"ds_name\",";
+  const std::string tail =
+      "\"ext\",\"hw\",\"name\",\"rtf\",\"sign_date\",\"term_category\",\"terms\",\"type\","
+      "\"value\",\"value_params\",\"visible\"]\n";
+  struct {
+    const char* report;
+    QString json;
+    const char* filter;
+    std::string keys;
+  } keySets[] = {
+      {"field", d.form->GetFieldJson(vx_wstring(L"ext1")), ".",
+       "[" + common + "\"embeded_codes\"," + tail},
+      {"fields", d.form->GetFieldsJson(), ".[2]", "[" + common + tail},
+      {"states", d.form->GetFieldStates(), ".ext1",
+       "[\"HW\",\"allow_empty\",\"alt_name\",\"calculate\",\"cn_name\",\"control_type\","
+       "\"controls\",\"ds_name\",\"ext\",\"externalLocked\",\"frozen\",\"hw\",\"is_na\","
+       "\"locked\",\"masked\",\"queried\",\"read_only\",\"rtf\",\"sign_date\",\"sign_user\","
+       "\"type\",\"user_checked\",\"value\",\"value_params\",\"visible\"]\n"},
+      {"export", d.form->GetExportFieldsJson(), ".[2]",
+       "[\"HW\",\"allow_empty\",\"alt_name\",\"calculate\",\"cn_name\",\"display_value\","
+       "\"ds_name\",\"ext\",\"hw\",\"is_na\",\"locked\",\"name\",\"read_only\",\"required\","
+       "\"rtf\",\"sign_date\",\"type\",\"value\",\"value_params\",\"visible\"]\n"},
+  };
+  for (const auto& c : keySets) EXPECT_EQ(c.keys, JqKeys(c.json, c.filter)) << c.report;
 
   QList<QMap<QString, QVariant>> rich = d.form->GetRichTextArray();
   ASSERT_EQ(1, rich.size());

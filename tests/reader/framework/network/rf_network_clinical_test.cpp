@@ -48,6 +48,9 @@ class NetworkClinicalTest : public ::testing::Test {
     routes["/vars500"] = Body(kVars, 500);
     routes["/wrongtypes"] = Body(
         R"({"status": "success", "global_data": [1], "subject_data": {"id": "S"}, "sas_data": "x"})");
+    routes["/mixed"] = Body(
+        R"({"status": "success", "global_data": {"site": "Nice"}, "subject_data": {"id": "S"},
+            "sas_data": [1]})");
     routes["/failure"] =
         Body(R"({"status": "failure", "global_data": {"site": "Nice"}, "error": "denied"})");
     routes["/dicts"] = Body(
@@ -134,6 +137,12 @@ TEST_F(NetworkClinicalTest, GlobalSubjectAndSasDataEqualTheAnswer) {
     EXPECT_EQ(cases[2].text, m_Reader.GetSASDataJson()) << path;
   }
   EXPECT_FALSE(CRF_Network::UpdateGlobalVarSet(nullptr, nullptr, &m_Reader, L""));
+
+  // Each member of the right type is applied, the others skipped.
+  ASSERT_TRUE(CRF_Network::UpdateGlobalVarSet(nullptr, nullptr, &m_Reader, Url("/mixed").c_str()));
+  EXPECT_EQ("{\"site\":\"Nice\"}\n", Jq(m_Reader.GetGlobalDataJson().toUtf8()));
+  EXPECT_EQ(cases[1].text, m_Reader.GetSubjectDataJson());
+  EXPECT_EQ(cases[2].text, m_Reader.GetSASDataJson());
 }
 
 TEST_F(NetworkClinicalTest, WorkerDownloadsAndTheGuiThreadApplies) {
