@@ -256,6 +256,89 @@ TEST(FormLayer, FixPageFieldsListsEachFieldOnce) {
   EXPECT_EQ((std::vector<std::string>{"4 0 R", "7 0 R"}), refs);
 }
 
+// The Ff bits behind the flag getters and setters; spell checking and
+// scrolling are on while their bits are clear.
+const struct flag_row {
+  int (CRF_Widget::*get)();
+  void (CRF_Widget::*set)(int);  // null: read only
+  uint32_t bit;
+  bool inverted;
+} kFlags[] = {
+    {&CRF_Widget::IsReadOnly, &CRF_Widget::SetReadOnly, 0x1, false},
+    {&CRF_Widget::IsRequired, nullptr, 0x2, false},
+    {&CRF_Widget::IsMultiLine, &CRF_Widget::SetMultiLine, 0x1000, false},
+    {&CRF_Widget::IsPassword, &CRF_Widget::SetPassword, 0x2000, false},
+    {&CRF_Widget::IsSort, nullptr, 0x80000, false},
+    {&CRF_Widget::IsFileSelect, &CRF_Widget::SetFileSelect, 0x100000, false},
+    {&CRF_Widget::IsMultiSelect, nullptr, 0x200000, false},
+    {&CRF_Widget::IsSpellCheck, &CRF_Widget::SetSpellCheck, 0x400000, true},
+    {&CRF_Widget::IsScroll, &CRF_Widget::SetScroll, 0x800000, true},
+    {&CRF_Widget::IsComb, &CRF_Widget::SetComb, 0x1000000, false},
+    {&CRF_Widget::IsRichText, &CRF_Widget::SetRichText, 0x2000000, false},
+    {&CRF_Widget::IsRadioInUnison, nullptr, 0x2000000, false},
+    {&CRF_Widget::IsCommitOnSelChange, nullptr, 0x4000000, false},
+};
+
+void ExpectFlagsAsQpdf(CRF_Widget* widget, const Json::Value& field) {
+  ASSERT_NE(nullptr, widget);
+  ASSERT_FALSE(field.isNull());
+  uint32_t ff = (uint32_t)field["fieldflags"].asUInt();
+  for (const flag_row& flag : kFlags) {
+    SCOPED_TRACE("flag " + std::to_string(flag.bit));
+    bool set = (ff & flag.bit) != 0;
+    EXPECT_EQ(set != flag.inverted, (widget->*flag.get)() != 0);
+  }
+}
+
+// Every flag read as set and as clear, and every setter turning its bit on
+// and off, as qpdf sees the field flags.
+TEST(FormWidget, FlagTableBothWaysWithQpdf) {
+  VX_REQUIRE_TOOL("qpdf");
+  uint32_t all = 0, settable = 0;
+  for (const flag_row& flag : kFlags) {
+    all |= flag.bit;
+    if (flag.set) settable |= flag.bit;
+  }
+  std::string path = docfix::WriteDoc(
+      "form_flags.pdf", {"4 0 R 5 0 R 6 0 R"},
+      {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (all) /Ff " + std::to_string(all) +
+           " /Rect [0 0 10 10] /P 3 0 R >>",
+       "<< /Type /Annot /Subtype /Widget /FT /Tx /T (none) /Rect [0 20 10 30] /P 3 0 R >>",
+       "<< /Type /Annot /Subtype /Widget /FT /Btn /T (radio) /Ff " +
+           std::to_string(0x8000 | 0x2000000) + " /Rect [0 40 10 50] /P 3 0 R >>"},
+      "/AcroForm << /Fields [4 0 R 5 0 R 6 0 R] >>");
+  qpdf_view before(path);
+  ASSERT_TRUE(before.ok);
+  {
+    form_doc d(path);
+    ASSERT_NE(d.form, nullptr);
+    for (const wchar_t* n : {L"all", L"none", L"radio"}) {
+      SCOPED_TRACE(U8(vx_wstring(n)));
+      ExpectFlagsAsQpdf(d.Widget(n), before.Field(U8(vx_wstring(n))));
+    }
+    // Each setter clears its bit on "all" and sets it on "none".
+    CRF_Widget* allWidget = d.Widget(L"all");
+    CRF_Widget* noneWidget = d.Widget(L"none");
+    for (const flag_row& flag : kFlags) {
+      if (!flag.set) continue;
+      (allWidget->*flag.set)(flag.inverted ? 1 : 0);
+      (noneWidget->*flag.set)(flag.inverted ? 0 : 1);
+    }
+    ASSERT_TRUE(d.doc->Save(nullptr, 0));
+  }
+  EXPECT_EQ("", pdfopen::QpdfProblems(path));
+  qpdf_view after(path);
+  ASSERT_TRUE(after.ok);
+  EXPECT_EQ(all & ~settable, after.Field("all")["fieldflags"].asUInt());
+  EXPECT_EQ(settable, after.Field("none")["fieldflags"].asUInt());
+  form_doc d(path);
+  ASSERT_NE(d.form, nullptr);
+  for (const wchar_t* n : {L"all", L"none"}) {
+    SCOPED_TRACE(U8(vx_wstring(n)));
+    ExpectFlagsAsQpdf(d.Widget(n), after.Field(U8(vx_wstring(n))));
+  }
+}
+
 // Properties read and set through widgets agree with qpdf both ways.
 TEST(FormWidget, PropertiesAgreeWithQpdf) {
   VX_REQUIRE_TOOL("qpdf");
@@ -299,31 +382,9 @@ TEST(FormWidget, PropertiesAgreeWithQpdf) {
     EXPECT_EQ("Courier", std::string(d.Widget(L"age")->GetBaseFont().c_str()));
 
     // Flags, the two inverted ones among them.
-    const struct {
-      int (CRF_Widget::*get)();
-      uint32_t bit;
-      bool inverted;
-    } flags[] = {
-        {&CRF_Widget::IsRequired, 0x2, false},
-        {&CRF_Widget::IsMultiLine, 0x1000, false},
-        {&CRF_Widget::IsPassword, 0x2000, false},
-        {&CRF_Widget::IsSort, 0x80000, false},
-        {&CRF_Widget::IsFileSelect, 0x100000, false},
-        {&CRF_Widget::IsMultiSelect, 0x200000, false},
-        {&CRF_Widget::IsSpellCheck, 0x400000, true},
-        {&CRF_Widget::IsScroll, 0x800000, true},
-        {&CRF_Widget::IsComb, 0x1000000, false},
-        {&CRF_Widget::IsRichText, 0x2000000, false},
-        {&CRF_Widget::IsCommitOnSelChange, 0x4000000, false},
-    };
     for (const wchar_t* n : {L"name", L"age", L"rich"}) {
-      CRF_Widget* widget = d.Widget(n);
-      uint32_t ff = (uint32_t)before.Field(U8(vx_wstring(n)))["fieldflags"].asUInt();
-      for (const auto& flag : flags) {
-        SCOPED_TRACE(U8(vx_wstring(n)) + " flag " + std::to_string(flag.bit));
-        bool set = (ff & flag.bit) != 0;
-        EXPECT_EQ(set != flag.inverted, (widget->*flag.get)() != 0);
-      }
+      SCOPED_TRACE(U8(vx_wstring(n)));
+      ExpectFlagsAsQpdf(d.Widget(n), before.Field(U8(vx_wstring(n))));
     }
     EXPECT_EQ(0, d.Widget(L"rich")->IsFileSelectWidget());
 
