@@ -99,6 +99,7 @@ void pdf_content_generator::GenerateContent() {
     buf << " cm q ";
   }
   GenerateContent(buf);
+  if (m_OwnerKind == 1) buf << "Q\n";
   pdf_stream* stream = nullptr;
   if (m_OwnerKind == 1)
     stream = m_pOwner->m_pFormStream;
@@ -173,6 +174,11 @@ void pdf_content_generator::GenerateContent(vx_bytetext_buf& buf) {
     for (int i = 0; i < m_LastContentMark->CountItems(); i++) buf << "EMC ";
   }
   if (m_TextMode == 1) EndTextBlock(buf);
+  // The last object's clip is still saved: q and Q must pair within a stream.
+  if (!m_LastClipPath.IsNull()) {
+    buf << "Q\n";
+    ResetLastStates();
+  }
 }
 
 int pdf_content_generator::ProcessSingleObject(vx_bytetext_buf& buf, pdf_pageobject* obj,

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,18 @@ TEST(ContentGenerator, MarkedContentGrowsByItsNewItem) {
   EXPECT_NE(mcid.find("/P <</MCID 3>> BDC "), std::string::npos) << mcid;
 }
 
+// Save and restore operators pair up, never restoring more than was saved.
+bool Balanced(const std::string& content) {
+  std::istringstream in(content);
+  std::string token;
+  int depth = 0;
+  while (in >> token) {
+    if (token == "q") depth++;
+    if (token == "Q" && --depth < 0) return false;
+  }
+  return depth == 0;
+}
+
 TEST(ContentGenerator, ClipPaths) {
   context_scope ctx;
   std::string out =
@@ -150,6 +163,14 @@ TEST(ContentGenerator, ClipPaths) {
       Generate(PageDoc("BT /F1 20 Tf 7 Tr 0 0 Td (X) Tj ET 0 0 100 100 re f", kFontRes, {kFont}));
   EXPECT_NE(text.find("BT\n7 Tr "), std::string::npos) << text;
   EXPECT_NE(text.find("[(X)]TJ"), std::string::npos) << text;
+  EXPECT_TRUE(Balanced(out)) << out;
+  EXPECT_TRUE(Balanced(text)) << text;
+  // The last object clipped: its saved state is restored at the end.
+  std::string last = Generate(PageDoc("0 0 50 50 re W n 1 1 80 80 re f", "<< >>"));
+  EXPECT_TRUE(Balanced(last)) << last;
+  std::string clipped_text =
+      Generate(PageDoc("0 0 50 50 re W n BT /F1 20 Tf 0 0 Td (X) Tj ET", kFontRes, {kFont}));
+  EXPECT_TRUE(Balanced(clipped_text)) << clipped_text;
 }
 
 TEST(ContentGenerator, InlineImageKeepsItsBytes) {
@@ -412,6 +433,7 @@ TEST(GeneratorFixtures, FormWithAMatrix) {
     acc.LoadAllData(stream);
     std::string data((const char*)acc.GetData(), acc.GetSize());
     EXPECT_EQ(data.compare(0, 22, "0.5 0 0 0.5 -5 0 cm q "), 0) << data;
+    EXPECT_TRUE(Balanced(data)) << data;
     return true;
   });
 }
