@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/rf_convert.h"
+#include "framework/rf_log.h"
 #include "framework/rf_setting.h"
 #include "token_lab.h"
 #include "vx/vx_xml.h"
@@ -71,6 +72,8 @@ TEST(Pkcs11Providers, LibraryPathsAreChecked) {
     QString path;
     bool loads;
   };
+  // Refusals are logged with the reason and the path.
+  RF_LogSetFolders(dir + "/log", dir + "/backup");
   const Row rows[] = {
       {good, true},
       {dir + "/link.so", true},
@@ -88,6 +91,15 @@ TEST(Pkcs11Providers, LibraryPathsAreChecked) {
     EXPECT_EQ(provider != nullptr, row.loads);
   }
   EXPECT_EQ(RF_Pkcs11CheckLibraryPath(dir + "/group.so"), "writable by group or others");
+  RF_LogClearFolders();
+  QFile log(dir + "/log/log.txt");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  QString logged = QString::fromUtf8(log.readAll());
+  const QString refusals[] = {dir + "/group.so", dir + "/world.so", dir + "/missing.so"};
+  for (const QString& refused : refusals)
+    EXPECT_TRUE(logged.contains("refused (") && logged.contains(": " + refused + "\r\n"))
+        << refused.toStdString() << " in " << logged.toStdString();
+  EXPECT_FALSE(logged.contains(good + "\r\n")) << logged.toStdString();
   // A file that is not a provider library.
   QFile text(dir + "/text.so");
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));

@@ -2,7 +2,10 @@
 // pkcs11-tool -L and -O, unlocking with the PIN, and token signing checked
 // by openssl cms -verify and by the calls the recording library saw.
 #include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <memory>
 
@@ -45,6 +48,33 @@ cert lone.key lone "/CN=Lone Signer/O=Lab"
 )SH";
 
 const char kSigner[] = "Token Signer";
+
+// An object that pkcs11-tool -O lists: the first line of its block (its
+// kind) and the "name: value" lines under it, quotes taken off.
+struct ListedObject {
+  QString kind;
+  QMap<QString, QString> fields;
+};
+
+// The public objects of a token, as pkcs11-tool lists them without login.
+QList<ListedObject> ListObjects(Tokens& tokens, const QString& token) {
+  QByteArray out;
+  EXPECT_EQ(tokens.Tool({"--token-label", token, "--list-objects"}, &out), 0) << out.constData();
+  QList<ListedObject> objects;
+  for (const QString& line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts)) {
+    if (!line.startsWith(' ')) {
+      objects.append({line, {}});
+      continue;
+    }
+    int colon = line.indexOf(':');
+    if (objects.isEmpty() || colon < 0) continue;
+    QString value = line.mid(colon + 1).trimmed();
+    if (value.size() >= 2 && value.startsWith('\'') && value.endsWith('\''))
+      value = value.mid(1, value.size() - 2);
+    objects.last().fields[line.left(colon).trimmed()] = value;
+  }
+  return objects;
+}
 
 class TokenSeals : public ::testing::Test {
  protected:
@@ -143,6 +173,55 @@ TEST_F(TokenSeals, StoreListsTheTokensCertificates) {
   EXPECT_EQ(lone->GetKeyID(), "\x07");
   EXPECT_TRUE(lone->GetSealPic().isNull());
 
+  // Both ways against pkcs11-tool -O: every common name of a token's
+  // certificate objects names one seal of that token, whose key id is the
+  // ID of such an object, and there is no other seal of the token; a public
+  // data object labelled with the name is the seal's picture, pixel for
+  // pixel, and without one the seal has none.
+  for (const QString& token : {QStringLiteral("Key1"), QStringLiteral("Key2")}) {
+    SCOPED_TRACE(token.toStdString());
+    QMap<QString, QStringList> ids;  // common name -> certificate IDs
+    QSet<QString> pictures;          // labels of public data objects
+    for (const ListedObject& object : ListObjects(*m_Tokens, token)) {
+      if (object.kind.startsWith("Certificate Object")) {
+        QRegularExpressionMatch cn =
+            QRegularExpression("CN=([^,]+)").match(object.fields.value("subject"));
+        ASSERT_TRUE(cn.hasMatch()) << object.fields.value("subject").toStdString();
+        ids[cn.captured(1).trimmed()] << object.fields.value("ID").toLower();
+      } else if (object.kind.startsWith("Data object")) {
+        pictures.insert(object.fields.value("label"));
+      }
+    }
+    ASSERT_FALSE(ids.isEmpty());
+    QStringList expected, listed;
+    for (const QString& cn : ids.keys()) expected << SealName(cn, token);
+    for (int i = 0; i < store->GetSealCount(); ++i) {
+      CRF_Seal* each = store->GetSeal(i);
+      if (each->GetType() != RF_SEAL_USB ||
+          QString::fromStdString(each->GetTokenSerial()) != m_Tokens->Serial(token))
+        continue;
+      QString cn = RF_VXWS2QString(each->m_PicLabel.c_str());
+      listed << RF_VXWS2QString(each->GetName().c_str());
+      EXPECT_TRUE(ids.value(cn).contains(QByteArray::fromStdString(each->GetKeyID()).toHex()))
+          << cn.toStdString() << ": " << ids.value(cn).join(",").toStdString();
+      ASSERT_EQ(!each->GetSealPic().isNull(), pictures.contains(cn)) << cn.toStdString();
+      if (!pictures.contains(cn)) continue;
+      QString file = m_Tokens->Dir() + "/picture.bin";
+      QByteArray out;
+      ASSERT_EQ(m_Tokens->Tool({"--token-label", token, "--read-object", "--type", "data",
+                                "--label", cn, "--output-file", file},
+                               &out),
+                0)
+          << out.constData();
+      QImage read(file, "PNG");
+      ASSERT_FALSE(read.isNull());
+      EXPECT_TRUE(read.convertToFormat(QImage::Format_ARGB32) == each->GetSealPic());
+    }
+    expected.sort();
+    listed.sort();
+    EXPECT_EQ(listed, expected);
+  }
+
   // A refresh keeps the seal object; a deleted certificate drops its seal,
   // and seals of other kinds stay.
   store->AddUserSeal(L"page seal");
@@ -234,6 +313,11 @@ TEST_F(TokenSeals, AquireCertAsksForThePinAndNeverTriesAnEmptyOne) {
     QStringList logins;  // the PINs the token saw, in order
     bool event;
     const char* cachedAfter;
+    const char* token = "Key1";
+    // A reader with a user: a token seal carries no user id, so it is
+    // another user's seal and the for-others switch decides on caching.
+    const char* user = "";
+    int cacheOthers = 0;
   };
   const Row rows[] = {
       {"cached", 1, "1234", nullptr, {}, 1, {"1234"}, false, "1234"},
@@ -268,13 +352,44 @@ TEST_F(TokenSeals, AquireCertAsksForThePinAndNeverTriesAnEmptyOne) {
        {"1234"},
        true,
        ""},
+      {"no picture on the token", 1, "", nullptr, {"1234"}, 1, {"1234"}, true, "1234", "Bare"},
+      {"others' seal, caching for others off",
+       1,
+       "1234",
+       nullptr,
+       {"1234"},
+       1,
+       {"1234"},
+       true,
+       "",
+       "Key1",
+       "alice",
+       0},
+      {"others' seal, caching for others on",
+       0,
+       "1234",
+       nullptr,
+       {},
+       1,
+       {"1234"},
+       false,
+       "1234",
+       "Key1",
+       "alice",
+       1},
   };
+  // A token with key and certificate but no picture object at all.
+  ASSERT_EQ(m_Tokens->Init("Bare"), "");
+  ASSERT_EQ(m_Tokens->Write("Bare", kSigner, "privkey", s_Lab->Path("tok.key"), "01"), "");
+  ASSERT_EQ(m_Tokens->Write("Bare", kSigner, "cert", s_Lab->Path("tok.der"), "01"), "");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EventReader reader;
+    if (*row.user) reader.SetUserInfo(QString(R"({"user_id":"%1"})").arg(row.user));
     reader.SetCachePass(row.cachePass);
+    reader.SetCachePassForOthers(row.cacheOthers);
     CRF_SealStore* store = Store(reader);
-    CRF_Seal* seal = Find(store, SealName(kSigner, "Key1"));
+    CRF_Seal* seal = Find(store, SealName(kSigner, row.token));
     ASSERT_NE(seal, nullptr);
     store->SetUkeyPassword(seal->GetTokenSerial(), row.cached);
     if (row.loginAnswer) qputenv("VX_P11_SHIM_LOGIN_RV", row.loginAnswer);
