@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_caret.h"
@@ -258,6 +259,59 @@ TEST(PdwEdit, PasswordNeverShowsOrWritesItsText) {
   EXPECT_EQ(Text(f.edit), L"secret");
 }
 
+TEST(PdwEdit, HiddenTextNeverReachesTheClipboard) {
+  struct Case {
+    const char* name;
+    unsigned styles;
+  } cases[] = {{"password", PES_PASSWORD}, {"no-read", PES_NOREAD}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    field f(c.styles);
+    f.edit.SetText(L"secret");
+    f.handler.clipboard = L"before";
+    f.edit.SelectAll();
+    EXPECT_EQ(f.edit.OnChar('C', PDW_MOD_CONTROL), 1);
+    EXPECT_EQ(f.edit.OnChar('X', PDW_MOD_CONTROL), 1);
+    EXPECT_EQ(f.edit.OnKeyDown(PDW_KEY_DELETE, PDW_MOD_SHIFT), 1);
+    f.edit.CopyText();
+    f.edit.CutText();
+    f.handler.menu_choice = PDW_MENU_COPY;
+    f.edit.OnRButtonUp(vx_gpoint(50, 25), 0);
+    f.handler.menu_choice = PDW_MENU_CUT;
+    f.edit.OnRButtonUp(vx_gpoint(50, 25), 0);
+    EXPECT_EQ(f.handler.clipboard_sets, 0);
+    EXPECT_TRUE(f.handler.clipboard == L"before");
+    EXPECT_EQ(Text(f.edit), L"secret");
+  }
+}
+
+// Device pixels of a field's drawing, at twice the page scale.
+std::vector<uint32_t> Drawn(CPDW_Edit& edit) {
+  vx_dib bitmap;
+  bitmap.Create(130 * 2, 50 * 2, VX_DIB_Rgb32);
+  bitmap.Clear(0xFFFFFFFF);
+  vx_device device;
+  device.Attach(&bitmap);
+  vx_matrix m(2, 0, 0, -2, 0, 50 * 2);
+  edit.DrawAppearance(&device, &m);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < bitmap.GetHeight(); ++y)
+    for (int x = 0; x < bitmap.GetWidth(); ++x) pixels.push_back(bitmap.GetPixel(x, y));
+  return pixels;
+}
+
+TEST(PdwEdit, PasswordDrawsTheMaskOnTheDevice) {
+  field password(PES_PASSWORD);
+  field mask(0);
+  field shown(0);
+  password.edit.SetText(L"secret");
+  mask.edit.SetText(L"******");
+  shown.edit.SetText(L"secret");
+  const std::vector<uint32_t> drawn = Drawn(password.edit);
+  EXPECT_TRUE(drawn == Drawn(mask.edit));
+  EXPECT_FALSE(drawn == Drawn(shown.edit));
+}
+
 // ---------------------------------------------------------------- comb
 
 TEST(PdwEdit, CombDividersInTheStreamAndOnTheDevice) {
@@ -340,12 +394,21 @@ TEST(PdwEdit, ScrollBarShowsFromATenThousandthOfOverflow) {
   // The engine's own reports are held back so only these count.
   f.edit.GetEdit()->EnableNotify(0);
   struct Case {
-    float content_top;
+    float plate_top, content_top;
     bool shown;
-  } cases[] = {{50, false}, {50.00005f, false}, {50.001f, true}, {49, false}, {80, true}};
+  } cases[] = {{50, 50, false},
+               {50, 50.00005f, false},
+               {50, 50.001f, true},
+               {50, 49, false},
+               {50, 80, true},
+               // At the margin itself, on a plate small enough for a float
+               // to hold it: 1.0001f is a hair above, 1.00009f below.
+               {1, 1.0001f, true},
+               {1, 1.00009f, false},
+               {1, 1, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.content_top);
-    f.edit.IOnSetScrollInfoY(0, 50, 0, c.content_top, 10, 50);
+    SCOPED_TRACE(testing::Message() << c.plate_top << " " << c.content_top);
+    f.edit.IOnSetScrollInfoY(0, c.plate_top, 0, c.content_top, 10, c.plate_top);
     EXPECT_EQ(f.edit.IsVScrollBarVisible(), c.shown ? 1 : 0);
     const pdf_rect w = f.edit.GetWindowRect();
     EXPECT_EQ(w.left, kRect.left);
