@@ -171,9 +171,18 @@ vx_matrix PageToTool(const pdf_page& page) {
   return m;
 }
 
-// Every word pdftotext boxes: the character at the box's centre is in a
-// word of the same text, and the union of that word's character boxes lies
-// within half a point of the tool's box.
+// The union of the boxes of characters first..last, in the tool's space.
+pdf_rect WordBox(const pdf_textpage& text, int first, int last, const vx_matrix& to_tool) {
+  pdf_rect box = text.GetChar(first)->m_BBox;
+  for (int i = first + 1; i <= last; i++) box.Union(text.GetChar(i)->m_BBox);
+  box.Transform(to_tool);
+  return box;
+}
+
+// Both ways: every word pdftotext boxes has the character at its centre in
+// a word of the same text, and the union of that word's character boxes
+// lies within half a point of the tool's box; every word of ours is one of
+// the tool's words, boxed alike.
 TEST(TextPage, WordBoxesAgreeWithPdftotextBbox) {
   pdfopen::context_scope context;
   VX_REQUIRE_TOOL("pdftotext");
@@ -200,9 +209,7 @@ TEST(TextPage, WordBoxesAgreeWithPdftotextBbox) {
       int first = -1, last = -1;
       ASSERT_TRUE(page.text.GetWordRange(index, first, last));
       EXPECT_EQ(textpage::Utf8(page.text.GetText(first, last - first + 1)), w.text);
-      pdf_rect box = page.text.GetChar(first)->m_BBox;
-      for (int i = first + 1; i <= last; i++) box.Union(page.text.GetChar(i)->m_BBox);
-      box.Transform(to_tool);
+      pdf_rect box = WordBox(page.text, first, last, to_tool);
       EXPECT_NEAR(box.left, w.left, 0.5);
       EXPECT_NEAR(box.right, w.right, 0.5);
       // pdftotext gives Type 3 text a box of fixed proportions whatever
@@ -212,6 +219,22 @@ TEST(TextPage, WordBoxesAgreeWithPdftotextBbox) {
       EXPECT_NEAR(box.bottom, w.top, 0.5);  // the box's y grows downward
       EXPECT_NEAR(box.top, w.bottom, 0.5);
     }
+    int ours = 0;
+    for (int i = 0; i < page.text.CountChars(); i++) {
+      int first = -1, last = -1;
+      if (!page.text.GetWordRange(i, first, last) || first != i) continue;
+      ours++;
+      std::string text = textpage::Utf8(page.text.GetText(first, last - first + 1));
+      pdf_rect box = WordBox(page.text, first, last, to_tool);
+      bool boxed = false;
+      for (const textpage::word_box& w : words)
+        boxed = boxed || (w.text == text && fabs(box.left - w.left) <= 0.5 &&
+                          fabs(box.right - w.right) <= 0.5 &&
+                          (std::string(c.name) == "type3" ||
+                           (fabs(box.bottom - w.top) <= 0.5 && fabs(box.top - w.bottom) <= 0.5)));
+      EXPECT_TRUE(boxed) << "ours: " << text;
+    }
+    EXPECT_EQ(ours, (int)words.size());
   }
 }
 

@@ -112,6 +112,18 @@ inline std::pair<std::string, std::string> SplitEvent(const std::string& line) {
   return {line.substr(0, at), at == std::string::npos ? "" : line.substr(at + 1)};
 }
 
+// The three ways the reader keeps a field from the user, each applied to
+// "name"; "dob" stays free.
+struct field_lock {
+  const char* name;
+  void (*apply)(CRF_Reader*);
+};
+inline std::vector<field_lock> NameLocks() {
+  return {{"masked", [](CRF_Reader* r) { r->SetMaskFields("[\"name\"]"); }},
+          {"frozen", [](CRF_Reader* r) { r->SetFrozenFields("[\"name\"]"); }},
+          {"locked", [](CRF_Reader* r) { r->SetExternalLockedFields("[\"name\"]"); }}};
+}
+
 // View points of the test document (the page's y turned downward).
 const vx_point kOnName(25, 88), kOnDob(75, 88), kBesideFields(50, 70);
 

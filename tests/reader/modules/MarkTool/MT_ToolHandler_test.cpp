@@ -50,19 +50,11 @@ TEST(MarkTool, ClicksOnFieldsFireTheirJson) {
 
 TEST(MarkTool, LeavesMaskedFrozenAndLockedFieldsAlone) {
   toolfix::fake_field_access fields;
-  struct {
-    const char* name;
-    void (*lock)(CRF_Reader*);
-  } cases[] = {
-      {"masked", [](CRF_Reader* r) { r->SetMaskFields("[\"name\"]"); }},
-      {"frozen", [](CRF_Reader* r) { r->SetFrozenFields("[\"name\"]"); }},
-      {"locked", [](CRF_Reader* r) { r->SetExternalLockedFields("[\"name\"]"); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const toolfix::field_lock& lock : toolfix::NameLocks()) {
+    SCOPED_TRACE(lock.name);
     toolfix::tool_doc t;
     ASSERT_NE(t.doc(), nullptr);
-    c.lock(&t.d.reader);
+    lock.apply(&t.d.reader);
     t.Use("tool_mark");
     _RF_PointerInfo info;
     t.d.reader.events.clear();

@@ -1,6 +1,6 @@
 // The rich-text field handler reports presses and double clicks on fields
 // to the page with the field's JSON (compared under jq -S), and leaves
-// masked fields alone.
+// masked, frozen and externally locked fields alone.
 #include <gtest/gtest.h>
 
 #include "../tools_fixture.h"
@@ -55,11 +55,31 @@ TEST(RichTextHandler, PressesAndDoubleClicksFireTheirJson) {
     EXPECT_EQ(fired.first, c.event);
     ExpectSameJson(fired.second, fields.GetFieldJson(name).toStdString());
   }
-  // A masked field gets nothing.
-  t.d.reader.SetMaskFields("[\"name\"]");
-  t.d.reader.events.clear();
-  EXPECT_EQ(handler->OnLButtonDown(t.page0, name, info, vx_point()), 0);
-  EXPECT_TRUE(t.d.reader.events.empty());
+}
+
+// A masked, frozen or externally locked field gets nothing, by press or
+// double click; the free field beside it still reports.
+TEST(RichTextHandler, LeavesMaskedFrozenAndLockedFieldsAlone) {
+  toolfix::fake_field_access fields;
+  for (const toolfix::field_lock& lock : toolfix::NameLocks()) {
+    SCOPED_TRACE(lock.name);
+    toolfix::tool_doc t;
+    ASSERT_NE(t.doc(), nullptr);
+    lock.apply(&t.d.reader);
+    IRF_AnnotHandler* handler = t.d.reader.GetRichTextHandler();
+    ASSERT_NE(handler, nullptr);
+    CRF_Annot* name = t.Widget("name");
+    ASSERT_NE(name, nullptr);
+    _RF_PointerInfo info;
+    t.d.reader.events.clear();
+    EXPECT_EQ(handler->OnLButtonDown(t.page0, name, info, vx_point()), 0);
+    EXPECT_EQ(handler->OnRButtonDown(t.page0, name, info, vx_point()), 0);
+    EXPECT_EQ(handler->OnLButtonDblClk(t.page0, name, info, vx_point()), 0);
+    EXPECT_EQ(handler->OnRButtonDblClk(t.page0, name, info, vx_point()), 0);
+    EXPECT_TRUE(t.d.reader.events.empty());
+    EXPECT_EQ(handler->OnLButtonDown(t.page0, t.Widget("dob"), info, vx_point()), 1);
+    EXPECT_EQ(t.d.reader.events.size(), 1u);
+  }
 }
 
 }  // namespace
