@@ -4,6 +4,7 @@
 // masked values in exports.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,8 +107,18 @@ TEST(DocumentSaveRecords, TwoSavesKeepBothIncrementsAndVersions) {
   // Each output starts with its input.
   EXPECT_EQ(original, first.substr(0, original.size()));
   EXPECT_EQ(first, second.substr(0, first.size()));
-  EXPECT_EQ(0, vxtest::RunCommand("cmp -n " + std::to_string(first.size()) + " " +
-                                  vxtest::ShellQuote(path) + " " + vxtest::ShellQuote(path)));
+  // The same through cmp, on copies of each earlier output.
+  const std::string dir = vxtest::ScratchDir();
+  const std::string* earlier[] = {&original, &first};
+  for (int i = 0; i < 2; i++) {
+    std::string copy = dir + "/records_twice_" + std::to_string(i) + ".pdf";
+    ASSERT_TRUE(vxtest::WriteFile(copy, *earlier[i]));
+    std::string next = dir + "/records_twice_next.pdf";
+    ASSERT_TRUE(vxtest::WriteFile(next, i == 0 ? first : second));
+    EXPECT_EQ(0, vxtest::RunCommand("cmp -n " + std::to_string(earlier[i]->size()) + " " +
+                                    vxtest::ShellQuote(copy) + " " + vxtest::ShellQuote(next)))
+        << i;
+  }
   EXPECT_EQ("", pdfopen::QpdfProblems(path));
 
   std::vector<int> nums = ModRecordsObjects(path);
@@ -218,35 +229,63 @@ TEST(DocumentSaveRecords, FailedSaveChangesNothing) {
 struct callback_case {
   const char* title;
   int result;
+  bool targetIsFolder;  // the final move onto the target fails
   int expected;
+  std::string target;  // filled in by the test
 };
 
 int Callback(CRF_Document*, const wchar_t* temp, void* data) {
   const callback_case* c = static_cast<const callback_case*>(data);
-  // The temporary file is complete and closed when the callback sees it.
-  std::string bytes = Read(vx_wstring(temp).UTF8Encode().c_str());
+  // The temporary file is complete and closed when the callback sees it,
+  // and sits beside the target so that the final move is a rename.
+  std::string tempPath = vx_wstring(temp).UTF8Encode().c_str();
+  std::string bytes = Read(tempPath);
   EXPECT_NE(std::string::npos, bytes.rfind("%%EOF"));
+  EXPECT_NE(c->target, tempPath);
+  EXPECT_EQ(c->target.substr(0, c->target.rfind('/')), tempPath.substr(0, tempPath.rfind('/')));
   return c->result;
+}
+
+// Names in a folder that end in ".tmp": what a save left behind.
+std::vector<std::string> Leftovers(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) out.push_back(name);
+  }
+  return out;
 }
 
 TEST(DocumentSaveRecords, SaveAsCallbackStatus) {
   VX_REQUIRE_TOOL("qpdf");
   std::string path = WriteInfoDoc("records_saveas.pdf");
-  const callback_case cases[] = {{"callback fails", 0, 0}, {"callback succeeds", 1, 1}};
-  for (const callback_case& c : cases) {
+  const std::string dir = vxtest::ScratchDir() + "/records_saveas";
+  ASSERT_EQ(0, vxtest::RunCommand("mkdir -p " + vxtest::ShellQuote(dir)));
+  callback_case cases[] = {{"callback fails", 0, false, 0, ""},
+                           {"copy onto the target fails", 1, true, 0, ""},
+                           {"callback succeeds", 1, false, 1, ""}};
+  for (callback_case& c : cases) {
     SCOPED_TRACE(c.title);
-    std::string target = vxtest::ScratchDir() + "/records_target.pdf";
-    vxtest::WriteFile(target, "old target");
+    c.target = dir + (c.targetIsFolder ? "/records_target_folder" : "/records_target.pdf");
+    if (c.targetIsFolder) {
+      // A folder with something in it cannot be replaced by a file.
+      ASSERT_EQ(0, vxtest::RunCommand("mkdir -p " + vxtest::ShellQuote(c.target)));
+      ASSERT_TRUE(vxtest::WriteFile(c.target + "/kept.txt", "old target"));
+    } else {
+      ASSERT_TRUE(vxtest::WriteFile(c.target, "old target"));
+    }
     open_doc d(path);
     ASSERT_NE(d.doc, nullptr);
     Change(d.doc, L"a", L"", L"1");
-    EXPECT_EQ(c.expected, d.doc->SaveAs(0, nullptr, W(target).c_str(), Callback, (void*)&c, 0));
+    EXPECT_EQ(c.expected, d.doc->SaveAs(0, nullptr, W(c.target).c_str(), Callback, (void*)&c, 0));
     if (c.expected) {
-      EXPECT_EQ("", pdfopen::QpdfProblems(target));
-      EXPECT_EQ(1u, ModRecordsObjects(target).size());
+      EXPECT_EQ("", pdfopen::QpdfProblems(c.target));
+      EXPECT_EQ(1u, ModRecordsObjects(c.target).size());
     } else {
-      EXPECT_EQ("old target", Read(target)) << "the target is byte-equal to before";
+      std::string file = c.targetIsFolder ? c.target + "/kept.txt" : c.target;
+      EXPECT_EQ("old target", Read(file)) << "the target is byte-equal to before";
     }
+    EXPECT_EQ(std::vector<std::string>{}, Leftovers(dir)) << "no temporary file is left";
     // The document's own file does not hold that version: nothing is lost.
     EXPECT_EQ(1, d.doc->GetModifyRecords().GetCount());
     EXPECT_EQ(0u, ModRecordsObjects(path).size());
