@@ -3,6 +3,7 @@
 // and file names from files made safe.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "docmodel_fixture.h"
@@ -76,6 +77,15 @@ TEST(DocumentMove, OfficeAndRedirectTable) {
       EXPECT_EQ(1, d.doc->m_bUploadNeeded);
       EXPECT_EQ(1, d.doc->GetModifyRecords().GetCount());
       EXPECT_EQ(1, d.doc->GetPageCount()) << "the document still reads its file";
+      if (!c.source.empty() && c.source[0] == '/') {
+        EXPECT_TRUE(Exists(c.source)) << "the source stays when its copy does not open";
+      }
+      for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name[0] == '.' && name.size() > 4 &&
+                     name.compare(name.size() - 4, 4, ".tmp") == 0)
+            << "left behind: " << name;
+      }
       if (c.target.find("://") == std::string::npos && !c.target.empty() && c.target[0] == '/') {
         EXPECT_FALSE(Exists(c.target));
       }
