@@ -158,6 +158,31 @@ TEST(DocumentVersions, SigningTruthTable) {
   }
 }
 
+// The file's status, as the Info dictionary records it, decides whether the
+// whole file may still be changed.
+TEST(DocumentVersions, FileStatusTable) {
+  const struct {
+    const char* info;
+    int readOnly, na, isVoid;
+  } cases[] = {
+      {"", 0, 0, 0},
+      {"/FileStatus (0)", 0, 0, 0},
+      {"/FileStatus (1) /FileStatusReason (not done)", 1, 1, 0},
+      {"/FileStatus (2)", 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.info);
+    std::string path =
+        docfix::WriteDoc("file_status.pdf", {""}, {"<< " + std::string(c.info) + " >>"}, "",
+                         "/Root 1 0 R /Info 4 0 R");
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    EXPECT_EQ(c.readOnly, d.doc->IsFileReadOnly());
+    EXPECT_EQ(c.na, d.doc->IsFileNA());
+    EXPECT_EQ(c.isVoid, d.doc->IsFileVoid());
+  }
+}
+
 // Encrypted files: versions open with the key the parent derived, since
 // its password was wiped once the file opened. Another file's key, or no
 // key at all, opens nothing.
