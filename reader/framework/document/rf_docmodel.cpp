@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -627,6 +628,14 @@ bool CRF_Document::WriteFileAtomically(const wchar_t* path, RF_SaveCallback call
   vx_wstring tempPath = RF_QString2VXWS(temp);
   QByteArray tempName = QFile::encodeName(temp);
   bool ok = WriteFile(tempPath.c_str());
+  // The new file takes the place of the old one, so it takes its
+  // permissions too: a private file must not become readable by others.
+  struct stat old;
+  if (ok && ::stat(QFile::encodeName(finalPath).constData(), &old) == 0 &&
+      ::chmod(tempName.constData(), old.st_mode & 07777) != 0) {
+    RF_Log(RF_LOG_READER, "Save: the saved file could not take the old file's permissions");
+    ok = false;
+  }
   if (ok && !SyncFile(tempName, false)) {
     RF_Log(RF_LOG_READER, "Save: the written file could not be flushed");
     ok = false;

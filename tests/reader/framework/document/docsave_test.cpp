@@ -3,6 +3,7 @@
 // versions taken over by the next save, failures that change nothing, and
 // masked values in exports.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -226,6 +227,23 @@ TEST(DocumentSaveRecords, FailedSaveChangesNothing) {
   EXPECT_EQ(1u, ModRecordsObjects(path).size());
 }
 
+// A save replaces the file with a new one: the new one keeps the old
+// one's permissions, so a private file does not become readable by all.
+TEST(DocumentSaveRecords, SaveKeepsFileMode) {
+  std::string path = WriteInfoDoc("records_mode.pdf");
+  for (mode_t mode : {(mode_t)0600, (mode_t)0640, (mode_t)0664}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(0, chmod(path.c_str(), mode));
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    Change(d.doc, L"a", L"", std::to_wstring(mode).c_str());
+    ASSERT_TRUE(d.doc->Save(nullptr, 0));
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_EQ(mode, st.st_mode & 07777);
+  }
+}
+
 struct callback_case {
   const char* title;
   int result;
@@ -281,6 +299,8 @@ TEST(DocumentSaveRecords, SaveAsCallbackStatus) {
     if (c.expected) {
       EXPECT_EQ("", pdfopen::QpdfProblems(c.target));
       EXPECT_EQ(1u, ModRecordsObjects(c.target).size());
+      std::string input = Read(path);
+      EXPECT_EQ(input, Read(c.target).substr(0, input.size())) << "the copy starts with its input";
     } else {
       std::string file = c.targetIsFolder ? c.target + "/kept.txt" : c.target;
       EXPECT_EQ("old target", Read(file)) << "the target is byte-equal to before";
