@@ -1,5 +1,5 @@
-// File helpers the benchmarks share: reading a whole file and listing a
-// folder tree by file-name ending.
+// File helpers the benchmarks share: reading a whole file, listing a
+// folder tree by file-name ending, and a PDF file made of object bodies.
 #pragma once
 
 #include <ctype.h>
@@ -58,4 +58,25 @@ inline void BenchListFiles(const std::string& dir, std::initializer_list<const c
     closedir(d);
   }
   std::sort(out->begin(), out->end());
+}
+
+// A PDF file whose object i + 1 is bodies[i], with a classic cross-reference
+// table; object 1 is the catalogue.
+inline std::string BenchPdfFromBodies(const std::vector<std::string>& bodies) {
+  std::string data = "%PDF-1.4\n";
+  std::vector<long> offsets;
+  for (size_t i = 0; i < bodies.size(); i++) {
+    offsets.push_back((long)data.size());
+    data += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  long xref = (long)data.size();
+  data += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+  char line[32];
+  for (long off : offsets) {
+    snprintf(line, sizeof(line), "%010ld 00000 n \n", off);
+    data += line;
+  }
+  data += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) +
+          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return data;
 }

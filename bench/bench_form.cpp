@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_check.h"
+#include "bench_files.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_parser.h"
@@ -75,21 +76,7 @@ std::string WriteFormFile() {
               "] /DA (/Helv 10 Tf 0 g) /DR << /Font << /Helv << /Type /Font /Subtype /Type1 "
               "/BaseFont /Helvetica >> >> >> >> >>";
   bodies[1] = "<< /Type /Pages /Count " + std::to_string(kPages) + " /Kids [" + page_refs + "] >>";
-  std::string data = "%PDF-1.4\n";
-  std::vector<long> offsets;
-  for (size_t i = 0; i < bodies.size(); i++) {
-    offsets.push_back((long)data.size());
-    data += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  long xref = (long)data.size();
-  data += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (long off : offsets) {
-    snprintf(line, sizeof(line), "%010ld 00000 n \n", off);
-    data += line;
-  }
-  data += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) +
-          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::string data = BenchPdfFromBodies(bodies);
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return "";
   fwrite(data.data(), 1, data.size(), f);

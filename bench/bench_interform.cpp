@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_check.h"
+#include "bench_files.h"
 #include "framework/rf_docmodel.h"
 #include "framework/rf_interform.h"
 #include "framework/rf_reader.h"
@@ -64,21 +65,7 @@ std::string WriteNoPFormFile() {
               "] /DR << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
               ">> >> >> >>";
   bodies[1] = "<< /Type /Pages /Count " + std::to_string(kPages) + " /Kids [" + pageRefs + "] >>";
-  std::string data = "%PDF-1.4\n";
-  std::vector<long> offsets;
-  for (size_t i = 0; i < bodies.size(); i++) {
-    offsets.push_back((long)data.size());
-    data += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  long xref = (long)data.size();
-  data += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (long off : offsets) {
-    snprintf(line, sizeof(line), "%010ld 00000 n \n", off);
-    data += line;
-  }
-  data += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) +
-          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::string data = BenchPdfFromBodies(bodies);
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return "";
   fwrite(data.data(), 1, data.size(), f);
