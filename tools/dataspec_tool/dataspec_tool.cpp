@@ -45,30 +45,30 @@ std::vector<std::pair<QString, void*>> Sorted(const vx_wstring2ptr_map& map) {
   return entries;
 }
 
-QJsonObject SpecObject(const CRF_DataSpec& spec) {
+QJsonObject SpecObject(const CRF_DataSpec& ds) {
   QJsonObject object;
-  object["name"] = Text(spec.m_Name);
-  object["table_name"] = Text(spec.m_TableName);
-  object["field_name"] = Text(spec.m_FieldName);
-  object["type"] = Text(spec.m_Type);
-  object["format"] = Text(spec.m_Format);
-  object["length"] = Text(spec.m_Length);
-  object["code"] = Text(spec.m_Code);
+  object["name"] = Text(ds.m_Name);
+  object["table_name"] = Text(ds.m_TableName);
+  object["field_name"] = Text(ds.m_FieldName);
+  object["type"] = Text(ds.m_Type);
+  object["format"] = Text(ds.m_Format);
+  object["length"] = Text(ds.m_Length);
+  object["code"] = Text(ds.m_Code);
   QJsonArray codes;
-  for (int i = 0; i < spec.m_CodeArray.GetSize(); i++)
-    codes.append(QJsonArray{Text(spec.m_CodeArray[i]), Text(spec.m_TitleArray[i])});
+  for (int i = 0; i < ds.m_CodeArray.GetSize(); i++)
+    codes.append(QJsonArray{Text(ds.m_CodeArray[i]), Text(ds.m_TitleArray[i])});
   object["code_list"] = codes;
-  object["default"] = Text(spec.m_Default);
-  object["cn_name"] = Text(spec.m_CnName);
-  object["min"] = Text(spec.m_Min);
-  object["max"] = Text(spec.m_Max);
-  object["include_min"] = spec.m_bIncludeMin;
-  object["include_max"] = spec.m_bIncludeMax;
-  object["desc"] = Text(spec.m_Desc);
-  object["allow_empty"] = spec.m_bAllowEmpty;
-  object["disable_past_date"] = spec.m_bDisablePastDate;
-  object["disable_future_date"] = spec.m_bDisableFutureDate;
-  object["json_text"] = QString::fromUtf8(spec.m_JsonText.c_str(), spec.m_JsonText.GetLength());
+  object["default"] = Text(ds.m_Default);
+  object["cn_name"] = Text(ds.m_CnName);
+  object["min"] = Text(ds.m_Min);
+  object["max"] = Text(ds.m_Max);
+  object["include_min"] = ds.m_bIncludeMin;
+  object["include_max"] = ds.m_bIncludeMax;
+  object["desc"] = Text(ds.m_Desc);
+  object["allow_empty"] = ds.m_bAllowEmpty;
+  object["disable_past_date"] = ds.m_bDisablePastDate;
+  object["disable_future_date"] = ds.m_bDisableFutureDate;
+  object["json_text"] = QString::fromUtf8(ds.m_JsonText.c_str(), ds.m_JsonText.GetLength());
   return object;
 }
 

@@ -123,8 +123,8 @@ int CRF_FormConfig::_LoadXMLDoc(vxi_xml2_doc* doc) {
 
 CRF_FormConfig* CRF_FormConfig::LoadFromDocument(pdf_document* doc) {
   if (!doc) return nullptr;
-  CRF_FileSpec spec(FindConfigSpec(doc));
-  pdf_stream* stream = spec.GetDict() ? spec.GetFileStream() : nullptr;
+  CRF_FileSpec filespec(FindConfigSpec(doc));
+  pdf_stream* stream = filespec.GetDict() ? filespec.GetFileStream() : nullptr;
   if (!stream) return nullptr;
   pdf_stream_acc acc;
   if (!acc.LoadAllData(stream, FALSE, 0, FALSE, RF_FORMCONFIG_MAX_BYTES)) {
@@ -163,17 +163,17 @@ int CRF_FormConfig::SaveToDocument(pdf_document* doc) {
   vx_wstring name(RF_FORMCONFIG_FILENAME);
   pdf_dictionary* found = FindConfigSpec(doc);
   if (found) {
-    CRF_FileSpec spec(found);
-    if (!spec.ReAttachFileStream(name, data.get())) return 0;
+    CRF_FileSpec filespec(found);
+    if (!filespec.ReAttachFileStream(name, data.get())) return 0;
   } else {
-    CRF_FileSpec spec(nullptr);
-    uint32_t num = spec.CreateFileSpecObj(doc);
+    CRF_FileSpec filespec(nullptr);
+    uint32_t num = filespec.CreateFileSpecObj(doc);
     if (!num) return 0;
     // A failed embed or listing (a damaged name tree) leaves nothing behind
     // and the configuration still modified.
-    if (!spec.AttachFileStream(name, data.get()) ||
+    if (!filespec.AttachFileStream(name, data.get()) ||
         !CRF_FileAttachment(doc).AddFileAttachment(doc->GetIndirectObject(num))) {
-      spec.DeleteFileSpecObj(doc);
+      filespec.DeleteFileSpecObj(doc);
       return 0;
     }
   }

@@ -287,42 +287,40 @@ CRF_DataSpec* CRF_InterForm::GetFieldDataSpec(pdf_form_field* field) const {
   CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
   if (!field || !config) return nullptr;
   vx_wstring name = field->GetDataSpecName();
-  CRF_DataSpec* spec = config->GetDataSpec(name.c_str());
-  return spec && spec->m_CodeArray.GetSize() > 0 ? spec : nullptr;
+  CRF_DataSpec* ds = config->GetDataSpec(name.c_str());
+  return ds && ds->m_CodeArray.GetSize() > 0 ? ds : nullptr;
 }
 
 int CRF_InterForm::CountOptions(pdf_form_field* field) const {
   if (!field) return 0;
-  CRF_DataSpec* spec = GetFieldDataSpec(field);
-  return spec ? spec->m_CodeArray.GetSize() : field->CountOptions();
+  CRF_DataSpec* ds = GetFieldDataSpec(field);
+  return ds ? ds->m_CodeArray.GetSize() : field->CountOptions();
 }
 
 vx_wstring CRF_InterForm::GetOptionLabel(pdf_form_field* field, int index) const {
   if (!field) return vx_wstring();
-  CRF_DataSpec* spec = GetFieldDataSpec(field);
-  if (!spec) return field->GetOptionLabel(index);
-  return index >= 0 && index < spec->m_TitleArray.GetSize() ? spec->m_TitleArray[index]
-                                                            : vx_wstring();
+  CRF_DataSpec* ds = GetFieldDataSpec(field);
+  if (!ds) return field->GetOptionLabel(index);
+  return index >= 0 && index < ds->m_TitleArray.GetSize() ? ds->m_TitleArray[index] : vx_wstring();
 }
 
 vx_wstring CRF_InterForm::GetOptionValue(pdf_form_field* field, int index) const {
   if (!field) return vx_wstring();
-  CRF_DataSpec* spec = GetFieldDataSpec(field);
-  if (!spec) return field->GetOptionValue(index);
-  return index >= 0 && index < spec->m_CodeArray.GetSize() ? spec->m_CodeArray[index]
-                                                           : vx_wstring();
+  CRF_DataSpec* ds = GetFieldDataSpec(field);
+  if (!ds) return field->GetOptionValue(index);
+  return index >= 0 && index < ds->m_CodeArray.GetSize() ? ds->m_CodeArray[index] : vx_wstring();
 }
 
 void CRF_InterForm::GetCodeList(pdf_form_field* field, vx_objectarray_tmpl<vx_wstring>& codes,
                                 vx_objectarray_tmpl<vx_wstring>& titles) const {
   if (!field) return;
-  CRF_DataSpec* spec = GetFieldDataSpec(field);
-  if (!spec) {
+  CRF_DataSpec* ds = GetFieldDataSpec(field);
+  if (!ds) {
     field->GetCodeList(codes, titles);
     return;
   }
-  if (spec->m_CodeArray.GetSize()) codes = spec->m_CodeArray;
-  if (spec->m_TitleArray.GetSize()) titles = spec->m_TitleArray;
+  if (ds->m_CodeArray.GetSize()) codes = ds->m_CodeArray;
+  if (ds->m_TitleArray.GetSize()) titles = ds->m_TitleArray;
 }
 
 int CRF_InterForm::GetTopVisibleIndex(pdf_form_field* field) const {
@@ -332,13 +330,13 @@ int CRF_InterForm::GetTopVisibleIndex(pdf_form_field* field) const {
 
 int CRF_InterForm::GetSelectedItemIndex(pdf_form_field* field, int index) const {
   if (!field) return -1;
-  CRF_DataSpec* spec = GetFieldDataSpec(field);
-  if (!spec) return field->GetSelectedIndex(index);
+  CRF_DataSpec* ds = GetFieldDataSpec(field);
+  if (!ds) return field->GetSelectedIndex(index);
   vx_objectarray_tmpl<vx_wstring> values;
   field->GetSelectedItemValues(field, values);
   if (index < 0 || index >= values.GetSize()) return -1;
-  for (int i = 0; i < spec->m_CodeArray.GetSize(); i++) {
-    if (spec->m_CodeArray[i] == values[index]) return i;
+  for (int i = 0; i < ds->m_CodeArray.GetSize(); i++) {
+    if (ds->m_CodeArray[i] == values[index]) return i;
   }
   return -1;
 }
@@ -350,10 +348,10 @@ void CRF_InterForm::SetItemSelection(pdf_form_field* field, int index, int selec
   vx_wstring old = GetFieldValue(field, type, oldHW);
   int oldNA = field->IsFieldNA() ? 1 : 0;
   int oldVoid = field->IsFieldVoid() ? 1 : 0;
-  CRF_DataSpec* spec = GetFieldDataSpec(field);
-  if (spec) {
+  CRF_DataSpec* ds = GetFieldDataSpec(field);
+  if (ds) {
     vx_wstring code =
-        index >= 0 && index < spec->m_CodeArray.GetSize() ? spec->m_CodeArray[index] : vx_wstring();
+        index >= 0 && index < ds->m_CodeArray.GetSize() ? ds->m_CodeArray[index] : vx_wstring();
     field->SetFieldValue(code, 1);
   } else {
     field->SetItemSelection(index, selected ? TRUE : FALSE, 1);

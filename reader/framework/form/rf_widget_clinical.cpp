@@ -407,8 +407,8 @@ int CRF_Widget::IsEnableDate(bool past) {
   if (!(past ? reader->m_bPastDate : reader->m_bFutureDate)) return 0;
   CRF_DataSpecConfig* config = reader->GetDataSpecConfig();
   if (!config) return 1;
-  CRF_DataSpec* spec = config->GetDataSpec(field->GetDataSpecName().c_str());
-  if (spec && (past ? spec->m_bDisablePastDate : spec->m_bDisableFutureDate)) return 0;
+  CRF_DataSpec* ds = config->GetDataSpec(field->GetDataSpecName().c_str());
+  if (ds && (past ? ds->m_bDisablePastDate : ds->m_bDisableFutureDate)) return 0;
   return 1;
 }
 

@@ -112,8 +112,8 @@ void CRF_DataSpecConfig::SetDataCheckList(const QJsonArray& list) {
     QJsonObject element = item.toObject();
     vx_wstring name = rf_dataspec::TextOf(element.value(QLatin1String("name")));
     if (name.IsEmpty()) continue;
-    CRF_DataSpec* spec = CheckAddDataSpec(nullptr, name.c_str());
-    rf_dataspec::ReadDataSpec(*spec, element, Place::kCheckList, vx_wstring());
+    CRF_DataSpec* ds = CheckAddDataSpec(nullptr, name.c_str());
+    rf_dataspec::ReadDataSpec(*ds, element, Place::kCheckList, vx_wstring());
   }
 }
 
@@ -125,8 +125,8 @@ void CRF_DataSpecConfig::SetDataCheckList(const Json::Value& list) {
     if (!element.isObject()) continue;
     vx_wstring name = rf_dataspec::TextOf(Member(element, "name"));
     if (name.IsEmpty()) continue;
-    CRF_DataSpec* spec = CheckAddDataSpec(nullptr, name.c_str());
-    rf_dataspec::ReadDataSpec(*spec, element, Place::kCheckList, vx_wstring());
+    CRF_DataSpec* ds = CheckAddDataSpec(nullptr, name.c_str());
+    rf_dataspec::ReadDataSpec(*ds, element, Place::kCheckList, vx_wstring());
   }
 }
 
@@ -148,8 +148,8 @@ void CRF_DataSpecConfig::SetDataSpecTableList(const QJsonArray& list) {
       QJsonObject element = entry.toObject();
       vx_wstring name = rf_dataspec::TextOf(element.value(QLatin1String("name")));
       if (name.IsEmpty()) continue;
-      CRF_DataSpec* spec = CheckAddDataSpec(tableName.c_str(), name.c_str());
-      rf_dataspec::ReadDataSpec(*spec, element, Place::kTable, tableName);
+      CRF_DataSpec* ds = CheckAddDataSpec(tableName.c_str(), name.c_str());
+      rf_dataspec::ReadDataSpec(*ds, element, Place::kTable, tableName);
     }
   }
 }
@@ -174,8 +174,8 @@ void CRF_DataSpecConfig::SetDataSpecTableList(const Json::Value& list) {
       if (!element.isObject()) continue;
       vx_wstring name = rf_dataspec::TextOf(Member(element, "name"));
       if (name.IsEmpty()) continue;
-      CRF_DataSpec* spec = CheckAddDataSpec(tableName.c_str(), name.c_str());
-      rf_dataspec::ReadDataSpec(*spec, element, Place::kTable, tableName);
+      CRF_DataSpec* ds = CheckAddDataSpec(tableName.c_str(), name.c_str());
+      rf_dataspec::ReadDataSpec(*ds, element, Place::kTable, tableName);
     }
   }
 }
@@ -189,9 +189,9 @@ void CRF_DataSpecConfig::SetExtFields(const QJsonObject& fields) {
     QJsonObject element = it.value().toObject();
     vx_wstring name = rf_dataspec::TextOf(element.value(QLatin1String("name")));
     if (name.IsEmpty()) continue;
-    CRF_DataSpec* spec = CheckAddDataSpec(nullptr, name.c_str());
-    m_ExtFieldMap.SetAt(RF_QString2VXWS(it.key()), spec);
-    rf_dataspec::ReadDataSpec(*spec, element, Place::kExtField, vx_wstring());
+    CRF_DataSpec* ds = CheckAddDataSpec(nullptr, name.c_str());
+    m_ExtFieldMap.SetAt(RF_QString2VXWS(it.key()), ds);
+    rf_dataspec::ReadDataSpec(*ds, element, Place::kExtField, vx_wstring());
   }
 }
 
@@ -206,10 +206,10 @@ void CRF_DataSpecConfig::SetExtFields(const Json::Value& fields) {
     if (key.empty() || !element.isObject()) continue;
     vx_wstring name = rf_dataspec::TextOf(Member(element, "name"));
     if (name.IsEmpty()) continue;
-    CRF_DataSpec* spec = CheckAddDataSpec(nullptr, name.c_str());
-    rf_dataspec::ReadDataSpec(*spec, element, Place::kExtField, vx_wstring());
+    CRF_DataSpec* ds = CheckAddDataSpec(nullptr, name.c_str());
+    rf_dataspec::ReadDataSpec(*ds, element, Place::kExtField, vx_wstring());
     if (Member(element, "code_list").isArray())
-      m_ExtFieldMap.SetAt(vx_wstring::FromUTF8(key.data(), static_cast<int>(key.size())), spec);
+      m_ExtFieldMap.SetAt(vx_wstring::FromUTF8(key.data(), static_cast<int>(key.size())), ds);
   }
 }
 
@@ -329,10 +329,10 @@ CRF_DataSpec* CRF_DataSpecConfig::CheckAddDataSpec(const wchar_t* table, const w
   VX_ASSERT(!Empty(name));
   void* found = nullptr;
   if (m_DataSpecMap.Lookup(name, found)) return static_cast<CRF_DataSpec*>(found);
-  CRF_DataSpec* spec = new CRF_DataSpec();
-  m_DataSpecMap.SetAt(name, spec);
+  CRF_DataSpec* ds = new CRF_DataSpec();
+  m_DataSpecMap.SetAt(name, ds);
   if (table) m_TableDataSpecMap[table].push_back(name);
-  return spec;
+  return ds;
 }
 
 CRF_DataSpec* CRF_DataSpecConfig::GetDataSpec(const wchar_t* name) const {

@@ -73,15 +73,15 @@ const Json::Value& At(const Json::Value& object, const char* key) {
 }
 
 template <class Object>
-void ReadCodeList(CRF_DataSpec& spec, const Object& element) {
+void ReadCodeList(CRF_DataSpec& ds, const Object& element) {
   auto list = At(element, "code_list");
   if (!list.isArray()) return;
   // An item without a code is dropped, whatever its title.
-  auto add = [&spec](const auto& item) {
+  auto add = [&ds](const auto& item) {
     vx_wstring code = TextOf(At(item, "item_code"));
     if (code.IsEmpty()) return;
-    spec.m_CodeArray.Add(code);
-    spec.m_TitleArray.Add(TextOf(At(item, "item_title")));
+    ds.m_CodeArray.Add(code);
+    ds.m_TitleArray.Add(TextOf(At(item, "item_title")));
   };
   if constexpr (std::is_same<Object, QJsonObject>::value) {
     for (const QJsonValue& item : list.toArray()) {
@@ -95,31 +95,31 @@ void ReadCodeList(CRF_DataSpec& spec, const Object& element) {
 }
 
 template <class Object>
-void ReadMembers(CRF_DataSpec& spec, const Object& element, Place place) {
-  spec.m_Name = TextOf(At(element, "name"));
+void ReadMembers(CRF_DataSpec& ds, const Object& element, Place place) {
+  ds.m_Name = TextOf(At(element, "name"));
   if (place == Place::kExtField || place == Place::kLoad)
-    spec.m_TableName = TextOf(At(element, "table_name"));
+    ds.m_TableName = TextOf(At(element, "table_name"));
   if (place != Place::kCheckList) {
-    spec.m_FieldName = TextOf(At(element, "field_name"));
-    spec.m_Length = TextOf(At(element, "length"));
-    spec.m_Code = TextOf(At(element, "code"));
-    spec.m_Default = TextOf(At(element, "default"));
+    ds.m_FieldName = TextOf(At(element, "field_name"));
+    ds.m_Length = TextOf(At(element, "length"));
+    ds.m_Code = TextOf(At(element, "code"));
+    ds.m_Default = TextOf(At(element, "default"));
   }
-  spec.m_CnName = TextOf(At(element, "cn_name"));
-  spec.m_Type = TextOf(At(element, "type"));
-  spec.m_Format = TextOf(At(element, "format"));
-  spec.m_Min = TextOf(At(element, "min"));
-  spec.m_Max = TextOf(At(element, "max"));
-  spec.m_Desc = TextOf(At(element, "desc"));
-  spec.m_bIncludeMin = FlagOf(At(element, "include_min")) != 0;
-  spec.m_bIncludeMax = FlagOf(At(element, "include_max")) != 0;
-  spec.m_bAllowEmpty = FlagOf(At(element, "allow_empty")) != 0;
-  spec.m_bDisablePastDate = FlagOf(At(element, "disable_past_date")) != 0;
-  spec.m_bDisableFutureDate = FlagOf(At(element, "disable_future_date")) != 0;
+  ds.m_CnName = TextOf(At(element, "cn_name"));
+  ds.m_Type = TextOf(At(element, "type"));
+  ds.m_Format = TextOf(At(element, "format"));
+  ds.m_Min = TextOf(At(element, "min"));
+  ds.m_Max = TextOf(At(element, "max"));
+  ds.m_Desc = TextOf(At(element, "desc"));
+  ds.m_bIncludeMin = FlagOf(At(element, "include_min")) != 0;
+  ds.m_bIncludeMax = FlagOf(At(element, "include_max")) != 0;
+  ds.m_bAllowEmpty = FlagOf(At(element, "allow_empty")) != 0;
+  ds.m_bDisablePastDate = FlagOf(At(element, "disable_past_date")) != 0;
+  ds.m_bDisableFutureDate = FlagOf(At(element, "disable_future_date")) != 0;
   // A check list restates the whole code list; tables and ext fields add.
   if (place == Place::kCheckList) {
-    spec.m_CodeArray.RemoveAll();
-    spec.m_TitleArray.RemoveAll();
+    ds.m_CodeArray.RemoveAll();
+    ds.m_TitleArray.RemoveAll();
   }
 }
 
@@ -196,31 +196,31 @@ int FlagOf(const Json::Value& value) {
   }
 }
 
-void ReadDataSpec(CRF_DataSpec& spec, const QJsonObject& element, Place place,
+void ReadDataSpec(CRF_DataSpec& ds, const QJsonObject& element, Place place,
                   const vx_wstring& tableName) {
-  ReadMembers(spec, element, place);
-  if (place == Place::kTable) spec.m_TableName = tableName;
+  ReadMembers(ds, element, place);
+  if (place == Place::kTable) ds.m_TableName = tableName;
   if (place == Place::kTable || place == Place::kExtField) {
     QByteArray text = QJsonDocument(element).toJson(QJsonDocument::Indented);
-    spec.m_JsonText = vx_string(text.constData(), text.size());
+    ds.m_JsonText = vx_string(text.constData(), text.size());
   }
-  ReadCodeList(spec, element);
+  ReadCodeList(ds, element);
 }
 
-void ReadDataSpec(CRF_DataSpec& spec, const Json::Value& element, Place place,
+void ReadDataSpec(CRF_DataSpec& ds, const Json::Value& element, Place place,
                   const vx_wstring& tableName, const vx_string& text) {
-  ReadMembers(spec, element, place);
-  if (place == Place::kTable) spec.m_TableName = tableName;
+  ReadMembers(ds, element, place);
+  if (place == Place::kTable) ds.m_TableName = tableName;
   if (place == Place::kTable || place == Place::kExtField) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
     std::string written = Json::writeString(builder, element) + "\n";
-    spec.m_JsonText = vx_string(written.data(), static_cast<int>(written.size()));
+    ds.m_JsonText = vx_string(written.data(), static_cast<int>(written.size()));
   } else if (place == Place::kLoad) {
-    spec.m_JsonText = text;
+    ds.m_JsonText = text;
   }
-  ReadCodeList(spec, element);
+  ReadCodeList(ds, element);
 }
 
 void ReadLogicalScript(CRF_LogicalScript& script, const QJsonObject& element) {
@@ -298,8 +298,8 @@ CRF_DataSpec* CRF_DataSpec::LoadFromJson(const char* text, int length) {
   Json::Value root;
   if (!rf_dataspec::ParseJson(text, length, root) || !root.isObject()) return nullptr;
   if (rf_dataspec::TextOf(static_cast<const Json::Value&>(root)["name"]).IsEmpty()) return nullptr;
-  CRF_DataSpec* spec = new CRF_DataSpec();
-  rf_dataspec::ReadDataSpec(*spec, root, rf_dataspec::Place::kLoad, vx_wstring(),
+  CRF_DataSpec* ds = new CRF_DataSpec();
+  rf_dataspec::ReadDataSpec(*ds, root, rf_dataspec::Place::kLoad, vx_wstring(),
                             vx_string(text, length));
-  return spec;
+  return ds;
 }

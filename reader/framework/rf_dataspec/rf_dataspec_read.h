@@ -25,9 +25,9 @@ int FlagOf(const Json::Value& value);
 // Fills the record from the element; the code list last. `tableName` is
 // the enclosing table's name (kTable only); `text` is the input bytes
 // (kLoad only).
-void ReadDataSpec(CRF_DataSpec& spec, const QJsonObject& element, Place place,
+void ReadDataSpec(CRF_DataSpec& ds, const QJsonObject& element, Place place,
                   const vx_wstring& tableName);
-void ReadDataSpec(CRF_DataSpec& spec, const Json::Value& element, Place place,
+void ReadDataSpec(CRF_DataSpec& ds, const Json::Value& element, Place place,
                   const vx_wstring& tableName, const vx_string& text = vx_string());
 
 void ReadLogicalScript(CRF_LogicalScript& script, const QJsonObject& element);

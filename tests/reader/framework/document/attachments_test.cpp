@@ -107,16 +107,16 @@ std::vector<std::string> TreeNames(pdf_document* doc) {
 // A new Filespec dictionary in the document holding `bytes` under `name`
 // (no name at all when empty); its dictionary.
 pdf_dictionary* NewSpec(pdf_document* doc, const std::string& name, const std::string& bytes) {
-  CRF_FileSpec spec(nullptr);
-  if (!spec.CreateFileSpecObj(doc)) return nullptr;
+  CRF_FileSpec filespec(nullptr);
+  if (!filespec.CreateFileSpecObj(doc)) return nullptr;
   std::unique_ptr<vxi_stream_reader> data(vxi_stream_reader::CreateMemoryStreamReader(
       (unsigned char*)bytes.data(), bytes.size(), FALSE));
-  if (!spec.AttachFileStream(W(name.empty() ? "x" : name), data.get())) return nullptr;
+  if (!filespec.AttachFileStream(W(name.empty() ? "x" : name), data.get())) return nullptr;
   if (name.empty()) {
-    spec.GetDict()->RemoveAt("F");
-    spec.GetDict()->RemoveAt("UF");
+    filespec.GetDict()->RemoveAt("F");
+    filespec.GetDict()->RemoveAt("UF");
   }
-  return spec.GetDict();
+  return filespec.GetDict();
 }
 
 TEST(FileAttachment, AddListDelete) {
@@ -135,10 +135,10 @@ TEST(FileAttachment, AddListDelete) {
   pdf_dictionary* u2 = NewSpec(doc, "", "u2");
   ASSERT_TRUE(a1 && a2 && a3 && u1 && u2);
   const struct {
-    pdf_object* spec;
+    pdf_object* filespec;
     int result;
   } adds[] = {{a1, 1}, {a2, 1}, {a1, 1}, {u1, 1}, {a3, 1}, {u2, 1}, {nullptr, 0}};
-  for (const auto& add : adds) EXPECT_EQ(add.result, files.AddFileAttachment(add.spec));
+  for (const auto& add : adds) EXPECT_EQ(add.result, files.AddFileAttachment(add.filespec));
   // A direct dictionary cannot be referred to from the tree.
   pdf_dictionary direct;
   direct.SetAtName("Type", "Filespec");
@@ -238,11 +238,11 @@ TEST(FileAttachment, StoredConfigurationRoundTrip) {
     ASSERT_NE(d.doc, nullptr);
     vx_array_tmpl<pdf_object*> list;
     ASSERT_EQ(1, CRF_FileAttachment(d.doc->GetPDFDocument()).GetFileAttachments(list));
-    CRF_FileSpec spec(list[0]->GetDict());
-    EXPECT_EQ(W("conf.xml"), spec.GetDA_F());
+    CRF_FileSpec filespec(list[0]->GetDict());
+    EXPECT_EQ(W("conf.xml"), filespec.GetDA_F());
     std::unique_ptr<vxi_stream_reader> data(vxi_stream_reader::CreateMemoryStreamReader(
         (unsigned char*)replaced.data(), replaced.size(), FALSE));
-    ASSERT_TRUE(spec.ReAttachFileStream(spec.GetDA_F(), data.get()));
+    ASSERT_TRUE(filespec.ReAttachFileStream(filespec.GetDA_F(), data.get()));
     ASSERT_TRUE(d.doc->Save(nullptr, 0));
   }
   EXPECT_EQ("", pdfopen::QpdfProblems(path));

@@ -25,10 +25,10 @@ QByteArray ReadFixture(const char* name) {
   return QByteArray::fromStdString(data);
 }
 
-QStringList Codes(const CRF_DataSpec* spec) {
+QStringList Codes(const CRF_DataSpec* ds) {
   QStringList out;
-  for (int i = 0; i < spec->m_CodeArray.GetSize(); i++)
-    out << Q(spec->m_CodeArray[i]) + "=" + Q(spec->m_TitleArray[i]);
+  for (int i = 0; i < ds->m_CodeArray.GetSize(); i++)
+    out << Q(ds->m_CodeArray[i]) + "=" + Q(ds->m_TitleArray[i]);
   return out;
 }
 
@@ -111,13 +111,13 @@ TEST(DataSpecRecords, LoadFromJsonKeepsTheInputBytes) {
   const char* text =
       "/* made by hand */ {\"name\": \"AGE\", \"table_name\": \"DM\", "
       "\"default\": \"7\", \"include_max\": \"1\"}";
-  CRF_DataSpec* spec = CRF_DataSpec::LoadFromJson(text, -1);
-  ASSERT_NE(nullptr, spec);
-  EXPECT_EQ(QString("DM"), Q(spec->m_TableName));
-  EXPECT_EQ(QString("7"), Q(spec->m_Default));
-  EXPECT_EQ(1, spec->m_bIncludeMax);
-  EXPECT_STREQ(text, spec->m_JsonText.c_str());
-  delete spec;
+  CRF_DataSpec* ds = CRF_DataSpec::LoadFromJson(text, -1);
+  ASSERT_NE(nullptr, ds);
+  EXPECT_EQ(QString("DM"), Q(ds->m_TableName));
+  EXPECT_EQ(QString("7"), Q(ds->m_Default));
+  EXPECT_EQ(1, ds->m_bIncludeMax);
+  EXPECT_STREQ(text, ds->m_JsonText.c_str());
+  delete ds;
   for (const char* bad : {"", "[{\"name\": \"A\"}]", "{\"name\": \"\"}", "{\"name\": ", "7"})
     EXPECT_EQ(nullptr, CRF_DataSpec::LoadFromJson(bad, -1)) << bad;
   EXPECT_EQ(nullptr, CRF_DataSpec::LoadFromJson("{\"name\": \"A\"}", 0));
