@@ -659,10 +659,7 @@ void CVXE_Edit::SetCaret(int index) {
   m_SelBegin = m_SelEnd = pdf_vt_wordplace();
   m_wpOldCaret = m_wpCaret;
   m_wpCaret = m_pVT->WordIndexToWordPlace(index);
-  m_SelBegin = m_SelEnd = m_wpCaret;
-  ScrollToCaret();
-  SetCaretOrigin();
-  SetCaretInfo();
+  SettleCaret(true);
 }
 
 // ------------------------------------------------------- mouse and keys
@@ -686,10 +683,7 @@ void CVXE_Edit::OnMouseDown(const vx_gpoint& point, int, int) {
   if (!Initialized()) return;
   SelectNone();
   SetCaret(SearchWordPlace(point));
-  m_SelBegin = m_SelEnd = m_wpCaret;
-  ScrollToCaret();
-  SetCaretOrigin();
-  SetCaretInfo();
+  SettleCaret(true);
 }
 
 void CVXE_Edit::OnMouseMove(const vx_gpoint& point, int, int) {
@@ -706,6 +700,16 @@ void CVXE_Edit::OnMouseMove(const vx_gpoint& point, int, int) {
 }
 
 void CVXE_Edit::MoveTo(const pdf_vt_wordplace& place) { SetCaret(place); }
+
+// After a caret move that selects nothing: the selection collapses onto the
+// caret, which is scrolled into view; with `new_origin` the caret's place also
+// becomes the origin that vertical moves keep to.
+void CVXE_Edit::SettleCaret(bool new_origin) {
+  m_SelBegin = m_SelEnd = m_wpCaret;
+  ScrollToCaret();
+  if (new_origin) SetCaretOrigin();
+  SetCaretInfo();
+}
 
 void CVXE_Edit::ExtendTo(const pdf_vt_wordplace& place, bool stop_if_same) {
   pdf_vt_wordplace old = m_wpCaret;
@@ -781,9 +785,7 @@ void CVXE_Edit::OnVK_UP(int bShift, int) {
   if (bShift) return ExtendTo(target, true);
   MoveTo(target);
   SelectNone();
-  m_SelBegin = m_SelEnd = m_wpCaret;
-  ScrollToCaret();
-  SetCaretInfo();
+  SettleCaret(false);
 }
 
 void CVXE_Edit::OnVK_DOWN(int bShift, int) {
@@ -792,9 +794,7 @@ void CVXE_Edit::OnVK_DOWN(int bShift, int) {
   if (bShift) return ExtendTo(target, true);
   MoveTo(target);
   SelectNone();
-  m_SelBegin = m_SelEnd = m_wpCaret;
-  ScrollToCaret();
-  SetCaretInfo();
+  SettleCaret(false);
 }
 
 void CVXE_Edit::OnVK_LEFT(int bShift, int bCtrl) {
@@ -809,10 +809,7 @@ void CVXE_Edit::OnVK_LEFT(int bShift, int bCtrl) {
   } else {
     MoveTo(PrevPlace(m_wpCaret));
   }
-  m_SelBegin = m_SelEnd = m_wpCaret;
-  ScrollToCaret();
-  SetCaretOrigin();
-  SetCaretInfo();
+  SettleCaret(true);
 }
 
 void CVXE_Edit::OnVK_RIGHT(int bShift, int bCtrl) {
@@ -827,10 +824,7 @@ void CVXE_Edit::OnVK_RIGHT(int bShift, int bCtrl) {
   } else {
     MoveTo(NextPlace(m_wpCaret));
   }
-  m_SelBegin = m_SelEnd = m_wpCaret;
-  ScrollToCaret();
-  SetCaretOrigin();
-  SetCaretInfo();
+  SettleCaret(true);
 }
 
 void CVXE_Edit::OnVK_HOME(int bShift, int bCtrl) {
@@ -840,10 +834,7 @@ void CVXE_Edit::OnVK_HOME(int bShift, int bCtrl) {
   if (bShift) return ExtendTo(target, false);
   MoveTo(m_SelBegin != m_SelEnd ? std::min(m_SelBegin, m_SelEnd) : target);
   SelectNone();
-  m_SelBegin = m_SelEnd = m_wpCaret;
-  ScrollToCaret();
-  SetCaretOrigin();
-  SetCaretInfo();
+  SettleCaret(true);
 }
 
 void CVXE_Edit::OnVK_END(int bShift, int bCtrl) {
@@ -852,10 +843,7 @@ void CVXE_Edit::OnVK_END(int bShift, int bCtrl) {
   if (bShift) return ExtendTo(target, false);
   MoveTo(m_SelBegin != m_SelEnd ? std::max(m_SelBegin, m_SelEnd) : target);
   SelectNone();
-  m_SelBegin = m_SelEnd = m_wpCaret;
-  ScrollToCaret();
-  SetCaretOrigin();
-  SetCaretInfo();
+  SettleCaret(true);
 }
 
 vx_wstring CVXE_Edit::GetRangeText(const pdf_vt_wordrange& range) const {

@@ -483,6 +483,7 @@ class CVXE_Edit : public IVXE_Edit {
   void MoveTo(const pdf_vt_wordplace& place);
   // The shift branch of the keys; stop_if_same for the arrows.
   void ExtendTo(const pdf_vt_wordplace& place, bool stop_if_same);
+  void SettleCaret(bool new_origin);
   bool Recording(int bAddUndo) const { return bAddUndo && m_bEnableUndo && !m_Undo.IsWorking(); }
   // Runs op after deleting a selection, both as one undo step.
   template <typename Op>
