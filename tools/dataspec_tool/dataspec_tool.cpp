@@ -1,4 +1,4 @@
-// dataspec_tool: applies data-specification documents to a reader, as the
+// dataspec_tool: applies DataSpec documents to a reader, as the
 // page, the designer or the server hand them over, and prints what the
 // reader then holds.
 //

@@ -1,5 +1,5 @@
 // The form parameters (form type, visit, sequence, fill rule), the long
-// data-specification names built from them, and dictionary lookups over the
+// DataSpec names built from them, and dictionary lookups over the
 // form's configuration and the reader's dictionaries.
 #include <json/reader.h>
 #include <json/value.h>

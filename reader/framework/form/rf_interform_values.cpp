@@ -1,5 +1,5 @@
 // Field values with their types, the not-applicable and void marks, locks,
-// and choice lists that the data specification may supply.
+// and choice lists that the DataSpec may supply.
 #include <QMutexLocker>
 
 #include "framework/rf_dataspec.h"

@@ -1,4 +1,4 @@
-// A widget's simple-calculation summary, its data-specification entries in
+// A widget's simple-calculation summary, its DataSpec entries in
 // the field's private dictionary, and the running of its actions.
 #include "framework/rf_action_handler.h"
 #include "framework/rf_app.h"

@@ -1,4 +1,4 @@
-// The reader's data-specification configuration: records by name, tables,
+// The reader's DataSpec configuration: records by name, tables,
 // the ext-field index, logic scripts and the DVP list.
 #include <json/value.h>
 

@@ -1,4 +1,4 @@
-// Data-specification records and the rules by which JSON elements fill them.
+// DataSpec records and the rules by which JSON elements fill them.
 #include "rf_dataspec_read.h"
 
 #include <json/reader.h>

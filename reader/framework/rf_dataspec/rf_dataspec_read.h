@@ -1,5 +1,5 @@
-// Reading data-specification JSON elements into records, in the Qt and the
-// jsoncpp form. Private to the data-specification configuration.
+// Reading DataSpec JSON elements into records, in the Qt and the
+// jsoncpp form. Private to the DataSpec configuration.
 #ifndef RF_DATASPEC_READ_H
 #define RF_DATASPEC_READ_H
 

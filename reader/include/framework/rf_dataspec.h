@@ -1,4 +1,4 @@
-// The trial's data specification as the reader holds it: one record per data
+// The trial's DataSpec as the reader holds it: one record per data
 // item (type, format, limits, code list...), logic scripts by field or item
 // name, the initialize and logical-control scripts and the verification
 // (DVP) list. The page, the designer and the server hand it over as JSON;

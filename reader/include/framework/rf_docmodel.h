@@ -608,7 +608,7 @@ class CRF_Page {
   CRF_TextPage* m_pTextPage;
 };
 
-// ------------------------------------------------------------ file specifications
+// ------------------------------------------------------------ Filespec dictionaries
 
 class vxi_stream_reader;
 
@@ -675,14 +675,14 @@ class CRF_NameTree {
 class CRF_FileAttachment {
  public:
   explicit CRF_FileAttachment(pdf_document* doc) : m_pDocument(doc) {}
-  // The file specifications in name-tree order; their count.
+  // The Filespec dictionaries in name-tree order; their count.
   int GetFileAttachments(vx_array_tmpl<pdf_object*>& list) const;
-  // Lists an indirect file specification under its file name ("Untitled
+  // Lists an indirect Filespec dictionary under its file name ("Untitled
   // Object %d" without one); a name another file holds gets " (2)", " (3)"...
   // so no attachment drops out of the list. 1 when listed (also when it
   // already was), 0 for a direct object or no document.
   int AddFileAttachment(pdf_object* filespec);
-  // Removes every entry of that file specification; the objects stay.
+  // Removes every entry of that Filespec dictionary; the objects stay.
   // How many entries went.
   int DelFileAttachment(pdf_object* filespec);
 

@@ -122,7 +122,7 @@ class CRF_InterForm : public pdf_form_notify {
   int IsFieldLocked(const vx_wstring& fullName);
   int IsFieldLocked(CRF_Widget* widget);
 
-  // ---- choice lists: the data specification's code list, when it has
+  // ---- choice lists: the DataSpec's code list, when it has
   // codes, stands in for the field's own options.
   int CountOptions(pdf_form_field* field) const;
   vx_wstring GetOptionLabel(pdf_form_field* field, int index) const;
@@ -162,16 +162,16 @@ class CRF_InterForm : public pdf_form_notify {
   // when the engine refuses the name.
   int RenameControl(pdf_form_control*& control, const vx_wstring& name);
   // The script for Validate and Calculate (a field's) and for Mouse Up and
-  // Lose Focus (a widget's): the data specification's logical script of the
+  // Lose Focus (a widget's): the DataSpec's logical script of the
   // field when system scripts are on and it has one, else the document's
   // own JavaScript when embedded scripts are on.
   vx_wstring GetFieldJS(pdf_form_field* field, pdf_aaction::AActionType trigger);
   vx_wstring GetControlJS(pdf_form_control* control, pdf_aaction::AActionType trigger);
   // The usable logical-script record of the field: by full name, else by
-  // long data-specification name, else by data-specification name.
+  // long DataSpec name, else by DataSpec name.
   CRF_LogicalScript* FindLogicalScript(pdf_form_field* field);
 
-  // ---- form parameters and data-specification names
+  // ---- form parameters and DataSpec names
   void ParseFormParams_ByMetadata();
   void ParseFormParams_ByField();
   vx_wstring FormParams_GetType();
@@ -230,7 +230,7 @@ class CRF_InterForm : public pdf_form_notify {
   // current ones.
   void RecordValueChange(pdf_form_field* field, void* params, const vx_wstring& oldValue, int oldHW,
                          int oldNA, int oldVoid);
-  // The data specification of the field when it has codes, else null.
+  // The DataSpec of the field when it has codes, else null.
   CRF_DataSpec* GetFieldDataSpec(pdf_form_field* field) const;
   // Locks gathered once for a whole report.
   struct lock_scan;
@@ -256,7 +256,7 @@ class CRF_InterForm : public pdf_form_notify {
   vx_wstring m_wsFillRule;
 };
 
-// A two-part data-specification name "A/B" with the visit and sequence:
+// A two-part DataSpec name "A/B" with the visit and sequence:
 // "A/visit/sequence/B"; unchanged when either is empty or the name has
 // another number of parts.
 vx_wstring RF_GetDSLongName(const vx_wstring& dsName, const vx_wstring& visit,

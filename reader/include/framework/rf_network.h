@@ -133,7 +133,7 @@ class CRF_Network : public QObject {
   // "qrr_list" (names in "name"); empty names are skipped.
   static QSet<QString> GetMarkList(CRF_Reader* reader, const wchar_t* url);
 
-  // Downloads the data-specification document and applies it to the
+  // Downloads the DataSpec document and applies it to the
   // reader's configuration (on the GUI thread). 1 when a JSON object
   // arrived with HTTP 200 and was applied; 0 for an empty URL, a failed
   // transfer, another status, an empty body or no JSON object, and the

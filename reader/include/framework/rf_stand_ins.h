@@ -1,4 +1,4 @@
-// The services the reader holds beside its documents: the data-specification
+// The services the reader holds beside its documents: the DataSpec
 // configuration, the form configuration and the seal store.
 #ifndef RF_STAND_INS_H
 #define RF_STAND_INS_H

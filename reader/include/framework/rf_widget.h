@@ -173,7 +173,7 @@ class CRF_Widget : public CRF_Annot {
   pdf_rect GetRotatedRect();
   vx_matrix GetMatrix();
 
-  // ---- calculation, data-specification names, actions
+  // ---- calculation, DataSpec names, actions
   void LoadCalculateInfo();
   bool HasCalculate();
   int GetCalculateType();
@@ -229,7 +229,7 @@ class CRF_Widget : public CRF_Annot {
   vx_dib* AquireHWImage();
   int IsBarcode();
 
-  // ---- the field's scripts; the data specification's stand in for
+  // ---- the field's scripts; the DataSpec's stand in for
   // Calculate and Validate. Setting a script on a shared dictionary or
   // action copies it first; an empty script removes the trigger's action.
   vx_wstring GetFormatJS();

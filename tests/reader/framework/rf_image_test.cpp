@@ -70,6 +70,7 @@ int MaxDifference(const std::string& a, const std::string& b) {
 class RFImage : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // Without ImageMagick there is nothing to make; SetUp then fails every test.
     if (!vxtest::HaveTool("convert")) return;
     // Transparent left half, an opaque gradient right half.
     png_ = new std::string(

@@ -1,4 +1,4 @@
-// File specifications: a new embedded file saved and read back as qpdf
+// Filespec dictionaries: a new embedded file saved and read back as qpdf
 // shows it, its names and parameters, refusal of what cannot be read, and
 // deletion of what was made.
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Form parameters from the metadata, the hidden field and the reader's
-// variables; long data-specification names; dictionaries of the form's
+// variables; long DataSpec names; dictionaries of the form's
 // configuration beside the reader's.
 #include <gtest/gtest.h>
 

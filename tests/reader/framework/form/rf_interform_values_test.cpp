@@ -1,5 +1,5 @@
 // Field values with their types, handwriting, review values, locks, marks
-// with their records, the data specification's code lists, and the field
+// with their records, the DataSpec's code lists, and the field
 // reports beside qpdf, jq and xmllint.
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -261,7 +261,7 @@ TEST(FormValues, DataSpecificationCodeListsReplaceOptions) {
   EXPECT_EQ("2", U8(d.form->GetOptionValue(combo, 2)));
   EXPECT_EQ("", U8(d.form->GetOptionValue(combo, 3)));
   EXPECT_EQ(0, d.form->GetTopVisibleIndex(combo));
-  // The selected "2" stands third in the data specification.
+  // The selected "2" stands third in the DataSpec.
   EXPECT_EQ(2, d.form->GetSelectedItemIndex(combo, 0));
   EXPECT_EQ(-1, d.form->GetSelectedItemIndex(combo, 1));
   d.form->SetItemSelection(combo, 1, 0);

@@ -1,4 +1,4 @@
-// A widget's simple-calculation summary, its data-specification entries
+// A widget's simple-calculation summary, its DataSpec entries
 // (checked with qpdf) and its additional actions.
 #include <gtest/gtest.h>
 #include <json/reader.h>

@@ -1,5 +1,5 @@
 // A widget's clinical-data entries, its field's scripts, its date patterns
-// in PDF and Qt notation and the date limits of the data specification.
+// in PDF and Qt notation and the date limits of the DataSpec.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -216,7 +216,7 @@ TEST(WidgetClinical, LogicalScriptsStandInForTheDocuments) {
     const char* blur;
   } cases[] = {
       {L"s1", "v();", "", ""},
-      // Found by the field's data-specification name.
+      // Found by the field's DataSpec name.
       {L"plain", "", "c();", "b();"},
       {L"dex", "", "", ""},
   };

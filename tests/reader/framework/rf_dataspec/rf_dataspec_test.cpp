@@ -1,4 +1,4 @@
-// The data-specification configuration: both readers' value rules, merging
+// The DataSpec configuration: both readers' value rules, merging
 // against replacing, tables, ext fields, scripts and the DVP list, and the
 // element texts beside Python's json module.
 #include <QJsonArray>
