@@ -15,10 +15,10 @@
 
 #include "bench_check.h"
 #include "bench_files.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_widget.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
+#include "framework/reader/rf_reader.h"
 #include "pdf/pdf_interform.h"
 #include "vx/vx_memory.h"
 
@@ -89,7 +89,7 @@ void BM_InterFormGetWidgets2000NoP(benchmark::State& state) {
       state.SkipWithError("open failed");
       return;
     }
-    CRF_InterForm* form = doc->GetInterForm(1);
+    CRF_InterForm* form = RF_GetInterForm(doc, 1);
     pdf_interactive_form* pdfForm = form->GetPDFInterForm();
     int fields = pdfForm->CountFields();
     int found = 0;

@@ -20,9 +20,9 @@
 #include <QVariant>
 
 #include "bench_check.h"
-#include "framework/rf_json.h"
-#include "framework/rf_log.h"
-#include "framework/rf_setting.h"
+#include "framework/base/rf_json.h"
+#include "framework/base/rf_log.h"
+#include "framework/base/rf_setting.h"
 
 namespace {
 

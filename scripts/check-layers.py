@@ -45,11 +45,37 @@ LAYERS = {
     "graphics": (3, ["src/graphics", "src/image"]),
     "pdf": (4, ["src/pdf"]),
     "widget": (5, ["reader/modules/PDFEdit", "reader/modules/PDFWindow"]),
-    "reader": (6, ["reader/framework", "reader/modules/LinkAnnot", "reader/modules/TextSelect",
-                   "reader/modules/ObjectView", "reader/modules/MarkTool", "reader/modules/RichText",
-                   "reader/modules/FieldMultiSelect", "reader/modules/FieldUserCheck"]),
+    # The reader framework (one library, vx_reader) in areas, lowest first.
+    # Its public headers stand in reader/include/framework/<area>/.
+    "reader/base": (6.0, ["reader/framework/base"]),
+    "reader/security": (6.1, ["reader/framework/security"]),
+    "reader/dataspec": (6.1, ["reader/framework/rf_dataspec"]),
+    "reader/viewer": (6.1, ["reader/framework/viewer"]),
+    "reader/network": (6.2, ["reader/framework/network"]),
+    "reader/storage": (6.3, ["reader/framework/storage"]),
+    "reader/document": (6.4, ["reader/framework/document"]),
+    "reader/annot": (6.5, ["reader/framework/annot"]),
+    "reader/form": (6.6, ["reader/framework/form"]),
+    "reader/core": (6.7, ["reader/framework/reader"]),
+    "reader/tools": (6.8, ["reader/modules/LinkAnnot", "reader/modules/TextSelect",
+                           "reader/modules/ObjectView", "reader/modules/MarkTool",
+                           "reader/modules/RichText", "reader/modules/FieldMultiSelect",
+                           "reader/modules/FieldUserCheck"]),
     "js": (7, ["reader/modules/Javascript_v8_3_27"]),
+    # Layers still to come; each is a library of its own already.
+    "formfill": (8, ["reader/modules/FormFiller", "reader/modules/FileSelect",
+                     "reader/modules/FormDesigner"]),
+    "signature": (8, ["reader/modules/Signature"]),
+    "annots": (8, ["reader/modules/CommentAnnot", "reader/modules/FileAttachment",
+                   "reader/modules/InkAnnot", "reader/modules/PathAnnot",
+                   "reader/modules/FreeText"]),
+    "windows": (9, ["reader/VexoReader"]),
+    "designer": (10, ["TemplateConfig"]),
+    "certmaker": (10, ["CertMaker", "AutoCertMaker"]),
+    "shell": (11, ["lumivo"]),
 }
+# The areas of the reader framework, for the graph (--graph).
+READER_AREAS = [name for name in LAYERS if name.startswith("reader/")]
 # Folders of tests, benchmarks and fuzzers -> the layer they belong to.
 TEST_FOLDERS = {
     "tests/support": "foundation",
@@ -64,19 +90,19 @@ TEST_FOLDERS = {
     "tests/reader/modules/PDFEdit": "widget",
     "tests/reader/modules/PDFWindow": "widget",
     "tests/reader/modules/Javascript_v8_3_27": "js",
-    "tests/reader": "reader",
+    "tests/reader": "reader/tools",
     "bench": "pdf",
     "fuzz": "pdf",
 }
 # Single files whose layer differs from their folder's.
 EXTRA_LAYERS = {
-    "bench/bench_reader.cpp": "reader",
-    "bench/bench_interform.cpp": "reader",
+    "bench/bench_reader.cpp": "reader/tools",
+    "bench/bench_interform.cpp": "reader/tools",
     "bench/bench_widget.cpp": "widget",
     "bench/bench_edit.cpp": "widget",
     "bench/bench_textfield.cpp": "widget",
     "fuzz/fuzz_edit.cpp": "widget",
-    "tests/support/p11_shim.cpp": "reader",
+    "tests/support/p11_shim.cpp": "reader/tools",
 }
 # Layer libraries (CMake targets) -> their layer; decides the tools' layers.
 LIBRARY_LAYERS = {
@@ -87,8 +113,15 @@ LIBRARY_LAYERS = {
     "vx_graphics": "graphics",
     "vx_pdf": "pdf",
     "vx_widget": "widget",
-    "vx_reader": "reader",
+    "vx_reader": "reader/tools",
     "vx_js": "js",
+    "vx_formfill": "formfill",
+    "vx_signature": "signature",
+    "vx_annots": "annots",
+    "vx_windows": "windows",
+    "vx_designer": "designer",
+    "vx_certmaker": "certmaker",
+    "lumivo_shell": "shell",
 }
 TOOLS = "tools"
 INCLUDE_ROOT = "common/core/include"
@@ -96,7 +129,7 @@ INCLUDE_ROOT = "common/core/include"
 # modules' (included as "PDFEdit/x.h").
 INCLUDE_ROOTS = [INCLUDE_ROOT, "reader/include", "reader/modules"]
 # Layers that may include Qt.
-QT_LAYERS = {"reader", "js"}
+QT_LAYERS = {name for name, (rank, _) in LAYERS.items() if rank >= 6}
 # Outside libraries with one wrapper: header -> the layer that owns it.
 OWNED_LIBRARY_HEADERS = {
     "png.h": "codec",
@@ -117,9 +150,13 @@ HEADER_LAYERS = {
     "vx/vx_work_budget.h": "graphics",
     "pdf/pdf_stream_acc.h": "pdf",
     "pdf/pdf_limits.h": "pdf",
-    "framework/rf_jsruntime.h": "reader",
-    "framework/rf_stand_ins.h": "reader",
-    "framework/rf_cryptoki.h": "reader",
+    "framework/document/rf_jsruntime.h": "reader/document",
+    "framework/reader/rf_stand_ins.h": "reader/core",
+    "framework/security/rf_cryptoki.h": "reader/security",
+    "framework/security/rf_seal_host.h": "reader/security",
+    "framework/network/rf_network_host.h": "reader/network",
+    "framework/document/rf_document_host.h": "reader/document",
+    "framework/form/rf_form_host.h": "reader/form",
     "PDFWindow/rf_isystem_handler.h": "widget",
     "PDFWindow/rf_iinput_method.h": "widget",
 }

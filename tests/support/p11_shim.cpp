@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "framework/rf_cryptoki.h"
+#include "framework/security/rf_cryptoki.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "framework/rf_convert.h"
-#include "framework/rf_dataspec.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/rf_dataspec/rf_dataspec.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <QCoreApplication>
 
-#include "framework/rf_docmodel.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_reader.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_interform.h"
+#include "framework/reader/rf_reader.h"
 #include "vx/vx_memory.h"
 
 namespace {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   CRF_Reader reader;
   CRF_Document* doc =
       CRF_Document::ParseFile(&reader, vx_wstring::FromUTF8(argv[1]).c_str(), RF_OPEN_LOCAL);
-  CRF_InterForm* form = doc ? doc->GetInterForm(1) : nullptr;
+  CRF_InterForm* form = doc ? RF_GetInterForm(doc, 1) : nullptr;
   if (!form) {
     fprintf(stderr, "formreport: %s: no form\n", argv[1]);
     if (doc) CRF_Document::CloseDocument(&reader, doc);

@@ -23,8 +23,8 @@
 
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_Module.h"
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
+#include "framework/base/rf_convert.h"
+#include "framework/reader/rf_app.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "framework/rf_apgenerator.h"
-#include "framework/rf_appearance.h"
+#include "framework/annot/rf_apgenerator.h"
+#include "framework/annot/rf_appearance.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"

@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "framework/rf_docmodel.h"
-#include "framework/rf_modrecords.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_modrecords.h"
 #include "vx/vx_memory.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "framework/rf_docmodel.h"
-#include "framework/rf_reader.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_reader.h"
 #include "vx/vx_memory.h"
 
 int main(int argc, char** argv) {

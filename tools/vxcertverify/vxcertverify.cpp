@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "framework/rf_cert_pcks11.h"
+#include "framework/security/rf_cert_pcks11.h"
 
 static QByteArray ReadFile(const char* path) {
   QFile file(QString::fromLocal8Bit(path));

@@ -16,9 +16,9 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_network.h"
+#include "framework/base/rf_convert.h"
+#include "framework/network/rf_network.h"
+#include "framework/reader/rf_app.h"
 #include "vx/vx_stream.h"
 
 int main(int argc, char** argv) {

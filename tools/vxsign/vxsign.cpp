@@ -15,10 +15,10 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/rf_convert.h"
-#include "framework/rf_pkcs11_mgr.h"
-#include "framework/rf_seal.h"
-#include "framework/rf_signed_data.h"
+#include "framework/base/rf_convert.h"
+#include "framework/security/rf_pkcs11_mgr.h"
+#include "framework/security/rf_seal.h"
+#include "framework/security/rf_signed_data.h"
 #include "vx/vx_memory.h"
 
 static double CpuSeconds() {

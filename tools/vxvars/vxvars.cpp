@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "framework/rf_reader.h"
+#include "framework/reader/rf_reader.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

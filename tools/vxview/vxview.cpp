@@ -24,9 +24,9 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#include "framework/rf_docmodel.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_viewer_docview.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_viewer_docview.h"
+#include "framework/reader/rf_reader.h"
 #include "pdf/pdf_parser.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_memory.h"

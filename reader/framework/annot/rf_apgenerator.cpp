@@ -1,4 +1,4 @@
-#include "framework/rf_apgenerator.h"
+#include "framework/annot/rf_apgenerator.h"
 
 #include <math.h>
 #include <stdio.h>

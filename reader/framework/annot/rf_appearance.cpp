@@ -1,4 +1,4 @@
-#include "framework/rf_appearance.h"
+#include "framework/annot/rf_appearance.h"
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_font.h"

@@ -1,4 +1,4 @@
-#include "framework/rf_markupannot.h"
+#include "framework/annot/rf_markupannot.h"
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"

@@ -1,7 +1,6 @@
-#include "framework/rf_docmodel.h"
-#include "framework/rf_file.h"
-#include "framework/rf_log.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_log.h"
+#include "framework/document/rf_docmodel.h"
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -163,7 +162,7 @@ void CRF_Annot::SetDefaultFlags() { SetFlags(PDF_ANNOT_FLAG_PRINT); }
 
 void CRF_Annot::SetDefaultAuthor() {
   CRF_Document* doc = GetDocument();
-  CRF_Reader* reader = doc ? doc->GetReader() : nullptr;
+  IRF_DocumentHost* reader = doc ? doc->GetReader() : nullptr;
   if (reader) SetAnnotAuthor(reader->GetCurrentUserName());
 }
 

@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 
 #include <memory>
 
@@ -12,15 +13,13 @@
 #include <QMetaObject>
 #include <QUuid>
 
-#include "framework/rf_action_handler.h"
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_file.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_jsruntime.h"
-#include "framework/rf_log.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_app_services.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_log.h"
+#include "framework/document/rf_action_handler.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_jsruntime.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
@@ -42,7 +41,7 @@ quint64 g_NextSerial = 1;
 
 }  // namespace
 
-CRF_Document::CRF_Document(CRF_Reader* reader, int design)
+CRF_Document::CRF_Document(IRF_DocumentHost* reader, int design)
     : CRF_Undo(reader),
       m_pFrame(nullptr),
       m_bWebURL(0),
@@ -75,9 +74,9 @@ CRF_Document::CRF_Document(CRF_Reader* reader, int design)
       m_pModifyRecords(nullptr),
       m_bSignedVersion(0),
       m_pFieldValueStateHook(nullptr),
-      m_pInterForm(nullptr) {
-  CRF_App* app = CRF_App::Get();
-  m_pModifyRecords = new CRF_ModifyRecords(app && app->m_bStrongAudit);
+      m_pFormLayer(nullptr) {
+  IRF_AppServices* app = RF_GetAppServices();
+  m_pModifyRecords = new CRF_ModifyRecords(app && app->IsStrongAudit());
   LiveDocuments().insert(m_nSerial, this);
 }
 
@@ -96,13 +95,13 @@ CRF_Document::~CRF_Document() {
   m_PageArray.RemoveAll();
   // After the pages: their widgets tell the form layer as they go.
   SetFieldValueStateHook(nullptr);
-  delete m_pInterForm;
-  m_pInterForm = nullptr;
+  delete m_pFormLayer;
+  m_pFormLayer = nullptr;
   ClearMessageHandlers();
   ClearUndo();
   if (m_pJSRuntime) {
-    CRF_App* app = CRF_App::Get();
-    IRF_JSRuntimeFactory* factory = app ? app->GetJSRuntimeFactory() : nullptr;
+    IRF_DocumentServices* services = RF_GetDocumentServices();
+    IRF_JSRuntimeFactory* factory = services ? services->GetJSRuntimeFactory() : nullptr;
     if (factory) factory->DeleteJSRuntime(m_pJSRuntime);
     m_pJSRuntime = nullptr;
   }
@@ -124,7 +123,7 @@ int CRF_Document::Load(pdf_parser* parser) {
   return 1;
 }
 
-CRF_Document* CRF_Document::Open(CRF_Reader* reader, pdf_parser* parser, int type,
+CRF_Document* CRF_Document::Open(IRF_DocumentHost* reader, pdf_parser* parser, int type,
                                  const vx_wstring& path) {
   CRF_Document* doc = new CRF_Document(reader);
   if (!doc->Load(parser)) {
@@ -142,7 +141,7 @@ CRF_Document* CRF_Document::Open(CRF_Reader* reader, pdf_parser* parser, int typ
   return doc;
 }
 
-CRF_Document* CRF_Document::ParseFile(CRF_Reader* reader, const wchar_t* path, int type,
+CRF_Document* CRF_Document::ParseFile(IRF_DocumentHost* reader, const wchar_t* path, int type,
                                       const char* password) {
   if (!path || !*path) return nullptr;
   pdf_parser* parser = new pdf_parser;
@@ -156,7 +155,8 @@ CRF_Document* CRF_Document::ParseFile(CRF_Reader* reader, const wchar_t* path, i
   return Open(reader, parser, type, vx_wstring(path));
 }
 
-CRF_Document* CRF_Document::ParseMemory(CRF_Reader* reader, const void* data, int size, int type) {
+CRF_Document* CRF_Document::ParseMemory(IRF_DocumentHost* reader, const void* data, int size,
+                                        int type) {
   if (!data || size <= 0) return nullptr;
   pdf_parser* parser = new pdf_parser;
   int result = parser->StartParse((const unsigned char*)data, (unsigned)size);
@@ -168,8 +168,9 @@ CRF_Document* CRF_Document::ParseMemory(CRF_Reader* reader, const void* data, in
   return Open(reader, parser, type, vx_wstring());
 }
 
-CRF_Document* CRF_Document::OpenOwnedBytes(CRF_Reader* reader, unsigned char* data, uint32_t size,
-                                           CRF_Document* parent, unsigned int permissions) {
+CRF_Document* CRF_Document::OpenOwnedBytes(IRF_DocumentHost* reader, unsigned char* data,
+                                           uint32_t size, CRF_Document* parent,
+                                           unsigned int permissions) {
   vxi_stream_reader* input = vxi_stream_reader::CreateMemoryStreamReader(data, size, 1);
   if (!input) {
     VX_FreeMemory(data);
@@ -201,7 +202,7 @@ CRF_Document* CRF_Document::OpenOwnedBytes(CRF_Reader* reader, unsigned char* da
   return doc;
 }
 
-CRF_Document* CRF_Document::ParseSignedVersion(CRF_Reader* reader, CRF_Document* document,
+CRF_Document* CRF_Document::ParseSignedVersion(IRF_DocumentHost* reader, CRF_Document* document,
                                                uint32_t length) {
   pdf_parser* parser = document ? document->GetParser() : nullptr;
   vxi_stream_reader* file = parser ? parser->GetFileAccess() : nullptr;
@@ -221,7 +222,7 @@ CRF_Document* CRF_Document::ParseSignedVersion(CRF_Reader* reader, CRF_Document*
   return doc;
 }
 
-CRF_Document* CRF_Document::ParseCopyedVersion(CRF_Reader* reader, CRF_Document* source) {
+CRF_Document* CRF_Document::ParseCopyedVersion(IRF_DocumentHost* reader, CRF_Document* source) {
   if (!source || !source->m_pPDFDoc) return nullptr;
   vx_memory_streamwriter out;
   pdf_creator creator(source->m_pPDFDoc);
@@ -236,7 +237,7 @@ CRF_Document* CRF_Document::ParseCopyedVersion(CRF_Reader* reader, CRF_Document*
   return OpenOwnedBytes(reader, bytes, size, source, source->GetPermissions());
 }
 
-void CRF_Document::CloseDocument(CRF_Reader* reader, CRF_Document* document) {
+void CRF_Document::CloseDocument(IRF_DocumentHost* reader, CRF_Document* document) {
   if (!document) return;
   if (reader) reader->OnDocWillClose(document);
   document->m_bClosing = 1;
@@ -295,7 +296,7 @@ int CRF_Document::CertifyLevel() const {
 }
 
 int CRF_Document::CanFillSign() const {
-  if (!m_pPDFDoc || !m_bInitialized || !m_pReader || !m_pReader->m_bSignPermission) return 0;
+  if (!m_pPDFDoc || !m_bInitialized || !m_pReader || !m_pReader->IsSignPermissionOn()) return 0;
   if (GetDocumentType() == RF_DOCTYPE_XFA_DYNAMIC || IsEncrypted()) return 0;
   if (!(m_dwPermissions & (RF_PERM_ANNOTATE | RF_PERM_FILLFORM))) return 0;
   int level = CertifyLevel();
@@ -303,14 +304,14 @@ int CRF_Document::CanFillSign() const {
 }
 
 int CRF_Document::CanAnnotSign() const {
-  if (!m_pPDFDoc || !m_bInitialized || !m_pReader || !m_pReader->m_bSignPermission) return 0;
+  if (!m_pPDFDoc || !m_bInitialized || !m_pReader || !m_pReader->IsSignPermissionOn()) return 0;
   if (m_bSignedVersion || IsEncrypted() || !(m_dwPermissions & RF_PERM_ANNOTATE)) return 0;
   int level = CertifyLevel();
   return level == 0 || level == 3 ? 1 : 0;
 }
 
 int CRF_Document::CanCertify() const {
-  if (!m_pPDFDoc || !m_bInitialized || !m_pReader || !m_pReader->m_bSignPermission) return 0;
+  if (!m_pPDFDoc || !m_bInitialized || !m_pReader || !m_pReader->IsSignPermissionOn()) return 0;
   if (m_bSignedVersion || IsEncrypted() || !(m_dwPermissions & RF_PERM_ANNOTATE)) return 0;
   return HasSignedSignature() ? 0 : 1;
 }
@@ -498,8 +499,8 @@ void CRF_Document::SetUploadNeeded(int needed) {
 
 IRF_JSRuntime* CRF_Document::GetJSRuntime() {
   if (m_pJSRuntime) return m_pJSRuntime;
-  CRF_App* app = CRF_App::Get();
-  IRF_JSRuntimeFactory* factory = app ? app->GetJSRuntimeFactory() : nullptr;
+  IRF_DocumentServices* services = RF_GetDocumentServices();
+  IRF_JSRuntimeFactory* factory = services ? services->GetJSRuntimeFactory() : nullptr;
   if (!factory || m_bClosing) return nullptr;
   m_pJSRuntime = factory->NewJSRuntime(this);
   return m_pJSRuntime;
@@ -515,8 +516,8 @@ void CRF_Document::ProcOpenAction() {
     return;
   }
   if (open->GetType() != PDFOBJ_DICTIONARY) return;
-  CRF_App* app = CRF_App::Get();
-  CRF_ActionHandler* handler = app ? app->GetActionHandler() : nullptr;
+  IRF_DocumentServices* services = RF_GetDocumentServices();
+  CRF_ActionHandler* handler = services ? services->GetActionHandler() : nullptr;
   if (handler) handler->DoAction_Document(pdf_action(open->GetDict()), this, m_pCurrentDocView);
 }
 
@@ -669,8 +670,8 @@ int CRF_Document::WriteModifyData(int autoSave, CRF_ModifyRecord* record,
         params, RF_ModifyRecordDate(), m_pReader ? m_pReader->MR_GenerateUUID() : RF_GenerateUUID(),
         0);
   }
-  CRF_App* app = CRF_App::Get();
-  bool allVersions = app ? app->m_bFileAudit != 0 : true;
+  IRF_AppServices* app = RF_GetAppServices();
+  bool allVersions = app ? app->IsFileAudit() : true;
   int index = CRF_ModifyRecords::UpdateModRecordsByModifiedData(
       m_pReader, m_pPDFDoc, autoSave, version, *m_pModifyRecords, allVersions, written);
   pdf_dictionary* info = m_pPDFDoc ? m_pPDFDoc->GetInfo() : nullptr;
@@ -838,7 +839,7 @@ int CRF_Document::AddDocumentModifyRecord(void* params, const pdf_datetime& time
   if (name.IsEmpty()) return 0;
   if (oldValue == newValue && oldNA == newNA && oldVoid == newVoid && oldHW == newHW) return 0;
   // The form layer keeps the field states; a first change brings it.
-  GetInterForm(1);
+  GetFormLayer(1);
   RF_ModifyParams built;
   RF_BuildModifyParams(m_pReader, static_cast<RF_ModifyParams*>(params), built);
   if (!reason.IsEmpty()) built.m_wsReason = reason;
@@ -853,7 +854,7 @@ int CRF_Document::AddDocumentModifyRecord(void* params, const pdf_datetime& time
         this, name, newValue, newHW, time.ToPDFDateTimeString(), built.m_wsReason, built.m_wsUserID,
         built.m_wsUserName, RF_GetValueParams(&built, record));
   }
-  if (m_pReader && m_pReader->m_bAutoSave) AddAutoSaveRecord();
+  if (m_pReader && m_pReader->IsAutoSaveOn()) AddAutoSaveRecord();
   return 1;
 }
 
@@ -884,7 +885,7 @@ void CRF_Document::AddDocumentModifyRecords(CRF_ModifyRecords& records) {
 vx_string CRF_Document::GetModifiedData() {
   // The page gets the records as JSON; a masked field's values never leave
   // the reader.
-  CRF_Reader* reader = m_pReader;
+  IRF_DocumentHost* reader = m_pReader;
   return CRF_ModifyRecords::LoadJSON(
       m_pPDFDoc ? m_pPDFDoc->GetInfo() : nullptr,
       [reader](const vx_wstring& name) { return reader && reader->IsMaskField(name); });
@@ -897,9 +898,26 @@ void CRF_Document::ImportAutoSaveModifiedData() {
   if (restored.GetCount() > 0) SetModified(1, 1);
 }
 
-vx_string RF_LoadMaskedModRecords(CRF_Reader* reader, CRF_Document* doc, pdf_dictionary* dict) {
+vx_string RF_LoadMaskedModRecords(IRF_DocumentHost* reader, CRF_Document* doc,
+                                  pdf_dictionary* dict) {
   // Every export to the page goes through here, so a masked field's values
   // never leave the reader.
   return CRF_ModifyRecords::LoadXML(
       dict, [reader](const vx_wstring& name) { return reader && reader->IsMaskField(name); });
+}
+
+// ------------------------------------------------------------ form layer
+
+namespace {
+std::atomic<RF_FormLayerFactory> g_FormLayerFactory{nullptr};
+}  // namespace
+
+void RF_SetFormLayerFactory(RF_FormLayerFactory factory) { g_FormLayerFactory.store(factory); }
+
+IRF_FormLayer* CRF_Document::GetFormLayer(int create) {
+  if (!m_pFormLayer && create && m_pPDFDoc) {
+    RF_FormLayerFactory factory = g_FormLayerFactory.load();
+    if (factory) m_pFormLayer = factory(this);
+  }
+  return m_pFormLayer;
 }

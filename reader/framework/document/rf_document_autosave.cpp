@@ -9,12 +9,13 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include "framework/rf_app.h"
-#include "framework/rf_autosave.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_file.h"
-#include "framework/rf_log.h"
+#include "framework/base/rf_app_services.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_log.h"
+#include "framework/document/rf_action_handler.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/storage/rf_autosave.h"
 
 namespace {
 
@@ -26,10 +27,11 @@ struct file_params {
 
 // The parameters the application kept for the URL; false without a file id.
 bool ParamsOfURL(const QString& url, file_params& out) {
-  CRF_App* app = CRF_App::Get();
+  IRF_AppServices* app = RF_GetAppServices();
   if (!app || url.isEmpty()) return false;
-  auto it = app->m_URLFileParams.constFind(url);
-  if (it == app->m_URLFileParams.constEnd()) return false;
+  const QMap<QString, QString> params = app->GetURLFileParams();
+  auto it = params.constFind(url);
+  if (it == params.constEnd()) return false;
   return RF_GetFileParams(it.value(), out.projectId, out.title, out.userId, out.fileId) &&
          RF_IsValidAutoSaveFileID(out.fileId);
 }

@@ -1,8 +1,7 @@
 // Pointer and key events of a document's views, and the focus, selection,
 // hover and tool changes they lead to.
-#include "framework/rf_convert.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/document/rf_docmodel.h"
 #include "pdf/pdf_interform.h"
 
 namespace {

@@ -1,10 +1,9 @@
 // What the form's checks and the signing commands note on a document:
 // queried fields with their tip messages, signature fields added while it
 // is open, and signature values as text.
-#include "framework/rf_convert.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_utility.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_utility.h"
+#include "framework/document/rf_docmodel.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 
@@ -42,7 +41,7 @@ void CRF_Document::SetTipMessageList(const QString& key, const QStringList& tips
 }
 
 QStringList CRF_Document::GetTipMessageList(const QString& key) const {
-  if (m_pReader && !m_pReader->m_bQuery) return QStringList();
+  if (m_pReader && !m_pReader->IsQueryOn()) return QStringList();
   return m_TipMessages.value(key);
 }
 

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "framework/rf_docmodel.h"
+#include "framework/document/rf_docmodel.h"
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"

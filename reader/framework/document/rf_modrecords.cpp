@@ -1,4 +1,5 @@
-#include "framework/rf_modrecords.h"
+#include "framework/document/rf_modrecords.h"
+#include "framework/document/rf_document_host.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -10,8 +11,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "framework/rf_json.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_json.h"
 #include "pdf/pdf_datetime.h"
 
 namespace {

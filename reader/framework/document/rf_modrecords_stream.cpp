@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "framework/rf_file.h"
-#include "framework/rf_modrecords.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_file.h"
+#include "framework/document/rf_document_host.h"
+#include "framework/document/rf_modrecords.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_stream_acc.h"

@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "framework/rf_docmodel.h"
+#include "framework/document/rf_docmodel.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_text.h"

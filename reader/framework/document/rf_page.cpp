@@ -1,5 +1,5 @@
-#include "framework/rf_docmodel.h"
-#include "framework/rf_textpage.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_textpage.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_page.h"

@@ -1,5 +1,5 @@
 // The reader's text page over the engine's text extraction.
-#include "framework/rf_textpage.h"
+#include "framework/document/rf_textpage.h"
 
 #include "pdf/pdf_page.h"
 

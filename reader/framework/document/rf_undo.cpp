@@ -1,5 +1,4 @@
-#include "framework/rf_docmodel.h"
-#include "framework/rf_reader.h"
+#include "framework/document/rf_docmodel.h"
 #include "vx/vx_lock.h"
 
 namespace {
@@ -31,7 +30,7 @@ void CRF_Observable::NotifyObservers() {
   }
 }
 
-CRF_Undo::CRF_Undo(CRF_Reader* reader) : m_pUndoReader(reader) {
+CRF_Undo::CRF_Undo(IRF_DocumentHost* reader) : m_pUndoReader(reader) {
   pthread_mutexattr_t attr;
   pthread_mutexattr_init(&attr);
   pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);

@@ -1,7 +1,7 @@
 // A document view as the page viewer's content provider: page sizes from
 // the engine pages, and renders through the engine's page renderer with
 // the page's annotations drawn over the content.
-#include "framework/rf_docmodel.h"
+#include "framework/document/rf_docmodel.h"
 #include "pdf/pdf_page.h"
 #include "vx/vx_dib.h"
 

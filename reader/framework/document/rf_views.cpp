@@ -1,4 +1,4 @@
-#include "framework/rf_docmodel.h"
+#include "framework/document/rf_docmodel.h"
 #include "pdf/pdf_page.h"
 
 CRF_PageView::CRF_PageView(CRF_DocView* docView, CRF_Page* page)
@@ -53,7 +53,7 @@ void CRF_PageView::InvalidateRect(const vx_rect* rect) {
   if (m_pDocView) m_pDocView->InvalidateView(rect);
 }
 
-CRF_DocView::CRF_DocView(CRF_Reader* reader, CRF_Document* document)
+CRF_DocView::CRF_DocView(IRF_DocumentHost* reader, CRF_Document* document)
     : m_pReader(reader),
       m_pDocument(document),
       m_bEnableScroll(1),
@@ -105,7 +105,7 @@ void CRF_DocView::JumpAndFocusWidget(const vx_wstring& fullName, bool flag) {
   if (m_pDocument) m_pDocument->DeliverFocusRequest(fullName);
 }
 
-CRF_Reader* CRF_PdfFrame::GetReader() const {
+IRF_DocumentHost* CRF_PdfFrame::GetReader() const {
   return m_pDocument ? m_pDocument->GetReader() : nullptr;
 }
 

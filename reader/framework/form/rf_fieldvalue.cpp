@@ -1,11 +1,11 @@
 // Value types from format scripts, date and time patterns, handwriting
 // values and review values.
-#include "framework/rf_fieldvalue.h"
+#include "framework/form/rf_fieldvalue.h"
 
 #include <stdlib.h>
 
-#include "framework/qv_utility.h"
-#include "framework/rf_convert.h"
+#include "framework/base/qv_utility.h"
+#include "framework/base/rf_convert.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_stream_acc.h"

@@ -1,12 +1,11 @@
-#include "framework/rf_interform.h"
+#include "framework/form/rf_interform.h"
 
 #include <QDebug>
 #include <QMutexLocker>
 
-#include "framework/rf_formconfig.h"
-#include "framework/rf_log.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_widget.h"
+#include "framework/base/rf_log.h"
+#include "framework/form/rf_formconfig.h"
+#include "framework/form/rf_widget.h"
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -20,7 +19,7 @@ class widget_handler : public IRF_AnnotHandler {
   explicit widget_handler(CRF_Document* document) : m_pDocument(document) {}
   vx_string GetType() const override { return "Widget"; }
   CRF_Annot* NewAnnot(void* pdfAnnot, CRF_Page* page) override {
-    CRF_InterForm* form = m_pDocument ? m_pDocument->GetInterForm(1) : nullptr;
+    CRF_InterForm* form = m_pDocument ? RF_GetInterForm(m_pDocument, 1) : nullptr;
     if (!pdfAnnot || !form) return IRF_AnnotHandler::NewAnnot(pdfAnnot, page);
     return new CRF_Widget(static_cast<pdf_annot*>(pdfAnnot), page, form);
   }
@@ -40,13 +39,29 @@ IRF_AnnotHandler* RF_CreateWidgetHandler(CRF_Document* document) {
   return new widget_handler(document);
 }
 
-CRF_InterForm* CRF_Document::GetInterForm(int create) {
-  if (!m_pInterForm && create && m_pPDFDoc) {
-    m_pInterForm = new CRF_InterForm(this, m_pReader ? m_pReader->GetFormNotify() : nullptr);
-    // A hook installed before (by a test, say) stays.
-    if (!m_pFieldValueStateHook) SetFieldValueStateHook(m_pInterForm->GetFieldValueStateHook());
-  }
-  return m_pInterForm;
+namespace {
+
+IRF_FormLayer* NewInterForm(CRF_Document* document) {
+  IRF_FormHost* host = RF_GetFormHost(document);
+  CRF_InterForm* form = new CRF_InterForm(document, host ? host->GetFormNotify() : nullptr);
+  // A hook installed before (by a test, say) stays.
+  if (!document->GetFieldValueStateHook())
+    document->SetFieldValueStateHook(form->GetFieldValueStateHook());
+  return form;
+}
+
+}  // namespace
+
+void RF_InstallFormLayerFactory() { RF_SetFormLayerFactory(NewInterForm); }
+
+IRF_FormHost* RF_GetFormHost(CRF_Document* document) {
+  return document ? dynamic_cast<IRF_FormHost*>(document->GetReader()) : nullptr;
+}
+
+CRF_InterForm* RF_GetInterForm(CRF_Document* document, int create) {
+  if (!document) return nullptr;
+  if (create) RF_InstallFormLayerFactory();
+  return static_cast<CRF_InterForm*>(document->GetFormLayer(create));
 }
 
 // ------------------------------------------------------------ life
@@ -235,7 +250,7 @@ void CRF_InterForm::UpdateField(pdf_form_field* field) {
 CRF_FormConfig* CRF_InterForm::GetFormConfig() {
   if (m_pFormConfig) return m_pFormConfig;
   m_pFormConfig = CRF_FormConfig::LoadFromDocument(m_pDocument->GetPDFDocument());
-  CRF_Reader* reader = m_pDocument->GetReader();
+  IRF_FormHost* reader = RF_GetFormHost(m_pDocument);
   if (!m_pFormConfig && reader && reader->IsTemplateDesigner())
     m_pFormConfig = CRF_FormConfig::Create();
   return m_pFormConfig;

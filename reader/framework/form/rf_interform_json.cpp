@@ -10,12 +10,11 @@
 
 #include <QMutexLocker>
 
-#include "framework/rf_convert.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_signatures.h"
-#include "framework/rf_widgetlist.h"
+#include "framework/base/rf_convert.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_signatures.h"
+#include "framework/form/rf_widgetlist.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_default_appearance.h"
 #include "pdf/pdf_document.h"
@@ -200,7 +199,7 @@ Json::Value CRF_InterForm::FieldObject(pdf_form_field* field, lock_scan& scan) {
   o["void"] = field->IsFieldVoid() ? true : false;
   o["user_checked"] = field->IsFieldUserChecked() ? true : false;
   o["locked"] = IsLockedIn(scan, name) ? true : false;
-  CRF_Reader* reader = m_pDocument->GetReader();
+  IRF_DocumentHost* reader = m_pDocument->GetReader();
   o["queried"] = m_pDocument->IsFieldQueried(name.c_str()) ? true : false;
   o["frozen"] = reader && reader->IsFieldFrozen(name);
   o["externalLocked"] = reader && reader->IsFieldExternalLocked(name);
@@ -242,7 +241,7 @@ Json::Value CRF_InterForm::ExtraFieldObject(pdf_dictionary* dict, bool allowEmpt
   for (const char* key : {"calculate", "read_only", "is_na", "user_checked", "locked", "required"})
     o[key] = false;
   o["allow_empty"] = allowEmpty;
-  CRF_Reader* reader = m_pDocument->GetReader();
+  IRF_DocumentHost* reader = m_pDocument->GetReader();
   o["queried"] = m_pDocument->IsFieldQueried(name.c_str()) ? true : false;
   o["frozen"] = reader && reader->IsFieldFrozen(name);
   o["externalLocked"] = reader && reader->IsFieldExternalLocked(name);

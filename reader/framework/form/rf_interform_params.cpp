@@ -7,10 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/rf_formconfig.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_json.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_json.h"
+#include "framework/form/rf_formconfig.h"
+#include "framework/form/rf_interform.h"
 #include "pdf/pdf_metadata.h"
 
 namespace {
@@ -80,7 +79,7 @@ vx_wstring CRF_InterForm::FormParams_GetFillRule() {
 }
 
 vx_wstring CRF_InterForm::FormParams_GetVisit() {
-  CRF_Reader* reader = m_pDocument->GetReader();
+  IRF_DocumentHost* reader = m_pDocument->GetReader();
   vx_wstring value;
   if (reader && reader->FindVarValue(vx_wstring(L"file_VISITNUM"), value)) return value;
   if (!m_bParamsLoaded) ParseFormParams_ByMetadata();
@@ -88,7 +87,7 @@ vx_wstring CRF_InterForm::FormParams_GetVisit() {
 }
 
 vx_wstring CRF_InterForm::FormParams_GetSequence() {
-  CRF_Reader* reader = m_pDocument->GetReader();
+  IRF_DocumentHost* reader = m_pDocument->GetReader();
   vx_wstring value;
   if (reader && reader->FindVarValue(vx_wstring(L"file_SequenceIndex"), value)) return value;
   if (!m_bParamsLoaded) ParseFormParams_ByMetadata();
@@ -108,8 +107,8 @@ int CRF_InterForm::GetDictFromFormConfig(const wchar_t* name, vxi_xml2_node*& xm
     xmlDict = node;
     return 1;
   }
-  CRF_Reader* reader = m_pDocument->GetReader();
-  CRF_DictConfig* global = reader ? reader->GetGlobalDictConfig() : nullptr;
+  IRF_FormHost* host = RF_GetFormHost(m_pDocument);
+  CRF_DictConfig* global = host ? host->GetGlobalDictConfig() : nullptr;
   CRF_DCDict* dict = global ? global->GetDict(name) : nullptr;
   if (!dict) return 0;
   globalDict = dict;
@@ -123,8 +122,8 @@ void CRF_InterForm::GetAllDictNamesFromFormConfig(vx_objectarray_tmpl<vx_wstring
   for (int i = 0; i < own.GetSize(); i++) {
     if (config->GetDict(own[i].c_str())) names.Add(own[i]);
   }
-  CRF_Reader* reader = m_pDocument->GetReader();
-  CRF_DictConfig* global = reader ? reader->GetGlobalDictConfig() : nullptr;
+  IRF_FormHost* host = RF_GetFormHost(m_pDocument);
+  CRF_DictConfig* global = host ? host->GetGlobalDictConfig() : nullptr;
   if (!global) return;
   vx_objectarray_tmpl<vx_wstring> others;
   global->GetAllDictNames(others);

@@ -2,14 +2,13 @@
 // and choice lists that the DataSpec may supply.
 #include <QMutexLocker>
 
-#include "framework/rf_dataspec.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_fieldvalue.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_modrecords.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_signatures.h"
-#include "framework/rf_widget.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_fieldvalue.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_signatures.h"
+#include "framework/form/rf_widget.h"
+#include "framework/rf_dataspec/rf_dataspec.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_document.h"
@@ -177,7 +176,7 @@ int CRF_InterForm::SetFieldValue(const vx_wstring& name, const vx_wstring& value
     result = field->SetFieldValue(text, 1) ? 1 : 0;
   }
   RF_ModifyParams params;
-  CRF_Reader* reader = m_pDocument->GetReader();
+  IRF_DocumentHost* reader = m_pDocument->GetReader();
   RF_ParseModifyParams(reader, paramsJson, params);
   RecordValueChange(field, &params, old, oldHW, oldNA, oldVoid);
   return result;
@@ -194,7 +193,7 @@ void CRF_InterForm::RecordMark(pdf_form_field* field, int na, int on, const vx_w
   vx_string type;
   int hw = 0;
   vx_wstring value = GetFieldValue(field, type, hw);
-  CRF_Reader* reader = m_pDocument->GetReader();
+  IRF_DocumentHost* reader = m_pDocument->GetReader();
   RF_ModifyParams params;
   RF_BuildModifyParams(reader, nullptr, params);
   pdf_datetime now;
@@ -283,7 +282,7 @@ int CRF_InterForm::IsFieldLocked(CRF_Widget* widget) {
 // ------------------------------------------------------------ choice lists
 
 CRF_DataSpec* CRF_InterForm::GetFieldDataSpec(pdf_form_field* field) const {
-  CRF_Reader* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
+  IRF_DocumentHost* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
   CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
   if (!field || !config) return nullptr;
   vx_wstring name = field->GetDataSpecName();
@@ -375,7 +374,7 @@ void CRF_InterForm::GetSelectedItemValues(pdf_form_field* field,
 // ------------------------------------------------------------ scripts
 
 CRF_LogicalScript* CRF_InterForm::FindLogicalScript(pdf_form_field* field) {
-  CRF_Reader* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
+  IRF_DocumentHost* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
   CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
   if (!field || !config) return nullptr;
   CRF_LogicalScript* script = config->GetLogicalScript(field->GetFullName().c_str());
@@ -388,9 +387,9 @@ CRF_LogicalScript* CRF_InterForm::FindLogicalScript(pdf_form_field* field) {
 
 vx_wstring CRF_InterForm::GetFieldJS(pdf_form_field* field, pdf_aaction::AActionType trigger) {
   if (!field) return vx_wstring();
-  CRF_Reader* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
+  IRF_DocumentHost* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
   if ((trigger == pdf_aaction::Validate || trigger == pdf_aaction::Calculate) &&
-      (!reader || reader->m_bSystemJS)) {
+      (!reader || reader->IsSystemJSOn())) {
     CRF_LogicalScript* record = FindLogicalScript(field);
     if (record) {
       const vx_wstring& script =
@@ -398,7 +397,7 @@ vx_wstring CRF_InterForm::GetFieldJS(pdf_form_field* field, pdf_aaction::AAction
       if (!script.IsEmpty()) return script;
     }
   }
-  if (reader && !reader->m_bEmbeddedJS) return vx_wstring();
+  if (reader && !reader->IsEmbeddedJSOn()) return vx_wstring();
   pdf_aaction aa = field->GetAdditionalAction();
   if (aa.IsNull() || !aa.ActionExist(trigger)) return vx_wstring();
   pdf_action action = aa.GetAction(trigger);
@@ -408,9 +407,9 @@ vx_wstring CRF_InterForm::GetFieldJS(pdf_form_field* field, pdf_aaction::AAction
 vx_wstring CRF_InterForm::GetControlJS(pdf_form_control* control,
                                        pdf_aaction::AActionType trigger) {
   if (!control) return vx_wstring();
-  CRF_Reader* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
+  IRF_DocumentHost* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
   if ((trigger == pdf_aaction::LoseFocus || trigger == pdf_aaction::ButtonUp) &&
-      (!reader || reader->m_bSystemJS)) {
+      (!reader || reader->IsSystemJSOn())) {
     CRF_LogicalScript* record = FindLogicalScript(control->GetField());
     if (record) {
       const vx_wstring& script =
@@ -418,7 +417,7 @@ vx_wstring CRF_InterForm::GetControlJS(pdf_form_control* control,
       if (!script.IsEmpty()) return script;
     }
   }
-  if (reader && !reader->m_bEmbeddedJS) return vx_wstring();
+  if (reader && !reader->IsEmbeddedJSOn()) return vx_wstring();
   pdf_aaction aa = control->GetAdditionalAction();
   pdf_action action;
   if (!aa.IsNull() && aa.ActionExist(trigger))

@@ -1,5 +1,5 @@
 // The provider of documents' signature collections.
-#include "framework/rf_signatures.h"
+#include "framework/form/rf_signatures.h"
 
 #include <atomic>
 

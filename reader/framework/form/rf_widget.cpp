@@ -1,4 +1,4 @@
-#include "framework/rf_widget.h"
+#include "framework/form/rf_widget.h"
 
 #include <QTextDocument>
 #include <QUrl>
@@ -7,10 +7,9 @@
 #include <string.h>
 
 #include "PDFWindow/pdw_utils.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_log.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_log.h"
+#include "framework/form/rf_interform.h"
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_default_appearance.h"
 #include "pdf/pdf_document.h"
@@ -362,7 +361,7 @@ void CRF_Widget::SetUserChecked(int on) {
   if (!field || m_pInterForm->IsFieldLocked(field->GetFullName())) return;
   if ((on != 0) == (field->IsFieldUserChecked() != 0)) return;
   if (on) {
-    CRF_Reader* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
+    IRF_DocumentHost* reader = m_pDocument ? m_pDocument->GetReader() : nullptr;
     pdf_datetime now;
     now.CurrentSystem();
     field->SetFieldUserChecked(TRUE, reader ? reader->MR_GetUserID() : vx_wstring(),

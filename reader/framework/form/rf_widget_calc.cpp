@@ -1,9 +1,8 @@
 // A widget's simple-calculation summary, its DataSpec entries in
 // the field's private dictionary, and the running of its actions.
-#include "framework/rf_action_handler.h"
-#include "framework/rf_app.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_widget.h"
+#include "framework/document/rf_action_handler.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_text.h"
 
@@ -112,8 +111,8 @@ int CRF_Widget::OnAAction(pdf_aaction::AActionType trigger, RF_FieldAction& fiel
                           CRF_PageView* pageView) {
   pdf_action action = GetAAction(trigger);
   if (!action.GetDict() || action.GetType() == pdf_action::Unknown) return 0;
-  CRF_App* app = CRF_App::Get();
-  CRF_ActionHandler* handler = app ? app->GetActionHandler() : nullptr;
+  IRF_DocumentServices* services = RF_GetDocumentServices();
+  CRF_ActionHandler* handler = services ? services->GetActionHandler() : nullptr;
   VX_ASSERT(handler != nullptr);
   return handler->DoAction_Field(action, trigger, m_pDocument,
                                  pageView ? pageView->GetDocView() : nullptr, GetFormField(),

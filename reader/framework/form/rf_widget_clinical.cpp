@@ -2,14 +2,13 @@
 // field's scripts, and the date and time pattern of its format script.
 #include <string>
 
-#include "framework/rf_convert.h"
-#include "framework/rf_dataspec.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_fieldvalue.h"
-#include "framework/rf_image.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_widget.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_image.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_fieldvalue.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
+#include "framework/rf_dataspec/rf_dataspec.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_formext.h"
@@ -402,9 +401,9 @@ int CRF_Widget::IsEnableDate(bool past) {
   VX_ASSERT(m_pInterForm);
   pdf_form_field* field = GetFormField();
   VX_ASSERT(field);
-  CRF_Reader* reader = m_pDocument->GetReader();
+  IRF_DocumentHost* reader = m_pDocument->GetReader();
   if (!reader) return 1;
-  if (!(past ? reader->m_bPastDate : reader->m_bFutureDate)) return 0;
+  if (!(past ? reader->IsPastDateOn() : reader->IsFutureDateOn())) return 0;
   CRF_DataSpecConfig* config = reader->GetDataSpecConfig();
   if (!config) return 1;
   CRF_DataSpec* ds = config->GetDataSpec(field->GetDataSpecName().c_str());

@@ -1,5 +1,5 @@
 // Form widgets in reading order.
-#include "framework/rf_widgetlist.h"
+#include "framework/form/rf_widgetlist.h"
 
 #include <math.h>
 

@@ -1,6 +1,6 @@
 // The asynchronous transfers of CRF_Network: downloads and multipart
 // uploads that end with exactly one outcome signal.
-#include "framework/rf_network.h"
+#include "framework/network/rf_network.h"
 
 #include <memory>
 
@@ -15,9 +15,9 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
-#include "framework/rf_convert.h"
-#include "framework/rf_file.h"
-#include "framework/rf_log.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_log.h"
 #include "rf_network_support.h"
 #include "vx/vx_stream.h"
 
@@ -424,4 +424,4 @@ void CRF_Network::End() {
 }
 
 // The meta-object code of the public header.
-#include "framework/moc_rf_network.cpp"
+#include "framework/network/moc_rf_network.cpp"

@@ -22,14 +22,12 @@
 #include <QThread>
 #include <QTimer>
 
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_dataspec.h"
-#include "framework/rf_formconfig.h"
-#include "framework/rf_json.h"
-#include "framework/rf_log.h"
-#include "framework/rf_network.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_app_services.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_json.h"
+#include "framework/base/rf_log.h"
+#include "framework/network/rf_network.h"
+#include "framework/rf_dataspec/rf_dataspec.h"
 #include "pdf/pdf_datetime.h"
 #include "rf_network_support.h"
 
@@ -169,7 +167,7 @@ struct Request {
 bool Perform(const Request& request, QByteArray& out) {
   if (!request.url.isValid() || request.url.isEmpty()) return false;
   QNetworkAccessManager* manager = request.manager;
-  if (!manager && CRF_App::Get()) manager = CRF_App::Get()->GetNetworkAccessManager();
+  if (!manager && RF_GetAppServices()) manager = RF_GetAppServices()->GetNetworkAccessManager();
   // A manager serves the thread it lives on; another thread gets its own.
   std::unique_ptr<QNetworkAccessManager> own;
   if (!manager || manager->thread() != QThread::currentThread()) {
@@ -214,8 +212,8 @@ bool Perform(const Request& request, QByteArray& out) {
 }
 
 int NetworkTimeout() {
-  CRF_App* app = CRF_App::Get();
-  return app ? app->m_nNetworkTimeout : 15000;
+  IRF_AppServices* app = RF_GetAppServices();
+  return app ? app->GetNetworkTimeout() : 15000;
 }
 
 QString UrlText(const wchar_t* url) { return RF_VXWS2QString(url); }
@@ -247,18 +245,18 @@ void CRF_Network::WaitForReplyFinished(QThread* thread, QNetworkReply* reply, bo
 }
 
 void CRF_Network::WaitForUploadReplyFinished(QThread* thread, QNetworkReply* reply, bool hideUrl) {
-  CRF_App* app = CRF_App::Get();
-  Wait(thread, reply, hideUrl, app ? app->m_nUploadTimeout : 30000, false,
+  IRF_AppServices* app = RF_GetAppServices();
+  Wait(thread, reply, hideUrl, app ? app->GetUploadTimeout() : 30000, false,
        GetLimits().uploadStallMs);
 }
 
-bool CRF_Network::ajax_http_request(CRF_Reader* reader, bool post, const QString& url,
+bool CRF_Network::ajax_http_request(IRF_NetworkHost* reader, bool post, const QString& url,
                                     const QMap<QString, QString>& params, QByteArray& reply) {
-  CRF_App* app = CRF_App::Get();
+  IRF_AppServices* app = RF_GetAppServices();
   if (!reader || url.isEmpty() || !app || !app->GetNetworkAccessManager()) return false;
   Request request;
   request.manager = app->GetNetworkAccessManager();
-  request.timeoutMs = app->m_nNetworkTimeout;
+  request.timeoutMs = app->GetNetworkTimeout();
   request.logName = "ajax_http_request";
   QByteArray form = RF_NetFormEncode(params);
   if (post) {
@@ -286,9 +284,9 @@ int CRF_Network::GetServerFileData(QThread* thread, QNetworkAccessManager* manag
   return Perform(request, data) ? 1 : 0;
 }
 
-int CRF_Network::GetServerTime(CRF_Reader* reader, const wchar_t* url, pdf_datetime& out) {
+int CRF_Network::GetServerTime(IRF_NetworkHost* reader, const wchar_t* url, pdf_datetime& out) {
   QString text = UrlText(url);
-  if (!reader || text.isEmpty() || !CRF_App::Get()) return 0;
+  if (!reader || text.isEmpty() || !RF_GetAppServices()) return 0;
   Request request;
   request.url = QUrl(text);
   request.timeoutMs = NetworkTimeout();
@@ -313,11 +311,11 @@ int CRF_Network::GetServerTime(CRF_Reader* reader, const wchar_t* url, pdf_datet
   return 1;
 }
 
-QList<QMap<QString, QVariant>> CRF_Network::GetFormClassList(CRF_Reader* reader,
+QList<QMap<QString, QVariant>> CRF_Network::GetFormClassList(IRF_NetworkHost* reader,
                                                              const wchar_t* url) {
   QList<QMap<QString, QVariant>> list;
   QString text = UrlText(url);
-  if (!reader || text.isEmpty() || !CRF_App::Get()) return list;
+  if (!reader || text.isEmpty() || !RF_GetAppServices()) return list;
   Request request;
   request.url = QUrl(text);
   request.timeoutMs = NetworkTimeout();
@@ -331,10 +329,10 @@ QList<QMap<QString, QVariant>> CRF_Network::GetFormClassList(CRF_Reader* reader,
   return list;
 }
 
-QSet<QString> CRF_Network::GetMarkList(CRF_Reader* reader, const wchar_t* url) {
+QSet<QString> CRF_Network::GetMarkList(IRF_NetworkHost* reader, const wchar_t* url) {
   QSet<QString> names;
   QString text = UrlText(url);
-  if (!reader || text.isEmpty() || !CRF_App::Get()) return names;
+  if (!reader || text.isEmpty() || !RF_GetAppServices()) return names;
   Request request;
   request.url = QUrl(text);
   request.timeoutMs = NetworkTimeout();
@@ -361,7 +359,7 @@ namespace {
 // else queued behind what the worker posted before (it runs when the GUI
 // thread next looks at its events, and not at all once the reader is gone).
 template <class Apply>
-void OnGuiThread(CRF_Reader* reader, Apply apply) {
+void OnGuiThread(IRF_NetworkHost* reader, Apply apply) {
   QObject* context = reader->GetGuiContext();
   if (!context || context->thread() == QThread::currentThread()) {
     apply();
@@ -391,14 +389,14 @@ QString Compact(const Json::Value& value) {
 
 }  // namespace
 
-int CRF_Network::UpdateDataSpec(CRF_Reader* reader, const wchar_t* url) {
+int CRF_Network::UpdateDataSpec(IRF_NetworkHost* reader, const wchar_t* url) {
   QString text = UrlText(url);
-  CRF_App* app = CRF_App::Get();
+  IRF_AppServices* app = RF_GetAppServices();
   if (!reader || text.isEmpty() || !app || !app->GetNetworkAccessManager()) return 0;
   Request request;
   request.manager = app->GetNetworkAccessManager();
   request.url = QUrl(text);
-  request.timeoutMs = app->m_nNetworkTimeout;
+  request.timeoutMs = app->GetNetworkTimeout();
   request.logName = "UpdateDataSpec";
   QByteArray body;
   if (!Perform(request, body) || body.isEmpty()) return 0;
@@ -412,9 +410,9 @@ int CRF_Network::UpdateDataSpec(CRF_Reader* reader, const wchar_t* url) {
 }
 
 bool CRF_Network::UpdateGlobalVarSet(QThread* thread, QNetworkAccessManager* manager,
-                                     CRF_Reader* reader, const wchar_t* url) {
+                                     IRF_NetworkHost* reader, const wchar_t* url) {
   QString text = UrlText(url);
-  if (!reader || text.isEmpty() || !CRF_App::Get()) return false;
+  if (!reader || text.isEmpty() || !RF_GetAppServices()) return false;
   Request request;
   request.thread = thread;
   request.manager = manager;
@@ -427,14 +425,14 @@ bool CRF_Network::UpdateGlobalVarSet(QThread* thread, QNetworkAccessManager* man
   struct Member {
     const char* key;
     bool wantObject;
-    void (CRF_Reader::*set)(const QString&);
+    void (IRF_NetworkHost::*set)(const QString&);
   };
   static const Member kMembers[] = {
-      {"global_data", true, &CRF_Reader::SetGlobalDataJson},
-      {"subject_data", false, &CRF_Reader::SetSubjectDataJson},
-      {"sas_data", true, &CRF_Reader::SetSASDataJson},
+      {"global_data", true, &IRF_NetworkHost::SetGlobalDataJson},
+      {"subject_data", false, &IRF_NetworkHost::SetSubjectDataJson},
+      {"sas_data", true, &IRF_NetworkHost::SetSASDataJson},
   };
-  QList<QPair<void (CRF_Reader::*)(const QString&), QString>> updates;
+  QList<QPair<void (IRF_NetworkHost::*)(const QString&), QString>> updates;
   for (const Member& member : kMembers) {
     const Json::Value* value = root.find(member.key, member.key + strlen(member.key));
     if (!value || (member.wantObject ? !value->isObject() : !value->isArray())) continue;
@@ -446,19 +444,19 @@ bool CRF_Network::UpdateGlobalVarSet(QThread* thread, QNetworkAccessManager* man
   return true;
 }
 
-CRF_DictConfig* CRF_Network::LoadFromURL(QThread* thread, CRF_Reader* reader, const wchar_t* url) {
+QByteArray CRF_Network::GetDictionaryList(QThread* thread, const wchar_t* url,
+                                          const char* logName) {
   QString text = UrlText(url);
-  if (!reader || text.isEmpty() || !CRF_App::Get()) return nullptr;
+  if (text.isEmpty() || !RF_GetAppServices()) return QByteArray();
   Request request;
   request.thread = thread;
   request.url = QUrl(text);
   request.timeoutMs = NetworkTimeout();
-  request.logName = "CRF_DictConfig::LoadFromURL";
+  request.logName = logName;
   QByteArray body;
   QJsonObject object;
-  if (!Perform(request, body) || !SuccessObject(body, object)) return nullptr;
+  if (!Perform(request, body) || !SuccessObject(body, object)) return QByteArray();
   QJsonValue list = object.value(QStringLiteral("dictionary_list"));
-  if (!list.isArray()) return nullptr;
-  QByteArray json = QJsonDocument(list.toArray()).toJson(QJsonDocument::Compact);
-  return CRF_DictConfig::CreateFromJson(json.constData(), json.size());
+  if (!list.isArray()) return QByteArray();
+  return QJsonDocument(list.toArray()).toJson(QJsonDocument::Compact);
 }

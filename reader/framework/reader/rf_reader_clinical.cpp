@@ -11,17 +11,17 @@
 #include <QThread>
 #include <QWidget>
 
-#include "framework/rf_app.h"
-#include "framework/rf_cert_pcks11.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_dialog_bases.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_json.h"
-#include "framework/rf_jsruntime.h"
-#include "framework/rf_log.h"
-#include "framework/rf_network.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_stand_ins.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_json.h"
+#include "framework/base/rf_log.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_jsruntime.h"
+#include "framework/network/rf_network.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_dialog_bases.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/reader/rf_stand_ins.h"
+#include "framework/security/rf_cert_pcks11.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <QImage>
 
-#include "framework/rf_convert.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_draw.h"
-#include "framework/rf_json.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_stand_ins.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_draw.h"
+#include "framework/base/rf_json.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/reader/rf_stand_ins.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_sigfield.h"
 #include "vx/vx_dib.h"

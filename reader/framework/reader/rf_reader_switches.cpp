@@ -1,16 +1,16 @@
 // The reader's switches, permissions, user and marks.
 #include <json/json.h>
 
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_file.h"
-#include "framework/rf_json.h"
-#include "framework/rf_network.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_setting.h"
-#include "framework/rf_stand_ins.h"
-#include "framework/rf_utility.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_json.h"
+#include "framework/base/rf_setting.h"
+#include "framework/base/rf_utility.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/network/rf_network.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/reader/rf_stand_ins.h"
 
 namespace {
 

@@ -8,9 +8,8 @@
 #include <QJsonParseError>
 #include <QMutexLocker>
 
-#include "framework/rf_convert.h"
-#include "framework/rf_dataspec.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/rf_dataspec/rf_dataspec.h"
 #include "rf_dataspec_read.h"
 #include "vx/vx_system.h"
 
@@ -69,7 +68,7 @@ void CRF_DataSpecConfig::Clear() {
 
 // ---------------------------------------------------------------- documents
 
-bool CRF_DataSpecConfig::UpdateFromJson(CRF_Reader* reader, const QByteArray& json) {
+bool CRF_DataSpecConfig::UpdateFromJson(IRF_DataSpecHost* reader, const QByteArray& json) {
   VX_ASSERT(reader);
   if (json.isEmpty()) return false;
   QJsonParseError error;
@@ -92,7 +91,7 @@ bool CRF_DataSpecConfig::UpdateFromJson(CRF_Reader* reader, const QByteArray& js
   return true;
 }
 
-int CRF_DataSpecConfig::UpdateFromJson(CRF_Reader* reader, const char* text, int length) {
+int CRF_DataSpecConfig::UpdateFromJson(IRF_DataSpecHost* reader, const char* text, int length) {
   VX_ASSERT(reader);
   if (!text) return 0;
   if (length == -1) length = static_cast<int>(strlen(text));

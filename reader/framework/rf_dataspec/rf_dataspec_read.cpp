@@ -13,8 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "framework/rf_convert.h"
-#include "framework/rf_json.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_json.h"
 #include "vx/vx_conv.h"
 
 CRF_DataSpec::CRF_DataSpec()

@@ -9,7 +9,7 @@
 #include <QJsonValue>
 #include <QString>
 
-#include "framework/rf_dataspec.h"
+#include "framework/rf_dataspec/rf_dataspec.h"
 
 namespace rf_dataspec {
 

@@ -1,4 +1,4 @@
-#include "framework/rf_cert_pcks11.h"
+#include "framework/security/rf_cert_pcks11.h"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -12,11 +12,10 @@
 
 #include <memory>
 
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_openssl.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_utility.h"
+#include "framework/base/rf_app_services.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_utility.h"
+#include "framework/security/rf_openssl.h"
 #include "vx/vx_conv.h"
 #include "vx/vx_crypt.h"
 #include "vx/vx_dib.h"
@@ -484,9 +483,9 @@ int CRF_CertStore::LoadFile(const QString& path) {
 }
 
 int CRF_CertStore::LoadMySystem() {
-  CRF_App* app = CRF_App::Get();
+  IRF_AppServices* app = RF_GetAppServices();
   if (!app) return 0;
-  return LoadFile(app->m_ApplicationFolder + QStringLiteral("/certs/cacert.pem"));
+  return LoadFile(app->GetApplicationFolder() + QStringLiteral("/certs/cacert.pem"));
 }
 
 int CRF_CertStore::AddLookup(const QByteArray& pem) {
@@ -596,13 +595,13 @@ X509* CRF_CertStore::StringToCert(const vx_wstring& text) const {
   return nullptr;
 }
 
-bool CRF_CertStore::CertCanTrust(CRF_Reader* reader, X509* x) {
+bool CRF_CertStore::CertCanTrust(IRF_CertHost* reader, X509* x) {
   if (!reader || !x) return false;
   CRF_CertStore* store = reader->GetSystemCertStore();
   return store && store->Find(x) != nullptr;
 }
 
-bool CRF_CertStore::IsSystemCert(CRF_Reader* reader, X509* x) { return CertCanTrust(reader, x); }
+bool CRF_CertStore::IsSystemCert(IRF_CertHost* reader, X509* x) { return CertCanTrust(reader, x); }
 
 X509* CRF_CertStore::CertClone(X509* x) { return x ? X509_dup(x) : nullptr; }
 

@@ -1,4 +1,4 @@
-#include "framework/rf_openssl.h"
+#include "framework/security/rf_openssl.h"
 
 #include <openssl/bn.h>
 #include <openssl/http.h>
@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "framework/rf_app.h"
-#include "framework/rf_cert_pcks11.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_file.h"
-#include "framework/rf_setting.h"
+#include "framework/base/rf_app_services.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_setting.h"
+#include "framework/security/rf_cert_pcks11.h"
 
 namespace {
 
@@ -340,7 +340,7 @@ int RF_OCSP_status_verify(X509_STORE_CTX* context, const pdf_datetime* time) {
   }
 
   QString global;
-  CRF_App* app = CRF_App::Get();
+  IRF_AppServices* app = RF_GetAppServices();
   if (app) global = app->GetGlobalOCSPUrl();
   std::string body;
   bool answered = false;
@@ -490,7 +490,7 @@ TS_RESP* RF_time_stamp_get_response(const QString& url, const QString& user,
     tls.host = parts.host;
     if (tls.ctx) {
       SSL_CTX_set_default_verify_paths(tls.ctx);
-      CRF_App* app = CRF_App::Get();
+      IRF_AppServices* app = RF_GetAppServices();
       QString own = app ? app->GetServerCAPath() : QString();
       if (!own.isEmpty() && QFile::exists(own))
         SSL_CTX_load_verify_locations(tls.ctx, QFile::encodeName(own).constData(), nullptr);

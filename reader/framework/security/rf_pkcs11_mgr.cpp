@@ -1,4 +1,6 @@
-#include "framework/rf_pkcs11_mgr.h"
+#include "framework/security/rf_pkcs11_mgr.h"
+
+#include <atomic>
 
 #include <dlfcn.h>
 #include <string.h>
@@ -7,10 +9,10 @@
 
 #include <QDir>
 
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_log.h"
-#include "framework/rf_setting.h"
+#include "framework/base/rf_app_services.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_log.h"
+#include "framework/base/rf_setting.h"
 #include "vx/vx_xml.h"
 
 namespace {
@@ -97,7 +99,7 @@ vx_wstring CRF_Pkcs11Provider::GetDescription() const {
 // ------------------------------------------------------------ manager
 
 void CRF_Pkcs11Mgr::LoadAllProviders() {
-  CRF_App* app = CRF_App::Get();
+  IRF_AppServices* app = RF_GetAppServices();
   LoadProviders(app ? app->GetSetting() : nullptr);
 }
 
@@ -182,4 +184,17 @@ CK_OBJECT_HANDLE RF_Pkcs11Object_GetKey(CK_FUNCTION_LIST* functions, CK_SESSION_
   CK_RV rv = functions->C_FindObjects(session, &key, 1, &found);
   functions->C_FindObjectsFinal(session);
   return rv == CKR_OK && found == 1 ? key : CK_INVALID_HANDLE;
+}
+
+namespace {
+std::atomic<IRF_Pkcs11MgrProvider*> g_Pkcs11MgrProvider{nullptr};
+}  // namespace
+
+void RF_SetPkcs11MgrProvider(IRF_Pkcs11MgrProvider* provider) {
+  g_Pkcs11MgrProvider.store(provider);
+}
+
+CRF_Pkcs11Mgr* RF_GetPkcs11Mgr() {
+  IRF_Pkcs11MgrProvider* provider = g_Pkcs11MgrProvider.load();
+  return provider ? provider->GetPkcs11Mgr() : nullptr;
 }

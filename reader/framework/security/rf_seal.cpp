@@ -1,4 +1,4 @@
-#include "framework/rf_seal.h"
+#include "framework/security/rf_seal.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -17,12 +17,9 @@
 #include <memory>
 #include <set>
 
-#include "framework/rf_app.h"
-#include "framework/rf_cert_pcks11.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_dialog_bases.h"
-#include "framework/rf_pkcs11_mgr.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/security/rf_cert_pcks11.h"
+#include "framework/security/rf_pkcs11_mgr.h"
 
 namespace {
 
@@ -87,8 +84,7 @@ CRF_Seal::~CRF_Seal() {
 
 CRF_Pkcs11Mgr* CRF_Seal::GetPkcs11Mgr() const {
   if (m_pPkcs11Mgr) return m_pPkcs11Mgr;
-  CRF_App* app = CRF_App::Get();
-  return app ? app->GetPkcs11Mgr() : nullptr;
+  return RF_GetPkcs11Mgr();
 }
 
 void CRF_Seal::SetP12Data(const unsigned char* bytes, int length) {
@@ -156,7 +152,7 @@ int CRF_Seal::_TryUnlock(const std::string& secret) {
   return status;
 }
 
-int CRF_Seal::AquireCert(CRF_Reader* reader, std::string* password,
+int CRF_Seal::AquireCert(IRF_SealHost* reader, std::string* password,
                          const RF_PasswordPrompt& prompt) {
   bool usb = m_Type == RF_SEAL_USB;
   if (!reader || (!usb && m_P12.isEmpty())) return 0;
@@ -220,25 +216,6 @@ RF_SignedDataSigner CRF_Seal::GetSigner() {
 
 // ------------------------------------------------------------ prompts
 
-bool RF_InputPassword(CRF_Reader* reader, const QString& label, QString* text) {
-  CRF_App* app = CRF_App::Get();
-  CQV_InputDialog dialog(reader, app ? app->GetDialogParentWidget(reader) : nullptr);
-  dialog.setWindowTitle(QCoreApplication::translate("QObject", "Prompt"));
-  dialog.setLabelText(label);
-  dialog.setTextEchoMode(QLineEdit::Password);
-  dialog.setInputMethodHints(Qt::ImhDigitsOnly);
-  dialog.setOkButtonText(QCoreApplication::translate("QObject", "OK"));
-  dialog.setCancelButtonText(QCoreApplication::translate("QObject", "Cancel"));
-  // The dialog's own layout would size it to its contents.
-  if (dialog.layout()) dialog.layout()->setSizeConstraint(QLayout::SetNoConstraint);
-  dialog.setFixedSize(RFSA_AdaptWidth(218), RFSA_AdaptHeight(128));
-  RFSA_CenterWidget(&dialog);
-  bool accepted = dialog.exec() == QDialog::Accepted;
-  if (accepted && text) *text = dialog.textValue();
-  dialog.setTextValue(QString());
-  return accepted;
-}
-
 QPoint RF_PasswordPopupPosition(QWidget* anchor, QWidget* parent, int width) {
   QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QPoint();
   if (parent) {
@@ -248,11 +225,11 @@ QPoint RF_PasswordPopupPosition(QWidget* anchor, QWidget* parent, int width) {
   return at;
 }
 
-RF_PasswordPrompt RF_ReaderPasswordPrompt(CRF_Reader* reader, QWidget* anchor) {
+RF_PasswordPrompt RF_ReaderPasswordPrompt(IRF_SealHost* reader, QWidget* anchor) {
   return [reader, anchor](const QString& label, std::string* typed) {
     QString text;
-    bool accepted = anchor && reader ? reader->ExecPasswordPopup(label, anchor, &text)
-                                     : RF_InputPassword(reader, label, &text);
+    bool accepted = reader && (anchor ? reader->ExecPasswordPopup(label, anchor, &text)
+                                      : reader->InputPassword(label, &text));
     if (!accepted) return false;
     QByteArray utf8 = text.toUtf8();
     typed->assign(utf8.constData(), utf8.size());
@@ -379,8 +356,7 @@ void CRF_SealStore::SetPictureFromCert(CRF_Seal* seal) {
 
 CRF_Pkcs11Mgr* CRF_SealStore::GetPkcs11Mgr() const {
   if (m_pPkcs11Mgr) return m_pPkcs11Mgr;
-  CRF_App* app = CRF_App::Get();
-  return app ? app->GetPkcs11Mgr() : nullptr;
+  return RF_GetPkcs11Mgr();
 }
 
 void CRF_SealStore::RefreshSeals() {
@@ -396,7 +372,7 @@ int CRF_SealStore::HoldsCert(X509* cert) const {
   return 0;
 }
 
-int CRF_SealStore::IsCurrentUser(CRF_Reader* reader, X509* cert) {
+int CRF_SealStore::IsCurrentUser(IRF_SealHost* reader, X509* cert) {
   if (!reader || !cert) return 0;
   return reader->GetSealStore()->HoldsCert(cert);
 }

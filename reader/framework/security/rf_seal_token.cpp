@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "framework/rf_cert_pcks11.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_pkcs11_mgr.h"
-#include "framework/rf_seal.h"
+#include "framework/base/rf_convert.h"
+#include "framework/security/rf_cert_pcks11.h"
+#include "framework/security/rf_pkcs11_mgr.h"
+#include "framework/security/rf_seal.h"
 
 namespace {
 

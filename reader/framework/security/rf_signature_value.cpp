@@ -1,4 +1,4 @@
-#include "framework/rf_signature_value.h"
+#include "framework/security/rf_signature_value.h"
 
 #include <openssl/objects.h>
 

@@ -1,4 +1,4 @@
-#include "framework/rf_signed_data.h"
+#include "framework/security/rf_signed_data.h"
 
 #include <openssl/pkcs7.h>
 #include <openssl/rsa.h>

@@ -1,4 +1,4 @@
-#include "framework/rf_autosave.h"
+#include "framework/storage/rf_autosave.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,10 +12,10 @@
 #include <QSqlRecord>
 #include <QUrl>
 
-#include "framework/rf_app.h"
-#include "framework/rf_file.h"
-#include "framework/rf_log.h"
-#include "framework/rf_sqlite_engine.h"
+#include "framework/base/rf_app_services.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_log.h"
+#include "framework/base/rf_sqlite_engine.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const char kColumns[] =
     "mod_file_name, status, create_time";
 
 QSqlDatabase AutoSaveDb() {
-  CRF_App* app = CRF_App::Get();
+  IRF_AppServices* app = RF_GetAppServices();
   if (!app) return QSqlDatabase();
   CRF_SqliteEngine* engine = app->GetAutoSaveSqliteEngine();
   if (!engine || !engine->IsOpen()) return QSqlDatabase();
@@ -104,7 +104,7 @@ bool RF_IsValidAutoSaveFileID(const QString& fileId) {
 }
 
 QString RF_GetAutoSaveFolder(const QString& fileId) {
-  if (!RF_IsValidAutoSaveFileID(fileId) || !CRF_App::Get()) return QString();
+  if (!RF_IsValidAutoSaveFileID(fileId) || !RF_GetAppServices()) return QString();
   QString root = RF_GetAutoSavePath();
   QString folder = root + QLatin1Char('/') + fileId;
   // A link inside the store must not lead out of it.

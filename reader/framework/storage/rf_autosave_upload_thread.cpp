@@ -1,4 +1,4 @@
-#include "framework/rf_autosave_upload_thread.h"
+#include "framework/storage/rf_autosave_upload_thread.h"
 
 #include <string.h>
 
@@ -16,11 +16,11 @@
 #include <QUrl>
 
 #include "../network/rf_network_support.h"
-#include "framework/rf_autosave.h"
-#include "framework/rf_file.h"
-#include "framework/rf_log.h"
-#include "framework/rf_network.h"
-#include "framework/rf_scramble.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_log.h"
+#include "framework/base/rf_scramble.h"
+#include "framework/network/rf_network.h"
+#include "framework/storage/rf_autosave.h"
 
 namespace {
 
@@ -233,4 +233,4 @@ void RF_AutoSaveRecordUploadThread::run() {
 }
 
 // The meta-object code of the public header.
-#include "framework/moc_rf_autosave_upload_thread.cpp"
+#include "framework/storage/moc_rf_autosave_upload_thread.cpp"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "framework/rf_pdfviewer.h"
+#include "framework/viewer/rf_pdfviewer.h"
 
 namespace {
 

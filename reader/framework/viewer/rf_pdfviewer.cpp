@@ -1,11 +1,10 @@
-#include "framework/rf_pdfviewer.h"
+#include "framework/viewer/rf_pdfviewer.h"
 
 #include <math.h>
 
 #include <algorithm>
 
-#include "framework/rf_docmodel.h"
-#include "framework/rf_log.h"
+#include "framework/base/rf_log.h"
 #include "pdf/pdf_link.h"
 #include "vx/vx_dib.h"
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "framework/rf_log.h"
-#include "framework/rf_pdfviewer.h"
+#include "framework/base/rf_log.h"
+#include "framework/viewer/rf_pdfviewer.h"
 #include "vx/vx_dib.h"
 
 namespace {

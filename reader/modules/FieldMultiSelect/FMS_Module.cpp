@@ -4,10 +4,10 @@
 // controls or, when there already, takes it out. Leaving the tool ends the
 // mode and empties the selection. Masked, frozen and externally locked
 // fields are left alone.
-#include "framework/rf_docmodel.h"
-#include "framework/rf_fieldaccess.h"
-#include "framework/rf_modules.h"
-#include "framework/rf_reader.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_fieldaccess.h"
+#include "framework/reader/rf_modules.h"
+#include "framework/reader/rf_reader.h"
 
 class CFMS_ToolHandler : public IRF_ToolHandler {
  public:

@@ -2,10 +2,10 @@
 // on a field's widget turns the widget's user-checked state over, which
 // the form layer keeps and draws. Masked, frozen and externally locked
 // fields are left alone.
-#include "framework/rf_docmodel.h"
-#include "framework/rf_fieldaccess.h"
-#include "framework/rf_modules.h"
-#include "framework/rf_reader.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_fieldaccess.h"
+#include "framework/reader/rf_modules.h"
+#include "framework/reader/rf_reader.h"
 
 class CFUC_ToolHandler : public IRF_ToolHandler {
  public:

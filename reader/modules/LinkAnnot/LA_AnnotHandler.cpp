@@ -1,9 +1,10 @@
 #include "LinkAnnot/LA_AnnotHandler.h"
 
-#include "framework/rf_action_handler.h"
-#include "framework/rf_app.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_system_handler.h"
+#include "framework/document/rf_action_handler.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_modules.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/reader/rf_system_handler.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_link.h"
 #include "pdf/pdf_nametree.h"
@@ -58,7 +59,7 @@ int CLA_AnnotHandler::OnHitTest(CRF_PageView* view, CRF_Annot* annot, vx_point p
 void CLA_AnnotHandler::SetCursor(CRF_PageView* view, int type) {
   CRF_Page* page = view ? view->GetPage() : nullptr;
   CRF_Document* doc = page ? page->GetDocument() : nullptr;
-  CRF_Reader* reader = doc ? doc->GetReader() : nullptr;
+  CRF_Reader* reader = doc ? CRF_Reader::From(doc->GetReader()) : nullptr;
   CRF_SystemHandler* system = reader ? reader->GetSystemHandler() : nullptr;
   if (system) system->SetCursor((RF_CursorType)type);
 }
@@ -137,3 +138,5 @@ void CLA_AnnotHandler::InvertPixels(const vx_rect& rect, vx_dib* bitmap) {
     }
   }
 }
+
+IRF_AnnotHandler* RF_CreateLinkAnnotHandler(CRF_Document*) { return new CLA_AnnotHandler(); }

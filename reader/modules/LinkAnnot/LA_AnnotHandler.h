@@ -4,7 +4,7 @@
 #ifndef READER_MODULES_LINKANNOT_LA_ANNOTHANDLER_H
 #define READER_MODULES_LINKANNOT_LA_ANNOTHANDLER_H
 
-#include "framework/rf_markupannot.h"
+#include "framework/annot/rf_markupannot.h"
 
 class pdf_object;
 class vx_dib;

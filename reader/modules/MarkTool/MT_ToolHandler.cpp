@@ -1,9 +1,9 @@
 // The mark tool and its module.
 #include "MarkTool/MT_ToolHandler.h"
 
-#include "framework/rf_fieldaccess.h"
-#include "framework/rf_modules.h"
-#include "framework/rf_reader.h"
+#include "framework/form/rf_fieldaccess.h"
+#include "framework/reader/rf_modules.h"
+#include "framework/reader/rf_reader.h"
 
 int CMT_ToolHandler::OnLButtonDown(CRF_PageView* view, _RF_PointerInfo&, vx_point point) {
   return RF_GetWidgetAt(view, point) ? 1 : 0;

@@ -6,7 +6,7 @@
 #ifndef MT_TOOLHANDLER_H
 #define MT_TOOLHANDLER_H
 
-#include "framework/rf_docmodel.h"
+#include "framework/document/rf_docmodel.h"
 
 class CMT_ToolHandler : public IRF_ToolHandler {
  public:

@@ -1,8 +1,8 @@
 // The object-view module: its tool ("tool_object_view") can be made
 // current, and takes no pointer input, so the page stays as it is.
-#include "framework/rf_docmodel.h"
-#include "framework/rf_modules.h"
-#include "framework/rf_reader.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_modules.h"
+#include "framework/reader/rf_reader.h"
 
 class COV_ToolHandler : public IRF_ToolHandler {
  public:

@@ -1,9 +1,9 @@
 // The rich-text field handler and its module.
 #include "RichText/RTF_AnnotHandler.h"
 
-#include "framework/rf_fieldaccess.h"
-#include "framework/rf_modules.h"
-#include "framework/rf_reader.h"
+#include "framework/form/rf_fieldaccess.h"
+#include "framework/reader/rf_modules.h"
+#include "framework/reader/rf_reader.h"
 
 int CRTF_AnnotHandler::Fire(const char* event, CRF_Annot* annot) {
   return RF_FireFieldEvent(annot ? annot->GetDocument() : nullptr, event, annot) ? 1 : 0;

@@ -6,7 +6,7 @@
 #ifndef RTF_ANNOTHANDLER_H
 #define RTF_ANNOTHANDLER_H
 
-#include "framework/rf_docmodel.h"
+#include "framework/document/rf_docmodel.h"
 
 class CRTF_AnnotHandler : public IRF_AnnotHandler {
  public:

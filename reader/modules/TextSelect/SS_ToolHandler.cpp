@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
-#include "framework/rf_fieldaccess.h"
-#include "framework/rf_modules.h"
-#include "framework/rf_reader.h"
+#include "framework/form/rf_fieldaccess.h"
+#include "framework/reader/rf_modules.h"
+#include "framework/reader/rf_reader.h"
 
 CSS_ToolHandler::CSS_ToolHandler(CRF_Document* document) : m_pDocument(document), m_bDragging(0) {}
 

@@ -5,7 +5,7 @@
 #ifndef SS_TOOLHANDLER_H
 #define SS_TOOLHANDLER_H
 
-#include "framework/rf_docmodel.h"
+#include "framework/document/rf_docmodel.h"
 
 class QImage;
 

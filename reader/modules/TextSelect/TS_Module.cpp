@@ -1,7 +1,7 @@
 // The text-select module: registers the select tool with its reader.
 #include "TextSelect/TS_ToolHandler.h"
-#include "framework/rf_modules.h"
-#include "framework/rf_reader.h"
+#include "framework/reader/rf_modules.h"
+#include "framework/reader/rf_reader.h"
 
 namespace {
 

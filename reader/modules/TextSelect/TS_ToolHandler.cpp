@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "framework/rf_convert.h"
-#include "framework/rf_fieldaccess.h"
+#include "framework/base/rf_convert.h"
+#include "framework/form/rf_fieldaccess.h"
 
 CTS_ToolHandler::CTS_ToolHandler(CRF_Document* document)
     : m_pDocument(document), m_bSelecting(0), m_nAnchorPage(-1), m_nCurrentPage(-1) {}

@@ -9,8 +9,8 @@
 #include <map>
 #include <utility>
 
-#include "framework/rf_docmodel.h"
-#include "framework/rf_textpage.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_textpage.h"
 
 class CTS_ToolHandler : public IRF_ToolHandler {
  public:

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../framework/document/docmodel_fixture.h"
-#include "framework/rf_fieldaccess.h"
+#include "framework/form/rf_fieldaccess.h"
 
 namespace toolfix {
 
@@ -69,8 +69,9 @@ class fake_field_access : public IRF_FieldAccess {
 // A document of the reader with every tool of the modules installed.
 struct tool_doc {
   tool_doc()
-      : d(WriteToolDoc("tools.pdf"),
-          [](CRF_Document* doc) { doc->GetReader()->CRF_Reader::InstallMessageHandlers(doc); }) {
+      : d(WriteToolDoc("tools.pdf"), [](CRF_Document* doc) {
+          CRF_Reader::From(doc->GetReader())->CRF_Reader::InstallMessageHandlers(doc);
+        }) {
     if (!d.doc) return;
     page0 = d.view->Page(0);
     page1 = d.view->Page(1);

@@ -7,10 +7,10 @@
 
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_log.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_log.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_reader.h"
 #include "pdf/pdf_interform.h"
 
 namespace {

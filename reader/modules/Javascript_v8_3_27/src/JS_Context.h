@@ -9,7 +9,7 @@
 #include <v8.h>
 
 #include "Javascript_v8_3_27/src/JS_EventHandler.h"
-#include "framework/rf_jsruntime.h"
+#include "framework/document/rf_jsruntime.h"
 
 class CJS_Runtime;
 class CRF_Reader;

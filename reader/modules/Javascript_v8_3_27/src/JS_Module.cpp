@@ -2,8 +2,8 @@
 
 #include "Javascript_v8_3_27/js_engine.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
-#include "framework/rf_app.h"
-#include "framework/rf_modules.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_modules.h"
 
 CJS_RuntimeFactory::CJS_RuntimeFactory()
     : m_bInit(0), m_nRef(1), m_pGlobalData(nullptr), m_nGlobalDataCount(0) {}

@@ -6,9 +6,9 @@
 #ifndef JS_MODULE_H
 #define JS_MODULE_H
 
-#include "framework/rf_docmodel.h"
-#include "framework/rf_jsruntime.h"
-#include "framework/rf_reader.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_jsruntime.h"
+#include "framework/reader/rf_reader.h"
 
 class CRF_Reader;
 class CRF_Setting;

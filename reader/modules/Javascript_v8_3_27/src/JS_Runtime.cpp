@@ -5,7 +5,8 @@
 #include "Javascript_v8_3_27/src/Document.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
-#include "framework/rf_docmodel.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_reader.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ vx_wstring ChangeObjName(const vx_wstring& name) {
 
 CJS_Runtime::CJS_Runtime(CRF_Document* document)
     : m_bBlocking(0),
-      m_pReader(document ? document->GetReader() : nullptr),
+      m_pReader(document ? CRF_Reader::From(document->GetReader()) : nullptr),
       m_pDocument(document),
       m_pFieldEventPath(nullptr),
       m_isolate(nullptr) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Javascript_v8_3_27/src/JS_Object.h"
-#include "framework/rf_jsruntime.h"
+#include "framework/document/rf_jsruntime.h"
 #include "vx/vx_system.h"
 
 namespace {

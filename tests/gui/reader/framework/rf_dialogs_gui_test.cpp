@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/rf_app.h"
-#include "framework/rf_dialog_bases.h"
-#include "framework/rf_dialogs.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_system_handler.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_dialog_bases.h"
+#include "framework/reader/rf_dialogs.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/reader/rf_system_handler.h"
 #include "test_support.h"
 
 namespace {

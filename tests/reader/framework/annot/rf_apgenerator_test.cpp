@@ -1,5 +1,5 @@
 // The path builders' exact lines and boxes.
-#include "framework/rf_apgenerator.h"
+#include "framework/annot/rf_apgenerator.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -1,6 +1,6 @@
 // Appearance streams written per mode and state, saved incrementally and
 // read back by qpdf; a stream two annotations show is not rewritten.
-#include "framework/rf_appearance.h"
+#include "framework/annot/rf_appearance.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

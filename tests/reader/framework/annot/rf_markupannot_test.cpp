@@ -1,7 +1,7 @@
 // The markup base reads and writes the shared entries in the dictionary
 // (checked by qpdf after an incremental save), and the DA editor keeps every
 // byte it does not change.
-#include "framework/rf_markupannot.h"
+#include "framework/annot/rf_markupannot.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>

@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 
 #include "docmodel_fixture.h"
-#include "framework/rf_action_handler.h"
-#include "framework/rf_app.h"
-#include "framework/rf_jsruntime.h"
+#include "framework/document/rf_action_handler.h"
+#include "framework/document/rf_jsruntime.h"
+#include "framework/reader/rf_app.h"
 #include "pdf/pdf_objects.h"
 
 using namespace docfix;

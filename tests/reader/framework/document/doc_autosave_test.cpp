@@ -15,9 +15,9 @@
 #include <string>
 
 #include "docmodel_fixture.h"
-#include "framework/rf_app.h"
-#include "framework/rf_autosave.h"
-#include "framework/rf_file.h"
+#include "framework/base/rf_file.h"
+#include "framework/reader/rf_app.h"
+#include "framework/storage/rf_autosave.h"
 
 namespace {
 

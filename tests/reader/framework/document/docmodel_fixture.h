@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "../../../pdf/pdf_open_test_util.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_reader.h"
 #include "test_support.h"
 
 namespace docfix {

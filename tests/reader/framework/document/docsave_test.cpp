@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "docmodel_fixture.h"
-#include "framework/rf_modrecords.h"
+#include "framework/document/rf_modrecords.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_parser.h"

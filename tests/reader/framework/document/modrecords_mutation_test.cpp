@@ -12,7 +12,7 @@
 
 #include "../input_mutation.h"
 #include "docmodel_fixture.h"
-#include "framework/rf_modrecords.h"
+#include "framework/document/rf_modrecords.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_parser.h"

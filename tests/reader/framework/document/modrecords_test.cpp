@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/rf_modrecords.h"
-#include "framework/rf_reader.h"
+#include "framework/document/rf_modrecords.h"
+#include "framework/reader/rf_reader.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_parser.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "docmodel_fixture.h"
-#include "framework/rf_textpage.h"
+#include "framework/document/rf_textpage.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_page.h"

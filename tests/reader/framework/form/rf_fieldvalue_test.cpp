@@ -14,9 +14,9 @@
 
 #include "../../../pdf/pdf_open_test_util.h"
 #include "../../../pdf/pdf_test_util.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_fieldvalue.h"
-#include "framework/rf_widgetlist.h"
+#include "framework/base/rf_convert.h"
+#include "framework/form/rf_fieldvalue.h"
+#include "framework/form/rf_widgetlist.h"
 #include "pdf/pdf_interform.h"
 #include "test_support.h"
 

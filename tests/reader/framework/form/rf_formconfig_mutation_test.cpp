@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../input_mutation.h"
-#include "framework/rf_formconfig.h"
+#include "framework/form/rf_formconfig.h"
 #include "vx/vx_stream.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../document/docmodel_fixture.h"
-#include "framework/rf_formconfig.h"
+#include "framework/form/rf_formconfig.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "vx/vx_flate.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../document/docmodel_fixture.h"
-#include "framework/rf_formconfig.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_widget.h"
+#include "framework/form/rf_formconfig.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ std::string ParamsPdf(const std::string& file, const std::string& fieldValue) {
 TEST(FormParams, MetadataThenReaderVariables) {
   docfix::open_doc d(ParamsPdf("params_meta.pdf", ""));
   ASSERT_NE(d.doc, nullptr);
-  CRF_InterForm* form = d.doc->GetInterForm(1);
+  CRF_InterForm* form = RF_GetInterForm(d.doc, 1);
   EXPECT_EQ("AE", U8(form->FormParams_GetType()));
   EXPECT_EQ("r1", U8(form->FormParams_GetFillRule()));
   EXPECT_EQ("3", U8(form->FormParams_GetVisit()));
@@ -96,7 +96,7 @@ TEST(FormParams, HiddenField) {
     SCOPED_TRACE(c.value);
     docfix::open_doc d(ParamsPdf("params_field.pdf", c.value));
     ASSERT_NE(d.doc, nullptr);
-    CRF_InterForm* form = d.doc->GetInterForm(1);
+    CRF_InterForm* form = RF_GetInterForm(d.doc, 1);
     form->ParseFormParams_ByField();
     EXPECT_EQ(c.type, U8(form->FormParams_GetType()));
     EXPECT_EQ(c.visit, U8(form->FormParams_GetVisit()));
@@ -120,7 +120,7 @@ TEST(FormParams, DictionaryPrecedence) {
   CRF_DictConfig* global = CRF_DictConfig::CreateFromJson(
       R"([{"item": "y", "name": "D"}, {"item": "z", "name": "G"}])", -1);
   d.reader.SetGlobalDictConfig(global);
-  CRF_InterForm* form = d.doc->GetInterForm(1);
+  CRF_InterForm* form = RF_GetInterForm(d.doc, 1);
   const struct {
     const wchar_t* name;
     int found;
@@ -165,7 +165,7 @@ TEST(FormParams, ConfigurationMadeOnlyForTheDesigner) {
     reader.designer = designer;
     CRF_Document* doc = CRF_Document::ParseFile(&reader, W(path).c_str(), RF_OPEN_LOCAL);
     ASSERT_NE(nullptr, doc);
-    CRF_InterForm* form = doc->GetInterForm(1);
+    CRF_InterForm* form = RF_GetInterForm(doc, 1);
     CRF_FormConfig* first = form->GetFormConfig();
     EXPECT_EQ(designer != 0, first != nullptr);
     EXPECT_EQ(first, form->GetFormConfig());

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "../document/docmodel_fixture.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_dataspec.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_modrecords.h"
-#include "framework/rf_signatures.h"
-#include "framework/rf_widget.h"
+#include "framework/base/rf_convert.h"
+#include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_signatures.h"
+#include "framework/form/rf_widget.h"
+#include "framework/rf_dataspec/rf_dataspec.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 
@@ -122,7 +122,7 @@ struct form_doc : open_doc {
   explicit form_doc(const std::string& path)
       : open_doc(path,
                  [this](CRF_Document* doc) { reader.CRF_Reader::InstallMessageHandlers(doc); }) {
-    form = doc ? doc->GetInterForm(1) : nullptr;
+    form = doc ? RF_GetInterForm(doc, 1) : nullptr;
     g_signatures.form = form;
     g_signatures.valid = true;
     RF_SetSignatureCollectionProvider(&Provide);

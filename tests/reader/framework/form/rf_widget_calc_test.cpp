@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../document/docmodel_fixture.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_widget.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
 #include "pdf/pdf_objects.h"
 
 namespace {
@@ -83,7 +83,7 @@ TEST(WidgetCalc, SimpleCalculationSummary) {
       docfix::WriteDoc("calc.pdf", {annots}, bodies, "/AcroForm << /Fields [" + annots + "] >>"),
       [](CRF_Document* doc) { doc->RegisterAnnotHandler(RF_CreateWidgetHandler(doc)); });
   ASSERT_NE(d.doc, nullptr);
-  CRF_InterForm* form = d.doc->GetInterForm(1);
+  CRF_InterForm* form = RF_GetInterForm(d.doc, 1);
   for (int i = 0; i < count; i++) {
     const calc_case& c = cases[i];
     SCOPED_TRACE(c.script ? c.script : "no script");
@@ -143,7 +143,7 @@ TEST(WidgetCalc, DataSpecNamesAndActions) {
   {
     open_doc d(path,
                [](CRF_Document* doc) { doc->RegisterAnnotHandler(RF_CreateWidgetHandler(doc)); });
-    CRF_InterForm* form = d.doc->GetInterForm(1);
+    CRF_InterForm* form = RF_GetInterForm(d.doc, 1);
     CRF_Widget* a = form->GetWidget(form->GetPDFInterForm()->GetControl(0, vx_wstring(L"a")));
     CRF_Widget* b = form->GetWidget(form->GetPDFInterForm()->GetControl(0, vx_wstring(L"b")));
     ASSERT_NE(nullptr, a);

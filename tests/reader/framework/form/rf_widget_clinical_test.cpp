@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "../document/docmodel_fixture.h"
-#include "framework/rf_dataspec.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_widget.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
+#include "framework/rf_dataspec/rf_dataspec.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
 
@@ -59,7 +59,7 @@ struct form_doc : docfix::open_doc {
   explicit form_doc(const std::string& path)
       : open_doc(path,
                  [this](CRF_Document* doc) { reader.CRF_Reader::InstallMessageHandlers(doc); }) {
-    form = doc ? doc->GetInterForm(1) : nullptr;
+    form = doc ? RF_GetInterForm(doc, 1) : nullptr;
   }
   CRF_Widget* Widget(const wchar_t* name) {
     pdf_form_control* control = form->GetPDFInterForm()->GetControl(0, vx_wstring(name));

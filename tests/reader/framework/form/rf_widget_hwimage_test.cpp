@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "../document/docmodel_fixture.h"
-#include "framework/qv_utility.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_widget.h"
+#include "framework/base/qv_utility.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
 #include "pdf/pdf_interform.h"
 #include "vx/vx_dib.h"
 
@@ -58,7 +58,7 @@ TEST(WidgetHandwriting, BitmapOnlyFromBase64Handwriting) {
   docfix::open_doc d(HandwritingPdf(url),
                      [&d](CRF_Document* doc) { d.reader.CRF_Reader::InstallMessageHandlers(doc); });
   ASSERT_NE(nullptr, d.doc);
-  CRF_InterForm* form = d.doc->GetInterForm(1);
+  CRF_InterForm* form = RF_GetInterForm(d.doc, 1);
   ASSERT_NE(nullptr, form);
   struct {
     const wchar_t* name;

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "../document/docmodel_fixture.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_interform.h"
-#include "framework/rf_log.h"
-#include "framework/rf_widget.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_log.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -89,7 +89,7 @@ struct form_doc : open_doc {
   explicit form_doc(const std::string& path)
       : open_doc(path,
                  [this](CRF_Document* doc) { reader.CRF_Reader::InstallMessageHandlers(doc); }) {
-    form = doc ? doc->GetInterForm(1) : nullptr;
+    form = doc ? RF_GetInterForm(doc, 1) : nullptr;
   }
   pdf_form_control* Control(const wchar_t* name) {
     return form->GetPDFInterForm()->GetControl(0, vx_wstring(name));
@@ -140,7 +140,7 @@ TEST(FormLayer, LookupsWithAndWithoutP) {
   form_doc d(FormPdf("form_lookup.pdf"));
   ASSERT_NE(d.doc, nullptr);
   ASSERT_NE(d.form, nullptr);
-  EXPECT_EQ(d.form, d.doc->GetInterForm(0));
+  EXPECT_EQ(d.form, RF_GetInterForm(d.doc, 0));
   EXPECT_NE(nullptr, d.doc->GetWidgetHandler());
 
   // A P naming another page than the one listing the widget is a hint
@@ -694,13 +694,13 @@ TEST(FormWidget, ValuesRecordsAndChecks) {
 TEST(FormLayer, FirstRecordBringsTheFormLayer) {
   open_doc d(FormPdf("form_first_record.pdf"));
   ASSERT_NE(d.doc, nullptr);
-  EXPECT_EQ(nullptr, d.doc->GetInterForm(0));
+  EXPECT_EQ(nullptr, RF_GetInterForm(d.doc, 0));
   pdf_datetime now;
   now.CurrentSystem();
   ASSERT_EQ(1, d.doc->AddDocumentModifyRecord(nullptr, now, 1, 0, vx_wstring(L"age"), vx_wstring(),
                                               vx_wstring(), 0, 0, 0, vx_wstring(L"51"), 0, 0, 0,
                                               vx_wstring()));
-  CRF_InterForm* form = d.doc->GetInterForm(0);
+  CRF_InterForm* form = RF_GetInterForm(d.doc, 0);
   ASSERT_NE(nullptr, form);
   EXPECT_EQ("51", U8(form->GetField(vx_wstring(L"age"))->GetFieldFinalValue()));
 }

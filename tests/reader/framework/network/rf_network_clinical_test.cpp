@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_dataspec.h"
-#include "framework/rf_formconfig.h"
-#include "framework/rf_network.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/form/rf_formconfig.h"
+#include "framework/network/rf_network.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/rf_dataspec/rf_dataspec.h"
 #include "test_support.h"
 #include "zaz_stand_in.h"
 
@@ -163,19 +163,19 @@ TEST_F(NetworkClinicalTest, WorkerDownloadsAndTheGuiThreadApplies) {
 }
 
 TEST_F(NetworkClinicalTest, LoadFromUrlNeedsSuccessAndAnArray) {
-  CRF_DictConfig* dicts = CRF_Network::LoadFromURL(nullptr, &m_Reader, Url("/dicts").c_str());
+  CRF_DictConfig* dicts = CRF_DictConfig::LoadFromURL(nullptr, &m_Reader, Url("/dicts").c_str());
   ASSERT_NE(nullptr, dicts);
   ASSERT_NE(nullptr, dicts->GetDict(L"UNITS"));
   EXPECT_EQ(2, dicts->GetDict(L"UNITS")->m_Words.GetSize());
   EXPECT_NE(nullptr, dicts->GetDict(L"ROUTE"));
   delete dicts;
   for (const char* path : {"/dictobject", "/dictfailure", "/ds404", "/notjson", "/empty"})
-    EXPECT_EQ(nullptr, CRF_Network::LoadFromURL(nullptr, &m_Reader, Url(path).c_str())) << path;
+    EXPECT_EQ(nullptr, CRF_DictConfig::LoadFromURL(nullptr, &m_Reader, Url(path).c_str())) << path;
   // From a worker thread, which gets a network manager of its own.
   CRF_DictConfig* fromWorker = nullptr;
   vx_wstring url = Url("/dicts");
   QThread* worker = QThread::create([&] {
-    fromWorker = CRF_Network::LoadFromURL(QThread::currentThread(), &m_Reader, url.c_str());
+    fromWorker = CRF_DictConfig::LoadFromURL(QThread::currentThread(), &m_Reader, url.c_str());
   });
   worker->start();
   ASSERT_TRUE(worker->wait(10000));

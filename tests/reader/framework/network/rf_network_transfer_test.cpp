@@ -19,9 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_network.h"
+#include "framework/base/rf_convert.h"
+#include "framework/network/rf_network.h"
+#include "framework/reader/rf_app.h"
 #include "test_support.h"
 #include "vx/vx_stream.h"
 #include "zaz_stand_in.h"

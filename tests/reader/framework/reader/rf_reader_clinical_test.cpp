@@ -17,11 +17,11 @@
 
 #include "../document/docmodel_fixture.h"
 #include "../network/zaz_stand_in.h"
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_dialog_bases.h"
-#include "framework/rf_jsruntime.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/document/rf_jsruntime.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_dialog_bases.h"
+#include "framework/reader/rf_reader.h"
 #include "test_support.h"
 
 namespace {

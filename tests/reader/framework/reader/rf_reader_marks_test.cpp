@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "../document/docmodel_fixture.h"
-#include "framework/rf_draw.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_draw.h"
+#include "framework/reader/rf_reader.h"
 #include "pdf/pdf_interform.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"

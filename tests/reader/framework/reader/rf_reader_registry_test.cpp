@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "../document/docmodel_fixture.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_modules.h"
-#include "framework/rf_reader.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_modules.h"
+#include "framework/reader/rf_reader.h"
 
 namespace {
 

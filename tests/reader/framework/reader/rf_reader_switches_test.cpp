@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "../document/docmodel_fixture.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_stand_ins.h"
+#include "framework/base/rf_convert.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/reader/rf_stand_ins.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../modules/tools_fixture.h"
-#include "framework/rf_modules.h"
+#include "framework/reader/rf_modules.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(ToolModules, RegisteredInTableOrderUnderTheirNames) {
   };
   toolfix::tool_doc t;
   ASSERT_NE(t.doc(), nullptr);
-  CRF_Reader* reader = t.doc()->GetReader();
+  CRF_Reader* reader = CRF_Reader::From(t.doc()->GetReader());
   for (const auto& m : modules) {
     SCOPED_TRACE(m.module);
     EXPECT_EQ(RF_GetModuleFactories()[m.slot], m.factory);

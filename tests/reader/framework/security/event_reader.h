@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/rf_reader.h"
+#include "framework/reader/rf_reader.h"
 
 namespace certlab {
 

@@ -1,6 +1,6 @@
 // Certificates read against openssl x509, the store, and chain
 // verification against openssl verify.
-#include "framework/rf_cert_pcks11.h"
+#include "framework/security/rf_cert_pcks11.h"
 
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "cert_lab.h"
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_reader.h"
 #include "test_support.h"
 #include "vx/vx_dib.h"
 

@@ -2,7 +2,7 @@
 // 127.0.0.1: python3 -m http.server for CRLs, openssl ocsp as responder,
 // a python3 authority over openssl ts -reply, and scripted servers that
 // stay silent or answer badly.
-#include "framework/rf_openssl.h"
+#include "framework/security/rf_openssl.h"
 
 #include <openssl/pem.h>
 #include <openssl/ts.h>
@@ -23,11 +23,11 @@
 
 #include "../network/zaz_stand_in.h"
 #include "cert_lab.h"
-#include "framework/rf_app.h"
-#include "framework/rf_cert_pcks11.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_scramble.h"
-#include "framework/rf_setting.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_scramble.h"
+#include "framework/base/rf_setting.h"
+#include "framework/reader/rf_app.h"
+#include "framework/security/rf_cert_pcks11.h"
 #include "test_support.h"
 
 namespace {

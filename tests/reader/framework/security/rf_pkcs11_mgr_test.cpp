@@ -1,6 +1,6 @@
 // PKCS#11 providers on softhsm2: what C_GetInfo gives against pkcs11-tool
 // -I, the library path checks, and attaching the same module twice.
-#include "framework/rf_pkcs11_mgr.h"
+#include "framework/security/rf_pkcs11_mgr.h"
 
 #include <sys/stat.h>
 
@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/rf_convert.h"
-#include "framework/rf_log.h"
-#include "framework/rf_setting.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_log.h"
+#include "framework/base/rf_setting.h"
 #include "token_lab.h"
 #include "vx/vx_xml.h"
 

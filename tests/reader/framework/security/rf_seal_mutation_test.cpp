@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../input_mutation.h"
-#include "framework/rf_seal.h"
+#include "framework/security/rf_seal.h"
 
 namespace {
 

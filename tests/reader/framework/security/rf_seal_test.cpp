@@ -1,6 +1,6 @@
 // Local seals from .cer/.pfx pairs made by openssl pkcs12 (current and
 // legacy encryption), the seal store's rows and its password caches.
-#include "framework/rf_seal.h"
+#include "framework/security/rf_seal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,9 +15,9 @@
 
 #include "cert_lab.h"
 #include "event_reader.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_dialog_bases.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/reader/rf_dialog_bases.h"
+#include "framework/reader/rf_reader.h"
 #include "test_support.h"
 #include "vx/vx_memory.h"
 

@@ -13,12 +13,12 @@
 
 #include "cert_lab.h"
 #include "event_reader.h"
-#include "framework/rf_cert_pcks11.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_pkcs11_mgr.h"
-#include "framework/rf_reader.h"
-#include "framework/rf_seal.h"
-#include "framework/rf_signed_data.h"
+#include "framework/base/rf_convert.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/security/rf_cert_pcks11.h"
+#include "framework/security/rf_pkcs11_mgr.h"
+#include "framework/security/rf_seal.h"
+#include "framework/security/rf_signed_data.h"
 #include "token_lab.h"
 #include "vx/vx_memory.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../input_mutation.h"
-#include "framework/rf_signature_value.h"
+#include "framework/security/rf_signature_value.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_parser.h"

@@ -1,7 +1,7 @@
 // The signature value dictionary: its entries and their order, the private
 // sub-dictionary rules, certification and field locks, written as an
 // incremental update and read back by qpdf.
-#include "framework/rf_signature_value.h"
+#include "framework/security/rf_signature_value.h"
 
 #include <openssl/x509.h>
 

@@ -1,7 +1,7 @@
 // Detached signed data over byte ranges, checked by openssl cms -verify,
 // openssl asn1parse and openssl ts -verify: a software key, and an RSA
 // key reached only through a raw signer as a token would sign.
-#include "framework/rf_signed_data.h"
+#include "framework/security/rf_signed_data.h"
 
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>

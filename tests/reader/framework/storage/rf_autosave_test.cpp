@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/rf_app.h"
-#include "framework/rf_autosave.h"
-#include "framework/rf_file.h"
-#include "framework/rf_sqlite_engine.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_sqlite_engine.h"
+#include "framework/reader/rf_app.h"
+#include "framework/storage/rf_autosave.h"
 #include "test_support.h"
 
 namespace {

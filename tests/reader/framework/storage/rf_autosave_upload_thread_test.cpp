@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "../network/zaz_stand_in.h"
-#include "framework/rf_app.h"
-#include "framework/rf_autosave.h"
-#include "framework/rf_autosave_upload_thread.h"
-#include "framework/rf_file.h"
-#include "framework/rf_scramble.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_scramble.h"
+#include "framework/reader/rf_app.h"
+#include "framework/storage/rf_autosave.h"
+#include "framework/storage/rf_autosave_upload_thread.h"
 #include "test_support.h"
 
 namespace {

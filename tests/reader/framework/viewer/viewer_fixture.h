@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../document/docmodel_fixture.h"
-#include "framework/rf_viewer_docview.h"
+#include "framework/document/rf_viewer_docview.h"
 #include "render/render_test_util.h"
 #include "vx/vx_dib.h"
 

@@ -12,7 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include "framework/rf_log.h"
+#include "framework/base/rf_log.h"
 #include "viewer_fixture.h"
 
 using namespace viewfix;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "../../framework/document/docmodel_fixture.h"
-#include "framework/rf_action_handler.h"
-#include "framework/rf_app.h"
+#include "framework/document/rf_action_handler.h"
+#include "framework/reader/rf_app.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_link.h"
 #include "vx/vx_dib.h"

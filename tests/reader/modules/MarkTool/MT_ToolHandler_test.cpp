@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../tools_fixture.h"
-#include "framework/rf_interform.h"
+#include "framework/form/rf_interform.h"
 
 using toolfix::ExpectSameJson;
 using toolfix::SplitEvent;
@@ -80,7 +80,7 @@ TEST(MarkTool, FormLayerJsonWithTheOwnProvider) {
   ASSERT_EQ(t.d.reader.events.size(), 1u);
   auto fired = SplitEvent(t.d.reader.events[0]);
   EXPECT_EQ(fired.first, "markFieldClicked");
-  QString json = t.doc()->GetInterForm(1)->GetFieldJson(vx_wstring(L"name"));
+  QString json = RF_GetInterForm(t.doc(), 1)->GetFieldJson(vx_wstring(L"name"));
   ASSERT_FALSE(json.isEmpty());
   ExpectSameJson(fired.second, json.toStdString());
   EXPECT_TRUE(RF_GetFieldAccess()->GetFieldJson(nullptr).isEmpty());

@@ -9,7 +9,7 @@
 
 #include "../tools_fixture.h"
 #include "TextSelect/TS_ToolHandler.h"
-#include "framework/rf_convert.h"
+#include "framework/base/rf_convert.h"
 
 namespace {
 

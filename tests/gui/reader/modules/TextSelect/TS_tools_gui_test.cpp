@@ -127,7 +127,7 @@ class canvas_view : public CRF_DocView {
 struct gui_doc {
   gui_doc() {
     reader.install = [](CRF_Document* doc) {
-      doc->GetReader()->CRF_Reader::InstallMessageHandlers(doc);
+      CRF_Reader::From(doc->GetReader())->CRF_Reader::InstallMessageHandlers(doc);
     };
     doc = CRF_Document::ParseFile(&reader, W(HelloPage()).c_str(), RF_OPEN_LOCAL);
     if (!doc) return;

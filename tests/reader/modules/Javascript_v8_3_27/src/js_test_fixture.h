@@ -15,10 +15,10 @@
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_Module.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
-#include "framework/rf_app.h"
-#include "framework/rf_convert.h"
-#include "framework/rf_docmodel.h"
-#include "framework/rf_reader.h"
+#include "framework/base/rf_convert.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_reader.h"
 #include "test_support.h"
 
 namespace jstest {

@@ -1,0 +1,38 @@
+// What the form layer asks of the reader that stands above it (the reader
+// core implements it), and how a document's form layer is reached.
+#ifndef RF_FORM_HOST_H
+#define RF_FORM_HOST_H
+
+class CRF_DictConfig;
+class CRF_Document;
+class CRF_InterForm;
+
+// The reader's sink told around form resets.
+class IRF_FormNotify {
+ public:
+  virtual ~IRF_FormNotify() {}
+  virtual void BeforeFormReset(CRF_InterForm* form) {}
+  virtual void AfterFormReset(CRF_InterForm* form) {}
+};
+
+// What the form layer asks of the reader beyond what the document model
+// does: its form-reset sink, whether it is the template designer, and the
+// global dictionaries.
+class IRF_FormHost {
+ public:
+  virtual ~IRF_FormHost() {}
+  virtual IRF_FormNotify* GetFormNotify() = 0;
+  virtual int IsTemplateDesigner() const = 0;
+  virtual CRF_DictConfig* GetGlobalDictConfig() const = 0;
+};
+// The document's reader as the form layer sees it; null without one.
+IRF_FormHost* RF_GetFormHost(CRF_Document* document);
+// The document's form layer, made on first use with `create`; null without
+// an engine document.
+CRF_InterForm* RF_GetInterForm(CRF_Document* document, int create = 1);
+// Makes the documents' form layers on first use: installed by the reader
+// and by RF_GetInterForm, so that every document's first recorded change
+// brings its form layer with the field states.
+void RF_InstallFormLayerFactory();
+
+#endif  // RF_FORM_HOST_H
