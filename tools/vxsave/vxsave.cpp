@@ -6,7 +6,9 @@
 //   -i  an incremental update: the file's bytes, then what changed
 //   -c  every page's content parsed and written again by the generator
 //   -a  every form widget's appearance written again from its field, and
-//       NeedAppearances cleared (as qpdf --generate-appearances does)
+//       NeedAppearances cleared (as qpdf --generate-appearances does) when
+//       every widget then has one; otherwise the flag stays as it was, so
+//       that viewers still draw the fields that have none
 //   -s  object streams and a cross-reference stream
 //   -t  sets the document's title first (a change to save)
 //
@@ -45,19 +47,38 @@ void RegeneratePages(pdf_document* doc) {
   }
 }
 
+// True when the widget has a normal appearance a viewer can draw.
+bool HasNormalAppearance(pdf_dictionary* widget) {
+  pdf_dictionary* ap = widget->GetDict("AP");
+  pdf_object* normal = ap ? ap->GetElementValue("N") : nullptr;
+  return normal && (normal->GetType() == PDFOBJ_STREAM || normal->GetType() == PDFOBJ_DICTIONARY);
+}
+
 // Walks the pages' Annots rather than the fields by index, which keeps a
-// large form linear.
-void RegenerateAppearances(pdf_document* doc) {
+// large form linear. The widgets left without an appearance: text and
+// choice fields whose appearance could not be written (an old one would
+// show a stale value), other widgets without one of their own.
+int RegenerateAppearances(pdf_document* doc) {
   pdf_interactive_form form(doc);
-  if (!form.HasForm()) return;
+  if (!form.HasForm()) return 0;
+  int missing = 0;
   for (int i = 0; i < doc->GetPageCount(); i++) {
     pdf_dictionary* page = doc->GetPage(i);
     pdf_array* annots = page ? page->GetArray("Annots") : nullptr;
     for (int a = 0; annots && a < annots->GetCount(); a++) {
-      if (pdf_dictionary* widget = annots->GetDict(a)) PDF_GenerateAP(doc, &form, widget);
+      pdf_dictionary* widget = annots->GetDict(a);
+      if (!widget || widget->GetString("Subtype") != "Widget") continue;
+      const bool written = PDF_GenerateAP(doc, &form, widget) != 0;
+      pdf_object* ft = PDF_GetFieldAttr(widget, "FT");
+      const vx_string type = ft ? ft->GetString() : vx_string();
+      const bool variable_text = type == "Tx" || type == "Ch";
+      if (variable_text ? !written : !HasNormalAppearance(widget)) missing++;
     }
   }
-  form.NeedConstructAP(0);
+  // Cleared while widgets lack appearances, the flag would leave those
+  // fields blank in every viewer that honours it.
+  if (!missing) form.NeedConstructAP(0);
+  return missing;
 }
 
 }  // namespace
@@ -118,7 +139,13 @@ int main(int argc, char** argv) {
         meta.SetString("Title", vx_wstring::FromUTF8(title.c_str()));
       }
       if (regenerate) RegeneratePages(doc);
-      if (appearances) RegenerateAppearances(doc);
+      if (appearances) {
+        if (int missing = RegenerateAppearances(doc))
+          fprintf(stderr,
+                  "vxsave: %d form widget(s) without an appearance; NeedAppearances left as it "
+                  "was\n",
+                  missing);
+      }
       pdf_creator creator(doc);
       if (!creator.Create(output.c_str(), flags)) {
         fprintf(stderr, "vxsave: cannot save %s\n", output.c_str());

@@ -34,7 +34,7 @@ void WriteShow(vx_bytetext_buf& body, const vx_string& pending) {
 void WriteFont(vx_bytetext_buf& body, IVXE_FontMap* font_map, int index, float size) {
   vx_string alias = font_map->GetPDFFontAlias(index);
   if (alias.IsEmpty() || !(size > 0)) return;
-  body << "/" << alias.AsStringC() << " " << size << " Tf\n";
+  body << "/" << PDF_NameEncode(alias).AsStringC() << " " << size << " Tf\n";
 }
 
 }  // namespace

@@ -386,10 +386,10 @@ pdf_font* CRF_FontMap::GetAnnotDefaultFont(vx_string& alias) {
   if (!acro) return nullptr;
   vx_string da;
   if (pdf_object* obj = PDF_GetFieldAttr(m_pAnnotDict, "DA")) da = obj->GetString();
-  if (da.IsEmpty()) da = acro->GetString("DA");
-  if (da.IsEmpty()) return nullptr;
   float size = 0;
   pdf_default_appearance(da).GetFont(alias, size);
+  // A DA that names no usable font counts as none: the form's stands in.
+  if (alias.IsEmpty()) pdf_default_appearance(acro->GetString("DA")).GetFont(alias, size);
   if (alias.IsEmpty()) return nullptr;
 
   pdf_dictionary* dr = m_pAnnotDict->GetDict("DR");

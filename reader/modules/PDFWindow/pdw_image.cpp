@@ -4,6 +4,7 @@
 
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_text.h"
 #include "vx/vx_buffer.h"
 
 namespace {
@@ -60,7 +61,7 @@ vx_string CPDW_Image::GetImageAppStream() {
       << " re W n\n"
       << hs << " 0 0 " << vs << " " << ox + p.left << " " << oy + p.bottom << " cm\n"
       << m.a << " " << m.b << " " << m.c << " " << m.d << " " << m.e << " " << m.f << " cm\n"
-      << "0 g 0 G 1 w /" << alias << " Do\n"
+      << "0 g 0 G 1 w /" << PDF_NameEncode(alias) << " Do\n"
       << "Q\n";
   return out.GetString();
 }

@@ -229,7 +229,8 @@ class edit_writer {
     FlushString();
     m_CurFont = font;
     vx_string alias = m_pMap->GetPDFFontAlias(font);
-    if (!alias.IsEmpty() && size > 0) m_Out << "/" << alias << " " << size << " Tf\n";
+    if (!alias.IsEmpty() && size > 0)
+      m_Out << "/" << PDF_NameEncode(alias) << " " << size << " Tf\n";
   }
 
   void AppendWord(int font, wchar_t ch) {

@@ -477,10 +477,12 @@ int pdf_vt_apgenerator::GenerateWidgetAP(pdf_document* doc, pdf_interactive_form
   if (!Sane(widget->GetRect("Rect"))) return 0;
   pdf_object* da = PDF_GetFieldAttr(widget, "DA");
   s.da = da ? da->GetString() : vx_string();
-  if (s.da.IsEmpty()) s.da = s.form_dict->GetString("DA");
-  if (s.da.IsEmpty()) return 0;
-  pdf_default_appearance parsed(s.da);
-  parsed.GetFont(s.font_alias, s.font_size);
+  pdf_default_appearance(s.da).GetFont(s.font_alias, s.font_size);
+  // A DA that names no usable font counts as none: the form's stands in.
+  if (s.font_alias.IsEmpty()) {
+    s.da = s.form_dict->GetString("DA");
+    pdf_default_appearance(s.da).GetFont(s.font_alias, s.font_size);
+  }
   if (s.font_alias.IsEmpty()) return 0;
   if (!isfinite(s.font_size) || s.font_size > kMaxCoordinate) s.font_size = 0;
   if (s.font_size < 0) s.font_size = -s.font_size;

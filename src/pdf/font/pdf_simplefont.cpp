@@ -9,6 +9,36 @@
 #include "pdf_font_internal.h"
 #include "vx/vx_fontmapper.h"
 
+namespace {
+
+// The character of a glyph name: the Adobe list first, then the names of
+// the base set itself (ZapfDingbats' "a1" to "a191" are in no list).
+wchar_t UnicodeFromName(int base_encoding, const char* name) {
+  wchar_t u = PDF_UnicodeFromAdobeName(name);
+  if (u || !name) return u;
+  const uint16_t* base = PDF_UnicodesForPredefinedCharSet(base_encoding);
+  for (int code = 0; base && code < 256; ++code) {
+    const char* own = PDF_CharNameFromPredefinedCharSet(base_encoding, (uint8_t)code);
+    if (own && strcmp(own, name) == 0) return base[code];
+  }
+  return 0;
+}
+
+// The character of a code named `name` through the encoding; `differences`
+// is the name Differences gave the code, if any. The built-in encodings of
+// Symbol and ZapfDingbats give each of their codes its character, as the
+// predefined encodings of the other standard fonts do: Symbol's "Omega" is
+// the letter, not the unit the name list gives first.
+wchar_t CodeUnicode(int base_encoding, const vx_string& differences, uint8_t code,
+                    const char* name) {
+  if (differences.IsEmpty() && (base_encoding == PDFFONT_ENCODING_ADOBE_SYMBOL ||
+                                base_encoding == PDFFONT_ENCODING_ZAPFDINGBATS))
+    return PDF_UnicodesForPredefinedCharSet(base_encoding)[code];
+  return UnicodeFromName(base_encoding, name);
+}
+
+}  // namespace
+
 pdf_simple_font::pdf_simple_font(int type)
     : pdf_font(type), m_BaseEncoding(PDFFONT_ENCODING_BUILTIN), m_bWidthsFromFace(TRUE) {
   for (int i = 0; i < 256; ++i) {
@@ -65,7 +95,7 @@ int pdf_simple_font::LoadCommon() {
     // The encoding's values serve until the face's glyph map refines them,
     // so a font without a face still decodes.
     if (names && !names[code].IsEmpty()) {
-      m_Unicodes[code] = PDF_UnicodeFromAdobeName(name);
+      m_Unicodes[code] = UnicodeFromName(m_BaseEncoding, name);
     } else if (base) {
       m_Unicodes[code] = base[code];
     }
@@ -239,7 +269,7 @@ void pdf_type1_font::LoadGlyphMap() {
     const char* name = GetCharName((uint8_t)code);
     if (!symbolic) {
       if (!name) continue;
-      m_Unicodes[code] = PDF_UnicodeFromAdobeName(name);
+      m_Unicodes[code] = CodeUnicode(m_BaseEncoding, m_CharNames[code], (uint8_t)code, name);
       FT_UInt glyph = FT_Get_Name_Index(face, name);
       if (glyph == 0) {
         if (strcmp(name, ".notdef") == 0 || strcmp(name, "space") == 0) {
@@ -254,7 +284,7 @@ void pdf_type1_font::LoadGlyphMap() {
       }
       m_GlyphIndex[code] = (uint16_t)glyph;
     } else if (name) {
-      m_Unicodes[code] = PDF_UnicodeFromAdobeName(name);
+      m_Unicodes[code] = CodeUnicode(m_BaseEncoding, m_CharNames[code], (uint8_t)code, name);
       FT_UInt glyph = FT_Get_Name_Index(face, name);
       if (glyph == 0 && !IsEmbedded()) glyph = PDF_GlyphFromUnicode(face, m_Unicodes[code]);
       m_GlyphIndex[code] = (uint16_t)glyph;

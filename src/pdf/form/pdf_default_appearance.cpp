@@ -149,8 +149,13 @@ void pdf_default_appearance::GetFont(vx_string& name, float& size) const {
   name.Empty();
   size = 0;
   vx_string tag = GetEntryParam("Tf", 2, 0);
-  if (tag.IsEmpty()) return;
-  name = PDF_NameDecode(tag.GetLength() > 0 && tag[0] == '/' ? tag.Mid(1) : tag);
+  // Only a name names a font: "[ 12 Tf" or "Helv 12 Tf" give none, and
+  // neither does a name that decodes to nothing or holds a NUL, which no
+  // resource dictionary can list.
+  if (tag.GetLength() < 2 || tag[0] != '/') return;
+  vx_string decoded = PDF_NameDecode(tag.Mid(1));
+  if (decoded.IsEmpty() || memchr(decoded.c_str(), 0, (size_t)decoded.GetLength())) return;
+  name = decoded;
   size = PDF_String2Float(GetEntryParam("Tf", 2, 1).AsStringC());
 }
 

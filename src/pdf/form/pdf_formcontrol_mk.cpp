@@ -378,7 +378,9 @@ pdf_font* pdf_form_control::GetDefaultControlFont() const {
   pdf_dictionary* dr_dict = dr ? dr->GetDict() : nullptr;
   pdf_dictionary* fonts = dr_dict ? dr_dict->GetDict("Font") : nullptr;
   if (pdf_dictionary* font = fonts ? fonts->GetDict(name) : nullptr) return doc->LoadFont(font);
-  if (pdf_font* font = GetInterFormFont(m_pForm->GetFormDict(), doc, name)) return font;
+  // The look-up takes the name as written, #-escapes and all.
+  if (pdf_font* font = GetInterFormFont(m_pForm->GetFormDict(), doc, PDF_NameEncode(name)))
+    return font;
   // The page's resources, inherited up its page tree.
   pdf_dictionary* page = m_pWidgetDict->GetDict("P");
   for (int depth = 0; page && depth < 32; depth++) {

@@ -9,11 +9,12 @@ void pdf_form_field::LoadDA() {
   pdf_dictionary* form_dict = m_pForm->GetFormDict();
   pdf_object* da_obj = GetAttr("DA");
   vx_string da = da_obj ? da_obj->GetString() : vx_string();
-  if (da.IsEmpty() && form_dict) da = form_dict->GetString("DA");
-  if (da.IsEmpty()) return;
   vx_string name;
   float size = 0;
   pdf_default_appearance(da).GetFont(name, size);
+  // A DA that names no usable font counts as none: the form's stands in.
+  if (name.IsEmpty() && form_dict)
+    pdf_default_appearance(form_dict->GetString("DA")).GetFont(name, size);
   if (name.IsEmpty()) return;
   pdf_dictionary* dr = form_dict ? form_dict->GetDict("DR") : nullptr;
   pdf_dictionary* fonts = dr ? dr->GetDict("Font") : nullptr;

@@ -27,6 +27,12 @@ TEST(DefaultAppearance, ReadsFont) {
       {"/Times#20Roman 9.5 Tf", true, "Times Roman", 9.5f, "/Times#20Roman 9.5 Tf"},
       {"% comment 1 Tf\n/Cour 8 Tf", true, "Cour", 8, "/Cour 8 Tf"},
       {"", false, "", 0, ""},
+      // An entry whose operand is no usable name names no font.
+      {"[ 132 Tf", true, "", 0, "[ 132 Tf"},
+      {"Helv 10 Tf", true, "", 0, "Helv 10 Tf"},
+      {"/ 10 Tf", true, "", 0, "/ 10 Tf"},
+      {"/#00 10 Tf", true, "", 0, "/#00 10 Tf"},
+      {"/F#28x#29 10 Tf", true, "F(x)", 10, "/F#28x#29 10 Tf"},
   };
   for (const font_case& c : cases) {
     SCOPED_TRACE(c.da);

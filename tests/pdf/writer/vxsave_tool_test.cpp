@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_objects.h"
+#include "pdf_open_test_util.h"
 #include "test_support.h"
 
 namespace {
@@ -85,6 +88,69 @@ TEST(VxSaveTool, SavesOverItsInput) {
     std::string pages;
     EXPECT_EQ(0, vxtest::RunCommand("qpdf --show-npages " + vxtest::ShellQuote(file), &pages));
     EXPECT_EQ("4\n", pages);
+  }
+}
+
+// -a clears NeedAppearances only when every widget has an appearance
+// afterwards; otherwise the flag stays, and a viewer that honours it (as
+// pdftotext does) still shows every value.
+TEST(VxSaveTool, AppearancesClearTheFlagOnlyWhenComplete) {
+  VX_REQUIRE_TOOL("pdftotext");
+  VX_REQUIRE_TOOL("qpdf");
+  const std::string text_field =
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Ada) /DA (/Helv 12 Tf 0 g) "
+      "/Rect [50 700 250 720] /P 3 0 R >>";
+  const std::string dr = "/DR << /Font << /Helv 6 0 R >> >>";
+  const std::string check_box_with_ap =
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /T (ok) /V /Yes /AS /Yes /Rect [50 650 70 "
+      "670] /P 3 0 R /AP << /N << /Yes 7 0 R /Off 7 0 R >> >> >>";
+  const std::string check_box_bare =
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /T (ok) /V /Yes /AS /Yes /Rect [50 650 70 "
+      "670] /P 3 0 R >>";
+  struct flag_case {
+    const char* what;
+    std::string acroform_extra;  // DR
+    std::string second;          // object 5: the second widget
+    bool cleared;
+  } cases[] = {
+      {"no DR: the text field gets no appearance", "", check_box_with_ap, false},
+      {"every widget has one", dr, check_box_with_ap, true},
+      {"a check box without one", dr, check_box_bare, false},
+  };
+  for (const flag_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string in = vxtest::ScratchDir() + "/flag_in.pdf";
+    const std::string out = vxtest::ScratchDir() + "/flag_out.pdf";
+    ASSERT_TRUE(vxtest::WriteFile(
+        in, pdfopen::BuildPdf(
+                {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] "
+                 "/NeedAppearances true /DA (/Helv 12 Tf 0 g) " +
+                     c.acroform_extra + " >> >>",
+                 "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R] >>",
+                 text_field, c.second,
+                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                 "/WinAnsiEncoding >>",
+                 "<< /Length 18 /Subtype /Form /BBox [0 0 20 20] >>\nstream\n0 g 0 0 20 20 re "
+                 "f\nendstream"})
+                .data));
+    std::string log;
+    ASSERT_EQ(0, vxtest::RunCommand(std::string(VX_VXSAVE) + " -a " + vxtest::ShellQuote(in) + " " +
+                                        vxtest::ShellQuote(out) + " 2>&1",
+                                    &log));
+    EXPECT_EQ(log.empty(), c.cleared) << log;
+    EXPECT_EQ(pdfopen::QpdfProblems(out), "");
+    {
+      pdfopen::context_scope ctx;
+      pdfopen::open_file file(out);
+      ASSERT_TRUE(file.ok());
+      pdf_dictionary* acroform = file.doc()->GetRoot()->GetDict("AcroForm");
+      ASSERT_NE(acroform, nullptr);
+      EXPECT_EQ(acroform->GetBoolean("NeedAppearances") != 0, !c.cleared);
+    }
+    std::string text;
+    ASSERT_EQ(0, vxtest::RunCommand("pdftotext -q " + vxtest::ShellQuote(out) + " -", &text));
+    EXPECT_NE(text.find("Ada"), std::string::npos) << text;
   }
 }
 
