@@ -1,10 +1,12 @@
 // Signs a file as one byte range with RF_SignedData and writes the DER.
 //
 //   vxsign pfx FILE.pfx PASSWORD DATA OUT.der
-//   vxsign token PROVIDER.so PIN DATA OUT.der
+//   vxsign token PROVIDER.so PIN DATA OUT.der [TRUST.pem]
 //
 // "pfx" unlocks a local seal from PKCS#12; "token" takes the first seal of
-// the provider's tokens and unlocks it with the PIN. Prints the CPU seconds
+// the provider's tokens and unlocks it with the PIN. The signature carries
+// the seal's issuer chain: from the PKCS#12 file, or from the token and the
+// trust store TRUST.pem (certificates, PEM). Prints the CPU seconds
 // spent unlocking and signing ("cpu <s>"); exits 0 on success.
 #include <QByteArray>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <memory>
 
 #include "framework/base/rf_convert.h"
+#include "framework/security/rf_cert_pcks11.h"
 #include "framework/security/rf_pkcs11_mgr.h"
 #include "framework/security/rf_seal.h"
 #include "framework/security/rf_signed_data.h"
@@ -33,8 +36,11 @@ static QByteArray ReadFile(const char* path) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 6 || (strcmp(argv[1], "pfx") && strcmp(argv[1], "token"))) {
-    fprintf(stderr, "usage: vxsign pfx|token FILE.pfx|PROVIDER.so PASSWORD DATA OUT.der\n");
+  bool token = argc >= 2 && !strcmp(argv[1], "token");
+  if ((argc != 6 && !(token && argc == 7)) || (strcmp(argv[1], "pfx") && !token)) {
+    fprintf(stderr,
+            "usage: vxsign pfx FILE.pfx PASSWORD DATA OUT.der\n"
+            "       vxsign token PROVIDER.so PIN DATA OUT.der [TRUST.pem]\n");
     return 2;
   }
   QFile input(QString::fromLocal8Bit(argv[4]));
@@ -52,6 +58,13 @@ int main(int argc, char** argv) {
   CRF_Pkcs11Mgr manager;
   std::unique_ptr<CRF_SealStore> store(CRF_SealStore::Create(nullptr));
   store->SetPkcs11Mgr(&manager);
+  CRF_CertStore trust;
+  trust.Create();
+  if (argc == 7 && !trust.AddLookup(ReadFile(argv[6]))) {
+    fprintf(stderr, "vxsign: cannot read the trust store %s\n", argv[6]);
+    return 1;
+  }
+  store->SetTrustStore(&trust);
   CRF_Seal* seal = nullptr;
   if (!strcmp(argv[1], "pfx")) {
     QByteArray pfx = ReadFile(argv[2]);

@@ -634,6 +634,28 @@ vx_wstring CRF_CertStore::GetCertName(X509* x, int withEmail) {
 
 vx_wstring CRF_CertStore::GetCertDN(X509* x) { return x ? CRF_Cert(x).GetSubject() : vx_wstring(); }
 
+// Every certificate of the verified chain but the last (the anchor) is
+// asked about: a CRL of its issuer, else, with `onlineCheck`, OCSP. One
+// revoked certificate makes the chain revoked; one whose status no source
+// gives makes it unknown, never valid.
+static int RevocationStatus(X509_STORE_CTX* context, const pdf_datetime* time, int onlineCheck) {
+  STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context);
+  if (!chain) return RF_CERT_REVOCATION_UNKNOWN;
+  bool unknown = false;
+  for (int i = 0; i + 1 < sk_X509_num(chain); ++i) {
+    X509* subject = sk_X509_value(chain, i);
+    X509* issuer = sk_X509_value(chain, i + 1);
+    int r = RF_CRL_pair_status(context, subject, issuer, time);
+    if (r == -2 && onlineCheck) {
+      int o = RF_OCSP_cert_status(context, subject, issuer, time);
+      r = o == 0 ? 0 : o == -4 ? -4 : -2;
+    }
+    if (r == -4) return RF_CERT_REVOKED;
+    if (r) unknown = true;
+  }
+  return unknown ? RF_CERT_REVOCATION_UNKNOWN : RF_CERT_VALID;
+}
+
 int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain,
                               const pdf_datetime* time, int onlineCheck) {
   if (!store || !x) return RF_CERT_INVALID;
@@ -670,25 +692,7 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
         break;
     }
   } else {
-    int crl = RF_CRL_status_verify(context, time);
-    if (crl == 0) {
-      status = RF_CERT_VALID;
-    } else if (crl == -4) {
-      status = RF_CERT_REVOKED;
-    } else if (!onlineCheck) {
-      // Without a usable CRL the status is unknown, never valid.
-      status = RF_CERT_REVOCATION_UNKNOWN;
-    } else {
-      int ocsp = RF_OCSP_status_verify(context, time);
-      if (ocsp == 0)
-        status = RF_CERT_VALID;
-      else if (ocsp == -4)
-        status = RF_CERT_REVOKED;
-      else if (ocsp == -3 && crl == -2)
-        status = RF_CERT_REVOCATION_UNKNOWN;
-      else
-        status = RF_CERT_INVALID;
-    }
+    status = RevocationStatus(context, time, onlineCheck);
   }
   X509_STORE_CTX_free(context);
   return status;

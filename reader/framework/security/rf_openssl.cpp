@@ -167,9 +167,24 @@ X509_CRL* ParseCRL(const std::string& body) {
   return d2i_X509_CRL(nullptr, &p, static_cast<long>(body.size()));
 }
 
-// A CRL of `issuer` from the distribution points of `subject`, the point
-// named last first; null when none answers with one that verifies.
-X509_CRL* DownloadCRL(X509* subject, X509* issuer) {
+// Whether a CRL of `issuer` (key `key`) can tell anything: it verifies
+// with the key, was issued before now, and is not past its nextUpdate,
+// neither now nor at the signing time `time`. An out-of-date CRL proves
+// nothing: a revocation since its nextUpdate would not be on it.
+bool UsableCRL(X509_CRL* crl, EVP_PKEY* key, const pdf_datetime* time) {
+  if (!crl || !key || X509_CRL_verify(crl, key) <= 0) return false;
+  const ASN1_TIME* last = X509_CRL_get0_lastUpdate(crl);
+  if (!last || X509_cmp_time(last, nullptr) >= 0) return false;
+  const ASN1_TIME* next = X509_CRL_get0_nextUpdate(crl);
+  if (!next) return true;
+  // X509_cmp_time gives 0 for a malformed time.
+  if (X509_cmp_time(next, nullptr) <= 0) return false;
+  return !TIME_STAMPED_CRL_expired(next, time);
+}
+
+// A usable CRL of `issuer` from the distribution points of `subject`, the
+// point named last first; null when none answers with one.
+X509_CRL* DownloadCRL(X509* subject, X509* issuer, const pdf_datetime* time) {
   STACK_OF(DIST_POINT)* points = static_cast<STACK_OF(DIST_POINT)*>(
       X509_get_ext_d2i(subject, NID_crl_distribution_points, nullptr, nullptr));
   if (!points) return nullptr;
@@ -189,7 +204,7 @@ X509_CRL* DownloadCRL(X509* subject, X509* issuer) {
       UrlParts url;
       if (!ParseUrl(text, url) || url.tls) continue;
       X509_CRL* crl = ParseCRL(Exchange(url, nullptr, nullptr, nullptr, cap));
-      if (crl && key && X509_CRL_verify(crl, key) > 0)
+      if (UsableCRL(crl, key, time))
         found = crl;
       else
         X509_CRL_free(crl);
@@ -197,6 +212,25 @@ X509_CRL* DownloadCRL(X509* subject, X509* issuer) {
   }
   sk_DIST_POINT_pop_free(points, DIST_POINT_free);
   return found;
+}
+
+// Of the store's CRLs issued under the issuer's name, the usable one
+// issued last; null when there is none.
+X509_CRL* StoredCRL(X509_STORE_CTX* context, X509* issuer, const pdf_datetime* time) {
+  EVP_PKEY* key = X509_get0_pubkey(issuer);
+  STACK_OF(X509_CRL)* crls = X509_STORE_CTX_get1_crls(context, X509_get_subject_name(issuer));
+  X509_CRL* best = nullptr;
+  for (int i = 0; i < sk_X509_CRL_num(crls); ++i) {
+    X509_CRL* crl = sk_X509_CRL_value(crls, i);
+    if (!UsableCRL(crl, key, time)) continue;
+    if (best &&
+        ASN1_TIME_compare(X509_CRL_get0_lastUpdate(crl), X509_CRL_get0_lastUpdate(best)) <= 0)
+      continue;
+    best = crl;
+  }
+  if (best) X509_CRL_up_ref(best);
+  sk_X509_CRL_pop_free(crls, X509_CRL_free);
+  return best;
 }
 
 // Keeps a downloaded CRL under its issuer-name hash; the previous file of
@@ -218,69 +252,6 @@ void SaveCRL(X509_CRL* crl) {
   long size = BIO_get_mem_data(bio.get(), &data);
   QFile file(path);
   if (file.open(QIODevice::WriteOnly)) file.write(data, size);
-}
-
-// 0 good, -2 no usable CRL, -4 revoked, for `subject` issued by `issuer`.
-int CheckPair(X509_STORE_CTX* context, X509* subject, X509* issuer, const pdf_datetime* time) {
-  X509_OBJECT* object = X509_OBJECT_new();
-  X509_CRL* crl = nullptr;
-  bool downloaded = false;
-  if (object && X509_STORE_CTX_get_by_subject(context, X509_LU_CRL, X509_get_subject_name(issuer),
-                                              object) > 0) {
-    crl = X509_OBJECT_get0_X509_CRL(object);
-    if (crl) X509_CRL_up_ref(crl);
-  }
-  X509_OBJECT_free(object);
-  if (!crl) {
-    crl = DownloadCRL(subject, issuer);
-    if (!crl) return -2;
-    downloaded = true;
-  }
-  int result = 0;
-  for (;;) {
-    EVP_PKEY* key = X509_get0_pubkey(issuer);
-    if (!key || X509_CRL_verify(crl, key) <= 0 ||
-        X509_cmp_time(X509_CRL_get0_lastUpdate(crl), nullptr) >= 0) {
-      result = -2;
-      break;
-    }
-    const ASN1_TIME* next = X509_CRL_get0_nextUpdate(crl);
-    if (next) {
-      int cmp = X509_cmp_time(next, nullptr);
-      if (cmp == 0) {
-        result = -2;
-        break;
-      }
-      if (cmp > 0) {
-        if (downloaded) SaveCRL(crl);
-      } else if (!TIME_STAMPED_CRL_expired(next, time)) {
-        // Expired now but current at the signing time: a fresh one is due.
-        if (downloaded) {
-          result = -2;
-          break;
-        }
-        X509_CRL_free(crl);
-        crl = DownloadCRL(subject, issuer);
-        if (!crl) return -2;
-        downloaded = true;
-        continue;
-      }
-    }
-    X509_REVOKED* entry = nullptr;
-    if (X509_CRL_get0_by_serial(crl, &entry, X509_get0_serialNumber(subject)) == 1 && entry) {
-      if (!time) {
-        result = -4;
-      } else {
-        // Revoked at or before the signing time counts; a later revocation
-        // does not undo a signature made while the certificate was good.
-        time_t t = NowOr(time);
-        result = X509_cmp_time(X509_REVOKED_get0_revocationDate(entry), &t) <= 0 ? -4 : 0;
-      }
-    }
-    break;
-  }
-  X509_CRL_free(crl);
-  return result;
 }
 
 }  // namespace
@@ -306,14 +277,43 @@ bool TIME_STAMPED_CRL_expired(const ASN1_TIME* nextUpdate, const pdf_datetime* t
   return X509_cmp_time(nextUpdate, &t) < 0;
 }
 
+int RF_CRL_pair_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
+                       const pdf_datetime* time) {
+  if (!context || !subject || !issuer || !X509_get0_pubkey(issuer)) return -2;
+  // A CRL from the store first; a missing or out-of-date one is fetched
+  // afresh from the subject's distribution points.
+  X509_CRL* crl = StoredCRL(context, issuer, time);
+  if (!crl) {
+    crl = DownloadCRL(subject, issuer, time);
+    if (!crl) return -2;
+    SaveCRL(crl);
+  }
+  int result = 0;
+  X509_REVOKED* entry = nullptr;
+  if (X509_CRL_get0_by_serial(crl, &entry, X509_get0_serialNumber(subject)) == 1 && entry) {
+    if (!time) {
+      result = -4;
+    } else {
+      // Revoked at or before the signing time counts; a later revocation
+      // does not undo a signature made while the certificate was good.
+      time_t t = NowOr(time);
+      result = X509_cmp_time(X509_REVOKED_get0_revocationDate(entry), &t) <= 0 ? -4 : 0;
+    }
+  }
+  X509_CRL_free(crl);
+  return result;
+}
+
 int RF_CRL_status_verify(X509_STORE_CTX* context, const pdf_datetime* time) {
   STACK_OF(X509)* chain = context ? X509_STORE_CTX_get0_chain(context) : nullptr;
   if (!chain) return -2;
+  int result = 0;
   for (int i = 0; i + 1 < sk_X509_num(chain); ++i) {
-    int r = CheckPair(context, sk_X509_value(chain, i), sk_X509_value(chain, i + 1), time);
-    if (r) return r;
+    int r = RF_CRL_pair_status(context, sk_X509_value(chain, i), sk_X509_value(chain, i + 1), time);
+    if (r == -4) return -4;
+    if (r) result = r;
   }
-  return 0;
+  return result;
 }
 
 // ------------------------------------------------------------ OCSP
@@ -321,8 +321,13 @@ int RF_CRL_status_verify(X509_STORE_CTX* context, const pdf_datetime* time) {
 int RF_OCSP_status_verify(X509_STORE_CTX* context, const pdf_datetime* time) {
   STACK_OF(X509)* chain = context ? X509_STORE_CTX_get0_chain(context) : nullptr;
   if (!chain || sk_X509_num(chain) < 2) return -3;
-  X509* leaf = sk_X509_value(chain, 0);
-  X509* issuer = sk_X509_value(chain, 1);
+  return RF_OCSP_cert_status(context, sk_X509_value(chain, 0), sk_X509_value(chain, 1), time);
+}
+
+int RF_OCSP_cert_status(X509_STORE_CTX* context, X509* leaf, X509* issuer,
+                        const pdf_datetime* time) {
+  STACK_OF(X509)* chain = context ? X509_STORE_CTX_get0_chain(context) : nullptr;
+  if (!chain || !leaf || !issuer) return -3;
   STACK_OF(OPENSSL_STRING)* responders = X509_get1_ocsp(leaf);
   if (!responders) return -3;
 

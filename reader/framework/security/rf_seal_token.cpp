@@ -73,6 +73,39 @@ bool TakePicture(const std::string& png, CRF_Seal* seal) {
   return true;
 }
 
+// The issuer of `x` among `candidates`: named by its subject and proven by
+// its key; null when none.
+X509* IssuerAmong(X509* x, const std::vector<X509*>& candidates) {
+  for (X509* candidate : candidates) {
+    if (!candidate || candidate == x || X509_check_issued(candidate, x) != X509_V_OK) continue;
+    EVP_PKEY* key = X509_get0_pubkey(candidate);
+    if (key && X509_verify(x, key) > 0) return candidate;
+  }
+  return nullptr;
+}
+
+// The issuers of `cert`, nearest first, from the token's certificates and
+// then the trust store's; the chain ends at a self-signed certificate or
+// where no issuer is found. Null when there is none.
+STACK_OF(X509) * IssuerChain(X509* cert, const std::vector<X509*>& token, CRF_CertStore* trust) {
+  std::vector<X509*> trusted;
+  for (int i = 0; trust && i < trust->GetCertCount(); ++i)
+    if (X509* x = trust->GetCert(i)) trusted.push_back(x);
+  STACK_OF(X509)* chain = nullptr;
+  X509* current = cert;
+  // A bounded walk: a loop of cross-certificates never ends otherwise.
+  for (int depth = 0; depth < 8; ++depth) {
+    if (X509_check_issued(current, current) == X509_V_OK) break;
+    X509* issuer = IssuerAmong(current, token);
+    if (!issuer) issuer = IssuerAmong(current, trusted);
+    if (!issuer) break;
+    if (!chain) chain = sk_X509_new_null();
+    if (!chain || !sk_X509_push(chain, X509_dup(issuer))) break;
+    current = issuer;
+  }
+  return chain;
+}
+
 // Logs in as the user; a session of this process already logged in is
 // logged out first, so that the PIN itself is proven.
 CK_RV Login(CK_FUNCTION_LIST* functions, CK_SESSION_HANDLE session, const char* pin) {
@@ -203,6 +236,7 @@ void CRF_SealStore::LoadUSBSeals_PKCS11(int refresh) {
       CK_ATTRIBUTE search[] = {{CKA_CLASS, &certClass, sizeof certClass},
                                {CKA_TOKEN, &onToken, sizeof onToken}};
       std::vector<CRF_Seal*> added;
+      std::vector<X509*> tokenCerts;
       if (functions->C_FindObjectsInit(session, search, 2) == CKR_OK) {
         CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
         CK_ULONG found = 0;
@@ -212,6 +246,8 @@ void CRF_SealStore::LoadUSBSeals_PKCS11(int refresh) {
           const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
           X509* x509 = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
           if (!x509) continue;
+          X509* kept = X509_dup(x509);
+          if (kept) tokenCerts.push_back(kept);
           vx_wstring commonName = CRF_Cert(x509).GetSubjectCommonName();
           std::string keyID;
           if (!ReadAttribute(functions, session, object, CKA_ID, &keyID)) keyID.clear();
@@ -235,6 +271,12 @@ void CRF_SealStore::LoadUSBSeals_PKCS11(int refresh) {
         }
         functions->C_FindObjectsFinal(session);
       }
+      // Signatures carry the issuers, as PKCS#12 seals do, so that a
+      // verifier holding only the root can build the chain: the token's
+      // own certificates first, then the trust store's.
+      for (CRF_Seal* seal : added)
+        seal->SetCertChain(IssuerChain(seal->GetCert(), tokenCerts, GetTrustStore()));
+      for (X509* x : tokenCerts) X509_free(x);
       // Seals without a picture of their own take the token's public one.
       for (CRF_Seal* seal : added) {
         std::string png;
@@ -251,4 +293,9 @@ void CRF_SealStore::LoadUSBSeals_PKCS11(int refresh) {
     if (seal && seal->GetType() == RF_SEAL_USB && !seen.count(name))
       RemoveSeal(RF_QString2VXWS(name));
   }
+}
+
+CRF_CertStore* CRF_SealStore::GetTrustStore() const {
+  if (m_pTrustStore) return m_pTrustStore;
+  return m_pReader ? m_pReader->GetSystemCertStore() : nullptr;
 }

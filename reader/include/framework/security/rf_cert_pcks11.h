@@ -165,8 +165,12 @@ class CRF_CertStore {
   static vx_wstring CertToString(X509* x);
   static vx_wstring GetCertName(X509* x, int withEmail);
   static vx_wstring GetCertDN(X509* x);
-  // Verifies the chain of `x` (now, or at `time` when given) and its
-  // revocation status; one of the status codes above.
+  // Verifies the chain of `x` (now, or at `time` when given) and the
+  // revocation status of each of its certificates but the anchor: a current
+  // CRL of its issuer, else with `onlineCheck` its OCSP responder. Any
+  // revoked certificate gives RF_CERT_REVOKED; any whose status no source
+  // gives (an out-of-date CRL gives none) RF_CERT_REVOCATION_UNKNOWN, never
+  // valid. One of the status codes above.
   static int VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain,
                         const pdf_datetime* time, int onlineCheck);
   static bool CertStatusCanSign(int status);

@@ -25,12 +25,22 @@ RF_ExchangeLimits RF_GetExchangeLimits();
 // Folder of downloaded CRLs: "<per-user data folder>/crls".
 QString RF_CRL_cache_dir();
 
-// Over the chain that `context` verified: 0 when no certificate is revoked
-// (as of `time` when given), -2 when a CRL cannot be had or fails its
-// checks, -4 when one is revoked.
+// `subject` against a CRL of `issuer`, from the store of `context` or
+// downloaded from the subject's distribution points: 0 good (or revoked
+// only after `time`), -4 revoked, -2 no usable CRL. A CRL past its
+// nextUpdate (now, or at `time` when given) is not usable: it proves
+// nothing.
+int RF_CRL_pair_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
+                       const pdf_datetime* time);
+// Over every pair of the chain that `context` verified: -4 when a
+// certificate is revoked, else -2 when a pair has no usable CRL, else 0.
 int RF_CRL_status_verify(X509_STORE_CTX* context, const pdf_datetime* time);
-// OCSP for the verified leaf: 0 good (or revoked only after `time`), -4
+// OCSP for `subject` issued by `issuer`, the response verified against the
+// store and chain of `context`: 0 good (or revoked only after `time`), -4
 // revoked, -3 no usable answer.
+int RF_OCSP_cert_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
+                        const pdf_datetime* time);
+// The same for the verified leaf.
 int RF_OCSP_status_verify(X509_STORE_CTX* context, const pdf_datetime* time);
 
 // True when `time` (or now) is later than nextUpdate.

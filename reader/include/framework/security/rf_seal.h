@@ -22,6 +22,7 @@
 #include "framework/security/rf_signed_data.h"
 #include "vx/vx_string.h"
 
+class CRF_CertStore;
 class CRF_Pkcs11Mgr;
 class QWidget;
 
@@ -168,13 +169,20 @@ class CRF_SealStore {
   void SetPkcs11Mgr(CRF_Pkcs11Mgr* manager) { m_pPkcs11Mgr = manager; }
   CRF_Pkcs11Mgr* GetPkcs11Mgr() const;
 
+  // Where token seals find the issuers of their certificates beyond the
+  // token's own: the reader's system store unless set.
+  void SetTrustStore(CRF_CertStore* store) { m_pTrustStore = store; }
+  CRF_CertStore* GetTrustStore() const;
+
   // Reloads the seals of the sources the reader's seal-source flags name:
   // tokens (4), then the seal folder (1).
   void RefreshSeals();
   // A seal per certificate on every token of every attached provider,
   // named "<common name>---<token label>:<token serial>" (blanks kept); the
-  // first certificate wins a shared name. With `refresh`, seals still found
-  // keep their object and token seals no longer found go.
+  // first certificate wins a shared name. A new seal's chain holds the
+  // issuers of its certificate found on the token, then in the trust store.
+  // With `refresh`, seals still found keep their object and token seals no
+  // longer found go.
   void LoadUSBSeals_PKCS11(int refresh);
   // Every "<name>.cer" (PEM) with a "<name>.pfx" beside it gives a local
   // seal named by the certificate's common name; the first file in name
@@ -212,6 +220,7 @@ class CRF_SealStore {
 
   IRF_SealHost* m_pReader;
   CRF_Pkcs11Mgr* m_pPkcs11Mgr = nullptr;
+  CRF_CertStore* m_pTrustStore = nullptr;
   QString m_Folder;
   QStringList m_Names;
   std::map<QString, CRF_Seal*> m_Seals;

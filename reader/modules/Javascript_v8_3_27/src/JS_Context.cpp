@@ -4,8 +4,12 @@
 #include <QMutexLocker>
 
 #include <stdio.h>
+#include <wchar.h>
+
+#include <chrono>
 
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
+#include "Javascript_v8_3_27/src/JS_Watchdog.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_log.h"
@@ -143,8 +147,25 @@ bool CJS_Context::DoJob(int compileOnly, const vx_wstring& script, vx_wstring& i
     int answer = 0;
     if (!script.IsEmpty()) {
       v8::Isolate* isolate = m_pRuntime->GetIsolate();
-      answer = compileOnly ? JS_Parse(isolate, this, script.c_str(), 0, &error)
-                           : JS_Execute(isolate, this, script.c_str(), 0, result, &error);
+      // A script that never ends would freeze the reader with its unsaved
+      // data: past the limit the watchdog's thread terminates it.
+      std::chrono::milliseconds limit = JS_JobTimeLimit();
+      CJS_Watchdog* watchdog = CJS_Watchdog::Get();
+      long long watch = watchdog->Arm(
+          limit, isolate, [isolate] { isolate->TerminateExecution(); },
+          [isolate] { isolate->CancelTerminateExecution(); });
+      answer = compileOnly
+                   ? JS_Parse(isolate, this, script.c_str(), script.GetLength(), &error)
+                   : JS_Execute(isolate, this, script.c_str(), script.GetLength(), result, &error);
+      // Later jobs must run: Disarm has the engine forget the termination.
+      if (watchdog->Disarm(watch)) {
+        if (answer < 0 && error.message == JS_MSG_STOPPED) {
+          wchar_t text[128];
+          swprintf(text, 128, L"Error: the script ran longer than %g seconds and was stopped",
+                   limit.count() / 1000.0);
+          error.message = text;
+        }
+      }
     }
     if (answer < 0) {
       std::string full, logged;

@@ -3,6 +3,11 @@
 // the answer. A script error becomes a line in `info`, one "script" log line
 // and one "javascriptError" page event; it never reaches the caller as an
 // exception.
+//
+// A job runs for at most the time the setting "app.javascript.job.timelimit"
+// of config.xml gives, in seconds (10 by default): past it the script is
+// terminated and reported as a script error like any other, and the next
+// job runs normally.
 #ifndef JS_CONTEXT_H
 #define JS_CONTEXT_H
 

@@ -159,7 +159,9 @@ std::wstring WideOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
 
 void FillError(v8::Isolate* isolate, v8::TryCatch& caught, ZODUErr* error) {
   if (!error) return;
-  error->message = WideOf(isolate, caught.Exception());
+  // A terminated script carries no exception object to describe.
+  error->message =
+      caught.HasTerminated() ? std::wstring(JS_MSG_STOPPED) : WideOf(isolate, caught.Exception());
   v8::Local<v8::Message> message = caught.Message();
   if (message.IsEmpty()) return;
   v8::Local<v8::Context> context = Current(isolate);
@@ -174,11 +176,12 @@ void FillError(v8::Isolate* isolate, v8::TryCatch& caught, ZODUErr* error) {
     error->dvpno = L"undefined";
 }
 
-int RunCompiled(v8::Isolate* isolate, const wchar_t* script, bool run, v8::Local<v8::Value>* result,
-                ZODUErr* error) {
+int RunCompiled(v8::Isolate* isolate, const wchar_t* script, long length, bool run,
+                v8::Local<v8::Value>* result, ZODUErr* error) {
   v8::TryCatch caught(isolate);
   v8::Local<v8::Context> context = Current(isolate);
-  std::string bytes = Utf8(script);
+  // The whole text: a NUL inside a string literal is part of the script.
+  std::string bytes = Utf8(script, length > 0 ? static_cast<int>(length) : -1);
   v8::Local<v8::String> source;
   v8::Local<v8::Script> compiled;
   if (!v8::String::NewFromUtf8(isolate, bytes.data(), v8::NewStringType::kNormal,
@@ -464,15 +467,16 @@ int JS_GetLivePrivateCount(v8::Isolate* isolate) {
 
 // ------------------------------------------------------------ scripts
 
-int JS_Parse(v8::Isolate* isolate, IRF_JSContext*, const wchar_t* script, long, ZODUErr* error) {
+int JS_Parse(v8::Isolate* isolate, IRF_JSContext*, const wchar_t* script, long length,
+             ZODUErr* error) {
   JSEntry entry(isolate);
-  return RunCompiled(isolate, script ? script : L"", false, nullptr, error);
+  return RunCompiled(isolate, script ? script : L"", script ? length : 0, false, nullptr, error);
 }
 
-int JS_Execute(v8::Isolate* isolate, IRF_JSContext*, const wchar_t* script, long,
+int JS_Execute(v8::Isolate* isolate, IRF_JSContext*, const wchar_t* script, long length,
                v8::Local<v8::Value>& result, ZODUErr* error) {
   JSEntry entry(isolate);
-  return RunCompiled(isolate, script ? script : L"", true, &result, error);
+  return RunCompiled(isolate, script ? script : L"", script ? length : 0, true, &result, error);
 }
 
 // ------------------------------------------------------------ identity
@@ -557,8 +561,10 @@ unsigned JS_CalcHash(const wchar_t* text) { return JS_CalcHash(text, 0x80000000u
 v8::Local<v8::String> WSToJSString(v8::Isolate* isolate, const wchar_t* text, int length) {
   if (!isolate) isolate = v8::Isolate::GetCurrent();
   std::string bytes = Utf8(text ? text : L"", text ? length : -1);
-  // The engine reads up to the first zero byte.
-  return v8::String::NewFromUtf8(isolate, bytes.c_str()).ToLocalChecked();
+  // With its length: a NUL inside the text stays part of the string.
+  return v8::String::NewFromUtf8(isolate, bytes.data(), v8::NewStringType::kNormal,
+                                 static_cast<int>(bytes.size()))
+      .ToLocalChecked();
 }
 
 v8::Local<v8::Value> JS_NewString(v8::Isolate* isolate, const wchar_t* text) {

@@ -44,6 +44,8 @@ struct ZODUErr {
   std::wstring dvpno;
 };
 typedef ZODUErr JSErr;
+// The message of a script that was terminated (TerminateExecution).
+#define JS_MSG_STOPPED L"Error: the script was stopped"
 
 typedef unsigned (*LP_CONSTRUCTOR)(IRF_JSContext* cc, v8::Local<v8::Object> instance,
                                    v8::Local<v8::Object> global);
@@ -87,7 +89,8 @@ v8::Local<v8::Object> JS_FindObjectOf(v8::Isolate* isolate, CJS_Object* object);
 // Script objects whose native object the binding still holds.
 int JS_GetLivePrivateCount(v8::Isolate* isolate);
 
-// ---- scripts: 0, or -1 with `error` filled
+// ---- scripts: 0, or -1 with `error` filled. `length` counts the script's
+// characters (a NUL among them is kept); 0 or less reads up to the first NUL.
 int JS_Parse(v8::Isolate* isolate, IRF_JSContext* cc, const wchar_t* script, long length,
              ZODUErr* error);
 int JS_Execute(v8::Isolate* isolate, IRF_JSContext* cc, const wchar_t* script, long length,

@@ -48,6 +48,16 @@ section() {
   printf 'keyUsage = critical,keyCertSign,cRLSign\nsubjectKeyIdentifier = hash\n'
   printf 'authorityKeyIdentifier = keyid\n'
   printf 'crlDistributionPoints = URI:http://127.0.0.1:%s/root.crl\n' $CRLP
+  # Twins of inter (its name and key) whose own CRL is out of date or
+  # missing everywhere.
+  printf '[ v3_ca_old ]\nbasicConstraints = critical,CA:true\n'
+  printf 'keyUsage = critical,keyCertSign,cRLSign\nsubjectKeyIdentifier = hash\n'
+  printf 'authorityKeyIdentifier = keyid\n'
+  printf 'crlDistributionPoints = URI:http://127.0.0.1:%s/rootold.crl\n' $CRLP
+  printf '[ v3_ca_nocrl ]\nbasicConstraints = critical,CA:true\n'
+  printf 'keyUsage = critical,keyCertSign,cRLSign\nsubjectKeyIdentifier = hash\n'
+  printf 'authorityKeyIdentifier = keyid\n'
+  printf 'crlDistributionPoints = URI:http://127.0.0.1:%s/missing.crl\n' $CRLP
   printf '[ v3_leaf ]\nbasicConstraints = CA:false\n'
   printf 'keyUsage = critical,digitalSignature,nonRepudiation\n'
   printf 'extendedKeyUsage = emailProtection,clientAuth\nsubjectKeyIdentifier = hash\n'
@@ -63,6 +73,13 @@ for i in inter inter2; do
   req $i.key "/CN=Lab $i/O=Lab" $i.csr
   ca -name root -in $i.csr -out $i.pem -startdate 20190101000000Z -enddate 20440101000000Z \
      -extensions v3_ca
+done
+# Re-issued certificates of inter: "interrev" revoked by the root,
+# "interold" whose distribution point serves only an out-of-date root CRL,
+# "internocrl" whose point serves none.
+for t in rev:v3_ca old:v3_ca_old nocrl:v3_ca_nocrl; do
+  ca -name root -in inter.csr -out inter${t%%:*}.pem -startdate 20190101000000Z \
+     -enddate 20440101000000Z -extensions ${t#*:}
 done
 CRL="URI:http://127.0.0.1:$CRLP"
 OCSP="OCSP;URI:http://127.0.0.1:$OCSPP/"
@@ -92,10 +109,16 @@ leaf expired inter "$CRL/inter.crl" "$NOOCSP" 20200101000000Z 20210101000000Z
 leaf notyet inter "$CRL/inter.crl" "$NOOCSP" $(date -u -d '+10 days' +%Y%m%d%H%M%SZ) "$END"
 for r in revoked ocsprevoked derrevoked; do ca -name inter -revoke $r.pem; done
 ca -name root -revoke inter2.pem
+ca -name root -revoke interrev.pem
 for c in root inter inter2; do ca -name $c -gencrl -out www/$c.crl; done
+# The root's CRL as it was 40 days ago, out of date for 10 days.
+ca -name root -gencrl -crl_lastupdate $(date -u -d '-40 days' +%Y%m%d%H%M%SZ) \
+   -crl_nextupdate $(date -u -d '-10 days' +%Y%m%d%H%M%SZ) -out www/rootold.crl
 openssl crl -in www/inter.crl -outform DER -out www/inter.der
 cp inter.pem www/inter.pem
 cat root.pem www/root.crl www/inter.crl www/inter2.crl > bundle.pem
+# A store whose only root CRL is out of date.
+cat root.pem www/rootold.crl www/inter.crl > oldbundle.pem
 # Display certificates: two common names, a name order, private extensions.
 openssl req -new -x509 -key other.key -subj "/CN=Stranger" -days 30 -out stranger.pem
 req leaf.key "/CN=First/CN=Second/O=Lab" twocn.csr

@@ -21,9 +21,13 @@ struct Ports {
 
 // The authority, made once per port set in a scratch folder: "root.pem",
 // "inter.pem" (both valid 2019-2044), "inter2.pem" (revoked by the root),
-// leaves "<name>.pem" issued by inter (see cert_lab.cpp for the list), the
-// CRLs in "www/" ("inter.crl" and "root.crl" PEM, "inter.der" DER) and the
-// index "inter/index.txt" for openssl ocsp.
+// inter's twins "interrev.pem" (revoked by the root), "interold.pem" (its
+// point serves the out-of-date "rootold.crl") and "internocrl.pem" (no CRL
+// anywhere), leaves "<name>.pem" issued by inter (see cert_lab.cpp for the
+// list), the CRLs in "www/" ("inter.crl", "root.crl" and "rootold.crl" PEM,
+// "inter.der" DER), the stores "bundle.pem" (root and current CRLs) and
+// "oldbundle.pem" (root, rootold.crl, inter.crl), and the index
+// "inter/index.txt" for openssl ocsp.
 class Lab {
  public:
   // Made in `dir` when given (it must exist), else in a scratch folder.

@@ -375,6 +375,7 @@ int CodeOf(int opensslError) {
     case -1:
       return 0;  // verified
     case X509_V_ERR_UNABLE_TO_GET_CRL:
+    case X509_V_ERR_CRL_HAS_EXPIRED:  // an out-of-date CRL proves nothing
       return -4;
     case X509_V_ERR_CERT_HAS_EXPIRED:
       return -5;
@@ -503,6 +504,58 @@ TEST(CertVerify, RevocationFromStoredCrlsAgreesWithCrlCheckAll) {
                            lab->Path("inter.pem"), lab->Path("good.pem")}),
             X509_V_ERR_UNABLE_TO_GET_CRL);
   sk_X509_pop_free(chain, X509_free);
+}
+
+// Every certificate of the chain is asked about, each against a CRL that
+// is still current: openssl verify -crl_check_all on the same store and
+// certificates agrees, for current CRLs and out-of-date ones.
+TEST(CertVerify, OutOfDateCrlsProveNothing) {
+  Lab* lab = TheLab();
+  ASSERT_TRUE(lab->Ok()) << lab->Error().toStdString();
+  long now = QDateTime::currentSecsSinceEpoch();
+  struct Row {
+    const char* store;
+    const char* leaf;
+    const char* issuer;
+    long attime;  // signing time, 0 for none
+    int code;
+  };
+  const Row rows[] = {
+      {"bundle.pem", "good.pem", "inter.pem", 0, 0},
+      // The root's only CRL is ten days out of date: inter's status is
+      // unknown, whether the check is now or at a signing time after the
+      // CRL's nextUpdate or before it (a current CRL would be due then).
+      {"oldbundle.pem", "good.pem", "inter.pem", 0, -4},
+      {"oldbundle.pem", "good.pem", "inter.pem", now - 86400, -4},
+      {"oldbundle.pem", "good.pem", "inter.pem", now - 20 * 86400, -4},
+      // A current CRL that revokes a certificate of the chain decides.
+      {"oldbundle.pem", "revoked.pem", "inter.pem", 0, -3},
+      {"bundle.pem", "good.pem", "interrev.pem", 0, -3},
+      {"bundle.pem", "good.pem", "interold.pem", 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.store) + " " + row.leaf + " " + row.issuer + " " +
+                 std::to_string(row.attime));
+    CRF_CertStore store;
+    store.Create();
+    ASSERT_EQ(store.AddLookup(lab->Read(row.store)), 1);
+    X509Ptr leaf(lab->Cert(row.leaf));
+    pdf_datetime at;
+    at.ToGMTDatetime(row.attime);
+    for (int online : {0, 1}) {
+      STACK_OF(X509)* chain = sk_X509_new_null();
+      sk_X509_push(chain, lab->Cert(row.issuer));
+      EXPECT_EQ(CRF_CertStore::VerifyCert(store.GetStore(), leaf.get(), chain,
+                                          row.attime ? &at : nullptr, online),
+                row.code)
+          << "online " << online;
+      sk_X509_pop_free(chain, X509_free);
+    }
+    if (row.attime) continue;
+    int error = OpensslVerify({"-crl_check_all", "-CAfile", lab->Path(row.store), "-untrusted",
+                               lab->Path(row.issuer), lab->Path(row.leaf)});
+    EXPECT_EQ(CodeOf(error), row.code) << "openssl error " << error;
+  }
 }
 
 }  // namespace

@@ -178,12 +178,22 @@ int CodeOf(int opensslError) {
     case -1:
       return 0;
     case X509_V_ERR_UNABLE_TO_GET_CRL:
+    case X509_V_ERR_CRL_HAS_EXPIRED:  // an out-of-date CRL proves nothing
       return -4;
     case X509_V_ERR_CERT_REVOKED:
       return -3;
     default:
       return -1;
   }
+}
+
+// openssl verify's error number, -1 for OK.
+int OpensslVerify(const QStringList& args) {
+  QByteArray out;
+  int rc = certlab::Exec("openssl", QStringList{"verify"} + args, &out);
+  if (rc == 0 && out.contains(": OK")) return -1;
+  int at = out.indexOf("error ");
+  return at < 0 ? -100 : out.mid(at + 6).split(' ')[0].toInt();
 }
 
 TEST_F(Revocation, VerdictsFromServers) {
@@ -237,6 +247,75 @@ TEST_F(Revocation, VerdictsFromServers) {
           out.contains(": OK") ? -1 : out.mid(out.indexOf("error ") + 6).split(' ')[0].toInt();
       EXPECT_EQ(CodeOf(error), row.code) << out.constData();
     }
+  }
+}
+
+// Every certificate of the chain is asked about: the leaf by its CRL or
+// its responder, the intermediate by the root's CRL from its own point.
+// Without a signing time the verdict is what openssl gives for each alone
+// (verify -crl_check for CRLs, ocsp for the responder), combined: one
+// revoked makes the chain revoked, one unknown makes it unknown.
+TEST_F(Revocation, EveryCertificateOfTheChainIsAskedAbout) {
+  long now = QDateTime::currentSecsSinceEpoch();
+  struct Row {
+    const char* leaf;
+    const char* issuer;
+    const char* issuerCrl;  // what the issuer's distribution point serves
+    long attime;
+    int online;
+    int code;
+  };
+  const Row rows[] = {
+      {"ocspgood.pem", "inter.pem", "root.crl", 0, 1, 0},
+      // The root revoked the intermediate; the responder says the leaf is good.
+      {"ocspgood.pem", "interrev.pem", "root.crl", 0, 1, -3},
+      // No CRL for the intermediate anywhere.
+      {"ocspgood.pem", "internocrl.pem", "", 0, 1, -4},
+      {"good.pem", "internocrl.pem", "", 0, 1, -4},
+      // The intermediate's only CRL is ten days out of date.
+      {"good.pem", "interold.pem", "rootold.crl", 0, 0, -4},
+      {"good.pem", "interold.pem", "rootold.crl", 0, 1, -4},
+      {"good.pem", "interold.pem", "rootold.crl", now - 86400, 1, -4},
+      {"good.pem", "interold.pem", "rootold.crl", now - 20 * 86400, 1, -4},
+      {"revoked.pem", "interold.pem", "rootold.crl", 0, 1, -3},
+      {"ocsprevoked.pem", "internocrl.pem", "", 0, 1, -3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.leaf) + " / " + row.issuer + " at " + std::to_string(row.attime) +
+                 " online " + std::to_string(row.online));
+    EXPECT_EQ(Verify(row.leaf, row.issuer, row.attime, row.online), row.code);
+    if (row.attime || !row.online) continue;
+    // The intermediate against the root with what its point serves.
+    QString anchors = s_Lab->Path("anchors.pem");
+    QFile file(anchors);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(s_Lab->Read("root.pem"));
+    if (*row.issuerCrl) file.write(s_Lab->Read(QString("www/") + row.issuerCrl));
+    file.close();
+    int issuerCode =
+        CodeOf(OpensslVerify({"-crl_check", "-CAfile", anchors, s_Lab->Path(row.issuer)}));
+    // The leaf: its responder, or inter's CRL.
+    int leafCode = -4;
+    if (QString(row.leaf).startsWith("ocsp")) {
+      QByteArray out;
+      certlab::Exec(
+          "openssl",
+          {"ocsp", "-issuer", s_Lab->Path(row.issuer), "-cert", s_Lab->Path(row.leaf), "-url",
+           QString("http://127.0.0.1:%1/").arg(s_Ports.ocsp), "-CAfile", s_Lab->Path("root.pem")},
+          &out);
+      leafCode = out.contains(": good") ? 0 : out.contains(": revoked") ? -3 : -4;
+    } else {
+      QFile current(anchors);
+      ASSERT_TRUE(current.open(QIODevice::WriteOnly));
+      current.write(s_Lab->Read("root.pem") + s_Lab->Read("www/inter.crl"));
+      current.close();
+      leafCode = CodeOf(OpensslVerify({"-crl_check", "-CAfile", anchors, "-untrusted",
+                                       s_Lab->Path("inter.pem"), s_Lab->Path(row.leaf)}));
+    }
+    int combined = leafCode == -3 || issuerCode == -3   ? -3
+                   : leafCode == -4 || issuerCode == -4 ? -4
+                                                        : 0;
+    EXPECT_EQ(combined, row.code) << "openssl: leaf " << leafCode << ", issuer " << issuerCode;
   }
 }
 

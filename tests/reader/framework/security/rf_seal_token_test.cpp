@@ -45,6 +45,7 @@ openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out lone.key 2>/de
 cert tok.key tok "/CN=Token Signer/O=Lab"
 cert lone.key twin "/CN=Token Signer/O=Elsewhere"
 cert lone.key lone "/CN=Lone Signer/O=Lab"
+openssl x509 -in inter.pem -outform DER -out inter.der
 )SH";
 
 const char kSigner[] = "Token Signer";
@@ -494,6 +495,75 @@ TEST_F(TokenSeals, SignedDataWithTheTokenVerifies) {
   EXPECT_EQ(untouched, reinterpret_cast<unsigned char*>(1));
   EXPECT_EQ(untouchedLength, 7u);
   EXPECT_TRUE(m_Tokens->ShimLog().filter("login").isEmpty());
+}
+
+// Token signatures carry the signer's issuers from the token or the trust
+// store, as PKCS#12 seals do: openssl cms -verify trusting the root alone
+// accepts them (and refuses a signature without them).
+TEST_F(TokenSeals, SignaturesCarryTheIssuerChain) {
+  struct Row {
+    const char* name;
+    bool interOnToken;
+    bool interTrusted;
+    int chainLength;
+  } rows[] = {
+      {"issuer on the token", true, false, 1},
+      {"issuer in the trust store", false, true, 1},
+      {"issuer nowhere", false, false, 0},
+  };
+  QString dir = m_Tokens->Dir();
+  QFile content(dir + "/data.bin"), root(dir + "/root.pem");
+  ASSERT_TRUE(content.open(QIODevice::WriteOnly) && root.open(QIODevice::WriteOnly));
+  QByteArray data = "%PDF-1.7 the signed bytes %%EOF";
+  content.write(data);
+  root.write(s_Lab->Read("root.pem"));
+  content.close();
+  root.close();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_Tokens.reset(new Tokens);
+    MakeKey1(false, false);
+    if (row.interOnToken) {
+      ASSERT_EQ(m_Tokens->Write("Key1", "Lab inter", "cert", s_Lab->Path("inter.der")), "");
+    }
+    EventReader reader;
+    if (row.interTrusted) {
+      QByteArray pem = s_Lab->Read("inter.pem");
+      ASSERT_NE(reader.GetSystemCertStore()->AddPEM(
+                    reinterpret_cast<const uint8_t*>(pem.constData()), pem.size()),
+                nullptr);
+    }
+    CRF_SealStore* store = Store(reader);
+    CRF_Seal* seal = Find(store, SealName(kSigner, "Key1"));
+    ASSERT_NE(seal, nullptr);
+    STACK_OF(X509)* chain = seal->GetCertChain();
+    ASSERT_EQ(chain ? sk_X509_num(chain) : 0, row.chainLength);
+    if (row.chainLength) {
+      EXPECT_EQ(RF_VXWS2QString(CRF_Cert(sk_X509_value(chain, 0)).GetSubjectCommonName().c_str()),
+                "Lab inter");
+    }
+    ASSERT_EQ(seal->AquireCertByPass("1234"), 1);
+    const unsigned char* ranges[] = {reinterpret_cast<const unsigned char*>(data.constData())};
+    const unsigned lengths[] = {static_cast<unsigned>(data.size())};
+    unsigned char* output = nullptr;
+    unsigned outputLength = 0;
+    ASSERT_EQ(RF_SignedData(ranges, lengths, 1, seal->GetSigner(), RF_TimeStampServer(), output,
+                            outputLength),
+              1);
+    QFile sig(dir + "/sig.der");
+    ASSERT_TRUE(sig.open(QIODevice::WriteOnly));
+    sig.write(Unhex(output, outputLength));
+    sig.close();
+    VX_FreeMemory(output);
+    QByteArray out;
+    int rc = certlab::Exec("openssl",
+                           {"cms", "-verify", "-binary", "-inform", "DER", "-in", dir + "/sig.der",
+                            "-content", dir + "/data.bin", "-CAfile", dir + "/root.pem", "-purpose",
+                            "any", "-out", dir + "/null.out"},
+                           &out);
+    EXPECT_EQ(rc == 0, row.chainLength > 0) << out.constData();
+    m_Manager.DetachAllProviders();
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include "Javascript_v8_3_27/js_engine.h"
 #include "Javascript_v8_3_27/src/Document.h"
+#include "Javascript_v8_3_27/src/JS_Watchdog.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
+#include "framework/base/rf_setting.h"
 #include "framework/document/rf_action_handler.h"
 #include "framework/reader/rf_modules.h"
 #include "js_test_fixture.h"
@@ -668,4 +670,144 @@ TEST_F(ScriptRuntime, EventOperationsNameTheEventAndItsTarget) {
     EXPECT_FALSE(handler->IsValid());  // the job is over
     runtime->ReleaseContext(context);
   }
+}
+
+namespace {
+
+// What node prints for RIZIVA.result.ret_val after running the script
+// (written to a file as UTF-8, NUL characters included).
+std::string NodeAnswer(const vx_wstring& script) {
+  std::string path = vxtest::ScratchDir() + "/script.js";
+  vx_string bytes = script.UTF8Encode();
+  FILE* file = fopen(path.c_str(), "wb");
+  EXPECT_NE(file, nullptr);
+  if (!file) return std::string();
+  fwrite(bytes.c_str(), 1, bytes.GetLength(), file);
+  fclose(file);
+  std::string command = "node -p \"var RIZIVA = {result: {}}; eval(require('fs').readFileSync('" +
+                        path + "', 'utf8')); RIZIVA.result.ret_val\"";
+  FILE* pipe = popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr) << "node is needed";
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int status = pipe ? pclose(pipe) : -1;
+  EXPECT_EQ(0, status) << "node failed";
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ScriptJobs, ScriptsKeepTheirNulCharacters) {
+  CRF_Document* document = NewDocument();
+  Run(document, RizivaStandIn());
+  // Each script holds a NUL where the '@' stands.
+  struct {
+    const char* name;
+    const wchar_t* text;
+    const char* answer;
+  } rows[] = {
+      {"in a string literal",
+       L"var s = 'a@b'; RIZIVA.result.ret_val = s.length + ':' + s.charCodeAt(1);", "3:0"},
+      {"in a comment", L"// note @ here\nRIZIVA.result.ret_val = 'after the comment';",
+       "after the comment"},
+      {"in a regular expression", L"RIZIVA.result.ret_val = String(/x@y/.test('x@y'));", "true"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::wstring text(row.text);
+    for (wchar_t& c : text)
+      if (c == L'@') c = 0;
+    vx_wstring script(text.c_str(), static_cast<int>(text.size()));
+    ASSERT_EQ(static_cast<int>(text.size()), script.GetLength());
+    IRF_JSContext* context = document->GetJSRuntime()->NewContext();
+    vx_wstring info, answer;
+    EXPECT_TRUE(context->Compile(script, info)) << U8(info);
+    EXPECT_TRUE(context->EvalScriptString(script, info, answer)) << U8(info);
+    document->GetJSRuntime()->ReleaseContext(context);
+    EXPECT_EQ(row.answer, U8(answer));
+    EXPECT_EQ(row.answer, NodeAnswer(script));
+  }
+  EXPECT_TRUE(m_pReader->events.isEmpty()) << m_pReader->events.join(",").toStdString();
+}
+
+TEST_F(ScriptJobs, RunawayScriptIsStoppedAndTheNextJobRuns) {
+  m_pApp->GetSetting()->SetFloat("app.javascript.job.timelimit", 0.3f);
+  CRF_Document* document = NewDocument();
+  CJS_Runtime* runtime = Runtime(document);
+  Run(document, RizivaStandIn());
+  nested_call call;
+  InstallNested(runtime, &call);
+  named_field other("AE.AEOUT");
+  call.job = [&]() {
+    IRF_JSContext* inner = runtime->NewContext();
+    vx_wstring info;
+    inner->OnField_Calculate(nullptr, other.get(), nullptr, nullptr);
+    inner->RunScript(L"while (true) {}", info);
+    runtime->ReleaseContext(inner);
+  };
+  named_field field("AE.AESEV");
+  enum op { VALIDATE, CALCULATE, RUN };
+  struct {
+    const char* name;
+    op operation;
+    const wchar_t* script;
+    int events;  // "javascriptError" events the job raises
+  } rows[] = {
+      {"validate", VALIDATE, L"while (true) {}", 1},
+      {"calculate", CALCULATE, L"for (var i = 0; ; i++) { RIZIVA.result.ret_val = i; }", 1},
+      // Termination cannot be caught by the script.
+      {"catch cannot keep it running", RUN,
+       L"while (true) { try { for (;;) {} } catch (e) {} finally { continue; } }", 1},
+      // The job that started a runaway nested job ran past its limit too.
+      {"nested", RUN, L"nested(); RIZIVA.result.ret_val = 'not reached';", 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_pReader->events.clear();
+    m_pReader->arguments_.clear();
+    int logged = ScriptLogLines().size();
+    IRF_JSContext* context = runtime->NewContext();
+    vx_wstring info, text;
+    bool answer = true, ok = true;
+    switch (row.operation) {
+      case VALIDATE:
+        context->OnField_Validate(nullptr, L"", false, false, false, field.get(), nullptr, nullptr);
+        ok = context->EvalScriptBoolean(row.script, info, answer);
+        break;
+      case CALCULATE:
+        context->OnField_Calculate(nullptr, field.get(), nullptr, nullptr);
+        ok = context->EvalScriptString(row.script, info, text);
+        break;
+      case RUN:
+        ok = context->RunScript(row.script, info);
+        break;
+    }
+    runtime->ReleaseContext(context);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(std::string::npos,
+              U8(info).find("Error: the script ran longer than 0.3 seconds and was stopped"))
+        << U8(info);
+    ASSERT_EQ(row.events, m_pReader->events.size());
+    for (const QString& event : m_pReader->events) EXPECT_EQ("javascriptError", event);
+    QList<QByteArray> lines = ScriptLogLines();
+    ASSERT_EQ(logged + row.events, lines.size());
+    EXPECT_TRUE(lines.last().contains("Javascript Error: [ Line: 00000 ] : Error: the script"))
+        << lines.last().constData();
+    EXPECT_EQ(nullptr, runtime->GetEventsInLoop());
+    EXPECT_EQ(0, CJS_Watchdog::Get()->ArmedCount());
+
+    // The next job of the document runs and answers right.
+    IRF_JSContext* next = runtime->NewContext();
+    vx_wstring nextInfo, value;
+    EXPECT_TRUE(next->EvalScriptString(L"RIZIVA.result.ret_val = String(6 * 7);", nextInfo, value))
+        << U8(nextInfo);
+    EXPECT_EQ("42", U8(value));
+    runtime->ReleaseContext(next);
+  }
+  // Work that ends within the limit is never stopped.
+  EXPECT_EQ("It runs successfully.",
+            U8(Run(document, L"var total = 0; for (var i = 0; i < 100000; i++) total += i;")));
 }

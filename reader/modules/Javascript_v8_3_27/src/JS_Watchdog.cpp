@@ -1,0 +1,125 @@
+#include "Javascript_v8_3_27/src/JS_Watchdog.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "framework/base/rf_setting.h"
+#include "framework/reader/rf_app.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Job {
+  Clock::time_point deadline;
+  const void* group = nullptr;
+  CJS_Watchdog::Stop stop;
+  CJS_Watchdog::Stop resume;
+  bool fired = false;
+};
+
+}  // namespace
+
+struct CJS_Watchdog::State {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::map<long long, Job> jobs;
+  long long next = 1;
+  bool quit = false;
+  std::thread thread;
+
+  void Run() {
+    std::unique_lock<std::mutex> held(lock);
+    while (!quit) {
+      bool any = false;
+      Clock::time_point first = Clock::time_point::max();
+      for (const auto& entry : jobs) {
+        if (entry.second.fired) continue;
+        any = true;
+        if (entry.second.deadline < first) first = entry.second.deadline;
+      }
+      if (!any) {
+        wake.wait(held);
+        continue;
+      }
+      if (Clock::now() < first) {
+        wake.wait_until(held, first);
+        continue;
+      }
+      Clock::time_point now = Clock::now();
+      for (auto& entry : jobs) {
+        Job& job = entry.second;
+        if (job.fired || job.deadline > now) continue;
+        // Under the lock: a Disarm that returns after this sees `fired`,
+        // and none that returned before can be stopped any more.
+        job.fired = true;
+        if (job.stop) job.stop();
+      }
+    }
+  }
+};
+
+CJS_Watchdog* CJS_Watchdog::Get() {
+  static CJS_Watchdog watchdog;
+  return &watchdog;
+}
+
+CJS_Watchdog::CJS_Watchdog() : m_pState(new State()) {}
+
+CJS_Watchdog::~CJS_Watchdog() {
+  {
+    std::lock_guard<std::mutex> held(m_pState->lock);
+    m_pState->quit = true;
+  }
+  m_pState->wake.notify_all();
+  if (m_pState->thread.joinable()) m_pState->thread.join();
+  delete m_pState;
+}
+
+long long CJS_Watchdog::Arm(std::chrono::milliseconds limit, const void* group, Stop stop,
+                            Stop resume) {
+  std::lock_guard<std::mutex> held(m_pState->lock);
+  if (!m_pState->thread.joinable()) m_pState->thread = std::thread([this] { m_pState->Run(); });
+  long long id = m_pState->next++;
+  Job& job = m_pState->jobs[id];
+  job.deadline = Clock::now() + limit;
+  job.group = group;
+  job.stop = std::move(stop);
+  job.resume = std::move(resume);
+  m_pState->wake.notify_all();
+  return id;
+}
+
+bool CJS_Watchdog::Disarm(long long id) {
+  std::lock_guard<std::mutex> held(m_pState->lock);
+  auto found = m_pState->jobs.find(id);
+  if (found == m_pState->jobs.end()) return false;
+  Job job = std::move(found->second);
+  m_pState->jobs.erase(found);
+  if (!job.fired) return false;
+  // A stopped job around this one must go on unwinding.
+  for (const auto& entry : m_pState->jobs)
+    if (entry.second.group == job.group && entry.second.fired) return true;
+  if (job.resume) job.resume();
+  return true;
+}
+
+int CJS_Watchdog::ArmedCount() {
+  std::lock_guard<std::mutex> held(m_pState->lock);
+  return static_cast<int>(m_pState->jobs.size());
+}
+
+std::chrono::milliseconds JS_JobTimeLimit() {
+  double seconds = 10;
+  CRF_App* app = CRF_App::Get();
+  CRF_Setting* settings = app ? app->GetSetting() : nullptr;
+  if (settings) {
+    float value = settings->GetFloat("app.javascript.job.timelimit", 10.0f);
+    // A garbled or non-positive value would leave a runaway script
+    // unbounded or stop every script at once: the default holds instead.
+    if (value > 0 && value < 86400) seconds = value;
+  }
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+}
