@@ -92,6 +92,11 @@ class subst_reporter : public vxi_subst_observer {
   void OnFontSubstituted(const vx_string& face_name, const vx_subst_font& subst,
                          FT_Face face) override {
     if (face && (subst.m_SubstFlags & VX_SUBSTFLAG_EXACT)) return;
+    // The symbol fonts of the standard 14 are never embedded by design and
+    // their clones stand in for them (check marks of most forms): nothing
+    // worth saying.
+    if (face && (face_name == vx_stringc("Symbol") || face_name == vx_stringc("ZapfDingbats")))
+      return;
     if (!m_Reported.insert(std::string(face_name.c_str())).second) return;
     if (!face) {
       fprintf(stderr, "vxrender: font %s is not embedded and no face was found for it\n",
