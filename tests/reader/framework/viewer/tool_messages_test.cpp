@@ -15,14 +15,20 @@ namespace {
 
 const std::string kForm = VX_SAMPLE_FORM;  // three pages
 
-// Qt's platform libraries keep a few allocations to the end of the
-// process; only those are excused.
+// Qt's platform libraries (the offscreen one among them) keep a few
+// allocations to the end of the process; only those are excused.
 std::string SanitizerEnv(const std::string& dir) {
   const std::string supp = dir + "/qt-leaks.supp";
-  vxtest::WriteFile(supp, "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libQt5XcbQpa.so\n");
+  vxtest::WriteFile(supp,
+                    "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libQt5XcbQpa.so\n"
+                    "leak:libqoffscreen.so\n");
   chmod(supp.c_str(), 0644);
   return "LSAN_OPTIONS=suppressions=" + supp + " ";
 }
+
+// The window draws without OpenGL; Qt's GLX integration would load the GL
+// driver, which leaves allocations behind when it is unloaded at exit.
+const char kNoGl[] = "QT_XCB_GL_INTEGRATION=none ";
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -129,7 +135,7 @@ TEST(ToolMessages, WindowOpensTheClampedPageQuietly) {
   VX_REQUIRE_TOOL("xdotool");
   const std::string dir = vxtest::ScratchDir();
   const std::string err = dir + "/vxview-err.txt";
-  const std::string script = "env -u XDG_RUNTIME_DIR " + SanitizerEnv(dir) + VX_VXVIEW +
+  const std::string script = "env -u XDG_RUNTIME_DIR " + SanitizerEnv(dir) + kNoGl + VX_VXVIEW +
                              std::string(" -g 99 ") + vxtest::ShellQuote(kForm) + " 2>" +
                              vxtest::ShellQuote(err) +
                              " &\n"
