@@ -13,7 +13,8 @@ esac
 # The thread tests need neither the benchmark nor the fuzz programs.
 extra=""
 [[ "$config" == TSan ]] && extra="-DVX_BUILD_BENCH=OFF -DVX_BUILD_FUZZ=OFF"
-jobs=$(nproc)
+# VX_JOBS limits the parallel compile jobs (default: every core).
+jobs=${VX_JOBS:-$(nproc)}
 # Extra configuration options, e.g. VX_CMAKE_ARGS=-DVX_WERROR=ON.
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$config" $extra ${VX_CMAKE_ARGS:-}

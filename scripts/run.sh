@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release configuration and runs the
-# program's main job: showing a PDF file in the viewer window (vxview), by
-# default a case report form of the shared corpus. Arguments, when given, go
-# to vxview ("vxview [-p password] [-g page] [-z zoom] [-s WxH] file.pdf").
+# Installs what is missing, builds what the program's main job needs (the
+# viewer vxview, vxrender and the sample case report form; scripts/test.sh
+# builds the rest) and runs it: showing a PDF file in the viewer window, by
+# default the sample form (build/release/sample/sample-crf.pdf). Arguments,
+# when given, go to vxview ("vxview [-p password] [-g page] [-z zoom]
+# [-s WxH] [-q] file.pdf"; "vxview --help" lists them and the keys).
 #
 # Without a display (no DISPLAY or WAYLAND_DISPLAY, as on CI) it says so and
 # renders the file's pages to PNG files at 150 dpi with vxrender instead,
@@ -12,13 +14,21 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" Release
+# Compiler cache hits for any clone: paths relative to the clone, and the
+# build folder left out of the key.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+"$root/scripts/build.sh" Release vxview vxrender sampleform
 vxrender="$root/build/release/tools/vxrender/vxrender"
 vxview="$root/build/release/tools/vxview/vxview"
-form="$root/../shared/corpus/sample-files/012-libreoffice-form/libreoffice-form.pdf"
 if [ $# -eq 0 ]; then
-  set -- "$form"
+  set -- "$root/build/release/sample/sample-crf.pdf"
 fi
+for arg in "$@"; do
+  case "$arg" in
+    -h | --help) exec "$vxview" --help ;;
+  esac
+done
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$vxview" "$@"
 fi
@@ -28,18 +38,25 @@ for arg in "$@"; do
     -r | -f | -l | -F | -A) exec "$vxrender" "$@" ;;
   esac
 done
-# vxview's arguments: keep the password and the file, drop the rest.
-password=()
+# vxview's arguments: keep the password, the page (as the first page
+# rendered) and the file; drop the rest.
+args=()
 file=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    -p) password=(-p "$2"); shift 2 ;;
-    -g | -z | -s) shift 2 ;;
+    -p) args+=(-p "${2-}"); shift; shift || true ;;
+    -g) args+=(-f "${2-}"); shift; shift || true ;;
+    -z | -s) shift; shift || true ;;
+    -q) shift ;;
     *) file="$1"; shift ;;
   esac
 done
+if [ -z "$file" ]; then
+  echo "run.sh: no file given" >&2
+  exit 1
+fi
 out="$root/build/release/out"
 mkdir -p "$out"
 name=$(basename "$file" .pdf)
-"$vxrender" -r 150 "${password[@]}" "$file" "$out/$name"
-ls -l "$out"
+"$vxrender" -r 150 "${args[@]}" "$file" "$out/$name"
+ls -l "$out"/"$name"-*

@@ -10,6 +10,7 @@
 // (for timing). Pages are written as <prefix>-<n>.<ext> (n padded to the
 // width of the page count); the prefix defaults to the file name without
 // ".pdf".
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,6 +25,7 @@
 #include <set>
 #include <string>
 
+#include "open_problem.h"
 #include "pdf/pdf_annot.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
@@ -90,6 +92,11 @@ class subst_reporter : public vxi_subst_observer {
   void OnFontSubstituted(const vx_string& face_name, const vx_subst_font& subst,
                          FT_Face face) override {
     if (face && (subst.m_SubstFlags & VX_SUBSTFLAG_EXACT)) return;
+    // The symbol fonts of the standard 14 are never embedded by design and
+    // their clones stand in for them (check marks of most forms): nothing
+    // worth saying.
+    if (face && (face_name == vx_stringc("Symbol") || face_name == vx_stringc("ZapfDingbats")))
+      return;
     if (!m_Reported.insert(std::string(face_name.c_str())).second) return;
     if (!face) {
       fprintf(stderr, "vxrender: font %s is not embedded and no face was found for it\n",
@@ -107,16 +114,52 @@ class subst_reporter : public vxi_subst_observer {
   std::set<std::string> m_Reported;
 };
 
-void Usage() {
-  fprintf(stderr,
-          "usage: vxrender [-r dpi] [-f first] [-l last] [-p password] [-F png|ppm|none] [-A] "
-          "file.pdf [prefix]\n");
+const char kUsage[] =
+    "usage: vxrender [-r dpi] [-f first] [-l last] [-p password] [-F png|ppm|none] [-A] "
+    "file.pdf [prefix]\n";
+
+void Usage() { fputs(kUsage, stderr); }
+
+void Help() {
+  fputs(kUsage, stdout);
+  fputs(
+      "Renders pages of a PDF file to image files <prefix>-<n>.png (or .ppm/.pgm).\n"
+      "  -r dpi       resolution in dots per inch (default 150)\n"
+      "  -f first     first page to render (default 1; past the end: the last page)\n"
+      "  -l last      last page to render (default and past the end: the last page)\n"
+      "  -p password  password of an encrypted file\n"
+      "  -F format    png (default), ppm (raw pixels; grey pages as .pgm) or none\n"
+      "  -A           leave annotations out\n"
+      "  -h, --help   this text\n"
+      "The prefix defaults to the file name without \".pdf\". Exit status: 0 done,\n"
+      "1 bad arguments or a file that does not open, 2 a page that could not be\n"
+      "rendered or written.\n",
+      stdout);
+}
+
+// Reports a bad option value and answers 1, the exit status.
+int BadValue(const char* option, const char* value, const char* wanted) {
+  fprintf(stderr, "vxrender: bad value '%s' for %s: %s\n", value, option, wanted);
+  Usage();
+  return 1;
 }
 
 bool ParseInt(const char* text, int* value) {
   char* end = nullptr;
   long v = strtol(text, &end, 10);
   if (!text[0] || *end || v < 1 || v > 100000) return false;
+  *value = (int)v;
+  return true;
+}
+
+// A page number: any integer, clamped to the document later.
+bool ParsePage(const char* text, int* value) {
+  char* end = nullptr;
+  errno = 0;
+  long long v = strtoll(text, &end, 10);
+  if (!text[0] || *end) return false;
+  if (v < 0) v = 0;
+  if (v > 1000000000 || errno == ERANGE) v = 1000000000;
   *value = (int)v;
   return true;
 }
@@ -270,16 +313,29 @@ int main(int argc, char** argv) {
   std::string password, input, prefix;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (!strcmp(arg, "-r") && has_value) {
-      if (!ParseInt(argv[++i], &dpi)) return Usage(), 1;
-    } else if (!strcmp(arg, "-f") && has_value) {
-      if (!ParseInt(argv[++i], &first)) return Usage(), 1;
-    } else if (!strcmp(arg, "-l") && has_value) {
-      if (!ParseInt(argv[++i], &last)) return Usage(), 1;
-    } else if (!strcmp(arg, "-p") && has_value) {
+    const bool is_option = arg[0] == '-' && arg[1];
+    if (!strcmp(arg, "-h") || !strcmp(arg, "--help")) {
+      Help();
+      return 0;
+    }
+    if (is_option && strchr("rflpF", arg[1]) && !arg[2] && i + 1 >= argc) {
+      fprintf(stderr, "vxrender: %s needs a value\n", arg);
+      Usage();
+      return 1;
+    }
+    if (!strcmp(arg, "-r")) {
+      const char* value = argv[++i];
+      if (!ParseInt(value, &dpi)) return BadValue("-r", value, "dots per inch from 1 to 100000");
+    } else if (!strcmp(arg, "-f")) {
+      const char* value = argv[++i];
+      if (!ParsePage(value, &first)) return BadValue("-f", value, "a page number");
+    } else if (!strcmp(arg, "-l")) {
+      const char* value = argv[++i];
+      if (!ParsePage(value, &last)) return BadValue("-l", value, "a page number");
+      if (last < 1) return BadValue("-l", value, "a page number from 1");
+    } else if (!strcmp(arg, "-p")) {
       password = argv[++i];
-    } else if (!strcmp(arg, "-F") && has_value) {
+    } else if (!strcmp(arg, "-F")) {
       const char* name = argv[++i];
       if (!strcmp(name, "png")) {
         format = output_format::png;
@@ -288,12 +344,12 @@ int main(int argc, char** argv) {
       } else if (!strcmp(name, "none")) {
         format = output_format::none;
       } else {
-        Usage();
-        return 1;
+        return BadValue("-F", name, "png, ppm or none");
       }
     } else if (!strcmp(arg, "-A")) {
       annots = false;
-    } else if (arg[0] == '-' && arg[1]) {
+    } else if (is_option) {
+      fprintf(stderr, "vxrender: unknown option %s\n", arg);
       Usage();
       return 1;
     } else if (input.empty()) {
@@ -301,12 +357,19 @@ int main(int argc, char** argv) {
     } else if (prefix.empty()) {
       prefix = arg;
     } else {
+      fprintf(stderr, "vxrender: too many arguments: %s\n", arg);
       Usage();
       return 1;
     }
   }
   if (input.empty()) {
+    fprintf(stderr, "vxrender: no file given\n");
     Usage();
+    return 1;
+  }
+  const std::string problem = vxtool::FileProblem(input);
+  if (!problem.empty()) {
+    fprintf(stderr, "vxrender: cannot open %s: %s\n", input.c_str(), problem.c_str());
     return 1;
   }
   if (prefix.empty()) {
@@ -331,7 +394,7 @@ int main(int argc, char** argv) {
     const int error = parser.StartParse(input.c_str());
     if (error != PDFPARSE_ERROR_SUCCESS) {
       fprintf(stderr, "vxrender: cannot open %s: %s\n", input.c_str(),
-              error == PDFPARSE_ERROR_PASSWORD ? "wrong password" : "not a usable PDF file");
+              vxtool::ParseProblem(error, input, !password.empty()).c_str());
       result = 1;
     } else {
       pdf_document* doc = parser.GetDocument();
@@ -341,7 +404,24 @@ int main(int argc, char** argv) {
       std::unique_ptr<pdf_interactive_form> form;
       if (annots) form.reset(new pdf_interactive_form(doc));
       const int count = doc->GetPageCount();
+      if (count <= 0) {
+        fprintf(stderr, "vxrender: cannot open %s: it has no pages\n", input.c_str());
+        result = 1;
+      }
+      // Pages past either end are clamped, and said so.
+      if (count > 0 && (first < 1 || first > count)) {
+        const int clamped = first < 1 ? 1 : count;
+        fprintf(stderr,
+                "vxrender: page %d is out of range (the file has %d page%s); "
+                "rendering from page %d\n",
+                first, count, count == 1 ? "" : "s", clamped);
+        first = clamped;
+      }
       if (last == 0 || last > count) last = count;
+      if (count > 0 && last < first) {
+        fprintf(stderr, "vxrender: the last page (%d) is before the first (%d)\n", last, first);
+        result = 1;
+      }
       const int digits = (int)std::to_string(count).size();
       for (int n = first; n <= last; n++) {
         char number[16];

@@ -2,16 +2,22 @@
 //
 //   vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] file.pdf
 //
-// -g is the first page shown (1-based), -z a zoom factor (1 is 100 %; the
-// default fits the page width), -s the window's size in pixels, -q closes
-// the window once the first screen is complete (for timing). Keys:
+// -g is the first page shown (1-based; past either end, the first or last
+// page, said on stderr), -z a zoom factor (1 is 100 %; the default fits the
+// page width), -s the window's size in pixels, -q closes the window once the
+// first screen is complete (for timing); -h or --help lists these. Keys:
 // PgUp/PgDn page, Home/End first and last page, arrows and wheel scroll,
 // + and - zoom, A actual size, W fit width, P fit page, H fit height, M the
 // next show mode, R turn clockwise (Shift+R back), Alt+Left/Right back and
 // forward through the places visited, Ctrl+Q, Ctrl+W or Escape close.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,6 +30,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "../vxrender/open_problem.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_viewer_docview.h"
 #include "framework/reader/rf_reader.h"
@@ -207,20 +214,74 @@ class view_window : public QWidget, public CRF_ViewerDocView {
   QTimer m_Timer;
 };
 
-void Usage() {
-  fprintf(stderr,
-          "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] file.pdf\n");
+const char kUsage[] =
+    "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] file.pdf\n";
+
+void Usage() { fputs(kUsage, stderr); }
+
+void Help() {
+  fputs(kUsage, stdout);
+  fputs(
+      "Shows a PDF file in a window.\n"
+      "  -p password  password of an encrypted file\n"
+      "  -g page      first page shown (default 1; past either end: the first or last)\n"
+      "  -z zoom      zoom factor from 0.01 to 64, 1 is 100 % (default: fit width)\n"
+      "  -s WxH       window size in pixels, 100 to 10000 each (default 900x1000)\n"
+      "  -q           close once the first screen is complete (for timing)\n"
+      "  -h, --help   this text\n"
+      "Keys in the window:\n"
+      "  PgUp, PgDn         previous, next page\n"
+      "  Home, End          first, last page\n"
+      "  arrows, wheel      scroll (Ctrl+wheel zooms)\n"
+      "  +, -               zoom in, out\n"
+      "  A, W, P, H         actual size, fit width, fit page, fit height\n"
+      "  M                  next show mode (single, continuous, two-up, two-up continuous)\n"
+      "  R, Shift+R         turn clockwise, back\n"
+      "  Alt+Left/Right     back, forward through the places visited\n"
+      "  Ctrl+Q, Ctrl+W, Esc  close\n"
+      "Exit status: 0 closed normally, 1 bad arguments, a file that does not open\n"
+      "or no display.\n",
+      stdout);
+}
+
+// Reports a bad option value and answers 1, the exit status.
+int BadValue(const char* option, const char* value, const char* wanted) {
+  fprintf(stderr, "vxview: bad value '%s' for %s: %s\n", value, option, wanted);
+  Usage();
+  return 1;
 }
 
 // Prints why the file does not open and answers 1; 0 when it opens.
 int ReportUnopenable(const std::string& input, const std::string& password) {
+  const std::string problem = vxtool::FileProblem(input);
+  if (!problem.empty()) {
+    fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(), problem.c_str());
+    return 1;
+  }
   pdf_parser parser;
   if (!password.empty()) parser.SetPassword(password.c_str());
   const int error = parser.StartParse(input.c_str());
   if (error == PDFPARSE_ERROR_SUCCESS) return 0;
   fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(),
-          error == PDFPARSE_ERROR_PASSWORD ? "wrong password" : "not a usable PDF file");
+          vxtool::ParseProblem(error, input, !password.empty()).c_str());
   return 1;
+}
+
+// Qt warns at start-up when XDG_RUNTIME_DIR is unset (under su, sudo, in
+// containers) and falls back to a folder of its own choosing; a private
+// one of ours, owner-only, is set instead. Left unset when that folder is
+// not ours or not private, so that nothing is written where others can.
+void EnsureRuntimeDir() {
+  const char* set = getenv("XDG_RUNTIME_DIR");
+  if (set && *set) return;
+  const char* tmp = getenv("TMPDIR");
+  const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/vxview-runtime-" +
+                          std::to_string((unsigned long)getuid());
+  mkdir(dir.c_str(), 0700);
+  struct stat st;
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return;
+  if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0) return;
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
 bool HasDisplay() {
@@ -239,32 +300,61 @@ int main(int argc, char** argv) {
   bool quit = false;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
-    const bool has_value = i + 1 < argc;
+    const bool is_option = arg[0] == '-' && arg[1];
+    if (!strcmp(arg, "-h") || !strcmp(arg, "--help")) {
+      Help();
+      return 0;
+    }
+    if (is_option && strchr("pgzs", arg[1]) && !arg[2] && i + 1 >= argc) {
+      fprintf(stderr, "vxview: %s needs a value\n", arg);
+      Usage();
+      return 1;
+    }
     char* end = nullptr;
-    if (!strcmp(arg, "-p") && has_value) {
+    if (!strcmp(arg, "-p")) {
       password = argv[++i];
-    } else if (!strcmp(arg, "-g") && has_value) {
-      long value = strtol(argv[++i], &end, 10);
-      if (*end || value < 1 || value > 1000000) return Usage(), 1;
-      page = (int)value;
-    } else if (!strcmp(arg, "-z") && has_value) {
-      zoom = strtod(argv[++i], &end);
-      if (*end || !(zoom >= 0.01 && zoom <= 64)) return Usage(), 1;
-    } else if (!strcmp(arg, "-s") && has_value) {
-      if (sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 100 || height < 100 ||
+    } else if (!strcmp(arg, "-g")) {
+      const char* value = argv[++i];
+      errno = 0;
+      long long number = strtoll(value, &end, 10);
+      if (!value[0] || *end) return BadValue("-g", value, "a page number");
+      // Any number is a page: the window clamps it to the file's pages.
+      if (number < 0) number = 0;
+      if (number > 1000000000 || errno == ERANGE) number = 1000000000;
+      page = (int)number;
+    } else if (!strcmp(arg, "-z")) {
+      const char* value = argv[++i];
+      zoom = strtod(value, &end);
+      if (!value[0] || *end || !(zoom >= 0.01 && zoom <= 64))
+        return BadValue("-z", value, "a factor from 0.01 to 64 (1 is 100 %)");
+    } else if (!strcmp(arg, "-s")) {
+      const char* value = argv[++i];
+      char rest = 0;
+      if (sscanf(value, "%dx%d%c", &width, &height, &rest) != 2 || width < 100 || height < 100 ||
           width > 10000 || height > 10000)
-        return Usage(), 1;
+        return BadValue("-s", value, "WIDTHxHEIGHT in pixels, 100 to 10000 each");
     } else if (!strcmp(arg, "-q")) {
       quit = true;
-    } else if (arg[0] == '-' && arg[1]) {
+    } else if (is_option) {
+      fprintf(stderr, "vxview: unknown option %s\n", arg);
       return Usage(), 1;
     } else if (input.empty()) {
       input = arg;
     } else {
+      fprintf(stderr, "vxview: only one file can be shown; %s is a second\n", arg);
       return Usage(), 1;
     }
   }
-  if (input.empty()) return Usage(), 1;
+  if (input.empty()) {
+    fprintf(stderr, "vxview: no file given\n");
+    return Usage(), 1;
+  }
+  // A file that cannot be read is said so before any start-up cost.
+  const std::string problem = vxtool::FileProblem(input);
+  if (!problem.empty()) {
+    fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(), problem.c_str());
+    return 1;
+  }
   vx_context::Create();
   int result = 0;
   // Without a display the file is still tried, so that a bad file or
@@ -275,6 +365,7 @@ int main(int argc, char** argv) {
     vx_context::Destroy();
     return 1;
   }
+  EnsureRuntimeDir();
   {
     QApplication app(argc, argv);
     CRF_Reader reader;
@@ -284,7 +375,7 @@ int main(int argc, char** argv) {
     if (!doc) {
       // Opened again only to tell a wrong password from a bad file.
       if (!ReportUnopenable(input, password))
-        fprintf(stderr, "vxview: cannot open %s: not a usable PDF file\n", input.c_str());
+        fprintf(stderr, "vxview: cannot open %s: damaged PDF file\n", input.c_str());
       result = 1;
     } else if (doc->GetPageCount() <= 0) {
       fprintf(stderr, "vxview: cannot open %s: it has no pages\n", input.c_str());
@@ -308,6 +399,14 @@ int main(int argc, char** argv) {
         }
         window.Bind(size.width(), size.height(), window.logicalDpiX(), window.logicalDpiY(),
                     &layout);
+        const int count = doc->GetPageCount();
+        if (page < 1 || page > count) {
+          const int clamped = page < 1 ? 1 : count;
+          fprintf(stderr,
+                  "vxview: page %d is out of range (the file has %d page%s); showing page %d\n",
+                  page, count, count == 1 ? "" : "s", clamped);
+          page = clamped;
+        }
         if (page > 1) window.GotoPage(page - 1);
         window.show();
         result = app.exec();

@@ -72,7 +72,8 @@ TEST(VxRenderTool, Runs) {
 
 // A font that is not embedded and that no installed face answers to is
 // named on stderr once, with the face drawn instead, however many pages
-// and font objects use it; standard fonts are not named.
+// and font objects use it; standard fonts (ZapfDingbats among them) are not
+// named.
 TEST(VxRenderTool, SaysOncePerSubstitutedFont) {
   auto font = [](const char* name, int flags) {
     return std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + name +
@@ -81,8 +82,8 @@ TEST(VxRenderTool, SaysOncePerSubstitutedFont) {
            name + " /Flags " + std::to_string(flags) + " >> >>";
   };
   const std::string text =
-      "BT /A 12 Tf 10 50 Td (Text) Tj /B 12 Tf (Text) Tj /H 12 Tf (Text) Tj ET";
-  const std::string resources = "<< /Font << /A 6 0 R /B 7 0 R /H 8 0 R >> >>";
+      "BT /A 12 Tf 10 50 Td (Text) Tj /B 12 Tf (Text) Tj /H 12 Tf (Text) Tj /Z 12 Tf (4) Tj ET";
+  const std::string resources = "<< /Font << /A 6 0 R /B 7 0 R /H 8 0 R /Z 11 0 R >> >>";
   std::vector<std::string> bodies = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>",
@@ -95,7 +96,8 @@ TEST(VxRenderTool, SaysOncePerSubstitutedFont) {
       font("Georgia", 34),
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       font("Verdana", 32),
-      font("Georgia", 34)};
+      font("Georgia", 34),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>"};
   const std::string dir = vxtest::ScratchDir();
   ASSERT_TRUE(vxtest::WriteFile(dir + "/fonts.pdf", pdfopen::BuildPdf(bodies).data));
   std::string said;

@@ -148,9 +148,9 @@ TEST(VxViewWindow, FilesItCannotShowEndWithAMessage) {
     const char* message;
   } cases[] = {
       {"missing file", "", "/nonexistent/file.pdf", "cannot open /nonexistent/file.pdf"},
-      {"not a PDF file", "", vxtest::ShellQuote(garbage), "not a usable PDF file"},
+      {"not a PDF file", "", vxtest::ShellQuote(garbage), "garbage.pdf: not a PDF file"},
       {"wrong password", "", "-p wrong " + vxtest::ShellQuote(locked), "wrong password"},
-      {"no password", "", vxtest::ShellQuote(locked), "wrong password"},
+      {"no password", "", vxtest::ShellQuote(locked), "needs a password; give it with -p"},
       {"zoom out of range", "", "-z 0 " + vxtest::ShellQuote(good), "usage: vxview"},
       {"page not a number", "", "-g two " + vxtest::ShellQuote(good), "usage: vxview"},
       {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ",
