@@ -27,8 +27,17 @@ links no layer library fails.
 A public header belongs to the layer of the source named after it; the few
 headers without such a source are listed in HEADER_LAYERS.
 
+The reader framework is one library in areas with ranks of their own
+(reader/base lowest, reader/tools highest); an area is held to the same
+rule as a layer, so the areas of equal rank (security, DataSpec and the
+viewer) do not include each other. A header's area is the area of the
+source named after it; the interface headers without a source are listed
+in HEADER_LAYERS.
+
     check-layers.py [ROOT]      check the tree (default: this repository)
     check-layers.py --self-test show that each kind of violation is caught
+    check-layers.py --graph     print which reader areas include which, and
+                                fail on a cycle
 """
 import os
 import re
@@ -285,7 +294,8 @@ def class_layers(files):
     return result
 
 
-def check(root):
+def check(root, edges=None):
+    """The violations; `edges`, when given, collects (from, to) of every include."""
     errors = []
     headers = header_layers(root)
     for key, layer in sorted(headers.items()):
@@ -328,9 +338,43 @@ def check(root):
                 to = layer_of_path(root, beside, headers, tools)
             else:
                 to = headers.get(os.path.normpath(target))
+            if to and edges is not None and to != layer:
+                edges.add((layer, to))
             if to and not allowed(layer, to):
                 errors.append(f"{rel}:{lineno}: {layer} includes {target} of the {to} layer")
     return errors
+
+
+def graph(root):
+    """Prints the reader areas' include graph; 1 when it has a cycle."""
+    edges = set()
+    check(root, edges)
+    areas = set(READER_AREAS)
+    uses = {a: sorted(to for f, to in edges if f == a and to in areas) for a in READER_AREAS}
+    for area in sorted(READER_AREAS, key=lambda a: (LAYERS[a][0], a)):
+        print(f"{area} (rank {LAYERS[area][0]}) -> {', '.join(uses[area]) or '-'}")
+    # Depth-first search over every layer and area for a cycle.
+    out = {}
+    for f, to in edges:
+        out.setdefault(f, set()).add(to)
+    state = {}
+
+    def cyclic(node, path):
+        state[node] = 1
+        for nxt in sorted(out.get(node, ())):
+            if state.get(nxt) == 1:
+                print("cycle: " + " -> ".join(path + [node, nxt]))
+                return True
+            if state.get(nxt) is None and cyclic(nxt, path + [node]):
+                return True
+        state[node] = 2
+        return False
+
+    for node in sorted(out):
+        if state.get(node) is None and cyclic(node, []):
+            return 1
+    print("graph: no cycle")
+    return 0
 
 
 # Each probe: (file to add, its text, a piece of the error expected for it).
@@ -358,23 +402,63 @@ def probes(root):
          "upward_probe_test.cpp:1: codec includes pdf/pdf_document.h of the pdf layer"),
         ("tests/foundation/declaration_probe_test.cpp", "class vx_codec_mgr;\n",
          "declaration_probe_test.cpp:1: foundation declares vx_codec_mgr of the codec layer"),
-        ("bench/reader_probe.cpp", '#include "framework/rf_app.h"\n',
-         "reader_probe.cpp:1: pdf includes framework/rf_app.h of the reader layer"),
+        ("bench/reader_probe.cpp", '#include "framework/reader/rf_app.h"\n',
+         "reader_probe.cpp:1: pdf includes framework/reader/rf_app.h of the reader/core layer"),
         ("fuzz/qt_probe.cpp", "#include <QByteArray>\n",
          "qt_probe.cpp:1: the engine does not include Qt"),
         ("reader/modules/PDFEdit/qt_probe.cpp", "#include <QString>\n",
          "qt_probe.cpp:1: the engine does not include Qt"),
-        ("reader/modules/PDFWindow/reader_probe.cpp", '#include "framework/rf_app.h"\n',
-         "reader_probe.cpp:1: widget includes framework/rf_app.h of the reader layer"),
-        ("tools/vxrender/reader_probe.cpp", '#include "framework/rf_app.h"\n',
-         "reader_probe.cpp:1: pdf includes framework/rf_app.h of the reader layer"),
+        ("reader/modules/PDFWindow/reader_probe.cpp", '#include "framework/reader/rf_app.h"\n',
+         "reader_probe.cpp:1: widget includes framework/reader/rf_app.h of the reader/core layer"),
+        ("tools/vxrender/reader_probe.cpp", '#include "framework/reader/rf_app.h"\n',
+         "reader_probe.cpp:1: pdf includes framework/reader/rf_app.h of the reader/core layer"),
         ("tools/vxsave/qt_probe.cpp", "#include <QFile>\n",
          "qt_probe.cpp:1: the engine does not include Qt"),
         ("tools/unlinked_probe/CMakeLists.txt", "add_executable(unlinked_probe main.cpp)\n",
          "tools/unlinked_probe: links no layer library"),
         ("tests/reader/modules/PDFEdit/reader_probe_test.cpp",
-         '#include "framework/rf_app.h"\n',
-         "reader_probe_test.cpp:1: widget includes framework/rf_app.h of the reader layer"),
+         '#include "framework/reader/rf_app.h"\n',
+         "reader_probe_test.cpp:1: widget includes framework/reader/rf_app.h of the reader/core layer"),
+        # The reader framework's areas.
+        ("reader/framework/document/area_probe.cpp",
+         '#include "framework/form/rf_interform.h"\n',
+         "area_probe.cpp:1: reader/document includes framework/form/rf_interform.h "
+         "of the reader/form layer"),
+        ("reader/framework/security/side_probe.cpp",
+         '#include "framework/rf_dataspec/rf_dataspec.h"\n',
+         "side_probe.cpp:1: reader/security includes framework/rf_dataspec/rf_dataspec.h "
+         "of the reader/dataspec layer"),
+        ("reader/framework/network/relative_probe.cpp",
+         '#include "../../include/framework/reader/rf_reader.h"\n',
+         "relative_probe.cpp:1: reader/network includes "
+         "../../include/framework/reader/rf_reader.h of the reader/core layer"),
+        ("reader/framework/base/declaration_probe.cpp", "class CRF_Document;\n",
+         "declaration_probe.cpp:1: reader/base declares CRF_Document of the reader/document layer"),
+        ("reader/framework/reader/tools_probe.cpp", '#include "LinkAnnot/LA_AnnotHandler.h"\n',
+         "tools_probe.cpp:1: reader/core includes LinkAnnot/LA_AnnotHandler.h "
+         "of the reader/tools layer"),
+        ("tests/reader/modules/Javascript_v8_3_27/windows_probe_test.cpp",
+         '#include "../../../../reader/VexoReader/window_probe.h"\n',
+         "windows_probe_test.cpp:1: js includes ../../../../reader/VexoReader/window_probe.h "
+         "of the windows layer",
+         [("reader/VexoReader/window_probe.h", "class CVR_WindowProbe {};\n")]),
+        # The layers still to come.
+        ("reader/VexoReader/shell_probe.cpp", '#include "../../lumivo/shell_probe.h"\n',
+         "shell_probe.cpp:1: windows includes ../../lumivo/shell_probe.h of the shell layer",
+         [("lumivo/shell_probe.h", "class CLV_ShellProbe {};\n")]),
+        ("reader/modules/FormFiller/declaration_probe.cpp", "class CLV_ShellProbe;\n",
+         "declaration_probe.cpp:1: formfill declares CLV_ShellProbe of the shell layer",
+         [("lumivo/shell_probe.h", "class CLV_ShellProbe {};\n")]),
+        ("reader/modules/Signature/side_probe.cpp", '#include "FormFiller/ff_probe.h"\n',
+         "side_probe.cpp:1: signature includes FormFiller/ff_probe.h of the formfill layer",
+         [("reader/modules/FormFiller/ff_probe.h", "class CPFF_Probe {};\n"),
+          ("reader/modules/FormFiller/ff_probe.cpp", '#include "FormFiller/ff_probe.h"\n')]),
+        ("TemplateConfig/certmaker_probe.cpp", '#include "../CertMaker/cm_probe.h"\n',
+         "certmaker_probe.cpp:1: designer includes ../CertMaker/cm_probe.h of the certmaker layer",
+         [("CertMaker/cm_probe.h", "class CCM_Probe {};\n")]),
+        ("reader/framework/form/windows_probe.cpp", "class CVR_WindowProbe;\n",
+         "windows_probe.cpp:1: reader/form declares CVR_WindowProbe of the windows layer",
+         [("reader/VexoReader/window_probe.h", "class CVR_WindowProbe {};\n")]),
     ]
 
 
@@ -393,16 +477,23 @@ def self_test(root):
             print("self-test: the copied tree already fails:\n" + "\n".join(clean))
             return 1
         failed = 0
-        for rel, text, expected in probes(tmp):
-            path = os.path.join(tmp, rel)
-            folder = os.path.dirname(path)
-            made = not os.path.isdir(folder)
-            os.makedirs(folder, exist_ok=True)
-            with open(path, "w") as fh:
-                fh.write(text)
+        for probe in probes(tmp):
+            rel, text, expected = probe[:3]
+            # A probe may need files of its own beside it (a header to include).
+            extra = probe[3] if len(probe) > 3 else []
+            made = []
+            for name, body in extra + [(rel, text)]:
+                path = os.path.join(tmp, name)
+                folder = os.path.dirname(path)
+                if not os.path.isdir(folder):
+                    os.makedirs(folder)
+                    made.append(folder)
+                with open(path, "w") as fh:
+                    fh.write(body)
             caught = check(tmp)
-            os.remove(path)
-            if made:
+            for name, _ in extra + [(rel, text)]:
+                os.remove(os.path.join(tmp, name))
+            for folder in reversed(made):
                 os.removedirs(folder)
             if not any(expected in e for e in caught):
                 print(f"self-test: not caught: {expected}\n  got: {caught}")
@@ -421,6 +512,8 @@ def main(argv):
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     if len(argv) > 1 and argv[1] == "--self-test":
         return self_test(root)
+    if len(argv) > 1 and argv[1] == "--graph":
+        return graph(argv[2] if len(argv) > 2 else root)
     if len(argv) > 1:
         root = argv[1]
     errors = check(root)
