@@ -11,6 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # itself still catches an upward include), and every file is in the format.
 python3 "$root/scripts/check-layers.py"
 python3 "$root/scripts/check-layers.py" --self-test
+# The reader framework's areas: their include graph, which has no cycle.
+python3 "$root/scripts/check-layers.py" --graph
 "$root/scripts/check-format.sh"
 # CI builds with warnings as errors.
 if [[ -n "${CI:-}" ]]; then
