@@ -163,6 +163,7 @@ HEADER_LAYERS = {
     "framework/reader/rf_stand_ins.h": "reader/core",
     "framework/security/rf_cryptoki.h": "reader/security",
     "framework/security/rf_seal_host.h": "reader/security",
+    "framework/rf_dataspec/rf_dataspec_host.h": "reader/dataspec",
     "framework/network/rf_network_host.h": "reader/network",
     "framework/document/rf_document_host.h": "reader/document",
     "framework/form/rf_form_host.h": "reader/form",

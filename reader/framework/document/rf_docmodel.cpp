@@ -20,6 +20,7 @@
 #include "framework/document/rf_action_handler.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_jsruntime.h"
+#include "framework/document/rf_modrecords.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"

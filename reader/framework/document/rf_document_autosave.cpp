@@ -15,6 +15,7 @@
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_action_handler.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_modrecords.h"
 #include "framework/storage/rf_autosave.h"
 
 namespace {

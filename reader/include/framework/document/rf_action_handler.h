@@ -4,29 +4,17 @@
 #ifndef RF_ACTION_HANDLER_H
 #define RF_ACTION_HANDLER_H
 
+#include "framework/document/rf_document_host.h"
 #include "pdf/pdf_action.h"
 #include "vx/vx_string.h"
 
 class CRF_ActionHandler;
 class IRF_AppServices;
-class IRF_JSRuntimeFactory;
 class CRF_DocView;
 class CRF_Document;
 class pdf_bookmark;
 class pdf_form_field;
 struct RF_FieldAction;
-
-// What the document model asks of the application object: its one action
-// handler and the form-script runtime factory. CRF_App (above) implements
-// it and installs itself while it lives; null without an application.
-class IRF_DocumentServices {
- public:
-  virtual ~IRF_DocumentServices() {}
-  virtual CRF_ActionHandler* GetActionHandler() = 0;
-  virtual IRF_JSRuntimeFactory* GetJSRuntimeFactory() const = 0;
-};
-IRF_DocumentServices* RF_GetDocumentServices();
-void RF_SetDocumentServices(IRF_DocumentServices* services);
 
 // Actions one chain runs at most; a chain is also cut at 32 levels, and
 // every action in it runs once however often the chain reaches it.

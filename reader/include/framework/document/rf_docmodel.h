@@ -15,7 +15,6 @@
 
 #include "PDFWindow/rf_iinput_method.h"
 #include "framework/document/rf_document_host.h"
-#include "framework/document/rf_modrecords.h"
 #include "framework/viewer/rf_pdfviewer.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_annot.h"
@@ -28,6 +27,8 @@
 class CRF_Annot;
 class CRF_DocView;
 class CRF_Document;
+class CRF_ModifyRecord;
+class CRF_ModifyRecords;
 class CRF_Page;
 class CRF_PageView;
 class CRF_PdfFrame;

@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_dataspec/rf_dataspec_host.h"
 #include "vx/vx_string.h"
 
+class CRF_ActionHandler;
 class CRF_Document;
+class IRF_JSRuntimeFactory;
 class pdf_form_field;
 
 // Who records: the reader answers for the user, server and machine.
@@ -76,5 +78,17 @@ class IRF_FormLayer {
 };
 typedef IRF_FormLayer* (*RF_FormLayerFactory)(CRF_Document* document);
 void RF_SetFormLayerFactory(RF_FormLayerFactory factory);
+
+// What the document model asks of the application object: its one action
+// handler and the form-script runtime factory. CRF_App (above) implements
+// it and installs itself while it lives; null without an application.
+class IRF_DocumentServices {
+ public:
+  virtual ~IRF_DocumentServices() {}
+  virtual CRF_ActionHandler* GetActionHandler() = 0;
+  virtual IRF_JSRuntimeFactory* GetJSRuntimeFactory() const = 0;
+};
+IRF_DocumentServices* RF_GetDocumentServices();
+void RF_SetDocumentServices(IRF_DocumentServices* services);
 
 #endif  // RF_DOCUMENT_HOST_H

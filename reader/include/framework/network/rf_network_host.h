@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_dataspec/rf_dataspec_host.h"
 
 class QObject;
 

@@ -16,8 +16,8 @@
 #include <QVariant>
 
 #include "framework/base/rf_app_services.h"
-#include "framework/document/rf_action_handler.h"
-#include "framework/security/rf_pkcs11_mgr.h"
+#include "framework/document/rf_document_host.h"
+#include "framework/security/rf_seal_host.h"
 #include "vx/vx_array.h"
 
 class CRF_ActionHandler;

@@ -27,18 +27,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include "framework/rf_dataspec/rf_dataspec_host.h"
 #include "vx/vx_array.h"
 #include "vx/vx_map.h"
 #include "vx/vx_string.h"
-
-class CRF_DataSpecConfig;
-
-// The holder of the configuration that updates apply to (the reader).
-class IRF_DataSpecHost {
- public:
-  virtual ~IRF_DataSpecHost() {}
-  virtual CRF_DataSpecConfig* GetDataSpecConfig() const = 0;
-};
 
 // One data item. Plain data: readers use the members directly.
 class CRF_DataSpec {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "framework/security/rf_cryptoki.h"
+#include "framework/security/rf_seal_host.h"
 #include "vx/vx_string.h"
 
 class CRF_Setting;
@@ -53,19 +54,6 @@ class CRF_Pkcs11Provider {
 // a regular file owned by root or by the user, writable by neither group
 // nor others. Empty when it may be loaded; otherwise why not.
 QString RF_Pkcs11CheckLibraryPath(const QString& path);
-
-class CRF_Pkcs11Mgr;
-
-// The application's token manager, made on first use by the application
-// object, which installs itself as the provider while it lives.
-class IRF_Pkcs11MgrProvider {
- public:
-  virtual ~IRF_Pkcs11MgrProvider() {}
-  virtual CRF_Pkcs11Mgr* GetPkcs11Mgr() = 0;
-};
-void RF_SetPkcs11MgrProvider(IRF_Pkcs11MgrProvider* provider);
-// Null while no provider is installed.
-CRF_Pkcs11Mgr* RF_GetPkcs11Mgr();
 
 class CRF_Pkcs11Mgr {
  public:

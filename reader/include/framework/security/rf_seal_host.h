@@ -40,4 +40,17 @@ class IRF_SealHost : public virtual IRF_CertHost {
   virtual bool InputPassword(const QString& label, QString* text) = 0;
 };
 
+class CRF_Pkcs11Mgr;
+
+// The application's token manager, made on first use by the application
+// object, which installs itself as the provider while it lives.
+class IRF_Pkcs11MgrProvider {
+ public:
+  virtual ~IRF_Pkcs11MgrProvider() {}
+  virtual CRF_Pkcs11Mgr* GetPkcs11Mgr() = 0;
+};
+void RF_SetPkcs11MgrProvider(IRF_Pkcs11MgrProvider* provider);
+// Null while no provider is installed.
+CRF_Pkcs11Mgr* RF_GetPkcs11Mgr();
+
 #endif  // RF_SEAL_HOST_H

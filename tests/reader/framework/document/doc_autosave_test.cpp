@@ -16,6 +16,7 @@
 
 #include "docmodel_fixture.h"
 #include "framework/base/rf_file.h"
+#include "framework/document/rf_modrecords.h"
 #include "framework/reader/rf_app.h"
 #include "framework/storage/rf_autosave.h"
 

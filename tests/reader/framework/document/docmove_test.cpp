@@ -7,6 +7,7 @@
 #include <string>
 
 #include "docmodel_fixture.h"
+#include "framework/document/rf_modrecords.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "../document/docmodel_fixture.h"
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_log.h"
+#include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "pdf/pdf_datetime.h"
