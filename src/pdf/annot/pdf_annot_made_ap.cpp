@@ -45,8 +45,14 @@ bool ColorOp(pdf_array* color, bool stroke, vx_string& out) {
   const char* op = nullptr;
   if (n == 1) op = stroke ? "G" : "g";
   if (n == 3) op = stroke ? "RG" : "rg";
-  if (n == 4) op = stroke ? "K" : "k";
-  if (!op) return false;
+  if (!op && n != 4) return false;
+  if (n == 4) {
+    // As the plain border has always shown a CMYK C: 1 - (c + k) and so on.
+    const float k = Clamp01(color->GetNumber(3));
+    for (int i = 0; i < 3; i++) Num(out, 1 - Clamp01(Clamp01(color->GetNumber(i)) + k));
+    out += stroke ? "RG\n" : "rg\n";
+    return true;
+  }
   for (int i = 0; i < n; i++) Num(out, Clamp01(color->GetNumber(i)));
   out += op;
   out += "\n";
@@ -63,6 +69,33 @@ float BorderWidth(pdf_dictionary* annot) {
   }
   if (!Sane(width) || width < 0) return 1;
   return width;
+}
+
+// The dash operator of a dashed border (BS /S /D with D, or a fourth
+// Border element), empty for a solid one.
+vx_string DashOp(pdf_dictionary* annot) {
+  pdf_array* dash = nullptr;
+  bool dashed = false;
+  if (pdf_dictionary* bs = annot->GetDict("BS")) {
+    vx_string style = bs->GetString("S");
+    dashed = !style.IsEmpty() && style[0] == 'D';
+    dash = bs->GetArray("D");
+  } else if (pdf_array* border = annot->GetArray("Border")) {
+    dash = border->GetArray(3);
+    dashed = dash != nullptr;
+  }
+  if (!dashed) return vx_string();
+  vx_string out = "[";
+  int count = 0;
+  for (int i = 0; dash && i < dash->GetCount() && i < 16; i++) {
+    const float v = dash->GetNumber(i);
+    if (!Sane(v) || v < 0) continue;
+    Num(out, v);
+    count++;
+  }
+  if (count == 0) out += "3 ";
+  out += "] 0 d\n";
+  return out;
 }
 
 // Points of a number array as (x, y) pairs, at most kMaxPoints.
@@ -273,7 +306,11 @@ bool Shape(pdf_dictionary* annot, bool circle, vx_string& out, pdf_rect& box, bo
   if (!Sane(rect.left) || !Sane(rect.right) || !Sane(rect.bottom) || !Sane(rect.top)) return false;
   const float width = BorderWidth(annot);
   vx_string stroke, fill;
-  const bool stroked = width > 0 && ColorOp(annot->GetArray("C"), true, stroke);
+  // Without C the border is black, as the plain border always was; an
+  // empty C is none.
+  if (!annot->GetArray("C")) stroke = "0 G\n";
+  const bool stroked =
+      width > 0 && (!annot->GetArray("C") || ColorOp(annot->GetArray("C"), true, stroke));
   const bool filled = ColorOp(annot->GetArray("IC"), false, fill);
   if (!stroked && !filled) return false;
   const float half = stroked ? width / 2 : 0;
@@ -283,12 +320,17 @@ bool Shape(pdf_dictionary* annot, bool circle, vx_string& out, pdf_rect& box, bo
   if (circle) {
     pdf_annot_paths::CreateAppearanceStream_Ellipse(path, inner, 0);
   } else {
-    pdf_annot_paths::CreateAppearanceStream_Rectangle(path, inner, 0);
+    // "re" runs along the bottom first: dashes fall where viewers put them.
+    Num(path, inner.left);
+    Num(path, inner.bottom);
+    Num(path, inner.right - inner.left);
+    Num(path, inner.top - inner.bottom);
+    path += "re\n";
   }
   out += stroke + fill;
   if (stroked) {
     Num(out, width);
-    out += "w\n";
+    out += "w\n" + DashOp(annot);
   }
   out += path + "h\n" + (stroked && filled ? "B\n" : (stroked ? "S\n" : "f\n"));
   Grow(box, any, rect, 1);
@@ -345,7 +387,7 @@ bool Lines(pdf_dictionary* annot, const vx_string& subtype, vx_string& out, pdf_
   const bool filled = polygon && ColorOp(annot->GetArray("IC"), false, fill);
   out += stroke + fill;
   Num(out, width);
-  out += "w\n";
+  out += "w\n" + DashOp(annot);
   Point(out, points[0].x, points[0].y, "m");
   for (int i = 1; i < (int)points.size(); i++) Point(out, points[i].x, points[i].y, "l");
   out += polygon ? (filled ? "h\nB\n" : "h\nS\n") : "S\n";
