@@ -267,7 +267,8 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
   if (incomplete)
     fprintf(stderr, "vxrender: page %d: some content could not be drawn\n", index + 1);
   if (annots) {
-    // Annotations without an appearance get the plain border viewers draw.
+    // Annotations without an appearance that the page render could not draw
+    // from their own entries get the plain border viewers draw.
     vx_device device;
     device.Attach(&bitmap);
     vx_matrix matrix;
@@ -275,7 +276,8 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
     pdf_annot_list list(&page);
     for (int i = 0; i < list.Count(); i++) {
       pdf_annot* annot = list.GetAt(i);
-      if (!PDF_GetAnnotAP(annot->GetAnnotDict(), pdf_annot::Normal))
+      if (!PDF_GetAnnotAP(annot->GetAnnotDict(), pdf_annot::Normal) &&
+          !PDF_IsDrawnFromEntries(annot->GetSubtype()))
         annot->DrawBorder(&device, &matrix, &params.m_Options);
     }
   }

@@ -11,6 +11,7 @@
 // next show mode, R turn clockwise (Shift+R back), Alt+Left/Right back and
 // forward through the places visited, Ctrl+Q, Ctrl+W or Escape close.
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,7 +20,10 @@
 
 #include <string>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -28,7 +32,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
-#include <QWidget>
+#include <QWindow>
 
 #include "../vxrender/open_problem.h"
 #include "framework/document/rf_docmodel.h"
@@ -51,13 +55,16 @@ class time_slice : public vxi_pause {
   int m_nBudget;
 };
 
-class view_window : public QWidget, public CRF_ViewerDocView {
+// A plain window with a raster backing store rather than a widget: the
+// first widget or painter of a process loads the style and the whole font
+// database (fontconfig), which cost about as much as drawing a page. The
+// window only copies our bitmap into its store.
+class view_window : public QWindow, public CRF_ViewerDocView {
  public:
   view_window(CRF_Reader* reader, CRF_Document* doc, const QString& name, bool quit)
-      : CRF_ViewerDocView(reader, doc), m_Name(name), m_bQuitWhenShown(quit) {
+      : CRF_ViewerDocView(reader, doc), m_Store(this), m_Name(name), m_bQuitWhenShown(quit) {
+    setSurfaceType(QSurface::RasterSurface);
     doc->SetCurrentDocView(this);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     m_Timer.setSingleShot(true);
     QObject::connect(&m_Timer, &QTimer::timeout, [this]() { RenderSlice(); });
   }
@@ -69,28 +76,25 @@ class view_window : public QWidget, public CRF_ViewerDocView {
     if (!m_Timer.isActive()) m_Timer.start(0);
     UpdateTitle();
   }
-  QWidget* GetViewWnd() override { return this; }
   void OnRenderError(int index) override {
     fprintf(stderr, "vxview: page %d could not be rendered; it shows blank\n", index + 1);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    vx_dib* canvas = m_pViewer ? m_pViewer->GetRenderData(0) : nullptr;
-    if (!canvas || canvas->GetWidth() != width() || canvas->GetHeight() != height()) {
-      painter.fillRect(rect(), QColor(0x80, 0x80, 0x80));
-      if (!canvas) return;
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) {
+      Paint();
+      return true;
     }
-    QImage image(canvas->GetBuffer(), canvas->GetWidth(), canvas->GetHeight(),
-                 (int)canvas->GetPitch(), QImage::Format_RGB32);
-    painter.drawImage(0, 0, image);
+    return QWindow::event(event);
   }
 
+  void exposeEvent(QExposeEvent*) override { Paint(); }
+
   void resizeEvent(QResizeEvent*) override {
-    if (m_pViewer) {
-      Resize(width(), height());
-    }
+    m_Store.resize(size());
+    // Showing the window reports the size it already has: nothing to redo.
+    if (m_pViewer && (width() != m_nWidth || height() != m_nHeight)) Resize(width(), height());
   }
 
   void wheelEvent(QWheelEvent* event) override {
@@ -180,7 +184,7 @@ class view_window : public QWidget, public CRF_ViewerDocView {
         close();
         break;
       default:
-        QWidget::keyPressEvent(event);
+        QWindow::keyPressEvent(event);
         return;
     }
     event->accept();
@@ -191,26 +195,68 @@ class view_window : public QWidget, public CRF_ViewerDocView {
     if (!m_pViewer) return;
     time_slice pause(25);
     int status = m_pViewer->ContinueRendering(&pause);
-    update();
     if (status == RF_RENDER_TOBECONTINUED) {
+      requestUpdate();
       m_Timer.start(0);
-    } else if (m_bQuitWhenShown) {
-      repaint();
-      close();
+      return;
     }
+
+    m_bComplete = true;
+    Paint();
+  }
+
+  // Copies the view's bitmap into the store and puts it on screen; grey
+  // while there is no bitmap of the window's size.
+  void Paint() {
+    if (!isExposed()) return;
+    const QRect all(0, 0, width(), height());
+    if (m_Store.size() != all.size()) m_Store.resize(all.size());
+    m_Store.beginPaint(all);
+    QPaintDevice* device = m_Store.paintDevice();
+    vx_dib* canvas = m_pViewer ? m_pViewer->GetRenderData(0) : nullptr;
+    const bool fits = canvas && canvas->GetWidth() == width() && canvas->GetHeight() == height();
+    if (device && device->devType() == QInternal::Image) {
+      QImage* image = static_cast<QImage*>(device);
+      const int rows = std::min(image->height(), height()),
+                cols = std::min(image->width(), width());
+      for (int y = 0; y < rows; y++) {
+        uint32_t* line = reinterpret_cast<uint32_t*>(image->scanLine(y));
+        if (fits) {
+          memcpy(line, canvas->GetBuffer() + (size_t)y * canvas->GetPitch(), (size_t)cols * 4);
+        } else {
+          std::fill(line, line + cols, 0xFF808080u);
+        }
+      }
+    } else if (device) {
+      // Another kind of store: the painter's way.
+      QPainter painter(device);
+      if (fits) {
+        painter.drawImage(0, 0,
+                          QImage(canvas->GetBuffer(), canvas->GetWidth(), canvas->GetHeight(),
+                                 (int)canvas->GetPitch(), QImage::Format_RGB32));
+      } else {
+        painter.fillRect(all, QColor(0x80, 0x80, 0x80));
+      }
+    }
+    m_Store.endPaint();
+    m_Store.flush(all);
+    // A complete screen is on the display: -q is done.
+    if (m_bQuitWhenShown && m_bComplete) QTimer::singleShot(0, this, [this]() { close(); });
   }
 
   void UpdateTitle() {
     const int count = m_pDocument ? m_pDocument->GetPageCount() : 0;
-    setWindowTitle(QString("%1 — page %2/%3 — %4%")
-                       .arg(m_Name)
-                       .arg(GetCurrentPageIndex() + 1)
-                       .arg(count)
-                       .arg(qRound(GetZoom() * 100)));
+    setTitle(QString("%1 — page %2/%3 — %4%")
+                 .arg(m_Name)
+                 .arg(GetCurrentPageIndex() + 1)
+                 .arg(count)
+                 .arg(qRound(GetZoom() * 100)));
   }
 
+  QBackingStore m_Store;
   QString m_Name;
   bool m_bQuitWhenShown;
+  bool m_bComplete = false;
   QTimer m_Timer;
 };
 
@@ -397,8 +443,10 @@ int main(int argc, char** argv) {
           layout.m_nFitMode = RF_ZOOM_VALUE;
           layout.m_dbZoom = zoom;
         }
-        window.Bind(size.width(), size.height(), window.logicalDpiX(), window.logicalDpiY(),
-                    &layout);
+        QScreen* screen = window.screen();
+        const int dpi_x = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+        const int dpi_y = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+        window.Bind(size.width(), size.height(), dpi_x, dpi_y, &layout);
         const int count = doc->GetPageCount();
         if (page < 1 || page > count) {
           const int clamped = page < 1 ? 1 : count;

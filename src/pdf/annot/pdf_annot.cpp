@@ -1,5 +1,7 @@
 #include "pdf/pdf_annot.h"
 
+#include <string.h>
+
 #include "pdf/pdf_colorspace.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -9,6 +11,7 @@
 #include "pdf/pdf_render_context.h"
 #include "pdf/pdf_render_options.h"
 #include "vx/vx_lock.h"
+#include "vx/vx_memory.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
 
@@ -163,6 +166,7 @@ pdf_annot::pdf_annot(pdf_dictionary* dict) : m_pAnnotDict(dict), m_APMap(10), m_
 
 pdf_annot::~pdf_annot() {
   ClearCachedAP();
+  DropMadeForm();
   pthread_mutex_destroy(&m_Mutex);
 }
 
@@ -212,6 +216,60 @@ pdf_form* pdf_annot::GetAPForm(const pdf_page* page, AppearanceMode mode) {
   return form;
 }
 
+void pdf_annot::DropMadeForm() {
+  delete m_pMadeForm;
+  m_pMadeForm = nullptr;
+  if (m_pMadeStream) m_pMadeStream->Destroy();
+  m_pMadeStream = nullptr;
+  m_MadeContent.Empty();
+}
+
+pdf_form* pdf_annot::GetMadeForm(const pdf_page* page) {
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
+  vx_string content;
+  pdf_rect box;
+  bool multiply = false;
+  if (!PDF_MakeAnnotContent(m_pAnnotDict, content, box, multiply)) {
+    DropMadeForm();
+    return nullptr;
+  }
+  // Entries edited since the last draw give other content.
+  if (m_pMadeForm && content == m_MadeContent) return m_pMadeForm;
+  DropMadeForm();
+  pdf_dictionary* dict = new pdf_dictionary;
+  dict->SetAtName("Type", "XObject");
+  dict->SetAtName("Subtype", "Form");
+  dict->SetAtRect("BBox", box);
+  pdf_dictionary* states = new pdf_dictionary;
+  pdf_dictionary* blend = new pdf_dictionary;
+  blend->SetAtName("BM", "Multiply");
+  states->SetAt("H", blend);
+  if (m_pAnnotDict->KeyExist("CA")) {
+    float alpha = m_pAnnotDict->GetNumber("CA");
+    alpha = alpha < 0 ? 0 : (alpha > 1 ? 1 : alpha);
+    pdf_dictionary* opacity = new pdf_dictionary;
+    opacity->SetAtNumber("CA", alpha);
+    opacity->SetAtNumber("ca", alpha);
+    states->SetAt("A", opacity);
+  }
+  pdf_dictionary* resources = new pdf_dictionary;
+  resources->SetAt("ExtGState", states);
+  dict->SetAt("Resources", resources);
+  const uint32_t size = (uint32_t)content.GetLength();
+  unsigned char* data = (unsigned char*)VX_AllocMemory(size ? size : 1);
+  if (!data) {
+    dict->Destroy();
+    return nullptr;
+  }
+  memcpy(data, content.c_str(), size);
+  dict->SetAtInteger("Length", (int)size);
+  m_pMadeStream = new pdf_stream(data, size, dict);
+  m_pMadeForm = new pdf_form(GetDocument(page), nullptr, m_pMadeStream);
+  m_pMadeForm->ParseContent(nullptr, nullptr, nullptr, nullptr, 0);
+  m_MadeContent = content;
+  return m_pMadeForm;
+}
+
 int pdf_annot::DrawAppearance(const pdf_page* page, vx_render_device* device,
                               const vx_matrix* matrix, AppearanceMode mode,
                               const pdf_render_options* options) {
@@ -223,10 +281,18 @@ int pdf_annot::DrawAppearance(const pdf_page* page, vx_render_device* device,
     }
   }
   pdf_form* form = GetAPForm(page, mode);
-  if (!form) return 0;
-  pdf_rect rect;
-  GetRect(rect);
-  vx_matrix m = AppearanceMatrix(form, rect, matrix);
+  vx_matrix m;
+  if (form) {
+    pdf_rect rect;
+    GetRect(rect);
+    m = AppearanceMatrix(form, rect, matrix);
+  } else {
+    if (!PDF_IsDrawnFromEntries(GetSubtype())) return 0;
+    // Made in page space: only the caller's matrix applies.
+    form = GetMadeForm(page);
+    if (!form) return 1;
+    if (matrix) m = *matrix;
+  }
   pdf_render_context context;
   if (page) {
     context.Create(const_cast<pdf_page*>(page));
@@ -247,10 +313,17 @@ int pdf_annot::DrawInContext(const pdf_page* page, pdf_render_context* context,
     }
   }
   pdf_form* form = GetAPForm(page, mode);
-  if (!form) return 0;
-  pdf_rect rect;
-  GetRect(rect);
-  vx_matrix m = AppearanceMatrix(form, rect, matrix);
+  vx_matrix m;
+  if (form) {
+    pdf_rect rect;
+    GetRect(rect);
+    m = AppearanceMatrix(form, rect, matrix);
+  } else {
+    if (!PDF_IsDrawnFromEntries(GetSubtype())) return 0;
+    form = GetMadeForm(page);
+    if (!form) return 1;
+    if (matrix) m = *matrix;
+  }
   context->AppendObjectList(form, &m);
   return 1;
 }

@@ -240,7 +240,10 @@ void pdf_annot_list::DisplayPass(const pdf_page* page, vx_render_device* device,
       pdf_dictionary* oc = dict->GetDict("OC");
       if (oc && !options->m_pOCContext->CheckOCGVisible(oc)) continue;
     }
-    if (clip) {
+    // What is drawn from an annotation's own entries need not lie inside
+    // its Rect (ink lists often do not): only appearances are culled.
+    if (clip &&
+        (PDF_GetAnnotAP(dict, pdf_annot::Normal) || !PDF_IsDrawnFromEntries(annot->GetSubtype()))) {
       pdf_rect rect;
       annot->GetRect(rect);
       if (matrix) rect.Transform(matrix);

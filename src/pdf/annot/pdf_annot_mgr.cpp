@@ -68,9 +68,17 @@ void pdf_psink_annothandler::GetRect(const pdf_dictionary* annot, pdf_rect& rect
 pdf_form* pdf_psink_annothandler::GetInkForm(pdf_annot* annot, const pdf_page* page) {
   pdf_dictionary* dict = annot ? annot->GetAnnotDict() : nullptr;
   if (!dict || dict->GetString("Subtype") != "PSInk") return nullptr;
-  void* cached = nullptr;
-  if (m_FormMap.Lookup(annot, cached)) return static_cast<pdf_form*>(cached);
   pdf_stream* stream = dict->GetStream("PSInkData");
+  void* cached = nullptr;
+  if (m_FormMap.Lookup(annot, cached)) {
+    // The cache is keyed by address: a form of an annotation that is gone,
+    // whose address a new one now has, must not be drawn (its objects are
+    // freed).
+    pdf_form* form = static_cast<pdf_form*>(cached);
+    if (stream && form->m_pFormStream == stream) return form;
+    delete form;
+    m_FormMap.RemoveKey(annot);
+  }
   if (!stream || !stream->GetDict() || stream->GetDict()->GetString("Subtype") != "Form")
     return nullptr;
   pdf_document* doc =

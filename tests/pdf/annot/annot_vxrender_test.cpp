@@ -74,6 +74,48 @@ TEST(AnnotVxrender, AgreesWithPdftoppm) {
   }
 }
 
+// Annotations without appearance streams: where pdftoppm and mutool both
+// draw (highlights, the note icon, the ink strokes), vxrender draws too,
+// and nothing stands where neither draws (no box at an ink list's Rect).
+TEST(AnnotVxrender, DrawsWhatTheEntriesDescribeAsBothToolsDo) {
+  VX_REQUIRE_TOOL("pdftoppm");
+  VX_REQUIRE_TOOL("mutool");
+  const std::string corpus = VX_CORPUS_DIR "/sample-files/";
+  const std::string made = WriteFile(
+      "made.pdf", annotfix::OnePageDoc(
+                      "4 0 R 5 0 R 6 0 R 7 0 R",
+                      {"<< /Type /Annot /Subtype /Underline /Rect [0 0 1 1] /F 4 /C [0 0 1] "
+                       "/QuadPoints [10 90 60 90 10 70 60 70] >>",
+                       "<< /Type /Annot /Subtype /StrikeOut /Rect [0 0 1 1] /F 4 /C [1 0 0] "
+                       "/QuadPoints [10 60 60 60 10 40 60 40] >>",
+                       "<< /Type /Annot /Subtype /Circle /Rect [65 10 95 40] /F 4 /C [0 0.5 0] "
+                       "/BS << /W 2 >> >>",
+                       "<< /Type /Annot /Subtype /Line /Rect [0 0 1 1] /F 4 /C [0 0 0] "
+                       "/L [10 20 55 20] /BS << /W 2 >> >>"}));
+  struct file_case {
+    std::string path;
+    double kept;
+  } cases[] = {{corpus + "024-annotations/annotated_pdf.pdf", 0.93}, {made, 0.9}};
+  for (const file_case& c : cases) {
+    SCOPED_TRACE(c.path);
+    VX_REQUIRE_FILE(c.path);
+    std::string prefix = vxtest::ScratchDir() + "/made";
+    ASSERT_EQ(vxtest::RunCommand(std::string(VX_VXRENDER) + " -r 96 -f 1 -l 1 " +
+                                 vxtest::ShellQuote(c.path) + " " + vxtest::ShellQuote(prefix) +
+                                 " 2>/dev/null"),
+              0);
+    std::unique_ptr<vx_dib> ours = rendertest::ReadPng(prefix + "-1.png");
+    std::unique_ptr<vx_dib> poppler = rendertest::OracleRender("pdftoppm", c.path, 1, 96);
+    std::unique_ptr<vx_dib> mupdf = rendertest::OracleRender("mutool", c.path, 1, 96);
+    ASSERT_TRUE(ours && poppler && mupdf);
+    const double kept = rendertest::InkKeptShare(*ours, *poppler, *mupdf);
+    const int64_t stray = rendertest::StrayInk(*ours, *poppler, *mupdf);
+    printf("[ figures  ] %s kept %.4f stray %lld\n", c.path.c_str(), kept, (long long)stray);
+    EXPECT_GE(kept, c.kept);
+    EXPECT_LE(stray, 40);
+  }
+}
+
 // The fixture's annotations are where they belong, and -A leaves them out.
 TEST(AnnotVxrender, DrawnOverThePageUnlessLeftOut) {
   std::string file = WriteFile("annots.pdf", Fixture(true));

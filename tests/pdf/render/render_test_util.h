@@ -203,6 +203,45 @@ inline double InkDiffShare(const vx_dib& a, const vx_dib& b) {
   return inked ? (double)differing / inked : 0;
 }
 
+// Of the pixels both oracle renders ink, the share (0..1) that `ours` inks
+// too: what both outside tools draw must not be missing. 1 when neither
+// oracle inks anything; 0 when the sizes differ.
+inline double InkKeptShare(const vx_dib& ours, const vx_dib& a, const vx_dib& b) {
+  if (ours.GetWidth() != a.GetWidth() || ours.GetHeight() != a.GetHeight() ||
+      ours.GetWidth() != b.GetWidth() || ours.GetHeight() != b.GetHeight())
+    return 0;
+  int64_t both = 0, kept = 0;
+  for (int y = 0; y < ours.GetHeight(); y++)
+    for (int x = 0; x < ours.GetWidth(); x++) {
+      if (!Inked(Rgb(a, x, y)) || !Inked(Rgb(b, x, y))) continue;
+      both++;
+      kept += Inked(Rgb(ours, x, y));
+    }
+  return both ? (double)kept / both : 1;
+}
+
+// The number of pixels `ours` inks where neither oracle has ink within
+// `slack` pixels: drawing where no outside tool draws anything.
+inline int64_t StrayInk(const vx_dib& ours, const vx_dib& a, const vx_dib& b, int slack = 2) {
+  int64_t stray = 0;
+  const int w = ours.GetWidth(), h = ours.GetHeight();
+  if (a.GetWidth() != w || b.GetWidth() != w || a.GetHeight() != h || b.GetHeight() != h)
+    return (int64_t)w * h;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      if (!Inked(Rgb(ours, x, y))) continue;
+      bool near = false;
+      for (int dy = -slack; dy <= slack && !near; dy++)
+        for (int dx = -slack; dx <= slack && !near; dx++) {
+          const int u = x + dx, v = y + dy;
+          if (u < 0 || v < 0 || u >= w || v >= h) continue;
+          near = Inked(Rgb(a, u, v)) || Inked(Rgb(b, u, v));
+        }
+      stray += !near;
+    }
+  return stray;
+}
+
 // An exact hash of a bitmap's colours (FNV-1a over red, green and blue of
 // every pixel, row by row): tests keep the hash of pages the engine draws
 // the same way every time, so that any change of pixels is seen.

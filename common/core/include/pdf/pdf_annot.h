@@ -65,8 +65,10 @@ class pdf_annot : public vx_object {
   // The parsed appearance of the mode (with its state), cached; null when
   // the annotation has none.
   pdf_form* GetAPForm(const pdf_page* page, AppearanceMode mode);
-  // 1 when drawn (by a registered handler or the appearance), 0 without an
-  // appearance.
+  // 1 when drawn (by a registered handler, the appearance, or for an
+  // annotation without one, from its own entries), 0 when there is nothing
+  // to draw it from. A subtype drawn from its entries counts as drawn even
+  // when they give nothing to draw: a border at Rect never stands in.
   int DrawAppearance(const pdf_page* page, vx_render_device* device, const vx_matrix* matrix,
                      AppearanceMode mode, const pdf_render_options* options);
   // Appends the appearance as a layer of the context; 1 or 0 as above.
@@ -91,11 +93,19 @@ class pdf_annot : public vx_object {
  private:
   friend class pdf_annot_list;
   pdf_document* GetDocument(const pdf_page* page) const;
+  // The form drawn for an annotation without an appearance stream, made
+  // from its entries in page space and remade when they change; null when
+  // they give nothing to draw.
+  pdf_form* GetMadeForm(const pdf_page* page);
+  void DropMadeForm();
 
   pthread_mutex_t m_Mutex;  // recursive; guards the cache
   pdf_dictionary* m_pAnnotDict;
   vx_ptr2ptr_map m_APMap;  // pdf_stream* -> owned pdf_form*
   pdf_annot_list* m_pList;
+  pdf_stream* m_pMadeStream = nullptr;  // owned; not part of the document
+  pdf_form* m_pMadeForm = nullptr;      // owned
+  vx_string m_MadeContent;
 };
 
 // The appearance stream of an annotation dictionary for a mode: the mode's
@@ -103,6 +113,18 @@ class pdf_annot : public vx_object {
 // the stream of AS, else of V (or the parent's V) when AP has it, else of
 // "Off". Null when there is none.
 pdf_stream* PDF_GetAnnotAP(pdf_dictionary* annot, pdf_annot::AppearanceMode mode);
+
+// Whether annotations of the subtype are drawn from their own entries when
+// they have no appearance stream: text notes, the text markups, ink,
+// square, circle, line, polygon and polyline.
+bool PDF_IsDrawnFromEntries(const vx_string& subtype);
+// The content, in page space, that draws such an annotation: highlights
+// (to be drawn with the Multiply blend, `multiply` set, under the name /H),
+// underline, strike-out and squiggly from QuadPoints and C, ink from InkList,
+// the note icon at the upper left of Rect, shapes and lines from Rect, RD,
+// L, Vertices, LE, C, IC and the border width; CA through the name /A.
+// False when the entries give nothing to draw; `box` is what it covers.
+bool PDF_MakeAnnotContent(pdf_dictionary* annot, vx_string& content, pdf_rect& box, bool& multiply);
 
 // Stands in for the built-in regeneration of widget appearances that
 // loading a list runs when the form sets NeedAppearances (tests install a
