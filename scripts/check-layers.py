@@ -3,8 +3,11 @@
 
 The layers, lowest first: foundation; crypt and XML (side by side, neither
 includes the other); codec; graphics (with image files); PDF; the in-page
-widgets; the reader framework; the JavaScript module (the one user of V8).
-A file may use its own layer and the layers below. The engine and the in-page
+widgets; the reader framework (in areas, below); the JavaScript module (the
+one user of V8); then the layers still to come, each a library already: the
+form modules, signatures and annotation modules side by side, the reader's
+windows, the template designer and the certificate makers side by side,
+and the shell. A file may use its own layer and the layers below. The engine and the in-page
 widgets never include Qt; the reader framework and the modules above it are
 built on Qt. Link lines are checked by CMake itself (vx_layer_library).
 
