@@ -6,7 +6,7 @@
 
 #include <v8.h>
 
-#include "Javascript_v8_3_27/src/JS_Object.h"
+#include "Javascript_v8_3_27/src/JS_Define.h"
 
 class CRF_Document;
 
@@ -23,8 +23,10 @@ class Document : public CJS_EmbedObj {
 class CJS_Document : public CJS_Object {
  public:
   explicit CJS_Document(v8::Local<v8::Object> object) : CJS_Object(object) {}
-  // Registers the class; its definition id, negative on failure.
-  static int Init(v8::Isolate* isolate, int kind);
+  // Binds the new instance to the runtime's reader document.
+  bool InitInstance(IRF_JSContext* cc) override;
+
+  DECLARE_JS_CLASS(CJS_Document);
 };
 
 #endif  // JS_DOCUMENT_H

@@ -66,8 +66,6 @@ vx_wstring Wrap(const vx_wstring& script) {
          vx_wstring(L"\n})(); RIZIVA.result;");
 }
 
-vx_wstring FieldName(pdf_form_field* field) { return field ? field->GetFullName() : vx_wstring(); }
-
 }  // namespace
 
 void JS_SetQueryMarkFunc(JS_QueryMarkFunc func) { g_QueryMark = func; }
@@ -354,86 +352,128 @@ int V8_DumpObject(const v8::Local<v8::Object>& object) {
 }
 
 // ------------------------------------------------------------ events
+// Each entry hands its event, with the caller's variables, to the state.
 
-void CJS_Context::SetEvent(JS_EVENT_T id, const vx_wstring& target) {
-  VX_ASSERT(m_pEventHandler != nullptr);
-  m_pEventHandler->Set(id, target);
-}
+#define JS_EVENT_HANDLER() (VX_ASSERT(m_pEventHandler != nullptr), m_pEventHandler)
 
-void CJS_Context::SetFieldEvent(JS_EVENT_T id, pdf_form_field* field) {
-  SetEvent(id, FieldName(field));
+void CJS_Context::OnApp_Init() { JS_EVENT_HANDLER()->OnApp_Init(); }
+void CJS_Context::OnDoc_Open(CRF_Document* document, const vx_wstring& name) {
+  JS_EVENT_HANDLER()->OnDoc_Open(document, name);
 }
-
-void CJS_Context::OnApp_Init() { SetEvent(JET_APP_INIT); }
-void CJS_Context::OnDoc_Open(CRF_Document*, const vx_wstring& name) {
-  SetEvent(JET_DOC_OPEN, name);
+void CJS_Context::OnDoc_WillPrint(CRF_Document* document) {
+  JS_EVENT_HANDLER()->OnDoc_WillPrint(document);
 }
-void CJS_Context::OnDoc_WillPrint(CRF_Document*) { SetEvent(JET_DOC_WILLPRINT); }
-void CJS_Context::OnDoc_DidPrint(CRF_Document*) { SetEvent(JET_DOC_DIDPRINT); }
-void CJS_Context::OnDoc_WillSave(CRF_Document*) { SetEvent(JET_DOC_WILLSAVE); }
-void CJS_Context::OnDoc_DidSave(CRF_Document*) { SetEvent(JET_DOC_DIDSAVE); }
-void CJS_Context::OnDoc_WillClose(CRF_Document*) { SetEvent(JET_DOC_WILLCLOSE); }
-void CJS_Context::OnDoc_LogicalControl(CRF_Document*, pdf_form_field* field) {
-  SetFieldEvent(JET_FIELD_LOGICALCONTROL, field);
+void CJS_Context::OnDoc_DidPrint(CRF_Document* document) {
+  JS_EVENT_HANDLER()->OnDoc_DidPrint(document);
 }
-void CJS_Context::OnDoc_LogicalVerify(CRF_Document*, pdf_form_field* field) {
-  SetFieldEvent(JET_FIELD_LOGICALVERIFY, field);
+void CJS_Context::OnDoc_WillSave(CRF_Document* document) {
+  JS_EVENT_HANDLER()->OnDoc_WillSave(document);
 }
-void CJS_Context::OnPage_Open(CRF_Document*) { SetEvent(JET_PAGE_OPEN); }
-void CJS_Context::OnPage_Close(CRF_Document*) { SetEvent(JET_PAGE_CLOSE); }
-void CJS_Context::OnPage_InView(CRF_Document*) { SetEvent(JET_PAGE_INVIEW); }
-void CJS_Context::OnPage_OutView(CRF_Document*) { SetEvent(JET_PAGE_OUTVIEW); }
-void CJS_Context::OnField_MouseDown(bool, bool, pdf_form_field* field) {
-  SetFieldEvent(JET_FIELD_MOUSEDOWN, field);
+void CJS_Context::OnDoc_DidSave(CRF_Document* document) {
+  JS_EVENT_HANDLER()->OnDoc_DidSave(document);
 }
-void CJS_Context::OnField_MouseEnter(bool, bool, pdf_form_field* field) {
-  SetFieldEvent(JET_FIELD_MOUSEENTER, field);
+void CJS_Context::OnDoc_WillClose(CRF_Document* document) {
+  JS_EVENT_HANDLER()->OnDoc_WillClose(document);
 }
-void CJS_Context::OnField_MouseExit(bool, bool, pdf_form_field* field) {
-  SetFieldEvent(JET_FIELD_MOUSEEXIT, field);
+void CJS_Context::OnDoc_LogicalControl(CRF_Document* document, pdf_form_field* field) {
+  JS_EVENT_HANDLER()->OnDoc_LogicalControl(document, field);
 }
-void CJS_Context::OnField_MouseUp(bool, bool, pdf_form_field* field, vx_wstring*) {
-  SetFieldEvent(JET_FIELD_MOUSEUP, field);
+void CJS_Context::OnDoc_LogicalVerify(CRF_Document* document, pdf_form_field* field) {
+  JS_EVENT_HANDLER()->OnDoc_LogicalVerify(document, field);
 }
-void CJS_Context::OnField_Focus(bool, bool, pdf_form_field* field, vx_wstring*) {
-  SetFieldEvent(JET_FIELD_FOCUS, field);
+void CJS_Context::OnPage_Open(CRF_Document* document) { JS_EVENT_HANDLER()->OnPage_Open(document); }
+void CJS_Context::OnPage_Close(CRF_Document* document) {
+  JS_EVENT_HANDLER()->OnPage_Close(document);
 }
-void CJS_Context::OnField_Blur(bool, bool, pdf_form_field* field, vx_wstring*) {
-  SetFieldEvent(JET_FIELD_BLUR, field);
+void CJS_Context::OnPage_InView(CRF_Document* document) {
+  JS_EVENT_HANDLER()->OnPage_InView(document);
 }
-// A value change shares the blur id.
-void CJS_Context::OnField_Change(pdf_form_field* field, vx_wstring*) {
-  SetFieldEvent(JET_FIELD_BLUR, field);
+void CJS_Context::OnPage_OutView(CRF_Document* document) {
+  JS_EVENT_HANDLER()->OnPage_OutView(document);
 }
-void CJS_Context::OnField_Calculate(pdf_form_field*, pdf_form_field* target, vx_wstring*, bool*) {
-  SetFieldEvent(JET_FIELD_CALCULATE, target);
+void CJS_Context::OnField_MouseDown(bool modifier, bool shift, pdf_form_field* field) {
+  JS_EVENT_HANDLER()->OnField_MouseDown(modifier, shift, field);
 }
-void CJS_Context::OnField_Format(pdf_form_field* field, vx_wstring*) {
-  SetFieldEvent(JET_FIELD_FORMAT, field);
+void CJS_Context::OnField_MouseEnter(bool modifier, bool shift, pdf_form_field* field) {
+  JS_EVENT_HANDLER()->OnField_MouseEnter(modifier, shift, field);
 }
-void CJS_Context::OnField_Keystroke(vx_wstring*, const vx_wstring&, bool, bool, int*, int*, bool,
-                                    pdf_form_field* field, vx_wstring*, bool, bool, bool*) {
-  SetFieldEvent(JET_FIELD_KEYSTROKE, field);
+void CJS_Context::OnField_MouseExit(bool modifier, bool shift, pdf_form_field* field) {
+  JS_EVENT_HANDLER()->OnField_MouseExit(modifier, shift, field);
 }
-void CJS_Context::OnField_Validate(vx_wstring*, const vx_wstring&, bool, bool, bool,
-                                   pdf_form_field* field, vx_wstring*, bool*) {
-  SetFieldEvent(JET_FIELD_VALIDATE, field);
+void CJS_Context::OnField_MouseUp(bool modifier, bool shift, pdf_form_field* field,
+                                  vx_wstring* value) {
+  JS_EVENT_HANDLER()->OnField_MouseUp(modifier, shift, field, value);
 }
-void CJS_Context::OnScreen_Focus(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_FOCUS); }
-void CJS_Context::OnScreen_Blur(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_BLUR); }
-void CJS_Context::OnScreen_Open(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_OPEN); }
-void CJS_Context::OnScreen_Close(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_CLOSE); }
-void CJS_Context::OnScreen_MouseDown(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_MOUSEDOWN); }
-void CJS_Context::OnScreen_MouseUp(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_MOUSEUP); }
-void CJS_Context::OnScreen_MouseEnter(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_MOUSEENTER); }
-void CJS_Context::OnScreen_MouseExit(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_MOUSEEXIT); }
-void CJS_Context::OnScreen_InView(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_INVIEW); }
-void CJS_Context::OnScreen_OutView(bool, bool, CRF_Annot*) { SetEvent(JET_SCREEN_OUTVIEW); }
-void CJS_Context::OnBookmark_MouseUp(pdf_bookmark*) { SetEvent(JET_BOOKMARK_MOUSEUP); }
-void CJS_Context::OnLink_MouseUp(CRF_Document*) { SetEvent(JET_LINK_MOUSEUP); }
-void CJS_Context::OnMenu_Exec(CRF_Document*, const vx_wstring& name) {
-  SetEvent(JET_MENU_EXEC, name);
+void CJS_Context::OnField_Focus(bool modifier, bool shift, pdf_form_field* field,
+                                vx_wstring* value) {
+  JS_EVENT_HANDLER()->OnField_Focus(modifier, shift, field, value);
 }
-void CJS_Context::OnBatchExec(CRF_Document*) { SetEvent(JET_BATCH_EXEC); }
-void CJS_Context::OnConsole_Exec() { SetEvent(JET_CONSOLE_EXEC); }
-void CJS_Context::OnExternal_Exec() { SetEvent(JET_EXTERNAL_EXEC); }
+void CJS_Context::OnField_Blur(bool modifier, bool shift, pdf_form_field* field,
+                               vx_wstring* value) {
+  JS_EVENT_HANDLER()->OnField_Blur(modifier, shift, field, value);
+}
+void CJS_Context::OnField_Change(pdf_form_field* field, vx_wstring* value) {
+  JS_EVENT_HANDLER()->OnField_Change(field, value);
+}
+void CJS_Context::OnField_Calculate(pdf_form_field* source, pdf_form_field* target,
+                                    vx_wstring* value, bool* rc) {
+  JS_EVENT_HANDLER()->OnField_Calculate(source, target, value, rc);
+}
+void CJS_Context::OnField_Format(pdf_form_field* field, vx_wstring* value) {
+  JS_EVENT_HANDLER()->OnField_Format(field, value);
+}
+void CJS_Context::OnField_Keystroke(vx_wstring* change, const vx_wstring& changeEx, bool keyDown,
+                                    bool modifier, int* selEnd, int* selStart, bool shift,
+                                    pdf_form_field* field, vx_wstring* value, bool willCommit,
+                                    bool fieldFull, bool* rc) {
+  JS_EVENT_HANDLER()->OnField_Keystroke(change, changeEx, keyDown, modifier, selEnd, selStart,
+                                        shift, field, value, willCommit, fieldFull, rc);
+}
+void CJS_Context::OnField_Validate(vx_wstring* change, const vx_wstring& changeEx, bool keyDown,
+                                   bool modifier, bool shift, pdf_form_field* field,
+                                   vx_wstring* value, bool* rc) {
+  JS_EVENT_HANDLER()->OnField_Validate(change, changeEx, keyDown, modifier, shift, field, value,
+                                       rc);
+}
+void CJS_Context::OnScreen_Focus(bool modifier, bool shift, CRF_Annot* screen) {
+  JS_EVENT_HANDLER()->OnScreen_Focus(modifier, shift, screen);
+}
+void CJS_Context::OnScreen_Blur(bool modifier, bool shift, CRF_Annot* screen) {
+  JS_EVENT_HANDLER()->OnScreen_Blur(modifier, shift, screen);
+}
+void CJS_Context::OnScreen_Open(bool modifier, bool shift, CRF_Annot* screen) {
+  JS_EVENT_HANDLER()->OnScreen_Open(modifier, shift, screen);
+}
+void CJS_Context::OnScreen_Close(bool modifier, bool shift, CRF_Annot* screen) {
+  JS_EVENT_HANDLER()->OnScreen_Close(modifier, shift, screen);
+}
+void CJS_Context::OnScreen_MouseDown(bool modifier, bool shift, CRF_Annot* screen) {
+  JS_EVENT_HANDLER()->OnScreen_MouseDown(modifier, shift, screen);
+}
+void CJS_Context::OnScreen_MouseUp(bool modifier, bool shift, CRF_Annot* screen) {
+  JS_EVENT_HANDLER()->OnScreen_MouseUp(modifier, shift, screen);
+}
+void CJS_Context::OnScreen_MouseEnter(bool modifier, bool shift, CRF_Annot* screen) {
+  JS_EVENT_HANDLER()->OnScreen_MouseEnter(modifier, shift, screen);
+}
+void CJS_Context::OnScreen_MouseExit(bool modifier, bool shift, CRF_Annot* screen) {
+  JS_EVENT_HANDLER()->OnScreen_MouseExit(modifier, shift, screen);
+}
+void CJS_Context::OnScreen_InView(bool modifier, bool shift, CRF_Annot* screen) {
+  JS_EVENT_HANDLER()->OnScreen_InView(modifier, shift, screen);
+}
+void CJS_Context::OnScreen_OutView(bool modifier, bool shift, CRF_Annot* screen) {
+  JS_EVENT_HANDLER()->OnScreen_OutView(modifier, shift, screen);
+}
+void CJS_Context::OnBookmark_MouseUp(pdf_bookmark* bookmark) {
+  JS_EVENT_HANDLER()->OnBookmark_MouseUp(bookmark);
+}
+void CJS_Context::OnLink_MouseUp(CRF_Document* document) {
+  JS_EVENT_HANDLER()->OnLink_MouseUp(document);
+}
+void CJS_Context::OnMenu_Exec(CRF_Document* document, const vx_wstring& name) {
+  JS_EVENT_HANDLER()->OnMenu_Exec(document, name);
+}
+void CJS_Context::OnBatchExec(CRF_Document* document) { JS_EVENT_HANDLER()->OnBatchExec(document); }
+void CJS_Context::OnConsole_Exec() { JS_EVENT_HANDLER()->OnConsole_Exec(); }
+void CJS_Context::OnExternal_Exec() { JS_EVENT_HANDLER()->OnExternal_Exec(); }

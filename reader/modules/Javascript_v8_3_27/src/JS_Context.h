@@ -127,8 +127,6 @@ class CJS_Context : public IRF_JSContext {
   // result is no object.
   template <typename Use>
   bool EvaluateLocked(const vx_wstring& text, vx_wstring& info, Use use);
-  void SetEvent(JS_EVENT_T id, const vx_wstring& target = vx_wstring());
-  void SetFieldEvent(JS_EVENT_T id, pdf_form_field* field);
 
   CJS_Runtime* m_pRuntime;
   CJS_EventHandler* m_pEventHandler;

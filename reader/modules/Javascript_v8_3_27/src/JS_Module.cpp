@@ -11,9 +11,12 @@ CJS_RuntimeFactory::CJS_RuntimeFactory()
 CJS_RuntimeFactory::~CJS_RuntimeFactory() {
   if (m_bInit) {
     JS_Release();
-    ReleaseGlobalData();
     m_bInit = 0;
   }
+  // Whoever still counts on the store has outlived the application.
+  delete m_pGlobalData;
+  m_pGlobalData = nullptr;
+  m_nGlobalDataCount = 0;
 }
 
 IRF_JSRuntime* CJS_RuntimeFactory::NewJSRuntime(CRF_Document* document) {

@@ -6,23 +6,13 @@
 #ifndef JS_MODULE_H
 #define JS_MODULE_H
 
+#include "Javascript_v8_3_27/src/JS_GlobalData.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_jsruntime.h"
 #include "framework/reader/rf_reader.h"
 
 class CRF_Reader;
 class CRF_Setting;
-
-// The store of script global variables the documents share. Its variables
-// come later; here it exists, is shared and is released with its last user.
-class CJS_GlobalData {
- public:
-  explicit CJS_GlobalData(CRF_Reader* reader) : m_pReader(reader) {}
-  CRF_Reader* GetReader() const { return m_pReader; }
-
- private:
-  CRF_Reader* m_pReader;
-};
 
 class CJS_RuntimeFactory : public IRF_JSRuntimeFactory {
  public:

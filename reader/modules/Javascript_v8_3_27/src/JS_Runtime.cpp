@@ -4,6 +4,7 @@
 
 #include "Javascript_v8_3_27/src/Document.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
+#include "Javascript_v8_3_27/src/global.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/reader/rf_reader.h"
@@ -27,10 +28,12 @@ const JS_Registration kRegistrations[] = {
     {L"console", JS_STATIC, nullptr},
     // The global object's class: the global functions and constants below
     // go onto its template, so it comes before them.
-    {L"Document", JS_DYNAMIC, CJS_Document::Init},
+    {L"Document", JS_DYNAMIC, CJS_Document::Init, CJS_Document::GetConsts,
+     CJS_Document::GetProperties, CJS_Document::GetMethods},
     {L"event", JS_STATIC, nullptr},
     {L"Field", JS_DYNAMIC, nullptr},
-    {L"global", JS_STATIC, nullptr},
+    {L"global", JS_STATIC, CJS_Global::Init, CJS_Global::GetConsts, CJS_Global::GetProperties,
+     CJS_Global::GetMethods},
     {L"Icon", JS_DYNAMIC, nullptr},
     {L"util", JS_STATIC, nullptr},
     {L"global functions", -1, nullptr},
@@ -167,10 +170,45 @@ void CJS_Runtime::GetObjectNames(vx_objectarray_tmpl<vx_wstring>& names) {
   for (const wchar_t* name : kNames) names.Add(vx_wstring(name));
 }
 
-// The member tables of the classes are not built yet: nothing to list.
-void CJS_Runtime::GetObjectConsts(const vx_wstring&, vx_objectarray_tmpl<vx_wstring>&) {}
-void CJS_Runtime::GetObjectProps(const vx_wstring&, vx_objectarray_tmpl<vx_wstring>&) {}
-void CJS_Runtime::GetObjectMethods(const vx_wstring&, vx_objectarray_tmpl<vx_wstring>&) {}
+namespace {
+
+const JS_Registration* FindRegistration(const vx_wstring& name) {
+  int count = 0;
+  const JS_Registration* steps = JS_GetRegistrations(&count);
+  for (int i = 0; i < count; i++)
+    if (steps[i].init && steps[i].kind >= 0 && name == vx_wstring(steps[i].name)) return &steps[i];
+  return nullptr;
+}
+
+// Appends the names of a table's rows.
+template <class Row>
+void AddNames(void (*table)(Row*&, int&), vx_objectarray_tmpl<vx_wstring>& names) {
+  if (!table) return;
+  Row* rows = nullptr;
+  int size = 0;
+  table(rows, size);
+  for (int i = 0; i < size; i++) names.Add(vx_wstring(rows[i].pName));
+}
+
+}  // namespace
+
+// The names a registered class's tables hold, after what the list has;
+// nothing for a name no registered class has.
+void CJS_Runtime::GetObjectConsts(const vx_wstring& name, vx_objectarray_tmpl<vx_wstring>& consts) {
+  const JS_Registration* step = FindRegistration(name);
+  if (step) AddNames(step->consts, consts);
+}
+
+void CJS_Runtime::GetObjectProps(const vx_wstring& name, vx_objectarray_tmpl<vx_wstring>& props) {
+  const JS_Registration* step = FindRegistration(name);
+  if (step) AddNames(step->props, props);
+}
+
+void CJS_Runtime::GetObjectMethods(const vx_wstring& name,
+                                   vx_objectarray_tmpl<vx_wstring>& methods) {
+  const JS_Registration* step = FindRegistration(name);
+  if (step) AddNames(step->methods, methods);
+}
 
 void CJS_Runtime::Exit() {
   if (m_isolate) m_isolate->Exit();

@@ -8,6 +8,7 @@
 #include <v8.h>
 
 #include "Javascript_v8_3_27/src/JS_EventHandler.h"
+#include "Javascript_v8_3_27/src/JS_Object.h"
 #include "framework/document/rf_jsruntime.h"
 #include "vx/vx_array.h"
 
@@ -26,6 +27,10 @@ struct JS_Registration {
   const wchar_t* name;  // the script name, or what the step adds
   int kind;             // 1 static, 0 dynamic, -1 functions or constants
   int (*init)(v8::Isolate* isolate, int kind);
+  // The member tables, for the name listings.
+  void (*consts)(JSConstSpec*& table, int& size);
+  void (*props)(JSPropertySpec*& table, int& size);
+  void (*methods)(JSMethodSpec*& table, int& size);
 };
 
 // The 24 steps in registration order.

@@ -112,7 +112,8 @@ void CJS_Value::operator=(v8::Local<v8::Object> value) {
 void CJS_Value::operator=(CJS_Object* value) {
   if (!value) return;
   // The script object that binds it: the one whose record names it.
-  v8::Local<v8::Object> object = JS_FindObjectOf(m_isolate, value);
+  v8::Local<v8::Object> object = value->ToV8Object();
+  if (object.IsEmpty()) object = JS_FindObjectOf(m_isolate, value);
   if (object.IsEmpty()) return;
   Attach(JS_NewObject(m_isolate, object), VT_fxobject);
 }
@@ -134,15 +135,18 @@ void CJS_Value::operator=(const CJS_Value& value) {
 CJS_PropValue::CJS_PropValue(const CJS_Value& value) : CJS_Value(value), m_bIsSetting(false) {}
 CJS_PropValue::CJS_PropValue(v8::Isolate* isolate) : CJS_Value(isolate), m_bIsSetting(false) {}
 
+// A script reaches a member that answers without testing the direction
+// (assigning to a read-only property): a write ignores the answer, and a
+// read leaves the target as it was.
 template <typename T>
 void CJS_PropValue::Answer(T&& value) {
-  VX_ASSERT(!m_bIsSetting);
+  if (m_bIsSetting) return;
   CJS_Value::operator=(std::forward<T>(value));
 }
 
 template <typename T>
 void CJS_PropValue::Take(T& value) const {
-  VX_ASSERT(m_bIsSetting);
+  if (!m_bIsSetting) return;
   value = CJS_Value::operator T();
 }
 
@@ -165,12 +169,10 @@ void CJS_PropValue::operator>>(v8::Local<v8::Object>& value) const { Take(value)
 void CJS_PropValue::operator>>(vx_string& value) const { Take(value); }
 void CJS_PropValue::operator>>(vx_wstring& value) const { Take(value); }
 void CJS_PropValue::operator>>(CJS_Array& value) const {
-  VX_ASSERT(m_bIsSetting);
-  ConvertToArray(value);
+  if (m_bIsSetting) ConvertToArray(value);
 }
 void CJS_PropValue::operator>>(CJS_Date& value) const {
-  VX_ASSERT(m_bIsSetting);
-  ConvertToDate(value);
+  if (m_bIsSetting) ConvertToDate(value);
 }
 
 // ------------------------------------------------------------ CJS_Array

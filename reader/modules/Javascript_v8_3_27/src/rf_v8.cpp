@@ -93,6 +93,8 @@ JSObjPrivate* OwnRecord(v8::Local<v8::Object> object) {
 
 void DropRef(JSIsolateData* data, JSObjPrivate* record) {
   if (!record || --record->refs > 0) return;
+  // EndInstance once, then the native object goes with its wrapper.
+  if (record->object) record->object->End();
   delete record->object;
   delete record;
   if (data) data->live--;
@@ -267,7 +269,14 @@ int JS_DefineObjAllProperties(v8::Isolate* isolate, int id,
   JSObjDefn* defn = GetDefn(isolate, id);
   if (!defn) return 0;
   v8::Local<v8::ObjectTemplate> objTemplate = defn->objTemplate.Get(isolate);
-  objTemplate->SetHandler(v8::NamedPropertyHandlerConfiguration(getter, setter, query, deleter));
+  // Members come first: the handlers answer only for names that neither
+  // the object nor its prototypes hold (so the object's own methods,
+  // hasOwnProperty and toString stay reachable), and only for strings.
+  objTemplate->SetHandler(v8::NamedPropertyHandlerConfiguration(
+      getter, setter, query, deleter, nullptr, v8::Local<v8::Value>(),
+      static_cast<v8::PropertyHandlerFlags>(
+          static_cast<int>(v8::PropertyHandlerFlags::kNonMasking) |
+          static_cast<int>(v8::PropertyHandlerFlags::kOnlyInterceptStrings))));
   defn->objTemplate.Reset(isolate, objTemplate);
   return 0;
 }
@@ -522,6 +531,19 @@ void* JS_GetPrivate(v8::Local<v8::Object> object) {
 }
 
 void* JS_GetPrivate(v8::Isolate*, v8::Local<v8::Object> object) { return JS_GetPrivate(object); }
+
+CJS_Object* JS_GetPrivateOfClass(v8::Isolate* isolate, v8::Local<v8::Object> object, int id) {
+  if (object.IsEmpty() || id < 0) return nullptr;
+  JSObjPrivate* record = OwnRecord(object);
+  // Only the global proxy stands for the object behind it; any other
+  // object made from an instance (Object.create) is not that instance.
+  if (!record) {
+    v8::Local<v8::Context> context = Current(isolate);
+    if (!context.IsEmpty() && object == context->Global())
+      record = OwnRecord(GlobalObject(context));
+  }
+  return record && record->id == id ? record->object : nullptr;
+}
 
 const wchar_t* JS_GetClassname(v8::Local<v8::Object>) { return nullptr; }
 

@@ -104,6 +104,10 @@ void JS_SetPrivate(v8::Local<v8::Object> object, void* p);
 void JS_SetPrivate(v8::Isolate* isolate, v8::Local<v8::Object> object, void* p);
 void* JS_GetPrivate(v8::Local<v8::Object> object);
 void* JS_GetPrivate(v8::Isolate* isolate, v8::Local<v8::Object> object);
+// The native object of `object` when it is an instance of definition `id`
+// (the global proxy answers for the object behind it); null for any other
+// object, a freed record or another definition's instance.
+CJS_Object* JS_GetPrivateOfClass(v8::Isolate* isolate, v8::Local<v8::Object> object, int id);
 const wchar_t* JS_GetClassname(v8::Local<v8::Object> object);
 v8::Local<v8::Object> JS_GetObjectValue(v8::Local<v8::Object> object);
 // The member wrappers' error sink: a refused member raises nothing.

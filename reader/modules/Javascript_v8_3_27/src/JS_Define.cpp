@@ -1,0 +1,56 @@
+#include "Javascript_v8_3_27/src/JS_Define.h"
+
+#include <stdio.h>
+
+#include "framework/document/rf_jsruntime.h"
+
+IRF_JSContext* JS_GetCallContext(v8::Isolate* isolate) {
+  IRF_JSRuntime* runtime = JS_GetRuntimeOfContext(isolate->GetCurrentContext());
+  return runtime ? runtime->GetCurrentContext() : nullptr;
+}
+
+CJS_Object* JS_GetHolderObject(v8::Isolate* isolate, v8::Local<v8::Object> holder,
+                               const wchar_t* className) {
+  int id = JS_GetObjDefnID(isolate, className);
+  if (id < 0) return nullptr;
+  return JS_GetPrivateOfClass(isolate, holder, id);
+}
+
+void JS_ReportFailure(const wchar_t* className, const char* member, const vx_wstring& error) {
+  // Built as every failure builds it, though the sink discards it.
+  vx_string name;
+  if (className) {
+    name = vx_wstring(className).UTF8Encode();
+    name += ".";
+  }
+  name += member ? member : "";
+  JS_Error(nullptr, vx_wstring::FromUTF8(name.c_str(), name.GetLength()).c_str(), error.c_str());
+}
+
+int JS_RegisterClass(v8::Isolate* isolate, const wchar_t* className, VXJSOBJTYPE kind,
+                     LP_CONSTRUCTOR constructor, LP_DESTRUCTOR destructor,
+                     const JSConstSpec* consts, const JSPropertySpec* props,
+                     const JSMethodSpec* methods) {
+  int id = JS_DefineObj(isolate, className, kind, constructor, destructor, 0);
+  if (id < 0) return -1;
+  for (int i = 0; consts && consts[i].pName; i++) {
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Value> value = consts[i].t == 1 ? JS_NewString(isolate, consts[i].string)
+                                                  : JS_NewNumber(isolate, consts[i].number);
+    if (JS_DefineObjConst(isolate, id, consts[i].pName, value) < 0) return -1;
+  }
+  for (int i = 0; props && props[i].pName; i++)
+    if (JS_DefineObjProperty(isolate, id, props[i].pName, props[i].pPropGet, props[i].pPropPut) < 0)
+      return -1;
+  for (int i = 0; methods && methods[i].pName; i++)
+    if (JS_DefineObjMethod(isolate, id, methods[i].pName, methods[i].pMethodCall,
+                           methods[i].nParamNum) < 0)
+      return -1;
+  return id;
+}
+
+unsigned JS_DestructInstance(v8::Local<v8::Object> object) {
+  CJS_Object* wrapper = static_cast<CJS_Object*>(JS_GetPrivate(object));
+  if (wrapper) wrapper->End();
+  return 1;
+}

@@ -1,0 +1,364 @@
+#include "Javascript_v8_3_27/src/global.h"
+
+#include "Javascript_v8_3_27/src/JS_Context.h"
+#include "Javascript_v8_3_27/src/JS_Module.h"
+#include "framework/reader/rf_app.h"
+
+namespace {
+
+// Rebuilt objects nest at most this deep (the store never holds a cycle,
+// but its lists come from outside this object).
+const int kMaxObjectDepth = 64;
+
+std::string NameOf(v8::Isolate* isolate, v8::Local<v8::Name> property) {
+  v8::String::Utf8Value utf8(isolate, property);
+  return *utf8 ? std::string(*utf8, utf8.length()) : std::string();
+}
+
+CJS_RuntimeFactory* Factory() {
+  CRF_App* app = CRF_App::Get();
+  return app ? dynamic_cast<CJS_RuntimeFactory*>(app->GetJSRuntimeFactory()) : nullptr;
+}
+
+}  // namespace
+
+BEGIN_JS_STATIC_CONST(CJS_Global)
+END_JS_STATIC_CONST()
+
+BEGIN_JS_STATIC_PROP(CJS_Global)
+END_JS_STATIC_PROP()
+
+BEGIN_JS_STATIC_METHOD(CJS_Global)
+JS_STATIC_METHOD_ENTRY(setPersistent, 2)
+END_JS_STATIC_METHOD()
+
+IMPLEMENT_JS_CLASS_BASE(CJS_Global, global, global_alternate)
+
+int CJS_Global::Init(v8::Isolate* isolate, int kind) {
+  int id = JS_RegisterClass(isolate, m_pClassName, static_cast<VXJSOBJTYPE>(kind), JSConstructor,
+                            JSDestructor, JS_Class_Consts, JS_Class_Properties, JS_Class_Methods);
+  if (id < 0) return -1;
+  if (JS_DefineObjAllProperties(isolate, id, queryprop_static, getprop_static, putprop_static,
+                                delprop_static) < 0)
+    return -1;
+  return id;
+}
+
+bool CJS_Global::InitInstance(IRF_JSContext* cc) {
+  global_alternate* native = static_cast<global_alternate*>(GetEmbedObject());
+  VX_ASSERT(native != nullptr);
+  // A bare engine context (no script context) has no store to load.
+  CJS_Context* context = static_cast<CJS_Context*>(cc);
+  if (context) native->Initial(context->GetReaderApp());
+  return true;
+}
+
+// ------------------------------------------------------------ handlers
+
+namespace {
+
+global_alternate* Holder(v8::Isolate* isolate, v8::Local<v8::Object> holder) {
+  CJS_Object* object = JS_GetHolderObject(isolate, holder, CJS_Global::m_pClassName);
+  return object ? static_cast<global_alternate*>(object->GetEmbedObject()) : nullptr;
+}
+
+}  // namespace
+
+void CJS_Global::queryprop_static(v8::Local<v8::Name> property,
+                                  const v8::PropertyCallbackInfo<v8::Integer>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  global_alternate* native = Holder(isolate, info.Holder());
+  if (!native) return;
+  std::string name = NameOf(isolate, property);
+  // Every name counts as present: reading one never assigned gives null.
+  if (native->QueryProperty(name))
+    info.GetReturnValue().Set(static_cast<int>(v8::DontDelete));
+  else
+    info.GetReturnValue().Set(0);
+}
+
+void CJS_Global::getprop_static(v8::Local<v8::Name> property,
+                                const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  global_alternate* native = Holder(isolate, info.Holder());
+  if (!native) return;
+  std::string name = NameOf(isolate, property);
+  v8::Local<v8::Value> value;
+  global_alternate::get_answer answer = global_alternate::GLOBAL_BAD;
+  JS_CallNative(isolate, [&] {
+    answer = native->GetProperty(isolate, name, &value);
+    return true;
+  });
+  switch (answer) {
+    case global_alternate::GLOBAL_HELD:
+      info.GetReturnValue().Set(value);
+      break;
+    case global_alternate::GLOBAL_NOT_HELD:
+      info.GetReturnValue().SetNull();
+      break;
+    case global_alternate::GLOBAL_DELETED:
+      break;  // the engine's own lookup decides
+    case global_alternate::GLOBAL_BAD:
+      JS_ReportFailure(m_pClassName, name.c_str(), vx_wstring());
+      break;
+  }
+}
+
+void CJS_Global::putprop_static(v8::Local<v8::Name> property, v8::Local<v8::Value> value,
+                                const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  global_alternate* native = Holder(isolate, info.Holder());
+  if (!native) return;
+  std::string name = NameOf(isolate, property);
+  IRF_JSContext* cc = JS_GetCallContext(isolate);
+  CJS_PropValue assigned(CJS_Value(isolate, value, VT_unknown));
+  assigned.StartSetting();
+  vx_wstring error;
+  if (!JS_CallNative(isolate, [&] { return native->DoProperty(cc, name, assigned, error); }))
+    JS_ReportFailure(m_pClassName, name.c_str(), error);
+  // Handled here whatever the outcome: the engine keeps no copy of its
+  // own, so a value that could not be stored leaves the old one.
+  info.GetReturnValue().Set(value);
+}
+
+void CJS_Global::delprop_static(v8::Local<v8::Name> property,
+                                const v8::PropertyCallbackInfo<v8::Boolean>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  global_alternate* native = Holder(isolate, info.Holder());
+  if (!native) return;
+  std::string name = NameOf(isolate, property);
+  IRF_JSContext* cc = JS_GetCallContext(isolate);
+  vx_wstring error;
+  if (!JS_CallNative(isolate, [&] { return native->DelProperty(cc, name, error); }))
+    JS_ReportFailure(m_pClassName, name.c_str(), error);
+}
+
+// ------------------------------------------------------------ global_alternate
+
+global_alternate::global_alternate(CJS_Object* object)
+    : CJS_EmbedObj(object), m_pGlobalData(nullptr), m_pApp(nullptr) {}
+
+global_alternate::~global_alternate() {
+  DestroyGlobalPersisitentVariables();
+  // Nothing is committed: the store only ever gave this document its start.
+  CJS_RuntimeFactory* factory = Factory();
+  if (m_pGlobalData && factory) factory->ReleaseGlobalData();
+  m_pGlobalData = nullptr;
+}
+
+void global_alternate::Initial(CRF_Reader* reader) {
+  m_pApp = reader;
+  CJS_RuntimeFactory* factory = Factory();
+  if (!factory || m_pGlobalData) return;
+  m_pGlobalData = factory->NewGlobalData(reader);
+  UpdateGlobalPersistentVariables();
+}
+
+const JSGlobalVariable* global_alternate::GetVariable(const std::string& name) const {
+  auto found = m_mapGlobal.find(name);
+  return found == m_mapGlobal.end() ? nullptr : found->second.get();
+}
+
+bool global_alternate::QueryProperty(const std::string& name) const {
+  return name != "setPersistent";
+}
+
+global_alternate::get_answer global_alternate::GetProperty(v8::Isolate* isolate,
+                                                           const std::string& name,
+                                                           v8::Local<v8::Value>* value) const {
+  const JSGlobalVariable* variable = GetVariable(name);
+  if (!variable) return GLOBAL_NOT_HELD;
+  if (variable->bDeleted) return GLOBAL_DELETED;
+  switch (variable->nType) {
+    case JS_GLOBALDATA_TYPE_NUMBER:
+      *value = v8::Number::New(isolate, variable->dData);
+      return GLOBAL_HELD;
+    case JS_GLOBALDATA_TYPE_BOOLEAN:
+      *value = v8::Boolean::New(isolate, variable->bData);
+      return GLOBAL_HELD;
+    case JS_GLOBALDATA_TYPE_STRING:
+      *value = JS_NewString(
+          isolate,
+          vx_wstring::FromUTF8(variable->sData.c_str(), variable->sData.GetLength()).c_str());
+      return GLOBAL_HELD;
+    case JS_GLOBALDATA_TYPE_OBJECT:
+      if (variable->pData.IsEmpty()) {
+        *value = v8::Null(isolate);
+      } else {
+        *value = variable->pData.Get(isolate);
+      }
+      return GLOBAL_HELD;
+    case JS_GLOBALDATA_TYPE_NULL:
+      *value = v8::Null(isolate);
+      return GLOBAL_HELD;
+    default:
+      return GLOBAL_BAD;
+  }
+}
+
+bool global_alternate::DoProperty(IRF_JSContext*, const std::string& name, CJS_PropValue& value,
+                                  vx_wstring&) {
+  if (!value.IsSetting()) return false;
+  switch (value.GetType()) {
+    case VT_string: {
+      vx_string text;
+      value >> text;
+      return SetGlobalVariables(name, JS_GLOBALDATA_TYPE_STRING, 0, false, text,
+                                v8::Local<v8::Object>(), false);
+    }
+    case VT_number: {
+      double number = 0;
+      value >> number;
+      return SetGlobalVariables(name, JS_GLOBALDATA_TYPE_NUMBER, number, false, vx_string(),
+                                v8::Local<v8::Object>(), false);
+    }
+    case VT_boolean: {
+      bool boolean = false;
+      value >> boolean;
+      return SetGlobalVariables(name, JS_GLOBALDATA_TYPE_BOOLEAN, 0, boolean, vx_string(),
+                                v8::Local<v8::Object>(), false);
+    }
+    case VT_object: {
+      v8::Local<v8::Value> raw = value;
+      return SetGlobalVariables(name, JS_GLOBALDATA_TYPE_OBJECT, 0, false, vx_string(),
+                                raw.As<v8::Object>(), false);
+    }
+    case VT_null:
+      return SetGlobalVariables(name, JS_GLOBALDATA_TYPE_NULL, 0, false, vx_string(),
+                                v8::Local<v8::Object>(), false);
+    case VT_undefined: {
+      vx_wstring error;
+      DelProperty(nullptr, name, error);
+      return true;
+    }
+    default:
+      // A Date, or a value of no storable kind: the variable stays as it was.
+      return false;
+  }
+}
+
+bool global_alternate::DelProperty(IRF_JSContext*, const std::string& name, vx_wstring&) {
+  auto found = m_mapGlobal.find(name);
+  if (found == m_mapGlobal.end()) return false;
+  found->second->bDeleted = true;
+  return true;
+}
+
+bool global_alternate::setPersistent(IRF_JSContext*, const CJS_Parameters& params, CJS_Value&,
+                                     vx_wstring& error) {
+  if (params.GetSize() != 2) {
+    error = JSGetStringFromID(nullptr, 25614);
+    return false;
+  }
+  vx_string name = params[0];
+  auto found = m_mapGlobal.find(std::string(name.c_str(), name.GetLength()));
+  if (found == m_mapGlobal.end() || found->second->bDeleted) return false;
+  found->second->bPersistent = static_cast<bool>(params[1]);
+  return true;
+}
+
+bool global_alternate::SetGlobalVariables(const std::string& name, int type, double number,
+                                          bool boolean, const vx_string& text,
+                                          v8::Local<v8::Object> object, bool defaultPersistent) {
+  if (type < JS_GLOBALDATA_TYPE_NUMBER || type > JS_GLOBALDATA_TYPE_NULL) return false;
+  std::unique_ptr<JSGlobalVariable>& slot = m_mapGlobal[name];
+  if (!slot) {
+    slot.reset(new JSGlobalVariable());
+    slot->nType = type;
+    slot->bPersistent = defaultPersistent;
+  } else if (slot->bDeleted || slot->nType != type) {
+    slot->dData = 0;
+    slot->bData = false;
+    slot->sData = vx_string();
+    slot->nType = type;
+  }
+  slot->bDeleted = false;
+  // An object held before goes, whatever the new type.
+  slot->pData.Reset();
+  switch (type) {
+    case JS_GLOBALDATA_TYPE_NUMBER:
+      slot->dData = number;
+      break;
+    case JS_GLOBALDATA_TYPE_BOOLEAN:
+      slot->bData = boolean;
+      break;
+    case JS_GLOBALDATA_TYPE_STRING:
+      slot->sData = text;
+      break;
+    case JS_GLOBALDATA_TYPE_OBJECT:
+      // Held by reference: later changes to the object show through.
+      if (!object.IsEmpty()) slot->pData.Reset(object->GetIsolate(), object);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void global_alternate::UpdateGlobalPersistentVariables() {
+  if (!m_pGlobalData) return;
+  v8::Isolate* isolate = GetJSObject() ? GetJSObject()->GetIsolate() : nullptr;
+  for (int i = 0; i < m_pGlobalData->GetSize(); i++) {
+    CJS_GlobalData_Element* element = m_pGlobalData->GetAt(i);
+    VX_ASSERT(element != nullptr);
+    const CJS_KeyValue& data = element->data;
+    std::string name(data.sKey.c_str(), data.sKey.GetLength());
+    bool persistent = element->bPersistent == 1;
+    switch (data.nType) {
+      case JS_GLOBALDATA_TYPE_NUMBER:
+      case JS_GLOBALDATA_TYPE_BOOLEAN:
+      case JS_GLOBALDATA_TYPE_STRING:
+      case JS_GLOBALDATA_TYPE_NULL:
+        SetGlobalVariables(name, data.nType, data.dData, data.bData, data.sData,
+                           v8::Local<v8::Object>(), persistent);
+        break;
+      case JS_GLOBALDATA_TYPE_OBJECT: {
+        if (!isolate) break;
+        v8::Local<v8::Object> object = JS_NewFxDynamicObj(isolate, nullptr, -1);
+        PutObjectProperty(isolate, object, &data, 0);
+        SetGlobalVariables(name, data.nType, 0, false, vx_string(), object, persistent);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void global_alternate::PutObjectProperty(v8::Isolate* isolate, v8::Local<v8::Object> target,
+                                         const CJS_KeyValue* data, int depth) {
+  if (depth > kMaxObjectDepth) return;
+  for (int i = 0; i < data->objData.Count(); i++) {
+    const CJS_KeyValue* member = data->objData.GetAt(i);
+    vx_wstring name = vx_wstring::FromUTF8(member->sKey.c_str(), member->sKey.GetLength());
+    switch (member->nType) {
+      case JS_GLOBALDATA_TYPE_NUMBER:
+        JS_PutObjectNumber(isolate, target, name.c_str(), member->dData);
+        break;
+      case JS_GLOBALDATA_TYPE_BOOLEAN:
+        JS_PutObjectBoolean(isolate, target, name.c_str(), member->bData);
+        break;
+      case JS_GLOBALDATA_TYPE_STRING:
+        JS_PutObjectString(
+            isolate, target, name.c_str(),
+            vx_wstring::FromUTF8(member->sData.c_str(), member->sData.GetLength()).c_str());
+        break;
+      case JS_GLOBALDATA_TYPE_NULL:
+        JS_PutObjectNull(isolate, target, name.c_str());
+        break;
+      case JS_GLOBALDATA_TYPE_OBJECT: {
+        v8::Local<v8::Object> inner = JS_NewFxDynamicObj(isolate, nullptr, -1);
+        PutObjectProperty(isolate, inner, member, depth + 1);
+        JS_PutObjectObject(isolate, target, name.c_str(), inner);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void global_alternate::DestroyGlobalPersisitentVariables() {
+  for (auto& entry : m_mapGlobal) entry.second->pData.Reset();
+  m_mapGlobal.clear();
+}

@@ -1,0 +1,89 @@
+// The script object `global`: variables a document's scripts keep from one
+// run to the next. Any name assigned on it is held with its type; reading
+// it gives the value back, a name never assigned reads null, and members
+// (setPersistent, what every object inherits) come before the variables.
+// It loads the shared store once when made and never writes into it, so
+// one document's variables never reach another.
+#ifndef JS_GLOBAL_H
+#define JS_GLOBAL_H
+
+#include <v8.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "Javascript_v8_3_27/src/JS_Define.h"
+#include "Javascript_v8_3_27/src/JS_GlobalData.h"
+
+class CRF_Reader;
+
+// One variable of `global`.
+struct JSGlobalVariable {
+  int nType = JS_GLOBALDATA_TYPE_NULL;
+  double dData = 0;
+  bool bData = false;
+  vx_string sData;
+  v8::Global<v8::Object> pData;
+  bool bPersistent = false;
+  // Deleted, or assigned undefined: the record stays and a later
+  // assignment revives it with its persistent flag.
+  bool bDeleted = false;
+};
+
+class global_alternate : public CJS_EmbedObj {
+ public:
+  explicit global_alternate(CJS_Object* object);
+  ~global_alternate() override;
+
+  // setPersistent(name, flag): exactly two arguments, for a live variable.
+  bool setPersistent(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value& result,
+                     vx_wstring& error);
+
+  // What the handlers ask; names are UTF-8.
+  enum get_answer { GLOBAL_HELD, GLOBAL_DELETED, GLOBAL_NOT_HELD, GLOBAL_BAD };
+  get_answer GetProperty(v8::Isolate* isolate, const std::string& name,
+                         v8::Local<v8::Value>* value) const;
+  bool QueryProperty(const std::string& name) const;
+  // The setter side: stores the assigned value, false when it cannot.
+  bool DoProperty(IRF_JSContext* cc, const std::string& name, CJS_PropValue& value,
+                  vx_wstring& error);
+  bool DelProperty(IRF_JSContext* cc, const std::string& name, vx_wstring& error);
+
+  // Takes the store from the application's factory and loads it.
+  void Initial(CRF_Reader* reader);
+  const JSGlobalVariable* GetVariable(const std::string& name) const;
+
+ private:
+  bool SetGlobalVariables(const std::string& name, int type, double number, bool boolean,
+                          const vx_string& text, v8::Local<v8::Object> object,
+                          bool defaultPersistent);
+  void UpdateGlobalPersistentVariables();
+  void PutObjectProperty(v8::Isolate* isolate, v8::Local<v8::Object> target,
+                         const CJS_KeyValue* data, int depth);
+  void DestroyGlobalPersisitentVariables();
+
+  std::unordered_map<std::string, std::unique_ptr<JSGlobalVariable>> m_mapGlobal;
+  CJS_GlobalData* m_pGlobalData;
+  CRF_Reader* m_pApp;
+};
+
+class CJS_Global : public CJS_Object {
+ public:
+  explicit CJS_Global(v8::Local<v8::Object> object) : CJS_Object(object) {}
+  bool InitInstance(IRF_JSContext* cc) override;
+
+  DECLARE_JS_CLASS(CJS_Global);
+  JS_STATIC_METHOD(setPersistent, global_alternate);
+
+  static void queryprop_static(v8::Local<v8::Name> property,
+                               const v8::PropertyCallbackInfo<v8::Integer>& info);
+  static void getprop_static(v8::Local<v8::Name> property,
+                             const v8::PropertyCallbackInfo<v8::Value>& info);
+  static void putprop_static(v8::Local<v8::Name> property, v8::Local<v8::Value> value,
+                             const v8::PropertyCallbackInfo<v8::Value>& info);
+  static void delprop_static(v8::Local<v8::Name> property,
+                             const v8::PropertyCallbackInfo<v8::Boolean>& info);
+};
+
+#endif  // JS_GLOBAL_H
