@@ -21,11 +21,13 @@
 #include <string>
 
 #include <algorithm>
+#include <memory>
 
-#include <QApplication>
+#include <QAccessible>
 #include <QBackingStore>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -55,6 +57,15 @@ class time_slice : public vxi_pause {
   int m_nBudget;
 };
 
+// Qt connects to the accessibility bus as its event loop starts, over D-Bus,
+// launching a session bus when there is none, and waits for it: that comes
+// after the first screen instead.
+void HoldAccessibility(QObject*) {}
+void StartAccessibility() {
+  QAccessible::installRootObjectHandler(nullptr);
+  QAccessible::setRootObject(qApp);
+}
+
 // A plain window with a raster backing store rather than a widget: the
 // first widget or painter of a process loads the style and the whole font
 // database (fontconfig), which cost about as much as drawing a page. The
@@ -71,6 +82,13 @@ class view_window : public QWindow, public CRF_ViewerDocView {
 
   // Stops the render before the viewer and the document go.
   ~view_window() override { m_Timer.stop(); }
+
+  // Draws as much of the first screen as a slice allows before the window
+  // is shown, so that its first exposure shows the page rather than grey.
+  void RenderBeforeShow() {
+    RenderSlice();
+    if (m_bComplete) m_Timer.stop();
+  }
 
   void InvalidateView(const vx_rect*) override {
     if (!m_Timer.isActive()) m_Timer.start(0);
@@ -240,10 +258,25 @@ class view_window : public QWindow, public CRF_ViewerDocView {
     }
     m_Store.endPaint();
     m_Store.flush(all);
-    // A complete screen is on the display: -q is done.
-    if (m_bQuitWhenShown && m_bComplete) QTimer::singleShot(0, this, [this]() { close(); });
+    if (!m_bComplete || m_bShown) return;
+    m_bShown = true;
+    if (m_bQuitWhenShown) {
+      // A complete screen is on the display: -q is done. The process ends
+      // once the server has it, without Qt's own teardown (which reads the
+      // whole font configuration only to drop it).
+      QGuiApplication::sync();
+      m_bFastExit = true;
+      QTimer::singleShot(0, this, [this]() { close(); });
+      return;
+    }
+    // Screen readers are told of the window once its first screen is up.
+    QTimer::singleShot(0, []() { StartAccessibility(); });
   }
 
+ public:
+  bool FastExit() const { return m_bFastExit; }
+
+ private:
   void UpdateTitle() {
     const int count = m_pDocument ? m_pDocument->GetPageCount() : 0;
     setTitle(QString("%1 — page %2/%3 — %4%")
@@ -257,6 +290,8 @@ class view_window : public QWindow, public CRF_ViewerDocView {
   QString m_Name;
   bool m_bQuitWhenShown;
   bool m_bComplete = false;
+  bool m_bShown = false;
+  bool m_bFastExit = false;
   QTimer m_Timer;
 };
 
@@ -412,9 +447,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   EnsureRuntimeDir();
+  // vxview draws without OpenGL; Qt's GLX integration would load the Mesa
+  // driver at start. It takes no text either: no input method is loaded.
+  // A choice the user made in the environment stands.
+  setenv("QT_XCB_GL_INTEGRATION", "none", 0);
+  setenv("QT_IM_MODULE", "none", 0);
+  QAccessible::installRootObjectHandler(HoldAccessibility);
+  bool fast_exit = false;
   {
-    QApplication app(argc, argv);
-    CRF_Reader reader;
+    QGuiApplication app(argc, argv);
+    std::unique_ptr<CRF_Reader> reader_owner(new CRF_Reader);
+    CRF_Reader& reader = *reader_owner;
     vx_wstring path = vx_wstring::FromUTF8(input.c_str());
     CRF_Document* doc = CRF_Document::ParseFile(&reader, path.c_str(), RF_OPEN_LOCAL,
                                                 password.empty() ? nullptr : password.c_str());
@@ -456,10 +499,20 @@ int main(int argc, char** argv) {
           page = clamped;
         }
         if (page > 1) window.GotoPage(page - 1);
+        window.RenderBeforeShow();
         window.show();
         result = app.exec();
+        fast_exit = window.FastExit();
       }
       CRF_Document::CloseDocument(&reader, doc);
+    }
+    if (fast_exit) {
+      // Everything of ours goes as usual; only Qt's platform stays.
+      reader_owner.reset();
+      vx_context::Destroy();
+      fflush(stdout);
+      fflush(stderr);
+      _exit(result);
     }
   }
   vx_context::Destroy();
