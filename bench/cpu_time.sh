@@ -2,6 +2,12 @@
 # file (`. "$(dirname "$0")/cpu_time.sh"`) and set OUT, their scratch
 # folder, before they call it.
 
+# Every figure comes from perf: without it there is nothing to measure.
+if ! command -v perf >/dev/null 2>&1; then
+  echo "error: perf is not installed (package linux-perf)" >&2
+  exit 1
+fi
+
 # Prints the CPU seconds (user + system, perf task clock, ms precision) of
 # the command and returns its exit status (perf's own when it could not
 # run it: then nothing is printed). Its standard output goes to $CPU_STDOUT

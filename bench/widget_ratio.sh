@@ -27,5 +27,9 @@ while [ "$i" -lt "$REPEAT" ]; do
   best_tool=$(printf '%s\n%s\n' "$tool" "$best_tool" | grep . | sort -g | head -1)
   i=$((i + 1))
 done
+if [ -z "$best_ours" ] || [ -z "$best_tool" ]; then
+  echo "error: nothing was measured (vx_bench's BM_WidgetDrawBuilderCells, pdftoppm on $PDF)" >&2
+  exit 1
+fi
 echo "device utilities: ${best_ours}s  pdftoppm -r 144: ${best_tool}s"
 awk -v a="$best_ours" -v b="$best_tool" 'BEGIN { printf "ratio ours/pdftoppm: %.3f\n", a / b }'
