@@ -45,8 +45,28 @@ need_tools() {
   done
 }
 
-# After the rows: status 1 with a message when nothing, or not everything,
-# was measured (the failures were reported as they happened).
+# After a file's runs, with the file, our tool's name and the names of the
+# tools that failed on it: returns 1 (keep the file) when none failed.
+# Otherwise the file is left out of the figures; our tool failing is an
+# error (status 1 at the end), a reference tool refusing a file it cannot
+# read is only noted.
+leave_out() {
+  [ -z "$3" ] && return 1
+  case " $3 " in
+    *" $2 "*)
+      echo "error: $2 failed on $(basename "$1")" >&2
+      echo "$1" >>"$OUT/failed"
+      ;;
+    *)
+      echo "note: $(basename "$1") left out, refused by$3" >&2
+      echo "$1" >>"$OUT/refused"
+      ;;
+  esac
+  return 0
+}
+
+# After the rows: status 1 with a message when nothing was measured or our
+# tool failed on a file (reported as it happened).
 measured_status() {
   if [ ! -s "$OUT/rows" ]; then
     echo "error: nothing was measured" >&2
@@ -56,4 +76,8 @@ measured_status() {
     echo "error: $(wc -l <"$OUT/failed") failure(s), left out of the figures (see above)" >&2
     exit 1
   fi
+  if [ -s "$OUT/refused" ]; then
+    echo "note: $(wc -l <"$OUT/refused") file(s) refused by a reference tool, left out" >&2
+  fi
+  return 0
 }

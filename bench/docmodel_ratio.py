@@ -9,7 +9,7 @@ each figure is the smallest user+system time of REPEAT runs.
 REPEAT defaults to 5. The files default to VX_BENCH_FILES (a file or
 folder, e.g. ../shared/corpus/sample-files), else to the files
 bench/gen_bench_files.py writes. A file a tool fails on is reported and
-left out of the totals, and the script then exits with status 1.
+left out of the totals; when that tool is ours, the status is 1.
 """
 import os
 import resource
@@ -69,8 +69,10 @@ def main():
                     break
                 q = min(q, t)
             if bad:
-                print("error: %s failed on %s" % (bad[0], name), file=sys.stderr)
-                failed += 1
+                # Ours failing is an error; qpdf refusing a file is noted.
+                print("%s: %s failed on %s" % ("error" if bad[0] == "vxannots" else "note",
+                                               bad[0], name), file=sys.stderr)
+                failed += bad[0] == "vxannots"
                 continue
             measured += 1
             total_v += v

@@ -12,7 +12,7 @@
 # repeat defaults to 5. The files default to VX_BENCH_FILES (a file or
 # folder, e.g. ../shared/corpus/sample-files), else to the files
 # bench/gen_bench_files.py writes. A file a tool fails on is reported and
-# left out of the totals, and the script then exits with status 1.
+# left out of the totals; when that tool is ours, the status is 1.
 set -e
 VXSAVE=${1:?usage: regen_ratio.sh path/to/vxsave [repeat] [file|folder ...]}
 REPEAT=${2:-5}
@@ -26,6 +26,7 @@ bench_files "$@"
 
 : >"$OUT/rows"
 : >"$OUT/failed"
+: >"$OUT/refused"
 while read -r pdf; do
   vp="" mp=""
   case "$pdf" in *libreoffice-writer-password.pdf) vp="-p openpassword"; mp="-p openpassword" ;; esac
@@ -41,12 +42,7 @@ while read -r pdf; do
       bad="$bad mutool-sz"
     i=$((i + 1))
   done
-  if [ -n "$bad" ]; then
-    echo "error: failed on $(basename "$pdf"):$bad" >&2
-    echo "$pdf" >>"$OUT/failed"
-  else
-    echo "$v $m $z $(basename "$pdf")" >>"$OUT/rows"
-  fi
+  leave_out "$pdf" vxsave "$bad" || echo "$v $m $z $(basename "$pdf")" >>"$OUT/rows"
 done <"$OUT/files"
 echo " vxsave  -s    -sz   /-s   /-sz  file"
 awk '{printf "%6.3f %6.3f %6.3f %5.2fx %5.2fx %s\n", $1, $2, $3, $1 / $2, $1 / $3, $4}' "$OUT/rows"

@@ -10,7 +10,7 @@
 # dpi and repeat default to 72 and 5. The files default to VX_BENCH_FILES
 # (a file or folder, e.g. ../shared/corpus/sample-files), else to the files
 # bench/gen_bench_files.py writes. A file a tool fails on is reported and
-# left out of the totals, and the script then exits with status 1.
+# left out of the totals; when that tool is ours, the status is 1.
 set -e
 VXRENDER=${1:?usage: render_ratio.sh path/to/vxrender [dpi] [repeat] [file|folder ...]}
 DPI=${2:-72}
@@ -25,6 +25,7 @@ bench_files "$@"
 
 : >"$OUT/rows"
 : >"$OUT/failed"
+: >"$OUT/refused"
 while read -r pdf; do
   pass=""
   pw=""
@@ -42,12 +43,7 @@ while read -r pdf; do
     rm -f "$OUT"/v-*.png "$OUT"/m-*.png "$OUT"/p-*.png
     i=$((i + 1))
   done
-  if [ -n "$bad" ]; then
-    echo "error: failed on $(basename "$pdf"):$bad" >&2
-    echo "$pdf" >>"$OUT/failed"
-  else
-    echo "$v $m $p $(basename "$pdf")" >>"$OUT/rows"
-  fi
+  leave_out "$pdf" vxrender "$bad" || echo "$v $m $p $(basename "$pdf")" >>"$OUT/rows"
 done <"$OUT/files"
 echo "  lost  vxrend mutool pdftop ratio file"
 awk '{printf "%+7.3f %6.3f %6.3f %6.3f %5.2fx %s\n", $1 - $2, $1, $2, $3, $1 / $2, $4}' "$OUT/rows" | sort -r -g

@@ -10,7 +10,8 @@ output and no output, and sums the bytes written.
 The older build (before -F existed) is timed with PNG output only. The
 files: --corpus DIR (a folder or file, e.g. ../shared/corpus/sample-files),
 else VX_BENCH_FILES, else the files bench/gen_bench_files.py writes. A run
-that fails is reported, and the script then exits with status 1.
+that fails is reported and its file left out of every column; when the
+program that failed is ours, the script exits with status 1.
 """
 import argparse
 import os
@@ -98,9 +99,13 @@ def main():
                         t = run(cmd, args.cpu)
                         size = folder_bytes(out)
                         if t is None:
-                            print("error: %s failed on %s" % (name, os.path.basename(pdf)),
+                            # Ours failing is an error; a reference tool
+                            # refusing a file it cannot read is noted.
+                            ours = name.startswith(("vxrender", "before"))
+                            print("%s: %s failed on %s" % ("error" if ours else "note", name,
+                                                           os.path.basename(pdf)),
                                   file=sys.stderr)
-                            failures += 1
+                            failures += ours
                             failed = True
                             continue
                         if round_ == 0:
@@ -114,6 +119,9 @@ def main():
                 for name in names:
                     seconds[name] += best[name]
                     sizes[name] += written[name]
+            if not measured:
+                print("error: nothing was measured", file=sys.stderr)
+                return 1
             print("%d dpi, %d files (user+sys seconds, best of %d)" % (dpi, measured, args.runs))
             base = seconds["mutool png"] or 1e-9
             for name in names:
@@ -123,7 +131,7 @@ def main():
         shutil.rmtree(out, ignore_errors=True)
         shutil.rmtree(scratch, ignore_errors=True)
     if failures:
-        print("error: %d run(s) failed; their files are left out (see above)" % failures,
+        print("error: %d run(s) of ours failed; their files are left out (see above)" % failures,
               file=sys.stderr)
         return 1
     return 0

@@ -9,8 +9,8 @@
 # The files: VX_BENCH_FILES names a file or folder of PDF files (such as
 # ../shared/corpus/sample-files, or fixtures dumped by the render tests
 # with VX_SHADING_DUMP); without it, the files bench/gen_bench_files.py
-# writes. A file a tool fails on is reported and the script then exits
-# with status 1.
+# writes. A file a tool fails on is reported and left out of the totals;
+# when that tool is ours, the status is 1.
 set -e
 VXRENDER=${1:?usage: render_tools.sh path/to/vxrender [dpi...]}
 shift
@@ -21,21 +21,21 @@ trap 'rm -rf "$OUT"' EXIT
 need_tools /usr/bin/time mutool pdftoppm "$VXRENDER"
 bench_files
 
-# The label, then the command; appends "seconds kb" to $OUT/label, or the
-# command and the file to $OUT/failed when it fails.
+# The tool, then the command; writes "seconds kb" to $OUT/one-tool, or adds
+# the tool to $bad when the command fails.
 run() {
-  label=$1
+  tool=$1
   shift
   if /usr/bin/time -v -o "$OUT/time" "$@" >/dev/null 2>&1 </dev/null; then
     awk -F': ' '/User time/ {u=$2} /System time/ {s=$2} /Maximum resident/ {m=$2}
-                END {printf "%.3f %d\n", u + s, m}' "$OUT/time" >>"$OUT/$label"
+                END {printf "%.3f %d\n", u + s, m}' "$OUT/time" >"$OUT/one-$tool"
   else
-    echo "error: $label failed on $(basename "$pdf")" >&2
-    echo "$label $pdf" >>"$OUT/failed"
+    bad="$bad $tool"
   fi
 }
 
 : >"$OUT/failed"
+: >"$OUT/refused"
 : >"$OUT/rows"
 for dpi in $DPIS; do
   for tool in vxrender mutool pdftoppm; do : >"$OUT/$tool-$dpi"; done
@@ -43,10 +43,15 @@ for dpi in $DPIS; do
     pass=""
     pw=""
     case "$pdf" in *libreoffice-writer-password.pdf) pass="-p openpassword"; pw="-upw openpassword" ;; esac
-    run "vxrender-$dpi" "$VXRENDER" -r "$dpi" $pass "$pdf" "$OUT/v"
-    run "mutool-$dpi" mutool draw -q -r "$dpi" $pass -o "$OUT/m-%d.png" "$pdf"
-    run "pdftoppm-$dpi" pdftoppm -r "$dpi" $pw -png "$pdf" "$OUT/p"
+    bad=""
+    run vxrender "$VXRENDER" -r "$dpi" $pass "$pdf" "$OUT/v"
+    run mutool mutool draw -q -r "$dpi" $pass -o "$OUT/m-%d.png" "$pdf"
+    run pdftoppm pdftoppm -r "$dpi" $pw -png "$pdf" "$OUT/p"
     rm -f "$OUT"/v-*.png "$OUT"/m-*.png "$OUT"/p-*.png
+    # A file one tool fails on stays out of every total alike.
+    if ! leave_out "$pdf" vxrender "$bad"; then
+      for tool in vxrender mutool pdftoppm; do cat "$OUT/one-$tool" >>"$OUT/$tool-$dpi"; done
+    fi
   done <"$OUT/files"
   for tool in vxrender mutool pdftoppm; do
     cat "$OUT/$tool-$dpi" >>"$OUT/rows"

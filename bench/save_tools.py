@@ -15,8 +15,8 @@ several runs), and checks how saving scales.
    save) beside `qpdf in out` and `mutool clean in out`. The files: --corpus
    DIR (a folder or file, e.g. ../shared/corpus/sample-files), else
    VX_BENCH_FILES, else the files bench/gen_bench_files.py writes.
-Exits with status 1 when a check fails or a tool fails on a file (which is
-then left out of the table).
+A file a tool refuses is left out of the table; exits with status 1 when a
+check fails or vxsave refuses a file.
 """
 import argparse
 import os
@@ -158,9 +158,11 @@ def main():
                 times = best_of(cmds, args.runs, args.cpu)
                 refused = [tools[i][0] for i, t in enumerate(times) if t != t]
                 if refused:
-                    # A file one tool refuses stays out of every column alike.
-                    print("  FAIL: %s refused %s" % (", ".join(refused), os.path.basename(path)))
-                    failed = True
+                    # A file one tool refuses stays out of every column alike;
+                    # ours refusing it is a failure, a reference tool only noted.
+                    print("  %s: %s refused %s" % ("FAIL" if "vxsave" in refused else "note",
+                                                  ", ".join(refused), os.path.basename(path)))
+                    failed = failed or "vxsave" in refused
                     continue
                 for i, t in enumerate(times):
                     totals[i] += t

@@ -11,8 +11,8 @@
 # repeat defaults to 5 (use a release build). The files default to
 # VX_BENCH_FILES (a file or folder, e.g. ../shared/corpus/sample-files),
 # else to the files bench/gen_bench_files.py writes. A file a tool fails on
-# is reported and left out of the totals, and the script then exits with
-# status 1.
+# is reported and left out of the totals; when that tool is ours, the
+# status is 1.
 set -e
 VXTEXT=${1:?usage: textpage_ratio.sh path/to/vxtext [repeat] [file|folder ...]}
 REPEAT=${2:-5}
@@ -26,6 +26,7 @@ bench_files "$@"
 
 : >"$OUT/rows"
 : >"$OUT/failed"
+: >"$OUT/refused"
 while read -r pdf; do
   pass=""
   pw=""
@@ -39,12 +40,7 @@ while read -r pdf; do
       bad="$bad pdftotext"
     i=$((i + 1))
   done
-  if [ -n "$bad" ]; then
-    echo "error: failed on $(basename "$pdf"):$bad" >&2
-    echo "$pdf" >>"$OUT/failed"
-  else
-    echo "$v $p $(basename "$pdf")" >>"$OUT/rows"
-  fi
+  leave_out "$pdf" vxtext "$bad" || echo "$v $p $(basename "$pdf")" >>"$OUT/rows"
 done <"$OUT/files"
 echo " vxtext pdftot ratio file"
 awk '{printf "%7.4f %6.4f %5.2fx %s\n", $1, $2, $1 / $2, $3}' "$OUT/rows"
