@@ -74,8 +74,13 @@ for n in 100 1000 5000; do
   v=99999 q=99999
   i=0
   while [ $i -lt "$REPEAT" ]; do
-    v=$(lesser "$(cpu "$VXSAVE" -a "$OUT/form-$n.pdf" "$OUT/v.pdf")" "$v")
-    q=$(lesser "$(cpu qpdf --generate-appearances "$OUT/form-$n.pdf" "$OUT/q.pdf")" "$q")
+    t=$(cpu_run "$VXSAVE" -a "$OUT/form-$n.pdf" "$OUT/v.pdf") ||
+      { echo "error: vxsave -a failed on the $n-widget form" >&2; exit 1; }
+    v=$(lesser "$t" "$v")
+    # qpdf says 3 when it wrote the file with warnings.
+    t=$(cpu_run qpdf --generate-appearances "$OUT/form-$n.pdf" "$OUT/q.pdf") || [ $? -eq 3 ] ||
+      { echo "error: qpdf failed on the $n-widget form" >&2; exit 1; }
+    q=$(lesser "$t" "$q")
     i=$((i + 1))
   done
   echo "$n $v $q" | awk '{printf "%7d %7.3f %6.3f %5.2fx\n", $1, $2, $3, $2 / $3}'

@@ -1,8 +1,8 @@
 // Opening files: open and count pages, and open and load every object, on
-// corpus files and on a large generated file (thousands of pages), written
-// with a classic table and, when qpdf is there, with object streams.
-// The command-line tools run the same files separately (see the figures in
-// the change that added this file): `qpdf --show-npages` and `mutool info`.
+// three of the bench files (bench_corpus.h) and on a large generated file (thousands of pages),
+// written with a classic table and, when qpdf is there, with object streams. The command-line tools
+// run the same files separately (see the figures in the change that added this file): `qpdf
+// --show-npages` and `mutool info`.
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
@@ -132,8 +132,6 @@ std::string WithObjectStreams(const std::string& path) {
   return system(cmd.c_str()) == 0 ? out : "";
 }
 
-std::string CorpusFile(const char* rel) { return BenchCorpusDir() + "/" + rel; }
-
 // The page count of a file opened outside the timing; -1 when it does not
 // open.
 int CountPages(const std::string& path) {
@@ -207,17 +205,14 @@ void Open(benchmark::State& state, const std::string& path, bool load_all) {
   state.counters["objects"] = (double)objects;
 }
 
-const char* const kCorpusFiles[] = {
-    "009-pdflatex-geotopo/GeoTopo-komprimiert.pdf",
-    "004-pdflatex-4-pages/pdflatex-4-pages.pdf",
-    "002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf",
-};
-
 void Register() {
-  for (const char* rel : kCorpusFiles) {
-    std::string path = CorpusFile(rel);
-    std::string name = rel;
-    name = name.substr(name.rfind('/') + 1);
+  // Three of the corpus (the largest, a few pages, one page), or of the
+  // generated files.
+  for (const std::string& path :
+       BenchPickFiles({"GeoTopo-komprimiert.pdf", "pdflatex-4-pages.pdf",
+                       "002-trivial-libre-office-writer.pdf", "report-objstm.pdf", "text-fonts.pdf",
+                       "sample-crf.pdf"})) {
+    const std::string name = BenchFileName(path);
     benchmark::RegisterBenchmark(("open_count/" + name).c_str(), [path](benchmark::State& s) {
       Open(s, path, false);
     })->Unit(benchmark::kMillisecond);

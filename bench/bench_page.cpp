@@ -1,10 +1,9 @@
 // Loading pages without their content: every page of a file bound to a
 // pdf_page (inherited attributes, boxes, rotation, page matrix), on a large
-// generated file and on the corpus. The command-line tools do the same walk
+// generated file and on the bench files (bench_corpus.h). The command-line tools do the same walk
 // separately: `qpdf --json --json-key=pages` and `mutool pages`.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -80,31 +79,6 @@ std::string WritePagesFile(int pages) {
   return path;
 }
 
-std::string CorpusDir() { return BenchCorpusDir(); }
-
-// Every PDF file one folder below the corpus folder, sorted.
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  std::string root = CorpusDir();
-  DIR* top = opendir(root.c_str());
-  if (!top) return files;
-  while (dirent* e = readdir(top)) {
-    if (e->d_name[0] == '.') continue;
-    std::string sub = root + "/" + e->d_name;
-    DIR* d = opendir(sub.c_str());
-    if (!d) continue;
-    while (dirent* f = readdir(d)) {
-      std::string name = f->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0)
-        files.push_back(sub + "/" + name);
-    }
-    closedir(d);
-  }
-  closedir(top);
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // Opens the file and loads every page; returns the pages that loaded with
 // a size, -1 when the file does not open. `count` (when given) gets the
 // document's page count.
@@ -164,14 +138,15 @@ void Register() {
       LoadFiles(s, large.empty() ? std::vector<std::string>() : std::vector<std::string>{large});
     })->Unit(benchmark::kMillisecond);
   }
-  std::vector<std::string> corpus = CorpusFiles();
-  benchmark::RegisterBenchmark("page_load_all/corpus", [corpus](benchmark::State& s) {
-    LoadFiles(s, corpus);
+  // Every bench file (bench_corpus.h), and the largest alone.
+  std::vector<std::string> files = BenchCorpusFiles();
+  benchmark::RegisterBenchmark("page_load_all/corpus", [files](benchmark::State& s) {
+    LoadFiles(s, files);
   })->Unit(benchmark::kMillisecond);
-  for (const std::string& path : corpus) {
-    if (path.find("GeoTopo") == std::string::npos) continue;
-    benchmark::RegisterBenchmark("page_load_all/GeoTopo-komprimiert.pdf", [path](
-                                                                              benchmark::State& s) {
+  for (const std::string& path : files) {
+    const std::string name = BenchFileName(path);
+    if (name != "GeoTopo-komprimiert.pdf" && name != "report-objstm.pdf") continue;
+    benchmark::RegisterBenchmark(("page_load_all/" + name).c_str(), [path](benchmark::State& s) {
       LoadFiles(s, std::vector<std::string>{path});
     })->Unit(benchmark::kMillisecond);
   }

@@ -1,11 +1,10 @@
 // Parsing whole pages through the progressive parser: every page of the
-// corpus, and a generated text-heavy document (10,000 text objects on each
+// bench files (bench_corpus.h), and a generated text-heavy document (10,000 text objects on each
 // of its pages), opened from the file each time. Beside each figure stand
 // the whole-process wall times of `mutool trace` and `pdftotext` over the
 // same files (when the tools are installed) and our time divided by theirs.
 // The slice benchmark gives the time between two pause checks.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "bench_check.h"
+#include "bench_corpus.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_page.h"
 #include "pdf/pdf_parser.h"
@@ -23,27 +23,7 @@
 
 namespace {
 
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> out;
-  std::string root = std::string(VX_CORPUS_DIR) + "/sample-files";
-  DIR* top = opendir(root.c_str());
-  if (!top) return out;
-  while (dirent* d = readdir(top)) {
-    if (d->d_name[0] == '.') continue;
-    std::string sub = root + "/" + d->d_name;
-    DIR* dir = opendir(sub.c_str());
-    if (!dir) continue;
-    while (dirent* f = readdir(dir)) {
-      std::string name = f->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0)
-        out.push_back(sub + "/" + name);
-    }
-    closedir(dir);
-  }
-  closedir(top);
-  std::sort(out.begin(), out.end());
-  return out;
-}
+std::vector<std::string> CorpusFiles() { return BenchCorpusFiles(); }
 
 std::string Stream(const std::string& data) {
   return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
@@ -137,6 +117,7 @@ double ToolSeconds(const std::string& command, const std::vector<std::string>& f
 
 void ParseFilesWithTools(benchmark::State& state, const std::vector<std::string>& files) {
   if (!vx_context::Get()) vx_context::Create();
+  if (!bench_check::Require(state, !files.empty(), "no files")) return;
   long objects = 0;
   bench_check check(state);
   for (auto _ : state) {

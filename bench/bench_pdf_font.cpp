@@ -1,4 +1,4 @@
-// PDF fonts: every font the corpus pages name, loaded through the
+// PDF fonts: every font the pages of the bench files (bench_corpus.h) name, loaded through the
 // document's cache, and every string the pages show with it decoded to
 // Unicode; beside it `pdffonts` and `pdftotext -raw` over the same files
 // (whole processes, one per file). Also CMap lookups in the largest
@@ -29,11 +29,7 @@ namespace {
 
 const char kCNSCMap[] = "/usr/share/poppler/cMap/Adobe-CNS1/UniCNS-UCS2-H";
 
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> files;
-  BenchListFiles(BenchCorpusDir(), {".pdf"}, &files);
-  return files;
-}
+std::vector<std::string> CorpusFiles() { return BenchCorpusFiles(); }
 
 struct text_stats {
   int fonts = 0;
@@ -112,7 +108,7 @@ void BM_CorpusFonts(benchmark::State& state) {
   if (!vx_context::Get()) vx_context::Create();
   std::vector<std::string> files = CorpusFiles();
   if (files.empty()) {
-    state.SkipWithError("no corpus");
+    state.SkipWithError("no files");
     return;
   }
   text_stats stats;
@@ -134,7 +130,7 @@ void RunTool(benchmark::State& state, const char* tool) {
   std::vector<std::string> files = CorpusFiles();
   std::string check = std::string("command -v ") + tool + " > /dev/null";
   if (files.empty() || system(check.c_str()) != 0) {
-    state.SkipWithError("no corpus or tool");
+    state.SkipWithError("no files or no tool");
     return;
   }
   bench_check runs(state);

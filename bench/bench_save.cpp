@@ -1,5 +1,5 @@
 // Saving documents: full save, incremental save after one change, and full
-// save with object streams, on corpus files and on a generated file with
+// save with object streams, on three bench files (bench_corpus.h) and on a generated file with
 // thousands of pages. The inputs are written to /tmp/vx_bench_save/ so that
 // `qpdf in.pdf out.pdf` and `mutool clean in.pdf out.pdf` can be timed on the
 // same files.
@@ -20,8 +20,6 @@
 namespace {
 
 const char kDir[] = "/tmp/vx_bench_save";
-
-std::string CorpusFile(const char* rel) { return BenchCorpusDir() + "/" + rel; }
 
 // A file with `pages` pages, each with its own small content stream and a
 // font dictionary, written with a classic table.
@@ -124,15 +122,12 @@ void BM_OpenSaveObjectStreams(benchmark::State& state, std::string path) {
 }
 
 int Register() {
-  const char* corpus[] = {"009-pdflatex-geotopo/GeoTopo-komprimiert.pdf",
-                          "011-google-doc-document/google-doc-document.pdf",
-                          "004-pdflatex-4-pages/pdflatex-4-pages.pdf"};
+  // Three of the corpus, or of the generated files.
   std::vector<std::pair<std::string, std::string>> inputs;
-  for (const char* c : corpus) {
-    std::string name = c;
-    name = name.substr(name.find('/') + 1);
-    inputs.push_back({name, CorpusFile(c)});
-  }
+  for (const std::string& path :
+       BenchPickFiles({"GeoTopo-komprimiert.pdf", "google-doc-document.pdf", "pdflatex-4-pages.pdf",
+                       "report-objstm.pdf", "images.pdf", "sample-crf.pdf"}))
+    inputs.push_back({BenchFileName(path), path});
   inputs.push_back({"large-5000-pages", MakeLargeFile(5000)});
   for (auto& in : inputs) {
     benchmark::RegisterBenchmark(("BM_SaveFull/" + in.first).c_str(), BM_SaveFull, in.second)

@@ -1,23 +1,37 @@
 #!/usr/bin/env python3
-"""CPU time of opening each corpus file as a reader document with every
-page's annotations loaded (vxannots), beside `qpdf --json` on the same file.
+"""CPU time of opening each file as a reader document with every page's
+annotations loaded (vxannots), beside `qpdf --json` on the same file.
 Runs are interleaved so that load from other processes hits both alike;
 each figure is the smallest user+system time of REPEAT runs.
 
-    bench/docmodel_ratio.py path/to/vxannots [repeat]   (default 5)
+    bench/docmodel_ratio.py path/to/vxannots [repeat] [file.pdf|folder ...]
+
+REPEAT defaults to 5. The files default to VX_BENCH_FILES (a file or
+folder, e.g. ../shared/corpus/sample-files), else to the files
+bench/gen_bench_files.py writes. A file a tool fails on is reported and
+left out of the totals; when that tool is ours, the status is 1.
 """
 import os
 import resource
+import shutil
 import subprocess
 import sys
+import tempfile
+
+from bench_files import need_tools, pdf_files
 
 PASSWORDS = {"libreoffice-writer-password.pdf": "openpassword"}
 
 
-def cpu(args):
+def cpu(args, ok=(0,)):
+    """User + system seconds of one run; None when the command fails (exits
+    with a status not in `ok`)."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    code = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          stdin=subprocess.DEVNULL).returncode
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if code not in ok:
+        return None
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
@@ -25,25 +39,52 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     tool = sys.argv[1]
+    if len(sys.argv) > 2 and not sys.argv[2].isdigit():
+        sys.exit("docmodel_ratio: the repeat count must be a number\n" + __doc__)
     repeat = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared",
-                          "corpus", "sample-files")
-    files = sorted(os.path.join(d, f) for d, _, names in os.walk(corpus) for f in names
-                   if f.endswith(".pdf"))
-    total_v = total_q = 0.0
-    print("  ours   qpdf ratio file")
-    for path in files:
-        password = PASSWORDS.get(os.path.basename(path))
-        ours = [tool] + (["-p", password] if password else []) + [path]
-        theirs = ["qpdf", "--json"] + (["--password=" + password] if password else []) + [path]
-        v = q = float("inf")
-        for _ in range(repeat):
-            v = min(v, cpu(ours))
-            q = min(q, cpu(theirs))
-        total_v += v
-        total_q += q
-        print("%6.3f %6.3f %5.2fx %s" % (v, q, v / q if q else 0, os.path.basename(path)))
-    print("%6.3f %6.3f %5.2fx TOTAL" % (total_v, total_q, total_v / total_q if total_q else 0))
+    need_tools(tool, "qpdf")
+    scratch = tempfile.mkdtemp(prefix="vx_docmodel_")
+    try:
+        files = pdf_files(sys.argv[3:], scratch)
+        total_v = total_q = 0.0
+        measured = failed = 0
+        print("  ours   qpdf ratio file")
+        for path in files:
+            name = os.path.basename(path)
+            password = PASSWORDS.get(name)
+            ours = [tool] + (["-p", password] if password else []) + [path]
+            theirs = (["qpdf", "--json"] + (["--password=" + password] if password else []) +
+                      [path])
+            v = q = float("inf")
+            bad = []
+            for _ in range(repeat):
+                t = cpu(ours)
+                if t is None:
+                    bad.append("vxannots")
+                    break
+                v = min(v, t)
+                t = cpu(theirs, ok=(0, 3))  # 3: warnings only
+                if t is None:
+                    bad.append("qpdf")
+                    break
+                q = min(q, t)
+            if bad:
+                # Ours failing is an error; qpdf refusing a file is noted.
+                print("%s: %s failed on %s" % ("error" if bad[0] == "vxannots" else "note",
+                                               bad[0], name), file=sys.stderr)
+                failed += bad[0] == "vxannots"
+                continue
+            measured += 1
+            total_v += v
+            total_q += q
+            print("%6.3f %6.3f %5.2fx %s" % (v, q, v / q if q else 0, name))
+        if not measured:
+            sys.exit("error: nothing was measured")
+        print("%6.3f %6.3f %5.2fx TOTAL" % (total_v, total_q, total_v / total_q if total_q else 0))
+        if failed:
+            sys.exit("error: %d file(s) left out of the figures (see above)" % failed)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":

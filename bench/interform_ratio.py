@@ -19,16 +19,23 @@ FILE = os.path.join(os.environ.get("VX_BENCH_FORM_DIR", "/tmp/vx_bench_form"),
 
 def cpu(args):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    code = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          check=False).returncode
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if code not in (0, 3):  # 3: qpdf's warnings
+        sys.exit("error: %s exits with %d on %s" % (args[0], code, args[-1]))
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def ours(bench):
-    out = subprocess.run([bench, "--benchmark_filter=BM_InterFormGetWidgets2000NoP",
-                          "--benchmark_format=json"], capture_output=True, text=True,
-                         check=True).stdout
-    run = json.loads(out)["benchmarks"][0]
+    done = subprocess.run([bench, "--benchmark_filter=BM_InterFormGetWidgets2000NoP",
+                           "--benchmark_format=json"], capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit("error: vx_bench exits with %d: %s" % (done.returncode, done.stderr.strip()))
+    runs = json.loads(done.stdout).get("benchmarks", [])
+    if not runs:
+        sys.exit("error: vx_bench has no BM_InterFormGetWidgets2000NoP")
+    run = runs[0]
     if run.get("error_occurred"):
         sys.exit("vx_bench: " + run.get("error_message", "failed"))
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]

@@ -18,7 +18,7 @@ best_ours=""
 best_qpdf=""
 i=0
 while [ "$i" -lt "$REPEAT" ]; do
-  ours=$(cpu "$DEMO" -n "$COUNT" "$OUT/demo.pdf")
+  ours=$(cpu_run "$DEMO" -n "$COUNT" "$OUT/demo.pdf") || { echo "error: mka_demo failed" >&2; exit 1; }
   qpdf --check "$OUT/demo.pdf" >/dev/null
   theirs=$(cpu qpdf "$OUT/demo.pdf" "$OUT/qpdf.pdf")
   best_ours=$(printf '%s\n%s\n' "$ours" "$best_ours" | sed '/^$/d' | sort -g | head -1)

@@ -11,9 +11,12 @@ several runs), and checks how saving scales.
    streams. Each step may cost at most 12 times the step before; every
    output must pass `qpdf --check`; the 10^5-page full save must make at most
    a few hundred brk/mmap calls (strace -c).
-2. The save table: 5,000 and 100,000 pages and every corpus file, vxsave
-   (full save) beside `qpdf in out` and `mutool clean in out`.
-Exits with status 1 when a check fails.
+2. The save table: 5,000 and 100,000 pages and the files, vxsave (full
+   save) beside `qpdf in out` and `mutool clean in out`. The files: --corpus
+   DIR (a folder or file, e.g. ../shared/corpus/sample-files), else
+   VX_BENCH_FILES, else the files bench/gen_bench_files.py writes.
+A file a tool refuses is left out of the table; exits with status 1 when a
+check fails or vxsave refuses a file.
 """
 import argparse
 import os
@@ -24,16 +27,19 @@ import subprocess
 import sys
 import tempfile
 
+from bench_files import need_tools, pdf_files
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def cpu_time(cmd, cpu):
     """User + system seconds of one run of cmd pinned to a core; None on failure."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    done = subprocess.run(["taskset", "-c", str(cpu)] + cmd,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    done = subprocess.run(["taskset", "-c", str(cpu)] + cmd, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if done.returncode != 0:
+    # qpdf says 3 when it wrote the file with warnings.
+    if done.returncode != 0 and not (cmd[0] == "qpdf" and done.returncode == 3):
         return None
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
@@ -77,13 +83,15 @@ def main():
     ap.add_argument("vxsave")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--cpu", type=int, default=0)
-    ap.add_argument("--corpus", default=os.path.join(HERE, "..", "..", "shared", "corpus",
-                                                      "sample-files"))
+    ap.add_argument("--corpus", help="a folder or file of PDF files")
     ap.add_argument("--skip-table", action="store_true")
     # An older build, timed in the same turns for a before/after column.
     ap.add_argument("--before")
     args = ap.parse_args()
     vxsave = os.path.abspath(args.vxsave)
+    need_tools(vxsave, "qpdf", "taskset")
+    if not args.skip_table:
+        need_tools("mutool")
     failed = False
     work = tempfile.mkdtemp(prefix="vx_save_tools_")
     try:
@@ -135,19 +143,29 @@ def main():
         print("%-22s %10s %10s %14s %14s %s" % ("input", "vxsave", "qpdf", "mutool clean",
                                                 "vx/qpdf vx/mu", " before" if args.before else ""))
         rows = [("5,000 pages", [docs[5000]]), ("100,000 pages", [docs[100000]])]
-        corpus = []
-        for root, _, files in os.walk(args.corpus):
-            corpus += [os.path.join(root, f) for f in files if f.lower().endswith(".pdf")]
-        # The encrypted file needs a password none of the commands gives.
-        corpus = sorted(p for p in corpus if "password" not in p)
-        rows.append(("corpus (%d files)" % len(corpus), corpus))
+        # The corpus's encrypted file needs a password none of the commands gives.
+        files = [p for p in pdf_files([args.corpus] if args.corpus else [], work)
+                 if "password" not in os.path.basename(p)]
+        if not files:
+            print("FAIL: no files for the table")
+            return 1
+        rows.append(("files (%d)" % len(files), files))
         for label, inputs in rows:
             totals = [0.0] * len(tools)
             for path in inputs:
                 cmds = [make(path, os.path.join(work, "o%d.pdf" % i))
                         for i, (_, make) in enumerate(tools)]
-                for i, t in enumerate(best_of(cmds, args.runs, args.cpu)):
-                    totals[i] += t if t == t else 0.0  # a refused file counts 0
+                times = best_of(cmds, args.runs, args.cpu)
+                refused = [tools[i][0] for i, t in enumerate(times) if t != t]
+                if refused:
+                    # A file one tool refuses stays out of every column alike;
+                    # ours refusing it is a failure, a reference tool only noted.
+                    print("  %s: %s refused %s" % ("FAIL" if "vxsave" in refused else "note",
+                                                  ", ".join(refused), os.path.basename(path)))
+                    failed = failed or "vxsave" in refused
+                    continue
+                for i, t in enumerate(times):
+                    totals[i] += t
             print("%-22s %10.3f %10.3f %14.3f %7.2f %6.2f %s" %
                   (label, totals[0], totals[1], totals[2], totals[0] / max(totals[1], 1e-9),
                    totals[0] / max(totals[2], 1e-9),

@@ -13,9 +13,10 @@ reported and the script exits with status 1.
 
     bench/viewer_ratio.py [--xvfb] path/to/vxview [repeat] [file.pdf|folder ...]
 
-REPEAT defaults to 5; the files default to the build's sample form (the
-sample/ folder beside the tools/ folder of vxview's build); folders are
-searched for PDF files, e.g. the shared corpus's sample-files.
+REPEAT defaults to 5; the files default to the file or folder
+VX_BENCH_FILES names, else to the build's sample form (the sample/ folder
+beside the tools/ folder of vxview's build); folders are searched for PDF
+files, e.g. the shared corpus's sample-files.
 """
 import os
 import resource
@@ -74,7 +75,9 @@ def main():
         print("error: %s is not a program (build vxview first)" % tool)
         sys.exit(1)
     build = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(tool))))
-    given = args[2:] or [os.path.join(build, "sample", "sample-crf.pdf")]
+    given = (args[2:] or
+             ([os.environ["VX_BENCH_FILES"]] if os.environ.get("VX_BENCH_FILES") else []) or
+             [os.path.join(build, "sample", "sample-crf.pdf")])
     files = []
     for item in given:
         if os.path.isdir(item):
