@@ -219,7 +219,8 @@ void ReadColors(widget_setup& s) {
 
 // The stream to write under the AP key: the widget's own, or a new one when
 // there is none or when other appearance entries of the form use it too.
-pdf_stream* TargetStream(widget_setup& s, const char* key = "N") {
+// `written`, a stream this generation already filled, is never reused.
+pdf_stream* TargetStream(widget_setup& s, const char* key = "N", pdf_stream* written = nullptr) {
   pdf_dictionary* ap = s.widget->GetDict("AP");
   if (!ap) {
     ap = new pdf_dictionary;
@@ -227,7 +228,9 @@ pdf_stream* TargetStream(widget_setup& s, const char* key = "N") {
   }
   pdf_stream* stream = ap->GetStream(key);
   uint32_t old_num = stream ? stream->GetObjNum() : 0;
-  if (stream && !(s.form && old_num && PDF_IsAppearanceShared(s.form, old_num))) return stream;
+  if (stream && stream != written &&
+      !(s.form && old_num && PDF_IsAppearanceShared(s.form, old_num)))
+    return stream;
   stream = new pdf_stream(nullptr, 0, nullptr);
   uint32_t objnum = s.doc->AddIndirectObject(stream);
   if (!objnum) {
@@ -576,6 +579,7 @@ int GeneratePushButtonAP(pdf_document* doc, pdf_interactive_form* form, pdf_dict
   s.text_rect = MakeRect(s.bbox.left + bw, s.bbox.right - bw, s.bbox.bottom + bw, s.bbox.top - bw);
   pdf_dictionary* ap = widget->GetDict("AP");
   int written = 0;
+  pdf_stream* normal = nullptr;
   for (const face& f : faces) {
     if (written && !(ap && ap->GetStream(f.key))) continue;
     pdf_vt_color background = f.pressed ? Darker(s.background) : s.background;
@@ -597,8 +601,10 @@ int GeneratePushButtonAP(pdf_document* doc, pdf_interactive_form* form, pdf_dict
     vx_string border = pdf_vt_apgenerator::GenerateBorderAP(
         s.bbox, s.border_width, s.border_color, upper_left, lower_right, s.border_style, s.dash);
     if (!border.IsEmpty()) out << "q\n" << border << "Q\n";
-    pdf_stream* stream = TargetStream(s, f.key);
+    // A face that shares the normal one's stream gets its own.
+    pdf_stream* stream = TargetStream(s, f.key, normal);
     if (!stream) return written;
+    if (!normal) normal = stream;
     pdf_dictionary* resources = nullptr;
     if (pdf_dictionary* dict = stream->GetDict()) {
       PrepareStreamDict(s, dict);

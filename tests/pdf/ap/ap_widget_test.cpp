@@ -496,6 +496,7 @@ TEST(APWidget, PushButtonFacesRebuiltWhenTheFormAsksForAppearances) {
     std::vector<std::string> normal;  // in N (the old face's "0 0 m 1 1" when kept)
     std::vector<std::string> down;    // in D when the button has one
     std::vector<std::string> absent;  // in neither
+    const char* ap = nullptr;         // the faces, when not N and D apart
   } cases[] = {
       {"form without NeedAppearances",
        "/MK << /CA (Go) >>",
@@ -521,6 +522,15 @@ TEST(APWidget, PushButtonFacesRebuiltWhenTheFormAsksForAppearances) {
        {"(Go) Tj"},
        {"(Down) Tj"},
        {"0 0 m 1 1"}},
+      {"a down face sharing the normal stream gets its own",
+       "/MK << /CA (Go) /BG [1] >>",
+       need,
+       true,
+       1,
+       {"(Go) Tj", "1.000000 g\n0 0 60"},
+       {"(Go) Tj", "0.750000 g\n0 0 60"},
+       {"0 0 m 1 1"},
+       "/AP << /N 6 0 R /D 6 0 R >>"},
       {"no D face is made", "/MK << /CA (Go) >>", need, false, 1, {"(Go) Tj"}, {}, {"0 0 m 1 1"}},
       {"icon only",
        "/MK << /CA (Go) /TP 1 /BC [0 0 1] >>",
@@ -557,7 +567,9 @@ TEST(APWidget, PushButtonFacesRebuiltWhenTheFormAsksForAppearances) {
   };
   for (const button_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string ap = c.with_down ? "/AP << /N 6 0 R /D 8 0 R >>" : "/AP << /N 6 0 R >>";
+    const std::string ap = c.ap          ? c.ap
+                           : c.with_down ? "/AP << /N 6 0 R /D 8 0 R >>"
+                                         : "/AP << /N 6 0 R >>";
     widget_doc d(WidgetDoc(
         "<< /Subtype /Widget /FT /Btn /Ff 65536 /Rect [0 0 60 20] " + ap + " " + c.mk + " >>",
         {old_face, old_face, old_face}, c.acroform));
