@@ -11,6 +11,7 @@
 #include "pdf/pdf_simple_parser.h"
 #include "pdf/pdf_text.h"
 #include "pdf/pdf_vt_apgenerator.h"
+#include "pdf/pdf_vt_iterator.h"
 #include "vx/vx_buffer.h"
 
 namespace {
@@ -122,6 +123,23 @@ bool FindFont(widget_setup& s) {
   return s.font != nullptr;
 }
 
+// The DA's font, size and colour, and the font itself.
+bool ReadFont(widget_setup& s) {
+  pdf_object* da = PDF_GetFieldAttr(s.widget, "DA");
+  s.da = da ? da->GetString() : vx_string();
+  pdf_default_appearance(s.da).GetFont(s.font_alias, s.font_size);
+  // A DA that names no usable font counts as none: the form's stands in.
+  if (s.font_alias.IsEmpty()) {
+    s.da = s.form_dict->GetString("DA");
+    pdf_default_appearance(s.da).GetFont(s.font_alias, s.font_size);
+  }
+  if (s.font_alias.IsEmpty()) return false;
+  if (!isfinite(s.font_size) || s.font_size > kMaxCoordinate) s.font_size = 0;
+  if (s.font_size < 0) s.font_size = -s.font_size;
+  s.text_color = ParseColor(s.da);
+  return FindFont(s);
+}
+
 void ReadGeometry(widget_setup& s) {
   pdf_rect rect = s.widget->GetRect("Rect");
   float w = fabsf(rect.right - rect.left);
@@ -199,24 +217,27 @@ void ReadColors(widget_setup& s) {
   if (IsUserChecked(s)) s.background = pdf_vt_color(2, 255 / 255.f, 243 / 255.f, 123 / 255.f);
 }
 
-// The stream to write: the widget's own N, or a new one when there is none
-// or when other appearance entries of the form use it too.
-pdf_stream* TargetStream(widget_setup& s) {
+// The stream to write under the AP key: the widget's own, or a new one when
+// there is none or when other appearance entries of the form use it too.
+// `written`, a stream this generation already filled, is never reused.
+pdf_stream* TargetStream(widget_setup& s, const char* key = "N", pdf_stream* written = nullptr) {
   pdf_dictionary* ap = s.widget->GetDict("AP");
   if (!ap) {
     ap = new pdf_dictionary;
     s.widget->SetAt("AP", ap);
   }
-  pdf_stream* stream = ap->GetStream("N");
+  pdf_stream* stream = ap->GetStream(key);
   uint32_t old_num = stream ? stream->GetObjNum() : 0;
-  if (stream && !(s.form && old_num && PDF_IsAppearanceShared(s.form, old_num))) return stream;
+  if (stream && stream != written &&
+      !(s.form && old_num && PDF_IsAppearanceShared(s.form, old_num)))
+    return stream;
   stream = new pdf_stream(nullptr, 0, nullptr);
   uint32_t objnum = s.doc->AddIndirectObject(stream);
   if (!objnum) {
     stream->Destroy();
     return nullptr;
   }
-  ap->SetAtReference("N", s.doc, objnum);
+  ap->SetAtReference(key, s.doc, objnum);
   if (s.form && s.form->m_pAPUsage) {
     // Keep the counts right without walking the form again.
     vx_ptr2ptr_map* usage = s.form->m_pAPUsage;
@@ -237,7 +258,8 @@ void PrepareStreamDict(widget_setup& s, pdf_dictionary* dict) {
       fonts = new pdf_dictionary;
       res->SetAt("Font", fonts);
     }
-    if (!fonts->KeyExist(s.font_alias) && s.font_dict && s.font_dict->GetObjNum())
+    if (!s.font_alias.IsEmpty() && !fonts->KeyExist(s.font_alias) && s.font_dict &&
+        s.font_dict->GetObjNum())
       fonts->SetAtReference(s.font_alias, s.doc, s.font_dict->GetObjNum());
   } else if (pdf_dictionary* dr = s.form_dict->GetDict("DR")) {
     dict->SetAt("Resources", dr->Clone());
@@ -275,6 +297,69 @@ void WriteTextBlock(vx_bytetext_buf& out, const widget_setup& s, const pdf_rect&
   out << "BT\n" << pdf_vt_apgenerator::GenerateColorAP(s.text_color, 1) << text << "ET\nQ\nEMC\n";
 }
 
+// The ink of the laid-out glyphs, relative to their baselines: how far it
+// reaches below (negative) and above. False when no glyph has ink.
+bool InkExtent(pdf_vt& vt, pdf_vt_fontmap& map, float& below, float& above) {
+  pdf_vt_iterator* it = vt.GetIterator();
+  if (!it) return false;
+  bool found = false;
+  below = above = 0;
+  it->SetAt(pdf_vt_wordplace(0, 0, -1));
+  int guard = 0;
+  do {
+    pdf_vt_word word;
+    if (!it->GetWord(word)) continue;
+    pdf_font* font = map.GetPDFFont(word.nFont);
+    if (!font) continue;
+    uint32_t code = font->CharCodeFromUnicode(word.wChar);
+    if (code == PDFFONT_NO_CODE) continue;
+    vx_rect box;
+    font->GetCharBBox(code, box, 0);
+    float lo = (float)(box.top < box.bottom ? box.top : box.bottom) * word.fSize / 1000;
+    float hi = (float)(box.top < box.bottom ? box.bottom : box.top) * word.fSize / 1000;
+    if (!(hi > lo) || !isfinite(lo) || !isfinite(hi)) continue;
+    if (!found || lo < below) below = lo;
+    if (!found || hi > above) above = hi;
+    found = true;
+  } while (it->NextWord() && ++guard < kMaxTextChars);
+  return found;
+}
+
+// Where a single line goes vertically. A line that fits is centred by its
+// font's full height. One that does not (a large font in a low box) would
+// lose its lower half that way: its glyphs are centred instead, inside the
+// border when they fit there, else in the whole box, which then clips.
+struct line_fit {
+  vx_gpoint offset;
+  pdf_rect clip;
+  bool must_clip = false;
+};
+
+line_fit FitSingleLine(pdf_vt& vt, pdf_vt_fontmap& map, const pdf_rect& text_rect,
+                       const pdf_rect& box) {
+  line_fit fit;
+  fit.clip = text_rect;
+  pdf_rect content = vt.GetContentRect();
+  float text_h = text_rect.top - text_rect.bottom;
+  float content_h = content.top - content.bottom;
+  fit.offset = vx_gpoint(0, (content_h - text_h) / 2);
+  fit.must_clip = content.Width() > text_rect.Width() || content_h > text_h;
+  if (!(content_h > text_h)) return fit;
+  pdf_vt_iterator* it = vt.GetIterator();
+  pdf_vt_line line;
+  if (!it) return fit;
+  it->SetAt(pdf_vt_wordplace(0, 0, -1));
+  if (!it->GetLine(line)) return fit;
+  float below = 0, above = 0;
+  if (!InkExtent(vt, map, below, above)) return fit;
+  float ink_h = above - below;
+  const pdf_rect& area = ink_h <= text_h ? text_rect : box;
+  float baseline = area.bottom + ((area.top - area.bottom) - ink_h) / 2 - below;
+  fit.offset = vx_gpoint(0, baseline - line.ptPos.y);
+  fit.clip = area;
+  return fit;
+}
+
 void WriteTextField(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
                     pdf_vt_provider& provider) {
   vx_wstring value = InheritedText(s.widget, "V");
@@ -301,16 +386,20 @@ void WriteTextField(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
   vt.Initialize();
   vt.SetText(value.c_str(), 0, nullptr, nullptr);
   vt.RearrangeAll();
-  pdf_rect content = vt.GetContentRect();
-  float text_h = s.text_rect.top - s.text_rect.bottom;
-  float content_h = content.top - content.bottom;
-  vx_gpoint offset(0, (flags & kMultiLine) ? 0 : (content_h - text_h) / 2);
-  vx_string text =
-      pdf_vt_apgenerator::GenerateEditAP(&map, vt.GetIterator(), offset, (flags & kComb) ? 0 : 1,
-                                         (flags & kPassword) ? '*' : 0, nullptr);
+  line_fit fit;
+  if (flags & kMultiLine) {
+    pdf_rect content = vt.GetContentRect();
+    fit.clip = s.text_rect;
+    fit.must_clip = content.Width() > s.text_rect.Width() ||
+                    content.top - content.bottom > s.text_rect.top - s.text_rect.bottom;
+  } else {
+    fit = FitSingleLine(vt, map, s.text_rect, s.bbox);
+  }
+  vx_string text = pdf_vt_apgenerator::GenerateEditAP(&map, vt.GetIterator(), fit.offset,
+                                                      (flags & kComb) ? 0 : 1,
+                                                      (flags & kPassword) ? '*' : 0, nullptr);
   if (text.IsEmpty()) return;
-  bool clip = content.Width() > s.text_rect.Width() || content_h > text_h;
-  WriteTextBlock(out, s, s.text_rect, clip, text);
+  WriteTextBlock(out, s, fit.clip, fit.must_clip, text);
 }
 
 void WriteComboBox(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
@@ -425,6 +514,127 @@ void WriteListBox(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
   out << "W\nn\n" << body << "Q\nEMC\n";
 }
 
+// The pressed look of a button: its background a quarter darker.
+pdf_vt_color Darker(const pdf_vt_color& c) {
+  pdf_vt_color d = c;
+  switch (c.nColorType) {
+    case 1:
+    case 2:
+      d.fColor1 = c.fColor1 > 0.25f ? c.fColor1 - 0.25f : 0;
+      d.fColor2 = c.fColor2 > 0.25f ? c.fColor2 - 0.25f : 0;
+      d.fColor3 = c.fColor3 > 0.25f ? c.fColor3 - 0.25f : 0;
+      break;
+    case 3:
+      d.fColor4 = c.fColor4 < 0.75f ? c.fColor4 + 0.25f : 1;
+      break;
+    default:
+      break;
+  }
+  return d;
+}
+
+vx_wstring CaptionOf(pdf_dictionary* mk, const char* key) {
+  vx_wstring text = mk ? mk->GetUnicodeText(key) : vx_wstring();
+  if (text.GetLength() > kMaxTextChars) text = vx_wstring(text.c_str(), kMaxTextChars);
+  return text;
+}
+
+// A form that asks for appearances (NeedAppearances) does not vouch for
+// the ones it has; a push button's may even repeat a caption the page
+// content already shows. Its faces are rebuilt from MK as the other fields'
+// are from their values: background, border and the caption centred. Only
+// faces the button has are rewritten (N always). A button with an icon
+// keeps its faces: the picture's layout is not made here.
+int GeneratePushButtonAP(pdf_document* doc, pdf_interactive_form* form, pdf_dictionary* widget) {
+  widget_setup s;
+  s.doc = doc;
+  s.form = form;
+  s.widget = widget;
+  pdf_dictionary* root = doc->GetRoot();
+  s.form_dict = root ? root->GetDict("AcroForm") : nullptr;
+  if (!s.form_dict || !s.form_dict->GetBoolean("NeedAppearances")) return 0;
+  if (!Sane(widget->GetRect("Rect"))) return 0;
+  pdf_dictionary* mk = widget->GetDict("MK");
+  if (mk && (mk->KeyExist("I") || mk->KeyExist("RI") || mk->KeyExist("IX"))) return 0;
+  const bool icon_only = mk && mk->GetInteger("TP") == 1;
+  struct face {
+    const char* key;
+    vx_wstring caption;
+    bool pressed;
+  } faces[] = {{"N", CaptionOf(mk, "CA"), false},
+               {"R", CaptionOf(mk, "RC"), false},
+               {"D", CaptionOf(mk, "AC"), true}};
+  bool any_caption = false;
+  for (face& f : faces) {
+    if (f.caption.IsEmpty()) f.caption = faces[0].caption;
+    if (icon_only) f.caption = vx_wstring();
+    any_caption = any_caption || !f.caption.IsEmpty();
+  }
+  // Without its font a caption cannot be drawn: the old faces stay.
+  if (any_caption && !ReadFont(s)) return 0;
+  ReadGeometry(s);
+  ReadBorder(s);
+  ReadColors(s);
+  float bw = s.border_width > 0 ? s.border_width : 0;
+  s.text_rect = MakeRect(s.bbox.left + bw, s.bbox.right - bw, s.bbox.bottom + bw, s.bbox.top - bw);
+  pdf_dictionary* ap = widget->GetDict("AP");
+  int written = 0;
+  pdf_stream* normal = nullptr;
+  for (const face& f : faces) {
+    if (written && !(ap && ap->GetStream(f.key))) continue;
+    pdf_vt_color background = f.pressed ? Darker(s.background) : s.background;
+    pdf_vt_color upper_left = s.upper_left, lower_right = s.lower_right;
+    if (f.pressed && s.border_style == PDF_BORDER_BEVELED) {
+      upper_left = s.lower_right;
+      lower_right = s.upper_left;
+    } else if (f.pressed && s.border_style == PDF_BORDER_INSET) {
+      upper_left = pdf_vt_color(1, 0);
+      lower_right = pdf_vt_color(1, 1);
+    }
+    vx_bytetext_buf out;
+    vx_string fill = pdf_vt_apgenerator::GenerateColorAP(background, 1);
+    if (!fill.IsEmpty()) {
+      out << "q\n" << fill;
+      RectOp(out, s.bbox, "re f");
+      out << "Q\n";
+    }
+    vx_string border = pdf_vt_apgenerator::GenerateBorderAP(
+        s.bbox, s.border_width, s.border_color, upper_left, lower_right, s.border_style, s.dash);
+    if (!border.IsEmpty()) out << "q\n" << border << "Q\n";
+    // A face that shares the normal one's stream gets its own.
+    pdf_stream* stream = TargetStream(s, f.key, normal);
+    if (!stream) return written;
+    if (!normal) normal = stream;
+    pdf_dictionary* resources = nullptr;
+    if (pdf_dictionary* dict = stream->GetDict()) {
+      PrepareStreamDict(s, dict);
+      resources = dict->GetDict("Resources");
+    }
+    if (!f.caption.IsEmpty()) {
+      pdf_vt_fontmap map(doc, resources, s.font, s.font_alias);
+      pdf_vt_provider provider(&map);
+      pdf_vt vt;
+      vt.SetProvider(&provider);
+      vt.SetPlateRect(s.text_rect);
+      vt.m_nAlignment = 1;
+      SetFontSize(vt, s.font_size);
+      vt.Initialize();
+      vt.SetText(f.caption.c_str(), 0, nullptr, nullptr);
+      vt.RearrangeAll();
+      line_fit fit = FitSingleLine(vt, map, s.text_rect, s.bbox);
+      vx_string text =
+          pdf_vt_apgenerator::GenerateEditAP(&map, vt.GetIterator(), fit.offset, 1, 0, nullptr);
+      if (!text.IsEmpty()) WriteTextBlock(out, s, fit.clip, fit.must_clip, text);
+    }
+    stream->SetData((const unsigned char*)out.GetCStr(), (uint32_t)out.GetLength(), FALSE, FALSE);
+    PrepareStreamDict(s, stream->GetDict());
+    // A new N may have made a new AP dictionary.
+    ap = widget->GetDict("AP");
+    written = 1;
+  }
+  return written;
+}
+
 }  // namespace
 
 int PDF_IsAppearanceShared(pdf_interactive_form* form, unsigned int objnum) {
@@ -441,7 +651,8 @@ int PDF_GenerateAP(pdf_document* doc, pdf_interactive_form* form, pdf_dictionary
     return (flags & kCombo) ? pdf_vt_apgenerator::GenerateComboBoxAP(doc, form, widget)
                             : pdf_vt_apgenerator::GenerateListBoxAP(doc, form, widget);
   }
-  if (type == "Btn" && !(flags & kPushButton)) {
+  if (type == "Btn" && (flags & kPushButton)) return GeneratePushButtonAP(doc, form, widget);
+  if (type == "Btn") {
     pdf_dictionary* parent = widget->GetDict("Parent");
     if (!widget->KeyExist("AS") && parent && parent->KeyExist("AS"))
       widget->SetAtName("AS", parent->GetString("AS"));
@@ -475,19 +686,7 @@ int pdf_vt_apgenerator::GenerateWidgetAP(pdf_document* doc, pdf_interactive_form
   s.form_dict = root ? root->GetDict("AcroForm") : nullptr;
   if (!s.form_dict) return 0;
   if (!Sane(widget->GetRect("Rect"))) return 0;
-  pdf_object* da = PDF_GetFieldAttr(widget, "DA");
-  s.da = da ? da->GetString() : vx_string();
-  pdf_default_appearance(s.da).GetFont(s.font_alias, s.font_size);
-  // A DA that names no usable font counts as none: the form's stands in.
-  if (s.font_alias.IsEmpty()) {
-    s.da = s.form_dict->GetString("DA");
-    pdf_default_appearance(s.da).GetFont(s.font_alias, s.font_size);
-  }
-  if (s.font_alias.IsEmpty()) return 0;
-  if (!isfinite(s.font_size) || s.font_size > kMaxCoordinate) s.font_size = 0;
-  if (s.font_size < 0) s.font_size = -s.font_size;
-  s.text_color = ParseColor(s.da);
-  if (!FindFont(s)) return 0;
+  if (!ReadFont(s)) return 0;
   ReadGeometry(s);
   ReadBorder(s);
   ReadColors(s);

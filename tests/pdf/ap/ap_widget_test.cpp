@@ -482,4 +482,132 @@ TEST(APWidget, HostileWidgetsStayBounded) {
   }
 }
 
+// A push button's faces are rebuilt from MK only when the form asks for
+// appearances; an icon, or a caption without its font, keeps the old ones.
+TEST(APWidget, PushButtonFacesRebuiltWhenTheFormAsksForAppearances) {
+  const std::string need = "/NeedAppearances true /DA (/Helv 12 Tf 0 g) " + apfix::HelvDR();
+  const std::string old_face = "<< /Length 9 >>\nstream\n0 0 m 1 1\nendstream";
+  struct button_case {
+    const char* name;
+    std::string mk;
+    std::string acroform;
+    bool with_down;
+    int result;
+    std::vector<std::string> normal;  // in N (the old face's "0 0 m 1 1" when kept)
+    std::vector<std::string> down;    // in D when the button has one
+    std::vector<std::string> absent;  // in neither
+    const char* ap = nullptr;         // the faces, when not N and D apart
+  } cases[] = {
+      {"form without NeedAppearances",
+       "/MK << /CA (Go) >>",
+       "/DA (/Helv 12 Tf 0 g) " + apfix::HelvDR(),
+       true,
+       0,
+       {"0 0 m 1 1"},
+       {"0 0 m 1 1"},
+       {"(Go)"}},
+      {"caption, colours and a pressed face",
+       "/MK << /CA (Go) /BC [1 0 0] /BG [1] >>",
+       need,
+       true,
+       1,
+       {"(Go) Tj", "1.000000 g\n0 0 60", "1.000000 0 0 rg"},
+       {"(Go) Tj", "0.750000 g\n0 0 60"},
+       {"0 0 m 1 1"}},
+      {"rollover and down captions of their own",
+       "/MK << /CA (Go) /AC (Down) >>",
+       need,
+       true,
+       1,
+       {"(Go) Tj"},
+       {"(Down) Tj"},
+       {"0 0 m 1 1"}},
+      {"a down face sharing the normal stream gets its own",
+       "/MK << /CA (Go) /BG [1] >>",
+       need,
+       true,
+       1,
+       {"(Go) Tj", "1.000000 g\n0 0 60"},
+       {"(Go) Tj", "0.750000 g\n0 0 60"},
+       {"0 0 m 1 1"},
+       "/AP << /N 6 0 R /D 6 0 R >>"},
+      {"no D face is made", "/MK << /CA (Go) >>", need, false, 1, {"(Go) Tj"}, {}, {"0 0 m 1 1"}},
+      {"icon only",
+       "/MK << /CA (Go) /TP 1 /BC [0 0 1] >>",
+       need,
+       true,
+       1,
+       {"0 0 1.000000 rg"},
+       {},
+       {"(Go)"}},
+      {"an icon keeps the faces",
+       "/MK << /CA (Go) /I 7 0 R >>",
+       need,
+       true,
+       0,
+       {"0 0 m 1 1"},
+       {"0 0 m 1 1"},
+       {"(Go)"}},
+      {"caption without a font",
+       "/MK << /CA (Go) >>",
+       "/NeedAppearances true /DA (/Helv 12 Tf 0 g)",
+       true,
+       0,
+       {"0 0 m 1 1"},
+       {"0 0 m 1 1"},
+       {"(Go)"}},
+      {"no caption needs no font",
+       "/MK << /BC [0 0 1] >>",
+       "/NeedAppearances true",
+       true,
+       1,
+       {"0 0 1.000000 rg"},
+       {"0 0 1.000000 rg"},
+       {"0 0 m 1 1"}},
+  };
+  for (const button_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ap = c.ap          ? c.ap
+                           : c.with_down ? "/AP << /N 6 0 R /D 8 0 R >>"
+                                         : "/AP << /N 6 0 R >>";
+    widget_doc d(WidgetDoc(
+        "<< /Subtype /Widget /FT /Btn /Ff 65536 /Rect [0 0 60 20] " + ap + " " + c.mk + " >>",
+        {old_face, old_face, old_face}, c.acroform));
+    EXPECT_EQ(d.Generate(), c.result);
+    const std::string normal = d.AP();
+    pdf_dictionary* dict = d.widget()->GetDict("AP");
+    const std::string down = apfix::Data(dict ? dict->GetStream("D") : nullptr);
+    for (const std::string& s : c.normal)
+      EXPECT_NE(normal.find(s), std::string::npos) << s << "\n" << normal;
+    for (const std::string& s : c.down)
+      EXPECT_NE(down.find(s), std::string::npos) << s << "\n" << down;
+    for (const std::string& s : c.absent) {
+      EXPECT_EQ(normal.find(s), std::string::npos) << s << "\n" << normal;
+      EXPECT_EQ(down.find(s), std::string::npos) << s << "\n" << down;
+    }
+    if (!c.with_down) EXPECT_EQ(down, "(none)");
+  }
+}
+
+// A single-line value in a box lower than its font's line height: its
+// glyphs are centred in the box (the baseline a little above the box's
+// bottom), not the whole line, whose lower half the clip would cut.
+TEST(APWidget, LowBoxCentresTheGlyphs) {
+  widget_doc d(WidgetDoc(
+      "<< /Subtype /Widget /FT /Tx /Rect [0 0 80 7.75] /V (Alice) /DA (/Helv 11 Tf 0 g) >>"));
+  ASSERT_EQ(d.Generate(), 1);
+  const std::string ap = d.AP();
+  // The first Td puts the baseline; Helvetica's capitals reach 0.718 em.
+  size_t td = ap.find(" Td");
+  ASSERT_NE(td, std::string::npos) << ap;
+  size_t line = ap.rfind('\n', td);
+  float x = 0, y = 0;
+  ASSERT_EQ(sscanf(ap.c_str() + line + 1, "%f %f", &x, &y), 2) << ap;
+  const float cap = 0.718f * 11;
+  EXPECT_NEAR(y, (7.75f - cap) / 2, 0.3f) << ap;
+  // The clip is the whole box, so that the capitals' tops stay.
+  EXPECT_NE(ap.find("re\nW\nn\n"), std::string::npos) << ap;
+  EXPECT_NE(ap.find(" 7.750000 re\nW"), std::string::npos) << ap;
+}
+
 }  // namespace

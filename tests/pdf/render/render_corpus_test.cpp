@@ -65,8 +65,10 @@ const std::map<std::string, ink_limit>& InkLimits() {
       // themselves on a page).
       {"GeoTopo-komprimiert.pdf", {0.30, 0.30}},
       // Form fields that carry no appearance: we make them as mutool does;
-      // pdftoppm draws a third less of them: we follow mutool.
-      {"pdflatex-forms.pdf", {-1, kDefaultInk}},
+      // pdftoppm draws a third less of them: we follow mutool. The push
+      // button's caption, which mutool draws twice (the page's and the
+      // button's stored face, which the form disowns), we draw once.
+      {"pdflatex-forms.pdf", {-1, 0.15}},
       // Both tools make appearances for markup annotations that carry
       // none (highlights, a note icon, a polygon); we draw the appearances
       // the file gives.
