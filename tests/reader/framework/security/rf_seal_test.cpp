@@ -330,6 +330,59 @@ TEST_F(Seals, AquireCertPromptsCachesAndAnnounces) {
   EXPECT_EQ(asked, 0);
 }
 
+// Seals reach their reader only through IRF_SealHost: a small fake of it is
+// all a seal needs to be unlocked, announced and prompted for.
+class fake_seal_host : public IRF_SealHost {
+ public:
+  fake_seal_host() : store(CRF_SealStore::Create(this)) {}
+  ~fake_seal_host() override { delete store; }
+  CRF_CertStore* GetSystemCertStore() override { return nullptr; }
+  vx_wstring MR_GetUserID() override { return vx_wstring(L"alice"); }
+  CRF_SealStore* GetSealStore() override { return store; }
+  int IsCachePass() const override { return 1; }
+  int IsCachePassForOthers() const override { return 0; }
+  int GetSealSources() const override { return RF_SEALS_LOCAL; }
+  void ChangeSealButtonState(int state) override { states.push_back(state); }
+  void ExecFireFunc(const QString& event, const QStringList& arguments) override {
+    events.append(event + "|" + arguments.join("|"));
+  }
+  bool ExecPasswordPopup(const QString&, QWidget*, QString* text) override {
+    ++popups;
+    *text = QStringLiteral("s3cret");
+    return true;
+  }
+  bool InputPassword(const QString&, QString*) override {
+    ++dialogs;
+    return false;
+  }
+  CRF_SealStore* store;
+  std::vector<int> states;
+  QStringList events;
+  int popups = 0, dialogs = 0;
+};
+
+TEST_F(Seals, AFakeHostIsAllASealNeeds) {
+  QByteArray pfx = s_Lab->Read("good.pfx");
+  fake_seal_host host;
+  CRF_Seal* seal = host.store->AddUserSeal(L"good");
+  seal->m_UserID = L"alice";
+  seal->SetP12Data(reinterpret_cast<const unsigned char*>(pfx.constData()), pfx.size());
+  // Without an anchor the host's dialog asks (and is cancelled here): locked.
+  std::string password;
+  EXPECT_EQ(seal->AquireCert(&host, &password, RF_ReaderPasswordPrompt(&host, nullptr)), 0);
+  EXPECT_EQ(host.dialogs, 1);
+  EXPECT_EQ(host.popups, 0);
+  EXPECT_TRUE(host.events.isEmpty());
+  // Under an anchor the host's pop-up answers: unlocked, cached, announced.
+  QWidget anchor;
+  EXPECT_EQ(seal->AquireCert(&host, &password, RF_ReaderPasswordPrompt(&host, &anchor)), 1);
+  EXPECT_EQ(host.popups, 1);
+  EXPECT_EQ(password, "s3cret");
+  EXPECT_EQ(host.events, QStringList{"certPassVerified|good|"});
+  EXPECT_EQ(host.states, std::vector<int>({1}));
+  EXPECT_EQ(host.store->GetSealPassword(L"good"), "s3cret");
+}
+
 // Answers the next modal input dialog: checks it, then types and accepts
 // (or cancels with a null answer). `seen` receives what it showed.
 struct DialogAnswer {
