@@ -428,9 +428,9 @@ TEST(DocumentSaveRecords, NoInfoDictionaryIsReported) {
     pdf_datetime now;
     EXPECT_EQ(0, d.doc->AddDocumentModifyRecord(nullptr, now, 0, 0, L"age", L"", L"", 0, 0, 0,
                                                 L"41", 0, 0, 0, L""));
-    EXPECT_EQ(0, d.doc->AddDocumentSignatureModifyRecord(
-                     now, L"u", L"U", 0, 0, 1, L"sig", L"", 0, L"", 0, 0, 0, L"", 0, 0, 0, nullptr,
-                     L"sig", L"Dr X", "", L"", "", "", ""));
+    EXPECT_EQ(0, d.doc->AddDocumentSignatureModifyRecord(now, L"u", L"U", 0, 0, 1, L"sig", L"", 0,
+                                                         L"", 0, 0, 0, L"", 0, 0, 0, nullptr,
+                                                         L"sig", L"Dr X", "", L"", "", "", ""));
     EXPECT_TRUE(d.doc->Save(nullptr, 0));
   }
   RF_LogClearFolders();
@@ -464,11 +464,11 @@ TEST(DocumentSaveRecords, ModrecToolKeepsControlCharacters) {
   std::string json = out.substr(out.find('['));
   std::string file = vxtest::ScratchDir() + "/records_control.json", value;
   ASSERT_TRUE(vxtest::WriteFile(file, json));
-  ASSERT_EQ(0, vxtest::RunCommand("jq -j '.[0].records[0].new_val' " + vxtest::ShellQuote(file),
-                                  &value))
+  ASSERT_EQ(
+      0, vxtest::RunCommand("jq -j '.[0].records[0].new_val' " + vxtest::ShellQuote(file), &value))
       << json;
-  EXPECT_TRUE(RF_UnescapeXmlText(vx_wstring::FromUTF8(value.c_str())) ==
-              vx_wstring(L"a\x01" L"b\x07"))
+  EXPECT_TRUE(RF_UnescapeXmlText(vx_wstring::FromUTF8(value.c_str())) == vx_wstring(L"a\x01"
+                                                                                    L"b\x07"))
       << value;
   std::vector<int> nums = ModRecordsObjects(path);
   ASSERT_EQ(1u, nums.size());
@@ -484,7 +484,8 @@ TEST(DocumentSaveRecords, ModrecToolKeepsControlCharacters) {
       CRF_ModifyRecords::LoadFromPDFDocument(parser.GetDocument(), nullptr, false));
   ASSERT_TRUE(back);
   ASSERT_EQ(1, back->GetCount());
-  EXPECT_TRUE(back->GetAt(0)->m_wsNewVal == vx_wstring(L"a\x01" L"b\x07"));
+  EXPECT_TRUE(back->GetAt(0)->m_wsNewVal == vx_wstring(L"a\x01"
+                                                       L"b\x07"));
 #endif
 }
 

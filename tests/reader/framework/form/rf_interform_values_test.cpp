@@ -448,8 +448,10 @@ TEST(FormReports, XmlExportKeepsEveryValue) {
   VX_REQUIRE_TOOL("xmllint");
   const wchar_t mark = 0xFDD0;
   const vx_wstring values[] = {
-      vx_wstring(L"a\x01" L"b\x07"),
-      vx_wstring(L"x\xFFFE" L"y"),
+      vx_wstring(L"a\x01"
+                 L"b\x07"),
+      vx_wstring(L"x\xFFFE"
+                 L"y"),
       vx_wstring(L"lone\rCR"),
       vx_wstring(L"CR\r\nLF"),
       vx_wstring(L"tab\there\nline"),
