@@ -163,6 +163,14 @@ double UserSeconds() {
   return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6;
 }
 
+// What RLIMIT_CPU counts: user and system time.
+double CpuSeconds() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
+         ru.ru_stime.tv_usec / 1e6;
+}
+
 struct ratio_report {
   int reference_ok;
   double work;
@@ -192,19 +200,26 @@ cost_ratio RunAgainstReference(const std::function<int()>& reference,
       if (spent < best) best = spent;
       return result;
     };
+    const char* slowdown = getenv("VX_TEST_SLOWDOWN");
+    const int times = slowdown && atoi(slowdown) > 1 ? atoi(slowdown) : 1;
     if (timed(reference, report.reference) != 0) report.reference_ok = 0;
     // A clock tick or two at least, so that a tiny reference cannot make
     // the guard or the ratio meaningless.
-    double guard = stop_ratio * std::max(report.reference, 0.01) * rounds;
+    double guard = stop_ratio * std::max(report.reference, 0.01) * rounds * times;
     struct rlimit cpu;
     getrlimit(RLIMIT_CPU, &cpu);
-    rlim_t stop = (rlim_t)(UserSeconds() + guard) + 2;
+    rlim_t stop = (rlim_t)(CpuSeconds() + guard) + 2;
     if (cpu.rlim_max == RLIM_INFINITY || stop < cpu.rlim_max) {
       cpu.rlim_cur = stop;
       setrlimit(RLIMIT_CPU, &cpu);
     }
+    auto slowed = [&] {
+      int result = 0;
+      for (int i = 0; i < times; i++) result = work();
+      return result;
+    };
     for (int i = 0; i < rounds; i++) {
-      code = timed(work, report.work);
+      code = timed(slowed, report.work);
       if (timed(reference, report.reference) != 0) report.reference_ok = 0;
     }
     ssize_t written = write(fds[1], &report, sizeof report);

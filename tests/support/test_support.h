@@ -68,7 +68,9 @@ struct cost_ratio {
 // The reference is timed in the child before the work starts, and the
 // child is stopped past `stop_ratio` times the reference per work run (a
 // hang guard, relative too). Keep gtest assertions out of both functions:
-// return codes instead (0 for a sound reference).
+// return codes instead (0 for a sound reference). To show that a check
+// catches a regression, VX_TEST_SLOWDOWN=N in the environment runs the work
+// N times in each of its timed runs, as a work N times costlier would take.
 cost_ratio RunAgainstReference(const std::function<int()>& reference,
                                const std::function<int()>& work, int rounds = 2,
                                double stop_ratio = 1000);

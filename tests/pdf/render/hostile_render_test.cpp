@@ -5,7 +5,6 @@
 // machine or a sanitized build slows both alike; memory has its own bound
 // (more under the sanitizers, which keep freed memory in quarantine).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include "hostile_pages.h"
@@ -144,23 +143,16 @@ int RenderSound(const std::string& file) {
   return rendertest::Rgb(*result.bitmap, x, y) != 0xFFFFFF ? 0 : 3;
 }
 
-// Renders the page in this (child) process; the exit code above. For an
-// experiment, VX_HOSTILE_SLOWDOWN=N renders it N times, as a page N times
-// costlier would take.
+// Renders the page in this (child) process; the exit code above.
 int RenderInChild(const std::string& file, const hostile_case& c) {
-  const char* slowdown = getenv("VX_HOSTILE_SLOWDOWN");
-  int times = slowdown ? atoi(slowdown) : 1;
-  int code = 0;
-  for (int i = 0; i < (times > 1 ? times : 1); i++) {
-    pdfopen::context_scope scope;
-    pdfopen::opened opened(file);
-    if (!opened.doc()) return kFailed;
-    rendertest::render_result result = rendertest::RenderPage(opened.doc(), 0, 72, true);
-    if (!result.bitmap) return kFailed;
-    code = result.incomplete ? kIncomplete : 0;
-    const uint32_t rgb = rendertest::Rgb(*result.bitmap, c.x, c.y);
-    if (c.rgb == kPainted ? rgb == 0xFFFFFF : rgb != c.rgb) code |= kWrongPixel;
-  }
+  pdfopen::context_scope scope;
+  pdfopen::opened opened(file);
+  if (!opened.doc()) return kFailed;
+  rendertest::render_result result = rendertest::RenderPage(opened.doc(), 0, 72, true);
+  if (!result.bitmap) return kFailed;
+  int code = result.incomplete ? kIncomplete : 0;
+  const uint32_t rgb = rendertest::Rgb(*result.bitmap, c.x, c.y);
+  if (c.rgb == kPainted ? rgb == 0xFFFFFF : rgb != c.rgb) code |= kWrongPixel;
   return code;
 }
 
