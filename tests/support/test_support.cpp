@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace vxtest {
 
@@ -243,6 +245,36 @@ cost_ratio RunAgainstReference(const std::function<int()>& reference,
   r.work = report.work;
   r.reference = std::max(report.reference, 0.01);
   return r;
+}
+
+struct reference_sleep::state {
+  std::thread thread;
+  double slept = 0;
+};
+
+reference_sleep::reference_sleep(int ms) : m_State(new state), m_Ms(ms) {
+  state* st = m_State;
+  auto start = std::chrono::steady_clock::now();
+  st->thread = std::thread([st, ms, start] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    st->slept =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  });
+}
+
+reference_sleep::~reference_sleep() {
+  if (m_State->thread.joinable()) m_State->thread.join();
+  delete m_State;
+}
+
+double reference_sleep::Slept() {
+  if (m_State->thread.joinable()) m_State->thread.join();
+  return m_State->slept;
+}
+
+bool reference_sleep::Allows(double elapsed_ms, double times) {
+  if (elapsed_ms <= times * m_Ms) return true;
+  return elapsed_ms <= times * Slept();
 }
 
 }  // namespace vxtest

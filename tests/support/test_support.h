@@ -75,6 +75,29 @@ cost_ratio RunAgainstReference(const std::function<int()>& reference,
                                const std::function<int()>& work, int rounds = 2,
                                double stop_ratio = 1000);
 
+// A sound reference for a wait that a limit should end: a thread that
+// starts sleeping `ms` when this is made. A loaded machine wakes it late as
+// it wakes any waiting code, so a wait is judged against how long the
+// reference actually slept, never against seconds.
+class reference_sleep {
+ public:
+  explicit reference_sleep(int ms);
+  reference_sleep(const reference_sleep&) = delete;
+  reference_sleep& operator=(const reference_sleep&) = delete;
+  ~reference_sleep();
+  // Milliseconds the reference slept, waiting for it to wake if need be.
+  double Slept();
+  // True when a wait of `elapsed_ms` took at most `times` what the
+  // reference slept; a wait shorter than that many nominal sleeps passes at
+  // once, without waiting for the reference.
+  bool Allows(double elapsed_ms, double times);
+
+ private:
+  struct state;
+  state* m_State;
+  int m_Ms;
+};
+
 }  // namespace vxtest
 
 // Ends the current test, failed, when an oracle tool is missing.
