@@ -29,9 +29,18 @@ struct hostile_case {
   uint32_t rgb;     // ... and the colour it must have, or kPainted
   // The most CPU time the page may take, in renders of the sound page
   // (SoundPage, 300 dpi): about four times what it takes (the figures each
-  // case prints), at least one render. A page grown tenfold costlier fails.
+  // case prints), at least one render, so that a page grown tenfold
+  // costlier fails. The sanitizers slow kinds of work unevenly (text
+  // clipping most), so their build has bounds of its own.
   double max_times_sound;
+  double max_times_sound_sanitized;
 };
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+double MaxTimesSound(const hostile_case& c) { return c.max_times_sound_sanitized; }
+#else
+double MaxTimesSound(const hostile_case& c) { return c.max_times_sound; }
+#endif
 
 // Any colour but white.
 const uint32_t kPainted = 0x1000000;
@@ -39,32 +48,32 @@ const uint32_t kPainted = 0x1000000;
 // Where each page is cut short and one pixel it must still draw.
 const hostile_case kCases[] = {
     // The glyph's image is refused; the page stays white.
-    {"type3-extreme-matrix", false, 100, 100, 0xFFFFFF, 1},
-    {"form-fanout-10x10", true, 20, 180, 0x0000FF, 1},
-    {"form-fanout-12x4", true, 20, 180, 0x0000FF, 1},
+    {"type3-extreme-matrix", false, 100, 100, 0xFFFFFF, 1, 1},
+    {"form-fanout-10x10", true, 20, 180, 0x0000FF, 1, 1},
+    {"form-fanout-12x4", true, 20, 180, 0x0000FF, 1, 1},
     // Dashes of a thousandth of a point grey the diagonal.
-    {"dash-line", false, 100, 100, kPainted, 1},
-    {"dash-curve", false, 100, 100, 0xFFFFFF, 1},
+    {"dash-line", false, 100, 100, kPainted, 1, 1},
+    {"dash-curve", false, 100, 100, 0xFFFFFF, 1, 1},
     // The mask's four bytes cover no row: the missing rows are opaque.
-    {"smask-declared-huge", false, 20, 20, 0xFF0000, 1},
-    {"image-huge-1bit", false, 100, 100, 0x000000, 28},
-    {"clip-nested-rects", false, 100, 100, 0xFF0000, 1},
+    {"smask-declared-huge", false, 20, 20, 0xFF0000, 1, 1},
+    {"image-huge-1bit", false, 100, 100, 0x000000, 28, 7},
+    {"clip-nested-rects", false, 100, 100, 0xFF0000, 1, 2},
     // Cut before the fill: nothing is drawn.
-    {"clip-nested-triangles", true, 100, 100, 0xFFFFFF, 9},
-    {"mesh-triangles", false, 199, 0, 0xFFFFFF, 13},
-    {"mesh-triangles-on-page", true, 50, 150, kPainted, 25},
-    {"mesh-patches", true, 199, 0, 0xFFFFFF, 9},
+    {"clip-nested-triangles", true, 100, 100, 0xFFFFFF, 9, 9},
+    {"mesh-triangles", false, 199, 0, 0xFFFFFF, 13, 8},
+    {"mesh-triangles-on-page", true, 50, 150, kPainted, 25, 19},
+    {"mesh-patches", true, 199, 0, 0xFFFFFF, 9, 19},
     // The glyphs clip the fill: lines of small "O" tint the page blue.
-    {"text-clip", false, 100, 100, kPainted, 7},
-    {"smask-chain-5", false, 100, 100, 0xFF0000, 1},
+    {"text-clip", false, 100, 100, kPainted, 7, 23},
+    {"smask-chain-5", false, 100, 100, 0xFF0000, 1, 1},
     // The groups past the nesting limit are empty: blank, and said so.
-    {"smask-chain-100", true, 100, 100, 0xFFFFFF, 1},
+    {"smask-chain-100", true, 100, 100, 0xFFFFFF, 1, 1},
     // A shading whose function cannot be loaded is not drawn (was black).
-    {"shading-bad-function", false, 100, 100, 0xFFFFFF, 1},
-    {"tiling-tiny-step", true, 100, 100, 0xFFFFFF, 1},
+    {"shading-bad-function", false, 100, 100, 0xFFFFFF, 1, 1},
+    {"tiling-tiny-step", true, 100, 100, 0xFFFFFF, 1, 1},
     // The outer cells are drawn; the pattern inside its own cell cannot
     // be loaded while it loads, so that painting is missing (no limit).
-    {"tiling-self-reference", false, 2, 197, 0x0000FF, 1},
+    {"tiling-self-reference", false, 2, 197, 0x0000FF, 1, 1},
 };
 
 std::string Make(const char* name) {
@@ -167,9 +176,9 @@ TEST_P(HostilePage, RendersWithinLimits) {
   const hostile_case& c = GetParam();
   const std::string file = Make(c.name);
   ASSERT_FALSE(file.empty());
-  vxtest::cost_ratio run = vxtest::RunAgainstReference([&] { return RenderSound(SoundFile()); },
-                                                       [&] { return RenderInChild(file, c); }, 2,
-                                                       c.max_times_sound * 20);
+  vxtest::cost_ratio run =
+      vxtest::RunAgainstReference([&] { return RenderSound(SoundFile()); },
+                                  [&] { return RenderInChild(file, c); }, 2, MaxTimesSound(c) * 20);
   ASSERT_GE(run.code, 0) << "the child did not exit (stopped past its CPU guard?)";
   EXPECT_TRUE(run.reference_ok) << "the sound page renders completely";
   EXPECT_FALSE(run.code & kFailed);
@@ -177,7 +186,7 @@ TEST_P(HostilePage, RendersWithinLimits) {
   EXPECT_FALSE(run.code & kWrongPixel) << "pixel (" << c.x << ", " << c.y << ")";
   printf("[ figures  ] %s: %.3f s, %.2f times the sound page's %.3f s\n", c.name, run.work,
          run.Ratio(), run.reference);
-  EXPECT_LE(run.Ratio(), c.max_times_sound);
+  EXPECT_LE(run.Ratio(), MaxTimesSound(c));
   EXPECT_LE(run.growth_kb, kMaxGrowthKB);
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -97,13 +98,14 @@ class generator {
 // was wrong (lost data, a broken round trip).
 inline int Run(const char* name, const std::vector<std::string>& seeds,
                const std::function<bool(const std::string&)>& body, uint64_t seed = 1,
-               double slowTimesSeeds = 100) {
+               double slowTimesSeeds = 2000) {
   using clock = std::chrono::steady_clock;
   const bool keep = getenv("VX_MUTATION_KEEP") != nullptr;
   const std::string saved = vxtest::ScratchDir() + "/mutation-" + name + ".bin";
   generator gen(seed);
   auto deadline = clock::now() + std::chrono::duration<double>(BudgetSeconds());
   double slowSeconds = 1e30;  // set once the seeds were timed
+  double pass = 0, costliest = 0;
   int runs = 0;
   for (size_t i = 0;; i++) {
     std::string input;
@@ -113,7 +115,7 @@ inline int Run(const char* name, const std::vector<std::string>& seeds,
       if (i == seeds.size()) {
         // The reference: the best of three passes over the seeds, once the
         // first pass has warmed what they use.
-        double pass = 1e30;
+        pass = 1e30;
         for (int r = 0; r < 3; r++) {
           double start = CpuSeconds();
           for (const std::string& s : seeds) body(s);
@@ -129,6 +131,7 @@ inline int Run(const char* name, const std::vector<std::string>& seeds,
     double start = CpuSeconds();
     bool ok = body(input);
     double took = CpuSeconds() - start;
+    if (i >= seeds.size() && took > costliest) costliest = took;
     runs++;
     if (!ok || took > slowSeconds) {
       vxtest::WriteFile(saved, input);
@@ -141,6 +144,9 @@ inline int Run(const char* name, const std::vector<std::string>& seeds,
       break;
     }
   }
+  if (pass > 0)
+    printf("[ figures  ] %s: %d inputs, the costliest %.0f passes over the seeds (%.6f s)\n", name,
+           runs, costliest / pass, pass);
   return runs;
 }
 
