@@ -99,25 +99,17 @@ std::string SoundPng() {
   return PngHeader(side, side) + Chunk("IDAT", packed) + Chunk("IEND", "");
 }
 
-// CPU seconds of decoding the sound PNG: the best of three runs, and never
-// under 10 ms (a clock tick or two). 0 when it does not decode.
-double ReferenceSeconds() {
-  const std::string sound = SoundPng();
-  double best = 1e30;
-  for (int r = 0; r < 3; r++) {
-    vxtest::measured_run m = vxtest::RunMeasured([&] {
-      vx_png_module module;
-      vxi_png_progressive_decoder* dec =
-          module.CreateDecoder((const VX_BYTE*)sound.data(), (VX_DWORD)sound.size());
-      if (!dec) return 1;
-      VX_LPBYTE image = dec->UpdatePngReadInfo() ? dec->GetEntireImage() : nullptr;
-      delete dec;
-      return image ? 0 : 2;
-    });
-    if (m.code != 0) return 0;
-    best = std::min(best, m.seconds);
-  }
-  return std::max(best, 0.01);
+// Decodes the sound PNG: 0 when it gives an image. The reference each
+// hostile input is timed against, in the same child.
+int DecodeSoundPng() {
+  static const std::string sound = SoundPng();
+  vx_png_module module;
+  vxi_png_progressive_decoder* dec =
+      module.CreateDecoder((const VX_BYTE*)sound.data(), (VX_DWORD)sound.size());
+  if (!dec) return 1;
+  VX_LPBYTE image = dec->UpdatePngReadInfo() ? dec->GetEntireImage() : nullptr;
+  delete dec;
+  return image ? 0 : 2;
 }
 
 // The pull decoder refuses each file; the push context reports failure.
@@ -174,23 +166,21 @@ std::string Jp2Wrap(const std::string& codestream) {
 }  // namespace
 
 TEST(CodecLimits, HostilePngHeadersAreRefusedCheaply) {
-  const double reference = ReferenceSeconds();
-  ASSERT_GT(reference, 0) << "the sound PNG decodes";
   for (const png_case& c : PngCases()) {
     SCOPED_TRACE(c.name);
-    vxtest::measured_run m = vxtest::RunMeasured([&] { return DecodePng(c.data); });
+    vxtest::cost_ratio m =
+        vxtest::RunAgainstReference(DecodeSoundPng, [&] { return DecodePng(c.data); });
+    EXPECT_TRUE(m.reference_ok) << "the sound PNG decodes";
     EXPECT_EQ(m.code, 0);
-    printf("[ figures  ] %s: %.3f s, %.2f times the sound PNG's %.3f s\n", c.name, m.seconds,
-           m.seconds / reference, reference);
-    EXPECT_LT(m.seconds, kMaxTimesReference * reference);
+    printf("[ figures  ] %s: %.3f s, %.2f times the sound PNG's %.3f s\n", c.name, m.work,
+           m.Ratio(), m.reference);
+    EXPECT_LT(m.Ratio(), kMaxTimesReference);
     EXPECT_LT(m.growth_kb, kMaxGrowthKB);
   }
   EXPECT_EQ(PngCases()[0].data.size(), 44u);
 }
 
 TEST(CodecLimits, JpxHeadersDeclaringTooMuchAreRefusedBeforeDecoding) {
-  const double reference = ReferenceSeconds();
-  ASSERT_GT(reference, 0) << "the sound PNG decodes";
   struct jpx_case {
     const char* name;
     std::string data;
@@ -204,7 +194,7 @@ TEST(CodecLimits, JpxHeadersDeclaringTooMuchAreRefusedBeforeDecoding) {
   };
   for (const jpx_case& c : cases) {
     SCOPED_TRACE(c.name);
-    vxtest::measured_run m = vxtest::RunMeasured([&] {
+    vxtest::cost_ratio m = vxtest::RunAgainstReference(DecodeSoundPng, [&] {
       vx_jpx_module module;
       CJPX_Decoder* dec =
           module.CreateDecoder((const VX_BYTE*)c.data.data(), (VX_DWORD)c.data.size(), 0);
@@ -213,9 +203,10 @@ TEST(CodecLimits, JpxHeadersDeclaringTooMuchAreRefusedBeforeDecoding) {
       return 1;
     });
     EXPECT_EQ(m.code, 0);
-    printf("[ figures  ] %s: %.3f s, %.2f times the sound PNG's %.3f s\n", c.name, m.seconds,
-           m.seconds / reference, reference);
-    EXPECT_LT(m.seconds, kMaxTimesReference * reference);
+    EXPECT_TRUE(m.reference_ok) << "the sound PNG decodes";
+    printf("[ figures  ] %s: %.3f s, %.2f times the sound PNG's %.3f s\n", c.name, m.work,
+           m.Ratio(), m.reference);
+    EXPECT_LT(m.Ratio(), kMaxTimesReference);
     EXPECT_LT(m.growth_kb, kMaxGrowthKB);
   }
 }

@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace vxtest {
 
@@ -152,6 +155,126 @@ measured_run RunMeasured(const std::function<int()>& work) {
   m.seconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6;
   m.growth_kb = ru.ru_maxrss - base;
   return m;
+}
+
+namespace {
+
+double UserSeconds() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6;
+}
+
+// What RLIMIT_CPU counts: user and system time.
+double CpuSeconds() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
+         ru.ru_stime.tv_usec / 1e6;
+}
+
+struct ratio_report {
+  int reference_ok;
+  double work;
+  double reference;
+};
+
+}  // namespace
+
+cost_ratio RunAgainstReference(const std::function<int()>& reference,
+                               const std::function<int()>& work, int rounds, double stop_ratio) {
+  cost_ratio r;
+  if (rounds < 1) rounds = 1;
+  int fds[2];
+  if (pipe(fds) != 0) return r;
+  fflush(stdout);
+  fflush(stderr);
+  long base = ResidentKB();
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    ratio_report report = {1, 1e30, 1e30};
+    int code = 0;
+    auto timed = [](const std::function<int()>& f, double& best) {
+      double start = UserSeconds();
+      int result = f();
+      double spent = UserSeconds() - start;
+      if (spent < best) best = spent;
+      return result;
+    };
+    const char* slowdown = getenv("VX_TEST_SLOWDOWN");
+    const int times = slowdown && atoi(slowdown) > 1 ? atoi(slowdown) : 1;
+    if (timed(reference, report.reference) != 0) report.reference_ok = 0;
+    // A clock tick or two at least, so that a tiny reference cannot make
+    // the guard or the ratio meaningless.
+    double guard = stop_ratio * std::max(report.reference, 0.01) * rounds * times;
+    struct rlimit cpu;
+    getrlimit(RLIMIT_CPU, &cpu);
+    rlim_t stop = (rlim_t)(CpuSeconds() + guard) + 2;
+    if (cpu.rlim_max == RLIM_INFINITY || stop < cpu.rlim_max) {
+      cpu.rlim_cur = stop;
+      setrlimit(RLIMIT_CPU, &cpu);
+    }
+    auto slowed = [&] {
+      int result = 0;
+      for (int i = 0; i < times; i++) result = work();
+      return result;
+    };
+    for (int i = 0; i < rounds; i++) {
+      code = timed(slowed, report.work);
+      if (timed(reference, report.reference) != 0) report.reference_ok = 0;
+    }
+    ssize_t written = write(fds[1], &report, sizeof report);
+    _exit(written == (ssize_t)sizeof report ? code : 255);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return r;
+  }
+  ratio_report report = {0, 0, 0};
+  ssize_t got = read(fds[0], &report, sizeof report);
+  close(fds[0]);
+  int status = 0;
+  struct rusage ru;
+  if (wait4(pid, &status, 0, &ru) != pid) return r;
+  r.growth_kb = ru.ru_maxrss - base;
+  if (!WIFEXITED(status) || got != (ssize_t)sizeof report) return r;
+  r.code = WEXITSTATUS(status);
+  r.reference_ok = report.reference_ok != 0;
+  r.work = report.work;
+  r.reference = std::max(report.reference, 0.01);
+  return r;
+}
+
+struct reference_sleep::state {
+  std::thread thread;
+  double slept = 0;
+};
+
+reference_sleep::reference_sleep(int ms) : m_State(new state), m_Ms(ms) {
+  state* st = m_State;
+  auto start = std::chrono::steady_clock::now();
+  st->thread = std::thread([st, ms, start] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    st->slept =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  });
+}
+
+reference_sleep::~reference_sleep() {
+  if (m_State->thread.joinable()) m_State->thread.join();
+  delete m_State;
+}
+
+double reference_sleep::Slept() {
+  if (m_State->thread.joinable()) m_State->thread.join();
+  return m_State->slept;
+}
+
+bool reference_sleep::Allows(double elapsed_ms, double times) {
+  if (elapsed_ms <= times * m_Ms) return true;
+  return elapsed_ms <= times * Slept();
 }
 
 }  // namespace vxtest

@@ -52,6 +52,52 @@ struct measured_run {
 // it. Keep gtest assertions out of `work`: return a code instead.
 measured_run RunMeasured(const std::function<int()>& work);
 
+// The cost of some work against a sound reference, both run in one forked
+// child and taken in turn (reference, work, reference, ...), so that a
+// loaded machine or a sanitizer slows both alike. Tests judge cost by the
+// ratio, never by seconds.
+struct cost_ratio {
+  int code = -1;              // the work's result; -1 when the child did not exit
+  bool reference_ok = false;  // every reference run returned 0
+  double work = 0;            // user CPU seconds of the work, best of its runs
+  double reference = 0;       // the same for the reference
+  long growth_kb = 0;         // the child's peak resident size above the parent's
+  double Ratio() const { return reference > 0 ? work / reference : 1e30; }
+};
+// Runs `reference` rounds + 1 times and `work` rounds times in one child.
+// The reference is timed in the child before the work starts, and the
+// child is stopped past `stop_ratio` times the reference per work run (a
+// hang guard, relative too). Keep gtest assertions out of both functions:
+// return codes instead (0 for a sound reference). To show that a check
+// catches a regression, VX_TEST_SLOWDOWN=N in the environment runs the work
+// N times in each of its timed runs, as a work N times costlier would take.
+cost_ratio RunAgainstReference(const std::function<int()>& reference,
+                               const std::function<int()>& work, int rounds = 2,
+                               double stop_ratio = 1000);
+
+// A sound reference for a wait that a limit should end: a thread that
+// starts sleeping `ms` when this is made. A loaded machine wakes it late as
+// it wakes any waiting code, so a wait is judged against how long the
+// reference actually slept, never against seconds.
+class reference_sleep {
+ public:
+  explicit reference_sleep(int ms);
+  reference_sleep(const reference_sleep&) = delete;
+  reference_sleep& operator=(const reference_sleep&) = delete;
+  ~reference_sleep();
+  // Milliseconds the reference slept, waiting for it to wake if need be.
+  double Slept();
+  // True when a wait of `elapsed_ms` took at most `times` what the
+  // reference slept; a wait shorter than that many nominal sleeps passes at
+  // once, without waiting for the reference.
+  bool Allows(double elapsed_ms, double times);
+
+ private:
+  struct state;
+  state* m_State;
+  int m_Ms;
+};
+
 }  // namespace vxtest
 
 // Ends the current test, failed, when an oracle tool is missing.

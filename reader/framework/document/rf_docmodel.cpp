@@ -831,6 +831,19 @@ uint32_t CRF_Document::AttachFile(const vx_wstring& path) {
 
 // ------------------------------------------------------------ records
 
+namespace {
+
+// The records live in the Info dictionary: a file without one keeps the
+// list but can store nothing, which the caller and the log are told.
+bool RecordsCanBeStored(pdf_document* doc) {
+  if (doc && doc->GetInfo()) return true;
+  RF_Log(RF_LOG_READER,
+         "ModRecords: the file has no Info dictionary; the modification records are not stored");
+  return false;
+}
+
+}  // namespace
+
 int CRF_Document::AddDocumentModifyRecord(void* params, const pdf_datetime& time,
                                           int updateValueState, int autoFill,
                                           const vx_wstring& name, const vx_wstring& altName,
@@ -856,7 +869,7 @@ int CRF_Document::AddDocumentModifyRecord(void* params, const pdf_datetime& time
         built.m_wsUserName, RF_GetValueParams(&built, record));
   }
   if (m_pReader && m_pReader->IsAutoSaveOn()) AddAutoSaveRecord();
-  return 1;
+  return RecordsCanBeStored(m_pPDFDoc) ? 1 : 0;
 }
 
 int CRF_Document::AddDocumentSignatureModifyRecord(
@@ -876,7 +889,7 @@ int CRF_Document::AddDocumentSignatureModifyRecord(
       params, time.ToSystemDateTimeString(), id, fileAction, unused, isSigned, name, altName,
       review, oldVal, oldNA, oldVoid, oldHW, newVal, newNA, newVoid, newHW, signField, signer,
       signDate, lockFields, versionJson, serialNumber, signature);
-  return 1;
+  return RecordsCanBeStored(m_pPDFDoc) ? 1 : 0;
 }
 
 void CRF_Document::AddDocumentModifyRecords(CRF_ModifyRecords& records) {

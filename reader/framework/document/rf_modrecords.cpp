@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "framework/base/rf_json.h"
 #include "pdf/pdf_datetime.h"
@@ -191,6 +192,218 @@ vx_wstring RF_GetValueParams(RF_ModifyParams* params, CRF_ModifyRecord* record) 
   builder["indentation"] = "";
   std::string text = Json::writeString(builder, root) + "\n";
   return W(text);
+}
+
+// ------------------------------------------------------------ XML-safe text
+
+namespace {
+
+const uint32_t kEscapeMark = 0xFDD0;
+
+bool IsXmlChar(uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool NeedsEscape(uint32_t c) { return c == kEscapeMark || !IsXmlChar(c); }
+
+void AppendEscape(uint32_t c, std::u32string& out) {
+  char hex[16];
+  snprintf(hex, sizeof hex, "%X;", (unsigned)c);
+  out += (char32_t)kEscapeMark;
+  for (const char* p = hex; *p; p++) out += (char32_t)*p;
+}
+
+int HexDigit(uint32_t c) {
+  if (c >= '0' && c <= '9') return (int)(c - '0');
+  if (c >= 'A' && c <= 'F') return (int)(c - 'A' + 10);
+  return -1;
+}
+
+// The escape at `at` (the mark): its code and length, or false when the
+// text there is not one.
+bool ReadEscape(const std::u32string& text, size_t at, uint32_t& code, size_t& length) {
+  uint32_t value = 0;
+  size_t i = at + 1;
+  for (; i < text.size() && i - at <= 8; i++) {
+    int digit = HexDigit(text[i]);
+    if (digit < 0) break;
+    value = value * 16 + (uint32_t)digit;
+  }
+  if (i == at + 1 || i >= text.size() || text[i] != ';') return false;
+  code = value;
+  length = i + 1 - at;
+  return true;
+}
+
+std::u32string Codes(const vx_wstring& text) {
+  std::u32string out;
+  out.reserve((size_t)text.GetLength());
+  const wchar_t* p = text.c_str();
+  for (int i = 0; i < text.GetLength(); i++) out += (char32_t)(uint32_t)p[i];
+  return out;
+}
+
+vx_wstring Wide(const std::u32string& codes) {
+  vx_wstring out;
+  if (codes.empty()) return out;
+  wchar_t* buf = out.GetBuffer((int)codes.size());
+  for (size_t i = 0; i < codes.size(); i++) buf[i] = (wchar_t)codes[i];
+  out.ReleaseBuffer((int)codes.size());
+  return out;
+}
+
+// Strict UTF-8: the code of the sequence at `at` and its length, or false
+// for a byte that starts no valid sequence (overlong forms, surrogates and
+// codes past U+10FFFF included).
+bool DecodeUtf8(const unsigned char* p, size_t size, size_t at, uint32_t& code, size_t& length) {
+  unsigned char b = p[at];
+  if (b < 0x80) {
+    code = b;
+    length = 1;
+    return true;
+  }
+  size_t n;
+  uint32_t min;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2, code = b & 0x1F, min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3, code = b & 0x0F, min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4, code = b & 0x07, min = 0x10000;
+  } else {
+    return false;
+  }
+  if (at + n > size) return false;
+  for (size_t i = 1; i < n; i++) {
+    if ((p[at + i] & 0xC0) != 0x80) return false;
+    code = (code << 6) | (p[at + i] & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  length = n;
+  return true;
+}
+
+void AppendUtf8(uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += (char)c;
+  } else if (c < 0x800) {
+    out += (char)(0xC0 | (c >> 6));
+    out += (char)(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += (char)(0xE0 | (c >> 12));
+    out += (char)(0x80 | ((c >> 6) & 0x3F));
+    out += (char)(0x80 | (c & 0x3F));
+  } else {
+    out += (char)(0xF0 | ((c >> 18) & 0x07));
+    out += (char)(0x80 | ((c >> 12) & 0x3F));
+    out += (char)(0x80 | ((c >> 6) & 0x3F));
+    out += (char)(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendUtf8(const std::u32string& codes, std::string& out) {
+  for (char32_t c : codes) AppendUtf8((uint32_t)c, out);
+}
+
+}  // namespace
+
+vx_wstring RF_EscapeXmlText(const vx_wstring& value) {
+  const wchar_t* p = value.c_str();
+  int length = value.GetLength();
+  int i = 0;
+  while (i < length && !NeedsEscape((uint32_t)p[i])) i++;
+  if (i == length) return value;
+  std::u32string out(Codes(value), 0, (size_t)i);
+  for (; i < length; i++) {
+    uint32_t c = (uint32_t)p[i];
+    if (NeedsEscape(c))
+      AppendEscape(c, out);
+    else
+      out += (char32_t)c;
+  }
+  return Wide(out);
+}
+
+vx_wstring RF_UnescapeXmlText(const vx_wstring& stored) {
+  std::u32string text = Codes(stored);
+  if (text.find((char32_t)kEscapeMark) == std::u32string::npos) return stored;
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++) {
+    uint32_t code;
+    size_t length;
+    if (text[i] == kEscapeMark && ReadEscape(text, i, code, length)) {
+      out += (char32_t)code;
+      i += length - 1;
+    } else {
+      out += text[i];
+    }
+  }
+  return Wide(out);
+}
+
+vx_string RF_EscapeXmlText(const vx_string& value) {
+  const unsigned char* p = (const unsigned char*)value.c_str();
+  size_t size = (size_t)value.GetLength();
+  std::string out;
+  bool changed = false;
+  for (size_t i = 0; i < size;) {
+    uint32_t code;
+    size_t length;
+    std::u32string escape;
+    if (!DecodeUtf8(p, size, i, code, length)) {
+      AppendEscape(0xDC00 + p[i], escape);
+      length = 1;
+    } else if (NeedsEscape(code)) {
+      AppendEscape(code, escape);
+    } else {
+      out.append((const char*)p + i, length);
+      i += length;
+      continue;
+    }
+    AppendUtf8(escape, out);
+    changed = true;
+    i += length;
+  }
+  return changed ? vx_string(out.data(), (int)out.size()) : value;
+}
+
+vx_string RF_UnescapeXmlText(const vx_string& stored) {
+  const unsigned char* p = (const unsigned char*)stored.c_str();
+  size_t size = (size_t)stored.GetLength();
+  // The mark is EF B7 90 in UTF-8.
+  if (std::string((const char*)p, size).find("\xEF\xB7\x90") == std::string::npos) return stored;
+  std::u32string text;
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < size;) {
+    uint32_t code;
+    size_t length;
+    if (!DecodeUtf8(p, size, i, code, length)) {
+      code = 0xDC00 + p[i];
+      length = 1;
+    }
+    text += (char32_t)code;
+    starts.push_back(i);
+    i += length;
+  }
+  starts.push_back(size);
+  std::string out;
+  out.reserve(size);
+  for (size_t i = 0; i < text.size(); i++) {
+    uint32_t code;
+    size_t length;
+    if (text[i] == kEscapeMark && ReadEscape(text, i, code, length) && code <= 0x10FFFF) {
+      if (code >= 0xDC80 && code <= 0xDCFF)
+        out += (char)(code - 0xDC00);
+      else
+        AppendUtf8(code, out);
+      i += length - 1;
+    } else {
+      out.append((const char*)p + starts[i], starts[i + 1] - starts[i]);
+    }
+  }
+  return vx_string(out.data(), (int)out.size());
 }
 
 // ------------------------------------------------------------ one record
@@ -486,16 +699,18 @@ int CRF_ModifyRecords::ImportModifiedData(const char* data, size_t size) {
   for (const Json::Value& item : root) {
     if (!item.isObject()) continue;
     CRF_ModifyRecord* record = new CRF_ModifyRecord;
-    for (const auto& m : kWideMembers) record->*m.field = W(MemberText(item[m.name]));
+    // Texts come in the records' XML-safe form (ExportModifiedData).
+    for (const auto& m : kWideMembers)
+      record->*m.field = RF_UnescapeXmlText(W(MemberText(item[m.name])));
     for (const auto& m : kByteMembers) {
       std::string text = MemberText(item[m.name]);
-      record->*m.field = vx_string(text.data(), (int)text.size());
+      record->*m.field = RF_UnescapeXmlText(vx_string(text.data(), (int)text.size()));
     }
     for (const auto& m : kFlagMembers) record->*m.field = MemberInteger(item[m.name]) != 0;
     for (const std::string& name : item.getMemberNames()) {
       const Json::Value& v = item[name];
       if (name.empty() || IsRecordMember(name) || v.isArray() || v.isObject()) continue;
-      record->m_ExtraAttrs[name] = W(MemberText(v));
+      record->m_ExtraAttrs[name] = RF_UnescapeXmlText(W(MemberText(v)));
     }
     Append(record);
     added++;
@@ -505,7 +720,10 @@ int CRF_ModifyRecords::ImportModifiedData(const char* data, size_t size) {
 
 vx_string CRF_ModifyRecords::ExportModifiedData() const {
   Json::Value root(Json::arrayValue);
-  auto utf8 = [](const vx_wstring& w) { return std::string(w.UTF8Encode().c_str()); };
+  // Texts in the same XML-safe form as the ModRecords streams.
+  auto utf8 = [](const vx_wstring& w) {
+    return std::string(RF_EscapeXmlText(w).UTF8Encode().c_str());
+  };
   for (int i = 0; i < m_Records.GetSize(); i++) {
     const CRF_ModifyRecord* r = m_Records[i];
     Json::Value item(Json::objectValue);
@@ -514,8 +732,10 @@ vx_string CRF_ModifyRecords::ExportModifiedData() const {
       if (!extra.first.empty()) item[extra.first] = utf8(extra.second);
     }
     for (const auto& m : kWideMembers) item[m.name] = utf8(r->*m.field);
-    for (const auto& m : kByteMembers)
-      item[m.name] = std::string((r->*m.field).c_str(), (size_t)(r->*m.field).GetLength());
+    for (const auto& m : kByteMembers) {
+      vx_string text = RF_EscapeXmlText(r->*m.field);
+      item[m.name] = std::string(text.c_str(), (size_t)text.GetLength());
+    }
     for (const auto& m : kFlagMembers) item[m.name] = r->*m.field ? 1 : 0;
     item["modify_type"] = r->GetModifyType().c_str();
     root.append(item);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/base/rf_file.h"
+#include "framework/base/rf_log.h"
 #include "framework/document/rf_document_host.h"
 #include "framework/document/rf_modrecords.h"
 #include "pdf/pdf_document.h"
@@ -16,14 +17,19 @@
 
 namespace {
 
+// Every text value goes in and out through the XML-safe escape, so that no
+// value can make the stream unreadable.
 void SetW(vxi_xml2_node* node, const char* name, const vx_wstring& value) {
-  node->SetAttrUTF8String(name, value.UTF8Encode().c_str());
+  node->SetAttrUTF8String(name, RF_EscapeXmlText(value).UTF8Encode().c_str());
 }
 void SetB(vxi_xml2_node* node, const char* name, const vx_string& value) {
-  node->SetAttrUTF8String(name, value.c_str());
+  node->SetAttrUTF8String(name, RF_EscapeXmlText(value).c_str());
 }
 vx_wstring GetW(vxi_xml2_node* node, const char* name) {
-  return vx_wstring::FromUTF8(node->GetAttrUTF8String(name, ""));
+  return RF_UnescapeXmlText(vx_wstring::FromUTF8(node->GetAttrUTF8String(name, "")));
+}
+vx_string GetB(vxi_xml2_node* node, const char* name) {
+  return RF_UnescapeXmlText(node->GetAttrUTF8String(name, ""));
 }
 
 void SetExtras(vxi_xml2_node* node, const RF_ModifyExtraAttrs& extras) {
@@ -116,13 +122,13 @@ CRF_ModifyRecord ReadRecord(vxi_xml2_node* node) {
   r.m_nSigned = node->GetAttrInteger("signed", 0);
   r.m_wsSignField = GetW(node, "sign_field");
   r.m_wsSigner = GetW(node, "signer");
-  r.m_sSignDate = node->GetAttrUTF8String("sign_date", "");
+  r.m_sSignDate = GetB(node, "sign_date");
   r.m_wsLockFields = GetW(node, "lock_fields");
-  r.m_sVersionJson = node->GetAttrUTF8String("version_json", "");
-  r.m_sSerialNumber = node->GetAttrUTF8String("serial_number", "");
-  r.m_sSignature = node->GetAttrUTF8String("signature", "");
-  r.m_sCreateDate = node->GetAttrUTF8String("create_date", "");
-  r.m_sModifyDate = node->GetAttrUTF8String("modify_date", "");
+  r.m_sVersionJson = GetB(node, "version_json");
+  r.m_sSerialNumber = GetB(node, "serial_number");
+  r.m_sSignature = GetB(node, "signature");
+  r.m_sCreateDate = GetB(node, "create_date");
+  r.m_sModifyDate = GetB(node, "modify_date");
   r.m_wsAppName = GetW(node, "app_name");
   r.m_wsAppVersion = GetW(node, "app_version");
   r.m_wsMachineName = GetW(node, "machine_name");
@@ -135,7 +141,7 @@ CRF_ModifyRecord ReadRecord(vxi_xml2_node* node) {
     if (name.IsEmpty() || RF_IsEmbededAttr(name.c_str()) || name == "alt_name" ||
         name == "file_action")
       continue;
-    r.m_ExtraAttrs[name.c_str()] = value;
+    r.m_ExtraAttrs[name.c_str()] = RF_UnescapeXmlText(value);
   }
   return r;
 }
@@ -195,7 +201,12 @@ int CRF_ModifyRecords::UpdateModRecordsByModifiedData(IRF_ModifyRecordAppProvide
                                                       CRF_ModifyRecords& records, bool allVersions,
                                                       vx_array_tmpl<CRF_ModifyRecord*>* written) {
   pdf_dictionary* info = doc ? doc->GetInfo() : nullptr;
-  if (!info) return -1;
+  if (!info) {
+    if (doc && records.GetCount())
+      RF_Log(RF_LOG_READER, "ModRecords: no Info dictionary; %d records not stored",
+             records.GetCount());
+    return -1;
+  }
   if (!allVersions && version.m_wsSignField.IsEmpty()) return -1;
 
   pdf_object* value = info->GetElementValue("ModRecords");

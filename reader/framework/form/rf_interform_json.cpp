@@ -12,6 +12,7 @@
 
 #include "framework/base/rf_convert.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_signatures.h"
 #include "framework/form/rf_widgetlist.h"
@@ -96,10 +97,16 @@ QString Compact(const Json::Value& value) {
 }
 
 // XML text content and attribute values: the five special characters.
-std::string XmlEscape(const std::string& text) {
+// Text for the XML report: characters XML cannot carry in the records'
+// escaped form, markup characters as entities, CR (and in an attribute also
+// tab and LF, which a parser would turn into spaces) as character
+// references, so that parsing gives back every value byte for byte.
+std::string XmlEscape(const vx_wstring& value, bool attribute) {
+  vx_string utf8 = RF_EscapeXmlText(value).UTF8Encode();
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
+  out.reserve((size_t)utf8.GetLength());
+  for (int i = 0; i < utf8.GetLength(); i++) {
+    char c = utf8.c_str()[i];
     switch (c) {
       case '&':
         out += "&amp;";
@@ -115,6 +122,15 @@ std::string XmlEscape(const std::string& text) {
         break;
       case '\'':
         out += "&apos;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      case '\t':
+        out += attribute ? "&#9;" : "\t";
+        break;
+      case '\n':
+        out += attribute ? "&#10;" : "\n";
         break;
       default:
         out += c;
@@ -370,8 +386,8 @@ vx_string CRF_InterForm::ExportToActiveXXML() {
     vx_wstring value = GetFieldValue(field, type, hw);
     // Names and values come from the document: escaped, so the text stays
     // well-formed XML whatever they hold.
-    xml += "<field type=\"" + XmlEscape(Utf8(type)) + "\" name=\"" +
-           XmlEscape(Utf8(field->GetFullName())) + "\">" + XmlEscape(Utf8(value)) + "</field>\n";
+    xml += "<field type=\"" + XmlEscape(vx_wstring::FromUTF8(type), true) + "\" name=\"" +
+           XmlEscape(field->GetFullName(), true) + "\">" + XmlEscape(value, false) + "</field>\n";
   }
   xml += "</form>\n";
   return vx_string(xml.data(), static_cast<int>(xml.size()));

@@ -215,26 +215,22 @@ std::vector<hostile_case> HostileCases() {
 }  // namespace
 
 TEST(OpenCost, HostileFilesStayWithinTimeAndMemory) {
-  // The reference: a sound file of 2,500 pages, opened and visited; the
-  // best of three runs, and never under 10 ms (a clock tick or two).
+  // The reference: a sound file of 2,500 pages, opened and visited in the
+  // same child as each hostile file, in turn with it.
   const std::string sound = genfile::PageTreeFile(2500, 0);
   expectations sound_expect;
-  double reference = 1e30;
-  for (int r = 0; r < 3; r++) {
-    vxtest::measured_run m = vxtest::RunMeasured([&] { return OpenAndVisit(sound, sound_expect); });
-    ASSERT_EQ(m.code, 0);
-    reference = std::min(reference, m.seconds);
-  }
-  reference = std::max(reference, 0.01);
   for (const hostile_case& c : HostileCases()) {
     SCOPED_TRACE(c.name);
     std::string data = c.make();
     ASSERT_LT(data.size(), 1u << 20) << "a small file";
-    vxtest::measured_run m = vxtest::RunMeasured([&] { return OpenAndVisit(data, c.expect); });
+    vxtest::cost_ratio m =
+        vxtest::RunAgainstReference([&] { return OpenAndVisit(sound, sound_expect); },
+                                    [&] { return OpenAndVisit(data, c.expect); });
+    EXPECT_TRUE(m.reference_ok) << "the sound file opens";
     EXPECT_EQ(m.code, 0);
-    printf("[ figures  ] %s: %.3f s, %.1f times the sound file's %.3f s\n", c.name, m.seconds,
-           m.seconds / reference, reference);
-    EXPECT_LT(m.seconds, kMaxTimesReference * reference);
+    printf("[ figures  ] %s: %.3f s, %.1f times the sound file's %.3f s\n", c.name, m.work,
+           m.Ratio(), m.reference);
+    EXPECT_LT(m.Ratio(), kMaxTimesReference);
     EXPECT_LT(m.growth_kb, kMaxGrowthKB);
   }
 }

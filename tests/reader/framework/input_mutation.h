@@ -4,8 +4,10 @@
 // a body under the sanitizers. The generator's seed is fixed, so a run is
 // repeatable; the loop stops after a time budget, two seconds by default so
 // that CI stays fast, or VX_MUTATION_SECONDS for a long local session. One
-// input taking longer than `slowSeconds` fails the test with the input saved
-// in the scratch folder, and so does any input the body rejects.
+// input taking more CPU time than `slowTimesSeeds` passes over all seeds
+// (timed in the same process, so that load and sanitizers slow both alike)
+// fails the test with the input saved in the scratch folder, and so does any
+// input the body rejects.
 //
 // VX_MUTATION_KEEP=1 writes each input to the scratch folder before it runs,
 // so that the input of a sanitizer abort can be found.
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <chrono>
 #include <functional>
@@ -24,6 +28,12 @@
 #include "test_support.h"
 
 namespace mutation {
+
+inline double CpuSeconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
 
 inline double BudgetSeconds(double fallback = 2.0) {
   const char* env = getenv("VX_MUTATION_SECONDS");
@@ -88,33 +98,55 @@ class generator {
 // was wrong (lost data, a broken round trip).
 inline int Run(const char* name, const std::vector<std::string>& seeds,
                const std::function<bool(const std::string&)>& body, uint64_t seed = 1,
-               double slowSeconds = 2.0) {
+               double slowTimesSeeds = 2000) {
   using clock = std::chrono::steady_clock;
   const bool keep = getenv("VX_MUTATION_KEEP") != nullptr;
   const std::string saved = vxtest::ScratchDir() + "/mutation-" + name + ".bin";
   generator gen(seed);
   auto deadline = clock::now() + std::chrono::duration<double>(BudgetSeconds());
+  double slowSeconds = 1e30;  // set once the seeds were timed
+  double pass = 0, costliest = 0;
   int runs = 0;
   for (size_t i = 0;; i++) {
     std::string input;
     if (i < seeds.size()) {
       input = seeds[i];
     } else {
+      if (i == seeds.size()) {
+        // The reference: the best of three passes over the seeds, once the
+        // first pass has warmed what they use.
+        pass = 1e30;
+        for (int r = 0; r < 3; r++) {
+          double start = CpuSeconds();
+          for (const std::string& s : seeds) body(s);
+          double spent = CpuSeconds() - start;
+          if (spent < pass) pass = spent;
+        }
+        slowSeconds = slowTimesSeeds * pass;
+      }
       if (seeds.empty() || clock::now() > deadline) break;
       input = gen.Mutate(seeds[gen.Below(seeds.size())], seeds[gen.Below(seeds.size())]);
     }
     if (keep) vxtest::WriteFile(saved, input);
-    auto start = clock::now();
+    double start = CpuSeconds();
     bool ok = body(input);
-    double took = std::chrono::duration<double>(clock::now() - start).count();
+    double took = CpuSeconds() - start;
+    if (i >= seeds.size() && took > costliest) costliest = took;
     runs++;
     if (!ok || took > slowSeconds) {
       vxtest::WriteFile(saved, input);
       ADD_FAILURE() << name << ": input " << runs << (ok ? " took " : " was mishandled; ")
-                    << (ok ? std::to_string(took) + " s" : "") << ", saved as " << saved;
+                    << (ok ? std::to_string(took) + " s, more than " +
+                                 std::to_string(slowTimesSeeds) + " passes over the seeds (" +
+                                 std::to_string(slowSeconds) + " s)"
+                           : "")
+                    << ", saved as " << saved;
       break;
     }
   }
+  if (pass > 0)
+    printf("[ figures  ] %s: %d inputs, the costliest %.0f passes over the seeds (%.6f s)\n", name,
+           runs, costliest / pass, pass);
   return runs;
 }
 

@@ -888,14 +888,16 @@ class CRF_Document : public CRF_Undo {
 
   // Records a change of a field: 1 when the name is set and anything of
   // value, not-applicable, void or handwriting differs, else 0 and nothing
-  // is recorded. `params` is an RF_ModifyParams (null: the reader's).
+  // is recorded. `params` is an RF_ModifyParams (null: the reader's). Also
+  // 0 (the record kept, a log line written) when the file has no Info
+  // dictionary, where no save can store records.
   int AddDocumentModifyRecord(void* params, const pdf_datetime& time, int updateValueState,
                               int autoFill, const vx_wstring& name, const vx_wstring& altName,
                               const vx_wstring& oldValue, int oldNA, int oldVoid, int oldHW,
                               const vx_wstring& newValue, int newNA, int newVoid, int newHW,
                               const vx_wstring& reason);
   // A signature record; `paramsJson` completes who and with what. 0 for an
-  // empty name.
+  // empty name, and as above for a file without an Info dictionary.
   int AddDocumentSignatureModifyRecord(const pdf_datetime& time, const vx_wstring& userID,
                                        const vx_wstring& userName, int fileAction, int unused,
                                        int isSigned, const vx_wstring& name,

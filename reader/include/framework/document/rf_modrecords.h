@@ -58,6 +58,23 @@ bool RF_IsEmbededAttr(const char* name);
 // The current local time as records write it: "YYYY-MM-DD hh:mm:ss+hh:mm".
 vx_string RF_ModifyRecordDate();
 
+// Text values written as XML (the ModRecords streams, the JSON made from
+// them, the form-data XML report) may hold characters XML 1.0 cannot carry
+// (most C0 controls, U+FFFE, U+FFFF, lone surrogates); one of them would
+// make the whole stream unreadable. Each such character, and the escape
+// mark U+FDD0 itself, is written as U+FDD0, its code in upper-case hex and
+// ";" (U+0001 as U+FDD0 "1;"). U+FDD0 is a noncharacter no user types,
+// so every other value is written unchanged and stored files read as
+// before. Unescaping gives back the exact value; a mark not followed by
+// hex digits and ";" stays as it is.
+vx_wstring RF_EscapeXmlText(const vx_wstring& value);
+vx_wstring RF_UnescapeXmlText(const vx_wstring& stored);
+// The same for byte text held as UTF-8; a byte that is not part of valid
+// UTF-8 is written as the code U+DC80 to U+DCFF (0x80 to 0xFF) and read back
+// as that byte.
+vx_string RF_EscapeXmlText(const vx_string& value);
+vx_string RF_UnescapeXmlText(const vx_string& stored);
+
 class CRF_ModifyRecord {
  public:
   CRF_ModifyRecord();

@@ -98,7 +98,9 @@ class recording_hook : public IRF_FieldValueStateHook {
 // Only changes recorded with state updating reach the form layer, a
 // change that cancels an earlier one too (the field's value did change).
 TEST(DocumentMarks, ValueStateHook) {
-  std::string path = docfix::WriteDoc("marks_hook.pdf", {""}, {});
+  // With an Info dictionary, where the records can be stored.
+  std::string path = docfix::WriteDoc("marks_hook.pdf", {""}, {"<< /Title (marks) >>"}, "",
+                                      "/Root 1 0 R /Info 4 0 R");
   open_doc d(path);
   ASSERT_NE(d.doc, nullptr);
   recording_hook hook;

@@ -2,6 +2,9 @@
 // their input, ModRecords versions checked by qpdf and xmllint, auto-save
 // versions taken over by the next save, failures that change nothing, and
 // masked values in exports.
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "docmodel_fixture.h"
+#include "framework/base/rf_log.h"
 #include "framework/document/rf_modrecords.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -403,6 +407,85 @@ TEST(DocumentSaveRecords, ModrecToolScript) {
     }
     EXPECT_EQ(saved, Read(path)) << "refused commands change nothing";
   }
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// A file without an Info dictionary can store no records: each record call
+// says so (0) and the log tells why, while the save itself succeeds.
+TEST(DocumentSaveRecords, NoInfoDictionaryIsReported) {
+  const QString logs = QString::fromStdString(vxtest::ScratchDir() + "/records-logs");
+  QDir().mkpath(logs);
+  QFile::remove(logs + "/log.txt");
+  RF_LogSetFolders(logs, logs);
+  std::string path = docfix::WriteDoc("records_no_info.pdf", {""}, {});
+  {
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    pdf_datetime now;
+    EXPECT_EQ(0, d.doc->AddDocumentModifyRecord(nullptr, now, 0, 0, L"age", L"", L"", 0, 0, 0,
+                                                L"41", 0, 0, 0, L""));
+    EXPECT_EQ(0, d.doc->AddDocumentSignatureModifyRecord(now, L"u", L"U", 0, 0, 1, L"sig", L"", 0,
+                                                         L"", 0, 0, 0, L"", 0, 0, 0, nullptr,
+                                                         L"sig", L"Dr X", "", L"", "", "", ""));
+    EXPECT_TRUE(d.doc->Save(nullptr, 0));
+  }
+  RF_LogClearFolders();
+  QFile log(logs + "/log.txt");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  QByteArray text = log.readAll();
+  EXPECT_TRUE(text.contains("no Info dictionary")) << text.constData();
+  EXPECT_TRUE(ModRecordsObjects(path).empty());
+
+  // With Info the same call records and says so.
+  std::string withInfo = WriteInfoDoc("records_with_info.pdf");
+  open_doc d(withInfo);
+  ASSERT_NE(d.doc, nullptr);
+  Change(d.doc, L"age", L"", L"41");
+}
+
+// The modrec tool: a value holding U+0001 and U+0007 no longer empties the
+// export; the saved stream passes xmllint and the value reads back exactly.
+TEST(DocumentSaveRecords, ModrecToolKeepsControlCharacters) {
+#ifndef VX_MODREC
+  FAIL() << "modrec was not built";
+#else
+  VX_REQUIRE_TOOL("xmllint");
+  VX_REQUIRE_TOOL("jq");
+  std::string path = WriteInfoDoc("records_control.pdf");
+  std::string tool = vxtest::ShellQuote(VX_MODREC), out;
+  ASSERT_EQ(0, vxtest::RunCommand(tool + " " + vxtest::ShellQuote(path) +
+                                      " change name '' \"$(printf 'a\\001b\\007')\" save export",
+                                  &out))
+      << out;
+  std::string json = out.substr(out.find('['));
+  std::string file = vxtest::ScratchDir() + "/records_control.json", value;
+  ASSERT_TRUE(vxtest::WriteFile(file, json));
+  ASSERT_EQ(
+      0, vxtest::RunCommand("jq -j '.[0].records[0].new_val' " + vxtest::ShellQuote(file), &value))
+      << json;
+  EXPECT_TRUE(RF_UnescapeXmlText(vx_wstring::FromUTF8(value.c_str())) == vx_wstring(L"a\x01"
+                                                                                    L"b\x07"))
+      << value;
+  std::vector<int> nums = ModRecordsObjects(path);
+  ASSERT_EQ(1u, nums.size());
+  std::string xml = vxtest::ScratchDir() + "/records_control.xml";
+  ASSERT_TRUE(vxtest::WriteFile(xml, StreamText(path, nums[0])));
+  std::string lint;
+  EXPECT_EQ(0, vxtest::RunCommand("xmllint --noout " + vxtest::ShellQuote(xml) + " 2>&1", &lint))
+      << lint;
+  pdfopen::context_scope context;
+  pdf_parser parser;
+  ASSERT_EQ(PDFPARSE_ERROR_SUCCESS, parser.StartParse(W(path).c_str()));
+  std::unique_ptr<CRF_ModifyRecords> back(
+      CRF_ModifyRecords::LoadFromPDFDocument(parser.GetDocument(), nullptr, false));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(1, back->GetCount());
+  EXPECT_TRUE(back->GetAt(0)->m_wsNewVal == vx_wstring(L"a\x01"
+                                                       L"b\x07"));
 #endif
 }
 

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <json/reader.h>
 #include "framework/document/rf_modrecords.h"
 #include "framework/reader/rf_reader.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_parser.h"
+#include "pdf/pdf_stream_acc.h"
+#include "test_support.h"
 #include "vx/vx_xml2.h"
 
 namespace {
@@ -539,6 +542,188 @@ TEST(ModRecordsStreams, SignatureOnlyKeepsFieldRecords) {
   EXPECT_EQ(L"Dr X", back->GetAt(0)->m_wsSigner);
   std::string xml = CRF_ModifyRecords::LoadFromPDFDocument(m.doc()).c_str();
   EXPECT_NE(std::string::npos, xml.find("sign_field=\"sig\" signature=\"AA\" signed=\"1\"")) << xml;
+}
+
+// Values XML 1.0 cannot carry, and the escape mark itself, go through the
+// stream, its JSON export and the pending records' JSON and come back
+// exactly; every stream passes xmllint. Values without them are written as
+// they always were.
+TEST(ModRecordsStreams, XmlUnsafeValuesRoundTripTable) {
+  VX_REQUIRE_TOOL("xmllint");
+  const wchar_t kMark = 0xFDD0;
+  const struct {
+    const char* title;
+    vx_wstring value;
+    const char* stored;  // the new_val attribute's text as XML parsers read it
+  } cases[] = {
+      {"U+0001",
+       vx_wstring(L"a\x01"
+                  L"b"),
+       "a\xEF\xB7\x90"
+       "1;b"},
+      {"U+0007", vx_wstring(L"\x07"),
+       "\xEF\xB7\x90"
+       "7;"},
+      {"U+FFFE and U+FFFF", vx_wstring(L"\xFFFE\xFFFF"),
+       "\xEF\xB7\x90"
+       "FFFE;\xEF\xB7\x90"
+       "FFFF;"},
+      {"a lone surrogate", vx_wstring(L"x\xD800"),
+       "x\xEF\xB7\x90"
+       "D800;"},
+      {"NUL inside", vx_wstring(L"a\0b", 3),
+       "a\xEF\xB7\x90"
+       "0;b"},
+      {"NUL first", vx_wstring(L"\0", 1),
+       "\xEF\xB7\x90"
+       "0;"},
+      {"the mark itself", vx_wstring(&kMark, 1),
+       "\xEF\xB7\x90"
+       "FDD0;"},
+      {"text that looks like an escape",
+       vx_wstring(L"\xFDD0"
+                  L"1;"),
+       "\xEF\xB7\x90"
+       "FDD0;1;"},
+      {"a mark without an escape after it",
+       vx_wstring(L"\xFDD0"
+                  L"zz"),
+       nullptr},
+      // Stored as always (canonical XML writes character references).
+      {"lone CR", vx_wstring(L"a\rb"), "a\rb"},
+      {"CR LF", vx_wstring(L"a\r\nb"), "a\r\nb"},
+      {"tab", vx_wstring(L"a\tb"), "a\tb"},
+      {"backslash", vx_wstring(L"C:\\x\\u0001"), "C:\\x\\u0001"},
+      {"markup", vx_wstring(L"<a & \"b\">"), "<a & \"b\">"},
+      {"outside the BMP", vx_wstring(L"\U0001F600\u00e9"), "\xF0\x9F\x98\x80\xC3\xA9"},
+  };
+  fixed_provider provider;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    mem_doc m("");
+    ASSERT_TRUE(m.ok);
+    RF_ModifyParams params;
+    params.m_wsUserName = c.value;
+    params.m_wsReason = c.value;
+    params.m_ExtraAttrs["site"] = c.value;
+    // Byte fields hold UTF-8; the signature also gets a byte that is none.
+    vx_string bytes = c.value.UTF8Encode();
+    if (c.value.GetLength() && !c.value.c_str()[0]) bytes = vx_string("\0", 1);
+    vx_string signature = bytes + vx_string("\xFF\x01", 2);
+    CRF_ModifyRecords list(true);
+    list.AddSignatureModifyRecord(params, "1", L"r1", 0, 0, 1, L"field", c.value, 0, c.value, 0, 0,
+                                  0, c.value, 0, 0, 0, L"sig", c.value, bytes, c.value, "", bytes,
+                                  signature);
+    CRF_ModifyRecord version = CRF_ModifyRecord::MakeSaveModifyRecord(params, "d", L"v", 0);
+    ASSERT_EQ(0, CRF_ModifyRecords::UpdateModRecordsByModifiedData(&provider, m.doc(), 0, version,
+                                                                   list, true));
+
+    // The stream: well-formed for xmllint, the value stored as listed.
+    pdf_stream* stream = m.doc()->GetInfo()->GetArray("ModRecords")->GetStream(0);
+    ASSERT_TRUE(stream);
+    pdf_stream_acc acc;
+    ASSERT_TRUE(acc.LoadAllData(stream));
+    std::string xml((const char*)acc.GetData(), acc.GetSize());
+    std::string file = vxtest::ScratchDir() + "/modrecords_unsafe.xml";
+    ASSERT_TRUE(vxtest::WriteFile(file, xml));
+    std::string lint;
+    EXPECT_EQ(0, vxtest::RunCommand("xmllint --noout " + vxtest::ShellQuote(file) + " 2>&1", &lint))
+        << lint << xml;
+    std::unique_ptr<vxi_xml2_doc> parsed(RF_LoadModRecords(stream));
+    ASSERT_TRUE(parsed);
+    vxi_xml2_node* record =
+        parsed->GetRootElement()->GetElement("version", 0)->GetElement("record", 0);
+    ASSERT_TRUE(record);
+    if (c.stored) {
+      EXPECT_EQ(c.stored, std::string(record->GetAttrUTF8String("new_val", "").c_str()));
+    }
+
+    // Read back: every text exactly.
+    std::unique_ptr<CRF_ModifyRecords> back(
+        CRF_ModifyRecords::LoadFromPDFDocument(m.doc(), nullptr, true));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(1, back->GetCount());
+    const CRF_ModifyRecord& r = *back->GetAt(0);
+    EXPECT_TRUE(r.m_wsNewVal == c.value);
+    EXPECT_TRUE(r.m_wsOldVal == c.value);
+    EXPECT_TRUE(r.m_wsAltName == c.value);
+    EXPECT_TRUE(r.m_wsUserName == c.value);
+    EXPECT_TRUE(r.m_wsReason == c.value);
+    EXPECT_TRUE(r.m_wsSigner == c.value);
+    EXPECT_TRUE(r.m_wsLockFields == c.value);
+    EXPECT_TRUE(r.m_ExtraAttrs.at("site") == c.value);
+    EXPECT_TRUE(r.m_sSignDate == bytes);
+    EXPECT_TRUE(r.m_sSignature == signature);
+
+    // The JSON export holds the stored form, which unescapes to the value.
+    vx_string text = CRF_ModifyRecords::LoadFromPDFDocumentWithJson(m.doc());
+    Json::Value json;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    ASSERT_TRUE(reader->parse(text.c_str(), text.c_str() + text.GetLength(), &json, &errors))
+        << errors;
+    ASSERT_EQ(1u, json[0]["records"].size()) << text.c_str();
+    std::string newVal = json[0]["records"][0]["new_val"].asString();
+    EXPECT_TRUE(RF_UnescapeXmlText(vx_wstring::FromUTF8(newVal.c_str(), (int)newVal.size())) ==
+                c.value);
+    if (c.stored) {
+      EXPECT_EQ(c.stored, newVal);
+    }
+
+    // The pending records' JSON: out and back in, exactly.
+    vx_string pending = list.ExportModifiedData();
+    CRF_ModifyRecords imported;
+    ASSERT_EQ(1, imported.ImportModifiedData(pending.c_str(), (size_t)pending.GetLength()));
+    const CRF_ModifyRecord& i = *imported.GetAt(0);
+    EXPECT_TRUE(i.m_wsNewVal == c.value);
+    EXPECT_TRUE(i.m_wsUserName == c.value);
+    EXPECT_TRUE(i.m_ExtraAttrs.at("site") == c.value);
+    EXPECT_TRUE(i.m_sSignature == signature);
+  }
+}
+
+// The escape pair on its own: escaping changes only what needs it, and
+// unescaping leaves what is no escape as it is.
+TEST(ModRecordsStreams, XmlSafeTextEdges) {
+  const wchar_t plain[] = L"Name \u00e9 \\ ; FDD0";
+  EXPECT_TRUE(RF_EscapeXmlText(vx_wstring(plain)) == vx_wstring(plain));
+  const struct {
+    const wchar_t* stored;
+    const wchar_t* value;
+  } reads[] = {
+      {L"\xFDD0"
+       L"41;",
+       L"A"},
+      {L"\xFDD0"
+       L"41",
+       L"\xFDD0"
+       L"41"},
+      {L"\xFDD0"
+       L";",
+       L"\xFDD0"
+       L";"},
+      {L"\xFDD0"
+       L"a;",
+       L"\xFDD0"
+       L"a;"},
+      {L"\xFDD0"
+       L"123456789;",
+       L"\xFDD0"
+       L"123456789;"},
+      {L"\xFDD0", L"\xFDD0"},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(U(r.stored));
+    EXPECT_TRUE(RF_UnescapeXmlText(vx_wstring(r.stored)) == vx_wstring(r.value));
+  }
+  EXPECT_STREQ("plain \xC3\xA9", RF_EscapeXmlText(vx_string("plain \xC3\xA9")).c_str());
+  EXPECT_STREQ(
+      "\xEF\xB7\x90"
+      "DCC3;",
+      RF_EscapeXmlText(vx_string("\xC3")).c_str());
+  EXPECT_STREQ("\xC3", RF_UnescapeXmlText(vx_string("\xEF\xB7\x90"
+                                                    "DCC3;"))
+                           .c_str());
 }
 
 TEST(ModRecordsStreams, ReadersTable) {

@@ -3,7 +3,6 @@
 // JSON, and hostile or broken input that yields no configuration.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -398,8 +397,27 @@ TEST(FormConfig, FailedSaveAddsNothing) {
   EXPECT_EQ(0, config->SaveToDocument(nullptr));
 }
 
-// Outside input that must give no configuration, and quickly.
+// Outside input that must give no configuration, at no more cost than a
+// sound configuration of 8,000 fields (about 1 MB) loaded in the same
+// child, so that a loaded machine or a sanitized build slows both alike.
 TEST(FormConfig, HostileEmbeddedXmlGivesNothingPromptly) {
+  std::string fields;
+  for (int i = 0; i < 8000; i++)
+    fields += "<field name=\"visit" + std::to_string(i) + ".weight\" export_name=\"WEIGHT_" +
+              std::to_string(i) + "\" auto_fill=\"@currentDate\" options=\"units\"/>";
+  std::string soundPath = docfix::WriteDoc(
+      "config_sound.pdf", {""},
+      {Spec("__tabrix_config__.xml", 5),
+       Stream(Xml("<dict name=\"d\"><word name=\"w\"/></dict><fields>" + fields + "</fields>"))},
+      "/Names << /EmbeddedFiles << /Names [(k) 4 0 R] >> >>");
+  open_doc sound(soundPath);
+  ASSERT_NE(sound.doc, nullptr);
+  auto loadSound = [&] {
+    std::unique_ptr<CRF_FormConfig> config(
+        CRF_FormConfig::LoadFromDocument(sound.doc->GetPDFDocument()));
+    return config && config->GetField(L"visit7999.weight") ? 0 : 1;
+  };
+
   std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE config [\n<!ENTITY l0 \"lol\">\n";
   for (int i = 1; i <= 9; i++)
     laughs += "<!ENTITY l" + std::to_string(i) + " \"" + [&] {
@@ -420,13 +438,17 @@ TEST(FormConfig, HostileEmbeddedXmlGivesNothingPromptly) {
     utf16 += ch;
     utf16 += '\0';
   }
+  // The most each may cost, in loads of the sound configuration: about
+  // four times what it takes (the figures printed), so that a tenfold
+  // regression fails.
   const struct {
     const char* what;
     std::string stream;
+    double maxTimesSound;
   } cases[] = {
-      {"billion laughs", Stream(laughs)},
-      {"decodes above the limit", Stream(packed, "/Filter /FlateDecode")},
-      {"UTF-16 text", Stream(utf16)},
+      {"billion laughs", Stream(laughs), 1},
+      {"decodes above the limit", Stream(packed, "/Filter /FlateDecode"), 5},
+      {"UTF-16 text", Stream(utf16), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -435,13 +457,17 @@ TEST(FormConfig, HostileEmbeddedXmlGivesNothingPromptly) {
                          "/Names << /EmbeddedFiles << /Names [(k) 4 0 R] >> >>");
     open_doc d(path);
     ASSERT_NE(d.doc, nullptr);
-    auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<CRF_FormConfig> config(
-        CRF_FormConfig::LoadFromDocument(d.doc->GetPDFDocument()));
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(nullptr, config);
-    EXPECT_LT(seconds, 2.0);
+    vxtest::cost_ratio run = vxtest::RunAgainstReference(loadSound, [&] {
+      std::unique_ptr<CRF_FormConfig> config(
+          CRF_FormConfig::LoadFromDocument(d.doc->GetPDFDocument()));
+      return config ? 1 : 0;
+    });
+    ASSERT_GE(run.code, 0) << "the child did not exit";
+    EXPECT_TRUE(run.reference_ok) << "the sound configuration loads";
+    EXPECT_EQ(0, run.code) << "no configuration";
+    printf("[ figures  ] %s: %.3f s, %.2f times the sound configuration's %.3f s\n", c.what,
+           run.work, run.Ratio(), run.reference);
+    EXPECT_LE(run.Ratio(), c.maxTimesSound);
   }
 }
 

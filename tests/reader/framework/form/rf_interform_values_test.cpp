@@ -24,6 +24,8 @@
 #include "framework/rf_dataspec/rf_dataspec.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
+#include "vx/vx_stream.h"
+#include "vx/vx_xml2.h"
 
 namespace {
 
@@ -437,6 +439,72 @@ TEST(FormReports, XmlExportEscapesNamesAndValues) {
   std::string file = vxtest::ScratchDir() + "/export.xml";
   ASSERT_TRUE(vxtest::WriteFile(file, text));
   EXPECT_EQ(0, vxtest::RunCommand("xmllint --noout " + Sh(file) + " 2>&1"));
+}
+
+// Values and names XML cannot carry, CR and the escape mark come back from
+// the XML report byte for byte through a parser (the records' escape
+// undone), and xmllint accepts the report.
+TEST(FormReports, XmlExportKeepsEveryValue) {
+  VX_REQUIRE_TOOL("xmllint");
+  const wchar_t mark = 0xFDD0;
+  const vx_wstring values[] = {
+      vx_wstring(L"a\x01"
+                 L"b\x07"),
+      vx_wstring(L"x\xFFFE"
+                 L"y"),
+      vx_wstring(L"lone\rCR"),
+      vx_wstring(L"CR\r\nLF"),
+      vx_wstring(L"tab\there\nline"),
+      vx_wstring(L"a\0b", 3),
+      vx_wstring(&mark, 1) + vx_wstring(L"1;"),
+      vx_wstring(L"C:\\dir\\u0001"),
+      vx_wstring(L"\U0001F600 & <\u00e9>"),
+  };
+  const int count = (int)(sizeof(values) / sizeof(values[0]));
+  std::vector<std::string> bodies;
+  std::string refs;
+  for (int i = 0; i < count; i++) {
+    // The names carry a control character, a CR and a tab as well.
+    bodies.push_back(Text("f" + std::to_string(i) + "\\001\\r\\t", "5 5 20 20", ""));
+    refs += std::to_string(4 + i) + " 0 R ";
+  }
+  form_doc d(docfix::WriteDoc("xml_unsafe_export.pdf", {refs}, bodies,
+                              "/AcroForm << /Fields [" + refs + "] >>"));
+  ASSERT_NE(d.form, nullptr);
+  std::map<std::string, vx_wstring> expected;  // full name (UTF-8) -> value
+  for (int i = 0; i < count; i++) {
+    vx_wstring name = W("f" + std::to_string(i)) + vx_wstring(L"\x01\r\t");
+    pdf_form_field* field = d.form->GetField(name);
+    ASSERT_TRUE(field) << i;
+    field->SetFieldValue(values[i]);
+    vx_string type;
+    int hw = 0;
+    vx_wstring held = d.form->GetFieldValue(field, type, hw);
+    EXPECT_TRUE(held == values[i]) << i << ": " << U8(held);
+    expected[U8(name)] = held;
+  }
+  vx_string xml = d.form->ExportToActiveXXML();
+  std::string text(xml.c_str(), xml.GetLength());
+  std::string file = vxtest::ScratchDir() + "/unsafe_export.xml";
+  ASSERT_TRUE(vxtest::WriteFile(file, text));
+  std::string lint;
+  EXPECT_EQ(0, vxtest::RunCommand("xmllint --noout " + Sh(file) + " 2>&1", &lint)) << lint << text;
+  EXPECT_NE(std::string::npos, text.find("CR&#13;\nLF")) << text;
+
+  std::unique_ptr<vxi_stream_reader> in(vxi_stream_reader::CreateMemoryStreamReader(
+      (VX_BYTE*)text.data(), (unsigned long)text.size(), 0));
+  std::unique_ptr<vxi_xml2_doc> parsed(vxi_xml2_doc::Parse(in.get()));
+  ASSERT_TRUE(parsed) << text;
+  vxi_xml2_node* root = parsed->GetRootElement();
+  ASSERT_EQ(count, root->CountElements("field"));
+  for (int i = 0; i < count; i++) {
+    vxi_xml2_node* f = root->GetElement("field", i);
+    vx_wstring name = RF_UnescapeXmlText(vx_wstring::FromUTF8(f->GetAttrUTF8String("name", "")));
+    ASSERT_EQ(1u, expected.count(U8(name))) << U8(name);
+    vx_string content = f->GetUTF8Content();
+    vx_wstring value = RF_UnescapeXmlText(vx_wstring::FromUTF8(content));
+    EXPECT_TRUE(value == expected[U8(name)]) << i << ": " << content.c_str();
+  }
 }
 
 }  // namespace

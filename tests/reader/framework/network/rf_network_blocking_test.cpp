@@ -81,18 +81,21 @@ TEST_F(NetworkBlockingTest, DefaultLimits) {
 }
 
 // GetServerFileData on the GUI thread (overall limit) and on a worker
-// thread (no-progress limit): only a whole 200 answer fills the output.
+// thread (no-progress limit): only a whole 200 answer fills the output. A
+// prompt answer ends without a time-out; a silent server is given up by
+// its limit, within twice the time a reference sleep of that limit takes
+// (a loaded machine delays both), long before the server's 25 s.
 TEST_F(NetworkBlockingTest, OutcomesWithAndWithoutThread) {
   ASSERT_TRUE(StartServer());
   m_pApp->m_nNetworkTimeout = 1500;
   struct Case {
     const char* path;
     bool ok;
-    int maxMs;
+    bool timesOut;
   } cases[] = {
-      {"/ok", true, 1400},      {"/missing", false, 1400}, {"/broken", false, 1400},
-      {"/short", false, 1400},  {"/stall", false, 2500},   {"/hang", false, 2500},
-      {"refused", false, 1400},
+      {"/ok", true, false},      {"/missing", false, false}, {"/broken", false, false},
+      {"/short", false, false},  {"/stall", false, true},    {"/hang", false, true},
+      {"refused", false, false},
   };
   QString refused = QStringLiteral("http://127.0.0.1:%1/ok").arg(nettest::ClosedPort());
   for (const Case& c : cases) {
@@ -103,6 +106,10 @@ TEST_F(NetworkBlockingTest, OutcomesWithAndWithoutThread) {
       SCOPED_TRACE(std::string(c.path) + (onThread ? " on a worker thread" : " without thread"));
       QByteArray data("untouched");
       int result = -1;
+      QFile::remove(m_pApp->GetLogDir() + QStringLiteral("/log.txt"));
+      // The limit that ends a silent server here: no progress on a thread,
+      // the overall one without.
+      vxtest::reference_sleep reference(onThread ? 400 : 1500);
       QElapsedTimer timer;
       timer.start();
       if (onThread) {
@@ -116,9 +123,13 @@ TEST_F(NetworkBlockingTest, OutcomesWithAndWithoutThread) {
       } else {
         result = CRF_Network::GetServerFileData(nullptr, nullptr, wurl.c_str(), data, false);
       }
+      const qint64 elapsed = timer.elapsed();
       EXPECT_EQ(c.ok ? 1 : 0, result);
       EXPECT_EQ(c.ok ? QByteArray("payload") : QByteArray("untouched"), data);
-      EXPECT_LT(timer.elapsed(), c.maxMs);
+      EXPECT_EQ(c.timesOut, LogText().contains("Network Timeout")) << LogText().constData();
+      if (c.timesOut) {
+        EXPECT_TRUE(reference.Allows(elapsed, 2)) << elapsed << " ms";
+      }
     }
   }
   // A stall ends by the no-progress limit on a thread (0.4 s here) and by
@@ -150,9 +161,10 @@ TEST_F(NetworkBlockingTest, NoOverallTimeoutKeepsTheStallLimit) {
   QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(m_Server.Url(QStringLiteral("/hang")))));
   QElapsedTimer timer;
   timer.start();
+  vxtest::reference_sleep reference(400);
   CRF_Network::WaitForReplyFinished(nullptr, reply, false, 100, true);
   EXPECT_GE(timer.elapsed(), 350);
-  EXPECT_LT(timer.elapsed(), 2500);
+  EXPECT_TRUE(reference.Allows(timer.elapsed(), 2)) << timer.elapsed() << " ms";
   EXPECT_TRUE(reply->isFinished());
   EXPECT_TRUE(LogText().contains("Network Timeout: no progress 400 ms"));
   delete reply;
@@ -163,6 +175,7 @@ TEST_F(NetworkBlockingTest, UploadWaitUsesTheUploadStallLimit) {
   ASSERT_TRUE(StartServer());
   QByteArray data;
   int64_t elapsed = 0;
+  vxtest::reference_sleep reference(700);
   QThread* worker = QThread::create([&] {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(m_Server.Url(QStringLiteral("/hang"))));
@@ -178,7 +191,7 @@ TEST_F(NetworkBlockingTest, UploadWaitUsesTheUploadStallLimit) {
   while (!worker->wait(10)) nettest::Pump(1);
   delete worker;
   EXPECT_GE(elapsed, 650);
-  EXPECT_LT(elapsed, 2500);
+  EXPECT_TRUE(reference.Allows(elapsed, 2)) << elapsed << " ms";
   // hideUrl: the line names no address.
   EXPECT_TRUE(LogText().contains("Network Timeout: no progress 700 ms, url=\r\n"));
 }
@@ -200,10 +213,12 @@ TEST_F(NetworkBlockingTest, InterruptedWaitEndsWithinASlice) {
   nettest::Pump(300);
   QElapsedTimer timer;
   timer.start();
+  // One slice (100 ms), and room for the thread to be scheduled: within
+  // four times what a reference sleep of a slice takes.
+  vxtest::reference_sleep slice(100);
   worker->requestInterruption();
   while (!worker->wait(5)) nettest::Pump(1);
-  // One slice, and room for a busy machine to schedule the thread.
-  EXPECT_LT(timer.elapsed(), 400);
+  EXPECT_TRUE(slice.Allows(timer.elapsed(), 4)) << timer.elapsed() << " ms";
   delete worker;
   EXPECT_EQ(0, result);
   EXPECT_EQ(QByteArray("untouched"), data);
@@ -218,6 +233,7 @@ TEST_F(NetworkBlockingTest, DefaultStallLimitsInRealTime) {
   m_pApp->m_nUploadTimeout = 60000;
   vx_wstring url = RF_QString2VXWS(m_Server.Url(QStringLiteral("/hang")));
   int64_t getMs = 0, uploadMs = 0;
+  vxtest::reference_sleep getReference(5000), uploadReference(10000);
   QThread* get = QThread::create([&] {
     QElapsedTimer timer;
     timer.start();
@@ -241,10 +257,12 @@ TEST_F(NetworkBlockingTest, DefaultStallLimitsInRealTime) {
   while (!get->wait(10) || !upload->wait(10)) nettest::Pump(1);
   delete get;
   delete upload;
+  // Each ends by its limit: no sooner, and within half as much again as a
+  // reference sleep of the limit takes (the server would hang 25 s).
   EXPECT_GE(getMs, 4900);
-  EXPECT_LT(getMs, 7000);
+  EXPECT_TRUE(getReference.Allows(getMs, 1.5)) << getMs << " ms";
   EXPECT_GE(uploadMs, 9900);
-  EXPECT_LT(uploadMs, 12000);
+  EXPECT_TRUE(uploadReference.Allows(uploadMs, 1.5)) << uploadMs << " ms";
 }
 
 // Names and values with reserved and non-ASCII characters reach the server

@@ -234,9 +234,11 @@ TEST_F(Revocation, VerdictsFromServers) {
                  std::to_string(row.online));
     QElapsedTimer timer;
     timer.start();
+    vxtest::reference_sleep timeout(1000);
     EXPECT_EQ(Verify(row.leaf, row.issuer, row.attime, row.online), row.code);
-    // A silent server costs at most the exchange time-out.
-    EXPECT_LT(timer.elapsed(), 4000);
+    // A silent server costs at most the exchange time-out (1 s) for each
+    // of the few exchanges: within four times a reference sleep of it.
+    EXPECT_TRUE(timeout.Allows(timer.elapsed(), 4)) << timer.elapsed() << " ms";
     if (row.crlOnly) {
       QByteArray out;
       certlab::Exec("openssl",
@@ -538,9 +540,10 @@ TEST_F(TimeStamp, ServerFailuresAndLoginRules) {
   // A silent authority costs the time-out, not more.
   QElapsedTimer timer;
   timer.start();
+  vxtest::reference_sleep timeout(1000);
   QString silent = QString("http://127.0.0.1:%1/ts").arg(s_Ports.silent);
   EXPECT_EQ(RF_time_stamp_get_response(silent, QString(), QString(), request), nullptr);
-  EXPECT_LT(timer.elapsed(), 4000);
+  EXPECT_TRUE(timeout.Allows(timer.elapsed(), 4)) << timer.elapsed() << " ms";
   EXPECT_EQ(RF_time_stamp_get_response(QString(), QString(), QString(), request), nullptr);
   EXPECT_EQ(RF_time_stamp_get_response("not a url", QString(), QString(), request), nullptr);
   TS_REQ_free(request);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "../network/zaz_stand_in.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_scramble.h"
@@ -193,11 +195,15 @@ TEST_F(AutoSaveUploadThreadTest, InterruptionStopsBetweenRecords) {
   Report report;
   Connect(thread, report);
   QElapsedTimer sinceInterrupt;
+  // The slow answer comes 2 s after the request: a reference sleep of that
+  // long, started with the interruption, says how soon that would be here.
+  std::unique_ptr<vxtest::reference_sleep> slowAnswer;
   QObject::connect(&thread, &RF_AutoSaveRecordUploadThread::syncUploadProgress, &m_Receiver,
                    [&](QString, int, int, int value) {
                      if (value != 1) return;
                      thread.requestInterruption();
                      sinceInterrupt.start();
+                     slowAnswer.reset(new vxtest::reference_sleep(2000));
                    });
   thread.SetToken(QStringLiteral("t"));
   thread.SetUserID(QStringLiteral("u1"));
@@ -205,7 +211,10 @@ TEST_F(AutoSaveUploadThreadTest, InterruptionStopsBetweenRecords) {
   thread.start();
   RunToEnd(thread, report);
   EXPECT_FALSE(thread.isRunning());
-  EXPECT_LT(sinceInterrupt.elapsed(), 1500);
+  // It stops without waiting for the slow answer.
+  const qint64 stopped = sinceInterrupt.elapsed();
+  ASSERT_TRUE(slowAnswer);
+  EXPECT_TRUE(slowAnswer->Allows(stopped, 0.75)) << stopped << " ms";
   EXPECT_EQ(QStringList({"f1"}), report.cleared);
   EXPECT_TRUE(report.statuses.isEmpty());
   EXPECT_EQ(1, report.finished);
