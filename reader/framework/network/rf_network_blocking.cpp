@@ -29,7 +29,7 @@
 #include "framework/network/rf_network.h"
 #include "framework/rf_dataspec/rf_dataspec.h"
 #include "pdf/pdf_datetime.h"
-#include "rf_network_support.h"
+#include "framework/network/rf_network_support.h"
 
 namespace {
 

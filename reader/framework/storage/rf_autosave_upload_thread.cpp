@@ -15,7 +15,7 @@
 #include <QSqlRecord>
 #include <QUrl>
 
-#include "../network/rf_network_support.h"
+#include "framework/network/rf_network_support.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
 #include "framework/base/rf_scramble.h"
