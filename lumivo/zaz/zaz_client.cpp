@@ -80,6 +80,9 @@ const LoginKind kSubjectLogin = {
 int Login(const LoginKind& kind, QThread* thread, QNetworkAccessManager* manager,
           const QString& baseUrl, const QString& account, const QString& password, QString& token,
           QString& message) {
+  // Nothing is sent or logged without a server (the machine's description
+  // below would log a line).
+  if (baseUrl.isEmpty()) return kind.failure;
   bool user = &kind == &kUserLogin;
   zaz::Call call =
       MakeCall(kind.name, thread, manager, baseUrl,

@@ -83,6 +83,9 @@ bool Send(const Call& call, Answer& answer) {
     request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
   } else if (!call.contentType.isEmpty()) {
     request.setHeader(QNetworkRequest::ContentTypeHeader, call.contentType);
+  } else if (call.verb == kPost) {
+    // What Qt would send anyway for a POST without a type, said here.
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
   }
 
   RF_Log_UrlStart(RF_LOG_GENERAL, call.name, url);
