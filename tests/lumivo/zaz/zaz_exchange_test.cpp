@@ -407,3 +407,40 @@ TEST_F(ZazExchangeTest, RecognitionOutputs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A user without a certificate (HTTP 404) is told apart from a failure; a
+// redirection is never followed.
+TEST_F(ZazExchangeTest, MissingCertificatesAndRedirects) {
+  struct Case {
+    QJsonObject answer;
+    int publicCert, privateCert, recordFile;
+  } cases[] = {
+      {QJsonObject{{"status", 404}, {"body", "none"}}, -27, -27, -18},
+      {QJsonObject{{"status", 500}, {"body", "oops"}}, -6, -7, -18},
+      {QJsonObject{{"status", 302},
+                   {"headers", QJsonObject{{"Location", "/static/js/qv_form.js"}}}},
+       -6, -7, -18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer["status"].toInt());
+    m_Server.Stop();
+    ASSERT_TRUE(m_Server.Start(QJsonObject{
+        {"routes", QJsonObject{{"/zuq/api/v1/project_file", c.answer},
+                               {"/static/js/qv_form.js", QJsonObject{{"body", "js"}}}}}}));
+    QByteArray file("kept");
+    EXPECT_EQ(c.publicCert, ZAZ_FetchUserPublicCert(nullptr, nullptr, Base(), "t", "u", file));
+    EXPECT_EQ(c.privateCert, ZAZ_FetchUserPrivateCert(nullptr, nullptr, Base(), "t", "u", file));
+    EXPECT_EQ(c.recordFile, ZAZ_FetchProjectTrialRecordFile(nullptr, nullptr, Base(), "t", "u", "p",
+                                                            {{"taid", "a"}}, file));
+    EXPECT_EQ(QByteArray("kept"), file);
+    QList<QJsonObject> requests = m_Server.Requests();
+    ASSERT_EQ(3, requests.size());
+    EXPECT_EQ((QStringList{"token=t", "uid=u", "project_id=", "file_id=u", "file_type=cert_cer"}),
+              Pairs(requests[0]));
+    EXPECT_EQ("file_type=cert_pfx", Pairs(requests[1]).last());
+  }
+}
+
+}  // namespace

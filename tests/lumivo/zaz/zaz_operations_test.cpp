@@ -461,7 +461,9 @@ TEST_F(ZazOperationsTest, EveryOperationInEveryCase) {
         for (const QString& pair : Pairs(requests[0])) keys << pair.section('=', 0, 0);
         EXPECT_EQ(op.keys, keys);
       }
-      if (scenario == kEmptyBase) EXPECT_EQ(QByteArray(), LogText());
+      if (scenario == kEmptyBase) {
+        EXPECT_EQ(QByteArray(), LogText());
+      }
     }
   }
 }
