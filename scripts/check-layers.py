@@ -4,10 +4,11 @@
 The layers, lowest first: foundation; crypt and XML (side by side, neither
 includes the other); codec; graphics (with image files); PDF; the in-page
 widgets; the reader framework (in areas, below); the JavaScript module (the
-one user of V8); then the layers still to come, each a library already: the
-form modules, signatures and annotation modules side by side, the reader's
-windows, the template designer and the certificate makers side by side,
-and the shell. A file may use its own layer and the layers below. The engine and the in-page
+one user of V8); the ZAZ REST client (lumivo/zaz, on the reader framework
+alone); then the layers still to come, each a library already: the form
+modules, signatures and annotation modules side by side (with the REST
+client), the reader's windows, the template designer and the certificate
+makers side by side, and the shell. A file may use its own layer and the layers below. The engine and the in-page
 widgets never include Qt; the reader framework and the modules above it are
 built on Qt. Link lines are checked by CMake itself (vx_layer_library).
 
@@ -84,6 +85,8 @@ LAYERS = {
     "windows": (9, ["reader/VexoReader"]),
     "designer": (10, ["TemplateConfig"]),
     "certmaker": (10, ["CertMaker", "AutoCertMaker"]),
+    # Before the shell: the first layer whose folder holds a file names it.
+    "zaz": (8, ["lumivo/zaz"]),
     "shell": (11, ["lumivo"]),
 }
 # The areas of the reader framework, for the graph (--graph).
@@ -102,6 +105,7 @@ TEST_FOLDERS = {
     "tests/reader/modules/PDFEdit": "widget",
     "tests/reader/modules/PDFWindow": "widget",
     "tests/reader/modules/Javascript_v8_3_27": "js",
+    "tests/lumivo/zaz": "zaz",
     "tests/reader": "reader/tools",
     "bench": "pdf",
     "fuzz": "pdf",
@@ -133,13 +137,15 @@ LIBRARY_LAYERS = {
     "vx_windows": "windows",
     "vx_designer": "designer",
     "vx_certmaker": "certmaker",
+    "vx_zaz": "zaz",
     "lumivo_shell": "shell",
 }
 TOOLS = "tools"
 INCLUDE_ROOT = "common/core/include"
-# Public header folders: the engine's, the reader framework's own, and the
-# modules' (included as "PDFEdit/x.h").
-INCLUDE_ROOTS = [INCLUDE_ROOT, "reader/include", "reader/modules"]
+# Public header folders: the engine's, the reader framework's own, the
+# modules' (included as "PDFEdit/x.h") and the clinical-data client's
+# (included as "zaz/x.h").
+INCLUDE_ROOTS = [INCLUDE_ROOT, "reader/include", "reader/modules", "lumivo"]
 # Layers that may include Qt.
 QT_LAYERS = {name for name, (rank, _) in LAYERS.items() if rank >= 6}
 # Outside libraries with one wrapper: header -> the layer that owns it.
@@ -460,6 +466,10 @@ def probes(root):
         ("TemplateConfig/certmaker_probe.cpp", '#include "../CertMaker/cm_probe.h"\n',
          "certmaker_probe.cpp:1: designer includes ../CertMaker/cm_probe.h of the certmaker layer",
          [("CertMaker/cm_probe.h", "class CCM_Probe {};\n")]),
+        ("lumivo/zaz/shell_probe.cpp", '#include "../shell_probe.h"\n',
+         "shell_probe.cpp:1: zaz includes ../shell_probe.h of the shell layer",
+         [("lumivo/shell_probe.h", "class CLV_ShellProbe {};\n"),
+          ("lumivo/shell_probe.cpp", '#include "shell_probe.h"\n')]),
         ("reader/framework/form/windows_probe.cpp", "class CVR_WindowProbe;\n",
          "windows_probe.cpp:1: reader/form declares CVR_WindowProbe of the windows layer",
          [("reader/VexoReader/window_probe.h", "class CVR_WindowProbe {};\n")]),
@@ -471,7 +481,7 @@ def self_test(root):
     tmp = tempfile.mkdtemp(prefix="check-layers-")
     keep = shutil.ignore_patterns("data", "*.pdf", "*.png", "*.jpg", "*.bin", "*.json")
     try:
-        for folder in ["src", "reader", "tests", "bench", "fuzz", TOOLS, INCLUDE_ROOT]:
+        for folder in ["src", "reader", "lumivo", "tests", "bench", "fuzz", TOOLS, INCLUDE_ROOT]:
             if os.path.isdir(os.path.join(root, folder)) and not os.path.exists(
                     os.path.join(tmp, folder)):
                 shutil.copytree(os.path.join(root, folder), os.path.join(tmp, folder),

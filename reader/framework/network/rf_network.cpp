@@ -18,7 +18,7 @@
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
-#include "rf_network_support.h"
+#include "framework/network/rf_network_support.h"
 #include "vx/vx_stream.h"
 
 namespace {

@@ -27,9 +27,9 @@
 #include "framework/base/rf_json.h"
 #include "framework/base/rf_log.h"
 #include "framework/network/rf_network.h"
+#include "framework/network/rf_network_support.h"
 #include "framework/rf_dataspec/rf_dataspec.h"
 #include "pdf/pdf_datetime.h"
-#include "rf_network_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rf_network_support.h"
+#include "framework/network/rf_network_support.h"
 
 #include <errno.h>
 #include <string.h>
@@ -23,14 +23,21 @@ bool RF_NetIsHeaderSafe(const QString& text) {
 }
 
 QByteArray RF_NetFormEncode(const QMap<QString, QString>& params) {
+  QList<QPair<QString, QString>> pairs;
+  for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+    pairs.append(qMakePair(it.key(), it.value()));
+  return RF_NetFormEncodePairs(pairs);
+}
+
+QByteArray RF_NetFormEncodePairs(const QList<QPair<QString, QString>>& pairs) {
   QByteArray form;
-  for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
-    if (it.key().isEmpty()) continue;
+  for (const auto& pair : pairs) {
+    if (pair.first.isEmpty()) continue;
     if (!form.isEmpty()) form += '&';
     // Blanks as '+', the form encoding that curl and browsers send.
-    form += QUrl::toPercentEncoding(it.key(), " ").replace(' ', '+');
+    form += QUrl::toPercentEncoding(pair.first, " ").replace(' ', '+');
     form += '=';
-    form += QUrl::toPercentEncoding(it.value(), " ").replace(' ', '+');
+    form += QUrl::toPercentEncoding(pair.second, " ").replace(' ', '+');
   }
   return form;
 }

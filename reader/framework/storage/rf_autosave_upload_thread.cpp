@@ -15,11 +15,11 @@
 #include <QSqlRecord>
 #include <QUrl>
 
-#include "../network/rf_network_support.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
 #include "framework/base/rf_scramble.h"
 #include "framework/network/rf_network.h"
+#include "framework/network/rf_network_support.h"
 #include "framework/storage/rf_autosave.h"
 
 namespace {

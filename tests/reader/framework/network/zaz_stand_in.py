@@ -8,7 +8,9 @@ answers each request by the script:
 
     {"routes": {"/path": ANSWER or [ANSWER, ...]}, "default": ANSWER}
 
-A list is answered in turn, its last answer repeating. An ANSWER holds:
+A route may name the method too ("DELETE /path"); it is chosen before the
+route of the path alone. A list is answered in turn, its last answer
+repeating. An ANSWER holds:
     status (200), reason, headers {name: value}, body (text), body_b64,
     body_file (path), json (any value, sent as application/json),
     content_length (announced length instead of the real one; null leaves
@@ -26,6 +28,7 @@ parts (multipart/form-data parsed by email.parser: name, filename,
 content_type, size, md5, b64).
 """
 import base64
+import datetime
 import hashlib
 import json
 import ssl
@@ -48,15 +51,27 @@ class State:
     served = {}
 
 
-def answer_for(path):
+def answer_for(method, path):
     with State.lock:
         routes = State.script.get("routes", {})
-        answer = routes.get(path, State.script.get("default", {"status": 404, "body": "no route"}))
+        key = method + " " + path
+        if key not in routes:
+            key = path
+        answer = routes.get(key, State.script.get("default", {"status": 404, "body": "no route"}))
         if isinstance(answer, list):
-            index = State.served.get(path, 0)
-            State.served[path] = index + 1
+            index = State.served.get(key, 0)
+            State.served[key] = index + 1
             answer = answer[min(index, len(answer) - 1)]
         return answer
+
+
+def server_time(spec):
+    """The time service's answer for this moment."""
+    shift = float(spec.get("shift", 0))
+    zone = datetime.timezone(datetime.timedelta(hours=float(spec.get("zone_hours", 0))))
+    moment = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(seconds=shift)
+    text = "D:" + moment.astimezone(zone).strftime("%Y%m%d%H%M%S") + spec.get("suffix", "")
+    return {"status": "success", "date_time": text}
 
 
 def parse_parts(content_type, body):
@@ -106,7 +121,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def handle_any(self):
         url = urllib.parse.urlsplit(self.path)
-        answer = answer_for(url.path)
+        answer = answer_for(self.command, url.path)
         keep = answer.get("keep_body", True)
         size, md5, body = self.read_body(keep)
         entry = {
@@ -141,6 +156,8 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             return
         headers = dict(answer.get("headers", {}))
+        if "server_time" in answer:
+            answer = dict(answer, json=server_time(answer["server_time"]))
         if "json" in answer:
             body = json.dumps(answer["json"]).encode("utf-8")
             headers.setdefault("Content-Type", "application/json")

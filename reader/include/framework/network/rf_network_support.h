@@ -1,13 +1,16 @@
-// Helpers shared by the transfers and the blocking calls of CRF_Network:
-// request set-up, safe log texts, form encoding, multipart boundaries,
-// Content-Disposition names and the private download folder.
+// Helpers shared by the transfers and the blocking calls of CRF_Network and
+// by the clients built on them: request set-up, safe log texts, form
+// encoding, multipart boundaries, Content-Disposition names and the private
+// download folder.
 #ifndef RF_NETWORK_SUPPORT_H
 #define RF_NETWORK_SUPPORT_H
 
 #include <functional>
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -23,6 +26,9 @@ bool RF_NetIsHeaderSafe(const QString& text);
 // unreserved ASCII characters, blanks as '+', as curl --data-urlencode
 // does; pairs with an empty name are left out.
 QByteArray RF_NetFormEncode(const QMap<QString, QString>& params);
+// The same for pairs in the order given (a query or a form whose order the
+// server reads); a name may repeat.
+QByteArray RF_NetFormEncodePairs(const QList<QPair<QString, QString>>& pairs);
 
 // The URL with the encoded form appended to its query ("?" or "&").
 QUrl RF_NetAppendQuery(const QString& url, const QByteArray& form);
