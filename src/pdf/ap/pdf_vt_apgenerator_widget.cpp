@@ -450,12 +450,33 @@ void WriteComboBox(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
   }
 }
 
-bool IsSelected(pdf_array* selected, int index) {
-  if (!selected) return false;
-  for (int i = 0; i < selected->GetCount(); i++) {
-    if (selected->GetInteger(i) == index) return true;
+// Whether option `index` is selected: listed in I, or, in a form that
+// records no I (it is optional), its export value is the value V or one of
+// V's entries.
+bool IsSelected(pdf_array* selected, pdf_object* value, pdf_object* option, int index) {
+  if (selected) {
+    for (int i = 0; i < selected->GetCount(); i++) {
+      if (selected->GetInteger(i) == index) return true;
+    }
+    return false;
   }
-  return false;
+  if (!value || !option) return false;
+  vx_wstring export_value;
+  if (pdf_array* pair = option->GetArray()) {
+    pdf_object* first = pair->GetElementValue(0);
+    if (!first) return false;
+    export_value = first->GetUnicodeText();
+  } else {
+    export_value = option->GetUnicodeText();
+  }
+  if (pdf_array* values = value->GetArray()) {
+    for (int i = 0; i < values->GetCount(); i++) {
+      pdf_object* v = values->GetElementValue(i);
+      if (v && v->GetUnicodeText() == export_value) return true;
+    }
+    return false;
+  }
+  return value->GetUnicodeText() == export_value;
 }
 
 void WriteListBox(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
@@ -464,6 +485,7 @@ void WriteListBox(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
   pdf_array* opt = opt_obj ? opt_obj->GetArray() : nullptr;
   pdf_object* sel_obj = PDF_GetFieldAttr(s.widget, "I");
   pdf_array* selected = sel_obj ? sel_obj->GetArray() : nullptr;
+  pdf_object* value = PDF_GetFieldAttr(s.widget, "V");
   int top = InheritedInt(s.widget, "TI");
   if (top < 0) top = 0;
   float size = IsAutoSize(s.font_size) ? 12 : s.font_size;
@@ -497,7 +519,7 @@ void WriteListBox(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
       float height = content.top - content.bottom;
       vx_string text = pdf_vt_apgenerator::GenerateEditAP(&map, vt.GetIterator(), vx_gpoint(0, y),
                                                           1, 0, nullptr);
-      if (IsSelected(selected, i)) {
+      if (IsSelected(selected, value, option, i)) {
         body << "q\n0 0.200000 0.443137 rg\n";
         RectOp(body, pdf_rect(t.left, t.right, y - height, y), "re f");
         body << "Q\nBT\n1.000000 g\n" << text << "ET\n";
@@ -635,6 +657,375 @@ int GeneratePushButtonAP(pdf_document* doc, pdf_interactive_form* form, pdf_dict
   return written;
 }
 
+// ---- Check boxes and radio buttons ----
+
+const unsigned kRadio = 0x8000;
+// The circle-approximation constant of every curve below.
+const float kBezier = 0.5522848f;
+
+enum mark_style { kMarkCheck, kMarkCircle, kMarkCross, kMarkDiamond, kMarkSquare, kMarkStar };
+
+void Pt(vx_bytetext_buf& out, float x, float y) {
+  Num(out, x);
+  Num(out, y);
+}
+
+pdf_rect CenterSquare(const pdf_rect& r, float share = 1) {
+  float side = fminf(r.Width(), r.top - r.bottom) * share;
+  float cx = (r.left + r.right) / 2, cy = (r.bottom + r.top) / 2;
+  return pdf_rect(cx - side / 2, cx + side / 2, cy - side / 2, cy + side / 2);
+}
+
+pdf_rect Deflate(const pdf_rect& r, float x) {
+  if (!(r.left < r.right && r.bottom < r.top)) return r;
+  return MakeRect(r.left + x, r.right - x, r.bottom + x, r.top - x);
+}
+
+void CirclePath(vx_bytetext_buf& out, const pdf_rect& r) {
+  const float l = r.left, rt = r.right, b = r.bottom, t = r.top;
+  const float cx = (l + rt) / 2, cy = (b + t) / 2, k = kBezier;
+  Pt(out, l, cy);
+  out << "m\n";
+  Pt(out, l, cy + (t - cy) * k);
+  Pt(out, cx - (cx - l) * k, t);
+  Pt(out, cx, t);
+  out << "c\n";
+  Pt(out, cx + (rt - cx) * k, t);
+  Pt(out, rt, cy + (t - cy) * k);
+  Pt(out, rt, cy);
+  out << "c\n";
+  Pt(out, rt, cy - (cy - b) * k);
+  Pt(out, cx + (rt - cx) * k, b);
+  Pt(out, cx, b);
+  out << "c\n";
+  Pt(out, cx - (cx - l) * k, b);
+  Pt(out, l, cy - (cy - b) * k);
+  Pt(out, l, cy);
+  out << "c\n";
+}
+
+void CheckPath(vx_bytetext_buf& out, const pdf_rect& r) {
+  static const float p[8][3][2] = {{{0.28f, 0.52f}, {0.27f, 0.48f}, {0.29f, 0.40f}},
+                                   {{0.30f, 0.33f}, {0.31f, 0.29f}, {0.31f, 0.28f}},
+                                   {{0.39f, 0.28f}, {0.49f, 0.29f}, {0.77f, 0.67f}},
+                                   {{0.76f, 0.68f}, {0.78f, 0.69f}, {0.76f, 0.75f}},
+                                   {{0.76f, 0.75f}, {0.73f, 0.80f}, {0.68f, 0.75f}},
+                                   {{0.68f, 0.74f}, {0.68f, 0.74f}, {0.44f, 0.47f}},
+                                   {{0.43f, 0.47f}, {0.40f, 0.47f}, {0.41f, 0.58f}},
+                                   {{0.40f, 0.60f}, {0.28f, 0.66f}, {0.30f, 0.56f}}};
+  const float w = r.Width(), h = r.top - r.bottom;
+  auto x = [&](float f) { return r.left + f * w; };
+  auto y = [&](float f) { return r.bottom + f * h; };
+  Pt(out, x(p[0][0][0]), y(p[0][0][1]));
+  out << "m\n";
+  for (int i = 0; i < 8; i++) {
+    const int n = (i + 1) % 8;
+    Pt(out, x(p[i][0][0] + (p[i][1][0] - p[i][0][0]) * kBezier),
+       y(p[i][0][1] + (p[i][1][1] - p[i][0][1]) * kBezier));
+    Pt(out, x(p[n][0][0] + (p[i][2][0] - p[n][0][0]) * kBezier),
+       y(p[n][0][1] + (p[i][2][1] - p[n][0][1]) * kBezier));
+    Pt(out, x(p[n][0][0]), y(p[n][0][1]));
+    out << "c\n";
+  }
+}
+
+void PolyPath(vx_bytetext_buf& out, const float (*pts)[2], int count, bool close) {
+  for (int i = 0; i < count; i++) {
+    Pt(out, pts[i][0], pts[i][1]);
+    out << (i ? "l\n" : "m\n");
+  }
+  if (close) {
+    Pt(out, pts[0][0], pts[0][1]);
+    out << "l\n";
+  }
+}
+
+// The painted mark of a checked box, laid out in the client box.
+void WriteMark(vx_bytetext_buf& out, const pdf_rect& client, int style, bool radio,
+               const pdf_vt_color& color) {
+  const pdf_rect whole = CenterSquare(client);
+  const pdf_rect small = CenterSquare(client, 2.0f / 3);
+  const vx_string fill = pdf_vt_apgenerator::GenerateColorAP(color, 1);
+  switch (style) {
+    case kMarkCircle:
+      out << "q\n" << fill;
+      CirclePath(out, radio ? CenterSquare(client, 0.5f) : small);
+      out << "f\nQ\n";
+      break;
+    case kMarkCross: {
+      out << "q\n" << pdf_vt_apgenerator::GenerateColorAP(color, 0);
+      const float pts[4][2] = {{whole.left, whole.top},
+                               {whole.right, whole.bottom},
+                               {whole.left, whole.bottom},
+                               {whole.right, whole.top}};
+      PolyPath(out, pts, 2, false);
+      PolyPath(out, pts + 2, 2, false);
+      out << "S\nQ\n";
+      break;
+    }
+    case kMarkDiamond: {
+      const float cx = (small.left + small.right) / 2, cy = (small.bottom + small.top) / 2;
+      const float pts[4][2] = {
+          {small.left, cy}, {cx, small.top}, {small.right, cy}, {cx, small.bottom}};
+      out << "q\n1 w\n" << fill;
+      PolyPath(out, pts, 4, true);
+      out << "f\nQ\n";
+      break;
+    }
+    case kMarkSquare: {
+      const float pts[4][2] = {{small.left, small.top},
+                               {small.right, small.top},
+                               {small.right, small.bottom},
+                               {small.left, small.bottom}};
+      out << "q\n" << fill;
+      PolyPath(out, pts, 4, true);
+      out << "f\nQ\n";
+      break;
+    }
+    case kMarkStar: {
+      const float r = (small.top - small.bottom) / 1.809017f;
+      const float cx = (small.left + small.right) / 2, cy = (small.bottom + small.top) / 2;
+      const float degrees[5] = {18, 162, 306, 90, 234};
+      float pts[5][2];
+      for (int i = 0; i < 5; i++) {
+        const float a = degrees[i] * 3.14159265f / 180;
+        pts[i][0] = cx + r * cosf(a);
+        pts[i][1] = cy + r * sinf(a);
+      }
+      out << "q\n" << fill;
+      PolyPath(out, pts, 5, true);
+      out << "f\nQ\n";
+      break;
+    }
+    default:
+      out << "q\n" << fill;
+      CheckPath(out, whole);
+      out << "f\nQ\n";
+      break;
+  }
+}
+
+// The upper half of an ellipse turned by `angle`, in a frame of its own.
+void HalfCirclePath(vx_bytetext_buf& out, const pdf_rect& r, float angle) {
+  const float w = r.Width() / 2, h = (r.top - r.bottom) / 2, k = kBezier;
+  Num(out, cosf(angle));
+  Num(out, sinf(angle));
+  Num(out, -sinf(angle));
+  Num(out, cosf(angle));
+  Pt(out, r.left + w, r.bottom + h);
+  out << "cm\n";
+  Pt(out, -w, 0);
+  out << "m\n";
+  Pt(out, -w, k * h);
+  Pt(out, -k * w, h);
+  Pt(out, 0, h);
+  out << "c\n";
+  Pt(out, k * w, h);
+  Pt(out, w, k * h);
+  Pt(out, w, 0);
+  out << "c\n";
+}
+
+void WriteCircleBorder(vx_bytetext_buf& out, const widget_setup& s, const pdf_rect& r) {
+  const float w = s.border_width;
+  if (!(w > 0)) return;
+  vx_bytetext_buf parts;
+  auto stroke = [&](const pdf_vt_color& c, float width, auto path) {
+    const vx_string line = pdf_vt_apgenerator::GenerateColorAP(c, 0);
+    if (line.IsEmpty()) return;
+    parts << "q\n";
+    Num(parts, width);
+    parts << "w\n" << line;
+    path();
+    parts << "S\nQ\n";
+  };
+  switch (s.border_style) {
+    case PDF_BORDER_DASH: {
+      const vx_string line = pdf_vt_apgenerator::GenerateColorAP(s.border_color, 0);
+      if (line.IsEmpty()) break;
+      parts << "q\n";
+      Num(parts, w);
+      parts << "w\n[" << s.dash.nDash << " " << s.dash.nGap << "] " << s.dash.nPhase << " d\n"
+            << line;
+      CirclePath(parts, Deflate(r, w / 2));
+      parts << "S\nQ\n";
+      break;
+    }
+    case PDF_BORDER_BEVELED:
+    case PDF_BORDER_INSET: {
+      const float half = w / 2;
+      stroke(s.border_color, half, [&] { CirclePath(parts, r); });
+      stroke(s.upper_left, half,
+             [&] { HalfCirclePath(parts, Deflate(r, 0.75f * half), 0.7853982f); });
+      stroke(s.lower_right, half,
+             [&] { HalfCirclePath(parts, Deflate(r, 0.75f * half), 3.926991f); });
+      break;
+    }
+    default:
+      stroke(s.border_color, w, [&] { CirclePath(parts, Deflate(r, w / 2)); });
+      break;
+  }
+  if (parts.GetLength()) out << "q\n" << parts << "Q\n";
+}
+
+int MarkStyle(pdf_dictionary* mk, bool radio) {
+  const vx_wstring caption = mk ? mk->GetUnicodeText("CA") : vx_wstring();
+  switch (caption.IsEmpty() ? 0 : caption[0]) {
+    case L'4':
+      return kMarkCheck;
+    case L'8':
+      return kMarkCross;
+    case L'H':
+      return kMarkStar;
+    case L'l':
+      return kMarkCircle;
+    case L'n':
+      return kMarkSquare;
+    case L'u':
+      return kMarkDiamond;
+    default:
+      return radio ? kMarkCircle : kMarkCheck;
+  }
+}
+
+// The name of the widget's on state. Existing state names are kept, since
+// the field's value and export values refer to them; without any, the
+// state shown (AS) or, for a lone check box, the value names it.
+vx_string OnStateName(pdf_dictionary* widget, bool radio) {
+  if (pdf_dictionary* ap = widget->GetDict("AP")) {
+    for (const char* key : {"N", "D"}) {
+      pdf_dictionary* states = ap->GetDict(key);
+      if (!states || ap->GetStream(key)) continue;
+      VX_POSITION pos = states->GetStartPosition();
+      while (pos) {
+        vx_string name;
+        states->GetNextElement(pos, name);
+        if (!name.IsEmpty() && name != "Off") return name;
+      }
+    }
+  }
+  vx_string as = widget->GetString("AS");
+  if (!as.IsEmpty() && as != "Off") return as;
+  if (!radio) {
+    pdf_object* v = PDF_GetFieldAttr(widget, "V");
+    vx_string value = v && v->GetType() == PDFOBJ_NAME ? v->GetString() : vx_string();
+    if (!value.IsEmpty() && value != "Off") return value;
+  }
+  return "Yes";
+}
+
+// The stream under `name` in a state dictionary: the widget's own when no
+// other appearance entry uses it, else a new one.
+pdf_stream* StateStream(widget_setup& s, pdf_dictionary* states, const vx_string& name) {
+  pdf_stream* stream = states->GetStream(name);
+  uint32_t old_num = stream ? stream->GetObjNum() : 0;
+  if (stream && old_num && s.form && !PDF_IsAppearanceShared(s.form, old_num)) return stream;
+  // Without the form the stream may serve a sibling too: a new one is safe.
+  stream = new pdf_stream(nullptr, 0, nullptr);
+  uint32_t objnum = s.doc->AddIndirectObject(stream);
+  if (!objnum) {
+    stream->Destroy();
+    return nullptr;
+  }
+  states->SetAtReference(name, s.doc, objnum);
+  if (s.form && s.form->m_pAPUsage) {
+    vx_ptr2ptr_map* usage = s.form->m_pAPUsage;
+    void* count = nullptr;
+    if (old_num && usage->Lookup((void*)(uintptr_t)old_num, count) && count)
+      usage->SetAt((void*)(uintptr_t)old_num, (void*)((uintptr_t)count - 1));
+    usage->SetAt((void*)(uintptr_t)objnum, (void*)(uintptr_t)1);
+  }
+  return stream;
+}
+
+// A form that asks for appearances gets its check boxes and radio buttons
+// drawn from MK, each with an on and an Off face; the state shown follows
+// AS, or the field's value when AS names no state of the widget. Without
+// this a box stored as checked would be drawn empty.
+int GenerateCheckAP(pdf_document* doc, pdf_interactive_form* form, pdf_dictionary* widget,
+                    bool radio) {
+  widget_setup s;
+  s.doc = doc;
+  s.form = form;
+  s.widget = widget;
+  pdf_dictionary* root = doc->GetRoot();
+  s.form_dict = root ? root->GetDict("AcroForm") : nullptr;
+  if (!s.form_dict || !s.form_dict->GetBoolean("NeedAppearances")) return 0;
+  if (!Sane(widget->GetRect("Rect"))) return 0;
+  pdf_dictionary* mk = widget->GetDict("MK");
+  const vx_string on = OnStateName(widget, radio);
+  ReadGeometry(s);
+  ReadBorder(s);
+  ReadColors(s);
+  pdf_object* da = PDF_GetFieldAttr(widget, "DA");
+  s.text_color = ParseColor(da ? da->GetString() : vx_string());
+  const float bw = s.border_width > 0 ? s.border_width : 0;
+  s.text_rect = Deflate(s.bbox, bw);
+  const int style = MarkStyle(mk, radio);
+
+  vx_bytetext_buf off;
+  if (radio && style == kMarkCircle) {
+    const pdf_rect circle = Deflate(CenterSquare(s.bbox), 1);
+    vx_string fill = pdf_vt_apgenerator::GenerateColorAP(s.background, 1);
+    if (!fill.IsEmpty()) {
+      off << "q\n" << fill;
+      CirclePath(off, circle);
+      off << "f\nQ\n";
+    }
+    WriteCircleBorder(off, s, circle);
+  } else {
+    vx_string fill = pdf_vt_apgenerator::GenerateColorAP(s.background, 1);
+    if (!fill.IsEmpty()) {
+      off << "q\n" << fill;
+      RectOp(off, s.bbox, "re f");
+      off << "Q\n";
+    }
+    vx_string border =
+        pdf_vt_apgenerator::GenerateBorderAP(s.bbox, s.border_width, s.border_color, s.upper_left,
+                                             s.lower_right, s.border_style, s.dash);
+    if (!border.IsEmpty()) off << "q\n" << border << "Q\n";
+  }
+  vx_bytetext_buf checked;
+  checked << off;
+  WriteMark(checked, s.text_rect, style, radio, s.text_color);
+
+  pdf_dictionary* ap = widget->GetDict("AP");
+  if (!ap) {
+    ap = new pdf_dictionary;
+    widget->SetAt("AP", ap);
+  }
+  pdf_dictionary* states = ap->GetStream("N") ? nullptr : ap->GetDict("N");
+  if (!states) {
+    states = new pdf_dictionary;
+    ap->SetAt("N", states);
+  }
+  struct face {
+    vx_string name;
+    vx_bytetext_buf* content;
+  } faces[] = {{on, &checked}, {"Off", &off}};
+  for (const face& f : faces) {
+    pdf_stream* stream = StateStream(s, states, f.name);
+    if (!stream) return 0;
+    stream->SetData((const unsigned char*)f.content->GetCStr(), (uint32_t)f.content->GetLength(),
+                    FALSE, FALSE);
+    pdf_dictionary* dict = stream->GetDict();
+    if (dict) {
+      dict->SetAtName("Type", "XObject");
+      dict->SetAtName("Subtype", "Form");
+      dict->SetAtMatrix("Matrix", s.matrix);
+      dict->SetAtRect("BBox", s.bbox);
+    }
+  }
+  // The state shown: AS when it names one of the faces, else the value.
+  vx_string as = widget->GetString("AS");
+  if (as != on && as != "Off") {
+    pdf_object* v = PDF_GetFieldAttr(widget, "V");
+    vx_string value = v && v->GetType() == PDFOBJ_NAME ? v->GetString() : vx_string();
+    widget->SetAtName("AS", value == on ? on : vx_string("Off"));
+  }
+  return 1;
+}
+
 }  // namespace
 
 int PDF_IsAppearanceShared(pdf_interactive_form* form, unsigned int objnum) {
@@ -656,6 +1047,7 @@ int PDF_GenerateAP(pdf_document* doc, pdf_interactive_form* form, pdf_dictionary
     pdf_dictionary* parent = widget->GetDict("Parent");
     if (!widget->KeyExist("AS") && parent && parent->KeyExist("AS"))
       widget->SetAtName("AS", parent->GetString("AS"));
+    return GenerateCheckAP(doc, form, widget, (flags & kRadio) != 0);
   }
   return 0;
 }
