@@ -107,6 +107,9 @@ TEST(VxSaveTool, AppearancesClearTheFlagOnlyWhenComplete) {
   const std::string check_box_bare =
       "<< /Type /Annot /Subtype /Widget /FT /Btn /T (ok) /V /Yes /AS /Yes /Rect [50 650 70 "
       "670] /P 3 0 R >>";
+  const std::string signature_bare =
+      "<< /Type /Annot /Subtype /Widget /FT /Sig /T (sig) /Rect [50 650 150 "
+      "690] /P 3 0 R >>";
   struct flag_case {
     const char* what;
     std::string acroform_extra;  // DR
@@ -115,7 +118,9 @@ TEST(VxSaveTool, AppearancesClearTheFlagOnlyWhenComplete) {
   } cases[] = {
       {"no DR: the text field gets no appearance", "", check_box_with_ap, false},
       {"every widget has one", dr, check_box_with_ap, true},
-      {"a check box without one", dr, check_box_bare, false},
+      // Check boxes get their faces made from MK when the form asks.
+      {"a check box without one gets its faces", dr, check_box_bare, true},
+      {"a signature widget without one", dr, signature_bare, false},
   };
   for (const flag_case& c : cases) {
     SCOPED_TRACE(c.what);
