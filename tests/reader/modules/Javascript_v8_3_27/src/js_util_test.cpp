@@ -55,40 +55,7 @@ class ZoneScope {
   }
 };
 
-class UtilObject : public jstest::ScriptTest {
- protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    m_pRuntime = Runtime(NewDocument());
-    m_pContext = m_pRuntime->NewContext();
-  }
-  void TearDown() override {
-    m_pRuntime->ReleaseContext(m_pContext);
-    ScriptTest::TearDown();
-  }
-  void Redetect() {
-    v8::Isolate* isolate = m_pRuntime->GetIsolate();
-    v8::Locker locker(isolate);
-    isolate->DateTimeConfigurationChangeNotification(v8::Isolate::TimeZoneDetection::kRedetect);
-  }
-  // String() of the expression's value ("undefined" included).
-  std::string Eval(const std::string& expression) {
-    v8::Isolate* isolate = m_pRuntime->GetIsolate();
-    v8::Locker locker(isolate);
-    v8::Isolate::Scope isolateScope(isolate);
-    v8::HandleScope scope(isolate);
-    v8::Context::Scope contextScope(m_pRuntime->NewJSContext());
-    v8::Local<v8::Value> value;
-    ZODUErr error;
-    vx_wstring script = vx_wstring::FromUTF8(("String(" + expression + ")").c_str());
-    if (JS_Execute(isolate, m_pContext, script.c_str(), 0, value, &error) != 0)
-      return "error: " + jstest::U8(vx_wstring(error.message.c_str()));
-    return jstest::U8(JS_ToString(value));
-  }
-
-  CJS_Runtime* m_pRuntime = nullptr;
-  IRF_JSContext* m_pContext = nullptr;
-};
+class UtilObject : public jstest::EvalTest {};
 
 }  // namespace
 
