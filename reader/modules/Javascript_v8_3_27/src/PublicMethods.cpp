@@ -7,6 +7,7 @@
 
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_EventHandler.h"
+#include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "Javascript_v8_3_27/src/util.h"
 
 JSMethodSpec CJS_PublicMethods::global_methods[] = {
@@ -22,6 +23,15 @@ JSMethodSpec CJS_PublicMethods::global_methods[] = {
     {L"AFRange_Validate", AFRange_Validate_static, 4},
     {L"AFMergeChange", AFMergeChange_static, 1},
     {L"AFExtractNums", AFExtractNums_static, 1},
+    {L"AFDate_FormatEx", AFDate_FormatEx_static, 1},
+    {L"AFDate_KeystrokeEx", AFDate_KeystrokeEx_static, 1},
+    {L"AFDate_Format", AFDate_Format_static, 1},
+    {L"AFDate_Keystroke", AFDate_Keystroke_static, 1},
+    {L"AFTime_FormatEx", AFTime_FormatEx_static, 1},
+    {L"AFTime_KeystrokeEx", AFTime_KeystrokeEx_static, 1},
+    {L"AFTime_Format", AFTime_Format_static, 1},
+    {L"AFTime_Keystroke", AFTime_Keystroke_static, 1},
+    {L"AFParseDateEx", AFParseDateEx_static, 2},
     {nullptr, nullptr, 0}};
 
 int CJS_PublicMethods::Init(v8::Isolate* isolate, int) {
@@ -551,5 +561,505 @@ bool CJS_PublicMethods::AFExtractNums(IRF_JSContext* cc, const CJS_Parameters& p
     return true;
   }
   result = runs;
+  return true;
+}
+
+// ------------------------------------------------------------ dates
+
+namespace {
+
+const wchar_t* const kMonthShort[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
+                                      L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
+const wchar_t* const kMonthFull[] = {L"January",   L"February", L"March",    L"April",
+                                     L"May",       L"June",     L"July",     L"August",
+                                     L"September", L"October",  L"November", L"December"};
+const wchar_t* const kDateFormats[] = {
+    L"m/d",         L"m/d/yy",       L"mm/dd/yy",       L"mm/yy",       L"d-mmm",
+    L"d-mmm-yy",    L"dd-mmm-yy",    L"yy-mm-dd",       L"mmm-yy",      L"mmmm-yy",
+    L"mmm d, yyyy", L"mmmm d, yyyy", L"m/d/yy h:MM tt", L"m/d/yy HH:MM"};
+const wchar_t* const kTimeFormats[] = {L"HH:MM", L"h:MM tt", L"HH:MM:ss", L"h:MM:ss tt"};
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// A calendar date and a time of day that exist.
+bool Exists(int year, int month, int day, int hour, int minute, int second) {
+  return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) && hour >= 0 &&
+         hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
+double MakeLocal(int year, int month, int day, int hour, int minute, int second) {
+  return JS_MakeDate(JS_MakeDay(year, month - 1, day), JS_MakeTime(hour, minute, second, 0));
+}
+
+struct Now {
+  int year, month, day, hour, minute, second;
+  Now() {
+    double t = JS_GetDateTime();
+    year = JS_GetYearFromTime(t);
+    month = JS_GetMonthFromTime(t) + 1;
+    day = JS_GetDayFromTime(t);
+    hour = JS_GetHourFromTime(t);
+    minute = JS_GetMinFromTime(t);
+    second = JS_GetSecFromTime(t);
+  }
+};
+
+IRF_JSRuntime* RuntimeOf(IRF_JSContext* cc) {
+  CJS_Context* context = static_cast<CJS_Context*>(cc);
+  return context ? context->GetJSRuntime() : nullptr;
+}
+
+bool IsLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+}  // namespace
+
+int CJS_PublicMethods::ParseStringInteger(const vx_wstring& text, int start, int& count,
+                                          int maxDigits) {
+  count = 0;
+  if (maxDigits > 11) maxDigits = 11;
+  long long value = 0;
+  int length = text.GetLength();
+  for (int i = start; i < length && count < maxDigits && IsDigit(text[i]); i++, count++)
+    value = value * 10 + (text[i] - L'0');
+  if (value > 2147483647LL) value = 2147483647LL;
+  return static_cast<int>(value);
+}
+
+vx_wstring CJS_PublicMethods::ParseStringString(const vx_wstring& text, int start, int& count) {
+  count = 0;
+  std::wstring run;
+  for (int i = start; i < text.GetLength() && IsLetter(text[i]); i++, count++) run += text[i];
+  return vx_wstring(run.c_str());
+}
+
+double CJS_PublicMethods::ParseNormalDate(IRF_JSRuntime* runtime, const vx_wstring& value,
+                                          bool* wrongFormat) {
+  Now now;
+  int numbers[3];
+  int found = 0;
+  for (int i = 0; i < value.GetLength() && found < 3;) {
+    if (IsDigit(value[i])) {
+      int count = 0;
+      numbers[found++] = ParseStringInteger(value, i, count, 4);
+      i += count;
+    } else {
+      i++;
+    }
+  }
+  if (found < 2) {
+    *wrongFormat = true;
+    return JS_GetDateTime();
+  }
+  int year = now.year, month = now.month, day = now.day;
+  int a = numbers[0], b = numbers[1];
+  if (found == 2) {
+    if (a >= 1 && a <= 12 && b >= 1 && b <= 31) {
+      month = a;
+      day = b;
+    } else if (a >= 1 && a <= 31 && b >= 1 && b <= 12) {
+      day = a;
+      month = b;
+    }
+  } else {
+    int c = numbers[2];
+    if (a > 12 && b >= 1 && b <= 12 && c >= 1 && c <= 31) {
+      year = a;
+      month = b;
+      day = c;
+    } else if (a >= 1 && a <= 12 && b >= 1 && b <= 31 && c > 31) {
+      month = a;
+      day = b;
+      year = c;
+    } else if (a >= 1 && a <= 31 && b >= 1 && b <= 12 && c > 31) {
+      day = a;
+      month = b;
+      year = c;
+    }
+  }
+  // 2/31 is no date: the engine would roll it into March.
+  if (!Exists(year, month, day, now.hour, now.minute, now.second)) {
+    *wrongFormat = true;
+    return NAN;
+  }
+  *wrongFormat = false;
+  wchar_t text[96];
+  swprintf(text, 96, L"%d/%d/%d %d:%d:%d", month, day, year, now.hour, now.minute, now.second);
+  return JS_DateParse(runtime, text);
+}
+
+double CJS_PublicMethods::MakeRegularDate(IRF_JSRuntime* runtime, const vx_wstring& value,
+                                          const vx_wstring& format, bool* wrongFormat) {
+  if (format.IsEmpty() || value.IsEmpty()) return JS_GetDateTime();
+  Now now;
+  int year = now.year, month = now.month, day = now.day;
+  int hour = now.hour, minute = now.minute, second = now.second;
+  bool pm = false, halfOfDay = false;
+  *wrongFormat = false;
+  int i = 0, j = 0;
+  const int formatLength = format.GetLength(), valueLength = value.GetLength();
+  bool stop = false;
+  while (i < formatLength && !stop) {
+    wchar_t c = format[i];
+    if (c == L':' || c == L'.' || c == L'-' || c == L'/' || c == L'\\') {
+      i++;
+      j++;
+      continue;
+    }
+    if (wcschr(L"ymdHhMst", c)) {
+      int run = 1;
+      while (i + run < formatLength && format[i + run] == c) run++;
+      int before = j;
+      int count = 0;
+      if (run >= 5) {
+        if (j < valueLength && value[j] == c) {
+          j++;
+        } else {
+          *wrongFormat = true;
+          break;
+        }
+        i += 1;
+      } else if (c == L'y') {
+        if (run == 1) {
+          j++;
+        } else if (run == 2 || run == 4) {
+          year = ParseStringInteger(value, j, count, 4);
+          j += count;
+        }
+        i += run == 3 ? 0 : run;
+        if (run == 3) stop = true;
+      } else if (c == L'm') {
+        if (run <= 2) {
+          month = ParseStringInteger(value, j, count, 2);
+          j += count;
+        } else if (run == 3) {
+          vx_wstring word = ParseStringString(value, j, count);
+          int found = -1;
+          for (int m = 0; m < 12 && found < 0; m++)
+            if (word.EqualsASCIINoCase(vx_wstring(kMonthShort[m]).UTF8Encode().c_str())) found = m;
+          if (found >= 0) {
+            month = found + 1;
+            j += count;
+          } else {
+            month = ParseStringInteger(value, j, count, 3);
+            j += count;
+          }
+        } else {
+          vx_wstring word = ParseStringString(value, j, count);
+          word.MakeLower();
+          int found = -1;
+          for (int m = 0; m < 12 && found < 0; m++) {
+            vx_wstring name = kMonthFull[m];
+            name.MakeLower();
+            if (std::wstring(name.c_str()).find(word.c_str()) != std::wstring::npos) found = m;
+          }
+          if (found >= 0) {
+            month = found + 1;
+            j += count;
+          } else {
+            month = ParseStringInteger(value, j, count, 4);
+            j += count;
+          }
+        }
+        i += run;
+      } else if (run >= 3) {
+        // Three or four of d, H, h, M, s, t: skipped in the value.
+        j += run;
+        i += run;
+      } else if (c == L't') {
+        halfOfDay = true;
+        if (run == 1) {
+          pm = j < valueLength && value[j] == L'p';
+          j += 1;
+        } else {
+          pm = j + 1 < valueLength && value[j] == L'p' && value[j + 1] == L'm';
+          j += 2;
+        }
+        i += run;
+      } else {
+        int number = ParseStringInteger(value, j, count, 2);
+        j += count;
+        if (c == L'd') day = number;
+        if (c == L'H' || c == L'h') hour = number;
+        if (c == L'M') minute = number;
+        if (c == L's') second = number;
+        i += run;
+      }
+      if (j == before) {
+        *wrongFormat = true;
+        stop = true;
+      }
+      continue;
+    }
+    if (j >= valueLength) break;
+    if (value[j] != c) {
+      *wrongFormat = true;
+      break;
+    }
+    i++;
+    j++;
+  }
+  // 12-hour values as strftime reads them: 12 am is hour 0, 12 pm noon.
+  if (halfOfDay) {
+    if (pm && hour < 12) hour += 12;
+    if (!pm && hour == 12) hour = 0;
+  }
+  if (year >= 0 && year <= 99) year += 2000;
+  // A time of day that does not exist (24:00, minute or second 60) is no
+  // time: the free-form reader would keep the date and drop it silently.
+  if (!*wrongFormat &&
+      (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)) {
+    *wrongFormat = true;
+    return NAN;
+  }
+  // A date that does not fit goes to the free-form reader, which may read
+  // 25/12/2020 day first and refuses dates that do not exist.
+  if (!Exists(year, month, day, hour, minute, second)) *wrongFormat = true;
+  double result;
+  if (*wrongFormat) {
+    result = ParseNormalDate(runtime, value, wrongFormat);
+  } else {
+    result = MakeLocal(year, month, day, hour, minute, second);
+    if (JS_PortIsNan(result)) result = JS_DateParse(runtime, value.c_str());
+  }
+  if (JS_PortIsNan(result) && !*wrongFormat) result = ParseNormalDate(runtime, value, wrongFormat);
+  return result;
+}
+
+double CJS_PublicMethods::MakeInterDate(IRF_JSRuntime* runtime, const vx_wstring& value) {
+  std::vector<std::wstring> words(1);
+  for (int i = 0; i < value.GetLength(); i++) {
+    wchar_t c = value[i];
+    if (c == L':' || c == L' ')
+      words.emplace_back();
+    else
+      words.back() += c;
+  }
+  // Any other shape is no date (it used to be 1970-01-01).
+  if (words.size() != 8) return NAN;
+  int month = 0;
+  for (int m = 0; m < 12; m++)
+    if (words[1] == kMonthShort[m]) month = m;
+  auto part = [&](int index) {
+    return static_cast<int>(ParseStringToNumber(vx_wstring(words[index].c_str())));
+  };
+  int day = part(2), hour = part(3), minute = part(4), second = part(5), year = part(7);
+  if (!Exists(year, month + 1, day, hour, minute, second)) return NAN;
+  double result = MakeLocal(year, month + 1, day, hour, minute, second);
+  if (JS_PortIsNan(result)) result = JS_DateParse(runtime, value.c_str());
+  return result;
+}
+
+vx_wstring CJS_PublicMethods::MakeFormatDate(double time, const vx_wstring& format) {
+  int year = JS_GetYearFromTime(time), month = JS_GetMonthFromTime(time) + 1,
+      day = JS_GetDayFromTime(time), hour = JS_GetHourFromTime(time),
+      minute = JS_GetMinFromTime(time), second = JS_GetSecFromTime(time);
+  int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+  bool pm = hour >= 12;
+  std::wstring out;
+  int length = format.GetLength();
+  for (int i = 0; i < length;) {
+    wchar_t c = format[i];
+    if (!wcschr(L"ymdHhMst", c)) {
+      out += c;
+      i++;
+      continue;
+    }
+    int run = 1;
+    while (i + run < length && format[i + run] == c) run++;
+    if (run >= 5) {
+      out += c;
+      i++;
+      continue;
+    }
+    wchar_t buffer[32] = L"";
+    auto number = [&](int v, bool two) { swprintf(buffer, 32, two ? L"%02d" : L"%d", v); };
+    switch (c) {
+      case L'd':
+      case L'm':
+      case L'H':
+      case L'h':
+      case L'M':
+      case L's': {
+        int v = c == L'd'   ? day
+                : c == L'm' ? month
+                : c == L'H' ? hour
+                : c == L'h' ? hour12
+                : c == L'M' ? minute
+                            : second;
+        if (run <= 2)
+          number(v, run == 2);
+        else if (c == L'm')
+          wcscpy(buffer, run == 3 ? kMonthShort[month - 1] : kMonthFull[month - 1]);
+        else
+          out.append(run, c);
+        break;
+      }
+      case L'y':
+        if (run == 2)
+          swprintf(buffer, 32, L"%02d", ((year % 100) + 100) % 100);
+        else if (run == 4)
+          swprintf(buffer, 32, L"%04d", year);
+        else
+          out.append(run, c);
+        break;
+      case L't':
+        if (run == 1)
+          out += pm ? L'p' : L'a';
+        else if (run == 2)
+          out += pm ? L"pm" : L"am";
+        else
+          out.append(run, c);
+        break;
+    }
+    out += buffer;
+    i += run;
+  }
+  return vx_wstring(out.c_str());
+}
+
+namespace {
+
+bool DateFormat(IRF_JSContext* cc, const vx_wstring& format, vx_wstring& error) {
+  CJS_Context* context = static_cast<CJS_Context*>(cc);
+  CJS_EventHandler* event = context ? context->GetEventHandler() : nullptr;
+  if (!event || !event->Value()) return false;
+  vx_wstring& value = *event->Value();
+  if (value.IsEmpty()) return true;
+  bool wrong = false;
+  double time = std::wstring(value.c_str()).find(L"GMT") != std::wstring::npos
+                    ? CJS_PublicMethods::MakeInterDate(RuntimeOf(cc), value)
+                    : CJS_PublicMethods::MakeRegularDate(RuntimeOf(cc), value, format, &wrong);
+  if (JS_PortIsNan(time)) {
+    error = Message(context, 25618, format);
+    CJS_EmbedObj::Alert(context, error.c_str());
+    return false;
+  }
+  value = CJS_PublicMethods::MakeFormatDate(time, format);
+  return true;
+}
+
+bool DateKeystroke(IRF_JSContext* cc, const vx_wstring& format, vx_wstring& error) {
+  CJS_Context* context = static_cast<CJS_Context*>(cc);
+  CJS_EventHandler* event = context ? context->GetEventHandler() : nullptr;
+  if (!event) return false;
+  if (!event->WillCommit()) return true;
+  if (!event->Value()) return false;
+  if (event->Value()->IsEmpty()) return true;
+  bool wrong = false;
+  double time = CJS_PublicMethods::MakeRegularDate(RuntimeOf(cc), *event->Value(), format, &wrong);
+  if (wrong || JS_PortIsNan(time)) {
+    error = Message(context, 25618, format);
+    CJS_EmbedObj::Alert(context, error.c_str());
+    event->Rc() = false;
+  }
+  return true;
+}
+
+// The picture of a table call: a text is the picture itself; an index
+// outside the table is refused like a wrong argument.
+bool PictureOf(const CJS_Value& argument, const wchar_t* const* table, int size,
+               vx_wstring& picture) {
+  if (argument.GetType() == VT_string) {
+    vx_wstring text = argument;
+    picture = text;
+    return true;
+  }
+  int index = argument;
+  if (index < 0 || index >= size) return false;
+  picture = table[index];
+  return true;
+}
+
+}  // namespace
+
+bool CJS_PublicMethods::AFDate_FormatEx(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value&,
+                                        vx_wstring& error) {
+  if (params.GetSize() != 1) {
+    error = JSGetStringFromID(ContextOf(cc), kWrongCount);
+    return false;
+  }
+  return DateFormat(cc, params[0], error);
+}
+
+bool CJS_PublicMethods::AFDate_KeystrokeEx(IRF_JSContext* cc, const CJS_Parameters& params,
+                                           CJS_Value&, vx_wstring& error) {
+  if (params.GetSize() != 1) {
+    error = L"AFDate_KeystrokeEx's parameters' size r not correct";
+    return false;
+  }
+  return DateKeystroke(cc, params[0], error);
+}
+
+bool CJS_PublicMethods::AFTime_FormatEx(IRF_JSContext* cc, const CJS_Parameters& params,
+                                        CJS_Value& result, vx_wstring& error) {
+  return AFDate_FormatEx(cc, params, result, error);
+}
+
+bool CJS_PublicMethods::AFTime_KeystrokeEx(IRF_JSContext* cc, const CJS_Parameters& params,
+                                           CJS_Value& result, vx_wstring& error) {
+  return AFDate_KeystrokeEx(cc, params, result, error);
+}
+
+bool CJS_PublicMethods::AFDate_Format(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value&,
+                                      vx_wstring& error) {
+  vx_wstring picture;
+  if (params.GetSize() != 1 || !PictureOf(params[0], kDateFormats, 14, picture)) {
+    error = JSGetStringFromID(ContextOf(cc), kWrongCount);
+    return false;
+  }
+  return DateFormat(cc, picture, error);
+}
+
+bool CJS_PublicMethods::AFDate_Keystroke(IRF_JSContext* cc, const CJS_Parameters& params,
+                                         CJS_Value&, vx_wstring& error) {
+  vx_wstring picture;
+  if (params.GetSize() != 1 || !PictureOf(params[0], kDateFormats, 14, picture)) {
+    error = JSGetStringFromID(ContextOf(cc), kWrongCount);
+    return false;
+  }
+  return DateKeystroke(cc, picture, error);
+}
+
+bool CJS_PublicMethods::AFTime_Format(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value&,
+                                      vx_wstring& error) {
+  vx_wstring picture;
+  if (params.GetSize() != 1 || !PictureOf(params[0], kTimeFormats, 4, picture)) {
+    error = JSGetStringFromID(ContextOf(cc), kWrongCount);
+    return false;
+  }
+  return DateFormat(cc, picture, error);
+}
+
+bool CJS_PublicMethods::AFTime_Keystroke(IRF_JSContext* cc, const CJS_Parameters& params,
+                                         CJS_Value&, vx_wstring& error) {
+  vx_wstring picture;
+  if (params.GetSize() != 1 || !PictureOf(params[0], kTimeFormats, 4, picture)) {
+    error = JSGetStringFromID(ContextOf(cc), kWrongCount);
+    return false;
+  }
+  return DateKeystroke(cc, picture, error);
+}
+
+bool CJS_PublicMethods::AFParseDateEx(IRF_JSContext* cc, const CJS_Parameters& params,
+                                      CJS_Value& result, vx_wstring& error) {
+  CJS_Context* context = ContextOf(cc);
+  if (params.GetSize() != 2) {
+    error = JSGetStringFromID(context, kWrongCount);
+    return false;
+  }
+  vx_wstring format = params[1];
+  bool wrong = false;
+  double time = MakeRegularDate(RuntimeOf(cc), params[0], format, &wrong);
+  if (JS_PortIsNan(time)) {
+    error = Message(context, 25618, format);
+    CJS_EmbedObj::Alert(context, error.c_str());
+    return false;
+  }
+  result = time;
   return true;
 }

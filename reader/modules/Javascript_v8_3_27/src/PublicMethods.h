@@ -34,6 +34,15 @@ class CJS_PublicMethods : public CJS_Object {
   JS_PUBLIC_METHOD(AFMakeNumber)
   JS_PUBLIC_METHOD(AFMergeChange)
   JS_PUBLIC_METHOD(AFExtractNums)
+  JS_PUBLIC_METHOD(AFDate_FormatEx)
+  JS_PUBLIC_METHOD(AFDate_KeystrokeEx)
+  JS_PUBLIC_METHOD(AFDate_Format)
+  JS_PUBLIC_METHOD(AFDate_Keystroke)
+  JS_PUBLIC_METHOD(AFTime_FormatEx)
+  JS_PUBLIC_METHOD(AFTime_KeystrokeEx)
+  JS_PUBLIC_METHOD(AFTime_Format)
+  JS_PUBLIC_METHOD(AFTime_Keystroke)
+  JS_PUBLIC_METHOD(AFParseDateEx)
 #undef JS_PUBLIC_METHOD
 
   // ---- helpers
@@ -65,6 +74,22 @@ class CJS_PublicMethods : public CJS_Object {
   static double AF_Simple(const vx_wstring& name, double a, double b);
   // Field names of a list text ("a, b"): names trimmed, empty ones skipped.
   static void AF_MakeArrayFromList(const vx_wstring& list, std::vector<vx_wstring>& names);
+
+  // ---- dates (local wall-clock time values; NaN is no date)
+  // Reads `value` by a picture ("mm/dd/yyyy h:MM tt"); a value that does
+  // not fit goes to ParseNormalDate. A date or time that does not exist
+  // (2/29/2023, 24:00, minute 60) is no date.
+  static double MakeRegularDate(IRF_JSRuntime* runtime, const vx_wstring& value,
+                                const vx_wstring& format, bool* wrongFormat);
+  // Two or three numbers read as month/day[/year] or day/month[/year].
+  static double ParseNormalDate(IRF_JSRuntime* runtime, const vx_wstring& value, bool* wrongFormat);
+  // The engine's own date text ("Tue Aug 11 14:24:16 GMT+0800 2015");
+  // NaN for any other shape.
+  static double MakeInterDate(IRF_JSRuntime* runtime, const vx_wstring& value);
+  // Writes a time value by a picture; 12-hour values as strftime's %I/%p.
+  static vx_wstring MakeFormatDate(double time, const vx_wstring& format);
+  static int ParseStringInteger(const vx_wstring& text, int start, int& count, int maxDigits);
+  static vx_wstring ParseStringString(const vx_wstring& text, int start, int& count);
 
   static JSMethodSpec global_methods[];
 };

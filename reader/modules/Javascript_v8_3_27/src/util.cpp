@@ -8,6 +8,7 @@
 
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
+#include "Javascript_v8_3_27/src/PublicMethods.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
 
 BEGIN_JS_STATIC_CONST(CJS_Util)
@@ -372,7 +373,10 @@ bool util::scand(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value& res
     time = JS_GetDateTime();
   } else {
     CJS_Context* context = ContextOf(cc);
-    time = JS_DateParse(context ? context->GetJSRuntime() : nullptr, date.c_str());
+    vx_wstring format = params[0];
+    bool wrongFormat = false;
+    time = CJS_PublicMethods::MakeRegularDate(context ? context->GetJSRuntime() : nullptr, date,
+                                              format, &wrongFormat);
   }
   if (JS_PortIsNan(time)) {
     // A real null: SetNull leaves no value, which the script reads as

@@ -290,3 +290,197 @@ TEST_F(AFFunctions, ParseNumberEqualsNode) {
     EXPECT_EQ(row.allDigits, all) << jstest::U8(row.text);
   }
 }
+
+namespace {
+
+const char* const kZones[] = {"UTC", "Asia/Shanghai", "America/New_York", "Europe/Berlin"};
+
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* zone) {
+    setenv("TZ", zone, 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    tzset();
+  }
+  ~ZoneScope() {
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+  }
+};
+
+std::vector<std::string> PythonLines(const std::string& program) {
+  std::string path = vxtest::ScratchDir() + "/af_dates.py";
+  std::ofstream(path) << program;
+  FILE* pipe = popen(("python3 " + path).c_str(), "r");
+  EXPECT_NE(pipe, nullptr) << "python3 is needed";
+  std::vector<std::string> lines;
+  if (!pipe) return lines;
+  std::string text;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) text.append(buffer, n);
+  EXPECT_EQ(0, pclose(pipe)) << "python3 failed";
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// Year, month, day, hour, minute, second of a local time value.
+std::string Parts(double t) {
+  if (JS_PortIsNan(t)) return "NaN";
+  char buffer[64];
+  snprintf(buffer, sizeof(buffer), "%04d-%02d-%02d %02d:%02d:%02d", JS_GetYearFromTime(t),
+           JS_GetMonthFromTime(t) + 1, JS_GetDayFromTime(t), JS_GetHourFromTime(t),
+           JS_GetMinFromTime(t), JS_GetSecFromTime(t));
+  return buffer;
+}
+
+}  // namespace
+
+TEST_F(AFFunctions, DatePicturesEqualStrftime) {
+  struct {
+    const char* picture;
+    const char* strftime;
+  } pictures[] = {
+      {"m/d", "%-m/%-d"},
+      {"m/d/yy", "%-m/%-d/%y"},
+      {"mm/dd/yy", "%m/%d/%y"},
+      {"mm/yy", "%m/%y"},
+      {"d-mmm", "%-d-%b"},
+      {"d-mmm-yy", "%-d-%b-%y"},
+      {"dd-mmm-yy", "%d-%b-%y"},
+      {"yy-mm-dd", "%y-%m-%d"},
+      {"mmm-yy", "%b-%y"},
+      {"mmmm-yy", "%B-%y"},
+      {"mmm d, yyyy", "%b %-d, %Y"},
+      {"mmmm d, yyyy", "%B %-d, %Y"},
+      {"m/d/yy h:MM tt", "%-m/%-d/%y %-I:%M %P"},
+      {"m/d/yy HH:MM", "%-m/%-d/%y %H:%M"},
+      {"HH:MM", "%H:%M"},
+      {"h:MM tt", "%-I:%M %P"},
+      {"HH:MM:ss", "%H:%M:%S"},
+      {"h:MM:ss tt", "%-I:%M:%S %P"},
+  };
+  // Midnight, noon, one in the afternoon, late evening, and 2000's leap day.
+  const long long instants[] = {1709596800, 1709640000, 1709643629, 1709679599, 951825600};
+  for (const char* zone : kZones) {
+    ZoneScope scope(zone);
+    std::vector<std::string> ours;
+    std::string python = "import time\nfor t in [";
+    for (long long t : instants) {
+      python += std::to_string(t) + ",";
+      double local = JS_LocalTime(t * 1000.0);
+      for (const auto& p : pictures)
+        ours.push_back(
+            jstest::U8(CJS_PublicMethods::MakeFormatDate(local, vx_wstring::FromUTF8(p.picture))));
+    }
+    python += "]:\n";
+    for (const auto& p : pictures)
+      python += std::string("  print(time.strftime('") + p.strftime + "', time.localtime(t)))\n";
+    std::vector<std::string> expected = PythonLines(python);
+    ASSERT_EQ(ours.size(), expected.size()) << zone;
+    for (size_t i = 0; i < ours.size(); i++) EXPECT_EQ(expected[i], ours[i]) << zone << " " << i;
+  }
+}
+
+TEST_F(AFFunctions, ReadingDates) {
+  std::string year = std::to_string(JS_GetYearFromTime(JS_GetDateTime()));
+  struct {
+    const char* text;
+    const char* picture;
+    const char* expected;  // date and time, "now" for today's time of day
+  } rows[] = {
+      {"1/2/21", "m/d/yy", "2021-01-02"},
+      {"1/2/121", "m/d/yy", "0121-01-02"},
+      {"1:30 pm", "h:MM tt", "13:30:"},
+      {"12:30 pm", "h:MM tt", "12:30:"},
+      {"12:30 am", "h:MM tt", " 00:30:"},
+      {"jan 5", "mmm d", "-01-05"},
+      {"Sept 5", "mmmm d", "-09-05"},
+      {"ju 5", "mmmm d", "-06-05"},
+      {"25/12/2020", "mm/dd/yyyy", "2020-12-25"},
+      {"3/4", "yyyy-mm-dd", "-03-04"},
+      {"2/29/2024", "m/d/yyyy", "2024-02-29"},
+      {"2/29/2023", "m/d/yyyy", "NaN"},
+      {"2/31/2024", "m/d/yyyy", "NaN"},
+      {"31/2/2024", "m/d/yyyy", "NaN"},
+      {"24:00", "HH:MM", "NaN"},
+      {"12:60", "HH:MM", "NaN"},
+      {"23:59:59", "HH:MM:ss", "23:59:59"},
+  };
+  for (const auto& row : rows) {
+    bool wrong = false;
+    double t = CJS_PublicMethods::MakeRegularDate(m_pRuntime, vx_wstring::FromUTF8(row.text),
+                                                  vx_wstring::FromUTF8(row.picture), &wrong);
+    std::string parts = Parts(t);
+    if (std::string(row.expected) == "NaN")
+      EXPECT_EQ("NaN", parts) << row.text;
+    else
+      EXPECT_NE(parts.find(row.expected), std::string::npos) << row.text << " -> " << parts;
+  }
+  // The engine's own text, and other shapes with GMT.
+  EXPECT_EQ("2015-08-11 14:24:16", Parts(CJS_PublicMethods::MakeInterDate(
+                                       m_pRuntime, L"Tue Aug 11 14:24:16 GMT+0800 2015")));
+  EXPECT_EQ("NaN", Parts(CJS_PublicMethods::MakeInterDate(m_pRuntime, L"Tue Aug 11 GMT 2015")));
+  bool wrong = false;
+  CJS_PublicMethods::ParseNormalDate(m_pRuntime, L"7", &wrong);
+  EXPECT_TRUE(wrong);
+}
+
+TEST_F(AFFunctions, DateEvents) {
+  // Format events: the value rewritten, or kept with the alert.
+  const char* const kCantParse =
+      "The input string can't be parsed to a valid date time (m/d/yyyy).";
+  struct {
+    const char* call;
+    const char* value;
+    const char* after;
+    const char* alert;
+  } formats[] = {
+      {"AFDate_FormatEx('mm/dd/yyyy')", "2/3/2021", "02/03/2021", ""},
+      {"AFDate_FormatEx('mmmm d, yyyy')", "2/3/2021", "February 3, 2021", ""},
+      {"AFDate_FormatEx('m/d/yyyy')", "2/29/2023", "2/29/2023", kCantParse},
+      {"AFDate_FormatEx('m/d/yyyy')", "2/29/2024", "2/29/2024", ""},
+      {"AFDate_FormatEx('m/d/yyyy')", "", "", ""},
+      {"AFDate_FormatEx('yyyy-mm-dd HH:MM:ss')", "Tue Aug 11 14:24:16 GMT+0800 2015",
+       "2015-08-11 14:24:16", ""},
+      {"AFDate_FormatEx('m/d/yyyy')", "Tue Aug 11 GMT 2015", "Tue Aug 11 GMT 2015", kCantParse},
+      {"AFDate_Format(2)", "2/3/2021", "02/03/21", ""},
+      {"AFDate_Format('yy-mm-dd')", "2021-02-03", "21-02-03", ""},
+      // Separators skip whatever stands there: "2/3/2021" reads 2002-03-20.
+      {"AFDate_Format('yy-mm-dd')", "2/3/2021", "02-03-20", ""},
+      {"AFDate_Format(14)", "2/3/2021", "2/3/2021", ""},
+      {"AFDate_Format(-1)", "2/3/2021", "2/3/2021", ""},
+      {"AFTime_Format(1)", "12:05", "12:05 pm", ""},
+      {"AFTime_Format(4)", "12:05", "12:05", ""},
+      {"AFTime_FormatEx('h:MM tt')", "1:30 pm", "1:30 pm", ""},
+      {"AFTime_FormatEx('HH:MM')", "1:30 pm", "01:30", ""},
+      {"AFDate_FormatEx()", "2/3/2021", "2/3/2021", ""},
+  };
+  for (const auto& row : formats) {
+    std::string alert;
+    EXPECT_EQ(row.after, OnValue(row.call, row.value, nullptr, &alert)) << row.call;
+    EXPECT_EQ(row.alert, alert) << row.call << " " << row.value;
+  }
+  EXPECT_EQ("undefined", Eval("AFDate_Format(14)"));
+  // Commits refused with the alert; keystrokes before the commit accepted.
+  const char* const kCantParseTime =
+      "The input string can't be parsed to a valid date time (HH:MM).";
+  const key_row keys[] = {
+      {"AFDate_KeystrokeEx('m/d/yyyy')", "2/29/2023", "", 0, 0, true, false, "2/29/2023", "",
+       kCantParse},
+      {"AFDate_KeystrokeEx('m/d/yyyy')", "2/29/2024", "", 0, 0, true, true, "2/29/2024", "", ""},
+      {"AFDate_KeystrokeEx('m/d/yyyy')", "", "", 0, 0, true, true, "", "", ""},
+      {"AFDate_KeystrokeEx('m/d/yyyy')", "2/3", "x", 3, 3, false, true, "2/3", "x", ""},
+      {"AFTime_Keystroke(0)", "24:00", "", 0, 0, true, false, "24:00", "", kCantParseTime},
+      {"AFTime_Keystroke(0)", "23:59", "", 0, 0, true, true, "23:59", "", ""},
+      {"AFTime_KeystrokeEx('HH:MM')", "12:60", "", 0, 0, true, false, "12:60", "", kCantParseTime},
+      {"AFDate_Keystroke(99)", "garbage", "", 0, 0, true, true, "garbage", "", ""},
+  };
+  for (const key_row& row : keys) Keystroke(row);
+  // AFParseDateEx: a number, or undefined with the alert.
+  EXPECT_EQ("true", Eval("AFParseDateEx('1/2/2021', 'm/d/yyyy') > 0"));
+  EXPECT_EQ("undefined", Eval("AFParseDateEx('2/30/2021', 'm/d/yyyy')"));
+  EXPECT_EQ("undefined", Eval("AFParseDateEx('1/2/2021')"));
+}
