@@ -9,6 +9,8 @@
 #include "Javascript_v8_3_27/src/JS_EventHandler.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "Javascript_v8_3_27/src/util.h"
+#include "framework/form/rf_interform.h"
+#include "pdf/pdf_interform.h"
 
 JSMethodSpec CJS_PublicMethods::global_methods[] = {
     {L"AFNumber_Format", AFNumber_Format_static, 6},
@@ -32,6 +34,7 @@ JSMethodSpec CJS_PublicMethods::global_methods[] = {
     {L"AFTime_Format", AFTime_Format_static, 1},
     {L"AFTime_Keystroke", AFTime_Keystroke_static, 1},
     {L"AFParseDateEx", AFParseDateEx_static, 2},
+    {L"AFSimple_Calculate", AFSimple_Calculate_static, 2},
     {nullptr, nullptr, 0}};
 
 int CJS_PublicMethods::Init(v8::Isolate* isolate, int) {
@@ -1061,5 +1064,81 @@ bool CJS_PublicMethods::AFParseDateEx(IRF_JSContext* cc, const CJS_Parameters& p
     return false;
   }
   result = time;
+  return true;
+}
+
+// ------------------------------------------------------------ calculations
+
+namespace {
+
+// The number a field adds to a calculation.
+double FieldNumber(pdf_form_field* field) {
+  switch (field->GetFieldType()) {
+    case PDF_FIELDTYPE_CHECKBOX:
+    case PDF_FIELDTYPE_RADIOBUTTON:
+      for (int i = 0; i < field->CountControls(); i++) {
+        pdf_form_control* control = field->GetControl(i);
+        if (control && control->IsChecked())
+          return CJS_PublicMethods::ParseStringToNumber(control->GetExportValue());
+      }
+      return 0;
+    case PDF_FIELDTYPE_COMBOBOX:
+    case PDF_FIELDTYPE_TEXTFIELD:
+      return CJS_PublicMethods::ParseStringToNumber(field->GetFieldValue());
+    case PDF_FIELDTYPE_LISTBOX:
+      if (field->CountSelectedItems() > 1) return 0;
+      return CJS_PublicMethods::ParseStringToNumber(field->GetFieldValue());
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+bool CJS_PublicMethods::AFSimple_Calculate(IRF_JSContext* cc, const CJS_Parameters& params,
+                                           CJS_Value&, vx_wstring& error) {
+  CJS_Context* context = ContextOf(cc);
+  if (params.GetSize() != 2 || (params[1].GetType() != VT_string && !params[1].IsArrayObject())) {
+    error = JSGetStringFromID(context, kWrongCount);
+    return false;
+  }
+  vx_wstring name = params[0];
+  std::vector<vx_wstring> names;
+  if (params[1].IsArrayObject()) {
+    v8::Local<v8::Array> list = params[1];
+    for (unsigned i = 0; i < JS_GetArrayLength(list); i++) {
+      vx_wstring item = StrTrim(JS_ToString(JS_GetArrayElemnet(list, i)));
+      if (!item.IsEmpty()) names.push_back(item);
+    }
+  } else {
+    AF_MakeArrayFromList(params[1], names);
+  }
+  CJS_Runtime* runtime = context ? context->GetJSRuntime() : nullptr;
+  CRF_Document* document = runtime ? runtime->GetReaderDocument() : nullptr;
+  CRF_InterForm* layer = document ? RF_GetInterForm(document, 1) : nullptr;
+  pdf_interactive_form* form = layer ? layer->GetPDFInterForm() : nullptr;
+  // Names match without case: "prd" multiplies and "avg" divides too.
+  bool minOrMax = name.EqualsASCIINoCase("MIN") || name.EqualsASCIINoCase("MAX");
+  double value = name.EqualsASCIINoCase("PRD") ? 1 : 0;
+  int count = 0;
+  for (const vx_wstring& fieldName : names) {
+    int fields = form ? form->CountFields(fieldName) : 0;
+    for (int i = 0; i < fields; i++) {
+      pdf_form_field* field = form->GetField(static_cast<unsigned>(i), fieldName);
+      if (!field) continue;
+      double number = FieldNumber(field);
+      // MIN and MAX start from the first field found, wherever it is.
+      if (count == 0 && minOrMax) value = number;
+      value = AF_Simple(name, value, number);
+      count++;
+    }
+  }
+  if (name.EqualsASCIINoCase("AVG") && count > 0) value /= count;
+  // No field found: 0 whatever the name (PRD would start from 1).
+  if (count == 0) value = 0;
+  value = floor(value * 1000000 + 0.49) / 1000000;
+  CJS_EventHandler* event = EventOf(cc);
+  if (event && event->Value())
+    *event->Value() = JS_ToString(JS_NewNumber(v8::Isolate::GetCurrent(), value));
   return true;
 }

@@ -43,6 +43,7 @@ class CJS_PublicMethods : public CJS_Object {
   JS_PUBLIC_METHOD(AFTime_Format)
   JS_PUBLIC_METHOD(AFTime_Keystroke)
   JS_PUBLIC_METHOD(AFParseDateEx)
+  JS_PUBLIC_METHOD(AFSimple_Calculate)
 #undef JS_PUBLIC_METHOD
 
   // ---- helpers
