@@ -484,3 +484,18 @@ TEST_F(AFFunctions, DateEvents) {
   EXPECT_EQ("undefined", Eval("AFParseDateEx('2/30/2021', 'm/d/yyyy')"));
   EXPECT_EQ("undefined", Eval("AFParseDateEx('1/2/2021')"));
 }
+
+TEST_F(AFFunctions, TheGlobalFunctionTable) {
+  std::string names;
+  for (int i = 0; CJS_PublicMethods::global_methods[i].pName; i++)
+    names += jstest::U8(CJS_PublicMethods::global_methods[i].pName) + " ";
+  EXPECT_EQ(
+      "AFNumber_Format AFNumber_Keystroke AFPercent_Format AFPercent_Keystroke AFDate_FormatEx "
+      "AFDate_KeystrokeEx AFDate_Format AFDate_Keystroke AFTime_FormatEx AFTime_KeystrokeEx "
+      "AFTime_Format AFTime_Keystroke AFSpecial_Format AFSpecial_Keystroke AFSpecial_KeystrokeEx "
+      "AFSimple AFMakeNumber AFSimple_Calculate AFRange_Validate AFMergeChange AFParseDateEx "
+      "AFExtractNums ",
+      names);
+  for (int i = 0; CJS_PublicMethods::global_methods[i].pName; i++)
+    EXPECT_EQ("function", Eval("typeof " + jstest::U8(CJS_PublicMethods::global_methods[i].pName)));
+}
