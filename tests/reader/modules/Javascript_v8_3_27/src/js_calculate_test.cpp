@@ -150,3 +150,104 @@ TEST_F(Calculate, CombinesFieldsLikeNode) {
   EXPECT_EQ("kept", jstest::U8(value));
   runtime->ReleaseContext(context);
 }
+
+namespace {
+
+double CpuSeconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// CPU seconds node takes for `body` (a loop), the smallest of three runs.
+double NodeSeconds(const std::string& body) {
+  std::string path = vxtest::ScratchDir() + "/bench.js";
+  std::ofstream(path) << "let best = 1e9;\nfor (let r = 0; r < 3; r++) {\n"
+                         "  const start = process.cpuUsage();\n"
+                      << body
+                      << "\n  const used = process.cpuUsage(start);\n"
+                         "  best = Math.min(best, (used.user + used.system) / 1e6);\n}\n"
+                         "console.log(best);\n";
+  FILE* pipe = popen(("node " + path).c_str(), "r");
+  EXPECT_NE(pipe, nullptr) << "node is needed";
+  if (!pipe) return 0;
+  char buffer[64] = "";
+  if (!fgets(buffer, sizeof(buffer), pipe)) buffer[0] = 0;
+  EXPECT_EQ(0, pclose(pipe));
+  return atof(buffer);
+}
+
+}  // namespace
+
+// Run by bench/js_af_ratio.sh (--gtest_also_run_disabled_tests): the CPU
+// seconds of 1e5 calls as one script job beside node, smallest of three.
+TEST_F(Calculate, DISABLED_Bench) {
+  std::vector<std::string> bodies;
+  std::string fields = "/AcroForm << /Fields [";
+  std::string annots, list;
+  for (int i = 0; i < 100; i++) {
+    bodies.push_back(Text("f" + std::to_string(i), std::to_string(i) + ".5"));
+    fields += std::to_string(4 + i) + " 0 R ";
+    annots += std::to_string(4 + i) + " 0 R ";
+    list += (i ? ", f" : "f") + std::to_string(i);
+  }
+  docfix::open_doc opened(docfix::WriteDoc("bench.pdf", {annots}, bodies, fields + "] >>"));
+  ASSERT_NE(opened.doc, nullptr);
+  CJS_Runtime* runtime = static_cast<CJS_Runtime*>(opened.doc->GetJSRuntime());
+  CJS_Context* context = static_cast<CJS_Context*>(runtime->NewContext());
+  v8::Isolate* isolate = runtime->GetIsolate();
+  auto ours = [&](const std::string& script) {
+    double best = 1e9;
+    for (int r = 0; r < 3; r++) {
+      v8::Locker locker(isolate);
+      v8::Isolate::Scope isolateScope(isolate);
+      v8::HandleScope scope(isolate);
+      v8::Context::Scope contextScope(runtime->NewJSContext());
+      v8::Local<v8::Value> result;
+      ZODUErr error;
+      vx_wstring wide = vx_wstring::FromUTF8(script.c_str());
+      double start = CpuSeconds();
+      EXPECT_EQ(0, JS_Execute(isolate, context, wide.c_str(), 0, result, &error))
+          << jstest::U8(vx_wstring(error.message.c_str()));
+      best = std::min(best, CpuSeconds() - start);
+    }
+    return best;
+  };
+  auto report = [](const char* what, double a, double b) {
+    printf("[ figure ] %s: ours %.4f s, node %.4f s, ratio %.1f\n", what, a, b, a / b);
+  };
+  vx_wstring value = L"1234,5", change;
+  int selStart = 0, selEnd = 0;
+  bool rc = true;
+  context->OnField_Keystroke(&change, L"", false, false, &selEnd, &selStart, false, nullptr, &value,
+                             true, false, &rc);
+  double parse = ours(
+      "var t; for (var i = 0; i < 1e5; i++) t = AFParseDateEx('03/05/2024 14:07', "
+      "'mm/dd/yyyy HH:MM');");
+  double parseNode = NodeSeconds(
+      "  let s; for (let i = 0; i < 1e5; i++) s = new Date(Date.parse('2024-03-05T14:07'))"
+      ".toISOString();");
+  report("AFParseDateEx x1e5 / Date.parse+toISOString", parse, parseNode);
+  double printd = ours(
+      "var d = new Date(2024, 2, 5, 14, 7, 9), s; for (var i = 0; i < 1e5; i++) s = "
+      "util.printd('mm/dd/yyyy HH:MM', d);");
+  report("util.printd x1e5 / Date.parse+toISOString", printd, parseNode);
+  double keystroke =
+      ours("for (var i = 0; i < 1e5; i++) AFNumber_Keystroke(2, 0, 0, 0, '', true);");
+  // Varying texts, so that node cannot fold the loop away.
+  double number = NodeSeconds(
+      "  const v = [' 1234,5 ', '-1.5e+3', '12', '0,25', '1e+5', '3.14', '42', '7.5'];\n"
+      "  let n = 0; for (let i = 0; i < 1e5; i++) n += Number(v[i & 7].replace(',', '.').trim());\n"
+      "  if (isNaN(n)) process.exit(1);");
+  report("AFNumber_Keystroke commit x1e5 / Number(replace, trim)", keystroke, number);
+  EXPECT_TRUE(rc);
+  context->OnField_Calculate(nullptr, nullptr, &value, &rc);
+  double calc = ours("for (var i = 0; i < 1000; i++) AFSimple_Calculate('SUM', '" + list + "');");
+  double calcNode = NodeSeconds(
+      "  const v = []; for (let i = 0; i < 100; i++) v.push(i + '.5');\n"
+      "  let x; for (let k = 0; k < 1000; k++) { let s = 0; for (const t of v) s += Number(t);\n"
+      "    x = String(Math.floor(s * 1e6 + 0.49) / 1e6); }");
+  report("AFSimple_Calculate over 100 fields x1000 / node sum of Number()", calc, calcNode);
+  EXPECT_EQ("5000", jstest::U8(value));
+  runtime->ReleaseContext(context);
+}
