@@ -4,8 +4,10 @@
 
 #include "Javascript_v8_3_27/src/Document.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
+#include "Javascript_v8_3_27/src/PublicMethods.h"
 #include "Javascript_v8_3_27/src/global.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
+#include "Javascript_v8_3_27/src/util.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/reader/rf_reader.h"
 
@@ -35,8 +37,10 @@ const JS_Registration kRegistrations[] = {
     {L"global", JS_STATIC, CJS_Global::Init, CJS_Global::GetConsts, CJS_Global::GetProperties,
      CJS_Global::GetMethods},
     {L"Icon", JS_DYNAMIC, nullptr},
-    {L"util", JS_STATIC, nullptr},
-    {L"global functions", -1, nullptr},
+    {L"util", JS_STATIC, CJS_Util::Init, CJS_Util::GetConsts, CJS_Util::GetProperties,
+     CJS_Util::GetMethods},
+    {L"global functions", -1, CJS_PublicMethods::Init, nullptr, nullptr,
+     CJS_PublicMethods::GetMethods},
     {L"IDS_ constants", -1, nullptr},
     {L"RE_ arrays", -1, nullptr},
     {L"TimerObj", JS_DYNAMIC, nullptr},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Javascript_v8_3_27/src/JS_Object.h"
+#include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "framework/document/rf_jsruntime.h"
 #include "vx/vx_system.h"
 
@@ -807,7 +808,15 @@ double DaysFromYear(double y) {
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
+// The engine's range of time values: 8.64e15 ms either side of 1970.
+const double kMaxTime = 8.64e15;
+
+bool InRange(double t) { return !isnan(t) && fabs(t) <= kMaxTime; }
+
+// Out of range (NaN and the infinities included) gives 1970: callers test
+// for NaN first, and a fixed answer keeps the int conversion defined.
 int YearFromTime(double t) {
+  if (!InRange(t)) return 1970;
   int y = static_cast<int>(floor(t / (kMsPerDay * 365.2425))) + 1970;
   while (DaysFromYear(y) * kMsPerDay > t) y--;
   while (DaysFromYear(y + 1) * kMsPerDay <= t) y++;
@@ -816,6 +825,11 @@ int YearFromTime(double t) {
 
 // Day in year and the cumulative month starts of that year.
 void MonthAndDate(double t, int* month, int* date) {
+  if (!InRange(t)) {
+    *month = 0;
+    *date = 1;
+    return;
+  }
   int y = YearFromTime(t);
   int d = static_cast<int>(Day(t) - DaysFromYear(y));
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -837,10 +851,8 @@ double PositiveMod(double a, double b) {
 }  // namespace
 
 double JS_GetDateTime() {
-  struct timeval now;
-  gettimeofday(&now, nullptr);
-  double utc = now.tv_sec * 1000.0 + now.tv_usec / 1000;
-  return JS_LocalTime(utc);
+  // Whole seconds: form dates never carry milliseconds.
+  return JS_LocalTime(static_cast<double>(time(nullptr)) * 1000.0);
 }
 
 int JS_GetYearFromTime(double t) { return YearFromTime(t); }
@@ -857,11 +869,20 @@ int JS_GetDayFromTime(double t) {
   return date;
 }
 
-int JS_GetHourFromTime(double t) { return static_cast<int>(PositiveMod(floor(t / 3600000.0), 24)); }
+int JS_GetHourFromTime(double t) {
+  if (!InRange(t)) return 0;
+  return static_cast<int>(PositiveMod(floor(t / 3600000.0), 24));
+}
 
-int JS_GetMinFromTime(double t) { return static_cast<int>(PositiveMod(floor(t / 60000.0), 60)); }
+int JS_GetMinFromTime(double t) {
+  if (!InRange(t)) return 0;
+  return static_cast<int>(PositiveMod(floor(t / 60000.0), 60));
+}
 
-int JS_GetSecFromTime(double t) { return static_cast<int>(PositiveMod(floor(t / 1000.0), 60)); }
+int JS_GetSecFromTime(double t) {
+  if (!InRange(t)) return 0;
+  return static_cast<int>(PositiveMod(floor(t / 1000.0), 60));
+}
 
 double JS_LocalTime(double t) {
   if (!isfinite(t)) return t;
@@ -877,7 +898,10 @@ double JS_MakeDay(int year, int month, int date) {
   int m = static_cast<int>(PositiveMod(month, 12));
   static const int kStart[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   double day = DaysFromYear(y) + kStart[m] + (m >= 2 && IsLeap(static_cast<int>(y)) ? 1 : 0);
-  return day + date - 1;
+  day += date - 1;
+  // Beyond the engine's range there is no date, as node's Date.UTC says.
+  if (fabs(day * kMsPerDay) > kMaxTime) return NAN;
+  return day;
 }
 
 double JS_MakeTime(int hour, int min, int sec, int ms) {
@@ -890,3 +914,38 @@ double JS_MakeDate(double day, double time) {
 }
 
 bool JS_PortIsNan(double x) { return isnan(x); }
+
+double JS_DateParse(IRF_JSRuntime* runtime, const wchar_t* text) {
+  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  bool own = false;
+  if (!isolate || !isolate->InContext()) {
+    CJS_Runtime* rt = static_cast<CJS_Runtime*>(runtime);
+    if (!rt || !rt->GetIsolate()) return 0;
+    isolate = rt->GetIsolate();
+    own = true;
+  }
+  v8::Locker locker(isolate);
+  v8::Isolate::Scope isolateScope(isolate);
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context =
+      own ? static_cast<CJS_Runtime*>(runtime)->NewJSContext() : isolate->GetCurrentContext();
+  if (context.IsEmpty()) return 0;
+  v8::Context::Scope contextScope(context);
+  v8::TryCatch caught(isolate);
+  v8::Local<v8::Object> global = context->Global();
+  v8::Local<v8::Value> date;
+  if (!global->Get(context, WSToJSString(isolate, L"Date")).ToLocal(&date) || !date->IsObject())
+    return 0;
+  v8::Local<v8::Value> parse;
+  if (!date.As<v8::Object>()->Get(context, WSToJSString(isolate, L"parse")).ToLocal(&parse) ||
+      !parse->IsFunction())
+    return 0;
+  v8::Local<v8::Value> argument = WSToJSString(isolate, text ? text : L"");
+  v8::Local<v8::Value> answer;
+  if (!parse.As<v8::Function>()->Call(context, global, 1, &argument).ToLocal(&answer) ||
+      !answer->IsNumber())
+    return 0;
+  double t = answer.As<v8::Number>()->Value();
+  // Universal time to wall-clock time by the offset of the parsed instant.
+  return isfinite(t) ? JS_LocalTime(t) : t;
+}

@@ -176,5 +176,10 @@ double JS_MakeDay(int year, int month, int date);
 double JS_MakeTime(int hour, int min, int sec, int ms);
 double JS_MakeDate(double day, double time);
 bool JS_PortIsNan(double x);
+// The engine's Date.parse of `text` moved to local wall-clock time by the
+// parsed instant's offset; NaN for text it cannot read, 0 when no engine
+// or no Date.parse can be reached. Uses the current isolate and context
+// when there is one, else the runtime's.
+double JS_DateParse(IRF_JSRuntime* runtime, const wchar_t* text);
 
 #endif  // RF_V8_H

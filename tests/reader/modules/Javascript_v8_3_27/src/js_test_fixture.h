@@ -15,6 +15,7 @@
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_Module.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
+#include "Javascript_v8_3_27/src/rf_v8.h"
 #include "framework/base/rf_convert.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/reader/rf_app.h"
@@ -96,6 +97,46 @@ class ScriptTest : public ::testing::Test {
 };
 
 inline std::string U8(const vx_wstring& text) { return text.UTF8Encode().c_str(); }
+
+// A document's runtime with one context of the test's own, whose event
+// state the global functions see, and expressions evaluated in it.
+class EvalTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    if (page_reader* reader = NewReader()) m_pReader.reset(reader);
+    m_pRuntime = Runtime(NewDocument());
+    m_pContext = m_pRuntime->NewContext();
+  }
+  void TearDown() override {
+    m_pRuntime->ReleaseContext(m_pContext);
+    ScriptTest::TearDown();
+  }
+  // A reader of the test's own kind; null keeps the page reader.
+  virtual page_reader* NewReader() { return nullptr; }
+  void Redetect() {
+    v8::Isolate* isolate = m_pRuntime->GetIsolate();
+    v8::Locker locker(isolate);
+    isolate->DateTimeConfigurationChangeNotification(v8::Isolate::TimeZoneDetection::kRedetect);
+  }
+  // String() of the expression's value ("undefined" included).
+  std::string Eval(const std::string& expression) {
+    v8::Isolate* isolate = m_pRuntime->GetIsolate();
+    v8::Locker locker(isolate);
+    v8::Isolate::Scope isolateScope(isolate);
+    v8::HandleScope scope(isolate);
+    v8::Context::Scope contextScope(m_pRuntime->NewJSContext());
+    v8::Local<v8::Value> value;
+    ZODUErr error;
+    vx_wstring script = vx_wstring::FromUTF8(("String(" + expression + ")").c_str());
+    if (JS_Execute(isolate, m_pContext, script.c_str(), 0, value, &error) != 0)
+      return "error: " + U8(vx_wstring(error.message.c_str()));
+    return U8(JS_ToString(value));
+  }
+
+  CJS_Runtime* m_pRuntime = nullptr;
+  IRF_JSContext* m_pContext = nullptr;
+};
 
 }  // namespace jstest
 
