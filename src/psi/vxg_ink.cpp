@@ -408,7 +408,8 @@ vx_dib* TransformNib(const vx_dib* src, float w, float h, float roundness, float
 }  // namespace
 
 int VXG_CreateRoundMask(vx_dib* out, float d, float hardness, int hard_edge) {
-  if (!out || d <= 0 || hardness < 0 || !(d < 65536)) return 0;
+  // Tips above 8192 pixels (64 MiB of mask) are refused rather than built.
+  if (!out || d <= 0 || hardness < 0 || !(d <= 8192)) return 0;
   if (d <= 2) {
     int n = (int)(powf(2, d) - 1);
     if (n < 1) return 0;
@@ -1194,9 +1195,10 @@ int vxg_paint::DrawPoint(const VXG_RenderPoint& pt) {
   if (m_Type == 1 || !m_pCanvas || !m_pNib) return 0;
   vxg_canvas* cv = m_pCanvas;
   if (!cv->m_pClipRgn || cv->m_pClipRgn->GetBox().IsEmpty() || !(pt.opacity > 0)) return 0;
-  if (!cv->m_pLayer || !cv->m_pLayerCache || !cv->m_pStrokeMask || !m_Composer.m_pWriter) return 0;
   vx_dib* nib = m_pNib->GetNib(pt.diameter, pt.angle);
   if (!nib) return -1;
+  // Nothing to draw into before a successful Prepare.
+  if (!cv->m_pLayer || !cv->m_pLayerCache || !cv->m_pStrokeMask || !m_Composer.m_pWriter) return 0;
   vxg_aa_filter aa;
   if (!aa.Init(cv->m_pStrokeMask, cv->m_pClipRgn->GetBox(), nib, pt.x, pt.y)) return 0;
   aa.Filter(pt.opacity > 1 ? 1 : pt.opacity);
