@@ -820,6 +820,16 @@ class StampFilter : public vxg_path_filter {
     } else {
       DiffRadius(t, L, R0, R1, D1);
     }
+    // The walk leaves up to one spacing unstamped before the segment's end;
+    // a stamp on the end point makes strokes reach the pen's last point and
+    // fills the outer side of corners.
+    if (m_Travelled > 0.001f) {
+      m_Travelled = 0;
+      if (m_Size <= 1 || D1 < 1)
+        StampAt(L, 1, m_Size <= 1 ? p.pressure : D1);
+      else
+        StampAt(L, D1, 1);
+    }
     m_Last = p;
     if (m_pAssociate) m_pAssociate->Continue(p);
   }
