@@ -7,6 +7,7 @@
 #include "vx/vx_blend.h"
 #include "vx/vx_crypt.h"
 #include "vx/vx_memory.h"
+#include "vx/vx_render_device.h"
 #include "vx/vx_string.h"
 
 namespace {
@@ -23,81 +24,6 @@ vx_rect IntersectRects(vx_rect a, const vx_rect& b) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Point queue
-// ---------------------------------------------------------------------------
-
-vxg_point_queue::vxg_point_queue(int capacity, int grow_step)
-    : m_nPointCount(0),
-      m_nCapacity(0),
-      m_nGrowStep(grow_step > 0 ? grow_step : 1),
-      m_pFront(nullptr),
-      m_pRear(nullptr),
-      m_pHead(nullptr),
-      m_pEnd(nullptr) {
-  if (capacity > 0) {
-    m_pHead = static_cast<VXG_RenderPoint*>(VX_AllocMemoryArray(capacity, sizeof(VXG_RenderPoint)));
-    if (m_pHead) m_nCapacity = capacity;
-  }
-  m_pFront = m_pRear = m_pHead;
-  m_pEnd = m_pHead + m_nCapacity;
-}
-
-vxg_point_queue::~vxg_point_queue() { VX_FreeMemory(m_pHead); }
-
-int vxg_point_queue::GrowUp(int n) {
-  if (n <= 0 || m_nCapacity > 0x7FFFFFF - n) return 0;
-  int capacity = m_nCapacity + n;
-  VXG_RenderPoint* block =
-      static_cast<VXG_RenderPoint*>(VX_AllocMemoryArray(capacity, sizeof(VXG_RenderPoint)));
-  if (!block) return 0;
-  // Queue order from the new head: the part from the front to the end
-  // first, then the wrapped part from the old head.
-  int first = m_nPointCount;
-  if (m_nPointCount > 0 && m_pFront + m_nPointCount > m_pEnd) first = (int)(m_pEnd - m_pFront);
-  if (first > 0) memcpy(block, m_pFront, first * sizeof(VXG_RenderPoint));
-  if (m_nPointCount > first)
-    memcpy(block + first, m_pHead, (m_nPointCount - first) * sizeof(VXG_RenderPoint));
-  VX_FreeMemory(m_pHead);
-  m_pHead = block;
-  m_nCapacity = capacity;
-  m_pEnd = block + capacity;
-  m_pFront = block;
-  m_pRear = block + m_nPointCount;
-  if (m_pRear == m_pEnd) m_pRear = m_pHead;
-  return 1;
-}
-
-int vxg_point_queue::AddPoint(const VXG_RenderPoint* points, int count) {
-  VX_ASSERT(count > 0);
-  if (count <= 0) return 0;
-  int free_slots = m_nCapacity - m_nPointCount;
-  if (free_slots < count) {
-    int need = count - free_slots;
-    if (!GrowUp(need > m_nGrowStep ? need : m_nGrowStep)) return 0;
-  }
-  int to_end = (int)(m_pEnd - m_pRear);
-  int first = count < to_end ? count : to_end;
-  memcpy(m_pRear, points, first * sizeof(VXG_RenderPoint));
-  if (count > first) {
-    memcpy(m_pHead, points + first, (count - first) * sizeof(VXG_RenderPoint));
-    m_pRear = m_pHead + (count - first);
-  } else {
-    m_pRear += first;
-  }
-  if (m_pRear == m_pEnd) m_pRear = m_pHead;
-  m_nPointCount += count;
-  return 1;
-}
-
-int vxg_point_queue::GetPoint(VXG_RenderPoint* out) {
-  if (m_nPointCount == 0) return 0;
-  *out = *m_pFront;
-  m_nPointCount--;
-  if (++m_pFront == m_pEnd) m_pFront = m_pHead;
-  return 1;
-}
 
 // ---------------------------------------------------------------------------
 // Canvas
@@ -668,6 +594,96 @@ int vxg_paint_nib::Copy(const vxg_paint_nib* other) {
 }
 
 // ---------------------------------------------------------------------------
+// Tangents and polygon smoothing
+// ---------------------------------------------------------------------------
+
+void CVXG_Tangency::Rotate(float angle, float cx, float cy, float x, float y, float& out_x,
+                           float& out_y) {
+  float c = cosf(angle), s = sinf(angle), dx = x - cx, dy = y - cy;
+  out_x = cx + dx * c - dy * s;
+  out_y = cy + dx * s + dy * c;
+}
+
+int CVXG_Tangency::CalculateTangency(float x1, float y1, float r1, float x2, float y2, float r2) {
+  float dx = x2 - x1, dy = y2 - y1;
+  if (fabsf(dx) < 0.0001f && fabsf(dy) < 0.0001f) return 0;
+  float d = sqrtf(dx * dx + dy * dy);
+  if (fabsf(r1 - r2) > d) return 0;
+  float ux = dx / d, uy = dy / d;
+  float th = r1 == r2 ? (float)M_PI / 2 : acosf((r1 - r2) / d);
+  for (int side = 0; side < 2; side++) {
+    float a = side == 0 ? th : -th;
+    float vx = ux * cosf(a) - uy * sinf(a), vy = ux * sinf(a) + uy * cosf(a);
+    float* t = side == 0 ? m_Left : m_Right;
+    t[0] = x1 + r1 * vx;
+    t[1] = y1 + r1 * vy;
+    t[2] = x2 + r2 * vx;
+    t[3] = y2 + r2 * vy;
+  }
+  return 1;
+}
+
+void CVXG_Tangency::GetLeft(float& x1, float& y1, float& x2, float& y2) const {
+  x1 = m_Left[0], y1 = m_Left[1], x2 = m_Left[2], y2 = m_Left[3];
+}
+
+void CVXG_Tangency::GetRight(float& x1, float& y1, float& x2, float& y2) const {
+  x1 = m_Right[0], y1 = m_Right[1], x2 = m_Right[2], y2 = m_Right[3];
+}
+
+namespace {
+
+float Dist(const VXG_PointF& a, const VXG_PointF& b) { return hypotf(a.x - b.x, a.y - b.y); }
+
+// The two control points of the edge P1 → P2 with neighbours Q (before P1)
+// and S (after P2).
+void EdgeControls(const VXG_PointF& Q, const VXG_PointF& P1, const VXG_PointF& P2,
+                  const VXG_PointF& S, float smoothing, VXG_PointF& C1, VXG_PointF& C2) {
+  VXG_PointF M1{(Q.x + P1.x) / 2, (Q.y + P1.y) / 2};
+  VXG_PointF M2{(P1.x + P2.x) / 2, (P1.y + P2.y) / 2};
+  VXG_PointF M3{(P2.x + S.x) / 2, (P2.y + S.y) / 2};
+  float l1 = Dist(P1, Q), l2 = Dist(P2, P1), l3 = Dist(S, P2);
+  float k1 = l1 + l2 > 0.001f ? l1 / (l1 + l2) : 0;
+  float k2 = l2 + l3 > 0.001f ? l2 / (l2 + l3) : 0;
+  VXG_PointF B1{M1.x + (M2.x - M1.x) * k1, M1.y + (M2.y - M1.y) * k1};
+  VXG_PointF B2{M2.x + (M3.x - M2.x) * k2, M2.y + (M3.y - M2.y) * k2};
+  C1 = {B1.x + (M2.x - B1.x) * smoothing + P1.x - B1.x,
+        B1.y + (M2.y - B1.y) * smoothing + P1.y - B1.y};
+  C2 = {B2.x + (M2.x - B2.x) * smoothing + P2.x - B2.x,
+        B2.y + (M2.y - B2.y) * smoothing + P2.y - B2.y};
+}
+
+}  // namespace
+
+void VXG_PolygonToBezier(vx_path* path, const std::vector<VXG_PointF>& poly, float smoothing) {
+  VX_ASSERT(poly.size() > 2);
+  if (!path || poly.size() < 3) return;
+  size_t n = poly.size();
+  bool closed = poly[n - 1].x == poly[0].x && poly[n - 1].y == poly[0].y;
+  auto before = [&](size_t i) -> const VXG_PointF& {
+    if (i > 0) return poly[i - 1];
+    return closed ? poly[n - 2] : poly[0];
+  };
+  auto after = [&](size_t i) -> const VXG_PointF& {
+    if (i + 1 < n) return poly[i + 1];
+    return closed ? poly[1] : poly[n - 1];
+  };
+  int start = path->GetPointCount();
+  path->AddPointCount(1 + 3 * (int)(n - 1));
+  path->SetPoint(start, poly[0].x, poly[0].y, VXPATH_MOVE);
+  int at = start + 1;
+  for (size_t i = 1; i < n; i++) {
+    VXG_PointF C1, C2;
+    EdgeControls(before(i - 1), poly[i - 1], poly[i], after(i), smoothing, C1, C2);
+    path->SetPoint(at++, C1.x, C1.y, VXPATH_BEZIER);
+    path->SetPoint(at++, C2.x, C2.y, VXPATH_BEZIER);
+    path->SetPoint(at++, poly[i].x, poly[i].y, VXPATH_BEZIER);
+  }
+  vx_path_point& last = path->GetPoints()[at - 1];
+  last.flag |= VXPATH_CLOSE;
+}
+
+// ---------------------------------------------------------------------------
 // Path filters
 // ---------------------------------------------------------------------------
 
@@ -694,6 +710,11 @@ class vxg_path_filter {
   virtual void End() {
     if (m_pAssociate) m_pAssociate->End();
   }
+  // Hands out the outline path of the first outline filter down the chain.
+  virtual int GetData(vx_path*& out) {
+    out = nullptr;
+    return m_pAssociate ? m_pAssociate->GetData(out) : 0;
+  }
   vxg_paint* m_pPaint;
   int m_Type;
   vxg_path_filter* m_pAssociate = nullptr;
@@ -715,6 +736,9 @@ class vxg_path_filter {
     rp.diameter = diameter;
     rp.opacity = opacity;
     m_pPaint->OnMessage(2, &rp);
+  }
+  void QueuePath(vx_path* path) {
+    if (m_pPaint->OnMessage(3, &path) != 1 || !path) return;
   }
 };
 
@@ -927,6 +951,313 @@ class StampFilter : public vxg_path_filter {
   int m_Budget = 0;
 };
 
+struct VXG_Round {
+  float x, y, r;
+};
+
+// Shared geometry of the outline (type 3) and vector (type 2) filters.
+class OutlineBase : public vxg_path_filter {
+ public:
+  OutlineBase(vxg_paint* paint, int type) : vxg_path_filter(paint, type) {}
+  ~OutlineBase() override {
+    delete m_pPath;
+    delete m_pLast;
+    delete m_pPrev;
+  }
+  int GetData(vx_path*& out) override {
+    out = m_pPath;
+    m_pPath = nullptr;
+    return 1;
+  }
+
+ protected:
+  typedef std::vector<VXG_PointF> Points;
+
+  VXG_Round* Init(const VXG_InkPoint& p) {
+    float spacing;
+    NibInfo(m_Size, spacing);
+    if (!m_pPath) m_pPath = new vx_path;
+    return new VXG_Round{p.x, p.y, m_Size * p.pressure * 0.5f};
+  }
+
+  static VXG_PointF Rot(const VXG_Round& c, const VXG_PointF& p, float angle) {
+    VXG_PointF out;
+    CVXG_Tangency::Rotate(angle, c.x, c.y, p.x, p.y, out.x, out.y);
+    return out;
+  }
+
+  static void CreateArc(const VXG_Round& c, float angle, const VXG_PointF& start, Points& out) {
+    int n = (int)ceilf(fabsf(c.r * angle / 2) * 0.5f);
+    if (n < 2) return;
+    for (int k = 1; k <= 2 * n - 2; k++) out.push_back(Rot(c, start, k * angle / (2 * n)));
+  }
+
+  // The angle of the cap about c2 between the tangents of c1 and c2.
+  static float CapAngle(const VXG_Round& c2, const VXG_Round& c1) {
+    float d = hypotf(c2.x - c1.x, c2.y - c1.y);
+    float q = d > 0 ? (c2.r - c1.r) / d : 0;
+    if (q > 1) q = 1;
+    if (q < -1) q = -1;
+    return 2 * acosf(q) - 2 * (float)M_PI;
+  }
+
+  static void CirclePolygonPoints(const VXG_Round& c, int direction, Points& out) {
+    float r = c.r;
+    if (r <= 1) {
+      out.push_back({c.x - r, c.y - r});
+      if (direction) {
+        out.push_back({c.x + r, c.y - r});
+        out.push_back({c.x + r, c.y + r});
+        out.push_back({c.x - r, c.y + r});
+      } else {
+        out.push_back({c.x - r, c.y + r});
+        out.push_back({c.x + r, c.y + r});
+        out.push_back({c.x + r, c.y - r});
+      }
+      out.push_back({c.x - r, c.y - r});
+      return;
+    }
+    int n = (int)ceilf((float)M_PI / 2 * r * 0.5f);
+    VXG_PointF top{c.x, c.y - r};
+    float step = (direction ? -(float)M_PI / 2 : (float)M_PI / 2) / n;
+    out.push_back(top);
+    for (int k = 1; k <= 4 * n - 1; k++) out.push_back(Rot(c, top, k * step));
+    out.push_back(top);
+  }
+
+  static vx_path* CreateCircle(const VXG_Round& c, int direction) {
+    Points pts;
+    CirclePolygonPoints(c, direction, pts);
+    vx_path* path = new vx_path;
+    VXG_PolygonToBezier(path, pts, 0.5f);
+    return path;
+  }
+
+  static int GetCrossPoint(const VXG_PointF& A, const VXG_PointF& B, const VXG_PointF& C,
+                           const VXG_PointF& D, VXG_PointF& X) {
+    if (fabsf(B.x - C.x) < 0.0001f && fabsf(B.y - C.y) < 0.0001f) return 1;
+    if ((A.x == B.x && A.y == B.y) || (C.x == D.x && C.y == D.y)) return 0;
+    float a1 = B.y - A.y, b1 = A.x - B.x, c1 = a1 * A.x + b1 * A.y;
+    float a2 = D.y - C.y, b2 = C.x - D.x, c2 = a2 * C.x + b2 * C.y;
+    float det = a1 * b2 - a2 * b1;
+    if (fabsf(det) < 0.0001f) return 0;
+    X = {(b2 * c1 - b1 * c2) / det, (a1 * c2 - a2 * c1) / det};
+    auto inside = [&](const VXG_PointF& P, const VXG_PointF& Q) {
+      float l = P.x < Q.x ? P.x : Q.x, r = P.x < Q.x ? Q.x : P.x;
+      float t = P.y < Q.y ? P.y : Q.y, b = P.y < Q.y ? Q.y : P.y;
+      return X.x >= l && X.x < r && X.y >= t && X.y < b;
+    };
+    return inside(A, B) && inside(C, D) ? 1 : 0;
+  }
+
+  static int GetCandidatePoint(const VXG_Round& c, const VXG_PointF& B, const VXG_PointF& C,
+                               VXG_PointF& P1, VXG_PointF& P2) {
+    if (fabsf(B.x - C.x) < 0.0001f && fabsf(B.y - C.y) < 0.0001f) return 0;
+    float l = Dist(B, C);
+    float nx = -(C.y - B.y) / l, ny = (C.x - B.x) / l;
+    P1 = {c.x - c.r * nx, c.y - c.r * ny};
+    P2 = {c.x + c.r * nx, c.y + c.r * ny};
+    return 1;
+  }
+
+  static int GetMiddlePoint(const VXG_Round& c, int side, const VXG_PointF& A, const VXG_PointF& B,
+                            const VXG_PointF& C, const VXG_PointF& D, VXG_PointF& M) {
+    VXG_PointF X, P1, P2;
+    if (GetCrossPoint(A, B, C, D, X)) return 0;
+    if (!GetCandidatePoint(c, B, C, P1, P2)) return 0;
+    float phi = -atan2f(B.y - C.y, B.x - C.x);
+    auto ry = [&](const VXG_PointF& p) {
+      return (p.x - c.x) * sinf(phi) + (p.y - c.y) * cosf(phi);
+    };
+    bool first = side == 1 ? ry(P1) < ry(P2) : ry(P1) > ry(P2);
+    M = first ? P1 : P2;
+    return 1;
+  }
+
+  static float LineDistance(const VXG_PointF& B, const VXG_PointF& C, const VXG_PointF& P) {
+    float a = C.y - B.y, b = B.x - C.x, c = -(a * B.x + b * B.y);
+    VX_ASSERT(!(0 == a && 0 == b && 0 == c));
+    float n = sqrtf(a * a + b * b);
+    return n > 0 ? fabsf(a * P.x + b * P.y + c) / n : 0;
+  }
+
+  static int NeedAddPoint(const VXG_Round& c, int side, const VXG_PointF& A, const VXG_PointF& B,
+                          const VXG_PointF& C, const VXG_PointF& D, float& angle) {
+    if (Dist(B, C) < 2) return 0;
+    VXG_PointF M;
+    if (!GetMiddlePoint(c, side, A, B, C, D, M)) return 0;
+    float h = LineDistance(B, C, M), r = c.r;
+    auto acos_c = [](float v) { return acosf(v < -1 ? -1 : v > 1 ? 1 : v); };
+    if (h == r)
+      angle = side == 1 ? -(float)M_PI : (float)M_PI;
+    else if (r > h)
+      angle = (side == 1 ? -2 : 2) * acos_c(1 - h / r);
+    else
+      angle = side == 0 ? 2 * (float)M_PI - 2 * acos_c(h / r - 1)
+                        : 2 * acos_c(h / r - 1) - 2 * (float)M_PI;
+    VXG_PointF C1, C2;
+    EdgeControls(A, B, C, D, 0.5f, C1, C2);
+    float N = LineDistance(B, C, C1), O = LineDistance(B, C, C2);
+    return (h < N && h < O) ? 0 : 1;
+  }
+
+  // Long form: the tangents from the last circle to the circle at `p`.
+  int ContinueLong(const VXG_InkPoint& p, VXG_Round*& fresh) {
+    fresh = new VXG_Round{p.x, p.y, m_Size * p.pressure * 0.5f};
+    const VXG_Round& c = *m_pLast;
+    CVXG_Tangency tan;
+    if (!tan.CalculateTangency(c.x, c.y, c.r, fresh->x, fresh->y, fresh->r)) {
+      ClosePathSegment();
+      return 0;
+    }
+    VXG_PointF L1, L2, R1, R2;
+    tan.GetLeft(L1.x, L1.y, L2.x, L2.y);
+    tan.GetRight(R1.x, R1.y, R2.x, R2.y);
+    if (m_Left.empty()) {
+      CreateArc(c, CapAngle(c, *fresh), R1, m_Left);
+      m_Left.push_back(L1);
+      m_Left.push_back(L2);
+      m_Right.push_back(R1);
+      m_Right.push_back(R2);
+      return 1;
+    }
+    for (int side = 1; side >= 0; side--) {
+      Points& pts = side == 1 ? m_Left : m_Right;
+      const VXG_PointF& Cp = side == 1 ? L1 : R1;
+      const VXG_PointF& Dp = side == 1 ? L2 : R2;
+      if (pts.size() >= 2) {
+        VXG_PointF A = pts[pts.size() - 2], B = pts[pts.size() - 1];
+        float angle = 0;
+        if (NeedAddPoint(c, side, A, B, Cp, Dp, angle)) CreateArc(c, angle, B, pts);
+      }
+      pts.push_back(Cp);
+      pts.push_back(Dp);
+    }
+    return 1;
+  }
+
+  void ClosePathSegment() {
+    if (!m_pLast) return;
+    if (!m_pPath) {
+      delete m_pPrev;
+      m_pPrev = m_pLast;
+      m_pLast = nullptr;
+      m_Left.clear();
+      m_Right.clear();
+      return;
+    }
+    Points outline;
+    if (m_Left.empty()) {
+      CirclePolygonPoints(*m_pLast, 1, outline);
+    } else {
+      outline = m_Left;
+      VXG_Round prev = m_pPrev ? *m_pPrev : *m_pLast;
+      CreateArc(*m_pLast, CapAngle(*m_pLast, prev), m_Left.back(), outline);
+      for (auto it = m_Right.rbegin(); it != m_Right.rend(); ++it) outline.push_back(*it);
+      outline.push_back(m_Left.front());
+    }
+    if (outline.size() > 2) VXG_PolygonToBezier(m_pPath, outline, 0.5f);
+    m_Left.clear();
+    m_Right.clear();
+  }
+
+  int m_Size = 0;
+  VXG_Round* m_pLast = nullptr;
+  VXG_Round* m_pPrev = nullptr;
+  Points m_Left, m_Right;
+  vx_path* m_pPath = nullptr;
+};
+
+// Type 3: one closed outline per stroke, fetched with GeneratePSI.
+class OutlineFilter : public OutlineBase {
+ public:
+  explicit OutlineFilter(vxg_paint* paint) : OutlineBase(paint, 3) {}
+  void Start(const VXG_InkPoint& p) override {
+    m_Left.clear();
+    m_Right.clear();
+    delete m_pLast;
+    delete m_pPrev;
+    m_pPrev = nullptr;
+    m_pLast = Init(p);
+  }
+  void Continue(const VXG_InkPoint& p) override {
+    if (!m_pLast) {
+      m_pLast = Init(p);
+      return;
+    }
+    VXG_Round* fresh = nullptr;
+    if (ContinueLong(p, fresh)) {
+      delete m_pPrev;
+      m_pPrev = m_pLast;
+    } else {
+      delete m_pPrev;
+      delete m_pLast;
+      m_pPrev = nullptr;
+      m_Left.clear();
+      m_Right.clear();
+    }
+    m_pLast = fresh;
+  }
+  void End() override {
+    ClosePathSegment();
+    delete m_pLast;
+    delete m_pPrev;
+    m_pLast = m_pPrev = nullptr;
+  }
+};
+
+// Type 2: a filled circle at the stroke's start and a capsule per segment,
+// queued to the painter as paths.
+class VectorFilter : public OutlineBase {
+ public:
+  explicit VectorFilter(vxg_paint* paint) : OutlineBase(paint, 2) {}
+  void Start(const VXG_InkPoint& p) override {
+    End();
+    m_pLast = Init(p);
+    QueuePath(CreateCircle(*m_pLast, 1));
+  }
+  void Continue(const VXG_InkPoint& p) override {
+    if (!m_pLast) {
+      Start(p);
+      return;
+    }
+    VXG_Round* fresh = new VXG_Round{p.x, p.y, m_Size * p.pressure * 0.5f};
+    CVXG_Tangency tan;
+    if (tan.CalculateTangency(m_pLast->x, m_pLast->y, m_pLast->r, fresh->x, fresh->y, fresh->r))
+      QueuePath(CreateSegment(*m_pLast, *fresh, tan));
+    else
+      QueuePath(CreateCircle(*fresh, 1));
+    delete m_pLast;
+    m_pLast = fresh;
+  }
+  void End() override {
+    delete m_pLast;
+    delete m_pPrev;
+    m_pLast = m_pPrev = nullptr;
+  }
+
+ private:
+  static vx_path* CreateSegment(const VXG_Round& c1, const VXG_Round& c2,
+                                const CVXG_Tangency& tan) {
+    VXG_PointF L1, L2, R1, R2;
+    tan.GetLeft(L1.x, L1.y, L2.x, L2.y);
+    tan.GetRight(R1.x, R1.y, R2.x, R2.y);
+    float d = hypotf(c2.x - c1.x, c2.y - c1.y);
+    float q = (c1.r - c2.r) / d;
+    float th = acosf(q < -1 ? -1 : q > 1 ? 1 : q);
+    Points pts;
+    pts.push_back(R1);
+    CreateArc(c1, -(2 * (float)M_PI - 2 * th), R1, pts);
+    pts.push_back(L1);
+    pts.push_back(L2);
+    CreateArc(c2, -2 * th, L2, pts);
+    pts.push_back(R2);
+    pts.push_back(R1);
+    vx_path* path = new vx_path;
+    VXG_PolygonToBezier(path, pts, 0.5f);
+    return path;
+  }
+};
 }  // namespace
 
 vxg_ink_path::vxg_ink_path(vxg_paint* paint)
@@ -951,9 +1282,12 @@ int vxg_ink_path::AddPathFilter(int type) {
       f = new StampFilter(m_pPaint);
       break;
     case 2:
+      if (m_Filters.count(1)) return 0;
+      f = new VectorFilter(m_pPaint);
+      break;
     case 3:
-      // The outline filters are not part of this engine.
-      return 0;
+      f = new OutlineFilter(m_pPaint);
+      break;
     default:
       return 1;
   }
@@ -978,8 +1312,11 @@ void vxg_ink_path::SerializeFilter() {
     auto it = m_Filters.find(t);
     return it == m_Filters.end() ? nullptr : it->second;
   };
-  vxg_path_filter* body = get(1);
-  if (body) body->m_pAssociate = nullptr;
+  vxg_path_filter* outline = get(3);
+  vxg_path_filter* body = get(2) ? get(2) : get(1) ? get(1) : outline;
+  // The vector filter draws its own segments; the outline filter follows
+  // the stamping filter when both are installed.
+  if (body && body != outline) body->m_pAssociate = body->m_Type == 1 ? outline : nullptr;
   vxg_path_filter* sim = get(0);
   if (sim) {
     sim->m_pAssociate = body;
@@ -988,6 +1325,14 @@ void vxg_ink_path::SerializeFilter() {
   } else {
     m_pHeadFilter = body;
   }
+}
+
+int vxg_ink_path::GeneratePSI(int kind, vx_path*& out) {
+  out = nullptr;
+  if (kind != 1 || !m_pHeadFilter) return 0;
+  for (vxg_path_filter* f = m_pHeadFilter; f; f = f->m_pAssociate)
+    if (f->m_Type == 2 || f->m_Type == 3) return f->GetData(out);
+  return 0;
 }
 
 void vxg_ink_path::AddPoint(const VXG_InkPoint& point) {
@@ -1087,6 +1432,9 @@ vxg_paint::vxg_paint(int type)
       m_pNib(nullptr),
       m_pHost(nullptr),
       m_pQueue(new vxg_point_queue(300, 50)),
+      m_pPathQueue(nullptr),
+      m_QueueMode(1),
+      m_FillColor(0),
       m_bOwnNib(0),
       m_bClip(0) {
   m_pInkPath = new vxg_ink_path(this);
@@ -1096,7 +1444,27 @@ vxg_paint::vxg_paint(int type)
 vxg_paint::~vxg_paint() {
   delete m_pInkPath;
   delete m_pQueue;
+  delete m_pPathQueue;
   if (m_bOwnNib) delete m_pNib;
+}
+
+int vxg_paint::AddPathFilter(int type) {
+  int rc = m_pInkPath->AddPathFilter(type);
+  if (rc && type == 2 && m_QueueMode != 2) {
+    delete m_pPathQueue;
+    m_pPathQueue = new vxg_path_queue(10, 5);
+    m_QueueMode = 2;
+  }
+  return rc;
+}
+
+int vxg_paint::RemovePathFilter(int type) {
+  if (type == 2 && m_QueueMode == 2) {
+    delete m_pPathQueue;
+    m_pPathQueue = nullptr;
+    m_QueueMode = 1;
+  }
+  return m_pInkPath->RemovePathFilter(type);
 }
 
 VXG_Color vxg_paint::GetColor() const {
@@ -1164,6 +1532,14 @@ int vxg_paint::Prepare() {
   } else {
     return 0;
   }
+  // Paths take the same colour as stamps: red, green, blue by meaning.
+  if (src_format == 0x420) {
+    int k = 255 - gray;
+    m_FillColor = (uint32_t)a << 24 | (uint32_t)((255 - c0) * k / 255) << 16 |
+                  (uint32_t)((255 - c1) * k / 255) << 8 | (uint32_t)((255 - c2) * k / 255);
+  } else {
+    m_FillColor = (uint32_t)a << 24 | (uint32_t)c0 << 16 | (uint32_t)c1 << 8 | c2;
+  }
   return m_Composer.Init(layer->GetFormat(), src_format, &color, m_bClip, 1, 0, a, c2, c1, c0,
                          gray);
 }
@@ -1187,18 +1563,58 @@ int vxg_paint::OnMessage(int code, void* data) {
     case 2:
       if (!m_pNib || !m_pQueue) return 0;
       return m_pQueue->AddPoint(static_cast<const VXG_RenderPoint*>(data), 1);
+    case 3: {
+      vx_path** path = static_cast<vx_path**>(data);
+      if (!*path) return 0;
+      if (!m_pNib || !m_pPathQueue || !m_pPathQueue->AddPath(path, 1)) {
+        // Not queued: the path is ours to drop.
+        delete *path;
+        *path = nullptr;
+        return 0;
+      }
+      return 1;
+    }
   }
   return 1;
 }
 
 int vxg_paint::Render(vxi_pause* pause) {
   if (!m_pCanvas || !m_pCanvas->m_pClipRgn || m_pCanvas->m_pClipRgn->GetBox().IsEmpty()) return 3;
+  if (m_QueueMode == 2 && m_pPathQueue) {
+    vx_path* path;
+    while (m_pPathQueue->GetPath(path)) {
+      DrawPath(*path);
+      delete path;
+      if (pause && pause->NeedToPauseNow() && m_pPathQueue->GetCount() > 0) return 2;
+    }
+    return 3;
+  }
   VXG_RenderPoint pt;
   while (m_pQueue->GetPoint(&pt)) {
     DrawPoint(pt);
     if (pause && pause->NeedToPauseNow() && m_pQueue->GetCount() > 0) return 2;
   }
   return 3;
+}
+
+int vxg_paint::DrawPath(const vx_path& path) {
+  vxg_canvas* cv = m_pCanvas;
+  if (!cv || !cv->m_pLayer || !cv->m_pClipRgn || path.GetPointCount() == 0) return 0;
+  pdf_rect box = path.GetBoundingBox();
+  if (!(fabsf(box.left) < 1e8f && fabsf(box.right) < 1e8f && fabsf(box.top) < 1e8f &&
+        fabsf(box.bottom) < 1e8f))
+    return 0;
+  float y0 = box.bottom < box.top ? box.bottom : box.top;
+  float y1 = box.bottom < box.top ? box.top : box.bottom;
+  vx_rect r((int)floorf(box.left), (int)floorf(y0), (int)ceilf(box.right), (int)ceilf(y1));
+  r = IntersectRects(r, cv->m_pClipRgn->GetBox());
+  if (r.IsEmpty()) return 0;
+  vx_device device;
+  if (!device.Attach(cv->m_pLayer)) return 0;
+  device.SetClip_Rect(&r);
+  device.DrawPath(&path, nullptr, nullptr, m_FillColor, 0, VX_FILLRULE_NONZERO);
+  if (cv->m_pNotify) cv->m_pNotify->Flush(r);
+  return 0;
 }
 
 int vxg_paint::DrawPoint(const VXG_RenderPoint& pt) {

@@ -8,6 +8,7 @@
 #define VXG_INK_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include <map>
 #include <string>
@@ -15,6 +16,8 @@
 
 #include "vx/vx_coordinates.h"
 #include "vx/vx_dib.h"
+#include "vx/vx_memory.h"
+#include "vx/vx_path.h"
 #include "vx/vx_pause.h"
 #include "vx/vx_region.h"
 #include "vx/vx_stream.h"
@@ -68,29 +71,108 @@ class vxgi_notify {
   virtual void Flush(const vx_rect& rect) = 0;
 };
 
-// Ring queue of render points. Growth that cannot get memory is reported:
-// AddPoint returns 0 and the queue stays as it was.
-class vxg_point_queue {
+// Ring queue (render points by value, or path pointers). Growth that
+// cannot get memory is reported: adding returns 0 and the queue stays as
+// it was.
+template <class T>
+class vxg_ring_queue {
  public:
-  vxg_point_queue(int capacity, int grow_step);
-  ~vxg_point_queue();
-  vxg_point_queue(const vxg_point_queue&) = delete;
-  vxg_point_queue& operator=(const vxg_point_queue&) = delete;
+  vxg_ring_queue(int capacity, int grow_step)
+      : m_nCount(0), m_nCapacity(0), m_nGrowStep(grow_step > 0 ? grow_step : 1) {
+    if (capacity > 0) {
+      m_pHead = static_cast<T*>(VX_AllocMemoryArray(capacity, sizeof(T)));
+      if (m_pHead) m_nCapacity = capacity;
+    }
+    m_pFront = m_pRear = m_pHead;
+    m_pEnd = m_pHead + m_nCapacity;
+  }
+  ~vxg_ring_queue() { VX_FreeMemory(m_pHead); }
+  vxg_ring_queue(const vxg_ring_queue&) = delete;
+  vxg_ring_queue& operator=(const vxg_ring_queue&) = delete;
 
-  int AddPoint(const VXG_RenderPoint* points, int count);
-  int GetPoint(VXG_RenderPoint* out);
-  int GrowUp(int n);
-  int GetCount() const { return m_nPointCount; }
+  int Add(const T* items, int count) {
+    VX_ASSERT(count > 0);
+    if (count <= 0) return 0;
+    int free_slots = m_nCapacity - m_nCount;
+    if (free_slots < count) {
+      int need = count - free_slots;
+      if (!GrowUp(need > m_nGrowStep ? need : m_nGrowStep)) return 0;
+    }
+    int to_end = (int)(m_pEnd - m_pRear);
+    int first = count < to_end ? count : to_end;
+    memcpy(m_pRear, items, first * sizeof(T));
+    if (count > first) {
+      memcpy(m_pHead, items + first, (count - first) * sizeof(T));
+      m_pRear = m_pHead + (count - first);
+    } else {
+      m_pRear += first;
+    }
+    if (m_pRear == m_pEnd) m_pRear = m_pHead;
+    m_nCount += count;
+    return 1;
+  }
+  int Get(T* out) {
+    if (m_nCount == 0) return 0;
+    *out = *m_pFront;
+    m_nCount--;
+    if (++m_pFront == m_pEnd) m_pFront = m_pHead;
+    return 1;
+  }
+  int GrowUp(int n) {
+    if (n <= 0 || m_nCapacity > 0x7FFFFFF - n) return 0;
+    int capacity = m_nCapacity + n;
+    T* block = static_cast<T*>(VX_AllocMemoryArray(capacity, sizeof(T)));
+    if (!block) return 0;
+    // Queue order from the new head: front to end, then the wrapped part.
+    int first = m_nCount;
+    if (m_nCount > 0 && m_pFront + m_nCount > m_pEnd) first = (int)(m_pEnd - m_pFront);
+    if (first > 0) memcpy(block, m_pFront, first * sizeof(T));
+    if (m_nCount > first) memcpy(block + first, m_pHead, (m_nCount - first) * sizeof(T));
+    VX_FreeMemory(m_pHead);
+    m_pHead = block;
+    m_nCapacity = capacity;
+    m_pEnd = block + capacity;
+    m_pFront = block;
+    m_pRear = block + m_nCount;
+    if (m_pRear == m_pEnd) m_pRear = m_pHead;
+    return 1;
+  }
+  int GetCount() const { return m_nCount; }
   int GetCapacity() const { return m_nCapacity; }
 
  private:
-  int m_nPointCount;
+  int m_nCount;
   int m_nCapacity;
   int m_nGrowStep;
-  VXG_RenderPoint* m_pFront;
-  VXG_RenderPoint* m_pRear;
-  VXG_RenderPoint* m_pHead;
-  VXG_RenderPoint* m_pEnd;
+  T* m_pFront = nullptr;
+  T* m_pRear = nullptr;
+  T* m_pHead = nullptr;
+  T* m_pEnd = nullptr;
+};
+
+class vxg_point_queue : public vxg_ring_queue<VXG_RenderPoint> {
+ public:
+  vxg_point_queue(int capacity, int grow_step) : vxg_ring_queue(capacity, grow_step) {}
+  int AddPoint(const VXG_RenderPoint* points, int count) { return Add(points, count); }
+  int GetPoint(VXG_RenderPoint* out) { return Get(out); }
+};
+
+// The consumer owns every path it pops.
+class vxg_path_queue : public vxg_ring_queue<vx_path*> {
+ public:
+  vxg_path_queue(int capacity, int grow_step) : vxg_ring_queue(capacity, grow_step) {}
+  ~vxg_path_queue() {
+    vx_path* p;
+    while (Get(&p)) delete p;
+  }
+  int AddPath(vx_path* const* paths, int count) {
+    for (int i = 0; i < count; i++) VX_ASSERT(paths[i]);
+    return Add(paths, count);
+  }
+  int GetPath(vx_path*& out) {
+    out = nullptr;
+    return Get(&out);
+  }
 };
 
 class vxg_canvas {
@@ -236,6 +318,29 @@ std::string VXG_GenerateKeyForMask(const VXG_NibParams& params, int width, int h
 // The round tip mask (VX_DIB_8bppMask) for diameter d into an empty bitmap.
 int VXG_CreateRoundMask(vx_dib* out, float d, float hardness, int hard_edge);
 
+// --- geometry of the outline filters ----------------------------------------
+
+struct VXG_PointF {
+  float x = 0, y = 0;
+};
+
+// The two outer common tangents of two circles.
+class CVXG_Tangency {
+ public:
+  // 0 (the tangents unchanged) when the centres coincide or one circle lies
+  // inside the other.
+  int CalculateTangency(float x1, float y1, float r1, float x2, float y2, float r2);
+  void GetLeft(float& x1, float& y1, float& x2, float& y2) const;
+  void GetRight(float& x1, float& y1, float& x2, float& y2) const;
+  static void Rotate(float angle, float cx, float cy, float x, float y, float& out_x, float& out_y);
+  float m_Left[4] = {0, 0, 0, 0};
+  float m_Right[4] = {0, 0, 0, 0};
+};
+
+// Appends the closed polygon (at least 3 points) as a smooth closed Bezier
+// figure through its points.
+void VXG_PolygonToBezier(vx_path* path, const std::vector<VXG_PointF>& polygon, float smoothing);
+
 // --- ink path and filters ---------------------------------------------------
 
 class vxg_path_filter;
@@ -247,11 +352,14 @@ class vxg_ink_path {
   vxg_ink_path(const vxg_ink_path&) = delete;
   vxg_ink_path& operator=(const vxg_ink_path&) = delete;
 
-  // 0 simulated pressure, 1 stamping; 2 and 3 (outline filters) are not
-  // available and are refused; other types are accepted and ignored.
+  // 0 simulated pressure, 1 stamping, 2 vector outline (not with 1), 3
+  // outline; other types are accepted and ignored.
   int AddPathFilter(int type);
   int RemovePathFilter(int type);
   void AddPoint(const VXG_InkPoint& point);
+  // Kind 1: hands the outline path (owned by the caller) out of the chain's
+  // outline filter.
+  int GeneratePSI(int kind, vx_path*& out);
   bool HasFilter(int type) const { return m_Filters.count(type) != 0; }
   vxg_path_filter* GetHeadFilter() const { return m_pHeadFilter; }
 
@@ -301,8 +409,12 @@ class vxg_paint {
   void SetPaintNib(vxg_paint_nib* nib);
   vxg_paint_nib* GetPaintNib() const { return m_pNib; }
   void ClearNib(const vxg_paint_nib* nib);
-  int AddPathFilter(int type) { return m_pInkPath->AddPathFilter(type); }
-  int RemovePathFilter(int type) { return m_pInkPath->RemovePathFilter(type); }
+  int AddPathFilter(int type);
+  int RemovePathFilter(int type);
+  int DrawPath(const vx_path& path);
+  // The ARGB fill colour of paths (set by Prepare).
+  uint32_t GetFillColor() const { return m_FillColor; }
+  vxg_path_queue* GetPathQueue() const { return m_pPathQueue; }
   vxg_ink_path* GetInkPath() const { return m_pInkPath; }
   vxg_point_queue* GetQueue() const { return m_pQueue; }
   void SetHost(void* host) { m_pHost = host; }
@@ -318,6 +430,9 @@ class vxg_paint {
   vxg_paint_nib* m_pNib;
   void* m_pHost;
   vxg_point_queue* m_pQueue;
+  vxg_path_queue* m_pPathQueue;
+  int m_QueueMode;
+  uint32_t m_FillColor;
   int m_bOwnNib;
   int m_bClip;
   CVXG_ScanlineComposer m_Composer;
