@@ -1719,10 +1719,58 @@ vxg_paint_nib* vxg_paint_mgr::AddPaintNib(vxg_paint_nib* nib) {
 }
 
 vxg_paint_nib* vxg_paint_mgr::CreatePaintNib(const char* name, int type, const void* params) {
-  if (type != 1 || !params) return nullptr;
-  const VXG_RoundNibParams* p = static_cast<const VXG_RoundNibParams*>(params);
-  return AddPaintNib(vxg_paint_nib::CreateRoundNib(name, p->size, p->flag1, p->flag2, p->angle,
-                                                   p->roundness, p->spacing, p->hardness));
+  VX_ASSERT(type != 2 && type != 4);
+  if (type == 5) return CaptureLayerNib(name);
+  if (!params) return nullptr;
+  if (type == 1) {
+    const VXG_RoundNibParams* p = static_cast<const VXG_RoundNibParams*>(params);
+    return AddPaintNib(vxg_paint_nib::CreateRoundNib(name, p->size, p->flag1, p->flag2, p->angle,
+                                                     p->roundness, p->spacing, p->hardness));
+  }
+  if (type == 3) {
+    const VXG_MaskNibParams* p = static_cast<const VXG_MaskNibParams*>(params);
+    if (!p->mask) return nullptr;
+    return AddPaintNib(vxg_paint_nib::CreateMaskNib(name, p->size, p->flag1, p->flag2, p->angle,
+                                                    p->roundness, p->spacing, p->mask));
+  }
+  return nullptr;
+}
+
+vxg_paint_nib* vxg_paint_mgr::CaptureLayerNib(const char* name) {
+  const vx_dib* layer = m_Canvas.m_pLayer;
+  if (!layer || !layer->GetBuffer()) return nullptr;
+  int w = layer->GetWidth(), h = layer->GetHeight();
+  vx_dib* mask = new vx_dib;
+  if (!mask->Create(w, h, VX_DIB_8bppMask)) {
+    delete mask;
+    return nullptr;
+  }
+  // The layer over white as grey, inverted: ink becomes coverage.
+  vx_rect box(w, h, 0, 0);
+  const vx_region* clip = m_Canvas.m_pClipRgn;
+  for (int y = 0; y < h; y++) {
+    uint8_t* row = mask->GetBuffer() + (size_t)y * mask->GetPitch();
+    for (int x = 0; x < w; x++) {
+      uint32_t argb = layer->GetPixel(x, y);
+      int a = layer->HasAlpha() || layer->IsAlphaMask() ? (int)(argb >> 24) : 255;
+      if (clip && !clip->GetBox().Contains(x, y)) a = 0;
+      int g = ((argb >> 16 & 255) * 299 + (argb >> 8 & 255) * 587 + (argb & 255) * 114) / 1000;
+      if (layer->IsAlphaMask()) g = 0;
+      int over_white = (g * a + 255 * (255 - a)) / 255;
+      row[x] = (uint8_t)(255 - over_white);
+      if (row[x]) {
+        if (x < box.left) box.left = x;
+        if (y < box.top) box.top = y;
+        if (x + 1 > box.right) box.right = x + 1;
+        if (y + 1 > box.bottom) box.bottom = y + 1;
+      }
+    }
+  }
+  vx_dib* tip = box.IsEmpty() ? nullptr : mask->Clone(&box);
+  delete mask;
+  if (!tip) return nullptr;
+  int size = tip->GetWidth() > tip->GetHeight() ? tip->GetWidth() : tip->GetHeight();
+  return AddPaintNib(vxg_paint_nib::CreateMaskNib(name, size, 0, 0, 0, 1, 0.25f, tip));
 }
 
 int vxg_paint_mgr::DestroyPaintNib(vxg_paint_nib* nib) {

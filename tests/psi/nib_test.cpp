@@ -390,3 +390,53 @@ TEST(InkNibFile, WriteFailuresAreReported) {
   EXPECT_EQ(VXG_NIB_OK, mgr.SavePaintNib(&roomy, 1));
   EXPECT_EQ(1, mgr.SavePaintNib(&roomy, 2));
 }
+
+TEST(InkNib, MaskNibsFromAMaskAndFromTheLayer) {
+  vxg_paint_mgr mgr;
+  EXPECT_EQ(nullptr, mgr.CreatePaintNib("Layer", 5, nullptr));  // no layer yet
+  vx_dib layer;
+  ASSERT_TRUE(layer.Create(50, 40, VX_DIB_Argb));
+  layer.Clear(0);
+  mgr.GetCanvas()->AttachLayer(&layer);
+  EXPECT_EQ(nullptr, mgr.CreatePaintNib("Layer", 5, nullptr));  // nothing drawn
+  // Ink over columns 10..29 and rows 5..14 (opaque black), a half-covered
+  // pixel at its corner.
+  for (int y = 5; y < 15; y++)
+    for (int x = 10; x < 30; x++) layer.SetPixel(x, y, 0xFF000000);
+  layer.SetPixel(30, 15, 0x80000000);
+  vxg_paint_nib* nib = mgr.CreatePaintNib("Layer", 5, nullptr);
+  ASSERT_TRUE(nib);
+  EXPECT_EQ(vxg_paint_nib::Mask, nib->m_Kind);
+  const vx_dib* tip = nib->m_Params.mask;
+  ASSERT_EQ(21, tip->GetWidth());
+  ASSERT_EQ(11, tip->GetHeight());
+  EXPECT_EQ(21, nib->m_Params.size);
+  EXPECT_EQ(255, tip->GetScanline(0)[0]);
+  EXPECT_NEAR(128, tip->GetScanline(10)[20], 1);
+  EXPECT_EQ(0, tip->GetScanline(10)[0]);
+  // Stamping with it: the pen draws the captured shape.
+  vxg_paint* paint = MakeNibPaint(mgr, &layer, 5);
+  paint->SetPaintNib(nib);
+  layer.Clear(0);
+  ASSERT_EQ(1, paint->Prepare());
+  VXG_RenderPoint p;
+  p.x = 25;
+  p.y = 20;
+  p.diameter = 21;
+  p.opacity = 1;
+  ASSERT_EQ(1, paint->OnMessage(2, &p));
+  paint->Render(nullptr);
+  // The tip is resampled to its stamp size, so its inside is nearly full.
+  EXPECT_GE(layer.GetPixel(25, 20) >> 24, 0xF0u);
+  EXPECT_EQ(0u, layer.GetPixel(25, 30));
+  EXPECT_EQ(0u, layer.GetPixel(5, 20));
+  // A given mask is taken over.
+  vx_dib* m = new vx_dib;
+  ASSERT_TRUE(m->Create(4, 4, VX_DIB_8bppMask));
+  memset(m->GetBuffer(), 255, 4 * m->GetPitch());
+  VXG_MaskNibParams mp = {4, 0, 0, 0.0f, 1.0f, 0.25f, m};
+  vxg_paint_nib* given = mgr.CreatePaintNib("Given", 3, &mp);
+  ASSERT_TRUE(given);
+  EXPECT_EQ(m, given->m_Params.mask);
+  mgr.GetCanvas()->AttachLayer(nullptr);
+}

@@ -461,6 +461,16 @@ struct VXG_RoundNibParams {
   float hardness;
 };
 
+struct VXG_MaskNibParams {
+  int size;
+  int flag1;
+  int flag2;
+  float angle;
+  float roundness;
+  float spacing;
+  vx_dib* mask;
+};
+
 class vxg_paint_mgr {
  public:
   vxg_paint_mgr();
@@ -472,8 +482,10 @@ class vxg_paint_mgr {
   vxg_canvas* GetCanvas() { return &m_Canvas; }
   void SetCacheLimit(unsigned int bytes);
   int ListAllPaintNib(std::vector<vxg_paint_nib*>& out) const;
-  // Type 1 round nib (params: VXG_RoundNibParams). An equal key gives the
-  // stored nib back.
+  // Type 1 round nib (params: VXG_RoundNibParams), type 3 mask nib
+  // (VXG_MaskNibParams; the nib takes the mask), type 5 a mask nib of what
+  // the layer shows (params unused; null for an empty layer). An equal key
+  // gives the stored nib back.
   vxg_paint_nib* CreatePaintNib(const char* name, int type, const void* params);
   // Stores a nib made elsewhere (takes ownership); returns the stored one.
   vxg_paint_nib* AddPaintNib(vxg_paint_nib* nib);
@@ -498,6 +510,7 @@ class vxg_paint_mgr {
  private:
   typedef std::map<std::string, vxg_paint_nib*> NibMap;
   static int ReadNibSet(vxi_stream_reader* reader, NibMap& out);
+  vxg_paint_nib* CaptureLayerNib(const char* name);
   static void Store(NibMap& map, vxg_paint_nib* nib);
   int m_CurrentType;
   std::map<int, vxg_paint*> m_Paints;
