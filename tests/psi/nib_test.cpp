@@ -1,5 +1,6 @@
 // Nibs: round masks, keys, the nib cache, and nib files (PackBits).
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 
 #include <functional>
@@ -439,4 +440,30 @@ TEST(InkNib, MaskNibsFromAMaskAndFromTheLayer) {
   ASSERT_TRUE(given);
   EXPECT_EQ(m, given->m_Params.mask);
   mgr.GetCanvas()->AttachLayer(nullptr);
+}
+
+TEST(InkNib, OvalAndTurnedTips) {
+  vxg_paint_mgr mgr;
+  struct Case {
+    const char* what;
+    float roundness, angle;
+    bool wide;  // wider than high
+  } cases[] = {
+      {"half-round", 0.5f, 0, true},
+      {"half-round turned a quarter", 0.5f, 0, false},
+  };
+  // A quarter turn: θ = angle / 6.2831855 radians must be π/2.
+  cases[1].angle = (float)M_PI / 2 * 6.2831855f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<vxg_paint_nib> nib(
+        vxg_paint_nib::CreateRoundNib("Oval", 20, 0, 0, c.angle, c.roundness, 0.25f, 1));
+    ASSERT_EQ(1, nib->Prepare());
+    vx_dib* b = nib->GetNib(20, c.angle);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(c.wide, b->GetWidth() > b->GetHeight() + 4) << b->GetWidth() << "x" << b->GetHeight();
+  }
+  std::unique_ptr<vxg_paint_nib> bad(
+      vxg_paint_nib::CreateRoundNib("Bad", 20, 0, 0, 0, 1.5f, 0.25f, 1));
+  EXPECT_EQ(0, bad->Prepare());
 }
