@@ -322,7 +322,8 @@ CVXG_NibCachePool* g_NibPool = nullptr;
 
 vx_dib* TransformNib(const vx_dib* src, float w, float h, float roundness, float angle) {
   float v = h * roundness < 1 ? 1 : -h * roundness;
-  float theta = angle / 6.2831855f;
+  // The angle is a fraction of a turn (nib files store it as degrees / 360).
+  float theta = angle * 6.2831855f;
   float cs = cosf(theta), sn = sinf(theta);
   float a = w < 1 ? 1 : w;
   // (a, 0, 0, v) followed by the rotation.

@@ -446,14 +446,12 @@ TEST(InkNib, OvalAndTurnedTips) {
   vxg_paint_mgr mgr;
   struct Case {
     const char* what;
-    float roundness, angle;
-    bool wide;  // wider than high
+    float roundness, angle;  // angle: a fraction of a turn
+    bool wide;               // wider than high
   } cases[] = {
       {"half-round", 0.5f, 0, true},
-      {"half-round turned a quarter", 0.5f, 0, false},
+      {"half-round turned a quarter", 0.5f, 0.25f, false},
   };
-  // A quarter turn: θ = angle / 6.2831855 radians must be π/2.
-  cases[1].angle = (float)M_PI / 2 * 6.2831855f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<vxg_paint_nib> nib(
