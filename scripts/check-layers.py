@@ -55,7 +55,7 @@ LAYERS = {
     "crypt": (1, ["src/crypt"]),
     "xml": (1, ["src/xml"]),
     "codec": (2, ["src/codec"]),
-    "graphics": (3, ["src/graphics", "src/image"]),
+    "graphics": (3, ["src/graphics", "src/image", "src/psi"]),
     "pdf": (4, ["src/pdf"]),
     "widget": (5, ["reader/modules/PDFEdit", "reader/modules/PDFWindow"]),
     # The reader framework (one library, vx_reader) in areas, lowest first.
@@ -100,6 +100,7 @@ TEST_FOLDERS = {
     "tests/codec": "codec",
     "tests/graphics": "graphics",
     "tests/image": "graphics",
+    "tests/psi": "graphics",
     "tests/pdf": "pdf",
     # Before tests/reader: the first folder that holds a file names its layer.
     "tests/reader/modules/PDFEdit": "widget",
