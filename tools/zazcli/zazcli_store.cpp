@@ -169,6 +169,95 @@ std::map<std::string, StoreOp> StoreOperations() {
         Print(ZAZ_MakeGlobalDataJson(DictArg(a[0]), DictArg(a[1]), a[2], DictArg(a[3]), record));
         return 0;
       }};
+  // Records: SERVER USER PROJECT first; an entry printed as JSON, "null"
+  // and exit 1 when the operation gave none.
+  auto entry = [](const ZAZ_Dict& e) {
+    Print(e.isEmpty() ? QByteArray("null\n") : DictJson(e));
+    return e.isEmpty() ? 1 : 0;
+  };
+  ops["add-record"] = {7, "SERVER USER PROJECT TC_ID FORM TRIAL_CONTENT SUBJECT",
+                       [entry](const QStringList& a) {
+                         return entry(ZAZ_AddRecordByFormParams(
+                             a[0], a[1], a[2], a[3], DictArg(a[4]), DictArg(a[5]), DictArg(a[6])));
+                       }};
+  ops["update-record"] = {
+      5, "SERVER USER PROJECT RECORD COMPLETED", [entry](const QStringList& a) {
+        return entry(ZAZ_UpdateRecord(a[0], a[1], a[2], DictArg(a[3]), a[4].toInt() != 0));
+      }};
+  ops["clear-record"] = {4, "SERVER USER PROJECT RECORD", [entry](const QStringList& a) {
+                           return entry(ZAZ_ClearRecordModified(a[0], a[1], a[2], DictArg(a[3])));
+                         }};
+  ops["remove-record"] = {4, "SERVER USER PROJECT RECORD", [](const QStringList& a) {
+                            ZAZ_RemoveRecord(a[0], a[1], a[2], DictArg(a[3]));
+                            return 0;
+                          }};
+  ops["records"] = {2, "JSON ONLY_MODIFIED", [](const QStringList& a) {
+                      Print(ZAZ_GetRecordListJson(ZAZ_GetRecordList(Arg(a[0]), a[1].toInt() != 0)));
+                      return 0;
+                    }};
+  ops["trial-contents"] = {1, "JSON", [](const QStringList& a) {
+                             Print(ListJson(ZAZ_GetTrialContentList(Arg(a[0]))));
+                             return 0;
+                           }};
+  ops["trial-key"] = {1, "TRIAL_CONTENT", [](const QStringList& a) {
+                        Line("key", ZAZ_GetTrialContentKey(DictArg(a[0])));
+                        return 0;
+                      }};
+  ops["trial-record"] = {
+      5, "SERVER USER PROJECT TRIAL_CONTENT SUBJECT", [entry](const QStringList& a) {
+        return entry(
+            ZAZ_GetTrialRecordByTrialContent(a[0], a[1], a[2], DictArg(a[3]), DictArg(a[4])));
+      }};
+  using TrialAdd = ZAZ_Dict (*)(const QString&, const QString&, const QString&, const QString&,
+                                const ZAZ_Dict&, const ZAZ_Dict&);
+  const std::pair<const char*, TrialAdd> adds[] = {{"check-add-trial", ZAZ_CheckAddTrialRecord},
+                                                   {"append-trial", ZAZ_AppendTrialRecord},
+                                                   {"redo-trial", ZAZ_RedoTrialRecord}};
+  for (const auto& add : adds) {
+    TrialAdd run = add.second;
+    ops[add.first] = {6, "SERVER USER PROJECT TC_ID TRIAL_CONTENT SUBJECT",
+                      [entry, run](const QStringList& a) {
+                        return entry(run(a[0], a[1], a[2], a[3], DictArg(a[4]), DictArg(a[5])));
+                      }};
+  }
+  ops["update-trial"] = {
+      5, "SERVER USER PROJECT RECORD COMPLETED", [entry](const QStringList& a) {
+        return entry(ZAZ_UpdateTrialRecord(a[0], a[1], a[2], DictArg(a[3]), a[4].toInt() != 0));
+      }};
+  ops["clear-trial"] = {
+      4, "SERVER USER PROJECT RECORD", [entry](const QStringList& a) {
+        return entry(ZAZ_ClearTrialRecordModified(a[0], a[1], a[2], DictArg(a[3])));
+      }};
+  ops["remove-trial"] = {4, "SERVER USER PROJECT RECORD", [](const QStringList& a) {
+                           ZAZ_RemoveTrialRecord(a[0], a[1], a[2], DictArg(a[3]));
+                           return 0;
+                         }};
+  ops["work-filled"] = {
+      5, "SERVER USER PROJECT DM_ID CONTENT", [](const QStringList& a) {
+        Line("filled", ZAZ_IsWorkContentFilled(a[0], a[1], a[2], a[3], DictArg(a[4])) ? "1" : "0");
+        return 0;
+      }};
+  ops["add-image"] = {
+      7, "SERVER USER PROJECT TC_ID SUBJECT TRIAL_RECORD IMAGE", [entry](const QStringList& a) {
+        return entry(
+            ZAZ_AddImageRecord(a[0], a[1], a[2], a[3], DictArg(a[4]), DictArg(a[5]), a[6]));
+      }};
+  ops["images"] = {4, "JSON SUBJECT TRIAL_RECORD ONLY_MODIFIED", [](const QStringList& a) {
+                     Print(ZAZ_GetImageRecordListJson(ZAZ_GetImageRecordList(
+                         Arg(a[0]), DictArg(a[1]), DictArg(a[2]), a[3].toInt() != 0)));
+                     return 0;
+                   }};
+  ops["update-image"] = {4, "SERVER USER PROJECT IMAGE_RECORD", [entry](const QStringList& a) {
+                           return entry(ZAZ_UpdateImageRecord(a[0], a[1], a[2], DictArg(a[3])));
+                         }};
+  ops["clear-image"] = {
+      4, "SERVER USER PROJECT IMAGE_RECORD", [entry](const QStringList& a) {
+        return entry(ZAZ_ClearImageRecordModified(a[0], a[1], a[2], DictArg(a[3])));
+      }};
+  ops["remove-image"] = {4, "SERVER USER PROJECT IMAGE_RECORD", [](const QStringList& a) {
+                           ZAZ_RemoveImageRecord(a[0], a[1], a[2], DictArg(a[3]));
+                           return 0;
+                         }};
   return ops;
 }
 

@@ -2,6 +2,8 @@
 // conventions every list shares.
 #include <json/json.h>
 
+#include <cstdlib>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -227,6 +229,25 @@ QString ZAZ_MemberText(const Json::Value& value) {
       return value.asBool() ? QStringLiteral("true") : QStringLiteral("false");
     default:
       return QString();
+  }
+}
+
+long long ZAZ_MemberInt(const Json::Value& value) {
+  switch (value.type()) {
+    case Json::intValue:
+      return value.asLargestInt();
+    case Json::uintValue:
+      return static_cast<long long>(value.asLargestUInt());
+    case Json::realValue: {
+      const double d = value.asDouble();
+      return d > -9e18 && d < 9e18 ? static_cast<long long>(d) : 0;
+    }
+    case Json::booleanValue:
+      return value.asBool() ? 1 : 0;
+    case Json::stringValue:
+      return strtoll(value.asCString(), nullptr, 10);
+    default:
+      return 0;
   }
 }
 

@@ -74,6 +74,9 @@ bool ZAZ_ParseJson(const QByteArray& bytes, Json::Value& out);
 QByteArray ZAZ_WriteJson(const Json::Value& value);
 // A member as text: strings, integers, reals "%f", booleans; else empty.
 QString ZAZ_MemberText(const Json::Value& value);
+// A member as an integer: integers, reals truncated, booleans 0/1, strings
+// by their leading digits (blanks and a sign allowed); else 0.
+long long ZAZ_MemberInt(const Json::Value& value);
 // Array elements that are objects, as dictionaries.
 ZAZ_DictList ZAZ_ReadDictList(const QByteArray& bytes);
 // Reads a list file for a change. A file that exists but is not a JSON
@@ -127,5 +130,76 @@ ZAZ_Dict ZAZ_GetSubject(const QString& server, const QString& user, const QStrin
 QByteArray ZAZ_SyncSubjectByEnv(const QByteArray& bytes, const ZAZ_Dict& context);
 // An empty dm_id marks nothing.
 void ZAZ_SetSubjectModified(ZAZ_DictList& list, const ZAZ_Dict& subject, bool modified);
+
+// ---- Form records (local_records.json) ----------------------------------------
+// Every writer below returns an empty dictionary when its list could not be
+// written, and then leaves no new document copy behind. An empty taid or
+// ea_id selects no entry.
+ZAZ_DictList ZAZ_GetRecordList(const QByteArray& bytes, bool onlyModified);
+QByteArray ZAZ_GetRecordListJson(const ZAZ_DictList& list);
+QByteArray ZAZ_GetRecordJson(const ZAZ_Dict& entry);
+ZAZ_Dict ZAZ_AddRecordByFormParams(const QString& server, const QString& user,
+                                   const QString& project, const QString& tcId,
+                                   const ZAZ_Dict& form, const ZAZ_Dict& trialContent,
+                                   const ZAZ_Dict& subject);
+void ZAZ_RemoveRecord(const QString& server, const QString& user, const QString& project,
+                      const ZAZ_Dict& record);
+ZAZ_Dict ZAZ_ClearRecordModified(const QString& server, const QString& user, const QString& project,
+                                 const ZAZ_Dict& record);
+ZAZ_Dict ZAZ_UpdateRecord(const QString& server, const QString& user, const QString& project,
+                          const ZAZ_Dict& record, bool completed);
+
+// ---- Trial contents and trial records (local_trial_records.json) -------------
+ZAZ_DictList ZAZ_GetTrialContentList(const QByteArray& bytes);
+// "V" VISITNUM "_" trial_group "_" RZBH "_" sequence_name "_" sequence.
+QString ZAZ_GetTrialContentKey(const ZAZ_Dict& trialContent);
+ZAZ_Dict ZAZ_GetFormByTrialContent(const ZAZ_DictList& forms, const ZAZ_Dict& trialContent);
+ZAZ_DictList ZAZ_GetTrialRecordList(const QByteArray& bytes, bool onlyModified);
+QByteArray ZAZ_GetTrialRecordListJson(const ZAZ_DictList& list);
+QByteArray ZAZ_GetTrialRecordJson(const ZAZ_Dict& entry);
+// Whether a trial-record entry belongs to a trial content and a subject.
+bool ZAZ_IsTrialRecordMatch(const ZAZ_Dict& entry, const ZAZ_Dict& trialContent,
+                            const QString& dmId);
+ZAZ_Dict ZAZ_GetTrialRecordByTrialContent(const QString& server, const QString& user,
+                                          const QString& project, const ZAZ_Dict& trialContent,
+                                          const ZAZ_Dict& subject);
+ZAZ_Dict ZAZ_GetTrialRecordByTrialContent(const ZAZ_DictList& entries, const ZAZ_Dict& trialContent,
+                                          const QString& dmId);
+ZAZ_Dict ZAZ_CheckAddTrialRecord(const QString& server, const QString& user, const QString& project,
+                                 const QString& tcId, const ZAZ_Dict& trialContent,
+                                 const ZAZ_Dict& subject);
+ZAZ_Dict ZAZ_AppendTrialRecord(const QString& server, const QString& user, const QString& project,
+                               const QString& tcId, const ZAZ_Dict& trialContent,
+                               const ZAZ_Dict& subject);
+ZAZ_Dict ZAZ_RedoTrialRecord(const QString& server, const QString& user, const QString& project,
+                             const QString& tcId, const ZAZ_Dict& trialContent,
+                             const ZAZ_Dict& subject);
+ZAZ_Dict ZAZ_UpdateTrialRecord(const QString& server, const QString& user, const QString& project,
+                               const ZAZ_Dict& params, bool completed);
+ZAZ_Dict ZAZ_ClearTrialRecordModified(const QString& server, const QString& user,
+                                      const QString& project, const ZAZ_Dict& params);
+void ZAZ_RemoveTrialRecord(const QString& server, const QString& user, const QString& project,
+                           const ZAZ_Dict& params);
+bool ZAZ_IsWorkContentFilled(const QString& server, const QString& user, const QString& project,
+                             const QString& dmId, const ZAZ_Dict& content);
+bool ZAZ_IsWorkContentNA(const QString& server, const QString& user, const QString& project,
+                         const QString& a, const QString& b, const ZAZ_Dict& content);
+
+// ---- Image records (local_images.json) ------------------------------------
+ZAZ_DictList ZAZ_GetImageRecordList(const QByteArray& bytes, const ZAZ_Dict& subject,
+                                    const ZAZ_Dict& trialRecord, bool onlyModified);
+QByteArray ZAZ_GetImageRecordListJson(const ZAZ_DictList& list);
+QByteArray ZAZ_GetImageRecordJson(const ZAZ_Dict& entry);
+// Moves the image into the store: the source is deleted only once the copy
+// and the list are written.
+ZAZ_Dict ZAZ_AddImageRecord(const QString& server, const QString& user, const QString& project,
+                            const QString& tcId, const ZAZ_Dict& subject,
+                            const ZAZ_Dict& trialRecord, const QString& imagePath);
+void ZAZ_RemoveImageRecord(const QString& server, const QString& user, const QString& project,
+                           const ZAZ_Dict& params);
+ZAZ_Dict ZAZ_ClearImageRecordModified(const QString& server, const QString& user,
+                                      const QString& project, const ZAZ_Dict& params);
+ZAZ_Dict ZAZ_UpdateImageRecord(const QString& server, const QString& user, const QString& project,
+                               const ZAZ_Dict& params);
 
 #endif  // ZAZ_STORE_H

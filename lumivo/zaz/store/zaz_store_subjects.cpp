@@ -7,31 +7,6 @@
 #include "framework/base/rf_json.h"
 #include "zaz/store/zaz_store.h"
 
-namespace {
-
-// Integers as they are, reals truncated, booleans 0/1, strings by their
-// leading digits; anything else 0.
-long long AsInteger(const Json::Value& v) {
-  switch (v.type()) {
-    case Json::intValue:
-      return v.asLargestInt();
-    case Json::uintValue:
-      return static_cast<long long>(v.asLargestUInt());
-    case Json::realValue:
-      return static_cast<long long>(v.asDouble());
-    case Json::booleanValue:
-      return v.asBool() ? 1 : 0;
-    case Json::stringValue: {
-      const char* s = v.asCString();
-      return strtoll(s, nullptr, 10);
-    }
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
-
 ZAZ_DictList ZAZ_GetSubjectList(const QByteArray& bytes, bool onlyModified, bool filter,
                                 const QString& tcId, const QString& trialGroup) {
   ZAZ_DictList out;
@@ -39,7 +14,7 @@ ZAZ_DictList ZAZ_GetSubjectList(const QByteArray& bytes, bool onlyModified, bool
   if (!ZAZ_ParseJson(bytes, root) || !root.isArray()) return out;
   for (const Json::Value& subject : root) {
     if (!subject.isObject()) continue;
-    if (onlyModified && AsInteger(subject["is_modified"]) == 0) continue;
+    if (onlyModified && ZAZ_MemberInt(subject["is_modified"]) == 0) continue;
     if (filter && (ZAZ_MemberText(subject["tc_id"]) != tcId ||
                    ZAZ_MemberText(subject["trial_group"]) != trialGroup))
       continue;

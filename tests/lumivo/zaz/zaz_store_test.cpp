@@ -14,51 +14,12 @@
 #include "framework/reader/rf_app.h"
 #include "test_support.h"
 #include "zaz/store/zaz_store.h"
+#include "zaz_store_fixture.h"
 
 namespace {
 
-const QString kServer = QStringLiteral("https://trial.example.org:8443/zaz");
-
-class ZazStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_Folder = QString::fromStdString(vxtest::ScratchDir());
-    CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), m_Folder);
-    m_App = RF_GetAppDataDir();
-    ASSERT_FALSE(m_App.isEmpty());
-    QDir(m_App + "/data").removeRecursively();
-    QDir().mkpath(m_App);
-  }
-  void TearDown() override {
-    while (CRF_App::Get()) CRF_App::Destroy();
-  }
-  // Every file and folder below the application data folder.
-  QStringList Tree() const {
-    QStringList out;
-    QDirIterator it(m_App + "/data", QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) out << it.next().mid(m_App.size() + 6);
-    out.sort();
-    return out;
-  }
-  static bool Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-  }
-  // Runs zazcli's store with this test's data folder; its standard output.
-  std::string Cli(const std::string& args, int* code = nullptr) {
-    std::string out;
-    const int rc =
-        vxtest::RunCommand(vxtest::ShellQuote(VX_ZAZCLI) + " --app-folder " +
-                               vxtest::ShellQuote(m_Folder.toStdString()) + " store " + args,
-                           &out);
-    if (code) *code = rc;
-    return out;
-  }
-
-  QString m_Folder;
-  QString m_App;
-};
+using zazstore::kServer;
+using zazstore::ZazStoreTest;
 
 TEST_F(ZazStoreTest, TreeIsMadeOnlyWhenAsked) {
   EXPECT_EQ(m_App + "/data/trial_example_org/u1/P1/records",
