@@ -2,6 +2,7 @@
 // files, each change a whole rewrite of its list, and the documents beside.
 #include <json/json.h>
 
+#include <cstring>
 #include <functional>
 
 #include <QDateTime>
@@ -62,28 +63,91 @@ QByteArray WriteEntry(const ZAZ_Dict& entry) {
   return ZAZ_WriteJson(element);
 }
 
-// The list of a file about to change; an unreadable file is kept aside.
-bool LoadForChange(const QString& path, ZAZ_DictList& list) {
+// An element as the dictionaries would write it back: non-objects and
+// entries left without members become null (and are skipped by the next
+// read), null members empty strings, members with an empty name dropped.
+// Flat elements are mended in place, which keeps large lists cheap to
+// change; others take the way through a dictionary.
+void Normalize(Json::Value& element) {
+  if (!element.isObject()) {
+    element = Json::Value();
+    return;
+  }
+  bool flat = true;
+  for (const Json::Value& member : element)
+    if (member.isArray() || member.isObject()) flat = false;
+  if (flat) {
+    if (element.isMember("")) element.removeMember("");
+    for (Json::Value& member : element)
+      if (member.isNull()) member = "";
+    if (element.empty()) element = Json::Value();
+    return;
+  }
+  ZAZ_Dict dict;
+  RF_JsonObjToDict(element, dict);
+  Json::Value out;
+  RF_DictToJsonObj(dict, out);
+  element = out;
+}
+
+// The list file as the array it is written back as: elements that are not
+// objects dropped. False when the bytes are no array.
+void NormalizeArray(Json::Value& root, Json::Value& out) {
+  out = Json::Value(Json::arrayValue);
+  for (Json::Value& element : root)
+    if (element.isObject()) out.append(std::move(element));
+  for (Json::Value& element : out) Normalize(element);
+}
+
+bool ReadArray(const QByteArray& bytes, Json::Value& out) {
+  out = Json::Value(Json::arrayValue);
   Json::Value root;
-  if (!ZAZ_ReadListForUpdate(path, root)) return false;
-  list = ReadEntries(ZAZ_WriteJson(root), false);
+  if (!ZAZ_ParseJson(bytes, root) || !root.isArray()) return false;
+  NormalizeArray(root, out);
+  return true;
+}
+
+// The list of a file about to change; an unreadable file is kept aside.
+bool LoadForChange(const QString& path, Json::Value& list) {
+  if (!ZAZ_ReadListForUpdate(path, list)) return false;
+  Json::Value normal;
+  NormalizeArray(list, normal);
+  list = normal;
   return true;
 }
 
 // The list, then its side file. A side file that could not follow is
 // removed, so the list counts as changed rather than as what it was.
-bool StoreList(const QString& path, const ZAZ_DictList& list) {
-  const QByteArray bytes = WriteEntries(list);
+bool StoreList(const QString& path, const Json::Value& list) {
+  const QByteArray bytes = ZAZ_WriteJson(list);
   if (!ZAZ_SetFileData(path, bytes)) return false;
   if (!ZAZ_SetFileMd5(path, ZAZ_GetMd5(bytes))) ZAZ_SetFileMd5(path, QString());
   return true;
 }
 
+ZAZ_Dict ToDict(const Json::Value& element) {
+  ZAZ_Dict dict;
+  if (element.isObject()) RF_JsonObjToDict(element, dict);
+  return dict;
+}
+
+Json::Value ToJson(const ZAZ_Dict& dict) {
+  Json::Value out;
+  RF_DictToJsonObj(dict, out);
+  return out;
+}
+
 // The first entry whose `key` reads as the non-empty `id`; -1 for none.
-int Find(const ZAZ_DictList& list, const char* key, const QString& id) {
+int Find(const Json::Value& list, const char* key, const QString& id) {
   if (id.isEmpty()) return -1;
-  for (int i = 0; i < list.size(); i++)
-    if (list[i].value(QLatin1String(key)).toString() == id) return i;
+  const std::string wanted = id.toUtf8().toStdString();
+  for (Json::ArrayIndex i = 0; i < list.size(); i++) {
+    const Json::Value* member = list[i].isObject() ? list[i].find(key, key + strlen(key)) : nullptr;
+    if (!member) continue;
+    if (member->isString() ? member->asString() == wanted
+                           : ToDict(list[i]).value(QLatin1String(key)).toString() == id)
+      return static_cast<int>(i);
+  }
   return -1;
 }
 
@@ -108,19 +172,24 @@ QString TemplatePath(const QString& server, const QString& user, const QString& 
 ZAZ_Dict ChangeEntry(const QString& path, const char* key, const QString& id,
                      const std::function<void(ZAZ_Dict&)>& change) {
   if (path.isEmpty()) return ZAZ_Dict();
-  ZAZ_DictList list = ReadEntries(ZAZ_GetFileData(path), false);
+  Json::Value list;
+  ReadArray(ZAZ_GetFileData(path), list);
   const int at = Find(list, key, id);
   if (at < 0) return ZAZ_Dict();
-  change(list[at]);
-  return StoreList(path, list) ? list[at] : ZAZ_Dict();
+  ZAZ_Dict entry = ToDict(list[at]);
+  change(entry);
+  list[at] = ToJson(entry);
+  return StoreList(path, list) ? entry : ZAZ_Dict();
 }
 
 void RemoveEntry(const QString& path, const char* key, const QString& id) {
   if (path.isEmpty()) return;
-  ZAZ_DictList list = ReadEntries(ZAZ_GetFileData(path), false);
+  Json::Value list;
+  ReadArray(ZAZ_GetFileData(path), list);
   const int at = Find(list, key, id);
   if (at < 0) return;
-  list.remove(at);
+  Json::Value removed;
+  list.removeIndex(static_cast<Json::ArrayIndex>(at), &removed);
   StoreList(path, list);
 }
 
@@ -174,7 +243,7 @@ ZAZ_Dict ZAZ_AddRecordByFormParams(const QString& server, const QString& user,
   const QString recordName = name + QLatin1Char('_') + Now(kStamp);
   const QString file = ZAZ_GetRecordFilePath(server, user, project, taid, 1);
   if (file.isEmpty() || !QFile::copy(source, file)) return ZAZ_Dict();
-  ZAZ_DictList entries;
+  Json::Value entries;
   if (!LoadForChange(list, entries)) {
     QFile::remove(file);
     return ZAZ_Dict();
@@ -202,7 +271,7 @@ ZAZ_Dict ZAZ_AddRecordByFormParams(const QString& server, const QString& user,
   const QString created = Now(kMillis);
   e.insert("create_date", created);
   e.insert("modify_date", created);
-  entries.append(e);
+  entries.append(ToJson(e));
   if (!StoreList(list, entries)) {
     QFile::remove(file);  // no entry refers to it
     return ZAZ_Dict();
@@ -293,7 +362,7 @@ namespace {
 // record_name.
 ZAZ_Dict CreateTrialRecord(const QString& server, const QString& user, const QString& project,
                            const QString& tcId, const ZAZ_Dict& t, const ZAZ_Dict& s,
-                           const QString& listPath, ZAZ_DictList& list, int action,
+                           const QString& listPath, Json::Value& list, int action,
                            const QString& created) {
   const QString taid = RF_GenerateUUIDString();
   const QString file = ZAZ_GetTrialRecordFilePath(server, user, project, taid, 1);
@@ -328,7 +397,7 @@ ZAZ_Dict CreateTrialRecord(const QString& server, const QString& user, const QSt
   e.insert("is_completed", 0);
   e.insert("complete_date", QString(""));
   e.insert("complete_uid", QString(""));
-  list.append(e);
+  list.append(ToJson(e));
   if (!StoreList(listPath, list)) {
     if (copied) QFile::remove(file);  // no entry refers to it
     return ZAZ_Dict();
@@ -346,7 +415,7 @@ ZAZ_Dict AddTrialRecord(const QString& server, const QString& user, const QStrin
     for (const ZAZ_Dict& e : ReadEntries(ZAZ_GetFileData(path), false))
       if (ZAZ_IsTrialRecordMatch(e, t, dmId)) return e;
   }
-  ZAZ_DictList list;
+  Json::Value list;
   if (!LoadForChange(path, list)) return ZAZ_Dict();
   return CreateTrialRecord(server, user, project, tcId, t, s, path, list, action,
                            action == 0 ? QString() : Now(kMillis));
@@ -467,7 +536,7 @@ ZAZ_Dict ZAZ_AddImageRecord(const QString& server, const QString& user, const QS
   const QString saveName = eaId + '.' + QFileInfo(imagePath).suffix().toLower();
   const QString file = ZAZ_GetImageRecordFilePath(server, user, project, saveName, 1);
   if (file.isEmpty() || !QFile::copy(imagePath, file)) return ZAZ_Dict();
-  ZAZ_DictList list;
+  Json::Value list;
   if (!LoadForChange(path, list)) {
     QFile::remove(file);
     return ZAZ_Dict();
@@ -493,7 +562,7 @@ ZAZ_Dict ZAZ_AddImageRecord(const QString& server, const QString& user, const QS
   e.insert("taid", trialRecord.value("taid"));
   e.insert("RZBH", trialRecord.value("RZBH"));
   e.insert("gcp_form_type", trialRecord.value("gcp_form_type").toInt());
-  list.append(e);
+  list.append(ToJson(e));
   if (!StoreList(path, list)) {
     QFile::remove(file);  // the image stays where the caller had it
     return ZAZ_Dict();

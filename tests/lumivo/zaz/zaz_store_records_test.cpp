@@ -396,3 +396,25 @@ TEST_F(ZazRecordsTest, FailedListWritesLeaveNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change rewrites every other entry exactly as reading the list into
+// dictionaries and writing them back would.
+TEST_F(ZazRecordsTest, ChangesRewriteOtherEntriesAsTheDictionariesWould) {
+  const QString list = m_Project + "/local_trial_records.json";
+  const QByteArray original = R"([null, 5, "s", {}, {"":1}, {"a":null,"":2,"b":1},
+      {"n":[1,null,{},[2]],"o":{"x":null,"":3}}, {"big":12345678901234,"u":18446744073709551615,
+      "r":2.5,"e":1e300,"t":true,"z":"\u674e"}, {"taid":"t","x":null}, {"taid":7}])";
+  ASSERT_TRUE(ZAZ_SetFileData(list, original));
+  ZAZ_DictList expected = ZAZ_GetTrialRecordList(original, false);
+  const ZAZ_Dict changed = ZAZ_UpdateTrialRecord(kServer, "u", "p", ZAZ_Dict{{"taid", "t"}}, false);
+  ASSERT_FALSE(changed.isEmpty());
+  ASSERT_EQ(QStringLiteral("t"), expected[5].value("taid").toString());
+  expected[5] = changed;
+  EXPECT_EQ(ZAZ_GetTrialRecordListJson(expected), ZAZ_GetFileData(list));
+  // A numeric taid is found by its text.
+  EXPECT_FALSE(ZAZ_ClearTrialRecordModified(kServer, "u", "p", ZAZ_Dict{{"taid", "7"}}).isEmpty());
+}
+
+}  // namespace
