@@ -105,8 +105,9 @@ TEST_F(ZazRecordsTest, FormRecordLifecycle) {
   QString completedAt;
   for (const Step& st : steps) {
     // The record is saved with new content before each update.
-    if (std::string(st.op) == "update-record")
+    if (std::string(st.op) == "update-record") {
       ASSERT_TRUE(ZAZ_SetFileData(file, QByteArray("%PDF-1.4 saved ") + st.arg));
+    }
     const ZAZ_Dict e = Entry(Cli(std::string(st.op) + " " + S + " u p " + rec + st.arg, &code));
     ASSERT_EQ(0, code) << st.op;
     EXPECT_EQ(st.modified, e.value("is_modified").toInt()) << st.op << st.arg;
@@ -115,7 +116,9 @@ TEST_F(ZazRecordsTest, FormRecordLifecycle) {
     const QString date = e.value("complete_date").toString();
     EXPECT_EQ(st.dated ? 19 : 0, date.size()) << st.op << st.arg;
     if (st.dated && completedAt.isEmpty()) completedAt = date;
-    if (st.dated) EXPECT_EQ(completedAt, date) << "the first completion stays";
+    if (st.dated) {
+      EXPECT_EQ(completedAt, date) << "the first completion stays";
+    }
     EXPECT_EQ(QString::fromStdString(Md5sum(file)), e.value("new_md5").toString());
     EXPECT_EQ(st.modified == 0, e.value("att_file_md5") == e.value("new_md5"));
     EXPECT_EQ(Md5sum(list), ZAZ_GetFileMd5(list).toStdString());

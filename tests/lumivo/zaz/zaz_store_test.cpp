@@ -190,7 +190,9 @@ TEST_F(ZazStoreTest, UnreadableListIsKeptAside) {
     EXPECT_EQ(static_cast<unsigned>(r.entries), list.size()) << r.what;
     const QStringList aside = QDir(folder).entryList({"subjects.json.unreadable-*"}, QDir::Files);
     EXPECT_EQ(r.aside ? 1 : 0, aside.size()) << r.what;
-    if (r.aside && !aside.isEmpty()) EXPECT_EQ(r.bytes, ZAZ_GetFileData(folder + "/" + aside[0]));
+    if (r.aside && !aside.isEmpty()) {
+      EXPECT_EQ(r.bytes, ZAZ_GetFileData(folder + "/" + aside[0]));
+    }
   }
 }
 
