@@ -13,6 +13,9 @@
 //   --app-folder DIR    the application folder (log, settings, ca/server.pem);
 //                       default: a temporary one
 //
+//   zazcli [--app-folder DIR] store OPERATION ARG...
+// runs one operation of the offline store (see zazcli_store.cpp).
+//
 // A password given as "-" is read from the first line of standard input.
 // Text outputs are printed as "name=value" lines; the result code goes to
 // standard error as "result=N". Exit status 0 when the result is 0.
@@ -32,6 +35,7 @@
 #include "framework/base/rf_setting.h"
 #include "framework/reader/rf_app.h"
 #include "zaz/zaz_client.h"
+#include "zazcli_store.h"
 
 namespace {
 
@@ -249,6 +253,10 @@ int main(int argc, char** argv) {
       rest = args.mid(i);
       break;
     }
+  }
+  if (!rest.isEmpty() && rest[0] == QLatin1String("store")) {
+    QTemporaryDir temporary;
+    return ZazcliStore(rest.mid(1), appFolder.isEmpty() ? temporary.path() : appFolder);
   }
   if (rest.size() < 2) {
     Usage(ops);

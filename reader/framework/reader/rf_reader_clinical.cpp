@@ -13,6 +13,7 @@
 
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_json.h"
+#include "framework/base/rf_json_text.h"
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_jsruntime.h"
@@ -150,33 +151,8 @@ void CRF_Reader::RebuildVarSet(const Json::Value& root) {
     std::string name = it.name();
     if (name.empty()) continue;
     const Json::Value& v = *it;
-    QString text;
-    switch (v.type()) {
-      case Json::intValue:
-        text = QString::number(v.asLargestInt());
-        break;
-      case Json::uintValue:
-        text = QString::number(v.asLargestUInt());
-        break;
-      case Json::realValue:
-        text = QString::number(v.asDouble(), 'g', 6);
-        break;
-      case Json::stringValue: {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        v.getString(&begin, &end);
-        text = QString::fromUtf8(begin, static_cast<int>(end - begin));
-        break;
-      }
-      case Json::booleanValue:
-        text = v.asBool() ? QStringLiteral("true") : QStringLiteral("false");
-        break;
-      case Json::nullValue:
-        text = QStringLiteral("");
-        break;
-      default:
-        continue;  // arrays and objects are not variables
-    }
+    if (!RF_JsonIsScalar(v)) continue;  // arrays and objects are not variables
+    const QString text = RF_JsonValueText(v);
     m_VarSet.insert(QString::fromUtf8(name.data(), static_cast<int>(name.size())), text);
   }
 }
