@@ -78,7 +78,9 @@ CRF_InterForm::CRF_InterForm(CRF_Document* document, IRF_FormNotify* notify)
       m_MapBack(10),
       m_Watch(this),
       m_StateHook(this),
-      m_bParamsLoaded(0) {
+      m_bParamsLoaded(0),
+      m_TabWatch(this),
+      m_bTabOrderBuilt(0) {
   VX_ASSERT(document != nullptr && document->GetPDFDocument() != nullptr);
   m_pPDFInterForm = new pdf_interactive_form(document->GetPDFDocument(), 0);
   m_pPDFInterForm->SetFormNotify(this);
@@ -94,6 +96,9 @@ CRF_InterForm::~CRF_InterForm() {
     m_MapBack.GetNextAssoc(pos, widget, control);
     static_cast<CRF_Observable*>(widget)->RemoveObserver(&m_Watch);
   }
+  for (CRF_Widget* widget : m_VisualOrder) {
+    if (widget) widget->RemoveObserver(&m_TabWatch);
+  }
   delete m_pPDFInterForm;
   delete m_pFormConfig;
 }
@@ -107,17 +112,29 @@ void CRF_InterForm::AfterSelectionChange(pdf_form_field*) {}
 void CRF_InterForm::AfterCheckedStatusChange(pdf_form_field*, const vx_array_tmpl<unsigned char>&) {
 }
 
+// A reset or import raises the event depth so that the fields it changes
+// start no nested script chains. These Before slots never refuse, so the
+// engine always answers them with the After slot; the After slots never
+// lower the depth below where it stood, so a stray one cannot unbalance it.
 int CRF_InterForm::BeforeFormReset(pdf_interactive_form*) {
+  m_nEventDepth++;
   if (m_pFormNotify) m_pFormNotify->BeforeFormReset(this);
-  return 0;
+  return 1;
 }
 
 void CRF_InterForm::AfterFormReset(pdf_interactive_form*) {
+  if (m_nEventDepth > 0) m_nEventDepth--;
   if (m_pFormNotify) m_pFormNotify->AfterFormReset(this);
 }
 
-int CRF_InterForm::BeforeFormImportData(pdf_interactive_form*) { return 0; }
-void CRF_InterForm::AfterFormImportData(pdf_interactive_form*) {}
+int CRF_InterForm::BeforeFormImportData(pdf_interactive_form*) {
+  m_nEventDepth++;
+  return 0;
+}
+
+void CRF_InterForm::AfterFormImportData(pdf_interactive_form*) {
+  if (m_nEventDepth > 0) m_nEventDepth--;
+}
 
 // ------------------------------------------------------------ fields and widgets
 

@@ -179,6 +179,28 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   int GetDictFromFormConfig(const wchar_t* name, vxi_xml2_node*& xmlDict, CRF_DCDict*& globalDict);
   void GetAllDictNamesFromFormConfig(vx_objectarray_tmpl<vx_wstring>& names);
 
+  // ---- tab order and form maintenance
+  // Built once: every widget with a page, in reading order; each widget's
+  // m_nTabOrder is its position. Widgets made later stay out of it.
+  void InitTabOrder();
+  const std::vector<CRF_Widget*>& GetVisualOrderWidgetArray();
+  // The next (previous) fillable widget of another field, wrapping round;
+  // a widget outside the list counts as standing before the first. Null
+  // when there is none.
+  CRF_Widget* FindNextTabWidget(CRF_Widget* current);
+  CRF_Widget* FindPrevTabWidget(CRF_Widget* current);
+  int HasFieldsToFill();
+  // Radio widgets without an on state get the on stream of a sibling;
+  // the document is marked modified when anything changed.
+  void FixRadioAppearances();
+  // Keeps "Off" and one on state in each radio widget's N and D.
+  void RemoveRadioReductantApppearances();
+  // Replaces the name in every signature lock list that holds it.
+  void UpdateSignatureLockFields(const vx_wstring& oldName, const vx_wstring& newName);
+  // The reader's fill guards: fill permission, writable file, an
+  // initialised document allowing form filling.
+  int CanFillForm() const;
+
   // Held around field-lock checks and a widget's text appearance work.
   QMutex m_Lock;
   int m_bCalculate;
@@ -198,6 +220,16 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
     CRF_InterForm* m_pForm;
   };
   friend class widget_watch;
+  // Hears widgets of the tab order go.
+  class tab_watch : public IRF_ObjectObserver {
+   public:
+    explicit tab_watch(CRF_InterForm* form) : m_pForm(form) {}
+    void OnObjectDestroyed(void* object) override;
+
+   private:
+    CRF_InterForm* m_pForm;
+  };
+  friend class tab_watch;
   // The document's route to UpdateFieldValueState.
   class state_hook : public IRF_FieldValueStateHook {
    public:
@@ -219,6 +251,7 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   void Map(pdf_form_control* control, CRF_Widget* widget);
   void ForgetWidget(void* widget);
   void RecordMark(pdf_form_field* field, int na, int on, const vx_wstring& reason);
+  int IsFillable(CRF_Widget* widget, const vx_wstring& currentName);
   // Records the field's change from the old value and marks to its
   // current ones.
   void RecordValueChange(pdf_form_field* field, void* params, const vx_wstring& oldValue, int oldHW,
@@ -247,6 +280,9 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   vx_wstring m_wsVisit;
   vx_wstring m_wsSequence;
   vx_wstring m_wsFillRule;
+  std::vector<CRF_Widget*> m_VisualOrder;
+  tab_watch m_TabWatch;
+  int m_bTabOrderBuilt;
 };
 
 // A two-part DataSpec name "A/B" with the visit and sequence:

@@ -187,6 +187,7 @@ class CRF_Reader : public IRF_DocumentHost,
   // The template designer's reader answers 1: its forms get an empty
   // configuration when they carry none.
   virtual int IsTemplateDesigner() const { return 0; }
+  int IsFillPermissionOn() const override { return m_bFillPermission; }
 
   // ---- modules, owned; loaded by the constructor
   void LoadModules();
@@ -274,9 +275,9 @@ class CRF_Reader : public IRF_DocumentHost,
   // ---- switches, permissions and user
   void Reset();
   void SetDesignMode(int design) { m_bDesignMode = design; }
-  int IsDesignMode() const { return m_bDesignMode; }
+  int IsDesignMode() const override { return m_bDesignMode; }
   void SetReadOnlyMode(int readOnly);
-  int IsReadOnlyMode() const;
+  int IsReadOnlyMode() const override;
   // Each setter repaints the current view when the value changes.
   void EnableHighlight(int on);
   void SetHighlightColor(unsigned int colour);
