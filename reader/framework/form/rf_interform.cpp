@@ -105,37 +105,6 @@ CRF_InterForm::~CRF_InterForm() {
 
 // ------------------------------------------------------------ engine notifications
 
-int CRF_InterForm::BeforeValueChange(pdf_form_field*, vx_wstring&) { return 0; }
-void CRF_InterForm::AfterValueChange(pdf_form_field*) {}
-int CRF_InterForm::BeforeSelectionChange(pdf_form_field*, vx_wstring&) { return 0; }
-void CRF_InterForm::AfterSelectionChange(pdf_form_field*) {}
-void CRF_InterForm::AfterCheckedStatusChange(pdf_form_field*, const vx_array_tmpl<unsigned char>&) {
-}
-
-// A reset or import raises the event depth so that the fields it changes
-// start no nested script chains. These Before slots never refuse, so the
-// engine always answers them with the After slot; the After slots never
-// lower the depth below where it stood, so a stray one cannot unbalance it.
-int CRF_InterForm::BeforeFormReset(pdf_interactive_form*) {
-  m_nEventDepth++;
-  if (m_pFormNotify) m_pFormNotify->BeforeFormReset(this);
-  return 1;
-}
-
-void CRF_InterForm::AfterFormReset(pdf_interactive_form*) {
-  if (m_nEventDepth > 0) m_nEventDepth--;
-  if (m_pFormNotify) m_pFormNotify->AfterFormReset(this);
-}
-
-int CRF_InterForm::BeforeFormImportData(pdf_interactive_form*) {
-  m_nEventDepth++;
-  return 0;
-}
-
-void CRF_InterForm::AfterFormImportData(pdf_interactive_form*) {
-  if (m_nEventDepth > 0) m_nEventDepth--;
-}
-
 // ------------------------------------------------------------ fields and widgets
 
 pdf_form_field* CRF_InterForm::GetField(const vx_wstring& name) const {
@@ -325,7 +294,6 @@ int CRF_InterForm::GetAllFieldNames(vx_objectarray_tmpl<vx_wstring>& names) cons
 // ------------------------------------------------------------ values, marks, locks
 
 // Formatting by the field's format script comes with the script chain.
-vx_wstring CRF_InterForm::OnFieldFormat(pdf_form_field*, const vx_wstring& value) { return value; }
 
 void CRF_InterForm::UpdateFieldValueState(const vx_wstring& name, const vx_wstring& value,
                                           int handwriting, const vx_string& modifiedDate,

@@ -3,6 +3,8 @@
 // appearance repairs and the names in signature lock lists.
 #include <vector>
 
+#include "framework/base/rf_convert.h"
+#include "framework/form/rf_formconfig.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/form/rf_widgetlist.h"
@@ -94,6 +96,51 @@ int CRF_InterForm::CanFillForm() const {
   if (m_pDocument->IsFileReadOnly()) return 0;
   if (!m_pDocument->IsInitialized()) return 0;
   return (m_pDocument->GetPermissions() & kFillPermissionBits) != 0;
+}
+
+vx_wstring CRF_InterForm::GetClearValue(pdf_form_field* field, CRF_FormConfig* config) {
+  vxi_xml2_node* node = config ? config->GetField(field->GetFullName().c_str()) : nullptr;
+  if (!node) return vx_wstring();
+  vx_wstring fill = CRF_FCField(node).GetAutoFill();
+  if (fill.IsEmpty()) return field->GetFieldDefaultValue();
+  if (fill.c_str()[0] != L'@') return fill;
+  vx_wstring source(fill.c_str() + 1);
+  IRF_DocumentHost* reader = m_pDocument->GetReader();
+  if (source == L"user") return reader ? reader->GetCurrentUserName() : vx_wstring();
+  if (source == L"currentDate") return vx_wstring::FromUTF8(RF_GetSystemDateString().c_str());
+  if (source == L"currentTime") return vx_wstring::FromUTF8(RF_GetSystemTimeString().c_str());
+  vx_wstring value;
+  if (!reader || !reader->FindVarValue(source, value)) return vx_wstring();
+  return value;
+}
+
+void CRF_InterForm::ClearForm() {
+  if (!m_pPDFInterForm || !CanFillForm()) return;
+  CRF_FormConfig* config = GetFormConfig();
+  int count = m_pPDFInterForm->CountFields();
+  for (int i = 0; i < count; i++) {
+    pdf_form_field* field = m_pPDFInterForm->GetField(static_cast<unsigned>(i));
+    if (!field || field->IsReadOnly()) continue;
+    int kind = field->GetFieldType();
+    if (kind == PDF_FIELDTYPE_PUSHBUTTON || kind == PDF_FIELDTYPE_SIGNATURE) continue;
+    if (IsFieldLocked(field->GetFullName())) continue;
+    vx_wstring text = OnFieldFormat(field, GetClearValue(field, config));
+    vx_string type;
+    int oldHW = 0;
+    vx_wstring old = GetFieldValue(field, type, oldHW);
+    if (text == old) continue;
+    int oldNA = field->IsFieldNA() ? 1 : 0;
+    int oldVoid = field->IsFieldVoid() ? 1 : 0;
+    // No script runs for a cleared field; the form-wide steps follow once.
+    if (!field->SetFieldValue(text, 0)) continue;
+    ResetFieldAppearance(field, nullptr, 1, -1);
+    RecordValueChange(field, nullptr, old, oldHW, oldNA, oldVoid);
+  }
+  OnResetQueryStates();
+  OnInitialize();
+  OnLogicalControl(nullptr);
+  OnCalculate(nullptr);
+  OnLogicalVerify(nullptr);
 }
 
 int CRF_InterForm::HasFieldsToFill() {

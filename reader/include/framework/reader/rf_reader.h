@@ -188,6 +188,10 @@ class CRF_Reader : public IRF_DocumentHost,
   // configuration when they carry none.
   virtual int IsTemplateDesigner() const { return 0; }
   int IsFillPermissionOn() const override { return m_bFillPermission; }
+  int IsLogicalVerifyOn() const override { return m_bLogicalVerify; }
+  void EnableLogicalVerify(int on) { m_bLogicalVerify = on ? 1 : 0; }
+  int IsDataUnavailable() const override { return m_bDataUnavailable; }
+  void SetDataUnavailable(int on) { m_bDataUnavailable = on ? 1 : 0; }
 
   // ---- modules, owned; loaded by the constructor
   void LoadModules();
@@ -492,6 +496,7 @@ class CRF_Reader : public IRF_DocumentHost,
   int m_bBrowserJSAlert;
   int m_bBrowserPlaySound;
   int m_bLogicalVerify;
+  int m_bDataUnavailable = 0;
   int m_bQuery;
   int m_bShowFieldName;
   bool m_bAutoFill;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "../document/docmodel_fixture.h"
+#include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_formconfig.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "pdf/pdf_document.h"
@@ -224,6 +226,56 @@ TEST(FormMaintenance, EventDepthBalancedAroundResetAndImport) {
   d.form->AfterFormImportData(engine);
   d.form->AfterFormReset(engine);
   EXPECT_EQ(d.form->m_nEventDepth, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// "today" starts from the date of the configured source; "dv" has a
+// default value but no entry; "kept" is read-only.
+std::string ClearPdf(const std::string& file) {
+  std::vector<std::string> bodies = {
+      Text("today", "5 85 25 95", "/V (old)"),
+      Text("dv", "30 85 50 95", "/V (x) /DV (default)"),
+      Text("lit", "55 85 75 95", "/V (x)"),
+      Text("kept", "5 60 25 70", "/Ff 1 /V (stays)"),
+  };
+  return docfix::WriteDoc(file, {"5 0 R 6 0 R 7 0 R 8 0 R", ""}, bodies,
+                          "/AcroForm << /Fields [5 0 R 6 0 R 7 0 R 8 0 R] >>");
+}
+
+TEST(FormMaintenance, ClearFormToStartValues) {
+  form_doc d(ClearPdf("clear.pdf"));
+  ASSERT_NE(d.form, nullptr);
+  // The configuration travels in the document, as a designed form has it.
+  CRF_FormConfig* config = CRF_FormConfig::Create();
+  CRF_FCField(config->AddField(L"today")).SetAutoFill(L"@currentDate");
+  CRF_FCField(config->AddField(L"lit")).SetAutoFill(L"fixed");
+  ASSERT_TRUE(config->SaveToDocument(d.doc->GetPDFDocument()));
+  delete config;
+  std::string today;
+  ASSERT_EQ(vxtest::RunCommand("date +%F", &today), 0);
+  while (!today.empty() && (today.back() == '\n' || today.back() == '\r')) today.pop_back();
+
+  auto value = [&](const wchar_t* name) {
+    return std::string(d.form->GetField(vx_wstring(name))->GetFieldValue().UTF8Encode().c_str());
+  };
+  int before = d.doc->GetModifyRecords().GetCount();
+  d.form->ClearForm();
+  EXPECT_EQ(value(L"today"), today);
+  EXPECT_EQ(value(L"dv"), "") << "no entry: empty, not the default";
+  EXPECT_EQ(value(L"lit"), "fixed");
+  EXPECT_EQ(value(L"kept"), "stays");
+  EXPECT_EQ(d.doc->GetModifyRecords().GetCount(), before + 3);
+  // Cleared again: every value is its start value, nothing is recorded.
+  d.form->ClearForm();
+  EXPECT_EQ(d.doc->GetModifyRecords().GetCount(), before + 3);
+  // A document that may not be filled is left alone.
+  d.form->GetField(vx_wstring(L"lit"))->SetFieldValue(vx_wstring(L"typed"), 0);
+  d.doc->SetInitialized(0);
+  d.form->ClearForm();
+  EXPECT_EQ(value(L"lit"), "typed");
 }
 
 }  // namespace
