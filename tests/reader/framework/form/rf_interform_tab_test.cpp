@@ -279,3 +279,44 @@ TEST(FormMaintenance, ClearFormToStartValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The appearance box and matrix by MK R: quarter turns swap the sides, any
+// other angle stands upright rather than leaving an empty box.
+TEST(FormWidgetGeometry, RotatedBoxAndMatrix) {
+  struct rotation_case {
+    int r;
+    pdf_rect box;
+    vx_matrix matrix;
+  };
+  const float W = 40, H = 10;
+  const rotation_case cases[] = {
+      {0, pdf_rect(0, W, 0, H), vx_matrix(1, 0, 0, 1, 0, 0)},
+      {90, pdf_rect(0, H, 0, W), vx_matrix(0, 1, -1, 0, W, 0)},
+      {180, pdf_rect(0, W, 0, H), vx_matrix(-1, 0, 0, -1, W, H)},
+      {270, pdf_rect(0, H, 0, W), vx_matrix(0, -1, 1, 0, 0, H)},
+      {-90, pdf_rect(0, H, 0, W), vx_matrix(0, -1, 1, 0, 0, H)},
+      {45, pdf_rect(0, W, 0, H), vx_matrix(1, 0, 0, 1, 0, 0)},
+  };
+  for (const rotation_case& c : cases) {
+    std::string name = "rot" + std::to_string(&c - cases) + ".pdf";
+    form_doc d(docfix::WriteDoc(
+        name, {"5 0 R", ""}, {Text("t", "10 10 50 20", "/MK << /R " + std::to_string(c.r) + " >>")},
+        "/AcroForm << /Fields [5 0 R] >>"));
+    ASSERT_NE(d.form, nullptr);
+    CRF_Widget* widget = d.Widget(L"t");
+    ASSERT_NE(widget, nullptr);
+    pdf_rect box = widget->GetRotatedRect();
+    EXPECT_EQ(box.left, c.box.left) << c.r;
+    EXPECT_EQ(box.right, c.box.right) << c.r;
+    EXPECT_EQ(box.bottom, c.box.bottom) << c.r;
+    EXPECT_EQ(box.top, c.box.top) << c.r;
+    vx_matrix m = widget->GetMatrix();
+    EXPECT_TRUE(m.a == c.matrix.a && m.b == c.matrix.b && m.c == c.matrix.c && m.d == c.matrix.d &&
+                m.e == c.matrix.e && m.f == c.matrix.f)
+        << c.r;
+  }
+}
+
+}  // namespace
