@@ -78,7 +78,9 @@ CRF_InterForm::CRF_InterForm(CRF_Document* document, IRF_FormNotify* notify)
       m_MapBack(10),
       m_Watch(this),
       m_StateHook(this),
-      m_bParamsLoaded(0) {
+      m_bParamsLoaded(0),
+      m_TabWatch(this),
+      m_bTabOrderBuilt(0) {
   VX_ASSERT(document != nullptr && document->GetPDFDocument() != nullptr);
   m_pPDFInterForm = new pdf_interactive_form(document->GetPDFDocument(), 0);
   m_pPDFInterForm->SetFormNotify(this);
@@ -94,30 +96,14 @@ CRF_InterForm::~CRF_InterForm() {
     m_MapBack.GetNextAssoc(pos, widget, control);
     static_cast<CRF_Observable*>(widget)->RemoveObserver(&m_Watch);
   }
+  for (CRF_Widget* widget : m_VisualOrder) {
+    if (widget) widget->RemoveObserver(&m_TabWatch);
+  }
   delete m_pPDFInterForm;
   delete m_pFormConfig;
 }
 
 // ------------------------------------------------------------ engine notifications
-
-int CRF_InterForm::BeforeValueChange(pdf_form_field*, vx_wstring&) { return 0; }
-void CRF_InterForm::AfterValueChange(pdf_form_field*) {}
-int CRF_InterForm::BeforeSelectionChange(pdf_form_field*, vx_wstring&) { return 0; }
-void CRF_InterForm::AfterSelectionChange(pdf_form_field*) {}
-void CRF_InterForm::AfterCheckedStatusChange(pdf_form_field*, const vx_array_tmpl<unsigned char>&) {
-}
-
-int CRF_InterForm::BeforeFormReset(pdf_interactive_form*) {
-  if (m_pFormNotify) m_pFormNotify->BeforeFormReset(this);
-  return 0;
-}
-
-void CRF_InterForm::AfterFormReset(pdf_interactive_form*) {
-  if (m_pFormNotify) m_pFormNotify->AfterFormReset(this);
-}
-
-int CRF_InterForm::BeforeFormImportData(pdf_interactive_form*) { return 0; }
-void CRF_InterForm::AfterFormImportData(pdf_interactive_form*) {}
 
 // ------------------------------------------------------------ fields and widgets
 
@@ -308,7 +294,6 @@ int CRF_InterForm::GetAllFieldNames(vx_objectarray_tmpl<vx_wstring>& names) cons
 // ------------------------------------------------------------ values, marks, locks
 
 // Formatting by the field's format script comes with the script chain.
-vx_wstring CRF_InterForm::OnFieldFormat(pdf_form_field*, const vx_wstring& value) { return value; }
 
 void CRF_InterForm::UpdateFieldValueState(const vx_wstring& name, const vx_wstring& value,
                                           int handwriting, const vx_string& modifiedDate,

@@ -586,8 +586,9 @@ pdf_rect CRF_Widget::GetRotatedRect() {
   float w = rect.right - rect.left, h = rect.top - rect.bottom;
   int r = GetRotate();
   if (r == 90 || r == 270) return pdf_rect(0, h, 0, w);
-  if (r == 0 || r == 180) return pdf_rect(0, w, 0, h);
-  return pdf_rect();
+  // A rotation that is no quarter turn is drawn upright, as the engine
+  // does; an empty box would make the widget vanish.
+  return pdf_rect(0, w, 0, h);
 }
 
 vx_matrix CRF_Widget::GetMatrix() {

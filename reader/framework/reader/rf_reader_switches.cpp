@@ -100,6 +100,7 @@ void CRF_Reader::Reset() {
   m_bBrowserJSAlert = 0;
   m_bBrowserPlaySound = 0;
   m_bLogicalVerify = 1;
+  m_bDataUnavailable = 0;
   m_bQuery = 1;
   m_bShowFieldName = 0;
 

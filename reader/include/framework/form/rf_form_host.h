@@ -24,6 +24,15 @@ class IRF_FormHost {
   virtual IRF_FormNotify* GetFormNotify() = 0;
   virtual int IsTemplateDesigner() const = 0;
   virtual CRF_DictConfig* GetGlobalDictConfig() const = 0;
+  // The reader's switches the form's events and maintenance obey.
+  virtual int IsDesignMode() const = 0;
+  virtual int IsReadOnlyMode() const = 0;
+  virtual int IsFillPermissionOn() const = 0;
+  // The page lets the verification (DVP) scripts run.
+  virtual int IsLogicalVerifyOn() const = 0;
+  // The trial's clinical data could not be fetched: the data
+  // specification's scripts must not run.
+  virtual int IsDataUnavailable() const = 0;
 };
 // The document's reader as the form layer sees it; null without one.
 IRF_FormHost* RF_GetFormHost(CRF_Document* document);

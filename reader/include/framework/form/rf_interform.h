@@ -38,8 +38,10 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   CRF_InterForm(CRF_Document* document, IRF_FormNotify* notify);
   ~CRF_InterForm() override;
 
-  // ---- engine notifications; the event chain is not wired yet, so value
-  // changes pass unrefused.
+  // ---- engine notifications. A value change runs keystroke commit and
+  // validate first (either may refuse), then the after-change chain:
+  // appearance, change script, logical control, calculation, logical
+  // verification and a repaint.
   int BeforeValueChange(pdf_form_field* field, vx_wstring& value) override;
   void AfterValueChange(pdf_form_field* field) override;
   int BeforeSelectionChange(pdf_form_field* field, vx_wstring& value) override;
@@ -98,7 +100,32 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   // is the current one (nothing recorded); else the engine's answer, and
   // the change is recorded with the parameters of the JSON text.
   int SetFieldValue(const vx_wstring& name, const vx_wstring& value, const char* paramsJson);
+  // The display text of the value through the field's own format script
+  // (unchanged in design mode, without script, or for an unknown date).
   vx_wstring OnFieldFormat(pdf_form_field* field, const vx_wstring& value);
+
+  // ---- field events. Every script run holds the document's script mutex;
+  // change, logical control, calculation, verification and initialisation
+  // raise the event depth and do nothing while it is raised.
+  void OnKeyStrokeCommit(pdf_form_field* field, vx_wstring& value, int& accept);
+  void OnValidate(pdf_form_field* field, vx_wstring& value, int& accept);
+  vx_wstring OnFormat(pdf_form_field* field, int& changed);
+  // Rebuilds the appearance of every widget of the field.
+  void ResetFieldAppearance(pdf_form_field* field, const wchar_t* text, int valueChanged,
+                            float fontSize);
+  // Fires "fieldChanged" for a field with a logical-script record.
+  void OnValueChange(pdf_form_field* field);
+  void OnLogicalControl(pdf_form_field* field);
+  // Each field with a calculate script once, in visual order; a changed
+  // result is written (unless locked) and recorded.
+  void OnCalculate(pdf_form_field* changedField);
+  void OnLogicalVerify(pdf_form_field* field);
+  void OnInitialize();
+  void OnResetQueryStates();
+  // The embedded scripts, read and written without the data specification.
+  vx_wstring GetEmbeddedFieldJS(pdf_form_field* field, pdf_aaction::AActionType trigger);
+  vx_wstring GetEmbeddedControlJS(pdf_form_control* control, pdf_aaction::AActionType trigger);
+  vx_wstring GetEmbeddedJS(pdf_form_field* field, pdf_aaction::AActionType trigger);
   // Sets the mark with the reader's user and the time, and records it; a
   // mark already in that state is left alone. The name forms give 0 when
   // no field has the name.
@@ -179,6 +206,33 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   int GetDictFromFormConfig(const wchar_t* name, vxi_xml2_node*& xmlDict, CRF_DCDict*& globalDict);
   void GetAllDictNamesFromFormConfig(vx_objectarray_tmpl<vx_wstring>& names);
 
+  // ---- tab order and form maintenance
+  // Built once: every widget with a page, in reading order; each widget's
+  // m_nTabOrder is its position. Widgets made later stay out of it.
+  void InitTabOrder();
+  const std::vector<CRF_Widget*>& GetVisualOrderWidgetArray();
+  // The next (previous) fillable widget of another field, wrapping round;
+  // a widget outside the list counts as standing before the first. Null
+  // when there is none.
+  CRF_Widget* FindNextTabWidget(CRF_Widget* current);
+  CRF_Widget* FindPrevTabWidget(CRF_Widget* current);
+  int HasFieldsToFill();
+  // Sets every clearable field to its start value from the form
+  // configuration ("@user", "@currentDate", "@currentTime", "@variable", a
+  // text, or the default value for an empty one; empty without an entry)
+  // without scripts, records each change, then runs the form-wide steps.
+  void ClearForm();
+  // Radio widgets without an on state get the on stream of a sibling;
+  // the document is marked modified when anything changed.
+  void FixRadioAppearances();
+  // Keeps "Off" and one on state in each radio widget's N and D.
+  void RemoveRadioReductantApppearances();
+  // Replaces the name in every signature lock list that holds it.
+  void UpdateSignatureLockFields(const vx_wstring& oldName, const vx_wstring& newName);
+  // The reader's fill guards: fill permission, writable file, an
+  // initialised document allowing form filling.
+  int CanFillForm() const;
+
   // Held around field-lock checks and a widget's text appearance work.
   QMutex m_Lock;
   int m_bCalculate;
@@ -198,6 +252,16 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
     CRF_InterForm* m_pForm;
   };
   friend class widget_watch;
+  // Hears widgets of the tab order go.
+  class tab_watch : public IRF_ObjectObserver {
+   public:
+    explicit tab_watch(CRF_InterForm* form) : m_pForm(form) {}
+    void OnObjectDestroyed(void* object) override;
+
+   private:
+    CRF_InterForm* m_pForm;
+  };
+  friend class tab_watch;
   // The document's route to UpdateFieldValueState.
   class state_hook : public IRF_FieldValueStateHook {
    public:
@@ -219,6 +283,13 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   void Map(pdf_form_control* control, CRF_Widget* widget);
   void ForgetWidget(void* widget);
   void RecordMark(pdf_form_field* field, int na, int on, const vx_wstring& reason);
+  int IsFillable(CRF_Widget* widget, const vx_wstring& currentName);
+  vx_wstring GetClearValue(pdf_form_field* field, CRF_FormConfig* config);
+  // Design mode or the template designer: events do nothing.
+  int IsDesigning() const;
+  // The guards every changing event passes first.
+  int PassesEventGuards() const;
+  void AfterChangeChain(pdf_form_field* field);
   // Records the field's change from the old value and marks to its
   // current ones.
   void RecordValueChange(pdf_form_field* field, void* params, const vx_wstring& oldValue, int oldHW,
@@ -247,6 +318,9 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   vx_wstring m_wsVisit;
   vx_wstring m_wsSequence;
   vx_wstring m_wsFillRule;
+  std::vector<CRF_Widget*> m_VisualOrder;
+  tab_watch m_TabWatch;
+  int m_bTabOrderBuilt;
 };
 
 // A two-part DataSpec name "A/B" with the visit and sequence:
@@ -254,6 +328,10 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
 // another number of parts.
 vx_wstring RF_GetDSLongName(const vx_wstring& dsName, const vx_wstring& visit,
                             const vx_wstring& sequence);
+
+// 0 when a format or keystroke script must skip the value: a date or time
+// format given a value with unknown parts ("UK").
+int RF_CanStrokeAndFormat(const vx_wstring& formatScript, const vx_wstring& value);
 
 // The signature value of the latest valid review signature of the field,
 // by file offset; null without one.

@@ -187,6 +187,11 @@ class CRF_Reader : public IRF_DocumentHost,
   // The template designer's reader answers 1: its forms get an empty
   // configuration when they carry none.
   virtual int IsTemplateDesigner() const { return 0; }
+  int IsFillPermissionOn() const override { return m_bFillPermission; }
+  int IsLogicalVerifyOn() const override { return m_bLogicalVerify; }
+  void EnableLogicalVerify(int on) { m_bLogicalVerify = on ? 1 : 0; }
+  int IsDataUnavailable() const override { return m_bDataUnavailable; }
+  void SetDataUnavailable(int on) { m_bDataUnavailable = on ? 1 : 0; }
 
   // ---- modules, owned; loaded by the constructor
   void LoadModules();
@@ -274,9 +279,9 @@ class CRF_Reader : public IRF_DocumentHost,
   // ---- switches, permissions and user
   void Reset();
   void SetDesignMode(int design) { m_bDesignMode = design; }
-  int IsDesignMode() const { return m_bDesignMode; }
+  int IsDesignMode() const override { return m_bDesignMode; }
   void SetReadOnlyMode(int readOnly);
-  int IsReadOnlyMode() const;
+  int IsReadOnlyMode() const override;
   // Each setter repaints the current view when the value changes.
   void EnableHighlight(int on);
   void SetHighlightColor(unsigned int colour);
@@ -491,6 +496,7 @@ class CRF_Reader : public IRF_DocumentHost,
   int m_bBrowserJSAlert;
   int m_bBrowserPlaySound;
   int m_bLogicalVerify;
+  int m_bDataUnavailable = 0;
   int m_bQuery;
   int m_bShowFieldName;
   bool m_bAutoFill;
