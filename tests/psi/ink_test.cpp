@@ -60,7 +60,9 @@ TEST(InkQueue, GrowsByTheStepOrTheShortfall) {
     vxg_point_queue q(300, 50);
     std::vector<VXG_RenderPoint> pts;
     for (int i = 0; i < c.prefill + c.add; i++) pts.push_back(RP((float)i));
-    if (c.prefill) ASSERT_EQ(1, q.AddPoint(pts.data(), c.prefill));
+    if (c.prefill) {
+      ASSERT_EQ(1, q.AddPoint(pts.data(), c.prefill));
+    }
     ASSERT_EQ(1, q.AddPoint(pts.data() + c.prefill, c.add));
     EXPECT_EQ(c.capacity_after, q.GetCapacity());
     std::vector<float> got = Drain(q);
@@ -415,12 +417,16 @@ TEST(InkComposer, UntouchedAndTransparentBackdrops) {
       for (int k = 0; k < ch; k++) EXPECT_EQ(cache[k], dest[k]) << "kept channel " << k;
       if (!alpha) continue;
       const uint8_t* px = dest + bpp;
-      if (table == 1) EXPECT_EQ(40, px[0]);
-      if (table == 2)
+      if (table == 1) {
+        EXPECT_EQ(40, px[0]);
+      }
+      if (table == 2) {
         EXPECT_EQ((std::vector<int>{30, 20, 10}), (std::vector<int>{px[0], px[1], px[2]}));
-      if (table == 3)
+      }
+      if (table == 3) {
         EXPECT_EQ((std::vector<int>{10, 20, 30, 40}),
                   (std::vector<int>{px[0], px[1], px[2], px[3]}));
+      }
       int a = sep ? dalpha[1] : px[3];
       EXPECT_EQ(200, a);
     }

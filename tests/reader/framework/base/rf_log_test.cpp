@@ -178,15 +178,22 @@ TEST_F(RFLogTest, ThreadsNeverInterleaveWithinALine) {
   }
   for (std::thread& th : threads) th.join();
   QList<QByteArray> lines = LogText().split('\n');
-  ASSERT_EQ(kThreads * kLines + 1, lines.size());
+  // The first few lines shown when the count is off tell what came in.
+  QByteArray head;
+  for (int i = 0; i < lines.size() && i < 3; ++i) head += lines[i].left(80) + "\n";
+  ASSERT_EQ(kThreads * kLines + 1, lines.size()) << head.constData();
   QRegularExpression re(QStringLiteral("^\\[script\\] %1: t(\\d) i\\d+ ([a-h])\\2{299}\\r$")
                             .arg(QString::fromUtf8(kStamp)));
   int bad = 0;
+  QByteArray firstBad;
   for (int i = 0; i + 1 < lines.size(); ++i) {
     QRegularExpressionMatch m = re.match(QString::fromUtf8(lines[i]));
-    if (!m.hasMatch() || m.captured(1).toInt() != m.captured(2).at(0).unicode() - 'a') ++bad;
+    if (!m.hasMatch() || m.captured(1).toInt() != m.captured(2).at(0).unicode() - 'a') {
+      if (!bad) firstBad = lines[i].left(120);
+      ++bad;
+    }
   }
-  EXPECT_EQ(0, bad);
+  EXPECT_EQ(0, bad) << "first: " << firstBad.constData();
 }
 
 }  // namespace
