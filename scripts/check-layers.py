@@ -172,6 +172,7 @@ HEADER_LAYERS = {
     "framework/document/rf_jsruntime.h": "reader/document",
     "framework/reader/rf_stand_ins.h": "reader/core",
     "framework/security/rf_cryptoki.h": "reader/security",
+    "framework/annot/rf_apgenerator.h": "reader/annot",
     "framework/security/rf_seal_host.h": "reader/security",
     "framework/rf_dataspec/rf_dataspec_host.h": "reader/dataspec",
     "framework/network/rf_network_host.h": "reader/network",
