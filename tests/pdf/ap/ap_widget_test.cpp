@@ -585,7 +585,9 @@ TEST(APWidget, PushButtonFacesRebuiltWhenTheFormAsksForAppearances) {
       EXPECT_EQ(normal.find(s), std::string::npos) << s << "\n" << normal;
       EXPECT_EQ(down.find(s), std::string::npos) << s << "\n" << down;
     }
-    if (!c.with_down) EXPECT_EQ(down, "(none)");
+    if (!c.with_down) {
+      EXPECT_EQ(down, "(none)");
+    }
   }
 }
 
