@@ -18,10 +18,11 @@ clone. The same bytes on every run (no clock, no random source).
   sample-crf.pdf      the project's sample case report form
                       (tools/gen_sample_form.py)
 """
-import importlib.util
+import importlib.machinery
 import math
 import os
 import sys
+import types
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -570,9 +571,9 @@ def report_objstm():
 
 def sample_form():
     path = os.path.join(HERE, "..", "tools", "gen_sample_form.py")
-    spec = importlib.util.spec_from_file_location("gen_sample_form", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader = importlib.machinery.SourceFileLoader("gen_sample_form", path)
+    module = types.ModuleType(loader.name)
+    loader.exec_module(module)
     return module.build()
 
 

@@ -62,7 +62,7 @@ LAYERS = {
     # Its public headers stand in reader/include/framework/<area>/.
     "reader/base": (6.0, ["reader/framework/base"]),
     "reader/security": (6.1, ["reader/framework/security"]),
-    "reader/dataspec": (6.1, ["reader/framework/rf_dataspec"]),
+    "reader/datadef": (6.1, ["reader/framework/rf_datadef"]),
     "reader/viewer": (6.1, ["reader/framework/viewer"]),
     "reader/network": (6.2, ["reader/framework/network"]),
     "reader/storage": (6.3, ["reader/framework/storage"]),
@@ -174,7 +174,7 @@ HEADER_LAYERS = {
     "framework/security/rf_cryptoki.h": "reader/security",
     "framework/annot/rf_apgenerator.h": "reader/annot",
     "framework/security/rf_seal_host.h": "reader/security",
-    "framework/rf_dataspec/rf_dataspec_host.h": "reader/dataspec",
+    "framework/rf_datadef/rf_datadef_host.h": "reader/datadef",
     "framework/network/rf_network_host.h": "reader/network",
     "framework/document/rf_document_host.h": "reader/document",
     "framework/form/rf_form_host.h": "reader/form",
@@ -437,9 +437,9 @@ def probes(root):
          "area_probe.cpp:1: reader/document includes framework/form/rf_interform.h "
          "of the reader/form layer"),
         ("reader/framework/security/side_probe.cpp",
-         '#include "framework/rf_dataspec/rf_dataspec.h"\n',
-         "side_probe.cpp:1: reader/security includes framework/rf_dataspec/rf_dataspec.h "
-         "of the reader/dataspec layer"),
+         '#include "framework/rf_datadef/rf_datadef.h"\n',
+         "side_probe.cpp:1: reader/security includes framework/rf_datadef/rf_datadef.h "
+         "of the reader/datadef layer"),
         ("reader/framework/network/relative_probe.cpp",
          '#include "../../include/framework/reader/rf_reader.h"\n',
          "relative_probe.cpp:1: reader/network includes "

@@ -23,7 +23,7 @@
 
 #include "framework/base/rf_convert.h"
 #include "framework/reader/rf_reader.h"
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_datadef/rf_datadef.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <QString>
 
 #include "framework/base/rf_json.h"
-#include "framework/rf_dataspec/rf_globalvarset.h"
+#include "framework/rf_datadef/rf_globalvarset.h"
 
 namespace {
 

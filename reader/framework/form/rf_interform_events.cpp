@@ -1,6 +1,6 @@
 // Field events: the engine's change notifications and the chain of scripts
-// a value change runs, with the data specification's scripts in place of
-// the PDF's where it has them.
+// a value change runs, with the DataSpec's scripts in place of the PDF's
+// where it has them.
 #include <QStringList>
 
 #include <set>
@@ -11,7 +11,7 @@
 #include "framework/document/rf_jsruntime.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"

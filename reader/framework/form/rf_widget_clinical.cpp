@@ -8,7 +8,7 @@
 #include "framework/form/rf_fieldvalue.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_formext.h"

@@ -28,7 +28,7 @@
 #include "framework/base/rf_log.h"
 #include "framework/network/rf_network.h"
 #include "framework/network/rf_network_support.h"
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_datetime.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "framework/rf_dataspec/rf_dataspec_host.h"
+#include "framework/rf_datadef/rf_datadef_host.h"
 #include "vx/vx_string.h"
 
 class CRF_ActionHandler;

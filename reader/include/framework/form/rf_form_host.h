@@ -30,8 +30,8 @@ class IRF_FormHost {
   virtual int IsFillPermissionOn() const = 0;
   // The page lets the verification (DVP) scripts run.
   virtual int IsLogicalVerifyOn() const = 0;
-  // The trial's clinical data could not be fetched: the data
-  // specification's scripts must not run.
+  // The trial's clinical data could not be fetched: the DataSpec's
+  // scripts must not run.
   virtual int IsDataUnavailable() const = 0;
 };
 // The document's reader as the form layer sees it; null without one.

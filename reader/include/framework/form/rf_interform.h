@@ -122,7 +122,7 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   void OnLogicalVerify(pdf_form_field* field);
   void OnInitialize();
   void OnResetQueryStates();
-  // The embedded scripts, read and written without the data specification.
+  // The embedded scripts, read and written without the DataSpec.
   vx_wstring GetEmbeddedFieldJS(pdf_form_field* field, pdf_aaction::AActionType trigger);
   vx_wstring GetEmbeddedControlJS(pdf_form_control* control, pdf_aaction::AActionType trigger);
   vx_wstring GetEmbeddedJS(pdf_form_field* field, pdf_aaction::AActionType trigger);

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "framework/rf_dataspec/rf_dataspec_host.h"
+#include "framework/rf_datadef/rf_datadef_host.h"
 
 class QObject;
 

@@ -5,7 +5,7 @@
 
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_formconfig.h"
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "framework/security/rf_seal.h"
 
 #endif  // RF_STAND_INS_H

@@ -22,7 +22,7 @@ using docfix::W;
 std::string Sh(const std::string& s) { return vxtest::ShellQuote(s); }
 
 // A Filespec dictionary named `name` over the embedded stream object `num`.
-std::string Spec(const std::string& name, int num) {
+std::string FileEntry(const std::string& name, int num) {
   return "<< /Type /Filespec /F (" + name + ") /UF (" + name + ") /EF << /F " +
          std::to_string(num) + " 0 R >> >>";
 }
@@ -159,24 +159,25 @@ TEST(FormConfig, WhichEmbeddedFileIsTheConfiguration) {
     const char* dict;                 // the dictionary the configuration holds; null: none
   } cases[] = {
       {"two of that name: the first in tree order",
-       {Spec("__tabrix_config__.xml", 5), Stream(a), Spec("__tabrix_config__.xml", 7), Stream(b)},
+       {FileEntry("__tabrix_config__.xml", 5), Stream(a), FileEntry("__tabrix_config__.xml", 7),
+        Stream(b)},
        "(k1) 4 0 R (k2) 6 0 R",
        "first"},
       {"another letter case is not it",
-       {Spec("__TABRIX_CONFIG__.XML", 5), Stream(a)},
+       {FileEntry("__TABRIX_CONFIG__.XML", 5), Stream(a)},
        "(k1) 4 0 R",
        nullptr},
       {"another name first, then the configuration",
-       {Spec("notes.xml", 5), Stream(a), Spec("__tabrix_config__.xml", 7), Stream(b)},
+       {FileEntry("notes.xml", 5), Stream(a), FileEntry("__tabrix_config__.xml", 7), Stream(b)},
        "(a) 4 0 R (b) 6 0 R",
        "second"},
       {"no stream", {"<< /Type /Filespec /UF (__tabrix_config__.xml) >>"}, "(k) 4 0 R", nullptr},
       {"not XML",
-       {Spec("__tabrix_config__.xml", 5), Stream("{\"json\": 1}")},
+       {FileEntry("__tabrix_config__.xml", 5), Stream("{\"json\": 1}")},
        "(k) 4 0 R",
        nullptr},
       {"a root but no config root still loads",
-       {Spec("__tabrix_config__.xml", 5), Stream("<other><dict name=\"x\"/></other>")},
+       {FileEntry("__tabrix_config__.xml", 5), Stream("<other><dict name=\"x\"/></other>")},
        "(k) 4 0 R",
        "x"},
   };
@@ -198,10 +199,11 @@ TEST(FormConfig, WhichEmbeddedFileIsTheConfiguration) {
   }
 
   // Saving goes into the first one again; the second keeps its data.
-  std::string path = docfix::WriteDoc(
-      "config_twice.pdf", {""},
-      {Spec("__tabrix_config__.xml", 5), Stream(a), Spec("__tabrix_config__.xml", 7), Stream(b)},
-      "/Names << /EmbeddedFiles << /Names [(k1) 4 0 R (k2) 6 0 R] >> >>");
+  std::string path =
+      docfix::WriteDoc("config_twice.pdf", {""},
+                       {FileEntry("__tabrix_config__.xml", 5), Stream(a),
+                        FileEntry("__tabrix_config__.xml", 7), Stream(b)},
+                       "/Names << /EmbeddedFiles << /Names [(k1) 4 0 R (k2) 6 0 R] >> >>");
   {
     open_doc d(path);
     std::unique_ptr<CRF_FormConfig> config(
@@ -407,7 +409,7 @@ TEST(FormConfig, HostileEmbeddedXmlGivesNothingPromptly) {
               std::to_string(i) + "\" auto_fill=\"@currentDate\" options=\"units\"/>";
   std::string soundPath = docfix::WriteDoc(
       "config_sound.pdf", {""},
-      {Spec("__tabrix_config__.xml", 5),
+      {FileEntry("__tabrix_config__.xml", 5),
        Stream(Xml("<dict name=\"d\"><word name=\"w\"/></dict><fields>" + fields + "</fields>"))},
       "/Names << /EmbeddedFiles << /Names [(k) 4 0 R] >> >>");
   open_doc sound(soundPath);
@@ -452,9 +454,9 @@ TEST(FormConfig, HostileEmbeddedXmlGivesNothingPromptly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string path =
-        docfix::WriteDoc("config_hostile.pdf", {""}, {Spec("__tabrix_config__.xml", 5), c.stream},
-                         "/Names << /EmbeddedFiles << /Names [(k) 4 0 R] >> >>");
+    std::string path = docfix::WriteDoc("config_hostile.pdf", {""},
+                                        {FileEntry("__tabrix_config__.xml", 5), c.stream},
+                                        "/Names << /EmbeddedFiles << /Names [(k) 4 0 R] >> >>");
     open_doc d(path);
     ASSERT_NE(d.doc, nullptr);
     vxtest::cost_ratio run = vxtest::RunAgainstReference(loadSound, [&] {

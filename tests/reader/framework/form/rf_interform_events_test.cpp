@@ -1,5 +1,5 @@
-// The change chain with a recording script runtime: refusals, the data
-// specification's scripts over the PDF's, unknown dates, calculation once
+// The change chain with a recording script runtime: refusals, the
+// DataSpec's scripts over the PDF's, unknown dates, calculation once
 // per field, resets without nested chains and the page's "fieldChanged".
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_app.h"
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_fdf.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
@@ -127,7 +127,7 @@ std::string Text(const std::string& name, const std::string& rect, const std::st
 }
 
 // Objects from 5 (two pages). "k" refuses every keystroke, "v" every
-// validation; "ds" has a PDF validate script the data specification may
+// validation; "ds" has a PDF validate script the DataSpec may
 // replace; "date" has a date format; "sum" (two widgets) and "avg"
 // calculate; "plain" has no record.
 std::string ChainPdf(const std::string& file) {

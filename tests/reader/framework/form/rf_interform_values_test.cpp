@@ -21,7 +21,7 @@
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_signatures.h"
 #include "framework/form/rf_widget.h"
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "vx/vx_stream.h"

@@ -8,7 +8,7 @@
 #include "../document/docmodel_fixture.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
 

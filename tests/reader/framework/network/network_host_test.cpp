@@ -9,7 +9,7 @@
 #include "framework/base/rf_app_services.h"
 #include "framework/base/rf_convert.h"
 #include "framework/network/rf_network.h"
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "test_support.h"
 #include "zaz_stand_in.h"
 

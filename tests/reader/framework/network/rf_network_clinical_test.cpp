@@ -14,7 +14,7 @@
 #include "framework/network/rf_network.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "test_support.h"
 #include "zaz_stand_in.h"
 

@@ -65,12 +65,12 @@ def answer_for(method, path):
         return answer
 
 
-def server_time(spec):
+def server_time(setup):
     """The time service's answer for this moment."""
-    shift = float(spec.get("shift", 0))
-    zone = datetime.timezone(datetime.timedelta(hours=float(spec.get("zone_hours", 0))))
+    shift = float(setup.get("shift", 0))
+    zone = datetime.timezone(datetime.timedelta(hours=float(setup.get("zone_hours", 0))))
     moment = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(seconds=shift)
-    text = "D:" + moment.astimezone(zone).strftime("%Y%m%d%H%M%S") + spec.get("suffix", "")
+    text = "D:" + moment.astimezone(zone).strftime("%Y%m%d%H%M%S") + setup.get("suffix", "")
     return {"status": "success", "date_time": text}
 
 

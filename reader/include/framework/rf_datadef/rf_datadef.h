@@ -8,8 +8,8 @@
 // form. Both read texts and flags by their own rules; a number given where
 // a text is expected becomes its shortest decimal text in the Qt form (5,
 // 2.5), and its printf text in the jsoncpp form (5, 2.500000).
-#ifndef RF_DATASPEC_H
-#define RF_DATASPEC_H
+#ifndef RF_DATADEF_H
+#define RF_DATADEF_H
 
 #include <json/value.h>
 
@@ -27,7 +27,7 @@
 #include <QVariant>
 #include <QVector>
 
-#include "framework/rf_dataspec/rf_dataspec_host.h"
+#include "framework/rf_datadef/rf_datadef_host.h"
 #include "vx/vx_array.h"
 #include "vx/vx_map.h"
 #include "vx/vx_string.h"
@@ -165,4 +165,4 @@ class CRF_DataSpecConfig {
   CRF_DataSpecConfig& operator=(const CRF_DataSpecConfig&) = delete;
 };
 
-#endif  // RF_DATASPEC_H
+#endif  // RF_DATADEF_H

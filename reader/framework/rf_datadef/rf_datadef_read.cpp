@@ -1,5 +1,5 @@
 // DataSpec records and the rules by which JSON elements fill them.
-#include "rf_dataspec_read.h"
+#include "rf_datadef_read.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -26,7 +26,7 @@ CRF_DataSpec::CRF_DataSpec()
 
 CRF_LogicalScript::CRF_LogicalScript() : m_bForbidden(0) {}
 
-namespace rf_dataspec {
+namespace rf_datadef {
 namespace {
 
 vx_wstring FromUtf8(const std::string& bytes) {
@@ -289,17 +289,17 @@ bool ParseJson(const char* text, int length, Json::Value& out) {
   return RF_ParseJson(builder, text, text + length, out);
 }
 
-}  // namespace rf_dataspec
+}  // namespace rf_datadef
 
 CRF_DataSpec* CRF_DataSpec::LoadFromJson(const char* text, int length) {
   if (!text) return nullptr;
   if (length == -1) length = static_cast<int>(strlen(text));
   if (length <= 0) return nullptr;
   Json::Value root;
-  if (!rf_dataspec::ParseJson(text, length, root) || !root.isObject()) return nullptr;
-  if (rf_dataspec::TextOf(static_cast<const Json::Value&>(root)["name"]).IsEmpty()) return nullptr;
+  if (!rf_datadef::ParseJson(text, length, root) || !root.isObject()) return nullptr;
+  if (rf_datadef::TextOf(static_cast<const Json::Value&>(root)["name"]).IsEmpty()) return nullptr;
   CRF_DataSpec* ds = new CRF_DataSpec();
-  rf_dataspec::ReadDataSpec(*ds, root, rf_dataspec::Place::kLoad, vx_wstring(),
-                            vx_string(text, length));
+  rf_datadef::ReadDataSpec(*ds, root, rf_datadef::Place::kLoad, vx_wstring(),
+                           vx_string(text, length));
   return ds;
 }

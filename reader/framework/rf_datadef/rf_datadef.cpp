@@ -9,11 +9,11 @@
 #include <QMutexLocker>
 
 #include "framework/base/rf_convert.h"
-#include "framework/rf_dataspec/rf_dataspec.h"
-#include "rf_dataspec_read.h"
+#include "framework/rf_datadef/rf_datadef.h"
+#include "rf_datadef_read.h"
 #include "vx/vx_system.h"
 
-using rf_dataspec::Place;
+using rf_datadef::Place;
 
 namespace {
 
@@ -97,7 +97,7 @@ int CRF_DataSpecConfig::UpdateFromJson(IRF_DataSpecHost* reader, const char* tex
   if (length == -1) length = static_cast<int>(strlen(text));
   if (length <= 0) return 0;
   Json::Value root;
-  if (!rf_dataspec::ParseJson(text, length, root) || !root.isObject()) return 0;
+  if (!rf_datadef::ParseJson(text, length, root) || !root.isObject()) return 0;
   Apply(reader->GetDataSpecConfig(), root);
   return 1;
 }
@@ -109,10 +109,10 @@ void CRF_DataSpecConfig::SetDataCheckList(const QJsonArray& list) {
   for (const QJsonValue& item : list) {
     if (!item.isObject()) continue;
     QJsonObject element = item.toObject();
-    vx_wstring name = rf_dataspec::TextOf(element.value(QLatin1String("name")));
+    vx_wstring name = rf_datadef::TextOf(element.value(QLatin1String("name")));
     if (name.IsEmpty()) continue;
     CRF_DataSpec* ds = CheckAddDataSpec(nullptr, name.c_str());
-    rf_dataspec::ReadDataSpec(*ds, element, Place::kCheckList, vx_wstring());
+    rf_datadef::ReadDataSpec(*ds, element, Place::kCheckList, vx_wstring());
   }
 }
 
@@ -122,10 +122,10 @@ void CRF_DataSpecConfig::SetDataCheckList(const Json::Value& list) {
   for (Json::ArrayIndex i = 0; i < list.size(); i++) {
     const Json::Value& element = list[i];
     if (!element.isObject()) continue;
-    vx_wstring name = rf_dataspec::TextOf(Member(element, "name"));
+    vx_wstring name = rf_datadef::TextOf(Member(element, "name"));
     if (name.IsEmpty()) continue;
     CRF_DataSpec* ds = CheckAddDataSpec(nullptr, name.c_str());
-    rf_dataspec::ReadDataSpec(*ds, element, Place::kCheckList, vx_wstring());
+    rf_datadef::ReadDataSpec(*ds, element, Place::kCheckList, vx_wstring());
   }
 }
 
@@ -135,20 +135,20 @@ void CRF_DataSpecConfig::SetDataSpecTableList(const QJsonArray& list) {
   for (const QJsonValue& item : list) {
     if (!item.isObject()) continue;
     QJsonObject table = item.toObject();
-    vx_wstring tableName = rf_dataspec::TextOf(table.value(QLatin1String("name")));
+    vx_wstring tableName = rf_datadef::TextOf(table.value(QLatin1String("name")));
     if (tableName.IsEmpty()) continue;
     // A table named again keeps its first caption and place.
     if (m_TableMap.find(Std(tableName)) == m_TableMap.end()) {
-      vx_wstring caption = rf_dataspec::TextOf(table.value(QLatin1String("cn_name")));
+      vx_wstring caption = rf_datadef::TextOf(table.value(QLatin1String("cn_name")));
       AddTable(tableName.c_str(), caption.c_str());
     }
     for (const QJsonValue& entry : ArrayMember(table, "data_specs")) {
       if (!entry.isObject()) continue;
       QJsonObject element = entry.toObject();
-      vx_wstring name = rf_dataspec::TextOf(element.value(QLatin1String("name")));
+      vx_wstring name = rf_datadef::TextOf(element.value(QLatin1String("name")));
       if (name.IsEmpty()) continue;
       CRF_DataSpec* ds = CheckAddDataSpec(tableName.c_str(), name.c_str());
-      rf_dataspec::ReadDataSpec(*ds, element, Place::kTable, tableName);
+      rf_datadef::ReadDataSpec(*ds, element, Place::kTable, tableName);
     }
   }
 }
@@ -160,10 +160,10 @@ void CRF_DataSpecConfig::SetDataSpecTableList(const Json::Value& list) {
   for (Json::Value::const_iterator it = list.begin(); it != list.end(); ++it) {
     const Json::Value& table = *it;
     if (!table.isObject()) continue;
-    vx_wstring tableName = rf_dataspec::TextOf(Member(table, "name"));
+    vx_wstring tableName = rf_datadef::TextOf(Member(table, "name"));
     if (tableName.IsEmpty()) continue;
     if (m_TableMap.find(Std(tableName)) == m_TableMap.end()) {
-      vx_wstring caption = rf_dataspec::TextOf(Member(table, "cn_name"));
+      vx_wstring caption = rf_datadef::TextOf(Member(table, "cn_name"));
       AddTable(tableName.c_str(), caption.c_str());
     }
     const Json::Value& specs = Member(table, "data_specs");
@@ -171,10 +171,10 @@ void CRF_DataSpecConfig::SetDataSpecTableList(const Json::Value& list) {
     for (Json::ArrayIndex i = 0; i < specs.size(); i++) {
       const Json::Value& element = specs[i];
       if (!element.isObject()) continue;
-      vx_wstring name = rf_dataspec::TextOf(Member(element, "name"));
+      vx_wstring name = rf_datadef::TextOf(Member(element, "name"));
       if (name.IsEmpty()) continue;
       CRF_DataSpec* ds = CheckAddDataSpec(tableName.c_str(), name.c_str());
-      rf_dataspec::ReadDataSpec(*ds, element, Place::kTable, tableName);
+      rf_datadef::ReadDataSpec(*ds, element, Place::kTable, tableName);
     }
   }
 }
@@ -186,11 +186,11 @@ void CRF_DataSpecConfig::SetExtFields(const QJsonObject& fields) {
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     if (it.key().isEmpty() || !it.value().isObject()) continue;
     QJsonObject element = it.value().toObject();
-    vx_wstring name = rf_dataspec::TextOf(element.value(QLatin1String("name")));
+    vx_wstring name = rf_datadef::TextOf(element.value(QLatin1String("name")));
     if (name.IsEmpty()) continue;
     CRF_DataSpec* ds = CheckAddDataSpec(nullptr, name.c_str());
     m_ExtFieldMap.SetAt(RF_QString2VXWS(it.key()), ds);
-    rf_dataspec::ReadDataSpec(*ds, element, Place::kExtField, vx_wstring());
+    rf_datadef::ReadDataSpec(*ds, element, Place::kExtField, vx_wstring());
   }
 }
 
@@ -203,10 +203,10 @@ void CRF_DataSpecConfig::SetExtFields(const Json::Value& fields) {
     std::string key = it.name();
     const Json::Value& element = *it;
     if (key.empty() || !element.isObject()) continue;
-    vx_wstring name = rf_dataspec::TextOf(Member(element, "name"));
+    vx_wstring name = rf_datadef::TextOf(Member(element, "name"));
     if (name.IsEmpty()) continue;
     CRF_DataSpec* ds = CheckAddDataSpec(nullptr, name.c_str());
-    rf_dataspec::ReadDataSpec(*ds, element, Place::kExtField, vx_wstring());
+    rf_datadef::ReadDataSpec(*ds, element, Place::kExtField, vx_wstring());
     if (Member(element, "code_list").isArray())
       m_ExtFieldMap.SetAt(vx_wstring::FromUTF8(key.data(), static_cast<int>(key.size())), ds);
   }
@@ -218,9 +218,9 @@ void CRF_DataSpecConfig::SetLogicalScriptList(const QJsonArray& list) {
   for (const QJsonValue& item : list) {
     if (!item.isObject()) continue;
     QJsonObject element = item.toObject();
-    vx_wstring name = rf_dataspec::TextOf(element.value(QLatin1String("name")));
+    vx_wstring name = rf_datadef::TextOf(element.value(QLatin1String("name")));
     if (name.IsEmpty()) continue;
-    rf_dataspec::ReadLogicalScript(*AddLogicalScript(name.c_str()), element);
+    rf_datadef::ReadLogicalScript(*AddLogicalScript(name.c_str()), element);
   }
 }
 
@@ -231,30 +231,30 @@ void CRF_DataSpecConfig::SetLogicalScriptList(const Json::Value& list) {
   for (Json::Value::const_iterator it = list.begin(); it != list.end(); ++it) {
     const Json::Value& element = *it;
     if (!element.isObject()) continue;
-    vx_wstring name = rf_dataspec::TextOf(Member(element, "name"));
+    vx_wstring name = rf_datadef::TextOf(Member(element, "name"));
     if (name.IsEmpty()) continue;
-    rf_dataspec::ReadLogicalScript(*AddLogicalScript(name.c_str()), element);
+    rf_datadef::ReadLogicalScript(*AddLogicalScript(name.c_str()), element);
   }
 }
 
 void CRF_DataSpecConfig::SetInitializeScript(const QJsonValue& holder) {
   QMutexLocker lock(&m_Mutex);
-  m_InitializeScript = rf_dataspec::ReadScriptHolder(holder);
+  m_InitializeScript = rf_datadef::ReadScriptHolder(holder);
 }
 
 void CRF_DataSpecConfig::SetInitializeScript(const Json::Value& holder) {
   QMutexLocker lock(&m_Mutex);
-  m_InitializeScript = rf_dataspec::ReadScriptHolder(holder);
+  m_InitializeScript = rf_datadef::ReadScriptHolder(holder);
 }
 
 void CRF_DataSpecConfig::SetLogicalControlScript(const QJsonValue& holder) {
   QMutexLocker lock(&m_Mutex);
-  m_LogicalControlScript = rf_dataspec::ReadScriptHolder(holder);
+  m_LogicalControlScript = rf_datadef::ReadScriptHolder(holder);
 }
 
 void CRF_DataSpecConfig::SetLogicalControlScript(const Json::Value& holder) {
   QMutexLocker lock(&m_Mutex);
-  m_LogicalControlScript = rf_dataspec::ReadScriptHolder(holder);
+  m_LogicalControlScript = rf_datadef::ReadScriptHolder(holder);
 }
 
 void CRF_DataSpecConfig::SetDVPList(const QJsonArray& list) {
@@ -262,7 +262,7 @@ void CRF_DataSpecConfig::SetDVPList(const QJsonArray& list) {
   m_DVPArray.clear();
   RF_DVPEntry entry;
   for (const QJsonValue& item : list) {
-    if (rf_dataspec::ReadDVP(item, entry)) m_DVPArray.append(entry);
+    if (rf_datadef::ReadDVP(item, entry)) m_DVPArray.append(entry);
   }
 }
 
@@ -272,7 +272,7 @@ void CRF_DataSpecConfig::SetDVPList(const Json::Value& list) {
   if (!list.isArray()) return;
   RF_DVPEntry entry;
   for (Json::ArrayIndex i = 0; i < list.size(); i++) {
-    if (rf_dataspec::ReadDVP(list[i], entry)) m_DVPArray.append(entry);
+    if (rf_datadef::ReadDVP(list[i], entry)) m_DVPArray.append(entry);
   }
 }
 
@@ -291,7 +291,7 @@ bool QtArray(const QString& json, QJsonArray& out) {
 
 bool JsonValue(const QString& json, Json::Value& out) {
   QByteArray bytes = json.toUtf8();
-  return rf_dataspec::ParseJson(bytes.constData(), bytes.size(), out);
+  return rf_datadef::ParseJson(bytes.constData(), bytes.size(), out);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Reading DataSpec JSON elements into records, in the Qt and the
 // jsoncpp form. Private to the DataSpec configuration.
-#ifndef RF_DATASPEC_READ_H
-#define RF_DATASPEC_READ_H
+#ifndef RF_DATADEF_READ_H
+#define RF_DATADEF_READ_H
 
 #include <json/value.h>
 
@@ -9,9 +9,9 @@
 #include <QJsonValue>
 #include <QString>
 
-#include "framework/rf_dataspec/rf_dataspec.h"
+#include "framework/rf_datadef/rf_datadef.h"
 
-namespace rf_dataspec {
+namespace rf_datadef {
 
 // Where an element stands decides which of its keys are read.
 enum class Place { kCheckList, kTable, kExtField, kLoad };
@@ -44,6 +44,6 @@ vx_wstring ReadScriptHolder(const Json::Value& holder);
 // jsoncpp parsing with comments accepted; false on failure.
 bool ParseJson(const char* text, int length, Json::Value& out);
 
-}  // namespace rf_dataspec
+}  // namespace rf_datadef
 
-#endif  // RF_DATASPEC_READ_H
+#endif  // RF_DATADEF_READ_H

@@ -1,7 +1,7 @@
 // What updates of the DataSpec configuration ask of the reader that holds
 // it (the reader core implements it).
-#ifndef RF_DATASPEC_HOST_H
-#define RF_DATASPEC_HOST_H
+#ifndef RF_DATADEF_HOST_H
+#define RF_DATADEF_HOST_H
 
 class CRF_DataSpecConfig;
 
@@ -12,4 +12,4 @@ class IRF_DataSpecHost {
   virtual CRF_DataSpecConfig* GetDataSpecConfig() const = 0;
 };
 
-#endif  // RF_DATASPEC_HOST_H
+#endif  // RF_DATADEF_HOST_H

@@ -1,4 +1,4 @@
-#include "framework/rf_dataspec/rf_globalvarset.h"
+#include "framework/rf_datadef/rf_globalvarset.h"
 
 #include <json/json.h>
 

@@ -8,7 +8,7 @@
 
 #include "framework/base/rf_convert.h"
 #include "framework/reader/rf_reader.h"
-#include "framework/rf_dataspec/rf_globalvarset.h"
+#include "framework/rf_datadef/rf_globalvarset.h"
 #include "test_support.h"
 
 namespace {
