@@ -366,6 +366,17 @@ vxi_xml2_node* vx_xml2_node::GetElement(const char* name, int index) {
   return nullptr;
 }
 
+std::vector<vxi_xml2_node*> VXXML2_GetElements(vxi_xml2_node* node, const char* name) {
+  std::vector<vxi_xml2_node*> found;
+  if (!node || !name || !*name) return found;
+  int count = node->CountElements();
+  for (int i = 0; i < count; ++i) {
+    vxi_xml2_node* child = node->GetElement(i);
+    if (child->GetName() == name) found.push_back(child);
+  }
+  return found;
+}
+
 void vx_xml2_node::RemoveElements(const char* name) {
   if (!name) return;
   bool removed = false;

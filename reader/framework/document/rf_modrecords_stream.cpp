@@ -279,9 +279,8 @@ void CRF_ModifyRecords::RemoveModRecordsStream(pdf_document* doc, int index) {
 
 void CRF_ModifyRecords::LoadModRecords(vxi_xml2_node* version, CRF_ModifyRecords& records) {
   if (!version) return;
-  int count = version->CountElements("record");
-  for (int i = 0; i < count; i++)
-    records.AddModifyRecord(ReadRecord(version->GetElement("record", i)));
+  for (vxi_xml2_node* record : VXXML2_GetElements(version, "record"))
+    records.AddModifyRecord(ReadRecord(record));
 }
 
 void CRF_ModifyRecords::LoadAutoSaveModRecords(pdf_document* doc, CRF_ModifyRecords& records) {
@@ -310,14 +309,11 @@ vx_string CRF_ModifyRecords::LoadXML(pdf_dictionary* info,
     std::unique_ptr<vxi_xml2_doc> xml(RF_LoadModRecords(streams[i]));
     vxi_xml2_node* from = xml ? xml->GetRootElement() : nullptr;
     if (!IsModRecordsRoot(from)) continue;
-    int count = from->CountElements("version");
-    for (int j = 0; j < count; j++) {
-      vxi_xml2_node* version = from->GetElement("version", j)->Clone();
+    for (vxi_xml2_node* each : VXXML2_GetElements(from, "version")) {
+      vxi_xml2_node* version = each->Clone();
       root->AddNode(version);
       if (!masked) continue;
-      int records = version->CountElements("record");
-      for (int k = 0; k < records; k++) {
-        vxi_xml2_node* record = version->GetElement("record", k);
+      for (vxi_xml2_node* record : VXXML2_GetElements(version, "record")) {
         if (!masked(GetW(record, "name"))) continue;
         record->SetAttrUTF8String("old_val", "******");
         record->SetAttrUTF8String("new_val", "******");
@@ -358,9 +354,7 @@ Json::Value VersionJson(vxi_xml2_node* version,
     out["review"] = version->GetAttrInteger("review", 0);
   }
   Json::Value records(Json::arrayValue);
-  int count = version->CountElements("record");
-  for (int i = 0; i < count; i++) {
-    vxi_xml2_node* record = version->GetElement("record", i);
+  for (vxi_xml2_node* record : VXXML2_GetElements(version, "record")) {
     Json::Value item(Json::objectValue);
     for (const char* name : kRecordTexts) item[name] = TextOf(record, name);
     for (const char* name : kRecordNumbers) item[name] = record->GetAttrInteger(name, 0);
@@ -390,9 +384,8 @@ vx_string CRF_ModifyRecords::LoadJSON(pdf_dictionary* info,
     std::unique_ptr<vxi_xml2_doc> xml(RF_LoadModRecords(streams[i]));
     vxi_xml2_node* root = xml ? xml->GetRootElement() : nullptr;
     if (!IsModRecordsRoot(root)) continue;
-    int count = root->CountElements("version");
-    for (int j = 0; j < count; j++)
-      versions.append(VersionJson(root->GetElement("version", j), masked));
+    for (vxi_xml2_node* version : VXXML2_GetElements(root, "version"))
+      versions.append(VersionJson(version, masked));
   }
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "   ";
@@ -412,8 +405,8 @@ CRF_ModifyRecords* CRF_ModifyRecords::LoadFromPDFDocument(pdf_document* doc,
     std::unique_ptr<vxi_xml2_doc> xml(RF_LoadModRecords(streams[i]));
     vxi_xml2_node* root = xml ? xml->GetRootElement() : nullptr;
     if (!IsModRecordsRoot(root)) continue;
-    int count = root->CountElements("version");
-    for (int j = 0; j < count; j++) LoadModRecords(root->GetElement("version", j), *list);
+    for (vxi_xml2_node* version : VXXML2_GetElements(root, "version"))
+      LoadModRecords(version, *list);
   }
   if (pending) list->AddModifyRecords(*pending);
   return list;

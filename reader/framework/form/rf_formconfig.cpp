@@ -103,20 +103,13 @@ int CRF_FormConfig::_LoadXMLDoc(vxi_xml2_doc* doc) {
   vxi_xml2_node* root = Root();
   if (!root) return 0;
   // A later element of a name wins; the earlier one stays in the XML.
-  int count = root->CountElements("dict");
-  for (int i = 0; i < count; i++) {
-    vxi_xml2_node* dict = root->GetElement("dict", i);
+  for (vxi_xml2_node* dict : VXXML2_GetElements(root, "dict")) {
     vx_wstring name = NameOf(dict);
     if (!name.IsEmpty()) m_DictMap.SetAt(name, dict);
   }
-  vxi_xml2_node* fields = root->GetElement("fields");
-  if (fields) {
-    count = fields->CountElements("field");
-    for (int i = 0; i < count; i++) {
-      vxi_xml2_node* field = fields->GetElement("field", i);
-      vx_wstring name = NameOf(field);
-      if (!name.IsEmpty()) m_FieldMap.SetAt(name, field);
-    }
+  for (vxi_xml2_node* field : VXXML2_GetElements(root->GetElement("fields"), "field")) {
+    vx_wstring name = NameOf(field);
+    if (!name.IsEmpty()) m_FieldMap.SetAt(name, field);
   }
   doc->SetModified(0);
   return 1;

@@ -11,6 +11,8 @@
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
 
+#include <vector>
+
 struct _xmlNode;
 struct _xmlDoc;
 class vxi_stream_reader;
@@ -20,6 +22,13 @@ class vx_xml2_doc;
 // Points libxml2's allocation hooks at the core memory manager and arranges
 // libxml2's global clean-up for process exit. Safe to call more than once.
 void VXXML2_Init();
+
+class vxi_xml2_node;
+
+// The child elements of `node` named `name`, in document order, found in one
+// pass: GetElement(name, i) starts from the first child on every call, so a
+// loop over it costs the square of the children.
+std::vector<vxi_xml2_node*> VXXML2_GetElements(vxi_xml2_node* node, const char* name);
 
 enum VXXML2_NodeType { VXXML2_ELEMENT_NODE = 0, VXXML2_TEXT_NODE = 1 };
 

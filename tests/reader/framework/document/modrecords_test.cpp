@@ -780,6 +780,36 @@ TEST(ModRecordsStreams, ReadersTable) {
   EXPECT_EQ(1, list->GetAt(0)->m_nOldVoid);
 }
 
+// Reading a stream costs in step with its records: 20,000 take about ten
+// times what 2,000 take (finding each record from the first one made it
+// grow with the square).
+TEST(ModRecordsStreams, ReadingCostGrowsInStepWithTheRecords) {
+  auto version = [](int n) {
+    std::string xml = "<mod_records><version id=\"v\">";
+    for (int i = 0; i < n; i++)
+      xml += "<record name=\"f" + std::to_string(i) + "\" new_val=\"x\"></record>";
+    return Stream(xml + "</version></mod_records>");
+  };
+  mem_doc small("/ModRecords [4 0 R]", {version(2000)});
+  mem_doc big("/ModRecords [4 0 R]", {version(20000)});
+  ASSERT_TRUE(small.ok);
+  ASSERT_TRUE(big.ok);
+  auto read = [](mem_doc& m, int n) {
+    std::unique_ptr<CRF_ModifyRecords> list(
+        CRF_ModifyRecords::LoadFromPDFDocument(m.doc(), nullptr, true));
+    vx_string json = CRF_ModifyRecords::LoadFromPDFDocumentWithJson(m.doc());
+    return list && list->GetCount() == n && !json.IsEmpty() ? 0 : 1;
+  };
+  vxtest::cost_ratio run = vxtest::RunAgainstReference([&] { return read(small, 2000); },
+                                                       [&] { return read(big, 20000); });
+  ASSERT_GE(run.code, 0) << "the child did not exit";
+  EXPECT_TRUE(run.reference_ok);
+  EXPECT_EQ(0, run.code);
+  printf("[ figures  ] 20,000 records %.3f s, %.1f times 2,000 records' %.3f s\n", run.work,
+         run.Ratio(), run.reference);
+  EXPECT_LE(run.Ratio(), 25);
+}
+
 // A stored state other than 0 or 1 is on: the record's kind is the same
 // read from the file as after its JSON export is imported.
 TEST(ModRecordsStreams, StatesReadAsOnOrOff) {

@@ -442,14 +442,15 @@ TEST(FormConfig, HostileEmbeddedXmlGivesNothingPromptly) {
   }
   // The most each may cost, in loads of the sound configuration: about
   // four times what it takes (the figures printed), so that a tenfold
-  // regression fails.
+  // regression fails. Inflating up to the size limit costs some fourteen
+  // sound loads of its own.
   const struct {
     const char* what;
     std::string stream;
     double maxTimesSound;
   } cases[] = {
       {"billion laughs", Stream(laughs), 1},
-      {"decodes above the limit", Stream(packed, "/Filter /FlateDecode"), 5},
+      {"decodes above the limit", Stream(packed, "/Filter /FlateDecode"), 60},
       {"UTF-16 text", Stream(utf16), 1},
   };
   for (const auto& c : cases) {
@@ -471,6 +472,40 @@ TEST(FormConfig, HostileEmbeddedXmlGivesNothingPromptly) {
            run.work, run.Ratio(), run.reference);
     EXPECT_LE(run.Ratio(), c.maxTimesSound);
   }
+}
+
+// Loading costs in step with the fields: 20,000 take about ten times what
+// 2,000 take. Finding each field by its position among its siblings from
+// the first one made it grow with the square (20,000 fields took seconds).
+TEST(FormConfig, LoadingCostGrowsInStepWithTheFields) {
+  auto configDoc = [](const char* file, int n) {
+    std::string fields;
+    for (int i = 0; i < n; i++)
+      fields +=
+          "<field name=\"f" + std::to_string(i) + "\" export_name=\"E" + std::to_string(i) + "\"/>";
+    return docfix::WriteDoc(
+        file, {""},
+        {FileEntry("__tabrix_config__.xml", 5),
+         Stream(Xml("<dict name=\"d\"><word name=\"w\"/></dict><fields>" + fields + "</fields>"))},
+        "/Names << /EmbeddedFiles << /Names [(k) 4 0 R] >> >>");
+  };
+  open_doc small(configDoc("config_2k.pdf", 2000));
+  open_doc big(configDoc("config_20k.pdf", 20000));
+  ASSERT_NE(small.doc, nullptr);
+  ASSERT_NE(big.doc, nullptr);
+  auto load = [](open_doc& d, const wchar_t* last) {
+    std::unique_ptr<CRF_FormConfig> config(
+        CRF_FormConfig::LoadFromDocument(d.doc->GetPDFDocument()));
+    return config && config->GetField(last) && config->GetDict(L"d") ? 0 : 1;
+  };
+  vxtest::cost_ratio run = vxtest::RunAgainstReference([&] { return load(small, L"f1999"); },
+                                                       [&] { return load(big, L"f19999"); });
+  ASSERT_GE(run.code, 0) << "the child did not exit";
+  EXPECT_TRUE(run.reference_ok);
+  EXPECT_EQ(0, run.code);
+  printf("[ figures  ] 20,000 fields %.3f s, %.1f times 2,000 fields' %.3f s\n", run.work,
+         run.Ratio(), run.reference);
+  EXPECT_LE(run.Ratio(), 25);
 }
 
 }  // namespace
