@@ -9,6 +9,7 @@
 #include <libxml/xmlmemory.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <strings.h>
 
 #include "vx/vx_stream.h"
 
@@ -364,6 +365,40 @@ vxi_xml2_node* vx_xml2_node::GetElement(const char* name, int index) {
     }
   }
   return nullptr;
+}
+
+namespace {
+
+// Well-formed UTF-8 only: no overlong forms, surrogates or code points
+// past U+10FFFF (libxml2's name check reads some of those as letters).
+bool IsWellFormedUtf8(const unsigned char* s) {
+  while (*s) {
+    unsigned c = *s;
+    int extra = c < 0x80                 ? 0
+                : c >= 0xC2 && c <= 0xDF ? 1
+                : c >= 0xE0 && c <= 0xEF ? 2
+                : c >= 0xF0 && c <= 0xF4 ? 3
+                                         : -1;
+    if (extra < 0) return false;
+    unsigned cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int i = 1; i <= extra; i++) {
+      if ((s[i] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    s += extra + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool VXXML2_IsAttributeName(const char* name) {
+  if (!name || !*name || strncasecmp(name, "xml", 3) == 0) return false;
+  if (!IsWellFormedUtf8(reinterpret_cast<const unsigned char*>(name))) return false;
+  return xmlValidateNCName(X(name), 0) == 0;
 }
 
 std::vector<vxi_xml2_node*> VXXML2_GetElements(vxi_xml2_node* node, const char* name) {

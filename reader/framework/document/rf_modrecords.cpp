@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "framework/base/rf_json.h"
+#include "framework/base/rf_log.h"
 #include "pdf/pdf_datetime.h"
+#include "vx/vx_xml2.h"
 
 namespace {
 
@@ -147,6 +149,10 @@ bool RF_ParseModifyParams(IRF_ModifyRecordAppProvider* provider, const char* jso
     if (name.empty() || RF_IsEmbededAttr(name.c_str())) continue;
     const Json::Value& v = root[name];
     if (v.isObject() || v.isArray()) continue;
+    if (!VXXML2_IsAttributeName(name.c_str())) {
+      RF_Log(RF_LOG_READER, "modification parameters: extra name is no XML name; left out");
+      continue;
+    }
     params.m_ExtraAttrs[name] = W(MemberText(v));
   }
   return true;
@@ -710,6 +716,10 @@ int CRF_ModifyRecords::ImportModifiedData(const char* data, size_t size) {
     for (const std::string& name : item.getMemberNames()) {
       const Json::Value& v = item[name];
       if (name.empty() || IsRecordMember(name) || v.isArray() || v.isObject()) continue;
+      if (!VXXML2_IsAttributeName(name.c_str())) {
+        RF_Log(RF_LOG_READER, "modification records: extra name is no XML name; left out");
+        continue;
+      }
       record->m_ExtraAttrs[name] = RF_UnescapeXmlText(W(MemberText(v)));
     }
     Append(record);

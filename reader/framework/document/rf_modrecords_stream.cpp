@@ -34,7 +34,8 @@ vx_string GetB(vxi_xml2_node* node, const char* name) {
 
 void SetExtras(vxi_xml2_node* node, const RF_ModifyExtraAttrs& extras) {
   for (const auto& extra : extras) {
-    if (!extra.first.empty()) SetW(node, extra.first.c_str(), extra.second);
+    // A name XML cannot hold would make the whole stream unreadable.
+    if (VXXML2_IsAttributeName(extra.first.c_str())) SetW(node, extra.first.c_str(), extra.second);
   }
 }
 
@@ -138,8 +139,9 @@ CRF_ModifyRecord ReadRecord(vxi_xml2_node* node) {
     vx_string name;
     vx_wstring value;
     node->GetAttr(i, name, value);
+    // Only names that can be written back (a prefixed one, say, cannot).
     if (name.IsEmpty() || RF_IsEmbededAttr(name.c_str()) || name == "alt_name" ||
-        name == "file_action")
+        name == "file_action" || !VXXML2_IsAttributeName(name.c_str()))
       continue;
     r.m_ExtraAttrs[name.c_str()] = RF_UnescapeXmlText(value);
   }

@@ -30,6 +30,12 @@ class vxi_xml2_node;
 // loop over it costs the square of the children.
 std::vector<vxi_xml2_node*> VXXML2_GetElements(vxi_xml2_node* node, const char* name);
 
+// True when `name` (UTF-8) can stand as an attribute name and read back as
+// the same plain attribute: an XML name without a colon, not one of the
+// reserved names that start with "xml". Anything else written out makes the
+// whole document unreadable.
+bool VXXML2_IsAttributeName(const char* name);
+
 enum VXXML2_NodeType { VXXML2_ELEMENT_NODE = 0, VXXML2_TEXT_NODE = 1 };
 
 class vxi_xml2_node {

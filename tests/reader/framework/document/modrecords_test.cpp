@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <json/reader.h>
+#include <json/writer.h>
 #include "framework/document/rf_modrecords.h"
 #include "framework/reader/rf_reader.h"
 #include "pdf/pdf_document.h"
@@ -679,6 +680,74 @@ TEST(ModRecordsStreams, XmlUnsafeValuesRoundTripTable) {
     EXPECT_TRUE(i.m_wsUserName == c.value);
     EXPECT_TRUE(i.m_ExtraAttrs.at("site") == c.value);
     EXPECT_TRUE(i.m_sSignature == signature);
+  }
+}
+
+// Extra names come from the page's JSON. One that XML cannot hold as an
+// attribute made the stream unreadable, losing every record of the save;
+// such names are left out at every way in, the others kept.
+TEST(ModRecordsStreams, ExtraNamesXmlCannotHoldAreLeftOut) {
+  VX_REQUIRE_TOOL("xmllint");
+  const struct {
+    const char* name;
+    bool kept;
+  } names[] = {
+      {"site", true},       {"visit_2", true},        {"a-b.c", true},     {"\xC3\xA9tude", true},
+      {"_x", true},         {"a b", false},           {"1x", false},       {"x:y", false},
+      {"xmlns", false},     {"XMLfoo", false},        {"<", false},        {"a\"b", false},
+      {"-x", false},        {"a=b", false},           {"\xFF\xFE", false}, {"a\xF5uto", false},
+      {"a\xC0\xAF", false}, {"a\xED\xA0\x80", false},
+  };
+  Json::Value page(Json::objectValue);
+  page["reason"] = "r";
+  for (const auto& n : names) page[n.name] = "v";
+  std::string json = Json::writeString(Json::StreamWriterBuilder(), page);
+  fixed_provider provider;
+  RF_ModifyParams params;
+  ASSERT_TRUE(RF_ParseModifyParams(&provider, json.c_str(), params));
+  // A name that reaches the records some other way is not written either.
+  params.m_ExtraAttrs["b c"] = L"v";
+
+  mem_doc m("");
+  ASSERT_TRUE(m.ok);
+  CRF_ModifyRecords list(true);
+  list.AddSignatureModifyRecord(params, "1", L"r1", 0, 0, 1, L"field", L"old", 0, L"new", 0, 0, 0,
+                                L"", 0, 0, 0, L"sig", L"", "", L"", "", "", "");
+  CRF_ModifyRecord version = CRF_ModifyRecord::MakeSaveModifyRecord(params, "d", L"v", 0);
+  ASSERT_EQ(0, CRF_ModifyRecords::UpdateModRecordsByModifiedData(&provider, m.doc(), 0, version,
+                                                                 list, true));
+  pdf_stream* stream = m.doc()->GetInfo()->GetArray("ModRecords")->GetStream(0);
+  ASSERT_TRUE(stream);
+  pdf_stream_acc acc;
+  ASSERT_TRUE(acc.LoadAllData(stream));
+  std::string xml((const char*)acc.GetData(), acc.GetSize());
+  std::string file = vxtest::ScratchDir() + "/modrecords_names.xml";
+  ASSERT_TRUE(vxtest::WriteFile(file, xml));
+  std::string lint;
+  EXPECT_EQ(0, vxtest::RunCommand("xmllint --noout " + vxtest::ShellQuote(file) + " 2>&1", &lint))
+      << lint << xml;
+  std::unique_ptr<CRF_ModifyRecords> back(
+      CRF_ModifyRecords::LoadFromPDFDocument(m.doc(), nullptr, true));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(1, back->GetCount());
+  const RF_ModifyExtraAttrs& stored = back->GetAt(0)->m_ExtraAttrs;
+  EXPECT_EQ(0u, stored.count("b c"));
+
+  // The pending records' JSON, as a page hands it back after a restart.
+  Json::Value pending(Json::arrayValue);
+  Json::Value item(Json::objectValue);
+  item["name"] = "field";
+  item["new_val"] = "new";
+  for (const auto& n : names) item[n.name] = "v";
+  pending.append(item);
+  std::string pendingText = Json::writeString(Json::StreamWriterBuilder(), pending);
+  CRF_ModifyRecords imported;
+  ASSERT_EQ(1, imported.ImportModifiedData(pendingText.c_str(), pendingText.size()));
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.name);
+    EXPECT_EQ(n.kept ? 1u : 0u, params.m_ExtraAttrs.count(n.name)) << "page parameters";
+    EXPECT_EQ(n.kept ? 1u : 0u, stored.count(n.name)) << "stream";
+    EXPECT_EQ(n.kept ? 1u : 0u, imported.GetAt(0)->m_ExtraAttrs.count(n.name)) << "import";
   }
 }
 
