@@ -1,10 +1,11 @@
 // Drawing helpers on the render device: page edges and shadows, the frames
-// and handles of a selected annotation, and tiled pictures. Coordinates are
-// device pixels; colours are framework colours (red in the low byte), drawn
-// opaque.
+// and handles of a selected annotation; tiled pictures are CRF_Utility's.
+// Coordinates are device pixels; colours are framework colours (red in the
+// low byte), drawn opaque.
 #ifndef RF_DRAW_H
 #define RF_DRAW_H
 
+#include "framework/base/rf_utility.h"
 #include "vx/vx_array.h"
 #include "vx/vx_blend.h"
 #include "vx/vx_coordinates.h"
@@ -40,18 +41,5 @@ void RF_DrawSelectLine(vx_render_device* device, const vx_point& from, const vx_
                        unsigned int colour, int lineWidth);
 void RF_DrawRect(vx_render_device* device, const vx_rect& rect, unsigned int colour, int fill,
                  int lineWidth);
-
-class CRF_Utility {
- public:
-  // A new bitmap of the size covered by copies of the tile from the
-  // top-left corner; null for a size or tile that is empty.
-  static vx_dib* CreateTiledDIB(int width, int height, vx_dib* tile);
-  // Covers the rectangle with copies of the tile; nothing for an empty tile.
-  static void RenderTiledDIB(vx_render_device* device, int x, int y, int width, int height,
-                             VX_BlendMode blend, vx_dib* tile);
-  // The tile stretched by the matrix's unit lengths times 0.75; null for
-  // an empty tile.
-  static vx_dib* StretchTiledDIBByMatrix(vx_dib* tile, const vx_matrix& matrix);
-};
 
 #endif  // RF_DRAW_H

@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "vx/vx_blend.h"
 #include "vx/vx_coordinates.h"
 #include "vx/vx_string.h"
 
+class vx_dib;
+class vx_render_device;
+
+// One class for every header and source: two definitions of it would break
+// the one-definition rule where both are linked.
 class CRF_Utility {
  public:
   // Each byte as two upper-case hex digits.
@@ -15,6 +21,17 @@ class CRF_Utility {
   // Distance from `p` to the infinite line through `a` and `b`; to `a`
   // itself when the two points coincide.
   static float PointToLine(const vx_gpoint& p, const vx_gpoint& a, const vx_gpoint& b);
+
+  // Tiled pictures (defined with the drawing helpers, rf_draw.cpp).
+  // A new bitmap of the size covered by copies of the tile from the
+  // top-left corner; null for a size or tile that is empty.
+  static vx_dib* CreateTiledDIB(int width, int height, vx_dib* tile);
+  // Covers the rectangle with copies of the tile; nothing for an empty tile.
+  static void RenderTiledDIB(vx_render_device* device, int x, int y, int width, int height,
+                             VX_BlendMode blend, vx_dib* tile);
+  // The tile stretched by the matrix's unit lengths times 0.75; null for
+  // an empty tile.
+  static vx_dib* StretchTiledDIBByMatrix(vx_dib* tile, const vx_matrix& matrix);
 };
 
 // Appends to `pieces` the parts of `text` between characters of
