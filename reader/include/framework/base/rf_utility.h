@@ -9,7 +9,6 @@
 #include "vx/vx_coordinates.h"
 #include "vx/vx_string.h"
 
-class CRF_Page;
 class vx_dib;
 class vx_render_device;
 
@@ -22,10 +21,6 @@ class CRF_Utility {
   // Distance from `p` to the infinite line through `a` and `b`; to `a`
   // itself when the two points coincide.
   static float PointToLine(const vx_gpoint& p, const vx_gpoint& a, const vx_gpoint& b);
-  // The page's "Rotate" as stored (inherited through the page tree, not
-  // normalised); 0 without one or without an engine page. Defined with the
-  // document model, which owns pages.
-  static int GetPageRotate(CRF_Page* page);
 
   // Tiled pictures (defined with the drawing helpers, rf_draw.cpp).
   // A new bitmap of the size covered by copies of the tile from the
