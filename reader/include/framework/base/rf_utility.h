@@ -8,6 +8,8 @@
 #include "vx/vx_coordinates.h"
 #include "vx/vx_string.h"
 
+class CRF_Page;
+
 class CRF_Utility {
  public:
   // Each byte as two upper-case hex digits.
@@ -15,6 +17,10 @@ class CRF_Utility {
   // Distance from `p` to the infinite line through `a` and `b`; to `a`
   // itself when the two points coincide.
   static float PointToLine(const vx_gpoint& p, const vx_gpoint& a, const vx_gpoint& b);
+  // The page's "Rotate" as stored (inherited through the page tree, not
+  // normalised); 0 without one or without an engine page. Defined with the
+  // document model, which owns pages.
+  static int GetPageRotate(CRF_Page* page);
 };
 
 // Appends to `pieces` the parts of `text` between characters of
