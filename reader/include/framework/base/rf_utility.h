@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_page.h"
 #include "vx/vx_coordinates.h"
 #include "vx/vx_string.h"
-
-class CRF_Page;
+#include "vx/vx_system.h"
 
 class CRF_Utility {
  public:
@@ -18,9 +19,17 @@ class CRF_Utility {
   // itself when the two points coincide.
   static float PointToLine(const vx_gpoint& p, const vx_gpoint& a, const vx_gpoint& b);
   // The page's "Rotate" as stored (inherited through the page tree, not
-  // normalised); 0 without one or without an engine page. Defined with the
-  // document model, which owns pages.
-  static int GetPageRotate(CRF_Page* page);
+  // normalised); 0 without one or without an engine page. The page is the
+  // document model's CRF_Page, which stands above this area: anything with
+  // its GetPDFPage.
+  template <typename Page>
+  static int GetPageRotate(Page* page) {
+    VX_ASSERT(page != nullptr);
+    pdf_page* pdfPage = page ? page->GetPDFPage() : nullptr;
+    if (!pdfPage) return 0;
+    pdf_object* rotate = pdfPage->GetPageAttr("Rotate");
+    return rotate ? rotate->GetInteger() : 0;
+  }
 };
 
 // Appends to `pieces` the parts of `text` between characters of
