@@ -90,8 +90,10 @@ inline std::string WriteForm(const std::string& name) {
 }
 
 struct designer {
-  explicit designer(const std::string& file, std::function<void(designer_reader&)> prepare = {}) {
-    path = WriteForm(file);
+  // A new form under the name, or with `existing` the file at that path.
+  explicit designer(const std::string& file, std::function<void(designer_reader&)> prepare = {},
+                    bool existing = false) {
+    path = existing ? file : WriteForm(file);
     reader.install = [this](CRF_Document* d) { reader.CRF_Reader::InstallMessageHandlers(d); };
     reader.SetDesignMode(1);
     reader.SetReadOnlyMode(0);

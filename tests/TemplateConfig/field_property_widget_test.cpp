@@ -146,6 +146,35 @@ TEST(FieldPropertyPanel, WritesReachTheFileOnceAndRepeatsWriteNothing) {
     EXPECT_EQ(std::string(a.value) + "\n", out) << a.attr;
   }
 
+  // The other way: files rewritten by qpdf and by mutool show the values.
+  for (const std::string& tool :
+       {std::string("qpdf --object-streams=generate"), std::string("mutool clean -gg")}) {
+    SCOPED_TRACE(tool);
+    std::string copy = vxtest::ScratchDir() + "/rewritten.pdf";
+    ASSERT_EQ(0, vxtest::RunCommand(tool + " " + vxtest::ShellQuote(d.path) + " " +
+                                    vxtest::ShellQuote(copy) + " 2>&1"));
+    designer o(copy, {}, true);
+    ASSERT_NE(o.doc, nullptr);
+    o.Select(L"txt");
+    struct {
+      P::PropertyItem item;
+      const char* text;
+    } shown[] = {
+        {P::AltNameItem, "Visit date"}, {P::MaxLenItem, "12"},
+        {P::FontSizeItem, "12.5"},      {P::TabFieldItem, "rich"},
+        {P::ExportNameItem, "VISDAT"},  {P::FillUrlItem, "https://example.invalid/fill?a=1&b=2"}};
+    for (const auto& s : shown)
+      EXPECT_EQ(s.text, o.Editor<FieldLineEdit>(s.item)->text().toStdString()) << s.item;
+    EXPECT_EQ("d1", o.Editor<FieldTextEdit>(P::DefaultValueItem)->toPlainText().toStdString());
+    EXPECT_EQ("T1;T2", o.Editor<FieldCheckCombox>(P::TermsItem)->currentText().toStdString());
+    EXPECT_EQ("@currentDate", o.Editor<FieldCombox>(P::AutoFillItem)->currentText().toStdString());
+    EXPECT_EQ("Dict1", o.Editor<FieldCombox>(P::OptionsItem)->currentText().toStdString());
+    for (const char* box :
+         {"hideCheckBox", "readOnlyCheckBox", "combCheckBox", "allowRichTextCheckBox"})
+      EXPECT_TRUE(o.panel->findChild<QCheckBox*>(box)->isChecked()) << box;
+    EXPECT_EQ(0, o.Modified());
+  }
+
   // The same values again: no write, no event, and what the next save
   // holds of the field and the configuration is byte for byte the same.
   // (The document's save appends a revision every time, so whole files
@@ -548,6 +577,17 @@ TEST(FieldPropertyPanel, SignatureLocksAsTheStandardDefinesThem) {
   EXPECT_NE(std::string::npos, lock.find("/Type/SigFieldLock")) << lock;
   EXPECT_NE(std::string::npos, lock.find("/Action/Include")) << lock;
   EXPECT_NE(std::string::npos, lock.find("/Fields[(a)(b)]")) << lock;
+  // The other way: qpdf's rewrite shows the same lock.
+  {
+    std::string copy = vxtest::ScratchDir() + "/lock_qpdf.pdf";
+    ASSERT_EQ(0, vxtest::RunCommand("qpdf --object-streams=generate " + vxtest::ShellQuote(d.path) +
+                                    " " + vxtest::ShellQuote(copy)));
+    designer o(copy, {}, true);
+    ASSERT_NE(o.doc, nullptr);
+    o.Select(L"sig");
+    EXPECT_EQ(1, o.Editor<FieldCombox>(P::SignatureLockItem)->currentIndex());
+    EXPECT_EQ("a;b", o.Editor<FieldTextEdit>(P::SignatureLockItem)->toPlainText().toStdString());
+  }
   kind->setCurrentIndex(2);
   d.Save();
   lock = LockText(d, 16);
