@@ -217,6 +217,9 @@ VexoFieldPropertyWidget::VexoFieldPropertyWidget(QWidget* parent)
   m_pTable->setColumnCount(2);
   m_pTable->setColumnWidth(0, 100);
   m_pTable->horizontalHeader()->setVisible(false);
+  // The value column takes the rest of the width, also before the first
+  // resize of the panel reaches the table.
+  m_pTable->horizontalHeader()->setStretchLastSection(true);
   m_pTable->verticalHeader()->setVisible(false);
   m_pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

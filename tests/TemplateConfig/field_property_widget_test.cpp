@@ -664,6 +664,42 @@ TEST(FieldPropertyPanel, CtrlQPicksTheLockedFieldsInOrder) {
   EXPECT_FALSE(d.panel->HandleShotcutKey(Qt::Key_Q, Qt::ControlModifier, "q"));
 }
 
+TEST(FieldPropertyPanel, UnchangedConfigValuesAddNoEntry) {
+  designer d("noentry.pdf");
+  ASSERT_NE(d.doc, nullptr);
+  d.Select(L"rich");
+  // The terms editor reports at every focus-out; empty values equal an
+  // absent entry.
+  Commit(d.Editor<FieldCheckCombox>(P::TermsItem), "");
+  Commit(d.Editor<FieldCombox>(P::AutoFillItem), "");
+  Commit(d.Editor<FieldLineEdit>(P::FillUrlItem), "");
+  EXPECT_EQ(nullptr, d.form->GetFormConfig()->GetField(L"rich"));
+  EXPECT_EQ(0, d.Modified());
+}
+
+TEST(FieldPropertyPanel, AnOpenEditBelongsToTheFieldItWasMadeOn) {
+  designer d("open_edit.pdf");
+  ASSERT_NE(d.doc, nullptr);
+  d.panel->show();
+  d.panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d.panel.get()));
+  d.Select(L"txt");
+  FieldLineEdit* alt = d.Editor<FieldLineEdit>(P::AltNameItem);
+  alt->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  ASSERT_TRUE(alt->hasFocus());
+  QTest::keyClicks(alt, "Weight");
+  d.Select(L"rich");
+  EXPECT_EQ("Weight", std::string(d.Widget(L"txt")->GetAltName().UTF8Encode().c_str()));
+  EXPECT_EQ("", std::string(d.Widget(L"rich")->GetAltName().UTF8Encode().c_str()));
+  EXPECT_EQ("", alt->text().toStdString());
+  EXPECT_EQ(1, d.Modified());
+  // A look at the panel as a designer sees it.
+  d.Select(L"txt");
+  QByteArray dir = qgetenv("VX_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) d.panel->grab().save(QString::fromUtf8(dir) + "/field_property_panel.png");
+}
+
 TEST(FieldPropertyPanel, TableTextsArePlain) {
   designer d("plain.pdf");
   ASSERT_NE(d.doc, nullptr);
