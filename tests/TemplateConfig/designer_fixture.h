@@ -136,7 +136,9 @@ struct designer {
   void Save() {
     CRF_FormConfig* config = form->GetFormConfig();
     int before = Fired();
-    if (config && config->IsModified()) ASSERT_TRUE(config->SaveToDocument(doc->GetPDFDocument()));
+    if (config && config->IsModified()) {
+      ASSERT_TRUE(config->SaveToDocument(doc->GetPDFDocument()));
+    }
     ASSERT_TRUE(doc->Save(nullptr, 0));
     m_nSaveEvents += Fired() - before;
     std::string out;
