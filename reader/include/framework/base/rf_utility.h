@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "pdf/pdf_objects.h"
+#include "pdf/pdf_page.h"
 #include "vx/vx_blend.h"
 #include "vx/vx_coordinates.h"
 #include "vx/vx_string.h"
+#include "vx/vx_system.h"
 
 class vx_dib;
 class vx_render_device;
@@ -32,6 +35,19 @@ class CRF_Utility {
   // The tile stretched by the matrix's unit lengths times 0.75; null for
   // an empty tile.
   static vx_dib* StretchTiledDIBByMatrix(vx_dib* tile, const vx_matrix& matrix);
+
+  // The page's "Rotate" as stored (inherited through the page tree, not
+  // normalised); 0 without one or without an engine page. The page is the
+  // document model's CRF_Page, which stands above this area: anything with
+  // its GetPDFPage.
+  template <typename Page>
+  static int GetPageRotate(Page* page) {
+    VX_ASSERT(page != nullptr);
+    pdf_page* pdfPage = page ? page->GetPDFPage() : nullptr;
+    if (!pdfPage) return 0;
+    pdf_object* rotate = pdfPage->GetPageAttr("Rotate");
+    return rotate ? rotate->GetInteger() : 0;
+  }
 };
 
 // Appends to `pieces` the parts of `text` between characters of
