@@ -108,7 +108,7 @@ def every_kind(values_only):
                 for si, style in enumerate(STYLES):
                     name, entries, mk_extra, widget_extra, values = kinds(ri, si)[row]
                     x = 20 + si * (CELL + 20)
-                    y = 792 - 40 - (row - half + 1) * CELL
+                    y = 792 - 20 - (row - half + 1) * CELL
                     rect = (x, y, x + SIZE, y + SIZE)
                     common, mk = widget_common(rect, page, rotation, style, 1 + si % 2)
                     num = w.add("<< %s %s %s /T (%s_r%d_%s) %s >>" %

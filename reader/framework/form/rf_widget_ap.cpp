@@ -2,6 +2,8 @@
 // value, MK and DA with the in-page controls' builders, the validity test,
 // drawing with a fallback for check boxes and radios, and the highlight.
 #include <math.h>
+#include <stdio.h>
+#include <string.h>
 
 #include <QMutexLocker>
 
@@ -140,8 +142,39 @@ void SetEditFontSize(IVXE_Edit* edit, float size) {
     edit->SetFontSize(size, 0);
 }
 
+// A number as content text: at most six decimals, no trailing zeros
+// ("0.2", "0.443137", "13.8").
+vx_string Num(float value) {
+  char text[64];
+  snprintf(text, sizeof(text), "%.6f", value);
+  char* end = text + strlen(text);
+  while (end > text && end[-1] == '0') *--end = 0;
+  if (end > text && end[-1] == '.') *--end = 0;
+  if (strcmp(text, "-0") == 0) return vx_string("0");
+  return vx_string(text);
+}
+
+vx_string FillLine(const CPDW_Color& c) {
+  vx_bytetext_buf out;
+  switch (c.nColorType) {
+    case PDW_COLORTYPE_GRAY:
+      out << Num(c.fColor1) << " g\n";
+      break;
+    case PDW_COLORTYPE_RGB:
+      out << Num(c.fColor1) << " " << Num(c.fColor2) << " " << Num(c.fColor3) << " rg\n";
+      break;
+    case PDW_COLORTYPE_CMYK:
+      out << Num(c.fColor1) << " " << Num(c.fColor2) << " " << Num(c.fColor3) << " "
+          << Num(c.fColor4) << " k\n";
+      break;
+    default:
+      break;
+  }
+  return out.GetString();
+}
+
 void AppendRect(vx_bytetext_buf& out, const pdf_rect& r) {
-  out << r.left << " " << r.bottom << " " << r.Width() << " " << r.Height();
+  out << Num(r.left) << " " << Num(r.bottom) << " " << Num(r.Width()) << " " << Num(r.Height());
 }
 
 }  // namespace
@@ -652,7 +685,7 @@ void CRF_Widget::ResetAppearance_ListBox() {
       float h = e.edit->GetContentRect().Height();
       vx_string line = CPDW_Utils::GetEditAppStream(e.edit, vx_gpoint(0, y));
       if (std::find(selected.begin(), selected.end(), i) != selected.end()) {
-        items << "q\n" << CPDW_Utils::GetColorAppStream(selectedFill, 1);
+        items << "q\n" << FillLine(selectedFill);
         AppendRect(items, pdf_rect(client.left, client.right, y - h, y));
         items << " re f\nQ\n";
         items << "BT\n"
@@ -757,7 +790,8 @@ void CRF_Widget::ResetAppearance_TextField(const wchar_t* text, int valueChanged
     float cell = client.Width() / maxLen;
     for (int i = 1; i < maxLen; i++) {
       float x = client.left + cell * i;
-      out << x << " " << client.bottom << " m\n" << x << " " << client.top << " l S\n";
+      out << Num(x) << " " << Num(client.bottom) << " m\n"
+          << Num(x) << " " << Num(client.top) << " l S\n";
     }
     out << "Q\n";
     dividers = out.GetString();
