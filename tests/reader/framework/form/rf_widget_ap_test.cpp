@@ -349,6 +349,58 @@ TEST(FormWidgetAppearance, CheckBoxHairlineFallback) {
   EXPECT_GT(after[0x0000FF], 40 * 40);  // the blue background
 }
 
+// The highlight multiplies the reader's colour over the widget; the
+// required frame comes only when the reader asks for it, and never for a
+// field that is not required and may stay empty.
+TEST(FormWidgetAppearance, HighlightAndRequiredFrame) {
+  std::vector<std::string> bodies = {
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (req) /Ff 2 /Rect [10 10 40 40] >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (opt) /Rect [60 60 90 90] >>",
+  };
+  std::string path = docfix::WriteDoc("ap_highlight.pdf", {"4 0 R 5 0 R"}, bodies,
+                                      "/AcroForm << /Fields [4 0 R 5 0 R] >>");
+  form_doc d(path);
+  ASSERT_NE(d.form, nullptr);
+  CRF_PageView* view = d.view->Page(0);
+  ASSERT_NE(view, nullptr);
+  d.Widget(L"opt")->GetFormField()->SetAllowEmpty(TRUE);
+  struct highlight_case {
+    int required;  // the reader's required highlighting
+    const wchar_t* name;
+    bool frame;
+  };
+  const highlight_case cases[] = {
+      {0, L"req", false},
+      {0, L"opt", false},
+      {1, L"req", true},
+      {1, L"opt", false},
+  };
+  for (const highlight_case& c : cases) {
+    SCOPED_TRACE(vx_wstring(c.name).UTF8Encode().c_str());
+    d.reader.EnableRequiredHighlight(c.required);
+    vx_dib bitmap;
+    ASSERT_TRUE(bitmap.Create(100, 100, VX_DIB_Rgb32));
+    bitmap.Clear(0xFFFFFFFF);
+    vx_device device;
+    device.Attach(&bitmap);
+    CRF_Widget* w = d.Widget(c.name);
+    w->DrawHighlight(&device, view);
+    vx_rect box = view->ViewRectFromDocRect(w->GetRect());
+    std::map<uint32_t, int> colours;
+    for (int y = 0; y < 100; y++)
+      for (int x = 0; x < 100; x++) colours[bitmap.GetPixel(x, y) & 0xFFFFFF]++;
+    // White multiplied by (204, 215, 255), over the whole box.
+    EXPECT_GE(colours[0xCCD7FF], (box.Width() - 2) * (box.Height() - 2));
+    EXPECT_LE(colours[0xCCD7FF], (box.Width() + 1) * (box.Height() + 1));
+    int red = 0;
+    for (const auto& entry : colours) {
+      uint32_t p = entry.first;
+      if ((p >> 16) > 0xC0 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80) red += entry.second;
+    }
+    EXPECT_EQ(red > 0, c.frame) << red;
+  }
+}
+
 // ------------------------------------------------------------ every kind
 
 struct ppm {
