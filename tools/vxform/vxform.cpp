@@ -28,16 +28,8 @@
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
 #include "pdf/pdf_interform.h"
-#include "vx/vx_memory.h"
 
 namespace {
-
-// The engine's context for the whole run, outliving the reader and its
-// documents.
-struct context_scope {
-  context_scope() { vx_context::Create(); }
-  ~context_scope() { vx_context::Destroy(); }
-};
 
 double CpuSeconds() {
   struct rusage usage;
@@ -135,7 +127,8 @@ int Run(CRF_Reader& reader, int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   QCoreApplication app(argc, argv);
-  context_scope context;
+  // The application makes the engine's context (without it no decoder is
+  // there) and keeps its settings in a folder of its own.
   QTemporaryDir folder;
   QString path = folder.path();
   CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), path);
