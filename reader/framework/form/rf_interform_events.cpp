@@ -15,6 +15,7 @@
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_vt_apgenerator.h"
 
 namespace {
 
@@ -247,19 +248,32 @@ vx_wstring CRF_InterForm::OnFieldFormat(pdf_form_field* field, const vx_wstring&
   return run.context()->RunScript(script, info) ? text : value;
 }
 
-void CRF_InterForm::ResetFieldAppearance(pdf_form_field* field, const wchar_t*, int valueChanged,
-                                         float) {
+void CRF_InterForm::ResetFieldAppearance(pdf_form_field* field, const wchar_t* text,
+                                         int valueChanged, float fontSize) {
   VX_ASSERT(field != nullptr);
   if (!field) return;
+  // The display text is the field's, the same for every widget: formatted
+  // once.
+  int formatted = 0;
+  bool formatDone = false;
+  vx_wstring display;
+  bool needsText = field->GetFieldType() == PDF_FIELDTYPE_COMBOBOX ||
+                   field->GetFieldType() == PDF_FIELDTYPE_TEXTFIELD;
   for (int i = 0; i < field->CountControls(); i++) {
     pdf_form_control* control = field->GetControl(i);
     if (!control) continue;
-    field->UpdateAP(control);
     CRF_Widget* widget = GetWidget(control);
-    if (!widget) continue;
-    widget->m_nAppearanceAge++;
-    if (valueChanged) widget->m_nValueAge++;
-    widget->ClearCachedAP();
+    if (!widget) {
+      // No page holds it: the engine's appearance keeps its value visible.
+      if (control->GetWidget())
+        PDF_GenerateAP(m_pPDFInterForm->GetDocument(), m_pPDFInterForm, control->GetWidget());
+      continue;
+    }
+    if (needsText && !formatDone) {
+      display = OnFormat(field, formatted);
+      formatDone = true;
+    }
+    widget->ResetAppearance(formatted ? display.c_str() : text, valueChanged, fontSize);
   }
 }
 

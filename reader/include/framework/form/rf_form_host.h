@@ -33,6 +33,11 @@ class IRF_FormHost {
   // The trial's clinical data could not be fetched: the DataSpec's
   // scripts must not run.
   virtual int IsDataUnavailable() const = 0;
+  // The field highlight and the required frame (r | g << 8 | b << 16), as
+  // after the reader's reset unless it says otherwise.
+  virtual unsigned int GetFieldHighlightColor() const { return 204 | 215 << 8 | 255u << 16; }
+  virtual int IsRequiredHighlightOn() const { return 0; }
+  virtual unsigned int GetFieldRequiredColor() const { return 255; }
 };
 // The document's reader as the form layer sees it; null without one.
 IRF_FormHost* RF_GetFormHost(CRF_Document* document);

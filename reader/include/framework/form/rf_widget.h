@@ -19,6 +19,8 @@
 class CRF_InterForm;
 class QTextDocument;
 class vx_dib;
+class vx_render_device;
+class pdf_render_options;
 
 // The light yellow behind a field a reviewer has checked.
 #define RF_USERCHECKED_R 255
@@ -173,6 +175,46 @@ class CRF_Widget : public CRF_Annot {
   pdf_rect GetRotatedRect();
   vx_matrix GetMatrix();
 
+  // ---- generated appearances, by field kind, from the field's value,
+  // MK and DA. A widget without a typed field gets none (one log line).
+  int IsAppearanceValid() override;
+  // The entry of the mode (0 N, 1 R, 2 D; N when that one is absent) is
+  // usable: a stream, or for check boxes and radios a stream under AS.
+  int IsAppearanceValid(int mode);
+  // Formats the value of a text field or combo box first.
+  int ResetAppearance() override;
+  // Regenerates under the form's lock; `text` (may be null) is the display
+  // text, `valueChanged` counts a value change. 0 when nothing was made.
+  int ResetAppearance(const wchar_t* text, int valueChanged, float fontSize);
+  void ResetFieldAppearance(int valueChanged, float fontSize);
+  // A check box or radio button without a usable normal appearance is
+  // drawn as a grey hairline frame.
+  int DrawAppearance(vx_render_device* device, const vx_matrix* matrix,
+                     pdf_annot::AppearanceMode mode, const pdf_render_options* options) override;
+  // The reader's field highlight multiplied over the widget, and the
+  // required frame when the reader asks for it.
+  void DrawHighlight(vx_render_device* device, CRF_PageView* pageView);
+  // Repaints every widget of the field.
+  void UpdateField();
+  unsigned GetAppearanceAge() const { return m_nAppearanceAge; }
+  unsigned GetValueAge() const { return m_nValueAge; }
+  // The rotated rectangle inside the border.
+  pdf_rect GetClientRect();
+  vx_string GetBackgroundAppStream();
+  vx_string GetBorderAppStream();
+  int HasBorderColor();
+  int HasBackgroundColor();
+  int HasTextColor();
+  // r | g << 8 | b << 16; 1 when a colour is set.
+  int GetBorderColor(unsigned& rgb);
+  int GetBackgroundColor(unsigned& rgb);
+  int GetTextColor(unsigned& rgb);
+  int GetTextPosition();
+  void GetIconFit(int& proportional, int& fittingBounds, int& scaleMethod, float& x, float& y);
+  // Names the image in the XObject resources of AP[mode].
+  void AddImageToAppearance(const vx_string& mode, pdf_stream* image);
+  void RemoveAppearance(const vx_string& mode);
+
   // ---- calculation, DataSpec names, actions
   void LoadCalculateInfo();
   bool HasCalculate();
@@ -268,6 +310,17 @@ class CRF_Widget : public CRF_Annot {
   void SetFieldJS(pdf_aaction::AActionType trigger, const vx_wstring& script);
   void SetControlsJS(pdf_aaction::AActionType trigger, const vx_wstring& script);
   int IsEnableDate(bool past);
+  // Per-kind appearance generators (rf_widget_ap.cpp).
+  void ResetAppearance_PushButton();
+  void ResetAppearance_CheckBox();
+  void ResetAppearance_RadioButton();
+  void ResetAppearance_ComboBox(const wchar_t* text, int valueChanged);
+  void ResetAppearance_ListBox();
+  void ResetAppearance_TextField(const wchar_t* text, int valueChanged);
+  void ResetAppearance_Signature();
+  // WriteAppearance that also keeps the stream a form XObject.
+  pdf_stream* WriteAP(const char* mode, const vx_string& content, const vx_string& state,
+                      int newIfShared);
   void ChangeFlag(uint32_t bit, int on);
   // The recording pattern around a change: refused when locked; old and
   // new values recorded when they differ.

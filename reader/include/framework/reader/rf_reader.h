@@ -293,6 +293,9 @@ class CRF_Reader : public IRF_DocumentHost,
   void SetMarkHighlightColor(unsigned int colour);
   void EnableRequiredHighlight(int on);
   void SetRequiredColor(unsigned int colour);
+  unsigned int GetFieldHighlightColor() const override { return m_HighlightColor; }
+  int IsRequiredHighlightOn() const override { return m_bRequiredHighlight; }
+  unsigned int GetFieldRequiredColor() const override { return m_RequiredColor; }
   vx_wstring GetFormDefaultFont() const;
   void SetFormDefaultFont(const vx_wstring& font);
   float GetFormDefaultFontSize() const;

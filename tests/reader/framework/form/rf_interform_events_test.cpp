@@ -262,8 +262,10 @@ TEST(FormEvents, ResetAndImportRunTheFormWideStepsOnce) {
   doc.Field("ds")->SetFieldValue(L"x", 0);
   doc.log.runs.clear();
   EXPECT_TRUE(doc.form->GetPDFInterForm()->ResetForm(1));
-  EXPECT_EQ(doc.log.runs, (journal{"valid:dsV", "void:init", "query:control", "calc:sum",
-                                   "calc:avg", "run:fmt:$", "verify"}));
+  // The format script also runs where "avg" gets its appearance: after
+  // the reset cleared it and after the calculation wrote it.
+  EXPECT_EQ(doc.log.runs, (journal{"valid:dsV", "run:fmt:$", "void:init", "query:control",
+                                   "calc:sum", "calc:avg", "run:fmt:$", "run:fmt:$", "verify"}));
   EXPECT_EQ(doc.form->m_nEventDepth, 0);
 
   doc.log.runs.clear();
