@@ -325,6 +325,10 @@ int CRF_Document::IsFileNA() const { return m_pPDFDoc && m_pPDFDoc->IsFileNA(); 
 
 int CRF_Document::IsFileVoid() const { return m_pPDFDoc && m_pPDFDoc->IsFileVoid(); }
 
+void CRF_Document::RefreshSignaturesNaviga() {
+  for (int i = 0; i < m_DocViewArray.GetSize(); i++) m_DocViewArray[i]->ReloadSignaturesNaviga(0);
+}
+
 void CRF_Document::SetPermissions(unsigned int permissions) {
   if (permissions == m_dwPermissions) return;
   m_dwPermissions = permissions;
