@@ -77,6 +77,20 @@ bool Contains(const vx_objectarray_tmpl<vx_wstring>& names, const vx_wstring& na
 
 CSG_Signatures::SG_Verifier g_Verifier = nullptr;
 
+// Every field of the form in index order. By name: the form's index walk
+// costs a pass over the tree per field.
+std::vector<pdf_form_field*> FormFields(pdf_interactive_form* form) {
+  vx_objectarray_tmpl<vx_wstring> names;
+  form->GetAllFieldNames(names);
+  std::vector<pdf_form_field*> fields;
+  fields.reserve(names.GetSize());
+  for (int i = 0; i < names.GetSize(); i++) {
+    pdf_form_field* field = form->GetField(0, names[i]);
+    if (field && (fields.empty() || fields.back() != field)) fields.push_back(field);
+  }
+  return fields;
+}
+
 // A preview drawn into a page rather than a dialog.
 class CSG_FlexiblePreviewOwner : public IRF_SignaturePreviewOwner {
  public:
@@ -438,9 +452,14 @@ void CSG_SignatureField::LockOne(pdf_form_field* field,
     prevReadOnly.Add(name);
   else
     field->SetReadOnly(1);
-  CRF_Document* doc = GetDocument();
-  CRF_InterForm* form = doc ? RF_GetInterForm(doc) : nullptr;
-  if (!form || !form->IsFieldLocked(name)) locked.push_back(name);
+  // Listed only when no signed signature of the document locks it yet, so
+  // clearing this one never frees a field another still holds.
+  bool held = false;
+  for (int i = 0; m_pSignatures && !held && i < m_pSignatures->CountSignedSignatures(); i++) {
+    CSG_SignatureField* other = m_pSignatures->GetSignedSignatureField(i);
+    held = other != this && other->IsFieldLocked(name);
+  }
+  if (!held) locked.push_back(name);
 }
 
 void CSG_SignatureField::WriteFieldMDP(const std::vector<vx_wstring>& locked) {
@@ -471,28 +490,22 @@ void CSG_SignatureField::_LockSpecialFields(pdf_dictionary* lock,
   pdf_interactive_form* form = GetPDFForm();
   VX_ASSERT(form);
   if (!form) return;
-  int count = form->CountFields();
+  std::vector<pdf_form_field*> all = FormFields(form);
   vx_string action = lock->GetString("Action");
   std::vector<vx_wstring> locked;
   if (action == "All") {
-    for (int i = 0; i < count; i++)
-      if (pdf_form_field* field = form->GetField(static_cast<unsigned>(i)))
-        LockOne(field, prevReadOnly, locked);
+    for (pdf_form_field* field : all) LockOne(field, prevReadOnly, locked);
   } else {
     pdf_array* fieldsArray = lock->GetArray("Fields");
     if (!fieldsArray) return;
     std::vector<vx_wstring> listed = DecodeNames(fieldsArray);
     if (action == "Include") {
-      for (int i = 0; i < count; i++) {
-        pdf_form_field* field = form->GetField(static_cast<unsigned>(i));
-        if (field && Contains(listed, field->GetFullName())) LockOne(field, prevReadOnly, locked);
-      }
+      for (pdf_form_field* field : all)
+        if (Contains(listed, field->GetFullName())) LockOne(field, prevReadOnly, locked);
     } else if (action == "Exclude") {
       // By ascending names, so the recorded list does not depend on hashing.
       std::map<std::wstring, pdf_form_field*> byName;
-      for (int i = 0; i < count; i++) {
-        pdf_form_field* field = form->GetField(static_cast<unsigned>(i));
-        if (!field) continue;
+      for (pdf_form_field* field : all) {
         vx_wstring name = field->GetFullName();
         byName.emplace(std::wstring(name.c_str(), name.GetLength()), field);
       }
@@ -527,10 +540,7 @@ int CSG_SignatureField::LockAllFields(vx_objectarray_tmpl<vx_wstring>& prevReadO
   VX_ASSERT(form);
   if (!form) return 0;
   std::vector<vx_wstring> locked;
-  int count = form->CountFields();
-  for (int i = 0; i < count; i++)
-    if (pdf_form_field* field = form->GetField(static_cast<unsigned>(i)))
-      LockOne(field, prevReadOnly, locked);
+  for (pdf_form_field* field : FormFields(form)) LockOne(field, prevReadOnly, locked);
   WriteFieldMDP(locked);
   return 1;
 }
@@ -554,30 +564,60 @@ int CSG_SignatureField::GetPrevReadOnlyFields(vx_objectarray_tmpl<vx_wstring>& n
   return 1;
 }
 
-int CSG_SignatureField::IsFieldLocked(const vx_wstring& name) {
+pdf_dictionary* CSG_SignatureField::LockValue() const {
   pdf_dictionary* value = m_pSignature ? m_pSignature->GetDictionary() : nullptr;
   if (!value) value = GetValueFieldDict() ? GetValueFieldDict()->GetDict("V") : nullptr;
+  return value;
+}
+
+const std::vector<CSG_SignatureField::lock_entry>& CSG_SignatureField::LockEntries(
+    pdf_dictionary* value) {
   pdf_array* references = value ? value->GetArray("Reference") : nullptr;
-  if (!references || !references->GetCount()) return 0;
-  for (int i = 0; i < references->GetCount(); i++) {
+  int count = references ? references->GetCount() : 0;
+  bool fresh = value == m_pLockValue && references == m_pLockRefs && count == m_nLockRefs;
+  for (size_t i = 0; fresh && i < m_LockEntries.size(); i++) {
+    const lock_entry& entry = m_LockEntries[i];
+    fresh = !entry.fields || entry.fields->GetCount() == entry.fieldCount;
+  }
+  if (fresh) return m_LockEntries;
+  m_pLockValue = value;
+  m_pLockRefs = references;
+  m_nLockRefs = count;
+  m_LockEntries.clear();
+  for (int i = 0; i < count; i++) {
     pdf_dictionary* reference = references->GetDict(i);
     if (!reference) continue;
     vx_string method = reference->GetString("TransformMethod");
     pdf_dictionary* params = reference->GetDict("TransformParams");
     if (method.IsEmpty() || !params) continue;
+    lock_entry entry;
     int p = params->KeyExist("P") ? params->GetInteger("P") : 2;
-    if (p == 1) return 1;
-    if (method == "DocMDP") continue;
     vx_string action = params->GetString("Action");
-    if (action == "All") return 1;
-    if (action != "Include" && action != "Exclude") continue;
-    pdf_array* fields = params->GetArray("Fields");
-    bool listed = false;
-    for (int k = 0; fields && k < fields->GetCount() && !listed; k++) {
-      pdf_object* element = fields->GetElementValue(k);
-      listed = element && element->GetType() == PDFOBJ_STRING && element->GetUnicodeText() == name;
+    if (p == 1 || (method != "DocMDP" && action == "All")) {
+      entry.locksAll = 1;
+    } else if (method != "DocMDP" && (action == "Include" || action == "Exclude")) {
+      entry.include = action == "Include" ? 1 : -1;
+      entry.fields = params->GetArray("Fields");
+      entry.fieldCount = entry.fields ? entry.fields->GetCount() : 0;
+      for (int k = 0; k < entry.fieldCount; k++) {
+        pdf_object* element = entry.fields->GetElementValue(k);
+        if (!element || element->GetType() != PDFOBJ_STRING) continue;
+        vx_wstring name = element->GetUnicodeText();
+        entry.names.emplace(name.c_str(), name.GetLength());
+      }
     }
-    if (action == "Include" ? listed : !listed) return 1;
+    m_LockEntries.push_back(std::move(entry));
+  }
+  return m_LockEntries;
+}
+
+int CSG_SignatureField::IsFieldLocked(const vx_wstring& name) {
+  std::wstring key(name.c_str(), name.GetLength());
+  for (const lock_entry& entry : LockEntries(LockValue())) {
+    if (entry.locksAll) return 1;
+    if (!entry.include) continue;
+    bool listed = entry.names.count(key) > 0;
+    if (entry.include > 0 ? listed : !listed) return 1;
   }
   return 0;
 }
@@ -602,13 +642,9 @@ int CSG_SignatureField::UnlockFields() {
   pdf_array* fieldsArray = params->GetArray("Fields");
   std::vector<vx_wstring> listed = DecodeNames(fieldsArray);
   std::vector<pdf_form_field*> unlock;
-  int count = form->CountFields();
   if (action == "All" || action == "Exclude") {
-    for (int i = 0; i < count; i++) {
-      pdf_form_field* field = form->GetField(static_cast<unsigned>(i));
-      if (field && (action == "All" || !Contains(listed, field->GetFullName())))
-        unlock.push_back(field);
-    }
+    for (pdf_form_field* field : FormFields(form))
+      if (action == "All" || !Contains(listed, field->GetFullName())) unlock.push_back(field);
   } else if (action == "Include") {
     if (!fieldsArray) return 1;
     for (const vx_wstring& name : listed)
@@ -701,14 +737,12 @@ int CSG_Signatures::LoadAll(CSG_Module*, int) {
   CRF_InterForm* interForm = m_pOwnerDoc ? RF_GetInterForm(m_pOwnerDoc) : nullptr;
   pdf_interactive_form* form = interForm ? interForm->GetPDFInterForm() : nullptr;
   if (!form) return 0;
-  int count = form->CountFields();
-  if (count <= 0) return 0;
+  if (form->CountFields() <= 0) return 0;
   pdf_document* doc = m_pOwnerDoc->GetPDFDocument();
   std::map<uint32_t, int> annotsIndex;
   m_bUpdateEnabled = 0;
-  for (int i = 0; i < count; i++) {
-    pdf_form_field* field = form->GetField(static_cast<unsigned>(i));
-    if (!field || field->GetType() != pdf_form_field::Sign) continue;
+  for (pdf_form_field* field : FormFields(form)) {
+    if (field->GetType() != pdf_form_field::Sign) continue;
     for (int k = 0; k < field->CountControls(); k++) {
       pdf_form_control* control = field->GetControl(k);
       pdf_dictionary* widget = control ? control->GetWidget() : nullptr;

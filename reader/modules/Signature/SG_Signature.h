@@ -8,6 +8,8 @@
 #include <QPixmap>
 
 #include <map>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Signature/rf_signaturepreview.h"
@@ -112,6 +114,22 @@ class CSG_SignatureField : public CSG_SignatureValueField {
   void LockOne(pdf_form_field* field, vx_objectarray_tmpl<vx_wstring>& prevReadOnly,
                std::vector<vx_wstring>& locked);
   void WriteFieldMDP(const std::vector<vx_wstring>& locked);
+
+  // What the value's references lock, decoded once; rebuilt when the value,
+  // its Reference array or a Fields array changes size or place.
+  struct lock_entry {
+    int locksAll = 0;  // DocMDP or FieldMDP with P 1, or Action All
+    int include = 0;   // 1 Include, -1 Exclude, 0 locks nothing by name
+    pdf_array* fields = nullptr;
+    int fieldCount = 0;
+    std::unordered_set<std::wstring> names;
+  };
+  const std::vector<lock_entry>& LockEntries(pdf_dictionary* value);
+  pdf_dictionary* LockValue() const;
+  pdf_dictionary* m_pLockValue = nullptr;
+  pdf_array* m_pLockRefs = nullptr;
+  int m_nLockRefs = -1;
+  std::vector<lock_entry> m_LockEntries;
 
   pdf_dictionary* m_pWidgetDict = nullptr;
   RF_SignatureStyle* m_pFaceStyle = nullptr;

@@ -22,7 +22,8 @@ Kinds:
             the page's Annots, one on no page at all
   loop      a signature widget whose Parent chain loops
   many N    N signature fields spread over 10 pages
-  bigform N N text fields and one signature field
+  bigform N [S] N text fields, S signed signature fields locking a share
+            of them each, and one unsigned signature field "sig"
 """
 import sys
 import zlib
@@ -215,10 +216,17 @@ def main(argv):
         finish_pages(pdf, acroform(f))
     elif kind == "bigform":
         n = int(argv[3])
+        signed = int(argv[4]) if len(argv) > 4 else 0
         pdf = pdf_with_pages(1, size=2000)
         page = pdf.page_nums[0]
         f = [text_field(pdf, page, "t%d" % i, "%d %d %d %d" % (i % 50 * 40, i // 50 * 19, i % 50 * 40 + 38, i // 50 * 19 + 17))
              for i in range(n)]
+        # Earlier signatures, each locking its share of the text fields.
+        for k in range(signed):
+            share = "+".join("t%d" % i for i in range(k * n // signed, (k + 1) * n // signed))
+            value = fake_value(pdf, "include=" + share)
+            f.append(sig_field(pdf, page, "signed%d" % k, "%d 1920 %d 1940" % (10 + 60 * k, 60 + 60 * k),
+                               "/V %d 0 R" % value))
         f.append(sig_field(pdf, page, "sig", "10 1950 200 1990"))
         finish_pages(pdf, acroform(f))
     else:
