@@ -409,6 +409,17 @@ TEST(SgCollection, VerifyAllOrderNestingAndClose) {
   d.module()->GetEventHandler()->OnDocDidModify(d.doc());
   EXPECT_EQ(1, sigs->HasUncheckedSignature());
 
+  // Opening verifies only with both switches on (automatic verification is
+  // off by default).
+  for (int autoVerify : {0, 1}) {
+    log.numbers.clear();
+    log.nestedTarget = nullptr;
+    d.reader()->m_bAutoVerify = autoVerify;
+    d.module()->GetEventHandler()->OnDocDidOpen(d.doc());
+    EXPECT_EQ(autoVerify ? 3u : 0u, log.numbers.size()) << autoVerify;
+  }
+  d.reader()->m_bAutoVerify = 0;
+
   // The document closes in the middle of a pass: the pass stops.
   log = verify_log();
   log.closeDoc = d.d.get();
@@ -419,6 +430,17 @@ TEST(SgCollection, VerifyAllOrderNestingAndClose) {
 }
 
 // ---- field trees from files
+
+// A node listing itself in Kids: whether the file holds a signature is
+// answered, and the signed-list update that asks it ends.
+TEST(SgSafety, KidsLoopEnds) {
+  sg_doc d(Fixture("kidsloop.pdf", "kidsloop"));
+  ASSERT_TRUE(d.doc());
+  EXPECT_EQ(0, d.doc()->HasSignedSignature());
+  ASSERT_TRUE(d.sigs());
+  d.sigs()->Update(nullptr);
+  EXPECT_EQ(0, d.doc()->IsIncreamentalSaveEnabled());
+}
 
 TEST(SgSafety, ParentLoopEnds) {
   sg_doc d(Fixture("loop.pdf", "loop"));

@@ -21,6 +21,7 @@ Kinds:
   nop       three signature widgets: one with P, one without P listed in
             the page's Annots, one on no page at all
   loop      a signature widget whose Parent chain loops
+  kidsloop  a field node listing itself twice in its Kids
   many N    N signature fields spread over 10 pages
   bigform N [S] N text fields, S signed signature fields locking a share
             of them each, and one unsigned signature field "sig"
@@ -195,6 +196,13 @@ def main(argv):
              sig_field(pdf, page, "hidden", "70 10 120 30", "/V %d 0 R" % fake_value(pdf, "approval"),
                        on_page=False, with_p=False)]
         finish_pages(pdf, acroform(f, "/SigFlags 3"))
+    elif kind == "kidsloop":
+        pdf = pdf_with_pages(1)
+        page = pdf.page_nums[0]
+        node = pdf.reserve()
+        widget = sig_field(pdf, page, "placed", "10 10 60 30")
+        pdf.set(node, "<< /T (tree) /Kids [%d 0 R %d 0 R %d 0 R] >>" % (node, node, widget))
+        finish_pages(pdf, acroform([node, widget]))
     elif kind == "loop":
         pdf = pdf_with_pages(1)
         page = pdf.page_nums[0]
