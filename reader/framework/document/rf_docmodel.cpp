@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include <memory>
+#include <set>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_action_handler.h"
 #include "framework/document/rf_docmodel.h"
+
 #include "framework/document/rf_jsruntime.h"
 #include "framework/document/rf_modrecords.h"
 #include "pdf/pdf_creator.h"
@@ -264,12 +266,14 @@ int CRF_Document::IsEncrypted() const { return m_pParser && m_pParser->GetEncryp
 
 namespace {
 
-int AnySigned(pdf_dictionary* field, int depth) {
-  if (!field || depth > 32) return 0;
+// Field trees come from files: each dictionary is looked at once, so a
+// Kids array that lists a node twice (or its own ancestor) costs nothing.
+int AnySigned(pdf_dictionary* field, int depth, std::set<const pdf_dictionary*>& seen) {
+  if (!field || depth > 32 || !seen.insert(field).second) return 0;
   if (field->GetString("FT") == "Sig" && pdf_signature_field(field).IsSigned()) return 1;
   pdf_array* kids = field->GetArray("Kids");
   for (int i = 0; kids && i < kids->GetCount(); i++) {
-    if (AnySigned(kids->GetDict(i), depth + 1)) return 1;
+    if (AnySigned(kids->GetDict(i), depth + 1, seen)) return 1;
   }
   return 0;
 }
@@ -280,8 +284,9 @@ int CRF_Document::HasSignedSignature() const {
   pdf_dictionary* root = m_pPDFDoc ? m_pPDFDoc->GetRoot() : nullptr;
   pdf_dictionary* form = root ? root->GetDict("AcroForm") : nullptr;
   pdf_array* fields = form ? form->GetArray("Fields") : nullptr;
+  std::set<const pdf_dictionary*> seen;
   for (int i = 0; fields && i < fields->GetCount(); i++) {
-    if (AnySigned(fields->GetDict(i), 0)) return 1;
+    if (AnySigned(fields->GetDict(i), 0, seen)) return 1;
   }
   return 0;
 }
@@ -324,6 +329,10 @@ int CRF_Document::IsFileReadOnly() const {
 int CRF_Document::IsFileNA() const { return m_pPDFDoc && m_pPDFDoc->IsFileNA(); }
 
 int CRF_Document::IsFileVoid() const { return m_pPDFDoc && m_pPDFDoc->IsFileVoid(); }
+
+void CRF_Document::RefreshSignaturesNaviga() {
+  for (int i = 0; i < m_DocViewArray.GetSize(); i++) m_DocViewArray[i]->ReloadSignaturesNaviga(0);
+}
 
 void CRF_Document::SetPermissions(unsigned int permissions) {
   if (permissions == m_dwPermissions) return;

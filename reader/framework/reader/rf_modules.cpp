@@ -44,11 +44,12 @@ IRF_Module* RF_CreateToolModule(CRF_Reader* reader, const char* moduleName, cons
 #define RF_STAND_IN_FACTORY(factory, name) \
   IRF_Module* factory(CRF_Reader*) { return new CRF_StandInModule(name); }
 
-// The script module lives in a layer above; JS_InstallModule puts it here.
+// The script and signature modules live in layers above; JS_InstallModule
+// and SG_InstallModule put them here.
 RF_STAND_IN_FACTORY(RF_CreateJavaScriptStandIn, "JavaScript")
+RF_STAND_IN_FACTORY(RF_CreateSignatureStandIn, "module_signature")
 RF_STAND_IN_FACTORY(RF_CreateFormFillerModule, "module_form_filler")
 RF_STAND_IN_FACTORY(RF_CreateFormDesignerModule, "module_form_designer")
-RF_STAND_IN_FACTORY(RF_CreateSignatureModule, "module_signature")
 RF_STAND_IN_FACTORY(RF_CreateFileAttachmentModule, "module_file_attachment")
 RF_STAND_IN_FACTORY(RF_CreatePathAnnotModule, "module_path_annot")
 RF_STAND_IN_FACTORY(RF_CreateFreeTextModule, "module_freetext")
@@ -60,7 +61,7 @@ RF_ModuleFactory* RF_GetModuleFactories() {
   static RF_ModuleFactory table[RF_MODULE_COUNT] = {
       RF_CreateJavaScriptStandIn,      RF_CreateTextSelectModule,     RF_CreateObjectViewToolModule,
       RF_CreateSnapshotModule,         RF_CreateFormFillerModule,     RF_CreateFormDesignerModule,
-      RF_CreateSignatureModule,        RF_CreateFileAttachmentModule, RF_CreatePathAnnotModule,
+      RF_CreateSignatureStandIn,       RF_CreateFileAttachmentModule, RF_CreatePathAnnotModule,
       RF_CreateFreeTextModule,         RF_CreateMarkToolModule,       RF_CreateCommentAnnotModule,
       RF_CreateInkAnnotModule,         RF_CreateFileSelectModule,     RF_CreateRichTextModule,
       RF_CreateFieldMultiSelectModule, RF_CreateFieldUserCheckModule};

@@ -13,9 +13,9 @@
 #include "pdf/pdf_text.h"
 #include "vx/vx_dib.h"
 
-CSG_SignatureV::CSG_SignatureV(CSG_SignatureField* field) : m_pField(field) {
+CSG_SignatureV::CSG_SignatureV(CSG_SignatureValueField* field) : m_pField(field) {
   VX_ASSERT(field);
-  pdf_dictionary* fieldDict = field->GetFormField();
+  pdf_dictionary* fieldDict = field->GetValueFieldDict();
   m_pDictionary = fieldDict ? fieldDict->GetDict("V") : nullptr;
   if (m_pDictionary) return;
   m_pDictionary = new pdf_dictionary;
@@ -35,9 +35,9 @@ CSG_SignatureV::~CSG_SignatureV() {
 }
 
 uint32_t CSG_SignatureV::AttachToField() {
-  pdf_document* doc = m_pField->GetDocument();
+  pdf_document* doc = m_pField->GetValueDocument();
   if (!m_pDictionary->GetObjNum()) doc->AddIndirectObject(m_pDictionary);
-  pdf_dictionary* fieldDict = m_pField->GetFormField();
+  pdf_dictionary* fieldDict = m_pField->GetValueFieldDict();
   if (fieldDict->GetDict("V") != m_pDictionary)
     fieldDict->SetAtReference("V", doc, m_pDictionary->GetObjNum());
   return m_pDictionary->GetObjNum();
@@ -186,7 +186,7 @@ int CSG_SignatureV::GetOldHW() const {
 }
 
 void CSG_SignatureV::RefDataRecordsAndModRecords() {
-  pdf_dictionary* info = m_pField->GetDocument()->GetInfo();
+  pdf_dictionary* info = m_pField->GetValueDocument()->GetInfo();
   if (!info) return;
   for (const char* key : {"DataRecords", "ModRecords"}) {
     pdf_object* value = info->GetElement(key);
@@ -197,7 +197,7 @@ void CSG_SignatureV::RefDataRecordsAndModRecords() {
 void CSG_SignatureV::_SetPrivateStream(const char* key, pdf_stream* stream) {
   // Only a stream of the document's object table can be referenced.
   if (!stream || !stream->GetObjNum()) return;
-  _Private(true)->SetAtReference(key, m_pField->GetDocument(), stream->GetObjNum());
+  _Private(true)->SetAtReference(key, m_pField->GetValueDocument(), stream->GetObjNum());
 }
 
 pdf_stream* CSG_SignatureV::_GetPrivateStream(const char* key) const {
@@ -209,7 +209,7 @@ QImage CSG_SignatureV::LoadReasonPic() const {
   pdf_stream* stream = GetReasonStream();
   if (!stream) return QImage();
   // An image of its own: the picture is read once, for a dialog.
-  pdf_image image(m_pField->GetDocument());
+  pdf_image image(m_pField->GetValueDocument());
   image.LoadImageF(stream, FALSE);
   pdf_image_source* mask = nullptr;
   pdf_image_source* source = image.LoadDIBSource(&mask);
@@ -258,7 +258,7 @@ void CSG_SignatureV::SetDocMDP(int p) {
   params->SetAtName("V", "1.2");
   reference->SetAt("TransformParams", params);
   _References()->Add(reference);
-  pdf_document* doc = m_pField->GetDocument();
+  pdf_document* doc = m_pField->GetValueDocument();
   pdf_dictionary* root = doc->GetRoot();
   pdf_dictionary* perms = root->GetDict("Perms");
   if (!perms) {
@@ -285,7 +285,7 @@ void CSG_SignatureV::SetFieldMDP(SG_FieldCollectionType type, pdf_array** fields
   }
   params->SetAtName("Type", "TransformParams");
   params->SetAtName("V", "1.2");
-  pdf_document* doc = m_pField->GetDocument();
+  pdf_document* doc = m_pField->GetValueDocument();
   uint32_t objnum = doc->AddIndirectObject(params);
   reference->SetAtReference("TransformParams", doc, objnum);
   _References()->Add(reference);
@@ -300,7 +300,7 @@ void CSG_SignatureV::SetFieldMDP(int p) {
   params->SetAtInteger("P", p);
   params->SetAtName("Type", "TransformParams");
   params->SetAtName("V", "1.2");
-  pdf_document* doc = m_pField->GetDocument();
+  pdf_document* doc = m_pField->GetValueDocument();
   reference->SetAtReference("TransformParams", doc, doc->AddIndirectObject(params));
   _References()->Add(reference);
 }
@@ -328,4 +328,33 @@ unsigned short CSG_SignatureV::GetAccessACP() const {
     any = true;
   }
   return static_cast<unsigned short>(smallest);
+}
+
+void CSG_SignatureV::ResetChecked() {
+  if (!m_bChecked) return;
+  m_bChecked = 0;
+  VX_ASSERT(nullptr != m_pField);
+  m_pField->OnValueStateChanged();
+}
+
+void CSG_SignatureV::RemoveValue() {
+  if (!m_pDictionary) return;
+  pdf_dictionary* fieldDict = m_pField->GetValueFieldDict();
+  pdf_document* doc = m_pField->GetValueDocument();
+  // A value made here and never attached is only ours.
+  if (!fieldDict || fieldDict->GetDict("V") != m_pDictionary) {
+    if (!m_pDictionary->GetObjNum() && !m_pDictionary->GetContainer()) m_pDictionary->Destroy();
+    m_pDictionary = nullptr;
+    return;
+  }
+  uint32_t objnum = m_pDictionary->GetObjNum();
+  pdf_dictionary* root = doc ? doc->GetRoot() : nullptr;
+  pdf_dictionary* perms = root ? root->GetDict("Perms") : nullptr;
+  if (perms && perms->GetDict("DocMDP") == m_pDictionary) {
+    perms->RemoveAt("DocMDP");
+    if (perms->GetCount() == 0) root->RemoveAt("Perms");
+  }
+  fieldDict->RemoveAt("V");
+  if (objnum && doc) doc->ReleaseIndirectObject(objnum);
+  m_pDictionary = nullptr;
 }

@@ -885,6 +885,9 @@ class CRF_Document : public CRF_Undo {
   // added when the file cannot be read.
   uint32_t AttachFile(const vx_wstring& path);
   void EnableIncreamentalSave(int on) { m_bIncrementalSave = on; }
+  int IsIncreamentalSaveEnabled() const { return m_bIncrementalSave; }
+  // Every view rebuilds its list of signatures.
+  void RefreshSignaturesNaviga();
 
   // Records a change of a field: 1 when the name is set and anything of
   // value, not-applicable, void or handwriting differs, else 0 and nothing

@@ -24,7 +24,9 @@ IRF_Module* RF_CreateObjectViewToolModule(CRF_Reader* reader);
 IRF_Module* RF_CreateSnapshotModule(CRF_Reader* reader);
 IRF_Module* RF_CreateFormFillerModule(CRF_Reader* reader);
 IRF_Module* RF_CreateFormDesignerModule(CRF_Reader* reader);
-IRF_Module* RF_CreateSignatureModule(CRF_Reader* reader);
+// Slot 6, "module_signature": a stand-in here, replaced by the signature
+// layer (SG_InstallModule).
+IRF_Module* RF_CreateSignatureStandIn(CRF_Reader* reader);
 IRF_Module* RF_CreateFileAttachmentModule(CRF_Reader* reader);
 IRF_Module* RF_CreatePathAnnotModule(CRF_Reader* reader);
 IRF_Module* RF_CreateFreeTextModule(CRF_Reader* reader);

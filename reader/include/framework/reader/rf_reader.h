@@ -202,6 +202,12 @@ class CRF_Reader : public IRF_DocumentHost,
   // module installs (it stays the module's); null when none.
   void SetRichTextHandler(IRF_AnnotHandler* handler) { m_pRichTextHandler = handler; }
   IRF_AnnotHandler* GetRichTextHandler() const { return m_pRichTextHandler; }
+  // The signature slot: the handler of signature widgets that the
+  // signature module installs (it stays the module's); null when none.
+  void SetSignatureHandler(IRF_AnnotHandler* handler) { m_pSignatureHandler = handler; }
+  IRF_AnnotHandler* GetSignatureHandler() const { return m_pSignatureHandler; }
+  // Held around the documents' signed-revision lists (recursive).
+  QRecursiveMutex& GetSignatureLock() { return m_SignatureLock; }
 
   // ---- event handlers: 0 for null, else appended (twice registered,
   // twice called); unregistering removes the first registration.
@@ -547,6 +553,8 @@ class CRF_Reader : public IRF_DocumentHost,
   vx_array_tmpl<IRF_UndoEventHandler*> m_UndoEventHandlerArray;
   vx_string2ptr_map m_ModuleMap;
   IRF_AnnotHandler* m_pRichTextHandler = nullptr;
+  IRF_AnnotHandler* m_pSignatureHandler = nullptr;
+  QRecursiveMutex m_SignatureLock;
   vx_array_tmpl<CRF_Document*> m_DocumentArray;
   int m_nCurrentDocIndex;
   CRF_SystemHandler* m_pSystemHandler;

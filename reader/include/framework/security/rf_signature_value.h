@@ -15,14 +15,21 @@
 class pdf_document;
 class CRF_Seal;
 
-// A signature field: its merged field/widget dictionary in its document.
-class CSG_SignatureField {
+// What a signature value asks of its field: the field dictionary whose V
+// it is, the document, and a word when its signed state may have changed.
+// The signature module's field derives from it; alone it stands for a
+// merged field/widget dictionary of a document.
+class CSG_SignatureValueField {
  public:
-  CSG_SignatureField(pdf_document* doc, pdf_dictionary* field) : m_pDoc(doc), m_pField(field) {}
-  pdf_dictionary* GetFormField() const { return m_pField; }
-  pdf_document* GetDocument() const { return m_pDoc; }
+  CSG_SignatureValueField(pdf_document* doc, pdf_dictionary* field)
+      : m_pDoc(doc), m_pField(field) {}
+  virtual ~CSG_SignatureValueField() {}
+  virtual pdf_dictionary* GetValueFieldDict() const { return m_pField; }
+  virtual pdf_document* GetValueDocument() const { return m_pDoc; }
+  // The value became checked or unchecked, signed or unsigned.
+  virtual void OnValueStateChanged() {}
 
- private:
+ protected:
   pdf_document* m_pDoc;
   pdf_dictionary* m_pField;
 };
@@ -43,7 +50,7 @@ class CSG_SignatureV {
   // Takes the field's V dictionary; without one makes a new dictionary
   // (Contents and ByteRange null, Filter, SubFilter, Type) that is not yet
   // in the field.
-  explicit CSG_SignatureV(CSG_SignatureField* field);
+  explicit CSG_SignatureV(CSG_SignatureValueField* field);
   ~CSG_SignatureV();
   CSG_SignatureV(const CSG_SignatureV&) = delete;
   CSG_SignatureV& operator=(const CSG_SignatureV&) = delete;
@@ -120,6 +127,16 @@ class CSG_SignatureV {
   CRF_Seal* GetSignerSeal() const { return m_pSignParam ? m_pSignParam->pSigner : nullptr; }
   void EndSigning();
 
+  // ---- verification state
+  int IsChecked() const { return m_bChecked; }
+  void SetChecked(int checked) { m_bChecked = checked; }
+  // Back to unchecked (the last result stays); the field hears of it.
+  void ResetChecked();
+  // Takes V out of the field, the catalog's Perms DocMDP when it is this
+  // value (Perms too when left empty), and the value out of the document.
+  // The object is empty afterwards; its field deletes it.
+  void RemoveValue();
+
   // ---- certification and field locks
   void SetDocMDP(int p);
   // The FieldMDP parameters' Fields array (Include and Exclude) goes to
@@ -142,7 +159,7 @@ class CSG_SignatureV {
   pdf_stream* _GetPrivateStream(const char* key) const;
   pdf_array* _References();
 
-  CSG_SignatureField* m_pField;
+  CSG_SignatureValueField* m_pField;
   pdf_dictionary* m_pDictionary = nullptr;
   int m_bChecked = 0;
   SG_SIGNPARAM* m_pSignParam = nullptr;

@@ -63,7 +63,7 @@ TEST(SignatureValueMutation, DamagedReasonPicturesGiveNullImages) {
     pdf_object* field = doc->GetIndirectObject(4);
     pdf_object* image = doc->GetIndirectObject(5);
     if (!field || !field->GetDict() || !image || image->GetType() != PDFOBJ_STREAM) return true;
-    CSG_SignatureField sig(doc, field->GetDict());
+    CSG_SignatureValueField sig(doc, field->GetDict());
     CSG_SignatureV value(&sig);
     value.SetReasonStream(static_cast<pdf_stream*>(image));
     QImage picture = value.LoadReasonPic();

@@ -66,7 +66,7 @@ TEST(SignatureValue, WrittenIncrementallyInOrderAndReadByQpdf) {
   docdata::open_file file(source);
   ASSERT_TRUE(file.ok());
   pdf_document* doc = file.doc();
-  CSG_SignatureField field(doc, doc->GetIndirectObject(4)->GetDict());
+  CSG_SignatureValueField field(doc, doc->GetIndirectObject(4)->GetDict());
   CSG_SignatureV value(&field);
   EXPECT_EQ(Keys(value.GetDictionary()),
             (std::vector<std::string>{"Contents", "ByteRange", "Filter", "SubFilter", "Type"}));
@@ -161,7 +161,7 @@ TEST(SignatureValue, WrittenIncrementallyInOrderAndReadByQpdf) {
   // Read back from the saved file.
   docdata::open_file reread(out);
   ASSERT_TRUE(reread.ok());
-  CSG_SignatureField field2(reread.doc(), reread.doc()->GetIndirectObject(4)->GetDict());
+  CSG_SignatureValueField field2(reread.doc(), reread.doc()->GetIndirectObject(4)->GetDict());
   CSG_SignatureV value2(&field2);
   EXPECT_EQ(value2.GetSignerName(), vx_wstring(L"Dr. Zo\u00EB Example"));
   EXPECT_EQ(value2.GetUserID(), vx_wstring(L"u-42"));
@@ -174,7 +174,7 @@ TEST(SignatureValue, SignerWithoutCommonNameIsRefused) {
   std::string source = WriteSignableFile("sig-nocn.pdf");
   docdata::open_file file(source);
   ASSERT_TRUE(file.ok());
-  CSG_SignatureField field(file.doc(), file.doc()->GetIndirectObject(4)->GetDict());
+  CSG_SignatureValueField field(file.doc(), file.doc()->GetIndirectObject(4)->GetDict());
   CSG_SignatureV value(&field);
   X509* noCn = CertWithSubject(nullptr);
   X509* emptyCn = CertWithSubject("");
@@ -191,7 +191,7 @@ TEST(SignatureValue, AccessorsFallbacksAndPrivateEntries) {
   std::string source = WriteSignableFile("sig-rules.pdf");
   docdata::open_file file(source);
   ASSERT_TRUE(file.ok());
-  CSG_SignatureField field(file.doc(), file.doc()->GetIndirectObject(4)->GetDict());
+  CSG_SignatureValueField field(file.doc(), file.doc()->GetIndirectObject(4)->GetDict());
   CSG_SignatureV value(&field);
   pdf_dictionary* dict = value.GetDictionary();
 
@@ -298,7 +298,7 @@ TEST(SignatureValue, ReasonAndSealMaskPictures) {
     return object && object->GetType() == PDFOBJ_STREAM ? static_cast<pdf_stream*>(object)
                                                         : nullptr;
   };
-  CSG_SignatureField field(doc, doc->GetIndirectObject(4)->GetDict());
+  CSG_SignatureValueField field(doc, doc->GetIndirectObject(4)->GetDict());
   CSG_SignatureV value(&field);
   EXPECT_TRUE(value.LoadReasonPic().isNull());  // no HWReason
   struct Row {

@@ -1,0 +1,96 @@
+// The signature module "module_signature": the reader's digital
+// signatures. It keeps, through its document event handler, one
+// collection of signature fields per open document, registers the sign,
+// review and certify tools and tells the form layer which fields the
+// signatures lock.
+#ifndef SG_MODULE_H
+#define SG_MODULE_H
+
+#include <map>
+
+#include "framework/document/rf_docmodel.h"
+#include "vx/vx_string.h"
+
+class CRF_Reader;
+class CSG_Module;
+class CSG_Signatures;
+class IRF_AnnotHandler;
+
+// The default format of review callouts.
+struct SG_FormatInfo {
+  vx_string sFontName = "Helvetica";
+  float fFontSize = 11;
+  unsigned int nTextColor = 0;
+  unsigned int nBorderColor = 0;
+  unsigned int nFillColor = 0xFFFFFF;
+  int bNoFill = 1;
+  int bBold = 0;
+  int bItalic = 0;
+};
+
+// Opaque to this layer: the signed revisions of a document.
+class CSG_PDFVersionMgr;
+
+class CSG_EventHandler : public IRF_DocEventHandler {
+ public:
+  explicit CSG_EventHandler(CSG_Module* module);
+  ~CSG_EventHandler() override;
+
+  void OnDocDidOpen(CRF_Document* doc) override;
+  void OnDocWillClose(CRF_Document* doc) override;
+  void OnDocDidClose(CRF_Document* doc) override;
+  void OnDocDidSave(CRF_Document* doc) override;
+  void OnDocDidModify(CRF_Document* doc) override;
+
+  CSG_Signatures* GetSignaturesForDocument(CRF_Document* doc) const;
+  // The signed revisions of the document; none yet in this layer (null),
+  // read under the reader's signature lock.
+  CSG_PDFVersionMgr* GetVersionsForDocument(CRF_Document* doc);
+  // 1 while the document's collection is being deleted and after, until
+  // the document itself is gone.
+  int DocumentIsClosed(CRF_Document* doc) const;
+  IRF_AnnotHandler* GetAnnotHandler() const { return m_pAnnotHandler; }
+
+ private:
+  CSG_Module* m_pModule;
+  // By document serial number: an address can come back for another
+  // document, a serial number never does.
+  std::map<quint64, CSG_Signatures*> m_SignatureMap;
+  std::map<quint64, CSG_PDFVersionMgr*> m_VersionMap;
+  // The handler of signature widgets (a later layer); null here.
+  IRF_AnnotHandler* m_pAnnotHandler = nullptr;
+  quint64 m_nClosingSerial = 0;
+};
+
+class CSG_Module : public IRF_Module {
+ public:
+  explicit CSG_Module(CRF_Reader* reader);
+  ~CSG_Module() override;
+
+  int Init();
+  void Clean();
+  vx_string GetModuleName() const override { return "module_signature"; }
+
+  CRF_Reader* GetReader() const { return m_pReader; }
+  CSG_EventHandler* GetEventHandler() const { return m_pEventHandler; }
+  const SG_FormatInfo& GetFormatInfo() const { return m_FormatInfo; }
+  // The module of a reader, or null.
+  static CSG_Module* FromReader(CRF_Reader* reader);
+
+ private:
+  CRF_Reader* m_pReader;
+  CSG_EventHandler* m_pEventHandler = nullptr;
+  SG_FormatInfo m_FormatInfo;
+};
+
+// The tools' factories; null while their handlers belong to a later layer.
+IRF_ToolHandler* CreateSignToolHandler(CRF_Document* doc);
+IRF_ToolHandler* CreateReviewToolHandler(CRF_Document* doc);
+IRF_ToolHandler* CreateCertifyToolHandler(CRF_Document* doc);
+
+CSG_Module* RF_CreateSignatureModule(CRF_Reader* reader);
+// Puts the signature module into the reader's module table (in place of
+// its stand-in); readers made afterwards load it.
+void SG_InstallModule();
+
+#endif  // SG_MODULE_H
