@@ -614,7 +614,26 @@ pdf_font* CFT_Annot::AddAnnotFont(CRF_Document* doc, const vx_string& name, vx_s
 
 float CFT_Annot::GetFontHeight(pdf_font* font, float size) {
   VX_ASSERT(font != nullptr);
-  return (font->GetAscent() - font->GetDescent()) * size * 0.001f;
+  int ascent = font->GetAscent(), descent = font->GetDescent();
+  // A standard font without its own metrics is drawn with a stand-in face
+  // whose heights differ from the font's: boxes follow the font, as other
+  // readers measure it.
+  pdf_dictionary* fd = font->GetFontDict();
+  vx_string std;
+  if (fd && !fd->KeyExist("FontDescriptor") && GetStandardFont(font->GetBaseFont(), std)) {
+    static const struct {
+      const char* name;
+      int ascent, descent;
+    } kMetrics[] = {{"Courier", 629, -157},
+                    {"Helvetica", 718, -207},
+                    {"Times Roman", 683, -217},
+                    {"Symbol", 1010, -293},
+                    {"ZapfDingbats", 820, -143}};
+    for (const auto& m : kMetrics) {
+      if (std == m.name) ascent = m.ascent, descent = m.descent;
+    }
+  }
+  return (ascent - descent) * size * 0.001f;
 }
 
 pdf_font* CFT_Annot::GetDefaultFont(vx_string& resName) {
