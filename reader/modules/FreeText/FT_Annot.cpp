@@ -608,6 +608,11 @@ pdf_font* CFT_Annot::AddAnnotFont(CRF_Document* doc, const vx_string& name, vx_s
     pdf_dictionary* fd = font->GetFontDict();
     if (fd && fd->GetObjNum() == 0) pdfDoc->AddIndirectObject(fd);
     form->AddFormFont(font, resName);
+    // A form dictionary made for its fonts still needs its field list:
+    // readers reject a form without one.
+    pdf_dictionary* root = pdfDoc->GetRoot();
+    pdf_dictionary* acro = root ? root->GetDict("AcroForm") : nullptr;
+    if (acro && !acro->GetArray("Fields")) acro->SetAt("Fields", new pdf_array);
   }
   return font;
 }

@@ -258,14 +258,12 @@ pdf_rect CFT_Edit::GetTextBBox() const {
     r.right = w.right - w.left < 1 ? w.left + 1 : w.right;
     r.top = c.top;
     r.bottom = c.bottom;
+    // At least the text rectangle's extent across the text, turned or
+    // not: a turned box must not shrink to its first line.
     pdf_rect t = m_pAnnot->GetTextRect();
-    float ht = t.top - t.bottom;
     int rot = m_pAnnot->GetQuarterRotate();
-    if (rot == 90 || rot == 270) {
-      if (ht > r.right - r.left) r.left = r.right - ht;
-    } else if (ht > c.top - c.bottom) {
-      r.bottom = c.top - ht;
-    }
+    float across = (rot == 90 || rot == 270) ? t.right - t.left : t.top - t.bottom;
+    if (across > c.top - c.bottom) r.bottom = c.top - across;
   }
   return MapRect(GetCurMatrix(), r);
 }

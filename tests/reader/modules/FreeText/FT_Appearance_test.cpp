@@ -159,7 +159,12 @@ TEST(FreeTextAppearance, ResizeIsStable) {
   ASSERT_NE(a.d.doc, nullptr);
   for (int i : {0, 1, 8, 9}) {
     CFT_Annot* annot = a.Annot(i);
+    std::string stored = Entry(annot->GetAnnotDict(), "Rect");
     annot->ResetAppearance(1);
+    // Boxes larger than their text keep their size, turned or not.
+    if (i < 2) {
+      EXPECT_EQ(Entry(annot->GetAnnotDict(), "Rect"), stored) << i;
+    }
     std::string rect = Entry(annot->GetAnnotDict(), "Rect");
     std::string rd = Entry(annot->GetAnnotDict(), "RD");
     std::string cl = Entry(annot->GetAnnotDict(), "CL");
