@@ -6,6 +6,7 @@
 
 #include <math.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -249,4 +250,135 @@ TEST(FreeTextOutside, FixtureAgreesWithOtherReaders) {
     EXPECT_LE(DiffShare(mupdf, ours, m.rect, 80), 0.01) << m.word << " mutool vs ours";
   }
   printf("largest share of differing pixels in a Rect: %.4f\n", worst);
+}
+
+// Free text that mutool writes is drawn by us as poppler draws it, and
+// loading it regenerates nothing.
+TEST(FreeTextOutside, MutoolFreeTextDrawnAsWritten) {
+  VX_REQUIRE_TOOL("mutool");
+  VX_REQUIRE_TOOL("pdftoppm");
+  std::string dir = vxtest::ScratchDir();
+  std::string script = dir + "/make.js", file = dir + "/mutool.pdf", said;
+  vxtest::WriteFile(script,
+                    "var doc = new PDFDocument();\n"
+                    "doc.insertPage(-1, doc.addPage([0, 0, 612, 792], 0, {}, ''));\n"
+                    "var p = doc.loadPage(0);\n"
+                    "var a = p.createAnnotation('FreeText');\n"
+                    "a.setRect([100, 600, 300, 700]);\n"
+                    "a.setContents('Written by mutool');\n"
+                    "a.setDefaultAppearance('Helv', 12, [0, 0, 0]);\n"
+                    "a.update();\n"
+                    "var b = p.createAnnotation('FreeText');\n"
+                    "b.setRect([100, 300, 400, 400]);\n"
+                    "b.setContents('A second note');\n"
+                    "b.setDefaultAppearance('TiRo', 18, [0, 0, 1]);\n"
+                    "b.update();\n"
+                    "doc.save(scriptArgs[0]);\n");
+  ASSERT_EQ(vxtest::RunCommand("mutool run " + Q(script) + " " + Q(file) + " 2>&1", &said), 0)
+      << said;
+
+  std::vector<pdf_rect> rects;
+  {
+    ft_doc doc(file);
+    ASSERT_NE(doc.d.doc, nullptr);
+    ASSERT_EQ(doc.Page()->CountAnnots(), 2);
+    for (int i = 0; i < 2; i++) {
+      CFT_Annot* a = doc.Annot(i);
+      ASSERT_NE(a, nullptr);
+      rects.push_back(a->GetRect());
+      pdf_stream* n = a->GetAnnotDict()->GetDict("AP")->GetStream("N");
+      ASSERT_NE(n, nullptr);
+      pdf_stream_acc acc;
+      ASSERT_TRUE(acc.LoadAllData(n));
+      std::string mine((const char*)acc.GetData(), acc.GetSize()), theirs;
+      vxtest::RunCommand("mutool show -b " + Q(file) + " " + std::to_string(n->GetObjNum()),
+                         &theirs);
+      EXPECT_EQ(mine, theirs);
+    }
+    EXPECT_FALSE(doc.d.doc->IsModified());
+  }
+  image ours, poppler;
+  ASSERT_TRUE(ours.Read(Render("ours", file, dir + "/ours", said))) << said;
+  ASSERT_TRUE(poppler.Read(Render("pdftoppm", file, dir + "/poppler", said))) << said;
+  for (const pdf_rect& r : rects) {
+    EXPECT_LE(DiffShare(ours, poppler, r, 80), 0.01);
+    EXPECT_LE(DiffShare(poppler, ours, r, 80), 0.01);
+  }
+}
+
+namespace {
+
+// The box of the dark pixels inside the box r (page points), in pixels.
+vx_rect DarkBox(const std::function<int(int, int)>& grey, const pdf_rect& r, float scale) {
+  vx_rect box(1 << 30, 1 << 30, -1, -1);
+  for (int y = (int)((792 - r.top) * scale); y < (int)((792 - r.bottom) * scale); y++) {
+    for (int x = (int)(r.left * scale); x < (int)(r.right * scale); x++) {
+      if (grey(x, y) >= 128) continue;
+      box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+}  // namespace
+
+// The editor draws its text where pdftoppm draws the saved appearance.
+TEST(FreeTextOutside, EditorDrawsOverTheAppearance) {
+  VX_REQUIRE_TOOL("pdftoppm");
+  std::string src = WriteFT("draw.pdf", {page_spec()});
+  std::string dir = src.substr(0, src.rfind('/'));
+  std::string saved = dir + "/saved.pdf", said;
+  ft_doc doc(src);
+  ASSERT_NE(doc.d.doc, nullptr);
+  CRF_PageView* view = doc.View(0);
+  std::vector<CFT_Annot*> made;
+  const char* texts[] = {"Edit me here", "Second box\rtwo lines", "Typed"};
+  for (int kind = 0; kind < 3; kind++) {
+    FT_FormatInfo info;
+    info.sFontName = "Helvetica";
+    info.fFontSize = 14;
+    info.nAlign = kind == 1 ? 1 : 0;
+    vx_point at = view->ViewPointFromDocPoint(vx_gpoint(80 + 160 * kind, 600));
+    vx_point c1 = view->ViewPointFromDocPoint(vx_gpoint(80 + 160 * kind, 600));
+    vx_point c2 = view->ViewPointFromDocPoint(vx_gpoint(200 + 160 * kind, 520));
+    vx_rect drag(c1.x, c1.y, c2.x, c2.y);
+    CFT_Annot* a =
+        CFT_Annot::Create(view, at, (FTType)kind, info, kind == FT_TYPEWRITER ? vx_rect() : drag);
+    ASSERT_NE(a, nullptr);
+    a->SetContents(vx_wstring::FromUTF8(texts[kind]));
+    a->ResetAppearance(1);
+    made.push_back(a);
+  }
+  ASSERT_TRUE(doc.d.doc->SaveAs(W(saved).c_str(), 0));
+  image poppler;
+  ASSERT_TRUE(poppler.Read(Render("pdftoppm", saved, dir + "/poppler", said))) << said;
+
+  vx_dib bitmap;
+  ASSERT_TRUE(bitmap.Create(612 * 2, 792 * 2, VX_DIB_Rgb32));
+  for (CFT_Annot* a : made) {
+    vx_device device;
+    ASSERT_TRUE(device.Attach(&bitmap));
+    vx_rect all(0, 0, 612 * 2, 792 * 2);
+    device.FillRect(&all, 0xFFFFFFFF);
+    CFT_Edit edit(view, a, 1);
+    vx_matrix m(kScale, 0, 0, -kScale, 0, 792 * kScale);
+    edit.Draw(&device, &m);
+    // Inside the frame: the text alone.
+    pdf_rect inner = a->GetTextRect();
+    inner = pdf_rect(inner.left + 1.5f, inner.right - 1.5f, inner.bottom + 1.5f, inner.top - 1.5f);
+    if (a->GetFTType() == FT_TYPEWRITER) inner = a->GetRect();
+    vx_rect mine = DarkBox(
+        [&bitmap](int x, int y) {
+          uint32_t p = bitmap.GetPixel(x, y);
+          return (int)(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+        },
+        inner, kScale);
+    vx_rect theirs = DarkBox([&poppler](int x, int y) { return poppler.At(x, y); }, inner, kScale);
+    ASSERT_GE(mine.right, mine.left) << "no text drawn";
+    EXPECT_NEAR(mine.left, theirs.left, 1 * kScale);
+    EXPECT_NEAR(mine.right, theirs.right, 1 * kScale);
+    EXPECT_NEAR(mine.top, theirs.top, 1 * kScale);
+    EXPECT_NEAR(mine.bottom, theirs.bottom, 1 * kScale);
+  }
 }
