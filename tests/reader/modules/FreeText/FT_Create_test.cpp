@@ -149,4 +149,10 @@ TEST(FreeTextCreate, UnknownFontStillDraws) {
   pdf_dictionary* font = fonts->GetDict(a->GetFont());
   ASSERT_NE(font, nullptr) << a->GetFont().c_str();
   EXPECT_FALSE(font->GetString("BaseFont").IsEmpty());
+  // Other readers draw it too.
+  VX_REQUIRE_TOOL("pdftotext");
+  std::string saved = vxtest::ScratchDir() + "/unknown.pdf", text;
+  ASSERT_TRUE(c.d.doc->SaveAs(W(saved).c_str(), 0));
+  ASSERT_EQ(vxtest::RunCommand("pdftotext " + vxtest::ShellQuote(saved) + " - 2>&1", &text), 0);
+  EXPECT_NE(text.find("Visible"), std::string::npos) << text;
 }
