@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ft_fixture.h"
+#include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_stream_acc.h"
 
@@ -168,7 +169,10 @@ TEST(FreeTextAppearance, ResizeIsStable) {
     std::string rect = Entry(annot->GetAnnotDict(), "Rect");
     std::string rd = Entry(annot->GetAnnotDict(), "RD");
     std::string cl = Entry(annot->GetAnnotDict(), "CL");
+    uint32_t objects = a.d.doc->GetPDFDocument()->GetLastObjNum();
     for (int n = 0; n < 10; n++) annot->ResetAppearance(1);
+    // No new fonts or streams pile up in the file either.
+    EXPECT_EQ(a.d.doc->GetPDFDocument()->GetLastObjNum(), objects) << i;
     EXPECT_EQ(Entry(annot->GetAnnotDict(), "Rect"), rect) << i;
     EXPECT_EQ(Entry(annot->GetAnnotDict(), "RD"), rd) << i;
     EXPECT_EQ(Entry(annot->GetAnnotDict(), "CL"), cl) << i;
