@@ -2,6 +2,7 @@
 // expanding boxes against the page, text boxes, menu texts and undo.
 #include <gtest/gtest.h>
 
+#include "PDFWindow/rf_iinput_method.h"
 #include "ft_fixture.h"
 #include "pdf/pdf_objects.h"
 
@@ -91,4 +92,63 @@ TEST(FreeTextEdit, MenuAndUndo) {
   EXPECT_EQ(edit.CanUndo(edit.GetEditWnd()), 0);
   EXPECT_EQ(edit.CanRedo(edit.GetEditWnd()), 0);
   EXPECT_EQ(edit.Undo(edit.GetEditWnd()), 0);
+}
+
+namespace {
+
+// Records what the platform's input method is told.
+class recording_method : public IRF_InputMethod {
+ public:
+  void RegisterInputHandler(IRF_InputMethodHandler*) override {}
+  void UnRegisterInputHandler() override {}
+  void EnterInputStatus(const vx_rect& rect) override {
+    log.push_back("enter");
+    last = rect;
+  }
+  void ExitInputStatus() override { log.push_back("exit"); }
+  std::vector<std::string> log;
+  vx_rect last;
+};
+
+class method_view : public test_view {
+ public:
+  method_view(CRF_Reader* reader, CRF_Document* doc) : test_view(reader, doc) {}
+  IRF_InputMethod* GetInputMethod() override { return &method; }
+  recording_method method;
+};
+
+}  // namespace
+
+// Typing in place: keys reach the window, the platform's input method is
+// told where the window is while it has the focus.
+TEST(FreeTextEdit, TypingAndInputMethod) {
+  edit_doc e;
+  ASSERT_NE(e.d.doc, nullptr);
+  method_view view(&e.d.reader, e.d.doc);
+  e.d.reader.SetCurrentDocumentIndex(0);
+  CRF_PageView* pv = view.GetPageView(0);
+  pv->SetPageViewRect(vx_rect(0, 0, 612, 792));
+  ASSERT_EQ(e.d.reader.GetCurrentDocument(), e.d.doc);
+  CFT_Annot* a = e.Annot(1);
+  {
+    CFT_Edit edit(pv, a, 1);
+    edit.Show(1);
+    edit.SetFocus();
+    ASSERT_EQ(view.method.log.size(), 1u);
+    EXPECT_EQ(view.method.log[0], "enter");
+    EXPECT_LT(view.method.last.left, view.method.last.right);
+    for (char ch : std::string("Typed")) edit.OnChar((unsigned)ch, 0);
+    EXPECT_EQ(edit.GetText(), vx_wstring::FromUTF8("Typed"));
+    EXPECT_EQ(edit.Count(), 5);
+    EXPECT_EQ(edit.GetCaretPos(), 5);
+    edit.SelectAll();
+    int start = -1, end = -1;
+    edit.GetSel(start, end);
+    EXPECT_EQ(end - start, 5);
+    // The editor never writes the annotation: the handler does.
+    EXPECT_TRUE(a->GetContents().IsEmpty());
+    edit.KillFocus();
+    ASSERT_EQ(view.method.log.size(), 2u);
+    EXPECT_EQ(view.method.log[1], "exit");
+  }
 }
