@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ft_fixture.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_font.h"
 #include "pdf/pdf_objects.h"
 
 using namespace ftfix;
@@ -249,4 +251,41 @@ TEST(FreeTextModel, RotationNormalised) {
   }
   m.Dict(0)->SetAtInteger("Rotate", -90);
   EXPECT_FLOAT_EQ(a->GetControlRectMinWidth(), 10);
+}
+
+// Fonts: the DA's font found through the appearance, found by base name,
+// and filed in DR once.
+TEST(FreeTextModel, FontResources) {
+  model_doc m;
+  ASSERT_NE(m.d.doc, nullptr);
+  CFT_Annot* a = m.Annot(4);  // DA /F1, appearance font F1 = Helvetica
+  vx_string res;
+  pdf_font* font = a->GetDefaultFont(res);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(res, "F1");
+  EXPECT_EQ(font->GetBaseFont(), "Helvetica");
+  res = "";
+  EXPECT_EQ(a->FindAnnotFont("Helvetica", res), font);
+  EXPECT_EQ(res, "F1");
+  EXPECT_EQ(a->FindAnnotFont("Courier", res), nullptr);
+  // Garbage or missing DA: no font.
+  m.Dict(4)->SetAtString("DA", "(( Tf");
+  EXPECT_EQ(a->GetDefaultFont(res), nullptr);
+  m.Dict(4)->RemoveAt("DA");
+  EXPECT_EQ(a->GetDefaultFont(res), nullptr);
+
+  vx_string first, second;
+  pdf_font* added = CFT_Annot::AddAnnotFont(m.d.doc, "Courier", first);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(CFT_Annot::AddAnnotFont(m.d.doc, "Courier", second), added);
+  EXPECT_EQ(first, second);
+  pdf_dictionary* acro = m.d.doc->GetPDFDocument()->GetRoot()->GetDict("AcroForm");
+  ASSERT_NE(acro, nullptr);
+  EXPECT_NE(acro->GetDict("DR")->GetDict("Font")->GetDict(first), nullptr);
+  EXPECT_NE(acro->GetArray("Fields"), nullptr);
+  // Helvetica at 10 pt: (718 + 207) × 10 / 1000, whatever face draws it.
+  vx_string helv;
+  pdf_font* h = CFT_Annot::AddAnnotFont(m.d.doc, "Helvetica", helv);
+  ASSERT_NE(h, nullptr);
+  EXPECT_FLOAT_EQ(CFT_Annot::GetFontHeight(h, 10), 9.25f);
 }
