@@ -107,6 +107,7 @@ TEST_FOLDERS = {
     "tests/reader/modules/PDFWindow": "widget",
     "tests/reader/modules/Javascript_v8_3_27": "js",
     "tests/reader/modules/Signature": "signature",
+    "tests/reader/modules/FreeText": "annots",
     "tests/lumivo/zaz": "zaz",
     "tests/TemplateConfig": "designer",
     "tests/reader": "reader/tools",
