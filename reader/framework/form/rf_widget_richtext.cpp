@@ -3,9 +3,11 @@
 // content and resources become the widget's form XObject.
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -48,6 +50,12 @@ const float kMaxSide = 14400.0f;
 
 enum print_result { kPrintFailed, kPrinted, kPrintEmpty };
 
+// Text layout needs the GUI application's fonts; a tool without one gets
+// the plain-text fallback rather than an abort.
+bool CanLayOutText() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 bool UsableRect(const pdf_rect& rect) {
   float w = rect.right - rect.left, h = rect.top - rect.bottom;
   return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
@@ -56,6 +64,7 @@ bool UsableRect(const pdf_rect& rect) {
 // The inert text document with the HTML, in Helvetica at the integer part
 // of the size; null when it holds nothing to draw.
 std::unique_ptr<QTextDocument> MakeDocument(const vx_wstring& html, float fontSize) {
+  if (!CanLayOutText()) return nullptr;
   std::unique_ptr<QTextDocument> doc(RF_NewInertTextDocument());
   QFont font(QStringLiteral("Helvetica"));
   font.setPointSize(fontSize >= 1 ? static_cast<int>(fontSize) : 12);
@@ -69,7 +78,7 @@ std::unique_ptr<QTextDocument> MakeDocument(const vx_wstring& html, float fontSi
 // Draws the document on one page of the rectangle's size, in points, into
 // the device.
 print_result PrintTo(QIODevice* out, const pdf_rect& rect, const vx_wstring& html, float fontSize) {
-  if (!UsableRect(rect)) return kPrintFailed;
+  if (!UsableRect(rect) || !CanLayOutText()) return kPrintFailed;
   std::unique_ptr<QTextDocument> doc = MakeDocument(html, fontSize);
   if (!doc) return kPrintEmpty;
   QPdfWriter writer(out);
