@@ -6,6 +6,12 @@
 //                           seconds of the loop and the variable `result`
 //   jsbench runtimes N      opens N documents, each with its runtime;
 //                           prints the resident KiB before and after
+//   jsbench chain N K       a form of one input and N calculated fields;
+//                           K changes of the input, each running the form
+//                           layer's change chain and N calculate scripts
+//                           (every one writes and records a new value);
+//                           prints the CPU seconds per change and, beside
+//                           them, those of N bare jobs of the same script
 //
 // Exit status 0 when every job ran.
 #include <stdio.h>
@@ -19,12 +25,16 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_Module.h"
 #include "framework/base/rf_convert.h"
+#include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_interform.h"
 #include "framework/reader/rf_app.h"
+#include "framework/reader/rf_reader.h"
 
 namespace {
 
@@ -90,13 +100,108 @@ int Runtimes(CRF_Reader* reader, int count) {
   return 0;
 }
 
+// Every calculation answers a new number, so each one writes and records.
+const char kCalcScript[] =
+    "globalThis.__n = (globalThis.__n || 0) + 1; RIZIVA.result.ret_val = String(globalThis.__n);";
+
+// A one-page form: "in", then `count` calculated fields in rows.
+std::string ChainPdf(int count) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>",
+                                      "<< /Type /Pages /Count 1 /Kids [3 0 R] >>", "", ""};
+  std::string annots = "5 0 R", fields = "5 0 R";
+  objects.push_back(
+      "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /T (in) /Rect [10 1380 60 1392] >>");
+  for (int i = 0; i < count; i++) {
+    int num = 6 + i;
+    int x = 10 + (i % 8) * 70, y = 1360 - (i / 8) * 25;
+    objects.push_back("<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /T (c" +
+                      std::to_string(i) + ") /Rect [" + std::to_string(x) + " " +
+                      std::to_string(y) + " " + std::to_string(x + 60) + " " +
+                      std::to_string(y + 12) + "] /AA << /C << /S /JavaScript /JS (" + kCalcScript +
+                      ") >> >> >>");
+    annots += " " + std::to_string(num) + " 0 R";
+    fields += " " + std::to_string(num) + " 0 R";
+  }
+  objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 1400] /Annots [" + annots + "] >>";
+  objects[3] = "<< /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) >>";
+  std::string out = "%PDF-1.7\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); i++) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[24];
+    snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+int Chain(CRF_Reader* reader, int count, int changes, const QString& folder) {
+  if (count < 1 || changes < 1) return 2;
+  QString path = folder + QStringLiteral("/chain.pdf");
+  QFile file(path);
+  std::string pdf = ChainPdf(count);
+  if (!file.open(QIODevice::WriteOnly) || file.write(pdf.data(), pdf.size()) != (qint64)pdf.size())
+    return 1;
+  file.close();
+  CRF_Document* document =
+      CRF_Document::ParseFile(reader, RF_QString2VXWS(path).c_str(), RF_OPEN_LOCAL);
+  if (!document) {
+    fprintf(stderr, "jsbench: the form does not open\n");
+    return 1;
+  }
+  document->SetInitialized(1);
+  CRF_InterForm* form = RF_GetInterForm(document, 1);
+  IRF_JSRuntime* runtime = document->GetJSRuntime();
+  IRF_JSContext* context = runtime->NewContext();
+  vx_wstring info;
+  context->RunScript(
+      L"var RIZIVA = { result: undefined, __reset: function() { this.result = { ret_val: null }; "
+      L"} };",
+      info);
+  runtime->ReleaseContext(context);
+  // The tab order and the first values come with the form's own start.
+  form->OnCalculate(nullptr);
+  int records = document->GetModifyRecords().GetCount();
+  double start = CpuSeconds();
+  for (int i = 0; i < changes; i++)
+    form->SetFieldValue(vx_wstring(L"in"), vx_wstring::FromUTF8(std::to_string(i + 1).c_str()),
+                        nullptr);
+  double chain = (CpuSeconds() - start) / changes;
+  int recorded = document->GetModifyRecords().GetCount() - records;
+  // The same scripts as bare jobs: what the chain adds is its own cost.
+  start = CpuSeconds();
+  for (int i = 0; i < changes * count; i++) {
+    IRF_JSContext* job = runtime->NewContext();
+    vx_wstring answer;
+    job->EvalScriptString(vx_wstring::FromUTF8(kCalcScript), info, answer);
+    runtime->ReleaseContext(job);
+  }
+  double bare = (CpuSeconds() - start) / changes;
+  vx_wstring last = form->GetField(vx_wstring(L"c0"))->GetFieldValue();
+  printf(
+      "fields %d\nchanges %d\nchange_cpu %.6f\nbare_jobs_cpu %.6f\nratio %.2f\n"
+      "records %d\nc0 %s\n",
+      count, changes, chain, bare, bare > 0 ? chain / bare : 0.0, recorded,
+      last.UTF8Encode().c_str());
+  CRF_Document::CloseDocument(reader, document);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool jobs = argc == 4 && !strcmp(argv[1], "jobs");
   bool runtimes = argc == 3 && !strcmp(argv[1], "runtimes");
-  if (!jobs && !runtimes) {
-    fprintf(stderr, "usage: jsbench jobs N SCRIPT | jsbench runtimes N\n");
+  bool chain = argc == 4 && !strcmp(argv[1], "chain");
+  if (!jobs && !runtimes && !chain) {
+    fprintf(stderr, "usage: jsbench jobs N SCRIPT | jsbench runtimes N | jsbench chain N K\n");
     return 2;
   }
   QCoreApplication app(argc, argv);
@@ -108,8 +213,11 @@ int main(int argc, char** argv) {
   {
     CRF_Reader reader;
     int count = atoi(argv[2]);
-    status =
-        jobs ? Jobs(&reader, count, QString::fromLocal8Bit(argv[3])) : Runtimes(&reader, count);
+    if (chain)
+      status = Chain(&reader, count, atoi(argv[3]), path);
+    else
+      status =
+          jobs ? Jobs(&reader, count, QString::fromLocal8Bit(argv[3])) : Runtimes(&reader, count);
   }
   CRF_App::Destroy();
   return status;

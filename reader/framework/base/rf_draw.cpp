@@ -172,8 +172,8 @@ vx_dib* CRF_Utility::CreateTiledDIB(int width, int height, vx_dib* tile) {
     return nullptr;
   std::unique_ptr<vx_dib> result(new vx_dib());
   if (!result->Create(width, height, tile->GetFormat())) return nullptr;
-  // The tiles are composited: over fresh memory, a transparent tile would
-  // take on whatever the buffer held before.
+  // New pixels are not cleared, and a translucent tile is blended over
+  // them: start from transparent so the tiles come out as they are.
   result->Clear(0);
   vx_device device;
   if (!device.Attach(result.get())) return nullptr;

@@ -1,6 +1,8 @@
 // Tab order and form maintenance: the widgets in reading order, the next
 // and previous fillable widget, whether anything is left to fill, radio
 // appearance repairs and the names in signature lock lists.
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "framework/base/rf_convert.h"
@@ -141,6 +143,80 @@ void CRF_InterForm::ClearForm() {
   OnLogicalControl(nullptr);
   OnCalculate(nullptr);
   OnLogicalVerify(nullptr);
+}
+
+void CRF_InterForm::ResetForm() {
+  if (!m_pPDFInterForm || !CanFillForm()) return;
+  if (m_pFormNotify) m_pFormNotify->BeforeFormReset(this);
+  int handled = 0;
+  {
+    // As in the engine's reset: the fields' keystroke and validate scripts
+    // run, no change, calculation or logical chain starts per field.
+    m_nEventDepth++;
+    int count = m_pPDFInterForm->CountFields();
+    std::vector<vx_wstring> names;
+    for (int i = 0; i < count; i++) {
+      pdf_form_field* field = m_pPDFInterForm->GetField(static_cast<unsigned>(i));
+      if (!field) continue;
+      int kind = field->GetType();
+      if (kind == pdf_form_field::PushButton || kind == pdf_form_field::Sign) continue;
+      vx_wstring name = field->GetFullName();
+      if (name == RF_FORMPARAMS_FIELD) continue;
+      names.push_back(name);
+    }
+    // By name: a field's change may not be relied on to keep the others'
+    // objects in place.
+    for (const vx_wstring& name : names) {
+      pdf_form_field* field = GetField(name);
+      if (!field || IsFieldLocked(name)) continue;
+      vx_wstring value = field->GetFieldDefaultValue();
+      SetFieldValue(name, value, nullptr);
+      handled++;
+    }
+    m_nEventDepth--;
+  }
+  OnResetQueryStates();
+  OnInitialize();
+  OnLogicalControl(nullptr);
+  OnCalculate(nullptr);
+  OnLogicalVerify(nullptr);
+  if (handled) m_pDocument->SetModified(1, 1);
+  if (m_pFormNotify) m_pFormNotify->AfterFormReset(this);
+}
+
+void CRF_InterForm::FetchFieldArray(vx_array_tmpl<pdf_form_field*>& fields) {
+  if (!m_pPDFInterForm || !m_pDocument) return;
+  vx_array_tmpl<RF_PDFFormWidget> entries;
+  RF_GetPDFFormWidgetArray(m_pDocument->GetPDFDocument(), m_pPDFInterForm, entries);
+  std::vector<pdf_form_field*> seen;
+  for (int i = 0; i < entries.GetSize(); i++) {
+    pdf_form_field* field = entries[i].control ? entries[i].control->GetField() : nullptr;
+    if (!field || std::find(seen.begin(), seen.end(), field) != seen.end()) continue;
+    seen.push_back(field);
+    fields.Add(field);
+  }
+}
+
+int CRF_InterForm::RenameField(pdf_form_field*& field, const vx_wstring& name) {
+  VX_ASSERT(m_pPDFInterForm != nullptr);
+  if (!field || !m_pPDFInterForm) return 0;
+  // The engine makes new control objects; the widgets are found again by
+  // their dictionaries, which stay.
+  std::vector<std::pair<pdf_dictionary*, CRF_Widget*>> widgets;
+  for (int i = 0; i < field->CountControls(); i++) {
+    pdf_form_control* control = field->GetControl(i);
+    void* value = nullptr;
+    if (!control || !m_WidgetMap.Lookup(control, value) || !value) continue;
+    widgets.emplace_back(control->GetWidget(), static_cast<CRF_Widget*>(value));
+    RemoveWidgetMap(control);
+  }
+  vx_wstring newName = name;
+  int renamed = m_pPDFInterForm->RenameField(field, newName) ? 1 : 0;
+  for (const auto& entry : widgets) {
+    pdf_form_control* control = m_pPDFInterForm->GetControlByDict(entry.first);
+    if (control) Map(control, entry.second);
+  }
+  return renamed;
 }
 
 int CRF_InterForm::HasFieldsToFill() {

@@ -387,6 +387,58 @@ void CRF_Widget::SetBlurJS(const vx_wstring& script) {
   SetControlsJS(pdf_aaction::LoseFocus, script);
 }
 
+// ------------------------------------------------------------ the form layer's embedded scripts
+// They share the widgets' script writer, so a shared dictionary or action is
+// never changed under another field or widget.
+
+void CRF_InterForm::SetEmbeddedFieldJS(pdf_form_field* field, pdf_aaction::AActionType trigger,
+                                       const vx_wstring& script) {
+  if (!field || !m_pDocument) return;
+  pdf_aaction aa = field->GetAdditionalAction();
+  if (script.IsEmpty()) {
+    // Without AA an empty script changes nothing at all.
+    if (aa.IsNull()) return;
+    aa.RemoveAction(trigger);
+  } else if (PutScript(m_pDocument->GetPDFDocument(), m_pPDFInterForm, aa, field->GetFieldDict(),
+                       field->GetFieldDict(), trigger, script)) {
+    field->SetAdditionalAction(aa);
+  }
+  if (trigger == pdf_aaction::Calculate && m_pPDFInterForm &&
+      m_pPDFInterForm->FindFieldInCalculationOrder(field) == -1)
+    m_pPDFInterForm->InsertFieldInCalculationOrder(field, -1);
+}
+
+void CRF_InterForm::SetEmbeddedControlJS(pdf_form_control* control,
+                                         pdf_aaction::AActionType trigger,
+                                         const vx_wstring& script) {
+  pdf_dictionary* widget = control ? control->GetWidget() : nullptr;
+  pdf_form_field* field = control ? control->GetField() : nullptr;
+  if (!widget || !field || !m_pDocument) return;
+  pdf_document* doc = m_pDocument->GetPDFDocument();
+  if (trigger == pdf_aaction::ButtonUp && widget->GetDict("A")) {
+    pdf_action(widget->GetDict("A")).SetJavaScript(doc, script);
+    return;
+  }
+  pdf_aaction aa = control->GetAdditionalAction();
+  if (script.IsEmpty()) {
+    if (!aa.IsNull()) aa.RemoveAction(trigger);
+    return;
+  }
+  if (PutScript(doc, m_pPDFInterForm, aa, widget, field->GetFieldDict(), trigger, script))
+    control->SetAdditionalAction(aa);
+}
+
+void CRF_InterForm::SetEmbeddedJS(pdf_form_field* field, pdf_aaction::AActionType trigger,
+                                  const vx_wstring& script) {
+  if (!field) return;
+  if (trigger == pdf_aaction::Validate || trigger == pdf_aaction::Calculate) {
+    SetEmbeddedFieldJS(field, trigger, script);
+    return;
+  }
+  for (int i = 0; i < field->CountControls(); i++)
+    SetEmbeddedControlJS(field->GetControl(i), trigger, script);
+}
+
 // ------------------------------------------------------------ date patterns and permissions
 
 vx_wstring CRF_Widget::GetPDFDTFormat() { return RF_GetPDFDTFormat(GetFormatJS()); }

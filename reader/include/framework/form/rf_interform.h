@@ -126,6 +126,17 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   vx_wstring GetEmbeddedFieldJS(pdf_form_field* field, pdf_aaction::AActionType trigger);
   vx_wstring GetEmbeddedControlJS(pdf_form_control* control, pdf_aaction::AActionType trigger);
   vx_wstring GetEmbeddedJS(pdf_form_field* field, pdf_aaction::AActionType trigger);
+  // Shared dictionaries and actions are copied before they change; an
+  // empty script removes the trigger's action. A field's calculate script,
+  // set or removed, puts the field in the calculation order. Mouse up goes
+  // to a widget's activation action when it has one.
+  void SetEmbeddedFieldJS(pdf_form_field* field, pdf_aaction::AActionType trigger,
+                          const vx_wstring& script);
+  void SetEmbeddedControlJS(pdf_form_control* control, pdf_aaction::AActionType trigger,
+                            const vx_wstring& script);
+  // Validate and calculate to the field, any other trigger to every widget.
+  void SetEmbeddedJS(pdf_form_field* field, pdf_aaction::AActionType trigger,
+                     const vx_wstring& script);
   // Sets the mark with the reader's user and the time, and records it; a
   // mark already in that state is left alone. The name forms give 0 when
   // no field has the name.
@@ -222,6 +233,15 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   // text, or the default value for an empty one; empty without an entry)
   // without scripts, records each change, then runs the form-wide steps.
   void ClearForm();
+  // Every field but buttons, signatures, the parameters field and locked
+  // fields to its default value through SetFieldValue (keystroke and
+  // validate run, each change is recorded), without nested chains; then
+  // the form-wide steps once.
+  void ResetForm();
+  // Every field once, in reading order (its first widget deciding).
+  void FetchFieldArray(vx_array_tmpl<pdf_form_field*>& fields);
+  // Renames the field; its widgets follow it. 0 when the engine refuses.
+  int RenameField(pdf_form_field*& field, const vx_wstring& name);
   // Radio widgets without an on state get the on stream of a sibling;
   // the document is marked modified when anything changed.
   void FixRadioAppearances();

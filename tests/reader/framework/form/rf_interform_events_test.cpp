@@ -13,6 +13,7 @@
 #include "framework/document/rf_jsruntime.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_interform.h"
+#include "framework/form/rf_signatures.h"
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_app.h"
 #include "framework/rf_datadef/rf_datadef.h"
@@ -142,9 +143,12 @@ std::string ChainPdf(const std::string& file) {
       "<< /Type /Annot /Subtype /Widget /Parent 9 0 R /Rect [30 50 50 58] >>",
       Text("avg", "55 50 75 58", AA(JS("C", "calc=3") + JS("F", "fmt:$")) + " /V ($3)"),  // 12
       Text("plain", "5 30 25 38", ""),                                                    // 13
+      Text("fb", "30 30 50 38", AA(JS("V", "pdfFb"))),                                    // 14
+      Text("ln", "55 30 75 38", ""),                                                      // 15
   };
-  return docfix::WriteDoc(file, {"5 0 R 6 0 R 7 0 R 8 0 R 10 0 R 12 0 R 13 0 R", "11 0 R"}, bodies,
-                          "/AcroForm << /Fields [5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 12 0 R 13 0 R] >>");
+  return docfix::WriteDoc(
+      file, {"5 0 R 6 0 R 7 0 R 8 0 R 10 0 R 12 0 R 13 0 R 14 0 R 15 0 R", "11 0 R"}, bodies,
+      "/AcroForm << /Fields [5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 12 0 R 13 0 R 14 0 R 15 0 R] >>");
 }
 
 class app_scope {
@@ -180,7 +184,9 @@ const char* kDataSpec = R"({"data_check_list": [],
   "logical_script_list": [
     {"name": "ds", "valid_script": "dsV", "change_script": "dsChange"},
     {"name": "v", "valid_script": "", "change_script": "vChange"},
-    {"name": "k", "forbidden": true, "valid_script": "never"}],
+    {"name": "k", "forbidden": true, "valid_script": "never"},
+    {"name": "fb", "forbidden": 1, "valid_script": "never", "change_script": "fbChange"},
+    {"name": "DM/7/1/AGE", "change_script": "lnChange"}],
   "initialize_script": {"script": "init"},
   "logical_control": {"script": "control"},
   "logical_verify_list": [{"dvp_no": "1", "script": "check"}]})";
@@ -191,31 +197,53 @@ TEST(FormEvents, ChangeChain) {
     const char* value;
     bool changed;  // the engine took the value
     journal runs;  // what ran, in order, up to the calculation
+    bool fires;    // the page hears "fieldChanged"
   };
   const chain_case cases[] = {
       // The keystroke refuses: no validate, no after-chain.
-      {"k", "x", false, {"run:no"}},
+      {"k", "x", false, {"run:no"}, false},
       // The validate refuses; "v"'s record has an empty valid_script, so
       // the PDF's runs.
-      {"v", "x", false, {"valid:no"}},
+      {"v", "x", false, {"valid:no"}, false},
+      // A forbidden record counts as none: the PDF's validate runs, its
+      // change script does not.
+      {"fb",
+       "x",
+       true,
+       {"valid:pdfFb", "query:control", "calc:sum", "calc:avg", "run:fmt:$", "verify"},
+       false},
+      // The record found by the long DataSpec name (visit 7, sequence 1).
+      {"ln",
+       "x",
+       true,
+       {"change:ln", "query:lnChange", "query:control", "calc:sum", "calc:avg", "run:fmt:$",
+        "verify"},
+       true},
       // The record's validate runs in place of the PDF's, then the change
       // script and the form-wide steps.
       {"ds",
        "x",
        true,
        {"valid:dsV", "change:ds", "query:dsChange", "query:control", "calc:sum", "calc:avg",
-        "run:fmt:$", "verify"}},
+        "run:fmt:$", "verify"},
+       true},
       // An unknown date passes no keystroke script.
       {"date",
        "UK/01/2020",
        true,
-       {"query:control", "calc:sum", "calc:avg", "run:fmt:$", "verify"}},
+       {"query:control", "calc:sum", "calc:avg", "run:fmt:$", "verify"},
+       false},
   };
   for (const chain_case& c : cases) {
     chain_doc doc(std::string("chain_") + c.field + ".pdf", kDataSpec);
     ASSERT_NE(doc.form, nullptr);
     pdf_form_field* field = doc.Field(c.field);
     ASSERT_NE(field, nullptr) << c.field;
+    CRF_Widget* ln = doc.form->GetWidget(doc.Field("ln")->GetControl(0));
+    ASSERT_NE(ln, nullptr);
+    ln->SetDSName(vx_wstring(L"DM/AGE"));
+    doc.d.reader.SetGlobalDataJson(
+        QStringLiteral(R"({"file_VISITNUM": "7", "file_SequenceIndex": 1})"));
     // The form's own start: calculate the fields once so the case below
     // sees only its own change.
     doc.form->OnCalculate(nullptr);
@@ -229,7 +257,7 @@ TEST(FormEvents, ChangeChain) {
     // "fieldChanged" only for a field with a record, after its change script.
     bool fired = !doc.d.reader.events.empty() &&
                  doc.d.reader.events.back() == std::string("fieldChanged:") + c.field;
-    EXPECT_EQ(fired, std::string(c.field) == "ds") << c.field;
+    EXPECT_EQ(fired, c.fires) << c.field;
   }
 }
 
@@ -305,6 +333,143 @@ TEST(FormEvents, DesignModeAndFormatting) {
   doc.form->OnCalculate(nullptr);
   doc.form->OnValueChange(doc.Field("ds"));
   EXPECT_TRUE(doc.log.runs.empty());
+}
+
+// A calculated value for a locked field is neither written nor recorded:
+// locked by a signature, or by a handwriting value's lock list also where
+// no signature module is installed.
+struct locks_sum : IRF_SignatureCollection {
+  int CountSignedSignatures() override { return 1; }
+  pdf_form_field* GetSignedSignatureField(int) override { return nullptr; }
+  bool IsFieldLocked(int, const vx_wstring& name) override { return name == L"sum"; }
+  bool IsSignatureValid(int) override { return true; }
+};
+
+TEST(FormEvents, LockedCalculationWritesNothing) {
+  static locks_sum signatures;
+  for (int signed_ = 0; signed_ < 2; signed_++) {
+    std::string hw = signed_ ? std::string("/V (x)")
+                             : "/V 7 0 R /Lock << /Type /SigFieldLock /Action /Include "
+                               "/Fields [(sum)] >>";
+    std::string path = docfix::WriteDoc(
+        "locked" + std::to_string(signed_) + ".pdf", {"5 0 R 6 0 R", ""},
+        {Text("sum", "5 50 25 58", AA(JS("C", "calc=7"))), Text("hw", "30 50 50 58", hw),
+         "<< /HW true /Length 3 >>\nstream\nabc\nendstream"},
+        "/AcroForm << /Fields [5 0 R 6 0 R] >>");
+    script_log log;
+    app_scope app(&log);
+    open_doc d(path);
+    d.reader.install = [&d](CRF_Document* doc) {
+      d.reader.CRF_Reader::InstallMessageHandlers(doc);
+    };
+    ASSERT_NE(d.doc, nullptr);
+    d.reader.CRF_Reader::InstallMessageHandlers(d.doc);
+    d.doc->SetInitialized(1);
+    CRF_InterForm* form = RF_GetInterForm(d.doc, 1);
+    ASSERT_NE(form, nullptr);
+    if (signed_) {
+      RF_SetSignatureCollectionProvider(
+          [](CRF_Document*) -> IRF_SignatureCollection* { return &signatures; });
+    }
+    form->OnCalculate(nullptr);
+    RF_SetSignatureCollectionProvider(nullptr);
+    EXPECT_EQ(log.runs, journal{"calc:sum"}) << signed_;
+    EXPECT_EQ(U8(form->GetField(vx_wstring(L"sum"))->GetFieldValue()), "") << signed_;
+    EXPECT_EQ(d.doc->GetModifyRecords().GetCount(), 0) << signed_;
+  }
+}
+
+// The form layer's reset: defaults through SetFieldValue, the fields'
+// validation runs, no change script or per-field calculation, then the
+// form-wide steps once.
+TEST(FormEvents, FormResetRunsNoNestedChains) {
+  chain_doc doc("form_reset.pdf", kDataSpec);
+  ASSERT_NE(doc.form, nullptr);
+  doc.Field("ds")->SetFieldValue(L"x", 0);
+  doc.Field("plain")->SetFieldValue(L"p", 0);
+  doc.log.runs.clear();
+  doc.d.reader.events.clear();
+  int before = doc.Records();
+  doc.form->ResetForm();
+  EXPECT_EQ(doc.log.runs,
+            (journal{"valid:dsV", "run:AFDate_FormatEx(\"dd/mm/yyyy\");", "run:fmt:$", "void:init",
+                     "query:control", "calc:sum", "calc:avg", "run:fmt:$", "verify"}));
+  for (const std::string& event : doc.d.reader.events)
+    EXPECT_NE(event.rfind("fieldChanged", 0), 0u) << "no fieldChanged during a reset";
+  EXPECT_EQ(U8(doc.Field("ds")->GetFieldValue()), "");
+  EXPECT_EQ(U8(doc.Field("plain")->GetFieldValue()), "");
+  // ds and plain reset, sum calculated; avg went to "$" and was calculated
+  // back to "$3", which leaves it unchanged on record.
+  EXPECT_EQ(doc.Records(), before + 3);
+  EXPECT_EQ(U8(doc.Field("avg")->GetFieldValue()), "$3");
+  EXPECT_EQ(doc.form->m_nEventDepth, 0);
+  EXPECT_TRUE(doc.d.doc->IsModified());
+  // A document that may not be filled is left alone.
+  doc.Field("plain")->SetFieldValue(L"p", 0);
+  doc.d.doc->SetInitialized(0);
+  doc.form->ResetForm();
+  EXPECT_EQ(U8(doc.Field("plain")->GetFieldValue()), "p");
+}
+
+// Scripts written into the PDF: a shared dictionary is copied first, a
+// calculate script (even an empty one) puts the field in CO, mouse up goes
+// to the activation action, other widget triggers to every widget.
+TEST(FormEvents, EmbeddedScriptSetters) {
+  std::vector<std::string> bodies = {
+      Text("a", "5 90 25 98", "/AA 9 0 R"),  // 5
+      Text("b", "30 90 50 98", "/AA 9 0 R"),
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (btn) /Rect [55 90 75 98] /A << /S "
+      "/JavaScript /JS (old) >> >>",
+      "<< /FT /Tx /T (two) /Kids [10 0 R 11 0 R] >>",  // 8
+      "<< /V << /S /JavaScript /JS (shared) >> >>",    // 9
+      "<< /Type /Annot /Subtype /Widget /Parent 8 0 R /Rect [5 50 25 58] >>",
+      "<< /Type /Annot /Subtype /Widget /Parent 8 0 R /Rect [30 50 50 58] >>",
+      Text("none", "55 50 75 58", ""),  // 12
+  };
+  std::string path =
+      docfix::WriteDoc("embedded.pdf", {"5 0 R 6 0 R 7 0 R 10 0 R 11 0 R 12 0 R", ""}, bodies,
+                       "/AcroForm << /Fields [5 0 R 6 0 R 7 0 R 8 0 R 12 0 R] >>");
+  script_log log;
+  app_scope app(&log);
+  open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  CRF_InterForm* form = RF_GetInterForm(d.doc, 1);
+  ASSERT_NE(form, nullptr);
+  pdf_interactive_form* engine = form->GetPDFInterForm();
+  auto field = [&](const wchar_t* name) { return form->GetField(vx_wstring(name)); };
+  auto js = [&](const wchar_t* name, pdf_aaction::AActionType trigger) {
+    return U8(form->GetEmbeddedJS(field(name), trigger));
+  };
+
+  form->SetEmbeddedFieldJS(field(L"a"), pdf_aaction::Validate, L"mine");
+  EXPECT_EQ(js(L"a", pdf_aaction::Validate), "mine");
+  EXPECT_EQ(js(L"b", pdf_aaction::Validate), "shared");
+
+  form->SetEmbeddedFieldJS(field(L"a"), pdf_aaction::Calculate, L"calc=1");
+  EXPECT_EQ(js(L"a", pdf_aaction::Calculate), "calc=1");
+  EXPECT_GE(engine->FindFieldInCalculationOrder(field(L"a")), 0);
+  form->SetEmbeddedFieldJS(field(L"b"), pdf_aaction::Calculate, L"");
+  EXPECT_GE(engine->FindFieldInCalculationOrder(field(L"b")), 0);
+  EXPECT_EQ(js(L"b", pdf_aaction::Validate), "shared");
+  // Without AA an empty script changes nothing at all.
+  form->SetEmbeddedFieldJS(field(L"none"), pdf_aaction::Calculate, L"");
+  EXPECT_EQ(engine->FindFieldInCalculationOrder(field(L"none")), -1);
+  EXPECT_FALSE(field(L"none")->GetFieldDict()->KeyExist("AA"));
+
+  form->SetEmbeddedControlJS(field(L"btn")->GetControl(0), pdf_aaction::ButtonUp, L"up");
+  EXPECT_EQ(js(L"btn", pdf_aaction::ButtonUp), "up");
+  EXPECT_FALSE(field(L"btn")->GetControl(0)->GetWidget()->KeyExist("AA"));
+
+  form->SetEmbeddedJS(field(L"two"), pdf_aaction::LoseFocus, L"blur");
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(U8(form->GetEmbeddedControlJS(field(L"two")->GetControl(i), pdf_aaction::LoseFocus)),
+              "blur");
+  }
+  EXPECT_EQ(js(L"two", pdf_aaction::Validate), "");
+  form->SetEmbeddedJS(field(L"two"), pdf_aaction::Validate, L"v");
+  EXPECT_EQ(U8(form->GetEmbeddedFieldJS(field(L"two"), pdf_aaction::Validate)), "v");
+  form->SetEmbeddedJS(field(L"two"), pdf_aaction::LoseFocus, L"");
+  EXPECT_EQ(js(L"two", pdf_aaction::LoseFocus), "");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // fill, radio appearance repairs, signature lock-list renames, and the
 // event depth around resets and imports.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,57 @@ TEST(FormTabOrder, ReadingOrderAndScans) {
   EXPECT_EQ(d.Name(d.form->FindPrevTabWidget(d.Widget(L"p2"))), "a");
 }
 
+// Fields once each, in reading order; a rename keeps the widgets.
+TEST(FormMaintenance, FetchAndRenameFields) {
+  form_doc d(TabPdf("rename.pdf"));
+  ASSERT_NE(d.form, nullptr);
+  auto names = [&]() {
+    vx_array_tmpl<pdf_form_field*> fields;
+    d.form->FetchFieldArray(fields);
+    std::vector<std::string> out;
+    for (int i = 0; i < fields.GetSize(); i++)
+      out.push_back(fields[i]->GetFullName().UTF8Encode().c_str());
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"ro", "two", "a", "b", "c", "p2"}));
+
+  CRF_Widget* a = d.Widget(L"a");
+  CRF_Widget* left = d.Widget(L"two", 0);
+  CRF_Widget* right = d.Widget(L"two", 1);
+  ASSERT_TRUE(a && left && right);
+  struct rename_case {
+    const wchar_t* from;
+    const wchar_t* to;
+    int result;
+    int controls;  // of the field of the new name
+  };
+  const rename_case cases[] = {
+      {L"a", L"renamed", 1, 1},
+      {L"two", L"b", 1, 3},  // into an existing field: its widgets join it
+      {L"c", L"", 0, 0},     // refused: the field keeps its name
+  };
+  for (const rename_case& c : cases) {
+    pdf_form_field* field = d.form->GetField(vx_wstring(c.from));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(d.form->RenameField(field, vx_wstring(c.to)), c.result);
+    if (!c.result) {
+      EXPECT_NE(d.form->GetField(vx_wstring(c.from)), nullptr);
+      continue;
+    }
+    EXPECT_EQ(d.form->GetField(vx_wstring(c.from)), nullptr);
+    ASSERT_EQ(d.form->GetField(vx_wstring(c.to)), field);
+    EXPECT_EQ(field->CountControls(), c.controls);
+  }
+  // The same widget objects answer for the new controls.
+  EXPECT_EQ(d.Widget(L"renamed"), a);
+  std::vector<CRF_Widget*> b;
+  for (int i = 0; i < 3; i++) b.push_back(d.Widget(L"b", i));
+  EXPECT_NE(std::find(b.begin(), b.end(), left), b.end());
+  EXPECT_NE(std::find(b.begin(), b.end(), right), b.end());
+  EXPECT_EQ(a->GetFormField(), d.form->GetField(vx_wstring(L"renamed")));
+  EXPECT_EQ(names(), (std::vector<std::string>{"ro", "b", "renamed", "c", "p2"}));
+}
+
 // A fillable text field counts, so does a signature without seed value; one
 // with a seed value does not;
 // nothing is fillable in a document not yet initialised.
@@ -196,6 +250,43 @@ TEST(FormMaintenance, RadioRepairsAndLockLists) {
   EXPECT_EQ(names->GetElementValue(0)->GetUnicodeText(), vx_wstring(L"keep"));
   EXPECT_EQ(names->GetElementValue(1)->GetUnicodeText(), vx_wstring(L"n\u00e9w"));
   EXPECT_EQ(names->GetElementValue(2)->GetUnicodeText(), vx_wstring(L"n\u00e9w"));
+
+  // As another reader sees the saved file.
+  VX_REQUIRE_TOOL("qpdf");
+  std::string saved = vxtest::ScratchDir() + "/radio_saved.pdf";
+  ASSERT_TRUE(d.doc->SaveAs(docfix::W(saved).c_str(), 0));
+  std::string out;
+  ASSERT_EQ(0,
+            vxtest::RunCommand("qpdf --json=2 --json-key=qpdf " + vxtest::ShellQuote(saved), &out));
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  ASSERT_TRUE(reader->parse(out.data(), out.data() + out.size(), &root, &errors)) << errors;
+  const Json::Value& objects = root["qpdf"][1];
+  // The saved file may number objects anew: find them by what they hold.
+  std::string onRef, sharedOn, lockNames;
+  std::vector<std::string> thirdN;
+  for (const std::string& key : objects.getMemberNames()) {
+    const Json::Value& value = objects[key]["value"];
+    if (!value.isObject() || !value.isMember("/AP")) continue;
+    const Json::Value& rect = value["/Rect"];
+    const Json::Value& n = value["/AP"]["/N"];
+    if (rect.isArray() && rect[0].asDouble() == 20) onRef = n["/On"].asString();
+    if (rect.isArray() && rect[0].asDouble() == 5) sharedOn = n["/yes"].asString();
+    if (rect.isArray() && rect[0].asDouble() == 40) thirdN = n.getMemberNames();
+  }
+  for (const std::string& key : objects.getMemberNames()) {
+    const Json::Value& value = objects[key]["value"];
+    if (value.isObject() && value.isMember("/Lock"))
+      lockNames = Json::FastWriter().write(value["/Lock"]["/Fields"]);
+  }
+  EXPECT_FALSE(onRef.empty());
+  EXPECT_EQ(onRef, sharedOn) << "the repaired widget's On is the sibling's stream";
+  EXPECT_EQ(thirdN, (std::vector<std::string>{"/Off", "/x"}));
+  // The new name in PDFDocEncoding (0xE9 for the accented e), which qpdf
+  // shows as bytes.
+  EXPECT_EQ(lockNames, "[\"u:keep\",\"b:6ee977\",\"b:6ee977\"]\n");
 }
 
 // Resets and imports raise the event depth for their run only, also when
@@ -264,6 +355,10 @@ TEST(FormMaintenance, ClearFormToStartValues) {
   int before = d.doc->GetModifyRecords().GetCount();
   d.form->ClearForm();
   EXPECT_EQ(value(L"today"), today);
+  int todays = 0;
+  for (int i = before; i < d.doc->GetModifyRecords().GetCount(); i++)
+    todays += d.doc->GetModifyRecords().GetAt(i)->m_wsName == vx_wstring(L"today");
+  EXPECT_EQ(todays, 1) << "the dated field is recorded once";
   EXPECT_EQ(value(L"dv"), "") << "no entry: empty, not the default";
   EXPECT_EQ(value(L"lit"), "fixed");
   EXPECT_EQ(value(L"kept"), "stays");

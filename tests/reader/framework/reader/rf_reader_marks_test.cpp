@@ -233,6 +233,27 @@ TEST(DrawHelpers, SelectMoveTypeTable) {
   EXPECT_EQ(vx_rect(-12, 13, 12, 37), rects[8]);
 }
 
+// A translucent tile is copied, not blended over what the new bitmap's
+// memory last held: a block of the same size is dirtied and freed first so
+// the allocator hands it back.
+TEST(DrawHelpers, TilingCopiesTranslucentTiles) {
+  vx_dib tile;
+  ASSERT_TRUE(tile.Create(2, 2, VX_DIB_Argb));
+  tile.Clear(0x40112233);
+  for (int round = 0; round < 3; round++) {
+    {
+      vx_dib dirty;
+      ASSERT_TRUE(dirty.Create(4, 4, VX_DIB_Argb));
+      dirty.Clear(0xFFFFFFFF);
+    }
+    std::unique_ptr<vx_dib> out(CRF_Utility::CreateTiledDIB(4, 4, &tile));
+    ASSERT_NE(out, nullptr);
+    for (int y = 0; y < 4; y++) {
+      for (int x = 0; x < 4; x++) EXPECT_EQ(0x40112233u, out->GetPixel(x, y)) << x << "," << y;
+    }
+  }
+}
+
 TEST(DrawHelpers, TilingRefusesEmptyTilesAndCutsLargeOnes) {
   vx_dib tile;
   ASSERT_TRUE(tile.Create(3, 2, VX_DIB_Argb));
