@@ -233,7 +233,10 @@ void CCA_AnnotHandler::DeleteAnnot(CRF_PageView* view, CRF_Annot* annot) {
   if (reader) reader->OnAnnotWillDelete(view, header, 0);
   CRF_MarkupAnnot* markup = Markup(header);
   if (markup && markup->IsGroup()) {
-    name = markup->GetIT();
+    // The notice names a group by its header's intent ("Replace"); the
+    // markup base's GetIT reads RT, which a header does not carry.
+    vx_string intent = header->GetAnnotDict()->GetString("IT");
+    if (!intent.IsEmpty()) name = intent;
     markup->RemoveAllMembers();
   }
   page->RemoveAnnot(header);
