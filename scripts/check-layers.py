@@ -106,6 +106,7 @@ TEST_FOLDERS = {
     "tests/reader/modules/PDFEdit": "widget",
     "tests/reader/modules/PDFWindow": "widget",
     "tests/reader/modules/Javascript_v8_3_27": "js",
+    "tests/reader/modules/CommentAnnot": "annots",
     "tests/lumivo/zaz": "zaz",
     "tests/reader": "reader/tools",
     "bench": "pdf",

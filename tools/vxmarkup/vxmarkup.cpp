@@ -70,8 +70,8 @@ int Run(const char* tool, bool zigzags, const char* in, const char* out) {
     CRF_PageView* last = view.GetPageView(pages - 1);
     CRF_TextPage* lastText = last && last->GetPage() ? last->GetPage()->GetTextPage() : nullptr;
     vx_point from, to;
-    if (!doc->GetCurrentToolHandler() || !first || !lastText ||
-        !CharPoint(first, 0, true, from) || !CharPoint(last, lastText->GetSize() - 1, false, to)) {
+    if (!doc->GetCurrentToolHandler() || !first || !lastText || !CharPoint(first, 0, true, from) ||
+        !CharPoint(last, lastText->GetSize() - 1, false, to)) {
       fprintf(stderr, "%s: no tool %s or no text on the first and last page\n", in, tool);
       status = 2;
     } else {

@@ -129,8 +129,8 @@ void CCA_Annot::SetBlendModes(const vx_string& mode) {
   group->SetAtName("S", "Transparency");
   group->SetAtName("Type", "Group");
   stream->GetDict()->SetAt("Group", group);
-  pdf_dictionary* gs = TakeDict(TakeDict(TakeDict(stream->GetDict(), "Resources"), "ExtGState"),
-                                "TEGS");
+  pdf_dictionary* gs =
+      TakeDict(TakeDict(TakeDict(stream->GetDict(), "Resources"), "ExtGState"), "TEGS");
   gs->SetAtName("Type", "ExtGState");
   gs->SetAtName("BM", mode);
 }
@@ -221,8 +221,7 @@ int CCA_Annot::SetAPString(vx_string& content) {
   }
   if (type == "Caret") {
     pdf_dictionary* dict = GetAnnotDict();
-    if (!dict || !dict->KeyExist("Rect") || !dict->KeyExist("RD") || dict->KeyExist("Sy"))
-      return 0;
+    if (!dict || !dict->KeyExist("Rect") || !dict->KeyExist("RD") || dict->KeyExist("Sy")) return 0;
     pdf_rect rect = GetRect();
     float w = rect.Width(), h = rect.Height();
     content.Format("/%s gs \n %.3f %.3f %.3f RG %.4f w\n", "CEGS", r, g, b, h / 20);
@@ -295,8 +294,8 @@ int CCA_Annot::CreateSquigglyApStr(const float* xs, const float* ys, vx_string& 
   float ux = dx / len, uy = dy / len;
   float vx = w * ux, vy = w * uy;
   const float k = -4.371139e-8f;
-  float nx = k * vx - vy, ny = vx + k * vy;   // counter-clockwise
-  float cx = k * vx + vy, cy = k * vy - vx;   // clockwise
+  float nx = k * vx - vy, ny = vx + k * vy;  // counter-clockwise
+  float cx = k * vx + vy, cy = k * vy - vx;  // clockwise
   Append(content, "%.3f w %.3f %.3f m ", w, px + nx, py + ny);
   // Steps of 2w along the line until the first vertex past its end; the
   // count is bounded by the run's length (and a ceiling for absurd runs).

@@ -43,9 +43,8 @@ IRF_AnnotHandler* MakeHandler(CRF_Document* doc) {
 
 const RF_ToolHandlerFactory kToolFactories[] = {MakeTool<0>, MakeTool<1>, MakeTool<2>,
                                                 MakeTool<3>, MakeTool<4>, MakeTool<5>};
-const RF_AnnotHandlerFactory kHandlerFactories[] = {MakeHandler<0>, MakeHandler<1>,
-                                                    MakeHandler<2>, MakeHandler<3>,
-                                                    MakeHandler<4>};
+const RF_AnnotHandlerFactory kHandlerFactories[] = {MakeHandler<0>, MakeHandler<1>, MakeHandler<2>,
+                                                    MakeHandler<3>, MakeHandler<4>};
 
 CRF_MarkupAnnot* Markup(CRF_Annot* annot) { return dynamic_cast<CRF_MarkupAnnot*>(annot); }
 
@@ -295,8 +294,7 @@ void CCA_AnnotHandler::DrawRect(vx_render_device* device, const vx_rect& rect, u
   DrawPolygon(device, points, 4, color);
 }
 
-void CCA_AnnotHandler::DrawOutline(CRF_PageView* view, CRF_Annot* annot,
-                                   vx_render_device* device) {
+void CCA_AnnotHandler::DrawOutline(CRF_PageView* view, CRF_Annot* annot, vx_render_device* device) {
   const unsigned int red = vx_rgb_encode(255, 0, 0);
   pdf_array* quads = QuadsOf(annot);
   if (!quads) {

@@ -81,12 +81,18 @@ vx_string CCA_ToolHandler::GetAnnotType() const {
 vx_wstring CCA_ToolHandler::GetDefaultSubject(const vx_stringc& toolName) {
   QString subject;
   vx_string name(toolName);
-  if (name == "tool_underline") subject = QObject::tr("Underline");
-  else if (name == "tool_highlight") subject = QObject::tr("Highlight");
-  else if (name == "tool_squiggly") subject = QObject::tr("Squiggly");
-  else if (name == "tool_strikeout") subject = QObject::tr("Strikeout");
-  else if (name == "tool_caret") subject = QObject::tr("Caret");
-  else if (name == "tool_replace") subject = QObject::tr("Replace");
+  if (name == "tool_underline")
+    subject = QObject::tr("Underline");
+  else if (name == "tool_highlight")
+    subject = QObject::tr("Highlight");
+  else if (name == "tool_squiggly")
+    subject = QObject::tr("Squiggly");
+  else if (name == "tool_strikeout")
+    subject = QObject::tr("Strikeout");
+  else if (name == "tool_caret")
+    subject = QObject::tr("Caret");
+  else if (name == "tool_replace")
+    subject = QObject::tr("Replace");
   return vx_wstring::FromUTF8(subject.toUtf8().constData());
 }
 
@@ -145,7 +151,8 @@ int CCA_ToolHandler::CalcSelect(CRF_DocView* docView, const CaretInfo& caret1,
     m_Selection[page1] = std::make_pair(first, last);
     return 1;
   }
-  if (caret1.bBefore != caret2.bBefore) m_Selection[page1] = std::make_pair(caret1.index, caret1.index);
+  if (caret1.bBefore != caret2.bBefore)
+    m_Selection[page1] = std::make_pair(caret1.index, caret1.index);
   return 1;
 }
 

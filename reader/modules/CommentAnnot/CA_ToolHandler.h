@@ -41,8 +41,8 @@ class CCA_ToolHandler : public IRF_ToolHandler, public IRF_AppEventHandler {
   void ClearSelection() { m_Selection.clear(); }
   // Page index -> first and last selected character, pages ascending.
   const std::map<int, std::pair<int, int>>& GetSelection() const { return m_Selection; }
-  int CalcSelect(CRF_DocView* docView, const CaretInfo& caret1, const CaretInfo& caret2,
-                 int page1, int page2);
+  int CalcSelect(CRF_DocView* docView, const CaretInfo& caret1, const CaretInfo& caret2, int page1,
+                 int page2);
   int IsPointInSelectRegion(CRF_DocView* docView, vx_point point);
   int CreateAnnots(CRF_PageView* view);
   CRF_MarkupAnnot* CreateAnnot(CRF_PageView* view, CRF_Page* page,

@@ -30,7 +30,9 @@ void CPDW_IconList_Item::SetText(const wchar_t* text) {
   if (m_pText) m_pText->SetText(text);
 }
 
-vx_wstring CPDW_IconList_Item::GetText() const { return m_pText ? m_pText->GetText() : vx_wstring(); }
+vx_wstring CPDW_IconList_Item::GetText() const {
+  return m_pText ? m_pText->GetText() : vx_wstring();
+}
 
 void CPDW_IconList_Item::OnSetFocus() {
   if (m_pText) m_pText->SetTextColor(CPDW_Color(PDW_COLORTYPE_GRAY, m_bSelected ? 1.0f : 0.0f));

@@ -8,7 +8,7 @@
 namespace {
 
 // Notifications between the parts of a note.
-const unsigned kRelayout = 8;      // lay the receiver's children out again
+const unsigned kRelayout = 8;        // lay the receiver's children out again
 const unsigned kHeightChanged = 11;  // an item's height may have changed
 
 CPDW_Color Gray(float g) { return CPDW_Color(PDW_COLORTYPE_GRAY, g); }
@@ -273,9 +273,8 @@ void CPDW_Note_CloseBox::DrawThisAppearance(vx_render_device* device, vx_matrix*
 
 void CPDW_Note_Contents::CreateChildWnd(const PDW_CREATEPARAM& param) {
   m_pEdit = new CPDW_Note_Edit;
-  PDW_CREATEPARAM p = ChildParam(param, this,
-                                 PES_MULTILINE | PES_AUTORETURN | PES_UNDO | PES_SPELLCHECK |
-                                     PES_TEXTOVERFLOW);
+  PDW_CREATEPARAM p = ChildParam(
+      param, this, PES_MULTILINE | PES_AUTORETURN | PES_UNDO | PES_SPELLCHECK | PES_TEXTOVERFLOW);
   p.sBackgroundColor = CPDW_Color();
   p.dwBorderWidth = 0;
   m_pEdit->Create(p);
@@ -392,13 +391,11 @@ int CPDW_Note_Contents::OnLButtonDown(const vx_gpoint& point, unsigned flags) {
   return 1;
 }
 
-void CPDW_Note_Contents::OnNotify(CPDW_Wnd* wnd, unsigned msg, long long wparam,
-                                  long long lparam) {
+void CPDW_Note_Contents::OnNotify(CPDW_Wnd* wnd, unsigned msg, long long wparam, long long lparam) {
   CPDW_ListCtrl::OnNotify(wnd, msg, wparam, lparam);
   if (msg == kRelayout) {
     for (CPDW_Wnd* child : m_aChildren)
-      if (child && child->GetClassName() == "PDW NoteItem Class")
-        child->OnNotify(this, kRelayout);
+      if (child && child->GetClassName() == "PDW NoteItem Class") child->OnNotify(this, kRelayout);
     if (m_pEdit) m_pEdit->EnableNotify(0);
     ResetContent(0);
     if (m_pEdit) m_pEdit->EnableNotify(1);
@@ -475,7 +472,8 @@ float CPDW_NoteItem::GetItemHeight(float width) {
   if (!m_bSizeChanged) return m_fItemHeight;
   float border = static_cast<float>(GetBorderWidth());
   float height = 2 * border + 4.5f + TextHeight(m_pDateTime);
-  if (width > 2 * border && m_pContents) height += m_pContents->GetContentsHeight(width - 2 * border);
+  if (width > 2 * border && m_pContents)
+    height += m_pContents->GetContentsHeight(width - 2 * border);
   m_fItemHeight = height;
   m_bSizeChanged = 0;
   return height;
@@ -525,8 +523,8 @@ vx_wstring CPDW_NoteItem::GetSubjectName() const {
 void CPDW_NoteItem::ResetSubjectName(int index) {
   if (index < 0) index = GetItemIndex();
   CPDW_Note* note = GetNote();
-  vx_wstring subject = CPDW_Note::FormatReplyString(note ? note->GetReplyString() : vx_wstring(),
-                                                    index);
+  vx_wstring subject =
+      CPDW_Note::FormatReplyString(note ? note->GetReplyString() : vx_wstring(), index);
   if (!m_wsAuthor.IsEmpty()) {
     subject += L" - ";
     subject += m_wsAuthor;
@@ -649,7 +647,8 @@ int CPDW_NoteItem::OnRButtonUp(const vx_gpoint& point, unsigned flags) {
   if (IPDW_NoteNotify* notify = GetNoteNotify()) {
     int x = 0, y = 0;
     PDWtoWnd(point, x, y);
-    if (IRF_SystemHandler* system = GetSystemHandler()) system->ClientToScreen(GetAttachedHWnd(), x, y);
+    if (IRF_SystemHandler* system = GetSystemHandler())
+      system->ClientToScreen(GetAttachedHWnd(), x, y);
     notify->OnPopupMenu(this, x, y);
   }
   return 1;

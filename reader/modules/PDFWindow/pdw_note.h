@@ -131,8 +131,8 @@ class CPDW_Note_ReviewState : public CPDW_Wnd {
   int GetReviewState() const { return m_nState; }
   // Marks: 1 a green check, 2 a red cross, 3 an orange prohibition sign,
   // 4 a check filled gray 0.75 and stroked gray 0.5; others nothing.
-  static void DrawReviewState(int state, const pdf_rect& rect, int alpha,
-                              vx_render_device* device, vx_matrix* matrix);
+  static void DrawReviewState(int state, const pdf_rect& rect, int alpha, vx_render_device* device,
+                              vx_matrix* matrix);
   // The stroke colour of a mark (ARGB), 0 for states that draw nothing.
   static unsigned ReviewStateColor(int state);
 

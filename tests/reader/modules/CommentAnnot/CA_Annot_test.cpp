@@ -50,19 +50,33 @@ TEST_F(CA_AnnotTest, StringsOfEachSubtype) {
   const std::vector<float> box = Quad(100, 700, 200, 720);
   const unsigned int red = 0x0000FF, yellow = 0x00FFFF;
   const std::vector<appearance_case> cases = {
-      {"underline", "Underline", box, red,
+      {"underline",
+       "Underline",
+       box,
+       red,
        {"/TEGS gs 1.000000 0.000000 0.000000 RG\n",
         "1.000 w 100.000 702.500 m 200.000 702.500 l S\n"}},
-      {"strike-out", "StrikeOut", box, red,
+      {"strike-out",
+       "StrikeOut",
+       box,
+       red,
        {"/TEGS gs 1.000000 0.000000 0.000000 RG\n",
         "1.000 w 100.000 710.000 m 200.000 710.000 l S\n"}},
-      {"highlight", "Highlight", box, yellow,
+      {"highlight",
+       "Highlight",
+       box,
+       yellow,
        {"/TEGS gs 1.000000 1.000000 0.000000 rg \n",
         "100.000 720.000 m 200.000 720.000 l 200.000 700.000 l 100.000 700.000 l f\n"}},
-      {"two-quad highlight", "Highlight", {100, 720, 200, 720, 100, 700, 200, 700, 100, 690, 150,
-                                           690, 100, 670, 150, 670},
-       yellow, {"100.000 720.000 m ", "100.000 690.000 m ", "l f\n"}},
-      {"squiggly 100 to 104", "Squiggly", Quad(100, 700, 104, 720), red,
+      {"two-quad highlight",
+       "Highlight",
+       {100, 720, 200, 720, 100, 700, 200, 700, 100, 690, 150, 690, 100, 670, 150, 670},
+       yellow,
+       {"100.000 720.000 m ", "100.000 690.000 m ", "l f\n"}},
+      {"squiggly 100 to 104",
+       "Squiggly",
+       Quad(100, 700, 104, 720),
+       red,
        {"1.000 w 100.000 703.500 m 102.000 701.500 l 104.000 703.500 l 106.000 701.500 l S\n"}},
       {"no QuadPoints", "Underline", {}, red, {"/TEGS gs 1.000000 0.000000 0.000000 RG\n"}},
   };
@@ -140,8 +154,8 @@ TEST_F(CA_AnnotTest, CaretSymbolAndItsState) {
 }
 
 TEST_F(CA_AnnotTest, MatrixKeepsSignsAndTheInset) {
-  CCA_Annot* caret = static_cast<CCA_Annot*>(
-      CCA_Annot::CreateAnnot("Caret", m.page(0), pdf_rect(10, 20, 20, 30)));
+  CCA_Annot* caret =
+      static_cast<CCA_Annot*>(CCA_Annot::CreateAnnot("Caret", m.page(0), pdf_rect(10, 20, 20, 30)));
   ASSERT_NE(nullptr, caret);
   pdf_rect rd(1, 3, 2, 4);  // left, right, bottom, top
   caret->SetRD(rd);
@@ -219,9 +233,9 @@ TEST_F(CA_AnnotTest, BrokenQuadPointsStayBounded) {
   }
 
   const float nan = NAN;
-  for (std::vector<float> bad : {std::vector<float>{nan, 720, 200, 720, 100, 700, 200, 700},
-                                 std::vector<float>{1e30f, 720, -1e30f, 720, 1e30f, 700, -1e30f,
-                                                    700}}) {
+  for (std::vector<float> bad :
+       {std::vector<float>{nan, 720, 200, 720, 100, 700, 200, 700},
+        std::vector<float>{1e30f, 720, -1e30f, 720, 1e30f, 700, -1e30f, 700}}) {
     for (const char* subtype : {"Highlight", "Squiggly", "Underline", "StrikeOut"}) {
       SCOPED_TRACE(subtype);
       std::string text = APText(Make(subtype, bad, 0x0000FF));

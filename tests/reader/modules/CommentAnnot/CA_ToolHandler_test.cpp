@@ -143,8 +143,8 @@ TEST(CA_ToolHandlerTest, OpacitySettingThatIsNoNumberGivesTheDefault) {
     const char* text;
     float expected;
   };
-  const std::vector<row> rows = {
-      {"abc", 1}, {"nan", 1}, {"", 1}, {"0.5x", 1}, {"0.5", 0.5f}, {"2", 1}, {"-1", 0}};
+  const std::vector<row> rows = {{"abc", 1},    {"nan", 1}, {"", 1},  {"0.5x", 1},
+                                 {"0.5", 0.5f}, {"2", 1},   {"-1", 0}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);
     app_scope app;
@@ -154,9 +154,11 @@ TEST(CA_ToolHandlerTest, OpacitySettingThatIsNoNumberGivesTheDefault) {
     ASSERT_EQ(1u, m.Markups(0).size());
     float ca = m.Markups(0)[0]->GetAnnotDict()->GetNumber("CA");
     EXPECT_EQ(r.expected, ca);
-    pdf_dictionary* gs =
-        NormalAP(m.Markups(0)[0])->GetDict()->GetDict("Resources")->GetDict("ExtGState")->GetDict(
-            "TEGS");
+    pdf_dictionary* gs = NormalAP(m.Markups(0)[0])
+                             ->GetDict()
+                             ->GetDict("Resources")
+                             ->GetDict("ExtGState")
+                             ->GetDict("TEGS");
     EXPECT_EQ(r.expected, gs->GetNumber("ca"));
   }
 }

@@ -35,13 +35,14 @@ std::vector<word> Words(const std::string& path) {
   int page = -1;
   std::istringstream in(out);
   std::string line;
-  std::regex re("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<");
+  std::regex re(
+      "xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<");
   while (std::getline(in, line)) {
     if (line.find("<page ") != std::string::npos) page++;
     std::smatch m;
     if (std::regex_search(line, m, re))
-      words.push_back({page, std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4]),
-                       m[5]});
+      words.push_back(
+          {page, std::stof(m[1]), std::stof(m[2]), std::stof(m[3]), std::stof(m[4]), m[5]});
   }
   return words;
 }
@@ -75,7 +76,8 @@ struct ppm {
 bool Render(const std::string& tool, const std::string& pdf, const std::string& out, ppm* image) {
   std::string dir = vxtest::ScratchDir(), cmd;
   if (tool == "ours")
-    cmd = std::string(VX_VXRENDER) + " -r 288 -F ppm -f 1 -l 1 " + Q(pdf) + " " + Q(dir + "/" + out);
+    cmd =
+        std::string(VX_VXRENDER) + " -r 288 -F ppm -f 1 -l 1 " + Q(pdf) + " " + Q(dir + "/" + out);
   else if (tool == "pdftoppm")
     cmd = "pdftoppm -r 288 -f 1 -l 1 " + Q(pdf) + " " + Q(dir + "/" + out);
   else
@@ -176,7 +178,8 @@ TEST(CA_CompareTest, UnderlinesFromPage2To4MatchTheWords) {
     // Page 2 and 3: both lines; page 4: "Hello" alone.
     EXPECT_EQ(p == 3 ? 8 : 16, q->GetCount()) << p;
     for (int i = 0; i + 8 <= q->GetCount(); i += 8) {
-      float xs[4] = {q->GetNumber(i), q->GetNumber(i + 2), q->GetNumber(i + 4), q->GetNumber(i + 6)};
+      float xs[4] = {q->GetNumber(i), q->GetNumber(i + 2), q->GetNumber(i + 4),
+                     q->GetNumber(i + 6)};
       float ys[4] = {q->GetNumber(i + 1), q->GetNumber(i + 3), q->GetNumber(i + 5),
                      q->GetNumber(i + 7)};
       float xmin = *std::min_element(xs, xs + 4), xmax = *std::max_element(xs, xs + 4);

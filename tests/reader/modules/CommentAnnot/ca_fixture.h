@@ -59,10 +59,11 @@ inline std::string WriteTextDoc(const std::string& name, int pages,
   std::string annots;
   for (size_t i = 0; i < extra.size(); i++) annots += std::to_string(first_extra + i) + " 0 R ";
   for (int i = 0; i < pages; i++) {
-    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font "
-                     "<< /F1 3 0 R >> >> /Contents " +
-                     std::to_string(5 + 2 * i) + " 0 R" +
-                     (i == 0 && !annots.empty() ? " /Annots [" + annots + "]" : "") + " >>");
+    bodies.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /Font "
+        "<< /F1 3 0 R >> >> /Contents " +
+        std::to_string(5 + 2 * i) + " 0 R" +
+        (i == 0 && !annots.empty() ? " /Annots [" + annots + "]" : "") + " >>");
     bodies.push_back(stream(content));
   }
   for (const std::string& e : extra) bodies.push_back(e);
