@@ -32,7 +32,7 @@ CCA_Module* ModuleOf(CRF_Document* doc) {
 template <int N>
 IRF_ToolHandler* MakeTool(CRF_Document* doc) {
   CCA_Module* module = ModuleOf(doc);
-  return module ? new CCA_ToolHandler(module, kTools[N]) : nullptr;
+  return module ? new CCA_ToolHandler(module, kTools[N], doc) : nullptr;
 }
 
 template <int N>

@@ -41,13 +41,14 @@ float ReadOpacity(CRF_Setting* setting, const char* key) {
 
 }  // namespace
 
-CCA_ToolHandler::CCA_ToolHandler(CCA_Module* module, const char* name)
+CCA_ToolHandler::CCA_ToolHandler(CCA_Module* module, const char* name, CRF_Document* document)
     : m_pReader(module ? module->GetReader() : nullptr),
       m_pModule(module),
       m_Name(name),
       m_Color(kRed),
       m_fOpacity(1),
-      m_pCurrentView(nullptr),
+      m_pDocument(document),
+      m_nCurrentPage(-1),
       m_nAnchorPage(-1),
       m_bSelecting(0) {
   CRF_App* app = CRF_App::Get();
@@ -101,7 +102,7 @@ void CCA_ToolHandler::OnActivate() {
   if (doc) doc->SetPageViewCaptured(1);
   CRF_SystemHandler* system = m_pReader ? m_pReader->GetSystemHandler() : nullptr;
   if (system) system->SetCursor((RF_CursorType)3);
-  m_pCurrentView = nullptr;
+  m_nCurrentPage = -1;
   m_CurrentCaret = m_AnchorCaret = CaretInfo();
   m_nAnchorPage = -1;
   m_bSelecting = 0;
@@ -114,7 +115,7 @@ void CCA_ToolHandler::OnDeactivate() {
 }
 
 CRF_Document* CCA_ToolHandler::CurrentDocument() const {
-  if (m_pCurrentView && m_pCurrentView->GetPage()) return m_pCurrentView->GetPage()->GetDocument();
+  if (m_pDocument) return m_pDocument;
   return m_pReader ? m_pReader->GetCurrentDocument() : nullptr;
 }
 
@@ -182,7 +183,7 @@ int CCA_ToolHandler::OnLButtonDown(CRF_PageView* view, _RF_PointerInfo&, vx_poin
     CaretInfo caret = text->GetCaretAtPoint(p);
     if (caret.index != -1) {
       m_bSelecting = 1;
-      m_pCurrentView = view;
+      m_nCurrentPage = view->GetPageIndex();
       m_AnchorCaret = m_CurrentCaret = caret;
       m_nAnchorPage = view->GetPageIndex();
     }
@@ -206,7 +207,7 @@ int CCA_ToolHandler::OnMouseMove(CRF_PageView* view, _RF_PointerInfo&, vx_point 
   }
   if (!m_bSelecting) return 1;
   CaretInfo caret = text ? text->GetCaretAtPoint(p) : CaretInfo();
-  m_pCurrentView = view;
+  m_nCurrentPage = view->GetPageIndex();
   if (caret.index != -1 && m_nAnchorPage >= 0 && m_AnchorCaret.index != -1) {
     m_CurrentCaret = caret;
     ClearSelection();
@@ -235,7 +236,7 @@ int CCA_ToolHandler::OnLButtonDblClk(CRF_PageView* view, _RF_PointerInfo&, vx_po
   if (caret.index != -1 && text->GetWordRange(caret.index, first, last)) {
     m_Selection[view->GetPageIndex()] = std::make_pair(first, last);
     m_bSelecting = 1;
-    m_pCurrentView = view;
+    m_nCurrentPage = view->GetPageIndex();
     m_AnchorCaret = m_CurrentCaret = caret;
     m_nAnchorPage = view->GetPageIndex();
     return 1;
@@ -248,7 +249,10 @@ int CCA_ToolHandler::OnLButtonUp(CRF_PageView* view, _RF_PointerInfo&, vx_point)
   if (!m_bSelecting) return 0;
   m_bSelecting = 0;
   if (m_Selection.empty()) return 1;
-  CRF_PageView* target = m_pCurrentView ? m_pCurrentView : view;
+  CRF_DocView* docView = view ? view->GetDocView() : nullptr;
+  CRF_PageView* target =
+      docView && m_nCurrentPage >= 0 ? docView->GetPageView(m_nCurrentPage) : nullptr;
+  if (!target) target = view;
   int created = 0;
   if (m_Name == "tool_caret")
     created = CreateCaretAnnot(target, m_CurrentCaret) != nullptr;
@@ -295,7 +299,7 @@ int CCA_ToolHandler::CreateAnnots(CRF_PageView* view) {
   if (!doc || !docView) return 0;
   // Pages in ascending order; a replacement's caret goes where the drag
   // ended (the current caret's page), plain strike-outs elsewhere.
-  int caretPage = m_pCurrentView ? m_pCurrentView->GetPageIndex() : -1;
+  int caretPage = m_nCurrentPage >= 0 ? m_nCurrentPage : view->GetPageIndex();
   int made = 0;
   for (const auto& entry : m_Selection) {
     CRF_PageView* pageView = docView->GetPageView(entry.first);

@@ -19,7 +19,7 @@ class pdf_array;
 
 class CCA_ToolHandler : public IRF_ToolHandler, public IRF_AppEventHandler {
  public:
-  CCA_ToolHandler(CCA_Module* module, const char* name);
+  CCA_ToolHandler(CCA_Module* module, const char* name, CRF_Document* document = nullptr);
   ~CCA_ToolHandler() override;
 
   vx_string GetName() const override { return m_Name; }
@@ -70,7 +70,10 @@ class CCA_ToolHandler : public IRF_ToolHandler, public IRF_AppEventHandler {
   vx_string m_Name;
   unsigned int m_Color;
   float m_fOpacity;
-  CRF_PageView* m_pCurrentView;
+  CRF_Document* m_pDocument;
+  // The page of the last press, move or double click. A page index, not
+  // the page view: views go when their window closes, the tool stays.
+  int m_nCurrentPage;
   CaretInfo m_CurrentCaret;
   CaretInfo m_AnchorCaret;
   int m_nAnchorPage;
