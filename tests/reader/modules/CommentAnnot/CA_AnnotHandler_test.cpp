@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <math.h>
+
 #include "ca_fixture.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_graphstate.h"
@@ -156,6 +158,51 @@ TEST(CA_AnnotHandlerTest, SelectedAnnotationGetsADashedOutline) {
   // Two quadrilaterals of 46 × 18 pixels, dashed: about half their edges.
   EXPECT_GT(red, 100);
   EXPECT_LT(red, 2 * (46 + 18) * 2 * 2);
+}
+
+// Downloaded markup with 10^5 quadrilaterals, numbers that are not
+// finite or absurdly large, or a length that is not a multiple of 8: hit
+// tests and outlines look at a bounded number of complete, finite
+// quadrilaterals and never hang.
+TEST(CA_AnnotHandlerTest, BrokenQuadPointsAreHitSafely) {
+  handler_doc t;
+  CRF_Annot* two = t.Get("two");
+  pdf_array* quads = new pdf_array;
+  for (int i = 0; i < 100000; i++)
+    for (float v : Quad(60, 60, 62, 62)) quads->AddNumber(v);
+  two->GetAnnotDict()->SetAt("QuadPoints", quads);
+  IRF_AnnotHandler* handler = t.HandlerOf(two);
+  EXPECT_EQ(0, handler->OnHitTest(t.view(0), two, vx_point(20, 20)));
+  EXPECT_EQ(1, handler->OnHitTest(t.view(0), two, vx_point(61, 39)));
+
+  const float nan = NAN;
+  struct row {
+    const char* name;
+    std::vector<float> numbers;
+    vx_point at;
+    int hit;
+  };
+  const std::vector<row> rows = {
+      {"NaN corner", {nan, 74, 56, 74, 10, 56, 56, 56}, vx_point(30, 35), 0},
+      {"1e30 corners",
+       {-1e30f, 1e30f, 1e30f, 1e30f, -1e30f, -1e30f, 1e30f, -1e30f},
+       vx_point(30, 35),
+       0},
+      {"nine numbers", {10, 74, 56, 74, 10, 56, 56, 56, 3}, vx_point(30, 35), 1},
+      {"seven numbers", {10, 74, 56, 74, 10, 56, 56}, vx_point(30, 35), 0},
+  };
+  vx_dib bitmap;
+  ASSERT_TRUE(bitmap.Create(100, 100, VX_DIB_Rgb32));
+  vx_device device;
+  ASSERT_TRUE(device.Attach(&bitmap));
+  vx_matrix m = t.view(0)->GetDisplayMatrix();
+  t.doc()->SetSelectedAnnot(two);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    two->GetAnnotDict()->SetAt("QuadPoints", Numbers(r.numbers));
+    EXPECT_EQ(r.hit, handler->OnHitTest(t.view(0), two, r.at));
+    handler->OnDraw(t.view(0), two, &device, &m);
+  }
 }
 
 class deletion_log : public IRF_AnnotEventHandler {

@@ -147,7 +147,11 @@ TEST_F(CA_AnnotTest, CaretSymbolAndItsState) {
   EXPECT_FLOAT_EQ(11, bbox.right - bbox.left);
   EXPECT_FLOAT_EQ(16.5f, bbox.top - bbox.bottom);
 
-  // With Sy, or without RD: only the colour line and no caret state.
+  // Without RD, or with Sy: only the colour line and no caret state.
+  caret->GetAnnotDict()->RemoveAt("RD");
+  caret->ResetAppearance();
+  EXPECT_EQ(std::string("/TEGS gs 1.000000 0.000000 0.000000 RG\n"), APText(caret));
+  caret->SetRD(pdf_rect());
   caret->GetAnnotDict()->SetAtName("Sy", "P");
   caret->ResetAppearance();
   EXPECT_EQ(std::string("/TEGS gs 1.000000 0.000000 0.000000 RG\n"), APText(caret));
