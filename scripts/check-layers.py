@@ -108,6 +108,7 @@ TEST_FOLDERS = {
     "tests/reader/modules/Javascript_v8_3_27": "js",
     "tests/reader/modules/Signature": "signature",
     "tests/reader/modules/FreeText": "annots",
+    "tests/reader/modules/CommentAnnot": "annots",
     "tests/lumivo/zaz": "zaz",
     "tests/TemplateConfig": "designer",
     "tests/reader": "reader/tools",

@@ -53,7 +53,9 @@ RF_STAND_IN_FACTORY(RF_CreateFormDesignerModule, "module_form_designer")
 RF_STAND_IN_FACTORY(RF_CreateFileAttachmentModule, "module_file_attachment")
 RF_STAND_IN_FACTORY(RF_CreatePathAnnotModule, "module_path_annot")
 RF_STAND_IN_FACTORY(RF_CreateFreeTextModule, "module_freetext")
-RF_STAND_IN_FACTORY(RF_CreateCommentAnnotModule, "module_comment_annot")
+// The comment module lives in the annotation layer; CA_InstallModule puts
+// it here.
+RF_STAND_IN_FACTORY(RF_CreateCommentAnnotStandIn, "module_comment_annot")
 RF_STAND_IN_FACTORY(RF_CreateInkAnnotModule, "module_ink")
 RF_STAND_IN_FACTORY(RF_CreateFileSelectModule, "module_file_select")
 
@@ -62,7 +64,7 @@ RF_ModuleFactory* RF_GetModuleFactories() {
       RF_CreateJavaScriptStandIn,      RF_CreateTextSelectModule,     RF_CreateObjectViewToolModule,
       RF_CreateSnapshotModule,         RF_CreateFormFillerModule,     RF_CreateFormDesignerModule,
       RF_CreateSignatureStandIn,       RF_CreateFileAttachmentModule, RF_CreatePathAnnotModule,
-      RF_CreateFreeTextModule,         RF_CreateMarkToolModule,       RF_CreateCommentAnnotModule,
+      RF_CreateFreeTextModule,         RF_CreateMarkToolModule,       RF_CreateCommentAnnotStandIn,
       RF_CreateInkAnnotModule,         RF_CreateFileSelectModule,     RF_CreateRichTextModule,
       RF_CreateFieldMultiSelectModule, RF_CreateFieldUserCheckModule};
   return table;

@@ -31,7 +31,9 @@ IRF_Module* RF_CreateFileAttachmentModule(CRF_Reader* reader);
 IRF_Module* RF_CreatePathAnnotModule(CRF_Reader* reader);
 IRF_Module* RF_CreateFreeTextModule(CRF_Reader* reader);
 IRF_Module* RF_CreateMarkToolModule(CRF_Reader* reader);
-IRF_Module* RF_CreateCommentAnnotModule(CRF_Reader* reader);
+// Slot 11, "module_comment_annot": a stand-in, replaced by the annotation
+// layer (CA_InstallModule).
+IRF_Module* RF_CreateCommentAnnotStandIn(CRF_Reader* reader);
 IRF_Module* RF_CreateInkAnnotModule(CRF_Reader* reader);
 IRF_Module* RF_CreateFileSelectModule(CRF_Reader* reader);
 IRF_Module* RF_CreateRichTextModule(CRF_Reader* reader);

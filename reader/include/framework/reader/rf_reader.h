@@ -188,6 +188,8 @@ class CRF_Reader : public IRF_DocumentHost,
   // configuration when they carry none.
   virtual int IsTemplateDesigner() const { return 0; }
   int IsFillPermissionOn() const override { return m_bFillPermission; }
+  // Off in read-only mode: annotations can then be neither edited nor made.
+  int IsAnnotatePermissionOn() const { return m_bAnnotatePermission; }
   int IsLogicalVerifyOn() const override { return m_bLogicalVerify; }
   void EnableLogicalVerify(int on) { m_bLogicalVerify = on ? 1 : 0; }
   int IsDataUnavailable() const override { return m_bDataUnavailable; }
