@@ -120,9 +120,12 @@ bool app::activeDocs(IRF_JSContext* cc, CJS_PropValue& value, vx_wstring&) {
     document->AttachDoc(current);
   }
   if (element.IsEmpty()) return true;
-  CJS_Array docs(isolate);
-  docs.SetElement(0, CJS_Value(isolate, element));
-  value << docs;
+  // The element itself, not a copy: a script may compare it with `this`.
+  v8::Local<v8::Context> engine = isolate->GetCurrentContext();
+  if (current == runtime->GetReaderDocument()) element = engine->Global();
+  v8::Local<v8::Array> docs = v8::Array::New(isolate, 1);
+  if (docs->Set(engine, 0, element).IsNothing()) return false;
+  value.AnswerValue(docs);
   return true;
 }
 
