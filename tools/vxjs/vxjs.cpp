@@ -1,7 +1,7 @@
 // vxjs: runs a form script in a document as the reader would, for checking
 // what scripts do to a file with outside tools.
 //
-//   vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] IN.pdf SCRIPT.js
+//   vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] IN.pdf SCRIPT.js
 //
 // EVENT is one of External (the default), Open, Keystroke, Validate,
 // Calculate, Format, Focus, Blur, MouseUp, MouseDown; FIELD names the
@@ -10,7 +10,9 @@
 // Prints "rc=0|1", "value=..." and "info=..." after the run, and every page
 // event the run fired as "event=NAME[:ARG,...]". With -o the input is
 // copied to OUT.pdf, the script runs on the copy, and the copy is saved
-// incrementally with its modification records. Exit status 0 when the
+// incrementally with its modification records. -m adds "rss_kib=" (the
+// process's resident memory after the run, the engine's garbage collected)
+// and "live_objects=" (script objects still bound). Exit status 0 when the
 // script ran, 1 when it failed or the file could not be read or saved, 2
 // for a wrong command line.
 #include <stdio.h>
@@ -25,6 +27,8 @@
 #include <string>
 
 #include "Javascript_v8_3_27/src/JS_Module.h"
+#include "Javascript_v8_3_27/src/JS_Object.h"
+#include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "framework/base/rf_convert.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_jsruntime.h"
@@ -53,8 +57,17 @@ class print_reader : public CRF_Reader {
 
 int Usage() {
   fprintf(stderr,
-          "usage: vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] IN.pdf SCRIPT.js\n");
+          "usage: vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] IN.pdf "
+          "SCRIPT.js\n");
   return 2;
+}
+
+long ResidentKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
 }
 
 vx_wstring W(const std::string& text) { return vx_wstring::FromUTF8(text.c_str()); }
@@ -94,8 +107,9 @@ bool StartEvent(IRF_JSContext* context, const std::string& event, CRF_Document* 
 
 int main(int argc, char** argv) {
   std::string event = "External", fieldName, value, url, out;
+  bool memory = false;
   int opt;
-  while ((opt = getopt(argc, argv, "e:f:v:u:o:")) != -1) {
+  while ((opt = getopt(argc, argv, "e:f:v:u:o:m")) != -1) {
     switch (opt) {
       case 'e':
         event = optarg;
@@ -111,6 +125,9 @@ int main(int argc, char** argv) {
         break;
       case 'o':
         out = optarg;
+        break;
+      case 'm':
+        memory = true;
         break;
       default:
         return Usage();
@@ -137,7 +154,7 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   QString appFolder = folder.path();
   CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), appFolder);
-  vx_context::Create();
+  // The application object brings the engine's library context.
   JS_InstallModule();
   RF_InstallFormLayerFactory();
   int status = 0;
@@ -170,7 +187,6 @@ int main(int argc, char** argv) {
         if (!StartEvent(context, event, doc, field, &eventValue, &change, &rc)) {
           runtime->ReleaseContext(context);
           CRF_Document::CloseDocument(&reader, doc);
-          vx_context::Destroy();
           CRF_App::Destroy();
           return Usage();
         }
@@ -179,6 +195,14 @@ int main(int argc, char** argv) {
         reader.quiet = true;
         printf("rc=%d\nvalue=%s\ninfo=%s\n", rc ? 1 : 0, eventValue.UTF8Encode().c_str(),
                info.UTF8Encode().c_str());
+        if (memory) {
+          v8::Isolate* isolate = static_cast<CJS_Runtime*>(runtime)->GetIsolate();
+          {
+            v8::Locker locker(isolate);
+            isolate->LowMemoryNotification();
+          }
+          printf("rss_kib=%ld\nlive_objects=%d\n", ResidentKiB(), CJS_Object::GetLiveCount());
+        }
         if (!ran) status = 1;
         // Records still pending count as a change: `dirty = false` clears
         // the mark only.
@@ -191,7 +215,6 @@ int main(int argc, char** argv) {
       CRF_Document::CloseDocument(&reader, doc);
     }
   }
-  vx_context::Destroy();
   CRF_App::Destroy();
   return status;
 }

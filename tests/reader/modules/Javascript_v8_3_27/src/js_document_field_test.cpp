@@ -407,4 +407,31 @@ TEST_F(FormScripts, ManyGetFieldCallsLeaveNoObjectsBehind) {
   EXPECT_EQ(live, CJS_Object::GetLiveCount());
 }
 
+// The event's source and target are Field objects bound to their fields.
+TEST_F(FormScripts, EventSourceAndTargetAreFields) {
+  CRF_Document* doc = Open("event.pdf");
+  Eval(doc, "0");
+  CJS_Runtime* runtime = Runtime(doc);
+  CRF_InterForm* form = RF_GetInterForm(doc, 1);
+  CJS_Context* context = static_cast<CJS_Context*>(runtime->NewContext());
+  vx_wstring value;
+  bool rc = true;
+  context->OnField_Calculate(form->GetField(L"person.age"), form->GetField(L"t"), &value, &rc);
+  {
+    v8::Isolate* isolate = runtime->GetIsolate();
+    v8::Locker locker(isolate);
+    v8::Isolate::Scope isolateScope(isolate);
+    v8::HandleScope scope(isolate);
+    v8::Context::Scope contextScope(runtime->NewJSContext());
+    Field* target = static_cast<Field*>(context->GetEventHandler()->Target_Field());
+    Field* source = static_cast<Field*>(context->GetEventHandler()->Source());
+    ASSERT_TRUE(target && source);
+    EXPECT_EQ("t", U8(target->GetName()));
+    EXPECT_EQ("person.age", U8(source->GetName()));
+    ASSERT_NE(nullptr, target->GetJSDoc());
+    EXPECT_EQ(doc, target->GetJSDoc()->GetReaderDoc());
+  }
+  runtime->ReleaseContext(context);
+}
+
 }  // namespace

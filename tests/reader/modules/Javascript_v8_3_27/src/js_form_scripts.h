@@ -141,7 +141,6 @@ class FormScripts : public jstest::ScriptTest {
     return dict ? std::string(dict->GetString("AS").c_str()) : "none";
   }
 
-  pdfopen::context_scope m_Context;
   std::vector<CRF_Document*> m_Opened;
   std::vector<std::string> m_Paths;
 };
