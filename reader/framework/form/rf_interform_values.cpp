@@ -256,8 +256,9 @@ void CRF_InterForm::SetFieldReadOnly(const vx_wstring& name, int readOnly) {
 int CRF_InterForm::IsFieldLocked(const vx_wstring& fullName) {
   QMutexLocker locker(&m_Lock);
   IRF_SignatureCollection* signatures = RF_GetSignatureCollection(m_pDocument);
-  if (!signatures) return 0;
-  for (int i = 0; i < signatures->CountSignedSignatures(); i++) {
+  // Without a signature collection no signature locks anything, but a
+  // handwritten value's lock list still does.
+  for (int i = 0; signatures && i < signatures->CountSignedSignatures(); i++) {
     if (signatures->IsFieldLocked(i, fullName)) return 1;
   }
   if (!m_pPDFInterForm) return 0;

@@ -14,7 +14,6 @@
 #include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_form_host.h"
 #include "framework/form/rf_interform.h"
-#include "framework/form/rf_signatures.h"
 #include "js_form_fixture.h"
 #include "js_test_fixture.h"
 #include "pdf/pdf_document.h"
@@ -24,28 +23,13 @@ namespace jsform {
 
 using jstest::U8;
 
-// No signed signatures: the form layer then looks at handwriting locks
-// (the reader's signature module provides the real collection).
-struct no_signatures : IRF_SignatureCollection {
-  int CountSignedSignatures() override { return 0; }
-  pdf_form_field* GetSignedSignatureField(int) override { return nullptr; }
-  bool IsFieldLocked(int, const vx_wstring&) override { return false; }
-  bool IsSignatureValid(int) override { return false; }
-};
-inline IRF_SignatureCollection* ProvideNone(CRF_Document*) {
-  static no_signatures none;
-  return &none;
-}
-
 class FormScripts : public jstest::ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
     RF_InstallFormLayerFactory();
-    RF_SetSignatureCollectionProvider(&ProvideNone);
   }
   void TearDown() override {
-    RF_SetSignatureCollectionProvider(nullptr);
     Document::SetPendingLimit(1 << 16);
     for (CRF_Document* doc : m_Opened) CRF_Document::CloseDocument(m_pReader.get(), doc);
     m_Opened.clear();
