@@ -376,6 +376,18 @@ TEST_F(ScriptObjects, MemberListings) {
   ASSERT_EQ(1 + 40 + 29, list.GetSize());
   EXPECT_EQ("addAnnot", U8(list[1]));
   EXPECT_EQ("getDSName", U8(list[69]));
+  vx_objectarray_tmpl<vx_wstring> props;
+  runtime->GetObjectProps(L"Document", props);
+  runtime->GetObjectProps(L"Field", props);
+  runtime->GetObjectMethods(L"app", props);
+  runtime->GetObjectProps(L"app", props);
+  runtime->GetObjectMethods(L"AJAX", props);
+  runtime->GetObjectConsts(L"font", props);
+  // 31 and 55 properties, app's 27 methods and 12 properties, AJAX's two
+  // methods, font's 14 constants.
+  ASSERT_EQ(31 + 55 + 27 + 12 + 2 + 14, props.GetSize());
+  EXPECT_EQ("ADBE", U8(props[0]));
+  EXPECT_EQ("source", U8(props[31 + 54]));
   JSMethodSpec* methods = nullptr;
   int count = -1;
   CJS_Global::GetMethods(methods, count);
