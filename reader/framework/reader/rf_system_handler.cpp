@@ -123,7 +123,11 @@ void CRF_SystemHandler::SetCursor(RF_CursorType type) {
   if (widget) widget->setCursor(CursorFor(type));
 }
 
-void CRF_SystemHandler::Beep(int) { QApplication::beep(); }
+// Without a widget application (a tool, a test) there is no beep to give:
+// QApplication::beep would crash.
+void CRF_SystemHandler::Beep(int) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+}
 
 void* CRF_SystemHandler::CreatePopupMenu() { return new MenuHandle{m_pReader, {}}; }
 

@@ -155,6 +155,14 @@ class CRF_Reader : public IRF_DocumentHost,
   // Runs the text in the current document's script runtime; the base has
   // no runtime to run it in and answers empty.
   virtual QString ExecPDFScript(const QString& script) { return QString(); }
+  // Hooks of form scripts the main window may take up; the base hands no
+  // mail on (false), knows no logical script (empty) and keeps none.
+  virtual bool Mailto(const wchar_t* file, const wchar_t* to, const wchar_t* cc, const wchar_t* bcc,
+                      const wchar_t* subject, const wchar_t* message, int showUI) {
+    return false;
+  }
+  virtual QString GetLogicalScript(const QString& name) { return QString(); }
+  virtual void SetLogicalScript(const QString& name, const QString& script) {}
   // The signed-in user's name, which new annotations carry as author.
   virtual vx_wstring GetCurrentUserName() const { return m_wsUserName; }
 

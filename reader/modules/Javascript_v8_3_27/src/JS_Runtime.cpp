@@ -2,9 +2,13 @@
 
 #include <wchar.h>
 
+#include "Javascript_v8_3_27/src/AJAX.h"
+#include "Javascript_v8_3_27/src/Consts.h"
 #include "Javascript_v8_3_27/src/Document.h"
+#include "Javascript_v8_3_27/src/Field.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/PublicMethods.h"
+#include "Javascript_v8_3_27/src/app.h"
 #include "Javascript_v8_3_27/src/global.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
 #include "Javascript_v8_3_27/src/util.h"
@@ -16,16 +20,26 @@ namespace {
 // The classes later work fills in keep their place here, so the order of
 // definition ids and of static instances never changes.
 const JS_Registration kRegistrations[] = {
-    {L"border", JS_STATIC, nullptr},
-    {L"display", JS_STATIC, nullptr},
-    {L"font", JS_STATIC, nullptr},
-    {L"highlight", JS_STATIC, nullptr},
-    {L"position", JS_STATIC, nullptr},
-    {L"scaleHow", JS_STATIC, nullptr},
-    {L"scaleWhen", JS_STATIC, nullptr},
-    {L"style", JS_STATIC, nullptr},
-    {L"zoomtype", JS_STATIC, nullptr},
-    {L"app", JS_STATIC, nullptr},
+    {L"border", JS_STATIC, CJS_Border::Init, CJS_Border::GetConsts, CJS_Border::GetProperties,
+     CJS_Border::GetMethods},
+    {L"display", JS_STATIC, CJS_Display::Init, CJS_Display::GetConsts, CJS_Display::GetProperties,
+     CJS_Display::GetMethods},
+    {L"font", JS_STATIC, CJS_Font::Init, CJS_Font::GetConsts, CJS_Font::GetProperties,
+     CJS_Font::GetMethods},
+    {L"highlight", JS_STATIC, CJS_Highlight::Init, CJS_Highlight::GetConsts,
+     CJS_Highlight::GetProperties, CJS_Highlight::GetMethods},
+    {L"position", JS_STATIC, CJS_Position::Init, CJS_Position::GetConsts,
+     CJS_Position::GetProperties, CJS_Position::GetMethods},
+    {L"scaleHow", JS_STATIC, CJS_ScaleHow::Init, CJS_ScaleHow::GetConsts,
+     CJS_ScaleHow::GetProperties, CJS_ScaleHow::GetMethods},
+    {L"scaleWhen", JS_STATIC, CJS_ScaleWhen::Init, CJS_ScaleWhen::GetConsts,
+     CJS_ScaleWhen::GetProperties, CJS_ScaleWhen::GetMethods},
+    {L"style", JS_STATIC, CJS_Style::Init, CJS_Style::GetConsts, CJS_Style::GetProperties,
+     CJS_Style::GetMethods},
+    {L"zoomtype", JS_STATIC, CJS_Zoomtype::Init, CJS_Zoomtype::GetConsts,
+     CJS_Zoomtype::GetProperties, CJS_Zoomtype::GetMethods},
+    {L"app", JS_STATIC, CJS_App::Init, CJS_App::GetConsts, CJS_App::GetProperties,
+     CJS_App::GetMethods},
     {L"color", JS_STATIC, nullptr},
     {L"console", JS_STATIC, nullptr},
     // The global object's class: the global functions and constants below
@@ -33,7 +47,8 @@ const JS_Registration kRegistrations[] = {
     {L"Document", JS_DYNAMIC, CJS_Document::Init, CJS_Document::GetConsts,
      CJS_Document::GetProperties, CJS_Document::GetMethods},
     {L"event", JS_STATIC, nullptr},
-    {L"Field", JS_DYNAMIC, nullptr},
+    {L"Field", JS_DYNAMIC, CJS_Field::Init, CJS_Field::GetConsts, CJS_Field::GetProperties,
+     CJS_Field::GetMethods},
     {L"global", JS_STATIC, CJS_Global::Init, CJS_Global::GetConsts, CJS_Global::GetProperties,
      CJS_Global::GetMethods},
     {L"Icon", JS_DYNAMIC, nullptr},
@@ -41,11 +56,12 @@ const JS_Registration kRegistrations[] = {
      CJS_Util::GetMethods},
     {L"global functions", -1, CJS_PublicMethods::Init, nullptr, nullptr,
      CJS_PublicMethods::GetMethods},
-    {L"IDS_ constants", -1, nullptr},
-    {L"RE_ arrays", -1, nullptr},
+    {L"IDS_ constants", -1, CJS_GlobalConsts::Init},
+    {L"RE_ arrays", -1, CJS_GlobalArrays::Init},
     {L"TimerObj", JS_DYNAMIC, nullptr},
     {L"PrintParamsObj", JS_DYNAMIC, nullptr},
-    {L"AJAX", JS_STATIC, nullptr},
+    {L"AJAX", JS_STATIC, CJS_AJAX::Init, CJS_AJAX::GetConsts, CJS_AJAX::GetProperties,
+     CJS_AJAX::GetMethods},
 };
 
 v8::ArrayBuffer::Allocator* Allocator() {

@@ -97,6 +97,15 @@ class CJS_PropValue : protected CJS_Value {
   void operator<<(const vx_wstring& value);
   void operator<<(CJS_Array& value);
   void operator<<(CJS_Date& value);
+  // A getter's answer of null (the value layer's own null reads undefined).
+  void AnswerNull() {
+    if (!m_bIsSetting && m_isolate) Attach(v8::Null(m_isolate), VT_null);
+  }
+  // A getter's answer as it is, never copied: for the very object a script
+  // compares with ===.
+  void AnswerValue(v8::Local<v8::Value> value) {
+    if (!m_bIsSetting) Attach(value, VT_object);
+  }
 
   void operator>>(int& value) const;
   void operator>>(bool& value) const;

@@ -5,11 +5,15 @@
 #include <charconv>
 #include <vector>
 
+#include "Javascript_v8_3_27/src/AJAX.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_EventHandler.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "Javascript_v8_3_27/src/util.h"
+#include "framework/base/rf_convert.h"
 #include "framework/form/rf_interform.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_interform.h"
 
 JSMethodSpec CJS_PublicMethods::global_methods[] = {
@@ -35,6 +39,18 @@ JSMethodSpec CJS_PublicMethods::global_methods[] = {
     {L"AFMergeChange", AFMergeChange_static, 1},
     {L"AFParseDateEx", AFParseDateEx_static, 2},
     {L"AFExtractNums", AFExtractNums_static, 1},
+    {L"Tabrix_Ajax", Tabrix_Ajax_static, 1},
+    {L"Tabrix_GetCurrentDateString", Tabrix_GetCurrentDateString_static, 0},
+    {L"Tabrix_GetCurrentTimeString", Tabrix_GetCurrentTimeString_static, 0},
+    {L"Tabrix_GetSubjectCount", Tabrix_GetSubjectCount_static, 0},
+    {L"Tabrix_GetSubject", Tabrix_GetSubject_static, 1},
+    {L"Tabrix_GetVarValueInGlobalData", Tabrix_GetVarValueInGlobalData_static, 1},
+    {L"Tabrix_GetVarValueInSASData", Tabrix_GetVarValueInSASData_static, 4},
+    {L"Tabrix_IsFieldNAInSASData", Tabrix_IsFieldNAInSASData_static, 4},
+    {L"Tabrix_IsFieldAllowEmptyInSASData", Tabrix_IsFieldAllowEmptyInSASData_static, 4},
+    {L"Tabrix_IsFieldMissingInSASData", Tabrix_IsFieldMissingInSASData_static, 4},
+    {L"Tabrix_GetVisitInSASData", Tabrix_GetVisitInSASData_static, 1},
+    {L"Tabrix_EnableLogicalJS", Tabrix_EnableLogicalJS_static, 2},
     {nullptr, nullptr, 0}};
 
 int CJS_PublicMethods::Init(v8::Isolate* isolate, int) {
@@ -1140,5 +1156,87 @@ bool CJS_PublicMethods::AFSimple_Calculate(IRF_JSContext* cc, const CJS_Paramete
   CJS_EventHandler* event = EventOf(cc);
   if (event && event->Value())
     *event->Value() = JS_ToString(JS_NewNumber(v8::Isolate::GetCurrent(), value));
+  return true;
+}
+
+// ---- data-capture functions
+
+bool CJS_PublicMethods::Tabrix_Ajax(IRF_JSContext* cc, const CJS_Parameters& params,
+                                    CJS_Value& result, vx_wstring&) {
+  if (params.GetSize() != 1 || params[0].GetType() != VT_object) return false;
+  v8::Local<v8::Object> options = params[0];
+  if (options.IsEmpty()) return false;
+  v8::Isolate* isolate = params[0].GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> type = JS_GetObjectElement(isolate, options, L"type");
+  // Exactly "post": any other spelling is a GET.
+  bool post = !type.IsEmpty() && type->IsString() && JS_ToString(type) == L"post";
+  v8::Local<v8::Value> url = JS_GetObjectElement(isolate, options, L"url");
+  if (url.IsEmpty() || !url->IsString()) return false;
+  QString address = RF_VXWS2QString(JS_ToString(url).c_str());
+  if (address.isEmpty()) return false;
+  QMap<QString, QString> pairs;
+  v8::Local<v8::Value> data = JS_GetObjectElement(isolate, options, L"data");
+  v8::Local<v8::Array> names;
+  if (!data.IsEmpty() && data->IsObject() &&
+      data.As<v8::Object>()->GetOwnPropertyNames(context).ToLocal(&names)) {
+    for (uint32_t i = 0; i < names->Length(); i++) {
+      v8::Local<v8::Value> name;
+      v8::Local<v8::Value> value;
+      if (!names->Get(context, i).ToLocal(&name) ||
+          !data.As<v8::Object>()->Get(context, name).ToLocal(&value))
+        continue;
+      pairs.insert(RF_VXWS2QString(JS_ToString(name).c_str()),
+                   RF_VXWS2QString(JS_ToString(value).c_str()));
+    }
+  }
+  return JS_AjaxRequest(cc, post, address, pairs, result);
+}
+
+bool CJS_PublicMethods::Tabrix_GetCurrentDateString(IRF_JSContext*, const CJS_Parameters& params,
+                                                    CJS_Value& result, vx_wstring&) {
+  vx_string text = RF_GetSystemDateString();
+  result =
+      CJS_Value(result.GetIsolate(), vx_wstring::FromUTF8(text.c_str(), text.GetLength()).c_str());
+  return true;
+}
+
+bool CJS_PublicMethods::Tabrix_GetCurrentTimeString(IRF_JSContext*, const CJS_Parameters& params,
+                                                    CJS_Value& result, vx_wstring&) {
+  vx_string text = RF_GetSystemTimeString();
+  result =
+      CJS_Value(result.GetIsolate(), vx_wstring::FromUTF8(text.c_str(), text.GetLength()).c_str());
+  return true;
+}
+
+// The subject and SAS data reach forms through RIZIVA: these names only
+// keep old forms loading, and answer nothing.
+#define JS_INERT_FUNCTION(name)                                                                  \
+  bool CJS_PublicMethods::name(IRF_JSContext*, const CJS_Parameters&, CJS_Value&, vx_wstring&) { \
+    return false;                                                                                \
+  }
+JS_INERT_FUNCTION(Tabrix_GetSubjectCount)
+JS_INERT_FUNCTION(Tabrix_GetSubject)
+JS_INERT_FUNCTION(Tabrix_GetVarValueInGlobalData)
+JS_INERT_FUNCTION(Tabrix_GetVarValueInSASData)
+JS_INERT_FUNCTION(Tabrix_IsFieldNAInSASData)
+JS_INERT_FUNCTION(Tabrix_IsFieldAllowEmptyInSASData)
+JS_INERT_FUNCTION(Tabrix_IsFieldMissingInSASData)
+JS_INERT_FUNCTION(Tabrix_GetVisitInSASData)
+#undef JS_INERT_FUNCTION
+
+bool CJS_PublicMethods::Tabrix_EnableLogicalJS(IRF_JSContext* cc, const CJS_Parameters& params,
+                                               CJS_Value&, vx_wstring& error) {
+  CJS_Context* context = static_cast<CJS_Context*>(cc);
+  if (params.GetSize() < 2) {
+    error = JSGetStringFromID(context, 25614);
+    return false;
+  }
+  vx_wstring name = params[0].GetType() == VT_undefined ? vx_wstring() : (vx_wstring)params[0];
+  int enable = params[1];
+  CRF_Reader* reader = context ? context->GetReaderApp() : nullptr;
+  CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
+  CRF_LogicalScript* script = config ? config->GetLogicalScript(name.c_str()) : nullptr;
+  if (script) script->m_bForbidden = enable == 0 ? 1 : 0;
   return true;
 }

@@ -44,6 +44,19 @@ class CJS_PublicMethods : public CJS_Object {
   JS_PUBLIC_METHOD(AFTime_Keystroke)
   JS_PUBLIC_METHOD(AFParseDateEx)
   JS_PUBLIC_METHOD(AFSimple_Calculate)
+  // The data-capture functions.
+  JS_PUBLIC_METHOD(Tabrix_Ajax)
+  JS_PUBLIC_METHOD(Tabrix_GetCurrentDateString)
+  JS_PUBLIC_METHOD(Tabrix_GetCurrentTimeString)
+  JS_PUBLIC_METHOD(Tabrix_GetSubjectCount)
+  JS_PUBLIC_METHOD(Tabrix_GetSubject)
+  JS_PUBLIC_METHOD(Tabrix_GetVarValueInGlobalData)
+  JS_PUBLIC_METHOD(Tabrix_GetVarValueInSASData)
+  JS_PUBLIC_METHOD(Tabrix_IsFieldNAInSASData)
+  JS_PUBLIC_METHOD(Tabrix_IsFieldAllowEmptyInSASData)
+  JS_PUBLIC_METHOD(Tabrix_IsFieldMissingInSASData)
+  JS_PUBLIC_METHOD(Tabrix_GetVisitInSASData)
+  JS_PUBLIC_METHOD(Tabrix_EnableLogicalJS)
 #undef JS_PUBLIC_METHOD
 
   // ---- helpers

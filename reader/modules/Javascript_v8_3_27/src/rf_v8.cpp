@@ -322,6 +322,21 @@ int JS_DefineGlobalConst(v8::Isolate* isolate, const wchar_t* name, v8::Local<v8
   return 0;
 }
 
+int JS_DefineGlobalLazyConst(v8::Isolate* isolate, const wchar_t* name,
+                             v8::AccessorNameGetterCallback getter, int index) {
+  JSEntry entry(isolate);
+  v8::HandleScope scope(isolate);
+  GetData(isolate, true);
+  if (!getter) return -1;
+  v8::Global<v8::ObjectTemplate>* handle = getGlobalObjectTemplate(isolate);
+  v8::Local<v8::ObjectTemplate> objTemplate =
+      handle->IsEmpty() ? v8::ObjectTemplate::New(isolate) : handle->Get(isolate);
+  objTemplate->SetLazyDataProperty(WSToJSString(isolate, name), getter,
+                                   v8::Integer::New(isolate, index), v8::ReadOnly);
+  handle->Reset(isolate, objTemplate);
+  return 0;
+}
+
 // ------------------------------------------------------------ runtime
 
 void JS_InitialRuntime(v8::Isolate* isolate, IRF_JSRuntime* runtime, IRF_JSContext* cc,

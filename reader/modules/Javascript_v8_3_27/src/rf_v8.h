@@ -68,6 +68,11 @@ int JS_DefineObjConst(v8::Isolate* isolate, int id, const wchar_t* name,
 int JS_DefineGlobalMethod(v8::Isolate* isolate, const wchar_t* name, v8::FunctionCallback callback,
                           unsigned count);
 int JS_DefineGlobalConst(v8::Isolate* isolate, const wchar_t* name, v8::Local<v8::Value> value);
+// A global read-only value made by `getter` in each context on its first
+// read (a template holds primitives only, so objects such as arrays come
+// this way); the getter receives `index` as its data.
+int JS_DefineGlobalLazyConst(v8::Isolate* isolate, const wchar_t* name,
+                             v8::AccessorNameGetterCallback getter, int index);
 // Definitions registered on the isolate so far.
 int JS_GetObjDefnCount(v8::Isolate* isolate);
 

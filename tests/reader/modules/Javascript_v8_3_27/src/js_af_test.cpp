@@ -494,7 +494,10 @@ TEST_F(AFFunctions, TheGlobalFunctionTable) {
       "AFDate_KeystrokeEx AFDate_Format AFDate_Keystroke AFTime_FormatEx AFTime_KeystrokeEx "
       "AFTime_Format AFTime_Keystroke AFSpecial_Format AFSpecial_Keystroke AFSpecial_KeystrokeEx "
       "AFSimple AFMakeNumber AFSimple_Calculate AFRange_Validate AFMergeChange AFParseDateEx "
-      "AFExtractNums ",
+      "AFExtractNums Tabrix_Ajax Tabrix_GetCurrentDateString Tabrix_GetCurrentTimeString "
+      "Tabrix_GetSubjectCount Tabrix_GetSubject Tabrix_GetVarValueInGlobalData "
+      "Tabrix_GetVarValueInSASData Tabrix_IsFieldNAInSASData Tabrix_IsFieldAllowEmptyInSASData "
+      "Tabrix_IsFieldMissingInSASData Tabrix_GetVisitInSASData Tabrix_EnableLogicalJS ",
       names);
   for (int i = 0; CJS_PublicMethods::global_methods[i].pName; i++)
     EXPECT_EQ("function", Eval("typeof " + jstest::U8(CJS_PublicMethods::global_methods[i].pName)));

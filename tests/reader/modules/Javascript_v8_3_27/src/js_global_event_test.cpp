@@ -215,8 +215,16 @@ TEST_F(ScriptObjects, EventStateReachesTheCallersVariables) {
     EXPECT_EQ(row.ownRc ? false : true, rc);
     EXPECT_EQ(row.ownChange ? "c" : "3", U8(change));
     EXPECT_EQ(row.ownSelection ? 1 : 4, selStart);
-    EXPECT_EQ(nullptr, handler->Source());  // no Field class yet
-    EXPECT_EQ(nullptr, handler->Target_Field());
+    {
+      // Real Field objects now; a document without a file binds none.
+      v8::Isolate* isolate = runtime->GetIsolate();
+      v8::Locker locker(isolate);
+      v8::Isolate::Scope isolateScope(isolate);
+      v8::HandleScope scope(isolate);
+      v8::Context::Scope contextScope(runtime->NewJSContext());
+      EXPECT_NE(nullptr, handler->Source());
+      EXPECT_NE(nullptr, handler->Target_Field());
+    }
   }
   // The flags each group carries.
   context->OnField_Keystroke(&change, L"ex", true, true, &selEnd, &selStart, true, field.get(),
@@ -363,8 +371,23 @@ TEST_F(ScriptObjects, MemberListings) {
   runtime->GetObjectProps(L"global", list);
   runtime->GetObjectConsts(L"global", list);
   runtime->GetObjectMethods(L"Document", list);
-  runtime->GetObjectMethods(L"Field", list);  // not registered yet
-  EXPECT_EQ(1, list.GetSize());
+  runtime->GetObjectMethods(L"Field", list);
+  // Appended after what the list held: 40 Document and 29 Field methods.
+  ASSERT_EQ(1 + 40 + 29, list.GetSize());
+  EXPECT_EQ("addAnnot", U8(list[1]));
+  EXPECT_EQ("getDSName", U8(list[69]));
+  vx_objectarray_tmpl<vx_wstring> props;
+  runtime->GetObjectProps(L"Document", props);
+  runtime->GetObjectProps(L"Field", props);
+  runtime->GetObjectMethods(L"app", props);
+  runtime->GetObjectProps(L"app", props);
+  runtime->GetObjectMethods(L"AJAX", props);
+  runtime->GetObjectConsts(L"font", props);
+  // 31 and 55 properties, app's 27 methods and 12 properties, AJAX's two
+  // methods, font's 14 constants.
+  ASSERT_EQ(31 + 55 + 27 + 12 + 2 + 14, props.GetSize());
+  EXPECT_EQ("ADBE", U8(props[0]));
+  EXPECT_EQ("source", U8(props[31 + 54]));
   JSMethodSpec* methods = nullptr;
   int count = -1;
   CJS_Global::GetMethods(methods, count);

@@ -236,7 +236,8 @@ TEST_F(ScriptRuntime, RegistrationTableAndNames) {
       "global functions", "IDS_ constants", "RE_ arrays", "TimerObj",  "PrintParamsObj", "AJAX"};
   for (int i = 0; i < count; i++) EXPECT_EQ(names[i], U8(steps[i].name)) << i;
   CJS_Runtime* runtime = Runtime(NewDocument());
-  EXPECT_EQ(0, JS_GetObjDefnID(runtime->GetIsolate(), L"Document"));
+  // After the nine constant objects and app.
+  EXPECT_EQ(10, JS_GetObjDefnID(runtime->GetIsolate(), L"Document"));
   EXPECT_EQ(-1, JS_GetObjDefnID(runtime->GetIsolate(), L"document"));
   vx_objectarray_tmpl<vx_wstring> list;
   list.Add(vx_wstring(L"stale"));

@@ -1,0 +1,220 @@
+// vxjs: runs a form script in a document as the reader would, for checking
+// what scripts do to a file with outside tools.
+//
+//   vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] IN.pdf SCRIPT.js
+//
+// EVENT is one of External (the default), Open, Keystroke, Validate,
+// Calculate, Format, Focus, Blur, MouseUp, MouseDown; FIELD names the
+// event's target field and VALUE its value. URL is taken as the address
+// the document came from (scripts may send requests to its origin).
+// Prints "rc=0|1", "value=..." and "info=..." after the run, and every page
+// event the run fired as "event=NAME[:ARG,...]". With -o the input is
+// copied to OUT.pdf, the script runs on the copy, and the copy is saved
+// incrementally with its modification records. -m adds "rss_kib=" (the
+// process's resident memory after the run, the engine's garbage collected)
+// and "live_objects=" (script objects still bound). Exit status 0 when the
+// script ran, 1 when it failed or the file could not be read or saved, 2
+// for a wrong command line.
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "Javascript_v8_3_27/src/JS_Module.h"
+#include "Javascript_v8_3_27/src/JS_Object.h"
+#include "Javascript_v8_3_27/src/JS_Runtime.h"
+#include "framework/base/rf_convert.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_jsruntime.h"
+#include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_form_host.h"
+#include "framework/form/rf_interform.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_reader.h"
+#include "pdf/pdf_interform.h"
+#include "vx/vx_memory.h"
+
+namespace {
+
+class print_reader : public CRF_Reader {
+ public:
+  void ExecFireFunc(const QString& event, const QStringList& arguments) override {
+    if (quiet) return;
+    QString line = QStringLiteral("event=") + event;
+    if (!arguments.isEmpty()) line += QLatin1Char(':') + arguments.join(QLatin1Char(','));
+    printf("%s\n", line.toUtf8().constData());
+  }
+  // Set once the script has run: the save's own events are not the
+  // script's.
+  bool quiet = false;
+};
+
+int Usage() {
+  fprintf(stderr,
+          "usage: vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] IN.pdf "
+          "SCRIPT.js\n");
+  return 2;
+}
+
+long ResidentKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+vx_wstring W(const std::string& text) { return vx_wstring::FromUTF8(text.c_str()); }
+
+// Puts the event into the context; false for an unknown name.
+bool StartEvent(IRF_JSContext* context, const std::string& event, CRF_Document* doc,
+                pdf_form_field* field, vx_wstring* value, vx_wstring* change, bool* rc) {
+  if (event == "External") {
+    context->OnExternal_Exec();
+  } else if (event == "Open") {
+    context->OnDoc_Open(doc, vx_wstring());
+  } else if (event == "Keystroke") {
+    static int selStart = 0, selEnd = 0;
+    context->OnField_Keystroke(change, vx_wstring(), false, false, &selEnd, &selStart, false, field,
+                               value, true, false, rc);
+  } else if (event == "Validate") {
+    context->OnField_Validate(change, vx_wstring(), false, false, false, field, value, rc);
+  } else if (event == "Calculate") {
+    context->OnField_Calculate(nullptr, field, value, rc);
+  } else if (event == "Format") {
+    context->OnField_Format(field, value);
+  } else if (event == "Focus") {
+    context->OnField_Focus(false, false, field, value);
+  } else if (event == "Blur") {
+    context->OnField_Blur(false, false, field, value);
+  } else if (event == "MouseUp") {
+    context->OnField_MouseUp(false, false, field, value);
+  } else if (event == "MouseDown") {
+    context->OnField_MouseDown(false, false, field);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string event = "External", fieldName, value, url, out;
+  bool memory = false;
+  int opt;
+  while ((opt = getopt(argc, argv, "e:f:v:u:o:m")) != -1) {
+    switch (opt) {
+      case 'e':
+        event = optarg;
+        break;
+      case 'f':
+        fieldName = optarg;
+        break;
+      case 'v':
+        value = optarg;
+        break;
+      case 'u':
+        url = optarg;
+        break;
+      case 'o':
+        out = optarg;
+        break;
+      case 'm':
+        memory = true;
+        break;
+      default:
+        return Usage();
+    }
+  }
+  if (argc - optind != 2) return Usage();
+  std::string in = argv[optind], scriptPath = argv[optind + 1];
+  QCoreApplication qapp(argc, argv);
+  QFile scriptFile(QString::fromLocal8Bit(scriptPath.c_str()));
+  if (!scriptFile.open(QIODevice::ReadOnly)) {
+    fprintf(stderr, "vxjs: cannot read %s\n", scriptPath.c_str());
+    return 1;
+  }
+  vx_wstring script = RF_QString2VXWS(QString::fromUtf8(scriptFile.readAll()));
+  std::string target = in;
+  if (!out.empty()) {
+    QFile::remove(QString::fromLocal8Bit(out.c_str()));
+    if (!QFile::copy(QString::fromLocal8Bit(in.c_str()), QString::fromLocal8Bit(out.c_str()))) {
+      fprintf(stderr, "vxjs: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    target = out;
+  }
+  QTemporaryDir folder;
+  QString appFolder = folder.path();
+  CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), appFolder);
+  // The application object brings the engine's library context.
+  JS_InstallModule();
+  RF_InstallFormLayerFactory();
+  int status = 0;
+  {
+    print_reader reader;
+    CRF_Document* doc = CRF_Document::ParseFile(&reader, W(target).c_str(), RF_OPEN_LOCAL);
+    if (!doc) {
+      fprintf(stderr, "vxjs: %s does not open as a PDF file\n", in.c_str());
+      status = 1;
+    } else {
+      reader.SetCurrentDocumentIndex(reader.GetDocumentIndex(doc));
+      doc->SetInitialized(1);
+      if (!url.empty()) doc->m_wsSourceURL = W(url);
+      CRF_InterForm* form = RF_GetInterForm(doc, 1);
+      pdf_form_field* field = nullptr;
+      if (!fieldName.empty() && form) field = form->GetField(W(fieldName));
+      if (!fieldName.empty() && !field) {
+        fprintf(stderr, "vxjs: no field %s\n", fieldName.c_str());
+        status = 1;
+      }
+      IRF_JSRuntime* runtime = status ? nullptr : doc->GetJSRuntime();
+      if (!status && !runtime) {
+        fprintf(stderr, "vxjs: the document has no script runtime\n");
+        status = 1;
+      }
+      if (runtime) {
+        IRF_JSContext* context = runtime->NewContext();
+        vx_wstring eventValue = W(value), change, info;
+        bool rc = true;
+        if (!StartEvent(context, event, doc, field, &eventValue, &change, &rc)) {
+          runtime->ReleaseContext(context);
+          CRF_Document::CloseDocument(&reader, doc);
+          CRF_App::Destroy();
+          return Usage();
+        }
+        bool ran = context->RunScript(script, info);
+        runtime->ReleaseContext(context);
+        reader.quiet = true;
+        printf("rc=%d\nvalue=%s\ninfo=%s\n", rc ? 1 : 0, eventValue.UTF8Encode().c_str(),
+               info.UTF8Encode().c_str());
+        if (memory) {
+          v8::Isolate* isolate = static_cast<CJS_Runtime*>(runtime)->GetIsolate();
+          {
+            v8::Locker locker(isolate);
+            isolate->LowMemoryNotification();
+          }
+          printf("rss_kib=%ld\nlive_objects=%d\n", ResidentKiB(), CJS_Object::GetLiveCount());
+        }
+        if (!ran) status = 1;
+        // Records still pending count as a change: `dirty = false` clears
+        // the mark only.
+        bool changed = doc->IsModified() || doc->GetModifyRecords().GetCount() > 0;
+        if (!out.empty() && changed && !doc->Save(nullptr, 0)) {
+          fprintf(stderr, "vxjs: %s could not be saved\n", out.c_str());
+          status = 1;
+        }
+      }
+      CRF_Document::CloseDocument(&reader, doc);
+    }
+  }
+  CRF_App::Destroy();
+  return status;
+}
