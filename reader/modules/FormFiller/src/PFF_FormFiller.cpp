@@ -329,7 +329,8 @@ void CPFF_FormFiller::QueryWherePopup(void* privateData, float popupMin, float p
   CRF_PageView* view = data->pPageView;
   CRF_DocView* docView = view->GetDocView();
   vx_rect visible = view->GetPageViewRect();
-  if (docView) visible.Intersect(docView->GetClientRect());
+  const vx_rect client = docView ? docView->GetClientRect() : vx_rect();
+  if (!client.IsEmpty()) visible.Intersect(client);
   pdf_rect area = view->DocRectFromViewRect(visible);
   area.Normalize();
   pdf_rect field = data->pWidget->GetRect();

@@ -1,0 +1,265 @@
+// The widget handler: which widgets take events (by kind, state and the
+// document's permissions) and which one delegate gets each event.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../document/docmodel_fixture.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
+#include "framework/form/rf_widget_handler.h"
+
+namespace {
+
+using docfix::journal;
+using docfix::open_doc;
+
+std::string Widget(const std::string& name, const std::string& type, int ff,
+                   const std::string& extra = "") {
+  return "<< /Type /Annot /Subtype /Widget /FT /" + type + " /Ff " + std::to_string(ff) + " /T (" +
+         name + ") /Rect [10 10 40 20] " + extra + " >>";
+}
+
+// Objects from 4 (one page).
+const std::vector<std::string> kWidgets = {
+    Widget("pb", "Btn", 0x10000 | 1),            // 4 read-only push button
+    Widget("pbhidden", "Btn", 0x10000, "/F 2"),  // 5
+    Widget("pbmask", "Btn", 0x10000),            // 6
+    Widget("txro", "Tx", 1),                     // 7 read-only plain text
+    Widget("tx", "Tx", 0),                       // 8
+    Widget("cbro", "Btn", 1),                    // 9 read-only check box
+    Widget("chro", "Ch", 0x20000 | 1),           // 10 read-only combo box
+    Widget("pickro", "Tx", 1,                    // 11 read-only date picker
+           "/AA << /F << /S /JavaScript /JS (AFDate_FormatEx\\(\"dd/mm/yyyy\"\\);) >> >>"),
+    Widget("pick", "Tx", 0,  // 12 date picker
+           "/AA << /F << /S /JavaScript /JS (AFDate_FormatEx\\(\"dd/mm/yyyy\"\\);) >> >>"),
+    Widget("frozen", "Tx", 0),                       // 13
+    Widget("locked", "Tx", 0),                       // 14
+    Widget("frozenro", "Tx", 1),                     // 15 frozen, read-only plain text
+    Widget("sig", "Sig", 0),                         // 16
+    Widget("file", "Tx", 0x100000),                  // 17
+    Widget("rich", "Tx", 0x2000000),                 // 18
+    Widget("richfile", "Tx", 0x2000000 | 0x100000),  // 19
+};
+
+std::string FormPdf(const std::string& file) {
+  std::string annots, fields;
+  for (size_t i = 0; i < kWidgets.size(); i++) annots += std::to_string(4 + i) + " 0 R ";
+  return docfix::WriteDoc(file, {annots}, kWidgets, "/AcroForm << /Fields [" + annots + "] >>");
+}
+
+struct form_doc {
+  explicit form_doc(const std::string& file)
+      : d(FormPdf(file),
+          [](CRF_Document* doc) { doc->RegisterAnnotHandler(RF_CreateWidgetHandler(doc)); }) {
+    if (!d.doc) return;
+    d.doc->SetInitialized(1);
+    d.reader.m_bFillPermission = 1;
+    d.reader.m_bDesignPermission = 0;
+    d.reader.SetMaskFields("[\"pbmask\"]");
+    d.reader.SetFrozenFields("[\"frozen\", \"frozenro\"]");
+    d.reader.SetExternalLockedFields("[\"locked\"]");
+    page = d.doc->GetPage(0);
+    page->LoadAnnots();
+  }
+  CRF_Annot* Find(const std::string& name) {
+    for (int i = 0; i < page->CountAnnots(); i++) {
+      CRF_Annot* a = page->GetAnnotAt(i);
+      if (PDF_GetFullName(a->GetAnnotDict()) == vx_wstring::FromUTF8(name.c_str())) return a;
+    }
+    return nullptr;
+  }
+  open_doc d;
+  CRF_Page* page = nullptr;
+};
+
+TEST(WidgetHandler, CanAnswerByKindStateAndPermission) {
+  struct row {
+    const char* field;
+    std::function<void(form_doc&)> setup;
+    int expected;
+  };
+  auto none = [](form_doc&) {};
+  const row rows[] = {
+      // A push button answers whatever its state, unless hidden or masked.
+      {"pb", none, 1},
+      {"pbhidden", none, 0},
+      {"pbmask", none, 0},
+      // A read-only plain text field shows its text: it answers.
+      {"txro", none, 1},
+      {"tx", none, 1},
+      // Read-only check and combo boxes take nothing.
+      {"cbro", none, 0},
+      {"chro", none, 0},
+      // A picker field follows its read-only state.
+      {"pickro", none, 0},
+      {"pick", none, 1},
+      // Frozen or externally locked: nothing, unless a read-only plain
+      // text field answered first.
+      {"frozen", none, 0},
+      {"locked", none, 0},
+      {"frozenro", none, 1},
+      // The document: uninitialised, without fill bits, in a reader without
+      // fill permission, with design permission and modify + annotate.
+      {"tx", [](form_doc& f) { f.d.doc->SetInitialized(0); }, 0},
+      {"tx", [](form_doc& f) { f.d.doc->SetPermissions(0xFFFFFFFFu & ~0x120u); }, 0},
+      {"tx", [](form_doc& f) { f.d.reader.m_bFillPermission = 0; }, 0},
+      {"tx",
+       [](form_doc& f) {
+         f.d.reader.m_bFillPermission = 0;
+         f.d.reader.m_bDesignPermission = 1;
+         f.d.doc->SetPermissions(0x28);
+       },
+       1},
+      {"tx",
+       [](form_doc& f) {
+         f.d.reader.m_bFillPermission = 0;
+         f.d.reader.m_bDesignPermission = 1;
+         f.d.doc->SetPermissions(0x20);
+       },
+       0},
+      // A signed version loses 0x528: no filling.
+      {"tx", [](form_doc& f) { f.d.doc->SetPermissions(0xFFFFFFFFu & ~0x528u); }, 0},
+      // Special categories without their handler answer 0 (the reader
+      // loads the rich-text module, which answers for its fields).
+      {"sig", none, 0},
+      {"file", none, 0},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    form_doc f("can_answer_" + std::to_string(n++) + ".pdf");
+    ASSERT_NE(f.page, nullptr);
+    r.setup(f);
+    CRF_Annot* annot = f.Find(r.field);
+    ASSERT_NE(annot, nullptr) << r.field;
+    IRF_AnnotHandler* handler = annot->GetAnnotHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->CanAnswer(annot), r.expected) << r.field << " row " << n - 1;
+  }
+}
+
+// Delegates that write what they were given.
+struct recording_filler : IRF_WidgetFiller {
+  explicit recording_filler(journal* log) : m_pLog(log) {}
+  int OnLButtonDown(CRF_PageView*, CRF_Annot* a, unsigned flags, vx_point) override {
+    m_pLog->push_back("filler:ldown:" + std::to_string(flags));
+    return 7;
+  }
+  int OnKeyDown(CRF_Annot*, unsigned key, unsigned flags) override {
+    m_pLog->push_back("filler:key");
+    return 1;
+  }
+  journal* m_pLog;
+};
+
+struct recording_special : IRF_AnnotHandler {
+  recording_special(const char* name, journal* log) : m_Name(name), m_pLog(log) {}
+  vx_string GetType() const override { return "Widget"; }
+  int CanAnswer(CRF_Annot*) const override { return 1; }
+  int OnLButtonDown(CRF_PageView*, CRF_Annot*, _RF_PointerInfo& info, vx_point) override {
+    m_pLog->push_back(m_Name + ":ldown:" + std::to_string(info.m_nFlag));
+    return 5;
+  }
+  int OnKeyDown(CRF_Annot*, unsigned int, unsigned int repeat, unsigned int) override {
+    m_pLog->push_back(m_Name + ":key:" + std::to_string(repeat));
+    return 1;
+  }
+  std::string m_Name;
+  journal* m_pLog;
+};
+
+struct recording_designer : IRF_WidgetDesigner {
+  explicit recording_designer(journal* log) : m_pLog(log) {}
+  int OnLButtonDown(CRF_PageView*, CRF_Annot*, unsigned flags, vx_point) override {
+    m_pLog->push_back("designer:ldown");
+    return 3;
+  }
+  journal* m_pLog;
+};
+
+TEST(WidgetHandler, RoutesEachEventToOneDelegate) {
+  struct row {
+    const char* field;
+    int design;
+    bool installed;   // the special handlers and the designer
+    const char* got;  // the delegate that logged, "" for none
+    int result;
+  };
+  const row rows[] = {
+      {"sig", 0, true, "signature:ldown:2", 5},
+      {"file", 0, true, "fileselect:ldown:2", 5},
+      {"rich", 0, true, "richtext:ldown:2", 5},
+      // A rich-text field that also selects files is a file-select field.
+      {"richfile", 0, true, "fileselect:ldown:2", 5},
+      {"tx", 0, true, "filler:ldown:2", 7},
+      // Missing special handlers fall through to the filler.
+      {"sig", 0, false, "filler:ldown:2", 7},
+      {"file", 0, false, "filler:ldown:2", 7},
+      {"rich", 0, false, "filler:ldown:2", 7},
+      // Design mode: the designer gets everything, or nobody does.
+      {"sig", 1, true, "designer:ldown", 3},
+      {"tx", 1, true, "designer:ldown", 3},
+      {"tx", 1, false, "", 0},
+  };
+  form_doc f("routing.pdf");
+  ASSERT_NE(f.page, nullptr);
+  CRF_PageView* view = f.d.view->Page(0);
+  for (const row& r : rows) {
+    journal log;
+    recording_filler filler(&log);
+    recording_designer designer(&log);
+    recording_special sig("signature", &log), file("fileselect", &log), rich("richtext", &log);
+    CRF_WidgetHandler handler(f.d.doc, r.design);
+    handler.SetWidgetFiller(&filler);
+    handler.SetWidgetDesigner(r.installed ? &designer : nullptr);
+    handler.SetSignatureHandler(r.installed ? &sig : nullptr);
+    handler.SetFileSelectHandler(r.installed ? &file : nullptr);
+    handler.SetRichTextHandler(r.installed ? &rich : nullptr);
+    CRF_Annot* annot = f.Find(r.field);
+    ASSERT_NE(annot, nullptr);
+    _RF_PointerInfo info;
+    info.m_nFlag = 2;
+    EXPECT_EQ(handler.OnLButtonDown(view, annot, info, vx_point(20, 85)), r.result) << r.field;
+    EXPECT_EQ(log, r.got[0] ? journal{r.got} : journal{}) << r.field << " design " << r.design;
+    // Key ups never reach anyone.
+    log.clear();
+    EXPECT_EQ(handler.OnKeyUp(annot, 65, 1, 0), 0);
+    EXPECT_TRUE(log.empty());
+    // Key downs: the special handlers get the repeat count, the filler not.
+    if (!r.design) {
+      handler.OnKeyDown(annot, 65, 3, 0);
+      std::string expect = std::string(r.got).substr(0, std::string(r.got).find(':'));
+      expect += expect == "filler" ? ":key" : ":key:3";
+      EXPECT_EQ(log, journal{expect}) << r.field;
+    }
+  }
+}
+
+TEST(WidgetHandler, GatesOfTheFramework) {
+  form_doc f("gates.pdf");
+  ASSERT_NE(f.page, nullptr);
+  struct row {
+    const char* field;
+    int canFill;
+    int customised;
+  };
+  const row rows[] = {
+      {"tx", 1, 0},     {"txro", 0, 0},   {"pb", 0, 0},     {"pick", 1, 1},
+      {"pickro", 0, 1}, {"frozen", 0, 0}, {"locked", 0, 0}, {"cbro", 0, 0},
+  };
+  for (const row& r : rows) {
+    CRF_Widget* widget = dynamic_cast<CRF_Widget*>(f.Find(r.field));
+    ASSERT_NE(widget, nullptr) << r.field;
+    EXPECT_EQ(PFF_WidgetCanFill(widget), r.canFill) << r.field;
+    EXPECT_EQ(PFF_TextFieldIsCustomizeControl(widget), r.customised) << r.field;
+  }
+  EXPECT_EQ(PFF_IsRichText(dynamic_cast<CRF_Widget*>(f.Find("rich"))), 1);
+  EXPECT_EQ(PFF_IsRichText(dynamic_cast<CRF_Widget*>(f.Find("tx"))), 0);
+  // A read-only reader fills nothing.
+  f.d.reader.SetReadOnlyMode(1);
+  EXPECT_EQ(PFF_WidgetCanFill(dynamic_cast<CRF_Widget*>(f.Find("tx"))), 0);
+}
+
+}  // namespace
