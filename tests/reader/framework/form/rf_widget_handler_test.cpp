@@ -10,6 +10,9 @@
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/form/rf_widget_handler.h"
+#include "pdf/pdf_document.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_render_device.h"
 
 namespace {
 
@@ -44,15 +47,15 @@ const std::vector<std::string> kWidgets = {
     Widget("richfile", "Tx", 0x2000000 | 0x100000),  // 19
 };
 
-std::string FormPdf(const std::string& file) {
+std::string FormPdf(const std::string& file, const std::vector<std::string>& widgets = kWidgets) {
   std::string annots, fields;
-  for (size_t i = 0; i < kWidgets.size(); i++) annots += std::to_string(4 + i) + " 0 R ";
-  return docfix::WriteDoc(file, {annots}, kWidgets, "/AcroForm << /Fields [" + annots + "] >>");
+  for (size_t i = 0; i < widgets.size(); i++) annots += std::to_string(4 + i) + " 0 R ";
+  return docfix::WriteDoc(file, {annots}, widgets, "/AcroForm << /Fields [" + annots + "] >>");
 }
 
 struct form_doc {
-  explicit form_doc(const std::string& file)
-      : d(FormPdf(file),
+  explicit form_doc(const std::string& file, const std::vector<std::string>& widgets = kWidgets)
+      : d(FormPdf(file, widgets),
           [](CRF_Document* doc) { doc->RegisterAnnotHandler(RF_CreateWidgetHandler(doc)); }) {
     if (!d.doc) return;
     d.doc->SetInitialized(1);
@@ -122,6 +125,15 @@ TEST(WidgetHandler, CanAnswerByKindStateAndPermission) {
        0},
       // A signed version loses 0x528: no filling.
       {"tx", [](form_doc& f) { f.d.doc->SetPermissions(0xFFFFFFFFu & ~0x528u); }, 0},
+      // A read-only reader: its fill permission is off.
+      {"tx", [](form_doc& f) { f.d.reader.SetReadOnlyMode(1); }, 0},
+      {"pb", [](form_doc& f) { f.d.reader.SetReadOnlyMode(1); }, 1},
+      // A file marked not applicable: nothing but push buttons and
+      // read-only plain text.
+      {"tx",
+       [](form_doc& f) { f.d.doc->GetPDFDocument()->SetFileStatus(PDF_FILESTATUS_NA, L"why"); }, 0},
+      {"txro",
+       [](form_doc& f) { f.d.doc->GetPDFDocument()->SetFileStatus(PDF_FILESTATUS_NA, L"why"); }, 1},
       // Special categories without their handler answer 0 (the reader
       // loads the rich-text module, which answers for its fields).
       {"sig", none, 0},
@@ -234,6 +246,72 @@ TEST(WidgetHandler, RoutesEachEventToOneDelegate) {
       expect += expect == "filler" ? ":key" : ":key:3";
       EXPECT_EQ(log, journal{expect}) << r.field;
     }
+  }
+}
+
+// Input reaches a field only through CanAnswer: in a signed version, a
+// read-only reader or a document still opening, a click or a key reaches
+// no filler, focuses nothing and changes nothing.
+TEST(WidgetHandler, LockedDocumentsTakeNoInput) {
+  const std::function<void(form_doc&)> cases[] = {
+      [](form_doc& f) { f.d.doc->SetPermissions(0xFFFFFFFFu & ~0x528u); },
+      [](form_doc& f) { f.d.reader.SetReadOnlyMode(1); },
+      [](form_doc& f) { f.d.doc->SetInitialized(0); },
+      nullptr,  // unlocked: the filler gets the click
+  };
+  int n = 0;
+  for (const auto& lock : cases) {
+    // One field alone under the point.
+    form_doc f("locked_" + std::to_string(n++) + ".pdf", {Widget("tx", "Tx", 0)});
+    ASSERT_NE(f.page, nullptr);
+    journal log;
+    recording_filler filler(&log);
+    static_cast<CRF_WidgetHandler*>(f.d.doc->GetWidgetHandler())->SetWidgetFiller(&filler);
+    if (lock) lock(f);
+    CRF_PageView* view = f.d.view->Page(0);
+    _RF_PointerInfo info;
+    // "tx" is at (10, 10)-(40, 20) in PDF space: view (10, 80)-(40, 90).
+    f.d.doc->OnLButtonDown(view, info, vx_point(20, 85));
+    f.d.doc->OnChar('a', 1, 0);
+    EXPECT_EQ(log, lock ? journal{} : journal{"filler:ldown:0"}) << n;
+    EXPECT_EQ(f.d.doc->GetFocusAnnot(), nullptr) << n;
+    EXPECT_FALSE(f.d.doc->IsModified()) << n;
+  }
+}
+
+// The multi-selection frame: drawn for a selected field even when hidden,
+// never in a document shown inside another.
+TEST(WidgetHandler, SelectionFrame) {
+  struct row {
+    const char* field;
+    bool child;
+    bool framed;
+  };
+  const row rows[] = {{"tx", false, true}, {"pbhidden", false, true}, {"tx", true, false}};
+  int n = 0;
+  for (const row& r : rows) {
+    form_doc f("frame_" + std::to_string(n++) + ".pdf");
+    ASSERT_NE(f.page, nullptr);
+    f.d.reader.SetFieldMultiSelection(1);
+    f.d.reader.SelectField(vx_wstring::FromUTF8(r.field));
+    if (r.child) f.d.doc->SetParentDocument(f.d.doc);
+    CRF_Annot* annot = f.Find(r.field);
+    ASSERT_NE(annot, nullptr);
+    CRF_PageView* view = f.d.view->Page(0);
+    vx_dib bitmap;
+    ASSERT_TRUE(bitmap.Create(100, 100, VX_DIB_Rgb32));
+    bitmap.Clear(0xFFFFFFFF);
+    vx_device device;
+    device.Attach(&bitmap);
+    vx_matrix matrix = view->GetDisplayMatrix();
+    CRF_WidgetHandler handler(f.d.doc, 0);
+    handler.OnDraw(view, annot, &device, &matrix);
+    if (r.child) f.d.doc->SetParentDocument(nullptr);
+    // The frame's left edge runs through (10, 85) in view pixels: blue
+    // (0, 138, 255) there, the page white elsewhere.
+    const uint32_t edge = bitmap.GetPixel(10, 85) & 0xFFFFFF;
+    EXPECT_EQ(edge == 0x008AFF, r.framed) << r.field << " " << std::hex << edge;
+    EXPECT_EQ(bitmap.GetPixel(60, 50) & 0xFFFFFF, 0xFFFFFFu);
   }
 }
 

@@ -482,6 +482,55 @@ TEST(FormFiller, WindowGeometryAndCreationRecord) {
   EXPECT_EQ(U8(r90->LoadPopupMenuString(nullptr, 32759)), "");
 }
 
+// The window's upright space per rotation: the field's lower-left corner
+// as it is seen turned back is the window's origin.
+TEST(FormFiller, WindowSpacePerRotation) {
+  struct row {
+    int rotate;
+    float width, height;     // of the window
+    float originX, originY;  // the PDF point that maps to (0, 0)
+  };
+  // The field is (10, 10)-(110, 30): l 10, r 110, b 10, t 30.
+  const row rows[] = {
+      {0, 100, 20, 10, 10},
+      {90, 20, 100, 110, 10},
+      {180, 100, 20, 110, 30},
+      {270, 20, 100, 10, 30},
+  };
+  for (const row& r : rows) {
+    filler_doc f("rotate_" + std::to_string(r.rotate) + ".pdf",
+                 {Text("a", "10 10 110 30", "/MK << /R " + std::to_string(r.rotate) + " >>")});
+    ASSERT_NE(f.filler, nullptr);
+    test_field* field = f.Field("a");
+    pdf_rect window = field->GetPDFWindowRect();
+    EXPECT_FLOAT_EQ(window.right - window.left, r.width) << r.rotate;
+    EXPECT_FLOAT_EQ(window.top - window.bottom, r.height) << r.rotate;
+    vx_gpoint origin = field->PFFtoPDW(vx_gpoint(r.originX, r.originY));
+    EXPECT_NEAR(origin.x, 0, 1e-4) << r.rotate;
+    EXPECT_NEAR(origin.y, 0, 1e-4) << r.rotate;
+    // And back: the window's far corner is the field's opposite corner.
+    vx_gpoint far = field->PDWtoPFF(vx_gpoint(r.width, r.height));
+    EXPECT_NEAR(far.x, r.originX == 10 ? 110 : 10, 1e-4) << r.rotate;
+    EXPECT_NEAR(far.y, r.originY == 10 ? 30 : 10, 1e-4) << r.rotate;
+  }
+}
+
+// A focus request by widget is posted and delivered later; a widget that
+// went meanwhile is never reached.
+TEST(FormFiller, JumpAndFocusByWidget) {
+  filler_doc f("jump.pdf", {Text("a", "10 10 40 20", ""), Text("b", "50 10 90 20", "")});
+  ASSERT_NE(f.filler, nullptr);
+  f.d->view->JumpAndFocusWidget(f.W("b"));
+  EXPECT_EQ(f.d->doc->GetFocusAnnot(), nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.d->doc->GetFocusAnnot(), f.W("b"));
+  f.d->doc->SetFocusAnnot(nullptr);
+  f.d->view->JumpAndFocusWidget(f.W("a"));
+  f.page->RemoveAnnot(f.W("a"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.d->doc->GetFocusAnnot(), nullptr);
+}
+
 TEST(FormFiller, RectangleHelpers) {
   auto same = [](const pdf_rect& a, const pdf_rect& b) {
     return a.left == b.left && a.right == b.right && a.bottom == b.bottom && a.top == b.top;
