@@ -77,6 +77,8 @@ void StartAccessibility() {
   QAccessible::setRootObject(qApp);
 }
 
+void EnsureApp();
+
 // A plain window with a raster backing store rather than a widget: the
 // first widget or painter of a process loads the style and the whole font
 // database (fontconfig), which cost about as much as drawing a page. The
@@ -168,6 +170,7 @@ class view_window : public QWindow, public CRF_ViewerDocView {
   // a press outside every page leaves the focused field.
   void Pointer(QMouseEvent* event, int kind) {
     if (!m_pDocument) return;
+    EnsureApp();
     CRF_PageView* view = PageViewAt(event->pos());
     _RF_PointerInfo info;
     info.m_nFlag = (int)Flags(event->modifiers());
@@ -236,6 +239,7 @@ class view_window : public QWindow, public CRF_ViewerDocView {
   void keyPressEvent(QKeyEvent* event) override {
     const Qt::KeyboardModifiers mods = event->modifiers();
     const int step = 60;
+    EnsureApp();
     if (KeyToDocument(event)) {
       event->accept();
       return;
@@ -423,7 +427,10 @@ class view_window : public QWindow, public CRF_ViewerDocView {
       return;
     }
     // Screen readers are told of the window once its first screen is up.
-    QTimer::singleShot(0, []() { StartAccessibility(); });
+    QTimer::singleShot(0, []() {
+      StartAccessibility();
+      EnsureApp();
+    });
   }
 
  public:
@@ -583,6 +590,22 @@ void PrintEvent(void*, const QString& event, const QStringList& arguments) {
   fflush(stdout);
 }
 
+// The application object runs field actions (their action handler); it
+// is made once the first screen is up, or by the first input before that,
+// and its folder is private and goes with the process.
+std::unique_ptr<QTemporaryDir> g_AppFolder;
+void EnsureApp() {
+  if (g_AppFolder) return;
+  g_AppFolder.reset(new QTemporaryDir);
+  QString path = g_AppFolder->path();
+  CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), path);
+}
+void DropApp() {
+  if (!g_AppFolder) return;
+  CRF_App::Destroy();
+  g_AppFolder.reset();
+}
+
 bool HasDisplay() {
   const char* platform = getenv("QT_QPA_PLATFORM");
   const char* display = getenv("DISPLAY");
@@ -682,11 +705,6 @@ int main(int argc, char** argv) {
   bool fast_exit = false;
   {
     QGuiApplication app(argc, argv);
-    // The application object runs field actions; its folder is private
-    // and goes with the process.
-    QTemporaryDir app_folder;
-    QString app_path = app_folder.path();
-    CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), app_path);
     PFF_InstallModule();
     std::unique_ptr<CRF_Reader> reader_owner(new CRF_Reader);
     CRF_Reader& reader = *reader_owner;
@@ -746,14 +764,14 @@ int main(int argc, char** argv) {
     if (fast_exit) {
       // Everything of ours goes as usual; only Qt's platform stays.
       reader_owner.reset();
-      CRF_App::Destroy();
+      DropApp();
       vx_context::Destroy();
       fflush(stdout);
       fflush(stderr);
       _exit(result);
     }
     reader_owner.reset();
-    CRF_App::Destroy();
+    DropApp();
   }
   vx_context::Destroy();
   return result;
