@@ -6,8 +6,12 @@
 
 #include "framework/document/rf_docmodel.h"
 
+class CPDW_Edit;
 class CPFF_FormFiller;
+class CRF_DCDict;
 class CRF_Reader;
+class CRF_Widget;
+class vxi_xml2_node;
 
 class CPFF_Module : public IRF_Module {
  public:
@@ -17,6 +21,17 @@ class CPFF_Module : public IRF_Module {
   CPFF_FormFiller* GetFiller() const { return m_pFiller; }
   // The filler of the reader's "module_form_filler", null without one.
   static CPFF_FormFiller* GetFormFiller(CRF_Reader* reader);
+
+  // Filling a text field without typing: from the date, time and
+  // dictionary pickers and the handwriting dialog. The pickers are not
+  // built yet: each answers 0 (nothing could be opened) and leaves the
+  // field and its focus as they were.
+  int FillTextFieldByDatetimeControl(CRF_PageView*, CRF_Widget*, CPDW_Edit*, int) { return 0; }
+  int FillTextFieldByTimeControl(CRF_PageView*, CRF_Widget*, CPDW_Edit*) { return 0; }
+  int FillTextFieldByDictionaryControl(CRF_PageView*, CRF_Widget*, CPDW_Edit*, vxi_xml2_node*,
+                                       CRF_DCDict*) {
+    return 0;
+  }
 
  private:
   CRF_Reader* m_pApp;
