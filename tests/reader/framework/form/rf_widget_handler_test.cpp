@@ -261,11 +261,13 @@ TEST(WidgetHandler, LockedDocumentsTakeNoInput) {
   };
   int n = 0;
   for (const auto& lock : cases) {
+    // The filler outlives the document, which releases its widgets
+    // through it.
+    journal log;
+    recording_filler filler(&log);
     // One field alone under the point.
     form_doc f("locked_" + std::to_string(n++) + ".pdf", {Widget("tx", "Tx", 0)});
     ASSERT_NE(f.page, nullptr);
-    journal log;
-    recording_filler filler(&log);
     static_cast<CRF_WidgetHandler*>(f.d.doc->GetWidgetHandler())->SetWidgetFiller(&filler);
     if (lock) lock(f);
     CRF_PageView* view = f.d.view->Page(0);

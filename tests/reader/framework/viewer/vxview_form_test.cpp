@@ -16,6 +16,14 @@ using namespace viewfix;
 
 namespace {
 
+// Qt's platform libraries keep a few allocations to the end of the
+// process; only those are excused.
+std::string SanitizerEnv() {
+  const std::string supp = vxtest::ScratchDir() + "/form-qt-leaks.supp";
+  vxtest::WriteFile(supp, "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libQt5XcbQpa.so\n");
+  return "LSAN_OPTIONS=suppressions=" + supp + " ";
+}
+
 int RunOnScreen(const std::string& script, std::string* out) {
   const std::string path = vxtest::ScratchDir() + "/form-screen-script.sh";
   vxtest::WriteFile(path, script);
@@ -88,7 +96,7 @@ TEST(VxViewForm, ClickTabAndBlankReachTheFields) {
   const int click_y = (int)std::lround(8 + (page_height - last->cy()) * scale);
   const std::string dir = vxtest::ScratchDir();
   const std::string events = dir + "/form-events.txt", err = dir + "/form-err.txt";
-  std::string script = "cd " + vxtest::ShellQuote(dir) + "\n" + VX_VXVIEW +
+  std::string script = "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW +
                        std::string(" -E -s 800x1000 -z 1 ") + vxtest::ShellQuote(pdf) + " >" +
                        vxtest::ShellQuote(events) + " 2>" + vxtest::ShellQuote(err) +
                        " &\n"
@@ -112,6 +120,7 @@ TEST(VxViewForm, ClickTabAndBlankReachTheFields) {
   vxtest::ReadFile(events, &printed);
   vxtest::ReadFile(err, &errors);
   EXPECT_NE(out.find("exit=0"), std::string::npos) << out << errors;
+  EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
   EXPECT_NE(out.find("title=libreoffice-form.pdf — page 1/1 — 100%"), std::string::npos) << out;
   const std::string expected = "fieldSetFocus Last Name\nfieldKillFocus Last Name\nfieldSetFocus " +
                                next + "\nfieldKillFocus " + next + "\n";
