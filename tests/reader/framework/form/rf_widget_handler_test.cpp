@@ -78,6 +78,16 @@ struct form_doc {
   CRF_Page* page = nullptr;
 };
 
+// Gives the field a handwriting value, and marks it not applicable.
+void Handwrite(form_doc& f, const char* name, bool na) {
+  CRF_Widget* widget = dynamic_cast<CRF_Widget*>(f.Find(name));
+  ASSERT_NE(widget, nullptr);
+  pdf_form_field* field = widget->GetFormField();
+  ASSERT_TRUE(field->SetFieldHWBase64Value("data:image/jpeg;base64,AAAA", "D:20200101000000"));
+  ASSERT_TRUE(field->IsFieldValueHW());
+  if (na) field->SetFieldNA(TRUE, L"why", L"u", L"user", "D:20200101000000");
+}
+
 TEST(WidgetHandler, CanAnswerByKindStateAndPermission) {
   struct row {
     const char* field;
@@ -99,6 +109,10 @@ TEST(WidgetHandler, CanAnswerByKindStateAndPermission) {
       // A picker field follows its read-only state.
       {"pickro", none, 0},
       {"pick", none, 1},
+      // A picker field holding handwriting answers even when read-only,
+      // but not when not applicable.
+      {"pickro", [](form_doc& f) { Handwrite(f, "pickro", false); }, 1},
+      {"pickro", [](form_doc& f) { Handwrite(f, "pickro", true); }, 0},
       // Frozen or externally locked: nothing, unless a read-only plain
       // text field answered first.
       {"frozen", none, 0},
