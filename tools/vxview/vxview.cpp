@@ -1,6 +1,6 @@
-// vxview: shows a PDF file in a window.
+// vxview: shows a PDF file in a window, and lets its form be used.
 //
-//   vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] file.pdf
+//   vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] file.pdf
 //
 // -g is the first page shown (1-based; past either end, the first or last
 // page, said on stderr), -z a zoom factor (1 is 100 %; the default fits the
@@ -10,6 +10,10 @@
 // + and - zoom, A actual size, W fit width, P fit page, H fit height, M the
 // next show mode, R turn clockwise (Shift+R back), Alt+Left/Right back and
 // forward through the places visited, Ctrl+Q, Ctrl+W or Escape close.
+// Clicks and keys go to the document first (a click focuses a field; Tab
+// and Shift+Tab move between fields; Escape leaves a field); keys it
+// leaves are the viewer's. Ctrl+S saves incrementally. -E prints every
+// page event the document fires as a line on stdout.
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <QAccessible>
 #include <QBackingStore>
@@ -30,15 +35,21 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include "../vxrender/open_problem.h"
+#include "PFF_Module.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_viewer_docview.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
+#include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
 #include "pdf/pdf_parser.h"
 #include "vx/vx_dib.h"
@@ -66,6 +77,8 @@ void StartAccessibility() {
   QAccessible::setRootObject(qApp);
 }
 
+void EnsureApp();
+
 // A plain window with a raster backing store rather than a widget: the
 // first widget or painter of a process loads the style and the whole font
 // database (fontconfig), which cost about as much as drawing a page. The
@@ -90,7 +103,14 @@ class view_window : public QWindow, public CRF_ViewerDocView {
     if (m_bComplete) m_Timer.stop();
   }
 
-  void InvalidateView(const vx_rect*) override {
+  // A rectangle is drawn again alone (a widget that changed); null, the
+  // whole view.
+  void InvalidateView(const vx_rect* rect) override {
+    if (m_pViewer) m_pViewer->InvalidateRect(rect ? *rect : vx_rect(0, 0, width(), height()));
+    if (rect)
+      m_Dirty |= QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+    else
+      m_bWholeDirty = true;
     if (!m_Timer.isActive()) m_Timer.start(0);
     UpdateTitle();
   }
@@ -126,10 +146,114 @@ class view_window : public QWindow, public CRF_ViewerDocView {
     event->accept();
   }
 
+  // The page view under a view point, null outside the pages.
+  CRF_PageView* PageViewAt(const QPoint& point) {
+    if (!m_pViewer || !m_pDocument) return nullptr;
+    for (int i = 0; i < m_pDocument->GetPageCount(); i++) {
+      vx_rect rect = GetPageRect(i);
+      if (rect.IsEmpty() || point.x() < rect.left || point.x() >= rect.right ||
+          point.y() < rect.top || point.y() >= rect.bottom)
+        continue;
+      CRF_PageView* view = GetPageView(i);
+      if (view) view->SetPageViewRect(rect);
+      return view;
+    }
+    return nullptr;
+  }
+
+  static unsigned Flags(Qt::KeyboardModifiers mods) {
+    return (mods & Qt::ShiftModifier ? 0x01u : 0) | (mods & Qt::ControlModifier ? 0x02u : 0) |
+           (mods & Qt::AltModifier ? 0x04u : 0);
+  }
+
+  // Pointer events go to the document through the page view under them;
+  // a press outside every page leaves the focused field.
+  void Pointer(QMouseEvent* event, int kind) {
+    if (!m_pDocument) return;
+    EnsureApp();
+    CRF_PageView* view = PageViewAt(event->pos());
+    _RF_PointerInfo info;
+    info.m_nFlag = (int)Flags(event->modifiers());
+    const vx_point point(event->pos().x(), event->pos().y());
+    if (!view) {
+      if (kind == 0 || kind == 3) m_pDocument->SetFocusAnnot(nullptr);
+      return;
+    }
+    const bool right = event->button() == Qt::RightButton;
+    switch (kind) {
+      case 0:
+        right ? m_pDocument->OnRButtonDown(view, info, point)
+              : m_pDocument->OnLButtonDown(view, info, point);
+        break;
+      case 1:
+        right ? m_pDocument->OnRButtonUp(view, info, point)
+              : m_pDocument->OnLButtonUp(view, info, point);
+        break;
+      case 2:
+        m_pDocument->OnMouseMove(view, info, point);
+        break;
+      default:
+        m_pDocument->OnLButtonDblClk(view, info, point);
+        break;
+    }
+    event->accept();
+  }
+  void mousePressEvent(QMouseEvent* event) override { Pointer(event, 0); }
+  void mouseReleaseEvent(QMouseEvent* event) override { Pointer(event, 1); }
+  void mouseMoveEvent(QMouseEvent* event) override { Pointer(event, 2); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { Pointer(event, 3); }
+
+  // Tab and Shift+Tab: the next or previous field in reading order.
+  void MoveFocus(bool back) {
+    CRF_InterForm* form = RF_GetInterForm(m_pDocument, 1);
+    if (!form) return;
+    form->InitTabOrder();
+    CRF_Widget* current = dynamic_cast<CRF_Widget*>(m_pDocument->GetFocusAnnot());
+    CRF_Widget* next = back ? form->FindPrevTabWidget(current) : form->FindNextTabWidget(current);
+    if (next) m_pDocument->FocusWidget(next);
+  }
+
+  // Keys the document takes while a field has the focus: text as code
+  // points, Return, Escape, Backspace and Tab as key codes.
+  bool KeyToDocument(QKeyEvent* event) {
+    if (!m_pDocument || !m_pDocument->GetFocusAnnot()) return false;
+    const unsigned flags = Flags(event->modifiers());
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
+        key == Qt::Key_Backspace || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+        key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right ||
+        key == Qt::Key_Home || key == Qt::Key_End) {
+      return m_pDocument->OnKeyDown((unsigned)key, 1, flags) != 0;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      return false;
+    bool taken = false;
+    for (uint ch : text.toUcs4()) {
+      if (ch < 0x20 || ch == 0x7F) continue;
+      taken = m_pDocument->OnChar(ch, 1, flags) != 0 || taken;
+    }
+    return taken;
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     const Qt::KeyboardModifiers mods = event->modifiers();
     const int step = 60;
+    EnsureApp();
+    if (KeyToDocument(event)) {
+      event->accept();
+      return;
+    }
     switch (event->key()) {
+      case Qt::Key_Tab:
+        MoveFocus(false);
+        break;
+      case Qt::Key_Backtab:
+        MoveFocus(true);
+        break;
+      case Qt::Key_S:
+        if (mods & Qt::ControlModifier) SaveDocument();
+        break;
       case Qt::Key_PageDown:
         GotoNextPage();
         break;
@@ -199,7 +323,11 @@ class view_window : public QWindow, public CRF_ViewerDocView {
         if (mods & Qt::ControlModifier) close();
         break;
       case Qt::Key_Escape:
-        close();
+        // Escape leaves a field first; without one it closes.
+        if (m_pDocument && m_pDocument->GetFocusAnnot())
+          m_pDocument->SetFocusAnnot(nullptr);
+        else
+          close();
         break;
       default:
         QWindow::keyPressEvent(event);
@@ -209,6 +337,16 @@ class view_window : public QWindow, public CRF_ViewerDocView {
   }
 
  private:
+  void SaveDocument() {
+    if (!m_pDocument) return;
+    // The field being edited is committed first, as leaving it would.
+    CRF_Annot* focus = m_pDocument->GetFocusAnnot();
+    if (focus) m_pDocument->SetFocusAnnot(nullptr);
+    const bool saved = m_pDocument->Save(nullptr, 1);
+    fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
+            m_Name.toLocal8Bit().constData());
+  }
+
   void RenderSlice() {
     if (!m_pViewer) return;
     time_slice pause(25);
@@ -220,27 +358,39 @@ class view_window : public QWindow, public CRF_ViewerDocView {
     }
 
     m_bComplete = true;
-    Paint();
+    const QRect part = m_bWholeDirty ? QRect() : m_Dirty;
+    m_Dirty = QRect();
+    m_bWholeDirty = false;
+    Paint(part);
   }
 
   // Copies the view's bitmap into the store and puts it on screen; grey
   // while there is no bitmap of the window's size.
-  void Paint() {
+  // `part` (view pixels) limits the copy to what changed, when the store
+  // already holds the rest; empty: everything.
+  void Paint(const QRect& part = QRect()) {
     if (!isExposed()) return;
-    const QRect all(0, 0, width(), height());
-    if (m_Store.size() != all.size()) m_Store.resize(all.size());
+    QRect all(0, 0, width(), height());
+    if (m_Store.size() != all.size()) {
+      m_Store.resize(all.size());
+    } else if (!part.isEmpty() && m_bShown) {
+      all = part.intersected(all);
+      if (all.isEmpty()) return;
+    }
     m_Store.beginPaint(all);
     QPaintDevice* device = m_Store.paintDevice();
     vx_dib* canvas = m_pViewer ? m_pViewer->GetRenderData(0) : nullptr;
     const bool fits = canvas && canvas->GetWidth() == width() && canvas->GetHeight() == height();
     if (device && device->devType() == QInternal::Image) {
       QImage* image = static_cast<QImage*>(device);
-      const int rows = std::min(image->height(), height()),
-                cols = std::min(image->width(), width());
-      for (int y = 0; y < rows; y++) {
-        uint32_t* line = reinterpret_cast<uint32_t*>(image->scanLine(y));
+      const int bottom = std::min({image->height(), height(), all.bottom() + 1}),
+                right = std::min({image->width(), width(), all.right() + 1});
+      const int left = all.left(), cols = right - left;
+      for (int y = all.top(); y < bottom && cols > 0; y++) {
+        uint32_t* line = reinterpret_cast<uint32_t*>(image->scanLine(y)) + left;
         if (fits) {
-          memcpy(line, canvas->GetBuffer() + (size_t)y * canvas->GetPitch(), (size_t)cols * 4);
+          memcpy(line, canvas->GetBuffer() + (size_t)y * canvas->GetPitch() + (size_t)left * 4,
+                 (size_t)cols * 4);
         } else {
           std::fill(line, line + cols, 0xFF808080u);
         }
@@ -260,6 +410,13 @@ class view_window : public QWindow, public CRF_ViewerDocView {
     m_Store.flush(all);
     if (!m_bComplete || m_bShown) return;
     m_bShown = true;
+    if (m_nBenchRuns > 0) {
+      QTimer::singleShot(0, this, [this]() {
+        RunBenchmark();
+        close();
+      });
+      return;
+    }
     if (m_bQuitWhenShown) {
       // A complete screen is on the display: -q is done. The process ends
       // once the server has it, without Qt's own teardown (which reads the
@@ -270,11 +427,58 @@ class view_window : public QWindow, public CRF_ViewerDocView {
       return;
     }
     // Screen readers are told of the window once its first screen is up.
-    QTimer::singleShot(0, []() { StartAccessibility(); });
+    QTimer::singleShot(0, []() {
+      StartAccessibility();
+      EnsureApp();
+    });
   }
 
  public:
   bool FastExit() const { return m_bFastExit; }
+  void SetBenchRuns(int runs) { m_nBenchRuns = runs; }
+
+ private:
+  // -B: the median time of repainting the first widget of the current
+  // page alone (its box re-rendered and put on the screen) and of
+  // rendering the whole view again, each run to completion.
+  void RunBenchmark() {
+    CRF_PageView* view = GetCurrentPageView();
+    CRF_Page* page = view ? view->GetPage() : nullptr;
+    CRF_Annot* widget = nullptr;
+    if (page) {
+      page->LoadAnnots();
+      for (int i = 0; i < page->CountAnnots() && !widget; i++)
+        if (page->GetAnnotAt(i)->IsWidget()) widget = page->GetAnnotAt(i);
+    }
+    if (!widget || !widget->GetAnnotHandler()) {
+      fprintf(stderr, "vxview: no widget on the page to repaint\n");
+      return;
+    }
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    std::vector<double> one, full;
+    const vx_rect box = widget->GetAnnotHandler()->GetViewBBox(view, widget);
+    for (int i = 0; i < m_nBenchRuns; i++) {
+      QElapsedTimer timer;
+      timer.start();
+      m_pViewer->InvalidateRect(box);
+      while (m_pViewer->ContinueRendering(nullptr) == RF_RENDER_TOBECONTINUED) {
+      }
+      Paint(QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1)));
+      one.push_back(timer.nsecsElapsed() / 1e6);
+      timer.restart();
+      m_pViewer->SetViewerChanged();
+      while (m_pViewer->ContinueRendering(nullptr) == RF_RENDER_TOBECONTINUED) {
+      }
+      Paint();
+      full.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    printf("widget %d x %d px: %.3f ms\nview %d x %d px: %.3f ms\n", box.Width(), box.Height(),
+           median(one), width(), height(), median(full));
+    fflush(stdout);
+  }
 
  private:
   void UpdateTitle() {
@@ -292,11 +496,16 @@ class view_window : public QWindow, public CRF_ViewerDocView {
   bool m_bComplete = false;
   bool m_bShown = false;
   bool m_bFastExit = false;
+  int m_nBenchRuns = 0;
+  // What changed since the screen was last complete: a rectangle, or all.
+  QRect m_Dirty;
+  bool m_bWholeDirty = true;
   QTimer m_Timer;
 };
 
 const char kUsage[] =
-    "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] file.pdf\n";
+    "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] [-B runs] "
+    "file.pdf\n";
 
 void Usage() { fputs(kUsage, stderr); }
 
@@ -309,6 +518,9 @@ void Help() {
       "  -z zoom      zoom factor from 0.01 to 64, 1 is 100 % (default: fit width)\n"
       "  -s WxH       window size in pixels, 100 to 10000 each (default 900x1000)\n"
       "  -q           close once the first screen is complete (for timing)\n"
+      "  -E           print each page event of the document as a line\n"
+      "  -B runs      once shown, time repainting the page's first widget and the\n"
+      "               whole view (medians of the runs), print them and close\n"
       "  -h, --help   this text\n"
       "Keys in the window:\n"
       "  PgUp, PgDn         previous, next page\n"
@@ -319,7 +531,12 @@ void Help() {
       "  M                  next show mode (single, continuous, two-up, two-up continuous)\n"
       "  R, Shift+R         turn clockwise, back\n"
       "  Alt+Left/Right     back, forward through the places visited\n"
-      "  Ctrl+Q, Ctrl+W, Esc  close\n"
+      "  click              focus a field (a click elsewhere leaves it)\n"
+      "  Tab, Shift+Tab     next, previous field\n"
+      "  Ctrl+S             save (incremental update)\n"
+      "  Ctrl+Q, Ctrl+W     close\n"
+      "  Esc                leave the field; without one, close\n"
+      "Keys go to the focused field first; the viewer gets those it leaves.\n"
       "Exit status: 0 closed normally, 1 bad arguments, a file that does not open\n"
       "or no display.\n",
       stdout);
@@ -365,6 +582,30 @@ void EnsureRuntimeDir() {
   setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
+// -E: one line per page event, flushed at once for whoever reads it.
+void PrintEvent(void*, const QString& event, const QStringList& arguments) {
+  QString line = event;
+  if (!arguments.isEmpty()) line += " " + arguments.join(" ");
+  fprintf(stdout, "%s\n", line.toUtf8().constData());
+  fflush(stdout);
+}
+
+// The application object runs field actions (their action handler); it
+// is made once the first screen is up, or by the first input before that,
+// and its folder is private and goes with the process.
+std::unique_ptr<QTemporaryDir> g_AppFolder;
+void EnsureApp() {
+  if (g_AppFolder) return;
+  g_AppFolder.reset(new QTemporaryDir);
+  QString path = g_AppFolder->path();
+  CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), path);
+}
+void DropApp() {
+  if (!g_AppFolder) return;
+  CRF_App::Destroy();
+  g_AppFolder.reset();
+}
+
 bool HasDisplay() {
   const char* platform = getenv("QT_QPA_PLATFORM");
   const char* display = getenv("DISPLAY");
@@ -378,7 +619,8 @@ int main(int argc, char** argv) {
   std::string password, input;
   int page = 1, width = 0, height = 0;
   double zoom = 0;
-  bool quit = false;
+  bool quit = false, events = false;
+  int bench = 0;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     const bool is_option = arg[0] == '-' && arg[1];
@@ -386,7 +628,7 @@ int main(int argc, char** argv) {
       Help();
       return 0;
     }
-    if (is_option && strchr("pgzs", arg[1]) && !arg[2] && i + 1 >= argc) {
+    if (is_option && strchr("pgzsB", arg[1]) && !arg[2] && i + 1 >= argc) {
       fprintf(stderr, "vxview: %s needs a value\n", arg);
       Usage();
       return 1;
@@ -416,6 +658,13 @@ int main(int argc, char** argv) {
         return BadValue("-s", value, "WIDTHxHEIGHT in pixels, 100 to 10000 each");
     } else if (!strcmp(arg, "-q")) {
       quit = true;
+    } else if (!strcmp(arg, "-E")) {
+      events = true;
+    } else if (!strcmp(arg, "-B")) {
+      const char* value = argv[++i];
+      bench = (int)strtol(value, &end, 10);
+      if (!value[0] || *end || bench < 1 || bench > 100000)
+        return BadValue("-B", value, "a number of runs from 1 to 100000");
     } else if (is_option) {
       fprintf(stderr, "vxview: unknown option %s\n", arg);
       return Usage(), 1;
@@ -456,8 +705,12 @@ int main(int argc, char** argv) {
   bool fast_exit = false;
   {
     QGuiApplication app(argc, argv);
+    PFF_InstallModule();
     std::unique_ptr<CRF_Reader> reader_owner(new CRF_Reader);
     CRF_Reader& reader = *reader_owner;
+    reader.m_bFillPermission = 1;
+    reader.m_bEmbeddedJS = 1;
+    if (events) reader.SetFireFunc(PrintEvent, nullptr);
     vx_wstring path = vx_wstring::FromUTF8(input.c_str());
     CRF_Document* doc = CRF_Document::ParseFile(&reader, path.c_str(), RF_OPEN_LOCAL,
                                                 password.empty() ? nullptr : password.c_str());
@@ -471,6 +724,7 @@ int main(int argc, char** argv) {
       CRF_Document::CloseDocument(&reader, doc);
       result = 1;
     } else {
+      doc->SetInitialized(1);
       {
         view_window window(&reader, doc,
                            QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName(), quit);
@@ -499,6 +753,7 @@ int main(int argc, char** argv) {
           page = clamped;
         }
         if (page > 1) window.GotoPage(page - 1);
+        window.SetBenchRuns(bench);
         window.RenderBeforeShow();
         window.show();
         result = app.exec();
@@ -509,11 +764,14 @@ int main(int argc, char** argv) {
     if (fast_exit) {
       // Everything of ours goes as usual; only Qt's platform stays.
       reader_owner.reset();
+      DropApp();
       vx_context::Destroy();
       fflush(stdout);
       fflush(stderr);
       _exit(result);
     }
+    reader_owner.reset();
+    DropApp();
   }
   vx_context::Destroy();
   return result;

@@ -181,6 +181,15 @@ int CRF_ActionHandler::RunFieldJavaScript(CRF_Document* document, pdf_form_field
       state.m_wsValue = event.m_wsValue;
       state.m_bWillCommit = event.m_bWillCommit;
       state.m_bRC = event.m_bRC;
+      // What is being typed, and where: the script reads and may rewrite it.
+      state.m_wsChange = event.m_wsChange;
+      state.m_wsChangeEx = event.m_wsChangeEx;
+      state.m_bKeyDown = event.m_bKeyDown;
+      state.m_nSelStart = event.m_nSelStart;
+      state.m_nSelEnd = event.m_nSelEnd;
+      state.m_bFieldFull = event.m_bFieldFull;
+      state.m_bModifier = event.m_bModifier;
+      state.m_bShift = event.m_bShift;
       break;
     case pdf_aaction::Validate:
       state.m_wsValue = event.m_wsValue;
@@ -240,5 +249,7 @@ int CRF_ActionHandler::RunFieldJavaScript(CRF_Document* document, pdf_form_field
   int ok = cc->RunScript(script, info) ? 1 : 0;
   event.m_bRC = state.m_bRC;
   event.m_wsValue = state.m_wsValue;
+  // A keystroke script may rewrite what is typed.
+  if (trigger == pdf_aaction::KeyStroke) event.m_wsChange = state.m_wsChange;
   return ok;
 }

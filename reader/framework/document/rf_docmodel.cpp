@@ -573,8 +573,11 @@ void CRF_Document::DeliverFocusRequest(const vx_wstring& fullName) {
   // A later request replaces an earlier one that is still on its way.
   if (m_bClosing || fullName.IsEmpty() || fullName != m_wsPendingFocusField) return;
   m_wsPendingFocusField.Empty();
-  CRF_Annot* widget = FindWidget(fullName);
-  if (!widget) return;
+  FocusWidget(FindWidget(fullName));
+}
+
+void CRF_Document::FocusWidget(CRF_Annot* widget) {
+  if (!widget || m_bClosing) return;
   CRF_Page* page = widget->GetPage();
   if (m_pCurrentDocView) m_pCurrentDocView->GotoPage(page->GetPageIndex());
   pdf_dictionary* dict = widget->GetAnnotDict();

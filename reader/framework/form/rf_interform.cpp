@@ -6,37 +6,20 @@
 #include "framework/base/rf_log.h"
 #include "framework/form/rf_formconfig.h"
 #include "framework/form/rf_widget.h"
+#include "framework/form/rf_widget_handler.h"
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 
-namespace {
-
-// Makes a CRF_Widget for every widget annotation and draws its appearance,
-// as pages did before widgets had a handler.
-class widget_handler : public IRF_AnnotHandler {
- public:
-  explicit widget_handler(CRF_Document* document) : m_pDocument(document) {}
-  vx_string GetType() const override { return "Widget"; }
-  CRF_Annot* NewAnnot(void* pdfAnnot, CRF_Page* page) override {
-    CRF_InterForm* form = m_pDocument ? RF_GetInterForm(m_pDocument, 1) : nullptr;
-    if (!pdfAnnot || !form) return IRF_AnnotHandler::NewAnnot(pdfAnnot, page);
-    return new CRF_Widget(static_cast<pdf_annot*>(pdfAnnot), page, form);
-  }
-  void OnDraw(CRF_PageView*, CRF_Annot* annot, vx_render_device* device,
-              const vx_matrix* matrix) override {
-    if (!annot->DrawAppearance(device, matrix, pdf_annot::Normal, nullptr))
-      annot->GetPDFAnnot()->DrawBorder(device, matrix, nullptr);
-  }
-
- private:
-  CRF_Document* m_pDocument;
-};
-
-}  // namespace
-
 IRF_AnnotHandler* RF_CreateWidgetHandler(CRF_Document* document) {
-  return new widget_handler(document);
+  IRF_FormHost* host = RF_GetFormHost(document);
+  return new CRF_WidgetHandler(document, host ? host->IsDesignMode() : 0);
+}
+
+pdf_form_field* CRF_InterForm::GetFieldOfAnnot(CRF_Annot* annot) {
+  if (!annot || !m_pPDFInterForm || !annot->IsWidget()) return nullptr;
+  pdf_form_control* control = m_pPDFInterForm->GetControlByDict(annot->GetAnnotDict());
+  return control ? control->GetField() : nullptr;
 }
 
 namespace {

@@ -135,8 +135,14 @@ CRF_App::CRF_App(const QString& organisation, const QString& application, const 
       m_pPluginGeometryContext(nullptr),
       m_AppModalFunc(nullptr),
       m_pAppModalContext(nullptr) {
-  // The engine's context must exist before any engine object.
-  vx_context::Create();
+  // The engine's context must exist before any engine object. A program
+  // that made one first (a viewer that opened its file before the
+  // application) shares it: a second one would orphan the first, and the
+  // objects made under it would be freed through other managers.
+  if (vx_context* current = vx_context::Get())
+    vx_context::Use(current);
+  else
+    vx_context::Create();
 }
 
 CRF_App::~CRF_App() {

@@ -149,9 +149,40 @@ void CRF_PDFViewer::BeginRender() {
   }
 }
 
+void CRF_PDFViewer::InvalidateRect(const vx_rect& rect) {
+  vx_rect part = rect;
+  part.Intersect(vx_rect(0, 0, m_nWidth, m_nHeight));
+  if (part.IsEmpty()) return;
+  if (m_Dirty.IsEmpty())
+    m_Dirty = part;
+  else
+    m_Dirty.Union(part);
+}
+
+void CRF_PDFViewer::BeginDirtyRender() {
+  DropJobs();
+  const vx_rect dirty = m_Dirty;
+  m_Dirty = vx_rect();
+  if (!m_pCanvas) return;
+  for (int i = 0; i < m_Pages.GetSize(); i++) {
+    if (!m_Pages[i]->m_bVisible) continue;
+    vx_rect part = m_Pages[i]->GetPageRect(0);
+    part.Intersect(vx_rect(0, 0, m_nWidth, m_nHeight));
+    part.Intersect(dirty);
+    if (!part.IsEmpty()) AddJob(i, part);
+  }
+}
+
 int CRF_PDFViewer::ContinueRendering(vxi_pause* pause) {
   if (!m_pProvider) return RF_RENDER_DONE;
+  if (!m_bChanged && !m_bRendering && !m_Dirty.IsEmpty() && m_pCanvas) {
+    // Only a part changed (a widget redrawn): the rest of the picture stays.
+    BeginDirtyRender();
+    m_bRendering = 1;
+  }
   if (m_bChanged) {
+    // A whole render covers what was dirty.
+    m_Dirty = vx_rect();
     BeginRender();
     if (!m_bBegun) {
       m_bBegun = 1;
@@ -199,6 +230,13 @@ int CRF_PDFViewer::ContinueRendering(vxi_pause* pause) {
   if (!m_bRendering) return RF_RENDER_DONE;
   m_bRendering = 0;
   DropJobs();
+  // A part that changed while this pass ran is drawn again before the
+  // picture counts as done.
+  if (!m_Dirty.IsEmpty() && m_pCanvas && !m_bChanged) {
+    BeginDirtyRender();
+    m_bRendering = 1;
+    return RF_RENDER_TOBECONTINUED;
+  }
   if (m_bBegun) {
     m_bBegun = 0;
     if (m_pEventHandler) m_pEventHandler->OnFinishRender();

@@ -8,6 +8,8 @@
 
 #include <pthread.h>
 
+#include <vector>
+
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -376,6 +378,18 @@ class CRF_DocView : public IRF_PDFViewerContentProvider {
   // hands it back through CRF_Document::DeliverFocusRequest later, on the
   // GUI thread. The base delivers at once.
   virtual void JumpAndFocusWidget(const vx_wstring& fullName, bool flag);
+  // The same for one widget: posted, then scrolled to and focused (or
+  // clicked, for kinds that open by a click) when it is still on its page.
+  virtual void JumpAndFocusWidget(CRF_Annot* widget);
+  // Queues a field script of a widget shown in this view; it runs later
+  // from the event loop through the action handler with a record holding
+  // the field's value. A script whose widget, page view or document goes
+  // first is dropped unrun.
+  virtual void ExecuteJavaScript(CRF_Annot* widget, pdf_aaction::AActionType trigger,
+                                 const vx_wstring& script);
+  int CountQueuedScripts() const { return (int)m_Scripts.size(); }
+  // Runs the oldest queued script; 0 when none was left.
+  int RunQueuedScript();
 
   IRF_DocumentHost* m_pReader;
   CRF_Document* m_pDocument;
@@ -389,7 +403,26 @@ class CRF_DocView : public IRF_PDFViewerContentProvider {
  private:
   CRF_DocView(const CRF_DocView&) = delete;
   CRF_DocView& operator=(const CRF_DocView&) = delete;
+  struct queued_script {
+    CRF_PageView* view;
+    CRF_Annot* widget;
+    pdf_aaction::AActionType trigger;
+    vx_wstring script;
+  };
+  // Drops the queued scripts of a widget that goes.
+  class script_watch : public IRF_ObjectObserver {
+   public:
+    explicit script_watch(CRF_DocView* view) : m_pView(view) {}
+    void OnObjectDestroyed(void* object) override;
+
+   private:
+    CRF_DocView* m_pView;
+  };
+  void DropScripts(CRF_PageView* view, CRF_Annot* widget);
   vx_array_tmpl<CRF_PageView*> m_PageViews;
+  std::vector<queued_script> m_Scripts;
+  script_watch m_ScriptWatch;
+  quint64 m_nViewSerial;
 };
 
 // The frame around a document view; the windows implement it. The
@@ -851,6 +884,8 @@ class CRF_Document : public CRF_Undo {
   // once the document closes.
   void JumpAndFocusWidget(const vx_wstring& fullName, bool flag);
   void DeliverFocusRequest(const vx_wstring& fullName);
+  // Shows the widget's page and focuses it, or clicks it open.
+  void FocusWidget(CRF_Annot* widget);
   // The open document of that serial number, null once it is closed.
   static CRF_Document* FromSerial(quint64 serial);
   quint64 GetSerial() const { return m_nSerial; }

@@ -12,7 +12,9 @@
 #include "vx/vx_string.h"
 
 class CRF_ActionHandler;
+class CRF_Annot;
 class CRF_Document;
+class CRF_PageView;
 class IRF_JSRuntimeFactory;
 class pdf_form_field;
 
@@ -67,6 +69,8 @@ class IRF_DocumentHost : public IRF_ModifyRecordAppProvider, public virtual IRF_
   virtual bool IsFieldFrozen(const vx_wstring& name) const = 0;
   virtual bool IsFieldExternalLocked(const vx_wstring& name) const = 0;
   virtual bool FindVarValue(const vx_wstring& name, vx_wstring& value) = 0;
+  // A view drops one of its page views: what holds on to it lets go.
+  virtual void OnPageClose(CRF_PageView* view) {}
 };
 
 // The document's form layer, which stands above the document model: the
@@ -75,6 +79,8 @@ class IRF_DocumentHost : public IRF_ModifyRecordAppProvider, public virtual IRF_
 class IRF_FormLayer {
  public:
   virtual ~IRF_FormLayer() {}
+  // The form field of a widget annotation; null for another annotation.
+  virtual pdf_form_field* GetFieldOfAnnot(CRF_Annot* annot) { return nullptr; }
 };
 typedef IRF_FormLayer* (*RF_FormLayerFactory)(CRF_Document* document);
 void RF_SetFormLayerFactory(RF_FormLayerFactory factory);

@@ -3,9 +3,14 @@
 #ifndef RF_FORM_HOST_H
 #define RF_FORM_HOST_H
 
+#include "vx/vx_string.h"
+
 class CRF_DictConfig;
 class CRF_Document;
 class CRF_InterForm;
+class IRF_AnnotHandler;
+class IRF_WidgetDesigner;
+class IRF_WidgetFiller;
 
 // The reader's sink told around form resets.
 class IRF_FormNotify {
@@ -38,6 +43,20 @@ class IRF_FormHost {
   virtual unsigned int GetFieldHighlightColor() const { return 204 | 215 << 8 | 255u << 16; }
   virtual int IsRequiredHighlightOn() const { return 0; }
   virtual unsigned int GetFieldRequiredColor() const { return 255; }
+  // The delegates of form widgets the modules install (each stays its
+  // module's); the widget handler of a document copies them when made.
+  virtual IRF_WidgetFiller* GetWidgetFiller() const { return nullptr; }
+  virtual IRF_WidgetDesigner* GetWidgetDesigner() const { return nullptr; }
+  virtual IRF_AnnotHandler* GetSignatureHandler() const { return nullptr; }
+  virtual IRF_AnnotHandler* GetFileSelectHandler() const { return nullptr; }
+  virtual IRF_AnnotHandler* GetRichTextHandler() const { return nullptr; }
+  // What the widget handler asks before events and when it draws.
+  virtual int IsDesignPermissionOn() const { return 0; }
+  virtual int IsFieldMultiSelection() const { return 0; }
+  virtual int IsFieldSelected(const vx_wstring& name) const { return 0; }
+  // r | g << 8 | b << 16.
+  virtual unsigned int GetFieldSelectedColor() const { return 0 | 138 << 8 | 255 << 16; }
+  virtual int IsShowFieldName() const { return 0; }
 };
 // The document's reader as the form layer sees it; null without one.
 IRF_FormHost* RF_GetFormHost(CRF_Document* document);

@@ -55,6 +55,7 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
 
   CRF_Document* GetDocument() const { return m_pDocument; }
   pdf_interactive_form* GetPDFInterForm() const { return m_pPDFInterForm; }
+  pdf_form_field* GetFieldOfAnnot(CRF_Annot* annot) override;
 
   // ---- fields and widgets
   // The first field of that full name, or null.

@@ -46,6 +46,8 @@ class IRF_InputMethod;
 class IRF_Module;
 class IRF_ToolHandler;
 class IRF_UndoItem;
+class IRF_WidgetDesigner;
+class IRF_WidgetFiller;
 class QImage;
 class QObject;
 class QWidget;
@@ -211,11 +213,17 @@ class CRF_Reader : public IRF_DocumentHost,
   // The rich-text slot: the handler of rich-text fields that the rich-text
   // module installs (it stays the module's); null when none.
   void SetRichTextHandler(IRF_AnnotHandler* handler) { m_pRichTextHandler = handler; }
-  IRF_AnnotHandler* GetRichTextHandler() const { return m_pRichTextHandler; }
-  // The signature slot: the handler of signature widgets that the
-  // signature module installs (it stays the module's); null when none.
+  IRF_AnnotHandler* GetRichTextHandler() const override { return m_pRichTextHandler; }
+  // The other four delegate slots of form widgets, filled and cleared by
+  // their modules. The widget filler is the reader's form filler.
+  void SetWidgetFiller(IRF_WidgetFiller* filler) { m_pWidgetFiller = filler; }
+  IRF_WidgetFiller* GetWidgetFiller() const override { return m_pWidgetFiller; }
+  void SetWidgetDesigner(IRF_WidgetDesigner* designer) { m_pWidgetDesigner = designer; }
+  IRF_WidgetDesigner* GetWidgetDesigner() const override { return m_pWidgetDesigner; }
   void SetSignatureHandler(IRF_AnnotHandler* handler) { m_pSignatureHandler = handler; }
-  IRF_AnnotHandler* GetSignatureHandler() const { return m_pSignatureHandler; }
+  IRF_AnnotHandler* GetSignatureHandler() const override { return m_pSignatureHandler; }
+  void SetFileSelectHandler(IRF_AnnotHandler* handler) { m_pFileSelectHandler = handler; }
+  IRF_AnnotHandler* GetFileSelectHandler() const override { return m_pFileSelectHandler; }
   // Held around the documents' signed-revision lists (recursive).
   QRecursiveMutex& GetSignatureLock() { return m_SignatureLock; }
 
@@ -246,7 +254,7 @@ class CRF_Reader : public IRF_DocumentHost,
   virtual void OnDocDidModify(CRF_Document* document);
   virtual void OnDocPermissionsDidChange(CRF_Document* document);
   void OnPageOpen(CRF_PageView* view);
-  void OnPageClose(CRF_PageView* view);
+  void OnPageClose(CRF_PageView* view) override;
   void OnPageVisible(CRF_PageView* view);
   void OnPageInvisible(CRF_PageView* view);
   void OnPageWillDelete(CRF_PageView* view, CRF_Page* page);
@@ -447,8 +455,11 @@ class CRF_Reader : public IRF_DocumentHost,
 
   // ---- field selection
   void SetFieldMultiSelection(int on) { m_bFieldMultiSelect = on; }
-  int IsFieldMultiSelection() const { return m_bFieldMultiSelect; }
-  int IsFieldSelected(const vx_wstring& name) const;
+  int IsFieldMultiSelection() const override { return m_bFieldMultiSelect; }
+  int IsFieldSelected(const vx_wstring& name) const override;
+  int IsDesignPermissionOn() const override { return m_bDesignPermission; }
+  unsigned int GetFieldSelectedColor() const override { return m_FieldSelectedColor; }
+  int IsShowFieldName() const override { return m_bShowFieldName; }
   void SelectField(const vx_wstring& name);
   void UnselectField(const vx_wstring& name);
   void UnselectAllFields();
@@ -563,7 +574,10 @@ class CRF_Reader : public IRF_DocumentHost,
   vx_array_tmpl<IRF_UndoEventHandler*> m_UndoEventHandlerArray;
   vx_string2ptr_map m_ModuleMap;
   IRF_AnnotHandler* m_pRichTextHandler = nullptr;
+  IRF_WidgetFiller* m_pWidgetFiller = nullptr;
+  IRF_WidgetDesigner* m_pWidgetDesigner = nullptr;
   IRF_AnnotHandler* m_pSignatureHandler = nullptr;
+  IRF_AnnotHandler* m_pFileSelectHandler = nullptr;
   QRecursiveMutex m_SignatureLock;
   vx_array_tmpl<CRF_Document*> m_DocumentArray;
   int m_nCurrentDocIndex;

@@ -239,6 +239,9 @@ class CRF_PDFViewer {
   void SetPageRotate(int rotate);
   // Renders again on the next call.
   void SetViewerChanged();
+  // Renders again only that part of the view (view pixels) on the next
+  // call, or after the render under way.
+  void InvalidateRect(const vx_rect& rect);
 
   void Scroll(int dx, int dy, int unused = 0);
   void ScrollToPosX(int x);
@@ -299,6 +302,8 @@ class CRF_PDFViewer {
   void ScrolledTo(int x, int y);
   void DropJobs();
   void BeginRender();
+  // Jobs for the pages' parts inside the dirty rectangle.
+  void BeginDirtyRender();
   // Moves the finished picture by the pending scroll; the parts that came
   // into view, or false when nothing of the picture can be kept.
   bool ShiftCanvas(vx_rect* exposed, int* count);
@@ -330,6 +335,7 @@ class CRF_PDFViewer {
   int m_nShiftX = 0, m_nShiftY = 0;
   int m_bRendering = 0;
   int m_bBegun = 0;
+  vx_rect m_Dirty;
   vx_array_tmpl<job> m_Jobs;
   int m_nJob = 0;
 };

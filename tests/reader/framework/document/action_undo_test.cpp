@@ -155,16 +155,18 @@ TEST(DocumentScripts, FieldEventsCarryWhatTheTriggerGives) {
     const char* run;  // what ran, empty for nothing
     bool value_given;
     bool flags_given;
-    bool rc_read;  // the record's rc after the run
+    bool rc_read;       // the record's rc after the run
+    bool change_given;  // a keystroke sees what is typed
   } cases[] = {
-      {"enter", pdf_aaction::CursorEnter, 1, "run:s", false, true, false},
-      {"down", pdf_aaction::ButtonDown, 1, "run:s", false, false, false},
-      {"up", pdf_aaction::ButtonUp, 1, "run:s", true, false, false},
-      {"focus", pdf_aaction::GetFocus, 1, "run:s", true, false, false},
-      {"keystroke", pdf_aaction::KeyStroke, 1, "run:s", true, false, false},
-      {"validate", pdf_aaction::Validate, 1, "eval:s", true, false, true},
-      {"page open is no field event", pdf_aaction::PageOpen, 0, "", false, false, false},
-      {"calculate is no field event here", pdf_aaction::Calculate, 0, "", false, false, false},
+      {"enter", pdf_aaction::CursorEnter, 1, "run:s", false, true, false, false},
+      {"down", pdf_aaction::ButtonDown, 1, "run:s", false, false, false, false},
+      {"up", pdf_aaction::ButtonUp, 1, "run:s", true, false, false, false},
+      {"focus", pdf_aaction::GetFocus, 1, "run:s", true, false, false, false},
+      {"keystroke", pdf_aaction::KeyStroke, 1, "run:s", true, true, false, true},
+      {"validate", pdf_aaction::Validate, 1, "eval:s", true, false, true, false},
+      {"page open is no field event", pdf_aaction::PageOpen, 0, "", false, false, false, false},
+      {"calculate is no field event here", pdf_aaction::Calculate, 0, "", false, false, false,
+       false},
   };
   for (const trigger_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,7 +180,7 @@ TEST(DocumentScripts, FieldEventsCarryWhatTheTriggerGives) {
     if (!*c.run) continue;
     EXPECT_EQ(log.state.m_wsValue, vx_wstring(c.value_given ? L"v" : L""));
     EXPECT_EQ(log.state.m_bModifier, c.flags_given);
-    EXPECT_TRUE(log.state.m_wsChange.IsEmpty());
+    EXPECT_EQ(log.state.m_wsChange, vx_wstring(c.change_given ? L"x" : L""));
     if (c.rc_read) {
       EXPECT_FALSE(event.m_bRC);  // the script's answer
     }

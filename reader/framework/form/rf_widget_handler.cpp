@@ -1,0 +1,415 @@
+#include "framework/form/rf_widget_handler.h"
+
+#include <QPainter>
+
+#include "framework/base/rf_convert.h"
+#include "framework/form/rf_formconfig.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
+#include "pdf/pdf_interform.h"
+#include "vx/vx_graphstate.h"
+#include "vx/vx_path.h"
+#include "vx/vx_render_device.h"
+#include "vx/vx_system.h"
+
+vx_rect IRF_WidgetFiller::GetViewBBox(CRF_PageView* view, CRF_Annot* annot) {
+  return view && annot ? view->ViewRectFromDocRect(annot->GetRect()) : vx_rect();
+}
+
+vx_rect IRF_WidgetDesigner::GetViewBBox(CRF_PageView* view, CRF_Annot* annot) {
+  return view && annot ? view->ViewRectFromDocRect(annot->GetRect()) : vx_rect();
+}
+
+namespace {
+
+CRF_Widget* AsWidget(CRF_Annot* annot) { return dynamic_cast<CRF_Widget*>(annot); }
+
+// The field kind from the widget's dictionary, for objects that another
+// handler made (signature widgets) as well as for CRF_Widgets.
+int KindOf(CRF_Annot* annot) {
+  if (CRF_Widget* widget = AsWidget(annot)) return widget->GetFieldType();
+  pdf_dictionary* dict = annot ? annot->GetAnnotDict() : nullptr;
+  pdf_object* ft = dict ? PDF_GetFieldAttr(dict, "FT") : nullptr;
+  return ft && ft->GetString() == "Sig" ? PDF_FIELDTYPE_SIGNATURE : PDF_FIELDTYPE_UNKNOWN;
+}
+
+}  // namespace
+
+CRF_WidgetHandler::CRF_WidgetHandler(CRF_Document* document, int design)
+    : m_pReader(RF_GetFormHost(document)),
+      m_pDocument(document),
+      m_bDesign(design),
+      m_pFiller(m_pReader ? m_pReader->GetWidgetFiller() : nullptr),
+      m_pDesigner(m_pReader ? m_pReader->GetWidgetDesigner() : nullptr),
+      m_pSignatureHandler(m_pReader ? m_pReader->GetSignatureHandler() : nullptr),
+      m_pFileSelectHandler(m_pReader ? m_pReader->GetFileSelectHandler() : nullptr),
+      m_pRichTextHandler(m_pReader ? m_pReader->GetRichTextHandler() : nullptr) {}
+
+int CRF_WidgetHandler::Category(CRF_Annot* annot) {
+  if (KindOf(annot) == PDF_FIELDTYPE_SIGNATURE) return 1;
+  CRF_Widget* widget = AsWidget(annot);
+  if (!widget) return 0;
+  if (widget->IsFileSelectWidget()) return 2;
+  if (PFF_IsRichText(widget)) return 3;
+  return 0;
+}
+
+IRF_AnnotHandler* CRF_WidgetHandler::CategoryHandler(int category) const {
+  switch (category) {
+    case 1:
+      return m_pSignatureHandler;
+    case 2:
+      return m_pFileSelectHandler;
+    case 3:
+      return m_pRichTextHandler;
+    default:
+      return nullptr;
+  }
+}
+
+IRF_AnnotHandler* CRF_WidgetHandler::Special(CRF_Annot* annot) const {
+  // A category whose handler is missing falls through to the next test:
+  // a signature widget without a signature module reaches the filler.
+  if (KindOf(annot) == PDF_FIELDTYPE_SIGNATURE && m_pSignatureHandler) return m_pSignatureHandler;
+  CRF_Widget* widget = AsWidget(annot);
+  if (!widget) return nullptr;
+  if (widget->IsFileSelectWidget() && m_pFileSelectHandler) return m_pFileSelectHandler;
+  if (PFF_IsRichText(widget) && m_pRichTextHandler) return m_pRichTextHandler;
+  return nullptr;
+}
+
+CRF_Annot* CRF_WidgetHandler::NewAnnot(void* pdfAnnot, CRF_Page* page) {
+  VX_ASSERT(pdfAnnot != nullptr && page != nullptr);
+  CRF_InterForm* form = RF_GetInterForm(m_pDocument, 1);
+  if (!form) return IRF_AnnotHandler::NewAnnot(pdfAnnot, page);
+  pdf_annot* annot = static_cast<pdf_annot*>(pdfAnnot);
+  pdf_interactive_form* pdfForm = form->GetPDFInterForm();
+  pdf_form_control* control = pdfForm ? pdfForm->GetControlByDict(annot->GetAnnotDict()) : nullptr;
+  // A widget outside the form's field list still gets its object (its
+  // control is adopted from its field), as it always had: its value can be
+  // read and its appearance drawn.
+  CRF_Annot* made = nullptr;
+  bool signature = false;
+  if (!m_bDesign) {
+    pdf_form_field* field = control ? control->GetField() : nullptr;
+    if (field) {
+      signature = field->GetFieldType() == PDF_FIELDTYPE_SIGNATURE;
+    } else {
+      pdf_object* ft = PDF_GetFieldAttr(annot->GetAnnotDict(), "FT");
+      signature = ft && ft->GetString() == "Sig";
+    }
+    if (signature && m_pSignatureHandler) made = m_pSignatureHandler->NewAnnot(pdfAnnot, page);
+  }
+  if (!made) made = new CRF_Widget(annot, page, form);
+  if (CRF_Widget* widget = AsWidget(made)) {
+    if (pdf_form_control* own = widget->GetFormControl()) form->AddWidgetMap(own, widget);
+    if (m_bDesign) {
+      if (m_pDesigner) m_pDesigner->OnCreate(made);
+    } else if (m_pFiller && !signature && !widget->IsFileSelectWidget()) {
+      m_pFiller->OnCreate(made);
+    }
+  }
+  return made;
+}
+
+void CRF_WidgetHandler::ReleaseAnnot(CRF_Annot* annot) {
+  if (!annot) return;
+  CRF_InterForm* form = RF_GetInterForm(m_pDocument, 1);
+  int category = Category(annot);
+  if (m_bDesign) {
+    if (m_pDesigner) m_pDesigner->OnRelease(annot);
+  } else if (m_pFiller && category != 1 && category != 2) {
+    m_pFiller->OnRelease(annot);
+  }
+  CRF_Widget* widget = AsWidget(annot);
+  if (form && widget) {
+    pdf_interactive_form* pdfForm = form->GetPDFInterForm();
+    pdf_form_control* control =
+        pdfForm ? pdfForm->GetControlByDict(widget->GetAnnotDict()) : nullptr;
+    if (control) form->RemoveWidgetMap(control);
+  }
+  if (!m_bDesign && category == 1 && m_pSignatureHandler) {
+    m_pSignatureHandler->ReleaseAnnot(annot);
+    return;
+  }
+  delete annot;
+}
+
+int CRF_WidgetHandler::CanAnswer(CRF_Annot* annot) const {
+  if (m_bDesign) return m_pDesigner ? 1 : 0;
+  // A special category decides alone: no fall-through here.
+  int category = Category(annot);
+  if (category) {
+    IRF_AnnotHandler* handler = CategoryHandler(category);
+    return handler ? handler->CanAnswer(annot) : 0;
+  }
+  CRF_Widget* widget = AsWidget(annot);
+  pdf_form_field* field = widget ? widget->GetFormField() : nullptr;
+  if (!field || !annot->IsVisible()) return 0;
+  if (m_pReader && m_pDocument && m_pDocument->GetReader() &&
+      m_pDocument->GetReader()->IsMaskField(field))
+    return 0;
+  const int kind = field->GetFieldType();
+  if (kind == PDF_FIELDTYPE_PUSHBUTTON) return 1;
+  const bool locked = field->IsReadOnly() || field->IsFieldNA() || field->IsFieldVoid();
+  if (kind == PDF_FIELDTYPE_TEXTFIELD) {
+    if (PFF_TextFieldIsCustomizeControl(widget)) {
+      if (field->IsFieldValueHW()) {
+        if (field->IsFieldNA() || field->IsFieldVoid()) return 0;
+      } else if (locked) {
+        return 0;
+      }
+    } else if (locked) {
+      // A plain text field shows its text even when it cannot be changed
+      // (selection, copying); the window it gets is read-only.
+      return 1;
+    }
+  } else if (locked) {
+    return 0;
+  }
+  IRF_DocumentHost* host = m_pDocument ? m_pDocument->GetReader() : nullptr;
+  const vx_wstring name = field->GetFullName();
+  if (host && (host->IsFieldFrozen(name) || host->IsFieldExternalLocked(name))) return 0;
+  if (!m_pReader || !m_pDocument || m_pDocument->IsFileReadOnly()) return 0;
+  const unsigned int perms = m_pDocument->GetPermissions();
+  if (m_pReader->IsFillPermissionOn() && m_pDocument->IsInitialized() &&
+      (perms & (RF_PERM_FILLFORM | RF_PERM_ANNOTATE)))
+    return 1;
+  if (m_pReader->IsDesignPermissionOn() && (perms & RF_PERM_ANNOTATE) && (perms & RF_PERM_MODIFY))
+    return 1;
+  return 0;
+}
+
+vx_rect CRF_WidgetHandler::GetViewBBox(CRF_PageView* view, CRF_Annot* annot) {
+  if (m_bDesign) {
+    return m_pDesigner ? m_pDesigner->GetViewBBox(view, annot)
+                       : IRF_AnnotHandler::GetViewBBox(view, annot);
+  }
+  int category = Category(annot);
+  if (category) {
+    IRF_AnnotHandler* handler = CategoryHandler(category);
+    return handler ? handler->GetViewBBox(view, annot) : IRF_AnnotHandler::GetViewBBox(view, annot);
+  }
+  return m_pFiller ? m_pFiller->GetViewBBox(view, annot)
+                   : IRF_AnnotHandler::GetViewBBox(view, annot);
+}
+
+int CRF_WidgetHandler::OnHitTest(CRF_PageView* view, CRF_Annot* annot, vx_point point) {
+  if (!m_bDesign && Category(annot) == 1 && m_pSignatureHandler)
+    return m_pSignatureHandler->OnHitTest(view, annot, point);
+  vx_rect box = GetViewBBox(view, annot);
+  return point.x >= box.left && point.x < box.right && point.y >= box.top && point.y < box.bottom;
+}
+
+// The ten pointer operations route alike: the designer in design mode, a
+// special handler with the whole record, else the filler with the flags.
+#define RF_WIDGET_POINTER(Name)                                                                  \
+  int CRF_WidgetHandler::Name(CRF_PageView* view, CRF_Annot* annot, _RF_PointerInfo& info,       \
+                              vx_point point) {                                                  \
+    if (m_bDesign) return m_pDesigner ? m_pDesigner->Name(view, annot, info.m_nFlag, point) : 0; \
+    if (IRF_AnnotHandler* special = Special(annot))                                              \
+      return special->Name(view, annot, info, point);                                            \
+    return m_pFiller ? m_pFiller->Name(view, annot, info.m_nFlag, point) : 0;                    \
+  }
+
+RF_WIDGET_POINTER(OnLButtonDown)
+RF_WIDGET_POINTER(OnLButtonUp)
+RF_WIDGET_POINTER(OnLButtonDblClk)
+RF_WIDGET_POINTER(OnMButtonDown)
+RF_WIDGET_POINTER(OnMButtonUp)
+RF_WIDGET_POINTER(OnMButtonDblClk)
+RF_WIDGET_POINTER(OnRButtonDown)
+RF_WIDGET_POINTER(OnRButtonUp)
+RF_WIDGET_POINTER(OnRButtonDblClk)
+RF_WIDGET_POINTER(OnMouseMove)
+
+#undef RF_WIDGET_POINTER
+
+int CRF_WidgetHandler::OnMouseWheel(CRF_PageView* view, CRF_Annot* annot, _RF_PointerInfo& info,
+                                    short delta, vx_point point) {
+  if (m_bDesign)
+    return m_pDesigner ? m_pDesigner->OnMouseWheel(view, annot, info.m_nFlag, delta, point) : 0;
+  if (IRF_AnnotHandler* special = Special(annot))
+    return special->OnMouseWheel(view, annot, info, delta, point);
+  return m_pFiller ? m_pFiller->OnMouseWheel(view, annot, info.m_nFlag, delta, point) : 0;
+}
+
+void CRF_WidgetHandler::OnMouseEnter(CRF_PageView* view, CRF_Annot* annot, unsigned int flags) {
+  if (m_bDesign) {
+    if (m_pDesigner) m_pDesigner->OnMouseEnter(view, annot, flags);
+    return;
+  }
+  if (!annot->IsVisible()) return;
+  if (IRF_AnnotHandler* special = Special(annot)) {
+    special->OnMouseEnter(view, annot, flags);
+    return;
+  }
+  if (m_pFiller) m_pFiller->OnMouseEnter(view, annot, flags);
+}
+
+void CRF_WidgetHandler::OnMouseLeave(CRF_PageView* view, CRF_Annot* annot, unsigned int flags) {
+  if (m_bDesign) {
+    if (m_pDesigner) m_pDesigner->OnMouseExit(view, annot, flags);
+    return;
+  }
+  if (!annot->IsVisible()) return;
+  if (IRF_AnnotHandler* special = Special(annot)) {
+    special->OnMouseLeave(view, annot, flags);
+    return;
+  }
+  if (m_pFiller) m_pFiller->OnMouseExit(view, annot, flags);
+}
+
+int CRF_WidgetHandler::OnSetFocus(CRF_Annot* annot) {
+  if (m_bDesign) return m_pDesigner ? m_pDesigner->OnSetFocus(annot) : 0;
+  if (IRF_AnnotHandler* special = Special(annot)) return special->OnSetFocus(annot);
+  return m_pFiller ? m_pFiller->OnSetFocus(annot, 0) : 1;
+}
+
+int CRF_WidgetHandler::OnKillFocus(CRF_Annot* annot) {
+  if (m_bDesign) return m_pDesigner ? m_pDesigner->OnKillFocus(annot) : 0;
+  if (IRF_AnnotHandler* special = Special(annot)) return special->OnKillFocus(annot);
+  return m_pFiller ? m_pFiller->OnKillFocus(annot, 0) : 1;
+}
+
+int CRF_WidgetHandler::OnSelected(CRF_Annot* annot) {
+  if (m_bDesign) {
+    if (m_pDesigner) m_pDesigner->OnSelected(annot);
+  } else if (IRF_AnnotHandler* special = Special(annot)) {
+    special->OnSelected(annot);
+  } else if (m_pFiller) {
+    m_pFiller->OnSelected(annot);
+  }
+  return 0;
+}
+
+int CRF_WidgetHandler::OnDeselected(CRF_Annot* annot) {
+  if (m_bDesign) {
+    if (m_pDesigner) m_pDesigner->OnDeSelected(annot);
+  } else if (IRF_AnnotHandler* special = Special(annot)) {
+    special->OnDeselected(annot);
+  } else if (m_pFiller) {
+    m_pFiller->OnDeSelected(annot);
+  }
+  return 0;
+}
+
+int CRF_WidgetHandler::OnKeyDown(CRF_Annot* annot, unsigned int key, unsigned int repeat,
+                                 unsigned int flags) {
+  if (m_bDesign) return m_pDesigner ? m_pDesigner->OnKeyDown(annot, key, flags) : 0;
+  if (IRF_AnnotHandler* special = Special(annot))
+    return special->OnKeyDown(annot, key, repeat, flags);
+  return m_pFiller ? m_pFiller->OnKeyDown(annot, key, flags) : 0;
+}
+
+int CRF_WidgetHandler::OnChar(CRF_Annot* annot, unsigned int ch, unsigned int repeat,
+                              unsigned int flags) {
+  if (m_bDesign) return m_pDesigner ? m_pDesigner->OnChar(annot, ch, flags) : 0;
+  if (IRF_AnnotHandler* special = Special(annot)) return special->OnChar(annot, ch, repeat, flags);
+  return m_pFiller ? m_pFiller->OnChar(annot, ch, flags) : 0;
+}
+
+void CRF_WidgetHandler::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_device* device,
+                               const vx_matrix* matrix) {
+  if (m_bDesign) {
+    if (m_pDesigner) m_pDesigner->OnDraw(view, annot, device, matrix);
+    return;
+  }
+  if (annot->IsVisible()) {
+    if (IRF_AnnotHandler* special = Special(annot)) {
+      special->OnDraw(view, annot, device, matrix);
+    } else if (m_pFiller) {
+      m_pFiller->OnDraw(view, annot, device, matrix);
+    } else if (!annot->DrawAppearance(device, matrix, pdf_annot::Normal, nullptr)) {
+      // Without a form filler (a viewer or tool that loads no modules)
+      // the page still shows its fields as the file draws them.
+      annot->GetPDFAnnot()->DrawBorder(device, matrix, nullptr);
+    }
+  }
+  DrawSelectionFrame(view, annot, device, matrix);
+}
+
+void CRF_WidgetHandler::DrawSelectionFrame(CRF_PageView* view, CRF_Annot* annot,
+                                           vx_render_device* device, const vx_matrix* matrix) {
+  if (!m_pReader || !device) return;
+  CRF_Document* doc = view && view->GetDocView() ? view->GetDocView()->GetDocument() : m_pDocument;
+  if (!doc || doc->GetParentDocument()) return;
+  if (!m_pReader->IsFieldMultiSelection()) return;
+  pdf_dictionary* dict = annot->GetAnnotDict();
+  if (!dict || !m_pReader->IsFieldSelected(PDF_GetFullName(dict))) return;
+  pdf_rect rect = annot->GetRect();
+  vx_path path;
+  path.AppendRect(rect.left, rect.bottom, rect.right, rect.top);
+  vx_graph_state state;
+  state.m_fWidth = 2;
+  const unsigned int c = m_pReader->GetFieldSelectedColor();
+  const unsigned int argb = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  device->DrawPath(&path, matrix, &state, 0, argb, 0);
+}
+
+void CRF_WidgetHandler::OnDraw(CRF_PageView* view, CRF_Annot* annot, void* painter, vx_rect& clip) {
+  if (m_bDesign) {
+    if (m_pDesigner) m_pDesigner->OnDraw(view, annot, painter, clip);
+    return;
+  }
+  if (!m_pReader || !m_pReader->IsShowFieldName() || !painter || !view) return;
+  if (!view->GetDocView() || !view->GetDocView()->GetDocument() || !annot->IsVisible()) return;
+  CRF_Widget* widget = AsWidget(annot);
+  if (!widget || !widget->GetFormField()) return;
+  vx_rect box = view->ViewRectFromDocRect(annot->GetRect());
+  if (box.right <= box.left || box.bottom <= box.top) return;
+  QPainter* p = static_cast<QPainter*>(painter);
+  p->save();
+  p->drawText(QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1)),
+              Qt::AlignCenter, RF_VXWS2QString(widget->GetName().c_str()));
+  p->restore();
+}
+
+// ------------------------------------------------------------ gates
+
+int PFF_IsRichText(CRF_Widget* widget) {
+  if (!widget || widget->GetFieldType() != PDF_FIELDTYPE_TEXTFIELD) return 0;
+  return (widget->GetFieldFlags() & PDF_FIELDFLAG_RICHTEXT) ? 1 : 0;
+}
+
+int PFF_TextFieldIsCustomizeControl(CRF_Widget* widget) {
+  if (!widget || widget->GetFieldType() != PDF_FIELDTYPE_TEXTFIELD) return 0;
+  CRF_InterForm* form = widget->GetInterForm();
+  CRF_FormConfig* config = form ? form->GetFormConfig() : nullptr;
+  if (config) {
+    vx_wstring name = widget->GetName();
+    CRF_FCField entry(config->GetField(name.c_str()));
+    vx_wstring options = entry.GetOptions();
+    vxi_xml2_node* xmlDict = nullptr;
+    CRF_DCDict* globalDict = nullptr;
+    if (!options.IsEmpty() && form->GetDictFromFormConfig(options.c_str(), xmlDict, globalDict))
+      return 1;
+  }
+  if (widget->IsFieldHandwriting()) return 1;
+  const vx_wstring format = widget->GetFormatJS();
+  static const wchar_t* const kFormats[] = {L"AFNumber_Format", L"AFPercent_Format",
+                                            L"AFDate_Format", L"AFTime_Format",
+                                            L"AFSpecial_Format"};
+  for (const wchar_t* name : kFormats) {
+    // Only a call at the very start counts; one after a comment does not.
+    if (format.Find(name) == 0) return 1;
+  }
+  return 0;
+}
+
+int PFF_WidgetCanFill(CRF_Widget* widget) {
+  if (!widget) return 0;
+  CRF_Document* doc = widget->GetDocument();
+  IRF_FormHost* host = RF_GetFormHost(doc);
+  IRF_DocumentHost* reader = doc ? doc->GetReader() : nullptr;
+  if (host && host->IsReadOnlyMode()) return 0;
+  if (widget->IsReadOnly() || widget->IsWidgetNA() || widget->IsWidgetVoid()) return 0;
+  const int kind = widget->GetFieldType();
+  if (kind == PDF_FIELDTYPE_PUSHBUTTON || kind == PDF_FIELDTYPE_SIGNATURE) return 0;
+  if (kind == PDF_FIELDTYPE_TEXTFIELD && widget->IsBarcode()) return 0;
+  pdf_form_field* field = widget->GetFormField();
+  if (reader && field && reader->IsMaskField(field)) return 0;
+  const vx_wstring name = widget->GetName();
+  if (reader && (reader->IsFieldFrozen(name) || reader->IsFieldExternalLocked(name))) return 0;
+  return 1;
+}

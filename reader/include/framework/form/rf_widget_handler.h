@@ -1,0 +1,154 @@
+// The handler of every form widget on a page. It makes the widget objects,
+// decides whether a widget takes events at all (CanAnswer) and hands each
+// event to exactly one delegate: the widget designer in design mode, else
+// the signature, file-select or rich-text handler for their fields, else
+// the widget filler (the form filler). It implements no field behaviour of
+// its own beyond two overlays: the multi-selection frame and the field
+// name label.
+#ifndef RF_WIDGET_HANDLER_H
+#define RF_WIDGET_HANDLER_H
+
+#include "framework/document/rf_docmodel.h"
+
+class CRF_Widget;
+class IRF_FormHost;
+
+// The form filler as the widget handler reaches it. Pointer events carry
+// the flag word of the pointer record, key events no repeat count. The
+// defaults take nothing.
+class IRF_WidgetFiller {
+ public:
+  virtual ~IRF_WidgetFiller() {}
+  virtual void OnCreate(CRF_Annot*) {}
+  virtual void OnRelease(CRF_Annot*) {}
+  virtual IRF_WidgetFiller* GetFormFiller(CRF_Annot*) { return nullptr; }
+  virtual vx_rect GetViewBBox(CRF_PageView* view, CRF_Annot* annot);
+  virtual int OnLButtonDown(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnLButtonUp(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnLButtonDblClk(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnMButtonDown(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnMButtonUp(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnMButtonDblClk(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnRButtonDown(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnRButtonUp(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnRButtonDblClk(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnMouseMove(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnMouseWheel(CRF_PageView*, CRF_Annot*, unsigned, short, vx_point) { return 0; }
+  virtual void OnMouseEnter(CRF_PageView*, CRF_Annot*, unsigned) {}
+  virtual void OnMouseExit(CRF_PageView*, CRF_Annot*, unsigned) {}
+  virtual int OnSetFocus(CRF_Annot*, unsigned) { return 1; }
+  virtual int OnKillFocus(CRF_Annot*, unsigned) { return 1; }
+  virtual void OnSelected(CRF_Annot*) {}
+  virtual void OnDeSelected(CRF_Annot*) {}
+  virtual int OnKeyDown(CRF_Annot*, unsigned, unsigned) { return 0; }
+  virtual int OnChar(CRF_Annot*, unsigned, unsigned) { return 0; }
+  virtual void OnDraw(CRF_PageView*, CRF_Annot*, vx_render_device*, const vx_matrix*) {}
+};
+
+// The form designer as the widget handler reaches it: the filler's
+// operations without GetFormFiller, with the painter form of OnDraw.
+class IRF_WidgetDesigner {
+ public:
+  virtual ~IRF_WidgetDesigner() {}
+  virtual void OnCreate(CRF_Annot*) {}
+  virtual void OnRelease(CRF_Annot*) {}
+  virtual vx_rect GetViewBBox(CRF_PageView* view, CRF_Annot* annot);
+  virtual int OnLButtonDown(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnLButtonUp(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnLButtonDblClk(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnMButtonDown(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnMButtonUp(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnMButtonDblClk(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnRButtonDown(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnRButtonUp(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnRButtonDblClk(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnMouseMove(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
+  virtual int OnMouseWheel(CRF_PageView*, CRF_Annot*, unsigned, short, vx_point) { return 0; }
+  virtual void OnMouseEnter(CRF_PageView*, CRF_Annot*, unsigned) {}
+  virtual void OnMouseExit(CRF_PageView*, CRF_Annot*, unsigned) {}
+  virtual int OnSetFocus(CRF_Annot*) { return 0; }
+  virtual int OnKillFocus(CRF_Annot*) { return 0; }
+  virtual void OnSelected(CRF_Annot*) {}
+  virtual void OnDeSelected(CRF_Annot*) {}
+  virtual int OnKeyDown(CRF_Annot*, unsigned, unsigned) { return 0; }
+  virtual int OnChar(CRF_Annot*, unsigned, unsigned) { return 0; }
+  virtual void OnDraw(CRF_PageView*, CRF_Annot*, vx_render_device*, const vx_matrix*) {}
+  virtual void OnDraw(CRF_PageView*, CRF_Annot*, void*, vx_rect&) {}
+};
+
+class CRF_WidgetHandler : public IRF_AnnotHandler {
+ public:
+  // Copies the delegates from the document's reader once.
+  CRF_WidgetHandler(CRF_Document* document, int design);
+
+  vx_string GetType() const override { return "Widget"; }
+  CRF_Annot* NewAnnot(void* pdfAnnot, CRF_Page* page) override;
+  void ReleaseAnnot(CRF_Annot* annot) override;
+  int CanAnswer(CRF_Annot* annot) const override;
+  vx_rect GetViewBBox(CRF_PageView* view, CRF_Annot* annot) override;
+  int OnHitTest(CRF_PageView* view, CRF_Annot* annot, vx_point point) override;
+  int OnLButtonDown(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) override;
+  int OnLButtonUp(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) override;
+  int OnLButtonDblClk(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) override;
+  int OnMButtonDown(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) override;
+  int OnMButtonUp(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) override;
+  int OnMButtonDblClk(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) override;
+  int OnRButtonDown(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) override;
+  int OnRButtonUp(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) override;
+  int OnRButtonDblClk(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) override;
+  int OnMouseMove(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, vx_point) override;
+  int OnMouseWheel(CRF_PageView*, CRF_Annot*, _RF_PointerInfo&, short, vx_point) override;
+  void OnMouseEnter(CRF_PageView*, CRF_Annot*, unsigned int) override;
+  void OnMouseLeave(CRF_PageView*, CRF_Annot*, unsigned int) override;
+  int OnSetFocus(CRF_Annot*) override;
+  int OnKillFocus(CRF_Annot*) override;
+  int OnSelected(CRF_Annot*) override;
+  int OnDeselected(CRF_Annot*) override;
+  int OnKeyDown(CRF_Annot*, unsigned int, unsigned int, unsigned int) override;
+  int OnKeyUp(CRF_Annot*, unsigned int, unsigned int, unsigned int) override { return 0; }
+  int OnChar(CRF_Annot*, unsigned int, unsigned int, unsigned int) override;
+  void OnDraw(CRF_PageView*, CRF_Annot*, vx_render_device*, const vx_matrix*) override;
+  void OnDraw(CRF_PageView*, CRF_Annot*, void* painter, vx_rect&) override;
+
+  // Each replaces one delegate of this handler alone.
+  void SetWidgetFiller(IRF_WidgetFiller* filler) { m_pFiller = filler; }
+  void SetWidgetDesigner(IRF_WidgetDesigner* designer) { m_pDesigner = designer; }
+  void SetSignatureHandler(IRF_AnnotHandler* handler) { m_pSignatureHandler = handler; }
+  void SetFileSelectHandler(IRF_AnnotHandler* handler) { m_pFileSelectHandler = handler; }
+  void SetRichTextHandler(IRF_AnnotHandler* handler) { m_pRichTextHandler = handler; }
+
+  // 1 signature, 2 file-select, 3 rich text, 0 a form-filler widget.
+  static int Category(CRF_Annot* annot);
+
+ private:
+  // The special handler that takes the widget's events outside design
+  // mode: the first installed one whose category matches; null: the filler.
+  IRF_AnnotHandler* Special(CRF_Annot* annot) const;
+  // The delegate of the widget's category, installed or not.
+  IRF_AnnotHandler* CategoryHandler(int category) const;
+  void DrawSelectionFrame(CRF_PageView* view, CRF_Annot* annot, vx_render_device* device,
+                          const vx_matrix* matrix);
+
+  IRF_FormHost* m_pReader;
+  CRF_Document* m_pDocument;
+  int m_bDesign;
+  IRF_WidgetFiller* m_pFiller;
+  IRF_WidgetDesigner* m_pDesigner;
+  IRF_AnnotHandler* m_pSignatureHandler;
+  IRF_AnnotHandler* m_pFileSelectHandler;
+  IRF_AnnotHandler* m_pRichTextHandler;
+};
+
+// 1 for a text field with the RichText flag.
+int PFF_IsRichText(CRF_Widget* widget);
+// 1 for a text field filled through a picker or handwriting rather than by
+// typing: a dictionary of the form configuration, a handwriting field, or a
+// format script that starts with an AF number, percent, date, time or
+// special format.
+int PFF_TextFieldIsCustomizeControl(CRF_Widget* widget);
+// 1 when the user may type or pick a value into the widget: not in a
+// read-only reader, not read-only, NA or void, no button or signature, no
+// barcode, not masked, frozen or externally locked.
+int PFF_WidgetCanFill(CRF_Widget* widget);
+
+#endif  // RF_WIDGET_HANDLER_H
