@@ -18,6 +18,7 @@
 #include "framework/form/rf_form_host.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
+#include "framework/form/rf_widget_picture.h"
 #include "pdf/pdf_default_appearance.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
@@ -351,13 +352,26 @@ int CRF_Widget::ResetAppearance(const wchar_t* text, int valueChanged, float) {
     case PDF_FIELDTYPE_SIGNATURE:
       ResetAppearance_Signature();
       break;
-    case PDF_FIELDTYPE_TEXTFIELD:
+    case PDF_FIELDTYPE_TEXTFIELD: {
       // A barcode keeps the appearance it has.
       if (IsBarcode()) break;
-      // File-select pictures, rich text and handwriting have appearances
-      // of their own, dispatched here; the plain text one stands in.
+      // Pictures, rich text and handwriting have appearances of their own;
+      // when one cannot be made the value shows as plain text, so that it
+      // never goes invisible.
+      uint32_t flags = field->GetFieldFlags();
+      if (flags & PDF_FIELDFLAG_FILESELECT) {
+        if (RF_ResetAppearance_FileSelect(this)) break;
+      } else if (flags & PDF_FIELDFLAG_RICHTEXT) {
+        vx_wstring plain;
+        if (RF_ResetAppearance_RichTextField(this, text, &plain)) break;
+        ResetAppearance_TextField(plain.IsEmpty() ? text : plain.c_str(), valueChanged);
+        break;
+      } else if (field->IsFieldValueHW()) {
+        if (RF_ResetTextFieldHandwriting(this)) break;
+      }
       ResetAppearance_TextField(text, valueChanged);
       break;
+    }
     default:
       break;
   }

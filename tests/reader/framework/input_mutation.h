@@ -93,9 +93,12 @@ class generator {
   uint64_t m_State;
 };
 
-// Runs `body` on each seed, then on mutants until the budget ends; the
+// Runs `body` on each seed, then on mutants until the budget ends (at
+// least kMinMutants of them); the
 // count of inputs run. `body` answers false for an input whose handling
 // was wrong (lost data, a broken round trip).
+const size_t kMinMutants = 16;
+
 inline int Run(const char* name, const std::vector<std::string>& seeds,
                const std::function<bool(const std::string&)>& body, uint64_t seed = 1,
                double slowTimesSeeds = 2000) {
@@ -124,7 +127,9 @@ inline int Run(const char* name, const std::vector<std::string>& seeds,
         }
         slowSeconds = slowTimesSeeds * pass;
       }
-      if (seeds.empty() || clock::now() > deadline) break;
+      // A few mutants always run: on a loaded machine the seeds alone can
+      // outlast the budget, and a run of only seeds would test nothing.
+      if (seeds.empty() || (clock::now() > deadline && i >= seeds.size() + kMinMutants)) break;
       input = gen.Mutate(seeds[gen.Below(seeds.size())], seeds[gen.Below(seeds.size())]);
     }
     if (keep) vxtest::WriteFile(saved, input);

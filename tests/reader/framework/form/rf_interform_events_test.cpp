@@ -391,9 +391,11 @@ TEST(FormEvents, FormResetRunsNoNestedChains) {
   doc.d.reader.events.clear();
   int before = doc.Records();
   doc.form->ResetForm();
-  EXPECT_EQ(doc.log.runs,
-            (journal{"valid:dsV", "run:AFDate_FormatEx(\"dd/mm/yyyy\");", "run:fmt:$", "void:init",
-                     "query:control", "calc:sum", "calc:avg", "run:fmt:$", "verify"}));
+  // avg's value is formatted where it is stored and again for its
+  // appearance.
+  EXPECT_EQ(doc.log.runs, (journal{"valid:dsV", "run:AFDate_FormatEx(\"dd/mm/yyyy\");", "run:fmt:$",
+                                   "run:fmt:$", "void:init", "query:control", "calc:sum",
+                                   "calc:avg", "run:fmt:$", "run:fmt:$", "verify"}));
   for (const std::string& event : doc.d.reader.events)
     EXPECT_NE(event.rfind("fieldChanged", 0), 0u) << "no fieldChanged during a reset";
   EXPECT_EQ(U8(doc.Field("ds")->GetFieldValue()), "");

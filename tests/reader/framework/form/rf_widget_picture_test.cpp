@@ -370,6 +370,12 @@ TEST(WidgetRichText, FailedRenderKeepsThePlainText) {
   // An empty text gives an empty N.
   ASSERT_TRUE(RF_ResetAppearance_RichTextField(widget, nullptr, nullptr));
   EXPECT_EQ(Content(Normal(widget)), "");
+  // The widget's own reset shows the plain text when the render fails: the
+  // value never goes invisible.
+  ASSERT_EQ(1, widget->ResetAppearance(L"<b>Hi</b> &amp; x", 1, -1));
+  std::string shown = Content(Normal(widget));
+  EXPECT_NE(shown.find("Tj"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("<b>"), std::string::npos) << shown;
 }
 
 TEST(WidgetRichText, PrintedFileIsPrivateAndRemoved) {
