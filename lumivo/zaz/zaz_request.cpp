@@ -67,18 +67,12 @@ bool Send(const Call& call, Answer& answer) {
   QNetworkRequest request(url);
   RF_NetSetRedirects(request, false);
   QByteArray body = call.body;
+  // Read in place from the caller's bytes (which outlive the call): a copy
+  // of a large file would cost a second buffer of its size.
+  std::unique_ptr<QIODevice> upload;
   if (call.upload) {
-    const QByteArray& data = *call.fileData;
     QByteArray contentType;
-    // A random boundary that the file does not contain.
-    if (!RF_NetUploadBodyBytes(
-            call.fileName, data.size(),
-            [&data](char* to) {
-              memcpy(to, data.constData(), static_cast<size_t>(data.size()));
-              return true;
-            },
-            body, contentType))
-      return false;
+    upload.reset(RF_NetNewUploadBodyDevice(call.fileName, *call.fileData, contentType));
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
   } else if (!call.contentType.isEmpty()) {
@@ -90,7 +84,9 @@ bool Send(const Call& call, Answer& answer) {
 
   RF_Log_UrlStart(RF_LOG_GENERAL, call.name, url);
   QNetworkReply* reply = nullptr;
-  if (call.upload || call.verb == kPost)
+  if (call.upload)
+    reply = manager->post(request, upload.get());
+  else if (call.verb == kPost)
     reply = manager->post(request, body);
   else if (call.verb == kDelete)
     reply = manager->deleteResource(request);

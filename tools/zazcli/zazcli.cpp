@@ -19,6 +19,7 @@
 // A password given as "-" is read from the first line of standard input.
 // Text outputs are printed as "name=value" lines; the result code goes to
 // standard error as "result=N". Exit status 0 when the result is 0.
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -72,8 +73,15 @@ struct Operation {
 int Upload(Context& c, int (*op)(QThread*, QNetworkAccessManager*, const QString&, const QString&,
                                  const QString&, const QString&, const QString&, const QByteArray&,
                                  int&, QString&)) {
-  bool ok = false;
-  QByteArray data = ReadFileArg(c.args[3], ok);
+  // Mapped rather than read: the upload reads the bytes in place, and a
+  // large file then costs no buffer of its size.
+  QFile file(c.args[3]);
+  bool ok = file.open(QIODevice::ReadOnly);
+  const qint64 size = ok ? file.size() : 0;
+  uchar* mapped = size > 0 && size <= INT_MAX ? file.map(0, size) : nullptr;
+  QByteArray data = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped),
+                                                     static_cast<int>(size))
+                           : ReadFileArg(c.args[3], ok);
   if (!ok) {
     fprintf(stderr, "zazcli: cannot read %s\n", c.args[3].toLocal8Bit().constData());
     return 1;

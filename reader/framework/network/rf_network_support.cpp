@@ -225,6 +225,64 @@ bool RF_NetUploadBodyBytes(const QString& fileName, int size,
   return true;
 }
 
+namespace {
+
+// Head, file bytes and tail read one after the other, from where they are.
+class UploadBodyDevice : public QIODevice {
+ public:
+  UploadBodyDevice(const QByteArray& head, const QByteArray& data, const QByteArray& tail)
+      : m_Parts{head, data, tail} {}
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return m_Parts[0].size() + m_Parts[1].size() + m_Parts[2].size(); }
+  bool seek(qint64 pos) override {
+    if (pos < 0 || pos > size()) return false;
+    m_At = pos;
+    return QIODevice::seek(pos);
+  }
+
+ protected:
+  qint64 readData(char* to, qint64 max) override {
+    qint64 done = 0, start = 0;
+    for (const QByteArray& part : m_Parts) {
+      const qint64 end = start + part.size();
+      if (m_At < end && done < max) {
+        const qint64 n = qMin(end - m_At, max - done);
+        memcpy(to + done, part.constData() + (m_At - start), static_cast<size_t>(n));
+        done += n;
+        m_At += n;
+      }
+      start = end;
+    }
+    return done;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray m_Parts[3];
+  qint64 m_At = 0;
+};
+
+bool Contains(const QByteArray& data, const QByteArray& what) {
+  return memmem(data.constData(), static_cast<size_t>(data.size()), what.constData(),
+                static_cast<size_t>(what.size())) != nullptr;
+}
+
+}  // namespace
+
+QIODevice* RF_NetNewUploadBodyDevice(const QString& fileName, const QByteArray& data,
+                                     QByteArray& contentType) {
+  QByteArray boundary = RF_NetNewBoundary(QByteArray());
+  // As good as never with 192 random bits; the bytes decide anyway.
+  while (Contains(data, boundary)) boundary = RF_NetNewBoundary(QByteArray());
+  UploadBodyDevice* device =
+      new UploadBodyDevice("--" + boundary + "\r\n" + PartHeaders(fileName) + "\r\n", data,
+                           "\r\n--" + boundary + "--\r\n");
+  // Unbuffered: the device's own reads would copy every byte once more.
+  device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  contentType = "multipart/form-data; boundary=" + boundary;
+  return device;
+}
+
 bool RF_NetReadUploadAnswer(int status, const QByteArray& body, bool wholeBody, int& code,
                             QString& message) {
   code = -1;

@@ -17,12 +17,24 @@ pdf_widget_ap_generator g_WidgetAPGenerator = nullptr;
 
 bool IsWidget(pdf_annot* annot) { return annot->GetSubtype() == "Widget"; }
 
-// Whether the widget's normal appearance is an object that other widgets
-// may refer to as well.
+// Whether the widget's normal appearance, or one of its check or radio
+// state faces, is an object that other widgets may refer to as well. Such
+// a face is rewritten in place only when the form shows that no other
+// widget uses it; without the form the generator writes a new one each
+// time and the old stream stays behind, unreferenced, in every save.
 bool HasOwnNormalStream(pdf_dictionary* widget) {
   pdf_dictionary* ap = widget->GetDict("AP");
   pdf_object* normal = ap ? ap->GetElement("N") : nullptr;
-  return normal && normal->GetType() == PDFOBJ_REFERENCE;
+  if (!normal) return false;
+  if (normal->GetType() == PDFOBJ_REFERENCE) return true;
+  pdf_dictionary* states = normal->GetType() == PDFOBJ_DICTIONARY ? normal->GetDict() : nullptr;
+  VX_POSITION pos = states ? states->GetStartPosition() : nullptr;
+  while (pos) {
+    vx_string name;
+    pdf_object* face = states->GetNextElement(pos, name);
+    if (face && face->GetType() == PDFOBJ_REFERENCE) return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The normal appearance of text fields, combo boxes and list boxes, written
 // from the field's value, options and selection.
 #include <math.h>
+#include <stdio.h>
 
 #include <memory>
 
@@ -890,7 +891,7 @@ int MarkStyle(pdf_dictionary* mk, bool radio) {
 
 // The name of the widget's on state. Existing state names are kept, since
 // the field's value and export values refer to them; without any, the
-// state shown (AS) or, for a lone check box, the value names it.
+// default name (PDF_DefaultOnStateName) is used.
 vx_string OnStateName(pdf_dictionary* widget, bool radio) {
   if (pdf_dictionary* ap = widget->GetDict("AP")) {
     for (const char* key : {"N", "D"}) {
@@ -904,14 +905,7 @@ vx_string OnStateName(pdf_dictionary* widget, bool radio) {
       }
     }
   }
-  vx_string as = widget->GetString("AS");
-  if (!as.IsEmpty() && as != "Off") return as;
-  if (!radio) {
-    pdf_object* v = PDF_GetFieldAttr(widget, "V");
-    vx_string value = v && v->GetType() == PDFOBJ_NAME ? v->GetString() : vx_string();
-    if (!value.IsEmpty() && value != "Off") return value;
-  }
-  return "Yes";
+  return PDF_DefaultOnStateName(widget, radio);
 }
 
 // The stream under `name` in a state dictionary: the widget's own when no
@@ -1027,6 +1021,30 @@ int GenerateCheckAP(pdf_document* doc, pdf_interactive_form* form, pdf_dictionar
 }
 
 }  // namespace
+
+vx_string PDF_DefaultOnStateName(const pdf_dictionary* widget, bool radio) {
+  if (!widget) return "Yes";
+  vx_string as = widget->GetString("AS");
+  if (!as.IsEmpty() && as != "Off") return as;
+  if (!radio) {
+    pdf_object* v = PDF_GetFieldAttr(widget, "V");
+    vx_string value = v && v->GetType() == PDFOBJ_NAME ? v->GetString() : vx_string();
+    if (!value.IsEmpty() && value != "Off") return value;
+    return "Yes";
+  }
+  // One name for every button of a group would turn them all on together
+  // and leave the value unable to tell which was chosen: each button is
+  // named by its place among its parent's kids, as Opt-style names are.
+  pdf_dictionary* parent = widget->GetDict("Parent");
+  pdf_array* kids = parent ? parent->GetArray("Kids") : nullptr;
+  for (int i = 0; kids && i < kids->GetCount(); i++) {
+    if (kids->GetDict(i) != widget) continue;
+    char index[16];
+    snprintf(index, sizeof index, "%d", i);
+    return index;
+  }
+  return "Yes";
+}
 
 int PDF_IsAppearanceShared(pdf_interactive_form* form, unsigned int objnum) {
   return form && objnum ? form->IsAppearanceShared(objnum) : 0;

@@ -2,6 +2,7 @@
 #include "action/pdf_action_internal.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_text.h"
+#include "pdf/pdf_vt_apgenerator.h"
 
 pdf_rect pdf_form_control::GetRect() const {
   return m_pWidgetDict ? m_pWidgetDict->GetRect("Rect") : pdf_rect();
@@ -16,7 +17,14 @@ pdf_aaction pdf_form_control::GetAdditionalAction() const {
 vx_string pdf_form_control::GetOnStateName() const {
   pdf_dictionary* ap = m_pWidgetDict ? m_pWidgetDict->GetDict("AP") : nullptr;
   pdf_dictionary* normal = ap ? ap->GetDict("N") : nullptr;
-  if (!normal) return vx_string();
+  if (!normal) {
+    // Without faces yet, the name the faces will be built under, so that
+    // checking a button before then names the same state.
+    const int type = m_pField ? m_pField->GetType() : -1;
+    if (m_pWidgetDict && (type == pdf_form_field::CheckBox || type == pdf_form_field::RadioButton))
+      return PDF_DefaultOnStateName(m_pWidgetDict, type == pdf_form_field::RadioButton);
+    return vx_string();
+  }
   VX_POSITION pos = normal->GetStartPosition();
   while (pos) {
     vx_string key;

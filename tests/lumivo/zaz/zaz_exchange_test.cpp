@@ -6,9 +6,13 @@
 #include <string.h>
 #include <time.h>
 
+#include <memory>
+#include <vector>
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
+#include "framework/network/rf_network_support.h"
 #include "zaz_test_fixture.h"
 
 namespace {
@@ -224,6 +228,48 @@ TEST_F(ZazExchangeTest, UploadedPartsEqualCurl) {
   EXPECT_EQ("a%22b%0D%0AContent-Type: text/x%0D%0A%0D%0Ac.png",
             parts[0].toObject()["filename"].toString());
   EXPECT_EQ(3, parts[0].toObject()["size"].toInt());
+}
+
+// The upload's body device: the bytes of the one-piece body under the same
+// boundary, read in any chunk size and again after a seek to the start (a
+// resent request), taken in place from the caller's bytes, never copied.
+TEST(UploadBody, DeviceReadsTheBodyInPlace) {
+  for (int size : {0, 1, 16 * 1024 + 3, 1 << 20}) {
+    SCOPED_TRACE(size);
+    std::vector<char> bytes(static_cast<size_t>(size));
+    QRandomGenerator(size).fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    const QByteArray data = QByteArray::fromRawData(bytes.data(), size);
+    QByteArray contentType;
+    std::unique_ptr<QIODevice> device(
+        RF_NetNewUploadBodyDevice(QStringLiteral("a \"b\".pdf"), data, contentType));
+    ASSERT_TRUE(device && device->isOpen() && !device->isSequential());
+    const QByteArray prefix = "multipart/form-data; boundary=";
+    ASSERT_TRUE(contentType.startsWith(prefix));
+    const QByteArray boundary = contentType.mid(prefix.size());
+    EXPECT_FALSE(data.contains(boundary));
+    const QByteArray expected =
+        "--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"tabrix_file\"; filename=\"a %22b%22.pdf\"\r\n"
+        "Content-Type: application/octet-stream\r\n\r\n" +
+        QByteArray(bytes.data(), size) + "\r\n--" + boundary + "--\r\n";
+    EXPECT_EQ(expected.size(), device->size());
+    for (int chunk : {7, 16 * 1024, 1 << 21}) {
+      SCOPED_TRACE(chunk);
+      ASSERT_TRUE(device->seek(0));
+      QByteArray read;
+      while (!device->atEnd()) {
+        const QByteArray piece = device->read(chunk);
+        ASSERT_FALSE(piece.isEmpty());
+        read += piece;
+      }
+      EXPECT_TRUE(read == expected);
+    }
+    if (size == 0) continue;
+    // In place: a change to the caller's bytes shows in what is read.
+    bytes[0] = static_cast<char>(bytes[0] ^ 0x5A);
+    ASSERT_TRUE(device->seek(expected.indexOf("\r\n\r\n") + 4));
+    EXPECT_EQ(bytes[0], device->read(1)[0]);
+  }
 }
 
 TEST_F(ZazExchangeTest, Logins) {

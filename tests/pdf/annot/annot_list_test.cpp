@@ -3,6 +3,8 @@
 // when the form asks for them.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,77 @@ TEST(AnnotListLoad, NeedAppearancesRegeneratesWidgets) {
     EXPECT_EQ(p.list->GetAt(0)->GetAnnotDict()->KeyExist("Generated"), nc.generated == 1);
   }
   pdf_annot_list::SetWidgetAPGenerator(nullptr);
+}
+
+// The objects of a saved file no chain of references from the trailer
+// reaches, as qpdf reads the file.
+std::vector<std::string> Unreferenced(const std::string& path) {
+  std::string text;
+  vxtest::RunCommand("qpdf --json --json-key=qpdf " + vxtest::ShellQuote(path) + " 2>/dev/null",
+                     &text);
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::istringstream in(text);
+  if (!Json::parseFromStream(builder, in, &root, &errors)) return {"(no JSON)"};
+  const Json::Value& objects = root["qpdf"][1];
+  std::set<std::string> reached;
+  std::vector<const Json::Value*> work = {&objects["trailer"]};
+  while (!work.empty()) {
+    const Json::Value* v = work.back();
+    work.pop_back();
+    if (v->isString()) {
+      const std::string ref = v->asString();
+      if (ref.size() > 4 && ref.compare(ref.size() - 4, 4, " 0 R") == 0 &&
+          objects.isMember("obj:" + ref) && reached.insert(ref).second)
+        work.push_back(&objects["obj:" + ref]);
+    } else if (v->isArray() || v->isObject()) {
+      for (const Json::Value& child : *v) work.push_back(&child);
+    }
+  }
+  std::vector<std::string> out;
+  for (const std::string& key : objects.getMemberNames())
+    if (key.compare(0, 4, "obj:") == 0 && !reached.count(key.substr(4))) out.push_back(key);
+  return out;
+}
+
+// Check boxes and radio buttons whose faces are rebuilt each time the page's
+// list loads, with no form open: a face no other widget uses is rewritten in
+// place, one two widgets share stays theirs, and a saved file carries no
+// stream that nothing refers to.
+TEST(AnnotListLoad, RebuiltStateFacesLeaveNoOrphanedStreams) {
+  VX_REQUIRE_TOOL("qpdf");
+  const std::string look = "/Type /Annot /Subtype /Widget /Rect [0 0 20 20] /MK << /CA (4) >> ";
+  const std::string face = "<< /Subtype /Form /BBox [0 0 20 20] /Length 0 >>stream\n\nendstream";
+  pdfopen::context_scope ctx;
+  pdfopen::opened file(OnePageDoc(
+      "4 0 R 5 0 R 6 0 R",
+      {// 4: a check box with faces of its own; 5, 6: radio buttons sharing Off.
+       "<< /FT /Btn /T (c) /V /Yes /AS /Yes /DA (0 g) " + look +
+           "/AP << /N << /Yes 8 0 R /Off 9 0 R >> >> >>",
+       "<< /Parent 7 0 R /AS /a " + look + "/AP << /N << /a 10 0 R /Off 12 0 R >> >> >>",
+       "<< /Parent 7 0 R /AS /Off " + look + "/AP << /N << /b 11 0 R /Off 12 0 R >> >> >>",
+       "<< /FT /Btn /Ff 49152 /T (r) /V /a /DA (0 g) /Kids [5 0 R 6 0 R] >>", face, face, face,
+       face, face},
+      "/AcroForm << /Fields [4 0 R 7 0 R] /NeedAppearances true >>"));
+  ASSERT_EQ(file.result(), 0);
+  for (int load = 0; load < 3; load++) {
+    pdf_page page;
+    page.Load(file.doc(), file.doc()->GetPage(0), FALSE);
+    pdf_annot_list list(&page);
+    ASSERT_EQ(list.Count(), 3);
+  }
+  pdf_dictionary* check = file.doc()->GetIndirectObject(4)->GetDict();
+  pdf_dictionary* states = check->GetDict("AP")->GetDict("N");
+  EXPECT_EQ(states->GetStream("Yes")->GetObjNum(), 8u);
+  EXPECT_EQ(states->GetStream("Off")->GetObjNum(), 9u);
+  const std::string out = vxtest::ScratchDir() + "/rebuilt-faces.pdf";
+  {
+    pdf_creator creator(file.doc());
+    ASSERT_TRUE(creator.Create(out.c_str(), 0));
+  }
+  EXPECT_EQ(pdfopen::QpdfProblems(out), "");
+  EXPECT_EQ(Unreferenced(out), std::vector<std::string>());
 }
 
 struct edit_case {

@@ -1,6 +1,7 @@
 // Normal appearances of text fields, combo boxes and list boxes written
 // from their values, checked as stream text and stream dictionaries.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <math.h>
 
@@ -9,9 +10,12 @@
 #include <vector>
 
 #include "ap_fixture.h"
+#include "pdf/pdf_creator.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_vt_apgenerator.h"
 #include "pdf_test_util.h"
+#include "render/render_test_util.h"
+#include "test_support.h"
 
 namespace {
 
@@ -613,3 +617,98 @@ TEST(APWidget, LowBoxCentresTheGlyphs) {
 }
 
 }  // namespace
+
+// A radio group with no faces, every button Off, in a form that asks for
+// appearances: each button gets an on state of its own, so choosing one
+// turns only it on and the value tells which; qpdf and pdftoppm read the
+// saved file the same way.
+TEST(APWidget, RadioGroupWithoutFacesGetsOneOnStatePerButton) {
+  VX_REQUIRE_TOOL("qpdf");
+  VX_REQUIRE_TOOL("pdftoppm");
+  struct radio_case {
+    const char* name;
+    const char* opt;
+    bool with_form;
+    bool choose_first;  // choose before the faces are built
+    const char* value;  // the field's value read back
+  } cases[] = {
+      {"no Opt", "", true, false, "1"},
+      {"Opt", "/Opt [(Apple) (Pear) (Plum)]", true, false, "Pear"},
+      {"no Opt, chosen before the faces", "", true, true, "1"},
+      {"faces built without the form", "", false, false, "1"},
+  };
+  for (const radio_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string look =
+        "/Type /Annot /Subtype /Widget /Parent 4 0 R /P 3 0 R /AS /Off /F 4 "
+        "/MK << /BG [1] /BC [0] /CA (l) >> /DA (/ZaDb 0 Tf 0 g) ";
+    const std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /NeedAppearances true "
+        "/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> >> >>",
+        "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Annots [6 0 R 7 0 R 8 0 R] >>",
+        std::string("<< /FT /Btn /Ff 49152 /T (R) /V /Off /Kids [6 0 R 7 0 R 8 0 R] ") + c.opt +
+            " >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Rect [20 30 50 60] " + look + ">>",
+        "<< /Rect [100 30 130 60] " + look + ">>",
+        "<< /Rect [180 30 210 60] " + look + ">>"};
+    widget_doc d(pdfopen::BuildPdf(bodies).data);
+    pdf_form_control* chosen = d.form.GetControlByDict(d.widget(7));
+    ASSERT_TRUE(chosen && chosen->GetField());
+    pdf_form_field* field = chosen->GetField();
+    const int index = field->GetControlIndex(chosen);
+    ASSERT_EQ(index, 1);
+    if (c.choose_first) {
+      ASSERT_TRUE(field->CheckControl(index, TRUE));
+    }
+    std::vector<std::string> on;
+    for (int num : {6, 7, 8}) {
+      ASSERT_EQ(PDF_GenerateAP(d.doc(), c.with_form ? &d.form : nullptr, d.widget(num)), 1);
+      pdf_dictionary* states = d.widget(num)->GetDict("AP")->GetDict("N");
+      ASSERT_TRUE(states && states->KeyExist("Off"));
+      VX_POSITION pos = states->GetStartPosition();
+      while (pos) {
+        vx_string key;
+        states->GetNextElement(pos, key);
+        if (key != "Off") on.push_back(pdftest::Str(key));
+      }
+    }
+    EXPECT_EQ(on, (std::vector<std::string>{"0", "1", "2"}));
+    if (!c.choose_first) {
+      ASSERT_TRUE(field->CheckControl(index, TRUE));
+    }
+    EXPECT_EQ(Show(field->GetFieldDict()->GetElementValue("V")), "/1");
+    std::vector<std::string> shown;
+    for (int num : {6, 7, 8}) shown.push_back(Show(d.widget(num)->GetElementValue("AS")));
+    EXPECT_EQ(shown, (std::vector<std::string>{"/Off", "/1", "/Off"}));
+    for (int i = 0; i < 3; i++) EXPECT_EQ(field->GetControl(i)->IsChecked(), i == 1 ? 1 : 0) << i;
+    EXPECT_EQ(pdftest::Str(vx_string::FromUnicode(field->GetCheckValue(FALSE))), c.value);
+
+    const std::string path = vxtest::ScratchDir() + "/radio-on-states.pdf";
+    {
+      pdf_creator creator(d.doc());
+      ASSERT_TRUE(creator.Create(path.c_str(), 0));
+    }
+    std::string json;
+    ASSERT_EQ(
+        vxtest::RunCommand("qpdf --json --json-key=acroform " + vxtest::ShellQuote(path), &json),
+        0);
+    Json::Value root;
+    std::istringstream in(json);
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    ASSERT_TRUE(Json::parseFromStream(builder, in, &root, &errors)) << errors;
+    std::vector<std::string> qpdf;
+    for (const Json::Value& f : root["acroform"]["fields"])
+      qpdf.push_back(f["value"].asString() + " " + f["annotation"]["appearancestate"].asString());
+    EXPECT_EQ(qpdf, (std::vector<std::string>{"/1 /Off", "/1 /1", "/1 /Off"}));
+    // pdftoppm draws the dot in the chosen button only.
+    std::unique_ptr<vx_dib> page = rendertest::OracleRender("pdftoppm", path, 1, 72);
+    ASSERT_TRUE(page);
+    for (int i = 0; i < 3; i++) {
+      const int x = 35 + 80 * i, y = 100 - 45;
+      EXPECT_EQ(rendertest::Inked(rendertest::Rgb(*page, x, y)), i == 1) << i;
+    }
+  }
+}

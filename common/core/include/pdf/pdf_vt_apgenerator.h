@@ -98,6 +98,12 @@ class pdf_vt_apgenerator {
 // use is never rewritten in place: the widget gets a stream of its own.
 int PDF_GenerateAP(pdf_document* doc, pdf_interactive_form* form, pdf_dictionary* widget);
 
+// The on-state name of a check box or radio widget that has no state
+// appearances yet: its AS when that names an on state; for a check box
+// else the field's value, else "Yes"; for a radio button its index among
+// its parent's kids ("0", "1", ...), so the buttons of a group stay apart.
+vx_string PDF_DefaultOnStateName(const pdf_dictionary* widget, bool radio);
+
 // 1 when more than one appearance entry of the form's widgets is the object
 // with that number. The counts are kept by the form and rebuilt when its
 // widgets change.

@@ -73,6 +73,13 @@ bool RF_NetUploadBodyBytes(const QString& fileName, int size,
                            const std::function<bool(char*)>& fill, QByteArray& body,
                            QByteArray& contentType);
 
+// The same body read in place from `data` (which the device shares, never
+// copies): an open, random-access device of the whole body, with a random
+// boundary the bytes do not contain, and its Content-Type. A large upload
+// then needs no second buffer of its size.
+QIODevice* RF_NetNewUploadBodyDevice(const QString& fileName, const QByteArray& data,
+                                     QByteArray& contentType);
+
 // The server's answer to an upload: true for HTTP 200 with the JSON
 // "status" "success"; otherwise the answer's "code" and "message", or -1
 // and "Network error." when the answer is no such JSON object.

@@ -64,8 +64,12 @@ void CJS_Value::Detach() {
 }
 
 void CJS_Value::SetNull() {
-  m_pValue = v8::Local<v8::Value>();
-  m_eType = VT_null;
+  if (!m_isolate) {
+    Detach();
+    m_eType = VT_null;
+    return;
+  }
+  Attach(v8::Null(m_isolate), VT_null);
 }
 
 CJS_Value::operator int() const { return JS_ToInt32(m_pValue); }
@@ -219,6 +223,8 @@ bool CJS_Date::IsValidDate() { return !m_pDate.IsEmpty() && !JS_PortIsNan(JS_ToN
 bool CJS_Date::Parts(int* parts) {
   if (!IsValidDate()) return false;
   double t = JS_LocalTime(JS_ToNumber(m_pDate));
+  // A valid instant whose wall-clock time lies past the range has no parts.
+  if (JS_PortIsNan(JS_GetYearFromTime(t))) return false;
   parts[0] = JS_GetYearFromTime(t);
   parts[1] = JS_GetMonthFromTime(t);
   parts[2] = JS_GetDayFromTime(t);

@@ -874,6 +874,8 @@ double CJS_PublicMethods::MakeInterDate(IRF_JSRuntime* runtime, const vx_wstring
 }
 
 vx_wstring CJS_PublicMethods::MakeFormatDate(double time, const vx_wstring& format) {
+  // No date formats as no text, never as a made-up one.
+  if (JS_PortIsNan(JS_GetYearFromTime(time))) return vx_wstring();
   int year = JS_GetYearFromTime(time), month = JS_GetMonthFromTime(time) + 1,
       day = JS_GetDayFromTime(time), hour = JS_GetHourFromTime(time),
       minute = JS_GetMinFromTime(time), second = JS_GetSecFromTime(time);

@@ -828,10 +828,8 @@ const double kMaxTime = 8.64e15;
 
 bool InRange(double t) { return !isnan(t) && fabs(t) <= kMaxTime; }
 
-// Out of range (NaN and the infinities included) gives 1970: callers test
-// for NaN first, and a fixed answer keeps the int conversion defined.
+// Callers check InRange first.
 int YearFromTime(double t) {
-  if (!InRange(t)) return 1970;
   int y = static_cast<int>(floor(t / (kMsPerDay * 365.2425))) + 1970;
   while (DaysFromYear(y) * kMsPerDay > t) y--;
   while (DaysFromYear(y + 1) * kMsPerDay <= t) y++;
@@ -840,11 +838,6 @@ int YearFromTime(double t) {
 
 // Day in year and the cumulative month starts of that year.
 void MonthAndDate(double t, int* month, int* date) {
-  if (!InRange(t)) {
-    *month = 0;
-    *date = 1;
-    return;
-  }
   int y = YearFromTime(t);
   int d = static_cast<int>(Day(t) - DaysFromYear(y));
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -861,7 +854,7 @@ void MonthAndDate(double t, int* month, int* date) {
 
 double PositiveMod(double a, double b) {
   double r = fmod(a, b);
-  return r < 0 ? r + b : r;
+  return r < 0 ? r + b : r + 0.0;  // never -0
 }
 }  // namespace
 
@@ -870,34 +863,33 @@ double JS_GetDateTime() {
   return JS_LocalTime(static_cast<double>(time(nullptr)) * 1000.0);
 }
 
-int JS_GetYearFromTime(double t) { return YearFromTime(t); }
+// Out of range (NaN and the infinities included) gives NaN, as a script's
+// Date reads such a time; a fixed date would pass for a real one.
+double JS_GetYearFromTime(double t) { return InRange(t) ? YearFromTime(t) : NAN; }
 
-int JS_GetMonthFromTime(double t) {
+double JS_GetMonthFromTime(double t) {
+  if (!InRange(t)) return NAN;
   int month, date;
   MonthAndDate(t, &month, &date);
   return month;
 }
 
-int JS_GetDayFromTime(double t) {
+double JS_GetDayFromTime(double t) {
+  if (!InRange(t)) return NAN;
   int month, date;
   MonthAndDate(t, &month, &date);
   return date;
 }
 
-int JS_GetHourFromTime(double t) {
-  if (!InRange(t)) return 0;
-  return static_cast<int>(PositiveMod(floor(t / 3600000.0), 24));
+double JS_GetHourFromTime(double t) {
+  return InRange(t) ? PositiveMod(floor(t / 3600000.0), 24) : NAN;
 }
 
-int JS_GetMinFromTime(double t) {
-  if (!InRange(t)) return 0;
-  return static_cast<int>(PositiveMod(floor(t / 60000.0), 60));
+double JS_GetMinFromTime(double t) {
+  return InRange(t) ? PositiveMod(floor(t / 60000.0), 60) : NAN;
 }
 
-int JS_GetSecFromTime(double t) {
-  if (!InRange(t)) return 0;
-  return static_cast<int>(PositiveMod(floor(t / 1000.0), 60));
-}
+double JS_GetSecFromTime(double t) { return InRange(t) ? PositiveMod(floor(t / 1000.0), 60) : NAN; }
 
 double JS_LocalTime(double t) {
   if (!isfinite(t)) return t;

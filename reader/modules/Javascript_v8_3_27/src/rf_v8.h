@@ -170,12 +170,14 @@ void JS_ValueCopy(v8::Local<v8::Value>& to, v8::Local<v8::Value> from);
 
 // ---- time values (milliseconds; NaN stands for no date)
 double JS_GetDateTime();
-int JS_GetYearFromTime(double t);
-int JS_GetMonthFromTime(double t);
-int JS_GetDayFromTime(double t);
-int JS_GetHourFromTime(double t);
-int JS_GetMinFromTime(double t);
-int JS_GetSecFromTime(double t);
+// Parts of a time value as a script's Date gives them: NaN for NaN or a
+// time outside the engine's range.
+double JS_GetYearFromTime(double t);
+double JS_GetMonthFromTime(double t);
+double JS_GetDayFromTime(double t);
+double JS_GetHourFromTime(double t);
+double JS_GetMinFromTime(double t);
+double JS_GetSecFromTime(double t);
 double JS_LocalTime(double t);
 double JS_MakeDay(int year, int month, int date);
 double JS_MakeTime(int hour, int min, int sec, int ms);

@@ -210,7 +210,7 @@ bool util::printf(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value& re
 
 bool util::printd(const std::wstring& format, double time, bool xfa, std::wstring& result) {
   if (xfa) return false;
-  if (JS_PortIsNan(time)) return false;
+  if (JS_PortIsNan(JS_GetYearFromTime(time))) return false;
   std::wstring picture = format;
   for (const DateWord& word : kDateWords) ReplaceAll(picture, word.text, word.conversion);
   int month = JS_GetMonthFromTime(time) + 1, day = JS_GetDayFromTime(time);
@@ -280,6 +280,10 @@ bool util::printd(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value& re
     return false;
   }
   double local = JS_LocalTime(static_cast<double>(date));
+  if (JS_PortIsNan(JS_GetYearFromTime(local))) {
+    error = JSGetStringFromID(context, 25633);
+    return false;
+  }
   int year = JS_GetYearFromTime(local), month = JS_GetMonthFromTime(local) + 1,
       day = JS_GetDayFromTime(local), hours = JS_GetHourFromTime(local),
       minutes = JS_GetMinFromTime(local), seconds = JS_GetSecFromTime(local);
@@ -379,10 +383,7 @@ bool util::scand(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value& res
                                               format, &wrongFormat);
   }
   if (JS_PortIsNan(time)) {
-    // A real null: SetNull leaves no value, which the script reads as
-    // undefined.
-    v8::Isolate* isolate = GetJSObject()->GetIsolate();
-    result.Attach(v8::Null(isolate), VT_null);
+    result.SetNull();
     return true;
   }
   // Wall-clock parts back to the instant they name.

@@ -330,9 +330,9 @@ std::vector<std::string> PythonLines(const std::string& program) {
 std::string Parts(double t) {
   if (JS_PortIsNan(t)) return "NaN";
   char buffer[64];
-  snprintf(buffer, sizeof(buffer), "%04d-%02d-%02d %02d:%02d:%02d", JS_GetYearFromTime(t),
-           JS_GetMonthFromTime(t) + 1, JS_GetDayFromTime(t), JS_GetHourFromTime(t),
-           JS_GetMinFromTime(t), JS_GetSecFromTime(t));
+  snprintf(buffer, sizeof(buffer), "%04.0f-%02.0f-%02.0f %02.0f:%02.0f:%02.0f",
+           JS_GetYearFromTime(t), JS_GetMonthFromTime(t) + 1, JS_GetDayFromTime(t),
+           JS_GetHourFromTime(t), JS_GetMinFromTime(t), JS_GetSecFromTime(t));
   return buffer;
 }
 
@@ -385,7 +385,7 @@ TEST_F(AFFunctions, DatePicturesEqualStrftime) {
 }
 
 TEST_F(AFFunctions, ReadingDates) {
-  std::string year = std::to_string(JS_GetYearFromTime(JS_GetDateTime()));
+  std::string year = std::to_string(static_cast<int>(JS_GetYearFromTime(JS_GetDateTime())));
   struct {
     const char* text;
     const char* picture;

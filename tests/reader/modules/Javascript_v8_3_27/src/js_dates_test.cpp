@@ -104,17 +104,22 @@ TEST(TimeValues, PartsEqualGetUTC) {
   for (int i = 0; i < 100000; i++) times.push_back(floor(i % 2 ? spread(random) : near(random)));
   times.push_back(-1);
   times.push_back(0);
+  // The range's ends, past them, and no number: a script's Date reads NaN
+  // outside, never a fixed date.
+  for (double t : {8.64e15, -8.64e15, 8.64e15 + 1, -8.64e15 - 1, 9e15, -9e15, (double)NAN,
+                   (double)INFINITY, -(double)INFINITY})
+    times.push_back(t);
   std::string path = vxtest::ScratchDir() + "/times.txt";
   {
     std::ofstream out(path);
-    for (double t : times) out << Num(t) << "\n";
+    for (double t : times) out << (isinf(t) ? (t > 0 ? "Infinity" : "-Infinity") : Num(t)) << "\n";
   }
   std::vector<std::string> ours;
   for (double t : times) {
     std::ostringstream line;
-    line << JS_GetYearFromTime(t) << " " << JS_GetMonthFromTime(t) << " " << JS_GetDayFromTime(t)
-         << " " << JS_GetHourFromTime(t) << " " << JS_GetMinFromTime(t) << " "
-         << JS_GetSecFromTime(t);
+    line << Num(JS_GetYearFromTime(t)) << " " << Num(JS_GetMonthFromTime(t)) << " "
+         << Num(JS_GetDayFromTime(t)) << " " << Num(JS_GetHourFromTime(t)) << " "
+         << Num(JS_GetMinFromTime(t)) << " " << Num(JS_GetSecFromTime(t));
     ours.push_back(line.str());
   }
   std::vector<std::string> node = NodeLines(
@@ -124,13 +129,6 @@ TEST(TimeValues, PartsEqualGetUTC) {
       "  return [d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate(), d.getUTCHours(),\n"
       "          d.getUTCMinutes(), d.getUTCSeconds()].join(' '); }).join('\\n') + '\\n');\n");
   ExpectSameLines(ours, node, "parts");
-  // Out of range and not a number: a fixed answer, no undefined conversion.
-  for (double t : std::vector<double>{NAN, INFINITY, -INFINITY, 9e15, -9e15}) {
-    EXPECT_EQ(1970, JS_GetYearFromTime(t));
-    EXPECT_EQ(0, JS_GetMonthFromTime(t));
-    EXPECT_EQ(1, JS_GetDayFromTime(t));
-    EXPECT_EQ(0, JS_GetHourFromTime(t));
-  }
   EXPECT_EQ(0, fmod(JS_GetDateTime(), 1000.0));
 }
 

@@ -80,6 +80,24 @@ TEST_F(UtilObject, PrintdFormsAndFailures) {
   for (const auto& row : rows) EXPECT_EQ(row.expected, Eval(row.call)) << row.call;
 }
 
+// A valid date whose wall-clock time lies past the engine's range (the
+// range's ends seen from a zone east or west of UTC) has no parts to print:
+// no made-up 1970 date.
+TEST_F(UtilObject, PrintdOfADatePastTheRangeIsNoDate) {
+  const struct {
+    const char* zone;
+    const char* date;
+  } rows[] = {{"Asia/Shanghai", "new Date(8.64e15)"}, {"America/New_York", "new Date(-8.64e15)"}};
+  for (const auto& row : rows) {
+    ZoneScope scope(row.zone);
+    Redetect();
+    for (const char* picture : {"0", "'yyyy-mm-dd HH:MM'"}) {
+      const std::string call = std::string("util.printd(") + picture + ", " + row.date + ")";
+      EXPECT_EQ("undefined", Eval(call)) << row.zone << " " << call;
+    }
+  }
+}
+
 TEST_F(UtilObject, PrintdPicturesEqualStrftime) {
   struct {
     const char* picture;

@@ -151,6 +151,12 @@ TEST_F(ScriptValues, ConversionsEqualNode) {
       {"true", [](v8::Isolate* i) { return CJS_Value(i, true); }},
       {"'\\ud83d\\ude00'", [](v8::Isolate* i) { return CJS_Value(i, L"\U0001F600"); }},
       {"'caf\\u00e9'", [](v8::Isolate* i) { return CJS_Value(i, "caf\xC3\xA9"); }},
+      {"null",
+       [](v8::Isolate* i) {
+         CJS_Value v(i, 5);
+         v.SetNull();
+         return v;
+       }},
   };
   std::string program = "var values = [\n";
   for (const char* literal : literals) program += std::string(literal) + ",\n";
@@ -183,9 +189,7 @@ TEST_F(ScriptValues, NoValueNullAndUndefined) {
   CJS_Runtime* runtime = Runtime(NewDocument());
   InContext(runtime, [&](v8::Isolate* isolate) {
     CJS_Value none(isolate);
-    none.SetNull();
     EXPECT_EQ(VT_unknown, none.GetType());
-    EXPECT_EQ(VT_null, none.GetStoredType());
     EXPECT_FALSE(none.IsNull());
     EXPECT_EQ(0, int(none));
     EXPECT_EQ(0.0, double(none));
@@ -195,6 +199,12 @@ TEST_F(ScriptValues, NoValueNullAndUndefined) {
     EXPECT_TRUE(v8::Local<v8::Object>(none).IsEmpty());
     EXPECT_FALSE(none.IsArrayObject());
     EXPECT_FALSE(none.IsDateObject());
+    // SetNull stores a real null, which a script reads as null.
+    CJS_Value set(isolate, 5);
+    set.SetNull();
+    EXPECT_EQ(VT_null, set.GetType());
+    EXPECT_EQ(VT_null, set.GetStoredType());
+    EXPECT_TRUE(set.IsNull() && set.ToJSValue()->IsNull());
     CJS_Value null(isolate, Eval(isolate, "null"), VT_unknown);
     EXPECT_TRUE(v8::Local<v8::Object>(null).IsEmpty());  // the type error is dropped
     EXPECT_EQ(nullptr, (CJS_Object*)null);
