@@ -54,6 +54,29 @@ CPDW_Color DAColor(pdf_form_control* control, const CPDW_Color& fallback) {
   return CPDW_Color(type, c[0], c[1], c[2], c[3]);
 }
 
+// What every generator starts from: the boxes, the border and the colours
+// (the user-checked colour over MK's BG; the text colour from DA, else
+// `textFallback`).
+struct widget_look {
+  pdf_rect rotated, client;
+  int style, bw;
+  CPDW_Color background, border, text;
+};
+
+widget_look LookOf(CRF_Widget* widget, pdf_form_control* control, const CPDW_Color& textFallback) {
+  widget_look look;
+  look.rotated = widget->GetRotatedRect();
+  look.client = widget->GetClientRect();
+  look.style = widget->GetBorderStyle();
+  look.bw = widget->GetBorderWidth();
+  look.background = MKColor(control, "BG");
+  if (widget->IsUserChecked())
+    look.background.COLORREF2PDWColor(RF_USERCHECKED_R, RF_USERCHECKED_G, RF_USERCHECKED_B);
+  look.border = MKColor(control, "BC");
+  look.text = DAColor(control, textFallback);
+  return look;
+}
+
 unsigned PackRGB(unsigned argb) {
   return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
 }
@@ -401,15 +424,8 @@ void CRF_Widget::ResetAppearance_PushButton() {
   pdf_form_control* control = Control();
   pdf_document* doc = m_pDocument ? m_pDocument->GetPDFDocument() : nullptr;
   if (!control || !doc) return;
-  pdf_rect rotated = GetRotatedRect();
-  pdf_rect client = GetClientRect();
-  int style = GetBorderStyle();
-  int bw = GetBorderWidth();
-  CPDW_Color background = MKColor(control, "BG");
-  if (IsUserChecked())
-    background.COLORREF2PDWColor(RF_USERCHECKED_R, RF_USERCHECKED_G, RF_USERCHECKED_B);
-  CPDW_Color borderColor = MKColor(control, "BC");
-  CPDW_Color textColor = DAColor(control, CPDW_Color(PDW_COLORTYPE_GRAY, 0));
+  auto [rotated, client, style, bw, background, borderColor, textColor] =
+      LookOf(this, control, CPDW_Color(PDW_COLORTYPE_GRAY, 0));
   float fontSize = GetFont().IsEmpty() ? 12.0f : GetFontSize();
 
   vx_wstring caption[3] = {control->GetCaption("CA"), vx_wstring(), vx_wstring()};
@@ -522,15 +538,8 @@ vx_string OnState(pdf_form_control* control) {
 void CRF_Widget::ResetAppearance_CheckBox() {
   pdf_form_control* control = Control();
   if (!control) return;
-  pdf_rect rotated = GetRotatedRect();
-  pdf_rect client = GetClientRect();
-  int style = GetBorderStyle();
-  int bw = GetBorderWidth();
-  CPDW_Color background = MKColor(control, "BG");
-  if (IsUserChecked())
-    background.COLORREF2PDWColor(RF_USERCHECKED_R, RF_USERCHECKED_G, RF_USERCHECKED_B);
-  CPDW_Color borderColor = MKColor(control, "BC");
-  CPDW_Color textColor = DAColor(control, CPDW_Color());
+  auto [rotated, client, style, bw, background, borderColor, textColor] =
+      LookOf(this, control, CPDW_Color());
   int mark = CheckStyle(control->GetCaption("CA"));
 
   vx_string normalOff = CPDW_Utils::GetRectFillAppStream(rotated, background) +
@@ -550,15 +559,8 @@ void CRF_Widget::ResetAppearance_CheckBox() {
 void CRF_Widget::ResetAppearance_RadioButton() {
   pdf_form_control* control = Control();
   if (!control) return;
-  pdf_rect rotated = GetRotatedRect();
-  pdf_rect client = GetClientRect();
-  int style = GetBorderStyle();
-  int bw = GetBorderWidth();
-  CPDW_Color background = MKColor(control, "BG");
-  if (IsUserChecked())
-    background.COLORREF2PDWColor(RF_USERCHECKED_R, RF_USERCHECKED_G, RF_USERCHECKED_B);
-  CPDW_Color borderColor = MKColor(control, "BC");
-  CPDW_Color textColor = DAColor(control, CPDW_Color());
+  auto [rotated, client, style, bw, background, borderColor, textColor] =
+      LookOf(this, control, CPDW_Color());
   int mark = RadioStyle(control->GetCaption("CA"));
   CPDW_Color darker = CPDW_Utils::SubstractColor(background, 0.25f);
 
@@ -606,14 +608,8 @@ void CRF_Widget::ResetAppearance_ComboBox(const wchar_t* text, int valueChanged)
   pdf_form_field* field = control ? control->GetField() : nullptr;
   pdf_document* doc = m_pDocument ? m_pDocument->GetPDFDocument() : nullptr;
   if (!field || !doc) return;
-  pdf_rect rotated = GetRotatedRect();
-  pdf_rect client = GetClientRect();
-  int style = GetBorderStyle();
-  CPDW_Color background = MKColor(control, "BG");
-  if (IsUserChecked())
-    background.COLORREF2PDWColor(RF_USERCHECKED_R, RF_USERCHECKED_G, RF_USERCHECKED_B);
-  CPDW_Color borderColor = MKColor(control, "BC");
-  CPDW_Color textColor = DAColor(control, CPDW_Color(PDW_COLORTYPE_GRAY, 0));
+  auto [rotated, client, style, bw, background, borderColor, textColor] =
+      LookOf(this, control, CPDW_Color(PDW_COLORTYPE_GRAY, 0));
 
   pdf_rect button = client;
   button.left = client.right - kDropButtonWidth;
@@ -654,10 +650,9 @@ void CRF_Widget::ResetAppearance_ComboBox(const wchar_t* text, int valueChanged)
       body = out.GetString();
     }
   }
-  vx_string content =
-      CPDW_Utils::GetRectFillAppStream(rotated, background) +
-      Border(rotated, NormalBorder(style, GetBorderWidth(), background), borderColor, style) +
-      body + CPDW_Utils::GetDropButtonAppStream(button);
+  vx_string content = CPDW_Utils::GetRectFillAppStream(rotated, background) +
+                      Border(rotated, NormalBorder(style, bw, background), borderColor, style) +
+                      body + CPDW_Utils::GetDropButtonAppStream(button);
   WriteAP("N", content, vx_string(), valueChanged);
 }
 
@@ -666,14 +661,8 @@ void CRF_Widget::ResetAppearance_ListBox() {
   pdf_form_field* field = control ? control->GetField() : nullptr;
   pdf_document* doc = m_pDocument ? m_pDocument->GetPDFDocument() : nullptr;
   if (!field || !doc) return;
-  pdf_rect rotated = GetRotatedRect();
-  pdf_rect client = GetClientRect();
-  int style = GetBorderStyle();
-  CPDW_Color background = MKColor(control, "BG");
-  if (IsUserChecked())
-    background.COLORREF2PDWColor(RF_USERCHECKED_R, RF_USERCHECKED_G, RF_USERCHECKED_B);
-  CPDW_Color borderColor = MKColor(control, "BC");
-  CPDW_Color textColor = DAColor(control, CPDW_Color(PDW_COLORTYPE_GRAY, 0));
+  auto [rotated, client, style, bw, background, borderColor, textColor] =
+      LookOf(this, control, CPDW_Color(PDW_COLORTYPE_GRAY, 0));
 
   vx_string body;
   scoped_edit e;
@@ -719,9 +708,9 @@ void CRF_Widget::ResetAppearance_ListBox() {
       body = out.GetString();
     }
   }
-  vx_string content =
-      CPDW_Utils::GetRectFillAppStream(rotated, background) +
-      Border(rotated, NormalBorder(style, GetBorderWidth(), background), borderColor, style) + body;
+  vx_string content = CPDW_Utils::GetRectFillAppStream(rotated, background) +
+                      Border(rotated, NormalBorder(style, bw, background), borderColor, style) +
+                      body;
   WriteAP("N", content, vx_string(), 1);
 }
 
@@ -732,15 +721,8 @@ void CRF_Widget::ResetAppearance_TextField(const wchar_t* text, int valueChanged
   pdf_form_field* field = control ? control->GetField() : nullptr;
   pdf_document* doc = m_pDocument ? m_pDocument->GetPDFDocument() : nullptr;
   if (!field || !doc) return;
-  pdf_rect rotated = GetRotatedRect();
-  pdf_rect client = GetClientRect();
-  int style = GetBorderStyle();
-  int bw = GetBorderWidth();
-  CPDW_Color background = MKColor(control, "BG");
-  if (IsUserChecked())
-    background.COLORREF2PDWColor(RF_USERCHECKED_R, RF_USERCHECKED_G, RF_USERCHECKED_B);
-  CPDW_Color borderColor = MKColor(control, "BC");
-  CPDW_Color textColor = DAColor(control, CPDW_Color(PDW_COLORTYPE_GRAY, 0));
+  auto [rotated, client, style, bw, background, borderColor, textColor] =
+      LookOf(this, control, CPDW_Color(PDW_COLORTYPE_GRAY, 0));
   uint32_t flags = field->GetFieldFlags();
   int comb = (flags & kComb) != 0;
   int password = (flags & kPassword) != 0;
@@ -821,13 +803,11 @@ void CRF_Widget::ResetAppearance_TextField(const wchar_t* text, int valueChanged
 void CRF_Widget::ResetAppearance_Signature() {
   pdf_form_control* control = Control();
   if (!control) return;
-  pdf_rect rotated = GetRotatedRect();
-  int style = GetBorderStyle();
-  int bw = GetBorderWidth();
-  CPDW_Color background = MKColor(control, "BG");
-  if (IsUserChecked())
-    background.COLORREF2PDWColor(RF_USERCHECKED_R, RF_USERCHECKED_G, RF_USERCHECKED_B);
-  border_look b = NormalBorder(style, bw, background);
+  widget_look look = LookOf(this, control, CPDW_Color());
+  const pdf_rect& rotated = look.rotated;
+  int style = look.style;
+  CPDW_Color background = look.background;
+  border_look b = NormalBorder(style, look.bw, background);
   if (style == PDW_BORDER_BEVELED) {
     b.leftTop = CPDW_Utils::DevideColor(background, 2);
     b.rightBottom = CPDW_Color(PDW_COLORTYPE_GRAY, 1);
@@ -836,7 +816,7 @@ void CRF_Widget::ResetAppearance_Signature() {
     b.rightBottom = CPDW_Color(PDW_COLORTYPE_GRAY, 1);
   }
   vx_string content = CPDW_Utils::GetRectFillAppStream(rotated, background) +
-                      Border(rotated, b, MKColor(control, "BC"), style);
+                      Border(rotated, b, look.border, style);
   WriteAP("N", content, vx_string(), 1);
 }
 
