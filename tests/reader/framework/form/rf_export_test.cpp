@@ -3,6 +3,7 @@
 // arguments; signature permissions, locks and revisions; the comment and
 // query-reply listing.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -288,6 +289,80 @@ TEST(FormDataExport, AnnotationListing) {
   EXPECT_FALSE(RF_GetAnnots(w.doc->GetPDFDocument(), a, q));
   EXPECT_EQ("keep", a);
   EXPECT_EQ("keep", q);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormDataExport, SignaturesOfTwoRevisions) {
+  for (const char* tool : {"python3", "openssl", "pdfsig", "grep"})
+    ASSERT_TRUE(vxtest::RequireTool(tool)) << tool;
+  std::string dir = vxtest::ScratchDir();
+  std::string cert = dir + "/cert.pem", key = dir + "/key.pem", pdf = dir + "/signed.pdf";
+  ASSERT_EQ(0, vxtest::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=Tester "
+                                  "-keyout " +
+                                  vxtest::ShellQuote(key) + " -out " + vxtest::ShellQuote(cert) +
+                                  " -days 2 2>/dev/null"));
+  std::string script = vxtest::DataDir() + "/form/sign_revisions.py";
+  ASSERT_TRUE(vxtest::RequireFile(script));
+  ASSERT_EQ(0, vxtest::RunCommand("python3 " + vxtest::ShellQuote(script) + " " +
+                                  vxtest::ShellQuote(pdf) + " " + vxtest::ShellQuote(cert) + " " +
+                                  vxtest::ShellQuote(key)));
+  open_doc d(pdf);
+  ASSERT_NE(d.doc, nullptr);
+  pdf_document* doc = d.doc->GetPDFDocument();
+  pdf_interactive_form form(doc);
+
+  // Revisions end where grep finds each %%EOF, plus the marker.
+  std::string eofs;
+  vxtest::RunCommand("grep -abo %%EOF " + vxtest::ShellQuote(pdf) + " | cut -d: -f1", &eofs);
+  vx_array_tmpl<_PDFVersionParam> versions;
+  ASSERT_TRUE(RF_ParseVersions(doc, &form, versions));
+  std::string ours;
+  for (int i = 0; i < versions.GetSize(); i++)
+    ours += std::to_string(versions[i].length - 5) + "\n";
+  EXPECT_EQ(eofs, ours);
+
+  // Oldest first, in pdfsig's order.
+  std::string sig, names;
+  vxtest::RunCommand("pdfsig " + vxtest::ShellQuote(pdf) + " 2>/dev/null", &sig);
+  for (size_t at = sig.find("Field Name: "); at != std::string::npos;
+       at = sig.find("Field Name: ", at + 1))
+    names += sig.substr(at + 12, sig.find('\n', at) - at - 12) + ",";
+  EXPECT_EQ("s1,s2,", names);
+
+  vx_wstring2ptr_map reviewed, locked;
+  std::string json;
+  ASSERT_TRUE(RF_GetSignatures(doc, &form, reviewed, &locked, true, L"R-1", json));
+  Json::Value root;
+  ASSERT_TRUE(Json::Reader().parse(json, root)) << json;
+  ASSERT_EQ(2u, root.size());
+  std::string order;
+  for (const Json::Value& o : root) order += o["field"].asString() + ",";
+  EXPECT_EQ("s1,s2,", order);
+  // Certification only on the first; the review chain.
+  EXPECT_EQ(1, root[0]["certify"].asInt());
+  EXPECT_EQ("R-1", root[0]["RZBH"].asString());
+  EXPECT_FALSE(root[1].isMember("certify"));
+  EXPECT_EQ("own", root[0]["old_val"].asString());
+  EXPECT_EQ("v1", root[0]["review_val"].asString());
+  EXPECT_EQ("v1", root[1]["old_val"].asString());
+  EXPECT_EQ("v2", root[1]["review_val"].asString());
+  EXPECT_EQ("rv", root[1]["review_field"].asString());
+  void* marker = nullptr;
+  EXPECT_TRUE(locked.Lookup(L"rv", marker));
+  EXPECT_TRUE(reviewed.Lookup(L"rv", marker));
+  vx_wstring name, rzbh;
+  vx_string date;
+  unsigned int permissions = 0;
+  EXPECT_TRUE(RF_GetCertifyInformation(doc, name, rzbh, date, permissions));
+  EXPECT_EQ("D:20240102030405Z", std::string(date.c_str()));
+  EXPECT_EQ((unsigned int)-1065, permissions);
+
+  // The report's field shows the latest review's value.
+  vx_string data = RF_GetFormData(doc, L"signed.pdf");
+  EXPECT_NE(std::string(data.c_str()).find(">v2</field>"), std::string::npos);
 }
 
 }  // namespace
