@@ -81,7 +81,7 @@ std::string FormPdf(const std::string& file, bool empty) {
   };
   return docfix::WriteDoc(file, {"5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R"}, bodies,
                           "/AcroForm << /Fields [5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R] >>",
-                          "/Root 1 0 R /ID [<0AF31200FF> <00112233F3>]");
+                          "/Root 1 0 R /Info 4 0 R /ID [<0AF31200FF> <00112233F3>]");
 }
 
 struct form_doc : open_doc {
@@ -430,6 +430,48 @@ TEST_F(FormSubmit, KindsReachTheStandInWithTheSentBytes) {
   struct stat info;
   ASSERT_EQ(0, stat(RF_NetDownloadDir().toLocal8Bit().constData(), &info));
   EXPECT_EQ(0700u, info.st_mode & 0777u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormExchange, ImportedRecordsAreCheckedAndMarked) {
+  ASSERT_TRUE(vxtest::RequireTool("xmllint"));
+  std::string pdf = FormPdf("records.pdf", false);
+  form_doc d(pdf);
+  ASSERT_NE(d.doc, nullptr);
+  std::string json = Scratch("records.json");
+  vxtest::WriteFile(
+      json,
+      "[{\"name\": \"name\", \"new_val\": \"x\", \"modify_date\": \"2026-01-02 03:04:05+01:00\"},"
+      " {\"new_val\": \"no name\"},"
+      " {\"name\": \"opt\", \"modify_date\": \"yesterday\"},"
+      " {\"name\": \"opt\", \"signed\": 2},"
+      " {\"name\": \"later\", \"new_na\": true, \"create_date\": \"\"}]");
+  d.doc->SetModified(0, 0);
+  EXPECT_EQ(2, d.doc->ImportModifiedData(W(json).c_str()));
+  CRF_ModifyRecords& records = d.doc->GetModifyRecords();
+  ASSERT_EQ(2, records.GetCount());
+  EXPECT_TRUE(d.doc->IsModified());
+  CRF_ModifyRecord* kept = records.GetModifyRecord(L"name");
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(1u, kept->m_ExtraAttrs.count("imported"));
+  EXPECT_FALSE(kept->m_ExtraAttrs["imported"].IsEmpty());
+
+  // The mark is kept in the saved ModRecords stream.
+  ASSERT_TRUE(d.doc->Save(nullptr, 0));
+  open_doc back(pdf);
+  ASSERT_NE(back.doc, nullptr);
+  vx_string xml = CRF_ModifyRecords::LoadXML(back.doc->GetPDFDocument()->GetInfo(),
+                                             [](const vx_wstring&) { return false; });
+  std::string path = Scratch("records.xml"), out;
+  vxtest::WriteFile(path, std::string(xml.c_str(), (size_t)xml.GetLength()));
+  ASSERT_EQ(0, vxtest::RunCommand("xmllint --xpath 'count(//record[@imported])' " +
+                                      vxtest::ShellQuote(path) + " 2>&1",
+                                  &out))
+      << out << xml.c_str();
+  EXPECT_EQ("2", out.substr(0, 1)) << xml.c_str();
 }
 
 }  // namespace
