@@ -14,6 +14,7 @@
 
 #include "../document/docmodel_fixture.h"
 #include "framework/form/rf_export.h"
+#include "framework/form/rf_formconfig.h"
 #include "framework/form/rf_interform.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
@@ -254,8 +255,16 @@ TEST(FormDataExport, LocksAndSignatureInformation) {
       "\"lock_fields\":[\"c\",\"inc\",\"exc\",\"all\"],\"name\":\"exc\"},{\"altName\":\"\","
       "\"lock_fields\":[\"a\",\"b\",\"c\",\"inc\",\"exc\",\"all\"],\"name\":\"all\"}]\n",
       info);
-  // Without a form configuration: no ECS text.
+  // Without a form configuration: no ECS text; with fields but no ECS
+  // text: null; then the texts by field.
   EXPECT_EQ("", RF_GetECSInformation(d.doc->GetPDFDocument()));
+  std::unique_ptr<CRF_FormConfig> config(CRF_FormConfig::Create());
+  config->AddField(L"a");
+  ASSERT_EQ(1, config->SaveToDocument(d.doc->GetPDFDocument()));
+  EXPECT_EQ("null\n", RF_GetECSInformation(d.doc->GetPDFDocument()));
+  config->AddField(L"b")->SetAttrUnicodeString("ECS", L"check \u00e9");
+  ASSERT_EQ(1, config->SaveToDocument(d.doc->GetPDFDocument()));
+  EXPECT_EQ("{\n   \"b\" : \"check \xC3\xA9\"\n}\n", RF_GetECSInformation(d.doc->GetPDFDocument()));
   vx_wstring name, rzbh;
   vx_string date;
   unsigned int permissions = 0;

@@ -475,3 +475,39 @@ TEST(FormExchange, ImportedRecordsAreCheckedAndMarked) {
 }
 
 }  // namespace
+
+#ifdef VX_VXFORM
+namespace {
+
+// vxform moves data between files: export from a filled form, import into
+// an emptied one, save, and the values are there for qpdf.
+TEST(FormExchange, VxformExportsAndImports) {
+  ASSERT_TRUE(vxtest::RequireTool("qpdf"));
+  std::string filled = FormPdf("cli-filled.pdf", false), empty = FormPdf("cli-empty.pdf", true);
+  std::string dir = vxtest::ScratchDir();
+  std::string vxform = vxtest::ShellQuote(VX_VXFORM);
+  for (const char* format : {"xfdf", "xml", "fdf"}) {
+    SCOPED_TRACE(format);
+    std::string data = dir + "/cli." + format, out = dir + "/cli-out-" + format + ".pdf";
+    std::string text;
+    ASSERT_EQ(0, vxtest::RunCommand(vxform + " " + vxtest::ShellQuote(filled) + " export " +
+                                        format + " " + vxtest::ShellQuote(data),
+                                    &text));
+    EXPECT_NE(text.find("export_cpu_seconds="), std::string::npos);
+    ASSERT_EQ(
+        0, vxtest::RunCommand(vxform + " " + vxtest::ShellQuote(empty) + " import " + format + " " +
+                              vxtest::ShellQuote(data) + " save " + vxtest::ShellQuote(out)));
+    ASSERT_EQ(0, vxtest::RunCommand(
+                     "qpdf --json --json-key=acroform " + vxtest::ShellQuote(out) + " 2>/dev/null",
+                     &text));
+    EXPECT_NE(text.find("\"value\": \"u:later value\""), std::string::npos) << text;
+  }
+  // Bad arguments and a failing import.
+  EXPECT_EQ(2, vxtest::RunCommand(vxform + " " + vxtest::ShellQuote(filled) +
+                                  " export pdf out 2>/dev/null"));
+  EXPECT_NE(0, vxtest::RunCommand(vxform + " " + vxtest::ShellQuote(filled) + " import xfdf " +
+                                  vxtest::ShellQuote(dir + "/none.xfdf") + " 2>/dev/null"));
+}
+
+}  // namespace
+#endif
