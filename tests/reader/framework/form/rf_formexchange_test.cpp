@@ -321,10 +321,12 @@ TEST(FormExchange, HistoryFillsOnlyEmptyFillableFields) {
   // NA and void marks on two fields, which the filler refuses.
   pdf_form_field* later = d.form->GetField(L"later");
   d.form->SetFieldNA(later, 1, L"na");
+  d.form->SetFieldVoid(d.form->GetField(L"req"), 1, L"void");
   d.doc->SetModified(0, 0);
   std::string xml =
       "<form><field name=\"opt\">filled</field><field name=\"ro\">ro value</field>"
       "<field name=\"later\">na value</field><field name=\"nosuch\">x</field>"
+      "<field name=\"req\">void value</field>"
       "<field>nameless</field><other name=\"name\">no</other></form>";
   d.form->SetFieldValue(L"name", L"kept", nullptr);
   d.doc->SetModified(0, 0);
@@ -333,6 +335,7 @@ TEST(FormExchange, HistoryFillsOnlyEmptyFillableFields) {
   EXPECT_EQ("filled", d.Value("opt"));
   EXPECT_EQ("", d.Value("ro"));
   EXPECT_EQ("", d.Value("later"));
+  EXPECT_EQ("", d.Value("req"));
   EXPECT_EQ("kept", d.Value("name"));
   EXPECT_EQ(1, d.doc->IsModified());
   EXPECT_EQ(records + 1, d.doc->GetModifyRecords().GetCount());
@@ -398,11 +401,17 @@ TEST_F(FormSubmit, KindsReachTheStandInWithTheSentBytes) {
     QJsonObject last = server.Requests().last();
     EXPECT_EQ(last["method"].toString(), QStringLiteral("POST"));
     EXPECT_EQ(last["headers"].toObject()["content-type"].toString(), QString::fromLatin1(c.type));
-    if (c.kind == 6) continue;  // the saved PDF carries its own save time
+    std::string sent = c.encoded ? expected + ".txt" : expected;
+    if (c.kind == 6) {
+      // The saved copy carries its own save time: the PDF that arrived is
+      // checked whole instead, and hashed from the bytes the server kept.
+      QByteArray bytes = QByteArray::fromBase64(last["body_b64"].toString().toLatin1());
+      vxtest::WriteFile(sent, bytes.toStdString());
+      std::string check;
+      EXPECT_EQ(0, vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(sent), &check)) << check;
+    }
     std::string md5;
-    vxtest::RunCommand(
-        "md5sum " + vxtest::ShellQuote(c.encoded ? expected + ".txt" : expected) + " | cut -c1-32",
-        &md5);
+    vxtest::RunCommand("md5sum " + vxtest::ShellQuote(sent) + " | cut -c1-32", &md5);
     EXPECT_EQ(last["body_md5"].toString().toStdString() + "\n", md5) << c.kind;
   }
   EXPECT_EQ(5, server.Requests().size());
