@@ -59,7 +59,14 @@ int CRF_Document::ImportModifiedData(const wchar_t* path) {
   // Record files are small; anything far larger is not one.
   if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024) return 0;
   QByteArray data = file.readAll();
-  int added = m_pModifyRecords->ImportModifiedData(data.constData(), (size_t)data.size());
+  // A file can claim anything: records are checked and marked as imported.
+  vx_wstring marker = vx_wstring::FromUTF8(RF_ModifyRecordDate().c_str());
+  if (m_pReader) marker += L" " + m_pReader->MR_GetUserName();
+  int skipped = 0;
+  int added =
+      m_pModifyRecords->ImportCheckedData(data.constData(), (size_t)data.size(), marker, &skipped);
+  if (skipped)
+    RF_Log(RF_LOG_READER, "modification records: %d invalid imported records skipped", skipped);
   if (added > 0) SetModified(1, 1);
   return added;
 }

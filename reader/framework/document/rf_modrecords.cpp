@@ -728,6 +728,63 @@ int CRF_ModifyRecords::ImportModifiedData(const char* data, size_t size) {
   return added;
 }
 
+namespace {
+
+// "YYYY-MM-DD hh:mm:ss+hh:mm", as RF_ModifyRecordDate writes it.
+bool IsRecordDate(const std::string& text) {
+  static const char kForm[] = "dddd-dd-dd dd:dd:dd+dd:dd";
+  if (text.size() != sizeof kForm - 1) return false;
+  for (size_t i = 0; i < text.size(); i++) {
+    char want = kForm[i], c = text[i];
+    if (want == 'd' ? (c < '0' || c > '9') : want == '+' ? (c != '+' && c != '-') : c != want)
+      return false;
+  }
+  return true;
+}
+
+bool IsValidImport(const Json::Value& item) {
+  if (!item.isObject() || !item["name"].isString() || item["name"].asString().empty()) return false;
+  for (const char* date : {"create_date", "modify_date"}) {
+    const Json::Value& v = item[date];
+    if (v.isNull()) continue;
+    if (!v.isString() || (!v.asString().empty() && !IsRecordDate(v.asString()))) return false;
+  }
+  for (const auto& m : kFlagMembers) {
+    const Json::Value& v = item[m.name];
+    if (v.isNull() || v.isBool()) continue;
+    if (!v.isIntegral() || (v.asLargestInt() != 0 && v.asLargestInt() != 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CRF_ModifyRecords::ImportCheckedData(const char* data, size_t size, const vx_wstring& marker,
+                                         int* skipped) {
+  if (skipped) *skipped = 0;
+  if (!data || !size) return 0;
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  if (!RF_ParseJson(builder, data, data + size, root) || !root.isArray()) return 0;
+  Json::Value kept(Json::arrayValue);
+  for (const Json::Value& item : root) {
+    if (IsValidImport(item)) {
+      kept.append(item);
+    } else if (skipped) {
+      (*skipped)++;
+    }
+  }
+  if (kept.empty()) return 0;
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  std::string text = Json::writeString(writer, kept);
+  int before = m_Records.GetSize();
+  int added = ImportModifiedData(text.data(), text.size());
+  for (int i = before; i < m_Records.GetSize(); i++)
+    m_Records[i]->m_ExtraAttrs["imported"] = marker;
+  return added;
+}
+
 vx_string CRF_ModifyRecords::ExportModifiedData() const {
   Json::Value root(Json::arrayValue);
   // Texts in the same XML-safe form as the ModRecords streams.

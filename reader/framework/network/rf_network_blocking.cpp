@@ -270,6 +270,21 @@ bool CRF_Network::ajax_http_request(IRF_NetworkHost* reader, bool post, const QS
   return Perform(request, reply);
 }
 
+bool CRF_Network::PostData(const QString& url, const QByteArray& body,
+                           const QByteArray& contentType, QByteArray& reply) {
+  IRF_AppServices* app = RF_GetAppServices();
+  if (url.isEmpty() || !app || !app->GetNetworkAccessManager()) return false;
+  Request request;
+  request.manager = app->GetNetworkAccessManager();
+  request.timeoutMs = app->GetNetworkTimeout();
+  request.logName = "PostData";
+  request.url = QUrl(url);
+  request.verb = "POST";
+  request.body = body;
+  request.contentType = contentType;
+  return Perform(request, reply);
+}
+
 int CRF_Network::GetServerFileData(QThread* thread, QNetworkAccessManager* manager,
                                    const wchar_t* url, QByteArray& data, bool follow_redirects) {
   QString text = UrlText(url);

@@ -1,6 +1,9 @@
 // The reader's switches, permissions, user and marks.
 #include <json/json.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_json.h"
@@ -207,9 +210,31 @@ void CRF_Reader::SetFormDefaultFontSize(float size) {
   setting->Save(1);
 }
 
-int CRF_Reader::UploadFile(const wchar_t*, const wchar_t*, vx_string& response) {
+int CRF_Reader::UploadFile(const wchar_t* url, const wchar_t* file, vx_string& response) {
   response = vx_string();
-  return 0;
+  QString target = RF_VXWS2QString(url);
+  QFile in(RF_VXWS2QString(file));
+  if (target.isEmpty() || !in.open(QIODevice::ReadOnly)) return 0;
+  // The body goes in one piece; a submission is a form's data or one PDF.
+  if (in.size() > CRF_Network::GetLimits().maxMemoryBody) return 0;
+  QByteArray body = in.readAll();
+  if (body.size() != in.size()) return 0;
+  QString suffix = QFileInfo(in.fileName()).suffix().toLower();
+  QByteArray type = "application/octet-stream";
+  if (suffix == QLatin1String("fdf"))
+    type = "application/vnd.fdf";
+  else if (suffix == QLatin1String("xfdf"))
+    type = "application/vnd.adobe.xfdf";
+  else if (suffix == QLatin1String("xml"))
+    type = "application/xml";
+  else if (suffix == QLatin1String("pdf"))
+    type = "application/pdf";
+  else if (suffix == QLatin1String("txt"))
+    type = "application/x-www-form-urlencoded";
+  QByteArray reply;
+  if (!CRF_Network::PostData(target, body, type, reply)) return 0;
+  response = vx_string(reply.constData(), reply.size());
+  return 1;
 }
 
 int CRF_Reader::IsVisibleSeal(const vx_wstring& name) const {

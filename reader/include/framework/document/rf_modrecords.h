@@ -171,6 +171,12 @@ class CRF_ModifyRecords {
   // then finds its newest import. Text that is not an array adds nothing;
   // elements that are not objects are passed over. How many were added.
   int ImportModifiedData(const char* data, size_t size);
+  // The same for records from outside (a file a user picked): each record
+  // must name a field, carry dates of the records' own form and flags of 0
+  // or 1; others are skipped and counted in `skipped`. Every record kept
+  // gets the extra attribute "imported" with `marker` (time and user), so
+  // the trail shows where it came from. How many were added.
+  int ImportCheckedData(const char* data, size_t size, const vx_wstring& marker, int* skipped);
   // The records as the JSON array ImportModifiedData reads back.
   vx_string ExportModifiedData() const;
 

@@ -57,6 +57,11 @@ class IRF_FormHost {
   // r | g << 8 | b << 16.
   virtual unsigned int GetFieldSelectedColor() const { return 0 | 138 << 8 | 255 << 16; }
   virtual int IsShowFieldName() const { return 0; }
+  // A blocking POST of the file to the URL; 1 with the reply body, else 0.
+  virtual int UploadFile(const wchar_t* url, const wchar_t* file, vx_string& response) {
+    response = vx_string();
+    return 0;
+  }
 };
 // The document's reader as the form layer sees it; null without one.
 IRF_FormHost* RF_GetFormHost(CRF_Document* document);

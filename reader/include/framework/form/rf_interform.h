@@ -254,6 +254,29 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   // initialised document allowing form filling.
   int CanFillForm() const;
 
+  // ---- form data exchange (FDF, XFDF, the simple XML, submission, the
+  // server's earlier data); 1 or 0 unless said otherwise. `fields` hold
+  // pdf_form_field pointers. Imported values skip missing and locked
+  // fields and values already there; each change is recorded.
+  int ExportToFDF(const vx_wstring& path, int unused);
+  int ExportToFDF(const vx_wstring& path, const vx_array_tmpl<void*>& fields, int include);
+  int ImportFromFDF(const vx_wstring& path, int notify);
+  int ExportToXML(const vx_wstring& path);
+  int ExportToXFDF(const vx_wstring& path);
+  int ImportFromXML(const vx_wstring& path);
+  int ImportFromXFDF(const vx_wstring& path);
+  // Kinds 0 FDF, 1 XML, 3 XFDF, 6 the whole PDF (SubmitFields: 0 and 6),
+  // sent only to an origin a form script's AJAX may reach.
+  int SubmitForm(int kind, vx_wstring url, int urlEncoded);
+  int SubmitFields(int kind, const vx_wstring& url, const vx_array_tmpl<void*>& fields, int include,
+                   int urlEncoded);
+  // A server's FDF reply: its script is never run (logged).
+  void DoFDFBuffer(vx_string reply);
+  // A new unique path in the private temporary folder.
+  vx_wstring GetTemporaryFileName(const vx_wstring& extension);
+  // Fills empty fillable fields from the server's earlier form data.
+  int ImportHistoryFormData(const char* xml, int length);
+
   // Held around field-lock checks and a widget's text appearance work.
   QMutex m_Lock;
   int m_bCalculate;
@@ -299,6 +322,9 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
     CRF_InterForm* m_pForm;
   };
 
+  int ImportValue(const vx_wstring& name, const vx_wstring& value);
+  int Submit(int kind, const vx_wstring& url, const vx_array_tmpl<void*>* fields, int include,
+             int urlEncoded);
   CRF_Page* FindWidgetPage(pdf_dictionary* widgetDict);
   void MapPageWidgets(CRF_Page* page);
   void Map(pdf_form_control* control, CRF_Widget* widget);

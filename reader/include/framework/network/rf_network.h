@@ -118,6 +118,11 @@ class CRF_Network : public QObject {
   // body, which then replaces `reply`; `reply` is untouched otherwise.
   static bool ajax_http_request(IRF_NetworkHost* reader, bool post, const QString& url,
                                 const QMap<QString, QString>& params, QByteArray& reply);
+  // POSTs the bytes as one body of the content type and waits within the
+  // application's network time-out; redirects are not followed. True only
+  // for HTTP 200 with the whole body, which then replaces `reply`.
+  static bool PostData(const QString& url, const QByteArray& body, const QByteArray& contentType,
+                       QByteArray& reply);
   // GET into `data` (untouched on failure) on the manager, or the
   // application's when null; a worker thread uses a manager of its own.
   // Redirects are followed, when asked, only if no less safe. 1 on HTTP 200

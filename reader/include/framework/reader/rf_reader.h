@@ -324,8 +324,9 @@ class CRF_Reader : public IRF_DocumentHost,
   void SetFormDefaultFont(const vx_wstring& font);
   float GetFormDefaultFontSize() const;
   void SetFormDefaultFontSize(float size);
-  // The reader does not upload: 0 and an empty response.
-  int UploadFile(const wchar_t* url, const wchar_t* file, vx_string& response);
+  // A blocking POST of the file (whole body) by the network client; 1 on
+  // HTTP 200 with the reply body, else 0 and an empty response.
+  int UploadFile(const wchar_t* url, const wchar_t* file, vx_string& response) override;
   int IsVisibleSeal(const vx_wstring& name) const;
   int IsCachePass() const { return m_bCachePass; }
   void SetCachePass(int on) { m_bCachePass = on; }

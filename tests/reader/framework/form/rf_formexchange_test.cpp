@@ -1,0 +1,522 @@
+// Form data exchange: XML, XFDF and FDF exports read by outside tools and
+// imported back, the URL-encoded body, relative paths, submission to the
+// stand-in server, the server's reply and earlier data, and hostile input.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../document/docmodel_fixture.h"
+#include "../network/zaz_stand_in.h"
+#include "framework/base/rf_setting.h"
+#include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_formexchange.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
+#include "framework/network/rf_network_support.h"
+#include "framework/reader/rf_app.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_interform.h"
+#include "test_support.h"
+
+namespace {
+
+using docfix::open_doc;
+using docfix::W;
+
+// A PDF text string of UTF-8 text: UTF-16BE with its mark, in hex.
+std::string PdfText(const std::string& utf8) {
+  vx_wstring wide = vx_wstring::FromUTF8(utf8.c_str());
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out = "<FEFF";
+  for (int i = 0; i < wide.GetLength(); i++) {
+    unsigned int c = (unsigned int)wide.c_str()[i];
+    std::vector<unsigned int> units;
+    if (c > 0xFFFF) {
+      c -= 0x10000;
+      units = {0xD800 + (c >> 10), 0xDC00 + (c & 0x3FF)};
+    } else {
+      units = {c};
+    }
+    for (unsigned int u : units)
+      for (int s = 12; s >= 0; s -= 4) out += kHex[(u >> s) & 15];
+  }
+  return out + ">";
+}
+
+const char* const kSpecial = "a & b < c > d \" e ' f \xC3\xA9 \xE4\xB8\xAD";
+
+std::string Widget(const std::string& rect) {
+  return "/Type /Annot /Subtype /Widget /Rect [" + rect + "] ";
+}
+
+// A push button, then text fields (one with every special character, a
+// required and an optional empty one), a check box and a read-only, an NA
+// and a void field; without values when `empty`.
+std::string FormPdf(const std::string& file, bool empty) {
+  std::string checkAp =
+      "/AP << /N << /Yes 12 0 R /Off 12 0 R >> >> /AS /" + std::string(empty ? "Off" : "Yes");
+  std::vector<std::string> bodies = {
+      "<< >>",                                                          // 4
+      "<< " + Widget("5 85 25 95") + "/FT /Btn /Ff 65536 /T (btn) >>",  // 5
+      "<< " + Widget("5 70 45 80") + "/FT /Tx /T (name)" +
+          (empty ? "" : " /V " + PdfText(kSpecial)) + " >>",       // 6
+      "<< " + Widget("5 55 45 65") + "/FT /Tx /Ff 2 /T (req) >>",  // 7
+      "<< " + Widget("5 40 45 50") + "/FT /Tx /T (opt) >>",        // 8
+      "<< " + Widget("5 25 15 35") + "/FT /Btn /T (tick)" + (empty ? "" : " /V /Yes") + " " +
+          checkAp + " >>",                                         // 9
+      "<< " + Widget("50 70 95 80") + "/FT /Tx /Ff 1 /T (ro) >>",  // 10
+      "<< " + Widget("50 55 95 65") + "/FT /Tx /T (later)" + (empty ? "" : " /V (later value)") +
+          " >>",                               // 11
+      "<< /Length 0 >>\nstream\n\nendstream",  // 12
+  };
+  return docfix::WriteDoc(file, {"5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R"}, bodies,
+                          "/AcroForm << /Fields [5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R] >>",
+                          "/Root 1 0 R /Info 4 0 R /ID [<0AF31200FF> <00112233F3>]");
+}
+
+struct form_doc : open_doc {
+  explicit form_doc(const std::string& path)
+      : open_doc(path,
+                 [this](CRF_Document* doc) { reader.CRF_Reader::InstallMessageHandlers(doc); }) {
+    form = doc ? RF_GetInterForm(doc, 1) : nullptr;
+    if (doc) doc->SetInitialized(1);
+  }
+  std::string Value(const char* name) {
+    pdf_form_field* field = form->GetField(vx_wstring::FromUTF8(name));
+    return field ? field->GetFieldValue().UTF8Encode().c_str() : "(none)";
+  }
+  CRF_InterForm* form = nullptr;
+};
+
+std::string Scratch(const std::string& name) { return vxtest::ScratchDir() + "/" + name; }
+
+std::string ReadAll(const std::string& path) {
+  std::string data;
+  vxtest::ReadFile(path, &data);
+  return data;
+}
+
+// Runs a Python script with arguments; its output, or "(failed)".
+std::string Python(const std::string& script, const std::vector<std::string>& args) {
+  std::string path = Scratch("check.py");
+  vxtest::WriteFile(path, script);
+  std::string cmd = "python3 " + vxtest::ShellQuote(path);
+  for (const std::string& a : args) cmd += " " + vxtest::ShellQuote(a);
+  std::string out;
+  int rc = vxtest::RunCommand(cmd + " 2>&1", &out);
+  return rc == 0 ? out : "(failed) " + out;
+}
+
+// The names and values of an export read by xml.etree, beside those qpdf
+// reads from the PDF (exported fields only: no push buttons, no required
+// empty ones); "OK" when both lists are equal, else both.
+const char* const kCompareScript = R"PY(
+import json, subprocess, sys
+import xml.etree.ElementTree as ET
+kind, export, pdf = sys.argv[1:4]
+root = ET.parse(export).getroot()
+ours = {}
+if kind == "xfdf":
+    ns = "{http://ns.adobe.com/xfdf/}"
+    for f in root.iter(ns + "field"):
+        ours[f.get("name")] = f.find(ns + "value").text or ""
+else:
+    for e in root:
+        ours[e.get("{http://ns.adobe.com/xfdf-transition/}original")] = e.text or ""
+data = json.loads(subprocess.check_output(["qpdf", "--json", "--json-key=acroform", pdf]))
+theirs = {}
+for f in data["acroform"]["fields"]:
+    if f["fieldtype"] == "/Btn" and f["fieldflags"] & 65536:
+        continue
+    v = f.get("value")
+    if v is None:
+        v = ""
+    if isinstance(v, str) and v.startswith("u:"):
+        v = v[2:]
+    elif isinstance(v, str) and v.startswith("/"):
+        v = v[1:]
+    if f["fieldflags"] & 2 and v == "":
+        continue
+    theirs[f["fullname"]] = v
+print("OK" if ours == theirs else json.dumps([ours, theirs], ensure_ascii=False))
+)PY";
+
+TEST(FormExchange, XmlAndXfdfReadByOutsideToolsAndImportedBack) {
+  ASSERT_TRUE(vxtest::RequireTool("xmllint"));
+  ASSERT_TRUE(vxtest::RequireTool("qpdf"));
+  std::string source = FormPdf("exchange.pdf", false);
+  form_doc d(source);
+  ASSERT_NE(d.form, nullptr);
+  std::string xml = Scratch("exchange.xml"), xfdf = Scratch("exchange.xfdf");
+  ASSERT_EQ(1, d.form->ExportToXML(W(xml)));
+  ASSERT_EQ(1, d.form->ExportToXFDF(W(xfdf)));
+
+  for (const std::string& path : {xml, xfdf}) {
+    std::string out;
+    EXPECT_EQ(0, vxtest::RunCommand("xmllint --noout " + vxtest::ShellQuote(path) + " 2>&1", &out))
+        << out;
+    std::string kind = path == xml ? "xml" : "xfdf";
+    EXPECT_EQ("OK\n", Python(kCompareScript, {kind, path, source})) << kind;
+  }
+  std::string xmlText = ReadAll(xml), xfdfText = ReadAll(xfdf);
+  // The push button counts: the text field after it is field 1.
+  EXPECT_NE(xmlText.find("<TextField1 xfdf:original=\"name\">"), std::string::npos) << xmlText;
+  EXPECT_EQ(xmlText.find("req"), std::string::npos);
+  EXPECT_NE(xmlText.find("<TextField3 xfdf:original=\"opt\"></TextField3>"), std::string::npos);
+  EXPECT_NE(xfdfText.find("<ids original=\"0AF31200FF\" modified=\"00112233F3\"/>"),
+            std::string::npos);
+  EXPECT_NE(xfdfText.find("<f href=\"exchange.pdf\"/>"), std::string::npos);
+  EXPECT_EQ(xfdfText.back(), '>');
+
+  struct import_case {
+    const char* what;
+    std::string file;
+    int (CRF_InterForm::*import)(const vx_wstring&);
+  };
+  for (const import_case& c : {import_case{"xml", xml, &CRF_InterForm::ImportFromXML},
+                               import_case{"xfdf", xfdf, &CRF_InterForm::ImportFromXFDF}}) {
+    form_doc e(FormPdf(std::string("emptied-") + c.what + ".pdf", true));
+    ASSERT_NE(e.form, nullptr);
+    EXPECT_EQ(1, (e.form->*c.import)(W(c.file))) << c.what;
+    for (const char* name : {"name", "opt", "tick", "later"})
+      EXPECT_EQ(d.Value(name), e.Value(name)) << c.what << " " << name;
+    // A record per field set: name, opt (kept empty: no change), tick, later.
+    EXPECT_EQ(3, e.doc->GetModifyRecords().GetCount()) << c.what;
+  }
+}
+
+TEST(FormExchange, FdfExportImportAndRelativePaths) {
+  std::string source = FormPdf("fdfsource.pdf", false);
+  form_doc d(source);
+  ASSERT_NE(d.form, nullptr);
+  std::string fdf = Scratch("all.fdf");
+  ASSERT_EQ(1, d.form->ExportToFDF(W(fdf), 0));
+  form_doc e(FormPdf("fdfempty.pdf", true));
+  ASSERT_EQ(1, e.form->ImportFromFDF(W(fdf), 1));
+  for (const char* name : {"name", "opt", "tick", "later"})
+    EXPECT_EQ(d.Value(name), e.Value(name)) << name;
+  // The chosen fields' FDF names the PDF relative to itself.
+  vx_array_tmpl<void*> chosen;
+  chosen.Add(d.form->GetField(L"name"));
+  std::string sub = QFileInfo(QString::fromStdString(source)).path().toStdString() + "/fdfsub";
+  QDir().mkpath(QString::fromStdString(sub));
+  ASSERT_EQ(1, d.form->ExportToFDF(W(sub + "/chosen.fdf"), chosen, 1));
+  std::string text = ReadAll(sub + "/chosen.fdf");
+  EXPECT_NE(text.find("(../fdfsource.pdf)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("later"), std::string::npos);
+
+  struct path_case {
+    const wchar_t* fdf;
+    const wchar_t* pdf;
+    const wchar_t* reference;
+  } cases[] = {
+      {L"/a/x/f.fdf", L"/a/x/f.pdf", L"f.pdf"},
+      {L"/a/x/y/f.fdf", L"/a/b/c/f.pdf", L"../../b/c/f.pdf"},
+      {L"/a/X/f.fdf", L"/a/x/f.pdf", L"../x/f.pdf"},  // case differs: other folder
+      {L"/a/f.fdf", L"/a/b/f.pdf", L"b/f.pdf"},
+      {L"  /a/f.fdf", L"/a/f.pdf", L"f.pdf"},
+      {L"a/f.fdf", L"/a/f.pdf", L"/a/f.pdf"},  // first characters differ
+      {L"C:\\d\\f.fdf", L"C:\\d\\e\\f.pdf", L"e/f.pdf"},
+  };
+  for (const path_case& c : cases)
+    EXPECT_EQ(vx_wstring(c.reference), RF_FDFRelativePath(c.fdf, c.pdf))
+        << vx_wstring(c.fdf).UTF8Encode().c_str();
+  vx_objectarray_tmpl<vx_wstring> pieces;
+  RF_SplitPath(L"//a/b//c/", pieces);
+  ASSERT_EQ(3, pieces.GetSize());
+  EXPECT_TRUE(pieces[0] == L"a" && pieces[1] == L"b" && pieces[2] == L"c");
+}
+
+std::string UrlEncodedPdf(const std::string& file) {
+  std::vector<std::string> bodies = {
+      "<< >>",
+      "<< " + Widget("5 85 45 95") + "/FT /Tx /T (amp) /V (a&b=c) >>",
+      "<< " + Widget("5 70 45 80") + "/FT /Tx /T (x y) /V (x y) >>",
+      "<< " + Widget("5 55 45 65") + "/FT /Tx /T (acc) /V " + PdfText("\xC3\xA9") + " >>",
+      "<< " + Widget("5 40 15 50") +
+          "/FT /Btn /T (tick) /V /Yes /AS /Yes /AP << /N << /Yes 9 0 R /Off 9 0 R >> >> >>",
+      "<< /Length 0 >>\nstream\n\nendstream",
+  };
+  return docfix::WriteDoc(file, {"5 0 R 6 0 R 7 0 R 8 0 R"}, bodies,
+                          "/AcroForm << /Fields [5 0 R 6 0 R 7 0 R 8 0 R] >>");
+}
+
+TEST(FormExchange, UrlEncodedBodyParsesToTheFields) {
+  form_doc d(UrlEncodedPdf("urlenc.pdf"));
+  ASSERT_NE(d.form, nullptr);
+  std::string fdf = Scratch("urlenc.fdf"), body = Scratch("urlenc.txt");
+  ASSERT_EQ(1, d.form->ExportToFDF(W(fdf), 0));
+  ASSERT_EQ(1, RF_FDFToURLEncodedData(W(fdf), W(body)));
+  const char* script = R"PY(
+import sys, urllib.parse, json
+pairs = urllib.parse.parse_qs(open(sys.argv[1]).read(), keep_blank_values=True, strict_parsing=True)
+want = {"amp": ["a&b=c"], "x y": ["x y"], "acc": ["\u00e9"], "tick": ["Yes"]}
+print("OK" if pairs == want else json.dumps(pairs))
+)PY";
+  EXPECT_EQ("OK\n", Python(script, {body}));
+
+  // An FDF that does not parse gives 0 and no output file.
+  std::string bad = Scratch("bad.fdf"), out = Scratch("bad.txt");
+  vxtest::WriteFile(bad, "not an FDF file at all");
+  QFile::remove(QString::fromStdString(out));
+  EXPECT_EQ(0, RF_FDFToURLEncodedData(W(bad), W(out)));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+}
+
+TEST(FormExchange, XfdfWithoutNamesAndHostileXml) {
+  form_doc d(FormPdf("hostile.pdf", false));
+  ASSERT_NE(d.form, nullptr);
+  std::string before = d.Value("name");
+  // A field without a name is skipped: the form's first field stays.
+  std::string noName = Scratch("noname.xfdf");
+  vxtest::WriteFile(noName,
+                    "<?xml version=\"1.0\"?><XFDF><fields><field><value>X</value></field>"
+                    "<field name=\"opt\"><value>a</value><value>last</value></field>"
+                    "</fields></XFDF>");
+  EXPECT_EQ(1, d.form->ImportFromXFDF(W(noName)));
+  EXPECT_EQ(before, d.Value("name"));
+  EXPECT_EQ("last", d.Value("opt"));
+  // A fields root is no XFDF, but reads as the simple XML.
+  std::string fieldsRoot = Scratch("fieldsroot.xml");
+  vxtest::WriteFile(fieldsRoot,
+                    "<fields><opt xfdf:original=\"\" xmlns:xfdf=\"u\">tag</opt></fields>");
+  EXPECT_EQ(0, d.form->ImportFromXFDF(W(fieldsRoot)));
+  EXPECT_EQ(1, d.form->ImportFromXML(W(fieldsRoot)));
+  EXPECT_EQ("tag", d.Value("opt"));
+
+  // A billion laughs imports nothing, at once.
+  std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE xfdf [<!ENTITY a \"lol\">";
+  for (int i = 1; i < 10; i++) {
+    laughs += "<!ENTITY " + std::string(1, (char)('a' + i)) + " \"";
+    for (int k = 0; k < 10; k++) laughs += "&" + std::string(1, (char)('a' + i - 1)) + ";";
+    laughs += "\">";
+  }
+  laughs += "]>\n<xfdf><fields><field name=\"opt\"><value>&j;</value></field></fields></xfdf>";
+  std::string bomb = Scratch("laughs.xfdf");
+  vxtest::WriteFile(bomb, laughs);
+  EXPECT_EQ(0, d.form->ImportFromXFDF(W(bomb)));
+  EXPECT_EQ(0, d.form->ImportFromXML(W(bomb)));
+  EXPECT_EQ(0, d.form->ImportHistoryFormData(laughs.data(), (int)laughs.size()));
+  EXPECT_EQ("tag", d.Value("opt"));
+  // Missing and unreadable files.
+  EXPECT_EQ(0, d.form->ImportFromXFDF(W(Scratch("no-such.xfdf"))));
+  EXPECT_EQ(0, d.form->ImportFromFDF(W(Scratch("no-such.fdf")), 1));
+  EXPECT_EQ(0, d.form->ImportFromXML(vx_wstring()));
+}
+
+TEST(FormExchange, HistoryFillsOnlyEmptyFillableFields) {
+  std::string path = FormPdf("history.pdf", true);
+  form_doc d(path);
+  ASSERT_NE(d.form, nullptr);
+  // NA and void marks on two fields, which the filler refuses.
+  pdf_form_field* later = d.form->GetField(L"later");
+  d.form->SetFieldNA(later, 1, L"na");
+  d.form->SetFieldVoid(d.form->GetField(L"req"), 1, L"void");
+  d.doc->SetModified(0, 0);
+  std::string xml =
+      "<form><field name=\"opt\">filled</field><field name=\"ro\">ro value</field>"
+      "<field name=\"later\">na value</field><field name=\"nosuch\">x</field>"
+      "<field name=\"req\">void value</field>"
+      "<field>nameless</field><other name=\"name\">no</other></form>";
+  d.form->SetFieldValue(L"name", L"kept", nullptr);
+  d.doc->SetModified(0, 0);
+  int records = d.doc->GetModifyRecords().GetCount();
+  EXPECT_EQ(1, d.form->ImportHistoryFormData(xml.data(), (int)xml.size()));
+  EXPECT_EQ("filled", d.Value("opt"));
+  EXPECT_EQ("", d.Value("ro"));
+  EXPECT_EQ("", d.Value("later"));
+  EXPECT_EQ("", d.Value("req"));
+  EXPECT_EQ("kept", d.Value("name"));
+  EXPECT_EQ(1, d.doc->IsModified());
+  EXPECT_EQ(records + 1, d.doc->GetModifyRecords().GetCount());
+
+  // Nothing to set: 1, yet the document stays unmodified.
+  d.doc->SetModified(0, 0);
+  EXPECT_EQ(1, d.form->ImportHistoryFormData(xml.data(), (int)xml.size()));
+  EXPECT_EQ(0, d.doc->IsModified());
+  std::string wrongRoot = "<forms><field name=\"opt\">x</field></forms>";
+  EXPECT_EQ(0, d.form->ImportHistoryFormData(wrongRoot.data(), (int)wrongRoot.size()));
+  EXPECT_EQ(0, d.form->ImportHistoryFormData("", 0));
+}
+
+class FormSubmit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QString folder = QString::fromStdString(vxtest::ScratchDir());
+    m_pApp = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
+  }
+  void TearDown() override {
+    while (CRF_App::Get()) CRF_App::Destroy();
+  }
+  QStringList TempEntries() {
+    return QDir(RF_NetDownloadDir()).entryList(QStringList{QStringLiteral("form-*")}, QDir::Files);
+  }
+  CRF_App* m_pApp = nullptr;
+};
+
+TEST_F(FormSubmit, KindsReachTheStandInWithTheSentBytes) {
+  ASSERT_TRUE(vxtest::RequireTool("md5sum"));
+  nettest::StandIn server;
+  QJsonObject reply{{"body",
+                     "%FDF-1.2\n1 0 obj << /FDF << /JavaScript << /Before (app.alert(1)) >> "
+                     ">> >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"}};
+  ASSERT_TRUE(server.Start(QJsonObject{{"default", reply}}));
+  form_doc d(FormPdf("submit.pdf", false));
+  ASSERT_NE(d.form, nullptr);
+  vx_wstring url = RF_QString2VXWS(server.Url(QStringLiteral("/submit")));
+  d.doc->m_wsSourceURL = url;
+  QStringList before = TempEntries();
+
+  struct submit_case {
+    int kind;
+    int encoded;
+    const char* type;
+  } cases[] = {{0, 0, "application/vnd.fdf"},
+               {1, 0, "application/xml"},
+               {3, 0, "application/vnd.adobe.xfdf"},
+               {6, 0, "application/pdf"},
+               {0, 1, "application/x-www-form-urlencoded"}};
+  for (const submit_case& c : cases) {
+    // What the submission sends, made the same way beside it.
+    std::string expected = Scratch("expected-" + std::to_string(c.kind));
+    int made = c.kind == 0   ? d.form->ExportToFDF(W(expected), 0)
+               : c.kind == 1 ? d.form->ExportToXML(W(expected))
+               : c.kind == 3 ? d.form->ExportToXFDF(W(expected))
+                             : 1;
+    ASSERT_EQ(1, made);
+    if (c.encoded) {
+      ASSERT_EQ(1, RF_FDFToURLEncodedData(W(expected), W(expected + ".txt")));
+    }
+    EXPECT_EQ(1, d.form->SubmitForm(c.kind, url, c.encoded)) << c.kind;
+    QJsonObject last = server.Requests().last();
+    EXPECT_EQ(last["method"].toString(), QStringLiteral("POST"));
+    EXPECT_EQ(last["headers"].toObject()["content-type"].toString(), QString::fromLatin1(c.type));
+    std::string sent = c.encoded ? expected + ".txt" : expected;
+    if (c.kind == 6) {
+      // The saved copy carries its own save time: the PDF that arrived is
+      // checked whole instead, and hashed from the bytes the server kept.
+      QByteArray bytes = QByteArray::fromBase64(last["body_b64"].toString().toLatin1());
+      vxtest::WriteFile(sent, bytes.toStdString());
+      std::string check;
+      EXPECT_EQ(0, vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(sent), &check)) << check;
+    }
+    std::string md5;
+    vxtest::RunCommand("md5sum " + vxtest::ShellQuote(sent) + " | cut -c1-32", &md5);
+    EXPECT_EQ(last["body_md5"].toString().toStdString() + "\n", md5) << c.kind;
+  }
+  EXPECT_EQ(5, server.Requests().size());
+  EXPECT_EQ(before, TempEntries());
+  // The reply's script never ran; each reply left one log line.
+  QFile log(m_pApp->GetLogDir() + QStringLiteral("/log.txt"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(5, log.readAll().count("the script of a server's FDF reply was not run"));
+
+  // Unknown kinds and other origins send nothing.
+  EXPECT_EQ(0, d.form->SubmitForm(2, url, 0));
+  EXPECT_EQ(0, d.form->SubmitFields(1, url, vx_array_tmpl<void*>(), 1, 0));
+  EXPECT_EQ(0, d.form->SubmitForm(0, L"http://127.0.0.2:9/submit", 0));
+  EXPECT_EQ(0, d.form->SubmitForm(0, vx_wstring(), 0));
+  EXPECT_EQ(5, server.Requests().size());
+  EXPECT_EQ(before, TempEntries());
+  // A listed origin is allowed.
+  d.doc->m_wsSourceURL = vx_wstring();
+  EXPECT_EQ(0, d.form->SubmitForm(0, url, 0));
+  m_pApp->GetSetting()->SetUTF8String("app.script.ajax.origins",
+                                      server.Url(QString()).toUtf8().constData());
+  EXPECT_EQ(1, d.form->SubmitForm(0, url, 0));
+  EXPECT_EQ(6, server.Requests().size());
+  // The private folder is the owner's alone.
+  struct stat info;
+  ASSERT_EQ(0, stat(RF_NetDownloadDir().toLocal8Bit().constData(), &info));
+  EXPECT_EQ(0700u, info.st_mode & 0777u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormExchange, ImportedRecordsAreCheckedAndMarked) {
+  ASSERT_TRUE(vxtest::RequireTool("xmllint"));
+  std::string pdf = FormPdf("records.pdf", false);
+  form_doc d(pdf);
+  ASSERT_NE(d.doc, nullptr);
+  std::string json = Scratch("records.json");
+  vxtest::WriteFile(
+      json,
+      "[{\"name\": \"name\", \"new_val\": \"x\", \"modify_date\": \"2026-01-02 03:04:05+01:00\"},"
+      " {\"new_val\": \"no name\"},"
+      " {\"name\": \"opt\", \"modify_date\": \"yesterday\"},"
+      " {\"name\": \"opt\", \"signed\": 2},"
+      " {\"name\": \"later\", \"new_na\": true, \"create_date\": \"\"}]");
+  d.doc->SetModified(0, 0);
+  EXPECT_EQ(2, d.doc->ImportModifiedData(W(json).c_str()));
+  CRF_ModifyRecords& records = d.doc->GetModifyRecords();
+  ASSERT_EQ(2, records.GetCount());
+  EXPECT_TRUE(d.doc->IsModified());
+  CRF_ModifyRecord* kept = records.GetModifyRecord(L"name");
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(1u, kept->m_ExtraAttrs.count("imported"));
+  EXPECT_FALSE(kept->m_ExtraAttrs["imported"].IsEmpty());
+
+  // The mark is kept in the saved ModRecords stream.
+  ASSERT_TRUE(d.doc->Save(nullptr, 0));
+  open_doc back(pdf);
+  ASSERT_NE(back.doc, nullptr);
+  vx_string xml = CRF_ModifyRecords::LoadXML(back.doc->GetPDFDocument()->GetInfo(),
+                                             [](const vx_wstring&) { return false; });
+  std::string path = Scratch("records.xml"), out;
+  vxtest::WriteFile(path, std::string(xml.c_str(), (size_t)xml.GetLength()));
+  ASSERT_EQ(0, vxtest::RunCommand("xmllint --xpath 'count(//record[@imported])' " +
+                                      vxtest::ShellQuote(path) + " 2>&1",
+                                  &out))
+      << out << xml.c_str();
+  EXPECT_EQ("2", out.substr(0, 1)) << xml.c_str();
+}
+
+}  // namespace
+
+#ifdef VX_VXFORM
+namespace {
+
+// vxform moves data between files: export from a filled form, import into
+// an emptied one, save, and the values are there for qpdf.
+TEST(FormExchange, VxformExportsAndImports) {
+  ASSERT_TRUE(vxtest::RequireTool("qpdf"));
+  std::string filled = FormPdf("cli-filled.pdf", false), empty = FormPdf("cli-empty.pdf", true);
+  std::string dir = vxtest::ScratchDir();
+  std::string vxform = vxtest::ShellQuote(VX_VXFORM);
+  for (const char* format : {"xfdf", "xml", "fdf"}) {
+    SCOPED_TRACE(format);
+    std::string data = dir + "/cli." + format, out = dir + "/cli-out-" + format + ".pdf";
+    std::string text;
+    ASSERT_EQ(0, vxtest::RunCommand(vxform + " " + vxtest::ShellQuote(filled) + " export " +
+                                        format + " " + vxtest::ShellQuote(data),
+                                    &text));
+    EXPECT_NE(text.find("export_cpu_seconds="), std::string::npos);
+    ASSERT_EQ(
+        0, vxtest::RunCommand(vxform + " " + vxtest::ShellQuote(empty) + " import " + format + " " +
+                              vxtest::ShellQuote(data) + " save " + vxtest::ShellQuote(out)));
+    ASSERT_EQ(0, vxtest::RunCommand(
+                     "qpdf --json --json-key=acroform " + vxtest::ShellQuote(out) + " 2>/dev/null",
+                     &text));
+    EXPECT_NE(text.find("\"value\": \"u:later value\""), std::string::npos) << text;
+  }
+  // Bad arguments and a failing import.
+  EXPECT_EQ(2, vxtest::RunCommand(vxform + " " + vxtest::ShellQuote(filled) +
+                                  " export pdf out 2>/dev/null"));
+  EXPECT_NE(0, vxtest::RunCommand(vxform + " " + vxtest::ShellQuote(filled) + " import xfdf " +
+                                  vxtest::ShellQuote(dir + "/none.xfdf") + " 2>/dev/null"));
+}
+
+}  // namespace
+#endif
