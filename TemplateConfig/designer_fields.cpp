@@ -24,9 +24,7 @@ namespace {
 QString Q(const vx_wstring& text) { return RF_VXWS2QString(text.c_str()); }
 vx_wstring W(const QString& text) { return RF_QString2VXWS(text); }
 
-int RoundHalfAway(float value) {
-  return VX_FloatToIntSat(value > 0 ? value + 0.5f : value - 0.5f);
-}
+int RoundHalfAway(float value) { return VX_FloatToIntSat(value > 0 ? value + 0.5f : value - 0.5f); }
 
 // The field whose full name is exactly the name (GetField also answers
 // fields below it).
@@ -65,13 +63,15 @@ const wchar_t* KindPrefix(int kind) {
 
 // Moves configuration entries old -> new in two steps, so that a new name
 // that is another entry's old name does not collide.
-void MoveConfigEntries(CRF_FormConfig* config, const std::vector<std::pair<vx_wstring, vx_wstring>>& moves) {
+void MoveConfigEntries(CRF_FormConfig* config,
+                       const std::vector<std::pair<vx_wstring, vx_wstring>>& moves) {
   if (!config) return;
   std::vector<std::pair<vx_wstring, vx_wstring>> parked;
   for (const auto& move : moves) {
     if (move.first == move.second || !config->GetField(move.first.c_str())) continue;
     vx_wstring temp = L"~" + RF_GenerateUUID();
-    if (config->RenameField(move.first.c_str(), temp.c_str())) parked.push_back({temp, move.second});
+    if (config->RenameField(move.first.c_str(), temp.c_str()))
+      parked.push_back({temp, move.second});
   }
   for (const auto& park : parked) {
     if (!config->RenameField(park.first.c_str(), park.second.c_str()))
@@ -223,7 +223,8 @@ int RF_RenameDesignerControl(CRF_InterForm* form, pdf_form_control*& control,
   pdf_form_control* renamed = control;
   if (!form->RenameControl(renamed, newName) || !renamed || !renamed->GetField() ||
       renamed->GetField()->GetFullName() != newName)
-    return fail(QStringLiteral("\"%1\" -> \"%2\": the form refused it").arg(Q(oldName), Q(newName)));
+    return fail(
+        QStringLiteral("\"%1\" -> \"%2\": the form refused it").arg(Q(oldName), Q(newName)));
   control = renamed;
   pdf_form_field* rest = ExactField(pdfForm, oldName);
   bool oldGone = !rest || rest->CountControls() == 0;
@@ -281,9 +282,7 @@ RF_TypeScripts RF_ScriptsForSpec(const CRF_DataSpec* spec, int comb) {
   const vx_wstring& type = spec->m_Type;
   QString trimmed = Q(spec->m_Format).trimmed();
   int n = trimmed.isEmpty() ? 2 : W(trimmed).GetInteger();
-  auto number = [n](const char* pattern) {
-    return W(QString::fromLatin1(pattern).arg(n));
-  };
+  auto number = [n](const char* pattern) { return W(QString::fromLatin1(pattern).arg(n)); };
   auto text = [spec](const char* pattern, const char* fallback) {
     QString format = spec->m_Format.IsEmpty() ? QString::fromLatin1(fallback) : Q(spec->m_Format);
     return W(QString::fromLatin1(pattern).arg(RF_EscapeJSString(format)));

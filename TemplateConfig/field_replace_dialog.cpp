@@ -57,10 +57,10 @@ void VexoFieldReplaceDialog::AdaptSceenForUI() {
   RFSA_AdaptWidgetMinimumSize(this);
   RFSA_AdaptWidgetMaximumSize(this);
   RFSA_AdaptWidgetSize(this);
-  for (QWidget* child : {static_cast<QWidget*>(m_pLabel), static_cast<QWidget*>(m_pSource),
-                         static_cast<QWidget*>(m_pLabel2), static_cast<QWidget*>(m_pReplace),
-                         static_cast<QWidget*>(m_pReplaceButton),
-                         static_cast<QWidget*>(m_pCancelButton)})
+  for (QWidget* child :
+       {static_cast<QWidget*>(m_pLabel), static_cast<QWidget*>(m_pSource),
+        static_cast<QWidget*>(m_pLabel2), static_cast<QWidget*>(m_pReplace),
+        static_cast<QWidget*>(m_pReplaceButton), static_cast<QWidget*>(m_pCancelButton)})
     RFSA_AdaptWidgetGeometry(child);
 }
 

@@ -112,7 +112,8 @@ void VexoFieldsWidget::LoadFieldsFromDocument(CRF_Document* document) {
   std::map<pdf_form_control*, int> order = RF_FieldTreeOrder(pdfForm);
   int unlisted = static_cast<int>(order.size());
   std::vector<RF_FieldRecord> records;
-  auto add = [&](pdf_page* pdfPage, int pageIndex, pdf_form_control* control, const pdf_rect& rect) {
+  auto add = [&](pdf_page* pdfPage, int pageIndex, pdf_form_control* control,
+                 const pdf_rect& rect) {
     RF_FieldRecord r;
     r.control = control;
     r.page = pageIndex;

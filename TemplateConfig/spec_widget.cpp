@@ -139,8 +139,8 @@ void VexoSpecWidget::on_fieldSearchLineEdit_returnPressed() {
 
 void VexoSpecWidget::on_fieldExtentLineEdit_returnPressed() { m_pExtentEdit->clearFocus(); }
 
-QString VexoSpecWidget::NewFieldName(const CRF_DataSpec* spec, const QString& extension,
-                                     bool batch, int* first) {
+QString VexoSpecWidget::NewFieldName(const CRF_DataSpec* spec, const QString& extension, bool batch,
+                                     int* first) {
   *first = 1;
   QString name = Q(spec->m_Name);
   if (extension.isEmpty()) return name;
