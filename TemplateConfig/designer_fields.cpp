@@ -14,6 +14,7 @@
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/rf_datadef/rf_datadef.h"
+#include "pdf/pdf_font.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_page.h"
@@ -364,7 +365,11 @@ void RF_ApplyDataSpecToWidget(CRF_Reader* reader, CRF_Document* document, CRF_Wi
       vx_string tag;
       if (!face.IsEmpty() && !pdfForm->FindFormFont(encoded, font, tag)) {
         font = pdf_interactive_form::AddSystemFont(pdfForm->GetDocument(), face, 1);
-        if (font) pdfForm->AddFormFont(font, tag);
+        // The system's substitute carries its own base font name, not the
+        // face asked for: an earlier apply listed it under that name.
+        pdf_font* listed = nullptr;
+        if (font && !pdfForm->FindFormFont(font->GetBaseFont(), listed, tag))
+          pdfForm->AddFormFont(font, tag);
       }
       if (!tag.IsEmpty()) widget->SetFont(tag);
       widget->SetFontSize(reader->GetFormDefaultFontSize());
@@ -465,6 +470,10 @@ void ConfuseFields(CRF_Reader* reader, CRF_Document* document) {
     widget->SetDSName(vx_wstring());
     widget->SetDataSpec(vx_wstring());
     widget->SetAltName(vx_wstring());
+    // An empty alternate name is still an entry: neutral fields have none.
+    pdf_form_field* field = widget->GetFormField();
+    pdf_dictionary* dict = field ? field->GetFieldDict() : nullptr;
+    if (dict && dict->KeyExist("TU")) dict->RemoveAt("TU");
     widget->SetCalculateJS(vx_wstring());
     widget->SetValidateJS(vx_wstring());
     widget->SetMouseUpJS(vx_wstring());
