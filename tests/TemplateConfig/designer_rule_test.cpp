@@ -484,3 +484,44 @@ TEST(FieldReplace, LocksAndEntriesFollowAndRefusalsLeaveThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RenameStep, ARefusedRenameLeavesLocksAndEntries) {
+  form f;
+  f.pages = {"/MediaBox [0 0 200 600]"};
+  f.fields = {
+      {"t", "Tx", "", {Box(0)}}, {"chk", "Btn", "", {Box(1, "On")}}, {"s", "Sig", "", {Box(2)}}};
+  int lock = f.FirstExtraObject();
+  f.fields[2].extra = "/Lock " + std::to_string(lock) + " 0 R";
+  f.extraObjects = {"<< /Type /SigFieldLock /Action /Include /Fields [(t)] >>"};
+  rig r(f, "refused.pdf");
+  ASSERT_NE(r.d.doc, nullptr);
+  CRF_FormConfig* config = r.d.form->GetFormConfig();
+  CRF_FCField(config->AddField(L"t")).SetAutoFill(L"kept");
+  const wchar_t* refused[] = {L"chk.sub", L"", L"a..b", L".x", L"x."};
+  for (const wchar_t* name : refused) {
+    pdf_form_control* control = r.Control(L"t");
+    pdf_form_control* before = control;
+    QString error;
+    EXPECT_EQ(RF_RenameDesignerControl(r.d.form, control, name, &error), 0) << name;
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(control, before);
+    ASSERT_NE(r.Control(L"t"), nullptr);
+  }
+  EXPECT_EQ(CRF_FCField(config->GetField(L"t")).GetAutoFill(), L"kept");
+  r.d.Save();
+  QStringList locked;
+  for (const QJsonValue& v : r.d.Object(lock)["/Fields"].toArray()) locked << v.toString().mid(2);
+  EXPECT_EQ(locked.join(",").toStdString(), "t");
+  // A rename that goes through moves both.
+  pdf_form_control* control = r.Control(L"t");
+  EXPECT_EQ(RF_RenameDesignerControl(r.d.form, control, L"u"), 1);
+  EXPECT_EQ(CRF_FCField(config->GetField(L"u")).GetAutoFill(), L"kept");
+  r.d.Save();
+  locked.clear();
+  for (const QJsonValue& v : r.d.Object(lock)["/Fields"].toArray()) locked << v.toString().mid(2);
+  EXPECT_EQ(locked.join(",").toStdString(), "u");
+}
+
+}  // namespace
