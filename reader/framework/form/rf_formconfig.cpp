@@ -255,6 +255,16 @@ void CRF_FormConfig::RemoveField(const wchar_t* name) {
   m_FieldMap.RemoveKey(name);
 }
 
+int CRF_FormConfig::RenameField(const wchar_t* oldName, const wchar_t* newName) {
+  if (Empty(oldName) || Empty(newName)) return 0;
+  vxi_xml2_node* field = GetField(oldName);
+  if (!field || GetField(newName)) return 0;
+  m_FieldMap.RemoveKey(oldName);
+  field->SetAttrUnicodeString("name", newName);
+  m_FieldMap.SetAt(newName, field);
+  return 1;
+}
+
 void CRF_FormConfig::RemoveAllFields() {
   m_FieldMap.RemoveAll();
   vxi_xml2_node* fields = FieldsElement(0);

@@ -26,6 +26,19 @@ bool IsUnicodeBytes(const vx_string& bytes) {
          (unsigned char)bytes[1] == 0xFF;
 }
 
+// Every field of the tree in index order (pre-order, a field hiding what
+// lies below it, the same depth bound), in one walk: looking fields up by
+// index one at a time costs a walk each, and a rename checks every field.
+template <typename Visit>
+bool AnyField(const pdf_field_tree::tree_node* node, int depth, Visit& visit) {
+  if (!node || depth > PDF_FORM_MAX_DEPTH) return false;
+  if (node->m_pField) return visit(node->m_pField);
+  for (int i = 0; i < node->m_Children.GetSize(); i++) {
+    if (AnyField(node->m_Children[i], depth + 1, visit)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int NeedPDFEncodeForFieldFullName(const vx_wstring& name) {
@@ -112,20 +125,15 @@ int pdf_interactive_form::CompareFieldName(const vx_string& name1, const vx_stri
 bool pdf_interactive_form::NameConflicts(const vx_wstring& result, bool last_pass, int kind,
                                          const pdf_form_field* excluded_field,
                                          const pdf_form_control* excluded_control) const {
-  int n = m_pFieldTree->CountFields(m_pFieldTree->GetRoot());
-  for (int i = 0; i < n; i++) {
-    pdf_form_field* field = m_pFieldTree->GetFieldByIndex(m_pFieldTree->GetRoot(), i);
-    if (!field) continue;
-    if (field == excluded_field && !(excluded_control && field->CountControls() >= 2)) continue;
+  auto conflicts = [&](pdf_form_field* field) {
+    if (field == excluded_field && !(excluded_control && field->CountControls() >= 2)) return false;
     vx_wstring full = field->GetFullName();
-    if (full.GetLength() == result.GetLength()) {
-      if (full == result && field->GetFieldType() != kind) return true;
-      continue;
-    }
-    if (!last_pass) continue;
-    if (IsParentName(result, full) || IsParentName(full, result)) return true;
-  }
-  return false;
+    if (full.GetLength() == result.GetLength())
+      return full == result && field->GetFieldType() != kind;
+    if (!last_pass) return false;
+    return IsParentName(result, full) || IsParentName(full, result);
+  };
+  return AnyField(m_pFieldTree->GetRoot(), 0, conflicts);
 }
 
 VX_BOOL pdf_interactive_form::ValidateFieldName(vx_wstring& name, int kind,

@@ -71,6 +71,9 @@ class CRF_FormConfig {
   vxi_xml2_node* AddField(const wchar_t* name);
   vxi_xml2_node* GetField(const wchar_t* name) const;
   void RemoveField(const wchar_t* name);
+  // Files the entry under a new name (its "name" too); 0 when there is no
+  // entry under the old name or one under the new name already.
+  int RenameField(const wchar_t* oldName, const wchar_t* newName);
   void RemoveAllFields();
   void GetAllFieldNames(vx_objectarray_tmpl<vx_wstring>& names) const;
 
