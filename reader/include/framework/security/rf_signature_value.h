@@ -14,6 +14,10 @@
 
 class pdf_document;
 class CRF_Seal;
+class CSG_Module;
+class CSG_VerifyResult;
+class QString;
+class QStringList;
 
 // What a signature value asks of its field: the field dictionary whose V
 // it is, the document, and a word when its signed state may have changed.
@@ -137,6 +141,18 @@ class CSG_SignatureV {
   // The object is empty afterwards; its field deletes it.
   void RemoveValue();
 
+  // ---- verification; defined by the signature module, which alone calls
+  // them. The value owns its last result.
+  int Verify(CSG_Module* module, int onlineCheck);
+  CSG_VerifyResult* GetLastCheckedResult() const { return m_pLastCheckedResult; }
+  int CanClear() const;
+  QString GetValidityTitleForPanel() const;
+  void GetValidityDetailForPanel(QStringList& lines) const;
+  int LeckDetect();
+  CSG_SignatureValueField* GetValueField() const { return m_pField; }
+  // How a result is deleted: its type belongs to the module.
+  static void SetResultDeleter(void (*deleter)(CSG_VerifyResult*));
+
   // ---- certification and field locks
   void SetDocMDP(int p);
   // The FieldMDP parameters' Fields array (Include and Exclude) goes to
@@ -163,6 +179,7 @@ class CSG_SignatureV {
   pdf_dictionary* m_pDictionary = nullptr;
   int m_bChecked = 0;
   SG_SIGNPARAM* m_pSignParam = nullptr;
+  CSG_VerifyResult* m_pLastCheckedResult = nullptr;
 };
 
 #endif  // RF_SIGNATURE_VALUE_H
