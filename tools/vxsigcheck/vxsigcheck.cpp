@@ -22,6 +22,7 @@
 #include "Signature/SG_ModifyDetector.h"
 #include "Signature/SG_Module.h"
 #include "Signature/SG_Signature.h"
+#include "Signature/SG_Verify.h"
 #include "Signature/SG_VerifyResult.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/security/rf_cert_pcks11.h"
@@ -52,9 +53,10 @@ std::string States(const CSG_ModifyDetector::state_map& map) {
   std::string out = "[";
   for (auto& entry : map) {
     if (out.size() > 1) out += ",";
-    out += "{\"name\":" + JsonText(entry.second.name) + ",\"page_index\":" +
-           std::to_string(entry.second.page_index) + ",\"type\":" +
-           JsonText(entry.second.type.c_str()) + ",\"old_val\":" + JsonText(entry.second.old_val) +
+    out += "{\"name\":" + JsonText(entry.second.name) +
+           ",\"page_index\":" + std::to_string(entry.second.page_index) +
+           ",\"type\":" + JsonText(entry.second.type.c_str()) +
+           ",\"old_val\":" + JsonText(entry.second.old_val) +
            ",\"new_val\":" + JsonText(entry.second.new_val) + "}";
   }
   return out + "]";
@@ -64,7 +66,8 @@ std::string States(const std::vector<_SG_ModifiedState>& list) {
   std::string out = "[";
   for (auto& state : list) {
     if (out.size() > 1) out += ",";
-    out += "{\"name\":" + JsonText(state.name) + ",\"page_index\":" + std::to_string(state.page_index) +
+    out += "{\"name\":" + JsonText(state.name) +
+           ",\"page_index\":" + std::to_string(state.page_index) +
            ",\"type\":" + JsonText(state.type.c_str()) + ",\"old_val\":" + JsonText(state.old_val) +
            ",\"new_val\":" + JsonText(state.new_val) + "}";
   }
@@ -136,7 +139,7 @@ int main(int argc, char** argv) {
       std::string codes;
       for (CSG_SignatureField* field : sigs->GetAllSignatures()) {
         if (!field->IsSigned()) continue;
-        CSG_VerifyResult* result = field->GetSignature()->GetLastCheckedResult();
+        CSG_VerifyResult* result = SG_GetLastCheckedResult(field->GetSignature());
         int code = result ? result->m_nResult : -1;
         codes += (codes.empty() ? "" : ",") + std::to_string(code);
         if (code != 0 && code != 5) status = 1;
@@ -150,36 +153,37 @@ int main(int argc, char** argv) {
       for (CSG_SignatureField* field : sigs->GetAllSignatures()) {
         if (!field->IsSigned()) continue;
         CSG_SignatureV* value = field->GetSignature();
-        value->Verify(module, offline ? 0 : 1);
-        CSG_VerifyResult* result = value->GetLastCheckedResult();
+        SG_Verify(value, module, offline ? 0 : 1);
+        CSG_VerifyResult* result = SG_GetLastCheckedResult(value);
         CSG_ModifyDetector detector;
         int check = detector.CheckVersion(doc, field);
         if (result->m_nResult != 0 && result->m_nResult != 5) status = 1;
         pdf_dictionary* dict = field->GetValueFieldDict();
-        printf("%s\n{\"field\":%s,\"object\":%u,\"code\":%d,\"cert_status\":%d,"
-               "\"seal_status\":%d,\"timestamp_status\":%d,\"flags\":%d,\"docmdp\":%d,"
-               "\"checked\":%d,\"check\":%d,\"permission\":%d,\"title\":%s,"
-               "\"filled\":%s,\"cleared\":%s,\"created_fields\":%s,\"removed_fields\":%s,"
-               "\"field_properties\":%s,\"annots_created\":%s,\"annots_removed\":%s,"
-               "\"annots_modified\":%s,\"attachments_added\":%s,\"attachments_removed\":%s,"
-               "\"attachments_modified\":%s,\"unknown\":%s}",
-               first ? "" : ",", JsonText(PDF_GetFullName(dict)).c_str(), dict ? dict->GetObjNum() : 0,
-               result->m_nResult, result->m_nCertStatus, result->m_nSealMaskStatus,
-               result->m_nTimeStampStatus, result->m_nModifiedFlags, result->m_nDocMDP,
-               value->IsChecked(), check, detector.GetPermission(),
-               JsonText(value->GetValidityTitleForPanel().toUtf8().constData()).c_str(),
-               States(detector.GetFilledFields()).c_str(),
-               States(detector.GetClearedSignatures()).c_str(),
-               States(detector.GetCreatedFields()).c_str(),
-               States(detector.GetRemovedFields()).c_str(),
-               States(detector.GetChangedFieldProperties()).c_str(),
-               States(detector.GetCreatedAnnots()).c_str(),
-               States(detector.GetRemovedAnnots()).c_str(),
-               States(detector.GetModifiedAnnots()).c_str(),
-               Names(detector.GetAddedAttachments()).c_str(),
-               Names(detector.GetRemovedAttachments()).c_str(),
-               Names(detector.GetModifiedAttachments()).c_str(),
-               Reasons(detector.GetUnknownReasons()).c_str());
+        printf(
+            "%s\n{\"field\":%s,\"object\":%u,\"code\":%d,\"cert_status\":%d,"
+            "\"seal_status\":%d,\"timestamp_status\":%d,\"flags\":%d,\"docmdp\":%d,"
+            "\"checked\":%d,\"check\":%d,\"permission\":%d,\"title\":%s,"
+            "\"filled\":%s,\"cleared\":%s,\"created_fields\":%s,\"removed_fields\":%s,"
+            "\"field_properties\":%s,\"annots_created\":%s,\"annots_removed\":%s,"
+            "\"annots_modified\":%s,\"attachments_added\":%s,\"attachments_removed\":%s,"
+            "\"attachments_modified\":%s,\"unknown\":%s}",
+            first ? "" : ",", JsonText(PDF_GetFullName(dict)).c_str(), dict ? dict->GetObjNum() : 0,
+            result->m_nResult, result->m_nCertStatus, result->m_nSealMaskStatus,
+            result->m_nTimeStampStatus, result->m_nModifiedFlags, result->m_nDocMDP,
+            value->IsChecked(), check, detector.GetPermission(),
+            JsonText(SG_GetValidityTitleForPanel(value).toUtf8().constData()).c_str(),
+            States(detector.GetFilledFields()).c_str(),
+            States(detector.GetClearedSignatures()).c_str(),
+            States(detector.GetCreatedFields()).c_str(),
+            States(detector.GetRemovedFields()).c_str(),
+            States(detector.GetChangedFieldProperties()).c_str(),
+            States(detector.GetCreatedAnnots()).c_str(),
+            States(detector.GetRemovedAnnots()).c_str(),
+            States(detector.GetModifiedAnnots()).c_str(),
+            Names(detector.GetAddedAttachments()).c_str(),
+            Names(detector.GetRemovedAttachments()).c_str(),
+            Names(detector.GetModifiedAttachments()).c_str(),
+            Reasons(detector.GetUnknownReasons()).c_str());
         first = false;
       }
       printf("]}\n");

@@ -26,17 +26,13 @@ CSG_SignatureV::CSG_SignatureV(CSG_SignatureValueField* field) : m_pField(field)
   m_pDictionary->SetAtName("Type", "Sig");
 }
 
-namespace {
-void (*g_ResultDeleter)(CSG_VerifyResult*) = nullptr;
-}  // namespace
-
-void CSG_SignatureV::SetResultDeleter(void (*deleter)(CSG_VerifyResult*)) {
-  g_ResultDeleter = deleter;
+void CSG_SignatureV::SetLastCheckedResult(RF_SignatureCheckResult* result) {
+  if (result != m_pLastCheckedResult) delete m_pLastCheckedResult;
+  m_pLastCheckedResult = result;
 }
 
 CSG_SignatureV::~CSG_SignatureV() {
-  // A result exists only where the module made it, and so set the deleter.
-  if (m_pLastCheckedResult && g_ResultDeleter) g_ResultDeleter(m_pLastCheckedResult);
+  delete m_pLastCheckedResult;
   // Only a dictionary that is still ours alone goes: one the field or the
   // document holds is theirs.
   if (m_pDictionary && !m_pDictionary->GetObjNum() && !m_pDictionary->GetContainer())

@@ -441,8 +441,9 @@ int CSG_ModifyDetector::IsLocked(const vx_wstring& name) const {
   // A lock on a field holds for its descendants too.
   std::wstring full = Key(name);
   for (const std::wstring& locked : m_LockedFields)
-    if (full == locked || (full.size() > locked.size() && full.compare(0, locked.size(), locked) == 0 &&
-                           full[locked.size()] == L'.'))
+    if (full == locked ||
+        (full.size() > locked.size() && full.compare(0, locked.size(), locked) == 0 &&
+         full[locked.size()] == L'.'))
       return 1;
   return 0;
 }
@@ -563,8 +564,8 @@ int CSG_ModifyDetector::CheckPermitChanges() {
       // Freed: harmless only for what signing or clearing drops.
       pdf_object* old = m_pOldDoc->GetIndirectObject(n);
       pdf_dictionary* oldDict = old ? old->GetDict() : nullptr;
-      if (old && !(oldDict && old->GetType() == PDFOBJ_DICTIONARY &&
-                   oldDict->GetString("Type") == "Sig"))
+      if (old &&
+          !(oldDict && old->GetType() == PDFOBJ_DICTIONARY && oldDict->GetString("Type") == "Sig"))
         Unknown("object " + std::to_string(n) + " freed");
       m_Examined.insert(n);
       continue;
@@ -585,7 +586,8 @@ int CSG_ModifyDetector::CheckPermitChanges() {
     if (dict && dict->GetString("Type") == "Page") {
       m_Examined.insert(n);
       pdf_object* old = m_pOldDoc->GetIndirectObject(n);
-      pdf_dictionary* oldPage = old && old->GetType() == PDFOBJ_DICTIONARY ? old->GetDict() : nullptr;
+      pdf_dictionary* oldPage =
+          old && old->GetType() == PDFOBJ_DICTIONARY ? old->GetDict() : nullptr;
       if (!oldPage || oldPage->GetString("Type") != "Page")
         Unknown("page " + std::to_string(n) + " added");
       else
@@ -609,9 +611,9 @@ int CSG_ModifyDetector::CheckPermitChanges() {
       m_Examined.insert(n);
       continue;
     }
-    if (dict && (dict->GetString("Type") == "Sig" ||
-                 (dict->KeyExist("ByteRange") && dict->KeyExist("Contents") &&
-                  dict->KeyExist("Filter")))) {
+    if (dict &&
+        (dict->GetString("Type") == "Sig" ||
+         (dict->KeyExist("ByteRange") && dict->KeyExist("Contents") && dict->KeyExist("Filter")))) {
       m_Examined.insert(n);
       m_bSignatureChanged = 1;
       if (P == 1) NotPermitted();
@@ -675,8 +677,10 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
   const field_node& now = newIt->second;
   if (oldIt == m_OldFields.end()) {
     if (now.kind == "Sig") {
-      if (P < 3) NotPermitted();
-      else AddRoot(now.dict->GetElement("AP"));
+      if (P < 3)
+        NotPermitted();
+      else
+        AddRoot(now.dict->GetElement("AP"));
       return;
     }
     if (!now.fullName.IsEmpty()) {
@@ -885,8 +889,7 @@ void CSG_ModifyDetector::CheckAcroForm(pdf_dictionary* oldForm, pdf_dictionary* 
   }
 }
 
-void CSG_ModifyDetector::CheckAttachments(pdf_dictionary* oldCatalog,
-                                          pdf_dictionary* newCatalog) {
+void CSG_ModifyDetector::CheckAttachments(pdf_dictionary* oldCatalog, pdf_dictionary* newCatalog) {
   std::map<vx_string, pdf_object*> before = EmbeddedFiles(oldCatalog);
   std::map<vx_string, pdf_object*> after = EmbeddedFiles(newCatalog);
   // The tree's own nodes and everything the entries hold.

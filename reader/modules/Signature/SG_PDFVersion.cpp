@@ -57,8 +57,7 @@ pdf_dictionary* CSG_PDFVersion::AnalysisSignatureField(int start) {
       continue;
     pdf_object* obj = m_pVersionDoc->GetIndirectObject(n);
     pdf_dictionary* field = obj ? obj->GetDict() : nullptr;
-    if (!field || obj->GetType() != PDFOBJ_DICTIONARY || field->GetString("FT") != "Sig")
-      continue;
+    if (!field || obj->GetType() != PDFOBJ_DICTIONARY || field->GetString("FT") != "Sig") continue;
     pdf_dictionary* value = field->GetDict("V");
     if (!value || !value->GetObjNum() || value->GetString("Type", "Sig") != "Sig") continue;
     // The value itself must be written in this increment: a field that

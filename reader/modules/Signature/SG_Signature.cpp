@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Signature/SG_Module.h"
+#include "Signature/SG_Verify.h"
 #include "Signature/SG_VerifyResult.h"
 #include "framework/base/rf_geometry.h"
 #include "framework/document/rf_docmodel.h"
@@ -420,7 +421,7 @@ int CSG_SignatureField::ClearFakeValue() {
 QPixmap CSG_SignatureField::GetStatesIcon() {
   if (IsSimpleField()) return SG_GetDefaultIcon(0);
   CSG_SignatureV* value = GetSignature();
-  CSG_VerifyResult* result = value->IsChecked() ? value->GetLastCheckedResult() : nullptr;
+  CSG_VerifyResult* result = value->IsChecked() ? SG_GetLastCheckedResult(value) : nullptr;
   if (!result) return SG_GetDefaultIcon(2);
   return SG_GetDefaultIcon(result->GetReturnIconType(value->IsCertifiable()));
 }
@@ -677,7 +678,7 @@ bool CSG_SignatureFormView::IsFieldLocked(int index, const vx_wstring& fullName)
 bool CSG_SignatureFormView::IsSignatureValid(int index) {
   CSG_SignatureField* field = m_pOwner->GetSignedSignatureField(index);
   CSG_SignatureV* value = field ? field->GetSignatureIfAny() : nullptr;
-  CSG_VerifyResult* result = value && value->IsChecked() ? value->GetLastCheckedResult() : nullptr;
+  CSG_VerifyResult* result = value && value->IsChecked() ? SG_GetLastCheckedResult(value) : nullptr;
   return result && (result->m_nResult == 0 || result->m_nResult == 5);
 }
 
@@ -1100,7 +1101,7 @@ int CSG_Signatures::IsAllVerified(int& problem) const {
   int all = 1;
   for (CSG_SignatureField* field : m_SignedSignatureFields) {
     CSG_SignatureV* value = field->GetSignature();
-    CSG_VerifyResult* result = value->IsChecked() ? value->GetLastCheckedResult() : nullptr;
+    CSG_VerifyResult* result = value->IsChecked() ? SG_GetLastCheckedResult(value) : nullptr;
     int code = result ? result->m_nResult : -1;
     if (code == 7 || code == 8) problem = 1;
     if (code != 0 && code != 5) all = 0;

@@ -74,12 +74,10 @@ int CheckTimeStamp(PKCS7_SIGNER_INFO* si, CRF_Reader* reader, CSG_VerifyResult* 
   if (!token) return 2;
   std::unique_ptr<PKCS7, void (*)(PKCS7*)> tokenOwner(token, PKCS7_free);
   STACK_OF(PKCS7_SIGNER_INFO)* infos = PKCS7_get_signer_info(token);
-  PKCS7_SIGNER_INFO* tsi = infos && sk_PKCS7_SIGNER_INFO_num(infos) > 0
-                               ? sk_PKCS7_SIGNER_INFO_value(infos, 0)
-                               : nullptr;
-  X509* tsCert = tsi && PKCS7_type_is_signed(token)
-                     ? PKCS7_cert_from_signer_info(token, tsi)
-                     : nullptr;
+  PKCS7_SIGNER_INFO* tsi =
+      infos && sk_PKCS7_SIGNER_INFO_num(infos) > 0 ? sk_PKCS7_SIGNER_INFO_value(infos, 0) : nullptr;
+  X509* tsCert =
+      tsi && PKCS7_type_is_signed(token) ? PKCS7_cert_from_signer_info(token, tsi) : nullptr;
   if (tsCert) {
     result->m_TimeStampCertStore.Add(tsCert);
     result->m_pTimeStampSigner = result->m_TimeStampCertStore.Find(tsCert);
@@ -91,8 +89,8 @@ int CheckTimeStamp(PKCS7_SIGNER_INFO* si, CRF_Reader* reader, CSG_VerifyResult* 
   // The token's signature, its version and its imprint of our signature
   // bytes; its signer must chain to the reader's anchors.
   TS_VERIFY_CTX_set_flags(ctx, TS_VFY_VERSION | TS_VFY_IMPRINT | TS_VFY_SIGNATURE);
-  BIO* imprint = BIO_new_mem_buf(ASN1_STRING_get0_data(si->enc_digest),
-                                 ASN1_STRING_length(si->enc_digest));
+  BIO* imprint =
+      BIO_new_mem_buf(ASN1_STRING_get0_data(si->enc_digest), ASN1_STRING_length(si->enc_digest));
   TS_VERIFY_CTX_set_data(ctx, imprint);
   X509_STORE_up_ref(system->GetStore());
   TS_VERIFY_CTX_set_store(ctx, system->GetStore());
@@ -127,16 +125,14 @@ int CSG_SignatureHandler::QueryOwnFormat(const char* subFilter) const {
 }
 
 int CSG_SignatureHandler::Verify(CSG_SignatureField*, CSG_SignatureV*, const unsigned char*,
-                                 unsigned int, const SG_SignedRanges&, int,
-                                 CSG_VerifyResult**) {
+                                 unsigned int, const SG_SignedRanges&, int, CSG_VerifyResult**) {
   return 0;
 }
 
 int CSG_SignatureHandler::CanClearSignature(CRF_Reader* reader,
                                             const CSG_VerifyResult* result) const {
-  return result && result->m_pSigner && CRF_SealStore::IsCurrentUser(reader, result->m_pSigner)
-             ? 1
-             : 0;
+  return result && result->m_pSigner && CRF_SealStore::IsCurrentUser(reader, result->m_pSigner) ? 1
+                                                                                                : 0;
 }
 
 CSG_VerifyResult* CSG_SignatureHandler::NewResult(CSG_SignatureV* value,
@@ -195,6 +191,7 @@ int CSG_AdobePPKLiteHandler::Verify(CSG_SignatureField* field, CSG_SignatureV* v
     }
   }
   result->m_nResult = status;
+  result->m_nSignatureStatus = status;
 
   // The signer: trusted as it is, or by a chain to the reader's anchors at
   // the signing time. Certificates carried in the signature only help to
@@ -203,9 +200,9 @@ int CSG_AdobePPKLiteHandler::Verify(CSG_SignatureField* field, CSG_SignatureV* v
   if (!CRF_CertStore::CertCanTrust(reader, signer)) {
     CRF_CertStore* system = reader ? reader->GetSystemCertStore() : nullptr;
     pdf_datetime signedTime = result->m_SignedTime;
-    result->m_nCertStatus = CRF_CertStore::VerifyCert(
-        system ? system->GetStore() : nullptr, signer, p7->d.sign->cert,
-        signedTime.ToEpoch() > 0 ? &signedTime : nullptr, onlineCheck);
+    result->m_nCertStatus =
+        CRF_CertStore::VerifyCert(system ? system->GetStore() : nullptr, signer, p7->d.sign->cert,
+                                  signedTime.ToEpoch() > 0 ? &signedTime : nullptr, onlineCheck);
   }
 
   // The seal: only a visible signature by a certificate that carries a
@@ -231,7 +228,8 @@ int CSG_SHA1Handler::Verify(CSG_SignatureField*, CSG_SignatureV* value,
   const unsigned char* data = contents;
   PKCS7* p7 = contents && contentsLength ? d2i_PKCS7(nullptr, &data, contentsLength) : nullptr;
   if (p7) {
-    STACK_OF(PKCS7_SIGNER_INFO)* infos = PKCS7_type_is_signed(p7) ? PKCS7_get_signer_info(p7) : nullptr;
+    STACK_OF(PKCS7_SIGNER_INFO)* infos =
+        PKCS7_type_is_signed(p7) ? PKCS7_get_signer_info(p7) : nullptr;
     PKCS7_SIGNER_INFO* si = infos && sk_PKCS7_SIGNER_INFO_num(infos) > 0
                                 ? sk_PKCS7_SIGNER_INFO_value(infos, 0)
                                 : nullptr;
@@ -353,8 +351,8 @@ int RF_VerifySealMask(CSG_SignatureField* field, CSG_SignatureV* value, vx_dib* 
   std::unique_ptr<pdf_image_source> sourceOwner(source), maskOwner(mask);
   std::unique_ptr<vx_dib> picture(source ? source->CloneConvert(VX_DIB_8bppMask) : nullptr);
   if (!picture) return 3;
-  if (picture->GetWidth() != sealMask->GetWidth() || picture->GetHeight() != sealMask->GetHeight() ||
-      picture->GetBPP() != sealMask->GetBPP())
+  if (picture->GetWidth() != sealMask->GetWidth() ||
+      picture->GetHeight() != sealMask->GetHeight() || picture->GetBPP() != sealMask->GetBPP())
     return 3;
   for (int y = 0; y < picture->GetHeight(); ++y)
     if (memcmp(picture->GetScanline(y), sealMask->GetScanline(y), picture->GetWidth()) != 0)

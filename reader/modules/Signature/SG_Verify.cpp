@@ -33,8 +33,6 @@ CRF_Document* DocumentOf(const CSG_SignatureV* value) {
   return signatures ? signatures->GetDocument() : nullptr;
 }
 
-void DeleteResult(CSG_VerifyResult* result) { delete result; }
-
 int HexValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -114,18 +112,19 @@ int SG_ResultFromFindings(int handlerStatus, int check, int certStatus, int seal
   }
 }
 
-int CSG_SignatureV::Verify(CSG_Module* module, int onlineCheck) {
+int SG_Verify(CSG_SignatureV* value, CSG_Module* module, int onlineCheck) {
   VX_ASSERT(nullptr != module);
-  if (m_pLastCheckedResult) delete m_pLastCheckedResult;
-  m_pLastCheckedResult = nullptr;
-  CSG_SignatureField* field = FieldOf(this);
-  CRF_Document* doc = DocumentOf(this);
-  vx_string subFilter = m_pDictionary ? m_pDictionary->GetString("SubFilter") : vx_string();
+  value->SetLastCheckedResult(nullptr);
+  CSG_SignatureField* field = FieldOf(value);
+  CRF_Document* doc = DocumentOf(value);
+  pdf_dictionary* dict = value->GetDictionary();
+  vx_string subFilter = dict ? dict->GetString("SubFilter") : vx_string();
   CSG_SignatureHandler* handler = SG_GetHandlersMgr()->QueryHandler(subFilter.c_str());
   if (!handler || !handler->QueryFormat(subFilter.c_str())) {
-    m_pLastCheckedResult = new CSG_VerifyResult;
-    m_pLastCheckedResult->m_nResult = SG_RESULT_UNKNOWN;
-    m_pLastCheckedResult->m_CheckedTime = L"Never";
+    CSG_VerifyResult* result = new CSG_VerifyResult;
+    result->m_nResult = SG_RESULT_UNKNOWN;
+    result->m_CheckedTime = L"Never";
+    value->SetLastCheckedResult(result);
     if (field) field->OnValueStateChanged();
     return SG_RESULT_UNKNOWN;
   }
@@ -141,18 +140,19 @@ int CSG_SignatureV::Verify(CSG_Module* module, int onlineCheck) {
     for (int i = 0; i < lengths.GetSize(); ++i) ends.push_back(lengths[i]);
   }
   SG_SignedRanges ranges;
-  if (!SG_CheckByteRange(m_pDictionary, file, ends, ranges)) {
+  CSG_VerifyResult* result = nullptr;
+  if (!SG_CheckByteRange(dict, file, ends, ranges)) {
     // Ranges that do not cover the file as a signature must are a format
     // error; nothing is read or digested.
-    m_pLastCheckedResult = new CSG_VerifyResult;
-    m_pLastCheckedResult->m_pHandler = handler;
-    m_pLastCheckedResult->m_nResult = SG_RESULT_FORMAT;
+    result = new CSG_VerifyResult;
+    result->m_pHandler = handler;
+    result->m_nResult = SG_RESULT_FORMAT;
+    value->SetLastCheckedResult(result);
   } else {
-    vx_string contents = m_pDictionary->GetString("Contents");
-    int h = handler->Verify(field, this,
-                            reinterpret_cast<const unsigned char*>(contents.c_str()),
-                            contents.GetLength(), ranges, onlineCheck, &m_pLastCheckedResult);
-    CSG_VerifyResult* result = m_pLastCheckedResult;
+    vx_string contents = dict->GetString("Contents");
+    int h = handler->Verify(field, value, reinterpret_cast<const unsigned char*>(contents.c_str()),
+                            contents.GetLength(), ranges, onlineCheck, &result);
+    value->SetLastCheckedResult(result);
     if (h == 0) {
       int leak = CSG_ModifyDetector::LeakDetect(doc->GetPDFDocument());
       CSG_ModifyDetector detector;
@@ -161,29 +161,33 @@ int CSG_SignatureV::Verify(CSG_Module* module, int onlineCheck) {
           SG_ResultFromFindings(0, check, result->m_nCertStatus, result->m_nSealMaskStatus);
       if (leak == 1) result->m_nResult = SG_RESULT_LEAK;
       if (leak < 0) result->m_nResult = SG_RESULT_FORMAT;
-      VX_ASSERT(IsSigned());
-      result->m_nDocMDP = GetAccessACP();
+      VX_ASSERT(value->IsSigned());
+      result->m_nDocMDP = value->GetAccessACP();
       result->m_nModifiedFlags = detector.GetModifiedFlags();
     } else {
       result->m_nResult = h;
     }
   }
-  m_bChecked = 1;
-  m_pLastCheckedResult->m_CheckedTime =
-      vx_wstring::FromLocal(RF_GetSystemLocalDateTimeString().c_str());
+  value->SetChecked(1);
+  result->m_CheckedTime = vx_wstring::FromLocal(RF_GetSystemLocalDateTimeString().c_str());
   if (field) field->OnValueStateChanged();
-  return m_pLastCheckedResult->m_nResult;
+  return result->m_nResult;
 }
 
-int CSG_SignatureV::CanClear() const {
-  CSG_SignatureField* field = FieldOf(this);
-  CRF_Document* doc = DocumentOf(this);
+CSG_VerifyResult* SG_GetLastCheckedResult(const CSG_SignatureV* value) {
+  return value ? static_cast<CSG_VerifyResult*>(value->GetLastCheckedResult()) : nullptr;
+}
+
+int SG_CanClear(const CSG_SignatureV* value) {
+  CSG_SignatureField* field = FieldOf(value);
+  CRF_Document* doc = DocumentOf(value);
+  CSG_VerifyResult* last = SG_GetLastCheckedResult(value);
   if (!field || !doc || !doc->CanFillSign() || !(doc->GetPermissions() & 0x100)) return 0;
   CRF_Reader* reader = CRF_Reader::From(doc->GetReader());
   if (!reader || reader->m_bDisableClearSignature) return 0;
   pdf_dictionary* fieldDict = field->GetValueFieldDict();
   if (!reader->HasSignPermission(PDF_GetFullName(fieldDict))) return 0;
-  if (!m_pLastCheckedResult || !m_pLastCheckedResult->IsCurrentUserSigned(reader)) return 0;
+  if (!last || !last->IsCurrentUserSigned(reader)) return 0;
   CSG_Signatures* signatures = field->GetSignatures();
   CSG_PDFVersionMgr* versions = CSG_ModifyDetector::GetVersionMgr(doc);
   if (!signatures || !versions || versions->GetVersionCount() == 0) return 0;
@@ -196,31 +200,31 @@ int CSG_SignatureV::CanClear() const {
   return 1;
 }
 
-QString CSG_SignatureV::GetValidityTitleForPanel() const {
-  if (!m_pLastCheckedResult) return QString();
-  int code = m_pLastCheckedResult->m_nResult;
+QString SG_GetValidityTitleForPanel(const CSG_SignatureV* value) {
+  CSG_VerifyResult* last = SG_GetLastCheckedResult(value);
+  if (!last) return QString();
+  int code = last->m_nResult;
   if (code == SG_RESULT_VALID || code == SG_RESULT_PERMITTED)
-    return IsCertifiable() ? QObject::tr("Document certification is VALID")
-                           : QObject::tr("Signature is VALID");
-  return m_pLastCheckedResult->GetReturnTitle(IsCertifiable());
+    return value->IsCertifiable() ? QObject::tr("Document certification is VALID")
+                                  : QObject::tr("Signature is VALID");
+  return last->GetReturnTitle(value->IsCertifiable());
 }
 
-void CSG_SignatureV::GetValidityDetailForPanel(QStringList& lines) const {
-  if (!m_pLastCheckedResult) return;
-  int certify = IsCertifiable();
-  lines << m_pLastCheckedResult->GetModifiedStatusTitle(certify)
-        << m_pLastCheckedResult->GetSignerStatusTitle(certify)
-        << m_pLastCheckedResult->GetSealMaskStatusTitle()
-        << m_pLastCheckedResult->GetTimeStampTitle();
+void SG_GetValidityDetailForPanel(const CSG_SignatureV* value, QStringList& lines) {
+  CSG_VerifyResult* last = SG_GetLastCheckedResult(value);
+  if (!last) return;
+  int certify = value->IsCertifiable();
+  lines << last->GetModifiedStatusTitle(certify) << last->GetSignerStatusTitle(certify)
+        << last->GetSealMaskStatusTitle() << last->GetTimeStampTitle();
 }
 
-int CSG_SignatureV::LeckDetect() {
-  CRF_Document* doc = DocumentOf(this);
+int SG_LeckDetect(CSG_SignatureV* value) {
+  CRF_Document* doc = DocumentOf(value);
   pdf_document* pdf = doc ? doc->GetPDFDocument() : nullptr;
   pdf_parser* parser = pdf ? pdf->GetParser() : nullptr;
-  if (!IsSigned()) return parser ? (CSG_ModifyDetector::LeakDetect(pdf) == 1 ? 1 : 0) : 0;
+  if (!value->IsSigned()) return parser ? (CSG_ModifyDetector::LeakDetect(pdf) == 1 ? 1 : 0) : 0;
   vxi_stream_reader* file = parser ? parser->GetFileAccess() : nullptr;
-  pdf_array* range = GetByteRange();
+  pdf_array* range = value->GetByteRange();
   if (!file || !range || range->GetCount() != 4) return -1;
   long long a = range->GetInteger(1), b = range->GetInteger(2), c = range->GetInteger(3);
   if (range->GetInteger(0) != 0 || a <= 0 || b < a || c < 0 || b + c > file->GetSize()) return -1;
@@ -236,12 +240,9 @@ int CSG_SignatureV::LeckDetect() {
 namespace {
 
 void VerifyField(CSG_SignatureField* field, CSG_Module* module) {
-  if (field && field->IsSigned()) field->GetSignature()->Verify(module, 1);
+  if (field && field->IsSigned()) SG_Verify(field->GetSignature(), module, 1);
 }
 
 }  // namespace
 
-void SG_InstallVerification() {
-  CSG_SignatureV::SetResultDeleter(DeleteResult);
-  CSG_Signatures::SetVerifier(VerifyField);
-}
+void SG_InstallVerification() { CSG_Signatures::SetVerifier(VerifyField); }

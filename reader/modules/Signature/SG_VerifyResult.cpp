@@ -15,9 +15,7 @@ QString TimeText(const pdf_datetime& time) {
   return QString::fromLocal8Bit(RF_GetLocalDateTimeString(time.ToSystemDatetime()).c_str());
 }
 
-QString Wide(const vx_wstring& text) {
-  return QString::fromUtf8(text.UTF8Encode().c_str());
-}
+QString Wide(const vx_wstring& text) { return QString::fromUtf8(text.UTF8Encode().c_str()); }
 
 }  // namespace
 
@@ -83,7 +81,8 @@ QString CSG_VerifyResult::GetModifiedStatusTitle(int certify) const {
           "The document has been altered or corrupted since the Signature was applied.");
     case 2:
       // A signature that does not verify says nothing about later changes.
-      return QObject::tr("The document could not be checked for changes: the signature is invalid.");
+      return QObject::tr(
+          "The document could not be checked for changes: the signature is invalid.");
     case 3:
       return QObject::tr(
           "The document could not be checked for changes: the signature format is not "
@@ -98,11 +97,12 @@ QString CSG_VerifyResult::GetModifiedStatusTitle(int certify) const {
           "provider.");
     default:
       if (m_nModifiedFlags) return QObject::tr("The document has some permitted changes.");
-      return certify
-                 ? QObject::tr("The document has not been modified since this signature was "
-                               "certified.")
-                 : QObject::tr("The document has not been modified since this signature was "
-                               "applied.");
+      return certify ? QObject::tr(
+                           "The document has not been modified since this signature was "
+                           "certified.")
+                     : QObject::tr(
+                           "The document has not been modified since this signature was "
+                           "applied.");
   }
 }
 
@@ -130,8 +130,9 @@ QString CSG_VerifyResult::GetModifiedStatusDetail(int certify) const {
   if (certify) {
     switch (m_nDocMDP) {
       case 1:
-        detail = QObject::tr("The certifier has specified that no changes to the document are "
-                             "permitted.");
+        detail = QObject::tr(
+            "The certifier has specified that no changes to the document are "
+            "permitted.");
         break;
       case 2:
         detail = QObject::tr(

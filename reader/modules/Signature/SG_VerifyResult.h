@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "framework/security/rf_cert_pcks11.h"
+#include "framework/security/rf_signature_value.h"
 #include "pdf/pdf_datetime.h"
 #include "vx/vx_string.h"
 
@@ -37,10 +38,10 @@ enum {
   SG_MODIFIED_ATTACHMENTS = 0x40,
 };
 
-class CSG_VerifyResult {
+class CSG_VerifyResult : public RF_SignatureCheckResult {
  public:
   CSG_VerifyResult();
-  ~CSG_VerifyResult();
+  ~CSG_VerifyResult() override;
   CSG_VerifyResult(const CSG_VerifyResult&) = delete;
   CSG_VerifyResult& operator=(const CSG_VerifyResult&) = delete;
 
@@ -85,6 +86,8 @@ class CSG_VerifyResult {
   CRF_CertStore m_SignerCertStore;
   CRF_CertStore m_TimeStampCertStore;
   int m_nDocMDP = 3;
+  // The handler's own verdict on the signed bytes: 0 they verify, 1 not.
+  int m_nSignatureStatus = 1;
   // The signer's and the time-stamp authority's certificates, in the order
   // added (the store itself keeps no order).
   X509* m_pSigner = nullptr;

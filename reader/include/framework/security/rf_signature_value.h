@@ -14,10 +14,12 @@
 
 class pdf_document;
 class CRF_Seal;
-class CSG_Module;
-class CSG_VerifyResult;
-class QString;
-class QStringList;
+
+// What a verification found; the signature module's result derives from it.
+class RF_SignatureCheckResult {
+ public:
+  virtual ~RF_SignatureCheckResult() {}
+};
 
 // What a signature value asks of its field: the field dictionary whose V
 // it is, the document, and a word when its signed state may have changed.
@@ -141,17 +143,11 @@ class CSG_SignatureV {
   // The object is empty afterwards; its field deletes it.
   void RemoveValue();
 
-  // ---- verification; defined by the signature module, which alone calls
-  // them. The value owns its last result.
-  int Verify(CSG_Module* module, int onlineCheck);
-  CSG_VerifyResult* GetLastCheckedResult() const { return m_pLastCheckedResult; }
-  int CanClear() const;
-  QString GetValidityTitleForPanel() const;
-  void GetValidityDetailForPanel(QStringList& lines) const;
-  int LeckDetect();
+  // ---- the last verification's result (the signature module verifies);
+  // owned: a new one deletes the old.
+  RF_SignatureCheckResult* GetLastCheckedResult() const { return m_pLastCheckedResult; }
+  void SetLastCheckedResult(RF_SignatureCheckResult* result);
   CSG_SignatureValueField* GetValueField() const { return m_pField; }
-  // How a result is deleted: its type belongs to the module.
-  static void SetResultDeleter(void (*deleter)(CSG_VerifyResult*));
 
   // ---- certification and field locks
   void SetDocMDP(int p);
@@ -179,7 +175,7 @@ class CSG_SignatureV {
   pdf_dictionary* m_pDictionary = nullptr;
   int m_bChecked = 0;
   SG_SIGNPARAM* m_pSignParam = nullptr;
-  CSG_VerifyResult* m_pLastCheckedResult = nullptr;
+  RF_SignatureCheckResult* m_pLastCheckedResult = nullptr;
 };
 
 #endif  // RF_SIGNATURE_VALUE_H

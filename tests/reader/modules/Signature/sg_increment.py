@@ -10,6 +10,7 @@ Operations, applied in order within the one update:
   delkey N KEY        object N without KEY
   stream N DATA       stream object N written anew with DATA
   new BODY            a new object (its number is @1, @2... in later values)
+  raw TEXT            bytes appended with no cross-reference entry
   xref N MARKER       only a cross-reference entry: object N at the offset of
                       the text "N 0 obj" that follows MARKER in the file
   sign N [opts]       signs field N: a new value dictionary, the field's V,
@@ -113,6 +114,7 @@ def main(argv):
     xref_only = {}
     bodies = {}  # current dictionary text of objects touched
     sign = None
+    raw = []
     new_nums = []
 
     def subst(text):
@@ -156,6 +158,9 @@ def main(argv):
             bodies[n] = subst(ops[i + 1])
             objs[n] = None
             i += 2
+        elif op == "raw":
+            raw.append(ops[i + 1].encode("latin-1"))
+            i += 2
         elif op == "xref":
             n, marker = int(ops[i + 1]), ops[i + 2].encode("latin-1")
             at = data.index(marker)
@@ -172,12 +177,14 @@ def main(argv):
                 i += 1
             refs = ""
             if "p" in opts:
-                refs = ("/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
-                        "<< /Type /TransformParams /P %s /V /1.2 >> >>]" % opts["p"])
-            elif "include" in opts:
+                refs += ("<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
+                         "<< /Type /TransformParams /P %s /V /1.2 >> >>" % opts["p"])
+            if "include" in opts:
                 names = " ".join("(%s)" % x for x in opts["include"].split("+"))
-                refs = ("/Reference [<< /Type /SigRef /TransformMethod /FieldMDP /TransformParams "
-                        "<< /Type /TransformParams /Action /Include /Fields [%s] /V /1.2 >> >>]" % names)
+                refs += ("<< /Type /SigRef /TransformMethod /FieldMDP /TransformParams "
+                         "<< /Type /TransformParams /Action /Include /Fields [%s] /V /1.2 >> >>" % names)
+            if refs:
+                refs = "/Reference [" + refs + "]"
             v = size
             size += 1
             objs[v] = ("<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /%s "
@@ -205,6 +212,8 @@ def main(argv):
     out_data = bytearray(data)
     if not out_data.endswith(b"\n"):
         out_data += b"\n"
+    for block in raw:
+        out_data += block + b"\n"
     offsets = dict(xref_only)
     for n in sorted(objs):
         offsets[n] = len(out_data)
