@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "Signature/SG_ModifyDetector.h"
@@ -31,6 +32,18 @@ CRF_Document* DocumentOf(const CSG_SignatureV* value) {
   CSG_SignatureField* field = FieldOf(value);
   CSG_Signatures* signatures = field ? field->GetSignatures() : nullptr;
   return signatures ? signatures->GetDocument() : nullptr;
+}
+
+// The revision-attack check reads the whole file: once per document and
+// file length (a save appends), not once per signature.
+int DocumentLeak(CRF_Document* doc, vxi_stream_reader* file) {
+  static std::map<quint64, std::pair<int, int>> cache;
+  int size = file ? file->GetSize() : 0;
+  auto it = cache.find(doc->GetSerial());
+  if (it != cache.end() && it->second.first == size) return it->second.second;
+  int leak = CSG_ModifyDetector::LeakDetect(doc->GetPDFDocument());
+  cache[doc->GetSerial()] = std::make_pair(size, leak);
+  return leak;
 }
 
 int HexValue(unsigned char c) {
@@ -154,7 +167,7 @@ int SG_Verify(CSG_SignatureV* value, CSG_Module* module, int onlineCheck) {
                             contents.GetLength(), ranges, onlineCheck, &result);
     value->SetLastCheckedResult(result);
     if (h == 0) {
-      int leak = CSG_ModifyDetector::LeakDetect(doc->GetPDFDocument());
+      int leak = DocumentLeak(doc, file);
       CSG_ModifyDetector detector;
       int check = leak == 0 ? detector.CheckVersion(doc, field) : SG_CHECK_UNCHANGED;
       result->m_nResult =

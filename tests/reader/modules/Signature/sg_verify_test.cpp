@@ -268,7 +268,9 @@ TEST(SgVerify, VerdictTable) {
     verdict v = Only(r.path, r.trust, r.online);
     EXPECT_EQ(r.code, v.code);
     EXPECT_EQ(r.cert, v.cert);
-    if (r.title) EXPECT_EQ(r.title, v.title);
+    if (r.title) {
+      EXPECT_EQ(r.title, v.title);
+    }
     // Invisible or without a seal picture in the certificate: no seal.
     EXPECT_EQ(0, v.seal);
     EXPECT_EQ(0, v.stamp);
@@ -506,8 +508,10 @@ TEST(SgVerify, ChangeTable) {
         ASSERT_NE(v.lists.end(), it) << r.list;
         EXPECT_NE(it->second.end(), std::find(it->second.begin(), it->second.end(), r.entry));
       }
-      // Nonzero always lists what changed.
-      if (v.code != 0) EXPECT_NE(0, v.flags | (v.code == 1 ? 0 : 1));
+      // A nonzero verdict always names what changed.
+      if (v.code != 0) {
+        EXPECT_NE(0, v.flags);
+      }
       CheckAgainstOracles(path, v);
     }
   }
@@ -553,11 +557,6 @@ TEST(SgVerify, Handlers) {
 }
 
 TEST(SgVerify, InvisibleSignatureFields) {
-  struct row {
-    const char* extra;
-    int invisible;
-  } rows[] = {{"", 0}, {"--hidden 2", 1}, {"--hidden 32", 1}, {"--hidden 1", 1}};
-  (void)rows;
   // Flags and rectangles on the form's own field.
   struct variant {
     const char* ops;
