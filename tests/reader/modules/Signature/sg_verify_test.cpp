@@ -12,6 +12,7 @@
 #include "Signature/SG_VerifyResult.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/security/rf_cert_pcks11.h"
+#include "framework/security/rf_seal.h"
 #include "pdf/pdf_parser.h"
 #include "sg_test_fixture.h"
 
@@ -402,7 +403,9 @@ std::string ChangeBase(int p, const std::string& lock, const std::string& tag,
                        bool preSign = false) {
   std::string form = Increment(
       Form("chg_" + tag + ".in.pdf"), "chg_" + tag + ".form.pdf",
-      "new \"<< /Type /Annot /Subtype /Widget /FT /Sig /T (sig2) /Rect [0 0 0 0] /F 4 >>\" "
+      "new \"<< /Type /Annot /Subtype /Widget /FT /Sig /T (sig2) /Rect [0 0 0 0] /F 4 /P 5 0 R "
+      ">>\" "
+      "setkey 5 /Annots \"[6 0 R 7 0 R 8 0 R 9 0 R @1 0 R]\" "
       "setkey 1 /AcroForm \"<< /Fields [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R] /DA (/Helv 0 Tf 0 g) "
       "/DR << /Font << /Helv 3 0 R >> >> /SigFlags 3 >>\" "
       "raw \"%hidden\n4 0 obj\n<< /Length 36 >>\nstream\nBT /F1 12 Tf 20 200 Td (Evil) Tj ET\n"
@@ -441,7 +444,7 @@ TEST(SgVerify, ChangeTable) {
       {"Square annotation",
        "",
        {"new \"<< /Type /Annot /Subtype /Square /Rect [10 10 40 40] /NM (sq1) /P 5 0 R >>\" "
-        "setkey 5 /Annots \"[6 0 R 7 0 R 8 0 R 9 0 R @1 0 R]\""},
+        "setkey 5 /Annots \"[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @1 0 R]\""},
        {1, 1, 5},
        "annots",
        "sq1"},
@@ -680,4 +683,38 @@ TEST(SgVerify, PanelAndCollection) {
   // Not the current user's signature: it may not be cleared.
   EXPECT_EQ(0, SG_CanClear(value));
   EXPECT_EQ(0, SG_LeckDetect(value));
+}
+
+TEST(SgVerify, CanClearOnlyTheNewestOwnSignature) {
+  // "sig2" then "sig", both by the signer; then the same by a stranger.
+  std::string own = ChangeBase(0, "", "clear_own", true);
+  std::string theirs = Increment(Form("clear_theirs.in.pdf"), "clear_theirs.pdf",
+                                 "sign 9 " + Pki().SignOpts("stranger"));
+  std::string pfx;
+  ASSERT_TRUE(vxtest::ReadFile(Pki().dir + "/signer.pfx", &pfx));
+  struct row {
+    std::string path;
+    const char* field;
+    int canClear;
+  } rows[] = {{own, "sig", 1}, {own, "sig2", 0}, {theirs, "sig", 0}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.field);
+    sg_doc d(r.path);
+    CRF_Seal* seal = d.reader()->GetSealStore()->AddUserSeal(L"mine");
+    seal->SetP12Data(reinterpret_cast<const unsigned char*>(pfx.data()), (int)pfx.size());
+    ASSERT_EQ(1, seal->LoadPFX("secret"));
+    d.reader()->m_bDisableClearSignature = 0;
+    d.reader()->m_bSignPermission = 1;
+    d.doc()->SetInitialized(1);  // as the reader's open leaves it
+    ASSERT_EQ(1, d.doc()->CanFillSign());
+    ASSERT_NE(0u, d.doc()->GetPermissions() & 0x100);
+    CSG_SignatureField* field = d.sig(r.field);
+    ASSERT_NE(nullptr, field);
+    // Never verified: nothing says who signed it.
+    EXPECT_EQ(0, SG_CanClear(field->GetSignature()));
+    d.sigs()->VerifyAll(d.module());
+    EXPECT_EQ(r.canClear, SG_CanClear(field->GetSignature()));
+    d.reader()->m_bDisableClearSignature = 1;
+    EXPECT_EQ(0, SG_CanClear(field->GetSignature()));
+  }
 }
