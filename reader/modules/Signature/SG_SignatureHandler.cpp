@@ -88,7 +88,7 @@ int CheckTimeStamp(PKCS7_SIGNER_INFO* si, CRF_Reader* reader, CSG_VerifyResult* 
   if (!ctx) return 2;
   // The token's signature, its version and its imprint of our signature
   // bytes; its signer must chain to the reader's anchors.
-  TS_VERIFY_CTX_set_flags(ctx, TS_VFY_VERSION | TS_VFY_IMPRINT | TS_VFY_SIGNATURE);
+  TS_VERIFY_CTX_set_flags(ctx, TS_VFY_VERSION | TS_VFY_DATA | TS_VFY_SIGNATURE);
   BIO* imprint =
       BIO_new_mem_buf(ASN1_STRING_get0_data(si->enc_digest), ASN1_STRING_length(si->enc_digest));
   TS_VERIFY_CTX_set_data(ctx, imprint);

@@ -18,7 +18,10 @@ Operations, applied in order within the one update:
                       opts: key=KEY cert=PEM (openssl cms signer), p=1|2|3
                       (DocMDP), include=a+b (FieldMDP), subfilter=NAME,
                       md=sha1|sha256, chain=PEM (extra certificates),
-                      tamper=1 (flips a signed byte afterwards)
+                      tamper=1 (flips a signed byte afterwards),
+                      tsa=KEY,CERT[,bad] (a time-stamp token by openssl ts
+                      over the signature value, as an unsigned attribute;
+                      "bad" breaks the token's own signature)
 """
 import re
 import subprocess
@@ -103,6 +106,82 @@ def show(path, num):
                           capture_output=True, text=True, encoding="latin-1").stdout.strip()
 
 
+def tlv(data, at):
+    """(tag, header length, content length) of the DER element at `at`."""
+    tag, n = data[at], data[at + 1]
+    if n < 0x80:
+        return tag, 2, n
+    k = n & 0x7F
+    return tag, 2 + k, int.from_bytes(data[at + 2:at + 2 + k], "big")
+
+
+def children(data, at):
+    tag, h, n = tlv(data, at)
+    pos, end, out = at + h, at + h + n, []
+    while pos < end:
+        out.append(pos)
+        t, hh, nn = tlv(data, pos)
+        pos += hh + nn
+    return out
+
+
+def encode(tag, content):
+    n = len(content)
+    if n < 0x80:
+        return bytes([tag, n]) + content
+    size = n.to_bytes((n.bit_length() + 7) // 8, "big")
+    return bytes([tag, 0x80 | len(size)]) + size + content
+
+
+def add_timestamp(der, tsa, tmp):
+    key, cert = tsa.split(",")[:2]
+    broken = tsa.endswith(",bad")
+    # ContentInfo > [0] > SignedData > signerInfos (last SET) > SignerInfo
+    ci = 0
+    explicit = children(der, ci)[1]
+    signed_data = children(der, explicit)[0]
+    infos = children(der, signed_data)[-1]
+    info = children(der, infos)[0]
+    parts = children(der, info)
+    sig_at = [p for p in parts if der[p] == 0x04][-1]
+    t, h, n = tlv(der, sig_at)
+    value = der[sig_at + h:sig_at + h + n]
+    with open(os.path.join(tmp, "value"), "wb") as f:
+        f.write(value)
+    with open(os.path.join(tmp, "ts.cnf"), "w") as f:
+        f.write("[tsa]\ndefault_tsa=t\n[t]\nserial=%s\ndefault_policy=1.2.3.4.1\n"
+                "digests=sha256\nsigner_digest=sha256\ness_cert_id_alg=sha256\n"
+                "ess_cert_id_chain=no\n" % os.path.join(tmp, "serial"))
+    with open(os.path.join(tmp, "serial"), "w") as f:
+        f.write("01\n")
+    subprocess.run(["openssl", "ts", "-query", "-data", os.path.join(tmp, "value"), "-sha256",
+                    "-cert", "-no_nonce", "-out", os.path.join(tmp, "q.tsq")], check=True,
+                   capture_output=True)
+    subprocess.run(["openssl", "ts", "-reply", "-config", os.path.join(tmp, "ts.cnf"),
+                    "-queryfile", os.path.join(tmp, "q.tsq"), "-signer", cert, "-inkey", key,
+                    "-token_out", "-out", os.path.join(tmp, "tok.der")], check=True,
+                   capture_output=True)
+    token = bytearray(open(os.path.join(tmp, "tok.der"), "rb").read())
+    if broken:
+        token[-1] ^= 0x01  # the authority's signature value ends the token
+    token = bytes(token)
+    oid = bytes.fromhex("060B2A864886F70D010910020E")
+    attr = encode(0x30, oid + encode(0x31, token))
+    t, h, n = tlv(der, info)
+    new_info = encode(0x30, der[info + h:info + h + n] + encode(0xA1, attr))
+    # Rebuild each enclosing element with its new length.
+    def rebuild(outer, old_child, new_child):
+        t, h, n = tlv(der, outer)
+        content = der[outer + h:outer + h + n]
+        ct, ch, cn = tlv(der, old_child)
+        start = old_child - (outer + h)
+        return encode(t, content[:start] + new_child + content[start + ch + cn:])
+    new_infos = rebuild(infos, info, new_info)
+    new_sd = rebuild(signed_data, infos, new_infos)
+    new_explicit = rebuild(explicit, signed_data, new_sd)
+    return rebuild(ci, explicit, new_explicit)
+
+
 def main(argv):
     src, out, ops = argv[1], argv[2], argv[3:]
     data = bytearray(open(src, "rb").read())
@@ -171,7 +250,7 @@ def main(argv):
             opts = {}
             i += 2
             while i < len(ops) and "=" in ops[i] and ops[i].split("=")[0] in (
-                    "key", "cert", "p", "include", "subfilter", "md", "chain", "tamper"):
+                    "key", "cert", "p", "include", "subfilter", "md", "chain", "tamper", "tsa"):
                 k, v = ops[i].split("=", 1)
                 opts[k] = v
                 i += 1
@@ -247,6 +326,8 @@ def main(argv):
                 cmd += ["-certfile", opts["chain"]]
             subprocess.run(cmd, check=True)
             der = open(os.path.join(tmp, "sig"), "rb").read()
+            if "tsa" in opts:
+                der = add_timestamp(der, opts["tsa"], tmp)
         hexsig = der.hex().upper().encode()
         assert len(hexsig) <= c1 - c0 - 2
         out_data[c0 + 1:c0 + 1 + len(hexsig)] = hexsig

@@ -59,6 +59,12 @@ struct pki {
         "; mk_root ca; mk_root other"
         "; mk_leaf signer ca leaf; mk_leaf revoked ca leaf; mk_leaf silent ca ocsp;"
         " mk_leaf stranger other leaf"
+        "; printf '[tsa]\\nbasicConstraints=CA:false\\nkeyUsage=critical,digitalSignature\\n"
+        "extendedKeyUsage=critical,timeStamping\\n' > tsa.cnf"
+        "; mk_tsa() { openssl req -newkey rsa:2048 -nodes -keyout $1.key -out $1.csr -subj /CN=$1 "
+        "2>/dev/null; openssl x509 -req -in $1.csr -CA $2.pem -CAkey $2.key -CAcreateserial -out "
+        "$1.pem -days 30 -extfile tsa.cnf -extensions tsa 2>/dev/null; }"
+        "; mk_tsa tsa ca; mk_tsa tsastranger other"
         "; openssl req -x509 -newkey rsa:2048 -nodes -keyout self.key -out self.pem -subj /CN=self"
         " -days 30 2>/dev/null"
         "; openssl ca -config ca.cnf -keyfile ca.key -cert ca.pem -revoke revoked.pem 2>/dev/null"
@@ -716,5 +722,57 @@ TEST(SgVerify, CanClearOnlyTheNewestOwnSignature) {
     EXPECT_EQ(r.canClear, SG_CanClear(field->GetSignature()));
     d.reader()->m_bDisableClearSignature = 1;
     EXPECT_EQ(0, SG_CanClear(field->GetSignature()));
+  }
+}
+
+TEST(SgVerify, TimeStamps) {
+  const pki& p = Pki();
+  struct row {
+    const char* name;
+    std::string tsa;
+    int status;
+    const char* title;
+  } rows[] = {
+      {"none", "", 0, nullptr},
+      {"by a trusted authority", p.Key("tsa") + "," + p.Cert("tsa"), 1,
+       "The timestamp is verified."},
+      {"by an authority outside the store", p.Key("tsastranger") + "," + p.Cert("tsastranger"), 2,
+       "The timestamp can't be verified."},
+      // The token's own signature broken, its imprint still right.
+      {"token signature broken", p.Key("tsa") + "," + p.Cert("tsa") + ",bad", 2,
+       "The timestamp can't be verified."},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string tag = "ts" + std::to_string(++n);
+    std::string path = Signed(tag + ".pdf", "signer", r.tsa.empty() ? "" : "tsa=" + Q(r.tsa));
+    sg_doc d(path);
+    std::string pem;
+    ASSERT_TRUE(vxtest::ReadFile(p.trust, &pem));
+    d.reader()->GetSystemCertStore()->AddLookup(QByteArray(pem.data(), (int)pem.size()));
+    CSG_SignatureField* field = d.sig("sig");
+    ASSERT_NE(nullptr, field);
+    SG_Verify(field->GetSignature(), d.module(), 0);
+    CSG_VerifyResult* result = SG_GetLastCheckedResult(field->GetSignature());
+    ASSERT_NE(nullptr, result);
+    // The stamp never changes the verdict on the signature itself.
+    EXPECT_EQ(0, result->m_nResult);
+    EXPECT_EQ(r.status, result->m_nTimeStampStatus);
+    if (r.title) {
+      EXPECT_EQ(r.title, result->GetTimeStampTitle().toStdString());
+    }
+    if (r.status == 1) {
+      pdf_datetime now;
+      now.CurrentGMT();
+      EXPECT_LT(std::labs(now.ToEpoch() - result->m_TimeStampTime.ToEpoch()), 600L);
+      EXPECT_EQ("tsa", U8(result->GetTimeStampSigner()));
+      EXPECT_NE(std::string::npos,
+                result->GetTimeStampDetail().toStdString().find("TimeStamp Time: "));
+    }
+    if (r.status != 0) {
+      // pdfsig reads the same signature as valid whatever the stamp.
+      EXPECT_TRUE(Oracles(path, "sig").digestValid);
+    }
   }
 }
