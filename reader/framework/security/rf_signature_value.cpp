@@ -26,7 +26,13 @@ CSG_SignatureV::CSG_SignatureV(CSG_SignatureValueField* field) : m_pField(field)
   m_pDictionary->SetAtName("Type", "Sig");
 }
 
+void CSG_SignatureV::SetLastCheckedResult(RF_SignatureCheckResult* result) {
+  if (result != m_pLastCheckedResult) delete m_pLastCheckedResult;
+  m_pLastCheckedResult = result;
+}
+
 CSG_SignatureV::~CSG_SignatureV() {
+  delete m_pLastCheckedResult;
   // Only a dictionary that is still ours alone goes: one the field or the
   // document holds is theirs.
   if (m_pDictionary && !m_pDictionary->GetObjNum() && !m_pDictionary->GetContainer())

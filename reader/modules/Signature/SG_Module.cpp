@@ -2,7 +2,9 @@
 
 #include <QMutexLocker>
 
+#include "Signature/SG_PDFVersion.h"
 #include "Signature/SG_Signature.h"
+#include "Signature/SG_Verify.h"
 #include "framework/form/rf_signatures.h"
 #include "framework/reader/rf_modules.h"
 #include "framework/reader/rf_reader.h"
@@ -38,7 +40,7 @@ CSG_EventHandler::CSG_EventHandler(CSG_Module* module) : m_pModule(module) {
 }
 
 CSG_EventHandler::~CSG_EventHandler() {
-  for (auto& entry : m_VersionMap) VX_ASSERT(entry.second == nullptr);
+  for (auto& entry : m_VersionMap) delete entry.second;
   m_VersionMap.clear();
   for (auto& entry : m_SignatureMap) delete entry.second;
   m_SignatureMap.clear();
@@ -77,7 +79,7 @@ void CSG_EventHandler::OnDocWillClose(CRF_Document* doc) {
     m_nClosingSerial = doc->GetSerial();
     delete signatures;
   }
-  m_VersionMap.erase(doc->GetSerial());
+  DropVersions(doc);
 }
 
 void CSG_EventHandler::OnDocDidClose(CRF_Document* doc) {
@@ -86,10 +88,10 @@ void CSG_EventHandler::OnDocDidClose(CRF_Document* doc) {
 }
 
 void CSG_EventHandler::OnDocDidSave(CRF_Document* doc) {
+  // The file has new revisions: the list is rebuilt on its next use.
+  DropVersions(doc);
   CSG_Signatures* signatures = GetSignaturesForDocument(doc);
   if (!signatures || signatures->CountSignedSignatures() > 0) return;
-  // The revision list of a later layer is rebuilt here; the views list
-  // the signatures again.
   if (GetVersionsForDocument(doc)) doc->RefreshSignaturesNaviga();
 }
 
@@ -110,7 +112,20 @@ CSG_PDFVersionMgr* CSG_EventHandler::GetVersionsForDocument(CRF_Document* doc) {
   if (!reader) return nullptr;
   QMutexLocker locker(&reader->GetSignatureLock());
   auto it = m_VersionMap.find(doc->GetSerial());
-  return it == m_VersionMap.end() ? nullptr : it->second;
+  if (it != m_VersionMap.end()) return it->second;
+  CSG_PDFVersionMgr* versions = CSG_PDFVersionMgr::LoadFromDocument(reader, doc->GetPDFDocument());
+  if (versions) m_VersionMap[doc->GetSerial()] = versions;
+  return versions;
+}
+
+void CSG_EventHandler::DropVersions(CRF_Document* doc) {
+  CRF_Reader* reader = m_pModule->GetReader();
+  if (!doc || !reader) return;
+  QMutexLocker locker(&reader->GetSignatureLock());
+  auto it = m_VersionMap.find(doc->GetSerial());
+  if (it == m_VersionMap.end()) return;
+  delete it->second;
+  m_VersionMap.erase(it);
 }
 
 int CSG_EventHandler::DocumentIsClosed(CRF_Document* doc) const {
@@ -124,6 +139,7 @@ CSG_Module::CSG_Module(CRF_Reader* reader) : m_pReader(reader) {}
 CSG_Module::~CSG_Module() { Clean(); }
 
 int CSG_Module::Init() {
+  SG_InstallVerification();
   m_pEventHandler = new CSG_EventHandler(this);
   if (m_pReader) {
     m_pReader->RegisterToolHandlerFactory(kToolNames[0], CreateSignToolHandler);

@@ -43,9 +43,10 @@ class CSG_EventHandler : public IRF_DocEventHandler {
   void OnDocDidModify(CRF_Document* doc) override;
 
   CSG_Signatures* GetSignaturesForDocument(CRF_Document* doc) const;
-  // The signed revisions of the document; none yet in this layer (null),
-  // read under the reader's signature lock.
+  // The signed revisions of the document, loaded on first request under
+  // the reader's signature lock; null without a parsed file.
   CSG_PDFVersionMgr* GetVersionsForDocument(CRF_Document* doc);
+  void DropVersions(CRF_Document* doc);
   // 1 while the document's collection is being deleted and after, until
   // the document itself is gone.
   int DocumentIsClosed(CRF_Document* doc) const;

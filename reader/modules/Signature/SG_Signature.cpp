@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "Signature/SG_Module.h"
+#include "Signature/SG_Verify.h"
+#include "Signature/SG_VerifyResult.h"
 #include "framework/base/rf_geometry.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_jsruntime.h"
@@ -418,9 +420,10 @@ int CSG_SignatureField::ClearFakeValue() {
 
 QPixmap CSG_SignatureField::GetStatesIcon() {
   if (IsSimpleField()) return SG_GetDefaultIcon(0);
-  // Verification results come with a later layer: a signed field is
-  // "not yet validated" until then.
-  return SG_GetDefaultIcon(2);
+  CSG_SignatureV* value = GetSignature();
+  CSG_VerifyResult* result = value->IsChecked() ? SG_GetLastCheckedResult(value) : nullptr;
+  if (!result) return SG_GetDefaultIcon(2);
+  return SG_GetDefaultIcon(result->GetReturnIconType(value->IsCertifiable()));
 }
 
 QPixmap SG_GetDefaultIcon(int type) {
@@ -670,6 +673,13 @@ pdf_form_field* CSG_SignatureFormView::GetSignedSignatureField(int index) {
 bool CSG_SignatureFormView::IsFieldLocked(int index, const vx_wstring& fullName) {
   CSG_SignatureField* field = m_pOwner->GetSignedSignatureField(index);
   return field && field->IsFieldLocked(fullName);
+}
+
+bool CSG_SignatureFormView::IsSignatureValid(int index) {
+  CSG_SignatureField* field = m_pOwner->GetSignedSignatureField(index);
+  CSG_SignatureV* value = field ? field->GetSignatureIfAny() : nullptr;
+  CSG_VerifyResult* result = value && value->IsChecked() ? SG_GetLastCheckedResult(value) : nullptr;
+  return result && (result->m_nResult == 0 || result->m_nResult == 5);
 }
 
 // ================================================================== collection
@@ -1085,10 +1095,18 @@ int CSG_Signatures::HasUncheckedSignature() const {
   return 0;
 }
 
-int CSG_Signatures::IsAllVerified(int&) const {
-  // Results come with the verification layer: every signed field must at
-  // least have been checked.
-  return HasUncheckedSignature() ? 0 : 1;
+int CSG_Signatures::IsAllVerified(int& problem) const {
+  // 0 and 5 are verified; 7 and 8 a problem with the signer or seal.
+  problem = 0;
+  int all = 1;
+  for (CSG_SignatureField* field : m_SignedSignatureFields) {
+    CSG_SignatureV* value = field->GetSignature();
+    CSG_VerifyResult* result = value->IsChecked() ? SG_GetLastCheckedResult(value) : nullptr;
+    int code = result ? result->m_nResult : -1;
+    if (code == 7 || code == 8) problem = 1;
+    if (code != 0 && code != 5) all = 0;
+  }
+  return all;
 }
 
 vx_wstring CSG_Signatures::GenerateCtrlTitle(const wchar_t* base) {

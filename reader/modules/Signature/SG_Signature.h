@@ -145,8 +145,8 @@ class CSG_SignatureFormView : public IRF_SignatureCollection {
   int CountSignedSignatures() override;
   pdf_form_field* GetSignedSignatureField(int index) override;
   bool IsFieldLocked(int index, const vx_wstring& fullName) override;
-  // No verification results exist yet in this layer: never valid.
-  bool IsSignatureValid(int index) override { return false; }
+  // Valid only with a last result of 0 or 5.
+  bool IsSignatureValid(int index) override;
 
  private:
   CSG_Signatures* m_pOwner;

@@ -15,6 +15,12 @@
 class pdf_document;
 class CRF_Seal;
 
+// What a verification found; the signature module's result derives from it.
+class RF_SignatureCheckResult {
+ public:
+  virtual ~RF_SignatureCheckResult() {}
+};
+
 // What a signature value asks of its field: the field dictionary whose V
 // it is, the document, and a word when its signed state may have changed.
 // The signature module's field derives from it; alone it stands for a
@@ -137,6 +143,12 @@ class CSG_SignatureV {
   // The object is empty afterwards; its field deletes it.
   void RemoveValue();
 
+  // ---- the last verification's result (the signature module verifies);
+  // owned: a new one deletes the old.
+  RF_SignatureCheckResult* GetLastCheckedResult() const { return m_pLastCheckedResult; }
+  void SetLastCheckedResult(RF_SignatureCheckResult* result);
+  CSG_SignatureValueField* GetValueField() const { return m_pField; }
+
   // ---- certification and field locks
   void SetDocMDP(int p);
   // The FieldMDP parameters' Fields array (Include and Exclude) goes to
@@ -163,6 +175,7 @@ class CSG_SignatureV {
   pdf_dictionary* m_pDictionary = nullptr;
   int m_bChecked = 0;
   SG_SIGNPARAM* m_pSignParam = nullptr;
+  RF_SignatureCheckResult* m_pLastCheckedResult = nullptr;
 };
 
 #endif  // RF_SIGNATURE_VALUE_H

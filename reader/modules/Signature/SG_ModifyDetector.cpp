@@ -1,0 +1,925 @@
+#include "Signature/SG_ModifyDetector.h"
+
+#include <algorithm>
+
+#include "Signature/SG_Module.h"
+#include "Signature/SG_PDFVersion.h"
+#include "Signature/SG_Signature.h"
+#include "framework/reader/rf_reader.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_parser.h"
+#include "pdf/pdf_sigattack.h"
+
+namespace {
+
+// Deep enough for any real field tree or name tree, short of a loop.
+const int kMaxDepth = 64;
+
+uint32_t RefNum(const pdf_object* obj) {
+  if (!obj) return 0;
+  if (obj->GetType() == PDFOBJ_REFERENCE)
+    return static_cast<const pdf_reference*>(obj)->GetRefObjNum();
+  return obj->GetObjNum();
+}
+
+std::wstring Key(const vx_wstring& text) { return std::wstring(text.c_str()); }
+
+vx_wstring ValueText(pdf_object* value) {
+  if (!value) return vx_wstring();
+  pdf_object* direct = value->GetDirect();
+  if (!direct) return vx_wstring();
+  switch (direct->GetType()) {
+    case PDFOBJ_STRING:
+      return direct->GetUnicodeText();
+    case PDFOBJ_NAME:
+    case PDFOBJ_NUMBER:
+    case PDFOBJ_BOOLEAN:
+      return vx_wstring::FromUTF8(direct->GetString().c_str());
+    case PDFOBJ_ARRAY: {
+      vx_wstring text;
+      pdf_array* array = direct->GetArray();
+      for (int i = 0; array && i < array->GetCount(); ++i) {
+        if (i) text += L",";
+        text += ValueText(array->GetElementValue(i));
+      }
+      return text;
+    }
+    default:
+      return vx_wstring();
+  }
+}
+
+// Every object reachable from `start` by references, added to `reached`.
+void Reach(pdf_object* start, std::unordered_set<uint32_t>& reached) {
+  std::vector<pdf_object*> stack;
+  if (start) stack.push_back(start);
+  while (!stack.empty()) {
+    pdf_object* obj = stack.back();
+    stack.pop_back();
+    if (!obj) continue;
+    if (obj->GetType() == PDFOBJ_REFERENCE) {
+      uint32_t n = RefNum(obj);
+      if (!n || !reached.insert(n).second) continue;
+      stack.push_back(obj->GetDirect());
+      continue;
+    }
+    if (obj->GetType() == PDFOBJ_STREAM) obj = static_cast<pdf_stream*>(obj)->GetDict();
+    if (!obj) continue;
+    if (obj->GetType() == PDFOBJ_ARRAY) {
+      pdf_array* array = static_cast<pdf_array*>(obj);
+      for (int i = 0; i < array->GetCount(); ++i) stack.push_back(array->GetElement(i));
+    } else if (obj->GetType() == PDFOBJ_DICTIONARY) {
+      pdf_dictionary* dict = static_cast<pdf_dictionary*>(obj);
+      VX_POSITION pos = dict->GetStartPosition();
+      vx_string key;
+      while (pos) stack.push_back(dict->GetNextElement(pos, key));
+    }
+  }
+}
+
+void ReachRoot(pdf_object* root, std::unordered_set<uint32_t>& reached) {
+  if (!root) return;
+  if (root->GetObjNum()) reached.insert(root->GetObjNum());
+  Reach(root, reached);
+}
+
+std::set<vx_string> Keys(pdf_dictionary* dict) {
+  std::set<vx_string> keys;
+  if (!dict) return keys;
+  VX_POSITION pos = dict->GetStartPosition();
+  vx_string key;
+  while (pos) {
+    dict->GetNextElement(pos, key);
+    keys.insert(key);
+  }
+  return keys;
+}
+
+std::set<vx_string> KeyUnion(pdf_dictionary* a, pdf_dictionary* b) {
+  std::set<vx_string> keys = Keys(a);
+  std::set<vx_string> more = Keys(b);
+  keys.insert(more.begin(), more.end());
+  return keys;
+}
+
+bool SameKey(pdf_dictionary* a, pdf_dictionary* b, const vx_string& key) {
+  return SG_SameEntry(a ? a->GetElement(key) : nullptr, b ? b->GetElement(key) : nullptr);
+}
+
+// The name tree's leaves: key text → value.
+void NameTreeLeaves(pdf_dictionary* node, std::map<vx_string, pdf_object*>& out,
+                    std::unordered_set<uint32_t>& seen, int depth) {
+  if (!node || depth > kMaxDepth) return;
+  if (node->GetObjNum() && !seen.insert(node->GetObjNum()).second) return;
+  pdf_array* names = node->GetArray("Names");
+  for (int i = 0; names && i + 1 < names->GetCount(); i += 2)
+    out.emplace(names->GetString(i), names->GetElement(i + 1));
+  pdf_array* kids = node->GetArray("Kids");
+  for (int i = 0; kids && i < kids->GetCount(); ++i)
+    NameTreeLeaves(kids->GetDict(i), out, seen, depth + 1);
+}
+
+std::map<vx_string, pdf_object*> EmbeddedFiles(pdf_dictionary* catalog) {
+  std::map<vx_string, pdf_object*> out;
+  pdf_dictionary* names = catalog ? catalog->GetDict("Names") : nullptr;
+  std::unordered_set<uint32_t> seen;
+  NameTreeLeaves(names ? names->GetDict("EmbeddedFiles") : nullptr, out, seen, 0);
+  return out;
+}
+
+vx_wstring FileSpecName(pdf_object* spec, const vx_string& key) {
+  pdf_dictionary* dict = spec ? spec->GetDict() : nullptr;
+  if (dict) {
+    if (dict->KeyExist("UF")) return dict->GetUnicodeText("UF");
+    if (dict->KeyExist("F")) return dict->GetUnicodeText("F");
+  }
+  return vx_wstring::FromUTF8(key.c_str());
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ helpers
+
+int SG_SameEntry(const pdf_object* a, const pdf_object* b) {
+  if (!a || !b) return a == b;
+  if (a->GetType() != b->GetType()) return 0;
+  switch (a->GetType()) {
+    case PDFOBJ_REFERENCE:
+      return RefNum(a) == RefNum(b);
+    case PDFOBJ_NUMBER:
+      return a->GetNumber() == b->GetNumber();
+    case PDFOBJ_BOOLEAN:
+      return a->GetBooleanValue() == b->GetBooleanValue();
+    case PDFOBJ_NULL:
+      return 1;
+    case PDFOBJ_STRING:
+    case PDFOBJ_NAME:
+      return a->GetString() == b->GetString();
+    case PDFOBJ_ARRAY: {
+      const pdf_array* x = static_cast<const pdf_array*>(a);
+      const pdf_array* y = static_cast<const pdf_array*>(b);
+      if (x->GetCount() != y->GetCount()) return 0;
+      for (int i = 0; i < x->GetCount(); ++i)
+        if (!SG_SameEntry(x->GetElement(i), y->GetElement(i))) return 0;
+      return 1;
+    }
+    case PDFOBJ_DICTIONARY: {
+      pdf_dictionary* x = const_cast<pdf_dictionary*>(static_cast<const pdf_dictionary*>(a));
+      pdf_dictionary* y = const_cast<pdf_dictionary*>(static_cast<const pdf_dictionary*>(b));
+      for (const vx_string& key : KeyUnion(x, y))
+        if (!SameKey(x, y, key)) return 0;
+      return 1;
+    }
+    default:
+      // A direct stream cannot be told apart by entries: count it changed.
+      return a == b;
+  }
+}
+
+int SG_GetPageIndex(pdf_dictionary* dict, pdf_document* doc) {
+  if (!dict || !doc) return -1;
+  pdf_object* p = dict->GetElement("P");
+  if (!p || p->GetType() != PDFOBJ_REFERENCE) return -1;
+  pdf_dictionary* page = p->GetDict();
+  pdf_array* annots = page ? page->GetArray("Annots") : nullptr;
+  for (int i = 0; annots && i < annots->GetCount(); ++i)
+    if (RefNum(annots->GetElement(i)) == dict->GetObjNum() && dict->GetObjNum())
+      return doc->GetPageIndex(RefNum(p));
+  return -1;
+}
+
+int SG_IsSignedSignatureDict(pdf_dictionary* value) {
+  return value && value->GetArray("ByteRange") && !value->GetString("Contents").IsEmpty();
+}
+
+// ------------------------------------------------------------ entry points
+
+CSG_PDFVersionMgr* CSG_ModifyDetector::GetVersionMgr(CRF_Document* doc) {
+  if (!doc) return nullptr;
+  CSG_Module* module = CSG_Module::FromReader(CRF_Reader::From(doc->GetReader()));
+  CSG_EventHandler* handler = module ? module->GetEventHandler() : nullptr;
+  return handler ? handler->GetVersionsForDocument(doc) : nullptr;
+}
+
+int CSG_ModifyDetector::GetSignedVersionCount(CRF_Document* doc) {
+  CSG_PDFVersionMgr* mgr = GetVersionMgr(doc);
+  return mgr ? mgr->GetVersionCount() : 0;
+}
+
+int CSG_ModifyDetector::GetAccessACP(pdf_dictionary* value) {
+  int level = 3;
+  pdf_array* references = value ? value->GetArray("Reference") : nullptr;
+  for (int i = 0; references && i < references->GetCount(); ++i) {
+    pdf_dictionary* reference = references->GetDict(i);
+    if (!reference) continue;
+    int p = 3;
+    if (reference->GetString("TransformMethod") == "DocMDP") {
+      pdf_dictionary* params = reference->GetDict("TransformParams");
+      p = params && params->KeyExist("P") ? params->GetInteger("P") : 2;
+    }
+    level = std::min(level, p);
+  }
+  // A level outside 1-3 is read as the strictest.
+  return level < 1 ? 1 : level;
+}
+
+int CSG_ModifyDetector::GetDocumentAccessACP(pdf_document* doc) {
+  pdf_dictionary* catalog = doc ? doc->GetRoot() : nullptr;
+  pdf_dictionary* perms = catalog ? catalog->GetDict("Perms") : nullptr;
+  pdf_dictionary* docmdp = perms ? perms->GetDict("DocMDP") : nullptr;
+  return docmdp ? GetAccessACP(docmdp) : 3;
+}
+
+int CSG_ModifyDetector::LeakDetect(pdf_document* doc) {
+  VX_ASSERT(nullptr != doc);
+  if (!doc->GetParser()) return 0;
+  pdf_signatureleck_detect detector(doc);
+  return detector.Detect();
+}
+
+int CSG_ModifyDetector::LeakDetect(const unsigned char* data, unsigned int length) {
+  if (!data || !length) return -1;
+  pdf_parser parser;
+  if (parser.StartParse(data, length) != PDFPARSE_ERROR_SUCCESS) return -1;
+  int result = LeakDetect(parser.GetDocument()) != 0 ? 1 : 0;
+  parser.CloseParser(0);
+  return result;
+}
+
+int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, CSG_SignatureField* field) {
+  CSG_PDFVersionMgr* mgr = GetVersionMgr(doc);
+  if (!doc || !mgr) return SG_CHECK_UNCHANGED;
+  pdf_dictionary* fieldDict = field ? field->GetValueFieldDict() : nullptr;
+  pdf_dictionary* value = fieldDict ? fieldDict->GetDict("V") : nullptr;
+  if (!fieldDict || !fieldDict->GetObjNum() || !value) return SG_CHECK_CANNOT;
+  int index = mgr->GetVersionIndex(fieldDict->GetObjNum(), value->GetObjNum());
+  if (index < 0) return SG_CHECK_CANNOT;
+  return CheckVersion(doc, index);
+}
+
+int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, int index) {
+  CSG_PDFVersionMgr* mgr = GetVersionMgr(doc);
+  if (!doc || !mgr) return SG_CHECK_UNCHANGED;
+  CSG_PDFVersion* version = mgr->GetVersion(index);
+  VX_ASSERT(version);
+  if (!version) return SG_CHECK_CANNOT;
+  CSG_PDFVersion* latest = mgr->LoadLatestVersion();
+  int result = CheckVersion(doc, version, latest);
+  m_pOwnedLatest = latest;
+  m_pNewer = nullptr;
+  return result;
+}
+
+int CSG_ModifyDetector::CheckVersionStep(CRF_Document* doc, int index) {
+  CSG_PDFVersionMgr* mgr = GetVersionMgr(doc);
+  if (!doc || !mgr) return SG_CHECK_UNCHANGED;
+  if (index + 1 < mgr->GetVersionCount())
+    return CheckVersion(doc, mgr->GetVersion(index), mgr->GetVersion(index + 1));
+  return CheckVersion(doc, index);
+}
+
+void CSG_ModifyDetector::ResetCheckStatus() {
+  delete m_pOwnedLatest;
+  m_pOwnedLatest = nullptr;
+  m_pSigned = m_pNewer = nullptr;
+  m_pOldDoc = m_pNewDoc = nullptr;
+  m_bUnknownChange = m_bSignatureChanged = 0;
+  m_bPermitted = 1;
+  m_bLockAll = 0;
+  m_LockedFields.clear();
+  m_Changed.clear();
+  m_Examined.clear();
+  m_Roots.clear();
+  m_OldFields.clear();
+  m_NewFields.clear();
+  m_FieldArrays.clear();
+  m_NewAnnots.clear();
+  m_OldAnnots.clear();
+  m_NewAnnotArrays.clear();
+  m_FilledFields.clear();
+  m_CreatedFields.clear();
+  m_RemovedFields.clear();
+  m_ChangedProperties.clear();
+  m_ClearedSignatures.clear();
+  m_CreatedAnnots.clear();
+  m_RemovedAnnots.clear();
+  m_ModifiedAnnots.clear();
+  m_AddedAttachments.clear();
+  m_RemovedAttachments.clear();
+  m_ModifiedAttachments.clear();
+  m_UnknownReasons.clear();
+}
+
+int CSG_ModifyDetector::GetModifiedFlags() const {
+  int flags = 0;
+  if (!m_FilledFields.empty()) flags |= 0x1;
+  if (!m_CreatedAnnots.empty() || !m_RemovedAnnots.empty() || !m_ModifiedAnnots.empty())
+    flags |= 0x2;
+  if (!m_CreatedFields.empty() || !m_RemovedFields.empty() || !m_ChangedProperties.empty())
+    flags |= 0x4;
+  if (m_bSignatureChanged) flags |= 0x8;
+  if (m_bUnknownChange) flags |= 0x10;
+  if (!m_ClearedSignatures.empty()) flags |= 0x20;
+  if (!m_AddedAttachments.empty() || !m_RemovedAttachments.empty() ||
+      !m_ModifiedAttachments.empty())
+    flags |= 0x40;
+  return flags;
+}
+
+void CSG_ModifyDetector::Unknown(const std::string& why) {
+  m_bUnknownChange = 1;
+  m_bPermitted = 0;
+  if (m_UnknownReasons.size() < 64) m_UnknownReasons.push_back(why);
+}
+
+// ------------------------------------------------------------ the check
+
+int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, CSG_PDFVersion* signedVersion,
+                                     CSG_PDFVersion* newer) {
+  ResetCheckStatus();
+  m_pSigned = signedVersion;
+  m_pNewer = newer;
+  if (!signedVersion || !newer || !signedVersion->GetVersionDocument() ||
+      !newer->GetVersionDocument())
+    return m_nLastResult = SG_CHECK_CANNOT;
+  m_pOldDoc = signedVersion->GetVersionDocument();
+  m_pNewDoc = newer->GetVersionDocument();
+  m_nPermission = GetDocumentAccessACP(m_pOldDoc);
+  pdf_dictionary* field = signedVersion->GetSignatureFieldDict();
+  pdf_dictionary* value = field ? field->GetDict("V") : nullptr;
+  pdf_array* range = value ? value->GetArray("ByteRange") : nullptr;
+  if (!range || range->GetCount() < 1 || range->GetInteger(0) != 0) return SG_CHECK_CANNOT;
+  // A rebuilt cross-reference no longer tells which revision wrote what.
+  if (signedVersion->GetParser()->WasRebuilt() || newer->GetParser()->WasRebuilt())
+    return SG_CHECK_CANNOT;
+
+  ComputeChangedObjects();
+  if (!newer->GetSignatureFieldDict() && doc && doc->IsModified()) AddLatestModifiedObjects(doc);
+  if (m_Changed.empty() && !m_bUnknownChange) return m_nLastResult = SG_CHECK_UNCHANGED;
+  CollectFields(m_pOldDoc, m_OldFields, m_FieldArrays);
+  CollectFields(m_pNewDoc, m_NewFields, m_FieldArrays);
+  LoadLockedFields(field);
+  int permitted = CheckPermitChanges();
+  m_nLastResult = permitted ? SG_CHECK_PERMITTED : SG_CHECK_NOT_PERMITTED;
+  return m_nLastResult;
+}
+
+void CSG_ModifyDetector::ComputeChangedObjects() {
+  pdf_parser* oldParser = m_pSigned->GetParser();
+  pdf_parser* newParser = m_pNewer->GetParser();
+  // Every object whose cross-reference entry differs: written anew, moved
+  // into another object stream, or pointed at other bytes of the file
+  // without being written again.
+  uint32_t last = std::max(oldParser->GetLastObjNum(), newParser->GetLastObjNum());
+  for (uint32_t n = 1; n <= last; ++n) {
+    uint8_t oldType = oldParser->GetObjectType(n), newType = newParser->GetObjectType(n);
+    int oldUsed = oldType != PDFOBJTYPE_FREE, newUsed = newType != PDFOBJTYPE_FREE;
+    if (!oldUsed && !newUsed) continue;
+    bool same = oldType == newType &&
+                oldParser->GetObjectOffset(n) == newParser->GetObjectOffset(n) &&
+                oldParser->GetObjectGenNum(n) == newParser->GetObjectGenNum(n);
+    if (same && newType == PDFOBJTYPE_OBJSTM_MEMBER)
+      same = oldParser->m_CrossRef[(int)n] == newParser->m_CrossRef[(int)n];
+    if (!same) m_Changed.insert(n);
+  }
+  // The document's identity: its catalog, encryption and first identifier.
+  pdf_dictionary* oldTrailer = oldParser->GetTrailer();
+  pdf_dictionary* newTrailer = newParser->GetTrailer();
+  if (!SameKey(oldTrailer, newTrailer, "Root")) Unknown("trailer Root changed");
+  if (!SameKey(oldTrailer, newTrailer, "Encrypt")) Unknown("trailer Encrypt changed");
+  pdf_array* oldID = oldTrailer ? oldTrailer->GetArray("ID") : nullptr;
+  pdf_array* newID = newTrailer ? newTrailer->GetArray("ID") : nullptr;
+  vx_string oldFirst = oldID ? oldID->GetString(0) : vx_string();
+  vx_string newFirst = newID ? newID->GetString(0) : vx_string();
+  if (oldFirst != newFirst) Unknown("trailer ID changed");
+}
+
+void CSG_ModifyDetector::AddLatestModifiedObjects(CRF_Document* doc) {
+  pdf_document* pdf = doc->GetPDFDocument();
+  if (!pdf) return;
+  VX_POSITION pos = pdf->GetStartPosition();
+  while (pos) {
+    uint32_t objnum = 0;
+    pdf_object* obj = nullptr;
+    pdf->GetNextAssoc(pos, objnum, obj);
+    if (objnum == PDF_DELETED_OBJNUM || !obj) continue;
+    if (obj->IsModified() || objnum > m_pNewer->GetParser()->GetLastObjNum())
+      m_Changed.insert(objnum);
+  }
+}
+
+void CSG_ModifyDetector::LoadLockedFields(pdf_dictionary* field) {
+  pdf_dictionary* value = field ? field->GetDict("V") : nullptr;
+  pdf_array* references = value ? value->GetArray("Reference") : nullptr;
+  for (int i = 0; references && i < references->GetCount(); ++i) {
+    pdf_dictionary* reference = references->GetDict(i);
+    if (!reference || reference->GetString("TransformMethod") != "FieldMDP") continue;
+    pdf_dictionary* params = reference->GetDict("TransformParams");
+    if (!params) continue;
+    vx_string action = params->GetString("Action");
+    pdf_array* fields = params->GetArray("Fields");
+    std::set<std::wstring> named;
+    for (int k = 0; fields && k < fields->GetCount(); ++k) {
+      pdf_object* name = fields->GetElementValue(k);
+      if (name && name->GetType() == PDFOBJ_STRING) named.insert(Key(name->GetUnicodeText()));
+    }
+    if (action == "All") {
+      m_bLockAll = 1;
+    } else if (action == "Include") {
+      m_LockedFields.insert(named.begin(), named.end());
+    } else if (action == "Exclude") {
+      for (auto& entry : m_OldFields) {
+        std::wstring name = Key(entry.second.fullName);
+        if (!name.empty() && !named.count(name)) m_LockedFields.insert(name);
+      }
+    }
+  }
+}
+
+int CSG_ModifyDetector::IsLocked(const vx_wstring& name) const {
+  if (m_bLockAll) return 1;
+  // A lock on a field holds for its descendants too.
+  std::wstring full = Key(name);
+  for (const std::wstring& locked : m_LockedFields)
+    if (full == locked ||
+        (full.size() > locked.size() && full.compare(0, locked.size(), locked) == 0 &&
+         full[locked.size()] == L'.'))
+      return 1;
+  return 0;
+}
+
+void CSG_ModifyDetector::CollectFields(pdf_document* doc, field_map& fields,
+                                       std::unordered_set<uint32_t>& arrays) {
+  pdf_dictionary* catalog = doc ? doc->GetRoot() : nullptr;
+  pdf_dictionary* form = catalog ? catalog->GetDict("AcroForm") : nullptr;
+  pdf_object* top = form ? form->GetElement("Fields") : nullptr;
+  if (!top) return;
+  if (RefNum(top)) arrays.insert(RefNum(top));
+  struct item {
+    pdf_object* ref;
+    vx_wstring parentName;
+    vx_string parentKind;
+    int depth;
+  };
+  std::vector<item> stack;
+  pdf_array* array = top->GetArray();
+  for (int i = array ? array->GetCount() - 1 : -1; i >= 0; --i)
+    stack.push_back({array->GetElement(i), vx_wstring(), vx_string(), 0});
+  std::unordered_set<uint32_t> seen;
+  while (!stack.empty()) {
+    item it = stack.back();
+    stack.pop_back();
+    pdf_dictionary* dict = it.ref ? it.ref->GetDict() : nullptr;
+    uint32_t n = RefNum(it.ref);
+    if (!dict || it.depth > kMaxDepth || (n && !seen.insert(n).second)) continue;
+    field_node node;
+    node.dict = dict;
+    node.fullName = it.parentName;
+    if (dict->KeyExist("T")) {
+      if (!node.fullName.IsEmpty()) node.fullName += L".";
+      node.fullName += dict->GetUnicodeText("T");
+    }
+    node.kind = dict->KeyExist("FT") ? dict->GetString("FT") : it.parentKind;
+    if (n) fields[n] = node;
+    pdf_object* kids = dict->GetElement("Kids");
+    if (RefNum(kids)) arrays.insert(RefNum(kids));
+    pdf_array* kidArray = kids ? kids->GetArray() : nullptr;
+    for (int i = kidArray ? kidArray->GetCount() - 1 : -1; i >= 0; --i)
+      stack.push_back({kidArray->GetElement(i), node.fullName, node.kind, it.depth + 1});
+  }
+}
+
+void CSG_ModifyDetector::CollectPages(pdf_document* doc, std::unordered_map<uint32_t, int>& annots,
+                                      std::unordered_map<uint32_t, int>& annotArrays,
+                                      std::unordered_set<uint32_t>* pageReach) {
+  int count = doc->GetPageCount();
+  for (int i = 0; i < count; ++i) {
+    pdf_dictionary* page = doc->GetPage(i);
+    if (!page) continue;
+    pdf_object* list = page->GetElement("Annots");
+    if (RefNum(list)) annotArrays[RefNum(list)] = i;
+    pdf_array* array = list ? list->GetArray() : nullptr;
+    for (int k = 0; array && k < array->GetCount(); ++k)
+      if (RefNum(array->GetElement(k))) annots.emplace(RefNum(array->GetElement(k)), i);
+    if (pageReach) {
+      // What the page draws: its content and resources, inherited ones too.
+      Reach(page->GetElement("Contents"), *pageReach);
+      pdf_dictionary* node = page;
+      for (int depth = 0; node && depth < kMaxDepth; ++depth) {
+        if (node->KeyExist("Resources")) {
+          Reach(node->GetElement("Resources"), *pageReach);
+          break;
+        }
+        node = node->GetDict("Parent");
+      }
+    }
+  }
+}
+
+void CSG_ModifyDetector::AddRoot(pdf_object* obj) {
+  if (obj) m_Roots.push_back(obj);
+}
+
+_SG_ModifiedState CSG_ModifyDetector::AnnotState(pdf_dictionary* annot, pdf_document* doc,
+                                                 int page) const {
+  _SG_ModifiedState state;
+  state.name = annot->GetUnicodeText("NM");
+  state.page_index = page >= 0 ? page : SG_GetPageIndex(annot, doc);
+  state.type = annot->GetString("Subtype");
+  return state;
+}
+
+int CSG_ModifyDetector::CheckPermitChanges() {
+  const int P = m_nPermission;
+  std::unordered_map<uint32_t, int> oldArrays;
+  std::unordered_set<uint32_t> pageReach;
+  CollectPages(m_pOldDoc, m_OldAnnots, oldArrays, nullptr);
+  CollectPages(m_pNewDoc, m_NewAnnots, m_NewAnnotArrays, &pageReach);
+  pdf_dictionary* newCatalog = m_pNewDoc->GetRoot();
+  pdf_dictionary* oldCatalog = m_pOldDoc->GetRoot();
+  uint32_t catalogNum = newCatalog ? newCatalog->GetObjNum() : 0;
+  pdf_object* formEntry = newCatalog ? newCatalog->GetElement("AcroForm") : nullptr;
+  uint32_t formNum = RefNum(formEntry);
+  pdf_object* namesEntry = newCatalog ? newCatalog->GetElement("Names") : nullptr;
+  uint32_t namesNum = RefNum(namesEntry);
+  uint32_t ownField = m_pNewer->GetSignatureFieldObjNum();
+  std::vector<uint32_t> pending;
+
+  // The catalog, its form dictionary and its name dictionary are compared
+  // as a whole, whichever of them changed.
+  bool catalogChanged = m_Changed.count(catalogNum) || (formNum && m_Changed.count(formNum)) ||
+                        (namesNum && m_Changed.count(namesNum));
+  if (catalogChanged) {
+    m_Examined.insert(catalogNum);
+    if (formNum) m_Examined.insert(formNum);
+    if (namesNum) m_Examined.insert(namesNum);
+    CheckCatalog(oldCatalog, newCatalog);
+  }
+  CheckAttachments(oldCatalog, newCatalog);
+
+  for (uint32_t n : m_Changed) {
+    if (m_Examined.count(n)) continue;
+    pdf_object* obj = m_pNewDoc->GetIndirectObject(n);
+    if (!obj) {
+      // Freed: harmless only for what signing or clearing drops.
+      pdf_object* old = m_pOldDoc->GetIndirectObject(n);
+      pdf_dictionary* oldDict = old ? old->GetDict() : nullptr;
+      if (old &&
+          !(oldDict && old->GetType() == PDFOBJ_DICTIONARY && oldDict->GetString("Type") == "Sig"))
+        Unknown("object " + std::to_string(n) + " freed");
+      m_Examined.insert(n);
+      continue;
+    }
+    pdf_dictionary* dict = obj->GetType() == PDFOBJ_DICTIONARY ? obj->GetDict() : nullptr;
+    if (dict && n == ownField) {
+      m_Examined.insert(n);
+      if (P == 1) NotPermitted();
+      AddRoot(dict->GetElement("AP"));
+      AddRoot(dict->GetElement("V"));
+      continue;
+    }
+    if (dict && (m_NewFields.count(n) || m_OldFields.count(n))) {
+      m_Examined.insert(n);
+      CheckField(n);
+      continue;
+    }
+    if (dict && dict->GetString("Type") == "Page") {
+      m_Examined.insert(n);
+      pdf_object* old = m_pOldDoc->GetIndirectObject(n);
+      pdf_dictionary* oldPage =
+          old && old->GetType() == PDFOBJ_DICTIONARY ? old->GetDict() : nullptr;
+      if (!oldPage || oldPage->GetString("Type") != "Page")
+        Unknown("page " + std::to_string(n) + " added");
+      else
+        CheckPage(oldPage, dict);
+      continue;
+    }
+    if (m_NewAnnotArrays.count(n)) {
+      // A page's own Annots array changed: compare it as the page.
+      m_Examined.insert(n);
+      pdf_dictionary* page = m_pNewDoc->GetPage(m_NewAnnotArrays[n]);
+      pdf_object* old = page ? m_pOldDoc->GetIndirectObject(page->GetObjNum()) : nullptr;
+      pdf_dictionary* oldPage = old ? old->GetDict() : nullptr;
+      if (!oldPage)
+        Unknown("annotation list " + std::to_string(n) + " of a new page");
+      else
+        CheckPage(oldPage, page);
+      continue;
+    }
+    if (m_FieldArrays.count(n)) {
+      // Fields or Kids: compared field by field.
+      m_Examined.insert(n);
+      continue;
+    }
+    if (dict &&
+        (dict->GetString("Type") == "Sig" ||
+         (dict->KeyExist("ByteRange") && dict->KeyExist("Contents") && dict->KeyExist("Filter")))) {
+      m_Examined.insert(n);
+      m_bSignatureChanged = 1;
+      if (P == 1) NotPermitted();
+      AddRoot(dict);
+      continue;
+    }
+    if (dict && (dict->GetString("Type") == "Annot" || m_NewAnnots.count(n))) {
+      m_Examined.insert(n);
+      CheckAnnot(n, dict);
+      continue;
+    }
+    pending.push_back(n);
+  }
+
+  // Fields the newer state no longer has.
+  for (auto& entry : m_OldFields) {
+    if (m_NewFields.count(entry.first) || entry.second.fullName.IsEmpty()) continue;
+    if (!entry.second.dict->KeyExist("T")) continue;  // a widget: its field decides
+    _SG_ModifiedState state;
+    state.name = entry.second.fullName;
+    state.type = entry.second.dict->GetString("FT");
+    state.old_val = ValueText(entry.second.dict->GetElement("V"));
+    m_RemovedFields.emplace(Key(state.name), state);
+    NotPermitted();
+  }
+
+  // What the rest may be: brought along by a permitted change and drawn by
+  // no page, or the file's bookkeeping.
+  std::unordered_set<uint32_t> allowed;
+  for (pdf_object* root : m_Roots) ReachRoot(root, allowed);
+  pdf_dictionary* form = newCatalog ? newCatalog->GetDict("AcroForm") : nullptr;
+  if (form) ReachRoot(form->GetElement("DR"), allowed);
+  pdf_dictionary* trailer = m_pNewer->GetParser()->GetTrailer();
+  if (trailer) ReachRoot(trailer->GetElement("Info"), allowed);
+  if (newCatalog) ReachRoot(newCatalog->GetElement("Metadata"), allowed);
+  for (uint32_t n : pending) {
+    if (m_Examined.count(n)) continue;
+    m_Examined.insert(n);
+    pdf_object* obj = m_pNewDoc->GetIndirectObject(n);
+    pdf_dictionary* dict = obj ? obj->GetDict() : nullptr;
+    vx_string type = dict ? dict->GetString("Type") : vx_string();
+    if (obj && obj->GetType() == PDFOBJ_STREAM &&
+        (type == "XRef" || type == "ObjStm" || type == "Metadata" || type == "DataRecords" ||
+         type == "ModRecords"))
+      continue;
+    if (allowed.count(n) && !pageReach.count(n)) continue;
+    Unknown("object " + std::to_string(n) + (pageReach.count(n) ? " drawn by a page" : "") +
+            " changed");
+  }
+  return m_bPermitted;
+}
+
+void CSG_ModifyDetector::CheckField(uint32_t n) {
+  const int P = m_nPermission;
+  auto newIt = m_NewFields.find(n);
+  auto oldIt = m_OldFields.find(n);
+  if (newIt == m_NewFields.end()) {
+    // Dropped from the form but still written: the removal step lists it.
+    return;
+  }
+  const field_node& now = newIt->second;
+  if (oldIt == m_OldFields.end()) {
+    if (now.kind == "Sig") {
+      if (P < 3)
+        NotPermitted();
+      else
+        AddRoot(now.dict->GetElement("AP"));
+      return;
+    }
+    if (!now.fullName.IsEmpty()) {
+      _SG_ModifiedState state;
+      state.name = now.fullName;
+      state.type = now.dict->GetString("FT");
+      state.page_index = SG_GetPageIndex(now.dict, m_pNewDoc);
+      state.new_val = ValueText(now.dict->GetElement("V"));
+      m_CreatedFields.emplace(Key(state.name), state);
+    }
+    NotPermitted();
+    return;
+  }
+  const field_node& was = oldIt->second;
+  pdf_dictionary* oldDict = was.dict;
+  pdf_dictionary* newDict = now.dict;
+  int locked = IsLocked(was.fullName);
+  bool isSig = was.kind == "Sig";
+  bool ok = true;
+  auto property = [&](const vx_wstring& oldVal, const vx_wstring& newVal) {
+    _SG_ModifiedState state;
+    state.name = was.fullName;
+    state.type = newDict->GetString("FT");
+    state.page_index = SG_GetPageIndex(oldDict, m_pOldDoc);
+    state.old_val = oldVal;
+    state.new_val = newVal;
+    m_ChangedProperties.emplace(Key(state.name), state);
+  };
+  // Identity and every other entry.
+  if (was.fullName != now.fullName || was.kind != now.kind) {
+    property(was.fullName, now.fullName);
+    ok = false;
+  }
+  for (const vx_string& key : KeyUnion(oldDict, newDict)) {
+    if (key == "V" || key == "AP" || key == "AS" || key == "Kids") continue;
+    if (SameKey(oldDict, newDict, key)) continue;
+    if (key == "F" && isSig && P != 1 && !locked) continue;
+    property(vx_wstring(), vx_wstring());
+    ok = false;
+    break;
+  }
+  // The value.
+  pdf_object* oldV = oldDict->GetElement("V");
+  pdf_object* newV = newDict->GetElement("V");
+  bool valueChanged = !SG_SameEntry(oldV, newV);
+  if (valueChanged && isSig) {
+    pdf_dictionary* oldValue = oldV ? oldV->GetDict() : nullptr;
+    pdf_dictionary* newValue = newV ? newV->GetDict() : nullptr;
+    if (oldValue && !newValue) {
+      _SG_ModifiedState state;
+      state.name = was.fullName;
+      state.type = oldDict->GetString("FT");
+      state.page_index = SG_GetPageIndex(oldDict, m_pOldDoc);
+      state.old_val = oldValue->GetUnicodeText("Name");
+      state.signer = oldValue->GetUnicodeText("Name");
+      state.reason = oldValue->GetUnicodeText("Reason");
+      m_ClearedSignatures.emplace(Key(state.name), state);
+      if (!(P > 2 && !locked)) ok = false;
+    } else if (!oldValue && newValue) {
+      if (P == 1) {
+        property(vx_wstring(), newValue->GetUnicodeText("Name"));
+        ok = false;
+      }
+    } else {
+      property(oldValue ? oldValue->GetUnicodeText("Name") : vx_wstring(),
+               newValue ? newValue->GetUnicodeText("Name") : vx_wstring());
+      if (P == 1 || locked) ok = false;
+    }
+  } else if (valueChanged) {
+    _SG_ModifiedState state;
+    state.name = was.fullName;
+    state.type = newDict->GetString("FT");
+    state.page_index = SG_GetPageIndex(oldDict, m_pOldDoc);
+    state.old_val = ValueText(oldV);
+    state.new_val = ValueText(newV);
+    m_FilledFields.emplace(Key(state.name), state);
+    if (P == 1 || locked) ok = false;
+  }
+  // The face: regenerated with a permitted fill, else a change of its own.
+  bool faceChanged = !SameKey(oldDict, newDict, "AP") || !SameKey(oldDict, newDict, "AS");
+  if (faceChanged && !valueChanged && (P == 1 || locked)) {
+    property(vx_wstring(), vx_wstring());
+    ok = false;
+  }
+  if (!ok) {
+    NotPermitted();
+    return;
+  }
+  AddRoot(newDict->GetElement("AP"));
+  if (isSig) AddRoot(newV);
+}
+
+void CSG_ModifyDetector::CheckAnnot(uint32_t n, pdf_dictionary* annot) {
+  if (annot->GetString("Subtype") == "Widget") {
+    // A widget outside the form: nothing permits it.
+    Unknown("widget " + std::to_string(n) + " outside the form");
+    return;
+  }
+  pdf_object* old = m_pOldDoc->GetIndirectObject(n);
+  auto page = m_NewAnnots.find(n);
+  _SG_ModifiedState state =
+      AnnotState(annot, m_pNewDoc, page == m_NewAnnots.end() ? -1 : page->second);
+  if (old) {
+    pdf_dictionary* oldDict = old->GetDict();
+    state.old_val = oldDict ? oldDict->GetUnicodeText("Contents") : vx_wstring();
+    state.new_val = annot->GetUnicodeText("Contents");
+    m_ModifiedAnnots.push_back(state);
+  } else {
+    state.new_val = annot->GetUnicodeText("Contents");
+    m_CreatedAnnots.push_back(state);
+  }
+  if (m_nPermission < 3) {
+    NotPermitted();
+    return;
+  }
+  AddRoot(annot->GetElement("AP"));
+  AddRoot(annot->GetElement("Popup"));
+}
+
+void CSG_ModifyDetector::CheckPage(pdf_dictionary* oldPage, pdf_dictionary* newPage) {
+  for (const vx_string& key : KeyUnion(oldPage, newPage)) {
+    if (key == "Annots") continue;
+    if (!SameKey(oldPage, newPage, key)) {
+      Unknown("page " + std::to_string(newPage->GetObjNum()) + " entry " + key.c_str() +
+              " changed");
+      return;
+    }
+  }
+  std::vector<uint32_t> before, after;
+  pdf_array* oldList = oldPage->GetArray("Annots");
+  pdf_array* newList = newPage->GetArray("Annots");
+  for (int i = 0; oldList && i < oldList->GetCount(); ++i)
+    before.push_back(RefNum(oldList->GetElement(i)));
+  for (int i = 0; newList && i < newList->GetCount(); ++i)
+    after.push_back(RefNum(newList->GetElement(i)));
+  for (uint32_t n : before) {
+    if (std::find(after.begin(), after.end(), n) != after.end()) continue;
+    pdf_object* old = n ? m_pOldDoc->GetIndirectObject(n) : nullptr;
+    pdf_dictionary* dict = old ? old->GetDict() : nullptr;
+    if (!dict || dict->GetString("Subtype") == "Widget" || m_OldFields.count(n)) {
+      // A widget taken off its page hides a field: never permitted.
+      Unknown("annotation " + std::to_string(n) + " taken off a page");
+      continue;
+    }
+    m_RemovedAnnots.push_back(AnnotState(dict, m_pOldDoc, -1));
+    m_RemovedAnnots.back().old_val = dict->GetUnicodeText("Contents");
+    if (m_nPermission < 3) NotPermitted();
+  }
+  for (uint32_t n : after) {
+    if (!n) {
+      Unknown("direct annotation on a page");
+      continue;
+    }
+    if (std::find(before.begin(), before.end(), n) != before.end()) continue;
+    if (m_NewFields.count(n)) continue;  // the field comparison has it
+    pdf_object* obj = m_pNewDoc->GetIndirectObject(n);
+    pdf_dictionary* dict = obj ? obj->GetDict() : nullptr;
+    if (!dict) {
+      Unknown("annotation " + std::to_string(n) + " is not a dictionary");
+      continue;
+    }
+    if (m_Examined.insert(n).second) CheckAnnot(n, dict);
+  }
+}
+
+void CSG_ModifyDetector::CheckCatalog(pdf_dictionary* oldCatalog, pdf_dictionary* newCatalog) {
+  if (!oldCatalog || !newCatalog) {
+    Unknown("catalog missing");
+    return;
+  }
+  for (const vx_string& key : KeyUnion(oldCatalog, newCatalog)) {
+    if (key == "Metadata" || key == "Version" || key == "DataRecords" || key == "ModRecords")
+      continue;
+    if (key == "AcroForm") {
+      CheckAcroForm(oldCatalog->GetDict("AcroForm"), newCatalog->GetDict("AcroForm"));
+      continue;
+    }
+    if (key == "Names") {
+      CheckNames(oldCatalog->GetDict("Names"), newCatalog->GetDict("Names"));
+      continue;
+    }
+    if (!SameKey(oldCatalog, newCatalog, key))
+      Unknown(std::string("catalog entry ") + key.c_str() + " changed");
+  }
+}
+
+void CSG_ModifyDetector::CheckNames(pdf_dictionary* oldNames, pdf_dictionary* newNames) {
+  for (const vx_string& key : KeyUnion(oldNames, newNames)) {
+    if (key == "EmbeddedFiles") continue;  // the attachment comparison
+    if (SameKey(oldNames, newNames, key)) continue;
+    // Scripts never; other name trees only where commenting is allowed.
+    if (key == "JavaScript" || m_nPermission != 3)
+      Unknown(std::string("name tree ") + key.c_str() + " changed");
+  }
+}
+
+void CSG_ModifyDetector::CheckAcroForm(pdf_dictionary* oldForm, pdf_dictionary* newForm) {
+  if (!oldForm || !newForm) {
+    if (oldForm != newForm) Unknown("form dictionary added or removed");
+    return;
+  }
+  for (const vx_string& key : KeyUnion(oldForm, newForm)) {
+    if (key == "DR" || key == "SigFlags" || key == "Fields") continue;
+    if (!SameKey(oldForm, newForm, key))
+      Unknown(std::string("form dictionary entry ") + key.c_str() + " changed");
+  }
+}
+
+void CSG_ModifyDetector::CheckAttachments(pdf_dictionary* oldCatalog, pdf_dictionary* newCatalog) {
+  std::map<vx_string, pdf_object*> before = EmbeddedFiles(oldCatalog);
+  std::map<vx_string, pdf_object*> after = EmbeddedFiles(newCatalog);
+  // The tree's own nodes and everything the entries hold.
+  std::unordered_set<uint32_t> treeObjects;
+  pdf_dictionary* names = newCatalog ? newCatalog->GetDict("Names") : nullptr;
+  if (names) ReachRoot(names->GetElement("EmbeddedFiles"), treeObjects);
+  for (auto& entry : after) {
+    auto old = before.find(entry.first);
+    vx_wstring name = FileSpecName(entry.second, entry.first);
+    if (old == before.end()) {
+      m_AddedAttachments.push_back(name);
+      NotPermitted();
+      continue;
+    }
+    bool changed = RefNum(old->second) != RefNum(entry.second) ||
+                   !SG_SameEntry(old->second->GetDirect(), entry.second->GetDirect());
+    std::unordered_set<uint32_t> held;
+    ReachRoot(entry.second, held);
+    for (uint32_t n : held)
+      if (m_Changed.count(n)) changed = true;
+    if (changed) {
+      m_ModifiedAttachments.push_back(name);
+      NotPermitted();
+    }
+  }
+  for (auto& entry : before) {
+    if (after.count(entry.first)) continue;
+    m_RemovedAttachments.push_back(FileSpecName(entry.second, entry.first));
+    NotPermitted();
+  }
+  for (uint32_t n : treeObjects)
+    if (m_Changed.count(n)) m_Examined.insert(n);
+}

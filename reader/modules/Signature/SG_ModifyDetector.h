@@ -1,0 +1,161 @@
+// Modification detection: what changed in a file after a signature closed
+// its revision, listed by category and judged against the certification
+// level (DocMDP) and the fields the signature locks (FieldMDP).
+#ifndef SG_MODIFYDETECTOR_H
+#define SG_MODIFYDETECTOR_H
+
+#include <stdint.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "vx/vx_string.h"
+
+class CRF_Document;
+class CSG_PDFVersion;
+class CSG_PDFVersionMgr;
+class CSG_SignatureField;
+class pdf_array;
+class pdf_dictionary;
+class pdf_document;
+class pdf_object;
+
+// One recorded change.
+struct _SG_ModifiedState {
+  vx_wstring name;
+  int page_index = -1;
+  vx_string type;
+  vx_wstring old_val;
+  vx_wstring new_val;
+  vx_wstring user_id;
+  vx_wstring user_name;
+  vx_wstring signer;
+  vx_string sign_date;
+  vx_wstring reason;
+  vx_wstring lock_fields;
+};
+
+// Results of a check.
+enum {
+  SG_CHECK_UNCHANGED = 0,
+  SG_CHECK_CANNOT = 1,
+  SG_CHECK_NOT_PERMITTED = 2,
+  SG_CHECK_PERMITTED = 3,
+};
+
+class CSG_ModifyDetector {
+ public:
+  typedef std::map<std::wstring, _SG_ModifiedState> state_map;
+
+  CSG_ModifyDetector() {}
+  ~CSG_ModifyDetector() { ResetCheckStatus(); }
+  CSG_ModifyDetector(const CSG_ModifyDetector&) = delete;
+  CSG_ModifyDetector& operator=(const CSG_ModifyDetector&) = delete;
+
+  // The revision signed by this field against the document as it is now.
+  int CheckVersion(CRF_Document* doc, CSG_SignatureField* field);
+  // Signed revision `index` against the next one, or the latest state.
+  int CheckVersionStep(CRF_Document* doc, int index);
+  int CheckVersion(CRF_Document* doc, int index);
+  int CheckVersion(CRF_Document* doc, CSG_PDFVersion* signedVersion, CSG_PDFVersion* newer);
+
+  static CSG_PDFVersionMgr* GetVersionMgr(CRF_Document* doc);
+  static int GetSignedVersionCount(CRF_Document* doc);
+  static int GetAccessACP(pdf_dictionary* signatureValue);
+  static int GetDocumentAccessACP(pdf_document* doc);
+  // The engine's revision-attack check: 1 found, 0 none, -1 not examined
+  // (the revisions cannot be told apart).
+  static int LeakDetect(pdf_document* doc);
+  // Over a file in memory: -1 when it does not parse.
+  static int LeakDetect(const unsigned char* data, unsigned int length);
+
+  void ResetCheckStatus();
+
+  // ---- findings of the last check
+  int GetPermission() const { return m_nPermission; }
+  int GetLastResult() const { return m_nLastResult; }
+  int IsUnknownChange() const { return m_bUnknownChange; }
+  int IsSignatureChanged() const { return m_bSignatureChanged; }
+  const state_map& GetFilledFields() const { return m_FilledFields; }
+  const state_map& GetCreatedFields() const { return m_CreatedFields; }
+  const state_map& GetRemovedFields() const { return m_RemovedFields; }
+  const state_map& GetChangedFieldProperties() const { return m_ChangedProperties; }
+  const state_map& GetClearedSignatures() const { return m_ClearedSignatures; }
+  const std::vector<_SG_ModifiedState>& GetCreatedAnnots() const { return m_CreatedAnnots; }
+  const std::vector<_SG_ModifiedState>& GetRemovedAnnots() const { return m_RemovedAnnots; }
+  const std::vector<_SG_ModifiedState>& GetModifiedAnnots() const { return m_ModifiedAnnots; }
+  const std::vector<vx_wstring>& GetAddedAttachments() const { return m_AddedAttachments; }
+  const std::vector<vx_wstring>& GetRemovedAttachments() const { return m_RemovedAttachments; }
+  const std::vector<vx_wstring>& GetModifiedAttachments() const { return m_ModifiedAttachments; }
+  // Why the unknown-change mark was set, one line per finding.
+  const std::vector<std::string>& GetUnknownReasons() const { return m_UnknownReasons; }
+  // The change-flag bits of a verification result.
+  int GetModifiedFlags() const;
+
+ private:
+  struct field_node {
+    pdf_dictionary* dict = nullptr;
+    vx_wstring fullName;
+    vx_string kind;  // FT, inherited
+  };
+  typedef std::unordered_map<uint32_t, field_node> field_map;
+
+  void ComputeChangedObjects();
+  void AddLatestModifiedObjects(CRF_Document* doc);
+  void LoadLockedFields(pdf_dictionary* signatureField);
+  int IsLocked(const vx_wstring& name) const;
+  void CollectFields(pdf_document* doc, field_map& fields, std::unordered_set<uint32_t>& arrays);
+  void CollectPages(pdf_document* doc, std::unordered_map<uint32_t, int>& annots,
+                    std::unordered_map<uint32_t, int>& annotArrays,
+                    std::unordered_set<uint32_t>* pageReach);
+  int CheckPermitChanges();
+  void CheckField(uint32_t objnum);
+  void CheckPage(pdf_dictionary* oldPage, pdf_dictionary* newPage);
+  void CheckCatalog(pdf_dictionary* oldCatalog, pdf_dictionary* newCatalog);
+  void CheckNames(pdf_dictionary* oldNames, pdf_dictionary* newNames);
+  void CheckAcroForm(pdf_dictionary* oldForm, pdf_dictionary* newForm);
+  void CheckAttachments(pdf_dictionary* oldCatalog, pdf_dictionary* newCatalog);
+  void CheckAnnot(uint32_t objnum, pdf_dictionary* annot);
+  void Unknown(const std::string& why);
+  void NotPermitted() { m_bPermitted = 0; }
+  void AddRoot(pdf_object* obj);
+  _SG_ModifiedState AnnotState(pdf_dictionary* annot, pdf_document* doc, int page) const;
+
+  CSG_PDFVersion* m_pSigned = nullptr;
+  CSG_PDFVersion* m_pNewer = nullptr;
+  CSG_PDFVersion* m_pOwnedLatest = nullptr;
+  pdf_document* m_pOldDoc = nullptr;
+  pdf_document* m_pNewDoc = nullptr;
+  int m_nPermission = 3;
+  int m_nLastResult = 0;
+  int m_bUnknownChange = 0;
+  int m_bSignatureChanged = 0;
+  int m_bPermitted = 1;
+  int m_bLockAll = 0;
+  std::set<std::wstring> m_LockedFields;
+  std::set<uint32_t> m_Changed;  // ascending
+  std::unordered_set<uint32_t> m_Examined;
+  std::vector<pdf_object*> m_Roots;  // what permitted changes may bring along
+  field_map m_OldFields, m_NewFields;
+  std::unordered_set<uint32_t> m_FieldArrays;
+  std::unordered_map<uint32_t, int> m_NewAnnots, m_OldAnnots;
+  std::unordered_map<uint32_t, int> m_NewAnnotArrays;
+  state_map m_FilledFields, m_CreatedFields, m_RemovedFields, m_ChangedProperties,
+      m_ClearedSignatures;
+  std::vector<_SG_ModifiedState> m_CreatedAnnots, m_RemovedAnnots, m_ModifiedAnnots;
+  std::vector<vx_wstring> m_AddedAttachments, m_RemovedAttachments, m_ModifiedAttachments;
+  std::vector<std::string> m_UnknownReasons;
+};
+
+// Free helpers.
+int SG_GetPageIndex(pdf_dictionary* widgetOrAnnot, pdf_document* doc);
+int SG_IsSignedSignatureDict(pdf_dictionary* value);
+// Two entries are the same: references by object number, direct values by
+// value.
+int SG_SameEntry(const pdf_object* a, const pdf_object* b);
+
+#endif  // SG_MODIFYDETECTOR_H

@@ -1,0 +1,46 @@
+// Verification of signature values: the checks shared by the module, its
+// tools and its tests.
+#ifndef SG_VERIFY_H
+#define SG_VERIFY_H
+
+#include <vector>
+
+#include "Signature/SG_SignatureHandler.h"
+
+class CSG_Module;
+class CSG_SignatureV;
+class CSG_VerifyResult;
+class QString;
+class QStringList;
+class pdf_dictionary;
+class vxi_stream_reader;
+
+// Verifies the value: the handler of its SubFilter over its validated byte
+// ranges, then the changes after it. Keeps the result as the value's last
+// and returns its code (0-8).
+int SG_Verify(CSG_SignatureV* value, CSG_Module* module, int onlineCheck);
+// The value's last result; null before the first verification.
+CSG_VerifyResult* SG_GetLastCheckedResult(const CSG_SignatureV* value);
+// 1 when the current user may clear the signature: the newest of the
+// document, signed by that user.
+int SG_CanClear(const CSG_SignatureV* value);
+// The signature panel's title (empty before verification) and its four
+// detail lines.
+QString SG_GetValidityTitleForPanel(const CSG_SignatureV* value);
+void SG_GetValidityDetailForPanel(const CSG_SignatureV* value, QStringList& lines);
+// The revision-attack check over the signed bytes: 1 found, 0 none, -1
+// the gap holds objects or the bytes do not parse.
+int SG_LeckDetect(CSG_SignatureV* value);
+
+// 1 and the ranges when the value's ByteRange is [0 a b c] with
+// 0 < a < b, its gap exactly this value's Contents and b + c the end of a
+// revision (less trailing white space) within the file; else 0.
+int SG_CheckByteRange(pdf_dictionary* value, vxi_stream_reader* file,
+                      const std::vector<int>& revisionEnds, SG_SignedRanges& ranges);
+// The result code from the handler's status, the modification check and
+// the signer's and seal's statuses.
+int SG_ResultFromFindings(int handlerStatus, int check, int certStatus, int sealStatus);
+// Sets the collection's verify step.
+void SG_InstallVerification();
+
+#endif  // SG_VERIFY_H

@@ -1,0 +1,311 @@
+#include "Signature/SG_VerifyResult.h"
+
+#include <QObject>
+
+#include "Signature/SG_Signature.h"
+#include "framework/base/rf_convert.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/security/rf_seal.h"
+
+namespace {
+
+const char kCrLf[] = "\r\n";
+
+QString TimeText(const pdf_datetime& time) {
+  return QString::fromLocal8Bit(RF_GetLocalDateTimeString(time.ToSystemDatetime()).c_str());
+}
+
+QString Wide(const vx_wstring& text) { return QString::fromUtf8(text.UTF8Encode().c_str()); }
+
+}  // namespace
+
+CSG_VerifyResult::CSG_VerifyResult() {
+  m_SignerCertStore.Create();
+  m_TimeStampCertStore.Create();
+}
+
+CSG_VerifyResult::~CSG_VerifyResult() {}
+
+int CSG_VerifyResult::GetReturnIconType(int certify) const {
+  VX_ASSERT(m_nResult >= 0 && m_nResult <= 8);
+  switch (m_nResult) {
+    case 0:
+    case 5:
+      return certify ? 7 : 3;
+    case 3:
+      return 1;
+    case 7:
+      return IdentityUnknown() ? 1 : 6;
+    case 8:
+      return m_nSealMaskStatus == 1 ? 1 : 6;
+    default:
+      return 6;
+  }
+}
+
+int CSG_VerifyResult::GetReturnIconType() const { return GetReturnIconType(0); }
+
+QPixmap CSG_VerifyResult::GetReturnIcon(int certify) const {
+  return SG_GetDefaultIcon(GetReturnIconType(certify));
+}
+
+QString CSG_VerifyResult::GetReturnTitle(int certify) const {
+  VX_ASSERT(m_nResult >= 0 && m_nResult <= 8);
+  switch (m_nResult) {
+    case 0:
+    case 5: {
+      QString name = m_pSigner ? Wide(CRF_CertStore::GetCertName(m_pSigner, 1)) : QString();
+      return certify ? QObject::tr("Document certification is VALID, signed by %1").arg(name)
+                     : QObject::tr("Signature is VALID, signed by %1").arg(name);
+    }
+    case 3:
+      return QObject::tr("Signature validity is UNKNOWN");
+    case 6:
+      return QObject::tr("There is a leak in this digital signature document.");
+    case 7:
+      return IdentityUnknown() ? QObject::tr("Signature validity is UNKNOWN")
+                               : QObject::tr("Signature is INVALID");
+    case 8:
+      return m_nSealMaskStatus == 1 ? QObject::tr("Signature validity is UNKNOWN")
+                                    : QObject::tr("Signature is INVALID");
+    default:
+      return QObject::tr("Signature is INVALID");
+  }
+}
+
+QString CSG_VerifyResult::GetModifiedStatusTitle(int certify) const {
+  VX_ASSERT(m_nResult >= 0 && m_nResult <= 8);
+  switch (m_nResult) {
+    case 1:
+      return QObject::tr(
+          "The document has been altered or corrupted since the Signature was applied.");
+    case 2:
+      // A signature that does not verify says nothing about later changes.
+      return QObject::tr(
+          "The document could not be checked for changes: the signature is invalid.");
+    case 3:
+      return QObject::tr(
+          "The document could not be checked for changes: the signature format is not "
+          "supported.");
+    case 4:
+      return QObject::tr(
+          "This signature is invalid because there are errors in the formatting or information "
+          "contained in this signature.");
+    case 6:
+      return QObject::tr(
+          "There is a leak in this digital signature document, please connect document "
+          "provider.");
+    default:
+      if (m_nModifiedFlags) return QObject::tr("The document has some permitted changes.");
+      return certify ? QObject::tr(
+                           "The document has not been modified since this signature was "
+                           "certified.")
+                     : QObject::tr(
+                           "The document has not been modified since this signature was "
+                           "applied.");
+  }
+}
+
+QString CSG_VerifyResult::ChangeTable() const {
+  auto change = [this](int bit) {
+    return (m_nModifiedFlags & bit) ? QObject::tr("Modified") : QObject::tr("Unmodified");
+  };
+  auto yesNo = [this](int bit) {
+    return (m_nModifiedFlags & bit) ? QObject::tr("Yes") : QObject::tr("No");
+  };
+  QString table;
+  table += "\t" + QObject::tr("Form Attributes:") + "\t" + change(SG_MODIFIED_FORMATTR) + "\t" +
+           QObject::tr("Form Data:") + "\t" + change(SG_MODIFIED_FORMDATA) + kCrLf;
+  table += "\t" + QObject::tr("Annots Data:") + "\t" + change(SG_MODIFIED_ANNOTS) + "\t" +
+           QObject::tr("Approve Sign:") + "\t" + yesNo(SG_MODIFIED_APPROVE) + kCrLf;
+  table += "\t" + QObject::tr("Clear Sign:") + "\t" + yesNo(SG_MODIFIED_CLEARSIGN) + "\t" +
+           QObject::tr("Attachments Data:") + "\t" + yesNo(SG_MODIFIED_ATTACHMENTS) + kCrLf;
+  table += "\t" + QObject::tr("Other Data:") + "\t" + change(SG_MODIFIED_OTHER);
+  return table;
+}
+
+QString CSG_VerifyResult::GetModifiedStatusDetail(int certify) const {
+  VX_ASSERT(m_nResult >= 0 && m_nResult <= 8);
+  QString detail;
+  if (certify) {
+    switch (m_nDocMDP) {
+      case 1:
+        detail = QObject::tr(
+            "The certifier has specified that no changes to the document are "
+            "permitted.");
+        break;
+      case 2:
+        detail = QObject::tr(
+            "The certifier has specified that only Form Fill-in and Signing are allowed for this "
+            "document. No other changes are permitted.");
+        break;
+      case 3:
+        detail = QObject::tr(
+            "The certifier has specified that only Form Fill-in, Signing and Commenting are "
+            "allowed for this document. No other changes are permitted.");
+        break;
+      default:
+        break;
+    }
+    detail += kCrLf;
+    detail += kCrLf;
+  }
+  switch (m_nResult) {
+    case 1:
+      detail += QObject::tr(
+                    "The document has been altered or corrupted since the Signature was applied:") +
+                kCrLf + ChangeTable();
+      break;
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+      detail += GetModifiedStatusTitle(certify);
+      break;
+    default:
+      if (m_nModifiedFlags)
+        detail += QObject::tr("The document has some permitted changes:") + kCrLf + ChangeTable();
+      else
+        detail += GetModifiedStatusTitle(certify);
+      break;
+  }
+  return detail;
+}
+
+int CSG_VerifyResult::GetModifiedStatusIconType() const {
+  VX_ASSERT(m_nResult >= 0 && m_nResult <= 8);
+  static const int kIcons[] = {3, 6, 6, 1, 6, 3, 6, 3, 3};
+  return kIcons[m_nResult];
+}
+
+QPixmap CSG_VerifyResult::GetModifiedStatusIcon() const {
+  return SG_GetDefaultIcon(GetModifiedStatusIconType());
+}
+
+QString CSG_VerifyResult::GetSignerStatusTitle(int) const {
+  if (m_nResult == 7)
+    return IdentityUnknown() ? QObject::tr("The Signer's identity is unknown.")
+                             : QObject::tr("The Signer's identity is invalid.");
+  return QObject::tr("The Signer is verified!");
+}
+
+QString CSG_VerifyResult::GetSignerStatusDetail(CRF_Reader* reader, int certify) const {
+  QString detail = GetSignerStatusTitle(certify);
+  if (m_nResult == 7) detail += CRF_CertStore::CertStatusGetString(m_nCertStatus);
+  if (IsCurrentUserSigned(reader)) {
+    detail += kCrLf;
+    detail += certify ? QObject::tr("Certified by the current user.")
+                      : QObject::tr("Signed by the current user.");
+  }
+  return detail;
+}
+
+int CSG_VerifyResult::GetSignerStatusIconType() const {
+  switch (m_nCertStatus) {
+    case 0:
+      return 3;
+    case -2:
+    case -4:
+      return 1;
+    default:
+      return 6;
+  }
+}
+
+QPixmap CSG_VerifyResult::GetSignerStatusIcon() const {
+  return SG_GetDefaultIcon(GetSignerStatusIconType());
+}
+
+QString CSG_VerifyResult::GetSealMaskStatusTitle() const {
+  switch (m_nSealMaskStatus) {
+    case 0:
+      return QObject::tr("The seal mask is not supported.");
+    case 1:
+      return QObject::tr("The seal mask couldn't be extracted.");
+    case 2:
+      return QObject::tr("The seal mask is verified.");
+    case 3:
+      return QObject::tr("The seal mask is not verified.");
+    default:
+      return QString();
+  }
+}
+
+int CSG_VerifyResult::GetSealMaskStatusIconType() const {
+  switch (m_nSealMaskStatus) {
+    case 0:
+    case 2:
+      return 3;
+    case 1:
+      return 1;
+    default:
+      return 6;
+  }
+}
+
+QPixmap CSG_VerifyResult::GetSealMaskStatusIcon() const {
+  return SG_GetDefaultIcon(GetSealMaskStatusIconType());
+}
+
+QString CSG_VerifyResult::GetTimeStampTitle() const {
+  switch (m_nTimeStampStatus) {
+    case 2:
+      return QObject::tr("The timestamp can't be verified.");
+    case 1:
+      return QObject::tr("The timestamp is verified.");
+    case 0:
+      if (!m_Server.IsEmpty())
+        return QObject::tr("The signature time is on the clock of server: %1(%2)")
+            .arg(TimeText(m_SignedTime), Wide(m_Server));
+      return QObject::tr("The signature time is on the clock of signer computer: %1(%2)")
+          .arg(TimeText(m_SignedTime), Wide(m_Host));
+    default:
+      return QString();
+  }
+}
+
+QString CSG_VerifyResult::GetTimeStampDetail() const {
+  switch (m_nTimeStampStatus) {
+    case 2:
+      return QObject::tr("The timestamp can't be verified.");
+    case 1:
+      return QObject::tr("The timestamp is verified.") + kCrLf +
+             QObject::tr("TimeStamp Time: %1").arg(TimeText(m_TimeStampTime));
+    case 0:
+      if (!m_Server.IsEmpty())
+        return QObject::tr("The signature time is on the clock of server.") + kCrLf +
+               QObject::tr("Server Time: %1").arg(TimeText(m_SignedTime)) + kCrLf +
+               QObject::tr("Server Address: %1").arg(Wide(m_Server));
+      return QObject::tr("The signature time is on the clock of signer computer.") + kCrLf +
+             QObject::tr("Local Time: %1").arg(TimeText(m_SignedTime)) + kCrLf +
+             QObject::tr("Client Host: %1").arg(Wide(m_Host));
+    default:
+      return QString();
+  }
+}
+
+QPixmap CSG_VerifyResult::GetTimeStampIcon() const {
+  return SG_GetDefaultIcon(GetTimeStampIconType());
+}
+
+int CSG_VerifyResult::IsCurrentUserSigned(CRF_Reader* reader) const {
+  if (!reader || !m_pSigner) return 0;
+  return CRF_SealStore::IsCurrentUser(reader, m_pSigner) ? 1 : 0;
+}
+
+int CSG_VerifyResult::GetMasterSignerName(vx_wstring& name, int withEmail) const {
+  if (!m_pSigner) return 0;
+  name = CRF_CertStore::GetCertName(m_pSigner, withEmail);
+  return 1;
+}
+
+int CSG_VerifyResult::CanTrustSigner(CRF_Reader* reader) const {
+  if (!m_pSigner) return 0;
+  for (int i = 0; i < m_SignerCertStore.GetCertCount(); ++i)
+    if (!CRF_CertStore::CertCanTrust(reader, m_SignerCertStore.GetCert(i))) return 0;
+  return 1;
+}
+
+vx_wstring CSG_VerifyResult::GetTimeStampSigner() const {
+  return m_pTimeStampSigner ? CRF_CertStore::GetCertName(m_pTimeStampSigner, 0) : vx_wstring();
+}

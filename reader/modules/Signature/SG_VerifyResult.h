@@ -1,0 +1,101 @@
+// The outcome of one verification of a signature value, and the texts and
+// icons the user sees for it.
+#ifndef SG_VERIFYRESULT_H
+#define SG_VERIFYRESULT_H
+
+#include <QPixmap>
+#include <QString>
+
+#include "framework/security/rf_cert_pcks11.h"
+#include "framework/security/rf_signature_value.h"
+#include "pdf/pdf_datetime.h"
+#include "vx/vx_string.h"
+
+class CRF_Reader;
+class CSG_SignatureHandler;
+
+// Overall result codes.
+enum {
+  SG_RESULT_VALID = 0,
+  SG_RESULT_ALTERED = 1,
+  SG_RESULT_INVALID = 2,
+  SG_RESULT_UNKNOWN = 3,
+  SG_RESULT_FORMAT = 4,
+  SG_RESULT_PERMITTED = 5,
+  SG_RESULT_LEAK = 6,
+  SG_RESULT_SIGNER = 7,
+  SG_RESULT_SEALMASK = 8,
+};
+
+// Change categories of m_nModifiedFlags.
+enum {
+  SG_MODIFIED_FORMDATA = 0x1,
+  SG_MODIFIED_ANNOTS = 0x2,
+  SG_MODIFIED_FORMATTR = 0x4,
+  SG_MODIFIED_APPROVE = 0x8,
+  SG_MODIFIED_OTHER = 0x10,
+  SG_MODIFIED_CLEARSIGN = 0x20,
+  SG_MODIFIED_ATTACHMENTS = 0x40,
+};
+
+class CSG_VerifyResult : public RF_SignatureCheckResult {
+ public:
+  CSG_VerifyResult();
+  ~CSG_VerifyResult() override;
+  CSG_VerifyResult(const CSG_VerifyResult&) = delete;
+  CSG_VerifyResult& operator=(const CSG_VerifyResult&) = delete;
+
+  QString GetReturnTitle(int certify) const;
+  QPixmap GetReturnIcon(int certify) const;
+  int GetReturnIconType() const;
+  QString GetModifiedStatusTitle(int certify) const;
+  QString GetModifiedStatusDetail(int certify) const;
+  QPixmap GetModifiedStatusIcon() const;
+  QString GetSignerStatusTitle(int certify) const;
+  QString GetSignerStatusDetail(CRF_Reader* reader, int certify) const;
+  QPixmap GetSignerStatusIcon() const;
+  QString GetSealMaskStatusTitle() const;
+  QString GetSealMaskStatusDetail() const { return GetSealMaskStatusTitle(); }
+  QPixmap GetSealMaskStatusIcon() const;
+  QString GetTimeStampTitle() const;
+  QString GetTimeStampDetail() const;
+  QPixmap GetTimeStampIcon() const;
+  int IsCurrentUserSigned(CRF_Reader* reader) const;
+  int GetMasterSignerName(vx_wstring& name, int withEmail) const;
+  int CanTrustSigner(CRF_Reader* reader) const;
+  vx_wstring GetTimeStampSigner() const;
+
+  // Icon numbers for SG_GetDefaultIcon.
+  int GetModifiedStatusIconType() const;
+  int GetSignerStatusIconType() const;
+  int GetSealMaskStatusIconType() const;
+  int GetTimeStampIconType() const { return m_nTimeStampStatus < 2 ? 3 : 1; }
+  int GetReturnIconType(int certify) const;
+
+  CSG_SignatureHandler* m_pHandler = nullptr;
+  vx_wstring m_Server;
+  vx_wstring m_Host;
+  pdf_datetime m_SignedTime;
+  vx_wstring m_CheckedTime;
+  int m_nResult = 0;
+  int m_nModifiedFlags = 0;
+  int m_nCertStatus = 0;
+  int m_nSealMaskStatus = 0;
+  int m_nTimeStampStatus = 0;
+  pdf_datetime m_TimeStampTime;
+  CRF_CertStore m_SignerCertStore;
+  CRF_CertStore m_TimeStampCertStore;
+  int m_nDocMDP = 3;
+  // The handler's own verdict on the signed bytes: 0 they verify, 1 not.
+  int m_nSignatureStatus = 1;
+  // The signer's and the time-stamp authority's certificates, in the order
+  // added (the store itself keeps no order).
+  X509* m_pSigner = nullptr;
+  X509* m_pTimeStampSigner = nullptr;
+
+ private:
+  int IdentityUnknown() const { return m_nCertStatus == -2 || m_nCertStatus == -4; }
+  QString ChangeTable() const;
+};
+
+#endif  // SG_VERIFYRESULT_H

@@ -1,0 +1,778 @@
+// Verification of signatures beside pdfsig and mutool: the verdict table,
+// the ByteRange checks, the signed revisions, the changes after a
+// signature by certification level, and the texts of the results.
+#include <QStringList>
+
+#include <map>
+
+#include "Signature/SG_ModifyDetector.h"
+#include "Signature/SG_PDFVersion.h"
+#include "Signature/SG_SignatureHandler.h"
+#include "Signature/SG_Verify.h"
+#include "Signature/SG_VerifyResult.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/security/rf_cert_pcks11.h"
+#include "framework/security/rf_seal.h"
+#include "pdf/pdf_parser.h"
+#include "sg_test_fixture.h"
+
+using namespace sgtest;
+
+namespace {
+
+std::string Q(const std::string& s) { return vxtest::ShellQuote(s); }
+
+std::string IncrementScript() {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind('/')) + "/sg_increment.py";
+}
+
+// A test PKI, made once: a root with a current CRL, signers under it (one
+// revoked, one naming a silent OCSP responder), a signer under a root no
+// store knows, a self-signed signer, and an NSS db with the first signer.
+struct pki {
+  std::string dir, trust, rootOnly;
+  pki() {
+    dir = vxtest::ScratchDir() + "/pki";
+    std::string done = dir + "/done";
+    std::string existing;
+    trust = dir + "/trust.pem";
+    rootOnly = dir + "/ca.pem";
+    if (vxtest::ReadFile(done, &existing)) return;
+    std::string script =
+        "set -e; rm -rf " + Q(dir) + "; mkdir -p " + Q(dir) + "; cd " + Q(dir) +
+        "; printf '[ca]\\ndefault_ca=my\\n[my]\\ndatabase=index.txt\\ncrlnumber=crlnum\\n"
+        "default_md=sha256\\ndefault_crl_days=30\\n[v3ca]\\nbasicConstraints=critical,CA:true\\n"
+        "keyUsage=critical,keyCertSign,cRLSign\\n[leaf]\\nbasicConstraints=CA:false\\n"
+        "keyUsage=critical,digitalSignature,nonRepudiation\\n[ocsp]\\nbasicConstraints=CA:false\\n"
+        "keyUsage=critical,digitalSignature\\nauthorityInfoAccess=OCSP;URI:http://127.0.0.1:9/\\n' "
+        "> ca.cnf"
+        "; touch index.txt; echo 01 > crlnum"
+        "; mk_root() { openssl req -x509 -newkey rsa:2048 -nodes -keyout $1.key -out $1.pem "
+        "-subj /CN=$1 -days 30 -addext basicConstraints=critical,CA:true "
+        "-addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null; }"
+        "; mk_leaf() { openssl req -newkey rsa:2048 -nodes -keyout $1.key -out $1.csr "
+        "-subj \"/CN=$1/emailAddress=$1@example.org\" 2>/dev/null; openssl x509 -req -in $1.csr "
+        "-CA $2.pem -CAkey $2.key -CAcreateserial -out $1.pem -days 30 -extfile ca.cnf "
+        "-extensions $3 2>/dev/null; openssl pkcs12 -export -inkey $1.key -in $1.pem -certfile "
+        "$2.pem -out $1.pfx -passout pass:secret; }"
+        "; mk_root ca; mk_root other"
+        "; mk_leaf signer ca leaf; mk_leaf revoked ca leaf; mk_leaf silent ca ocsp;"
+        " mk_leaf stranger other leaf"
+        "; printf '[tsa]\\nbasicConstraints=CA:false\\nkeyUsage=critical,digitalSignature\\n"
+        "extendedKeyUsage=critical,timeStamping\\n' > tsa.cnf"
+        "; mk_tsa() { openssl req -newkey rsa:2048 -nodes -keyout $1.key -out $1.csr -subj /CN=$1 "
+        "2>/dev/null; openssl x509 -req -in $1.csr -CA $2.pem -CAkey $2.key -CAcreateserial -out "
+        "$1.pem -days 30 -extfile tsa.cnf -extensions tsa 2>/dev/null; }"
+        "; mk_tsa tsa ca; mk_tsa tsastranger other"
+        "; openssl req -x509 -newkey rsa:2048 -nodes -keyout self.key -out self.pem -subj /CN=self"
+        " -days 30 2>/dev/null"
+        "; openssl ca -config ca.cnf -keyfile ca.key -cert ca.pem -revoke revoked.pem 2>/dev/null"
+        "; openssl ca -config ca.cnf -gencrl -keyfile ca.key -cert ca.pem -out ca.crl 2>/dev/null"
+        "; cat ca.pem ca.crl > trust.pem"
+        "; mkdir nss; certutil -N -d sql:nss --empty-password"
+        "; pk12util -i signer.pfx -d sql:nss -W secret >/dev/null; touch done";
+    EXPECT_EQ(0, vxtest::RunCommand("bash -c " + Q(script))) << script;
+  }
+  std::string Key(const std::string& who) const { return dir + "/" + who + ".key"; }
+  std::string Cert(const std::string& who) const { return dir + "/" + who + ".pem"; }
+  std::string SignOpts(const std::string& who) const {
+    std::string chain = who == "stranger" ? dir + "/other.pem" : dir + "/ca.pem";
+    return "key=" + Q(Key(who)) + " cert=" + Q(Cert(who)) + " chain=" + Q(chain);
+  }
+};
+
+const pki& Pki() {
+  static pki p;
+  return p;
+}
+
+std::string Out(const std::string& name) { return vxtest::ScratchDir() + "/" + name; }
+
+// One increment on `in` written to `name`; its path.
+std::string Increment(const std::string& in, const std::string& name, const std::string& ops) {
+  std::string out = Out(name);
+  std::string cmd =
+      "python3 " + Q(IncrementScript()) + " " + Q(in) + " " + Q(out) + " " + ops + " 2>&1";
+  std::string log;
+  EXPECT_EQ(0, vxtest::RunCommand(cmd, &log)) << cmd << "\n" << log;
+  return out;
+}
+
+std::string Form(const std::string& name) { return Fixture(name, "form"); }
+
+struct verdict {
+  std::string field;
+  int code = -1, cert = 0, seal = 0, stamp = 0, flags = 0, checked = 0, digest = 1, docmdp = 3;
+  std::string title, checkedTime;
+  std::map<std::string, std::vector<std::string>> lists;  // category → names
+};
+
+// Every signed signature of the file, verified as the reader does.
+std::vector<verdict> Verify(const std::string& path, const std::string& trust, int online = 0) {
+  std::vector<verdict> out;
+  sg_doc d(path);
+  if (!d.doc()) return out;
+  if (!trust.empty()) {
+    std::string pem;
+    EXPECT_TRUE(vxtest::ReadFile(trust, &pem));
+    d.reader()->GetSystemCertStore()->AddLookup(QByteArray(pem.data(), (int)pem.size()));
+  }
+  for (CSG_SignatureField* field : d.sigs()->GetAllSignatures()) {
+    if (!field->IsSigned()) continue;
+    CSG_SignatureV* value = field->GetSignature();
+    verdict v;
+    v.field = U8(PDF_GetFullName(field->GetValueFieldDict()));
+    SG_Verify(value, d.module(), online);
+    CSG_VerifyResult* r = SG_GetLastCheckedResult(value);
+    v.code = r->m_nResult;
+    v.cert = r->m_nCertStatus;
+    v.seal = r->m_nSealMaskStatus;
+    v.stamp = r->m_nTimeStampStatus;
+    v.flags = r->m_nModifiedFlags;
+    v.checked = value->IsChecked();
+    v.digest = r->m_nSignatureStatus;
+    v.docmdp = r->m_nDocMDP;
+    v.title = r->GetReturnTitle(0).toStdString();
+    v.checkedTime = U8(r->m_CheckedTime);
+    CSG_ModifyDetector detector;
+    detector.CheckVersion(d.doc(), field);
+    for (auto& e : detector.GetFilledFields()) v.lists["filled"].push_back(U8(e.second.name));
+    for (auto& e : detector.GetClearedSignatures()) v.lists["cleared"].push_back(U8(e.second.name));
+    for (auto& e : detector.GetCreatedAnnots()) v.lists["annots"].push_back(U8(e.name));
+    for (auto& e : detector.GetAddedAttachments()) v.lists["attachments"].push_back(U8(e));
+    if (detector.IsUnknownChange()) v.lists["unknown"].push_back("yes");
+    out.push_back(v);
+  }
+  return out;
+}
+
+verdict Only(const std::string& path, const std::string& trust, int online = 0) {
+  std::vector<verdict> all = Verify(path, trust, online);
+  EXPECT_EQ(1u, all.size()) << path;
+  return all.empty() ? verdict() : all[0];
+}
+
+struct oracle {
+  bool total = false, digestValid = false, mutoolUnchanged = false, mutoolValid = false;
+};
+
+oracle Oracles(const std::string& path, const std::string& field) {
+  oracle o;
+  std::string out;
+  vxtest::RunCommand(
+      "pdfsig -nssdir " + Q("sql:" + Pki().dir + "/nss") + " " + Q(path) + " 2>/dev/null", &out);
+  // The block of the signature of that field.
+  size_t at = out.find("Signature Field Name: " + field + "\n");
+  std::string block = at == std::string::npos ? "" : out.substr(at);
+  size_t next = block.find("Signature #");
+  if (next != std::string::npos) block = block.substr(0, next);
+  o.total = block.find("Total document signed") != std::string::npos;
+  o.digestValid = block.find("Signature Validation: Signature is Valid.") != std::string::npos;
+  std::string mu;
+  vxtest::RunCommand("mutool sign -v " + Q(path) + " 2>&1", &mu);
+  o.mutoolUnchanged = mu.find("unchanged since signing") != std::string::npos;
+  o.mutoolValid = mu.find("signature is valid") != std::string::npos ||
+                  mu.find("unchanged since signing") != std::string::npos;
+  return o;
+}
+
+// Both ways: our digest verdict equals pdfsig's; with a trusted signer and
+// a sound digest, 0 exactly when pdfsig reads the whole file signed and
+// mutool sees no change.
+void CheckAgainstOracles(const std::string& path, const verdict& v, bool digestChecked = true) {
+  oracle o = Oracles(path, v.field);
+  // A format we do not check (no handler, or the SHA-1 sub-filter, which
+  // is recognised and never reads valid).
+  if (v.code == 3 || !digestChecked) return;
+  EXPECT_EQ(v.digest == 0, o.digestValid) << path;
+  if (v.digest == 0 && v.cert == 0) {
+    EXPECT_EQ(v.code == 0, o.total && o.mutoolUnchanged) << path << " code " << v.code;
+  }
+}
+
+std::string Signed(const std::string& name, const std::string& who = "signer",
+                   const std::string& extra = "") {
+  return Increment(Form(name + ".in.pdf"), name, "sign 9 " + Pki().SignOpts(who) + " " + extra);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ verdicts
+
+TEST(SgVerify, VerdictTable) {
+  const pki& p = Pki();
+  std::string mutoolSigned = Out("v_mutool.pdf");
+  {
+    std::string in = Form("v_mutool.in.pdf");
+    EXPECT_EQ(0,
+              vxtest::RunCommand("mutool sign -s " + Q(p.dir + "/signer.pfx") + " -P secret -o " +
+                                 Q(mutoolSigned) + " " + Q(in) + " 9 >/dev/null 2>&1"));
+  }
+  std::string pdfsigSigned = Out("v_pdfsig.pdf");
+  EXPECT_EQ(0, vxtest::RunCommand("pdfsig -nssdir " + Q("sql:" + p.dir + "/nss") +
+                                  " -nick signer -add-signature -new-signature-field-name ps1 " +
+                                  Q(Fixture("v_pdfsig.in.pdf", "nofields")) + " " +
+                                  Q(pdfsigSigned) + " >/dev/null 2>&1"));
+  std::string ours = Signed("v_ours.pdf");
+  std::string flipped = Out("v_flipped.pdf");
+  {
+    std::string bytes;
+    EXPECT_TRUE(vxtest::ReadFile(ours, &bytes));
+    size_t at = bytes.find("Page 1");
+    ASSERT_NE(std::string::npos, at);
+    bytes[at + 5] = '7';
+    EXPECT_TRUE(vxtest::WriteFile(flipped, bytes));
+  }
+  // The last cross-reference offset broken: the file is read by a rebuild
+  // that cannot tell revisions apart, so the revision-attack check cannot
+  // run.
+  std::string rebuilt = Out("v_rebuilt.pdf");
+  {
+    std::string bytes;
+    EXPECT_TRUE(vxtest::ReadFile(ours, &bytes));
+    size_t at = bytes.rfind("startxref\n");
+    ASSERT_NE(std::string::npos, at);
+    at += strlen("startxref\n");
+    bytes[at] = bytes[at] == '1' ? '2' : '1';
+    EXPECT_TRUE(vxtest::WriteFile(rebuilt, bytes));
+  }
+  std::string rewritten = Out("v_qpdf.pdf");
+  EXPECT_EQ(0, vxtest::RunCommand("qpdf " + Q(ours) + " " + Q(rewritten)));
+
+  struct row {
+    const char* name;
+    std::string path, trust;
+    int online, code, cert;
+    const char* title;
+  } rows[] = {
+      {"ours", ours, p.trust, 0, 0, 0, "Signature is VALID, signed by signer <signer@example.org>"},
+      {"mutool (SHA-1)", mutoolSigned, p.trust, 0, 0, 0, nullptr},
+      {"pdfsig (SHA-256)", pdfsigSigned, p.trust, 0, 0, 0, nullptr},
+      {"flipped byte", flipped, p.trust, 0, 1, 0, "Signature is INVALID"},
+      // A rewrite moves the bytes the ranges name: they no longer frame
+      // the Contents, a format error.
+      {"qpdf rewrite", rewritten, p.trust, 0, 4, 0, "Signature is INVALID"},
+      {"rebuilt cross-reference", rebuilt, p.trust, 0, 4, 0, "Signature is INVALID"},
+      {"root unknown", ours, "", 0, 7, -2, "Signature validity is UNKNOWN"},
+      {"revoked (CRL)", Signed("v_revoked.pdf", "revoked"), p.trust, 0, 7, -3,
+       "Signature is INVALID"},
+      {"no CRL, OCSP silent", Signed("v_silent.pdf", "silent"), p.rootOnly, 1, 7, -4,
+       "Signature validity is UNKNOWN"},
+      {"other root", Signed("v_stranger.pdf", "stranger"), p.trust, 0, 7, -2,
+       "Signature validity is UNKNOWN"},
+      {"self-signed signer",
+       Increment(Form("v_self.in.pdf"), "v_self.pdf",
+                 "sign 9 key=" + Q(p.Key("self")) + " cert=" + Q(p.Cert("self"))),
+       p.trust, 0, 7, -1, "Signature is INVALID"},
+      {"SHA-1 sub-filter", Signed("v_sha1.pdf", "signer", "subfilter=adbe.pkcs7.sha1 md=sha1"),
+       p.trust, 0, 1, 0, "Signature is INVALID"},
+      {"ETSI (no handler)", Signed("v_etsi.pdf", "signer", "subfilter=ETSI.CAdES.detached"),
+       p.trust, 0, 3, 0, "Signature validity is UNKNOWN"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    verdict v = Only(r.path, r.trust, r.online);
+    EXPECT_EQ(r.code, v.code);
+    EXPECT_EQ(r.cert, v.cert);
+    if (r.title) {
+      EXPECT_EQ(r.title, v.title);
+    }
+    // Invisible or without a seal picture in the certificate: no seal.
+    EXPECT_EQ(0, v.seal);
+    EXPECT_EQ(0, v.stamp);
+    if (r.code == 3) {
+      EXPECT_EQ(0, v.checked);
+      EXPECT_EQ("Never", v.checkedTime);
+    } else {
+      EXPECT_EQ(1, v.checked);
+    }
+    CheckAgainstOracles(r.path, v, std::string(r.name) != "SHA-1 sub-filter");
+  }
+}
+
+// ------------------------------------------------------------ ByteRange
+
+TEST(SgVerify, ByteRangeTable) {
+  std::string ours = Signed("br_base.pdf");
+  std::string bytes;
+  ASSERT_TRUE(vxtest::ReadFile(ours, &bytes));
+  size_t at = bytes.rfind("/ByteRange [");
+  ASSERT_NE(std::string::npos, at);
+  at += strlen("/ByteRange ");
+  size_t end = bytes.find(']', at) + 1;
+  long long a = 0, b = 0, c = 0;
+  ASSERT_EQ(3, sscanf(bytes.c_str() + at, "[0 %lld %lld %lld]", &a, &b, &c));
+  auto with = [&](const std::string& name, const std::string& text) {
+    std::string copy = bytes;
+    std::string padded = text;
+    EXPECT_LE(padded.size(), end - at) << name;
+    padded.resize(end - at, ' ');
+    copy.replace(at, end - at, padded);
+    std::string path = Out("br_" + name + ".pdf");
+    EXPECT_TRUE(vxtest::WriteFile(path, copy));
+    return path;
+  };
+  auto range = [](long long r0, long long r1, long long r2, long long r3) {
+    char buf[128];
+    snprintf(buf, sizeof(buf), "[%lld %lld %lld %lld]", r0, r1, r2, r3);
+    return std::string(buf);
+  };
+  struct row {
+    const char* name;
+    std::string text;
+  } rows[] = {
+      {"gap_not_contents", range(0, a + 2, b, c)},
+      {"gap_shifted", range(0, a - 1, b - 1, c + 1)},
+      {"not_revision_end", range(0, a, b, c - 7)},
+      {"overlap", range(0, b, a, c)},
+      {"negative", range(0, a, b, -5)},
+      {"past_end", range(0, a, b, c + 100000)},
+      {"nonzero_start", range(1, a, b, c)},
+      {"three", "[0 " + std::to_string(a) + " " + std::to_string(b) + "]"},
+      {"five", range(0, a, b, c).substr(0, range(0, a, b, c).size() - 1) + " 0]"},
+      {"huge", "[0 2147483647 2147483647 2147483647]"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    verdict v = Only(with(r.name, r.text), Pki().trust);
+    EXPECT_EQ(4, v.code);
+    EXPECT_EQ("Signature is INVALID", v.title);
+    EXPECT_NE(0, v.digest);
+    // pdfsig never calls such a file wholly signed and valid.
+    oracle o = Oracles(Out(std::string("br_") + r.name + ".pdf"), "sig");
+    EXPECT_FALSE(o.total && o.digestValid);
+  }
+  // The untouched file passes the same checks.
+  EXPECT_EQ(0, Only(ours, Pki().trust).code);
+}
+
+// ------------------------------------------------------------ revisions
+
+TEST(SgVerify, SignedRevisions) {
+  // Three increments, the second signed: one signed revision.
+  std::string one = Increment(Form("rev.in.pdf"), "rev1.pdf", "setkey 6 /V \"(first)\"");
+  std::string two = Increment(one, "rev2.pdf", "sign 9 " + Pki().SignOpts("signer"));
+  std::string three = Increment(two, "rev3.pdf", "setkey 7 /V \"(third)\"");
+  // Rewriting the field over its old value signs nothing.
+  std::string four = Increment(three, "rev4.pdf", "setkey 9 /TU \"(again)\"");
+  sg_doc d(four);
+  CSG_PDFVersionMgr* mgr = CSG_ModifyDetector::GetVersionMgr(d.doc());
+  ASSERT_NE(nullptr, mgr);
+  EXPECT_EQ(5u, mgr->GetAllLengths().size()) << "revision ends";
+  ASSERT_EQ(1, mgr->GetVersionCount());
+  EXPECT_EQ(9u, mgr->GetVersionSignatureFieldObjNum(0));
+  EXPECT_EQ(nullptr, mgr->GetVersion(-1));
+  EXPECT_EQ(nullptr, mgr->GetVersion(1));
+  EXPECT_EQ(0u, mgr->GetVersionSignatureFieldObjNum(5));
+  EXPECT_EQ(-1, mgr->GetVersionIndex(0, 1));
+  uint32_t valueNum = mgr->GetVersion(0)->GetSignatureValueObjNum();
+  EXPECT_EQ(0, mgr->GetVersionIndex(9, valueNum));
+  // The signature bytes equal what pdfsig dumps.
+  vx_string hex = CSG_PDFVersionMgr::GetVersionSignature(d.doc(), 9, valueNum);
+  std::string dumpDir = Out("dump");
+  EXPECT_EQ(0, vxtest::RunCommand("rm -rf " + Q(dumpDir) + " && mkdir " + Q(dumpDir) + " && cd " +
+                                  Q(dumpDir) + " && pdfsig -dump " + Q(four) + " >/dev/null"));
+  std::string dumped =
+      Shell("cd " + Q(dumpDir) + " && cat *.sig* | od -An -v -tx1 | tr -d ' \\n' | tr a-f A-F");
+  std::string ours = hex.c_str();
+  // pdfsig dumps the DER without the zero padding of Contents.
+  ASSERT_FALSE(dumped.empty());
+  EXPECT_EQ(dumped, ours.substr(0, dumped.size()));
+  EXPECT_EQ(std::string(ours.size() - dumped.size(), '0'), ours.substr(dumped.size()));
+}
+
+TEST(SgVerify, SignatureValueInObjectStream) {
+  // The whole file rewritten with object streams: its one revision holds
+  // the (fake) signed value inside an object stream.
+  std::string in = Fixture("objstm.in.pdf", "form --signed s2:approval");
+  std::string out = Out("objstm.pdf");
+  EXPECT_EQ(0, vxtest::RunCommand("qpdf --object-streams=generate " + Q(in) + " " + Q(out)));
+  EXPECT_NE(std::string::npos, Shell("qpdf --show-xref " + Q(out)).find("compressed"));
+  sg_doc d(out);
+  CSG_PDFVersionMgr* mgr = CSG_ModifyDetector::GetVersionMgr(d.doc());
+  ASSERT_NE(nullptr, mgr);
+  ASSERT_EQ(1, mgr->GetVersionCount());
+  pdf_dictionary* field = mgr->GetVersion(0)->GetSignatureFieldDict();
+  ASSERT_NE(nullptr, field);
+  EXPECT_EQ("s2", U8(field->GetUnicodeText("T")));
+}
+
+// ------------------------------------------------------------ changes
+
+namespace {
+
+// The base for the change table: fields a, b, c, "sig" and an empty
+// signature field "sig2" (object 10), signed on "sig" with level P (0: an
+// approval signature) and, with `lock`, a FieldMDP lock on `lock`.
+std::string ChangeBase(int p, const std::string& lock, const std::string& tag,
+                       bool preSign = false) {
+  std::string form = Increment(
+      Form("chg_" + tag + ".in.pdf"), "chg_" + tag + ".form.pdf",
+      "new \"<< /Type /Annot /Subtype /Widget /FT /Sig /T (sig2) /Rect [0 0 0 0] /F 4 /P 5 0 R "
+      ">>\" "
+      "setkey 5 /Annots \"[6 0 R 7 0 R 8 0 R 9 0 R @1 0 R]\" "
+      "setkey 1 /AcroForm \"<< /Fields [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R] /DA (/Helv 0 Tf 0 g) "
+      "/DR << /Font << /Helv 3 0 R >> >> /SigFlags 3 >>\" "
+      "raw \"%hidden\n4 0 obj\n<< /Length 36 >>\nstream\nBT /F1 12 Tf 20 200 Td (Evil) Tj ET\n"
+      "endstream\nendobj\"");
+  // An earlier approval signature on "sig2", for the rows that clear it.
+  if (preSign)
+    form = Increment(form, "chg_" + tag + ".pre.pdf", "sign 10 " + Pki().SignOpts("signer"));
+  std::string opts = Pki().SignOpts("signer");
+  if (p) opts += " p=" + std::to_string(p);
+  if (!lock.empty()) opts += " include=" + lock;
+  return Increment(form, "chg_" + tag + ".pdf", "sign 9 " + opts);
+}
+
+}  // namespace
+
+TEST(SgVerify, ChangeTable) {
+  const std::string signer = Pki().SignOpts("signer");
+  struct change {
+    const char* name;
+    const char* lock;
+    // The increment(s) on the base, run in order; "mutool" runs the fill
+    // script through mutool run instead.
+    std::vector<std::string> ops;
+    int code[3];  // at P 1, 2, 3
+    const char* list;
+    const char* entry;
+    bool preSign;
+  } rows[] = {
+      {"fill unlocked", "", {"setkey 6 /V \"(filled)\""}, {1, 5, 5}, "filled", "a"},
+      {"fill by mutool run", "", {"mutool"}, {1, 5, 5}, "filled", "a"},
+      {"fill locked", "a", {"setkey 6 /V \"(filled)\""}, {1, 1, 1}, "filled", "a"},
+      {"sign empty field", "", {"sign 10 " + signer}, {1, 5, 5}, nullptr, nullptr},
+      // "sig2" was signed before "sig"; clearing it is judged by "sig".
+      {"clear a signature", "", {"delkey 10 /V"}, {1, 1, 5}, "cleared", "sig2", true},
+      {"clear a locked signature", "sig2", {"delkey 10 /V"}, {1, 1, 1}, "cleared", "sig2", true},
+      {"Square annotation",
+       "",
+       {"new \"<< /Type /Annot /Subtype /Square /Rect [10 10 40 40] /NM (sq1) /P 5 0 R >>\" "
+        "setkey 5 /Annots \"[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @1 0 R]\""},
+       {1, 1, 5},
+       "annots",
+       "sq1"},
+      {"attach a file",
+       "",
+       {"new \"<< /Length 5 /Type /EmbeddedFile >>\nstream\nhello\nendstream\" "
+        "new \"<< /Type /Filespec /F (a.txt) /UF (a.txt) /EF << /F @1 0 R >> >>\" "
+        "setkey 1 /Names \"<< /EmbeddedFiles << /Names [(a.txt) @2 0 R] >> >>\""},
+       {1, 1, 1},
+       "attachments",
+       "a.txt"},
+      {"add a page",
+       "",
+       {"new \"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>\" "
+        "setkey 2 /Kids \"[5 0 R @1 0 R]\" setkey 2 /Count 2"},
+       {1, 1, 1},
+       "unknown",
+       "yes"},
+      {"OpenAction",
+       "",
+       {"setkey 1 /OpenAction \"<< /S /JavaScript /JS (app.alert(1)) >>\""},
+       {1, 1, 1},
+       "unknown",
+       "yes"},
+      {"content rewritten in place",
+       "",
+       {"stream 4 \"BT /F1 12 Tf 20 200 Td (Other) Tj ET\""},
+       {1, 1, 1},
+       "unknown",
+       "yes"},
+      {"xref-only update to a hidden object", "", {"xref 4 %hidden"}, {1, 1, 1}, "unknown", "yes"},
+  };
+  std::string fillScript = Out("fill.js");
+  EXPECT_TRUE(vxtest::WriteFile(fillScript,
+                                "var doc = new PDFDocument(scriptArgs[0]);\n"
+                                "var f = doc.getTrailer().Root.AcroForm.Fields[0];\n"
+                                "f.V = doc.newString(\"viamutool\");\n"
+                                "doc.save(scriptArgs[1], \"incremental\");\n"));
+  int n = 0;
+  for (const change& r : rows) {
+    for (int p = 1; p <= 3; ++p) {
+      SCOPED_TRACE(std::string(r.name) + " at P " + std::to_string(p));
+      std::string tag = std::to_string(++n);
+      // P 3 is the approval signature: no certification at all.
+      std::string path = ChangeBase(p == 3 ? 0 : p, r.lock, tag, r.preSign);
+      for (size_t k = 0; k < r.ops.size(); ++k) {
+        std::string next = Out("chg_" + tag + "_" + std::to_string(k) + ".pdf");
+        if (r.ops[k] == "mutool") {
+          EXPECT_EQ(0, vxtest::RunCommand("mutool run " + Q(fillScript) + " " + Q(path) + " " +
+                                          Q(next) + " 2>/dev/null"));
+        } else {
+          next = Increment(path, "chg_" + tag + "_" + std::to_string(k) + ".pdf", r.ops[k]);
+        }
+        path = next;
+      }
+      std::vector<verdict> all = Verify(path, Pki().trust);
+      ASSERT_FALSE(all.empty());
+      const verdict& v = all[0];
+      EXPECT_EQ("sig", v.field);
+      EXPECT_EQ(r.code[p - 1], v.code);
+      EXPECT_EQ(0, v.digest);
+      if (r.list) {
+        auto it = v.lists.find(r.list);
+        ASSERT_NE(v.lists.end(), it) << r.list;
+        EXPECT_NE(it->second.end(), std::find(it->second.begin(), it->second.end(), r.entry));
+      }
+      // A nonzero verdict always names what changed.
+      if (v.code != 0) {
+        EXPECT_NE(0, v.flags);
+      }
+      CheckAgainstOracles(path, v);
+    }
+  }
+}
+
+TEST(SgVerify, UnchangedAfterSigningIsZero) {
+  std::string path = ChangeBase(2, "", "plain");
+  verdict v = Only(path, Pki().trust);
+  CheckAgainstOracles(path, v);
+  EXPECT_EQ(0, v.code);
+  EXPECT_EQ(0, v.flags);
+  EXPECT_EQ(2, v.docmdp);
+}
+
+// ------------------------------------------------------------ pieces
+
+TEST(SgVerify, ResultCodesFromFindings) {
+  struct row {
+    int h, check, cert, seal, code;
+  } rows[] = {
+      {1, 0, 0, 0, 1},  {0, 1, 0, 0, 4},  {0, 2, 0, 0, 1}, {0, 0, 0, 0, 0}, {0, 3, 0, 0, 5},
+      {0, 0, -2, 0, 7}, {0, 3, -3, 0, 7}, {0, 0, 0, 1, 8}, {0, 3, 0, 3, 8}, {0, 0, 0, 2, 0},
+      {0, 2, -2, 3, 1}, {0, -1, 0, 0, 4}, {0, 7, 0, 0, 4},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(r.code, SG_ResultFromFindings(r.h, r.check, r.cert, r.seal))
+        << r.h << " " << r.check << " " << r.cert << " " << r.seal;
+}
+
+TEST(SgVerify, Handlers) {
+  CSG_SignatureHandlersMgr* mgr = SG_GetHandlersMgr();
+  ASSERT_NE(nullptr, mgr->QueryHandler("adbe.pkcs7.detached"));
+  EXPECT_EQ("adbe.pkcs7.detached",
+            std::string(mgr->QueryHandler("adbe.pkcs7.detached")->GetName().c_str()));
+  EXPECT_EQ(nullptr, mgr->QueryHandler("Default"));
+  EXPECT_EQ(nullptr, mgr->QueryHandler(nullptr));
+  EXPECT_EQ(nullptr, mgr->QueryHandler("ETSI.CAdES.detached"));
+  CSG_SignatureHandler* h = mgr->QueryHandler("adbe.pkcs7.sha1");
+  ASSERT_NE(nullptr, h);
+  EXPECT_EQ(1, h->QueryFormat("adbe.pkcs7"));
+  EXPECT_EQ(0, h->QueryFormat("adbe.pkcs7.sha1x"));
+  EXPECT_EQ(0, h->QueryFormat(""));
+}
+
+TEST(SgVerify, InvisibleSignatureFields) {
+  // Flags and rectangles on the form's own field.
+  struct variant {
+    const char* ops;
+    int invisible;
+  } variants[] = {
+      {"setkey 9 /F 4", 0},
+      {"setkey 9 /F 6", 1},
+      {"setkey 9 /F 36", 1},
+      {"setkey 9 /Rect \"[50 50 50 100]\"", 1},
+      {"setkey 9 /Rect \"[250 100 50 50]\"", 0},
+  };
+  int n = 0;
+  for (const variant& v : variants) {
+    std::string path = Increment(Form("inv.in.pdf"), "inv" + std::to_string(++n) + ".pdf", v.ops);
+    sg_doc d(path);
+    CSG_SignatureField* field = d.sig("sig");
+    ASSERT_NE(nullptr, field) << v.ops;
+    EXPECT_EQ(v.invisible, RF_IsInvisibleSignatureField(field)) << v.ops;
+  }
+}
+
+// ------------------------------------------------------------ texts
+
+TEST(SgVerify, ResultTexts) {
+  CSG_VerifyResult r;
+  r.m_nResult = 5;
+  r.m_nModifiedFlags = 0x1;
+  EXPECT_EQ("The document has some permitted changes.", r.GetModifiedStatusTitle(0).toStdString());
+  EXPECT_EQ(
+      "The document has some permitted changes:\r\n"
+      "\tForm Attributes:\tUnmodified\tForm Data:\tModified\r\n"
+      "\tAnnots Data:\tUnmodified\tApprove Sign:\tNo\r\n"
+      "\tClear Sign:\tNo\tAttachments Data:\tNo\r\n"
+      "\tOther Data:\tUnmodified",
+      r.GetModifiedStatusDetail(0).toStdString());
+  EXPECT_EQ(3, r.GetReturnIconType());
+
+  struct row {
+    int cert;
+    const char* title;
+    int icon;
+    const char* signer;
+    int signerIcon;
+  } rows[] = {
+      {-3, "Signature is INVALID", 6, "The Signer's identity is invalid.", 6},
+      {-2, "Signature validity is UNKNOWN", 1, "The Signer's identity is unknown.", 1},
+      {-4, "Signature validity is UNKNOWN", 1, "The Signer's identity is unknown.", 1},
+  };
+  for (const row& x : rows) {
+    CSG_VerifyResult s;
+    s.m_nResult = 7;
+    s.m_nCertStatus = x.cert;
+    EXPECT_EQ(x.title, s.GetReturnTitle(0).toStdString());
+    EXPECT_EQ(x.icon, s.GetReturnIconType());
+    EXPECT_EQ(x.signer, s.GetSignerStatusTitle(0).toStdString());
+    EXPECT_EQ(x.signerIcon, s.GetSignerStatusIconType());
+    EXPECT_EQ((QString(x.signer) + CRF_CertStore::CertStatusGetString(x.cert)).toStdString(),
+              s.GetSignerStatusDetail(nullptr, 0).toStdString());
+  }
+
+  CSG_VerifyResult cert;
+  cert.m_nResult = 0;
+  cert.m_nDocMDP = 2;
+  EXPECT_EQ(
+      "The certifier has specified that only Form Fill-in and Signing are allowed for this "
+      "document. No other changes are permitted.\r\n\r\n"
+      "The document has not been modified since this signature was certified.",
+      cert.GetModifiedStatusDetail(1).toStdString());
+  cert.m_nDocMDP = 0;
+  EXPECT_EQ("\r\n\r\nThe document has not been modified since this signature was certified.",
+            cert.GetModifiedStatusDetail(1).toStdString());
+
+  CSG_VerifyResult stamp;
+  stamp.m_Host = L"host1";
+  EXPECT_EQ(0u, stamp.GetTimeStampTitle().toStdString().find(
+                    "The signature time is on the clock of signer computer: "));
+  EXPECT_NE(std::string::npos, stamp.GetTimeStampTitle().toStdString().find("(host1)"));
+  EXPECT_NE(std::string::npos, stamp.GetTimeStampDetail().toStdString().find("Client Host: host1"));
+  stamp.m_Server = L"ts.example";
+  EXPECT_NE(std::string::npos, stamp.GetTimeStampTitle().toStdString().find("clock of server: "));
+  EXPECT_NE(std::string::npos,
+            stamp.GetTimeStampDetail().toStdString().find("Server Address: ts.example"));
+  stamp.m_nTimeStampStatus = 2;
+  EXPECT_EQ("The timestamp can't be verified.", stamp.GetTimeStampTitle().toStdString());
+  EXPECT_EQ(1, stamp.GetTimeStampIconType());
+  EXPECT_EQ(3, stamp.GetSealMaskStatusIconType());  // invisible: status 0
+
+  // Codes 2 and 3 have texts of their own; none stops the program.
+  for (int code = 0; code <= 8; ++code) {
+    CSG_VerifyResult any;
+    any.m_nResult = code;
+    EXPECT_FALSE(any.GetReturnTitle(0).isEmpty()) << code;
+    EXPECT_FALSE(any.GetModifiedStatusTitle(0).isEmpty()) << code;
+    EXPECT_FALSE(any.GetModifiedStatusDetail(1).isEmpty()) << code;
+  }
+}
+
+TEST(SgVerify, PanelAndCollection) {
+  sg_doc d(Signed("panel.pdf"));
+  std::string pem;
+  ASSERT_TRUE(vxtest::ReadFile(Pki().trust, &pem));
+  d.reader()->GetSystemCertStore()->AddLookup(QByteArray(pem.data(), (int)pem.size()));
+  CSG_SignatureField* field = d.sig("sig");
+  ASSERT_NE(nullptr, field);
+  CSG_SignatureV* value = field->GetSignature();
+  EXPECT_TRUE(SG_GetValidityTitleForPanel(value).isEmpty());
+  int problem = -1;
+  EXPECT_EQ(0, d.sigs()->IsAllVerified(problem));
+  EXPECT_FALSE(d.sigs()->GetFormView()->IsSignatureValid(0));
+  d.sigs()->VerifyAll(d.module());
+  EXPECT_EQ("Signature is VALID", SG_GetValidityTitleForPanel(value).toStdString());
+  QStringList lines;
+  SG_GetValidityDetailForPanel(value, lines);
+  ASSERT_EQ(4, lines.size());
+  EXPECT_EQ("The document has not been modified since this signature was applied.",
+            lines[0].toStdString());
+  EXPECT_EQ("The Signer is verified!", lines[1].toStdString());
+  EXPECT_EQ(1, d.sigs()->IsAllVerified(problem));
+  EXPECT_EQ(0, problem);
+  EXPECT_TRUE(d.sigs()->GetFormView()->IsSignatureValid(0));
+  // Not the current user's signature: it may not be cleared.
+  EXPECT_EQ(0, SG_CanClear(value));
+  EXPECT_EQ(0, SG_LeckDetect(value));
+}
+
+TEST(SgVerify, CanClearOnlyTheNewestOwnSignature) {
+  // "sig2" then "sig", both by the signer; then the same by a stranger.
+  std::string own = ChangeBase(0, "", "clear_own", true);
+  std::string theirs = Increment(Form("clear_theirs.in.pdf"), "clear_theirs.pdf",
+                                 "sign 9 " + Pki().SignOpts("stranger"));
+  std::string pfx;
+  ASSERT_TRUE(vxtest::ReadFile(Pki().dir + "/signer.pfx", &pfx));
+  struct row {
+    std::string path;
+    const char* field;
+    int canClear;
+  } rows[] = {{own, "sig", 1}, {own, "sig2", 0}, {theirs, "sig", 0}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.field);
+    sg_doc d(r.path);
+    CRF_Seal* seal = d.reader()->GetSealStore()->AddUserSeal(L"mine");
+    seal->SetP12Data(reinterpret_cast<const unsigned char*>(pfx.data()), (int)pfx.size());
+    ASSERT_EQ(1, seal->LoadPFX("secret"));
+    d.reader()->m_bDisableClearSignature = 0;
+    d.reader()->m_bSignPermission = 1;
+    d.doc()->SetInitialized(1);  // as the reader's open leaves it
+    ASSERT_EQ(1, d.doc()->CanFillSign());
+    ASSERT_NE(0u, d.doc()->GetPermissions() & 0x100);
+    CSG_SignatureField* field = d.sig(r.field);
+    ASSERT_NE(nullptr, field);
+    // Never verified: nothing says who signed it.
+    EXPECT_EQ(0, SG_CanClear(field->GetSignature()));
+    d.sigs()->VerifyAll(d.module());
+    EXPECT_EQ(r.canClear, SG_CanClear(field->GetSignature()));
+    d.reader()->m_bDisableClearSignature = 1;
+    EXPECT_EQ(0, SG_CanClear(field->GetSignature()));
+  }
+}
+
+TEST(SgVerify, TimeStamps) {
+  const pki& p = Pki();
+  struct row {
+    const char* name;
+    std::string tsa;
+    int status;
+    const char* title;
+  } rows[] = {
+      {"none", "", 0, nullptr},
+      {"by a trusted authority", p.Key("tsa") + "," + p.Cert("tsa"), 1,
+       "The timestamp is verified."},
+      {"by an authority outside the store", p.Key("tsastranger") + "," + p.Cert("tsastranger"), 2,
+       "The timestamp can't be verified."},
+      // The token's own signature broken, its imprint still right.
+      {"token signature broken", p.Key("tsa") + "," + p.Cert("tsa") + ",bad", 2,
+       "The timestamp can't be verified."},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string tag = "ts" + std::to_string(++n);
+    std::string path = Signed(tag + ".pdf", "signer", r.tsa.empty() ? "" : "tsa=" + Q(r.tsa));
+    sg_doc d(path);
+    std::string pem;
+    ASSERT_TRUE(vxtest::ReadFile(p.trust, &pem));
+    d.reader()->GetSystemCertStore()->AddLookup(QByteArray(pem.data(), (int)pem.size()));
+    CSG_SignatureField* field = d.sig("sig");
+    ASSERT_NE(nullptr, field);
+    SG_Verify(field->GetSignature(), d.module(), 0);
+    CSG_VerifyResult* result = SG_GetLastCheckedResult(field->GetSignature());
+    ASSERT_NE(nullptr, result);
+    // The stamp never changes the verdict on the signature itself.
+    EXPECT_EQ(0, result->m_nResult);
+    EXPECT_EQ(r.status, result->m_nTimeStampStatus);
+    if (r.title) {
+      EXPECT_EQ(r.title, result->GetTimeStampTitle().toStdString());
+    }
+    if (r.status == 1) {
+      pdf_datetime now;
+      now.CurrentGMT();
+      EXPECT_LT(std::labs(now.ToEpoch() - result->m_TimeStampTime.ToEpoch()), 600L);
+      EXPECT_EQ("tsa", U8(result->GetTimeStampSigner()));
+      EXPECT_NE(std::string::npos,
+                result->GetTimeStampDetail().toStdString().find("TimeStamp Time: "));
+    }
+    if (r.status != 0) {
+      // pdfsig reads the same signature as valid whatever the stamp.
+      EXPECT_TRUE(Oracles(path, "sig").digestValid);
+    }
+  }
+}

@@ -1,0 +1,195 @@
+// Verifies every signature of a file as the reader does and prints, as
+// JSON, each signature's result code, statuses, change flags and the
+// changes listed after it.
+//
+//   vxsigcheck [--trust BUNDLE.pem]... [--offline] [--verify-all] file.pdf
+//
+// --trust adds the certificates and CRLs of a PEM bundle to the reader's
+// trust anchors; --offline asks no OCSP responder; --verify-all verifies
+// through the collection's VerifyAll only and prints the codes and the
+// peak memory (for the benchmark). Exit codes: 0 every signature 0 or 5,
+// 1 some other verdict, 2 bad arguments or a file that does not open.
+#include <stdio.h>
+#include <string.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QFile>
+
+#include <string>
+#include <vector>
+
+#include "Signature/SG_ModifyDetector.h"
+#include "Signature/SG_Module.h"
+#include "Signature/SG_Signature.h"
+#include "Signature/SG_Verify.h"
+#include "Signature/SG_VerifyResult.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/security/rf_cert_pcks11.h"
+#include "pdf/pdf_interform.h"
+
+namespace {
+
+std::string JsonText(const vx_wstring& text) {
+  std::string in = text.UTF8Encode().c_str(), out = "\"";
+  for (unsigned char c : in) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      snprintf(buf, sizeof(buf), "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonText(const char* text) { return JsonText(vx_wstring::FromUTF8(text)); }
+
+std::string States(const CSG_ModifyDetector::state_map& map) {
+  std::string out = "[";
+  for (auto& entry : map) {
+    if (out.size() > 1) out += ",";
+    out += "{\"name\":" + JsonText(entry.second.name) +
+           ",\"page_index\":" + std::to_string(entry.second.page_index) +
+           ",\"type\":" + JsonText(entry.second.type.c_str()) +
+           ",\"old_val\":" + JsonText(entry.second.old_val) +
+           ",\"new_val\":" + JsonText(entry.second.new_val) + "}";
+  }
+  return out + "]";
+}
+
+std::string States(const std::vector<_SG_ModifiedState>& list) {
+  std::string out = "[";
+  for (auto& state : list) {
+    if (out.size() > 1) out += ",";
+    out += "{\"name\":" + JsonText(state.name) +
+           ",\"page_index\":" + std::to_string(state.page_index) +
+           ",\"type\":" + JsonText(state.type.c_str()) + ",\"old_val\":" + JsonText(state.old_val) +
+           ",\"new_val\":" + JsonText(state.new_val) + "}";
+  }
+  return out + "]";
+}
+
+std::string Names(const std::vector<vx_wstring>& list) {
+  std::string out = "[";
+  for (auto& name : list) out += (out.size() > 1 ? "," : "") + JsonText(name);
+  return out + "]";
+}
+
+std::string Reasons(const std::vector<std::string>& list) {
+  std::string out = "[";
+  for (auto& reason : list) out += (out.size() > 1 ? "," : "") + JsonText(reason.c_str());
+  return out + "]";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> bundles;
+  int offline = 0, verifyAll = 0;
+  const char* file = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "--trust") && i + 1 < argc) {
+      bundles.push_back(argv[++i]);
+    } else if (!strcmp(argv[i], "--offline")) {
+      offline = 1;
+    } else if (!strcmp(argv[i], "--verify-all")) {
+      verifyAll = 1;
+    } else if (argv[i][0] != '-' && !file) {
+      file = argv[i];
+    } else {
+      file = nullptr;
+      break;
+    }
+  }
+  if (!file) {
+    fprintf(stderr,
+            "usage: vxsigcheck [--trust BUNDLE.pem]... [--offline] [--verify-all] file.pdf\n");
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  vx_context::Create();
+  SG_InstallModule();
+  int status = 0;
+  {
+    CRF_Reader reader;
+    CRF_CertStore* store = reader.GetSystemCertStore();
+    for (const std::string& bundle : bundles) {
+      QFile in(QString::fromLocal8Bit(bundle.c_str()));
+      if (!in.open(QIODevice::ReadOnly) || !store->AddLookup(in.readAll())) {
+        fprintf(stderr, "vxsigcheck: cannot read the bundle %s\n", bundle.c_str());
+        status = 2;
+      }
+    }
+    vx_wstring path = vx_wstring::FromUTF8(file);
+    CRF_Document* doc =
+        status ? nullptr : CRF_Document::ParseFile(&reader, path.c_str(), RF_OPEN_LOCAL);
+    CSG_Module* module = CSG_Module::FromReader(&reader);
+    CSG_Signatures* sigs = doc ? CSG_Signatures::GetSignatures(doc, module) : nullptr;
+    if (!sigs) {
+      if (!status) fprintf(stderr, "vxsigcheck: %s does not open as a PDF file\n", file);
+      status = 2;
+    } else if (verifyAll) {
+      sigs->VerifyAll(module);
+      std::string codes;
+      for (CSG_SignatureField* field : sigs->GetAllSignatures()) {
+        if (!field->IsSigned()) continue;
+        CSG_VerifyResult* result = SG_GetLastCheckedResult(field->GetSignature());
+        int code = result ? result->m_nResult : -1;
+        codes += (codes.empty() ? "" : ",") + std::to_string(code);
+        if (code != 0 && code != 5) status = 1;
+      }
+      struct rusage usage;
+      getrusage(RUSAGE_SELF, &usage);
+      printf("{\"codes\":[%s],\"peak_kb\":%ld}\n", codes.c_str(), usage.ru_maxrss);
+    } else {
+      printf("{\"file\":%s,\"signatures\":[", JsonText(file).c_str());
+      bool first = true;
+      for (CSG_SignatureField* field : sigs->GetAllSignatures()) {
+        if (!field->IsSigned()) continue;
+        CSG_SignatureV* value = field->GetSignature();
+        SG_Verify(value, module, offline ? 0 : 1);
+        CSG_VerifyResult* result = SG_GetLastCheckedResult(value);
+        CSG_ModifyDetector detector;
+        int check = detector.CheckVersion(doc, field);
+        if (result->m_nResult != 0 && result->m_nResult != 5) status = 1;
+        pdf_dictionary* dict = field->GetValueFieldDict();
+        printf(
+            "%s\n{\"field\":%s,\"object\":%u,\"code\":%d,\"cert_status\":%d,"
+            "\"seal_status\":%d,\"timestamp_status\":%d,\"flags\":%d,\"docmdp\":%d,"
+            "\"checked\":%d,\"check\":%d,\"permission\":%d,\"title\":%s,"
+            "\"filled\":%s,\"cleared\":%s,\"created_fields\":%s,\"removed_fields\":%s,"
+            "\"field_properties\":%s,\"annots_created\":%s,\"annots_removed\":%s,"
+            "\"annots_modified\":%s,\"attachments_added\":%s,\"attachments_removed\":%s,"
+            "\"attachments_modified\":%s,\"unknown\":%s}",
+            first ? "" : ",", JsonText(PDF_GetFullName(dict)).c_str(), dict ? dict->GetObjNum() : 0,
+            result->m_nResult, result->m_nCertStatus, result->m_nSealMaskStatus,
+            result->m_nTimeStampStatus, result->m_nModifiedFlags, result->m_nDocMDP,
+            value->IsChecked(), check, detector.GetPermission(),
+            JsonText(SG_GetValidityTitleForPanel(value).toUtf8().constData()).c_str(),
+            States(detector.GetFilledFields()).c_str(),
+            States(detector.GetClearedSignatures()).c_str(),
+            States(detector.GetCreatedFields()).c_str(),
+            States(detector.GetRemovedFields()).c_str(),
+            States(detector.GetChangedFieldProperties()).c_str(),
+            States(detector.GetCreatedAnnots()).c_str(),
+            States(detector.GetRemovedAnnots()).c_str(),
+            States(detector.GetModifiedAnnots()).c_str(),
+            Names(detector.GetAddedAttachments()).c_str(),
+            Names(detector.GetRemovedAttachments()).c_str(),
+            Names(detector.GetModifiedAttachments()).c_str(),
+            Reasons(detector.GetUnknownReasons()).c_str());
+        first = false;
+      }
+      printf("]}\n");
+    }
+    if (doc) CRF_Document::CloseDocument(&reader, doc);
+  }
+  vx_context::Destroy();
+  return status;
+}
