@@ -48,7 +48,14 @@ CFT_BaseAnnotHandler::CFT_BaseAnnotHandler(CFT_Module* module, CFT_AnnotHandler*
       m_pOwner(owner),
       m_pEdit(nullptr) {}
 
-CFT_BaseAnnotHandler::~CFT_BaseAnnotHandler() { delete m_pEdit; }
+CFT_BaseAnnotHandler::~CFT_BaseAnnotHandler() { DropEditing(); }
+
+void CFT_BaseAnnotHandler::DropEditing() {
+  if (!m_pEdit) return;
+  m_pEdit->DetachView();
+  delete m_pEdit;
+  m_pEdit = nullptr;
+}
 
 void CFT_BaseAnnotHandler::OnContentChange(const pdf_rect&) {
   if (m_pEdit && m_pEdit->GetPageView()) m_pEdit->GetPageView()->InvalidateRect(nullptr);
@@ -338,7 +345,7 @@ void CFT_AnnotHandler::ReleaseAnnot(CRF_Annot* annot) {
   // An editor over the annotation goes with it, unsaved.
   for (CFT_BaseAnnotHandler* sub :
        {(CFT_BaseAnnotHandler*)m_pTB, (CFT_BaseAnnotHandler*)m_pCO, (CFT_BaseAnnotHandler*)m_pTW})
-    if (sub->IsEditing(FT(annot))) sub->ExitEditing();
+    if (sub->IsEditing(FT(annot))) sub->DropEditing();
   delete annot;
 }
 

@@ -61,6 +61,8 @@ class CFT_BaseAnnotHandler : public IPDW_Edit_Notify {
   virtual void QuitEditing(CRF_PageView* view, CFT_Annot* annot, int unused);
   virtual void QuitEditing(CRF_Document* doc, int unused);
   virtual void ExitEditing();
+  // Deletes the editor unsaved and untold: its annotation or view is going.
+  void DropEditing();
 
   CFT_Edit* GetAnnotEdit(CRF_PageView* view, CFT_Annot* annot) const;
   CFT_Edit* GetEdit() const { return m_pEdit; }

@@ -27,7 +27,12 @@ struct ft_module_installed {
 struct settings_applied {
   explicit settings_applied(const std::function<void(CRF_Setting*)>& apply) {
     CRF_Setting* s = CRF_App::Get() ? CRF_App::Get()->GetSetting() : nullptr;
-    if (s && apply) apply(s);
+    if (!s) return;
+    // Each document starts from no annotation settings at all.
+    for (const char* key : {"app.annot.common.font", "app.annot.common.fontsize",
+                            "app.annot.common.color", "app.annot.common.opacity"})
+      s->RemoveKey(key);
+    if (apply) apply(s);
   }
 };
 
