@@ -302,3 +302,35 @@ TEST(FreeTextBench, TypingPerKey) {
     EXPECT_EQ(a->GetContents().GetLength(), held + keys);
   }
 }
+
+// Moving an annotation's rectangle between pages: a translation between
+// pages of one rotation, a quarter turn into the other page's box when
+// the rotations differ.
+TEST(FreeTextModule, TransformMatrixBetweenPages) {
+  module_doc t(WriteFT("ft_m_matrix.pdf", {{{}, ""}, {{}, "/Rotate 90"}}));
+  ASSERT_NE(t.doc(), nullptr);
+  pdf_page* p0 = t.Page(0)->GetPDFPage();
+  pdf_page* p1 = t.Page(1)->GetPDFPage();
+  pdf_rect sr(0, 100, 0, 50), dr(200, 300, 300, 350);
+  vx_matrix same = CRF_Utility::GetTransformMatrix(p0, p0, sr, dr);
+  EXPECT_EQ(same.a, 1);
+  EXPECT_EQ(same.d, 1);
+  EXPECT_EQ(same.e, 200);
+  EXPECT_EQ(same.f, 300);
+  vx_matrix turn = CRF_Utility::GetTransformMatrix(p0, p1, sr, dr);
+  struct {
+    float x, y, tx, ty;
+  } corners[] = {{0, 0, 250, 300}, {100, 50, 200, 400}, {100, 0, 250, 400}, {0, 50, 200, 300}};
+  for (const auto& c : corners) {
+    float x = c.x, y = c.y;
+    turn.TransformPoint(x, y);
+    EXPECT_NEAR(x, c.tx, 0.001) << c.x << "," << c.y;
+    EXPECT_NEAR(y, c.ty, 0.001) << c.x << "," << c.y;
+  }
+  // Back again is the identity on the rectangle's corners.
+  vx_matrix back = CRF_Utility::GetTransformMatrix(p1, p0, pdf_rect(200, 250, 300, 400), sr);
+  float x = 250, y = 300;
+  back.TransformPoint(x, y);
+  EXPECT_NEAR(x, 0, 0.001);
+  EXPECT_NEAR(y, 0, 0.001);
+}
