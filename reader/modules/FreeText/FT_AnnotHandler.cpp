@@ -257,8 +257,7 @@ void CFT_BaseAnnotHandler::MinSizeInView(CRF_PageView* view, float w, float h, i
 
 void CFT_BaseAnnotHandler::DrawSelection(vx_render_device* device, const vx_rect& box,
                                          unsigned colour, int focus) {
-  vx_rect frame(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
-  RF_DrawRect(device, frame, colour, 0, 1);
+  DrawFrame(device, vx_rect(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1), colour);
   vx_array_tmpl<vx_rect> squares;
   RF_GetSelectRects(box, squares);
   for (int i = 0; i < squares.GetSize(); i++) {
@@ -269,6 +268,17 @@ void CFT_BaseAnnotHandler::DrawSelection(vx_render_device* device, const vx_rect
       RF_DrawSelectControlPoint(device, squares[i], colour, 0, 1);
     }
   }
+}
+
+void CFT_BaseAnnotHandler::DrawFrame(vx_render_device* device, const vx_rect& r, unsigned colour) {
+  if (!device || r.IsEmpty()) return;
+  // Centred on pixel centres: a line on the pixel edges would smear into
+  // two half-tone rows.
+  vx_path path;
+  path.AppendRect(r.left + 0.5f, r.top + 0.5f, r.right - 0.5f, r.bottom - 0.5f);
+  vx_graph_state state;
+  state.m_fWidth = 1;
+  device->DrawPath(&path, nullptr, &state, 0, vx_argb_encode(255, colour), 0);
 }
 
 void CFT_BaseAnnotHandler::Stamp(CFT_Annot* annot) {

@@ -82,6 +82,8 @@ class CFT_BaseAnnotHandler : public IPDW_Edit_Notify {
   static void MinSizeInView(CRF_PageView* view, float w, float h, int& F, int& E);
   static void DrawSelection(vx_render_device* device, const vx_rect& box, unsigned colour,
                             int focus);
+  // A crisp 1-pixel frame just inside the rectangle, in exactly the colour.
+  static void DrawFrame(vx_render_device* device, const vx_rect& rect, unsigned colour);
   static void Stamp(CFT_Annot* annot);
   static void MarkModified(CRF_PageView* view);
   // Fill (white when none), border and the editor for a text box or callout.

@@ -416,8 +416,7 @@ void CFT_COAnnotHandler::OnDraw(CRF_PageView* view, CFT_Annot* annot, vx_render_
   }
   vx_rect box = view->ViewRectFromDocRect(annot->GetControlRect());
   int focus = annot->IsFocus(view);
-  RF_DrawRect(device, vx_rect(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1), kBlue, 0,
-              1);
+  DrawFrame(device, vx_rect(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1), kBlue);
   vx_point s = view->ViewPointFromDocPoint(annot->GetStartingPoint());
   vx_point e = view->ViewPointFromDocPoint(annot->GetEndingPoint());
   vx_array_tmpl<vx_rect> squares;

@@ -86,8 +86,7 @@ void CFT_TWAnnotHandler::OnDraw(CRF_PageView* view, CFT_Annot* annot, vx_render_
   Check(annot != nullptr, "pAnnot != nullptr", "OnDraw");
   if (CFT_Edit* edit = GetAnnotEdit(view, annot)) {
     edit->Draw(device, matrix);
-    RF_DrawRect(device, Inflate(view->ViewRectFromDocRect(EditText(edit)), 1), kEditFrameColor, 0,
-                1);
+    DrawFrame(device, Inflate(view->ViewRectFromDocRect(EditText(edit)), 1), kEditFrameColor);
     return;
   }
   annot->DrawAppearance(device, matrix, pdf_annot::Normal, nullptr);
