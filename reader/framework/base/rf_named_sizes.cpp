@@ -28,6 +28,13 @@ const NamedSize kFontSizes[] = {
     {QT_TRANSLATE_NOOP("QObject", "Bahao"), 5.0f},
 };
 const int kFontSizeCount = sizeof(kFontSizes) / sizeof(kFontSizes[0]);
+// The names settings files store ("五号" is the annotation font size's
+// default), matched whatever language is loaded; same order as above.
+const char* const kChineseNames[] = {"初号", "小初", "一号", "小一", "二号", "小二",
+                                     "三号", "小三", "四号", "小四", "五号", "小五",
+                                     "六号", "小六", "七号", "八号"};
+static_assert(sizeof(kChineseNames) / sizeof(kChineseNames[0]) == kFontSizeCount,
+              "one stored name per size");
 const int kLineWidthCount = 12;
 
 QString FontSizeName(int index) {
@@ -42,6 +49,9 @@ QString LineWidthName(int width) {
 int FontSizeIndex(const QString& name) {
   for (int i = 0; i < kFontSizeCount; ++i) {
     if (FontSizeName(i) == name) return i;
+  }
+  for (int i = 0; i < kFontSizeCount; ++i) {
+    if (QString::fromUtf8(kChineseNames[i]) == name) return i;
   }
   return -1;
 }

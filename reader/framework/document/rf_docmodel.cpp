@@ -422,6 +422,9 @@ void CRF_Document::AddDocView(CRF_DocView* view) {
 void CRF_Document::DeleteDocView(CRF_DocView* view) {
   int index = m_DocViewArray.Find(view);
   if (index < 0) return;
+  // In-place editing ends while the view still stands: what was typed is
+  // kept, and no editor is left drawing into a view that is gone.
+  if (GetFocusAnnot() && !m_bClosing) SetFocusAnnot(nullptr);
   m_DocViewArray.RemoveAt(index);
   if (m_pCurrentDocView == view) m_pCurrentDocView = nullptr;
   if (m_pMouseOverPageView && m_pMouseOverPageView->GetDocView() == view) {

@@ -101,6 +101,14 @@ int CRF_Document::ButtonToAnnots(CRF_PageView* view, int kind, _RF_PointerInfo& 
       offered = focus;
     }
   }
+  // A held left press keeps its annotation until the release.
+  if ((kind == kMove || kind == kLUp) && m_pPointerAnnot && !focus) {
+    CRF_Annot* held = m_pPointerAnnot;
+    if (kind == kLUp) m_pPointerAnnot = nullptr;
+    IRF_AnnotHandler* handler = AnswerableHandler(held);
+    if (handler) return AnnotButton(handler, kind, view, held, info, point);
+  }
+  if (kind == kLUp) m_pPointerAnnot = nullptr;
   // Releases and moves belong to the focus annotation while there is one.
   if (!IsPress(kind) && focus) {
     IRF_AnnotHandler* handler = AnswerableHandler(focus);
@@ -118,7 +126,9 @@ int CRF_Document::ButtonToAnnots(CRF_PageView* view, int kind, _RF_PointerInfo& 
   }
   if (hit == offered) return 0;
   IRF_AnnotHandler* handler = AnswerableHandler(hit);
-  return handler ? AnnotButton(handler, kind, view, hit, info, point) : 0;
+  int taken = handler ? AnnotButton(handler, kind, view, hit, info, point) : 0;
+  if (kind == kLDown) m_pPointerAnnot = taken ? hit : nullptr;
+  return taken;
 }
 
 int CRF_Document::OnLButtonDown(CRF_PageView* view, _RF_PointerInfo& info, vx_point point,
@@ -281,6 +291,8 @@ void CRF_Document::SetCurrentToolHandler(IRF_ToolHandler* handler) {
   m_pCurrentToolHandler = nullptr;
   if (old) old->OnDeactivate();
   if (GetSelectedAnnot()) SetSelectedAnnot(nullptr);
+  // A new tool also ends in-place editing (the handler keeps what was typed).
+  if (handler && GetFocusAnnot()) SetFocusAnnot(nullptr);
   m_pCurrentToolHandler = handler;
   if (handler) handler->OnActivate();
   UpdateAllViews(nullptr);
@@ -298,6 +310,7 @@ void CRF_Document::SetPageViewCaptured(int captured) {
 void CRF_Document::OnAnnotRemoved(CRF_Annot* annot) {
   if (!annot) return;
   if (m_pCurrentAnnot == annot) m_pCurrentAnnot = nullptr;
+  if (m_pPointerAnnot == annot) m_pPointerAnnot = nullptr;
   if (m_pMouseOverAnnot == annot) {
     m_pMouseOverAnnot = nullptr;
     m_pMouseOverPageView = nullptr;

@@ -52,7 +52,9 @@ RF_STAND_IN_FACTORY(RF_CreateFormFillerModule, "module_form_filler")
 RF_STAND_IN_FACTORY(RF_CreateFormDesignerModule, "module_form_designer")
 RF_STAND_IN_FACTORY(RF_CreateFileAttachmentModule, "module_file_attachment")
 RF_STAND_IN_FACTORY(RF_CreatePathAnnotModule, "module_path_annot")
-RF_STAND_IN_FACTORY(RF_CreateFreeTextModule, "module_freetext")
+// The free-text module lives in the annotation layer; FT_InstallModule
+// puts it here.
+RF_STAND_IN_FACTORY(RF_CreateFreeTextStandIn, "module_freetext")
 // The comment module lives in the annotation layer; CA_InstallModule puts
 // it here.
 RF_STAND_IN_FACTORY(RF_CreateCommentAnnotStandIn, "module_comment_annot")
@@ -64,7 +66,7 @@ RF_ModuleFactory* RF_GetModuleFactories() {
       RF_CreateJavaScriptStandIn,      RF_CreateTextSelectModule,     RF_CreateObjectViewToolModule,
       RF_CreateSnapshotModule,         RF_CreateFormFillerModule,     RF_CreateFormDesignerModule,
       RF_CreateSignatureStandIn,       RF_CreateFileAttachmentModule, RF_CreatePathAnnotModule,
-      RF_CreateFreeTextModule,         RF_CreateMarkToolModule,       RF_CreateCommentAnnotStandIn,
+      RF_CreateFreeTextStandIn,        RF_CreateMarkToolModule,       RF_CreateCommentAnnotStandIn,
       RF_CreateInkAnnotModule,         RF_CreateFileSelectModule,     RF_CreateRichTextModule,
       RF_CreateFieldMultiSelectModule, RF_CreateFieldUserCheckModule};
   return table;

@@ -26,6 +26,8 @@ class CFT_Edit : public IPDW_Provider, public IPDW_FocusHandler {
 
   PDW_CREATEPARAM GetCreateParam(int expand);
   CRF_PageView* GetPageView() const { return m_pPageView; }
+  // The view is going: nothing is drawn or told through it any more.
+  void DetachView() { m_pPageView = nullptr; }
   CFT_Annot* GetAnnot() const { return m_pAnnot; }
   CPDW_Edit* GetEditWnd() const { return m_pEdit; }
   void SetNotify(IPDW_Edit_Notify* notify);

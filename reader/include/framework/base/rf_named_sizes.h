@@ -11,7 +11,8 @@
 // The sixteen translated names ("Chuhao" 42 pt down to "Bahao" 5 pt) and
 // their sizes, appended in table order.
 void RF_GetFontSizeList(QStringList& names, vx_array_tmpl<float>& sizes);
-// The size of a translated name (exact match); false leaves `size` alone.
+// The size of a translated name or of its Chinese name as settings files
+// hold it ("五号"), exact match; false leaves `size` alone.
 bool RF_GetFontSizeFromName(const QString& name, float& size);
 // The size two entries further down the table, stopping at the last.
 bool RF_GetFontSizeFromName_Smaller(const QString& name, float& size);

@@ -24,6 +24,11 @@ class CRF_Utility {
   // Distance from `p` to the infinite line through `a` and `b`; to `a`
   // itself when the two points coincide.
   static float PointToLine(const vx_gpoint& p, const vx_gpoint& a, const vx_gpoint& b);
+  // Maps `sr` on the source page onto the place of `dr` on the destination
+  // page, turned by the difference of the pages' rotations (a quarter-turn
+  // multiple; any other difference gives the identity).
+  static vx_matrix GetTransformMatrix(pdf_page* source, pdf_page* destination, const pdf_rect& sr,
+                                      const pdf_rect& dr);
 
   // Tiled pictures (defined with the drawing helpers, rf_draw.cpp).
   // A new bitmap of the size covered by copies of the tile from the

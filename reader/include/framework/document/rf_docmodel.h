@@ -1067,6 +1067,9 @@ class CRF_Document : public CRF_Undo {
   IRF_ToolHandler* m_pCurrentToolHandler;
   CRF_Annot* m_pCurrentAnnot;
   CRF_Annot* m_pMouseOverAnnot;
+  // The annotation that took the held left press: moves and the release
+  // reach it wherever the pointer goes, so a drag can leave its box.
+  CRF_Annot* m_pPointerAnnot = nullptr;
   CRF_PageView* m_pMouseOverPageView;
   int m_bPageViewCaptured;
   int m_bModified;

@@ -29,7 +29,9 @@ IRF_Module* RF_CreateFormDesignerModule(CRF_Reader* reader);
 IRF_Module* RF_CreateSignatureStandIn(CRF_Reader* reader);
 IRF_Module* RF_CreateFileAttachmentModule(CRF_Reader* reader);
 IRF_Module* RF_CreatePathAnnotModule(CRF_Reader* reader);
-IRF_Module* RF_CreateFreeTextModule(CRF_Reader* reader);
+// Slot 9, "module_freetext": a stand-in, replaced by the annotation layer
+// (FT_InstallModule).
+IRF_Module* RF_CreateFreeTextStandIn(CRF_Reader* reader);
 IRF_Module* RF_CreateMarkToolModule(CRF_Reader* reader);
 // Slot 11, "module_comment_annot": a stand-in, replaced by the annotation
 // layer (CA_InstallModule).
