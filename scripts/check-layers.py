@@ -110,6 +110,7 @@ TEST_FOLDERS = {
     "tests/reader/modules/FreeText": "annots",
     "tests/reader/modules/CommentAnnot": "annots",
     "tests/lumivo/zaz": "zaz",
+    "tests/reader/VexoReader": "windows",
     "tests/TemplateConfig": "designer",
     "tests/reader": "reader/tools",
     "bench": "pdf",

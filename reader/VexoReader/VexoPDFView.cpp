@@ -696,16 +696,16 @@ int VexoPDFView::Pinch(CRF_PageView* view, const vx_point& at, const vx_point& a
   CRF_Page* rfPage = view->GetPage();
   pdf_page* pdfPage = rfPage ? rfPage->GetPDFPage() : nullptr;
   if (page && pdfPage) {
-    // The page's place in the layout, before scrolling.
-    vx_rect r = page->GetPageRect(1);
-    r.Offset(m_pViewer->GetScrollPosX(), m_pViewer->GetScrollPosY());
+    // Where the page point now stands in the view; the scroll moves it
+    // under the anchor.
+    const vx_rect r = page->GetPageRect(1);
     vx_matrix m;
     pdfPage->GetDisplayMatrix(m, r.left, r.top, r.right - r.left, r.bottom - r.top,
                               m_pViewer->m_Layout.m_nRotate);
     float x = d.x, y = d.y;
     m.TransformPoint(x, y);
-    m_pViewer->ScrollToPosY(Nearest(y) - anchor.y, 1, 0);
-    m_pViewer->ScrollToPosX(Nearest(x) - anchor.x);
+    m_pViewer->ScrollToPosY(Nearest(y) + m_pViewer->GetScrollPosY() - anchor.y, 1, 0);
+    m_pViewer->ScrollToPosX(Nearest(x) + m_pViewer->GetScrollPosX() - anchor.x);
   }
   m_pViewer->AddRecord();
   ScrollFollowUp(true, true);
@@ -1507,24 +1507,24 @@ QString VexoPDFView::BuildFieldTip(const QString& description, const QStringList
 void VexoPDFView::ShowFieldTip(QEvent* event) {
   CRF_Annot* annot = m_pDocument ? m_pDocument->GetMouseOverAnnot() : nullptr;
   CRF_PageView* pv = m_pDocument ? m_pDocument->GetMouseOverPageView() : nullptr;
-  CRF_Widget* widget = annot && annot->IsWidget() ? dynamic_cast<CRF_Widget*>(annot) : nullptr;
-  if (!widget || !pv) {
+  if (!annot || !annot->IsWidget() || !pv) {
     QToolTip::hideText();
     event->ignore();
     return;
   }
   CRF_Reader* reader = GetRFReader();
   QString description;
+  CRF_Widget* widget = dynamic_cast<CRF_Widget*>(annot);
   CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
-  const vx_wstring ds = widget->GetDSName();
+  const vx_wstring ds = widget ? widget->GetDSName() : vx_wstring();
   CRF_DataSpec* spec = config && !ds.IsEmpty() ? config->GetDataSpec(ds.c_str()) : nullptr;
   if (spec) description = RF_VXWS2QString(spec->m_Desc.c_str());
   QStringList messages;
   if (reader && reader->IsQueryOn())
     messages = m_pDocument->GetTipMessageList(
-        RF_VXWS2QString(PDF_GetFullName(widget->GetAnnotDict()).c_str()));
+        RF_VXWS2QString(PDF_GetFullName(annot->GetAnnotDict()).c_str()));
   const QString text = BuildFieldTip(description, messages);
-  const vx_rect r = pv->ViewRectFromDocRect(widget->GetRect());
+  const vx_rect r = pv->ViewRectFromDocRect(annot->GetRect());
   const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   CRF_DocView* owner = pv->GetDocView();
   owner->SetTips(1, centre, QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), text);
