@@ -21,6 +21,7 @@
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_module_commands.h"
 #include "framework/reader/rf_modules.h"
+#include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
 #include "vx/vx_dib.h"
 
@@ -700,6 +701,53 @@ TEST(VexoPDFViewClipboard, CopiesTheInsidePart) {
           canvas->GetBuffer() + (size_t)y * canvas->GetPitch())[150 + x];
       ASSERT_EQ(got.pixel(x, y) & 0xFFFFFF, ours & 0xFFFFFF) << x << "," << y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A tile of one colour, as the reader's watermark pictures.
+vx_dib* Tile(uint32_t argb) {
+  vx_dib* dib = new vx_dib;
+  dib->Create(32, 32, VX_DIB_Argb);
+  dib->Clear(argb);
+  return dib;
+}
+
+// The watermark of a void document wins over not applicable; the reader's
+// N/A switch marks a document that is not marked itself. Over white page
+// areas the multiplied watermark shows its own colour.
+TEST(VexoPDFViewPainting, Watermarks) {
+  view_doc d(1, 200, 200, 1);
+  ASSERT_TRUE(d.doc);
+  d.reader.SetFileNAImage(Tile(0xFF2040C0));
+  d.reader.SetFileVoidImage(Tile(0xFFC02020));
+  pdf_document* pdf = d.doc->GetPDFDocument();
+  struct mark_case {
+    const char* what;
+    int status;
+    int reader_na;
+    uint32_t colour;  // 0: none, white stays
+  } cases[] = {
+      {"plain", PDF_FILESTATUS_NORMAL, 0, 0xFFFFFF},
+      {"not applicable", PDF_FILESTATUS_NA, 0, 0x2040C0},
+      {"void", PDF_FILESTATUS_VOID, 0, 0xC02020},
+      {"void and the reader's N/A", PDF_FILESTATUS_VOID, 1, 0xC02020},
+      {"the reader's N/A alone", PDF_FILESTATUS_NORMAL, 1, 0x2040C0},
+  };
+  for (const mark_case& c : cases) {
+    pdf->SetFileStatus(c.status, vx_wstring(L"test"));
+    d.reader.m_bIsNA = c.reader_na;
+    const QImage shot = d.view->grab().toImage();
+    // Page space (50, 95): white, above every field.
+    CRF_PageView* pv = d.view->GetPageView(0);
+    const vx_point at = pv->ViewPointFromDocPoint(vx_gpoint(50, 97));
+    EXPECT_EQ(shot.pixel(at.x, at.y) & 0xFFFFFF, c.colour) << c.what;
+    // The canvas around the page stays grey.
+    EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, 0xABABABu) << c.what;
+  }
+  d.reader.m_bIsNA = 0;
 }
 
 }  // namespace
