@@ -256,10 +256,12 @@ void VexoPDFView::ClosePDFView() {
   DropPostedCommands();
   m_RenderTimer.stop();
   if (!m_pDocument) return;
-  ClearPageViews();
+  // The document lets go of this view first: it still holds the page
+  // view under the pointer, which it reads while letting go.
   CRF_Document* doc = m_pDocument;
-  m_pDocument = nullptr;
   doc->DeleteDocView(this);
+  ClearPageViews();
+  m_pDocument = nullptr;
 }
 
 void VexoPDFView::OnDocumentClosing() {

@@ -751,3 +751,27 @@ TEST(VexoPDFViewPainting, Watermarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing while the pointer is over a page: the document forgets that
+// page view before it goes (it was read after being freed); a second
+// close does nothing.
+TEST(VexoPDFViewLifecycle, CloseWithThePointerOverAPage) {
+  view_doc d(2, 300, 300, 1);
+  ASSERT_TRUE(d.doc);
+  CRF_PageView* pv = d.view->GetPageView(0);
+  ASSERT_TRUE(pv);
+  const vx_rect r = pv->GetPageViewRect();
+  QMouseEvent move(QEvent::MouseMove, QPoint(r.left + 10, r.top + 10), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(d.view.get(), &move);
+  ASSERT_EQ(d.doc->GetMouseOverPageView(), pv);
+  d.view->ClosePDFView();
+  EXPECT_EQ(d.doc->GetMouseOverPageView(), nullptr);
+  EXPECT_EQ(d.doc->CountDocViews(), 0);
+  d.view->ClosePDFView();
+  EXPECT_EQ(d.view->GetDocument(), nullptr);
+}
+
+}  // namespace
