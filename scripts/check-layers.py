@@ -110,6 +110,7 @@ TEST_FOLDERS = {
     "tests/reader/modules/FreeText": "annots",
     "tests/reader/modules/CommentAnnot": "annots",
     "tests/lumivo/zaz": "zaz",
+    "tests/reader/VexoReader": "windows",
     "tests/TemplateConfig": "designer",
     "tests/reader": "reader/tools",
     "bench": "pdf",
@@ -149,8 +150,8 @@ TOOLS = "tools"
 INCLUDE_ROOT = "common/core/include"
 # Public header folders: the engine's, the reader framework's own, the
 # modules' (included as "PDFEdit/x.h") and the clinical-data client's
-# (included as "zaz/x.h").
-INCLUDE_ROOTS = [INCLUDE_ROOT, "reader/include", "reader/modules", "lumivo"]
+# (included as "zaz/x.h") and the reader windows' (included by name).
+INCLUDE_ROOTS = [INCLUDE_ROOT, "reader/include", "reader/modules", "lumivo", "reader/VexoReader"]
 # Layers that may include Qt.
 QT_LAYERS = {name for name, (rank, _) in LAYERS.items() if rank >= 6}
 # Outside libraries with one wrapper: header -> the layer that owns it.
@@ -175,6 +176,7 @@ HEADER_LAYERS = {
     "pdf/pdf_limits.h": "pdf",
     "framework/document/rf_jsruntime.h": "reader/document",
     "framework/reader/rf_stand_ins.h": "reader/core",
+    "framework/reader/rf_module_commands.h": "reader/core",
     "framework/security/rf_cryptoki.h": "reader/security",
     "framework/annot/rf_apgenerator.h": "reader/annot",
     "framework/security/rf_seal_host.h": "reader/security",

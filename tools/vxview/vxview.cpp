@@ -2,18 +2,20 @@
 //
 //   vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] file.pdf
 //
-// -g is the first page shown (1-based; past either end, the first or last
-// page, said on stderr), -z a zoom factor (1 is 100 %; the default fits the
-// page width), -s the window's size in pixels, -q closes the window once the
-// first screen is complete (for timing); -h or --help lists these. Keys:
-// PgUp/PgDn page, Home/End first and last page, arrows and wheel scroll,
-// + and - zoom, A actual size, W fit width, P fit page, H fit height, M the
-// next show mode, R turn clockwise (Shift+R back), Alt+Left/Right back and
-// forward through the places visited, Ctrl+Q, Ctrl+W or Escape close.
-// Clicks and keys go to the document first (a click focuses a field; Tab
-// and Shift+Tab move between fields; Escape leaves a field); keys it
-// leaves are the viewer's. Ctrl+S saves incrementally. -E prints every
-// page event the document fires as a line on stdout.
+// The file shows in the reader's page view inside a small frame with two
+// scroll bars. -g is the first page shown (1-based; past either end, the
+// first or last page, said on stderr), -z a zoom factor (1 is 100 %; the
+// default fits the page width), -s the page area's size in pixels (the
+// scroll bars come beside it), -q closes the window once the first screen
+// is complete (for timing); -h or --help lists these. vxview's own keys:
+// PgUp/PgDn page, Home/End first and last page, A actual size, W fit
+// width, P fit page, H fit height, M the next show mode, R turn clockwise
+// (Shift+R back), Alt+Left/Right back and forward through the places
+// visited, Ctrl+Q, Ctrl+W or Escape close. Everything else is the page
+// view's: clicks, drags, wheel (Ctrl+wheel zooms), arrows, Space, + and -,
+// F11 full screen, Tab and Shift+Tab between fields, keys to the focused
+// field. Ctrl+S saves incrementally. -E prints every page event the
+// document fires as a line on stdout.
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -29,24 +31,21 @@
 #include <vector>
 
 #include <QAccessible>
-#include <QBackingStore>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImage>
+#include <QGridLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QLoggingCategory>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWheelEvent>
-#include <QWindow>
 
 #include "../vxrender/open_problem.h"
 #include "PFF_Module.h"
+#include "VexoPDFView.h"
 #include "framework/document/rf_docmodel.h"
-#include "framework/document/rf_viewer_docview.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_app.h"
@@ -56,17 +55,6 @@
 #include "vx/vx_memory.h"
 
 namespace {
-
-// Hands control back to the event loop after a slice of drawing.
-class time_slice : public vxi_pause {
- public:
-  explicit time_slice(int ms) : m_nBudget(ms) { m_Timer.start(); }
-  VX_BOOL NeedToPauseNow() override { return m_Timer.elapsed() >= m_nBudget; }
-
- private:
-  QElapsedTimer m_Timer;
-  int m_nBudget;
-};
 
 // Qt connects to the accessibility bus as its event loop starts, over D-Bus,
 // launching a session bus when there is none, and waits for it: that comes
@@ -79,370 +67,258 @@ void StartAccessibility() {
 
 void EnsureApp();
 
-// A plain window with a raster backing store rather than a widget: the
-// first widget or painter of a process loads the style and the whole font
-// database (fontconfig), which cost about as much as drawing a page. The
-// window only copies our bitmap into its store.
-class view_window : public QWindow, public CRF_ViewerDocView {
+// The view vxview shows: the reader's page view, with the edit-command
+// keys taken first.
+class vxview_view : public VexoPDFView {
  public:
-  view_window(CRF_Reader* reader, CRF_Document* doc, const QString& name, bool quit)
-      : CRF_ViewerDocView(reader, doc), m_Store(this), m_Name(name), m_bQuitWhenShown(quit) {
-    setSurfaceType(QSurface::RasterSurface);
-    doc->SetCurrentDocView(this);
-    m_Timer.setSingleShot(true);
-    QObject::connect(&m_Timer, &QTimer::timeout, [this]() { RenderSlice(); });
-  }
-
-  // Stops the render before the viewer and the document go.
-  ~view_window() override { m_Timer.stop(); }
-
-  // Draws as much of the first screen as a slice allows before the window
-  // is shown, so that its first exposure shows the page rather than grey.
-  void RenderBeforeShow() {
-    RenderSlice();
-    if (m_bComplete) m_Timer.stop();
-  }
-
-  // A rectangle is drawn again alone (a widget that changed); null, the
-  // whole view.
-  void InvalidateView(const vx_rect* rect) override {
-    if (m_pViewer) m_pViewer->InvalidateRect(rect ? *rect : vx_rect(0, 0, width(), height()));
-    if (rect)
-      m_Dirty |= QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
-    else
-      m_bWholeDirty = true;
-    if (!m_Timer.isActive()) m_Timer.start(0);
-    UpdateTitle();
-  }
-  void OnRenderError(int index) override {
-    fprintf(stderr, "vxview: page %d could not be rendered; it shows blank\n", index + 1);
-  }
+  vxview_view(QWidget* parent, const QString& name) : VexoPDFView(parent), m_Name(name) {}
 
  protected:
-  bool event(QEvent* event) override {
-    if (event->type() == QEvent::UpdateRequest) {
-      Paint();
-      return true;
+  // Ctrl+S saves with the field being edited committed first, as leaving
+  // it would; the other edit commands join here.
+  int EditCommandKeyPress(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_S &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+      SaveDocument(GetDocument(), m_Name);
+      return 1;
     }
-    return QWindow::event(event);
+    return 0;
   }
 
-  void exposeEvent(QExposeEvent*) override { Paint(); }
-
-  void resizeEvent(QResizeEvent*) override {
-    m_Store.resize(size());
-    // Showing the window reports the size it already has: nothing to redo.
-    if (m_pViewer && (width() != m_nWidth || height() != m_nHeight)) Resize(width(), height());
-  }
-
-  void wheelEvent(QWheelEvent* event) override {
-    int steps = event->angleDelta().y();
-    if (event->modifiers() & Qt::ControlModifier) {
-      if (steps > 0) ZoomIn();
-      if (steps < 0) ZoomOut();
-    } else {
-      ScrollBy(-event->angleDelta().x() / 2, -steps / 2);
-    }
-    event->accept();
-  }
-
-  // The page view under a view point, null outside the pages.
-  CRF_PageView* PageViewAt(const QPoint& point) {
-    if (!m_pViewer || !m_pDocument) return nullptr;
-    for (int i = 0; i < m_pDocument->GetPageCount(); i++) {
-      vx_rect rect = GetPageRect(i);
-      if (rect.IsEmpty() || point.x() < rect.left || point.x() >= rect.right ||
-          point.y() < rect.top || point.y() >= rect.bottom)
-        continue;
-      CRF_PageView* view = GetPageView(i);
-      if (view) view->SetPageViewRect(rect);
-      return view;
-    }
-    return nullptr;
-  }
-
-  static unsigned Flags(Qt::KeyboardModifiers mods) {
-    return (mods & Qt::ShiftModifier ? 0x01u : 0) | (mods & Qt::ControlModifier ? 0x02u : 0) |
-           (mods & Qt::AltModifier ? 0x04u : 0);
-  }
-
-  // Pointer events go to the document through the page view under them;
-  // a press outside every page leaves the focused field.
-  void Pointer(QMouseEvent* event, int kind) {
-    if (!m_pDocument) return;
-    EnsureApp();
-    CRF_PageView* view = PageViewAt(event->pos());
-    _RF_PointerInfo info;
-    info.m_nFlag = (int)Flags(event->modifiers());
-    const vx_point point(event->pos().x(), event->pos().y());
-    if (!view) {
-      if (kind == 0 || kind == 3) m_pDocument->SetFocusAnnot(nullptr);
-      return;
-    }
-    const bool right = event->button() == Qt::RightButton;
-    switch (kind) {
-      case 0:
-        right ? m_pDocument->OnRButtonDown(view, info, point)
-              : m_pDocument->OnLButtonDown(view, info, point);
-        break;
-      case 1:
-        right ? m_pDocument->OnRButtonUp(view, info, point)
-              : m_pDocument->OnLButtonUp(view, info, point);
-        break;
-      case 2:
-        m_pDocument->OnMouseMove(view, info, point);
-        break;
-      default:
-        m_pDocument->OnLButtonDblClk(view, info, point);
-        break;
-    }
-    event->accept();
-  }
-  void mousePressEvent(QMouseEvent* event) override { Pointer(event, 0); }
-  void mouseReleaseEvent(QMouseEvent* event) override { Pointer(event, 1); }
-  void mouseMoveEvent(QMouseEvent* event) override { Pointer(event, 2); }
-  void mouseDoubleClickEvent(QMouseEvent* event) override { Pointer(event, 3); }
-
-  // Tab and Shift+Tab: the next or previous field in reading order.
-  void MoveFocus(bool back) {
-    CRF_InterForm* form = RF_GetInterForm(m_pDocument, 1);
-    if (!form) return;
-    form->InitTabOrder();
-    CRF_Widget* current = dynamic_cast<CRF_Widget*>(m_pDocument->GetFocusAnnot());
-    CRF_Widget* next = back ? form->FindPrevTabWidget(current) : form->FindNextTabWidget(current);
-    if (next) m_pDocument->FocusWidget(next);
-  }
-
-  // Keys the document takes while a field has the focus: text as code
-  // points, Return, Escape, Backspace and Tab as key codes.
-  bool KeyToDocument(QKeyEvent* event) {
-    if (!m_pDocument || !m_pDocument->GetFocusAnnot()) return false;
-    const unsigned flags = Flags(event->modifiers());
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
-        key == Qt::Key_Backspace || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
-        key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right ||
-        key == Qt::Key_Home || key == Qt::Key_End) {
-      return m_pDocument->OnKeyDown((unsigned)key, 1, flags) != 0;
-    }
-    const QString text = event->text();
-    if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-      return false;
-    bool taken = false;
-    for (uint ch : text.toUcs4()) {
-      if (ch < 0x20 || ch == 0x7F) continue;
-      taken = m_pDocument->OnChar(ch, 1, flags) != 0 || taken;
-    }
-    return taken;
-  }
-
-  void keyPressEvent(QKeyEvent* event) override {
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const int step = 60;
-    EnsureApp();
-    if (KeyToDocument(event)) {
-      event->accept();
-      return;
-    }
-    switch (event->key()) {
-      case Qt::Key_Tab:
-        MoveFocus(false);
-        break;
-      case Qt::Key_Backtab:
-        MoveFocus(true);
-        break;
-      case Qt::Key_S:
-        if (mods & Qt::ControlModifier) SaveDocument();
-        break;
-      case Qt::Key_PageDown:
-        GotoNextPage();
-        break;
-      case Qt::Key_PageUp:
-        GotoPrevPage();
-        break;
-      case Qt::Key_Home:
-        GotoFirstPage();
-        break;
-      case Qt::Key_End:
-        GotoLastPage();
-        break;
-      case Qt::Key_Down:
-        ScrollBy(0, step);
-        break;
-      case Qt::Key_Up:
-        ScrollBy(0, -step);
-        break;
-      case Qt::Key_Left:
-        if (mods & Qt::AltModifier) {
-          GotoPreviousView();
-        } else {
-          ScrollBy(-step, 0);
-        }
-        break;
-      case Qt::Key_Right:
-        if (mods & Qt::AltModifier) {
-          GotoNextView();
-        } else {
-          ScrollBy(step, 0);
-        }
-        break;
-      case Qt::Key_Plus:
-      case Qt::Key_Equal:
-        ZoomIn();
-        break;
-      case Qt::Key_Minus:
-        ZoomOut();
-        break;
-      case Qt::Key_A:
-        SwitchFitMode(RF_ZOOM_ACTUAL);
-        break;
-      case Qt::Key_W:
-        if (mods & Qt::ControlModifier) {
-          close();
-        } else {
-          SwitchFitMode(RF_ZOOM_FITWIDTH);
-        }
-        break;
-      case Qt::Key_P:
-        SwitchFitMode(RF_ZOOM_FITPAGE);
-        break;
-      case Qt::Key_H:
-        SwitchFitMode(RF_ZOOM_FITHEIGHT);
-        break;
-      case Qt::Key_M:
-        SwitchLayout((GetShowMode() + 1) % 4);
-        break;
-      case Qt::Key_R:
-        if (mods & Qt::ShiftModifier) {
-          RotateInverseClockwise();
-        } else {
-          RotateClockwise();
-        }
-        break;
-      case Qt::Key_Q:
-        if (mods & Qt::ControlModifier) close();
-        break;
-      case Qt::Key_Escape:
-        // Escape leaves a field first; without one it closes.
-        if (m_pDocument && m_pDocument->GetFocusAnnot())
-          m_pDocument->SetFocusAnnot(nullptr);
-        else
-          close();
-        break;
-      default:
-        QWindow::keyPressEvent(event);
-        return;
-    }
-    event->accept();
+ public:
+  static void SaveDocument(CRF_Document* doc, const QString& name) {
+    if (!doc) return;
+    if (doc->GetFocusAnnot()) doc->SetFocusAnnot(nullptr);
+    const bool saved = doc->Save(nullptr, 1);
+    fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
+            name.toLocal8Bit().constData());
   }
 
  private:
-  void SaveDocument() {
-    if (!m_pDocument) return;
-    // The field being edited is committed first, as leaving it would.
-    CRF_Annot* focus = m_pDocument->GetFocusAnnot();
-    if (focus) m_pDocument->SetFocusAnnot(nullptr);
-    const bool saved = m_pDocument->Save(nullptr, 1);
-    fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
-            m_Name.toLocal8Bit().constData());
+  QString m_Name;
+};
+
+// The reader of vxview: saving is the one document's.
+class vxview_reader : public CRF_Reader {
+ public:
+  CRF_Document* m_pShown = nullptr;
+  QString m_Name;
+  int Save() override {
+    vxview_view::SaveDocument(m_pShown, m_Name);
+    return 1;
+  }
+};
+
+// A small frame around the page view with its two scroll bars, until the
+// reader's own document frame hosts it. It keeps vxview's own keys (fit
+// modes, show modes, turns, history, page turns, close) in front of the
+// view's; everything else is the view's.
+class view_frame : public QWidget, public CRF_PdfFrame {
+ public:
+  view_frame(CRF_Reader* reader, CRF_Document* doc, const QString& name, bool quit)
+      : CRF_PdfFrame(doc), m_pReader(reader), m_Name(name), m_bQuitWhenShown(quit) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QGridLayout* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    m_pView = new vxview_view(this, name);
+    m_pVBar = new QScrollBar(Qt::Vertical, this);
+    m_pHBar = new QScrollBar(Qt::Horizontal, this);
+    grid->addWidget(m_pView, 0, 0);
+    grid->addWidget(m_pVBar, 0, 1);
+    grid->addWidget(m_pHBar, 1, 0);
+    QObject::connect(m_pVBar, &QScrollBar::actionTriggered, m_pView,
+                     &VexoPDFView::OnViewer_VScroll);
+    QObject::connect(m_pHBar, &QScrollBar::actionTriggered, m_pView,
+                     &VexoPDFView::OnViewer_HScroll);
   }
 
-  void RenderSlice() {
-    if (!m_pViewer) return;
-    time_slice pause(25);
-    int status = m_pViewer->ContinueRendering(&pause);
-    if (status == RF_RENDER_TOBECONTINUED) {
-      requestUpdate();
-      m_Timer.start(0);
-      return;
-    }
+  // Stops the render and unbinds before the document goes.
+  ~view_frame() override { m_pView->ClosePDFView(); }
 
-    m_bComplete = true;
-    const QRect part = m_bWholeDirty ? QRect() : m_Dirty;
-    m_Dirty = QRect();
-    m_bWholeDirty = false;
-    Paint(part);
+  VexoPDFView* View() const { return m_pView; }
+  // The frame's size for a page area of `size`.
+  QSize SizeFor(const QSize& size) const {
+    return size + QSize(m_pVBar->sizeHint().width(), m_pHBar->sizeHint().height());
   }
 
-  // Copies the view's bitmap into the store and puts it on screen; grey
-  // while there is no bitmap of the window's size.
-  // `part` (view pixels) limits the copy to what changed, when the store
-  // already holds the rest; empty: everything.
-  void Paint(const QRect& part = QRect()) {
-    if (!isExposed()) return;
-    QRect all(0, 0, width(), height());
-    if (m_Store.size() != all.size()) {
-      m_Store.resize(all.size());
-    } else if (!part.isEmpty() && m_bShown) {
-      all = part.intersected(all);
-      if (all.isEmpty()) return;
+  void Bind(const RF_LayoutParam& layout) {
+    layout_now();
+    RF_LayoutScroll saved;
+    saved.m_Layout = layout;
+    m_pView->InitPDFView(this, m_pDocument, &saved);
+    m_pDocument->SetCurrentDocView(m_pView);
+    m_pView->SetScrolls();
+    // Keys reach the view from the start, before any click.
+    m_pView->setFocus(Qt::OtherFocusReason);
+  }
+
+  // ---- CRF_PdfFrame
+  QWidget* GetViewWnd() const override { return m_pView; }
+  int GetScrollBarPos(int bar) override {
+    return bar == 0 ? m_pHBar->sliderPosition() : m_pVBar->sliderPosition();
+  }
+  void SetScrollBarPos(int bar, int pos) override {
+    QScrollBar* b = bar == 0 ? m_pHBar : m_pVBar;
+    const QSignalBlocker block(b);
+    b->setValue(pos);
+  }
+  void SetScrollBarSizes() override {
+    CRF_PDFViewer* viewer = m_pView->GetViewer();
+    if (!viewer) return;
+    const QSignalBlocker h(m_pHBar), v(m_pVBar);
+    m_pHBar->setRange(0, std::max(0, viewer->GetCanvasWidth() - m_pView->width()));
+    m_pHBar->setPageStep(std::max(1, m_pView->width()));
+    m_pHBar->setSingleStep(std::max(1, m_pView->GetLineStepX()));
+    m_pHBar->setValue(viewer->GetScrollPosX());
+    m_pVBar->setRange(0, std::max(0, viewer->GetCanvasHeight() - m_pView->height()));
+    m_pVBar->setPageStep(std::max(1, m_pView->height()));
+    m_pVBar->setSingleStep(std::max(1, m_pView->GetLineStepY()));
+    m_pVBar->setValue(viewer->GetScrollPosY());
+  }
+  void UpdateUI() override {
+    const int count = m_pDocument ? m_pDocument->GetPageCount() : 0;
+    setWindowTitle(QString("%1 — page %2/%3 — %4%")
+                       .arg(m_Name)
+                       .arg(m_pView->GetCurrentPageIndex() + 1)
+                       .arg(count)
+                       .arg(qRound(m_pView->GetZoom() * 100)));
+  }
+  void ShowFullScreen(int show) override {
+    m_pReader->m_bFullScreen = show ? 1 : 0;
+    m_pVBar->setVisible(!show);
+    m_pHBar->setVisible(!show);
+    if (show)
+      showFullScreen();
+    else
+      showNormal();
+    m_pView->InvalidateView(nullptr);
+  }
+  int IsFullScreen() const override { return m_pReader->m_bFullScreen; }
+
+  bool FastExit() const { return m_bFastExit; }
+  void SetBenchRuns(int runs) { m_nBenchRuns = runs; }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object != m_pView) return false;
+    if (event->type() == QEvent::KeyPress) return OwnKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::Paint && !m_bShown && m_pView->IsRenderComplete()) {
+      m_bShown = true;
+      // After this paint reaches the screen.
+      QTimer::singleShot(0, this, [this]() { FirstScreenShown(); });
     }
-    m_Store.beginPaint(all);
-    QPaintDevice* device = m_Store.paintDevice();
-    vx_dib* canvas = m_pViewer ? m_pViewer->GetRenderData(0) : nullptr;
-    const bool fits = canvas && canvas->GetWidth() == width() && canvas->GetHeight() == height();
-    if (device && device->devType() == QInternal::Image) {
-      QImage* image = static_cast<QImage*>(device);
-      const int bottom = std::min({image->height(), height(), all.bottom() + 1}),
-                right = std::min({image->width(), width(), all.right() + 1});
-      const int left = all.left(), cols = right - left;
-      for (int y = all.top(); y < bottom && cols > 0; y++) {
-        uint32_t* line = reinterpret_cast<uint32_t*>(image->scanLine(y)) + left;
-        if (fits) {
-          memcpy(line, canvas->GetBuffer() + (size_t)y * canvas->GetPitch() + (size_t)left * 4,
-                 (size_t)cols * 4);
-        } else {
-          std::fill(line, line + cols, 0xFF808080u);
-        }
-      }
-    } else if (device) {
-      // Another kind of store: the painter's way.
-      QPainter painter(device);
-      if (fits) {
-        painter.drawImage(0, 0,
-                          QImage(canvas->GetBuffer(), canvas->GetWidth(), canvas->GetHeight(),
-                                 (int)canvas->GetPitch(), QImage::Format_RGB32));
-      } else {
-        painter.fillRect(all, QColor(0x80, 0x80, 0x80));
-      }
-    }
-    m_Store.endPaint();
-    m_Store.flush(all);
-    if (!m_bComplete || m_bShown) return;
-    m_bShown = true;
-    if (m_nBenchRuns > 0) {
-      QTimer::singleShot(0, this, [this]() {
-        RunBenchmark();
+    if (event->type() == QEvent::MouseButtonPress) EnsureApp();
+    return false;
+  }
+
+ protected:
+  // Keys the frame gets itself (the view lost the focus to a scroll bar):
+  // the same as the view's.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!OwnKey(event)) QCoreApplication::sendEvent(m_pView, event);
+  }
+
+ private:
+  void layout_now() {
+    if (layout()) layout()->activate();
+  }
+
+  // vxview's keys; true when taken.
+  bool OwnKey(QKeyEvent* event) {
+    EnsureApp();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool field = m_pDocument && m_pDocument->GetFocusAnnot();
+    switch (event->key()) {
+      case Qt::Key_Q:
+        if (mods != Qt::ControlModifier) return false;
         close();
-      });
+        return true;
+      case Qt::Key_W:
+        if (mods == Qt::ControlModifier) {
+          close();
+          return true;
+        }
+        if (field || mods) return false;
+        m_pView->SwitchFitMode(RF_ZOOM_FITWIDTH);
+        return true;
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+        if (mods != Qt::AltModifier) return false;
+        if (event->key() == Qt::Key_Left)
+          m_pView->GotoPreviousView();
+        else
+          m_pView->GotoNextView();
+        return true;
+      case Qt::Key_Escape:
+        // Escape leaves full screen, else a field; without one it closes.
+        if (field || IsFullScreen()) return false;
+        close();
+        return true;
+      default:
+        break;
+    }
+    if (field || (mods & ~Qt::ShiftModifier)) return false;
+    switch (event->key()) {
+      case Qt::Key_PageDown:
+        m_pView->GotoNextPage();
+        return true;
+      case Qt::Key_PageUp:
+        m_pView->GotoPrevPage();
+        return true;
+      case Qt::Key_Home:
+        m_pView->GotoFirstPage();
+        return true;
+      case Qt::Key_End:
+        m_pView->GotoLastPage();
+        return true;
+      case Qt::Key_A:
+        m_pView->SwitchFitMode(RF_ZOOM_ACTUAL);
+        return true;
+      case Qt::Key_P:
+        m_pView->SwitchFitMode(RF_ZOOM_FITPAGE);
+        return true;
+      case Qt::Key_H:
+        m_pView->SwitchFitMode(RF_ZOOM_FITHEIGHT);
+        return true;
+      case Qt::Key_M:
+        m_pView->SwitchLayout((m_pView->GetShowMode() + 1) % 4);
+        return true;
+      case Qt::Key_R:
+        if (mods & Qt::ShiftModifier)
+          m_pView->RotateInverseClockwise();
+        else
+          m_pView->RotateClockwise();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void FirstScreenShown() {
+    if (m_nBenchRuns > 0) {
+      RunBenchmark();
+      close();
       return;
     }
     if (m_bQuitWhenShown) {
       // A complete screen is on the display: -q is done. The process ends
-      // once the server has it, without Qt's own teardown (which reads the
-      // whole font configuration only to drop it).
+      // once the server has it, without Qt's own teardown.
       QGuiApplication::sync();
       m_bFastExit = true;
-      QTimer::singleShot(0, this, [this]() { close(); });
+      close();
       return;
     }
     // Screen readers are told of the window once its first screen is up.
-    QTimer::singleShot(0, []() {
-      StartAccessibility();
-      EnsureApp();
-    });
+    StartAccessibility();
+    EnsureApp();
   }
 
- public:
-  bool FastExit() const { return m_bFastExit; }
-  void SetBenchRuns(int runs) { m_nBenchRuns = runs; }
-
- private:
   // -B: the median time of repainting the first widget of the current
-  // page alone (its box re-rendered and put on the screen) and of
-  // rendering the whole view again, each run to completion.
+  // page alone (its box rendered again and put on the screen) and of
+  // rendering and showing the whole view again, each run to completion.
   void RunBenchmark() {
-    CRF_PageView* view = GetCurrentPageView();
+    CRF_PageView* view = m_pView->GetCurrentPageView();
     CRF_Page* page = view ? view->GetPage() : nullptr;
     CRF_Annot* widget = nullptr;
     if (page) {
@@ -463,44 +339,30 @@ class view_window : public QWindow, public CRF_ViewerDocView {
     for (int i = 0; i < m_nBenchRuns; i++) {
       QElapsedTimer timer;
       timer.start();
-      m_pViewer->InvalidateRect(box);
-      while (m_pViewer->ContinueRendering(nullptr) == RF_RENDER_TOBECONTINUED) {
-      }
-      Paint(QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1)));
+      m_pView->InvalidateView(&box);
+      m_pView->RenderNow(0);
+      m_pView->repaint(QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1)));
       one.push_back(timer.nsecsElapsed() / 1e6);
       timer.restart();
-      m_pViewer->SetViewerChanged();
-      while (m_pViewer->ContinueRendering(nullptr) == RF_RENDER_TOBECONTINUED) {
-      }
-      Paint();
+      m_pView->InvalidateView(nullptr);
+      m_pView->RenderNow(0);
+      m_pView->repaint();
       full.push_back(timer.nsecsElapsed() / 1e6);
     }
     printf("widget %d x %d px: %.3f ms\nview %d x %d px: %.3f ms\n", box.Width(), box.Height(),
-           median(one), width(), height(), median(full));
+           median(one), m_pView->width(), m_pView->height(), median(full));
     fflush(stdout);
   }
 
- private:
-  void UpdateTitle() {
-    const int count = m_pDocument ? m_pDocument->GetPageCount() : 0;
-    setTitle(QString("%1 — page %2/%3 — %4%")
-                 .arg(m_Name)
-                 .arg(GetCurrentPageIndex() + 1)
-                 .arg(count)
-                 .arg(qRound(GetZoom() * 100)));
-  }
-
-  QBackingStore m_Store;
+  CRF_Reader* m_pReader;
+  vxview_view* m_pView;
+  QScrollBar* m_pVBar;
+  QScrollBar* m_pHBar;
   QString m_Name;
   bool m_bQuitWhenShown;
-  bool m_bComplete = false;
   bool m_bShown = false;
   bool m_bFastExit = false;
   int m_nBenchRuns = 0;
-  // What changed since the screen was last complete: a rectangle, or all.
-  QRect m_Dirty;
-  bool m_bWholeDirty = true;
-  QTimer m_Timer;
 };
 
 const char kUsage[] =
@@ -516,7 +378,7 @@ void Help() {
       "  -p password  password of an encrypted file\n"
       "  -g page      first page shown (default 1; past either end: the first or last)\n"
       "  -z zoom      zoom factor from 0.01 to 64, 1 is 100 % (default: fit width)\n"
-      "  -s WxH       window size in pixels, 100 to 10000 each (default 900x1000)\n"
+      "  -s WxH       page area in pixels, 100 to 10000 each (default 900x1000)\n"
       "  -q           close once the first screen is complete (for timing)\n"
       "  -E           print each page event of the document as a line\n"
       "  -B runs      once shown, time repainting the page's first widget and the\n"
@@ -525,8 +387,10 @@ void Help() {
       "Keys in the window:\n"
       "  PgUp, PgDn         previous, next page\n"
       "  Home, End          first, last page\n"
-      "  arrows, wheel      scroll (Ctrl+wheel zooms)\n"
+      "  arrows, wheel      scroll (Ctrl+wheel zooms); Space, Shift+Space a screen\n"
+      "  drag               move the pages (a press outside the fields)\n"
       "  +, -               zoom in, out\n"
+      "  F11                full screen (Esc leaves it)\n"
       "  A, W, P, H         actual size, fit width, fit page, fit height\n"
       "  M                  next show mode (single, continuous, two-up, two-up continuous)\n"
       "  R, Shift+R         turn clockwise, back\n"
@@ -602,8 +466,15 @@ void EnsureApp() {
 }
 void DropApp() {
   if (!g_AppFolder) return;
+
   CRF_App::Destroy();
   g_AppFolder.reset();
+}
+
+// A reader a click made current leaves the application's list before it
+// goes.
+void ForgetReader(CRF_Reader* reader) {
+  if (reader && CRF_App::Get()) CRF_App::Get()->RemoveReader(reader);
 }
 
 bool HasDisplay() {
@@ -702,12 +573,15 @@ int main(int argc, char** argv) {
   setenv("QT_XCB_GL_INTEGRATION", "none", 0);
   setenv("QT_IM_MODULE", "none", 0);
   QAccessible::installRootObjectHandler(HoldAccessibility);
+  // The page view's debug lines are for debugging builds of the reader,
+  // not for vxview's users.
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
   bool fast_exit = false;
   {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     PFF_InstallModule();
-    std::unique_ptr<CRF_Reader> reader_owner(new CRF_Reader);
-    CRF_Reader& reader = *reader_owner;
+    std::unique_ptr<vxview_reader> reader_owner(new vxview_reader);
+    vxview_reader& reader = *reader_owner;
     reader.m_bFillPermission = 1;
     reader.m_bEmbeddedJS = 1;
     if (events) reader.SetFireFunc(PrintEvent, nullptr);
@@ -725,25 +599,24 @@ int main(int argc, char** argv) {
       result = 1;
     } else {
       doc->SetInitialized(1);
+      const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
+      reader.m_pShown = doc;
+      reader.m_Name = name;
       {
-        view_window window(&reader, doc,
-                           QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName(), quit);
+        view_frame frame(&reader, doc, name, quit);
         QSize size(width, height);
         if (width <= 0) {
           QRect screen = app.primaryScreen() ? app.primaryScreen()->availableGeometry()
                                              : QRect(0, 0, 1024, 768);
           size = QSize(std::min(900, screen.width()), std::min(1000, screen.height()));
         }
-        window.resize(size);
+        frame.resize(frame.SizeFor(size));
         RF_LayoutParam layout;
         if (zoom > 0) {
           layout.m_nFitMode = RF_ZOOM_VALUE;
           layout.m_dbZoom = zoom;
         }
-        QScreen* screen = window.screen();
-        const int dpi_x = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
-        const int dpi_y = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
-        window.Bind(size.width(), size.height(), dpi_x, dpi_y, &layout);
+        frame.Bind(layout);
         const int count = doc->GetPageCount();
         if (page < 1 || page > count) {
           const int clamped = page < 1 ? 1 : count;
@@ -752,17 +625,21 @@ int main(int argc, char** argv) {
                   page, count, count == 1 ? "" : "s", clamped);
           page = clamped;
         }
-        if (page > 1) window.GotoPage(page - 1);
-        window.SetBenchRuns(bench);
-        window.RenderBeforeShow();
-        window.show();
+        if (page > 1) frame.View()->GotoPage(page - 1);
+        frame.SetBenchRuns(bench);
+        // As much of the first screen as a slice allows is drawn before
+        // the window shows, so that its first exposure shows the page.
+        frame.View()->RenderNow(25);
+        frame.show();
         result = app.exec();
-        fast_exit = window.FastExit();
+        fast_exit = frame.FastExit();
       }
+      reader.m_pShown = nullptr;
       CRF_Document::CloseDocument(&reader, doc);
     }
     if (fast_exit) {
       // Everything of ours goes as usual; only Qt's platform stays.
+      ForgetReader(reader_owner.get());
       reader_owner.reset();
       DropApp();
       vx_context::Destroy();
@@ -770,6 +647,7 @@ int main(int argc, char** argv) {
       fflush(stderr);
       _exit(result);
     }
+    ForgetReader(reader_owner.get());
     reader_owner.reset();
     DropApp();
   }

@@ -1,16 +1,29 @@
 #include "framework/reader/rf_modules.h"
 
 #include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_module_commands.h"
 #include "framework/reader/rf_reader.h"
 
 namespace {
 
-// A module whose layer is not built yet: it has its name and registers
-// nothing.
-class CRF_StandInModule : public IRF_Module {
+// A module whose layer is not built yet: it has its name, registers
+// nothing and handles no command.
+class CRF_StandInModule : public IRF_Module, public IRF_SignatureCommands, public IRF_FillCommands {
  public:
   explicit CRF_StandInModule(const char* name) : m_Name(name) {}
   vx_string GetModuleName() const override { return m_Name; }
+  int AddCertifySignature(CRF_PageView*, const pdf_rect&) override { return 0; }
+  int AddSignSignature(CRF_PageView*, const pdf_rect&) override { return 0; }
+  int AddSignSignatureByField(CRF_PageView*, CRF_Annot*) override { return 0; }
+  int AddReviewSignature(CRF_PageView*, const vx_gpoint&, const pdf_rect&, const pdf_form_control*,
+                         const vx_array_tmpl<tag_RectPointInfo>&) override {
+    return 0;
+  }
+  int IsSimpleSignatureField(CRF_Annot*) override { return 0; }
+  int FillTextField(int, CRF_PageView*, CRF_Annot*, CPDW_Edit*, int, vxi_xml2_node*,
+                    CRF_DCDict*) override {
+    return 0;
+  }
 
  private:
   vx_string m_Name;
@@ -39,6 +52,16 @@ class CRF_ToolModule : public IRF_Module {
 IRF_Module* RF_CreateToolModule(CRF_Reader* reader, const char* moduleName, const char* toolName,
                                 RF_ToolHandlerFactory factory) {
   return new CRF_ToolModule(reader, moduleName, toolName, factory);
+}
+
+IRF_SignatureCommands* RF_GetSignatureCommands(CRF_Reader* reader) {
+  return reader ? dynamic_cast<IRF_SignatureCommands*>(reader->GetModuleByName("module_signature"))
+                : nullptr;
+}
+
+IRF_FillCommands* RF_GetFillCommands(CRF_Reader* reader) {
+  return reader ? dynamic_cast<IRF_FillCommands*>(reader->GetModuleByName("module_form_filler"))
+                : nullptr;
 }
 
 #define RF_STAND_IN_FACTORY(factory, name) \

@@ -36,8 +36,14 @@ class CRF_PageView;
 class CRF_PdfFrame;
 class CRF_TextPage;
 class CRF_DocumentTip;
+class CPDW_Edit;
 class IRF_JSRuntime;
+class QPoint;
+class QRect;
 class QWidget;
+struct RF_Dest;
+struct tag_RectPointInfo;
+class vxi_xml2_node;
 class pdf_dictionary;
 class pdf_document;
 class pdf_form_control;
@@ -301,8 +307,9 @@ class CRF_DocView : public IRF_PDFViewerContentProvider {
   int GetPageViewIndex(CRF_PageView* view) const;
   void ClearPageViews();
   // The document is closing: rendering stops, the page views go and the
-  // view no longer reaches the document.
-  void OnDocumentClosing();
+  // view no longer reaches the document. Views that queue work for later
+  // drop it here too.
+  virtual void OnDocumentClosing();
 
   // Content provider: the document's pages. Sizes are 0 outside the pages.
   int CountPages() override;
@@ -336,6 +343,7 @@ class CRF_DocView : public IRF_PDFViewerContentProvider {
   virtual CRF_PageView* GetCurrentPageView() const { return nullptr; }
   virtual int GotoPage(int index) { return 0; }
   virtual int GotoPage(pdf_dest& dest) { return 0; }
+  virtual int GotoPage(RF_Dest& dest) { return 0; }
   virtual void GotoPageView(int page, float x, float y) {}
   virtual int IsFirstPage() const { return 1; }
   virtual void GotoFirstPage() {}
@@ -352,6 +360,11 @@ class CRF_DocView : public IRF_PDFViewerContentProvider {
   virtual void ZoomIn() {}
   virtual void ZoomOut() {}
   virtual void Zoom(float zoom) {}
+  // Zooms by `factor` keeping the page point under `at` at the view point
+  // `anchor`.
+  virtual int Pinch(CRF_PageView* view, const vx_point& at, const vx_point& anchor, float factor) {
+    return 0;
+  }
   virtual void RotateClockwise() {}
   virtual void RotateInverseClockwise() {}
   virtual void SwitchLayout(int showMode) {}
@@ -367,10 +380,31 @@ class CRF_DocView : public IRF_PDFViewerContentProvider {
   // The page's rectangle in view pixels; empty when it is not shown.
   virtual vx_rect GetPageRect(int index) const { return vx_rect(); }
   virtual pdf_rect GetPageVisibleRect(int page) { return pdf_rect(); }
+  // Copies the part of the rectangle (view pixels) inside the view.
+  virtual void CopyToClipboard(vx_rect rect) {}
   virtual void PrintDocument() {}
+  virtual void SetStoredPoint(const vx_point& point) {}
+  // Commands posted to the view and run from the event loop: signing and
+  // the text-field pickers (the modules' through rf_module_commands.h).
+  virtual void AddCertifySignature(CRF_PageView* view, const pdf_rect& rect) {}
+  virtual void AddSignSignature(CRF_PageView* view, const pdf_rect& rect) {}
+  virtual void AddSignSignatureByField(CRF_PageView* view, CRF_Annot* widget) {}
+  virtual void AddReviewSignature(CRF_PageView* view, const vx_gpoint& point, const pdf_rect& rect,
+                                  const pdf_form_control* control,
+                                  const vx_array_tmpl<tag_RectPointInfo>& rects) {}
+  virtual void FillTextFieldByDatetimeControl(CRF_PageView* view, CRF_Annot* widget,
+                                              CPDW_Edit* edit, int option) {}
+  virtual void FillTextFieldByTimeControl(CRF_PageView* view, CRF_Annot* widget, CPDW_Edit* edit) {}
+  // `dict` is the form layer's dictionary (CRF_DCDict).
+  virtual void FillTextFieldByDictionaryControl(CRF_PageView* view, CRF_Annot* widget,
+                                                CPDW_Edit* edit, vxi_xml2_node* node, void* dict) {}
+  virtual void FillTextFieldByHandwriting(CRF_PageView* view, CRF_Annot* widget) {}
   virtual void ShowRTFReader(CRF_PageView* view, CRF_Annot* widget) {}
   virtual void HideRTFReader() {}
   virtual void EnablePressureEvent(int enable) { m_bPressureEvent = enable; }
+  // Shows (non-zero) or hides the tip `text` (rich text) at a view point
+  // until the pointer leaves `rect`.
+  virtual void SetTips(int show, const QPoint& at, const QRect& rect, const QString& text) {}
   virtual int GetHeightBeforeVirtualKeyboard() { return 0; }
   virtual void RecordHeightBeforeVirtualKeyboardAppeared() {}
   virtual IRF_InputMethod* GetInputMethod() { return nullptr; }

@@ -29,13 +29,16 @@ int RunOnScreen(const std::string& script, std::string* out) {
       out);
 }
 
+// The page's right frame line and drop shadow beside it.
+const int kEdge = 4;
+
 std::unique_ptr<vx_dib> Shot(const std::string& path) { return rendertest::ReadPng(path); }
 
 // The width of the run of page-coloured (not background) pixels through
 // row y of a screenshot, starting at x.
 int RunWidth(const vx_dib& shot, int x, int y) {
   int w = 0;
-  while (x + w < shot.GetWidth() && rendertest::Rgb(shot, x + w, y) != 0x808080) w++;
+  while (x + w < shot.GetWidth() && rendertest::Rgb(shot, x + w, y) != 0xABABAB) w++;
   return w;
 }
 
@@ -59,9 +62,9 @@ TEST(VxViewWindow, ShowsPagesAsPdftoppmDrawsThem) {
                        "echo \"title2=$(xdotool getwindowname $win)\"\n"
                        "xdotool key plus; sleep 1.5; import -window root shot3.png\n"
                        "echo \"title3=$(xdotool getwindowname $win)\"\n"
-                       "xdotool key alt+Left; sleep 1\n"
+                       "xdotool key alt+Left; sleep 0.5; xdotool key alt+Left; sleep 1\n"
                        "echo \"title4=$(xdotool getwindowname $win)\"\n"
-                       "xdotool key alt+Right; sleep 1\n"
+                       "xdotool key alt+Right; sleep 0.5; xdotool key alt+Right; sleep 1\n"
                        "echo \"title5=$(xdotool getwindowname $win)\"\n"
                        "xdotool key ctrl+q\n"
                        "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
@@ -74,7 +77,8 @@ TEST(VxViewWindow, ShowsPagesAsPdftoppmDrawsThem) {
   EXPECT_EQ(errors.find("ERROR: AddressSanitizer"), std::string::npos) << errors;
   EXPECT_NE(out.find("title2=three.pdf — page 2/3 — 100%"), std::string::npos) << out;
   EXPECT_NE(out.find("title3=three.pdf — page 2/3 — 125%"), std::string::npos) << out;
-  // Alt+Left goes back to the page left by PgDn, Alt+Right forward again.
+  // The zoom is a place of its own: Alt+Left twice goes back past it to
+  // the page left by PgDn, Alt+Right twice forward again.
   EXPECT_NE(out.find("title4=three.pdf — page 1/3 — 125%"), std::string::npos) << out;
   EXPECT_NE(out.find("title5=three.pdf — page 2/3 — 125%"), std::string::npos) << out;
 
@@ -95,8 +99,9 @@ TEST(VxViewWindow, ShowsPagesAsPdftoppmDrawsThem) {
     ASSERT_TRUE(ours && oracle);
     EXPECT_LT(rendertest::InkDiffShare(*ours, *oracle), 0.02);
     // Background left of the page; the page itself is 480 wide.
-    EXPECT_EQ(rendertest::Rgb(*shot, 150, 100), 0x808080u);
-    EXPECT_EQ(RunWidth(*shot, 160, 100), 480);
+    EXPECT_EQ(rendertest::Rgb(*shot, 150, 100), 0xABABABu);
+    // The page, its frame line and drop shadow.
+    EXPECT_EQ(RunWidth(*shot, 160, 100), 480 + kEdge);
   }
   // The page's own number of bars tells page 2 from page 1.
   std::unique_ptr<vx_dib> one = Shot(dir + "/shot1.png"), two = Shot(dir + "/shot2.png");
@@ -106,8 +111,8 @@ TEST(VxViewWindow, ShowsPagesAsPdftoppmDrawsThem) {
   std::unique_ptr<vx_dib> three = Shot(dir + "/shot3.png");
   ASSERT_TRUE(three);
   int left = 0;
-  while (left < 800 && rendertest::Rgb(*three, left, 300) == 0x808080) left++;
-  EXPECT_NEAR(RunWidth(*three, left, 300), 600, 1);
+  while (left < 800 && rendertest::Rgb(*three, left, 300) == 0xABABAB) left++;
+  EXPECT_NEAR(RunWidth(*three, left, 300), 600 + kEdge, 1);
 }
 
 TEST(VxViewWindow, ClosingDuringALongRenderIsClean) {

@@ -1,0 +1,157 @@
+// The page view on a virtual 96-dpi screen through vxview: the page area
+// against pdftoppm at zoom 1.5, the canvas grey around the pages, full
+// screen black, and page turns, drags and zoom by the pointer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "render/render_test_util.h"
+#include "test_support.h"
+#include "vx/vx_dib.h"
+
+namespace {
+
+const char kSampleForm[] = VX_SAMPLE_FORM;  // three Letter pages
+
+std::string SanitizerEnv() {
+  const std::string supp = vxtest::ScratchDir() + "/view-qt-leaks.supp";
+  vxtest::WriteFile(supp, "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libQt5XcbQpa.so\n");
+  return "LSAN_OPTIONS=suppressions=" + supp + " ";
+}
+
+int RunOnScreen(const std::string& script, std::string* out) {
+  const std::string path = vxtest::ScratchDir() + "/view-screen.sh";
+  vxtest::WriteFile(path, script);
+  return vxtest::RunCommand(
+      "env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-screen 0 1400x1100x24 -dpi 96' bash " +
+          vxtest::ShellQuote(path),
+      out);
+}
+
+const uint32_t kGrey = 0xABABAB;
+
+// The first column of row y, from x, that is not canvas grey.
+int FirstNotGrey(const vx_dib& shot, int x, int y) {
+  while (x < shot.GetWidth() && rendertest::Rgb(shot, x, y) == kGrey) x++;
+  return x;
+}
+
+// The share of pixels off by more than 32 levels in some channel.
+double OffShare(const vx_dib& a, int ax, int ay, const vx_dib& b, int w, int h) {
+  int64_t off = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const uint32_t p = rendertest::Rgb(a, ax + x, ay + y), q = rendertest::Rgb(b, x, y);
+      for (int s = 0; s < 24; s += 8)
+        if (abs((int)((p >> s) & 0xFF) - (int)((q >> s) & 0xFF)) > 32) {
+          off++;
+          break;
+        }
+    }
+  return (double)off / ((double)w * h);
+}
+
+TEST(VexoPDFViewScreen, PagesCanvasFullScreenAndPointer) {
+  VX_REQUIRE_TOOL("xvfb-run");
+  VX_REQUIRE_TOOL("xdotool");
+  VX_REQUIRE_TOOL("import");
+  VX_REQUIRE_TOOL("pdftoppm");
+  VX_REQUIRE_FILE(kSampleForm);
+  const std::string dir = vxtest::ScratchDir();
+  const std::string err = dir + "/view-err.txt";
+  // The page area is 1300 × 1000; Letter at 144 dpi is 1224 × 1584.
+  const std::string script =
+      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW +
+      std::string(" -s 1300x1000 -z 1.5 ") + vxtest::ShellQuote(kSampleForm) + " 2>" +
+      vxtest::ShellQuote(err) +
+      " &\n"
+      "pid=$!\n"
+      "win=$(timeout 30 xdotool search --sync --name 'page 1/3')\n"
+      "sleep 1.5; import -window root page.png\n"
+      "xdotool mousemove 10 600 mousedown 1 mousemove 10 550 mousemove 10 500 mouseup 1\n"
+      "sleep 1; import -window root dragged.png\n"
+      "xdotool key --window $win Next; sleep 1\n"
+      "echo \"next=$(xdotool getwindowname $win)\"\n"
+      "xdotool mousemove 650 500 keydown ctrl click 4 keyup ctrl; sleep 1.5\n"
+      "echo \"zoom=$(xdotool getwindowname $win)\"\n"
+      "import -window root zoomed.png\n"
+      "xdotool key --window $win F11; sleep 2; import -window root full.png\n"
+      "xdotool key --window $win ctrl+q\n"
+      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
+      "wait $pid; code=$?; kill $dog; echo \"exit=$code\"\n";
+  std::string out;
+  ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
+  // Kept for a person to look at.
+  const char* keep = getenv("VX_SCREENSHOT_DIR");
+  if (keep && *keep)
+    vxtest::RunCommand("mkdir -p " + vxtest::ShellQuote(keep) + " && cd " +
+                       vxtest::ShellQuote(dir) +
+                       " && for f in page dragged zoomed full; do cp $f.png " +
+                       vxtest::ShellQuote(std::string(keep) + "/vexo-view-") + "$f.png; done");
+  std::string errors;
+  vxtest::ReadFile(err, &errors);
+  EXPECT_NE(out.find("exit=0"), std::string::npos) << out << errors;
+  EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+  EXPECT_NE(out.find("next=sample-crf.pdf — page 2/3 — 150%"), std::string::npos) << out;
+  EXPECT_NE(out.find("zoom=sample-crf.pdf — page 2/3 — 200%"), std::string::npos) << out;
+
+  std::unique_ptr<vx_dib> page = rendertest::ReadPng(dir + "/page.png");
+  std::unique_ptr<vx_dib> oracle = rendertest::OracleRender("pdftoppm", kSampleForm, 1, 144);
+  ASSERT_TRUE(page && oracle);
+  ASSERT_EQ(oracle->GetWidth(), 1224);
+  // The page column is centred: (1300 - 1224 - 2 × 8) / 2 + 8 from the left.
+  const int left = 38, top = 8;
+  EXPECT_EQ(FirstNotGrey(*page, 0, 400), left - 1) << "the frame line stands left of the page";
+  int right = left;
+  while (right < 1300 && rendertest::Rgb(*page, right, 400) != 0) right++;
+  EXPECT_EQ(right - left, 1224 + 1) << "page width, then the frame line";
+  EXPECT_LT(OffShare(*page, left, top, *oracle, 1224, 1000 - top), 0.01);
+  // Outside the pages, beyond their frame line and shadow, pure grey.
+  for (int y = 0; y < 1000; y++) {
+    for (int x = 0; x < left - 1; x++)
+      ASSERT_EQ(rendertest::Rgb(*page, x, y), kGrey) << x << "," << y;
+    for (int x = left + 1224 + 5; x < 1300; x++)
+      ASSERT_EQ(rendertest::Rgb(*page, x, y), kGrey) << x << "," << y;
+  }
+  for (int x = 0; x < 1300; x++)
+    for (int y = 0; y < top - 1; y++)
+      ASSERT_EQ(rendertest::Rgb(*page, x, y), kGrey) << x << "," << y;
+
+  // The margin drag moved the pages up by 100 pixels.
+  std::unique_ptr<vx_dib> dragged = rendertest::ReadPng(dir + "/dragged.png");
+  ASSERT_TRUE(dragged);
+  int64_t same = 0, total = 0;
+  for (int y = 200; y < 800; y += 3)
+    for (int x = left; x < left + 1224; x += 3) {
+      total++;
+      same += rendertest::Rgb(*dragged, x, y) == rendertest::Rgb(*page, x, y + 100);
+    }
+  EXPECT_GT((double)same / total, 0.99);
+
+  // Zoomed to 200 %: the page is 1632 wide, wider than the view, so it
+  // runs from the left margin past the right edge.
+  std::unique_ptr<vx_dib> zoomed = rendertest::ReadPng(dir + "/zoomed.png");
+  ASSERT_TRUE(zoomed);
+  const int zoomed_left = FirstNotGrey(*zoomed, 0, 500);
+  EXPECT_LE(zoomed_left, 8);
+  EXPECT_NE(rendertest::Rgb(*zoomed, 1290, 500), kGrey);
+
+  // Full screen: black canvas, the pages with their frame line only.
+  std::unique_ptr<vx_dib> full = rendertest::ReadPng(dir + "/full.png");
+  ASSERT_TRUE(full);
+  int grey = 0, black = 0;
+  for (int y = 0; y < full->GetHeight(); y += 7)
+    for (int x = 0; x < full->GetWidth(); x += 7) {
+      grey += rendertest::Rgb(*full, x, y) == kGrey;
+      black += rendertest::Rgb(*full, x, y) == 0;
+    }
+  EXPECT_EQ(grey, 0);
+  EXPECT_GT(black, 0);
+  // A row through the page: black up to the page's frame line.
+  int x = 0;
+  while (x < full->GetWidth() && rendertest::Rgb(*full, x, 600) == 0) x++;
+  EXPECT_GT(x, 0);
+  EXPECT_LT(x, full->GetWidth());
+}
+
+}  // namespace
