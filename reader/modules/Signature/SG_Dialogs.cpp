@@ -344,13 +344,13 @@ void SG_SignDialogBase::OnSpenActivityFinished(const QImage& picture, float dpiX
   QImage image = picture.convertToFormat(QImage::Format_ARGB32);
   QSize box(std::max(1, reasonTextEdit->width() - 10), std::max(1, reasonTextEdit->height() - 10));
   QImage scaled = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  // The request owns the full picture before the box shows its copy.
-  m_pRequest->SetReasonPicture(picture, dpiX, dpiY);
   reasonTextEdit->document()->addResource(QTextDocument::ImageResource, QUrl("image"), scaled);
   reasonTextEdit->setAlignment(Qt::AlignCenter);
   QTextCursor cursor = reasonTextEdit->textCursor();
   cursor.movePosition(QTextCursor::End);
   cursor.insertImage("image");
+  // The box shows the copy; the request owns the full picture.
+  m_pRequest->SetReasonPicture(picture, dpiX, dpiY);
   if (CRF_SignaturePreview* preview = GetPreview())
     preview->SetReasonPic(m_pRequest->pReasonPic, dpiX, dpiY, 1);
   UpdatePreviewRect();

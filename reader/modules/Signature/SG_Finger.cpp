@@ -6,7 +6,10 @@
 #include "framework/security/rf_seal.h"
 
 RF_FingerMonitorThread::RF_FingerMonitorThread(CRF_Reader* reader, QObject* parent)
-    : QThread(parent), m_pReader(reader), m_pSDK(new CRF_ZKFP) {}
+    : QThread(parent), m_pReader(reader), m_pSDK(new CRF_ZKFP) {
+  // Queued connections carry the seal across threads.
+  qRegisterMetaType<CRF_Seal*>("CRF_Seal*");
+}
 
 void RF_FingerMonitorThread::VerifyFingerprint(const unsigned char* fingerTemplate,
                                                unsigned int size) {

@@ -5,13 +5,15 @@
 #define SG_FINGER_H
 
 #include <QImage>
+#include <QMetaType>
 #include <QString>
 #include <QThread>
 
 #include <memory>
 
+#include "framework/security/rf_seal.h"
+
 class CRF_Reader;
-class CRF_Seal;
 
 class CRF_ZKFP {
  public:
@@ -65,5 +67,7 @@ class RF_FingerMonitorThread : public QThread {
   void* m_hDBCache = nullptr;
   QImage m_Image;
 };
+
+Q_DECLARE_METATYPE(CRF_Seal*)
 
 #endif  // SG_FINGER_H
