@@ -9,7 +9,7 @@
 #
 #   bench/signform_ratio.sh path/to/vxsignform [repeat]   (default 3)
 set -e
-VX=${1:?usage: signform_ratio.sh path/to/vxsignform [repeat]}
+VX=$(realpath "${1:?usage: signform_ratio.sh path/to/vxsignform [repeat]}")
 REPEAT=${2:-3}
 HERE=$(cd "$(dirname "$0")" && pwd)
 OUT=$(mktemp -d)

@@ -117,7 +117,7 @@ int Preview(int width, int height, int moves) {
     QElapsedTimer timer;
     timer.start();
     ctrl.HorizontalSlider()->setValue((i % 100) - 50);
-    QImage frame = ctrl.GetPreviewWidget()->RenderImage();
+    const QImage& frame = ctrl.GetPreviewWidget()->RenderFrame();
     double ms = timer.nsecsElapsed() / 1e6;
     if (frame.isNull()) return 3;
     total += ms;

@@ -86,9 +86,24 @@ void SG_SignaturePreviewWidget::SetStyleApperance(const RF_SignatureStyle* style
   m_pSigPreview->SetSignatureStyle(style, 1);
 }
 
-QImage SG_SignaturePreviewWidget::RenderImage() {
+namespace {
+
+void FillRect(vx_dib* dib, const QRect& rect, uint32_t colour) {
+  QRect r = rect.intersected(QRect(0, 0, dib->GetWidth(), dib->GetHeight()));
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(dib->GetBuffer() + y * dib->GetPitch());
+    std::fill(row + r.left(), row + r.right() + 1, colour);
+  }
+}
+
+}  // namespace
+
+const QImage& SG_SignaturePreviewWidget::RenderFrame() {
   int w = width(), h = height();
-  if (w <= 0 || h <= 0 || !m_pSigPreview) return QImage();
+  if (w <= 0 || h <= 0 || !m_pSigPreview) {
+    m_Frame = QImage();
+    return m_Frame;
+  }
   const pdf_rect& rect = m_pSigPreview->GetRect();
   float cw = rect.right - rect.left, ch = rect.top - rect.bottom;
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -103,26 +118,35 @@ QImage SG_SignaturePreviewWidget::RenderImage() {
   float dx = (w - cw * fScaleX) / 2, dy = (h - ch * fScaleY) / 2;
   // Flipped so that the face's top is up, scaled and centred.
   vx_matrix matrix(fScaleX, 0, 0, -fScaleY, dx - rect.left * fScaleX, dy + rect.top * fScaleY);
-  vx_dib dib;
-  if (!dib.Create(w, h, VX_DIB_Rgb32)) return QImage();
-  dib.Clear(0xFFF0F0F0);
+  if (!m_pFrameDib || m_pFrameDib->GetWidth() != w || m_pFrameDib->GetHeight() != h) {
+    m_pFrameDib.reset(new vx_dib);
+    if (!m_pFrameDib->Create(w, h, VX_DIB_Rgb32)) {
+      m_pFrameDib.reset();
+      m_Frame = QImage();
+      return m_Frame;
+    }
+    m_pFrameDib->Clear(0xFFF0F0F0);
+    m_LastFace = QRect();
+  }
+  // The face's old place goes back to the background.
+  if (!m_LastFace.isEmpty()) FillRect(m_pFrameDib.get(), m_LastFace, 0xFFF0F0F0);
   int fw = static_cast<int>(std::lround(cw * fScaleX));
   int fh = static_cast<int>(std::lround(ch * fScaleY));
-  int fx = (w - fw) / 2, fy = (h - fh) / 2;
-  for (int y = std::max(0, fy); y < std::min(h, fy + fh); ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(dib.GetBuffer() + y * dib.GetPitch());
-    for (int x = std::max(0, fx); x < std::min(w, fx + fw); ++x) row[x] = 0xFFFFFFFF;
-  }
+  QRect face((w - fw) / 2, (h - fh) / 2, fw, fh);
+  FillRect(m_pFrameDib.get(), face, 0xFFFFFFFF);
+  // What the face draws may reach a little past its box.
+  m_LastFace = face.adjusted(-2, -2, 2, 2);
   vx_device device;
-  device.Attach(&dib);
+  device.Attach(m_pFrameDib.get());
   m_pSigPreview->OnDraw(&device, matrix);
-  QImage image(dib.GetBuffer(), w, h, static_cast<int>(dib.GetPitch()), QImage::Format_RGB32);
-  return image.copy();
+  m_Frame = QImage(m_pFrameDib->GetBuffer(), w, h, static_cast<int>(m_pFrameDib->GetPitch()),
+                   QImage::Format_RGB32);
+  return m_Frame;
 }
 
 void SG_SignaturePreviewWidget::paintEvent(QPaintEvent*) {
   m_nPaints++;
-  QImage image = RenderImage();
+  const QImage& image = RenderFrame();
   if (image.isNull()) return;
   QPainter painter(this);
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |

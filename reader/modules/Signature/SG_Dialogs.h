@@ -41,7 +41,9 @@ class SG_SignaturePreviewWidget : public QWidget, public IRF_SignaturePreviewOwn
   void SetStyleApperance(const RF_SignatureStyle* style);
   CRF_SignaturePreview* GetPreview() const { return m_pSigPreview; }
   // The face as painted now (the widget's size, device pixels).
-  QImage RenderImage();
+  QImage RenderImage() { return RenderFrame().copy(); }
+  // The same over the widget's frame buffer, valid until the next frame.
+  const QImage& RenderFrame();
   int PaintCount() const { return m_nPaints; }
 
  protected:
@@ -51,6 +53,10 @@ class SG_SignaturePreviewWidget : public QWidget, public IRF_SignaturePreviewOwn
   CSG_Module* m_pModule;
   CRF_SignaturePreview* m_pSigPreview = nullptr;
   int m_nPaints = 0;
+  // Kept between frames: only the face's old and new places are redrawn.
+  std::unique_ptr<vx_dib> m_pFrameDib;
+  QImage m_Frame;
+  QRect m_LastFace;
 };
 
 // The preview with a width slider and a height slider that rewrite the

@@ -3,6 +3,10 @@
 // request; the size sliders; and the fingerprint monitor.
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
 
 #include "Signature/SG_Dialogs.h"
 #include "Signature/SG_Finger.h"
@@ -284,6 +288,104 @@ TEST(SignSafety, PasswordsReachNeitherThePageNorTheLog) {
   }
   qInstallMessageHandler(old);
   for (const QString& line : logged) EXPECT_FALSE(line.contains("secret")) << line.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The preview the user saw against the signed widget as pdftoppm draws it.
+TEST(SignDialog, PreviewMatchesTheSignedWidget) {
+  using namespace sgsign;
+  env e(sgtest::Fixture("previewmatch.pdf", "form --nosig"));
+  QImage seen;
+  float scale = 0;
+  SG_CommandUI ui;
+  ui.runDialog = [&](SG_DialogKind, SG_VALUEPARAM* request, CSG_Module* module) {
+    SG_SignDocDlg dialog(request, module, nullptr);
+    dialog.reasonTextEdit->setPlainText("Checked by the monitor");
+    // A face font every machine has.
+    dialog.GetPreview()->SetFont(L"Helvetica", 1);
+    dialog.show();
+    SG_SignaturePreviewWidget* preview = dialog.PreviewCtrl()->GetPreviewWidget();
+    seen = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const pdf_rect& face = preview->GetPreview()->GetRect();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    scale = static_cast<float>(screen->logicalDotsPerInchX() / 72.0);
+    float cw = face.right - face.left, ch = face.top - face.bottom;
+    if (cw * scale > preview->width() || ch * scale > preview->height())
+      scale *= std::min(preview->width() / (cw * scale), preview->height() / (ch * scale));
+    dialog.signButton->click();
+    CRF_Seal* seal = request->pSeal;
+    if (!seal || !seal->AquireCertByPass("secret")) return 0;
+    request->bSealAcquired = 1;
+    return 1;
+  };
+  SG_SetCommandUI(ui);
+  ASSERT_EQ(1, e.module()->AddSignSignature(e.page_view(), pdf_rect(40, 200, 120, 180)));
+  e.Settle();
+  ASSERT_FALSE(seen.isNull());
+  std::string dir = vxtest::ScratchDir();
+  seen.save(QString::fromStdString(dir + "/preview-seen.png"));
+  // The signed widget's rectangle from the file.
+  std::string out;
+  std::string script = dir + "/sigrect.py";
+  vxtest::WriteFile(script,
+                    "import json,subprocess,sys\n"
+                    "j=json.loads(subprocess.run(['qpdf','--json',sys.argv[1]],"
+                    "capture_output=True).stdout)\n"
+                    "objs=j['qpdf'][1]\n"
+                    "f=[x for x in j['acroform']['fields'] if x['fieldtype']=='/Sig'][-1]\n"
+                    "r=objs['obj:'+f['annotation']['object']]['value']['/Rect']\n"
+                    "print(' '.join(str(v) for v in r))\n");
+  ASSERT_EQ(0, vxtest::RunCommand("python3 " + vxtest::ShellQuote(script) + " " +
+                                      vxtest::ShellQuote(e.current_path()),
+                                  &out));
+  float l, b, r, t;
+  ASSERT_EQ(4, sscanf(out.c_str(), "%f %f %f %f", &l, &b, &r, &t)) << out;
+  float res = 72 * scale;
+  int x = static_cast<int>(std::lround(std::min(l, r) * scale));
+  int y = static_cast<int>(std::lround((300 - std::max(b, t)) * scale));
+  int w = static_cast<int>(std::lround(std::fabs(r - l) * scale));
+  int h = static_cast<int>(std::lround(std::fabs(t - b) * scale));
+  std::string png = dir + "/preview-theirs";
+  ASSERT_EQ(
+      0, vxtest::RunCommand("pdftoppm -r " + std::to_string(res) + " -x " + std::to_string(x) +
+                            " -y " + std::to_string(y) + " -W " + std::to_string(w) + " -H " +
+                            std::to_string(h) + " -png -singlefile " +
+                            vxtest::ShellQuote(e.current_path()) + " " + vxtest::ShellQuote(png)));
+  QImage theirs =
+      QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(theirs.isNull());
+  // The face sits centred in the preview.
+  int ox = (seen.width() - theirs.width()) / 2, oy = (seen.height() - theirs.height()) / 2;
+  ASSERT_GE(ox, 0);
+  ASSERT_GE(oy, 0);
+  QImage mine = seen.copy(ox, oy, theirs.width(), theirs.height());
+  mine.save(QString::fromStdString(dir + "/preview-mine.png"));
+  // A pixel differs when it is inked in one picture with no ink within one
+  // pixel of it in the other (anti-aliasing edges fall either way).
+  auto inked = [](const QImage& img, int x, int y) {
+    return x >= 0 && y >= 0 && x < img.width() && y < img.height() && qGray(img.pixel(x, y)) < 160;
+  };
+  auto near = [&](const QImage& img, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (inked(img, x + dx, y + dy)) return true;
+    return false;
+  };
+  int differ = 0, ink = 0;
+  for (int yy = 0; yy < theirs.height(); ++yy) {
+    for (int xx = 0; xx < theirs.width(); ++xx) {
+      bool inkA = inked(mine, xx, yy), inkC = inked(theirs, xx, yy);
+      ink += inkA || inkC;
+      differ += (inkA && !near(theirs, xx, yy)) || (inkC && !near(mine, xx, yy));
+    }
+  }
+  double share = static_cast<double>(differ) / (theirs.width() * theirs.height());
+  RecordProperty("preview_differ_share", std::to_string(share));
+  EXPECT_GT(ink, 50) << "nothing drawn";
+  EXPECT_LE(share, 0.02) << dir;
 }
 
 }  // namespace
