@@ -260,6 +260,9 @@ TEST(SignSafety, PrivateFolderAndFileModes) {
 TEST(SignSafety, SignedFileGoesWhenTheDocumentCloses) {
   env e(Form("tempgone.pdf", {}));
   ASSERT_EQ(1, e.module()->AddSignSignature(e.page_view(), pdf_rect(60, 200, 130, 180)));
+  // The reader's signing flag holds while the command signs, and only then.
+  EXPECT_EQ(1, e.reader.signingFlagAtStart);
+  EXPECT_EQ(0, e.reader.IsSigning());
   e.Settle();
   std::string signedPath = e.current_path();
   QString folder = QFileInfo(QString::fromStdString(signedPath)).absolutePath();

@@ -117,10 +117,18 @@ TEST(SignDialog, UserSealsShowOnlyWhenListed) {
 
 TEST(SignDialog, SignStoresTheEstimateAndTheStyle) {
   env e(FormFile("dlgsign.pdf"));
+  // The seal picture's resolution, not its size, reaches the face.
+  e.reader.GetSealStore()->RefreshSeals();
+  QImage picture(30, 10, QImage::Format_ARGB32);
+  picture.fill(0xFFFF0000);
+  e.reader.GetSealStore()->GetSeal(0)->SetSealPic(picture, 144, 96);
   SG_VALUEPARAM request;
   request.pDocument = e.doc;
   request.Rect = pdf_rect(60, 260, 100, 180);
   SG_SignDocDlg dialog(&request, e.module(), nullptr);
+  EXPECT_FLOAT_EQ(144, dialog.GetPreview()->GetStyle().fSealDpiX);
+  EXPECT_FLOAT_EQ(96, dialog.GetPreview()->GetStyle().fSealDpiY);
+  EXPECT_TRUE(dialog.GetPreview()->GetStyle().pSealPic);
   dialog.reasonTextEdit->setPlainText("Checked");
   pdf_rect page = RF_doc_rect_default_to_page(request.PageMatrix, request.Rect);
   pdf_rect expected = RF_doc_rect_page_to_default(request.PageMatrix,

@@ -63,6 +63,7 @@ class sign_reader : public CRF_Reader {
  public:
   void ExecFireFunc(const QString& event, const QStringList& arguments) override {
     events.push_back({event.toStdString(), arguments.value(0).toStdString()});
+    if (event == "signatureStarted") signingFlagAtStart = IsSigning();
   }
   int InstallMessageHandlers(CRF_Document* document) override {
     return CRF_Reader::InstallMessageHandlers(document);
@@ -92,6 +93,7 @@ class sign_reader : public CRF_Reader {
   std::vector<fired> events;
   std::vector<std::string> uploads;
   int reopens = 0;
+  int signingFlagAtStart = -1;
 };
 
 // What the sign dialog stand-in chooses.
