@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "Signature/SG_Module.h"
 #include "Signature/SG_Signature.h"
@@ -103,6 +104,11 @@ unsigned Find(const unsigned char* buffer, unsigned from, unsigned end, const ch
 SG_RangeSigner& TestSigner() {
   static SG_RangeSigner signer;
   return signer;
+}
+
+std::unique_ptr<RF_TimeStampServer>& StampServer() {
+  static std::unique_ptr<RF_TimeStampServer> server;
+  return server;
 }
 
 }  // namespace
@@ -249,6 +255,10 @@ void CSG_SignatureSigner::SetRangeSignerForTests(SG_RangeSigner signer) {
   TestSigner() = std::move(signer);
 }
 
+void CSG_SignatureSigner::SetTimeStampServer(const RF_TimeStampServer* server) {
+  StampServer().reset(server ? new RF_TimeStampServer(*server) : nullptr);
+}
+
 CSG_SignatureSigner::CSG_SignatureSigner(CSG_Module* module, CSG_SignatureField* field)
     : m_pModule(module), m_pField(field) {
   m_pDoc = field && field->GetSignatures() ? field->GetSignatures()->GetDocument() : nullptr;
@@ -317,7 +327,9 @@ int CSG_SignatureSigner::Serialize(unsigned char* buffer, unsigned size) {
   if (!signer) {
     CRF_Seal* seal = value->GetSignerSeal();
     CRF_App* app = CRF_App::Get();
-    RF_TimeStampServer tsa = app ? RF_time_stamp_server(app->GetSetting()) : RF_TimeStampServer();
+    RF_TimeStampServer tsa = StampServer()              ? *StampServer()
+                             : app && app->GetSetting() ? RF_time_stamp_server(app->GetSetting())
+                                                        : RF_TimeStampServer();
     signer = [seal, tsa](const unsigned char** ranges, const unsigned* lengths, unsigned count,
                          std::string* hex) {
       unsigned char* out = nullptr;

@@ -17,6 +17,7 @@
 
 #include "Signature/rf_signaturepreview.h"
 #include "framework/document/rf_textpage.h"
+#include "framework/security/rf_openssl.h"
 #include "pdf/pdf_datetime.h"
 #include "vx/vx_array.h"
 #include "vx/vx_coordinates.h"
@@ -144,6 +145,9 @@ class CSG_SignatureSigner {
 
   // Tests stand in for the seal's signer.
   static void SetRangeSignerForTests(SG_RangeSigner signer);
+  // The time-stamp authority in place of the application's settings
+  // (null: the settings again).
+  static void SetTimeStampServer(const RF_TimeStampServer* server);
   const QString& GetError() const { return m_Error; }
 
  private:

@@ -307,6 +307,24 @@ TEST_P(SignEndToEnd, OutsideToolsAgree) {
   }
 }
 
+// An authority that does not answer leaves the signature without a stamp,
+// still valid.
+TEST(SignTimeStamp, AuthorityDownStillSigns) {
+  std::string input = Fixture("tsadown.pdf", "form");
+  env e(input);
+  RF_TimeStampServer down;
+  down.url = "http://127.0.0.1:9/tsa";
+  CSG_SignatureSigner::SetTimeStampServer(&down);
+  int result = e.module()->AddSignSignatureByField(e.page_view(), e.sig("sig"));
+  CSG_SignatureSigner::SetTimeStampServer(nullptr);
+  ASSERT_EQ(1, result);
+  e.Settle();
+  CheckSignedFile(input, e.current_path());
+  std::string out;
+  Sh("pdfsig " + Q(e.current_path()), &out);
+  EXPECT_EQ(std::string::npos, out.find("Timestamp")) << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, SignEndToEnd,
                          ::testing::Values(e2e_case{"rev0", true, 0, false, false, 2, true},
                                            e2e_case{"rev1", true, 1, false, false, 2, true},
