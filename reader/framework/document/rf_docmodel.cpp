@@ -950,3 +950,14 @@ IRF_FormLayer* CRF_Document::GetFormLayer(int create) {
   }
   return m_pFormLayer;
 }
+
+namespace {
+CRF_Document::RF_CertifyHandler g_CertifyHandler = nullptr;
+}  // namespace
+
+void CRF_Document::SetCertifyHandler(RF_CertifyHandler handler) { g_CertifyHandler = handler; }
+
+int CRF_Document::CertifyDocument(CRF_PageView* view) {
+  if (!g_CertifyHandler || !CanCertify()) return 0;
+  return g_CertifyHandler(view);
+}

@@ -331,7 +331,10 @@ void CRF_Reader::AddDocument(CRF_Document* document) {
 
 void CRF_Reader::RemoveDocument(CRF_Document* document) {
   int index = m_DocumentArray.Find(document);
-  if (index >= 0) m_DocumentArray.RemoveAt(index);
+  if (index < 0) return;
+  m_DocumentArray.RemoveAt(index);
+  // The current document stays current when one before it goes.
+  if (index < m_nCurrentDocIndex) m_nCurrentDocIndex--;
 }
 
 CRF_Document* CRF_Reader::GetDocument(int index) const {
@@ -388,4 +391,57 @@ CRF_SealStore* CRF_Reader::GetSealStore() {
     m_pSealStore->RefreshSeals();
   }
   return m_pSealStore;
+}
+
+namespace {
+
+// The replaced document goes once the event that replaced it is over: the
+// code that asked may still run inside one of its handlers.
+void CloseReplacedLater(CRF_Reader* reader, CRF_Document* replaced) {
+  if (!replaced) return;
+  quint64 serial = replaced->GetSerial();
+  auto close = [reader, serial]() {
+    CRF_Document* doc = CRF_Document::FromSerial(serial);
+    if (doc && reader->GetDocumentIndex(doc) >= 0) CRF_Document::CloseDocument(reader, doc);
+  };
+  QObject* context = reader->GetGuiContext();
+  if (context)
+    QMetaObject::invokeMethod(context, close, Qt::QueuedConnection);
+  else
+    close();
+}
+
+}  // namespace
+
+CRF_Document* CRF_Reader::openURLStream(const wchar_t* path, const vx_wstring& sourceURL,
+                                        int sourceFlag, const vx_wstring& surl,
+                                        const vx_wstring& uploadURL, const vx_wstring& title,
+                                        const vx_wstring& extra, const RF_LayoutScroll& scroll,
+                                        CRF_Document* replaced) {
+  (void)extra;
+  (void)scroll;
+  int type = replaced ? replaced->GetOpenType() : RF_OPEN_LOCAL;
+  CRF_Document* doc = CRF_Document::ParseFile(this, path, type);
+  if (!doc) return nullptr;
+  doc->m_wsSourceURL = sourceURL;
+  doc->m_bWebURL = sourceFlag;
+  doc->m_wsSURL = uploadURL.IsEmpty() ? surl : uploadURL;
+  doc->m_wsTitle = title;
+  SetCurrentDocumentIndex(GetDocumentIndex(doc));
+  CloseReplacedLater(this, replaced);
+  return doc;
+}
+
+CRF_Document* CRF_Reader::OpenAttachment(CRF_Document* parent, const vx_wstring& name,
+                                         const wchar_t* path, pdf_dictionary* fileSpec,
+                                         CRF_Document* replaced) {
+  int type = replaced ? replaced->GetOpenType() : RF_OPEN_LOCAL;
+  CRF_Document* doc = CRF_Document::ParseFile(this, path, type);
+  if (!doc) return nullptr;
+  doc->SetParentDocument(parent);
+  doc->SetFSDict(fileSpec);
+  doc->m_wsTitle = name;
+  SetCurrentDocumentIndex(GetDocumentIndex(doc));
+  CloseReplacedLater(this, replaced);
+  return doc;
 }

@@ -2,8 +2,11 @@
 
 #include <QMutexLocker>
 
+#include "Signature/SG_Commands.h"
 #include "Signature/SG_PDFVersion.h"
+#include "Signature/SG_Sign.h"
 #include "Signature/SG_Signature.h"
+#include "Signature/SG_ToolHandler.h"
 #include "Signature/SG_Verify.h"
 #include "framework/form/rf_signatures.h"
 #include "framework/reader/rf_modules.h"
@@ -83,6 +86,7 @@ void CSG_EventHandler::OnDocWillClose(CRF_Document* doc) {
 }
 
 void CSG_EventHandler::OnDocDidClose(CRF_Document* doc) {
+  SG_OnDocumentClosed(doc);
   // The document is gone: nothing can ask for it any more.
   if (doc && doc->GetSerial() == m_nClosingSerial) m_nClosingSerial = 0;
 }
@@ -146,6 +150,7 @@ int CSG_Module::Init() {
     m_pReader->RegisterToolHandlerFactory(kToolNames[1], CreateReviewToolHandler);
     m_pReader->RegisterToolHandlerFactory(kToolNames[2], CreateCertifyToolHandler);
   }
+  CRF_Document::SetCertifyHandler(SG_CertifyFromDocument);
   return 1;
 }
 
@@ -162,9 +167,8 @@ CSG_Module* CSG_Module::FromReader(CRF_Reader* reader) {
 }
 
 IRF_ToolHandler* CreateSignToolHandler(CRF_Document* doc) {
-  // The sign tool's handler comes with a later layer.
-  (void)ModuleOf(doc);
-  return nullptr;
+  CSG_Module* module = ModuleOf(doc);
+  return module ? new CSG_ToolHandler(SG_SIGNATURE_SIGN, module, doc) : nullptr;
 }
 
 IRF_ToolHandler* CreateReviewToolHandler(CRF_Document* doc) {
@@ -173,8 +177,8 @@ IRF_ToolHandler* CreateReviewToolHandler(CRF_Document* doc) {
 }
 
 IRF_ToolHandler* CreateCertifyToolHandler(CRF_Document* doc) {
-  (void)ModuleOf(doc);
-  return nullptr;
+  CSG_Module* module = ModuleOf(doc);
+  return module ? new CSG_ToolHandler(SG_SIGNATURE_CERTIFY, module, doc) : nullptr;
 }
 
 CSG_Module* RF_CreateSignatureModule(CRF_Reader* reader) {

@@ -9,12 +9,16 @@
 #include <map>
 
 #include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_textpage.h"
 #include "vx/vx_string.h"
 
 class CRF_Reader;
 class CSG_Module;
+class CSG_SignatureField;
 class CSG_Signatures;
 class IRF_AnnotHandler;
+class pdf_form_control;
+struct SG_VALUEPARAM;
 
 // The default format of review callouts.
 struct SG_FormatInfo {
@@ -77,6 +81,17 @@ class CSG_Module : public IRF_Module {
   const SG_FormatInfo& GetFormatInfo() const { return m_FormatInfo; }
   // The module of a reader, or null.
   static CSG_Module* FromReader(CRF_Reader* reader);
+
+  // ---- signing commands (SG_Commands.cpp): 1 when a signature was made
+  int CreateSignature(CRF_PageView* view, CSG_SignatureField* field, SG_VALUEPARAM* request,
+                      int appearance);
+  int CertifyDocument(CRF_PageView* view);
+  int AddCertifySignature(CRF_PageView* view, const pdf_rect& rect);
+  int AddSignSignature(CRF_PageView* view, const pdf_rect& rect);
+  int AddSignSignatureByField(CRF_PageView* view, CSG_SignatureField* field);
+  int AddReviewSignature(CRF_PageView* view, const vx_gpoint& point, const pdf_rect& rect,
+                         const pdf_form_control* control,
+                         const vx_array_tmpl<tag_RectPointInfo>& quads);
 
  private:
   CRF_Reader* m_pReader;

@@ -957,6 +957,11 @@ class CRF_Document : public CRF_Undo {
   int IsIncreamentalSaveEnabled() const { return m_bIncrementalSave; }
   // Every view rebuilds its list of signatures.
   void RefreshSignaturesNaviga();
+  // The certify action: the installed handler (the signature module's) on
+  // a document that can be certified; 0 otherwise.
+  typedef int (*RF_CertifyHandler)(CRF_PageView* view);
+  static void SetCertifyHandler(RF_CertifyHandler handler);
+  int CertifyDocument(CRF_PageView* view);
 
   // Records a change of a field: 1 when the name is set and anything of
   // value, not-applicable, void or handwriting differs, else 0 and nothing
@@ -1046,6 +1051,8 @@ class CRF_Document : public CRF_Undo {
   int m_bUserModified;
   int m_bAnnotModified;
   int m_bUploadNeeded;
+  // Set while a signed copy replaces the document: closing it asks nothing.
+  int m_bNoPromptOnClose = 0;
   int m_bDesign;
   // The field multi-select tool's mode: set while it is active.
   int m_bControlSelection;

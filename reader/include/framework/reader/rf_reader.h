@@ -22,6 +22,7 @@
 #include "framework/form/rf_form_host.h"
 #include "framework/network/rf_network_host.h"
 #include "framework/security/rf_seal_host.h"
+#include "framework/viewer/rf_pdfviewer.h"
 #include "pdf/pdf_datetime.h"
 #include "vx/vx_array.h"
 #include "vx/vx_map.h"
@@ -33,6 +34,8 @@ class CRF_DataSpecConfig;
 class CRF_DictConfig;
 class IRF_FormNotify;
 class CRF_DocView;
+class CRF_ModifyRecord;
+class pdf_dictionary;
 class CRF_Document;
 class CRF_Page;
 class CRF_PageView;
@@ -374,6 +377,31 @@ class CRF_Reader : public IRF_DocumentHost,
   bool ExecScript(const QString& script, const QStringList& arguments);
   void TriggerFullScreenFunc();
 
+  // ---- signing: the signature commands' flag (a plain save does nothing
+  // while it is set), the reasons offered and the certification number.
+  int IsSigning() const { return m_bSigning; }
+  void SetSigning(int on) { m_bSigning = on ? 1 : 0; }
+  QStringList m_SignatureReasons;
+  vx_wstring m_wsCertifyNumber;
+  // Opens the signed file in place of `replaced` (which closes once the
+  // current event is over) and makes it current; the windows keep their
+  // view with `scroll`. The new document, or null with `replaced` kept.
+  virtual CRF_Document* openURLStream(const wchar_t* path, const vx_wstring& sourceURL,
+                                      int sourceFlag, const vx_wstring& surl,
+                                      const vx_wstring& uploadURL, const vx_wstring& title,
+                                      const vx_wstring& extra, const RF_LayoutScroll& scroll,
+                                      CRF_Document* replaced);
+  // The same for an attachment of `parent` named `name`.
+  virtual CRF_Document* OpenAttachment(CRF_Document* parent, const vx_wstring& name,
+                                       const wchar_t* path, pdf_dictionary* fileSpec,
+                                       CRF_Document* replaced);
+  // Uploads the current document to `url`; the page's facade does it, the
+  // base cannot (0).
+  virtual int SaveURL(const vx_wstring& url, int flag, CRF_ModifyRecord* record) { return 0; }
+  // The handwriting pad: true with a picture and its resolution; the base
+  // has none.
+  virtual bool GetInkPadPicture(QImage* picture, float* dpiX, float* dpiY) { return false; }
+
   // ---- server time: fetched once, then carried on by the local clock
   int GetServerDateTime(pdf_datetime& out);
   const vx_wstring& GetTimeURL() const { return m_wsTimeURL; }
@@ -528,6 +556,7 @@ class CRF_Reader : public IRF_DocumentHost,
   int m_bBrowserPlaySound;
   int m_bLogicalVerify;
   int m_bDataUnavailable = 0;
+  int m_bSigning = 0;
   int m_bQuery;
   int m_bShowFieldName;
   bool m_bAutoFill;

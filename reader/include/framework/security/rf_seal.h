@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "framework/security/rf_cert_pcks11.h"
 #include "framework/security/rf_cryptoki.h"
@@ -126,6 +127,10 @@ class CRF_Seal {
   vx_wstring m_UserName;
   // Token seals: the CKA_LABEL of the seal picture's data object.
   vx_wstring m_PicLabel;
+  // The owner's enrolled fingerprint templates and the password they
+  // unlock the seal with (the page hands both over).
+  std::vector<QByteArray> m_FingerTemplates;
+  std::string m_FingerPassword;
 
  private:
   // LoadPFX or LoadUSBSeal as an RF_UsbSealStatus (a PFX that does not

@@ -14,6 +14,8 @@ Kinds:
                                     approval, include=a+b)
             --rotate DEG            the page's Rotate
             --textnames NAMES       other names for the text fields
+            --labels N=L;N=L        alternate names (TU) of text fields
+            --nosig                 no unsigned signature field
   skipped   a fake-signed signature field on the page and one on no page
   nofields  one page and no AcroForm
   names     signature fields Signature0 and Signature2
@@ -105,9 +107,10 @@ def acroform(fields, extra=""):
         " ".join("%d 0 R" % f for f in fields), extra)
 
 
-def text_field(pdf, page, name, rect, flags=0):
+def text_field(pdf, page, name, rect, flags=0, label=None):
+    tu = " /TU %s" % text_string(label) if label else ""
     num = pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T %s /Rect [%s] /P %d 0 R /F 4 "
-                  "/DA (/Helv 10 Tf 0 g) /Ff %d >>" % (text_string(name), rect, page, flags))
+                  "/DA (/Helv 10 Tf 0 g) /Ff %d%s >>" % (text_string(name), rect, page, flags, tu))
     pdf.annots[page].append(num)
     return num
 
@@ -145,9 +148,10 @@ def main(argv):
         page = pdf.page_nums[0]
         readonly = set(filter(None, opts.get("readonly", "").split(",")))
         fields = []
+        labels = dict(item.split("=", 1) for item in filter(None, opts.get("labels", "").split(";")))
         for i, name in enumerate(opts.get("textnames", "a,b,c").split(",")):
             fields.append(text_field(pdf, page, name, "%d 200 %d 220" % (20 + 90 * i, 100 + 90 * i),
-                                     1 if name in readonly else 0))
+                                     1 if name in readonly else 0, labels.get(name)))
         extra = ""
         if "lock" in opts:
             action, _, names = opts["lock"].partition(":")
@@ -155,7 +159,8 @@ def main(argv):
             extra += " /Lock << /Type /SigFieldLock /Action /%s%s >>" % (action, listed)
         if "script" in opts:
             extra += " /AA << /F << /S /JavaScript /JS %s >> >>" % text_string(opts["script"])
-        fields.append(sig_field(pdf, page, "sig", "50 50 250 100", extra))
+        if "nosig" not in opts:
+            fields.append(sig_field(pdf, page, "sig", "50 50 250 100", extra))
         catalog_extra = ""
         y = 120
         for spec in filter(None, opts.get("signed", "").split(",")):

@@ -19,6 +19,9 @@ class QtEnvironment : public ::testing::Environment {
     qputenv("XDG_CONFIG_HOME", (home + "/.config").c_str());
     qputenv("XDG_DATA_HOME", (home + "/.local/share").c_str());
     qputenv("XDG_CACHE_HOME", (home + "/.cache").c_str());
+    // Signed copies go to a private folder under the temporary folder: one
+    // of this process's own.
+    qputenv("TMPDIR", vxtest::ScratchDir().c_str());
     static int argc = 1;
     static char name[] = "test_signature";
     static char* argv[] = {name, nullptr};

@@ -1,0 +1,51 @@
+// What the signing commands check and show: the fields a signature's lock
+// leaves unfilled, whether a field is signed, and the dialogs and message
+// boxes the commands run (tests stand in for them).
+#ifndef SG_COMMANDS_H
+#define SG_COMMANDS_H
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CRF_Document;
+class CRF_PageView;
+class CSG_Module;
+class CSG_SignatureField;
+class pdf_dictionary;
+class pdf_form_field;
+struct SG_VALUEPARAM;
+
+// 1 when the field dictionary has a V whose Contents is a non-empty string
+// and which has a ByteRange array.
+int RF_IsSigned(pdf_dictionary* fieldDict);
+// 1 when the field still needs a value; `doc` is not used.
+int RF_IsFieldUnfilled(CRF_Document* doc, pdf_form_field* field);
+int RF_HasUnfilledLockFields(CSG_SignatureField* field);
+// Appends each covered unfilled field's name and its label (alternate name,
+// else the name).
+void RF_GetUnfilledLockFields(CSG_SignatureField* field, QStringList& names, QStringList& labels);
+QStringList RF_GetQueriesByLockFields(CSG_SignatureField* field);
+
+// The text of the unfilled-fields question: labels shown literally.
+QString SG_UnfilledQuestion(const QString& head, const QStringList& labels);
+
+enum SG_DialogKind { SG_DIALOG_SIGN = 0, SG_DIALOG_CERTIFY = 1 };
+
+// What the commands show. Empty members use the real dialogs and boxes.
+struct SG_CommandUI {
+  // Runs the sign or certify dialog on the request; 1 when accepted.
+  std::function<int(SG_DialogKind kind, SG_VALUEPARAM* request, CSG_Module* module)> runDialog;
+  // A message box titled `title`; the button pressed.
+  std::function<int(QMessageBox::Icon icon, const QString& title, const QString& text,
+                    QMessageBox::StandardButtons buttons)>
+      messageBox;
+};
+void SG_SetCommandUI(const SG_CommandUI& ui);
+
+// The document's certify action reaches the module through this.
+int SG_CertifyFromDocument(CRF_PageView* view);
+
+#endif  // SG_COMMANDS_H

@@ -1,0 +1,559 @@
+#include "Signature/SG_Sign.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "Signature/SG_Module.h"
+#include "Signature/SG_Signature.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_log.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/security/rf_openssl.h"
+#include "framework/security/rf_seal.h"
+#include "framework/security/rf_signature_value.h"
+#include "framework/security/rf_signed_data.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_interform.h"
+#include "pdf/pdf_parser.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_memory.h"
+
+// ------------------------------------------------------------ request
+
+SG_VALUEPARAM::SG_VALUEPARAM() { SignTime.CurrentSystem(); }
+
+SG_VALUEPARAM::~SG_VALUEPARAM() {
+  delete pStyle;
+  delete pReasonPic;
+  delete pSealPic;
+}
+
+void SG_VALUEPARAM::SetStyle(const RF_SignatureStyle& style, const QImage& sealPicture) {
+  delete pStyle;
+  pStyle = new RF_SignatureStyle;
+  pStyle->Copy(&style);
+  delete pSealPic;
+  pSealPic = SG_DibFromImage(sealPicture);
+  pStyle->pSealPic = pSealPic;
+  pStyle->pReasonPic = pReasonPic;
+  pStyle->fReasonDpiX = fReasonDpiX;
+  pStyle->fReasonDpiY = fReasonDpiY;
+}
+
+void SG_VALUEPARAM::SetReasonPicture(const QImage& picture, float dpiX, float dpiY) {
+  delete pReasonPic;
+  pReasonPic = SG_DibFromImage(picture);
+  fReasonDpiX = dpiX;
+  fReasonDpiY = dpiY;
+}
+
+vx_dib* SG_DibFromImage(const QImage& source) {
+  if (source.isNull()) return nullptr;
+  QImage image = source.convertToFormat(QImage::Format_ARGB32);
+  vx_dib* dib = new vx_dib();
+  if (!dib->Create(image.width(), image.height(), VX_DIB_Argb, nullptr, image.bytesPerLine())) {
+    delete dib;
+    return nullptr;
+  }
+  for (int y = 0; y < image.height(); ++y)
+    memcpy(const_cast<uint8_t*>(dib->GetScanline(y)), image.constScanLine(y),
+           static_cast<size_t>(image.width()) * 4);
+  return dib;
+}
+
+QByteArray SG_CompactJson(const QVariantMap& map) {
+  // QJsonObject keeps its keys sorted: byte order for these ASCII keys.
+  return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact);
+}
+
+// ------------------------------------------------------------ patching
+
+namespace {
+
+const char kByteRangePlaceholder[] = "1234567890123456789012345678901234";
+const unsigned kByteRangeLength = sizeof(kByteRangePlaceholder) - 1;
+
+// The first `token` in [from, end); end when absent.
+unsigned Find(const unsigned char* buffer, unsigned from, unsigned end, const char* token) {
+  unsigned length = static_cast<unsigned>(strlen(token));
+  if (end < length) return end;
+  for (unsigned i = from; i + length <= end; ++i)
+    if (memcmp(buffer + i, token, length) == 0) return i;
+  return end;
+}
+
+SG_RangeSigner& TestSigner() {
+  static SG_RangeSigner signer;
+  return signer;
+}
+
+std::unique_ptr<RF_TimeStampServer>& StampServer() {
+  static std::unique_ptr<RF_TimeStampServer> server;
+  return server;
+}
+
+}  // namespace
+
+int SG_PatchPlaceholders(unsigned char* buffer, unsigned size, unsigned objStart, unsigned objEnd,
+                         unsigned estimate, const SG_RangeSigner& signer, QString* error) {
+  auto fail = [error](const char* why) {
+    if (error) *error = QString::fromLatin1(why);
+    return 0;
+  };
+  if (!buffer || !size || objEnd > size || objStart >= objEnd || !estimate || !signer)
+    return fail("nothing to patch");
+  unsigned key = Find(buffer, objStart, objEnd, "/Contents");
+  unsigned a = key < objEnd ? Find(buffer, key, objEnd, "(") : objEnd;
+  if (a >= objEnd) return fail("no Contents placeholder");
+  // The whole placeholder must be there: the zeros and the closing
+  // parenthesis, inside the object.
+  if (a + estimate + 2 > objEnd || buffer[a + estimate + 1] != ')')
+    return fail("the Contents placeholder is not whole");
+  for (unsigned i = a + 1; i <= a + estimate; ++i)
+    if (buffer[i] != '0') return fail("the Contents placeholder is not whole");
+  unsigned b = a + estimate + 2;
+  key = Find(buffer, b, objEnd, "/ByteRange");
+  unsigned r = key < objEnd ? Find(buffer, key, objEnd, "(") : objEnd;
+  if (r >= objEnd || r + kByteRangeLength + 2 > objEnd ||
+      memcmp(buffer + r + 1, kByteRangePlaceholder, kByteRangeLength) != 0 ||
+      buffer[r + kByteRangeLength + 1] != ')')
+    return fail("no ByteRange placeholder");
+  unsigned c = size - b;
+  char range[64];
+  int n = snprintf(range, sizeof(range), "[%d %d %d %d]", 0, static_cast<int>(a),
+                   static_cast<int>(b), static_cast<int>(c));
+  if (n <= 0 || static_cast<unsigned>(n) > kByteRangeLength + 2)
+    return fail("the byte range does not fit");
+  memcpy(buffer + r, range, static_cast<size_t>(n));
+  for (unsigned i = r + static_cast<unsigned>(n); i <= r + kByteRangeLength + 1; ++i)
+    buffer[i] = ' ';
+
+  const unsigned char* ranges[2] = {buffer, buffer + b};
+  unsigned lengths[2] = {a, c};
+  std::string hex;
+  if (!signer(ranges, lengths, 2, &hex) || hex.empty()) return fail("the seal did not sign");
+  if (hex.size() > estimate) return fail("the signature is larger than the room reserved");
+  buffer[a] = '<';
+  buffer[a + estimate + 1] = '>';
+  memcpy(buffer + a + 1, hex.data(), hex.size());
+  return 1;
+}
+
+// ------------------------------------------------------------ snapshot
+
+SG_SignSnapshot::SG_SignSnapshot(CRF_Document* doc, CSG_SignatureField* field)
+    : m_pDoc(doc), m_pField(field) {
+  pdf_document* pdfDoc = doc ? doc->GetPDFDocument() : nullptr;
+  if (!pdfDoc) return;
+  pdf_dictionary* root = pdfDoc->GetRoot();
+  if (root) {
+    Keep(root, "Perms");
+    if (pdf_dictionary* acroform = root->GetDict("AcroForm")) Keep(acroform, "SigFlags");
+  }
+  if (pdf_dictionary* info = pdfDoc->GetInfo()) {
+    Keep(info, "RZBH");
+    m_bHadInfo = 1;
+  }
+  if (field && field->GetWidgetDict()) {
+    pdf_dictionary* widget = field->GetWidgetDict();
+    for (const char* key : {"AP", "Rect", "F", "V"}) Keep(widget, key);
+    pdf_form_field* formField = field->GetFormField();
+    pdf_dictionary* fieldDict = formField ? formField->GetFieldDict() : nullptr;
+    if (fieldDict && fieldDict != widget) Keep(fieldDict, "V");
+  }
+  // Every field's flags: the locks set read-only bits.
+  if (CRF_InterForm* interForm = RF_GetInterForm(doc)) {
+    if (pdf_interactive_form* form = interForm->GetPDFInterForm()) {
+      for (int i = 0, n = form->CountFields(); i < n; ++i) {
+        pdf_form_field* f = form->GetField(i);
+        pdf_dictionary* dict = f ? f->GetFieldDict() : nullptr;
+        if (dict) m_FieldFlags.push_back({dict, dict->GetInteger("Ff", 0)});
+      }
+    }
+  }
+  m_nRecords = doc->GetModifyRecords().GetCount();
+  m_bModified = doc->IsModified();
+  m_dwPermissions = doc->GetPermissions();
+}
+
+SG_SignSnapshot::~SG_SignSnapshot() {
+  for (entry& e : m_Entries)
+    if (e.value) e.value->Release();
+}
+
+void SG_SignSnapshot::Keep(pdf_dictionary* dict, const char* key) {
+  pdf_object* value = dict->GetElement(key);
+  m_Entries.push_back({dict, key, value ? value->Clone() : nullptr});
+}
+
+void SG_SignSnapshot::Restore() {
+  if (!m_pDoc) return;
+  // The prepared value goes first (with what it added to the document);
+  // then every kept entry takes its old value again.
+  if (m_pField) {
+    CSG_SignatureV* value = m_pField->GetSignatureIfAny();
+    pdf_dictionary* widget = m_pField->GetWidgetDict();
+    if (value && value->GetDictionary() && !value->IsSigned()) {
+      // The appearance is put back from the snapshot: ClearValue must not
+      // release the old one.
+      if (widget) widget->RemoveAt("AP");
+      m_pField->ClearValue(0);
+    }
+  }
+  for (entry& e : m_Entries) {
+    if (e.value) {
+      e.dict->SetAt(e.key.c_str(), e.value);
+      e.value = nullptr;
+    } else {
+      e.dict->RemoveAt(e.key.c_str());
+    }
+  }
+  m_Entries.clear();
+  // An Info dictionary the certification made keeps no number.
+  pdf_dictionary* info = m_pDoc->GetPDFDocument()->GetInfo();
+  if (!m_bHadInfo && info) info->RemoveAt("RZBH");
+  for (auto& flags : m_FieldFlags) {
+    if (flags.second)
+      flags.first->SetAtInteger("Ff", flags.second);
+    else
+      flags.first->RemoveAt("Ff");
+  }
+  CRF_ModifyRecords& records = m_pDoc->GetModifyRecords();
+  vx_array_tmpl<CRF_ModifyRecord*> added;
+  for (int i = m_nRecords; i < records.GetCount(); ++i) added.Add(records.GetAt(i));
+  if (added.GetSize()) records.RemoveRecords(added);
+  m_pDoc->SetPermissions(m_dwPermissions);
+  m_pDoc->SetModified(m_bModified, 1);
+  if (m_pField) {
+    if (CRF_Annot* annot = m_pField->GetDescWidget()) annot->ClearCachedAP();
+    if (CSG_Signatures* signatures = m_pField->GetSignatures()) signatures->Update(m_pField);
+  }
+}
+
+// ------------------------------------------------------------ signer
+
+void CSG_SignatureSigner::SetRangeSignerForTests(SG_RangeSigner signer) {
+  TestSigner() = std::move(signer);
+}
+
+void CSG_SignatureSigner::SetTimeStampServer(const RF_TimeStampServer* server) {
+  StampServer().reset(server ? new RF_TimeStampServer(*server) : nullptr);
+}
+
+CSG_SignatureSigner::CSG_SignatureSigner(CSG_Module* module, CSG_SignatureField* field)
+    : m_pModule(module), m_pField(field) {
+  m_pDoc = field && field->GetSignatures() ? field->GetSignatures()->GetDocument() : nullptr;
+}
+
+int CSG_SignatureSigner::OnSaving(CRF_Document* doc, const wchar_t* path, void* pThis) {
+  VX_ASSERT(nullptr != pThis);
+  CSG_SignatureSigner* self = static_cast<CSG_SignatureSigner*>(pThis);
+  if (doc != self->m_pDoc) return 1;
+  return self->Serialize(path);
+}
+
+int CSG_SignatureSigner::Serialize(const wchar_t* path) {
+  QString name = RF_VXWS2QString(path);
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    m_Error = "the written file cannot be read";
+    return 0;
+  }
+  QByteArray bytes = file.readAll();
+  file.close();
+  if (bytes.isEmpty() || !Serialize(reinterpret_cast<unsigned char*>(bytes.data()),
+                                    static_cast<unsigned>(bytes.size())))
+    return 0;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+      !file.flush()) {
+    m_Error = "the signed file cannot be written";
+    return 0;
+  }
+  bool synced = ::fsync(file.handle()) == 0;
+  file.close();
+  if (!synced) m_Error = "the signed file cannot be flushed";
+  return synced ? 1 : 0;
+}
+
+int CSG_SignatureSigner::Serialize(unsigned char* buffer, unsigned size) {
+  CSG_SignatureV* value = m_pField ? m_pField->GetSignatureIfAny() : nullptr;
+  if (!buffer || !size || !value || !m_nObjNum || !value->GetSignerSeal()) {
+    m_Error = "nothing to sign";
+    return 0;
+  }
+  unsigned objStart = 0, objEnd = 0;
+  {
+    pdf_parser parser;
+    if (parser.StartParse(buffer, size) != PDFPARSE_ERROR_SUCCESS) {
+      m_Error = "the written file does not parse";
+      return 0;
+    }
+    // The value is written plainly at its own offset (never packed into an
+    // object stream); anything else cannot be patched.
+    int offset = parser.GetObjectOffset(m_nObjNum);
+    int length = parser.GetObjectSize(m_nObjNum);
+    if (parser.GetObjectType(m_nObjNum) != 1 || offset <= 0 ||
+        static_cast<unsigned>(offset) >= size) {
+      m_Error = "the signature value is not in the written file";
+      return 0;
+    }
+    objStart = static_cast<unsigned>(offset);
+    objEnd = length > 0 && static_cast<unsigned>(offset + length) <= size
+                 ? static_cast<unsigned>(offset + length)
+                 : size;
+    unsigned end = Find(buffer, objStart, objEnd, "endobj");
+    if (end < objEnd) objEnd = end;
+  }
+  SG_RangeSigner signer = TestSigner();
+  if (!signer) {
+    CRF_Seal* seal = value->GetSignerSeal();
+    CRF_App* app = CRF_App::Get();
+    RF_TimeStampServer tsa = StampServer()              ? *StampServer()
+                             : app && app->GetSetting() ? RF_time_stamp_server(app->GetSetting())
+                                                        : RF_TimeStampServer();
+    signer = [seal, tsa](const unsigned char** ranges, const unsigned* lengths, unsigned count,
+                         std::string* hex) {
+      unsigned char* out = nullptr;
+      unsigned outLength = 0;
+      RF_SignedDataSigner who = seal->GetSigner();
+      if (!RF_SignedData(ranges, lengths, count, who, tsa, out, outLength)) return 0;
+      hex->assign(reinterpret_cast<const char*>(out), outLength);
+      VX_FreeMemory(out);
+      return 1;
+    };
+  }
+  if (!SG_PatchPlaceholders(buffer, size, objStart, objEnd, m_cbEstimate, signer, &m_Error))
+    return 0;
+  value->EndSigning();
+  if (CSG_Signatures* signatures = m_pField->GetSignatures()) signatures->Update(m_pField);
+  return 1;
+}
+
+int CSG_SignatureSigner::Sign(const wchar_t* target, const wchar_t* fieldName, pdf_datetime& time) {
+  VX_ASSERT(nullptr != target);
+  CSG_SignatureV* value = m_pField ? m_pField->GetSignature() : nullptr;
+  pdf_dictionary* widgetDict = m_pField ? m_pField->GetWidgetDict() : nullptr;
+  CRF_Annot* annot = m_pField ? m_pField->GetDescWidget() : nullptr;
+  CRF_Widget* widget = dynamic_cast<CRF_Widget*>(annot);
+  CRF_Document* doc = m_pDoc;
+  CRF_Reader* reader = doc ? CRF_Reader::From(doc->GetReader()) : nullptr;
+  pdf_document* pdfDoc = doc ? doc->GetPDFDocument() : nullptr;
+  if (!value || !widgetDict || !widget || !pdfDoc || !reader) {
+    m_Error = "the field is not placed";
+    return 0;
+  }
+  pdf_dictionary* root = pdfDoc->GetRoot();
+  pdf_dictionary* acroform = root ? root->GetDict("AcroForm") : nullptr;
+  if (!acroform) {
+    m_Error = "the document has no form";
+    return 0;
+  }
+  VX_ASSERT(!value->IsSigned());
+  VX_ASSERT(nullptr != value->GetSignerSeal());
+  unsigned int flags = static_cast<unsigned int>(widgetDict->GetInteger("F", 0));
+  VX_ASSERT((flags & 0x0004) == 0x0004);
+  widgetDict->SetAtInteger("F", static_cast<int>(flags | 0x80));
+
+  m_nObjNum = value->AttachToField();
+  pdf_dictionary* dict = value->GetDictionary();
+  SG_SIGNPARAM* param = value->GetSignParam();
+  if (param->bCertify) {
+    value->SetDocMDP(param->nACP);
+  } else {
+    vx_objectarray_tmpl<vx_wstring> names;
+    if (param->nACP <= 0)
+      m_pField->LockFields(names);
+    else
+      m_pField->LockAllFields(names);
+    m_pField->SetPrevReadOnlyFields(names);
+  }
+  dict->SetAtString("M", time.ToPDFDateTimeString());
+  param->cbDataEstimate = m_cbEstimate;
+  dict->SetAt("Contents", new pdf_string(vx_string(std::string(m_cbEstimate, '0').c_str())));
+  dict->SetAt("ByteRange", new pdf_string(vx_string(kByteRangePlaceholder)));
+
+  acroform->SetAtInteger("SigFlags", 3);
+  doc->SetModified(1, 1);
+
+  // What the records and the page are told.
+  vx_wstring widgetName = m_pField->GetTitle();
+  pdf_form_field* formField = widget->GetFormField();
+  vx_wstring altName = formField ? formField->GetAlternateName() : vx_wstring();
+  vx_wstring userID = value->GetUserID(), userName = value->GetUserName();
+  vx_wstring signer = value->GetSignerName();
+  vx_string signDate = time.ToSystemDateTimeString();
+  vx_wstring reason;
+  value->GetReason(reason);
+  vx_wstring lockFields = m_pField->GetLockedFields();
+  int review = widget->IsReview();
+  vx_string serial = value->GetSerialNumber();
+  int fileAction = value->GetFileAction();
+  int na = formField ? formField->IsFieldNA() : 0;
+  int isVoid = formField ? formField->IsFieldVoid() : 0;
+  int hw = formField ? formField->IsFieldValueHW() : 0;
+  if (review || !m_pField->IsFakeField()) {
+    doc->AddDocumentSignatureModifyRecord(time, userID, userName, fileAction, 0, 1, widgetName,
+                                          altName, 0, vx_wstring(), na, isVoid, hw, signer, na,
+                                          isVoid, hw, nullptr, widgetName, signer, signDate,
+                                          lockFields, vx_string(), serial, vx_string());
+  }
+  vx_wstring tabField = widget->GetTabField();
+
+  CRF_ModifyRecord* last = doc->GetModifyRecords().GetLastModifyRecord();
+  if (!doc->SaveAs(param->bCertify, last, target, &CSG_SignatureSigner::OnSaving, this, 1)) {
+    if (m_Error.isEmpty()) m_Error = "the document could not be saved";
+    RF_Log(RF_LOG_READER, "Signing failed: %s", m_Error.toUtf8().constData());
+    return 0;
+  }
+
+  // Saved: the open document gives way to the signed file.
+  doc->SetFocusAnnot(nullptr);
+  doc->SetModified(0, 1);
+  doc->SetUploadNeeded(0);
+  doc->m_bNoPromptOnClose = 1;
+  vx_wstring sourceURL = doc->m_wsSourceURL;
+  int sourceFlag = doc->m_bWebURL;
+  vx_wstring surl = doc->m_wsSURL;
+  vx_wstring uploadURL = doc->m_wsSURL;
+  vx_wstring title = doc->m_wsTitle;
+  CRF_Document* parent = doc->GetParentDocument();
+  pdf_dictionary* fileSpec = doc->GetFSDict();
+  vx_wstring filePath = doc->GetFilePath();
+  QStringList added = doc->GetAddedSignatureFields();
+  RF_LayoutScroll scroll;
+  uint32_t objnum = m_nObjNum;
+
+  CRF_Document* reopened = nullptr;
+  if (parent && fileSpec) {
+    vx_wstring name = fileSpec->GetUnicodeText("UF");
+    if (name.IsEmpty()) name = fileSpec->GetUnicodeText("F");
+    reopened = reader->OpenAttachment(parent, name, target, fileSpec, doc);
+  } else if (!sourceURL.IsEmpty()) {
+    reopened = reader->openURLStream(target, sourceURL, sourceFlag, surl, uploadURL, title,
+                                     vx_wstring(), scroll, doc);
+  } else {
+    vx_wstring base = RF_QString2VXWS(QFileInfo(RF_VXWS2QString(filePath.c_str())).fileName());
+    reopened = reader->openURLStream(target, filePath, 0, base, vx_wstring(), title, vx_wstring(),
+                                     scroll, doc);
+  }
+  // From here on the old document and this field may be gone.
+  if (!reopened) {
+    doc->m_bNoPromptOnClose = 0;
+    m_Error = "the signed file could not be opened";
+    RF_Log(RF_LOG_READER, "Signing: the signed file could not be opened");
+    return 0;
+  }
+  SG_TrackSignedFile(reopened, RF_VXWS2QString(target));
+  CRF_Document* current = reader->GetCurrentDocument();
+  if (!current) return 1;
+  current->SetUploadNeeded(1);
+  current->m_bNoPromptOnClose = 0;
+  current->AddAddedSignatureFields(added);
+  if (fieldName) current->AddAddedSignatureField(fieldName);
+  if (reader->m_bAutoSave) current->AddAutoSaveRecord();
+  vx_string hex = current->GetSignature(objnum);
+  if (!tabField.IsEmpty()) current->JumpAndFocusWidget(tabField, true);
+  if (reader->m_bAutoSaveWhenSign && !uploadURL.IsEmpty()) {
+    // The serial number is a query value of its own, never raw text.
+    QUrl url(RF_VXWS2QString(uploadURL.c_str()));
+    QUrlQuery query(url);
+    query.addQueryItem("SerialNumber", QString::fromLatin1(serial.c_str()));
+    url.setQuery(query);
+    reader->SaveURL(RF_QString2VXWS(url.toString(QUrl::FullyEncoded)), 1, nullptr);
+  }
+  QVariantMap payload;
+  payload["user_id"] = RF_VXWS2QString(userID.c_str());
+  payload["user_name"] = RF_VXWS2QString(userName.c_str());
+  payload["name"] = RF_VXWS2QString(widgetName.c_str());
+  payload["reason"] = RF_VXWS2QString(reason.c_str());
+  payload["review"] = review ? 1 : 0;
+  payload["signer"] = RF_VXWS2QString(signer.c_str());
+  payload["review_field"] = QString();
+  payload["review_fields"] = QString();
+  payload["sign_date"] = QString::fromUtf8(signDate.c_str());
+  payload["lock_fields"] = RF_VXWS2QString(lockFields.c_str());
+  payload["serial_number"] = QString::fromLatin1(serial.c_str());
+  payload["signature"] = QString::fromLatin1(hex.c_str());
+  reader->ExecFireFunc("signatureFinished", QStringList()
+                                                << QString::fromUtf8(SG_CompactJson(payload)));
+  return 1;
+}
+
+// ------------------------------------------------------------ private folder
+
+namespace {
+
+std::map<quint64, QString>& SignedFiles() {
+  static std::map<quint64, QString> files;
+  return files;
+}
+
+}  // namespace
+
+QString SG_PrivateSignFolder() {
+  QString folder = QDir::tempPath() + "/lumivo-sign-" + QString::number(::getuid());
+  QByteArray name = QFile::encodeName(folder);
+  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) return QString();
+  struct stat info;
+  // Someone else's folder, a link or a folder others can enter is refused.
+  if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+      info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+    return QString();
+  return folder;
+}
+
+QString SG_NewSignTarget() {
+  // A second try when another reader removed the emptied folder meanwhile.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    QString folder = SG_PrivateSignFolder();
+    if (folder.isEmpty()) return QString();
+    QString path = folder + "/" + QUuid::createUuid().toString(QUuid::Id128) + ".pdf";
+    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != ENOENT) break;
+  }
+  return QString();
+}
+
+void SG_RemoveSignFile(const QString& path) {
+  if (path.isEmpty()) return;
+  QFile::remove(path);
+  QString folder = QFileInfo(path).absolutePath();
+  // Only our own folder, and only when nothing else is left in it.
+  if (folder == SG_PrivateSignFolder()) ::rmdir(QFile::encodeName(folder).constData());
+}
+
+void SG_TrackSignedFile(CRF_Document* doc, const QString& path) {
+  if (doc) SignedFiles()[doc->GetSerial()] = path;
+}
+
+void SG_OnDocumentClosed(CRF_Document* doc) {
+  if (!doc) return;
+  auto it = SignedFiles().find(doc->GetSerial());
+  if (it == SignedFiles().end()) return;
+  QString path = it->second;
+  SignedFiles().erase(it);
+  SG_RemoveSignFile(path);
+}

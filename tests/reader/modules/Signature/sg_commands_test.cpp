@@ -1,0 +1,389 @@
+// The signing commands' checks before any dialog, the rectangle tool driven
+// by synthesised pointer events, the private folder of signed files and
+// what a failed signing leaves.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "Signature/SG_ToolHandler.h"
+#include "framework/document/rf_modrecords.h"
+#include "sg_sign_env.h"
+
+namespace {
+
+using namespace sgsign;
+
+// The form writer with its arguments quoted one by one.
+std::string Form(const std::string& name, const std::vector<std::string>& args) {
+  std::string path = vxtest::ScratchDir() + "/" + name;
+  std::string cmd = "python3 " + vxtest::ShellQuote(sgtest::FixtureScript()) + " form " +
+                    vxtest::ShellQuote(path);
+  for (const std::string& a : args) cmd += " " + vxtest::ShellQuote(a);
+  EXPECT_EQ(0, vxtest::RunCommand(cmd)) << cmd;
+  return path;
+}
+
+TEST(SignCommands, NoSealReturnsZeroSilently) {
+  env e(Form("noseal.pdf", {}));
+  QDir().mkpath(QString::fromStdString(vxtest::ScratchDir() + "/noseals"));
+  e.reader.GetSealStore()->SetSealFolder(QString::fromStdString(vxtest::ScratchDir() + "/noseals"));
+  CRF_PageView* view = e.page_view();
+  EXPECT_EQ(0, e.module()->AddSignSignature(view, pdf_rect(10, 100, 10, 60)));
+  EXPECT_EQ(0, e.module()->AddCertifySignature(view, pdf_rect(10, 100, 10, 60)));
+  EXPECT_EQ(0, e.module()->CertifyDocument(view));
+  EXPECT_EQ(0, e.module()->AddSignSignatureByField(view, e.sig("sig")));
+  EXPECT_TRUE(e.dialogs.empty());
+  EXPECT_TRUE(e.boxes.empty());
+  EXPECT_TRUE(e.reader.events.empty());
+}
+
+TEST(SignCommands, PermissionDenied) {
+  env e(Form("denied.pdf", {}));
+  e.reader.SetFieldPermissions("{\"sig\":[\"monitor\"]}");
+  EXPECT_EQ(0, e.module()->AddSignSignatureByField(e.page_view(), e.sig("sig")));
+  ASSERT_EQ(1u, e.boxes.size());
+  EXPECT_EQ("Prompt|Permission denied!", e.boxes[0]);
+  EXPECT_TRUE(e.dialogs.empty());
+}
+
+struct unfilled_case {
+  const char* name;
+  std::vector<std::string> args;
+  int prompt;                      // the reader's PromptUnfilled
+  int answer;                      // the question's answer
+  std::vector<std::string> shown;  // the red lines, in order
+  bool ellipsis;
+  int dialogs;
+  std::string focus;  // the field focused after No
+};
+
+TEST(SignCommands, UnfilledLockedFields) {
+  std::vector<unfilled_case> rows = {
+      {"five",
+       {"--textnames", "a,b,c,d,e", "--lock", "All"},
+       1,
+       QMessageBox::No,
+       {"a", "b", "c", "d", "e"},
+       false,
+       0,
+       "a"},
+      {"six",
+       {"--textnames", "a,b,c,d,e,f", "--lock", "All"},
+       1,
+       QMessageBox::No,
+       {"a", "b", "c", "d", "e"},
+       true,
+       0,
+       "a"},
+      {"labels",
+       {"--textnames", "a,b", "--lock", "Include:b,zz,a", "--labels", "b=Weight;a=<b>x</b>"},
+       1,
+       QMessageBox::No,
+       {"Weight", "&lt;b&gt;x&lt;/b&gt;"},
+       false,
+       0,
+       "b"},
+      {"yes", {"--textnames", "a", "--lock", "All"}, 1, QMessageBox::Yes, {"a"}, false, 1, ""},
+      {"off", {"--textnames", "a", "--lock", "All"}, 0, QMessageBox::No, {}, false, 1, ""},
+      {"readonly",
+       {"--textnames", "a,b", "--readonly", "a,b", "--lock", "All"},
+       1,
+       QMessageBox::No,
+       {},
+       false,
+       1,
+       ""},
+      {"other action",
+       {"--textnames", "a", "--lock", "Some:a"},
+       1,
+       QMessageBox::No,
+       {},
+       false,
+       1,
+       ""},
+  };
+  for (const unfilled_case& c : rows) {
+    SCOPED_TRACE(c.name);
+    env e(Form(std::string("unfilled-") + c.name + ".pdf", c.args));
+    e.reader.m_bPromptUnfilled = c.prompt;
+    e.answer = c.answer;
+    e.pick.accept = 0;  // the dialog is cancelled: nothing is signed
+    EXPECT_EQ(0, e.module()->AddSignSignatureByField(e.page_view(), e.sig("sig")));
+    EXPECT_EQ(c.dialogs, static_cast<int>(e.dialogs.size()));
+    if (c.shown.empty()) {
+      EXPECT_TRUE(e.boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(1u, e.boxes.size());
+    std::string text = e.boxes[0];
+    std::string expected =
+        "Prompt|The data items locked by this signature is not filled in "
+        "completely:<br>";
+    for (const std::string& label : c.shown)
+      expected += "<font color=#ff0000>" + label + "</font><br>";
+    if (c.ellipsis) expected += "<font color=#ff0000>......</font><br>";
+    expected += "Continue to sign?";
+    EXPECT_EQ(expected, text);
+    EXPECT_EQ(c.focus, sgtest::U8(e.doc->GetPendingFocusField()));
+  }
+}
+
+TEST(SignCommands, ByFieldGuardRefusesASecondClick) {
+  env e(Form("guard.pdf", {}));
+  int inner = -1;
+  SG_CommandUI ui;
+  ui.runDialog = [&](SG_DialogKind, SG_VALUEPARAM*, CSG_Module* module) {
+    inner = module->AddSignSignatureByField(e.page_view(), e.sig("sig"));
+    return 0;
+  };
+  SG_SetCommandUI(ui);
+  EXPECT_EQ(0, e.module()->AddSignSignatureByField(e.page_view(), e.sig("sig")));
+  EXPECT_EQ(0, inner);
+  // Over once the first returned.
+  ui.runDialog = [&](SG_DialogKind, SG_VALUEPARAM*, CSG_Module*) { return 0; };
+  SG_SetCommandUI(ui);
+  int dialogs = 0;
+  ui.runDialog = [&](SG_DialogKind, SG_VALUEPARAM*, CSG_Module*) {
+    dialogs++;
+    return 0;
+  };
+  SG_SetCommandUI(ui);
+  EXPECT_EQ(0, e.module()->AddSignSignatureByField(e.page_view(), e.sig("sig")));
+  EXPECT_EQ(1, dialogs);
+}
+
+TEST(SignCommands, CertifyDocumentIsInvisible) {
+  std::string input = Form("certdoc.pdf", {});
+  env e(input);
+  e.pick.visible = 1;
+  e.pick.permission = 2;
+  e.reader.m_bSignPermission = 1;
+  e.doc->SetInitialized(1);
+  ASSERT_EQ(1, e.doc->CertifyDocument(e.page_view()));
+  e.Settle();
+  std::string out;
+  std::string script =
+      "import re,sys\n"
+      "d=open(sys.argv[1],'rb').read()\n"
+      "new=d[len(open(sys.argv[2],'rb').read()):]\n"
+      "print(bool(re.search(rb'/FT */Sig', new)), bool(re.search(rb'/Rect *\\[ *0 +0 +0 +0 *\\]', "
+      "new)))\n";
+  vxtest::RunCommand("python3 -c " + vxtest::ShellQuote(script) + " " +
+                         vxtest::ShellQuote(e.current_path()) + " " + vxtest::ShellQuote(input),
+                     &out);
+  EXPECT_EQ("True True\n", out);
+  EXPECT_EQ(1, e.reader.Count("signatureFinished"));
+}
+
+// ------------------------------------------------------------ the tool
+
+struct tool_case {
+  const char* name;
+  std::vector<std::pair<char, vx_point>> events;  // d down, m move, u up
+  int lastResult;
+  int dialogs;
+  pdf_rect rect;  // what the command got (page 300 x 300 in a 100 x 100 view)
+};
+
+TEST(SignTool, RectangleFromPointerEvents) {
+  std::vector<tool_case> rows = {
+      {"click", {{'d', {10, 10}}, {'u', {10, 10}}}, 1, 0, pdf_rect()},
+      {"flat drag", {{'d', {10, 10}}, {'m', {40, 10}}, {'u', {40, 10}}}, 1, 0, pdf_rect()},
+      {"drag",
+       {{'d', {10, 20}}, {'m', {30, 30}}, {'u', {40, 50}}},
+       1,
+       1,
+       pdf_rect(30, 120, 150, 240)},
+      {"reversed", {{'d', {40, 50}}, {'u', {10, 20}}}, 1, 1, pdf_rect(30, 120, 150, 240)},
+      {"release without press", {{'u', {40, 50}}}, 0, 0, pdf_rect()},
+  };
+  for (const tool_case& c : rows) {
+    for (const char* tool : {"tool_sign", "tool_certify"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + tool);
+      env e(Form(std::string("tool-") + c.name + ".pdf", {}));
+      std::vector<pdf_rect> got;
+      std::vector<SG_DialogKind> kinds;
+      SG_CommandUI ui;
+      ui.runDialog = [&](SG_DialogKind kind, SG_VALUEPARAM* request, CSG_Module*) {
+        got.push_back(request->Rect);
+        kinds.push_back(kind);
+        return 0;
+      };
+      SG_SetCommandUI(ui);
+      RF_ToolHandlerFactory factory = e.reader.GetToolHandlerFactoryByName(tool);
+      ASSERT_TRUE(factory);
+      IRF_ToolHandler* handler = factory(e.doc);
+      ASSERT_TRUE(handler);
+      EXPECT_EQ(std::string(tool), handler->GetName().c_str());
+      e.doc->RegisterToolHandler(handler);
+      e.doc->SetCurrentToolHandler(handler);
+      CRF_PageView* view = e.page_view();
+      _RF_PointerInfo info{};
+      int result = -1;
+      for (auto& ev : c.events) {
+        vx_point p = ev.second;
+        if (ev.first == 'd') result = handler->OnLButtonDown(view, info, p);
+        if (ev.first == 'm') result = handler->OnMouseMove(view, info, p);
+        if (ev.first == 'u') result = handler->OnLButtonUp(view, info, p);
+      }
+      EXPECT_EQ(c.lastResult, result);
+      ASSERT_EQ(static_cast<size_t>(c.dialogs), got.size());
+      if (c.dialogs) {
+        EXPECT_EQ(std::string(tool) == "tool_certify" ? SG_DIALOG_CERTIFY : SG_DIALOG_SIGN,
+                  kinds[0]);
+        EXPECT_NEAR(c.rect.left, got[0].left, 0.5);
+        EXPECT_NEAR(c.rect.right, got[0].right, 0.5);
+        EXPECT_NEAR(c.rect.bottom, got[0].bottom, 0.5);
+        EXPECT_NEAR(c.rect.top, got[0].top, 0.5);
+        EXPECT_EQ(nullptr, e.doc->GetCurrentToolHandler());
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------ safety
+
+TEST(SignSafety, PrivateFolderAndFileModes) {
+  QString target = SG_NewSignTarget();
+  ASSERT_FALSE(target.isEmpty());
+  struct stat folder, file;
+  ASSERT_EQ(0, ::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder));
+  ASSERT_EQ(0, ::stat(QFile::encodeName(target).constData(), &file));
+  EXPECT_EQ(0700u, folder.st_mode & 07777);
+  EXPECT_EQ(0600u, file.st_mode & 07777);
+  EXPECT_EQ(::getuid(), folder.st_uid);
+  SG_RemoveSignFile(target);
+  EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST(SignSafety, SignedFileGoesWhenTheDocumentCloses) {
+  env e(Form("tempgone.pdf", {}));
+  ASSERT_EQ(1, e.module()->AddSignSignature(e.page_view(), pdf_rect(60, 200, 130, 180)));
+  // The reader's signing flag holds while the command signs, and only then.
+  EXPECT_EQ(1, e.reader.signingFlagAtStart);
+  EXPECT_EQ(0, e.reader.IsSigning());
+  e.Settle();
+  std::string signedPath = e.current_path();
+  QString folder = QFileInfo(QString::fromStdString(signedPath)).absolutePath();
+  EXPECT_EQ(SG_PrivateSignFolder(), folder);
+  struct stat st;
+  ASSERT_EQ(0, ::stat(signedPath.c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 07777);
+  e.view.reset();
+  CRF_Document::CloseDocument(&e.reader, e.doc);
+  e.doc = nullptr;
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(signedPath)));
+  // Left empty, the folder goes too.
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(SignSafety, SerialNumberTravelsAsAQueryValue) {
+  env e(Form("upload.pdf", {}));
+  e.reader.m_bAutoSaveWhenSign = 1;
+  e.doc->m_wsSourceURL = L"https://ehr.example/files/7?x=1";
+  e.doc->m_wsSURL = L"https://ehr.example/upload?id=7";
+  ASSERT_EQ(1, e.module()->AddSignSignature(e.page_view(), pdf_rect(60, 200, 130, 180)));
+  e.Settle();
+  ASSERT_EQ(1u, e.reader.uploads.size());
+  std::string serial =
+      sgsign::Json(e.reader.Payload("signatureFinished"))["serial_number"].toString().toStdString();
+  ASSERT_FALSE(serial.empty());
+  EXPECT_EQ("https://ehr.example/upload?id=7&SerialNumber=" + serial, e.reader.uploads[0]);
+}
+
+// ------------------------------------------------------------ failures
+
+struct failure_case {
+  const char* name;
+  int kind;  // 0 token refuses, 1 over-long, 2 no placeholder (unwritable file), 3 unwritable
+             // folder
+};
+
+TEST(SignFailures, NothingChangesWhenSigningFails) {
+  std::vector<failure_case> rows = {
+      {"seal refuses", 0}, {"over 20480 digits", 1}, {"target unwritable", 2}};
+  for (const failure_case& c : rows) {
+    SCOPED_TRACE(c.name);
+    std::string input = Form(std::string("fail-") + c.name + ".pdf", {"--lock", "All"});
+    std::string before = FileBytes(input);
+    env e(input);
+    // The user's unsaved fill.
+    CRF_InterForm* interForm = RF_GetInterForm(e.doc);
+    pdf_form_field* a = interForm->GetPDFInterForm()->GetField(0, W("a"));
+    ASSERT_TRUE(a);
+    a->SetFieldValue(W("unsaved"));
+    CSG_SignatureField* sig = e.sig("sig");
+    ASSERT_TRUE(sig);
+    pdf_dictionary* widget = sig->GetWidgetDict();
+    int flagsBefore = widget->GetInteger("F", 0);
+    pdf_rect rectBefore = widget->GetRect("Rect");
+    int records = e.doc->GetModifyRecords().GetCount();
+    pdf_dictionary* acroform = e.doc->GetPDFDocument()->GetRoot()->GetDict("AcroForm");
+    int sigFlags = acroform->GetInteger("SigFlags", -1);
+    if (c.kind == 0 || c.kind == 1) {
+      int length = c.kind == 1 ? 20482 : 0;
+      CSG_SignatureSigner::SetRangeSignerForTests(
+          [length](const unsigned char**, const unsigned*, unsigned, std::string* hex) {
+            if (!length) return 0;
+            *hex = std::string(length, 'A');
+            return 1;
+          });
+    }
+    std::string folder = SG_PrivateSignFolder().toStdString();
+    QStringList filesBefore = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
+    // A folder others may enter is never written to (root ignores 0500).
+    if (c.kind == 2) ::chmod(folder.c_str(), 0755);
+    int result = e.module()->AddSignSignatureByField(e.page_view(), sig);
+    if (c.kind == 2) ::chmod(folder.c_str(), 0700);
+    CSG_SignatureSigner::SetRangeSignerForTests(SG_RangeSigner());
+    EXPECT_EQ(0, result);
+    e.Settle();
+    EXPECT_EQ(0, e.reader.reopens);
+    EXPECT_EQ(0, e.reader.Count("signatureFinished"));
+    EXPECT_TRUE(e.reader.uploads.empty());
+    EXPECT_EQ(before, FileBytes(input));
+    EXPECT_EQ(input, e.current_path());
+    // The document as before the command, the fill kept.
+    EXPECT_EQ("unsaved", sgtest::U8(a->GetFieldValue()));
+    sig = e.sig("sig");
+    ASSERT_TRUE(sig);
+    EXPECT_TRUE(sig->IsSimpleField());
+    EXPECT_EQ(nullptr, sig->GetWidgetDict()->GetDict("V"));
+    EXPECT_EQ(flagsBefore, sig->GetWidgetDict()->GetInteger("F", 0));
+    pdf_rect rectAfter = sig->GetWidgetDict()->GetRect("Rect");
+    EXPECT_EQ(rectBefore.left, rectAfter.left);
+    EXPECT_EQ(rectBefore.top, rectAfter.top);
+    EXPECT_EQ(sigFlags, acroform->GetInteger("SigFlags", -1));
+    EXPECT_EQ(records, e.doc->GetModifyRecords().GetCount());
+    // The lock bits the signature set are gone again.
+    EXPECT_FALSE(a->IsReadOnly());
+    EXPECT_EQ(nullptr, e.doc->GetPDFDocument()->GetRoot()->GetDict("Perms"));
+    // No signed file is left behind.
+    QDir dir(QString::fromStdString(folder));
+    EXPECT_EQ(filesBefore, dir.entryList(QDir::Files));
+    if (c.kind == 2) {
+      ASSERT_FALSE(e.boxes.empty());
+      EXPECT_EQ("Prompt|The file is used by other process and can't be written!", e.boxes.back());
+    }
+  }
+}
+
+TEST(SignFailures, NewFieldGoesAgainAndCertificationLeavesNoTrace) {
+  std::string input = Form("fail-new.pdf", {});
+  env e(input);
+  CSG_SignatureSigner::SetRangeSignerForTests(
+      [](const unsigned char**, const unsigned*, unsigned, std::string*) { return 0; });
+  CSG_Signatures* sigs = CSG_Signatures::GetSignatures(e.doc, e.module());
+  int count = sigs->Count();
+  pdf_dictionary* info = e.doc->GetPDFDocument()->GetInfo();
+  EXPECT_EQ(0, e.module()->AddCertifySignature(e.page_view(), pdf_rect(60, 200, 130, 180)));
+  CSG_SignatureSigner::SetRangeSignerForTests(SG_RangeSigner());
+  EXPECT_EQ(count, sigs->Count());
+  EXPECT_EQ(nullptr, e.doc->GetPDFDocument()->GetRoot()->GetDict("Perms"));
+  pdf_dictionary* infoAfter = e.doc->GetPDFDocument()->GetInfo();
+  EXPECT_TRUE(!infoAfter || !infoAfter->GetElement("RZBH")) << (info != nullptr);
+  EXPECT_EQ(0, e.reader.IsSigning());
+}
+
+}  // namespace
