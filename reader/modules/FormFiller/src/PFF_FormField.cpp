@@ -4,10 +4,12 @@
 
 #include <QObject>
 
+#include "PDFWindow/pdw_combobox.h"
 #include "PDFWindow/pdw_edit.h"
 #include "PDFWindow/pdw_editctrl.h"
 #include "PFF_FormFiller.h"
 #include "PFF_Module.h"
+#include "PFF_UndoItems.h"
 #include "framework/base/rf_convert.h"
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_reader.h"
@@ -183,6 +185,10 @@ void CPFF_FormField::DestroyWindow(CPDW_Wnd* window) {
   PFF_PrivateData* data = static_cast<PFF_PrivateData*>(window->GetAttachedData());
   // The window asks for its matrix while it goes: no page view by then.
   if (data) data->pPageView = nullptr;
+  // The window's typing steps cannot outlive it.
+  CPDW_Edit* edit = dynamic_cast<CPDW_Edit*>(window);
+  if (CPDW_ComboBox* combo = dynamic_cast<CPDW_ComboBox*>(window)) edit = combo->GetEdit();
+  CPFF_EditUndoItem::DropStepsOf(edit, m_pWidget->GetDocument());
   window->Destroy();
   delete window;
   delete data;

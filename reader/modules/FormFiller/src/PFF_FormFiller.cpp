@@ -1,5 +1,7 @@
 #include "PFF_FormFiller.h"
 
+#include "PFF_Fillers.h"
+
 #include "PFF_FormField.h"
 #include "framework/document/rf_action_handler.h"
 #include "framework/form/rf_interform.h"
@@ -37,7 +39,7 @@ RF_FieldAction Record(unsigned flags) {
 }  // namespace
 
 CPFF_FormFiller::CPFF_FormFiller(CRF_Reader* reader)
-    : m_pApp(reader), m_bRunningAction(0), m_Factory(nullptr) {}
+    : m_pApp(reader), m_bRunningAction(0), m_Factory(PFF_CreateFieldFiller) {}
 
 CPFF_FormFiller::~CPFF_FormFiller() {
   std::map<CRF_Annot*, CPFF_FormField*> fillers;
