@@ -45,6 +45,7 @@
 
 #include "../vxrender/open_problem.h"
 #include "PFF_Module.h"
+#include "vxview_fill.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_viewer_docview.h"
 #include "framework/form/rf_interform.h"
@@ -171,6 +172,7 @@ class view_window : public QWindow, public CRF_ViewerDocView {
   void Pointer(QMouseEvent* event, int kind) {
     if (!m_pDocument) return;
     EnsureApp();
+    VXV_EnableScripts();
     CRF_PageView* view = PageViewAt(event->pos());
     _RF_PointerInfo info;
     info.m_nFlag = (int)Flags(event->modifiers());
@@ -214,14 +216,16 @@ class view_window : public QWindow, public CRF_ViewerDocView {
   }
 
   // Keys the document takes while a field has the focus: text as code
-  // points, Return, Escape, Backspace and Tab as key codes.
+  // points, the form's keys (vxview_fill.h), editing keys as key codes.
+  // Tab stays the viewer's: it moves between fields.
   bool KeyToDocument(QKeyEvent* event) {
-    if (!m_pDocument || !m_pDocument->GetFocusAnnot()) return false;
+    if (!m_pDocument) return false;
     const unsigned flags = Flags(event->modifiers());
+    if (!m_pDocument->GetFocusAnnot() && !(event->key() == Qt::Key_Z && (flags & 0x2)))
+      return false;
     const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
-        key == Qt::Key_Backspace || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
-        key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right ||
+    if (VXV_FormKey(m_pDocument, key, flags)) return true;
+    if (key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right ||
         key == Qt::Key_Home || key == Qt::Key_End) {
       return m_pDocument->OnKeyDown((unsigned)key, 1, flags) != 0;
     }
@@ -240,6 +244,7 @@ class view_window : public QWindow, public CRF_ViewerDocView {
     const Qt::KeyboardModifiers mods = event->modifiers();
     const int step = 60;
     EnsureApp();
+    VXV_EnableScripts();
     if (KeyToDocument(event)) {
       event->accept();
       return;
@@ -340,9 +345,7 @@ class view_window : public QWindow, public CRF_ViewerDocView {
   void SaveDocument() {
     if (!m_pDocument) return;
     // The field being edited is committed first, as leaving it would.
-    CRF_Annot* focus = m_pDocument->GetFocusAnnot();
-    if (focus) m_pDocument->SetFocusAnnot(nullptr);
-    const bool saved = m_pDocument->Save(nullptr, 1);
+    const bool saved = VXV_Save(m_pDocument);
     fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
             m_Name.toLocal8Bit().constData());
   }
