@@ -45,7 +45,6 @@
 
 #include "../vxrender/open_problem.h"
 #include "PFF_Module.h"
-#include "vxview_fill.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_viewer_docview.h"
 #include "framework/form/rf_interform.h"
@@ -55,6 +54,7 @@
 #include "pdf/pdf_parser.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_memory.h"
+#include "vxview_fill.h"
 
 namespace {
 

@@ -29,8 +29,7 @@ bool VXV_FormKey(CRF_Document* doc, int key, unsigned flags) {
   }
   if (!doc->GetFocusAnnot()) return false;
   // Select all, copy, cut and paste belong to the field being edited.
-  if ((flags & 0x2) && !(flags & 0x4) &&
-      (key == 'A' || key == 'C' || key == 'V' || key == 'X')) {
+  if ((flags & 0x2) && !(flags & 0x4) && (key == 'A' || key == 'C' || key == 'V' || key == 'X')) {
     return doc->OnChar((unsigned)key, 1, flags) != 0;
   }
   if (key == kKeyEscape || key == kKeyBackspace || key == kKeyReturn || key == kKeyEnter) {

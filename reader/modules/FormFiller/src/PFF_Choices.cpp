@@ -102,6 +102,17 @@ CPDW_Wnd* CPFF_ComboBox::NewPDFWindow(const PDW_CREATEPARAM& cp, CRF_PageView*) 
   return combo;
 }
 
+// Return, Enter and Escape act as characters; as key downs they would
+// reach the window, which drops its choice on every key down.
+static bool IsChoiceCommand(unsigned key) {
+  return key == PFF_KEY_RETURN || key == PFF_KEY_ENTER || key == PFF_KEY_ESCAPE;
+}
+
+int CPFF_ComboBox::OnKeyDown(CRF_Annot* annot, unsigned key, unsigned flags) {
+  if (IsChoiceCommand(key)) return 1;
+  return CPFF_FormField::OnKeyDown(annot, key, flags);
+}
+
 int CPFF_ComboBox::OnChar(CRF_Annot* annot, unsigned key, unsigned flags) {
   const int handled = ChoiceChar(this, m_bValid, key, flags);
   if (handled >= 0) return handled;
@@ -331,6 +342,11 @@ CPDW_Wnd* CPFF_ListBox::NewPDFWindow(const PDW_CREATEPARAM& cp, CRF_PageView*) {
   }
   list->SetTopVisibleIndex(m_pWidget->GetTopVisibleIndex());
   return list;
+}
+
+int CPFF_ListBox::OnKeyDown(CRF_Annot* annot, unsigned key, unsigned flags) {
+  if (IsChoiceCommand(key)) return 1;
+  return CPFF_FormField::OnKeyDown(annot, key, flags);
 }
 
 int CPFF_ListBox::OnChar(CRF_Annot* annot, unsigned key, unsigned flags) {

@@ -140,6 +140,7 @@ class CPFF_ComboBox : public CPFF_FormField, public IPDW_FocusHandler, public IP
  public:
   CPFF_ComboBox(CRF_Reader* reader, CRF_Widget* widget);
   ~CPFF_ComboBox() override;
+  int OnKeyDown(CRF_Annot*, unsigned, unsigned) override;
   int OnChar(CRF_Annot*, unsigned, unsigned) override;
   int CanSelectAll(CRF_Document*) override;
   int CanDelete(CRF_Document*) override;
@@ -180,6 +181,7 @@ class CPFF_ListBox : public CPFF_FormField {
  public:
   CPFF_ListBox(CRF_Reader* reader, CRF_Widget* widget);
   ~CPFF_ListBox() override;
+  int OnKeyDown(CRF_Annot*, unsigned, unsigned) override;
   int OnChar(CRF_Annot*, unsigned, unsigned) override;
   void GetActionData(CRF_PageView*, pdf_aaction::AActionType, RF_FieldAction&) override;
   void SetActionData(CRF_PageView*, pdf_aaction::AActionType, const RF_FieldAction&) override {}

@@ -122,18 +122,21 @@ int CPFF_TextField::OnLButtonDown(CRF_PageView* view, CRF_Annot*, unsigned flags
   else
     window->RemoveFlag(PDWS_READONLY);
   const vx_wstring format = m_pWidget->GetFormatJS();
+  bool hideCaret = false;
   if (Begins(format, L"AFDate_Format") || Begins(format, L"AFTime_Format")) {
-    edit->SetEditCaret(0);
+    hideCaret = true;
   } else if (format.IsEmpty()) {
     CRF_Document* doc = m_pApp->GetCurrentDocument();
     if (!doc) return 0;
     CRF_InterForm* form = m_pWidget->GetInterForm();
     CRF_FormConfig* config = form ? form->GetFormConfig() : nullptr;
-    if (config && config->GetField(m_pWidget->GetName().c_str())) edit->SetEditCaret(0);
+    hideCaret = config && config->GetField(m_pWidget->GetName().c_str());
   }
   m_bValid = 1;
   InvalidateBox(view);
   window->OnLButtonDown(WndtoPDW(view, point), flags);
+  // Filled through a picker: the press must not bring the caret back.
+  if (hideCaret) edit->SetEditCaret(0);
   return 1;
 }
 
@@ -250,6 +253,11 @@ int CPFF_TextField::OnChar(CRF_Annot* annot, unsigned key, unsigned flags) {
 int CPFF_TextField::OnSetFocus(CRF_Annot*, unsigned) {
   CRF_PageView* view = GetCurPageView();
   VX_ASSERT(view != nullptr);
+  // Handwriting is written in its dialog: no edit window.
+  if (m_pWidget->IsFieldHandwriting()) {
+    m_bValid = 1;
+    return 1;
+  }
   CPDW_Wnd* window = GetPDFWindow(view, 1);
   if (window) window->SetFocus();
   m_bValid = 1;
@@ -455,37 +463,4 @@ int CPFF_TextField::IsTextOverflow(CRF_PageView* view, CRF_Widget* widget) {
 void CPFF_TextField::DrawScrollMark(CRF_PageView* view, CRF_Widget* widget,
                                     vx_render_device* device, vx_matrix* matrix) {
   RF_DrawScrollMark(view, widget, device, matrix);
-}
-
-// ------------------------------------------------------------ shared
-
-int PFF_CommitAndLeave(CPFF_FormField* filler, CRF_PageView* view, unsigned flags) {
-  if (!filler->CommitData(view, flags)) return 0;
-  CRF_Widget* widget = filler->GetWidget();
-  filler->EscapeFiller(view, 1);
-  CRF_Document* doc = widget->GetDocument();
-  if (!doc) return 1;
-  const vx_wstring next = widget->GetTabField();
-  doc->SetFocusAnnot(nullptr);
-  if (!next.IsEmpty()) doc->JumpAndFocusWidget(next, false);
-  return 1;
-}
-
-CPFF_FormField* PFF_CreateFieldFiller(CRF_Reader* reader, CRF_Widget* widget, int kind) {
-  switch (kind) {
-    case PDF_FIELDTYPE_PUSHBUTTON:
-      return new CPFF_PushButton(reader, widget);
-    case PDF_FIELDTYPE_CHECKBOX:
-      return new CPFF_CheckBox(reader, widget);
-    case PDF_FIELDTYPE_RADIOBUTTON:
-      return new CPFF_RadioButton(reader, widget);
-    case PDF_FIELDTYPE_COMBOBOX:
-      return new CPFF_ComboBox(reader, widget);
-    case PDF_FIELDTYPE_LISTBOX:
-      return new CPFF_ListBox(reader, widget);
-    case PDF_FIELDTYPE_TEXTFIELD:
-      return new CPFF_TextField(reader, widget);
-    default:
-      return nullptr;
-  }
 }
