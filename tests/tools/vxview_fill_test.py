@@ -161,13 +161,15 @@ kill $P 2>/dev/null || true
     events = open(log).read()
     if "fieldClicked gdpr" not in events.splitlines():
         failures.append("no 'fieldClicked gdpr' in %r" % events)
-    raw = open(first, "rb").read()
-    records = len(re.findall(rb"ModRecord", raw))
     # The audit trail: one record per changed field.
-    changed = [n for n in ("Last Name", "gdpr", "female", "Nationality", "First Name_2")]
-    for name in changed:
-        if name.encode() not in raw[size:]:
-            failures.append("no record of %s in the update" % name)
+    qdf = os.path.join(work, "first-qdf.pdf")
+    run(["qpdf", "--qdf", "--object-streams=disable", first, qdf], check=False)
+    raw = open(qdf, "rb").read()
+    names = re.findall(rb'<record [^>]*? name="([^"]*)"', raw)
+    got = sorted(n.decode() for n in names)
+    want_records = sorted(["Last Name", "gdpr", "female", "Nationality", "First Name_2"])
+    if got != want_records:
+        failures.append("ModRecords name %r, expected %r" % (got, want_records))
     ref = os.path.join(work, "ref")
     run(["pdftoppm", "-r", "96", "-f", "1", "-l", "1", "-png", first, ref])
     refpng = ref + "-1.png"
@@ -175,6 +177,7 @@ kill $P 2>/dev/null || true
         os.makedirs(shots, exist_ok=True)
         shutil.copy(shot, os.path.join(shots, "vxview-filled.png"))
         shutil.copy(refpng, os.path.join(shots, "pdftoppm-filled.png"))
+        shutil.copy(first, os.path.join(shots, "filled.pdf"))
     last = fields(path)
     if last.get("First Name_2") != ["Bob"]:
         failures.append("after Ctrl+Z: First Name_2 %r" % last.get("First Name_2"))

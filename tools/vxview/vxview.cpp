@@ -245,6 +245,8 @@ class view_window : public QWindow, public CRF_ViewerDocView {
     const int step = 60;
     EnsureApp();
     VXV_EnableScripts();
+    // VXVIEW_KEY_TIMES: each key's time to the repainted screen, on stderr.
+    if (m_bKeyTimes) m_KeyClock.start();
     if (KeyToDocument(event)) {
       event->accept();
       return;
@@ -365,6 +367,11 @@ class view_window : public QWindow, public CRF_ViewerDocView {
     m_Dirty = QRect();
     m_bWholeDirty = false;
     Paint(part);
+    if (m_KeyClock.isValid()) {
+      fprintf(stderr, "vxview: key to screen %lld us\n",
+              (long long)m_KeyClock.nsecsElapsed() / 1000);
+      m_KeyClock.invalidate();
+    }
   }
 
   // Copies the view's bitmap into the store and puts it on screen; grey
@@ -498,6 +505,8 @@ class view_window : public QWindow, public CRF_ViewerDocView {
   bool m_bQuitWhenShown;
   bool m_bComplete = false;
   bool m_bShown = false;
+  const bool m_bKeyTimes = qEnvironmentVariableIsSet("VXVIEW_KEY_TIMES");
+  QElapsedTimer m_KeyClock;
   bool m_bFastExit = false;
   int m_nBenchRuns = 0;
   // What changed since the screen was last complete: a rectangle, or all.

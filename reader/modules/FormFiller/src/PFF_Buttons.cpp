@@ -200,10 +200,10 @@ int CPFF_RadioButton::OnRButtonUp(CRF_PageView* view, CRF_Annot*, unsigned flags
   system->AppendMenuItem(menu, kMenuClear, RF_QString2VXWS(QObject::tr("Clear")));
   QPoint global(point.x, point.y);
   CRF_DocView* docView = view->GetDocView();
-  if (QWidget* host = docView ? docView->GetViewWnd() : nullptr) global = host->mapToGlobal(global);
+  QWidget* host = docView ? docView->GetViewWnd() : nullptr;
+  if (host) global = host->mapToGlobal(global);
   system->SetCursor(RF_CURSOR_ARROW);
-  const int chosen =
-      system->TrackPopupMenu(menu, global.x(), global.y(), window->GetAttachedHWnd());
+  const int chosen = system->TrackPopupMenu(menu, global.x(), global.y(), host);
   if (chosen == kMenuClear) {
     SetWindowChecked(window, 0);
     Commit(view, flags);
