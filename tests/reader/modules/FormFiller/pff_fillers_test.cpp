@@ -620,6 +620,13 @@ TEST(FillGates, TableOfRules) {
   }
   EXPECT_EQ(CPFF_FormFiller::IsFillingAllowed(f.W("plain")), 1);
   EXPECT_EQ(CPFF_FormFiller::IsFillingAllowed(f.W("push")), 0);
+  // Marks: by full name, only while mark highlighting is on.
+  EXPECT_EQ(RF_HasMark(&f.reader, f.W("plain")), 0);
+  f.reader.AddMark(QStringLiteral("plain"));
+  EXPECT_EQ(RF_HasMark(&f.reader, f.W("plain")), 1);
+  EXPECT_EQ(RF_HasMark(&f.reader, f.W("ro")), 0);
+  f.reader.EnableMarkHighlight(0);
+  EXPECT_EQ(RF_HasMark(&f.reader, f.W("plain")), 0);
 }
 
 // Check scripts get their placeholders as values, never as code.
