@@ -30,6 +30,7 @@
 #include "framework/form/rf_widget.h"
 #include "framework/form/rf_widget_handler.h"
 #include "framework/reader/rf_app.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_interform.h"
 
 namespace {
@@ -679,6 +680,51 @@ TEST(FillGates, PlaceholdersAreBoundAsValues) {
   vx_wstring bound;
   EXPECT_FALSE(PFF_BindPlaceholders(L"$NOPE$ > 1", LookUpAge, &none, bound));
   EXPECT_TRUE(eval(L"typeof hit == 'undefined' && typeof globalThis.hit == 'undefined'"));
+}
+
+// The data check of a filled field: its check script with the placeholders
+// bound, the check's description as the field's tip when it fails.
+TEST(FillGates, ValidateFieldRunsTheBoundCheck) {
+  fill_doc f("validate.pdf", {Widget("Tx", "AGE", "5 80 30 90", "/V (20)"),
+                              Widget("Tx", "checked", "5 60 30 70", "/V (x)"),
+                              Widget("Tx", "empty", "5 40 30 50", "")});
+  ASSERT_TRUE(f.doc);
+  CRF_DataSpecConfig* config = f.reader.GetDataSpecConfig();
+  ASSERT_TRUE(config);
+  f.W("checked")->SetDSName(L"chk");
+  f.W("empty")->SetDSName(L"chk");
+  CRF_LogicalScript* check = config->AddLogicalScript(L"chk");
+  check->m_CheckDesc = L"Adults only";
+  const QString tips = QStringLiteral("checked");
+  struct check_case {
+    const char* age;
+    const wchar_t* script;
+    int passes;
+  } cases[] = {
+      {"20", L"RIZIVA.result.ret_val = $AGE$ >= 18;", 1},
+      {"12", L"RIZIVA.result.ret_val = $AGE$ >= 18;", 0},
+      {"0||(globalThis.hit=1)", L"RIZIVA.result.ret_val = $AGE$ >= 18;", 0},
+      {"20", L"RIZIVA.result.ret_val = $NOPE$ >= 18;", 0},
+  };
+  for (const check_case& c : cases) {
+    f.W("AGE")->SetWidgetValue(vx_wstring::FromUTF8(c.age));
+    check->m_CheckScript = c.script;
+    f.doc->ClearTipMessages();
+    EXPECT_EQ(PFF_ValidateField(f.W("checked")), c.passes) << c.age;
+    EXPECT_EQ(f.doc->GetTipMessageList(tips).size(), c.passes ? 0 : 1) << c.age;
+    // An empty field passes whatever its check says.
+    EXPECT_EQ(PFF_ValidateField(f.W("empty")), 1);
+  }
+  EXPECT_EQ(f.doc->GetTipMessageList(tips), QStringList() << QStringLiteral("Adults only"));
+  // The value never ran as code.
+  IRF_JSRuntime* runtime = f.doc->GetJSRuntime();
+  IRF_JSContext* context = runtime->NewContext();
+  vx_wstring info;
+  bool untouched = false;
+  context->EvalScriptBoolean(L"RIZIVA.result.ret_val = typeof hit == 'undefined';", info,
+                             untouched);
+  runtime->ReleaseContext(context);
+  EXPECT_TRUE(untouched);
 }
 
 }  // namespace
