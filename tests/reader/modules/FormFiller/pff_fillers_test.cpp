@@ -32,6 +32,8 @@
 #include "framework/reader/rf_app.h"
 #include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_interform.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_render_device.h"
 
 namespace {
 
@@ -725,6 +727,66 @@ TEST(FillGates, ValidateFieldRunsTheBoundCheck) {
                              untouched);
   runtime->ReleaseContext(context);
   EXPECT_TRUE(untouched);
+}
+
+std::string Fill(const std::string& colour) {
+  const std::string content = colour + " 0 0 20 10 re f";
+  return "<< /Type /XObject /Subtype /Form /BBox [0 0 20 10] /Length " +
+         std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+// The colour a button shows at its centre (device probe).
+uint32_t Probe(CPFF_FormField* filler, CRF_PageView* view, CRF_Widget* widget) {
+  vx_dib bitmap;
+  bitmap.Create(100, 100, VX_DIB_Rgb32);
+  bitmap.Clear(0xFFFFFFFF);
+  vx_device device;
+  device.Attach(&bitmap);
+  vx_matrix m(1, 0, 0, -1, 0, 100);
+  filler->OnDraw(view, widget, &device, &m);
+  return bitmap.GetPixel(20, 85) & 0xFFFFFF;
+}
+
+TEST(ButtonFillers, PushModeShowsRolloverAndDown) {
+  // Objects 4 and 5 the buttons, 6 to 8 their normal (grey), rollover
+  // (red) and down (blue) pictures.
+  const std::string ap = "/AP << /N 6 0 R /R 7 0 R /D 8 0 R >>";
+  fill_doc f("push.pdf", {Widget("Btn", "pushmode", "10 10 30 20", "/Ff 65536 /H /P " + ap),
+                          Widget("Btn", "invert", "10 40 30 50", "/Ff 65536 " + ap), Fill("0.5 g"),
+                          Fill("1 0 0 rg"), Fill("0 0 1 rg")});
+  ASSERT_TRUE(f.doc);
+  const uint32_t grey = 0x7F7F7F, red = 0xFF0000, blue = 0x0000FF;
+  CRF_Widget* push = f.W("pushmode");
+  CPFF_FormField* filler = f.filler->GetFormFiller(push, 1);
+  ASSERT_TRUE(filler);
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      if (abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > 2) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(Probe(filler, f.pv, push), grey)) << std::hex << Probe(filler, f.pv, push);
+  filler->OnMouseEnter(f.pv, push, 0);
+  EXPECT_TRUE(near(Probe(filler, f.pv, push), red)) << std::hex << Probe(filler, f.pv, push);
+  filler->OnLButtonDown(f.pv, push, 0, f.Center(push));
+  EXPECT_TRUE(near(Probe(filler, f.pv, push), blue)) << std::hex << Probe(filler, f.pv, push);
+  filler->OnLButtonUp(f.pv, push, 0, f.Center(push));
+  EXPECT_TRUE(near(Probe(filler, f.pv, push), red));
+  filler->OnMouseExit(f.pv, push, 0);
+  EXPECT_TRUE(near(Probe(filler, f.pv, push), grey));
+  // Invert mode: always the normal picture.
+  CRF_Widget* invert = f.W("invert");
+  CPFF_FormField* other = f.filler->GetFormFiller(invert, 1);
+  other->OnMouseEnter(f.pv, invert, 0);
+  other->OnLButtonDown(f.pv, invert, 0, f.Center(invert));
+  vx_dib bitmap;
+  bitmap.Create(100, 100, VX_DIB_Rgb32);
+  bitmap.Clear(0xFFFFFFFF);
+  vx_device device;
+  device.Attach(&bitmap);
+  vx_matrix m(1, 0, 0, -1, 0, 100);
+  other->OnDraw(f.pv, invert, &device, &m);
+  EXPECT_TRUE(near(bitmap.GetPixel(20, 55) & 0xFFFFFF, grey));
 }
 
 }  // namespace
