@@ -102,10 +102,6 @@ std::string Widget(const std::string& type, const std::string& name, const std::
          "] /DA (/Helv 8 Tf 0 g) " + extra + " >>";
 }
 
-std::string Script(const char* trigger, const std::string& js) {
-  return std::string("/") + trigger + " << /S /JavaScript /JS (" + js + ") >> ";
-}
-
 // One 100 × 100 page (one pixel per point in the view) with the widgets
 // from object 4 on, filled with the real fillers and scripts.
 struct fill_doc {
