@@ -8,6 +8,9 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <functional>
 #include <memory>
@@ -515,10 +518,23 @@ TEST(ChoiceFillers, CombosAndLists) {
   EXPECT_EQ(now, std::vector<int>({1, 3}));
   EXPECT_EQ(f.W("multi")->GetTopVisibleIndex(), 1);
   ASSERT_TRUE(f.doc->Save(nullptr, 1));
+  // The saved field as qpdf reads it: I, V and TI of before the commit.
   std::string json;
-  vxtest::RunCommand("qpdf --json --json-key=acroform " + vxtest::ShellQuote(f.path), &json);
-  EXPECT_NE(json.find("\"u:Two\""), std::string::npos) << json.substr(0, 2000);
-  EXPECT_NE(json.find("\"u:Four\""), std::string::npos);
+  vxtest::RunCommand("qpdf --json --json-key=qpdf " + vxtest::ShellQuote(f.path), &json);
+  QJsonObject objects = QJsonDocument::fromJson(QByteArray::fromStdString(json))
+                            .object()[QStringLiteral("qpdf")]
+                            .toArray()[1]
+                            .toObject();
+  QJsonObject multi;
+  for (const QString& key : objects.keys()) {
+    QJsonObject v = objects[key].toObject()[QStringLiteral("value")].toObject();
+    if (v[QStringLiteral("/T")].toString() == QStringLiteral("u:multi")) multi = v;
+  }
+  ASSERT_FALSE(multi.isEmpty()) << json.substr(0, 500);
+  EXPECT_EQ(multi[QStringLiteral("/I")].toArray(), QJsonArray({1, 3}));
+  EXPECT_EQ(multi[QStringLiteral("/V")].toArray(),
+            QJsonArray({QStringLiteral("u:Two"), QStringLiteral("u:Four")}));
+  EXPECT_EQ(multi[QStringLiteral("/TI")].toInt(), 1);
 
   // Commit on selection change: the combo closes, the list stays open.
   int exit = 0;
