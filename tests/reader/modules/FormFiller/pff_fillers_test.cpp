@@ -286,6 +286,14 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
   EXPECT_EQ(f.Edit("multi"), nullptr);
   EXPECT_EQ(f.doc->GetFocusAnnot(), nullptr);
 
+  // Each typed character repaints the field through the document view
+  // (a view drawn into a window of its own has no widget to hand over).
+  f.Click("plain");
+  f.view->invalidated.clear();
+  f.Type("q");
+  EXPECT_FALSE(f.view->invalidated.empty());
+  f.Key(kEscape);
+
   // Comb: five cells; a plain MaxLen 5 takes five characters.
   f.Click("comb");
   ASSERT_TRUE(f.Edit("comb"));
