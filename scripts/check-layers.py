@@ -125,6 +125,8 @@ EXTRA_LAYERS = {
     "bench/bench_textfield.cpp": "widget",
     "fuzz/fuzz_edit.cpp": "widget",
     "tests/support/p11_shim.cpp": "reader/tools",
+    # The field fillers with the script engine.
+    "tests/reader/modules/FormFiller/pff_fillers_test.cpp": "formfill",
 }
 # Layer libraries (CMake targets) -> their layer; decides the tools' layers.
 LIBRARY_LAYERS = {

@@ -53,6 +53,7 @@
 #include "pdf/pdf_parser.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_memory.h"
+#include "vxview_fill.h"
 
 namespace {
 
@@ -75,21 +76,33 @@ class vxview_view : public VexoPDFView {
 
  protected:
   // Ctrl+S saves with the field being edited committed first, as leaving
-  // it would; the other edit commands join here.
+  // it would; the field's edit commands come next. The first key or click
+  // also brings the application object and the scripts.
   int EditCommandKeyPress(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_S &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-      SaveDocument(GetDocument(), m_Name);
+    EnsureApp();
+    VXV_EnableScripts();
+    CRF_Document* doc = GetDocument();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_S && mods == Qt::ControlModifier) {
+      SaveDocument(doc, m_Name);
       return 1;
     }
+    // Undo and redo (the open field's typing first, then the document's
+    // steps), the field's clipboard keys and its Return, Escape and
+    // Backspace (vxview_fill.h).
+    const unsigned flags = (mods & Qt::ShiftModifier ? 0x01u : 0) |
+                           (mods & Qt::ControlModifier ? 0x02u : 0) |
+                           (mods & Qt::AltModifier ? 0x04u : 0);
+    const bool undo = event->key() == Qt::Key_Z && (flags & 0x2);
+    if (doc && (doc->GetFocusAnnot() || undo) && VXV_FormKey(doc, event->key(), flags)) return 1;
     return 0;
   }
 
  public:
   static void SaveDocument(CRF_Document* doc, const QString& name) {
     if (!doc) return;
-    if (doc->GetFocusAnnot()) doc->SetFocusAnnot(nullptr);
-    const bool saved = doc->Save(nullptr, 1);
+    // The field being edited is committed first, as leaving it would.
+    const bool saved = VXV_Save(doc);
     fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
             name.toLocal8Bit().constData());
   }
@@ -208,7 +221,10 @@ class view_frame : public QWidget, public CRF_PdfFrame {
       // After this paint reaches the screen.
       QTimer::singleShot(0, this, [this]() { FirstScreenShown(); });
     }
-    if (event->type() == QEvent::MouseButtonPress) EnsureApp();
+    if (event->type() == QEvent::MouseButtonPress) {
+      EnsureApp();
+      VXV_EnableScripts();
+    }
     return false;
   }
 

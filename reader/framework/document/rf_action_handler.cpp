@@ -243,7 +243,8 @@ int CRF_ActionHandler::RunFieldJavaScript(CRF_Document* document, pdf_form_field
   if (trigger == pdf_aaction::Validate) {
     bool result = event.m_bRC;
     cc->EvalScriptBoolean(script, info, result);
-    event.m_bRC = result;
+    // Refused by its answer or through the event (the AF validators).
+    event.m_bRC = result && state.m_bRC;
     return 1;
   }
   int ok = cc->RunScript(script, info) ? 1 : 0;

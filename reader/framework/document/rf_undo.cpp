@@ -64,11 +64,18 @@ int CRF_Undo::Undo() {
   vx_lock_guard<pthread_mutex_t> lock(&m_UndoMutex);
   int count = m_UndoList.GetSize();
   if (count == 0) return 0;
-  IRF_UndoItem* item = m_UndoList[count - 1];
-  m_UndoList.RemoveAt(count - 1);
+  IRF_UndoItem* top = m_UndoList[count - 1];
+  // Handlers end the editing first; steps that die with it leave the
+  // list. When the top went so, the step was the dropped editing itself.
   if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 1, 0);
-  item->Undo();
-  m_RedoList.Add(item);
+  count = m_UndoList.GetSize();
+  if (count == 0 || m_UndoList[count - 1] != top) {
+    if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 1, 1);
+    return 1;
+  }
+  m_UndoList.RemoveAt(count - 1);
+  top->Undo();
+  m_RedoList.Add(top);
   if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 1, 1);
   return 1;
 }
@@ -76,15 +83,32 @@ int CRF_Undo::Undo() {
 int CRF_Undo::Redo() {
   CRF_Document* doc = static_cast<CRF_Document*>(this);
   vx_lock_guard<pthread_mutex_t> lock(&m_UndoMutex);
+  if (m_RedoList.GetSize() == 0) return 0;
+  if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 2, 0);
   int count = m_RedoList.GetSize();
-  if (count == 0) return 0;
+  if (count == 0) {
+    if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 2, 1);
+    return 1;
+  }
   IRF_UndoItem* item = m_RedoList[count - 1];
   m_RedoList.RemoveAt(count - 1);
-  if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 2, 0);
   item->Redo();
   m_UndoList.Add(item);
   if (m_pUndoReader) m_pUndoReader->OnUndoStep(doc, 2, 1);
   return 1;
+}
+
+int CRF_Undo::RemoveUndoItem(IRF_UndoItem* item) {
+  vx_lock_guard<pthread_mutex_t> lock(&m_UndoMutex);
+  for (vx_array_tmpl<IRF_UndoItem*>* list : {&m_UndoList, &m_RedoList}) {
+    for (int i = 0; i < list->GetSize(); i++) {
+      if ((*list)[i] != item) continue;
+      list->RemoveAt(i);
+      item->Release();
+      return 1;
+    }
+  }
+  return 0;
 }
 
 void CRF_Undo::ClearUndo() {

@@ -1,12 +1,18 @@
 #include "framework/form/rf_widget_handler.h"
 
+#include <QMutexLocker>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include "framework/base/rf_convert.h"
+#include "framework/document/rf_jsruntime.h"
 #include "framework/form/rf_formconfig.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
+#include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_pageobj.h"
+#include "pdf/pdf_pageobjects.h"
 #include "vx/vx_graphstate.h"
 #include "vx/vx_path.h"
 #include "vx/vx_render_device.h"
@@ -412,4 +418,221 @@ int PFF_WidgetCanFill(CRF_Widget* widget) {
   const vx_wstring name = widget->GetName();
   if (reader && (reader->IsFieldFrozen(name) || reader->IsFieldExternalLocked(name))) return 0;
   return 1;
+}
+
+int PFF_WidgetCanHandwriting(CRF_Widget* widget) {
+  if (!widget) return 0;
+  CRF_Document* doc = widget->GetDocument();
+  IRF_FormHost* host = RF_GetFormHost(doc);
+  IRF_DocumentHost* reader = doc ? doc->GetReader() : nullptr;
+  if (host && host->IsReadOnlyMode()) return 0;
+  if (widget->IsWidgetNA() || widget->IsWidgetVoid()) return 0;
+  const int kind = widget->GetFieldType();
+  if (kind == PDF_FIELDTYPE_PUSHBUTTON || kind == PDF_FIELDTYPE_SIGNATURE) return 0;
+  if (kind == PDF_FIELDTYPE_TEXTFIELD && widget->IsBarcode()) return 0;
+  pdf_form_field* field = widget->GetFormField();
+  if (reader && field && reader->IsMaskField(field)) return 0;
+  const vx_wstring name = widget->GetName();
+  if (reader && (reader->IsFieldFrozen(name) || reader->IsFieldExternalLocked(name))) return 0;
+  return widget->IsReadOnly() ? 0 : 1;
+}
+
+int PFF_WidgetCanAutoFill(CRF_Widget* widget) {
+  if (!widget) return 0;
+  const int kind = widget->GetFieldType();
+  if (kind == PDF_FIELDTYPE_PUSHBUTTON || kind == PDF_FIELDTYPE_SIGNATURE) return 0;
+  if (kind == PDF_FIELDTYPE_TEXTFIELD && widget->IsBarcode()) return 0;
+  return 1;
+}
+
+int RF_IsLockedForSignedVersion(CRF_Widget* widget) {
+  VX_ASSERT(widget != nullptr);
+  CRF_Page* page = widget->GetPage();
+  VX_ASSERT(page != nullptr);
+  CRF_Document* doc = page->GetDocument();
+  VX_ASSERT(doc != nullptr);
+  // The signed version keeps no handle on its signature's lock list: every
+  // field of it counts as locked, which is what its permissions say too.
+  return doc->IsSignedVersion() ? 1 : 0;
+}
+
+namespace {
+
+bool IsPlainNumber(const vx_wstring& value) {
+  static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+  return number.match(RF_VXWS2QString(value.c_str())).hasMatch();
+}
+
+// The value as the inside of a string quoted with `quote`.
+QString Escaped(const QString& value, QChar quote) {
+  QString out;
+  for (QChar c : value) {
+    switch (c.unicode()) {
+      case '\\':
+        out += QStringLiteral("\\\\");
+        break;
+      case '\n':
+        out += QStringLiteral("\\n");
+        break;
+      case '\r':
+        out += QStringLiteral("\\r");
+        break;
+      case 0x2028:
+        out += QStringLiteral("\\u2028");
+        break;
+      case 0x2029:
+        out += QStringLiteral("\\u2029");
+        break;
+      case '$':
+        // Inside a template string "${" would open code.
+        out += quote == QLatin1Char('`') ? QStringLiteral("\\$") : QStringLiteral("$");
+        break;
+      default:
+        if (c == quote || c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`'))
+          out += QLatin1Char('\\');
+        out += c;
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool PFF_BindPlaceholders(const vx_wstring& script,
+                          bool (*lookup)(void* context, const vx_wstring& name, vx_wstring& value),
+                          void* context, vx_wstring& out) {
+  static const QRegularExpression placeholder(QStringLiteral("^\\$[A-Za-z0-9_/]+\\$"));
+  const QString text = RF_VXWS2QString(script.c_str());
+  QString result;
+  QChar quote;  // null outside a string
+  for (int i = 0; i < text.size();) {
+    const QChar c = text[i];
+    if (!quote.isNull() && c == QLatin1Char('\\') && i + 1 < text.size()) {
+      result += c;
+      result += text[i + 1];
+      i += 2;
+      continue;
+    }
+    if (c == QLatin1Char('$')) {
+      QRegularExpressionMatch m = placeholder.match(text.mid(i));
+      if (m.hasMatch()) {
+        const QString whole = m.captured(0);
+        vx_wstring value;
+        if (!lookup(context, RF_QString2VXWS(whole.mid(1, whole.size() - 2)), value)) return false;
+        const QString v = RF_VXWS2QString(value.c_str());
+        if (!quote.isNull())
+          result += Escaped(v, quote);
+        else if (IsPlainNumber(value))
+          result += v;
+        else
+          result += QLatin1Char('"') + Escaped(v, QLatin1Char('"')) + QLatin1Char('"');
+        i += whole.size();
+        continue;
+      }
+    }
+    if (quote.isNull() &&
+        (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')))
+      quote = c;
+    else if (!quote.isNull() && c == quote)
+      quote = QChar();
+    result += c;
+    i++;
+  }
+  out = RF_QString2VXWS(result);
+  return true;
+}
+
+namespace {
+
+struct bind_context {
+  CRF_InterForm* form;
+  IRF_DocumentHost* reader;
+};
+
+bool LookUp(void* context, const vx_wstring& name, vx_wstring& value) {
+  bind_context* c = static_cast<bind_context*>(context);
+  if (c->form && c->form->GetField(name)) {
+    vx_string type;
+    int handwriting = 0;
+    value = c->form->GetFieldValue(name, type, handwriting);
+    return true;
+  }
+  return c->reader && c->reader->FindVarValue(name, value);
+}
+
+}  // namespace
+
+int PFF_ValidateField(CRF_Widget* widget) {
+  if (!widget || widget->GetFieldType() != PDF_FIELDTYPE_TEXTFIELD) return 1;
+  CRF_Document* doc = widget->GetDocument();
+  IRF_DocumentHost* reader = doc ? doc->GetReader() : nullptr;
+  CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
+  pdf_form_field* field = widget->GetFormField();
+  CRF_InterForm* form = widget->GetInterForm();
+  if (!config || !field || !form) return 1;
+  if (field->GetFieldValue().IsEmpty()) return 1;
+  vx_string type;
+  int handwriting = 0;
+  const vx_wstring value = form->GetFieldValue(field, type, handwriting);
+  if (value.IsEmpty()) return 1;
+  const vx_wstring dsName = widget->GetDSName();
+  CRF_LogicalScript* entry = config->GetLogicalScript(form->GetDSLongName(dsName).c_str());
+  if (!entry || entry->m_bForbidden) entry = config->GetLogicalScript(dsName.c_str());
+  if (!entry || entry->m_bForbidden || entry->m_CheckScript.IsEmpty()) return 1;
+  IRF_JSRuntime* runtime = doc->GetJSRuntime();
+  if (!runtime) return 1;
+  const QString fullName = RF_VXWS2QString(widget->GetName().c_str());
+  auto fail = [&]() {
+    if (!entry->m_CheckDesc.IsEmpty())
+      doc->AddTipMessage(fullName, RF_VXWS2QString(entry->m_CheckDesc.c_str()));
+    return 0;
+  };
+  bind_context context = {form, reader};
+  vx_wstring script;
+  if (!PFF_BindPlaceholders(entry->m_CheckScript, LookUp, &context, script)) return fail();
+  bool result = false;
+  {
+    QMutexLocker lock(&doc->m_ScriptMutex);
+    IRF_JSContext* js = runtime->NewContext();
+    if (!js) return 1;
+    vx_wstring change, shown = value, info;
+    js->OnField_Validate(&change, vx_wstring(), false, false, false, field, &shown, &result);
+    js->EvalScriptBoolean(script, info, result);
+    runtime->ReleaseContext(js);
+  }
+  return result ? 1 : fail();
+}
+
+int RF_IsTextOverflow(CRF_PageView* view, CRF_Widget* widget) {
+  if (!view || !widget) return 0;
+  if ((widget->GetFieldFlags() & 0x801000) != 0x1000) return 0;
+  pdf_annot* annot = widget->GetPDFAnnot();
+  pdf_page* page = view->GetPage() ? view->GetPage()->GetPDFPage() : nullptr;
+  pdf_form* form = annot && page ? annot->GetAPForm(page, pdf_annot::Normal) : nullptr;
+  if (!form || !form->m_pFormDict) return 0;
+  pdf_rect box = form->m_pFormDict->GetRect("BBox");
+  if (box.left >= box.right || box.bottom >= box.top) return 0;
+  VX_POSITION pos = form->GetFirstObjectPosition();
+  while (pos) {
+    pdf_pageobject* obj = form->GetNextObject(pos);
+    if (obj && obj->m_Type == PDFPAGE_TEXT && obj->m_Bottom < box.bottom) return 1;
+  }
+  return 0;
+}
+
+void RF_DrawScrollMark(CRF_PageView* view, CRF_Widget* widget, vx_render_device* device,
+                       vx_matrix*) {
+  if (!device || !RF_IsTextOverflow(view, widget)) return;
+  pdf_rect r = widget->GetRect();
+  r.Normalize();
+  const vx_rect box = view->ViewRectFromDocRect(r);
+  if (box.right - box.left < 32 || box.bottom - box.top < 32) return;
+  const int x0 = box.right - 16, y0 = box.bottom - 16;
+  vx_rect square(x0, y0, box.right, box.bottom);
+  device->FillRect(&square, 0xFF000000u);
+  vx_rect bar1(x0 + 3, y0 + 7, x0 + 13, y0 + 9);
+  vx_rect bar2(x0 + 7, y0 + 3, x0 + 9, y0 + 13);
+  device->FillRect(&bar1, 0xFFFFFFFFu);
+  device->FillRect(&bar2, 0xFFFFFFFFu);
 }

@@ -10,6 +10,7 @@
 #include "framework/base/rf_setting.h"
 #include "framework/base/rf_utility.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_widget.h"
 #include "framework/network/rf_network.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
@@ -374,3 +375,11 @@ vx_wstring CRF_Reader::MR_GetAppVersion() {
 vx_wstring CRF_Reader::MR_GetMachineName() { return RF_QString2VXWS(RF_GetMachineName()); }
 
 vx_wstring CRF_Reader::MR_GetSystemVersion() { return RF_QString2VXWS(RF_GetSystemVersion()); }
+
+int RF_HasMark(CRF_Reader* reader, CRF_Widget* widget) {
+  if (!reader || !widget || !reader->m_bMarkHighlight || reader->GetMarks().isEmpty()) return 0;
+  if (reader->HasMarkName(RF_VXWS2QString(widget->GetName().c_str()))) return 1;
+  if (reader->m_bDSNameForMark && reader->HasMarkName(RF_VXWS2QString(widget->GetDSName().c_str())))
+    return 1;
+  return 0;
+}

@@ -243,6 +243,9 @@ class CRF_Undo {
   int Undo();
   int Redo();
   void ClearUndo();
+  // Takes the item off whichever list holds it and releases it (a step
+  // whose subject went); 0 when neither list holds it.
+  int RemoveUndoItem(IRF_UndoItem* item);
 
   pthread_mutex_t m_UndoMutex;
 

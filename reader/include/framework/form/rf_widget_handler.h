@@ -150,5 +150,30 @@ int PFF_TextFieldIsCustomizeControl(CRF_Widget* widget);
 // read-only reader, not read-only, NA or void, no button or signature, no
 // barcode, not masked, frozen or externally locked.
 int PFF_WidgetCanFill(CRF_Widget* widget);
+// 1 when the user may write into the widget with the handwriting dialog:
+// the fill rules, except that a read-only field holding handwriting is
+// refused too (its own lock cannot be told from another's here).
+int PFF_WidgetCanHandwriting(CRF_Widget* widget);
+// 1 unless a push button, signature or barcode field.
+int PFF_WidgetCanAutoFill(CRF_Widget* widget);
+// 1 when the document shows one signature's state and that signature
+// locks the field. A signed version allows no filling anyway.
+int RF_IsLockedForSignedVersion(CRF_Widget* widget);
+// The data check of a filled text field: 1 passes (or no check), 0 fails
+// and adds the check's description as the field's tip. Placeholders
+// $NAME$ take field values or the reader's global variables as literals:
+// a plain decimal number as a number, anything else as a string, so a
+// value never becomes code.
+int PFF_ValidateField(CRF_Widget* widget);
+// The check script with its placeholders bound; false when a name has no
+// value (`lookup` answers false).
+bool PFF_BindPlaceholders(const vx_wstring& script,
+                          bool (*lookup)(void* context, const vx_wstring& name, vx_wstring& value),
+                          void* context, vx_wstring& out);
+// A multi-line scrolling field whose appearance holds text below its box.
+int RF_IsTextOverflow(CRF_PageView* view, CRF_Widget* widget);
+// The plus mark in the lower right corner of an overflowing field.
+void RF_DrawScrollMark(CRF_PageView* view, CRF_Widget* widget, vx_render_device* device,
+                       vx_matrix* matrix);
 
 #endif  // RF_WIDGET_HANDLER_H

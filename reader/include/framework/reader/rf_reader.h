@@ -32,6 +32,7 @@ class CRF_Annot;
 class CRF_CertStore;
 class CRF_DataSpecConfig;
 class CRF_DictConfig;
+class CRF_Widget;
 class IRF_FormNotify;
 class CRF_DocView;
 class CRF_ModifyRecord;
@@ -670,5 +671,9 @@ class CRF_Reader : public IRF_DocumentHost,
   int m_bFieldMultiSelect;
   vx_objectarray_tmpl<vx_wstring> m_SelectedFields;
 };
+
+// 1 when the reader's marks (highlighting on) name the widget's field: by
+// full name, or by its data-specification name when marks use those.
+int RF_HasMark(CRF_Reader* reader, CRF_Widget* widget);
 
 #endif  // RF_READER_H

@@ -4,10 +4,12 @@
 
 #include <QObject>
 
+#include "PDFWindow/pdw_combobox.h"
 #include "PDFWindow/pdw_edit.h"
 #include "PDFWindow/pdw_editctrl.h"
 #include "PFF_FormFiller.h"
 #include "PFF_Module.h"
+#include "PFF_UndoItems.h"
 #include "framework/base/rf_convert.h"
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_reader.h"
@@ -17,13 +19,68 @@
 #include "vx/vx_system.h"
 
 CPFF_FormField::CPFF_FormField(CRF_Reader* reader, CRF_Widget* widget)
-    : m_pApp(reader), m_pWidget(widget), m_bValid(0) {
+    : m_pApp(reader),
+      m_pWidget(widget),
+      m_bValid(0),
+      m_ViewHandler(reader ? reader->GetSystemHandler() : nullptr) {
   VX_ASSERT(reader != nullptr && widget != nullptr);
 }
 
 CPFF_FormField::~CPFF_FormField() { DestroyAllPDFWindow(); }
 
 IRF_SystemHandler* CPFF_FormField::GetSystemHandler() const { return m_pApp->GetSystemHandler(); }
+
+// ------------------------------------------------------------ view host
+
+void* CPFF_ViewSystemHandler::Widget(void* view) {
+  return view ? static_cast<CRF_DocView*>(view)->GetViewWnd() : nullptr;
+}
+
+void CPFF_ViewSystemHandler::InvalidateRect(void* view, vx_rect rect) {
+  if (view) static_cast<CRF_DocView*>(view)->InvalidateView(&rect);
+}
+
+vx_wstring CPFF_ViewSystemHandler::GetClipboardText(void* view) {
+  return m_pBase->GetClipboardText(Widget(view));
+}
+
+int CPFF_ViewSystemHandler::SetClipboardText(void* view, vx_wstring text) {
+  return m_pBase->SetClipboardText(Widget(view), text);
+}
+
+void CPFF_ViewSystemHandler::ClientToScreen(void* view, int& x, int& y) {
+  m_pBase->ClientToScreen(Widget(view), x, y);
+}
+
+void CPFF_ViewSystemHandler::ScreenToClient(void* view, int& x, int& y) {
+  m_pBase->ScreenToClient(Widget(view), x, y);
+}
+
+void CPFF_ViewSystemHandler::SetCursor(RF_CursorType type) { m_pBase->SetCursor(type); }
+void CPFF_ViewSystemHandler::ShowCursor(int show) { m_pBase->ShowCursor(show); }
+void CPFF_ViewSystemHandler::Beep(int type) { m_pBase->Beep(type); }
+void* CPFF_ViewSystemHandler::CreatePopupMenu() { return m_pBase->CreatePopupMenu(); }
+
+int CPFF_ViewSystemHandler::AppendMenuItem(void* menu, int id, vx_wstring text) {
+  return m_pBase->AppendMenuItem(menu, id, text);
+}
+
+int CPFF_ViewSystemHandler::EnableMenuItem(void* menu, int id, int enable) {
+  return m_pBase->EnableMenuItem(menu, id, enable);
+}
+
+int CPFF_ViewSystemHandler::TrackPopupMenu(void* menu, int x, int y, void* view) {
+  return m_pBase->TrackPopupMenu(menu, x, y, Widget(view));
+}
+
+void CPFF_ViewSystemHandler::DestroyMenu(void* menu) { m_pBase->DestroyMenu(menu); }
+
+int CPFF_ViewSystemHandler::SetTimer(int elapse, void (*callback)(int)) {
+  return m_pBase->SetTimer(elapse, callback);
+}
+
+void CPFF_ViewSystemHandler::KillTimer(int id) { m_pBase->KillTimer(id); }
+pdf_datetime CPFF_ViewSystemHandler::GetLocalTime() { return m_pBase->GetLocalTime(); }
 
 // ------------------------------------------------------------ coordinates
 
@@ -93,7 +150,7 @@ pdf_rect CPFF_FormField::GetPDFWindowRect() {
 PDW_CREATEPARAM CPFF_FormField::GetCreateParam() {
   PDW_CREATEPARAM cp;
   cp.rcRectWnd = GetPDFWindowRect();
-  cp.pSystemHandler = m_pApp->GetSystemHandler();
+  cp.pSystemHandler = m_pApp->GetSystemHandler() ? &m_ViewHandler : nullptr;
   cp.pProvider = this;
   const bool readOnly = m_pApp->IsReadOnlyMode() || m_pWidget->IsReadOnly() ||
                         m_pWidget->IsWidgetNA() || m_pWidget->IsWidgetVoid();
@@ -160,8 +217,8 @@ CPDW_Wnd* CPFF_FormField::GetPDFWindow(CRF_PageView* view, int create) {
     return window;
   }
   PDW_CREATEPARAM cp = GetCreateParam();
-  CRF_DocView* docView = view->GetDocView();
-  cp.hAttachedWnd = docView ? docView->GetViewWnd() : nullptr;
+  // The host is the document view itself (see CPFF_ViewSystemHandler).
+  cp.hAttachedWnd = cp.pSystemHandler == &m_ViewHandler ? view->GetDocView() : nullptr;
   PFF_PrivateData* data = new PFF_PrivateData;
   data->pWidget = m_pWidget;
   data->pPageView = view;
@@ -183,6 +240,10 @@ void CPFF_FormField::DestroyWindow(CPDW_Wnd* window) {
   PFF_PrivateData* data = static_cast<PFF_PrivateData*>(window->GetAttachedData());
   // The window asks for its matrix while it goes: no page view by then.
   if (data) data->pPageView = nullptr;
+  // The window's typing steps cannot outlive it.
+  CPDW_Edit* edit = dynamic_cast<CPDW_Edit*>(window);
+  if (CPDW_ComboBox* combo = dynamic_cast<CPDW_ComboBox*>(window)) edit = combo->GetEdit();
+  CPFF_EditUndoItem::DropStepsOf(edit, m_pWidget->GetDocument());
   window->Destroy();
   delete window;
   delete data;

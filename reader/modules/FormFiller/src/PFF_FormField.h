@@ -27,6 +27,36 @@ struct PFF_PrivateData {
   unsigned nValueAge = 0;
 };
 
+// The system handler of a filler's windows. Their host is the document
+// view (a view drawn into a window of its own has no widget to repaint):
+// repaints go to the view's InvalidateView, everything else to the
+// reader's handler with the view's widget.
+class CPFF_ViewSystemHandler : public IRF_SystemHandler {
+ public:
+  explicit CPFF_ViewSystemHandler(IRF_SystemHandler* base) : m_pBase(base) {}
+  void InvalidateRect(void* view, vx_rect rect) override;
+  vx_wstring GetClipboardText(void* view) override;
+  int SetClipboardText(void* view, vx_wstring text) override;
+  void ClientToScreen(void* view, int& x, int& y) override;
+  void ScreenToClient(void* view, int& x, int& y) override;
+  void SetCursor(RF_CursorType type) override;
+  void ShowCursor(int show) override;
+  void Beep(int type) override;
+  void* CreatePopupMenu() override;
+  int AppendMenuItem(void* menu, int id, vx_wstring text) override;
+  int EnableMenuItem(void* menu, int id, int enable) override;
+  int TrackPopupMenu(void* menu, int x, int y, void* view) override;
+  void DestroyMenu(void* menu) override;
+  int SetTimer(int elapse, void (*callback)(int)) override;
+  void KillTimer(int id) override;
+  pdf_datetime GetLocalTime() override;
+
+ private:
+  // The widget of the view a window names as its host.
+  static void* Widget(void* view);
+  IRF_SystemHandler* m_pBase;
+};
+
 class CPFF_FormField : public IRF_WidgetFiller, public IPDW_Provider, public CPDW_TimerHandler {
  public:
   CPFF_FormField(CRF_Reader* reader, CRF_Widget* widget);
@@ -122,6 +152,7 @@ class CPFF_FormField : public IRF_WidgetFiller, public IPDW_Provider, public CPD
   CRF_Widget* m_pWidget;
   int m_bValid;
   std::map<CRF_PageView*, CPDW_Wnd*> m_WindowMap;
+  CPFF_ViewSystemHandler m_ViewHandler;
 };
 
 // A filler that takes part in no interaction: no window, no events, no

@@ -1,5 +1,8 @@
 #include "PFF_FormFiller.h"
 
+#include "PDFWindow/pdw_combobox.h"
+#include "PFF_Fillers.h"
+
 #include "PFF_FormField.h"
 #include "framework/document/rf_action_handler.h"
 #include "framework/form/rf_interform.h"
@@ -37,7 +40,7 @@ RF_FieldAction Record(unsigned flags) {
 }  // namespace
 
 CPFF_FormFiller::CPFF_FormFiller(CRF_Reader* reader)
-    : m_pApp(reader), m_bRunningAction(0), m_Factory(nullptr) {}
+    : m_pApp(reader), m_bRunningAction(0), m_Factory(PFF_CreateFieldFiller) {}
 
 CPFF_FormFiller::~CPFF_FormFiller() {
   std::map<CRF_Annot*, CPFF_FormField*> fillers;
@@ -558,7 +561,18 @@ void CPFF_FormFiller::OnButtonUp(CRF_Widget* widget, CRF_PageView* view, unsigne
 
 void CPFF_FormFiller::BeforeUndo(IRF_UndoItem*) {
   CRF_Document* doc = m_pApp->GetCurrentDocument();
-  VX_ASSERT(doc != nullptr);
+  if (!doc) {
+    // A reader without a current document (a bare viewer): the field
+    // being edited, wherever it is, ends.
+    for (auto& entry : m_FillerMap) {
+      CRF_Document* owner = entry.first->GetDocument();
+      if (owner && owner->GetFocusAnnot() == entry.first) {
+        doc = owner;
+        break;
+      }
+    }
+    if (!doc) return;
+  }
   CRF_Annot* focus = doc->GetFocusAnnot();
   CPFF_FormField* filler = focus ? GetFormFiller(focus) : nullptr;
   if (!filler) return;
@@ -570,6 +584,30 @@ void CPFF_FormFiller::BeforeUndo(IRF_UndoItem*) {
 }
 
 void CPFF_FormFiller::BeforeRedo(IRF_UndoItem* item) { BeforeUndo(item); }
+
+int CPFF_FormFiller::UndoKey(CRF_Document* doc, int redo) {
+  if (!doc) return 0;
+  CRF_Annot* focus = doc->GetFocusAnnot();
+  CPFF_FormField* filler = focus ? GetFormFiller(focus) : nullptr;
+  CRF_DocView* docView = doc->GetCurrentDocView();
+  CRF_PageView* view = docView ? docView->GetCurrentPageView() : nullptr;
+  if (filler && filler->IsValid() && view) {
+    CPDW_Wnd* window = filler->GetPDFWindow(view, 0);
+    CPDW_EditCtrl* edit = dynamic_cast<CPDW_EditCtrl*>(window);
+    if (CPDW_ComboBox* combo = dynamic_cast<CPDW_ComboBox*>(window)) edit = combo->GetEdit();
+    if (edit && (redo ? edit->CanRedo() : edit->CanUndo())) {
+      redo ? edit->Redo() : edit->Undo();
+      return 1;
+    }
+  }
+  return redo ? doc->Redo() : doc->Undo();
+}
+
+bool CPFF_FormFiller::CommitAndSave(CRF_Document* doc) {
+  if (!doc) return false;
+  if (doc->GetFocusAnnot()) doc->SetFocusAnnot(nullptr);
+  return doc->Save(nullptr, 1) != 0;
+}
 
 void CPFF_FormFiller::OnPageClose(CRF_PageView* view) {
   for (auto& entry : m_FillerMap) entry.second->DestroyPDFWindow(view);

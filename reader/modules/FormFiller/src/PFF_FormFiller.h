@@ -71,6 +71,14 @@ class CPFF_FormFiller : public IRF_WidgetFiller,
   void OnPopupPreOpen(void* privateData, unsigned flags, int& exit) override;
   void OnPopupPostOpen(void* privateData, unsigned flags, int& exit) override;
 
+  // Ctrl+Z (Ctrl+Shift+Z with `redo`): the focused field's edit window
+  // takes a step of its own typing; else the document's stack. 1 when a
+  // step was taken.
+  int UndoKey(CRF_Document* doc, int redo);
+  // Commits the field being edited (as leaving it would), then saves
+  // incrementally. The save's result.
+  static bool CommitAndSave(CRF_Document* doc);
+
   // IRF_UndoEventHandler: the edited field is left without a commit.
   void BeforeUndo(IRF_UndoItem*) override;
   void BeforeRedo(IRF_UndoItem*) override;

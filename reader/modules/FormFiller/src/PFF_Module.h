@@ -32,6 +32,7 @@ class CPFF_Module : public IRF_Module {
                                        CRF_DCDict*) {
     return 0;
   }
+  int FillTextFieldByHandwriting(CRF_PageView*, CRF_Widget*) { return 0; }
 
  private:
   CRF_Reader* m_pApp;

@@ -1,0 +1,62 @@
+#include "vxview_fill.h"
+
+#include <dlfcn.h>
+#include <stdio.h>
+
+#include <QCoreApplication>
+
+#include "PFF_FormFiller.h"
+#include "PFF_Module.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_reader.h"
+
+namespace {
+
+const int kKeyZ = 0x5a;
+const int kKeyEscape = 0x01000000, kKeyBackspace = 0x01000003, kKeyReturn = 0x01000004,
+          kKeyEnter = 0x01000005;
+
+}  // namespace
+
+bool VXV_FormKey(CRF_Document* doc, int key, unsigned flags) {
+  if (!doc) return false;
+  CRF_Reader* reader = CRF_Reader::From(doc->GetReader());
+  if (key == kKeyZ && (flags & 0x2) && !(flags & 0x4)) {
+    CPFF_FormFiller* filler = reader ? CPFF_Module::GetFormFiller(reader) : nullptr;
+    const int redo = (flags & 0x1) ? 1 : 0;
+    if (filler) return filler->UndoKey(doc, redo) != 0;
+    return (redo ? doc->Redo() : doc->Undo()) != 0;
+  }
+  if (!doc->GetFocusAnnot()) return false;
+  // Select all, copy, cut and paste belong to the field being edited.
+  if ((flags & 0x2) && !(flags & 0x4) && (key == 'A' || key == 'C' || key == 'V' || key == 'X')) {
+    return doc->OnChar((unsigned)key, 1, flags) != 0;
+  }
+  if (key == kKeyEscape || key == kKeyBackspace || key == kKeyReturn || key == kKeyEnter) {
+    const bool down = doc->OnKeyDown((unsigned)key, 1, flags) != 0;
+    // The key may have left the field (a Return that committed).
+    if (!doc->GetFocusAnnot()) return true;
+    return doc->OnChar((unsigned)key, 1, flags) != 0 || down;
+  }
+  return false;
+}
+
+bool VXV_Save(CRF_Document* doc) { return CPFF_FormFiller::CommitAndSave(doc); }
+
+void VXV_EnableScripts() {
+  static bool tried = false;
+  if (tried) return;
+  tried = true;
+  const QByteArray path =
+      (QCoreApplication::applicationDirPath() + QStringLiteral("/vxview_scripts.so")).toLocal8Bit();
+  void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+  typedef int (*enable_fn)();
+  enable_fn enable = module ? (enable_fn)dlsym(module, "vxview_enable_scripts") : nullptr;
+  // Without it the form is still filled; its scripts do not run.
+  if (!enable || !enable()) {
+    fprintf(stderr, "vxview: field scripts are off: %s\n",
+            module ? "the script module has no entry" : dlerror());
+    return;
+  }
+  // The module stays loaded for the process.
+}

@@ -1,0 +1,21 @@
+// What the viewer window hands to the form being filled: the keys beyond
+// typing and the scripts, loaded at the first input.
+#ifndef VXVIEW_FILL_H
+#define VXVIEW_FILL_H
+
+class CRF_Document;
+
+// A key press for the document (Qt key code, flags 0x1 Shift, 0x2 Ctrl,
+// 0x4 Alt): Ctrl+Z and Ctrl+Shift+Z undo and redo (the open field's own
+// typing first, then the document's steps); Ctrl+A, C, V and X go to the
+// focused field; Return, Enter, Escape and
+// Backspace reach the focused field as key down and then as character.
+// True when taken.
+bool VXV_FormKey(CRF_Document* doc, int key, unsigned flags);
+// Ctrl+S: commits the field being edited, then saves incrementally.
+bool VXV_Save(CRF_Document* doc);
+// Gives the application the script runtime; the engine starts with the
+// first script. Call after the application object exists.
+void VXV_EnableScripts();
+
+#endif  // VXVIEW_FILL_H
