@@ -1,8 +1,9 @@
 #include "framework/base/rf_log.h"
 
 #include <stdarg.h>
+#include <stdio.h>
+#include <time.h>
 
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,23 @@
 #include "framework/base/rf_scramble.h"
 
 namespace {
+
+// The local time as "yyyy-MM-dd hh:mm:ss.zzz". Qt's current date and time,
+// asked for the first time by several threads at once, now and then came
+// back invalid and the line went without its time; the C library's local
+// time is safe on any thread.
+QString LocalStamp() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  time_t seconds = now.tv_sec;
+  struct tm local;
+  if (!localtime_r(&seconds, &local)) gmtime_r(&seconds, &local);
+  char text[48];
+  snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
+           local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+           (int)(now.tv_nsec / 1000000));
+  return QString::fromLatin1(text);
+}
 
 // Serialises every append to every log file, and guards the folders.
 QMutex g_logLock;
@@ -91,7 +109,7 @@ void RF_LogLine(const char* tag, const QString& path, const QString& message) {
   QFileInfo info(path);
   QDir dir = info.absoluteDir();
   if (!dir.exists()) dir.mkpath(QStringLiteral("."));
-  QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+  QString stamp = LocalStamp();
   QString text = EscapeLineBreaks(message);
   QString line = tag ? QStringLiteral("[%1] %2: %3").arg(QString::fromUtf8(tag), stamp, text)
                      : QStringLiteral("%1: %2").arg(stamp, text);
