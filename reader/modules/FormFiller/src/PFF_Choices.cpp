@@ -254,45 +254,6 @@ void CPFF_ComboBox::OnAddUndo(CPDW_Edit* edit) {
   PFF_PushUndo(m_pWidget, new CPFF_EditUndoItem(edit, vx_wstring()));
 }
 
-int CPFF_ComboBox::CanSelectAll(CRF_Document* doc) {
-  CPDW_Edit* edit = CurrentEdit(doc);
-  return edit ? edit->CanSelectAll() : 0;
-}
-int CPFF_ComboBox::CanDelete(CRF_Document* doc) {
-  CPDW_Edit* edit = CurrentEdit(doc);
-  return edit ? edit->CanClear() : 0;
-}
-int CPFF_ComboBox::CanCopy(CRF_Document* doc) {
-  CPDW_Edit* edit = CurrentEdit(doc);
-  return edit ? edit->CanCopy() : 0;
-}
-int CPFF_ComboBox::CanCut(CRF_Document* doc) {
-  CPDW_Edit* edit = CurrentEdit(doc);
-  return edit ? edit->CanCut() : 0;
-}
-int CPFF_ComboBox::CanPaste(CRF_Document* doc) {
-  CPDW_Edit* edit = CurrentEdit(doc);
-  return edit ? edit->CanPaste() : 0;
-}
-void CPFF_ComboBox::DoSelectAll(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->SelectAll();
-}
-void CPFF_ComboBox::DoDelete(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->Clear();
-}
-void CPFF_ComboBox::DoCopy(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->CopyText();
-}
-void CPFF_ComboBox::DoCut(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->CutText();
-}
-void CPFF_ComboBox::DoPaste(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->PasteText();
-}
-void CPFF_ComboBox::DoDeselect(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->SetSel(-1, -1);
-}
-
 // ------------------------------------------------------------ list box
 
 CPFF_ListBox::CPFF_ListBox(CRF_Reader* reader, CRF_Widget* widget)

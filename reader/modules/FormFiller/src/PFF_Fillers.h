@@ -29,17 +29,6 @@ class CPFF_TextField : public CPFF_FormField, public IPDW_FocusHandler, public I
   int OnKillFocus(CRF_Annot*, unsigned) override;
   int OnKeyDown(CRF_Annot*, unsigned, unsigned) override;
   int OnChar(CRF_Annot*, unsigned, unsigned) override;
-  int CanSelectAll(CRF_Document*) override;
-  int CanDelete(CRF_Document*) override;
-  int CanCopy(CRF_Document*) override;
-  int CanCut(CRF_Document*) override;
-  int CanPaste(CRF_Document*) override;
-  void DoSelectAll(CRF_Document*) override;
-  void DoDelete(CRF_Document*) override;
-  void DoCopy(CRF_Document*) override;
-  void DoCut(CRF_Document*) override;
-  void DoPaste(CRF_Document*) override;
-  void DoDeselect(CRF_Document*) override;
   void InsertText(const wchar_t* text) override;
   void SetText(const wchar_t* text) override;
   void GetActionData(CRF_PageView*, pdf_aaction::AActionType, RF_FieldAction&) override;
@@ -68,7 +57,7 @@ class CPFF_TextField : public CPFF_FormField, public IPDW_FocusHandler, public I
 
  private:
   CPDW_Edit* Edit(CRF_PageView* view) const;
-  CPDW_Edit* CurrentEdit(CRF_Document* doc) const;
+  CPDW_Edit* CurrentEdit(CRF_Document* doc) const override;
 
   CRF_FontMap* m_pFontMap;
   int m_nSelStart, m_nSelEnd;
@@ -142,17 +131,6 @@ class CPFF_ComboBox : public CPFF_FormField, public IPDW_FocusHandler, public IP
   ~CPFF_ComboBox() override;
   int OnKeyDown(CRF_Annot*, unsigned, unsigned) override;
   int OnChar(CRF_Annot*, unsigned, unsigned) override;
-  int CanSelectAll(CRF_Document*) override;
-  int CanDelete(CRF_Document*) override;
-  int CanCopy(CRF_Document*) override;
-  int CanCut(CRF_Document*) override;
-  int CanPaste(CRF_Document*) override;
-  void DoSelectAll(CRF_Document*) override;
-  void DoDelete(CRF_Document*) override;
-  void DoCopy(CRF_Document*) override;
-  void DoCut(CRF_Document*) override;
-  void DoPaste(CRF_Document*) override;
-  void DoDeselect(CRF_Document*) override;
   void GetActionData(CRF_PageView*, pdf_aaction::AActionType, RF_FieldAction&) override;
   void SetActionData(CRF_PageView*, pdf_aaction::AActionType, const RF_FieldAction&) override;
   void SaveState(CRF_PageView*) override;
@@ -170,7 +148,7 @@ class CPFF_ComboBox : public CPFF_FormField, public IPDW_FocusHandler, public IP
 
  private:
   CPDW_ComboBox* Combo(CRF_PageView* view) const;
-  CPDW_Edit* CurrentEdit(CRF_Document* doc) const;
+  CPDW_Edit* CurrentEdit(CRF_Document* doc) const override;
   CRF_FontMap* m_pFontMap;
   int m_nSavedSel;
   int m_nEditStart, m_nEditEnd;

@@ -543,3 +543,44 @@ void CPFF_EditInput::OnUnicodeChar(const wchar_t* text, int length, unsigned int
 }
 
 void CPFF_EditInput::OnGetPosition(vx_point& point) { m_pEdit->GetCaretPos(point.x, point.y); }
+
+// ------------------------------------------------------------ edit commands
+
+int CPFF_FormField::CanSelectAll(CRF_Document* doc) {
+  CPDW_Edit* edit = CurrentEdit(doc);
+  return edit ? edit->CanSelectAll() : 0;
+}
+int CPFF_FormField::CanDelete(CRF_Document* doc) {
+  CPDW_Edit* edit = CurrentEdit(doc);
+  return edit ? edit->CanClear() : 0;
+}
+int CPFF_FormField::CanCopy(CRF_Document* doc) {
+  CPDW_Edit* edit = CurrentEdit(doc);
+  return edit ? edit->CanCopy() : 0;
+}
+int CPFF_FormField::CanCut(CRF_Document* doc) {
+  CPDW_Edit* edit = CurrentEdit(doc);
+  return edit ? edit->CanCut() : 0;
+}
+int CPFF_FormField::CanPaste(CRF_Document* doc) {
+  CPDW_Edit* edit = CurrentEdit(doc);
+  return edit ? edit->CanPaste() : 0;
+}
+void CPFF_FormField::DoSelectAll(CRF_Document* doc) {
+  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->SelectAll();
+}
+void CPFF_FormField::DoDelete(CRF_Document* doc) {
+  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->Clear();
+}
+void CPFF_FormField::DoCopy(CRF_Document* doc) {
+  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->CopyText();
+}
+void CPFF_FormField::DoCut(CRF_Document* doc) {
+  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->CutText();
+}
+void CPFF_FormField::DoPaste(CRF_Document* doc) {
+  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->PasteText();
+}
+void CPFF_FormField::DoDeselect(CRF_Document* doc) {
+  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->SetSel(-1, -1);
+}

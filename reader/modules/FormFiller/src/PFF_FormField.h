@@ -81,17 +81,21 @@ class CPFF_FormField : public IRF_WidgetFiller, public IPDW_Provider, public CPD
   // Drawn while the field is not being edited: the widget's appearance.
   virtual void OnDrawDeactive(CRF_PageView* view, CRF_Annot* annot, vx_render_device* device,
                               const vx_matrix* matrix);
-  virtual int CanSelectAll(CRF_Document*) { return 0; }
-  virtual int CanDelete(CRF_Document*) { return 0; }
-  virtual int CanCopy(CRF_Document*) { return 0; }
-  virtual int CanCut(CRF_Document*) { return 0; }
-  virtual int CanPaste(CRF_Document*) { return 0; }
-  virtual void DoSelectAll(CRF_Document*) {}
-  virtual void DoDelete(CRF_Document*) {}
-  virtual void DoCopy(CRF_Document*) {}
-  virtual void DoCut(CRF_Document*) {}
-  virtual void DoPaste(CRF_Document*) {}
-  virtual void DoDeselect(CRF_Document*) {}
+  // The edit window of the document's current page view that the
+  // clipboard and selection commands below act on; none for fields
+  // without typed text.
+  virtual CPDW_Edit* CurrentEdit(CRF_Document*) const { return nullptr; }
+  int CanSelectAll(CRF_Document* doc);
+  int CanDelete(CRF_Document* doc);
+  int CanCopy(CRF_Document* doc);
+  int CanCut(CRF_Document* doc);
+  int CanPaste(CRF_Document* doc);
+  void DoSelectAll(CRF_Document* doc);
+  void DoDelete(CRF_Document* doc);
+  void DoCopy(CRF_Document* doc);
+  void DoCut(CRF_Document* doc);
+  void DoPaste(CRF_Document* doc);
+  void DoDeselect(CRF_Document* doc);
   virtual void InsertText(const wchar_t*) {}
   virtual void SetText(const wchar_t*) {}
 

@@ -397,45 +397,6 @@ CPDW_Wnd* CPFF_TextField::ResetPDFWindow(CRF_PageView* view, int restoreValue) {
 
 // ------------------------------------------------------------ edit commands
 
-int CPFF_TextField::CanSelectAll(CRF_Document* doc) {
-  CPDW_Edit* edit = CurrentEdit(doc);
-  return edit ? edit->CanSelectAll() : 0;
-}
-int CPFF_TextField::CanDelete(CRF_Document* doc) {
-  CPDW_Edit* edit = CurrentEdit(doc);
-  return edit ? edit->CanClear() : 0;
-}
-int CPFF_TextField::CanCopy(CRF_Document* doc) {
-  CPDW_Edit* edit = CurrentEdit(doc);
-  return edit ? edit->CanCopy() : 0;
-}
-int CPFF_TextField::CanCut(CRF_Document* doc) {
-  CPDW_Edit* edit = CurrentEdit(doc);
-  return edit ? edit->CanCut() : 0;
-}
-int CPFF_TextField::CanPaste(CRF_Document* doc) {
-  CPDW_Edit* edit = CurrentEdit(doc);
-  return edit ? edit->CanPaste() : 0;
-}
-void CPFF_TextField::DoSelectAll(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->SelectAll();
-}
-void CPFF_TextField::DoDelete(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->Clear();
-}
-void CPFF_TextField::DoCopy(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->CopyText();
-}
-void CPFF_TextField::DoCut(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->CutText();
-}
-void CPFF_TextField::DoPaste(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->PasteText();
-}
-void CPFF_TextField::DoDeselect(CRF_Document* doc) {
-  if (CPDW_Edit* edit = CurrentEdit(doc)) edit->SetSel(-1, -1);
-}
-
 void CPFF_TextField::InsertText(const wchar_t* text) {
   CRF_PageView* view = GetCurPageView();
   if (CPDW_Edit* edit = view ? Edit(view) : nullptr) edit->ReplaceSel(text);
