@@ -77,10 +77,9 @@ class vxview_view : public VexoPDFView {
  protected:
   // Ctrl+S saves with the field being edited committed first, as leaving
   // it would; the field's edit commands come next. The first key or click
-  // also brings the application object and the scripts.
+  // also brings the application object.
   int EditCommandKeyPress(QKeyEvent* event) override {
     EnsureApp();
-    VXV_EnableScripts();
     CRF_Document* doc = GetDocument();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_S && mods == Qt::ControlModifier) {
@@ -223,7 +222,6 @@ class view_frame : public QWidget, public CRF_PdfFrame {
     }
     if (event->type() == QEvent::MouseButtonPress) {
       EnsureApp();
-      VXV_EnableScripts();
     }
     return false;
   }

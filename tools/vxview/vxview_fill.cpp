@@ -1,13 +1,9 @@
 #include "vxview_fill.h"
 
-#include <dlfcn.h>
-#include <stdio.h>
-
-#include <QCoreApplication>
-
 #include "PFF_FormFiller.h"
 #include "PFF_Module.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
 
 namespace {
@@ -42,21 +38,3 @@ bool VXV_FormKey(CRF_Document* doc, int key, unsigned flags) {
 }
 
 bool VXV_Save(CRF_Document* doc) { return CPFF_FormFiller::CommitAndSave(doc); }
-
-void VXV_EnableScripts() {
-  static bool tried = false;
-  if (tried) return;
-  tried = true;
-  const QByteArray path =
-      (QCoreApplication::applicationDirPath() + QStringLiteral("/vxview_scripts.so")).toLocal8Bit();
-  void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-  typedef int (*enable_fn)();
-  enable_fn enable = module ? (enable_fn)dlsym(module, "vxview_enable_scripts") : nullptr;
-  // Without it the form is still filled; its scripts do not run.
-  if (!enable || !enable()) {
-    fprintf(stderr, "vxview: field scripts are off: %s\n",
-            module ? "the script module has no entry" : dlerror());
-    return;
-  }
-  // The module stays loaded for the process.
-}

@@ -1,5 +1,5 @@
 // What the viewer window hands to the form being filled: the keys beyond
-// typing and the scripts, loaded at the first input.
+// typing, and saving.
 #ifndef VXVIEW_FILL_H
 #define VXVIEW_FILL_H
 
@@ -14,8 +14,5 @@ class CRF_Document;
 bool VXV_FormKey(CRF_Document* doc, int key, unsigned flags);
 // Ctrl+S: commits the field being edited, then saves incrementally.
 bool VXV_Save(CRF_Document* doc);
-// Gives the application the script runtime; the engine starts with the
-// first script. Call after the application object exists.
-void VXV_EnableScripts();
 
 #endif  // VXVIEW_FILL_H
