@@ -278,14 +278,14 @@ QString RF_EscapeJSString(const QString& text) {
   return out;
 }
 
-RF_TypeScripts RF_ScriptsForSpec(const CRF_DataSpec* spec, int comb) {
+RF_TypeScripts RF_ScriptsForDefinition(const CRF_DataSpec* def, int comb) {
   RF_TypeScripts s;
-  const vx_wstring& type = spec->m_Type;
-  QString trimmed = Q(spec->m_Format).trimmed();
+  const vx_wstring& type = def->m_Type;
+  QString trimmed = Q(def->m_Format).trimmed();
   int n = trimmed.isEmpty() ? 2 : W(trimmed).GetInteger();
   auto number = [n](const char* pattern) { return W(QString::fromLatin1(pattern).arg(n)); };
-  auto text = [spec](const char* pattern, const char* fallback) {
-    QString format = spec->m_Format.IsEmpty() ? QString::fromLatin1(fallback) : Q(spec->m_Format);
+  auto text = [def](const char* pattern, const char* fallback) {
+    QString format = def->m_Format.IsEmpty() ? QString::fromLatin1(fallback) : Q(def->m_Format);
     return W(QString::fromLatin1(pattern).arg(RF_EscapeJSString(format)));
   };
   if (type == L"integer") {
@@ -317,25 +317,25 @@ RF_TypeScripts RF_ScriptsForSpec(const CRF_DataSpec* spec, int comb) {
 }
 
 void RF_ApplyDataSpecToWidget(CRF_Reader* reader, CRF_Document* document, CRF_Widget* widget,
-                              CRF_DataSpec* spec, const RF_ApplyOptions& options) {
-  if (!widget || !spec) return;
+                              CRF_DataSpec* def, const RF_ApplyOptions& options) {
+  if (!widget || !def) return;
   // A1 identity.
-  widget->SetDSName(spec->m_Name);
-  widget->SetDataSpec(vx_wstring::FromUTF8(spec->m_JsonText.c_str(), spec->m_JsonText.GetLength()));
-  widget->SetAltName(spec->m_CnName);
+  widget->SetDSName(def->m_Name);
+  widget->SetDataSpec(vx_wstring::FromUTF8(def->m_JsonText.c_str(), def->m_JsonText.GetLength()));
+  widget->SetAltName(def->m_CnName);
   // A2: names without a table part are read-only data.
-  if (options.kind != RF_APPLY_SYNC && spec->m_Name.Find(L'/') < 0) widget->SetReadOnly(1);
+  if (options.kind != RF_APPLY_SYNC && def->m_Name.Find(L'/') < 0) widget->SetReadOnly(1);
   int type = widget->GetFieldType();
   if (type != PDF_FIELDTYPE_PUSHBUTTON && type != PDF_FIELDTYPE_SIGNATURE) {
     // A4 scripts and flags.
-    RF_TypeScripts scripts = RF_ScriptsForSpec(spec, widget->IsComb());
+    RF_TypeScripts scripts = RF_ScriptsForDefinition(def, widget->IsComb());
     widget->SetFormatJS(scripts.format);
     widget->SetKeystrokeJS(scripts.keystroke);
     widget->SetScroll(scripts.scroll);
     widget->SetSpellCheck(scripts.spellCheck);
     widget->SetFileSelect(scripts.fileSelect);
     // A5 maximum length.
-    int length = spec->m_Length.GetInteger();
+    int length = def->m_Length.GetInteger();
     if (length > 0) widget->SetMaxLen(length);
     // A6 logical scripts.
     if (options.script && options.kind != RF_APPLY_SYNC) {
@@ -345,15 +345,15 @@ void RF_ApplyDataSpecToWidget(CRF_Reader* reader, CRF_Document* document, CRF_Wi
       widget->SetBlurJS(options.script->m_BlurScript);
     }
     // A7 codes.
-    widget->SetCodeName(spec->m_Code);
-    widget->SetCodeList(spec->m_CodeArray, spec->m_TitleArray);
+    widget->SetCodeName(def->m_Code);
+    widget->SetCodeList(def->m_CodeArray, def->m_TitleArray);
     if (options.kind == RF_APPLY_BATCH && options.hasExportValue &&
         (type == PDF_FIELDTYPE_CHECKBOX || type == PDF_FIELDTYPE_RADIOBUTTON))
       widget->SetWidgetExportValue(options.exportValue);
     // A8 default only where none is set.
     bool params = options.kind == RF_APPLY_SYNC && widget->IsFormParamsField();
     if (!params && widget->GetWidgetDefaultValue().IsEmpty())
-      widget->SetWidgetDefaultValue(spec->m_Default);
+      widget->SetWidgetDefaultValue(def->m_Default);
     // A9 font.
     CRF_InterForm* form = widget->GetInterForm();
     pdf_interactive_form* pdfForm = form ? form->GetPDFInterForm() : nullptr;
@@ -376,7 +376,7 @@ void RF_ApplyDataSpecToWidget(CRF_Reader* reader, CRF_Document* document, CRF_Wi
     }
     // A10 options from the code list.
     bool options10 = false;
-    int codes = spec->m_CodeArray.GetSize();
+    int codes = def->m_CodeArray.GetSize();
     if (options.kind == RF_APPLY_BATCH)
       options10 = type >= PDF_FIELDTYPE_CHECKBOX && type <= PDF_FIELDTYPE_LISTBOX;
     else if (options.kind == RF_APPLY_SYNC)
@@ -386,9 +386,9 @@ void RF_ApplyDataSpecToWidget(CRF_Reader* reader, CRF_Document* document, CRF_Wi
     pdf_form_field* field = widget->GetFormField();
     if (options10 && field) {
       field->ClearOptions(1);
-      for (int i = 0; i < codes && i < spec->m_TitleArray.GetSize(); i++) {
-        int at = field->InsertOption(spec->m_TitleArray[i], -1, 1);
-        if (at >= 0) field->SetOptionValue(at, spec->m_CodeArray[i], 1);
+      for (int i = 0; i < codes && i < def->m_TitleArray.GetSize(); i++) {
+        int at = field->InsertOption(def->m_TitleArray[i], -1, 1);
+        if (at >= 0) field->SetOptionValue(at, def->m_CodeArray[i], 1);
       }
     }
   }
@@ -510,18 +510,18 @@ int SyncFieldsByDataSpec(CRF_Reader* reader, CRF_Document* document) {
     if (widgets.GetSize() == 0) continue;
     CRF_Widget* first = static_cast<CRF_Widget*>(widgets[0]);
     vx_wstring dsName = first->GetDSName();
-    CRF_DataSpec* spec = dsName.IsEmpty() ? nullptr : config->GetDataSpec(dsName.c_str());
-    if (!spec) spec = config->GetDataSpec(fullName.c_str());
-    if (!spec) continue;
+    CRF_DataSpec* def = dsName.IsEmpty() ? nullptr : config->GetDataSpec(dsName.c_str());
+    if (!def) def = config->GetDataSpec(fullName.c_str());
+    if (!def) continue;
     matched++;
     RF_ApplyOptions options;
     options.kind = RF_APPLY_SYNC;
     for (int k = 0; k < widgets.GetSize(); k++) {
       CRF_Widget* widget = static_cast<CRF_Widget*>(widgets[k]);
-      RF_ApplyDataSpecToWidget(reader, document, widget, spec, options);
+      RF_ApplyDataSpecToWidget(reader, document, widget, def, options);
       if (widget->GetFieldType() == PDF_FIELDTYPE_CHECKBOX && widgets.GetSize() == 1 &&
-          spec->m_CodeArray.GetSize() == 1)
-        widget->SetWidgetExportValue(spec->m_CodeArray[0]);
+          def->m_CodeArray.GetSize() == 1)
+        widget->SetWidgetExportValue(def->m_CodeArray[0]);
     }
   }
   if (matched) {

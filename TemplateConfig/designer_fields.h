@@ -1,7 +1,7 @@
 // Whole-form work of the template designer: the reading order of widgets,
 // the one checked rename step every bulk rename goes through, binding a
-// field to a data specification, neutral names and re-applying the
-// specifications.
+// field to a data definition, neutral names and re-applying the
+// definitions.
 #ifndef TEMPLATECONFIG_DESIGNER_FIELDS_H
 #define TEMPLATECONFIG_DESIGNER_FIELDS_H
 
@@ -71,7 +71,7 @@ int RF_ReplaceLockNames(pdf_interactive_form* form,
 // Text for a JavaScript string literal in double quotes.
 QString RF_EscapeJSString(const QString& text);
 
-// How the rule of binding a widget to a specification runs.
+// How the rule of binding a widget to a definition runs.
 enum RF_ApplyKind { RF_APPLY_SINGLE = 0, RF_APPLY_BATCH = 1, RF_APPLY_SYNC = 2 };
 struct RF_ApplyOptions {
   RF_ApplyKind kind = RF_APPLY_SINGLE;
@@ -80,19 +80,19 @@ struct RF_ApplyOptions {
   vx_wstring exportValue;
 };
 // The format and keystroke scripts and the scroll, spell-check and
-// file-select flags a specification type gives a text field.
+// file-select flags a definition type gives a text field.
 struct RF_TypeScripts {
   vx_wstring format, keystroke;
   int scroll = 1, spellCheck = 1, fileSelect = 0;
 };
-RF_TypeScripts RF_ScriptsForSpec(const CRF_DataSpec* spec, int comb);
+RF_TypeScripts RF_ScriptsForDefinition(const CRF_DataSpec* def, int comb);
 void RF_ApplyDataSpecToWidget(CRF_Reader* reader, CRF_Document* document, CRF_Widget* widget,
-                              CRF_DataSpec* spec, const RF_ApplyOptions& options);
+                              CRF_DataSpec* def, const RF_ApplyOptions& options);
 
 // Neutral names in reading order, bindings and field scripts cleared;
 // locks and configuration entries follow. Nothing without a document.
 void ConfuseFields(CRF_Reader* reader, CRF_Document* document);
-// Re-applies the reader's specifications to the fields bound to one (or
+// Re-applies the reader's definitions to the fields bound to one (or
 // named like one); the number of fields that matched.
 int SyncFieldsByDataSpec(CRF_Reader* reader, CRF_Document* document);
 

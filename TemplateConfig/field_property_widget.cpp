@@ -1238,12 +1238,12 @@ void VexoFieldPropertyWidget::setOptionValue() {
   CRF_Reader* reader = Reader();
   CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
   vx_wstring dsName = m_pWidget->GetDSName();
-  CRF_DataSpec* spec = config && !dsName.IsEmpty() ? config->GetDataSpec(dsName.c_str()) : nullptr;
-  if (spec) {
-    int count = spec->m_CodeArray.GetSize();
+  CRF_DataSpec* def = config && !dsName.IsEmpty() ? config->GetDataSpec(dsName.c_str()) : nullptr;
+  if (def) {
+    int count = def->m_CodeArray.GetSize();
     for (int i = 0; i < count; ++i) {
-      QString code = Q(spec->m_CodeArray[i]);
-      QString title = i < spec->m_TitleArray.GetSize() ? Q(spec->m_TitleArray[i]) : QString();
+      QString code = Q(def->m_CodeArray[i]);
+      QString title = i < def->m_TitleArray.GetSize() ? Q(def->m_TitleArray[i]) : QString();
       m_pOptionValueCombo->addItem(code + QLatin1Char(' ') + title, code);
     }
   }

@@ -213,7 +213,7 @@ class VexoFieldPropertyWidget : public QDockWidget {
 // The designer may change a document's fields: the reader's design
 // permission is on, the file is writable and the document's permission
 // bits allow modifying it (0x08) and its form fields (0x20). The property
-// and data-specification panels share it.
+// and data-definition panels share it.
 bool RF_CanDesignDocument(CRF_Document* document);
 // A plain text field whose value type is "text" may take handwriting.
 bool RF_CanFieldHandwritingByField(CRF_Document* document, CRF_Widget* widget);

@@ -1519,8 +1519,8 @@ void VexoPDFView::ShowFieldTip(QEvent* event) {
   CRF_Widget* widget = dynamic_cast<CRF_Widget*>(annot);
   CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
   const vx_wstring ds = widget ? widget->GetDSName() : vx_wstring();
-  CRF_DataSpec* spec = config && !ds.IsEmpty() ? config->GetDataSpec(ds.c_str()) : nullptr;
-  if (spec) description = RF_VXWS2QString(spec->m_Desc.c_str());
+  CRF_DataSpec* def = config && !ds.IsEmpty() ? config->GetDataSpec(ds.c_str()) : nullptr;
+  if (def) description = RF_VXWS2QString(def->m_Desc.c_str());
   QStringList messages;
   if (reader && reader->IsQueryOn())
     messages = m_pDocument->GetTipMessageList(

@@ -1,5 +1,5 @@
-// The designer's field list, data-specification panel, neutral names,
-// specification sync and field replace, checked against qpdf's reading of
+// The designer's field list, data-definition panel, neutral names,
+// definition sync and field replace, checked against qpdf's reading of
 // the saved files.
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <functional>
 #include <memory>
 
+#include "../../TemplateConfig/datadef_widget.h"
 #include "../../TemplateConfig/designer_fields.h"
 #include "../../TemplateConfig/field_replace_dialog.h"
 #include "../../TemplateConfig/fields_widget.h"
-#include "../../TemplateConfig/spec_widget.h"
 #include "designer_fixture.h"
 #include "form_builder.h"
 #include "framework/reader/rf_dialog_bases.h"
@@ -295,20 +295,20 @@ TEST(FieldList, RenamesMoveItemsBetweenGroups) {
   EXPECT_EQ(Dump(b.list->GetTree()), "Page 1\n  g1\n    p\n    m\n    q\n  t2\n  g9\n    n\n");
 }
 
-// ------------------------------------------------------------ spec panel
+// ------------------------------------------------------------ def panel
 
-CRF_DataSpec* Spec(CRF_DataSpecConfig* config, const wchar_t* table, const wchar_t* name,
-                   const wchar_t* type = L"text", const wchar_t* cn = L"") {
-  CRF_DataSpec* spec = config->CheckAddDataSpec(table, name);
-  spec->m_Name = name;
-  spec->m_TableName = table ? table : L"";
-  spec->m_Type = type;
-  spec->m_CnName = cn;
-  spec->m_JsonText = "{\"name\":\"x\"}";
-  return spec;
+CRF_DataSpec* Def(CRF_DataSpecConfig* config, const wchar_t* table, const wchar_t* name,
+                  const wchar_t* type = L"text", const wchar_t* cn = L"") {
+  CRF_DataSpec* def = config->CheckAddDataSpec(table, name);
+  def->m_Name = name;
+  def->m_TableName = table ? table : L"";
+  def->m_Type = type;
+  def->m_CnName = cn;
+  def->m_JsonText = "{\"name\":\"x\"}";
+  return def;
 }
 
-std::vector<std::string> Shown(VexoSpecWidget* panel, const QString& key) {
+std::vector<std::string> Shown(VexoDataDefWidget* panel, const QString& key) {
   panel->GetSearchEdit()->setText(key);
   emit panel->GetSearchEdit()->returnPressed();
   std::vector<std::string> out;
@@ -321,7 +321,7 @@ std::vector<std::string> Shown(VexoSpecWidget* panel, const QString& key) {
   return out;
 }
 
-TEST(SpecPanel, SearchShowsKnownSpecificationsByTableAndName) {
+TEST(DataDefPanel, SearchShowsKnownDefinitionsByTableAndName) {
   form f;
   f.pages = {"/MediaBox [0 0 200 300]"};
   f.fields = {{"t", "Tx", "", {At(0, 50, 50, 300)}}};
@@ -331,11 +331,11 @@ TEST(SpecPanel, SearchShowsKnownSpecificationsByTableAndName) {
   config->AddTable(L"DM", L"人口学");
   config->AddTable(L"VS", L"Vital");
   config->AddTable(L"GONE", L"none");
-  Spec(config, L"DM", L"AGE", L"integer", L"年龄");
-  Spec(config, L"DM", L"SEX", L"text", L"性别");
-  Spec(config, L"VS", L"WEIGHT", L"float", L"体重");
+  Def(config, L"DM", L"AGE", L"integer", L"年龄");
+  Def(config, L"DM", L"SEX", L"text", L"性别");
+  Def(config, L"VS", L"WEIGHT", L"float", L"体重");
   config->m_TableDataSpecMap[L"GONE"].push_back(L"NOSUCH");
-  VexoSpecWidget panel(&b.d.reader);
+  VexoDataDefWidget panel(&b.d.reader);
   using V = std::vector<std::string>;
   EXPECT_EQ(Shown(&panel, ""), (V{"DM/AGE", "DM/SEX", "VS/WEIGHT"}));
   EXPECT_EQ(Shown(&panel, "vs"), (V{"VS/WEIGHT"}));
@@ -345,11 +345,11 @@ TEST(SpecPanel, SearchShowsKnownSpecificationsByTableAndName) {
   EXPECT_EQ(Shown(&panel, "NOSUCH"), V{});
 }
 
-TEST(SpecPanel, ExtensionsGiveNamesAndFirstNumbers) {
-  CRF_DataSpec spec;
-  spec.m_Name = L"N";
-  spec.m_TableName = L"T1";
-  spec.m_FieldName = L"F1";
+TEST(DataDefPanel, ExtensionsGiveNamesAndFirstNumbers) {
+  CRF_DataSpec def;
+  def.m_Name = L"N";
+  def.m_TableName = L"T1";
+  def.m_FieldName = L"F1";
   struct row {
     const char* ext;
     bool batch;
@@ -362,16 +362,16 @@ TEST(SpecPanel, ExtensionsGiveNamesAndFirstNumbers) {
   };
   for (const row& r : rows) {
     int first = 0;
-    EXPECT_EQ(VexoSpecWidget::NewFieldName(&spec, r.ext, r.batch, &first).toStdString(), r.name)
+    EXPECT_EQ(VexoDataDefWidget::NewFieldName(&def, r.ext, r.batch, &first).toStdString(), r.name)
         << r.ext << r.batch;
     EXPECT_EQ(first, r.first) << r.ext;
   }
-  spec.m_TableName.Empty();
+  def.m_TableName.Empty();
   int first = 0;
-  EXPECT_EQ(VexoSpecWidget::NewFieldName(&spec, "V2", false, &first).toStdString(), "N");
+  EXPECT_EQ(VexoDataDefWidget::NewFieldName(&def, "V2", false, &first).toStdString(), "N");
 }
 
-TEST(SpecPanel, BatchNamesPickedFieldsInPickOrder) {
+TEST(DataDefPanel, BatchNamesPickedFieldsInPickOrder) {
   struct row {
     const char* ext;
     std::vector<std::string> names;
@@ -388,13 +388,13 @@ TEST(SpecPanel, BatchNamesPickedFieldsInPickOrder) {
                 {"f3", "Tx", "", {At(0, 50, 150, 300)}}};
     bench b(f, "batch.pdf");
     ASSERT_NE(b.d.doc, nullptr);
-    CRF_DataSpec* spec = Spec(b.d.reader.GetDataSpecConfig(), L"T", L"N");
+    CRF_DataSpec* def = Def(b.d.reader.GetDataSpecConfig(), L"T", L"N");
     b.d.doc->m_bControlSelection = 1;
     for (const wchar_t* n : {L"f3", L"f1", L"f2"}) b.d.doc->SelectControl(b.Control(n));
-    VexoSpecWidget panel(&b.d.reader);
+    VexoDataDefWidget panel(&b.d.reader);
     int first = 0;
-    QString base = VexoSpecWidget::NewFieldName(spec, r.ext, true, &first);
-    EXPECT_EQ(panel.BatchApplyDataSpec(b.d.doc, spec, nullptr, RF_QString2VXWS(base), first), 3);
+    QString base = VexoDataDefWidget::NewFieldName(def, r.ext, true, &first);
+    EXPECT_EQ(panel.BatchApplyDataSpec(b.d.doc, def, nullptr, RF_QString2VXWS(base), first), 3);
     b.d.Save();
     std::map<std::string, std::string> byObject;
     for (const QJsonValue& v : formbuild::QpdfFields(b.d.path))

@@ -1,4 +1,4 @@
-// Binding fields to data specifications, neutral names, specification sync
+// Binding fields to data definitions, neutral names, definition sync
 // and field replace, read back with qpdf, pdffonts and node.
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
+#include "../../TemplateConfig/datadef_widget.h"
 #include "../../TemplateConfig/designer_fields.h"
 #include "../../TemplateConfig/field_replace_dialog.h"
-#include "../../TemplateConfig/spec_widget.h"
 #include "designer_fixture.h"
 #include "form_builder.h"
 #include "framework/rf_datadef/rf_datadef.h"
@@ -54,14 +54,14 @@ struct rig {
   designfix::designer d;
 };
 
-CRF_DataSpec* Spec(CRF_DataSpecConfig* config, const wchar_t* name, const wchar_t* type,
-                   const wchar_t* format = L"") {
-  CRF_DataSpec* spec = config->CheckAddDataSpec(L"T", name);
-  spec->m_Name = name;
-  spec->m_Type = type;
-  spec->m_Format = format;
-  spec->m_JsonText = "{}";
-  return spec;
+CRF_DataSpec* Def(CRF_DataSpecConfig* config, const wchar_t* name, const wchar_t* type,
+                  const wchar_t* format = L"") {
+  CRF_DataSpec* def = config->CheckAddDataSpec(L"T", name);
+  def->m_Name = name;
+  def->m_Type = type;
+  def->m_Format = format;
+  def->m_JsonText = "{}";
+  return def;
 }
 
 QString Js(rig& r, const QJsonObject& field, const char* trigger) {
@@ -137,9 +137,9 @@ TEST(DataSpecRule, TypesGiveScriptsAndFlags) {
   for (int i = 0; i < n; i++) {
     // "T/..." names keep the read-only flag out of the picture.
     std::wstring name = L"T/S" + std::to_wstring(i);
-    CRF_DataSpec* spec = Spec(r.Config(), name.c_str(), rows[i].type, rows[i].format);
+    CRF_DataSpec* def = Def(r.Config(), name.c_str(), rows[i].type, rows[i].format);
     RF_ApplyDataSpecToWidget(&r.d.reader, r.d.doc,
-                             r.Widget(RF_QString2VXWS(QString("f%1").arg(i)).c_str()), spec,
+                             r.Widget(RF_QString2VXWS(QString("f%1").arg(i)).c_str()), def,
                              RF_ApplyOptions());
   }
   r.d.Save();
@@ -168,13 +168,13 @@ TEST(DataSpecRule, LengthReadOnlyDefaultHandwritingAndFont) {
   };
   rig r(f, "rule.pdf");
   ASSERT_NE(r.d.doc, nullptr);
-  CRF_DataSpec* a = Spec(r.Config(), L"A", L"text");
+  CRF_DataSpec* a = Def(r.Config(), L"A", L"text");
   a->m_Length = L"12ab";
   a->m_Default = L"new";
-  CRF_DataSpec* b = Spec(r.Config(), L"T/B", L"text");
+  CRF_DataSpec* b = Def(r.Config(), L"T/B", L"text");
   b->m_Length = L" 12";
   b->m_Default = L"new";
-  CRF_DataSpec* date = Spec(r.Config(), L"T/D", L"date");
+  CRF_DataSpec* date = Def(r.Config(), L"T/D", L"date");
   RF_ApplyOptions single;
   RF_ApplyDataSpecToWidget(&r.d.reader, r.d.doc, r.Widget(L"len12"), a, single);
   RF_ApplyDataSpecToWidget(&r.d.reader, r.d.doc, r.Widget(L"lenblank"), b, single);
@@ -220,10 +220,10 @@ TEST(DataSpecRule, SingleApplyRefusesAnotherKindAndBatchSkipsIt) {
   };
   rig r(f, "kinds.pdf");
   ASSERT_NE(r.d.doc, nullptr);
-  VexoSpecWidget panel(&r.d.reader);
-  Spec(r.Config(), L"chk", L"text");
-  CRF_DataSpec* coded = Spec(r.Config(), L"T/CMB", L"text");
-  panel.LoadSpecsFromDocument(r.d.doc);
+  VexoDataDefWidget panel(&r.d.reader);
+  Def(r.Config(), L"chk", L"text");
+  CRF_DataSpec* coded = Def(r.Config(), L"T/CMB", L"text");
+  panel.LoadDefinitionsFromDocument(r.d.doc);
   auto item = [&](const char* name) {
     QList<QTreeWidgetItem*> found =
         panel.GetTree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive, 0);
@@ -280,10 +280,10 @@ TEST(DataSpecRule, DateFormatIsAStringToTheScript) {
       QStringLiteral("l1\nl2\r\u2028\u2029'\t\x01"),
   };
   for (const QString& format : formats) {
-    CRF_DataSpec spec;
-    spec.m_Type = L"date";
-    spec.m_Format = RF_QString2VXWS(format);
-    RF_TypeScripts s = RF_ScriptsForSpec(&spec, 0);
+    CRF_DataSpec def;
+    def.m_Type = L"date";
+    def.m_Format = RF_QString2VXWS(format);
+    RF_TypeScripts s = RF_ScriptsForDefinition(&def, 0);
     for (const vx_wstring& script : {s.format, s.keystroke}) {
       std::string js =
           "var got = [];\nfunction AFDate_FormatEx(f) { got.push(f); }\n"
@@ -381,7 +381,7 @@ TEST(Confuse, NeutralNamesInReadingOrderWithLocksAndEntries) {
 
 // ------------------------------------------------------------ sync
 
-TEST(Sync, AppliesBoundAndNamedSpecifications) {
+TEST(Sync, AppliesBoundAndNamedDefinitions) {
   form f;
   f.pages = {"/MediaBox [0 0 200 600]"};
   f.fields = {
@@ -393,9 +393,9 @@ TEST(Sync, AppliesBoundAndNamedSpecifications) {
   };
   rig r(f, "sync.pdf");
   ASSERT_NE(r.d.doc, nullptr);
-  Spec(r.Config(), L"AGE", L"integer");
-  Spec(r.Config(), L"CODES", L"text");
-  CRF_DataSpec* yn = Spec(r.Config(), L"YN", L"text");
+  Def(r.Config(), L"AGE", L"integer");
+  Def(r.Config(), L"CODES", L"text");
+  CRF_DataSpec* yn = Def(r.Config(), L"YN", L"text");
   yn->m_CodeArray.Add(L"Y");
   yn->m_TitleArray.Add(L"Yes");
   EXPECT_EQ(SyncFieldsByDataSpec(&r.d.reader, r.d.doc), 4);

@@ -247,9 +247,9 @@ void AddFieldElement(pdf_interactive_form* form, CRF_FormConfig* config, pdf_for
     pdf_object* value = field->GetFieldObjectValue();
     vx_string data = GetEmbededFileData(value, valName, valDesc);
     pdf_object* direct = value ? value->GetDirect() : nullptr;
-    bool valueIsSpec = direct && direct->GetType() == PDFOBJ_DICTIONARY;
+    bool valueIsDict = direct && direct->GetType() == PDFOBJ_DICTIONARY;
     text = hasReview ? review : vx_wstring::FromUTF8(data.c_str(), data.GetLength());
-    bool useDefault = hasReview || !valueIsSpec;
+    bool useDefault = hasReview || !valueIsDict;
     SetAttr(node, "fileName", useDefault ? defName : valName);
     SetAttr(node, "fileDesc", useDefault ? defDesc : valDesc);
   } else {
@@ -315,14 +315,14 @@ void GetNumberValues(vx_wstring& script, int& decimals, int& separator_style, in
   if (pieces.size() > 5) currency_prepend = pieces[5].find(L"true") != std::wstring::npos ? 1 : 0;
 }
 
-vx_string GetEmbededFileData(pdf_object* file_spec, vx_wstring& name, vx_wstring& description) {
-  pdf_object* direct = file_spec ? file_spec->GetDirect() : nullptr;
+vx_string GetEmbededFileData(pdf_object* file_dict, vx_wstring& name, vx_wstring& description) {
+  pdf_object* direct = file_dict ? file_dict->GetDirect() : nullptr;
   if (!direct || direct->GetType() != PDFOBJ_DICTIONARY) return vx_string();
-  pdf_file_spec spec(direct);
+  pdf_file_spec file(direct);
   name = vx_wstring();
-  spec.GetFileName(name);
+  file.GetFileName(name);
   description = direct->GetDict()->GetUnicodeText("Desc");
-  pdf_stream* stream = spec.GetFileStream();
+  pdf_stream* stream = file.GetFileStream();
   if (!stream) return vx_string();
   pdf_stream_acc acc;
   if (!acc.LoadAllData(stream, FALSE, 0, FALSE, kMaxEmbeddedFile)) return vx_string();

@@ -433,13 +433,13 @@ CRF_Document* CRF_Reader::openURLStream(const wchar_t* path, const vx_wstring& s
 }
 
 CRF_Document* CRF_Reader::OpenAttachment(CRF_Document* parent, const vx_wstring& name,
-                                         const wchar_t* path, pdf_dictionary* fileSpec,
+                                         const wchar_t* path, pdf_dictionary* fileDict,
                                          CRF_Document* replaced) {
   int type = replaced ? replaced->GetOpenType() : RF_OPEN_LOCAL;
   CRF_Document* doc = CRF_Document::ParseFile(this, path, type);
   if (!doc) return nullptr;
   doc->SetParentDocument(parent);
-  doc->SetFSDict(fileSpec);
+  doc->SetFSDict(fileDict);
   doc->m_wsTitle = name;
   SetCurrentDocumentIndex(GetDocumentIndex(doc));
   CloseReplacedLater(this, replaced);

@@ -32,7 +32,7 @@ class CPFD_FormDesigner : public IRF_WidgetDesigner {
   // 1: labels show the field's value type; otherwise its full name.
   void SetLabelMode(int mode) { m_nLabelMode = mode; }
   int GetLabelMode() const { return m_nLabelMode; }
-  // Bound: the reader's data-specification configuration knows the
+  // Bound: the reader's data-definition configuration knows the
   // widget's DSName.
   int IsFieldBound(CRF_Annot* annot) const;
 

@@ -127,8 +127,8 @@ std::map<vx_string, pdf_object*> EmbeddedFiles(pdf_dictionary* catalog) {
   return out;
 }
 
-vx_wstring FileSpecName(pdf_object* spec, const vx_string& key) {
-  pdf_dictionary* dict = spec ? spec->GetDict() : nullptr;
+vx_wstring FileSpecName(pdf_object* file, const vx_string& key) {
+  pdf_dictionary* dict = file ? file->GetDict() : nullptr;
   if (dict) {
     if (dict->KeyExist("UF")) return dict->GetUnicodeText("UF");
     if (dict->KeyExist("F")) return dict->GetUnicodeText("F");

@@ -436,17 +436,17 @@ int CSG_SignatureSigner::Sign(const wchar_t* target, const wchar_t* fieldName, p
   vx_wstring uploadURL = doc->m_wsSURL;
   vx_wstring title = doc->m_wsTitle;
   CRF_Document* parent = doc->GetParentDocument();
-  pdf_dictionary* fileSpec = doc->GetFSDict();
+  pdf_dictionary* fileDict = doc->GetFSDict();
   vx_wstring filePath = doc->GetFilePath();
   QStringList added = doc->GetAddedSignatureFields();
   RF_LayoutScroll scroll;
   uint32_t objnum = m_nObjNum;
 
   CRF_Document* reopened = nullptr;
-  if (parent && fileSpec) {
-    vx_wstring name = fileSpec->GetUnicodeText("UF");
-    if (name.IsEmpty()) name = fileSpec->GetUnicodeText("F");
-    reopened = reader->OpenAttachment(parent, name, target, fileSpec, doc);
+  if (parent && fileDict) {
+    vx_wstring name = fileDict->GetUnicodeText("UF");
+    if (name.IsEmpty()) name = fileDict->GetUnicodeText("F");
+    reopened = reader->OpenAttachment(parent, name, target, fileDict, doc);
   } else if (!sourceURL.IsEmpty()) {
     reopened = reader->openURLStream(target, sourceURL, sourceFlag, surl, uploadURL, title,
                                      vx_wstring(), scroll, doc);

@@ -33,7 +33,7 @@ bool RF_GetFields(pdf_document* doc, pdf_interactive_form* form, vxi_xml2_node* 
                   const vx_wstring2ptr_map& reviewed, const vx_wstring2ptr_map& locked);
 // The Base64 text of a file specification's embedded file; name and
 // description are set for any dictionary.
-vx_string GetEmbededFileData(pdf_object* file_spec, vx_wstring& name, vx_wstring& description);
+vx_string GetEmbededFileData(pdf_object* file_dict, vx_wstring& name, vx_wstring& description);
 // The arguments of a number-format call "F(d, sep, neg, cur, "cur", pre)":
 // tokens between the parentheses, blanks skipped; missing ones keep the
 // caller's values except decimals (0).

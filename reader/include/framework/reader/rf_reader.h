@@ -394,7 +394,7 @@ class CRF_Reader : public IRF_DocumentHost,
                                       CRF_Document* replaced);
   // The same for an attachment of `parent` named `name`.
   virtual CRF_Document* OpenAttachment(CRF_Document* parent, const vx_wstring& name,
-                                       const wchar_t* path, pdf_dictionary* fileSpec,
+                                       const wchar_t* path, pdf_dictionary* fileDict,
                                        CRF_Document* replaced);
   // Uploads the current document to `url`; the page's facade does it, the
   // base cannot (0).

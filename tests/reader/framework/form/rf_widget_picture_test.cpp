@@ -99,8 +99,8 @@ struct form_doc : open_doc {
   pdf_document* pdf() { return doc->GetPDFDocument(); }
   // Embeds the file as the picture field's value.
   bool SetPicture(CRF_Widget* widget, const std::string& file) {
-    CRF_FileSpec spec(nullptr);
-    uint32_t num = spec.CreateFileSpecObj(pdf());
+    CRF_FileSpec entry(nullptr);
+    uint32_t num = entry.CreateFileSpecObj(pdf());
     if (!num) return false;
     CRF_FileSpec made(pdf()->GetIndirectObject(num)->GetDict());
     if (!made.AttachFile(W(file))) return false;

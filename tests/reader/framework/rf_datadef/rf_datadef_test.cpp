@@ -289,7 +289,7 @@ TEST(DataSpecTool, ElementTextsEqualPythonJsonDumps) {
   VX_REQUIRE_TOOL("python3");
   std::string out;
   std::string cmd =
-      vxtest::ShellQuote(VX_DATASPEC_TOOL) + " apply " + vxtest::ShellQuote(Fixture("tables.json"));
+      vxtest::ShellQuote(VX_DATADEF_TOOL) + " apply " + vxtest::ShellQuote(Fixture("tables.json"));
   ASSERT_EQ(0, vxtest::RunCommand(cmd, &out));
   QJsonObject printed = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
   QJsonObject specs = printed["data_specs"].toObject();
@@ -333,12 +333,12 @@ sys.stdout.write(json.dumps(out))
   std::string bad = vxtest::ScratchDir() + "/bad.json";
   ASSERT_TRUE(vxtest::WriteFile(bad, "[1, 2]"));
   std::string both;
-  EXPECT_EQ(1, vxtest::RunCommand(vxtest::ShellQuote(VX_DATASPEC_TOOL) + " apply " +
+  EXPECT_EQ(1, vxtest::RunCommand(vxtest::ShellQuote(VX_DATADEF_TOOL) + " apply " +
                                       vxtest::ShellQuote(Fixture("tables.json")) + " " +
                                       vxtest::ShellQuote(bad) + " 2>/dev/null",
                                   &both));
   EXPECT_EQ(out, both);
-  EXPECT_EQ(2, vxtest::RunCommand(vxtest::ShellQuote(VX_DATASPEC_TOOL) + " 2>/dev/null"));
+  EXPECT_EQ(2, vxtest::RunCommand(vxtest::ShellQuote(VX_DATADEF_TOOL) + " 2>/dev/null"));
 }
 
 }  // namespace

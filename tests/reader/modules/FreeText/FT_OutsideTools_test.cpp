@@ -181,7 +181,7 @@ TEST(FreeTextOutside, FixtureAgreesWithOtherReaders) {
   VX_REQUIRE_TOOL("pdftotext");
   VX_REQUIRE_TOOL("pdftoppm");
   VX_REQUIRE_TOOL("mutool");
-  std::string src = WriteFT("in.pdf", {page_spec()});
+  std::string src = WriteFT("in.pdf", {page_desc()});
   std::string dir = src.substr(0, src.rfind('/'));
   std::string saved = dir + "/saved.pdf";
   std::vector<made> annots = MakeFixture(src, saved);
@@ -326,7 +326,7 @@ vx_rect DarkBox(const std::function<int(int, int)>& grey, const pdf_rect& r, flo
 // The editor draws its text where pdftoppm draws the saved appearance.
 TEST(FreeTextOutside, EditorDrawsOverTheAppearance) {
   VX_REQUIRE_TOOL("pdftoppm");
-  std::string src = WriteFT("draw.pdf", {page_spec()});
+  std::string src = WriteFT("draw.pdf", {page_desc()});
   std::string dir = src.substr(0, src.rfind('/'));
   std::string saved = dir + "/saved.pdf", said;
   ft_doc doc(src);

@@ -35,13 +35,13 @@ struct app_scope {
 
 // One page per entry of `pages`: its annotation bodies (objects numbered
 // after the pages, in order) and extra page entries ("/Rotate 90").
-struct page_spec {
+struct page_desc {
   std::vector<std::string> annots;
   std::string extra;
   std::string media = "0 0 612 792";
 };
 
-inline std::string WriteFT(const std::string& name, const std::vector<page_spec>& pages,
+inline std::string WriteFT(const std::string& name, const std::vector<page_desc>& pages,
                            const std::vector<std::string>& extra_bodies = {}) {
   std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
   int next = 3 + (int)pages.size();

@@ -163,8 +163,8 @@ def main(argv):
             fields.append(sig_field(pdf, page, "sig", "50 50 250 100", extra))
         catalog_extra = ""
         y = 120
-        for spec in filter(None, opts.get("signed", "").split(",")):
-            name, _, vkind = spec.partition(":")
+        for entry in filter(None, opts.get("signed", "").split(",")):
+            name, _, vkind = entry.partition(":")
             value = fake_value(pdf, vkind)
             fields.append(sig_field(pdf, page, name, "20 %d 120 %d" % (y, y + 20), "/V %d 0 R" % value))
             if vkind.startswith("cert"):

@@ -1,4 +1,4 @@
-#include "spec_widget.h"
+#include "datadef_widget.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -44,7 +44,7 @@ bool KindClash(pdf_interactive_form* form, const vx_wstring& name, pdf_form_fiel
 
 }  // namespace
 
-VexoSpecWidget::VexoSpecWidget(CRF_Reader* reader, QWidget* parent)
+VexoDataDefWidget::VexoDataDefWidget(CRF_Reader* reader, QWidget* parent)
     : QDockWidget(parent), m_pReader(reader) {
   setAllowedAreas(Qt::AllDockWidgetAreas);
   setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -85,16 +85,16 @@ VexoSpecWidget::VexoSpecWidget(CRF_Reader* reader, QWidget* parent)
   setWidget(m_pTree);
 
   connect(m_pTree, &QTreeWidget::itemDoubleClicked, this,
-          &VexoSpecWidget::on_specTreeWidget_itemDoubleClicked);
+          &VexoDataDefWidget::on_defTreeWidget_itemDoubleClicked);
   connect(m_pSearchEdit, &QLineEdit::returnPressed, this,
-          &VexoSpecWidget::on_fieldSearchLineEdit_returnPressed);
+          &VexoDataDefWidget::on_fieldSearchLineEdit_returnPressed);
   connect(m_pExtentEdit, &QLineEdit::returnPressed, this,
-          &VexoSpecWidget::on_fieldExtentLineEdit_returnPressed);
+          &VexoDataDefWidget::on_fieldExtentLineEdit_returnPressed);
 }
 
-VexoSpecWidget::~VexoSpecWidget() {}
+VexoDataDefWidget::~VexoDataDefWidget() {}
 
-void VexoSpecWidget::LoadSpecsFromDocument(CRF_Document* document) {
+void VexoDataDefWidget::LoadDefinitionsFromDocument(CRF_Document* document) {
   CRF_DataSpecConfig* config = m_pReader ? m_pReader->GetDataSpecConfig() : nullptr;
   if (!document || !config) return;
   QString key = m_pSearchEdit->text();
@@ -107,11 +107,11 @@ void VexoSpecWidget::LoadSpecsFromDocument(CRF_Document* document) {
         caption == config->m_TableMap.end() ? QString() : QString::fromStdWString(caption->second);
     QTreeWidgetItem* tableItem = nullptr;
     for (const std::wstring& name : names->second) {
-      CRF_DataSpec* spec = config->GetDataSpec(name.c_str());
-      if (!spec) continue;
-      QString specName = Q(spec->m_Name), cnName = Q(spec->m_CnName);
+      CRF_DataSpec* def = config->GetDataSpec(name.c_str());
+      if (!def) continue;
+      QString defName = Q(def->m_Name), cnName = Q(def->m_CnName);
       bool shown = key.isEmpty() || tableName.contains(key, Qt::CaseInsensitive) ||
-                   specName.contains(key, Qt::CaseInsensitive) ||
+                   defName.contains(key, Qt::CaseInsensitive) ||
                    cnName.contains(key, Qt::CaseInsensitive);
       if (!shown) continue;
       if (!tableItem) {
@@ -120,29 +120,29 @@ void VexoSpecWidget::LoadSpecsFromDocument(CRF_Document* document) {
         tableItem->setText(1, tableCaption);
       }
       QTreeWidgetItem* item = new QTreeWidgetItem(tableItem);
-      item->setText(0, specName);
+      item->setText(0, defName);
       item->setText(1, cnName);
-      item->setData(0, Qt::UserRole, specName);
+      item->setData(0, Qt::UserRole, defName);
     }
   }
 }
 
-void VexoSpecWidget::ReloadSpecsFromDocument(CRF_Document* document) {
+void VexoDataDefWidget::ReloadDefinitionsFromDocument(CRF_Document* document) {
   m_pTree->clear();
-  LoadSpecsFromDocument(document);
+  LoadDefinitionsFromDocument(document);
 }
 
-void VexoSpecWidget::on_fieldSearchLineEdit_returnPressed() {
+void VexoDataDefWidget::on_fieldSearchLineEdit_returnPressed() {
   m_pSearchEdit->clearFocus();
-  ReloadSpecsFromDocument(m_pReader ? m_pReader->GetCurrentDocument() : nullptr);
+  ReloadDefinitionsFromDocument(m_pReader ? m_pReader->GetCurrentDocument() : nullptr);
 }
 
-void VexoSpecWidget::on_fieldExtentLineEdit_returnPressed() { m_pExtentEdit->clearFocus(); }
+void VexoDataDefWidget::on_fieldExtentLineEdit_returnPressed() { m_pExtentEdit->clearFocus(); }
 
-QString VexoSpecWidget::NewFieldName(const CRF_DataSpec* spec, const QString& extension, bool batch,
-                                     int* first) {
+QString VexoDataDefWidget::NewFieldName(const CRF_DataSpec* def, const QString& extension,
+                                        bool batch, int* first) {
   *first = 1;
-  QString name = Q(spec->m_Name);
+  QString name = Q(def->m_Name);
   if (extension.isEmpty()) return name;
   if (extension.startsWith(QLatin1Char('_'))) {
     if (batch) {
@@ -155,12 +155,12 @@ QString VexoSpecWidget::NewFieldName(const CRF_DataSpec* spec, const QString& ex
     }
     return name + extension;
   }
-  if (spec->m_TableName.IsEmpty()) return name;
-  return Q(spec->m_TableName) + QLatin1Char('/') + extension + QLatin1Char('/') +
-         Q(spec->m_FieldName);
+  if (def->m_TableName.IsEmpty()) return name;
+  return Q(def->m_TableName) + QLatin1Char('/') + extension + QLatin1Char('/') +
+         Q(def->m_FieldName);
 }
 
-void VexoSpecWidget::on_specTreeWidget_itemDoubleClicked(QTreeWidgetItem* item, int) {
+void VexoDataDefWidget::on_defTreeWidget_itemDoubleClicked(QTreeWidgetItem* item, int) {
   if (!item || item->childCount() > 0) return;
   QVariant stored = item->data(0, Qt::UserRole);
   QString name = stored.toString();
@@ -168,19 +168,19 @@ void VexoSpecWidget::on_specTreeWidget_itemDoubleClicked(QTreeWidgetItem* item, 
   CRF_Document* document = m_pReader ? m_pReader->GetCurrentDocument() : nullptr;
   CRF_DataSpecConfig* config = m_pReader ? m_pReader->GetDataSpecConfig() : nullptr;
   if (!document || !config) return;
-  CRF_DataSpec* spec = config->GetDataSpec(W(name).c_str());
-  if (!spec) return;
+  CRF_DataSpec* def = config->GetDataSpec(W(name).c_str());
+  if (!def) return;
   bool batch = FieldSelectToolActive(document);
   int first = 1;
-  QString newName = NewFieldName(spec, m_pExtentEdit->text(), batch, &first);
+  QString newName = NewFieldName(def, m_pExtentEdit->text(), batch, &first);
   if (!RF_CanDesignDocument(document)) return;
   if (batch)
-    BatchApplyDataSpec(document, spec, nullptr, W(newName), first);
+    BatchApplyDataSpec(document, def, nullptr, W(newName), first);
   else
-    SingleApply(document, spec, W(newName));
+    SingleApply(document, def, W(newName));
 }
 
-void VexoSpecWidget::ShowTips(const QString& details) {
+void VexoDataDefWidget::ShowTips(const QString& details) {
   m_LastTips = details;
   QMessageBox box(QMessageBox::Information, tr("Tips"), details, QMessageBox::Ok,
                   m_pReader ? m_pReader->GetMainWidget() : nullptr);
@@ -190,8 +190,8 @@ void VexoSpecWidget::ShowTips(const QString& details) {
   box.exec();
 }
 
-void VexoSpecWidget::SingleApply(CRF_Document* document, CRF_DataSpec* spec,
-                                 const vx_wstring& newName) {
+void VexoDataDefWidget::SingleApply(CRF_Document* document, CRF_DataSpec* def,
+                                    const vx_wstring& newName) {
   CRF_Annot* annot = document->GetSelectedAnnot();
   CRF_Widget* widget =
       annot && annot->GetType() == "Widget" ? dynamic_cast<CRF_Widget*>(annot) : nullptr;
@@ -216,7 +216,7 @@ void VexoSpecWidget::SingleApply(CRF_Document* document, CRF_DataSpec* spec,
   if (!renamed) renamed = widget;
   RF_ApplyOptions options;
   options.kind = RF_APPLY_SINGLE;
-  RF_ApplyDataSpecToWidget(m_pReader, document, renamed, spec, options);
+  RF_ApplyDataSpecToWidget(m_pReader, document, renamed, def, options);
   vx_wstring formType, fillRule;
   int period = 0, sequence = 0;
   if (newName == W(QString::fromLatin1(kFormParamsField)) &&
@@ -236,10 +236,10 @@ void VexoSpecWidget::SingleApply(CRF_Document* document, CRF_DataSpec* spec,
   if (document->m_pFrame) document->m_pFrame->UpdateControls(olds, news);
 }
 
-int VexoSpecWidget::BatchApplyDataSpec(CRF_Document* document, CRF_DataSpec* spec,
-                                       CRF_LogicalScript* script, const vx_wstring& baseName,
-                                       int first) {
-  if (!document || !spec || !document->m_bControlSelection) return 0;
+int VexoDataDefWidget::BatchApplyDataSpec(CRF_Document* document, CRF_DataSpec* def,
+                                          CRF_LogicalScript* script, const vx_wstring& baseName,
+                                          int first) {
+  if (!document || !def || !document->m_bControlSelection) return 0;
   vx_array_tmpl<pdf_form_control*> picked;
   const vx_array_tmpl<pdf_form_control*>& selected = document->GetSelectedControls();
   for (int i = 0; i < selected.GetSize(); i++) picked.Add(selected[i]);
@@ -291,7 +291,7 @@ int VexoSpecWidget::BatchApplyDataSpec(CRF_Document* document, CRF_DataSpec* spe
     olds.Add(e.control);
     news.Add(control);
     CRF_Widget* widget = form->GetWidget(control);
-    if (widget) RF_ApplyDataSpecToWidget(m_pReader, document, widget, spec, options);
+    if (widget) RF_ApplyDataSpecToWidget(m_pReader, document, widget, def, options);
   }
   if (olds.GetSize() > 0) {
     document->SetModified(1, 1);

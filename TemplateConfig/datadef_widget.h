@@ -1,8 +1,8 @@
-// The designer's data-specification panel: the trial's specifications by
+// The designer's data-definition panel: the trial's definitions by
 // table, narrowed by a search key. A double-click on one binds the selected
 // field to it, or, with the field-select tool, every picked field.
-#ifndef TEMPLATECONFIG_SPEC_WIDGET_H
-#define TEMPLATECONFIG_SPEC_WIDGET_H
+#ifndef TEMPLATECONFIG_DATADEF_WIDGET_H
+#define TEMPLATECONFIG_DATADEF_WIDGET_H
 
 #include <QDockWidget>
 #include <QString>
@@ -18,23 +18,23 @@ class CRF_Reader;
 class QLineEdit;
 class QTreeWidgetItem;
 
-class VexoSpecWidget : public QDockWidget {
+class VexoDataDefWidget : public QDockWidget {
   Q_OBJECT
  public:
-  VexoSpecWidget(CRF_Reader* reader, QWidget* parent = nullptr);
-  ~VexoSpecWidget() override;
+  VexoDataDefWidget(CRF_Reader* reader, QWidget* parent = nullptr);
+  ~VexoDataDefWidget() override;
 
-  void LoadSpecsFromDocument(CRF_Document* document);
-  void ReloadSpecsFromDocument(CRF_Document* document);
+  void LoadDefinitionsFromDocument(CRF_Document* document);
+  void ReloadDefinitionsFromDocument(CRF_Document* document);
   // Binds every control picked with the field-select tool, naming them
   // base name + number from `first`. Controls whose new name belongs to a
   // field of another kind, and renames the form refuses, are skipped and
   // listed in one "Tips" box. The number of controls bound.
-  int BatchApplyDataSpec(CRF_Document* document, CRF_DataSpec* spec, CRF_LogicalScript* script,
+  int BatchApplyDataSpec(CRF_Document* document, CRF_DataSpec* def, CRF_LogicalScript* script,
                          const vx_wstring& baseName, int first);
   // The new field name and first number an extension gives (Algorithms of
   // the double-click); exposed for the window and tests.
-  static QString NewFieldName(const CRF_DataSpec* spec, const QString& extension, bool batch,
+  static QString NewFieldName(const CRF_DataSpec* def, const QString& extension, bool batch,
                               int* first);
 
   QLineEdit* GetSearchEdit() const { return m_pSearchEdit; }
@@ -44,12 +44,12 @@ class VexoSpecWidget : public QDockWidget {
   QString GetLastTips() const { return m_LastTips; }
 
  private slots:
-  void on_specTreeWidget_itemDoubleClicked(QTreeWidgetItem* item, int column);
+  void on_defTreeWidget_itemDoubleClicked(QTreeWidgetItem* item, int column);
   void on_fieldSearchLineEdit_returnPressed();
   void on_fieldExtentLineEdit_returnPressed();
 
  private:
-  void SingleApply(CRF_Document* document, CRF_DataSpec* spec, const vx_wstring& newName);
+  void SingleApply(CRF_Document* document, CRF_DataSpec* def, const vx_wstring& newName);
   void ShowTips(const QString& details);
 
   CRF_Reader* m_pReader;
@@ -59,4 +59,4 @@ class VexoSpecWidget : public QDockWidget {
   QString m_LastTips;
 };
 
-#endif  // TEMPLATECONFIG_SPEC_WIDGET_H
+#endif  // TEMPLATECONFIG_DATADEF_WIDGET_H

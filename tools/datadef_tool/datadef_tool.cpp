@@ -1,8 +1,8 @@
-// dataspec_tool: applies DataSpec documents to a reader, as the
+// datadef_tool: applies DataSpec documents to a reader, as the
 // page, the designer or the server hand them over, and prints what the
 // reader then holds.
 //
-//   dataspec_tool apply [--jsoncpp] FILE...
+//   datadef_tool apply [--jsoncpp] FILE...
 //
 // Applies the files in order (the Qt reader, or jsoncpp's with --jsoncpp)
 // and prints the configuration as indented JSON: "data_specs" (by name),
@@ -45,7 +45,7 @@ std::vector<std::pair<QString, void*>> Sorted(const vx_wstring2ptr_map& map) {
   return entries;
 }
 
-QJsonObject SpecObject(const CRF_DataSpec& ds) {
+QJsonObject DefinitionObject(const CRF_DataSpec& ds) {
   QJsonObject object;
   object["name"] = Text(ds.m_Name);
   object["table_name"] = Text(ds.m_TableName);
@@ -89,10 +89,10 @@ QJsonObject ScriptObject(const CRF_LogicalScript& script) {
 
 QJsonObject Describe(const CRF_DataSpecConfig& config) {
   QJsonObject out;
-  QJsonObject specs;
+  QJsonObject defs;
   for (const auto& entry : Sorted(config.m_DataSpecMap))
-    specs[entry.first] = SpecObject(*static_cast<CRF_DataSpec*>(entry.second));
-  out["data_specs"] = specs;
+    defs[entry.first] = DefinitionObject(*static_cast<CRF_DataSpec*>(entry.second));
+  out["data_specs"] = defs;
   QJsonArray tables;
   for (const std::wstring& name : config.m_TableNameArray) {
     QJsonObject table;
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   bool jsoncpp = argc > 2 && QByteArray(argv[2]) == "--jsoncpp";
   if (jsoncpp) first = 3;
   if (argc <= first || QByteArray(argv[1]) != "apply") {
-    fprintf(stderr, "usage: dataspec_tool apply [--jsoncpp] FILE...\n");
+    fprintf(stderr, "usage: datadef_tool apply [--jsoncpp] FILE...\n");
     return 2;
   }
   QCoreApplication app(argc, argv);
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
   for (int i = first; i < argc; i++) {
     QFile file(QString::fromLocal8Bit(argv[i]));
     if (!file.open(QIODevice::ReadOnly)) {
-      fprintf(stderr, "dataspec_tool: %s: cannot be read\n", argv[i]);
+      fprintf(stderr, "datadef_tool: %s: cannot be read\n", argv[i]);
       status = 1;
       continue;
     }
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         jsoncpp ? CRF_DataSpecConfig::UpdateFromJson(&reader, bytes.constData(), bytes.size()) == 1
                 : CRF_DataSpecConfig::UpdateFromJson(&reader, bytes);
     if (!applied) {
-      fprintf(stderr, "dataspec_tool: %s: not a JSON object; nothing changed\n", argv[i]);
+      fprintf(stderr, "datadef_tool: %s: not a JSON object; nothing changed\n", argv[i]);
       status = 1;
     }
   }
