@@ -201,6 +201,20 @@ void AppendRect(vx_bytetext_buf& out, const pdf_rect& r) {
   out << Num(r.left) << " " << Num(r.bottom) << " " << Num(r.Width()) << " " << Num(r.Height());
 }
 
+// Laid-out text as marked content in the text colour, clipped to `box` when
+// the text's own extent `content` overflows it.
+vx_string MarkedText(const vx_string& text, const pdf_rect& content, const pdf_rect& box,
+                     const CPDW_Color& color) {
+  vx_bytetext_buf out;
+  out << "/Tx BMC\nq\n";
+  if (content.Width() > box.Width() || content.Height() > box.Height()) {
+    AppendRect(out, box);
+    out << " re\nW\nn\n";
+  }
+  out << "BT\n" << CPDW_Utils::GetColorAppStream(color, 1) << text << "ET\nQ\nEMC\n";
+  return out.GetString();
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ geometry, colours
@@ -638,17 +652,7 @@ void CRF_Widget::ResetAppearance_ComboBox(const wchar_t* text, int valueChanged)
     }
     e.edit->SetText(shown.c_str());
     vx_string edit = CPDW_Utils::GetEditAppStream(e.edit, vx_gpoint(0, 0));
-    if (!edit.IsEmpty()) {
-      pdf_rect content = e.edit->GetContentRect();
-      vx_bytetext_buf out;
-      out << "/Tx BMC\nq\n";
-      if (content.Width() > textRect.Width() || content.Height() > textRect.Height()) {
-        AppendRect(out, textRect);
-        out << " re\nW\nn\n";
-      }
-      out << "BT\n" << CPDW_Utils::GetColorAppStream(textColor, 1) << edit << "ET\nQ\nEMC\n";
-      body = out.GetString();
-    }
+    if (!edit.IsEmpty()) body = MarkedText(edit, e.edit->GetContentRect(), textRect, textColor);
   }
   vx_string content = CPDW_Utils::GetRectFillAppStream(rotated, background) +
                       Border(rotated, NormalBorder(style, bw, background), borderColor, style) +
@@ -761,17 +765,7 @@ void CRF_Widget::ResetAppearance_TextField(const wchar_t* text, int valueChanged
     e.edit->SetText(value.c_str());
     vx_string edit = CPDW_Utils::GetEditAppStream(e.edit, vx_gpoint(0, 0), nullptr, comb ? 0 : 1,
                                                   password ? L'*' : 0);
-    if (!edit.IsEmpty()) {
-      pdf_rect content = e.edit->GetContentRect();
-      vx_bytetext_buf out;
-      out << "/Tx BMC\nq\n";
-      if (content.Width() > client.Width() || content.Height() > client.Height()) {
-        AppendRect(out, client);
-        out << " re\nW\nn\n";
-      }
-      out << "BT\n" << CPDW_Utils::GetColorAppStream(textColor, 1) << edit << "ET\nQ\nEMC\n";
-      body = out.GetString();
-    }
+    if (!edit.IsEmpty()) body = MarkedText(edit, e.edit->GetContentRect(), client, textColor);
   }
 
   vx_string dividers;
