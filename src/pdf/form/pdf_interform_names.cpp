@@ -118,10 +118,12 @@ int pdf_interactive_form::CompareFieldName(const vx_string& name1, const vx_stri
   return 0;
 }
 
-// One pass of validation: `result` (the normal form so far) against every
-// field. The parent/child tests need the whole name, so they run on the
-// last pass only, and on the normalised name: " a" is "a" as far as a field
-// "a.b" is concerned.
+// One pass of validation: `result` (the normal form so far) against the
+// fields it could clash with. The parent/child tests need the whole name, so
+// they run on the last pass only, and on the normalised name: " a" is "a" as
+// far as a field "a.b" is concerned. Only the nodes along the name's own path
+// and the subtree below it can clash, so the check walks those instead of
+// every field: renaming each field of a large form stays linear.
 bool pdf_interactive_form::NameConflicts(const vx_wstring& result, bool last_pass, int kind,
                                          const pdf_form_field* excluded_field,
                                          const pdf_form_control* excluded_control) const {
@@ -133,7 +135,22 @@ bool pdf_interactive_form::NameConflicts(const vx_wstring& result, bool last_pas
     if (!last_pass) return false;
     return IsParentName(result, full) || IsParentName(full, result);
   };
-  return AnyField(m_pFieldTree->GetRoot(), 0, conflicts);
+  if (result.IsEmpty()) return false;
+  // A field on a node above the name hides everything below it, as in the
+  // walk of the whole tree; it is the only field that can clash.
+  const wchar_t* text = result.c_str();
+  int len = result.GetLength();
+  int depth = 0;
+  for (int i = 0; i < len; i++) {
+    if (text[i] != L'.') continue;
+    if (++depth > PDF_FORM_MAX_DEPTH) return false;
+    const pdf_field_tree::tree_node* above = m_pFieldTree->FindNode(vx_wstring(text, i));
+    if (!above) return false;
+    if (above->m_pField) return conflicts(above->m_pField);
+  }
+  const pdf_field_tree::tree_node* node = m_pFieldTree->FindNode(result);
+  if (!node) return false;
+  return AnyField(node, depth + 1, conflicts);
 }
 
 VX_BOOL pdf_interactive_form::ValidateFieldName(vx_wstring& name, int kind,

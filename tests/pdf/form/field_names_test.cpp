@@ -7,6 +7,7 @@
 
 #include "form_fixture.h"
 #include "pdf/pdf_interform.h"
+#include "test_support.h"
 
 using namespace formfix;
 
@@ -152,6 +153,48 @@ TEST(FieldNames, EncodeTree) {
   EXPECT_EQ(Bytes(p->GetString("T")), std::string("\xFE\xFF\x00p", 4));
   EXPECT_EQ(Bytes(q->GetString("T")), std::string("\xFE\xFF\x00q", 4));
   EXPECT_FALSE(w->KeyExist("T"));  // a nameless widget stays nameless
+}
+
+// Checking a new name for every field of a form costs in step with the
+// fields: 4,000 checks against 4,000 fields take about ten times what 400
+// take against 400. Each check walked every field and built its full name,
+// so a whole-form rename grew with the square (5,000 widgets took half a
+// minute).
+TEST(FieldNames, CheckingEveryFieldsNewNameCostsInStepWithTheFields) {
+  auto manyFields = [](int n) {
+    std::string refs;
+    std::vector<std::string> objects;
+    for (int i = 0; i < n; i++) {
+      refs += std::to_string(4 + i) + " 0 R ";
+      objects.push_back("<< /T (f" + std::to_string(i) +
+                        ") /FT /Tx /Subtype /Widget /Rect [0 0 10 10] >>");
+    }
+    return Doc(refs, {""}, objects);
+  };
+  const std::string small_file = manyFields(400), big_file = manyFields(4000);
+  auto checkAll = [](const std::string& file) {
+    context_scope ctx;
+    opened f(file);
+    pdf_interactive_form form(f.doc());
+    int n = form.CountFields();
+    for (int i = 0; i < n; i++) {
+      // Free names pass; each field's own name under another kind clashes.
+      vx_wstring free_name = vx_wstring::FromUTF8(("g" + std::to_string(i)).c_str());
+      vx_wstring taken = vx_wstring::FromUTF8(("f" + std::to_string(i)).c_str());
+      vx_wstring below = vx_wstring::FromUTF8(("f" + std::to_string(i) + ".x").c_str());
+      if (!form.ValidateFieldName(free_name, 6)) return 1;
+      if (form.ValidateFieldName(taken, 2) || form.ValidateFieldName(below, 6)) return 2;
+    }
+    return n > 0 ? 0 : 3;
+  };
+  vxtest::cost_ratio run = vxtest::RunAgainstReference([&] { return checkAll(small_file); },
+                                                       [&] { return checkAll(big_file); });
+  ASSERT_GE(run.code, 0) << "the child did not exit";
+  EXPECT_TRUE(run.reference_ok);
+  EXPECT_EQ(0, run.code);
+  printf("[ figures  ] 4,000 fields %.3f s, %.1f times 400 fields' %.3f s\n", run.work, run.Ratio(),
+         run.reference);
+  EXPECT_LE(run.Ratio(), 30);
 }
 
 }  // namespace
