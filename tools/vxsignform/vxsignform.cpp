@@ -217,6 +217,10 @@ int Preview(int width, int height, int moves) {
 
 }  // namespace
 
+// On a real display Qt's accessibility bus client (libdbus) keeps a buffer
+// until exit; the leak check of sanitizer builds is about our own memory.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv) {
   bool sign = argc == 6 && !strcmp(argv[1], "sign");
   bool preview = argc == 5 && !strcmp(argv[1], "preview");
