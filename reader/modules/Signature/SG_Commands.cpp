@@ -275,17 +275,32 @@ int CSG_Module::AddSignSignatureByField(CRF_PageView* view, CSG_SignatureField* 
   request->Rect = field->GetDescWidget() ? field->GetDescWidget()->GetRect() : pdf_rect();
   request->PageMatrix = PageMatrixOf(view);
   request->pSignField = formField;
+  // The field keeps its rectangle: the dialog offers "Fill" first and the
+  // signing does not resize the widget.
+  request->bByField = 1;
   if (RunDialog(SG_DIALOG_SIGN, request.get(), this) != 1) return 0;
   return CreateSignature(view, field, request.get(), request->pStyle ? 1 : 0);
 }
 
-int CSG_Module::AddReviewSignature(CRF_PageView* view, const vx_gpoint&, const pdf_rect&,
-                                   const pdf_form_control* control,
+int CSG_Module::AddReviewSignature(CRF_PageView*, const vx_gpoint&, const pdf_rect&,
+                                   const pdf_form_control*,
                                    const vx_array_tmpl<tag_RectPointInfo>&) {
-  // Review callouts are not built yet: nothing is signed.
-  (void)view;
-  (void)control;
+  // Review callouts and their forms are not built yet: nothing is signed
+  // and no dialog opens.
+  RF_Log(RF_LOG_READER, "Review signatures are not available yet");
   return 0;
+}
+
+int CSG_Module::AddSignSignatureByField(CRF_PageView* view, CRF_Annot* widget) {
+  CSG_SignatureField* field = widget ? CSG_SignatureField::GetSignatureF(widget, this) : nullptr;
+  // A signed field signs no more; its click shows its properties instead.
+  if (!field || !field->IsSimpleField()) return 0;
+  return AddSignSignatureByField(view, field);
+}
+
+int CSG_Module::IsSimpleSignatureField(CRF_Annot* widget) {
+  CSG_SignatureField* field = widget ? CSG_SignatureField::GetSignatureF(widget, this) : nullptr;
+  return field && field->IsSimpleField() ? 1 : 0;
 }
 
 int CSG_Module::CreateSignature(CRF_PageView* view, CSG_SignatureField* field,

@@ -10,6 +10,7 @@
 
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_textpage.h"
+#include "framework/reader/rf_module_commands.h"
 #include "vx/vx_string.h"
 
 class CRF_Reader;
@@ -67,7 +68,9 @@ class CSG_EventHandler : public IRF_DocEventHandler {
   quint64 m_nClosingSerial = 0;
 };
 
-class CSG_Module : public IRF_Module {
+// The module is also the page view's command taker (IRF_SignatureCommands):
+// the view posts sign, certify and by-field commands and delivers them here.
+class CSG_Module : public IRF_Module, public IRF_SignatureCommands {
  public:
   explicit CSG_Module(CRF_Reader* reader);
   ~CSG_Module() override;
@@ -86,12 +89,19 @@ class CSG_Module : public IRF_Module {
   int CreateSignature(CRF_PageView* view, CSG_SignatureField* field, SG_VALUEPARAM* request,
                       int appearance);
   int CertifyDocument(CRF_PageView* view);
-  int AddCertifySignature(CRF_PageView* view, const pdf_rect& rect);
-  int AddSignSignature(CRF_PageView* view, const pdf_rect& rect);
+  int AddCertifySignature(CRF_PageView* view, const pdf_rect& rect) override;
+  int AddSignSignature(CRF_PageView* view, const pdf_rect& rect) override;
   int AddSignSignatureByField(CRF_PageView* view, CSG_SignatureField* field);
+  // Review callouts are not built yet: always 0, nothing shown.
   int AddReviewSignature(CRF_PageView* view, const vx_gpoint& point, const pdf_rect& rect,
                          const pdf_form_control* control,
-                         const vx_array_tmpl<tag_RectPointInfo>& quads);
+                         const vx_array_tmpl<tag_RectPointInfo>& quads) override;
+
+  // ---- the page view's commands by widget
+  // Signs the widget's signature field; 0 for a widget without an
+  // unsigned signature field of this module.
+  int AddSignSignatureByField(CRF_PageView* view, CRF_Annot* widget) override;
+  int IsSimpleSignatureField(CRF_Annot* widget) override;
 
  private:
   CRF_Reader* m_pReader;

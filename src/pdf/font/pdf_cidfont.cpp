@@ -292,6 +292,12 @@ int pdf_cid_font::GlyphFromCharCode(uint32_t code) {
     u = m_pCID2UnicodeMap->UnicodeFromCID(cid);
   if (u == 0) u = _UnicodeFromCharCode(code);
   if (u == 0) return code == 0 ? -1 : (int)code;
+  // A one-byte code of a Chinese CMap is the ASCII character, which the
+  // collection lists under a full-width form (U+FF01 up, U+FFE3 for "~",
+  // U+FFE5 for "$"); the substitute's full-width glyph sits centred in a
+  // whole em while the widths (ours and other writers') are those of the
+  // ASCII glyph, so the ASCII glyph is drawn, as other readers do.
+  if (code >= 0x21 && code <= 0x7E && u >= 0xFF01 && u <= 0xFFEF) u = (wchar_t)code;
   // Japanese fonts show the backslash position as the yen sign.
   if (m_Charset == 3) {
     if (u == 0x5C) {

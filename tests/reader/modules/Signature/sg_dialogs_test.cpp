@@ -302,6 +302,71 @@ TEST(SignSafety, PasswordsReachNeitherThePageNorTheLog) {
 
 namespace {
 
+// The signed widget of `signedPath` (the last signature field, on a
+// 300-point page) as pdftoppm draws it at `scale` pixels per point.
+QImage SignedWidget(const std::string& signedPath, float scale, const std::string& name) {
+  std::string dir = vxtest::ScratchDir();
+  std::string out;
+  std::string script = dir + "/sigrect.py";
+  vxtest::WriteFile(script,
+                    "import json,subprocess,sys\n"
+                    "j=json.loads(subprocess.run(['qpdf','--json',sys.argv[1]],"
+                    "capture_output=True).stdout)\n"
+                    "objs=j['qpdf'][1]\n"
+                    "f=[x for x in j['acroform']['fields'] if x['fieldtype']=='/Sig'][-1]\n"
+                    "r=objs['obj:'+f['annotation']['object']]['value']['/Rect']\n"
+                    "print(' '.join(str(v) for v in r))\n");
+  EXPECT_EQ(
+      0, vxtest::RunCommand(
+             "python3 " + vxtest::ShellQuote(script) + " " + vxtest::ShellQuote(signedPath), &out));
+  float l, b, r, t;
+  if (sscanf(out.c_str(), "%f %f %f %f", &l, &b, &r, &t) != 4) {
+    ADD_FAILURE() << out;
+    return QImage();
+  }
+  float res = 72 * scale;
+  int x = static_cast<int>(std::lround(std::min(l, r) * scale));
+  int y = static_cast<int>(std::lround((300 - std::max(b, t)) * scale));
+  int w = static_cast<int>(std::lround(std::fabs(r - l) * scale));
+  int h = static_cast<int>(std::lround(std::fabs(t - b) * scale));
+  std::string png = dir + "/" + name + "-theirs";
+  EXPECT_EQ(0,
+            vxtest::RunCommand("pdftoppm -r " + std::to_string(res) + " -x " + std::to_string(x) +
+                               " -y " + std::to_string(y) + " -W " + std::to_string(w) + " -H " +
+                               std::to_string(h) + " -png -singlefile " +
+                               vxtest::ShellQuote(signedPath) + " " + vxtest::ShellQuote(png)));
+  return QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The share of pixels inked in one picture with no ink within one pixel of
+// it in the other (anti-aliasing edges fall either way); `seen` is the
+// whole preview, the face centred in it. -1 when the face does not fit.
+double InkDiffer(const QImage& seen, const QImage& theirs, const std::string& name, int* ink) {
+  int ox = (seen.width() - theirs.width()) / 2, oy = (seen.height() - theirs.height()) / 2;
+  if (ox < 0 || oy < 0) return -1;
+  QImage mine = seen.copy(ox, oy, theirs.width(), theirs.height());
+  mine.save(QString::fromStdString(vxtest::ScratchDir() + "/" + name + "-mine.png"));
+  auto inked = [](const QImage& img, int x, int y) {
+    return x >= 0 && y >= 0 && x < img.width() && y < img.height() && qGray(img.pixel(x, y)) < 160;
+  };
+  auto near = [&](const QImage& img, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (inked(img, x + dx, y + dy)) return true;
+    return false;
+  };
+  int differ = 0;
+  *ink = 0;
+  for (int yy = 0; yy < theirs.height(); ++yy) {
+    for (int xx = 0; xx < theirs.width(); ++xx) {
+      bool inkA = inked(mine, xx, yy), inkC = inked(theirs, xx, yy);
+      *ink += inkA || inkC;
+      differ += (inkA && !near(theirs, xx, yy)) || (inkC && !near(mine, xx, yy));
+    }
+  }
+  return static_cast<double>(differ) / (theirs.width() * theirs.height());
+}
+
 // The preview the user saw against the signed widget as pdftoppm draws it.
 TEST(SignDialog, PreviewMatchesTheSignedWidget) {
   using namespace sgsign;
@@ -333,67 +398,68 @@ TEST(SignDialog, PreviewMatchesTheSignedWidget) {
   ASSERT_EQ(1, e.module()->AddSignSignature(e.page_view(), pdf_rect(40, 200, 120, 180)));
   e.Settle();
   ASSERT_FALSE(seen.isNull());
-  std::string dir = vxtest::ScratchDir();
-  seen.save(QString::fromStdString(dir + "/preview-seen.png"));
-  // The signed widget's rectangle from the file.
-  std::string out;
-  std::string script = dir + "/sigrect.py";
-  vxtest::WriteFile(script,
-                    "import json,subprocess,sys\n"
-                    "j=json.loads(subprocess.run(['qpdf','--json',sys.argv[1]],"
-                    "capture_output=True).stdout)\n"
-                    "objs=j['qpdf'][1]\n"
-                    "f=[x for x in j['acroform']['fields'] if x['fieldtype']=='/Sig'][-1]\n"
-                    "r=objs['obj:'+f['annotation']['object']]['value']['/Rect']\n"
-                    "print(' '.join(str(v) for v in r))\n");
-  ASSERT_EQ(0, vxtest::RunCommand("python3 " + vxtest::ShellQuote(script) + " " +
-                                      vxtest::ShellQuote(e.current_path()),
-                                  &out));
-  float l, b, r, t;
-  ASSERT_EQ(4, sscanf(out.c_str(), "%f %f %f %f", &l, &b, &r, &t)) << out;
-  float res = 72 * scale;
-  int x = static_cast<int>(std::lround(std::min(l, r) * scale));
-  int y = static_cast<int>(std::lround((300 - std::max(b, t)) * scale));
-  int w = static_cast<int>(std::lround(std::fabs(r - l) * scale));
-  int h = static_cast<int>(std::lround(std::fabs(t - b) * scale));
-  std::string png = dir + "/preview-theirs";
-  ASSERT_EQ(
-      0, vxtest::RunCommand("pdftoppm -r " + std::to_string(res) + " -x " + std::to_string(x) +
-                            " -y " + std::to_string(y) + " -W " + std::to_string(w) + " -H " +
-                            std::to_string(h) + " -png -singlefile " +
-                            vxtest::ShellQuote(e.current_path()) + " " + vxtest::ShellQuote(png)));
-  QImage theirs =
-      QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
+  seen.save(QString::fromStdString(vxtest::ScratchDir() + "/preview-seen.png"));
+  QImage theirs = SignedWidget(e.current_path(), scale, "preview");
   ASSERT_FALSE(theirs.isNull());
-  // The face sits centred in the preview.
-  int ox = (seen.width() - theirs.width()) / 2, oy = (seen.height() - theirs.height()) / 2;
-  ASSERT_GE(ox, 0);
-  ASSERT_GE(oy, 0);
-  QImage mine = seen.copy(ox, oy, theirs.width(), theirs.height());
-  mine.save(QString::fromStdString(dir + "/preview-mine.png"));
-  // A pixel differs when it is inked in one picture with no ink within one
-  // pixel of it in the other (anti-aliasing edges fall either way).
-  auto inked = [](const QImage& img, int x, int y) {
-    return x >= 0 && y >= 0 && x < img.width() && y < img.height() && qGray(img.pixel(x, y)) < 160;
-  };
-  auto near = [&](const QImage& img, int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (inked(img, x + dx, y + dy)) return true;
-    return false;
-  };
-  int differ = 0, ink = 0;
-  for (int yy = 0; yy < theirs.height(); ++yy) {
-    for (int xx = 0; xx < theirs.width(); ++xx) {
-      bool inkA = inked(mine, xx, yy), inkC = inked(theirs, xx, yy);
-      ink += inkA || inkC;
-      differ += (inkA && !near(theirs, xx, yy)) || (inkC && !near(mine, xx, yy));
-    }
-  }
-  double share = static_cast<double>(differ) / (theirs.width() * theirs.height());
+  int ink = 0;
+  double share = InkDiffer(seen, theirs, "preview", &ink);
+  ASSERT_GE(share, 0) << "the face does not fit the preview";
   RecordProperty("preview_differ_share", std::to_string(share));
   EXPECT_GT(ink, 50) << "nothing drawn";
-  EXPECT_LE(share, 0.02) << dir;
+  EXPECT_LE(share, 0.02) << vxtest::ScratchDir();
+}
+
+// The same on a virtual X screen: vxsignform shows the real dialog, grabs
+// its preview from the screen and signs; the grab is compared with pdftoppm
+// of the signed widget, with a standard face font and with the default
+// face "宋体", which the system substitutes.
+TEST(SignDialog, PreviewOnTheScreenMatchesTheSignedWidget) {
+  using namespace sgsign;
+  vxtest::RequireTool("xvfb-run");
+  vxtest::RequireTool("pdftoppm");
+  const pki& p = Pki();
+  struct row {
+    const char* name;
+    const char* font;
+  };
+  const row rows[] = {{"helvetica", "Helvetica"}, {"substituted", "\xE5\xAE\x8B\xE4\xBD\x93"}};
+  // Screenshots to look at: the screenshot folder when given, else the
+  // test's scratch folder.
+  std::string shots = qEnvironmentVariableIsEmpty("VX_SCREENSHOT_DIR")
+                          ? vxtest::ScratchDir()
+                          : qEnvironmentVariable("VX_SCREENSHOT_DIR").toStdString();
+  QDir().mkpath(QString::fromStdString(shots));
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string input = sgtest::Fixture(std::string("screen-") + r.name + ".pdf", "form --nosig");
+    std::string output = vxtest::ScratchDir() + "/screen-" + r.name + "-signed.pdf";
+    std::string shot = shots + "/sign-preview-" + r.name + ".png";
+    std::string out;
+    int rc = vxtest::RunCommand(
+        "env QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none xvfb-run -a -s '-screen 0 "
+        "1280x1024x24' " +
+            vxtest::ShellQuote(VX_VXSIGNFORM) + " screen " + vxtest::ShellQuote(input) + " " +
+            vxtest::ShellQuote(p.seals) + " secret " + vxtest::ShellQuote(r.font) + " " +
+            vxtest::ShellQuote(output) + " " + vxtest::ShellQuote(shot) + " 2>&1",
+        &out);
+    ASSERT_EQ(0, rc) << out;
+    float scale = 0;
+    size_t at = out.find("scale ");
+    ASSERT_NE(std::string::npos, at) << out;
+    scale = std::stof(out.substr(at + 6));
+    ASSERT_GT(scale, 0.5);
+    QImage seen = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(seen.isNull()) << shot;
+    QImage theirs = SignedWidget(output, scale, std::string("screen-") + r.name);
+    ASSERT_FALSE(theirs.isNull());
+    theirs.save(QString::fromStdString(shots + "/sign-widget-" + r.name + ".png"));
+    int ink = 0;
+    double share = InkDiffer(seen, theirs, std::string("screen-") + r.name, &ink);
+    ASSERT_GE(share, 0) << "the face does not fit the preview";
+    RecordProperty(std::string("screen_differ_share_") + r.name, std::to_string(share));
+    EXPECT_GT(ink, 50) << "nothing drawn";
+    EXPECT_LE(share, 0.02) << shot;
+  }
 }
 
 }  // namespace

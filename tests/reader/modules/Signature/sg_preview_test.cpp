@@ -1,11 +1,13 @@
 // The signature face: the room the preview estimates, its font and
 // repaints, and the face written as a signature widget's appearance at
 // every rotation, beside qpdf, pdfimages and pdftoppm.
+#include <cmath>
 #include <memory>
 
 #include "../PDFWindow/pdw_pixel_compare.h"
 #include "PDFWindow/pdw_image_edit.h"
 #include "PDFWindow/pdw_signature_appearance.h"
+#include "pdf/pdf_font.h"
 #include "sg_test_fixture.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
@@ -162,41 +164,77 @@ TEST(SgPreview, GenerateAppearanceAtEveryRotation) {
   }
 }
 
-// The written face as poppler draws it is the preview's own drawing.
+// The written face as poppler draws it is the preview's own drawing, with
+// a standard face and with "宋体", which the system substitutes.
 TEST(SgPreview, WrittenFaceMatchesThePreviewDrawing) {
   vxtest::RequireTool("pdftoppm");
   std::unique_ptr<vx_dib> seal = Picture(120, 120, 0xFFC02020);
-  sg_doc d(Fixture("facedraw.pdf", "form"));
-  CSG_SignatureField* sig = d.sig("sig");
-  ASSERT_TRUE(sig);
-  RF_SignatureStyle style;
-  style.wsFontName = L"Helvetica";
-  style.pSealPic = seal.get();
-  style.wsReason = L"Approved";
-  style.Datetime = pdf_datetime(2026, 12, 14, 9, 5, 0, 0, 0);
-  sig->SetFaceStyle(&style);
-  ASSERT_EQ(1, sig->GenerateAppearance(d.module(), nullptr, nullptr));
-  std::string saved = d.Save("facedraw-saved.pdf");
-  // The widget [50 50 250 100] of a 300-point page at 144 dpi.
-  std::string png = vxtest::ScratchDir() + "/facedraw";
-  ASSERT_EQ(0, vxtest::RunCommand("pdftoppm -r 144 -x 100 -y 400 -W 400 -H 100 -png -singlefile " +
-                                  vxtest::ShellQuote(saved) + " " + vxtest::ShellQuote(png)));
-  std::unique_ptr<vx_dib> theirs = rendertest::ReadPng(png + ".png");
-  ASSERT_TRUE(theirs);
-  ASSERT_EQ(400, theirs->GetWidth());
-  ASSERT_EQ(100, theirs->GetHeight());
-  std::unique_ptr<CRF_SignaturePreview> preview(sig->CreateAPPreview(nullptr, d.doc(), d.module()));
-  ASSERT_TRUE(preview);
-  vx_dib ours;
-  ASSERT_TRUE(ours.Create(400, 100, VX_DIB_Rgb32));
-  ours.Clear(0xFFFFFFFF);
-  vx_device device;
-  device.Attach(&ours);
-  preview->Draw(&device, vx_matrix(2, 0, 0, -2, 0, 100));
-  pdwtest::KeepPpm(ours, "facedraw-ours.ppm");
-  pdwtest::KeepPpm(*theirs, "facedraw-theirs.ppm");
-  EXPECT_GT(rendertest::InkShare(ours), 0.05);
-  EXPECT_LE(pdwtest::EitherMissingShare(ours, *theirs, {0, 0, 400, 100}, 1), 0.02);
+  struct row {
+    const char* name;
+    const wchar_t* font;
+  };
+  const row rows[] = {{"helvetica", L"Helvetica"}, {"substituted", L"\u5B8B\u4F53"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string name = std::string("facedraw-") + r.name;
+    sg_doc d(Fixture(name + ".pdf", "form"));
+    CSG_SignatureField* sig = d.sig("sig");
+    ASSERT_TRUE(sig);
+    RF_SignatureStyle style;
+    style.wsFontName = r.font;
+    style.pSealPic = seal.get();
+    style.wsReason = L"Checked by the monitor";
+    style.Datetime = pdf_datetime(2026, 12, 14, 9, 5, 0, 0, 0);
+    sig->SetFaceStyle(&style);
+    ASSERT_EQ(1, sig->GenerateAppearance(d.module(), nullptr, nullptr));
+    std::string saved = d.Save(name + "-saved.pdf");
+    // The widget [50 50 250 100] of a 300-point page at 144 dpi.
+    std::string png = vxtest::ScratchDir() + "/" + name;
+    ASSERT_EQ(0,
+              vxtest::RunCommand("pdftoppm -r 144 -x 100 -y 400 -W 400 -H 100 -png -singlefile " +
+                                 vxtest::ShellQuote(saved) + " " + vxtest::ShellQuote(png)));
+    std::unique_ptr<vx_dib> theirs = rendertest::ReadPng(png + ".png");
+    ASSERT_TRUE(theirs);
+    ASSERT_EQ(400, theirs->GetWidth());
+    ASSERT_EQ(100, theirs->GetHeight());
+    std::unique_ptr<CRF_SignaturePreview> preview(
+        sig->CreateAPPreview(nullptr, d.doc(), d.module()));
+    ASSERT_TRUE(preview);
+    vx_dib ours;
+    ASSERT_TRUE(ours.Create(400, 100, VX_DIB_Rgb32));
+    ours.Clear(0xFFFFFFFF);
+    vx_device device;
+    device.Attach(&ours);
+    preview->Draw(&device, vx_matrix(2, 0, 0, -2, 0, 100));
+    pdwtest::KeepPpm(ours, name + "-ours.ppm");
+    pdwtest::KeepPpm(*theirs, name + "-theirs.ppm");
+    EXPECT_GT(rendertest::InkShare(ours), 0.05);
+    EXPECT_LE(pdwtest::EitherMissingShare(ours, *theirs, {0, 0, 400, 100}, 1), 0.02);
+  }
+}
+
+// The substituted face draws, for each ASCII code, the glyph whose width
+// the font lists: the collection names the full-width form of the letter,
+// whose glyph sits centred in a whole em and left narrow letters out of
+// place.
+TEST(SgPreview, SubstitutedFaceDrawsTheGlyphsItsWidthsMeasure) {
+  sg_doc d(Fixture("facewidths.pdf", "form"));
+  counting_owner* owner = new counting_owner;
+  CRF_SignaturePreview preview(owner, 1, d.doc()->GetPDFDocument());
+  ASSERT_TRUE(preview.Create(0, L"\u5B8B\u4F53", pdf_rect(0, 100, 0, 50)));
+  pdf_font* font = preview.GetFontMap()->GetPDFFont(0);
+  ASSERT_TRUE(font);
+  ASSERT_EQ(PDFFONT_CIDFONT, font->GetFontType()) << "no CJK face stands in for the font";
+  std::string wrong;
+  for (uint32_t code = 0x21; code <= 0x7E; ++code) {
+    int glyph = font->GlyphFromCharCode(code);
+    int drawn = glyph < 0 ? -1 : font->GetFont().GetGlyphWidth(static_cast<VX_DWORD>(glyph));
+    float listed = font->GetCharWidthF(code, 0);
+    if (std::fabs(drawn - listed) > 1)
+      wrong += std::string(1, static_cast<char>(code)) + ":" + std::to_string(drawn) + "/" +
+               std::to_string(static_cast<int>(listed)) + " ";
+  }
+  EXPECT_EQ("", wrong) << "drawn/listed widths";
 }
 
 }  // namespace

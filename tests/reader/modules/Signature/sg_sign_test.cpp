@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
+#include "framework/base/rf_convert.h"
+#include "framework/security/rf_pkcs11_mgr.h"
 #include "sg_sign_env.h"
+#include "token_lab.h"
 
 namespace {
 
@@ -323,6 +327,244 @@ TEST(SignTimeStamp, AuthorityDownStillSigns) {
   std::string out;
   Sh("pdfsig " + Q(e.current_path()), &out);
   EXPECT_EQ(std::string::npos, out.find("Timestamp")) << out;
+}
+
+// The time-stamp token of the newest signature: the CMS cut from the file's
+// Contents, walked down to the SignerInfo's unsigned attribute
+// id-aa-timeStampToken; writes "token.der" and "signature.bin" (the
+// SignerInfo's signature, what the token stamps) into `dir`. Empty output
+// when there is none.
+std::string ExtractStampToken(const std::string& signedFile, const std::string& dir) {
+  std::string script = dir + "/token.py";
+  vxtest::WriteFile(script,
+                    "import re,sys\n"
+                    "d=open(sys.argv[1],'rb').read()\n"
+                    "m=list(re.finditer(rb'/Contents *<([0-9A-Fa-f]+)>',d))[-1]\n"
+                    "cms=bytes.fromhex(m.group(1).decode())\n"
+                    "def tlv(b,at):\n"
+                    "  tag=b[at]; n=b[at+1]; at+=2\n"
+                    "  if n&0x80:\n"
+                    "    k=n&0x7f; n=int.from_bytes(b[at:at+k],'big'); at+=k\n"
+                    "  return tag,at,at+n\n"
+                    "def kids(b,start,end):\n"
+                    "  out=[]\n"
+                    "  while start<end:\n"
+                    "    t,s,e=tlv(b,start); out.append((t,start,s,e)); start=e\n"
+                    "  return out\n"
+                    "t,s,e=tlv(cms,0)\n"
+                    "ci=kids(cms,s,e)\n"
+                    "t,s,e=tlv(cms,ci[1][2])\n"  // [0] EXPLICIT -> SignedData
+                    "sd=kids(cms,s,e)\n"
+                    "infos=[k for k in sd if k[0]==0x31][-1]\n"
+                    "si=kids(cms,infos[2],infos[3])[-1]\n"
+                    "fields=kids(cms,si[2],si[3])\n"
+                    "sig=[f for f in fields if f[0]==0x04][-1]\n"
+                    "open(sys.argv[2]+'/signature.bin','wb').write(cms[sig[2]:sig[3]])\n"
+                    "oid=bytes.fromhex('060b2a864886f70d010910020e')\n"
+                    "for f in fields:\n"
+                    "  if f[0]!=0xa1: continue\n"
+                    "  for a in kids(cms,f[2],f[3]):\n"
+                    "    parts=kids(cms,a[2],a[3])\n"
+                    "    if cms[parts[0][1]:parts[0][3]]==oid:\n"
+                    "      tok=kids(cms,parts[1][2],parts[1][3])[0]\n"
+                    "      open(sys.argv[2]+'/token.der','wb').write(cms[tok[1]:tok[3]])\n"
+                    "      print('token')\n");
+  std::string out;
+  EXPECT_EQ(0, Sh("python3 " + Q(script) + " " + Q(signedFile) + " " + Q(dir), &out)) << out;
+  return out;
+}
+
+// A time-stamp authority under the test root that answers: the signature
+// carries its token, which openssl ts -verify accepts over the SignerInfo's
+// signature; pdfsig still finds the signature valid.
+TEST(SignTimeStamp, AuthorityUpStampsTheSignature) {
+  const pki& p = Pki();
+  std::string make =
+      "set -e; cd " + Q(p.dir) +
+      "; [ -f ts.cnf ] && exit 0;"
+      "openssl req -newkey rsa:2048 -nodes -keyout tsa.key -out tsa.csr -subj /CN=Test\\ TSA "
+      "2>/dev/null;"
+      "printf 'basicConstraints=CA:false\\nkeyUsage=critical,digitalSignature\\n"
+      "extendedKeyUsage=critical,timeStamping\\n' > tsa.ext;"
+      "openssl x509 -req -in tsa.csr -CA root.pem -CAkey root.key -CAcreateserial -out tsa.pem "
+      "-days 20 -extfile tsa.ext 2>/dev/null;"
+      "echo 01 > tsaserial;"
+      "printf '[ tsa ]\\ndefault_tsa = t\\n[ t ]\\nserial = %s/tsaserial\\nsigner_cert = "
+      "%s/tsa.pem\\nsigner_key = %s/tsa.key\\nsigner_digest = sha256\\ndefault_policy = "
+      "1.2.3.4.1\\ndigests = sha256\\ness_cert_id_alg = sha256\\n' \"$PWD\" \"$PWD\" \"$PWD\" "
+      "> ts.cnf";
+  ASSERT_EQ(0, vxtest::RunCommand("bash -c " + Q(make)));
+  QProcess authority;
+  std::string here = __FILE__;
+  std::string standIn =
+      here.substr(0, here.rfind('/')) + "/../../framework/security/tsa_stand_in.py";
+  authority.start("python3",
+                  {QString::fromStdString(standIn), QString::fromStdString(p.dir), "good"});
+  ASSERT_TRUE(authority.waitForStarted(10000));
+  QByteArray first;
+  for (int i = 0; i < 100 && !first.contains('\n'); ++i) {
+    authority.waitForReadyRead(100);
+    first += authority.readAllStandardOutput();
+  }
+  ASSERT_TRUE(first.startsWith("PORT ")) << first.constData();
+  int port = first.mid(5).trimmed().toInt();
+
+  std::string input = Fixture("tsaup.pdf", "form");
+  std::string output;
+  {
+    env e(input);
+    RF_TimeStampServer up;
+    up.url = QString("http://127.0.0.1:%1/tsa").arg(port);
+    CSG_SignatureSigner::SetTimeStampServer(&up);
+    int result = e.module()->AddSignSignatureByField(e.page_view(), e.sig("sig"));
+    CSG_SignatureSigner::SetTimeStampServer(nullptr);
+    ASSERT_EQ(1, result);
+    e.Settle();
+    output = e.current_path();
+    CheckSignedFile(input, output);
+    // The stamp's copy lives no longer than the document: keep one.
+    Shell("cp " + Q(output) + " " + Q(output + ".kept.pdf"));
+    output += ".kept.pdf";
+  }
+  authority.kill();
+  authority.waitForFinished(5000);
+  std::string work = vxtest::ScratchDir() + "/tsaup";
+  Shell("rm -rf " + Q(work) + " && mkdir -p " + Q(work));
+  ASSERT_EQ("token\n", ExtractStampToken(output, work)) << "no time-stamp token";
+  std::string out;
+  Sh("pdfsig -nssdir sql:" + Q(p.dir + "/nss") + " " + Q(output), &out);
+  EXPECT_NE(std::string::npos, out.find("Signature is Valid.")) << out;
+  EXPECT_EQ(0, Sh("openssl ts -verify -in " + Q(work + "/token.der") + " -token_in -data " +
+                      Q(work + "/signature.bin") + " -CAfile " + Q(p.root) + " -untrusted " +
+                      Q(p.dir + "/tsa.pem"),
+                  &out))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Verification: OK")) << out;
+  // The same token does not stamp other data.
+  vxtest::WriteFile(work + "/other.bin", "not the signature");
+  EXPECT_NE(0, Sh("openssl ts -verify -in " + Q(work + "/token.der") + " -token_in -data " +
+                      Q(work + "/other.bin") + " -CAfile " + Q(p.root) + " -untrusted " +
+                      Q(p.dir + "/tsa.pem"),
+                  &out));
+}
+
+// ------------------------------------------------------------ token seal
+
+// A softhsm2 token holding the signer's key and certificate (the same
+// signer as the PKCS#12 seal), listed through the recording PKCS#11
+// library; the seal signs on the token.
+class TokenSealSigning : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const pki& p = Pki();
+    ASSERT_EQ(0, Sh("openssl x509 -in " + Q(p.dir + "/signer.pem") + " -outform DER -out " +
+                    Q(p.dir + "/signer.der")));
+    m_Tokens.reset(new tokenlab::Tokens);
+    ASSERT_EQ("", m_Tokens->Init("Seal").toStdString());
+    ASSERT_EQ("", m_Tokens
+                      ->Write("Seal", "Signer", "privkey",
+                              QString::fromStdString(p.dir + "/signer.key"), "01")
+                      .toStdString());
+    ASSERT_EQ("", m_Tokens
+                      ->Write("Seal", "Signer", "cert",
+                              QString::fromStdString(p.dir + "/signer.der"), "01")
+                      .toStdString());
+  }
+  void TearDown() override {
+    m_Manager.DetachAllProviders();
+    qunsetenv("VX_P11_SHIM_LOGIN_RV");
+  }
+  // The reader lists token seals only.
+  void UseToken(env& e) {
+    e.reader.SetSealSources(RF_SEALS_TOKEN);
+    CRF_SealStore* store = e.reader.GetSealStore();
+    store->SetPkcs11Mgr(&m_Manager);
+    if (!m_Manager.GetProviderCount()) m_Manager.AttachProvider(RF_QString2VXWS(tokenlab::Shim()));
+    store->RefreshSeals();
+    ASSERT_EQ(1, store->GetSealCount());
+    EXPECT_EQ(RF_SEAL_USB, store->GetSeal(0)->GetType());
+    e.pick.password = "1234";
+  }
+  std::unique_ptr<tokenlab::Tokens> m_Tokens;
+  CRF_Pkcs11Mgr m_Manager;
+};
+
+TEST_F(TokenSealSigning, OutsideToolsAgree) {
+  struct row {
+    const char* name;
+    bool byField;
+    bool certify;
+    int revisions;
+  };
+  const row rows[] = {
+      {"token-byfield", true, false, 0},
+      {"token-certify", false, true, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string base =
+        Fixture(std::string(r.name) + ".base.pdf", r.byField ? "form" : "form --nosig");
+    std::string input = WithRevisions(base, r.revisions, std::string(r.name) + ".pdf");
+    env e(input);
+    ASSERT_TRUE(e.doc);
+    UseToken(e);
+    m_Tokens->ClearShimLog();
+    int result = r.byField
+                     ? e.module()->AddSignSignatureByField(e.page_view(), e.sig("sig"))
+                     : e.module()->AddCertifySignature(e.page_view(), pdf_rect(60, 200, 130, 180));
+    ASSERT_EQ(1, result);
+    e.Settle();
+    EXPECT_EQ(1, e.reader.Count("signatureFinished"));
+    std::string output = e.current_path();
+    ASSERT_NE(input, output);
+    CheckSignedFile(input, output);
+    CheckPayloads(e.reader, output);
+    // The token made the signature: one C_Sign over the signed attributes.
+    EXPECT_GE(m_Tokens->ShimLog().filter(QRegularExpression("^sign ")).size(), 1)
+        << m_Tokens->ShimLog().join("\n").toStdString();
+  }
+}
+
+// A token that refuses the signing login: nothing signed, the file as it
+// was, no reopen or announcement, the user's fill kept.
+TEST_F(TokenSealSigning, TokenRefusesLeavesEverything) {
+  std::string input = Fixture("token-refuses.pdf", "form");
+  std::string copy = input + ".orig";
+  Shell("cp " + Q(input) + " " + Q(copy));
+  env e(input);
+  ASSERT_TRUE(e.doc);
+  UseToken(e);
+  CRF_InterForm* interForm = RF_GetInterForm(e.doc);
+  pdf_form_field* text = interForm->GetPDFInterForm()->GetField(0, W("a"));
+  ASSERT_TRUE(text);
+  text->SetFieldValue(W("unsaved fill"));
+  // The dialog unlocks the seal; the token then refuses the signing login
+  // (CKR_PIN_INCORRECT).
+  SG_CommandUI ui;
+  ui.runDialog = [&](SG_DialogKind, SG_VALUEPARAM* request, CSG_Module*) {
+    CRF_Seal* seal = e.reader.GetSealStore()->GetSeal(0);
+    if (!seal || !seal->AquireCertByPass("1234")) return 0;
+    request->pSeal = seal;
+    request->bSealAcquired = 1;
+    request->wsReason = L"Approved";
+    qputenv("VX_P11_SHIM_LOGIN_RV", "160");
+    return 1;
+  };
+  ui.messageBox = [](QMessageBox::Icon, const QString&, const QString&,
+                     QMessageBox::StandardButtons) { return static_cast<int>(QMessageBox::Ok); };
+  SG_SetCommandUI(ui);
+  EXPECT_EQ(0, e.module()->AddSignSignatureByField(e.page_view(), e.sig("sig")));
+  e.Settle();
+  EXPECT_EQ(0, e.reader.reopens);
+  EXPECT_EQ(0, e.reader.Count("signatureFinished"));
+  EXPECT_TRUE(e.reader.uploads.empty());
+  EXPECT_EQ(0, Sh("cmp " + Q(input) + " " + Q(copy)));
+  EXPECT_EQ(input, e.current_path());
+  EXPECT_EQ(vx_wstring(L"unsaved fill"), text->GetFieldValue());
+  CSG_SignatureField* sig = e.sig("sig");
+  ASSERT_TRUE(sig);
+  EXPECT_TRUE(sig->IsSimpleField());
+  EXPECT_FALSE(sig->GetValueFieldDict()->GetDict("V"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SignEndToEnd,
