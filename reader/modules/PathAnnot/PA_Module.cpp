@@ -236,8 +236,9 @@ int CPA_AnnotHandler::OnSetFocus(CRF_Annot* annot) {
   return 1;
 }
 
+// Another line may have taken the focus already: only its own loss clears it.
 int CPA_AnnotHandler::OnKillFocus(CRF_Annot* annot) {
-  m_pFocused = nullptr;
+  if (annot == m_pFocused) m_pFocused = nullptr;
   Repaint(annot);
   return 1;
 }
@@ -249,6 +250,10 @@ int CPA_AnnotHandler::OnSelected(CRF_Annot* annot) {
 }
 
 int CPA_AnnotHandler::OnDeselected(CRF_Annot* annot) {
+  if (annot != m_pFocused) {
+    Repaint(annot);
+    return 0;
+  }
   m_pFocused = nullptr;
   m_bPressed = 0;
   m_nMoveType = 0;

@@ -98,6 +98,19 @@ TEST(PA_HandlerTest, SelectDragEndMoveAndEdge) {
   t.d.reader.UnregisterAnnotEventHandler(&log);
 }
 
+TEST(PA_HandlerTest, SelectingAnotherLineMovesThatOne) {
+  annot_doc t(WriteDoc("line_two.pdf"));
+  CPA_LineAnnot* a = MakeLine(t, vx_gpoint(50, 50), vx_gpoint(250, 50));
+  CPA_LineAnnot* b = MakeLine(t, vx_gpoint(50, 200), vx_gpoint(250, 200));
+  t.Click(V(150, 50));
+  EXPECT_EQ(a, t.doc()->GetSelectedAnnot());
+  t.Click(V(150, 200));
+  EXPECT_EQ(b, t.doc()->GetSelectedAnnot());
+  t.Drag(V(150, 200), V(150, 180));
+  ExpectNear({50, 180, 250, 180}, RectOf(b->GetAnnotDict(), "L"));
+  ExpectNear({50, 50, 250, 50}, RectOf(a->GetAnnotDict(), "L"));
+}
+
 TEST(PA_HandlerTest, HitWithinHalfTheWidth) {
   annot_doc t(WriteDoc("line_hit.pdf"), 10);
   CPA_LineAnnot* line = MakeLine(t, vx_gpoint(100, 100), vx_gpoint(200, 100));
