@@ -109,6 +109,8 @@ TEST_FOLDERS = {
     "tests/reader/modules/Signature": "signature",
     "tests/reader/modules/FreeText": "annots",
     "tests/reader/modules/CommentAnnot": "annots",
+    "tests/reader/modules/PathAnnot": "annots",
+    "tests/reader/modules/InkAnnot": "annots",
     "tests/lumivo/zaz": "zaz",
     "tests/reader/VexoReader": "windows",
     "tests/TemplateConfig": "designer",
