@@ -10,11 +10,13 @@
 #include <QGridLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QWindow>
 #include <cmath>
 
 #include "VexoPDFView.h"
@@ -191,7 +193,6 @@ void VexoPDFViewer::InitPDFViewer(CRF_Reader* reader, CRF_Document* doc, RF_Layo
   m_pTipBar->SetHideAnnotsChecked(!doc->m_bShowAnnots);
   m_pTipBar->m_pBackMainFile->setVisible(doc->GetParentDocument() != nullptr);
   doc->SetCurrentDocView(m_pView);
-  if (layout) m_pView->resize(m_pViewsSplitter->size());
   m_pView->InitPDFView(this, doc, layout);
   IVexoFrameHost* host = Host();
   m_pNavigateBar->setVisible(host ? host->IsNavigateBarVisible() != 0 : m_nLocalNavigateBar != 0);
@@ -629,6 +630,11 @@ void VexoPDFViewer::SetFullScreen(VexoPDFView* view, int on) {
     setWindowFlags(Qt::Window);
     view->setWindowFlags(Qt::Window);
     view->showFullScreen();
+    // Without a window manager that takes the full-screen state the
+    // window keeps its size: it is given the screen itself.
+    QScreen* screen =
+        view->windowHandle() ? view->windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (screen && view->geometry() != screen->geometry()) view->setGeometry(screen->geometry());
   } else {
     ShowNavigatePanel(m_bSavedNavigatePanel != 0);
     ShowTipBar(m_bSavedTipBar != 0);

@@ -340,6 +340,8 @@ VexoPDFViewer* VexoReader::ShowInNewFrame(CRF_Document* document, const QString&
   sub->setWidget(frame);
   sub->setWindowFlags(Qt::FramelessWindowHint);
   sub->showMaximized();
+  // The views start at their laid-out size.
+  if (frame->layout()) frame->layout()->activate();
   frame->InitPDFViewer(this, document, layout);
   m_pActiveFrame = frame;
   enableUI(1);
@@ -368,6 +370,14 @@ void VexoReader::RunFirstFormRun(CRF_Document* document) {
 }
 
 int VexoReader::OpenFile(const wchar_t* path, int temporary) {
+  return OpenFile(path, temporary, nullptr);
+}
+
+CRF_Document* VexoReader::ParseDocumentFile(const wchar_t* path) {
+  return CRF_Document::ParseFile(this, path, RF_OPEN_LOCAL);
+}
+
+int VexoReader::OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* layout) {
   const QString file = RF_VXWS2QString(path);
   if (file.isEmpty() || !QFileInfo(file).isFile()) {
     MessageBoxWarning(tr("Prompt"), tr("File not exist!"), QMessageBox::Ok, QMessageBox::NoButton);
@@ -384,7 +394,7 @@ int VexoReader::OpenFile(const wchar_t* path, int temporary) {
     while (root->GetParentDocument()) root = root->GetParentDocument();
     if (!Close(root)) return 0;
   }
-  CRF_Document* doc = CRF_Document::ParseFile(this, path, RF_OPEN_LOCAL);
+  CRF_Document* doc = ParseDocumentFile(path);
   if (!doc) {
     MessageBoxWarning(tr("Prompt"), tr("Open file failed!"), QMessageBox::Ok,
                       QMessageBox::NoButton);
@@ -393,7 +403,7 @@ int VexoReader::OpenFile(const wchar_t* path, int temporary) {
   doc->m_bTempFile = temporary ? 1 : 0;
   const QString title = QFileInfo(file).fileName();
   doc->m_wsTitle = RF_QString2VXWS(title);
-  ShowInNewFrame(doc, title, nullptr);
+  ShowInNewFrame(doc, title, layout);
   RunFirstFormRun(doc);
   return 1;
 }

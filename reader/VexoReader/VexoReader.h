@@ -57,6 +57,8 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
 
   // ---- reader hooks
   int OpenFile(const wchar_t* path, int temporary) override;
+  // With the layout the new frame starts with (null: the defaults).
+  int OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* layout);
   int Close(CRF_Document* document) override;
   int SetCurrentDocument(CRF_Document* document) override;
   void OnUpdateTitle(CRF_Document* document, int modified) override;
@@ -84,6 +86,8 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   int CountEnableUI() const { return m_nEnableUI; }
   // The alert of event 1100: the texts shown as plain text. The button.
   virtual int AppAlert(const QString& message, const QString& title, int buttons, int icon);
+  // Parses a local file for OpenFile; null when it does not open.
+  virtual CRF_Document* ParseDocumentFile(const wchar_t* path);
   // The file a new document is saved as; empty when cancelled.
   virtual QString AskSaveFileName(const QString& suggested);
 

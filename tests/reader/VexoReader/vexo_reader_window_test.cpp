@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <thread>
@@ -184,6 +185,23 @@ TEST(VexoReaderEvents, PostedFromAThreadHandledInOrder) {
   Flush();
   EXPECT_TRUE(bar->isHidden());
   EXPECT_EQ(bar->value(), bar->minimum() - 1);
+}
+
+TEST(VexoReaderEvents, ScriptAlertsShowPlainText) {
+  shown_window s;
+  Qt::TextFormat format = Qt::AutoText;
+  QString text;
+  QTimer::singleShot(0, [&]() {
+    QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    format = box->textFormat();
+    text = box->text();
+    box->done(QMessageBox::Ok);
+  });
+  s.window->VexoReader::AppAlert(QStringLiteral("<img src=\"file:///etc/hostname\"><b>x</b>"),
+                                 QStringLiteral("Alert"), 0, 3);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(text, QStringLiteral("<img src=\"file:///etc/hostname\"><b>x</b>"));
 }
 
 TEST(VexoReaderEvents, FileDragAcceptedDropDoesNothing) {
