@@ -2,8 +2,8 @@
 //
 //   vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] file.pdf
 //
-// The file shows in the reader's page view inside a small frame with two
-// scroll bars. -g is the first page shown (1-based; past either end, the
+// The file opens in the reader window's document frame: the page view
+// with two scroll bars. -g is the first page shown (1-based; past either end, the
 // first or last page, said on stderr), -z a zoom factor (1 is 100 %; the
 // default fits the page width), -s the page area's size in pixels (the
 // scroll bars come beside it), -q closes the window once the first screen
@@ -14,7 +14,8 @@
 // visited, Ctrl+Q, Ctrl+W or Escape close. Everything else is the page
 // view's: clicks, drags, wheel (Ctrl+wheel zooms), arrows, Space, + and -,
 // F11 full screen, Tab and Shift+Tab between fields, keys to the focused
-// field. Ctrl+S saves incrementally. -E prints every page event the
+// field. S splits the view in two (and joins it again). Ctrl+S saves
+// incrementally. -E prints every page event the
 // document fires as a line on stdout.
 #include <errno.h>
 #include <stdint.h>
@@ -37,6 +38,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QMdiArea>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -45,6 +47,8 @@
 #include "../vxrender/open_problem.h"
 #include "PFF_Module.h"
 #include "VexoPDFView.h"
+#include "VexoPDFViewer.h"
+#include "VexoReader.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
@@ -68,23 +72,124 @@ void StartAccessibility() {
 
 void EnsureApp();
 
-// The view vxview shows: the reader's page view, with the edit-command
-// keys taken first.
-class vxview_view : public VexoPDFView {
+// The reader window of vxview: the file opens through the window's own
+// OpenFile into a document frame; the window title tells the page and the
+// zoom. vxview's own keys (fit modes, show modes, turns, history, page
+// turns, split, close) and the form's edit keys are taken in front of the
+// page view's; everything else is the view's.
+class vxview_window : public VexoReader {
  public:
-  vxview_view(QWidget* parent, const QString& name) : VexoPDFView(parent), m_Name(name) {}
+  vxview_window(const std::string& password, const QString& name, bool quit)
+      : VexoReader(nullptr, 1), m_Password(password), m_Name(name), m_bQuitWhenShown(quit) {
+    // The page area starts at the window's corner, without a frame line.
+    GetMdiArea()->setFrameShape(QFrame::NoFrame);
+    qApp->installEventFilter(&m_Filter);
+  }
+  ~vxview_window() override { qApp->removeEventFilter(&m_Filter); }
 
- protected:
+  VexoPDFView* View() const {
+    VexoPDFViewer* frame = GetActivePDFViewer();
+    return frame ? frame->GetCurrentPDFView() : nullptr;
+  }
+  CRF_Document* Doc() const {
+    VexoPDFViewer* frame = GetActivePDFViewer();
+    return frame ? frame->GetDocument() : nullptr;
+  }
+  // The window's size for a page area of `size`.
+  QSize SizeFor(const QSize& size) const {
+    QScrollBar bar(Qt::Vertical);
+    const int w = bar.sizeHint().width();
+    return size + QSize(w, w);
+  }
+  bool FastExit() const { return m_bFastExit; }
+  void SetBenchRuns(int runs) { m_nBenchRuns = runs; }
+  // The first problem a warning told, for the exit message.
+  QString m_Problem;
+
+  // ---- the reader's hooks as vxview has them
+  CRF_Document* ParseDocumentFile(const wchar_t* path) override {
+    return CRF_Document::ParseFile(this, path, RF_OPEN_LOCAL,
+                                   m_Password.empty() ? nullptr : m_Password.c_str());
+  }
+  void UpdateUI() override {
+    VexoPDFView* view = View();
+    CRF_Document* doc = Doc();
+    if (!view || !doc) return;
+    setWindowTitle(QString("%1 — page %2/%3 — %4%")
+                       .arg(m_Name)
+                       .arg(view->GetCurrentPageIndex() + 1)
+                       .arg(doc->GetPageCount())
+                       .arg(qRound(view->GetZoom() * 100)));
+  }
+  int Save() override {
+    SaveDocument();
+    return 1;
+  }
+  // No dialogs: a warning goes to stderr; the question on closing a
+  // changed file is answered No (Ctrl+S saves), as vxview always did.
+  int MessageBoxWarning(const QString& title, const QString& text,
+                        QMessageBox::StandardButtons buttons,
+                        QMessageBox::StandardButton) override {
+    if (buttons & QMessageBox::No) {
+      fprintf(stderr, "vxview: %s: closed without saving\n", text.toLocal8Bit().constData());
+      return QMessageBox::No;
+    }
+    if (m_Problem.isEmpty()) m_Problem = text;
+    fprintf(stderr, "vxview: %s\n", text.toLocal8Bit().constData());
+    return QMessageBox::Ok;
+  }
+
+ private:
+  class key_filter : public QObject {
+   public:
+    explicit key_filter(vxview_window* window) : m_pWindow(window) {}
+    bool eventFilter(QObject* object, QEvent* event) override {
+      return m_pWindow->Filter(object, event);
+    }
+
+   private:
+    vxview_window* m_pWindow;
+  };
+
+  void SaveDocument() {
+    CRF_Document* doc = Doc();
+    if (!doc) return;
+    // The field being edited is committed first, as leaving it would.
+    const bool saved = VXV_Save(doc);
+    fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
+            m_Name.toLocal8Bit().constData());
+  }
+
+  bool Filter(QObject* object, QEvent* event) {
+    VexoPDFView* view = qobject_cast<VexoPDFView*>(object);
+    if (!view || view->GetFrame() != GetActivePDFViewer() || !GetActivePDFViewer()) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        return OwnKey(view, static_cast<QKeyEvent*>(event)) ||
+               EditCommandKey(static_cast<QKeyEvent*>(event));
+      case QEvent::Paint:
+        if (!m_bShown && view->IsRenderComplete()) {
+          m_bShown = true;
+          // After this paint reaches the screen.
+          QTimer::singleShot(0, this, [this]() { FirstScreenShown(); });
+        }
+        return false;
+      case QEvent::MouseButtonPress:
+        EnsureApp();
+        return false;
+      default:
+        return false;
+    }
+  }
+
   // Ctrl+S saves with the field being edited committed first, as leaving
-  // it would; the field's edit commands come next. The first key or click
-  // also brings the application object.
-  int EditCommandKeyPress(QKeyEvent* event) override {
-    EnsureApp();
-    CRF_Document* doc = GetDocument();
+  // it would; the field's edit commands come next.
+  bool EditCommandKey(QKeyEvent* event) {
+    CRF_Document* doc = Doc();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_S && mods == Qt::ControlModifier) {
-      SaveDocument(doc, m_Name);
-      return 1;
+      SaveDocument();
+      return true;
     }
     // Undo and redo (the open field's typing first, then the document's
     // steps), the field's clipboard keys and its Return, Escape and
@@ -93,156 +198,16 @@ class vxview_view : public VexoPDFView {
                            (mods & Qt::ControlModifier ? 0x02u : 0) |
                            (mods & Qt::AltModifier ? 0x04u : 0);
     const bool undo = event->key() == Qt::Key_Z && (flags & 0x2);
-    if (doc && (doc->GetFocusAnnot() || undo) && VXV_FormKey(doc, event->key(), flags)) return 1;
-    return 0;
-  }
-
- public:
-  static void SaveDocument(CRF_Document* doc, const QString& name) {
-    if (!doc) return;
-    // The field being edited is committed first, as leaving it would.
-    const bool saved = VXV_Save(doc);
-    fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
-            name.toLocal8Bit().constData());
-  }
-
- private:
-  QString m_Name;
-};
-
-// The reader of vxview: saving is the one document's.
-class vxview_reader : public CRF_Reader {
- public:
-  CRF_Document* m_pShown = nullptr;
-  QString m_Name;
-  int Save() override {
-    vxview_view::SaveDocument(m_pShown, m_Name);
-    return 1;
-  }
-};
-
-// A small frame around the page view with its two scroll bars, until the
-// reader's own document frame hosts it. It keeps vxview's own keys (fit
-// modes, show modes, turns, history, page turns, close) in front of the
-// view's; everything else is the view's.
-class view_frame : public QWidget, public CRF_PdfFrame {
- public:
-  view_frame(CRF_Reader* reader, CRF_Document* doc, const QString& name, bool quit)
-      : CRF_PdfFrame(doc), m_pReader(reader), m_Name(name), m_bQuitWhenShown(quit) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    QGridLayout* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    m_pView = new vxview_view(this, name);
-    m_pVBar = new QScrollBar(Qt::Vertical, this);
-    m_pHBar = new QScrollBar(Qt::Horizontal, this);
-    grid->addWidget(m_pView, 0, 0);
-    grid->addWidget(m_pVBar, 0, 1);
-    grid->addWidget(m_pHBar, 1, 0);
-    QObject::connect(m_pVBar, &QScrollBar::actionTriggered, m_pView,
-                     &VexoPDFView::OnViewer_VScroll);
-    QObject::connect(m_pHBar, &QScrollBar::actionTriggered, m_pView,
-                     &VexoPDFView::OnViewer_HScroll);
-  }
-
-  // Stops the render and unbinds before the document goes.
-  ~view_frame() override { m_pView->ClosePDFView(); }
-
-  VexoPDFView* View() const { return m_pView; }
-  // The frame's size for a page area of `size`.
-  QSize SizeFor(const QSize& size) const {
-    return size + QSize(m_pVBar->sizeHint().width(), m_pHBar->sizeHint().height());
-  }
-
-  void Bind(const RF_LayoutParam& layout) {
-    layout_now();
-    RF_LayoutScroll saved;
-    saved.m_Layout = layout;
-    m_pView->InitPDFView(this, m_pDocument, &saved);
-    m_pDocument->SetCurrentDocView(m_pView);
-    m_pView->SetScrolls();
-    // Keys reach the view from the start, before any click.
-    m_pView->setFocus(Qt::OtherFocusReason);
-  }
-
-  // ---- CRF_PdfFrame
-  QWidget* GetViewWnd() const override { return m_pView; }
-  int GetScrollBarPos(int bar) override {
-    return bar == 0 ? m_pHBar->sliderPosition() : m_pVBar->sliderPosition();
-  }
-  void SetScrollBarPos(int bar, int pos) override {
-    QScrollBar* b = bar == 0 ? m_pHBar : m_pVBar;
-    const QSignalBlocker block(b);
-    b->setValue(pos);
-  }
-  void SetScrollBarSizes() override {
-    CRF_PDFViewer* viewer = m_pView->GetViewer();
-    if (!viewer) return;
-    const QSignalBlocker h(m_pHBar), v(m_pVBar);
-    m_pHBar->setRange(0, std::max(0, viewer->GetCanvasWidth() - m_pView->width()));
-    m_pHBar->setPageStep(std::max(1, m_pView->width()));
-    m_pHBar->setSingleStep(std::max(1, m_pView->GetLineStepX()));
-    m_pHBar->setValue(viewer->GetScrollPosX());
-    m_pVBar->setRange(0, std::max(0, viewer->GetCanvasHeight() - m_pView->height()));
-    m_pVBar->setPageStep(std::max(1, m_pView->height()));
-    m_pVBar->setSingleStep(std::max(1, m_pView->GetLineStepY()));
-    m_pVBar->setValue(viewer->GetScrollPosY());
-  }
-  void UpdateUI() override {
-    const int count = m_pDocument ? m_pDocument->GetPageCount() : 0;
-    setWindowTitle(QString("%1 — page %2/%3 — %4%")
-                       .arg(m_Name)
-                       .arg(m_pView->GetCurrentPageIndex() + 1)
-                       .arg(count)
-                       .arg(qRound(m_pView->GetZoom() * 100)));
-  }
-  void ShowFullScreen(int show) override {
-    m_pReader->m_bFullScreen = show ? 1 : 0;
-    m_pVBar->setVisible(!show);
-    m_pHBar->setVisible(!show);
-    if (show)
-      showFullScreen();
-    else
-      showNormal();
-    m_pView->InvalidateView(nullptr);
-  }
-  int IsFullScreen() const override { return m_pReader->m_bFullScreen; }
-
-  bool FastExit() const { return m_bFastExit; }
-  void SetBenchRuns(int runs) { m_nBenchRuns = runs; }
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (object != m_pView) return false;
-    if (event->type() == QEvent::KeyPress) return OwnKey(static_cast<QKeyEvent*>(event));
-    if (event->type() == QEvent::Paint && !m_bShown && m_pView->IsRenderComplete()) {
-      m_bShown = true;
-      // After this paint reaches the screen.
-      QTimer::singleShot(0, this, [this]() { FirstScreenShown(); });
-    }
-    if (event->type() == QEvent::MouseButtonPress) {
-      EnsureApp();
-    }
-    return false;
-  }
-
- protected:
-  // Keys the frame gets itself (the view lost the focus to a scroll bar):
-  // the same as the view's.
-  void keyPressEvent(QKeyEvent* event) override {
-    if (!OwnKey(event)) QCoreApplication::sendEvent(m_pView, event);
-  }
-
- private:
-  void layout_now() {
-    if (layout()) layout()->activate();
+    return doc && (doc->GetFocusAnnot() || undo) && VXV_FormKey(doc, event->key(), flags);
   }
 
   // vxview's keys; true when taken.
-  bool OwnKey(QKeyEvent* event) {
+  bool OwnKey(VexoPDFView* view, QKeyEvent* event) {
     EnsureApp();
+    VexoPDFViewer* frame = GetActivePDFViewer();
+    CRF_Document* doc = Doc();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    const bool field = m_pDocument && m_pDocument->GetFocusAnnot();
+    const bool field = doc && doc->GetFocusAnnot();
     switch (event->key()) {
       case Qt::Key_Q:
         if (mods != Qt::ControlModifier) return false;
@@ -254,19 +219,19 @@ class view_frame : public QWidget, public CRF_PdfFrame {
           return true;
         }
         if (field || mods) return false;
-        m_pView->SwitchFitMode(RF_ZOOM_FITWIDTH);
+        view->SwitchFitMode(RF_ZOOM_FITWIDTH);
         return true;
       case Qt::Key_Left:
       case Qt::Key_Right:
         if (mods != Qt::AltModifier) return false;
         if (event->key() == Qt::Key_Left)
-          m_pView->GotoPreviousView();
+          view->GotoPreviousView();
         else
-          m_pView->GotoNextView();
+          view->GotoNextView();
         return true;
       case Qt::Key_Escape:
         // Escape leaves full screen, else a field; without one it closes.
-        if (field || IsFullScreen()) return false;
+        if (field || frame->IsFullScreen()) return false;
         close();
         return true;
       default:
@@ -275,34 +240,40 @@ class view_frame : public QWidget, public CRF_PdfFrame {
     if (field || (mods & ~Qt::ShiftModifier)) return false;
     switch (event->key()) {
       case Qt::Key_PageDown:
-        m_pView->GotoNextPage();
+        view->GotoNextPage();
         return true;
       case Qt::Key_PageUp:
-        m_pView->GotoPrevPage();
+        view->GotoPrevPage();
         return true;
       case Qt::Key_Home:
-        m_pView->GotoFirstPage();
+        view->GotoFirstPage();
         return true;
       case Qt::Key_End:
-        m_pView->GotoLastPage();
+        view->GotoLastPage();
         return true;
       case Qt::Key_A:
-        m_pView->SwitchFitMode(RF_ZOOM_ACTUAL);
+        view->SwitchFitMode(RF_ZOOM_ACTUAL);
         return true;
       case Qt::Key_P:
-        m_pView->SwitchFitMode(RF_ZOOM_FITPAGE);
+        view->SwitchFitMode(RF_ZOOM_FITPAGE);
         return true;
       case Qt::Key_H:
-        m_pView->SwitchFitMode(RF_ZOOM_FITHEIGHT);
+        view->SwitchFitMode(RF_ZOOM_FITHEIGHT);
         return true;
       case Qt::Key_M:
-        m_pView->SwitchLayout((m_pView->GetShowMode() + 1) % 4);
+        view->SwitchLayout((view->GetShowMode() + 1) % 4);
         return true;
       case Qt::Key_R:
         if (mods & Qt::ShiftModifier)
-          m_pView->RotateInverseClockwise();
+          view->RotateInverseClockwise();
         else
-          m_pView->RotateClockwise();
+          view->RotateClockwise();
+        return true;
+      case Qt::Key_S:
+        // Two views side by side over the document, or one again.
+        frame->SetViewSplitted(frame->IsViewSplitted() ? 0 : 1);
+        if (VexoPDFView* current = frame->GetCurrentPDFView()) current->setFocus();
+        UpdateUI();
         return true;
       default:
         return false;
@@ -332,7 +303,8 @@ class view_frame : public QWidget, public CRF_PdfFrame {
   // page alone (its box rendered again and put on the screen) and of
   // rendering and showing the whole view again, each run to completion.
   void RunBenchmark() {
-    CRF_PageView* view = m_pView->GetCurrentPageView();
+    VexoPDFView* pdfView = View();
+    CRF_PageView* view = pdfView ? pdfView->GetCurrentPageView() : nullptr;
     CRF_Page* page = view ? view->GetPage() : nullptr;
     CRF_Annot* widget = nullptr;
     if (page) {
@@ -353,25 +325,23 @@ class view_frame : public QWidget, public CRF_PdfFrame {
     for (int i = 0; i < m_nBenchRuns; i++) {
       QElapsedTimer timer;
       timer.start();
-      m_pView->InvalidateView(&box);
-      m_pView->RenderNow(0);
-      m_pView->repaint(QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1)));
+      pdfView->InvalidateView(&box);
+      pdfView->RenderNow(0);
+      pdfView->repaint(QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1)));
       one.push_back(timer.nsecsElapsed() / 1e6);
       timer.restart();
-      m_pView->InvalidateView(nullptr);
-      m_pView->RenderNow(0);
-      m_pView->repaint();
+      pdfView->InvalidateView(nullptr);
+      pdfView->RenderNow(0);
+      pdfView->repaint();
       full.push_back(timer.nsecsElapsed() / 1e6);
     }
     printf("widget %d x %d px: %.3f ms\nview %d x %d px: %.3f ms\n", box.Width(), box.Height(),
-           median(one), m_pView->width(), m_pView->height(), median(full));
+           median(one), pdfView->width(), pdfView->height(), median(full));
     fflush(stdout);
   }
 
-  CRF_Reader* m_pReader;
-  vxview_view* m_pView;
-  QScrollBar* m_pVBar;
-  QScrollBar* m_pHBar;
+  key_filter m_Filter{this};
+  std::string m_Password;
   QString m_Name;
   bool m_bQuitWhenShown;
   bool m_bShown = false;
@@ -380,7 +350,8 @@ class view_frame : public QWidget, public CRF_PdfFrame {
 };
 
 const char kUsage[] =
-    "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] [-B runs] "
+    "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] [-B runs] [-C "
+    "cycles] "
     "file.pdf\n";
 
 void Usage() { fputs(kUsage, stderr); }
@@ -395,6 +366,8 @@ void Help() {
       "  -s WxH       page area in pixels, 100 to 10000 each (default 900x1000)\n"
       "  -q           close once the first screen is complete (for timing)\n"
       "  -E           print each page event of the document as a line\n"
+      "  -C cycles    open the file, show its first screen and close it, that many\n"
+      "               times in one window; print the time and resident memory of each\n"
       "  -B runs      once shown, time repainting the page's first widget and the\n"
       "               whole view (medians of the runs), print them and close\n"
       "  -h, --help   this text\n"
@@ -408,6 +381,7 @@ void Help() {
       "  A, W, P, H         actual size, fit width, fit page, fit height\n"
       "  M                  next show mode (single, continuous, two-up, two-up continuous)\n"
       "  R, Shift+R         turn clockwise, back\n"
+      "  S                  split the view in two side by side, or join it again\n"
       "  Alt+Left/Right     back, forward through the places visited\n"
       "  click              focus a field (a click elsewhere leaves it)\n"
       "  Tab, Shift+Tab     next, previous field\n"
@@ -485,10 +459,38 @@ void DropApp() {
   g_AppFolder.reset();
 }
 
-// A reader a click made current leaves the application's list before it
-// goes.
-void ForgetReader(CRF_Reader* reader) {
-  if (reader && CRF_App::Get()) CRF_App::Get()->RemoveReader(reader);
+// Resident memory of the process in KiB.
+long ResidentKiB() {
+  long pages = 0, resident = 0;
+  FILE* f = fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = -1;
+  fclose(f);
+  return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// -C: opens, shows and closes the file `cycles` times; one line each with
+// the cycle's time and the resident memory after it. 1 when it does not open.
+int RunCycles(vxview_window& window, const vx_wstring& path, RF_LayoutScroll* layout, int cycles) {
+  for (int i = 1; i <= cycles; i++) {
+    QElapsedTimer timer;
+    timer.start();
+    if (!window.OpenFile(path.c_str(), 0, layout) || !window.View()) {
+      fprintf(stderr, "vxview: cannot open the file\n");
+      return 1;
+    }
+    window.View()->RenderNow(0);
+    window.View()->repaint();
+    if (!window.Close(window.Doc())) {
+      fprintf(stderr, "vxview: the document did not close\n");
+      return 1;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    printf("cycle %d: %.1f ms, resident %ld KiB\n", i, timer.nsecsElapsed() / 1e6, ResidentKiB());
+    fflush(stdout);
+  }
+  return 0;
 }
 
 bool HasDisplay() {
@@ -505,7 +507,7 @@ int main(int argc, char** argv) {
   int page = 1, width = 0, height = 0;
   double zoom = 0;
   bool quit = false, events = false;
-  int bench = 0;
+  int bench = 0, cycles = 0;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     const bool is_option = arg[0] == '-' && arg[1];
@@ -513,7 +515,7 @@ int main(int argc, char** argv) {
       Help();
       return 0;
     }
-    if (is_option && strchr("pgzsB", arg[1]) && !arg[2] && i + 1 >= argc) {
+    if (is_option && strchr("pgzsBC", arg[1]) && !arg[2] && i + 1 >= argc) {
       fprintf(stderr, "vxview: %s needs a value\n", arg);
       Usage();
       return 1;
@@ -550,6 +552,11 @@ int main(int argc, char** argv) {
       bench = (int)strtol(value, &end, 10);
       if (!value[0] || *end || bench < 1 || bench > 100000)
         return BadValue("-B", value, "a number of runs from 1 to 100000");
+    } else if (!strcmp(arg, "-C")) {
+      const char* value = argv[++i];
+      cycles = (int)strtol(value, &end, 10);
+      if (!value[0] || *end || cycles < 1 || cycles > 10000)
+        return BadValue("-C", value, "a number of cycles from 1 to 10000");
     } else if (is_option) {
       fprintf(stderr, "vxview: unknown option %s\n", arg);
       return Usage(), 1;
@@ -594,14 +601,33 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     PFF_InstallModule();
-    std::unique_ptr<vxview_reader> reader_owner(new vxview_reader);
-    vxview_reader& reader = *reader_owner;
-    reader.m_bFillPermission = 1;
-    reader.m_bEmbeddedJS = 1;
-    if (events) reader.SetFireFunc(PrintEvent, nullptr);
+    const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
+    std::unique_ptr<vxview_window> window(new vxview_window(password, name, quit));
+    window->m_bFillPermission = 1;
+    window->m_bEmbeddedJS = 1;
+    QSize size(width, height);
+    if (width <= 0) {
+      QRect screen =
+          app.primaryScreen() ? app.primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
+      size = QSize(std::min(900, screen.width()), std::min(1000, screen.height()));
+    }
+    window->resize(window->SizeFor(size));
+    window->show();
+    RF_LayoutScroll layout;
+    if (zoom > 0) {
+      layout.m_Layout.m_nFitMode = RF_ZOOM_VALUE;
+      layout.m_Layout.m_dbZoom = zoom;
+    }
     vx_wstring path = vx_wstring::FromUTF8(input.c_str());
-    CRF_Document* doc = CRF_Document::ParseFile(&reader, path.c_str(), RF_OPEN_LOCAL,
-                                                password.empty() ? nullptr : password.c_str());
+    if (cycles > 0) {
+      result = RunCycles(*window, path, &layout, cycles);
+      window.reset();
+      DropApp();
+      vx_context::Destroy();
+      return result;
+    }
+    CRF_Document* doc = nullptr;
+    if (window->OpenFile(path.c_str(), 0, &layout)) doc = window->GetCurrentDocument();
     if (!doc) {
       // Opened again only to tell a wrong password from a bad file.
       if (!ReportUnopenable(input, password))
@@ -609,60 +635,36 @@ int main(int argc, char** argv) {
       result = 1;
     } else if (doc->GetPageCount() <= 0) {
       fprintf(stderr, "vxview: cannot open %s: it has no pages\n", input.c_str());
-      CRF_Document::CloseDocument(&reader, doc);
       result = 1;
     } else {
-      doc->SetInitialized(1);
-      const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
-      reader.m_pShown = doc;
-      reader.m_Name = name;
-      {
-        view_frame frame(&reader, doc, name, quit);
-        QSize size(width, height);
-        if (width <= 0) {
-          QRect screen = app.primaryScreen() ? app.primaryScreen()->availableGeometry()
-                                             : QRect(0, 0, 1024, 768);
-          size = QSize(std::min(900, screen.width()), std::min(1000, screen.height()));
-        }
-        frame.resize(frame.SizeFor(size));
-        RF_LayoutParam layout;
-        if (zoom > 0) {
-          layout.m_nFitMode = RF_ZOOM_VALUE;
-          layout.m_dbZoom = zoom;
-        }
-        frame.Bind(layout);
-        const int count = doc->GetPageCount();
-        if (page < 1 || page > count) {
-          const int clamped = page < 1 ? 1 : count;
-          fprintf(stderr,
-                  "vxview: page %d is out of range (the file has %d page%s); showing page %d\n",
-                  page, count, count == 1 ? "" : "s", clamped);
-          page = clamped;
-        }
-        if (page > 1) frame.View()->GotoPage(page - 1);
-        frame.SetBenchRuns(bench);
-        // As much of the first screen as a slice allows is drawn before
-        // the window shows, so that its first exposure shows the page.
-        frame.View()->RenderNow(25);
-        frame.show();
-        result = app.exec();
-        fast_exit = frame.FastExit();
+      // Page events from here on: opening's own are the window's.
+      if (events) window->SetFireFunc(PrintEvent, nullptr);
+      const int count = doc->GetPageCount();
+      if (page < 1 || page > count) {
+        const int clamped = page < 1 ? 1 : count;
+        fprintf(stderr,
+                "vxview: page %d is out of range (the file has %d page%s); showing page %d\n", page,
+                count, count == 1 ? "" : "s", clamped);
+        page = clamped;
       }
-      reader.m_pShown = nullptr;
-      CRF_Document::CloseDocument(&reader, doc);
+      VexoPDFView* view = window->View();
+      if (page > 1) view->GotoPage(page - 1);
+      window->SetBenchRuns(bench);
+      view->setFocus(Qt::OtherFocusReason);
+      view->RenderNow(25);
+      result = app.exec();
+      fast_exit = window->FastExit();
     }
     if (fast_exit) {
       // Everything of ours goes as usual; only Qt's platform stays.
-      ForgetReader(reader_owner.get());
-      reader_owner.reset();
+      window.reset();
       DropApp();
       vx_context::Destroy();
       fflush(stdout);
       fflush(stderr);
       _exit(result);
     }
-    ForgetReader(reader_owner.get());
-    reader_owner.reset();
+    window.reset();
     DropApp();
   }
   vx_context::Destroy();

@@ -99,6 +99,7 @@ CRF_App::CRF_App(const QString& organisation, const QString& application, const 
       m_bFileAudit(1),
       m_bStrongAudit(0),
       m_bEmbedded(0),
+      m_bClientMode(0),
       m_bHostWindow(0),
       m_bTextFit(0),
       m_bInkKeepStrokes(1),

@@ -155,3 +155,74 @@ TEST(VexoPDFViewScreen, PagesCanvasFullScreenAndPointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The left edge of the page in [from, to) on rows from `top`: where the
+// shot matches the oracle's top-left patch best.
+int FindPageLeft(const vx_dib& shot, const vx_dib& oracle, int from, int to, int top) {
+  int best = -1;
+  double best_off = 2;
+  for (int x = from; x < to; x++) {
+    const double off = OffShare(shot, x, top + 40, oracle, 200, 200);
+    if (off < best_off) best_off = off, best = x;
+  }
+  return best;
+}
+
+TEST(VexoPDFViewScreen, SplitViewsEachShowThePage) {
+  VX_REQUIRE_TOOL("xvfb-run");
+  VX_REQUIRE_TOOL("xdotool");
+  VX_REQUIRE_TOOL("import");
+  VX_REQUIRE_TOOL("pdftoppm");
+  VX_REQUIRE_FILE(kSampleForm);
+  const std::string dir = vxtest::ScratchDir();
+  const std::string err = dir + "/split-err.txt";
+  // At 0.75 a Letter page is 612 × 792 pixels: it fits each half of the
+  // 1300-pixel page area.
+  const std::string script =
+      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW +
+      std::string(" -s 1300x1000 -z 0.75 ") + vxtest::ShellQuote(kSampleForm) + " 2>" +
+      vxtest::ShellQuote(err) +
+      " &\n"
+      "pid=$!\n"
+      "win=$(timeout 30 xdotool search --sync --name 'page 1/3')\n"
+      "sleep 1.5; xdotool key --window $win s; sleep 2\n"
+      "import -window root split.png\n"
+      "xdotool key --window $win s; sleep 1; import -window root joined.png\n"
+      "xdotool key --window $win ctrl+q\n"
+      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
+      "wait $pid; code=$?; kill $dog; echo \"exit=$code\"\n";
+  std::string out;
+  ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
+  const char* keep = getenv("VX_SCREENSHOT_DIR");
+  if (keep && *keep)
+    vxtest::RunCommand("mkdir -p " + vxtest::ShellQuote(keep) + " && cd " +
+                       vxtest::ShellQuote(dir) + " && for f in split joined; do cp $f.png " +
+                       vxtest::ShellQuote(std::string(keep) + "/vexo-view-") + "$f.png; done");
+  std::string errors;
+  vxtest::ReadFile(err, &errors);
+  EXPECT_NE(out.find("exit=0"), std::string::npos) << out << errors;
+  EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+
+  std::unique_ptr<vx_dib> split = rendertest::ReadPng(dir + "/split.png");
+  std::unique_ptr<vx_dib> joined = rendertest::ReadPng(dir + "/joined.png");
+  std::unique_ptr<vx_dib> oracle = rendertest::OracleRender("pdftoppm", kSampleForm, 1, 72);
+  ASSERT_TRUE(split && joined && oracle);
+  ASSERT_EQ(oracle->GetWidth(), 612);
+  const int top = 8, h = std::min(792, 1000 - top);
+  // Each half shows the whole page width at the same zoom, as pdftoppm.
+  const int left1 = FindPageLeft(*split, *oracle, 0, 60, top);
+  const int left2 = FindPageLeft(*split, *oracle, 620, 720, top);
+  ASSERT_GE(left1, 0);
+  ASSERT_GE(left2, 0);
+  EXPECT_LT(OffShare(*split, left1, top, *oracle, 612, h), 0.01) << left1;
+  EXPECT_LT(OffShare(*split, left2, top, *oracle, 612, h), 0.01) << left2;
+  EXPECT_GE(left2 - left1, 612 + 16) << "two page columns side by side";
+  // Joined again: one page column, centred in the whole width.
+  const int left = FindPageLeft(*joined, *oracle, 300, 360, top);
+  EXPECT_LT(OffShare(*joined, left, top, *oracle, 612, h), 0.01) << left;
+  EXPECT_NEAR(left, (1300 - 612) / 2, 2);
+}
+
+}  // namespace

@@ -810,6 +810,7 @@ class CRF_Document : public CRF_Undo {
   const vx_wstring& GetFilePath() const;
   void SetFilePath(const vx_wstring& path) { m_wsFilePath = path; }
   void SetRedirectPath(const vx_wstring& path) { m_wsRedirectPath = path; }
+  const vx_wstring& GetRedirectPath() const { return m_wsRedirectPath; }
   CRF_Document* GetParentDocument() const { return m_pParentDoc; }
   void SetParentDocument(CRF_Document* parent) { m_pParentDoc = parent; }
   pdf_dictionary* GetFSDict() const { return m_pFSDict; }

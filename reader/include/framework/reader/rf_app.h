@@ -156,6 +156,9 @@ class CRF_App : public IRF_AppServices, public IRF_DocumentServices, public IRF_
   int m_bFileAudit;
   int m_bStrongAudit;
   int m_bEmbedded;
+  // Set by the shell's start-up: the reader runs for a web page, and its
+  // document frames close without asking to save.
+  int m_bClientMode;
   int m_bHostWindow;
   int m_bTextFit;
   int m_bInkKeepStrokes;

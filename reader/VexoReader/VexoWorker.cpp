@@ -1,0 +1,68 @@
+#include "VexoWorker.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMutexLocker>
+
+#include "framework/base/rf_log.h"
+#include "framework/base/rf_setting.h"
+#include "framework/reader/rf_app.h"
+
+VexoWorkerThread::VexoWorkerThread(QObject* window, CRF_Document* document, const char* kind)
+    : QThread(window), m_pWindow(window), m_pDocument(document), m_Kind(kind ? kind : "worker") {}
+
+// Deleted only once it has returned (VexoStopWorker) or from its own
+// finished signal, which QThread's destructor waits out.
+VexoWorkerThread::~VexoWorkerThread() {}
+
+bool VexoWorkerThread::PostToWindow(QEvent* event) {
+  QMutexLocker lock(&m_Lock);
+  if (!m_pWindow) {
+    delete event;
+    return false;
+  }
+  QCoreApplication::postEvent(m_pWindow, event, Qt::LowEventPriority);
+  return true;
+}
+
+bool VexoWorkerThread::IsCutOff() const {
+  QMutexLocker lock(&m_Lock);
+  return m_pWindow == nullptr;
+}
+
+void VexoWorkerThread::CutOff() {
+  {
+    QMutexLocker lock(&m_Lock);
+    m_pWindow = nullptr;
+    m_pDocument = nullptr;
+  }
+  setParent(nullptr);
+  connect(this, &QThread::finished, this, &QObject::deleteLater);
+  // It may have ended between the wait and the connection.
+  if (isFinished()) deleteLater();
+}
+
+int VexoWorkerStopWaitMs() {
+  int ms = 5000;
+  CRF_App* app = CRF_App::Get();
+  CRF_Setting* setting = app ? app->GetSetting() : nullptr;
+  if (setting) ms = setting->GetInteger("app.reader.worker_stop_wait", 5000);
+  return ms < 0 ? 0 : ms;
+}
+
+bool VexoStopWorker(VexoWorkerThread*& slot, int waitMs) {
+  VexoWorkerThread* worker = slot;
+  slot = nullptr;
+  if (!worker) return true;
+  if (waitMs < 0) waitMs = VexoWorkerStopWaitMs();
+  worker->requestInterruption();
+  worker->quit();
+  if (worker->wait((unsigned long)waitMs)) {
+    delete worker;
+    return true;
+  }
+  RF_Log(RF_LOG_READER, "worker %s still running after %d ms: left to end on its own",
+         worker->Kind(), waitMs);
+  worker->CutOff();
+  return false;
+}
