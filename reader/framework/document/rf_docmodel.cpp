@@ -23,6 +23,7 @@
 
 #include "framework/document/rf_jsruntime.h"
 #include "framework/document/rf_modrecords.h"
+#include "framework/document/rf_signedversion.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
@@ -223,6 +224,30 @@ CRF_Document* CRF_Document::ParseSignedVersion(IRF_DocumentHost* reader, CRF_Doc
   // and never modifying, annotating, filling or assembling.
   doc->SetPermissions(doc->m_dwPermissions & document->GetPermissions() & ~0x528u);
   return doc;
+}
+
+CRF_Document* CRF_Document::ParseSignedVersion(IRF_DocumentHost* reader, CRF_Document* document,
+                                               const IRF_SignedVersion* version) {
+  if (!version || !document) return nullptr;
+  CRF_Document* doc = ParseSignedVersion(reader, document, version->GetRevisionLength());
+  if (!doc) return nullptr;
+  doc->m_nSignedParentSerial = document->GetSerial();
+  doc->m_nSignedLength = version->GetRevisionLength();
+  doc->m_nSignedFieldObjNum = version->GetSignatureFieldObjNum();
+  doc->m_nSignedValueObjNum = version->GetSignatureValueObjNum();
+  return doc;
+}
+
+IRF_SignedVersion* CRF_Document::GetSignedVersion() const {
+  if (!m_bSignedVersion || !m_nSignedFieldObjNum) return nullptr;
+  IRF_SignedVersionProvider* provider = RF_GetSignedVersionProvider();
+  CRF_Document* parent = FromSerial(m_nSignedParentSerial);
+  if (!provider || !parent) return nullptr;
+  IRF_SignedVersion* version =
+      provider->FindSignedVersion(parent, m_nSignedFieldObjNum, m_nSignedValueObjNum);
+  // The parent saved since: the same signature closes the same bytes, or
+  // this document no longer shows that revision.
+  return version && version->GetRevisionLength() == m_nSignedLength ? version : nullptr;
 }
 
 CRF_Document* CRF_Document::ParseCopyedVersion(IRF_DocumentHost* reader, CRF_Document* source) {

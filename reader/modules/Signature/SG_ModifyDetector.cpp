@@ -5,6 +5,8 @@
 #include "Signature/SG_Module.h"
 #include "Signature/SG_PDFVersion.h"
 #include "Signature/SG_Signature.h"
+#include "framework/base/rf_app_services.h"
+#include "framework/document/rf_modrecords.h"
 #include "framework/reader/rf_reader.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
@@ -308,6 +310,8 @@ void CSG_ModifyDetector::ResetCheckStatus() {
   m_RemovedAttachments.clear();
   m_ModifiedAttachments.clear();
   m_UnknownReasons.clear();
+  delete m_pModifyRecords;
+  m_pModifyRecords = nullptr;
 }
 
 int CSG_ModifyDetector::GetModifiedFlags() const {
@@ -409,7 +413,19 @@ void CSG_ModifyDetector::AddLatestModifiedObjects(CRF_Document* doc) {
 }
 
 void CSG_ModifyDetector::LoadLockedFields(pdf_dictionary* field) {
-  pdf_dictionary* value = field ? field->GetDict("V") : nullptr;
+  std::unordered_set<uint32_t> visited;
+  LoadLockedFields(field, visited, 0);
+}
+
+void CSG_ModifyDetector::LoadLockedFields(pdf_dictionary* field,
+                                          std::unordered_set<uint32_t>& visited, int depth) {
+  // A signature field locked by this one brings its own locks along: what
+  // it froze when it was signed must stay frozen too. Each signature is
+  // read once, so signatures that lock each other end.
+  if (!field || depth > kMaxDepth) return;
+  if (field->GetObjNum() && !visited.insert(field->GetObjNum()).second) return;
+  std::vector<std::wstring> added;
+  pdf_dictionary* value = field->GetDict("V");
   pdf_array* references = value ? value->GetArray("Reference") : nullptr;
   for (int i = 0; references && i < references->GetCount(); ++i) {
     pdf_dictionary* reference = references->GetDict(i);
@@ -424,16 +440,49 @@ void CSG_ModifyDetector::LoadLockedFields(pdf_dictionary* field) {
       if (name && name->GetType() == PDFOBJ_STRING) named.insert(Key(name->GetUnicodeText()));
     }
     if (action == "All") {
+      // Every field is locked already; nothing further can be added.
       m_bLockAll = 1;
     } else if (action == "Include") {
-      m_LockedFields.insert(named.begin(), named.end());
+      for (const std::wstring& name : named)
+        if (m_LockedFields.insert(name).second) added.push_back(name);
     } else if (action == "Exclude") {
       for (auto& entry : m_OldFields) {
         std::wstring name = Key(entry.second.fullName);
-        if (!name.empty() && !named.count(name)) m_LockedFields.insert(name);
+        if (!name.empty() && !named.count(name) && m_LockedFields.insert(name).second)
+          added.push_back(name);
       }
     }
   }
+  if (added.empty()) return;
+  // The locked signature fields as the signed revision has them, in
+  // ascending object numbers so the result never depends on hash order.
+  std::set<std::wstring> names(added.begin(), added.end());
+  std::map<uint32_t, pdf_dictionary*> signatures;
+  for (auto& entry : m_OldFields)
+    if (entry.second.kind == "Sig" && entry.second.dict && names.count(Key(entry.second.fullName)))
+      signatures[entry.first] = entry.second.dict;
+  for (auto& entry : signatures) LoadLockedFields(entry.second, visited, depth + 1);
+}
+
+CRF_ModifyRecords* CSG_ModifyDetector::GetModifyRecords(CRF_Document* doc) {
+  if (m_pModifyRecords) return m_pModifyRecords;
+  IRF_AppServices* app = RF_GetAppServices();
+  bool strongAudit = app && app->IsStrongAudit();
+  if (m_pNewer && m_pNewer->GetVersionDocument()) {
+    m_pModifyRecords = CRF_ModifyRecords::LoadFromPDFDocument(m_pNewer->GetVersionDocument(),
+                                                              nullptr, strongAudit);
+  } else if (doc && doc->GetPDFDocument()) {
+    CRF_ModifyRecords& pending = doc->GetModifyRecords();
+    m_pModifyRecords =
+        CRF_ModifyRecords::LoadFromPDFDocument(doc->GetPDFDocument(), &pending, strongAudit);
+    // A file that never kept records has no place for them yet; the
+    // changes made since it opened are still the later side's records.
+    if (!m_pModifyRecords && pending.GetCount() > 0) {
+      m_pModifyRecords = new CRF_ModifyRecords(strongAudit);
+      m_pModifyRecords->AddModifyRecords(pending);
+    }
+  }
+  return m_pModifyRecords;
 }
 
 int CSG_ModifyDetector::IsLocked(const vx_wstring& name) const {

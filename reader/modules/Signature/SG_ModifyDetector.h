@@ -16,6 +16,7 @@
 #include "vx/vx_string.h"
 
 class CRF_Document;
+class CRF_ModifyRecords;
 class CSG_PDFVersion;
 class CSG_PDFVersionMgr;
 class CSG_SignatureField;
@@ -75,6 +76,13 @@ class CSG_ModifyDetector {
 
   void ResetCheckStatus();
 
+  // The modification records of the later side of the last check: the
+  // newer revision's own when it was a signed revision, else the open
+  // document's saved records followed by its pending ones. Loaded on the
+  // first call after a check and kept by the detector; null when there is
+  // nothing to read.
+  CRF_ModifyRecords* GetModifyRecords(CRF_Document* doc);
+
   // ---- findings of the last check
   int GetPermission() const { return m_nPermission; }
   int GetLastResult() const { return m_nLastResult; }
@@ -107,6 +115,9 @@ class CSG_ModifyDetector {
   void ComputeChangedObjects();
   void AddLatestModifiedObjects(CRF_Document* doc);
   void LoadLockedFields(pdf_dictionary* signatureField);
+  // `visited`: the signature fields whose locks are already loaded.
+  void LoadLockedFields(pdf_dictionary* signatureField, std::unordered_set<uint32_t>& visited,
+                        int depth);
   int IsLocked(const vx_wstring& name) const;
   void CollectFields(pdf_document* doc, field_map& fields, std::unordered_set<uint32_t>& arrays);
   void CollectPages(pdf_document* doc, std::unordered_map<uint32_t, int>& annots,
@@ -149,6 +160,7 @@ class CSG_ModifyDetector {
   std::vector<_SG_ModifiedState> m_CreatedAnnots, m_RemovedAnnots, m_ModifiedAnnots;
   std::vector<vx_wstring> m_AddedAttachments, m_RemovedAttachments, m_ModifiedAttachments;
   std::vector<std::string> m_UnknownReasons;
+  CRF_ModifyRecords* m_pModifyRecords = nullptr;
 };
 
 // Free helpers.

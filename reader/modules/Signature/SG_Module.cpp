@@ -8,6 +8,7 @@
 #include "Signature/SG_Signature.h"
 #include "Signature/SG_ToolHandler.h"
 #include "Signature/SG_Verify.h"
+#include "framework/document/rf_signedversion.h"
 #include "framework/form/rf_signatures.h"
 #include "framework/reader/rf_modules.h"
 #include "framework/reader/rf_reader.h"
@@ -28,6 +29,18 @@ IRF_SignatureCollection* ProvideCollection(CRF_Document* doc) {
   CSG_Signatures* signatures = handler ? handler->GetSignaturesForDocument(doc) : nullptr;
   return signatures ? signatures->GetFormView() : nullptr;
 }
+
+// The document's way back to the signed revision it shows: the revision
+// list of its parent, kept by the parent reader's module.
+class CSG_SignedVersionProvider : public IRF_SignedVersionProvider {
+ public:
+  IRF_SignedVersion* FindSignedVersion(CRF_Document* doc, uint32_t field, uint32_t value) override {
+    CSG_Module* module = ModuleOf(doc);
+    CSG_EventHandler* handler = module ? module->GetEventHandler() : nullptr;
+    CSG_PDFVersionMgr* versions = handler ? handler->GetVersionsForDocument(doc) : nullptr;
+    return versions ? versions->GetVersionBySignatureFieldObjNum(field, value) : nullptr;
+  }
+};
 
 }  // namespace
 
@@ -191,4 +204,8 @@ namespace {
 IRF_Module* CreateForTable(CRF_Reader* reader) { return RF_CreateSignatureModule(reader); }
 }  // namespace
 
-void SG_InstallModule() { RF_GetModuleFactories()[6] = CreateForTable; }
+void SG_InstallModule() {
+  RF_GetModuleFactories()[6] = CreateForTable;
+  static CSG_SignedVersionProvider provider;
+  RF_SetSignedVersionProvider(&provider);
+}

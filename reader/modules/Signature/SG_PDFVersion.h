@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "framework/document/rf_signedversion.h"
 #include "vx/vx_string.h"
 
 class CRF_Document;
@@ -15,10 +16,10 @@ class pdf_dictionary;
 class pdf_document;
 class pdf_parser;
 
-class CSG_PDFVersion {
+class CSG_PDFVersion : public IRF_SignedVersion {
  public:
   CSG_PDFVersion(pdf_document* doc, pdf_parser* parser, int ownsParser);
-  ~CSG_PDFVersion();
+  ~CSG_PDFVersion() override;
   CSG_PDFVersion(const CSG_PDFVersion&) = delete;
   CSG_PDFVersion& operator=(const CSG_PDFVersion&) = delete;
 
@@ -29,8 +30,12 @@ class CSG_PDFVersion {
   int GetLength() const;
   void SetSignatureFieldDict(pdf_dictionary* field);
   pdf_dictionary* GetSignatureFieldDict() const { return m_pSignatureField; }
-  uint32_t GetSignatureFieldObjNum() const { return m_nFieldObjNum; }
-  uint32_t GetSignatureValueObjNum() const { return m_nValueObjNum; }
+  uint32_t GetSignatureFieldObjNum() const override { return m_nFieldObjNum; }
+  uint32_t GetSignatureValueObjNum() const override { return m_nValueObjNum; }
+  uint32_t GetRevisionLength() const override {
+    int length = GetLength();
+    return length > 0 ? static_cast<uint32_t>(length) : 0;
+  }
   // The signature field whose value was written in the bytes from `start`
   // to the revision's end, the lowest object number first; null when none.
   pdf_dictionary* AnalysisSignatureField(int start);

@@ -31,6 +31,7 @@ class CRF_DocView;
 class CRF_Document;
 class CRF_ModifyRecord;
 class CRF_ModifyRecords;
+class IRF_SignedVersion;
 class CRF_Page;
 class CRF_PageView;
 class CRF_PdfFrame;
@@ -788,6 +789,10 @@ class CRF_Document : public CRF_Undo {
   // permissions both have, less 0x528. Null on failure.
   static CRF_Document* ParseSignedVersion(IRF_DocumentHost* reader, CRF_Document* document,
                                           uint32_t length);
+  // The same for one signed revision that the signature module found; the
+  // new document remembers which, so GetSignedVersion answers it.
+  static CRF_Document* ParseSignedVersion(IRF_DocumentHost* reader, CRF_Document* document,
+                                          const IRF_SignedVersion* version);
   // The document saved to memory and opened again, with the same object
   // numbers and permissions, its parent the source. Null on failure.
   static CRF_Document* ParseCopyedVersion(IRF_DocumentHost* reader, CRF_Document* source);
@@ -821,6 +826,11 @@ class CRF_Document : public CRF_Undo {
   int IsFileVoid() const;
 
   int IsSignedVersion() const { return m_bSignedVersion; }
+  // The signed revision this document shows, found again through the
+  // signature module's provider while its parent is open; null for an
+  // ordinary document, one opened by length only, or once the parent or its
+  // revision list is gone.
+  IRF_SignedVersion* GetSignedVersion() const;
   int IsEncrypted() const;
   // Whether any signature field of the form holds a signature.
   int HasSignedSignature() const;
@@ -1127,6 +1137,12 @@ class CRF_Document : public CRF_Undo {
   vx_array_tmpl<IRF_AnnotHandler*> m_RetiredAnnotHandlers;
   CRF_ModifyRecords* m_pModifyRecords;
   int m_bSignedVersion;
+  // Which revision a signed-version document shows: its parent by serial
+  // (an address can come back for another document) and the signature.
+  quint64 m_nSignedParentSerial = 0;
+  uint32_t m_nSignedLength = 0;
+  uint32_t m_nSignedFieldObjNum = 0;
+  uint32_t m_nSignedValueObjNum = 0;
   IRF_FieldValueStateHook* m_pFieldValueStateHook;
   QMap<QString, int> m_QueryFields;  // highlight per field
   QMap<QString, QStringList> m_TipMessages;

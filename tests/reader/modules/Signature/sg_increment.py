@@ -13,6 +13,7 @@ Operations, applied in order within the one update:
   raw TEXT            bytes appended with no cross-reference entry
   xref N MARKER       only a cross-reference entry: object N at the offset of
                       the text "N 0 obj" that follows MARKER in the file
+  info VALUE          the new trailer's Info entry (a reference, as "@1 0 R")
   sign N [opts]       signs field N: a new value dictionary, the field's V,
                       the CMS signature by openssl over the byte ranges.
                       opts: key=KEY cert=PEM (openssl cms signer), p=1|2|3
@@ -239,6 +240,9 @@ def main(argv):
             i += 2
         elif op == "raw":
             raw.append(ops[i + 1].encode("latin-1"))
+            i += 2
+        elif op == "info":
+            tr["/Info"] = subst(ops[i + 1])
             i += 2
         elif op == "xref":
             n, marker = int(ops[i + 1]), ops[i + 2].encode("latin-1")

@@ -1,20 +1,29 @@
 // Verification of signatures beside pdfsig and mutool: the verdict table,
 // the ByteRange checks, the signed revisions, the changes after a
 // signature by certification level, and the texts of the results.
+#include <openssl/pem.h>
+
+#include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "Signature/SG_ModifyDetector.h"
 #include "Signature/SG_PDFVersion.h"
 #include "Signature/SG_SignatureHandler.h"
 #include "Signature/SG_Verify.h"
 #include "Signature/SG_VerifyResult.h"
+#include "framework/document/rf_modrecords.h"
+#include "framework/document/rf_signedversion.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/security/rf_cert_pcks11.h"
 #include "framework/security/rf_seal.h"
 #include "pdf/pdf_parser.h"
 #include "sg_test_fixture.h"
+#include "vx/vx_dib.h"
 
 using namespace sgtest;
 
@@ -402,12 +411,11 @@ TEST(SgVerify, SignatureValueInObjectStream) {
 
 namespace {
 
-// The base for the change table: fields a, b, c, "sig" and an empty
-// signature field "sig2" (object 10), signed on "sig" with level P (0: an
-// approval signature) and, with `lock`, a FieldMDP lock on `lock`.
-std::string ChangeBase(int p, const std::string& lock, const std::string& tag,
-                       bool preSign = false) {
-  std::string form = Increment(
+// The form of the change table: fields a, b, c (objects 6 to 8), "sig"
+// (object 9) and an empty signature field "sig2" (object 10), with a page
+// content stream (object 4) that no cross-reference names.
+std::string ChangeForm(const std::string& tag) {
+  return Increment(
       Form("chg_" + tag + ".in.pdf"), "chg_" + tag + ".form.pdf",
       "new \"<< /Type /Annot /Subtype /Widget /FT /Sig /T (sig2) /Rect [0 0 0 0] /F 4 /P 5 0 R "
       ">>\" "
@@ -416,6 +424,13 @@ std::string ChangeBase(int p, const std::string& lock, const std::string& tag,
       "/DR << /Font << /Helv 3 0 R >> >> /SigFlags 3 >>\" "
       "raw \"%hidden\n4 0 obj\n<< /Length 36 >>\nstream\nBT /F1 12 Tf 20 200 Td (Evil) Tj ET\n"
       "endstream\nendobj\"");
+}
+
+// The base for the change table: that form signed on "sig" with level P
+// (0: an approval signature) and, with `lock`, a FieldMDP lock on `lock`.
+std::string ChangeBase(int p, const std::string& lock, const std::string& tag,
+                       bool preSign = false) {
+  std::string form = ChangeForm(tag);
   // An earlier approval signature on "sig2", for the rows that clear it.
   if (preSign)
     form = Increment(form, "chg_" + tag + ".pre.pdf", "sign 10 " + Pki().SignOpts("signer"));
@@ -775,4 +790,427 @@ TEST(SgVerify, TimeStamps) {
       EXPECT_TRUE(Oracles(path, "sig").digestValid);
     }
   }
+}
+
+// ------------------------------------------------------------ seal masks
+
+namespace {
+
+// The seal picture of the sealed signer: 4 x 2 pixels, black, with these
+// alpha values, so its mask is exactly these bytes.
+const char kSealMaskHex[] = "004080FFFF804000";
+
+// A signer under the test root whose certificate carries the seal picture
+// (a PNG) and its type in the private extensions 2.16.840.1.559017.1.2 and
+// .1.1, the content octets being the bytes themselves.
+void MakeSealedSigner() {
+  const pki& p = Pki();
+  std::string existing;
+  if (vxtest::ReadFile(p.dir + "/sealed.pem", &existing)) return;
+  std::string png = p.dir + "/seal_png.py";
+  ASSERT_TRUE(vxtest::WriteFile(
+      png,
+      "import struct, sys, zlib\n"
+      "w, h, alpha = 4, 2, bytes.fromhex(sys.argv[1])\n"
+      "raw = b''.join(b'\\x00' + b''.join(bytes([0, 0, 0, alpha[y * w + x]]) for x in range(w))"
+      " for y in range(h))\n"
+      "def chunk(t, d):\n"
+      "    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+      "out = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0,"
+      " 0)) + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b'')\n"
+      "print(out.hex().upper())\n"));
+  std::string script =
+      "set -e; cd " + Q(p.dir) + "; hex=$(python3 seal_png.py " + kSealMaskHex +
+      "); mime=$(printf image/png | od -An -v -tx1 | tr -d ' \\n')"
+      "; printf '[seal]\\nbasicConstraints=CA:false\\n"
+      "keyUsage=critical,digitalSignature,nonRepudiation\\n"
+      "2.16.840.1.559017.1.1=DER:%s\\n2.16.840.1.559017.1.2=DER:%s\\n' \"$mime\" \"$hex\" > "
+      "seal.cnf"
+      "; openssl req -newkey rsa:2048 -nodes -keyout sealed.key -out sealed.csr "
+      "-subj /CN=sealed 2>/dev/null; openssl x509 -req -in sealed.csr -CA ca.pem -CAkey ca.key "
+      "-CAcreateserial -out sealed.pem -days 30 -extfile seal.cnf -extensions seal 2>/dev/null";
+  EXPECT_EQ(0, vxtest::RunCommand("bash -c " + Q(script))) << script;
+}
+
+// An image XObject of 8-bit gray pixels given in hexadecimal.
+std::string GrayImage(const std::string& hex, int width, int height) {
+  std::string data = hex + ">";
+  return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+         std::to_string(height) +
+         " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /ASCIIHexDecode /Length " +
+         std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// Operations that give field 9 a visible face drawing these images.
+std::string VisibleFace(const std::vector<std::string>& images) {
+  std::string ops, names, content;
+  for (size_t i = 0; i < images.size(); ++i) {
+    std::string n = std::to_string(i + 1);
+    ops += "new \"" + images[i] + "\" ";
+    names += " /Im" + n + " @" + n + " 0 R";
+    content += "q 100 0 0 50 0 0 cm /Im" + n + " Do Q\n";
+  }
+  std::string form = std::to_string(images.size() + 1);
+  ops += "new \"<< /Type /XObject /Subtype /Form /BBox [0 0 200 50] /Resources << /XObject <<" +
+         names + " >> >> /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+         "endstream\" ";
+  ops += "setkey 9 /AP \"<< /N @" + form + " 0 R >>\" setkey 9 /F 4 ";
+  return ops;
+}
+
+}  // namespace
+
+TEST(SgVerify, SealMaskTable) {
+  const pki& p = Pki();
+  MakeSealedSigner();
+  // The certificate's picture is read back as the mask the faces are
+  // compared with.
+  {
+    std::string pem;
+    ASSERT_TRUE(vxtest::ReadFile(p.Cert("sealed"), &pem));
+    BIO* bio = BIO_new_mem_buf(pem.data(), (int)pem.size());
+    X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    ASSERT_NE(nullptr, x);
+    CRF_Cert cert(x);
+    EXPECT_EQ(L"image/png", std::wstring(cert.GetSealMIME().c_str()));
+    std::unique_ptr<vx_dib> mask(cert.LoadSealMask());
+    ASSERT_NE(nullptr, mask);
+    ASSERT_EQ(4, mask->GetWidth());
+    ASSERT_EQ(2, mask->GetHeight());
+    EXPECT_EQ(0x40u, (uint32_t)mask->GetScanline(0)[1]);
+    EXPECT_EQ(0xFFu, (uint32_t)mask->GetScanline(1)[0]);
+    X509_free(x);
+  }
+  const std::string match = GrayImage(kSealMaskHex, 4, 2);
+  struct row {
+    const char* name;
+    const char* who;
+    std::string face;  // operations before signing
+    int seal, code;
+  } rows[] = {
+      // Nothing to compare: the faces that other tools draw stay valid.
+      {"visible, no seal picture in the certificate", "signer", VisibleFace({match}), 0, 0},
+      {"seal picture matches", "sealed", VisibleFace({match}), 2, 0},
+      {"one pixel differs", "sealed", VisibleFace({GrayImage("004080FFFF804001", 4, 2)}), 3, 8},
+      {"another size", "sealed", VisibleFace({GrayImage("004080FF", 2, 2)}), 3, 8},
+      // Two images and no handwritten reason among them: which is the seal
+      // cannot be told.
+      {"two images", "sealed", VisibleFace({match, match}), 3, 8},
+      {"three images", "sealed", VisibleFace({match, match, match}), 3, 8},
+      {"no images in the face", "sealed", VisibleFace({}), 3, 8},
+      {"invisible", "sealed", "setkey 9 /F 6 ", 0, 0},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string name = "seal" + std::to_string(++n) + ".pdf";
+    std::string path =
+        Increment(Form(name + ".in.pdf"), name, r.face + "sign 9 " + p.SignOpts(r.who));
+    verdict v = Only(path, p.trust);
+    EXPECT_EQ(0, v.digest);
+    EXPECT_EQ(0, v.cert);
+    EXPECT_EQ(r.seal, v.seal);
+    EXPECT_EQ(r.code, v.code);
+    if (r.code == 0) {
+      EXPECT_EQ(0u, v.title.find("Signature is VALID, signed by " + std::string(r.who))) << v.title;
+    } else {
+      EXPECT_EQ("Signature is INVALID", v.title);
+    }
+    // The seal is ours to judge: the oracles see a sound signature over the
+    // whole file either way.
+    oracle o = Oracles(path, "sig");
+    EXPECT_TRUE(o.digestValid);
+    EXPECT_TRUE(o.total);
+  }
+}
+
+// ------------------------------------------------------------ OCSP
+
+namespace {
+
+// The OCSP stand-in over the test root's own database of certificates.
+struct ocsp_responder {
+  QProcess process;
+  int port = 0;
+  std::string dir;
+  explicit ocsp_responder(const std::string& where) : dir(where) {
+    std::string here = __FILE__;
+    std::string script = here.substr(0, here.rfind('/')) + "/sg_ocsp_stand_in.py";
+    process.start("python3", {QString::fromStdString(script), QString::fromStdString(dir)});
+    if (!process.waitForStarted(30000)) return;
+    QByteArray out;
+    // The interpreter can take seconds to start on a loaded machine.
+    for (int i = 0; i < 300 && !out.contains('\n'); ++i) {
+      process.waitForReadyRead(100);
+      out += process.readAllStandardOutput();
+    }
+    if (out.startsWith("PORT ")) port = out.mid(5).trimmed().toInt();
+  }
+  ~ocsp_responder() {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+  int Requests() const {
+    std::string log;
+    if (!vxtest::ReadFile(dir + "/requests.log", &log)) return 0;
+    return (int)std::count(log.begin(), log.end(), '\n');
+  }
+};
+
+}  // namespace
+
+TEST(SgVerify, OcspRevocation) {
+  const pki& p = Pki();
+  std::string dir = p.dir + "/ocsp";
+  ASSERT_EQ(0, vxtest::RunCommand("rm -rf " + Q(dir) + " && mkdir -p " + Q(dir) + " && cp " +
+                                  Q(p.dir + "/ca.pem") + " " + Q(p.dir + "/ca.key") + " " + Q(dir) +
+                                  " && touch " + Q(dir + "/index.txt")));
+  ocsp_responder responder(dir);
+  ASSERT_NE(0, responder.port) << "the OCSP stand-in did not start";
+  // Two signers naming the stand-in as their responder: one the database
+  // lists as valid, one as revoked (before anything is signed).
+  std::string script =
+      "set -e; cd " + Q(p.dir) +
+      "; printf '[ca]\\ndefault_ca=my\\n[my]\\ndatabase=ocsp/index.txt\\ndefault_md=sha256\\n"
+      "[ocsp]\\nbasicConstraints=CA:false\\nkeyUsage=critical,digitalSignature,nonRepudiation\\n"
+      "authorityInfoAccess=OCSP;URI:http://127.0.0.1:" +
+      std::to_string(responder.port) +
+      "/\\n' > ocsp.cnf"
+      "; for w in ocspgood ocsprevoked; do openssl req -newkey rsa:2048 -nodes -keyout $w.key "
+      "-out $w.csr -subj /CN=$w 2>/dev/null; openssl x509 -req -in $w.csr -CA ca.pem -CAkey "
+      "ca.key -CAcreateserial -out $w.pem -days 30 -extfile ocsp.cnf -extensions ocsp "
+      "2>/dev/null; done"
+      "; openssl ca -config ocsp.cnf -keyfile ca.key -cert ca.pem -valid ocspgood.pem 2>/dev/null"
+      "; openssl ca -config ocsp.cnf -keyfile ca.key -cert ca.pem -revoke ocsprevoked.pem "
+      "2>/dev/null";
+  ASSERT_EQ(0, vxtest::RunCommand("bash -c " + Q(script))) << script;
+  struct row {
+    const char* who;
+    int code, cert;
+    const char* title;
+  } rows[] = {
+      {"ocspgood", 0, 0, "Signature is VALID, signed by ocspgood <>"},
+      {"ocsprevoked", 7, -3, "Signature is INVALID"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.who);
+    std::string path = Signed(std::string("ocsp_") + r.who + ".pdf", r.who);
+    int before = responder.Requests();
+    // The root without its CRL: only the responder can tell.
+    verdict v = Only(path, p.rootOnly, 1);
+    EXPECT_LT(before, responder.Requests()) << "the responder was never asked";
+    EXPECT_EQ(r.code, v.code);
+    EXPECT_EQ(r.cert, v.cert);
+    EXPECT_EQ(0, v.digest);
+    EXPECT_EQ(r.title, v.title);
+    // Without the online check nobody is asked: unknown, never valid.
+    verdict offline = Only(path, p.rootOnly, 0);
+    EXPECT_EQ(7, offline.code);
+    EXPECT_EQ(-4, offline.cert);
+    // pdfsig reads the same digest as sound.
+    EXPECT_TRUE(Oracles(path, "sig").digestValid);
+  }
+}
+
+// ------------------------------------------------------------ locks through signatures
+
+TEST(SgVerify, LocksThroughLockedSignatures) {
+  const std::string signer = Pki().SignOpts("signer");
+  struct row {
+    const char* name;
+    const char* sig2Lock;  // FieldMDP of the earlier signature on "sig2"
+    const char* sigLock;   // FieldMDP of the later one on "sig"
+    int field;             // the field filled afterwards (6 a, 7 b)
+    int code;
+  } rows[] = {
+      {"a locked through sig2", "a", "sig2", 6, 1},
+      {"b locked by neither", "a", "sig2", 7, 5},
+      // "sig2" names "sig" back: the walk ends.
+      {"signatures that lock each other", "a+sig", "sig2", 6, 1},
+      {"sig2 locks nothing", "", "sig2", 6, 5},
+      {"sig does not lock sig2", "a", "b", 6, 5},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string tag = "lk" + std::to_string(++n);
+    std::string path = ChangeForm(tag);
+    path =
+        Increment(path, tag + "_1.pdf",
+                  "sign 10 " + signer + (*r.sig2Lock ? std::string(" include=") + r.sig2Lock : ""));
+    path = Increment(path, tag + "_2.pdf", "sign 9 " + signer + " include=" + r.sigLock);
+    path = Increment(path, tag + "_3.pdf", "setkey " + std::to_string(r.field) + " /V \"(x)\"");
+    std::vector<verdict> all = Verify(path, Pki().trust);
+    ASSERT_EQ(2u, all.size());
+    const verdict& v = all[0].field == "sig" ? all[0] : all[1];
+    ASSERT_EQ("sig", v.field);
+    EXPECT_EQ(r.code, v.code);
+    ASSERT_EQ(1u, v.lists.count("filled"));
+    EXPECT_EQ(r.field == 6 ? "a" : "b", v.lists.at("filled")[0]);
+    CheckAgainstOracles(path, v);
+  }
+}
+
+// ------------------------------------------------------------ modification records
+
+namespace {
+
+std::string RecordsStream(const std::string& id, const std::string& field) {
+  // Single quotes: the text goes through the shell inside double quotes.
+  std::string xml = "<mod_records><version auto_save='0' id='" + id + "'><record name='" + field +
+                    "' new_val='x' modify_type='1'></record></version></mod_records>";
+  return "<< /Type /ModRecords /Subtype /XML /Length " + std::to_string(xml.size()) +
+         " >>\nstream\n" + xml + "\nendstream";
+}
+
+int TrailerSize(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(vxtest::ReadFile(path, &bytes));
+  size_t at = bytes.rfind("/Size ");
+  return at == std::string::npos ? 0 : atoi(bytes.c_str() + at + 6);
+}
+
+std::vector<std::string> RecordNames(CRF_ModifyRecords* records) {
+  std::vector<std::string> names;
+  for (int i = 0; records && i < records->GetCount(); ++i)
+    names.push_back(U8(records->GetAt(i)->m_wsName));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(SgVerify, ModifyRecordsOfTheLaterSide) {
+  const std::string signer = Pki().SignOpts("signer");
+  // Revision 1 keeps a record of "a" and is signed on "sig2"; revision 2
+  // adds a record of "b" and is signed on "sig".
+  std::string form = ChangeForm("mr");
+  int first = TrailerSize(form);  // the stream's number, then the Info's
+  std::string one =
+      Increment(form, "mr_1.pdf",
+                "new \"" + RecordsStream("v1", "a") +
+                    "\" new \"<< /ModRecords [@1 0 R] >>\" info \"@2 0 R\" sign 10 " + signer);
+  std::string two =
+      Increment(one, "mr_2.pdf",
+                "new \"" + RecordsStream("v2", "b") + "\" setkey " + std::to_string(first + 1) +
+                    " /ModRecords \"[" + std::to_string(first) + " 0 R @1 0 R]\" sign 9 " + signer);
+  sg_doc d(two);
+  RF_ModifyParams params;
+  d.doc()->GetModifyRecords().AddModifyRecord(params, "2026-01-01 10:00:00+00:00", L"r", 0, L"c",
+                                              L"", L"", 0, 0, 0, L"y", 0, 0, 0);
+  CSG_ModifyDetector detector;
+  EXPECT_EQ(nullptr, detector.GetModifyRecords(nullptr));
+  struct row {
+    const char* name;
+    std::function<int()> check;
+    std::vector<std::string> records;
+  } rows[] = {
+      // Revision 1 against revision 2: the later side's own file.
+      {"step to the next signed revision",
+       [&] { return detector.CheckVersionStep(d.doc(), 0); },
+       {"a", "b"}},
+      // Against the document as it is: its saved and its pending records.
+      {"newest revision to the open document",
+       [&] { return detector.CheckVersionStep(d.doc(), 1); },
+       {"a", "b", "c"}},
+      {"a signature against the open document",
+       [&] { return detector.CheckVersion(d.doc(), d.sig("sig2")); },
+       {"a", "b", "c"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    r.check();
+    CRF_ModifyRecords* records = detector.GetModifyRecords(d.doc());
+    ASSERT_NE(nullptr, records);
+    EXPECT_EQ(r.records, RecordNames(records));
+    // Loaded once per check.
+    EXPECT_EQ(records, detector.GetModifyRecords(d.doc()));
+  }
+  // A file that never kept records: the pending ones alone.
+  sg_doc plain(ChangeBase(0, "", "mr_plain"));
+  plain.doc()->GetModifyRecords().AddModifyRecord(params, "2026-01-01 10:00:00+00:00", L"r", 0,
+                                                  L"c", L"", L"", 0, 0, 0, L"y", 0, 0, 0);
+  CSG_ModifyDetector other;
+  other.CheckVersion(plain.doc(), plain.sig("sig"));
+  EXPECT_EQ(std::vector<std::string>{"c"}, RecordNames(other.GetModifyRecords(plain.doc())));
+}
+
+// ------------------------------------------------------------ the document's signed versions
+
+namespace {
+
+// A revision no signature module found.
+struct loose_version : IRF_SignedVersion {
+  uint32_t length;
+  explicit loose_version(uint32_t n) : length(n) {}
+  uint32_t GetRevisionLength() const override { return length; }
+  uint32_t GetSignatureFieldObjNum() const override { return 9; }
+  uint32_t GetSignatureValueObjNum() const override { return 1; }
+};
+
+}  // namespace
+
+TEST(SgVerify, DocumentShowsItsSignedVersion) {
+  std::string one = Increment(Form("dv.in.pdf"), "dv1.pdf", "setkey 6 /V \"(first)\"");
+  std::string two = Increment(one, "dv2.pdf", "sign 9 " + Pki().SignOpts("signer"));
+  std::string three = Increment(two, "dv3.pdf", "setkey 7 /V \"(third)\"");
+  sg_doc d(three);
+  EXPECT_EQ(nullptr, d.doc()->GetSignedVersion());
+  CSG_PDFVersionMgr* mgr = CSG_ModifyDetector::GetVersionMgr(d.doc());
+  ASSERT_NE(nullptr, mgr);
+  ASSERT_EQ(1, mgr->GetVersionCount());
+  CSG_PDFVersion* version = mgr->GetVersion(0);
+  std::string twoBytes;
+  ASSERT_TRUE(vxtest::ReadFile(two, &twoBytes));
+  // The revision ends with its end-of-file mark.
+  EXPECT_EQ(twoBytes.rfind("%%EOF") + 5, version->GetRevisionLength());
+
+  CRF_Document* shown = CRF_Document::ParseSignedVersion(d.reader(), d.doc(), version);
+  ASSERT_NE(nullptr, shown);
+  EXPECT_TRUE(shown->IsSignedVersion());
+  EXPECT_EQ(static_cast<IRF_SignedVersion*>(version), shown->GetSignedVersion());
+  // The revision as signed: "a" filled, "b" not yet.
+  pdf_dictionary* b = shown->GetPDFDocument()->GetIndirectObject(7)->GetDict();
+  pdf_dictionary* a = shown->GetPDFDocument()->GetIndirectObject(6)->GetDict();
+  EXPECT_EQ("first", U8(a->GetUnicodeText("V")));
+  EXPECT_FALSE(b->KeyExist("V"));
+  // The parent's list rebuilt (as after a save): the same revision is found
+  // again in the new list.
+  d.module()->GetEventHandler()->DropVersions(d.doc());
+  CSG_PDFVersionMgr* rebuilt = CSG_ModifyDetector::GetVersionMgr(d.doc());
+  ASSERT_NE(nullptr, rebuilt);
+  EXPECT_EQ(static_cast<IRF_SignedVersion*>(rebuilt->GetVersion(0)), shown->GetSignedVersion());
+  // Without the signature module's provider nothing can say which.
+  IRF_SignedVersionProvider* provider = RF_GetSignedVersionProvider();
+  RF_SetSignedVersionProvider(nullptr);
+  EXPECT_EQ(nullptr, shown->GetSignedVersion());
+  RF_SetSignedVersionProvider(provider);
+  CRF_Document::CloseDocument(d.reader(), shown);
+
+  // Bad requests open nothing; a revision named by length only is shown
+  // without knowing which signature closed it.
+  loose_version past(static_cast<uint32_t>(twoBytes.size()) * 10);
+  loose_version empty(0);
+  EXPECT_EQ(nullptr, CRF_Document::ParseSignedVersion(d.reader(), d.doc(),
+                                                      static_cast<IRF_SignedVersion*>(nullptr)));
+  EXPECT_EQ(nullptr, CRF_Document::ParseSignedVersion(d.reader(), d.doc(), &past));
+  EXPECT_EQ(nullptr, CRF_Document::ParseSignedVersion(d.reader(), d.doc(), &empty));
+  EXPECT_EQ(nullptr, CRF_Document::ParseSignedVersion(d.reader(), nullptr, version));
+  // Not a revision of this document: opened by its length, but no
+  // signature of the parent closes it.
+  loose_version unknown(static_cast<uint32_t>(twoBytes.size()));
+  CRF_Document* byLength = CRF_Document::ParseSignedVersion(d.reader(), d.doc(), &unknown);
+  ASSERT_NE(nullptr, byLength);
+  EXPECT_TRUE(byLength->IsSignedVersion());
+  EXPECT_EQ(nullptr, byLength->GetSignedVersion());
+  CRF_Document::CloseDocument(d.reader(), byLength);
+  // Once its parent is gone the document shows no live revision.
+  shown = CRF_Document::ParseSignedVersion(d.reader(), d.doc(), rebuilt->GetVersion(0));
+  ASSERT_NE(nullptr, shown);
+  d.d->view.reset();
+  CRF_Document::CloseDocument(d.reader(), d.doc());
+  d.d->doc = nullptr;
+  EXPECT_EQ(nullptr, shown->GetSignedVersion());
+  CRF_Document::CloseDocument(d.reader(), shown);
 }
