@@ -263,7 +263,7 @@ bool Field::borderStyle(IRF_JSContext*, CJS_PropValue& value, vx_wstring&) {
   CRF_Widget* widget = control ? GetWidget(m_pDocument, control) : nullptr;
   if (!widget) return false;
   int code = widget->GetBorderStyle();
-  value << (code >= 0 && code < 5 ? kBorderNames[code] : "");
+  value << vx_string(code >= 0 && code < 5 ? kBorderNames[code] : "");
   return true;
 }
 
@@ -387,6 +387,6 @@ bool Field::highlight(IRF_JSContext*, CJS_PropValue& value, vx_wstring&) {
   pdf_form_control* control = GetSmartFieldControl(field);
   if (!control) return false;
   int mode = control->GetHighlightingMode();
-  value << kHighlightNames[mode >= 0 && mode < 5 ? mode : 1];
+  value << vx_string(kHighlightNames[mode >= 0 && mode < 5 ? mode : 1]);
   return true;
 }

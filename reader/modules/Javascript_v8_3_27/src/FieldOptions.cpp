@@ -120,7 +120,7 @@ bool Field::alignment(IRF_JSContext*, CJS_PropValue& value, vx_wstring&) {
   if (!control) return false;
   static const char* const kNames[] = {"left", "center", "right"};
   int q = control->GetControlAlignment();
-  value << (q >= 0 && q <= 2 ? kNames[q] : "");
+  value << vx_string(q >= 0 && q <= 2 ? kNames[q] : "");
   return true;
 }
 
@@ -254,7 +254,7 @@ bool Field::style(IRF_JSContext*, CJS_PropValue& value, vx_wstring&) {
     default:
       break;
   }
-  value << name;
+  value << vx_string(name);
   return true;
 }
 
