@@ -217,9 +217,9 @@ TEST_F(EventObject, FormLayerRunsReadTheAnswers) {
     const char* stored;
   } rows[] = {
       {L"event.rc = event.willCommit ? event.value != 'no' : true;", L"", "no", ""},
+      {L"", L"event.value = null;", "9", "null"},
       {L"", L"if (event.value == '5') event.value = 12;", "5", "12"},
       {L"", L"event.rc = false;", "8", "12"},
-      {L"", L"event.value = null;", "9", "null"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.typed);
@@ -228,6 +228,11 @@ TEST_F(EventObject, FormLayerRunsReadTheAnswers) {
     form->SetFieldValue(L"t", vx_wstring::FromUTF8(r.typed), nullptr);
     EXPECT_EQ(r.stored, U8(t->GetFieldValue()));
   }
+  // The stored value is the file's V after a save.
+  ASSERT_TRUE(doc->Save(nullptr, 0));
+  EXPECT_EQ("u:12", jsform::Out("qpdf --json=2 --json-key=qpdf " + jsform::Sh(m_Paths.back()) +
+                                " | jq -r '[.qpdf[1][] | .value | objects | select(.[\"/T\"] "
+                                "== \"u:t\")][0][\"/V\"]'"));
   int accept = 1;
   vx_wstring value = L"no";
   form->SetEmbeddedFieldJS(t, pdf_aaction::KeyStroke, L"event.rc = event.value != 'no';");
@@ -235,7 +240,7 @@ TEST_F(EventObject, FormLayerRunsReadTheAnswers) {
   EXPECT_EQ(0, accept);
   form->SetEmbeddedFieldJS(t, pdf_aaction::Format, L"event.value = '<' + event.value + '>';");
   int changed = 0;
-  EXPECT_EQ("<null>", U8(form->OnFormat(t, changed)));
+  EXPECT_EQ("<12>", U8(form->OnFormat(t, changed)));
   EXPECT_EQ(1, changed);
 }
 
