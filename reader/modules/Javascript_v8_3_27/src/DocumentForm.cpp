@@ -96,8 +96,7 @@ bool Document::resetForm(IRF_JSContext*, const CJS_Parameters& params, CJS_Value
   return true;
 }
 
-bool Document::removeField(IRF_JSContext*, const CJS_Parameters& params, CJS_Value&,
-                           vx_wstring&) {
+bool Document::removeField(IRF_JSContext*, const CJS_Parameters& params, CJS_Value&, vx_wstring&) {
   VX_ASSERT(m_pDocument != nullptr);
   if (!(m_pDocument->GetPermissions() & 0x28)) return false;
   if (params.GetSize() == 0) return true;
@@ -198,8 +197,7 @@ bool Document::submitForm(IRF_JSContext* cc, const CJS_Parameters& params, CJS_V
   return true;
 }
 
-bool Document::mailForm(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value&,
-                        vx_wstring&) {
+bool Document::mailForm(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value&, vx_wstring&) {
   VX_ASSERT(m_pDocument != nullptr);
   if (!(m_pDocument->GetPermissions() & 0x200)) return false;
   int ui = params.GetSize() > 0 ? static_cast<int>(params[0]) : 1;
@@ -251,10 +249,10 @@ bool Document::mailDoc(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Valu
 
 // Members that would read or write a file of the script's choosing: never
 // in this system, where every script runs in safe mode.
-#define JS_DOC_SAFE_METHOD(name)                                                     \
+#define JS_DOC_SAFE_METHOD(name)                                                           \
   bool Document::name(IRF_JSContext* cc, const CJS_Parameters&, CJS_Value&, vx_wstring&) { \
-    VX_ASSERT(cc != nullptr);                                                        \
-    return CJS_EmbedObj::IsSafeMode(cc);                                             \
+    VX_ASSERT(cc != nullptr);                                                              \
+    return CJS_EmbedObj::IsSafeMode(cc);                                                   \
   }
 JS_DOC_SAFE_METHOD(exportAsFDF)
 JS_DOC_SAFE_METHOD(exportAsXFDF)
@@ -287,14 +285,12 @@ bool Document::getAnnots(IRF_JSContext*, const CJS_Parameters&, CJS_Value& resul
   return true;
 }
 
-bool Document::getAnnot3D(IRF_JSContext*, const CJS_Parameters&, CJS_Value& result,
-                          vx_wstring&) {
+bool Document::getAnnot3D(IRF_JSContext*, const CJS_Parameters&, CJS_Value& result, vx_wstring&) {
   result.Attach(v8::Null(result.GetIsolate()), VT_null);
   return true;
 }
 
-bool Document::getAnnots3D(IRF_JSContext*, const CJS_Parameters&, CJS_Value& result,
-                           vx_wstring&) {
+bool Document::getAnnots3D(IRF_JSContext*, const CJS_Parameters&, CJS_Value& result, vx_wstring&) {
   result = CJS_Value(result.GetIsolate(), 8);
   return true;
 }

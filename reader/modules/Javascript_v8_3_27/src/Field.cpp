@@ -695,4 +695,3 @@ bool Field::locked(IRF_JSContext*, CJS_PropValue& value, vx_wstring&) {
   value << (FormOf(m_pDocument)->IsFieldLocked(m_wsName) != 0);
   return true;
 }
-

@@ -58,9 +58,8 @@ bool Field::browseForFileToSubmit(IRF_JSContext* cc, const CJS_Parameters&, CJS_
   CJS_Context* context = static_cast<CJS_Context*>(cc);
   CRF_Reader* reader = context ? context->GetReaderApp() : nullptr;
   VX_ASSERT(reader != nullptr);
-  QString path = RF_GetOpenFileName(
-      reader, QCoreApplication::translate("Field", "File Select"), QString(),
-      QStringLiteral("All Files(*.*)"));
+  QString path = RF_GetOpenFileName(reader, QCoreApplication::translate("Field", "File Select"),
+                                    QString(), QStringLiteral("All Files(*.*)"));
   path = QDir::toNativeSeparators(path);
   if (path.isEmpty()) return false;
   pdf_document* pdfDoc = m_pDocument->GetPDFDocument();
@@ -224,8 +223,7 @@ bool Field::setFocus(IRF_JSContext*, const CJS_Parameters&, CJS_Value&, vx_wstri
   return true;
 }
 
-bool Field::setNA(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value&,
-                  vx_wstring& error) {
+bool Field::setNA(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value&, vx_wstring& error) {
   VX_ASSERT(m_pDocument != nullptr);
   if (params.GetSize() < 2) {
     error = JSGetStringFromID(static_cast<CJS_Context*>(cc), 25614);

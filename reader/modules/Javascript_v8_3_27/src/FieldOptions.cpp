@@ -227,8 +227,7 @@ bool Field::style(IRF_JSContext*, CJS_PropValue& value, vx_wstring&) {
     return true;
   }
   pdf_form_field* field = FirstField();
-  if (!field ||
-      !KindIn(field->GetFieldType(), {PDF_FIELDTYPE_CHECKBOX, PDF_FIELDTYPE_RADIOBUTTON}))
+  if (!field || !KindIn(field->GetFieldType(), {PDF_FIELDTYPE_CHECKBOX, PDF_FIELDTYPE_RADIOBUTTON}))
     return false;
   pdf_form_control* control = GetSmartFieldControl(field);
   if (!control) return false;
@@ -269,9 +268,8 @@ bool Field::textFont(IRF_JSContext*, CJS_PropValue& value, vx_wstring&) {
     return true;
   }
   pdf_form_field* field = FirstField();
-  if (!field || !KindIn(field->GetFieldType(),
-                        {PDF_FIELDTYPE_PUSHBUTTON, PDF_FIELDTYPE_COMBOBOX, PDF_FIELDTYPE_LISTBOX,
-                         PDF_FIELDTYPE_TEXTFIELD}))
+  if (!field || !KindIn(field->GetFieldType(), {PDF_FIELDTYPE_PUSHBUTTON, PDF_FIELDTYPE_COMBOBOX,
+                                                PDF_FIELDTYPE_LISTBOX, PDF_FIELDTYPE_TEXTFIELD}))
     return false;
   pdf_form_control* control = GetSmartFieldControl(field);
   pdf_font* font = control ? control->GetDefaultControlFont() : nullptr;

@@ -59,8 +59,9 @@ TEST_F(DocumentForm, ResetFormGivesTheDefaults) {
     doc->GetPDFDocument()->GetIndirectObject(7)->GetDict()->SetAtName("V", "Off");
     doc->SetModified(0, 0);
     EXPECT_EQ("undefined", Eval(doc, r.script));
-    EXPECT_EQ(r.values, Eval(doc, "[getField('t').value, getField('p.a').value, "
-                                  "getField('p.b').value].join()") +
+    EXPECT_EQ(r.values, Eval(doc,
+                             "[getField('t').value, getField('p.a').value, "
+                             "getField('p.b').value].join()") +
                             "," + Entry(doc, 7, "V"));
     EXPECT_EQ(r.modified ? 1 : 0, doc->IsModified());
   }
@@ -71,10 +72,13 @@ TEST_F(DocumentForm, PermissionBitsOfEachMethod) {
     unsigned bits;
     bool reset, calculate, remove, mail;
   } rows[] = {
-      {0, false, false, false, false},         {0x100, true, true, false, false},
+      {0, false, false, false, false},
+      {0x100, true, true, false, false},
       // The form layer runs no pass without a fill bit (0x20, 0x100).
-      {0x20, true, true, true, false},         {0x08, true, false, true, false},
-      {0x200, false, false, false, true},      {0x128 | 0x200, true, true, true, true},
+      {0x20, true, true, true, false},
+      {0x08, true, false, true, false},
+      {0x200, false, false, false, true},
+      {0x128 | 0x200, true, true, true, true},
   };
   int n = 0;
   for (const row& r : rows) {
@@ -87,8 +91,9 @@ TEST_F(DocumentForm, PermissionBitsOfEachMethod) {
     form->GetField(vx_wstring(L"p.a"))->SetFieldValue(L"A", 0);
     doc->SetPermissions(r.bits);
     m_pReader->mails.clear();
-    Eval(doc, "var seen = false; resetForm('p.a'); calculateNow(); removeField('p.C'); "
-              "mailForm(false)",
+    Eval(doc,
+         "var seen = false; resetForm('p.a'); calculateNow(); removeField('p.C'); "
+         "mailForm(false)",
          "0");
     EXPECT_EQ(r.reset ? "" : "A", Eval(doc, "getField('p.a').value"));
     EXPECT_EQ(r.calculate ? "true" : "false", Eval(doc, "seen"));
@@ -155,7 +160,8 @@ TEST_F(DocumentForm, SubmitFormSendsTheChosenFields) {
       continue;
     }
     ASSERT_EQ(before + 1, requests.size());
-    QByteArray body = QByteArray::fromBase64(requests.last().value("body_b64").toString().toLatin1());
+    QByteArray body =
+        QByteArray::fromBase64(requests.last().value("body_b64").toString().toLatin1());
     EXPECT_TRUE(body.startsWith("%FDF-")) << body.left(20).toStdString();
     EXPECT_EQ(r.names, FdfNames(body));
   }
@@ -190,7 +196,8 @@ TEST_F(DocumentForm, MailRequestsReachTheHookOnce) {
   ASSERT_EQ(1, m_pReader->mails.size());
   QStringList call = m_pReader->mails.first();
   EXPECT_EQ(doc->GetFilePath().c_str(), RF_QString2VXWS(call.first()));
-  EXPECT_EQ("a@x,undefined,undefined,undefined,undefined,0", call.mid(1, 6).join(",").toStdString());
+  EXPECT_EQ("a@x,undefined,undefined,undefined,undefined,0",
+            call.mid(1, 6).join(",").toStdString());
 }
 
 TEST_F(DocumentForm, MembersThatTouchNoFile) {

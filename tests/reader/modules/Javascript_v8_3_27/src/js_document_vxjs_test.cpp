@@ -209,9 +209,9 @@ TEST(WidgetFile, HiddenWidgetsLeaveTheirAreaBlank) {
   std::string shown = vxtest::ScratchDir() + "/shown.pdf";
   std::string hidden = vxtest::ScratchDir() + "/hidden.pdf";
   ASSERT_EQ(0, Vxjs(in, "getField('t').value = '8';", shown).status);
-  ASSERT_EQ(0, Vxjs(in, "getField('t').value = '8'; getField('t').display = display.hidden;",
-                    hidden)
-                   .status);
+  ASSERT_EQ(0,
+            Vxjs(in, "getField('t').value = '8'; getField('t').display = display.hidden;", hidden)
+                .status);
   std::string dir = vxtest::ScratchDir();
   Out("pdftoppm -r 72 -f 1 -l 1 -png " + Sh(shown) + " " + Sh(dir + "/shown"));
   Out("pdftoppm -r 72 -f 1 -l 1 -png " + Sh(hidden) + " " + Sh(dir + "/hidden"));
@@ -229,7 +229,8 @@ TEST(WidgetFile, HiddenWidgetsLeaveTheirAreaBlank) {
 // inside the widget's rectangle.
 TEST(WidgetFile, FormatResultAppearsInTheWidget) {
   std::string in = jsform::WriteWidgetForm(
-      "format_in.pdf", "/AA << /F << /S /JavaScript /JS (event.value = 'Fmt' + event.value;) >> >> ");
+      "format_in.pdf",
+      "/AA << /F << /S /JavaScript /JS (event.value = 'Fmt' + event.value;) >> >> ");
   std::string out = vxtest::ScratchDir() + "/format_out.pdf";
   ASSERT_EQ(0, Vxjs(in, "getField('t').value = '42';", out).status);
   std::string word = Out("pdftotext -f 1 -l 1 -bbox " + Sh(out) +

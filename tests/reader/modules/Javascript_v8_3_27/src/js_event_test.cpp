@@ -105,12 +105,12 @@ TEST_F(EventObject, ReadsAndWritesOfEachEvent) {
        "return [event.name, event.type, event.commitKey, event.willCommit, "
        "event.willCommit === true, event.changeEx, event.targetName, event.keyDown].join()",
        "Keystroke,Field,0,1,false,cx,t,0", "ab", "c", true, 0},
-      {"a number leaves change", keystroke, "event.change = 5; return event.change", "c", "ab",
-       "c", true, 0},
-      {"a string replaces change", keystroke, "event.change = '5'; return event.change", "5",
-       "ab", "5", true, 0},
-      {"fieldFull is not written", keystroke, "event.fieldFull = true; return event.fieldFull",
-       "0", "ab", "c", true, 0},
+      {"a number leaves change", keystroke, "event.change = 5; return event.change", "c", "ab", "c",
+       true, 0},
+      {"a string replaces change", keystroke, "event.change = '5'; return event.change", "5", "ab",
+       "5", true, 0},
+      {"fieldFull is not written", keystroke, "event.fieldFull = true; return event.fieldFull", "0",
+       "ab", "c", true, 0},
       {"selection reaches the caller", keystroke, "event.selStart = '3'; return event.selStart",
        "3", "ab", "c", true, 3},
       {"rc 0 is false", keystroke, "event.rc = 0; return event.rc", "false", "ab", "c", false, 0},
@@ -137,12 +137,12 @@ TEST_F(EventObject, ReadsAndWritesOfEachEvent) {
       {"format value", format, "event.value = '#' + event.value; return event.value", "#7", "#7",
        "", true, 0},
       {"calculate source", calculate,
-       "return [event.name, event.source.name, event.target.name].join()",
-       "Calculate,person.age,t", "", "", true, 0},
+       "return [event.name, event.source.name, event.target.name].join()", "Calculate,person.age,t",
+       "", "", true, 0},
       {"document open", open, "event.value = 3; return typeof event.value", "undefined", "", "",
        true, 0},
-      {"value change reads Blur", change, "return event.name + ':' + event.value", "Blur:40",
-       "40", "", true, 0},
+      {"value change reads Blur", change, "return event.name + ':' + event.value", "Blur:40", "40",
+       "", true, 0},
       {"fresh context", nullptr,
        "return [event.name === '', event.type === '', event.commitKey, event.rc, "
        "event.change === '', typeof event.value].join()",
@@ -177,8 +177,9 @@ TEST_F(EventObject, AMissingSourceSelectsNoField) {
                   "return [typeof event.source, event.source.name === undefined, "
                   "event.source.display === undefined].join()"));
   EXPECT_EQ("2,2,Ann", before);
-  EXPECT_EQ(before, Eval(doc, "[getField('t').display, getField('cb').display, "
-                              "getField('person.name').value].join()"));
+  EXPECT_EQ(before, Eval(doc,
+                         "[getField('t').display, getField('cb').display, "
+                         "getField('person.name').value].join()"));
   EXPECT_EQ(0, Records(doc));
 }
 

@@ -70,12 +70,13 @@ TEST_F(FieldMethods, OptionWritesChangeNothing) {
   std::string before = Entry(doc, 5, "DA") + Entry(doc, 5, "Q") + Entry(doc, 5, "MaxLen") +
                        Entry(doc, 5, "Ff") + Entry(doc, 5, "TU");
   Document* document = GlobalDocument(doc);
-  EXPECT_EQ("right,8,false",
-            Eval(doc,
-                 "var f = getField('t'); f.alignment = 'left'; f.charLimit = 2; f.multiline = true; "
-                 "f.textFont = 'Courier'; f.textFont = ''; f.textSize = 30; f.userName = 'u'; "
-                 "f.defaultStyle = {}; f.richValue = 1; getField('cmb').editable = true;",
-                 "[f.alignment, f.charLimit, f.multiline].join()"));
+  EXPECT_EQ(
+      "right,8,false",
+      Eval(doc,
+           "var f = getField('t'); f.alignment = 'left'; f.charLimit = 2; f.multiline = true; "
+           "f.textFont = 'Courier'; f.textFont = ''; f.textSize = 30; f.userName = 'u'; "
+           "f.defaultStyle = {}; f.richValue = 1; getField('cmb').editable = true;",
+           "[f.alignment, f.charLimit, f.multiline].join()"));
   EXPECT_EQ(0, document->CountDelayData());
   EXPECT_EQ(before, Entry(doc, 5, "DA") + Entry(doc, 5, "Q") + Entry(doc, 5, "MaxLen") +
                         Entry(doc, 5, "Ff") + Entry(doc, 5, "TU"));
@@ -98,8 +99,8 @@ TEST_F(FieldMethods, OptionWritesChangeNothing) {
 TEST_F(FieldMethods, CheckBoxesAndQueries) {
   CRF_Document* doc = OpenWidgets("check.pdf");
   EXPECT_EQ("undefined", Eval(doc, "getField('r').checkThisBox(1)"));
-  EXPECT_EQ("/Off /b /Off", Entry(doc, 9, "AS") + " " + Entry(doc, 10, "AS") + " " +
-                                Entry(doc, 11, "AS"));
+  EXPECT_EQ("/Off /b /Off",
+            Entry(doc, 9, "AS") + " " + Entry(doc, 10, "AS") + " " + Entry(doc, 11, "AS"));
   EXPECT_EQ("/b", Entry(doc, 8, "V"));
   struct row {
     const char* expr;
@@ -123,8 +124,8 @@ TEST_F(FieldMethods, CheckBoxesAndQueries) {
   // Unchecking a widget that is not checked changes nothing but refreshes.
   doc->SetModified(0, 0);
   Eval(doc, "getField('r').checkThisBox(0, 0)", "0");
-  EXPECT_EQ("/Off /b /Off", Entry(doc, 9, "AS") + " " + Entry(doc, 10, "AS") + " " +
-                                Entry(doc, 11, "AS"));
+  EXPECT_EQ("/Off /b /Off",
+            Entry(doc, 9, "AS") + " " + Entry(doc, 10, "AS") + " " + Entry(doc, 11, "AS"));
   EXPECT_EQ(1, doc->IsModified());
 }
 

@@ -23,9 +23,9 @@ class WidgetProps : public FormScripts {
 TEST_F(WidgetProps, DisplayHiddenAndPrintRewriteTheFlags) {
   CRF_Document* doc = OpenWidgets("display.pdf");
   struct row {
-    const char* script;   // run on f = getField('t')
-    const char* flags;    // F of t afterwards
-    const char* reads;    // display, hidden, print
+    const char* script;  // run on f = getField('t')
+    const char* flags;   // F of t afterwards
+    const char* reads;   // display, hidden, print
   } rows[] = {
       {"f.display = display.hidden", "6", "1,true,true"},
       {"f.display = display.noPrint", "0", "2,false,false"},
@@ -67,8 +67,8 @@ TEST_F(WidgetProps, RectIsClippedToTheVisiblePage) {
   struct row {
     const char* name;
     uint32_t objnum;
-    const char* rect;     // written
-    const char* entry;    // Rect afterwards
+    const char* rect;   // written
+    const char* entry;  // Rect afterwards
     const char* read;
   } rows[] = {
       {"t", 5, "[10, 200, 110, 180]", "[10 180 110 200]", "10,200,110,180"},
@@ -85,8 +85,7 @@ TEST_F(WidgetProps, RectIsClippedToTheVisiblePage) {
     EXPECT_EQ(r.read, Eval(doc, f + ".rect = " + r.rect, f + ".rect.join()"));
     EXPECT_EQ(r.entry, Entry(doc, r.objnum, "Rect"));
   }
-  doc->GetPDFDocument()->GetIndirectObject(5)->GetDict()->SetAt("Rect",
-                                                                new pdf_array());
+  doc->GetPDFDocument()->GetIndirectObject(5)->GetDict()->SetAt("Rect", new pdf_array());
   pdf_array* rect = doc->GetPDFDocument()->GetIndirectObject(5)->GetDict()->GetArray("Rect");
   for (float v : {10.7f, 20.2f, 60.9f, 30.5f}) rect->AddNumber(v);
   EXPECT_EQ("10,30,60,20", Eval(doc, "getField('t').rect.join()"));
@@ -157,8 +156,8 @@ TEST_F(WidgetProps, DelayHoldsChangesUntilSwitchedOff) {
   Document* document = GlobalDocument(doc);
   ASSERT_NE(nullptr, document);
   // borderStyle waits for delay = false.
-  EXPECT_EQ("1", Eval(doc, "var f = getField('t'); f.delay = true; f.borderStyle = 'inset';",
-                      "f.delay"));
+  EXPECT_EQ(
+      "1", Eval(doc, "var f = getField('t'); f.delay = true; f.borderStyle = 'inset';", "f.delay"));
   EXPECT_EQ("none", Entry(doc, 5, "BS"));
   EXPECT_EQ(1, document->CountDelayData());
   doc->SetModified(0, 0);

@@ -152,7 +152,8 @@ class FormScripts : public jstest::ScriptTest {
         pdf_dictionary* dict = static_cast<pdf_dictionary*>(direct);
         std::string text = "<<";
         for (const char* key : {"S", "W", "D"})
-          if (pdf_object* entry = dict->GetElement(key)) text += " /" + std::string(key) + " " + PdfText(entry);
+          if (pdf_object* entry = dict->GetElement(key))
+            text += " /" + std::string(key) + " " + PdfText(entry);
         return text + " >>";
       }
       default:
