@@ -64,18 +64,16 @@ bool Field::browseForFileToSubmit(IRF_JSContext* cc, const CJS_Parameters&, CJS_
   if (path.isEmpty()) return false;
   pdf_document* pdfDoc = m_pDocument->GetPDFDocument();
   if (!pdfDoc) return false;
-  CRF_FileSpec spec(nullptr);
-  uint32_t objnum = spec.CreateFileSpecObj(pdfDoc);
+  // Embedded and listed among the document's attachments, so the file
+  // travels with the form and attachment tools find it.
+  vx_wstring file = RF_QString2VXWS(path);
+  uint32_t objnum = m_pDocument->AttachFile(file);
   if (!objnum) return false;
-  if (!spec.AttachFile(RF_QString2VXWS(path))) {
-    spec.DeleteFileSpecObj(pdfDoc);
-    return false;
-  }
   pdf_object* object = pdfDoc->GetIndirectObject(objnum);
-  if (!object || !field->SetFieldFileObjectValue(object, 0)) {
-    spec.DeleteFileSpecObj(pdfDoc);
-    return false;
-  }
+  // The kind was checked above, so the field takes the value.
+  if (!object || !field->SetFieldFileObjectValue(object, 0)) return false;
+  // A file the user picked may go with the form's data.
+  field->GetInterForm()->AddPickedFile(file);
   UpdateFormField(m_pDocument, field, 1, 1, 1);
   return true;
 }
