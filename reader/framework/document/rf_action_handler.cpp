@@ -245,6 +245,8 @@ int CRF_ActionHandler::RunFieldJavaScript(CRF_Document* document, pdf_form_field
     cc->EvalScriptBoolean(script, info, result);
     // Refused by its answer or through the event (the AF validators).
     event.m_bRC = result && state.m_bRC;
+    // The value as the script left it is the one to store.
+    event.m_wsValue = state.m_wsValue;
     return 1;
   }
   int ok = cc->RunScript(script, info) ? 1 : 0;

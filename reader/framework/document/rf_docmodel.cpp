@@ -561,8 +561,14 @@ void CRF_Document::ProcOpenAction() {
 
 // ------------------------------------------------------------ jumps
 
+void CRF_Document::FocusFieldWithoutClick(const vx_wstring& fullName) {
+  JumpAndFocusWidget(fullName, false);
+  m_bPendingFocusNoClick = true;
+}
+
 void CRF_Document::JumpAndFocusWidget(const vx_wstring& fullName, bool flag) {
   m_wsPendingFocusField = fullName;
+  m_bPendingFocusNoClick = false;
   if (fullName.IsEmpty() || m_bClosing) return;
   // Only the name travels: the widget is looked up when the request is
   // handled, and a document closed meanwhile is never reached.
@@ -601,10 +607,12 @@ void CRF_Document::DeliverFocusRequest(const vx_wstring& fullName) {
   // A later request replaces an earlier one that is still on its way.
   if (m_bClosing || fullName.IsEmpty() || fullName != m_wsPendingFocusField) return;
   m_wsPendingFocusField.Empty();
-  FocusWidget(FindWidget(fullName));
+  bool click = !m_bPendingFocusNoClick;
+  m_bPendingFocusNoClick = false;
+  FocusWidget(FindWidget(fullName), click);
 }
 
-void CRF_Document::FocusWidget(CRF_Annot* widget) {
+void CRF_Document::FocusWidget(CRF_Annot* widget, bool click) {
   if (!widget || m_bClosing) return;
   CRF_Page* page = widget->GetPage();
   if (m_pCurrentDocView) m_pCurrentDocView->GotoPage(page->GetPageIndex());
@@ -618,7 +626,9 @@ void CRF_Document::FocusWidget(CRF_Annot* widget) {
     SetFocusAnnot(widget);
     return;
   }
-  // Other kinds open through a click at the widget's centre.
+  // Other kinds open through a click at the widget's centre, unless the
+  // request came from a script.
+  if (!click) return;
   CRF_PageView* view =
       m_pCurrentDocView ? m_pCurrentDocView->GetPageView(page->GetPageIndex()) : nullptr;
   IRF_AnnotHandler* handler = widget->GetAnnotHandler();

@@ -931,9 +931,14 @@ class CRF_Document : public CRF_Undo {
   // Jumps: posted by name to the view, resolved when delivered, dropped
   // once the document closes.
   void JumpAndFocusWidget(const vx_wstring& fullName, bool flag);
+  // The same for a form script: the widget's page is shown and a widget
+  // that takes the keyboard focus gets it, but nothing is ever clicked, so
+  // a script cannot run a button's action by focusing it.
+  void FocusFieldWithoutClick(const vx_wstring& fullName);
   void DeliverFocusRequest(const vx_wstring& fullName);
-  // Shows the widget's page and focuses it, or clicks it open.
-  void FocusWidget(CRF_Annot* widget);
+  // Shows the widget's page and focuses it, or clicks it open (only
+  // scrolls to it when `click` is false).
+  void FocusWidget(CRF_Annot* widget, bool click = true);
   // The open document of that serial number, null once it is closed.
   static CRF_Document* FromSerial(quint64 serial);
   quint64 GetSerial() const { return m_nSerial; }
@@ -1133,6 +1138,8 @@ class CRF_Document : public CRF_Undo {
   int m_bClosing;
   IRF_JSRuntime* m_pJSRuntime;
   vx_wstring m_wsPendingFocusField;
+  // The pending request came from a script: no click.
+  bool m_bPendingFocusNoClick = false;
   quint64 m_nSerial;
   vx_array_tmpl<IRF_AnnotHandler*> m_RetiredAnnotHandlers;
   CRF_ModifyRecords* m_pModifyRecords;

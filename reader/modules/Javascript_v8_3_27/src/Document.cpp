@@ -371,11 +371,10 @@ JS_DOC_INERT_PROP(zoom)
 JS_DOC_INERT_PROP(zoomType)
 #undef JS_DOC_INERT_PROP
 
-// Members that come with the icons and the delay of the document; until
-// then they answer undefined.
+// Members that come with the icons of the document; until then they
+// answer undefined.
 #define JS_DOC_LATER_PROP(name) \
   bool Document::name(IRF_JSContext*, CJS_PropValue&, vx_wstring&) { return false; }
-JS_DOC_LATER_PROP(delay)
 JS_DOC_LATER_PROP(icons)
 #undef JS_DOC_LATER_PROP
 
@@ -430,42 +429,15 @@ bool Document::getNthFieldName(IRF_JSContext*, const CJS_Parameters& params, CJS
   bool Document::name(IRF_JSContext*, const CJS_Parameters&, CJS_Value&, vx_wstring&) { \
     return false;                                                                       \
   }
-JS_DOC_LATER_METHOD(addAnnot)
-JS_DOC_LATER_METHOD(addField)
-JS_DOC_LATER_METHOD(addLink)
 JS_DOC_LATER_METHOD(addIcon)
-JS_DOC_LATER_METHOD(calculateNow)
-JS_DOC_LATER_METHOD(closeDoc)
-JS_DOC_LATER_METHOD(createDataObject)
 JS_DOC_LATER_METHOD(deletePages)
-JS_DOC_LATER_METHOD(exportAsText)
-JS_DOC_LATER_METHOD(exportAsFDF)
-JS_DOC_LATER_METHOD(exportAsXFDF)
 JS_DOC_LATER_METHOD(extractPages)
-JS_DOC_LATER_METHOD(getAnnot)
-JS_DOC_LATER_METHOD(getAnnots)
-JS_DOC_LATER_METHOD(getAnnot3D)
-JS_DOC_LATER_METHOD(getAnnots3D)
 JS_DOC_LATER_METHOD(getIcon)
-JS_DOC_LATER_METHOD(getLinks)
-JS_DOC_LATER_METHOD(getOCGs)
-JS_DOC_LATER_METHOD(getPageBox)
 JS_DOC_LATER_METHOD(getPageNthWord)
 JS_DOC_LATER_METHOD(getPageNthWordQuads)
 JS_DOC_LATER_METHOD(getPageNumWords)
 JS_DOC_LATER_METHOD(getPrintParams)
-JS_DOC_LATER_METHOD(getURL)
-JS_DOC_LATER_METHOD(importAnFDF)
-JS_DOC_LATER_METHOD(importAnXFDF)
-JS_DOC_LATER_METHOD(importTextData)
 JS_DOC_LATER_METHOD(insertPages)
-JS_DOC_LATER_METHOD(mailForm)
-JS_DOC_LATER_METHOD(print)
-JS_DOC_LATER_METHOD(removeField)
 JS_DOC_LATER_METHOD(replacePages)
-JS_DOC_LATER_METHOD(resetForm)
 JS_DOC_LATER_METHOD(removeIcon)
-JS_DOC_LATER_METHOD(saveAs)
-JS_DOC_LATER_METHOD(submitForm)
-JS_DOC_LATER_METHOD(mailDoc)
 #undef JS_DOC_LATER_METHOD

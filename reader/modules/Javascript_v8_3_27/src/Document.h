@@ -27,6 +27,9 @@ class Document : public CJS_EmbedObj {
   bool AddDelayData(CJS_DelayData* data);
   int CountDelayData() const { return m_PendingChanges.GetSize(); }
   const CJS_DelayData* GetDelayData(int index) const { return m_PendingChanges[index]; }
+  // Applies and deletes the records of that name and widget index, in
+  // the order they were made; the others keep theirs.
+  void DoFieldDelay(const vx_wstring& name, int index);
   // How many records one Document keeps at most; tests lower it.
   static void SetPendingLimit(int limit);
 
@@ -110,6 +113,8 @@ class Document : public CJS_EmbedObj {
 
  private:
   bool InfoEntry(const char* key, CJS_PropValue& value);
+  // Applies and deletes records already taken out of the pending list.
+  void ReplayDetached(vx_array_tmpl<CJS_DelayData*>& records);
 
   v8::Isolate* m_pIsolate;
   CRF_Document* m_pDocument;

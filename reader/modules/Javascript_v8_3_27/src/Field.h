@@ -14,6 +14,7 @@
 
 #include <v8.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "Javascript_v8_3_27/src/JS_Define.h"
@@ -133,6 +134,28 @@ class Field : public CJS_EmbedObj {
                                      int controlIndex, const vx_array_tmpl<unsigned int>& indices);
   static void SetDefaultValue(CRF_Document* document, const vx_wstring& name, int controlIndex,
                               const vx_wstring& value);
+  // The appliers of the widget properties: every field the name selects,
+  // the one widget of `controlIndex` or all widgets when it is below 0.
+  // Each writes only what differs and refreshes only what changed.
+  static void SetDisplay(CRF_Document* document, const vx_wstring& name, int controlIndex,
+                         int display);
+  static void SetHidden(CRF_Document* document, const vx_wstring& name, int controlIndex,
+                        bool hidden);
+  static void SetRect(CRF_Document* document, const vx_wstring& name, int controlIndex,
+                      const pdf_rect& rect);
+  static void SetBorderStyle(CRF_Document* document, const vx_wstring& name, int controlIndex,
+                             const vx_string& style);
+  static void SetLineWidth(CRF_Document* document, const vx_wstring& name, int controlIndex,
+                           int width);
+  // Colours and the highlight are reported, never written.
+  static void SetFillColor(CRF_Document*, const vx_wstring&, int, const CPDW_Color&) {}
+  static void SetStrokeColor(CRF_Document*, const vx_wstring&, int, const CPDW_Color&) {}
+  static void SetTextColor(CRF_Document*, const vx_wstring&, int, const CPDW_Color&) {}
+  static void SetHighlight(CRF_Document*, const vx_wstring&, int, const vx_string&) {}
+
+  // Applies one delayed change to the document; ids without an applier
+  // do nothing.
+  static void DoDelay(CRF_Document* document, const CJS_DelayData* data);
 
   // Recording of delayed changes; false when the record could not be kept
   // (then the write fails).
@@ -145,8 +168,9 @@ class Field : public CJS_EmbedObj {
   bool AddDelay_Rect(FIELD_PROP prop, const pdf_rect& value);
   bool AddDelay_WideStringArray(FIELD_PROP prop, const CJS_WideStringArray& value);
 
-  // The object's own delay switch (the script property comes later).
-  void SetDelay(bool on) { m_bDelayOn = on ? 1 : 0; }
+  // The object's own delay switch; switching it off replays the changes
+  // recorded under this name and widget index.
+  void SetDelay(bool on);
   Document* GetJSDoc() const { return m_pJSDoc; }
   const vx_wstring& GetName() const { return m_wsName; }
   int GetControlIndex() const { return m_nControlIndex; }
@@ -246,7 +270,18 @@ class Field : public CJS_EmbedObj {
  private:
   // The first field the bound name selects; null for none.
   pdf_form_field* FirstField();
+  // The widget control the reads use (GetSmartFieldControl of the first
+  // field); null when there is none.
+  pdf_form_control* ReadControl();
+  // Whether a script may change the bound name now.
+  bool Writable() const;
   bool AddDelay(CJS_DelayData* data);
+  // The option properties' common paths.
+  bool FlagProperty(CJS_PropValue& value, uint32_t mask, std::initializer_list<int> kinds,
+                    int prop);
+  template <class Read>
+  bool ControlIntProperty(CJS_PropValue& value, std::initializer_list<int> kinds, FIELD_PROP prop,
+                          Read read);
 
   Document* m_pJSDoc;
   CRF_Document* m_pDocument;

@@ -6,9 +6,11 @@
 #include "Javascript_v8_3_27/src/Consts.h"
 #include "Javascript_v8_3_27/src/Document.h"
 #include "Javascript_v8_3_27/src/Field.h"
+#include "Javascript_v8_3_27/src/Icon.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/PublicMethods.h"
 #include "Javascript_v8_3_27/src/app.h"
+#include "Javascript_v8_3_27/src/event.h"
 #include "Javascript_v8_3_27/src/global.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
 #include "Javascript_v8_3_27/src/util.h"
@@ -46,12 +48,14 @@ const JS_Registration kRegistrations[] = {
     // go onto its template, so it comes before them.
     {L"Document", JS_DYNAMIC, CJS_Document::Init, CJS_Document::GetConsts,
      CJS_Document::GetProperties, CJS_Document::GetMethods},
-    {L"event", JS_STATIC, nullptr},
+    {L"event", JS_STATIC, CJS_Event::Init, CJS_Event::GetConsts, CJS_Event::GetProperties,
+     CJS_Event::GetMethods},
     {L"Field", JS_DYNAMIC, CJS_Field::Init, CJS_Field::GetConsts, CJS_Field::GetProperties,
      CJS_Field::GetMethods},
     {L"global", JS_STATIC, CJS_Global::Init, CJS_Global::GetConsts, CJS_Global::GetProperties,
      CJS_Global::GetMethods},
-    {L"Icon", JS_DYNAMIC, nullptr},
+    {L"Icon", JS_DYNAMIC, CJS_Icon::Init, CJS_Icon::GetConsts, CJS_Icon::GetProperties,
+     CJS_Icon::GetMethods},
     {L"util", JS_STATIC, CJS_Util::Init, CJS_Util::GetConsts, CJS_Util::GetProperties,
      CJS_Util::GetMethods},
     {L"global functions", -1, CJS_PublicMethods::Init, nullptr, nullptr,

@@ -52,10 +52,12 @@ class undo_reader : public docfix::test_reader {
   void OnUndoStep(CRF_Document* doc, int kind, int after) override {
     CRF_Reader::OnUndoStep(doc, kind, after);
   }
-  int JS_AppAlert(const wchar_t*, const wchar_t*, unsigned int, unsigned int) override {
+  int JS_AppAlert(const wchar_t* text, const wchar_t*, unsigned int, unsigned int) override {
     events.push_back("alert");
+    lastAlert = QString::fromWCharArray(text ? text : L"").toStdString();
     return 0;
   }
+  std::string lastAlert;
 };
 
 // Scripts that refuse every commit, for the refusals the engine's AF
@@ -810,3 +812,31 @@ TEST(ButtonFillers, PushModeShowsRolloverAndDown) {
 }
 
 }  // namespace
+
+// A script's setFocus scrolls to a widget and focuses it, but never clicks
+// it: a push button's action does not run on a script's say, while a
+// text field takes the keyboard focus.
+TEST(FocusFromScripts, FocusesWithoutClicking) {
+  fill_doc f("focus.pdf",
+             {Widget("Btn", "push", "5 40 30 50",
+                     "/Ff 65536 /A << /S /JavaScript /JS (clicked = (clicked || 0) + 1;) >>"),
+              Widget("Tx", "text", "5 10 60 18", "")});
+  ASSERT_TRUE(f.doc);
+  IRF_JSRuntime* runtime = f.doc->GetJSRuntime();
+  ASSERT_NE(runtime, nullptr);
+  auto run = [&](const wchar_t* script) {
+    IRF_JSContext* context = runtime->NewContext();
+    vx_wstring info;
+    context->RunScript(script, info);
+    runtime->ReleaseContext(context);
+    // The request is delivered from the event loop.
+    QCoreApplication::processEvents();
+  };
+  run(L"var clicked = 0; getField('push').setFocus();");
+  run(L"app.alert(String(clicked));");
+  EXPECT_EQ(f.Events("alert"), 1);
+  EXPECT_EQ(f.reader.lastAlert, "0");
+  EXPECT_EQ(f.doc->GetFocusAnnot(), nullptr);
+  run(L"getField('text').setFocus();");
+  EXPECT_EQ(f.doc->GetFocusAnnot(), f.W("text"));
+}

@@ -276,7 +276,9 @@ TEST_F(FormScripts, DelayedChangesAreRecordedOrRefused) {
                          "f.value = 'a'; f.value = ['b', 'c']; g.currentValueIndices = [2]; "
                          "f.readonly = true; f.textColor = ['RGB', 1, 0, 0]",
                          "f.value"));
-  ASSERT_EQ(3, document->CountDelayData());
+  // readonly never delays; a colour is recorded (and later dropped).
+  ASSERT_EQ(4, document->CountDelayData());
+  EXPECT_EQ(FP_TEXTCOLOR, document->GetDelayData(3)->propId);
   const CJS_DelayData* first = document->GetDelayData(0);
   EXPECT_EQ("w", U8(first->targetName));
   EXPECT_EQ(1, first->targetIndex);
@@ -289,9 +291,9 @@ TEST_F(FormScripts, DelayedChangesAreRecordedOrRefused) {
   // readonly never delays; the field's own state changed at once.
   EXPECT_EQ("true", Eval(doc, "getField('w').readonly"));
   // A record that cannot be kept fails the write instead of vanishing.
-  Document::SetPendingLimit(3);
+  Document::SetPendingLimit(4);
   EXPECT_TRUE(f->AddDelay_Int(FP_TEXTSIZE, 12) == false);
-  EXPECT_EQ(3, document->CountDelayData());
+  EXPECT_EQ(4, document->CountDelayData());
   Document::SetPendingLimit(1 << 16);
   EXPECT_TRUE(f->AddDelay_Int(FP_TEXTSIZE, 12));
   // A write refused by the lock records nothing.
@@ -300,7 +302,7 @@ TEST_F(FormScripts, DelayedChangesAreRecordedOrRefused) {
   ASSERT_NE(nullptr, l);
   l->SetDelay(true);
   Eval(doc, "l.value = 'x'", "0");
-  EXPECT_EQ(4, document->CountDelayData());
+  EXPECT_EQ(5, document->CountDelayData());
   EXPECT_EQ(0, Records(doc));
 }
 
@@ -360,7 +362,7 @@ TEST_F(FormScripts, DocumentPropertiesOfTheTable) {
       {"external + typeof external", "1number"},
       {"ADBE", "null"},
       {"[typeof bookmarkRoot, typeof mouseX, typeof zoom, typeof icons, typeof delay].join()",
-       "undefined,undefined,undefined,undefined,undefined"},
+       "undefined,undefined,undefined,undefined,number"},
       {"baseURL = 'http://x/', baseURL", "http://x/"},
       {"creationDate", "D:20260301101500+01'00'"},
       {"calculate = false, calculate", "false"},
@@ -370,7 +372,7 @@ TEST_F(FormScripts, DocumentPropertiesOfTheTable) {
       {"dirty = 'false', dirty", "true"},
       {"dirty = 0, dirty", "false"},
       {"typeof addField + typeof getField + typeof mailDoc", "functionfunctionfunction"},
-      {"getAnnots3D()", "undefined"},
+      {"getAnnots3D()", "8"},
   };
   for (const row& r : rows) EXPECT_EQ(r.answer, Eval(doc, r.expr)) << r.expr;
   struct path_row {

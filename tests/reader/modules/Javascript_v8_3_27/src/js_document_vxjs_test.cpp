@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "js_form_fixture.h"
+#include "js_widget_form.h"
 #include "test_support.h"
 
 namespace {
@@ -154,6 +155,97 @@ TEST(FieldFile, ValueWriteSavedWithStateAndOneRecord) {
   EXPECT_EQ("false", same.logs.at(0));
   EXPECT_EQ(0, same.Count("isModifiedChanged"));
   EXPECT_EQ(Out("md5sum < " + Sh(out)), Out("md5sum < " + Sh(again)));
+}
+
+// What the widget properties and methods write, as qpdf, pdfinfo,
+// pdftotext and pdftoppm read the saved file.
+std::string WidgetEntry(const std::string& path, const std::string& name, const std::string& key) {
+  return Out("qpdf --json=2 --json-key=qpdf " + Sh(path) +
+             " | jq -c '[.qpdf[1][] | .value | objects | select(.[\"/T\"] == \"u:" + name +
+             "\")][0][\"" + key + "\"]'");
+}
+
+TEST(WidgetFile, DisplayPrintAndRectInTheSavedFile) {
+  std::string in = jsform::WriteWidgetForm("widgets_in.pdf");
+  std::string out = vxtest::ScratchDir() + "/widgets_out.pdf";
+  vxjs_run run = Vxjs(in,
+                      "getField('t').display = display.hidden; getField('pb').print = false; "
+                      "getField('far').rect = [100, 250, 300, 150]; "
+                      "getField('fs').rect = [300, 400, 400, 300]; "
+                      "getField('cb').borderStyle = 'beveled'; getField('cb').lineWidth = 2; "
+                      "getField('r').checkThisBox(1);",
+                      out);
+  ASSERT_EQ(0, run.status) << run.out;
+  EXPECT_EQ("6", WidgetEntry(out, "t", "/F"));
+  EXPECT_EQ("0", WidgetEntry(out, "pb", "/F"));
+  EXPECT_EQ("{\"/S\":\"/B\",\"/W\":2}", WidgetEntry(out, "cb", "/BS"));
+  EXPECT_EQ("[70,120,120,130]", WidgetEntry(out, "fs", "/Rect"));
+  // Page 2 has no crop box: its media box clips.
+  std::string box = Out("pdfinfo -box -f 2 -l 2 " + Sh(out) +
+                        " | sed -n 's/^Page *2 CropBox: *//p' | tr -s ' ' ','");
+  EXPECT_EQ("0.00,0.00,200.00,200.00", box);
+  EXPECT_EQ("[100,150,200,200]", WidgetEntry(out, "far", "/Rect"));
+  // The three radios: only the second is on.
+  std::string states = Out("qpdf --json=2 --json-key=qpdf " + Sh(out) +
+                           " | jq -r '[.qpdf[1][] | .value | objects | select(.[\"/Parent\"] "
+                           "== \"9 0 R\" or .[\"/Parent\"] == \"8 0 R\") | .[\"/AS\"]] | "
+                           "join(\" \")'");
+  EXPECT_EQ("/Off /b /Off", states);
+  // Options stay as they were.
+  std::string again = vxtest::ScratchDir() + "/widgets_options.pdf";
+  ASSERT_EQ(0, Vxjs(out,
+                    "var f = getField('t'); f.alignment = 'left'; f.charLimit = 1; "
+                    "f.textSize = 30; f.multiline = true; f.userName = 'x';",
+                    again)
+                   .status);
+  for (const char* key : {"/Q", "/MaxLen", "/DA", "/Ff", "/TU"})
+    EXPECT_EQ(WidgetEntry(out, "t", key), WidgetEntry(again, "t", key)) << key;
+}
+
+// A hidden widget leaves its area as blank as the page around it, in the
+// rendering of an outside tool.
+TEST(WidgetFile, HiddenWidgetsLeaveTheirAreaBlank) {
+  std::string in = jsform::WriteWidgetForm("hidden_in.pdf");
+  std::string shown = vxtest::ScratchDir() + "/shown.pdf";
+  std::string hidden = vxtest::ScratchDir() + "/hidden.pdf";
+  ASSERT_EQ(0, Vxjs(in, "getField('t').value = '8';", shown).status);
+  ASSERT_EQ(0,
+            Vxjs(in, "getField('t').value = '8'; getField('t').display = display.hidden;", hidden)
+                .status);
+  std::string dir = vxtest::ScratchDir();
+  Out("pdftoppm -r 72 -f 1 -l 1 -png " + Sh(shown) + " " + Sh(dir + "/shown"));
+  Out("pdftoppm -r 72 -f 1 -l 1 -png " + Sh(hidden) + " " + Sh(dir + "/hidden"));
+  // t sits at [10 180 60 190] with a red background: 72 dpi, page height
+  // 200 (top-left origin).
+  auto ink = [&](const std::string& png) {
+    return Out("convert " + Sh(png) +
+               " -crop 50x10+10+10 -colorspace gray -format '%[fx:minima]' info:");
+  };
+  EXPECT_EQ("1", ink(dir + "/hidden-1.png"));
+  EXPECT_NE("1", ink(dir + "/shown-1.png"));
+}
+
+// A format script's text is what the widget shows: pdftotext finds it
+// inside the widget's rectangle.
+TEST(WidgetFile, FormatResultAppearsInTheWidget) {
+  std::string in = jsform::WriteWidgetForm(
+      "format_in.pdf",
+      "/AA << /F << /S /JavaScript /JS (event.value = 'Fmt' + event.value;) >> >> ");
+  std::string out = vxtest::ScratchDir() + "/format_out.pdf";
+  ASSERT_EQ(0, Vxjs(in, "getField('t').value = '42';", out).status);
+  std::string word = Out("pdftotext -f 1 -l 1 -bbox " + Sh(out) +
+                         " - | grep -o '<word[^>]*>Fmt42</word>' | head -1");
+  ASSERT_FALSE(word.empty()) << Out("pdftotext -f 1 -l 1 " + Sh(out) + " -");
+  // xMin, yMin, xMax, yMax from the top-left corner; t is [10 180 60 190].
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(4, sscanf(word.c_str(), "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                      &x0, &y0, &x1, &y1))
+      << word;
+  EXPECT_GE(x0, 10 - 0.5);
+  EXPECT_LE(x1, 60 + 0.5);
+  EXPECT_GE(y0, 200 - 190 - 0.5);
+  EXPECT_LE(y1, 200 - 180 + 0.5);
+  EXPECT_EQ("\"u:42\"", WidgetEntry(out, "t", "/V"));
 }
 
 }  // namespace

@@ -36,7 +36,11 @@ class FormScripts : public jstest::ScriptTest {
     ScriptTest::TearDown();
   }
   CRF_Document* Open(const std::string& name, bool info = true) {
-    m_Paths.push_back(jsform::WriteForm(name, info));
+    return OpenPath(jsform::WriteForm(name, info));
+  }
+  // A document of a form file written elsewhere.
+  CRF_Document* OpenPath(const std::string& path) {
+    m_Paths.push_back(path);
     CRF_Document* doc = CRF_Document::ParseFile(
         m_pReader.get(), vx_wstring::FromUTF8(m_Paths.back().c_str()).c_str(), RF_OPEN_LOCAL);
     EXPECT_NE(nullptr, doc);
@@ -118,6 +122,43 @@ class FormScripts : public jstest::ScriptTest {
   std::string Rec(CRF_Document* doc, const wchar_t* name) {
     CRF_ModifyRecord* record = doc->GetModifyRecords().GetModifyRecord(name);
     return record ? U8(record->m_wsOldVal) + ">" + U8(record->m_wsNewVal) : "none";
+  }
+  // An entry of an object's dictionary as PDF text ("none" without it).
+  std::string Entry(CRF_Document* doc, uint32_t objnum, const char* key) {
+    pdf_object* object = doc->GetPDFDocument()->GetIndirectObject(objnum);
+    pdf_dictionary* dict = object ? object->GetDict() : nullptr;
+    pdf_object* entry = dict ? dict->GetElement(key) : nullptr;
+    return entry ? PdfText(entry) : "none";
+  }
+  static std::string PdfText(pdf_object* object) {
+    pdf_object* direct = object->GetDirect();
+    if (!direct) return "null";
+    switch (direct->GetType()) {
+      case PDFOBJ_NUMBER: {
+        char text[32];
+        snprintf(text, sizeof(text), "%g", direct->GetNumber());
+        return text;
+      }
+      case PDFOBJ_NAME:
+        return "/" + std::string(direct->GetString().c_str());
+      case PDFOBJ_ARRAY: {
+        pdf_array* array = static_cast<pdf_array*>(direct);
+        std::string text = "[";
+        for (int i = 0; i < array->GetCount(); i++)
+          text += (i ? " " : "") + PdfText(array->GetElement(i));
+        return text + "]";
+      }
+      case PDFOBJ_DICTIONARY: {
+        pdf_dictionary* dict = static_cast<pdf_dictionary*>(direct);
+        std::string text = "<<";
+        for (const char* key : {"S", "W", "D"})
+          if (pdf_object* entry = dict->GetElement(key))
+            text += " /" + std::string(key) + " " + PdfText(entry);
+        return text + " >>";
+      }
+      default:
+        return std::string(direct->GetString().c_str());
+    }
   }
   std::string WidgetAS(CRF_Document* doc, uint32_t objnum) {
     pdf_object* object = doc->GetPDFDocument()->GetIndirectObject(objnum);

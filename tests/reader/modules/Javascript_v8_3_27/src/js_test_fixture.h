@@ -31,8 +31,23 @@ class page_reader : public CRF_Reader {
     events.append(event);
     arguments_.append(arguments);
   }
+  // Records each mail request: its texts, and whether the file was there
+  // and what it began with while the hook ran.
+  bool Mailto(const wchar_t* file, const wchar_t* to, const wchar_t* cc, const wchar_t* bcc,
+              const wchar_t* subject, const wchar_t* message, int showUI) override {
+    QStringList call;
+    for (const wchar_t* text : {file, to, cc, bcc, subject, message})
+      call.append(QString::fromWCharArray(text ? text : L""));
+    call.append(QString::number(showUI));
+    QFile data(call.first());
+    call.append(data.open(QIODevice::ReadOnly) ? QString::fromLatin1(data.read(5)) : QString());
+    mails.append(call);
+    return mailAnswer;
+  }
   QStringList events;
   QList<QStringList> arguments_;
+  QList<QStringList> mails;
+  bool mailAnswer = false;
 };
 
 // Stand-in for the page's RIZIVA object, which in use comes with the forms
