@@ -5,12 +5,16 @@
 // placeholders.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -415,6 +419,43 @@ TEST(ButtonFillers, CheckRadioAndPush) {
   EXPECT_EQ(f.Events("fieldClicked:push"), 1);
   f.doc->OnChar(' ', 1, 0);
   EXPECT_EQ(f.Events("fieldClicked:push"), 1);
+}
+
+// A right click on a checked radio button offers "Clear": it unchecks the
+// button, is saved as a change, and is no click for the page.
+TEST(ButtonFillers, ClearFromTheMenuUnchecksWithoutAClick) {
+  fill_doc f("radio_clear.pdf",
+             {"<< /FT /Btn /Ff 49152 /T (r) /Kids [5 0 R 6 0 R] /V /Off >>",
+              Kid("4 0 R", "5 60 15 70", "a"), Kid("4 0 R", "20 60 30 70", "b")});
+  ASSERT_TRUE(f.doc);
+  f.Click("r", 0);
+  ASSERT_TRUE(f.W("r", 0)->IsChecked());
+  ASSERT_EQ(f.Events("fieldClicked:r"), 1);
+  for (const char* pick : {"none", "Clear"}) {
+    SCOPED_TRACE(pick);
+    bool seen = false;
+    const QString wanted = QString::fromLatin1(pick);
+    QTimer::singleShot(100, [&seen, wanted] {
+      QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      seen = true;
+      for (QAction* action : menu->actions())
+        if (action->text() == wanted) menu->setActiveAction(action);
+      // Escape leaves the menu with nothing chosen.
+      QKeyEvent key(QEvent::KeyPress,
+                    wanted == QLatin1String("none") ? Qt::Key_Escape : Qt::Key_Return,
+                    Qt::NoModifier);
+      QCoreApplication::sendEvent(menu, &key);
+    });
+    _RF_PointerInfo info;
+    f.doc->OnRButtonDown(f.pv, info, f.Center(f.W("r", 0)));
+    f.doc->OnRButtonUp(f.pv, info, f.Center(f.W("r", 0)));
+    EXPECT_TRUE(seen) << "no menu";
+    EXPECT_EQ(f.W("r", 0)->IsChecked(), wanted == QLatin1String("none"));
+    EXPECT_EQ(f.Events("fieldClicked:r"), 1);
+  }
+  EXPECT_FALSE(f.W("r", 1)->IsChecked());
+  EXPECT_STREQ(f.W("r", 0)->GetAnnotDict()->GetString("AS").c_str(), "Off");
 }
 
 TEST(ButtonFillers, RefusedCheckShowsTheFieldAgain) {
