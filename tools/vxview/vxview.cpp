@@ -43,6 +43,7 @@
 #include <QTimer>
 
 #include "../vxrender/open_problem.h"
+#include "FileSelect/FS_Module.h"
 #include "PFF_Module.h"
 #include "VexoPDFView.h"
 #include "framework/document/rf_docmodel.h"
@@ -594,6 +595,8 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     PFF_InstallModule();
+    // File-select fields embed and open files in the viewer too.
+    FS_InstallModule();
     std::unique_ptr<vxview_reader> reader_owner(new vxview_reader);
     vxview_reader& reader = *reader_owner;
     reader.m_bFillPermission = 1;

@@ -314,12 +314,16 @@ TEST(FileSelectField, MenuSaveAsAndClean) {
   const uint32_t objnum = d.Spec("file")->GetObjNum();
   pdf_document* pdf = d.doc->GetPDFDocument();
   g_Log.chosenEntry = "Clean";
+  // As after a save: the attaching is on record already.
+  d.doc->GetModifyRecords().ClearModifyRecords();
   d.doc->SetModified(0, 0);
   d.Click("file", true);
   EXPECT_EQ(d.Spec("file"), nullptr);
   EXPECT_TRUE(d.doc->IsModified());
-  EXPECT_EQ(U8(d.doc->GetModifyRecords().GetLastModifyRecord()->m_wsOldVal), "report.txt");
-  EXPECT_EQ(U8(d.doc->GetModifyRecords().GetLastModifyRecord()->m_wsNewVal), "");
+  CRF_ModifyRecord* record = d.doc->GetModifyRecords().GetLastModifyRecord();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(U8(record->m_wsOldVal), "report.txt");
+  EXPECT_EQ(U8(record->m_wsNewVal), "");
   EXPECT_NE(pdf->GetIndirectObject(objnum), nullptr);
   d.W("ro")->SetReadOnly(0);
   d.Click("ro", true);
