@@ -24,7 +24,9 @@ import zlib
 
 PAGE = 400.0
 SCALE = 96 / 72
+# A page smaller than the 900 x 1000 window stands centred in it.
 LEFT = (900 - PAGE * SCALE) / 2
+TOP = (1000 - PAGE * SCALE) / 2
 
 FIELDS = {
     "date": [40, 330, 240, 350],
@@ -39,7 +41,7 @@ CONFIG = (b'<?xml version="1.0" encoding="UTF-8"?><config>'
 
 
 def px(x, y):
-    return int(round(LEFT + x * SCALE)), int(round(8 + (PAGE - y) * SCALE))
+    return int(round(LEFT + x * SCALE)), int(round(TOP + (PAGE - y) * SCALE))
 
 
 def center(rect):
@@ -199,20 +201,20 @@ kill $P 2>/dev/null || true
         failures.append("time: %r" % got)
     if values.get("word") != "Blue":
         failures.append("word: %r, expected 'Blue'" % values.get("word"))
-    # The picture field's file specification and its stream.
+    # The picture field's Filespec dictionary and its stream.
     objects = data["qpdf"][1] if "qpdf" in data else {}
     pic = None
     for key, obj in objects.items():
         v = obj.get("value", obj)
         if isinstance(v, dict) and v.get("/T") == "u:pic":
             pic = v
-    spec = None
+    filespec = None
     if pic and isinstance(pic.get("/V"), str) and pic["/V"].endswith(" R"):
-        spec = objects.get("obj:" + pic["/V"], {}).get("value")
-    if not spec:
-        failures.append("the picture field has no file specification: %r" % (pic,))
+        filespec = objects.get("obj:" + pic["/V"], {}).get("value")
+    if not filespec:
+        failures.append("the picture field has no Filespec dictionary: %r" % (pic,))
     else:
-        ef = spec.get("/EF", {}).get("/F", "")
+        ef = filespec.get("/EF", {}).get("/F", "")
         num = ef.split()[0] if ef else "0"
         stream = run(["qpdf", "--show-object=" + num, "--filtered-stream-data", path]).stdout
         if stream != open(png, "rb").read():

@@ -616,6 +616,9 @@ int main(int argc, char** argv) {
       result = 1;
     } else {
       doc->SetInitialized(1);
+      // The shown file is the reader's current document: the field pickers
+      // and the file-select fields act on it.
+      reader.SetCurrentDocumentIndex(reader.GetDocumentIndex(doc));
       const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
       reader.m_pShown = doc;
       reader.m_Name = name;

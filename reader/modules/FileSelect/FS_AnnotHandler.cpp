@@ -11,6 +11,7 @@
 #include "FileSelect/FS_CSV.h"
 #include "FileSelect/FS_Hooks.h"
 #include "FileSelect/FS_Module.h"
+#include "PFF_DrawBox.h"
 #include "PFF_Fillers.h"
 #include "PFF_FormFiller.h"
 #include "framework/base/rf_convert.h"
@@ -44,7 +45,7 @@ CRF_Widget* AsWidget(CRF_Annot* annot) {
   return static_cast<CRF_Widget*>(annot);
 }
 
-// The field's file specification, when V holds one.
+// The field's Filespec dictionary, when V holds one.
 pdf_dictionary* FileSpecOf(CRF_Widget* widget) {
   pdf_form_field* field = widget->GetFormField();
   pdf_object* value = field ? field->GetFieldObjectValue() : nullptr;
@@ -84,7 +85,7 @@ bool Refers(const pdf_object* obj, uint32_t objnum, int depth) {
   }
 }
 
-// Whether any object of the document, other than the specification
+// Whether any object of the document, other than the Filespec dictionary
 // itself, still refers to it.
 bool UsedElsewhere(pdf_document* doc, uint32_t objnum) {
   const uint32_t last = doc->GetLastObjNum();
@@ -234,9 +235,9 @@ void CFS_AnnotHandler::AttachChosenFile(CRF_PageView* view, CRF_Widget* widget) 
   pdf_document* pdf = doc->GetPDFDocument();
   pdf_dictionary* existing = FileSpecOf(widget);
   vx_wstring oldName, newName;
-  pdf_dictionary* spec = nullptr;
+  pdf_dictionary* filespec = nullptr;
   if (existing && existing->GetObjNum()) {
-    // A second file goes into the field's own specification.
+    // A second file goes into the field's own Filespec dictionary.
     CRF_FileSpec fs(existing);
     oldName = fs.GetDA_F();
     if (!fs.AttachFile(wpath)) {
@@ -245,7 +246,7 @@ void CFS_AnnotHandler::AttachChosenFile(CRF_PageView* view, CRF_Widget* widget) 
       return;
     }
     newName = fs.GetDA_F();
-    spec = existing;
+    filespec = existing;
   } else {
     if (existing) oldName = CRF_FileSpec(existing).GetDA_F();
     CRF_FileSpec fs(nullptr);
@@ -257,9 +258,9 @@ void CFS_AnnotHandler::AttachChosenFile(CRF_PageView* view, CRF_Widget* widget) 
       return;
     }
     newName = fs.GetDA_F();
-    spec = fs.GetDict();
+    filespec = fs.GetDict();
   }
-  field->SetFieldFileObjectValue(spec, 0);
+  field->SetFieldFileObjectValue(filespec, 0);
   Record(widget, oldName, newName);
   widget->ResetAppearance();
   if (widget->IsData() && !widget->GetDataFNS().IsEmpty() &&
@@ -328,14 +329,14 @@ void CFS_AnnotHandler::Clean(CRF_PageView*, CRF_Widget* widget) {
   CRF_Document* doc = widget->GetDocument();
   pdf_form_field* field = widget->GetFormField();
   if (!doc || !field) return;
-  pdf_dictionary* spec = FileSpecOf(widget);
-  const vx_wstring oldName = spec ? CRF_FileSpec(spec).GetDA_F() : vx_wstring();
-  const uint32_t objnum = spec ? spec->GetObjNum() : 0;
+  pdf_dictionary* filespec = FileSpecOf(widget);
+  const vx_wstring oldName = filespec ? CRF_FileSpec(filespec).GetDA_F() : vx_wstring();
+  const uint32_t objnum = filespec ? filespec->GetObjNum() : 0;
   field->SetFieldFileObjectValue(nullptr, 0);
   Record(widget, oldName, vx_wstring());
   // The file goes with the value, unless something else still shows it.
   pdf_document* pdf = doc->GetPDFDocument();
-  if (objnum && pdf && !UsedElsewhere(pdf, objnum)) CRF_FileSpec(spec).DeleteFileSpecObj(pdf);
+  if (objnum && pdf && !UsedElsewhere(pdf, objnum)) CRF_FileSpec(filespec).DeleteFileSpecObj(pdf);
   widget->ResetAppearance();
   doc->SetModified(1, 1);
   doc->UpdateAllViews(nullptr);
@@ -344,9 +345,9 @@ void CFS_AnnotHandler::Clean(CRF_PageView*, CRF_Widget* widget) {
 void CFS_AnnotHandler::SaveAs(CRF_Widget* widget) {
   CRF_Reader* reader = m_pModule->GetReader();
   CRF_Document* doc = widget->GetDocument();
-  pdf_dictionary* spec = FileSpecOf(widget);
-  if (!doc || !spec) return;
-  CRF_FileSpec fs(spec);
+  pdf_dictionary* filespec = FileSpecOf(widget);
+  if (!doc || !filespec) return;
+  CRF_FileSpec fs(filespec);
   pdf_stream* stream = fs.GetFileStream();
   if (!stream) return;
   const FS_Hooks& hooks = FS_GetHooks();
@@ -378,17 +379,17 @@ QString CFS_AnnotHandler::GetExtractFolder() const {
 
 int CFS_AnnotHandler::OpenFileForEdit(CRF_PageView*, CRF_Widget* widget) {
   CRF_Reader* reader = m_pModule->GetReader();
-  pdf_dictionary* spec = FileSpecOf(widget);
+  pdf_dictionary* filespec = FileSpecOf(widget);
   CRF_Document* doc = widget->GetDocument();
-  if (!spec || !doc) return 0;
+  if (!filespec || !doc) return 0;
   for (int i = 0; i < reader->CountDocuments(); i++) {
     CRF_Document* open = reader->GetDocument(i);
-    if (open && open->GetFSDict() == spec) {
+    if (open && open->GetFSDict() == filespec) {
       reader->SetCurrentDocument(open);
       return 0;
     }
   }
-  CRF_FileSpec fs(spec);
+  CRF_FileSpec fs(filespec);
   pdf_stream* stream = fs.GetFileStream();
   if (!stream) return 0;
   const FS_Hooks& hooks = FS_GetHooks();
@@ -418,7 +419,7 @@ int CFS_AnnotHandler::OpenFileForEdit(CRF_PageView*, CRF_Widget* widget) {
   out.close();
   out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   if (RF_VXWS2QString(fs.GetFileExt().c_str()).toLower() == QLatin1String("pdf")) {
-    reader->OpenAttachment(doc, RF_QString2VXWS(name), RF_QString2VXWS(path).c_str(), spec,
+    reader->OpenAttachment(doc, RF_QString2VXWS(name), RF_QString2VXWS(path).c_str(), filespec,
                            nullptr);
     return 1;
   }
@@ -497,7 +498,7 @@ void CFS_AnnotHandler::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_de
   CRF_Reader* reader = m_pModule->GetReader();
   if (!doc) return;
   annot->DrawAppearance(device, matrix, pdf_annot::Normal, nullptr);
-  const vx_rect box = GetViewBBox(view, annot);
+  const vx_rect box = PFF_DeviceBox(annot, matrix);
   const vx_wstring name = widget->GetName();
   pdf_form_field* field = widget->GetFormField();
   const bool masked = field && reader->IsMaskField(field);
@@ -505,8 +506,8 @@ void CFS_AnnotHandler::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_de
   const bool isVoid = widget->IsWidgetVoid() != 0, na = widget->IsWidgetNA() != 0;
   if (!doc->IsFileReadOnly() && reader->m_bHighlight && !widget->IsReadOnly() && !na && !isVoid &&
       !frozen && !locked && CPFF_FormFiller::IsFillingAllowed(widget)) {
-    widget->DrawHighlight(device, view);
-    CPFF_TextField::DrawScrollMark(view, widget, device, const_cast<vx_matrix*>(matrix));
+    PFF_DrawFillHighlight(reader, widget, device, matrix, box);
+    PFF_DrawOverflowMark(view, widget, device, box);
   }
   if (doc->GetFocusAnnot() == annot) {
     if (m_bButtonDown) device->FillRect(&box, vx_argb_encode(150, 0, 50, 0));

@@ -1,6 +1,7 @@
 // The form filler's drawing of one widget: the widget itself (its edit
 // window while active), then the states a clinical form must show at a
 // glance as tints, outlines and small pictures.
+#include "PFF_DrawBox.h"
 #include "PFF_Fillers.h"
 #include "PFF_FormFiller.h"
 #include "framework/base/rf_utility.h"
@@ -127,16 +128,18 @@ void CPFF_FormFiller::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_dev
   if (!annot->IsVisible()) return;
   CRF_Widget* widget = dynamic_cast<CRF_Widget*>(annot);
   if (!widget) return;
-  pdf_rect docRect = annot->GetRect();
-  docRect.Normalize();
-  const vx_rect box = view->ViewRectFromDocRect(docRect);
+  // Device pixels: the page may be drawn as a tile, away from the view's
+  // origin.
+  const vx_rect box = PFF_DeviceBox(annot, matrix);
   CPFF_FormField* filler = GetFormFiller(annot, 0);
   const field_states s = ReadStates(reader, widget);
 
   if (filler && filler->IsValid()) {
     filler->OnDraw(view, annot, device, matrix);
     if (doc->GetFocusAnnot() == annot) {
-      const vx_rect focus = filler->GetFocusBox(view);
+      vx_rect focus = filler->GetFocusBox(view);
+      const vx_point shift = PFF_ViewToDevice(view, annot, matrix);
+      focus.Offset(shift.x, shift.y);
       if (focus.left < focus.right && focus.top < focus.bottom) {
         // A closed frame of five points in device pixels: a dotted line.
         vx_path path;
@@ -199,11 +202,11 @@ void CPFF_FormFiller::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_dev
       if (s.hw)
         Overlay(device, box, Argb(reader->m_SignatureHighlightColor), true);
       else if (!doc->IsFileReadOnly() && reader->m_bHighlight && fillable)
-        widget->DrawHighlight(device, view);
+        PFF_DrawFillHighlight(reader, widget, device, matrix, box);
     }
   }
   if (!skipOverflow && fillable && widget->GetFieldType() == PDF_FIELDTYPE_TEXTFIELD)
-    CPFF_TextField::DrawScrollMark(view, widget, device, const_cast<vx_matrix*>(matrix));
+    PFF_DrawOverflowMark(view, widget, device, box);
   if (annot->IsSelected(view)) Outline(annot, device, matrix, vx_argb_encode(255, 255, 0, 0));
   StateOverlay(reader, device, box, s);
   StatePicture(reader, device, box, s);

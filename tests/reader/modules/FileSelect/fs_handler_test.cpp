@@ -1,7 +1,7 @@
 // File-select fields driven through the document as a person drives
 // them, with the desktop's dialogs, menu, question and opener injected:
 // embedding a file (checked in the saved file with qpdf and md5sum), a
-// second file into the same file specification, CSV cells into the
+// second file into the same Filespec dictionary, CSV cells into the
 // fields the FNS names, the context menu's entries, Save As, Clean, and
 // opening an embedded file only from a private folder and never what the
 // desktop would run.
@@ -146,13 +146,13 @@ struct fs_doc : pickfix::pick_doc {
       doc->OnLButtonUp(pv, info, at);
     }
   }
-  pdf_dictionary* Spec(const std::string& name) {
+  pdf_dictionary* Filespec(const std::string& name) {
     pdf_object* v = W(name)->GetFormField()->GetFieldObjectValue();
     return v && v->GetType() == PDFOBJ_DICTIONARY ? static_cast<pdf_dictionary*>(v) : nullptr;
   }
   std::string Embedded(const std::string& name) {
-    pdf_dictionary* spec = Spec(name);
-    pdf_stream* stream = spec ? CRF_FileSpec(spec).GetFileStream() : nullptr;
+    pdf_dictionary* filespec = Filespec(name);
+    pdf_stream* stream = filespec ? CRF_FileSpec(filespec).GetFileStream() : nullptr;
     pdf_stream_acc acc;
     if (!stream || !acc.LoadAllData(stream)) return "<none>";
     return std::string((const char*)acc.GetData(), acc.GetSize());
@@ -180,23 +180,23 @@ TEST(FileSelectField, EmbedsASecondFileInTheSameSpecification) {
   d.Click("file");
   EXPECT_EQ(g_Log.openDialogs, 1);
   EXPECT_EQ(g_Log.filter, "All Files(*.*)");
-  EXPECT_EQ(d.Spec("file"), nullptr);
+  EXPECT_EQ(d.Filespec("file"), nullptr);
   EXPECT_FALSE(d.doc->IsModified());
 
   g_Log.nextFile = QString::fromStdString(first);
   d.Click("file");
-  ASSERT_TRUE(d.Spec("file"));
-  const uint32_t objnum = d.Spec("file")->GetObjNum();
+  ASSERT_TRUE(d.Filespec("file"));
+  const uint32_t objnum = d.Filespec("file")->GetObjNum();
   EXPECT_NE(objnum, 0u);
   EXPECT_EQ(d.Embedded("file"), "first bytes\n");
-  EXPECT_EQ(U8(CRF_FileSpec(d.Spec("file")).GetDA_F()), "first.txt");
+  EXPECT_EQ(U8(CRF_FileSpec(d.Filespec("file")).GetDA_F()), "first.txt");
   EXPECT_TRUE(d.doc->IsModified());
   ASSERT_GE(records.GetCount(), 1);
   EXPECT_EQ(U8(records.GetLastModifyRecord()->m_wsNewVal), "first.txt");
 
   g_Log.nextFile = QString::fromStdString(second);
   d.Click("file");
-  EXPECT_EQ(d.Spec("file")->GetObjNum(), objnum);
+  EXPECT_EQ(d.Filespec("file")->GetObjNum(), objnum);
   EXPECT_EQ(d.Embedded("file"), std::string("\x00\x01\x02 second", 10));
   // The field's record of this session keeps its first old value.
   EXPECT_EQ(U8(records.GetLastModifyRecord()->m_wsOldVal), "");
@@ -212,7 +212,7 @@ TEST(FileSelectField, EmbedsASecondFileInTheSameSpecification) {
   if (!vxtest::RequireTool("qpdf") || !vxtest::RequireTool("md5sum")) return;
   const std::string saved = vxtest::ScratchDir() + "/attach_saved.pdf";
   ASSERT_TRUE(d.doc->SaveAs(docfix::W(saved).c_str(), 0));
-  pdf_object* ef = CRF_FileSpec(d.Spec("file")).GetFileStream();
+  pdf_object* ef = CRF_FileSpec(d.Filespec("file")).GetFileStream();
   ASSERT_TRUE(ef);
   const std::string num = std::to_string(ef->GetObjNum());
   std::string out;
@@ -286,9 +286,9 @@ TEST(FileSelectField, MenuSaveAsAndClean) {
   EXPECT_TRUE(g_Log.menus.isEmpty());
   g_Log.nextFile = QString::fromStdString(Write("report.txt", "report"));
   d.Click("file");
-  ASSERT_TRUE(d.Spec("file"));
+  ASSERT_TRUE(d.Filespec("file"));
   // The read-only field shares the file: Open and Save As, no Clean.
-  d.W("ro")->GetFormField()->SetFieldFileObjectValue(d.Spec("file"), 0);
+  d.W("ro")->GetFormField()->SetFieldFileObjectValue(d.Filespec("file"), 0);
   d.Click("file", true);
   d.Click("ro", true);
   ASSERT_EQ(g_Log.menus.size(), 2);
@@ -309,16 +309,16 @@ TEST(FileSelectField, MenuSaveAsAndClean) {
   ASSERT_TRUE(vxtest::ReadFile(target, &copy));
   EXPECT_EQ(copy, "report");
 
-  // Clean while another field still shows the file: the specification
+  // Clean while another field still shows the file: the Filespec dictionary
   // stays; once no field does, it goes.
-  const uint32_t objnum = d.Spec("file")->GetObjNum();
+  const uint32_t objnum = d.Filespec("file")->GetObjNum();
   pdf_document* pdf = d.doc->GetPDFDocument();
   g_Log.chosenEntry = "Clean";
   // As after a save: the attaching is on record already.
   d.doc->GetModifyRecords().ClearModifyRecords();
   d.doc->SetModified(0, 0);
   d.Click("file", true);
-  EXPECT_EQ(d.Spec("file"), nullptr);
+  EXPECT_EQ(d.Filespec("file"), nullptr);
   EXPECT_TRUE(d.doc->IsModified());
   CRF_ModifyRecord* record = d.doc->GetModifyRecords().GetLastModifyRecord();
   ASSERT_TRUE(record);
@@ -363,9 +363,9 @@ TEST(FileSelectField, OpensOnlyFromAPrivateFolderAndNeverRunsPrograms) {
     g_Log.nextFile = QString::fromStdString(Write(c.file, c.content));
     d.Click("file");
     if (*c.storedName) {
-      pdf_dictionary* spec = d.Spec("file");
-      spec->SetAt("UF", new pdf_string(vx_string(c.storedName)));
-      spec->SetAt("F", new pdf_string(vx_string(c.storedName)));
+      pdf_dictionary* filespec = d.Filespec("file");
+      filespec->SetAt("UF", new pdf_string(vx_string(c.storedName)));
+      filespec->SetAt("F", new pdf_string(vx_string(c.storedName)));
     }
     const int result = d.Handler()->OpenFileForEdit(d.pv, d.W("file"));
     const QString folder = d.Handler()->GetExtractFolder();

@@ -273,3 +273,47 @@ TEST(StateDrawing, SignedVersionTint) {
 }
 
 }  // namespace
+
+namespace {
+
+// Repainting a page of 200 widgets with every state overlay against the
+// same page with none: the overlays make one small bitmap per widget, so
+// the cost stays within a small multiple of the plain repaint.
+TEST(StateDrawing, RepaintCostWithOverlays) {
+  std::vector<std::string> widgets;
+  for (int i = 0; i < 200; i++) {
+    const int col = i % 10, row = i / 10;
+    const std::string rect = std::to_string(col * 10) + " " + std::to_string(row * 5) + " " +
+                             std::to_string(col * 10 + 9) + " " + std::to_string(row * 5 + 4);
+    widgets.push_back(Widget("Tx", "w" + std::to_string(i), rect, "/V (x)"));
+  }
+  pickfix::pick_doc d("bench200.pdf", widgets);
+  ASSERT_TRUE(d.doc && d.filler);
+  std::string names = "[";
+  for (int i = 0; i < 200; i += 2) names += (i ? ",\"w" : "\"w") + std::to_string(i) + "\"";
+  names += "]";
+  auto paint = [&d]() {
+    for (int i = 0; i < 20; i++) d.Render();
+    return 0;
+  };
+  auto plain = [&]() {
+    d.reader.m_bHighlight = 0;
+    d.reader.SetFrozenFields("");
+    d.reader.SetMaskFields("");
+    return paint();
+  };
+  auto overlays = [&]() {
+    d.reader.m_bHighlight = 1;
+    d.reader.SetFrozenFields(QString::fromStdString(names));
+    d.reader.SetMaskFields("[\"w1\",\"w3\",\"w5\"]");
+    return paint();
+  };
+  const vxtest::cost_ratio cost = vxtest::RunAgainstReference(plain, overlays, 3);
+  ASSERT_TRUE(cost.reference_ok);
+  EXPECT_EQ(cost.code, 0);
+  printf("200-widget repaint, 20 rounds: overlays %.4f s, none %.4f s, ratio %.2f\n", cost.work,
+         cost.reference, cost.Ratio());
+  EXPECT_LT(cost.Ratio(), 8.0);
+}
+
+}  // namespace
