@@ -173,12 +173,17 @@ void MultiLevelSelect::updateDict(int rollBack, int animate) {
     QListWidget* page = m_Pages.last();
     page->show();
     page->raise();
-    QPropertyAnimation* slide = new QPropertyAnimation(page, "geometry", this);
-    slide->setDuration(m_nSlideDuration);
-    slide->setStartValue(QRect(QPoint(-area.width(), top), area));
-    slide->setEndValue(QRect(QPoint(0, top), area));
-    connect(slide, &QPropertyAnimation::finished, this, &MultiLevelSelect::RollBackAnimaFinished);
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    if (animate && m_nSlideDuration > 0) {
+      QPropertyAnimation* slide = new QPropertyAnimation(page, "geometry", this);
+      slide->setDuration(m_nSlideDuration);
+      slide->setStartValue(QRect(QPoint(-area.width(), top), area));
+      slide->setEndValue(QRect(QPoint(0, top), area));
+      connect(slide, &QPropertyAnimation::finished, this, &MultiLevelSelect::RollBackAnimaFinished);
+      slide->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+      page->move(0, top);
+      RollBackAnimaFinished();
+    }
   }
   m_pBack->setVisible(m_pCurrent->m_pParent != nullptr);
   // A level without words: the node itself is the pick. The root is never
@@ -211,7 +216,7 @@ void MultiLevelSelect::updateDictListItem(int animate) {
   }
   const QSize area = m_pListArea->size();
   const int top = height() - area.height();
-  if (animate) {
+  if (animate && m_nSlideDuration > 0) {
     QPropertyAnimation* slide = new QPropertyAnimation(list, "geometry", this);
     slide->setDuration(m_nSlideDuration);
     slide->setStartValue(QRect(QPoint(area.width(), top), area));

@@ -404,6 +404,9 @@ TEST(DictionaryPicker, LevelsBackAndPicking) {
   EXPECT_TRUE(picker.m_bAccepted);
   EXPECT_EQ(picker.m_selectedText, QStringLiteral("阿司匹林"));
   EXPECT_FALSE(picker.isVisible());
+  // The search box's clear button fades with an animation of Qt's own;
+  // it ends before the picker goes.
+  QTest::qWait(400);
 }
 
 TEST(DictionaryPicker, EmptyAndFlatDictionaries) {
