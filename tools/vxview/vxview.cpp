@@ -45,6 +45,7 @@
 #include <QTimer>
 
 #include "../vxrender/open_problem.h"
+#include "FileSelect/FS_Module.h"
 #include "PFF_Module.h"
 #include "VexoPDFView.h"
 #include "VexoPDFViewer.h"
@@ -601,6 +602,8 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     PFF_InstallModule();
+    // File-select fields embed and open files in the viewer too.
+    FS_InstallModule();
     const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
     std::unique_ptr<vxview_window> window(new vxview_window(password, name, quit));
     window->m_bFillPermission = 1;

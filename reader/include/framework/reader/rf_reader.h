@@ -459,6 +459,9 @@ class CRF_Reader : public IRF_DocumentHost,
   vx_dib* GetFileNAImage() const { return m_pFileNAImage; }
   vx_dib* GetFileVoidImage() const { return m_pFileVoidImage; }
   vx_dib* GetMaskImage() const { return m_pMaskImage; }
+  // The fill of masked fields without a mask picture, r | g << 8 | b << 16.
+  unsigned int GetMaskColor() const { return m_MaskColor; }
+  void SetMaskColor(unsigned int colour) { m_MaskColor = colour; }
 
   // ---- masked, frozen and externally locked fields
   void SetMaskFields(const QString& json);
@@ -661,6 +664,7 @@ class CRF_Reader : public IRF_DocumentHost,
   vx_dib* m_pFileNAImage;
   vx_dib* m_pFileVoidImage;
   vx_dib* m_pMaskImage;
+  unsigned int m_MaskColor = 0;
   vx_wstring2ptr_map m_MaskFields;
   vx_wstring2ptr_map m_FrozenFields;
   vx_wstring2ptr_map m_ExternalLockedFields;

@@ -309,20 +309,6 @@ int CPFF_FormFiller::OnChar(CRF_Annot* annot, unsigned ch, unsigned flags) {
   return filler ? filler->OnChar(annot, ch, flags) : 0;
 }
 
-void CPFF_FormFiller::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_device* device,
-                             const vx_matrix* matrix) {
-  AsWidget(annot);
-  CPFF_FormField* filler = GetFormFiller(annot);
-  // An active filler draws its window; otherwise the appearance shows.
-  if (filler && filler->IsValid()) {
-    filler->OnDraw(view, annot, device, matrix);
-  } else if (filler) {
-    filler->OnDrawDeactive(view, annot, device, matrix);
-  } else if (!annot->DrawAppearance(device, matrix, pdf_annot::Normal, nullptr)) {
-    annot->GetPDFAnnot()->DrawBorder(device, matrix, nullptr);
-  }
-}
-
 // ------------------------------------------------------------ window notifications
 
 void CPFF_FormFiller::QueryWherePopup(void* privateData, float popupMin, float popupMax, int& below,

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""A person fills a generated form's picker fields in vxview under a private
+X server, driven by xdotool: clicks the date field (AFDate_FormatEx
+"yyyy-mm-dd") and presses Return, clicks the time field (AFTime_Format)
+and presses Return, clicks the field bound to a dictionary of the form's
+embedded configuration and clicks its second word, clicks the picture
+field, types a PNG's path into the file dialog and presses Return, then
+saves with Ctrl+S. qpdf must show today's date (date +%F), a time within a
+minute of date +%H:%M and the word; the picture's embedded-file stream
+must equal the PNG (qpdf --filtered-stream-data | cmp) with the PNG's
+md5sum as CheckSum, and pdfimages -list must show the picture.
+
+    vxview_pickers_test.py path/to/vxview [screenshot-folder]
+"""
+import datetime
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zlib
+
+PAGE = 400.0
+SCALE = 96 / 72
+# A page smaller than the 900 x 1000 window stands centred in it.
+LEFT = (900 - PAGE * SCALE) / 2
+TOP = (1000 - PAGE * SCALE) / 2
+
+FIELDS = {
+    "date": [40, 330, 240, 350],
+    "time": [40, 290, 240, 310],
+    "word": [40, 250, 240, 270],
+    "pic": [40, 60, 240, 160],
+}
+
+CONFIG = (b'<?xml version="1.0" encoding="UTF-8"?><config>'
+          b'<dict name="Colours"><word name="Red"/><word name="Blue"/><word name="Green"/></dict>'
+          b'<fields><field name="word" options="Colours"/></fields></config>')
+
+
+def px(x, y):
+    return int(round(LEFT + x * SCALE)), int(round(TOP + (PAGE - y) * SCALE))
+
+
+def center(rect):
+    return px((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
+
+
+def run(args, check=True):
+    r = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if check and r.returncode != 0:
+        raise SystemExit("FAIL: %s: %s" % (" ".join(args), r.stderr.decode(errors="replace")))
+    return r
+
+
+def write_pdf(path):
+    def widget(name, extra):
+        r = FIELDS[name]
+        return ("<< /Type /Annot /Subtype /Widget /FT /Tx /T (%s) /F 4 /Rect [%d %d %d %d] "
+                "/DA (/Helv 10 Tf 0 g) /MK << /BC [0 0 0] >> %s >>" % ((name,) + tuple(r) + (extra,)))
+    objs = [
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R] "
+        "/DA (/Helv 10 Tf 0 g) /DR << /Font << /Helv 8 0 R >> >> >> "
+        "/Names << /EmbeddedFiles << /Names [(__tabrix_config__.xml) 9 0 R] >> >> >>",
+        "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Annots [4 0 R 5 0 R 6 0 R 7 0 R] >>",
+        widget("date", "/AA << /F << /S /JavaScript /JS (AFDate_FormatEx\\(\"yyyy-mm-dd\"\\);) >> >>"),
+        widget("time", "/AA << /F << /S /JavaScript /JS (AFTime_Format\\(0\\);) >> >>"),
+        widget("word", ""),
+        widget("pic", "/Ff 1048576 /Tabrix << /FI (Picture) >>"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Type /Filespec /F (__tabrix_config__.xml) /UF (__tabrix_config__.xml) /EF << /F 10 0 R >> >>",
+        None,
+        "<< /Producer (vxview picker test) >>",
+    ]
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for i, body in enumerate(objs, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i
+        if body is None:
+            out += b"<< /Type /EmbeddedFile /Length %d >>\nstream\n" % len(CONFIG) + CONFIG + b"\nendstream"
+        else:
+            out += body.encode("latin-1")
+        out += b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for o in offsets:
+        out += b"%010d 00000 n \n" % o
+    out += b"trailer\n<< /Size %d /Root 1 0 R /Info 11 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def write_png(path, w=48, h=32):
+    raw = b""
+    for y in range(h):
+        raw += b"\x00" + b"".join(bytes([(x * 5) % 256, (y * 7) % 256, 128]) for x in range(w))
+
+    def chunk(kind, data):
+        return (len(data).to_bytes(4, "big") + kind + data +
+                (zlib.crc32(kind + data) & 0xFFFFFFFF).to_bytes(4, "big"))
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", w.to_bytes(4, "big") + h.to_bytes(4, "big") +
+                                       b"\x08\x02\x00\x00\x00") +
+           chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def main():
+    if len(sys.argv) < 2:
+        raise SystemExit(__doc__)
+    vxview = sys.argv[1]
+    shots = sys.argv[2] if len(sys.argv) > 2 else None
+    for tool in ("xvfb-run", "xdotool", "qpdf", "pdfimages", "import", "cmp", "md5sum"):
+        if not shutil.which(tool):
+            raise SystemExit("FAIL: %s is missing" % tool)
+    work = tempfile.mkdtemp(prefix="vxpick")
+    path = os.path.join(work, "form.pdf")
+    png = os.path.join(work, "picture.png")
+    write_pdf(path)
+    write_png(png)
+    run(["qpdf", "--check", path])
+    d, t, w, p = (center(FIELDS[n]) for n in ("date", "time", "word", "pic"))
+    # The dictionary picker opens over the field's top edge, centred on it,
+    # 240 pixels wide; its list starts 69 pixels down, 30 a row.
+    wl, wt = px(FIELDS["word"][0], FIELDS["word"][3])
+    wr = px(FIELDS["word"][2], 0)[0]
+    pick_x = wl + (wr - wl - 240) // 2 + 120
+    pick_y = wt + 69 + 1 + 30 + 15
+    driver = os.path.join(work, "drive.sh")
+    with open(driver, "w") as f:
+        f.write("""#!/bin/sh
+set -e
+"%(vx)s" -z 1 -s 900x1000 "%(f)s" > "%(work)s/out.txt" 2>"%(work)s/err.txt" &
+P=$!
+sleep 3
+k() { xdotool "$@"; sleep 0.6; }
+k mousemove %(d)s click 1
+sleep 0.5
+import -window root "%(work)s/date-picker.png"
+k key Return
+k mousemove %(t)s click 1
+sleep 0.5
+import -window root "%(work)s/time-picker.png"
+k key Return
+k mousemove %(w)s click 1
+sleep 0.8
+import -window root "%(work)s/dictionary-picker.png"
+k mousemove %(px)d %(py)d click 1
+k mousemove %(p)s click 1
+sleep 1.5
+import -window root "%(work)s/file-dialog.png"
+xdotool type --delay 20 "%(png)s"
+sleep 0.3
+k key Return
+sleep 1
+k mousemove 5 990 click 1
+k key ctrl+s
+sleep 1
+import -window root "%(work)s/filled.png"
+date +%%H:%%M > "%(work)s/now.txt"
+k key ctrl+q
+sleep 1
+kill $P 2>/dev/null || true
+""" % {"vx": vxview, "f": path, "work": work, "d": "%d %d" % d, "t": "%d %d" % t,
+       "w": "%d %d" % w, "p": "%d %d" % p, "px": pick_x, "py": pick_y, "png": png})
+    os.chmod(driver, 0o755)
+    before = datetime.datetime.now()
+    run(["xvfb-run", "-a", "-s", "-screen 0 900x1000x24 -dpi 96", driver])
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+        for name in ("date-picker", "time-picker", "dictionary-picker", "file-dialog", "filled"):
+            src = os.path.join(work, name + ".png")
+            if os.path.exists(src):
+                shutil.copy(src, os.path.join(shots, name + ".png"))
+    failures = []
+    r = run(["qpdf", "--check", path], check=False)
+    if r.returncode != 0:
+        failures.append("qpdf --check: " + r.stdout.decode()[-300:])
+    data = json.loads(run(["qpdf", "--json", path]).stdout)
+    values = {}
+    for fld in data["acroform"]["fields"]:
+        v = fld.get("value")
+        if isinstance(v, str) and v.startswith("u:"):
+            v = v[2:]
+        values[fld["fullname"]] = v
+    today = run(["date", "+%F"]).stdout.decode().strip()
+    if values.get("date") != today:
+        failures.append("date: %r, expected %r" % (values.get("date"), today))
+    got = values.get("time") or ""
+    now = open(os.path.join(work, "now.txt")).read().strip()
+    try:
+        gh, gm = (int(x) for x in got.split(":"))
+        nh, nm = (int(x) for x in now.split(":"))
+        if abs((nh * 60 + nm) - (gh * 60 + gm)) % (24 * 60) > 1:
+            failures.append("time %r is not within a minute of %r" % (got, now))
+    except ValueError:
+        failures.append("time: %r" % got)
+    if values.get("word") != "Blue":
+        failures.append("word: %r, expected 'Blue'" % values.get("word"))
+    # The picture field's Filespec dictionary and its stream.
+    objects = data["qpdf"][1] if "qpdf" in data else {}
+    pic = None
+    for key, obj in objects.items():
+        v = obj.get("value", obj)
+        if isinstance(v, dict) and v.get("/T") == "u:pic":
+            pic = v
+    filespec = None
+    if pic and isinstance(pic.get("/V"), str) and pic["/V"].endswith(" R"):
+        filespec = objects.get("obj:" + pic["/V"], {}).get("value")
+    if not filespec:
+        failures.append("the picture field has no Filespec dictionary: %r" % (pic,))
+    else:
+        ef = filespec.get("/EF", {}).get("/F", "")
+        num = ef.split()[0] if ef else "0"
+        stream = run(["qpdf", "--show-object=" + num, "--filtered-stream-data", path]).stdout
+        if stream != open(png, "rb").read():
+            failures.append("the embedded stream differs from the PNG")
+        params = objects.get("obj:" + ef, {}).get("stream", {}).get("dict", {}).get("/Params", {})
+        md5 = run(["md5sum", png]).stdout.decode().split()[0]
+        checksum = params.get("/CheckSum", "")
+        if md5 not in checksum.lower():
+            failures.append("CheckSum %r, md5sum %s" % (checksum, md5))
+    images = run(["pdfimages", "-list", path]).stdout.decode()
+    if "48    32" not in images and " 48 " not in images:
+        failures.append("pdfimages -list shows no 48x32 picture:\n" + images)
+    if failures:
+        print("FAIL\n" + "\n".join(failures) + "\nwork folder: " + work)
+        return 1
+    print("PASS (%s)" % work)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
