@@ -36,17 +36,25 @@ int FirstNotGrey(const vx_dib& shot, int x, int y) {
   return x;
 }
 
-// The share of pixels off by more than 32 levels in some channel.
+// The share of pixels off by more than 32 levels in some channel, from the
+// oracle's pixel as it is and as the reader's fill highlight multiplies it
+// (R 204, G 215, B 255 over fillable widgets, which other readers leave
+// plain).
 double OffShare(const vx_dib& a, int ax, int ay, const vx_dib& b, int w, int h) {
+  auto near = [](uint32_t p, uint32_t q, const int* scale) {
+    for (int c = 0; c < 3; c++) {
+      const int s = 8 * c;
+      const int want = (int)((q >> s) & 0xFF) * scale[c] / 255;
+      if (abs((int)((p >> s) & 0xFF) - want) > 32) return false;
+    }
+    return true;
+  };
+  static const int kPlain[3] = {255, 255, 255}, kHighlight[3] = {255, 215, 204};  // B, G, R
   int64_t off = 0;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       const uint32_t p = rendertest::Rgb(a, ax + x, ay + y), q = rendertest::Rgb(b, x, y);
-      for (int s = 0; s < 24; s += 8)
-        if (abs((int)((p >> s) & 0xFF) - (int)((q >> s) & 0xFF)) > 32) {
-          off++;
-          break;
-        }
+      if (!near(p, q, kPlain) && !near(p, q, kHighlight)) off++;
     }
   return (double)off / ((double)w * h);
 }

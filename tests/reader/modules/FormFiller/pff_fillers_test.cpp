@@ -312,10 +312,25 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
   EXPECT_EQ(f.Value("max5"), "abcde");
 
   // A date field is filled through its picker: no caret; a plain one has
-  // one.
+  // one. The picker opens modally; it is closed with nothing picked.
+  bool pickerOpened = false, dateHasEdit = false, dateCaretHidden = false;
+  std::function<void(int)> closePicker = [&](int tries) {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      pickerOpened = true;
+      dateHasEdit = f.Edit("date") != nullptr;
+      dateCaretHidden =
+          dateHasEdit && f.Edit("date")->GetCaretAppearanceStream(vx_gpoint(0, 0)).IsEmpty();
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(popup, &key);
+      return;
+    }
+    if (tries < 200) QTimer::singleShot(10, [&, tries] { closePicker(tries + 1); });
+  };
+  QTimer::singleShot(0, [&] { closePicker(0); });
   f.Click("date");
-  ASSERT_TRUE(f.Edit("date"));
-  EXPECT_TRUE(f.Edit("date")->GetCaretAppearanceStream(vx_gpoint(0, 0)).IsEmpty());
+  EXPECT_TRUE(pickerOpened);
+  EXPECT_TRUE(dateHasEdit);
+  EXPECT_TRUE(dateCaretHidden);
   f.Key(kEscape);
   f.Click("plain");
   ASSERT_TRUE(f.Edit("plain"));
