@@ -358,7 +358,9 @@ TEST_F(AppScripts, TabrixDateTimeAndLogicalScripts) {
   std::string after =
       Out("python3 -c 'import datetime; print(datetime.datetime.now().strftime(\"%Y-%m-%d "
           "%H:%M:%S\"))'");
-  EXPECT_TRUE(ours == before || ours == after) << before << " / " << ours << " / " << after;
+  // The clock read between the two readings (the same fixed-width form
+  // orders as text); a loaded machine can let seconds pass in between.
+  EXPECT_TRUE(before <= ours && ours <= after) << before << " / " << ours << " / " << after;
   EXPECT_EQ(19u, ours.size());
   CRF_DataSpecConfig* config = m_pSpy->GetDataSpecConfig();
   ASSERT_NE(nullptr, config);
