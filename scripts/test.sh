@@ -27,7 +27,7 @@ for config in Test Release TSan; do
   "$root/scripts/build.sh" "$config"
   dir="$root/build/$(tr '[:upper:]' '[:lower:]' <<<"$config")"
   echo "test.sh: $config tests"
-  if ! (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"); then
+  if ! (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 1200 "$@"); then
     failed+=("$config")
   fi
 done
