@@ -13,11 +13,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include "annot_ppm.h"
 #include "ca_fixture.h"
 
 using namespace cafix;
 
 namespace {
+
+using annotppm::ppm;
 
 std::string Q(const std::string& s) { return vxtest::ShellQuote(s); }
 
@@ -46,31 +49,6 @@ std::vector<word> Words(const std::string& path) {
   }
   return words;
 }
-
-struct ppm {
-  int width = 0, height = 0;
-  std::string pixels;
-  bool Read(const std::string& path) {
-    std::string data;
-    if (!vxtest::ReadFile(path, &data)) return false;
-    std::istringstream in(data);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> width >> height >> maxval;
-    in.get();
-    pixels = data.substr((size_t)in.tellg());
-    if (magic == "P5" && pixels.size() == (size_t)width * height) {
-      std::string rgb;
-      for (char c : pixels) rgb.append(3, c);
-      pixels = rgb;
-      return true;
-    }
-    return magic == "P6" && pixels.size() == (size_t)width * height * 3;
-  }
-  const unsigned char* At(int x, int y) const {
-    return (const unsigned char*)pixels.data() + ((size_t)y * width + x) * 3;
-  }
-};
 
 // Renders page 1 at 288 dpi (4 pixels a point) with a tool.
 bool Render(const std::string& tool, const std::string& pdf, const std::string& out, ppm* image) {

@@ -6,45 +6,18 @@
 
 #include <sstream>
 
+#include "../CommentAnnot/annot_ppm.h"
 #include "pa_fixture.h"
 
 using namespace pafix;
 
 namespace {
 
+using annotppm::ppm;
+
 const int kDpi = 144, kPx = 2;  // pixels a point
 
 std::string Q(const std::string& s) { return vxtest::ShellQuote(s); }
-
-struct ppm {
-  int width = 0, height = 0;
-  std::string pixels;
-  bool Read(const std::string& path) {
-    std::string data;
-    if (!vxtest::ReadFile(path, &data)) return false;
-    std::istringstream in(data);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> width >> height >> maxval;
-    in.get();
-    pixels = data.substr((size_t)in.tellg());
-    if (magic == "P5" && pixels.size() == (size_t)width * height) {
-      std::string rgb;
-      for (char c : pixels) rgb.append(3, c);
-      pixels = rgb;
-      return true;
-    }
-    return magic == "P6" && pixels.size() == (size_t)width * height * 3;
-  }
-  const unsigned char* At(int x, int y) const {
-    return (const unsigned char*)pixels.data() + ((size_t)y * width + x) * 3;
-  }
-  bool Inked(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return false;
-    const unsigned char* p = At(x, y);
-    return p[0] < 200 || p[1] < 200 || p[2] < 200;
-  }
-};
 
 bool Render(const std::string& tool, const std::string& pdf, const std::string& out, ppm* image,
             int dpi = kDpi) {
