@@ -2,7 +2,9 @@
 // one, which embedded file is the configuration, merging, the dictionary
 // JSON, and hostile or broken input that yields no configuration.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +13,6 @@
 #include "framework/form/rf_formconfig.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
-#include "vx/vx_flate.h"
 #include "vx/vx_stream.h"
 
 namespace {
@@ -399,9 +400,35 @@ TEST(FormConfig, FailedSaveAddsNothing) {
   EXPECT_EQ(0, config->SaveToDocument(nullptr));
 }
 
+// Blanks deflated by zlib, `mib` MiB of them, fed a MiB at a time so that
+// the bomb never sits in memory whole.
+std::string DeflatedBlanks(int mib) {
+  std::string chunk(1u << 20, ' ');
+  std::string out;
+  z_stream z = {};
+  if (deflateInit(&z, 1) != Z_OK) return out;
+  std::vector<unsigned char> buf(1u << 16);
+  for (int i = 0; i <= mib; i++) {
+    z.next_in = (Bytef*)chunk.data();
+    z.avail_in = i < mib ? (uInt)chunk.size() : 0;
+    int flush = i < mib ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      z.next_out = buf.data();
+      z.avail_out = (uInt)buf.size();
+      deflate(&z, flush);
+      out.append((const char*)buf.data(), buf.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
 // Outside input that must give no configuration, at no more cost than a
-// sound configuration of 8,000 fields (about 1 MB) loaded in the same
-// child, so that a loaded machine or a sanitized build slows both alike.
+// sound reference run in the same child, so that a loaded machine or a
+// sanitized build slows both alike. The XML cases are held to a sound
+// configuration of 8,000 fields (about 1 MB); the bomb, whose cost is
+// inflating up to the size limit and so bound by memory speed, to zlib
+// inflating as many blanks as the limit allows.
 TEST(FormConfig, HostileEmbeddedXmlGivesNothingPromptly) {
   std::string fields;
   for (int i = 0; i < 8000; i++)
@@ -414,10 +441,18 @@ TEST(FormConfig, HostileEmbeddedXmlGivesNothingPromptly) {
       "/Names << /EmbeddedFiles << /Names [(k) 4 0 R] >> >>");
   open_doc sound(soundPath);
   ASSERT_NE(sound.doc, nullptr);
-  auto loadSound = [&] {
+  std::function<int()> loadSound = [&] {
     std::unique_ptr<CRF_FormConfig> config(
         CRF_FormConfig::LoadFromDocument(sound.doc->GetPDFDocument()));
     return config && config->GetField(L"visit7999.weight") ? 0 : 1;
+  };
+  // Inflating exactly the limit's worth of blanks, with zlib alone.
+  std::string atLimit = DeflatedBlanks(RF_FORMCONFIG_MAX_BYTES >> 20);
+  std::function<int()> inflateLimit = [&] {
+    std::vector<unsigned char> out(RF_FORMCONFIG_MAX_BYTES);
+    uLongf size = (uLongf)out.size();
+    int rc = uncompress(out.data(), &size, (const Bytef*)atLimit.data(), (uLong)atLimit.size());
+    return rc == Z_OK && size == out.size() && out[size - 1] == ' ' ? 0 : 1;
   };
 
   std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE config [\n<!ENTITY l0 \"lol\">\n";
@@ -428,30 +463,29 @@ TEST(FormConfig, HostileEmbeddedXmlGivesNothingPromptly) {
       return r;
     }() + "\">\n";
   laughs += "]>\n<config><dict name=\"&l9;\"><word name=\"&l9;\"/></dict></config>\n";
-  // 70 MiB of blanks, compressed: above what a configuration may decode to.
-  std::string blanks(70u << 20, ' ');
-  VX_DWORD packedSize = (VX_DWORD)(blanks.size() / 100 + 1024);
-  std::string packed(packedSize, '\0');
-  ASSERT_EQ(0, VX_FlateCompress((VX_BYTE*)&packed[0], packedSize, (const VX_BYTE*)blanks.data(),
-                                (VX_DWORD)blanks.size()));
-  packed.resize(packedSize);
+  // Eight times the limit of blanks: a decoder that went on past the limit
+  // would cost eight times the reference.
+  std::string bomb = DeflatedBlanks(8 * (RF_FORMCONFIG_MAX_BYTES >> 20));
+  ASSERT_FALSE(bomb.empty());
   std::string utf16 = "\xFF\xFE";
   for (char ch : std::string("<config><dict name=\"d\"/></config>")) {
     utf16 += ch;
     utf16 += '\0';
   }
-  // The most each may cost, in loads of the sound configuration: about
-  // four times what it takes (the figures printed), so that a tenfold
-  // regression fails. Inflating up to the size limit costs some fourteen
-  // sound loads of its own.
+  // The most each may cost, in runs of its reference: the XML cases take
+  // next to nothing; stopping at the limit costs about what zlib takes for
+  // as much (our decoder grows its buffer as it goes).
   const struct {
     const char* what;
     std::string stream;
-    double maxTimesSound;
+    const std::function<int()>& reference;
+    const char* referenceName;
+    double maxTimesReference;
   } cases[] = {
-      {"billion laughs", Stream(laughs), 1},
-      {"decodes above the limit", Stream(packed, "/Filter /FlateDecode"), 60},
-      {"UTF-16 text", Stream(utf16), 1},
+      {"billion laughs", Stream(laughs), loadSound, "the sound configuration", 1},
+      {"decodes above the limit", Stream(bomb, "/Filter /FlateDecode"), inflateLimit,
+       "zlib inflating the limit", 4},
+      {"UTF-16 text", Stream(utf16), loadSound, "the sound configuration", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -460,17 +494,17 @@ TEST(FormConfig, HostileEmbeddedXmlGivesNothingPromptly) {
                                         "/Names << /EmbeddedFiles << /Names [(k) 4 0 R] >> >>");
     open_doc d(path);
     ASSERT_NE(d.doc, nullptr);
-    vxtest::cost_ratio run = vxtest::RunAgainstReference(loadSound, [&] {
+    vxtest::cost_ratio run = vxtest::RunAgainstReference(c.reference, [&] {
       std::unique_ptr<CRF_FormConfig> config(
           CRF_FormConfig::LoadFromDocument(d.doc->GetPDFDocument()));
       return config ? 1 : 0;
     });
     ASSERT_GE(run.code, 0) << "the child did not exit";
-    EXPECT_TRUE(run.reference_ok) << "the sound configuration loads";
+    EXPECT_TRUE(run.reference_ok) << "the reference runs";
     EXPECT_EQ(0, run.code) << "no configuration";
-    printf("[ figures  ] %s: %.3f s, %.2f times the sound configuration's %.3f s\n", c.what,
-           run.work, run.Ratio(), run.reference);
-    EXPECT_LE(run.Ratio(), c.maxTimesSound);
+    printf("[ figures  ] %s: %.3f s, %.2f times %s's %.3f s\n", c.what, run.work, run.Ratio(),
+           c.referenceName, run.reference);
+    EXPECT_LE(run.Ratio(), c.maxTimesReference);
   }
 }
 
