@@ -15,10 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static bool context = (vx_context::Get() || (vx_context::Create(), true));
   (void)context;
-  CVXE_FontMap map;
-  map.Initial(nullptr);
+  // One map for every input: loading a fallback face (a CJK font file of
+  // many megabytes) for each input made the smoke run take minutes. The
+  // map only grows by the faces the inputs call for.
+  static CVXE_FontMap* map = [] {
+    CVXE_FontMap* m = new CVXE_FontMap;
+    m->Initial(nullptr);
+    return m;
+  }();
   IVXE_Edit* edit = IVXE_Edit::NewEdit();
-  edit->SetFontMap(&map);
+  edit->SetFontMap(map);
   edit->SetFontSize(12, 0);
   // The first byte picks the plate width (wrapping) and rich text.
   edit->SetPlateRect(pdf_rect(0, 10.0f + (data[0] & 0x7F), 0, 40), 0);
