@@ -37,6 +37,32 @@ bool RemoveFirst(pdf_array* array, const pdf_dictionary* dict) {
   return false;
 }
 
+// Whether a dictionary's T reads as `part`, whose PDFDocEncoding is
+// `part_bytes`. Without a byte-order mark each byte is one character, and
+// printable ASCII reads as itself: such names compare as bytes, so a
+// search along thousands of siblings decodes none of them.
+bool HasName(const pdf_dictionary* kid, const vx_wstring& part, const vx_string& part_bytes) {
+  pdf_object* t = kid->GetElementValue("T");
+  if (!t) return part.IsEmpty();
+  if (t->GetType() == PDFOBJ_STRING) {
+    const vx_string& raw = static_cast<const pdf_string*>(t)->GetBytes();
+    if (raw == part_bytes) return true;
+    int len = raw.GetLength();
+    bool marked = len >= 2 && (((unsigned char)raw[0] == 0xFE && (unsigned char)raw[1] == 0xFF) ||
+                               ((unsigned char)raw[0] == 0xFF && (unsigned char)raw[1] == 0xFE));
+    if (!marked) {
+      if (len != part.GetLength()) return false;
+      bool plain = true;
+      for (int i = 0; plain && i < len; i++) {
+        unsigned char ch = (unsigned char)raw[i];
+        plain = ch >= 0x20 && ch < 0x7F;
+      }
+      if (plain && !IsUnicodeBytes(part_bytes)) return false;
+    }
+  }
+  return t->GetUnicodeText() == part;
+}
+
 bool Contains(pdf_array* array, const pdf_dictionary* dict) {
   for (int i = 0; array && i < array->GetCount(); i++)
     if (array->GetDict(i) == dict) return true;
@@ -139,10 +165,11 @@ pdf_form_field* pdf_interactive_form::CreateField(pdf_dictionary* dict, const vx
     vx_wstring part(text + pos, end - pos);
     bool last = end >= len;
     pos = end;
+    vx_string plain_bytes = PDF_EncodeText(part.c_str(), part.GetLength());
     pdf_dictionary* found = nullptr;
     for (int i = 0; level && i < level->GetCount(); i++) {
       pdf_dictionary* kid = level->GetDict(i);
-      if (kid && kid->GetUnicodeText("T") == part) {
+      if (kid && HasName(kid, part, plain_bytes)) {
         found = kid;
         break;
       }

@@ -256,6 +256,37 @@ TEST(FormStructure, CreateFieldOverAnUnknownDictionary) {
   EXPECT_EQ(dict->GetDict("Parent"), node);
 }
 
+// A new field under an existing node finds that node whatever the encoding
+// of its T: PDFDocEncoding, UTF-16 with its mark, or an escape.
+TEST(FormStructure, CreateFieldFindsTheParentInAnyEncoding) {
+  const struct {
+    const char* what;
+    const char* t;     // the node's T as written in the file
+    const char* name;  // the new field's full name
+  } cases[] = {
+      {"plain", "(grp)", "grp.x"},
+      {"UTF-16", "<FEFF006700720070>", "grp.x"},
+      {"escaped", "(gr\\160)", "grp.x"},
+      {"PDFDoc beyond ASCII", "(caf\\351)", "caf\xC3\xA9.x"},
+      {"UTF-16 beyond ASCII", "<FEFF00630061006600E9>", "caf\xC3\xA9.x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    context_scope ctx;
+    opened f(Doc("4 0 R", {"5 0 R"},
+                 {std::string("<< /T ") + c.t + " /Kids [5 0 R] >>",
+                  "<< /T (old) /FT /Tx /Parent 4 0 R /Subtype /Widget /Rect [0 0 9 9] >>"}));
+    pdf_interactive_form form(f.doc());
+    vx_wstring name = W(c.name);
+    pdf_form_field* field = form.CreateField(name, PDF_FIELDTYPE_TEXTFIELD);
+    ASSERT_NE(field, nullptr);
+    pdf_array* fields = form.GetFormDict()->GetArray("Fields");
+    ASSERT_EQ(fields->GetCount(), 1) << Names(fields);
+    EXPECT_EQ(field->GetFieldDict()->GetDict("Parent"), Obj(f, 4));
+    EXPECT_EQ(Names(Obj(f, 4)->GetArray("Kids")), "old x");
+  }
+}
+
 // Text fields x (6) and y (7), each its own widget on page 3, with values.
 std::string TwoTextFields() {
   return Doc("4 0 R 5 0 R", {"4 0 R 5 0 R"},
