@@ -302,17 +302,17 @@ TEST(OpenCost, TimePerItemStaysFlatAcrossSizes) {
     for (int s = 0; s < 3; s++) {
       int n = sizes[s];
       std::string data = c.make(n);
-      // Small sizes run several times so that their time is measurable.
-      int rounds = std::max(1, 10000 / n);
+      // Small sizes run several times so that their time is measurable,
+      // and every size at least twice: the first run of a large size also
+      // pays for growing the heap, which the small ones paid once.
+      int rounds = std::max(2, 10000 / n);
       double best = 1e30;
-      double total = 0;
       for (int r = 0; r < rounds; r++) {
         double t = OpenVisitAll(data, c.pages(n));
         ASSERT_GE(t, 0) << n << " items";
         best = std::min(best, t);
-        total += t;
       }
-      per_item[s] = (rounds > 1 ? total / rounds : best) / n;
+      per_item[s] = best / n;
     }
     printf("%s: %.2f %.2f %.2f us per item\n", c.name, per_item[0] * 1e6, per_item[1] * 1e6,
            per_item[2] * 1e6);
