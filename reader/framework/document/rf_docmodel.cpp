@@ -996,3 +996,5 @@ int CRF_Document::CertifyDocument(CRF_PageView* view) {
   if (!g_CertifyHandler || !CanCertify()) return 0;
   return g_CertifyHandler(view);
 }
+
+bool CRF_Document::DeletePages(int, int) { return false; }

@@ -847,6 +847,8 @@ class CRF_Document : public CRF_Undo {
 
   // Pages, made on first use; null outside the range.
   int GetPageCount() const { return m_PageArray.GetSize(); }
+  // Page assembly is not offered: removes nothing and answers false.
+  bool DeletePages(int first, int count);
   CRF_Page* GetPage(int index);
   int GetPageIndex(const CRF_Page* page) const;
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Javascript_v8_3_27/src/Field.h"
+#include "Javascript_v8_3_27/src/Icon.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "Javascript_v8_3_27/src/app.h"
@@ -132,11 +133,16 @@ vx_wstring Utf8(const vx_string& text) {
 }  // namespace
 
 Document::Document(CJS_Object* object)
-    : CJS_EmbedObj(object), m_pIsolate(nullptr), m_pDocument(nullptr), m_bDelayOn(0) {}
+    : CJS_EmbedObj(object),
+      m_pIsolate(nullptr),
+      m_pDocument(nullptr),
+      m_bDelayOn(0),
+      m_pIcons(nullptr) {}
 
 Document::~Document() {
   for (int i = 0; i < m_PendingChanges.GetSize(); i++) delete m_PendingChanges[i];
   m_PendingChanges.RemoveAll();
+  delete m_pIcons;
 }
 
 void Document::SetPendingLimit(int limit) { g_PendingLimit = limit; }
@@ -371,13 +377,6 @@ JS_DOC_INERT_PROP(zoom)
 JS_DOC_INERT_PROP(zoomType)
 #undef JS_DOC_INERT_PROP
 
-// Members that come with the icons of the document; until then they
-// answer undefined.
-#define JS_DOC_LATER_PROP(name) \
-  bool Document::name(IRF_JSContext*, CJS_PropValue&, vx_wstring&) { return false; }
-JS_DOC_LATER_PROP(icons)
-#undef JS_DOC_LATER_PROP
-
 // ---- methods
 
 bool Document::getField(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value& result,
@@ -422,22 +421,3 @@ bool Document::getNthFieldName(IRF_JSContext*, const CJS_Parameters& params, CJS
   result = CJS_Value(result.GetIsolate(), field->GetFullName().c_str());
   return true;
 }
-
-// The methods that come with the page, icon, form and data members; until
-// then they answer undefined and change nothing.
-#define JS_DOC_LATER_METHOD(name)                                                       \
-  bool Document::name(IRF_JSContext*, const CJS_Parameters&, CJS_Value&, vx_wstring&) { \
-    return false;                                                                       \
-  }
-JS_DOC_LATER_METHOD(addIcon)
-JS_DOC_LATER_METHOD(deletePages)
-JS_DOC_LATER_METHOD(extractPages)
-JS_DOC_LATER_METHOD(getIcon)
-JS_DOC_LATER_METHOD(getPageNthWord)
-JS_DOC_LATER_METHOD(getPageNthWordQuads)
-JS_DOC_LATER_METHOD(getPageNumWords)
-JS_DOC_LATER_METHOD(getPrintParams)
-JS_DOC_LATER_METHOD(insertPages)
-JS_DOC_LATER_METHOD(replacePages)
-JS_DOC_LATER_METHOD(removeIcon)
-#undef JS_DOC_LATER_METHOD

@@ -11,6 +11,7 @@
 #include "vx/vx_array.h"
 
 class CRF_Document;
+class IconTree;
 struct CJS_DelayData;
 
 class Document : public CJS_EmbedObj {
@@ -121,6 +122,8 @@ class Document : public CJS_EmbedObj {
   vx_wstring m_BaseURL;
   int m_bDelayOn;
   vx_array_tmpl<CJS_DelayData*> m_PendingChanges;
+  // The named icons; none until the first icon is added.
+  IconTree* m_pIcons;
 };
 
 class CJS_Document : public CJS_Object {

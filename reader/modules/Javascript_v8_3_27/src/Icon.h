@@ -37,4 +37,42 @@ class CJS_Icon : public CJS_Object {
   JS_STATIC_PROP(name, Icon);
 };
 
+// One entry of a Document's icon list. It keeps the icon's stream, not the
+// Icon script object, so it stays valid after that object is collected.
+class IconElement {
+ public:
+  IconElement(const vx_wstring& name, pdf_stream* stream)
+      : IconName(name), NextIcon(nullptr), IconStream(stream) {}
+  virtual ~IconElement() {}
+
+  vx_wstring IconName;
+  IconElement* NextIcon;
+  pdf_stream* IconStream;
+};
+
+// The named icons of one Document object, in the order added; duplicates
+// are kept. The list owns its entries.
+class IconTree {
+ public:
+  IconTree() : m_pHead(nullptr), m_pEnd(nullptr), m_iLength(0) {}
+  virtual ~IconTree() { DeleteIconTree(); }
+
+  // Appends; null is ignored.
+  void InsertIconElement(IconElement* element);
+  // Removes and destroys every entry of that name.
+  void DeleteIconElement(const vx_wstring& name);
+  void DeleteIconTree();
+  int GetLength() const { return m_iLength; }
+  // Null outside 0..length-1.
+  IconElement* operator[](int index);
+
+ private:
+  IconTree(const IconTree&) = delete;
+  IconTree& operator=(const IconTree&) = delete;
+
+  IconElement* m_pHead;
+  IconElement* m_pEnd;
+  int m_iLength;
+};
+
 #endif  // JS_ICON_H

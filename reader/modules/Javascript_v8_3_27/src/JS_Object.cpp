@@ -1,5 +1,7 @@
 #include "Javascript_v8_3_27/src/JS_Object.h"
 
+#include "Javascript_v8_3_27/src/JS_Timer.h"
+
 #include <QCoreApplication>
 
 #include <atomic>
@@ -109,6 +111,17 @@ void CJS_EmbedObj::Alert(CJS_Context* context, const wchar_t* message) {
   // clinical values.
   if (reader) reader->JS_AppAlert(message, nullptr, 0, 3);
 }
+
+CJS_Timer* CJS_EmbedObj::BeginTimer(CRF_Reader* reader, unsigned interval) {
+  CJS_Timer* timer = new CJS_Timer(this, reader);
+  if (!timer->SetJSTimer(static_cast<int>(interval))) {
+    delete timer;
+    return nullptr;
+  }
+  return timer;
+}
+
+void CJS_EmbedObj::EndTimer(CJS_Timer* timer) { CJS_Timer::Dispose(timer); }
 
 bool CJS_EmbedObj::IsSafeMode(IRF_JSContext* cc) {
   VX_ASSERT(cc != nullptr);

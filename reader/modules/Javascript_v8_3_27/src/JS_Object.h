@@ -117,6 +117,11 @@ class CJS_EmbedObj {
   // Every context runs in safe mode: members that would read or write a
   // file of the user's choosing do nothing.
   static bool IsSafeMode(IRF_JSContext* cc);
+  // A started timer owned by the caller, whose firings come to TimerProc;
+  // null when the reader's handler started none.
+  CJS_Timer* BeginTimer(CRF_Reader* reader, unsigned interval);
+  // Stops and deletes the timer (after its dispatch when it is running).
+  void EndTimer(CJS_Timer* timer);
 
  private:
   CJS_Object* m_pJSObject;

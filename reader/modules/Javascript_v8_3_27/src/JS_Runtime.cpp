@@ -8,8 +8,12 @@
 #include "Javascript_v8_3_27/src/Field.h"
 #include "Javascript_v8_3_27/src/Icon.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
+#include "Javascript_v8_3_27/src/JS_Timer.h"
+#include "Javascript_v8_3_27/src/PrintParamsObj.h"
 #include "Javascript_v8_3_27/src/PublicMethods.h"
 #include "Javascript_v8_3_27/src/app.h"
+#include "Javascript_v8_3_27/src/color.h"
+#include "Javascript_v8_3_27/src/console.h"
 #include "Javascript_v8_3_27/src/event.h"
 #include "Javascript_v8_3_27/src/global.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
@@ -42,8 +46,10 @@ const JS_Registration kRegistrations[] = {
      CJS_Zoomtype::GetProperties, CJS_Zoomtype::GetMethods},
     {L"app", JS_STATIC, CJS_App::Init, CJS_App::GetConsts, CJS_App::GetProperties,
      CJS_App::GetMethods},
-    {L"color", JS_STATIC, nullptr},
-    {L"console", JS_STATIC, nullptr},
+    {L"color", JS_STATIC, CJS_Color::Init, CJS_Color::GetConsts, CJS_Color::GetProperties,
+     CJS_Color::GetMethods},
+    {L"console", JS_STATIC, CJS_Console::Init, CJS_Console::GetConsts, CJS_Console::GetProperties,
+     CJS_Console::GetMethods},
     // The global object's class: the global functions and constants below
     // go onto its template, so it comes before them.
     {L"Document", JS_DYNAMIC, CJS_Document::Init, CJS_Document::GetConsts,
@@ -62,8 +68,10 @@ const JS_Registration kRegistrations[] = {
      CJS_PublicMethods::GetMethods},
     {L"IDS_ constants", -1, CJS_GlobalConsts::Init},
     {L"RE_ arrays", -1, CJS_GlobalArrays::Init},
-    {L"TimerObj", JS_DYNAMIC, nullptr},
-    {L"PrintParamsObj", JS_DYNAMIC, nullptr},
+    {L"TimerObj", JS_DYNAMIC, CJS_TimerObj::Init, CJS_TimerObj::GetConsts,
+     CJS_TimerObj::GetProperties, CJS_TimerObj::GetMethods},
+    {L"PrintParamsObj", JS_DYNAMIC, CJS_PrintParamsObj::Init, CJS_PrintParamsObj::GetConsts,
+     CJS_PrintParamsObj::GetProperties, CJS_PrintParamsObj::GetMethods},
     {L"AJAX", JS_STATIC, CJS_AJAX::Init, CJS_AJAX::GetConsts, CJS_AJAX::GetProperties,
      CJS_AJAX::GetMethods},
 };

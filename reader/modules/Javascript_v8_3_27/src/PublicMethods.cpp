@@ -649,6 +649,16 @@ int CJS_PublicMethods::ParseStringInteger(const vx_wstring& text, int start, int
   return static_cast<int>(value);
 }
 
+bool CJS_PublicMethods::DateExists(int year, int month, int day, int hour, int minute, int second) {
+  return Exists(year, month, day, hour, minute, second);
+}
+
+int CJS_PublicMethods::HourOfDay(int hour, bool pm) {
+  if (pm && hour < 12) return hour + 12;
+  if (!pm && hour == 12) return 0;
+  return hour;
+}
+
 vx_wstring CJS_PublicMethods::ParseStringString(const vx_wstring& text, int start, int& count) {
   count = 0;
   std::wstring run;
@@ -823,10 +833,7 @@ double CJS_PublicMethods::MakeRegularDate(IRF_JSRuntime* runtime, const vx_wstri
     j++;
   }
   // 12-hour values as strftime reads them: 12 am is hour 0, 12 pm noon.
-  if (halfOfDay) {
-    if (pm && hour < 12) hour += 12;
-    if (!pm && hour == 12) hour = 0;
-  }
+  if (halfOfDay) hour = HourOfDay(hour, pm);
   if (year >= 0 && year <= 99) year += 2000;
   // A time of day that does not exist (24:00, minute or second 60) is no
   // time: the free-form reader would keep the date and drop it silently.

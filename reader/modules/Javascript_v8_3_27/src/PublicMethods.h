@@ -103,6 +103,12 @@ class CJS_PublicMethods : public CJS_Object {
   // Writes a time value by a picture; 12-hour values as strftime's %I/%p.
   static vx_wstring MakeFormatDate(double time, const vx_wstring& format);
   static int ParseStringInteger(const vx_wstring& text, int start, int& count, int maxDigits);
+  // A calendar date (month 1..12) and a time of day that exist: no 2/30,
+  // no hour 24, no minute or second 60.
+  static bool DateExists(int year, int month, int day, int hour, int minute, int second);
+  // A 12-hour clock value with its half of the day, as strftime reads it:
+  // 12 am is hour 0, 12 pm is noon.
+  static int HourOfDay(int hour, bool pm);
   static vx_wstring ParseStringString(const vx_wstring& text, int start, int& count);
 
   static JSMethodSpec global_methods[];

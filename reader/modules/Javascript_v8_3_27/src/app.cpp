@@ -5,6 +5,7 @@
 #include "Javascript_v8_3_27/src/Document.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
+#include "Javascript_v8_3_27/src/JS_Timer.h"
 #include "framework/base/rf_convert.h"
 #include "framework/form/rf_form_host.h"
 #include "framework/form/rf_interform.h"
@@ -94,7 +95,12 @@ struct blocking {
 app::app(CJS_Object* object)
     : CJS_EmbedObj(object), m_bCalculate(true), m_bRuntimeHighlight(false) {}
 
-app::~app() {}
+// Every timer stops with its app, so none outlives the runtime.
+app::~app() {
+  std::vector<CJS_Timer*> timers;
+  timers.swap(m_aTimer);
+  for (CJS_Timer* timer : timers) CJS_Timer::Dispose(timer);
+}
 
 // ---- properties
 
@@ -276,18 +282,109 @@ bool app::launchURL(IRF_JSContext* cc, const CJS_Parameters&, CJS_Value&, vx_wst
   return CJS_EmbedObj::IsSafeMode(cc);
 }
 
-// Timers come with the timer objects; until then they answer undefined.
-bool app::clearInterval(IRF_JSContext*, const CJS_Parameters&, CJS_Value&, vx_wstring&) {
-  return false;
+bool app::clearInterval(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value&,
+                        vx_wstring& error) {
+  return ClearTimer(Context(cc), params, error);
 }
-bool app::clearTimeOut(IRF_JSContext*, const CJS_Parameters&, CJS_Value&, vx_wstring&) {
-  return false;
+bool app::clearTimeOut(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value&,
+                       vx_wstring& error) {
+  return ClearTimer(Context(cc), params, error);
 }
-bool app::setInterval(IRF_JSContext*, const CJS_Parameters&, CJS_Value&, vx_wstring&) {
-  return false;
+bool app::setInterval(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value& result,
+                      vx_wstring& error) {
+  return StartTimer(Context(cc), params, CJS_Timer::kRepeating, result, error);
 }
-bool app::setTimeOut(IRF_JSContext*, const CJS_Parameters&, CJS_Value&, vx_wstring&) {
-  return false;
+bool app::setTimeOut(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value& result,
+                     vx_wstring& error) {
+  return StartTimer(Context(cc), params, CJS_Timer::kOneShot, result, error);
+}
+
+bool app::StartTimer(CJS_Context* context, const CJS_Parameters& params, int type,
+                     CJS_Value& result, vx_wstring& error) {
+  if (params.GetSize() < 1 || params.GetSize() > 2) {
+    error = JSGetStringFromID(context, 25614);
+    return false;
+  }
+  vx_wstring script = params[0];
+  if (script.IsEmpty()) {
+    error = JSGetStringFromID(context, 25615);
+    return true;
+  }
+  int interval = params.GetSize() == 2 ? static_cast<int>(params[1]) : 1000;
+  CJS_Runtime* runtime = context->GetJSRuntime();
+  v8::Isolate* isolate = runtime->GetIsolate();
+  int id = JS_GetObjDefnID(isolate, L"TimerObj");
+  if (id < 0) return false;
+  CJS_Timer* timer = new CJS_Timer(this, runtime->GetReader());
+  timer->SetRuntime(runtime);
+  timer->SetJScript(script);
+  timer->SetType(type);
+  timer->SetTimeOut(type == CJS_Timer::kOneShot ? interval : 0);
+  // A handler that started nothing gets no timer and no object: the
+  // script must not hold a timer that will never fire.
+  if (!timer->SetJSTimer(interval)) {
+    delete timer;
+    return false;
+  }
+  m_aTimer.push_back(timer);
+  v8::Local<v8::Object> object = JS_NewFxDynamicObj(isolate, context, id);
+  CJS_Object* wrapper =
+      object.IsEmpty() ? nullptr : static_cast<CJS_Object*>(JS_GetPrivate(object));
+  TimerObj* native = wrapper ? static_cast<TimerObj*>(wrapper->GetEmbedObject()) : nullptr;
+  if (!native) return true;
+  native->SetTimer(timer);
+  result = CJS_Value(isolate, object);
+  return true;
+}
+
+bool app::ClearTimer(CJS_Context* context, const CJS_Parameters& params, vx_wstring& error) {
+  if (params.GetSize() != 1) {
+    error = JSGetStringFromID(context, 25614);
+    return false;
+  }
+  if (params[0].GetType() != VT_object) return true;
+  v8::Isolate* isolate = params[0].GetIsolate();
+  v8::Local<v8::Object> object = params[0];
+  int id = JS_GetObjDefnID(isolate, L"TimerObj");
+  if (object.IsEmpty() || id < 0 || JS_GetObjDefnID(object) != id) return true;
+  CJS_Object* wrapper = static_cast<CJS_Object*>(JS_GetPrivate(object));
+  TimerObj* native = wrapper ? static_cast<TimerObj*>(wrapper->GetEmbedObject()) : nullptr;
+  CJS_Timer* timer = native ? native->GetTimer() : nullptr;
+  if (!timer) return true;
+  native->SetTimer(nullptr);
+  for (auto it = m_aTimer.begin(); it != m_aTimer.end(); ++it) {
+    if (*it == timer) {
+      m_aTimer.erase(it);
+      CJS_Timer::Dispose(timer);
+      break;
+    }
+  }
+  return true;
+}
+
+void app::TimerProc(CJS_Timer* timer) {
+  switch (timer->GetType()) {
+    case CJS_Timer::kOneShot:
+      // A zero delay never runs its script; it stops at its first firing
+      // instead of firing for ever.
+      if (timer->GetTimeOut() != 0) RunJsScript(timer->GetRuntime(), timer->GetJScript());
+      timer->KillJSTimer();
+      break;
+    case CJS_Timer::kRepeating:
+      RunJsScript(timer->GetRuntime(), timer->GetJScript());
+      break;
+    default:
+      break;
+  }
+}
+
+void app::RunJsScript(CJS_Runtime* runtime, const vx_wstring& script) {
+  if (!runtime || runtime->m_bBlocking) return;
+  IRF_JSContext* context = runtime->NewContext();
+  context->OnExternal_Exec();
+  vx_wstring info;
+  context->RunScript(script, info);
+  runtime->ReleaseContext(context);
 }
 
 bool app::execDialog(IRF_JSContext*, const CJS_Parameters&, CJS_Value&, vx_wstring&) {

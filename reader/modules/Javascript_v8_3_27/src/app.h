@@ -2,11 +2,16 @@
 // logical scripts of the data specification, a script run in the
 // script's own document, and three messages to the web page. Most other
 // members of the classic application object are kept as names that answer
-// a fixed value or nothing. The timer members answer undefined for now.
+// a fixed value or nothing. The app owns the timers its scripts start.
 #ifndef JS_APP_H
 #define JS_APP_H
 
+#include <vector>
+
 #include "Javascript_v8_3_27/src/JS_Define.h"
+
+class CJS_Runtime;
+class CJS_Context;
 
 class app : public CJS_EmbedObj {
  public:
@@ -63,7 +68,19 @@ class app : public CJS_EmbedObj {
   static vx_wstring SysPathToPDFPath(const vx_wstring& path);
   static vx_wstring PDFPathToSysPath(const vx_wstring& path);
 
+  // A firing of one of this app's timers.
+  void TimerProc(CJS_Timer* timer) override;
+  // Runs a timer's script in a context of its own, as an external event;
+  // skipped while the runtime waits on a modal reader call.
+  static void RunJsScript(CJS_Runtime* runtime, const vx_wstring& script);
+  int CountTimers() const { return static_cast<int>(m_aTimer.size()); }
+
  private:
+  bool StartTimer(CJS_Context* context, const CJS_Parameters& params, int type, CJS_Value& result,
+                  vx_wstring& error);
+  bool ClearTimer(CJS_Context* context, const CJS_Parameters& params, vx_wstring& error);
+
+  std::vector<CJS_Timer*> m_aTimer;
   bool m_bCalculate;
   bool m_bRuntimeHighlight;
 };

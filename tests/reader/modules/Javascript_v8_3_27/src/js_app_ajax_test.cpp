@@ -161,7 +161,7 @@ TEST_F(AppScripts, FixedPropertiesAndInertMembers) {
       {"[app.launchURL('http://x'), app.browseForDoc(), app.goBack(), app.newDoc(), "
        "app.execMenuItem('x'), app.response('q')].map(String).join()",
        "undefined,undefined,undefined,undefined,undefined,undefined"},
-      {"typeof app.setTimeOut('x', 10) + typeof app.setInterval('x', 10)", "undefinedundefined"},
+      {"typeof app.setTimeOut('x', 10000) + typeof app.setInterval('x', 10000)", "objectobject"},
   };
   for (const row& r : rows) EXPECT_EQ(r.answer, Eval(doc, r.expr)) << r.expr;
 }

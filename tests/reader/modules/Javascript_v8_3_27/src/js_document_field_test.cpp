@@ -362,7 +362,7 @@ TEST_F(FormScripts, DocumentPropertiesOfTheTable) {
       {"external + typeof external", "1number"},
       {"ADBE", "null"},
       {"[typeof bookmarkRoot, typeof mouseX, typeof zoom, typeof icons, typeof delay].join()",
-       "undefined,undefined,undefined,undefined,number"},
+       "undefined,undefined,undefined,object,number"},
       {"baseURL = 'http://x/', baseURL", "http://x/"},
       {"creationDate", "D:20260301101500+01'00'"},
       {"calculate = false, calculate", "false"},

@@ -236,8 +236,8 @@ TEST_F(ScriptRuntime, RegistrationTableAndNames) {
       "global functions", "IDS_ constants", "RE_ arrays", "TimerObj",  "PrintParamsObj", "AJAX"};
   for (int i = 0; i < count; i++) EXPECT_EQ(names[i], U8(steps[i].name)) << i;
   CJS_Runtime* runtime = Runtime(NewDocument());
-  // After the nine constant objects and app.
-  EXPECT_EQ(10, JS_GetObjDefnID(runtime->GetIsolate(), L"Document"));
+  // After the nine constant objects, app, color and console.
+  EXPECT_EQ(12, JS_GetObjDefnID(runtime->GetIsolate(), L"Document"));
   EXPECT_EQ(-1, JS_GetObjDefnID(runtime->GetIsolate(), L"document"));
   vx_objectarray_tmpl<vx_wstring> list;
   list.Add(vx_wstring(L"stale"));
@@ -246,12 +246,15 @@ TEST_F(ScriptRuntime, RegistrationTableAndNames) {
   EXPECT_EQ("border", U8(list[0]));
   EXPECT_EQ("this", U8(list[10]));
   EXPECT_EQ("AJAX", U8(list[14]));
-  // Names without a member table, and unknown names, add nothing; these
-  // listings never empty the list first.
+  // Empty tables and unknown names add nothing; these listings never
+  // empty the list first.
   runtime->GetObjectConsts(L"Document", list);
-  runtime->GetObjectMethods(L"console", list);
   runtime->GetObjectProps(L"nothing", list);
   EXPECT_EQ(15, list.GetSize());
+  runtime->GetObjectMethods(L"console", list);
+  ASSERT_EQ(19, list.GetSize());
+  EXPECT_EQ("clear", U8(list[15]));
+  EXPECT_EQ("show", U8(list[18]));
   EXPECT_EQ(vx_wstring(L"a.b.c"), ChangeObjName(L"a_b.c"));
   EXPECT_FALSE(runtime->IsEntered());
   runtime->Enter();
