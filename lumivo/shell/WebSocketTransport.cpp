@@ -10,8 +10,7 @@
 
 WebSocketTransport::WebSocketTransport(QWebSocket* socket)
     : QWebChannelAbstractTransport(socket), m_pSocket(socket) {
-  connect(socket, &QWebSocket::textMessageReceived, this,
-          &WebSocketTransport::textMessageReceived);
+  connect(socket, &QWebSocket::textMessageReceived, this, &WebSocketTransport::textMessageReceived);
   connect(socket, &QWebSocket::disconnected, this, &WebSocketTransport::deleteLater);
 }
 
@@ -26,8 +25,8 @@ void WebSocketTransport::textMessageReceived(const QString& message) {
   QJsonParseError error;
   QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &error);
   if (error.error) {
-    qWarning() << "Failed to parse text message as JSON object:" << message << "Error is:"
-               << error.errorString();
+    qWarning() << "Failed to parse text message as JSON object:" << message
+               << "Error is:" << error.errorString();
     return;
   }
   if (!document.isObject()) {

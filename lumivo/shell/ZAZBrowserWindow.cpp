@@ -80,8 +80,8 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
   m_pProgressBar = new QProgressBar(this);
   m_pProgressBar->setMaximumHeight(1);
   m_pProgressBar->setTextVisible(false);
-  m_pProgressBar->setStyleSheet(QStringLiteral(
-      "QProgressBar {border: 0px} QProgressBar::chunk {background-color: #00da48}"));
+  m_pProgressBar->setStyleSheet(
+      QStringLiteral("QProgressBar {border: 0px} QProgressBar::chunk {background-color: #00da48}"));
   createWebView();
   layout->addWidget(m_pProgressBar);
   layout->addWidget(m_pWebView);
@@ -182,10 +182,10 @@ ZAZBrowserWindow::~ZAZBrowserWindow() {
 QSize ZAZBrowserWindow::sizeHint() const { return QMainWindow::sizeHint(); }
 
 QStringList ZAZBrowserWindow::ChannelObjectNames() {
-  return {QStringLiteral("app"),          QStringLiteral("reader"),
-          QStringLiteral("config"),       QStringLiteral("fingerSample"),
-          QStringLiteral("certMaker"),    QStringLiteral("autoCertMaker"),
-          QStringLiteral("webOffice"),    QStringLiteral("readerDialog")};
+  return {QStringLiteral("app"),       QStringLiteral("reader"),
+          QStringLiteral("config"),    QStringLiteral("fingerSample"),
+          QStringLiteral("certMaker"), QStringLiteral("autoCertMaker"),
+          QStringLiteral("webOffice"), QStringLiteral("readerDialog")};
 }
 
 void ZAZBrowserWindow::RegisterObjects(QWebChannel* channel) {
@@ -269,8 +269,8 @@ void ZAZBrowserWindow::createToolBar() {
   m_pZoomButton->setText(LV_ZoomStepText(stored));
   m_pNavigationBar->addWidget(m_pZoomButton);
 
-  m_pShowMenuAction = new QAction(style()->standardIcon(QStyle::SP_TitleBarMenuButton),
-                                  tr("Show menu"), this);
+  m_pShowMenuAction =
+      new QAction(style()->standardIcon(QStyle::SP_TitleBarMenuButton), tr("Show menu"), this);
   connect(m_pShowMenuAction, &QAction::triggered, this, [this]() {
     QWidget* button = m_pNavigationBar->widgetForAction(m_pShowMenuAction);
     QPoint at = button ? button->mapToGlobal(QPoint(button->width() - m_pSettingMenu->width() - 1,
@@ -383,9 +383,9 @@ void ZAZBrowserWindow::handleSettingActionTriggered() {
   // The least settings dialog: the trial's address.
   QSettings* settings = LV_OpenSettings();
   bool ok = false;
-  QString server = QInputDialog::getText(
-      nullptr, tr("Setting"), tr("Server address:"), QLineEdit::Normal,
-      settings->value(QStringLiteral(LV_KEY_SERVER)).toString(), &ok);
+  QString server =
+      QInputDialog::getText(nullptr, tr("Setting"), tr("Server address:"), QLineEdit::Normal,
+                            settings->value(QStringLiteral(LV_KEY_SERVER)).toString(), &ok);
   if (ok) {
     server = server.trimmed();
     settings->setValue(QStringLiteral(LV_KEY_SERVER), server);

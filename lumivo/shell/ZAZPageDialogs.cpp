@@ -94,8 +94,8 @@ class ZAZShellDialogs : public IZAZPageDialogs {
     box.setInformativeText(message);
     if (QLabel* info = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
       info->setTextFormat(Qt::PlainText);
-    QMessageBox::StandardButtons buttons =
-        confirm ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::StandardButtons(QMessageBox::Ok);
+    QMessageBox::StandardButtons buttons = confirm ? QMessageBox::Ok | QMessageBox::Cancel
+                                                   : QMessageBox::StandardButtons(QMessageBox::Ok);
     box.setStandardButtons(buttons);
     box.setDefaultButton(QMessageBox::Ok);
     RF_TranslateButtonText(&box, buttons);
@@ -106,10 +106,12 @@ class ZAZShellDialogs : public IZAZPageDialogs {
     return box.exec() == QMessageBox::Ok;
   }
 
-  QStringList ChooseFiles(const QString& caption, const QString& filter, bool multiple) override {
-    if (multiple) return RF_GetOpenFileNames(nullptr, caption, QString(), filter);
-    QString one = RF_GetOpenFileName(nullptr, caption, QString(), filter);
-    return one.isEmpty() ? QStringList() : QStringList(one);
+  QString ChooseFile(const QString& caption, const QString& filter) override {
+    return RF_GetOpenFileName(nullptr, caption, QString(), filter);
+  }
+
+  QStringList ChooseFiles(const QString& caption, const QString& filter) override {
+    return RF_GetOpenFileNames(nullptr, caption, QString(), filter);
   }
 };
 

@@ -26,9 +26,10 @@ class IZAZPageDialogs {
   // Alert (confirm false) or confirm box; the texts are shown as plain text.
   // True for Ok.
   virtual bool AlertOrConfirm(const QString& title, const QString& message, bool confirm) = 0;
+  // The chosen file; empty when cancelled.
+  virtual QString ChooseFile(const QString& caption, const QString& filter) = 0;
   // The chosen files; empty when cancelled.
-  virtual QStringList ChooseFiles(const QString& caption, const QString& filter,
-                                  bool multiple) = 0;
+  virtual QStringList ChooseFiles(const QString& caption, const QString& filter) = 0;
 };
 
 // The dialogs in use: the shell's own unless a test installed others (not

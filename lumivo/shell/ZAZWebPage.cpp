@@ -7,6 +7,7 @@
 
 #include <QAuthenticator>
 #include <QFile>
+#include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QWebEngineCertificateError>
@@ -169,8 +170,13 @@ bool ZAZWebPage::ChainVerifiesToApplicationCA(const QList<QSslCertificate>& chai
     X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx);
     X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER);
     QByteArray hostBytes = host.toUtf8();
-    X509_VERIFY_PARAM_set1_host(param, hostBytes.constData(), hostBytes.size());
-    ok = X509_verify_cert(ctx) == 1;
+    // An address is matched against the certificate's IP names, a name
+    // against its DNS names.
+    bool named =
+        QHostAddress().setAddress(host)
+            ? X509_VERIFY_PARAM_set1_ip_asc(param, hostBytes.constData()) == 1
+            : X509_VERIFY_PARAM_set1_host(param, hostBytes.constData(), hostBytes.size()) == 1;
+    ok = named && X509_verify_cert(ctx) == 1;
   }
   X509_STORE_CTX_free(ctx);
   sk_X509_pop_free(untrusted, X509_free);
@@ -229,8 +235,10 @@ QString ZAZWebPage::UploadFilter(const QStringList& accepted) {
 
 QStringList ZAZWebPage::chooseFiles(FileSelectionMode mode, const QStringList&,
                                     const QStringList& acceptedMimeTypes) {
-  // A cancelled chooser gives an empty list in both modes (never one empty
-  // path, which the page would upload as a file).
-  return ZAZ_GetPageDialogs()->ChooseFiles(tr("Open"), UploadFilter(acceptedMimeTypes),
-                                           mode == FileSelectOpenMultiple);
+  QString filter = UploadFilter(acceptedMimeTypes);
+  if (mode == FileSelectOpenMultiple) return ZAZ_GetPageDialogs()->ChooseFiles(tr("Open"), filter);
+  // A cancelled chooser gives an empty list (never one empty path, which
+  // the browser would take as a chosen file).
+  QString one = ZAZ_GetPageDialogs()->ChooseFile(tr("Open"), filter);
+  return one.isEmpty() ? QStringList() : QStringList(one);
 }

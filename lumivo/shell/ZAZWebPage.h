@@ -24,8 +24,8 @@ class ZAZWebPage : public QWebEnginePage {
   static QString UploadFilter(const QStringList& acceptedMimeTypes);
   // True when the chain verifies, for `host`, to the application's own
   // authority (the CA file beside the program) alone.
-  static bool ChainVerifiesToApplicationCA(const QList<QSslCertificate>& chain,
-                                           const QString& host, const QString& caPath);
+  static bool ChainVerifiesToApplicationCA(const QList<QSslCertificate>& chain, const QString& host,
+                                           const QString& caPath);
   // The origin whose permission requests are granted without asking (the
   // trial's site); others are asked once and the answer remembered.
   static void SetTrustedOrigin(const QUrl& server);

@@ -1,8 +1,9 @@
 #include "lumivo_settings.h"
 
+#include <QWebEngineSettings>
+
 namespace {
-const float kZoomFactors[] = {0.75f, 0.8f, 0.9f, 1.0f, 1.1f, 1.25f,
-                              1.5f,  1.75f, 2.0f, 2.5f, 3.0f};
+const float kZoomFactors[] = {0.75f, 0.8f, 0.9f, 1.0f, 1.1f, 1.25f, 1.5f, 1.75f, 2.0f, 2.5f, 3.0f};
 const char* const kZoomTexts[] = {"75%",  "80%",  "90%",  "100%", "110%", "125%",
                                   "150%", "175%", "200%", "250%", "300%"};
 const int kDefaultStep = 3;
@@ -47,4 +48,11 @@ QStringList LV_BrowserSwitches() {
   return {QStringLiteral("--show-autofill-type-predictions"),
           QStringLiteral("--touch-events=enabled"), QStringLiteral("--lang=zh-CN"),
           QStringLiteral("--enable-media-stream=1")};
+}
+
+void LV_ApplyBrowserDefaults(QWebEngineSettings* settings, const QString& font) {
+  settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+  settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
+  settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+  settings->setFontFamily(QWebEngineSettings::StandardFont, font);
 }

@@ -34,4 +34,9 @@ float LV_ReapplyStoredZoom();
 // errors ignored, no insecure content, no remote debugging, no sandbox off).
 QStringList LV_BrowserSwitches();
 
+class QWebEngineSettings;
+// The browser's defaults: plug-ins and screen capture on, insecure content
+// in secure pages never run; the standard font family.
+void LV_ApplyBrowserDefaults(QWebEngineSettings* settings, const QString& font);
+
 #endif  // LUMIVO_SETTINGS_H

@@ -2,10 +2,13 @@
 // inside it, one instance per user.
 #include <openssl/ssl.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QDebug>
+#include <QDir>
 #include <QSettings>
 #include <QSslSocket>
 #include <QUrl>
@@ -30,7 +33,18 @@
 #include "framework/reader/rf_websocket_server.h"
 #include "lumivo_settings.h"
 
+namespace {
+std::string g_BrowserFolderToClear;
+void ClearBrowserFolderAtExit() {
+  if (!g_BrowserFolderToClear.empty())
+    QDir(QString::fromStdString(g_BrowserFolderToClear)).removeRecursively();
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Registered first, so it runs after everything the libraries leave for
+  // the end of the process.
+  std::atexit(ClearBrowserFolderAtExit);
   QCoreApplication::setOrganizationName(QStringLiteral("TESVAR"));
   QCoreApplication::setApplicationName(QStringLiteral("Lumivo"));
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
@@ -92,13 +106,9 @@ int main(int argc, char** argv) {
   CRF_LocalAccess::SetAllowedOrigin(serverUrl);
   ZAZWebPage::SetTrustedOrigin(serverUrl);
 
-  QWebEngineSettings* web = QWebEngineSettings::defaultSettings();
-  web->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-  web->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
-  web->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
   QString font = settings->value(QStringLiteral(LV_KEY_DEFAULT_FONT)).toString();
   if (font.isEmpty()) font = QCoreApplication::translate("main", "Microsoft YaHei");
-  web->setFontFamily(QWebEngineSettings::StandardFont, font);
+  LV_ApplyBrowserDefaults(QWebEngineSettings::defaultSettings(), font);
 
   Lumivo* lumivo = new Lumivo();
   ZAZBrowserWindow* window = lumivo->createWindow();
@@ -109,11 +119,19 @@ int main(int argc, char** argv) {
     window->handleSettingActionTriggered();
   int result = app->exec();
 
+  bool clearCache = lumivo->IsDisableCache();
+  QString browserFolder = RF_GetAppBrowserCachePath();
   delete lumivo;
   RF_Log(RF_LOG_GENERAL, "Terminating Lumivo");
   CRF_App::Destroy();
   OPENSSL_thread_stop();
   delete relay;
   delete app;
+  // The browser writes its last state while the application goes and while
+  // the process ends, so the folder is emptied once more at the very end.
+  if (clearCache && !browserFolder.isEmpty()) {
+    g_BrowserFolderToClear = browserFolder.toStdString();
+    QDir(browserFolder).removeRecursively();
+  }
   return result;
 }

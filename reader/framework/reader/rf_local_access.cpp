@@ -18,13 +18,14 @@ QByteArray g_Token;
 QString g_AllowedOrigin;
 }  // namespace
 
-QString CRF_LocalAccess::TokenPath() { return RF_GetAppDataDir() + QStringLiteral("/session_token"); }
+QString CRF_LocalAccess::TokenPath() {
+  return RF_GetAppDataDir() + QStringLiteral("/session_token");
+}
 
 bool CRF_LocalAccess::CreateSessionToken() {
   quint32 words[8];
   QRandomGenerator::system()->fillRange(words);
-  QByteArray token =
-      QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex();
+  QByteArray token = QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex();
   {
     QMutexLocker lock(&g_AccessLock);
     g_Token = token;
@@ -83,8 +84,7 @@ bool CRF_LocalAccess::IsAllowed(const QString& origin, const QUrl& requestUrl) {
   QMutexLocker lock(&g_AccessLock);
   if (!origin.isEmpty()) {
     // A browser page: only the trial's own site may drive the client.
-    return !g_AllowedOrigin.isEmpty() &&
-           OriginOf(QUrl(origin)) == g_AllowedOrigin;
+    return !g_AllowedOrigin.isEmpty() && OriginOf(QUrl(origin)) == g_AllowedOrigin;
   }
   if (g_Token.isEmpty()) return false;
   QByteArray given = QUrlQuery(requestUrl).queryItemValue(QStringLiteral("token")).toLatin1();

@@ -69,8 +69,7 @@ void SingletonApplication::newLocalConnection() {
   if (!m_pWindow) return;
   m_pWindow->raise();
   m_pWindow->activateWindow();
-  m_pWindow->setWindowState((m_pWindow->windowState() & ~Qt::WindowMinimized) |
-                            Qt::WindowActive);
+  m_pWindow->setWindowState((m_pWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   m_pWindow->show();
 }
 #include "framework/reader/moc_rf_singleton_app.cpp"

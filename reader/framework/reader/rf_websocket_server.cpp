@@ -7,8 +7,7 @@
 
 #include "framework/reader/rf_local_access.h"
 
-CRF_WebSocketServer::CRF_WebSocketServer(const QString& name, unsigned short port,
-                                         QObject* parent)
+CRF_WebSocketServer::CRF_WebSocketServer(const QString& name, unsigned short port, QObject* parent)
     : QObject(parent),
       m_pServer(new QWebSocketServer(name, QWebSocketServer::NonSecureMode, this)) {
   // Loop-back only: the relay carries the page's messages, which no other
@@ -51,8 +50,9 @@ void CRF_WebSocketServer::processMessage(const QString& message) {
 void CRF_WebSocketServer::socketDisconnected() {
   QWebSocket* socket = qobject_cast<QWebSocket*>(QObject::sender());
   if (!socket) return;
-  qDebug() << QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()) +
-                  QStringLiteral(" disconnected!");
+  qDebug()
+      << QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()) +
+             QStringLiteral(" disconnected!");
   m_Clients.removeAll(socket);
   socket->deleteLater();
 }

@@ -122,6 +122,12 @@ async def channel_checks(client, site):
           "the frame after the bad ones is answered")
     check(again is not None and "\n" not in again and ": " not in again[:200],
           "answers are compact")
+    time.sleep(0.5)
+    output = client.output()
+    check("Received JSON message that is not an object" in output and "[1, 2]" in output,
+          "the array is warned about")
+    check("Failed to parse text message as JSON object:" in output,
+          "the lone brace is warned about")
     # Two clients, each its own answers.
     ws2 = await ws_open(H.CHANNEL_PORT, token)
     await ws.send(json.dumps({"type": 3, "id": 101}))
@@ -171,11 +177,11 @@ async def close_over_channel(token):
     init = json.loads(await asyncio.wait_for(ws.recv(), 20))
     index = [m[1] for m in init["data"]["app"]["methods"] if m[0] == "close"][0]
     await ws.send(json.dumps({"type": 6, "object": "app", "method": index, "args": [], "id": 2}))
-    await recv_or_none(ws, 5)
     try:
+        await recv_or_none(ws, 5)
         await ws.close()
-    except Exception:
-        pass
+    except websockets.ConnectionClosed:
+        pass  # the client went while answering
 
 
 def listening(port):
@@ -248,7 +254,265 @@ def group_channels(args):
         site.stop()
 
 
-GROUPS = {"channels": group_channels}
+class Picture:
+    """An RGB picture read through ImageMagick's PPM output."""
+
+    def __init__(self, path):
+        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                              stdout=subprocess.PIPE).stdout
+        magic, dims, maxval, self.px = data.split(b"\n", 3)
+        self.w, self.h = map(int, dims.split())
+
+    def at(self, x, y):
+        i = (y * self.w + x) * 3
+        return self.px[i], self.px[i + 1], self.px[i + 2]
+
+
+BLUE = (51, 102, 204)
+
+
+def find_origin(pic):
+    """The page's top-left corner: its red marker."""
+    for y in range(pic.h // 4):
+        if pic.at(0, y) == (255, 0, 0):
+            return 0, y
+    return None
+
+
+def non_blue_box(pic, ox, oy):
+    """The bounding box of what covers the page's blue below its origin."""
+    left, top, right, bottom = pic.w, pic.h, -1, -1
+    for y in range(oy + 4, pic.h, 1):
+        row_hit = False
+        for x in range(0, pic.w, 1):
+            if pic.at(x, y) != BLUE:
+                row_hit = True
+                left = min(left, x)
+                right = max(right, x)
+                break
+        if row_hit:
+            for x in range(pic.w - 1, left, -1):
+                if pic.at(x, y) != BLUE:
+                    right = max(right, x)
+                    break
+            top = min(top, y)
+            bottom = max(bottom, y)
+    return left, top, right + 1, bottom + 1
+
+
+def group_placement(args):
+    lumivo, js, form, out = args
+    # Another program holds the channel port: the in-page channels must still
+    # work and the reader must still be placed.
+    blocker = socket.socket()
+    blocker.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    blocker.bind(("127.0.0.1", H.CHANNEL_PORT))
+    blocker.listen(1)
+    site = H.StandIn(os.path.join(out, "placement-site"), js, form)
+    client = H.Client(lumivo, os.path.join(out, "placement-home"),
+                      settings={"server": page_url(site, form, geom="10,20,600,800"),
+                                "zoom_factor": "1.25"})
+    client.start()
+    try:
+        objects = site.wait_report("objects", 90, client.proc)
+        check(bool(objects) and sorted(objects[0]) == H.OBJECTS,
+              "with 12345 taken the page still lists the eight objects")
+        opened = site.wait_report("opened", 60, client.proc)
+        check(opened == [True], "and the form opens (%s)" % (opened,))
+        check(client.read_settings().get("zoom_factor") == "1.25", "a stored 1.25 is kept")
+        time.sleep(2)
+        shot = os.path.join(out, "shell-placement.png")
+        H.screenshot(shot)
+        print("screenshot (reader placed at 10, 20, 600 x 800 in page pixels, zoom 1.25): " + shot)
+        pic = Picture(shot)
+        origin = find_origin(pic)
+        check(origin is not None, "the page's origin marker is on the screen")
+        if origin:
+            box = non_blue_box(pic, *origin)
+            got = (box[0] - origin[0], box[1] - origin[1], box[2] - box[0], box[3] - box[1])
+            check(got == (13, 25, 750, 1000),
+                  "SetGeometry(10, 20, 600, 800) at 1.25 places the reader at 13, 25, "
+                  "750 x 1000 (got %s)" % (got,))
+            subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (
+                box[2] - box[0], box[3] - box[1], box[0], box[1]), "+repage",
+                os.path.join(out, "reader-area.png")], check=True)
+            compare_page(pic, box, form, out)
+    finally:
+        client.kill()
+        site.stop()
+        blocker.close()
+
+
+def widget_boxes(form, _unused, ref):
+    """Page 1's field widgets as pixel boxes of the reference picture."""
+    data = json.loads(subprocess.run(["qpdf", "--json", form], check=True,
+                                     stdout=subprocess.PIPE).stdout)
+    objects = data.get("qpdf", [{}, {}])[1] if "qpdf" in data else data["objects"]
+    page = data["pages"][0]
+    mediabox = None
+    pobj = objects.get("obj:" + page["object"], objects.get(page["object"], {}))
+    pval = pobj.get("value", pobj)
+    mediabox = pval.get("/MediaBox", [0, 0, 612, 792])
+    sx = ref.w / float(mediabox[2] - mediabox[0])
+    sy = ref.h / float(mediabox[3] - mediabox[1])
+    boxes = []
+    for f in data["acroform"]["fields"]:
+        if f.get("pageposfrom1") != 1:
+            continue
+        ref_name = f["annotation"]["object"]
+        obj = objects.get("obj:" + ref_name, objects.get(ref_name, {}))
+        rect = obj.get("value", obj).get("/Rect")
+        if not rect:
+            continue
+        x0, y0, x1, y1 = rect
+        # One pixel around for the edge's anti-aliasing.
+        boxes.append((int((x0 - mediabox[0]) * sx) - 1, int((mediabox[3] - y1) * sy) - 1,
+                      int((x1 - mediabox[0]) * sx) + 2, int((mediabox[3] - y0) * sy) + 2))
+    return boxes
+
+
+def compare_page(pic, box, form, out):
+    """The reader's first page against pdftoppm's page 1 at the same width,
+    pixel by pixel over the part the reader shows."""
+    left, top, right, bottom = box
+    # The page stands on the frame's background inside a one-pixel border:
+    # the first other colour on a row in the middle of the first page is the
+    # border, and its last pixel of that colour the right-hand border.
+    row = top + (bottom - top) // 3
+    background = pic.at(left + 1, row)
+    border_x = next((x for x in range(left, right) if pic.at(x, row) != background), None)
+    check(border_x is not None, "the reader shows a page")
+    if border_x is None:
+        return
+    border = pic.at(border_x, row)
+    right_x = max(x for x in range(border_x + 1, right) if pic.at(x, row) == border)
+    px0, width = border_x + 1, right_x - border_x - 1
+    column = px0 + width // 2
+    border_y = next((y for y in range(top, bottom) if pic.at(column, y) == border), None)
+    check(border_y is not None, "the page's top edge is found")
+    if border_y is None:
+        return
+    py0 = border_y + 1
+    ref_base = os.path.join(out, "pdftoppm-page1")
+    subprocess.run(["pdftoppm", "-f", "1", "-l", "1", "-scale-to-x", str(width), "-scale-to-y",
+                    "-1", "-png", "-singlefile", form, ref_base], check=True)
+    ref = Picture(ref_base + ".png")
+    # The reader tints form fields (its field highlight), which pdftoppm does
+    # not: the widgets' rectangles of page 1, from qpdf, are left out.
+    masks = widget_boxes(form, None, ref)
+    best = None
+    for dy in range(-3, 4):
+        for dx in range(-3, 4):
+            x0, y0 = px0 + dx, py0 + dy
+            w = min(ref.w, right - x0)
+            h = min(ref.h, bottom - y0)
+            if w <= 0 or h <= 0:
+                continue
+            bad = total = 0
+            for y in range(0, h, 2):
+                for x in range(0, w, 2):
+                    if any(m[0] <= x < m[2] and m[1] <= y < m[3] for m in masks):
+                        continue
+                    a = pic.at(x0 + x, y0 + y)
+                    b = ref.at(x, y)
+                    total += 1
+                    if max(abs(a[0] - b[0]), abs(a[1] - b[1]), abs(a[2] - b[2])) > 32:
+                        bad += 1
+            share = bad / total
+            if best is None or share < best[0]:
+                best = (share, dx, dy, w, h)
+    share, dx, dy, w, h = best
+    print("page 1 at %d, %d, %d px wide; shown %d x %d; pixels off by over 32 levels: %.2f %%"
+          % (px0 + dx - left, py0 + dy - top, width, w, h, share * 100))
+    check(share < 0.02, "the reader's page equals pdftoppm's within 2 %% (%.2f %%)" % (share * 100))
+
+
+def group_settings(args):
+    lumivo, js, form, out = args
+    site = H.StandIn(os.path.join(out, "settings-site"), js, form)
+    # A zoom that is no step becomes 1; the browser folder of an earlier run
+    # goes before the first window when "disable-cache" is given.
+    first = H.Client(lumivo, os.path.join(out, "settings-home"),
+                     settings={"server": page_url(site, form), "zoom_factor": "1.3",
+                               "multiple_instance": "1"}, args=["--disable-cache"])
+    browser = os.path.join(first.data_dir, "browser")
+    os.makedirs(browser)
+    marker = os.path.join(browser, "left-over")
+    open(marker, "w").write("x")
+    first.start()
+    second = None
+    token = None
+    try:
+        objects = site.wait_report("objects", 90, first.proc)
+        check(bool(objects), "the page of the first instance lists the objects")
+        check(not os.path.exists(marker), "disable-cache removed the old browser folder")
+        check(first.read_settings().get("zoom_factor") == "1", "a stored 1.3 becomes 1")
+        token = first.token()
+        # multiple_instance 1: a second process runs beside the first.
+        second = H.Client(lumivo, first.home, fresh=False)
+        second.env["TMPDIR"] = first.env["TMPDIR"]
+        second.start()
+        time.sleep(8)
+        check(second.proc.poll() is None and first.proc.poll() is None,
+              "with multiple_instance 1 both instances run")
+        check(first.log_text().count("Starting Lumivo") == 2, "both wrote their start line")
+    finally:
+        for c in (second, first):
+            if c and c.proc.poll() is None:
+                asyncio.run(close_over_channel(token)) if c is first else c.kill()
+        first.wait(60)
+        site.stop()
+    check(not os.path.exists(browser), "disable-cache removed the browser folder after exit")
+
+
+def parent_of(pid):
+    try:
+        return int(open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()[1])
+    except OSError:
+        return None
+
+
+def renderer_of(pid):
+    """The client's renderers: the processes its zygote forked (they keep
+    the zygote's command line)."""
+    procs = [int(n) for n in os.listdir("/proc") if n.isdigit()]
+    zygotes = []
+    for p in procs:
+        try:
+            cmd = open("/proc/%d/cmdline" % p, "rb").read()
+        except OSError:
+            continue
+        if b"--type=zygote" in cmd and parent_of(p) == pid:
+            zygotes.append(p)
+    return [p for p in procs if parent_of(p) in zygotes]
+
+
+def group_renderer(args):
+    lumivo, js, form, out = args
+    site = H.StandIn(os.path.join(out, "renderer-site"), js, form)
+    client = H.Client(lumivo, os.path.join(out, "renderer-home"),
+                      settings={"server": page_url(site, form)})
+    client.start()
+    try:
+        check(bool(site.wait_report("objects", 90, client.proc)), "the page lists the objects")
+        renderers = renderer_of(client.proc.pid)
+        check(bool(renderers), "the page has a renderer process")
+        for r in renderers:
+            os.kill(r, 9)
+        end = time.time() + 60
+        while time.time() < end and len(site.reports("objects")) < 2:
+            time.sleep(0.3)
+        again = site.reports("objects")
+        check(len(again) >= 2 and sorted(again[-1]) == H.OBJECTS,
+              "after kill -9 of the renderer the page reloads and lists the eight objects")
+        check(client.proc.poll() is None, "the client lives on")
+    finally:
+        client.kill()
+        site.stop()
+
+
+GROUPS = {"channels": group_channels, "placement": group_placement,
+          "settings": group_settings, "renderer": group_renderer}
 
 if __name__ == "__main__":
     if len(sys.argv) < 5:
