@@ -220,14 +220,14 @@ QString ZAZWebPage::UploadFilter(const QStringList& accepted) {
     for (const QString& entry : accepted) {
       if (entry.isEmpty()) continue;
       QString filter = RF_MIME2FileFilter(entry);
-      QString piece;
+      QString pattern;
       if (!filter.isEmpty())
-        piece = filter.section(QLatin1Char('|'), 1, 1);
+        pattern = filter.section(QLatin1Char('|'), 1, 1);
       else if (entry.startsWith(QLatin1Char('.')))
-        piece = QLatin1Char('*') + entry;
-      if (piece.isEmpty()) continue;
+        pattern = QLatin1Char('*') + entry;
+      if (pattern.isEmpty()) continue;
       if (!patterns.isEmpty()) patterns += QLatin1Char(';');
-      patterns += piece;
+      patterns += pattern;
     }
   }
   return label + QLatin1Char('(') + patterns + QLatin1Char(')');

@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -277,4 +280,32 @@ TEST(ShellWebPage, CertificateErrorsPassOnlyForTheApplicationsAuthority) {
     }
   }
   QFile::remove(caFile);
+}
+
+TEST(ShellWebPage, AlertAndConfirmShowThePagesTextAsPlainText) {
+  struct Case {
+    bool confirm;
+    int key;
+    bool result;
+  } cases[] = {
+      {false, Qt::Key_Return, true}, {true, Qt::Key_Return, true}, {true, Qt::Key_Escape, false}};
+  for (const Case& c : cases) {
+    QString seen;
+    Qt::TextFormat format = Qt::RichText;
+    QTimer::singleShot(300, [&]() {
+      QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      if (QLabel* info = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        seen = info->text();
+        format = info->textFormat();
+      }
+      QTest::keyClick(box, static_cast<Qt::Key>(c.key));
+    });
+    // The shell's own dialogs (no test seam installed).
+    bool answer = ZAZ_GetPageDialogs()->AlertOrConfirm(
+        QStringLiteral("Javascript Alert"), QStringLiteral("<b>1 < 2</b> <img src=x>"), c.confirm);
+    EXPECT_EQ(answer, c.result) << c.confirm << " " << c.key;
+    EXPECT_EQ(seen.toStdString(), "<b>1 < 2</b> <img src=x>");
+    EXPECT_EQ(format, Qt::PlainText);
+  }
 }
