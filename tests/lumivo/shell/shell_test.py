@@ -457,10 +457,13 @@ def group_settings(args):
               "with multiple_instance 1 both instances run")
         check(first.log_text().count("Starting Lumivo") == 2, "both wrote their start line")
     finally:
-        for c in (second, first):
-            if c and c.proc.poll() is None:
-                asyncio.run(close_over_channel(token)) if c is first else c.kill()
-        first.wait(60)
+        if second:
+            second.kill()
+            time.sleep(2)  # its browser helpers end with it
+        if first.proc.poll() is None and token:
+            asyncio.run(close_over_channel(token))
+        code = first.wait(60)
+        check(code == 0, "the first instance ends with 0 (%s)" % code)
         site.stop()
     check(not os.path.exists(browser), "disable-cache removed the browser folder after exit")
 
