@@ -115,6 +115,7 @@ TEST_FOLDERS = {
     "tests/reader/modules/FormFiller/fill": "formfill",
     "tests/reader/modules/FileSelect": "formfill",
     "tests/lumivo/zaz": "zaz",
+    "tests/lumivo/shell": "shell",
     "tests/reader/VexoReader": "windows",
     "tests/TemplateConfig": "designer",
     "tests/reader": "reader/tools",

@@ -13,6 +13,11 @@
 # [-p password] [-F png|ppm|none] [-A] file.pdf [prefix]").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The client as the browser shell: scripts/run_shell.sh [form.pdf].
+if [ "${1:-}" = "--shell" ]; then
+  shift
+  exec "$root/scripts/run_shell.sh" "$@"
+fi
 "$root/scripts/install-deps.sh"
 # Compiler cache hits for any clone: paths relative to the clone, and the
 # build folder left out of the key.

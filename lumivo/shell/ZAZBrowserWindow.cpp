@@ -1,0 +1,468 @@
+#include "ZAZBrowserWindow.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QDockWidget>
+#include <QEvent>
+#include <QHostAddress>
+#include <QInputDialog>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebSocketServer>
+
+#include "Lumivo.h"
+#include "VexoReader.h"
+#include "VexoReaderActiveX.h"
+#include "WebSocketTransport.h"
+#include "ZAZWebPage.h"
+#include "ZAZWebView.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_local_access.h"
+#include "lumivo_settings.h"
+
+namespace {
+const quint16 kWebChannelPort = 12345;
+}
+
+ZAZEmptyPlugin::ZAZEmptyPlugin(const QString& name, QWidget* parent) : QWidget(parent) {
+  setObjectName(name);
+}
+
+ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
+    : QMainWindow(nullptr),
+      m_pApp(app),
+      m_pProfile(profile),
+      m_pNavigationBar(nullptr),
+      m_pBackAction(nullptr),
+      m_pForwardAction(nullptr),
+      m_pStopReloadAction(nullptr),
+      m_pUrlLineEdit(nullptr),
+      m_pFavAction(nullptr),
+      m_pZoomButton(nullptr),
+      m_pShowMenuAction(nullptr),
+      m_pSettingMenu(nullptr),
+      m_pProgressBar(nullptr),
+      m_pWebView(nullptr),
+      m_pAssistView(nullptr),
+      m_pAssistDock(nullptr),
+      m_AssistUrl(QStringLiteral("about:blank")),
+      m_pPluginArea(nullptr),
+      m_pReader(nullptr),
+      m_pReaderDialog(nullptr),
+      m_pWebSocketServer(nullptr),
+      m_pClientWrapper(nullptr),
+      m_pWebSocketChannel(nullptr),
+      m_pMainChannel(nullptr),
+      m_pAssistChannel(nullptr),
+      m_bClosing(false) {
+  setAttribute(Qt::WA_DeleteOnClose, true);
+  setFocusPolicy(Qt::ClickFocus);
+  statusBar()->hide();
+  createMenu();
+  createToolBar();
+
+  QWidget* central = new QWidget(this);
+  QVBoxLayout* layout = new QVBoxLayout(central);
+  layout->setSpacing(0);
+  layout->setContentsMargins(0, 0, 0, 0);
+  addToolBarBreak();
+  m_pProgressBar = new QProgressBar(this);
+  m_pProgressBar->setMaximumHeight(1);
+  m_pProgressBar->setTextVisible(false);
+  m_pProgressBar->setStyleSheet(
+      QStringLiteral("QProgressBar {border: 0px} QProgressBar::chunk {background-color: #00da48}"));
+  createWebView();
+  layout->addWidget(m_pProgressBar);
+  layout->addWidget(m_pWebView);
+  setCentralWidget(central);
+  handleWebViewTitleChanged(QString());
+
+  connect(m_pWebView, &QWebEngineView::titleChanged, this,
+          &ZAZBrowserWindow::handleWebViewTitleChanged);
+  connect(m_pWebView, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+    HidePlugins();
+    m_pUrlLineEdit->setText(url.toDisplayString());
+    ReapplyZoom();
+  });
+  connect(m_pWebView, &QWebEngineView::loadStarted, this, [this]() { ReapplyZoom(); });
+  connect(m_pWebView, &QWebEngineView::loadProgress, this,
+          &ZAZBrowserWindow::handleWebViewLoadProgress);
+  connect(m_pWebView, &QWebEngineView::loadFinished, this, [this](bool) { ReapplyZoom(); });
+  connect(m_pWebView, &ZAZWebView::favIconChanged, m_pFavAction, &QAction::setIcon);
+  connect(m_pWebView, &ZAZWebView::webActionEnabledChanged, this,
+          &ZAZBrowserWindow::handleWebActionEnabledChanged);
+  connect(m_pUrlLineEdit, &QLineEdit::returnPressed, this, [this]() {
+    if (m_pApp->IsDisableCache()) m_pApp->ClearBrowserCache();
+    setMainUrl(QUrl::fromUserInput(m_pUrlLineEdit->text()));
+  });
+  QAction* focusUrl = new QAction(this);
+  focusUrl->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  connect(focusUrl, &QAction::triggered, this,
+          [this]() { m_pUrlLineEdit->setFocus(Qt::ShortcutFocusReason); });
+  addAction(focusUrl);
+
+  CRF_App* rfApp = CRF_App::Get();
+  if (rfApp) rfApp->m_pBrowserWindow = this;
+
+  // The page-facing objects are children of the main view and go with it.
+  m_pReader = new VexoReaderActiveX(false, m_pWebView);
+  m_pReader->setObjectName(QStringLiteral("reader"));
+  m_pPluginArea = new QStackedWidget(m_pWebView);
+  m_pPluginArea->setObjectName(QStringLiteral("pluginArea"));
+  m_pPluginArea->hide();
+  m_pPluginArea->addWidget(m_pReader);
+  for (const char* name : {"config", "fingerSample", "certMaker", "autoCertMaker", "webOffice"}) {
+    ZAZEmptyPlugin* standIn = new ZAZEmptyPlugin(QString::fromLatin1(name), m_pWebView);
+    m_StandIns.append(standIn);
+    m_pPluginArea->addWidget(standIn);
+  }
+  m_pReaderDialog = new VexoReaderActiveX(false, m_pWebView);
+  m_pReaderDialog->setObjectName(QStringLiteral("readerDialog"));
+  m_pReaderDialog->hide();
+  m_pPluginArea->setCurrentWidget(m_pReader);
+  if (rfApp) rfApp->SetCurrentReader(m_pReader->GetReader());
+
+  m_pWebSocketServer = new QWebSocketServer(QStringLiteral("ZUQ WebChannel Server"),
+                                            QWebSocketServer::NonSecureMode);
+  m_pMainChannel = new QWebChannel(this);
+  RegisterObjects(m_pMainChannel);
+  m_pWebView->page()->setWebChannel(m_pMainChannel);
+  m_pAssistChannel = new QWebChannel(this);
+  RegisterObjects(m_pAssistChannel);
+  m_pAssistView->page()->setWebChannel(m_pAssistChannel);
+
+  if (m_pWebSocketServer->listen(QHostAddress::LocalHost, kWebChannelPort)) {
+    m_pClientWrapper = new WebSocketClientWrapper(m_pWebSocketServer, nullptr);
+    m_pWebSocketChannel = new QWebChannel(this);
+    connect(m_pClientWrapper, &WebSocketClientWrapper::clientConnected, m_pWebSocketChannel,
+            &QWebChannel::connectTo);
+    RegisterObjects(m_pWebSocketChannel);
+  } else {
+    qDebug() << "ZUQ WebChannel Server: port" << kWebChannelPort << "not available";
+  }
+  // The in-page channels work without the WebSocket one, so the reader must
+  // be placeable either way: the host callbacks do not depend on the port.
+  if (rfApp) {
+    rfApp->SetPluginVisibleFuncCallback(&ZAZBrowserWindow::App_SetPluginVisible, this);
+    rfApp->SetPluginGeometryFuncCallback(&ZAZBrowserWindow::App_SetPluginGeometry, this);
+  }
+}
+
+ZAZBrowserWindow::~ZAZBrowserWindow() {
+  m_bClosing = true;
+  CRF_App* rfApp = CRF_App::Get();
+  if (rfApp) {
+    if (rfApp->m_pBrowserWindow == this) rfApp->m_pBrowserWindow = nullptr;
+    rfApp->SetPluginVisibleFuncCallback(nullptr, nullptr);
+    rfApp->SetPluginGeometryFuncCallback(nullptr, nullptr);
+  }
+  // The pages go before the channels they hold.
+  delete m_pAssistView;
+  m_pAssistView = nullptr;
+  delete m_pWebView;
+  m_pWebView = nullptr;
+  delete m_pAssistChannel;
+  delete m_pMainChannel;
+  delete m_pWebSocketChannel;
+  delete m_pClientWrapper;
+  delete m_pWebSocketServer;
+}
+
+QSize ZAZBrowserWindow::sizeHint() const { return QMainWindow::sizeHint(); }
+
+QStringList ZAZBrowserWindow::ChannelObjectNames() {
+  return {QStringLiteral("app"),       QStringLiteral("reader"),
+          QStringLiteral("config"),    QStringLiteral("fingerSample"),
+          QStringLiteral("certMaker"), QStringLiteral("autoCertMaker"),
+          QStringLiteral("webOffice"), QStringLiteral("readerDialog")};
+}
+
+void ZAZBrowserWindow::RegisterObjects(QWebChannel* channel) {
+  channel->registerObject(QStringLiteral("app"), this);
+  channel->registerObject(QStringLiteral("reader"), m_pReader);
+  for (QWidget* standIn : m_StandIns) channel->registerObject(standIn->objectName(), standIn);
+  channel->registerObject(QStringLiteral("readerDialog"), m_pReaderDialog);
+}
+
+void ZAZBrowserWindow::createMenu() {
+  m_pSettingMenu = new QMenu(this);
+  m_pSettingMenu->setObjectName(QStringLiteral("FrameMenu"));
+  m_pSettingMenu->setFixedWidth(200);
+  connect(m_pSettingMenu->addAction(tr("Setting")), &QAction::triggered, this,
+          &ZAZBrowserWindow::handleSettingActionTriggered);
+}
+
+void ZAZBrowserWindow::createToolBar() {
+  m_pNavigationBar = new QToolBar(tr("Navigation"), this);
+  m_pNavigationBar->setMovable(false);
+  m_pNavigationBar->toggleViewAction()->setEnabled(false);
+  m_pNavigationBar->setStyleSheet(QStringLiteral("QToolBar{spacing:2px;}"));
+
+  m_pBackAction = new QAction(style()->standardIcon(QStyle::SP_ArrowBack), QString(), this);
+  m_pBackAction->setShortcuts(QKeySequence::Back);
+  m_pApp->TranslateAction(m_pBackAction, QWebEnginePage::Back);
+  connect(m_pBackAction, &QAction::triggered, this, [this]() {
+    HidePlugins();
+    m_pWebView->triggerPageAction(QWebEnginePage::Back);
+  });
+  m_pNavigationBar->addAction(m_pBackAction);
+
+  m_pForwardAction = new QAction(style()->standardIcon(QStyle::SP_ArrowForward), QString(), this);
+  m_pForwardAction->setShortcuts(QKeySequence::Forward);
+  m_pApp->TranslateAction(m_pForwardAction, QWebEnginePage::Forward);
+  connect(m_pForwardAction, &QAction::triggered, this, [this]() {
+    HidePlugins();
+    m_pWebView->triggerPageAction(QWebEnginePage::Forward);
+  });
+  m_pNavigationBar->addAction(m_pForwardAction);
+
+  m_pStopReloadAction = new QAction(this);
+  m_pStopReloadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  connect(m_pStopReloadAction, &QAction::triggered, this, [this]() {
+    HidePlugins();
+    m_pWebView->triggerPageAction(
+        static_cast<QWebEnginePage::WebAction>(m_pStopReloadAction->data().toInt()));
+  });
+  m_pNavigationBar->addAction(m_pStopReloadAction);
+
+  m_pUrlLineEdit = new ZAZLineEdit(m_pNavigationBar);
+  m_pFavAction = new QAction(this);
+  m_pUrlLineEdit->addAction(m_pFavAction, QLineEdit::LeadingPosition);
+  m_pUrlLineEdit->setReadOnly(true);
+  m_pUrlLineEdit->setFocusPolicy(Qt::NoFocus);
+  m_pUrlLineEdit->setStyleSheet(QStringLiteral(
+      "background-color:#e8e8e8;border-top:1px solid #e8e8e8;border-bottom:1px solid #e8e8e8;"));
+  m_pNavigationBar->addWidget(m_pUrlLineEdit);
+
+  m_pZoomButton = new QToolButton(m_pNavigationBar);
+  m_pZoomButton->setObjectName(QStringLiteral("zoombutton"));
+  m_pZoomButton->setPopupMode(QToolButton::InstantPopup);
+  QMenu* zoomMenu = new QMenu(m_pZoomButton);
+  zoomMenu->setObjectName(QStringLiteral("FrameMenu"));
+  QSettings* settings = LV_OpenSettings();
+  int stored = LV_ZoomStepOf(settings->value(QStringLiteral(LV_KEY_ZOOM_FACTOR)).toFloat());
+  delete settings;
+  for (int i = 0; i < LV_ZoomStepCount(); ++i) {
+    QAction* step = zoomMenu->addAction(LV_ZoomStepText(i));
+    m_ZoomActions.append(step);
+    connect(step, &QAction::triggered, this, [this, i, step]() {
+      float factor = LV_ZoomStepFactor(i);
+      QSettings* s = LV_OpenSettings();
+      s->setValue(QStringLiteral(LV_KEY_ZOOM_FACTOR), LV_ZoomSettingText(factor));
+      delete s;
+      setZoomFactor(factor);
+      m_pZoomButton->setDefaultAction(step);
+    });
+  }
+  m_pZoomButton->setMenu(zoomMenu);
+  m_pZoomButton->setText(LV_ZoomStepText(stored));
+  m_pNavigationBar->addWidget(m_pZoomButton);
+
+  m_pShowMenuAction =
+      new QAction(style()->standardIcon(QStyle::SP_TitleBarMenuButton), tr("Show menu"), this);
+  connect(m_pShowMenuAction, &QAction::triggered, this, [this]() {
+    QWidget* button = m_pNavigationBar->widgetForAction(m_pShowMenuAction);
+    QPoint at = button ? button->mapToGlobal(QPoint(button->width() - m_pSettingMenu->width() - 1,
+                                                    button->height() - 1))
+                       : QCursor::pos();
+    m_pSettingMenu->popup(at);
+  });
+  m_pNavigationBar->addAction(m_pShowMenuAction);
+  addToolBar(m_pNavigationBar);
+}
+
+ZAZWebPage* ZAZBrowserWindow::NewPage(ZAZWebView* view, QWebChannel* channel) {
+  ZAZWebPage* page = new ZAZWebPage(m_pProfile, view);
+  view->setPage(m_pApp, page);
+  if (channel) page->setWebChannel(channel);
+  return page;
+}
+
+void ZAZBrowserWindow::createWebView() {
+  m_pWebView = new ZAZWebView(this);
+  m_pWebView->setObjectName(QStringLiteral("mainView"));
+  NewPage(m_pWebView, nullptr);
+  connect(m_pWebView, &QWebEngineView::renderProcessTerminated, this,
+          &ZAZBrowserWindow::MainRenderProcessTerminated);
+  m_pAssistView = new ZAZWebView(this);
+  m_pAssistView->setObjectName(QStringLiteral("assistView"));
+  NewPage(m_pAssistView, nullptr);
+  connect(m_pAssistView, &QWebEngineView::renderProcessTerminated, this,
+          &ZAZBrowserWindow::AssistRenderProcessTerminated);
+  m_pAssistDock = new QDockWidget(this);
+  m_pAssistDock->hide();
+  m_pAssistDock->setFloating(true);
+  m_pAssistDock->setAllowedAreas(Qt::RightDockWidgetArea);
+  m_pAssistDock->setWidget(m_pAssistView);
+  addDockWidget(Qt::RightDockWidgetArea, m_pAssistDock);
+  m_pAssistDock->hide();
+  ReapplyZoom();
+}
+
+void ZAZBrowserWindow::MainRenderProcessTerminated(
+    QWebEnginePage::RenderProcessTerminationStatus status) {
+  qDebug() << "Render process ended, status" << status;
+  QString address = m_pUrlLineEdit->text();
+  // The old page still emits while it goes: a new one takes its place after
+  // this signal has been handled.
+  QMetaObject::invokeMethod(
+      this,
+      [this, address]() {
+        if (!m_pWebView) return;
+        NewPage(m_pWebView, m_pMainChannel);
+        HidePlugins();
+        ReapplyZoom();
+        m_pWebView->setFocus();
+        m_pWebView->load(QUrl::fromUserInput(address));
+      },
+      Qt::QueuedConnection);
+}
+
+void ZAZBrowserWindow::AssistRenderProcessTerminated(
+    QWebEnginePage::RenderProcessTerminationStatus status) {
+  qDebug() << "Assist render process ended, status" << status;
+  QMetaObject::invokeMethod(
+      this,
+      [this]() {
+        if (!m_pAssistView) return;
+        NewPage(m_pAssistView, m_pAssistChannel);
+        m_pAssistView->load(QUrl(m_AssistUrl));
+      },
+      Qt::QueuedConnection);
+}
+
+void ZAZBrowserWindow::handleWebViewTitleChanged(const QString& title) { setWindowTitle(title); }
+
+void ZAZBrowserWindow::SetStopReload(bool stop) {
+  m_pStopReloadAction->setData(stop ? QWebEnginePage::Stop : QWebEnginePage::Reload);
+  m_pStopReloadAction->setIcon(
+      style()->standardIcon(stop ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
+  m_pApp->TranslateAction(m_pStopReloadAction,
+                          stop ? QWebEnginePage::Stop : QWebEnginePage::Reload);
+}
+
+void ZAZBrowserWindow::handleWebViewLoadProgress(int progress) {
+  bool loading = progress >= 0 && progress < 100;
+  SetStopReload(loading);
+  m_pProgressBar->setValue(loading ? progress : 0);
+  ReapplyZoom();
+}
+
+void ZAZBrowserWindow::handleWebActionEnabledChanged(QWebEnginePage::WebAction action,
+                                                     bool enabled) {
+  switch (action) {
+    case QWebEnginePage::Back:
+      m_pBackAction->setEnabled(enabled);
+      break;
+    case QWebEnginePage::Forward:
+      m_pForwardAction->setEnabled(enabled);
+      break;
+    case QWebEnginePage::Stop:
+      SetStopReload(true);
+      break;
+    case QWebEnginePage::Reload:
+      SetStopReload(false);
+      break;
+    default:
+      qWarning("Unhandled webActionChanged signal");
+  }
+}
+
+void ZAZBrowserWindow::handleSettingActionTriggered() {
+  // The least settings dialog: the trial's address.
+  QSettings* settings = LV_OpenSettings();
+  bool ok = false;
+  QString server =
+      QInputDialog::getText(nullptr, tr("Setting"), tr("Server address:"), QLineEdit::Normal,
+                            settings->value(QStringLiteral(LV_KEY_SERVER)).toString(), &ok);
+  if (ok) {
+    server = server.trimmed();
+    settings->setValue(QStringLiteral(LV_KEY_SERVER), server);
+    QString font = settings->value(QStringLiteral(LV_KEY_DEFAULT_FONT)).toString();
+    QWebEngineSettings* web = m_pWebView->page()->settings();
+    web->setFontFamily(QWebEngineSettings::StandardFont, font);
+    web->setFontFamily(QWebEngineSettings::FixedFont, font);
+    web->setFontFamily(QWebEngineSettings::SerifFont, font);
+    web->setFontFamily(QWebEngineSettings::SansSerifFont, font);
+    if (m_pApp->IsDisableCache()) m_pApp->ClearBrowserCache();
+    QUrl url = QUrl::fromUserInput(server);
+    CRF_LocalAccess::SetAllowedOrigin(url);
+    ZAZWebPage::SetTrustedOrigin(url);
+    setMainUrl(url);
+    ReapplyZoom();
+  }
+  delete settings;
+}
+
+void ZAZBrowserWindow::setZoomFactor(float factor) {
+  m_pWebView->setZoomFactor(factor);
+  m_pWebView->page()->setZoomFactor(factor);
+  if (CRF_App* rfApp = CRF_App::Get()) rfApp->m_fZoomFactor = factor;
+}
+
+void ZAZBrowserWindow::ReapplyZoom() {
+  if (!m_pWebView) return;
+  setZoomFactor(LV_ReapplyStoredZoom());
+}
+
+void ZAZBrowserWindow::setMainUrl(const QUrl& url) {
+  HidePlugins();
+  m_pWebView->load(url);
+  ReapplyZoom();
+}
+
+void ZAZBrowserWindow::SetPluginVisible(const QString& name, bool visible) {
+  if (!visible) {
+    m_PluginName.clear();
+    m_pPluginArea->hide();
+    return;
+  }
+  m_PluginName = name;
+  m_pPluginArea->raise();
+  m_pPluginArea->show();
+  QWidget* page = nullptr;
+  if (name == QLatin1String("reader")) page = m_pReader;
+  for (QWidget* standIn : m_StandIns) {
+    if (standIn->objectName() == name) page = standIn;
+  }
+  if (page) {
+    m_pPluginArea->setCurrentWidget(page);
+    page->show();
+  }
+}
+
+void ZAZBrowserWindow::HidePlugins() {
+  if (m_pPluginArea) SetPluginVisible(QString(), false);
+}
+
+void ZAZBrowserWindow::App_SetPluginVisible(void* ctx, const char* name, bool visible) {
+  static_cast<ZAZBrowserWindow*>(ctx)->SetPluginVisible(QString::fromUtf8(name), visible);
+}
+
+void ZAZBrowserWindow::App_SetPluginGeometry(void* ctx, const char*, int x, int y, int w, int h) {
+  ZAZBrowserWindow* window = static_cast<ZAZBrowserWindow*>(ctx);
+  CRF_App* rfApp = CRF_App::Get();
+  if (rfApp && rfApp->m_nPluginMode != 0) return;
+  window->m_pPluginArea->setGeometry(x, y, w, h);
+}
+
+void ZAZBrowserWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    m_pApp->TranslateAction(m_pBackAction, QWebEnginePage::Back);
+    m_pApp->TranslateAction(m_pForwardAction, QWebEnginePage::Forward);
+    m_pShowMenuAction->setText(tr("Show menu"));
+    return;
+  }
+  QMainWindow::changeEvent(event);
+}

@@ -1,0 +1,36 @@
+// Who may talk to the client's local WebSocket servers (the web channel and
+// the relay): they listen on the loop-back address only, a browser must come
+// from the trial's site, and any other program must show the session token.
+#ifndef RF_LOCAL_ACCESS_H
+#define RF_LOCAL_ACCESS_H
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+class QWebSocket;
+
+class CRF_LocalAccess {
+ public:
+  // Makes a fresh random token and writes it, readable by the owner only, to
+  // TokenPath(). False when the file could not be written (no program can
+  // then connect, browsers of the allowed origin still can).
+  static bool CreateSessionToken();
+  static QString TokenPath();
+  static QString GetSessionToken();
+  // The origin a browser client must come from ("scheme://host[:port]"),
+  // taken from the shell's `server` address; empty allows no browser.
+  static void SetAllowedOrigin(const QUrl& server);
+  static QString GetAllowedOrigin();
+  static QString OriginOf(const QUrl& url);
+  // Equal texts, compared in time that does not depend on where they differ.
+  static bool ConstantTimeEquals(const QByteArray& a, const QByteArray& b);
+  // The decision for a new connection: a browser (with an Origin header)
+  // from the allowed origin, or a client without Origin carrying ?token=.
+  static bool IsAllowed(const QString& origin, const QUrl& requestUrl);
+  // Checks the socket; a refused one is closed with the policy-violation
+  // code (1008) and false comes back.
+  static bool Admit(QWebSocket* socket);
+};
+
+#endif  // RF_LOCAL_ACCESS_H

@@ -1,0 +1,27 @@
+// The shell's in-process tests: a Qt application with the browser, and the
+// reader framework's application object in a private folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "framework/reader/rf_app.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  QByteArray flags = "--disable-gpu";
+  if (geteuid() == 0) flags += " --no-sandbox";  // the test run only, as root
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+  QApplication app(argc, argv);
+  QString folder = home.path() + "/app";
+  QDir().mkpath(folder + "/ca");
+  CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
+  int result = RUN_ALL_TESTS();
+  CRF_App::Destroy();
+  return result;
+}

@@ -1,0 +1,84 @@
+// The browser window in this process: the zoom steps and the plug-in
+// area's host callbacks.
+#include "ZAZBrowserWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTest>
+#include <QToolButton>
+
+#include "Lumivo.h"
+#include "VexoReaderActiveX.h"
+#include "ZAZWebView.h"
+#include "framework/reader/rf_app.h"
+#include "lumivo_settings.h"
+
+namespace {
+QString StoredZoom() {
+  QSettings* settings = LV_OpenSettings();
+  QString text = settings->value(QStringLiteral(LV_KEY_ZOOM_FACTOR)).toString();
+  delete settings;
+  return text;
+}
+void StoreZoom(const QString& text) {
+  QSettings* settings = LV_OpenSettings();
+  if (text.isEmpty())
+    settings->remove(QStringLiteral(LV_KEY_ZOOM_FACTOR));
+  else
+    settings->setValue(QStringLiteral(LV_KEY_ZOOM_FACTOR), text);
+  delete settings;
+}
+}  // namespace
+
+TEST(ShellBrowserWindow, ZoomStepsAreStoredAndKept) {
+  StoreZoom(QString());
+  Lumivo lumivo;
+  ZAZBrowserWindow* window = lumivo.createWindow();
+  QToolButton* button = window->findChild<QToolButton*>(QStringLiteral("zoombutton"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text().toStdString(), "100%");
+  EXPECT_EQ(StoredZoom().toStdString(), "1");
+  QList<QAction*> steps = button->menu()->actions();
+  ASSERT_EQ(steps.size(), 11);
+  steps[5]->trigger();
+  EXPECT_EQ(button->text().toStdString(), "125%");
+  EXPECT_EQ(StoredZoom().toStdString(), "1.25");
+  EXPECT_DOUBLE_EQ(window->GetMainView()->zoomFactor(), 1.25);
+  EXPECT_FLOAT_EQ(CRF_App::Get()->m_fZoomFactor, 1.25f);
+  // A page load re-applies the stored step.
+  window->setMainUrl(QUrl(QStringLiteral("about:blank")));
+  QTest::qWait(1500);
+  EXPECT_EQ(StoredZoom().toStdString(), "1.25");
+  EXPECT_DOUBLE_EQ(window->GetMainView()->zoomFactor(), 1.25);
+  EXPECT_EQ(button->text().toStdString(), "125%");
+  window->close();
+  QTest::qWait(200);
+  StoreZoom(QString());
+}
+
+TEST(ShellBrowserWindow, ReaderIsPlacedWhenTheChannelPortIsTaken) {
+  QTcpServer holder;
+  bool held = holder.listen(QHostAddress::LocalHost, 12345);
+  ASSERT_TRUE(held) << "port 12345 is in use by another program";
+  StoreZoom(QStringLiteral("1.25"));
+  Lumivo lumivo;
+  ZAZBrowserWindow* window = lumivo.createWindow();
+  EXPECT_FALSE(window->IsWebSocketChannelListening());
+  QStackedWidget* area = window->GetPluginArea();
+  ASSERT_FALSE(area->isVisible());
+  window->GetMainReader()->SetVisible(true);
+  EXPECT_TRUE(area->isVisible()) << "the reader must show without the WebSocket channel";
+  EXPECT_EQ(area->currentWidget(), window->GetMainReader());
+  window->GetMainReader()->SetGeometry(10, 20, 600, 800);
+  EXPECT_EQ(area->geometry(), QRect(13, 25, 750, 1000));
+  window->GetMainReader()->SetGeometry(2, -2, 6, 10);
+  EXPECT_EQ(area->geometry(), QRect(3, -3, 8, 13)) << "halves away from zero";
+  window->GetMainReader()->SetVisible(false);
+  EXPECT_FALSE(area->isVisible());
+  window->close();
+  QTest::qWait(200);
+  StoreZoom(QString());
+}
