@@ -110,8 +110,12 @@ CRF_MarkupAnnot* CFA_Annot::CreateFileAnnot(CRF_Page* page, vx_gpoint point, con
     r.bottom += d;
   }
 
-  CFA_Annot* annot = dynamic_cast<CFA_Annot*>(page->AddAnnot("FileAttachment", r));
+  CRF_Annot* added = page->AddAnnot("FileAttachment", r);
+  CFA_Annot* annot = dynamic_cast<CFA_Annot*>(added);
   if (!annot) {
+    // Without this module's handler the page holds some other object over
+    // the new dictionary: take it back rather than leave it half made.
+    if (added) page->RemoveAnnot(added);
     spec.DeleteFileSpecObj(pdfDoc);
     return nullptr;
   }
