@@ -66,16 +66,6 @@ void vexoDocumentTip::SetHideAnnotsChecked(bool checked) { m_pHideAnnots->setChe
 
 // ------------------------------------------------------------ stand-ins
 
-VexoThumbnailView::VexoThumbnailView(QWidget* parent) : QLabel(parent) {}
-
-VexoThumbnailWidget::VexoThumbnailWidget(CRF_Reader*, QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("thumbnailWidget"));
-  QVBoxLayout* layout = new QVBoxLayout(this);
-  m_pView = new VexoThumbnailView(this);
-  m_pView->setText(tr("Thumbnails"));
-  layout->addWidget(m_pView);
-}
-
 VexoSignatureWidget::VexoSignatureWidget(CRF_Reader*, QWidget* parent)
     : QLabel(tr("Signatures"), parent) {
   setObjectName(QStringLiteral("signatureWidget"));

@@ -1,6 +1,6 @@
 // The document frame's bars and side panels. The navigation bar, the
-// bookmarks, attachments, dictionaries and terms panels have files of
-// their own; the thumbnail and signature panels are named stand-ins that
+// bookmarks, thumbnails, attachments, dictionaries and terms panels have files of
+// their own; the signature panel is a named stand-in that
 // take the calls the frame makes and count them, until their own widgets
 // replace them.
 #ifndef VEXO_PANELS_H
@@ -15,6 +15,7 @@
 #include "VexoBookmarkWidget.h"
 #include "VexoDictWidget.h"
 #include "VexoNavigateBar.h"
+#include "VexoThumbnailWidget.h"
 #include "vexoTermsWidget.h"
 
 class CRF_DCDict;
@@ -54,26 +55,6 @@ class vexoDocumentTip : public QWidget {
 };
 
 // ---- stand-ins: each keeps what it was given and counts the calls.
-
-class VexoThumbnailView : public QLabel {
-  Q_OBJECT
- public:
-  explicit VexoThumbnailView(QWidget* parent);
-  void SetCurrentPageIndex(int index) { m_nCurrentPage = index; }
-  void CloseViewer() { m_nCloses++; }
-  int m_nCurrentPage = -1;
-  int m_nCloses = 0;
-};
-
-class VexoThumbnailWidget : public QWidget {
-  Q_OBJECT
- public:
-  VexoThumbnailWidget(CRF_Reader* reader, QWidget* parent);
-  VexoThumbnailView* GetThumbnailView() const { return m_pView; }
-
- private:
-  VexoThumbnailView* m_pView;
-};
 
 class VexoSignatureWidget : public QLabel {
   Q_OBJECT
