@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include "FormFiller/pickers/PFF_Hanzi.h"
 #include "framework/base/rf_convert.h"
+#include "framework/base/rf_pinyin.h"
 #include "framework/form/rf_formconfig.h"
 #include "vx/vx_xml2.h"
 
