@@ -1,7 +1,6 @@
 #include "VexoDictWidget.h"
 
 #include <QHBoxLayout>
-#include <QScroller>
 #include <QSplitter>
 
 #include "PFF_FormField.h"
@@ -54,7 +53,8 @@ VexoDictWidget::VexoDictWidget(CRF_Reader* reader, QWidget* parent)
     tree->setStyleSheet(QStringLiteral("font-size:11pt;"));
     tree->setItemDelegate(new VexoDictItemDelegate(tree));
     tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QScroller::grabGesture(tree, QScroller::LeftMouseButtonGesture);
+    // No kinetic scrolling by the mouse: QScroller's gesture recognizer
+    // is never freed by Qt, and per-pixel scrolling serves the mouse well.
     tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(tree, &QTreeWidget::itemClicked, this, &VexoDictWidget::on_dictTreeWidget_itemClicked);
@@ -80,6 +80,8 @@ VexoDictWidget::VexoDictWidget(CRF_Reader* reader, QWidget* parent)
   layout->addWidget(splitter);
   m_pFormTree->hide();
 }
+
+VexoDictWidget::~VexoDictWidget() {}
 
 void VexoDictWidget::LoadDictsFromDocument(CRF_Document* doc) {
   if (!doc) return;

@@ -23,6 +23,7 @@ class VexoDictWidget : public QWidget {
   Q_OBJECT
  public:
   VexoDictWidget(CRF_Reader* reader, QWidget* parent);
+  ~VexoDictWidget() override;
   void LoadDictsFromDocument(CRF_Document* doc);
   void ReloadDictsFromDocument(CRF_Document* doc);
   // Types the text into the focused field when every condition holds;

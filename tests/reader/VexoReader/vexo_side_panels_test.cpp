@@ -248,6 +248,9 @@ TEST(VexoTermsWidget, FilterByInitialsClicksAndWidths) {
   Shot(&terms, "terms");
   terms.clear();
   EXPECT_EQ(terms.GetFlowLayout()->count(), 0);
+  // The search box's clear button fades in and out: let it finish before
+  // the panel goes.
+  QTest::qWait(400);
 }
 
 TEST(VexoTermsWidget, XmlWordsOnly) {
