@@ -111,6 +111,7 @@ TEST_FOLDERS = {
     "tests/reader/modules/CommentAnnot": "annots",
     "tests/reader/modules/PathAnnot": "annots",
     "tests/reader/modules/InkAnnot": "annots",
+    "tests/reader/modules/FileAttachment": "annots",
     "tests/reader/modules/FormFiller/pickers": "formfill",
     "tests/reader/modules/FormFiller/fill": "formfill",
     "tests/reader/modules/FileSelect": "formfill",

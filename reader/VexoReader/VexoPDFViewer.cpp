@@ -161,7 +161,9 @@ VexoPDFViewer::VexoPDFViewer(QWidget* parent)
 
 VexoPDFViewer::~VexoPDFViewer() {
   QCoreApplication::removePostedEvents(this, VEXO_EVENT_REPOSITION_RTF);
-  // A frame dropped without ClosePDFViewer still lets go of its document.
+  // A frame dropped without ClosePDFViewer still lets go of its document;
+  // the thumbnails' viewer over its view goes first.
+  if (m_pThumbnailWidget) m_pThumbnailWidget->GetThumbnailView()->CloseViewer();
   if (m_pView) m_pView->ClosePDFView();
   if (m_pView2) m_pView2->ClosePDFView();
   delete m_pBookmarkWidget;
@@ -261,7 +263,7 @@ void VexoPDFViewer::NavigateClicked(int mode) {
         break;
       case VEXO_NAVIGATE_THUMBNAIL:
         if (!m_pThumbnailWidget) {
-          m_pThumbnailWidget = new VexoThumbnailWidget(m_pRFReader, this);
+          m_pThumbnailWidget = new VexoThumbnailWidget(m_pRFReader, this, m_pDocument);
           m_pNavigateStack->addWidget(m_pThumbnailWidget);
         }
         panel = m_pThumbnailWidget;

@@ -73,6 +73,8 @@ RF_STAND_IN_FACTORY(RF_CreateJavaScriptStandIn, "JavaScript")
 RF_STAND_IN_FACTORY(RF_CreateSignatureStandIn, "module_signature")
 RF_STAND_IN_FACTORY(RF_CreateFormFillerModule, "module_form_filler")
 RF_STAND_IN_FACTORY(RF_CreateFormDesignerModule, "module_form_designer")
+// The file-attachment module lives in the annotation layer; FA_InstallModule
+// puts it here.
 RF_STAND_IN_FACTORY(RF_CreateFileAttachmentModule, "module_file_attachment")
 RF_STAND_IN_FACTORY(RF_CreatePathAnnotModule, "module_path_annot")
 // The free-text module lives in the annotation layer; FT_InstallModule

@@ -145,6 +145,8 @@ bool WouldRun(const QString& path, const QByteArray& head) {
 
 }  // namespace
 
+bool FS_WouldRun(const QString& path, const QByteArray& head) { return WouldRun(path, head); }
+
 CFS_AnnotHandler::CFS_AnnotHandler(CFS_Module* module) : m_pModule(module) {}
 CFS_AnnotHandler::~CFS_AnnotHandler() = default;
 

@@ -4,6 +4,7 @@
 #ifndef FS_HOOKS_H
 #define FS_HOOKS_H
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +34,10 @@ FS_Hooks FS_DesktopHooks();
 // Replaces the hooks of every handler made afterwards and of those alive.
 void FS_SetHooks(const FS_Hooks& hooks);
 const FS_Hooks& FS_GetHooks();
+
+// Whether the desktop would run the file rather than show it (programs,
+// scripts, desktop entries), by its content (`head`, its first bytes) and
+// its name. Such files are never handed to the desktop.
+bool FS_WouldRun(const QString& path, const QByteArray& head);
 
 #endif  // FS_HOOKS_H

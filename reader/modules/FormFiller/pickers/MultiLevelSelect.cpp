@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include "FormFiller/pickers/PFF_Hanzi.h"
 #include "framework/base/rf_convert.h"
+#include "framework/base/rf_pinyin.h"
 #include "framework/form/rf_formconfig.h"
 #include "vx/vx_xml2.h"
 
@@ -22,7 +22,7 @@
 vx_DictTree::vx_DictTree(const QString& text) : m_Text(text) {}
 
 vx_DictTree::vx_DictTree(vx_DictTree* parent, const QString& text) : m_Text(text) {
-  for (QChar c : text) m_Initials += matchHanzi(c.unicode());
+  for (QChar c : text) m_Initials += QLatin1Char(matchHanzi(c.unicode()));
   if (parent) parent->addChild(this);
 }
 

@@ -23,12 +23,12 @@
 #include "FormFiller/pickers/ChoiceDialog.h"
 #include "FormFiller/pickers/DateDialog.h"
 #include "FormFiller/pickers/MultiLevelSelect.h"
-#include "FormFiller/pickers/PFF_Hanzi.h"
 #include "FormFiller/pickers/PFF_PickText.h"
 #include "FormFiller/pickers/PFF_PickerSizes.h"
 #include "FormFiller/pickers/QV_PickerWidgets.h"
 #include "FormFiller/pickers/TimeDialog.h"
 #include "framework/base/rf_convert.h"
+#include "framework/base/rf_pinyin.h"
 #include "framework/form/rf_formconfig.h"
 #include "test_support.h"
 #include "vx/vx_stream.h"
@@ -460,14 +460,15 @@ TEST(DictionaryPicker, InitialsMatchIcuUconv) {
     const QString decomposed = latin[i].trimmed().normalized(QString::NormalizationForm_D);
     ASSERT_FALSE(decomposed.isEmpty()) << i;
     const QString theirs = decomposed.left(1).toLower();
-    EXPECT_EQ(matchHanzi(text[i].unicode()), theirs) << QString(text[i]).toStdString();
+    EXPECT_EQ(QString(QLatin1Char(matchHanzi(text[i].unicode()))), theirs)
+        << QString(text[i]).toStdString();
     compared++;
   }
   EXPECT_EQ(compared, text.size());
   // What is no ideograph of the range is "#".
   for (unsigned short c : {(unsigned short)'a', (unsigned short)'9', (unsigned short)0x3042,
                            (unsigned short)0x9FA6, (unsigned short)0x4DFF})
-    EXPECT_EQ(matchHanzi(c), QStringLiteral("#")) << c;
+    EXPECT_EQ(matchHanzi(c), '#') << c;
 }
 
 // ------------------------------------------------------------ choice
