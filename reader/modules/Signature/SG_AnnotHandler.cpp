@@ -267,11 +267,10 @@ void CSG_AnnotHandler::RunMenuChoice(SG_MenuChoice choice, CSG_SignatureField* f
     CSG_PDFVersionMgr* versions = doc ? CSG_ModifyDetector::GetVersionMgr(doc) : nullptr;
     pdf_dictionary* fieldDict = field->GetValueFieldDict();
     pdf_dictionary* valueDict = fieldDict ? fieldDict->GetDict("V") : nullptr;
-    CSG_PDFVersion* version =
-        versions && fieldDict && valueDict
-            ? versions->GetVersionBySignatureFieldObjNum(fieldDict->GetObjNum(),
-                                                         valueDict->GetObjNum())
-            : nullptr;
+    CSG_PDFVersion* version = versions && fieldDict && valueDict
+                                  ? versions->GetVersionBySignatureFieldObjNum(
+                                        fieldDict->GetObjNum(), valueDict->GetObjNum())
+                                  : nullptr;
     if (version) m_pModule->GetReader()->OpenSignatureVersion(doc, version);
   } else if (choice == SG_MENU_CLEAR) {
     CRF_Reader* reader = m_pModule->GetReader();
@@ -372,11 +371,12 @@ int CSG_AnnotHandler::VerifySignature(CSG_SignatureField* field, CRF_PageView*) 
   if (code == SG_RESULT_UNKNOWN) {
     vx_string filter, subFilter;
     value->GetHandlerName(filter, subFilter);
-    text = value->GetLastCheckedResult()
-               ? QObject::tr("The '%1' signature handler could not support '%2' format")
-                     .arg(QString::fromLatin1(filter.c_str()), QString::fromLatin1(subFilter.c_str()))
-               : QObject::tr("The '%1' signature handler could not be found.")
-                     .arg(QString::fromLatin1(filter.c_str()));
+    text =
+        value->GetLastCheckedResult()
+            ? QObject::tr("The '%1' signature handler could not support '%2' format")
+                  .arg(QString::fromLatin1(filter.c_str()), QString::fromLatin1(subFilter.c_str()))
+            : QObject::tr("The '%1' signature handler could not be found.")
+                  .arg(QString::fromLatin1(filter.c_str()));
     SG_ShowPlainWarning(reader, text);
     return 1;
   }
@@ -410,8 +410,8 @@ void CSG_AnnotHandler::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_de
   if (!field || !widget || !view || !device || !doc) return;
   CRF_Reader* reader = m_pModule->GetReader();
   CSG_SignatureWidget* sigWidget = dynamic_cast<CSG_SignatureWidget*>(annot);
-  pdf_rect drawRect = sigWidget && sigWidget->IsDirectiveReview() ? sigWidget->GetTextRect()
-                                                                  : annot->GetRect();
+  pdf_rect drawRect =
+      sigWidget && sigWidget->IsDirectiveReview() ? sigWidget->GetTextRect() : annot->GetRect();
   drawRect.Normalize();
   vx_rect r = view->ViewRectFromDocRect(drawRect);
   widget->DrawAppearance(device, matrix, pdf_annot::Normal, nullptr);
@@ -475,7 +475,7 @@ int CSG_AnnotHandler::BeforeFormReset(CRF_InterForm* form) {
   m_ResetReason = vx_wstring();
   CRF_Document* doc = form ? form->GetDocument() : nullptr;
   CSG_Signatures* signatures = doc ? CSG_Signatures::GetSignatures(doc, m_pModule) : nullptr;
-  if (SG_ClearableSignatures(signatures).empty()) return 1;
+  if (SG_ClearableSignatures(m_pModule, signatures).empty()) return 1;
   // A reset would take the user's signatures with it: only with their
   // word, and with the reason they give, whoever started the reset.
   CRF_Reader* reader = m_pModule->GetReader();
@@ -495,7 +495,7 @@ void CSG_AnnotHandler::AfterFormReset(CRF_InterForm* form) {
   if (!doc || !signatures) return;
   // Nothing is cleared that the user was not asked about.
   if (m_bResetAsked) {
-    for (CSG_SignatureField* field : SG_ClearableSignatures(signatures))
+    for (CSG_SignatureField* field : SG_ClearableSignatures(m_pModule, signatures))
       SG_ClearSignature(m_pModule, field, m_ResetReason, SG_CLEAR_BY_RESET);
   }
   m_bResetAsked = 0;

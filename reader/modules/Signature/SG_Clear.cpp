@@ -8,6 +8,7 @@
 #include "Signature/SG_ClearDialog.h"
 #include "Signature/SG_Module.h"
 #include "Signature/SG_Signature.h"
+#include "Signature/SG_Verify.h"
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
@@ -94,11 +95,15 @@ int SG_AskClearReason(CSG_Module* module, QWidget* parent, vx_wstring& reason) {
   return 1;
 }
 
-std::vector<CSG_SignatureField*> SG_ClearableSignatures(CSG_Signatures* signatures) {
+std::vector<CSG_SignatureField*> SG_ClearableSignatures(CSG_Module* module,
+                                                        CSG_Signatures* signatures) {
   std::vector<CSG_SignatureField*> out;
   if (!signatures) return out;
   for (int i = signatures->CountSignedSignatures() - 1; i >= 0; --i) {
     CSG_SignatureField* field = signatures->GetSignedSignatureField(i);
+    // Who signed it is known only after a verification.
+    CSG_SignatureV* value = field ? field->GetSignature() : nullptr;
+    if (module && value && !value->GetLastCheckedResult()) SG_Verify(value, module, 0);
     if (field && CSG_SignatureField::CanClearSignature(field)) out.push_back(field);
   }
   return out;
@@ -120,8 +125,8 @@ void SG_BuildClearRecords(CSG_SignatureField* field, const RF_ModifyParams& para
                  const vx_wstring& back, int backNA, int backVoid, int backHW) {
     records.AddModifyRecord(CRF_ModifyRecord::MakeSignatureModifyRecord(
         params, now, id(), 0, 0, 0, name, altName, review, gone, goneNA, goneVoid, goneHW, back,
-        backNA, backVoid, backHW, f.name, f.signer, f.signDate, f.lockFields, vx_string(),
-        f.serial, f.signature));
+        backNA, backVoid, backHW, f.name, f.signer, f.signDate, f.lockFields, vx_string(), f.serial,
+        f.signature));
   };
   if (widget && widget->IsDirectiveReview()) {
     pdf_form_field* reviewed = widget->GetDirectiveReview();
@@ -133,8 +138,8 @@ void SG_BuildClearRecords(CSG_SignatureField* field, const RF_ModifyParams& para
       value->GetOldVal(oldVal);
     }
     add(reviewed ? reviewed->GetFullName() : vx_wstring(),
-        reviewed ? reviewed->GetAlternateName() : vx_wstring(), 1, reviewVal, na, isVoid, 0,
-        oldVal, na, isVoid, value ? value->GetOldHW() : 0);
+        reviewed ? reviewed->GetAlternateName() : vx_wstring(), 1, reviewVal, na, isVoid, 0, oldVal,
+        na, isVoid, value ? value->GetOldHW() : 0);
   } else if (widget && widget->IsArbitraryReview()) {
     pdf_array* entries = widget->GetArbitraryReview();
     for (int i = 0; entries && i < entries->GetCount(); i++) {
@@ -223,7 +228,8 @@ int SG_ClearSignature(CSG_Module* module, CSG_SignatureField* field, const vx_ws
   json["lock_fields"] = RF_VXWS2QString(f.lockFields.c_str());
   json["serial_number"] = QString::fromLatin1(f.serial.c_str());
   json["signature"] = QString::fromLatin1(f.signature.c_str());
-  reader->ExecFireFunc("signatureCleared", QStringList() << QString::fromUtf8(SG_ClearingJson(json)));
+  reader->ExecFireFunc("signatureCleared", QStringList()
+                                               << QString::fromUtf8(SG_ClearingJson(json)));
   return 1;
 }
 

@@ -38,8 +38,10 @@ int SG_ClearSignature(CSG_Module* module, CSG_SignatureField* field, const vx_ws
                       SG_ClearOrigin origin);
 // The menu's and the panel's way: asks for the reason, then clears.
 int SG_ClearSignatureByUser(CSG_Module* module, CSG_SignatureField* field, QWidget* parent);
-// The signed fields the current user may clear, newest first.
-std::vector<CSG_SignatureField*> SG_ClearableSignatures(CSG_Signatures* signatures);
+// The signed fields the current user may clear, newest first; values never
+// verified are verified (offline) first.
+std::vector<CSG_SignatureField*> SG_ClearableSignatures(CSG_Module* module,
+                                                        CSG_Signatures* signatures);
 
 // The records of clearing the field: one per reviewed entry of a review,
 // else one for the signature itself. What the signature held becomes the

@@ -79,7 +79,8 @@ void SG_SignClearDlg::InitializeReasonComboBox() {
   m_pReasonComboBox->addItem(tr("Empty"), QString());
   CRF_Reader* reader = m_pModule ? m_pModule->GetReader() : nullptr;
   if (reader) {
-    for (const QString& reason : reader->m_SignatureReasons) m_pReasonComboBox->addItem(reason, reason);
+    for (const QString& reason : reader->m_SignatureReasons)
+      m_pReasonComboBox->addItem(reason, reason);
   }
   if (m_pReasonComboBox->count() > 0)
     m_pReasonTextEdit->setPlainText(m_pReasonComboBox->itemData(0).toString());

@@ -22,11 +22,10 @@ int CSG_ReviewFonts::GetStandardFont(const vx_string& name, vx_string& standard)
   static const struct {
     const char* part;
     const char* standard;  // null: a system font, not base-14
-  } kRows[] = {{"CourierNew", nullptr},      {"Courier New", nullptr},
-               {"Courier", "Courier"},        {"Helvetica", "Helvetica"},
-               {"Symbol", "Symbol"},          {"TimesNewRoman", nullptr},
-               {"Times New Roman", nullptr},  {"Times", "Times Roman"},
-               {"ZapfDingbats", "ZapfDingbats"}};
+  } kRows[] = {
+      {"CourierNew", nullptr},      {"Courier New", nullptr}, {"Courier", "Courier"},
+      {"Helvetica", "Helvetica"},   {"Symbol", "Symbol"},     {"TimesNewRoman", nullptr},
+      {"Times New Roman", nullptr}, {"Times", "Times Roman"}, {"ZapfDingbats", "ZapfDingbats"}};
   for (const auto& row : kRows) {
     if (!Has(name, row.part)) continue;
     if (!row.standard) return 0;

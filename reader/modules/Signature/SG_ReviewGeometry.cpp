@@ -31,8 +31,12 @@ float Red(unsigned c) { return static_cast<float>(c & 0xFF) / 255; }
 float Green(unsigned c) { return static_cast<float>((c >> 8) & 0xFF) / 255; }
 float Blue(unsigned c) { return static_cast<float>((c >> 16) & 0xFF) / 255; }
 
+// Numbers in their shortest form ("1", "117.5"), as the rest of the
+// page's content writes them.
+vx_string N(float v) { return vx_string::FromFloat(v); }
+
 void ColourOp(vx_bytetext_buf& out, unsigned c, const char* op) {
-  out << Red(c) << " " << Green(c) << " " << Blue(c) << " " << op << "\n";
+  out << N(Red(c)) << " " << N(Green(c)) << " " << N(Blue(c)) << " " << op << "\n";
 }
 
 pdf_rect PointRect(const vx_gpoint& p) { return pdf_rect(p.x, p.x, p.y, p.y); }
@@ -327,19 +331,27 @@ pdf_rect CSG_ReviewGeometry::ClipPageRect(pdf_rect page, pdf_rect r, int noMove)
   r.Normalize();
   float w = r.Width(), h = r.Height();
   if (w > page.Width() || h > page.Height()) noMove = 1;
+  if (noMove) {
+    // Too large to move in: cut on every side it crosses.
+    r.left = std::max(r.left, page.left);
+    r.right = std::min(r.right, page.right);
+    r.bottom = std::max(r.bottom, page.bottom);
+    r.top = std::min(r.top, page.top);
+    return r;
+  }
   if (r.left < page.left) {
     r.left = page.left;
-    if (!noMove) r.right = page.left + w;
+    r.right = page.left + w;
   } else if (r.right > page.right) {
     r.right = page.right;
-    if (!noMove) r.left = page.right - w;
+    r.left = page.right - w;
   }
   if (r.top > page.top) {
     r.top = page.top;
-    if (!noMove) r.bottom = page.top - h;
+    r.bottom = page.top - h;
   } else if (r.bottom < page.bottom) {
     r.bottom = page.bottom;
-    if (!noMove) r.top = page.bottom + h;
+    r.top = page.bottom + h;
   }
   return r;
 }
@@ -400,27 +412,27 @@ vx_string CSG_ReviewGeometry::GetReviewDecoratorAppearanceStream() const {
   if (!quads.empty()) {
     out << "q\n";
     ColourOp(out, colour, "RG");
-    out << bw << " w\n";
+    out << N(bw) << " w\n";
     for (size_t i = 0; i + 8 <= quads.size(); i += 8) {
       vx_gpoint p1 = form(vx_gpoint(quads[i], quads[i + 1]));
       vx_gpoint p2 = form(vx_gpoint(quads[i + 2], quads[i + 3]));
       vx_gpoint p3 = form(vx_gpoint(quads[i + 4], quads[i + 5]));
       vx_gpoint p4 = form(vx_gpoint(quads[i + 6], quads[i + 7]));
-      out << (p1.x + p3.x) / 2 << " " << (p1.y + p3.y) / 2 << " m\n";
-      out << (p2.x + p4.x) / 2 << " " << (p2.y + p4.y) / 2 << " l S\n";
+      out << N((p1.x + p3.x) / 2) << " " << N((p1.y + p3.y) / 2) << " m\n";
+      out << N((p2.x + p4.x) / 2) << " " << N((p2.y + p4.y) / 2) << " l S\n";
     }
     out << "Q\n";
   }
 
   out << "q\n";
   ColourOp(out, colour, "RG");
-  out << bw << " w\n";
+  out << N(bw) << " w\n";
   vx_string arrow;
   Arrow(arrow, s, k, 6 * bw);
   out << arrow << "S\n";
-  out << s.x << " " << s.y << " m\n";
-  out << k.x << " " << k.y << " l\n";
-  out << e.x << " " << e.y << " l S\n";
+  out << N(s.x) << " " << N(s.y) << " m\n";
+  out << N(k.x) << " " << N(k.y) << " l\n";
+  out << N(e.x) << " " << N(e.y) << " l S\n";
   out << "Q\n";
 
   pdf_rect t = GetTextRect();
@@ -430,14 +442,14 @@ vx_string CSG_ReviewGeometry::GetReviewDecoratorAppearanceStream() const {
   if (w > 1.5f * bw && ht > 1.5f * bw) {
     out << "q\n";
     ColourOp(out, colour, "RG");
-    out << bw << " w\n";
-    out << t.left - h << " " << t.bottom - h << " " << w << " " << ht << " re S\n";
+    out << N(bw) << " w\n";
+    out << N(t.left - h) << " " << N(t.bottom - h) << " " << N(w) << " " << N(ht) << " re S\n";
     out << "Q\n";
   } else {
     out << "q\n";
     ColourOp(out, colour, "rg");
-    out << t.left - bw << " " << t.bottom - bw << " " << t.Width() + 2 * bw << " "
-        << t.Height() + 2 * bw << " re f\n";
+    out << N(t.left - bw) << " " << N(t.bottom - bw) << " " << N(t.Width() + 2 * bw) << " "
+        << N(t.Height() + 2 * bw) << " re f\n";
     out << "Q\n";
   }
   return out.GetString();

@@ -20,8 +20,8 @@ CSG_ReviewGeometry CSG_SignatureWidget::Geometry() {
 }
 
 CSG_SignatureWidget* CSG_SignatureWidget::Create(CSG_Module* module, CRF_PageView* view,
-                                                 const vx_point& start,
-                                                 const SG_FormatInfo& format, const vx_rect& box,
+                                                 const vx_point& start, const SG_FormatInfo& format,
+                                                 const vx_rect& box,
                                                  const pdf_form_field* reviewed) {
   VX_ASSERT(view != nullptr);
   CRF_Page* page = view ? view->GetPage() : nullptr;
@@ -75,8 +75,8 @@ CSG_SignatureWidget* CSG_SignatureWidget::Create(CSG_Module* module, CRF_PageVie
   g.SetCalloutPoints(s, knee, end);
   g.SetSmartRect(g.GetBBoxByTextRect(text, 0));
   pdf_rect r = g.GetRect();
-  g.SetRDRect(pdf_rect(text.left - r.left, r.right - text.right, text.bottom - r.bottom,
-                       r.top - text.top));
+  g.SetRDRect(
+      pdf_rect(text.left - r.left, r.right - text.right, text.bottom - r.bottom, r.top - text.top));
   g.SetTextColor(format.nTextColor);
   widget->GetAnnotDict()->SetAtString("Contents", vx_string());
   doc->SetModified(1, 1);

@@ -29,9 +29,9 @@ class CSG_SignatureWidget : public CRF_Widget {
   // A new review callout on the view's page: `start` is the point the
   // arrow points at, `box` the text box, both in view pixels. Null when
   // the field cannot be placed.
-  static CSG_SignatureWidget* Create(CSG_Module* module, CRF_PageView* view,
-                                     const vx_point& start, const SG_FormatInfo& format,
-                                     const vx_rect& box, const pdf_form_field* reviewed);
+  static CSG_SignatureWidget* Create(CSG_Module* module, CRF_PageView* view, const vx_point& start,
+                                     const SG_FormatInfo& format, const vx_rect& box,
+                                     const pdf_form_field* reviewed);
 };
 
 #endif  // SG_SIGNATUREWIDGET_H
