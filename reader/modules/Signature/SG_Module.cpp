@@ -5,6 +5,7 @@
 #include "Signature/SG_AnnotHandler.h"
 #include "Signature/SG_Commands.h"
 #include "Signature/SG_PDFVersion.h"
+#include "Signature/SG_ReviewToolHandler.h"
 #include "Signature/SG_Sign.h"
 #include "Signature/SG_Signature.h"
 #include "Signature/SG_ToolHandler.h"
@@ -191,8 +192,8 @@ IRF_ToolHandler* CreateSignToolHandler(CRF_Document* doc) {
 }
 
 IRF_ToolHandler* CreateReviewToolHandler(CRF_Document* doc) {
-  (void)ModuleOf(doc);
-  return nullptr;
+  CSG_Module* module = ModuleOf(doc);
+  return module ? new CSG_ReviewToolHandler(module, doc) : nullptr;
 }
 
 IRF_ToolHandler* CreateCertifyToolHandler(CRF_Document* doc) {

@@ -110,7 +110,7 @@ class CSG_Module : public IRF_Module, public IRF_SignatureCommands {
   SG_FormatInfo m_FormatInfo;
 };
 
-// The tools' factories; null while their handlers belong to a later layer.
+// The tools' factories; null for a document of a reader without the module.
 IRF_ToolHandler* CreateSignToolHandler(CRF_Document* doc);
 IRF_ToolHandler* CreateReviewToolHandler(CRF_Document* doc);
 IRF_ToolHandler* CreateCertifyToolHandler(CRF_Document* doc);

@@ -201,6 +201,9 @@ class CRF_Reader : public IRF_DocumentHost,
   // The signature module sets it (SetFormNotify) and clears it when it goes.
   virtual IRF_FormNotify* GetFormNotify() { return m_pFormNotify; }
   void SetFormNotify(IRF_FormNotify* notify) { m_pFormNotify = notify; }
+  // While on (the review tool), the widget under the pointer is framed.
+  void SetHoverFrame(int on) { m_bHoverFrame = on ? 1 : 0; }
+  int IsHoverFrame() const { return m_bHoverFrame; }
   // The template designer's reader answers 1: its forms get an empty
   // configuration when they carry none.
   virtual int IsTemplateDesigner() const { return 0; }
@@ -570,6 +573,7 @@ class CRF_Reader : public IRF_DocumentHost,
   int m_bDataUnavailable = 0;
   int m_bSigning = 0;
   IRF_FormNotify* m_pFormNotify = nullptr;  // not owned
+  int m_bHoverFrame = 0;
   int m_bQuery;
   int m_bShowFieldName;
   bool m_bAutoFill;
