@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../CommentAnnot/annot_ppm.h"
+#include <sstream>
+
 #include "Signature/SG_ReviewFonts.h"
 #include "Signature/SG_ReviewGeometry.h"
 #include "framework/document/rf_textpage.h"
@@ -16,6 +17,28 @@
 #include "test_support.h"
 
 namespace {
+
+// pdftoppm's page as RGB rows.
+struct ppm {
+  int width = 0, height = 0;
+  std::string pixels;
+  bool Read(const std::string& path) {
+    std::string data;
+    if (!vxtest::ReadFile(path, &data)) return false;
+    std::istringstream in(data);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    in.get();
+    pixels = data.substr((size_t)in.tellg());
+    return magic == "P6" && pixels.size() == (size_t)width * height * 3;
+  }
+  bool Inked(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    const unsigned char* p = (const unsigned char*)pixels.data() + ((size_t)y * width + x) * 3;
+    return p[0] < 200 || p[1] < 200 || p[2] < 200;
+  }
+};
 
 // A dictionary that frees itself.
 struct dict {
@@ -487,7 +510,7 @@ TEST(SgReviewDecorator, PageInkedWhereTheGeometrySays) {
   std::string stem = vxtest::ScratchDir() + "/callout";
   ASSERT_EQ(0, vxtest::RunCommand("pdftoppm -r 144 -singlefile " + vxtest::ShellQuote(path) + " " +
                                   vxtest::ShellQuote(stem)));
-  annotppm::ppm page;
+  ppm page;
   ASSERT_TRUE(page.Read(stem + ".ppm"));
   ASSERT_EQ(400, page.width);
   // Page point (x, y) → pixel (2x, 400 − 2y).
