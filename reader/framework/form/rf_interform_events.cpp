@@ -132,12 +132,15 @@ void CRF_InterForm::AfterCheckedStatusChange(pdf_form_field* field,
 }
 
 // A reset or import raises the event depth so that the fields it changes
-// start no nested chains. These Before slots never refuse, so the engine
-// always answers them with the After slot; an After slot never takes the
-// depth below zero, so a stray one cannot switch the scripts off or on.
+// start no nested chains. Only the reader's sink refuses a reset, before
+// the depth is raised; an accepted one is always answered with the After
+// slot. An After slot never takes the depth below zero, so a stray one
+// cannot switch the scripts off or on.
 int CRF_InterForm::BeforeFormReset(pdf_interactive_form*) {
+  // The reader's sink may refuse (the user kept the signatures a reset
+  // would clear); the engine then changes nothing.
+  if (m_pFormNotify && !m_pFormNotify->BeforeFormReset(this)) return -1;
   m_nEventDepth++;
-  if (m_pFormNotify) m_pFormNotify->BeforeFormReset(this);
   return 1;
 }
 

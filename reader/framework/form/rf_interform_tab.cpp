@@ -147,7 +147,7 @@ void CRF_InterForm::ClearForm() {
 
 void CRF_InterForm::ResetForm() {
   if (!m_pPDFInterForm || !CanFillForm()) return;
-  if (m_pFormNotify) m_pFormNotify->BeforeFormReset(this);
+  if (m_pFormNotify && !m_pFormNotify->BeforeFormReset(this)) return;
   int handled = 0;
   {
     // As in the engine's reset: the fields' keystroke and validate scripts

@@ -15,6 +15,7 @@
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
+#include "framework/reader/rf_dialog_bases.h"
 #include "framework/reader/rf_dialogs.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/security/rf_cert_pcks11.h"
@@ -461,4 +462,22 @@ int CSG_Module::CreateSignature(CRF_PageView* view, CSG_SignatureField* field,
     return 0;
   }
   return 1;
+}
+
+QMessageBox* SG_MakePlainWarningBox(CRF_Reader* reader, const QString& text) {
+  CQV_MessageBox* box = new CQV_MessageBox(reader, nullptr);
+  box->setIcon(QMessageBox::Warning);
+  box->setWindowTitle(QObject::tr("Prompt"));
+  box->setTextFormat(Qt::PlainText);
+  box->setText(text);
+  box->setStandardButtons(QMessageBox::Ok);
+  return box;
+}
+
+int SG_ShowPlainWarning(CRF_Reader* reader, const QString& text) {
+  if (CommandUI().messageBox)
+    return CommandUI().messageBox(QMessageBox::Warning, QObject::tr("Prompt"), text,
+                                  QMessageBox::Ok);
+  std::unique_ptr<QMessageBox> box(SG_MakePlainWarningBox(reader, text));
+  return box->exec();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class CRF_Document;
+class CRF_Reader;
 class CRF_PageView;
 class CSG_Module;
 class CSG_SignatureField;
@@ -44,6 +45,13 @@ struct SG_CommandUI {
       messageBox;
 };
 void SG_SetCommandUI(const SG_CommandUI& ui);
+
+// A warning box titled "Prompt" with an OK button, its text shown as plain
+// text: texts made from a file's values must not be read as markup. The
+// caller deletes it.
+QMessageBox* SG_MakePlainWarningBox(CRF_Reader* reader, const QString& text);
+// Shows that box (or the command UI's stand-in); the button pressed.
+int SG_ShowPlainWarning(CRF_Reader* reader, const QString& text);
 
 // The document's certify action reaches the module through this.
 int SG_CertifyFromDocument(CRF_PageView* view);

@@ -2,8 +2,10 @@
 
 #include <QMutexLocker>
 
+#include "Signature/SG_AnnotHandler.h"
 #include "Signature/SG_Commands.h"
 #include "Signature/SG_PDFVersion.h"
+#include "Signature/SG_ReviewToolHandler.h"
 #include "Signature/SG_Sign.h"
 #include "Signature/SG_Signature.h"
 #include "Signature/SG_ToolHandler.h"
@@ -48,9 +50,11 @@ class CSG_SignedVersionProvider : public IRF_SignedVersionProvider {
 
 CSG_EventHandler::CSG_EventHandler(CSG_Module* module) : m_pModule(module) {
   CRF_Reader* reader = m_pModule->GetReader();
+  m_pAnnotHandler = new CSG_AnnotHandler(module);
   if (reader) {
     reader->RegisterDocEventHandler(this);
     reader->SetSignatureHandler(m_pAnnotHandler);
+    reader->SetFormNotify(m_pAnnotHandler);
   }
   RF_SetSignatureCollectionProvider(ProvideCollection);
 }
@@ -63,8 +67,11 @@ CSG_EventHandler::~CSG_EventHandler() {
   CRF_Reader* reader = m_pModule->GetReader();
   if (reader) {
     if (reader->GetSignatureHandler() == m_pAnnotHandler) reader->SetSignatureHandler(nullptr);
+    if (reader->GetFormNotify() == m_pAnnotHandler) reader->SetFormNotify(nullptr);
     reader->UnregisterDocEventHandler(this);
   }
+  delete m_pAnnotHandler;
+  m_pAnnotHandler = nullptr;
   // Another reader's module may still stand; the provider finds modules
   // through the document's reader and answers null for a reader without one.
 }
@@ -185,8 +192,8 @@ IRF_ToolHandler* CreateSignToolHandler(CRF_Document* doc) {
 }
 
 IRF_ToolHandler* CreateReviewToolHandler(CRF_Document* doc) {
-  (void)ModuleOf(doc);
-  return nullptr;
+  CSG_Module* module = ModuleOf(doc);
+  return module ? new CSG_ReviewToolHandler(module, doc) : nullptr;
 }
 
 IRF_ToolHandler* CreateCertifyToolHandler(CRF_Document* doc) {

@@ -14,6 +14,7 @@
 #include "vx/vx_string.h"
 
 class CRF_Reader;
+class CSG_AnnotHandler;
 class CSG_Module;
 class CSG_SignatureField;
 class CSG_Signatures;
@@ -55,7 +56,7 @@ class CSG_EventHandler : public IRF_DocEventHandler {
   // 1 while the document's collection is being deleted and after, until
   // the document itself is gone.
   int DocumentIsClosed(CRF_Document* doc) const;
-  IRF_AnnotHandler* GetAnnotHandler() const { return m_pAnnotHandler; }
+  CSG_AnnotHandler* GetAnnotHandler() const { return m_pAnnotHandler; }
 
  private:
   CSG_Module* m_pModule;
@@ -63,8 +64,8 @@ class CSG_EventHandler : public IRF_DocEventHandler {
   // document, a serial number never does.
   std::map<quint64, CSG_Signatures*> m_SignatureMap;
   std::map<quint64, CSG_PDFVersionMgr*> m_VersionMap;
-  // The handler of signature widgets (a later layer); null here.
-  IRF_AnnotHandler* m_pAnnotHandler = nullptr;
+  // The handler of signature widgets and the reader's form-reset sink.
+  CSG_AnnotHandler* m_pAnnotHandler = nullptr;
   quint64 m_nClosingSerial = 0;
 };
 
@@ -109,7 +110,7 @@ class CSG_Module : public IRF_Module, public IRF_SignatureCommands {
   SG_FormatInfo m_FormatInfo;
 };
 
-// The tools' factories; null while their handlers belong to a later layer.
+// The tools' factories; null for a document of a reader without the module.
 IRF_ToolHandler* CreateSignToolHandler(CRF_Document* doc);
 IRF_ToolHandler* CreateReviewToolHandler(CRF_Document* doc);
 IRF_ToolHandler* CreateCertifyToolHandler(CRF_Document* doc);

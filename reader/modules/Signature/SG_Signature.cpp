@@ -227,9 +227,10 @@ vx_wstring CSG_SignatureField::GetTitle() {
 }
 
 int CSG_SignatureField::CanClearSignature(CSG_SignatureField* field) {
-  // Whether the signer may clear it is decided with the verification
-  // results of a later layer; here a signed value can be cleared.
-  return field && !field->IsSimpleField() ? 1 : 0;
+  // Only the newest signature, by the user who made it, with the right to
+  // sign the field.
+  CSG_SignatureV* value = field && !field->IsSimpleField() ? field->GetSignature() : nullptr;
+  return value ? SG_CanClear(value) : 0;
 }
 
 // ---- where it lies

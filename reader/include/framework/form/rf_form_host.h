@@ -16,7 +16,8 @@ class IRF_WidgetFiller;
 class IRF_FormNotify {
  public:
   virtual ~IRF_FormNotify() {}
-  virtual void BeforeFormReset(CRF_InterForm* form) {}
+  // 0 refuses the reset: nothing changes and the After slot is not called.
+  virtual int BeforeFormReset(CRF_InterForm* form) { return 1; }
   virtual void AfterFormReset(CRF_InterForm* form) {}
 };
 

@@ -34,6 +34,7 @@ class CRF_DataSpecConfig;
 class CRF_DictConfig;
 class CRF_Widget;
 class IRF_FormNotify;
+class IRF_SignedVersion;
 class CRF_DocView;
 class CRF_ModifyRecord;
 class pdf_dictionary;
@@ -197,7 +198,12 @@ class CRF_Reader : public IRF_DocumentHost,
   // annotation handler last.
   virtual int InstallMessageHandlers(CRF_Document* document);
   // The sink the form layers of the reader's documents tell around resets.
-  virtual IRF_FormNotify* GetFormNotify() { return nullptr; }
+  // The signature module sets it (SetFormNotify) and clears it when it goes.
+  virtual IRF_FormNotify* GetFormNotify() { return m_pFormNotify; }
+  void SetFormNotify(IRF_FormNotify* notify) { m_pFormNotify = notify; }
+  // While on (the review tool), the widget under the pointer is framed.
+  void SetHoverFrame(int on) { m_bHoverFrame = on ? 1 : 0; }
+  int IsHoverFrame() const { return m_bHoverFrame; }
   // The template designer's reader answers 1: its forms get an empty
   // configuration when they carry none.
   virtual int IsTemplateDesigner() const { return 0; }
@@ -396,6 +402,11 @@ class CRF_Reader : public IRF_DocumentHost,
   virtual CRF_Document* OpenAttachment(CRF_Document* parent, const vx_wstring& name,
                                        const wchar_t* path, pdf_dictionary* fileDict,
                                        CRF_Document* replaced);
+  // Shows the signed revision of `document` in a window of its own; the
+  // reader window does it, the base has no window (null).
+  virtual CRF_Document* OpenSignatureVersion(CRF_Document* document, IRF_SignedVersion* version) {
+    return nullptr;
+  }
   // Uploads the current document to `url`; the page's facade does it, the
   // base cannot (0).
   virtual int SaveURL(const vx_wstring& url, int flag, CRF_ModifyRecord* record) { return 0; }
@@ -561,6 +572,8 @@ class CRF_Reader : public IRF_DocumentHost,
   int m_bLogicalVerify;
   int m_bDataUnavailable = 0;
   int m_bSigning = 0;
+  IRF_FormNotify* m_pFormNotify = nullptr;  // not owned
+  int m_bHoverFrame = 0;
   int m_bQuery;
   int m_bShowFieldName;
   bool m_bAutoFill;

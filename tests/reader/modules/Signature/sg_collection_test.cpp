@@ -25,15 +25,10 @@ TEST(SgModule, LoadedUnderItsNameWithItsToolsInOrder) {
   for (const char* tool : {"tool_sign", "tool_review", "tool_certify"}) {
     SCOPED_TRACE(tool);
     EXPECT_TRUE(d.reader()->GetToolHandlerFactoryByName(tool));
-    // The review tool's handler comes with a later layer.
     std::unique_ptr<IRF_ToolHandler> handler(
         d.reader()->GetToolHandlerFactoryByName(tool)(d.doc()));
-    if (std::string(tool) == "tool_review") {
-      EXPECT_EQ(nullptr, handler);
-    } else {
-      ASSERT_TRUE(handler);
-      EXPECT_EQ(vx_string(tool), handler->GetName());
-    }
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(vx_string(tool), handler->GetName());
   }
   EXPECT_FALSE(module->GetFormatInfo().bBold);
   EXPECT_FALSE(module->GetFormatInfo().bItalic);
