@@ -252,6 +252,10 @@ TEST(VexoReaderToolBar, OutsideAndInClientMode) {
       }
     }
     EXPECT_EQ(buttons, 9);
+    // Kept for a person to look at (run under xvfb-run with the xcb platform
+    // to see it as on a screen).
+    const char* keep = getenv("VX_SCREENSHOT_DIR");
+    if (keep && *keep) w->grab().save(QString(keep) + "/vexo-reader-client-mode.png");
     // Centred: the spacers share the room left and right alike.
     const int bar = w->GetToolBar()->width();
     EXPECT_NEAR(left, bar - right, 24) << left << " " << right << " " << bar;
