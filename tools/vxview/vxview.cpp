@@ -387,7 +387,8 @@ void Help() {
       "  -b           the page area alone, without menus and tool bar; the title\n"
       "               tells the page and the zoom\n"
       "  -C cycles    open the file, show its first screen and close it, that many\n"
-      "               times in one window; print the time and resident memory of each\n"
+      "               times in one window; print the time the window took to make,\n"
+      "               then the time and resident memory of each cycle\n"
       "  -B runs      once shown, time repainting the page's first widget and the\n"
       "               whole view (medians of the runs), print them and close\n"
       "  -h, --help   this text\n"
@@ -626,7 +627,10 @@ int main(int argc, char** argv) {
     // File-select fields embed and open files in the viewer too.
     FS_InstallModule();
     const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
+    QElapsedTimer made;
+    made.start();
     std::unique_ptr<vxview_window> window(new vxview_window(password, name, quit, bare));
+    const double madeMs = made.nsecsElapsed() / 1e6;
     window->m_bFillPermission = 1;
     window->m_bEmbeddedJS = 1;
     QSize size(width, height);
@@ -644,6 +648,7 @@ int main(int argc, char** argv) {
     }
     vx_wstring path = vx_wstring::FromUTF8(input.c_str());
     if (cycles > 0) {
+      printf("window made in %.1f ms\n", madeMs);
       result = RunCycles(*window, path, &layout, cycles);
       window.reset();
       DropApp();
