@@ -598,6 +598,60 @@ TEST(VexoReaderToolbarsUI, ChecksFollowTheFrame) {
   EXPECT_FALSE(w->GetAction("actionSplitView")->isChecked());
 }
 
+// A tool of a given name that does nothing.
+class named_tool : public IRF_ToolHandler {
+ public:
+  explicit named_tool(const char* name) : m_Name(name) {}
+  vx_string GetName() const override { return m_Name; }
+
+ private:
+  vx_string m_Name;
+};
+
+TEST(VexoReaderToolbarsUI, CurrentToolNamesPickTheirActions) {
+  shown_window s;
+  recording_window* w = s.window.get();
+  ASSERT_TRUE(s.Open(ThreePages()));
+  CRF_Document* doc = s.Doc();
+  struct tool_case {
+    const char* tool;
+    const char* action;  // null: the check stays where it was
+  } tools[] = {{"tool_snapshot", "actionSelectZoom_SnapshotTool"},
+               {"tool_select", "actionSelectZoom_SelectTool"},
+               {"tool_object_view", "actionObjectView"},
+               {"tool_sign", "actionSignature_Sign"},
+               {"tool_review", "actionSignature_Review"},
+               {"tool_certify", "actionSignature_Certify"},
+               {"tool_line", "actionAnnotTool_Line"},
+               {"tool_arrow", "actionAnnotTool_Arrow"},
+               {"tool_square", "actionAnnotTool_Square"},
+               {"tool_circle", "actionAnnotTool_Circle"},
+               {"tool_textbox", "actionAnnotTool_Textbox"},
+               {"tool_callout", "actionAnnotTool_Callout"},
+               {"tool_mark", "actionAnnotTool_Mark"},
+               {"tool_caret", "actionAnnotTool_Caret"},
+               {"tool_replace", "actionAnnotTool_Replace"},
+               {"tool_strikeout", "actionAnnotTool_Strikeout"},
+               {"tool_underline", "actionAnnotTool_Underline"},
+               {"tool_highlight", "actionAnnotTool_Highlight"},
+               {"tool_ink", "actionAnnotTool_Ink"},
+               {"tool_field_check", "actionFieldCheck"},
+               // The loupe and hand have no tool of their own; others map to nothing.
+               {"tool_loupe", nullptr},
+               {"Tool_Select", nullptr},
+               {"tool_handwriting", nullptr}};
+  for (const tool_case& c : tools) {
+    SCOPED_TRACE(c.tool);
+    doc->RegisterToolHandler(new named_tool(c.tool));
+    w->GetAction("actionSelectZoom_LoupeTool")->setChecked(true);
+    w->SetCurrentTool(c.tool);
+    ASSERT_EQ(w->GetCurrentTool(), QString(c.tool));
+    w->OnUpdateToolbarsUI();
+    const char* checked = c.action ? c.action : "actionSelectZoom_LoupeTool";
+    EXPECT_TRUE(w->GetAction(checked)->isChecked());
+  }
+}
+
 TEST(VexoReaderRecentFiles, FiveShownFromTheStoredList) {
   const QString folder = QString::fromStdString(vxtest::ScratchDir());
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
