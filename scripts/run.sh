@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds what the program's main job needs (the
 # viewer vxview, vxrender and the sample case report form; scripts/test.sh
-# builds the rest) and runs it: showing a PDF file in the viewer window, by
-# default the sample form (build/release/sample/sample-crf.pdf). Arguments,
-# when given, go to vxview ("vxview [-p password] [-g page] [-z zoom]
-# [-s WxH] [-q] file.pdf"; "vxview --help" lists them and the keys).
+# builds the rest) and runs it: showing a PDF file in the reader window
+# (menus, tool bar and the document frame), by default the sample form
+# (build/release/sample/sample-crf.pdf). Arguments, when given, go to vxview
+# ("vxview [-p password] [-g page] [-z zoom] [-s WxH] [-q] [-E] [-b]
+# file.pdf"; "vxview --help" lists them and the keys).
 #
 # Without a display (no DISPLAY or WAYLAND_DISPLAY, as on CI) it says so and
 # renders the file's pages to PNG files at 150 dpi with vxrender instead,
@@ -52,7 +53,7 @@ while [ $# -gt 0 ]; do
     -p) args+=(-p "${2-}"); shift; shift || true ;;
     -g) args+=(-f "${2-}"); shift; shift || true ;;
     -z | -s) shift; shift || true ;;
-    -q) shift ;;
+    -q | -E | -b) shift ;;
     *) file="$1"; shift ;;
   esac
 done

@@ -678,6 +678,8 @@ void VexoPDFView::ZoomOut() {
 void VexoPDFView::Zoom(float s) {
   if (!m_pDocument) return;
   double z = s;
+  // NaN is no zoom at all: clamping would show it as the smallest one.
+  if (std::isnan(z)) return;
   if (!(z >= g_dbScales[0])) z = g_dbScales[0];
   if (z > g_dbScales[18]) z = g_dbScales[18];
   ZoomToPreview(RF_ZOOM_VALUE, z, -1, -1);

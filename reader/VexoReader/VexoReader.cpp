@@ -1,11 +1,14 @@
 #include "VexoReader.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
@@ -21,6 +24,10 @@
 #include "framework/form/rf_interform.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialogs.h"
+#include "framework/storage/rf_autosave_upload_thread.h"
+
+// The window's pictures live in this static library.
+static void VexoInitResources() { Q_INIT_RESOURCE(vexo_reader); }
 
 // ------------------------------------------------------------ sub-window
 
@@ -70,15 +77,38 @@ VexoReader::VexoReader(QWidget* parent, int sdi)
       m_pWorkers{nullptr, nullptr, nullptr},
       m_nNavigateMode(0),
       m_nEnableUI(0) {
+  VexoInitResources();
+  m_pUploadThread = new RF_AutoSaveRecordUploadThread();
   setFocusPolicy(Qt::ClickFocus);
   setAcceptDrops(true);
+  SetupUi();
+  AdaptSceenForUI();
   InitRFReader();
+  InitToolBar();
   setWindowTitle(ProductTitle());
   InitMdiFrame();
+  InitActionGroups();
+  CreateRecentFileActionsAndMenus();
+  // Added to no widget, so it reaches nothing: Escape stays with the
+  // fields and full screen, and Exit (Ctrl+Q) closes the window.
+  m_pEscAction = new QAction(tr("Esc"), this);
+  m_pEscAction->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(m_pEscAction, &QAction::triggered, this, &VexoReader::on_shortcut_esc_pressed);
+  connect(m_pUploadThread, &RF_AutoSaveRecordUploadThread::syncUploadProgress, this,
+          &VexoReader::syncUploadProgress);
+  connect(m_pUploadThread, &RF_AutoSaveRecordUploadThread::syncUploadFinished, this,
+          &VexoReader::syncUploadFinished);
+  connect(m_pUploadThread, &RF_AutoSaveRecordUploadThread::clearAutoSaveRecordsByFiledID, this,
+          &VexoReader::clearAutoSaveRecordsByFiledID);
+  connect(m_pUploadThread, &RF_AutoSaveRecordUploadThread::updateAutoSaveRecordStatus, this,
+          &VexoReader::updateAutoSaveRecordStatus);
 }
 
 VexoReader::~VexoReader() {
   StopAllWorkers();
+  // Its own destructor interrupts an upload under way and waits for it.
+  delete m_pUploadThread;
+  m_pUploadThread = nullptr;
   if (m_pActiveFrame && m_pActiveFrame->GetDocument())
     m_pActiveFrame->GetDocument()->SetFocusAnnot(nullptr);
   m_pActiveFrame = nullptr;
@@ -95,6 +125,23 @@ void VexoReader::InitRFReader() {
   if (CRF_App::Get()) CRF_App::Get()->SetCurrentReader(this);
   m_SignatureReasons = QStringList()
                        << tr("Author") << tr("Approve") << tr("Review") << tr("Agree");
+  // Each image is handed over only when it loads.
+  const QString base = QStringLiteral(":/VexoReader/Resources/");
+  const QString lang = CRF_App::Get() ? CRF_App::Get()->GetLang() : QString();
+  struct {
+    QString file;
+    void (CRF_Reader::*set)(QImage&);
+  } images[] = {{base + "form/field_na.png", &CRF_Reader::SetNAMark},
+                {base + "form/field_void.png", &CRF_Reader::SetVoidMark},
+                {base + "form/field_frozen.png", &CRF_Reader::SetFrozenMark},
+                {base + "form/field_locked.png", &CRF_Reader::SetExternalLockedMark},
+                {base + "na_watermark.png", &CRF_Reader::SetFileNAImage},
+                {base + "void_watermark_" + lang + ".png", &CRF_Reader::SetFileVoidImage},
+                {base + "form/mask_image.png", &CRF_Reader::SetMaskImage}};
+  for (auto& image : images) {
+    QImage picture;
+    if (QFile::exists(image.file) && picture.load(image.file)) (this->*image.set)(picture);
+  }
 }
 
 void VexoReader::InitMdiFrame() {
@@ -274,10 +321,6 @@ void VexoReader::SetTipBarVisible(int visible) {
   // the page's switch one-way.
   if (m_pActiveFrame) m_pActiveFrame->ShowTipBar(visible != 0);
 }
-
-void VexoReader::UpdateUI() {}
-
-void VexoReader::enableUI(int) { m_nEnableUI++; }
 
 bool VexoReader::IsClientMode() const {
   CRF_App* app = CRF_App::Get();
@@ -470,7 +513,7 @@ bool VexoReader::event(QEvent* event) {
       HandleMessageBoxEvent(static_cast<CRF_MessageBoxEvent*>(event));
       return true;
     case CRF_EVENT_COMMAND:
-      // The command table comes with the window's actions.
+      RunCommand(static_cast<CRF_CommandEvent*>(event)->m_Command);
       return true;
     case CRF_EVENT_UPDATE_UI:
       enableUI(1);

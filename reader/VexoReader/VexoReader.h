@@ -8,6 +8,7 @@
 #define VEXO_READER_H
 
 #include <QMainWindow>
+#include <QMap>
 #include <QMdiSubWindow>
 #include <QRecursiveMutex>
 
@@ -15,8 +16,19 @@
 #include "VexoWorker.h"
 #include "framework/reader/rf_reader.h"
 
+class QAction;
+class QActionGroup;
+class QLabel;
+class QLineEdit;
 class QMdiArea;
+class RF_AutoSaveRecordUploadThread;
+class QMenu;
+class QMenuBar;
+class QPushButton;
 class QSplitter;
+class QToolBar;
+class QToolButton;
+class QWidgetAction;
 class CRF_MessageBoxEvent;
 class CRF_ShowProgressEvent;
 
@@ -72,18 +84,74 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   void SetDocumentRightPanelMode(int mode, bool apply) override;
   int IsTipBarVisible() const;
   void SetTipBarVisible(int visible);
-  void OnUpdateToolbarsUI() override {}
+  void OnUpdateToolbarsUI() override;
   void UpdateUI() override;
+  void ChangeSealButtonState(int state) override { SetSeal(state); }
+  // Posts the named command to the window; the action runs on a later
+  // turn of the event loop. True whatever the name.
+  bool TriggerTool(const QString& name) override;
+  // Command names and the four tool-bar item names, case-sensitive.
+  bool IsCommandVisible(const QString& name) override;
+  bool SetCommandVisible(const QString& name, bool visible) override;
   bool SaveFrame(VexoPDFViewer* frame) override;
   int MessageBoxWarning(const QString& title, const QString& text,
                         QMessageBox::StandardButtons buttons,
                         QMessageBox::StandardButton defaultButton) override;
   bool IsClientMode() const override;
 
-  // Refreshes the enabled state of the actions; the actions come with the
-  // window's tool bars, so it counts the refreshes until then.
+  // Enables the actions and boxes for the active document (and counts
+  // the refreshes, for tests).
   virtual void enableUI(int enable);
   int CountEnableUI() const { return m_nEnableUI; }
+
+  // ---- actions, command names and tools
+  // The page's command names to actions, made on first use.
+  const QMap<QString, QAction*>& getActionMapping();
+  QAction* GetAction(const QString& objectName) const;
+  const QList<QAction*>& GetActions() const { return m_Actions; }
+  QString GetCurrentTool() const;
+  void SetCurrentTool(const QString& name);
+  void HideReductantSeperators();
+  void FixToolbar(QToolBar* toolbar);
+  // True when photographing a page for text recognition makes sense now.
+  bool canCameraOCR();
+  // "gcp_form_type" of the page's file parameters; 0 when absent.
+  int getFormType() const;
+  void SetSeal(int state);
+  int GetSealState() const { return m_nSealState; }
+  // Fills the recent-file entries from the stored list.
+  void updateRecentFileActions();
+
+  // ---- the window's parts, for the shell and tests
+  QToolBar* GetToolBar() const { return m_pToolBar; }
+  QLineEdit* GetZoomEdit() const { return m_pZoomEdit; }
+  QPushButton* GetZoomButton() const { return m_pZoomButton; }
+  QMenu* GetZoomMenu() const { return m_pZoomMenu; }
+  QLineEdit* GetPageNumberEdit() const { return m_pPageNumberEdit; }
+  QLabel* GetPageCountLabel() const { return m_pPageCountLabel; }
+  QToolButton* GetPageDisplayButton() const { return m_pPageDisplayButton; }
+  QToolButton* GetAnnotToolButton() const { return m_pAnnotToolButton; }
+  QAction* GetCustomZoomAction() const { return m_pCustomZoomAction; }
+  const QMap<QString, QAction*>& GetZoomActions() const { return m_ZoomActions; }
+  QAction* GetCommandItem(const QString& itemName) const;
+  const QList<QAction*>& GetRecentFileActions() const { return m_RecentFileActions; }
+  QAction* GetRecentFilesSeparator() const { return m_pRecentFilesSeparator; }
+  QAction* GetExitAction() const { return m_pExitAction; }
+  QAction* GetEscAction() const { return m_pEscAction; }
+
+  // ---- slots of the boxes, the zoom menu and the File menu's entries
+  void on_m_PageNumberEdit_returnPressed();
+  void on_m_ZoomEditbox_returnPressed();
+  void on_zoomMenuActionTriggerd(QAction* action);
+  void onActionOpenRecentFile();
+  void onActionExit();
+  void on_shortcut_esc_pressed();
+
+  // ---- the auto-save upload reports
+  void syncUploadProgress(const QString& text, int minimum, int maximum, int value);
+  void syncUploadFinished();
+  void clearAutoSaveRecordsByFiledID(const QString& fileId);
+  void updateAutoSaveRecordStatus(const QMap<QString, QVariant>& record, int status);
   // The alert of event 1100: the texts shown as plain text. The button.
   virtual int AppAlert(const QString& message, const QString& title, int buttons, int icon);
   // Parses a local file for OpenFile; null when it does not open.
@@ -104,6 +172,87 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   void subWindowActivated(QMdiSubWindow* window);
 
  protected:
+  // Whether the platform has a camera; tests stand in for it.
+  virtual bool HasCamera() const;
+  // The open-file dialog of the Open action; empty when cancelled.
+  virtual QString AskOpenFileName();
+
+ private slots:
+  // One per action, connected by object name.
+  void on_actionFile_Open_triggered();
+  void on_actionFile_Save_triggered();
+  void on_actionFile_SaveAs_triggered();
+  void on_actionFile_Close_triggered();
+  void on_actionFile_Print_triggered();
+  void on_actionFile_Email_triggered();
+  void on_actionFile_Search_triggered();
+  void on_actionFile_Properties_triggered();
+  void on_actionPageDisplay_FullScreen_triggered();
+  void on_actionPageDisplay_SinglePageContinuous_triggered(bool checked);
+  void on_actionPageDisplay_SinglePage_triggered(bool checked);
+  void on_actionPageDisplay_TwoUp_triggered(bool checked);
+  void on_actionPageDisplay_TwoUpContinuous_triggered(bool checked);
+  void on_actionPageDisplay_RotateCounterclockwise_triggered();
+  void on_actionPageDisplay_RotateClockwise_triggered();
+  void on_actionPageNavigation_FirstPage_triggered();
+  void on_actionPageNavigation_PreviousPage_triggered();
+  void on_actionPageNavigation_NextPage_triggered();
+  void on_actionPageNavigation_LastPage_triggered();
+  void on_actionPageNavigation_PreviousView_triggered();
+  void on_actionPageNavigation_NextView_triggered();
+  void on_actionPageNavigation_GotoPage_triggered();
+  void on_actionSelectZoom_SelectTool_toggled(bool checked);
+  void on_actionSelectZoom_HandTool_toggled(bool checked);
+  void on_actionSelectZoom_ZoomOut_triggered();
+  void on_actionSelectZoom_ZoomIn_triggered();
+  void on_actionSelectZoom_ZoomTo_triggered();
+  void on_actionSelectZoom_ActualSize_toggled(bool checked);
+  void on_actionSelectZoom_FitWidth_toggled(bool checked);
+  void on_actionSelectZoom_FitHeight_toggled(bool checked);
+  void on_actionSelectZoom_FitPage_toggled(bool checked);
+  void on_actionSelectZoom_LoupeTool_toggled(bool checked);
+  void on_actionSelectZoom_SnapshotTool_toggled(bool checked);
+  void on_actionFind_FindText_triggered();
+  void on_actionView_Rulers_triggered();
+  void on_actionHelp_About_triggered();
+  void on_actionSignature_Sign_toggled(bool checked);
+  void on_actionSignature_Certify_toggled(bool checked);
+  void on_actionAnnotTool_Line_toggled(bool checked);
+  void on_actionAnnotTool_Arrow_toggled(bool checked);
+  void on_actionAnnotTool_Square_toggled(bool checked);
+  void on_actionAnnotTool_Circle_toggled(bool checked);
+  void on_actionAnnotTool_Textbox_toggled(bool checked);
+  void on_actionAnnotTool_Callout_toggled(bool checked);
+  void on_actionAnnotTool_Underline_toggled(bool checked);
+  void on_actionAnnotTool_Strikeout_toggled(bool checked);
+  void on_actionAnnotTool_Caret_toggled(bool checked);
+  void on_actionAnnotTool_Replace_toggled(bool checked);
+  void on_actionAnnotTool_Highlight_toggled(bool checked);
+  void on_actionAnnotSetting_triggered();
+  void on_actionSplitView_triggered();
+  void on_actionSignatureSetting_triggered();
+  void on_actionHandwriting_toggled(bool checked);
+  void on_actionAnnotTool_Ink_toggled(bool checked);
+  void on_actionSignature_Review_toggled(bool checked);
+  void on_actionAnnotTool_Mark_triggered(bool checked);
+  void on_actionNavigate_Dictionary_toggled(bool checked);
+  void on_actionSignature_Seal_triggered();
+  void on_actionSignature_Panel_triggered();
+  void on_actionBackToMain_triggered();
+  void on_actionExportAllVersions_triggered();
+  void on_actionExportTextPDF_triggered();
+  void on_actionButtonTest_triggered();
+  void on_actionCameraOCR_triggered();
+  void on_actionExportFormData_triggered();
+  void on_actionExportModifyRecords_triggered();
+  void on_actionObjectView_toggled(bool checked);
+  void on_actionExternalBack_triggered();
+  void on_actionExternalCustom_triggered();
+  void on_actionClearAllSignatures_triggered();
+  void on_actionExportAllText_triggered();
+  void on_actionFieldCheck_toggled(bool checked);
+
+ protected:
   bool event(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -113,8 +262,19 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
 
  private:
   friend class VexoMdiSubWindow;
+  void SetupUi();
+  void RetranslateUi();
+  void AdaptSceenForUI();
+  void InitToolBar();
+  void InitActionGroups();
+  void CreateRecentFileActionsAndMenus();
   void InitRFReader();
   void InitMdiFrame();
+  // The command of a posted command event.
+  void RunCommand(const QString& name);
+  VexoPDFView* ActiveView() const;
+  void SetShowModeOf(int mode, bool checked);
+  void SetFitModeOf(int mode, bool checked);
   // A new frame for the document in a new sub-window, made active.
   VexoPDFViewer* ShowInNewFrame(CRF_Document* document, const QString& title,
                                 RF_LayoutScroll* layout);
@@ -134,6 +294,35 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   VexoWorkerThread* m_pWorkers[3];
   int m_nNavigateMode;
   int m_nEnableUI;
+
+  QList<QAction*> m_Actions;
+  QMap<QString, QAction*> m_ActionsByName;
+  QMap<QString, QAction*> m_ActionMapping;
+  QMenuBar* m_pMenuBar = nullptr;
+  QToolBar* m_pToolBar = nullptr;
+  QMap<QString, QMenu*> m_Menus;
+  QToolButton* m_pPageDisplayButton = nullptr;
+  QWidgetAction* m_pPageDisplayItem = nullptr;
+  QLineEdit* m_pPageNumberEdit = nullptr;
+  QLabel* m_pPageCountLabel = nullptr;
+  QWidgetAction* m_pPageNumberItem = nullptr;
+  QLineEdit* m_pZoomEdit = nullptr;
+  QPushButton* m_pZoomButton = nullptr;
+  QWidgetAction* m_pZoomItem = nullptr;
+  QMenu* m_pZoomMenu = nullptr;
+  QActionGroup* m_pZoomGroup = nullptr;
+  QActionGroup* m_pDisplayGroup = nullptr;
+  QActionGroup* m_pToolGroup = nullptr;
+  QMap<QString, QAction*> m_ZoomActions;
+  QAction* m_pCustomZoomAction = nullptr;
+  QToolButton* m_pAnnotToolButton = nullptr;
+  QWidgetAction* m_pAnnotToolItem = nullptr;
+  QList<QAction*> m_RecentFileActions;
+  QAction* m_pRecentFilesSeparator = nullptr;
+  QAction* m_pExitAction = nullptr;
+  QAction* m_pEscAction = nullptr;
+  int m_nSealState = 0;
+  RF_AutoSaveRecordUploadThread* m_pUploadThread = nullptr;
 };
 
 #endif  // VEXO_READER_H

@@ -99,7 +99,7 @@ def main():
         f.write("""#!/bin/sh
 set -e
 VX="%(vx)s"; F="%(f)s"
-"$VX" -E -z 1 -s 900x1000 "$F" > "%(log)s" 2>"%(log)s.err" &
+"$VX" -b -E -z 1 -s 900x1000 "$F" > "%(log)s" 2>"%(log)s.err" &
 P=$!
 sleep 3
 k() { xdotool "$@"; sleep 0.4; }

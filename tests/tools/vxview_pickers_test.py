@@ -134,7 +134,7 @@ def main():
     with open(driver, "w") as f:
         f.write("""#!/bin/sh
 set -e
-"%(vx)s" -z 1 -s 900x1000 "%(f)s" > "%(work)s/out.txt" 2>"%(work)s/err.txt" &
+"%(vx)s" -b -z 1 -s 900x1000 "%(f)s" > "%(work)s/out.txt" 2>"%(work)s/err.txt" &
 P=$!
 sleep 3
 k() { xdotool "$@"; sleep 0.6; }

@@ -1,14 +1,14 @@
-// vxview: shows a PDF file in a window, and lets its form be used.
+// vxview: shows a PDF file in the reader window, and lets its form be used.
 //
-//   vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] file.pdf
+//   vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] [-b] file.pdf
 //
-// The file opens in the reader window's document frame: the page view
-// with two scroll bars. -g is the first page shown (1-based; past either end, the
-// first or last page, said on stderr), -z a zoom factor (1 is 100 %; the
-// default fits the page width), -s the page area's size in pixels (the
-// scroll bars come beside it), -q closes the window once the first screen
-// is complete (for timing); -h or --help lists these. vxview's own keys:
-// PgUp/PgDn page, Home/End first and last page, A actual size, W fit
+// The file opens through the reader window's OpenFile into a document
+// frame: the page view with two scroll bars, under the window's menus and
+// tool bar (-b: the page area alone, titled with the page and the zoom). -g is the first page shown
+// (1-based; past either end, the first or last page, said on stderr), -z a zoom factor (1 is 100 %;
+// the default fits the page width), -s the page area's size in pixels (the scroll bars come beside
+// it), -q closes the window once the first screen is complete (for timing); -h or --help lists
+// these. vxview's own keys: PgUp/PgDn page, Home/End first and last page, A actual size, W fit
 // width, P fit page, H fit height, M the next show mode, R turn clockwise
 // (Shift+R back), Alt+Left/Right back and forward through the places
 // visited, Ctrl+Q, Ctrl+W or Escape close. Everything else is the page
@@ -39,10 +39,12 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 
 #include "../vxrender/open_problem.h"
 #include "FileSelect/FS_Module.h"
@@ -80,10 +82,19 @@ void EnsureApp();
 // page view's; everything else is the view's.
 class vxview_window : public VexoReader {
  public:
-  vxview_window(const std::string& password, const QString& name, bool quit)
-      : VexoReader(nullptr, 1), m_Password(password), m_Name(name), m_bQuitWhenShown(quit) {
-    // The page area starts at the window's corner, without a frame line.
+  vxview_window(const std::string& password, const QString& name, bool quit, bool bare)
+      : VexoReader(nullptr, 1),
+        m_Password(password),
+        m_Name(name),
+        m_bQuitWhenShown(quit),
+        m_bBare(bare) {
+    // The page area starts at the corner of the window's area, without a
+    // frame line; bare, the window is the page area alone.
     GetMdiArea()->setFrameShape(QFrame::NoFrame);
+    if (bare) {
+      menuBar()->hide();
+      GetToolBar()->hide();
+    }
     qApp->installEventFilter(&m_Filter);
   }
   ~vxview_window() override { qApp->removeEventFilter(&m_Filter); }
@@ -96,11 +107,14 @@ class vxview_window : public VexoReader {
     VexoPDFViewer* frame = GetActivePDFViewer();
     return frame ? frame->GetDocument() : nullptr;
   }
-  // The window's size for a page area of `size`.
+  // The window's size for a page area of `size`: the scroll bars beside
+  // it, the menus and tool bar above it.
   QSize SizeFor(const QSize& size) const {
     QScrollBar bar(Qt::Vertical);
     const int w = bar.sizeHint().width();
-    return size + QSize(w, w);
+    int chrome = 0;
+    if (!m_bBare) chrome = menuBar()->sizeHint().height() + GetToolBar()->sizeHint().height();
+    return size + QSize(w, w + chrome);
   }
   bool FastExit() const { return m_bFastExit; }
   void SetBenchRuns(int runs) { m_nBenchRuns = runs; }
@@ -113,9 +127,12 @@ class vxview_window : public VexoReader {
                                    m_Password.empty() ? nullptr : m_Password.c_str());
   }
   void UpdateUI() override {
+    VexoReader::UpdateUI();
     VexoPDFView* view = View();
     CRF_Document* doc = Doc();
-    if (!view || !doc) return;
+    // The reader window's title is the file's name; bare, it tells the
+    // page and the zoom.
+    if (!m_bBare || !view || !doc) return;
     setWindowTitle(QString("%1 — page %2/%3 — %4%")
                        .arg(m_Name)
                        .arg(view->GetCurrentPageIndex() + 1)
@@ -345,30 +362,33 @@ class vxview_window : public VexoReader {
   std::string m_Password;
   QString m_Name;
   bool m_bQuitWhenShown;
+  bool m_bBare;
   bool m_bShown = false;
   bool m_bFastExit = false;
   int m_nBenchRuns = 0;
 };
 
 const char kUsage[] =
-    "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] [-B runs] [-C "
-    "cycles] "
-    "file.pdf\n";
+    "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] [-b] [-B runs] "
+    "[-C cycles] file.pdf\n";
 
 void Usage() { fputs(kUsage, stderr); }
 
 void Help() {
   fputs(kUsage, stdout);
   fputs(
-      "Shows a PDF file in a window.\n"
+      "Shows a PDF file in the reader window.\n"
       "  -p password  password of an encrypted file\n"
       "  -g page      first page shown (default 1; past either end: the first or last)\n"
       "  -z zoom      zoom factor from 0.01 to 64, 1 is 100 % (default: fit width)\n"
       "  -s WxH       page area in pixels, 100 to 10000 each (default 900x1000)\n"
       "  -q           close once the first screen is complete (for timing)\n"
       "  -E           print each page event of the document as a line\n"
+      "  -b           the page area alone, without menus and tool bar; the title\n"
+      "               tells the page and the zoom\n"
       "  -C cycles    open the file, show its first screen and close it, that many\n"
-      "               times in one window; print the time and resident memory of each\n"
+      "               times in one window; print the time the window took to make,\n"
+      "               then the time and resident memory of each cycle\n"
       "  -B runs      once shown, time repainting the page's first widget and the\n"
       "               whole view (medians of the runs), print them and close\n"
       "  -h, --help   this text\n"
@@ -507,7 +527,7 @@ int main(int argc, char** argv) {
   std::string password, input;
   int page = 1, width = 0, height = 0;
   double zoom = 0;
-  bool quit = false, events = false;
+  bool quit = false, events = false, bare = false;
   int bench = 0, cycles = 0;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
@@ -548,6 +568,8 @@ int main(int argc, char** argv) {
       quit = true;
     } else if (!strcmp(arg, "-E")) {
       events = true;
+    } else if (!strcmp(arg, "-b")) {
+      bare = true;
     } else if (!strcmp(arg, "-B")) {
       const char* value = argv[++i];
       bench = (int)strtol(value, &end, 10);
@@ -605,7 +627,10 @@ int main(int argc, char** argv) {
     // File-select fields embed and open files in the viewer too.
     FS_InstallModule();
     const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
-    std::unique_ptr<vxview_window> window(new vxview_window(password, name, quit));
+    QElapsedTimer made;
+    made.start();
+    std::unique_ptr<vxview_window> window(new vxview_window(password, name, quit, bare));
+    const double madeMs = made.nsecsElapsed() / 1e6;
     window->m_bFillPermission = 1;
     window->m_bEmbeddedJS = 1;
     QSize size(width, height);
@@ -623,6 +648,7 @@ int main(int argc, char** argv) {
     }
     vx_wstring path = vx_wstring::FromUTF8(input.c_str());
     if (cycles > 0) {
+      printf("window made in %.1f ms\n", madeMs);
       result = RunCycles(*window, path, &layout, cycles);
       window.reset();
       DropApp();

@@ -163,7 +163,12 @@ void RFSA_AdaptWidgetMinimumSize(QWidget* w) {
   if (w) w->setMinimumSize(RFSA_AdaptSize(w->minimumSize()));
 }
 void RFSA_AdaptWidgetMaximumSize(QWidget* w) {
-  if (w) w->setMaximumSize(RFSA_AdaptSize(w->maximumSize()));
+  if (!w) return;
+  // QWIDGETSIZE_MAX is "no limit" and stays so; scaled it would overflow.
+  const QSize max = w->maximumSize();
+  const QSize scaled = RFSA_AdaptSize(max);
+  w->setMaximumSize(max.width() >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : scaled.width(),
+                    max.height() >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : scaled.height());
 }
 void RFSA_AdaptWidgetGeometry(QWidget* w) {
   if (w) w->setGeometry(RFSA_AdaptRect(w->geometry()));

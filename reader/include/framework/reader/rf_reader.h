@@ -145,6 +145,9 @@ class CRF_Reader : public IRF_DocumentHost,
   virtual void SetToolbarVisible(int) {}
   virtual int IsNavigateBarVisible() const { return 0; }
   virtual void SetNavigateBarVisible(int) {}
+  // Command names of the page ("save", "tool_sign" ...); the base has none.
+  virtual bool IsCommandVisible(const QString& command) { return false; }
+  virtual bool SetCommandVisible(const QString& command, bool visible) { return false; }
   virtual int OpenFile(const wchar_t* path, int flag) { return 0; }
   virtual int OpenURL(const wchar_t* url) { return 0; }
   virtual int Save() { return 0; }
@@ -157,8 +160,13 @@ class CRF_Reader : public IRF_DocumentHost,
     return 0;
   }
   virtual void OnUpdateTitle(CRF_Document* document, int modified) {}
+  virtual void OnUpdateToolbarsUI() {}
   virtual void UpdateUI() {}
-  virtual void TriggerTool(const QString& tool) {}
+  // Shows whether the seal's password is now cached (1) or not (0).
+  void ChangeSealButtonState(int) override {}
+  // Runs the named command later, on the window's event loop; true when
+  // it was taken.
+  virtual bool TriggerTool(const QString& tool) { return false; }
   // Runs the text in the current document's script runtime; the base has
   // no runtime to run it in and answers empty.
   virtual QString ExecPDFScript(const QString& script) { return QString(); }
@@ -375,8 +383,6 @@ class CRF_Reader : public IRF_DocumentHost,
   virtual void ExecFireFunc(const QString& event, const QStringList& arguments);
 
   // ---- main-window hooks of the signature code; the base has no window
-  // Shows whether the seal's password is now cached (1) or not (0).
-  virtual void ChangeSealButtonState(int) {}
   // The main window's password pop-up under `anchor`, labelled `label`;
   // true with the typed text when the user pressed Return or OK. The base
   // asks with the input dialog instead.

@@ -135,9 +135,9 @@ TEST(ToolMessages, WindowOpensTheClampedPageQuietly) {
   VX_REQUIRE_TOOL("xdotool");
   const std::string dir = vxtest::ScratchDir();
   const std::string err = dir + "/vxview-err.txt";
-  const std::string script = "env -u XDG_RUNTIME_DIR " + SanitizerEnv(dir) + kNoGl + VX_VXVIEW +
-                             std::string(" -g 99 ") + vxtest::ShellQuote(kForm) + " 2>" +
-                             vxtest::ShellQuote(err) +
+  const std::string script = "env -u XDG_RUNTIME_DIR " + SanitizerEnv(dir) + kNoGl +
+                             VX_VXVIEW " -b" + std::string(" -g 99 ") + vxtest::ShellQuote(kForm) +
+                             " 2>" + vxtest::ShellQuote(err) +
                              " &\n"
                              "pid=$!\n"
                              "win=$(timeout 30 xdotool search --sync --name 'page 3/3')\n"

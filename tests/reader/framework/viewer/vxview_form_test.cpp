@@ -96,7 +96,7 @@ TEST(VxViewForm, ClickTabAndBlankReachTheFields) {
   const int click_y = (int)std::lround(8 + (page_height - last->cy()) * scale);
   const std::string dir = vxtest::ScratchDir();
   const std::string events = dir + "/form-events.txt", err = dir + "/form-err.txt";
-  std::string script = "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW +
+  std::string script = "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW " -b" +
                        std::string(" -E -s 800x1000 -z 1 ") + vxtest::ShellQuote(pdf) + " >" +
                        vxtest::ShellQuote(events) + " 2>" + vxtest::ShellQuote(err) +
                        " &\n"

@@ -51,7 +51,7 @@ TEST(VxViewWindow, ShowsPagesAsPdftoppmDrawsThem) {
   const std::string pdf = WritePages("three.pdf", {{360, 300, 0}, {360, 300, 0}, {360, 300, 0}});
   const std::string dir = vxtest::ScratchDir();
   const std::string err = dir + "/vxview-err.txt";
-  std::string script = "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW +
+  std::string script = "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW " -b" +
                        std::string(" -s 800x600 -z 1 ") + vxtest::ShellQuote(pdf) + " 2>" +
                        vxtest::ShellQuote(err) +
                        " &\n"
@@ -123,7 +123,7 @@ TEST(VxViewWindow, ClosingDuringALongRenderIsClean) {
   const std::string dir = vxtest::ScratchDir();
   const std::string err = dir + "/vxview-long.txt";
   // At 800 % a page takes seconds; the window closes a moment in.
-  std::string script = SanitizerEnv() + VX_VXVIEW + std::string(" -s 1000x700 -z 8 -g 3 ") +
+  std::string script = SanitizerEnv() + VX_VXVIEW " -b" + std::string(" -s 1000x700 -z 8 -g 3 ") +
                        vxtest::ShellQuote(geo) + " 2>" + vxtest::ShellQuote(err) +
                        " &\n"
                        "pid=$!\n"
@@ -165,7 +165,7 @@ TEST(VxViewWindow, FilesItCannotShowEndWithAMessage) {
     SCOPED_TRACE(c.what);
     std::string out;
     const int code = vxtest::RunCommand(
-        c.env + SanitizerEnv() + VX_VXVIEW + std::string(" ") + c.args + " 2>&1", &out);
+        c.env + SanitizerEnv() + VX_VXVIEW " -b" + std::string(" ") + c.args + " 2>&1", &out);
     EXPECT_EQ(code, 1) << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
   }
