@@ -17,6 +17,7 @@
 #include <QWebEngineSettings>
 
 #include "CommentAnnot/CA_AnnotHandler.h"
+#include "FileAttachment/FA_Module.h"
 #include "FileSelect/FS_Module.h"
 #include "FreeText/FT_Module.h"
 #include "InkAnnot/IA_AnnotHandler.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
   FT_InstallModule();
   PA_InstallModule();
   IA_InstallModule();
+  FA_InstallModule();
   JS_InstallModule();
 
   // Local clients of the web channel and the relay: the trial's site, or a
