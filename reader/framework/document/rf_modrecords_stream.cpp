@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
@@ -364,9 +365,11 @@ Json::Value VersionJson(vxi_xml2_node* version,
       item["old_val"] = "******";
       item["new_val"] = "******";
     }
-    records.append(item);
+    records.append(std::move(item));
   }
-  out["records"] = records;
+  // Moved, not copied: a deep copy of many thousand records cost more
+  // than reading them.
+  out["records"] = std::move(records);
   return out;
 }
 
