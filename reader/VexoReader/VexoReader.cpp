@@ -451,6 +451,18 @@ int VexoReader::OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* la
   return 1;
 }
 
+CRF_Document* VexoReader::OpenAttachment(CRF_Document* parent, const vx_wstring& name,
+                                         const wchar_t* path, pdf_dictionary* fileDict,
+                                         CRF_Document* replaced) {
+  // Without a frame the document could never be closed, and its parent's
+  // frame, which closes its children first, could not close either.
+  CRF_Document* doc = CRF_Reader::OpenAttachment(parent, name, path, fileDict, replaced);
+  if (!doc) return nullptr;
+  ShowInNewFrame(doc, RF_VXWS2QString(name.c_str()), nullptr);
+  RunFirstFormRun(doc);
+  return doc;
+}
+
 int VexoReader::Close(CRF_Document* document) {
   VexoMdiSubWindow* sub = findMdiSubWindow(document);
   if (!sub) return 0;

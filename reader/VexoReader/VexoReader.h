@@ -72,6 +72,9 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // With the layout the new frame starts with (null: the defaults).
   int OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* layout);
   int Close(CRF_Document* document) override;
+  // An attachment opens in a frame of its own, closed before its parent's.
+  CRF_Document* OpenAttachment(CRF_Document* parent, const vx_wstring& name, const wchar_t* path,
+                               pdf_dictionary* fileDict, CRF_Document* replaced) override;
   int SetCurrentDocument(CRF_Document* document) override;
   void OnUpdateTitle(CRF_Document* document, int modified) override;
   bool SetDocumentActive(CRF_Document* document) override;

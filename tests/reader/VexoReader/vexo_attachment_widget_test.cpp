@@ -379,8 +379,11 @@ TEST(VexoAttachmentWidget, PdfAttachmentOpenedOnceThenMadeCurrent) {
   EXPECT_TRUE(QFileInfo::exists(panel.TempFolder() + QStringLiteral("/report.pdf")));
   // Back to the parent, then the same row again: the open document is
   // made current, nothing is written.
-  reader->SetCurrentDocumentIndex(reader->GetDocumentIndex(doc));
+  ASSERT_TRUE(s.window->SetDocumentActive(doc));
+  Flush();
+  EXPECT_EQ(reader->GetCurrentDocument(), doc);
   ASSERT_TRUE(panel.OpenCurrent());
+  Flush();
   EXPECT_EQ(reader->CountDocuments(), before + 1);
   EXPECT_EQ(reader->GetCurrentDocument(), opened);
   EXPECT_FALSE(QFileInfo::exists(panel.TempFolder() + QStringLiteral("/0report.pdf")));
@@ -388,7 +391,12 @@ TEST(VexoAttachmentWidget, PdfAttachmentOpenedOnceThenMadeCurrent) {
   panel.GetTable()->selectRow(0);
   EXPECT_FALSE(panel.DeleteSelected());
   EXPECT_EQ(panel.GetTable()->rowCount(), 1);
-  CRF_Document::CloseDocument(reader, opened);
+  // It has a frame of its own, which goes first when its parent closes.
+  ASSERT_NE(s.window->findMdiSubWindow(opened), nullptr);
+  EXPECT_EQ(1, s.window->Close(doc));
+  Flush();
+  EXPECT_EQ(reader->CountDocuments(), before - 1);
+  EXPECT_EQ(reader->GetDocumentIndex(opened), -1);
 }
 
 // Buttons by the reader's read-only mode, the file, the permission bits
