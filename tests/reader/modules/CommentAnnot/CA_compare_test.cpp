@@ -94,20 +94,9 @@ int Worst(const ppm& a, const ppm& b, int x, int y) {
   return worst;
 }
 
-// Whether a's pixel differs from b's there and from all b's neighbours:
-// renderers may put a partly covered edge pixel on either side.
-bool DiffersAround(const ppm& a, const ppm& b, int x, int y) {
-  for (int dy = -1; dy <= 1; dy++)
-    for (int dx = -1; dx <= 1; dx++) {
-      int nx = x + dx, ny = y + dy;
-      if (nx < 0 || ny < 0 || nx >= b.width || ny >= b.height) continue;
-      const unsigned char *p = a.At(x, y), *q = b.At(nx, ny);
-      int worst = 0;
-      for (int k = 0; k < 3; k++) worst = std::max(worst, std::abs(p[k] - q[k]));
-      if (worst <= 96) return false;
-    }
-  return true;
-}
+// DiffersAround (annot_ppm.h) tells whether a's pixel differs from b's
+// there and from all b's neighbours: renderers may put a partly covered
+// edge pixel on either side.
 
 // The share of pixels in the box whose worst channel differs by more than
 // anti-aliasing makes, leaving out those where the two renderers already

@@ -36,34 +36,8 @@ bool Render(const std::string& tool, const std::string& pdf, const std::string& 
   return image->width > 0;
 }
 
-// A pixel of `a` that no pixel of `b` within one pixel matches closely.
-bool DiffersAround(const ppm& a, const ppm& b, int x, int y) {
-  for (int dy = -1; dy <= 1; dy++)
-    for (int dx = -1; dx <= 1; dx++) {
-      int nx = x + dx, ny = y + dy;
-      if (nx < 0 || ny < 0 || nx >= b.width || ny >= b.height) continue;
-      const unsigned char *p = a.At(x, y), *q = b.At(nx, ny);
-      int worst = 0;
-      for (int k = 0; k < 3; k++) worst = std::max(worst, std::abs(p[k] - q[k]));
-      if (worst <= 96) return false;
-    }
-  return true;
-}
-
 double Differing(const ppm& a, const ppm& b, const pdf_rect& r, int* inked) {
-  int differ = 0, total = 0;
-  *inked = 0;
-  int y0 = std::max(0, (int)((kPage - r.top - 1) * kPx)),
-      y1 = std::min(a.height, (int)((kPage - r.bottom + 1) * kPx));
-  int x0 = std::max(0, (int)((r.left - 1) * kPx)),
-      x1 = std::min(a.width, (int)((r.right + 1) * kPx));
-  for (int y = y0; y < y1; y++)
-    for (int x = x0; x < x1; x++) {
-      total++;
-      *inked += a.Inked(x, y);
-      differ += DiffersAround(a, b, x, y) && DiffersAround(b, a, x, y);
-    }
-  return total ? (double)differ / total : 1;
+  return annotppm::Differing(a, b, r.left, r.bottom, r.right, r.top, kPage, kPx, inked);
 }
 
 TEST(FA_CompareTest, IconsInEveryRotationDrawAlike) {

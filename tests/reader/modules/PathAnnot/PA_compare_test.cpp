@@ -44,19 +44,6 @@ bool Render(const std::string& tool, const std::string& pdf, const std::string& 
   return image->width > 0;
 }
 
-bool DiffersAround(const ppm& a, const ppm& b, int x, int y) {
-  for (int dy = -1; dy <= 1; dy++)
-    for (int dx = -1; dx <= 1; dx++) {
-      int nx = x + dx, ny = y + dy;
-      if (nx < 0 || ny < 0 || nx >= b.width || ny >= b.height) continue;
-      const unsigned char *p = a.At(x, y), *q = b.At(nx, ny);
-      int worst = 0;
-      for (int k = 0; k < 3; k++) worst = std::max(worst, std::abs(p[k] - q[k]));
-      if (worst <= 96) return false;
-    }
-  return true;
-}
-
 struct box_result {
   double differing = 1;
   int inked = 0;
@@ -66,18 +53,8 @@ struct box_result {
 // beyond anti-aliasing, and how many pixels `a` inks there.
 box_result Compare(const ppm& a, const ppm& b, pdf_rect r) {
   box_result out;
-  int differ = 0, total = 0;
-  int y0 = std::max(0, (int)((kPage - r.top - 1) * kPx)),
-      y1 = std::min(a.height, (int)((kPage - r.bottom + 1) * kPx));
-  int x0 = std::max(0, (int)((r.left - 1) * kPx)),
-      x1 = std::min(a.width, (int)((r.right + 1) * kPx));
-  for (int y = y0; y < y1; y++)
-    for (int x = x0; x < x1; x++) {
-      total++;
-      out.inked += a.Inked(x, y);
-      differ += DiffersAround(a, b, x, y) && DiffersAround(b, a, x, y);
-    }
-  out.differing = total ? (double)differ / total : 1;
+  out.differing =
+      annotppm::Differing(a, b, r.left, r.bottom, r.right, r.top, kPage, kPx, &out.inked);
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include <sstream>
 
+#include "../CommentAnnot/annot_ppm.h"
 #include "Signature/SG_ReviewFonts.h"
 #include "Signature/SG_ReviewGeometry.h"
 #include "framework/document/rf_textpage.h"
@@ -18,27 +19,7 @@
 
 namespace {
 
-// pdftoppm's page as RGB rows.
-struct ppm {
-  int width = 0, height = 0;
-  std::string pixels;
-  bool Read(const std::string& path) {
-    std::string data;
-    if (!vxtest::ReadFile(path, &data)) return false;
-    std::istringstream in(data);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> width >> height >> maxval;
-    in.get();
-    pixels = data.substr((size_t)in.tellg());
-    return magic == "P6" && pixels.size() == (size_t)width * height * 3;
-  }
-  bool Inked(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return false;
-    const unsigned char* p = (const unsigned char*)pixels.data() + ((size_t)y * width + x) * 3;
-    return p[0] < 200 || p[1] < 200 || p[2] < 200;
-  }
-};
+using annotppm::ppm;
 
 // A dictionary that frees itself.
 struct dict {
