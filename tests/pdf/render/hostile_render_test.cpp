@@ -62,7 +62,8 @@ const hostile_case kCases[] = {
     {"clip-nested-triangles", true, 100, 100, 0xFFFFFF, 9, 9},
     {"mesh-triangles", false, 199, 0, 0xFFFFFF, 13, 8},
     {"mesh-triangles-on-page", true, 50, 150, kPainted, 25, 19},
-    {"mesh-patches", true, 199, 0, 0xFFFFFF, 9, 19},
+    // About six times the sound page when quiet, eleven under load.
+    {"mesh-patches", true, 199, 0, 0xFFFFFF, 24, 19},
     // The glyphs clip the fill: lines of small "O" tint the page blue. Some
     // machines take about 20 times the sound page here (measured with the
     // same code on another); the bound still stops the unbounded work.
