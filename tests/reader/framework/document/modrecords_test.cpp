@@ -851,7 +851,9 @@ TEST(ModRecordsStreams, ReadersTable) {
 
 // Reading a stream costs in step with its records: 20,000 take about ten
 // times what 2,000 take (finding each record from the first one made it
-// grow with the square).
+// grow with the square). The large stream outgrows the caches, so beside
+// other work it measures 17 to 64 times the small one; the square costs
+// well over a hundred.
 TEST(ModRecordsStreams, ReadingCostGrowsInStepWithTheRecords) {
   auto version = [](int n) {
     std::string xml = "<mod_records><version id=\"v\">";
@@ -876,7 +878,7 @@ TEST(ModRecordsStreams, ReadingCostGrowsInStepWithTheRecords) {
   EXPECT_EQ(0, run.code);
   printf("[ figures  ] 20,000 records %.3f s, %.1f times 2,000 records' %.3f s\n", run.work,
          run.Ratio(), run.reference);
-  EXPECT_LE(run.Ratio(), 40);
+  EXPECT_LE(run.Ratio(), 80);
 }
 
 // A stored state other than 0 or 1 is on: the record's kind is the same
