@@ -396,9 +396,9 @@ bool VexoAttachmentWidget::OpenCurrent() {
       m_pReader->SetCurrentDocumentIndex(m_pReader->GetDocumentIndex(open));
     return true;
   }
-  CRF_FileSpec spec(t.dict);
+  CRF_FileSpec attached(t.dict);
   QByteArray data;
-  if (!ReadEmbedded(spec.GetFileStream(), &data)) {
+  if (!ReadEmbedded(attached.GetFileStream(), &data)) {
     Tell(tr("The attachment holds no file to open."));
     return false;
   }
@@ -409,7 +409,7 @@ bool VexoAttachmentWidget::OpenCurrent() {
   }
   // The file's own name may be anything: only its base name is used, in
   // the panel's private folder.
-  const QString name = FromWide(spec.GetSafeFileName());
+  const QString name = FromWide(attached.GetSafeFileName());
   QString path = m_pTempDir->path() + QLatin1Char('/') + name;
   for (int n = 0; QFileInfo::exists(path); n++)
     path = m_pTempDir->path() + QLatin1Char('/') + QString::number(n) + name;
@@ -449,10 +449,10 @@ bool VexoAttachmentWidget::SaveSelected() {
   for (QTableWidgetItem* item : items) {
     Target t;
     if (!Resolve(m_pTable->row(item), &t)) continue;
-    CRF_FileSpec spec(t.dict);
+    CRF_FileSpec attached(t.dict);
     QByteArray data;
-    const QString name = FromWide(spec.GetSafeFileName());
-    if (!ReadEmbedded(spec.GetFileStream(), &data)) {
+    const QString name = FromWide(attached.GetSafeFileName());
+    if (!ReadEmbedded(attached.GetFileStream(), &data)) {
       failed << name;
       continue;
     }
@@ -487,19 +487,19 @@ bool VexoAttachmentWidget::AddFile(const QString& chosen) {
   const QString path = QDir::toNativeSeparators(chosen);
   if (!CheckSize(path)) return false;
   pdf_document* pdf = m_pDocument->GetPDFDocument();
-  CRF_FileSpec spec(nullptr);
-  if (!spec.CreateFileSpecObj(pdf) || !spec.AttachFile(ToWide(path))) {
-    spec.DeleteFileSpecObj(pdf);
+  CRF_FileSpec attached(nullptr);
+  if (!attached.CreateFileSpecObj(pdf) || !attached.AttachFile(ToWide(path))) {
+    attached.DeleteFileSpecObj(pdf);
     Tell(tr("%1 could not be attached.").arg(path));
     return false;
   }
-  if (!CRF_FileAttachment(pdf).AddFileAttachment(spec.GetDict())) {
-    spec.DeleteFileSpecObj(pdf);
+  if (!CRF_FileAttachment(pdf).AddFileAttachment(attached.GetDict())) {
+    attached.DeleteFileSpecObj(pdf);
     Tell(tr("%1 could not be attached.").arg(path));
     return false;
   }
   m_pTable->setSortingEnabled(false);
-  AppendRow(spec.GetDict(), nullptr, 0);
+  AppendRow(attached.GetDict(), nullptr, 0);
   m_pTable->setSortingEnabled(true);
   m_pDocument->SetModified(1, 1);
   return true;

@@ -23,9 +23,9 @@ namespace {
 vx_wstring Wide(const char* s) { return vx_wstring::FromUTF8(s); }
 
 int Add(pdf_document* doc, const char* file, const char* out) {
-  CRF_FileSpec spec(nullptr);
-  if (!spec.CreateFileSpecObj(doc) || !spec.AttachFile(Wide(file)) ||
-      !CRF_FileAttachment(doc).AddFileAttachment(spec.GetDict())) {
+  CRF_FileSpec attached(nullptr);
+  if (!attached.CreateFileSpecObj(doc) || !attached.AttachFile(Wide(file)) ||
+      !CRF_FileAttachment(doc).AddFileAttachment(attached.GetDict())) {
     fprintf(stderr, "vxattach: cannot attach %s\n", file);
     return 2;
   }
@@ -43,9 +43,9 @@ int Extract(pdf_document* doc, const char* name, const char* out) {
   for (int i = 0; i < list.GetSize(); i++) {
     pdf_object* o = list[i] ? list[i]->GetDirect() : nullptr;
     if (!o || o->GetType() != PDFOBJ_DICTIONARY) continue;
-    CRF_FileSpec spec(o->GetDict());
-    if (spec.GetDA_F() != Wide(name)) continue;
-    pdf_stream* stream = spec.GetFileStream();
+    CRF_FileSpec attached(o->GetDict());
+    if (attached.GetDA_F() != Wide(name)) continue;
+    pdf_stream* stream = attached.GetFileStream();
     if (!stream) break;
     pdf_stream_acc acc;
     acc.LoadAllData(stream, FALSE);

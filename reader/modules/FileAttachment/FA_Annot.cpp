@@ -69,10 +69,10 @@ CRF_MarkupAnnot* CFA_Annot::CreateFileAnnot(CRF_Page* page, vx_gpoint point, con
   pdf_page* pdfPage = page->GetPDFPage();
   if (!pdfPage || !path) return nullptr;
 
-  CRF_FileSpec spec(nullptr);
-  uint32_t specNum = spec.CreateFileSpecObj(pdfDoc);
-  if (!specNum || !spec.AttachFile(path)) {
-    spec.DeleteFileSpecObj(pdfDoc);
+  CRF_FileSpec attached(nullptr);
+  uint32_t fileNum = attached.CreateFileSpecObj(pdfDoc);
+  if (!fileNum || !attached.AttachFile(path)) {
+    attached.DeleteFileSpecObj(pdfDoc);
     return nullptr;
   }
 
@@ -116,14 +116,14 @@ CRF_MarkupAnnot* CFA_Annot::CreateFileAnnot(CRF_Page* page, vx_gpoint point, con
     // Without this module's handler the page holds some other object over
     // the new dictionary: take it back rather than leave it half made.
     if (added) page->RemoveAnnot(added);
-    spec.DeleteFileSpecObj(pdfDoc);
+    attached.DeleteFileSpecObj(pdfDoc);
     return nullptr;
   }
   pdf_dictionary* dict = annot->GetAnnotDict();
-  dict->SetAtReference("FS", pdfDoc, specNum);
+  dict->SetAtReference("FS", pdfDoc, fileNum);
   annot->SetFlags(hidden ? 26 : 24);
   annot->SetRotate(rotate);
-  annot->SetContents(spec.GetDA_F());
+  annot->SetContents(attached.GetDA_F());
   annot->SetIconName(icon);
   annot->SetColor(0xFF);
   annot->SetOpacity(1);

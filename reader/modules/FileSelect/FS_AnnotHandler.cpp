@@ -308,11 +308,11 @@ int CFS_AnnotHandler::OnRButtonUp(CRF_PageView* view, CRF_Annot* annot, _RF_Poin
   doc->SetFocusAnnot(nullptr);
   pdf_form_field* field = widget->GetFormField();
   const bool hasValue = field && field->GetFieldObjectValue();
-  const bool hasSpec = FileSpecOf(widget) != nullptr;
+  const bool hasFile = FileSpecOf(widget) != nullptr;
   const QString open = QObject::tr("Open"), saveAs = QObject::tr("Save As"),
                 clean = QObject::tr("Clean");
   QStringList entries;
-  if (hasValue && hasSpec) entries << open << saveAs;
+  if (hasValue && hasFile) entries << open << saveAs;
   if (hasValue && MayChange(widget, true)) entries << QString() << clean;
   if (entries.value(0).isEmpty() && !entries.isEmpty()) entries.removeFirst();
   if (entries.isEmpty()) return 1;

@@ -168,14 +168,14 @@ TEST(VexoAttachmentWidget, AddSaveAndSizeLimit) {
   // The check sum is the file's MD5.
   std::string md5;
   vxtest::RunCommand("md5sum " + Q(data), &md5);
-  pdf_dictionary* spec = nullptr;
+  pdf_dictionary* listed = nullptr;
   {
     vx_array_tmpl<pdf_object*> list;
     CRF_FileAttachment(doc->GetPDFDocument()).GetFileAttachments(list);
     ASSERT_EQ(1, list.GetSize());
-    spec = list[0]->GetDirect()->GetDict();
+    listed = list[0]->GetDirect()->GetDict();
   }
-  vx_string sum = FileSpec_Get_EF_F(spec)->GetString("CheckSum");
+  vx_string sum = FileSpec_Get_EF_F(listed)->GetString("CheckSum");
   std::string hex;
   for (int i = 0; i < sum.GetLength(); i++) {
     char b[3];
@@ -299,12 +299,12 @@ TEST(VexoAttachmentWidget, OpeningIsSafe) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     std::string tmp = Write("payload.bin", r.body);
-    CRF_FileSpec spec(nullptr);
-    ASSERT_TRUE(spec.CreateFileSpecObj(pdf));
-    ASSERT_TRUE(spec.AttachFile(docfix::W(tmp).c_str()));
-    spec.GetDict()->SetAtString("UF", r.name);
-    spec.GetDict()->SetAtString("F", r.name);
-    ASSERT_TRUE(CRF_FileAttachment(pdf).AddFileAttachment(spec.GetDict()));
+    CRF_FileSpec attached(nullptr);
+    ASSERT_TRUE(attached.CreateFileSpecObj(pdf));
+    ASSERT_TRUE(attached.AttachFile(docfix::W(tmp).c_str()));
+    attached.GetDict()->SetAtString("UF", r.name);
+    attached.GetDict()->SetAtString("F", r.name);
+    ASSERT_TRUE(CRF_FileAttachment(pdf).AddFileAttachment(attached.GetDict()));
   }
   panel.GetTable()->setRowCount(0);
   panel.LoadAttachmentsFromDocument(doc);
@@ -363,10 +363,10 @@ TEST(VexoAttachmentWidget, PdfAttachmentOpenedOnceThenMadeCurrent) {
   ASSERT_TRUE(s.Open(FormFile("att_parent.pdf")));
   CRF_Document* doc = s.Doc();
   std::string inner = FormFile("report.pdf");
-  CRF_FileSpec spec(nullptr);
-  ASSERT_TRUE(spec.CreateFileSpecObj(doc->GetPDFDocument()));
-  ASSERT_TRUE(spec.AttachFile(docfix::W(inner).c_str()));
-  ASSERT_TRUE(CRF_FileAttachment(doc->GetPDFDocument()).AddFileAttachment(spec.GetDict()));
+  CRF_FileSpec attached(nullptr);
+  ASSERT_TRUE(attached.CreateFileSpecObj(doc->GetPDFDocument()));
+  ASSERT_TRUE(attached.AttachFile(docfix::W(inner).c_str()));
+  ASSERT_TRUE(CRF_FileAttachment(doc->GetPDFDocument()).AddFileAttachment(attached.GetDict()));
   VexoAttachmentWidget panel(0, nullptr, doc);
   panel.GetTable()->setCurrentCell(0, 0);
   CRF_Reader* reader = s.window.get();
@@ -374,7 +374,7 @@ TEST(VexoAttachmentWidget, PdfAttachmentOpenedOnceThenMadeCurrent) {
   ASSERT_TRUE(panel.OpenCurrent());
   ASSERT_EQ(reader->CountDocuments(), before + 1);
   CRF_Document* opened = reader->GetDocument(reader->CountDocuments() - 1);
-  EXPECT_EQ(opened->GetFSDict(), spec.GetDict());
+  EXPECT_EQ(opened->GetFSDict(), attached.GetDict());
   EXPECT_EQ(opened->GetParentDocument(), doc);
   EXPECT_TRUE(QFileInfo::exists(panel.TempFolder() + QStringLiteral("/report.pdf")));
   // Back to the parent, then the same row again: the open document is
