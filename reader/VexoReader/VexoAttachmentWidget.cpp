@@ -121,10 +121,7 @@ VexoAttachmentToolbar::VexoAttachmentToolbar(CRF_Document* doc, VexoAttachmentWi
     : QWidget(panel), m_pDocument(doc), m_pPanel(panel) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   setFixedHeight(RFSA_AdaptHeight(28));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(230, 230, 230));
-  setPalette(pal);
+  VexoPaintPanelGrey(this);
   auto make = [this](const QString& name, const QString& text, const char* icon) {
     QPushButton* b = new QPushButton(
         QIcon(QStringLiteral(":/VexoReader/Resources/attachment/%1").arg(QLatin1String(icon))),
@@ -208,21 +205,7 @@ VexoAttachmentWidget::VexoAttachmentWidget(int mode, QWidget* parent, CRF_Docume
 
   m_pToolbar = new VexoAttachmentToolbar(doc, this);
 
-  QWidget* container = new QWidget(this);
-  container->setAutoFillBackground(true);
-  QPalette pal = container->palette();
-  pal.setColor(QPalette::Window, QColor(230, 230, 230));
-  container->setPalette(pal);
-  QHBoxLayout* inner = new QHBoxLayout(container);
-  inner->setSpacing(0);
-  inner->setContentsMargins(5, 0, 5, 3);
-  inner->addWidget(m_pTable);
-  QVBoxLayout* layout = new QVBoxLayout(this);
-  layout->setSpacing(0);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(m_pHeader);
-  layout->addWidget(m_pToolbar);
-  layout->addWidget(container);
+  VexoLayOutPanel(this, m_pHeader, m_pToolbar, m_pTable);
 
   if (m_nMode)
     LoadAttachmentAnnots(doc);

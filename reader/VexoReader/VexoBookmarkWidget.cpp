@@ -12,21 +12,6 @@
 #include "pdf/pdf_bookmark.h"
 #include "pdf/pdf_document.h"
 
-namespace {
-
-QWidget* Strip(QWidget* parent) {
-  QWidget* strip = new QWidget(parent);
-  strip->setWindowFlags(strip->windowFlags() | Qt::FramelessWindowHint);
-  strip->setFixedHeight(RFSA_AdaptHeight(28));
-  strip->setAutoFillBackground(true);
-  QPalette pal = strip->palette();
-  pal.setColor(QPalette::Window, QColor(230, 230, 230));
-  strip->setPalette(pal);
-  return strip;
-}
-
-}  // namespace
-
 VexoBookmarkWidget::VexoBookmarkWidget(CRF_Document* doc, QWidget* parent)
     : QWidget(parent), m_pDocument(doc) {
   setObjectName(QStringLiteral("bookmarkWidget"));
@@ -39,21 +24,7 @@ VexoBookmarkWidget::VexoBookmarkWidget(CRF_Document* doc, QWidget* parent)
   m_pTree->setHeaderHidden(true);
   m_pTree->setTextElideMode(Qt::ElideNone);
   connect(m_pTree, &QTreeWidget::itemDoubleClicked, this, &VexoBookmarkWidget::onDoubleClickItem);
-  QWidget* container = new QWidget(this);
-  container->setAutoFillBackground(true);
-  QPalette pal = container->palette();
-  pal.setColor(QPalette::Window, QColor(230, 230, 230));
-  container->setPalette(pal);
-  QHBoxLayout* inner = new QHBoxLayout(container);
-  inner->setSpacing(0);
-  inner->setContentsMargins(5, 0, 5, 3);
-  inner->addWidget(m_pTree);
-  QVBoxLayout* layout = new QVBoxLayout(this);
-  layout->setSpacing(0);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(m_pHeader);
-  layout->addWidget(Strip(this));
-  layout->addWidget(container);
+  VexoLayOutPanel(this, m_pHeader, nullptr, m_pTree);
   LoadBookmarksFromDocument(doc);
 }
 

@@ -1,6 +1,7 @@
 #include "VexoNavigateBar.h"
 
 #include <QButtonGroup>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -142,6 +143,33 @@ void VexoNavigateBar::paintEvent(QPaintEvent*) {
 }
 
 // ------------------------------------------------------------ header
+
+void VexoPaintPanelGrey(QWidget* widget) {
+  widget->setAutoFillBackground(true);
+  QPalette pal = widget->palette();
+  pal.setColor(QPalette::Window, QColor(230, 230, 230));
+  widget->setPalette(pal);
+}
+
+void VexoLayOutPanel(QWidget* panel, QWidget* header, QWidget* strip, QWidget* content) {
+  if (!strip) {
+    strip = new QWidget(panel);
+    strip->setFixedHeight(RFSA_AdaptHeight(28));
+    VexoPaintPanelGrey(strip);
+  }
+  QWidget* container = new QWidget(panel);
+  VexoPaintPanelGrey(container);
+  QHBoxLayout* inner = new QHBoxLayout(container);
+  inner->setSpacing(0);
+  inner->setContentsMargins(5, 0, 5, 3);
+  inner->addWidget(content);
+  QVBoxLayout* layout = new QVBoxLayout(panel);
+  layout->setSpacing(0);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(header);
+  layout->addWidget(strip);
+  layout->addWidget(container);
+}
 
 VexoNavigateBackWidget::VexoNavigateBackWidget(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("navigateBack"));

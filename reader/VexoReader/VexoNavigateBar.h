@@ -58,4 +58,10 @@ class VexoNavigateBackWidget : public QFrame {
   QPushButton* m_pClose;
 };
 
+// Fills the widget with the panels' grey.
+void VexoPaintPanelGrey(QWidget* widget);
+// Lays a navigation panel out: its header, a 28-pixel strip (`strip`, or an
+// empty grey one when null) and the content inset on the grey.
+void VexoLayOutPanel(QWidget* panel, QWidget* header, QWidget* strip, QWidget* content);
+
 #endif  // VEXO_NAVIGATE_BAR_H

@@ -277,12 +277,6 @@ VexoThumbnailWidget::VexoThumbnailWidget(CRF_Reader* reader, QWidget* parent, CR
   setFocusPolicy(Qt::ClickFocus);
   m_pHeader = new VexoNavigateBackWidget(this);
   m_pHeader->SetLabelText(tr("Thumbnails"));
-  QWidget* strip = new QWidget(this);
-  strip->setFixedHeight(RFSA_AdaptHeight(28));
-  strip->setAutoFillBackground(true);
-  QPalette pal = strip->palette();
-  pal.setColor(QPalette::Window, QColor(230, 230, 230));
-  strip->setPalette(pal);
   m_pHBar = new QScrollBar(Qt::Horizontal, this);
   m_pVBar = new QScrollBar(Qt::Vertical, this);
   m_pView = new VexoThumbnailView(this);
@@ -294,19 +288,7 @@ VexoThumbnailWidget::VexoThumbnailWidget(CRF_Reader* reader, QWidget* parent, CR
   grid->addWidget(m_pView, 1, 1);
   grid->addWidget(m_pVBar, 1, 2);
   grid->addWidget(m_pHBar, 2, 1);
-  QWidget* container = new QWidget(this);
-  container->setAutoFillBackground(true);
-  container->setPalette(pal);
-  QHBoxLayout* inner = new QHBoxLayout(container);
-  inner->setContentsMargins(5, 0, 5, 3);
-  inner->setSpacing(0);
-  inner->addWidget(framed);
-  QVBoxLayout* layout = new QVBoxLayout(this);
-  layout->setSpacing(0);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(m_pHeader);
-  layout->addWidget(strip);
-  layout->addWidget(container);
+  VexoLayOutPanel(this, m_pHeader, nullptr, framed);
   m_pView->SetScrollBars(m_pHBar, m_pVBar);
   // The frame's own document; the reader's current one only without it.
   m_pView->InitPDFViewer(doc ? doc : reader ? reader->GetCurrentDocument() : nullptr);
