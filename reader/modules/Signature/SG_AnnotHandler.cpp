@@ -336,27 +336,25 @@ void CSG_AnnotHandler::OnMouseLeave(CRF_PageView* view, CRF_Annot* annot, unsign
 }
 
 int CSG_AnnotHandler::OnSetFocus(CRF_Annot* annot) {
-  CRF_Document* doc = DocOf(annot);
-  VX_ASSERT(doc != nullptr);
-  CRF_DocView* docView = doc ? doc->GetCurrentDocView() : nullptr;
-  CRF_PageView* view = docView ? docView->GetPageView(annot->GetPage()->GetPageIndex()) : nullptr;
-  if (view) view->InvalidateRect(nullptr);
-  RunAction(dynamic_cast<CRF_Widget*>(annot), pdf_aaction::GetFocus, 0, view);
-  if (doc) doc->SetPageViewCaptured(1);
-  if (docView) docView->m_pCapturedPageView = view;
+  ChangeFocus(annot, pdf_aaction::GetFocus, true);
   return 1;
 }
 
 int CSG_AnnotHandler::OnKillFocus(CRF_Annot* annot) {
+  ChangeFocus(annot, pdf_aaction::LoseFocus, false);
+  return 1;
+}
+
+void CSG_AnnotHandler::ChangeFocus(CRF_Annot* annot, int trigger, bool focused) {
   CRF_Document* doc = DocOf(annot);
   VX_ASSERT(doc != nullptr);
   CRF_DocView* docView = doc ? doc->GetCurrentDocView() : nullptr;
   CRF_PageView* view = docView ? docView->GetPageView(annot->GetPage()->GetPageIndex()) : nullptr;
   if (view) view->InvalidateRect(nullptr);
-  RunAction(dynamic_cast<CRF_Widget*>(annot), pdf_aaction::LoseFocus, 0, view);
-  if (doc) doc->SetPageViewCaptured(0);
-  if (docView) docView->m_pCapturedPageView = nullptr;
-  return 1;
+  RunAction(dynamic_cast<CRF_Widget*>(annot), trigger, 0, view);
+  // The focused widget's page view takes the input until focus leaves.
+  if (doc) doc->SetPageViewCaptured(focused ? 1 : 0);
+  if (docView) docView->m_pCapturedPageView = focused ? view : nullptr;
 }
 
 // ------------------------------------------------------------ verify

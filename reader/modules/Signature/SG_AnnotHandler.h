@@ -78,6 +78,8 @@ class CSG_AnnotHandler : public IRF_AnnotHandler, public IRF_FormNotify {
  private:
   CSG_SignatureField* FieldOf(CRF_Annot* annot) const;
   void RunAction(CRF_Widget* widget, int trigger, unsigned flags, CRF_PageView* view);
+  // Focus in or out: the page repainted, the trigger run, input captured.
+  void ChangeFocus(CRF_Annot* annot, int trigger, bool focused);
   void Focus(CRF_PageView* view, CRF_Annot* annot);
 
   CSG_Module* m_pModule;
