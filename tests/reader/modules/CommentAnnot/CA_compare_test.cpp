@@ -13,14 +13,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "annot_ppm.h"
 #include "ca_fixture.h"
+#include "ppm_page.h"
 
 using namespace cafix;
 
 namespace {
 
-using annotppm::ppm;
+using ppmpage::ppm;
 
 std::string Q(const std::string& s) { return vxtest::ShellQuote(s); }
 
@@ -94,7 +94,7 @@ int Worst(const ppm& a, const ppm& b, int x, int y) {
   return worst;
 }
 
-// DiffersAround (annot_ppm.h) tells whether a's pixel differs from b's
+// DiffersAround (ppm_page.h) tells whether a's pixel differs from b's
 // there and from all b's neighbours: renderers may put a partly covered
 // edge pixel on either side.
 

@@ -1,13 +1,13 @@
 // Every icon in every rotation, drawn by us, pdftoppm and mutool alike:
 // within 1 % of the pixels of each annotation's box, both ways.
-#include "../CommentAnnot/annot_ppm.h"
 #include "fa_fixture.h"
+#include "ppm_page.h"
 
 using namespace fafix;
 
 namespace {
 
-using annotppm::ppm;
+using ppmpage::ppm;
 
 const int kDpi = 144, kPx = 2, kPage = 300;
 
@@ -37,7 +37,7 @@ bool Render(const std::string& tool, const std::string& pdf, const std::string& 
 }
 
 double Differing(const ppm& a, const ppm& b, const pdf_rect& r, int* inked) {
-  return annotppm::Differing(a, b, r.left, r.bottom, r.right, r.top, kPage, kPx, inked);
+  return ppmpage::Differing(a, b, r.left, r.bottom, r.right, r.top, kPage, kPx, inked);
 }
 
 TEST(FA_CompareTest, IconsInEveryRotationDrawAlike) {

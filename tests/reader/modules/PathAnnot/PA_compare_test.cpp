@@ -6,14 +6,14 @@
 
 #include <sstream>
 
-#include "../CommentAnnot/annot_ppm.h"
 #include "pa_fixture.h"
+#include "ppm_page.h"
 
 using namespace pafix;
 
 namespace {
 
-using annotppm::ppm;
+using ppmpage::ppm;
 
 const int kDpi = 144, kPx = 2;  // pixels a point
 
@@ -54,7 +54,7 @@ struct box_result {
 box_result Compare(const ppm& a, const ppm& b, pdf_rect r) {
   box_result out;
   out.differing =
-      annotppm::Differing(a, b, r.left, r.bottom, r.right, r.top, kPage, kPx, &out.inked);
+      ppmpage::Differing(a, b, r.left, r.bottom, r.right, r.top, kPage, kPx, &out.inked);
   return out;
 }
 

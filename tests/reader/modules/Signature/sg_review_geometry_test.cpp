@@ -10,16 +10,16 @@
 
 #include <sstream>
 
-#include "../CommentAnnot/annot_ppm.h"
 #include "Signature/SG_ReviewFonts.h"
 #include "Signature/SG_ReviewGeometry.h"
 #include "framework/document/rf_textpage.h"
 #include "pdf/pdf_objects.h"
+#include "ppm_page.h"
 #include "test_support.h"
 
 namespace {
 
-using annotppm::ppm;
+using ppmpage::ppm;
 
 // A dictionary that frees itself.
 struct dict {

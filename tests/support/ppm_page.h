@@ -1,7 +1,7 @@
 // A PPM or PGM file as the outside renderers write it, read as RGB rows:
-// the annotation comparisons read pdftoppm's and mutool's pages with it.
-#ifndef TESTS_READER_MODULES_COMMENTANNOT_ANNOT_PPM_H_
-#define TESTS_READER_MODULES_COMMENTANNOT_ANNOT_PPM_H_
+// the annotation and review-callout tests read pdftoppm's and mutool's pages with it.
+#ifndef TESTS_SUPPORT_PPM_PAGE_H_
+#define TESTS_SUPPORT_PPM_PAGE_H_
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 
 #include "test_support.h"
 
-namespace annotppm {
+namespace ppmpage {
 
 struct ppm {
   int width = 0, height = 0;
@@ -75,6 +75,6 @@ inline double Differing(const ppm& a, const ppm& b, float left, float bottom, fl
   return total ? (double)differ / total : 1;
 }
 
-}  // namespace annotppm
+}  // namespace ppmpage
 
-#endif  // TESTS_READER_MODULES_COMMENTANNOT_ANNOT_PPM_H_
+#endif  // TESTS_SUPPORT_PPM_PAGE_H_
