@@ -40,7 +40,9 @@ Lumivo::~Lumivo() {
     m_pUploadThread = nullptr;
   }
   closeAllWindows(nullptr);
-  if (m_bDisableCache) ClearBrowserCache();
+  // No cache clearing here: the browser would still be emptying it while
+  // its profile goes, and it writes into freed memory. The program removes
+  // the folder once the browser has ended.
 }
 
 QString Lumivo::UserAgentFor(const QString& engineAgent) {

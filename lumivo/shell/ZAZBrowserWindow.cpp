@@ -1,7 +1,10 @@
 #include "ZAZBrowserWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
+#include <QDialog>
 #include <QDockWidget>
 #include <QEvent>
 #include <QHostAddress>
@@ -13,6 +16,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -455,6 +460,28 @@ void ZAZBrowserWindow::App_SetPluginGeometry(void* ctx, const char*, int x, int 
   CRF_App* rfApp = CRF_App::Get();
   if (rfApp && rfApp->m_nPluginMode != 0) return;
   window->m_pPluginArea->setGeometry(x, y, w, h);
+}
+
+void ZAZBrowserWindow::closeEvent(QCloseEvent* event) {
+  // A close can arrive while a dialog or a blocking call of the reader runs
+  // its own event loop under us (a message box during an open the page
+  // asked for). Deleting the window then frees the reader and the dialog
+  // beneath their own calls: end the dialogs and close once those loops have
+  // returned.
+  if (QThread::currentThread()->loopLevel() > 1) {
+    for (int i = 0; i < 32; ++i) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) break;
+      if (QDialog* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+      else
+        modal->close();
+    }
+    event->ignore();
+    QTimer::singleShot(50, this, &QWidget::close);
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void ZAZBrowserWindow::changeEvent(QEvent* event) {

@@ -64,6 +64,7 @@ class ZAZBrowserWindow : public QMainWindow {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void createMenu();

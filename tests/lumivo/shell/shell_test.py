@@ -451,6 +451,7 @@ def group_settings(args):
         # multiple_instance 1: a second process runs beside the first.
         second = H.Client(lumivo, first.home, fresh=False)
         second.env["TMPDIR"] = first.env["TMPDIR"]
+        second.out = os.path.join(first.home, "stdout-second.txt")
         second.start()
         time.sleep(8)
         check(second.proc.poll() is None and first.proc.poll() is None,
@@ -464,6 +465,9 @@ def group_settings(args):
             asyncio.run(close_over_channel(token))
         code = first.wait(60)
         check(code == 0, "the first instance ends with 0 (%s)" % code)
+        if code != 0:
+            print("\n".join(l for l in first.output().splitlines()
+                             if "has no notify signal" not in l)[-4000:])
         site.stop()
     check(not os.path.exists(browser), "disable-cache removed the browser folder after exit")
 

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "Lumivo.h"
@@ -81,4 +85,32 @@ TEST(ShellBrowserWindow, ReaderIsPlacedWhenTheChannelPortIsTaken) {
   window->close();
   QTest::qWait(200);
   StoreZoom(QString());
+}
+
+// The page may close the window (app.close) while a message box of the reader
+// waits in its own event loop. The window must outlive that call: deleting it
+// there freed the box and the reader under their own frames (heap corruption).
+TEST(ShellBrowserWindow, ClosingUnderAReaderDialogEndsTheDialogFirst) {
+  Lumivo lumivo;
+  QPointer<ZAZBrowserWindow> window = lumivo.createWindow();
+  QPointer<VexoReaderActiveX> reader = window->GetMainReader();
+  QEventLoop outer;  // the application's loop
+  bool dialogSeen = false;
+  bool aliveAfterCall = false;
+  bool opened = true;
+  QObject::connect(window.data(), &QObject::destroyed, &outer, &QEventLoop::quit);
+  QTimer::singleShot(100, [&]() {
+    QTimer::singleShot(400, [&]() {
+      dialogSeen = QApplication::activeModalWidget() != nullptr;
+      window->close();
+    });
+    opened = reader->OpenFile(QStringLiteral("/nonexistent/form.pdf"));  // "File not exist!"
+    aliveAfterCall = !window.isNull() && !reader.isNull();
+  });
+  QTimer::singleShot(20000, &outer, &QEventLoop::quit);
+  outer.exec();
+  EXPECT_TRUE(dialogSeen) << "the missing file must be told in a message box";
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(aliveAfterCall) << "the window went while the reader's call still ran";
+  EXPECT_TRUE(window.isNull()) << "the close must still happen once the call returned";
 }
