@@ -535,7 +535,9 @@ void SG_SignDocDlg::UpdateButtonStates() {
 
 void SG_SignDocDlg::WriteRequest(CRF_Seal* seal, int acquired) {
   // A matched fingerprint leaves the review value as it was.
-  if (!acquired) m_pRequest->wsReviewValue = RF_QString2VXWS(SG_GetItemCodeVal(reviewNewTextEdit->toPlainText()));
+  if (!acquired)
+    m_pRequest->wsReviewValue =
+        RF_QString2VXWS(SG_GetItemCodeVal(reviewNewTextEdit->toPlainText()));
   m_pRequest->pSeal = seal;
   m_pRequest->bSealAcquired = acquired;
   m_pRequest->wsReason = RF_QString2VXWS(reasonTextEdit->toPlainText());

@@ -100,9 +100,8 @@ QList<QVariant> SG_FetchExtFieldOptionList(CRF_Document* doc) {
     for (int i = 0; i < ds->m_CodeArray.GetSize(); i++) {
       QVariantMap pair;
       pair["code"] = RF_VXWS2QString(ds->m_CodeArray[i].c_str());
-      pair["title"] = i < ds->m_TitleArray.GetSize()
-                          ? RF_VXWS2QString(ds->m_TitleArray[i].c_str())
-                          : QString();
+      pair["title"] =
+          i < ds->m_TitleArray.GetSize() ? RF_VXWS2QString(ds->m_TitleArray[i].c_str()) : QString();
       codes << pair;
     }
     option["codes"] = codes;
@@ -171,9 +170,8 @@ void SG_SignDocDlg::InitializeReviewUI() {
   m_pChoices.reset(new CSG_ReviewChoices(QString(), QStringList(), QStringList()));
   pdf_form_field* field = control->GetField();
   CRF_Reader* reader = m_pModule ? m_pModule->GetReader() : nullptr;
-  CRF_Document* doc = m_pRequest->pDocument
-                          ? m_pRequest->pDocument
-                          : (reader ? reader->GetCurrentDocument() : nullptr);
+  CRF_Document* doc = m_pRequest->pDocument ? m_pRequest->pDocument
+                                            : (reader ? reader->GetCurrentDocument() : nullptr);
   CRF_InterForm* interForm = doc ? RF_GetInterForm(doc) : nullptr;
   if (!field || !interForm) return;
   vx_string type;
@@ -329,7 +327,8 @@ void SG_SignDocDlg::on_reviewFormAddButton_clicked() {
   connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
           [this, box](int) { OnReviewFormFieldChanged(box); });
   connect(value, &QTextEdit::textChanged, this, [this]() { UpdateReviewFormFields(); });
-  connect(choose, &QPushButton::clicked, this, [this, choose](bool) { OnReviewFormChoose(choose); });
+  connect(choose, &QPushButton::clicked, this,
+          [this, choose](bool) { OnReviewFormChoose(choose); });
   for (const QVariant& option : SG_FetchExtFieldOptionList(m_pRequest->pDocument))
     box->addItem(option.toMap().value("alt_name").toString(), option);
 }

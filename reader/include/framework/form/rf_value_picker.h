@@ -36,9 +36,8 @@ struct RF_ValuePickRequest {
 // 1 when the user confirmed or cleared the popup: `result` is the picked
 // date/time text or the picked code (empty when cleared). 0 when it was
 // dismissed or no picker is installed.
-using RF_ValuePicker =
-    std::function<int(CRF_Reader* reader, QWidget* parent, const RF_ValuePickRequest& request,
-                      QString* result)>;
+using RF_ValuePicker = std::function<int(CRF_Reader* reader, QWidget* parent,
+                                         const RF_ValuePickRequest& request, QString* result)>;
 
 void RF_SetValuePicker(const RF_ValuePicker& picker);
 int RF_PickValue(CRF_Reader* reader, QWidget* parent, const RF_ValuePickRequest& request,

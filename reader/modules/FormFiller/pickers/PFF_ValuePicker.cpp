@@ -4,8 +4,8 @@
 
 #include "FormFiller/pickers/ChoiceDialog.h"
 #include "FormFiller/pickers/DateDialog.h"
-#include "FormFiller/pickers/TimeDialog.h"
 #include "FormFiller/pickers/PFF_ValuePicker.h"
+#include "FormFiller/pickers/TimeDialog.h"
 #include "framework/form/rf_value_picker.h"
 
 namespace {
@@ -17,8 +17,7 @@ QPoint Beside(QWidget* anchor, QWidget* popup) {
   return anchor->mapToGlobal(QPoint(anchor->width() - 1, anchor->height() - 1 - height));
 }
 
-int Pick(CRF_Reader* reader, QWidget* parent, const RF_ValuePickRequest& request,
-         QString* result) {
+int Pick(CRF_Reader* reader, QWidget* parent, const RF_ValuePickRequest& request, QString* result) {
   switch (request.kind) {
     case RF_PICK_DATE:
     case RF_PICK_DATETIME: {
@@ -36,8 +35,7 @@ int Pick(CRF_Reader* reader, QWidget* parent, const RF_ValuePickRequest& request
       return picker.m_bAccepted != 0;
     }
     case RF_PICK_CHOICE: {
-      ChoiceDialog picker(reader, nullptr, parent, request.labels.toVector(),
-                          request.labelToCode);
+      ChoiceDialog picker(reader, nullptr, parent, request.labels.toVector(), request.labelToCode);
       picker.SetSelectedCode(request.selectedCode);
       picker.exec(Beside(request.anchor, &picker));
       if (picker.m_bAccepted) *result = picker.GetSelectedCode();

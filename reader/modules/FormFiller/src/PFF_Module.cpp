@@ -5,10 +5,10 @@
 #include <QDesktopWidget>
 #include <QScreen>
 
-#include "FormFiller/pickers/PFF_ValuePicker.h"
 #include "FormFiller/pickers/DateDialog.h"
 #include "FormFiller/pickers/MultiLevelSelect.h"
 #include "FormFiller/pickers/PFF_PickText.h"
+#include "FormFiller/pickers/PFF_ValuePicker.h"
 #include "FormFiller/pickers/TimeDialog.h"
 #include "PFF_FormFiller.h"
 #include "PFF_Handwriting.h"
