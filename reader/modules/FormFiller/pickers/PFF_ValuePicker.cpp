@@ -6,7 +6,7 @@
 #include "FormFiller/pickers/DateDialog.h"
 #include "FormFiller/pickers/PFF_ValuePicker.h"
 #include "FormFiller/pickers/TimeDialog.h"
-#include "framework/form/rf_value_picker.h"
+#include "framework/reader/rf_value_picker.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Makes the form filler's date, time and choice pickers the reader's value
-// pickers (framework/form/rf_value_picker.h).
+// pickers (framework/reader/rf_value_picker.h).
 #ifndef PFF_VALUEPICKER_H
 #define PFF_VALUEPICKER_H
 

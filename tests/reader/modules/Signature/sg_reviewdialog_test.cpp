@@ -6,7 +6,7 @@
 
 #include "Signature/SG_Dialogs.h"
 #include "framework/form/rf_interform.h"
-#include "framework/form/rf_value_picker.h"
+#include "framework/reader/rf_value_picker.h"
 #include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_interform.h"
 #include "sg_sign_env.h"

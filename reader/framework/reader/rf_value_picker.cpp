@@ -1,4 +1,4 @@
-#include "framework/form/rf_value_picker.h"
+#include "framework/reader/rf_value_picker.h"
 
 namespace {
 
