@@ -13,7 +13,8 @@ namespace {
 // Right of the anchor, its bottom edge level with the anchor's.
 QPoint Beside(QWidget* anchor, QWidget* popup) {
   if (!anchor) return QPoint();
-  int height = popup->sizeHint().height();
+  // The pickers fix their own size as they are made.
+  int height = popup->height() > 0 ? popup->height() : popup->sizeHint().height();
   return anchor->mapToGlobal(QPoint(anchor->width() - 1, anchor->height() - 1 - height));
 }
 
