@@ -23,11 +23,19 @@ std::string SignedFile() {
   return path;
 }
 
+// Qt's platform libraries keep a few allocations to the end of the
+// process; only those are excused.
+std::string SanitizerEnv() {
+  const std::string supp = vxtest::ScratchDir() + "/screen-qt-leaks.supp";
+  vxtest::WriteFile(supp, "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libQt5XcbQpa.so\n");
+  return "LSAN_OPTIONS=suppressions=" + supp + " ";
+}
+
 // vxview's window alone on the screen; the screen as PPM.
 bool Shot(const std::string& pdf, const std::string& shot, std::string* log) {
   const std::string dir = vxtest::ScratchDir();
   const std::string script = dir + "/screen.sh";
-  vxtest::WriteFile(script, "cd " + Q(dir) + "\n" + VX_VXVIEW +
+  vxtest::WriteFile(script, "cd " + Q(dir) + "\n" + SanitizerEnv() + VX_VXVIEW +
                                 std::string(" -b -s 400x420 -z 1 -V -T ") + Q(Pki().root) + " " +
                                 Q(pdf) +
                                 " 2>vxview-err.txt &\n"
@@ -46,7 +54,8 @@ bool Shot(const std::string& pdf, const std::string& shot, std::string* log) {
       "xvfb-run -a -s '-screen 0 600x600x24 -dpi 96' bash " +
           Q(script) + " 2>&1",
       log);
-  return rc == 0 && log->find("exit=0") != std::string::npos;
+  return rc == 0 && log->find("exit=0") != std::string::npos &&
+         log->find("Sanitizer") == std::string::npos;
 }
 
 TEST(SgVxViewScreen, StatusPictureOnlyOverAnInvalidSignature) {
@@ -124,9 +133,10 @@ TEST(SgVxViewScreen, TrustFileWithoutCertificatesIsRefused) {
   for (const std::string& trust : {empty, vxtest::ScratchDir() + "/missing.pem"}) {
     SCOPED_TRACE(trust);
     std::string out;
-    int rc = vxtest::RunCommand("QT_QPA_PLATFORM=offscreen " + std::string(VX_VXVIEW) +
-                                    " -q -V -T " + Q(trust) + " " + Q(pdf) + " 2>&1",
-                                &out);
+    int rc =
+        vxtest::RunCommand(SanitizerEnv() + "QT_QPA_PLATFORM=offscreen " + std::string(VX_VXVIEW) +
+                               " -q -V -T " + Q(trust) + " " + Q(pdf) + " 2>&1",
+                           &out);
     EXPECT_NE(0, rc);
     EXPECT_NE(std::string::npos, out.find("vxview: no certificates in " + trust)) << out;
   }
