@@ -34,6 +34,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -49,6 +50,7 @@
 #include "../vxrender/open_problem.h"
 #include "FileSelect/FS_Module.h"
 #include "PFF_Module.h"
+#include "Signature/SG_Module.h"
 #include "VexoPDFView.h"
 #include "VexoPDFViewer.h"
 #include "VexoReader.h"
@@ -57,6 +59,7 @@
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
+#include "framework/security/rf_cert_pcks11.h"
 #include "pdf/pdf_parser.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_memory.h"
@@ -370,7 +373,7 @@ class vxview_window : public VexoReader {
 
 const char kUsage[] =
     "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] [-b] [-B runs] "
-    "[-C cycles] file.pdf\n";
+    "[-C cycles] [-V] [-T certs.pem] file.pdf\n";
 
 void Usage() { fputs(kUsage, stderr); }
 
@@ -391,6 +394,9 @@ void Help() {
       "               then the time and resident memory of each cycle\n"
       "  -B runs      once shown, time repainting the page's first widget and the\n"
       "               whole view (medians of the runs), print them and close\n"
+      "  -V           verify the file's signatures as it opens; their status shows\n"
+      "               over them\n"
+      "  -T certs.pem trust the certificates of this PEM file when verifying\n"
       "  -h, --help   this text\n"
       "Keys in the window:\n"
       "  PgUp, PgDn         previous, next page\n"
@@ -529,6 +535,8 @@ int main(int argc, char** argv) {
   double zoom = 0;
   bool quit = false, events = false, bare = false;
   int bench = 0, cycles = 0;
+  bool verify = false;
+  std::string trusted;
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     const bool is_option = arg[0] == '-' && arg[1];
@@ -536,7 +544,7 @@ int main(int argc, char** argv) {
       Help();
       return 0;
     }
-    if (is_option && strchr("pgzsBC", arg[1]) && !arg[2] && i + 1 >= argc) {
+    if (is_option && strchr("pgzsBCT", arg[1]) && !arg[2] && i + 1 >= argc) {
       fprintf(stderr, "vxview: %s needs a value\n", arg);
       Usage();
       return 1;
@@ -570,6 +578,10 @@ int main(int argc, char** argv) {
       events = true;
     } else if (!strcmp(arg, "-b")) {
       bare = true;
+    } else if (!strcmp(arg, "-V")) {
+      verify = true;
+    } else if (!strcmp(arg, "-T")) {
+      trusted = argv[++i];
     } else if (!strcmp(arg, "-B")) {
       const char* value = argv[++i];
       bench = (int)strtol(value, &end, 10);
@@ -626,6 +638,8 @@ int main(int argc, char** argv) {
     PFF_InstallModule();
     // File-select fields embed and open files in the viewer too.
     FS_InstallModule();
+    // Signature widgets then answer clicks and show their status.
+    if (verify) SG_InstallModule();
     const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
     QElapsedTimer made;
     made.start();
@@ -633,6 +647,23 @@ int main(int argc, char** argv) {
     const double madeMs = made.nsecsElapsed() / 1e6;
     window->m_bFillPermission = 1;
     window->m_bEmbeddedJS = 1;
+    if (verify) {
+      window->m_bSignatureVerify = 1;
+      window->m_bAutoVerify = 1;
+    }
+    if (!trusted.empty()) {
+      QFile pem(QString::fromLocal8Bit(trusted.c_str()));
+      CRF_CertStore* store = window->GetSystemCertStore();
+      const int before = store->GetCertCount();
+      if (!pem.open(QIODevice::ReadOnly) || store->AddLookup(pem.readAll()) <= 0 ||
+          store->GetCertCount() <= before) {
+        fprintf(stderr, "vxview: no certificates in %s\n", trusted.c_str());
+        window.reset();
+        DropApp();
+        vx_context::Destroy();
+        return 1;
+      }
+    }
     QSize size(width, height);
     if (width <= 0) {
       QRect screen =

@@ -411,7 +411,12 @@ void CSG_AnnotHandler::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_de
   pdf_rect drawRect =
       sigWidget && sigWidget->IsDirectiveReview() ? sigWidget->GetTextRect() : annot->GetRect();
   drawRect.Normalize();
-  vx_rect r = view->ViewRectFromDocRect(drawRect);
+  // The device is the page's bitmap, placed by `matrix`: rectangles go
+  // through it, not through the view's own place for the page.
+  const vx_matrix deviceMatrix = matrix ? *matrix : view->GetDisplayMatrix();
+  pdf_rect mapped = drawRect;
+  mapped.Transform(deviceMatrix);
+  vx_rect r = mapped.GetOutterRect();
   widget->DrawAppearance(device, matrix, pdf_annot::Normal, nullptr);
 
   const vx_wstring name = widget->GetName();
@@ -451,7 +456,7 @@ void CSG_AnnotHandler::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_de
     StrokeRect(device, pdf_rect(r.left - 1, r.right + 1, r.top - 1, r.bottom + 1), nullptr, 2,
                vx_argb_encode(255, 0, 0, 0), true);
   }
-  vx_matrix display = view->GetDisplayMatrix();
+  vx_matrix display = deviceMatrix;
   if (annot->IsSelected(view))
     StrokeRect(device, drawRect, &display, 2, vx_argb_encode(255, 255, 0, 0), false);
   if (skipToFocus) return;

@@ -7,6 +7,7 @@
 
 #include "Signature/SG_Dialogs.h"
 #include "Signature/SG_Module.h"
+#include "Signature/SG_ReviewGeometry.h"
 #include "Signature/SG_Sign.h"
 #include "Signature/SG_Signature.h"
 #include "framework/base/rf_convert.h"
@@ -130,6 +131,34 @@ struct signing_flag {
 };
 
 }  // namespace
+
+void CSG_Module::MakeReviewCallout(CRF_Widget* widget, SG_VALUEPARAM* request) {
+  pdf_form_field* reviewed = request->pReviewControl->GetField();
+  widget->SetDirectiveReview(reviewed);
+  CSG_ReviewGeometry g(widget->GetAnnotDict(), widget->GetRotate());
+  g.SetBorderWidth(1);
+  if (!m_FormatInfo.bNoFill) g.SetFillColor(m_FormatInfo.nFillColor);
+  g.SetBorderColor(m_FormatInfo.nBorderColor);
+  const vx_array_tmpl<tag_RectPointInfo>& quads = request->TextQuads;
+  if (quads.GetSize() > 0) {
+    const vx_gpoint& first = quads[0].m_LeftBottom;
+    pdf_rect around(first.x, first.x, first.y, first.y);
+    pdf_array* points = new pdf_array;
+    CSG_ReviewGeometry::CalcTextRectPointInfo(quads, around, nullptr, points);
+    g.SetQuadRect(around);
+    g.SetQuadPoints(points);
+  }
+  const pdf_rect& text = request->Rect;
+  vx_gpoint knee, end;
+  CSG_ReviewGeometry::CalculateKneePoint(request->CalloutPoint, text, knee, end,
+                                         g.GetDefaultKneeLength());
+  g.SetCalloutPoints(request->CalloutPoint, knee, end);
+  pdf_rect box = g.GetBBoxByTextRect(text, 0);
+  widget->SetRect(box);
+  g.SetRDRect(pdf_rect(text.left - box.left, box.right - text.right, text.bottom - box.bottom,
+                       box.top - text.top));
+  g.SetTextColor(m_FormatInfo.nTextColor);
+}
 
 void SG_SetCommandUI(const SG_CommandUI& ui) { CommandUI() = ui; }
 
@@ -283,13 +312,25 @@ int CSG_Module::AddSignSignatureByField(CRF_PageView* view, CSG_SignatureField* 
   return CreateSignature(view, field, request.get(), request->pStyle ? 1 : 0);
 }
 
-int CSG_Module::AddReviewSignature(CRF_PageView*, const vx_gpoint&, const pdf_rect&,
-                                   const pdf_form_control*,
-                                   const vx_array_tmpl<tag_RectPointInfo>&) {
-  // Review callouts and their forms are not built yet: nothing is signed
-  // and no dialog opens.
-  RF_Log(RF_LOG_READER, "Review signatures are not available yet");
-  return 0;
+int CSG_Module::AddReviewSignature(CRF_PageView* view, const vx_gpoint& point, const pdf_rect& rect,
+                                   const pdf_form_control* control,
+                                   const vx_array_tmpl<tag_RectPointInfo>& quads) {
+  CRF_Document* doc = DocumentOf(view);
+  if (!control || !doc) return 0;
+  CRF_InterForm* interForm = RF_GetInterForm(doc);
+  CRF_Widget* reviewed =
+      interForm ? interForm->GetWidget(const_cast<pdf_form_control*>(control)) : nullptr;
+  if (!reviewed || !HasSeal(this)) return 0;
+  std::unique_ptr<SG_VALUEPARAM> request(new SG_VALUEPARAM);
+  request->pDocument = doc;
+  request->CalloutPoint = point;
+  request->pReviewControl = control;
+  request->DateTimeFormat = reviewed->GetQTDTFormat();
+  for (int i = 0; i < quads.GetSize(); i++) request->TextQuads.Add(quads[i]);
+  request->Rect = rect;
+  request->PageMatrix = PageMatrixOf(view);
+  if (RunDialog(SG_DIALOG_SIGN, request.get(), this) != 1) return 0;
+  return CreateSignature(view, nullptr, request.get(), request->pStyle ? 1 : 0);
 }
 
 int CSG_Module::AddSignSignatureByField(CRF_PageView* view, CRF_Annot* widget) {
@@ -357,7 +398,10 @@ int CSG_Module::CreateSignature(CRF_PageView* view, CSG_SignatureField* field,
   started["name"] = existing ? RF_VXWS2QString((existing->GetFullName()).c_str()) : QString();
   started["reason"] = RF_VXWS2QString(request->wsReason.c_str());
   started["review"] = request->pReviewControl || !request->ReviewForms.isEmpty();
-  started["review_field"] = QString();
+  pdf_form_field* reviewedField =
+      request->pReviewControl ? request->pReviewControl->GetField() : nullptr;
+  started["review_field"] =
+      reviewedField ? RF_VXWS2QString((reviewedField->GetFullName()).c_str()) : QString();
   QStringList reviewNames;
   for (const QVariant& entry : request->ReviewForms)
     reviewNames << entry.toMap().value("name").toString();
@@ -398,7 +442,10 @@ int CSG_Module::CreateSignature(CRF_PageView* view, CSG_SignatureField* field,
       SG_RemoveSignFile(target);
       return 0;
     }
-    widget->SetRect(request->Rect);
+    if (request->pReviewControl)
+      MakeReviewCallout(widget, request);
+    else
+      widget->SetRect(request->Rect);
     created = 1;
   }
   if (request->pStyle) field->SetFaceStyle(request->pStyle);
@@ -407,6 +454,22 @@ int CSG_Module::CreateSignature(CRF_PageView* view, CSG_SignatureField* field,
   value->SetSigner(seal, cert);
   if (!request->pReasonPic) value->SetReason(request->wsReason.c_str());
   value->SetFileAction(request->nFileAction);
+  if (reviewedField) {
+    CRF_InterForm* interForm = RF_GetInterForm(doc);
+    vx_string type;
+    int handwriting = 0;
+    vx_wstring old =
+        interForm ? interForm->GetFieldValue(reviewedField, type, handwriting) : vx_wstring();
+    value->SetOldVal(old.c_str());
+    value->SetOldHW(handwriting);
+    if (request->pStyle) {
+      value->SetReviewVal(request->wsReviewValue.c_str());
+      value->SetReviewText(request->pStyle->wsReviewText.c_str());
+    }
+  } else if (!request->ReviewForms.isEmpty()) {
+    if (CRF_Widget* widget = dynamic_cast<CRF_Widget*>(field->GetDescWidget()))
+      widget->SetArbitraryReview(request->ReviewForms);
+  }
   value->SetSerialNumber(serial.c_str());
   vx_wstring email = certInfo ? certInfo->GetSubjectEmail() : vx_wstring();
   value->SetContactInfo(email.c_str());

@@ -36,20 +36,7 @@ QWidget* DialogParent(CSG_Module* module) {
   return app && reader ? app->GetDialogParentWidget(reader) : nullptr;
 }
 
-// List rows of a fixed height.
-class fixed_row_delegate : public QStyledItemDelegate {
- public:
-  fixed_row_delegate(int height, QObject* parent)
-      : QStyledItemDelegate(parent), m_nHeight(height) {}
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(m_nHeight);
-    return size;
-  }
-
- private:
-  int m_nHeight;
-};
+using fixed_row_delegate = SG_FixedRowDelegate;
 
 const wchar_t kDefaultFont[] = L"\u5b8b\u4f53";  // the Song typeface
 
@@ -450,9 +437,11 @@ SG_SignDocDlg::SG_SignDocDlg(SG_VALUEPARAM* request, CSG_Module* module, QWidget
   reviewGroupBox = new QGroupBox(tr("Data modify"), root);
   reviewGroupBox->setObjectName("reviewGroupBox");
   reviewGroupBox->setGeometry(20, 210, 301, 231);
-  // Reviews come later: both review groups stay hidden.
-  reviewFormGroupBox->hide();
-  reviewGroupBox->hide();
+  if (request->pReviewControl) {
+    reviewGroupBox->setTitle(tr("Data modify [Required]"));
+    reviewGroupBox->setStyleSheet("QGroupBox{color: red;}");
+  }
+  BuildReviewGroups();
 
   BuildShared(root);
   QLabel* label = new QLabel(tr("Seal:"), groupBox_2);
@@ -514,12 +503,28 @@ SG_SignDocDlg::SG_SignDocDlg(SG_VALUEPARAM* request, CSG_Module* module, QWidget
     if (!m_bInitialized) return;
     reasonTextEdit->setPlainText(reasonComboBox->currentData().toString());
   });
+  InitializeReviewUI();
+  InitializeReviewFormUI();
   LoadCerts();
   SetUpPreview();
   if (CRF_SignaturePreview* preview = GetPreview()) preview->SetReview(review ? 1 : 0, 0);
+  SetUpReviewPreview();
+  connect(sealComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) {
+    if (!m_bInitialized) return;
+    ShowSealForReview(CurrentSeal());
+    UpdateSealForReviewForm();
+  });
   UpdatePreviewRect();
   m_bInitialized = 1;
   UpdateButtonStates();
+  if (request->pReviewControl) {
+    if (reviewNewTextEdit->isReadOnly()) {
+      reasonTextEdit->setFocus();
+    } else {
+      reviewNewTextEdit->selectAll();
+      reviewNewTextEdit->setFocus();
+    }
+  }
 }
 
 void SG_SignDocDlg::UpdateButtonStates() {
@@ -529,6 +534,10 @@ void SG_SignDocDlg::UpdateButtonStates() {
 }
 
 void SG_SignDocDlg::WriteRequest(CRF_Seal* seal, int acquired) {
+  // A matched fingerprint leaves the review value as it was.
+  if (!acquired)
+    m_pRequest->wsReviewValue =
+        RF_QString2VXWS(SG_GetItemCodeVal(reviewNewTextEdit->toPlainText()));
   m_pRequest->pSeal = seal;
   m_pRequest->bSealAcquired = acquired;
   m_pRequest->wsReason = RF_QString2VXWS(reasonTextEdit->toPlainText());

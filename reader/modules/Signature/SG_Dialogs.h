@@ -10,22 +10,41 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QWidget>
 
 #include <memory>
 
+#include "Signature/SG_ReviewChoices.h"
 #include "Signature/rf_signaturepreview.h"
 #include "framework/reader/rf_dialog_bases.h"
 #include "vx/vx_coordinates.h"
 #include "vx/vx_dib.h"
 
+class CRF_Document;
 class CRF_Seal;
 class CSG_Module;
 struct SG_VALUEPARAM;
+
+// List rows of a fixed height.
+class SG_FixedRowDelegate : public QStyledItemDelegate {
+ public:
+  SG_FixedRowDelegate(int height, QObject* parent)
+      : QStyledItemDelegate(parent), m_nHeight(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(m_nHeight);
+    return size;
+  }
+
+ private:
+  int m_nHeight;
+};
 
 // Runs the dialog modally on the request; 1 when accepted.
 int SG_RunSignDialog(SG_VALUEPARAM* request, CSG_Module* module);
@@ -141,16 +160,57 @@ class SG_SignDocDlg : public SG_SignDialogBase {
   SG_SignDocDlg(SG_VALUEPARAM* request, CSG_Module* module, QWidget* parent);
   void UpdateButtonStates() override;
 
+  // ---- review of one field and the data-review list (SG_ReviewDialog.cpp)
+  // Title for a code of the reviewed field's code list and back; only text
+  // fields translate.
+  QString SG_GetItemTitleVal(const QString& code) const;
+  QString SG_GetItemCodeVal(const QString& text) const;
+  void on_reviewNewTextEdit_textChanged();
+  void on_reviewChooseButton_clicked();
+  void on_reviewFormAddButton_clicked();
+  void on_reviewFormRemoveButton_clicked();
+  // Rebuilds the request's review entries and the preview's review text.
+  void UpdateReviewFormFields();
+  // The value box of list row `row` and its "..." button.
+  QComboBox* ReviewFormFieldBox(int row) const;
+  QTextEdit* ReviewFormValueBox(int row) const;
+  QPushButton* ReviewFormChooseButton(int row) const;
+
   QCheckBox* lockAllFieldsCheckBox = nullptr;
   QGroupBox* reasonGroupBox = nullptr;
   QGroupBox* groupBox = nullptr;
   QComboBox* reasonComboBox = nullptr;
   QGroupBox* reviewGroupBox = nullptr;
   QGroupBox* reviewFormGroupBox = nullptr;
+  QTextEdit* reviewOldTextEdit = nullptr;
+  QTextEdit* reviewNewTextEdit = nullptr;
+  QPushButton* reviewChooseButton = nullptr;
+  QListWidget* reviewFormListWidget = nullptr;
+  QPushButton* reviewFormAddButton = nullptr;
+  QPushButton* reviewFormRemoveButton = nullptr;
 
  private:
   void WriteRequest(CRF_Seal* seal, int acquired) override;
+  void BuildReviewGroups();
+  void InitializeReviewUI();
+  void InitializeReviewFormUI();
+  void SetUpReviewPreview();
+  // A seal change: a reviewed signature shows the seal's signer.
+  void ShowSealForReview(CRF_Seal* seal);
+  void UpdateSealForReviewForm();
+  void OnReviewFormFieldChanged(QComboBox* box);
+  void OnReviewFormChoose(QPushButton* button);
+  int RowOf(QWidget* control) const;
+
+  std::unique_ptr<CSG_ReviewChoices> m_pChoices;
 };
+
+// One option map per extra field of the document's data definition
+// ("name", "alt_name", "type", "format", "old_val", "code_name", "codes",
+// "ds_name", "ds_data"), by ascending name.
+QList<QVariant> SG_FetchExtFieldOptionList(CRF_Document* doc);
+// Whether the document's reader defines at least one extra field.
+bool SG_HasExtraFields(CRF_Document* doc);
 
 class SG_CertifyDocDlg : public SG_SignDialogBase {
  public:

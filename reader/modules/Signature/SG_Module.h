@@ -14,6 +14,7 @@
 #include "vx/vx_string.h"
 
 class CRF_Reader;
+class CRF_Widget;
 class CSG_AnnotHandler;
 class CSG_Module;
 class CSG_SignatureField;
@@ -93,7 +94,8 @@ class CSG_Module : public IRF_Module, public IRF_SignatureCommands {
   int AddCertifySignature(CRF_PageView* view, const pdf_rect& rect) override;
   int AddSignSignature(CRF_PageView* view, const pdf_rect& rect) override;
   int AddSignSignatureByField(CRF_PageView* view, CSG_SignatureField* field);
-  // Review callouts are not built yet: always 0, nothing shown.
+  // Signs a review of `control`'s field: a callout from `point` to the
+  // text box `rect` (page space) around the text `quads`.
   int AddReviewSignature(CRF_PageView* view, const vx_gpoint& point, const pdf_rect& rect,
                          const pdf_form_control* control,
                          const vx_array_tmpl<tag_RectPointInfo>& quads) override;
@@ -105,6 +107,9 @@ class CSG_Module : public IRF_Module, public IRF_SignatureCommands {
   int IsSimpleSignatureField(CRF_Annot* widget) override;
 
  private:
+  // A new signature widget becomes the request's review callout.
+  void MakeReviewCallout(CRF_Widget* widget, SG_VALUEPARAM* request);
+
   CRF_Reader* m_pReader;
   CSG_EventHandler* m_pEventHandler = nullptr;
   SG_FormatInfo m_FormatInfo;

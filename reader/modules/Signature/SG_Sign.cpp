@@ -23,6 +23,7 @@
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_form_host.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_app.h"
@@ -410,11 +411,43 @@ int CSG_SignatureSigner::Sign(const wchar_t* target, const wchar_t* fieldName, p
   int na = formField ? formField->IsFieldNA() : 0;
   int isVoid = formField ? formField->IsFieldVoid() : 0;
   int hw = formField ? formField->IsFieldValueHW() : 0;
+  pdf_form_field* reviewed = widget->IsDirectiveReview() ? widget->GetDirectiveReview() : nullptr;
+  vx_wstring reviewField = reviewed ? reviewed->GetFullName() : vx_wstring();
+  QString reviewFields = widget->GetArbitraryReviewFields();
   if (review || !m_pField->IsFakeField()) {
-    doc->AddDocumentSignatureModifyRecord(time, userID, userName, fileAction, 0, 1, widgetName,
-                                          altName, 0, vx_wstring(), na, isVoid, hw, signer, na,
-                                          isVoid, hw, nullptr, widgetName, signer, signDate,
-                                          lockFields, vx_string(), serial, vx_string());
+    // A review records the reviewed values going from old to the reviewed
+    // ones; a plain signature its signer.
+    auto add = [&](const vx_wstring& name, const vx_wstring& alt, int isReview,
+                   const vx_wstring& oldVal, int oldNA, int oldVoid, int oldHW,
+                   const vx_wstring& newVal, int newNA, int newVoid, int newHW) {
+      doc->AddDocumentSignatureModifyRecord(time, userID, userName, fileAction, 0, 1, name, alt,
+                                            isReview, oldVal, oldNA, oldVoid, oldHW, newVal, newNA,
+                                            newVoid, newHW, nullptr, widgetName, signer, signDate,
+                                            lockFields, vx_string(), serial, vx_string());
+    };
+    pdf_array* list = widget->IsArbitraryReview() ? widget->GetArbitraryReview() : nullptr;
+    if (reviewed) {
+      CRF_InterForm* interForm = RF_GetInterForm(doc);
+      vx_string type;
+      int oldHW = 0;
+      vx_wstring oldVal =
+          interForm ? interForm->GetFieldValue(reviewed, type, oldHW) : vx_wstring();
+      vx_wstring newVal;
+      value->GetReviewVal(newVal);
+      int rNA = reviewed->IsFieldNA(), rVoid = reviewed->IsFieldVoid();
+      add(reviewField, reviewed->GetAlternateName(), 1, oldVal, rNA, rVoid, oldHW, newVal, rNA,
+          rVoid, 0);
+    } else if (list) {
+      for (int i = 0; i < list->GetCount(); i++) {
+        pdf_dictionary* entry = list->GetDict(i);
+        if (!entry) continue;
+        add(entry->GetUnicodeText("Name"), entry->GetUnicodeText("AltName"), 1,
+            entry->GetUnicodeText("OldVal"), 0, 0, entry->GetBoolean("OldHW") ? 1 : 0,
+            entry->GetUnicodeText("ReviewVal"), 0, 0, 0);
+      }
+    } else {
+      add(widgetName, altName, 0, vx_wstring(), na, isVoid, hw, signer, na, isVoid, hw);
+    }
   }
   vx_wstring tabField = widget->GetTabField();
 
@@ -487,8 +520,8 @@ int CSG_SignatureSigner::Sign(const wchar_t* target, const wchar_t* fieldName, p
   payload["reason"] = RF_VXWS2QString(reason.c_str());
   payload["review"] = review ? 1 : 0;
   payload["signer"] = RF_VXWS2QString(signer.c_str());
-  payload["review_field"] = QString();
-  payload["review_fields"] = QString();
+  payload["review_field"] = RF_VXWS2QString(reviewField.c_str());
+  payload["review_fields"] = reviewFields;
   payload["sign_date"] = QString::fromUtf8(signDate.c_str());
   payload["lock_fields"] = RF_VXWS2QString(lockFields.c_str());
   payload["serial_number"] = QString::fromLatin1(serial.c_str());

@@ -1,5 +1,7 @@
 #include "Signature/SG_Signature.h"
 
+#include "Signature/SG_ReviewGeometry.h"
+
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QProgressBar>
@@ -7,6 +9,7 @@
 #include <algorithm>
 
 #include "Signature/SG_Module.h"
+#include "Signature/SG_ReviewGeometry.h"
 #include "Signature/SG_Verify.h"
 #include "Signature/SG_VerifyResult.h"
 #include "framework/base/rf_geometry.h"
@@ -305,6 +308,13 @@ CRF_SignaturePreview* CSG_SignatureField::CreateAPPreview(CRF_PageView* view, CR
   CRF_Annot* annot = GetDescWidget();
   if (!annot || !m_pFaceStyle) return nullptr;
   pdf_rect rect = annot->GetRect();
+  // A review callout's face fills its text box only, in its text colour.
+  CRF_Widget* widget = dynamic_cast<CRF_Widget*>(annot);
+  if (widget && widget->IsDirectiveReview() && annot->GetAnnotDict()) {
+    CSG_ReviewGeometry g(annot->GetAnnotDict(), widget->GetRotate());
+    rect = g.GetTextRect();
+    m_pFaceStyle->nTextColor = g.GetTextColor();
+  }
   rect.Normalize();
   pdf_rect face(0, rect.right - rect.left, 0, rect.top - rect.bottom);
   CRF_Reader* reader = module ? module->GetReader() : nullptr;
@@ -352,9 +362,28 @@ int CSG_SignatureField::GenerateAppearance(CSG_Module* module, pdf_stream** seal
   dict->SetAt("Resources", resources);
   pdf_stream* stream = new pdf_stream(nullptr, 0, dict);
   pdfDoc->AddIndirectObject(stream);
+  vx_matrix matrix = RF_GetTransformMatrix(widget->GetRotate(), rect);
+  const bool review = widget->IsDirectiveReview() != 0;
+  if (review) {
+    // The callout's line, arrow and frame first, the face inside its text
+    // box on top.
+    CSG_ReviewGeometry g(m_pWidgetDict, widget->GetRotate());
+    vx_string decorator = "\n" + g.GetReviewDecoratorAppearanceStream();
+    stream->SetData(reinterpret_cast<const unsigned char*>(decorator.c_str()),
+                    decorator.GetLength(), FALSE, FALSE);
+    vx_matrix inverse;
+    inverse.SetInverse(matrix);
+    pdf_rect t = g.GetTextRect();
+    t.Transform(inverse);
+    t.Normalize();
+    vx_matrix shifted = matrix;
+    shifted.Translate(-rect.left, -rect.bottom);
+    vx_matrix content(1, 0, 0, 1, t.left, t.bottom);
+    content.Concat(shifted);
+    matrix = content;
+  }
   pdf_form* form = new pdf_form(pdfDoc, nullptr, stream);
   form->ParseContent(nullptr, nullptr, nullptr, nullptr, 0);
-  vx_matrix matrix = RF_GetTransformMatrix(widget->GetRotate(), rect);
   preview->GenerateContentForm(form, matrix, sealMaskStream, reasonStream);
   {
     pdf_content_generator generator(form);

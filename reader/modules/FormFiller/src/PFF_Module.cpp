@@ -8,6 +8,7 @@
 #include "FormFiller/pickers/DateDialog.h"
 #include "FormFiller/pickers/MultiLevelSelect.h"
 #include "FormFiller/pickers/PFF_PickText.h"
+#include "FormFiller/pickers/PFF_ValuePicker.h"
 #include "FormFiller/pickers/TimeDialog.h"
 #include "PFF_FormFiller.h"
 #include "PFF_Handwriting.h"
@@ -253,6 +254,7 @@ int CPFF_Module::FillTextField(int kind, CRF_PageView* view, CRF_Annot* annot, C
 IRF_Module* PFF_CreateModule(CRF_Reader* reader) { return new CPFF_Module(reader); }
 
 void PFF_InstallModule() {
+  PFF_InstallValuePicker();
   RF_ModuleFactory* table = RF_GetModuleFactories();
   // The form filler's slot: the one that held its stand-in.
   for (int i = 0; i < RF_MODULE_COUNT; i++) {

@@ -16,6 +16,7 @@ Kinds:
             --textnames NAMES       other names for the text fields
             --labels N=L;N=L        alternate names (TU) of text fields
             --nosig                 no unsigned signature field
+            --checkbox NAME         a read-only check box, on ("1")
   skipped   a fake-signed signature field on the page and one on no page
   nofields  one page and no AcroForm
   names     signature fields Signature0 and Signature2
@@ -152,6 +153,13 @@ def main(argv):
         for i, name in enumerate(opts.get("textnames", "a,b,c").split(",")):
             fields.append(text_field(pdf, page, name, "%d 200 %d 220" % (20 + 90 * i, 100 + 90 * i),
                                      1 if name in readonly else 0, labels.get(name)))
+        if "checkbox" in opts:
+            # A check box with on state "1", read-only (reviewable).
+            num = pdf.add("<< /Type /Annot /Subtype /Widget /FT /Btn /T %s /Rect [20 240 40 260] "
+                          "/P %d 0 R /F 4 /Ff 1 /V /1 /AS /1 /MK << /CA (4) >> "
+                          "/DA (/ZaDb 0 Tf 0 g) >>" % (text_string(opts["checkbox"]), page))
+            pdf.annots[page].append(num)
+            fields.append(num)
         extra = ""
         if "lock" in opts:
             action, _, names = opts["lock"].partition(":")

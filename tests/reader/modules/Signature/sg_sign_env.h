@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,11 @@ struct choice {
   int permission = 2;
   std::wstring number = L"CN-0042";
   const char* password = "secret";
+  // A review's new value as a code and the text its face shows.
+  std::wstring reviewValue = L"2";
+  std::wstring reviewText = L"Female";
+  // Runs last on an accepted request (data-review entries and the like).
+  std::function<void(SG_VALUEPARAM*)> complete;
 };
 
 // One open document of a signing reader in a view; the reader's current
@@ -139,6 +145,14 @@ struct env {
         request->pStyle->wsSigner = L"Signer";
         request->pStyle->wsReason = request->wsReason;
       }
+      if (request->pReviewControl) {
+        request->wsReviewValue = vx_wstring(pick.reviewValue.c_str());
+        if (request->pStyle) {
+          request->pStyle->bReview = 1;
+          request->pStyle->wsReviewText = vx_wstring(pick.reviewText.c_str());
+        }
+      }
+      if (pick.complete) pick.complete(request);
       return 1;
     };
     ui.messageBox = [this](QMessageBox::Icon, const QString& title, const QString& text,
