@@ -104,7 +104,9 @@ QByteArray PemOf(int (*write)(BIO*, void*), void* object) {
   return RF_BIO_to_data(bio.get());
 }
 
-int WriteReq(BIO* bio, void* req) { return PEM_write_bio_X509_REQ(bio, static_cast<X509_REQ*>(req)); }
+int WriteReq(BIO* bio, void* req) {
+  return PEM_write_bio_X509_REQ(bio, static_cast<X509_REQ*>(req));
+}
 int WriteKey(BIO* bio, void* key) {
   return PEM_write_bio_PrivateKey(bio, static_cast<EVP_PKEY*>(key), nullptr, nullptr, 0, nullptr,
                                   nullptr);
@@ -291,7 +293,8 @@ int Tabrix_MakeCertCSRWithMask(const TabrixUserRecord& record, const QByteArray&
   std::unique_ptr<X509_NAME, NameFree> subject(X509_NAME_new());
   if (!subject || !BuildSubject(record, subject.get())) return TABRIX_ERR_REQUEST;
   std::unique_ptr<STACK_OF(X509_EXTENSION), ExtsFree> exts(sk_X509_EXTENSION_new_null());
-  if (!exts || !tabrix_add_ext(exts.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment") ||
+  if (!exts ||
+      !tabrix_add_ext(exts.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment") ||
       !tabrix_add_ext(exts.get(), NID_netscape_cert_type, "client,email"))
     return TABRIX_ERR_REQUEST;
   if (!maskBmp.isEmpty()) {
@@ -340,9 +343,8 @@ int Tabrix_ApplyCertificate(QNetworkAccessManager* manager, const QString& apply
                             const QString& cid, const QByteArray& csr, QByteArray& cert,
                             const TabrixRoadSettings& settings, TabrixExchangeExtras* extras) {
   if (!manager || applyUrl.isEmpty()) return TABRIX_ERR_APPLY;
-  QString attrib =
-      QStringLiteral("CertificateTemplate:%1\r\nUserAgent:Tabrix-SealMaker/1.0\r\n")
-          .arg(QCoreApplication::translate("QObject", "Sign User"));
+  QString attrib = QStringLiteral("CertificateTemplate:%1\r\nUserAgent:Tabrix-SealMaker/1.0\r\n")
+                       .arg(QCoreApplication::translate("QObject", "Sign User"));
   // Every value is form-encoded, the CID too: one holding "&" or a blank
   // must reach the authority as it is.
   QByteArray body = "CertRequest=" + tabrix_url_encode_bytes(csr) +
@@ -365,7 +367,8 @@ int Tabrix_ApplyCertificate(QNetworkAccessManager* manager, const QString& apply
   if (!ParseJson(reply, answer) || !answer.isObject()) return TABRIX_ERR_APPLY;
   const Json::Value& code = answer["code"];
   // The number 0 written as an integer; "0", 0.0 and a missing code fail.
-  bool ok = (code.type() == Json::intValue || code.type() == Json::uintValue) && code.asInt64() == 0;
+  bool ok =
+      (code.type() == Json::intValue || code.type() == Json::uintValue) && code.asInt64() == 0;
   if (!ok) {
     if (extras && answer["message"].isString())
       extras->serverMessage = QString::fromUtf8(answer["message"].asCString());
@@ -383,15 +386,14 @@ int Tabrix_MakePfx(const QByteArray& certPem, const QByteArray& keyPem, const QS
   std::unique_ptr<BIO, BioFree> certBio(BIO_new_mem_buf(certPem.constData(), certPem.size()));
   std::unique_ptr<BIO, BioFree> keyBio(BIO_new_mem_buf(keyPem.constData(), keyPem.size()));
   if (!certBio || !keyBio) return TABRIX_ERR_PFX;
-  std::unique_ptr<X509, X509Free> cert(
-      PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr));
+  std::unique_ptr<X509, X509Free> cert(PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr));
   std::unique_ptr<EVP_PKEY, PkeyFree> key(
       PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, const_cast<char*>("")));
   if (!cert || !key || X509_check_private_key(cert.get(), key.get()) != 1) return TABRIX_ERR_PFX;
   QByteArray pass = password.toUtf8();
   // The library's own defaults: AES-256-CBC with PBKDF2 and a SHA-256 MAC.
-  std::unique_ptr<PKCS12, P12Free> p12(PKCS12_create(pass.constData(), nullptr, key.get(),
-                                                     cert.get(), nullptr, 0, 0, 0, 0, 0));
+  std::unique_ptr<PKCS12, P12Free> p12(
+      PKCS12_create(pass.constData(), nullptr, key.get(), cert.get(), nullptr, 0, 0, 0, 0, 0));
   OPENSSL_cleanse(pass.data(), static_cast<size_t>(pass.size()));
   if (!p12) return TABRIX_ERR_PFX;
   int length = i2d_PKCS12(p12.get(), nullptr);
@@ -409,19 +411,18 @@ namespace {
 
 QHttpPart FilePart(const QString& fileName, const QByteArray& bytes) {
   QHttpPart part;
-  part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                 QByteArray("form-data; name=\"cert_files\"; filename=") +
-                     RF_NetQuoteFileName(fileName));
+  part.setHeader(
+      QNetworkRequest::ContentDispositionHeader,
+      QByteArray("form-data; name=\"cert_files\"; filename=") + RF_NetQuoteFileName(fileName));
   part.setBody(bytes);
   return part;
 }
 
 }  // namespace
 
-int Tabrix_UploadCert(QNetworkAccessManager* manager, const QString& uploadUrl,
-                      const QString& cid, const QByteArray& cert, const QByteArray& pfx,
-                      const QString& initPassword, const TabrixRoadSettings& settings,
-                      TabrixExchangeExtras* extras) {
+int Tabrix_UploadCert(QNetworkAccessManager* manager, const QString& uploadUrl, const QString& cid,
+                      const QByteArray& cert, const QByteArray& pfx, const QString& initPassword,
+                      const TabrixRoadSettings& settings, TabrixExchangeExtras* extras) {
   if (!manager || uploadUrl.isEmpty() || !Tabrix_IsSafeCID(cid)) return TABRIX_ERR_UPLOAD;
   int official = extras && extras->isOfficial > 0 ? 1 : 0;
   QList<QPair<QString, QString>> query;
@@ -550,20 +551,28 @@ QString Tabrix_GenernateRandomPWD(int length) {
 
 QString Tabrix_ErrorMessage(int code) {
   switch (code) {
-    case TABRIX_OK: return QCoreApplication::translate("QObject", "Completed");
-    case TABRIX_ERR_USER: return QCoreApplication::translate("QObject", "User information missed");
+    case TABRIX_OK:
+      return QCoreApplication::translate("QObject", "Completed");
+    case TABRIX_ERR_USER:
+      return QCoreApplication::translate("QObject", "User information missed");
     case TABRIX_ERR_MASK_SIZE:
       return QCoreApplication::translate("QObject", "Seal mask size exceed 4K");
     case TABRIX_ERR_REQUEST:
       return QCoreApplication::translate("QObject", "Generate certificate request failed");
-    case TABRIX_ERR_APPLY: return QCoreApplication::translate("QObject", "Apply certificate failed");
-    case TABRIX_ERR_PFX: return QCoreApplication::translate("QObject", "Generate PKCS12 failed");
+    case TABRIX_ERR_APPLY:
+      return QCoreApplication::translate("QObject", "Apply certificate failed");
+    case TABRIX_ERR_PFX:
+      return QCoreApplication::translate("QObject", "Generate PKCS12 failed");
     case TABRIX_ERR_UPLOAD:
       return QCoreApplication::translate("QObject", "Upload certificate failed");
-    case TABRIX_ERR_MAKE: return QCoreApplication::translate("QObject", "Make certificate failed");
-    case TABRIX_ERR_TOKEN: return QCoreApplication::translate("QObject", "Fetch token failed");
-    case TABRIX_ERR_USERLIST: return QCoreApplication::translate("QObject", "Read user list failed");
-    default: return QString();
+    case TABRIX_ERR_MAKE:
+      return QCoreApplication::translate("QObject", "Make certificate failed");
+    case TABRIX_ERR_TOKEN:
+      return QCoreApplication::translate("QObject", "Fetch token failed");
+    case TABRIX_ERR_USERLIST:
+      return QCoreApplication::translate("QObject", "Read user list failed");
+    default:
+      return QString();
   }
 }
 
@@ -571,8 +580,7 @@ bool Tabrix_IsSafeCID(const QString& cid) {
   if (cid.isEmpty()) return false;
   for (QChar c : cid) {
     if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('\r') ||
-        c == QLatin1Char('\n') || c == QChar(0) || c == QLatin1Char('/') ||
-        c == QLatin1Char('\\'))
+        c == QLatin1Char('\n') || c == QChar(0) || c == QLatin1Char('/') || c == QLatin1Char('\\'))
       return false;
   }
   return true;

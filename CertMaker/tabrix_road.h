@@ -104,10 +104,9 @@ int Tabrix_ApplyCertificate(QNetworkAccessManager* manager, const QString& apply
                             TabrixExchangeExtras* extras = nullptr);
 int Tabrix_MakePfx(const QByteArray& certPem, const QByteArray& keyPem, const QString& password,
                    QByteArray& pfx);
-int Tabrix_UploadCert(QNetworkAccessManager* manager, const QString& uploadUrl,
-                      const QString& cid, const QByteArray& cert, const QByteArray& pfx,
-                      const QString& initPassword, const TabrixRoadSettings& settings,
-                      TabrixExchangeExtras* extras = nullptr);
+int Tabrix_UploadCert(QNetworkAccessManager* manager, const QString& uploadUrl, const QString& cid,
+                      const QByteArray& cert, const QByteArray& pfx, const QString& initPassword,
+                      const TabrixRoadSettings& settings, TabrixExchangeExtras* extras = nullptr);
 int Tabrix_MakeCertAll(QNetworkAccessManager* manager, const QString& cid,
                        const TabrixUserRecord& record, const QString& fontFamily,
                        const QString& applyUrl, const QString& uploadUrl,

@@ -39,9 +39,7 @@ inline QByteArray Tool(const QString& program, const QStringList& args,
   return out.isNull() ? QByteArray("") : out;
 }
 
-inline QJsonObject JsonOf(const QByteArray& text) {
-  return QJsonDocument::fromJson(text).object();
-}
+inline QJsonObject JsonOf(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }
 
 // Logged form or query pairs as a name -> value map (last one wins) and in
 // order as "name=value" texts.
@@ -100,9 +98,7 @@ class CertMakerTest : public ::testing::Test {
     return QJsonObject{{"ca", ca},
                        {"basic", m_Settings.enrolUser + ":" + m_Settings.enrolPassword}};
   }
-  static QJsonObject Routes(const QJsonObject& routes) {
-    return QJsonObject{{"routes", routes}};
-  }
+  static QJsonObject Routes(const QJsonObject& routes) { return QJsonObject{{"routes", routes}}; }
 
   CRF_App* m_pApp = nullptr;
   QString m_Folder;

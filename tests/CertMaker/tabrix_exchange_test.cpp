@@ -39,8 +39,8 @@ TEST_F(RoadTest, EnrolmentSendsOurFormAndGetsTheIssuedCertificate) {
   ASSERT_TRUE(server.Start(Routes({{"/apply", IssueAnswer()}})));
   QByteArray csr = Request(User("a&b c", "Sun Qi"));
   QByteArray cert;
-  ASSERT_EQ(TABRIX_OK, Tabrix_ApplyCertificate(&m_Manager, server.Url("/apply"), "a&b c", csr,
-                                               cert, m_Settings));
+  ASSERT_EQ(TABRIX_OK, Tabrix_ApplyCertificate(&m_Manager, server.Url("/apply"), "a&b c", csr, cert,
+                                               m_Settings));
   QList<QJsonObject> requests = server.Requests();
   // The challenge, then one answered login.
   ASSERT_EQ(2, requests.size());
@@ -49,12 +49,11 @@ TEST_F(RoadTest, EnrolmentSendsOurFormAndGetsTheIssuedCertificate) {
   const QJsonObject& form = requests[1];
   EXPECT_EQ("application/x-www-form-urlencoded",
             form.value("headers").toObject().value("content-type").toString());
-  EXPECT_EQ(QStringList({"CertRequest", "CertAttrib", "CID"}),
-            [&]() {
-              QStringList names;
-              for (const QString& pair : PairList(form, "form_pairs")) names << pair.section('=', 0, 0);
-              return names;
-            }());
+  EXPECT_EQ(QStringList({"CertRequest", "CertAttrib", "CID"}), [&]() {
+    QStringList names;
+    for (const QString& pair : PairList(form, "form_pairs")) names << pair.section('=', 0, 0);
+    return names;
+  }());
   EXPECT_EQ(QString::fromLatin1(csr), PairValue(form, "form_pairs", "CertRequest"));
   EXPECT_EQ("CertificateTemplate:Sign User\r\nUserAgent:Tabrix-SealMaker/1.0\r\n",
             PairValue(form, "form_pairs", "CertAttrib"));
@@ -86,8 +85,8 @@ TEST_F(RoadTest, EnrolmentRepliesThatAreNotSuccessGiveMinusFour) {
     nettest::StandIn server;
     ASSERT_TRUE(server.Start(Routes({{"/apply", c.answer}})));
     QByteArray cert("kept");
-    int code = Tabrix_ApplyCertificate(&m_Manager, server.Url("/apply"), "c1", csr, cert,
-                                       m_Settings);
+    int code =
+        Tabrix_ApplyCertificate(&m_Manager, server.Url("/apply"), "c1", csr, cert, m_Settings);
     // A 500 whose body parses is the server's own business: only the
     // integer code 0 with a cert counts, whatever the status.
     if (QLatin1String(c.name) == QLatin1String("server error")) {
@@ -108,13 +107,14 @@ TEST_F(RoadTest, SilentAuthorityEndsWithinTheTimeout) {
   QByteArray csr = Request(User("c1", "Name")), cert;
   QElapsedTimer timer;
   timer.start();
-  EXPECT_EQ(TABRIX_ERR_APPLY, Tabrix_ApplyCertificate(&m_Manager, server.Url("/apply"), "c1", csr,
-                                                      cert, m_Settings));
+  EXPECT_EQ(TABRIX_ERR_APPLY,
+            Tabrix_ApplyCertificate(&m_Manager, server.Url("/apply"), "c1", csr, cert, m_Settings));
   // The limit is 800 ms against a server silent for 20 s.
   EXPECT_LT(timer.elapsed(), 10000);
   // Another exchange on the same manager is not ended by this one's end.
   nettest::StandIn quick;
-  ASSERT_TRUE(quick.Start(Routes({{"/users", QJsonObject{{"json", QJsonObject{{"status", "success"}}}}}})));
+  ASSERT_TRUE(
+      quick.Start(Routes({{"/users", QJsonObject{{"json", QJsonObject{{"status", "success"}}}}}})));
   Json::Value users;
   EXPECT_EQ(TABRIX_OK, Tabrix_FetchUserList(&m_Manager, quick.Url("/users"), users, m_Settings));
 }
@@ -127,7 +127,7 @@ TEST_F(RoadTest, LoginIsAnsweredOnlyWhenConfiguredAndAllowed) {
     bool allowPlain;
     QString serverLogin;  // empty: the settings' own
     int code;
-    int authorised;       // requests that carried a login
+    int authorised;  // requests that carried a login
   } cases[] = {
       {"answered once", "Abcd12345678901", true, "", TABRIX_OK, 1},
       {"no password set", "", true, "Administrator:x", TABRIX_ERR_APPLY, 0},
@@ -168,10 +168,8 @@ TEST_F(RoadTest, LoginGoesOnlyToTheApplyServer) {
     bool allowPlain;
     bool answered;
   } cases[] = {
-      {"https://ca.example/apply", false, true},
-      {"https://CA.example:443/other", false, true},
-      {"https://evil.example/apply", false, false},
-      {"https://ca.example:8443/apply", false, false},
+      {"https://ca.example/apply", false, true},    {"https://CA.example:443/other", false, true},
+      {"https://evil.example/apply", false, false}, {"https://ca.example:8443/apply", false, false},
       {"http://ca.example/apply", true, false},  // another scheme than the apply URL's
   };
   for (const Case& c : cases) {
@@ -200,12 +198,11 @@ TEST_F(RoadTest, VerifiedTlsOnlyForTheRightHost) {
   for (const char* name : {"right", "wrong"}) {
     SCOPED_TRACE(name);
     nettest::StandIn server;
-    ASSERT_TRUE(server.Start(Routes({{"/apply", IssueAnswer()}}), m_CA.CertPath(name),
-                             m_CA.KeyPath(name)));
+    ASSERT_TRUE(
+        server.Start(Routes({{"/apply", IssueAnswer()}}), m_CA.CertPath(name), m_CA.KeyPath(name)));
     QNetworkAccessManager manager;
     QByteArray cert;
-    int code =
-        Tabrix_ApplyCertificate(&manager, server.Url("/apply"), "c1", csr, cert, m_Settings);
+    int code = Tabrix_ApplyCertificate(&manager, server.Url("/apply"), "c1", csr, cert, m_Settings);
     EXPECT_EQ(QLatin1String(name) == QLatin1String("right") ? TABRIX_OK : TABRIX_ERR_APPLY, code);
   }
   QSslConfiguration::setDefaultConfiguration(saved);
@@ -238,8 +235,9 @@ TEST_F(RoadTest, PkcsTwelveOpensWithModernDefaultsAndLoadsAsASeal) {
   EXPECT_FALSE(errors.contains("RC2"));
   EXPECT_FALSE(errors.contains("3DES"));
   // The key inside belongs to the certificate (moduli through pipes only).
-  QByteArray keyPem = Tool("openssl", {"pkcs12", "-in", pfxPath, "-nocerts", "-nodes", "-passin", "stdin"},
-                           password.toUtf8() + "\n");
+  QByteArray keyPem =
+      Tool("openssl", {"pkcs12", "-in", pfxPath, "-nocerts", "-nodes", "-passin", "stdin"},
+           password.toUtf8() + "\n");
   EXPECT_EQ(Tool("openssl", {"x509", "-noout", "-modulus"}, cert),
             Tool("openssl", {"rsa", "-noout", "-modulus"}, keyPem));
   // The reader's seal store opens it, the mask becomes the seal picture.
@@ -250,7 +248,8 @@ TEST_F(RoadTest, PkcsTwelveOpensWithModernDefaultsAndLoadsAsASeal) {
   QImage mask = tabrix_text_to_seal_mask("Qian Ba", kFont, 9, Qt::black);
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(mask.size(), picture.size());
-  EXPECT_EQ(mask.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(mask.convertToFormat(QImage::Format_RGB32),
+            picture.convertToFormat(QImage::Format_RGB32));
   // Refusals: a key of another certificate, a bare Base64 certificate.
   QByteArray otherKey;
   Request(User("c2", "Other"));
@@ -269,14 +268,14 @@ TEST_F(RoadTest, UploadSendsTwoFilesAndThePasswordOutsideTheQuery) {
     SCOPED_TRACE(c.passwordInQuery);
     m_Settings.passwordInQuery = c.passwordInQuery;
     nettest::StandIn server;
-    ASSERT_TRUE(server.Start(
-        Routes({{"/up", QJsonObject{{"json", QJsonObject{{"status", "success"}}}}}})));
+    ASSERT_TRUE(
+        server.Start(Routes({{"/up", QJsonObject{{"json", QJsonObject{{"status", "success"}}}}}})));
     QByteArray cert("-----BEGIN CERTIFICATE-----\nQUJD\n-----END CERTIFICATE-----\n");
     QByteArray pfx("\x30\x82\x00\x01pfx", 7);
     TabrixExchangeExtras extras;
     extras.isOfficial = 0;
-    ASSERT_EQ(TABRIX_OK, Tabrix_UploadCert(&m_Manager, server.Url("/up?site=7"), "a&b c", cert,
-                                           pfx, "p&ss#w rd", m_Settings, &extras));
+    ASSERT_EQ(TABRIX_OK, Tabrix_UploadCert(&m_Manager, server.Url("/up?site=7"), "a&b c", cert, pfx,
+                                           "p&ss#w rd", m_Settings, &extras));
     QJsonObject request = server.Requests().value(0);
     QStringList query = PairList(request, "query_pairs");
     QStringList expected{"site=7", "CID=a&b c", "is_official=0"};
@@ -295,11 +294,15 @@ TEST_F(RoadTest, UploadSendsTwoFilesAndThePasswordOutsideTheQuery) {
       EXPECT_EQ("p&ss#w rd",
                 QByteArray::fromBase64(parts[2].toObject().value("b64").toString().toLatin1()));
     }
-    EXPECT_TRUE(request.value("headers").toObject().value("content-type").toString().contains(
-        "boundary=---------------------------644993665348601"));
+    EXPECT_TRUE(request.value("headers")
+                    .toObject()
+                    .value("content-type")
+                    .toString()
+                    .contains("boundary=---------------------------644993665348601"));
   }
   nettest::StandIn refusing;
-  ASSERT_TRUE(refusing.Start(Routes({{"/up", QJsonObject{{"json", QJsonObject{{"status", "fail"}, {"message", "m"}}}}}})));
+  ASSERT_TRUE(refusing.Start(
+      Routes({{"/up", QJsonObject{{"json", QJsonObject{{"status", "fail"}, {"message", "m"}}}}}})));
   TabrixExchangeExtras extras;
   EXPECT_EQ(TABRIX_ERR_UPLOAD, Tabrix_UploadCert(&m_Manager, refusing.Url("/up"), "c1", "c", "p",
                                                  "pw", m_Settings, &extras));
@@ -330,7 +333,8 @@ TEST_F(RoadTest, WholeRoadStopsEarlyOnBadInput) {
     TabrixUserRecord user = User(c.cid, "Name");
     QString apply = c.applyPath.isEmpty() ? QString() : server.Url(c.applyPath);
     QString upload = c.uploadPath.isEmpty() ? QString() : server.Url(c.uploadPath);
-    EXPECT_EQ(c.code, Tabrix_MakeCertAll(&m_Manager, c.cid, user, kFont, apply, upload, m_Settings));
+    EXPECT_EQ(c.code,
+              Tabrix_MakeCertAll(&m_Manager, c.cid, user, kFont, apply, upload, m_Settings));
   }
   EXPECT_TRUE(server.Requests().isEmpty());
 }
@@ -343,7 +347,8 @@ TEST_F(RoadTest, UserListsAreReadAsDefined) {
     int count;
   } cases[] = {
       {"users absent", "{\"status\":\"success\"}", TABRIX_OK, 0},
-      {"users object", "{\"status\":\"success\",\"users\":{\"CID\":\"a\"}}", TABRIX_ERR_USERLIST, 0},
+      {"users object", "{\"status\":\"success\",\"users\":{\"CID\":\"a\"}}", TABRIX_ERR_USERLIST,
+       0},
       {"status fail", "{\"status\":\"fail\",\"users\":[]}", TABRIX_ERR_USERLIST, 0},
       {"not json", "nope", TABRIX_ERR_USERLIST, 0},
       {"mixed array",
@@ -355,7 +360,8 @@ TEST_F(RoadTest, UserListsAreReadAsDefined) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     nettest::StandIn server;
-    ASSERT_TRUE(server.Start(Routes({{"/users", QJsonObject{{"body", QString::fromLatin1(c.body)}}}})));
+    ASSERT_TRUE(
+        server.Start(Routes({{"/users", QJsonObject{{"body", QString::fromLatin1(c.body)}}}})));
     QVector<TabrixUserRecord> records;
     EXPECT_EQ(c.code, Tabrix_FetchAllUsers(&m_Manager, server.Url("/users"), records, m_Settings));
     ASSERT_EQ(c.count, records.size());

@@ -48,8 +48,8 @@ TEST(TabrixHelpers, FormEncodingAndDecoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.out.constData());
     int length = -1;
-    char* encoded =
-        tabrix_url_encode(reinterpret_cast<const unsigned char*>(c.in.constData()), c.in.size(), &length);
+    char* encoded = tabrix_url_encode(reinterpret_cast<const unsigned char*>(c.in.constData()),
+                                      c.in.size(), &length);
     ASSERT_NE(nullptr, encoded);
     EXPECT_EQ(c.out, QByteArray(encoded, length));
     EXPECT_EQ('\0', encoded[length]);

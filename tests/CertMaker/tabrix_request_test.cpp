@@ -20,7 +20,8 @@ QByteArray MaskOctets(const QByteArray& pem) {
   QByteArray der = Tool("openssl", {"req", "-outform", "DER"}, pem);
   QByteArray parsed = Tool("openssl", {"asn1parse", "-inform", "DER"}, der);
   QList<QByteArray> lines = parsed.split('\n');
-  QRegularExpression octet(QStringLiteral("^\\s*(\\d+):d=\\d+\\s+hl=(\\d+)\\s+l=\\s*(\\d+) prim: OCTET STRING"));
+  QRegularExpression octet(
+      QStringLiteral("^\\s*(\\d+):d=\\d+\\s+hl=(\\d+)\\s+l=\\s*(\\d+) prim: OCTET STRING"));
   for (int i = 0; i + 1 < lines.size(); ++i) {
     if (!lines[i].contains("2.16.840.1.559017.1.2")) continue;
     QRegularExpressionMatch match = octet.match(QString::fromLatin1(lines[i + 1]));
@@ -45,8 +46,9 @@ TEST_F(CertMakerTest, RequestIsVersionZeroRsa2048Sha256WithSubjectOrderAndExtens
     EXPECT_TRUE(text.contains("Public-Key: (2048 bit)"));
     EXPECT_TRUE(text.contains("Exponent: 65537 (0x10001)"));
     EXPECT_TRUE(text.contains("Signature Algorithm: sha256WithRSAEncryption"));
-    EXPECT_TRUE(text.contains("Subject: CN = Wang Wu, O = Test Org, OU = Trials, C = CN, "
-                              "ST = Beijing, L = Haidian, emailAddress = user@example.com"));
+    EXPECT_TRUE(
+        text.contains("Subject: CN = Wang Wu, O = Test Org, OU = Trials, C = CN, "
+                      "ST = Beijing, L = Haidian, emailAddress = user@example.com"));
     int usage = text.indexOf("X509v3 Key Usage: critical");
     int netscape = text.indexOf("Netscape Cert Type:");
     int mask = text.indexOf("2.16.840.1.559017.1.2:");
@@ -114,8 +116,8 @@ TEST_F(CertMakerTest, MaskIsOneBitAt300DpiWithTheBmpSize) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bmp);
     file.close();
-    QByteArray seen = Tool("identify", {"-units", "PixelsPerCentimeter", "-format",
-                                        "%w %h %z %x", path});
+    QByteArray seen =
+        Tool("identify", {"-units", "PixelsPerCentimeter", "-format", "%w %h %z %x", path});
     QStringList fields = QString::fromLatin1(seen).split(' ');
     ASSERT_EQ(4, fields.size()) << seen.constData();
     EXPECT_EQ(QString::number(mask.width()), fields[0]);
@@ -170,8 +172,8 @@ TEST_F(CertMakerTest, RefusedRecordsFailBeforeAnyKey) {
 TEST_F(CertMakerTest, EmptyOptionalFieldsAreLeftOut) {
   ASSERT_TRUE(vxtest::RequireTool("openssl"));
   TabrixUserRecord user = User("c1", "Only Name");
-  for (const char* key : {"OrgName", "OrgUnitName", "CountryName", "ProvinceName",
-                          "LocalityName", "EmailAddress"})
+  for (const char* key :
+       {"OrgName", "OrgUnitName", "CountryName", "ProvinceName", "LocalityName", "EmailAddress"})
     user.remove(key);
   user["EmailAddress"] = "";
   QByteArray csr, pub, key;

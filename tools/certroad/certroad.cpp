@@ -101,19 +101,32 @@ int main(int argc, char** argv) {
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
     bool more = i + 1 < args.size();
-    if (arg == "--font" && more) font = args[++i];
-    else if (arg == "--size" && more) size = args[++i].toFloat();
-    else if (arg == "--apply" && more) applyUrl = args[++i];
-    else if (arg == "--upload" && more) uploadUrl = args[++i];
-    else if (arg == "--password" && more) password = args[++i];
-    else if (arg == "--ca" && more) caFile = args[++i];
-    else if (arg == "--timeout" && more) timeout = args[++i].toInt();
-    else if (arg == "--app-folder" && more) appFolder = args[++i];
-    else if (arg == "--repeat" && more) repeat = args[++i].toInt();
-    else if (arg == "--pfx-repeat" && more) pfxRepeat = args[++i].toInt();
-    else if (arg == "--set-enrol-password") setPassword = true;
-    else if (!arg.startsWith("--") && userPath.isEmpty()) userPath = arg;
-    else return Usage();
+    if (arg == "--font" && more)
+      font = args[++i];
+    else if (arg == "--size" && more)
+      size = args[++i].toFloat();
+    else if (arg == "--apply" && more)
+      applyUrl = args[++i];
+    else if (arg == "--upload" && more)
+      uploadUrl = args[++i];
+    else if (arg == "--password" && more)
+      password = args[++i];
+    else if (arg == "--ca" && more)
+      caFile = args[++i];
+    else if (arg == "--timeout" && more)
+      timeout = args[++i].toInt();
+    else if (arg == "--app-folder" && more)
+      appFolder = args[++i];
+    else if (arg == "--repeat" && more)
+      repeat = args[++i].toInt();
+    else if (arg == "--pfx-repeat" && more)
+      pfxRepeat = args[++i].toInt();
+    else if (arg == "--set-enrol-password")
+      setPassword = true;
+    else if (!arg.startsWith("--") && userPath.isEmpty())
+      userPath = arg;
+    else
+      return Usage();
   }
   QTemporaryDir scratch;
   if (appFolder.isEmpty()) appFolder = scratch.path();
