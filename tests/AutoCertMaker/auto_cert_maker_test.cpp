@@ -168,16 +168,16 @@ TEST_F(BatchTest, ThreeUsersSecondRefused) {
   EXPECT_NE(passwords[1], passwords[2]);
   // Every request of the batch: SHA-256 over 2048 bits, though the list
   // said 1024.
-  int applies = 0;
+  int enrolments = 0;
   for (const QJsonObject& request : server.Requests()) {
     QString csr = PairValue(request, "form_pairs", "CertRequest");
     if (csr.isEmpty()) continue;
-    ++applies;
+    ++enrolments;
     QByteArray text = Tool("openssl", {"req", "-noout", "-text"}, csr.toLatin1());
     EXPECT_TRUE(text.contains("Signature Algorithm: sha256WithRSAEncryption"));
     EXPECT_TRUE(text.contains("Public-Key: (2048 bit)"));
   }
-  EXPECT_EQ(3, applies);
+  EXPECT_EQ(3, enrolments);
   QMap<QString, QByteArray> pfxByName;
   for (const QJsonObject& request : server.Requests()) {
     for (const QJsonValue& part : request.value("parts").toArray()) {
