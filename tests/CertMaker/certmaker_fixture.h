@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/base/rf_setting.h"
 #include "framework/reader/rf_app.h"
 #include "tabrix_road.h"
 #include "test_support.h"
@@ -79,6 +80,11 @@ class CertMakerTest : public ::testing::Test {
     m_Folder = QString::fromStdString(vxtest::ScratchDir());
     m_pApp = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), m_Folder);
     m_pApp->m_nNetworkTimeout = 800;
+    // The settings file lives in the test home, shared by every test.
+    for (const char* key :
+         {TABRIX_KEY_ENROL_USER, TABRIX_KEY_ENROL_PASSWORD, TABRIX_KEY_ALLOW_PLAIN_LOGIN,
+          TABRIX_KEY_PASSWORD_IN_QUERY, TABRIX_KEY_PASSWORD_LENGTH})
+      m_pApp->GetSetting()->RemoveKey(key);
     m_Settings.enrolPassword = QStringLiteral("Abcd12345678901");
     m_Settings.allowPlainLogin = true;
     m_Settings.timeoutMs = 800;
