@@ -40,7 +40,7 @@ QLineEdit* Row(QGroupBox* box, int y, const char* name, const char* label, const
   edit->setGeometry(100, y, 141, 31);
   QLabel* right = new QLabel(TrForm(unit), box);
   right->setObjectName(QLatin1String(unitName));
-  right->setGeometry(260, y, 71, 31);
+  right->setGeometry(260, y, 95, 31);
   right->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return edit;
 }

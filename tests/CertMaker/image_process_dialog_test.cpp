@@ -154,7 +154,9 @@ TEST(SealMaskDialog, RedSurvivesAResizeAndRecoverRestores) {
   // A look at the form as the person sees it.
   QImage shot = dialog.grab().toImage();
   EXPECT_EQ(QSize(940, 617), shot.size());
-  shot.save(QString::fromStdString(vxtest::ScratchDir()) + "/seal_mask_dialog.png");
+  // Kept where VX_SHOT_DIR says, to be looked at.
+  QString folder = qEnvironmentVariable("VX_SHOT_DIR", QString::fromStdString(vxtest::ScratchDir()));
+  EXPECT_TRUE(shot.save(folder + "/seal_mask_dialog.png"));
 }
 
 }  // namespace
