@@ -155,7 +155,8 @@ TEST(SealMaskDialog, RedSurvivesAResizeAndRecoverRestores) {
   QImage shot = dialog.grab().toImage();
   EXPECT_EQ(QSize(940, 617), shot.size());
   // Kept where VX_SHOT_DIR says, to be looked at.
-  QString folder = qEnvironmentVariable("VX_SHOT_DIR", QString::fromStdString(vxtest::ScratchDir()));
+  QString folder =
+      qEnvironmentVariable("VX_SHOT_DIR", QString::fromStdString(vxtest::ScratchDir()));
   EXPECT_TRUE(shot.save(folder + "/seal_mask_dialog.png"));
 }
 
