@@ -7,6 +7,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <json/value.h>
 
@@ -117,6 +118,28 @@ TEST_F(RoadTest, SilentAuthorityEndsWithinTheTimeout) {
       quick.Start(Routes({{"/users", QJsonObject{{"json", QJsonObject{{"status", "success"}}}}}})));
   Json::Value users;
   EXPECT_EQ(TABRIX_OK, Tabrix_FetchUserList(&m_Manager, quick.Url("/users"), users, m_Settings));
+}
+
+// A second exchange on the same manager, started while the first waits,
+// ends first; the first still reads its own whole reply.
+TEST_F(RoadTest, EachExchangeWaitsForItsOwnReply) {
+  QJsonArray users{QJsonObject{{"CID", "slow"}, {"CommonName", "Slow"}}};
+  nettest::StandIn server;
+  ASSERT_TRUE(server.Start(Routes(
+      {{"/slow", QJsonObject{{"delay", 1.0},
+                             {"json", QJsonObject{{"status", "success"}, {"users", users}}}}},
+       {"/fast", QJsonObject{{"json", QJsonObject{{"status", "success"}}}}}})));
+  m_Settings.timeoutMs = 10000;
+  int innerCode = 99;
+  QTimer::singleShot(200, [&]() {
+    QVector<TabrixUserRecord> none;
+    innerCode = Tabrix_FetchAllUsers(&m_Manager, server.Url("/fast"), none, m_Settings);
+  });
+  QVector<TabrixUserRecord> records;
+  EXPECT_EQ(TABRIX_OK, Tabrix_FetchAllUsers(&m_Manager, server.Url("/slow"), records, m_Settings));
+  EXPECT_EQ(TABRIX_OK, innerCode);
+  ASSERT_EQ(1, records.size());
+  EXPECT_EQ("slow", records[0]["CID"].toString());
 }
 
 TEST_F(RoadTest, LoginIsAnsweredOnlyWhenConfiguredAndAllowed) {

@@ -8,7 +8,8 @@
 //     --password TEXT               PKCS#12 password (default: a new random one)
 //     --ca FILE                     trust this authority's PEM too (TLS)
 //     --timeout MS                  each exchange's limit
-//     --app-folder DIR              the settings folder (default: a scratch one)
+//     --app-folder DIR              the application folder (default: a scratch one)
+//     --allow-plain-login           the enrolment login also over http, for this run
 //     --repeat N                    make N requests and report the time per request
 //     --pfx-repeat N                also pack N PKCS#12 files of the first request's key
 //   certroad [--app-folder DIR] --set-enrol-password   reads the password from stdin
@@ -43,7 +44,7 @@ int Usage() {
   fprintf(stderr,
           "usage: certroad [--font F] [--size N] [--apply URL --upload URL] [--password P]\n"
           "                [--ca FILE] [--timeout MS] [--app-folder DIR] [--repeat N]\n"
-          "                [--pfx-repeat N] USER.json\n"
+          "                [--pfx-repeat N] [--allow-plain-login] USER.json\n"
           "       certroad [--app-folder DIR] --set-enrol-password  (password on stdin)\n");
   return 2;
 }
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
   QString font, applyUrl, uploadUrl, password, caFile, appFolder, userPath;
   float size = 22;
   int timeout = 0, repeat = 1, pfxRepeat = 0;
-  bool setPassword = false;
+  bool setPassword = false, allowPlainLogin = false;
   QStringList args = app.arguments().mid(1);
   for (int i = 0; i < args.size(); ++i) {
     const QString& arg = args[i];
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
       pfxRepeat = args[++i].toInt();
     else if (arg == "--set-enrol-password")
       setPassword = true;
+    else if (arg == "--allow-plain-login")
+      allowPlainLogin = true;
     else if (!arg.startsWith("--") && userPath.isEmpty())
       userPath = arg;
     else
@@ -162,6 +165,7 @@ int main(int argc, char** argv) {
     QSslConfiguration::setDefaultConfiguration(config);
   }
   TabrixRoadSettings settings = Tabrix_LoadSettings();
+  if (allowPlainLogin) settings.allowPlainLogin = true;
 
   QByteArray csr, publicKey, privateKey;
   QElapsedTimer timer;
