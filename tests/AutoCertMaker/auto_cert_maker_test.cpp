@@ -322,6 +322,7 @@ TEST_F(BatchTest, DestroyingDuringABatchEndsAfterTheUserInHand) {
   nettest::StandIn server;
   ASSERT_TRUE(
       server.Start(Routes({{"/users", UserList(5)}, {"/apply", QJsonObject{{"hang", 20}}}})));
+  m_pApp->m_nNetworkTimeout = 800;
   QElapsedTimer timer;
   {
     AutoCertMakerActiveX page;

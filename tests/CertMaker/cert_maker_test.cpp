@@ -197,6 +197,7 @@ TEST_F(MakerTest, RefusalsFireFailedWithTheServersMessage) {
        "Apply certificate failed: busy"},
       {"silent", QJsonObject{{"hang", 20}}, {}, "Apply certificate failed!"},
   };
+  m_pApp->m_nNetworkTimeout = 800;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_Log.clear();

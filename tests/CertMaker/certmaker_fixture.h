@@ -79,7 +79,9 @@ class CertMakerTest : public ::testing::Test {
   void SetUp() override {
     m_Folder = QString::fromStdString(vxtest::ScratchDir());
     m_pApp = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), m_Folder);
-    m_pApp->m_nNetworkTimeout = 800;
+    // Issuing runs openssl behind the stand-in: generous limits, except
+    // where a test waits for a silent server.
+    m_pApp->m_nNetworkTimeout = 10000;
     // The settings file lives in the test home, shared by every test.
     for (const char* key :
          {TABRIX_KEY_ENROL_USER, TABRIX_KEY_ENROL_PASSWORD, TABRIX_KEY_ALLOW_PLAIN_LOGIN,
@@ -87,7 +89,7 @@ class CertMakerTest : public ::testing::Test {
       m_pApp->GetSetting()->RemoveKey(key);
     m_Settings.enrolPassword = QStringLiteral("Abcd12345678901");
     m_Settings.allowPlainLogin = true;
-    m_Settings.timeoutMs = 800;
+    m_Settings.timeoutMs = 10000;
   }
   void TearDown() override {
     while (CRF_App::Get()) CRF_App::Destroy();

@@ -105,6 +105,7 @@ TEST_F(RoadTest, EnrolmentRepliesThatAreNotSuccessGiveMinusFour) {
 TEST_F(RoadTest, SilentAuthorityEndsWithinTheTimeout) {
   nettest::StandIn server;
   ASSERT_TRUE(server.Start(Routes({{"/apply", QJsonObject{{"hang", 20}}}})));
+  m_Settings.timeoutMs = 800;
   QByteArray csr = Request(User("c1", "Name")), cert;
   QElapsedTimer timer;
   timer.start();
@@ -412,7 +413,7 @@ TEST_F(RoadTest, SettingsComeFromTheConfiguration) {
   EXPECT_FALSE(defaults.allowPlainLogin);
   EXPECT_FALSE(defaults.passwordInQuery);
   EXPECT_EQ(12, defaults.passwordLength);
-  EXPECT_EQ(800, defaults.timeoutMs);
+  EXPECT_EQ(10000, defaults.timeoutMs);
   CRF_Setting* setting = m_pApp->GetSetting();
   setting->SetPassword(TABRIX_KEY_ENROL_PASSWORD, L"Sealed123456789");
   setting->SetBoolean(TABRIX_KEY_ALLOW_PLAIN_LOGIN, 1);

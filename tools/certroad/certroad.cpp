@@ -91,6 +91,10 @@ QByteArray SelfSigned(const QByteArray& keyPem) {
 
 }  // namespace
 
+// Qt's offscreen platform plugin never frees its screen: the leak
+// checker of sanitized builds is told so, and nothing else.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -134,6 +138,11 @@ int main(int argc, char** argv) {
   QTemporaryDir scratch;
   if (appFolder.isEmpty()) appFolder = scratch.path();
   CRF_App* application = CRF_App::Create("TESVAR", "Lumivo", appFolder);
+  struct AppRelease {
+    ~AppRelease() {
+      while (CRF_App::Get()) CRF_App::Destroy();
+    }
+  } release;
   if (setPassword) {
     // Read from stdin so that the password is in no command line.
     QTextStream in(stdin);
