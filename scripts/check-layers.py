@@ -119,6 +119,8 @@ TEST_FOLDERS = {
     "tests/lumivo/shell": "shell",
     "tests/reader/VexoReader": "windows",
     "tests/TemplateConfig": "designer",
+    "tests/CertMaker": "certmaker",
+    "tests/AutoCertMaker": "certmaker",
     "tests/reader": "reader/tools",
     "bench": "pdf",
     "fuzz": "pdf",

@@ -26,6 +26,8 @@
 #include <QWebEngineSettings>
 #include <QWebSocketServer>
 
+#include "AutoCertMakerActiveX.h"
+#include "CertMakerActiveX.h"
 #include "Lumivo.h"
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
@@ -128,7 +130,14 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
   m_pPluginArea->hide();
   m_pPluginArea->addWidget(m_pReader);
   for (const char* name : {"config", "fingerSample", "certMaker", "autoCertMaker", "webOffice"}) {
-    ZAZEmptyPlugin* standIn = new ZAZEmptyPlugin(QString::fromLatin1(name), m_pWebView);
+    QWidget* standIn = nullptr;
+    if (qstrcmp(name, "certMaker") == 0)
+      standIn = new CertMakerActiveX(m_pWebView);
+    else if (qstrcmp(name, "autoCertMaker") == 0)
+      standIn = new AutoCertMakerActiveX(m_pWebView);
+    else
+      standIn = new ZAZEmptyPlugin(QString::fromLatin1(name), m_pWebView);
+    standIn->setObjectName(QString::fromLatin1(name));
     m_StandIns.append(standIn);
     m_pPluginArea->addWidget(standIn);
   }

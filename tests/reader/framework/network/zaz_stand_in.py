@@ -21,6 +21,13 @@ repeating. An ANSWER holds:
     without any answer), keep_body (false: the request body is counted, not
     logged or parsed; for large uploads).
 
+An ANSWER may also act as a certificate authority's enrolment form:
+    basic ("user:password": anything else is challenged with 401 and
+    WWW-Authenticate Basic), ca {"cert": PEM path, "key": key path, "days"}
+    (the form's CertRequest is issued with openssl x509 -req
+    -copy_extensions copyall and answered as {"code": 0, "message", "cert"};
+    a request openssl refuses gets code 1).
+
 Each request is appended to LOG as one JSON line before it is answered:
 method, path, query, headers (lower-case names), query_pairs and
 form_pairs (urllib.parse.parse_qsl), body_size, body_md5, body_b64, and
@@ -31,7 +38,10 @@ import base64
 import datetime
 import hashlib
 import json
+import os
 import ssl
+import subprocess
+import tempfile
 import sys
 import threading
 import time
@@ -144,6 +154,8 @@ class Handler(BaseHTTPRequestHandler):
         with State.lock:
             with open(State.log_path, "a", encoding="utf-8") as log:
                 log.write(json.dumps(entry) + "\n")
+        if "basic" in answer or "ca" in answer:
+            answer = ca_answer(answer, self.headers, body)
         self.respond(answer)
 
     def respond(self, answer):
@@ -199,6 +211,41 @@ class Handler(BaseHTTPRequestHandler):
                     break
                 self.wfile.write(chunk)
                 left -= len(chunk)
+
+
+def basic_allowed(answer, headers):
+    expected = "Basic " + base64.b64encode(answer["basic"].encode("utf-8")).decode("ascii")
+    return headers.get("Authorization", "") == expected
+
+
+def issue_request(ca, pem):
+    """The authority's certificate for the request PEM, or (None, why)."""
+    with tempfile.TemporaryDirectory() as folder:
+        request = os.path.join(folder, "request.pem")
+        with open(request, "w", encoding="ascii") as out:
+            out.write(pem)
+        done = subprocess.run(
+            ["openssl", "x509", "-req", "-in", request, "-CA", ca["cert"], "-CAkey", ca["key"],
+             "-copy_extensions", "copyall", "-days", str(ca.get("days", 30)), "-set_serial",
+             str(int.from_bytes(os.urandom(8), "big"))],
+            capture_output=True, text=True, timeout=MAX_WAIT)
+        if done.returncode != 0:
+            return None, done.stderr.strip()
+        return done.stdout, ""
+
+
+def ca_answer(answer, headers, body):
+    """The enrolment form's answer: a Basic challenge, then the issued certificate."""
+    if "basic" in answer and not basic_allowed(answer, headers):
+        return {"status": 401, "headers": {"WWW-Authenticate": 'Basic realm="enrolment"'},
+                "body": "login required"}
+    if "ca" not in answer:
+        return {key: value for key, value in answer.items() if key != "basic"}
+    form = dict(urllib.parse.parse_qsl(body.decode("utf-8", "replace"), keep_blank_values=True))
+    cert, why = issue_request(answer["ca"], form.get("CertRequest", ""))
+    if cert is None:
+        return {"json": {"code": 1, "message": why}}
+    return {"json": {"code": 0, "message": "issued", "cert": cert}}
 
 
 def _file_size(path):
