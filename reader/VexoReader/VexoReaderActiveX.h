@@ -92,6 +92,9 @@ class VexoReaderActiveX : public QWidget {
   // A URL as it may be logged: without query and fragment, then scrambled
   // when log encryption is on.
   static QByteArray LogURL(const QString& url);
+  // A page-given SaveAs target: absolute, ".pdf", and replacing no file
+  // that is not a PDF file.
+  static bool IsSafeSaveAsPath(const QString& path);
 
  public slots:
   // ---- core
@@ -105,7 +108,12 @@ class VexoReaderActiveX : public QWidget {
   void SetGeometry(int left, int top, int width, int height);
   // Opens a local PDF file (a dialog asks for one when the path is empty).
   bool OpenFile(QString file_path);
+  bool OpenURL(QString url);
+  bool OpenURL2(QString url, QString save_url);
   void put_SURL(QString url);
+  bool Save();
+  bool SaveURL(QString url);
+  bool SaveAs(QString file_path);
   bool CloseFile();
   void SetCookie(QString cookie);
   void put_Cookie(QString cookie) { SetCookie(cookie); }

@@ -1,6 +1,8 @@
 // The page's window, document and URL methods and the properties that steer
 // opening, saving and uploading.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
@@ -134,4 +136,64 @@ void VexoReaderActiveX::put_UploadASRAfterSaveSuccess(bool on) {
   RF_Log(RF_LOG_READER, "put_UploadASRAfterSaveSuccess(%s)", on ? "true" : "false");
   m_pReader->m_bUploadASRAfterSave = on ? 1 : 0;
   emit uploadASRAfterSaveSuccessChanged(on);
+}
+
+// ------------------------------------------------------------ URLs and saving
+
+bool VexoReaderActiveX::OpenURL(QString url) {
+  if (!m_pReader) return false;
+  RF_Log(RF_LOG_READER, "OpenURL(%s)", LogURL(url).constData());
+  return m_pReader->OpenURL(RF_QString2VXWS(url), RF_QString2VXWS(m_SURL));
+}
+
+bool VexoReaderActiveX::OpenURL2(QString url, QString save_url) {
+  if (!m_pReader) return false;
+  RF_Log(RF_LOG_READER, "OpenURL2(%s, %s)", LogURL(url).constData(), LogURL(save_url).constData());
+  put_SURL(save_url);
+  return m_pReader->OpenURL(RF_QString2VXWS(url), RF_QString2VXWS(save_url));
+}
+
+bool VexoReaderActiveX::Save() {
+  if (!m_pReader) return false;
+  RF_Log(RF_LOG_READER, "Save()");
+  return m_pReader->Save() != 0;
+}
+
+bool VexoReaderActiveX::SaveURL(QString url) {
+  if (!m_pReader) return false;
+  RF_Log(RF_LOG_READER, "SaveURL(%s)", LogURL(url).constData());
+  return m_pReader->SaveURL(RF_QString2VXWS(url), 0, nullptr) != 0;
+}
+
+bool VexoReaderActiveX::SaveAs(QString file_path) {
+  if (!m_pReader) return false;
+  RF_Log(RF_LOG_READER, "SaveAs(%s)", file_path.toUtf8().constData());
+  QString path = file_path;
+  if (path.isEmpty()) {
+    VexoPDFViewer* frame = m_pReader->GetActivePDFViewer();
+    if (!frame || !frame->GetDocument()) return false;
+    path = RF_GetSaveFileName(m_pReader, tr("Save As"),
+                              RF_VXWS2QString(frame->GetDocument()->GetFilePath().c_str()),
+                              QStringLiteral("PDF File(*.pdf)"));
+    if (path.isEmpty()) return false;
+    path = QDir::toNativeSeparators(path);
+  } else if (!IsSafeSaveAsPath(path)) {
+    // The page names the target: only an absolute PDF path that does not
+    // replace some other kind of file.
+    RF_Log(RF_LOG_READER, "SaveAs refused: not an absolute .pdf path");
+    return false;
+  }
+  return m_pReader->SaveAs(RF_QString2VXWS(path).c_str()) != 0;
+}
+
+bool VexoReaderActiveX::IsSafeSaveAsPath(const QString& path) {
+  QFileInfo info(path);
+  if (!info.isAbsolute() || !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    return false;
+  if (!info.exists()) return true;
+  if (!info.isFile() || info.isSymLink()) return false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  // An existing file is only replaced when it is a PDF file itself.
+  return file.read(5) == "%PDF-";
 }
