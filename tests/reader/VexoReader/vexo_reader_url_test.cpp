@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "VexoReaderActiveX.h"
 #include "framework/base/rf_file.h"
@@ -638,3 +640,107 @@ TEST(VexoReaderUpload, ExportAllVersionsWritesEachRevision) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ timing beside the tools
+
+namespace {
+
+std::string ManyFieldForm(const std::string& name, int fields, const std::string& blob = "") {
+  std::vector<std::string> bodies;
+  std::string annots, refs;
+  for (int i = 0; i < fields; i++) {
+    int y = 5 + (i % 40) * 2;
+    int x = 2 + (i / 40) * 7;
+    bodies.push_back(TextField("f" + std::to_string(i),
+                               std::to_string(x) + " " + std::to_string(y) + " " +
+                                   std::to_string(x + 6) + " " + std::to_string(y + 2)));
+    annots += std::to_string(4 + i) + " 0 R ";
+  }
+  std::string extra;
+  if (!blob.empty()) {
+    bodies.push_back("<< /Length " + std::to_string(blob.size()) + " >>\nstream\n" + blob +
+                     "\nendstream");
+    extra = "/Blob " + std::to_string(4 + fields) + " 0 R ";
+  }
+  return docfix::WriteDoc(name, {annots}, bodies,
+                          "/AcroForm << /Fields [" + annots + "] >> " + extra,
+                          "/Root 1 0 R /Info << /Producer (test) >>");
+}
+
+double Seconds(const std::function<void()>& run) {
+  QElapsedTimer t;
+  t.start();
+  run();
+  return t.nsecsElapsed() / 1e9;
+}
+
+}  // namespace
+
+TEST(VexoReaderBench, OpenAndUploadBesideCurlAndQpdf) {
+  for (const char* t : {"curl", "qpdf", "pdftoppm"})
+    ASSERT_EQ(vxtest::RunCommand(std::string("command -v ") + t + " >/dev/null"), 0) << t;
+  url_scope s;
+  QJsonObject routes{
+      {"/save", QJsonObject{{"keep_body", false}, {"json", QJsonObject{{"status", "success"}}}}}};
+  const std::vector<int> sizes = {1, 50, 500};
+  std::map<int, std::string> forms;
+  for (int n : sizes) {
+    forms[n] = ManyFieldForm("bench_" + std::to_string(n) + ".pdf", n);
+    routes.insert(QString("/f%1.pdf").arg(n), FileAnswer(forms[n]));
+  }
+  std::string blob(10 * 1024 * 1024, '\0');
+  for (size_t i = 0; i < blob.size(); i++) blob[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string big = ManyFieldForm("bench_big.pdf", 1, blob);
+  routes.insert("/big.pdf", FileAnswer(big));
+  ASSERT_TRUE(s.Serve(routes));
+  const std::string tmp = vxtest::ScratchDir();
+  for (int n : sizes) {
+    const QString url = s.server.Url(QString("/f%1.pdf").arg(n));
+    double ours = 0, tools = 0;
+    const int rounds = 3;
+    for (int r = 0; r < rounds; r++) {
+      size_t before = std::count(s.window->events.begin(), s.window->events.end(), "documentReady");
+      ours += Seconds([&] {
+        ASSERT_TRUE(s.window->OpenURL(RF_QString2VXWS(url), RF_QString2VXWS(QString::number(r))));
+        ASSERT_TRUE(s.WaitFor("documentReady", before + 1));
+      });
+      tools += Seconds([&] {
+        std::string out = tmp + "/b.pdf";
+        ASSERT_EQ(vxtest::RunCommand("curl -s -o " + out + " " + url.toStdString() +
+                                     " && qpdf --check " + out +
+                                     " >/dev/null && pdftoppm -f 1 "
+                                     "-l 1 -r 72 " +
+                                     out + " " + tmp + "/page"),
+                  0);
+      });
+    }
+    ASSERT_TRUE(s.Doc());
+    EXPECT_EQ(s.Doc()->GetPDFDocument()
+                  ? RF_GetInterForm(s.Doc(), 1)->GetPDFInterForm()->CountFields()
+                  : -1,
+              n);
+    printf(
+        "bench: OpenURL to documentReady, %d fields: %.4f s; curl+qpdf+pdftoppm %.4f s; "
+        "ratio %.2f\n",
+        n, ours / rounds, tools / rounds, ours / tools);
+  }
+  // 10 MB: save and upload against curl -F.
+  s.window->events.clear();
+  ASSERT_TRUE(s.window->OpenURL(RF_QString2VXWS(s.server.Url("/big.pdf")),
+                                RF_QString2VXWS(s.server.Url("/save"))));
+  ASSERT_TRUE(s.WaitFor("documentReady"));
+  RF_GetInterForm(s.Doc(), 1)->SetFieldValue(L"f0", L"x", nullptr);
+  s.Doc()->SetModified(1, 1);
+  double ours = Seconds([&] {
+    ASSERT_EQ(1, s.window->Save());
+    ASSERT_TRUE(s.WaitFor("urlSaveSuccess", 1, 60000));
+  });
+  const std::string saved = RF_VXWS2QString(s.Doc()->GetFilePath().c_str()).toStdString();
+  double curl = Seconds([&] {
+    ASSERT_EQ(vxtest::RunCommand("curl -s -o /dev/null -F tabrix_file=@" + saved + " '" +
+                                 s.server.Url("/save").toStdString() + "'"),
+              0);
+  });
+  printf("bench: 10 MB save and upload %.4f s; curl -F %.4f s; ratio %.2f\n", ours, curl,
+         ours / curl);
+}
