@@ -92,6 +92,9 @@ class VexoReaderActiveX : public QWidget {
   // A URL as it may be logged: without query and fragment, then scrambled
   // when log encryption is on.
   static QByteArray LogURL(const QString& url);
+  // The file parameters as they may be logged: token "###", file_url as
+  // LogURL writes it; "###" for a text that is no JSON object.
+  static QByteArray FileParamsForLog(const QString& params);
   // A page-given SaveAs target: absolute, ".pdf", and replacing no file
   // that is not a PDF file.
   static bool IsSafeSaveAsPath(const QString& path);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
@@ -91,6 +93,19 @@ void VexoReaderActiveX::SetAutoFill(bool on) {
 
 // ------------------------------------------------------------ properties
 
+QByteArray VexoReaderActiveX::FileParamsForLog(const QString& params) {
+  // The upload token stays out of the log, also inside "file_url".
+  QJsonDocument json = QJsonDocument::fromJson(params.toUtf8());
+  if (!json.isObject()) return QByteArray("###");
+  QJsonObject object = json.object();
+  if (object.contains(QStringLiteral("token")))
+    object.insert(QStringLiteral("token"), QStringLiteral("###"));
+  if (object.contains(QStringLiteral("file_url")))
+    object.insert(QStringLiteral("file_url"),
+                  QString::fromUtf8(LogURL(object.value(QStringLiteral("file_url")).toString())));
+  return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 QString VexoReaderActiveX::get_Cookie() const {
   return m_pReader ? RF_VXWS2QString(m_pReader->m_wsCookie.c_str()) : QString();
 }
@@ -111,8 +126,7 @@ bool VexoReaderActiveX::get_UploadASRAfterSaveSuccess() const {
 
 void VexoReaderActiveX::put_FileParams(QString params) {
   if (!m_pReader) return;
-  // The text carries the upload token; the log keeps its length only.
-  RF_Log(RF_LOG_READER, "put_FileParams(%d characters)", static_cast<int>(params.size()));
+  RF_Log(RF_LOG_READER, "put_FileParams(%s)", FileParamsForLog(params).constData());
   m_pReader->m_FileParams = params;
   emit fileParamsChanged(params);
 }

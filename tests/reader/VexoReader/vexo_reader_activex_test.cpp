@@ -196,13 +196,16 @@ TEST(VexoReaderActiveXEvents, UrlsAndSecretsStayOutOfTheLog) {
   facade_scope s;
   s.facade->put_SURL(QStringLiteral("https://h.example/up?token=T0KEN&x=1"));
   s.facade->SetCookie(QStringLiteral("SESSION=C00KIE"));
-  s.facade->put_FileParams(QStringLiteral("{\"token\":\"F1LETOKEN\"}"));
+  s.facade->put_FileParams(QStringLiteral(
+      "{\"token\":\"F1LETOKEN\",\"file_id\":\"F9\",\"file_url\":\"https://h/f?token=URLT0K\"}"));
   s.facade->put_SURLParams(QStringLiteral("sig=PARAMSECRET"));
   EXPECT_EQ(s.facade->get_SURL(), QStringLiteral("https://h.example/up?token=T0KEN&x=1"));
   EXPECT_EQ(s.facade->get_Cookie(), QStringLiteral("SESSION=C00KIE"));
   const std::string log = LogText();
   EXPECT_EQ(Count(log, "put_SURL(https://h.example/up)"), 1u);
-  for (const char* secret : {"T0KEN", "C00KIE", "F1LETOKEN", "PARAMSECRET"})
+  EXPECT_EQ(Count(log, "\"file_id\":\"F9\""), 1u);
+  EXPECT_EQ(Count(log, "\"token\":\"###\""), 1u);
+  for (const char* secret : {"T0KEN", "C00KIE", "F1LETOKEN", "PARAMSECRET", "URLT0K"})
     EXPECT_EQ(Count(log, secret), 0u) << secret;
 }
 

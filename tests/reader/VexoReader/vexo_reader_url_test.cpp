@@ -18,6 +18,7 @@
 #include "VexoReaderActiveX.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_scramble.h"
+#include "framework/document/rf_signedversion.h"
 #include "framework/form/rf_interform.h"
 #include "framework/network/rf_network.h"
 #include "framework/storage/rf_autosave.h"
@@ -247,6 +248,37 @@ TEST(VexoReaderURL, OpeningFilesInEmbeddedMode) {
   EXPECT_EQ(RF_VXWS2QString(attachment->m_wsTitle.c_str()), "notes.pdf - From second.pdf");
   EXPECT_TRUE(attachment->IsInitialized());
   EXPECT_EQ(std::count(s.window->events.begin(), s.window->events.end(), "documentReady"), 0);
+}
+
+// A revision as the signature module describes it.
+struct stub_version : IRF_SignedVersion {
+  uint32_t length = 0, field = 0;
+  uint32_t GetRevisionLength() const override { return length; }
+  uint32_t GetSignatureFieldObjNum() const override { return field; }
+  uint32_t GetSignatureValueObjNum() const override { return 0; }
+};
+
+TEST(VexoReaderURL, SignedRevisionOpensBesideItsDocument) {
+  url_scope s;
+  const std::string path = docfix::WriteDoc(
+      "signed.pdf", {"4 0 R"},
+      {"<< /Type /Annot /Subtype /Widget /FT /Sig /T (sig1) /Rect [10 10 90 40] /V 5 0 R >>",
+       "<< /Type /Sig /Name (Alice Martin) >>"},
+      "/AcroForm << /Fields [4 0 R] >>", "/Root 1 0 R /Info << /Producer (test) >>");
+  ASSERT_TRUE(s.window->OpenFile(docfix::W(path).c_str(), 0));
+  Flush();
+  CRF_Document* doc = s.Doc();
+  ASSERT_TRUE(doc);
+  stub_version version;
+  version.length = static_cast<uint32_t>(Bytes(path).size());
+  version.field = 4;
+  CRF_Document* revision = s.window->OpenSignatureVersion(doc, &version);
+  ASSERT_TRUE(revision);
+  Flush();
+  EXPECT_EQ(RF_VXWS2QString(revision->m_wsTitle.c_str()), "signed.pdf - Signed by Alice Martin");
+  EXPECT_TRUE(revision->IsInitialized());
+  EXPECT_EQ(s.window->CountDocuments(), 2);
+  EXPECT_EQ(s.window->OpenSignatureVersion(doc, nullptr), nullptr);
 }
 
 // ------------------------------------------------------------ auto-save restore
