@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QTabBar>
 
+#include "VexoAutoFill.h"
 #include "VexoPDFView.h"
 #include "VexoReaderEvents.h"
 #include "framework/base/rf_convert.h"
@@ -394,24 +395,6 @@ VexoPDFViewer* VexoReader::ShowInNewFrame(CRF_Document* document, const QString&
   return frame;
 }
 
-void VexoReader::RunFirstFormRun(CRF_Document* document) {
-  if (!m_DefaultTool.IsEmpty()) {
-    IRF_ToolHandler* tool = document->GetToolHandlerByName(m_DefaultTool.c_str());
-    if (tool) document->SetCurrentToolHandler(tool);
-  }
-  RefreshDataForJavascript();
-  if (CRF_InterForm* form = RF_GetInterForm(document, 1)) {
-    form->OnResetQueryStates();
-    form->OnInitialize();
-    form->OnLogicalControl(nullptr);
-    form->OnCalculate(nullptr);
-    form->OnLogicalVerify(nullptr);
-  }
-  document->SetInitialized(1);
-  enableUI(1);
-  ExecFireFunc(QStringLiteral("documentReady"), QStringList());
-}
-
 int VexoReader::OpenFile(const wchar_t* path, int temporary) {
   return OpenFile(path, temporary, nullptr);
 }
@@ -430,24 +413,35 @@ int VexoReader::OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* la
     m_pMdiArea->setActiveSubWindow(open);
     return 1;
   }
-  CRF_App* app = CRF_App::Get();
-  if (app && app->m_bEmbedded && m_pActiveFrame && m_pActiveFrame->GetDocument()) {
-    // One document at a time: the current one's root goes first.
-    CRF_Document* root = m_pActiveFrame->GetDocument();
-    while (root->GetParentDocument()) root = root->GetParentDocument();
-    if (!Close(root)) return 0;
-  }
+  // The new file is parsed first: one that does not open leaves the
+  // document in front of the user where it is.
   CRF_Document* doc = ParseDocumentFile(path);
   if (!doc) {
     MessageBoxWarning(tr("Prompt"), tr("Open file failed!"), QMessageBox::Ok,
                       QMessageBox::NoButton);
     return 0;
   }
+  CRF_App* app = CRF_App::Get();
+  if (app && app->m_bEmbedded && m_pActiveFrame && m_pActiveFrame->GetDocument()) {
+    // One document at a time: the current one's root goes.
+    CRF_Document* root = m_pActiveFrame->GetDocument();
+    while (root->GetParentDocument()) root = root->GetParentDocument();
+    if (!Close(root)) {
+      CRF_Document::CloseDocument(this, doc);
+      return 0;
+    }
+  }
   doc->m_bTempFile = temporary ? 1 : 0;
   const QString title = QFileInfo(file).fileName();
   doc->m_wsTitle = RF_QString2VXWS(title);
   ShowInNewFrame(doc, title, layout);
-  RunFirstFormRun(doc);
+  if (!m_DefaultTool.IsEmpty()) {
+    IRF_ToolHandler* tool = doc->GetToolHandlerByName(m_DefaultTool.c_str());
+    if (tool) doc->SetCurrentToolHandler(tool);
+  }
+  OnFileLanding(doc);
+  RefreshDataForJavascript();
+  StartForm(doc);
   return 1;
 }
 
@@ -458,8 +452,13 @@ CRF_Document* VexoReader::OpenAttachment(CRF_Document* parent, const vx_wstring&
   // frame, which closes its children first, could not close either.
   CRF_Document* doc = CRF_Reader::OpenAttachment(parent, name, path, fileDict, replaced);
   if (!doc) return nullptr;
-  ShowInNewFrame(doc, RF_VXWS2QString(name.c_str()), nullptr);
-  RunFirstFormRun(doc);
+  const QString parentName = QFileInfo(RF_VXWS2QString(parent->GetFilePath().c_str())).fileName();
+  const QString title = tr("%1 - From %2").arg(RF_VXWS2QString(name.c_str()), parentName);
+  doc->m_wsTitle = RF_QString2VXWS(title);
+  ShowInNewFrame(doc, title, nullptr);
+  // An attachment is shown as it is: no landing, no form run.
+  doc->SetInitialized(1);
+  enableUI(1);
   return doc;
 }
 
@@ -536,6 +535,14 @@ bool VexoReader::event(QEvent* event) {
     case CRF_EVENT_HIDE_PROGRESS:
       HandleHideProgressEvent();
       return true;
+    case VexoAutoFillDoneEvent::kType: {
+      // The worker's download has ended; the fields fill here, on the GUI
+      // thread, if the document is still open.
+      auto* done = static_cast<VexoAutoFillDoneEvent*>(event);
+      if (CRF_Document* doc = CRF_Document::FromSerial(done->m_nSerial))
+        BatchAutoFill(doc, done->m_bGlobalDataFailed);
+      return true;
+    }
     default:
       return QMainWindow::event(event);
   }

@@ -15,6 +15,7 @@
 #include "VexoPDFViewer.h"
 #include "VexoWorker.h"
 #include "framework/reader/rf_reader.h"
+#include "vx/vx_system.h"
 
 class QAction;
 class QActionGroup;
@@ -162,6 +163,66 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // The file a new document is saved as; empty when cancelled.
   virtual QString AskSaveFileName(const QString& suggested);
 
+  // A signed revision in a frame of its own, titled after the file and the
+  // signer; the view then goes to its signature field.
+  CRF_Document* OpenSignatureVersion(CRF_Document* document, IRF_SignedVersion* version) override;
+
+  // ---- opening from a URL and the local auto-save versions
+  // (VexoReaderURL.cpp). The download goes on after the call; false only
+  // for an empty URL or one that is not http(s).
+  int OpenURL(const wchar_t* url) override;
+  bool OpenURL(const vx_wstring& url, const vx_wstring& saveURL);
+  // Shows a downloaded (or restored) file as the document of `url`; null
+  // when it does not open or a frame already shows that URL.
+  CRF_Document* ShowURLDocument(const QString& tempPath, const QString& url, bool webURL,
+                                const QString& fileName, const QString& saveURL,
+                                const QString& fileMD5, const QString& modifiedDataPath,
+                                RF_LayoutScroll* layout);
+  // The signature module's re-show of a signed file where it was.
+  CRF_Document* openURLStream(const wchar_t* path, const vx_wstring& sourceURL, int sourceFlag,
+                              const vx_wstring& surl, const vx_wstring& uploadURL,
+                              const vx_wstring& title, const vx_wstring& extra,
+                              const RF_LayoutScroll& scroll, CRF_Document* replaced) override;
+  // The newest local copy of the server file to restore in place of the
+  // download, or empty; `fileMD5` gets the server MD5 it was matched with.
+  QString FindAutoSaveVersion(const QString& url, const QString& md5, int unused,
+                              QString& modifiedDataPath, QString& fileMD5);
+  void BackupLocalAutoSaveVersion(const QString& url);
+  // Starts the upload of pending auto-save records; true when started.
+  bool StartASRUpload();
+  RF_AutoSaveRecordUploadThread* GetUploadThread() const { return m_pUploadThread; }
+  // Landing: once per document, the data definitions' allow-empty flags go
+  // into the fields and the file is marked "landed".
+  void OnFileLanding(CRF_Document* document);
+  // The first form run, inline or by the auto-fill worker.
+  void StartForm(CRF_Document* document);
+  // Fills fields from the global data and runs the first form run, on the
+  // GUI thread; the auto-fill worker only downloads before it.
+  bool BatchAutoFill(CRF_Document* document, bool globalDataFailed);
+  // The global-data address that auto-fill downloads from.
+  vx_wstring m_wsGVURL;
+  // File name to title, consulted when a downloaded document is named.
+  QMap<QString, QString> m_FileNameMapping;
+
+  // ---- saving and uploading (VexoReaderSave.cpp)
+  int Save() override;
+  bool Save(VexoPDFViewer* frame);
+  int SaveURL(const vx_wstring& url, int signature, CRF_ModifyRecord* record) override;
+  int SaveAs(const wchar_t* path) override;
+  bool UploadURL(const vx_wstring& url, bool signature);
+  // The upload address: url, sURLParams, then "new_md5=" (after "?" or
+  // "&") and "&md5=" when the server MD5 is known.
+  static QString BuildUploadURL(const QString& url, const QString& params, const QString& newMD5,
+                                const QString& serverMD5);
+  // Each revision of the file to folder/version_<n>.pdf followed by CR LF,
+  // the revision list taken from its end (the first revision is 0).
+  static bool ExportAllVersions(CRF_Document* document, const QString& folder);
+  // Set by the signature panel while it clears a signature.
+  bool m_bClearingSignature = false;
+  // The upload-failure boxes; the question answers true for Yes.
+  virtual bool AskUploadQuestion(const QString& title, const QString& text);
+  virtual void ShowUploadInformation(const QString& title, const QString& text);
+
   // ---- workers: kinds of the three slots
   enum { WORKER_AUTOFILL = 0, WORKER_SEALS = 1, WORKER_DICTS = 2 };
   // Stops the running worker of that kind (bounded) and starts this one.
@@ -173,6 +234,15 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
 
  public slots:
   void subWindowActivated(QMdiSubWindow* window);
+  // Outcomes of one download and of one upload.
+  void urlOpenSuccess(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWebURL, VX_LPCWSTR fileName,
+                      VX_LPCWSTR saveURL);
+  void urlOpenFailed(VX_LPCWSTR url, int code, QString message);
+  void urlOpenCanceled(VX_LPCWSTR url);
+  void urlSaveSuccess(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature);
+  void urlSaveFailed(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature, int code,
+                     QString message);
+  void urlSaveCanceled(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature);
 
  protected:
   // Whether the platform has a camera; tests stand in for it.
@@ -281,7 +351,6 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // A new frame for the document in a new sub-window, made active.
   VexoPDFViewer* ShowInNewFrame(CRF_Document* document, const QString& title,
                                 RF_LayoutScroll* layout);
-  void RunFirstFormRun(CRF_Document* document);
   void StopAllWorkers();
   void HandleShowProgressEvent(CRF_ShowProgressEvent* event);
   void HandleHideProgressEvent();
@@ -290,6 +359,16 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   VexoMdiSubWindow* FindSubWindow(Match match) const;
 
   QRecursiveMutex m_Mutex;
+  // Held while a downloaded file becomes a frame and its form starts.
+  QRecursiveMutex m_FrameMutex;
+  // The edit permissions (fill, sign, annotate, mark) an upload turns off.
+  int m_SavedEditPermissions[4] = {1, 1, 1, 1};
+  void SuspendEditPermissions();
+  void RestoreEditPermissions();
+  // Commits the field being edited, remembering the focus annotation.
+  void CommitEditor(CRF_Document* document);
+  void GiveFocusBack(CRF_Document* document);
+  void FirstFormRun(CRF_Document* document);
   int m_bSDI;
   QMdiArea* m_pMdiArea;
   QSplitter* m_pAreaSplitter;

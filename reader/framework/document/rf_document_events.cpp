@@ -311,6 +311,7 @@ void CRF_Document::OnAnnotRemoved(CRF_Annot* annot) {
   if (!annot) return;
   if (m_pCurrentAnnot == annot) m_pCurrentAnnot = nullptr;
   if (m_pPointerAnnot == annot) m_pPointerAnnot = nullptr;
+  if (m_pRememberedFocus == annot) RememberFocusAnnot(nullptr, 0);
   if (m_pMouseOverAnnot == annot) {
     m_pMouseOverAnnot = nullptr;
     m_pMouseOverPageView = nullptr;

@@ -945,6 +945,18 @@ class CRF_Document : public CRF_Undo {
   static CRF_Document* FromSerial(quint64 serial);
   quint64 GetSerial() const { return m_nSerial; }
   const vx_wstring& GetPendingFocusField() const { return m_wsPendingFocusField; }
+  // A field to focus once the running upload has succeeded; empty clears it.
+  void SetPendingFocusField(const vx_wstring& fullName) { m_wsPendingFocusField = fullName; }
+
+  // The annotation that had the focus (or the selection) when a save
+  // committed the editor; given back after the save or upload. Forgotten
+  // when the annotation goes.
+  void RememberFocusAnnot(CRF_Annot* annot, int hadFocus) {
+    m_pRememberedFocus = annot;
+    m_bRememberedHadFocus = annot ? hadFocus : 0;
+  }
+  CRF_Annot* GetRememberedFocusAnnot() const { return m_pRememberedFocus; }
+  int RememberedHadFocus() const { return m_bRememberedHadFocus; }
 
   // Saving writes an incremental update (with a version of the records)
   // to a temporary file in the same folder, flushed and then renamed over
@@ -1079,6 +1091,8 @@ class CRF_Document : public CRF_Undo {
   int m_bControlSelection;
   // The MD5 of the file as the server holds it.
   vx_wstring m_wsFileMD5;
+  // The MD5 of the file at the last upload start.
+  vx_wstring m_wsNewMD5;
 
   // The controls the multi-select tool picked, in the order picked.
   // SelectControl appends a control not yet there; null is ignored.
@@ -1140,6 +1154,8 @@ class CRF_Document : public CRF_Undo {
   int m_bClosing;
   IRF_JSRuntime* m_pJSRuntime;
   vx_wstring m_wsPendingFocusField;
+  CRF_Annot* m_pRememberedFocus = nullptr;
+  int m_bRememberedHadFocus = 0;
   // The pending request came from a script: no click.
   bool m_bPendingFocusNoClick = false;
   quint64 m_nSerial;
