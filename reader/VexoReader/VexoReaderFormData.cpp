@@ -45,16 +45,21 @@ bool ParseJson(const QString& text, Json::Value& out) {
 }  // namespace
 
 QString VexoReader::FormDataValueText(const Json::Value& value) {
-  if (value.isString()) return QString::fromStdString(value.asString());
-  if (value.isInt()) return QString::number(value.asInt());
-  // Integers past the 32-bit range keep all their digits; a value with a
-  // fraction or an exponent reads as printf's %g.
-  if (value.isInt64() && value.type() == Json::intValue)
-    return QString::number(static_cast<qlonglong>(value.asInt64()));
-  if (value.isUInt64() && value.type() == Json::uintValue)
-    return QString::number(static_cast<qulonglong>(value.asUInt64()));
-  if (value.isDouble()) return QString::number(value.asDouble(), 'g', 6);
-  return QString();
+  // By how the JSON text wrote it: an integer keeps all its digits (also
+  // past the 32-bit range), a number with a fraction or an exponent reads
+  // as printf's %g, even when its value is whole.
+  switch (value.type()) {
+    case Json::stringValue:
+      return QString::fromStdString(value.asString());
+    case Json::intValue:
+      return QString::number(static_cast<qlonglong>(value.asInt64()));
+    case Json::uintValue:
+      return QString::number(static_cast<qulonglong>(value.asUInt64()));
+    case Json::realValue:
+      return QString::number(value.asDouble(), 'g', 6);
+    default:
+      return QString();
+  }
 }
 
 bool VexoReader::SetFormData(const QString& json) { return SetFormDataEx(json, QString()); }
