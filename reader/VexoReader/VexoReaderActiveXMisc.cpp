@@ -143,18 +143,21 @@ void VexoReaderActiveX::RestoreByAutoSave(QString file_name) {
   vx_wstring widePath = RF_QString2VXWS(temp);
   CRF_Document* restored =
       m_pReader->openURLStream(widePath.c_str(), url, flag, saveURL, vx_wstring(), title,
-                               RF_QString2VXWS(jsonPath), RF_LayoutScroll(), root);
+                               RF_QString2VXWS(jsonPath), RF_LayoutScroll(), nullptr);
   if (!restored) {
     QFile::remove(temp);
     RF_Log(RF_LOG_READER, "RestoreByAutoSave: the copy did not open");
     return;
   }
   restored->m_wsFileMD5 = RF_QString2VXWS(md5);
-  // The replaced document closes without asking and without an upload.
+  // Only now the replaced document goes, without asking and without an
+  // upload, through the window so that its frame goes with it.
   root->SetModified(0, 0);
   root->m_bUserModified = 0;
   root->m_bUploadNeeded = 0;
   root->m_bNoPromptOnClose = 1;
+  m_pReader->Close(root);
+  m_pReader->SetCurrentDocumentIndex(m_pReader->GetDocumentIndex(restored));
 }
 
 // ------------------------------------------------------------ global parameters

@@ -115,10 +115,10 @@ inline std::map<std::string, std::string> QpdfFieldValues(const std::string& pat
 // The object of that number as qpdf reads it (its "value" member).
 inline QJsonObject QpdfObject(const std::string& path, int objnum) {
   std::string out;
-  vxtest::RunCommand("qpdf --json --json-key=objects " + vxtest::ShellQuote(path) + " 2>/dev/null",
+  vxtest::RunCommand("qpdf --json --json-key=qpdf " + vxtest::ShellQuote(path) + " 2>/dev/null",
                      &out);
   QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
-  QJsonObject objects = root["objects"].toObject();
+  QJsonObject objects = root["qpdf"].toArray().at(1).toObject();
   return objects[QStringLiteral("obj:%1 0 R").arg(objnum)].toObject()["value"].toObject();
 }
 
