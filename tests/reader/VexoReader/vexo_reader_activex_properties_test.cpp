@@ -9,6 +9,7 @@
 
 #include "framework/reader/rf_app.h"
 #include "vexo_activex_fixture.h"
+#include "zaz_stand_in.h"
 
 namespace {
 
@@ -229,6 +230,60 @@ TEST(VexoReaderActiveXProperties, ExtraScriptComesOnlyFromTheConfiguredServer) {
     settings.setValue(QStringLiteral("server"), saved);
   else
     settings.remove(QStringLiteral("server"));
+}
+
+TEST(VexoReaderActiveXProperties, MarksAndDataDefinitionFromTheServer) {
+  facade_scope s;
+  VexoReaderActiveX* x = s.facade.get();
+  nettest::StandIn server;
+  QJsonObject routes{
+      {"/mk",
+       QJsonObject{{"json", QJsonObject{{"status", "success"},
+                                        {"mark_list", QJsonArray{QJsonObject{{"field", "A"}},
+                                                                 QJsonObject{{"field", ""}},
+                                                                 QJsonObject{{"field", "B"}}}}}}}},
+      {"/qr",
+       QJsonObject{{"json", QJsonObject{{"status", "success"},
+                                        {"qrr_list", QJsonArray{QJsonObject{{"name", "Q"}}}}}}}},
+      {"/fail", QJsonObject{{"json", QJsonObject{{"status", "fail"}}}}},
+      {"/dc", QJsonObject{{"json",
+                           QJsonObject{{"data_check_list", QJsonArray{}},
+                                       {"initialize_script", QJsonObject{{"script", "init()"}}}}}}},
+  };
+  ASSERT_TRUE(server.Start(QJsonObject{{"routes", routes}}));
+  struct row {
+    const char* path;
+    bool qr;
+    std::vector<const char*> marks;
+  };
+  const std::vector<row> rows = {
+      {"/mk", false, {"A", "B"}}, {"/qr", true, {"Q"}}, {"/fail", false, {}},
+      {"/mk", true, {"A", "B"}},  {"", false, {}},
+  };
+  for (const row& r : rows) {
+    const QString url = *r.path ? server.Url(QString::fromLatin1(r.path)) : QString();
+    if (r.qr)
+      x->put_QRURL(url);
+    else
+      x->put_MKURL(url);
+    EXPECT_EQ(x->get_MKURL(), url);
+    EXPECT_EQ(x->get_QRURL(), url);
+    for (const char* name : {"A", "B", "Q"}) {
+      bool in = std::find_if(r.marks.begin(), r.marks.end(), [&](const char* m) {
+                  return std::string(m) == name;
+                }) != r.marks.end();
+      EXPECT_EQ(s.Reader()->HasMarkName(QString::fromLatin1(name)), in) << r.path << " " << name;
+    }
+  }
+  // The data definition arrives before the write returns.
+  x->put_DCURL(server.Url(QStringLiteral("/dc")));
+  EXPECT_EQ(x->GetInitializeScript(), QStringLiteral("init()"));
+  EXPECT_EQ(x->get_DCURL(), server.Url(QStringLiteral("/dc")));
+  // Written empty, nothing is fetched and nothing signalled.
+  QSignalSpy dc(x, &VexoReaderActiveX::dcURLChanged);
+  x->put_DCURL(QString());
+  EXPECT_EQ(dc.count(), 0);
+  EXPECT_EQ(x->get_DCURL(), QString());
 }
 
 }  // namespace
