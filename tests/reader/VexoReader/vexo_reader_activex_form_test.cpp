@@ -3,6 +3,8 @@
 // pdfdetach, the field lists, and the field reports.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "framework/form/rf_form_host.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
@@ -322,6 +324,56 @@ TEST(VexoReaderActiveXForm, ScannerInputAndFormRunsWithoutDocument) {
   s.Reader()->BarcodeInput(QStringLiteral("12\r"));
   s.Doc()->SetCurrentToolHandler(nullptr);
   EXPECT_EQ(tool.keys, (std::vector<unsigned int>{'1', '2', 0x1000004u}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vexoax;
+
+// 500 values into a form of 1,000 fields and a save, measured beside qpdf
+// reading the fields of the result; the figures go to the test's output.
+TEST(VexoReaderActiveXFormBench, FormDataOnAThousandFields) {
+  VX_REQUIRE_TOOL("qpdf");
+  facade_scope s;
+  std::vector<std::string> fields;
+  std::string refs;
+  for (int i = 0; i < 1000; i++) {
+    int y = 2 + (i % 100);
+    fields.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f" + std::to_string(i) +
+                     ") /Rect [" + std::to_string(i / 100 * 10) + " " + std::to_string(y) + " " +
+                     std::to_string(i / 100 * 10 + 9) + " " + std::to_string(y + 1) + "] >>");
+    refs += std::to_string(4 + i) + " 0 R ";
+  }
+  // Object 1004 is the Info dictionary, where the records of the changes go.
+  std::vector<std::string> bodies = fields;
+  bodies.push_back("<< /Producer (bench) >>");
+  const std::string path =
+      docfix::WriteDoc("bench.pdf", {refs}, bodies, "/AcroForm << /Fields [" + refs + "] >>",
+                       "/Root 1 0 R /Info 1004 0 R");
+  ASSERT_TRUE(s.Open(path));
+  QJsonObject data;
+  for (int i = 0; i < 1000; i += 2)
+    data[QStringLiteral("f%1").arg(i)] = QStringLiteral("v%1").arg(i);
+  const QString json = QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
+  QElapsedTimer ours;
+  ours.start();
+  ASSERT_TRUE(s.facade->SetFormData(json));
+  ASSERT_TRUE(s.Doc()->Save(nullptr, 1));
+  const qint64 ours_ms = ours.elapsed();
+  QElapsedTimer theirs;
+  theirs.start();
+  std::map<std::string, std::string> values = QpdfFieldValues(path);
+  const qint64 qpdf_ms = theirs.elapsed();
+  ASSERT_EQ(values.size(), 1000u);
+  for (int i = 0; i < 1000; i++)
+    EXPECT_EQ(values["f" + std::to_string(i)], i % 2 ? "" : "v" + std::to_string(i)) << i;
+  printf(
+      "SetFormData(500 of 1000 fields) + Save: %lld ms; qpdf --json acroform: %lld ms; "
+      "ratio %.2f\n",
+      (long long)ours_ms, (long long)qpdf_ms,
+      qpdf_ms > 0 ? (double)ours_ms / (double)qpdf_ms : 0.0);
 }
 
 }  // namespace
