@@ -215,6 +215,8 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // Loads the dictionaries of the address on the dictionary worker.
   void LoadDictUrl(const QString& url);
   void ReloadDictWidget();
+  // After the document's own open scripts, the page's extra script.
+  void OnDocDidOpen(CRF_Document* document) override;
 
  public slots:
   void subWindowActivated(QMdiSubWindow* window);

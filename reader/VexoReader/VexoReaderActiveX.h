@@ -357,7 +357,7 @@ class VexoReaderActiveX : public QWidget {
   void ExecCalculate();
   void ExecLogicalVerify();
   bool ImportDictData(QString dict_json);
-  bool ImportDataSpec(QString data_spec_json);
+  bool ImportDataSpec(QString definition_json);
   void SetDataCheckList(QString data_check_json);
   void SetLogicalVerifyScriptList(QString logical_verify_json);
   QString GetLogicalScript(QString item);

@@ -41,7 +41,7 @@ QStringList ReadCSVData(const QByteArray& bytes) {
   return text.split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
-pdf_dictionary* FileSpecOf(pdf_form_field* field) {
+pdf_dictionary* AttachedFileOf(pdf_form_field* field) {
   pdf_object* value = field ? field->GetFieldObjectValue() : nullptr;
   return value && value->GetType() == PDFOBJ_DICTIONARY ? static_cast<pdf_dictionary*>(value)
                                                         : nullptr;
@@ -118,27 +118,27 @@ bool VexoReaderActiveX::SetFieldFileData(QString field, QString file_name, QStri
   vxi_stream_reader* stream = vxi_stream_reader::CreateMemoryStreamReader(
       reinterpret_cast<unsigned char*>(data.data()), static_cast<unsigned long>(data.size()), 0);
   if (!stream) return false;
-  pdf_dictionary* existing = FileSpecOf(target);
+  pdf_dictionary* existing = AttachedFileOf(target);
   vx_wstring oldName;
-  pdf_dictionary* filespec = nullptr;
+  pdf_dictionary* attached = nullptr;
   if (existing && existing->GetObjNum()) {
-    // A replacement keeps the field's Filespec dictionary.
+    // A replacement keeps the field's file dictionary.
     CRF_FileSpec fs(existing);
     oldName = fs.GetDA_F();
-    if (fs.ReAttachFileStream(newName, stream)) filespec = existing;
+    if (fs.ReAttachFileStream(newName, stream)) attached = existing;
   } else {
     CRF_FileSpec fs(nullptr);
     if (fs.CreateFileSpecObj(pdf)) {
       if (fs.AttachFileStream(newName, stream))
-        filespec = fs.GetDict();
+        attached = fs.GetDict();
       else
         fs.DeleteFileSpecObj(pdf);
     }
   }
   delete stream;
-  if (!filespec) return false;
+  if (!attached) return false;
   int oldHW = target->IsFieldValueHW() ? 1 : 0;
-  target->SetFieldFileObjectValue(filespec, 0);
+  target->SetFieldFileObjectValue(attached, 0);
   int na = target->IsFieldNA() ? 1 : 0;
   int isVoid = target->IsFieldVoid() ? 1 : 0;
   pdf_datetime now;

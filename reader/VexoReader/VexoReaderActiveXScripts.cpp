@@ -36,10 +36,10 @@ bool VexoReaderActiveX::ImportDictData(QString dict_json) {
   return m_pReader->ImportDictData(dict_json);
 }
 
-bool VexoReaderActiveX::ImportDataSpec(QString data_spec_json) {
+bool VexoReaderActiveX::ImportDataSpec(QString definition_json) {
   if (!m_pReader) return false;
   RF_Log(RF_LOG_READER, "ImportDataSpec");
-  return m_pReader->ImportDataSpec(data_spec_json);
+  return m_pReader->ImportDataSpec(definition_json);
 }
 
 void VexoReaderActiveX::SetDataCheckList(QString data_check_json) {

@@ -178,7 +178,7 @@ TEST(VexoReaderActiveXForm, FileDataAttachesAndImportsCsvCells) {
     bool imports;
   };
   const std::vector<row> rows = {{"data.txt", false}, {"data.CSV", true}};
-  uint32_t first_spec = 0;
+  uint32_t first_file = 0;
   for (const row& r : rows) {
     log_mark mark;
     EXPECT_TRUE(s.facade->SetFieldFileData(QStringLiteral("file"), QString::fromLatin1(r.file_name),
@@ -192,11 +192,11 @@ TEST(VexoReaderActiveXForm, FileDataAttachesAndImportsCsvCells) {
         1u);
     EXPECT_EQ(Count(mark.Since(), csv.toBase64().toStdString()), 0u);
     pdf_form_field* field = RF_GetInterForm(s.Doc(), 1)->GetField(L"file");
-    pdf_object* spec = field->GetFieldObjectValue();
-    ASSERT_TRUE(spec);
-    // A replacement keeps the Filespec dictionary.
-    if (!first_spec) first_spec = spec->GetObjNum();
-    EXPECT_EQ(spec->GetObjNum(), first_spec);
+    pdf_object* file_obj = field->GetFieldObjectValue();
+    ASSERT_TRUE(file_obj);
+    // A replacement keeps the file dictionary.
+    if (!first_file) first_file = file_obj->GetObjNum();
+    EXPECT_EQ(file_obj->GetObjNum(), first_file);
   }
   // Not a file-select field, or no such field.
   EXPECT_FALSE(s.facade->SetFieldFileData(QStringLiteral("a"), QStringLiteral("x.csv"),
@@ -207,13 +207,13 @@ TEST(VexoReaderActiveXForm, FileDataAttachesAndImportsCsvCells) {
   // The embedded file is the bytes given. pdfdetach lists only the name
   // tree's and the annotations' files, so qpdf reads the field's stream.
   pdf_form_field* field = RF_GetInterForm(s.Doc(), 1)->GetField(L"file");
-  CRF_FileSpec spec(static_cast<pdf_dictionary*>(field->GetFieldObjectValue()));
-  ASSERT_TRUE(spec.GetFileStream());
-  EXPECT_EQ(RF_VXWS2QString(spec.GetDA_F().c_str()), QStringLiteral("data.CSV"));
+  CRF_FileSpec attached(static_cast<pdf_dictionary*>(field->GetFieldObjectValue()));
+  ASSERT_TRUE(attached.GetFileStream());
+  EXPECT_EQ(RF_VXWS2QString(attached.GetDA_F().c_str()), QStringLiteral("data.CSV"));
   const std::string out = vxtest::ScratchDir() + "/detached.csv";
   ASSERT_EQ(
       vxtest::RunCommand("qpdf " + vxtest::ShellQuote(path) +
-                         " --show-object=" + std::to_string(spec.GetFileStream()->GetObjNum()) +
+                         " --show-object=" + std::to_string(attached.GetFileStream()->GetObjNum()) +
                          " --filtered-stream-data > " + vxtest::ShellQuote(out) + " 2>/dev/null"),
       0);
   const std::string given = vxtest::ScratchDir() + "/given.csv";

@@ -199,6 +199,16 @@ TEST(VexoReaderActiveXScripts, ClinicalDataReachesTheScriptsAsParsedValues) {
   EXPECT_EQ(s.factory.runs.back(), "RIZIVA.__setSASData({})");
 }
 
+TEST(VexoReaderActiveXScripts, DocumentsRunTheExtraScriptWhenTheyOpen) {
+  facade_scope s;
+  s.RecordScripts();
+  ASSERT_TRUE(s.Open(TwoWidgetForm("noextra.pdf")));
+  EXPECT_EQ(std::count(s.factory.runs.begin(), s.factory.runs.end(), "extra();"), 0);
+  s.Reader()->m_ExtraDocumentScript = QStringLiteral("extra();");
+  ASSERT_TRUE(s.Open(TwoWidgetForm("extra.pdf")));
+  EXPECT_EQ(std::count(s.factory.runs.begin(), s.factory.runs.end(), "extra();"), 1);
+}
+
 TEST(VexoReaderActiveXScripts, DictionariesAndDataDefinitions) {
   facade_scope s;
   VexoReaderActiveX* x = s.facade.get();
