@@ -232,6 +232,53 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // document's. True when none is left running for it.
   bool StopWorker(int kind, CRF_Document* document = nullptr);
 
+  // ---- form data and fields (VexoReaderFormData.cpp). Operations on the
+  // document of the active frame unless said otherwise.
+  // Applies a JSON object of full names to scalar values; true when it was
+  // applied (the guards passed and the text is a JSON object).
+  bool SetFormData(const QString& json);
+  bool SetFormDataEx(const QString& json, const QString& modifyParams);
+  QString GetFieldsJson();
+  QString GetFieldJson(const QString& name);
+  QString GetExportFieldsJson();
+  QString GetModRecords();
+  bool SelectField(const QString& name);
+  // The mask set of the reader; works on the reader's current document.
+  void SetMaskFields(const QString& json);
+  void ClearMaskFields();
+  bool GotoField(const QString& name);
+  // Earlier visits' values from hURL; blocks in a nested event loop.
+  bool ImportHistoryFormData();
+  // Types the text into the current document (Return for a carriage return).
+  void BarcodeInput(const QString& text);
+  // The text a form-data value stands for (numbers as printf's %g).
+  static QString FormDataValueText(const Json::Value& value);
+  // The history form-data address and the global-data address of the
+  // auto-fill worker; the extra script every document runs when it opens.
+  vx_wstring m_wsGVURL;
+  QString m_ExtraDocumentScript;
+
+  // ---- script hooks, data definitions and dictionaries
+  // (VexoReaderScripts.cpp)
+  QString ExecPDFScript(const QString& script) override;
+  bool EvalPDFScriptBoolean(const QString& script);
+  QString EvalPDFScriptString(const QString& script);
+  QString GetLogicalScript(const QString& name) override;
+  void SetLogicalScript(const QString& name, const QString& json) override;
+  QString GetInitializeScript() const;
+  void SetInitializeScript(const QString& script);
+  QString GetLogicalControlScript() const;
+  void SetLogicalControlScript(const QString& script);
+  void SetDataCheckList(const QString& json);
+  void SetLogicalVerifyScriptList(const QString& json);
+  bool ImportDictData(const QString& json);
+  bool ImportDataSpec(const QString& json);
+  // Loads the dictionaries of the address on the dictionary worker.
+  void LoadDictUrl(const QString& url);
+  void ReloadDictWidget();
+  // After the document's own open scripts, the page's extra script.
+  void OnDocDidOpen(CRF_Document* document) override;
+
  public slots:
   void subWindowActivated(QMdiSubWindow* window);
   // Outcomes of one download and of one upload.

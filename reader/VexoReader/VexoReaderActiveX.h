@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 class CRF_Document;
@@ -25,7 +26,7 @@ class VexoReaderActiveX : public QWidget {
   Q_OBJECT
   // ---- document state, computed on every read (the state refresh)
   Q_PROPERTY(int pageCount READ get_PageCount NOTIFY pageCountChanged)
-  Q_PROPERTY(int currentPage READ get_CurrentPage NOTIFY currentPageChanged)
+  Q_PROPERTY(int currentPage READ get_CurrentPage WRITE put_CurrentPage NOTIFY currentPageChanged)
   Q_PROPERTY(QString fileName READ get_FileName NOTIFY fileNameChanged)
   Q_PROPERTY(QString fileURL READ get_FileURL NOTIFY fileURLChanged)
   Q_PROPERTY(bool isModified READ get_IsModified NOTIFY isModifiedChanged)
@@ -44,6 +45,120 @@ class VexoReaderActiveX : public QWidget {
                  put_UploadASRAfterSaveSuccess NOTIFY uploadASRAfterSaveSuccessChanged)
   // ---- further properties (view, user and mode; switches; colours;
   // certificate and server URLs) go below, one block per family.
+  // ---- view, user and mode; signing, script, audit and saving switches;
+  // server and data URLs (VexoReaderActiveXProperties.cpp)
+  Q_PROPERTY(QString version READ get_Version)
+  Q_PROPERTY(QString systemInfo READ get_SystemInfo)
+  Q_PROPERTY(bool visible READ get_Visible WRITE put_Visbile NOTIFY visibleChanged)
+  Q_PROPERTY(bool showMenu READ get_ShowMenu WRITE put_ShowMenu NOTIFY showMenuChanged)
+  Q_PROPERTY(
+      bool showToolbars READ get_ShowToolbars WRITE put_ShowToolbars NOTIFY showToolbarsChanged)
+  Q_PROPERTY(bool showNavigateBar READ get_ShowNavigateBar WRITE put_ShowNavigateBar NOTIFY
+                 showNavigateBarChanged)
+  Q_PROPERTY(bool showNavigatePanel READ get_ShowNavigatePanel WRITE put_ShowNavigatePanel NOTIFY
+                 showNavigatePanelChanged)
+  Q_PROPERTY(
+      int navigateMode READ get_NavigateMode WRITE put_NavigateMode NOTIFY navigateModeChanged)
+  Q_PROPERTY(bool showRightPanel READ get_ShowRightPanel WRITE put_ShowRightPanel NOTIFY
+                 showRightPanelChanged)
+  Q_PROPERTY(
+      QString currentTool READ get_CurrentTool WRITE put_CurrentTool NOTIFY currentToolChanged)
+  Q_PROPERTY(bool voiceInputMode READ get_VoiceInputMode WRITE put_VoiceInputMode NOTIFY
+                 voiceInputModeChanged)
+  Q_PROPERTY(QString userID READ get_UserID WRITE put_UserID NOTIFY userIDChanged)
+  Q_PROPERTY(QString userName READ get_UserName WRITE put_UserName NOTIFY userNameChanged)
+  Q_PROPERTY(QString userInfo READ get_UserInfo WRITE put_UserInfo NOTIFY userInfoChanged)
+  Q_PROPERTY(bool readOnly READ get_ReadOnly WRITE put_ReadOnly NOTIFY readOnlyChanged)
+  Q_PROPERTY(bool markOnly READ get_MarkOnly WRITE put_MarkOnly NOTIFY markOnlyChanged)
+  Q_PROPERTY(bool qrOnly READ get_QrOnly WRITE put_QrOnly NOTIFY qrOnlyChanged)
+  Q_PROPERTY(bool formLocked READ get_FormLocked WRITE put_FormLocked NOTIFY formLockedChanged)
+  Q_PROPERTY(bool enableCopy READ get_EnableCopy WRITE put_EnableCopy NOTIFY enableCopyChanged)
+  Q_PROPERTY(bool enablePrint READ get_EnablePrint WRITE put_EnablePrint NOTIFY enablePrintChanged)
+  Q_PROPERTY(bool fullScreen READ get_FullScreen WRITE put_FullScreen NOTIFY fullScreenChanged)
+  Q_PROPERTY(
+      QString defaultTool READ get_DefaultTool WRITE put_DefaultTool NOTIFY defaultToolChanged)
+  Q_PROPERTY(bool fieldMultiSelect READ get_FieldMultiSelect WRITE put_FieldMultiSelect NOTIFY
+                 fieldMultiSelectChanged)
+  Q_PROPERTY(
+      bool showFieldName READ get_ShowFieldName WRITE put_ShowFieldName NOTIFY showFieldNameChanged)
+  Q_PROPERTY(bool isNA READ get_IsNA WRITE put_IsNA NOTIFY isNAChanged)
+  Q_PROPERTY(int markMode READ get_MarkMode WRITE put_MarkMode NOTIFY markModeChanged)
+  Q_PROPERTY(bool markFirst READ get_MarkFirst WRITE put_MarkFirst NOTIFY markFirstChanged)
+  Q_PROPERTY(bool enableDSNameForMark READ get_EnableDSNameForMark WRITE put_EnableDSNameForMark
+                 NOTIFY enableDSNameForMarkChanged)
+  Q_PROPERTY(int networkTimeout READ get_NetworkTimeout WRITE put_NetworkTimeout NOTIFY
+                 networkTimeoutChanged)
+  Q_PROPERTY(
+      int uploadTimeout READ get_UploadTimeout WRITE put_UploadTimeout NOTIFY uploadTimeoutChanged)
+  Q_PROPERTY(bool autoPrompt READ get_AutoPrompt WRITE put_AutoPrompt NOTIFY autoPromptChanged)
+  Q_PROPERTY(bool verifyCertWhenSign READ get_VerifyCertWhenSign WRITE put_VerifyCertWhenSign NOTIFY
+                 verifyCertWhenSignChanged)
+  Q_PROPERTY(bool autoSaveWhenSign READ get_AutoSaveWhenSign WRITE put_AutoSaveWhenSign NOTIFY
+                 autoSaveWhenSignChanged)
+  Q_PROPERTY(bool enableSignatureVerify READ get_EnableSignatureVerify WRITE
+                 put_EnableSignatureVerify NOTIFY enableSignatureVerifyChanged)
+  Q_PROPERTY(bool enableAutoVerifySignatures READ get_EnableAutoVerifySignatures WRITE
+                 put_EnableAutoVerifySignatures NOTIFY enableAutoVerifySignaturesChanged)
+  Q_PROPERTY(bool defaultSignWithDate READ get_DefaultSignWithDate WRITE put_DefaultSignWithDate
+                 NOTIFY defaultSignWithDateChanged)
+  Q_PROPERTY(bool defaultHWSignWithDate READ get_DefaultHWSignWithDate WRITE
+                 put_DefaultHWSignWithDate NOTIFY defaultHWSignWithDateChanged)
+  Q_PROPERTY(bool enablePastDate READ get_EnablePastDate WRITE put_EnablePastDate NOTIFY
+                 enablePastDateChanged)
+  Q_PROPERTY(bool enableFutureDate READ get_EnableFutureDate WRITE put_EnableFutureDate NOTIFY
+                 enableFutureDateChanged)
+  Q_PROPERTY(bool promptUnfilled READ get_PromptUnfilled WRITE put_PromptUnfilled NOTIFY
+                 promptUnfilledChanged)
+  Q_PROPERTY(QString promptUnfilledMessage READ get_PromptUnfilledMessage WRITE
+                 put_PromptUnfilledMessage NOTIFY promptUnfilledMessageChanged)
+  Q_PROPERTY(QString signatureReasons READ get_SignatureReasons WRITE put_SignatureReasons NOTIFY
+                 signatureReasonsChanged)
+  Q_PROPERTY(QString certifyNumber READ get_CertifyNumber WRITE put_CertifyNumber NOTIFY
+                 certifyNumberChanged)
+  Q_PROPERTY(bool certifyNumberReadOnly READ get_CertifyNumberReadOnly WRITE
+                 put_CertifyNumberReadOnly NOTIFY certifyNumberReadOnlyChanged)
+  Q_PROPERTY(
+      bool cacheUserPass READ get_CacheUserPass WRITE put_CacheUserPass NOTIFY cacheUserPassChanged)
+  Q_PROPERTY(bool cachePassForOthers READ get_CachePassForOthers WRITE put_CachePassForOthers NOTIFY
+                 cachePassForOthersChanged)
+  Q_PROPERTY(bool encryptLog READ get_EncryptLog WRITE put_EncryptLog NOTIFY encryptLogChanged)
+  Q_PROPERTY(bool enableEventLog READ get_EnableEventLog WRITE put_EnableEventLog NOTIFY
+                 enableEventLogChanged)
+  Q_PROPERTY(bool enableFileAuditLogExceptSign READ get_EnableFileAuditLogExceptSign WRITE
+                 put_EnableFileAuditLogExceptSign NOTIFY enableFileAuditLogExceptSignChanged)
+  Q_PROPERTY(bool enableStrongAudit READ get_EnableStrongAudit WRITE put_EnableStrongAudit NOTIFY
+                 enableStrongAuditChanged)
+  Q_PROPERTY(bool autoSave READ get_AutoSave WRITE put_AutoSave NOTIFY autoSaveChanged)
+  Q_PROPERTY(bool disableClearHandwriting READ get_DisableClearHandwriting WRITE
+                 put_DisableClearHandwriting NOTIFY disableClearHandwritingChanged)
+  Q_PROPERTY(bool disableClearSignature READ get_DisableClearSignature WRITE
+                 put_DisableClearSignature NOTIFY disableClearSignatureChanged)
+  Q_PROPERTY(int signatureAppearanceMode READ get_SignatureAppearanceMode WRITE
+                 put_SignatureAppearanceMode NOTIFY signatureAppearanceModeChanged)
+  Q_PROPERTY(bool enableSystemJS READ get_EnableSystemJS WRITE put_EnableSystemJS NOTIFY
+                 enableSystemJSChanged)
+  Q_PROPERTY(bool enableEmbeddedJS READ get_EnableEmbeddedJS WRITE put_EnableEmbeddedJS NOTIFY
+                 enableEmbeddedJSChanged)
+  Q_PROPERTY(
+      bool enableJSAlert READ get_EnableJSAlert WRITE put_EnableJSAlert NOTIFY enableJSAlertChanged)
+  Q_PROPERTY(bool enableBrowserJSAlert READ get_EnableBrowserJSAlert WRITE put_EnableBrowserJSAlert
+                 NOTIFY enableBrowserJSAlertChanged)
+  Q_PROPERTY(bool enableBrowserPlaySound READ get_EnableBrowserPlaySound WRITE
+                 put_EnableBrowserPlaySound NOTIFY enableBrowserPlaySoundChanged)
+  Q_PROPERTY(bool enableLogicalVerify READ get_EnableLogicalVerify WRITE put_EnableLogicalVerify
+                 NOTIFY enableLogicalVerifyChanged)
+  Q_PROPERTY(bool enableQuery READ get_EnableQuery WRITE put_EnableQuery NOTIFY enableQueryChanged)
+  Q_PROPERTY(QString ocspURL READ get_OCSPURL WRITE put_OCSPURL NOTIFY ocspURLChanged)
+  Q_PROPERTY(QString tURL READ get_TURL WRITE put_TURL NOTIFY tURLChanged)
+  Q_PROPERTY(QString dcURL READ get_DCURL WRITE put_DCURL NOTIFY dcURLChanged)
+  Q_PROPERTY(QString gvURL READ get_GVURL WRITE put_GVURL NOTIFY gvURLChanged)
+  Q_PROPERTY(QString mkURL READ get_MKURL WRITE put_MKURL NOTIFY mkURLChanged)
+  Q_PROPERTY(QString qrURL READ get_QRURL WRITE put_QRURL NOTIFY qrURLChanged)
+  Q_PROPERTY(QString dictURL READ get_DictURL WRITE put_DictURL NOTIFY dictURLChanged)
+  Q_PROPERTY(QString ejsURL READ get_EJSURL WRITE put_EJSURL NOTIFY ejsURLChanged)
+  Q_PROPERTY(QString hURL READ get_HURL WRITE put_HURL NOTIFY hURLChanged)
+  Q_PROPERTY(QString ntpServer READ get_NTPServer WRITE put_NTPServer NOTIFY ntpServerChanged)
+  Q_PROPERTY(QString ocspAPI READ get_OCSPAPI WRITE put_OCSPAPI NOTIFY ocspAPIChanged)
 
  public:
   // The flag is kept for the callers' sake and not used.
@@ -82,6 +197,81 @@ class VexoReaderActiveX : public QWidget {
   bool get_SilentUpload() const;
   bool get_UploadASRAfterSaveSuccess() const;
 
+  // ---- getters of view, user, mode, switch and URL properties
+  QString get_Version() const;
+  QString get_SystemInfo() const;
+  bool get_Visible() const;
+  bool get_ShowMenu() const;
+  bool get_ShowToolbars() const;
+  bool get_ShowNavigateBar() const;
+  bool get_ShowNavigatePanel() const;
+  int get_NavigateMode() const;
+  bool get_ShowRightPanel() const;
+  QString get_CurrentTool() const;
+  bool get_VoiceInputMode() const;
+  QString get_UserID() const;
+  QString get_UserName() const;
+  QString get_UserInfo() const;
+  bool get_ReadOnly() const;
+  bool get_MarkOnly() const;
+  bool get_QrOnly() const;
+  bool get_FormLocked() const;
+  bool get_EnableCopy() const;
+  bool get_EnablePrint() const;
+  bool get_FullScreen() const;
+  QString get_DefaultTool() const;
+  bool get_FieldMultiSelect() const;
+  bool get_ShowFieldName() const;
+  bool get_IsNA() const;
+  int get_MarkMode() const;
+  bool get_MarkFirst() const;
+  bool get_EnableDSNameForMark() const;
+  int get_NetworkTimeout() const;
+  int get_UploadTimeout() const;
+  bool get_AutoPrompt() const;
+  bool get_VerifyCertWhenSign() const;
+  bool get_AutoSaveWhenSign() const;
+  bool get_EnableSignatureVerify() const;
+  bool get_EnableAutoVerifySignatures() const;
+  bool get_DefaultSignWithDate() const;
+  bool get_DefaultHWSignWithDate() const;
+  bool get_EnablePastDate() const;
+  bool get_EnableFutureDate() const;
+  bool get_PromptUnfilled() const;
+  QString get_PromptUnfilledMessage() const;
+  QString get_SignatureReasons() const;
+  QString get_CertifyNumber() const;
+  bool get_CertifyNumberReadOnly() const;
+  bool get_CacheUserPass() const;
+  bool get_CachePassForOthers() const;
+  bool get_EncryptLog() const;
+  bool get_EnableEventLog() const;
+  bool get_EnableFileAuditLogExceptSign() const;
+  bool get_EnableStrongAudit() const;
+  bool get_AutoSave() const;
+  bool get_DisableClearHandwriting() const;
+  bool get_DisableClearSignature() const;
+  int get_SignatureAppearanceMode() const;
+  bool get_EnableSystemJS() const;
+  bool get_EnableEmbeddedJS() const;
+  bool get_EnableJSAlert() const;
+  bool get_EnableBrowserJSAlert() const;
+  bool get_EnableBrowserPlaySound() const;
+  bool get_EnableLogicalVerify() const;
+  bool get_EnableQuery() const;
+  QString get_OCSPURL() const;
+  QString get_TURL() const;
+  QString get_DCURL() const;
+  QString get_GVURL() const;
+  QString get_MKURL() const;
+  QString get_QRURL() const;
+  QString get_DictURL() const;
+  QString get_EJSURL() const;
+  QString get_HURL() const;
+  QString get_NTPServer() const;
+  QString get_OCSPAPI() const;
+  bool GetReaderSnapshoting() const { return m_bSnapshoting; }
+
   // The text a kept certificate URL property holds (certPassURL ...).
   QString GetCertPassURL() const { return m_CertPassURL; }
   void SetCertPassURL(const QString& url) { m_CertPassURL = url; }
@@ -98,6 +288,11 @@ class VexoReaderActiveX : public QWidget {
   // A page-given SaveAs target: absolute, ".pdf", and replacing no file
   // that is not a PDF file.
   static bool IsSafeSaveAsPath(const QString& path);
+  // The file of a cache key inside the cache folder: every byte outside
+  // [A-Za-z0-9_.-], and a leading ".", percent-encoded, so no key leaves
+  // the folder and every key still has a file of its own.
+  static QString FileCacheName(const QString& key);
+  static QString FileCacheFolder();
 
  public slots:
   // ---- core
@@ -129,14 +324,163 @@ class VexoReaderActiveX : public QWidget {
   // ---- view, navigation and tool methods
 
   // ---- field value, form data and field state methods
+  // (VexoReaderActiveXForm.cpp)
+  bool SetFieldValue(QString field, QString value);
+  bool SetFieldValueEx(QString field, QString value, QString modify_params);
+  bool SetFieldFileData(QString field, QString file_name, QString file_data);
+  QString GetFieldValue(QString field);
+  QString GetFieldType(QString field);
+  QString GetCurrentFieldName();
+  bool SelectField(QString field);
+  QString GetAllFieldNames();
+  QString GetFieldStates();
+  QString GetFormData();
+  bool SetFormData(QString form_data);
+  bool SetFormDataEx(QString form_data, QString modify_params);
+  QString GetModifiedData();
+  QString GetExportName(QString field);
+  QString GetAltName(QString field);
+  QString GetFieldsJson();
+  QString GetExportFieldsJson();
+  QString GetFieldJson(QString field);
+  QString GetModRecords();
 
   // ---- signature, seal, mark and input methods
 
   // ---- field list, script, dictionary and clinical-data methods
+  // (VexoReaderActiveXForm.cpp, VexoReaderActiveXScripts.cpp)
+  void SetMaskFields(QString mask_fields);
+  QString GetMaskFields();
+  void ClearMaskFields();
+  void SetFrozenFields(QString frozen_fields);
+  QString GetFrozenFields();
+  void ClearFrozenFields();
+  void SetExternalLockedFields(QString external_locked_fields);
+  QString GetExternalLockedFields();
+  void ClearExternalLockedFields();
+  void SetFieldPermissions(QString field_permissions);
+  QString GetFieldPermissions();
+  void ClearFieldPermissions();
+  void SetSelectedFields(QString selected_fields);
+  QString GetSelectedFields();
+  void ClearSelectedFields();
+  void ClearForm();
+  void ExecCalculate();
+  void ExecLogicalVerify();
+  bool ImportDictData(QString dict_json);
+  bool ImportDataSpec(QString definition_json);
+  void SetDataCheckList(QString data_check_json);
+  void SetLogicalVerifyScriptList(QString logical_verify_json);
+  QString GetLogicalScript(QString item);
+  void SetLogicalScript(QString item, QString scripts);
+  QString GetInitializeScript();
+  void SetInitializeScript(QString script);
+  QString GetLogicalControlScript();
+  void SetLogicalControlScript(QString script);
+  QString GetEmbeddedScript(QString field, QString script_type);
+  void SetEmbeddedScript(QString field, QString script_type, QString script);
+  QString ExecPDFScript(QString script);
+  void ClearGlobalVars();
+  void ClearGlobalData();
+  void ClearSubjectData();
+  void ClearSASData();
+  QString GetGlobalData();
+  void SetGlobalData(QString global_data);
+  QString GetSubjectData();
+  void SetSubjectData(QString subject_data);
+  QString GetSASData();
+  void SetSASData(QString sas_data);
 
   // ---- file cache, metadata and window methods
+  // (VexoReaderActiveXMisc.cpp)
+  QString GetFileCache(QString file_name);
+  void SetFileCache(QString file_name, QString file_data);
+  QString GetMetaData(QString item);
+  void SetMetaData(QString item, QString value);
+  QString GetAutoSaveList();
+  void ClearAutoSaveList();
+  void RestoreByAutoSave(QString file_name);
+  QVariant GetGlobalParameter(QString param_name);
+  void SetGlobalParameter(QString param_name, QVariant param_value);
+  void ClearAllPasswordsCache();
+  void ActivateWindow();
+  bool HasActiveModal();
+  void CloseActiveModal();
+  void CheckViewer();
+  void SetReaderSnapshoting(bool bReaderSnapshoting) { m_bSnapshoting = bReaderSnapshoting; }
 
   // ---- property writers of the remaining families
+  void put_CurrentPage(int value);
+  void put_Visbile(bool value);
+  void put_ShowMenu(bool value);
+  void put_ShowToolbars(bool value);
+  void put_ShowNavigateBar(bool value);
+  void put_ShowNavigatePanel(bool value);
+  void put_NavigateMode(int value);
+  void put_ShowRightPanel(bool value);
+  void put_CurrentTool(QString value);
+  void put_VoiceInputMode(bool value);
+  void put_UserID(QString value);
+  void put_UserName(QString value);
+  void put_UserInfo(QString value);
+  void put_ReadOnly(bool value);
+  void put_MarkOnly(bool value);
+  void put_QrOnly(bool value);
+  void put_FormLocked(bool value);
+  void put_EnableCopy(bool value);
+  void put_EnablePrint(bool value);
+  void put_FullScreen(bool value);
+  void put_DefaultTool(QString value);
+  void put_FieldMultiSelect(bool value);
+  void put_ShowFieldName(bool value);
+  void put_IsNA(bool value);
+  void put_MarkMode(int value);
+  void put_MarkFirst(bool value);
+  void put_EnableDSNameForMark(bool value);
+  void put_NetworkTimeout(int value);
+  void put_UploadTimeout(int value);
+  void put_AutoPrompt(bool value);
+  void put_VerifyCertWhenSign(bool value);
+  void put_AutoSaveWhenSign(bool value);
+  void put_EnableSignatureVerify(bool value);
+  void put_EnableAutoVerifySignatures(bool value);
+  void put_DefaultSignWithDate(bool value);
+  void put_DefaultHWSignWithDate(bool value);
+  void put_EnablePastDate(bool value);
+  void put_EnableFutureDate(bool value);
+  void put_PromptUnfilled(bool value);
+  void put_PromptUnfilledMessage(QString value);
+  void put_SignatureReasons(QString value);
+  void put_CertifyNumber(QString value);
+  void put_CertifyNumberReadOnly(bool value);
+  void put_CacheUserPass(bool value);
+  void put_CachePassForOthers(bool value);
+  void put_EncryptLog(bool value);
+  void put_EnableEventLog(bool value);
+  void put_EnableFileAuditLogExceptSign(bool value);
+  void put_EnableStrongAudit(bool value);
+  void put_AutoSave(bool value);
+  void put_DisableClearHandwriting(bool value);
+  void put_DisableClearSignature(bool value);
+  void put_SignatureAppearanceMode(int value);
+  void put_EnableSystemJS(bool value);
+  void put_EnableEmbeddedJS(bool value);
+  void put_EnableJSAlert(bool value);
+  void put_EnableBrowserJSAlert(bool value);
+  void put_EnableBrowserPlaySound(bool value);
+  void put_EnableLogicalVerify(bool value);
+  void put_EnableQuery(bool value);
+  void put_OCSPURL(QString value);
+  void put_TURL(QString value);
+  void put_DCURL(QString value);
+  void put_GVURL(QString value);
+  void put_MKURL(QString value);
+  void put_QRURL(QString value);
+  void put_DictURL(QString value);
+  void put_EJSURL(QString value);
+  void put_HURL(QString value);
+  void put_NTPServer(QString value);
+  void put_OCSPAPI(QString value);
 
  signals:
   void visibleChanged(bool visible);
@@ -197,11 +541,77 @@ class VexoReaderActiveX : public QWidget {
   void uploadASRAfterSaveSuccessChanged(bool uploadASRAfterSaveSuccess);
 
   // ---- change signals of the remaining families
+  void showMenuChanged(bool showMenu);
+  void showToolbarsChanged(bool showToolbars);
+  void voiceInputModeChanged(bool voiceInputMode);
+  void userIDChanged(QString userID);
+  void userNameChanged(QString userName);
+  void userInfoChanged(QString userInfo);
+  void readOnlyChanged(bool readOnly);
+  void markOnlyChanged(bool markOnly);
+  void qrOnlyChanged(bool qrOnly);
+  void formLockedChanged(bool formLocked);
+  void enableCopyChanged(bool enableCopy);
+  void enablePrintChanged(bool enablePrint);
+  void fullScreenChanged(bool fullScreen);
+  void defaultToolChanged(QString defaultTool);
+  void fieldMultiSelectChanged(bool fieldMultiSelect);
+  void showFieldNameChanged(bool showFieldName);
+  void isNAChanged(bool isNA);
+  void markModeChanged(int markMode);
+  void markFirstChanged(bool markFirst);
+  void enableDSNameForMarkChanged(bool enableDSNameForMark);
+  void networkTimeoutChanged(int networkTimeout);
+  void uploadTimeoutChanged(int uploadTimeout);
+  void autoPromptChanged(bool autoPrompt);
+  void verifyCertWhenSignChanged(bool verifyCertWhenSign);
+  void autoSaveWhenSignChanged(bool autoSaveWhenSign);
+  void enableSignatureVerifyChanged(bool enableSignatureVerify);
+  void enableAutoVerifySignaturesChanged(bool enableAutoVerifySignatures);
+  void defaultSignWithDateChanged(bool defaultSignWithDate);
+  void defaultHWSignWithDateChanged(bool defaultHWSignWithDate);
+  void enablePastDateChanged(bool enablePastDate);
+  void enableFutureDateChanged(bool enableFutureDate);
+  void promptUnfilledChanged(bool promptUnfilled);
+  void promptUnfilledMessageChanged(QString promptUnfilledMessage);
+  void signatureReasonsChanged(QString signatureReasons);
+  void certifyNumberChanged(QString certifyNumber);
+  void certifyNumberReadOnlyChanged(bool certifyNumberReadOnly);
+  void cacheUserPassChanged(bool cacheUserPass);
+  void cachePassForOthersChanged(bool cachePassForOthers);
+  void encryptLogChanged(bool encryptLog);
+  void enableEventLogChanged(bool enableEventLog);
+  void enableFileAuditLogExceptSignChanged(bool enableFileAuditLogExceptSign);
+  void enableStrongAuditChanged(bool enableStrongAudit);
+  void autoSaveChanged(bool autoSave);
+  void disableClearHandwritingChanged(bool disableClearHandwriting);
+  void disableClearSignatureChanged(bool disableClearSignature);
+  void signatureAppearanceModeChanged(int signatureAppearanceMode);
+  void enableSystemJSChanged(bool enableSystemJS);
+  void enableEmbeddedJSChanged(bool enableEmbeddedJS);
+  void enableJSAlertChanged(bool enableJSAlert);
+  void enableBrowserJSAlertChanged(bool enableBrowserJSAlert);
+  void enableBrowserPlaySoundChanged(bool enableBrowserPlaySound);
+  void enableLogicalVerifyChanged(bool enableLogicalVerify);
+  void enableQueryChanged(bool enableQuery);
+  void ocspURLChanged(QString ocspURL);
+  void tURLChanged(QString tURL);
+  void dcURLChanged(QString dcURL);
+  void gvURLChanged(QString gvURL);
+  void mkURLChanged(QString mkURL);
+  void qrURLChanged(QString qrURL);
+  void dictURLChanged(QString dictURL);
+  void ejsURLChanged(QString ejsURL);
+  void hURLChanged(QString hURL);
+  void ntpServerChanged(QString ntpServer);
+  void ocspAPIChanged(QString ocspAPI);
 
  protected:
   // Sends a certificate password to certPassURL before "certPassVerified"
   // reaches the page; the certificate-password family fills it in.
   virtual bool UploadCertPass(const QString& cert_name, const QString& cert_pass);
+  // Logs the Qt events that reach the facade while event logging is on.
+  bool event(QEvent* event) override;
 
  private:
   static void VexoActive_fireEvent(void* user_data, const QString& name, const QStringList& args);
@@ -210,6 +620,12 @@ class VexoReaderActiveX : public QWidget {
   // The document in front of the user: the active frame's, or null.
   CRF_Document* ActiveFrameDocument() const;
   CRF_Document* CurrentDocument() const;
+  // The value of the named (empty: the focused) field of the current
+  // document through the form layer; the value type in `type`.
+  QString FieldValueAndType(const QString& field, QString* type);
+  bool SetFieldValueOf(const QString& field, const QString& value, const char* params);
+  // put_MKURL without its log line's caller: qrURL shares it.
+  void WriteMarkURL(const QString& url);
 
   VexoReader* m_pReader;
   QHBoxLayout* m_pLayout;
@@ -217,6 +633,11 @@ class VexoReaderActiveX : public QWidget {
   QString m_SURL;
   QString m_CertPassURL;
   bool m_bSnapshoting = false;
+  // Addresses the facade keeps for the page (kept by Reset).
+  QString m_DCURL;
+  QString m_GVURL;
+  QString m_DictURL;
+  QString m_EJSURL;
 };
 
 #endif  // VEXO_READER_ACTIVEX_H
