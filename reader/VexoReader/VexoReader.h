@@ -253,9 +253,8 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   void BarcodeInput(const QString& text);
   // The text a form-data value stands for (numbers as printf's %g).
   static QString FormDataValueText(const Json::Value& value);
-  // The history form-data address and the global-data address of the
-  // auto-fill worker; the extra script every document runs when it opens.
-  vx_wstring m_wsGVURL;
+  // The extra script every document runs when it opens (the global-data
+  // address of the auto-fill worker is m_wsGVURL above).
   QString m_ExtraDocumentScript;
 
   // ---- script hooks, data definitions and dictionaries
