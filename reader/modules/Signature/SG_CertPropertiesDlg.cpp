@@ -251,9 +251,9 @@ void SG_CertPropertiesDlg::on_certPathTreeWidget_itemClicked(QTreeWidgetItem* it
 
 void SG_CertPropertiesDlg::Export(bool pem) {
   QString filter = pem ? QStringLiteral("PEM File(*.pem)") : QStringLiteral("DER File(*.der)");
-  QString path = g_SaveAsker ? g_SaveAsker(filter)
-                             : RF_GetSaveFileName(GetReader(), QObject::tr("Save As"), QString(),
-                                                  filter);
+  QString path = g_SaveAsker
+                     ? g_SaveAsker(filter)
+                     : RF_GetSaveFileName(GetReader(), QObject::tr("Save As"), QString(), filter);
   path = QDir::toNativeSeparators(path);
   if (path.isEmpty() || !m_pCert) return;
   CRF_Cert cert(m_pCert);

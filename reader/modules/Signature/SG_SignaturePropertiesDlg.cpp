@@ -59,8 +59,8 @@ CSG_VerifyResult* ResultOf(CSG_SignatureField* field) {
 
 }  // namespace
 
-SG_SignaturePropertiesDlg::SG_SignaturePropertiesDlg(CSG_SignatureField* field,
-                                                     CSG_Module* module, QWidget* parent)
+SG_SignaturePropertiesDlg::SG_SignaturePropertiesDlg(CSG_SignatureField* field, CSG_Module* module,
+                                                     QWidget* parent)
     : CQV_Dialog(module ? module->GetReader() : nullptr, parent),
       m_pField(field),
       m_pModule(module) {
@@ -122,7 +122,8 @@ void SG_SignaturePropertiesDlg::InitProperties() {
     signatueMarkLabel->setPixmap(SG_GetDefaultIcon(2));
     modifyMarkLabel->setPixmap(SG_GetDefaultIcon(2));
   }
-  dateLineEdit->setText(QString::fromUtf8(RF_GetLocalDateTimeString(value->GetSignedTime()).c_str()));
+  dateLineEdit->setText(
+      QString::fromUtf8(RF_GetLocalDateTimeString(value->GetSignedTime()).c_str()));
   CSG_VerifyResult* result = SG_GetLastCheckedResult(value);
   certButton->setEnabled(false);
   vx_wstring name;
