@@ -147,7 +147,8 @@ void GatherFacts(CRF_Document* doc, RF_DocTipFacts& facts) {
       }
     }
   }
-  facts.fieldsToFill = HasFieldsToFill(doc);
+  // A signed version is for reading: nothing to fill there.
+  facts.fieldsToFill = doc->IsSignedVersion() ? 0 : HasFieldsToFill(doc);
   facts.canHideAnnots = HasHideableAnnots(doc);
 }
 

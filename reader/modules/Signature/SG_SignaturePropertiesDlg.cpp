@@ -11,6 +11,7 @@
 #include "Signature/SG_Verify.h"
 #include "Signature/SG_VerifyResult.h"
 #include "framework/base/rf_convert.h"
+#include "framework/reader/rf_app.h"
 
 namespace {
 
@@ -57,7 +58,23 @@ CSG_VerifyResult* ResultOf(CSG_SignatureField* field) {
   return value ? SG_GetLastCheckedResult(value) : nullptr;
 }
 
+SG_PropertiesRunner g_Runner;
+
 }  // namespace
+
+void SG_SetSignaturePropertiesRunner(SG_PropertiesRunner runner) { g_Runner = runner; }
+
+void SG_ShowSignatureProperties(CSG_SignatureField* field, CSG_Module* module) {
+  if (g_Runner) {
+    g_Runner(field, module);
+    return;
+  }
+  CRF_Reader* reader = module ? module->GetReader() : nullptr;
+  CRF_App* app = CRF_App::Get();
+  QWidget* parent = app && reader ? app->GetDialogParentWidget(reader) : nullptr;
+  SG_SignaturePropertiesDlg dialog(field, module, parent);
+  dialog.exec();
+}
 
 SG_SignaturePropertiesDlg::SG_SignaturePropertiesDlg(CSG_SignatureField* field, CSG_Module* module,
                                                      QWidget* parent)

@@ -10,10 +10,18 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <functional>
+
 #include "framework/reader/rf_dialog_bases.h"
 
 class CSG_Module;
 class CSG_SignatureField;
+
+// Runs the dialog modally for the field on the reader's dialog parent;
+// tests put a runner of their own in its place.
+void SG_ShowSignatureProperties(CSG_SignatureField* field, CSG_Module* module);
+typedef std::function<void(CSG_SignatureField*, CSG_Module*)> SG_PropertiesRunner;
+void SG_SetSignaturePropertiesRunner(SG_PropertiesRunner runner);
 
 class SG_SignaturePropertiesDlg : public CQV_Dialog {
   Q_OBJECT

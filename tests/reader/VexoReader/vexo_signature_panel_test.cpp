@@ -19,8 +19,10 @@
 #include <set>
 #include <sstream>
 
+#include <QMdiSubWindow>
 #include "../modules/Signature/sg_sign_env.h"
 #include "Signature/SG_CertPropertiesDlg.h"
+#include "Signature/SG_Clear.h"
 #include "Signature/SG_Signature.h"
 #include "Signature/SG_SignaturePropertiesDlg.h"
 #include "VexoSignatureWidget.h"
@@ -30,6 +32,7 @@
 #include "framework/reader/rf_doctips.h"
 #include "framework/security/rf_cert_pcks11.h"
 #include "vexoDocumentTip.h"
+#include "vexo_window_fixture.h"
 #include "vx/vx_xml2.h"
 
 namespace {
@@ -687,6 +690,131 @@ TEST(SignaturePanel, RowsAgainstPdfsigBeforeAndAfterVerifyAll) {
   e.reader.SetMaskFields(QString());
   const char* keep = getenv("VX_SCREENSHOT_DIR");
   if (keep && *keep) panel.grab().save(QString::fromLocal8Bit(keep) + "/signature_panel.png");
+}
+
+}  // namespace
+
+namespace {
+
+QTreeWidgetItem* ChildStarting(QTreeWidgetItem* item, const QString& prefix) {
+  for (int i = 0; item && i < item->childCount(); i++)
+    if (item->child(i)->text(0).startsWith(prefix)) return item->child(i);
+  return nullptr;
+}
+
+// A cleared signature: its version is still listed, from its own field,
+// with icon 8 and only "View Signed Version" on its menu; the field is
+// unsigned again.
+TEST(SignaturePanel, ClearedVersionFromItsOwnFieldAndMenus) {
+  signed_form f("panel_cleared");
+  sgsign::env& e = *f.e;
+  ASSERT_TRUE(e.doc);
+  e.doc->SetInitialized(1);
+  e.reader.m_bSignPermission = 1;
+  e.reader.m_bDisableClearSignature = 0;
+  VexoSignatureWidget panel(&e.reader, nullptr);
+  // Verified, so that the signer's own newest signature may be cleared.
+  panel.LoadSignaturesFromDocument(e.doc, 0, 1);
+  QTreeWidget* tree = panel.GetTree();
+  QTreeWidgetItem* live = Top(tree, "Rev.2: ");
+  ASSERT_TRUE(live);
+  QStringList liveMenu = panel.MenuEntriesFor(live);
+  EXPECT_TRUE(liveMenu.contains("Show Signature Properties")) << liveMenu.join("|").toStdString();
+  EXPECT_TRUE(liveMenu.contains("View Signed Version"));
+  EXPECT_TRUE(panel.MenuEntriesFor(ChildStarting(live, "Signature field")).isEmpty());
+  EXPECT_TRUE(panel.MenuEntriesFor(Top(tree, "Unsigned")).isEmpty());
+  // Properties go through the properties dialog of the handler.
+  int shown = 0;
+  SG_SetSignaturePropertiesRunner([&shown](CSG_SignatureField*, CSG_Module*) { shown++; });
+  panel.RunMenuEntry(live, "Show Signature Properties");
+  SG_SetSignaturePropertiesRunner(nullptr);
+  EXPECT_EQ(1, shown);
+  // The newest signature is the signer's own: it can be cleared.
+  ASSERT_TRUE(liveMenu.contains("Clear Signature"));
+  SG_SetClearReasonAsker([](vx_wstring& reason) {
+    reason = L"wrong";
+    return 1;
+  });
+  panel.RunMenuEntry(live, "Clear Signature");
+  SG_SetClearReasonAsker(nullptr);
+  e.Settle();
+  panel.ReloadSignaturesNaviga(0, 0);
+  QTreeWidgetItem* removed = Top(tree, "Rev.2: ");
+  ASSERT_TRUE(removed) << TopTexts(tree).join("|").toStdString();
+  EXPECT_EQ(8, IconNumber(removed));
+  EXPECT_TRUE(ChildTexts(removed).contains("Field: \"s2\" on page 1"))
+      << ChildTexts(removed).join("|").toStdString();
+  EXPECT_FALSE(ChildTexts(removed).contains("Signature not yet verified"));
+  EXPECT_EQ(QStringList() << "View Signed Version", panel.MenuEntriesFor(removed));
+  EXPECT_TRUE(ChildTexts(Top(tree, "Unsigned")).contains("\"s2\" on page 1"));
+}
+
+// The panel inside a reader window: the navigation button shows it, a
+// version opens in a maximised frame of its own (reused when open), and
+// the tip strips say what each document is.
+TEST(SignaturePanel, WindowOpensVersionsAndFillsTips) {
+  std::string path;
+  {
+    signed_form f("panel_window");
+    ASSERT_TRUE(f.e->doc);
+    path = vxtest::ScratchDir() + "/signed form.pdf";
+    Sh("cp " + ShellQuote(f.e->current_path()) + " " + ShellQuote(path));
+  }
+  SG_InstallModule();
+  vexofix::app_scope app;
+  vexofix::shown_window s;
+  VexoPDFViewer* frame = s.Open(path);
+  ASSERT_TRUE(frame);
+  CRF_Document* doc = s.Doc();
+  s.window->SetAutoPrompt(1);
+  doc->UpdateDocumentTips();
+  vexoDocumentTip* tip = frame->GetTipBar();
+  EXPECT_TRUE(tip->isVisible());
+  EXPECT_EQ("At least one signature requires validating.There are some form fields needed to fill.",
+            tip->Text().toStdString());
+  EXPECT_TRUE(tip->m_pSignaturePanel->isVisible());
+  EXPECT_TRUE(tip->m_pHighlightField->isVisible());
+  EXPECT_FALSE(tip->m_pBackMainFile->isVisible());
+  EXPECT_EQ(Pixels(QPixmap(":/VexoReader/Resources/signature/signature_uncheck.png")),
+            Pixels(tip->Image()));
+  // The strip's button opens the panel.
+  tip->m_pSignaturePanel->click();
+  vexofix::Flush();
+  VexoSignatureWidget* panel = frame->GetSignatureWidget();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(5, frame->GetNavigateMode());
+  QStringList tops = TopTexts(panel->GetTree());
+  ASSERT_EQ(4, tops.size()) << tops.join("|").toStdString();
+  QTreeWidgetItem* view = ChildStarting(Top(panel->GetTree(), "Rev.1: "), "Click to view this");
+  ASSERT_TRUE(view);
+  int documents = s.window->CountDocuments();
+  panel->on_signatureTreeWidget_itemClicked(view, 0);
+  vexofix::Flush();
+  VexoPDFViewer* versionFrame = s.window->GetActivePDFViewer();
+  ASSERT_TRUE(versionFrame);
+  ASSERT_NE(frame, versionFrame);
+  CRF_Document* version = versionFrame->GetDocument();
+  EXPECT_TRUE(version->IsSignedVersion());
+  EXPECT_EQ(documents + 1, s.window->CountDocuments());
+  QMdiSubWindow* sub = nullptr;
+  for (QWidget* w = versionFrame; w && !sub; w = w->parentWidget())
+    sub = qobject_cast<QMdiSubWindow*>(w);
+  ASSERT_TRUE(sub);
+  EXPECT_TRUE(sub->isMaximized());
+  EXPECT_EQ("signed form.pdf - Signed by Signer", sub->windowTitle().toStdString());
+  version->UpdateDocumentTips();
+  EXPECT_EQ("This is a signature version document.At least one signature requires validating.",
+            versionFrame->GetTipBar()->Text().toStdString());
+  EXPECT_TRUE(versionFrame->GetTipBar()->m_pBackMainFile->isVisible());
+  // The same version again: the open frame comes forward.
+  s.window->SetDocumentActive(doc);
+  vexofix::Flush();
+  panel->on_signatureTreeWidget_itemClicked(view, 0);
+  vexofix::Flush();
+  EXPECT_EQ(documents + 1, s.window->CountDocuments());
+  EXPECT_EQ(versionFrame, s.window->GetActivePDFViewer());
+  const char* keep = getenv("VX_SCREENSHOT_DIR");
+  if (keep && *keep) s.window->grab().save(QString::fromLocal8Bit(keep) + "/window_version.png");
 }
 
 }  // namespace
