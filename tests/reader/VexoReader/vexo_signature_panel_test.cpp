@@ -20,11 +20,13 @@
 #include <sstream>
 
 #include <QMdiSubWindow>
+#include <QPainter>
 #include "../modules/Signature/sg_sign_env.h"
 #include "Signature/SG_CertPropertiesDlg.h"
 #include "Signature/SG_Clear.h"
 #include "Signature/SG_Signature.h"
 #include "Signature/SG_SignaturePropertiesDlg.h"
+#include "Signature/SG_Verify.h"
 #include "VexoSignatureWidget.h"
 #include "VexoXmlText.h"
 #include "framework/document/rf_modrecords.h"
@@ -815,6 +817,121 @@ TEST(SignaturePanel, WindowOpensVersionsAndFillsTips) {
   EXPECT_EQ(versionFrame, s.window->GetActivePDFViewer());
   const char* keep = getenv("VX_SCREENSHOT_DIR");
   if (keep && *keep) s.window->grab().save(QString::fromLocal8Bit(keep) + "/window_version.png");
+}
+
+}  // namespace
+
+namespace {
+
+// A picture drawn by hand: dark strokes on a clear ground.
+QImage Handwriting() {
+  QImage picture(240, 120, QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(10, 20, 120), 9));
+  painter.drawLine(20, 100, 110, 15);
+  painter.drawLine(110, 15, 220, 100);
+  painter.drawEllipse(QPoint(120, 70), 30, 22);
+  return picture;
+}
+
+struct dialog_case {
+  const char* name;
+  const wchar_t* reason;  // null: handwritten
+  bool verify;
+};
+
+TEST(SignatureDialog, VerdictSignerReasonAndStamp) {
+  const dialog_case cases[] = {{"typed reason, not verified", L"Approved by me", false},
+                               {"no reason, verified", L"", true},
+                               {"handwritten reason", nullptr, true}};
+  for (const dialog_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string base = sgtest::Fixture(
+        std::string("dlg_") + (c.reason ? "t" : "h") + (c.verify ? "v" : "u") + ".pdf", "form");
+    sgsign::env e(base);
+    ASSERT_TRUE(e.doc);
+    SG_CommandUI ui;
+    ui.runDialog = [&e, &c](SG_DialogKind, SG_VALUEPARAM* request, CSG_Module*) {
+      CRF_Seal* seal = e.reader.GetSealStore()->GetSeal(0);
+      if (!seal || !seal->AquireCertByPass("secret")) return 0;
+      request->pSeal = seal;
+      request->bSealAcquired = 1;
+      request->wsReason = vx_wstring(c.reason ? c.reason : L"");
+      if (!c.reason) request->SetReasonPicture(Handwriting(), 150, 150);
+      RF_SignatureStyle style;
+      style.wsSigner = L"Signer";
+      style.wsReason = request->wsReason;
+      request->SetStyle(style, QImage());
+      return 1;
+    };
+    ui.messageBox = [](QMessageBox::Icon, const QString&, const QString&,
+                       QMessageBox::StandardButtons) { return int(QMessageBox::Yes); };
+    SG_SetCommandUI(ui);
+    ASSERT_EQ(1, e.module()->AddSignSignatureByField(e.page_view(0), e.sig("sig")));
+    e.Settle();
+    CSG_SignatureField* field = e.sig("sig");
+    ASSERT_TRUE(field && field->IsSigned());
+    if (c.verify) SG_Verify(field->GetSignature(), e.module(), 0);
+    SG_SignaturePropertiesDlg dialog(field, e.module(), nullptr);
+    if (!c.verify) {
+      EXPECT_EQ("The integrity of the document that was signed has not yet been verified.",
+                dialog.modifyDetailLabel->text().toStdString());
+      EXPECT_EQ(Pixels(SG_GetDefaultIcon(2)),
+                Pixels(dialog.signatueMarkLabel->pixmap(Qt::ReturnByValue)));
+      EXPECT_EQ(Pixels(SG_GetDefaultIcon(2)),
+                Pixels(dialog.modifyMarkLabel->pixmap(Qt::ReturnByValue)));
+      EXPECT_FALSE(dialog.certButton->isEnabled());
+      EXPECT_EQ("Signer", dialog.approverLineEdit->text().toStdString());
+    } else {
+      EXPECT_TRUE(dialog.certButton->isEnabled());
+      EXPECT_EQ("Signer <signer@example.org>", dialog.approverLineEdit->text().toStdString());
+      EXPECT_FALSE(dialog.signatureValidLabel->text().isEmpty());
+    }
+    EXPECT_EQ("Not available", dialog.timeStampAuthorityLineText->text().toStdString());
+    EXPECT_FALSE(dialog.timeStampCertButton->isEnabled());
+    if (c.reason) {
+      EXPECT_EQ(*c.reason ? QString::fromWCharArray(c.reason) : QStringLiteral("Not available"),
+                dialog.reasonTextEdit->toPlainText());
+      continue;
+    }
+    // The picture in the reason box is the one in the file, scaled.
+    QImage shown = dialog.ReasonImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), dialog.reasonTextEdit->width() - 10);
+    EXPECT_LE(shown.height(), dialog.reasonTextEdit->height() - 10);
+    std::string dir = vxtest::ScratchDir();
+    QImage flat(shown.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, shown);
+    flat.save(QString::fromStdString(dir + "/ours.png"));
+    std::string path = e.current_path();
+    Sh("cd " + ShellQuote(dir) + " && pdfimages -all " + ShellQuote(path) + " img && ls img-*");
+    std::string list = Sh("pdfimages -list " + ShellQuote(path));
+    std::string files = Sh("cd " + ShellQuote(dir) + " && ls img-* | sort");
+    std::vector<std::string> images = sgtest::Lines(files);
+    ASSERT_GE(images.size(), 1u) << list;
+    // The picture and, when listed, its soft mask: made opaque on white.
+    std::string theirs = dir + "/theirs.png";
+    std::string in = ShellQuote(dir + "/" + images[0]);
+    if (images.size() >= 2 && list.find("smask") != std::string::npos)
+      Sh("convert " + in + " " + ShellQuote(dir + "/" + images[1]) +
+         " -alpha off -compose CopyOpacity -composite -compose over -background white -flatten " +
+         ShellQuote(theirs));
+    else
+      Sh("convert " + in + " -background white -flatten " + ShellQuote(theirs));
+    std::string size = std::to_string(shown.width()) + "x" + std::to_string(shown.height()) + "!";
+    std::string out;
+    vxtest::RunCommand("compare -metric AE -fuzz 20% " + ShellQuote(dir + "/ours.png") + " \\( " +
+                           ShellQuote(theirs) + " -resize " + size + " \\) null: 2>&1",
+                       &out);
+    if (const char* keep = getenv("VX_SCREENSHOT_DIR"))
+      if (*keep) Sh("cp -r " + ShellQuote(dir) + " " + ShellQuote(std::string(keep) + "/reason"));
+    double differing = atof(out.c_str());
+    EXPECT_LT(differing, 0.03 * shown.width() * shown.height()) << out << list;
+  }
+  SG_SetCommandUI(SG_CommandUI());
 }
 
 }  // namespace
