@@ -935,3 +935,35 @@ TEST(SignatureDialog, VerdictSignerReasonAndStamp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The seal picture of the private extension, shown unscaled: equal, pixel
+// for pixel, to the PNG that openssl's parser finds in the extension.
+TEST(CertDialog, SealPictureIsTheExtensionsPng) {
+  std::string dir = vxtest::ScratchDir();
+  Sh("cd " + ShellQuote(dir) +
+     " && convert -size 60x30 xc:red -fill blue -draw 'circle 30,15 30,5' PNG32:seal.png"
+     " && openssl req -x509 -newkey rsa:2048 -nodes -keyout k.pem -out c.pem -days 3 "
+     "-subj /CN=Seal -addext \"2.16.840.1.559017.1.2=DER:$(xxd -p seal.png | tr -d '\\n')\" "
+     "2>/dev/null");
+  Sh("cd " + ShellQuote(dir) +
+     " && openssl asn1parse -in c.pem | grep -A1 ':2.16.840.1.559017.1.2' | tail -1 | "
+     "sed 's/.*HEX DUMP\\]://' | xxd -r -p > cut.png");
+  CRF_CertStore store;
+  store.Create();
+  X509* cert = Load(store, dir + "/c.pem");
+  ASSERT_TRUE(cert);
+  CRF_Reader reader;
+  SG_CertPropertiesDlg dialog(&reader, cert, nullptr);
+  QPixmap shown = dialog.sealMaskLabel->pixmap(Qt::ReturnByValue);
+  ASSERT_FALSE(shown.isNull());
+  shown.toImage().save(QString::fromStdString(dir + "/ours.png"));
+  std::string out;
+  vxtest::RunCommand("compare -metric AE " + ShellQuote(dir + "/ours.png") + " " +
+                         ShellQuote(dir + "/cut.png") + " null: 2>&1",
+                     &out);
+  EXPECT_EQ("0", out.substr(0, out.find_first_of(" \n")));
+}
+
+}  // namespace
