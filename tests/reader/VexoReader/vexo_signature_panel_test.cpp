@@ -14,11 +14,13 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include "../modules/Signature/sg_sign_env.h"
@@ -26,6 +28,7 @@
 #include "Signature/SG_Clear.h"
 #include "Signature/SG_Signature.h"
 #include "Signature/SG_SignaturePropertiesDlg.h"
+#include "Signature/SG_ModifyDetector.h"
 #include "Signature/SG_Verify.h"
 #include "VexoSignatureWidget.h"
 #include "VexoXmlText.h"
@@ -964,6 +967,158 @@ TEST(CertDialog, SealPictureIsTheExtensionsPng) {
                          ShellQuote(dir + "/cut.png") + " null: 2>&1",
                      &out);
   EXPECT_EQ("0", out.substr(0, out.find_first_of(" \n")));
+}
+
+}  // namespace
+
+namespace {
+
+double Seconds(const std::function<void()>& work) {
+  QElapsedTimer timer;
+  timer.start();
+  work();
+  return timer.nsecsElapsed() / 1e9;
+}
+
+// On demand (--gtest_also_run_disabled_tests): the panel with Verify All
+// on a 20 MB form with ten signatures beside pdfsig, and the source data of
+// a 1,000-field form beside xmllint --c14n of it; the ratios are printed.
+TEST(PanelBenchmark, DISABLED_VerifyAllAndSourceData) {
+  std::string base =
+      sgtest::Fixture("bench_base.pdf", "form --sigs s1,s2,s3,s4,s5,s6,s7,s8,s9 --textnames a,b,c");
+  std::string padded = vxtest::ScratchDir() + "/bench20.pdf";
+  // A 20 MB stream object appended as an incremental update.
+  std::string script = vxtest::ScratchDir() + "/pad.py";
+  vxtest::WriteFile(script,
+                    "import os,re,sys\n"
+                    "d=open(sys.argv[1],'rb').read()\n"
+                    "n=int(re.findall(rb'/Size (\\d+)',d)[-1])\n"
+                    "x=int(re.findall(rb'startxref\\s+(\\d+)',d)[-1])\n"
+                    "root=re.findall(rb'/Root (\\d+ \\d+ R)',d)[-1]\n"
+                    "body=os.urandom(20*1024*1024)\n"
+                    "o=len(d)\n"
+                    "d+=b'%d 0 obj\\n<< /Length %d >>\\nstream\\n' % (n,len(body))+body+"
+                    "b'\\nendstream\\nendobj\\n'\n"
+                    "s=len(d)\n"
+                    "d+=b'xref\\n%d 1\\n%010d 00000 n \\ntrailer\\n<< /Size %d /Root %s /Prev %d >>"
+                    "\\nstartxref\\n%d\\n%%%%EOF\\n' % (n,o,n+1,root,x,s)\n"
+                    "open(sys.argv[2],'wb').write(d)\n");
+  Sh("python3 " + ShellQuote(script) + " " + ShellQuote(base) + " " + ShellQuote(padded));
+  sgsign::env e(padded);
+  ASSERT_TRUE(e.doc);
+  e.pick.visible = 0;
+  ASSERT_EQ(1, e.module()->AddCertifySignature(e.page_view(0), pdf_rect(0, 0, 0, 0)));
+  e.Settle();
+  for (int i = 1; i <= 9; i++) {
+    ASSERT_EQ(1, e.module()->AddSignSignatureByField(e.page_view(0),
+                                                     e.sig(("s" + std::to_string(i)).c_str())));
+    e.Settle();
+  }
+  std::string path = e.current_path();
+  VexoSignatureWidget panel(&e.reader, nullptr);
+  double ours = Seconds([&]() { panel.onVerifyAllSignatureClicked(); });
+  double theirs = Seconds([&]() { Sh("pdfsig " + ShellQuote(path) + " >/dev/null 2>&1 || true"); });
+  printf("verify all: panel %.3f s, pdfsig %.3f s, ratio %.2f (%d rows)\n", ours, theirs,
+         ours / theirs, panel.GetTree()->topLevelItemCount());
+
+  std::string big = sgtest::Fixture("bench_big.pdf", "bigform 1000");
+  sgsign::env b(big);
+  ASSERT_TRUE(b.doc);
+  vx_string xml;
+  double build = Seconds([&]() { xml = RF_SDGetSourceData(b.doc); });
+  std::string file = vxtest::ScratchDir() + "/big.xml";
+  vxtest::WriteFile(file, std::string(xml.c_str(), xml.GetLength()));
+  double c14n = Seconds([&]() { Sh("xmllint --c14n " + ShellQuote(file) + " >/dev/null"); });
+  printf("source data: build %.3f s, xmllint --c14n %.3f s, ratio %.2f (%d bytes)\n", build, c14n,
+         build / c14n, xml.GetLength());
+}
+
+}  // namespace
+
+namespace {
+
+_SG_ModifiedState Change(int page, const char* type, const wchar_t* oldVal, const wchar_t* newVal) {
+  _SG_ModifiedState state;
+  state.page_index = page;
+  state.type = type;
+  state.old_val = oldVal;
+  state.new_val = newVal;
+  return state;
+}
+
+// The summary's lines: filled fields oldest record first (those without a
+// record first), masked values hidden both ways, annotations by Subtype.
+TEST(ChangeSummary, FilledOrderMaskingAndAnnots) {
+  std::string path = sgtest::Fixture("summary.pdf", "form --nosig --textnames zeta,alpha,mid");
+  sgsign::env e(path);
+  ASSERT_TRUE(e.doc);
+  e.reader.SetMaskFields(QStringLiteral("[\"mid\"]"));
+  std::map<std::wstring, _SG_ModifiedState> filled = {
+      {L"alpha", Change(0, "", L"", L"1")},
+      {L"mid", Change(0, "", L"old secret", L"new secret")},
+      {L"zeta", Change(1, "", L"x", L"y")},
+      {L"norecord", Change(0, "", L"", L"q")}};
+  CRF_ModifyRecords records(true);
+  struct rec {
+    const wchar_t* name;
+    const char* date;
+    const wchar_t* user;
+  } recs[] = {{L"alpha", "D:20260102000000", L"Ann"},
+              {L"zeta", "D:20250101000000", L"Zed"},
+              {L"mid", "D:20260301000000", L"Mo"}};
+  for (const rec& r : recs) {
+    CRF_ModifyRecord record;
+    record.m_wsName = r.name;
+    record.m_wsOldVal = L"";
+    record.m_wsNewVal = L"v";
+    record.m_sModifyDate = r.date;
+    record.m_wsUserName = r.user;
+    records.AddModifyRecord(record);
+  }
+  QTreeWidgetItem root;
+  AddFieldsForFilled(&e.reader, e.doc, &root, filled, &records);
+  QStringList lines = ChildTexts(&root);
+  QStringList expected = {
+      "\"norecord\" on page 1, old_val=, new_val=q, last filler:, last filled time:",
+      "\"zeta\" on page 2, old_val=x, new_val=y, last filler:Zed, last filled "
+      "time:D:20250101000000",
+      "\"alpha\" on page 1, old_val=, new_val=1, last filler:Ann, last filled "
+      "time:D:20260102000000",
+      "\"mid\" on page 1, old_val=******, new_val=******, last filler:Mo, last filled "
+      "time:D:20260301000000"};
+  EXPECT_EQ(expected, lines);
+  // Lines of fields with a widget go to it; the one without does nothing.
+  EXPECT_EQ(5, root.child(1)->data(0, Qt::UserRole).toMap().value("action").toInt());
+  EXPECT_TRUE(root.child(0)->data(0, Qt::UserRole).toMap().isEmpty());
+  // Tool tips are escaped rich text: markup in values shows as written.
+  EXPECT_TRUE(root.child(1)->data(0, Qt::ToolTipRole).toString().startsWith("<qt>&quot;zeta"));
+
+  QTreeWidgetItem annots;
+  AddAnnots(&annots, {Change(2, "Square", L"", L""), Change(0, "Ink", L"", L"")});
+  EXPECT_EQ((QStringList{"\"Square\" on page 3", "\"Ink\" on page 1"}), ChildTexts(&annots));
+  QTreeWidgetItem files;
+  AddAttachments(&files, {vx_wstring(L"b.txt"), vx_wstring(L"a <x>.pdf")});
+  EXPECT_EQ((QStringList{"b.txt", "a <x>.pdf"}), ChildTexts(&files));
+}
+
+// Without a certification the same approvals count from 1.
+TEST(SignaturePanel, ApprovalsOnlyNumberFromOne) {
+  std::string base = sgtest::Fixture("panel_approvals.pdf", "form --sigs s1,s2");
+  sgsign::env e(base);
+  ASSERT_TRUE(e.doc);
+  e.pick.visible = 0;
+  for (const char* name : {"sig", "s1", "s2"}) {
+    ASSERT_EQ(1, e.module()->AddSignSignatureByField(e.page_view(0), e.sig(name)));
+    e.Settle();
+  }
+  VexoSignatureWidget panel(&e.reader, nullptr);
+  panel.LoadSignaturesFromDocument(e.doc, 0, 0);
+  EXPECT_EQ((QStringList{"Rev.1: Signed by Signer", "Rev.2: Signed by Signer",
+                         "Rev.3: Signed by Signer"}),
+            TopTexts(panel.GetTree()));
+  QTreeWidgetItem* first = panel.GetTree()->topLevelItem(0);
+  EXPECT_TRUE(ChildTexts(first).contains("Signature field: \"sig\" on page 1"))
+      << ChildTexts(first).join("|").toStdString();
 }
 
 }  // namespace
