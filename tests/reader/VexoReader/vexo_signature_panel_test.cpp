@@ -177,7 +177,8 @@ TEST(XmlText, PrivateFolderFilesAndCleanup) {
   });
   EXPECT_FALSE(VexoShowXmlText(QByteArray()));
   EXPECT_TRUE(opened.empty());
-  QByteArray bytes("<a>\x01\xff</a>", 11);
+  const char raw[] = "<a>\x01\xff</a>";
+  QByteArray bytes(raw, sizeof raw - 1);
   ASSERT_TRUE(VexoShowXmlText(bytes));
   ASSERT_EQ(1u, opened.size());
   QString path = opened[0].toLocalFile();
