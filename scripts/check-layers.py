@@ -194,6 +194,8 @@ HEADER_LAYERS = {
     "framework/rf_datadef/rf_datadef_host.h": "reader/datadef",
     "framework/network/rf_network_host.h": "reader/network",
     "framework/document/rf_document_host.h": "reader/document",
+    "framework/document/rf_doctip.h": "reader/document",
+    "VexoPanels.h": "windows",
     "framework/form/rf_form_host.h": "reader/form",
     "PDFWindow/rf_isystem_handler.h": "widget",
     "PDFWindow/rf_iinput_method.h": "widget",

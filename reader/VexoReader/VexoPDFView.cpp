@@ -291,7 +291,7 @@ void VexoPDFView::AddRecord(int) {
 void VexoPDFView::ShowTipPanel(int show) {
   if (m_pFrame) m_pFrame->ShowTipBar(show != 0);
 }
-CRF_DocumentTip* VexoPDFView::GetDocumentTip() {
+IRF_DocumenTip* VexoPDFView::GetDocumentTip() {
   return m_pFrame ? m_pFrame->GetDocumentTip() : nullptr;
 }
 int VexoPDFView::IsNavigatePanelVisible() {

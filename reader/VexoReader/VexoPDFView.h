@@ -138,7 +138,7 @@ class VexoPDFView : public QWidget,
   void UpdateUI() override;
   void AddRecord(int unused) override;
   void ShowTipPanel(int show) override;
-  CRF_DocumentTip* GetDocumentTip() override;
+  IRF_DocumenTip* GetDocumentTip() override;
   int IsNavigatePanelVisible() override;
   int GetNavigateMode() override;
   void SetNavigateMode(RF_NavigateMode mode) override;

@@ -99,7 +99,8 @@ VexoPDFViewer::VexoPDFViewer(QWidget* parent)
   m_pRightStack = new QStackedWidget(this);
   m_pRightStack->hide();
 
-  m_pTipBar = new vexoDocumentTip(QString(), QString(), this);
+  VexoInstallDocumentTipFacts();
+  m_pTipBar = new vexoDocumentTip(this, QString(), QString());
   connect(m_pTipBar, &vexoDocumentTip::signatureClicked, this, &VexoPDFViewer::on_SignatureClicked);
   connect(m_pTipBar, &vexoDocumentTip::HighlightFieldClicked, this,
           &VexoPDFViewer::on_HighlightFieldClicked);
@@ -329,6 +330,8 @@ void VexoPDFViewer::ShowTipBar(bool show) {
   UpdateUI();
   UpdateToolBarUi();
 }
+
+IRF_DocumenTip* VexoPDFViewer::GetDocumentTip() { return m_pTipBar; }
 
 void VexoPDFViewer::SetTipSignaturePanelButtonChecked(bool checked) {
   if (m_pTipBar->HasSignaturePanelButton()) m_pTipBar->SetSignaturePanelButtonChecked(checked);

@@ -105,7 +105,7 @@ class VexoPDFViewer : public QWidget, public CRF_PdfFrame {
   // ---- tip bar
   int IsTipBarVisible() const override;
   void ShowTipBar(bool show) override;
-  CRF_DocumentTip* GetDocumentTip() override { return nullptr; }
+  IRF_DocumenTip* GetDocumentTip() override;
   vexoDocumentTip* GetTipBar() const { return m_pTipBar; }
   void SetTipSignaturePanelButtonChecked(bool checked);
 

@@ -74,6 +74,9 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   int OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* layout);
   int Close(CRF_Document* document) override;
   // An attachment opens in a frame of its own, closed before its parent's.
+  // The signed revision in a maximised frame of its own ("file - Signed
+  // by signer"), or the frame that already shows it.
+  CRF_Document* OpenSignatureVersion(CRF_Document* document, IRF_SignedVersion* version) override;
   CRF_Document* OpenAttachment(CRF_Document* parent, const vx_wstring& name, const wchar_t* path,
                                pdf_dictionary* fileDict, CRF_Document* replaced) override;
   int SetCurrentDocument(CRF_Document* document) override;

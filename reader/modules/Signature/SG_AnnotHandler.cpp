@@ -12,6 +12,7 @@
 #include "Signature/SG_Module.h"
 #include "Signature/SG_PDFVersion.h"
 #include "Signature/SG_Signature.h"
+#include "Signature/SG_SignaturePropertiesDlg.h"
 #include "Signature/SG_SignatureWidget.h"
 #include "Signature/SG_Verify.h"
 #include "Signature/SG_VerifyResult.h"
@@ -378,12 +379,7 @@ int CSG_AnnotHandler::VerifySignature(CSG_SignatureField* field, CRF_PageView*) 
     SG_ShowPlainWarning(reader, text);
     return 1;
   }
-  // The properties dialog of a later layer; until then the outcome as text.
-  QStringList lines;
-  lines << SG_GetValidityTitleForPanel(value);
-  SG_GetValidityDetailForPanel(value, lines);
-  lines.removeAll(QString());
-  SG_ShowPlainWarning(reader, lines.join("\n"));
+  SG_ShowSignatureProperties(field, m_pModule);
   return 1;
 }
 

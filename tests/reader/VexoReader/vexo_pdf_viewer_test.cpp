@@ -78,7 +78,7 @@ TEST(VexoPDFViewerLayout, PanelModesShowHideAndRecord) {
   EXPECT_EQ(f->GetNavigateMode(), 5);
   EXPECT_TRUE(f->GetTipBar()->IsSignaturePanelButtonChecked());
   ASSERT_TRUE(f->GetSignatureWidget());
-  EXPECT_EQ(f->GetSignatureWidget()->m_nLoads, 1);
+  EXPECT_EQ(f->GetNavigateStack()->currentWidget(), f->GetSignatureWidget());
 
   // Out-of-range modes show nothing and record 0.
   f->SetNavigateMode((RF_NavigateMode)7);

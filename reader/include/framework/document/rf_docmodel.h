@@ -36,7 +36,7 @@ class CRF_Page;
 class CRF_PageView;
 class CRF_PdfFrame;
 class CRF_TextPage;
-class CRF_DocumentTip;
+class IRF_DocumenTip;
 class CPDW_Edit;
 class IRF_JSRuntime;
 class QPoint;
@@ -331,7 +331,7 @@ class CRF_DocView : public IRF_PDFViewerContentProvider {
   virtual void UpdateUI() {}
   virtual void AddRecord(int unused) {}
   virtual void ShowTipPanel(int show) {}
-  virtual CRF_DocumentTip* GetDocumentTip() { return nullptr; }
+  virtual IRF_DocumenTip* GetDocumentTip() { return nullptr; }
   virtual int IsNavigatePanelVisible() { return 0; }
   virtual int GetNavigateMode() { return RF_NAVIGATE_NONE; }
   virtual void SetNavigateMode(RF_NavigateMode mode) {}
@@ -486,7 +486,7 @@ class CRF_PdfFrame {
   virtual int IsFullScreen() const { return 0; }
   virtual int IsTipBarVisible() const { return 0; }
   virtual void ShowTipBar(bool show) {}
-  virtual CRF_DocumentTip* GetDocumentTip() { return nullptr; }
+  virtual IRF_DocumenTip* GetDocumentTip() { return nullptr; }
   virtual int IsNavigatePanelVisible() const { return 0; }
   virtual void ShowNavigatePanel(bool show) {}
   virtual int GetNavigateMode() { return RF_NAVIGATE_NONE; }
@@ -990,6 +990,9 @@ class CRF_Document : public CRF_Undo {
   int IsIncreamentalSaveEnabled() const { return m_bIncrementalSave; }
   // Every view rebuilds its list of signatures.
   void RefreshSignaturesNaviga();
+  // Refills the view's tip strip from the document's state, or hides it;
+  // only while the reader prompts automatically.
+  void UpdateDocumentTips();
   // The certify action: the installed handler (the signature module's) on
   // a document that can be certified; 0 otherwise.
   typedef int (*RF_CertifyHandler)(CRF_PageView* view);

@@ -17,6 +17,8 @@ Kinds:
             --labels N=L;N=L        alternate names (TU) of text fields
             --nosig                 no unsigned signature field
             --checkbox NAME         a read-only check box, on ("1")
+            --sigs NAMES            more unsigned signature fields, in a row
+                                    above the text fields
   skipped   a fake-signed signature field on the page and one on no page
   nofields  one page and no AcroForm
   names     signature fields Signature0 and Signature2
@@ -169,6 +171,8 @@ def main(argv):
             extra += " /AA << /F << /S /JavaScript /JS %s >> >>" % text_string(opts["script"])
         if "nosig" not in opts:
             fields.append(sig_field(pdf, page, "sig", "50 50 250 100", extra))
+        for i, name in enumerate(filter(None, opts.get("sigs", "").split(","))):
+            fields.append(sig_field(pdf, page, name, "%d 240 %d 270" % (20 + 90 * i, 100 + 90 * i)))
         catalog_extra = ""
         y = 120
         for entry in filter(None, opts.get("signed", "").split(",")):
