@@ -166,9 +166,6 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // The file a new document is saved as; empty when cancelled.
   virtual QString AskSaveFileName(const QString& suggested);
 
-  // A signed revision in a frame of its own, titled after the file and the
-  // signer; the view then goes to its signature field.
-  CRF_Document* OpenSignatureVersion(CRF_Document* document, IRF_SignedVersion* version) override;
 
   // ---- opening from a URL and the local auto-save versions
   // (VexoReaderURL.cpp). The download goes on after the call; false only

@@ -282,41 +282,6 @@ CRF_Document* VexoReader::openURLStream(const wchar_t* path, const vx_wstring& s
   return doc;
 }
 
-CRF_Document* VexoReader::OpenSignatureVersion(CRF_Document* document, IRF_SignedVersion* version) {
-  if (!document || !version) return nullptr;
-  for (int i = 0; i < CountDocuments(); i++) {
-    CRF_Document* shown = GetDocument(i);
-    IRF_SignedVersion* other = shown->IsSignedVersion() && shown->GetParentDocument() == document
-                                   ? shown->GetSignedVersion()
-                                   : nullptr;
-    if (other && other->GetRevisionLength() == version->GetRevisionLength()) {
-      SetCurrentDocument(shown);
-      return shown;
-    }
-  }
-  CRF_Document* doc = CRF_Document::ParseSignedVersion(this, document, version);
-  if (!doc) {
-    MessageBoxWarning(tr("Prompt"), tr("Open signed version failed!"), QMessageBox::Ok,
-                      QMessageBox::NoButton);
-    return nullptr;
-  }
-  pdf_document* pdf = document->GetPDFDocument();
-  pdf_object* object = pdf ? pdf->GetIndirectObject(version->GetSignatureFieldObjNum()) : nullptr;
-  pdf_dictionary* fieldDict = object ? object->GetDict() : nullptr;
-  pdf_signature_field field(fieldDict);
-  const QString signer =
-      fieldDict ? RF_VXWS2QString(field.GetSignatureSigner().c_str()) : QString();
-  const QString title =
-      tr("%1 - Signed by %2")
-          .arg(QFileInfo(RF_VXWS2QString(document->GetFilePath().c_str())).fileName(), signer);
-  doc->m_wsTitle = RF_QString2VXWS(title);
-  ShowInNewFrame(doc, title, nullptr);
-  doc->SetInitialized(1);
-  enableUI(1);
-  if (fieldDict) doc->JumpAndFocusWidget(field.GetName(), false);
-  return doc;
-}
-
 // ------------------------------------------------------------ landing and the form
 
 void VexoReader::OnFileLanding(CRF_Document* document) {
