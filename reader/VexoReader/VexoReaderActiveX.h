@@ -42,6 +42,12 @@ class VexoReaderActiveX : public QWidget {
       bool silentUpload READ get_SilentUpload WRITE put_SilentUpload NOTIFY silentUploadChanged)
   Q_PROPERTY(bool uploadASRAfterSaveSuccess READ get_UploadASRAfterSaveSuccess WRITE
                  put_UploadASRAfterSaveSuccess NOTIFY uploadASRAfterSaveSuccessChanged)
+  // ---- view state of the reader's bars, panels and tools
+  Q_PROPERTY(QString currentTool READ get_CurrentTool NOTIFY currentToolChanged)
+  Q_PROPERTY(bool showNavigateBar READ get_ShowNavigateBar NOTIFY showNavigateBarChanged)
+  Q_PROPERTY(bool showNavigatePanel READ get_ShowNavigatePanel NOTIFY showNavigatePanelChanged)
+  Q_PROPERTY(int navigateMode READ get_NavigateMode NOTIFY navigateModeChanged)
+  Q_PROPERTY(bool showRightPanel READ get_ShowRightPanel NOTIFY showRightPanelChanged)
   // ---- further properties (view, user and mode; switches; colours;
   // certificate and server URLs) go below, one block per family.
 
@@ -82,6 +88,16 @@ class VexoReaderActiveX : public QWidget {
   bool get_SilentUpload() const;
   bool get_UploadASRAfterSaveSuccess() const;
 
+  // ---- view getters (no log line)
+  QString get_CurrentTool() const;
+  bool get_ShowNavigateBar() const;
+  bool get_ShowNavigatePanel() const;
+  int get_NavigateMode() const;
+  bool get_ShowRightPanel() const;
+  // The reader slots the page's mode numbers choose.
+  static const char* PageModeSlot(int page_mode);
+  static const char* FitModeSlot(int fit_mode);
+
   // The text a kept certificate URL property holds (certPassURL ...).
   QString GetCertPassURL() const { return m_CertPassURL; }
   void SetCertPassURL(const QString& url) { m_CertPassURL = url; }
@@ -115,7 +131,38 @@ class VexoReaderActiveX : public QWidget {
   void put_SilentUpload(bool on);
   void put_UploadASRAfterSaveSuccess(bool on);
 
-  // ---- view, navigation and tool methods
+  // ---- view, navigation and tool methods (VexoReaderActiveXView.cpp)
+  void ShowToolBar(bool show);
+  void GotoFirstPage();
+  void GotoLastPage();
+  void GotoNextPage();
+  void GotoPreviousPage();
+  void GotoNextView();
+  void GotoPreviousView();
+  // 0 single page, 1 continuous, 2 two up, 3 two up continuous; others 1.
+  void SetPageMode(int page_mode);
+  // 0 actual size, 1 fit page, 2 fit width, 3 fit height; others 2.
+  void SetFitMode(int fit_mode);
+  // Percent.
+  bool SetZoom(float zoom);
+  bool IsToolVisible(QString tool);
+  bool SetToolVisible(QString tool, bool visible);
+  bool TriggerTool(QString tool);
+  // Window, printing and mapping methods of the document family.
+  // Base64 of a PNG of the facade as it is on screen.
+  QString GetThumbnail();
+  void ExitEditMode();
+  void SetSDI(bool sdi);
+  void Print();
+  // Log only: the page prints through Print.
+  void PrintPages(int from, int to);
+  void PrintAll();
+  void SetFileNameMapping(QString file_name, QString new_file_name);
+  void ActiveDocument(QString file_name);
+  void SetCurrentFileName(QString file_name);
+  QString GetCurrentFileName();
+  void SetDomainMapping(QString from, QString to);
+  QString GetDomainMapping(QString from);
 
   // ---- field value, form data and field state methods
 
@@ -199,6 +246,7 @@ class VexoReaderActiveX : public QWidget {
   // The document in front of the user: the active frame's, or null.
   CRF_Document* ActiveFrameDocument() const;
   CRF_Document* CurrentDocument() const;
+  void RunReaderSlot(const char* slot);
 
   VexoReader* m_pReader;
   QHBoxLayout* m_pLayout;
