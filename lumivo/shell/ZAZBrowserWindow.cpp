@@ -174,6 +174,14 @@ ZAZBrowserWindow::~ZAZBrowserWindow() {
     rfApp->SetPluginVisibleFuncCallback(nullptr, nullptr);
     rfApp->SetPluginGeometryFuncCallback(nullptr, nullptr);
   }
+  // The plug-ins go with the main view whatever mode placed them elsewhere,
+  // while the application still knows their readers.
+  if (m_pWebView) {
+    if (m_pPluginArea && m_pPluginArea->parentWidget() != m_pWebView)
+      m_pPluginArea->setParent(m_pWebView);
+    if (m_pReaderDialog && m_pReaderDialog->parentWidget() != m_pWebView)
+      m_pReaderDialog->setParent(m_pWebView);
+  }
   // The pages go before the channels they hold.
   delete m_pAssistView;
   m_pAssistView = nullptr;

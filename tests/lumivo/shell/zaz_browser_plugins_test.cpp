@@ -31,8 +31,11 @@ namespace {
 class save_window : public ZAZBrowserWindow {
  public:
   explicit save_window(Lumivo* app) : ZAZBrowserWindow(app, QWebEngineProfile::defaultProfile()) {}
-  bool SaveReaderDocument(VexoReaderActiveX*) override {
+  bool SaveReaderDocument(VexoReaderActiveX* reader) override {
     saves++;
+    // As a real save: a saved document is no longer modified.
+    VexoPDFViewer* f = save_ok ? reader->GetReader()->GetActivePDFViewer() : nullptr;
+    if (f && f->GetDocument()) f->GetDocument()->m_bUploadNeeded = 0;
     return save_ok;
   }
   bool SaveUploads(VexoReaderActiveX*) const override { return uploads; }
@@ -65,8 +68,9 @@ struct window_scope {
     Settle();
   }
   ~window_scope() {
-    window->put_PluginMode(0);
+    // Deleted in whatever mode the test left: the plug-ins must go with it.
     delete window;
+    CRF_App::Get()->m_nPluginMode = 0;
     CRF_App::Get()->m_nUploadTimeout = 30000;
   }
   void OpenForm() {
@@ -242,6 +246,37 @@ TEST(ShellPluginArea, ExitClosesOnlyAfterTheUploadSucceeded) {
   w->btnExit_clicked();
   EXPECT_EQ(w->saves, saves);
   EXPECT_FALSE(ReaderDoc(w));
+}
+
+TEST(ShellPluginArea, ClosingThePopupSavesFirst) {
+  window_scope s;
+  save_window* w = s.window;
+  w->uploads = false;
+  w->put_PluginMode(2);
+  s.OpenForm();
+  w->GetMainReader()->SetVisible(true);
+  Settle(200);
+  ASSERT_TRUE(w->GetPluginPopup()->isVisible());
+  QSignalSpy closed(w, &ZAZBrowserWindow::pluginClosed);
+  ReaderDoc(w)->m_bUploadNeeded = 1;  // modified
+  w->GetPluginPopup()->close();
+  Settle();
+  EXPECT_EQ(w->saves, 1);
+  EXPECT_FALSE(ReaderDoc(w));
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(w->get_PluginMode(), 2) << "the popup's mode stays";
+  // A save that fails keeps the document and the area.
+  s.OpenForm();
+  w->GetMainReader()->SetVisible(true);
+  Settle(200);
+  w->save_ok = false;
+  ReaderDoc(w)->m_bUploadNeeded = 1;
+  w->btnExit_clicked();
+  Settle();
+  EXPECT_EQ(w->saves, 2);
+  ASSERT_TRUE(ReaderDoc(w));
+  EXPECT_EQ(closed.count(), 1);
+  ReaderDoc(w)->m_bUploadNeeded = 0;  // no question when the window goes
 }
 
 TEST(ShellPluginArea, ReaderDialogOkAndCancel) {
