@@ -92,6 +92,7 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
   createWebView();
   layout->addWidget(m_pProgressBar);
   layout->addWidget(m_pWebView);
+  m_pCentralLayout = layout;
   setCentralWidget(central);
   handleWebViewTitleChanged(QString());
 
@@ -146,6 +147,7 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
   m_pReaderDialog->hide();
   m_pPluginArea->setCurrentWidget(m_pReader);
   if (rfApp) rfApp->SetCurrentReader(m_pReader->GetReader());
+  CreateFlowToolbars();
 
   m_pWebSocketServer = new QWebSocketServer(QStringLiteral("ZUQ WebChannel Server"),
                                             QWebSocketServer::NonSecureMode);
@@ -180,6 +182,14 @@ ZAZBrowserWindow::~ZAZBrowserWindow() {
     if (rfApp->m_pBrowserWindow == this) rfApp->m_pBrowserWindow = nullptr;
     rfApp->SetPluginVisibleFuncCallback(nullptr, nullptr);
     rfApp->SetPluginGeometryFuncCallback(nullptr, nullptr);
+  }
+  // The plug-ins go with the main view whatever mode placed them elsewhere,
+  // while the application still knows their readers.
+  if (m_pWebView) {
+    if (m_pPluginArea && m_pPluginArea->parentWidget() != m_pWebView)
+      m_pPluginArea->setParent(m_pWebView);
+    if (m_pReaderDialog && m_pReaderDialog->parentWidget() != m_pWebView)
+      m_pReaderDialog->setParent(m_pWebView);
   }
   // The pages go before the channels they hold.
   delete m_pAssistView;
@@ -434,41 +444,6 @@ void ZAZBrowserWindow::setMainUrl(const QUrl& url) {
   HidePlugins();
   m_pWebView->load(url);
   ReapplyZoom();
-}
-
-void ZAZBrowserWindow::SetPluginVisible(const QString& name, bool visible) {
-  if (!visible) {
-    m_PluginName.clear();
-    m_pPluginArea->hide();
-    return;
-  }
-  m_PluginName = name;
-  m_pPluginArea->raise();
-  m_pPluginArea->show();
-  QWidget* page = nullptr;
-  if (name == QLatin1String("reader")) page = m_pReader;
-  for (QWidget* standIn : m_StandIns) {
-    if (standIn->objectName() == name) page = standIn;
-  }
-  if (page) {
-    m_pPluginArea->setCurrentWidget(page);
-    page->show();
-  }
-}
-
-void ZAZBrowserWindow::HidePlugins() {
-  if (m_pPluginArea) SetPluginVisible(QString(), false);
-}
-
-void ZAZBrowserWindow::App_SetPluginVisible(void* ctx, const char* name, bool visible) {
-  static_cast<ZAZBrowserWindow*>(ctx)->SetPluginVisible(QString::fromUtf8(name), visible);
-}
-
-void ZAZBrowserWindow::App_SetPluginGeometry(void* ctx, const char*, int x, int y, int w, int h) {
-  ZAZBrowserWindow* window = static_cast<ZAZBrowserWindow*>(ctx);
-  CRF_App* rfApp = CRF_App::Get();
-  if (rfApp && rfApp->m_nPluginMode != 0) return;
-  window->m_pPluginArea->setGeometry(x, y, w, h);
 }
 
 void ZAZBrowserWindow::closeEvent(QCloseEvent* event) {

@@ -12,8 +12,12 @@ class Lumivo;
 class QAction;
 class QDockWidget;
 class QMenu;
+class QDialogButtonBox;
 class QProgressBar;
+class QSplitter;
+class QVBoxLayout;
 class QStackedWidget;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QWebChannel;
@@ -21,6 +25,9 @@ class QWebEngineProfile;
 class QWebSocketServer;
 class VexoReaderActiveX;
 class WebSocketClientWrapper;
+class ZAZBrowserPopupDialog;
+class ZAZBrowserSecondPopupDialog;
+class ZAZFlowToolbar;
 class ZAZLineEdit;
 class ZAZWebPage;
 class ZAZWebView;
@@ -35,6 +42,11 @@ class ZAZEmptyPlugin : public QWidget {
 
 class ZAZBrowserWindow : public QMainWindow {
   Q_OBJECT
+  // 0 over the page, 1 beside it, 2 in a popup; others behave as 0.
+  Q_PROPERTY(int pluginMode READ get_PluginMode WRITE put_PluginMode NOTIFY pluginModeChanged)
+  // The plug-in area's share of the window's width in mode 1.
+  Q_PROPERTY(float pluginRatio READ get_PluginRatio WRITE put_PluginRatio NOTIFY pluginRatioChanged)
+
  public:
   ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile);
   ~ZAZBrowserWindow() override;
@@ -48,12 +60,56 @@ class ZAZBrowserWindow : public QMainWindow {
   VexoReaderActiveX* GetMainReader() const { return m_pReader; }
   bool IsWebSocketChannelListening() const { return m_pWebSocketChannel != nullptr; }
 
+  VexoReaderActiveX* GetReaderDialog() const { return m_pReaderDialog; }
+  QSplitter* GetPluginSplitter() const { return m_pSplitter; }
+  ZAZBrowserPopupDialog* GetPluginPopup() const { return m_pPopup; }
+  ZAZBrowserSecondPopupDialog* GetReaderDialogPopup() const { return m_pSecondPopup; }
+  ZAZFlowToolbar* GetReaderFlowToolbar() const { return m_pReaderFlowBar; }
+  QString GetPluginName() const { return m_PluginName; }
+  // The sizes last given to the splitter (plug-in area, web view).
+  QList<int> GetRequestedSplitSizes() const { return m_SplitSizes; }
+  bool IsWaitingForUpload() const { return m_bWaitingForUpload; }
+
   void setMainUrl(const QUrl& url);
-  void SetPluginVisible(const QString& name, bool visible);
-  void HidePlugins();
+
+  int get_PluginMode() const;
+  float get_PluginRatio() const;
 
   static void App_SetPluginVisible(void* ctx, const char* name, bool visible);
   static void App_SetPluginGeometry(void* ctx, const char* name, int x, int y, int w, int h);
+
+ public slots:
+  // ---- the plug-in area, reachable from the page
+  void SetPluginVisible(const QString& name, bool visible);
+  void SetPluginGeometry(const QString& name, int x, int y, int w, int h);
+  void put_PluginMode(int mode);
+  void put_PluginRatio(float ratio);
+  // Closes the plug-ins' documents and hides the area.
+  void HidePlugins();
+  // Saves the visible plug-in's document when it is modified.
+  void PluginSave();
+  void RelayoutFlowToolbar();
+  void RelayoutSecondFlowToolbar();
+  void ShowFlowToolbar(bool show);
+  void ShowSecondFlowToolbar(bool show);
+  void ShowReaderDialog(bool show);
+  void ShowReaderDialogFullScreen(bool fullscreen);
+  void ShowReaderDialogWithRect(float left, float top, float width, float height);
+  void checkBuildSecondPopupDialog();
+  void browserReaderDialogAccepted();
+  void browserReaderDialogRejected();
+  void browserPopupDialogAccepted();
+  void browserPopupDialogRejected();
+  void btnShowToolbar_clicked();
+  void btnExit_clicked();
+  void btnSecondShowToolbar_clicked();
+
+ signals:
+  void pluginModeChanged(int mode);
+  void pluginRatioChanged(float ratio);
+  void pluginClosed(QString name);
+  void readerDialogAccepted(QString fields_json);
+  void readerDialogRejected();
 
  public slots:
   void handleWebViewTitleChanged(const QString& title);
@@ -65,6 +121,13 @@ class ZAZBrowserWindow : public QMainWindow {
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Saves the reader's document (and starts its upload when it came from
+  // a URL); false when the save failed. Tests stand in for it.
+  virtual bool SaveReaderDocument(VexoReaderActiveX* reader);
+  // True when a save of the reader's document goes on as an upload whose
+  // end the reader reports ("urlSaveSuccess", "urlSaveFailed").
+  virtual bool SaveUploads(VexoReaderActiveX* reader) const;
 
  private:
   void createMenu();
@@ -76,6 +139,15 @@ class ZAZBrowserWindow : public QMainWindow {
   void MainRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
   void AssistRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
   void RegisterObjects(QWebChannel* channel);
+  void CreateFlowToolbars();
+  void SetReaderToolbars(VexoReaderActiveX* reader, bool show);
+  bool ReaderToolbarsShown(VexoReaderActiveX* reader) const;
+  void ResizeSplitter();
+  // Exit button and popup close: save, and close the documents only once
+  // the save (and its upload) has succeeded.
+  void SaveAndHidePlugins(bool rejectPopup);
+  void FinishSaveAndHide(bool success, bool timedOut, bool rejectPopup);
+  void PlaceReaderDialogPopup(const QRect& rect);
 
   Lumivo* m_pApp;
   QWebEngineProfile* m_pProfile;
@@ -105,6 +177,19 @@ class ZAZBrowserWindow : public QMainWindow {
   QWebChannel* m_pMainChannel;
   QWebChannel* m_pAssistChannel;
   bool m_bClosing;
+  QVBoxLayout* m_pCentralLayout = nullptr;
+  QSplitter* m_pSplitter = nullptr;
+  ZAZBrowserPopupDialog* m_pPopup = nullptr;
+  ZAZBrowserSecondPopupDialog* m_pSecondPopup = nullptr;
+  QDialogButtonBox* m_pReaderDialogButtons = nullptr;
+  ZAZFlowToolbar* m_pReaderFlowBar = nullptr;
+  ZAZFlowToolbar* m_pOfficeFlowBar = nullptr;
+  ZAZFlowToolbar* m_pSecondFlowBar = nullptr;
+  QList<int> m_SplitSizes;
+  // A save whose upload the exit waits for.
+  bool m_bWaitingForUpload = false;
+  QList<QMetaObject::Connection> m_UploadWait;
+  QTimer* m_pUploadTimer = nullptr;
 };
 
 #endif  // ZAZ_BROWSER_WINDOW_H

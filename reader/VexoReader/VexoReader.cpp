@@ -334,23 +334,6 @@ int VexoReader::MessageBoxWarning(const QString& title, const QString& text,
   return RF_MessageBox_Warning(this, title, text, buttons, defaultButton);
 }
 
-int VexoReader::AppAlert(const QString& message, const QString& title, int buttons, int icon) {
-  QMessageBox box(this);
-  // Texts from form scripts: never read as markup.
-  box.setTextFormat(Qt::PlainText);
-  box.setWindowTitle(title);
-  box.setText(message);
-  box.setIcon(icon == 0   ? QMessageBox::Critical
-              : icon == 1 ? QMessageBox::Warning
-              : icon == 2 ? QMessageBox::Question
-                          : QMessageBox::Information);
-  box.setStandardButtons(buttons == 1   ? QMessageBox::Ok | QMessageBox::Cancel
-                         : buttons == 2 ? QMessageBox::Yes | QMessageBox::No
-                         : buttons == 3 ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
-                                        : QMessageBox::Ok);
-  return box.exec();
-}
-
 QString VexoReader::AskSaveFileName(const QString& suggested) {
   return RF_GetSaveFileName(this, tr("Save As"), suggested, tr("PDF files (*.pdf)"));
 }

@@ -29,6 +29,7 @@ class QPushButton;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class QUrl;
 class QWidgetAction;
 class CRF_MessageBoxEvent;
 class CRF_ShowProgressEvent;
@@ -106,6 +107,18 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
                         QMessageBox::StandardButton defaultButton) override;
   bool IsClientMode() const override;
 
+  // True: sub-windows; false: tabs.
+  void SetSDI(bool sdi);
+  // Brings the frame of the document with this title to the front.
+  bool ActivateDocView(const QString& file_name);
+  // The page's file-name mapping (URL opens consult it) and its
+  // current-file-name text, which nothing reads.
+  QMap<QString, QString> m_FileNameMapping;
+  QString m_CurrentFileName;
+  // The page view the show-mode, fit-mode and zoom requests act on; null
+  // without an active frame.
+  virtual CRF_DocView* ModeView() const;
+
   // Enables the actions and boxes for the active document (and counts
   // the refreshes, for tests).
   virtual void enableUI(int enable);
@@ -159,8 +172,29 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   void syncUploadFinished();
   void clearAutoSaveRecordsByFiledID(const QString& fileId);
   void updateAutoSaveRecordStatus(const QMap<QString, QVariant>& record, int status);
-  // The alert of event 1100: the texts shown as plain text. The button.
-  virtual int AppAlert(const QString& message, const QString& title, int buttons, int icon);
+  // ---- script alerts, mail hooks, camera status and action looks
+  // Shown now when the current document has finished opening, else posted
+  // (event 1100) and shown later; 0 then.
+  int JS_AppAlert(const wchar_t* message, const wchar_t* title, unsigned int type,
+                  unsigned int icon) override;
+  // The alert now: to the page as "warningMessageBox" when the page asked
+  // for that, else a message box (texts as plain text). 1 OK, 2 Cancel,
+  // 3 No, 4 Yes, 0 anything else.
+  virtual int AppAlert(const QString& message, const QString& title, int type, int icon);
+  static QMessageBox::StandardButtons AlertButtons(int type);
+  static QMessageBox::Icon AlertIcon(int icon);
+  static int AlertAnswer(int button);
+  bool Mailto(const wchar_t* file, const wchar_t* to, const wchar_t* cc, const wchar_t* bcc,
+              const wchar_t* subject, const wchar_t* message, int showUI) override;
+  vx_wstring BrowseImage() const override;
+  // ';'-separated addresses, "SMTP:" before each when `flag` is 0.
+  static void GetEmailAddressArry(QList<QByteArray>& list, QString addresses, int flag);
+  void UpdateCameraStatus();
+  void SetMarkMode(int mode) override;
+  // `icon` is the Base64 text of an image file.
+  void SetMarkMode(const QString& text, const QString& icon);
+  void SetExternalCustomMode(const QString& text, const QString& icon);
+  void SetExternalBackMode(const QString& text, const QString& icon);
   // Parses a local file for OpenFile; null when it does not open.
   virtual CRF_Document* ParseDocumentFile(const wchar_t* path);
   // The file a new document is saved as; empty when cancelled.
@@ -295,6 +329,16 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   virtual bool HasCamera() const;
   // The open-file dialog of the Open action; empty when cancelled.
   virtual QString AskOpenFileName();
+  // Runs an alert box modally; tests answer in its place.
+  virtual int RunAlertBox(QMessageBox* box);
+  // The open-file dialog of the File menu's Open action (backup blobs too).
+  virtual QString AskOpenFileNameOfMenu();
+  // The save-file dialog of Save As; empty when cancelled.
+  virtual QString AskSaveAsFileName(const QString& proposed);
+  // Hands a mailto URL to the desktop; tests record it.
+  virtual void OpenMailUrl(const QUrl& url);
+  // Opens a backup blob (".enc"): 1 when its document opened.
+  int OpenBackupBlob(const QString& path);
 
  private slots:
   // One per action, connected by object name.
@@ -392,6 +436,10 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // The command of a posted command event.
   void RunCommand(const QString& name);
   VexoPDFView* ActiveView() const;
+  void RestyleAction(const QString& name, const QString& text, const QString& icon);
+  // Makes the named tool of the active document current (see the tool
+  // actions); an annotation tool's action becomes the annotation button's.
+  void ChooseTool(const char* name, bool checked, QAction* annotAction);
   void SetShowModeOf(int mode, bool checked);
   void SetFitModeOf(int mode, bool checked);
   // A new frame for the document in a new sub-window, made active.

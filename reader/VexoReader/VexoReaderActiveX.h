@@ -271,6 +271,9 @@ class VexoReaderActiveX : public QWidget {
   QString get_NTPServer() const;
   QString get_OCSPAPI() const;
   bool GetReaderSnapshoting() const { return m_bSnapshoting; }
+  // The reader slots the page's mode numbers choose.
+  static const char* PageModeSlot(int page_mode);
+  static const char* FitModeSlot(int fit_mode);
 
   // The text a kept certificate URL property holds (certPassURL ...).
   QString GetCertPassURL() const { return m_CertPassURL; }
@@ -321,7 +324,38 @@ class VexoReaderActiveX : public QWidget {
   void put_SilentUpload(bool on);
   void put_UploadASRAfterSaveSuccess(bool on);
 
-  // ---- view, navigation and tool methods
+  // ---- view, navigation and tool methods (VexoReaderActiveXView.cpp)
+  void ShowToolBar(bool show);
+  void GotoFirstPage();
+  void GotoLastPage();
+  void GotoNextPage();
+  void GotoPreviousPage();
+  void GotoNextView();
+  void GotoPreviousView();
+  // 0 single page, 1 continuous, 2 two up, 3 two up continuous; others 1.
+  void SetPageMode(int page_mode);
+  // 0 actual size, 1 fit page, 2 fit width, 3 fit height; others 2.
+  void SetFitMode(int fit_mode);
+  // Percent.
+  bool SetZoom(float zoom);
+  bool IsToolVisible(QString tool);
+  bool SetToolVisible(QString tool, bool visible);
+  bool TriggerTool(QString tool);
+  // Window, printing and mapping methods of the document family.
+  // Base64 of a PNG of the facade as it is on screen.
+  QString GetThumbnail();
+  void ExitEditMode();
+  void SetSDI(bool sdi);
+  void Print();
+  // Log only: the page prints through Print.
+  void PrintPages(int from, int to);
+  void PrintAll();
+  void SetFileNameMapping(QString file_name, QString new_file_name);
+  void ActiveDocument(QString file_name);
+  void SetCurrentFileName(QString file_name);
+  QString GetCurrentFileName();
+  void SetDomainMapping(QString from, QString to);
+  QString GetDomainMapping(QString from);
 
   // ---- field value, form data and field state methods
   // (VexoReaderActiveXForm.cpp)
@@ -626,6 +660,7 @@ class VexoReaderActiveX : public QWidget {
   bool SetFieldValueOf(const QString& field, const QString& value, const char* params);
   // put_MKURL without its log line's caller: qrURL shares it.
   void WriteMarkURL(const QString& url);
+  void RunReaderSlot(const char* slot);
 
   VexoReader* m_pReader;
   QHBoxLayout* m_pLayout;

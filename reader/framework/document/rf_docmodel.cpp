@@ -172,6 +172,27 @@ CRF_Document* CRF_Document::ParseMemory(IRF_DocumentHost* reader, const void* da
   return Open(reader, parser, type, vx_wstring());
 }
 
+CRF_Document* CRF_Document::ParseOwnedMemory(IRF_DocumentHost* reader, const QByteArray& data,
+                                             int type) {
+  if (data.isEmpty()) return nullptr;
+  unsigned char* bytes = static_cast<unsigned char*>(VX_AllocMemory(data.size()));
+  if (!bytes) return nullptr;
+  memcpy(bytes, data.constData(), data.size());
+  vxi_stream_reader* input = vxi_stream_reader::CreateMemoryStreamReader(bytes, data.size(), 1);
+  if (!input) {
+    VX_FreeMemory(bytes);
+    return nullptr;
+  }
+  pdf_parser* parser = new pdf_parser;
+  int result = parser->StartParse(input, 0, 1);
+  if (result != PDFPARSE_ERROR_SUCCESS) {
+    RF_Log(RF_LOG_READER, "ParseOwnedMemory: the data does not open (error %d)", result);
+    delete parser;
+    return nullptr;
+  }
+  return Open(reader, parser, type, vx_wstring());
+}
+
 CRF_Document* CRF_Document::OpenOwnedBytes(IRF_DocumentHost* reader, unsigned char* data,
                                            uint32_t size, CRF_Document* parent,
                                            unsigned int permissions) {

@@ -583,8 +583,12 @@ TEST(VexoReaderToolbarsUI, ChecksFollowTheFrame) {
     EXPECT_TRUE(w->GetAction(modes[mode])->isChecked()) << mode;
     EXPECT_EQ(w->GetPageDisplayButton()->defaultAction(), w->GetAction(modes[mode])) << mode;
   }
-  // No current tool: Hand; the select tool: Select.
-  w->GetAction("actionSignature_Sign")->setChecked(true);
+  // No current tool: Hand; the select tool: Select. The check is set
+  // without its slot, which would make the sign tool current.
+  {
+    QSignalBlocker quiet(w->GetAction("actionSignature_Sign"));
+    w->GetAction("actionSignature_Sign")->setChecked(true);
+  }
   w->OnUpdateToolbarsUI();
   EXPECT_TRUE(w->GetAction("actionSelectZoom_HandTool")->isChecked());
   w->SetCurrentTool("tool_select");

@@ -3,6 +3,8 @@
 // the window with the save question.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -196,8 +198,11 @@ TEST(VexoReaderEvents, ScriptAlertsShowPlainText) {
   QTimer::singleShot(0, [&]() {
     QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
-    format = box->textFormat();
-    text = box->text();
+    // The title is the box's text, the script's message its informative text.
+    QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label) return;
+    format = label->textFormat();
+    text = label->text();
     box->done(QMessageBox::Ok);
   });
   s.window->VexoReader::AppAlert(QStringLiteral("<img src=\"file:///etc/hostname\"><b>x</b>"),

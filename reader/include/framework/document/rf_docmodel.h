@@ -39,6 +39,7 @@ class CRF_TextPage;
 class IRF_DocumenTip;
 class CPDW_Edit;
 class IRF_JSRuntime;
+class QByteArray;
 class QPoint;
 class QRect;
 class QWidget;
@@ -784,6 +785,8 @@ class CRF_Document : public CRF_Undo {
   static CRF_Document* ParseFile(IRF_DocumentHost* reader, const wchar_t* path, int type,
                                  const char* password = nullptr);
   static CRF_Document* ParseMemory(IRF_DocumentHost* reader, const void* data, int size, int type);
+  // The same over a copy of the bytes that the document keeps.
+  static CRF_Document* ParseOwnedMemory(IRF_DocumentHost* reader, const QByteArray& data, int type);
   // One signed revision of a document: the first `length` bytes of its
   // file as a document of its own, its parent `document`, keeping only the
   // permissions both have, less 0x528. Null on failure.
