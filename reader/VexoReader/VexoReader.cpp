@@ -418,6 +418,11 @@ int VexoReader::OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* la
   const QString title = QFileInfo(file).fileName();
   doc->m_wsTitle = RF_QString2VXWS(title);
   ShowInNewFrame(doc, title, layout);
+  StartShownDocument(doc);
+  return 1;
+}
+
+void VexoReader::StartShownDocument(CRF_Document* doc) {
   if (!m_DefaultTool.IsEmpty()) {
     IRF_ToolHandler* tool = doc->GetToolHandlerByName(m_DefaultTool.c_str());
     if (tool) doc->SetCurrentToolHandler(tool);
@@ -425,7 +430,6 @@ int VexoReader::OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* la
   OnFileLanding(doc);
   RefreshDataForJavascript();
   StartForm(doc);
-  return 1;
 }
 
 CRF_Document* VexoReader::OpenAttachment(CRF_Document* parent, const vx_wstring& name,

@@ -230,13 +230,16 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   void OnFileLanding(CRF_Document* document);
   // The first form run, inline or by the auto-fill worker.
   void StartForm(CRF_Document* document);
+  // A document just shown in its frame: the default tool, landing, the
+  // page's data for scripts, then StartForm.
+  void StartShownDocument(CRF_Document* document);
   // Fills fields from the global data and runs the first form run, on the
   // GUI thread; the auto-fill worker only downloads before it.
   bool BatchAutoFill(CRF_Document* document, bool globalDataFailed);
   // The global-data address that auto-fill downloads from.
   vx_wstring m_wsGVURL;
-  // File name to title, consulted when a downloaded document is named.
-  QMap<QString, QString> m_FileNameMapping;
+  // (File names map to titles through m_FileNameMapping above, consulted
+  // when a downloaded document is named.)
 
   // ---- saving and uploading (VexoReaderSave.cpp)
   int Save() override;

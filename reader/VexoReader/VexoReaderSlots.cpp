@@ -55,7 +55,7 @@ int VexoReader::OpenBackupBlob(const QString& path) {
   const QString title = QFileInfo(path).completeBaseName();
   doc->m_wsTitle = RF_QString2VXWS(title);
   ShowInNewFrame(doc, title, nullptr);
-  RunFirstFormRun(doc);
+  StartShownDocument(doc);
   return 1;
 }
 
