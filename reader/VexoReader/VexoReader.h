@@ -200,7 +200,6 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // The file a new document is saved as; empty when cancelled.
   virtual QString AskSaveFileName(const QString& suggested);
 
-
   // ---- opening from a URL and the local auto-save versions
   // (VexoReaderURL.cpp). The download goes on after the call; false only
   // for an empty URL or one that is not http(s).

@@ -298,8 +298,8 @@ void VexoReader::OnFileLanding(CRF_Document* document) {
     if (!field || form->IsFieldLocked(field->GetFullName())) continue;
     vx_wstring name = field->GetDataSpecName();
     if (name.IsEmpty()) continue;
-    CRF_DataSpec* spec = config->GetDataSpec(name.c_str());
-    if (spec) field->SetAllowEmpty(spec->m_bAllowEmpty ? TRUE : FALSE);
+    CRF_DataSpec* definition = config->GetDataSpec(name.c_str());
+    if (definition) field->SetAllowEmpty(definition->m_bAllowEmpty ? TRUE : FALSE);
   }
   info->SetAtInteger("landed", 1);
 }

@@ -103,7 +103,7 @@ VexoSignatureToolbar::VexoSignatureToolbar(CRF_Reader* reader, QWidget* parent)
   QPalette palette = this->palette();
   palette.setColor(QPalette::All, QPalette::Window, QColor(230, 230, 230));
   setPalette(palette);
-  struct spec {
+  struct ButtonRow {
     QPushButton** button;
     const char* icon;
     const char* tip;
@@ -115,7 +115,7 @@ VexoSignatureToolbar::VexoSignatureToolbar(CRF_Reader* reader, QWidget* parent)
   layout->setContentsMargins(RFSA_AdaptWidth(4), RFSA_AdaptHeight(4), RFSA_AdaptWidth(4),
                              RFSA_AdaptHeight(4));
   layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
-  for (const spec& s : buttons) {
+  for (const ButtonRow& s : buttons) {
     QPushButton* button = new QPushButton(this);
     button->setIcon(
         QIcon(QStringLiteral(":/VexoReader/Resources/signature/") + QLatin1String(s.icon)));
