@@ -32,6 +32,13 @@ CertMaker::ProcessHook g_ProcessHook = nullptr;
 QString Tr(const char* text) { return QCoreApplication::translate("CertMaker", text); }
 QString TrForm(const char* text) { return QCoreApplication::translate("CertMakerClass", text); }
 
+// The CA's own words when it gave any.
+QString ApplyFailedMessage(const TabrixExchangeExtras& extras) {
+  if (extras.serverMessage.isEmpty()) return Tr("Apply certificate failed!");
+  return QCoreApplication::translate("QObject", "Apply certificate failed: ") +
+         extras.serverMessage;
+}
+
 void Cleanse(QByteArray& bytes) {
   OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
   bytes.clear();
@@ -431,10 +438,7 @@ void CertMaker::on_makeTestCertButton_clicked() {
     if (Tabrix_ApplyCertificate(m_pManager, m_CertApplyAPI, m_pName->text(), csr, cert,
                                 Tabrix_LoadSettings(), &extras) != TABRIX_OK) {
       if (!self) return;
-      error = extras.serverMessage.isEmpty()
-                  ? Tr("Apply certificate failed!")
-                  : QCoreApplication::translate("QObject", "Apply certificate failed: ") +
-                        extras.serverMessage;
+      error = ApplyFailedMessage(extras);
     } else if (!self) {
       return;
     } else if (Tabrix_MakePfx(cert, key, m_pPassword->text(), pfx) != TABRIX_OK) {
@@ -476,10 +480,7 @@ void CertMaker::on_makeCertButton_clicked() {
   } else if (Tabrix_ApplyCertificate(m_pManager, m_CertApplyAPI, cid, csr, cert, settings,
                                      &extras) != TABRIX_OK) {
     if (!self) return;
-    error = extras.serverMessage.isEmpty()
-                ? Tr("Apply certificate failed!")
-                : QCoreApplication::translate("QObject", "Apply certificate failed: ") +
-                      extras.serverMessage;
+    error = ApplyFailedMessage(extras);
   } else if (!self) {
     return;
   } else if (Tabrix_MakePfx(cert, key, password, pfx) != TABRIX_OK) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "ppm_page.h"
 #include "test_support.h"
 
 namespace {
@@ -25,24 +26,7 @@ Json::Value QpdfObjects(const std::string& path) {
   return root["qpdf"][1];
 }
 
-struct ppm {
-  int width = 0, height = 0;
-  std::string pixels;
-  bool Read(const std::string& path) {
-    std::string data;
-    if (!vxtest::ReadFile(path, &data)) return false;
-    std::istringstream in(data);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> width >> height >> maxval;
-    in.get();
-    pixels = data.substr((size_t)in.tellg());
-    return magic == "P6" && pixels.size() == (size_t)width * height * 3;
-  }
-  const unsigned char* At(int x, int y) const {
-    return (const unsigned char*)pixels.data() + ((size_t)y * width + x) * 3;
-  }
-};
+using ppmpage::ppm;
 
 TEST(MkaDemo, OutsideToolsAgree) {
   VX_REQUIRE_TOOL("qpdf");

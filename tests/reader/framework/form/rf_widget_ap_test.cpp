@@ -24,6 +24,7 @@
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_stream_acc.h"
+#include "ppm_page.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
 
@@ -403,41 +404,10 @@ TEST(FormWidgetAppearance, HighlightAndRequiredFrame) {
 
 // ------------------------------------------------------------ every kind
 
-struct ppm {
-  int width = 0, height = 0;
-  std::string pixels;
-  bool Read(const std::string& path) {
-    std::string data;
-    if (!vxtest::ReadFile(path, &data)) return false;
-    std::istringstream in(data);
-    std::string magic;
-    int max = 0;
-    in >> magic >> width >> height >> max;
-    in.get();
-    if (magic != "P6" || max != 255) return false;
-    pixels = data.substr((size_t)in.tellg());
-    return pixels.size() >= (size_t)width * height * 3;
-  }
-  const unsigned char* At(int x, int y) const {
-    return (const unsigned char*)pixels.data() + ((size_t)y * width + x) * 3;
-  }
-};
+using ppmpage::ppm;
 
-// Whether `b` has a pixel within 1 of (x, y) close to `a`'s there: no
-// channel off by more than anti-aliasing does.
-bool Near(const ppm& a, const ppm& b, int x, int y) {
-  const unsigned char* p = a.At(x, y);
-  for (int dy = -1; dy <= 1; dy++)
-    for (int dx = -1; dx <= 1; dx++) {
-      int bx = x + dx, by = y + dy;
-      if (bx < 0 || by < 0 || bx >= b.width || by >= b.height) continue;
-      const unsigned char* q = b.At(bx, by);
-      int worst = 0;
-      for (int k = 0; k < 3; k++) worst = std::max(worst, std::abs(p[k] - q[k]));
-      if (worst <= 96) return true;
-    }
-  return false;
-}
+// Whether `b` has a pixel within 1 of (x, y) close to `a`'s there.
+bool Near(const ppm& a, const ppm& b, int x, int y) { return !ppmpage::DiffersAround(a, b, x, y); }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
