@@ -134,6 +134,9 @@ class CSG_ModifyDetector {
   void Unknown(const std::string& why);
   void NotPermitted() { m_bPermitted = 0; }
   void AddRoot(pdf_object* obj);
+  void NoteLaterSignings(CRF_Document* doc);
+  int IsLaterSigning(uint32_t field, pdf_object* value) const;
+  int IsUnreachableNew(uint32_t objnum);
   _SG_ModifiedState AnnotState(pdf_dictionary* annot, pdf_document* doc, int page) const;
 
   CSG_PDFVersion* m_pSigned = nullptr;
@@ -151,6 +154,12 @@ class CSG_ModifyDetector {
   std::set<uint32_t> m_Changed;  // ascending
   std::unordered_set<uint32_t> m_Examined;
   std::vector<pdf_object*> m_Roots;  // what permitted changes may bring along
+  // Signature field → value of the signings that closed revisions after
+  // the signed one, up to the newer state.
+  std::unordered_map<uint32_t, uint32_t> m_LaterSignings;
+  // What the newer state's trailer reaches; made on first need.
+  std::unordered_set<uint32_t> m_NewReach;
+  int m_bNewReachDone = 0;
   field_map m_OldFields, m_NewFields;
   std::unordered_set<uint32_t> m_FieldArrays;
   std::unordered_map<uint32_t, int> m_NewAnnots, m_OldAnnots;

@@ -8,7 +8,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include "Signature/SG_ModifyDetector.h"
+#include "Signature/SG_Verify.h"
+#include "Signature/SG_VerifyResult.h"
 #include "framework/base/rf_convert.h"
+#include "framework/reader/rf_reader.h"
 #include "framework/security/rf_pkcs11_mgr.h"
 #include "sg_sign_env.h"
 #include "token_lab.h"
@@ -310,6 +314,101 @@ TEST_P(SignEndToEnd, OutsideToolsAgree) {
     EXPECT_NE(std::string::npos, FileBytes(output).find("/RZBH")) << "no certification number";
   }
 }
+
+// A certification, then an approval with a face on a new field, both by our
+// signing. The approval brings its field, its face, the face's font in the
+// form's shared resources and a first face replaced before saving, which
+// no object refers to: a level that permits signing accepts them all, the
+// no-changes level still refuses. Our verdicts beside pdfsig's digests.
+struct after_certify_case {
+  const char* name;
+  int permission;
+  int certifyVisible;
+  int check;  // the modification check of the certification afterwards
+};
+
+class SignAfterCertify : public ::testing::TestWithParam<after_certify_case> {};
+
+TEST_P(SignAfterCertify, ApprovalFaceKeepsTheVerdict) {
+  const after_certify_case& c = GetParam();
+  std::string input = Fixture(std::string(c.name) + ".base.pdf", "form --nosig");
+  std::string output;
+  {
+    env e(input);
+    ASSERT_TRUE(e.doc);
+    e.pick.permission = c.permission;
+    e.pick.visible = c.certifyVisible;
+    ASSERT_EQ(1, e.module()->AddCertifySignature(e.page_view(0), pdf_rect(20, 280, 90, 260)));
+    e.Settle();
+    e.pick.visible = 1;
+    e.pick.reason = L"Reviewed";
+    ASSERT_EQ(1, e.module()->AddSignSignature(e.page_view(0), pdf_rect(120, 280, 190, 260)));
+    e.Settle();
+    // The signed file goes with the reader that made it: keep a copy.
+    output = vxtest::ScratchDir() + "/" + c.name + ".signed.pdf";
+    Shell("cp " + Q(e.current_path()) + " " + Q(output));
+  }
+  ASSERT_NE(std::string::npos, FileBytes(output).find("/DocMDP")) << output;
+  ASSERT_NE(std::string::npos, FileBytes(output).find("/Noto")) << "no font for the face";
+
+  sgtest::sg_doc d(output);
+  ASSERT_TRUE(d.doc());
+  std::string pem = FileBytes(Pki().root);
+  d.reader()->GetSystemCertStore()->AddLookup(QByteArray(pem.data(), (int)pem.size()));
+  int certifications = 0, approvals = 0;
+  for (CSG_SignatureField* field : d.sigs()->GetAllSignatures()) {
+    if (!field->IsSigned()) continue;
+    CSG_SignatureV* value = field->GetSignature();
+    SG_Verify(value, d.module(), 0);
+    CSG_VerifyResult* r = SG_GetLastCheckedResult(value);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(0, r->m_nSignatureStatus);
+    CSG_ModifyDetector detector;
+    int check = detector.CheckVersion(d.doc(), field);
+    std::string why;
+    for (const std::string& reason : detector.GetUnknownReasons()) why += reason + "; ";
+    if (check == SG_CHECK_UNCHANGED) {
+      ++approvals;
+      continue;
+    }
+    ++certifications;
+    EXPECT_EQ(c.permission, r->m_nDocMDP);
+    EXPECT_EQ(c.check, check) << why;
+    EXPECT_FALSE(detector.IsUnknownChange()) << why;
+    EXPECT_EQ(0, r->m_nModifiedFlags & 0x10) << why;
+    // Altered (1) only where the level refuses signing; otherwise the
+    // verdict of a permitted change for the signer as found.
+    if (c.check == SG_CHECK_NOT_PERMITTED) {
+      EXPECT_EQ(1, r->m_nResult);
+    } else {
+      EXPECT_NE(1, r->m_nResult);
+      EXPECT_EQ(
+          SG_ResultFromFindings(0, SG_CHECK_PERMITTED, r->m_nCertStatus, r->m_nSealMaskStatus),
+          r->m_nResult);
+    }
+  }
+  EXPECT_EQ(1, certifications);
+  EXPECT_EQ(1, approvals);
+
+  std::string out;
+  Sh("pdfsig -nssdir " + Q("sql:" + Pki().dir + "/nss") + " " + Q(output), &out);
+  size_t valid = 0;
+  for (size_t at = out.find("Signature is Valid."); at != std::string::npos;
+       at = out.find("Signature is Valid.", at + 1))
+    ++valid;
+  EXPECT_EQ(2u, valid) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SignAfterCertify,
+    ::testing::Values(after_certify_case{"cert2hidden", 2, 0, SG_CHECK_PERMITTED},
+                      after_certify_case{"cert2face", 2, 1, SG_CHECK_PERMITTED},
+                      after_certify_case{"cert3hidden", 3, 0, SG_CHECK_PERMITTED},
+                      after_certify_case{"cert1hidden", 1, 0, SG_CHECK_NOT_PERMITTED},
+                      after_certify_case{"cert1face", 1, 1, SG_CHECK_NOT_PERMITTED}),
+    [](const ::testing::TestParamInfo<after_certify_case>& info) {
+      return std::string(info.param.name);
+    });
 
 // An authority that does not answer leaves the signature without a stamp,
 // still valid.
