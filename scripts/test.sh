@@ -22,13 +22,20 @@ fi
 # build folder left out of the key.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# CI machines may have little disk: there each build folder goes once its
+# tests have run (VX_PRUNE_BUILDS=0 keeps them, =1 prunes anywhere).
+prune=${VX_PRUNE_BUILDS:-${CI:+1}}
 failed=()
 for config in Test Release TSan; do
+  df -h "$root" | tail -n 1 | sed 's/^/test.sh: disk before '"$config"': /'
   "$root/scripts/build.sh" "$config"
   dir="$root/build/$(tr '[:upper:]' '[:lower:]' <<<"$config")"
   echo "test.sh: $config tests"
   if ! (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 1200 "$@"); then
     failed+=("$config")
+  fi
+  if [[ "${prune:-0}" == 1 ]]; then
+    rm -rf "$dir"
   fi
 done
 if ((${#failed[@]})); then

@@ -326,6 +326,9 @@ class VexoReaderActiveX : public QWidget {
 
   // ---- view, navigation and tool methods (VexoReaderActiveXView.cpp)
   void ShowToolBar(bool show);
+  // The window's own operations; false when nothing was done.
+  bool GotoField(QString field);
+  bool ImportHistoryFormData();
   void GotoFirstPage();
   void GotoLastPage();
   void GotoNextPage();

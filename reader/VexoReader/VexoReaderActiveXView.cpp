@@ -125,6 +125,18 @@ bool VexoReaderActiveX::SetToolVisible(QString tool, bool visible) {
   return m_pReader->SetCommandVisible(tool, visible);
 }
 
+bool VexoReaderActiveX::GotoField(QString field) {
+  if (!m_pReader) return false;
+  RF_Log(RF_LOG_READER, "GotoField(%s)", field.toUtf8().constData());
+  return m_pReader->GotoField(field);
+}
+
+bool VexoReaderActiveX::ImportHistoryFormData() {
+  if (!m_pReader) return false;
+  RF_Log(RF_LOG_READER, "ImportHistoryFormData()");
+  return m_pReader->ImportHistoryFormData();
+}
+
 bool VexoReaderActiveX::TriggerTool(QString tool) {
   if (!m_pReader) return false;
   RF_Log(RF_LOG_READER, "TriggerTool(%s)", tool.toUtf8().constData());

@@ -333,7 +333,7 @@ TEST(VexoReaderActiveXMisc, HistoryFormDataAsksTheServerSafely) {
   VexoReaderActiveX* x = s.facade.get();
   ASSERT_TRUE(s.Open(TwoWidgetForm("history.pdf", "/RZBH (S 01&x)")));
   // Without an address nothing is sent.
-  EXPECT_FALSE(s.Reader()->ImportHistoryFormData());
+  EXPECT_FALSE(x->ImportHistoryFormData());
   nettest::StandIn server;
   QJsonObject routes{
       {"/404", QJsonObject{{"status", 404}, {"body", "gone"}}},
@@ -344,7 +344,7 @@ TEST(VexoReaderActiveXMisc, HistoryFormDataAsksTheServerSafely) {
   ASSERT_TRUE(server.Start(QJsonObject{{"routes", routes}}));
   for (const char* route : {"/404", "/text", "/other", "/empty"}) {
     x->put_HURL(server.Url(QString::fromLatin1(route)) + QStringLiteral("?visit=2"));
-    EXPECT_FALSE(s.Reader()->ImportHistoryFormData()) << route;
+    EXPECT_FALSE(x->ImportHistoryFormData()) << route;
   }
   QList<QJsonObject> requests = server.Requests();
   ASSERT_EQ(requests.size(), 4);

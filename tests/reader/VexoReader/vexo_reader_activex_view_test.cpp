@@ -93,6 +93,15 @@ TEST(VexoReaderActiveXView, NavigationAgreesWithPdfinfo) {
   s.facade->GotoFirstPage();
   Flush();
   EXPECT_EQ(s.facade->get_CurrentPage(), 0);
+  // A field's page by its name; an unknown name moves nothing.
+  EXPECT_TRUE(s.facade->GotoField(QStringLiteral("visit.weight")));
+  Flush();
+  EXPECT_EQ(s.facade->get_CurrentPage(), 1);
+  EXPECT_FALSE(s.facade->GotoField(QStringLiteral("no.such.field")));
+  Flush();
+  EXPECT_EQ(s.facade->get_CurrentPage(), 1);
+  s.facade->GotoFirstPage();
+  Flush();
 
   // Zoom in percent; without a document nothing is asked and false comes back.
   EXPECT_TRUE(s.facade->SetZoom(150));

@@ -102,7 +102,8 @@ TEST(SgVxViewScreen, StatusPictureOnlyOverAnInvalidSignature) {
       for (int x = left + 2; x < right - 2; x++) {
         const unsigned char* p = shot.At(x, y);
         if (x >= right - 34 && y < top + 34) {
-          red += p[0] > 180 && p[1] < 90 && p[2] < 90;
+          // Any shade of the picture's red, its dark outline included.
+          red += p[0] > p[1] + 60 && p[0] > p[2] + 60;
           continue;
         }
         const unsigned char* q = oracle.At(x - x0, y - y0);
@@ -115,7 +116,7 @@ TEST(SgVxViewScreen, StatusPictureOnlyOverAnInvalidSignature) {
           }
       }
     }
-    EXPECT_EQ(r.picture, red > 50) << red << "\n" << log;
+    EXPECT_EQ(r.picture, red > 150) << red << "\n" << log;
     EXPECT_GT(compared, 10000);
     EXPECT_EQ(0, off) << "of " << compared;
   }
