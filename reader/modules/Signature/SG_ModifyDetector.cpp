@@ -292,8 +292,8 @@ void CSG_ModifyDetector::ResetCheckStatus() {
   m_Changed.clear();
   m_Examined.clear();
   m_Roots.clear();
-  m_LaterSignings.clear();
   m_NewReach.clear();
+  m_Unreached.clear();
   m_bNewReachDone = 0;
   m_OldFields.clear();
   m_NewFields.clear();
@@ -361,7 +361,6 @@ int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, CSG_PDFVersion* signedVe
     return SG_CHECK_CANNOT;
 
   ComputeChangedObjects();
-  NoteLaterSignings(doc);
   if (!newer->GetSignatureFieldDict() && doc && doc->IsModified()) AddLatestModifiedObjects(doc);
   if (m_Changed.empty() && !m_bUnknownChange) return m_nLastResult = SG_CHECK_UNCHANGED;
   CollectFields(m_pOldDoc, m_OldFields, m_FieldArrays);
@@ -569,34 +568,6 @@ void CSG_ModifyDetector::CollectPages(pdf_document* doc, std::unordered_map<uint
   }
 }
 
-void CSG_ModifyDetector::NoteLaterSignings(CRF_Document* doc) {
-  CSG_PDFVersionMgr* mgr = GetVersionMgr(doc);
-  if (!mgr) return;
-  int signedIndex = -1, newerIndex = mgr->GetVersionCount();
-  for (int i = 0; i < mgr->GetVersionCount(); ++i) {
-    if (mgr->GetVersion(i) == m_pSigned) signedIndex = i;
-    if (mgr->GetVersion(i) == m_pNewer) newerIndex = i;
-  }
-  if (signedIndex < 0) return;
-  // The newer state is a signed revision or the file as it is: the
-  // signings between them closed revisions of the same file.
-  for (int i = signedIndex + 1; i < mgr->GetVersionCount() && i <= newerIndex; ++i) {
-    CSG_PDFVersion* version = mgr->GetVersion(i);
-    uint32_t field = version ? version->GetSignatureFieldObjNum() : 0;
-    uint32_t value = version ? version->GetSignatureValueObjNum() : 0;
-    if (field && value) m_LaterSignings[field] = value;
-  }
-}
-
-int CSG_ModifyDetector::IsLaterSigning(uint32_t field, pdf_object* value) const {
-  auto it = m_LaterSignings.find(field);
-  if (it == m_LaterSignings.end() || !value || RefNum(value) != it->second) return 0;
-  pdf_object* direct = value->GetDirect();
-  pdf_dictionary* dict =
-      direct && direct->GetType() == PDFOBJ_DICTIONARY ? direct->GetDict() : nullptr;
-  return SG_IsSignedSignatureDict(dict);
-}
-
 int CSG_ModifyDetector::IsUnreachableNew(uint32_t n) {
   // Only an object the signed revision did not have: one it had keeps its
   // number's meaning, reached or not.
@@ -758,7 +729,10 @@ int CSG_ModifyDetector::CheckPermitChanges() {
     if (allowed.count(n) && !pageReach.count(n)) continue;
     // Written but reached from nowhere (a face replaced before saving): no
     // reader can ever show it.
-    if (IsUnreachableNew(n)) continue;
+    if (IsUnreachableNew(n)) {
+      m_Unreached.push_back(n);
+      continue;
+    }
     Unknown("object " + std::to_string(n) + (pageReach.count(n) ? " drawn by a page" : "") +
             " changed");
   }
@@ -775,16 +749,6 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
   }
   const field_node& now = newIt->second;
   if (oldIt == m_OldFields.end()) {
-    pdf_object* value = now.dict->GetElement("V");
-    if (now.kind == "Sig" && IsLaterSigning(n, value)) {
-      // Made by a later signing, which closed a revision of its own: a
-      // signing, which only the strictest level refuses; its face and value
-      // come with it either way.
-      if (P == 1) NotPermitted();
-      AddRoot(now.dict->GetElement("AP"));
-      AddRoot(value);
-      return;
-    }
     if (now.kind == "Sig") {
       if (P < 3)
         NotPermitted();
@@ -826,7 +790,8 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
   for (const vx_string& key : KeyUnion(oldDict, newDict)) {
     if (key == "V" || key == "AP" || key == "AS" || key == "Kids") continue;
     if (SameKey(oldDict, newDict, key)) continue;
-    if (key == "F" && isSig && P != 1 && !locked) continue;
+    // A signature field's flags and its face's font go with signing it.
+    if ((key == "F" || key == "DA") && isSig && P != 1 && !locked) continue;
     property(vx_wstring(), vx_wstring());
     ok = false;
     break;
