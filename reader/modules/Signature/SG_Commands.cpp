@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Signature/SG_Dialogs.h"
+#include "Signature/SG_ModifyDetector.h"
 #include "Signature/SG_Module.h"
 #include "Signature/SG_ReviewGeometry.h"
 #include "Signature/SG_Sign.h"
@@ -26,6 +27,7 @@
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_metadata.h"
 #include "pdf/pdf_page.h"
+#include "pdf/pdf_parser.h"
 
 namespace {
 
@@ -117,6 +119,28 @@ std::vector<covered_field> CoveredFields(CSG_SignatureField* sig) {
     }
   }
   return out;
+}
+
+// The object number of a widget's normal face, 0 when it has none of its own.
+uint32_t NormalFaceNumber(pdf_dictionary* widget) {
+  pdf_dictionary* ap = widget ? widget->GetDict("AP") : nullptr;
+  pdf_object* n = ap ? ap->GetElement("N") : nullptr;
+  if (!n || n->GetType() != PDFOBJ_REFERENCE || !n->GetDirect()) return 0;
+  return n->GetDirect()->GetObjNum();
+}
+
+// Drops a face made in memory that the widget no longer shows: saved, it
+// would be an object nothing refers to, which a modification check of an
+// earlier signature cannot account for. Faces the file had stay.
+void DropReplacedFace(CRF_Document* doc, pdf_dictionary* widget, uint32_t face) {
+  pdf_document* pdfDoc = doc ? doc->GetPDFDocument() : nullptr;
+  if (!pdfDoc || !face || NormalFaceNumber(widget) == face) return;
+  pdf_parser* parser = pdfDoc->GetParser();
+  if (parser && face <= parser->GetLastObjNum() && parser->GetObjectType(face) != PDFOBJTYPE_FREE)
+    return;
+  pdfDoc->ReleaseIndirectObject(face);
+  if (CRF_InterForm* interForm = RF_GetInterForm(doc))
+    if (pdf_interactive_form* form = interForm->GetPDFInterForm()) form->ClearAPUsage();
 }
 
 // Clears the reader's signing flag on every way out.
@@ -229,6 +253,25 @@ QString SG_UnfilledQuestion(const QString& head, const QStringList& labels) {
 
 // ------------------------------------------------------------ commands
 
+int SG_RefusesNewSignatureField(CRF_Document* doc) {
+  pdf_document* pdfDoc = doc ? doc->GetPDFDocument() : nullptr;
+  if (!pdfDoc) return 0;
+  // A certification of level 1 or 2 permits signing the signature fields
+  // the form has, never a new one: made anyway, it would leave the
+  // certification judged altered.
+  int level = CSG_ModifyDetector::GetDocumentAccessACP(pdfDoc);
+  if (level != 1 && level != 2) return 0;
+  RF_Log(RF_LOG_READER, "Signing refused: a new signature field under certification level %d",
+         level);
+  ShowBox(CRF_Reader::From(doc->GetReader()), QMessageBox::Warning,
+          level == 1 ? QObject::tr("This document is certified and its certifier permits no "
+                                   "changes: it cannot be signed again.")
+                     : QObject::tr("This document is certified and its certifier permits no new "
+                                   "signature fields: sign one of its signature fields instead."),
+          QMessageBox::Ok, QMessageBox::Ok);
+  return 1;
+}
+
 int SG_CertifyFromDocument(CRF_PageView* view) {
   CRF_Document* doc = DocumentOf(view);
   CRF_Reader* reader = doc ? CRF_Reader::From(doc->GetReader()) : nullptr;
@@ -238,7 +281,7 @@ int SG_CertifyFromDocument(CRF_PageView* view) {
 
 int CSG_Module::CertifyDocument(CRF_PageView* view) {
   CRF_Document* doc = DocumentOf(view);
-  if (!doc || !HasSeal(this)) return 0;
+  if (!doc || SG_RefusesNewSignatureField(doc) || !HasSeal(this)) return 0;
   std::unique_ptr<SG_VALUEPARAM> request(new SG_VALUEPARAM);
   request->pDocument = doc;
   if (RunDialog(SG_DIALOG_CERTIFY, request.get(), this) != 1) return 0;
@@ -251,7 +294,8 @@ namespace {
 
 int SignInRect(CSG_Module* module, CRF_PageView* view, const pdf_rect& rect, SG_DialogKind kind) {
   CRF_Document* doc = DocumentOf(view);
-  if (!doc || !HasSeal(module)) return 0;
+  // Before the dialog: a refused signing asks for nothing and writes nothing.
+  if (!doc || SG_RefusesNewSignatureField(doc) || !HasSeal(module)) return 0;
   std::unique_ptr<SG_VALUEPARAM> request(new SG_VALUEPARAM);
   request->pDocument = doc;
   request->Rect = rect;
@@ -497,11 +541,14 @@ int CSG_Module::CreateSignature(CRF_PageView* view, CSG_SignatureField* field,
   }
 
   if (appearance) {
+    // A new widget got a blank face; the signature's face replaces it.
+    uint32_t blank = created ? NormalFaceNumber(field->GetWidgetDict()) : 0;
     pdf_stream* sealMask = nullptr;
     pdf_stream* reasonStream = nullptr;
     field->GenerateAppearance(this, &sealMask, &reasonStream);
     if (sealMask) value->SetSealMaskStream(sealMask);
     if (reasonStream) value->SetReasonStream(reasonStream);
+    DropReplacedFace(doc, field->GetWidgetDict(), blank);
   }
 
   vx_wstring fullName;

@@ -53,6 +53,11 @@ QMessageBox* SG_MakePlainWarningBox(CRF_Reader* reader, const QString& text);
 // Shows that box (or the command UI's stand-in); the button pressed.
 int SG_ShowPlainWarning(CRF_Reader* reader, const QString& text);
 
+// 1 when the document's certification (level 1 or 2) forbids a new
+// signature field; the user is told so. Signing an existing field is not
+// asked here.
+int SG_RefusesNewSignatureField(CRF_Document* doc);
+
 // The document's certify action reaches the module through this.
 int SG_CertifyFromDocument(CRF_PageView* view);
 

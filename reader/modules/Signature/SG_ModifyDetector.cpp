@@ -292,6 +292,9 @@ void CSG_ModifyDetector::ResetCheckStatus() {
   m_Changed.clear();
   m_Examined.clear();
   m_Roots.clear();
+  m_NewReach.clear();
+  m_Unreached.clear();
+  m_bNewReachDone = 0;
   m_OldFields.clear();
   m_NewFields.clear();
   m_FieldArrays.clear();
@@ -565,6 +568,21 @@ void CSG_ModifyDetector::CollectPages(pdf_document* doc, std::unordered_map<uint
   }
 }
 
+int CSG_ModifyDetector::IsUnreachableNew(uint32_t n) {
+  // Only an object the signed revision did not have: one it had keeps its
+  // number's meaning, reached or not.
+  pdf_parser* oldParser = m_pSigned->GetParser();
+  if (n <= oldParser->GetLastObjNum() && oldParser->GetObjectType(n) != PDFOBJTYPE_FREE) return 0;
+  if (!m_bNewReachDone) {
+    m_bNewReachDone = 1;
+    pdf_dictionary* trailer = m_pNewer->GetParser()->GetTrailer();
+    Reach(trailer, m_NewReach);
+    pdf_dictionary* catalog = m_pNewDoc->GetRoot();
+    if (catalog) ReachRoot(catalog, m_NewReach);
+  }
+  return !m_NewReach.count(n);
+}
+
 void CSG_ModifyDetector::AddRoot(pdf_object* obj) {
   if (obj) m_Roots.push_back(obj);
 }
@@ -709,6 +727,12 @@ int CSG_ModifyDetector::CheckPermitChanges() {
          type == "ModRecords"))
       continue;
     if (allowed.count(n) && !pageReach.count(n)) continue;
+    // Written but reached from nowhere (a face replaced before saving): no
+    // reader can ever show it.
+    if (IsUnreachableNew(n)) {
+      m_Unreached.push_back(n);
+      continue;
+    }
     Unknown("object " + std::to_string(n) + (pageReach.count(n) ? " drawn by a page" : "") +
             " changed");
   }
@@ -766,7 +790,8 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
   for (const vx_string& key : KeyUnion(oldDict, newDict)) {
     if (key == "V" || key == "AP" || key == "AS" || key == "Kids") continue;
     if (SameKey(oldDict, newDict, key)) continue;
-    if (key == "F" && isSig && P != 1 && !locked) continue;
+    // A signature field's flags and its face's font go with signing it.
+    if ((key == "F" || key == "DA") && isSig && P != 1 && !locked) continue;
     property(vx_wstring(), vx_wstring());
     ok = false;
     break;

@@ -101,6 +101,9 @@ class CSG_ModifyDetector {
   const std::vector<vx_wstring>& GetModifiedAttachments() const { return m_ModifiedAttachments; }
   // Why the unknown-change mark was set, one line per finding.
   const std::vector<std::string>& GetUnknownReasons() const { return m_UnknownReasons; }
+  // Objects new since the signed revision that nothing reaches: passed over,
+  // since no reader can show them.
+  const std::vector<uint32_t>& GetUnreachedObjects() const { return m_Unreached; }
   // The change-flag bits of a verification result.
   int GetModifiedFlags() const;
 
@@ -134,6 +137,7 @@ class CSG_ModifyDetector {
   void Unknown(const std::string& why);
   void NotPermitted() { m_bPermitted = 0; }
   void AddRoot(pdf_object* obj);
+  int IsUnreachableNew(uint32_t objnum);
   _SG_ModifiedState AnnotState(pdf_dictionary* annot, pdf_document* doc, int page) const;
 
   CSG_PDFVersion* m_pSigned = nullptr;
@@ -151,6 +155,10 @@ class CSG_ModifyDetector {
   std::set<uint32_t> m_Changed;  // ascending
   std::unordered_set<uint32_t> m_Examined;
   std::vector<pdf_object*> m_Roots;  // what permitted changes may bring along
+  // What the newer state's trailer reaches; made on first need.
+  std::unordered_set<uint32_t> m_NewReach;
+  int m_bNewReachDone = 0;
+  std::vector<uint32_t> m_Unreached;
   field_map m_OldFields, m_NewFields;
   std::unordered_set<uint32_t> m_FieldArrays;
   std::unordered_map<uint32_t, int> m_NewAnnots, m_OldAnnots;

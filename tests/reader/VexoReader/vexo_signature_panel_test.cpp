@@ -486,7 +486,7 @@ TEST(CertDialog, FieldsExportsAndPathAgainstOpenssl) {
 // ------------------------------------------------------------ the panel
 
 // A certification on a new invisible field, then two approvals of the
-// fields s1 and s2 without a face, the text field "a" filled between them;
+// fields s1 and s2 with a face, the text field "a" filled between them;
 // "sig" stays unsigned.
 struct signed_form {
   std::unique_ptr<sgsign::env> e;
@@ -497,6 +497,7 @@ struct signed_form {
     e->pick.visible = 0;
     EXPECT_EQ(1, e->module()->AddCertifySignature(e->page_view(0), pdf_rect(0, 0, 0, 0)));
     e->Settle();
+    e->pick.visible = 1;
     e->pick.reason = L"First";
     EXPECT_EQ(1, e->module()->AddSignSignatureByField(e->page_view(0), e->sig("s1")));
     e->Settle();

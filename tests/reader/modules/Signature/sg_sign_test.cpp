@@ -8,7 +8,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <regex>
+
+#include "Signature/SG_ModifyDetector.h"
+#include "Signature/SG_Verify.h"
+#include "Signature/SG_VerifyResult.h"
 #include "framework/base/rf_convert.h"
+#include "framework/reader/rf_reader.h"
 #include "framework/security/rf_pkcs11_mgr.h"
 #include "sg_sign_env.h"
 #include "token_lab.h"
@@ -310,6 +316,171 @@ TEST_P(SignEndToEnd, OutsideToolsAgree) {
     EXPECT_NE(std::string::npos, FileBytes(output).find("/RZBH")) << "no certification number";
   }
 }
+
+// A certification by our signing on a form with an empty signature field,
+// then one more step: signing that field with a face, dragging a new
+// signature field with the sign tool, or an update that adds an object
+// nothing refers to. Level 2 permits signing the fields the form has, never
+// a new one, so the sign tool refuses it before anything is written; level
+// 1 permits nothing. Our verdicts beside pdfsig's digests.
+enum after_step { SIGN_EXISTING, DRAG_NEW_FIELD, ADD_ORPHAN };
+
+struct after_certify_case {
+  const char* name;
+  int permission;
+  int certifyVisible;
+  after_step step;
+  int refused;  // the step refuses and the file stays byte for byte
+  int check;    // the modification check of the certification afterwards
+  int valid;    // the "Signature is Valid." lines of pdfsig
+};
+
+class SignAfterCertify : public ::testing::TestWithParam<after_certify_case> {};
+
+std::string IncrementScript() {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind('/')) + "/sg_increment.py";
+}
+
+TEST_P(SignAfterCertify, CertificationKeepsItsVerdict) {
+  const after_certify_case& c = GetParam();
+  std::string input = Fixture(std::string(c.name) + ".base.pdf", "form");
+  std::string output = vxtest::ScratchDir() + "/" + c.name + ".signed.pdf";
+  {
+    env e(input);
+    ASSERT_TRUE(e.doc);
+    e.pick.permission = c.permission;
+    e.pick.visible = c.certifyVisible;
+    ASSERT_EQ(1, e.module()->AddCertifySignature(e.page_view(0), pdf_rect(20, 90, 260, 280)));
+    e.Settle();
+    std::string certified = e.current_path();
+    ASSERT_NE(std::string::npos, FileBytes(certified).find("/DocMDP"));
+    std::string kept = vxtest::ScratchDir() + "/" + c.name + ".certified.pdf";
+    Shell("cp " + Q(certified) + " " + Q(kept));
+    e.pick.visible = 1;
+    e.pick.reason = L"Reviewed";
+    e.boxes.clear();
+    size_t dialogs = e.dialogs.size();
+    if (c.step == SIGN_EXISTING) {
+      ASSERT_EQ(1, e.module()->AddSignSignatureByField(e.page_view(0), e.sig("sig")));
+    } else if (c.step == DRAG_NEW_FIELD) {
+      // The sign tool as a user drags it.
+      RF_ToolHandlerFactory factory = e.reader.GetToolHandlerFactoryByName("tool_sign");
+      ASSERT_TRUE(factory);
+      IRF_ToolHandler* tool = factory(e.doc);
+      ASSERT_TRUE(tool);
+      e.doc->RegisterToolHandler(tool);
+      e.doc->SetCurrentToolHandler(tool);
+      CRF_PageView* view = e.page_view(0);
+      _RF_PointerInfo info{};
+      tool->OnLButtonDown(view, info, view->ViewPointFromDocPoint(vx_gpoint(120, 280)));
+      tool->OnMouseMove(view, info, view->ViewPointFromDocPoint(vx_gpoint(150, 270)));
+      EXPECT_EQ(1, tool->OnLButtonUp(view, info, view->ViewPointFromDocPoint(vx_gpoint(190, 255))));
+    }
+    e.Settle();
+    if (c.refused) {
+      EXPECT_EQ(dialogs, e.dialogs.size()) << "a refused signing asks nothing";
+      ASSERT_EQ(1u, e.boxes.size());
+      EXPECT_NE(std::string::npos, e.boxes[0].find("certified")) << e.boxes[0];
+      EXPECT_EQ(certified, e.current_path());
+      std::string out;
+      EXPECT_EQ(0, Sh("cmp " + Q(kept) + " " + Q(certified), &out)) << out;
+      EXPECT_EQ(1, e.reader.Count("signatureFinished"));
+    } else {
+      EXPECT_TRUE(e.boxes.empty()) << e.boxes[0];
+    }
+    // The signed file goes with the reader that made it: keep a copy.
+    Shell("cp " + Q(e.current_path()) + " " + Q(output));
+  }
+  uint32_t orphan = 0;
+  if (c.step == ADD_ORPHAN) {
+    std::string out;
+    ASSERT_EQ(0, Sh("python3 " + Q(IncrementScript()) + " " + Q(output) + " " +
+                        Q(output + ".orphan") + " new " + Q("<< /Note (left behind) >>"),
+                    &out))
+        << out;
+    Shell("mv " + Q(output + ".orphan") + " " + Q(output));
+    std::smatch m;
+    std::string bytes = FileBytes(output);
+    std::regex last("(\\d+) 0 obj\\s*<< /Note \\(left behind\\) >>");
+    ASSERT_TRUE(std::regex_search(bytes, m, last)) << "no object added";
+    orphan = (uint32_t)std::stoul(m[1]);
+  }
+
+  sgtest::sg_doc d(output);
+  ASSERT_TRUE(d.doc());
+  // The signer trusted as the reader's own store would hold it.
+  for (const std::string& cert : {Pki().root, Pki().dir + "/signer.pem"}) {
+    std::string pem = FileBytes(cert);
+    d.reader()->GetSystemCertStore()->AddLookup(QByteArray(pem.data(), (int)pem.size()));
+  }
+  int certifications = 0, approvals = 0;
+  for (CSG_SignatureField* field : d.sigs()->GetAllSignatures()) {
+    if (!field->IsSigned()) continue;
+    CSG_SignatureV* value = field->GetSignature();
+    SG_Verify(value, d.module(), 0);
+    CSG_VerifyResult* r = SG_GetLastCheckedResult(value);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(0, r->m_nSignatureStatus);
+    EXPECT_EQ(0, r->m_nCertStatus);
+    CSG_ModifyDetector detector;
+    int check = detector.CheckVersion(d.doc(), field);
+    std::string why;
+    for (const std::string& reason : detector.GetUnknownReasons()) why += reason + "; ";
+    if (!value->IsCertifiable()) {
+      // The approval: nothing after it.
+      ++approvals;
+      EXPECT_EQ(SG_CHECK_UNCHANGED, check) << why;
+      EXPECT_EQ(SG_RESULT_VALID, r->m_nResult);
+      continue;
+    }
+    ++certifications;
+    EXPECT_EQ(c.permission, r->m_nDocMDP);
+    EXPECT_EQ(c.check, check) << why;
+    // Where the level permits the step, all of it is accounted for.
+    if (c.check != SG_CHECK_NOT_PERMITTED) {
+      EXPECT_FALSE(detector.IsUnknownChange()) << why;
+    }
+    // Our signing leaves no object behind that nothing refers to; an
+    // update that does is passed over.
+    std::vector<uint32_t> expected;
+    if (orphan) expected.push_back(orphan);
+    EXPECT_EQ(expected, detector.GetUnreachedObjects());
+    if (c.check == SG_CHECK_NOT_PERMITTED) {
+      EXPECT_EQ(SG_RESULT_ALTERED, r->m_nResult);
+    } else {
+      EXPECT_EQ(c.check == SG_CHECK_UNCHANGED ? SG_RESULT_VALID : SG_RESULT_PERMITTED,
+                r->m_nResult);
+    }
+  }
+  EXPECT_EQ(1, certifications);
+  EXPECT_EQ(c.valid - 1, approvals);
+
+  // pdfsig checks the signed bytes only: valid also where our check finds
+  // the certifier's level broken.
+  std::string out;
+  Sh("pdfsig -nssdir " + Q("sql:" + Pki().dir + "/nss") + " " + Q(output), &out);
+  size_t valid = 0;
+  for (size_t at = out.find("Signature is Valid."); at != std::string::npos;
+       at = out.find("Signature is Valid.", at + 1))
+    ++valid;
+  EXPECT_EQ((size_t)c.valid, valid) << out;
+  EXPECT_EQ(std::string::npos, out.find("Signature is Invalid")) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SignAfterCertify,
+    ::testing::Values(
+        after_certify_case{"cert2field", 2, 0, SIGN_EXISTING, 0, SG_CHECK_PERMITTED, 2},
+        after_certify_case{"cert2faceField", 2, 1, SIGN_EXISTING, 0, SG_CHECK_PERMITTED, 2},
+        after_certify_case{"cert1field", 1, 0, SIGN_EXISTING, 0, SG_CHECK_NOT_PERMITTED, 2},
+        after_certify_case{"cert2drag", 2, 1, DRAG_NEW_FIELD, 1, SG_CHECK_UNCHANGED, 1},
+        after_certify_case{"cert1drag", 1, 0, DRAG_NEW_FIELD, 1, SG_CHECK_UNCHANGED, 1},
+        after_certify_case{"cert3drag", 3, 0, DRAG_NEW_FIELD, 0, SG_CHECK_PERMITTED, 2},
+        after_certify_case{"cert2orphan", 2, 0, ADD_ORPHAN, 0, SG_CHECK_PERMITTED, 1}),
+    [](const ::testing::TestParamInfo<after_certify_case>& info) {
+      return std::string(info.param.name);
+    });
 
 // An authority that does not answer leaves the signature without a stamp,
 // still valid.
