@@ -455,6 +455,15 @@ int VexoReader::Close(CRF_Document* document) {
   return sub->close() ? 1 : 0;
 }
 
+// The frame goes with the document: a frame left behind would keep a
+// pointer to a document that is gone.
+void VexoReader::CloseReplacedDocument(CRF_Document* document) {
+  if (VexoMdiSubWindow* sub = findMdiSubWindow(document))
+    sub->close();
+  else
+    CRF_Document::CloseDocument(this, document);
+}
+
 // ------------------------------------------------------------ workers
 
 void VexoReader::StartWorker(int kind, VexoWorkerThread* worker) {

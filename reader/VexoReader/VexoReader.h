@@ -74,6 +74,7 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // With the layout the new frame starts with (null: the defaults).
   int OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* layout);
   int Close(CRF_Document* document) override;
+  void CloseReplacedDocument(CRF_Document* document) override;
   // An attachment opens in a frame of its own, closed before its parent's.
   // The signed revision in a maximised frame of its own ("file - Signed
   // by signer"), or the frame that already shows it.

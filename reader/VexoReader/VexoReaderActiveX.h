@@ -382,6 +382,26 @@ class VexoReaderActiveX : public QWidget {
   QString GetFieldJson(QString field);
   QString GetModRecords();
 
+  // ---- field and file state methods (VexoReaderActiveXStates.cpp)
+  bool IsFieldReadOnly(QString field);
+  void SetFieldReadOnly(QString field, bool read_only);
+  bool IsFieldNA(QString field);
+  void SetFieldNA(QString field, bool is_na, QString reason);
+  bool IsFieldVoid(QString field);
+  void SetFieldVoid(QString field, bool is_void, QString reason);
+  bool IsFormCompleted();
+  bool IsFieldLocked(QString field);
+  // The first signed signature locking the field, as indented JSON; empty
+  // when none does.
+  QString GetFieldLockInfo(QString field);
+  bool IsFileNA();
+  bool IsFileVoid();
+  // Signed with the user's seal, no dialog; false when nothing changed.
+  bool SetFileNA(bool is_na, QString reason, QString cert_pass);
+  bool SetFileVoid(bool is_void, QString reason, QString cert_pass);
+  bool SetFileNAEx(bool is_na, QString reason, QString cert_pass, QString sign_params);
+  bool SetFileVoidEx(bool is_void, QString reason, QString cert_pass, QString sign_params);
+
   // ---- signature, seal, mark and input methods
 
   // ---- field list, script, dictionary and clinical-data methods
@@ -664,6 +684,9 @@ class VexoReaderActiveX : public QWidget {
   // put_MKURL without its log line's caller: qrURL shares it.
   void WriteMarkURL(const QString& url);
   void RunReaderSlot(const char* slot);
+  // The file N/A and void methods after their log lines.
+  bool SetFileState(bool is_void, bool on, const QString& reason, const QString& cert_pass,
+                    const QString& sign_params);
 
   VexoReader* m_pReader;
   QHBoxLayout* m_pLayout;

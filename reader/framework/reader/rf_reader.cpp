@@ -402,7 +402,7 @@ void CloseReplacedLater(CRF_Reader* reader, CRF_Document* replaced) {
   quint64 serial = replaced->GetSerial();
   auto close = [reader, serial]() {
     CRF_Document* doc = CRF_Document::FromSerial(serial);
-    if (doc && reader->GetDocumentIndex(doc) >= 0) CRF_Document::CloseDocument(reader, doc);
+    if (doc && reader->GetDocumentIndex(doc) >= 0) reader->CloseReplacedDocument(doc);
   };
   QObject* context = reader->GetGuiContext();
   if (context)
@@ -412,6 +412,10 @@ void CloseReplacedLater(CRF_Reader* reader, CRF_Document* replaced) {
 }
 
 }  // namespace
+
+void CRF_Reader::CloseReplacedDocument(CRF_Document* document) {
+  CRF_Document::CloseDocument(this, document);
+}
 
 CRF_Document* CRF_Reader::openURLStream(const wchar_t* path, const vx_wstring& sourceURL,
                                         int sourceFlag, const vx_wstring& surl,

@@ -6,6 +6,8 @@
 #ifndef SG_MODULE_H
 #define SG_MODULE_H
 
+#include <QString>
+
 #include <map>
 
 #include "framework/document/rf_docmodel.h"
@@ -105,6 +107,15 @@ class CSG_Module : public IRF_Module, public IRF_SignatureCommands {
   // unsigned signature field of this module.
   int AddSignSignatureByField(CRF_PageView* view, CRF_Annot* widget) override;
   int IsSimpleSignatureField(CRF_Annot* widget) override;
+
+  // ---- whole-file states (SG_FileState.cpp): `set` declares the file not
+  // applicable or void, false withdraws it; signed with the user's seal
+  // opened by `password`, placed by the JSON `params` (empty: invisible).
+  // 1 when the signature was made; 0 leaves the document as it was.
+  int AddFileNASignature(CRF_PageView* view, bool set, const vx_wstring& reason,
+                         const vx_string& password, const QString& params);
+  int AddFileVoidSignature(CRF_PageView* view, bool set, const vx_wstring& reason,
+                           const vx_string& password, const QString& params);
 
  private:
   // A new signature widget becomes the request's review callout.

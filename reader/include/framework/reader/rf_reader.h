@@ -153,6 +153,9 @@ class CRF_Reader : public IRF_DocumentHost,
   virtual int Save() { return 0; }
   virtual int SaveAs(const wchar_t* path) { return 0; }
   virtual int Close(CRF_Document* document) { return 0; }
+  // Closes a document that a reopened copy (a signed revision) replaced;
+  // a reader that shows documents in frames closes the frame with it.
+  virtual void CloseReplacedDocument(CRF_Document* document);
   virtual int SetCurrentDocument(CRF_Document* document) { return 0; }
   virtual vx_wstring BrowseImage() const { return vx_wstring(); }
   virtual int JS_AppAlert(const wchar_t* message, const wchar_t* title, unsigned int type,

@@ -16,6 +16,7 @@ Kinds:
             --textnames NAMES       other names for the text fields
             --labels N=L;N=L        alternate names (TU) of text fields
             --nosig                 no unsigned signature field
+            --letter                a US Letter page (612 x 792)
             --checkbox NAME         a read-only check box, on ("1")
             --sigs NAMES            more unsigned signature fields, in a row
                                     above the text fields
@@ -74,7 +75,7 @@ def text_string(s):
     return "(" + s.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)") + ")"
 
 
-def pdf_with_pages(count, size=300, rotate=None):
+def pdf_with_pages(count, size=300, rotate=None, height=None):
     pdf = Pdf()
     pdf.add(None)  # catalog, set later
     pdf.add(None)  # pages
@@ -89,6 +90,7 @@ def pdf_with_pages(count, size=300, rotate=None):
     pdf.page_nums = pages
     pdf.annots = {p: [] for p in pages}
     pdf.size = size
+    pdf.height = height or size
     pdf.rotate = rotate
     return pdf
 
@@ -98,7 +100,7 @@ def finish_pages(pdf, catalog_extra=""):
         annots = " ".join("%d 0 R" % a for a in pdf.annots[p])
         rot = " /Rotate %d" % pdf.rotate if pdf.rotate is not None else ""
         pdf.set(p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d]%s /Resources << /Font << /F1 %d 0 R >> >> "
-                   "/Contents %d 0 R /Annots [%s] >>" % (pdf.size, pdf.size, rot, pdf.font,
+                   "/Contents %d 0 R /Annots [%s] >>" % (pdf.size, pdf.height, rot, pdf.font,
                                                          pdf.pages_content[p], annots))
     pdf.set(2, "<< /Type /Pages /Count %d /Kids [%s] >>" % (
         len(pdf.page_nums), " ".join("%d 0 R" % p for p in pdf.page_nums)))
@@ -147,7 +149,11 @@ def main(argv):
         opts[key] = rest.pop(0) if rest and not rest[0].startswith("--") else ""
 
     if kind == "form":
-        pdf = pdf_with_pages(1, rotate=int(opts["rotate"]) if "rotate" in opts else None)
+        rotate = int(opts["rotate"]) if "rotate" in opts else None
+        if "letter" in opts:
+            pdf = pdf_with_pages(1, 612, rotate, 792)
+        else:
+            pdf = pdf_with_pages(1, rotate=rotate)
         page = pdf.page_nums[0]
         readonly = set(filter(None, opts.get("readonly", "").split(",")))
         fields = []
