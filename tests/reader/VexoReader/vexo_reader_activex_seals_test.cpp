@@ -39,13 +39,14 @@ std::string Sh(const std::string& cmd) {
   return out;
 }
 
-// A 6 × 4 seal picture recorded at 600 dpi, as PNG bytes in hexadecimal.
-std::string SealPictureHex() {
-  QImage image(6, 4, QImage::Format_ARGB32);
+// A seal picture of that size recorded at that resolution, its first
+// pixel opaque white, as PNG bytes in hexadecimal.
+std::string SealPictureHex(int width, int height, int dpi) {
+  QImage image(width, height, QImage::Format_ARGB32);
   image.fill(qRgba(200, 0, 0, 255));
   image.setPixel(0, 0, 0xFFFFFFFFu);
-  image.setDotsPerMeterX(qRound(600 / 0.0254));
-  image.setDotsPerMeterY(qRound(600 / 0.0254));
+  image.setDotsPerMeterX(qRound(dpi / 0.0254));
+  image.setDotsPerMeterY(qRound(dpi / 0.0254));
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
@@ -54,8 +55,9 @@ std::string SealPictureHex() {
 }
 
 // Self-signed seal certificates (PEM) and their key files, made once:
-// "user" (CN Seal User, with the 600 dpi picture), "user2" (the same CN, a
-// new key, no picture), "other" and "third", and "nocn" without a CN.
+// "user" (CN Seal User, a 6 × 4 picture at 600 dpi), "user2" (the same CN,
+// a new key, an 8 × 2 picture at 150 dpi), "other" and "third" without
+// pictures, and "nocn" without a CN.
 const std::string& SealDir() {
   static std::string dir;
   if (!dir.empty()) return dir;
@@ -65,8 +67,10 @@ const std::string& SealDir() {
       "mk() { openssl req -x509 -newkey rsa:2048 -nodes -keyout $1.key -out "
       "$1.pem -days 30 -subj \"$2\" $3 2>/dev/null; openssl pkcs12 -export "
       "-in $1.pem -inkey $1.key -passout pass:pw -out $1.p12; };" +
-      "mk user '/CN=Seal User' '-addext 2.16.840.1.559017.1.2=DER:" + SealPictureHex() +
-      "'; mk user2 '/CN=Seal User' ''; mk other '/CN=Other User' '';"
+      "mk user '/CN=Seal User' '-addext 2.16.840.1.559017.1.2=DER:" + SealPictureHex(6, 4, 600) +
+      "'; mk user2 '/CN=Seal User' '-addext 2.16.840.1.559017.1.2=DER:" +
+      SealPictureHex(8, 2, 150) +
+      "'; mk other '/CN=Other User' '';"
       "mk third '/CN=Third User' ''; mk nocn '/O=No Name' ''";
   Sh(script);
   return dir;
@@ -224,8 +228,8 @@ TEST(VexoReaderActiveXSeals, OneSealAtATime) {
   EXPECT_EQ(log.find(scrambledPass.toStdString()), std::string::npos);
   EXPECT_EQ(log.find(RF_FP_Encrypt("template two", uid)), std::string::npos);
 
-  // The same common name again: certificate, key file and templates are
-  // replaced, user id and name stay; a key unlocked before is dropped.
+  // The same common name again: certificate, key file, picture and
+  // templates are replaced, user id and name stay; a key unlocked before is dropped.
   ASSERT_EQ(seal->LoadPFX("pw"), 1);
   ASSERT_TRUE(seal->GetPrivateKey());
   ASSERT_TRUE(x->AddSeal(SealJson(server, "user2.pem", "user2.p12",
@@ -238,6 +242,8 @@ TEST(VexoReaderActiveXSeals, OneSealAtATime) {
   EXPECT_EQ(RF_VXWS2QString(seal->m_UserID.c_str()), QStringLiteral("u1"));
   EXPECT_EQ(RF_VXWS2QString(seal->m_UserName.c_str()), QStringLiteral("Seal User"));
   EXPECT_TRUE(seal->m_FingerTemplates.empty());
+  EXPECT_EQ(seal->GetSealPic().size(), QSize(8, 2));
+  EXPECT_NEAR(seal->GetDpiX(), 150.0, 0.5);
   // The new key file opens and matches the new certificate.
   ASSERT_EQ(seal->LoadPFX("pw"), 1);
   EXPECT_EQ(X509_check_private_key(seal->GetCert(), seal->GetPrivateKey()), 1);
