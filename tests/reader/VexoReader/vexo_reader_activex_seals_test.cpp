@@ -8,6 +8,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -401,6 +402,43 @@ TEST(VexoReaderActiveXSeals, MarksAndKeyboard) {
   log_mark keyboard;
   x->LoadKeyboardLayout(QStringLiteral("00000409"));
   EXPECT_EQ(Count(keyboard.Since(), "LoadKeyboardLayout(00000409)"), 1u);
+}
+
+// The three actions the page restyles: text and tool tip as given, the
+// icon decoded (an undecodable text gives none); the icon data is never
+// logged.
+TEST(VexoReaderActiveXSeals, ExternalModes) {
+  facade_scope s;
+  VexoReaderActiveX* x = s.facade.get();
+  QString png = QString::fromLatin1(
+      QByteArray::fromHex(QByteArray::fromStdString(SealPictureHex(4, 4, 96))).toBase64());
+  using setter = void (VexoReaderActiveX::*)(QString, QString);
+  struct row {
+    const char* method;
+    setter set;
+    const char* action;
+    QString icon;
+    bool hasIcon;
+  };
+  const row rows[] = {
+      {"SetExternalCustomMode", &VexoReaderActiveX::SetExternalCustomMode, "external_custom", png,
+       true},
+      {"SetExternalBackMode", &VexoReaderActiveX::SetExternalBackMode, "external_back", png, true},
+      {"SetMarkMode", &VexoReaderActiveX::SetMarkMode, "tool_mark", png, true},
+      {"SetMarkMode", &VexoReaderActiveX::SetMarkMode, "tool_mark", QStringLiteral("@@not"), false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.method);
+    log_mark mark;
+    (x->*r.set)(QStringLiteral("Go on"), r.icon);
+    QAction* action = s.Reader()->getActionMapping().value(QString::fromLatin1(r.action));
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->text(), QStringLiteral("Go on"));
+    EXPECT_EQ(action->toolTip(), QStringLiteral("Go on"));
+    EXPECT_EQ(!action->icon().isNull(), r.hasIcon);
+    EXPECT_EQ(Count(mark.Since(), std::string(r.method) + "(Go on, ...)"), 1u);
+    EXPECT_EQ(mark.Since().find(r.icon.left(12).toStdString()), std::string::npos);
+  }
 }
 
 CRF_Widget* Named(CRF_Document* doc, const char* name) {
