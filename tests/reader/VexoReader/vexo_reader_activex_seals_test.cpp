@@ -23,6 +23,7 @@
 #include "../modules/Signature/sg_sign_env.h"
 #include "PFF_Module.h"
 #include "Signature/SG_Module.h"
+#include "Signature/SG_ReviewToolHandler.h"
 #include "VexoLoadCertsThread.h"
 #include "framework/base/rf_scramble.h"
 #include "framework/security/rf_seal.h"
@@ -586,6 +587,64 @@ TEST(VexoReaderActiveXSeals, SignatureDataAgainstQpdf) {
   EXPECT_EQ(one["reason"].toString(), QStringLiteral("Second"));
   EXPECT_EQ(x->GetSignatureDataByField(QStringLiteral("a")), QString());
   EXPECT_EQ(x->GetSignatureData(QStringLiteral("signer")), QStringLiteral("null\n"));
+}
+
+// A review of the read-only field "b" holding "6" that confirms "5".
+std::string ReviewSigned() {
+  std::string base = sgtest::Fixture("seals_review.pdf", "form --readonly b");
+  sgsign::env e(base);
+  EXPECT_TRUE(e.doc);
+  if (!e.doc) return std::string();
+  CRF_PageView* view = e.page_view(0);
+  view->SetPageViewRect(vx_rect(0, 0, 300, 300));
+  CRF_InterForm* form = RF_GetInterForm(e.doc);
+  form->SetFieldValue(sgtest::W("b"), sgtest::W("6"), nullptr);
+  pdf_form_field* f = form->GetPDFInterForm()->GetField(0, sgtest::W("b"));
+  CRF_Widget* reviewed =
+      dynamic_cast<CRF_Widget*>(e.doc->GetPage(0)->FindAnnot(f->GetControl(0)->GetWidget()));
+  EXPECT_TRUE(reviewed);
+  if (!reviewed) return std::string();
+  vx_array_tmpl<tag_RectPointInfo> quads;
+  CSG_ReviewToolHandler::CalculatePagePointArray(view, reviewed, quads);
+  e.pick.reviewValue = L"5";
+  e.pick.reviewText = L"five";
+  EXPECT_EQ(1,
+            e.module()->AddReviewSignature(view, vx_gpoint(150, 210), pdf_rect(40, 200, 120, 160),
+                                           reviewed->GetFormControl(), quads));
+  e.Settle();
+  std::string out = vxtest::ScratchDir() + "/seals_review_signed.pdf";
+  Sh("cp " + ShellQuote(e.current_path()) + " " + ShellQuote(out));
+  return out;
+}
+
+// A review reports the reviewed field's value now and the value it
+// confirmed, each as qpdf reads the file.
+TEST(VexoReaderActiveXSeals, ReviewSignatureDataAgainstQpdf) {
+  VX_REQUIRE_TOOL("qpdf");
+  std::string path = ReviewSigned();
+  ASSERT_FALSE(path.empty());
+  std::map<std::string, std::string> values = QpdfFieldValues(path);
+  std::string reviewVal =
+      Sh("qpdf --json --json-key=qpdf " + ShellQuote(path) +
+         " | python3 -c \"import json,sys;o=json.load(sys.stdin)['qpdf'][1];"
+         "print([v['value']['/Tabrix']['/ReviewVal'][2:] for v in o.values() if "
+         "isinstance(v.get('value'),dict) and isinstance(v['value'].get('/Tabrix'),dict) and "
+         "'/ReviewVal' in v['value']['/Tabrix']][0])\"");
+  facade_scope s;
+  VexoReaderActiveX* x = s.facade.get();
+  ASSERT_TRUE(s.Open(path));
+  QJsonArray list =
+      QJsonDocument::fromJson(x->GetSignatureData(QStringLiteral("Signer")).toUtf8()).array();
+  ASSERT_EQ(list.size(), 1);
+  QJsonObject o = list[0].toObject();
+  SCOPED_TRACE(QJsonDocument(o).toJson().toStdString());
+  EXPECT_EQ(o["review"], QJsonValue(1));
+  EXPECT_EQ(o["review_field"].toString(), QStringLiteral("b"));
+  EXPECT_EQ(o["old_val"].toString().toStdString(), values["b"]);
+  EXPECT_EQ(o["old_val"].toString(), QStringLiteral("6"));
+  EXPECT_EQ(o["new_val"].toString().toStdString() + "\n", reviewVal);
+  EXPECT_EQ(o["new_val"].toString(), QStringLiteral("5"));
+  EXPECT_EQ(o["new_hw"], QJsonValue(0));
 }
 
 // ------------------------------------------------------------ SaveCertPass
