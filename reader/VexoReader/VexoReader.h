@@ -33,6 +33,8 @@ class QUrl;
 class QWidgetAction;
 class CRF_MessageBoxEvent;
 class CRF_ShowProgressEvent;
+struct VexoSealParts;
+struct VexoSealRequest;
 
 // One document's sub-window. Closing it stops its document's worker,
 // closes the documents opened from its document (attachments, versions),
@@ -315,6 +317,36 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // After the document's own open scripts, the page's extra script.
   void OnDocDidOpen(CRF_Document* document) override;
 
+  // ---- the users' seals (VexoReaderSeals.cpp). Seal objects as
+  // VexoSealRequest reads them; the store changes on the GUI thread only.
+  // Downloads and adds or updates one seal (a nested wait); false for a
+  // text that is no seal object or any failed step, the store untouched.
+  bool AddSeal(const QString& json);
+  bool __AddSeal(const VexoSealRequest& request);
+  // The same from bytes at hand; nothing unless both are given.
+  void AddSeal(const QString& userId, const QString& userName, const QByteArray& pem,
+               const QByteArray& pkcs12);
+  // Puts decoded parts into the store under the certificate's common name;
+  // an existing seal keeps its user id and name.
+  void ApplySeal(const VexoSealParts& parts);
+  void RemoveSeal(const QString& name);
+  void SetSealPass(const QString& name, const QString& password);
+  // Stops the running batch and loads this one on the seal worker; false
+  // for an empty text.
+  bool BatchAddSeals(const QString& json);
+  // Stops the running batch (its seals not yet added stay out) and
+  // empties the store.
+  void ClearSeals();
+  void SetVisibleSeals(const QString& json);
+  void ClearVisibleSeals();
+  // The batch whose seals the store still takes.
+  quint64 CurrentSealBatch() const { return m_nSealBatch; }
+
+  // ---- input (VexoReaderInput.cpp)
+  // Types the text at the caret of the focused text field of the current
+  // document when it may be filled; false otherwise.
+  bool InsertText(const QString& text);
+
  public slots:
   void subWindowActivated(QMdiSubWindow* window);
   // Outcomes of one download and of one upload.
@@ -502,6 +534,7 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   QAction* m_pEscAction = nullptr;
   int m_nSealState = 0;
   RF_AutoSaveRecordUploadThread* m_pUploadThread = nullptr;
+  quint64 m_nSealBatch = 0;
 };
 
 #endif  // VEXO_READER_H

@@ -201,8 +201,6 @@ bool VexoReaderActiveX::ExecScript(QString func_name, QString params) {
   return false;
 }
 
-bool VexoReaderActiveX::UploadCertPass(const QString&, const QString&) { return false; }
-
 // ------------------------------------------------------------ events
 
 void VexoReaderActiveX::FireEvent(const QString& name, const QStringList& args) {

@@ -45,6 +45,10 @@ class VexoReaderActiveX : public QWidget {
                  put_UploadASRAfterSaveSuccess NOTIFY uploadASRAfterSaveSuccessChanged)
   // ---- further properties (view, user and mode; switches; colours;
   // certificate and server URLs) go below, one block per family.
+  // ---- the address verified seal passwords go to
+  // (VexoReaderActiveXSeals.cpp)
+  Q_PROPERTY(
+      QString certPassURL READ get_CertPassURL WRITE put_CertPassURL NOTIFY certPassURLChanged)
   // ---- view, user and mode; signing, script, audit and saving switches;
   // server and data URLs (VexoReaderActiveXProperties.cpp)
   Q_PROPERTY(QString version READ get_Version)
@@ -278,6 +282,12 @@ class VexoReaderActiveX : public QWidget {
   // The text a kept certificate URL property holds (certPassURL ...).
   QString GetCertPassURL() const { return m_CertPassURL; }
   void SetCertPassURL(const QString& url) { m_CertPassURL = url; }
+  QString get_CertPassURL() const { return m_CertPassURL; }
+  // Saves a verified seal password at certPassURL (verified https only):
+  // a form-encoded PUT of cert_name and cert_pass, the password in the
+  // fixed-key scramble the server undoes. True when the server answered
+  // 200 with {"status": "success"}.
+  bool SaveCertPass(const QString& cert_name, const QString& cert_pass);
 
   // Payload helpers: item i of the list, or empty / 0 when missing.
   static QString Item(const QStringList& args, int index);
@@ -403,6 +413,31 @@ class VexoReaderActiveX : public QWidget {
   bool SetFileVoidEx(bool is_void, QString reason, QString cert_pass, QString sign_params);
 
   // ---- signature, seal, mark and input methods
+  // (VexoReaderActiveXSeals.cpp)
+  // The signatures by this signer as a JSON array ("null" and a line feed
+  // when none); one signature field's as an object.
+  QString GetSignatureData(QString signer);
+  QString GetSignatureDataByField(QString field);
+  bool AddSeal(QString cert_json);
+  void RemoveSeal(QString cert_name);
+  void SetSealPass(QString cert_name, QString cert_pass);
+  bool BatchAddSeals(QString certs_json);
+  void ClearSeals();
+  void SetVisibleSeals(QString cert_names);
+  void ClearVisibleSeals();
+  void SetExternalCustomMode(QString text, QString icon_data);
+  void SetExternalBackMode(QString text, QString icon_data);
+  void SetMarkMode(QString text, QString icon_data);
+  void AddMark(QString field);
+  void RemoveMark(QString field);
+  void ClearMarks();
+  QString GetMarks();
+  void AddQueryMark(QString field);
+  void RemoveQueryMark(QString field);
+  void LoadKeyboardLayout(QString klid);
+  bool InsertText(QString text);
+  bool BarcodeInput(QString text);
+  void put_CertPassURL(QString url);
 
   // ---- field list, script, dictionary and clinical-data methods
   // (VexoReaderActiveXForm.cpp, VexoReaderActiveXScripts.cpp)
@@ -662,6 +697,8 @@ class VexoReaderActiveX : public QWidget {
   void hURLChanged(QString hURL);
   void ntpServerChanged(QString ntpServer);
   void ocspAPIChanged(QString ocspAPI);
+  // ---- change signal of the seal family
+  void certPassURLChanged(QString certPassURL);
 
  protected:
   // Sends a certificate password to certPassURL before "certPassVerified"

@@ -245,6 +245,10 @@ QString RF_EncryptLog(const QString& text) {
   return QString::fromLatin1(LegacyRc4(text.toUtf8()).toBase64());
 }
 
+QString RF_LegacyScramble(const QString& text) {
+  return QString::fromLatin1(LegacyRc4(text.toUtf8()).toBase64());
+}
+
 QString RF_LegacyUnscramble(const QString& text) {
   QByteArray bytes = LegacyRc4(QByteArray::fromBase64(text.toLatin1()));
   int zero = bytes.indexOf('\0');

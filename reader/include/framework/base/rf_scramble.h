@@ -41,6 +41,9 @@ int RF_GetLogScrambling();
 QString RF_EncryptLog(const QString& text);
 // The reading side of the log scrambling (also older stored passwords).
 QString RF_LegacyUnscramble(const QString& text);
+// Its writing side whatever the log switch says, for the one server field
+// that expects it (a verified certificate password).
+QString RF_LegacyScramble(const QString& text);
 
 QString RF_GetMD5(vxi_stream_reader* stream);
 QString RF_GetMD5(const QString& path);

@@ -22,6 +22,9 @@ class IRF_WidgetFiller {
   virtual void OnCreate(CRF_Annot*) {}
   virtual void OnRelease(CRF_Annot*) {}
   virtual IRF_WidgetFiller* GetFormFiller(CRF_Annot*) { return nullptr; }
+  // Types the text at the caret of the field's open editor, as keystrokes
+  // would; nothing for fields without typed text.
+  virtual void InsertText(const wchar_t*) {}
   virtual vx_rect GetViewBBox(CRF_PageView* view, CRF_Annot* annot);
   virtual int OnLButtonDown(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }
   virtual int OnLButtonUp(CRF_PageView*, CRF_Annot*, unsigned, vx_point) { return 0; }

@@ -96,7 +96,7 @@ class CPFF_FormField : public IRF_WidgetFiller, public IPDW_Provider, public CPD
   void DoCut(CRF_Document* doc);
   void DoPaste(CRF_Document* doc);
   void DoDeselect(CRF_Document* doc);
-  virtual void InsertText(const wchar_t*) {}
+  void InsertText(const wchar_t*) override {}
   virtual void SetText(const wchar_t*) {}
 
   // CPDW_TimerHandler
