@@ -382,6 +382,16 @@ class VexoReaderActiveX : public QWidget {
   QString GetFieldJson(QString field);
   QString GetModRecords();
 
+  // ---- field and file state methods (VexoReaderActiveXStates.cpp)
+  bool IsFieldReadOnly(QString field);
+  void SetFieldReadOnly(QString field, bool read_only);
+  bool IsFieldNA(QString field);
+  void SetFieldNA(QString field, bool is_na, QString reason);
+  bool IsFieldVoid(QString field);
+  void SetFieldVoid(QString field, bool is_void, QString reason);
+  bool IsFormCompleted();
+  bool IsFieldLocked(QString field);
+
   // ---- signature, seal, mark and input methods
 
   // ---- field list, script, dictionary and clinical-data methods
