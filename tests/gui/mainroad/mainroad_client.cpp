@@ -6,7 +6,7 @@
 // filling and signing. The page does the rest over the web channel.
 //
 // Environment: MAINROAD_OUT (folder for the screenshots and the step log
-// "client_steps.jsonl"), MAINROAD_VALUES (JSON: SUBJ, VISIT as yyyy-MM-dd,
+// "client_steps.jsonl", and the facade's signals "client_signals.jsonl"), MAINROAD_VALUES (JSON: SUBJ, VISIT as yyyy-MM-dd,
 // SEX_DOWN (Down presses in the combo), WEIGHT, HEIGHT, SEAL (the token
 // seal's common name), PIN).
 #include <QApplication>
@@ -15,7 +15,9 @@
 #include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaMethod>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +27,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 #include "FormFiller/pickers/DateDialog.h"
 #include "VexoPDFView.h"
@@ -39,12 +42,52 @@
 
 namespace {
 
+// Every signal of the facade in the order it is emitted, with its
+// arguments as text: the page sees property changes in batches, this is
+// the order the reader keeps.
+class SignalRecorder : public QObject {
+ public:
+  SignalRecorder(QObject* source, const QString& path) : QObject(source), m_Path(path) {
+    const QMetaObject* meta = source->metaObject();
+    const int base = QObject::staticMetaObject.methodCount();
+    for (int i = base; i < meta->methodCount(); ++i) {
+      QMetaMethod method = meta->method(i);
+      if (method.methodType() != QMetaMethod::Signal) continue;
+      QMetaObject::connect(source, i, this, base + static_cast<int>(m_Signals.size()),
+                           Qt::DirectConnection);
+      m_Signals.push_back(method);
+    }
+  }
+  int qt_metacall(QMetaObject::Call call, int id, void** args) override {
+    id = QObject::qt_metacall(call, id, args);
+    if (id < 0 || call != QMetaObject::InvokeMetaMethod) return id;
+    if (id < static_cast<int>(m_Signals.size())) {
+      const QMetaMethod& method = m_Signals[static_cast<size_t>(id)];
+      QJsonArray values;
+      for (int k = 0; k < method.parameterCount(); ++k)
+        values.append(QJsonValue::fromVariant(QVariant(method.parameterType(k), args[k + 1])));
+      QFile log(m_Path);
+      if (log.open(QIODevice::Append))
+        log.write(QJsonDocument(QJsonObject{{"name", QString::fromLatin1(method.name())},
+                                            {"args", values}})
+                      .toJson(QJsonDocument::Compact) +
+                  "\n");
+    }
+    return -1;
+  }
+
+ private:
+  QString m_Path;
+  std::vector<QMetaMethod> m_Signals;
+};
+
 class RoadDriver : public QObject {
  public:
   RoadDriver(ZAZBrowserWindow* window) : QObject(window), m_pWindow(window) {
     m_Out = qEnvironmentVariable("MAINROAD_OUT");
     m_Values = QJsonDocument::fromJson(qgetenv("MAINROAD_VALUES")).object();
     VexoReaderActiveX* facade = window->GetMainReader();
+    new SignalRecorder(facade, m_Out + "/client_signals.jsonl");
     connect(facade, &VexoReaderActiveX::documentReady, this, [this] {
       if (m_bFilled) return;
       m_bFilled = true;
@@ -207,6 +250,12 @@ class RoadDriver : public QObject {
       QLineEdit* edit = w->findChild<QLineEdit*>();
       if (!edit) {
         Step("PIN", false, w->metaObject()->className());
+        return;
+      }
+      // The PIN goes only into a field that hides what is typed.
+      if (edit->echoMode() != QLineEdit::Password) {
+        Step("PIN", false, QString("the prompt shows what is typed: ") +
+                               w->metaObject()->className());
         return;
       }
       edit->setFocus();

@@ -72,7 +72,7 @@ class Site:
             "/qwebchannel.js": {"body_file": js,
                                 "headers": {"Content-Type": "application/javascript"}},
             "/form.pdf": {"body_file": form, "headers": {"Content-Type": "application/pdf"}},
-            "/global": {"json": GLOBAL},
+            "/global": {"json": {"status": "success", "global_data": GLOBAL}},
             "/upload": {"json": {"status": "success"}},
             "/event": {"json": {"ok": True}},
         }
@@ -127,7 +127,8 @@ def run_road(client_bin, js_tool, out):
     if os.path.exists(work):
         shutil.rmtree(work)
     os.makedirs(work)
-    for name in ("opened.png", "filled.png", "signed.png", "client_steps.jsonl"):
+    for name in ("opened.png", "filled.png", "signed.png", "client_steps.jsonl",
+                 "client_signals.jsonl"):
         if os.path.exists(os.path.join(out, name)):
             os.remove(os.path.join(out, name))
     form = os.path.join(work, "visit.pdf")
@@ -161,7 +162,15 @@ def run_road(client_bin, js_tool, out):
     return steps, events, requests, pki, client
 
 
+def read_jsonl(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
 def check_road(steps, events, requests, pki, client, out):
+    emitted = read_jsonl(os.path.join(out, "client_signals.jsonl"))
     for s in steps:
         check(s["ok"], "client step %s (%s)" % (s["step"], s["detail"]))
     done = [s["step"] for s in steps]
@@ -201,47 +210,130 @@ def check_road(steps, events, requests, pki, client, out):
         check("Signature is Valid" in text, "pdfsig: the signature is valid")
         check("Certificate is Trusted" in text, "pdfsig: the test CA is trusted")
         check("Total document signed" in text, "pdfsig: over the whole file")
-        check_contents(files, events)
-    check_events(events)
+        saves = [e["args"] for e in events if e["name"] == "urlSaveSuccess"]
+        check_contents(files, events, saves[0][1] if saves else None)
+    check_events(events, emitted)
     log = client.log_text()
     check(F.PIN not in log, "the PIN is not in the reader log")
 
 
-def check_contents(files, events):
-    values, data = field_values(files[1])
+def decode_value(v):
+    """qpdf --json's string forms: "u:" text, "b:" hex bytes, "/" names."""
+    if isinstance(v, str) and v[:2] in ("u:", "b:"):
+        return v[2:] if v[0] == "u" else bytes.fromhex(v[2:]).decode("latin-1")
+    return v
+
+
+def mod_records(path, data):
+    """Each ModRecords stream of the file, in the order the list names them,
+    as a list of record dictionaries (qpdf decodes the streams)."""
+    objects = data["qpdf"][1]
+    holder = None
+    for key, obj in objects.items():
+        value = obj.get("value")
+        if isinstance(value, dict) and "/ModRecords" in value:
+            holder = value
+    if not holder:
+        return None, []
+    streams = []
+    import xml.etree.ElementTree as ET
+    for ref in holder["/ModRecords"]:
+        num = ref.split()[0]
+        code, xml = tool(["qpdf", "--show-object=" + num, "--filtered-stream-data", path])
+        root = ET.fromstring(xml)
+        streams.append([dict(r.attrib) for r in root.iter("record")])
+    states_ref = holder.get("/FieldStates")
+    states = objects.get("obj:" + states_ref, {}).get("value", {}) if states_ref else {}
+    return states, streams
+
+
+def check_contents(files, events, first_payload):
+    code, text = tool(["qpdf", "--json", files[1]])
+    data = json.loads(text)
+    values = {f["fullname"]: decode_value(f.get("value"))
+              for f in data.get("acroform", {}).get("fields", [])}
     bmi = "%.1f" % (float(GLOBAL["BMI_FACTOR"]) * float(VALUES["WEIGHT"]) /
                     float(VALUES["HEIGHT"]) ** 2)
     want = {"SUBJ": VALUES["SUBJ"], "VISIT": VALUES["VISIT"], "SEX": F.SEX_OPTIONS[1],
-            "SITE": GLOBAL["SITE"], "BMI": bmi}
+            "WEIGHT": VALUES["WEIGHT"], "HEIGHT": VALUES["HEIGHT"], "SITE": GLOBAL["SITE"],
+            "BMI": bmi}
     for name, value in want.items():
-        got = values.get(name)
-        check(got == value, "/V of %s: %r (want %r)" % (name, got, value))
-    objects = data.get("objects", data.get("qpdf", [{}, {}])[-1])
-    text = json.dumps(objects)
-    md5s = {n: hashlib.md5(n.encode()).hexdigest() for n in ("SUBJ", "VISIT", "SEX", "AE")}
-    for n, digest in md5s.items():
-        check(digest in text, "FieldStates has the key md5(%s) = %s" % (n, digest))
-    print("field dictionaries: %s" % json.dumps(values), flush=True)
+        check(values.get(name) == value, "/V of %s: %r (want %r)" % (name, values.get(name), value))
+
+    states, streams = mod_records(files[1], data)
+    check(states is not None and len(streams) == 2,
+          "two ModRecords versions, one per save (%d)" % len(streams))
+    if states is None:
+        return
+    # FieldStates: one entry per changed field under the md5sum of its name.
+    def state(name):
+        code, out = tool(["bash", "-c", "printf %s " + name + " | md5sum"])
+        key = "/" + out.split()[0]
+        return key, {k: decode_value(v) for k, v in states.get(key, {}).items()}
+    for name in ("SUBJ", "VISIT", "SEX", "WEIGHT", "HEIGHT", "BMI"):
+        key, entry = state(name)
+        check(entry.get("/Name") == name and entry.get("/UserID") == USER_ID and
+              entry.get("/UserName") == USER_NAME and entry.get("/Value") == want[name],
+              "FieldStates %s holds %s = %r by %s (%s)" % (key, name, want[name], USER_ID, entry))
+    key, ae = state("AE")
+    check(ae.get("/Name") == "AE" and ae.get("/NA") is True and
+          ae.get("/NAReason") == "not done" and ae.get("/NAUserID") == USER_ID,
+          "FieldStates %s: AE not applicable, 'not done', by %s (%s)" % (key, USER_ID, ae))
+    # ModRecords: each changed field with its value and the user, the first
+    # version as the first urlSaveSuccess payload lists it.
+    first = {r["name"]: r for r in streams[0]} if streams else {}
+    for name, value in want.items():
+        r = first.get(name, {})
+        check(r.get("new_val") == value and r.get("user_id") == USER_ID and
+              r.get("user_name") == USER_NAME,
+              "ModRecords records %s = %r by %s" % (name, r.get("new_val"), r.get("user_id")))
+    check(first.get("AE", {}).get("new_na") == "1", "ModRecords records AE not applicable")
+    try:
+        payload = json.loads(first_payload)
+    except (TypeError, ValueError):
+        payload = None
+    listed = sorted((r["name"], r["new_val"], r["new_na"], r["user_id"])
+                    for r in streams[0]) if streams else []
+    paid = sorted((r["name"], r["new_val"], str(r["new_na"]), r["user_id"])
+                  for v in (payload or []) for r in v.get("records", []))
+    check(listed and listed == paid,
+          "the first version's records are the first urlSaveSuccess payload's (%s / %s)"
+          % (listed, paid))
 
 
-def check_events(events):
-    names = [e["name"] for e in events if not e["name"].startswith("page_")]
-    state = [n for n in names if n in STATE]
-    check(state[:9] == STATE, "the nine state signals in order (%s)" % state[:9])
-    road = ["documentReady", "fieldChanged", "urlSaveSuccess", "signatureStarted",
-            "signatureCountChanged", "signatureFinished", "urlSaveSuccess"]
+def check_events(events, emitted):
+    """`emitted`: the facade's signals in the order the reader emitted them;
+    `events`: what the page heard, in the order it heard them."""
+    names = [e["name"] for e in emitted]
+    ready = names.index("documentReady") if "documentReady" in names else len(names)
+    state = [n for n in names[:ready] if n in STATE]
+    last = {}
+    for i, n in enumerate(state):
+        last[n] = i
+    check(sorted(last, key=last.get) == STATE,
+          "the nine state signals before documentReady, in order (%s)" % state)
+    road = ["documentReady"] + ["fieldChanged"] * 5 + [
+        "urlSaveSuccess", "signatureStarted", "signatureCountChanged", "signatureFinished",
+        "urlSaveSuccess"]
     at = 0
-    for n in names:
+    for n in names[ready:]:
         if at < len(road) and n == road[at]:
             at += 1
-    check(at == len(road), "the road's events in order (%d of %d: %s)" % (at, len(road), road))
-    changed = [json.dumps(e["args"]) for e in events if e["name"] == "fieldChanged"]
+    check(at == len(road), "the road's signals in order (%d of %d)" % (at, len(road)))
+    changed = [e["args"][0] for e in emitted if e["name"] == "fieldChanged"]
     for field in ("SUBJ", "VISIT", "SEX", "WEIGHT", "HEIGHT"):
-        check(any(field in c for c in changed), "fieldChanged for %s" % field)
-    saves = [e["args"] for e in events if e["name"] == "urlSaveSuccess"]
-    check([bool(s[0]) for s in saves][:2] == [False, True],
-          "urlSaveSuccess false, then true (%s)" % [s[0] for s in saves])
-    carrying = [e["name"] for e in events if F.PIN in json.dumps(e["args"])]
+        check(field in changed, "fieldChanged for %s" % field)
+    saves = [e["args"][0] for e in emitted if e["name"] == "urlSaveSuccess"]
+    check(saves == [False, True], "urlSaveSuccess false, then true (%s)" % saves)
+    # The page hears the same events in the same order (property changes
+    # come in the channel's batches, so only the others are compared).
+    kinds = ("documentReady", "fieldChanged", "urlSaveSuccess", "signatureStarted",
+             "signatureFinished", "certPassVerified")
+    sent = [(e["name"], e["args"]) for e in emitted if e["name"] in kinds]
+    heard = [(e["name"], e["args"]) for e in events if e["name"] in kinds]
+    check(sent == heard, "the page heard the reader's events in order (%d sent, %d heard)"
+          % (len(sent), len(heard)))
+    carrying = [e["name"] for e in emitted + events if F.PIN in json.dumps(e["args"])]
     check(not carrying, "no event carries the PIN (%s)" % carrying)
 
 
