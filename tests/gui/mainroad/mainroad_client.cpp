@@ -6,8 +6,8 @@
 // filling and signing. The page does the rest over the web channel.
 //
 // Environment: MAINROAD_OUT (folder for the screenshots and the step log
-// "client_steps.jsonl", and the facade's signals "client_signals.jsonl"), MAINROAD_VALUES (JSON: SUBJ, VISIT as yyyy-MM-dd,
-// SEX_DOWN (Down presses in the combo), WEIGHT, HEIGHT, SEAL (the token
+// "client_steps.jsonl", and the facade's signals "client_signals.jsonl"), MAINROAD_VALUES (JSON:
+// SUBJ, VISIT as yyyy-MM-dd, SEX_DOWN (Down presses in the combo), WEIGHT, HEIGHT, SEAL (the token
 // seal's common name), PIN).
 #include <QApplication>
 #include <QCheckBox>
@@ -17,10 +17,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMetaMethod>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -68,8 +68,8 @@ class SignalRecorder : public QObject {
         values.append(QJsonValue::fromVariant(QVariant(method.parameterType(k), args[k + 1])));
       QFile log(m_Path);
       if (log.open(QIODevice::Append))
-        log.write(QJsonDocument(QJsonObject{{"name", QString::fromLatin1(method.name())},
-                                            {"args", values}})
+        log.write(QJsonDocument(
+                      QJsonObject{{"name", QString::fromLatin1(method.name())}, {"args", values}})
                       .toJson(QJsonDocument::Compact) +
                   "\n");
     }
@@ -254,8 +254,8 @@ class RoadDriver : public QObject {
       }
       // The PIN goes only into a field that hides what is typed.
       if (edit->echoMode() != QLineEdit::Password) {
-        Step("PIN", false, QString("the prompt shows what is typed: ") +
-                               w->metaObject()->className());
+        Step("PIN", false,
+             QString("the prompt shows what is typed: ") + w->metaObject()->className());
         return;
       }
       edit->setFocus();
