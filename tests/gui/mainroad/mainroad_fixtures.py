@@ -31,8 +31,7 @@ BMI_SCRIPT = ('var w = Number(this.getField("WEIGHT").value); '
               'var h = Number(this.getField("HEIGHT").value); '
               'var f = (typeof RIZIVA == "object" && RIZIVA.global) ? '
               'Number(RIZIVA.global.BMI_FACTOR) : NaN; '
-              'event.value = (w > 0 && h > 0 && f > 0) ? (f * w / (h * h)).toFixed(1) : ""; '
-              'RIZIVA.result.ret_val = event.value;')
+              'event.value = (w > 0 && h > 0 && f > 0) ? (f * w / (h * h)).toFixed(1) : "";')
 def pdf_string(s):
     return "(" + s.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)") + ")"
 
