@@ -117,6 +117,7 @@ TEST_FOLDERS = {
     "tests/reader/modules/FileSelect": "formfill",
     "tests/lumivo/zaz": "zaz",
     "tests/lumivo/shell": "shell",
+    "tests/gui/mainroad": "shell",
     "tests/reader/VexoReader": "windows",
     "tests/TemplateConfig": "designer",
     "tests/CertMaker": "certmaker",

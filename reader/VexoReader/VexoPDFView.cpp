@@ -868,10 +868,9 @@ void VexoPDFView::GoToPageDialog() {
   CRF_App* app = CRF_App::Get();
   CRF_Reader* reader = GetRFReader();
   QWidget* parent = app && reader ? app->GetDialogParentWidget(reader) : nullptr;
-  CQV_ValueInputDialog dialog(parent ? parent : this);
-  dialog.SetRange(1, GetPageCount());
-  dialog.SetValue(m_nCurPage + 1);
+  CQV_ValueInputDialog dialog(reader, 1, GetPageCount(), parent ? parent : this);
   RFSA_CenterWidget(&dialog);
+  // A number outside the document still goes: the view keeps to its pages.
   if (dialog.exec() == QDialog::Accepted) GotoPage(dialog.GetValue() - 1);
 }
 

@@ -98,6 +98,9 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   void OnUpdateToolbarsUI() override;
   void UpdateUI() override;
   void ChangeSealButtonState(int state) override { SetSeal(state); }
+  // The seal password pop-up (signaturemenu) under `anchor`; true with the
+  // typed text when the user pressed Return or OK.
+  bool ExecPasswordPopup(const QString& label, QWidget* anchor, QString* text) override;
   // Posts the named command to the window; the action runs on a later
   // turn of the event loop. True whatever the name.
   bool TriggerTool(const QString& name) override;

@@ -1,40 +1,15 @@
 // lumivo: the client. The trial's site in the browser shell, the reader
 // inside it, one instance per user.
-#include <openssl/ssl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include <QDebug>
 #include <QDir>
-#include <QSettings>
-#include <QSslSocket>
-#include <QUrl>
-#include <QWebEngineSettings>
+#include <QString>
 
-#include "CommentAnnot/CA_AnnotHandler.h"
-#include "FileAttachment/FA_Module.h"
-#include "FileSelect/FS_Module.h"
-#include "FreeText/FT_Module.h"
-#include "InkAnnot/IA_AnnotHandler.h"
-#include "Javascript_v8_3_27/src/JS_Module.h"
-#include "Lumivo.h"
-#include "PFF_Module.h"
-#include "PathAnnot/PA_Module.h"
-#include "Signature/SG_Module.h"
-#include "ZAZBrowserWindow.h"
-#include "ZAZWebPage.h"
-#include "framework/base/rf_file.h"
-#include "framework/base/rf_log.h"
-#include "framework/reader/rf_app.h"
-#include "framework/reader/rf_local_access.h"
-#include "framework/reader/rf_singleton_app.h"
-#include "framework/reader/rf_websocket_server.h"
-#include "lumivo_settings.h"
+#include "lumivo_main.h"
 
 namespace {
 std::string g_BrowserFolderToClear;
@@ -55,94 +30,5 @@ int main(int argc, char** argv) {
   // Registered first, so it runs after everything the libraries leave for
   // the end of the process.
   std::atexit(ClearBrowserFolderAtExit);
-  QCoreApplication::setOrganizationName(QStringLiteral("TESVAR"));
-  QCoreApplication::setApplicationName(QStringLiteral("Lumivo"));
-  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-  QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
-  QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
-  qDebug() << "TLS supported:" << QSslSocket::supportsSsl()
-           << QSslSocket::sslLibraryBuildVersionString() << QSslSocket::sslLibraryVersionString();
-
-  // The process's arguments and the browser switches; the application keeps
-  // references to both until it goes.
-  const QStringList switches = LV_BrowserSwitches();
-  std::vector<QByteArray> switchBytes;
-  for (const QString& s : switches) switchBytes.push_back(s.toUtf8());
-  std::vector<char*> args(argv, argv + argc);
-  for (QByteArray& bytes : switchBytes) args.push_back(bytes.data());
-  args.push_back(nullptr);
-  int count = static_cast<int>(args.size()) - 1;
-
-  std::unique_ptr<QSettings> settings(LV_OpenSettings());
-  bool multiple = settings->value(QStringLiteral(LV_KEY_MULTIPLE_INSTANCE)).toInt() != 0;
-  SingletonApplication* app = new SingletonApplication(multiple, count, args.data());
-  if (app->isRunning()) {
-    delete app;
-    return -1;
-  }
-
-  CRF_WebSocketServer* relay =
-      new CRF_WebSocketServer(QStringLiteral("ZUQ WebSocket Server"), 55857, nullptr);
-  OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
-
-  QString folder = QCoreApplication::applicationDirPath();
-  CRF_App* rfApp = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
-  rfApp->m_ProductName = QStringLiteral("ZUQ Client Application");
-  rfApp->m_ProductVersion = RF_GetProductVersion(nullptr);
-  rfApp->m_bEmbedded = 1;
-  rfApp->m_bHostWindow = 1;
-  rfApp->m_bClientMode = 1;
-  if (rfApp->IsTablet()) rfApp->m_fXScale = rfApp->m_fYScale = 1.5f;
-  RF_Log(RF_LOG_GENERAL, "Starting Lumivo");
-  qDebug() << "App direcory: " << folder;
-  qDebug() << "App data diriecory: " << RF_GetAppDataDir();
-  rfApp->SwitchLanguage(rfApp->GetLang());
-  PFF_InstallModule();
-  FS_InstallModule();
-  SG_InstallModule();
-  CA_InstallModule();
-  FT_InstallModule();
-  PA_InstallModule();
-  IA_InstallModule();
-  FA_InstallModule();
-  JS_InstallModule();
-
-  // Local clients of the web channel and the relay: the trial's site, or a
-  // program that read the session token from the owner's file.
-  QString server = settings->value(QStringLiteral(LV_KEY_SERVER)).toString();
-  QUrl serverUrl = QUrl::fromUserInput(server);
-  CRF_LocalAccess::CreateSessionToken();
-  CRF_LocalAccess::SetAllowedOrigin(serverUrl);
-  ZAZWebPage::SetTrustedOrigin(serverUrl);
-
-  QString font = settings->value(QStringLiteral(LV_KEY_DEFAULT_FONT)).toString();
-  if (font.isEmpty()) font = QCoreApplication::translate("main", "Microsoft YaHei");
-  LV_ApplyBrowserDefaults(QWebEngineSettings::defaultSettings(), font);
-
-  Lumivo* lumivo = new Lumivo();
-  ZAZBrowserWindow* window = lumivo->createWindow();
-  app->SetActivationWindow(window);
-  if (!server.isEmpty())
-    window->setMainUrl(QUrl(server, QUrl::TolerantMode));
-  else
-    window->handleSettingActionTriggered();
-  int result = app->exec();
-
-  bool clearCache = lumivo->IsDisableCache();
-  QString browserFolder = RF_GetAppBrowserCachePath();
-  delete lumivo;
-  RF_Log(RF_LOG_GENERAL, "Terminating Lumivo");
-  CRF_App::Destroy();
-  OPENSSL_thread_stop();
-  delete relay;
-  delete app;
-  // The browser writes its last state while the application goes and while
-  // the process ends, so the folder is emptied once more at the very end.
-  if (clearCache && !browserFolder.isEmpty()) {
-    g_BrowserFolderToClear = browserFolder.toStdString();
-    QDir(browserFolder).removeRecursively();
-  }
-  return result;
+  return LV_RunClient(argc, argv, nullptr, &g_BrowserFolderToClear);
 }

@@ -353,7 +353,12 @@ void CRF_InterForm::OnCalculate(pdf_form_field* changedField) {
       bool accept = true;
       vx_wstring info;
       run.context()->OnField_Calculate(changedField, field, &value, &accept);
-      if (!run.context()->EvalScriptString(script, info, value) || !accept) continue;
+      vx_wstring answer;
+      if (!run.context()->EvalScriptString(script, info, answer) || !accept) continue;
+      // A script that answers only through event.value (AFSimple_Calculate,
+      // plain form scripts) leaves ret_val unset: the field takes the
+      // event's value, not the text "undefined" or "null".
+      if (!(answer == L"undefined") && !(answer == L"null")) value = answer;
     }
     // The calculated value is stored in its formatted form.
     vx_wstring format = GetFieldJS(field, pdf_aaction::Format);

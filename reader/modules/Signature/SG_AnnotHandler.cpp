@@ -429,7 +429,15 @@ void CSG_AnnotHandler::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_de
       Tint(device, r, Argb(255, reader->m_MarkHighlightColor), false);
     } else if (!doc->IsFileReadOnly() && reader && reader->m_bHighlight && !widget->IsReadOnly() &&
                !na && !isVoid && !frozen && !extLocked) {
-      widget->DrawHighlight(device, view);
+      // On the page's bitmap, where `r` lies: the widget's own highlight is
+      // placed by the view and lands beside the field once the page does
+      // not start at the view's origin.
+      Tint(device, r, Argb(255, reader->GetFieldHighlightColor()), false);
+      pdf_form_field* formField = widget->GetFormField();
+      if (reader->IsRequiredHighlightOn() && formField &&
+          ((formField->GetFieldFlags() & PDF_FIELDFLAG_REQUIRED) || !formField->IsAllowEmpty()))
+        StrokeRect(device, drawRect, &deviceMatrix, 0.001f,
+                   Argb(255, reader->GetFieldRequiredColor()), false);
     }
     if (!skipToFocus && m_pFieldIcon) device->SetDIBits(m_pFieldIcon, r.left, r.top);
   } else {

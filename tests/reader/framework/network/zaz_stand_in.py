@@ -32,7 +32,9 @@ Each request is appended to LOG as one JSON line before it is answered:
 method, path, query, headers (lower-case names), query_pairs and
 form_pairs (urllib.parse.parse_qsl), body_size, body_md5, body_b64, and
 parts (multipart/form-data parsed by email.parser: name, filename,
-content_type, size, md5, b64).
+content_type, size, md5, b64). With "parts_dir" (a folder) in the script,
+each part is also kept there as a file, numbered in arrival order, and its
+entry names it ("file").
 """
 import base64
 import datetime
@@ -59,6 +61,7 @@ class State:
     script = {}
     log_path = ""
     served = {}
+    kept = 0
 
 
 def answer_for(method, path):
@@ -84,6 +87,19 @@ def server_time(setup):
     return {"status": "success", "date_time": text}
 
 
+def keep_part(data):
+    """The part's bytes as the next numbered file of the script's parts_dir."""
+    folder = State.script.get("parts_dir")
+    if not folder:
+        return None
+    with State.lock:
+        State.kept += 1
+        path = os.path.join(folder, "part-%03d.bin" % State.kept)
+    with open(path, "wb") as out:
+        out.write(data)
+    return path
+
+
 def parse_parts(content_type, body):
     message = BytesParser(policy=HTTP).parsebytes(
         b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + body)
@@ -100,6 +116,9 @@ def parse_parts(content_type, body):
             "md5": hashlib.md5(data).hexdigest(),
             "b64": base64.b64encode(data).decode("ascii") if len(data) <= 1 << 20 else "",
         })
+        kept = keep_part(data)
+        if kept:
+            parts[-1]["file"] = kept
     return parts
 
 

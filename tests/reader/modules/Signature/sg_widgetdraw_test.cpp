@@ -127,3 +127,57 @@ TEST(SgWidgetDraw, FrameOfFiftySignedWidgets) {
 }
 
 }  // namespace
+
+// An unsigned field's fill highlight lands on the widget in the page's
+// bitmap, wherever the view places the page: the bitmap is positioned by
+// the matrix the handler is given, not by the view.
+TEST(SgWidgetDraw, UnsignedHighlightFollowsThePagesBitmap) {
+  env e(sgtest::Fixture("draw_unsigned.pdf", "form"));
+  CRF_PageView* view = e.page_view(0);
+  ASSERT_TRUE(view);
+  CSG_SignatureField* field = e.sig("sig");
+  ASSERT_TRUE(field && field->IsSimpleField());
+  e.reader.m_bHighlight = 1;
+  CSG_AnnotHandler* handler = e.module()->GetEventHandler()->GetAnnotHandler();
+  CRF_Annot* widget = field->GetDescWidget();
+  const unsigned colour = e.reader.GetFieldHighlightColor();
+  const int want[3] = {(int)(colour & 0xFF), (int)((colour >> 8) & 0xFF),
+                       (int)((colour >> 16) & 0xFF)};
+  struct row {
+    const char* name;
+    vx_rect page;  // where the view shows the page
+  } rows[] = {{"page at the view's origin", vx_rect(0, 0, 300, 300)},
+              {"page placed right and down", vx_rect(37, 23, 337, 323)}};
+  for (const row& x : rows) {
+    SCOPED_TRACE(x.name);
+    view->SetPageViewRect(x.page);
+    // The page's own bitmap: the view's matrix moved to the bitmap's origin.
+    vx_matrix onBitmap = view->GetDisplayMatrix();
+    onBitmap.e -= x.page.left;
+    onBitmap.f -= x.page.top;
+    pdf_rect rect = widget->GetRect();
+    rect.Normalize();
+    pdf_rect mapped = rect;
+    mapped.Transform(onBitmap);
+    const vx_rect box = mapped.GetOutterRect();
+    vx_device device;
+    ASSERT_TRUE(device.Create(300, 300, VX_DIB_Rgb32));
+    device.GetBitmap()->Clear(0xFFFFFFFF);
+    handler->OnDraw(view, widget, &device, &onBitmap);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 300; y++)
+      for (int xx = 0; xx < 300; xx++) {
+        uint32_t p = device.GetBitmap()->GetPixel(xx, y);
+        const bool tinted = std::abs((int)((p >> 16) & 0xFF) - want[0]) <= 3 &&
+                            std::abs((int)((p >> 8) & 0xFF) - want[1]) <= 3 &&
+                            std::abs((int)(p & 0xFF) - want[2]) <= 3;
+        if (!tinted) continue;
+        if (xx >= box.left && xx < box.right && y >= box.top && y < box.bottom)
+          inside++;
+        else
+          outside++;
+      }
+    EXPECT_GT(inside, box.Width() * box.Height() / 2) << "the highlight covers the widget";
+    EXPECT_EQ(0, outside) << "no highlight beside the widget";
+  }
+}

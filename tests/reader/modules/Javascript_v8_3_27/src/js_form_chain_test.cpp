@@ -88,3 +88,44 @@ TEST_F(FormChain, CalculationAnswersThroughRiziva) {
   EXPECT_EQ(1, streams);
   EXPECT_EQ(1, records);
 }
+
+// The form's own calculate actions: a script that answers only through
+// event.value gives the field that value; an answer in RIZIVA.result wins.
+TEST_F(FormChain, CalculationTakesTheEventsValueWithoutAnAnswer) {
+  struct row {
+    const char* name;
+    const char* script;  // balanced parentheses: a PDF literal string as it is
+    const char* want;
+  };
+  const row rows[] = {
+      {"twice", "event.value = 2 * Number(this.getField('a').value);", "42"},
+      {"sum", "AFSimple_Calculate('SUM', ['a', 'b']);", "23"},
+      {"answered", "event.value = 'ignored'; RIZIVA.result.ret_val = 'answer';", "answer"},
+      {"emptied", "event.value = 'ignored'; RIZIVA.result.ret_val = '';", ""},
+  };
+  std::vector<std::string> objects = {Text("a", "5 80 45 90", "21"), Text("b", "5 60 45 70", "2")};
+  std::string refs = "5 0 R 6 0 R", order;
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    const std::string ref = std::to_string(7 + i) + " 0 R";
+    objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + std::string(rows[i].name) +
+                      ") /Rect [50 " + std::to_string(10 + 12 * i) + " 90 " +
+                      std::to_string(20 + 12 * i) + "] /V (old) /AA << /C << /S /JavaScript /JS (" +
+                      rows[i].script + ") >> >> >>");
+    refs += " " + ref;
+    order += (order.empty() ? "" : " ") + ref;
+  }
+  std::string path =
+      docfix::WriteDoc("v8_event_value.pdf", {refs, ""}, objects,
+                       "/AcroForm << /Fields [" + refs + "] /CO [" + order + "] >>", "/Root 1 0 R");
+  docfix::open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  d.reader.CRF_Reader::InstallMessageHandlers(d.doc);
+  d.doc->SetInitialized(1);
+  CRF_InterForm* form = RF_GetInterForm(d.doc, 1);
+  ASSERT_NE(form, nullptr);
+  Run(d.doc, jstest::RizivaStandIn());
+  form->OnCalculate(nullptr);
+  for (const row& r : rows)
+    EXPECT_EQ(r.want, jstest::U8(form->GetField(vx_wstring::FromUTF8(r.name))->GetFieldValue()))
+        << r.name;
+}

@@ -1,0 +1,358 @@
+#!/usr/bin/python3
+"""The main road end to end, under a virtual display: the trial site's page
+(served by the stand-in) names the user and the file, hands the global data
+and opens the visit form over the main web channel; a user fills it in the
+reader with the keyboard and the pickers (QTest, inside the client); the
+page marks AE not applicable and saves; the user signs with the token seal;
+the signed file is uploaded. Then the two uploads are read by qpdf,
+md5sum, cmp and pdfsig, and the page's events are checked in order.
+
+    mainroad_test.py MAINROAD_CLIENT WEBCHANNEL_JS_TOOL OUT_FOLDER
+
+A missing tool fails.
+"""
+import base64
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "lumivo", "shell"))
+sys.path.insert(0, HERE)
+import mainroad_fixtures as F  # noqa: E402
+import shell_harness as H  # noqa: E402
+
+FAILS = []
+TOOLS = ["qpdf", "pdfsig", "md5sum", "cmp", "openssl", "certutil", "softhsm2-util",
+         "pkcs11-tool", "xvfb-run"]
+STATE = ["pageCountChanged", "currentPageChanged", "fileNameChanged", "fileURLChanged",
+         "isModifiedChanged", "isAnnotModifiedChanged", "signatureCountChanged",
+         "attachmentCountChanged", "fieldCountChanged"]
+USER_ID = "u-017"
+USER_NAME = "Dr Road"
+VALUES = {"SUBJ": "S-0142", "VISIT": "2024-03-05", "SEX_DOWN": 2, "WEIGHT": "72",
+          "HEIGHT": "180", "SEAL": F.SIGNER, "PIN": F.PIN}
+GLOBAL = {"SITE": "Site 07 Lyon", "BMI_FACTOR": "10000"}
+
+
+def check(cond, what):
+    print(("ok   " if cond else "FAIL ") + what, flush=True)
+    if not cond:
+        FAILS.append(what)
+
+
+def tool(args):
+    done = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return done.returncode, done.stdout.decode(errors="replace")
+
+
+def md5sum(path):
+    return tool(["md5sum", path])[1].split()[0]
+
+
+class Site:
+    """The stand-in with the road's routes; each uploaded part kept as a file."""
+
+    def __init__(self, work, js_tool, form):
+        os.makedirs(work, exist_ok=True)
+        self.parts = os.path.join(work, "parts")
+        os.makedirs(self.parts, exist_ok=True)
+        js = os.path.join(work, "qwebchannel.js")
+        subprocess.run([js_tool, js], check=True)
+        html = {"Content-Type": "text/html; charset=utf-8"}
+        routes = {
+            "/": {"body_file": os.path.join(HERE, "mainroad_page.html"), "headers": html},
+            "/qwebchannel.js": {"body_file": js,
+                                "headers": {"Content-Type": "application/javascript"}},
+            "/form.pdf": {"body_file": form, "headers": {"Content-Type": "application/pdf"}},
+            "/global": {"json": {"status": "success", "global_data": GLOBAL}},
+            "/upload": {"json": {"status": "success"}},
+            "/event": {"json": {"ok": True}},
+        }
+        script = os.path.join(work, "script.json")
+        with open(script, "w") as f:
+            json.dump({"routes": routes, "parts_dir": self.parts,
+                       "default": {"status": 404, "body": "no route"}}, f)
+        self.log = os.path.join(work, "requests.jsonl")
+        self.proc = subprocess.Popen(["/usr/bin/python3", H.STAND_IN, script, self.log],
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        line = self.proc.stdout.readline().decode().split()
+        if len(line) != 2 or line[0] != "PORT":
+            raise SystemExit("FAIL: the stand-in server did not start")
+        self.origin = "http://127.0.0.1:%s" % line[1]
+
+    def requests(self):
+        with open(self.log) as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def events(self):
+        out = []
+        for r in self.requests():
+            if r["path"] == "/event" and r.get("body_b64"):
+                out.append(json.loads(base64.b64decode(r["body_b64"])))
+        return sorted(out, key=lambda e: e["seq"])
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+def client_steps(out):
+    path = os.path.join(out, "client_steps.jsonl")
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
+def field_values(path):
+    """/V of each field and the file's own dictionaries, by qpdf --json."""
+    code, text = tool(["qpdf", "--json", path])
+    data = json.loads(text)
+    values = {}
+    for f in data.get("acroform", {}).get("fields", []):
+        values[f["fullname"]] = f.get("value")
+    return values, data
+
+
+def run_road(client_bin, js_tool, out):
+    work = os.path.join(out, "work")
+    if os.path.exists(work):
+        shutil.rmtree(work)
+    os.makedirs(work)
+    for name in ("opened.png", "filled.png", "signed.png", "client_steps.jsonl",
+                 "client_signals.jsonl"):
+        if os.path.exists(os.path.join(out, name)):
+            os.remove(os.path.join(out, name))
+    form = os.path.join(work, "visit.pdf")
+    F.write_form(form)
+    pki = os.path.join(work, "pki")
+    token_env = F.make_pki(pki)
+    site = Site(os.path.join(work, "site"), js_tool, form)
+    file_params = json.dumps({"project_id": "P-9", "title": "Visit 1", "user_id": USER_ID,
+                              "file_id": "F-3"})
+    page = site.origin + "/?" + urllib.parse.urlencode(
+        {"user_id": USER_ID, "user_name": USER_NAME, "file_params": file_params})
+    client = H.Client(client_bin, os.path.join(work, "home"), settings={"server": page})
+    F.write_config(client.data_dir)
+    client.env.update({"SOFTHSM2_CONF": token_env["SOFTHSM2_CONF"], "MAINROAD_OUT": out,
+                       "MAINROAD_VALUES": json.dumps(VALUES)})
+    client.start()
+    try:
+        end = time.time() + 150
+        while time.time() < end and client.proc.poll() is None:
+            steps = client_steps(out)
+            if any(s["step"] == "signed" for s in steps) or any(not s["ok"] for s in steps):
+                break
+            time.sleep(0.5)
+        time.sleep(1)
+        steps = client_steps(out)
+        events = site.events()
+        requests = site.requests()
+    finally:
+        client.kill()
+        site.stop()
+    return steps, events, requests, pki, client
+
+
+def read_jsonl(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [json.loads(line) for line in f if line.strip()]
+
+
+def check_road(steps, events, requests, pki, client, out):
+    emitted = read_jsonl(os.path.join(out, "client_signals.jsonl"))
+    for s in steps:
+        check(s["ok"], "client step %s (%s)" % (s["step"], s["detail"]))
+    done = [s["step"] for s in steps]
+    for want in ("typed SUBJ", "date picker", "combo SEX", "typed WEIGHT", "typed HEIGHT",
+                 "filled", "sign dialog", "PIN", "signed"):
+        check(want in done, "the user's step '%s' happened" % want)
+    for shot in ("opened", "filled", "signed"):
+        path = os.path.join(out, shot + ".png")
+        check(os.path.exists(path), "screenshot %s" % path)
+
+    names = [e["name"] for e in events]
+    print("page events: %s" % names, flush=True)
+    check("page_missing" not in names, "the page found every method it calls")
+
+    # The uploads: both whole PDF files, the second an increment of the first.
+    uploads = [r for r in requests if r["path"] == "/upload" and r.get("parts")]
+    check(len(uploads) == 2, "two uploads (%d)" % len(uploads))
+    files = []
+    for i, up in enumerate(uploads):
+        part = up["parts"][0]
+        path = part.get("file")
+        files.append(path)
+        code, text = tool(["qpdf", "--check", path])
+        check(code == 0, "upload %d passes qpdf --check" % (i + 1))
+        query = dict(up["query_pairs"])
+        check(query.get("new_md5") == md5sum(path),
+              "upload %d: new_md5 %s is the part's md5sum" % (i + 1, query.get("new_md5")))
+    if len(files) == 2:
+        size = os.path.getsize(files[0])
+        code, _ = tool(["cmp", "-n", str(size), files[0], files[1]])
+        check(code == 0 and os.path.getsize(files[1]) > size,
+              "the signed upload starts with the first one (cmp -n %d)" % size)
+        code, text = tool(["pdfsig", "-nssdir", "sql:" + os.path.join(pki, "nss"), files[1]])
+        print(text, flush=True)
+        check(len(re.findall(r"^Signature #\d+", text, re.M)) == 1, "pdfsig: one signature")
+        check("Common Name: %s" % F.SIGNER in text, "pdfsig: signed by the token's CN")
+        check("Signature is Valid" in text, "pdfsig: the signature is valid")
+        check("Certificate is Trusted" in text, "pdfsig: the test CA is trusted")
+        check("Total document signed" in text, "pdfsig: over the whole file")
+        saves = [e["args"] for e in events if e["name"] == "urlSaveSuccess"]
+        check_contents(files, events, saves[0][1] if saves else None)
+    check_events(events, emitted)
+    log = client.log_text()
+    check(F.PIN not in log, "the PIN is not in the reader log")
+
+
+def decode_value(v):
+    """qpdf --json's string forms: "u:" text, "b:" hex bytes, "/" names."""
+    if isinstance(v, str) and v[:2] in ("u:", "b:"):
+        return v[2:] if v[0] == "u" else bytes.fromhex(v[2:]).decode("latin-1")
+    return v
+
+
+def mod_records(path, data):
+    """Each ModRecords stream of the file, in the order the list names them,
+    as a list of record dictionaries (qpdf decodes the streams)."""
+    objects = data["qpdf"][1]
+    holder = None
+    for key, obj in objects.items():
+        value = obj.get("value")
+        if isinstance(value, dict) and "/ModRecords" in value:
+            holder = value
+    if not holder:
+        return None, []
+    streams = []
+    import xml.etree.ElementTree as ET
+    for ref in holder["/ModRecords"]:
+        num = ref.split()[0]
+        code, xml = tool(["qpdf", "--show-object=" + num, "--filtered-stream-data", path])
+        root = ET.fromstring(xml)
+        streams.append([dict(r.attrib) for r in root.iter("record")])
+    states_ref = holder.get("/FieldStates")
+    states = objects.get("obj:" + states_ref, {}).get("value", {}) if states_ref else {}
+    return states, streams
+
+
+def check_contents(files, events, first_payload):
+    code, text = tool(["qpdf", "--json", files[1]])
+    data = json.loads(text)
+    values = {f["fullname"]: decode_value(f.get("value"))
+              for f in data.get("acroform", {}).get("fields", [])}
+    bmi = "%.1f" % (float(GLOBAL["BMI_FACTOR"]) * float(VALUES["WEIGHT"]) /
+                    float(VALUES["HEIGHT"]) ** 2)
+    want = {"SUBJ": VALUES["SUBJ"], "VISIT": VALUES["VISIT"], "SEX": F.SEX_OPTIONS[1],
+            "WEIGHT": VALUES["WEIGHT"], "HEIGHT": VALUES["HEIGHT"], "SITE": GLOBAL["SITE"],
+            "BMI": bmi}
+    for name, value in want.items():
+        check(values.get(name) == value, "/V of %s: %r (want %r)" % (name, values.get(name), value))
+
+    states, streams = mod_records(files[1], data)
+    check(states is not None and len(streams) == 2,
+          "two ModRecords versions, one per save (%d)" % len(streams))
+    if states is None:
+        return
+    # FieldStates: one entry per changed field under the md5sum of its name.
+    def state(name):
+        code, out = tool(["bash", "-c", "printf %s " + name + " | md5sum"])
+        key = "/" + out.split()[0]
+        return key, {k: decode_value(v) for k, v in states.get(key, {}).items()}
+    for name in ("SUBJ", "VISIT", "SEX", "WEIGHT", "HEIGHT", "BMI"):
+        key, entry = state(name)
+        check(entry.get("/Name") == name and entry.get("/UserID") == USER_ID and
+              entry.get("/UserName") == USER_NAME and entry.get("/Value") == want[name],
+              "FieldStates %s holds %s = %r by %s (%s)" % (key, name, want[name], USER_ID, entry))
+    key, ae = state("AE")
+    check(ae.get("/Name") == "AE" and ae.get("/NA") is True and
+          ae.get("/NAReason") == "not done" and ae.get("/NAUserID") == USER_ID,
+          "FieldStates %s: AE not applicable, 'not done', by %s (%s)" % (key, USER_ID, ae))
+    # ModRecords: each changed field with its value and the user, the first
+    # version as the first urlSaveSuccess payload lists it.
+    first = {r["name"]: r for r in streams[0]} if streams else {}
+    for name, value in want.items():
+        r = first.get(name, {})
+        check(r.get("new_val") == value and r.get("user_id") == USER_ID and
+              r.get("user_name") == USER_NAME,
+              "ModRecords records %s = %r by %s" % (name, r.get("new_val"), r.get("user_id")))
+    check(first.get("AE", {}).get("new_na") == "1", "ModRecords records AE not applicable")
+    try:
+        payload = json.loads(first_payload)
+    except (TypeError, ValueError):
+        payload = None
+    listed = sorted((r["name"], r["new_val"], r["new_na"], r["user_id"])
+                    for r in streams[0]) if streams else []
+    paid = sorted((r["name"], r["new_val"], str(r["new_na"]), r["user_id"])
+                  for v in (payload or []) for r in v.get("records", []))
+    check(listed and listed == paid,
+          "the first version's records are the first urlSaveSuccess payload's (%s / %s)"
+          % (listed, paid))
+
+
+def check_events(events, emitted):
+    """`emitted`: the facade's signals in the order the reader emitted them;
+    `events`: what the page heard, in the order it heard them."""
+    names = [e["name"] for e in emitted]
+    ready = names.index("documentReady") if "documentReady" in names else len(names)
+    state = [n for n in names[:ready] if n in STATE]
+    last = {}
+    for i, n in enumerate(state):
+        last[n] = i
+    check(sorted(last, key=last.get) == STATE,
+          "the nine state signals before documentReady, in order (%s)" % state)
+    road = ["documentReady"] + ["fieldChanged"] * 5 + [
+        "urlSaveSuccess", "signatureStarted", "signatureCountChanged", "signatureFinished",
+        "urlSaveSuccess"]
+    at = 0
+    for n in names[ready:]:
+        if at < len(road) and n == road[at]:
+            at += 1
+    check(at == len(road), "the road's signals in order (%d of %d)" % (at, len(road)))
+    changed = [e["args"][0] for e in emitted if e["name"] == "fieldChanged"]
+    for field in ("SUBJ", "VISIT", "SEX", "WEIGHT", "HEIGHT"):
+        check(field in changed, "fieldChanged for %s" % field)
+    saves = [e["args"][0] for e in emitted if e["name"] == "urlSaveSuccess"]
+    check(saves == [False, True], "urlSaveSuccess false, then true (%s)" % saves)
+    # The page hears the same events in the same order (property changes
+    # come in the channel's batches, so only the others are compared).
+    kinds = ("documentReady", "fieldChanged", "urlSaveSuccess", "signatureStarted",
+             "signatureFinished", "certPassVerified")
+    sent = [(e["name"], e["args"]) for e in emitted if e["name"] in kinds]
+    heard = [(e["name"], e["args"]) for e in events if e["name"] in kinds]
+    check(sent == heard, "the page heard the reader's events in order (%d sent, %d heard)"
+          % (len(sent), len(heard)))
+    carrying = [e["name"] for e in emitted + events if F.PIN in json.dumps(e["args"])]
+    check(not carrying, "no event carries the PIN (%s)" % carrying)
+
+
+def main(client_bin, js_tool, out):
+    os.makedirs(out, exist_ok=True)
+    for t in TOOLS:
+        H.need_tool(t)
+    if not os.path.exists(F.SOFTHSM):
+        raise SystemExit("FAIL: %s is missing" % F.SOFTHSM)
+    steps, events, requests, pki, client = run_road(client_bin, js_tool, out)
+    check_road(steps, events, requests, pki, client, out)
+    print("screenshots: %s" % ", ".join(os.path.join(out, s + ".png")
+                                        for s in ("opened", "filled", "signed")))
+    print("%d failure(s)" % len(FAILS))
+    return 1 if FAILS else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    sys.exit(main(*sys.argv[1:]))
