@@ -286,7 +286,6 @@ TEST(VexoReaderActiveXCertDownload, RootsOnlyFromTheServerOverVerifiedTls) {
     QString server;
     QString root;
   };
-  const QString origin = tls.Url(QString());
   const std::vector<refusal> cases = {
       // Plain http, even at the server's own origin.
       {plain.Url(QStringLiteral("/trial")), plain.Url(QStringLiteral("/root.pem"))},
@@ -312,9 +311,22 @@ TEST(VexoReaderActiveXCertDownload, RootsOnlyFromTheServerOverVerifiedTls) {
   }
   EXPECT_TRUE(tls.Requests().isEmpty());
   EXPECT_TRUE(plain.Requests().isEmpty());
+
+  // The configured origin itself, but its TLS certificate is one no
+  // authority vouches for: the fetch fails, nothing is trusted.
+  ASSERT_TRUE(s.tls.MakeServer(QStringLiteral("self"), QStringLiteral("IP:127.0.0.1"), 2, true));
+  nettest::StandIn forged;
+  ASSERT_TRUE(forged.Start(QJsonObject{{"routes", routes}}, s.tls.CertPath("self"),
+                           s.tls.KeyPath("self")));
+  s.SetServer(forged.Url(QStringLiteral("/trial")));
+  log_mark mark;
+  x->put_RURL(forged.Url(QStringLiteral("/root.pem")));
+  nettest::Pump(300);
+  EXPECT_EQ(Count(mark.Since(), "put_RURL: the trust roots did not arrive"), 1u) << mark.Since();
+  EXPECT_EQ(Count(mark.Since(), "seal download"), 0u) << mark.Since();
+
   EXPECT_EQ(s.Verify(m, "ann.pem"), RF_CERT_IDENTITY_UNKNOWN);
   EXPECT_EQ(s.UserSeals(QStringLiteral("Ann Lee")), 0);
-  (void)origin;
 }
 
 TEST(VexoReaderActiveXCertDownload, EmptyAddressesFailuresAndPasswords) {
@@ -357,6 +369,14 @@ TEST(VexoReaderActiveXCertDownload, EmptyAddressesFailuresAndPasswords) {
     EXPECT_EQ(x->property(w.property).toString(), QString::fromLatin1(w.value));
     EXPECT_EQ(mark.Since().find("SECRET"), std::string::npos) << mark.Since();
   }
+  // With log encryption on, even the address without its query is
+  // scrambled.
+  x->put_EncryptLog(true);
+  log_mark scrambled;
+  x->put_CURL(QStringLiteral("https://h/plain-name.pem"));
+  x->put_EncryptLog(false);
+  EXPECT_EQ(Count(scrambled.Since(), "put_CURL("), 1u) << scrambled.Since();
+  EXPECT_EQ(scrambled.Since().find("plain-name"), std::string::npos) << scrambled.Since();
   nettest::Pump(200);
   EXPECT_TRUE(server.Requests().isEmpty());
 
