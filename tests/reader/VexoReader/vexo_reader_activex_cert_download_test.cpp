@@ -316,8 +316,8 @@ TEST(VexoReaderActiveXCertDownload, RootsOnlyFromTheServerOverVerifiedTls) {
   // authority vouches for: the fetch fails, nothing is trusted.
   ASSERT_TRUE(s.tls.MakeServer(QStringLiteral("self"), QStringLiteral("IP:127.0.0.1"), 2, true));
   nettest::StandIn forged;
-  ASSERT_TRUE(forged.Start(QJsonObject{{"routes", routes}}, s.tls.CertPath("self"),
-                           s.tls.KeyPath("self")));
+  ASSERT_TRUE(
+      forged.Start(QJsonObject{{"routes", routes}}, s.tls.CertPath("self"), s.tls.KeyPath("self")));
   s.SetServer(forged.Url(QStringLiteral("/trial")));
   log_mark mark;
   x->put_RURL(forged.Url(QStringLiteral("/root.pem")));
