@@ -13,12 +13,14 @@
 #define VEXO_READER_ACTIVEX_H
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
 class CRF_Document;
+class vxi_stream_writer;
 class VexoReader;
 class QHBoxLayout;
 
@@ -163,6 +165,49 @@ class VexoReaderActiveX : public QWidget {
   Q_PROPERTY(QString hURL READ get_HURL WRITE put_HURL NOTIFY hURLChanged)
   Q_PROPERTY(QString ntpServer READ get_NTPServer WRITE put_NTPServer NOTIFY ntpServerChanged)
   Q_PROPERTY(QString ocspAPI READ get_OCSPAPI WRITE put_OCSPAPI NOTIFY ocspAPIChanged)
+  // ---- highlight, colour and tool-tip properties (VexoReaderActiveXColors.cpp)
+  Q_PROPERTY(bool enableHighlight READ get_EnableHighlight WRITE put_EnableHighlight NOTIFY
+                 enableHighlightChanged)
+  Q_PROPERTY(QColor highlightColor READ get_HighlightColor WRITE put_HighlightColor NOTIFY
+                 highlightColorChanged)
+  Q_PROPERTY(bool enableSignatureHighlight READ get_EnableSignatureHighlight WRITE
+                 put_EnableSignatureHighlight NOTIFY enableSignatureHighlightChanged)
+  Q_PROPERTY(QColor signatureHighlightColor READ get_SignatureHighlightColor WRITE
+                 put_SignatureHighlightColor NOTIFY signatureHighlightColorChanged)
+  Q_PROPERTY(bool enableDataCheckHighlight READ get_EnableDataCheckHighlight WRITE
+                 put_EnableDataCheckHighlight NOTIFY enableDataCheckHighlightChanged)
+  Q_PROPERTY(QColor dataCheckHighlightColor READ get_DataCheckHighlightColor WRITE
+                 put_DataCheckHighlightColor NOTIFY dataCheckHighlightColorChanged)
+  Q_PROPERTY(bool enableMarkHighlight READ get_EnableMarkHighlight WRITE put_EnableMarkHighlight
+                 NOTIFY enableMarkHighlightChanged)
+  Q_PROPERTY(QColor markHighlightColor READ get_MarkHighlightColor WRITE put_MarkHighlightColor
+                 NOTIFY markHighlightColorChanged)
+  Q_PROPERTY(bool enableMouseOverHighlight READ get_EnableMouseOverHighlight WRITE
+                 put_EnableMouseOverHighlight NOTIFY enableMouseOverHighlightChanged)
+  Q_PROPERTY(QColor mouseOverHighlightColor READ get_MouseOverHighlightColor WRITE
+                 put_MouseOverHighlightColor NOTIFY mouseOverHighlightColorChanged)
+  Q_PROPERTY(bool enableRequiredHighlight READ get_EnableRequiredHighlight WRITE
+                 put_EnableRequiredHighlight NOTIFY enableRequiredHighlightChanged)
+  Q_PROPERTY(QColor naHighlightColor READ get_NAHighlightColor WRITE put_NAHighlightColor NOTIFY
+                 naHighlightColorChanged)
+  Q_PROPERTY(QColor frozenHighlightColor READ get_FrozenHighlightColor WRITE
+                 put_FrozenHighlightColor NOTIFY frozenHighlightColorChanged)
+  Q_PROPERTY(QColor fieldSelectedColor READ get_FieldSelectedColor WRITE put_FieldSelectedColor
+                 NOTIFY fieldSelectedColorChanged)
+  Q_PROPERTY(QColor maskColor READ get_MaskColor WRITE put_MaskColor NOTIFY maskColorChanged)
+  Q_PROPERTY(
+      QColor commentColor READ get_CommentColor WRITE put_CommentColor NOTIFY commentColorChanged)
+  Q_PROPERTY(QColor tipColor READ get_TipColor WRITE put_TipColor NOTIFY tipColorChanged)
+  Q_PROPERTY(QColor tipBackgroundColor READ get_TipBackgroundColor WRITE put_TipBackgroundColor
+                 NOTIFY tipBackgroundColorChanged)
+  Q_PROPERTY(float tipFontSize READ get_TipFontSize WRITE put_TipFontSize NOTIFY tipFontSizeChanged)
+  // ---- certificate and seal download properties
+  // (VexoReaderActiveXCertDownload.cpp)
+  Q_PROPERTY(QString rURL READ get_RURL WRITE put_RURL NOTIFY rURLChanged)
+  Q_PROPERTY(QString cURL READ get_CURL WRITE put_CURL NOTIFY cURLChanged)
+  Q_PROPERTY(QString kURL READ get_KURL WRITE put_KURL NOTIFY kURLChanged)
+  Q_PROPERTY(QString iURL READ get_IURL WRITE put_IURL NOTIFY iURLChanged)
+  Q_PROPERTY(QString certPass READ get_CertPass WRITE put_CertPass NOTIFY certPassChanged)
 
  public:
   // The flag is kept for the callers' sake and not used.
@@ -275,6 +320,45 @@ class VexoReaderActiveX : public QWidget {
   QString get_NTPServer() const;
   QString get_OCSPAPI() const;
   bool GetReaderSnapshoting() const { return m_bSnapshoting; }
+
+  // ---- getters of highlight, colour and tool-tip properties; without a
+  // reader false or an invalid colour (the tool-tip ones are the
+  // application's)
+  bool get_EnableHighlight() const;
+  QColor get_HighlightColor() const;
+  bool get_EnableSignatureHighlight() const;
+  QColor get_SignatureHighlightColor() const;
+  bool get_EnableDataCheckHighlight() const;
+  QColor get_DataCheckHighlightColor() const;
+  bool get_EnableMarkHighlight() const;
+  QColor get_MarkHighlightColor() const;
+  bool get_EnableMouseOverHighlight() const;
+  QColor get_MouseOverHighlightColor() const;
+  bool get_EnableRequiredHighlight() const;
+  QColor get_NAHighlightColor() const;
+  QColor get_FrozenHighlightColor() const;
+  QColor get_FieldSelectedColor() const;
+  QColor get_MaskColor() const;
+  QColor get_CommentColor() const { return QColor(); }
+  QColor get_TipColor() const;
+  QColor get_TipBackgroundColor() const;
+  float get_TipFontSize() const;
+  // The style sheet with every QToolTip rule replaced by `rule`, the other
+  // rules kept as they were.
+  static QString ReplaceToolTipRule(const QString& sheet, const QString& rule);
+
+  // ---- getters of the certificate and seal download properties
+  QString get_RURL() const { return m_RURL; }
+  QString get_CURL() const { return m_CURL; }
+  QString get_KURL() const { return m_KURL; }
+  QString get_IURL() const { return m_IURL; }
+  // Always empty: no password reaches the page.
+  QString get_CertPass() const { return QString(); }
+  // The seal the last certificate download named.
+  QString GetDownloadedSealName() const { return m_DownloadedSealName; }
+  // A root bundle is trusted only from the configured server's origin over
+  // https (the network client verifies TLS).
+  static bool IsTrustAnchorAddress(const QString& url);
   // The reader slots the page's mode numbers choose.
   static const char* PageModeSlot(int page_mode);
   static const char* FitModeSlot(int fit_mode);
@@ -574,6 +658,35 @@ class VexoReaderActiveX : public QWidget {
   void put_NTPServer(QString value);
   void put_OCSPAPI(QString value);
 
+  // ---- highlight, colour and tool-tip writers (VexoReaderActiveXColors.cpp)
+  void put_EnableHighlight(bool value);
+  void put_HighlightColor(QColor value);
+  void put_EnableSignatureHighlight(bool value);
+  void put_SignatureHighlightColor(QColor value);
+  void put_EnableDataCheckHighlight(bool value);
+  void put_DataCheckHighlightColor(QColor value);
+  void put_EnableMarkHighlight(bool value);
+  void put_MarkHighlightColor(QColor value);
+  void put_EnableMouseOverHighlight(bool value);
+  void put_MouseOverHighlightColor(QColor value);
+  void put_EnableRequiredHighlight(bool value);
+  void put_NAHighlightColor(QColor value);
+  void put_FrozenHighlightColor(QColor value);
+  void put_FieldSelectedColor(QColor value);
+  void put_MaskColor(QColor value);
+  void put_CommentColor(QColor value);
+  void put_TipColor(QColor value);
+  void put_TipBackgroundColor(QColor value);
+  void put_TipFontSize(float value);
+
+  // ---- certificate and seal download writers
+  // (VexoReaderActiveXCertDownload.cpp); writing rURL starts the chain
+  void put_RURL(QString value);
+  void put_CURL(QString value);
+  void put_KURL(QString value);
+  void put_IURL(QString value);
+  void put_CertPass(QString value);
+
  signals:
   void visibleChanged(bool visible);
 
@@ -700,12 +813,47 @@ class VexoReaderActiveX : public QWidget {
   // ---- change signal of the seal family
   void certPassURLChanged(QString certPassURL);
 
+  // ---- change signals of the highlight, colour and tool-tip properties
+  void enableHighlightChanged(bool enableHighlight);
+  void highlightColorChanged(QColor highlightColor);
+  void enableSignatureHighlightChanged(bool enableSignatureHighlight);
+  void signatureHighlightColorChanged(QColor signatureHighlightColor);
+  void enableDataCheckHighlightChanged(bool enableDataCheckHighlight);
+  void dataCheckHighlightColorChanged(QColor dataCheckHighlightColor);
+  void enableMarkHighlightChanged(bool enableMarkHighlight);
+  void markHighlightColorChanged(QColor markHighlightColor);
+  void enableMouseOverHighlightChanged(bool enableMouseOverHighlight);
+  void mouseOverHighlightColorChanged(QColor mouseOverHighlightColor);
+  void enableRequiredHighlightChanged(bool enableRequiredHighlight);
+  void naHighlightColorChanged(QColor naHighlightColor);
+  void frozenHighlightColorChanged(QColor frozenHighlightColor);
+  void fieldSelectedColorChanged(QColor fieldSelectedColor);
+  void maskColorChanged(QColor maskColor);
+  void commentColorChanged(QColor commentColor);
+  void tipColorChanged(QColor tipColor);
+  void tipBackgroundColorChanged(QColor tipBackgroundColor);
+  void tipFontSizeChanged(float tipFontSize);
+
+  // ---- change signals of the certificate and seal download properties
+  void rURLChanged(QString rURL);
+  void cURLChanged(QString cURL);
+  void kURLChanged(QString kURL);
+  void iURLChanged(QString iURL);
+  void certPassChanged(QString certPass);
+
  protected:
   // Sends a certificate password to certPassURL before "certPassVerified"
   // reaches the page; the certificate-password family fills it in.
   virtual bool UploadCertPass(const QString& cert_name, const QString& cert_pass);
   // Logs the Qt events that reach the facade while event logging is on.
   bool event(QEvent* event) override;
+
+ private slots:
+  // The chain's steps after each finished download (the stream belongs to
+  // the transfer).
+  void curl_stream_downloaded(vxi_stream_writer* pFileStream);
+  void kurl_stream_downloaded(vxi_stream_writer* pFileStream);
+  void iurl_stream_downloaded(vxi_stream_writer* pFileStream);
 
  private:
   static void VexoActive_fireEvent(void* user_data, const QString& name, const QStringList& args);
@@ -724,6 +872,9 @@ class VexoReaderActiveX : public QWidget {
   // The file N/A and void methods after their log lines.
   bool SetFileState(bool is_void, bool on, const QString& reason, const QString& cert_pass,
                     const QString& sign_params);
+  // One download of the seal chain into memory, its success going to
+  // `slot` of the facade, its failure and cancel to the reader's slots.
+  void StartSealDownload(const QString& url, const char* slot);
 
   VexoReader* m_pReader;
   QHBoxLayout* m_pLayout;
@@ -736,6 +887,13 @@ class VexoReaderActiveX : public QWidget {
   QString m_GVURL;
   QString m_DictURL;
   QString m_EJSURL;
+  // Certificate and seal download addresses (kept by Reset) and the seal
+  // the last downloaded certificate named.
+  QString m_RURL;
+  QString m_CURL;
+  QString m_KURL;
+  QString m_IURL;
+  QString m_DownloadedSealName;
 };
 
 #endif  // VEXO_READER_ACTIVEX_H
