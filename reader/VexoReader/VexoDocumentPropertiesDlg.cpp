@@ -133,14 +133,16 @@ VexoDocumentPropertiesDlg::VexoDocumentPropertiesDlg(CRF_Reader* reader, QWidget
     }
   };
   QGroupBox* general = group(description, "groupBox", tr("General"), QRect(20, 10, 541, 381));
-  fill(Column(general, "verticalLayoutWidget", QRect(20, 20, 101, 351)),
+  // The name column is wider than the classic form's 101 pixels: this
+  // platform's interface font does not fit "Create Date:" into it.
+  fill(Column(general, "verticalLayoutWidget", QRect(6, 20, 130, 351)),
        Column(general, "verticalLayoutWidget_2", QRect(130, 20, 401, 351)), kGeneral,
        int(sizeof kGeneral / sizeof kGeneral[0]));
   QGroupBox* advanced = group(description, "groupBox_2", tr("Advanced"), QRect(20, 400, 541, 61));
   const Row certify[] = {{"label_15",
                           QT_TRANSLATE_NOOP("VexoDocumentPropertiesDlg", "Certify Number:"),
                           "certifySNLabel"}};
-  QWidget* certifyNames = Column(advanced, "verticalLayoutWidget_3", QRect(20, 20, 101, 21));
+  QWidget* certifyNames = Column(advanced, "verticalLayoutWidget_3", QRect(0, 20, 128, 21));
   QWidget* certifyValues = Column(advanced, "verticalLayoutWidget_4", QRect(130, 20, 401, 21));
   certifyNames->layout()->setContentsMargins(0, 0, 0, 0);
   certifyValues->layout()->setContentsMargins(0, 0, 0, 0);

@@ -244,7 +244,7 @@ void VexoSignatureConfigDlg::on_seals_refreshButton_clicked() {
     row << (seal->GetCert() ? Q(cert.GetSubjectCommonName()) : QString())
         << (seal->GetCert() ? Q(cert.GetSubjectEmail()) : QString())
         << (seal->GetType() == RF_SEAL_USB ? tr("Yes") : tr("No"))
-        << (seal->GetType() == RF_SEAL_USB ? Q(seal->GetManufacturerID()) : QString());
+        << (seal->GetType() == RF_SEAL_USB ? Q(seal->GetManufacturerID()).trimmed() : QString());
     sealsTreeWidget->addTopLevelItem(new QTreeWidgetItem(row));
   }
 }
@@ -338,8 +338,9 @@ void VexoSignatureConfigDlg::on_trustcerts_treeWidget_itemSelectionChanged() {}
 // ------------------------------------------------------------ PKCS#11 modules
 
 // Rows are keyed by library path: two modules may report one manufacturer.
+// The identifier shows without the blanks that pad it.
 void VexoSignatureConfigDlg::AddPkcs11Row(const QString& vendor, const QString& path) {
-  QTreeWidgetItem* item = new QTreeWidgetItem(QStringList() << vendor << path);
+  QTreeWidgetItem* item = new QTreeWidgetItem(QStringList() << vendor.trimmed() << path);
   item->setData(1, Qt::UserRole, path);
   pkcs11TreeWidget->addTopLevelItem(item);
 }
