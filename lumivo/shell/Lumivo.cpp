@@ -10,7 +10,6 @@
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 
-#include "LumivoCredits.h"
 #include "ZAZBrowserWindow.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
@@ -22,7 +21,6 @@ Lumivo::Lumivo() : QObject(nullptr), m_bDisableCache(false), m_pUploadThread(nul
   // The browser switches and other arguments are not ours: parse only.
   parser.parse(QCoreApplication::arguments());
   m_bDisableCache = parser.isSet(disableCache);
-  LV_AddScriptEngineCredits();
   if (m_bDisableCache) ClearBrowserCache();
 
   QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();

@@ -29,7 +29,6 @@
 #include "AutoCertMakerActiveX.h"
 #include "CertMakerActiveX.h"
 #include "Lumivo.h"
-#include "LumivoCredits.h"
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
 #include "WebSocketTransport.h"
@@ -232,7 +231,6 @@ void ZAZBrowserWindow::createMenu() {
 }
 
 void ZAZBrowserWindow::handleAboutActionTriggered() {
-  LV_AddScriptEngineCredits();
   ZazAboutDialog dialog(m_pReader ? m_pReader->GetReader() : nullptr, this);
   dialog.exec();
 }

@@ -23,6 +23,7 @@
 #include "InkAnnot/IA_AnnotHandler.h"
 #include "Javascript_v8_3_27/src/JS_Module.h"
 #include "Lumivo.h"
+#include "LumivoCredits.h"
 #include "PFF_Module.h"
 #include "PathAnnot/PA_Module.h"
 #include "Signature/SG_Module.h"
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
   IA_InstallModule();
   FA_InstallModule();
   JS_InstallModule();
+  // This program links the script engine: its About box credits it.
+  LV_AddScriptEngineCredits();
 
   // Local clients of the web channel and the relay: the trial's site, or a
   // program that read the session token from the owner's file.
