@@ -76,7 +76,9 @@ VexoAnnotSettingDialog::VexoAnnotSettingDialog(CRF_Reader* reader, QWidget* pare
   QGroupBox* groupBox = new QGroupBox(tr("General Annotation"), this);
   groupBox->setObjectName(QStringLiteral("groupBox"));
   groupBox->setGeometry(10, 20, 511, 131);
-  label = NameLabel(groupBox, "label", tr("Color:"), QRect(40, 30, 41, 32));
+  // The colour labels reach further left than the classic form's: this
+  // platform's font is larger.
+  label = NameLabel(groupBox, "label", tr("Color:"), QRect(10, 30, 71, 32));
   colorButton = Make<QPushButton>(groupBox, "colorButton", QRect(90, 30, 141, 32));
   label_2 = NameLabel(groupBox, "label_2", tr("Font:"), QRect(240, 30, 61, 32));
   fontComboBox = Make<QFontComboBox>(groupBox, "fontComboBox", QRect(310, 30, 191, 32));
@@ -93,7 +95,7 @@ VexoAnnotSettingDialog::VexoAnnotSettingDialog(CRF_Reader* reader, QWidget* pare
   QGroupBox* groupBox_2 = new QGroupBox(tr("Highlight Annotation"), this);
   groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
   groupBox_2->setGeometry(10, 170, 511, 131);
-  label_6 = NameLabel(groupBox_2, "label_6", tr("Color:"), QRect(40, 30, 41, 32));
+  label_6 = NameLabel(groupBox_2, "label_6", tr("Color:"), QRect(10, 30, 71, 32));
   colorButton_HL = Make<QPushButton>(groupBox_2, "colorButton_HL", QRect(90, 30, 141, 32));
   label_7 = NameLabel(groupBox_2, "label_7", tr("Opacity:"), QRect(10, 80, 71, 32));
   opacitySlider_HL = Make<QSlider>(groupBox_2, "opacitySlider_HL", QRect(90, 80, 101, 32));

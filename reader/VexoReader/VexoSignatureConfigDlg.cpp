@@ -142,11 +142,12 @@ VexoSignatureConfigDlg::VexoSignatureConfigDlg(CRF_Reader* reader, QWidget* pare
   requireLoginCheckBox = new QCheckBox(tr("This server requires authentication"), timestampView);
   requireLoginCheckBox->setObjectName(QStringLiteral("requireLoginCheckBox"));
   requireLoginCheckBox->setGeometry(50, 90, 411, 32);
-  label_7 = FormLabel(timestampView, "label_7", tr("Account:"), QRect(60, 140, 71, 32));
+  // Wider to the left than the classic form: this platform's font is larger.
+  label_7 = FormLabel(timestampView, "label_7", tr("Account:"), QRect(20, 140, 111, 32));
   userLineEdit = new QLineEdit(timestampView);
   userLineEdit->setObjectName(QStringLiteral("userLineEdit"));
   userLineEdit->setGeometry(140, 140, 321, 32);
-  label_8 = FormLabel(timestampView, "label_8", tr("Password:"), QRect(60, 180, 71, 32));
+  label_8 = FormLabel(timestampView, "label_8", tr("Password:"), QRect(20, 180, 111, 32));
   passwordLineEdit = new QLineEdit(timestampView);
   passwordLineEdit->setObjectName(QStringLiteral("passwordLineEdit"));
   passwordLineEdit->setGeometry(140, 180, 321, 32);

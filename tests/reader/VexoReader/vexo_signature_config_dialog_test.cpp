@@ -188,6 +188,10 @@ TEST(VexoSignatureConfigDlg, ConfiguredModulesAreCheckedAtStartUp) {
   CRF_Pkcs11Mgr manager;
   manager.LoadProviders(setting);
   EXPECT_EQ(manager.GetProviderCount(), 0);
+  QFile log(CRF_App::Get()->GetLogDir() + "/log.txt");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains(
+      ("PKCS#11 library refused (writable by group or others): " + open).toUtf8()));
   shown_window w;
   seams s({});
   VexoSignatureConfigDlg d(w.window.get(), w.window.get());
