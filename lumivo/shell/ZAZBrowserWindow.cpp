@@ -34,6 +34,7 @@
 #include "WebSocketTransport.h"
 #include "ZAZWebPage.h"
 #include "ZAZWebView.h"
+#include "ZazAboutDialog.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_local_access.h"
 #include "lumivo_settings.h"
@@ -225,6 +226,13 @@ void ZAZBrowserWindow::createMenu() {
   m_pSettingMenu->setFixedWidth(200);
   connect(m_pSettingMenu->addAction(tr("Setting")), &QAction::triggered, this,
           &ZAZBrowserWindow::handleSettingActionTriggered);
+  connect(m_pSettingMenu->addAction(tr("About")), &QAction::triggered, this,
+          &ZAZBrowserWindow::handleAboutActionTriggered);
+}
+
+void ZAZBrowserWindow::handleAboutActionTriggered() {
+  ZazAboutDialog dialog(m_pReader ? m_pReader->GetReader() : nullptr, this);
+  dialog.exec();
 }
 
 void ZAZBrowserWindow::createToolBar() {

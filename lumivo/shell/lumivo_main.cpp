@@ -19,6 +19,7 @@
 #include "InkAnnot/IA_AnnotHandler.h"
 #include "Javascript_v8_3_27/src/JS_Module.h"
 #include "Lumivo.h"
+#include "LumivoCredits.h"
 #include "PFF_Module.h"
 #include "PathAnnot/PA_Module.h"
 #include "Signature/SG_Module.h"
@@ -87,6 +88,8 @@ int LV_RunClient(int argc, char** argv, const std::function<void(ZAZBrowserWindo
   IA_InstallModule();
   FA_InstallModule();
   JS_InstallModule();
+  // A program that starts here links the script engine: its About box credits it.
+  LV_AddScriptEngineCredits();
 
   // Local clients of the web channel and the relay: the trial's site, or a
   // program that read the session token from the owner's file.

@@ -9,8 +9,12 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "VexoAnnotSettingDialog.h"
+#include "VexoDocumentPropertiesDlg.h"
 #include "VexoPDFView.h"
 #include "VexoReader.h"
+#include "VexoSignatureConfigDlg.h"
+#include "ZazAboutDialog.h"
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_scramble.h"
@@ -117,7 +121,12 @@ void VexoReader::on_actionFile_Email_triggered() {
 
 void VexoReader::on_actionFile_Search_triggered() {}
 
-void VexoReader::on_actionFile_Properties_triggered() {}
+void VexoReader::on_actionFile_Properties_triggered() {
+  if (!m_pActiveFrame) return;
+  CRF_App* app = CRF_App::Get();
+  VexoDocumentPropertiesDlg dialog(this, app ? app->GetDialogParentWidget(this) : this);
+  dialog.exec();
+}
 
 void VexoReader::on_actionPageDisplay_FullScreen_triggered() { ShowFullScreen(1); }
 
@@ -228,7 +237,11 @@ void VexoReader::on_actionFind_FindText_triggered() {}
 
 void VexoReader::on_actionView_Rulers_triggered() {}
 
-void VexoReader::on_actionHelp_About_triggered() {}
+void VexoReader::on_actionHelp_About_triggered() {
+  CRF_App* app = CRF_App::Get();
+  ZazAboutDialog dialog(this, app ? app->GetDialogParentWidget(this) : this);
+  dialog.exec();
+}
 
 void VexoReader::on_actionSignature_Sign_toggled(bool checked) {
   ChooseTool("tool_sign", checked, nullptr);
@@ -282,13 +295,21 @@ void VexoReader::on_actionAnnotTool_Highlight_toggled(bool checked) {
   ChooseTool("tool_highlight", checked, GetAction(QStringLiteral("actionAnnotTool_Highlight")));
 }
 
-void VexoReader::on_actionAnnotSetting_triggered() {}
+void VexoReader::on_actionAnnotSetting_triggered() {
+  CRF_App* app = CRF_App::Get();
+  VexoAnnotSettingDialog dialog(this, app ? app->GetDialogParentWidget(this) : this);
+  dialog.exec();
+}
 
 void VexoReader::on_actionSplitView_triggered() {
   if (ActiveView()) m_pActiveFrame->SetViewSplitted(m_pActiveFrame->IsViewSplitted() ? 0 : 1);
 }
 
-void VexoReader::on_actionSignatureSetting_triggered() {}
+void VexoReader::on_actionSignatureSetting_triggered() {
+  CRF_App* app = CRF_App::Get();
+  VexoSignatureConfigDlg dialog(this, app ? app->GetDialogParentWidget(this) : this);
+  dialog.exec();
+}
 
 void VexoReader::on_actionHandwriting_toggled(bool) {}
 

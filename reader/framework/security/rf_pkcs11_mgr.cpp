@@ -123,23 +123,31 @@ int CRF_Pkcs11Mgr::AttachProvider(const vx_wstring& path) {
     delete provider;
     return 0;
   }
-  if (m_Providers.count(id)) {
-    // Another library of the same manufacturer: the attached one stays. The
-    // new one is a module of its own (another file), so finalising it
-    // leaves the attached one alone.
-    delete provider;
-    return 1;
-  }
-  m_Providers[id] = provider;
+  // Another library of a manufacturer already attached is a module of its
+  // own (another file): it stays attached beside the first, so detaching
+  // one row never takes the other's module.
+  m_Providers.emplace_back(id, provider);
   return 1;
 }
 
 void CRF_Pkcs11Mgr::DetachProvider(const vx_wstring& manufacturerID) {
   if (manufacturerID.IsEmpty()) return;
-  auto it = m_Providers.find(manufacturerID.c_str());
-  if (it == m_Providers.end()) return;
-  delete it->second;
-  m_Providers.erase(it);
+  for (auto it = m_Providers.begin(); it != m_Providers.end(); ++it) {
+    if (it->first != manufacturerID.c_str()) continue;
+    delete it->second;
+    m_Providers.erase(it);
+    return;
+  }
+}
+
+int CRF_Pkcs11Mgr::DetachProviderByLibraryPath(const vx_wstring& path) {
+  for (auto it = m_Providers.begin(); it != m_Providers.end(); ++it) {
+    if (it->second->GetLibraryPath() != path) continue;
+    delete it->second;
+    m_Providers.erase(it);
+    return 1;
+  }
+  return 0;
 }
 
 void CRF_Pkcs11Mgr::DetachAllProviders() {
@@ -149,8 +157,9 @@ void CRF_Pkcs11Mgr::DetachAllProviders() {
 
 CRF_Pkcs11Provider* CRF_Pkcs11Mgr::GetProviderByManufacturerID(const vx_wstring& id) const {
   if (id.IsEmpty()) return nullptr;
-  auto it = m_Providers.find(id.c_str());
-  return it == m_Providers.end() ? nullptr : it->second;
+  for (const auto& entry : m_Providers)
+    if (entry.first == id.c_str()) return entry.second;
+  return nullptr;
 }
 
 CRF_Pkcs11Provider* CRF_Pkcs11Mgr::FindProviderByLibraryPath(const vx_wstring& path) const {
@@ -162,10 +171,9 @@ CRF_Pkcs11Provider* CRF_Pkcs11Mgr::FindProviderByLibraryPath(const vx_wstring& p
 int CRF_Pkcs11Mgr::GetNextProvider(int& position, vx_wstring& id,
                                    CRF_Pkcs11Provider*& provider) const {
   if (position < 0 || position >= GetProviderCount()) return 0;
-  auto it = m_Providers.begin();
-  std::advance(it, position++);
-  id = vx_wstring(it->first.c_str());
-  provider = it->second;
+  const auto& entry = m_Providers[position++];
+  id = vx_wstring(entry.first.c_str());
+  provider = entry.second;
   return 1;
 }
 

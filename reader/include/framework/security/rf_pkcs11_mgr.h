@@ -1,15 +1,18 @@
 // PKCS#11 provider libraries (the drivers of hardware tokens) that the
 // reader settings list under "app.signature.pkcs11": one "provider" element
 // per library with its path in "location". The manager keeps the attached
-// libraries loaded and initialised for the life of the process, one per
-// manufacturer ID, which is what names a provider everywhere else.
+// libraries loaded and initialised for the life of the process, filed by
+// library path; a manufacturer ID names a provider elsewhere (token seals),
+// and two libraries of one manufacturer both stay attached, the first
+// answering lookups by that ID.
 #ifndef RF_PKCS11_MGR_H
 #define RF_PKCS11_MGR_H
 
 #include <QString>
 
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/security/rf_cryptoki.h"
 #include "framework/security/rf_seal_host.h"
@@ -72,18 +75,22 @@ class CRF_Pkcs11Mgr {
   // afterwards. A path already attached is not loaded again (loading it
   // again would share, and could finalise, the attached module).
   int AttachProvider(const vx_wstring& path);
+  // Detaches the first attached provider of that manufacturer.
   void DetachProvider(const vx_wstring& manufacturerID);
+  // Detaches the provider of that very library; 1 when there was one.
+  int DetachProviderByLibraryPath(const vx_wstring& path);
   void DetachAllProviders();
   CRF_Pkcs11Provider* GetProviderByManufacturerID(const vx_wstring& id) const;
   CRF_Pkcs11Provider* FindProviderByLibraryPath(const vx_wstring& path) const;
   int GetProviderCount() const { return static_cast<int>(m_Providers.size()); }
-  // The providers in manufacturer ID order; `position` starts at 0 and
-  // grows by one per call; 0 when there is none left.
+  // The providers in attach order with their manufacturer IDs; `position`
+  // starts at 0 and grows by one per call; 0 when there is none left.
   int GetNextProvider(int& position, vx_wstring& id, CRF_Pkcs11Provider*& provider) const;
 
  private:
   int m_bLoaded = 0;
-  std::map<std::wstring, CRF_Pkcs11Provider*> m_Providers;
+  // (manufacturer ID, provider) in attach order; one entry per library path.
+  std::vector<std::pair<std::wstring, CRF_Pkcs11Provider*>> m_Providers;
 };
 
 // The private key on the session's token whose CKA_ID is `keyId`; 0 when

@@ -126,11 +126,17 @@ TEST(Pkcs11Providers, AttachingTwiceKeepsTheAttachedModuleUsable) {
   EXPECT_EQ(CRF_Pkcs11Provider::Load(shim), nullptr);
   EXPECT_EQ(tokens.ShimLog(), QStringList({"initialize 0", "initialize 401"}));
   EXPECT_EQ(TokenSlots(attached), 2);
-  // Another library of the same manufacturer: the first stays attached.
+  // Another library of the same manufacturer is attached beside it; lookups
+  // by manufacturer still give the first, and detaching the copy by its
+  // path leaves the first attached and usable.
   QString copy = CopyLibrary(tokenlab::SoftHsm(), tokens.Dir(), "copy.so", 0755);
   EXPECT_EQ(manager.AttachProvider(Wide(copy)), 1);
-  EXPECT_EQ(manager.GetProviderCount(), 1);
+  EXPECT_EQ(manager.GetProviderCount(), 2);
+  ASSERT_NE(manager.FindProviderByLibraryPath(Wide(copy)), nullptr);
   EXPECT_EQ(manager.GetProviderByManufacturerID(attached->GetManufacturerID()), attached);
+  EXPECT_EQ(manager.DetachProviderByLibraryPath(Wide(copy)), 1);
+  EXPECT_EQ(manager.DetachProviderByLibraryPath(Wide(copy)), 0);
+  EXPECT_EQ(manager.FindProviderByLibraryPath(shim), attached);
   EXPECT_EQ(TokenSlots(attached), 2);
   manager.DetachAllProviders();
   EXPECT_EQ(tokens.ShimLog().filter("finalize").size(), 1);
