@@ -292,10 +292,12 @@ void VexoReader::OnFileLanding(CRF_Document* document) {
   CRF_InterForm* form = RF_GetInterForm(document, 1);
   pdf_interactive_form* fields = form ? form->GetPDFInterForm() : nullptr;
   if (!fields || fields->CountFields() == 0) return;
+  CRF_InterForm::lock_scan locks;
+  form->ScanLocks(locks);
   const int count = fields->CountFields();
   for (int i = 0; i < count; i++) {
     pdf_form_field* field = fields->GetField(static_cast<unsigned>(i));
-    if (!field || form->IsFieldLocked(field->GetFullName())) continue;
+    if (!field || form->IsLockedIn(locks, field->GetFullName())) continue;
     vx_wstring name = field->GetDataSpecName();
     if (name.IsEmpty()) continue;
     CRF_DataSpec* definition = config->GetDataSpec(name.c_str());
@@ -337,6 +339,9 @@ bool VexoReader::BatchAutoFill(CRF_Document* doc, bool globalDataFailed) {
   pdf_interactive_form* fields = form ? form->GetPDFInterForm() : nullptr;
   CRF_FormConfig* config = form ? form->GetFormConfig() : nullptr;
   bool changed = false;
+  // Auto-fill writes text, never a handwriting value: the locks stay as read.
+  CRF_InterForm::lock_scan locks;
+  if (form) form->ScanLocks(locks);
   const int count = fields ? fields->CountFields() : 0;
   for (int i = 0; i < count; i++) {
     pdf_form_field* field = fields->GetField(static_cast<unsigned>(i));
@@ -348,7 +353,7 @@ bool VexoReader::BatchAutoFill(CRF_Document* doc, bool globalDataFailed) {
         field->GetFieldDict()->GetDict("PMD"))
       continue;
     const vx_wstring name = field->GetFullName();
-    if (form->IsFieldLocked(name)) continue;
+    if (form->IsLockedIn(locks, name)) continue;
     const bool readOnly = field->IsReadOnly() != 0;
     bool have = false;
     vx_wstring value;

@@ -143,14 +143,10 @@ std::string XmlEscape(const vx_wstring& value, bool attribute) {
 
 // Who locks what, gathered once for a whole report: the same answers as
 // IsFieldLocked, without walking every field again for each one.
-struct CRF_InterForm::lock_scan {
-  IRF_SignatureCollection* signatures = nullptr;
-  std::unordered_set<std::wstring> handwritingLocked;
-};
-
 void CRF_InterForm::ScanLocks(lock_scan& scan) {
   scan.signatures = RF_GetSignatureCollection(m_pDocument);
-  if (!scan.signatures || !m_pPDFInterForm) return;
+  // Handwriting lock lists hold without a signature module too.
+  if (!m_pPDFInterForm) return;
   int count = m_pPDFInterForm->CountFields();
   for (int i = 0; i < count; i++) {
     pdf_form_field* field = m_pPDFInterForm->GetField(static_cast<unsigned int>(i));
@@ -163,9 +159,8 @@ void CRF_InterForm::ScanLocks(lock_scan& scan) {
 }
 
 int CRF_InterForm::IsLockedIn(lock_scan& scan, const vx_wstring& fullName) {
-  if (!scan.signatures) return 0;
   QMutexLocker locker(&m_Lock);
-  for (int i = 0; i < scan.signatures->CountSignedSignatures(); i++) {
+  for (int i = 0; scan.signatures && i < scan.signatures->CountSignedSignatures(); i++) {
     if (scan.signatures->IsFieldLocked(i, fullName)) return 1;
   }
   return scan.handwritingLocked.count(std::wstring(fullName.c_str(), fullName.GetLength())) ? 1 : 0;

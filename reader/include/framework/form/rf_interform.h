@@ -7,6 +7,8 @@
 
 #include <json/value.h>
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QList>
@@ -27,6 +29,7 @@ class CRF_DCDict;
 class CRF_DataSpec;
 class CRF_LogicalScript;
 class CRF_FormConfig;
+class IRF_SignatureCollection;
 class CRF_InterForm;
 class CRF_Widget;
 
@@ -153,6 +156,16 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   // field that holds a handwriting value.
   int IsFieldLocked(const vx_wstring& fullName);
   int IsFieldLocked(CRF_Widget* widget);
+  // The same answer for many fields: the handwriting lock lists read once.
+  // IsFieldLocked walks every field per call, which a loop over the fields
+  // turns cubic (minutes on a form of a few thousand fields). Valid while no
+  // field's handwriting value changes.
+  struct lock_scan {
+    IRF_SignatureCollection* signatures = nullptr;
+    std::unordered_set<std::wstring> handwritingLocked;
+  };
+  void ScanLocks(lock_scan& scan);
+  int IsLockedIn(lock_scan& scan, const vx_wstring& fullName);
 
   // ---- choice lists: the DataSpec's code list, when it has
   // codes, stands in for the field's own options.
@@ -343,10 +356,6 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
                          int oldNA, int oldVoid);
   // The DataSpec of the field when it has codes, else null.
   CRF_DataSpec* GetFieldDataSpec(pdf_form_field* field) const;
-  // Locks gathered once for a whole report.
-  struct lock_scan;
-  void ScanLocks(lock_scan& scan);
-  int IsLockedIn(lock_scan& scan, const vx_wstring& fullName);
   Json::Value FieldObject(pdf_form_field* field, lock_scan& scan);
   Json::Value ExtraFieldObject(pdf_dictionary* dict, bool allowEmpty);
   void GetFieldsInReadingOrder(std::vector<pdf_form_field*>& fields);
