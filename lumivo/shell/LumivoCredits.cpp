@@ -1,8 +1,30 @@
 #include "LumivoCredits.h"
 
+#include <link.h>
+
+#include <cstring>
+
 #include "ZazAboutDialog.h"
 
+namespace {
+
+// Whether this process has libnode (and with it V8) loaded: whether a
+// program links it depends on the build (the sanitizer builds record every
+// library on the link line), so the credits ask the loader, as ldd would.
+int FindNode(struct dl_phdr_info* info, size_t, void* found) {
+  const char* name = info->dlpi_name ? strrchr(info->dlpi_name, '/') : nullptr;
+  if (name && strncmp(name + 1, "libnode.so", 10) == 0) *static_cast<bool*>(found) = true;
+  return 0;
+}
+
+}  // namespace
+
 void LV_AddScriptEngineCredits() {
+  static bool added = false;
+  bool loaded = false;
+  dl_iterate_phdr(FindNode, &loaded);
+  if (added || !loaded) return;
+  added = true;
   // libnode carries V8; the shell links it through the form-script layer.
   VexoAddCreditsEntry(
       QStringLiteral("V8"),

@@ -29,6 +29,7 @@
 #include "AutoCertMakerActiveX.h"
 #include "CertMakerActiveX.h"
 #include "Lumivo.h"
+#include "LumivoCredits.h"
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
 #include "WebSocketTransport.h"
@@ -231,6 +232,7 @@ void ZAZBrowserWindow::createMenu() {
 }
 
 void ZAZBrowserWindow::handleAboutActionTriggered() {
+  LV_AddScriptEngineCredits();
   ZazAboutDialog dialog(m_pReader ? m_pReader->GetReader() : nullptr, this);
   dialog.exec();
 }
