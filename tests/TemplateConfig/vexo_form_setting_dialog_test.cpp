@@ -61,6 +61,8 @@ TEST(VexoFormSettingDialog, NoneStoredShowsTheDefaults) {
   EXPECT_EQ("10", dialog.GetFontSizeLineEdit()->text());
   EXPECT_EQ("VexoFormSettingDialog", dialog.objectName());
   EXPECT_FALSE(dialog.GetFontComboBox()->isEditable());
+  const QByteArray shots = qgetenv("VX_SHOT_DIR");
+  if (!shots.isEmpty()) dialog.grab().save(QString::fromUtf8(shots) + "/form_settings.png");
 }
 
 TEST(VexoFormSettingDialog, SaveStoresWhatIsShown) {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <deque>
 #include <memory>
 #include <string>
@@ -194,7 +195,9 @@ TEST(VexoPdfDesignerDicts, TextFilesMakeTheirTrees) {
     EXPECT_EQ(c.result, f.frame->AddFormDict(QString::fromStdString(f.Write(c.file, c.data))));
     EXPECT_EQ(DictTree(f.Export("out.xml")), c.tree);
     EXPECT_TRUE(f.reader.asked.isEmpty());
-    if (*c.tree) EXPECT_TRUE(f.doc->IsModified());
+    if (*c.tree) {
+      EXPECT_TRUE(f.doc->IsModified());
+    }
   }
 }
 
@@ -493,10 +496,26 @@ TEST(VexoPdfDesignerFrame, KeysPanelsAndPageNumbers) {
   f.frame->SetScrollBarPos(1, 0);
   EXPECT_EQ(0, f.frame->GetScrollBarPos(1));
 
+  // The page area shows the page (not one flat colour); the source view
+  // its XML. VX_SHOT_DIR keeps the pictures for a look.
+  f.frame->show();
   QCoreApplication::processEvents();
-  QImage shot = f.frame->grab().toImage();
-  EXPECT_FALSE(shot.isNull());
-  shot.save(QString::fromStdString(vxtest::ScratchDir() + "/designer_frame.png"));
+  QImage page = f.frame->GetMainView()->grab().toImage();
+  ASSERT_FALSE(page.isNull());
+  QSet<QRgb> colours;
+  for (int y = 0; y < page.height(); y += 7)
+    for (int x = 0; x < page.width(); x += 7) colours.insert(page.pixel(x, y));
+  EXPECT_GT(colours.size(), 1);
+  const QByteArray shots = qgetenv("VX_SHOT_DIR");
+  if (!shots.isEmpty()) f.frame->grab().save(QString::fromUtf8(shots) + "/designer_frame.png");
+  ASSERT_EQ(1,
+            f.frame->AddFormDict(QString::fromStdString(f.Write("d.txt", "Colour\r\n\tRed\r\n"))));
+  f.frame->ShowSourceCode(1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.frame->GetSourceEdit()->isVisible());
+  EXPECT_FALSE(f.frame->GetMainView()->isVisible());
+  EXPECT_TRUE(f.frame->GetSourceEdit()->toPlainText().contains("<word name=\"Red\"/>"));
+  if (!shots.isEmpty()) f.frame->grab().save(QString::fromUtf8(shots) + "/designer_source.png");
 }
 
 }  // namespace
