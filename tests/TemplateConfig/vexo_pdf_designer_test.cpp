@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -240,6 +241,49 @@ TEST(VexoPdfDesignerDicts, ReplaceQuestion) {
                    QString::fromStdString(f.Write("c.txt", "Twice\r\n\tA\r\nTwice\r\n\tB\r\n"))));
   EXPECT_EQ(1, f.reader.asked.size());
   EXPECT_EQ("Colour(Red);Size(L);New(N);Twice(B)", DictTree(f.Export("out2.xml")));
+}
+
+// A generated TXT file of `lines` lines: dictionaries of 99 word lines on
+// two levels.
+std::string BigDictFile(const std::string& path, int lines) {
+  std::string data;
+  for (int i = 0; i < lines; ++i) {
+    const int at = i % 100;
+    if (at == 0)
+      data += "Dict" + std::to_string(i / 100);
+    else
+      data += (at % 3 == 1 ? "\t" : "\t\t") + std::string("Word ") + std::to_string(i);
+    data += "\r\n";
+  }
+  vxtest::WriteFile(path, data);
+  return path;
+}
+
+TEST(VexoPdfDesignerDicts, LargeFileBesideAwk) {
+  // awk counts the dictionary and word lines of the same file; the frame's
+  // tree must hold as many. Ten times the lines may cost at most about ten
+  // times the time (with room for noise), not a hundred.
+  static const char kAwk[] =
+      "awk -F'\t' '{for(i=1;i<=NF;i++) if($i ~ /[^ \r]/){ if(i==1) d++; else w++; break}} "
+      "END{printf \"%d %d\", d, w}' ";
+  double ms[2] = {0, 0};
+  const int sizes[2] = {10000, 100000};
+  for (int k = 0; k < 2; ++k) {
+    frame_fixture f("dict_big_" + std::to_string(k));
+    std::string file = BigDictFile(f.dir + "/big.txt", sizes[k]);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(1, f.frame->AddFormDict(QString::fromStdString(file)));
+    ms[k] = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    std::string counts = Shell(kAwk + vxtest::ShellQuote(file));
+    const double awkMs = timer.nsecsElapsed() / 1e6;
+    std::string xml = f.Export("big.xml");
+    EXPECT_EQ(counts, XPath(xml, "count(//dict)") + " " + XPath(xml, "count(//word)"));
+    printf("AddFormDict %d lines: %.1f ms; awk: %.1f ms; ratio %.1f\n", sizes[k], ms[k], awkMs,
+           awkMs > 0 ? ms[k] / awkMs : 0);
+  }
+  EXPECT_LT(ms[1], 30 * ms[0] + 50);
 }
 
 TEST(VexoPdfDesignerDicts, NothingToReadGivesZero) {
