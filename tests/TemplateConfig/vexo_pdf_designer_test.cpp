@@ -58,6 +58,8 @@ class host_reader : public designfix::designer_reader, public IVexoDesignerHost 
     return true;
   }
   void OnUpdateToolbarsUI() override { ++toolbarUpdates; }
+  int IsFullScreen() const override { return fullScreen; }
+  void ShowFullScreen(int on) override { fullScreen = on; }
 
   int Answer(const QString& text) {
     asked << text;
@@ -77,6 +79,7 @@ class host_reader : public designfix::designer_reader, public IVexoDesignerHost 
   int uploads = 0;
   int enabled = -1;
   int toolbarUpdates = 0;
+  int fullScreen = 0;
   QString page, count;
 };
 
@@ -518,6 +521,21 @@ TEST(VexoPdfDesignerFrame, KeysPanelsAndPageNumbers) {
   press(Qt::Key_2);
   EXPECT_EQ(before, f.reader.GetFieldLabelMode());
   EXPECT_GE(f.reader.toolbarUpdates, 2);
+
+  // The source view's keys: F11 toggles full screen, Escape leaves it.
+  struct full_case {
+    int key;
+    int before, after;
+  };
+  for (const full_case& k : std::vector<full_case>{{Qt::Key_F11, 0, 1},
+                                                   {Qt::Key_F11, 1, 0},
+                                                   {Qt::Key_Escape, 1, 0},
+                                                   {Qt::Key_Escape, 0, 0}}) {
+    f.reader.fullScreen = k.before;
+    QKeyEvent e(QEvent::KeyPress, k.key, Qt::NoModifier, QString());
+    QCoreApplication::sendEvent(f.frame->GetSourceEdit(), &e);
+    EXPECT_EQ(k.after, f.reader.fullScreen) << k.key << " from " << k.before;
+  }
 
   struct mode_case {
     RF_RPanelMode mode;
