@@ -338,6 +338,8 @@ void TemplateConfig::InitMdiFrame() {
   }
   connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &TemplateConfig::subWindowActivated);
   m_pActiveFrame = nullptr;
+  // Nothing is open yet: only the frame-free commands are offered.
+  enableUI(0);
 }
 
 // ------------------------------------------------------------ frames
