@@ -263,8 +263,13 @@ TEST_F(WindowTest, CommandsReachDialogsAndTheFrame) {
   EXPECT_FALSE(window->TriggerTool("tool_other"));
   window->actionNextPage->trigger();
   EXPECT_EQ(1, window->GetActivePDFFrame()->GetCurrentPageIndex());
+  // The window as drawn, kept where VX_DESIGNER_SHOTS points for a look.
   QImage shot = window->grab().toImage();
-  EXPECT_TRUE(shot.save(QString::fromStdString(vxtest::ScratchDir() + "/designer_window.png")));
+  EXPECT_FALSE(shot.isNull());
+  const QByteArray shots = qgetenv("VX_DESIGNER_SHOTS");
+  if (!shots.isEmpty()) {
+    EXPECT_TRUE(shot.save(QString::fromUtf8(shots) + "/designer_window.png"));
+  }
 }
 
 }  // namespace
