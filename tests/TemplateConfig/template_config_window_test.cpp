@@ -231,12 +231,13 @@ TEST_F(WindowTest, CommandsReachDialogsAndTheFrame) {
   window->actionImport->trigger();
   EXPECT_TRUE(window->asked.empty());
   window->actionAbout->trigger();
+  window->actionSetting->trigger();
   ASSERT_TRUE(Open(tcfix::WriteTemplate("cmd.pdf", 2)));
   window->actionProperties->trigger();
   window->actionFieldReplace->trigger();
-  EXPECT_EQ((std::vector<std::string>{"VexoAboutDialog", "VexoDocumentPropertiesDlg",
-                                      "VexoFieldReplaceDialog"}),
-            std::vector<std::string>(window->dialogs.begin(), window->dialogs.begin() + 3));
+  EXPECT_EQ((std::vector<std::string>{"VexoAboutDialog", "VexoFormSettingDialog",
+                                      "VexoDocumentPropertiesDlg", "VexoFieldReplaceDialog"}),
+            window->dialogs);
   // Save As keeps a pdf suffix in any case and adds one otherwise.
   struct name {
     std::string given, written;
