@@ -110,6 +110,36 @@ TEST_F(WindowTest, PageEntryAcceptsOnlyPagesOfTheDocument) {
   EXPECT_EQ(2, window->GetActivePDFFrame()->GetCurrentPageIndex());
 }
 
+TEST_F(WindowTest, ActivationMovesTitleAndCurrentDocument) {
+  ASSERT_TRUE(Open(tcfix::WriteTemplate("first.pdf")));
+  CRF_Document* first = Active();
+  ASSERT_TRUE(Open(tcfix::WriteTemplate("second.pdf")));
+  CRF_Document* second = Active();
+  ASSERT_NE(first, second);
+  struct step {
+    CRF_Document* doc;
+    const char* title;
+  };
+  const step steps[] = {{first, "first.pdf"}, {first, "first.pdf"}, {second, "second.pdf"}};
+  for (const step& s : steps) {
+    EXPECT_TRUE(window->SetDocumentActive(s.doc));
+    EXPECT_EQ(s.doc, Active());
+    EXPECT_EQ(s.doc, window->GetCurrentDocument());
+    EXPECT_EQ(QString(s.title), window->windowTitle());
+  }
+  EXPECT_TRUE(window->SetCurrentDocument(first));
+  EXPECT_EQ(first, window->GetCurrentDocument());
+  EXPECT_FALSE(window->SetCurrentDocument(nullptr));
+  // The last one gone: no frame, nothing to act on.
+  window->answers = {QMessageBox::No, QMessageBox::No};
+  ASSERT_TRUE(window->Close(first));
+  ASSERT_TRUE(window->Close(second));
+  EXPECT_EQ(nullptr, window->GetActivePDFFrame());
+  EXPECT_EQ(QString("VEXO Template Configure"), window->windowTitle());
+  EXPECT_FALSE(window->actionSaveAs->isEnabled());
+  EXPECT_EQ(QString("0"), window->GetPageNumberEdit()->text());
+}
+
 TEST_F(WindowTest, TitleMarksChangesOnceUntilSavedAndUploaded) {
   const std::string path = tcfix::WriteTemplate("title.pdf");
   ASSERT_TRUE(Open(path));
@@ -262,6 +292,18 @@ TEST_F(WindowTest, CommandsReachDialogsAndTheFrame) {
   EXPECT_TRUE(window->actionDataSpec->isChecked());
   EXPECT_TRUE(window->actionFieldLabelType->isChecked());
   EXPECT_FALSE(window->TriggerTool("tool_other"));
+  // Field Select: on through the tool name, off again by the action.
+  CRF_Document* doc = Active();
+  IRF_ToolHandler* select = doc->GetToolHandlerByName("tool_field_select");
+  ASSERT_TRUE(select);
+  EXPECT_TRUE(window->TriggerTool("tool_field_select"));
+  EXPECT_EQ(select, doc->GetCurrentToolHandler());
+  window->OnUpdateToolbarsUI();
+  EXPECT_TRUE(window->actionFieldSelect->isChecked());
+  window->actionFieldSelect->trigger();
+  EXPECT_EQ(nullptr, doc->GetCurrentToolHandler());
+  window->OnUpdateToolbarsUI();
+  EXPECT_FALSE(window->actionFieldSelect->isChecked());
   window->actionNextPage->trigger();
   EXPECT_EQ(1, window->GetActivePDFFrame()->GetCurrentPageIndex());
   // The window as drawn, kept where VX_DESIGNER_SHOTS points for a look.
