@@ -192,8 +192,10 @@ TEST_F(UrlTest, ClosingUrlTemplatesUploadsOrStays) {
     std::deque<int> answers;
     bool closed;
     int uploads;
+    bool onlyUploadNeeded = false;
   };
   const row rows[] = {
+      {"shell, only to upload", 1, true, {}, true, 1, true},
       {"shell, taken", 1, true, {}, true, 1},
       {"shell, refused", 1, false, {}, false, 1},
       {"page, yes", 0, true, {QMessageBox::Yes}, true, 1},
@@ -210,7 +212,10 @@ TEST_F(UrlTest, ClosingUrlTemplatesUploadsOrStays) {
     m_pApp->m_bEmbedded = r.embedded;
     ASSERT_TRUE(OpenFromServer("/upload"));
     CRF_Document* doc = Active();
-    doc->SetModified(1, 1);
+    if (r.onlyUploadNeeded)
+      doc->SetUploadNeeded(1);
+    else
+      doc->SetModified(1, 1);
     window->answers = r.answers;
     window->boxes.clear();
     const int docs = window->CountDocuments();
@@ -273,6 +278,53 @@ TEST_F(WindowTest, ClosingADownloadWithoutAPlaceSavesWhereAsked) {
       window->answers = {QMessageBox::No};
       ASSERT_TRUE(window->Close(doc));
     }
+  }
+}
+
+TEST_F(WindowTest, ClosingAModifiedLocalTemplate) {
+  struct row {
+    const char* name;
+    std::deque<int> answers;
+    bool folderGone;
+    bool closed;
+    bool written;
+  };
+  const row rows[] = {
+      {"yes", {QMessageBox::Yes}, false, true, true},
+      {"yes, save fails", {QMessageBox::Yes, QMessageBox::Ok}, true, false, false},
+      {"no", {QMessageBox::No}, false, true, false},
+      {"cancel", {QMessageBox::Cancel}, false, false, false},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string dir = vxtest::ScratchDir() + "/local" + std::to_string(n++);
+    QDir().mkpath(QString::fromStdString(dir));
+    const std::string original = tcfix::WriteTemplate("local_src.pdf");
+    const std::string path = dir + "/local.pdf";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(original), QString::fromStdString(path)));
+    ASSERT_TRUE(Open(path));
+    CRF_Document* doc = Active();
+    doc->SetModified(1, 1);
+    // A folder that went away takes the save with it.
+    if (r.folderGone) QDir(QString::fromStdString(dir)).removeRecursively();
+    window->answers = r.answers;
+    window->boxes.clear();
+    EXPECT_EQ(r.closed, window->Close(doc) != 0);
+    if (r.written) {
+      EXPECT_EQ(0, tcfix::RunTool("qpdf --check '" + path + "' >/dev/null"));
+      EXPECT_NE(0, tcfix::RunTool("cmp -s '" + path + "' '" + original + "'"));
+    } else if (!r.folderGone) {
+      EXPECT_EQ(0, tcfix::RunTool("cmp -s '" + path + "' '" + original + "'"));
+    }
+    if (!r.closed) {
+      EXPECT_EQ(doc, Active());
+      EXPECT_TRUE(doc->IsModified());
+      doc->SetModified(0, 0);
+      window->answers = {QMessageBox::No};
+      ASSERT_TRUE(window->Close(doc));
+    }
+    EXPECT_EQ(0, window->CountDocuments());
   }
 }
 
