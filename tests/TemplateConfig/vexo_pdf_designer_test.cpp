@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -57,6 +58,8 @@ class host_reader : public designfix::designer_reader, public IVexoDesignerHost 
     return true;
   }
   void OnUpdateToolbarsUI() override { ++toolbarUpdates; }
+  int IsFullScreen() const override { return fullScreen; }
+  void ShowFullScreen(int on) override { fullScreen = on; }
 
   int Answer(const QString& text) {
     asked << text;
@@ -76,6 +79,7 @@ class host_reader : public designfix::designer_reader, public IVexoDesignerHost 
   int uploads = 0;
   int enabled = -1;
   int toolbarUpdates = 0;
+  int fullScreen = 0;
   QString page, count;
 };
 
@@ -240,6 +244,49 @@ TEST(VexoPdfDesignerDicts, ReplaceQuestion) {
                    QString::fromStdString(f.Write("c.txt", "Twice\r\n\tA\r\nTwice\r\n\tB\r\n"))));
   EXPECT_EQ(1, f.reader.asked.size());
   EXPECT_EQ("Colour(Red);Size(L);New(N);Twice(B)", DictTree(f.Export("out2.xml")));
+}
+
+// A generated TXT file of `lines` lines: dictionaries of 99 word lines on
+// two levels.
+std::string BigDictFile(const std::string& path, int lines) {
+  std::string data;
+  for (int i = 0; i < lines; ++i) {
+    const int at = i % 100;
+    if (at == 0)
+      data += "Dict" + std::to_string(i / 100);
+    else
+      data += (at % 3 == 1 ? "\t" : "\t\t") + std::string("Word ") + std::to_string(i);
+    data += "\r\n";
+  }
+  vxtest::WriteFile(path, data);
+  return path;
+}
+
+TEST(VexoPdfDesignerDicts, LargeFileBesideAwk) {
+  // awk counts the dictionary and word lines of the same file; the frame's
+  // tree must hold as many. Ten times the lines may cost at most about ten
+  // times the time (with room for noise), not a hundred.
+  static const char kAwk[] =
+      "awk -F'\t' '{for(i=1;i<=NF;i++) if($i ~ /[^ \r]/){ if(i==1) d++; else w++; break}} "
+      "END{printf \"%d %d\", d, w}' ";
+  double ms[2] = {0, 0};
+  const int sizes[2] = {10000, 100000};
+  for (int k = 0; k < 2; ++k) {
+    frame_fixture f("dict_big_" + std::to_string(k));
+    std::string file = BigDictFile(f.dir + "/big.txt", sizes[k]);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(1, f.frame->AddFormDict(QString::fromStdString(file)));
+    ms[k] = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    std::string counts = Shell(kAwk + vxtest::ShellQuote(file));
+    const double awkMs = timer.nsecsElapsed() / 1e6;
+    std::string xml = f.Export("big.xml");
+    EXPECT_EQ(counts, XPath(xml, "count(//dict)") + " " + XPath(xml, "count(//word)"));
+    printf("AddFormDict %d lines: %.1f ms; awk: %.1f ms; ratio %.1f\n", sizes[k], ms[k], awkMs,
+           awkMs > 0 ? ms[k] / awkMs : 0);
+  }
+  EXPECT_LT(ms[1], 30 * ms[0] + 50);
 }
 
 TEST(VexoPdfDesignerDicts, NothingToReadGivesZero) {
@@ -474,6 +521,21 @@ TEST(VexoPdfDesignerFrame, KeysPanelsAndPageNumbers) {
   press(Qt::Key_2);
   EXPECT_EQ(before, f.reader.GetFieldLabelMode());
   EXPECT_GE(f.reader.toolbarUpdates, 2);
+
+  // The source view's keys: F11 toggles full screen, Escape leaves it.
+  struct full_case {
+    int key;
+    int before, after;
+  };
+  for (const full_case& k : std::vector<full_case>{{Qt::Key_F11, 0, 1},
+                                                   {Qt::Key_F11, 1, 0},
+                                                   {Qt::Key_Escape, 1, 0},
+                                                   {Qt::Key_Escape, 0, 0}}) {
+    f.reader.fullScreen = k.before;
+    QKeyEvent e(QEvent::KeyPress, k.key, Qt::NoModifier, QString());
+    QCoreApplication::sendEvent(f.frame->GetSourceEdit(), &e);
+    EXPECT_EQ(k.after, f.reader.fullScreen) << k.key << " from " << k.before;
+  }
 
   struct mode_case {
     RF_RPanelMode mode;
