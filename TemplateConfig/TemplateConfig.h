@@ -1,0 +1,261 @@
+// The template designer's main window: one toolbar over an MDI area with a
+// designer frame per open template. It is also the designer's reader, so
+// the framework's modules, documents and dialogs see it as a reader.
+#ifndef TEMPLATECONFIG_TEMPLATECONFIG_H
+#define TEMPLATECONFIG_TEMPLATECONFIG_H
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QRecursiveMutex>
+#include <QString>
+
+#include "VexoPdfDesigner.h"
+#include "framework/reader/rf_reader.h"
+#include "vx/vx_string.h"
+#include "vx/vx_system.h"
+
+class QAction;
+class QActionGroup;
+class QCloseEvent;
+class QDialog;
+class QDragEnterEvent;
+class QDropEvent;
+class QFocusEvent;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QToolBar;
+class QToolButton;
+class CRF_Document;
+class CRF_ModifyRecord;
+struct RF_LayoutScroll;
+
+// One open template. Closing asks its frame first; a refused close leaves
+// the sub-window, the frame and the document as they were.
+class TemplateConfigMdiSubWindow : public QMdiSubWindow {
+  Q_OBJECT
+ public:
+  explicit TemplateConfigMdiSubWindow(QWidget* parent = nullptr);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+};
+
+class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesignerHost {
+  Q_OBJECT
+ public:
+  TemplateConfig(QWidget* parent, int viewMode);
+  ~TemplateConfig() override;
+
+  VexoPdfDesigner* GetActivePDFFrame() const { return m_pActiveFrame; }
+
+  // ---- reader operations
+  int OpenFile(const wchar_t* path, int type) override;
+  int OpenURL(const wchar_t* url) override;
+  // 1 when a download started; the pair (URL, save URL) names the document.
+  int OpenURL(const wchar_t* url, const wchar_t* saveURL);
+  int OpenURL(const wchar_t* url, const wchar_t* saveURL, const wchar_t* fileName);
+  int Save() override;
+  // 1 when an upload of the active document started.
+  int SaveURL(const vx_wstring& url, int flag, CRF_ModifyRecord* record) override;
+  int SaveURL(const wchar_t* url, bool signature, CRF_ModifyRecord* record);
+  int SaveAs(const wchar_t* path) override;
+  // True only when the document's sub-window really closed (its frame may
+  // refuse, and then the document stays open).
+  int Close(CRF_Document* document) override;
+  int SetCurrentDocument(CRF_Document* document) override;
+  int SetDocumentActive(CRF_Document* document);
+  void OnUpdateTitle(CRF_Document* document, int modified) override;
+  void ShowFullScreen(int mode) override;
+  int IsFullScreen() const override { return m_bFullScreen; }
+  void OnUpdateToolbarsUI() override;
+  void UpdateUI() override;
+  bool TriggerTool(const QString& tool) override;
+  int IsTemplateDesigner() const override { return 1; }
+  CRF_Document* openURLStream(const wchar_t* path, const vx_wstring& sourceURL, int sourceFlag,
+                              const vx_wstring& surl, const vx_wstring& uploadURL,
+                              const vx_wstring& title, const vx_wstring& extra,
+                              const RF_LayoutScroll& scroll, CRF_Document* replaced) override;
+
+  void enableUI(int enable) override;
+  void ShowPageNumbers(const QString& page, const QString& count) override;
+  void SetFieldLabelMode(int mode) override;
+  bool SaveFrame(VexoPdfDesigner* frame) override;
+  bool IsEmbedded() const override;
+  bool UploadFrame(VexoPdfDesigner* frame) override;
+  int MessageBoxWarning(const QString& title, const QString& text,
+                        QMessageBox::StandardButtons buttons,
+                        QMessageBox::StandardButton defaultButton) override;
+  int MessageBoxQuestion(const QString& title, const QString& text,
+                         QMessageBox::StandardButtons buttons,
+                         QMessageBox::StandardButton defaultButton) override;
+  QMdiSubWindow* findMdiSubWindow(CRF_Document* document) const;
+  QMdiSubWindow* findMdiSubWindow(const vx_wstring& url, const vx_wstring& saveURL) const;
+  QMdiSubWindow* findMdiSubWindowByFilePath(const QString& path) const;
+  QMdiArea* GetMdiArea() const { return m_pMdiArea; }
+
+  // ---- data from the page. False, with the old data kept and nothing
+  // synchronised, for empty or unparsable text.
+  bool ImportDictData(const QString& json);
+  bool ImportDataSpec(const QString& json);
+  void ReloadDataSpecWidget();
+  QString GetFieldsJson();
+  QString GetFieldJson(const QString& name);
+
+  // ---- preview: the reader's design mode off shows filled copies.
+  int IsPreviewMode() const;
+  // Defined beside the preview code.
+  void EnablePreviewMode(int enable);
+
+  // ---- the actions, for the page object and tests
+  QAction* actionOpen = nullptr;
+  QAction* actionSave = nullptr;
+  QAction* actionSaveAs = nullptr;
+  QAction* actionClose = nullptr;
+  QAction* actionPrint = nullptr;
+  QAction* actionProperties = nullptr;
+  QAction* actionFullScreen = nullptr;
+  QAction* actionFirstPage = nullptr;
+  QAction* actionPreviousPage = nullptr;
+  QAction* actionNextPage = nullptr;
+  QAction* actionLastPage = nullptr;
+  QAction* actionGotoPage = nullptr;
+  QAction* actionZoomOut = nullptr;
+  QAction* actionZoomIn = nullptr;
+  QAction* actionZoomTo = nullptr;
+  QAction* actionActualSize = nullptr;
+  QAction* actionFitWidth = nullptr;
+  QAction* actionFitHeight = nullptr;
+  QAction* actionFitPage = nullptr;
+  QAction* actionAbout = nullptr;
+  QAction* actionImport = nullptr;
+  QAction* actionExport = nullptr;
+  QAction* actionAddDict = nullptr;
+  QAction* actionViewSource = nullptr;
+  QAction* actionDataSpec = nullptr;
+  QAction* actionFieldSetting = nullptr;
+  QAction* actionTools = nullptr;
+  QAction* actionFieldReplace = nullptr;
+  QAction* actionFieldSelect = nullptr;
+  QAction* actionFieldLabelName = nullptr;
+  QAction* actionFieldLabelType = nullptr;
+  QAction* actionSetting = nullptr;
+  QAction* actionFreeZoom = nullptr;
+  QToolBar* toolBar = nullptr;
+  QLineEdit* GetPageNumberEdit() const { return m_pPageEdit; }
+  QLabel* GetPageCountLabel() const { return m_pPageCount; }
+
+ public slots:
+  void on_actionOpen_triggered();
+  void on_actionSave_triggered();
+  void on_actionSaveAs_triggered();
+  void on_actionClose_triggered();
+  void on_actionPrint_triggered();
+  void on_actionProperties_triggered();
+  void on_actionFullScreen_triggered();
+  void on_actionFirstPage_triggered();
+  void on_actionPreviousPage_triggered();
+  void on_actionNextPage_triggered();
+  void on_actionLastPage_triggered();
+  void on_actionZoomOut_triggered();
+  void on_actionZoomIn_triggered();
+  void on_actionActualSize_toggled(bool on);
+  void on_actionFitWidth_toggled(bool on);
+  void on_actionFitHeight_toggled(bool on);
+  void on_actionFitPage_toggled(bool on);
+  void on_actionAbout_triggered();
+  void on_actionImport_triggered();
+  void on_actionExport_triggered();
+  void on_actionAddDict_triggered();
+  void on_actionViewSource_toggled(bool on);
+  void on_actionDataSpec_toggled(bool on);
+  void on_actionFieldSetting_toggled(bool on);
+  void on_actionTools_toggled(bool on);
+  void on_actionFieldReplace_triggered();
+  void on_actionFieldSelect_triggered();
+  void on_actionFieldLabelName_toggled(bool on);
+  void on_actionFieldLabelType_toggled(bool on);
+  void on_actionSetting_triggered();
+  void on_actionConfuseFields_triggered();
+  void on_actionSyncFieldsByDataSpec_triggered();
+
+  void openURLStream(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWebURL, VX_LPCWSTR fileName,
+                     VX_LPCWSTR saveURL, QString fileMD5, QString modifiedDataPath,
+                     RF_LayoutScroll* layout);
+  void openURLStream(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWebURL, VX_LPCWSTR fileName,
+                     VX_LPCWSTR saveURL, QString fileMD5, QString modifiedDataPath);
+  void urlOpenSuccess(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWebURL, VX_LPCWSTR fileName,
+                      VX_LPCWSTR saveURL);
+  void urlOpenFailed(VX_LPCWSTR url, int code, QString message);
+  void urlOpenCanceled(VX_LPCWSTR url);
+  void urlSaveSuccess(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature);
+  void urlSaveFailed(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature, int code,
+                     QString message);
+  void urlSaveCanceled(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature);
+
+  void ConfuseFields();
+  void SyncFieldsByDataSpec();
+
+ signals:
+  // The outcome of an upload that SaveURL started: the file path it sent
+  // and whether the server took it (the frame waits for it when closing).
+  void uploadFinished(const QString& filePath, bool success);
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+  // Seams for the modal parts, so tests can answer them.
+  virtual int MessageBoxInformation(const QString& title, const QString& text);
+  virtual QString AskOpenFileName(const QString& caption, const QString& filter);
+  virtual QString AskSaveFileName(const QString& caption, const QString& folder,
+                                  const QString& filter, bool selectFilter);
+  // Runs a dialog modally; owned by the caller.
+  virtual int RunDialog(QDialog* dialog);
+
+ private slots:
+  void subWindowActivated(QMdiSubWindow* activeWindow);
+  void on_pageNumberEdit_returnPressed();
+
+ private:
+  friend class TemplateConfigMdiSubWindow;
+  void SetupForm();
+  void RetranslateForm();
+  void InitToolBar();
+  void InitMdiFrame();
+  QAction* NewAction(const char* name, bool checkable);
+  // Creates, shows and activates the sub-window and frame of a parsed
+  // document; the caller holds the mutex.
+  VexoPdfDesigner* ShowInNewFrame(CRF_Document* document, const QString& title);
+  void SetFitMode(QAction* action, bool on, int mode);
+  void SetRightPanel(QAction* action, bool on, int mode);
+  void SetFieldLabel(QAction* action, bool on, int mode);
+  // A sub-window's frame went away (closed or refused).
+  void FrameClosed(VexoPdfDesigner* frame);
+  CRF_Document* ActiveDocument() const;
+  // A warning with an OK button through the seam.
+  int Warn(const QString& title, const QString& text);
+  // Starts the upload of the document to the URL; 1 when it started.
+  int UploadDocument(CRF_Document* document, const QString& url);
+  // The open document whose file is at the path (upload results name it).
+  CRF_Document* DocumentByFilePath(const QString& path) const;
+
+  int m_nViewMode;
+  QRecursiveMutex m_FrameMutex;
+  VexoPdfDesigner* m_pActiveFrame = nullptr;
+  QMdiArea* m_pMdiArea = nullptr;
+  QWidget* m_pCentralWidget = nullptr;
+  QLineEdit* m_pPageEdit = nullptr;
+  QLabel* m_pPageCount = nullptr;
+  QToolButton* m_pZoomButton = nullptr;
+  QToolButton* m_pLabelButton = nullptr;
+  QToolButton* m_pPanelButton = nullptr;
+  QActionGroup* m_pFitGroup = nullptr;
+  QActionGroup* m_pLabelGroup = nullptr;
+  QActionGroup* m_pPanelGroup = nullptr;
+};
+
+#endif  // TEMPLATECONFIG_TEMPLATECONFIG_H
