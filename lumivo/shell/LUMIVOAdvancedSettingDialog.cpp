@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Lumivo.h"
+#include "LumivoReturnFilter.h"
 #include "framework/base/rf_file.h"
 #include "framework/reader/rf_app.h"
 #include "lumivo_settings.h"
@@ -119,10 +120,11 @@ void LUMIVOAdvancedSettingDialog::SetupForm() {
     b->setDefault(true);
   }
   QMetaObject::connectSlotsByName(this);
+  LumivoReturnFilter::Install(this);
 }
 
 void LUMIVOAdvancedSettingDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  if (LV_IsReturnKey(event)) {
     event->ignore();
     return;
   }

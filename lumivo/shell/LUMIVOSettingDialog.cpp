@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "CRF_MenuItemDelegate.h"
+#include "LumivoReturnFilter.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialogs.h"
 #include "lumivo_settings.h"
@@ -146,6 +147,7 @@ void LUMIVOSettingDialog::SetupForm() {
   for (QPushButton* b : {m_pOkButton, m_pCancelButton})
     b->setStyleSheet(QLatin1String(kButtonStyle));
   QMetaObject::connectSlotsByName(this);
+  LumivoReturnFilter::Install(this);
 }
 
 void LUMIVOSettingDialog::AdaptSceenForUI() {
@@ -164,7 +166,7 @@ void LUMIVOSettingDialog::AdaptSceenForUI() {
 }
 
 void LUMIVOSettingDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  if (LV_IsReturnKey(event)) {
     event->ignore();
     return;
   }

@@ -53,9 +53,9 @@ void Store(const QMap<QString, QString>& values) {
   for (auto it = values.begin(); it != values.end(); ++it) s->setValue(it.key(), it.value());
 }
 
-QByteArray StoreBytes() {
+std::string StoreBytes() {
   QFile f(StorePath());
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
 // The store as Python's configparser reads it: the keys of [General].
@@ -273,9 +273,9 @@ TEST_F(ShellSettingDialog, SaveStoresAndFlagsChanges) {
 TEST_F(ShellSettingDialog, OnlySaveStores) {
   Store({{LV_KEY_SERVER, QStringLiteral("https://trial.example")},
          {LV_KEY_LANG, QStringLiteral("zh_CN")}});
-  const QByteArray before = StoreBytes();
-  ASSERT_FALSE(before.isEmpty());
-  enum Action { kEmptySave, kReturnInServer, kReturnInLanguage, kEscape, kExit };
+  const std::string before = StoreBytes();
+  ASSERT_FALSE(before.empty());
+  enum Action { kEmptySave, kReturnInServer, kReturnInLanguage, kReturnOnSave, kEscape, kExit };
   struct Case {
     Action action;
     const char* name;
@@ -283,6 +283,7 @@ TEST_F(ShellSettingDialog, OnlySaveStores) {
   } cases[] = {{kEmptySave, "empty server, Save", true},
                {kReturnInServer, "Return in the server box", true},
                {kReturnInLanguage, "Enter in the language box", true},
+               {kReturnOnSave, "Return on the Save button", true},
                {kEscape, "Escape", false},
                {kExit, "Exit", false}};
   for (const Case& c : cases) {
@@ -293,8 +294,10 @@ TEST_F(ShellSettingDialog, OnlySaveStores) {
     QComboBox* server = Child<QComboBox>(&dialog, "serverComboBox");
     QComboBox* lang = Child<QComboBox>(&dialog, "languageComboBox");
     ASSERT_TRUE(server && lang);
-    // Edits a user might have made before leaving.
+    // Edits that Save would store.
     server->lineEdit()->clear();
+    if (c.action != kEmptySave)
+      QTest::keyClicks(server->lineEdit(), QStringLiteral("other.example"));
     lang->setCurrentIndex(0);
     switch (c.action) {
       case kEmptySave:
@@ -302,11 +305,14 @@ TEST_F(ShellSettingDialog, OnlySaveStores) {
         EXPECT_TRUE(dialog.focusWidget() == server || dialog.focusWidget() == server->lineEdit());
         break;
       case kReturnInServer:
-        QTest::keyClicks(server->lineEdit(), QStringLiteral("other.example"));
         QTest::keyClick(server->lineEdit(), Qt::Key_Return);
         break;
       case kReturnInLanguage:
         QTest::keyClick(lang, Qt::Key_Enter);
+        break;
+      case kReturnOnSave:
+        QTest::keyClick(Child<QPushButton>(&dialog, "okButton"), Qt::Key_Return);
+        QTest::keyClick(Child<QPushButton>(&dialog, "okButton"), Qt::Key_Enter);
         break;
       case kEscape:
         QTest::keyClick(server->lineEdit(), Qt::Key_Escape);
@@ -422,7 +428,7 @@ TEST_F(ShellAdvancedSettingDialog, SaveStoresTheBackupValues) {
 // store nothing.
 TEST_F(ShellAdvancedSettingDialog, ClearActsAtOnceOtherKeysStoreNothing) {
   Store({{LV_KEY_BACKUP_DAYS, QStringLiteral("12")}});
-  const QByteArray before = StoreBytes();
+  const std::string before = StoreBytes();
   Lumivo lumivo;
   const QString cache = RF_GetAppBrowserCachePath();
   QDir().mkpath(cache + QStringLiteral("/Cache"));
@@ -430,13 +436,14 @@ TEST_F(ShellAdvancedSettingDialog, ClearActsAtOnceOtherKeysStoreNothing) {
     QFile f(cache + QStringLiteral("/Cache/left-over"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
-  enum Action { kClear, kReturn, kEscape, kCancel };
+  enum Action { kClear, kReturn, kReturnOnSave, kEscape, kCancel };
   struct Case {
     Action action;
     const char* name;
     bool open;
   } cases[] = {{kClear, "Clear", true},
                {kReturn, "Return in the days field", true},
+               {kReturnOnSave, "Return on the Save button", true},
                {kEscape, "Escape", false},
                {kCancel, "Cancel", false}};
   for (const Case& c : cases) {
@@ -455,6 +462,9 @@ TEST_F(ShellAdvancedSettingDialog, ClearActsAtOnceOtherKeysStoreNothing) {
         break;
       case kReturn:
         QTest::keyClick(days, Qt::Key_Return);
+        break;
+      case kReturnOnSave:
+        QTest::keyClick(Child<QPushButton>(&dialog, "okButton"), Qt::Key_Return);
         break;
       case kEscape:
         QTest::keyClick(days, Qt::Key_Escape);
