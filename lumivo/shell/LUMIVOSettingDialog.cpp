@@ -91,7 +91,10 @@ LUMIVOSettingDialog::LUMIVOSettingDialog(QWidget* parent)
 
 void LUMIVOSettingDialog::SetupForm() {
   setObjectName(QStringLiteral("LUMIVOSettingDialog"));
+  // A fixed form: the dialog does not grow around it.
   resize(451, 321);
+  setMinimumSize(451, 321);
+  setMaximumSize(451, 321);
   setWindowTitle(tr("System Setting"));
   QFont formFont(FormFontFamily(), 12);
 

@@ -190,6 +190,43 @@ TEST_F(ShellSettingDialog, ShowsTheStoreAndTheServerList) {
   QFile::remove(servers);
 }
 
+// On a tablet screen (scales 1.5) the form grows with it; the drop-down
+// buttons stay square.
+TEST_F(ShellSettingDialog, FormFollowsTheScreenScale) {
+  CRF_App* app = CRF_App::Get();
+  ASSERT_NE(app, nullptr);
+  const float x = app->m_fXScale, y = app->m_fYScale;
+  app->m_fXScale = app->m_fYScale = 1.5f;
+  {
+    LUMIVOSettingDialog dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Shot("setting-dialog-scaled.png", &dialog);
+    EXPECT_EQ(dialog.size(), RFSA_AdaptSize(QSize(451, 321)));
+    EXPECT_EQ(dialog.minimumSize(), dialog.size());
+    EXPECT_EQ(dialog.maximumSize(), dialog.size());
+    struct Placed {
+      const char* name;
+      QRect designed;
+    } placed[] = {{"label", {20, 20, 101, 32}},      {"serverComboBox", {130, 20, 310, 38}},
+                  {"label_2", {20, 90, 101, 32}},    {"languageComboBox", {130, 90, 310, 38}},
+                  {"label_3", {20, 160, 101, 32}},   {"defaultFontComboBox", {130, 160, 310, 38}},
+                  {"okButton", {200, 270, 100, 32}}, {"cancelButton", {310, 270, 100, 32}}};
+    for (const Placed& p : placed) {
+      QWidget* w = Child<QWidget>(&dialog, p.name);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->geometry(), RFSA_AdaptRect(p.designed)) << p.name;
+      if (QComboBox* box = qobject_cast<QComboBox*>(w)) {
+        EXPECT_TRUE(box->styleSheet().contains(QStringLiteral("width:%1px").arg(box->height())))
+            << p.name;
+      }
+    }
+    dialog.reject();
+  }
+  app->m_fXScale = x;
+  app->m_fYScale = y;
+}
+
 // Save as the user sees it: the language and server flags, what the store
 // holds afterwards (configparser).
 TEST_F(ShellSettingDialog, SaveStoresAndFlagsChanges) {
