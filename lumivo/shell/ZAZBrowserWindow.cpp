@@ -8,8 +8,8 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QHostAddress>
-#include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSettings>
 #include <QShortcut>
@@ -28,6 +28,8 @@
 
 #include "AutoCertMakerActiveX.h"
 #include "CertMakerActiveX.h"
+#include "LUMIVOAdvancedSettingDialog.h"
+#include "LUMIVOSettingDialog.h"
 #include "Lumivo.h"
 #include "LumivoCredits.h"
 #include "VexoReader.h"
@@ -227,6 +229,8 @@ void ZAZBrowserWindow::createMenu() {
   m_pSettingMenu->setFixedWidth(200);
   connect(m_pSettingMenu->addAction(tr("Setting")), &QAction::triggered, this,
           &ZAZBrowserWindow::handleSettingActionTriggered);
+  connect(m_pSettingMenu->addAction(tr("Advanced")), &QAction::triggered, this,
+          &ZAZBrowserWindow::handleAdvancedSettingActionTriggered);
   connect(m_pSettingMenu->addAction(tr("About")), &QAction::triggered, this,
           &ZAZBrowserWindow::handleAboutActionTriggered);
 }
@@ -414,29 +418,38 @@ void ZAZBrowserWindow::handleWebActionEnabledChanged(QWebEnginePage::WebAction a
 }
 
 void ZAZBrowserWindow::handleSettingActionTriggered() {
-  // The least settings dialog: the trial's address.
-  QSettings* settings = LV_OpenSettings();
-  bool ok = false;
-  QString server =
-      QInputDialog::getText(nullptr, tr("Setting"), tr("Server address:"), QLineEdit::Normal,
-                            settings->value(QStringLiteral(LV_KEY_SERVER)).toString(), &ok);
-  if (ok) {
-    server = server.trimmed();
-    settings->setValue(QStringLiteral(LV_KEY_SERVER), server);
-    QString font = settings->value(QStringLiteral(LV_KEY_DEFAULT_FONT)).toString();
-    QWebEngineSettings* web = m_pWebView->page()->settings();
-    web->setFontFamily(QWebEngineSettings::StandardFont, font);
-    web->setFontFamily(QWebEngineSettings::FixedFont, font);
-    web->setFontFamily(QWebEngineSettings::SerifFont, font);
-    web->setFontFamily(QWebEngineSettings::SansSerifFont, font);
-    if (m_pApp->IsDisableCache()) m_pApp->ClearBrowserCache();
-    QUrl url = QUrl::fromUserInput(server);
-    CRF_LocalAccess::SetAllowedOrigin(url);
-    ZAZWebPage::SetTrustedOrigin(url);
-    setMainUrl(url);
-    ReapplyZoom();
+  LUMIVOSettingDialog dialog(nullptr);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (dialog.IsLanguageChanged()) {
+    CQV_MessageBox box(nullptr, nullptr);
+    box.setIcon(QMessageBox::Information);
+    box.setWindowTitle(tr("Tips"));
+    box.setText(
+        tr("You have changed the display language of client, Please restart client to apply "
+           "this change."));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
   }
+  QSettings* settings = LV_OpenSettings();
+  QString font = settings->value(QStringLiteral(LV_KEY_DEFAULT_FONT)).toString();
+  QString server = settings->value(QStringLiteral(LV_KEY_SERVER)).toString();
   delete settings;
+  QWebEngineSettings* web = m_pWebView->page()->settings();
+  web->setFontFamily(QWebEngineSettings::StandardFont, font);
+  web->setFontFamily(QWebEngineSettings::FixedFont, font);
+  web->setFontFamily(QWebEngineSettings::SerifFont, font);
+  web->setFontFamily(QWebEngineSettings::SansSerifFont, font);
+  if (m_pApp->IsDisableCache()) m_pApp->ClearBrowserCache();
+  QUrl url = QUrl::fromUserInput(server);
+  CRF_LocalAccess::SetAllowedOrigin(url);
+  ZAZWebPage::SetTrustedOrigin(url);
+  setMainUrl(url);
+  ReapplyZoom();
+}
+
+void ZAZBrowserWindow::handleAdvancedSettingActionTriggered() {
+  LUMIVOAdvancedSettingDialog dialog(m_pApp, nullptr);
+  dialog.exec();
 }
 
 void ZAZBrowserWindow::setZoomFactor(float factor) {

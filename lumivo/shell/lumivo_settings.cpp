@@ -26,12 +26,14 @@ QString LV_ZoomStepText(int index) {
   return QString::fromLatin1(kZoomTexts[index]);
 }
 
-int LV_ZoomStepOf(float factor) {
+int GetZoomIndexByZoomFactor(float factor) {
   for (int i = 0; i < LV_ZoomStepCount(); ++i) {
     if (kZoomFactors[i] == factor) return i;
   }
   return kDefaultStep;
 }
+
+int LV_ZoomStepOf(float factor) { return GetZoomIndexByZoomFactor(factor); }
 
 QString LV_ZoomSettingText(float factor) { return QString::number(factor, 'g', 6); }
 

@@ -12,6 +12,9 @@
 #define LV_KEY_DEFAULT_FONT "default_font"
 #define LV_KEY_ZOOM_FACTOR "zoom_factor"
 #define LV_KEY_DISABLE_LOCAL_TIME_MONITOR "disable_local_time_monitor"
+#define LV_KEY_LANG "lang"
+#define LV_KEY_BACKUP_PATH "backup_path"
+#define LV_KEY_BACKUP_DAYS "backup_days"
 
 // A new store; the caller deletes it. Nobody caches the values.
 QSettings* LV_OpenSettings();
@@ -21,7 +24,8 @@ int LV_ZoomStepCount();
 float LV_ZoomStepFactor(int index);
 QString LV_ZoomStepText(int index);
 // The step whose factor equals `factor` in single precision; 3 (100 %)
-// for any other value.
+// for any other value. Both names use the one table of steps.
+int GetZoomIndexByZoomFactor(float factor);
 int LV_ZoomStepOf(float factor);
 // A factor as the setting stores it: the shortest text with up to six
 // significant digits (1 for 1.0, 1.25 for 1.25).

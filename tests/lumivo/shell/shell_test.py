@@ -470,6 +470,67 @@ def group_settings(args):
                              if "has no notify signal" not in l)[-4000:])
         site.stop()
     check(not os.path.exists(browser), "disable-cache removed the browser folder after exit")
+    first_start_dialog(lumivo, js, form, out)
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], check=True,
+                          stdout=subprocess.PIPE, text=True).stdout
+
+
+def first_start_dialog(lumivo, js, form, out):
+    """No server stored: the client opens with System Setting; Return there
+    does nothing, Save stores the typed address (configparser reads the
+    store) and the window opens it."""
+    import configparser
+    site = H.StandIn(os.path.join(out, "first-site"), js, form)
+    client = H.Client(lumivo, os.path.join(out, "first-home"))
+    client.start()
+    try:
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                "^System Setting$"], stdout=subprocess.PIPE, text=True,
+                               timeout=90).stdout.split()
+        check(len(found) == 1, "the first start shows the System Setting dialog")
+        if len(found) != 1:
+            return
+        dialog = found[0]
+        geo = dict(l.split("=", 1) for l in xdo("getwindowgeometry", "--shell", dialog).split())
+        w, h = int(geo["WIDTH"]), int(geo["HEIGHT"])
+
+        def click(x, y):  # a point of the designed 451 x 321 form
+            xdo("mousemove", "--window", dialog, x * w // 451, y * h // 321)
+            xdo("click", 1)
+            time.sleep(0.5)
+
+        click(285, 39)  # the server field
+        address = page_url(site, form)
+        xdo("type", "--delay", 20, address)
+        xdo("key", "Return")
+        time.sleep(1.5)
+        H.screenshot(os.path.join(out, "first-start-setting.png"))
+        check(not os.path.exists(client.settings_path) or "server" not in client.read_settings(),
+              "Return in the dialog stores nothing")
+        check(bool(subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                   "^System Setting$"], stdout=subprocess.PIPE,
+                                  text=True).stdout.split()), "Return leaves the dialog open")
+        click(250, 286)  # Save
+        objects = site.wait_report("objects", 90, client.proc)
+        check(bool(objects), "after Save the window opens the typed address and its page "
+              "reaches the objects")
+        store = configparser.RawConfigParser()
+        store.optionxform = str
+        store.read(client.settings_path, encoding="utf-8")
+        # Qt writes a value with characters such as '%' or '?' in double quotes.
+        general = {k: (v[1:-1] if len(v) > 1 and v[0] == v[-1] == '"' else v)
+                   for k, v in (store["General"].items() if store.has_section("General") else [])}
+        check(general.get("server") == address, "Save stored the address as typed (%s)"
+              % general.get("server"))
+        check(general.get("default_font") == "Microsoft YaHei",
+              "an empty font is stored as Microsoft YaHei")
+        check(general.get("lang") == "zh_CN", "the language shown (Chinese) is stored")
+    finally:
+        client.kill()
+        site.stop()
 
 
 def parent_of(pid):
