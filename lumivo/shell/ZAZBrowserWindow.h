@@ -116,6 +116,8 @@ class ZAZBrowserWindow : public QMainWindow {
   void handleWebViewLoadProgress(int progress);
   void handleWebActionEnabledChanged(QWebEnginePage::WebAction action, bool enabled);
   void handleSettingActionTriggered();
+  // downloads: shows the application's download list.
+  void handleDownloadActionTriggered();
   // The About box over the page's reader (none when there is none).
   void handleAboutActionTriggered();
   void setZoomFactor(float factor);
