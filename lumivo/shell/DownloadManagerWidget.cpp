@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadItem>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 #include "DownloadDesk.h"
 #include "DownloadWidget.h"
@@ -18,7 +20,10 @@
 
 static void InitDownloadResources() { Q_INIT_RESOURCE(downloads); }
 
-DownloadManagerWidget::DownloadManagerWidget(QWidget* parent) : QWidget(parent), m_nItems(0) {
+DownloadManagerWidget::DownloadManagerWidget(QWidget* parent)
+    : QWidget(parent),
+      m_nItems(0),
+      m_strFolder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)) {
   // The row icons live in this library's resources, which a static link
   // would otherwise leave out.
   InitDownloadResources();
@@ -106,9 +111,9 @@ QString DownloadManagerWidget::OfferedPath(const QString& folder, const QString&
 
 void DownloadManagerWidget::downloadRequested(QWebEngineDownloadItem* download) {
   if (!download) return;
-  QString folder = download->downloadDirectory();
-  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-  const QString offered = OfferedPath(folder, download->downloadFileName());
+  // The item's folder is the profile's joined with the page's name, so a
+  // name with "../" has already led it astray; only the name is taken.
+  const QString offered = OfferedPath(m_strFolder, download->downloadFileName());
   CRF_App* app = CRF_App::Get();
   QWidget* parent = app ? app->m_pBrowserWindow : nullptr;
   const QString path = ZAZ_GetDownloadDesk()->AskSavePath(parent, tr("Save as"), offered);

@@ -23,6 +23,11 @@ class DownloadManagerWidget : public QWidget {
   void add(DownloadWidget* row);
   void remove(DownloadWidget* row);
 
+  // The folder first offered for downloads: the user's download folder
+  // unless set.
+  void SetDownloadFolder(const QString& folder) { m_strFolder = folder; }
+  QString DownloadFolder() const { return m_strFolder; }
+
   int Count() const { return m_nItems; }
   // The rows, newest first.
   QList<DownloadWidget*> Rows() const;
@@ -38,6 +43,7 @@ class DownloadManagerWidget : public QWidget {
 
  private:
   int m_nItems;
+  QString m_strFolder;
   QVBoxLayout* m_topLevelLayout;
   QScrollArea* m_scrollArea;
   QWidget* m_items;
