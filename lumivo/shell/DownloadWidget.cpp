@@ -138,7 +138,9 @@ void DownloadWidget::updateWidget() {
   const double speed = Speed(received, m_TimeAdded.elapsed());
   switch (m_pDownload->state()) {
     case QWebEngineDownloadItem::DownloadInProgress:
-      if (total >= 0) {
+      // The engine gives an unannounced size as 0, not -1: bytes that have
+      // come beyond a total of 0 mean the size is unknown.
+      if (total > 0 || (total == 0 && received == 0)) {
         if (total > 0) m_progressBar->setValue(qRound(100.0 * double(received) / double(total)));
         m_progressBar->setDisabled(false);
         m_progressBar->setFormat(

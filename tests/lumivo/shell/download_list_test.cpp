@@ -124,9 +124,9 @@ struct Fixture {
     ZAZ_SetDownloadDesk(nullptr);
   }
 
-  bool Start() {
+  bool Start(const QString& big = QString()) {
     QString links;
-    for (const char* id : {"report", "sneaky", "stalled"})
+    for (const char* id : {"report", "sneaky", "stalled", "big"})
       links += QStringLiteral("<a id='%1' href='/files/%1'>%1</a> ").arg(id);
     QJsonObject routes{
         {"/", QJsonObject{{"body", "<!DOCTYPE html><html><body>" + links + "</body></html>"},
@@ -139,6 +139,7 @@ struct Fixture {
                                                       {"stall_after", 1024},
                                                       {"stall", 30}})},
     };
+    if (!big.isEmpty()) routes["/files/big"] = Attachment("big.dat", {{"body_file", big}});
     if (!site.Start(QJsonObject{{"routes", routes}})) return false;
     QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
     view.load(QUrl(site.Url("/")));
@@ -313,9 +314,11 @@ TEST(DownloadList, SavesListsStopsAndRemoves) {
   ASSERT_TRUE(WaitFor([&]() { return stalled->Download()->receivedBytes() >= 1024; }));
   QTest::qWait(200);
   EXPECT_EQ(stalled->Download()->state(), QWebEngineDownloadItem::DownloadInProgress);
-  // The engine gives an unannounced size as 0, not as unknown.
-  EXPECT_TRUE(BarText(stalled).startsWith("%p% - 1.00 KiB of 0 B - "))
+  // The engine gives an unannounced size as 0; the row says it is unknown
+  // rather than "1.00 KiB of 0 B".
+  EXPECT_TRUE(BarText(stalled).startsWith("unknown size - 1.00 KiB - "))
       << BarText(stalled).toStdString();
+  EXPECT_EQ(stalled->findChild<QProgressBar*>("m_progressBar")->value(), 0);
   EXPECT_TRUE(stalled->findChild<QProgressBar*>("m_progressBar")->isEnabled());
   EXPECT_EQ(Button(stalled)->toolTip().toStdString(), "Stop downloading");
   // Each row's first picture has a speed of 0, not "nan" or "inf".
@@ -427,6 +430,46 @@ TEST(DownloadList, OpenRefusesMissingAndRunnableFiles) {
     EXPECT_EQ(f.desk.opened, QList<QUrl>{folder}) << c.what;
   }
   EXPECT_TRUE(ReadAll(path + ".moved") == f.served) << "refusing loses nothing";
+}
+
+// Wall time of a 50 MiB download through the list beside curl on the same
+// URL, interleaved three times; run by hand with
+// --gtest_also_run_disabled_tests --gtest_filter='*BesideCurl'.
+TEST(DownloadList, DISABLED_BesideCurl) {
+  Fixture f;
+  const QString big = f.dir.filePath("big.dat");
+  {
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 50 * 1024 * 1024 / f.served.size() + 1; ++i) file.write(f.served);
+    file.resize(50 * 1024 * 1024);
+  }
+  const QByteArray expected = ReadAll(big);
+  ASSERT_TRUE(f.Start(big));
+  qint64 ours = -1, theirs = -1;
+  for (int round = 0; round < 3; ++round) {
+    const QString mine = f.Saved(QStringLiteral("big-%1.dat").arg(round));
+    QElapsedTimer timer;
+    timer.start();
+    f.desk.answers << mine;
+    ASSERT_TRUE(f.Click("big"));
+    DownloadWidget* row = f.list.Rows().value(0);
+    ASSERT_TRUE(WaitFor([row]() { return row->Download()->isFinished(); }, 300000));
+    const qint64 listMs = timer.elapsed();
+    ASSERT_EQ(row->Download()->state(), QWebEngineDownloadItem::DownloadCompleted);
+    EXPECT_TRUE(ReadAll(mine) == expected);
+    const QString curled = f.Saved(QStringLiteral("curl-%1.dat").arg(round));
+    timer.restart();
+    ASSERT_TRUE(nettest::Run("curl", {"-s", "-f", "-o", curled, f.site.Url("/files/big")}));
+    const qint64 curlMs = timer.elapsed();
+    EXPECT_TRUE(ReadAll(curled) == expected);
+    ours = ours < 0 ? listMs : qMin(ours, listMs);
+    theirs = theirs < 0 ? curlMs : qMin(theirs, curlMs);
+    QFile::remove(mine);
+    QFile::remove(curled);
+  }
+  std::printf("50 MiB: download list %lld ms, curl %lld ms, ratio %.2f\n", (long long)ours,
+              (long long)theirs, double(ours) / double(qMax<qint64>(theirs, 1)));
 }
 
 }  // namespace
