@@ -25,6 +25,9 @@
 
 #include "DownloadDesk.h"
 #include "DownloadWidget.h"
+#include "Lumivo.h"
+#include "ZAZBrowserWindow.h"
+#include "ZAZWebView.h"
 #include "zaz_stand_in.h"
 
 namespace {
@@ -430,6 +433,40 @@ TEST(DownloadList, OpenRefusesMissingAndRunnableFiles) {
     EXPECT_EQ(f.desk.opened, QList<QUrl>{folder}) << c.what;
   }
   EXPECT_TRUE(ReadAll(path + ".moved") == f.served) << "refusing loses nothing";
+}
+
+TEST(DownloadList, TheShellsPagesDownloadIntoItsList) {
+  Fixture f;  // for the stand-in and the desk; its own profile stays unused
+  ASSERT_TRUE(f.Start());
+  Lumivo lumivo;
+  DownloadManagerWidget* list = lumivo.DownloadList();
+  EXPECT_FALSE(list->testAttribute(Qt::WA_QuitOnClose));
+  ZAZBrowserWindow* window = lumivo.createWindow();
+  QSignalSpy loaded(window->GetMainView(), &QWebEngineView::loadFinished);
+  window->GetMainView()->load(QUrl(f.site.Url("/")));
+  ASSERT_TRUE(loaded.wait(30000));
+  f.desk.answers << f.Saved("from-shell.dat");
+  const int asked = f.desk.offered.size();
+  window->GetMainView()->page()->runJavaScript("document.getElementById('report').click()");
+  ASSERT_TRUE(WaitFor([&]() { return f.desk.offered.size() > asked; }));
+  ASSERT_EQ(list->Count(), 1) << "the download is listed, not refused";
+  ASSERT_TRUE(Finished(list->Rows().first()));
+  EXPECT_TRUE(ReadAll(f.Saved("from-shell.dat")) == f.served);
+
+  // The list closes into hiding; the window's menu entry shows it again.
+  list->close();
+  EXPECT_FALSE(list->isVisible());
+  QMenu* menu = window->findChild<QMenu*>(QStringLiteral("FrameMenu"));
+  ASSERT_NE(menu, nullptr);
+  QAction* download = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == QStringLiteral("Download")) download = action;
+  ASSERT_NE(download, nullptr);
+  download->trigger();
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_EQ(list->Count(), 1);
+  window->close();
+  QTest::qWait(100);
 }
 
 // Wall time of a 50 MiB download through the list beside curl on the same
