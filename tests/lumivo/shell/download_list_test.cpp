@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -304,7 +305,9 @@ TEST(DownloadList, SavesListsStopsAndRemoves) {
   EXPECT_EQ(bar->value(), 100);
   EXPECT_FALSE(bar->isEnabled());
   EXPECT_EQ(Button(report)->toolTip().toStdString(), "Remove from list");
-  EXPECT_FALSE(Button(report)->icon().isNull());
+  for (const char* icon :
+       {":/Lumivo/Resources/process-stop.png", ":/Lumivo/Resources/edit-clear.png"})
+    EXPECT_FALSE(QIcon(QString::fromLatin1(icon)).pixmap(16, 16).isNull()) << icon;
 
   // A stalled download without an announced size is listed on top; stopping it
   // cancels it, and only then can it be removed.
