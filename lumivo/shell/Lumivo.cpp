@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QScreen>
 #include <QThread>
-#include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 
 #include "ZAZBrowserWindow.h"
@@ -28,7 +27,10 @@ Lumivo::Lumivo() : QObject(nullptr), m_bDisableCache(false), m_pUploadThread(nul
   profile->setPersistentStoragePath(RF_GetAppBrowserCachePath());
   profile->setCachePath(RF_GetAppBrowserCachePath());
   profile->setHttpUserAgent(UserAgentFor(profile->httpUserAgent()));
-  connect(profile, &QWebEngineProfile::downloadRequested, this, &Lumivo::downloadRequested);
+  // Closing the list hides it; it must not end the program either.
+  m_DownloadList.setAttribute(Qt::WA_QuitOnClose, false);
+  connect(profile, &QWebEngineProfile::downloadRequested, &m_DownloadList,
+          &DownloadManagerWidget::downloadRequested);
 }
 
 Lumivo::~Lumivo() {
@@ -111,12 +113,4 @@ void Lumivo::TranslateAction(QAction* action, QWebEnginePage::WebAction webActio
 void Lumivo::StartUploadThread() {
   if (m_pUploadThread && !m_pUploadThread->isRunning())
     m_pUploadThread->start(QThread::InheritPriority);
-}
-
-void Lumivo::downloadRequested(QWebEngineDownloadItem* download) {
-  // The download list comes with the shell's second part; until then no
-  // file is written unasked.
-  RF_Log(RF_LOG_GENERAL, "Download refused: %s",
-         RF_LogSafeUrl(download->url()).toUtf8().constData());
-  download->cancel();
 }

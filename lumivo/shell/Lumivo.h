@@ -1,6 +1,6 @@
 // The shell's application object: the browser profile (cache folder, user
 // agent), the "disable-cache" option, the open browser windows and the
-// navigation actions' texts.
+// navigation actions' texts, and the download list.
 #ifndef LUMIVO_H
 #define LUMIVO_H
 
@@ -8,9 +8,10 @@
 #include <QVector>
 #include <QWebEnginePage>
 
+#include "DownloadManagerWidget.h"
+
 class QAction;
 class QThread;
-class QWebEngineDownloadItem;
 class ZAZBrowserWindow;
 
 class Lumivo : public QObject {
@@ -28,13 +29,14 @@ class Lumivo : public QObject {
   const QVector<ZAZBrowserWindow*>& Windows() const { return m_Windows; }
   // " Lumivo/1.0 (<system>)" behind the browser's own agent.
   static QString UserAgentFor(const QString& engineAgent);
+  // The single download list; hidden, never closed.
+  DownloadManagerWidget* DownloadList() { return &m_DownloadList; }
 
  private:
-  void downloadRequested(QWebEngineDownloadItem* download);
-
   bool m_bDisableCache;
   QVector<ZAZBrowserWindow*> m_Windows;
   QThread* m_pUploadThread;
+  DownloadManagerWidget m_DownloadList;
 };
 
 #endif  // LUMIVO_H

@@ -229,10 +229,20 @@ void ZAZBrowserWindow::createMenu() {
   m_pSettingMenu->setFixedWidth(200);
   connect(m_pSettingMenu->addAction(tr("Setting")), &QAction::triggered, this,
           &ZAZBrowserWindow::handleSettingActionTriggered);
+  connect(m_pSettingMenu->addAction(tr("Download")), &QAction::triggered, this,
+          &ZAZBrowserWindow::handleDownloadActionTriggered);
   connect(m_pSettingMenu->addAction(tr("Advanced")), &QAction::triggered, this,
           &ZAZBrowserWindow::handleAdvancedSettingActionTriggered);
   connect(m_pSettingMenu->addAction(tr("About")), &QAction::triggered, this,
           &ZAZBrowserWindow::handleAboutActionTriggered);
+}
+
+void ZAZBrowserWindow::handleDownloadActionTriggered() {
+  if (!m_pApp) return;
+  DownloadManagerWidget* list = m_pApp->DownloadList();
+  list->show();
+  list->raise();
+  list->activateWindow();
 }
 
 void ZAZBrowserWindow::handleAboutActionTriggered() {

@@ -118,6 +118,8 @@ class ZAZBrowserWindow : public QMainWindow {
   void handleSettingActionTriggered();
   // settings: the advanced settings dialog over no parent.
   void handleAdvancedSettingActionTriggered();
+  // downloads: shows the application's download list.
+  void handleDownloadActionTriggered();
   // The About box over the page's reader (none when there is none).
   void handleAboutActionTriggered();
   void setZoomFactor(float factor);
