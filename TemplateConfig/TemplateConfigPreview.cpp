@@ -4,13 +4,19 @@
 // in the frame's second view; the template itself never changes.
 #include "TemplateConfigPreview.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <memory>
 
+#include "TemplateConfig.h"
+#include "VexoPdfDesigner.h"
 #include "framework/base/rf_convert.h"
+#include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_fieldvalue.h"
 #include "framework/form/rf_form_host.h"
 #include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
 #include "pdf/pdf_interform.h"
 
 namespace {
@@ -126,4 +132,60 @@ int TC_FillPreviewSamples(CRF_Document* copy, TC_PreviewSampler& sampler, const 
     if (form->SetFieldValue(name, RF_QString2VXWS(text), nullptr)) filled++;
   }
   return filled;
+}
+
+// ------------------------------------------------------------ the window's mode
+
+namespace {
+
+// Every designer frame of the window, in the MDI area's order.
+QList<VexoPdfDesigner*> Frames(TemplateConfig* window) {
+  QList<VexoPdfDesigner*> frames;
+  QMdiArea* area = window->GetMdiArea();
+  if (!area) return frames;
+  for (QMdiSubWindow* sub : area->subWindowList()) {
+    VexoPdfDesigner* frame = sub ? qobject_cast<VexoPdfDesigner*>(sub->widget()) : nullptr;
+    if (frame) frames << frame;
+  }
+  return frames;
+}
+
+}  // namespace
+
+void TemplateConfig::EnablePreviewMode(int enable) {
+  const int on = enable ? 1 : 0;
+  if (on == IsPreviewMode()) return;
+  VexoPdfDesigner* frame = GetActivePDFFrame();
+  CRF_Document* templ = frame ? frame->GetDocument() : nullptr;
+  if (on) {
+    if (!templ) return;
+    // The copy comes first: without it there is nothing to preview, and
+    // the window stays in design mode.
+    CRF_Document* copy = CRF_Document::ParseCopyedVersion(this, templ);
+    if (!copy) {
+      RF_Log(RF_LOG_CONFIG, "EnablePreviewMode: the template could not be copied");
+      return;
+    }
+    SetDesignMode(0);
+    SetReadOnlyMode(1);
+    frame->EnablePreviewMode(true);
+    frame->RefreshPreviewByDocument(copy);
+    TC_FillPreviewSamples(copy, TC_GetPreviewSampler(), QDateTime::currentDateTime());
+    CRF_Annot* focus = templ->GetFocusAnnot();
+    if (focus && focus->GetType() == "Widget") {
+      CRF_Widget* counterpart = RF_FindControlByControlInOldDocument(copy, focus->GetAnnotDict());
+      if (counterpart) copy->SetSelectedAnnot(counterpart);
+    }
+    copy->UpdateAllViews();
+    return;
+  }
+  // Leaving preview shows every frame's template, not only the active
+  // one's: a frame left in preview before a switch would keep showing
+  // its copy as if it were the template.
+  SetDesignMode(1);
+  SetReadOnlyMode(0);
+  for (VexoPdfDesigner* each : Frames(this)) {
+    if (each->IsPreviewShown()) each->EnablePreviewMode(false);
+    if (CRF_Document* doc = each->GetDocument()) doc->UpdateAllViews();
+  }
 }
