@@ -1,119 +1,582 @@
-// The designer window: construction, toolbar, sub-windows and activation.
+// The designer window: construction, the toolbar, the MDI area with one
+// sub-window per template, activation, titles, enabling, page entry,
+// closing and drag and drop.
 #include "TemplateConfig.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMimeData>
+#include <QRegExpValidator>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "VexoPdfDesigner.h"
+#include "framework/base/rf_convert.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_dialog_bases.h"
+
+// ------------------------------------------------------------ sub-window
 
 TemplateConfigMdiSubWindow::TemplateConfigMdiSubWindow(QWidget* parent) : QMdiSubWindow(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
 }
 
 void TemplateConfigMdiSubWindow::closeEvent(QCloseEvent* event) {
+  VexoPdfDesigner* frame = qobject_cast<VexoPdfDesigner*>(widget());
+  if (!frame) {
+    QMdiSubWindow::closeEvent(event);
+    return;
+  }
+  if (!frame->CloseFrame()) {
+    event->ignore();
+    return;
+  }
+  CRF_Document* doc = frame->GetDocument();
+  IRF_DocumentHost* host = doc ? doc->GetReader() : nullptr;
+  if (TemplateConfig* window = dynamic_cast<TemplateConfig*>(CRF_Reader::From(host)))
+    window->FrameClosed(frame);
+  if (doc) CRF_Document::CloseDocument(host, doc);
   QMdiSubWindow::closeEvent(event);
 }
 
+// ------------------------------------------------------------ construction
+
 TemplateConfig::TemplateConfig(QWidget* parent, int viewMode)
     : QMainWindow(parent, Qt::WindowFlags()), CRF_Reader(), m_nViewMode(viewMode) {
+  setFocusPolicy(Qt::ClickFocus);
+  setAcceptDrops(true);
+  SetupForm();
+  RFSA_AdaptWidgetSize(this);
+  RFSA_AdaptWidgetMinimumSize(toolBar);
+  RFSA_AdaptWidgetMaximumSize(toolBar);
+  RFSA_AdaptWidgetSize(toolBar);
+  SetMainWidget(this);
+  if (CRF_App* app = CRF_App::Get()) app->SetCurrentReader(this);
+  // Leaving read-only mode grants the design permission, not filling.
+  SetDesignMode(1);
+  SetReadOnlyMode(0);
+  m_bAutoVerify = 0;
+  InitToolBar();
+  setWindowTitle(tr("Tabrix Template Configure"));
+  InitMdiFrame();
+}
+
+TemplateConfig::~TemplateConfig() {
+  if (m_pActiveFrame && m_pActiveFrame->GetDocument())
+    m_pActiveFrame->GetDocument()->SetFocusAnnot(nullptr);
+  m_pActiveFrame = nullptr;
+  // Frames go before the reader base: they still talk to it.
+  delete m_pMdiArea;
+  m_pMdiArea = nullptr;
+  while (CountDocuments() > 0) CRF_Document::CloseDocument(this, GetDocument(CountDocuments() - 1));
+  if (CRF_App* app = CRF_App::Get()) app->RemoveReader(this);
+}
+
+QAction* TemplateConfig::NewAction(const char* name, bool checkable) {
+  QAction* action = new QAction(this);
+  action->setObjectName(QLatin1String(name));
+  action->setCheckable(checkable);
+  return action;
+}
+
+void TemplateConfig::SetupForm() {
+  setObjectName(QStringLiteral("TemplateConfigClass"));
+  resize(1110, 618);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  actionOpen = NewAction("actionOpen", false);
+  actionSave = NewAction("actionSave", false);
+  actionSaveAs = NewAction("actionSaveAs", false);
+  actionClose = NewAction("actionClose", false);
+  actionPrint = NewAction("actionPrint", false);
+  actionProperties = NewAction("actionProperties", false);
+  actionFullScreen = NewAction("actionFullScreen", false);
+  actionFirstPage = NewAction("actionFirstPage", false);
+  actionPreviousPage = NewAction("actionPreviousPage", false);
+  actionNextPage = NewAction("actionNextPage", false);
+  actionLastPage = NewAction("actionLastPage", false);
+  actionGotoPage = NewAction("actionGotoPage", false);
+  actionZoomOut = NewAction("actionZoomOut", false);
+  actionZoomIn = NewAction("actionZoomIn", false);
+  actionZoomTo = NewAction("actionZoomTo", false);
+  actionActualSize = NewAction("actionActualSize", true);
+  actionFitWidth = NewAction("actionFitWidth", true);
+  actionFitHeight = NewAction("actionFitHeight", true);
+  actionFitPage = NewAction("actionFitPage", true);
+  actionAbout = NewAction("actionAbout", false);
+  actionImport = NewAction("actionImport", false);
+  actionExport = NewAction("actionExport", false);
+  actionAddDict = NewAction("actionAddDict", false);
+  actionViewSource = NewAction("actionViewSource", true);
+  actionDataSpec = NewAction("actionDataSpec", true);
+  actionFieldSetting = NewAction("actionFieldSetting", true);
+  actionTools = NewAction("actionTools", true);
+  actionFieldReplace = NewAction("actionFieldReplace", false);
+  actionFieldSelect = NewAction("actionFieldSelect", true);
+  actionFieldLabelName = NewAction("actionFieldLabelName", true);
+  actionFieldLabelType = NewAction("actionFieldLabelType", true);
+  actionSetting = NewAction("actionSetting", false);
+
+  m_pCentralWidget = new QWidget(this);
+  m_pCentralWidget->setObjectName(QStringLiteral("centralWidget"));
+  setCentralWidget(m_pCentralWidget);
+  toolBar = new QToolBar(this);
+  toolBar->setObjectName(QStringLiteral("toolBar"));
+  toolBar->setMovable(true);
+  toolBar->setFloatable(false);
+  toolBar->setAllowedAreas(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, toolBar);
+  toolBar->addAction(actionOpen);
+  toolBar->addAction(actionSaveAs);
+  toolBar->addAction(actionSave);
+  toolBar->addAction(actionFullScreen);
+  toolBar->addSeparator();
+  toolBar->addAction(actionFirstPage);
+  toolBar->addAction(actionPreviousPage);
+  toolBar->addAction(actionNextPage);
+  toolBar->addAction(actionLastPage);
+  toolBar->addSeparator();
+  toolBar->addAction(actionZoomOut);
+  toolBar->addAction(actionZoomIn);
+  toolBar->addSeparator();
+  toolBar->addAction(actionImport);
+  toolBar->addAction(actionExport);
+  toolBar->addAction(actionAddDict);
+  toolBar->addAction(actionViewSource);
+  toolBar->addAction(actionFieldReplace);
+  toolBar->addAction(actionFieldSelect);
+  toolBar->addAction(actionSetting);
+  toolBar->addAction(actionAbout);
+  RetranslateForm();
+  QMetaObject::connectSlotsByName(this);
+}
+
+void TemplateConfig::RetranslateForm() {
+  struct Text {
+    QAction* action;
+    const char* text;
+    const char* tip;
+    const char* icon;
+  };
+  const Text texts[] = {
+      {actionOpen, "Open", "Click to open a PDF file", ":/VexoReader/Resources/File_Open.png"},
+      {actionSave, "Save", "Save", ":/VexoReader/Resources/File_Save.png"},
+      {actionSaveAs, "Save As", "Save As", ":/VexoReader/Resources/File_SaveAs.png"},
+      {actionClose, "Close", nullptr, nullptr},
+      {actionPrint, "Print", "Click to print the PDF file",
+       ":/VexoReader/Resources/File_Print.png"},
+      {actionProperties, "Document Properties", "Document Properties", nullptr},
+      {actionFullScreen, "Full Screen", "Full Screen",
+       ":/VexoReader/Resources/PageDisplay_FullScreen.png"},
+      {actionFirstPage, "First Page", "First Page",
+       ":/VexoReader/Resources/PageNavigation_FirstPage.png"},
+      {actionPreviousPage, "Previous Page", "Previous Page",
+       ":/VexoReader/Resources/PageNavigation_PreviousPage.png"},
+      {actionNextPage, "Next Page", "Next Page",
+       ":/VexoReader/Resources/PageNavigation_NextPage.png"},
+      {actionLastPage, "Last Page", "Last Page",
+       ":/VexoReader/Resources/PageNavigation_LastPage.png"},
+      {actionGotoPage, "Goto Page", "Goto Page", nullptr},
+      {actionZoomOut, "Zoom Out", "Zoom Out", ":/VexoReader/Resources/SelectZoom_ZoomOut.png"},
+      {actionZoomIn, "Zoom In", "Zoom In", ":/VexoReader/Resources/SelectZoom_ZoomIn.png"},
+      {actionZoomTo, "Zoom to", "Zoom to", nullptr},
+      {actionActualSize, "Actual Size", "Actual Size",
+       ":/VexoReader/Resources/SelectZoom_ActualSize.png"},
+      {actionFitWidth, "Fit Width", "Fit Width", ":/VexoReader/Resources/SelectZoom_FitWidth.png"},
+      {actionFitHeight, "Fit Height", "Fit Height",
+       ":/VexoReader/Resources/SelectZoom_FitHeight.png"},
+      {actionFitPage, "Fit Page", "Fit Page", ":/VexoReader/Resources/SelectZoom_FitPage.png"},
+      {actionAbout, "About", "About", ":/VexoReader/Resources/About.png"},
+      {actionImport, "Import", "Import", ":/TemplateConfig/Resources/Import.png"},
+      {actionExport, "Export", "Export", ":/TemplateConfig/Resources/Export.png"},
+      {actionAddDict, "Add Dictionary", "Add Dictionary", ":/TemplateConfig/Resources/AddDict.png"},
+      {actionViewSource, "View Source", "View Source", ":/TemplateConfig/Resources/ViewSource.png"},
+      {actionDataSpec, "Data Spec", "Data Spec", ":/TemplateConfig/Resources/DataSpec.png"},
+      {actionFieldSetting, "Field Setting", "Field Setting",
+       ":/TemplateConfig/Resources/Settings.png"},
+      {actionTools, "Tools", "Tools", ":/TemplateConfig/Resources/Tools.png"},
+      {actionFieldReplace, "Field Replace", "Field Replace",
+       ":/TemplateConfig/Resources/Replace.png"},
+      {actionFieldSelect, "Field Select", "Field Select(Ctrl + 1)",
+       ":/TemplateConfig/Resources/FieldSelect.png"},
+      {actionFieldLabelName, "Name", "Name(Ctrl + 2)", nullptr},
+      {actionFieldLabelType, "Type", "Type(Ctrl + 2)", nullptr},
+      {actionSetting, "Settings", "Settings", ":/TemplateConfig/Resources/Settings.png"},
+  };
+  setWindowTitle(QString());
+  for (const Text& t : texts) {
+    t.action->setText(QCoreApplication::translate("TemplateConfigClass", t.text));
+    if (t.tip) t.action->setToolTip(QCoreApplication::translate("TemplateConfigClass", t.tip));
+    if (t.icon) t.action->setIcon(QIcon(QLatin1String(t.icon)));
+  }
+}
+
+namespace {
+
+QToolButton* MenuButton(QWidget* parent, QMenu* menu, QAction* defaultAction) {
+  QToolButton* button = new QToolButton(parent);
+  button->setMenu(menu);
+  button->setPopupMode(QToolButton::MenuButtonPopup);
+  button->setDefaultAction(defaultAction);
+  return button;
+}
+
+QMenu* FrameMenu(QWidget* parent, const QList<QAction*>& actions) {
+  QMenu* menu = new QMenu(parent);
+  menu->setObjectName(QStringLiteral("FrameMenu"));
+  menu->addActions(actions);
+  return menu;
+}
+
+}  // namespace
+
+void TemplateConfig::InitToolBar() {
+  m_pPageEdit = new QLineEdit(toolBar);
+  m_pPageEdit->setObjectName(QStringLiteral("toolbarEdit"));
+  m_pPageEdit->setAlignment(Qt::AlignCenter);
+  m_pPageEdit->setFixedWidth(RFSA_AdaptWidth(32));
+  m_pPageEdit->setFixedHeight(RFSA_AdaptHeight(25));
+  m_pPageEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("\\d*")), m_pPageEdit));
+  connect(m_pPageEdit, &QLineEdit::returnPressed, this,
+          &TemplateConfig::on_pageNumberEdit_returnPressed);
+  QLabel* slash = new QLabel(QStringLiteral("/"), toolBar);
+  slash->setFixedWidth(RFSA_AdaptWidth(6));
+  slash->setFixedHeight(RFSA_AdaptHeight(25));
+  slash->setAlignment(Qt::AlignCenter);
+  m_pPageCount = new QLabel(QStringLiteral("0"), toolBar);
+  m_pPageCount->setFixedWidth(RFSA_AdaptWidth(32));
+  m_pPageCount->setFixedHeight(RFSA_AdaptHeight(25));
+  m_pPageCount->setAlignment(Qt::AlignCenter);
+  toolBar->insertWidget(actionZoomOut, m_pPageEdit);
+  toolBar->insertWidget(actionZoomOut, slash);
+  toolBar->insertWidget(actionZoomOut, m_pPageCount);
+  toolBar->insertSeparator(actionZoomOut);
+
+  actionFreeZoom = new QAction(this);
+  actionFreeZoom->setCheckable(true);
+  actionFreeZoom->setVisible(false);
+  m_pFitGroup = new QActionGroup(this);
+  m_pFitGroup->setExclusive(true);
+  for (QAction* a :
+       {actionFreeZoom, actionActualSize, actionFitWidth, actionFitHeight, actionFitPage})
+    m_pFitGroup->addAction(a);
+  m_pZoomButton = MenuButton(
+      toolBar, FrameMenu(this, {actionActualSize, actionFitWidth, actionFitHeight, actionFitPage}),
+      actionFitWidth);
+  toolBar->insertWidget(actionZoomOut, m_pZoomButton);
+
+  m_pLabelGroup = new QActionGroup(this);
+  m_pLabelGroup->setExclusive(true);
+  m_pLabelGroup->addAction(actionFieldLabelName);
+  m_pLabelGroup->addAction(actionFieldLabelType);
+  m_pLabelButton = MenuButton(
+      toolBar, FrameMenu(this, {actionFieldLabelName, actionFieldLabelType}), actionFieldLabelName);
+  m_pLabelButton->setFixedHeight(RFSA_AdaptHeight(32));
+  toolBar->insertWidget(actionSetting, m_pLabelButton);
+
+  m_pPanelGroup = new QActionGroup(this);
+  m_pPanelGroup->setExclusive(true);
+  for (QAction* a : {actionTools, actionFieldSetting, actionDataSpec}) m_pPanelGroup->addAction(a);
+  m_pPanelButton = MenuButton(
+      toolBar, FrameMenu(this, {actionTools, actionFieldSetting, actionDataSpec}), actionTools);
+  toolBar->insertSeparator(actionSetting);
+  toolBar->insertWidget(actionSetting, m_pPanelButton);
+
+  CRF_App* app = CRF_App::Get();
+  if (app && app->m_bEmbedded) {
+    // Centred content; the page object reaches the hidden functions.
+    QWidget* left = new QWidget(toolBar);
+    left->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QWidget* right = new QWidget(toolBar);
+    right->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolBar->insertWidget(actionOpen, left);
+    toolBar->addWidget(right);
+    for (QAction* a : {actionOpen, actionSave, actionImport, actionExport, actionAddDict,
+                       actionViewSource, actionAbout})
+      a->setVisible(false);
+  } else {
+    for (QWidget* w : toolBar->findChildren<QWidget*>()) {
+      if (w->parentWidget() != toolBar) continue;
+      QSizePolicy policy = w->sizePolicy();
+      policy.setHorizontalPolicy(QSizePolicy::Fixed);
+      w->setSizePolicy(policy);
+    }
+  }
+}
+
+void TemplateConfig::InitMdiFrame() {
   m_pMdiArea = new QMdiArea(this);
   setCentralWidget(m_pMdiArea);
-  SetMainWidget(this);
+  m_pCentralWidget = nullptr;
+  QHBoxLayout* layout = new QHBoxLayout(m_pMdiArea->viewport());
+  QLabel* empty = new QLabel(m_pMdiArea->viewport());
+  empty->setAlignment(Qt::AlignCenter);
+  empty->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  layout->addWidget(empty);
+  if (m_nViewMode) {
+    m_pMdiArea->setViewMode(QMdiArea::SubWindowView);
+  } else {
+    m_pMdiArea->setViewMode(QMdiArea::TabbedView);
+    m_pMdiArea->setObjectName(QStringLiteral("MDIBUTTON"));
+    m_pMdiArea->setTabShape(QTabWidget::Rounded);
+    m_pMdiArea->setDocumentMode(true);
+    m_pMdiArea->setTabsClosable(true);
+    m_pMdiArea->setTabsMovable(true);
+  }
+  connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &TemplateConfig::subWindowActivated);
+  m_pActiveFrame = nullptr;
 }
 
-TemplateConfig::~TemplateConfig() {}
+// ------------------------------------------------------------ frames
 
-int TemplateConfig::OpenFile(const wchar_t*, int) { return 0; }
-int TemplateConfig::OpenURL(const wchar_t* url) { return OpenURL(url, L""); }
-int TemplateConfig::OpenURL(const wchar_t* url, const wchar_t* saveURL) {
-  return OpenURL(url, saveURL, nullptr);
+CRF_Document* TemplateConfig::ActiveDocument() const {
+  return m_pActiveFrame ? m_pActiveFrame->GetDocument() : nullptr;
 }
-int TemplateConfig::OpenURL(const wchar_t*, const wchar_t*, const wchar_t*) { return 0; }
-int TemplateConfig::Save() { return 0; }
-int TemplateConfig::SaveURL(const vx_wstring& url, int flag, CRF_ModifyRecord* record) {
-  return SaveURL(url.c_str(), flag != 0, record);
+
+VexoPdfDesigner* TemplateConfig::ShowInNewFrame(CRF_Document* document, const QString& title) {
+  TemplateConfigMdiSubWindow* sub = new TemplateConfigMdiSubWindow(nullptr);
+  sub->setWindowTitle(title);
+  m_pMdiArea->addSubWindow(sub);
+  m_pMdiArea->setActiveSubWindow(sub);
+  VexoPdfDesigner* frame = new VexoPdfDesigner(this, nullptr);
+  sub->setWidget(frame);
+  sub->setWindowFlags(sub->windowFlags() | Qt::FramelessWindowHint);
+  frame->InitFrame(document, nullptr);
+  sub->showMaximized();
+  m_pActiveFrame = frame;
+  enableUI(1);
+  SetCurrentDocumentIndex(GetDocumentIndex(document));
+  frame->OnActivateView();
+  frame->show();
+  return frame;
 }
-int TemplateConfig::SaveURL(const wchar_t*, bool, CRF_ModifyRecord*) { return 0; }
-int TemplateConfig::SaveAs(const wchar_t*) { return 0; }
-int TemplateConfig::Close(CRF_Document*) { return 0; }
-int TemplateConfig::SetCurrentDocument(CRF_Document*) { return 0; }
-int TemplateConfig::SetDocumentActive(CRF_Document*) { return 0; }
-void TemplateConfig::OnUpdateTitle(CRF_Document*, int) {}
-void TemplateConfig::ShowFullScreen(int) {}
-void TemplateConfig::OnUpdateToolbarsUI() {}
-void TemplateConfig::UpdateUI() {}
-bool TemplateConfig::TriggerTool(const QString&) { return false; }
-CRF_Document* TemplateConfig::openURLStream(const wchar_t*, const vx_wstring&, int,
-                                            const vx_wstring&, const vx_wstring&, const vx_wstring&,
-                                            const vx_wstring&, const RF_LayoutScroll&,
-                                            CRF_Document*) {
+
+void TemplateConfig::FrameClosed(VexoPdfDesigner* frame) {
+  if (m_pActiveFrame == frame) m_pActiveFrame = nullptr;
+}
+
+QMdiSubWindow* TemplateConfig::findMdiSubWindow(CRF_Document* document) const {
+  if (!document || !m_pMdiArea) return nullptr;
+  for (QMdiSubWindow* sub : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+    VexoPdfDesigner* frame = qobject_cast<VexoPdfDesigner*>(sub->widget());
+    if (frame && frame->GetDocument() == document) return sub;
+  }
   return nullptr;
 }
-void TemplateConfig::enableUI(int) {}
-QMdiSubWindow* TemplateConfig::findMdiSubWindow(CRF_Document*) const { return nullptr; }
-QMdiSubWindow* TemplateConfig::findMdiSubWindow(const vx_wstring&, const vx_wstring&) const {
+
+QMdiSubWindow* TemplateConfig::findMdiSubWindow(const vx_wstring& url,
+                                                const vx_wstring& saveURL) const {
+  if (!m_pMdiArea) return nullptr;
+  for (QMdiSubWindow* sub : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+    VexoPdfDesigner* frame = qobject_cast<VexoPdfDesigner*>(sub->widget());
+    CRF_Document* doc = frame ? frame->GetDocument() : nullptr;
+    if (doc && doc->m_wsSourceURL == url && doc->m_wsSURL == saveURL) return sub;
+  }
   return nullptr;
 }
-QMdiSubWindow* TemplateConfig::findMdiSubWindowByFilePath(const QString&) const { return nullptr; }
-bool TemplateConfig::ImportDictData(const QString&) { return false; }
-bool TemplateConfig::ImportDataSpec(const QString&) { return false; }
-void TemplateConfig::ReloadDataSpecWidget() {}
-QString TemplateConfig::GetFieldsJson() { return QString(); }
-QString TemplateConfig::GetFieldJson(const QString&) { return QString(); }
-int TemplateConfig::IsPreviewMode() const { return IsDesignMode() ? 0 : 1; }
 
-void TemplateConfig::on_actionOpen_triggered() {}
-void TemplateConfig::on_actionSave_triggered() {}
-void TemplateConfig::on_actionSaveAs_triggered() {}
-void TemplateConfig::on_actionClose_triggered() {}
-void TemplateConfig::on_actionPrint_triggered() {}
-void TemplateConfig::on_actionProperties_triggered() {}
-void TemplateConfig::on_actionFullScreen_triggered() {}
-void TemplateConfig::on_actionFirstPage_triggered() {}
-void TemplateConfig::on_actionPreviousPage_triggered() {}
-void TemplateConfig::on_actionNextPage_triggered() {}
-void TemplateConfig::on_actionLastPage_triggered() {}
-void TemplateConfig::on_actionZoomOut_triggered() {}
-void TemplateConfig::on_actionZoomIn_triggered() {}
-void TemplateConfig::on_actionActualSize_toggled(bool) {}
-void TemplateConfig::on_actionFitWidth_toggled(bool) {}
-void TemplateConfig::on_actionFitHeight_toggled(bool) {}
-void TemplateConfig::on_actionFitPage_toggled(bool) {}
-void TemplateConfig::on_actionAbout_triggered() {}
-void TemplateConfig::on_actionImport_triggered() {}
-void TemplateConfig::on_actionExport_triggered() {}
-void TemplateConfig::on_actionAddDict_triggered() {}
-void TemplateConfig::on_actionViewSource_toggled(bool) {}
-void TemplateConfig::on_actionDataSpec_toggled(bool) {}
-void TemplateConfig::on_actionFieldSetting_toggled(bool) {}
-void TemplateConfig::on_actionTools_toggled(bool) {}
-void TemplateConfig::on_actionFieldReplace_triggered() {}
-void TemplateConfig::on_actionFieldSelect_triggered() {}
-void TemplateConfig::on_actionFieldLabelName_toggled(bool) {}
-void TemplateConfig::on_actionFieldLabelType_toggled(bool) {}
-void TemplateConfig::on_actionSetting_triggered() {}
-void TemplateConfig::on_actionConfuseFields_triggered() {}
-void TemplateConfig::on_actionSyncFieldsByDataSpec_triggered() {}
-void TemplateConfig::openURLStream(VX_LPCWSTR, VX_LPCWSTR, VX_BOOL, VX_LPCWSTR, VX_LPCWSTR, QString,
-                                   QString, RF_LayoutScroll*) {}
-void TemplateConfig::openURLStream(VX_LPCWSTR, VX_LPCWSTR, VX_BOOL, VX_LPCWSTR, VX_LPCWSTR, QString,
-                                   QString) {}
-void TemplateConfig::urlOpenSuccess(VX_LPCWSTR, VX_LPCWSTR, VX_BOOL, VX_LPCWSTR, VX_LPCWSTR) {}
-void TemplateConfig::urlOpenFailed(VX_LPCWSTR, int, QString) {}
-void TemplateConfig::urlOpenCanceled(VX_LPCWSTR) {}
-void TemplateConfig::urlSaveSuccess(VX_LPCWSTR, VX_LPCWSTR, VX_BOOL) {}
-void TemplateConfig::urlSaveFailed(VX_LPCWSTR, VX_LPCWSTR, VX_BOOL, int, QString) {}
-void TemplateConfig::urlSaveCanceled(VX_LPCWSTR, VX_LPCWSTR, VX_BOOL) {}
-void TemplateConfig::ConfuseFields() {}
-void TemplateConfig::SyncFieldsByDataSpec() {}
-void TemplateConfig::focusInEvent(QFocusEvent*) {}
-void TemplateConfig::closeEvent(QCloseEvent* event) { event->accept(); }
-void TemplateConfig::dragEnterEvent(QDragEnterEvent*) {}
-void TemplateConfig::dropEvent(QDropEvent*) {}
-int TemplateConfig::MessageBoxWarning(const QString&, const QString&) { return 0; }
-int TemplateConfig::MessageBoxInformation(const QString&, const QString&) { return 0; }
-QString TemplateConfig::AskOpenFileName(const QString&, const QString&) { return QString(); }
-QString TemplateConfig::AskSaveFileName(const QString&, const QString&, const QString&, bool) {
-  return QString();
+QMdiSubWindow* TemplateConfig::findMdiSubWindowByFilePath(const QString& path) const {
+  if (!m_pMdiArea) return nullptr;
+  for (QMdiSubWindow* sub : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+    VexoPdfDesigner* frame = qobject_cast<VexoPdfDesigner*>(sub->widget());
+    if (frame && frame->GetFilePath() == path) return sub;
+  }
+  return nullptr;
 }
-int TemplateConfig::RunDialog(QDialog*) { return 0; }
-void TemplateConfig::subWindowActivated(QMdiSubWindow*) {}
-void TemplateConfig::on_pageNumberEdit_returnPressed() {}
+
+void TemplateConfig::subWindowActivated(QMdiSubWindow* activeWindow) {
+  if (!activeWindow) {
+    if (!m_pMdiArea->subWindowList().isEmpty()) return;
+  } else if (VexoPdfDesigner* frame = qobject_cast<VexoPdfDesigner*>(activeWindow->widget())) {
+    setWindowTitle(activeWindow->windowTitle());
+    const int index = GetDocumentIndex(frame->GetDocument());
+    if (frame == m_pActiveFrame) return;
+    const bool hadFrame = m_pActiveFrame != nullptr;
+    m_pActiveFrame = frame;
+    enableUI(1);
+    SetCurrentDocumentIndex(index);
+    if (hadFrame) frame->OnActivateView();
+    return;
+  }
+  m_pActiveFrame = nullptr;
+  enableUI(0);
+  setWindowTitle(tr("VEXO Template Configure"));
+}
+
+// ------------------------------------------------------------ state shown
+
+void TemplateConfig::enableUI(int enable) {
+  CRF_Document* doc = ActiveDocument();
+  const bool open = enable && doc;
+  const bool frame = enable && m_pActiveFrame;
+  const bool writable =
+      open && !IsReadOnlyMode() && !doc->IsFileReadOnly() && (doc->GetPermissions() & 0x08);
+  if (!open) {
+    m_pPageEdit->setText(QStringLiteral("0"));
+    m_pPageCount->setText(QStringLiteral("0"));
+  }
+  m_pPageEdit->setEnabled(open);
+  m_pPageCount->setEnabled(open);
+  for (QAction* a : {actionSave, actionImport, actionAddDict}) a->setEnabled(writable);
+  for (QAction* a : {actionSaveAs, actionClose, actionProperties, actionFullScreen, actionGotoPage,
+                     actionZoomOut, actionZoomIn, actionZoomTo, actionActualSize, actionFitWidth,
+                     actionFitHeight, actionFitPage, actionExport, actionViewSource, actionTools,
+                     actionFieldSetting, actionDataSpec})
+    a->setEnabled(open);
+  actionPrint->setEnabled(open && m_bPrint && doc->IsInitialized() &&
+                          (doc->GetPermissions() & 0x04));
+  actionFirstPage->setEnabled(frame && !m_pActiveFrame->IsFirstPage());
+  actionPreviousPage->setEnabled(frame && m_pActiveFrame->CanGotoPrevPage());
+  actionNextPage->setEnabled(frame && m_pActiveFrame->CanGotoNextPage());
+  actionLastPage->setEnabled(frame && !m_pActiveFrame->IsLastPage());
+  for (QAction* a :
+       {actionFieldReplace, actionFieldSelect, actionFieldLabelName, actionFieldLabelType})
+    a->setEnabled(frame);
+  if (m_pZoomButton) m_pZoomButton->setEnabled(open);
+  if (m_pPanelButton) m_pPanelButton->setEnabled(open);
+  if (m_pLabelButton) m_pLabelButton->setEnabled(frame);
+}
+
+void TemplateConfig::OnUpdateTitle(CRF_Document* document, int modified) {
+  QMdiSubWindow* sub = findMdiSubWindow(document);
+  if (!sub) return;
+  QString title = sub->windowTitle();
+  const QString old = title;
+  if (modified) {
+    if (!title.endsWith(QLatin1Char('*'))) title += QLatin1Char('*');
+  } else if (title.endsWith(QLatin1Char('*'))) {
+    title.chop(1);
+  }
+  if (title == old) return;
+  sub->setWindowTitle(title);
+  setWindowTitle(title);
+}
+
+void TemplateConfig::UpdateUI() {
+  CRF_Document* doc = ActiveDocument();
+  if (!doc) return;
+  enableUI(1);
+  const QString page = QString::number(m_pActiveFrame->GetCurrentPageIndex() + 1);
+  if (m_pPageEdit->text() != page) {
+    m_pPageEdit->setText(page);
+    ExecFireFunc(QStringLiteral("currentPageChanged"), QStringList());
+  }
+  m_pPageCount->setText(QString::number(doc->GetPageCount()));
+}
+
+void TemplateConfig::on_pageNumberEdit_returnPressed() {
+  if (!m_pActiveFrame) return;
+  CRF_Document* doc = m_pActiveFrame->GetDocument();
+  bool ok = false;
+  const int number = m_pPageEdit->text().toInt(&ok, 10);
+  if (ok && doc && number >= 1 && number <= doc->GetPageCount()) {
+    m_pActiveFrame->GotoPage(number - 1);
+    return;
+  }
+  Warn(tr("Prompt"), tr("Invalid number"));
+  m_pPageEdit->setText(QString::number(m_pActiveFrame->GetCurrentPageIndex() + 1));
+}
+
+void TemplateConfig::OnUpdateToolbarsUI() {
+  if (!m_pActiveFrame) return;
+  switch (m_pActiveFrame->GetFitMode()) {
+    case 1:
+      actionFreeZoom->setChecked(true);
+      break;
+    case 2:
+      actionActualSize->setChecked(true);
+      break;
+    case 3:
+      actionFitPage->setChecked(true);
+      break;
+    case 4:
+      actionFitWidth->setChecked(true);
+      break;
+    case 5:
+      actionFitHeight->setChecked(true);
+      break;
+    default:
+      break;
+  }
+  switch (m_pActiveFrame->GetRightPanelMode()) {
+    case 2:
+      actionDataSpec->setChecked(true);
+      break;
+    case 1:
+      actionFieldSetting->setChecked(true);
+      break;
+    default:
+      actionTools->setChecked(true);
+      break;
+  }
+  CRF_Document* doc = m_pActiveFrame->GetDocument();
+  IRF_ToolHandler* tool = doc ? doc->GetCurrentToolHandler() : nullptr;
+  actionFieldSelect->setChecked(tool && tool->GetName() == "tool_field_select");
+  if (m_nFieldLabelMode == 1)
+    actionFieldLabelType->setChecked(true);
+  else
+    actionFieldLabelName->setChecked(true);
+}
+
+void TemplateConfig::ShowFullScreen(int mode) {
+  if (mode == m_bFullScreen) return;
+  m_bFullScreen = mode;
+  if (m_pActiveFrame) m_pActiveFrame->ShowFullScreen(mode);
+}
+
+bool TemplateConfig::TriggerTool(const QString& tool) {
+  if (tool != QLatin1String("tool_field_select")) return false;
+  actionFieldSelect->trigger();
+  return true;
+}
+
+// ------------------------------------------------------------ Qt events
+
+void TemplateConfig::focusInEvent(QFocusEvent* event) {
+  if (m_pActiveFrame)
+    m_pActiveFrame->setFocus(event->reason() == Qt::OtherFocusReason ? Qt::OtherFocusReason
+                                                                     : event->reason());
+}
+
+void TemplateConfig::closeEvent(QCloseEvent* event) {
+  QList<QMdiSubWindow*> subs = m_pMdiArea->subWindowList(QMdiArea::CreationOrder);
+  for (int i = subs.size() - 1; i >= 0; --i) {
+    if (!subs[i]->close()) {
+      event->ignore();
+      return;
+    }
+  }
+  event->accept();
+}
+
+void TemplateConfig::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list"))) event->acceptProposedAction();
+}
+
+void TemplateConfig::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty()) return;
+  QString path = urls.first().toLocalFile();
+  if (path.isEmpty()) return;
+  path = QDir::toNativeSeparators(path);
+  if (QFileInfo(path).suffix().toLower() == QLatin1String("pdf"))
+    OpenFile(RF_QString2VXWS(path).c_str(), 0);
+}
+
+void TemplateConfig::ShowPageNumbers(const QString& page, const QString& count) {
+  m_pPageEdit->setText(page);
+  m_pPageCount->setText(count);
+}

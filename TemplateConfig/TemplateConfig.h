@@ -10,6 +10,7 @@
 #include <QRecursiveMutex>
 #include <QString>
 
+#include "VexoPdfDesigner.h"
 #include "framework/reader/rf_reader.h"
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
@@ -28,7 +29,6 @@ class QToolBar;
 class QToolButton;
 class CRF_Document;
 class CRF_ModifyRecord;
-class VexoPdfDesigner;
 struct RF_LayoutScroll;
 
 // One open template. Closing asks its frame first; a refused close leaves
@@ -42,7 +42,7 @@ class TemplateConfigMdiSubWindow : public QMdiSubWindow {
   void closeEvent(QCloseEvent* event) override;
 };
 
-class TemplateConfig : public QMainWindow, public CRF_Reader {
+class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesignerHost {
   Q_OBJECT
  public:
   TemplateConfig(QWidget* parent, int viewMode);
@@ -67,7 +67,8 @@ class TemplateConfig : public QMainWindow, public CRF_Reader {
   int SetCurrentDocument(CRF_Document* document) override;
   int SetDocumentActive(CRF_Document* document);
   void OnUpdateTitle(CRF_Document* document, int modified) override;
-  void ShowFullScreen(int mode);
+  void ShowFullScreen(int mode) override;
+  int IsFullScreen() const override { return m_bFullScreen; }
   void OnUpdateToolbarsUI() override;
   void UpdateUI() override;
   bool TriggerTool(const QString& tool) override;
@@ -77,7 +78,18 @@ class TemplateConfig : public QMainWindow, public CRF_Reader {
                               const vx_wstring& title, const vx_wstring& extra,
                               const RF_LayoutScroll& scroll, CRF_Document* replaced) override;
 
-  void enableUI(int enable);
+  void enableUI(int enable) override;
+  void ShowPageNumbers(const QString& page, const QString& count) override;
+  void SetFieldLabelMode(int mode) override;
+  bool SaveFrame(VexoPdfDesigner* frame) override;
+  bool IsEmbedded() const override;
+  bool UploadFrame(VexoPdfDesigner* frame) override;
+  int MessageBoxWarning(const QString& title, const QString& text,
+                        QMessageBox::StandardButtons buttons,
+                        QMessageBox::StandardButton defaultButton) override;
+  int MessageBoxQuestion(const QString& title, const QString& text,
+                         QMessageBox::StandardButtons buttons,
+                         QMessageBox::StandardButton defaultButton) override;
   QMdiSubWindow* findMdiSubWindow(CRF_Document* document) const;
   QMdiSubWindow* findMdiSubWindow(const vx_wstring& url, const vx_wstring& saveURL) const;
   QMdiSubWindow* findMdiSubWindowByFilePath(const QString& path) const;
@@ -197,7 +209,6 @@ class TemplateConfig : public QMainWindow, public CRF_Reader {
   void dropEvent(QDropEvent* event) override;
 
   // Seams for the modal parts, so tests can answer them.
-  virtual int MessageBoxWarning(const QString& title, const QString& text);
   virtual int MessageBoxInformation(const QString& title, const QString& text);
   virtual QString AskOpenFileName(const QString& caption, const QString& filter);
   virtual QString AskSaveFileName(const QString& caption, const QString& folder,
@@ -225,6 +236,12 @@ class TemplateConfig : public QMainWindow, public CRF_Reader {
   // A sub-window's frame went away (closed or refused).
   void FrameClosed(VexoPdfDesigner* frame);
   CRF_Document* ActiveDocument() const;
+  // A warning with an OK button through the seam.
+  int Warn(const QString& title, const QString& text);
+  // Starts the upload of the document to the URL; 1 when it started.
+  int UploadDocument(CRF_Document* document, const QString& url);
+  // The open document whose file is at the path (upload results name it).
+  CRF_Document* DocumentByFilePath(const QString& path) const;
 
   int m_nViewMode;
   QRecursiveMutex m_FrameMutex;
@@ -239,7 +256,6 @@ class TemplateConfig : public QMainWindow, public CRF_Reader {
   QActionGroup* m_pFitGroup = nullptr;
   QActionGroup* m_pLabelGroup = nullptr;
   QActionGroup* m_pPanelGroup = nullptr;
-  int m_nFieldLabelMode = 0;
 };
 
 #endif  // TEMPLATECONFIG_TEMPLATECONFIG_H

@@ -1,0 +1,180 @@
+// Opening, saving and closing templates in the designer window, and the
+// window's modal seams.
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMutexLocker>
+
+#include "TemplateConfig.h"
+#include "VexoPdfDesigner.h"
+#include "framework/base/rf_convert.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_formconfig.h"
+#include "framework/form/rf_interform.h"
+#include "framework/reader/rf_dialogs.h"
+
+namespace {
+
+// Ends any field editing before the document is written.
+void CommitEditing(CRF_Document* doc) {
+  if (doc) doc->SetFocusAnnot(nullptr);
+}
+
+}  // namespace
+
+int TemplateConfig::OpenFile(const wchar_t* path, int type) {
+  const QString file = path ? QString::fromWCharArray(path) : QString();
+  if (!file.isEmpty() && !QDir().exists(file)) {
+    Warn(tr("Prompt"), tr("File not exist!"));
+    return 0;
+  }
+  if (file.isEmpty()) return 0;
+  if (QMdiSubWindow* open = findMdiSubWindowByFilePath(file)) {
+    m_pMdiArea->setActiveSubWindow(open);
+    return 1;
+  }
+  CRF_Document* doc = CRF_Document::ParseFile(this, path, type);
+  if (!doc) {
+    Warn(tr("Prompt"), tr("Open file failed!"));
+    return 0;
+  }
+  const QString name = QFileInfo(file).fileName();
+  doc->m_wsTitle = RF_QString2VXWS(name);
+  QMutexLocker lock(&m_FrameMutex);
+  ShowInNewFrame(doc, name);
+  if (CRF_InterForm* form = RF_GetInterForm(doc, 1)) form->RemoveRadioReductantApppearances();
+  doc->SetInitialized(1);
+  enableUI(1);
+  ExecFireFunc(QStringLiteral("documentReady"), QStringList());
+  return 1;
+}
+
+int TemplateConfig::Save() {
+  CRF_Document* doc = ActiveDocument();
+  if (!doc) return 0;
+  CommitEditing(doc);
+  CRF_InterForm* form = RF_GetInterForm(doc, 1);
+  if (form) {
+    CRF_FormConfig* config = form->GetFormConfig();
+    if (config && config->IsModified()) config->SaveToDocument(doc->GetPDFDocument());
+    form->FixRadioAppearances();
+  }
+  if ((doc->m_bTempFile || doc->GetOpenType() != 0) && doc->m_wsSourceURL.IsEmpty() &&
+      !doc->GetParentDocument()) {
+    if (doc->IsModified() && !doc->Save(nullptr, 1)) return 0;
+    QString target =
+        AskSaveFileName(QObject::tr("Save"), QString(), QStringLiteral("PDF File(*.pdf)"), false);
+    if (target.isEmpty()) return 0;
+    target = QDir::toNativeSeparators(target);
+    // The working copy stays the document's file unless the move worked.
+    if (!doc->SaveOfficeDocument(target)) {
+      Warn(tr("Prompt"), tr("Save file failed!"));
+      return 0;
+    }
+    doc->m_bTempFile = 0;
+    doc->SetOpenType(0);
+    if (QMdiSubWindow* sub = findMdiSubWindow(doc)) {
+      sub->setWindowTitle(QFileInfo(target).fileName());
+      if (sub == m_pMdiArea->activeSubWindow()) setWindowTitle(sub->windowTitle());
+    }
+    doc->m_wsTitle = RF_QString2VXWS(QFileInfo(target).fileName());
+  }
+  if (doc->IsModified()) {
+    if (!doc->Save(nullptr, 1)) return 0;
+    doc->SetUploadNeeded(0);
+  } else {
+    if (!doc->m_bUploadNeeded) return 1;
+    if (doc->IsAttachment()) {
+      doc->SaveAttachment();
+      doc->SetUploadNeeded(0);
+    }
+  }
+  if (doc->m_wsSourceURL.IsEmpty()) return 1;
+  if (doc->m_bWebURL) {
+    if (SaveURL(doc->m_wsSURL.c_str(), false, nullptr)) return 1;
+    if (!doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
+    return 0;
+  }
+  if (doc->SaveRedirect2Direct(vx_wstring())) return 1;
+  if (!doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
+  Warn(QObject::tr("Prompt"),
+       QObject::tr("The document could not be saved. \nThe file may be read-only, "
+                   "or opened by another user."));
+  return 0;
+}
+
+bool TemplateConfig::SaveFrame(VexoPdfDesigner* frame) {
+  CRF_Document* doc = frame ? frame->GetDocument() : nullptr;
+  if (!doc) return false;
+  // Save works on the active frame.
+  if (m_pActiveFrame != frame) {
+    if (!SetCurrentDocument(doc) || m_pActiveFrame != frame) return false;
+  }
+  return Save() != 0;
+}
+
+int TemplateConfig::SaveAs(const wchar_t* path) {
+  CRF_Document* doc = ActiveDocument();
+  if (!doc || !path || !*path) return 0;
+  CommitEditing(doc);
+  return doc->SaveAs(path, 1) ? 1 : 0;
+}
+
+int TemplateConfig::Close(CRF_Document* document) {
+  QMdiSubWindow* sub = findMdiSubWindow(document);
+  if (!sub) return 0;
+  // The frame may refuse (the user cancelled, or an upload failed): only a
+  // sub-window that really went counts as closed.
+  return sub->close() ? 1 : 0;
+}
+
+int TemplateConfig::SetCurrentDocument(CRF_Document* document) {
+  if (!document) return 0;
+  if (m_pActiveFrame && m_pActiveFrame->GetDocument() == document) return 1;
+  QMdiSubWindow* sub = findMdiSubWindow(document);
+  if (!sub) return 0;
+  m_pMdiArea->setActiveSubWindow(sub);
+  return 1;
+}
+
+int TemplateConfig::SetDocumentActive(CRF_Document* document) {
+  QMdiSubWindow* sub = findMdiSubWindow(document);
+  if (!sub) return 0;
+  m_pMdiArea->setActiveSubWindow(sub);
+  return 1;
+}
+
+// ------------------------------------------------------------ modal seams
+
+int TemplateConfig::MessageBoxWarning(const QString& title, const QString& text,
+                                      QMessageBox::StandardButtons buttons,
+                                      QMessageBox::StandardButton defaultButton) {
+  return RF_MessageBox_Warning(this, title, text, buttons, defaultButton);
+}
+
+int TemplateConfig::MessageBoxQuestion(const QString& title, const QString& text,
+                                       QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton) {
+  return RF_MessageBox_Question(this, title, text, buttons, defaultButton);
+}
+
+int TemplateConfig::Warn(const QString& title, const QString& text) {
+  return MessageBoxWarning(title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+int TemplateConfig::MessageBoxInformation(const QString& title, const QString& text) {
+  return RF_MessageBox_Information(this, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+QString TemplateConfig::AskOpenFileName(const QString& caption, const QString& filter) {
+  return RF_GetOpenFileName(this, caption, QString(), filter);
+}
+
+QString TemplateConfig::AskSaveFileName(const QString& caption, const QString& folder,
+                                        const QString& filter, bool selectFilter) {
+  QString selected = filter;
+  return RF_GetSaveFileName(this, caption, folder, filter, selectFilter ? &selected : nullptr);
+}
+
+int TemplateConfig::RunDialog(QDialog* dialog) { return dialog ? dialog->exec() : 0; }

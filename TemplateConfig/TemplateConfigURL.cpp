@@ -1,0 +1,316 @@
+// Templates from and to the server: downloads opened in new frames,
+// uploads of the active template, and the dictionaries, data definitions
+// and field descriptions the page exchanges with the designer.
+#include <QAction>
+#include <QDir>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMutexLocker>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include "TemplateConfig.h"
+#include "VexoPdfDesigner.h"
+#include "designer_fields.h"
+#include "framework/base/rf_convert.h"
+#include "framework/base/rf_file.h"
+#include "framework/base/rf_log.h"
+#include "framework/base/rf_scramble.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_formconfig.h"
+#include "framework/form/rf_interform.h"
+#include "framework/network/rf_network.h"
+#include "framework/reader/rf_app.h"
+#include "framework/rf_datadef/rf_datadef.h"
+#include "pdf/pdf_parser.h"
+
+namespace {
+
+QString Q(VX_LPCWSTR text) { return text ? QString::fromWCharArray(text) : QString(); }
+
+// A URL as it may be logged: no query or user information, scrambled when
+// log scrambling is on.
+QByteArray SafeURL(const QString& url) { return RF_EncryptLog(RF_LogSafeUrl(QUrl(url))).toUtf8(); }
+
+bool IsWebURL(const QString& url) {
+  QUrl parsed(url);
+  const QString scheme = parsed.scheme().toLower();
+  return parsed.isValid() && !parsed.host().isEmpty() &&
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool IsEmbedded() {
+  CRF_App* app = CRF_App::Get();
+  return app && app->m_bEmbedded;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ opening
+
+int TemplateConfig::OpenURL(const wchar_t* url) { return OpenURL(url, L"", nullptr); }
+
+int TemplateConfig::OpenURL(const wchar_t* url, const wchar_t* saveURL) {
+  return OpenURL(url, saveURL, nullptr);
+}
+
+int TemplateConfig::OpenURL(const wchar_t* url, const wchar_t* saveURL, const wchar_t* fileName) {
+  const QString address = Q(url);
+  if (address.isEmpty()) return 0;
+  // Templates come from the web server only; a local or other scheme is
+  // refused before any transfer.
+  if (!IsWebURL(address)) {
+    RF_Log(RF_LOG_CONFIG, "Open URL refused: not http(s): %s", SafeURL(address).constData());
+    return 0;
+  }
+  RF_Log(RF_LOG_CONFIG, "Open URL: Start...");
+  CRF_Network* network = new CRF_Network(GetProgressBar(), this);
+  network->setShowProgress(1, 0);
+  network->m_Cookie = RF_VXWS2QString(m_wsCookie.c_str());
+  network->m_SaveURL = Q(saveURL);
+  network->m_TempFileSuffix = QStringLiteral(".pdf");
+  if (fileName) network->m_FileName = Q(fileName);
+  connect(network, &CRF_Network::Tabrix_download_success, this, &TemplateConfig::urlOpenSuccess);
+  connect(network, &CRF_Network::Tabrix_download_network_failed, this,
+          &TemplateConfig::urlOpenFailed);
+  connect(network, &CRF_Network::Tabrix_download_network_canceled, this,
+          &TemplateConfig::urlOpenCanceled);
+  CRF_App* app = CRF_App::Get();
+  network->downloadFile(app ? app->GetOpenUrlNAM() : nullptr, address);
+  return 1;
+}
+
+void TemplateConfig::urlOpenSuccess(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWebURL,
+                                    VX_LPCWSTR fileName, VX_LPCWSTR saveURL) {
+  RF_Log(RF_LOG_CONFIG, "urlOpenSuccess(%s, %s, %s, %s)", SafeURL(Q(url)).constData(),
+         bWebURL ? "true" : "false", RF_EncryptLog(Q(fileName)).toUtf8().constData(),
+         SafeURL(Q(saveURL)).constData());
+  const QString md5 = RF_GetMD5(Q(tempPath));
+  openURLStream(tempPath, url, bWebURL, fileName, saveURL, md5, QString(), nullptr);
+}
+
+void TemplateConfig::openURLStream(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWebURL,
+                                   VX_LPCWSTR fileName, VX_LPCWSTR saveURL, QString fileMD5,
+                                   QString modifiedDataPath) {
+  openURLStream(tempPath, url, bWebURL, fileName, saveURL, fileMD5, modifiedDataPath, nullptr);
+}
+
+void TemplateConfig::openURLStream(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL bWebURL,
+                                   VX_LPCWSTR fileName, VX_LPCWSTR saveURL, QString fileMD5,
+                                   QString, RF_LayoutScroll* layout) {
+  const QString temp = Q(tempPath), address = Q(url);
+  if (temp.isEmpty() || address.isEmpty()) return;
+  RF_Log(RF_LOG_CONFIG, "Open URL: End");
+  const vx_wstring source = RF_QString2VXWS(address), save = RF_QString2VXWS(Q(saveURL));
+  if (QMdiSubWindow* open = findMdiSubWindow(source, save)) {
+    m_pMdiArea->setActiveSubWindow(open);
+    return;
+  }
+  CRF_Document* doc = CRF_Document::ParseFile(this, tempPath, RF_OPEN_DOWNLOAD);
+  if (!doc) {
+    Warn(tr("Prompt"), tr("Open url failed!"));
+    return;
+  }
+  const QString title = RF_GetFileNameFromFileParams(m_FileParams, Q(fileName));
+  doc->m_bTempFile = 1;
+  doc->m_wsTitle = RF_QString2VXWS(title);
+  doc->m_wsSourceURL = source;
+  doc->m_bWebURL = bWebURL ? 1 : 0;
+  doc->m_wsSURL = save;
+  doc->m_wsFileMD5 = RF_QString2VXWS(fileMD5);
+  QMutexLocker lock(&m_FrameMutex);
+  VexoPdfDesigner* frame = ShowInNewFrame(doc, title);
+  if (CRF_InterForm* form = RF_GetInterForm(doc, 1)) form->RemoveRadioReductantApppearances();
+  doc->SetInitialized(1);
+  enableUI(1);
+  if (!layout) ExecFireFunc(QStringLiteral("documentReady"), QStringList());
+  actionTools->setChecked(true);
+  m_pPanelButton->setDefaultAction(actionTools);
+  frame->SetRightPanelMode(RF_RPANEL_BOTH);
+}
+
+CRF_Document* TemplateConfig::openURLStream(const wchar_t* path, const vx_wstring& sourceURL,
+                                            int sourceFlag, const vx_wstring& surl,
+                                            const vx_wstring&, const vx_wstring& title,
+                                            const vx_wstring&, const RF_LayoutScroll& scroll,
+                                            CRF_Document*) {
+  RF_LayoutScroll layout = scroll;
+  const int before = CountDocuments();
+  openURLStream(path, sourceURL.c_str(), sourceFlag, title.c_str(), surl.c_str(), QString(),
+                QString(), &layout);
+  return CountDocuments() > before ? GetDocument(CountDocuments() - 1) : nullptr;
+}
+
+void TemplateConfig::urlOpenFailed(VX_LPCWSTR url, int code, QString message) {
+  RF_Log(RF_LOG_CONFIG, "urlOpenFailed(%s, %d, %s)", SafeURL(Q(url)).constData(), code,
+         message.toUtf8().constData());
+  if (IsEmbedded()) {
+    ExecFireFunc(QStringLiteral("warningMessageBox"),
+                 QStringList() << tr("Download failed: %1").arg(message));
+    return;
+  }
+  MessageBoxInformation(tr("Download failed"), message);
+}
+
+void TemplateConfig::urlOpenCanceled(VX_LPCWSTR url) {
+  RF_Log(RF_LOG_CONFIG, "urlOpenCanceled(%s)", SafeURL(Q(url)).constData());
+}
+
+// ------------------------------------------------------------ uploading
+
+int TemplateConfig::SaveURL(const vx_wstring& url, int flag, CRF_ModifyRecord* record) {
+  return SaveURL(url.c_str(), flag != 0, record);
+}
+
+int TemplateConfig::SaveURL(const wchar_t* url, bool, CRF_ModifyRecord*) {
+  return UploadDocument(ActiveDocument(), Q(url));
+}
+
+int TemplateConfig::UploadDocument(CRF_Document* doc, const QString& address) {
+  if (address.isEmpty() || !doc) return 0;
+  if (!IsWebURL(address)) {
+    RF_Log(RF_LOG_CONFIG, "Save URL refused: not http(s): %s", SafeURL(address).constData());
+    return 0;
+  }
+  pdf_parser* parser = doc->GetParser();
+  vxi_stream_reader* file = parser ? parser->GetFileAccess() : nullptr;
+  if (!file) return 0;
+  RF_Log(RF_LOG_CONFIG, "Save URL: Start...");
+  CRF_Network* network = new CRF_Network(GetProgressBar(), this);
+  network->setShowProgress(1, 1);
+  network->m_Cookie = RF_VXWS2QString(m_wsCookie.c_str());
+  network->m_FileName = RF_VXWS2QString(doc->m_wsTitle.c_str());
+  network->m_FileURL = RF_VXWS2QString(doc->GetFilePath().c_str());
+  network->m_bSignature = false;
+  connect(network, &CRF_Network::Tabrix_upload_success, this, &TemplateConfig::urlSaveSuccess);
+  connect(network, &CRF_Network::Tabrix_upload_network_failed, this,
+          &TemplateConfig::urlSaveFailed);
+  connect(network, &CRF_Network::Tabrix_upload_network_canceled, this,
+          &TemplateConfig::urlSaveCanceled);
+  CRF_App* app = CRF_App::Get();
+  return network->Tabrix_uploadFile(app ? app->GetSaveUrlNAM() : nullptr, address, file) ? 1 : 0;
+}
+
+bool TemplateConfig::IsEmbedded() const { return ::IsEmbedded(); }
+
+bool TemplateConfig::UploadFrame(VexoPdfDesigner* frame) {
+  CRF_Document* doc = frame ? frame->GetDocument() : nullptr;
+  if (!doc || doc->m_wsSURL.IsEmpty()) return false;
+  const QString path = RF_VXWS2QString(doc->GetFilePath().c_str());
+  bool done = false, ok = false;
+  QEventLoop loop;
+  QMetaObject::Connection c =
+      connect(this, &TemplateConfig::uploadFinished, &loop, [&](const QString& file, bool success) {
+        if (file != path) return;
+        done = true;
+        ok = success;
+        loop.quit();
+      });
+  if (!UploadDocument(doc, RF_VXWS2QString(doc->m_wsSURL.c_str()))) {
+    disconnect(c);
+    return false;
+  }
+  // The transfer ends itself within the upload time-out; the timer only
+  // guards against a transfer that never reports.
+  QTimer guard;
+  guard.setSingleShot(true);
+  connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+  CRF_App* app = CRF_App::Get();
+  const int limit = app ? app->GetUploadTimeout() : 0;
+  guard.start((limit > 0 ? limit : 120000) + 5000);
+  if (!done) loop.exec();
+  disconnect(c);
+  return done && ok;
+}
+
+CRF_Document* TemplateConfig::DocumentByFilePath(const QString& path) const {
+  if (path.isEmpty()) return nullptr;
+  for (int i = 0; i < CountDocuments(); ++i) {
+    CRF_Document* doc = GetDocument(i);
+    if (doc && RF_VXWS2QString(doc->GetFilePath().c_str()) == path) return doc;
+  }
+  return nullptr;
+}
+
+void TemplateConfig::urlSaveSuccess(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature) {
+  RF_Log(RF_LOG_CONFIG, "urlSaveSuccess(%s, %s)", SafeURL(Q(url)).constData(),
+         bSignature ? "true" : "false");
+  // The server has the file now: a retry is no longer pending.
+  if (CRF_Document* doc = DocumentByFilePath(Q(fileURL)))
+    if (doc->m_bUploadNeeded) doc->SetUploadNeeded(0);
+  emit uploadFinished(Q(fileURL), true);
+}
+
+void TemplateConfig::urlSaveFailed(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature, int code,
+                                   QString message) {
+  RF_Log(RF_LOG_CONFIG, "urlSaveFailed(%s, %s, %d, %s)", SafeURL(Q(url)).constData(),
+         bSignature ? "true" : "false", code, message.toUtf8().constData());
+  // The server does not have this version: keep it marked so the title
+  // shows it and the next save uploads again.
+  if (CRF_Document* doc = DocumentByFilePath(Q(fileURL)))
+    if (!doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
+  emit uploadFinished(Q(fileURL), false);
+  if (message.isEmpty()) message = tr("Upload failed, please retry later.");
+  if (IsEmbedded()) {
+    ExecFireFunc(QStringLiteral("warningMessageBox"), QStringList() << message);
+    return;
+  }
+  MessageBoxInformation(tr("Upload failed"), message);
+}
+
+void TemplateConfig::urlSaveCanceled(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSignature) {
+  RF_Log(RF_LOG_CONFIG, "urlSaveCanceled(%s, %s)", SafeURL(Q(url)).constData(),
+         bSignature ? "true" : "false");
+  if (CRF_Document* doc = DocumentByFilePath(Q(fileURL)))
+    if (!doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
+  emit uploadFinished(Q(fileURL), false);
+}
+
+// ------------------------------------------------------------ data from the page
+
+bool TemplateConfig::ImportDictData(const QString& json) {
+  if (json.isEmpty()) return false;
+  const QByteArray bytes = json.toUtf8();
+  CRF_DictConfig* config = new CRF_DictConfig();
+  // Text that does not parse leaves the dictionaries in use as they are.
+  if (!config->LoadFromJson(bytes.constData(), bytes.size())) {
+    delete config;
+    RF_Log(RF_LOG_CONFIG, "ImportDictData: not a dictionary list");
+    return false;
+  }
+  SetGlobalDictConfig(config);
+  return true;
+}
+
+bool TemplateConfig::ImportDataSpec(const QString& json) {
+  if (json.isEmpty()) return false;
+  // A failed load keeps the definitions; the fields are then not touched.
+  if (!CRF_DataSpecConfig::UpdateFromJson(this, json.toUtf8())) {
+    RF_Log(RF_LOG_CONFIG, "ImportDataSpec: not a data definition object");
+    return false;
+  }
+  SyncFieldsByDataSpec();
+  ReloadDataSpecWidget();
+  return true;
+}
+
+void TemplateConfig::ReloadDataSpecWidget() {
+  if (m_pActiveFrame) m_pActiveFrame->ReloadDataDefWidget();
+}
+
+QString TemplateConfig::GetFieldsJson() {
+  CRF_InterForm* form = RF_GetInterForm(ActiveDocument(), 1);
+  return form ? form->GetFieldsJson() : QString();
+}
+
+QString TemplateConfig::GetFieldJson(const QString& name) {
+  CRF_InterForm* form = RF_GetInterForm(ActiveDocument(), 1);
+  return form ? form->GetFieldJson(RF_QString2VXWS(name)) : QString();
+}
+
+int TemplateConfig::IsPreviewMode() const { return IsDesignMode() ? 0 : 1; }
+
+void TemplateConfig::ConfuseFields() { on_actionConfuseFields_triggered(); }
+
+void TemplateConfig::SyncFieldsByDataSpec() { on_actionSyncFieldsByDataSpec_triggered(); }
