@@ -28,6 +28,11 @@ std::unique_ptr<TC_PreviewSampler>& SharedSampler() {
   return sampler;
 }
 
+TC_PreviewCopier& Copier() {
+  static TC_PreviewCopier copier;
+  return copier;
+}
+
 // A number with p decimals, two when the script gives none.
 QString Decimal(float number, int precision) {
   return QString::asprintf("%.*f", precision < 1 ? 2 : precision, static_cast<double>(number));
@@ -52,6 +57,8 @@ TC_PreviewSampler& TC_GetPreviewSampler() {
   if (!sampler) sampler.reset(new TC_PreviewSampler(std::random_device()()));
   return *sampler;
 }
+
+void TC_SetPreviewCopier(TC_PreviewCopier copier) { Copier() = std::move(copier); }
 
 void TC_SeedPreviewSamples(quint32 seed) {
   std::unique_ptr<TC_PreviewSampler>& sampler = SharedSampler();
@@ -161,7 +168,8 @@ void TemplateConfig::EnablePreviewMode(int enable) {
     if (!templ) return;
     // The copy comes first: without it there is nothing to preview, and
     // the window stays in design mode.
-    CRF_Document* copy = CRF_Document::ParseCopyedVersion(this, templ);
+    CRF_Document* copy =
+        Copier() ? Copier()(this, templ) : CRF_Document::ParseCopyedVersion(this, templ);
     if (!copy) {
       RF_Log(RF_LOG_CONFIG, "EnablePreviewMode: the template could not be copied");
       return;

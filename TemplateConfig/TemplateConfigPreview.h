@@ -7,11 +7,13 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <random>
 
 #include "vx/vx_string.h"
 
 class CRF_Document;
+class IRF_DocumentHost;
 
 // A form script's date-time pattern as a Qt pattern: months ("m" in the
 // scripts) and minutes ("M") swap their letter case, whatever the length
@@ -57,5 +59,10 @@ QString TC_PreviewSample(const TC_SampleField& field, TC_PreviewSampler& sampler
 // push buttons, signatures, the hidden form-parameter field, locked
 // fields and fields that hold a value. Returns the number of fields set.
 int TC_FillPreviewSamples(CRF_Document* copy, TC_PreviewSampler& sampler, const QDateTime& now);
+
+// How the window copies a template for preview: the in-memory copy of the
+// document layer unless set (tests set a failing one); null restores it.
+using TC_PreviewCopier = std::function<CRF_Document*(IRF_DocumentHost*, CRF_Document*)>;
+void TC_SetPreviewCopier(TC_PreviewCopier copier);
 
 #endif  // TEMPLATECONFIG_TEMPLATECONFIGPREVIEW_H
