@@ -111,6 +111,8 @@ const socket = net.connect(Number(port), '127.0.0.1', () => {
     out({ step: 'sURL', read: c.sURL });
     const dcHeard = signal('dcURLChanged');
     c.dcURL = slowURL;
+    // The page closes while the download waits.
+    await new Promise((r) => setTimeout(r, 300));
     const closed = await call('CloseFile');
     const dc = await dcHeard;
     out({ step: 'close', closed, dcURL: dc[0], isModified: c.isModified });
