@@ -22,7 +22,7 @@
 #include "../../TemplateConfig/TemplateConfig.h"
 #include "../../TemplateConfig/TemplateConfigActiveX.h"
 #include "../../TemplateConfig/VexoPdfDesigner.h"
-#include "../reader/VexoReader/vexo_window_fixture.h"
+#include "../reader/VexoReader/vexo_activex_fixture.h"
 #include "form_builder.h"
 #include "zaz_stand_in.h"
 
@@ -39,7 +39,12 @@ class LineTransport : public QWebChannelAbstractTransport {
       while ((end = m_Buffer.indexOf('\n')) >= 0) {
         QByteArray line = m_Buffer.left(end);
         m_Buffer.remove(0, end + 1);
-        emit messageReceived(QJsonDocument::fromJson(line).object(), this);
+        // Handed on from the event loop, as the page's own transport does:
+        // a call that waits in a nested loop must not hold back the next
+        // message (the socket does not signal again inside its handler).
+        QJsonObject message = QJsonDocument::fromJson(line).object();
+        QMetaObject::invokeMethod(
+            this, [this, message]() { emit messageReceived(message, this); }, Qt::QueuedConnection);
       }
     });
   }
@@ -157,10 +162,10 @@ TEST(ConfigChannel, NodeDrivesTheDesigner) {
     if (VexoPdfDesigner* frame = page.GetTemplateConfig()->GetActivePDFFrame())
       frame->GetDocument()->m_wsSURL = L"https://h/saved";
   });
-  // How many templates were open when the download ended.
-  int framesWhenLoaded = -1;
+  // Whether the page's close had run when the download ended.
+  bool closedWhenLoaded = false;
   QObject::connect(&page, &TemplateConfigActiveX::dcURLChanged, [&]() {
-    framesWhenLoaded = page.GetTemplateConfig()->GetMdiArea()->subWindowList().size();
+    closedWhenLoaded = vexoax::LogText().find("CloseFile()") != std::string::npos;
   });
   QWebChannel channel;
   channel.registerObject(QStringLiteral("config"), &page);
@@ -245,7 +250,7 @@ TEST(ConfigChannel, NodeDrivesTheDesigner) {
   EXPECT_EQ(steps["close"][0]["closed"], QJsonValue(true));
   EXPECT_EQ(steps["close"][0]["dcURL"], QJsonValue(server.Url("/dc?token=secret")));
   // The second template closed during the wait; the first stays.
-  EXPECT_EQ(framesWhenLoaded, 1);
+  EXPECT_TRUE(closedWhenLoaded);
   EXPECT_EQ(page.GetTemplateConfig()->GetMdiArea()->subWindowList().size(), 1);
   int dcRequests = 0;
   for (const QJsonObject& r : server.Requests()) dcRequests += r["path"].toString() == "/dc";
