@@ -136,7 +136,17 @@ int TC_FillPreviewSamples(CRF_Document* copy, TC_PreviewSampler& sampler, const 
     }
     QString text = TC_PreviewSample(sample, sampler, now);
     if (text.isNull()) continue;
-    if (form->SetFieldValue(name, RF_QString2VXWS(text), nullptr)) filled++;
+    const vx_wstring sampleValue = RF_QString2VXWS(text);
+    // The form layer's setter asks for the locks again on every call, a
+    // walk over the whole form each time: on a template of a thousand
+    // fields that alone took seconds. The locks are known here, and the
+    // copy's values need no modification records, so plain fields take
+    // the formatted value directly; rich text keeps the full setter,
+    // which writes its rich value too.
+    int set = kind == pdf_form_field::RichText
+                  ? form->SetFieldValue(name, sampleValue, nullptr)
+                  : (field->SetFieldValue(form->OnFieldFormat(field, sampleValue), 1) ? 1 : 0);
+    if (set) filled++;
   }
   return filled;
 }

@@ -19,6 +19,7 @@
 #include "../../TemplateConfig/VexoPdfDesigner.h"
 #include "../reader/VexoReader/vexo_activex_fixture.h"
 #include "form_builder.h"
+#include "framework/base/rf_file.h"
 #include "framework/form/rf_formconfig.h"
 #include "framework/form/rf_interform.h"
 #include "pdf/pdf_interform.h"
@@ -40,8 +41,15 @@ size_t ConfigLines(const log_mark& mark, const std::string& text) {
   return n;
 }
 
+// The settings file lives as long as the test program: the defaults are
+// read from a fresh one.
+bool FreshSettings() {
+  QFile::remove(RF_GetAppDataDir() + QStringLiteral("/config.xml"));
+  return true;
+}
+
 struct config_rig {
-  config_rig() : config(new TemplateConfigActiveX(false, nullptr)) {
+  config_rig() : fresh(FreshSettings()), config(new TemplateConfigActiveX(false, nullptr)) {
     // The shell serves a web page: frames close without asking.
     CRF_App::Get()->m_bClientMode = 1;
     config->resize(900, 600);
@@ -59,6 +67,7 @@ struct config_rig {
   }
   vexofix::app_scope app;
   pdfopen::context_scope ctx;
+  bool fresh;
   std::unique_ptr<TemplateConfigActiveX> config;
 };
 

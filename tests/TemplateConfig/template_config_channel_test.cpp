@@ -24,6 +24,7 @@
 #include "../../TemplateConfig/VexoPdfDesigner.h"
 #include "../reader/VexoReader/vexo_activex_fixture.h"
 #include "form_builder.h"
+#include "framework/base/rf_file.h"
 #include "zaz_stand_in.h"
 
 namespace {
@@ -138,6 +139,9 @@ TEST(ConfigChannel, NodeDrivesTheDesigner) {
   ASSERT_TRUE(vxtest::RequireTool("identify"));
   vexofix::app_scope app;
   pdfopen::context_scope ctx;
+  // The settings file lives as long as the test program: the defaults are
+  // read from a fresh one.
+  QFile::remove(RF_GetAppDataDir() + QStringLiteral("/config.xml"));
   CRF_App::Get()->m_bClientMode = 1;
   CRF_App::Get()->m_fZoomFactor = 1.5f;
   static std::vector<int> placed;
