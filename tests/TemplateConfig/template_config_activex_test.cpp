@@ -365,6 +365,7 @@ std::string PreviewValue(VexoPdfDesigner* frame, const wchar_t* name) {
 
 TEST(ConfigPageObject, PreviewThroughThePage) {
   config_rig rig;
+  rig.config->show();
   ASSERT_TRUE(rig.Open(SmallTemplate("preview-page.pdf")));
   VexoPdfDesigner* frame = rig.Frame();
   ASSERT_NE(frame, nullptr);
