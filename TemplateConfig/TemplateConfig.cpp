@@ -55,10 +55,17 @@ void TemplateConfigMdiSubWindow::closeEvent(QCloseEvent* event) {
 
 // ------------------------------------------------------------ construction
 
+// The icons live in static libraries: their resources are registered here.
+static void TemplateConfigInitResources() {
+  Q_INIT_RESOURCE(vexo_reader);
+  Q_INIT_RESOURCE(template_config);
+}
+
 TemplateConfig::TemplateConfig(QWidget* parent, int viewMode)
     : QMainWindow(parent, Qt::WindowFlags()), CRF_Reader(), m_nViewMode(viewMode) {
   setFocusPolicy(Qt::ClickFocus);
   setAcceptDrops(true);
+  TemplateConfigInitResources();
   SetupForm();
   RFSA_AdaptWidgetSize(this);
   RFSA_AdaptWidgetMinimumSize(toolBar);
@@ -338,6 +345,8 @@ void TemplateConfig::InitMdiFrame() {
   }
   connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &TemplateConfig::subWindowActivated);
   m_pActiveFrame = nullptr;
+  // Nothing is open yet: only the frame-free commands are offered.
+  enableUI(0);
 }
 
 // ------------------------------------------------------------ frames
@@ -545,10 +554,8 @@ bool TemplateConfig::TriggerTool(const QString& tool) {
 
 // ------------------------------------------------------------ Qt events
 
-void TemplateConfig::focusInEvent(QFocusEvent* event) {
-  if (m_pActiveFrame)
-    m_pActiveFrame->setFocus(event->reason() == Qt::OtherFocusReason ? Qt::OtherFocusReason
-                                                                     : event->reason());
+void TemplateConfig::focusInEvent(QFocusEvent*) {
+  if (m_pActiveFrame) m_pActiveFrame->setFocus(Qt::OtherFocusReason);
 }
 
 void TemplateConfig::closeEvent(QCloseEvent* event) {

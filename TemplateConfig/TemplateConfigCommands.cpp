@@ -8,10 +8,7 @@
 #include "../reader/VexoReader/VexoDocumentPropertiesDlg.h"
 #include "../reader/modules/FormDesigner/PFD_Module.h"
 #include "TemplateConfig.h"
-#if __has_include("VexoFormSettingDialog.h")
 #include "VexoFormSettingDialog.h"
-#define TC_HAVE_SETTINGS 1
-#endif
 #include "VexoPdfDesigner.h"
 #include "designer_fields.h"
 #include "field_replace_dialog.h"
@@ -177,10 +174,8 @@ void TemplateConfig::on_actionFieldLabelType_toggled(bool on) {
 }
 
 void TemplateConfig::on_actionSetting_triggered() {
-#ifdef TC_HAVE_SETTINGS
   VexoFormSettingDialog dialog(this, this);
   RunDialog(&dialog);
-#endif
 }
 
 void TemplateConfig::on_actionConfuseFields_triggered() {

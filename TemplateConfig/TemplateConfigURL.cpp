@@ -112,7 +112,11 @@ void TemplateConfig::openURLStream(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL 
     Warn(tr("Prompt"), tr("Open url failed!"));
     return;
   }
-  const QString title = RF_GetFileNameFromFileParams(m_FileParams, Q(fileName));
+  // A server that names no file still gives the template a title (and
+  // the upload a file name): the last part of the URL's path.
+  QString name = Q(fileName);
+  if (name.isEmpty()) name = QUrl(address).fileName();
+  const QString title = RF_GetFileNameFromFileParams(m_FileParams, name);
   doc->m_bTempFile = 1;
   doc->m_wsTitle = RF_QString2VXWS(title);
   doc->m_wsSourceURL = source;
@@ -197,6 +201,9 @@ bool TemplateConfig::IsEmbedded() const { return ::IsEmbedded(); }
 bool TemplateConfig::UploadFrame(VexoPdfDesigner* frame) {
   CRF_Document* doc = frame ? frame->GetDocument() : nullptr;
   if (!doc || doc->m_wsSURL.IsEmpty()) return false;
+  // The server gets what is on disk: unsaved changes are written first.
+  doc->SetFocusAnnot(nullptr);
+  if (doc->IsModified() && !doc->Save(nullptr, 1)) return false;
   const QString path = RF_VXWS2QString(doc->GetFilePath().c_str());
   bool done = false, ok = false;
   QEventLoop loop;

@@ -506,8 +506,9 @@ void VexoPdfDesigner::EnablePreviewMode(bool on) {
     return;
   }
   m_pViewStack->setCurrentWidget(m_pPreviewView);
-  m_pPreviewView->setCursor(
-      QCursor(QPixmap(QStringLiteral(":/VexoReader/Resources/cursor/cursor-openhand.png"))));
+  const QPixmap hand(QStringLiteral(":/VexoReader/Resources/cursor/cursor-openhand.png"));
+  // Builds without the picture get the system's open hand.
+  m_pPreviewView->setCursor(hand.isNull() ? QCursor(Qt::OpenHandCursor) : QCursor(hand));
 }
 
 int VexoPdfDesigner::IsPreviewShown() const {
