@@ -134,22 +134,31 @@ std::string Shell(const std::string& command, int* status = nullptr) {
   return out;
 }
 
-// The dictionaries of an exported configuration as python3's XML parser
-// reads them: "name(word(sub),word);name2(...)".
-std::string DictTree(const std::string& xml) {
+// The dictionaries of exported configurations as python3's XML parser
+// reads them, one file a line: "name(word(sub),word);name2(...)". One run
+// for many files, as the interpreter is slow to start here.
+std::vector<std::string> DictTrees(const std::vector<std::string>& xmls) {
   static const char kScript[] =
       "import sys,xml.etree.ElementTree as E\n"
       "def s(e):\n"
       "  k=list(e)\n"
       "  return e.get('name')+('('+','.join(s(c) for c in k)+')' if k else '')\n"
-      "sys.stdout.write(';'.join(s(d) for d in E.parse(sys.argv[1]).getroot().iter('dict')))\n";
+      "for f in sys.argv[1:]:\n"
+      "  sys.stdout.write(';'.join(s(d) for d in E.parse(f).getroot().iter('dict'))+'\\n')\n";
   std::string script = vxtest::ScratchDir() + "/dict_tree.py";
   vxtest::WriteFile(script, kScript);
+  std::string command = "python3 " + vxtest::ShellQuote(script);
+  for (const std::string& xml : xmls) command += " " + vxtest::ShellQuote(xml);
   int rc = 0;
-  std::string out =
-      Shell("python3 " + vxtest::ShellQuote(script) + " " + vxtest::ShellQuote(xml), &rc);
+  std::string out = Shell(command, &rc);
   EXPECT_EQ(0, rc) << out;
-  return out;
+  std::vector<std::string> trees;
+  size_t at = 0;
+  for (size_t nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
+    trees.push_back(out.substr(at, nl - at));
+  EXPECT_EQ(xmls.size(), trees.size()) << out;
+  trees.resize(xmls.size());
+  return trees;
 }
 
 std::string XPath(const std::string& xml, const std::string& expr) {
@@ -193,16 +202,19 @@ TEST(VexoPdfDesignerDicts, TextFilesMakeTheirTrees) {
       {"zero byte", "k.txt", std::string("Colour\r\n\tRed\r\n\0\tBlue\r\n", 20), 1, "Colour(Red)"},
       {"utf-8", "l.txt", "颜色\r\n\t红\r\n", 1, "颜色(红)"},
   };
+  std::vector<std::string> exported;
   for (const dict_case& c : cases) {
     SCOPED_TRACE(c.name);
     frame_fixture f(std::string("dict_") + std::to_string(&c - &cases[0]));
     EXPECT_EQ(c.result, f.frame->AddFormDict(QString::fromStdString(f.Write(c.file, c.data))));
-    EXPECT_EQ(DictTree(f.Export("out.xml")), c.tree);
+    exported.push_back(f.Export("out.xml"));
     EXPECT_TRUE(f.reader.asked.isEmpty());
     if (*c.tree) {
       EXPECT_TRUE(f.doc->IsModified());
     }
   }
+  std::vector<std::string> trees = DictTrees(exported);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].tree, trees[i]) << cases[i].name;
 }
 
 TEST(VexoPdfDesignerDicts, ExampleTreeAsXmllintReadsIt) {
@@ -235,7 +247,7 @@ TEST(VexoPdfDesignerDicts, ReplaceQuestion) {
   EXPECT_EQ(f.reader.asked,
             QStringList({"Dictionary name \"Colour\" exists. Do you want replace the dictionary?",
                          "Dictionary name \"Size\" exists. Do you want replace the dictionary?"}));
-  EXPECT_EQ("Colour(Red);Size(L);New(N)", DictTree(f.Export("out.xml")));
+  std::string first = f.Export("out.xml");
 
   // A name twice in one file asks at its second occurrence.
   f.reader.asked.clear();
@@ -243,7 +255,9 @@ TEST(VexoPdfDesignerDicts, ReplaceQuestion) {
   ASSERT_EQ(1, f.frame->AddFormDict(
                    QString::fromStdString(f.Write("c.txt", "Twice\r\n\tA\r\nTwice\r\n\tB\r\n"))));
   EXPECT_EQ(1, f.reader.asked.size());
-  EXPECT_EQ("Colour(Red);Size(L);New(N);Twice(B)", DictTree(f.Export("out2.xml")));
+  EXPECT_EQ(std::vector<std::string>(
+                {"Colour(Red);Size(L);New(N)", "Colour(Red);Size(L);New(N);Twice(B)"}),
+            DictTrees({first, f.Export("out2.xml")}));
 }
 
 // A generated TXT file of `lines` lines: dictionaries of 99 word lines on
@@ -296,7 +310,7 @@ TEST(VexoPdfDesignerDicts, NothingToReadGivesZero) {
   EXPECT_EQ(0, f.frame->ImportFormConfig(QString::fromStdString(f.dir + "/missing.xml")));
   EXPECT_EQ(0, f.frame->ImportFormConfig(QString::fromStdString(f.Write("bad.xml", "<config"))));
   EXPECT_EQ(0, f.frame->ExportFormConfig(QString::fromStdString(f.dir + "/no/such/dir/x.xml")));
-  EXPECT_EQ("", DictTree(f.Export("out.xml")));
+  EXPECT_EQ("0", XPath(f.Export("out.xml"), "count(//dict)"));
   EXPECT_FALSE(f.doc->IsModified());
 
   host_reader reader;
