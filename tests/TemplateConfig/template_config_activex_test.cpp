@@ -433,3 +433,47 @@ TEST(ConfigPageObject, PreviewRefusedWhenTheTemplateCannotBeCopied) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame keeps a modified template from a URL when its upload fails: the
+// dictionaries and data definitions stay with it.
+TEST(ConfigPageObject, RefusedCloseKeepsTheDictionaries) {
+  config_rig rig;
+  ASSERT_TRUE(rig.Open(SmallTemplate("refused.pdf")));
+  CRF_Document* doc = rig.Frame()->GetDocument();
+  doc->m_wsSourceURL = L"http://127.0.0.1:1/refused.pdf";
+  doc->m_wsSURL = L"http://127.0.0.1:1/save";
+  doc->SetModified(1, 0);
+  CRF_App::Get()->m_bEmbedded = 1;
+  CRF_App::Get()->m_nUploadTimeout = 3000;
+  CRF_App::Get()->m_nNetworkTimeout = 3000;
+  CRF_DictConfig* dicts = CRF_DictConfig::Create();
+  rig.Window()->SetGlobalDictConfig(dicts);
+  EXPECT_FALSE(rig.config->CloseFile());
+  Flush();
+  CRF_App::Get()->m_bEmbedded = 0;
+  EXPECT_EQ(rig.Window()->GetGlobalDictConfig(), dicts);
+  ASSERT_NE(rig.Frame(), nullptr);
+  EXPECT_EQ(rig.Frame()->GetDocument(), doc);
+  EXPECT_TRUE(rig.config->get_IsModified());
+  EXPECT_TRUE(doc->m_bUploadNeeded);
+  // Nothing left to ask about when the rig goes.
+  doc->m_wsSourceURL = vx_wstring();
+  doc->SetModified(0, 0);
+  doc->m_bUploadNeeded = 0;
+}
+
+// What the page imports is the trial's: only the calls reach the log.
+TEST(ConfigPageObject, ImportedTextsAreNotLogged) {
+  config_rig rig;
+  log_mark mark;
+  rig.config->ImportDictData(QStringLiteral("[{\"item\":\"SECRET-WORD\",\"name\":\"d\"}]"));
+  rig.config->ImportDataSpec(QStringLiteral("{\"SECRET-TABLE\":{}}"));
+  rig.config->ImportDataSpec(QStringLiteral("{not json SECRET-BROKEN"));
+  EXPECT_EQ(ConfigLines(mark, "ImportDictData"), 1u);
+  EXPECT_EQ(ConfigLines(mark, "ImportDataSpec"), 2u);
+  EXPECT_EQ(Count(mark.Since(), "SECRET"), 0u) << mark.Since();
+}
+
+}  // namespace
