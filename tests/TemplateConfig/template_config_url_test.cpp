@@ -47,7 +47,7 @@ class UrlTest : public WindowTest {
   bool OpenFromServer(const char* saveURL) {
     const int ready = Count("documentReady");
     const std::wstring save = saveURL ? U(saveURL) : std::wstring();
-    if (!window->OpenURL(U("/form.pdf").c_str(), save.c_str())) return false;
+    if (!window->OpenURL(U("/form.pdf?token=s3cret").c_str(), save.c_str())) return false;
     return tcfix::WaitFor([&] { return Count("documentReady") > ready; });
   }
   int Uploads() {
@@ -78,7 +78,9 @@ TEST_F(UrlTest, OneFramePerUrlAndSaveUrlPair) {
   const int start = log.indexOf("Open URL: Start..."), end = log.indexOf("Open URL: End");
   EXPECT_GE(start, 0);
   EXPECT_GT(end, start);
-  EXPECT_FALSE(log.contains("/form.pdf?")) << "no query in the log";
+  // Logged URLs lose their query (the token).
+  EXPECT_TRUE(log.contains("/form.pdf"));
+  EXPECT_FALSE(log.contains("s3cret"));
   CRF_Document* doc = Active();
   ASSERT_TRUE(doc);
   EXPECT_EQ(QString("form.pdf"), window->windowTitle());
@@ -89,7 +91,7 @@ TEST_F(UrlTest, OneFramePerUrlAndSaveUrlPair) {
 
   // The same pair again: downloaded, but the first frame comes forward.
   const int requests = server.Requests().size();
-  ASSERT_TRUE(window->OpenURL(U("/form.pdf").c_str(), U("/upload").c_str()));
+  ASSERT_TRUE(window->OpenURL(U("/form.pdf?token=s3cret").c_str(), U("/upload").c_str()));
   ASSERT_TRUE(tcfix::WaitFor([&] { return server.Requests().size() > requests; }));
   tcfix::WaitFor([&] { return false; }, 300);
   EXPECT_EQ(1, window->CountDocuments());
@@ -160,7 +162,7 @@ TEST_F(UrlTest, SaveUploadsTheFileAsWritten) {
   const std::string saved = RF_VXWS2QString(doc->GetFilePath().c_str()).toStdString();
   EXPECT_EQ(0, tcfix::RunTool("cmp -s '" + kept + "' '" + saved + "'"));
   EXPECT_EQ(0, tcfix::RunTool("qpdf --check '" + saved + "' >/dev/null"));
-  EXPECT_EQ(-1, Log().indexOf("?"));
+  EXPECT_FALSE(Log().contains("s3cret"));
 }
 
 TEST_F(UrlTest, RefusedUploadLeavesTheTemplateToUpload) {
