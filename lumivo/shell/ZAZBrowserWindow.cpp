@@ -32,6 +32,7 @@
 #include "LUMIVOSettingDialog.h"
 #include "Lumivo.h"
 #include "LumivoCredits.h"
+#include "TemplateConfigActiveX.h"
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
 #include "WebSocketTransport.h"
@@ -140,6 +141,8 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
       standIn = new CertMakerActiveX(m_pWebView);
     else if (qstrcmp(name, "autoCertMaker") == 0)
       standIn = new AutoCertMakerActiveX(m_pWebView);
+    else if (qstrcmp(name, "config") == 0)
+      standIn = m_pConfig = new TemplateConfigActiveX(false, m_pWebView);
     else
       standIn = new ZAZEmptyPlugin(QString::fromLatin1(name), m_pWebView);
     standIn->setObjectName(QString::fromLatin1(name));

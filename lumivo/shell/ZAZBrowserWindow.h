@@ -23,6 +23,7 @@ class QToolButton;
 class QWebChannel;
 class QWebEngineProfile;
 class QWebSocketServer;
+class TemplateConfigActiveX;
 class VexoReaderActiveX;
 class WebSocketClientWrapper;
 class ZAZBrowserPopupDialog;
@@ -61,6 +62,8 @@ class ZAZBrowserWindow : public QMainWindow {
   bool IsWebSocketChannelListening() const { return m_pWebSocketChannel != nullptr; }
 
   VexoReaderActiveX* GetReaderDialog() const { return m_pReaderDialog; }
+  // dconfig: the template designer's page object "config".
+  TemplateConfigActiveX* GetConfig() const { return m_pConfig; }
   QSplitter* GetPluginSplitter() const { return m_pSplitter; }
   ZAZBrowserPopupDialog* GetPluginPopup() const { return m_pPopup; }
   ZAZBrowserSecondPopupDialog* GetReaderDialogPopup() const { return m_pSecondPopup; }
@@ -177,6 +180,8 @@ class ZAZBrowserWindow : public QMainWindow {
   VexoReaderActiveX* m_pReader;
   VexoReaderActiveX* m_pReaderDialog;
   QList<QWidget*> m_StandIns;
+  // dconfig: the designer's page object, one of m_StandIns.
+  TemplateConfigActiveX* m_pConfig = nullptr;
   QWebSocketServer* m_pWebSocketServer;
   WebSocketClientWrapper* m_pClientWrapper;
   QWebChannel* m_pWebSocketChannel;

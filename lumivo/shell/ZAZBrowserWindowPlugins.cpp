@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "TemplateConfigActiveX.h"
 #include "VexoPDFViewer.h"
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
@@ -168,7 +169,10 @@ void ZAZBrowserWindow::HidePlugins() {
     reader->GetReader()->SetDocumentRightPanelMode(0, true);
     if (ActiveDocumentOf(reader)) reader->CloseFile();
   }
-  // The designer and office objects are stand-ins without documents yet.
+  // The designer decides itself whether its template may close: a modified
+  // one from a URL is uploaded first and stays when the upload fails.
+  if (m_pConfig) m_pConfig->CloseFile();
+  // The office object is a stand-in without documents yet.
   const QString shown = m_PluginName;
   SetPluginVisible(QString(), false);
   if (!shown.isEmpty()) emit pluginClosed(shown);
@@ -176,6 +180,11 @@ void ZAZBrowserWindow::HidePlugins() {
 }
 
 void ZAZBrowserWindow::PluginSave() {
+  if (m_pConfig && m_pPluginArea->currentWidget() == m_pConfig) {
+    m_pConfig->ExitEditMode();
+    if (m_pConfig->get_IsModified()) m_pConfig->Save();
+    return;
+  }
   if (m_pPluginArea->currentWidget() != m_pReader) return;
   m_pReader->ExitEditMode();
   if (m_pReader->get_IsModified()) SaveReaderDocument(m_pReader);

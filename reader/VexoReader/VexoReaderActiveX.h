@@ -23,6 +23,7 @@ class CRF_Document;
 class vxi_stream_writer;
 class VexoReader;
 class QHBoxLayout;
+class QUrl;
 
 class VexoReaderActiveX : public QWidget {
   Q_OBJECT
@@ -390,6 +391,9 @@ class VexoReaderActiveX : public QWidget {
   // the folder and every key still has a file of its own.
   static QString FileCacheName(const QString& key);
   static QString FileCacheFolder();
+  // Extra document scripts come only over https from the origin of the
+  // configured server (the designer's page object asks the same).
+  static bool IsScriptURLAllowed(const QUrl& url);
 
  public slots:
   // ---- core

@@ -48,6 +48,8 @@ bool ScriptAddressAllowed(const QUrl& url) {
 
 }  // namespace
 
+bool VexoReaderActiveX::IsScriptURLAllowed(const QUrl& url) { return ScriptAddressAllowed(url); }
+
 // A switch held as an int member of the reader, stored without further
 // action.
 #define VX_READER_SWITCH(Cap, name, member)                                            \

@@ -15,7 +15,10 @@
 #include <cmath>
 
 #include "Lumivo.h"
+#include "TemplateConfig.h"
+#include "TemplateConfigActiveX.h"
 #include "VexoPDFViewer.h"
+#include "VexoPdfDesigner.h"
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
 #include "ZAZBrowserWindow.h"
@@ -313,6 +316,59 @@ TEST(ShellPluginArea, ReaderDialogOkAndCancel) {
   Settle();
   EXPECT_EQ(rejected.count(), 1);
   EXPECT_EQ(w->GetReaderDialog()->GetReader()->CountDocuments(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// dconfig: the designer's page object "config" in the plug-in area.
+TEST(ShellPluginArea, DesignerIsSavedAndClosedThroughTheArea) {
+  ASSERT_TRUE(vxtest::RequireFile(Form()));
+  window_scope s;
+  ZAZBrowserWindow* w = s.window;
+  TemplateConfigActiveX* config = w->GetConfig();
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->objectName(), QStringLiteral("config"));
+  auto read = [](const std::string& path) {
+    std::string bytes;
+    EXPECT_TRUE(vxtest::ReadFile(path, &bytes)) << path;
+    return bytes;
+  };
+  const std::string copy = vxtest::ScratchDir() + "/template.pdf";
+  vxtest::WriteFile(copy, read(Form()));
+  config->SetVisible(true);
+  Settle();
+  EXPECT_EQ(w->GetPluginArea()->currentWidget(), config);
+  EXPECT_EQ(w->GetPluginName(), QStringLiteral("config"));
+  ASSERT_TRUE(config->OpenFile(QString::fromStdString(copy)));
+  Settle();
+  VexoPdfDesigner* frame = config->GetTemplateConfig()->GetActivePDFFrame();
+  ASSERT_NE(frame, nullptr);
+  config->SetGeometry(20, 20, 1000, 700);
+  Settle(300);
+  s.Shot("config_overlay.png", w);
+  // Not modified: the area's save writes nothing.
+  const std::string before = read(copy);
+  w->PluginSave();
+  EXPECT_EQ(read(copy), before);
+  // Modified: the area's save reaches the designer and qpdf reads the file.
+  frame->GetDocument()->SetModified(1, 1);
+  ASSERT_TRUE(config->get_IsModified());
+  w->PluginSave();
+  EXPECT_FALSE(config->get_IsModified());
+  EXPECT_NE(read(copy), before);
+  std::string out;
+  EXPECT_EQ(0, vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(copy) + " 2>&1", &out))
+      << out;
+  // Hiding the plug-ins closes the template.
+  QSignalSpy closed(w, &ZAZBrowserWindow::pluginClosed);
+  w->HidePlugins();
+  Settle();
+  EXPECT_EQ(config->GetTemplateConfig()->GetActivePDFFrame(), nullptr);
+  ASSERT_EQ(closed.count(), 1);
+  EXPECT_EQ(closed[0][0].toString(), QStringLiteral("config"));
+  EXPECT_FALSE(w->GetPluginArea()->isVisible());
 }
 
 }  // namespace
