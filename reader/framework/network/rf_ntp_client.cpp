@@ -61,6 +61,8 @@ NTPClient::NTPClient(const QString& host, quint16 port, QObject* parent)
       m_pRetry(new QTimer(this)) {
   m_pGiveUp->setSingleShot(true);
   m_pRetry->setSingleShot(true);
+  // A coarse timer may fire 5% early: the give-up time is a promise.
+  m_pGiveUp->setTimerType(Qt::PreciseTimer);
   connect(m_pGiveUp, &QTimer::timeout, this, &NTPClient::OnGiveUp);
   connect(m_pRetry, &QTimer::timeout, this, &NTPClient::start);
 }
