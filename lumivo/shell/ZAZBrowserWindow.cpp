@@ -184,6 +184,8 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
 
 ZAZBrowserWindow::~ZAZBrowserWindow() {
   m_bClosing = true;
+  // The watcher's thread must end before its wrapper and the window go.
+  StopLocalTimeWatcher();
   CRF_App* rfApp = CRF_App::Get();
   if (rfApp) {
     if (rfApp->m_pBrowserWindow == this) rfApp->m_pBrowserWindow = nullptr;
@@ -474,12 +476,6 @@ void ZAZBrowserWindow::setZoomFactor(float factor) {
 void ZAZBrowserWindow::ReapplyZoom() {
   if (!m_pWebView) return;
   setZoomFactor(LV_ReapplyStoredZoom());
-}
-
-void ZAZBrowserWindow::setMainUrl(const QUrl& url) {
-  HidePlugins();
-  m_pWebView->load(url);
-  ReapplyZoom();
 }
 
 void ZAZBrowserWindow::closeEvent(QCloseEvent* event) {

@@ -4,10 +4,13 @@
 #ifndef ZAZ_BROWSER_WINDOW_H
 #define ZAZ_BROWSER_WINDOW_H
 
+#include <functional>
+
 #include <QMainWindow>
 #include <QUrl>
 #include <QWebEnginePage>
 
+class LocalTimeDaemonThread;
 class Lumivo;
 class QAction;
 class QDockWidget;
@@ -30,6 +33,7 @@ class ZAZBrowserPopupDialog;
 class ZAZBrowserSecondPopupDialog;
 class ZAZFlowToolbar;
 class ZAZLineEdit;
+class ZAZNTPClientWrapper;
 class ZAZWebPage;
 class ZAZWebView;
 
@@ -201,6 +205,33 @@ class ZAZBrowserWindow : public QMainWindow {
   bool m_bWaitingForUpload = false;
   QList<QMetaObject::Connection> m_UploadWait;
   QTimer* m_pUploadTimer = nullptr;
+
+  // ---- network time (ntp): ZAZBrowserWindowTime.cpp
+ public:
+  // Restarts the comparison with the host's network time: the old watcher
+  // and wrapper go; a non-empty host gets a new wrapper and, unless the
+  // setting disable_local_time_monitor is on, a new watcher.
+  void refreshSyncNTPThread(const QString& host);
+  // Stops and waits for the local-clock watcher (the close sequence's
+  // first step and the destructor's).
+  void StopLocalTimeWatcher();
+  ZAZNTPClientWrapper* GetNtpWrapper() const { return m_pNtpWrapper; }
+  LocalTimeDaemonThread* GetLocalTimeWatcher() const { return m_pLocalTimeWatcher; }
+  // The SNTP port asked on the site's host (123; tests use their own).
+  void SetNtpPort(quint16 port) { m_nNtpPort = port; }
+  // How the window shows a notice (an information box by default); tests
+  // record in its place. An empty function restores the box.
+  using NoticeFunc =
+      std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+  static void SetNoticeFunc(NoticeFunc func);
+
+ public slots:
+  void onFirstNTPRequestFailed();
+
+ private:
+  ZAZNTPClientWrapper* m_pNtpWrapper = nullptr;
+  LocalTimeDaemonThread* m_pLocalTimeWatcher = nullptr;
+  quint16 m_nNtpPort = 123;
 };
 
 #endif  // ZAZ_BROWSER_WINDOW_H

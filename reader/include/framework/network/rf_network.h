@@ -157,6 +157,16 @@ class CRF_Network : public QObject {
   // JSON text; empty otherwise. `logName` names the call in the log.
   static QByteArray GetDictionaryList(QThread* thread, const wchar_t* url, const char* logName);
 
+  // ---- network time (ntp)
+
+  // One SNTP exchange with the host's UDP port, waiting in a local event
+  // loop at most timeoutMs (negative: the application's network
+  // time-out). On success the server's clock offset (server minus local,
+  // ms) is stored for GetNtpTimeOffset and true returned; on failure the
+  // stored offset is unchanged.
+  static bool SyncNtpTime(const QString& host, quint16 port = 123, int timeoutMs = -1);
+  static qint64 GetNtpTimeOffset();
+
   // ---- set by the caller before starting
 
   // Sent as the Cookie header when not blank; control characters refuse

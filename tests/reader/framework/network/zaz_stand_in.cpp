@@ -26,9 +26,11 @@ QString ScriptPath() {
 }
 
 // Reads the process's output until a line matches; the first group is the
-// port.
-int WaitForPort(QProcess& process, const QRegularExpression& pattern) {
-  QByteArray seen;
+// port. What was read stays in `seenOut` when given.
+int WaitForPort(QProcess& process, const QRegularExpression& pattern,
+                QByteArray* seenOut = nullptr) {
+  QByteArray local;
+  QByteArray& seen = seenOut ? *seenOut : local;
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < 10000) {
@@ -92,7 +94,12 @@ bool StandIn::Start(const QJsonObject& script, const QString& cert, const QStrin
   if (m_bTls) args << QStringLiteral("--tls") << cert << key;
   m_Process.start(QStringLiteral("python3"), args);
   if (!m_Process.waitForStarted(10000)) return false;
-  m_nPort = WaitForPort(m_Process, QRegularExpression(QStringLiteral("PORT (\\d+)")));
+  QByteArray seen;
+  m_nPort = WaitForPort(m_Process, QRegularExpression(QStringLiteral("PORT (\\d+)")), &seen);
+  // The SNTP line comes first when the script asks for the responder.
+  QRegularExpressionMatch sntp =
+      QRegularExpression(QStringLiteral("SNTP (\\d+)")).match(QString::fromUtf8(seen));
+  m_nSntpPort = sntp.hasMatch() ? sntp.captured(1).toInt() : 0;
   if (m_nPort <= 0) fprintf(stderr, "stand-in: %s\n", m_Process.readAllStandardError().constData());
   return m_nPort > 0;
 }

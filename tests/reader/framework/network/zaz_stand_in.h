@@ -33,6 +33,8 @@ class StandIn {
              const QString& key = QString());
   void Stop();
   int Port() const { return m_nPort; }
+  // The UDP port of the SNTP responder; 0 without "sntp" in the script.
+  int SntpPort() const { return m_nSntpPort; }
   // "http://127.0.0.1:<port><path>" (https with TLS).
   QString Url(const QString& path) const;
   // The requests received so far, oldest first.
@@ -43,6 +45,7 @@ class StandIn {
   QString m_Dir;
   QString m_Log;
   int m_nPort = 0;
+  int m_nSntpPort = 0;
   bool m_bTls = false;
 };
 

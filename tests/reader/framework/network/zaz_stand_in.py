@@ -35,13 +35,28 @@ parts (multipart/form-data parsed by email.parser: name, filename,
 content_type, size, md5, b64). With "parts_dir" (a folder) in the script,
 each part is also kept there as a file, numbered in arrival order, and its
 entry names it ("file").
+
+With "sntp" in the script the stand-in also answers SNTP on a UDP port of
+127.0.0.1 and prints "SNTP <n>" before the PORT line:
+
+    "sntp": REPLY or [REPLY, ...]   (in turn, the last repeating)
+
+A REPLY holds: offset (seconds added to this clock, default 0), delay
+(seconds of round trip, half before the receive time and half after the
+transmit time, as a path would add), silent (no answer), bad ("short",
+"mode", "stratum0", "li3", "originate": an answer with that fault),
+other_port (the answer comes from another port). Each request is logged as
+a line with method "SNTP": size, b64, mode, version, transmit (its transmit
+time, seconds since 1970) and received (this clock when it came).
 """
 import base64
 import datetime
 import hashlib
 import json
 import os
+import socket
 import ssl
+import struct
 import subprocess
 import tempfile
 import sys
@@ -282,6 +297,80 @@ class Server(ThreadingHTTPServer):
         pass
 
 
+NTP_TO_UNIX = 2208988800
+
+
+def ntp_bytes(unix_seconds):
+    seconds = int(unix_seconds // 1)
+    fraction = int((unix_seconds - seconds) * (1 << 32)) & 0xffffffff
+    return struct.pack("!II", (seconds + NTP_TO_UNIX) & 0xffffffff, fraction)
+
+
+def ntp_seconds(data):
+    seconds, fraction = struct.unpack("!II", data)
+    return seconds - NTP_TO_UNIX + fraction / float(1 << 32)
+
+
+def sntp_reply_for():
+    with State.lock:
+        replies = State.script.get("sntp", {})
+        if isinstance(replies, list):
+            index = State.served.get(" sntp", 0)
+            State.served[" sntp"] = index + 1
+            return replies[min(index, len(replies) - 1)] if replies else {}
+        return replies
+
+
+def sntp_answer(sock, request, client, received):
+    reply = sntp_reply_for()
+    entry = {"method": "SNTP", "size": len(request),
+             "b64": base64.b64encode(request).decode("ascii"), "received": received}
+    if request:
+        entry["mode"] = request[0] & 7
+        entry["version"] = (request[0] >> 3) & 7
+    if len(request) >= 48:
+        entry["transmit"] = ntp_seconds(request[40:48])
+    with State.lock:
+        with open(State.log_path, "a", encoding="utf-8") as log:
+            log.write(json.dumps(entry) + "\n")
+    if reply.get("silent") or len(request) < 48:
+        return
+    offset = float(reply.get("offset", 0))
+    half = min(float(reply.get("delay", 0)), MAX_WAIT) / 2
+    time.sleep(half)
+    receive = time.time() + offset
+    bad = reply.get("bad", "")
+    first = (0 << 6) | (4 << 3) | 4
+    if bad == "mode":
+        first = (4 << 3) | 3
+    elif bad == "li3":
+        first = (3 << 6) | (4 << 3) | 4
+    stratum = 0 if bad == "stratum0" else 2
+    originate = request[40:48]
+    if bad == "originate":
+        originate = ntp_bytes(time.time() - 1000.0)
+    transmit = time.time() + offset
+    answer = (struct.pack("!BBbb", first, stratum, 6, -20) + b"\0" * 8 + b"LOCL" +
+              ntp_bytes(receive) + originate + ntp_bytes(receive) + ntp_bytes(transmit))
+    if bad == "short":
+        answer = answer[:40]
+    time.sleep(half)
+    if reply.get("other_port"):
+        other = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        other.bind(("127.0.0.1", 0))
+        other.sendto(answer, client)
+        other.close()
+    else:
+        sock.sendto(answer, client)
+
+
+def serve_sntp(sock):
+    while True:
+        request, client = sock.recvfrom(2048)
+        threading.Thread(target=sntp_answer, args=(sock, request, client, time.time()),
+                         daemon=True).start()
+
+
 def main(argv):
     if len(argv) not in (3, 6) or (len(argv) == 6 and argv[3] != "--tls"):
         sys.stderr.write(__doc__)
@@ -296,6 +385,11 @@ def main(argv):
         context.load_cert_chain(argv[4], argv[5])
         server.socket = context.wrap_socket(server.socket, server_side=True,
                                             do_handshake_on_connect=False)
+    if "sntp" in State.script:
+        sntp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        sntp.bind(("127.0.0.1", 0))
+        threading.Thread(target=serve_sntp, args=(sntp,), daemon=True).start()
+        print("SNTP %d" % sntp.getsockname()[1], flush=True)
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
