@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
+#include <cstdio>
 #include <mutex>
 
 #include "Lumivo.h"
@@ -189,7 +190,10 @@ TEST(ShellClose, SavesTheModifiedFormBeforeTheExitScriptThenLetsGo) {
   ASSERT_TRUE(w->GetMainReader()->get_IsModified());
   ASSERT_EQ(RegisteredObjects(w), 8 * w->GetChannels().size());
 
+  QElapsedTimer clock;
+  clock.start();
   w->close();
+  const qint64 closeNs = clock.nsecsElapsed();
   ASSERT_FALSE(w.isNull()) << "the window goes through the event loop, not at once";
   EXPECT_EQ(w->order, (QStringList{QStringLiteral("save"), QStringLiteral("exit")}));
   EXPECT_EQ(peer.requests, 1);
@@ -208,6 +212,17 @@ TEST(ShellClose, SavesTheModifiedFormBeforeTheExitScriptThenLetsGo) {
   EXPECT_EQ(vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(copy.toStdString()), &out), 0)
       << out;
   EXPECT_EQ(QpdfFieldValue(copy.toStdString(), "Last Name"), "u:Closewell");
+  // The figures for the record (no limit: machines are loaded): the whole
+  // sequence beside qpdf rewriting the same file.
+  clock.restart();
+  EXPECT_EQ(vxtest::RunCommand("qpdf " + vxtest::ShellQuote(copy.toStdString()) + " " +
+                               vxtest::ShellQuote(copy.toStdString() + ".rewritten")),
+            0);
+  const qint64 qpdfNs = clock.nsecsElapsed();
+  std::printf(
+      "bench: close sequence with a modified form %.1f ms, qpdf rewriting it %.1f ms, "
+      "ratio %.2f\n",
+      closeNs / 1e6, qpdfNs / 1e6, qpdfNs ? double(closeNs) / qpdfNs : 0.0);
   CRF_App::Get()->m_bClosing = false;
   StoreExitWait(QString());
 }
