@@ -190,6 +190,10 @@ async def answering(js, form, field, out):
         snapshot = copy + ".at-exit.pdf"
         shutil.copyfile(copy, snapshot)
         check(bool(exit_requests(site)), "the page's exit script reached the stand-in")
+        # The window keeps painting while it waits for the page.
+        shot = os.path.join(out, "close_waiting.png")
+        H.screenshot(shot)
+        print("screenshot: %s" % shot, flush=True)
         # The window waits for the page: a second close now must not run the
         # sequence again.
         await page.send_call("app", "close")
@@ -257,7 +261,7 @@ def main(lumivo, js, form, out):
     global lumivo_path
     lumivo_path = lumivo
     os.makedirs(out, exist_ok=True)
-    for t in ("qpdf",):
+    for t in ("qpdf", "import"):
         H.need_tool(t)
     field = text_field(form)
     asyncio.run(answering(js, form, field, out))
