@@ -128,6 +128,10 @@ async def prepare(client, form_copy, field):
     page = Page(ws)
     await page.start()
     check(sorted(page.init) == H.OBJECTS, "the channel lists the eight objects before the close")
+    # Shown, so the form is drawn again after the save while the window
+    # waits for the page.
+    await page.call("reader", "SetVisible", True)
+    await page.call("reader", "SetGeometry", 10, 20, 700, 800)
     check(await page.call("reader", "OpenFile", form_copy) is True, "the reader opens the copy")
     check(await page.call("reader", "SetFieldValue", field, VALUE) is True,
           "the page changes %s" % field)
@@ -158,12 +162,15 @@ def start(out, name, js, form, exit_answer, settings):
     for attempt in range(6):
         client = H.Client(lumivo_path, os.path.join(work, "home"),
                           settings=dict(settings, server=site.origin + "/close"))
+        before = len(site.reports("loaded"))
         client.start()
-        client.token()
-        end = time.time() + 90
-        while time.time() < end and "Starting Lumivo" not in client.output():
+        end = time.time() + 120
+        while time.time() < end and len(site.reports("loaded")) <= before:
+            if client.proc.poll() is not None:
+                break
             time.sleep(0.2)
-        time.sleep(1)
+        if len(site.reports("loaded")) <= before:
+            raise SystemExit("FAIL: the close page did not load")
         if "port %d not available" % H.CHANNEL_PORT not in client.output():
             break
         print("note: port %d is taken, trying again" % H.CHANNEL_PORT, flush=True)
@@ -171,8 +178,6 @@ def start(out, name, js, form, exit_answer, settings):
         time.sleep(5)
     if not H.wait_port(H.CHANNEL_PORT, 90):
         raise SystemExit("FAIL: the client's channel did not come up")
-    if not site.wait_report("loaded", 90, client.proc):
-        raise SystemExit("FAIL: the close page did not load")
     return site, client, copy
 
 

@@ -184,7 +184,12 @@ TEST(ShellClose, SavesTheModifiedFormBeforeTheExitScriptThenLetsGo) {
   peer.order = &w->order;
   w->show();
   ASSERT_TRUE(LoadExitPage(w, peer.Origin()));
+  // Shown: the saved form is drawn again while the window waits for the
+  // page, from what the save read back.
+  w->GetMainReader()->SetVisible(true);
+  w->GetMainReader()->SetGeometry(10, 20, 600, 700);
   ASSERT_TRUE(w->GetMainReader()->OpenFile(copy));
+  QTest::qWait(300);
   ASSERT_TRUE(
       w->GetMainReader()->SetFieldValue(QStringLiteral("Last Name"), QStringLiteral("Closewell")));
   ASSERT_TRUE(w->GetMainReader()->get_IsModified());
