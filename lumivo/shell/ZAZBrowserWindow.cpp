@@ -7,10 +7,12 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -171,6 +173,10 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
     connect(m_pClientWrapper, &WebSocketClientWrapper::clientConnected, m_pWebSocketChannel,
             &QWebChannel::connectTo);
     RegisterObjects(m_pWebSocketChannel);
+    // Screen turns reach the page only with the WebSocket channel.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      connect(screen, &QScreen::primaryOrientationChanged, this,
+              qOverload<Qt::ScreenOrientation>(&ZAZBrowserWindow::orientationChanged));
   } else {
     qDebug() << "ZUQ WebChannel Server: port" << kWebChannelPort << "not available";
   }
@@ -476,28 +482,6 @@ void ZAZBrowserWindow::setZoomFactor(float factor) {
 void ZAZBrowserWindow::ReapplyZoom() {
   if (!m_pWebView) return;
   setZoomFactor(LV_ReapplyStoredZoom());
-}
-
-void ZAZBrowserWindow::closeEvent(QCloseEvent* event) {
-  // A close can arrive while a dialog or a blocking call of the reader runs
-  // its own event loop under us (a message box during an open the page
-  // asked for). Deleting the window then frees the reader and the dialog
-  // beneath their own calls: end the dialogs and close once those loops have
-  // returned.
-  if (QThread::currentThread()->loopLevel() > 1) {
-    for (int i = 0; i < 32; ++i) {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal) break;
-      if (QDialog* dialog = qobject_cast<QDialog*>(modal))
-        dialog->reject();
-      else
-        modal->close();
-    }
-    event->ignore();
-    QTimer::singleShot(50, this, &QWidget::close);
-    return;
-  }
-  QMainWindow::closeEvent(event);
 }
 
 void ZAZBrowserWindow::changeEvent(QEvent* event) {

@@ -17,6 +17,7 @@ class QDockWidget;
 class QMenu;
 class QDialogButtonBox;
 class QProgressBar;
+class QScreenOrientationChangeEvent;
 class QSplitter;
 class QVBoxLayout;
 class QStackedWidget;
@@ -82,6 +83,18 @@ class ZAZBrowserWindow : public QMainWindow {
   int get_PluginMode() const;
   float get_PluginRatio() const;
 
+  // ---- shellclose: close sequence and window events
+  // The channels that exist, in the order WebSocket, main page, assist page.
+  QList<QWebChannel*> GetChannels() const;
+  // True while the close sequence runs (it waits for the page's exit script).
+  bool IsCloseRunning() const { return m_bCloseRunning; }
+  // The longest wait for the page's exit script, in milliseconds: the
+  // setting "exit_script_wait_ms" when positive, else 5000.
+  static int ExitScriptWaitMs();
+  // Emits orientationChanged(int): 1 for a landscape orientation, else 0.
+  void handleOrientationChangeEvent(QScreenOrientationChangeEvent* event);
+  // ---- end shellclose
+
   static void App_SetPluginVisible(void* ctx, const char* name, bool visible);
   static void App_SetPluginGeometry(void* ctx, const char* name, int x, int y, int w, int h);
 
@@ -130,8 +143,17 @@ class ZAZBrowserWindow : public QMainWindow {
   // The About box over the page's reader (none when there is none).
   void handleAboutActionTriggered();
   void setZoomFactor(float factor);
+  // shellclose: the primary screen turned; emits orientationChanged(int)
+  // with its primary orientation, then landscapeChanged(bool).
+  void orientationChanged(Qt::ScreenOrientation orientation);
+
+ signals:
+  // shellclose: screen orientation for the page.
+  void orientationChanged(int orientation);
+  void landscapeChanged(bool landscape);
 
  protected:
+  bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -232,6 +254,10 @@ class ZAZBrowserWindow : public QMainWindow {
   ZAZNTPClientWrapper* m_pNtpWrapper = nullptr;
   LocalTimeDaemonThread* m_pLocalTimeWatcher = nullptr;
   quint16 m_nNtpPort = 123;
+
+  // shellclose: the close sequence runs once.
+  bool m_bCloseRunning = false;
+  bool m_bCloseDone = false;
 };
 
 #endif  // ZAZ_BROWSER_WINDOW_H

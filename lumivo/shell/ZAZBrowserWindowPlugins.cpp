@@ -191,8 +191,8 @@ void ZAZBrowserWindow::PluginSave() {
 }
 
 bool ZAZBrowserWindow::SaveReaderDocument(VexoReaderActiveX* reader) {
-  VexoReader* window = reader ? reader->GetReader() : nullptr;
-  return window && window->Save() != 0;
+  // Through the page-facing call, so the save is logged as the page's are.
+  return reader && reader->Save();
 }
 
 bool ZAZBrowserWindow::SaveUploads(VexoReaderActiveX* reader) const {

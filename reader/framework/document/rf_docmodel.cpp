@@ -392,6 +392,15 @@ CRF_Page* CRF_Document::GetPage(int index) {
   return m_PageArray[index];
 }
 
+void CRF_Document::DropAppearanceCaches() {
+  for (int i = 0; i < m_PageArray.GetSize(); i++) {
+    CRF_Page* page = m_PageArray[i];
+    if (!page) continue;
+    for (int j = 0; j < page->CountAnnots(); j++)
+      if (CRF_Annot* annot = page->GetAnnotAt(j)) annot->ClearCachedAP();
+  }
+}
+
 int CRF_Document::GetPageIndex(const CRF_Page* page) const {
   return page ? m_PageArray.Find(const_cast<CRF_Page*>(page)) : -1;
 }
@@ -765,6 +774,7 @@ bool CRF_Document::Save(CRF_ModifyRecord* record, int notify) {
     // appends to it and keeps this one.
     if (m_pParser && m_pParser->StartParse(path.c_str(), 1) != PDFPARSE_ERROR_SUCCESS)
       RF_Log(RF_LOG_READER, "Save: the saved file could not be read back");
+    DropAppearanceCaches();
     // Only what the file now holds leaves the list.
     m_pModifyRecords->RemoveRecords(written);
     SetModified(0, notify);
@@ -794,6 +804,7 @@ int CRF_Document::SaveAs(int unused, CRF_ModifyRecord* record, const wchar_t* ta
   if (inPlace) {
     if (m_pParser && m_pParser->StartParse(target, 1) != PDFPARSE_ERROR_SUCCESS)
       RF_Log(RF_LOG_READER, "SaveAs: the saved file could not be read back");
+    DropAppearanceCaches();
     m_pModifyRecords->RemoveRecords(written);
     SetModified(0, 0);
   } else if (added) {
@@ -839,6 +850,7 @@ bool CRF_Document::MoveToLocalFile(const QString& from, const QString& to) {
   // open leaves the document on its old file.
   bool ok = SyncFile(QFile::encodeName(temp), false) &&
             m_pParser->StartParse(tempPath.c_str(), 1) == PDFPARSE_ERROR_SUCCESS;
+  DropAppearanceCaches();
   if (ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0)
     ok = false;
   if (!ok) {
@@ -846,6 +858,7 @@ bool CRF_Document::MoveToLocalFile(const QString& from, const QString& to) {
     QFile::remove(temp);
     if (m_pParser->StartParse(currentPath.c_str(), 1) != PDFPARSE_ERROR_SUCCESS)
       RF_Log(RF_LOG_READER, "The document's old file could not be read again");
+    DropAppearanceCaches();
     return false;
   }
   if (QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath()) QFile::remove(from);

@@ -854,6 +854,9 @@ class CRF_Document : public CRF_Undo {
   bool DeletePages(int first, int count);
   CRF_Page* GetPage(int index);
   int GetPageIndex(const CRF_Page* page) const;
+  // Forgets the appearance forms the made pages' annotations keep: reading
+  // the file again replaces the stream dictionaries they point into.
+  void DropAppearanceCaches();
 
   // Handlers: filed under their name or type, owned by the document.
   int RegisterToolHandler(IRF_ToolHandler* handler);
