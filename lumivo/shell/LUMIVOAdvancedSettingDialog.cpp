@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Lumivo.h"
+#include "LumivoFitLabels.h"
 #include "LumivoReturnFilter.h"
 #include "framework/base/rf_file.h"
 #include "framework/reader/rf_app.h"
@@ -68,6 +69,7 @@ LUMIVOAdvancedSettingDialog::LUMIVOAdvancedSettingDialog(Lumivo* app, QWidget* p
     : CQV_Dialog(nullptr, parent), m_pApp(app), m_pDaysValidator(nullptr) {
   SetupForm();
   AdaptSceenForUI();
+  LV_FitLabelTexts(m_pRoot);
   ShowReadOnly(m_pBrowserCachePathLineEdit, RF_GetAppBrowserCachePath());
   ShowReadOnly(m_pAutoSavePathLineEdit, RF_GetAutoSavePath());
   CRF_App* rfApp = CRF_App::Get();

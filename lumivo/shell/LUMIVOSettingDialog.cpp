@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "CRF_MenuItemDelegate.h"
+#include "LumivoFitLabels.h"
 #include "LumivoReturnFilter.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialogs.h"
@@ -50,6 +51,7 @@ LUMIVOSettingDialog::LUMIVOSettingDialog(QWidget* parent)
     : CQV_Dialog(nullptr, parent), m_bServerChanged(false), m_bLanguageChanged(false) {
   SetupForm();
   AdaptSceenForUI();
+  LV_FitLabelTexts(m_pRoot);
   m_pRoot->setStyleSheet(
       QStringLiteral("QWidget#__tabrix_dialog_root_widget__  "
                      "{border-image:url(:/Lumivo/Resources/setting_bg.png);"

@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontComboBox>
+#include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -89,6 +91,17 @@ void Shot(const char* name, QWidget* w) {
   EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
 }
 
+// Every label's text fits its box: this machine lacks the designed font,
+// and a wider one cut "Default Font:" and "Browser Cache Path:" short.
+void ExpectLabelsFit(QWidget* dialog) {
+  for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    if (label->text().isEmpty() || !label->isVisible()) continue;
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()),
+              label->contentsRect().width())
+        << Str(label->text()) << " at " << label->font().pointSizeF() << " pt";
+  }
+}
+
 // Answers the next modal widget of type T once it shows.
 template <class T>
 void AnswerModal(std::function<void(T*)> answer) {
@@ -162,6 +175,7 @@ TEST_F(ShellSettingDialog, ShowsTheStoreAndTheServerList) {
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   Shot("setting-dialog.png", &dialog);
+  ExpectLabelsFit(&dialog);
   EXPECT_EQ(Str(dialog.windowTitle()), "System Setting");
   QComboBox* server = Child<QComboBox>(&dialog, "serverComboBox");
   QComboBox* lang = Child<QComboBox>(&dialog, "languageComboBox");
@@ -202,6 +216,7 @@ TEST_F(ShellSettingDialog, FormFollowsTheScreenScale) {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     Shot("setting-dialog-scaled.png", &dialog);
+    ExpectLabelsFit(&dialog);
     EXPECT_EQ(dialog.size(), RFSA_AdaptSize(QSize(451, 321)));
     EXPECT_EQ(dialog.minimumSize(), dialog.size());
     EXPECT_EQ(dialog.maximumSize(), dialog.size());
@@ -376,6 +391,7 @@ TEST_F(ShellAdvancedSettingDialog, ShowsTheFoldersAndTakesOnlyDayNumbers) {
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   Shot("advanced-setting-dialog.png", &dialog);
+  ExpectLabelsFit(&dialog);
   EXPECT_EQ(Str(dialog.windowTitle()), "Advanced Setting");
   struct Field {
     const char* name;
