@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "VexoMdiArea.h"
 #include "VexoPdfDesigner.h"
 #include "framework/base/rf_convert.h"
 #include "framework/document/rf_docmodel.h"
@@ -328,21 +329,8 @@ void TemplateConfig::InitMdiFrame() {
   m_pMdiArea = new QMdiArea(this);
   setCentralWidget(m_pMdiArea);
   m_pCentralWidget = nullptr;
-  QHBoxLayout* layout = new QHBoxLayout(m_pMdiArea->viewport());
-  QLabel* empty = new QLabel(m_pMdiArea->viewport());
-  empty->setAlignment(Qt::AlignCenter);
-  empty->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  layout->addWidget(empty);
-  if (m_nViewMode) {
-    m_pMdiArea->setViewMode(QMdiArea::SubWindowView);
-  } else {
-    m_pMdiArea->setViewMode(QMdiArea::TabbedView);
-    m_pMdiArea->setObjectName(QStringLiteral("MDIBUTTON"));
-    m_pMdiArea->setTabShape(QTabWidget::Rounded);
-    m_pMdiArea->setDocumentMode(true);
-    m_pMdiArea->setTabsClosable(true);
-    m_pMdiArea->setTabsMovable(true);
-  }
+  RF_AddMdiBackground(m_pMdiArea);
+  RF_SetMdiViewMode(m_pMdiArea, m_nViewMode != 0);
   connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &TemplateConfig::subWindowActivated);
   m_pActiveFrame = nullptr;
   // Nothing is open yet: only the frame-free commands are offered.

@@ -290,17 +290,7 @@ bool TemplateConfigActiveX::SetCurrentField(QString qsFieldName) {
 QString TemplateConfigActiveX::GetAllFieldNames() {
   if (!m_pTemplateConfig) return QString();
   RF_Log(RF_LOG_CONFIG, "GetAllFieldNames()");
-  CRF_Document* doc = CurrentDocument();
-  CRF_InterForm* form = doc ? RF_GetInterForm(doc, 1) : nullptr;
-  if (!form) return QString();
-  vx_objectarray_tmpl<vx_wstring> names;
-  form->GetAllFieldNames(names);
-  Json::Value root(Json::arrayValue);
-  for (int i = 0; i < names.GetSize(); i++) {
-    vx_string bytes = names[i].UTF8Encode();
-    root.append(std::string(bytes.c_str(), bytes.GetLength()));
-  }
-  return QString::fromStdString(Json::StyledWriter().write(root));
+  return VexoReaderActiveX::AllFieldNamesJson(CurrentDocument());
 }
 
 QString TemplateConfigActiveX::GetFormData() {
@@ -348,29 +338,12 @@ QString TemplateConfigActiveX::CacheFilePath(const QString& key) {
 }
 
 QString TemplateConfigActiveX::GetFileCache(QString file_name) {
-  if (file_name.isEmpty()) return QString();
-  QFile file(CacheFilePath(file_name));
-  if (!file.open(QIODevice::ReadOnly)) return QString();
-  return QString::fromUtf8(file.readAll());
+  return VexoReaderActiveX::ReadFileCache(file_name);
 }
 
 void TemplateConfigActiveX::SetFileCache(QString file_name, QString file_data) {
   RF_Log(RF_LOG_CONFIG, "SetFileCache(%s)", U8(file_name).constData());
-  if (file_name.isEmpty()) return;
-  const QString folder = VexoReaderActiveX::FileCacheFolder();
-  QDir().mkpath(folder);
-  // The page's cached texts are the user's alone.
-  QFile::setPermissions(folder,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  const QString path = CacheFilePath(file_name);
-  if (file_data.isEmpty()) {
-    QFile::remove(path);
-    return;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  file.write(file_data.toUtf8());
+  VexoReaderActiveX::WriteFileCache(file_name, file_data);
 }
 
 // ------------------------------------------------------------ properties

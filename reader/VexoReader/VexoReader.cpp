@@ -17,6 +17,7 @@
 #include <QTabBar>
 
 #include "VexoAutoFill.h"
+#include "VexoMdiArea.h"
 #include "VexoPDFView.h"
 #include "VexoReaderEvents.h"
 #include "framework/base/rf_convert.h"
@@ -147,21 +148,8 @@ void VexoReader::InitRFReader() {
 
 void VexoReader::InitMdiFrame() {
   m_pMdiArea = new QMdiArea(this);
-  QHBoxLayout* layout = new QHBoxLayout(m_pMdiArea->viewport());
-  QLabel* background = new QLabel(m_pMdiArea->viewport());
-  background->setAlignment(Qt::AlignCenter);
-  background->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  layout->addWidget(background);
-  if (m_bSDI) {
-    m_pMdiArea->setViewMode(QMdiArea::SubWindowView);
-  } else {
-    m_pMdiArea->setViewMode(QMdiArea::TabbedView);
-    m_pMdiArea->setObjectName(QStringLiteral("MDIBUTTON"));
-    m_pMdiArea->setTabShape(QTabWidget::Rounded);
-    m_pMdiArea->setDocumentMode(true);
-    m_pMdiArea->setTabsClosable(true);
-    m_pMdiArea->setTabsMovable(true);
-  }
+  RF_AddMdiBackground(m_pMdiArea);
+  RF_SetMdiViewMode(m_pMdiArea, m_bSDI != 0);
   m_pMdiArea->setWindowIcon(QIcon());
   m_pAreaSplitter = new QSplitter(this);
   m_pAreaSplitter->setStyleSheet(

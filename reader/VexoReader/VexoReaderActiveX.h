@@ -391,6 +391,13 @@ class VexoReaderActiveX : public QWidget {
   // the folder and every key still has a file of its own.
   static QString FileCacheName(const QString& key);
   static QString FileCacheFolder();
+  // The cache entries both page objects share: read up to a NUL ("" when
+  // none); an empty text removes the entry; folder 0700, files 0600.
+  static QString ReadFileCache(const QString& key);
+  static void WriteFileCache(const QString& key, const QString& data);
+  // The document's field names as an indented JSON array ("" without a
+  // form).
+  static QString AllFieldNamesJson(CRF_Document* doc);
   // Extra document scripts come only over https from the origin of the
   // configured server (the designer's page object asks the same).
   static bool IsScriptURLAllowed(const QUrl& url);

@@ -212,10 +212,7 @@ bool VexoReaderActiveX::SelectField(QString field) {
 
 // ------------------------------------------------------------ form data
 
-QString VexoReaderActiveX::GetAllFieldNames() {
-  if (!m_pReader) return QString();
-  RF_Log(RF_LOG_READER, "GetAllFieldNames()");
-  CRF_Document* doc = CurrentDocument();
+QString VexoReaderActiveX::AllFieldNamesJson(CRF_Document* doc) {
   CRF_InterForm* form = doc ? RF_GetInterForm(doc, 1) : nullptr;
   if (!form) return QString();
   vx_objectarray_tmpl<vx_wstring> names;
@@ -226,6 +223,12 @@ QString VexoReaderActiveX::GetAllFieldNames() {
     root.append(std::string(bytes.c_str(), bytes.GetLength()));
   }
   return QString::fromStdString(Json::StyledWriter().write(root));
+}
+
+QString VexoReaderActiveX::GetAllFieldNames() {
+  if (!m_pReader) return QString();
+  RF_Log(RF_LOG_READER, "GetAllFieldNames()");
+  return AllFieldNamesJson(CurrentDocument());
 }
 
 QString VexoReaderActiveX::GetFieldStates() {

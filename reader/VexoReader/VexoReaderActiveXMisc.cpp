@@ -46,32 +46,38 @@ QString VexoReaderActiveX::FileCacheName(const QString& key) {
   return name;
 }
 
-QString VexoReaderActiveX::GetFileCache(QString file_name) {
-  if (file_name.isEmpty()) return QString();
-  QFile file(FileCacheFolder() + QLatin1Char('/') + FileCacheName(file_name));
+QString VexoReaderActiveX::ReadFileCache(const QString& key) {
+  if (key.isEmpty()) return QString();
+  QFile file(FileCacheFolder() + QLatin1Char('/') + FileCacheName(key));
   if (!file.open(QIODevice::ReadOnly)) return QString();
   QByteArray bytes = file.readAll();
   int end = bytes.indexOf('\0');
   return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
 }
 
-void VexoReaderActiveX::SetFileCache(QString file_name, QString file_data) {
-  RF_Log(RF_LOG_READER, "SetFileCache(%s)", file_name.toUtf8().constData());
-  if (file_name.isEmpty()) return;
+void VexoReaderActiveX::WriteFileCache(const QString& key, const QString& data) {
+  if (key.isEmpty()) return;
   const QString folder = FileCacheFolder();
   QDir().mkpath(folder);
   // The page's cached texts are the user's alone.
   QFile::setPermissions(folder,
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  const QString path = folder + QLatin1Char('/') + FileCacheName(file_name);
-  if (file_data.isEmpty()) {
+  const QString path = folder + QLatin1Char('/') + FileCacheName(key);
+  if (data.isEmpty()) {
     QFile::remove(path);
     return;
   }
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  file.write(file_data.toUtf8());
+  file.write(data.toUtf8());
+}
+
+QString VexoReaderActiveX::GetFileCache(QString file_name) { return ReadFileCache(file_name); }
+
+void VexoReaderActiveX::SetFileCache(QString file_name, QString file_data) {
+  RF_Log(RF_LOG_READER, "SetFileCache(%s)", file_name.toUtf8().constData());
+  WriteFileCache(file_name, file_data);
 }
 
 // ------------------------------------------------------------ catalog entries

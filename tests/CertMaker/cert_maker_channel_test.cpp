@@ -4,45 +4,18 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWebChannel>
-#include <QWebChannelAbstractTransport>
 
 #include <memory>
 
 #include "CertMaker.h"
 #include "CertMakerActiveX.h"
 #include "certmaker_fixture.h"
+#include "node_channel.h"
 
 namespace certtest {
 namespace {
-
-// One JSON message per line over TCP: the transport node speaks without
-// a WebSocket library.
-class LineTransport : public QWebChannelAbstractTransport {
- public:
-  explicit LineTransport(QTcpSocket* socket) : m_pSocket(socket) {
-    connect(socket, &QTcpSocket::readyRead, this, [this]() {
-      m_Buffer += m_pSocket->readAll();
-      int end;
-      while ((end = m_Buffer.indexOf('\n')) >= 0) {
-        QByteArray line = m_Buffer.left(end);
-        m_Buffer.remove(0, end + 1);
-        emit messageReceived(QJsonDocument::fromJson(line).object(), this);
-      }
-    });
-  }
-  void sendMessage(const QJsonObject& message) override {
-    m_pSocket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + "\n");
-    m_pSocket->flush();
-  }
-
- private:
-  QTcpSocket* m_pSocket;
-  QByteArray m_Buffer;
-};
 
 const char kClient[] = R"(
 const net = require('net');
@@ -88,28 +61,14 @@ TEST_F(CertMakerTest, NodeClientGetsMakeCertSuccess) {
   CertMakerActiveX page;
   QWebChannel channel;
   channel.registerObject(QStringLiteral("certMaker"), &page);
-  QTcpServer listener;
-  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-  std::unique_ptr<LineTransport> transport;
-  QObject::connect(&listener, &QTcpServer::newConnection, [&]() {
-    transport.reset(new LineTransport(listener.nextPendingConnection()));
-    channel.connectTo(transport.get());
-  });
+  vxtest::NodeChannel listener;
+  ASSERT_TRUE(listener.Listen(&channel));
 
   QString dir = QString::fromStdString(vxtest::ScratchDir());
-  QFile js(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-  ASSERT_TRUE(js.open(QIODevice::ReadOnly));
-  QFile copy(dir + "/qwebchannel.js");
-  ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-  copy.write(js.readAll());
-  copy.close();
-  QFile client(dir + "/client.js");
-  ASSERT_TRUE(client.open(QIODevice::WriteOnly));
-  client.write(kClient);
-  client.close();
+  ASSERT_TRUE(listener.WriteScripts(dir, kClient));
 
   QProcess node;
-  node.start("node", {client.fileName(), copy.fileName(), QString::number(listener.serverPort()),
+  node.start("node", {listener.ClientPath(), listener.JsPath(), QString::number(listener.Port()),
                       server.Url("/apply"), server.Url("/up"),
                       "{\"CID\":\"c1\",\"is_official\":0,\"CommonName\":\"Xu\"}"});
   QByteArray errors;

@@ -12,11 +12,8 @@
 #include <QJsonObject>
 #include <QMdiArea>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWebChannel>
-#include <QWebChannelAbstractTransport>
 #include <memory>
 
 #include "../../TemplateConfig/TemplateConfig.h"
@@ -25,39 +22,10 @@
 #include "../reader/VexoReader/vexo_activex_fixture.h"
 #include "form_builder.h"
 #include "framework/base/rf_file.h"
+#include "node_channel.h"
 #include "zaz_stand_in.h"
 
 namespace {
-
-// One JSON message per line over TCP: the transport node speaks without
-// a WebSocket library.
-class LineTransport : public QWebChannelAbstractTransport {
- public:
-  explicit LineTransport(QTcpSocket* socket) : m_pSocket(socket) {
-    connect(socket, &QTcpSocket::readyRead, this, [this]() {
-      m_Buffer += m_pSocket->readAll();
-      int end;
-      while ((end = m_Buffer.indexOf('\n')) >= 0) {
-        QByteArray line = m_Buffer.left(end);
-        m_Buffer.remove(0, end + 1);
-        // Handed on from the event loop, as the page's own transport does:
-        // a call that waits in a nested loop must not hold back the next
-        // message (the socket does not signal again inside its handler).
-        QJsonObject message = QJsonDocument::fromJson(line).object();
-        QMetaObject::invokeMethod(
-            this, [this, message]() { emit messageReceived(message, this); }, Qt::QueuedConnection);
-      }
-    });
-  }
-  void sendMessage(const QJsonObject& message) override {
-    m_pSocket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + "\n");
-    m_pSocket->flush();
-  }
-
- private:
-  QTcpSocket* m_pSocket;
-  QByteArray m_Buffer;
-};
 
 // Prints one JSON line per step; steps run one after the other.
 const char kClient[] = R"(
@@ -173,30 +141,16 @@ TEST(ConfigChannel, NodeDrivesTheDesigner) {
   });
   QWebChannel channel;
   channel.registerObject(QStringLiteral("config"), &page);
-  QTcpServer listener;
-  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-  std::unique_ptr<LineTransport> transport;
-  QObject::connect(&listener, &QTcpServer::newConnection, [&]() {
-    transport.reset(new LineTransport(listener.nextPendingConnection()));
-    channel.connectTo(transport.get());
-  });
+  vxtest::NodeChannel listener;
+  ASSERT_TRUE(listener.Listen(&channel));
 
   QString dir = QString::fromStdString(vxtest::ScratchDir());
-  QFile js(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-  ASSERT_TRUE(js.open(QIODevice::ReadOnly));
-  QFile copy(dir + "/qwebchannel.js");
-  ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-  copy.write(js.readAll());
-  copy.close();
-  QFile client(dir + "/client.js");
-  ASSERT_TRUE(client.open(QIODevice::WriteOnly));
-  client.write(kClient);
-  client.close();
+  ASSERT_TRUE(listener.WriteScripts(dir, kClient));
   const QString png = dir + "/thumb.png";
 
   QProcess node;
   node.start("node",
-             {client.fileName(), copy.fileName(), QString::number(listener.serverPort()),
+             {listener.ClientPath(), listener.JsPath(), QString::number(listener.Port()),
               QString::fromStdString(Template("first.pdf")),
               QString::fromStdString(Template("second.pdf")), png, server.Url("/dc?token=secret")});
   ASSERT_TRUE(QTest::qWaitFor([&]() { return node.state() == QProcess::NotRunning; }, 60000));
