@@ -136,7 +136,10 @@ def main():
 set -e
 "%(vx)s" -b -z 1 -s 900x1000 "%(f)s" > "%(work)s/out.txt" 2>"%(work)s/err.txt" &
 P=$!
-sleep 3
+# A loaded or sanitized build can take long to show its window: wait for
+# it rather than for a fixed time, then let it paint.
+timeout 120 xdotool search --sync --onlyvisible --pid $P > /dev/null || true
+sleep 1
 k() { xdotool "$@"; sleep 0.6; }
 k mousemove %(d)s click 1
 sleep 0.5
