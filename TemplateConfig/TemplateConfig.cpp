@@ -129,7 +129,7 @@ void TemplateConfig::SetupForm() {
   actionExport = NewAction("actionExport", false);
   actionAddDict = NewAction("actionAddDict", false);
   actionViewSource = NewAction("actionViewSource", true);
-  actionDataSpec = NewAction("actionDataSpec", true);
+  actionDataDefinitions = NewAction("actionDataDefinitions", true);
   actionFieldSetting = NewAction("actionFieldSetting", true);
   actionTools = NewAction("actionTools", true);
   actionFieldReplace = NewAction("actionFieldReplace", false);
@@ -212,7 +212,8 @@ void TemplateConfig::RetranslateForm() {
       {actionExport, "Export", "Export", ":/TemplateConfig/Resources/Export.png"},
       {actionAddDict, "Add Dictionary", "Add Dictionary", ":/TemplateConfig/Resources/AddDict.png"},
       {actionViewSource, "View Source", "View Source", ":/TemplateConfig/Resources/ViewSource.png"},
-      {actionDataSpec, "Data Spec", "Data Spec", ":/TemplateConfig/Resources/DataSpec.png"},
+      {actionDataDefinitions, "Data Definitions", "Data Definitions",
+       ":/TemplateConfig/Resources/DataDefinitions.png"},
       {actionFieldSetting, "Field Setting", "Field Setting",
        ":/TemplateConfig/Resources/Settings.png"},
       {actionTools, "Tools", "Tools", ":/TemplateConfig/Resources/Tools.png"},
@@ -297,9 +298,11 @@ void TemplateConfig::InitToolBar() {
 
   m_pPanelGroup = new QActionGroup(this);
   m_pPanelGroup->setExclusive(true);
-  for (QAction* a : {actionTools, actionFieldSetting, actionDataSpec}) m_pPanelGroup->addAction(a);
-  m_pPanelButton = MenuButton(
-      toolBar, FrameMenu(this, {actionTools, actionFieldSetting, actionDataSpec}), actionTools);
+  for (QAction* a : {actionTools, actionFieldSetting, actionDataDefinitions})
+    m_pPanelGroup->addAction(a);
+  m_pPanelButton =
+      MenuButton(toolBar, FrameMenu(this, {actionTools, actionFieldSetting, actionDataDefinitions}),
+                 actionTools);
   toolBar->insertSeparator(actionSetting);
   toolBar->insertWidget(actionSetting, m_pPanelButton);
 
@@ -431,7 +434,7 @@ void TemplateConfig::enableUI(int enable) {
   for (QAction* a : {actionSaveAs, actionClose, actionProperties, actionFullScreen, actionGotoPage,
                      actionZoomOut, actionZoomIn, actionZoomTo, actionActualSize, actionFitWidth,
                      actionFitHeight, actionFitPage, actionExport, actionViewSource, actionTools,
-                     actionFieldSetting, actionDataSpec})
+                     actionFieldSetting, actionDataDefinitions})
     a->setEnabled(open);
   actionPrint->setEnabled(open && m_bPrint && doc->IsInitialized() &&
                           (doc->GetPermissions() & 0x04));
@@ -510,7 +513,7 @@ void TemplateConfig::OnUpdateToolbarsUI() {
   }
   switch (m_pActiveFrame->GetRightPanelMode()) {
     case 2:
-      actionDataSpec->setChecked(true);
+      actionDataDefinitions->setChecked(true);
       break;
     case 1:
       actionFieldSetting->setChecked(true);

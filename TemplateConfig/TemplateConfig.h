@@ -99,7 +99,7 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   // synchronised, for empty or unparsable text.
   bool ImportDictData(const QString& json);
   bool ImportDataSpec(const QString& json);
-  void ReloadDataSpecWidget();
+  void ReloadDataDefWidget();
   QString GetFieldsJson();
   QString GetFieldJson(const QString& name);
 
@@ -133,7 +133,7 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   QAction* actionExport = nullptr;
   QAction* actionAddDict = nullptr;
   QAction* actionViewSource = nullptr;
-  QAction* actionDataSpec = nullptr;
+  QAction* actionDataDefinitions = nullptr;
   QAction* actionFieldSetting = nullptr;
   QAction* actionTools = nullptr;
   QAction* actionFieldReplace = nullptr;
@@ -169,7 +169,7 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   void on_actionExport_triggered();
   void on_actionAddDict_triggered();
   void on_actionViewSource_toggled(bool on);
-  void on_actionDataSpec_toggled(bool on);
+  void on_actionDataDefinitions_toggled(bool on);
   void on_actionFieldSetting_toggled(bool on);
   void on_actionTools_toggled(bool on);
   void on_actionFieldReplace_triggered();

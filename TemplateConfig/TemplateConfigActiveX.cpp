@@ -253,10 +253,10 @@ bool TemplateConfigActiveX::ImportDictData(QString dict_json_string) {
   return m_pTemplateConfig->ImportDictData(dict_json_string);
 }
 
-bool TemplateConfigActiveX::ImportDataSpec(QString data_spec_json) {
+bool TemplateConfigActiveX::ImportDataSpec(QString data_def_json) {
   if (!m_pTemplateConfig) return false;
   RF_Log(RF_LOG_CONFIG, "ImportDataSpec");
-  return m_pTemplateConfig->ImportDataSpec(data_spec_json);
+  return m_pTemplateConfig->ImportDataSpec(data_def_json);
 }
 
 // ------------------------------------------------------------ fields

@@ -115,7 +115,7 @@ class TemplateConfigActiveX : public QWidget {
   bool Save();
   bool SaveAs(QString filename);
   bool ImportDictData(QString dict_json_string);
-  bool ImportDataSpec(QString data_spec_json);
+  bool ImportDataSpec(QString data_def_json);
   QString GetCurrentField();
   bool SetCurrentField(QString qsFieldName);
   QString GetAllFieldNames();

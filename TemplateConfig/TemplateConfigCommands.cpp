@@ -132,7 +132,9 @@ void TemplateConfig::on_actionTools_toggled(bool on) { SetRightPanel(actionTools
 void TemplateConfig::on_actionFieldSetting_toggled(bool on) {
   SetRightPanel(actionFieldSetting, on, 1);
 }
-void TemplateConfig::on_actionDataSpec_toggled(bool on) { SetRightPanel(actionDataSpec, on, 2); }
+void TemplateConfig::on_actionDataDefinitions_toggled(bool on) {
+  SetRightPanel(actionDataDefinitions, on, 2);
+}
 
 void TemplateConfig::on_actionFieldReplace_triggered() {
   if (!m_pActiveFrame) return;

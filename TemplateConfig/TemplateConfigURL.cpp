@@ -298,11 +298,11 @@ bool TemplateConfig::ImportDataSpec(const QString& json) {
     return false;
   }
   SyncFieldsByDataSpec();
-  ReloadDataSpecWidget();
+  ReloadDataDefWidget();
   return true;
 }
 
-void TemplateConfig::ReloadDataSpecWidget() {
+void TemplateConfig::ReloadDataDefWidget() {
   if (m_pActiveFrame) m_pActiveFrame->ReloadDataDefWidget();
 }
 

@@ -283,13 +283,13 @@ TEST_F(WindowTest, CommandsReachDialogsAndTheFrame) {
   // Fit and panel commands: only the action toggled on acts.
   window->actionFitPage->setChecked(true);
   EXPECT_EQ(3, window->GetActivePDFFrame()->GetFitMode());
-  window->actionDataSpec->setChecked(true);
+  window->actionDataDefinitions->setChecked(true);
   EXPECT_EQ(2, window->GetActivePDFFrame()->GetRightPanelMode());
   window->actionFieldLabelType->setChecked(true);
   EXPECT_EQ(1, window->GetFieldLabelMode());
   window->OnUpdateToolbarsUI();
   EXPECT_TRUE(window->actionFitPage->isChecked());
-  EXPECT_TRUE(window->actionDataSpec->isChecked());
+  EXPECT_TRUE(window->actionDataDefinitions->isChecked());
   EXPECT_TRUE(window->actionFieldLabelType->isChecked());
   EXPECT_FALSE(window->TriggerTool("tool_other"));
   // Field Select: on through the tool name, off again by the action.
