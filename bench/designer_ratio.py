@@ -16,41 +16,14 @@ the ratio of all selections to qpdf's whole listing. Use a Release build.
 """
 import json
 import os
-import subprocess
 import sys
 import tempfile
 
-
-def run(args):
-    """Runs the command; its user + system CPU seconds and its output."""
-    process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    out = process.stdout.read()
-    _, status, usage = os.wait4(process.pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("%s failed: %s" % (args[0], process.stderr.read().decode("utf-8", "replace")))
-    return usage.ru_utime + usage.ru_stime, out
+from bench_forms import form_skeleton, run, write_pdf
 
 
 def generate(path, widgets):
-    pages = 20
-    per_page = (widgets + pages - 1) // pages
-    first = 3 + pages + 1  # after the pages and the font
-    font = 3 + pages
-    objects = [None, None]
-    annots = [[] for _ in range(pages)]
-    fields = []
-    for i in range(widgets):
-        num = first + i
-        fields.append("%d 0 R" % num)
-        annots[i // per_page].append("%d 0 R" % num)
-    objects[0] = ("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [%s] /DA (/Helv 0 Tf 0 g) "
-                  "/DR << /Font << /Helv %d 0 R >> >> >> >>" % (" ".join(fields), font))
-    objects[1] = "<< /Type /Pages /Count %d /Kids [%s] >>" % (
-        pages, " ".join("%d 0 R" % (3 + p) for p in range(pages)))
-    for p in range(pages):
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [%s] >>"
-                       % " ".join(annots[p]))
-    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    objects, _, _, per_page = form_skeleton(widgets, 20)
     for i in range(widgets):
         page = i // per_page
         row, column = divmod(i % per_page, 5)
@@ -68,18 +41,7 @@ def generate(path, widgets):
         else:
             extra = "/FT /Ch /Ff 131072 /Opt [(a) (b) (c)] /V (b)"
         objects.append("<< %s %s >>" % (common, extra))
-    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for n, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (n, body.encode("latin-1"))
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for off in offsets:
-        out += b"%010d 00000 n \n" % off
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    with open(path, "wb") as f:
-        f.write(out)
+    write_pdf(path, objects)
 
 
 def main():
@@ -93,11 +55,11 @@ def main():
         generate(path, widgets)
         best = {"select_cpu_ms": None, "select_wall_ms": None, "tool_cpu_s": None, "qpdf_cpu_s": None}
         for _ in range(repeat):
-            cpu, out = run([tool, path])
+            cpu, _, out = run([tool, path])
             report = json.loads(out)
             if report["widgets"] != widgets or report["selected"] != widgets or report["modified"]:
                 sys.exit("designerbench: %s" % out.decode())
-            qcpu, qout = run(["qpdf", "--json", "--json-key=acroform", path])
+            qcpu, _, qout = run(["qpdf", "--json", "--json-key=acroform", path])
             listed = len(json.loads(qout)["acroform"]["fields"])
             if listed != widgets:
                 sys.exit("qpdf lists %d widgets, expected %d" % (listed, widgets))

@@ -15,9 +15,10 @@ a sample; prints the smallest figures and the ratios. Use a Release build.
 """
 import json
 import os
-import subprocess
 import sys
 import tempfile
+
+from bench_forms import form_skeleton, run, write_pdf
 
 FORMATS = [
     "",
@@ -28,36 +29,11 @@ FORMATS = [
 ]
 
 
-def run(args):
-    """Runs the command; its CPU seconds, peak resident KiB and output."""
-    process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    out = process.stdout.read()
-    _, status, usage = os.wait4(process.pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("%s failed: %s" % (args[0], process.stderr.read().decode("utf-8", "replace")))
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss, out
-
-
 def generate(path, fields):
     pages = 20
-    per_page = (fields + pages - 1) // pages
-    font = 3 + pages
-    first = font + 2  # after the font and the check box appearance
-    objects = [None, None]
-    annots = [[] for _ in range(pages)]
-    refs = []
-    for i in range(fields):
-        refs.append("%d 0 R" % (first + i))
-        annots[i // per_page].append("%d 0 R" % (first + i))
-    objects[0] = ("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [%s] /DA (/Helv 0 Tf 0 g) "
-                  "/DR << /Font << /Helv %d 0 R >> >> >> >>" % (" ".join(refs), font))
-    objects[1] = "<< /Type /Pages /Count %d /Kids [%s] >>" % (
-        pages, " ".join("%d 0 R" % (3 + p) for p in range(pages)))
-    for p in range(pages):
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [%s] >>"
-                       % " ".join(annots[p]))
-    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    objects.append("<< /Length 0 >>\nstream\n\nendstream")
+    # The skeleton's extra object is the check boxes' appearance.
+    objects, _, font, per_page = form_skeleton(
+        fields, pages, ["<< /Length 0 >>\nstream\n\nendstream"])
     for i in range(fields):
         page = i // per_page
         row, column = divmod(i % per_page, 5)
@@ -77,18 +53,7 @@ def generate(path, fields):
         else:
             extra = "/FT /Ch /Ff 131072 /Opt [(a) (b) (c)]"
         objects.append("<< %s %s >>" % (common, extra))
-    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for n, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (n, body.encode("latin-1"))
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for off in offsets:
-        out += b"%010d 00000 n \n" % off
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    with open(path, "wb") as f:
-        f.write(out)
+    write_pdf(path, objects)
 
 
 def main():
