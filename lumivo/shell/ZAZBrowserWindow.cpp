@@ -162,10 +162,10 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
                                             QWebSocketServer::NonSecureMode);
   m_pMainChannel = new QWebChannel(this);
   RegisterObjects(m_pMainChannel);
-  static_cast<ZAZWebPage*>(m_pWebView->page())->SetPageChannel(m_pMainChannel);
+  m_pWebView->page()->setWebChannel(m_pMainChannel);
   m_pAssistChannel = new QWebChannel(this);
   RegisterObjects(m_pAssistChannel);
-  static_cast<ZAZWebPage*>(m_pAssistView->page())->SetPageChannel(m_pAssistChannel);
+  m_pAssistView->page()->setWebChannel(m_pAssistChannel);
 
   if (m_pWebSocketServer->listen(QHostAddress::LocalHost, kWebChannelPort)) {
     m_pClientWrapper = new WebSocketClientWrapper(m_pWebSocketServer, nullptr);
@@ -344,7 +344,7 @@ void ZAZBrowserWindow::createToolBar() {
 ZAZWebPage* ZAZBrowserWindow::NewPage(ZAZWebView* view, QWebChannel* channel) {
   ZAZWebPage* page = new ZAZWebPage(m_pProfile, view);
   view->setPage(m_pApp, page);
-  if (channel) page->SetPageChannel(channel);
+  if (channel) page->setWebChannel(channel);
   return page;
 }
 

@@ -64,30 +64,6 @@ void ZAZWebPage::SetTrustedOrigin(const QUrl& server) {
   g_TrustedOrigin = CRF_LocalAccess::OriginOf(server);
 }
 
-bool ZAZWebPage::ChannelAllowedFor(const QUrl& url) {
-  const QString origin = CRF_LocalAccess::OriginOf(url);
-  QMutexLocker lock(&g_PermissionLock);
-  if (g_TrustedOrigin.isEmpty() || origin == g_TrustedOrigin) return true;
-  // The site's own move from http to https keeps it.
-  return g_TrustedOrigin.startsWith(QLatin1String("http://")) &&
-         origin == QLatin1String("https://") + g_TrustedOrigin.mid(7);
-}
-
-void ZAZWebPage::SetPageChannel(QWebChannel* channel) {
-  m_pChannel = channel;
-  // Takes effect from the next document on; the first one is checked by
-  // its own navigation request.
-  setWebChannel(channel && ChannelAllowedFor(url()) ? channel : nullptr);
-}
-
-bool ZAZWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-  if (isMainFrame && m_pChannel) {
-    const bool allowed = ChannelAllowedFor(url);
-    if ((webChannel() != nullptr) != allowed) setWebChannel(allowed ? m_pChannel : nullptr);
-  }
-  return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-}
-
 QWidget* ZAZWebPage::DialogParent() const {
   QWebEngineView* v = qobject_cast<QWebEngineView*>(view());
   return v ? v->window() : nullptr;

@@ -12,7 +12,6 @@
 #include <QWebEngineRegisterProtocolHandlerRequest>
 
 class QAuthenticator;
-class QWebChannel;
 
 class ZAZWebPage : public QWebEnginePage {
   Q_OBJECT
@@ -30,11 +29,6 @@ class ZAZWebPage : public QWebEnginePage {
   // The origin whose permission requests are granted without asking (the
   // trial's site); others are asked once and the answer remembered.
   static void SetTrustedOrigin(const QUrl& server);
-  // The channel the page's documents reach as qt.webChannelTransport: only
-  // documents of the trusted origin get it (all of them while no origin is
-  // set), so a site the view is led to cannot drive the reader.
-  void SetPageChannel(QWebChannel* channel);
-  static bool ChannelAllowedFor(const QUrl& url);
 
  protected:
   QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
@@ -42,7 +36,6 @@ class ZAZWebPage : public QWebEnginePage {
   void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
   bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
   bool certificateError(const QWebEngineCertificateError& error) override;
-  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
  private slots:
   void handleAuthenticationRequired(const QUrl& requestUrl, QAuthenticator* auth);
@@ -56,8 +49,6 @@ class ZAZWebPage : public QWebEnginePage {
  private:
   QWidget* DialogParent() const;
   void AskCredentials(const QString& info, QAuthenticator* auth);
-
-  QWebChannel* m_pChannel = nullptr;
 };
 
 #endif  // ZAZ_WEB_PAGE_H

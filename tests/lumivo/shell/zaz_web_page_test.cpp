@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -309,79 +308,4 @@ TEST(ShellWebPage, AlertAndConfirmShowThePagesTextAsPlainText) {
     EXPECT_EQ(seen.toStdString(), "<b>1 < 2</b> <img src=x>");
     EXPECT_EQ(format, Qt::PlainText);
   }
-}
-
-// Only documents of the trial's origin reach the page objects: a site the
-// view is led to (typed, by a link or by a redirect) sees no channel, and
-// the trial's page sees it again when the view comes back.
-TEST(ShellWebPage, OnlyTheTrialsOriginGetsTheChannel) {
-  nettest::StandIn site;
-  nettest::StandIn other;
-  ASSERT_TRUE(other.Start(QJsonObject{{"routes", QJsonObject{{"/", Html("elsewhere")}}}}));
-  ASSERT_TRUE(site.Start(QJsonObject{
-      {"routes",
-       QJsonObject{
-           {"/", Html("trial")},
-           {"/away", QJsonObject{{"status", 302},
-                                 {"headers", QJsonObject{{"Location", other.Url("/")}}}}}}}}));
-  ZAZWebPage::SetTrustedOrigin(QUrl(site.Url("/")));
-  Fixture f;
-  QObject reader;
-  QWebChannel channel;
-  channel.registerObject(QStringLiteral("reader"), &reader);
-  f.page->SetPageChannel(&channel);
-  auto hasChannel = [&]() {
-    return RunJs(f.page, "typeof qt !== 'undefined' && !!qt.webChannelTransport").toBool();
-  };
-  const struct {
-    QString url;
-    bool channel;
-  } rows[] = {
-      {site.Url("/"), true},       // the trial's page
-      {other.Url("/"), false},     // another origin, typed
-      {site.Url("/"), true},       // back on the trial's site
-      {site.Url("/away"), false},  // led away by the trial's own redirect
-  };
-  for (const auto& row : rows) {
-    ASSERT_TRUE(Load(&f.view, QUrl(row.url))) << row.url.toStdString();
-    EXPECT_EQ(hasChannel(), row.channel) << row.url.toStdString();
-  }
-  // A link the trial's page follows to another origin.
-  ASSERT_TRUE(Load(&f.view, QUrl(site.Url("/"))));
-  ASSERT_TRUE(hasChannel());
-  QSignalSpy loaded(&f.view, &QWebEngineView::loadFinished);
-  RunJs(f.page, QStringLiteral("location.href = '%1'; 0").arg(other.Url("/")));
-  ASSERT_TRUE(loaded.wait(30000));
-  EXPECT_EQ(f.view.url().port(), QUrl(other.Url("/")).port());
-  EXPECT_FALSE(hasChannel());
-  // Without a trial's origin set (no server yet) every page keeps it.
-  ZAZWebPage::SetTrustedOrigin(QUrl());
-  ASSERT_TRUE(Load(&f.view, QUrl(other.Url("/"))));
-  EXPECT_TRUE(hasChannel());
-}
-
-TEST(ShellWebPage, ChannelOriginRule) {
-  const struct {
-    const char* trusted;
-    const char* url;
-    bool allowed;
-  } rows[] = {
-      {"https://trial.example/site", "https://Trial.Example/other?x=1", true},
-      {"https://trial.example", "https://trial.example:443/", true},
-      {"https://trial.example", "http://trial.example/", false},
-      {"http://trial.example", "https://trial.example/", true},  // the site's upgrade
-      {"http://trial.example:8080", "http://trial.example/", false},
-      {"https://trial.example", "https://evil.example/", false},
-      {"https://trial.example", "https://trial.example.evil.example/", false},
-      {"https://trial.example", "about:blank", false},
-      {"https://trial.example", "data:text/html,x", false},
-      {"https://trial.example", "file:///tmp/x.html", false},
-      {"", "https://anything.example/", true},  // no server set yet
-  };
-  for (const auto& row : rows) {
-    ZAZWebPage::SetTrustedOrigin(QUrl(QString::fromLatin1(row.trusted)));
-    EXPECT_EQ(ZAZWebPage::ChannelAllowedFor(QUrl(QString::fromLatin1(row.url))), row.allowed)
-        << row.trusted << " / " << row.url;
-  }
-  ZAZWebPage::SetTrustedOrigin(QUrl());
 }
