@@ -368,33 +368,45 @@ void TemplateConfig::FrameClosed(VexoPdfDesigner* frame) {
   if (m_pActiveFrame == frame) m_pActiveFrame = nullptr;
 }
 
-QMdiSubWindow* TemplateConfig::findMdiSubWindow(CRF_Document* document) const {
-  if (!document || !m_pMdiArea) return nullptr;
-  for (QMdiSubWindow* sub : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
+namespace {
+
+// The sub-window, in creation order, whose frame first meets the test.
+template <class Test>
+QMdiSubWindow* SubWindowOf(QMdiArea* area, Test test) {
+  if (!area) return nullptr;
+  for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
     VexoPdfDesigner* frame = qobject_cast<VexoPdfDesigner*>(sub->widget());
-    if (frame && frame->GetDocument() == document) return sub;
+    if (frame && test(frame)) return sub;
   }
   return nullptr;
+}
+
+}  // namespace
+
+QList<VexoPdfDesigner*> TemplateConfig::Frames() const {
+  QList<VexoPdfDesigner*> frames;
+  SubWindowOf(m_pMdiArea, [&](VexoPdfDesigner* f) {
+    frames << f;
+    return false;
+  });
+  return frames;
+}
+
+QMdiSubWindow* TemplateConfig::findMdiSubWindow(CRF_Document* document) const {
+  if (!document) return nullptr;
+  return SubWindowOf(m_pMdiArea, [&](VexoPdfDesigner* f) { return f->GetDocument() == document; });
 }
 
 QMdiSubWindow* TemplateConfig::findMdiSubWindow(const vx_wstring& url,
                                                 const vx_wstring& saveURL) const {
-  if (!m_pMdiArea) return nullptr;
-  for (QMdiSubWindow* sub : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
-    VexoPdfDesigner* frame = qobject_cast<VexoPdfDesigner*>(sub->widget());
-    CRF_Document* doc = frame ? frame->GetDocument() : nullptr;
-    if (doc && doc->m_wsSourceURL == url && doc->m_wsSURL == saveURL) return sub;
-  }
-  return nullptr;
+  return SubWindowOf(m_pMdiArea, [&](VexoPdfDesigner* f) {
+    CRF_Document* doc = f->GetDocument();
+    return doc && doc->m_wsSourceURL == url && doc->m_wsSURL == saveURL;
+  });
 }
 
 QMdiSubWindow* TemplateConfig::findMdiSubWindowByFilePath(const QString& path) const {
-  if (!m_pMdiArea) return nullptr;
-  for (QMdiSubWindow* sub : m_pMdiArea->subWindowList(QMdiArea::CreationOrder)) {
-    VexoPdfDesigner* frame = qobject_cast<VexoPdfDesigner*>(sub->widget());
-    if (frame && frame->GetFilePath() == path) return sub;
-  }
-  return nullptr;
+  return SubWindowOf(m_pMdiArea, [&](VexoPdfDesigner* f) { return f->GetFilePath() == path; });
 }
 
 void TemplateConfig::subWindowActivated(QMdiSubWindow* activeWindow) {

@@ -94,6 +94,8 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   QMdiSubWindow* findMdiSubWindow(const vx_wstring& url, const vx_wstring& saveURL) const;
   QMdiSubWindow* findMdiSubWindowByFilePath(const QString& path) const;
   QMdiArea* GetMdiArea() const { return m_pMdiArea; }
+  // The open frames, in the order their sub-windows were made.
+  QList<VexoPdfDesigner*> Frames() const;
 
   // ---- data from the page. False, with the old data kept and nothing
   // synchronised, for empty or unparsable text.

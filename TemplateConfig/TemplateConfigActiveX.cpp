@@ -4,26 +4,20 @@
 // downloads behind the URL properties and the shared file cache.
 #include "TemplateConfigActiveX.h"
 
-#include <json/json.h>
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QPointer>
 #include <QUrl>
-#include <cmath>
 
 #include "TemplateConfig.h"
 #include "VexoPdfDesigner.h"
 #include "VexoReaderActiveX.h"
 #include "framework/base/rf_convert.h"
-#include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
-#include "framework/base/rf_scramble.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_export.h"
 #include "framework/form/rf_form_host.h"
@@ -45,11 +39,6 @@ QByteArray U8(const QString& text) { return text.toUtf8(); }
 // URLs reach the log without query, fragment and user information, and
 // scrambled while log scrambling is on.
 QByteArray SafeURL(const QString& url) { return VexoReaderActiveX::LogURL(url); }
-
-int Scaled(int value, float zoom) {
-  // Halves go away from zero: 1.5 → 2, 4.5 → 5.
-  return static_cast<int>(std::lround(static_cast<double>(value) * static_cast<double>(zoom)));
-}
 
 }  // namespace
 
@@ -130,8 +119,10 @@ void TemplateConfigActiveX::SetGeometry(int left, int top, int width, int height
   CRF_App* app = CRF_App::Get();
   if (!app) return;
   const float zoom = app->m_fZoomFactor;
-  app->SetPluginGeometry("config", Scaled(left, zoom), Scaled(top, zoom), Scaled(width, zoom),
-                         Scaled(height, zoom));
+  app->SetPluginGeometry("config", VexoReaderActiveX::ScaleByZoom(left, zoom),
+                         VexoReaderActiveX::ScaleByZoom(top, zoom),
+                         VexoReaderActiveX::ScaleByZoom(width, zoom),
+                         VexoReaderActiveX::ScaleByZoom(height, zoom));
 }
 
 QString TemplateConfigActiveX::GetThumbnail() {
@@ -153,7 +144,6 @@ void TemplateConfigActiveX::Reset() {
   m_OwnReadyConnections.clear();
   m_pTemplateConfig->CRF_Reader::Reset();
   m_pTemplateConfig->SetDesignMode(m_pTemplateConfig->IsPreviewMode() ? 0 : 1);
-  m_pTemplateConfig->SetReadOnlyMode(0);
   m_pTemplateConfig->SetReadOnlyMode(0);
   emit previewModeChanged(get_PreviewMode());
 }
@@ -349,12 +339,7 @@ void TemplateConfigActiveX::SetFileCache(QString file_name, QString file_data) {
 // ------------------------------------------------------------ properties
 
 void TemplateConfigActiveX::SetUser(const QString& id, const QString& name) {
-  // Through the user record, as the reader's page object does, so that
-  // passwords cached for another user go.
-  Json::Value root(Json::objectValue);
-  root["user_id"] = U8(id).toStdString();
-  root["user_name"] = U8(name).toStdString();
-  m_pTemplateConfig->SetUserInfo(QString::fromStdString(Json::FastWriter().write(root)));
+  VexoReaderActiveX::SetUserRecord(m_pTemplateConfig, id, name);
 }
 
 QString TemplateConfigActiveX::get_Version() const {

@@ -21,8 +21,6 @@
 
 namespace {
 
-const wchar_t kParamsField[] = L"_tabrix_params_";
-
 std::unique_ptr<TC_PreviewSampler>& SharedSampler() {
   static std::unique_ptr<TC_PreviewSampler> sampler;
   return sampler;
@@ -116,7 +114,7 @@ int TC_FillPreviewSamples(CRF_Document* copy, TC_PreviewSampler& sampler, const 
         kind == pdf_form_field::Sign || kind == pdf_form_field::File)
       continue;
     const vx_wstring name = field->GetFullName();
-    if (name == kParamsField || form->IsLockedIn(locks, name)) continue;
+    if (name == RF_FORMPARAMS_FIELD || form->IsLockedIn(locks, name)) continue;
     TC_SampleField sample;
     int handwriting = 0;
     vx_wstring pattern;
@@ -153,22 +151,6 @@ int TC_FillPreviewSamples(CRF_Document* copy, TC_PreviewSampler& sampler, const 
 
 // ------------------------------------------------------------ the window's mode
 
-namespace {
-
-// Every designer frame of the window, in the MDI area's order.
-QList<VexoPdfDesigner*> Frames(TemplateConfig* window) {
-  QList<VexoPdfDesigner*> frames;
-  QMdiArea* area = window->GetMdiArea();
-  if (!area) return frames;
-  for (QMdiSubWindow* sub : area->subWindowList()) {
-    VexoPdfDesigner* frame = sub ? qobject_cast<VexoPdfDesigner*>(sub->widget()) : nullptr;
-    if (frame) frames << frame;
-  }
-  return frames;
-}
-
-}  // namespace
-
 void TemplateConfig::EnablePreviewMode(int enable) {
   const int on = enable ? 1 : 0;
   if (on == IsPreviewMode()) return;
@@ -202,7 +184,7 @@ void TemplateConfig::EnablePreviewMode(int enable) {
   // its copy as if it were the template.
   SetDesignMode(1);
   SetReadOnlyMode(0);
-  for (VexoPdfDesigner* each : Frames(this)) {
+  for (VexoPdfDesigner* each : Frames()) {
     if (each->IsPreviewShown()) each->EnablePreviewMode(false);
     if (CRF_Document* doc = each->GetDocument()) doc->UpdateAllViews();
   }

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 class CRF_Document;
+class CRF_Reader;
 class vxi_stream_writer;
 class VexoReader;
 class QHBoxLayout;
@@ -218,6 +219,9 @@ class VexoReaderActiveX : public QWidget {
   VexoReader* GetReader() const { return m_pReader; }
   // The page coordinate scaled by the browser zoom, halves away from zero.
   static int ScaleByZoom(int value, float zoom);
+  // Sets the reader's user through its user record, so that passwords
+  // cached for another user go.
+  static void SetUserRecord(CRF_Reader* reader, const QString& id, const QString& name);
 
   // Turns a named reader event into its signal; unknown names are only
   // logged. Missing payload items read as empty (numbers as 0).

@@ -179,6 +179,13 @@ void VexoReaderActiveX::put_CurrentPage(int value) {
   emit currentPageChanged(value);
 }
 
+void VexoReaderActiveX::SetUserRecord(CRF_Reader* reader, const QString& id, const QString& name) {
+  Json::Value root(Json::objectValue);
+  root["user_id"] = U8(id).toStdString();
+  root["user_name"] = U8(name).toStdString();
+  reader->SetUserInfo(QString::fromStdString(Json::FastWriter().write(root)));
+}
+
 QString VexoReaderActiveX::get_UserID() const {
   return m_pReader ? RF_VXWS2QString(m_pReader->MR_GetUserID().c_str()) : QString();
 }
@@ -186,11 +193,7 @@ QString VexoReaderActiveX::get_UserID() const {
 void VexoReaderActiveX::put_UserID(QString value) {
   if (!m_pReader) return;
   RF_Log(RF_LOG_READER, "put_UserID(%s)", U8(value).constData());
-  // Through the user record, so passwords cached for another user go.
-  Json::Value root(Json::objectValue);
-  root["user_id"] = U8(value).toStdString();
-  root["user_name"] = U8(get_UserName()).toStdString();
-  m_pReader->SetUserInfo(QString::fromStdString(Json::FastWriter().write(root)));
+  SetUserRecord(m_pReader, value, get_UserName());
   emit userIDChanged(value);
 }
 
@@ -201,10 +204,7 @@ QString VexoReaderActiveX::get_UserName() const {
 void VexoReaderActiveX::put_UserName(QString value) {
   if (!m_pReader) return;
   RF_Log(RF_LOG_READER, "put_UserName(%s)", U8(value).constData());
-  Json::Value root(Json::objectValue);
-  root["user_id"] = U8(get_UserID()).toStdString();
-  root["user_name"] = U8(value).toStdString();
-  m_pReader->SetUserInfo(QString::fromStdString(Json::FastWriter().write(root)));
+  SetUserRecord(m_pReader, get_UserID(), value);
   emit userNameChanged(value);
 }
 
