@@ -30,6 +30,9 @@ LocalTimeDaemonThread::~LocalTimeDaemonThread() {
   // Never free the clock under a running watcher.
   requestInterruption();
   wait();
+  // Pairs with the store at the end of run(): the watcher's last use of the
+  // clock happens before the delete for tools that do not see into wait().
+  (void)m_Done.load(std::memory_order_acquire);
   delete m_pOwnClock;
 }
 
@@ -61,6 +64,11 @@ bool LocalTimeDaemonThread::Read(qint64* wall, qint64* mono) {
 }
 
 void LocalTimeDaemonThread::run() {
+  Watch();
+  m_Done.store(true, std::memory_order_release);
+}
+
+void LocalTimeDaemonThread::Watch() {
   qint64 lastWall = 0;
   qint64 lastMono = 0;
   // The first turn takes the baseline; nothing to compare with yet.

@@ -11,6 +11,8 @@
 
 #include <QThread>
 
+#include <atomic>
+
 // The clocks and the sleep the watcher uses; tests put in their own. Called
 // on the watcher's thread only.
 class IRF_WatchClock {
@@ -55,9 +57,13 @@ class LocalTimeDaemonThread : public QThread {
   // One wall reading and the monotonic time it was taken at; false when
   // the thread was held up in between every time.
   bool Read(qint64* wall, qint64* mono);
+  // The turns of run(), until interrupted.
+  void Watch();
 
   IRF_WatchClock* m_pClock;
   IRF_WatchClock* m_pOwnClock;
+  // Set when run() has finished with the clock.
+  std::atomic<bool> m_Done{false};
 };
 
 #endif  // RF_LOCALTIME_DAEMON_H
