@@ -77,6 +77,9 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
                               const vx_wstring& surl, const vx_wstring& uploadURL,
                               const vx_wstring& title, const vx_wstring& extra,
                               const RF_LayoutScroll& scroll, CRF_Document* replaced) override;
+  // The frame goes with the replaced document: a frame left behind would
+  // keep a pointer to a document that is gone.
+  void CloseReplacedDocument(CRF_Document* document) override;
 
   void enableUI(int enable) override;
   void ShowPageNumbers(const QString& page, const QString& count) override;

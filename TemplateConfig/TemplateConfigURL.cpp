@@ -136,14 +136,27 @@ void TemplateConfig::openURLStream(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL 
 
 CRF_Document* TemplateConfig::openURLStream(const wchar_t* path, const vx_wstring& sourceURL,
                                             int sourceFlag, const vx_wstring& surl,
-                                            const vx_wstring&, const vx_wstring& title,
-                                            const vx_wstring&, const RF_LayoutScroll& scroll,
-                                            CRF_Document*) {
-  RF_LayoutScroll layout = scroll;
-  const int before = CountDocuments();
-  openURLStream(path, sourceURL.c_str(), sourceFlag, title.c_str(), surl.c_str(), QString(),
-                QString(), &layout);
-  return CountDocuments() > before ? GetDocument(CountDocuments() - 1) : nullptr;
+                                            const vx_wstring& uploadURL, const vx_wstring& title,
+                                            const vx_wstring& extra, const RF_LayoutScroll& scroll,
+                                            CRF_Document* replaced) {
+  // A file the framework replaces (a signed copy) opens in a frame of its
+  // own; the replaced document closes once the current event is over.
+  CRF_Document* doc = CRF_Reader::openURLStream(path, sourceURL, sourceFlag, surl, uploadURL, title,
+                                                extra, scroll, replaced);
+  if (!doc) return nullptr;
+  QMutexLocker lock(&m_FrameMutex);
+  ShowInNewFrame(doc, RF_VXWS2QString(title.c_str()));
+  if (CRF_InterForm* form = RF_GetInterForm(doc, 1)) form->RemoveRadioReductantApppearances();
+  doc->SetInitialized(1);
+  enableUI(1);
+  return doc;
+}
+
+void TemplateConfig::CloseReplacedDocument(CRF_Document* document) {
+  if (QMdiSubWindow* sub = findMdiSubWindow(document))
+    sub->close();
+  else
+    CRF_Document::CloseDocument(this, document);
 }
 
 void TemplateConfig::urlOpenFailed(VX_LPCWSTR url, int code, QString message) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include "template_config_fixture.h"
@@ -216,6 +217,29 @@ TEST_F(WindowTest, DropOpensTheFirstFileWhenItIsAPdf) {
     EXPECT_EQ(d.documents, window->CountDocuments()) << d.files[0];
   }
   EXPECT_EQ(QString("UPPER.PDF"), window->windowTitle());
+}
+
+// The framework's replacing open (signing writes a new copy and opens it
+// in place of the old one): the copy gets a frame and is returned; the
+// old document and its frame go once the event is over.
+TEST_F(WindowTest, ReplacingOpenGivesTheCopyAFrameAndClosesTheOld) {
+  const std::string first = tcfix::WriteTemplate("replaced_old.pdf");
+  const std::string copy = vxtest::ScratchDir() + "/replaced_new.pdf";
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(first), QString::fromStdString(copy)));
+  ASSERT_TRUE(Open(first));
+  CRF_Document* old = Active();
+  ASSERT_NE(old, nullptr);
+  const quint64 serial = old->GetSerial();
+  CRF_Document* doc = static_cast<CRF_Reader*>(window)->openURLStream(
+      RF_QString2VXWS(QString::fromStdString(copy)).c_str(), L"https://h/t.pdf", 1, L"https://h/up",
+      L"", L"t.pdf", L"", RF_LayoutScroll(), old);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc, Active());
+  QTest::qWait(50);
+  EXPECT_EQ(nullptr, CRF_Document::FromSerial(serial));
+  EXPECT_EQ(1, window->CountDocuments());
+  EXPECT_EQ(1, window->GetMdiArea()->subWindowList().size());
+  EXPECT_EQ(doc, Active());
 }
 
 TEST_F(WindowTest, SavingAWorkingCopyAsksForAPlace) {
