@@ -392,6 +392,13 @@ CRF_Page* CRF_Document::GetPage(int index) {
   return m_PageArray[index];
 }
 
+bool CRF_Document::ReadBack(const wchar_t* path) {
+  if (!m_pParser) return false;
+  const bool ok = m_pParser->StartParse(path, 1) == PDFPARSE_ERROR_SUCCESS;
+  DropAppearanceCaches();
+  return ok;
+}
+
 void CRF_Document::DropAppearanceCaches() {
   for (int i = 0; i < m_PageArray.GetSize(); i++) {
     CRF_Page* page = m_PageArray[i];
@@ -772,9 +779,8 @@ bool CRF_Document::Save(CRF_ModifyRecord* record, int notify) {
   if (ok) {
     // The document goes on from the file now on disk, so the next save
     // appends to it and keeps this one.
-    if (m_pParser && m_pParser->StartParse(path.c_str(), 1) != PDFPARSE_ERROR_SUCCESS)
+    if (!ReadBack(path.c_str()))
       RF_Log(RF_LOG_READER, "Save: the saved file could not be read back");
-    DropAppearanceCaches();
     // Only what the file now holds leaves the list.
     m_pModifyRecords->RemoveRecords(written);
     SetModified(0, notify);
@@ -802,9 +808,7 @@ int CRF_Document::SaveAs(int unused, CRF_ModifyRecord* record, const wchar_t* ta
   bool ok = WriteFileAtomically(target, callback, callbackData);
   bool inPlace = ok && vx_wstring(target) == GetFilePath();
   if (inPlace) {
-    if (m_pParser && m_pParser->StartParse(target, 1) != PDFPARSE_ERROR_SUCCESS)
-      RF_Log(RF_LOG_READER, "SaveAs: the saved file could not be read back");
-    DropAppearanceCaches();
+    if (!ReadBack(target)) RF_Log(RF_LOG_READER, "SaveAs: the saved file could not be read back");
     m_pModifyRecords->RemoveRecords(written);
     SetModified(0, 0);
   } else if (added) {
@@ -848,17 +852,14 @@ bool CRF_Document::MoveToLocalFile(const QString& from, const QString& to) {
   vx_wstring currentPath = m_wsFilePath;
   // The copy is read before anything else changes: a copy that does not
   // open leaves the document on its old file.
-  bool ok = SyncFile(QFile::encodeName(temp), false) &&
-            m_pParser->StartParse(tempPath.c_str(), 1) == PDFPARSE_ERROR_SUCCESS;
-  DropAppearanceCaches();
+  bool ok = SyncFile(QFile::encodeName(temp), false) && ReadBack(tempPath.c_str());
   if (ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0)
     ok = false;
   if (!ok) {
     RF_Log(RF_LOG_READER, "The document could not be moved to its new file");
     QFile::remove(temp);
-    if (m_pParser->StartParse(currentPath.c_str(), 1) != PDFPARSE_ERROR_SUCCESS)
+    if (!ReadBack(currentPath.c_str()))
       RF_Log(RF_LOG_READER, "The document's old file could not be read again");
-    DropAppearanceCaches();
     return false;
   }
   if (QFileInfo(from).canonicalFilePath() != QFileInfo(to).canonicalFilePath()) QFile::remove(from);

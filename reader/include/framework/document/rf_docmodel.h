@@ -857,6 +857,10 @@ class CRF_Document : public CRF_Undo {
   // Forgets the appearance forms the made pages' annotations keep: reading
   // the file again replaces the stream dictionaries they point into.
   void DropAppearanceCaches();
+  // Reads the document again from path (after a save to it) and drops the
+  // appearance caches that pointed into the old reading; false when the
+  // file could not be read.
+  bool ReadBack(const wchar_t* path);
 
   // Handlers: filed under their name or type, owned by the document.
   int RegisterToolHandler(IRF_ToolHandler* handler);
