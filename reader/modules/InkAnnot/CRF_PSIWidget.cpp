@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <memory>
+
 #include <QEvent>
 #include <QImage>
 #include <QMouseEvent>
@@ -24,6 +26,20 @@ vx_point Rounded(const QPointF& p) { return vx_point((int)lround(p.x()), (int)lr
 float Pressure(qreal pressure) {
   if (!std::isfinite(pressure)) return 1.0f;
   return pressure < 0 ? 0.0f : (pressure > 1 ? 1.0f : (float)pressure);
+}
+
+// Copies `image` (any format) into the ARGB canvas at (left, top). Copying
+// an RGB picture straight into the layer would leave its alpha at 0, so it
+// goes through an ARGB copy first.
+void PutImage(vx_dib* canvas, const vx_dib* image, int left, int top) {
+  std::unique_ptr<vx_dib> converted;
+  const vx_dib* source = image;
+  if (image->GetFormat() != VX_DIB_Argb) {
+    converted.reset(image->CloneConvert(VX_DIB_Argb));
+    if (!converted) return;
+    source = converted.get();
+  }
+  canvas->TransferBitmap(left, top, source->GetWidth(), source->GetHeight(), source, 0, 0);
 }
 
 }  // namespace
@@ -113,7 +129,7 @@ void CRF_PSIWidget::SetImage(vx_dib* image) {
     if (image && image->GetWidth() > 0 && image->GetHeight() > 0) {
       const int left = (m_pCanvas->GetWidth() - image->GetWidth()) / 2;
       const int top = (m_pCanvas->GetHeight() - image->GetHeight()) / 2;
-      m_pCanvas->TransferBitmap(left, top, image->GetWidth(), image->GetHeight(), image, 0, 0);
+      PutImage(m_pCanvas, image, left, top);
     }
     m_bModified = 1;
   }
@@ -206,11 +222,8 @@ void CRF_PSIWidget::resizeEvent(QResizeEvent* e) {
   if (m_pCanvas && m_pPaintMgr) m_pPaintMgr->GetCanvas()->AttachLayer(m_pCanvas);
   if (m_pCanvas && m_pOriginImage && m_pOriginImage->GetWidth() > 0 &&
       m_pOriginImage->GetHeight() > 0) {
-    vx_dib* stretched = m_pOriginImage->StretchTo(w, h, 0);
-    if (stretched) {
-      m_pCanvas->TransferBitmap(0, 0, w, h, stretched, 0, 0);
-      delete stretched;
-    }
+    std::unique_ptr<vx_dib> stretched(m_pOriginImage->StretchTo(w, h, 0));
+    if (stretched) PutImage(m_pCanvas, stretched.get(), 0, 0);
   }
   m_bModified = 0;
 }
