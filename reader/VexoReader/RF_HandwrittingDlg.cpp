@@ -60,7 +60,10 @@ RF_HandwrittingDlg::RF_HandwrittingDlg(CRF_Reader* reader, const pdf_rect& rect,
       }
     }
   }
-  m_fPixelsPerPoint = (float)RFSA_AdaptWidth(5) * scale;
+  // The float form of the adaptation, as the canvas size uses: the whole
+  // number (5 for 5.2) would give a resolution that no longer maps the
+  // picture onto the field on an adapted screen.
+  m_fPixelsPerPoint = RFSA_AdaptWidth(5.0f) * scale;
 
   float rowHeight = multiLine ? fontSize : rect.top - rect.bottom;
   // A font size of 0 means automatic: one row per field height.
