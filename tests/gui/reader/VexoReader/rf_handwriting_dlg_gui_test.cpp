@@ -126,6 +126,8 @@ TEST_F(HandwritingDialog, CanvasSizePenAndResolutionForAField) {
       {"100 x 20 pt", 1, pdf_rect(50, 150, 300, 320), 500, 100, 5, "Scale ratio: 5", 360},
       {"zero width", 1, pdf_rect(80, 80, 300, 320), 188, 100, 5, "Scale ratio: 5", 360},
       {"zero height", 1, pdf_rect(50, 150, 300, 300), 500, 188, 5, "Scale ratio: 5", 360},
+      // Given upside down: the same canvas, not one of no size.
+      {"upside down", 1, pdf_rect(150, 50, 320, 300), 500, 100, 5, "Scale ratio: 5", 360},
       {"adapted screen", 1.25f, pdf_rect(50, 150, 300, 320), 625, 125, 6, "Scale ratio: 6.25", 450},
       {"too wide", 1, pdf_rect(0, 400, 300, 320), 0, 0, 0, nullptr, 0},  // fitted below
   };
@@ -146,11 +148,11 @@ TEST_F(HandwritingDialog, CanvasSizePenAndResolutionForAField) {
     EXPECT_EQ(cleared, 0) << r.name;
     // Placed back at its resolution the picture covers the field (a field
     // side of nothing takes the canvas's 187.5 default instead).
-    if (r.rect.Width() > 0) {
-      EXPECT_NEAR(picture->GetWidth() / xdpi * 72, r.rect.Width(), 36.0 / xdpi) << r.name;
+    if (r.rect.Width() != 0) {
+      EXPECT_NEAR(picture->GetWidth() / xdpi * 72, fabsf(r.rect.Width()), 36.0 / xdpi) << r.name;
     }
-    if (r.rect.Height() > 0) {
-      EXPECT_NEAR(picture->GetHeight() / ydpi * 72, r.rect.Height(), 36.0 / ydpi) << r.name;
+    if (r.rect.Height() != 0) {
+      EXPECT_NEAR(picture->GetHeight() / ydpi * 72, fabsf(r.rect.Height()), 36.0 / ydpi) << r.name;
     }
     if (r.width) {
       EXPECT_EQ(m_Seen.canvas, QSize(r.width, r.height)) << r.name;
