@@ -116,7 +116,7 @@ async def channel_checks(client, site):
     office = members_of(init, "webOffice")
     check({"WebOpen", "WebOpenLocal", "WebSave", "WebPrint", "WebClose", "SetVisible",
            "SetGeometry", "put_SURL"} <= set(office["methods"])
-          and {"urlSaveSuccess", "urlSaveFailed", "isModifiedChanged"} <= set(office["signals"])
+          and {"urlSaveSuccess", "urlSaveFailed", "javascriptError"} <= set(office["signals"])
           and {"fileURL", "sURL", "FileType", "readOnly", "isModified"} <= set(office["properties"])
           and "DownloadSucceeded" not in office["methods"],
           "webOffice offers its page API (%s)" % office)
