@@ -4,12 +4,16 @@
 // and close reaching it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineProfile>
@@ -95,6 +99,29 @@ bool Download(office_under_test& office, const nettest::StandIn& server, const Q
   if (!office.WebOpen(server.Url("/files/report.docx") + query)) return false;
   return QTest::qWaitFor([&office]() { return !office.GetLocalPath().isEmpty(); }, 15000);
 }
+
+// The Qt messages in order: the log's echo and the window's debug lines.
+QStringList g_lines;
+QtMessageHandler g_previous = nullptr;
+
+void Collect(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  g_lines << message;
+  if (g_previous) g_previous(type, context, message);
+}
+
+struct message_capture {
+  message_capture() {
+    g_lines.clear();
+    g_previous = qInstallMessageHandler(Collect);
+  }
+  ~message_capture() { qInstallMessageHandler(g_previous); }
+  // The first line at or after `from` holding `part`; -1 when none.
+  int Find(const QString& part, int from = 0) const {
+    for (int i = from; i < g_lines.size(); ++i)
+      if (g_lines[i].contains(part)) return i;
+    return -1;
+  }
+};
 
 struct closing_scope {
   explicit closing_scope(bool on) { CRF_App::Get()->m_bClosing = on; }
@@ -527,4 +554,69 @@ TEST(WebOffice, BrowserWindowSavesAndClosesIt) {
   EXPECT_EQ(count(QStringLiteral(": WebSave()")), saves + 1);
   window.HidePlugins();
   EXPECT_EQ(count(QStringLiteral(": WebClose()")), closes + 1);
+}
+
+// Closing the window saves a changed office document before the page's exit
+// script and closes it after, as it does the reader's form.
+TEST(WebOffice, BrowserWindowCloseSavesThenClosesIt) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/deck.pptx";
+  ASSERT_TRUE(Write(file, Document(9)));
+  Lumivo lumivo;
+  QPointer<ZAZBrowserWindow> w = lumivo.createWindow();
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  WebOfficeActiveX* office = w->GetOffice();
+  ASSERT_TRUE(office);
+  office->put_FileType(QStringLiteral(".pptx"));
+  ASSERT_TRUE(office->WebOpenLocal(file));
+  ASSERT_TRUE(Write(file, Document(10)));
+  ASSERT_TRUE(office->get_IsModified());
+  message_capture lines;
+  w->close();
+  EXPECT_TRUE(QTest::qWaitFor([&w]() { return w.isNull(); }, 10000))
+      << "the window goes after its close";
+  const int begin = lines.Find(QStringLiteral("-----------begin"));
+  const int step1 = lines.Find(QStringLiteral("-----------step1"));
+  const int step2 = lines.Find(QStringLiteral("-----------step2"));
+  ASSERT_GE(begin, 0);
+  ASSERT_GT(step1, begin);
+  ASSERT_GT(step2, step1);
+  const int save = lines.Find(QStringLiteral("WebSave()"), begin);
+  EXPECT_GT(save, begin);
+  EXPECT_LT(save, step1) << "saved before the page's exit script";
+  const int end = lines.Find(QStringLiteral("-----------end"), step2);
+  ASSERT_GT(end, step2);
+  const int close = lines.Find(QStringLiteral("WebClose()"), step2);
+  EXPECT_GT(close, step2);
+  EXPECT_LT(close, end) << "closed by the close sequence, not only when deleted";
+  CRF_App::Get()->m_bClosing = false;
+}
+
+// With the application's event log on, the object's events are logged by
+// name, mouse moves and paints left out.
+TEST(WebOffice, EventLogLeavesOutMouseMovesAndPaints) {
+  office_under_test office;
+  office.resize(50, 50);
+  office.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&office));
+  office.setMouseTracking(true);
+  struct pass {
+    int log;
+    bool named;
+  } passes[] = {{0, false}, {1, true}};
+  for (const pass& p : passes) {
+    CRF_App::Get()->m_bEventLog = p.log;
+    message_capture lines;
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&office, &move);
+    office.repaint();
+    QStatusTipEvent tip(QStringLiteral("tip"));
+    QApplication::sendEvent(&office, &tip);
+    EXPECT_EQ(lines.Find(QStringLiteral("WebOfficeActiveX event: QEvent::StatusTip")) >= 0,
+              p.named);
+    EXPECT_LT(lines.Find(QStringLiteral("WebOfficeActiveX event: QEvent::MouseMove")), 0);
+    EXPECT_LT(lines.Find(QStringLiteral("WebOfficeActiveX event: QEvent::Paint")), 0);
+  }
+  CRF_App::Get()->m_bEventLog = 0;
 }
