@@ -30,6 +30,7 @@
 
 #include "AutoCertMakerActiveX.h"
 #include "CertMakerActiveX.h"
+#include "FingerSampleActiveX.h"
 #include "LUMIVOAdvancedSettingDialog.h"
 #include "LUMIVOSettingDialog.h"
 #include "Lumivo.h"
@@ -37,6 +38,7 @@
 #include "TemplateConfigActiveX.h"
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
+#include "WebOfficeActiveX.h"
 #include "WebSocketTransport.h"
 #include "ZAZWebPage.h"
 #include "ZAZWebView.h"
@@ -145,6 +147,10 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
       standIn = new AutoCertMakerActiveX(m_pWebView);
     else if (qstrcmp(name, "config") == 0)
       standIn = m_pConfig = new TemplateConfigActiveX(false, m_pWebView);
+    else if (qstrcmp(name, "webOffice") == 0)
+      standIn = m_pOffice = new WebOfficeActiveX(false, m_pWebView);
+    else if (qstrcmp(name, "fingerSample") == 0)
+      standIn = new FingerSampleActiveX(m_pWebView);
     else
       standIn = new ZAZEmptyPlugin(QString::fromLatin1(name), m_pWebView);
     standIn->setObjectName(QString::fromLatin1(name));

@@ -28,6 +28,7 @@ class QWebChannel;
 class QWebEngineProfile;
 class QWebSocketServer;
 class TemplateConfigActiveX;
+class WebOfficeActiveX;
 class VexoReaderActiveX;
 class WebSocketClientWrapper;
 class ZAZBrowserPopupDialog;
@@ -69,6 +70,7 @@ class ZAZBrowserWindow : public QMainWindow {
   VexoReaderActiveX* GetReaderDialog() const { return m_pReaderDialog; }
   // dconfig: the template designer's page object "config".
   TemplateConfigActiveX* GetConfig() const { return m_pConfig; }
+  WebOfficeActiveX* GetOffice() const { return m_pOffice; }
   QSplitter* GetPluginSplitter() const { return m_pSplitter; }
   ZAZBrowserPopupDialog* GetPluginPopup() const { return m_pPopup; }
   ZAZBrowserSecondPopupDialog* GetReaderDialogPopup() const { return m_pSecondPopup; }
@@ -208,6 +210,8 @@ class ZAZBrowserWindow : public QMainWindow {
   QList<QWidget*> m_StandIns;
   // dconfig: the designer's page object, one of m_StandIns.
   TemplateConfigActiveX* m_pConfig = nullptr;
+  // The office object, one of m_StandIns.
+  WebOfficeActiveX* m_pOffice = nullptr;
   QWebSocketServer* m_pWebSocketServer;
   WebSocketClientWrapper* m_pClientWrapper;
   QWebChannel* m_pWebSocketChannel;

@@ -17,6 +17,7 @@
 
 #include "Lumivo.h"
 #include "VexoReaderActiveX.h"
+#include "WebOfficeActiveX.h"
 #include "ZAZBrowserWindow.h"
 #include "ZAZWebPage.h"
 #include "ZAZWebView.h"
@@ -103,7 +104,7 @@ void ZAZBrowserWindow::closeEvent(QCloseEvent* event) {
     m_pReader->ExitEditMode();
     if (m_pReader->get_IsModified()) SaveReaderDocument(m_pReader);
   }
-  // The office object is a stand-in without documents: nothing to save.
+  if (m_pOffice && m_pOffice->get_IsModified()) m_pOffice->WebSave();
   qDebug("\nZAZBrowserWindow::closeEvent: closing=%s-----------step1", closing);
 
   if (!m_bClosing && m_pWebView && m_pWebView->page()) {
@@ -140,7 +141,7 @@ void ZAZBrowserWindow::closeEvent(QCloseEvent* event) {
   }
   qDebug("\nZAZBrowserWindow::closeEvent: closing=%s-----------step2", closing);
 
-  // The office object's close has nothing to close yet (a stand-in).
+  if (m_pOffice) m_pOffice->WebClose();
 
   // The pages go first, so no page call reaches an object being let go.
   if (m_pWebView) m_pWebView->setPage(nullptr, nullptr);

@@ -16,6 +16,7 @@
 #include "VexoPDFViewer.h"
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
+#include "WebOfficeActiveX.h"
 #include "ZAZBrowserWindow.h"
 #include "ZAZPluginPopups.h"
 #include "ZAZWebView.h"
@@ -172,7 +173,7 @@ void ZAZBrowserWindow::HidePlugins() {
   // The designer decides itself whether its template may close: a modified
   // one from a URL is uploaded first and stays when the upload fails.
   if (m_pConfig) m_pConfig->CloseFile();
-  // The office object is a stand-in without documents yet.
+  if (m_pOffice) m_pOffice->WebClose();
   const QString shown = m_PluginName;
   SetPluginVisible(QString(), false);
   if (!shown.isEmpty()) emit pluginClosed(shown);
@@ -183,6 +184,10 @@ void ZAZBrowserWindow::PluginSave() {
   if (m_pConfig && m_pPluginArea->currentWidget() == m_pConfig) {
     m_pConfig->ExitEditMode();
     if (m_pConfig->get_IsModified()) m_pConfig->Save();
+    return;
+  }
+  if (m_pOffice && m_pPluginArea->currentWidget() == m_pOffice) {
+    if (m_pOffice->get_IsModified()) m_pOffice->WebSave();
     return;
   }
   if (m_pPluginArea->currentWidget() != m_pReader) return;

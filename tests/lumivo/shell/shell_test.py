@@ -9,6 +9,7 @@ guard, settings, the browser folder and renderer crashes.
 Groups: channels, placement, settings, renderer, bench. A missing tool fails.
 """
 import asyncio
+import base64
 import json
 import os
 import re
@@ -110,6 +111,33 @@ async def channel_checks(client, site):
         missing = sorted(set(pinned[kind]) - set(members[kind]))
         check(not extra and not missing,
               "app's %s match the pinned list (extra %s, missing %s)" % (kind, extra, missing))
+    # The office and fingerprint objects carry their page API over the
+    # channel; the transfer receivers stay out of it.
+    office = members_of(init, "webOffice")
+    check({"WebOpen", "WebOpenLocal", "WebSave", "WebPrint", "WebClose", "SetVisible",
+           "SetGeometry", "put_SURL"} <= set(office["methods"])
+          and {"urlSaveSuccess", "urlSaveFailed", "javascriptError"} <= set(office["signals"])
+          and {"fileURL", "sURL", "FileType", "readOnly", "isModified"} <= set(office["properties"])
+          and "DownloadSucceeded" not in office["methods"],
+          "webOffice offers its page API (%s)" % office)
+    finger = members_of(init, "fingerSample")
+    check({"GetThumbnail", "GetFPParams", "SetFPParams", "SetUID", "Clear", "SetVisible",
+           "SetGeometry"} <= set(finger["methods"]), "fingerSample offers its page API (%s)" % finger)
+    thumb_index = [m[1] for m in init["data"]["fingerSample"]["methods"] if m[0] == "GetThumbnail"]
+    await ws.send(json.dumps({"type": 6, "id": 8, "object": "fingerSample",
+                              "method": thumb_index[0], "args": []}))
+    thumb = None
+    for _ in range(20):
+        reply = json.loads(await asyncio.wait_for(ws.recv(), 20))
+        if reply.get("id") == 8:
+            thumb = reply.get("data")
+            break
+    png_path = os.path.join(client.home, "finger-thumbnail.png")
+    with open(png_path, "wb") as f:
+        f.write(base64.b64decode(thumb or ""))
+    kind = subprocess.run(["identify", "-format", "%m", png_path], capture_output=True, text=True)
+    check(kind.returncode == 0 and kind.stdout == "PNG",
+          "fingerSample.GetThumbnail over the channel is a PNG (%s)" % kind.stdout)
     out = json.dumps(init)
     # Frames: not an object, not JSON; the connection stays and answers.
     await ws.send("[1, 2]")
