@@ -13,7 +13,11 @@ Rectangle {
     property bool can_ocr: false
     property bool hide_cancel: false
     property string imagePath: ""
+    // The mark is shown (its item is hidden with the preview too, so its
+    // own visibility cannot tell); "clipped" follows it.
+    property bool markShown: false
     property bool clipped: false
+    onMarkShownChanged: clipped = markShown
     property string ocrPage: ""
 
     signal cameraExited(bool is_cancel, bool for_ocr, string image_url, bool is_clip,
@@ -53,7 +57,7 @@ Rectangle {
         preview.source = ocr_provider.toFileUrlPath(imagePath)
     }
     function resetMark() {
-        mark.visible = false
+        markShown = false
         mark.width = Math.max(100, preview.width / 2)
         mark.height = Math.max(32, preview.height / 2)
         mark.x = (preview.width - mark.width) / 2
@@ -157,11 +161,10 @@ Rectangle {
             Rectangle {
                 id: mark
                 objectName: "markRect"
-                visible: false
+                visible: screen.markShown
                 color: "#404682b4"
                 border.color: "steelblue"
                 border.width: 2
-                onVisibleChanged: screen.clipped = visible
 
                 MouseArea {
                     anchors.fill: parent
@@ -290,7 +293,7 @@ Rectangle {
             objectName: "rectangleButton"
             source: "qrc:///images/camera_rectangle.png"
             visible: screen.state === "PhotoPreview" && screen.can_ocr
-            onClicked: mark.visible = !mark.visible
+            onClicked: screen.markShown = !screen.markShown
         }
         CaptureButton {
             objectName: "ocrButton"

@@ -29,9 +29,9 @@ TEST_F(CaptureCameraTest, FolderAndFilesArePrivate) {
   QString base = FreshFolder("capture_camera");
   QString folder = base + "/open/captures";
   ASSERT_TRUE(QDir().mkpath(folder));
-  ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
-                                                QFile::ExeOwner | QFile::ReadOther |
-                                                QFile::ExeOther | QFile::ReadGroup));
+  ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther |
+                                                QFile::ReadGroup));
   ZAZCaptureCamera::SetCaptureFolder(folder);
   EXPECT_EQ(QFileInfo(folder).absoluteFilePath(), ZAZCaptureCamera::CaptureFolder());
   EXPECT_EQ(0700, Mode(folder));
@@ -121,8 +121,7 @@ TEST_F(CaptureCameraTest, DeviceListAndComponent) {
 
   camera.storeDeviceId("/dev/video7");
   EXPECT_EQ("/dev/video7", camera.storedDeviceId());
-  EXPECT_EQ("/dev/video7",
-            QSettings("TESVAR", "Lumivo").value("device_id").toString());
+  EXPECT_EQ("/dev/video7", QSettings("TESVAR", "Lumivo").value("device_id").toString());
 }
 
 }  // namespace

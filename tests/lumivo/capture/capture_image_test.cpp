@@ -28,8 +28,8 @@ class CaptureMapTest : public ::testing::TestWithParam<MapCase> {};
 TEST_P(CaptureMapTest, MarkToPixels) {
   const MapCase& c = GetParam();
   QRect pixels(-7, -7, 1, 1);
-  EXPECT_EQ(c.mapped,
-            RF_MapClientRectToImage(c.picture.width(), c.picture.height(), c.client, c.mark, pixels));
+  EXPECT_EQ(c.mapped, RF_MapClientRectToImage(c.picture.width(), c.picture.height(), c.client,
+                                              c.mark, pixels));
   if (c.mapped)
     EXPECT_EQ(c.pixels, pixels);
   else
@@ -40,24 +40,36 @@ INSTANTIATE_TEST_SUITE_P(
     Marks, CaptureMapTest,
     ::testing::Values(
         // Letterboxed: scale 0.5, drawn 400 x 200 at (0, 50).
-        MapCase{"letterbox_inside", {800, 400}, {0, 0, 400, 300}, {100, 100, 100, 50}, true,
+        MapCase{"letterbox_inside",
+                {800, 400},
+                {0, 0, 400, 300},
+                {100, 100, 100, 50},
+                true,
                 {200, 100, 200, 100}},
         // The client's own x and y play no part.
-        MapCase{"client_offset_unused", {800, 400}, {37, 91, 400, 300}, {100, 100, 100, 50}, true,
+        MapCase{"client_offset_unused",
+                {800, 400},
+                {37, 91, 400, 300},
+                {100, 100, 100, 50},
+                true,
                 {200, 100, 200, 100}},
         MapCase{"wholly_in_top_band", {800, 400}, {0, 0, 400, 300}, {100, 0, 100, 40}, false, {}},
         MapCase{"touching_band_edge", {800, 400}, {0, 0, 400, 300}, {100, 0, 100, 50}, false, {}},
-        MapCase{"half_in_band", {800, 400}, {0, 0, 400, 300}, {0, 30, 100, 40}, true,
-                {0, 0, 200, 40}},
-        MapCase{"past_the_right_edge", {800, 400}, {0, 0, 400, 300}, {350, 60, 200, 20}, true,
+        MapCase{
+            "half_in_band", {800, 400}, {0, 0, 400, 300}, {0, 30, 100, 40}, true, {0, 0, 200, 40}},
+        MapCase{"past_the_right_edge",
+                {800, 400},
+                {0, 0, 400, 300},
+                {350, 60, 200, 20},
+                true,
                 {700, 20, 100, 40}},
         // Pillarboxed: scale 0.75 (300 / 400), drawn 300 x 300 at (50, 0).
-        MapCase{"pillarbox", {400, 400}, {0, 0, 400, 300}, {50, 0, 150, 75}, true,
-                {0, 0, 200, 100}},
+        MapCase{
+            "pillarbox", {400, 400}, {0, 0, 400, 300}, {50, 0, 150, 75}, true, {0, 0, 200, 100}},
         MapCase{"wholly_in_side_band", {400, 400}, {0, 0, 400, 300}, {0, 0, 50, 300}, false, {}},
         // Equal ratios take the width: no band at all.
-        MapCase{"equal_ratio", {800, 600}, {0, 0, 400, 300}, {0, 0, 400, 300}, true,
-                {0, 0, 800, 600}},
+        MapCase{
+            "equal_ratio", {800, 600}, {0, 0, 400, 300}, {0, 0, 400, 300}, true, {0, 0, 800, 600}},
         // Without area there is no scale: no data instead of a wild rectangle.
         MapCase{"client_without_width", {800, 400}, {0, 0, 0, 300}, {0, 0, 100, 100}, false, {}},
         MapCase{"client_without_height", {800, 400}, {0, 0, 400, 0}, {0, 0, 100, 100}, false, {}},
@@ -72,11 +84,13 @@ bool TagOrientation(const QString& from, const QString& to, int orientation) {
   std::string jpeg;
   if (!vxtest::ReadFile(from.toStdString(), &jpeg) || jpeg.compare(0, 2, "\xff\xd8") != 0)
     return false;
-  const unsigned char exif[] = {0xff, 0xe1, 0x00, 34,   'E',  'x', 'i', 'f', 0, 0,
-                                'M',  'M',  0,    42,   0,    0,   0,   8,   0, 1,
-                                0x01, 0x12, 0,    3,    0,    0,   0,   1,   0, static_cast<unsigned char>(orientation),
-                                0,    0,    0,    0,    0,    0};
-  std::string tagged = jpeg.substr(0, 2) + std::string(reinterpret_cast<const char*>(exif), sizeof exif) +
+  const unsigned char exif[] = {
+      0xff, 0xe1, 0x00, 34, 'E', 'x', 'i', 'f', 0, 0,
+      'M',  'M',  0,    42, 0,   0,   0,   8,   0, 1,
+      0x01, 0x12, 0,    3,  0,   0,   0,   1,   0, static_cast<unsigned char>(orientation),
+      0,    0,    0,    0,  0,   0};
+  std::string tagged = jpeg.substr(0, 2) +
+                       std::string(reinterpret_cast<const char*>(exif), sizeof exif) +
                        jpeg.substr(2);
   return vxtest::WriteFile(to.toStdString(), tagged);
 }

@@ -27,12 +27,11 @@ bool MakePicture(const QString& path, int width, int height) {
                     .arg(int(120 * sy))
                     .arg(int(300 * sx))
                     .arg(int(160 * sy));
-  QString corners = QStringLiteral("0,0 red %1,0 lime 0,%2 blue %1,%2 white")
-                        .arg(width - 1)
-                        .arg(height - 1);
-  return Magick("convert", {"-size", QStringLiteral("%1x%2").arg(width).arg(height), "xc:",
-                            "-sparse-color", "bilinear", corners, "-fill", "black", "-draw", bar,
-                            path}) == 0;
+  QString corners =
+      QStringLiteral("0,0 red %1,0 lime 0,%2 blue %1,%2 white").arg(width - 1).arg(height - 1);
+  return Magick("convert",
+                {"-size", QStringLiteral("%1x%2").arg(width).arg(height), "xc:", "-sparse-color",
+                 "bilinear", corners, "-fill", "black", "-draw", bar, path}) == 0;
 }
 
 QSize MagickSize(const QString& path) {
