@@ -344,13 +344,16 @@ Rectangle {
                     MouseArea {
                         anchors.fill: parent
                         onClicked: {
-                            capture_camera.storeDeviceId(modelData.id)
-                            deviceMenu.visible = false
+                            var id = modelData.id
+                            capture_camera.storeDeviceId(id)
                             if (cameraLoader.item) {
                                 cameraLoader.item.stop()
-                                cameraLoader.item.deviceId = modelData.id
+                                cameraLoader.item.deviceId = id
                                 cameraLoader.item.start()
                             }
+                            // Last: hiding the menu empties the list and
+                            // removes this entry.
+                            deviceMenu.visible = false
                         }
                     }
                 }

@@ -59,6 +59,8 @@ QString Shot(QWidget* widget, const QString& name) {
   if (dir.isEmpty()) dir = QString::fromStdString(vxtest::ScratchDir()) + "/screenshots";
   QDir().mkpath(dir);
   QString path = dir + "/" + name + ".png";
+  // The scene draws on its next frame.
+  QTest::qWait(300);
   widget->grab().save(path);
   return path;
 }
