@@ -7,7 +7,8 @@ widgets; the reader framework (in areas, below); the JavaScript module (the
 one user of V8); the ZAZ REST client (lumivo/zaz, on the reader framework
 alone); then the layers still to come, each a library already: the form
 modules, signatures and annotation modules side by side (with the REST
-client), the reader's windows, the template designer and the certificate
+client), the capture screens (lumivo/capture, on the REST client), the
+reader's windows, the template designer and the certificate
 makers side by side, and the shell. A file may use its own layer and the layers below. The engine and the in-page
 widgets never include Qt; the reader framework and the modules above it are
 built on Qt. Link lines are checked by CMake itself (vx_layer_library).

@@ -155,8 +155,12 @@ QString ZAZCaptureCamera::CopyIntoFolder(const QString& fixture) {
   int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return QString();
   QFile out;
-  bool written = out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
-                 out.write(data) == data.size() && out.flush();
+  if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    QFile::remove(path);
+    return QString();
+  }
+  bool written = out.write(data) == data.size() && out.flush();
   out.close();
   if (!written) {
     QFile::remove(path);

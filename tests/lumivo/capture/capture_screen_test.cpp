@@ -137,15 +137,24 @@ TEST_F(CaptureScreenTest, LeavingTheScreen) {
     bool capture;
     bool redo;
     QRectF mark;  // empty: no mark
+    bool ocr;     // through the recognition preview (no server: it fails)
     const char* leaveBy;
     bool handed;
     QString crop;  // convert's crop of the picture, "" for the whole
   } cases[] = {
-      {"ok_in_preview", true, false, {}, "okButton", true, ""},
-      {"cancel_in_preview", true, false, {}, "cancelButton", false, ""},
-      {"cancel_in_viewfinder", false, false, {}, "cancelButton", false, ""},
-      {"redo_then_ok", true, true, {}, "okButton", true, ""},
-      {"mark_then_ok", true, false, {100, 160, 100, 50}, "okButton", true, "200x100+200+100"},
+      {"ok_in_preview", true, false, {}, false, "okButton", true, ""},
+      {"cancel_in_preview", true, false, {}, false, "cancelButton", false, ""},
+      {"cancel_in_viewfinder", false, false, {}, false, "cancelButton", false, ""},
+      {"redo_then_ok", true, true, {}, false, "okButton", true, ""},
+      {"mark_then_ok",
+       true,
+       false,
+       {100, 160, 100, 50},
+       false,
+       "okButton",
+       true,
+       "200x100+200+100"},
+      {"cancel_in_recognition", true, false, {}, true, "cancelButton", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,10 +175,14 @@ TEST_F(CaptureScreenTest, LeavingTheScreen) {
       ASSERT_TRUE(SetMark(widget, c.mark));
       Shot(dialog.get(), QStringLiteral("photo_mark"));
     }
+    if (c.ocr) {
+      ASSERT_TRUE(Click(widget, "ocrButton"));
+      ASSERT_TRUE(Wait([&] { return State(widget) == "OCRPreview"; }));
+    }
     ASSERT_TRUE(Click(widget, c.leaveBy));
     ASSERT_TRUE(Wait([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(QDialog::Accepted, dialog->result()) << "a cancel is accepted too";
-    EXPECT_FALSE(dialog->isForOCR());
+    EXPECT_EQ(c.ocr, dialog->isForOCR());
     QString path = dialog->capturedImageFilePath();
     if (!c.handed) {
       EXPECT_EQ(QString(), path);
@@ -245,6 +258,11 @@ TEST_F(CaptureScreenTest, CameraChoice) {
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, second.toPoint());
   ASSERT_TRUE(Wait([&] { return !menu->isVisible(); }));
   EXPECT_EQ("/dev/video7", ZAZCaptureCamera().storedDeviceId());
+
+  QQuickItem* cancel = Item(widget, "cancelButton");
+  ASSERT_TRUE(cancel && cancel->isVisible());
+  widget->HideCancelButton();
+  EXPECT_TRUE(Wait([&] { return !cancel->isVisible(); }));
 }
 
 // A stand-in answer with a JSON body.

@@ -39,3 +39,14 @@ class CaptureEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new CaptureEnvironment);
 
 }  // namespace
+
+// Qt leaves two things behind that the leak checker of sanitized builds is
+// told about, and nothing else: the accessibility bridge's D-Bus
+// connection, and the pictures and textures that Qt Quick's software
+// renderer makes for Image items, which a QQuickWidget never frees.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n"
+         "leak:QQuickPixmap::load\n"
+         "leak:QSGRenderContext::textureForFactory\n"
+         "leak:QQuickImage::updatePaintNode\n";
+}
