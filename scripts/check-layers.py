@@ -7,7 +7,8 @@ widgets; the reader framework (in areas, below); the JavaScript module (the
 one user of V8); the ZAZ REST client (lumivo/zaz, on the reader framework
 alone); then the layers still to come, each a library already: the form
 modules, signatures and annotation modules side by side (with the REST
-client), the reader's windows, the template designer and the certificate
+client), the capture screens (lumivo/capture, on the REST client), the
+reader's windows, the template designer and the certificate
 makers side by side, and the shell. A file may use its own layer and the layers below. The engine and the in-page
 widgets never include Qt; the reader framework and the modules above it are
 built on Qt. Link lines are checked by CMake itself (vx_layer_library).
@@ -87,6 +88,8 @@ LAYERS = {
     "certmaker": (10, ["CertMaker", "AutoCertMaker"]),
     # Before the shell: the first layer whose folder holds a file names it.
     "zaz": (8, ["lumivo/zaz"]),
+    # The capture screens, on the REST client and below the windows.
+    "capture": (8.5, ["lumivo/capture"]),
     "shell": (11, ["lumivo"]),
 }
 # The areas of the reader framework, for the graph (--graph).
@@ -116,6 +119,7 @@ TEST_FOLDERS = {
     "tests/reader/modules/FormFiller/fill": "formfill",
     "tests/reader/modules/FileSelect": "formfill",
     "tests/lumivo/zaz": "zaz",
+    "tests/lumivo/capture": "capture",
     "tests/lumivo/shell": "shell",
     "tests/gui/mainroad": "shell",
     "tests/reader/VexoReader": "windows",
@@ -156,6 +160,7 @@ LIBRARY_LAYERS = {
     "vx_designer": "designer",
     "vx_certmaker": "certmaker",
     "vx_zaz": "zaz",
+    "lumivo_capture": "capture",
     "lumivo_shell": "shell",
 }
 TOOLS = "tools"
