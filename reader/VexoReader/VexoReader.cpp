@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QTabBar>
 
+#include "RF_HandwrittingDlg.h"
 #include "VexoAutoFill.h"
 #include "VexoMdiArea.h"
 #include "VexoPDFView.h"
@@ -80,6 +81,7 @@ VexoReader::VexoReader(QWidget* parent, int sdi)
       m_nNavigateMode(0),
       m_nEnableUI(0) {
   VexoInitResources();
+  RF_InstallHandwrittingDialog();
   m_pUploadThread = new RF_AutoSaveRecordUploadThread();
   setFocusPolicy(Qt::ClickFocus);
   setAcceptDrops(true);
