@@ -8,11 +8,14 @@
 
 #include <QAction>
 #include <QImage>
+#include <QPushButton>
 
 #include <string>
 
+#include "InkAnnot/CRF_PSIWidget.h"
 #include "PFF_Handwriting.h"
 #include "PFF_Module.h"
+#include "RF_HandwrittingDlg.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
@@ -134,10 +137,15 @@ class Handwrite : public testing::Test {
  protected:
   void SetUp() override {
     PFF_InstallModule();
-    RF_SetHandwritingDialog(StandIn);
     g_Dialog = stand_in();
   }
-  void TearDown() override { RF_SetHandwritingDialog(nullptr); }
+  // Every reader window installs the real dialog; the stand-in replaces
+  // it once the window is there.
+  void UseStandIn() { RF_SetHandwritingDialog(StandIn); }
+  void TearDown() override {
+    RF_InstallHandwrittingDialog();
+    RF_SetHandwrittingDlgShownHook(nullptr);
+  }
 
   // Focuses `field` (none: no focus) and presses the action.
   void Press(shown_window& s, const char* field) {
@@ -156,6 +164,7 @@ TEST_F(Handwrite, OfferedFieldsPictureRecordsAndClearing) {
   VX_REQUIRE_TOOL("qpdf");
   VX_REQUIRE_TOOL("pdfimages");
   shown_window s;
+  UseStandIn();
   const std::string path = HandwritingForm();
   ASSERT_TRUE(s.Open(path));
   CRF_Document* doc = s.Doc();
@@ -281,6 +290,55 @@ TEST_F(Handwrite, OfferedFieldsPictureRecordsAndClearing) {
   Press(s, "hw");
   EXPECT_EQ(before + 1, records.GetCount());
   EXPECT_FALSE(doc->IsModified());
+}
+
+// The real dialog, driven through its seams: a stroke across the canvas
+// and Complete give the field a 500 × 100 JPEG with the ink on the stroke.
+TEST_F(Handwrite, RealDialogStrokeAndComplete) {
+  VX_REQUIRE_TOOL("djpeg");
+  VX_REQUIRE_TOOL("python3");
+  shown_window s;
+  s.window->m_bDisableClearHandwriting = 0;
+  ASSERT_TRUE(s.Open(HandwritingForm()));
+  CRF_Document* doc = s.Doc();
+  ASSERT_TRUE(doc && Named(doc, "hw"));
+  Named(doc, "hw")->SetFieldHandwriting(1);
+  struct seen {
+    bool shown = false;
+    QSize canvas;
+    QString title;
+  } seen;
+  RF_SetHandwrittingDlgShownHook([&seen](RF_HandwrittingDlg* dialog) {
+    seen.shown = true;
+    seen.canvas = dialog->GetCanvas()->size();
+    seen.title = dialog->windowTitle();
+    CRF_PSIWidget* canvas = dialog->GetCanvas();
+    // A horizontal stroke at y 40 from x 60 to 160, at full pressure.
+    canvas->MoveTo(vx_point(kInkLeft, 40), 0, 1.0f);
+    for (int x = kInkLeft + 10; x <= kInkRight; x += 10) canvas->LineTo(vx_point(x, 40), 0, 1.0f);
+    canvas->EndLine(vx_point(kInkRight, 40), 0, 1.0f);
+    dialog->GetCompleteButton()->click();
+  });
+  Press(s, "hw");
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(QSize(500, 100), seen.canvas);
+  EXPECT_EQ(QStringLiteral("Scale ratio: 5"), seen.title);
+  const std::string value = Value(Named(doc, "hw"));
+  ASSERT_EQ(0u, value.rfind("data:image/jpeg;base64,", 0)) << value.substr(0, 40);
+  const QImage picture = ThroughDjpeg(value);
+  ASSERT_EQ(QSize(500, 100), picture.size());
+  // Dark along the stroke, white far from it.
+  int onStroke = 0, away = 0;
+  for (int x = kInkLeft + 5; x < kInkRight - 5; x++) onStroke += qGray(picture.pixel(x, 40)) < 96;
+  for (int y = 0; y < 100; y++)
+    for (int x = 0; x < 500; x++)
+      if ((x < kInkLeft - 10 || x > kInkRight + 10 || y < 30 || y > 50) &&
+          qGray(picture.pixel(x, y)) < 128)
+        away++;
+  EXPECT_EQ(kInkRight - kInkLeft - 10, onStroke);
+  EXPECT_EQ(0, away);
+  EXPECT_EQ(1, doc->GetModifyRecords().GetCount());
+  EXPECT_EQ(1, doc->GetModifyRecords().GetLastModifyRecord()->m_nSigned);
 }
 
 }  // namespace
