@@ -311,8 +311,6 @@ void VexoReader::on_actionSignatureSetting_triggered() {
   dialog.exec();
 }
 
-void VexoReader::on_actionHandwriting_toggled(bool) {}
-
 void VexoReader::on_actionAnnotTool_Ink_toggled(bool checked) {
   ChooseTool("tool_ink", checked, GetAction(QStringLiteral("actionAnnotTool_Ink")));
 }

@@ -69,11 +69,10 @@ vx_dib* RF_ReadImage(const unsigned char* data, int length, VXCODEC_ImageType ki
   return bitmap.release();
 }
 
-vx_dib* RF_ParseImageFromBase64(const char* text, float& x_dpi, float& y_dpi) {
-  if (!text || !*text) return nullptr;
+int RF_SplitImageDataUrl(const std::string& text, std::string& bytes) {
   std::vector<std::string> pieces;
   QMT_SplitStdString(text, ",", pieces);
-  const std::string bytes = QV_Base64Decode(pieces.size() >= 2 ? pieces[1] : std::string(text));
+  bytes = QV_Base64Decode(pieces.size() >= 2 ? pieces[1] : text);
   // The media type sits between the header's ':' and its ';'.
   std::string media = "image/png";
   if (pieces.size() >= 2) {
@@ -84,8 +83,14 @@ vx_dib* RF_ParseImageFromBase64(const char* text, float& x_dpi, float& y_dpi) {
       media = semicolon == std::string::npos ? header.substr(colon + 1)
                                              : header.substr(colon + 1, semicolon - colon - 1);
   }
+  return media == "image/jpg" || media == "image/jpeg";
+}
+
+vx_dib* RF_ParseImageFromBase64(const char* text, float& x_dpi, float& y_dpi) {
+  if (!text || !*text) return nullptr;
+  std::string bytes;
   const VXCODEC_ImageType kind =
-      media == "image/jpg" || media == "image/jpeg" ? VXCODEC_IMAGE_JPG : VXCODEC_IMAGE_PNG;
+      RF_SplitImageDataUrl(text, bytes) ? VXCODEC_IMAGE_JPG : VXCODEC_IMAGE_PNG;
   if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return nullptr;
   return RF_ReadImage(reinterpret_cast<const unsigned char*>(bytes.data()),
                       static_cast<int>(bytes.size()), kind, x_dpi, y_dpi);

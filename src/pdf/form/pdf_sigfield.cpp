@@ -156,13 +156,15 @@ vx_wstring pdf_signature_field::GetSignatureReason() const {
 pdf_datetime pdf_signature_field::GetSignatureSignedTime() const {
   pdf_datetime t;
   t.ResetDateTime();
-  pdf_dictionary* v = GetSignatureDict();
+  // Read where SetSignatureSignedTime writes: a handwriting value is a
+  // stream whose dictionary holds M.
+  pdf_dictionary* v = GetValueDict();
   if (v) t.FromPDFDatetimeString(v->GetString("M"));
   return t;
 }
 
 vx_string pdf_signature_field::GetSignatureSignedSystemTime() const {
-  pdf_dictionary* v = GetSignatureDict();
+  pdf_dictionary* v = GetValueDict();
   if (!v || v->GetString("M").IsEmpty()) return vx_string();
   return GetSignatureSignedTime().ToSystemDateTimeString();
 }

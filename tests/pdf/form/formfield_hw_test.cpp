@@ -64,6 +64,11 @@ TEST(Handwriting, StoredJpegReadByIdentify) {
   EXPECT_EQ(pdftest::Str(h->GetFieldValueHWFormat()), "Base64");
   EXPECT_EQ(U8(h->GetFieldValue()), "");
   EXPECT_EQ(pdftest::Str(h->GetFieldStreamValue()->GetDict()->GetString("M")), "D:20260102");
+  // The signing time reads back from the stream, as it was written.
+  pdf_datetime written;
+  written.FromPDFDatetimeString("D:20260102");
+  EXPECT_TRUE(pdf_signature_field(h->GetFieldDict()).GetSignatureSignedTime() == written);
+  EXPECT_FALSE(pdf_signature_field(h->GetFieldDict()).GetSignatureSignedSystemTime().IsEmpty());
   pdf_object* ref = h->GetFieldDict()->GetElement("V");
   ASSERT_EQ(ref->GetType(), PDFOBJ_REFERENCE);
   uint32_t num = ((pdf_reference*)ref)->GetRefObjNum();

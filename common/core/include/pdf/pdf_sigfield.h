@@ -60,6 +60,8 @@ class pdf_signature_field {
   vx_string GetSignatureContent() const;
   vx_wstring GetSignatureSigner() const;
   vx_wstring GetSignatureReason() const;
+  // M of the value: a signature dictionary, or a handwriting value stream's
+  // dictionary.
   pdf_datetime GetSignatureSignedTime() const;
   vx_string GetSignatureSignedSystemTime() const;
   void SetSignatureSignedTime(const vx_string& time);

@@ -5,6 +5,8 @@
 #ifndef RF_IMAGE_H
 #define RF_IMAGE_H
 
+#include <string>
+
 #include "vx/vx_progressive_decoder.h"
 
 class pdf_document;
@@ -18,6 +20,11 @@ class vx_dib;
 // file that does not decode, or one without a size.
 vx_dib* RF_ReadImage(const unsigned char* data, int length, VXCODEC_ImageType kind, float& x_dpi,
                      float& y_dpi);
+
+// The decoded bytes of "data:<media>;base64,<data>" or of bare Base64 (then
+// PNG); 1 when the media type is exactly "image/jpeg" or "image/jpg" (letter
+// case counts), 0 for PNG (any other type, or none).
+int RF_SplitImageDataUrl(const std::string& text, std::string& bytes);
 
 // "data:image/jpeg;base64,<data>" or bare Base64 (taken as PNG). The media
 // types "image/jpeg" and "image/jpg" mean JPEG, any other PNG.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -39,16 +40,21 @@ vx_string RF_DIBToImageJpegBase64(vx_dib* dib) {
   return vx_string(text.constData(), text.size());
 }
 
-void RF_AddSignDateForHandwriting(vx_dib* dib, float x, float y, const vx_string& text) {
-  if (!dib || dib->GetWidth() <= 0 || dib->GetHeight() <= 0 || text.IsEmpty()) return;
+void RF_AddSignDateForHandwriting(vx_dib* dib, float, float ydpi, const vx_string& text) {
+  if (!dib || dib->GetWidth() <= 0 || dib->GetHeight() <= 0 || text.IsEmpty() || ydpi <= 0) return;
   QImage image = ToImage(dib);
   {
     QPainter painter(&image);
     QFont font(QStringLiteral("Helvetica"));
-    font.setPixelSize(qMax(10, dib->GetHeight() / 6));
+    font.setPixelSize(qMax(1, qRound(ydpi * 10.5f / 72.0f)));
     painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QPointF(x, y), QString::fromUtf8(text.c_str()));
+    painter.setPen(QColor(0, 0, 0));
+    const QString line = QString::fromUtf8(text.c_str());
+    const QFontMetrics metrics(font);
+    // Centred; a text wider than the picture starts left of it and is cut
+    // on both sides.
+    const int x = (image.width() - metrics.horizontalAdvance(line)) / 2;
+    painter.drawText(QPoint(x, image.height() - metrics.descent()), line);
   }
   for (int row = 0; row < image.height(); row++) {
     const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
@@ -60,9 +66,10 @@ void RF_SetHandwritingDialog(RF_HandwritingDialogFunc dialog) { g_Dialog = dialo
 
 vx_dib* RF_AquireHandwrittingDialog(CRF_Reader* reader, QWidget* parent, const pdf_rect& rect,
                                     float fontSize, int multiLine, int flatten, vx_dib* current,
-                                    int& cleared, float& x, float& y) {
+                                    int& cleared, float& xdpi, float& ydpi) {
   cleared = 0;
-  x = y = 0;
+  // 72 dots per inch when the dialog reports none.
+  xdpi = ydpi = 72;
   if (!g_Dialog) return nullptr;
-  return g_Dialog(reader, parent, rect, fontSize, multiLine, flatten, current, cleared, x, y);
+  return g_Dialog(reader, parent, rect, fontSize, multiLine, flatten, current, cleared, xdpi, ydpi);
 }

@@ -188,9 +188,10 @@ int CPFF_Module::FillTextFieldByHandwriting(CRF_PageView* view, CRF_Widget* widg
   vx_dib* current = widget->AquireHWImage();
   QWidget* parent = CRF_App::Get() ? CRF_App::Get()->GetDialogParentWidget(m_pApp) : nullptr;
   int cleared = 0;
-  float x = 0, y = 0;
-  vx_dib* picture = RF_AquireHandwrittingDialog(m_pApp, parent, pageRect, widget->GetFontSize(),
-                                                widget->IsMultiLine(), 1, current, cleared, x, y);
+  float xdpi = 72, ydpi = 72;
+  vx_dib* picture =
+      RF_AquireHandwrittingDialog(m_pApp, parent, pageRect, widget->GetFontSize(),
+                                  widget->IsMultiLine(), 1, current, cleared, xdpi, ydpi);
   delete current;
   if (!picture && !cleared) return 1;
   pdf_datetime now;
@@ -198,7 +199,7 @@ int CPFF_Module::FillTextFieldByHandwriting(CRF_PageView* view, CRF_Widget* widg
   vx_string text;
   if (picture) {
     if (widget->IsFieldHandwriting() && m_pApp->m_bHWSignWithDate)
-      RF_AddSignDateForHandwriting(picture, x, y, RF_GetDateTimeStringForSignature(now));
+      RF_AddSignDateForHandwriting(picture, xdpi, ydpi, RF_GetDateTimeStringForSignature(now));
     text = RF_DIBToImageJpegBase64(picture);
     delete picture;
   }

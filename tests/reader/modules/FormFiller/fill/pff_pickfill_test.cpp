@@ -174,12 +174,13 @@ struct hw_dialog {
 hw_dialog g_Dialog;
 
 vx_dib* FakeDialog(CRF_Reader*, QWidget*, const pdf_rect&, float, int, int flatten, vx_dib*,
-                   int& cleared, float& x, float& y) {
+                   int& cleared, float& xdpi, float& ydpi) {
   g_Dialog.calls++;
   EXPECT_EQ(flatten, 1);
   cleared = g_Dialog.cleared;
-  x = 2;
-  y = (float)g_Dialog.height - 4;
+  // The picture covers the field at 72 dots per inch: the date is 10.5
+  // pixels high at its bottom.
+  xdpi = ydpi = 72;
   if (!g_Dialog.give) return nullptr;
   vx_dib* dib = new vx_dib;
   dib->Create(g_Dialog.width, g_Dialog.height, VX_DIB_Argb);
