@@ -55,6 +55,10 @@ ZAZAudioRecorderDialog::~ZAZAudioRecorderDialog() {
   // The recorder finishes its file before the host reads it.
   StopRecorder();
   StopPlayer();
+  // The sound output runs events while it goes: it must go while the
+  // dialog is still whole, not among the children of a dying widget.
+  delete m_output;
+  m_output = nullptr;
   // A file made for a recording the back-end never reported is nobody's.
   if (!m_file.isEmpty() && QUrl(capturedFilePath()).toLocalFile() != m_file) QFile::remove(m_file);
 }

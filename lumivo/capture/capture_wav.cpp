@@ -32,8 +32,9 @@ bool RF_ParseWav(const QByteArray& bytes, RF_WavData& wav, QString* error) {
     if (body + static_cast<qint64>(size) > bytes.size()) {
       // A recorder stopped before it finished writes the data size as 0 or
       // too large; the samples that are there still play.
-      if (id != "data") return Fail(error, QStringLiteral("chunk \"%1\" runs past the end")
-                                                .arg(QString::fromLatin1(id)));
+      if (id != "data")
+        return Fail(error,
+                    QStringLiteral("chunk \"%1\" runs past the end").arg(QString::fromLatin1(id)));
     }
     if (id == "fmt ") {
       if (size < 16) return Fail(error, QStringLiteral("format chunk too short"));
@@ -60,8 +61,9 @@ bool RF_ParseWav(const QByteArray& bytes, RF_WavData& wav, QString* error) {
     } else if (id == "data") {
       if (!haveFormat) return Fail(error, QStringLiteral("samples before the format chunk"));
       const qint64 available = bytes.size() - body;
-      const qint64 length =
-          (size == 0 || static_cast<qint64>(size) > available) ? available : static_cast<qint64>(size);
+      const qint64 length = (size == 0 || static_cast<qint64>(size) > available)
+                                ? available
+                                : static_cast<qint64>(size);
       const int frame = format.bytesPerFrame();
       wav.format = format;
       wav.samples = bytes.mid(static_cast<int>(body), static_cast<int>(length - length % frame));

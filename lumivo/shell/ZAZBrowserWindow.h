@@ -267,14 +267,14 @@ class ZAZBrowserWindow : public QMainWindow {
   Q_PROPERTY(QString systemInfo READ get_SystemInfo)
   Q_PROPERTY(int orientation READ get_Orentation NOTIFY orientationChanged)
   Q_PROPERTY(bool landscape READ get_Landscape NOTIFY landscapeChanged)
-  Q_PROPERTY(bool landscapeMode READ get_LandscapeMode WRITE put_LandscapeMode NOTIFY
-                 landscapeModeChanged)
+  Q_PROPERTY(
+      bool landscapeMode READ get_LandscapeMode WRITE put_LandscapeMode NOTIFY landscapeModeChanged)
   Q_PROPERTY(QString language READ get_Language WRITE put_Language NOTIFY languageChanged)
-  Q_PROPERTY(QString pluginDialogTitle READ get_PluginDialogTitle WRITE put_PluginDialogTitle
-                 NOTIFY pluginDialogTitleChanged)
+  Q_PROPERTY(QString pluginDialogTitle READ get_PluginDialogTitle WRITE put_PluginDialogTitle NOTIFY
+                 pluginDialogTitleChanged)
   Q_PROPERTY(QString appTitle READ get_AppTitle WRITE put_AppTitle NOTIFY appTitleChanged)
-  Q_PROPERTY(QString readerDialogTitle READ get_ReaderDialogTitle WRITE put_ReaderDialogTitle
-                 NOTIFY readerDialogTitleChanged)
+  Q_PROPERTY(QString readerDialogTitle READ get_ReaderDialogTitle WRITE put_ReaderDialogTitle NOTIFY
+                 readerDialogTitleChanged)
   Q_PROPERTY(QString ocspURL READ get_OCSPURL WRITE put_OCSPURL NOTIFY ocspURLChanged)
 
  public:

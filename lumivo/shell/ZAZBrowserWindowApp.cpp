@@ -11,12 +11,12 @@
 #include <QScreen>
 #include <QSettings>
 
-#include "ZAZAudioRecorderDialog.h"
 #include "ZAZBrowserWindow.h"
-#include "ZAZCaptureImageDialog.h"
-#include "ZAZCaptureVideoDialog.h"
 #include "ZAZPluginPopups.h"
 #include "ZAZWebView.h"
+#include "capture/ZAZAudioRecorderDialog.h"
+#include "capture/ZAZCaptureImageDialog.h"
+#include "capture/ZAZCaptureVideoDialog.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
 #include "framework/reader/rf_app.h"
@@ -146,11 +146,13 @@ void ZAZBrowserWindow::put_OCSPURL(QString url) {
 void ZAZBrowserWindow::Reset() {
   if (CRF_App* app = CRF_App::Get()) app->StopGPS();
   // By signal, so the web channels' own connections go as well.
-  const char* const signalsToCut[] = {
-      SIGNAL(pluginModeChanged(int)),          SIGNAL(pluginRatioChanged(float)),
-      SIGNAL(pluginClosed(QString)),           SIGNAL(orientationChanged(int)),
-      SIGNAL(landscapeChanged(bool)),          SIGNAL(landscapeModeChanged(bool)),
-      SIGNAL(assistWindowVisibilityChanged(bool))};
+  const char* const signalsToCut[] = {SIGNAL(pluginModeChanged(int)),
+                                      SIGNAL(pluginRatioChanged(float)),
+                                      SIGNAL(pluginClosed(QString)),
+                                      SIGNAL(orientationChanged(int)),
+                                      SIGNAL(landscapeChanged(bool)),
+                                      SIGNAL(landscapeModeChanged(bool)),
+                                      SIGNAL(assistWindowVisibilityChanged(bool))};
   for (const char* signal : signalsToCut) disconnect(this, signal, nullptr, nullptr);
   put_PluginMode(0);
 }

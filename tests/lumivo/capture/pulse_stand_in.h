@@ -6,6 +6,8 @@
 #ifndef PULSE_STAND_IN_H
 #define PULSE_STAND_IN_H
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -38,10 +40,13 @@ class pulse_stand_in {
     qputenv("PULSE_STATE_PATH", (runtime + QStringLiteral("/state")).toUtf8());
     qputenv("PULSE_SERVER", ("unix:" + runtime + QStringLiteral("/pulse/native")).toUtf8());
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_daemon.start(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
-                    QStringLiteral("--log-level=error"), QStringLiteral("-F"), script.fileName()});
+    // Bounded by timeout: a test program that crashes leaves no daemon for
+    // long.
+    m_daemon.start(QStringLiteral("timeout"),
+                   {QStringLiteral("900"), QStringLiteral("pulseaudio"), QStringLiteral("-n"),
+                    QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                    QStringLiteral("--disallow-exit"), QStringLiteral("--log-level=error"),
+                    QStringLiteral("-F"), script.fileName()});
     if (!m_daemon.waitForStarted(10000)) return "pulseaudio did not start";
     for (int i = 0; i < 100; ++i) {
       QProcess info;
@@ -58,10 +63,11 @@ class pulse_stand_in {
 
   // A sine of `hz` into the sink for `seconds`.
   bool PlayTone(int hz, int seconds) {
-    m_tone.start(QStringLiteral("sox"),
-                 {QStringLiteral("-q"), QStringLiteral("-n"), QStringLiteral("-t"),
-                  QStringLiteral("pulseaudio"), QStringLiteral("vsink"), QStringLiteral("synth"),
-                  QString::number(seconds), QStringLiteral("sine"), QString::number(hz)});
+    m_tone.start(QStringLiteral("timeout"),
+                 {QString::number(seconds + 5), QStringLiteral("sox"), QStringLiteral("-q"),
+                  QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("pulseaudio"),
+                  QStringLiteral("vsink"), QStringLiteral("synth"), QString::number(seconds),
+                  QStringLiteral("sine"), QString::number(hz)});
     return m_tone.waitForStarted(10000);
   }
 
@@ -80,6 +86,25 @@ class pulse_stand_in {
   QTemporaryDir m_dir;
   QProcess m_daemon;
   QProcess m_tone;
+};
+
+// The daemon for a whole test program, with the tone playing: sound
+// clients keep their first server, so it is up before any test runs. A
+// test binary registers it once:
+//   static auto* const env = ::testing::AddGlobalTestEnvironment(new pulse_environment);
+class pulse_environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    daemon.reset(new pulse_stand_in);
+    error = daemon->Start();
+    if (error.empty() && !daemon->PlayTone(1000, 900)) error = "sox could not play";
+  }
+  void TearDown() override { daemon.reset(); }
+  // Empty when the daemon runs and the tone plays.
+  static inline std::string error = "the sound daemon was not set up";
+
+ private:
+  std::unique_ptr<pulse_stand_in> daemon;
 };
 
 #endif  // PULSE_STAND_IN_H
