@@ -82,6 +82,7 @@ TEST_F(video_capture, two_clips_hand_over_the_second_and_delete_the_first) {
   const QStringList second = captest::Files(captures);
   ASSERT_EQ(second.size(), 1) << "the first clip is deleted when the second is made";
   EXPECT_NE(first, second);
+  QTest::qWait(200);  // the drawn frame catches up with the buttons
   d.captureWidget()->grab().save(QDir::tempPath() + "/avcap-video-screen.png");
   ASSERT_TRUE(captest::Click(d.captureWidget(), "okButton"));
   EXPECT_EQ(d.result(), QDialog::Accepted);

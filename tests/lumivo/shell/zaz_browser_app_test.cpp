@@ -51,15 +51,19 @@ struct app_scope {
   ZAZBrowserWindow* window;
 };
 
-// Runs `drive` on the first modal dialog of type T once it is shown, while
+// Runs `drive` on the first dialog of type T once it is shown, while
 // the caller's modal call runs.
 template <typename T>
 void WhenShown(std::function<void(T*)> drive) {
   auto* timer = new QTimer;
   timer->setInterval(50);
   QObject::connect(timer, &QTimer::timeout, [timer, drive] {
-    T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
+    // By type among the windows: a dialog holding a Qt Quick view is not
+    // always the application's active modal widget under Xvfb.
+    T* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<T*>(top) && top->isVisible()) dialog = qobject_cast<T*>(top);
+    if (!dialog) return;
     timer->stop();
     timer->deleteLater();
     drive(dialog);
@@ -217,8 +221,9 @@ TEST(ShellApp, OpenUrlByNativeBrowserOpensOnlyWebAddresses) {
     opened.clear();
     s.window->OpenUrlByNativeBrowser(QString::fromLatin1(r.text));
     EXPECT_EQ(opened.size(), r.opens ? 1 : 0) << r.text;
-    if (r.opens && !opened.isEmpty())
+    if (r.opens && !opened.isEmpty()) {
       EXPECT_EQ(opened[0], QUrl(QString::fromLatin1(r.text))) << r.text;
+    }
   }
   ZAZBrowserWindow::SetUrlOpenerFunc(nullptr);
 }
@@ -273,13 +278,21 @@ TEST_F(ShellAppCaptures, TakePhotoHandsOverTheStandInPictureAndDeletesIt) {
   // The screen's stand-in camera takes the picture, the screen is left by OK.
   WhenShown<ZAZCaptureImageDialog>([&](ZAZCaptureImageDialog* d) {
     ZAZCaptureImageWidget* widget = d->captureWidget();
-    if (!captest::WaitFor([&] { return captest::Click(widget, "captureButton"); })) return;
-    captest::WaitFor([&] { return !captest::Files(captures).isEmpty(); });
-    handed = captures + "/" + captest::Files(captures).value(0);
-    // The screen has turned the picture upright by now: these are the
-    // bytes it hands over.
+    // Whatever fails, the dialog is closed: the test never hangs in exec.
+    if (!captest::WaitFor([&] { return captest::Click(widget, "captureButton"); }) ||
+        !captest::WaitFor([&] { return !captest::Files(captures).isEmpty(); })) {
+      ADD_FAILURE() << "the stand-in took no picture";
+      d->reject();
+      return;
+    }
+    if (!captest::WaitFor([&] { return captest::Click(widget, "okButton"); })) {
+      d->reject();
+      return;
+    }
+    // The screen has handed over its file (turned upright, maybe cropped):
+    // these are the bytes the page must get.
+    handed = d->capturedImageFilePath();
     handedBytes = QByteArray::fromBase64(FileBase64(handed).toLatin1());
-    captest::WaitFor([&] { return captest::Click(widget, "okButton"); });
   });
   const QString base64 = s.window->TakePhoto();
   ASSERT_FALSE(handed.isEmpty());
@@ -311,7 +324,7 @@ TEST_F(ShellAppCaptures, TakeVideoHandsOverTheSecondClip) {
       });
       seen << captest::Files(captures);
     }
-    captest::WaitFor([&] { return captest::Click(widget, "okButton"); });
+    if (!captest::WaitFor([&] { return captest::Click(widget, "okButton"); })) d->reject();
   });
   const QString base64 = s.window->TakeVideo();
   ASSERT_EQ(seen.size(), 2);
@@ -323,7 +336,7 @@ TEST_F(ShellAppCaptures, TakeVideoHandsOverTheSecondClip) {
     QQuickWidget* widget = reinterpret_cast<QQuickWidget*>(d->captureWidget());
     captest::WaitFor([&] { return captest::Click(widget, "recordButton"); });
     captest::WaitFor([&] { return captest::Click(widget, "stopButton"); });
-    captest::WaitFor([&] { return captest::Click(widget, "cancelButton"); });
+    if (!captest::WaitFor([&] { return captest::Click(widget, "cancelButton"); })) d->reject();
   });
   EXPECT_TRUE(s.window->TakeVideo().isEmpty());
   EXPECT_TRUE(captest::Files(captures).isEmpty());
@@ -337,8 +350,11 @@ TEST_F(ShellAppCaptures, TakeAudioRecordsTheToneAsBase64) {
   WhenShown<ZAZAudioRecorderDialog>([&](ZAZAudioRecorderDialog* d) {
     d->findChild<QPushButton*>(QStringLiteral("recordButton"))->click();
     if (!captest::WaitFor(
-            [&] { return d->recorder()->status() == QMediaRecorder::RecordingStatus; }))
+            [&] { return d->recorder()->status() == QMediaRecorder::RecordingStatus; })) {
+      ADD_FAILURE() << "no recording: " << d->statusLabel()->text().toStdString();
+      d->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
       return;
+    }
     QElapsedTimer clock;
     clock.start();
     file = QUrl(d->capturedFilePath()).toLocalFile();
