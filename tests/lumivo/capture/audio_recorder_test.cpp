@@ -6,6 +6,7 @@
 #include <QAudioOutput>
 #include <QAudioRecorder>
 #include <QLabel>
+#include <QPair>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -116,28 +117,34 @@ class audio_recorder_pulse : public ::testing::Test {
 TEST_F(audio_recorder_pulse, records_the_tone_into_a_private_file) {
   ZAZAudioRecorderDialog d;
   d.show();
-  QElapsedTimer clock;
-  QStringList texts;
+  // Each reported duration with the status line it left.
+  QList<QPair<qint64, QString>> seen;
   QObject::connect(d.recorder(), &QAudioRecorder::durationChanged, &d,
-                   [&] { texts << d.statusLabel()->text(); });
+                   [&](qint64 ms) { seen << qMakePair(ms, d.statusLabel()->text()); });
   Button(d, "recordButton")->click();
   ASSERT_TRUE(RecorderIs(d, QMediaRecorder::RecordingStatus))
       << d.statusLabel()->text().toStdString();
-  clock.start();
   EXPECT_TRUE(HasIcon(Button(d, "recordButton"), ":/images/record_stop.png"));
   EXPECT_TRUE(Button(d, "pauseButton")->isVisible());
   EXPECT_TRUE(Button(d, "pauseButton")->isEnabled());
   const QString url = d.capturedFilePath();
   EXPECT_TRUE(url.startsWith(QLatin1String("file:///"))) << url.toStdString();
-  EXPECT_TRUE(captest::WaitFor([&] { return d.recorder()->duration() >= 2600; }));
+  EXPECT_TRUE(captest::WaitFor([&] { return !seen.isEmpty() && seen.last().first >= 2600; }));
   Button(d, "recordButton")->click();
-  const double recorded = clock.elapsed() / 1000.0;
   ASSERT_TRUE(RecorderIs(d, QMediaRecorder::LoadedStatus));
   EXPECT_TRUE(HasIcon(Button(d, "recordButton"), ":/images/record_start.png"));
   EXPECT_TRUE(Button(d, "pauseButton")->isHidden());
   EXPECT_FALSE(Button(d, "pauseButton")->isEnabled());
-  // While recording the status named the file, then the seconds.
-  EXPECT_TRUE(texts.contains(QStringLiteral("Recorded 2 sec"))) << texts.join('|').toStdString();
+  // The seconds show from two seconds on, in whole seconds.
+  qint64 reported = 0;
+  for (const auto& r : seen) {
+    reported = qMax(reported, r.first);
+    if (r.first >= 2000)
+      EXPECT_EQ(r.second, QStringLiteral("Recorded %1 sec").arg(r.first / 1000)) << r.first;
+    else
+      EXPECT_FALSE(r.second.startsWith(QLatin1String("Recorded"))) << r.first;
+  }
+  const double recorded = reported / 1000.0;
 
   const QString file = QUrl(url).toLocalFile();
   EXPECT_EQ(captest::Files(captures), QStringList{QFileInfo(file).fileName()});

@@ -355,12 +355,14 @@ TEST_F(ShellAppCaptures, TakeAudioRecordsTheToneAsBase64) {
       d->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
       return;
     }
-    QElapsedTimer clock;
-    clock.start();
     file = QUrl(d->capturedFilePath()).toLocalFile();
-    captest::WaitFor([&] { return d->recorder()->duration() >= 2500; });
-    recorded = clock.elapsed() / 1000.0;
+    qint64 reported = 0;
+    QObject::connect(d->recorder(), &QAudioRecorder::durationChanged, d,
+                     [&](qint64 ms) { reported = qMax(reported, ms); });
+    captest::WaitFor([&] { return reported >= 2500; });
     d->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    // The length the recorder reported last, the file complete.
+    recorded = qMax(reported, d->recorder()->duration()) / 1000.0;
   });
   const QString base64 = s.window->TakeAudio();
   ASSERT_FALSE(file.isEmpty());
