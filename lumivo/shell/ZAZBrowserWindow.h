@@ -262,6 +262,94 @@ class ZAZBrowserWindow : public QMainWindow {
   // shellclose: the close sequence runs once.
   bool m_bCloseRunning = false;
   bool m_bCloseDone = false;
+
+  // ---- avcap: the rest of the page object "app" (ZAZBrowserWindowApp.cpp):
+  // system information, screen orientation, language, titles, the OCSP
+  // responder, captures, the assist view, outside links and global
+  // parameters. Speech and position have no engine here: those members
+  // are empty.
+  Q_PROPERTY(QString systemInfo READ get_SystemInfo)
+  Q_PROPERTY(int orientation READ get_Orentation NOTIFY orientationChanged)
+  Q_PROPERTY(bool landscape READ get_Landscape NOTIFY landscapeChanged)
+  Q_PROPERTY(
+      bool landscapeMode READ get_LandscapeMode WRITE put_LandscapeMode NOTIFY landscapeModeChanged)
+  Q_PROPERTY(QString language READ get_Language WRITE put_Language NOTIFY languageChanged)
+  Q_PROPERTY(QString pluginDialogTitle READ get_PluginDialogTitle WRITE put_PluginDialogTitle NOTIFY
+                 pluginDialogTitleChanged)
+  Q_PROPERTY(QString appTitle READ get_AppTitle WRITE put_AppTitle NOTIFY appTitleChanged)
+  Q_PROPERTY(QString readerDialogTitle READ get_ReaderDialogTitle WRITE put_ReaderDialogTitle NOTIFY
+                 readerDialogTitleChanged)
+  Q_PROPERTY(QString ocspURL READ get_OCSPURL WRITE put_OCSPURL NOTIFY ocspURLChanged)
+
+ public:
+  Q_INVOKABLE QString get_SystemInfo();
+  Q_INVOKABLE int get_Orentation() const;
+  Q_INVOKABLE bool get_Landscape() const;
+  Q_INVOKABLE bool get_LandscapeMode() const;
+  Q_INVOKABLE void put_LandscapeMode(bool landscape_mode);
+  Q_INVOKABLE QString get_Language() const;
+  Q_INVOKABLE void put_Language(QString language);
+  Q_INVOKABLE QString get_PluginDialogTitle() const;
+  Q_INVOKABLE void put_PluginDialogTitle(QString title);
+  Q_INVOKABLE QString get_AppTitle() const;
+  Q_INVOKABLE void put_AppTitle(QString title);
+  Q_INVOKABLE QString get_ReaderDialogTitle() const;
+  Q_INVOKABLE void put_ReaderDialogTitle(QString title);
+  Q_INVOKABLE QString get_OCSPURL() const;
+  Q_INVOKABLE void put_OCSPURL(QString url);
+  // Stops position tracking, cuts every connection of the page-facing
+  // signals (the channels' too) and puts the plug-ins over the page.
+  Q_INVOKABLE void Reset();
+  // Each runs its capture dialog modally and returns the capture as
+  // Base64, deleting the file; "" when nothing was captured.
+  Q_INVOKABLE QString TakePhoto();
+  Q_INVOKABLE QString TakeVideo();
+  Q_INVOKABLE QString TakeAudio();
+  Q_INVOKABLE void PushLocalNotification(QString message, QString fire_datetime);
+  Q_INVOKABLE void SetTTSVolume(float volume);
+  Q_INVOKABLE void TTSSay(QString text);
+  Q_INVOKABLE void TTSStop();
+  Q_INVOKABLE void TTSPause();
+  Q_INVOKABLE void TTSResume();
+  Q_INVOKABLE void SetUrl(QString urlString);
+  Q_INVOKABLE void SetAssistUrl(QString urlString);
+  Q_INVOKABLE void ShowAssistWindow(bool show);
+  // Only http and https addresses reach the platform's handler.
+  Q_INVOKABLE void OpenUrlByNativeBrowser(QString urlString);
+  Q_INVOKABLE void StartGPS();
+  Q_INVOKABLE void StopGPS();
+  Q_INVOKABLE void UpdateGPS();
+  Q_INVOKABLE QString GetLastGPSPosition();
+  // The message is shown as plain text, never as markup.
+  Q_INVOKABLE void Alert(QString title, QString message);
+  Q_INVOKABLE QVariant GetGlobalParameter(QString param_name);
+  Q_INVOKABLE void SetGlobalParameter(QString param_name, QVariant param_value);
+
+  QString GetAssistUrl() const { return m_AssistUrl; }
+  QDockWidget* GetAssistDock() const { return m_pAssistDock; }
+  // How outside addresses are opened (QDesktopServices by default); tests
+  // record in its place. An empty function restores the default.
+  using UrlOpenerFunc = std::function<bool(const QUrl& url)>;
+  static void SetUrlOpenerFunc(UrlOpenerFunc func);
+  // The position callback of the application; nothing calls it here.
+  static void App_GPSUpdated(void* ctx, const QString& gps_json);
+
+ public slots:
+  void onTTSStateChanged(int state);
+  // The photo and recognition screen against the configured server.
+  void handleTakePhotoActionActionTriggered();
+
+ signals:
+  void landscapeModeChanged(bool landscape_mode);
+  void languageChanged(QString language);
+  void assistWindowVisibilityChanged(bool visible);
+  void pluginDialogTitleChanged(QString title);
+  void appTitleChanged(QString title);
+  void readerDialogTitleChanged(QString title);
+  void ocspURLChanged(QString url);
+  void gpsUpdated(QString gps_json);
+  void ttsStateChanged(int state);
+  // ---- end avcap
 };
 
 #endif  // ZAZ_BROWSER_WINDOW_H
