@@ -87,6 +87,8 @@ LAYERS = {
     "certmaker": (10, ["CertMaker", "AutoCertMaker"]),
     # Before the shell: the first layer whose folder holds a file names it.
     "zaz": (8, ["lumivo/zaz"]),
+    # The capture screens, on the REST client and below the windows.
+    "capture": (8.5, ["lumivo/capture"]),
     "shell": (11, ["lumivo"]),
 }
 # The areas of the reader framework, for the graph (--graph).
@@ -116,6 +118,7 @@ TEST_FOLDERS = {
     "tests/reader/modules/FormFiller/fill": "formfill",
     "tests/reader/modules/FileSelect": "formfill",
     "tests/lumivo/zaz": "zaz",
+    "tests/lumivo/capture": "capture",
     "tests/lumivo/shell": "shell",
     "tests/gui/mainroad": "shell",
     "tests/reader/VexoReader": "windows",
@@ -156,6 +159,7 @@ LIBRARY_LAYERS = {
     "vx_designer": "designer",
     "vx_certmaker": "certmaker",
     "vx_zaz": "zaz",
+    "lumivo_capture": "capture",
     "lumivo_shell": "shell",
 }
 TOOLS = "tools"
