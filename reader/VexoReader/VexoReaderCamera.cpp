@@ -14,9 +14,9 @@
 #include <QToolBar>
 
 #include "VexoReader.h"
-#include "ZAZCaptureCamera.h"
-#include "ZAZCaptureImageDialog.h"
-#include "ZAZCaptureImageWidget.h"
+#include "capture/ZAZCaptureCamera.h"
+#include "capture/ZAZCaptureImageDialog.h"
+#include "capture/ZAZCaptureImageWidget.h"
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
 #include "framework/form/rf_form_host.h"

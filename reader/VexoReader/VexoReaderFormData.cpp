@@ -111,8 +111,8 @@ bool VexoReader::PutFieldValue(CRF_Document* doc, CRF_InterForm* form, const vx_
   pdf_datetime now;
   now.CurrentSystem();
   doc->AddDocumentModifyRecord(modifyParams, now, 1, 0, field->GetFullName(),
-                               field->GetAlternateName(), oldValue, na, isVoid, oldHW, newValue,
-                               na, isVoid, newHW, vx_wstring());
+                               field->GetAlternateName(), oldValue, na, isVoid, oldHW, newValue, na,
+                               isVoid, newHW, vx_wstring());
   return true;
 }
 

@@ -15,12 +15,14 @@
 #include <QToolBar>
 
 #include "PFF_Module.h"
-#include "ZAZCaptureCamera.h"
-#include "ZAZCaptureImageDialog.h"
-#include "ZAZCaptureImageWidget.h"
+#include "capture/ZAZCaptureCamera.h"
+#include "capture/ZAZCaptureImageDialog.h"
+#include "capture/ZAZCaptureImageWidget.h"
+#include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_form_host.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
+#include "vexoDocumentTip.h"
 #include "vexo_activex_fixture.h"
 #include "zaz_stand_in.h"
 
@@ -91,6 +93,18 @@ QString Value(CRF_Document* doc, const char* name) {
       RF_GetInterForm(doc, 1)->GetFieldValue(vx_wstring::FromUTF8(name), hw).c_str());
 }
 
+// The document's change records: field name to "old>new" texts.
+std::map<std::string, std::vector<std::string>> Records(CRF_Document* doc) {
+  std::map<std::string, std::vector<std::string>> out;
+  CRF_ModifyRecords& records = doc->GetModifyRecords();
+  for (int i = 0; i < records.GetCount(); i++) {
+    CRF_ModifyRecord* r = records.GetAt(i);
+    out[r->m_wsName.UTF8Encode().c_str()].push_back(
+        std::string(r->m_wsOldVal.UTF8Encode().c_str()) + ">" + r->m_wsNewVal.UTF8Encode().c_str());
+  }
+  return out;
+}
+
 CRF_Widget* Named(CRF_Document* doc, const char* name) {
   CRF_Page* page = doc->GetPage(0);
   page->LoadAnnots();
@@ -135,9 +149,14 @@ struct capture_env {
 
 // The page's reader with the camera form open and the form scripts of the
 // stand-in engine.
-struct camera_scope : capture_env {
+// The form-filling module goes into the module table before the reader is
+// made.
+struct filler_module {
+  filler_module() { PFF_InstallModule(); }
+};
+
+struct camera_scope : capture_env, filler_module {
   camera_scope() {
-    PFF_InstallModule();
     CRF_App::Get()->SetJSRuntimeFactory(&factory);
     opened = s.Open(CameraForm("camera.pdf"));
   }
@@ -214,6 +233,14 @@ TEST(VexoReaderCamera, PanelShownTwiceIsOnePanelAndClosingAlwaysReports) {
   EXPECT_TRUE(r->GetMdiArea()->isHidden());
   EXPECT_EQ(r->IsReaderRightPanelVisible(), 1);
   EXPECT_TRUE(x->get_ShowRightPanel());
+  // On screen the panel takes the document area's place.
+  x->resize(900, 600);
+  x->show();
+  c.Drain();
+  EXPECT_GT(panel->width(), 600);
+  EXPECT_GT(panel->height(), 400);
+  const char* keep = getenv("VX_SCREENSHOT_DIR");
+  if (keep && *keep) x->grab().save(QString(keep) + "/vexo-reader-camera-panel.png");
 
   x->put_ShowRightPanel(false);
   c.Drain();
@@ -305,13 +332,15 @@ TEST(VexoReaderCamera, RecognisedPhotoFillsTheFormOrTheFocusedField) {
   const QString ocr = QStringLiteral("/zuq/api/v1/image_ocr");
   nettest::StandIn server;
   QJsonObject fields{{"a", "11"}, {"b", "two"}, {"ro", "x"}, {"locked", "x"}, {"sig", "x"}};
-  QJsonObject routes{
-      {ocr, QJsonArray{QJsonObject{{"json", QJsonObject{{"status", "success"},
-                                                         {"ocr_result", fields},
-                                                         {"html_data", "<p>form</p>"}}}}},
-                       QJsonObject{{"json", QJsonObject{{"status", "success"},
-                                                         {"ocr_result", "typed text"},
-                                                         {"html_data", "<p>text</p>"}}}}}}};
+  QJsonObject formAnswer{
+      {"status", "success"}, {"ocr_result", fields}, {"html_data", "<p>form</p>"}};
+  QJsonObject textAnswer{
+      {"status", "success"}, {"ocr_result", "typed text"}, {"html_data", "<p>text</p>"}};
+  QJsonArray answers;
+  answers.append(QJsonObject{{"json", formAnswer}});
+  answers.append(QJsonObject{{"json", textAnswer}});
+  QJsonObject routes;
+  routes.insert(ocr, answers);
   ASSERT_TRUE(server.Start(QJsonObject{{"routes", routes}}));
   c.SetServer(server.Url(QStringLiteral("/login")));
 
@@ -354,11 +383,12 @@ TEST(VexoReaderCamera, RecognisedPhotoFillsTheFormOrTheFocusedField) {
   EXPECT_EQ(Value(c.Doc(), "ro"), QStringLiteral("r"));
   EXPECT_EQ(Value(c.Doc(), "locked"), QStringLiteral("keep"));
   EXPECT_EQ(Value(c.Doc(), "sig"), QString());
-  // One record for each changed field.
-  const QString modified = x->GetModifiedData();
-  for (const char* name : {"\"a\"", "\"b\""}) EXPECT_EQ(modified.count(QLatin1String(name)), 1);
-  for (const char* name : {"\"ro\"", "\"locked\"", "\"sig\""})
-    EXPECT_EQ(modified.count(QLatin1String(name)), 0) << name;
+  // One record for each changed field, none for the others.
+  auto records = Records(c.Doc());
+  EXPECT_EQ(records["a"], (std::vector<std::string>{">11"}));
+  EXPECT_EQ(records["b"], (std::vector<std::string>{">two"}));
+  EXPECT_EQ(records["c"], (std::vector<std::string>{">typed text"}));
+  for (const char* name : {"ro", "locked", "sig"}) EXPECT_TRUE(records[name].empty()) << name;
 }
 
 // ------------------------------------------------------------ camera action
@@ -449,24 +479,25 @@ TEST(VexoReaderCamera, RecognisedValuesEnterOnlyFieldsTheUserCouldFill) {
   VexoReader* r = c.R();
   CRF_Document* doc = c.Doc();
   doc->AddQueryField(L"a", 1);
-  QMap<QString, QVariant> values{{"a", 12},         {"b", "two"},      {"ro", "x"},
-                                 {"sig", "x"},      {"locked", "x"},
-                                 {"fmt", "abc"},    {"nosuch", "x"},   {"", "x"}};
+  QMap<QString, QVariant> values{{"a", 12},       {"b", "two"},   {"ro", "x"},     {"sig", "x"},
+                                 {"locked", "x"}, {"fmt", "abc"}, {"nosuch", "x"}, {"", "x"}};
   EXPECT_TRUE(r->SetFormData(values));
   struct row {
     const char* field;
     const char* value;
-    int records;
+    const char* record;  // "old>new", or none
   };
   const row rows[] = {
-      {"a", "12", 1},       {"b", "two", 1},  {"ro", "r", 0},     {"sig", "", 0},
-      {"locked", "keep", 0}, {"fmt", "ABC", 0}, {"nosuch", "", 0},
+      {"a", "12", ">12"},      {"b", "two", ">two"},        {"ro", "r", nullptr},
+      {"sig", "", nullptr},    {"locked", "keep", nullptr}, {"fmt", "ABC", nullptr},
+      {"nosuch", "", nullptr},
   };
-  const QString modified = c.s.facade->GetModifiedData();
+  auto records = Records(doc);
   for (const row& w : rows) {
     SCOPED_TRACE(w.field);
     EXPECT_EQ(Value(doc, w.field), QString::fromLatin1(w.value));
-    EXPECT_EQ(modified.count(QStringLiteral("\"%1\"").arg(w.field)), w.records);
+    EXPECT_EQ(records[w.field],
+              w.record ? std::vector<std::string>{w.record} : std::vector<std::string>{});
   }
   EXPECT_TRUE(doc->IsModified());
   // The form runs came: the query states were reset.
@@ -482,7 +513,7 @@ TEST(VexoReaderCamera, RecognisedValuesThatChangeNothingStillRunTheForm) {
   EXPECT_TRUE(c.R()->SetFormData(QMap<QString, QVariant>{{"fmt", "abc"}}));
   EXPECT_EQ(Value(doc, "fmt"), QStringLiteral("ABC"));
   EXPECT_FALSE(doc->IsModified());
-  EXPECT_EQ(c.s.facade->GetModifiedData().count(QStringLiteral("\"fmt\"")), 0);
+  EXPECT_TRUE(Records(doc).empty());
   EXPECT_FALSE(doc->IsFieldQueried(L"fmt"));
 }
 
