@@ -255,6 +255,25 @@ TEST(VexoReaderCamera, PanelShownTwiceIsOnePanelAndClosingAlwaysReports) {
   QList<bool> seen;
   for (const QList<QVariant>& call : layout) seen << call.at(0).toBool();
   EXPECT_EQ(seen, (QList<bool>{true, true, true, false, false, false}));
+
+  // A form that becomes ready gives the open panel the page's parameters.
+  r->ShowCameraPanel(true);
+  panel = r->GetCameraPanel();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->serverAddress(), QString());
+  c.SetServer(QStringLiteral("https://zaz.example:8443/site/login"));
+  x->put_FileParams(
+      QStringLiteral("{\"user_id\": \"u1\", \"project_id\": 42, \"tc_id\": \"t\", \"RZBH\": \"R\", "
+                     "\"gcp_form_type\": 1}"));
+  ASSERT_TRUE(c.s.Open(CameraForm("second.pdf")));
+  EXPECT_EQ(panel->serverAddress(), QStringLiteral("https://zaz.example:8443"));
+  EXPECT_EQ(panel->userId(), QStringLiteral("u1"));
+  EXPECT_EQ(panel->projectId(), QStringLiteral("42"));
+  EXPECT_EQ(panel->tcId(), QStringLiteral("t"));
+  EXPECT_EQ(panel->ocrTextParam(), QStringLiteral("R"));
+  EXPECT_EQ(panel->ocrMode(), 1);
+  r->ShowCameraPanel(false);
+  c.Drain();
 }
 
 TEST(VexoReaderCamera, PhotoReportedOnlyWithCameraServerParamsAndFile) {
