@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QMdiSubWindow>
 #include <QRecursiveMutex>
+#include <QVariant>
 
 #include "VexoPDFViewer.h"
 #include "VexoWorker.h"
@@ -18,10 +19,15 @@
 #include "vx/vx_system.h"
 
 class QAction;
+class QJsonObject;
+class CRF_InterForm;
+class pdf_form_field;
 class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMdiArea;
+class ZAZCaptureImageDialog;
+class ZAZCaptureImageWidget;
 class RF_AutoSaveRecordUploadThread;
 class QMenu;
 class QMenuBar;
@@ -95,6 +101,28 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   void SetDocumentRightPanelMode(int mode, bool apply) override;
   int IsTipBarVisible() const;
   void SetTipBarVisible(int visible);
+  // ---- menu bar, tool bar and the camera panel (VexoReaderCamera.cpp)
+  int IsMenuVisible() const override;
+  void SetMenuVisible(int visible) override;
+  int IsToolbarVisible() const override;
+  void SetToolbarVisible(int visible) override;
+  // True while the camera panel is shown.
+  int IsReaderRightPanelVisible() const;
+  void SetReaderRightPanelVisible(int visible);
+  // Shows the camera panel in place of the document area (a second show
+  // restarts its camera) or closes it; fires "viewerLayoutChanged".
+  void ShowCameraPanel(bool show);
+  ZAZCaptureImageWidget* GetCameraPanel() const { return m_pCameraPanel; }
+  // The panel was left; its photo is reported (or deleted), then the panel
+  // closes.
+  void on_captureImageWidget_cameraExited(bool isCancel, bool forOCR, const QString& imagePath);
+  // Fills the form from recognition and sends the photo to the page as
+  // "imageCaptured"; false when there is nothing to report. The photo file
+  // is gone afterwards either way.
+  bool process_captureImageWidget_cameraResult(bool forOCR, const QString& imagePath);
+  // Values of recognised fields, full name to value: only fields the user
+  // could fill in an editable current document change. True when applied.
+  bool SetFormData(const QMap<QString, QVariant>& values);
   void OnUpdateToolbarsUI() override;
   void UpdateUI() override;
   void ChangeSealButtonState(int state) override { SetSeal(state); }
@@ -365,6 +393,11 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
  protected:
   // Whether the platform has a camera; tests stand in for it.
   virtual bool HasCamera() const;
+  // Runs the photo dialog of the camera action; QDialog's result.
+  virtual int ExecCaptureDialog(ZAZCaptureImageDialog* dialog);
+  // The camera settings of the page's file parameters with the shell's
+  // server: false when either is missing.
+  bool CameraParams(QString* server, QJsonObject* params) const;
   // The open-file dialog of the Open action; empty when cancelled.
   virtual QString AskOpenFileName();
   // Runs an alert box modally; tests answer in its place.
@@ -501,9 +534,20 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   void CommitEditor(CRF_Document* document);
   void GiveFocusBack(CRF_Document* document);
   void FirstFormRun(CRF_Document* document);
+  // Form filling allowed on this document: the reader's fill switch, a
+  // writable and initialised file whose permissions allow filling.
+  bool IsDocumentFillable(CRF_Document* doc) const;
+  // One pushed value into a field (no signature or locked field; with
+  // `userFillable` only fields the user could fill); true when it changed.
+  bool PutFieldValue(CRF_Document* doc, CRF_InterForm* form, const vx_wstring& name,
+                     const vx_wstring& text, void* modifyParams, bool userFillable);
+  static bool FieldUserFillable(CRF_InterForm* form, pdf_form_field* field);
+  // After pushed values: the form-wide runs, then modified and repainted.
+  void FinishFieldValues(CRF_Document* doc, CRF_InterForm* form, bool changed);
   int m_bSDI;
   QMdiArea* m_pMdiArea;
   QSplitter* m_pAreaSplitter;
+  ZAZCaptureImageWidget* m_pCameraPanel = nullptr;
   VexoPDFViewer* m_pActiveFrame;
   VexoWorkerThread* m_pWorkers[3];
   int m_nNavigateMode;

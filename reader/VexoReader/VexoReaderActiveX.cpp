@@ -33,7 +33,7 @@ VexoReaderActiveX::VexoReaderActiveX(bool, QWidget* parent)
   m_pLayout->setContentsMargins(0, 0, 0, 0);
   m_pLayout->setSpacing(0);
   m_pLayout->addWidget(m_pReader);
-  if (QWidget* menu = m_pReader->menuWidget()) menu->setVisible(false);
+  m_pReader->SetMenuVisible(0);
   QCoreApplication::processEvents();
   if (CRF_App* app = CRF_App::Get())
     RF_Log(RF_LOG_READER, "%s", app->GetApplicationFolder().toUtf8().constData());
@@ -273,7 +273,7 @@ void VexoReaderActiveX::FireEvent(const QString& name, const QStringList& args) 
     emit showNavigateBarChanged(m_pReader && m_pReader->IsNavigateBarVisible());
     emit showNavigatePanelChanged(mode != 0);
     emit navigateModeChanged(mode);
-    emit showRightPanelChanged(m_pReader && m_pReader->GetDocumentRightPanelMode() != 0);
+    emit showRightPanelChanged(m_pReader && m_pReader->IsReaderRightPanelVisible());
   } else if (name == QLatin1String("imageCaptured")) {
     emit imageCaptured(a0, a1);
   } else if (name == QLatin1String("externalBackClicked")) {

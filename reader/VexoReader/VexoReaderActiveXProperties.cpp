@@ -89,27 +89,23 @@ void VexoReaderActiveX::put_Visbile(bool value) {
   emit visibleChanged(value);
 }
 
-bool VexoReaderActiveX::get_ShowMenu() const {
-  QWidget* menu = m_pReader ? m_pReader->menuWidget() : nullptr;
-  return menu && !menu->isHidden();
-}
+bool VexoReaderActiveX::get_ShowMenu() const { return m_pReader && m_pReader->IsMenuVisible(); }
 
 void VexoReaderActiveX::put_ShowMenu(bool value) {
   if (!m_pReader) return;
   RF_Log(RF_LOG_READER, "put_ShowMenu(%s)", Bool(value));
-  if (QWidget* menu = m_pReader->menuWidget()) menu->setVisible(value);
+  m_pReader->SetMenuVisible(value ? 1 : 0);
   emit showMenuChanged(value);
 }
 
 bool VexoReaderActiveX::get_ShowToolbars() const {
-  QToolBar* bar = m_pReader ? m_pReader->GetToolBar() : nullptr;
-  return bar && !bar->isHidden();
+  return m_pReader && m_pReader->IsToolbarVisible();
 }
 
 void VexoReaderActiveX::put_ShowToolbars(bool value) {
   if (!m_pReader) return;
   RF_Log(RF_LOG_READER, "put_ShowToolbars(%s)", Bool(value));
-  if (QToolBar* bar = m_pReader->GetToolBar()) bar->setVisible(value);
+  m_pReader->SetToolbarVisible(value ? 1 : 0);
   emit showToolbarsChanged(value);
 }
 
@@ -146,14 +142,15 @@ void VexoReaderActiveX::put_NavigateMode(int value) {
   emit navigateModeChanged(value);
 }
 
+// The window's own right-hand panel (the camera panel), not a document's.
 bool VexoReaderActiveX::get_ShowRightPanel() const {
-  return m_pReader && m_pReader->GetDocumentRightPanelMode() != 0;
+  return m_pReader && m_pReader->IsReaderRightPanelVisible();
 }
 
 void VexoReaderActiveX::put_ShowRightPanel(bool value) {
   if (!m_pReader) return;
   RF_Log(RF_LOG_READER, "put_ShowRightPanel(%s)", Bool(value));
-  m_pReader->SetDocumentRightPanelMode(value ? 1 : 0, true);
+  m_pReader->SetReaderRightPanelVisible(value ? 1 : 0);
   emit showRightPanelChanged(value);
 }
 

@@ -1,5 +1,5 @@
 // Alerts of form scripts, the mail and image hooks the framework offers,
-// the camera refresh, and the page's restyling of three tool-bar actions.
+// and the page's restyling of three tool-bar actions.
 #include <QAction>
 #include <QBuffer>
 #include <QCoreApplication>
@@ -138,11 +138,6 @@ void VexoReader::GetEmailAddressArry(QList<QByteArray>& list, QString addresses,
     if (flag == 0) part.prepend(QStringLiteral("SMTP:"));
     list.append(part.toUtf8());
   }
-}
-
-void VexoReader::UpdateCameraStatus() {
-  // The photo-capture panel is not part of this window yet; without it
-  // there is nothing to refresh.
 }
 
 void VexoReader::SetMarkMode(int mode) {

@@ -6,7 +6,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCamera>
-#include <QCameraInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -196,8 +195,6 @@ void VexoReader::enableUI(int enable) {
   m_ActionsByName.value(QStringLiteral("actionBackToMain"))->setVisible(child);
   HideReductantSeperators();
 }
-
-bool VexoReader::HasCamera() const { return !QCameraInfo::availableCameras().isEmpty(); }
 
 bool VexoReader::canCameraOCR() {
   CRF_Document* doc = m_pActiveFrame ? m_pActiveFrame->GetDocument() : nullptr;

@@ -19,6 +19,7 @@
 #include "framework/form/rf_form_host.h"
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
+#include "framework/form/rf_widget_handler.h"
 #include "framework/network/rf_network.h"
 #include "framework/reader/rf_app.h"
 #include "pdf/pdf_document.h"
@@ -28,13 +29,6 @@
 #include "pdf/pdf_sigfield.h"
 
 namespace {
-
-// Form filling allowed on this document: the reader's fill switch, a
-// writable and initialised file whose permissions allow filling.
-bool CanFill(CRF_Reader* reader, CRF_Document* doc) {
-  return doc && reader->IsFillPermissionOn() && !doc->IsFileReadOnly() && doc->IsInitialized() &&
-         (doc->GetPermissions() & 0x120) != 0;
-}
 
 bool ParseJson(const QString& text, Json::Value& out) {
   QByteArray bytes = text.toUtf8();
@@ -67,7 +61,7 @@ bool VexoReader::SetFormData(const QString& json) { return SetFormDataEx(json, Q
 bool VexoReader::SetFormDataEx(const QString& json, const QString& modifyParams) {
   VexoPDFViewer* frame = GetActivePDFViewer();
   CRF_Document* doc = frame ? frame->GetDocument() : nullptr;
-  if (!CanFill(this, doc)) return false;
+  if (!IsDocumentFillable(doc)) return false;
   CRF_InterForm* form = RF_GetInterForm(doc, 1);
   if (!form || json.isEmpty()) return false;
   Json::Value root;
@@ -76,40 +70,64 @@ bool VexoReader::SetFormDataEx(const QString& json, const QString& modifyParams)
 
   const bool withParams = !modifyParams.isNull();
   QByteArray paramsBytes = modifyParams.toUtf8();
+  RF_ModifyParams params;
+  // Values missing from the text take the reader's.
+  if (withParams) RF_ParseModifyParams(this, paramsBytes.constData(), params);
   bool changed = false;
   for (const std::string& member : root.getMemberNames()) {
     if (member.empty()) continue;
     vx_wstring name = vx_wstring::FromUTF8(member.c_str(), static_cast<int>(member.size()));
-    pdf_form_field* field = form->GetField(name);
-    if (!field || field->GetFieldType() == PDF_FIELDTYPE_SIGNATURE || form->IsFieldLocked(name))
-      continue;
-    vx_wstring text = RF_QString2VXWS(FormDataValueText(root[member]));
-    vx_string oldType;
-    int oldHW = 0;
-    vx_wstring oldValue = form->GetFieldValue(field, oldType, oldHW);
-    vx_wstring formatted = form->OnFieldFormat(field, text);
-    if (formatted == oldValue) continue;
-    field->SetFieldValue(formatted, 0, 0);
-    form->ResetFieldAppearance(field, nullptr, 1, -1);
-    int na = field->IsFieldNA() ? 1 : 0;
-    int isVoid = field->IsFieldVoid() ? 1 : 0;
-    vx_string newType;
-    int newHW = 0;
-    vx_wstring newValue = form->GetFieldValue(field, newType, newHW);
-    pdf_datetime now;
-    now.CurrentSystem();
-    RF_ModifyParams params;
-    void* paramsPtr = nullptr;
-    if (withParams) {
-      // Values missing from the text take the reader's.
-      RF_ParseModifyParams(this, paramsBytes.constData(), params);
-      paramsPtr = &params;
-    }
-    doc->AddDocumentModifyRecord(paramsPtr, now, 1, 0, field->GetFullName(),
-                                 field->GetAlternateName(), oldValue, na, isVoid, oldHW, newValue,
-                                 na, isVoid, newHW, vx_wstring());
-    changed = true;
+    if (PutFieldValue(doc, form, name, RF_QString2VXWS(FormDataValueText(root[member])),
+                      withParams ? &params : nullptr, false))
+      changed = true;
   }
+  FinishFieldValues(doc, form, changed);
+  return true;
+}
+
+bool VexoReader::IsDocumentFillable(CRF_Document* doc) const {
+  return doc && IsFillPermissionOn() && !doc->IsFileReadOnly() && doc->IsInitialized() &&
+         (doc->GetPermissions() & 0x120) != 0;
+}
+
+bool VexoReader::PutFieldValue(CRF_Document* doc, CRF_InterForm* form, const vx_wstring& name,
+                               const vx_wstring& text, void* modifyParams, bool userFillable) {
+  pdf_form_field* field = form->GetField(name);
+  if (!field || field->GetFieldType() == PDF_FIELDTYPE_SIGNATURE || form->IsFieldLocked(name))
+    return false;
+  if (userFillable && !FieldUserFillable(form, field)) return false;
+  vx_string oldType;
+  int oldHW = 0;
+  vx_wstring oldValue = form->GetFieldValue(field, oldType, oldHW);
+  vx_wstring formatted = form->OnFieldFormat(field, text);
+  if (formatted == oldValue) return false;
+  field->SetFieldValue(formatted, 0, 0);
+  form->ResetFieldAppearance(field, nullptr, 1, -1);
+  int na = field->IsFieldNA() ? 1 : 0;
+  int isVoid = field->IsFieldVoid() ? 1 : 0;
+  vx_string newType;
+  int newHW = 0;
+  vx_wstring newValue = form->GetFieldValue(field, newType, newHW);
+  pdf_datetime now;
+  now.CurrentSystem();
+  doc->AddDocumentModifyRecord(modifyParams, now, 1, 0, field->GetFullName(),
+                               field->GetAlternateName(), oldValue, na, isVoid, oldHW, newValue, na,
+                               isVoid, newHW, vx_wstring());
+  return true;
+}
+
+bool VexoReader::FieldUserFillable(CRF_InterForm* form, pdf_form_field* field) {
+  // One control the user could type into is enough; a field no page shows
+  // is not one the user could fill.
+  for (int i = 0; i < field->CountControls(); i++) {
+    pdf_form_control* control = field->GetControl(i);
+    CRF_Widget* widget = control ? form->GetWidget(control) : nullptr;
+    if (widget && PFF_WidgetCanFill(widget)) return true;
+  }
+  return false;
+}
+
+void VexoReader::FinishFieldValues(CRF_Document* doc, CRF_InterForm* form, bool changed) {
   // The form-wide runs come once, whether or not a value changed.
   form->OnResetQueryStates();
   form->OnLogicalControl(nullptr);
@@ -119,7 +137,6 @@ bool VexoReader::SetFormDataEx(const QString& json, const QString& modifyParams)
     doc->SetModified(1, 0);
     doc->UpdateAllViews(nullptr);
   }
-  return true;
 }
 
 QString VexoReader::GetFieldsJson() {
@@ -222,7 +239,7 @@ bool VexoReader::ImportHistoryFormData() {
   QNetworkAccessManager* manager = app ? app->GetNetworkAccessManager() : nullptr;
   if (!manager) return false;
   vx_wstring rzbh = pdf_signature_field::GetRZBH(doc->GetPDFDocument());
-  if (rzbh.IsEmpty() || !CanFill(this, doc)) return false;
+  if (rzbh.IsEmpty() || !IsDocumentFillable(doc)) return false;
   CRF_InterForm* form = RF_GetInterForm(doc, 0);
   if (!form || !form->GetPDFInterForm() || form->GetPDFInterForm()->CountFields(vx_wstring()) < 1)
     return false;

@@ -378,8 +378,6 @@ void VexoReader::on_actionExportTextPDF_triggered() {}
 
 void VexoReader::on_actionButtonTest_triggered() {}
 
-void VexoReader::on_actionCameraOCR_triggered() {}
-
 void VexoReader::on_actionExportFormData_triggered() {}
 
 void VexoReader::on_actionExportModifyRecords_triggered() {}

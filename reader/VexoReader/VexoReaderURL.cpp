@@ -322,6 +322,7 @@ void VexoReader::StartForm(CRF_Document* document) {
     document->SetInitialized(1);
     enableUI(1);
     ExecFireFunc(QStringLiteral("documentReady"), QStringList());
+    UpdateCameraStatus();
     return;
   }
   // The worker only downloads; with nothing to download the filling runs
@@ -401,6 +402,7 @@ bool VexoReader::BatchAutoFill(CRF_Document* doc, bool globalDataFailed) {
   RF_Log(RF_LOG_GENERAL, "SetInitialized");
   doc->SetInitialized(1);
   ExecFireFunc(QStringLiteral("documentReady"), QStringList());
+  UpdateCameraStatus();
   enableUI(1);
   return true;
 }

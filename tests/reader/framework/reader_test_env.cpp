@@ -39,6 +39,10 @@ class QtEnvironment : public ::testing::Environment {
 
 }  // namespace
 
-// Qt's offscreen platform plugin never frees the screen it creates; the leak
-// checker of sanitized builds is told so, and nothing else.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libqoffscreen.so\n"; }
+// Qt's offscreen platform plugin never frees the screen it creates, and Qt
+// Quick's software renderer keeps the textures of a shown QQuickWidget's
+// images after the widget is gone; the leak checker of sanitized builds is
+// told so, and nothing else.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libqoffscreen.so\nleak:libQt5Quick.so\n";
+}
