@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -44,8 +45,12 @@ struct asked {
 // Answers the next file dialog: `answer` chosen (a file, or a folder for a
 // folder dialog), or cancelled when empty. The caller deletes the timer
 // when no dialog may come.
-QTimer* AnswerFileDialog(const std::string& answer, asked* seen) {
+// What the dialog showed is shared with the timer, which may outlive the
+// caller's scope by a turn.
+std::shared_ptr<asked> AnswerFileDialog(const std::string& answer, QTimer** pending = nullptr) {
+  auto seen = std::make_shared<asked>();
   auto timer = new QTimer();
+  if (pending) *pending = timer;
   timer->setInterval(20);
   QObject::connect(timer, &QTimer::timeout, [timer, answer, seen]() {
     QWidget* modal = QApplication::activeModalWidget();
@@ -89,7 +94,7 @@ QTimer* AnswerFileDialog(const std::string& answer, asked* seen) {
     static_cast<QDialog*>(fd)->accept();  // QFileDialog::accept, public through the base
   });
   timer->start();
-  return timer;
+  return seen;
 }
 
 void Trigger(recording_window* window, const char* action) {
@@ -178,15 +183,14 @@ TEST(VexoReaderExports, AskedFilesWrittenAsAnswered) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " " + c.answer);
     ASSERT_TRUE(w.Open(*c.file));
-    asked seen;
-    AnswerFileDialog(folder + "/" + c.answer, &seen);
+    auto seen = AnswerFileDialog(folder + "/" + c.answer);
     Trigger(w.window.get(), c.action);
-    EXPECT_TRUE(seen.shown);
-    EXPECT_TRUE(seen.questions.empty()) << seen.questions.front();
-    EXPECT_EQ(seen.caption, c.caption);
-    EXPECT_EQ(seen.filter, c.filter);
+    EXPECT_TRUE(seen->shown);
+    EXPECT_TRUE(seen->questions.empty()) << seen->questions.front();
+    EXPECT_EQ(seen->caption, c.caption);
+    EXPECT_EQ(seen->filter, c.filter);
     if (*c.proposed) {
-      EXPECT_EQ(seen.proposed, c.proposed);
+      EXPECT_EQ(seen->proposed, c.proposed);
     }
     ASSERT_TRUE(QFile::exists(QString::fromStdString(folder + "/" + c.written)))
         << QDir(QString::fromStdString(folder)).entryList().join(",").toStdString();
@@ -207,16 +211,16 @@ TEST(VexoReaderExports, CancelledOrNothingToExportStaysQuiet) {
   for (const char* action : {"actionExportAllText", "actionExportTextPDF", "actionExportFormData",
                              "actionExportAllVersions"}) {
     SCOPED_TRACE(action);
-    asked seen;
-    AnswerFileDialog("", &seen);
+    auto seen = AnswerFileDialog("");
     Trigger(w.window.get(), action);
-    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen->shown);
   }
-  asked seen;
-  std::unique_ptr<QTimer> pending(AnswerFileDialog(folder + "/never.xml", &seen));
+  QTimer* timer = nullptr;
+  auto seen = AnswerFileDialog(folder + "/never.xml", &timer);
+  std::unique_ptr<QTimer> pending(timer);
   Trigger(w.window.get(), "actionExportModifyRecords");
   QTest::qWait(100);
-  EXPECT_FALSE(seen.shown);
+  EXPECT_FALSE(seen->shown);
   EXPECT_TRUE(QDir(QString::fromStdString(folder)).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(w.window->asked.empty());
 }
@@ -245,10 +249,9 @@ TEST(VexoReaderExports, UnwritableFilesAreNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " " + c.answer);
     w.window->asked.clear();
-    asked seen;
-    AnswerFileDialog(c.answer, &seen);
+    auto seen = AnswerFileDialog(c.answer);
     Trigger(w.window.get(), c.action);
-    ASSERT_TRUE(seen.shown);
+    ASSERT_TRUE(seen->shown);
     ASSERT_EQ(w.window->asked.size(), 1u);
     EXPECT_NE(w.window->asked.front().find("\"" + c.named), std::string::npos)
         << w.window->asked.front();
@@ -265,10 +268,9 @@ TEST(VexoReaderExports, VersionsWrittenToTheChosenFolder) {
   doc->SetModified(1, 0);
   ASSERT_TRUE(doc->Save(nullptr, 0));
   const std::string folder = vxtest::ScratchDir();
-  asked seen;
-  AnswerFileDialog(folder, &seen);
+  auto seen = AnswerFileDialog(folder);
   Trigger(w.window.get(), "actionExportAllVersions");
-  ASSERT_TRUE(seen.shown);
+  ASSERT_TRUE(seen->shown);
   EXPECT_TRUE(w.window->asked.empty());
   const std::string first = Read(folder + "/version_0.pdf");
   const std::string second = Read(folder + "/version_1.pdf");
@@ -321,8 +323,7 @@ TEST(VexoReaderExports, PageWordsAsPdftotextReadsThem) {
     const std::string out =
         folder + "/" + QFileInfo(QString::fromStdString(file)).completeBaseName().toStdString() +
         ".txt";
-    asked seen;
-    AnswerFileDialog(out, &seen);
+    auto seen = AnswerFileDialog(out);
     Trigger(w.window.get(), "actionExportAllText");
     const std::string text = Read(out);
     const int pages = w.Doc()->GetPDFDocument()->GetPageCount();
