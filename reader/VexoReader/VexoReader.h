@@ -39,6 +39,7 @@ class QUrl;
 class QWidgetAction;
 class CRF_MessageBoxEvent;
 class CRF_ShowProgressEvent;
+class pdf_document;
 struct VexoSealParts;
 struct VexoSealRequest;
 
@@ -287,6 +288,10 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // Each revision of the file to folder/version_<n>.pdf followed by CR LF,
   // the revision list taken from its end (the first revision is 0).
   static bool ExportAllVersions(CRF_Document* document, const QString& folder);
+  // The active frame's engine document (and its document), null without.
+  pdf_document* ExportDocument(CRF_Document** document) const;
+  // Writes an export in full, else warns naming the file; true when written.
+  bool WriteExportFile(const QString& path, const QByteArray& data);
   // Set by the signature panel while it clears a signature.
   bool m_bClearingSignature = false;
   // The upload-failure boxes; the question answers true for Yes.

@@ -372,15 +372,8 @@ void VexoReader::on_actionBackToMain_triggered() {
   if (doc && doc->GetParentDocument()) Close(doc);
 }
 
-void VexoReader::on_actionExportAllVersions_triggered() {}
-
-void VexoReader::on_actionExportTextPDF_triggered() {}
-
 void VexoReader::on_actionButtonTest_triggered() {}
 
-void VexoReader::on_actionExportFormData_triggered() {}
-
-void VexoReader::on_actionExportModifyRecords_triggered() {}
 
 void VexoReader::on_actionObjectView_toggled(bool checked) {
   ChooseTool("tool_object_view", checked, nullptr);
@@ -395,8 +388,6 @@ void VexoReader::on_actionExternalCustom_triggered() {
 }
 
 void VexoReader::on_actionClearAllSignatures_triggered() {}
-
-void VexoReader::on_actionExportAllText_triggered() {}
 
 void VexoReader::on_actionFieldCheck_toggled(bool checked) {
   ChooseTool("tool_field_check", checked, nullptr);
