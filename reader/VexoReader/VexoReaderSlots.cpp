@@ -398,8 +398,6 @@ void VexoReader::on_actionExternalCustom_triggered() {
   ExecFireFunc(QStringLiteral("externalCustomClicked"), QStringList());
 }
 
-void VexoReader::on_actionClearAllSignatures_triggered() {}
-
 void VexoReader::on_actionExportAllText_triggered() {}
 
 void VexoReader::on_actionFieldCheck_toggled(bool checked) {
