@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTableWidget>
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "VexoAttachmentWidget.h"
 #include "VexoImagePages.h"
 #include "framework/document/rf_docmodel.h"
 #include "pdf/pdf_document.h"
@@ -261,6 +263,20 @@ TEST(ImagePages, WindowAddsAndInsertsTheMaskPicture) {
   EXPECT_EQ("0 0 100 100", Facts(saved, 1).box);
   if (const char* keep = getenv("VX_SCREENSHOT_DIR"))
     if (*keep) s.window->grab().save(QString::fromLocal8Bit(keep) + "/image_pages.png");
+  // An attachment opened from the form gets no page.
+  CRF_FileSpec attached(nullptr);
+  ASSERT_TRUE(attached.CreateFileSpecObj(doc->GetPDFDocument()));
+  ASSERT_TRUE(attached.AttachFile(docfix::W(vexofix::FormFile("img_inner.pdf")).c_str()));
+  ASSERT_TRUE(CRF_FileAttachment(doc->GetPDFDocument()).AddFileAttachment(attached.GetDict()));
+  VexoAttachmentWidget panel(0, nullptr, doc);
+  panel.GetTable()->setCurrentCell(0, 0);
+  ASSERT_TRUE(panel.OpenCurrent());
+  vexofix::Flush();
+  CRF_Document* inner = s.Doc();
+  ASSERT_EQ(doc, inner->GetParentDocument());
+  EXPECT_FALSE(VexoAddImagePage(s.window.get(), false));
+  EXPECT_FALSE(VexoAddImagePage(s.window.get(), true));
+  EXPECT_EQ(1, inner->GetPDFDocument()->GetPageCount());
 }
 
 }  // namespace
