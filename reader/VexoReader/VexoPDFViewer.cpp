@@ -524,6 +524,22 @@ QList<int> VexoPDFViewer::RelayoutSizes(int w, bool left, bool right) {
   return sizes;
 }
 
+void VexoPDFViewer::ReloadPages() {
+  if (!m_pDocument) return;
+  // A view laid out again leaves the document and joins it anew.
+  CRF_DocView* current = m_pDocument->GetCurrentDocView();
+  for (VexoPDFView* view : {m_pView, m_pView2}) {
+    if (!view || view->GetDocument() != m_pDocument || !view->GetViewer()) continue;
+    RF_LayoutScroll kept;
+    kept.m_Layout = view->GetViewer()->m_Layout;
+    view->InitPDFView(this, m_pDocument, &kept);
+  }
+  if (current) m_pDocument->SetCurrentDocView(current);
+  if (m_pThumbnailWidget) m_pThumbnailWidget->GetThumbnailView()->InitPDFViewer(m_pDocument);
+  UpdateUI();
+  UpdateToolBarUi();
+}
+
 void VexoPDFViewer::RelayoutPDFViewer() {
   m_LastRelayout = RelayoutSizes(m_pMainSplitter->width(), !m_pNavigateStack->isHidden(),
                                  !m_pRightStack->isHidden());

@@ -127,6 +127,9 @@ class VexoPDFViewer : public QWidget, public CRF_PdfFrame {
   void UpdateToolBarUi() override;
   void UpdateUI() override;
   void RelayoutPDFViewer();
+  // The document gained pages: both views and the thumbnails lay its pages
+  // out again, the views keeping their zoom, turn and show mode.
+  void ReloadPages();
   // The main splitter's sizes for a width W: the navigation stack and the
   // right-hand stack take a quarter each when shown, the centre the rest
   // (divisions truncate).

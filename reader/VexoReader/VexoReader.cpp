@@ -379,6 +379,8 @@ CRF_Document* VexoReader::ParseDocumentFile(const wchar_t* path) {
 int VexoReader::OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* layout) {
   const QString file = RF_VXWS2QString(path);
   if (file.isEmpty() || !QFileInfo(file).isFile()) {
+    // A file that went away leaves the recent files too.
+    if (!file.isEmpty()) RemoveDisableRecentFile(file);
     MessageBoxWarning(tr("Prompt"), tr("File not exist!"), QMessageBox::Ok, QMessageBox::NoButton);
     return 0;
   }
@@ -408,6 +410,8 @@ int VexoReader::OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* la
   const QString title = QFileInfo(file).fileName();
   doc->m_wsTitle = RF_QString2VXWS(title);
   ShowInNewFrame(doc, title, layout);
+  // Working copies are no file the user chose.
+  if (!temporary) SetRecentFile(QFileInfo(file).absoluteFilePath());
   StartShownDocument(doc);
   return 1;
 }

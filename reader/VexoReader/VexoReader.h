@@ -176,6 +176,10 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   int GetSealState() const { return m_nSealState; }
   // Fills the recent-file entries from the stored list.
   void updateRecentFileActions();
+  // The stored list of recent files: `path` in front (once, case counts,
+  // at most five kept), or `path` dropped; the entries follow.
+  void SetRecentFile(const QString& path);
+  void RemoveDisableRecentFile(const QString& path);
 
   // ---- the window's parts, for the shell and tests
   QToolBar* GetToolBar() const { return m_pToolBar; }

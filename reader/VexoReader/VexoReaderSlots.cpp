@@ -374,7 +374,6 @@ void VexoReader::on_actionBackToMain_triggered() {
 
 void VexoReader::on_actionButtonTest_triggered() {}
 
-
 void VexoReader::on_actionObjectView_toggled(bool checked) {
   ChooseTool("tool_object_view", checked, nullptr);
 }
@@ -386,8 +385,6 @@ void VexoReader::on_actionExternalBack_triggered() {
 void VexoReader::on_actionExternalCustom_triggered() {
   ExecFireFunc(QStringLiteral("externalCustomClicked"), QStringList());
 }
-
-void VexoReader::on_actionClearAllSignatures_triggered() {}
 
 void VexoReader::on_actionFieldCheck_toggled(bool checked) {
   ChooseTool("tool_field_check", checked, nullptr);

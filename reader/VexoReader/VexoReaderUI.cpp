@@ -436,6 +436,25 @@ void VexoReader::updateRecentFileActions() {
   m_pRecentFilesSeparator->setVisible(shown > 0);
 }
 
+void VexoReader::SetRecentFile(const QString& path) {
+  if (path.isEmpty()) return;
+  QSettings settings(QStringLiteral("TESVAR"), QStringLiteral("Reader"));
+  QStringList files = settings.value(QStringLiteral("recentFileList")).toStringList();
+  files.removeAll(path);
+  files.prepend(path);
+  while (files.size() > kRecentFiles) files.removeLast();
+  settings.setValue(QStringLiteral("recentFileList"), files);
+  updateRecentFileActions();
+}
+
+void VexoReader::RemoveDisableRecentFile(const QString& path) {
+  QSettings settings(QStringLiteral("TESVAR"), QStringLiteral("Reader"));
+  QStringList files = settings.value(QStringLiteral("recentFileList")).toStringList();
+  files.removeAll(path);
+  settings.setValue(QStringLiteral("recentFileList"), files);
+  updateRecentFileActions();
+}
+
 void VexoReader::onActionOpenRecentFile() {
   QAction* a = qobject_cast<QAction*>(sender());
   if (!a) return;

@@ -1033,3 +1033,10 @@ int CRF_Document::CertifyDocument(CRF_PageView* view) {
 }
 
 bool CRF_Document::DeletePages(int, int) { return false; }
+
+bool CRF_Document::OnPageInserted(int index) {
+  if (index < 0 || index > m_PageArray.GetSize()) return false;
+  for (int i = 0; i < m_DocViewArray.GetSize(); i++) m_DocViewArray[i]->ClearPageViews();
+  CRF_Page* none = nullptr;
+  return m_PageArray.InsertAt(index, none) != 0;
+}

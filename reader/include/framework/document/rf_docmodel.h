@@ -852,6 +852,10 @@ class CRF_Document : public CRF_Undo {
   int GetPageCount() const { return m_PageArray.GetSize(); }
   // Page assembly is not offered: removes nothing and answers false.
   bool DeletePages(int first, int count);
+  // A page the engine document has just inserted at `index`: the page list
+  // takes its place, and every view lets its page views go, since they are
+  // found by position. False for an index beyond the pages.
+  bool OnPageInserted(int index);
   CRF_Page* GetPage(int index);
   int GetPageIndex(const CRF_Page* page) const;
   // Forgets the appearance forms the made pages' annotations keep: reading
