@@ -263,7 +263,7 @@ class ZAZBrowserWindow : public QMainWindow {
   bool m_bCloseRunning = false;
   bool m_bCloseDone = false;
 
-  // ---- avcap: the rest of the page object "app" (ZAZBrowserWindowApp.cpp):
+  // The rest of the page object "app" (ZAZBrowserWindowApp.cpp):
   // system information, screen orientation, language, titles, the OCSP
   // responder, captures, the assist view, outside links and global
   // parameters. Speech and position have no engine here: those members
@@ -349,7 +349,6 @@ class ZAZBrowserWindow : public QMainWindow {
   void ocspURLChanged(QString url);
   void gpsUpdated(QString gps_json);
   void ttsStateChanged(int state);
-  // ---- end avcap
 };
 
 #endif  // ZAZ_BROWSER_WINDOW_H

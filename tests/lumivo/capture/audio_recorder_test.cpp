@@ -13,8 +13,8 @@
 
 #include "capture/ZAZAudioRecorderDialog.h"
 #include "capture/ZAZCaptureCamera.h"
-#include "recorder_test_util.h"
 #include "pulse_stand_in.h"
+#include "recorder_test_util.h"
 
 namespace {
 

@@ -83,7 +83,7 @@ TEST_F(video_capture, two_clips_hand_over_the_second_and_delete_the_first) {
   ASSERT_EQ(second.size(), 1) << "the first clip is deleted when the second is made";
   EXPECT_NE(first, second);
   QTest::qWait(200);  // the drawn frame catches up with the buttons
-  d.captureWidget()->grab().save(QDir::tempPath() + "/avcap-video-screen.png");
+  d.captureWidget()->grab().save(QDir::tempPath() + "/capture-video-screen.png");
   ASSERT_TRUE(captest::Click(d.captureWidget(), "okButton"));
   EXPECT_EQ(d.result(), QDialog::Accepted);
   const QString path = d.capturedFilePath();

@@ -26,9 +26,9 @@
 #include "capture/ZAZCaptureImageDialog.h"
 #include "capture/ZAZCaptureImageWidget.h"
 #include "capture/ZAZCaptureVideoDialog.h"
-#include "recorder_test_util.h"
 #include "framework/reader/rf_app.h"
 #include "pulse_stand_in.h"
+#include "recorder_test_util.h"
 #include "test_support.h"
 
 namespace {
