@@ -85,7 +85,7 @@ class ZAZBrowserWindow : public QMainWindow {
   int get_PluginMode() const;
   float get_PluginRatio() const;
 
-  // ---- shellclose: close sequence and window events
+  // ---- close sequence and window events
   // The channels that exist, in the order WebSocket, main page, assist page.
   QList<QWebChannel*> GetChannels() const;
   // True while the close sequence runs (it waits for the page's exit script).
@@ -95,7 +95,6 @@ class ZAZBrowserWindow : public QMainWindow {
   static int ExitScriptWaitMs();
   // Emits orientationChanged(int): 1 for a landscape orientation, else 0.
   void handleOrientationChangeEvent(QScreenOrientationChangeEvent* event);
-  // ---- end shellclose
 
   static void App_SetPluginVisible(void* ctx, const char* name, bool visible);
   static void App_SetPluginGeometry(void* ctx, const char* name, int x, int y, int w, int h);
@@ -232,7 +231,7 @@ class ZAZBrowserWindow : public QMainWindow {
   QList<QMetaObject::Connection> m_UploadWait;
   QTimer* m_pUploadTimer = nullptr;
 
-  // ---- network time (ntp): ZAZBrowserWindowTime.cpp
+  // ---- network time: ZAZBrowserWindowTime.cpp
  public:
   // Restarts the comparison with the host's network time: the old watcher
   // and wrapper go; a non-empty host gets a new wrapper and, unless the
