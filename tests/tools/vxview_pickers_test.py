@@ -161,12 +161,18 @@ sleep 0.3
 k key Return
 sleep 1
 k mousemove 5 990 click 1
+# A loaded or sanitized build may take seconds to save: quit only once the
+# file has changed, and wait for the viewer to end before reading it.
+before=$(md5sum < "%(f)s")
 k key ctrl+s
-sleep 1
+i=0
+while [ "$(md5sum < "%(f)s")" = "$before" ] && [ $i -lt 120 ]; do sleep 0.5; i=$((i+1)); done
+sleep 0.5
 import -window root "%(work)s/filled.png"
 date +%%H:%%M > "%(work)s/now.txt"
 k key ctrl+q
-sleep 1
+i=0
+while kill -0 $P 2>/dev/null && [ $i -lt 60 ]; do sleep 0.5; i=$((i+1)); done
 kill $P 2>/dev/null || true
 """ % {"vx": vxview, "f": path, "work": work, "d": "%d %d" % d, "t": "%d %d" % t,
        "w": "%d %d" % w, "p": "%d %d" % p, "px": pick_x, "py": pick_y, "png": png})
