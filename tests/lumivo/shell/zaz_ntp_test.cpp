@@ -253,8 +253,10 @@ TEST(ShellNtpWindow, FirstFailureShowsOneNotice) {
   WaitUntil([&]() { return SntpRequestCount(server) >= 3; });
   ASSERT_GE(SntpRequestCount(server), 3);
   EXPECT_EQ(notices.shown, QStringList{"Tips|System time synchronization failed!"});
-  window->setMainUrl(site);
+  // Counted before the new site: its wrapper's first request may reach the
+  // stand-in before setMainUrl returns.
   int before = SntpRequestCount(server);
+  window->setMainUrl(site);
   WaitUntil([&]() { return notices.shown.size() == 2; });
   EXPECT_EQ(notices.shown.size(), 2);
   EXPECT_GT(SntpRequestCount(server), before);
