@@ -159,14 +159,24 @@ import -window root "%(work)s/file-dialog.png"
 xdotool type --delay 20 "%(png)s"
 sleep 0.3
 k key Return
+# Keys go to the focused window: wait until the file dialog has gone, or the
+# save key below reaches the closing dialog instead of the viewer.
+i=0
+while [ "$(xdotool search --onlyvisible --pid $P 2>/dev/null | wc -l)" -gt 1 ] && [ $i -lt 120 ]; do
+  sleep 0.5; i=$((i+1))
+done
 sleep 1
 k mousemove 5 990 click 1
 # A loaded or sanitized build may take seconds to save: quit only once the
-# file has changed, and wait for the viewer to end before reading it.
+# file has changed (pressing the save key again now and then, in case one
+# was lost), and wait for the viewer to end before reading it.
 before=$(md5sum < "%(f)s")
 k key ctrl+s
 i=0
-while [ "$(md5sum < "%(f)s")" = "$before" ] && [ $i -lt 120 ]; do sleep 0.5; i=$((i+1)); done
+while [ "$(md5sum < "%(f)s")" = "$before" ] && [ $i -lt 120 ]; do
+  sleep 0.5; i=$((i+1))
+  if [ $((i %% 20)) -eq 0 ]; then k mousemove 5 990 click 1; k key ctrl+s; fi
+done
 sleep 0.5
 import -window root "%(work)s/filled.png"
 date +%%H:%%M > "%(work)s/now.txt"
