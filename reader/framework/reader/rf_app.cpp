@@ -26,6 +26,7 @@
 #include "framework/form/rf_form_host.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/security/rf_pkcs11_mgr.h"
+#include "framework/viewer/rf_pdfviewer.h"
 #include "vx/vx_memory.h"
 #include "vx/vx_system.h"
 
@@ -47,6 +48,8 @@ class CRF_NetworkAccessManagerHandler : public QObject {
 namespace {
 
 CRF_App* g_pApp = nullptr;
+
+void ViewerLogToFile(const char* line) { RF_Log(RF_LOG_READER, "%s", line); }
 
 QScreen* PrimaryScreen() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
@@ -71,6 +74,7 @@ CRF_App* CRF_App::Create(const QString& organisation, const QString& application
   QDir().mkpath(g_pApp->GetBackupDir());
   RF_LogRotate(logDir);
   RF_LogSetFolders(logDir, g_pApp->GetBackupDir());
+  RF_SetViewerLogSink(ViewerLogToFile);
   g_pApp->TrustApplicationCA();
   return g_pApp;
 }
@@ -81,6 +85,7 @@ void CRF_App::Destroy() {
   if (!g_pApp) return;
   if (--g_pApp->m_nRefCount > 0) return;
   CRF_App* app = g_pApp;
+  RF_SetViewerLogSink(nullptr);
   RF_SetPkcs11MgrProvider(nullptr);
   RF_SetDocumentServices(nullptr);
   RF_SetAppServices(nullptr);

@@ -1,12 +1,32 @@
 #include "framework/viewer/rf_pdfviewer.h"
 
 #include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
 
 #include <algorithm>
 
-#include "framework/base/rf_log.h"
 #include "pdf/pdf_link.h"
 #include "vx/vx_dib.h"
+
+namespace {
+
+RF_ViewerLogSink g_ViewerLogSink = nullptr;
+
+}  // namespace
+
+void RF_SetViewerLogSink(RF_ViewerLogSink sink) { g_ViewerLogSink = sink; }
+
+void RF_ViewerLog(const char* format, ...) {
+  RF_ViewerLogSink sink = g_ViewerLogSink;
+  if (!sink) return;
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  sink(line);
+}
 
 namespace {
 
@@ -126,7 +146,7 @@ void CRF_PDFViewer::MeasurePage(int index) {
   if (!m_pProvider || !m_pProvider->GetPageSize(index, &width, &height) || !(width > 0) ||
       !(height > 0)) {
     // The page still gets a place, blank, so the pages after it stay put.
-    RF_Log(RF_LOG_READER, "viewer: page %d has no usable size", index + 1);
+    RF_ViewerLog("viewer: page %d has no usable size", index + 1);
     width = 612;
     height = 792;
   }

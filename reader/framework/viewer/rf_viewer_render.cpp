@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "framework/base/rf_log.h"
 #include "framework/viewer/rf_pdfviewer.h"
 #include "vx/vx_dib.h"
 
@@ -107,7 +106,7 @@ void CRF_PDFViewer::BeginRender() {
     if (m_nWidth <= 0 || m_nHeight <= 0) return;
     m_pCanvas = new vx_dib;
     if (!m_pCanvas->Create(m_nWidth, m_nHeight, VX_DIB_Rgb32)) {
-      RF_Log(RF_LOG_READER, "viewer: no memory for a %d x %d view", m_nWidth, m_nHeight);
+      RF_ViewerLog("viewer: no memory for a %d x %d view", m_nWidth, m_nHeight);
       delete m_pCanvas;
       m_pCanvas = nullptr;
       return;
@@ -215,7 +214,7 @@ int CRF_PDFViewer::ContinueRendering(vxi_pause* pause) {
     if (status == RF_RENDER_TOBECONTINUED) return RF_RENDER_TOBECONTINUED;
     if (status != RF_RENDER_DONE) {
       // A page that cannot be drawn stays blank; the others go on.
-      RF_Log(RF_LOG_READER, "viewer: page %d could not be rendered", j.index + 1);
+      RF_ViewerLog("viewer: page %d could not be rendered", j.index + 1);
       j.bitmap->Clear(Opaque(m_RenderOptions.m_dwPaperColor));
       if (m_pEventHandler) m_pEventHandler->OnRenderError(j.index);
     } else if (m_RenderOptions.m_nColorMode) {

@@ -32,6 +32,18 @@ class pdf_document;
 class vx_dib;
 class vxi_pause;
 
+// Where the viewer's diagnostic lines go: the application points it at its
+// log when it starts; without a sink they are dropped. The viewer itself
+// stays free of Qt so that a program can lay out and draw pages with it
+// before (or without) starting Qt.
+typedef void (*RF_ViewerLogSink)(const char* line);
+void RF_SetViewerLogSink(RF_ViewerLogSink sink);
+void RF_ViewerLog(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
 // Render results of the viewer and of render jobs.
 #define RF_RENDER_DONE PDF_RENDER_DONE
 #define RF_RENDER_TOBECONTINUED PDF_RENDER_TOBECONTINUED

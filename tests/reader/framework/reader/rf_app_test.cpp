@@ -1,4 +1,5 @@
 #include "framework/reader/rf_app.h"
+#include "framework/viewer/rf_pdfviewer.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -68,10 +69,24 @@ TEST_F(RFAppTest, CreateCountsReferencesAndMakesFolders) {
   CRF_App::Destroy();
   EXPECT_EQ(nullptr, CRF_App::Get());
   CRF_App::Destroy();  // without an object: nothing
-  // Logging stops with the application.
+  // Logging stops with the application, the page viewer's too.
   RF_Log(RF_LOG_READER, "after the end");
-  EXPECT_FALSE(
-      QFile(home + QStringLiteral("/Lumivo/log/log.txt")).readAll().contains("after the end"));
+  RF_ViewerLog("viewer after the end");
+  // (No file at all is as good.)
+  QFile ended(home + QStringLiteral("/Lumivo/log/log.txt"));
+  ended.open(QIODevice::ReadOnly);
+  EXPECT_FALSE(ended.readAll().contains("after the end"));
+}
+
+TEST_F(RFAppTest, ThePageViewersLinesGoToTheLog) {
+  Start();
+  RF_ViewerLog("viewer: page %d could not be rendered", 7);
+  QFile log(CRF_App::Get()->GetLogDir() + QStringLiteral("/log.txt"));
+  CRF_App::Destroy();
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray text = log.readAll();
+  EXPECT_TRUE(text.startsWith("[reader] "));
+  EXPECT_TRUE(text.contains(": viewer: page 7 could not be rendered"));
 }
 
 TEST_F(RFAppTest, LargeLogMovesAsideAtStart) {

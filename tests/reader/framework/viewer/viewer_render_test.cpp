@@ -214,15 +214,16 @@ TEST(PdfViewerRender, APageThatCannotBeDrawnShowsBlank) {
                                              "/Contents 4 0 R >>",
                                              rendertest::Stream("0 g 50 50 20 20 re f"), "42"})
                               .data);
-  const QString logs = QString::fromStdString(vxtest::ScratchDir() + "/viewer-logs");
-  QDir().mkpath(logs);
-  QFile::remove(logs + "/log.txt");
-  RF_LogSetFolders(logs, logs);
+  // The viewer's diagnostic lines, where the application sends them to
+  // its log.
+  static std::vector<std::string> lines;
+  lines.clear();
+  RF_SetViewerLogSink([](const char* line) { lines.push_back(line); });
   viewer_doc d(path, 700, 900);
   ASSERT_TRUE(d.bound);
   d.view->Zoom(1.0f);
   RenderAll(d.viewer(), nullptr);
-  RF_LogClearFolders();
+  RF_SetViewerLogSink(nullptr);
   EXPECT_EQ(d.view->events, (std::vector<std::string>{"begin", "error 1", "finish"}));
   vx_dib* canvas = d.viewer()->GetRenderData(0);
   ASSERT_NE(canvas, nullptr);
@@ -233,9 +234,8 @@ TEST(PdfViewerRender, APageThatCannotBeDrawnShowsBlank) {
   for (int y = std::max(0, second.top); y < std::min(900, second.bottom); y += 7)
     for (int x = std::max(0, second.left); x < std::min(700, second.right); x += 7)
       ASSERT_EQ(canvas->GetPixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
-  QFile log(logs + "/log.txt");
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(log.readAll().contains("page 2 could not be rendered"));
+  EXPECT_EQ(lines, (std::vector<std::string>{"viewer: page 2 has no usable size",
+                                             "viewer: page 2 could not be rendered"}));
 }
 
 }  // namespace

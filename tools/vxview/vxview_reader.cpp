@@ -1,0 +1,770 @@
+// vxview-reader: shows a PDF file in the reader window, and lets its form be
+// used. vxview starts it, after putting the file's first screen on the
+// display itself where it can (vxview.cpp).
+//
+//   vxview-reader [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] [-b] file.pdf
+//
+// The file opens through the reader window's OpenFile into a document
+// frame: the page view with two scroll bars, under the window's menus and
+// tool bar (-b: the page area alone, titled with the page and the zoom). -g is the first page shown
+// (1-based; past either end, the first or last page, said on stderr), -z a zoom factor (1 is 100 %;
+// the default fits the page width), -s the page area's size in pixels (the scroll bars come beside
+// it), -q closes the window once the first screen is complete (for timing); -h or --help lists
+// these. vxview's own keys: PgUp/PgDn page, Home/End first and last page, A actual size, W fit
+// width, P fit page, H fit height, M the next show mode, R turn clockwise
+// (Shift+R back), Alt+Left/Right back and forward through the places
+// visited, Ctrl+Q, Ctrl+W or Escape close. Everything else is the page
+// view's: clicks, drags, wheel (Ctrl+wheel zooms), arrows, Space, + and -,
+// F11 full screen, Tab and Shift+Tab between fields, keys to the focused
+// field. S splits the view in two (and joins it again). Ctrl+S saves
+// incrementally. -E prints every page event the
+// document fires as a line on stdout.
+#include <errno.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+#include "../vxrender/open_problem.h"
+#include "FileSelect/FS_Module.h"
+#include "PFF_Module.h"
+#include "Signature/SG_Module.h"
+#include "VexoPDFView.h"
+#include "VexoPDFViewer.h"
+#include "VexoReader.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
+#include "framework/reader/rf_app.h"
+#include "framework/reader/rf_reader.h"
+#include "framework/security/rf_cert_pcks11.h"
+#include "pdf/pdf_parser.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_memory.h"
+#include "vxview_fill.h"
+#include "vxview_layout.h"
+
+namespace {
+
+// Qt connects to the accessibility bus as its event loop starts, over D-Bus,
+// launching a session bus when there is none, and waits for it: that comes
+// after the first screen instead.
+void HoldAccessibility(QObject*) {}
+void StartAccessibility() {
+  QAccessible::installRootObjectHandler(nullptr);
+  QAccessible::setRootObject(qApp);
+}
+
+void EnsureApp();
+
+// The reader window of vxview: the file opens through the window's own
+// OpenFile into a document frame; the window title tells the page and the
+// zoom. vxview's own keys (fit modes, show modes, turns, history, page
+// turns, split, close) and the form's edit keys are taken in front of the
+// page view's; everything else is the view's.
+class vxview_window : public VexoReader {
+ public:
+  vxview_window(const std::string& password, const QString& name, bool quit, bool bare)
+      : VexoReader(nullptr, 1),
+        m_Password(password),
+        m_Name(name),
+        m_bQuitWhenShown(quit),
+        m_bBare(bare) {
+    // The page area starts at the corner of the window's area, without a
+    // frame line; bare, the window is the page area alone.
+    GetMdiArea()->setFrameShape(QFrame::NoFrame);
+    if (bare) {
+      menuBar()->hide();
+      GetToolBar()->hide();
+    }
+    qApp->installEventFilter(&m_Filter);
+  }
+  ~vxview_window() override { qApp->removeEventFilter(&m_Filter); }
+
+  VexoPDFView* View() const {
+    VexoPDFViewer* frame = GetActivePDFViewer();
+    return frame ? frame->GetCurrentPDFView() : nullptr;
+  }
+  CRF_Document* Doc() const {
+    VexoPDFViewer* frame = GetActivePDFViewer();
+    return frame ? frame->GetDocument() : nullptr;
+  }
+  // The window's size for a page area of `size`: the scroll bars beside
+  // it, the menus and tool bar above it.
+  QSize SizeFor(const QSize& size) const {
+    QScrollBar bar(Qt::Vertical);
+    const int w = bar.sizeHint().width();
+    int chrome = 0;
+    if (!m_bBare) chrome = menuBar()->sizeHint().height() + GetToolBar()->sizeHint().height();
+    return size + QSize(w, w + chrome);
+  }
+  bool FastExit() const { return m_bFastExit; }
+  // The page area asked for (-s, or the screen's share).
+  QSize m_AreaSize;
+  void SetBenchRuns(int runs) { m_nBenchRuns = runs; }
+  // The first problem a warning told, for the exit message.
+  QString m_Problem;
+
+  // ---- the reader's hooks as vxview has them
+  CRF_Document* ParseDocumentFile(const wchar_t* path) override {
+    return CRF_Document::ParseFile(this, path, RF_OPEN_LOCAL,
+                                   m_Password.empty() ? nullptr : m_Password.c_str());
+  }
+  void UpdateUI() override {
+    VexoReader::UpdateUI();
+    VexoPDFView* view = View();
+    CRF_Document* doc = Doc();
+    // The reader window's title is the file's name; bare, it tells the
+    // page and the zoom.
+    if (!m_bBare || !view || !doc) return;
+    setWindowTitle(QString("%1 — page %2/%3 — %4%")
+                       .arg(m_Name)
+                       .arg(view->GetCurrentPageIndex() + 1)
+                       .arg(doc->GetPageCount())
+                       .arg(qRound(view->GetZoom() * 100)));
+  }
+  int Save() override {
+    SaveDocument();
+    return 1;
+  }
+  // No dialogs: a warning goes to stderr; the question on closing a
+  // changed file is answered No (Ctrl+S saves), as vxview always did.
+  int MessageBoxWarning(const QString& title, const QString& text,
+                        QMessageBox::StandardButtons buttons,
+                        QMessageBox::StandardButton) override {
+    if (buttons & QMessageBox::No) {
+      fprintf(stderr, "vxview: %s: closed without saving\n", text.toLocal8Bit().constData());
+      return QMessageBox::No;
+    }
+    if (m_Problem.isEmpty()) m_Problem = text;
+    fprintf(stderr, "vxview: %s\n", text.toLocal8Bit().constData());
+    return QMessageBox::Ok;
+  }
+
+ private:
+  class key_filter : public QObject {
+   public:
+    explicit key_filter(vxview_window* window) : m_pWindow(window) {}
+    bool eventFilter(QObject* object, QEvent* event) override {
+      return m_pWindow->Filter(object, event);
+    }
+
+   private:
+    vxview_window* m_pWindow;
+  };
+
+  void SaveDocument() {
+    CRF_Document* doc = Doc();
+    if (!doc) return;
+    // The field being edited is committed first, as leaving it would.
+    const bool saved = VXV_Save(doc);
+    fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
+            m_Name.toLocal8Bit().constData());
+  }
+
+  bool Filter(QObject* object, QEvent* event) {
+    VexoPDFView* view = qobject_cast<VexoPDFView*>(object);
+    if (!view || view->GetFrame() != GetActivePDFViewer() || !GetActivePDFViewer()) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        return OwnKey(view, static_cast<QKeyEvent*>(event)) ||
+               EditCommandKey(static_cast<QKeyEvent*>(event));
+      case QEvent::Paint:
+        if (!m_bShown && view->IsRenderComplete()) {
+          m_bShown = true;
+          // After this paint reaches the screen.
+          QTimer::singleShot(0, this, [this]() { FirstScreenShown(); });
+        }
+        return false;
+      case QEvent::MouseButtonPress:
+        EnsureApp();
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  // Ctrl+S saves with the field being edited committed first, as leaving
+  // it would; the field's edit commands come next.
+  bool EditCommandKey(QKeyEvent* event) {
+    CRF_Document* doc = Doc();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_S && mods == Qt::ControlModifier) {
+      SaveDocument();
+      return true;
+    }
+    // Undo and redo (the open field's typing first, then the document's
+    // steps), the field's clipboard keys and its Return, Escape and
+    // Backspace (vxview_fill.h).
+    const unsigned flags = (mods & Qt::ShiftModifier ? 0x01u : 0) |
+                           (mods & Qt::ControlModifier ? 0x02u : 0) |
+                           (mods & Qt::AltModifier ? 0x04u : 0);
+    const bool undo = event->key() == Qt::Key_Z && (flags & 0x2);
+    return doc && (doc->GetFocusAnnot() || undo) && VXV_FormKey(doc, event->key(), flags);
+  }
+
+  // vxview's keys; true when taken.
+  bool OwnKey(VexoPDFView* view, QKeyEvent* event) {
+    EnsureApp();
+    VexoPDFViewer* frame = GetActivePDFViewer();
+    CRF_Document* doc = Doc();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool field = doc && doc->GetFocusAnnot();
+    switch (event->key()) {
+      case Qt::Key_Q:
+        if (mods != Qt::ControlModifier) return false;
+        close();
+        return true;
+      case Qt::Key_W:
+        if (mods == Qt::ControlModifier) {
+          close();
+          return true;
+        }
+        if (field || mods) return false;
+        view->SwitchFitMode(RF_ZOOM_FITWIDTH);
+        return true;
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+        if (mods != Qt::AltModifier) return false;
+        if (event->key() == Qt::Key_Left)
+          view->GotoPreviousView();
+        else
+          view->GotoNextView();
+        return true;
+      case Qt::Key_Escape:
+        // Escape leaves full screen, else a field; without one it closes.
+        if (field || frame->IsFullScreen()) return false;
+        close();
+        return true;
+      default:
+        break;
+    }
+    if (field || (mods & ~Qt::ShiftModifier)) return false;
+    switch (event->key()) {
+      case Qt::Key_PageDown:
+        view->GotoNextPage();
+        return true;
+      case Qt::Key_PageUp:
+        view->GotoPrevPage();
+        return true;
+      case Qt::Key_Home:
+        view->GotoFirstPage();
+        return true;
+      case Qt::Key_End:
+        view->GotoLastPage();
+        return true;
+      case Qt::Key_A:
+        view->SwitchFitMode(RF_ZOOM_ACTUAL);
+        return true;
+      case Qt::Key_P:
+        view->SwitchFitMode(RF_ZOOM_FITPAGE);
+        return true;
+      case Qt::Key_H:
+        view->SwitchFitMode(RF_ZOOM_FITHEIGHT);
+        return true;
+      case Qt::Key_M:
+        view->SwitchLayout((view->GetShowMode() + 1) % 4);
+        return true;
+      case Qt::Key_R:
+        if (mods & Qt::ShiftModifier)
+          view->RotateInverseClockwise();
+        else
+          view->RotateClockwise();
+        return true;
+      case Qt::Key_S:
+        // Two views side by side over the document, or one again.
+        frame->SetViewSplitted(frame->IsViewSplitted() ? 0 : 1);
+        if (VexoPDFView* current = frame->GetCurrentPDFView()) current->setFocus();
+        UpdateUI();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void FirstScreenShown() {
+    if (m_nBenchRuns > 0) {
+      RunBenchmark();
+      close();
+      return;
+    }
+    if (m_bQuitWhenShown) {
+      // A complete screen is on the display: -q is done. The process ends
+      // once the server has it, without Qt's own teardown.
+      QGuiApplication::sync();
+      m_bFastExit = true;
+      close();
+      return;
+    }
+    HandOverFirstScreen();
+    // Screen readers are told of the window once its first screen is up.
+    StartAccessibility();
+    EnsureApp();
+  }
+
+  // vxview's own first screen stands in this window's place until this
+  // window's first screen is on the display: it goes now. Where the page
+  // view stands is recorded for the next one.
+  void HandOverFirstScreen() {
+    if (VexoPDFView* view = View()) {
+      vxv_window_layout layout;
+      const QPoint at = view->mapTo(this, QPoint(0, 0));
+      layout.left = at.x();
+      layout.top = at.y();
+      layout.extraW = width() - m_AreaSize.width();
+      layout.extraH = height() - m_AreaSize.height();
+      layout.viewW = view->width() - m_AreaSize.width();
+      layout.viewH = view->height() - m_AreaSize.height();
+      if (!(layout == VXV_ReadWindowLayout(m_bBare))) VXV_WriteWindowLayout(m_bBare, layout);
+    }
+    const char* ready = getenv("VXVIEW_SHOWN_FD");
+    if (!ready || !*ready) return;
+    char* end = nullptr;
+    const long fd = strtol(ready, &end, 10);
+    unsetenv("VXVIEW_SHOWN_FD");
+    if (*end || fd < 3) return;
+    QGuiApplication::sync();
+    if (::write((int)fd, "1", 1) < 0) {
+      // Closing it tells the same.
+    }
+    ::close((int)fd);
+  }
+
+  // -B: the median time of repainting the first widget of the current
+  // page alone (its box rendered again and put on the screen) and of
+  // rendering and showing the whole view again, each run to completion.
+  void RunBenchmark() {
+    VexoPDFView* pdfView = View();
+    CRF_PageView* view = pdfView ? pdfView->GetCurrentPageView() : nullptr;
+    CRF_Page* page = view ? view->GetPage() : nullptr;
+    CRF_Annot* widget = nullptr;
+    if (page) {
+      page->LoadAnnots();
+      for (int i = 0; i < page->CountAnnots() && !widget; i++)
+        if (page->GetAnnotAt(i)->IsWidget()) widget = page->GetAnnotAt(i);
+    }
+    if (!widget || !widget->GetAnnotHandler()) {
+      fprintf(stderr, "vxview: no widget on the page to repaint\n");
+      return;
+    }
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    std::vector<double> one, full;
+    const vx_rect box = widget->GetAnnotHandler()->GetViewBBox(view, widget);
+    for (int i = 0; i < m_nBenchRuns; i++) {
+      QElapsedTimer timer;
+      timer.start();
+      pdfView->InvalidateView(&box);
+      pdfView->RenderNow(0);
+      pdfView->repaint(QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1)));
+      one.push_back(timer.nsecsElapsed() / 1e6);
+      timer.restart();
+      pdfView->InvalidateView(nullptr);
+      pdfView->RenderNow(0);
+      pdfView->repaint();
+      full.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    printf("widget %d x %d px: %.3f ms\nview %d x %d px: %.3f ms\n", box.Width(), box.Height(),
+           median(one), pdfView->width(), pdfView->height(), median(full));
+    fflush(stdout);
+  }
+
+  key_filter m_Filter{this};
+  std::string m_Password;
+  QString m_Name;
+  bool m_bQuitWhenShown;
+  bool m_bBare;
+  bool m_bShown = false;
+  bool m_bFastExit = false;
+  int m_nBenchRuns = 0;
+};
+
+const char kUsage[] =
+    "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] [-b] [-B runs] "
+    "[-C cycles] [-V] [-T certs.pem] file.pdf\n";
+
+void Usage() { fputs(kUsage, stderr); }
+
+void Help() {
+  fputs(kUsage, stdout);
+  fputs(
+      "Shows a PDF file in the reader window.\n"
+      "  -p password  password of an encrypted file\n"
+      "  -g page      first page shown (default 1; past either end: the first or last)\n"
+      "  -z zoom      zoom factor from 0.01 to 64, 1 is 100 % (default: fit width)\n"
+      "  -s WxH       page area in pixels, 100 to 10000 each (default 900x1000)\n"
+      "  -q           close once the first screen is complete (for timing)\n"
+      "  -E           print each page event of the document as a line\n"
+      "  -b           the page area alone, without menus and tool bar; the title\n"
+      "               tells the page and the zoom\n"
+      "  -C cycles    open the file, show its first screen and close it, that many\n"
+      "               times in one window; print the time the window took to make,\n"
+      "               then the time and resident memory of each cycle\n"
+      "  -B runs      once shown, time repainting the page's first widget and the\n"
+      "               whole view (medians of the runs), print them and close\n"
+      "  -V           verify the file's signatures as it opens; their status shows\n"
+      "               over them\n"
+      "  -T certs.pem trust the certificates of this PEM file when verifying\n"
+      "  -h, --help   this text\n"
+      "Keys in the window:\n"
+      "  PgUp, PgDn         previous, next page\n"
+      "  Home, End          first, last page\n"
+      "  arrows, wheel      scroll (Ctrl+wheel zooms); Space, Shift+Space a screen\n"
+      "  drag               move the pages (a press outside the fields)\n"
+      "  +, -               zoom in, out\n"
+      "  F11                full screen (Esc leaves it)\n"
+      "  A, W, P, H         actual size, fit width, fit page, fit height\n"
+      "  M                  next show mode (single, continuous, two-up, two-up continuous)\n"
+      "  R, Shift+R         turn clockwise, back\n"
+      "  S                  split the view in two side by side, or join it again\n"
+      "  Alt+Left/Right     back, forward through the places visited\n"
+      "  click              focus a field (a click elsewhere leaves it)\n"
+      "  Tab, Shift+Tab     next, previous field\n"
+      "  Ctrl+S             save (incremental update)\n"
+      "  Ctrl+Q, Ctrl+W     close\n"
+      "  Esc                leave the field; without one, close\n"
+      "Keys go to the focused field first; the viewer gets those it leaves.\n"
+      "On an X display the first screen of the file is shown before the reader\n"
+      "window is made, in a window titled \"<file> \u2014 opening\" that the reader\n"
+      "window then takes the place of; VXVIEW_FIRST_SCREEN=0 leaves it out.\n"
+      "Exit status: 0 closed normally, 1 bad arguments, a file that does not open\n"
+      "or no display.\n",
+      stdout);
+}
+
+// Reports a bad option value and answers 1, the exit status.
+int BadValue(const char* option, const char* value, const char* wanted) {
+  fprintf(stderr, "vxview: bad value '%s' for %s: %s\n", value, option, wanted);
+  Usage();
+  return 1;
+}
+
+// Prints why the file does not open and answers 1; 0 when it opens.
+int ReportUnopenable(const std::string& input, const std::string& password) {
+  const std::string problem = vxtool::FileProblem(input);
+  if (!problem.empty()) {
+    fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(), problem.c_str());
+    return 1;
+  }
+  pdf_parser parser;
+  if (!password.empty()) parser.SetPassword(password.c_str());
+  const int error = parser.StartParse(input.c_str());
+  if (error == PDFPARSE_ERROR_SUCCESS) return 0;
+  fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(),
+          vxtool::ParseProblem(error, input, !password.empty()).c_str());
+  return 1;
+}
+
+// Qt warns at start-up when XDG_RUNTIME_DIR is unset (under su, sudo, in
+// containers) and falls back to a folder of its own choosing; a private
+// one of ours, owner-only, is set instead. Left unset when that folder is
+// not ours or not private, so that nothing is written where others can.
+void EnsureRuntimeDir() {
+  const char* set = getenv("XDG_RUNTIME_DIR");
+  if (set && *set) return;
+  const char* tmp = getenv("TMPDIR");
+  const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/vxview-runtime-" +
+                          std::to_string((unsigned long)getuid());
+  mkdir(dir.c_str(), 0700);
+  struct stat st;
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return;
+  if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0) return;
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+}
+
+// -E: one line per page event, flushed at once for whoever reads it.
+void PrintEvent(void*, const QString& event, const QStringList& arguments) {
+  QString line = event;
+  if (!arguments.isEmpty()) line += " " + arguments.join(" ");
+  fprintf(stdout, "%s\n", line.toUtf8().constData());
+  fflush(stdout);
+}
+
+// The application object runs field actions (their action handler); it
+// is made once the first screen is up, or by the first input before that,
+// and its folder is private and goes with the process.
+std::unique_ptr<QTemporaryDir> g_AppFolder;
+void EnsureApp() {
+  if (g_AppFolder) return;
+  g_AppFolder.reset(new QTemporaryDir);
+  QString path = g_AppFolder->path();
+  CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), path);
+}
+void DropApp() {
+  if (!g_AppFolder) return;
+
+  CRF_App::Destroy();
+  g_AppFolder.reset();
+}
+
+// Resident memory of the process in KiB.
+long ResidentKiB() {
+  long pages = 0, resident = 0;
+  FILE* f = fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = -1;
+  fclose(f);
+  return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// -C: opens, shows and closes the file `cycles` times; one line each with
+// the cycle's time and the resident memory after it. 1 when it does not open.
+int RunCycles(vxview_window& window, const vx_wstring& path, RF_LayoutScroll* layout, int cycles) {
+  for (int i = 1; i <= cycles; i++) {
+    QElapsedTimer timer;
+    timer.start();
+    if (!window.OpenFile(path.c_str(), 0, layout) || !window.View()) {
+      fprintf(stderr, "vxview: cannot open the file\n");
+      return 1;
+    }
+    window.View()->RenderNow(0);
+    window.View()->repaint();
+    if (!window.Close(window.Doc())) {
+      fprintf(stderr, "vxview: the document did not close\n");
+      return 1;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    printf("cycle %d: %.1f ms, resident %ld KiB\n", i, timer.nsecsElapsed() / 1e6, ResidentKiB());
+    fflush(stdout);
+  }
+  return 0;
+}
+
+bool HasDisplay() {
+  const char* platform = getenv("QT_QPA_PLATFORM");
+  const char* display = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  return (platform && *platform) || (display && *display) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string password, input;
+  int page = 1, width = 0, height = 0;
+  double zoom = 0;
+  bool quit = false, events = false, bare = false;
+  int bench = 0, cycles = 0;
+  bool verify = false;
+  std::string trusted;
+  for (int i = 1; i < argc; i++) {
+    const char* arg = argv[i];
+    const bool is_option = arg[0] == '-' && arg[1];
+    if (!strcmp(arg, "-h") || !strcmp(arg, "--help")) {
+      Help();
+      return 0;
+    }
+    if (is_option && strchr("pgzsBCT", arg[1]) && !arg[2] && i + 1 >= argc) {
+      fprintf(stderr, "vxview: %s needs a value\n", arg);
+      Usage();
+      return 1;
+    }
+    char* end = nullptr;
+    if (!strcmp(arg, "-p")) {
+      password = argv[++i];
+    } else if (!strcmp(arg, "-g")) {
+      const char* value = argv[++i];
+      errno = 0;
+      long long number = strtoll(value, &end, 10);
+      if (!value[0] || *end) return BadValue("-g", value, "a page number");
+      // Any number is a page: the window clamps it to the file's pages.
+      if (number < 0) number = 0;
+      if (number > 1000000000 || errno == ERANGE) number = 1000000000;
+      page = (int)number;
+    } else if (!strcmp(arg, "-z")) {
+      const char* value = argv[++i];
+      zoom = strtod(value, &end);
+      if (!value[0] || *end || !(zoom >= 0.01 && zoom <= 64))
+        return BadValue("-z", value, "a factor from 0.01 to 64 (1 is 100 %)");
+    } else if (!strcmp(arg, "-s")) {
+      const char* value = argv[++i];
+      char rest = 0;
+      if (sscanf(value, "%dx%d%c", &width, &height, &rest) != 2 || width < 100 || height < 100 ||
+          width > 10000 || height > 10000)
+        return BadValue("-s", value, "WIDTHxHEIGHT in pixels, 100 to 10000 each");
+    } else if (!strcmp(arg, "-q")) {
+      quit = true;
+    } else if (!strcmp(arg, "-E")) {
+      events = true;
+    } else if (!strcmp(arg, "-b")) {
+      bare = true;
+    } else if (!strcmp(arg, "-V")) {
+      verify = true;
+    } else if (!strcmp(arg, "-T")) {
+      trusted = argv[++i];
+    } else if (!strcmp(arg, "-B")) {
+      const char* value = argv[++i];
+      bench = (int)strtol(value, &end, 10);
+      if (!value[0] || *end || bench < 1 || bench > 100000)
+        return BadValue("-B", value, "a number of runs from 1 to 100000");
+    } else if (!strcmp(arg, "-C")) {
+      const char* value = argv[++i];
+      cycles = (int)strtol(value, &end, 10);
+      if (!value[0] || *end || cycles < 1 || cycles > 10000)
+        return BadValue("-C", value, "a number of cycles from 1 to 10000");
+    } else if (is_option) {
+      fprintf(stderr, "vxview: unknown option %s\n", arg);
+      return Usage(), 1;
+    } else if (input.empty()) {
+      input = arg;
+    } else {
+      fprintf(stderr, "vxview: only one file can be shown; %s is a second\n", arg);
+      return Usage(), 1;
+    }
+  }
+  if (input.empty()) {
+    fprintf(stderr, "vxview: no file given\n");
+    return Usage(), 1;
+  }
+  // A file that cannot be read is said so before any start-up cost.
+  const std::string problem = vxtool::FileProblem(input);
+  if (!problem.empty()) {
+    fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(), problem.c_str());
+    return 1;
+  }
+  vx_context::Create();
+  int result = 0;
+  // Without a display the file is still tried, so that a bad file or
+  // password reads as such.
+  if (!HasDisplay()) {
+    result = ReportUnopenable(input, password);
+    if (!result) fprintf(stderr, "vxview: no display to show %s in\n", input.c_str());
+    vx_context::Destroy();
+    return 1;
+  }
+  EnsureRuntimeDir();
+  // vxview draws without OpenGL; Qt's GLX integration would load the Mesa
+  // driver at start. It takes no text either: no input method is loaded.
+  // A choice the user made in the environment stands.
+  setenv("QT_XCB_GL_INTEGRATION", "none", 0);
+  setenv("QT_IM_MODULE", "none", 0);
+  QAccessible::installRootObjectHandler(HoldAccessibility);
+  // The page view's debug lines are for debugging builds of the reader,
+  // not for vxview's users.
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+  bool fast_exit = false;
+  {
+    QApplication app(argc, argv);
+    PFF_InstallModule();
+    // File-select fields embed and open files in the viewer too.
+    FS_InstallModule();
+    // Signature widgets then answer clicks and show their status.
+    if (verify) SG_InstallModule();
+    const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
+    QElapsedTimer made;
+    made.start();
+    std::unique_ptr<vxview_window> window(new vxview_window(password, name, quit, bare));
+    const double madeMs = made.nsecsElapsed() / 1e6;
+    window->m_bFillPermission = 1;
+    window->m_bEmbeddedJS = 1;
+    if (verify) {
+      window->m_bSignatureVerify = 1;
+      window->m_bAutoVerify = 1;
+    }
+    if (!trusted.empty()) {
+      QFile pem(QString::fromLocal8Bit(trusted.c_str()));
+      CRF_CertStore* store = window->GetSystemCertStore();
+      const int before = store->GetCertCount();
+      if (!pem.open(QIODevice::ReadOnly) || store->AddLookup(pem.readAll()) <= 0 ||
+          store->GetCertCount() <= before) {
+        fprintf(stderr, "vxview: no certificates in %s\n", trusted.c_str());
+        window.reset();
+        DropApp();
+        vx_context::Destroy();
+        return 1;
+      }
+    }
+    QSize size(width, height);
+    if (width <= 0) {
+      QRect screen =
+          app.primaryScreen() ? app.primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
+      size = QSize(std::min(900, screen.width()), std::min(1000, screen.height()));
+    }
+    window->m_AreaSize = size;
+    window->resize(window->SizeFor(size));
+    window->show();
+    RF_LayoutScroll layout;
+    if (zoom > 0) {
+      layout.m_Layout.m_nFitMode = RF_ZOOM_VALUE;
+      layout.m_Layout.m_dbZoom = zoom;
+    }
+    vx_wstring path = vx_wstring::FromUTF8(input.c_str());
+    if (cycles > 0) {
+      printf("window made in %.1f ms\n", madeMs);
+      result = RunCycles(*window, path, &layout, cycles);
+      window.reset();
+      DropApp();
+      vx_context::Destroy();
+      return result;
+    }
+    CRF_Document* doc = nullptr;
+    if (window->OpenFile(path.c_str(), 0, &layout)) doc = window->GetCurrentDocument();
+    if (!doc) {
+      // Opened again only to tell a wrong password from a bad file.
+      if (!ReportUnopenable(input, password))
+        fprintf(stderr, "vxview: cannot open %s: damaged PDF file\n", input.c_str());
+      result = 1;
+    } else if (doc->GetPageCount() <= 0) {
+      fprintf(stderr, "vxview: cannot open %s: it has no pages\n", input.c_str());
+      result = 1;
+    } else {
+      // Page events from here on: opening's own are the window's.
+      if (events) window->SetFireFunc(PrintEvent, nullptr);
+      const int count = doc->GetPageCount();
+      if (page < 1 || page > count) {
+        const int clamped = page < 1 ? 1 : count;
+        fprintf(stderr,
+                "vxview: page %d is out of range (the file has %d page%s); showing page %d\n", page,
+                count, count == 1 ? "" : "s", clamped);
+        page = clamped;
+      }
+      VexoPDFView* view = window->View();
+      if (page > 1) view->GotoPage(page - 1);
+      window->SetBenchRuns(bench);
+      view->setFocus(Qt::OtherFocusReason);
+      view->RenderNow(25);
+      result = app.exec();
+      fast_exit = window->FastExit();
+    }
+    if (fast_exit) {
+      // Everything of ours goes as usual; only Qt's platform stays.
+      window.reset();
+      DropApp();
+      vx_context::Destroy();
+      fflush(stdout);
+      fflush(stderr);
+      _exit(result);
+    }
+    window.reset();
+    DropApp();
+  }
+  vx_context::Destroy();
+  return result;
+}
