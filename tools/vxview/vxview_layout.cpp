@@ -18,10 +18,12 @@ bool Plausible(const vxv_window_layout& l) {
          in(l.extraH, 0, 1000) && in(l.viewW, -1000, 1000) && in(l.viewH, -1000, 1000);
 }
 
-// Both records, the usual ones where the file has none.
-void ReadBoth(vxv_window_layout both[2]) {
+// Both records, the usual ones where the file has none; `found` tells
+// which were in the file.
+void ReadBoth(vxv_window_layout both[2], bool found[2]) {
   both[0] = kUsual[0];
   both[1] = kUsual[1];
+  found[0] = found[1] = false;
   const std::string path = VXV_WindowLayoutPath();
   FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "r");
   if (!file) return;
@@ -35,7 +37,10 @@ void ReadBoth(vxv_window_layout both[2]) {
         !Plausible(l))
       continue;
     for (int i = 0; i < 2; i++)
-      if (!strcmp(name, kName[i])) both[i] = l;
+      if (!strcmp(name, kName[i])) {
+        both[i] = l;
+        found[i] = true;
+      }
   }
   fclose(file);
 }
@@ -55,9 +60,11 @@ std::string VXV_WindowLayoutPath() {
   return dir + "/lumivo/vxview-window";
 }
 
-vxv_window_layout VXV_ReadWindowLayout(bool bare) {
+vxv_window_layout VXV_ReadWindowLayout(bool bare, bool* recorded) {
   vxv_window_layout both[2];
-  ReadBoth(both);
+  bool found[2];
+  ReadBoth(both, found);
+  if (recorded) *recorded = found[bare ? 1 : 0];
   return both[bare ? 1 : 0];
 }
 
@@ -65,7 +72,8 @@ bool VXV_WriteWindowLayout(bool bare, const vxv_window_layout& layout) {
   const std::string path = VXV_WindowLayoutPath();
   if (path.empty() || !Plausible(layout)) return false;
   vxv_window_layout both[2];
-  ReadBoth(both);
+  bool found[2];
+  ReadBoth(both, found);
   both[bare ? 1 : 0] = layout;
   const std::string dir = path.substr(0, path.rfind('/'));
   mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);

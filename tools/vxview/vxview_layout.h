@@ -27,8 +27,8 @@ struct vxv_window_layout {
 std::string VXV_WindowLayoutPath();
 // The recorded layout with (`bare` false) or without the menus and tool
 // bar, or the reader window's usual one here when there is no usable
-// record.
-vxv_window_layout VXV_ReadWindowLayout(bool bare);
+// record. `recorded`, when given, tells which.
+vxv_window_layout VXV_ReadWindowLayout(bool bare, bool* recorded = nullptr);
 // Records one of the two (the file written whole or not at all); false
 // when it could not be.
 bool VXV_WriteWindowLayout(bool bare, const vxv_window_layout& layout);

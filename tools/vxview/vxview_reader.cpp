@@ -339,7 +339,9 @@ class vxview_window : public VexoReader {
       layout.extraH = height() - m_AreaSize.height();
       layout.viewW = view->width() - m_AreaSize.width();
       layout.viewH = view->height() - m_AreaSize.height();
-      if (!(layout == VXV_ReadWindowLayout(m_bBare))) VXV_WriteWindowLayout(m_bBare, layout);
+      bool recorded = false;
+      const vxv_window_layout before = VXV_ReadWindowLayout(m_bBare, &recorded);
+      if (!recorded || !(layout == before)) VXV_WriteWindowLayout(m_bBare, layout);
     }
     const char* ready = getenv("VXVIEW_SHOWN_FD");
     if (!ready || !*ready) return;
