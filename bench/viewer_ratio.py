@@ -4,8 +4,10 @@ viewer window (vxview -q at fit width in a 900 x 1000 window: start, open,
 lay out, render, put on the display, close), beside
 `pdftoppm -r 96 -f 1 -l 1` (page 1 at the screen's 96 dpi into a PPM file).
 With --xvfb the window goes to a real X display (a private Xvfb server at
-96 dpi, started once for the run), as a person sees it; otherwise to Qt's
-offscreen platform. Runs are interleaved so that load from other processes
+96 dpi, started once for the run), as a person sees it: there the first
+screen is vxview's own, drawn before the reader window is made (set
+VXVIEW_FIRST_SCREEN=0 to time the reader window's instead); otherwise to
+Qt's offscreen platform, where the reader window draws it. Runs are interleaved so that load from other processes
 hits both alike; each figure is the smallest user+system time of REPEAT
 runs, and the wall time to the first complete screen is shown beside it. A
 run that fails, a file that could not be measured, or no file at all is
