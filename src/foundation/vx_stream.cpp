@@ -97,83 +97,158 @@ vxi_stream_writer* vxi_stream_writer::CreateMemoryStreamWriter() {
 // ---------------------------------------------------------------------------
 // vx_file_streamreader
 
-vx_file_streamreader::vx_file_streamreader() : m_pFile(nullptr), m_Size(0) {}
+vx_file_streamreader::vx_file_streamreader()
+    : m_pFile(nullptr),
+      m_Size(0),
+      m_Pos(0),
+      m_FilePos(-1),
+      m_pBlock(nullptr),
+      m_BlockStart(0),
+      m_BlockLen(0),
+      m_LastEnd(0) {}
 
 vx_file_streamreader::~vx_file_streamreader() {
+  DropBlock();
   if (m_pFile) fclose(m_pFile);
 }
 
 VX_BOOL vx_file_streamreader::Init(FILE* file) {
   if (!file) return FALSE;
+  setvbuf(file, nullptr, _IONBF, 0);
   const int size = MeasureFile(file);
   if (size < 0) return FALSE;
   if (m_pFile && m_pFile != file) fclose(m_pFile);
+  DropBlock();
   m_pFile = file;
   m_Size = size;
+  m_Pos = 0;
+  m_FilePos = 0;
   return TRUE;
 }
 
-int vx_file_streamreader::GetPos() const {
-  if (!m_pFile) return -1;
-  const long pos = ftell(m_pFile);
-  if (pos < 0 || pos > (long)INT_MAX) return -1;
-  return (int)pos;
-}
+int vx_file_streamreader::GetPos() const { return m_pFile ? m_Pos : -1; }
 
 VX_BOOL vx_file_streamreader::SeekPos(int pos) {
   if (!m_pFile || pos < 0) return FALSE;
-  return fseek(m_pFile, pos, SEEK_SET) == 0;
+  m_Pos = pos;
+  return TRUE;
 }
 
 VX_BOOL vx_file_streamreader::Read(void* buf, int size) {
   if (!m_pFile || size < 0) return FALSE;
   // Like every other read, one past the measured end fails before copying
   // anything: the caller's buffer is sized for what it asked, not the file.
-  const long pos = ftell(m_pFile);
-  if (pos < 0 || !RangeInside(pos, size, m_Size)) return FALSE;
+  if (!RangeInside(m_Pos, size, m_Size)) return FALSE;
   if (size == 0) return TRUE;
-  if (!buf) return FALSE;
-  return fread(buf, 1, (size_t)size, m_pFile) == (size_t)size;
+  if (!buf || !Copy(m_Pos, buf, size)) return FALSE;
+  m_Pos += size;
+  return TRUE;
 }
 
 VX_BOOL vx_file_streamreader::ReadAt(int offset, void* buf, int size) {
   if (!m_pFile || !RangeInside(offset, size, m_Size)) return FALSE;
   if (size == 0) return TRUE;
-  if (!buf) return FALSE;
-  if (fseek(m_pFile, offset, SEEK_SET) != 0) return FALSE;
-  return fread(buf, 1, (size_t)size, m_pFile) == (size_t)size;
+  if (!buf || !Copy(offset, buf, size)) return FALSE;
+  // A read at an offset has always moved the file's position past the bytes
+  // read; callers that go on with Read see what they saw before.
+  m_Pos = offset + size;
+  return TRUE;
+}
+
+VX_BOOL vx_file_streamreader::Copy(int offset, void* buf, int size) {
+  const int cap = m_Size < (int)kReadAhead ? m_Size : (int)kReadAhead;
+  const int last_end = m_LastEnd;
+  m_LastEnd = offset + size;
+  if (size >= cap) return ReadFile(offset, buf, size) == size;
+  if (!Holds(offset, size)) {
+    // A block that cannot be had only costs speed: read what was asked.
+    if (!m_pBlock) m_pBlock = (VX_LPBYTE)VX_AllocMemory((size_t)cap);
+    if (!m_pBlock) return ReadFile(offset, buf, size) == size;
+    // Reading on from here is the common case; a lexer that steps back a
+    // little finds the bytes just before still there. A request that ends a
+    // little before the previous one ended comes from a scan towards the
+    // start of the file: the block then ends with it, so that the bytes
+    // before it are there for the next request.
+    const int end = offset + size;
+    int start = offset - (int)kReadBehind;
+    if (end < last_end && last_end - end <= cap / 4) start = end - cap;
+    if (start > m_Size - cap) start = m_Size - cap;
+    if (start < 0) start = 0;
+    // A file that shrank since it was measured gives less: the block keeps
+    // what it still holds, and a request beyond fails with nothing copied.
+    m_BlockLen = ReadFile(start, m_pBlock, cap);
+    m_BlockStart = start;
+    if (!Holds(offset, size)) return FALSE;
+  }
+  memcpy(buf, m_pBlock + (offset - m_BlockStart), (size_t)size);
+  return TRUE;
+}
+
+bool vx_file_streamreader::Holds(int offset, int size) const {
+  return m_BlockLen > 0 && offset >= m_BlockStart &&
+         (int64_t)offset + size <= (int64_t)m_BlockStart + m_BlockLen;
+}
+
+int vx_file_streamreader::ReadFile(int offset, void* buf, int size) {
+  // Reads that follow one another need no seek in between.
+  if (m_FilePos != offset) {
+    m_FilePos = -1;
+    if (fseek(m_pFile, offset, SEEK_SET) != 0) return 0;
+  }
+  const size_t got = fread(buf, 1, (size_t)size, m_pFile);
+  if (got != (size_t)size) {
+    clearerr(m_pFile);
+    m_FilePos = -1;
+  } else {
+    m_FilePos = offset + size;
+  }
+  return (int)got;
+}
+
+void vx_file_streamreader::DropBlock() {
+  if (m_pBlock) VX_FreeMemory(m_pBlock);
+  m_pBlock = nullptr;
+  m_BlockStart = 0;
+  m_BlockLen = 0;
+  m_LastEnd = 0;
 }
 
 int vx_file_streamreader::CloseFilePointer() {
   if (!m_pFile) return -1;
-  const int pos = GetPos();
+  const int pos = m_Pos;
   fclose(m_pFile);
   m_pFile = nullptr;
+  m_FilePos = -1;
+  // The file may change while it is closed: nothing read before is kept.
+  DropBlock();
   return pos;
 }
 
 VX_BOOL vx_file_streamreader::Reopen(FILE* file, int offset) {
+  DropBlock();
+  m_FilePos = -1;
   if (!file) return FALSE;
+  setvbuf(file, nullptr, _IONBF, 0);
   const int size = MeasureFile(file);
-  if (size < 0 || offset < 0 || fseek(file, offset, SEEK_SET) != 0) {
+  if (size < 0 || offset < 0) {
     fclose(file);
     return FALSE;
   }
   m_pFile = file;
   m_Size = size;
+  m_Pos = offset;
+  m_FilePos = 0;
   return TRUE;
 }
 
 VX_BOOL vx_file_streamreader::ResetFilePointer(const wchar_t* path, int offset) {
-  if (m_pFile) fclose(m_pFile);
-  m_pFile = nullptr;
+  CloseFilePointer();
   if (!path) return FALSE;
   return Reopen(VXSYS_wfopen(path, L"rb"), offset);
 }
 
 VX_BOOL vx_file_streamreader::ResetFilePointer(const char* path, int offset) {
-  if (m_pFile) fclose(m_pFile);
-  m_pFile = nullptr;
+  CloseFilePointer();
   if (!path) return FALSE;
   return Reopen(fopen(path, "rb"), offset);
 }

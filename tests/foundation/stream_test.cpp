@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -373,6 +374,220 @@ TEST(FileStreamReader, SizeLimit) {
   EXPECT_EQ(buf[3], 0);
   EXPECT_FALSE(r->ReadAt(INT_MAX - 3, buf, 4));
   EXPECT_EQ(vxi_stream_reader::CreateFileStreamReader(bigger.c_str()), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The file reader's read-ahead block: the read system calls that reach the
+// file, counted by the kernel.
+
+namespace {
+
+const int kBlock = vx_file_streamreader::kReadAhead;
+const int kBehind = vx_file_streamreader::kReadBehind;
+
+// A file reader over a fresh file holding `data`.
+ReaderPtr ReaderOverFile(const std::string& data, std::string* path = nullptr) {
+  const std::string name = vxtest::ScratchDir() + "/data.bin";
+  if (path) *path = name;
+  if (!vxtest::WriteFile(name, data)) return nullptr;
+  return ReaderPtr(vxi_stream_reader::CreateFileStreamReader(name.c_str()));
+}
+
+bool CanCountReads() {
+  // The account must be there, and a look alone must count as nothing.
+  const long start = vxtest::ReadCalls();
+  return vxtest::Require(start >= 0 && vxtest::ReadCallsSince(start) == 0,
+                         "the kernel's count of read calls (/proc/thread-self/io)");
+}
+
+enum step_kind { kReadAt, kSeek, kRead };
+
+struct block_step {
+  const char* what;
+  step_kind kind;
+  int offset;  // ReadAt and SeekPos
+  int length;  // ReadAt and Read
+  bool ok;
+  int reads;  // reads that reach the file
+};
+
+}  // namespace
+
+TEST(FileStreamReader, ReadAheadServesRequestsFromItsBlock) {
+  const int size = 3 * kBlock + 1000;
+  const std::string model = Counting(size);
+  if (!CanCountReads()) return;
+  ReaderPtr r = ReaderOverFile(model);
+  ASSERT_NE(r, nullptr);
+  const int tail = size - 2 * kBlock - 105;
+  const block_step steps[] = {
+      {"first bytes fill the block", kReadAt, 0, 16, true, 1},
+      {"more of the same block", kReadAt, 100, 400, true, 0},
+      {"the block's last byte", kReadAt, kBlock - 1, 1, true, 0},
+      {"across the block's end", kReadAt, kBlock - 8, 16, true, 1},
+      {"a step back, kept", kReadAt, kBlock - 100, 50, true, 0},
+      {"inside the block that followed", kReadAt, kBlock, 1000, true, 0},
+      {"far back", kReadAt, 10, 10, true, 1},
+      {"the middle", kReadAt, 2 * kBlock, 512, true, 1},
+      {"a little before the block: a backward scan", kReadAt, 2 * kBlock - kBehind - 512, 512, true,
+       1},
+      {"further back, kept by that block", kReadAt, kBlock - kBehind + 100, 512, true, 0},
+      {"the last bytes", kReadAt, size - 4, 4, true, 1},
+      {"a block's length before the end, kept", kReadAt, size - kBlock, 8, true, 0},
+      {"one byte past the end", kReadAt, size - 3, 4, false, 0},
+      {"nothing at the end", kReadAt, size, 0, true, 0},
+      {"nothing past the end", kReadAt, size + 1, 0, false, 0},
+      {"a negative offset", kReadAt, -1, 1, false, 0},
+      {"a negative length", kReadAt, 0, -1, false, 0},
+      {"seek past the end", kSeek, size + 10, 0, true, 0},
+      {"read there", kRead, 0, 1, false, 0},
+      {"seek back", kSeek, 5, 0, true, 0},
+      {"a block's length goes straight to the file", kRead, 0, kBlock, true, 1},
+      {"and the next one", kRead, 0, kBlock, true, 1},
+      {"a short read after them", kRead, 0, 100, true, 1},
+      {"up to the end", kRead, 0, tail, true, 1},
+      {"read at the end", kRead, 0, 1, false, 0},
+      {"read nothing at the end", kRead, 0, 0, true, 0},
+      {"a negative seek", kSeek, -1, 0, false, 0},
+  };
+  for (const block_step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const long calls = vxtest::ReadCalls();
+    const int before = r->GetPos();
+    const int at = s.kind == kRead ? before : s.offset;
+    std::string buf((size_t)(s.length > 0 ? s.length : 0) + 8, '\xEE');
+    bool ok = false;
+    switch (s.kind) {
+      case kReadAt:
+        ok = r->ReadAt(s.offset, &buf[0], s.length);
+        break;
+      case kSeek:
+        ok = r->SeekPos(s.offset);
+        break;
+      case kRead:
+        ok = r->Read(&buf[0], s.length);
+        break;
+    }
+    EXPECT_EQ(vxtest::ReadCallsSince(calls), s.reads);
+    EXPECT_EQ(ok, s.ok);
+    if (s.kind != kSeek && ok && s.length > 0)
+      EXPECT_EQ(buf.substr(0, (size_t)s.length), model.substr((size_t)at, (size_t)s.length));
+    if (s.kind != kSeek && !ok) {
+      EXPECT_EQ(buf, std::string(buf.size(), '\xEE'));
+    }
+    EXPECT_EQ(buf.substr(buf.size() - 8), std::string(8, '\xEE'));
+    // Reads, at an offset or not, leave the position after what they read;
+    // failures and reads of nothing leave it.
+    int expected_pos = ok && s.length > 0 ? at + s.length : before;
+    if (s.kind == kSeek && ok) expected_pos = s.offset;
+    EXPECT_EQ(r->GetPos(), expected_pos);
+  }
+}
+
+TEST(FileStreamReader, ScansReadEachBlockOnce) {
+  struct scan_case {
+    int size;
+    int window;  // bytes per request
+    bool backwards;
+  };
+  const scan_case cases[] = {
+      {100, 512, false},
+      {100, 512, true},
+      {100, 1, false},
+      {kBlock, 512, false},
+      {kBlock, 512, true},
+      {kBlock + 1, 512, false},
+      {kBlock + 1, 512, true},
+      {3 * kBlock + 17, 512, false},
+      {3 * kBlock + 17, 512, true},
+      {1 << 20, 512, false},
+      {1 << 20, 512, true},
+      {1 << 20, 1, false},
+      {1 << 20, 777, true},
+      {1 << 20, 4096, false},
+  };
+  if (!CanCountReads()) return;
+  for (const scan_case& sc : cases) {
+    SCOPED_TRACE(testing::Message() << sc.size << " bytes in requests of " << sc.window
+                                    << (sc.backwards ? " backwards" : " forwards"));
+    const std::string model = Counting(sc.size);
+    ReaderPtr r = ReaderOverFile(model);
+    ASSERT_NE(r, nullptr);
+    std::string got(model.size(), '\0');
+    const long start = vxtest::ReadCalls();
+    if (sc.window == 1) {
+      // A byte at a time through Read, as a lexer asks.
+      ASSERT_TRUE(r->SeekPos(0));
+      for (int i = 0; i < sc.size; i++) ASSERT_TRUE(r->Read(&got[(size_t)i], 1));
+    } else if (!sc.backwards) {
+      for (int pos = 0; pos < sc.size; pos += sc.window) {
+        const int n = std::min(sc.window, sc.size - pos);
+        ASSERT_TRUE(r->ReadAt(pos, &got[(size_t)pos], n));
+      }
+    } else {
+      for (int end = sc.size; end > 0; end -= sc.window) {
+        const int from = std::max(0, end - sc.window);
+        ASSERT_TRUE(r->ReadAt(from, &got[(size_t)from], end - from));
+      }
+    }
+    const long reads = vxtest::ReadCallsSince(start);
+    EXPECT_TRUE(got == model);
+    // Each block but the first starts a little before its request.
+    EXPECT_LE(reads, sc.size / (kBlock - kBehind) + 2);
+  }
+}
+
+TEST(FileStreamReader, EmptyFileReadsNothing) {
+  if (!CanCountReads()) return;
+  ReaderPtr r = ReaderOverFile("");
+  ASSERT_NE(r, nullptr);
+  const long start = vxtest::ReadCalls();
+  char b = 'k';
+  EXPECT_EQ(r->GetSize(), 0);
+  EXPECT_TRUE(r->ReadAt(0, &b, 0));
+  EXPECT_TRUE(r->Read(&b, 0));
+  EXPECT_FALSE(r->ReadAt(0, &b, 1));
+  EXPECT_FALSE(r->Read(&b, 1));
+  EXPECT_EQ(vxtest::ReadCallsSince(start), 0);
+  EXPECT_EQ(b, 'k');
+}
+
+TEST(FileStreamReader, FileThatShrankGivesWhatItHolds) {
+  // Reads beyond what is left fail without writing; what is left still reads.
+  const std::string model = Counting(1000);
+  std::string path;
+  ReaderPtr r = ReaderOverFile(model, &path);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(truncate(path.c_str(), 300), 0);
+  const RangeCase cases[] = {
+      {500, 10, false}, {0, 10, true}, {290, 20, false}, {290, 10, true}, {0, 300, true},
+  };
+  for (const RangeCase& rc : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << rc.offset << " length " << rc.length);
+    std::string buf((size_t)rc.length, '\xEE');
+    EXPECT_EQ(!!r->ReadAt(rc.offset, &buf[0], rc.length), rc.ok);
+    EXPECT_EQ(buf, rc.ok ? model.substr((size_t)rc.offset, (size_t)rc.length)
+                         : std::string((size_t)rc.length, '\xEE'));
+  }
+}
+
+TEST(FileStreamReader, ReopenedFileIsReadAnew) {
+  // Nothing read before the file was given up survives its change.
+  const std::string dir = vxtest::ScratchDir();
+  const std::string path = dir + "/f.bin";
+  ASSERT_TRUE(vxtest::WriteFile(path, std::string(1000, 'a')));
+  ReaderPtr r(vxi_stream_reader::CreateFileStreamReader(path.c_str()));
+  ASSERT_NE(r, nullptr);
+  char buf[4];
+  ASSERT_TRUE(r->ReadAt(500, buf, 4));
+  EXPECT_EQ(std::string(buf, 4), "aaaa");
+  ASSERT_EQ(r->CloseFilePointer(), 504);
+  ASSERT_TRUE(vxtest::WriteFile(path, std::string(800, 'b')));
+  ASSERT_TRUE(r->ResetFilePointer(path.c_str(), 504));
+  EXPECT_EQ(r->GetSize(), 800);
+  ASSERT_TRUE(r->Read(buf, 4));
+  EXPECT_EQ(std::string(buf, 4), "bbbb");
+  EXPECT_FALSE(r->ReadAt(797, buf, 4));
 }
 
 TEST(FileStreamWriter, WritesExactlyWhatWasAsked) {

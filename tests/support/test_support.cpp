@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <ctype.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -275,6 +276,24 @@ double reference_sleep::Slept() {
 bool reference_sleep::Allows(double elapsed_ms, double times) {
   if (elapsed_ms <= times * m_Ms) return true;
   return elapsed_ms <= times * Slept();
+}
+
+long ReadCalls() {
+  // One read of the whole account: a look costs exactly one call.
+  const int fd = open("/proc/thread-self/io", O_RDONLY);
+  if (fd < 0) return -1;
+  char text[1024];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  text[n] = 0;
+  const char* at = strstr(text, "syscr:");
+  return at ? atol(at + 6) : -1;
+}
+
+long ReadCallsSince(long start) {
+  const long now = ReadCalls();
+  return now < 0 || start < 0 ? -1 : now - start - 1;
 }
 
 }  // namespace vxtest

@@ -98,6 +98,12 @@ class reference_sleep {
   int m_Ms;
 };
 
+// Read system calls this thread has made so far, from the kernel's own
+// account; -1 where the kernel keeps none. ReadCallsSince gives the count
+// since such a value, less the one that looking takes.
+long ReadCalls();
+long ReadCallsSince(long start);
+
 }  // namespace vxtest
 
 // Ends the current test, failed, when an oracle tool is missing.

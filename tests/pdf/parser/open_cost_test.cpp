@@ -322,3 +322,56 @@ TEST(OpenCost, TimePerItemStaysFlatAcrossSizes) {
         << per_item[1] * 1e6 << " then " << per_item[2] * 1e6 << " us per item";
   }
 }
+
+// ---------------------------------------------------------------------------
+// Reads from disk
+
+TEST(OpenCost, FilesFromDiskAreReadInBlocks) {
+  // The lexer asks for a few bytes at a time, and rebuilding asks for every
+  // byte of the file, some more than once: the file must still reach memory
+  // in large blocks, not in a system call per request (which made hundreds
+  // to thousands of reads of each of these files).
+  struct disk_case {
+    const char* name;
+    std::function<std::string()> make;  // the file's bytes
+    bool rebuilt;
+    int pages;       // 0: not checked
+    long max_reads;  // opening and counting the pages
+  };
+  const disk_case cases[] = {
+      {"a sound file of 5,000 pages", [] { return genfile::PageTreeFile(5000, 0); }, false, 5000,
+       16},
+      {"the same without cross-reference data, rebuilt by scanning",
+       [] {
+         std::string data = genfile::PageTreeFile(5000, 0);
+         return data.substr(0, data.rfind("xref"));
+       },
+       true, 5000, 32},
+      // 2.8 MB whose streams are skipped and searched several times over.
+      {"a corpus file whose cross-reference table is damaged",
+       [] { return ReadAll(Corpus("017-unreadable-meta-data/unreadablemetadata.pdf")); }, true, 0,
+       250},
+  };
+  const long look = vxtest::ReadCalls();
+  if (!vxtest::Require(look >= 0 && vxtest::ReadCallsSince(look) == 0,
+                       "the kernel's count of read calls (/proc/thread-self/io)"))
+    return;
+  context_scope ctx;
+  const std::string dir = vxtest::ScratchDir();
+  for (const disk_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = c.make();
+    ASSERT_FALSE(data.empty());
+    const std::string path = dir + "/file.pdf";
+    ASSERT_TRUE(vxtest::WriteFile(path, data));
+    pdf_parser parser;
+    const long start = vxtest::ReadCalls();
+    ASSERT_EQ(parser.StartParse(path.c_str()), PDFPARSE_ERROR_SUCCESS);
+    const int pages = parser.GetDocument()->GetPageCount();
+    const long reads = vxtest::ReadCallsSince(start);
+    EXPECT_EQ(!!parser.WasRebuilt(), c.rebuilt);
+    if (c.pages) EXPECT_EQ(pages, c.pages);
+    printf("[ figures  ] %s: %zu bytes, %ld reads\n", c.name, data.size(), reads);
+    EXPECT_LE(reads, c.max_reads);
+  }
+}

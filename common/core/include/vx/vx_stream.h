@@ -73,13 +73,22 @@ class vxi_stream_writer : public vx_object {
   virtual VX_LPBYTE DetachBuffer() { return nullptr; }
 };
 
+// Reads go through a read-ahead block of its own, so that a parser asking
+// for a few bytes at a time, forwards or backwards, costs one system call per
+// block instead of a seek and a read per request. The file is read
+// unbuffered by stdio: the block is the only copy.
 class vx_file_streamreader : public vxi_stream_reader {
  public:
+  // Bytes read at once; requests at least this long go straight to the
+  // file. A block read for a request starts up to kReadBehind bytes before it.
+  enum { kReadAhead = 64 * 1024, kReadBehind = 2 * 1024 };
+
   vx_file_streamreader();
   ~vx_file_streamreader() override;
 
-  // Takes the file, measures its size and rewinds. 0 (the file is not taken)
-  // when the size cannot be measured or is 2 GiB or more.
+  // Takes the file (fresh from fopen: its stdio buffering is turned off),
+  // measures its size and rewinds. 0 (the file is not taken) when the size
+  // cannot be measured or is 2 GiB or more.
   VX_BOOL Init(FILE* file);
 
   int GetSize() const override { return m_Size; }
@@ -93,9 +102,25 @@ class vx_file_streamreader : public vxi_stream_reader {
 
  private:
   VX_BOOL Reopen(FILE* file, int offset);
+  // Copies [offset, offset + size) of the file (a range inside it) through
+  // the block, or straight from the file for long reads.
+  VX_BOOL Copy(int offset, void* buf, int size);
+  bool Holds(int offset, int size) const;
+  // Reads up to size bytes at offset from the file itself; the count read.
+  int ReadFile(int offset, void* buf, int size);
+  void DropBlock();
 
   FILE* m_pFile;
   int m_Size;
+  int m_Pos;
+  // Where the file's own position stands; -1 when not known (after a failure).
+  int m_FilePos;
+  // The block holds the file's bytes [m_BlockStart, m_BlockStart + m_BlockLen).
+  VX_LPBYTE m_pBlock;
+  int m_BlockStart;
+  int m_BlockLen;
+  // End of the previous request, which tells a backward scan.
+  int m_LastEnd;
 };
 
 class vx_file_streamwriter : public vxi_stream_writer {
