@@ -470,8 +470,9 @@ TEST(FileStreamReader, ReadAheadServesRequestsFromItsBlock) {
     }
     EXPECT_EQ(vxtest::ReadCallsSince(calls), s.reads);
     EXPECT_EQ(ok, s.ok);
-    if (s.kind != kSeek && ok && s.length > 0)
+    if (s.kind != kSeek && ok && s.length > 0) {
       EXPECT_EQ(buf.substr(0, (size_t)s.length), model.substr((size_t)at, (size_t)s.length));
+    }
     if (s.kind != kSeek && !ok) {
       EXPECT_EQ(buf, std::string(buf.size(), '\xEE'));
     }

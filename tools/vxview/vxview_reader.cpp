@@ -20,6 +20,8 @@
 // incrementally. -E prints every page event the
 // document fires as a line on stdout.
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -483,6 +485,15 @@ int ReportUnopenable(const std::string& input, const std::string& password) {
   return 1;
 }
 
+// The descriptor that tells vxview's first screen to go is this process's
+// alone: programs it starts must not hold the first screen up.
+void KeepHandOverToSelf() {
+  const char* ready = getenv("VXVIEW_SHOWN_FD");
+  char* end = nullptr;
+  const long fd = ready ? strtol(ready, &end, 10) : -1;
+  if (ready && *ready && !*end && fd >= 3 && fd <= INT_MAX) fcntl((int)fd, F_SETFD, FD_CLOEXEC);
+}
+
 // Qt warns at start-up when XDG_RUNTIME_DIR is unset (under su, sudo, in
 // containers) and falls back to a folder of its own choosing; a private
 // one of ours, owner-only, is set instead. Left unset when that folder is
@@ -661,6 +672,7 @@ int main(int argc, char** argv) {
     vx_context::Destroy();
     return 1;
   }
+  KeepHandOverToSelf();
   EnsureRuntimeDir();
   // vxview draws without OpenGL; Qt's GLX integration would load the Mesa
   // driver at start. It takes no text either: no input method is loaded.

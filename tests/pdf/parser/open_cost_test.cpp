@@ -370,7 +370,9 @@ TEST(OpenCost, FilesFromDiskAreReadInBlocks) {
     const int pages = parser.GetDocument()->GetPageCount();
     const long reads = vxtest::ReadCallsSince(start);
     EXPECT_EQ(!!parser.WasRebuilt(), c.rebuilt);
-    if (c.pages) EXPECT_EQ(pages, c.pages);
+    if (c.pages) {
+      EXPECT_EQ(pages, c.pages);
+    }
     printf("[ figures  ] %s: %zu bytes, %ld reads\n", c.name, data.size(), reads);
     EXPECT_LE(reads, c.max_reads);
   }
