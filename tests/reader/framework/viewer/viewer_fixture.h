@@ -5,6 +5,7 @@
 #define TESTS_READER_FRAMEWORK_VIEWER_VIEWER_FIXTURE_H
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -81,6 +82,20 @@ inline std::vector<std::pair<double, double>> PdfinfoSizes(const std::string& pa
   for (size_t i = 0; i < sizes.size(); i++)
     if ((rots[i] / 90) % 2) std::swap(sizes[i].first, sizes[i].second);
   return sizes;
+}
+
+// Runs a shell script under a private virtual 96-dpi X screen of `screen`
+// (WIDTHxHEIGHTxDEPTH); its stdout, the exit code. The tests' own offscreen
+// platform must not reach the windows; every wait is bounded.
+inline int RunOnScreen(const std::string& script, std::string* out,
+                       const std::string& screen = "1024x768x24") {
+  static int made = 0;
+  const std::string path = vxtest::ScratchDir() + "/screen-script-" +
+                           std::to_string((long)getpid()) + "-" + std::to_string(++made) + ".sh";
+  vxtest::WriteFile(path, script);
+  return vxtest::RunCommand("env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-screen 0 " +
+                                screen + " -dpi 96' bash " + vxtest::ShellQuote(path),
+                            out);
 }
 
 // The first row where the colours of two bitmaps of one size differ (the

@@ -19,16 +19,6 @@ namespace {
 
 const unsigned kCanvasGrey = 0xABABAB, kWindowColour = 0xEFEFEF;
 
-// Runs a shell script under a virtual screen; its stdout, the exit code.
-int RunOnScreen(const std::string& script, std::string* out) {
-  const std::string path = vxtest::ScratchDir() + "/first-screen-script.sh";
-  vxtest::WriteFile(path, script);
-  return vxtest::RunCommand(
-      "env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-screen 0 1024x768x24 -dpi 96' bash " +
-          vxtest::ShellQuote(path),
-      out);
-}
-
 std::string Q(const std::string& s) { return vxtest::ShellQuote(s); }
 
 // Qt's platform libraries keep a few allocations to the end of the

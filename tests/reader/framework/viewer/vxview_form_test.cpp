@@ -24,15 +24,6 @@ std::string SanitizerEnv() {
   return "LSAN_OPTIONS=suppressions=" + supp + " ";
 }
 
-int RunOnScreen(const std::string& script, std::string* out) {
-  const std::string path = vxtest::ScratchDir() + "/form-screen-script.sh";
-  vxtest::WriteFile(path, script);
-  return vxtest::RunCommand(
-      "env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-screen 0 1024x1100x24 -dpi 96' bash " +
-          vxtest::ShellQuote(path),
-      out);
-}
-
 struct field_box {
   std::string name;
   double left, bottom, right, top;
@@ -115,7 +106,7 @@ TEST(VxViewForm, ClickTabAndBlankReachTheFields) {
                        "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
                        "wait $pid; code=$?; kill $dog; echo \"exit=$code\"\n";
   std::string out;
-  ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
+  ASSERT_EQ(RunOnScreen(script, &out, "1024x1100x24"), 0) << out;
   std::string printed, errors;
   vxtest::ReadFile(events, &printed);
   vxtest::ReadFile(err, &errors);

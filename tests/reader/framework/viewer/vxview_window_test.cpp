@@ -17,18 +17,6 @@ std::string SanitizerEnv() {
   return "LSAN_OPTIONS=suppressions=" + supp + " ";
 }
 
-// Runs a shell script under a virtual screen; its stdout, the exit code.
-int RunOnScreen(const std::string& script, std::string* out) {
-  const std::string path = vxtest::ScratchDir() + "/screen-script.sh";
-  vxtest::WriteFile(path, script);
-  // The tests' own offscreen platform must not reach the window; every
-  // wait is bounded.
-  return vxtest::RunCommand(
-      "env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-screen 0 1024x768x24 -dpi 96' bash " +
-          vxtest::ShellQuote(path),
-      out);
-}
-
 // The page's right frame line and drop shadow beside it.
 const int kEdge = 4;
 
