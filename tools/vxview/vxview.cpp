@@ -247,7 +247,8 @@ std::unique_ptr<CRF_PDFViewer> DrawFirstScreen(page_source* source, page_frames*
 
 // Keeps the first screen standing in a process of its own until the reader
 // window says (through `ready`) that its own first screen is up, or ends;
-// the window goes with that process. The process is made an orphan at
+// the window goes from the display then and is destroyed when the reader
+// window ends. The process is made an orphan at
 // once so that nobody has to wait for it.
 bool HandOver(vxv_screen* screen, int* ready) {
   int pipe_fds[2];
@@ -263,7 +264,17 @@ bool HandOver(vxv_screen* screen, int* ready) {
     close(pipe_fds[1]);
     signal(SIGINT, SIG_IGN);
     char byte;
-    while (read(pipe_fds[0], &byte, 1) < 0 && errno == EINTR) {
+    ssize_t n;
+    while ((n = read(pipe_fds[0], &byte, 1)) < 0 && errno == EINTR) {
+    }
+    if (n == 1) {
+      // The reader window is up: the first screen leaves the display now,
+      // but the window itself only when the reader window ends, so that a
+      // program walking the window tree meanwhile never meets a window
+      // vanishing under it.
+      screen->Hide();
+      while ((n = read(pipe_fds[0], &byte, 1)) != 0 && (n > 0 || errno == EINTR)) {
+      }
     }
     screen->Close();
     _exit(0);

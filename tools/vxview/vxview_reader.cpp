@@ -329,7 +329,7 @@ class vxview_window : public VexoReader {
   }
 
   // vxview's own first screen stands in this window's place until this
-  // window's first screen is on the display: it goes now. Where the page
+  // window's first screen is on the display: it leaves the display now. Where the page
   // view stands is recorded for the next one.
   void HandOverFirstScreen() {
     if (VexoPDFView* view = View()) {
@@ -352,10 +352,11 @@ class vxview_window : public VexoReader {
     unsetenv("VXVIEW_SHOWN_FD");
     if (*end || fd < 3) return;
     QGuiApplication::sync();
+    // Left open: the first screen's window is destroyed when this process
+    // ends and closes it.
     if (::write((int)fd, "1", 1) < 0) {
-      // Closing it tells the same.
+      // Closing it at the end tells the same.
     }
-    ::close((int)fd);
   }
 
   // -B: the median time of repainting the first widget of the current

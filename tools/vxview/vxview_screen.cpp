@@ -155,6 +155,14 @@ void vxv_screen::Sync() {
   free(xcb_get_input_focus_reply(m_pConnection, xcb_get_input_focus(m_pConnection), nullptr));
 }
 
+void vxv_screen::Hide() {
+  if (!m_pConnection || !m_Window) return;
+  xcb_unmap_window(m_pConnection, m_Window);
+  const uint32_t none = XCB_BACK_PIXMAP_NONE;
+  xcb_change_window_attributes(m_pConnection, m_Window, XCB_CW_BACK_PIXMAP, &none);
+  Sync();
+}
+
 void vxv_screen::Close() {
   if (!m_pConnection || !m_Window) return;
   xcb_destroy_window(m_pConnection, m_Window);

@@ -33,6 +33,9 @@ class vxv_screen {
   int ScreenHeight() const { return m_nScreenH; }
   // The connection's socket (the window lives as long as it is open).
   int Fd() const;
+  // Takes the window off the display and lets the server drop its
+  // picture; the window stays until Close.
+  void Hide();
   // Takes the window away and waits until the server has done so.
   void Close();
   // Forgets the connection without a word to the server: for a process

@@ -44,12 +44,16 @@ std::string StandIn(const std::string& name, const std::string& body) {
   return dir;
 }
 
-// The windows standing on the screen, by title, as shell lines printing
-// "<label>=<titles joined by |>".
+// The windows shown on the screen (mapped and viewable), by title, as
+// shell lines printing "<label>=<titles joined by |>".
 std::string ListWindows(const std::string& label) {
-  return "echo \"" + label +
-         "=$(xwininfo -root -children | sed -n 's/^ *0x[0-9a-f]* \"\\(.*\\)\": .*/\\1/p' | "
-         "tr '\\n' '|')\"\n";
+  return "echo \"" + label + R"SH(=$(for w in $(xwininfo -root -children |
+  sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+  i=$(xwininfo -id $w 2>/dev/null) || continue
+  case "$i" in *IsViewable*)
+    echo "$i" | sed -n 's/^xwininfo: Window id: 0x[0-9a-f]* "\(.*\)"$/\1/p';; esac
+done | tr '\n' '|')")SH" +
+         "\n";
 }
 
 std::string Value(const std::string& out, const std::string& key) {
@@ -150,7 +154,8 @@ TEST(VxViewFirstScreen, GoesWhenTheReaderWindowSaysItIsUpOrEnds) {
     const char* code;
     bool standsAfterASecond;
   } cases[] = {
-      // Says so through the descriptor, and goes on running.
+      // Says so through the descriptor (kept open, as the reader window
+      // keeps it), and goes on running.
       {"told", "printf 1 >&$VXVIEW_SHOWN_FD; sleep 2", "0", false},
       // Ends at once, its status vxview's.
       {"ended", "exit 3", "3", false},
