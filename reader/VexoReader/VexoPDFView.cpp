@@ -46,7 +46,7 @@
 
 namespace {
 
-const unsigned kCanvasGrey = 0xABABAB;  // (171, 171, 171)
+const unsigned kCanvasGrey = RF_VIEWER_CANVAS_GREY;
 
 // Hands control back to the event loop after a slice of rendering.
 class render_slice : public vxi_pause {

@@ -40,14 +40,14 @@
 #include "vx/vx_memory.h"
 #include "vx/vx_render_device.h"
 #include "vxview_layout.h"
+#include "vxview_options.h"
 #include "vxview_screen.h"
 
 namespace {
 
-// The reader window's colours around its page view (its style's window
-// colour) and of the view's canvas.
+// The reader window's colour around its page view (its style's window
+// colour).
 const uint32_t kWindowColour = 0xEFEFEF;
-const unsigned kCanvasGrey = 0xABABAB;
 
 struct options {
   std::string password, input;
@@ -68,25 +68,15 @@ bool ParseOptions(int argc, char** argv, options* o) {
     if (option && strchr("pgzs", arg[1]) && !arg[2]) {
       if (i + 1 >= argc) return false;
       const char* value = argv[++i];
-      char* end = nullptr;
       if (arg[1] == 'p') {
         o->password = value;
       } else if (arg[1] == 'g') {
-        errno = 0;
-        long long number = strtoll(value, &end, 10);
-        if (!value[0] || *end) return false;
-        if (number < 0) number = 0;
-        if (number > 1000000000 || errno == ERANGE) number = 1000000000;
-        o->page = (int)number;
+        if (!VXV_ParsePage(value, &o->page)) return false;
         o->pageArg = i;
       } else if (arg[1] == 'z') {
-        o->zoom = strtod(value, &end);
-        if (!value[0] || *end || !(o->zoom >= 0.01 && o->zoom <= 64)) return false;
-      } else {
-        char rest = 0;
-        if (sscanf(value, "%dx%d%c", &o->width, &o->height, &rest) != 2 || o->width < 100 ||
-            o->height < 100 || o->width > 10000 || o->height > 10000)
-          return false;
+        if (!VXV_ParseZoom(value, &o->zoom)) return false;
+      } else if (!VXV_ParseSize(value, &o->width, &o->height)) {
+        return false;
       }
     } else if (!strcmp(arg, "-q")) {
       o->quit = true;
@@ -237,7 +227,7 @@ std::unique_ptr<CRF_PDFViewer> DrawFirstScreen(page_source* source, page_frames*
   }
   viewer->InitLayout(param);
   viewer->m_pEventHandler = frames;
-  viewer->m_RenderOptions.m_dwBackColor = kCanvasGrey;
+  viewer->m_RenderOptions.m_dwBackColor = RF_VIEWER_CANVAS_GREY;
   if (doc->GetPageCount() <= 1) viewer->SetShowMode(0, viewer->m_Layout.m_nShowOption);
   viewer->GotoPage(o.page - 1, 1);
   if (viewer->ContinueRendering(nullptr) != RF_RENDER_DONE || !viewer->GetRenderData())
@@ -315,13 +305,10 @@ int main(int argc, char** argv) {
       vx_context::Destroy();
       return ExecReader(args);
     }
-    if (o.page < 1 || o.page > count) {
-      const int clamped = o.page < 1 ? 1 : count;
-      fprintf(stderr, "vxview: page %d is out of range (the file has %d page%s); showing page %d\n",
-              o.page, count, count == 1 ? "" : "s", clamped);
-      o.page = clamped;
-      args[o.pageArg] = std::to_string(clamped);
-    }
+    const int page = VXV_ClampPage(o.page, count);
+    // The reader window then shows that page without a word.
+    if (page != o.page) args[o.pageArg] = std::to_string(page);
+    o.page = page;
     const vxv_window_layout layout = VXV_ReadWindowLayout(o.bare);
     int areaW = o.width, areaH = o.height;
     if (areaW <= 0) {

@@ -69,6 +69,7 @@
 #include "vx/vx_memory.h"
 #include "vxview_fill.h"
 #include "vxview_layout.h"
+#include "vxview_options.h"
 
 namespace {
 
@@ -604,24 +605,16 @@ int main(int argc, char** argv) {
     if (!strcmp(arg, "-p")) {
       password = argv[++i];
     } else if (!strcmp(arg, "-g")) {
-      const char* value = argv[++i];
-      errno = 0;
-      long long number = strtoll(value, &end, 10);
-      if (!value[0] || *end) return BadValue("-g", value, "a page number");
       // Any number is a page: the window clamps it to the file's pages.
-      if (number < 0) number = 0;
-      if (number > 1000000000 || errno == ERANGE) number = 1000000000;
-      page = (int)number;
+      const char* value = argv[++i];
+      if (!VXV_ParsePage(value, &page)) return BadValue("-g", value, "a page number");
     } else if (!strcmp(arg, "-z")) {
       const char* value = argv[++i];
-      zoom = strtod(value, &end);
-      if (!value[0] || *end || !(zoom >= 0.01 && zoom <= 64))
+      if (!VXV_ParseZoom(value, &zoom))
         return BadValue("-z", value, "a factor from 0.01 to 64 (1 is 100 %)");
     } else if (!strcmp(arg, "-s")) {
       const char* value = argv[++i];
-      char rest = 0;
-      if (sscanf(value, "%dx%d%c", &width, &height, &rest) != 2 || width < 100 || height < 100 ||
-          width > 10000 || height > 10000)
+      if (!VXV_ParseSize(value, &width, &height))
         return BadValue("-s", value, "WIDTHxHEIGHT in pixels, 100 to 10000 each");
     } else if (!strcmp(arg, "-q")) {
       quit = true;
@@ -753,13 +746,7 @@ int main(int argc, char** argv) {
       // Page events from here on: opening's own are the window's.
       if (events) window->SetFireFunc(PrintEvent, nullptr);
       const int count = doc->GetPageCount();
-      if (page < 1 || page > count) {
-        const int clamped = page < 1 ? 1 : count;
-        fprintf(stderr,
-                "vxview: page %d is out of range (the file has %d page%s); showing page %d\n", page,
-                count, count == 1 ? "" : "s", clamped);
-        page = clamped;
-      }
+      page = VXV_ClampPage(page, count);
       VexoPDFView* view = window->View();
       if (page > 1) view->GotoPage(page - 1);
       window->SetBenchRuns(bench);

@@ -77,6 +77,9 @@ struct RF_LayoutScroll {
   int m_nScrollY = 0;
 };
 
+// The reading view's canvas around its pages (0xRRGGBB).
+const unsigned RF_VIEWER_CANVAS_GREY = 0xABABAB;
+
 // Colour handling of rendered pages: mode 0 none, 1 replace, 2 replace
 // (second variant); colours are 0xRRGGBB.
 struct RF_ViewerRenderOptions {

@@ -44,16 +44,35 @@ std::string StandIn(const std::string& name, const std::string& body) {
   return dir;
 }
 
-// The windows shown on the screen (mapped and viewable), by title, as
-// shell lines printing "<label>=<titles joined by |>".
+// Shell functions for the scripts: `shown` prints the titles of the
+// windows shown on the screen (mapped and viewable), one a line;
+// `wait_for` waits (at most 30 s) until its shell condition holds, so
+// that no step depends on how fast a loaded machine is.
+const char kShell[] = R"SH(shown() {
+  for w in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+    i=$(xwininfo -id $w 2>/dev/null) || continue
+    case "$i" in *IsViewable*)
+      echo "$i" | sed -n 's/^xwininfo: Window id: 0x[0-9a-f]* "\(.*\)"$/\1/p';; esac
+  done
+}
+wait_for() {
+  n=0
+  until eval "$1"; do
+    [ $n -ge 300 ] && return 0
+    sleep 0.1; n=$((n + 1))
+  done
+}
+)SH";
+
+// A shell line printing "<label>=<titles of the windows shown, joined by |>".
 std::string ListWindows(const std::string& label) {
-  return "echo \"" + label + R"SH(=$(for w in $(xwininfo -root -children |
-  sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-  i=$(xwininfo -id $w 2>/dev/null) || continue
-  case "$i" in *IsViewable*)
-    echo "$i" | sed -n 's/^xwininfo: Window id: 0x[0-9a-f]* "\(.*\)"$/\1/p';; esac
-done | tr '\n' '|')")SH" +
-         "\n";
+  return "echo \"" + label + "=$(shown | tr '\\n' '|')\"\n";
+}
+
+// Waits until the stand-in beside vxview in `stand` has started, that is
+// until vxview has become it.
+std::string WaitForStandIn(const std::string& stand) {
+  return "wait_for \"[ -e " + Q(stand + "/args.txt") + " ]\"\n";
 }
 
 std::string Value(const std::string& out, const std::string& key) {
@@ -96,17 +115,18 @@ TEST(VxViewFirstScreen, StandsWhereAndAsTheReaderWindowDrawsThePages) {
     const std::string dir = vxtest::ScratchDir() + "/first-screen";
     vxtest::RunCommand("rm -rf " + Q(dir) + " && mkdir -p " + Q(dir + "/cache"));
     const std::string args = std::string(" ") + c.options + " " + Q(c.file);
-    const std::string script = "cd " + Q(dir) + "\n" + SanitizerEnv(dir) +
+    const std::string script = kShell + std::string("cd ") + Q(dir) + "\n" + SanitizerEnv(dir) +
                                "export XDG_CACHE_HOME=" + Q(dir + "/cache") + "\n" +
                                // The reader window first, so that it records where its view is.
                                VX_VXVIEW + args +
                                " 2>err1.txt & pid=$!\n"
-                               "sleep 3; import -window root late.png\n" +
+                               // Up once the first screen has made way for it.
+                               "wait_for 'shown | grep -q . && ! shown | grep -q opening'\n"
+                               "import -window root late.png\n" +
                                ListWindows("late") + "kill $pid; wait $pid\n" +
                                // Then the first screen alone, held up by the stand-in.
-                               Q(stand + "/vxview") + args +
-                               " 2>err2.txt & pid=$!\n"
-                               "sleep 1.5; import -window root early.png\n" +
+                               Q(stand + "/vxview") + args + " 2>err2.txt & pid=$!\n" +
+                               WaitForStandIn(stand) + "import -window root early.png\n" +
                                ListWindows("early") + "wait $pid; echo \"code=$?\"\n" +
                                ListWindows("after") + "cat cache/lumivo/vxview-window\n";
     std::string out;
@@ -152,27 +172,35 @@ TEST(VxViewFirstScreen, GoesWhenTheReaderWindowSaysItIsUpOrEnds) {
     const char* name;
     const char* body;
     const char* code;
-    bool standsAfterASecond;
+    // Shell condition awaited before looking: the first screen gone, or
+    // nothing.
+    const char* settle;
+    bool standsWhileItRuns;
   } cases[] = {
       // Says so through the descriptor (kept open, as the reader window
       // keeps it), and goes on running.
-      {"told", "printf 1 >&$VXVIEW_SHOWN_FD; sleep 2", "0", false},
+      {"told", "printf 1 >&$VXVIEW_SHOWN_FD; sleep 3", "0", "! shown | grep -q opening", false},
       // Ends at once, its status vxview's.
-      {"ended", "exit 3", "3", false},
+      {"ended", "exit 3", "3", "! shown | grep -q opening", false},
       // Neither: the first screen stands until it ends.
-      {"silent", "sleep 2", "0", true},
+      {"silent", "sleep 2", "0", "true", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string stand = StandIn("stand-" + std::string(c.name), c.body);
-    const std::string script = Q(stand + "/vxview") + " -s 500x400 " + Q(three) +
-                               " & pid=$!\n"
-                               "sleep 1\n" +
-                               ListWindows("during") + "wait $pid; echo \"code=$?\"\n" +
+    const std::string script = kShell + Q(stand + "/vxview") + " -s 500x400 " + Q(three) +
+                               " & pid=$!\n" + WaitForStandIn(stand) + "wait_for '" + c.settle +
+                               "'\n" + ListWindows("during") +
+                               "kill -0 $pid 2>/dev/null && echo running=yes\n"
+                               "wait $pid; echo \"code=$?\"\n" +
                                ListWindows("after");
     std::string out;
     ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
-    EXPECT_EQ(Value(out, "during") != "", c.standsAfterASecond) << out;
+    EXPECT_EQ(Value(out, "during") != "", c.standsWhileItRuns) << out;
+    // The first screen went (or stood) while the stand-in still ran.
+    if (c.standsWhileItRuns || strcmp(c.code, "0") == 0) {
+      EXPECT_EQ(Value(out, "running"), "yes") << out;
+    }
     EXPECT_EQ(Value(out, "after"), "") << out;
     EXPECT_EQ(Value(out, "code"), c.code) << out;
     std::string args;
@@ -205,11 +233,10 @@ TEST(VxViewFirstScreen, LeftOutWhereItCannotMatchTheWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string stand = StandIn("stand-left-out", "sleep 1.5");
-    const std::string script = "export " + std::string(c.env[0] ? c.env : "NOTHING=1") + "\n" +
-                               Q(stand + "/vxview") + " " + c.args +
-                               " & pid=$!\n"
-                               "sleep 0.7\n" +
-                               ListWindows("during") + "wait $pid; echo \"code=$?\"\n";
+    const std::string script = kShell + std::string("export ") + (c.env[0] ? c.env : "NOTHING=1") +
+                               "\n" + Q(stand + "/vxview") + " " + c.args + " & pid=$!\n" +
+                               WaitForStandIn(stand) + ListWindows("during") +
+                               "wait $pid; echo \"code=$?\"\n";
     std::string out;
     ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
     EXPECT_EQ(Value(out, "during"), "") << out;
@@ -238,8 +265,9 @@ TEST(VxViewFirstScreen, QuitsOnceShownAndTellsAClampedPageOnce) {
   // A page past the end: said once, and the reader window gets the page
   // shown.
   const std::string clamp = StandIn("stand-clamp", "exit 0");
-  ASSERT_EQ(RunOnScreen(Q(clamp + "/vxview") + " -g 99 -s 500x400 " + Q(three) +
-                            " 2>err.txt; echo \"code=$?\"; cat err.txt\n",
+  ASSERT_EQ(RunOnScreen(Q(clamp + "/vxview") + " -g 99 -s 500x400 " + Q(three) + " 2>" +
+                            Q(clamp + "/err.txt") + "; echo \"code=$?\"; cat " +
+                            Q(clamp + "/err.txt") + "\n",
                         &out),
             0);
   EXPECT_EQ(Value(out, "code"), "0") << out;
@@ -280,9 +308,9 @@ TEST(VxViewFirstScreen, ReadsTheWindowsRecordAndIgnoresABadOne) {
     const std::string shot = vxtest::ScratchDir() + "/record.png";
     std::string out;
     ASSERT_EQ(
-        RunOnScreen("XDG_CACHE_HOME=" + Q(cache) + " " + Q(stand + "/vxview") +
-                        " -z 1 -s 500x400 " + Q(three) +
-                        " & pid=$!\nsleep 1; import -window root " + Q(shot) + "; wait $pid\n",
+        RunOnScreen(kShell + std::string("XDG_CACHE_HOME=") + Q(cache) + " " +
+                        Q(stand + "/vxview") + " -z 1 -s 500x400 " + Q(three) + " & pid=$!\n" +
+                        WaitForStandIn(stand) + "import -window root " + Q(shot) + "; wait $pid\n",
                     &out),
         0)
         << out;
