@@ -11,6 +11,16 @@
 
 // ---------------------------------------------------------------- pdf_stream
 
+namespace {
+
+// A file-held stream's generation as files and object keys use it: the low
+// 16 bits. A damaged header may say 4294967295 ("-1", or digits that
+// overflow), the value that marks a memory-held stream; taken whole it would
+// make the stream free the file reader as if it were its data.
+uint32_t FileGeneration(uint32_t gennum) { return gennum & 0xFFFF; }
+
+}  // namespace
+
 pdf_stream::pdf_stream(unsigned char* data, uint32_t size, pdf_dictionary* dict)
     : pdf_object(PDFOBJ_STREAM),
       m_pDict(dict),
@@ -25,7 +35,7 @@ pdf_stream::pdf_stream(vxi_stream_reader* reader, pdf_crypthandler* crypt, int o
     : pdf_object(PDFOBJ_STREAM),
       m_pDict(dict),
       m_dwSize(size),
-      m_GenNum(gennum),
+      m_GenNum(FileGeneration(gennum)),
       m_pFile(reader),
       m_FileOffset(offset),
       m_pCryptHandler(crypt) {
@@ -134,7 +144,7 @@ void pdf_stream::ResetFileStream(vxi_stream_reader* reader, pdf_crypthandler* cr
   m_pFile = reader;
   m_pCryptHandler = crypt;
   m_FileOffset = offset;
-  m_GenNum = gennum == (uint32_t)-1 ? 0 : gennum;
+  m_GenNum = gennum == (uint32_t)-1 ? 0 : FileGeneration(gennum);
   ReplaceDict(this, m_pDict, dict, false);
 }
 

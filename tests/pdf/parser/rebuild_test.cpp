@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf/pdf_creator.h"
+#include "pdf/pdf_stream_acc.h"
 #include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
 
@@ -269,6 +270,67 @@ TEST(Rebuild, TrailerWithUnknownRootStillGivesInfoAndID) {
   EXPECT_EQ(pdftest::Str(o.doc()->GetInfo()->GetString("Title")), "kept");
   ASSERT_NE(o.parser()->GetIDArray(), nullptr);
   EXPECT_EQ(pdftest::Str(o.parser()->GetIDArray()->GetString(0)), "\xaa");
+}
+
+// A stream whose header gives a generation that does not fit 16 bits is
+// read as the file's other streams. "-1", 4294967295 or digits past 32 bits
+// that wrap to it once marked the stream as held in memory, so that
+// releasing it freed the file reader that the rebuild's scan and later
+// reads went on with. Each header in a file whose table holds and, where
+// the scan takes it for a header (digits only), in one that is rebuilt; the
+// data loads and the file stays readable after the stream goes.
+TEST(Rebuild, StreamWithOutOfRangeGenerationKeepsTheFileReader) {
+  context_scope ctx;
+  const std::string content = "BT /F1 12 Tf 72 700 Td (Hello) Tj ET";
+  const struct {
+    const char* gen;
+    bool scanned;
+  } cases[] = {{"4294967295", true}, {"8589934591", true}, {"65536", true}, {"-1", false}};
+  for (const auto& c : cases) {
+    const std::string gen = c.gen;
+    std::vector<std::string> bodies = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [5 0 R] "
+        ">>",
+        // Room for the longer header, so that no offset moves; a Length
+        // that misses, so that the data runs to the keyword.
+        std::string(16, ' ') + "<< /Length 99 >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Annot /Subtype /Square /Rect [100 100 200 200] /C [1 0 0] >>"};
+    built_file f = BuildPdf(bodies);
+    const std::string header = "4 0 obj", wanted = "4 " + gen + " obj";
+    size_t at = f.data.find(header);
+    ASSERT_NE(at, std::string::npos);
+    std::string with_table = f.data;
+    with_table.replace(at, wanted.size(), wanted);
+    // Without its table the file is rebuilt by scanning.
+    std::string without_table =
+        with_table.substr(0, with_table.find("xref\n")) + "trailer << /Root 1 0 R >>\n";
+    for (const std::string* data : {&without_table, &with_table}) {
+      if (data == &without_table && !c.scanned) continue;
+      SCOPED_TRACE(gen + (data == &with_table ? ", table" : ", rebuilt"));
+      opened o(*data);
+      ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+      EXPECT_EQ(o.parser()->WasRebuilt(), data == &without_table);
+      ASSERT_EQ(o.pages(), 1);
+      pdf_object* obj = o.doc()->GetIndirectObject(4);
+      ASSERT_NE(obj, nullptr);
+      ASSERT_EQ(obj->GetType(), PDFOBJ_STREAM);
+      pdf_stream* stream = static_cast<pdf_stream*>(obj);
+      EXPECT_FALSE(stream->IsMemoryBased());
+      {
+        pdf_stream_acc acc;
+        ASSERT_TRUE(acc.LoadAllData(stream));
+        EXPECT_EQ(std::string((const char*)acc.GetData(), acc.GetSize()), content + "\n");
+      }
+      // The stream goes and the file reader stays: the annotation, read
+      // after it, still parses.
+      o.doc()->ReleaseIndirectObject(4);
+      pdf_object* annot = o.doc()->GetIndirectObject(5);
+      ASSERT_NE(annot, nullptr);
+      EXPECT_EQ(annot->GetDict()->GetString("Subtype"), "Square");
+      LoadAllObjects(o.parser());
+    }
+  }
 }
 
 // After a rebuild the highest object number is the file's own, so new
