@@ -918,10 +918,13 @@ uint32_t CRF_Document::AttachFile(const vx_wstring& path) {
 
 namespace {
 
-// The records live in the Info dictionary: a file without one keeps the
-// list but can store nothing, which the caller and the log are told.
+// The records live in the Info dictionary (one standing directly in the
+// trailer is moved into an object of its own on save): a file without one
+// keeps the list but can store nothing, which the caller and the log are
+// told.
 bool RecordsCanBeStored(pdf_document* doc) {
-  if (doc && doc->GetInfo()) return true;
+  pdf_dictionary* trailer = doc && doc->GetParser() ? doc->GetParser()->GetTrailer() : nullptr;
+  if (doc && (doc->GetInfo() || (trailer && trailer->GetDict("Info")))) return true;
   RF_Log(RF_LOG_READER,
          "ModRecords: the file has no Info dictionary; the modification records are not stored");
   return false;

@@ -12,6 +12,7 @@
 #include "framework/document/rf_modrecords.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_parser.h"
 #include "pdf/pdf_stream_acc.h"
 #include "vx/vx_stream.h"
 #include "vx/vx_xml2.h"
@@ -204,13 +205,29 @@ int CRF_ModifyRecords::UpdateModRecordsByModifiedData(IRF_ModifyRecordAppProvide
                                                       CRF_ModifyRecords& records, bool allVersions,
                                                       vx_array_tmpl<CRF_ModifyRecord*>* written) {
   pdf_dictionary* info = doc ? doc->GetInfo() : nullptr;
-  if (!info) {
+  // An Info dictionary standing directly in the trailer, which the document
+  // does not give as its own.
+  pdf_dictionary* trailer = doc && doc->GetParser() ? doc->GetParser()->GetTrailer() : nullptr;
+  bool direct = !info && trailer && trailer->GetDict("Info");
+  if (!info && !direct) {
     if (doc && records.GetCount())
       RF_Log(RF_LOG_READER, "ModRecords: no Info dictionary; %d records not stored",
              records.GetCount());
     return -1;
   }
   if (!allVersions && version.m_wsSignField.IsEmpty()) return -1;
+  if (direct) {
+    // An Info written straight into the trailer can't carry the streams
+    // (the update's trailer would have to repeat them): it moves into an
+    // object of its own, which the update writes and its trailer names.
+    info = doc->GetOrCreateInfo();
+    if (!info) {
+      RF_Log(RF_LOG_READER,
+             "ModRecords: the Info dictionary could not be moved; %d records not stored",
+             records.GetCount());
+      return -1;
+    }
+  }
 
   pdf_object* value = info->GetElementValue("ModRecords");
   pdf_array* array =

@@ -570,7 +570,10 @@ pdf_dictionary* pdf_document::GetOrCreateInfo() {
   if (old && old->GetType() == PDFOBJ_DICTIONARY) info = static_cast<pdf_dictionary*>(old->Clone());
   if (!info) info = new pdf_dictionary;
   uint32_t num = AddIndirectObject(info);
-  if (!num) return nullptr;
+  if (!num) {
+    info->Destroy();
+    return nullptr;
+  }
   SetInfoObjNum((int)num);
   // The writer copies the opened file's trailer: refer to the new Info there
   // so full and incremental saves both carry it.

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,49 @@ TEST(DocumentSaveRecords, NoInfoDictionaryIsReported) {
   open_doc d(withInfo);
   ASSERT_NE(d.doc, nullptr);
   Change(d.doc, L"age", L"", L"41");
+}
+
+// An Info dictionary written straight into the trailer: the records are
+// stored all the same, Info moving into an object of its own in the update
+// (its entries kept), which the update's trailer names; qpdf reads both.
+TEST(DocumentSaveRecords, DirectInfoMovesIntoTheUpdateWithTheRecords) {
+  VX_REQUIRE_TOOL("qpdf");
+  std::string path = docfix::WriteDoc("records_direct_info.pdf", {""}, {}, "",
+                                      "/Root 1 0 R /Info << /Title (direct) /Author (Site 7) >>");
+  std::string original = Read(path);
+  {
+    open_doc d(path);
+    ASSERT_NE(d.doc, nullptr);
+    ASSERT_EQ(nullptr, d.doc->GetPDFDocument()->GetInfo());
+    Change(d.doc, L"age", L"", L"41");
+    ASSERT_TRUE(d.doc->Save(nullptr, 0));
+    EXPECT_EQ(0, d.doc->GetModifyRecords().GetCount());
+  }
+  std::string saved = Read(path);
+  EXPECT_EQ(original, saved.substr(0, original.size())) << "an incremental update";
+  EXPECT_EQ("", pdfopen::QpdfProblems(path));
+  std::string trailer;
+  ASSERT_EQ(
+      0, vxtest::RunCommand(
+             "qpdf --show-object=trailer " + vxtest::ShellQuote(path) + " 2>/dev/null", &trailer));
+  std::smatch ref;
+  ASSERT_TRUE(std::regex_search(trailer, ref, std::regex("/Info ([0-9]+) 0 R"))) << trailer;
+  std::string info;
+  vxtest::RunCommand(
+      "qpdf --show-object=" + ref[1].str() + " " + vxtest::ShellQuote(path) + " 2>/dev/null",
+      &info);
+  EXPECT_NE(std::string::npos, info.find("/Title (direct)")) << info;
+  EXPECT_NE(std::string::npos, info.find("/Author (Site 7)")) << info;
+  std::vector<int> nums = ModRecordsObjects(path);
+  ASSERT_EQ(1u, nums.size());
+  EXPECT_NE(std::string::npos, info.find("/ModRecords [ " + std::to_string(nums[0]) + " 0 R ]"))
+      << info;
+  auto xml = ParseXml(StreamText(path, nums[0]));
+  ASSERT_TRUE(xml);
+  vxi_xml2_node* version = xml->GetRootElement()->GetElement("version", 0);
+  ASSERT_EQ(1, version ? version->CountElements("record") : 0);
+  EXPECT_EQ("age", Attr(version->GetElement("record", 0), "name"));
+  EXPECT_EQ("41", Attr(version->GetElement("record", 0), "new_val"));
 }
 
 // The modrec tool: a value holding U+0001 and U+0007 no longer empties the
