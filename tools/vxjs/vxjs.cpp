@@ -1,7 +1,8 @@
 // vxjs: runs a form script in a document as the reader would, for checking
 // what scripts do to a file with outside tools.
 //
-//   vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] IN.pdf SCRIPT.js
+//   vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] [-s KEY=VALUE]... IN.pdf
+//        SCRIPT.js
 //
 // EVENT is one of External (the default), Open, Keystroke, Validate,
 // Calculate, Format, Focus, Blur, MouseUp, MouseDown; FIELD names the
@@ -12,7 +13,9 @@
 // copied to OUT.pdf, the script runs on the copy, and the copy is saved
 // incrementally with its modification records. -m adds "rss_kib=" (the
 // process's resident memory after the run, the engine's garbage collected)
-// and "live_objects=" (script objects still bound). Exit status 0 when the
+// and "live_objects=" (script objects still bound). Each -s sets one
+// application setting for the run ("app.javascript.heap.limit=64"). Exit
+// status 0 when the
 // script ran, 1 when it failed or the file could not be read or saved, 2
 // for a wrong command line.
 #include <stdio.h>
@@ -25,11 +28,14 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Javascript_v8_3_27/src/JS_Module.h"
 #include "Javascript_v8_3_27/src/JS_Object.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "framework/base/rf_convert.h"
+#include "framework/base/rf_setting.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_jsruntime.h"
 #include "framework/document/rf_modrecords.h"
@@ -57,8 +63,8 @@ class print_reader : public CRF_Reader {
 
 int Usage() {
   fprintf(stderr,
-          "usage: vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] IN.pdf "
-          "SCRIPT.js\n");
+          "usage: vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] "
+          "[-s KEY=VALUE]... IN.pdf SCRIPT.js\n");
   return 2;
 }
 
@@ -108,8 +114,9 @@ bool StartEvent(IRF_JSContext* context, const std::string& event, CRF_Document* 
 int main(int argc, char** argv) {
   std::string event = "External", fieldName, value, url, out;
   bool memory = false;
+  std::vector<std::pair<std::string, std::string>> settings;
   int opt;
-  while ((opt = getopt(argc, argv, "e:f:v:u:o:m")) != -1) {
+  while ((opt = getopt(argc, argv, "e:f:v:u:o:ms:")) != -1) {
     switch (opt) {
       case 'e':
         event = optarg;
@@ -129,6 +136,13 @@ int main(int argc, char** argv) {
       case 'm':
         memory = true;
         break;
+      case 's': {
+        std::string pair = optarg;
+        size_t equals = pair.find('=');
+        if (equals == std::string::npos || pair.compare(0, 4, "app.") != 0) return Usage();
+        settings.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+        break;
+      }
       default:
         return Usage();
     }
@@ -156,7 +170,9 @@ int main(int argc, char** argv) {
   }
   QTemporaryDir folder;
   QString appFolder = folder.path();
-  CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), appFolder);
+  CRF_App* app = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), appFolder);
+  for (const auto& setting : settings)
+    app->GetSetting()->SetString(setting.first.c_str(), setting.second.c_str());
   // The application object brings the engine's library context.
   JS_InstallModule();
   RF_InstallFormLayerFactory();

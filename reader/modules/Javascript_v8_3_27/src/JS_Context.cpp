@@ -152,17 +152,23 @@ bool CJS_Context::DoJob(int compileOnly, const vx_wstring& script, vx_wstring& i
       long long watch = watchdog->Arm(
           limit, isolate, [isolate] { isolate->TerminateExecution(); },
           [isolate] { isolate->CancelTerminateExecution(); });
+      m_pRuntime->EnterJob();
       answer = compileOnly
                    ? JS_Parse(isolate, this, script.c_str(), script.GetLength(), &error)
                    : JS_Execute(isolate, this, script.c_str(), script.GetLength(), result, &error);
       // Later jobs must run: Disarm has the engine forget the termination.
-      if (watchdog->Disarm(watch)) {
-        if (answer < 0 && error.message == JS_MSG_STOPPED) {
-          wchar_t text[128];
+      bool stopped = watchdog->Disarm(watch);
+      bool memory = m_pRuntime->LeaveJob();
+      if (stopped && answer < 0 && error.message == JS_MSG_STOPPED) {
+        wchar_t text[128];
+        if (memory)
+          swprintf(text, 128,
+                   L"Error: the script needed more than %d MiB of memory and was stopped",
+                   static_cast<int>(m_pRuntime->GetHeapLimit() >> 20));
+        else
           swprintf(text, 128, L"Error: the script ran longer than %g seconds and was stopped",
                    limit.count() / 1000.0);
-          error.message = text;
-        }
+        error.message = text;
       }
     }
     if (answer < 0) {

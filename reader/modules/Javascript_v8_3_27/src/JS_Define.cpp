@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <string>
+
 #include "framework/document/rf_jsruntime.h"
 
 IRF_JSContext* JS_GetCallContext(v8::Isolate* isolate) {
@@ -25,6 +27,38 @@ void JS_ReportFailure(const wchar_t* className, const char* member, const vx_wst
   }
   name += member ? member : "";
   JS_Error(nullptr, vx_wstring::FromUTF8(name.c_str(), name.GetLength()).c_str(), error.c_str());
+}
+
+namespace {
+
+// Members run on the thread that holds their isolate's lock, one at a time
+// on that thread: the refusal of the member that just ran.
+thread_local bool t_refused = false;
+thread_local std::wstring t_refusal;
+
+}  // namespace
+
+void JS_RefuseVisibly(const vx_wstring& message) {
+  t_refused = true;
+  t_refusal.assign(message.c_str(), message.GetLength());
+}
+
+bool JS_TakeRefusal(vx_wstring* message) {
+  bool refused = t_refused;
+  if (refused && message)
+    *message = vx_wstring(t_refusal.c_str(), static_cast<int>(t_refusal.size()));
+  t_refused = false;
+  t_refusal.clear();
+  return refused;
+}
+
+void JS_ThrowRefusal(v8::Isolate* isolate, bool failed) {
+  vx_wstring message;
+  if (!JS_TakeRefusal(&message) || !failed) return;
+  // A terminated job is unwinding: nothing may be thrown into it.
+  if (isolate->IsExecutionTerminating()) return;
+  isolate->ThrowException(
+      v8::Exception::RangeError(WSToJSString(isolate, message.c_str(), message.GetLength())));
 }
 
 int JS_RegisterClass(v8::Isolate* isolate, const wchar_t* className, VXJSOBJTYPE kind,

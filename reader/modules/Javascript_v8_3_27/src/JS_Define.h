@@ -43,6 +43,16 @@ CJS_Object* JS_GetHolderObject(v8::Isolate* isolate, v8::Local<v8::Object> holde
 // A refused member: "class.member" and the member's error text go to the
 // error sink, which keeps nothing.
 void JS_ReportFailure(const wchar_t* className, const char* member, const vx_wstring& error);
+// Makes a member's refusal visible to the calling script: once the member
+// returns false, its wrapper throws a RangeError with `message` instead of
+// answering undefined. For refusals a script must be able to tell apart
+// (a limit reached), not for ordinary wrong arguments.
+void JS_RefuseVisibly(const vx_wstring& message);
+// Takes the refusal the last member asked for: true, with its message,
+// when there was one; clears it either way.
+bool JS_TakeRefusal(vx_wstring* message);
+// Throws a refusal taken after a failed member; nothing when none was asked.
+void JS_ThrowRefusal(v8::Isolate* isolate, bool failed);
 // Registers a class from its tables; its definition id, -1 when a step fails.
 int JS_RegisterClass(v8::Isolate* isolate, const wchar_t* className, VXJSOBJTYPE kind,
                      LP_CONSTRUCTOR constructor, LP_DESTRUCTOR destructor,
@@ -119,7 +129,9 @@ void JS_MethodCall(const char* name, const wchar_t* className,
   for (int i = 0; i < info.Length(); i++) params.Add(CJS_Value(isolate, info[i], VT_unknown));
   CJS_Value result(isolate);
   vx_wstring error;
-  if (!JS_CallNative(isolate, [&] { return (native->*Member)(cc, params, result, error); })) {
+  bool ok = JS_CallNative(isolate, [&] { return (native->*Member)(cc, params, result, error); });
+  JS_ThrowRefusal(isolate, !ok);
+  if (!ok) {
     JS_ReportFailure(className, name, error);
     return;
   }
@@ -136,7 +148,9 @@ void JS_GlobalCall(const char* name, const v8::FunctionCallbackInfo<v8::Value>& 
   for (int i = 0; i < info.Length(); i++) params.Add(CJS_Value(isolate, info[i], VT_unknown));
   CJS_Value result(isolate);
   vx_wstring error;
-  if (!JS_CallNative(isolate, [&] { return Function(cc, params, result, error); })) {
+  bool ok = JS_CallNative(isolate, [&] { return Function(cc, params, result, error); });
+  JS_ThrowRefusal(isolate, !ok);
+  if (!ok) {
     JS_ReportFailure(nullptr, name, error);
     return;
   }

@@ -2,13 +2,18 @@
 
 #include <wchar.h>
 
+#include <algorithm>
+
 #include "Javascript_v8_3_27/src/AJAX.h"
 #include "Javascript_v8_3_27/src/Consts.h"
 #include "Javascript_v8_3_27/src/Document.h"
 #include "Javascript_v8_3_27/src/Field.h"
 #include "Javascript_v8_3_27/src/Icon.h"
+#include "Javascript_v8_3_27/src/JS_Builtins.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
+#include "Javascript_v8_3_27/src/JS_Limits.h"
 #include "Javascript_v8_3_27/src/JS_Timer.h"
+#include "Javascript_v8_3_27/src/JS_Watchdog.h"
 #include "Javascript_v8_3_27/src/PrintParamsObj.h"
 #include "Javascript_v8_3_27/src/PublicMethods.h"
 #include "Javascript_v8_3_27/src/app.h"
@@ -99,14 +104,59 @@ CJS_Runtime::CJS_Runtime(CRF_Document* document)
       m_pReader(document ? CRF_Reader::From(document->GetReader()) : nullptr),
       m_pDocument(document),
       m_pFieldEventPath(nullptr),
-      m_isolate(nullptr) {
+      m_isolate(nullptr),
+      m_nHeapLimit(JS_HeapLimit()),
+      m_nJobDepth(0),
+      m_bHeapStopped(false),
+      m_nLiveTimers(0) {
   v8::Isolate::CreateParams params;
   params.array_buffer_allocator = Allocator();
+  // Without a limit of its own a script that keeps allocating grows the
+  // heap until the engine aborts the process, with every unsaved form.
+  params.constraints.ConfigureDefaultsFromHeapSize(0, m_nHeapLimit);
   m_isolate = v8::Isolate::New(params);
+  m_isolate->AddNearHeapLimitCallback(NearHeapLimit, this);
+  m_isolate->AutomaticallyRestoreInitialHeapLimit(0.5);
   InitJSObjects();
   IRF_JSContext* context = NewContext();
   JS_InitialRuntime(m_isolate, this, context, m_context);
   ReleaseContext(context);
+  v8::Locker locker(m_isolate);
+  v8::Isolate::Scope isolateScope(m_isolate);
+  v8::HandleScope scope(m_isolate);
+  v8::Local<v8::Context> engine = NewJSContext();
+  if (!engine.IsEmpty()) {
+    v8::Context::Scope contextScope(engine);
+    JS_MakeBuiltinsStoppable(m_isolate, engine);
+  }
+}
+
+size_t CJS_Runtime::NearHeapLimit(void* data, size_t current, size_t initial) {
+  CJS_Runtime* runtime = static_cast<CJS_Runtime*>(data);
+  v8::HeapStatistics stats;
+  runtime->m_isolate->GetHeapStatistics(&stats);
+  // Every job of the document ends; termination is seen at the job's next
+  // step, so the allocation under way must still succeed.
+  if (CJS_Watchdog::Get()->StopGroup(runtime->m_isolate) > 0) runtime->m_bHeapStopped = true;
+  // The heap may already stand above the limit (large objects), and the
+  // allocation under way may be a growing store's next copy, which the
+  // engine needs beside the old one: room is counted from what the heap
+  // holds, twice the limit. Past the ceiling the engine gives up as it
+  // would have without the callback.
+  const size_t held = std::max(current, stats.total_heap_size());
+  const size_t ceiling = initial * 4;
+  size_t wanted = held + 2 * initial;
+  return current >= ceiling ? current : std::min(wanted, std::max(ceiling, current));
+}
+
+bool CJS_Runtime::LeaveJob() {
+  VX_ASSERT(m_nJobDepth > 0);
+  bool stopped = m_bHeapStopped;
+  if (--m_nJobDepth == 0 && m_bHeapStopped) {
+    m_bHeapStopped = false;
+    m_isolate->LowMemoryNotification();
+  }
+  return stopped;
 }
 
 CJS_Runtime::~CJS_Runtime() {

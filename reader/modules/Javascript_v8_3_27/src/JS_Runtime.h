@@ -69,9 +69,26 @@ class CJS_Runtime : public IRF_JSRuntime {
   CRF_Reader* GetReader() const { return m_pReader; }
   int m_bBlocking;
 
+  // The script heap's limit in bytes (the setting when the runtime was made).
+  size_t GetHeapLimit() const { return m_nHeapLimit; }
+  // A job starts running script; jobs nest when a script runs another.
+  void EnterJob() { m_nJobDepth++; }
+  // The job ends; true when the heap limit stopped it. When the outermost
+  // job ends so, its garbage is collected at once, which brings the heap
+  // back under the limit the callback raised.
+  bool LeaveJob();
+  // Timers of this document that are running (started, not yet stopped).
+  int LiveTimers() const { return m_nLiveTimers; }
+  void TimerStarted() { m_nLiveTimers++; }
+  void TimerStopped() { m_nLiveTimers--; }
+
  private:
   CJS_Runtime(const CJS_Runtime&) = delete;
   CJS_Runtime& operator=(const CJS_Runtime&) = delete;
+
+  // The engine's call when the heap nears its limit: stops the running
+  // jobs and lends them room to unwind.
+  static size_t NearHeapLimit(void* data, size_t current, size_t initial);
 
   vx_array_tmpl<IRF_JSContext*> m_ContextArray;
   CRF_Reader* m_pReader;
@@ -79,6 +96,10 @@ class CJS_Runtime : public IRF_JSRuntime {
   CJS_FieldEvent* m_pFieldEventPath;
   v8::Isolate* m_isolate;
   v8::Global<v8::Context> m_context;
+  size_t m_nHeapLimit;
+  int m_nJobDepth;
+  bool m_bHeapStopped;
+  int m_nLiveTimers;
 };
 
 // A copy of the name with every "_" replaced by ".".

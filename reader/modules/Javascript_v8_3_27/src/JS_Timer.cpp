@@ -1,45 +1,28 @@
 #include "Javascript_v8_3_27/src/JS_Timer.h"
 
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
+#include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/reader/rf_system_handler.h"
 
 namespace {
 
-// The handler's identifiers and their timers, searched from the front.
-// Only the GUI thread touches it.
-std::vector<std::pair<int, CJS_Timer*>>& TimerMap() {
-  static std::vector<std::pair<int, CJS_Timer*>> map;
+// The handler's identifiers and their timers. A script may start many
+// timers: each start, stop and firing costs the same however many there
+// are. Only the GUI thread touches it.
+std::unordered_map<int, CJS_Timer*>& TimerMap() {
+  static std::unordered_map<int, CJS_Timer*> map;
   return map;
 }
 
-void MapSet(int id, CJS_Timer* timer) {
-  for (auto& entry : TimerMap()) {
-    if (entry.first == id) {
-      entry.second = timer;
-      return;
-    }
-  }
-  TimerMap().emplace_back(id, timer);
-}
+void MapSet(int id, CJS_Timer* timer) { TimerMap()[id] = timer; }
 
-void MapRemove(int id) {
-  auto& map = TimerMap();
-  for (auto it = map.begin(); it != map.end(); ++it) {
-    if (it->first == id) {
-      map.erase(it);
-      break;
-    }
-  }
-  if (map.empty()) map.shrink_to_fit();
-}
+void MapRemove(int id) { TimerMap().erase(id); }
 
 CJS_Timer* MapFind(int id) {
-  for (auto& entry : TimerMap())
-    if (entry.first == id) return entry.second;
-  return nullptr;
+  auto found = TimerMap().find(id);
+  return found == TimerMap().end() ? nullptr : found->second;
 }
 
 }  // namespace
@@ -78,6 +61,7 @@ bool CJS_Timer::SetJSTimer(int interval) {
   if (id == -1 || id == 0) return false;
   m_nTimerID = id;
   MapSet(id, this);
+  if (m_pRuntime) m_pRuntime->TimerStarted();
   return true;
 }
 
@@ -87,6 +71,7 @@ void CJS_Timer::KillJSTimer() {
   if (handler) handler->KillTimer(m_nTimerID);
   MapRemove(m_nTimerID);
   m_nTimerID = 0;
+  if (m_pRuntime) m_pRuntime->TimerStopped();
 }
 
 void CJS_Timer::TimerProc(int id) {

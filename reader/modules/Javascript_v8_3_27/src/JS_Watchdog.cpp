@@ -106,6 +106,20 @@ bool CJS_Watchdog::Disarm(long long id) {
   return true;
 }
 
+int CJS_Watchdog::StopGroup(const void* group) {
+  std::lock_guard<std::mutex> held(m_pState->lock);
+  int stopped = 0;
+  for (auto& entry : m_pState->jobs) {
+    Job& job = entry.second;
+    if (job.group != group) continue;
+    stopped++;
+    if (job.fired) continue;
+    job.fired = true;
+    if (job.stop) job.stop();
+  }
+  return stopped;
+}
+
 int CJS_Watchdog::ArmedCount() {
   std::lock_guard<std::mutex> held(m_pState->lock);
   return static_cast<int>(m_pState->jobs.size());

@@ -28,6 +28,11 @@ class CJS_Watchdog {
   // give false.
   bool Disarm(long long id);
 
+  // Stops every watched job of `group` now, on the calling thread, as if
+  // its limit had passed (for a limit other than time, reached inside the
+  // engine); the number of the group's jobs that are stopped.
+  int StopGroup(const void* group);
+
   // Jobs being watched (for tests).
   int ArmedCount();
 

@@ -8,6 +8,7 @@
 #include "Javascript_v8_3_27/src/AJAX.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_EventHandler.h"
+#include "Javascript_v8_3_27/src/JS_Limits.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "Javascript_v8_3_27/src/util.h"
 #include "framework/base/rf_convert.h"
@@ -403,9 +404,11 @@ bool CJS_PublicMethods::AFSpecial_KeystrokeEx(IRF_JSContext* cc, const CJS_Param
     error = JSGetStringFromID(context, kWrongCount);
     return false;
   }
+  vx_wstring picture = params[0];
+  if (!JS_FormatFits(picture, "AFSpecial_KeystrokeEx")) return false;
   CJS_EventHandler* event = EventOf(cc);
   if (!event || !event->Value()) return false;
-  std::wstring mask = Wide(params[0]);
+  std::wstring mask = Wide(picture);
   if (mask.empty()) return true;
   std::wstring value = Wide(*event->Value());
   if (event->WillCommit()) {
@@ -953,6 +956,7 @@ vx_wstring CJS_PublicMethods::MakeFormatDate(double time, const vx_wstring& form
 namespace {
 
 bool DateFormat(IRF_JSContext* cc, const vx_wstring& format, vx_wstring& error) {
+  if (!JS_FormatFits(format, "AF date format")) return false;
   CJS_Context* context = static_cast<CJS_Context*>(cc);
   CJS_EventHandler* event = context ? context->GetEventHandler() : nullptr;
   if (!event || !event->Value()) return false;
@@ -972,6 +976,7 @@ bool DateFormat(IRF_JSContext* cc, const vx_wstring& format, vx_wstring& error) 
 }
 
 bool DateKeystroke(IRF_JSContext* cc, const vx_wstring& format, vx_wstring& error) {
+  if (!JS_FormatFits(format, "AF date keystroke")) return false;
   CJS_Context* context = static_cast<CJS_Context*>(cc);
   CJS_EventHandler* event = context ? context->GetEventHandler() : nullptr;
   if (!event) return false;
@@ -1081,6 +1086,7 @@ bool CJS_PublicMethods::AFParseDateEx(IRF_JSContext* cc, const CJS_Parameters& p
     return false;
   }
   vx_wstring format = params[1];
+  if (!JS_FormatFits(format, "AFParseDateEx")) return false;
   bool wrong = false;
   double time = MakeRegularDate(RuntimeOf(cc), params[0], format, &wrong);
   if (JS_PortIsNan(time)) {

@@ -4,6 +4,7 @@
 
 #include "Javascript_v8_3_27/src/Document.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
+#include "Javascript_v8_3_27/src/JS_Limits.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "Javascript_v8_3_27/src/JS_Timer.h"
 #include "framework/base/rf_convert.h"
@@ -312,6 +313,17 @@ bool app::StartTimer(CJS_Context* context, const CJS_Parameters& params, int typ
   }
   int interval = params.GetSize() == 2 ? static_cast<int>(params[1]) : 1000;
   CJS_Runtime* runtime = context->GetJSRuntime();
+  // Each running timer fires into the reader's event loop: a script that
+  // starts them without end would starve it. The script learns of the
+  // refusal and may clear timers it no longer needs.
+  int bound = JS_TimerBound();
+  if (runtime->LiveTimers() >= bound) {
+    wchar_t text[128];
+    swprintf(text, 128, L"app.%s: the document already runs %d timers",
+             type == CJS_Timer::kOneShot ? "setTimeOut" : "setInterval", bound);
+    JS_RefuseVisibly(text);
+    return false;
+  }
   v8::Isolate* isolate = runtime->GetIsolate();
   int id = JS_GetObjDefnID(isolate, L"TimerObj");
   if (id < 0) return false;

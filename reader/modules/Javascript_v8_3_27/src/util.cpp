@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Javascript_v8_3_27/src/JS_Context.h"
+#include "Javascript_v8_3_27/src/JS_Limits.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "Javascript_v8_3_27/src/PublicMethods.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
@@ -41,12 +42,18 @@ const DateWord kDateWords[] = {
     {L"MM", L"%M"},   {L"ss", L"%S"},   {L"TT", L"%p"}, {L"tt", L"%P"},   {L"h", L"%l"},
 };
 
+// Left to right, without overlaps; one pass, however many matches.
 void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to) {
-  size_t at = 0;
-  while ((at = text.find(from, at)) != std::wstring::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
+  std::wstring out;
+  size_t at = 0, found;
+  while ((found = text.find(from, at)) != std::wstring::npos) {
+    out.append(text, at, found - at);
+    out += to;
+    at = found + from.size();
   }
+  if (at == 0) return;
+  out.append(text, at, std::wstring::npos);
+  text.swap(out);
 }
 
 // UTF-8 to code points; a broken sequence gives U+FFFD and moves one byte.
@@ -148,6 +155,7 @@ bool util::printf(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value& re
   int count = params.GetSize();
   if (count < 1) return false;
   vx_wstring format = params[0];
+  if (!JS_FormatFits(format, "util.printf")) return false;
   std::wstring text(format.c_str(), format.GetLength());
   // Cut before every '%': piece k takes argument k.
   std::vector<std::wstring> pieces;
@@ -303,6 +311,7 @@ bool util::printd(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value& re
   bool xfa = params.GetSize() > 2 && static_cast<bool>(params[2]);
   if (xfa) return false;
   vx_wstring format = params[0];
+  if (!JS_FormatFits(format, "util.printd")) return false;
   std::wstring out;
   if (!printd(std::wstring(format.c_str(), format.GetLength()), local, false, out)) return false;
   result = out.c_str();
@@ -315,13 +324,23 @@ void util::printx(const std::string& format, const std::string& source, std::str
   std::u32string mask = DecodeUtf8(format);
   std::u32string from = DecodeUtf8(source);
   size_t at = 0;
+  // '<' and '>' change the case of the rest of the source: applied as each
+  // character is taken, so a mask full of them costs no pass over the
+  // source each.
+  char32_t folding = 0;
+  auto take = [&]() {
+    char32_t c = from[at++];
+    if (folding == '<' && c >= 'A' && c <= 'Z') c += 32;
+    if (folding == '>' && c >= 'a' && c <= 'z') c -= 32;
+    return c;
+  };
   for (char32_t m : mask) {
     switch (m) {
       case '9':
       case 'A':
       case 'X': {
         while (at < from.size()) {
-          char32_t c = from[at++];
+          char32_t c = take();
           bool fits = m == '9'   ? IsAsciiDigit(c)
                       : m == 'A' ? IsAsciiLetter(c)
                                  : IsAsciiDigit(c) || IsAsciiLetter(c);
@@ -333,19 +352,15 @@ void util::printx(const std::string& format, const std::string& source, std::str
         break;
       }
       case '?':
-        if (at < from.size()) EncodeUtf8(from[at++], dest);
+        if (at < from.size()) EncodeUtf8(take(), dest);
         break;
       case '*':
         // The rest of the source, which is then used up.
-        while (at < from.size()) EncodeUtf8(from[at++], dest);
+        while (at < from.size()) EncodeUtf8(take(), dest);
         break;
       case '<':
       case '>':
-        for (char32_t& c : from)
-          if (m == '<' && c >= 'A' && c <= 'Z')
-            c += 32;
-          else if (m == '>' && c >= 'a' && c <= 'z')
-            c -= 32;
+        folding = m;
         break;
       case '=':
       case '\\':
@@ -360,6 +375,7 @@ void util::printx(const std::string& format, const std::string& source, std::str
 bool util::printx(IRF_JSContext*, const CJS_Parameters& params, CJS_Value& result, vx_wstring&) {
   if (params.GetSize() < 2) return false;
   vx_wstring mask = params[0];
+  if (!JS_FormatFits(mask, "util.printx")) return false;
   vx_wstring source = params[1];
   vx_string maskBytes = mask.UTF8Encode(), sourceBytes = source.UTF8Encode();
   std::string out;
@@ -378,6 +394,7 @@ bool util::scand(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value& res
   } else {
     CJS_Context* context = ContextOf(cc);
     vx_wstring format = params[0];
+    if (!JS_FormatFits(format, "util.scand")) return false;
     bool wrongFormat = false;
     time = CJS_PublicMethods::MakeRegularDate(context ? context->GetJSRuntime() : nullptr, date,
                                               format, &wrongFormat);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Javascript_v8_3_27/src/JS_Timer.h"
+#include "framework/base/rf_setting.h"
 #include "js_test_fixture.h"
 
 namespace {
@@ -41,6 +42,12 @@ class TimerTest : public jstest::ScriptTest {
     ScriptTest::SetUp();
     m_pReader.reset(new modal_reader());
     m_nBaseline = CJS_Timer::MapSize();
+  }
+  // The settings file outlives the test: later ones get the default bound.
+  void TearDown() override {
+    m_pApp->GetSetting()->RemoveKey("app.javascript.timers.max");
+    m_pApp->GetSetting()->RemoveKey("app.javascript.job.timelimit");
+    ScriptTest::TearDown();
   }
   modal_reader* Reader() { return static_cast<modal_reader*>(m_pReader.get()); }
 
@@ -238,6 +245,74 @@ TEST_F(TimerTest, TimersClearedFromInsideTheirOwnRun) {
     ASSERT_TRUE(SpinUntil([&] { return CJS_Timer::MapSize() == m_nBaseline; }));
     Spin(100);
     EXPECT_EQ(r.runs, Number(document, r.counter));
+  }
+}
+
+// A document keeps a bounded number of timers running; past the bound the
+// call throws an error the script can catch, and clearing a timer, or a
+// one-shot timer's run, makes room again. Other documents have bounds of
+// their own.
+TEST_F(TimerTest, TheBoundOnRunningTimersIsAnErrorTheScriptSees) {
+  m_pApp->GetSetting()->SetInteger("app.javascript.timers.max", 3);
+  CRF_Document* document = NewDocument();
+  CRF_Document* other = NewDocument();
+  for (std::string make : {"setInterval", "setTimeOut"}) {
+    SCOPED_TRACE(make);
+    EXPECT_EQ("3", Eval(document,
+                        "(function () { made = []; refusal = ''; try {"
+                        "  for (var i = 0; i < 5; i++) made.push(app." +
+                            make +
+                            "('x', 3600000));"
+                            "} catch (e) { refusal = e.name + ': ' + e.message; }"
+                            "return made.length; })()"));
+    EXPECT_EQ("RangeError: app." + make + ": the document already runs 3 timers",
+              Eval(document, "refusal"));
+    EXPECT_EQ(m_nBaseline + 3, CJS_Timer::MapSize());
+    EXPECT_EQ("object", Eval(other, "typeof (mine = app.setInterval('x', 3600000))"));
+    Eval(other, "app.clearInterval(mine)");
+    Eval(document, "app.clearInterval(made.pop())");
+    EXPECT_EQ("object", Eval(document, "typeof (made[2] = app." + make + "('x', 3600000))"));
+    Eval(document, "made.forEach(function (t) { app.clearTimeOut(t); })");
+    EXPECT_EQ(m_nBaseline, CJS_Timer::MapSize());
+  }
+  Eval(document,
+       "(ran = 0, shots = [1, 2, 3].map(function () {"
+       " return app.setTimeOut('ran++', 10); }))");
+  ASSERT_TRUE(SpinUntil([&] { return Number(document, "ran") == 3; }));
+  EXPECT_EQ("object", Eval(document, "typeof (late = app.setTimeOut('ran++', 10))"));
+  ASSERT_TRUE(SpinUntil([&] { return Number(document, "ran") == 4; }));
+}
+
+// 100,000 timer calls in one job: each costs the same, so the job ends
+// well within its time limit (a slower one would be stopped and report
+// it), refused past the bound or, with the bound raised, all started; and
+// closing the document stops every one.
+TEST_F(TimerTest, ATimerStormEndsWithinItsJob) {
+  struct {
+    int bound;  // 0: the default
+    int started;
+  } rows[] = {{0, 1000}, {100000, 100000}};
+  m_pApp->GetSetting()->SetFloat("app.javascript.job.timelimit", 10);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bound);
+    if (row.bound)
+      m_pApp->GetSetting()->SetInteger("app.javascript.timers.max", row.bound);
+    else
+      m_pApp->GetSetting()->RemoveKey("app.javascript.timers.max");
+    CRF_Document* document = NewDocument();
+    bool ok = false;
+    vx_wstring info = Run(document,
+                          L"var started = 0, refused = 0;"
+                          L"for (var i = 0; i < 100000; i++) {"
+                          L"  try { app.setTimeOut('x', 3600000); started++; }"
+                          L"  catch (e) { refused++; } }",
+                          &ok);
+    EXPECT_TRUE(ok) << U8(info);
+    EXPECT_EQ(row.started, Number(document, "started"));
+    EXPECT_EQ(100000 - row.started, Number(document, "refused"));
+    EXPECT_EQ(m_nBaseline + row.started, CJS_Timer::MapSize());
+    m_Documents.clear();
+    EXPECT_EQ(m_nBaseline, CJS_Timer::MapSize());
   }
 }
 

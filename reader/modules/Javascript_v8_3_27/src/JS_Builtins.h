@@ -1,0 +1,15 @@
+// Engine builtins that loop in native code without ever looking at a
+// termination request: a script could keep one of them allocating past any
+// limit, and the engine would then abort the whole process. Such builtins
+// are replaced in a document's context by equivalents whose loops run as
+// script, so a job stopped for time or memory really stops.
+#ifndef JS_BUILTINS_H
+#define JS_BUILTINS_H
+
+#include <v8.h>
+
+// Replaces them in `context` (entered, under the isolate's lock); false when
+// the replacement did not run.
+bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context);
+
+#endif  // JS_BUILTINS_H

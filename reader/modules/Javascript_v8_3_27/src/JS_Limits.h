@@ -1,0 +1,26 @@
+// The bounds that keep one document's scripts from taking the reader down
+// with them: memory, live timers and the size of the formats the native
+// helpers expand. Each of the first two is a setting of config.xml; a
+// missing or unusable value gives the default.
+#ifndef JS_LIMITS_H
+#define JS_LIMITS_H
+
+#include <stddef.h>
+
+#include "vx/vx_string.h"
+
+// The script heap of one document, in bytes: "app.javascript.heap.limit"
+// in MiB (16 to 65536), 512 by default.
+size_t JS_HeapLimit();
+// Timers one document may have running at once: "app.javascript.timers.max"
+// (1 to 1000000), 1000 by default.
+int JS_TimerBound();
+
+// The longest format, picture or mask (in characters) a native helper
+// expands; no form needs more.
+const int kJS_MaxFormatLength = 4096;
+// False, with a refusal the calling script sees, when `format` is longer
+// than kJS_MaxFormatLength; `member` names the helper in the message.
+bool JS_FormatFits(const vx_wstring& format, const char* member);
+
+#endif  // JS_LIMITS_H
