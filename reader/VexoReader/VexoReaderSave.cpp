@@ -187,6 +187,9 @@ void VexoReader::urlSaveSuccess(VX_LPCWSTR url, VX_LPCWSTR fileURL, VX_BOOL bSig
   QString data;
   if (doc) {
     GiveFocusBack(doc);
+    // The server holds the annotations now, as it holds the fields: the
+    // page reads both flags as "not uploaded yet".
+    doc->m_bAnnotModified = 0;
     doc->SetUploadNeeded(0);
     doc->m_wsFileMD5 = doc->m_wsNewMD5;
     data = QString::fromUtf8(doc->GetModifiedData().c_str());

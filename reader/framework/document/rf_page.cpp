@@ -182,26 +182,45 @@ void CRF_Page::RemoveAnnot(CRF_Annot* annot) {
   if (listIndex >= 0) m_pAnnotList->Remove(listIndex);
 }
 
+namespace {
+
+// The page's annotations in drawing order: the file's, but the focused one
+// last, so that what it draws beyond its box (an open list) lies over the
+// fields below it.
+template <typename draw_fn>
+void InDrawingOrder(const vx_array_tmpl<CRF_Annot*>& annots, CRF_Annot* focus, draw_fn draw) {
+  bool focusHere = false;
+  for (int i = 0; i < annots.GetSize(); i++) {
+    if (annots[i] == focus)
+      focusHere = true;
+    else
+      draw(annots[i]);
+  }
+  if (focusHere) draw(focus);
+}
+
+}  // namespace
+
 void CRF_Page::DrawAnnots(CRF_PageView* view, vx_render_device* device, const vx_matrix& matrix) {
   LoadAnnots();
-  for (int i = 0; i < m_AnnotArray.GetSize(); i++) {
-    CRF_Annot* annot = m_AnnotArray[i];
-    if (!annot->IsVisible()) continue;
-    if (annot->GetAnnotHandler()) {
-      annot->GetAnnotHandler()->OnDraw(view, annot, device, &matrix);
-    } else if (!annot->DrawAppearance(device, &matrix, pdf_annot::Normal, nullptr)) {
-      annot->GetPDFAnnot()->DrawBorder(device, &matrix, nullptr);
-    }
-  }
+  InDrawingOrder(m_AnnotArray, m_pDocument ? m_pDocument->GetFocusAnnot() : nullptr,
+                 [&](CRF_Annot* annot) {
+                   if (!annot->IsVisible()) return;
+                   if (annot->GetAnnotHandler()) {
+                     annot->GetAnnotHandler()->OnDraw(view, annot, device, &matrix);
+                   } else if (!annot->DrawAppearance(device, &matrix, pdf_annot::Normal, nullptr)) {
+                     annot->GetPDFAnnot()->DrawBorder(device, &matrix, nullptr);
+                   }
+                 });
 }
 
 void CRF_Page::DrawAnnotsByPainter(CRF_PageView* view, void* painter, vx_rect& clip) {
   LoadAnnots();
-  for (int i = 0; i < m_AnnotArray.GetSize(); i++) {
-    CRF_Annot* annot = m_AnnotArray[i];
-    if (annot->IsVisible() && annot->GetAnnotHandler())
-      annot->GetAnnotHandler()->OnDraw(view, annot, painter, clip);
-  }
+  InDrawingOrder(m_AnnotArray, m_pDocument ? m_pDocument->GetFocusAnnot() : nullptr,
+                 [&](CRF_Annot* annot) {
+                   if (annot->IsVisible() && annot->GetAnnotHandler())
+                     annot->GetAnnotHandler()->OnDraw(view, annot, painter, clip);
+                 });
 }
 
 void CRF_Page::UpdateAllViews(CRF_PageView* view, CRF_Annot* annot) {

@@ -292,7 +292,14 @@ void CRF_App::SetLang(const QString& lang) {
 }
 
 QLocale CRF_App::GetLocale() const {
-  if (GetLang() == QLatin1String("zh_CN")) return QLocale(QLocale::Chinese, QLocale::AnyCountry);
+  // Without a chosen language the user's own locale decides: Chinese on a
+  // Chinese system, English on any other (a C or English system does not
+  // get Chinese month and day names).
+  QSettings settings(m_OrganisationName, m_ApplicationName);
+  const bool chinese = settings.contains(QStringLiteral("lang"))
+                           ? GetLang() == QLatin1String("zh_CN")
+                           : QLocale().language() == QLocale::Chinese;
+  if (chinese) return QLocale(QLocale::Chinese, QLocale::AnyCountry);
   return QLocale(QLocale::English, QLocale::AnyCountry);
 }
 

@@ -594,8 +594,10 @@ CRF_Annot* CPA_LineAnnot::CreateLineAnnot(const vx_gpoint& start, const vx_gpoin
   l->AddNumber(end.y);
   dict->SetAt("L", l);
   dict->SetAtBoolean("Cap", FALSE);
-  dict->SetAtName("IT", "LineArrow");
   if (arrow) {
+    // The intent says what the line is for: an arrow is one, a plain line
+    // has none (other readers draw a line tagged as an arrow as one).
+    dict->SetAtName("IT", "LineArrow");
     pdf_array* le = new pdf_array;
     le->AddName("None");
     le->AddName("OpenArrow");

@@ -473,7 +473,8 @@ struct upload_fixture : url_scope {
     CRF_InterForm* f = RF_GetInterForm(Doc(), 1);
     ASSERT_TRUE(f);
     f->SetFieldValue(L"a", L"edited", nullptr);
-    Doc()->SetModified(1, 1);
+    // An annotation changed too: the page reads isAnnotModified.
+    Doc()->SetAnnotModified(1, 1);
   }
   std::string form;
   QString save_url;
@@ -514,6 +515,7 @@ TEST(VexoReaderUpload, SuccessSendsTheSavedFileAndClearsTheRecords) {
   // The server now holds the new file: its MD5 goes with the next upload.
   EXPECT_EQ(RF_VXWS2QString(s.Doc()->m_wsFileMD5.c_str()), part.value("md5").toString());
   EXPECT_FALSE(s.Doc()->m_bUploadNeeded);
+  EXPECT_FALSE(s.Doc()->m_bAnnotModified);
   std::string count = Shell(
       "sqlite3 " + vxtest::ShellQuote(RF_GetAutoSavePath().toStdString() + "/auto_save.sqlite") +
       " \"SELECT count(*) FROM auto_save_record WHERE file_id='" + s.file_id.toStdString() + "'\"");
@@ -552,6 +554,8 @@ TEST(VexoReaderUpload, FailuresReachThePageAndTheNextSaveUploadsAgain) {
     EXPECT_EQ(s.window->events.back(), r.event);
     EXPECT_EQ(s.window->IsFillPermissionOn(), 1);
     EXPECT_TRUE(s.Doc()->m_bUploadNeeded);
+    // The server does not hold the annotations yet.
+    EXPECT_TRUE(s.Doc()->m_bAnnotModified);
     bool shown = std::any_of(s.window->log.begin(), s.window->log.end(), [&](const std::string& l) {
       return *r.box && l.rfind(r.box, 0) == 0;
     });

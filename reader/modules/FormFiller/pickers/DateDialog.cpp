@@ -1,10 +1,14 @@
 #include "FormFiller/pickers/DateDialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
 #include <QWidgetAction>
 
 #include "FormFiller/pickers/PFF_PickerSizes.h"
@@ -116,6 +120,48 @@ DateDialog::DateDialog(CRF_Reader* reader, CRF_Widget* widget, QWidget* parent, 
   m_pCalendar->move(0, 0);
   connect(&m_Timer, &QTimer::timeout, this, &DateDialog::onTimerOut);
   m_Timer.start(100);
+  FollowTypedYear();
+}
+
+// A year typed into the calendar's year box shows at once (the grid a
+// person clicks in is the typed year's), and a click on a day while the
+// year is still being typed picks that day: the calendar spends the press
+// on ending the typing, so the click is given it again.
+void DateDialog::FollowTypedYear() {
+  QSpinBox* year = m_pCalendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+  QTableView* grid =
+      m_pCalendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+  if (!year || !grid) return;
+  m_pYearEdit = year;
+  m_pDayGrid = grid->viewport();
+  connect(year, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, year](int value) {
+    // Whole years only: "1", "19" and "198" on the way to 1981 stay put.
+    if (value >= 1000 && year->isVisible() && value != m_pCalendar->yearShown())
+      m_pCalendar->setCurrentPage(value, m_pCalendar->monthShown());
+  });
+  year->installEventFilter(this);
+  m_pDayGrid->installEventFilter(this);
+}
+
+bool DateDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pYearEdit && event->type() == QEvent::Show) m_bYearOpen = true;
+  if (watched != m_pDayGrid || !m_pDayGrid) return PFF_PickerMenu::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonPress) {
+    m_bGridPressed = true;
+    // The typing ends as the box loses the focus.
+    if (m_pYearEdit->isVisible()) m_pCalendar->setFocus();
+  } else if (event->type() == QEvent::MouseButtonRelease) {
+    if (!m_bGridPressed && m_bYearOpen) {
+      const QMouseEvent* release = static_cast<QMouseEvent*>(event);
+      QMouseEvent press(QEvent::MouseButtonPress, release->localPos(), release->windowPos(),
+                        release->screenPos(), release->button(), release->button(),
+                        release->modifiers());
+      QCoreApplication::sendEvent(m_pDayGrid, &press);
+    }
+    m_bGridPressed = false;
+    m_bYearOpen = m_pYearEdit->isVisible();
+  }
+  return PFF_PickerMenu::eventFilter(watched, event);
 }
 
 DateDialog::~DateDialog() {
@@ -143,6 +189,11 @@ QString DateDialog::GetSelectedDatetime() const {
   u.minute = m_pBoxes[4]->isChecked();
   u.second = m_pBoxes[5]->isChecked();
   return PFF_DateTimePickText(m_format, m_bWithTime, value, u);
+}
+
+void DateDialog::ShowFieldValue(const QString& text) {
+  const QDateTime value = QDateTime::fromString(text.trimmed(), m_format);
+  if (value.isValid()) SetSelectedDatetime(value);
 }
 
 void DateDialog::SetSelectedDatetime(const QDateTime& value) {

@@ -27,6 +27,9 @@ class DateDialog : public PFF_PickerMenu {
   QString GetSelectedDatetime() const;
   // Selects the date and, in date-time mode, the time (which then stays).
   void SetSelectedDatetime(const QDateTime& value);
+  // Selects a field's text read in the format (SetFormat first); a text
+  // that is no date in it leaves today.
+  void ShowFieldValue(const QString& text);
 
   QV_CalenderWidget* Calendar() const { return m_pCalendar; }
   QV_TimeEdit* TimeEdit() const { return m_pTimeEdit; }
@@ -50,8 +53,18 @@ class DateDialog : public PFF_PickerMenu {
   void timeChanged(const QTime&) { m_bTimeTouched = true; }
   void onTimerOut();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void FollowTypedYear();
+
   QString m_format;
+  // The calendar's own year box and day grid (Qt's parts, by name).
+  QWidget* m_pYearEdit = nullptr;
+  QWidget* m_pDayGrid = nullptr;
+  bool m_bYearOpen = false;
+  bool m_bGridPressed = false;
   QV_CalenderWidget* m_pCalendar = nullptr;
   QV_TimeEdit* m_pTimeEdit = nullptr;
   QTimer m_Timer;

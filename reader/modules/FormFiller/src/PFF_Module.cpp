@@ -85,6 +85,9 @@ bool CPFF_Module::Popup_Dialog_Datetime(QWidget* parent, CRF_Widget* widget, vx_
   qDebug() << "Popup_Dialog_Datetime start";
   DateDialog picker(m_pApp, widget, parent, withTime != 0);
   picker.SetFormat(format);
+  // It opens at the field's own date, so that changing the year keeps its
+  // month and day; today when the field holds none.
+  if (widget) picker.ShowFieldValue(RF_VXWS2QString(widget->GetWidgetValue().c_str()));
   const QPoint at = PlaceOver(parent, rect, &picker);
   picker.move(at);
   picker.exec(at);

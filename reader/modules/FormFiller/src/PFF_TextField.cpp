@@ -1,5 +1,7 @@
 #include <QDebug>
 
+#include <string>
+
 #include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_edit.h"
 #include "PDFWindow/rf_iinput_method.h"
@@ -28,6 +30,25 @@ enum : int {
 };
 
 bool Begins(const vx_wstring& script, const wchar_t* name) { return script.Find(name) == 0; }
+
+// The text with every line end ("\r\n", "\r", "\n") as "\n". The edit
+// gives "\r\n" for each break whatever the stored value used: a text
+// that differs only there is the same text, and is not written again.
+std::wstring SameBreaks(const vx_wstring& text) {
+  std::wstring out;
+  const int length = text.GetLength();
+  out.reserve((size_t)length);
+  for (int i = 0; i < length; i++) {
+    const wchar_t c = text.GetAt(i);
+    if (c != L'\r') {
+      out += c;
+      continue;
+    }
+    out += L'\n';
+    if (i + 1 < length && text.GetAt(i + 1) == L'\n') i++;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -316,7 +337,7 @@ void CPFF_TextField::OnAddUndo(CPDW_Edit* edit) {
 int CPFF_TextField::IsDataChanged(CRF_PageView* view) {
   CPDW_Edit* edit = Edit(view);
   if (!edit || edit->IsReadOnly()) return 0;
-  return edit->GetText() != m_pWidget->GetWidgetValue() ? 1 : 0;
+  return SameBreaks(edit->GetText()) != SameBreaks(m_pWidget->GetWidgetValue()) ? 1 : 0;
 }
 
 void CPFF_TextField::SaveData(CRF_PageView* view) {

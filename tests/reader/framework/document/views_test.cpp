@@ -145,4 +145,38 @@ TEST(DocumentViews, PageDrawsItsAnnotations) {
   EXPECT_EQ(at(75, 25), 0xFFFFFFu);
 }
 
+// The focused annotation lies over the others, whatever the file's order:
+// an open combo list must not be hidden by the field below it.
+TEST(DocumentViews, FocusedAnnotationIsDrawnOverTheOthers) {
+  auto square = [](const char* color) {
+    return std::string("<< /Length 23 /BBox [0 0 10 10] >>\nstream\n") + color +
+           " rg 0 0 10 10 re f\nendstream";
+  };
+  std::string path =
+      WriteDoc("focus_draw.pdf", {"4 0 R 5 0 R"},
+               {"<< /Type /Annot /Subtype /Square /Rect [10 10 40 40] /AP << /N 6 0 R >> >>",
+                "<< /Type /Annot /Subtype /Square /Rect [30 30 60 60] /AP << /N 7 0 R >> >>",
+                square("1 0 0"), square("0 0 1")});
+  open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  CRF_PageView* pv = d.view->Page(0);
+  CRF_Page* page = pv->GetPage();
+  page->LoadAnnots();
+  ASSERT_EQ(page->CountAnnots(), 2);
+  auto overlap = [&]() {
+    vx_dib bitmap;
+    if (!bitmap.Create(100, 100, VX_DIB_Rgb32)) return 0u;
+    bitmap.Clear(0xFFFFFFFF);
+    vx_device device;
+    device.Attach(&bitmap);
+    page->DrawAnnots(pv, &device, pv->GetDisplayMatrix());
+    return bitmap.GetPixel(35, 99 - 35) & 0xFFFFFF;
+  };
+  EXPECT_EQ(overlap(), 0x0000FFu);  // the file's order
+  d.doc->SetFocusAnnot(page->GetAnnotAt(0));
+  EXPECT_EQ(overlap(), 0xFF0000u);
+  d.doc->SetFocusAnnot(nullptr);
+  EXPECT_EQ(overlap(), 0x0000FFu);
+}
+
 }  // namespace

@@ -132,7 +132,17 @@ TEST_F(RFAppTest, SettingsLiveWithTheApplication) {
 TEST_F(RFAppTest, LanguageAndLocale) {
   CRF_App* app = Start();
   EXPECT_EQ(QStringLiteral("zh_CN"), app->GetLang());
-  EXPECT_EQ(QLocale::Chinese, app->GetLocale().language());
+  // No language chosen: the locale follows the system's, English unless
+  // it is Chinese (a C locale gets English names).
+  const QLocale system;
+  for (QLocale::Language language :
+       {QLocale::C, QLocale::English, QLocale::German, QLocale::Chinese}) {
+    QLocale::setDefault(QLocale(language));
+    EXPECT_EQ(language == QLocale::Chinese ? QLocale::Chinese : QLocale::English,
+              app->GetLocale().language())
+        << QLocale::languageToString(language).toStdString();
+  }
+  QLocale::setDefault(system);
   const struct {
     const char* lang;
     QLocale::Language locale;

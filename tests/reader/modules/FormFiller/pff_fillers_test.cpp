@@ -364,6 +364,46 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
   EXPECT_NE(text.find("abcde"), std::string::npos) << text;
 }
 
+// Passing through a field without typing leaves it as it was, whichever
+// line ends its stored value uses; a real change still commits.
+TEST(TextFiller, LeavingAnUntouchedMultiLineFieldChangesNothing) {
+  const struct {
+    const char* name;
+    const char* stored;  // as written in the file
+    const char* value;   // as read back
+  } rows[] = {{"lf", "(one\\ntwo\\n)", "one\ntwo\n"},
+              {"crlf", "(one\\r\\ntwo)", "one\r\ntwo"},
+              {"cr", "(one\\rtwo)", "one\rtwo"},
+              {"blank", "(a\\n\\nb)", "a\n\nb"}};
+  std::vector<std::string> widgets;
+  int top = 96;
+  for (const auto& r : rows) {
+    widgets.push_back(Widget("Tx", r.name,
+                             "5 " + std::to_string(top - 18) + " 60 " + std::to_string(top),
+                             std::string("/Ff 4096 /V ") + r.stored));
+    top -= 20;
+  }
+  fill_doc f("multiline_untouched.pdf", widgets);
+  ASSERT_TRUE(f.doc && f.filler);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(f.Value(r.name), r.value);
+    f.Click(r.name);
+    ASSERT_TRUE(f.Edit(r.name));
+  }
+  // The last one is left for the first again.
+  f.Click(rows[0].name);
+  for (const auto& r : rows) EXPECT_EQ(f.Value(r.name), r.value) << r.name;
+  EXPECT_FALSE(f.doc->IsModified());
+
+  // Typing a character still changes the value and the document.
+  f.Type("x");
+  f.Click(rows[1].name);
+  EXPECT_NE(f.Value(rows[0].name), rows[0].value);
+  EXPECT_NE(f.Value(rows[0].name).find('x'), std::string::npos);
+  EXPECT_TRUE(f.doc->IsModified());
+}
+
 TEST(TextFiller, PastingBesideNoPointPassesAndHandwritingHasNoWindow) {
   fill_doc f("paste.pdf",
              {Widget("Tx", "num", "5 80 60 90", kNumber), Widget("Tx", "hw", "5 60 60 70", "")});

@@ -94,7 +94,8 @@ TEST(PA_AnnotTest, PlainLineAndArrow) {
   pdf_dictionary* d = line->GetAnnotDict();
   ExpectNear({99.5f, 99.5f, 200.5f, 150.5f}, RectOf(d));
   ExpectNear({100, 100, 200, 150}, RectOf(d, "L"));
-  EXPECT_EQ("LineArrow", std::string(d->GetString("IT").c_str()));
+  // A plain line is not tagged as an arrow.
+  EXPECT_FALSE(d->KeyExist("IT"));
   EXPECT_TRUE(d->KeyExist("Cap"));
   EXPECT_FALSE(d->GetBoolean("Cap", TRUE));
   EXPECT_FALSE(d->KeyExist("LE"));
@@ -112,6 +113,7 @@ TEST(PA_AnnotTest, PlainLineAndArrow) {
   ASSERT_NE(nullptr, arrow);
   d = arrow->GetAnnotDict();
   EXPECT_EQ(1, arrow->IsArrow());
+  EXPECT_EQ("LineArrow", std::string(d->GetString("IT").c_str()));
   EXPECT_EQ("None", std::string(d->GetArray("LE")->GetString(0).c_str()));
   EXPECT_NE(std::string::npos,
             APText(arrow).find("195.670 97.500 m\n200.000 100.000 l\n195.670 102.500 l\nS\r\n"))

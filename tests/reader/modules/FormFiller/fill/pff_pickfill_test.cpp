@@ -10,8 +10,11 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <string>
@@ -138,6 +141,83 @@ TEST(PickerFill, DateAndTimeFieldsTakeTheirPicks) {
   EXPECT_EQ(d.Value("d"), "");
   EXPECT_FALSE(d.doc->IsModified());
   CPFF_Module::SetNoticeFunc(nullptr);
+}
+
+// The calendar's year box (shown by a click on the year) and its grid.
+QSpinBox* YearBox(QWidget* popup) {
+  QToolButton* year = popup->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+  if (year) QTest::mouseClick(year, Qt::LeftButton);
+  return popup->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+}
+
+void TypeYear(QSpinBox* box, const char* year) {
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(box, year);
+}
+
+// A click on the grid's cell showing `day` of the month shown.
+void ClickDay(QWidget* popup, int day) {
+  QTableView* grid = popup->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+  if (!grid) return;
+  QAbstractItemModel* model = grid->model();
+  // Days of the neighbouring months stand in the first and last rows.
+  for (int row = 1; row < model->rowCount() - 1; row++)
+    for (int column = 0; column < model->columnCount(); column++) {
+      const QModelIndex index = model->index(row, column);
+      if (model->data(index).toInt() != day) continue;
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        grid->visualRect(index).center());
+      return;
+    }
+}
+
+// The picker opens at the field's date: Return keeps it, and a new year,
+// typed and confirmed or typed and followed by a click on a day, keeps
+// the field's month (and day) instead of today's.
+TEST(PickerFill, DatePickerStartsAtTheFieldsDate) {
+  pickfix::pick_doc d("pickdate.pdf",
+                      {Widget("Tx", "d", "10 70 90 80", std::string("/V (1978-04-12) ") + kDate)});
+  ASSERT_TRUE(d.doc && d.module);
+  struct year_case {
+    const char* what;
+    std::function<void(QWidget*)> act;
+    const char* value;
+    bool modified;
+  } cases[] = {
+      {"Return keeps the date", [](QWidget* p) { Key(p, Qt::Key_Return); }, "1978-04-12", false},
+      {"a typed year and Return",
+       [](QWidget* p) {
+         QSpinBox* year = YearBox(p);
+         ASSERT_TRUE(year);
+         TypeYear(year, "1980");
+         QTest::keyClick(year, Qt::Key_Return);
+         if (p->isVisible()) Key(p, Qt::Key_Return);
+       },
+       "1980-04-12", true},
+      {"a typed year and a day",
+       [](QWidget* p) {
+         QSpinBox* year = YearBox(p);
+         ASSERT_TRUE(year);
+         TypeYear(year, "1981");
+         ClickDay(p, 20);
+       },
+       "1981-04-20", true},
+  };
+  for (const year_case& c : cases) {
+    d.doc->SetModified(0, 0);
+    d.Focus("d");
+    picker_driver driver(c.act);
+    EXPECT_EQ(d.module->FillTextFieldByDatetimeControl(d.pv, d.W("d"), nullptr, 0), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(driver.opened) << c.what;
+    EXPECT_EQ(d.Value("d"), c.value) << c.what;
+    EXPECT_EQ(d.doc->IsModified() != 0, c.modified) << c.what;
+    // The next case starts from this one's date.
+    if (d.Value("d") != "1978-04-12") {
+      d.W("d")->SetWidgetValue(L"1978-04-12");
+      d.doc->SetModified(0, 0);
+    }
+  }
 }
 
 TEST(PickerFill, DictionaryWordGoesIn) {
