@@ -31,6 +31,7 @@
 #include "framework/reader/rf_local_access.h"
 #include "framework/reader/rf_singleton_app.h"
 #include "framework/reader/rf_websocket_server.h"
+#include "lumivo_ports.h"
 #include "lumivo_settings.h"
 
 int LV_RunClient(int argc, char** argv, const std::function<void(ZAZBrowserWindow*)>& started,
@@ -74,7 +75,7 @@ int LV_RunClient(int argc, char** argv, const std::function<void(ZAZBrowserWindo
   }
 
   CRF_WebSocketServer* relay =
-      new CRF_WebSocketServer(QStringLiteral("ZUQ WebSocket Server"), 55857, nullptr);
+      new CRF_WebSocketServer(QStringLiteral("ZUQ WebSocket Server"), LV_RelayPort(), nullptr);
   OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
 
   QString folder = QCoreApplication::applicationDirPath();
