@@ -5,7 +5,7 @@
 
 Starts lumivo (under xvfb-run when there is no display) on the tests'
 stand-in trial site, then makes `count` (1000) calls over the WebSocket
-channel on 127.0.0.1:12345 (app.update(), a call that only answers) and the
+channel on 127.0.0.1 (app.update(), a call that only answers) and the
 same number of round trips to a python3-websockets echo server on
 127.0.0.1; prints both, their ratio, and the start-up time (process start to
 the page's list of objects). Exit 1 when nothing could be measured.
@@ -24,8 +24,8 @@ import shell_harness as H  # noqa: E402
 import websockets  # noqa: E402
 
 
-async def channel_calls(token, count):
-    async with websockets.connect("ws://127.0.0.1:%d/?token=%s" % (H.CHANNEL_PORT, token),
+async def channel_calls(port, token, count):
+    async with websockets.connect("ws://127.0.0.1:%d/?token=%s" % (port, token),
                                   max_size=None) as ws:
         await ws.send(json.dumps({"type": 3, "id": 0}))
         init = json.loads(await ws.recv())
@@ -79,7 +79,7 @@ def main():
             return 1
         startup = time.perf_counter() - started
         token = client.token()
-        ours = min(asyncio.run(channel_calls(token, count)) for _ in range(3))
+        ours = min(asyncio.run(channel_calls(client.channel_port, token, count)) for _ in range(3))
         echo = min(asyncio.run(echo_calls(count)) for _ in range(3))
     finally:
         client.kill()

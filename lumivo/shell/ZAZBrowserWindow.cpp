@@ -45,11 +45,8 @@
 #include "ZazAboutDialog.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_local_access.h"
+#include "lumivo_ports.h"
 #include "lumivo_settings.h"
-
-namespace {
-const quint16 kWebChannelPort = 12345;
-}
 
 ZAZEmptyPlugin::ZAZEmptyPlugin(const QString& name, QWidget* parent) : QWidget(parent) {
   setObjectName(name);
@@ -173,7 +170,9 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
   RegisterObjects(m_pAssistChannel);
   m_pAssistView->page()->setWebChannel(m_pAssistChannel);
 
-  if (m_pWebSocketServer->listen(QHostAddress::LocalHost, kWebChannelPort)) {
+  const quint16 channelPort = LV_ChannelPort();
+  if (m_pWebSocketServer->listen(QHostAddress::LocalHost, channelPort)) {
+    qDebug() << "ZUQ WebChannel Server: listening on port" << channelPort;
     m_pClientWrapper = new WebSocketClientWrapper(m_pWebSocketServer, nullptr);
     m_pWebSocketChannel = new QWebChannel(this);
     connect(m_pClientWrapper, &WebSocketClientWrapper::clientConnected, m_pWebSocketChannel,
@@ -184,7 +183,7 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
       connect(screen, &QScreen::primaryOrientationChanged, this,
               qOverload<Qt::ScreenOrientation>(&ZAZBrowserWindow::orientationChanged));
   } else {
-    qDebug() << "ZUQ WebChannel Server: port" << kWebChannelPort << "not available";
+    qDebug() << "ZUQ WebChannel Server: port" << channelPort << "not available";
   }
   // The in-page channels work without the WebSocket one, so the reader must
   // be placeable either way: the host callbacks do not depend on the port.

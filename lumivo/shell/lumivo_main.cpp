@@ -31,6 +31,7 @@
 #include "framework/reader/rf_local_access.h"
 #include "framework/reader/rf_singleton_app.h"
 #include "framework/reader/rf_websocket_server.h"
+#include "lumivo_ports.h"
 #include "lumivo_settings.h"
 
 int LV_RunClient(int argc, char** argv, const std::function<void(ZAZBrowserWindow*)>& started,
@@ -62,9 +63,19 @@ int LV_RunClient(int argc, char** argv, const std::function<void(ZAZBrowserWindo
     delete app;
     return -1;
   }
+  if (!app->guardError().isEmpty()) {
+    // Unguarded, a later start would not find this one and the two would
+    // fight over the channel's ports: say why and do not start.
+    qCritical().noquote()
+        << "Lumivo does not start: its single-instance guard failed:" << app->guardError()
+        << "\nRemove what is in its way (or give it a private XDG_RUNTIME_DIR); the setting "
+           "multiple_instance=1 runs clients without the guard.";
+    delete app;
+    return 1;
+  }
 
   CRF_WebSocketServer* relay =
-      new CRF_WebSocketServer(QStringLiteral("ZUQ WebSocket Server"), 55857, nullptr);
+      new CRF_WebSocketServer(QStringLiteral("ZUQ WebSocket Server"), LV_RelayPort(), nullptr);
   OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
 
   QString folder = QCoreApplication::applicationDirPath();

@@ -15,6 +15,8 @@
 #define LV_KEY_LANG "lang"
 #define LV_KEY_BACKUP_PATH "backup_path"
 #define LV_KEY_BACKUP_DAYS "backup_days"
+#define LV_KEY_CHANNEL_PORT "channel_port"
+#define LV_KEY_RELAY_PORT "relay_port"
 
 // A new store; the caller deletes it. Nobody caches the values.
 QSettings* LV_OpenSettings();

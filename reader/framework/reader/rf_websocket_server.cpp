@@ -16,6 +16,9 @@ CRF_WebSocketServer::CRF_WebSocketServer(const QString& name, unsigned short por
     qDebug() << name + QStringLiteral(" listening on port ") + QString::number(port);
     connect(m_pServer, &QWebSocketServer::newConnection, this,
             &CRF_WebSocketServer::onNewConnection);
+  } else {
+    qDebug() << name + QStringLiteral(": port ") + QString::number(port) +
+                    QStringLiteral(" not available");
   }
 }
 

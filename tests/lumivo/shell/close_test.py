@@ -123,7 +123,8 @@ class Page:
 
 
 async def prepare(client, form_copy, field):
-    ws = await websockets.connect("ws://127.0.0.1:%d/?token=%s" % (H.CHANNEL_PORT, client.token()),
+    ws = await websockets.connect("ws://127.0.0.1:%d/?token=%s" % (client.channel_port,
+                                                                   client.token()),
                                   max_size=None)
     page = Page(ws)
     await page.start()
@@ -157,26 +158,17 @@ def start(out, name, js, form, exit_answer, settings):
                                    "/exit": exit_answer})
     copy = os.path.join(work, "form.pdf")
     shutil.copyfile(form, copy)
-    # The channel's port is fixed: another program holding it for a moment
-    # (a neighbouring test run) gets a few more tries.
-    for attempt in range(6):
-        client = H.Client(lumivo_path, os.path.join(work, "home"),
-                          settings=dict(settings, server=site.origin + "/close"))
-        before = len(site.reports("loaded"))
-        client.start()
-        end = time.time() + 120
-        while time.time() < end and len(site.reports("loaded")) <= before:
-            if client.proc.poll() is not None:
-                break
-            time.sleep(0.2)
-        if len(site.reports("loaded")) <= before:
-            raise SystemExit("FAIL: the close page did not load")
-        if "port %d not available" % H.CHANNEL_PORT not in client.output():
+    client = H.Client(lumivo_path, os.path.join(work, "home"),
+                      settings=dict(settings, server=site.origin + "/close"))
+    client.start()
+    end = time.time() + 120
+    while time.time() < end and not site.reports("loaded"):
+        if client.proc.poll() is not None:
             break
-        print("note: port %d is taken, trying again" % H.CHANNEL_PORT, flush=True)
-        client.kill()
-        time.sleep(5)
-    if not H.wait_port(H.CHANNEL_PORT, 90):
+        time.sleep(0.2)
+    if not site.reports("loaded"):
+        raise SystemExit("FAIL: the close page did not load")
+    if not H.wait_port(client.channel_port, 90):
         raise SystemExit("FAIL: the client's channel did not come up")
     return site, client, copy
 

@@ -85,7 +85,7 @@ async def read_all(ch):
 
 
 async def table(client, out):
-    ws = await websockets.connect("ws://127.0.0.1:%d/?token=%s" % (H.CHANNEL_PORT,
+    ws = await websockets.connect("ws://127.0.0.1:%d/?token=%s" % (client.channel_port,
                                                                    client.token()),
                                   max_size=None)
     ch = Channel(ws)

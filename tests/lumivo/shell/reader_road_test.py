@@ -129,7 +129,7 @@ class Channel:
 
 async def road(client, site, form, out):
     token = client.token()
-    ws = await websockets.connect("ws://127.0.0.1:%d/?token=%s" % (H.CHANNEL_PORT, token),
+    ws = await websockets.connect("ws://127.0.0.1:%d/?token=%s" % (client.channel_port, token),
                                   max_size=None)
     ch = Channel(ws)
     await ch.start()

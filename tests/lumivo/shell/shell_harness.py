@@ -26,8 +26,26 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 STAND_IN = os.path.join(ROOT, "tests", "reader", "framework", "network", "zaz_stand_in.py")
 OBJECTS = sorted(["app", "reader", "config", "fingerSample", "certMaker", "autoCertMaker",
                   "webOffice", "readerDialog"])
-CHANNEL_PORT = 12345
-RELAY_PORT = 55857
+# The client's default ports. Only the defaults test uses them; every other
+# client gets free ports of its own (Client), so test runs and a user's own
+# client never meet.
+DEFAULT_CHANNEL_PORT = 12345
+DEFAULT_RELAY_PORT = 55857
+
+
+def free_ports(count):
+    """Ports nobody listens on now, as the kernel hands them out."""
+    import socket
+    held = []
+    try:
+        for _ in range(count):
+            s = socket.socket()
+            s.bind(("127.0.0.1", 0))
+            held.append(s)
+        return [s.getsockname()[1] for s in held]
+    finally:
+        for s in held:
+            s.close()
 
 
 def need_tool(name):
@@ -114,14 +132,17 @@ class StandIn:
 
 
 class Client:
-    """One lumivo process in a private home."""
+    """One lumivo process in a private home, with its own runtime folder (so
+    its single-instance guard is its own) and, unless `ports` is "default",
+    its own channel and relay ports: a (channel, relay) pair, or free ones."""
 
-    def __init__(self, lumivo, home, settings=None, args=None, fresh=True):
+    def __init__(self, lumivo, home, settings=None, args=None, fresh=True, ports=None):
         self.home = home
         if fresh and os.path.exists(home):
             shutil.rmtree(home)
         for sub in ("config/TESVAR", "data", "tmp", "cache"):
             os.makedirs(os.path.join(home, sub), exist_ok=True)
+        os.makedirs(os.path.join(home, "run"), mode=0o700, exist_ok=True)
         self.env = dict(os.environ)
         self.env.update({
             "HOME": home,
@@ -129,10 +150,19 @@ class Client:
             "XDG_DATA_HOME": os.path.join(home, "data"),
             "XDG_CACHE_HOME": os.path.join(home, "cache"),
             "TMPDIR": os.path.join(home, "tmp"),
+            "XDG_RUNTIME_DIR": os.path.join(home, "run"),
             "QT_XCB_GL_INTEGRATION": "none",
             "QTWEBENGINE_CHROMIUM_FLAGS": browser_flags(),
             "ASAN_OPTIONS": "detect_leaks=0",
         })
+        if ports == "default":
+            self.channel_port, self.relay_port = DEFAULT_CHANNEL_PORT, DEFAULT_RELAY_PORT
+            self.env.pop("LUMIVO_CHANNEL_PORT", None)
+            self.env.pop("LUMIVO_RELAY_PORT", None)
+        else:
+            self.channel_port, self.relay_port = ports or free_ports(2)
+            self.env["LUMIVO_CHANNEL_PORT"] = str(self.channel_port)
+            self.env["LUMIVO_RELAY_PORT"] = str(self.relay_port)
         if settings is not None:
             self.write_settings(settings)
         self.lumivo = lumivo

@@ -6,7 +6,9 @@ guard, settings, the browser folder and renderer crashes.
 
     shell_test.py LUMIVO WEBCHANNEL_JS_TOOL FORM.pdf OUT_FOLDER [group...]
 
-Groups: channels, placement, settings, renderer, bench. A missing tool fails.
+Groups: channels, placement, settings, renderer, instance, defaults. A
+missing tool fails. Each client has ports of its own but in "defaults", which
+needs 12345 and 55857 (CTest runs it alone).
 """
 import asyncio
 import base64
@@ -94,7 +96,7 @@ def prop_value(init_reply, name, prop):
 
 async def channel_checks(client, site):
     token = client.token()
-    ws = await ws_open(H.CHANNEL_PORT, token)
+    ws = await ws_open(client.channel_port, token)
     await ws.send(json.dumps({"type": 3, "id": 1}))
     init = json.loads(await asyncio.wait_for(ws.recv(), 20))
     check(sorted(init["data"].keys()) == H.OBJECTS, "WebSocket channel lists the eight objects")
@@ -157,7 +159,7 @@ async def channel_checks(client, site):
     check("Failed to parse text message as JSON object:" in output,
           "the lone brace is warned about")
     # Two clients, each its own answers.
-    ws2 = await ws_open(H.CHANNEL_PORT, token)
+    ws2 = await ws_open(client.channel_port, token)
     await ws.send(json.dumps({"type": 3, "id": 101}))
     await ws2.send(json.dumps({"type": 3, "id": 202}))
     a = json.loads(await asyncio.wait_for(ws.recv(), 10))
@@ -172,16 +174,16 @@ async def channel_checks(client, site):
                                ("a token one character short", token[:-1], None),
                                ("a foreign browser origin", None, "http://evil.example"),
                                ("a foreign origin with the token", token, "http://127.0.0.2:1")]:
-        for port, server in ((H.CHANNEL_PORT, "channel"), (H.RELAY_PORT, "relay")):
+        for port, server in ((client.channel_port, "channel"), (client.relay_port, "relay")):
             code = await refused_code(port, tok, origin)
             check(code == 1008, "%s: %s is closed with 1008 (got %s)" % (server, label, code))
-    code = await refused_code(H.CHANNEL_PORT, None, site.origin)
+    code = await refused_code(client.channel_port, None, site.origin)
     check(isinstance(code, str) and code.startswith("answered"),
           "channel: the trial site's own origin is answered without a token (%s)" % code)
     # Relay A, B, C.
-    A = await ws_open(H.RELAY_PORT, token)
-    B = await ws_open(H.RELAY_PORT, token)
-    C = await ws_open(H.RELAY_PORT, token)
+    A = await ws_open(client.relay_port, token)
+    B = await ws_open(client.relay_port, token)
+    C = await ws_open(client.relay_port, token)
     await asyncio.sleep(0.3)
     await A.send("from A")
     got_b = await recv_or_none(B, 5)
@@ -199,8 +201,8 @@ async def channel_checks(client, site):
     await C.close()
 
 
-async def close_over_channel(token):
-    ws = await ws_open(H.CHANNEL_PORT, token)
+async def close_over_channel(client, token=None):
+    ws = await ws_open(client.channel_port, token or client.token())
     await ws.send(json.dumps({"type": 3, "id": 1}))
     init = json.loads(await asyncio.wait_for(ws.recv(), 20))
     index = [m[1] for m in init["data"]["app"]["methods"] if m[0] == "close"][0]
@@ -226,6 +228,47 @@ def listening(port):
     return found
 
 
+def instance_socket(client, timeout=60):
+    """The path the client's single-instance guard listens on, as it says."""
+    end = time.time() + timeout
+    while time.time() < end:
+        found = re.search(r"SingletonApplication: listening on (\S+)", client.output())
+        if found:
+            return found.group(1)
+        if client.proc.poll() is not None:
+            return None
+        time.sleep(0.2)
+    return None
+
+
+def check_instance_socket(client, folder):
+    """The guard's socket: in `folder` when its path fits a socket address
+    (107 bytes), else in the user's short folder under /tmp; the owner's
+    only, in a folder nobody else may write to. Its path."""
+    path = instance_socket(client)
+    check(path is not None, "the single-instance guard listens (%s)" % path)
+    if path is None:
+        return None
+    name = "qv_zaz_client-%d" % os.getuid()
+    wanted = os.path.join(folder, name)
+    if len(wanted.encode()) <= 107:
+        check(path == wanted, "the guard's socket is %s (%s)" % (wanted, path))
+    else:
+        check(os.path.dirname(path) == "/tmp/lumivo-%d" % os.getuid()
+              and os.path.basename(path).startswith(name + "-"),
+              "with %s too long the socket is in /tmp/lumivo-%d (%s)"
+              % (wanted, os.getuid(), path))
+    check(len(path.encode()) <= 107, "the socket's path fits (%d bytes)" % len(path.encode()))
+    st = os.lstat(path)
+    check(stat.S_ISSOCK(st.st_mode) and stat.S_IMODE(st.st_mode) & 0o077 == 0,
+          "the single-instance socket is the owner's only (%o)" % stat.S_IMODE(st.st_mode))
+    dir_st = os.lstat(os.path.dirname(path))
+    check(stat.S_ISDIR(dir_st.st_mode) and dir_st.st_uid == os.getuid()
+          and stat.S_IMODE(dir_st.st_mode) & 0o022 == 0,
+          "its folder is the user's own (%o)" % stat.S_IMODE(dir_st.st_mode))
+    return path
+
+
 def group_channels(args):
     lumivo, js, form, out = args
     site = H.StandIn(os.path.join(out, "channels-site"), js, form)
@@ -246,18 +289,12 @@ def group_channels(args):
         mode = stat.S_IMODE(os.stat(token_path).st_mode)
         check(mode == 0o600, "the token file is 0600 (%o)" % mode)
         check(client.token() not in client.log_text(), "the token is not in the log")
-        for port in (H.CHANNEL_PORT, H.RELAY_PORT):
+        for port in (client.channel_port, client.relay_port):
             addrs = listening(port)
             loop = ("0100007F", "00000000000000000000000001000000")
             check(bool(addrs) and all(a in loop for a in addrs),
                   "port %d listens on loop-back only (%s)" % (port, addrs))
-        sockets = [os.path.join(client.env["TMPDIR"], n) for n in os.listdir(client.env["TMPDIR"])
-                   if n.startswith("qv_zaz_client-")]
-        check(len(sockets) == 1, "one single-instance socket, named per user (%s)" % sockets)
-        if sockets:
-            st = os.stat(sockets[0])
-            check(stat.S_ISSOCK(st.st_mode) and stat.S_IMODE(st.st_mode) & 0o077 == 0,
-                  "the single-instance socket is the owner's only (%o)" % stat.S_IMODE(st.st_mode))
+        check_instance_socket(client, client.env["XDG_RUNTIME_DIR"])
         asyncio.run(channel_checks(client, site))
         # A second start: exit status 255, no window, no log line.
         starts = client.log_text().count("Starting Lumivo")
@@ -270,7 +307,7 @@ def group_channels(args):
         check(focus.stdout.decode().strip() == "Lumivo trial page",
               "the first instance's window has the focus after the second start (%s)"
               % focus.stdout.decode().strip())
-        asyncio.run(close_over_channel(client.token()))
+        asyncio.run(close_over_channel(client))
         code = client.wait(60)
         check(code == 0, "closing the window over the channel ends the client with 0 (%s)" % code)
         log = client.log_text()
@@ -330,21 +367,24 @@ def non_blue_box(pic, ox, oy):
 
 def group_placement(args):
     lumivo, js, form, out = args
-    # Another program holds the channel port: the in-page channels must still
-    # work and the reader must still be placed.
+    # Another program holds the channel's port: the in-page channels must
+    # still work and the reader must still be placed.
     blocker = socket.socket()
-    blocker.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    blocker.bind(("127.0.0.1", H.CHANNEL_PORT))
+    blocker.bind(("127.0.0.1", 0))
     blocker.listen(1)
+    taken = blocker.getsockname()[1]
     site = H.StandIn(os.path.join(out, "placement-site"), js, form)
     client = H.Client(lumivo, os.path.join(out, "placement-home"),
                       settings={"server": page_url(site, form, geom="10,20,600,800"),
-                                "zoom_factor": "1.25"})
+                                "zoom_factor": "1.25"},
+                      ports=(taken, H.free_ports(1)[0]))
     client.start()
     try:
         objects = site.wait_report("objects", 90, client.proc)
         check(bool(objects) and sorted(objects[0]) == H.OBJECTS,
-              "with 12345 taken the page still lists the eight objects")
+              "with the channel's port taken the page still lists the eight objects")
+        check("port %d not available" % taken in client.output(),
+              "the client found its channel's port taken")
         opened = site.wait_report("opened", 60, client.proc)
         check(opened == [True], "and the form opens (%s)" % (opened,))
         check(client.read_settings().get("zoom_factor") == "1.25", "a stored 1.25 is kept")
@@ -490,7 +530,8 @@ def group_settings(args):
             second.kill()
             time.sleep(2)  # its browser helpers end with it
         if first.proc.poll() is None and token:
-            asyncio.run(close_over_channel(token))
+            # The second instance wrote its own token over the first's.
+            asyncio.run(close_over_channel(first, token))
         code = first.wait(60)
         check(code == 0, "the first instance ends with 0 (%s)" % code)
         if code != 0:
@@ -607,8 +648,135 @@ def group_renderer(args):
         site.stop()
 
 
+def group_instance(args):
+    """The guard where the temporary folder's path is too long for a socket
+    (and no runtime folder is set): it still keeps the client to one
+    instance; and a start whose guard cannot listen does not run."""
+    lumivo, js, form, out = args
+    site = H.StandIn(os.path.join(out, "instance-site"), js, form)
+    home = os.path.join(out, "instance-home")
+    client = H.Client(lumivo, home, settings={"server": page_url(site, form)})
+    deep = os.path.join(home, "tmp", *(["d" * 40] * 3))
+    os.makedirs(deep)
+    client.env["TMPDIR"] = deep
+    del client.env["XDG_RUNTIME_DIR"]
+    check(len(deep.encode()) > 108, "the temporary folder's path is %d bytes" % len(deep.encode()))
+    client.start()
+    path = None
+    try:
+        path = check_instance_socket(client, deep)
+        check(bool(site.wait_report("objects", 90, client.proc)), "the page lists the objects")
+        starts = client.log_text().count("Starting Lumivo")
+        second = client.run(60)
+        check(second.returncode == 255, "a second start exits 255 (%d)" % second.returncode)
+        check(client.proc.poll() is None and client.log_text().count("Starting Lumivo") == starts,
+              "and the first runs on alone")
+        asyncio.run(close_over_channel(client))
+        code = client.wait(60)
+        check(code == 0, "the first ends with 0 (%s)" % code)
+        check(path is not None and not os.path.exists(path), "its socket went with it")
+        if path is None:
+            return
+        # Three starts at the same moment: one runs, the others hand over.
+        os.remove(os.path.join(client.data_dir, "session_token"))
+        racers = [subprocess.Popen([lumivo], env=client.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL) for _ in range(3)]
+        end = time.time() + 90
+        while time.time() < end and sum(r.poll() is not None for r in racers) < 2:
+            time.sleep(0.2)
+        codes = sorted(r.poll() for r in racers if r.poll() is not None)
+        running = [r for r in racers if r.poll() is None]
+        check(codes == [255, 255] and len(running) == 1,
+              "of three starts at once one runs and two end with 255 (%s)" % codes)
+        if len(running) == 1 and H.wait_port(client.channel_port, 90):
+            asyncio.run(close_over_channel(client))
+            running[0].wait(60)
+        for r in racers:
+            if r.poll() is None:
+                r.terminate()
+                try:
+                    r.wait(10)
+                except subprocess.TimeoutExpired:
+                    r.kill()
+                    r.wait()
+        # A folder in the socket's place: nothing answers there and it cannot
+        # be removed, so the guard cannot listen.
+        os.mkdir(path)
+        starts = client.log_text().count("Starting Lumivo")
+        blocked = client.run(60)
+        said = blocked.stdout.decode(errors="replace")
+        check(blocked.returncode == 1, "a start that cannot listen ends with 1 (%d)"
+              % blocked.returncode)
+        check("single-instance guard failed" in said and path in said,
+              "and says why: %s" % [l for l in said.splitlines() if "guard" in l])
+        check(client.log_text().count("Starting Lumivo") == starts, "before any window")
+    finally:
+        client.kill()
+        site.stop()
+        if path and os.path.isdir(path):
+            os.rmdir(path)
+
+
+async def relay_passes(port, token):
+    """True when a text from one relay client reaches another."""
+    a = await ws_open(port, token)
+    b = await ws_open(port, token)
+    try:
+        await asyncio.sleep(0.3)
+        await a.send("defaults")
+        return await recv_or_none(b, 5) == "defaults"
+    finally:
+        await a.close()
+        await b.close()
+
+
+def group_defaults(args):
+    """With nothing set the client serves 12345 and 55857. Another program
+    holding one of them is said, and the client must then have tried it."""
+    lumivo, js, form, out = args
+    site = H.StandIn(os.path.join(out, "defaults-site"), js, form)
+    client = H.Client(lumivo, os.path.join(out, "defaults-home"),
+                      settings={"server": page_url(site, form)}, ports="default")
+    client.start()
+    ours = False
+    try:
+        check(bool(site.wait_report("objects", 90, client.proc)), "the page lists the objects")
+        for port in (H.DEFAULT_CHANNEL_PORT, H.DEFAULT_RELAY_PORT):
+            end = time.time() + 60
+            said = None
+            while said is None and time.time() < end and client.proc.poll() is None:
+                text = client.output()
+                if "listening on port %d" % port in text:
+                    said = "listening"
+                elif "port %d not available" % port in text:
+                    said = "taken"
+                else:
+                    time.sleep(0.2)
+            check(said is not None, "the client tried port %d (%s)" % (port, said))
+            if said == "taken":
+                print("note: port %d is in use by another program: the client tried it and "
+                      "runs on without it" % port, flush=True)
+                check(bool(listening(port)), "something else listens on %d" % port)
+            elif port == H.DEFAULT_CHANNEL_PORT:
+                init = asyncio.run(H.channel_init("ws://127.0.0.1:%d/?token=%s"
+                                                  % (port, client.token())))
+                ours = sorted(init["data"].keys()) == H.OBJECTS
+                check(ours, "the channel on %d is this client's" % port)
+            elif said == "listening":
+                check(asyncio.run(relay_passes(port, client.token())),
+                      "the relay on %d is this client's" % port)
+        check(client.proc.poll() is None, "the client runs")
+        if ours:
+            asyncio.run(close_over_channel(client))
+            check(client.wait(60) == 0, "and ends with 0")
+    finally:
+        client.kill()
+        site.stop()
+
+
 GROUPS = {"channels": group_channels, "placement": group_placement,
-          "settings": group_settings, "renderer": group_renderer}
+          "settings": group_settings, "renderer": group_renderer, "instance": group_instance,
+          "defaults": group_defaults}
 
 if __name__ == "__main__":
     if len(sys.argv) < 5:

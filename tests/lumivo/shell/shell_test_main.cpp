@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "framework/reader/rf_app.h"
+#include "lumivo_ports.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -18,6 +20,15 @@ int main(int argc, char** argv) {
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
   QApplication app(argc, argv);
+  // The windows serve ports of their own, so this run meets neither another
+  // run nor a client of the user's.
+  QTcpServer channel, relay;
+  channel.listen(QHostAddress::LocalHost, 0);
+  relay.listen(QHostAddress::LocalHost, 0);
+  qputenv(LV_ENV_CHANNEL_PORT, QByteArray::number(channel.serverPort()));
+  qputenv(LV_ENV_RELAY_PORT, QByteArray::number(relay.serverPort()));
+  channel.close();
+  relay.close();
   QString folder = home.path() + "/app";
   QDir().mkpath(folder + "/ca");
   CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);

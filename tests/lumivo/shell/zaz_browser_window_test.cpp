@@ -18,6 +18,7 @@
 #include "VexoReaderActiveX.h"
 #include "ZAZWebView.h"
 #include "framework/reader/rf_app.h"
+#include "lumivo_ports.h"
 #include "lumivo_settings.h"
 
 namespace {
@@ -65,8 +66,13 @@ TEST(ShellBrowserWindow, ZoomStepsAreStoredAndKept) {
 
 TEST(ShellBrowserWindow, ReaderIsPlacedWhenTheChannelPortIsTaken) {
   QTcpServer holder;
-  bool held = holder.listen(QHostAddress::LocalHost, 12345);
-  ASSERT_TRUE(held) << "port 12345 is in use by another program";
+  ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+  // The windows of this run take the held port, and their own one back after.
+  struct Restore {
+    QByteArray port = qgetenv(LV_ENV_CHANNEL_PORT);
+    ~Restore() { qputenv(LV_ENV_CHANNEL_PORT, port); }
+  } restore;
+  qputenv(LV_ENV_CHANNEL_PORT, QByteArray::number(holder.serverPort()));
   StoreZoom(QStringLiteral("1.25"));
   Lumivo lumivo;
   ZAZBrowserWindow* window = lumivo.createWindow();
