@@ -81,10 +81,11 @@ class Site:
             json.dump({"routes": routes, "parts_dir": self.parts,
                        "default": {"status": 404, "body": "no route"}}, f)
         self.log = os.path.join(work, "requests.jsonl")
-        self.proc = subprocess.Popen(["/usr/bin/python3", H.STAND_IN, script, self.log],
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = H.spawn(["/usr/bin/python3", H.STAND_IN, script, self.log],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         line = self.proc.stdout.readline().decode().split()
         if len(line) != 2 or line[0] != "PORT":
+            self.stop()
             raise SystemExit("FAIL: the stand-in server did not start")
         self.origin = "http://127.0.0.1:%s" % line[1]
 
@@ -100,8 +101,7 @@ class Site:
         return sorted(out, key=lambda e: e["seq"])
 
     def stop(self):
-        self.proc.terminate()
-        self.proc.wait(10)
+        H.end_group(self.proc)
 
 
 def client_steps(out):

@@ -333,8 +333,6 @@ TEST(DownloadList, SavesListsStopsAndRemoves) {
     EXPECT_TRUE(text.endsWith(" - 0 B/s")) << text.toStdString();
 
   // The window closes into hiding and comes back with the same rows.
-  QDir().mkpath(QStringLiteral(VX_SHELL_SHOTS));
-  f.list.grab().save(QStringLiteral(VX_SHELL_SHOTS "/download-list.png"));
   f.list.close();
   EXPECT_FALSE(f.list.isVisible());
   f.list.show();

@@ -85,12 +85,6 @@ T* Child(QWidget* dialog, const char* name) {
   return w;
 }
 
-void Shot(const char* name, QWidget* w) {
-  const QString dir = QStringLiteral(VX_SHELL_SHOTS);
-  QDir().mkpath(dir);
-  EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
-}
-
 // Every label's text fits its box: this machine lacks the designed font,
 // and a wider one cut "Default Font:" and "Browser Cache Path:" short.
 void ExpectLabelsFit(QWidget* dialog) {
@@ -174,7 +168,6 @@ TEST_F(ShellSettingDialog, ShowsTheStoreAndTheServerList) {
   LUMIVOSettingDialog dialog(nullptr);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  Shot("setting-dialog.png", &dialog);
   ExpectLabelsFit(&dialog);
   EXPECT_EQ(Str(dialog.windowTitle()), "System Setting");
   QComboBox* server = Child<QComboBox>(&dialog, "serverComboBox");
@@ -215,7 +208,6 @@ TEST_F(ShellSettingDialog, FormFollowsTheScreenScale) {
     LUMIVOSettingDialog dialog(nullptr);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    Shot("setting-dialog-scaled.png", &dialog);
     ExpectLabelsFit(&dialog);
     EXPECT_EQ(dialog.size(), RFSA_AdaptSize(QSize(451, 321)));
     EXPECT_EQ(dialog.minimumSize(), dialog.size());
@@ -390,7 +382,6 @@ TEST_F(ShellAdvancedSettingDialog, ShowsTheFoldersAndTakesOnlyDayNumbers) {
   LUMIVOAdvancedSettingDialog dialog(nullptr, nullptr);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-  Shot("advanced-setting-dialog.png", &dialog);
   ExpectLabelsFit(&dialog);
   EXPECT_EQ(Str(dialog.windowTitle()), "Advanced Setting");
   struct Field {
@@ -567,7 +558,6 @@ TEST_F(ShellSettingActions, MenuActionsRunTheDialogsAndApplyTheResult) {
   QString noticeTitle;
   QString noticeText;
   AnswerModal<LUMIVOSettingDialog>([&](LUMIVOSettingDialog* d) {
-    Shot("setting-dialog-from-menu.png", d);
     QComboBox* server = d->findChild<QComboBox*>(QStringLiteral("serverComboBox"));
     QComboBox* lang = d->findChild<QComboBox*>(QStringLiteral("languageComboBox"));
     QFontComboBox* font = d->findChild<QFontComboBox*>(QStringLiteral("defaultFontComboBox"));

@@ -11,6 +11,7 @@ the reader, opens the form; a screenshot is saved; the page closes the
 shell. Exit 0 only when the page saw the eight objects and the form opened.
 """
 import asyncio
+import atexit
 import json
 import os
 import shutil
@@ -46,6 +47,57 @@ def free_ports(count):
     finally:
         for s in held:
             s.close()
+
+
+# Every process group this harness started and has not ended yet: ended
+# on every way out (a failure, an exception, SIGTERM from ctest's
+# time-out), so that no server, client or browser helper outlives a test.
+STARTED = []
+
+
+def spawn(args, **kwargs):
+    """Popen in a process group of its own, ended by end_group or at exit."""
+    proc = subprocess.Popen(args, start_new_session=True, **kwargs)
+    STARTED.append(proc)
+    return proc
+
+
+def end_group(proc, grace=10):
+    """SIGTERM to the process (its own orderly end), then its whole group;
+    SIGKILL to the group after `grace` seconds."""
+    if proc is None:
+        return
+    for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, grace)):
+        if proc.poll() is None:
+            try:
+                proc.send_signal(sig)
+            except OSError:
+                pass
+            try:
+                proc.wait(wait)
+            except subprocess.TimeoutExpired:
+                pass
+        try:
+            os.killpg(proc.pid, sig)  # what it started, once it is gone
+        except OSError:
+            break
+    if proc in STARTED:
+        STARTED.remove(proc)
+
+
+def end_all():
+    for proc in list(STARTED):
+        end_group(proc, grace=5)
+
+
+def _stop_on_signal(signum, _frame):
+    # Unwinds the test's finally blocks; atexit then ends the rest.
+    raise SystemExit(128 + signum)
+
+
+atexit.register(end_all)
+for _sig in (signal.SIGTERM, signal.SIGHUP):
+    signal.signal(_sig, _stop_on_signal)
 
 
 def need_tool(name):
@@ -94,9 +146,10 @@ class StandIn:
         args = ["/usr/bin/python3", STAND_IN, self.script, self.log]
         if tls:
             args += ["--tls", tls[0], tls[1]]
-        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = spawn(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         line = self.proc.stdout.readline().decode().split()
         if len(line) != 2 or line[0] != "PORT":
+            self.stop()
             raise SystemExit("FAIL: the stand-in server did not start")
         self.port = int(line[1])
         scheme = "https" if tls else "http"
@@ -127,8 +180,7 @@ class StandIn:
         return []
 
     def stop(self):
-        self.proc.terminate()
-        self.proc.wait(10)
+        end_group(self.proc)
 
 
 class Client:
@@ -194,14 +246,20 @@ class Client:
         return values
 
     def start(self):
-        self.proc = subprocess.Popen([self.lumivo] + self.args, env=self.env,
-                                     stdout=open(self.out, "w"), stderr=subprocess.STDOUT)
+        with open(self.out, "w") as out:
+            self.proc = spawn([self.lumivo] + self.args, env=self.env, stdout=out,
+                              stderr=subprocess.STDOUT)
         return self
 
     def run(self, timeout=60):
-        r = subprocess.run([self.lumivo] + self.args, env=self.env, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, timeout=timeout)
-        return r
+        """Runs the client to its end; its group is ended either way."""
+        proc = spawn([self.lumivo] + self.args, env=self.env, stdout=subprocess.PIPE,
+                     stderr=subprocess.STDOUT)
+        try:
+            out, _ = proc.communicate(timeout=timeout)
+            return subprocess.CompletedProcess(proc.args, proc.returncode, out)
+        finally:
+            end_group(proc)
 
     def token(self, timeout=30):
         path = os.path.join(self.data_dir, "session_token")
@@ -227,13 +285,8 @@ class Client:
             return None
 
     def kill(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        """SIGTERM (the client's orderly close), then its browser helpers."""
+        end_group(self.proc)
 
 
 def wait_port(port, timeout=60):

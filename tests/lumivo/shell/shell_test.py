@@ -344,6 +344,22 @@ def find_origin(pic):
     return None
 
 
+def settled_screen(path, timeout=90):
+    """The screen once the page shows its origin marker and two screenshots
+    in a row are the same (the reader has drawn its page); the last one
+    after `timeout` seconds otherwise."""
+    end = time.time() + timeout
+    before = None
+    while True:
+        H.screenshot(path)
+        pic = Picture(path)
+        if before is not None and pic.px == before and find_origin(pic) is not None:
+            return pic
+        if time.time() > end:
+            return pic
+        before = pic.px
+
+
 def non_blue_box(pic, ox, oy):
     """The bounding box of what covers the page's blue below its origin."""
     left, top, right, bottom = pic.w, pic.h, -1, -1
@@ -388,11 +404,9 @@ def group_placement(args):
         opened = site.wait_report("opened", 60, client.proc)
         check(opened == [True], "and the form opens (%s)" % (opened,))
         check(client.read_settings().get("zoom_factor") == "1.25", "a stored 1.25 is kept")
-        time.sleep(2)
         shot = os.path.join(out, "shell-placement.png")
-        H.screenshot(shot)
+        pic = settled_screen(shot)
         print("screenshot (reader placed at 10, 20, 600 x 800 in page pixels, zoom 1.25): " + shot)
-        pic = Picture(shot)
         origin = find_origin(pic)
         check(origin is not None, "the page's origin marker is on the screen")
         if origin:
@@ -521,14 +535,18 @@ def group_settings(args):
         second.env["TMPDIR"] = first.env["TMPDIR"]
         second.out = os.path.join(first.home, "stdout-second.txt")
         second.start()
-        time.sleep(8)
+        # The second instance's page reaching the objects marks it running.
+        end = time.time() + 90
+        while time.time() < end and len(site.reports("objects")) < 2 and \
+                second.proc.poll() is None:
+            time.sleep(0.2)
+        check(len(site.reports("objects")) >= 2, "the second instance's page lists the objects")
         check(second.proc.poll() is None and first.proc.poll() is None,
               "with multiple_instance 1 both instances run")
         check(first.log_text().count("Starting Lumivo") == 2, "both wrote their start line")
     finally:
         if second:
-            second.kill()
-            time.sleep(2)  # its browser helpers end with it
+            second.kill()  # with its browser helpers
         if first.proc.poll() is None and token:
             # The second instance wrote its own token over the first's.
             asyncio.run(close_over_channel(first, token))
@@ -576,7 +594,6 @@ def first_start_dialog(lumivo, js, form, out):
         xdo("type", "--delay", 20, address)
         xdo("key", "Return")
         time.sleep(1.5)
-        H.screenshot(os.path.join(out, "first-start-setting.png"))
         check(not os.path.exists(client.settings_path) or "server" not in client.read_settings(),
               "Return in the dialog stores nothing")
         check(bool(subprocess.run(["xdotool", "search", "--onlyvisible", "--name",

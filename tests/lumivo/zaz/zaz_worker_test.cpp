@@ -34,6 +34,7 @@ TEST_F(ZazWorkerTest, InterruptionEndsAHangingCallWithinASlice) {
   QByteArray list("prior\n");
   qint64 afterAsking = -1;
   QElapsedTimer sinceAsked;
+  std::unique_ptr<vxtest::reference_sleep> slice;
   std::thread thread([&] {
     QThread* self = QThread::currentThread();
     std::unique_ptr<QNetworkAccessManager> manager(new QNetworkAccessManager);
@@ -47,14 +48,19 @@ TEST_F(ZazWorkerTest, InterruptionEndsAHangingCallWithinASlice) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(1, m_Server.Requests().size());
   sinceAsked.start();
+  // A sleep of one slice, started with the request to stop: the machine's
+  // own delay in waking a thread is in both.
+  slice.reset(new vxtest::reference_sleep(limits.sliceMs));
   asked = true;
   worker.load()->requestInterruption();
   thread.join();
   EXPECT_EQ(-9, result);
   EXPECT_EQ(QByteArray("prior\n"), list);
-  // One slice, and room for a busy (or sanitized) machine to schedule it.
+  // Within one slice: at most half as long again as the reference's sleep of
+  // a slice, the rest being the call's abort and the thread's end.
   EXPECT_GE(afterAsking, 0);
-  EXPECT_LT(afterAsking, 5 * limits.sliceMs);
+  EXPECT_TRUE(slice->Allows(afterAsking, 1.5))
+      << afterAsking << " ms, a slice slept " << slice->Slept() << " ms";
   EXPECT_FALSE(LogText().contains("Network Timeout"));
 }
 

@@ -64,11 +64,11 @@ const hostile_case kCases[] = {
     {"mesh-triangles-on-page", true, 50, 150, kPainted, 25, 19},
     // About six times the sound page when quiet, eleven under load.
     {"mesh-patches", true, 199, 0, 0xFFFFFF, 24, 19},
-    // The glyphs clip the fill: lines of small "O" tint the page blue. Some
-    // machines take about 20 times the sound page here, and a loaded one
-    // went past 23 (the sound page is timed once); the bound still stops
-    // the unbounded work, which runs far past it.
-    {"text-clip", false, 100, 100, kPainted, 35, 35},
+    // The glyphs clip the fill: lines of small "O" tint the page blue. Six
+    // to nine times the sound page on a machine loaded five times over its
+    // cores; a tenfold costlier page measured 61 there, so the bound stands
+    // between the two with room on either side.
+    {"text-clip", false, 100, 100, kPainted, 20, 35},
     {"smask-chain-5", false, 100, 100, 0xFF0000, 1, 1},
     // The groups past the nesting limit are empty: blank, and said so.
     {"smask-chain-100", true, 100, 100, 0xFFFFFF, 1, 1},
