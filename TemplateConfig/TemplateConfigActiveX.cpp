@@ -576,8 +576,12 @@ void TemplateConfigActiveX::put_EJSURL(QString urlString) {
       if (ok && !body.isEmpty()) script = QString::fromUtf8(body);
     }
   }
-  m_ExtraScript = script;
+  m_pTemplateConfig->m_ExtraDocumentScript = script;
   emit ejsURLChanged(urlString);
+}
+
+QString TemplateConfigActiveX::GetExtraDocumentScript() const {
+  return m_pTemplateConfig ? m_pTemplateConfig->m_ExtraDocumentScript : QString();
 }
 
 void TemplateConfigActiveX::dict_stream_download(vxi_stream_writer* pFileStream) {

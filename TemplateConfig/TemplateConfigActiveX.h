@@ -57,9 +57,10 @@ class TemplateConfigActiveX : public QWidget {
   // The cache folder and a key's file there: the reader's, so the page
   // sees one cache whichever object it asks.
   static QString CacheFilePath(const QString& key);
-  // The script that ejsURL brought (empty when refused or failed), for the
-  // templates to run after their document scripts.
-  QString GetExtraDocumentScript() const { return m_ExtraScript; }
+  // The script that ejsURL brought (empty when refused or failed): the
+  // designer's reader slot, which its templates run after their document
+  // scripts.
+  QString GetExtraDocumentScript() const;
 
   QString get_Version() const;
   QString get_UserID() const;
@@ -159,7 +160,6 @@ class TemplateConfigActiveX : public QWidget {
   QString m_GVURL;
   QString m_DictURL;
   QString m_EJSURL;
-  QString m_ExtraScript;
   // The native receivers of documentReady, cut by Reset.
   QList<QMetaObject::Connection> m_OwnReadyConnections;
 };

@@ -83,6 +83,8 @@ LAYERS = {
     "annots": (8, ["reader/modules/CommentAnnot", "reader/modules/FileAttachment",
                    "reader/modules/InkAnnot", "reader/modules/PathAnnot",
                    "reader/modules/FreeText"]),
+    # The full reader's module set, on the modules and the script engine.
+    "readermods": (8.6, ["reader/ReaderModules"]),
     "windows": (9, ["reader/VexoReader"]),
     "designer": (10, ["TemplateConfig"]),
     "certmaker": (10, ["CertMaker", "AutoCertMaker"]),
@@ -156,6 +158,7 @@ LIBRARY_LAYERS = {
     "vx_formfill": "formfill",
     "vx_signature": "signature",
     "vx_annots": "annots",
+    "vx_readermods": "readermods",
     "vx_windows": "windows",
     "vx_designer": "designer",
     "vx_certmaker": "certmaker",

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds what the program's main job needs (the
-# viewer vxview, vxrender and the sample case report form; scripts/test.sh
-# builds the rest) and runs it: showing a PDF file in the reader window
-# (menus, tool bar and the document frame), by default the sample form
-# (build/release/sample/sample-crf.pdf). Arguments, when given, go to vxview
+# viewer vxview, vxrender, the sample case report form and the sample seal;
+# scripts/test.sh builds the rest) and runs it: showing a PDF file in the
+# client's reader window (menus, tool bar, the document frame, form
+# scripts, signing and annotations), by default the user's copy of the
+# sample form (copied from build/release/sample/sample-crf.pdf into
+# ${XDG_DATA_HOME:-~/.local/share}/lumivo when missing, so that saving never
+# changes the build's file). Arguments, when given, go to vxview
 # ("vxview [-p password] [-g page] [-z zoom] [-s WxH] [-q] [-E] [-b]
 # file.pdf"; "vxview --help" lists them and the keys).
 #
@@ -24,17 +27,38 @@ fi
 # build folder left out of the key.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-"$root/scripts/build.sh" Release vxview vxrender sampleform
+"$root/scripts/build.sh" Release vxview vxrender sampleform sampleseal
 vxrender="$root/build/release/tools/vxrender/vxrender"
 vxview="$root/build/release/tools/vxview/vxview"
-if [ $# -eq 0 ]; then
-  set -- "$root/build/release/sample/sample-crf.pdf"
-fi
+seals="$root/build/release/tools/vxview/seals"
 for arg in "$@"; do
   case "$arg" in
-    -h | --help) exec "$vxview" --help ;;
+    -h | --help)
+      "$vxview" --help
+      echo
+      echo "run.sh opens a copy of the sample form in the user's data folder"
+      echo "(\${XDG_DATA_HOME:-~/.local/share}/lumivo/sample-crf.pdf), so Ctrl+S never"
+      echo "changes the build's own. The sample seal to sign it with (the reader"
+      echo "finds it in its seal folder, $seals):"
+      echo "  Sample Investigator: $seals/sample-seal.pfx"
+      echo "  password: $(cat "$seals/password.txt" 2>/dev/null)"
+      echo "  its root, to trust when checking: $seals/sample-root.pem"
+      echo "  (-T $seals/sample-root.pem, or pdfsig with that root in an NSS database)"
+      exit 0
+      ;;
   esac
 done
+if [ $# -eq 0 ]; then
+  # The user's own copy of the sample: what they save stays theirs, and the
+  # build's file stays as built. Copied once, when missing.
+  data="${XDG_DATA_HOME:-$HOME/.local/share}/lumivo"
+  mkdir -p "$data"
+  if [ ! -f "$data/sample-crf.pdf" ]; then
+    cp "$root/build/release/sample/sample-crf.pdf" "$data/sample-crf.pdf"
+  fi
+  echo "run.sh: the sample form: $data/sample-crf.pdf" >&2
+  set -- "$data/sample-crf.pdf"
+fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$vxview" "$@"
 fi
@@ -61,8 +85,22 @@ if [ -z "$file" ]; then
   echo "run.sh: no file given" >&2
   exit 1
 fi
+# The viewer's own checks first (option values, the file, its password),
+# so that what it refuses with a display it refuses without one, with its
+# message and status. It ends saying it has no display when all is well.
+problem=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$vxview" "$@" 2>&1 >/dev/null) &&
+  status=0 || status=$?
+case "$problem" in
+  "vxview: no display to show "*) ;;
+  *)
+    [ -n "$problem" ] && echo "$problem" >&2
+    exit $((status ? status : 1))
+    ;;
+esac
 out="$root/build/release/out"
 mkdir -p "$out"
 name=$(basename "$file" .pdf)
+# Pages of an earlier run of this file would stand beside the new ones.
+rm -f "$out/$name"-*.png "$out/$name"-*.ppm
 "$vxrender" -r 150 "${args[@]}" "$file" "$out/$name"
 ls -l "$out"/"$name"-*

@@ -12,17 +12,9 @@
 #include <QUrl>
 #include <QWebEngineSettings>
 
-#include "CommentAnnot/CA_AnnotHandler.h"
-#include "FileAttachment/FA_Module.h"
-#include "FileSelect/FS_Module.h"
-#include "FreeText/FT_Module.h"
-#include "InkAnnot/IA_AnnotHandler.h"
-#include "Javascript_v8_3_27/src/JS_Module.h"
 #include "Lumivo.h"
 #include "LumivoCredits.h"
-#include "PFF_Module.h"
-#include "PathAnnot/PA_Module.h"
-#include "Signature/SG_Module.h"
+#include "RM_Modules.h"
 #include "ZAZBrowserWindow.h"
 #include "ZAZWebPage.h"
 #include "framework/base/rf_file.h"
@@ -90,15 +82,7 @@ int LV_RunClient(int argc, char** argv, const std::function<void(ZAZBrowserWindo
   qDebug() << "App direcory: " << folder;
   qDebug() << "App data diriecory: " << RF_GetAppDataDir();
   rfApp->SwitchLanguage(rfApp->GetLang());
-  PFF_InstallModule();
-  FS_InstallModule();
-  SG_InstallModule();
-  CA_InstallModule();
-  FT_InstallModule();
-  PA_InstallModule();
-  IA_InstallModule();
-  FA_InstallModule();
-  JS_InstallModule();
+  RM_InstallReaderModules();
   // A program that starts here links the script engine: its About box credits it.
   LV_AddScriptEngineCredits();
 

@@ -223,6 +223,7 @@ void VexoPDFView::InitPDFView(CRF_PdfFrame* frame, CRF_Document* doc, VexoPDFVie
     return;
   }
   GotoPage(m_nCurPage);
+  doc->ProcJavascriptInit();
   doc->ProcOpenAction();
 }
 
@@ -244,6 +245,7 @@ void VexoPDFView::InitPDFView(CRF_PdfFrame* frame, CRF_Document* doc, RF_LayoutS
   } else {
     GotoPage(m_nCurPage);
   }
+  doc->ProcJavascriptInit();
   doc->ProcOpenAction();
 }
 

@@ -332,9 +332,6 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   void BarcodeInput(const QString& text);
   // The text a form-data value stands for (numbers as printf's %g).
   static QString FormDataValueText(const Json::Value& value);
-  // The extra script every document runs when it opens (the global-data
-  // address of the auto-fill worker is m_wsGVURL above).
-  QString m_ExtraDocumentScript;
 
   // ---- script hooks, data definitions and dictionaries
   // (VexoReaderScripts.cpp)
@@ -354,8 +351,6 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // Loads the dictionaries of the address on the dictionary worker.
   void LoadDictUrl(const QString& url);
   void ReloadDictWidget();
-  // After the document's own open scripts, the page's extra script.
-  void OnDocDidOpen(CRF_Document* document) override;
 
   // ---- the users' seals (VexoReaderSeals.cpp). Seal objects as
   // VexoSealRequest reads them; the store changes on the GUI thread only.

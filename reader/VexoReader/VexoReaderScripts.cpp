@@ -256,18 +256,3 @@ void VexoReader::LoadDictUrl(const QString& url) {
 void VexoReader::ReloadDictWidget() {
   if (VexoPDFViewer* frame = GetActivePDFViewer()) frame->ReloadDictWidget();
 }
-
-void VexoReader::OnDocDidOpen(CRF_Document* document) {
-  CRF_Reader::OnDocDidOpen(document);
-  IRF_JSRuntime* runtime =
-      document && !m_ExtraDocumentScript.isEmpty() ? document->GetJSRuntime() : nullptr;
-  if (!runtime) return;
-  QMutexLocker lock(&document->m_ScriptMutex);
-  IRF_JSContext* pContext = runtime->NewContext();
-  VX_ASSERT(pContext != nullptr);
-  vx_wstring info;
-  if (!pContext->RunScript(RF_QString2VXWS(m_ExtraDocumentScript), info))
-    RF_Log(RF_LOG_SCRIPT, "extra document script: %s",
-           RF_VXWS2QString(info.c_str()).toUtf8().constData());
-  runtime->ReleaseContext(pContext);
-}

@@ -10,15 +10,18 @@
 // (1-based; past either end, the first or last page, said on stderr), -z a zoom factor (1 is 100 %;
 // the default fits the page width), -s the page area's size in pixels (the scroll bars come beside
 // it), -q closes the window once the first screen is complete (for timing); -h or --help lists
-// these. vxview's own keys: PgUp/PgDn page, Home/End first and last page, A actual size, W fit
-// width, P fit page, H fit height, M the next show mode, R turn clockwise
-// (Shift+R back), Alt+Left/Right back and forward through the places
-// visited, Ctrl+Q, Ctrl+W or Escape close. Everything else is the page
-// view's: clicks, drags, wheel (Ctrl+wheel zooms), arrows, Space, + and -,
-// F11 full screen, Tab and Shift+Tab between fields, keys to the focused
-// field. S splits the view in two (and joins it again). Ctrl+S saves
-// incrementally. -E prints every page event the
-// document fires as a line on stdout.
+// these. The reader is the client's: every module it installs, form scripts included.
+// vxview's own keys all carry a modifier, so that typing with no field
+// focused never changes the view: PgUp/PgDn page, Home/End first and last
+// page, Ctrl+0 actual size, Ctrl+1 fit width, Ctrl+2 fit page, Ctrl+3 fit
+// height, Ctrl+M the next show mode, Ctrl+R turn clockwise (Ctrl+Shift+R
+// back), Ctrl+T split the view in two (and join it again), Alt+Left/Right
+// back and forward through the places visited, Ctrl+Q, Ctrl+W or Escape
+// close (a changed file asks first). Everything else is the page view's:
+// clicks, drags, wheel (Ctrl+wheel zooms), arrows, Space, + and -, F11 full
+// screen, Tab and Shift+Tab between fields, keys to the focused field.
+// Ctrl+S saves incrementally. -E prints every page event the document fires
+// as a line on stdout.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -52,14 +55,7 @@
 #include <QToolBar>
 
 #include "../vxrender/open_problem.h"
-#include "CommentAnnot/CA_AnnotHandler.h"
-#include "FileAttachment/FA_Module.h"
-#include "FileSelect/FS_Module.h"
-#include "FreeText/FT_Module.h"
-#include "InkAnnot/IA_AnnotHandler.h"
-#include "PFF_Module.h"
-#include "PathAnnot/PA_Module.h"
-#include "Signature/SG_Module.h"
+#include "RM_Modules.h"
 #include "VexoPDFView.h"
 #include "VexoPDFViewer.h"
 #include "VexoReader.h"
@@ -86,8 +82,6 @@ void StartAccessibility() {
   QAccessible::installRootObjectHandler(nullptr);
   QAccessible::setRootObject(qApp);
 }
-
-void EnsureApp();
 
 // The reader window of vxview: the file opens through the window's own
 // OpenFile into a document frame; the window title tells the page and the
@@ -134,6 +128,9 @@ class vxview_window : public VexoReader {
   // The page area asked for (-s, or the screen's share).
   QSize m_AreaSize;
   void SetBenchRuns(int runs) { m_nBenchRuns = runs; }
+  void SetCycles() { m_bCycles = true; }
+  // Set while the file first opens (see MessageBoxWarning).
+  bool m_bOpening = false;
   // The first problem a warning told, for the exit message.
   QString m_Problem;
 
@@ -159,17 +156,23 @@ class vxview_window : public VexoReader {
     SaveDocument();
     return 1;
   }
-  // No dialogs: a warning goes to stderr; the question on closing a
-  // changed file is answered No (Ctrl+S saves), as vxview always did.
+  // A question (save a changed file before closing?) is the user's: the
+  // reader's own dialog, shown; nothing is dropped without their word. Only
+  // the timing runs (-q, -B, -C), which close by themselves, answer No.
+  // A warning goes to stderr.
   int MessageBoxWarning(const QString& title, const QString& text,
                         QMessageBox::StandardButtons buttons,
-                        QMessageBox::StandardButton) override {
-    if (buttons & QMessageBox::No) {
+                        QMessageBox::StandardButton defaultButton) override {
+    if (buttons & (QMessageBox::No | QMessageBox::Cancel)) {
+      if (!m_bQuitWhenShown && m_nBenchRuns <= 0 && !m_bCycles)
+        return VexoReader::MessageBoxWarning(title, text, buttons, defaultButton);
       fprintf(stderr, "vxview: %s: closed without saving\n", text.toLocal8Bit().constData());
       return QMessageBox::No;
     }
     if (m_Problem.isEmpty()) m_Problem = text;
-    fprintf(stderr, "vxview: %s\n", text.toLocal8Bit().constData());
+    // While the file first opens, the reason it does not is said once, by
+    // name, after the attempt: the reader's general warning would repeat it.
+    if (!m_bOpening) fprintf(stderr, "vxview: %s\n", text.toLocal8Bit().constData());
     return QMessageBox::Ok;
   }
 
@@ -218,9 +221,6 @@ class vxview_window : public VexoReader {
           QTimer::singleShot(0, this, [this]() { FirstScreenShown(); });
         }
         return false;
-      case QEvent::MouseButtonPress:
-        EnsureApp();
-        return false;
       default:
         return false;
     }
@@ -245,25 +245,19 @@ class vxview_window : public VexoReader {
     return doc && (doc->GetFocusAnnot() || undo) && VXV_FormKey(doc, event->key(), flags);
   }
 
-  // vxview's keys; true when taken.
+  // vxview's keys; true when taken. Every letter key carries Ctrl, so that
+  // text typed with no field focused never changes the view.
   bool OwnKey(VexoPDFView* view, QKeyEvent* event) {
-    EnsureApp();
     VexoPDFViewer* frame = GetActivePDFViewer();
     CRF_Document* doc = Doc();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool field = doc && doc->GetFocusAnnot();
+    const bool ctrl = mods == Qt::ControlModifier;
     switch (event->key()) {
       case Qt::Key_Q:
-        if (mods != Qt::ControlModifier) return false;
-        close();
-        return true;
       case Qt::Key_W:
-        if (mods == Qt::ControlModifier) {
-          close();
-          return true;
-        }
-        if (field || mods) return false;
-        view->SwitchFitMode(RF_ZOOM_FITWIDTH);
+        if (!ctrl) return false;
+        close();
         return true;
       case Qt::Key_Left:
       case Qt::Key_Right:
@@ -277,6 +271,35 @@ class vxview_window : public VexoReader {
         // Escape leaves full screen, else a field; without one it closes.
         if (field || frame->IsFullScreen()) return false;
         close();
+        return true;
+      case Qt::Key_0:
+      case Qt::Key_1:
+      case Qt::Key_2:
+      case Qt::Key_3: {
+        if (!ctrl) return false;
+        static const int kFits[] = {RF_ZOOM_ACTUAL, RF_ZOOM_FITWIDTH, RF_ZOOM_FITPAGE,
+                                    RF_ZOOM_FITHEIGHT};
+        view->SwitchFitMode(kFits[event->key() - Qt::Key_0]);
+        return true;
+      }
+      case Qt::Key_M:
+        if (!ctrl) return false;
+        view->SwitchLayout((view->GetShowMode() + 1) % 4);
+        return true;
+      case Qt::Key_R:
+        if (ctrl)
+          view->RotateClockwise();
+        else if (mods == (Qt::ControlModifier | Qt::ShiftModifier))
+          view->RotateInverseClockwise();
+        else
+          return false;
+        return true;
+      case Qt::Key_T:
+        if (!ctrl) return false;
+        // Two views side by side over the document, or one again.
+        frame->SetViewSplitted(frame->IsViewSplitted() ? 0 : 1);
+        if (VexoPDFView* current = frame->GetCurrentPDFView()) current->setFocus();
+        UpdateUI();
         return true;
       default:
         break;
@@ -294,30 +317,6 @@ class vxview_window : public VexoReader {
         return true;
       case Qt::Key_End:
         view->GotoLastPage();
-        return true;
-      case Qt::Key_A:
-        view->SwitchFitMode(RF_ZOOM_ACTUAL);
-        return true;
-      case Qt::Key_P:
-        view->SwitchFitMode(RF_ZOOM_FITPAGE);
-        return true;
-      case Qt::Key_H:
-        view->SwitchFitMode(RF_ZOOM_FITHEIGHT);
-        return true;
-      case Qt::Key_M:
-        view->SwitchLayout((view->GetShowMode() + 1) % 4);
-        return true;
-      case Qt::Key_R:
-        if (mods & Qt::ShiftModifier)
-          view->RotateInverseClockwise();
-        else
-          view->RotateClockwise();
-        return true;
-      case Qt::Key_S:
-        // Two views side by side over the document, or one again.
-        frame->SetViewSplitted(frame->IsViewSplitted() ? 0 : 1);
-        if (VexoPDFView* current = frame->GetCurrentPDFView()) current->setFocus();
-        UpdateUI();
         return true;
       default:
         return false;
@@ -341,7 +340,6 @@ class vxview_window : public VexoReader {
     HandOverFirstScreen();
     // Screen readers are told of the window once its first screen is up.
     StartAccessibility();
-    EnsureApp();
   }
 
   // vxview's own first screen stands in this window's place until this
@@ -423,8 +421,22 @@ class vxview_window : public VexoReader {
   bool m_bBare;
   bool m_bShown = false;
   bool m_bFastExit = false;
+  bool m_bCycles = false;
   int m_nBenchRuns = 0;
 };
+
+// In the client the trial's page brings the scripts' host object RIZIVA
+// (its document-open script): field scripts run inside its calls and read
+// their result from it. vxview has no page, so it hands every document the
+// smallest such host as that script: the form's own scripts then run as in
+// the client.
+const char kPageHostScript[] =
+    "globalThis.RIZIVA = globalThis.RIZIVA || { global: {}, subjects: [], sas: {}, result: {},\n"
+    "  __reset: function () { this.result = { ret_val: null }; },\n"
+    "  __setGlobalData: function (d) { this.global = d || {}; },\n"
+    "  __setSubjectList: function (l) { this.subjects = l || []; },\n"
+    "  __setSASData: function (d) { this.sas = d || {}; },\n"
+    "  __getSASValueForPDF: function () { return { status: 'NONE' }; } };\n";
 
 const char kUsage[] =
     "usage: vxview [-p password] [-g page] [-z zoom] [-s WIDTHxHEIGHT] [-q] [-E] [-b] [-B runs] "
@@ -435,7 +447,8 @@ void Usage() { fputs(kUsage, stderr); }
 void Help() {
   fputs(kUsage, stdout);
   fputs(
-      "Shows a PDF file in the reader window.\n"
+      "Shows a PDF file in the reader window, with every module of the client:\n"
+      "form scripts, signatures and annotations.\n"
       "  -p password  password of an encrypted file\n"
       "  -g page      first page shown (default 1; past either end: the first or last)\n"
       "  -z zoom      zoom factor from 0.01 to 64, 1 is 100 % (default: fit width)\n"
@@ -460,17 +473,20 @@ void Help() {
       "  drag               move the pages (a press outside the fields)\n"
       "  +, -               zoom in, out\n"
       "  F11                full screen (Esc leaves it)\n"
-      "  A, W, P, H         actual size, fit width, fit page, fit height\n"
-      "  M                  next show mode (single, continuous, two-up, two-up continuous)\n"
-      "  R, Shift+R         turn clockwise, back\n"
-      "  S                  split the view in two side by side, or join it again\n"
+      "  Ctrl+0             actual size\n"
+      "  Ctrl+1, 2, 3       fit width, fit page, fit height\n"
+      "  Ctrl+M             next show mode (single, continuous, two-up, two-up continuous)\n"
+      "  Ctrl+R, Ctrl+Shift+R turn clockwise, back\n"
+      "  Ctrl+T             split the view in two side by side, or join it again\n"
       "  Alt+Left/Right     back, forward through the places visited\n"
       "  click              focus a field (a click elsewhere leaves it)\n"
       "  Tab, Shift+Tab     next, previous field\n"
       "  Ctrl+S             save (incremental update)\n"
-      "  Ctrl+Q, Ctrl+W     close\n"
+      "  Ctrl+Q, Ctrl+W     close (a changed file asks: save, discard or cancel)\n"
       "  Esc                leave the field; without one, close\n"
       "Keys go to the focused field first; the viewer gets those it leaves.\n"
+      "Letters without Ctrl never act on the view: typing with no field focused\n"
+      "changes nothing.\n"
       "On an X display the first screen of the file is shown before the reader\n"
       "window is made, in a window titled \"<file> \u2014 opening\" that the reader\n"
       "window then takes the place of; VXVIEW_FIRST_SCREEN=0 leaves it out.\n"
@@ -536,9 +552,10 @@ void PrintEvent(void*, const QString& event, const QStringList& arguments) {
   fflush(stdout);
 }
 
-// The application object runs field actions (their action handler); it
-// is made once the first screen is up, or by the first input before that,
-// and its folder is private and goes with the process.
+// The application object runs field actions (their action handler) and
+// holds the script engine's factory; it is made before the window, whose
+// modules register with it, and its folder is private and goes with the
+// process.
 std::unique_ptr<QTemporaryDir> g_AppFolder;
 void EnsureApp() {
   if (g_AppFolder) return;
@@ -695,19 +712,11 @@ int main(int argc, char** argv) {
   bool fast_exit = false;
   {
     QApplication app(argc, argv);
-    PFF_InstallModule();
-    // File-select fields embed and open files in the viewer too.
-    FS_InstallModule();
-    // Signature widgets then answer clicks and show their status.
-    if (verify) SG_InstallModule();
-    // The tool bar's annotation tools (text markup, text boxes and
-    // callouts, lines and arrows, ink) and file attachments, as the
-    // client has them.
-    CA_InstallModule();
-    FT_InstallModule();
-    PA_InstallModule();
-    IA_InstallModule();
-    FA_InstallModule();
+    // The client's modules: form scripts, signatures, annotations, file
+    // select. The script module registers its engine with the application
+    // object as the window loads it, so the application comes first.
+    RM_InstallReaderModules();
+    EnsureApp();
     const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
     QElapsedTimer made;
     made.start();
@@ -715,6 +724,7 @@ int main(int argc, char** argv) {
     const double madeMs = made.nsecsElapsed() / 1e6;
     window->m_bFillPermission = 1;
     window->m_bEmbeddedJS = 1;
+    window->m_ExtraDocumentScript = QString::fromUtf8(kPageHostScript);
     if (verify) {
       window->m_bSignatureVerify = 1;
       window->m_bAutoVerify = 1;
@@ -748,6 +758,7 @@ int main(int argc, char** argv) {
     }
     vx_wstring path = vx_wstring::FromUTF8(input.c_str());
     if (cycles > 0) {
+      window->SetCycles();
       printf("window made in %.1f ms\n", madeMs);
       result = RunCycles(*window, path, &layout, cycles);
       window.reset();
@@ -756,7 +767,9 @@ int main(int argc, char** argv) {
       return result;
     }
     CRF_Document* doc = nullptr;
+    window->m_bOpening = true;
     if (window->OpenFile(path.c_str(), 0, &layout)) doc = window->GetCurrentDocument();
+    window->m_bOpening = false;
     if (!doc) {
       // Opened again only to tell a wrong password from a bad file.
       if (!ReportUnopenable(input, password))

@@ -181,6 +181,10 @@ RF_HIGHLIGHT_SETTER(SetMarkHighlightColor, m_MarkHighlightColor, unsigned int)
 RF_HIGHLIGHT_SETTER(EnableRequiredHighlight, m_bRequiredHighlight, int)
 RF_HIGHLIGHT_SETTER(SetRequiredColor, m_RequiredColor, unsigned int)
 
+vx_wstring CRF_Reader::GetExternalDocumentScript() const {
+  return RF_QString2VXWS(m_ExtraDocumentScript);
+}
+
 vx_wstring CRF_Reader::GetFormDefaultFont() const {
   CRF_App* app = CRF_App::Get();
   CRF_Setting* setting = app ? app->GetSetting() : nullptr;

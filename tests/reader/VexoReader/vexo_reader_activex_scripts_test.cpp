@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -27,12 +29,14 @@ std::string Widget(int objnum, int y) {
 }
 
 // Field "a" (object 4) with the widgets 5 and 6, and the text field "b" (7).
-std::string TwoWidgetForm(const std::string& file, const std::string& info_extra = "") {
+std::string TwoWidgetForm(const std::string& file, const std::string& info_extra = "",
+                          const std::string& catalog_extra = "") {
   return docfix::WriteDoc(file, {"5 0 R 6 0 R 7 0 R"},
                           {"<< /FT /Tx /T (a) /Kids [5 0 R 6 0 R] >>", Widget(5, 80), Widget(6, 60),
                            "<< /Type /Annot /Subtype /Widget /FT /Tx /T (b) /Rect [5 20 95 28] >>",
                            "<< /Producer (test) " + info_extra + " >>"},
-                          "/AcroForm << /Fields [4 0 R 7 0 R] >>", "/Root 1 0 R /Info 8 0 R");
+                          "/AcroForm << /Fields [4 0 R 7 0 R] >> " + catalog_extra,
+                          "/Root 1 0 R /Info 8 0 R");
 }
 
 // The JavaScript of the trigger in the object's AA, as qpdf reads the file.
@@ -207,6 +211,48 @@ TEST(VexoReaderActiveXScripts, DocumentsRunTheExtraScriptWhenTheyOpen) {
   s.Reader()->m_ExtraDocumentScript = QStringLiteral("extra();");
   ASSERT_TRUE(s.Open(TwoWidgetForm("extra.pdf")));
   EXPECT_EQ(std::count(s.factory.runs.begin(), s.factory.runs.end(), "extra();"), 1);
+}
+
+// The document's own scripts (its JavaScript name tree in name order, each
+// with the JavaScript of its Next chain), then the reader's extra script,
+// then the open action: once each as the document opens in a window.
+TEST(VexoReaderActiveXScripts, DocumentScriptsRunAtOpenBeforeTheOpenAction) {
+  const std::string scripts =
+      "/Names << /JavaScript << /Names [(alpha) << /S /JavaScript /JS (first();) /Next << /S "
+      "/JavaScript /JS (chained();) >> >> (beta) << /S /JavaScript /JS (second();) >>] >> >> ";
+  const std::string open = "/OpenAction << /S /JavaScript /JS (opened();) >>";
+  struct row {
+    const char* name;
+    int embedded;
+    const char* extra;
+    std::string catalog;
+    std::vector<std::string> runs;
+  };
+  const std::vector<row> rows = {
+      {"all",
+       1,
+       "extra();",
+       scripts + open,
+       {"first();", "chained();", "second();", "extra();", "opened();"}},
+      {"no extra", 1, "", scripts + open, {"first();", "chained();", "second();", "opened();"}},
+      {"no document scripts", 1, "extra();", open, {"extra();", "opened();"}},
+      // The reader's switch for embedded scripts holds for document scripts
+      // as for field scripts; the reader's own extra script still runs.
+      {"embedded off", 0, "extra();", scripts, {"extra();"}},
+  };
+  const std::set<std::string> ours = {"first();", "chained();", "second();", "extra();",
+                                      "opened();"};
+  for (const row& r : rows) {
+    facade_scope s;
+    s.RecordScripts();
+    s.Reader()->m_bEmbeddedJS = r.embedded;
+    s.Reader()->m_ExtraDocumentScript = QString::fromLatin1(r.extra);
+    ASSERT_TRUE(s.Open(TwoWidgetForm("docjs.pdf", "", r.catalog))) << r.name;
+    std::vector<std::string> runs;
+    for (const std::string& run : s.factory.runs)
+      if (ours.count(run)) runs.push_back(run);
+    EXPECT_EQ(runs, r.runs) << r.name;
+  }
 }
 
 TEST(VexoReaderActiveXScripts, DictionariesAndDataDefinitions) {

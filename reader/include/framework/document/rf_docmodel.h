@@ -942,6 +942,13 @@ class CRF_Document : public CRF_Undo {
   // no runtime factory is installed. Scripts run under the script mutex.
   IRF_JSRuntime* GetJSRuntime();
   QRecursiveMutex m_ScriptMutex;
+  // The document-open scripts: the document's own (its JavaScript name
+  // tree, in name order; while the reader runs embedded scripts), then the
+  // reader's external document script as "qv_form". Each runs in the
+  // document's one script context, so the functions they define serve the
+  // field events after them. Called with the open action when a view is
+  // bound to the document, at open and after a reload.
+  void ProcJavascriptInit();
   void ProcOpenAction();
 
   // Jumps: posted by name to the view, resolved when delivered, dropped

@@ -71,6 +71,9 @@ class IRF_DocumentHost : public IRF_ModifyRecordAppProvider, public virtual IRF_
   virtual bool FindVarValue(const vx_wstring& name, vx_wstring& value) = 0;
   // A view drops one of its page views: what holds on to it lets go.
   virtual void OnPageClose(CRF_PageView* view) {}
+  // The script every document runs when it opens, after its own document
+  // scripts; empty for none.
+  virtual vx_wstring GetExternalDocumentScript() const { return vx_wstring(); }
 };
 
 // The document's form layer, which stands above the document model: the

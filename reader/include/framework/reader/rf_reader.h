@@ -552,6 +552,11 @@ class CRF_Reader : public IRF_DocumentHost,
   vx_wstring m_wsCookie;
   vx_wstring m_wsSURLParams;
   QString m_FileParams;
+  // The external document script (brought by a page's ejsURL, to the
+  // reader window or the designer alike): every document runs it when it
+  // opens, after its own document scripts (CRF_Document::ProcJavascriptInit).
+  QString m_ExtraDocumentScript;
+  vx_wstring GetExternalDocumentScript() const override;
   vx_wstring m_wsOCSPAPI;
   int m_bFullScreen;
   int m_bCopy;

@@ -1,0 +1,477 @@
+#!/usr/bin/env python3
+"""The README's reader window as a site user meets it: vxview on the sample
+form under a private X server, driven by xdotool, the results read back with
+qpdf, pdftotext and openssl.
+
+    vxview_client_test.py VXVIEW SAMPLE-FORM WORK-FOLDER GROUP
+
+GROUP is one of
+  scripts  a new weight typed into the sample form: the calculate script
+           recomputes the body-mass index on screen and in the saved file;
+           a form with a document-level script and an open action that uses
+           it: both run at open
+  keys     text typed with no field focused changes neither zoom, rotation
+           nor page; the modified keys still act
+  close    closing with unsaved changes asks; Escape (Cancel) keeps the
+           window and the changes, Return (Save) saves and closes
+  sign     the sample seal (certificate, chain, PKCS#12 with the printed
+           password); a click on the unsigned signature field opens the
+           signing dialog, Escape cancels it and changes nothing
+
+Every wait is on a condition (a window, a title, a line, a file) with an
+overall time-out; the X server and the viewer end on success and failure.
+"""
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 60
+# -b -z 1 -s 900x1000 on a 96 dpi screen: a Letter page (816 x 1056 pixels)
+# centred in the 900 pixel wide page area, 8 pixels below its top.
+SCALE = 96 / 72
+PAGE_H = 792
+LEFT = (900 - 612 * SCALE) / 2
+
+
+class Failure(Exception):
+    pass
+
+
+def px(x, y):
+    return int(round(LEFT + x * SCALE)), int(round(8 + (PAGE_H - y) * SCALE))
+
+
+def center(rect):
+    return px((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
+
+
+def run(args, env=None, check=True):
+    r = subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if check and r.returncode != 0:
+        raise Failure("%s: %s" % (" ".join(args), r.stderr.decode(errors="replace")))
+    return r
+
+
+def wait_for(what, test, timeout=TIMEOUT):
+    end = time.monotonic() + timeout
+    while True:
+        value = test()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def field_values(path):
+    out = run(["qpdf", "--json", "--json-key=acroform", path]).stdout
+    values = {}
+    for f in json.loads(out)["acroform"]["fields"]:
+        value = f.get("value")
+        if isinstance(value, str) and value.startswith("u:"):
+            value = value[2:]
+        values[f["fullname"]] = value
+    return values
+
+
+def widget_rects(path):
+    out = run(["qpdf", "--json", "--json-key=acroform", "--json-key=qpdf", path]).stdout
+    doc = json.loads(out)
+    objects = doc["qpdf"][1]
+    rects = {}
+    for f in doc["acroform"]["fields"]:
+        obj = objects.get("obj:" + f["annotation"]["object"], {}).get("value", {})
+        if "/Rect" in obj:
+            rects[f["fullname"]] = (f["pageposfrom1"], obj["/Rect"])
+    return rects
+
+
+def page_text(path, page):
+    return run(["pdftotext", "-layout", "-f", str(page), "-l", str(page), path, "-"]).stdout.decode()
+
+
+class Screen:
+    """A private Xvfb and the viewer on it."""
+
+    def __init__(self, work):
+        self.work = work
+        self.xvfb = None
+        self.viewer = None
+        self.env = None
+
+    def __enter__(self):
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1000x1100x24", "-dpi", "96",
+             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number)
+        for key in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
+            self.env.pop(key, None)
+        # A private home: the reader's settings, recent files and caches.
+        home = os.path.join(self.work, "home")
+        os.makedirs(home, exist_ok=True)
+        self.env.update(HOME=home, XDG_CONFIG_HOME=home + "/.config",
+                        XDG_DATA_HOME=home + "/.local/share", XDG_CACHE_HOME=home + "/.cache",
+                        QT_XCB_GL_INTEGRATION="none")
+        # Under the leak checker: Qt's platform libraries keep a few
+        # allocations to the end of the process; only those are excused.
+        supp = os.path.join(self.work, "qt-leaks.supp")
+        with open(supp, "w") as f:
+            f.write("leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libQt5XcbQpa.so\n")
+        self.env["LSAN_OPTIONS"] = "suppressions=" + supp
+        return self
+
+    def __exit__(self, *exc):
+        for p in (self.viewer, self.xvfb):
+            if p and p.poll() is None:
+                p.send_signal(signal.SIGTERM)
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        for f in ("out", "err"):
+            h = getattr(self, f, None)
+            if h:
+                h.close()
+
+    def start(self, args):
+        self.out_path = os.path.join(self.work, "stdout.txt")
+        self.err_path = os.path.join(self.work, "stderr.txt")
+        self.out = open(self.out_path, "w")
+        self.err = open(self.err_path, "w")
+        self.viewer = subprocess.Popen(args, env=self.env, stdout=self.out, stderr=self.err)
+
+    def x(self, *args, check=True):
+        return run(["xdotool"] + [str(a) for a in args], env=self.env, check=check)
+
+    def windows(self, name=None):
+        args = ["search", "--onlyvisible", "--pid", self.viewer.pid]
+        if name:
+            args += ["--name", name]
+        r = self.x(*args, check=False)
+        return [w for w in r.stdout.decode().split() if w]
+
+    def title(self, window):
+        return self.x("getwindowname", window, check=False).stdout.decode().strip()
+
+    def window_titled(self, pattern):
+        def find():
+            for w in self.windows():
+                if re.search(pattern, self.title(w)):
+                    return w
+            return None
+        return wait_for("a window titled %r" % pattern, find)
+
+    def stdout_line(self, line):
+        return wait_for("%r on stdout" % line,
+                        lambda: line in open(self.out_path).read().splitlines())
+
+    def stderr_has(self, text):
+        return wait_for("%r on stderr" % text, lambda: text in open(self.err_path).read())
+
+    def shot(self, name, window=None):
+        path = os.path.join(self.work, name)
+        run(["import", "-window", window or "root", path], env=self.env)
+        return path
+
+    def exited(self):
+        return wait_for("the viewer to end", lambda: self.viewer.poll() is not None)
+
+
+def same_picture(a, b):
+    r = run(["compare", "-metric", "AE", a, b, "null:"], check=False)
+    return r.stderr.decode().strip() == "0"
+
+
+def differing_fraction(a, b, crop):
+    """The share of pixels of the crop (WxH+X+Y) differing by more than a
+    quarter in a channel."""
+    r = run(["compare", "-metric", "AE", "-fuzz", "25%", a + "[%s]" % crop, b + "[%s]" % crop,
+             "null:"], check=False)
+    w, h = (int(v) for v in crop.split("+")[0].split("x"))
+    return float(r.stderr.decode().split()[0]) / (w * h)
+
+
+def viewer_args(vxview, path, *extra):
+    return [vxview, "-b", "-E", "-z", "1", "-s", "900x1000"] + list(extra) + [path]
+
+
+# ------------------------------------------------------------------ scripts
+
+def add_document_scripts(source, target):
+    """The sample form with a document-level script that defines a function
+    and an open action that uses it to write the comments field."""
+    doc = json.loads(run(["qpdf", "--json", "--json-key=qpdf", source]).stdout)
+    objects = doc["qpdf"][1]
+    root_ref = objects["trailer"]["value"]["/Root"]
+    root = dict(objects["obj:" + root_ref]["value"])
+    root["/Names"] = {"/JavaScript": {"/Names": [
+        "u:lmvHelpers",
+        {"/S": "/JavaScript",
+         "/JS": "u:function lmvOpenNote() { return 'checked at open ' + (1 + 1); }"}]}}
+    root["/OpenAction"] = {"/S": "/JavaScript",
+                           "/JS": "u:this.getField('signoff.comments').value = lmvOpenNote();"}
+    update = {"qpdf": [{"jsonversion": 2, "pushedinheritedpageresources": False,
+                        "calledgetallpages": False, "maxobjectid": 0},
+                       {"obj:" + root_ref: {"value": root}}]}
+    upd = target + ".json"
+    with open(upd, "w") as f:
+        json.dump(update, f)
+    run(["qpdf", source, target, "--update-from-json=" + upd])
+
+
+def group_scripts(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    rects = widget_rects(form)
+    page, weight = rects["visit.weight"]
+    with Screen(work) as s:
+        s.start(viewer_args(vxview, form, "-g", str(page)))
+        win = s.window_titled(r"page 2/3")
+        s.x("mousemove", *center(weight))
+        s.x("click", 1)
+        s.stdout_line("fieldSetFocus visit.weight")
+        s.x("key", "ctrl+a")
+        s.x("type", "80")
+        s.x("key", "Tab")
+        s.stdout_line("fieldSetFocus visit.height")
+        s.x("key", "Escape")
+        s.stdout_line("fieldKillFocus visit.height")
+        screen = s.shot("scripts-screen.png", win)
+        s.x("key", "ctrl+s")
+        s.stderr_has("vxview: saved")
+        s.x("key", "ctrl+q")
+        s.exited()
+    values = field_values(form)
+    if values.get("visit.weight") != "80":
+        failures.append("visit.weight saved as %r" % values.get("visit.weight"))
+    if values.get("visit.bmi") != "25.2":
+        failures.append("visit.bmi saved as %r, expected 25.2" % values.get("visit.bmi"))
+    text = page_text(form, 2)
+    for want in ("80", "25.2"):
+        if want not in text:
+            failures.append("%s not on page 2 of the saved file: %r" % (want, text[:400]))
+    if "22.9" in text:
+        failures.append("the old index 22.9 still on page 2")
+    # What the window showed is what the saved file holds.
+    ref = os.path.join(work, "scripts-ref")
+    run(["pdftoppm", "-r", "96", "-f", "2", "-l", "2", "-png", form, ref])
+    bmi = rects["visit.bmi"][1]
+    (x0, y0), (x1, y1) = px(bmi[0], bmi[3]), px(bmi[2], bmi[1])
+    left = int((900 - 816) / 2)
+    crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0)
+    ours = os.path.join(work, "scripts-screen-page.png")
+    run(["convert", screen, "-crop", "816x992+%d+8" % left, "+repage", ours])
+    ref_crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0 - left, y0 - 8)
+    run(["convert", ours, "-crop", ref_crop, "+repage", ours + ".bmi.png"])
+    run(["convert", ref + "-2.png", "-crop", ref_crop, "+repage", ref + ".bmi.png"])
+    share = differing_fraction(ours + ".bmi.png", ref + ".bmi.png",
+                               "%dx%d+0+0" % (x1 - x0, y1 - y0))
+    if share > 0.05:
+        failures.append("the index on screen differs from the saved file's (%.3f, crop %s)" %
+                        (share, crop))
+
+    # Document-level scripts define what the open action then uses.
+    scripted = os.path.join(work, "scripted.pdf")
+    add_document_scripts(sample, scripted)
+    with Screen(os.path.join(work, "docjs")) as s:
+        os.makedirs(s.work, exist_ok=True)
+        s.start(viewer_args(vxview, scripted, "-g", "3"))
+        s.window_titled(r"page 3/3")
+        s.x("key", "ctrl+s")
+        s.stderr_has("vxview: saved")
+        s.x("key", "ctrl+q")
+        s.exited()
+        errors = open(s.err_path).read()
+    got = field_values(scripted).get("signoff.comments")
+    if got != "checked at open 2":
+        failures.append("signoff.comments after open %r, expected the open action's text "
+                        "from the document-level function (stderr %r)" % (got, errors[-300:]))
+    return failures
+
+
+# ------------------------------------------------------------------ keys
+
+def group_keys(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    with Screen(work) as s:
+        s.start(viewer_args(vxview, form))
+        win = s.window_titled(r"page 1/3 — 100%")
+        # Once a field had the focus the fields are highlighted: the picture
+        # to hold the others against is taken after one Tab and Escape.
+        s.x("key", "Tab")
+        s.stdout_line("fieldSetFocus demographics.subject_id")
+        s.x("key", "Escape")
+        s.stdout_line("fieldKillFocus demographics.subject_id")
+        before_title = s.title(win)
+        before = s.shot("keys-before.png", win)
+        # Letters, capitals (Shift), digits and punctuation, as a person
+        # types a note; every letter vxview once took for itself among them.
+        # Space stays the page view's key for the next screen (as +, - and
+        # the arrows are its own), so the words are typed without it.
+        cases = ["Query:checkDOB", "warmphraseMRAHPSW", "0123mrahpsw."]
+        for n, text in enumerate(cases):
+            s.x("type", "--delay", "20", text)
+            # Tab reaches the first field: every key before it was handled.
+            s.x("key", "Tab")
+            wait_for("focus event %d" % n,
+                     lambda: open(s.out_path).read().count("fieldSetFocus ") >= n + 2)
+            s.x("key", "Escape")
+            wait_for("kill-focus event %d" % n,
+                     lambda: open(s.out_path).read().count("fieldKillFocus ") >= n + 2)
+            title = s.title(win)
+            after = s.shot("keys-after-%d.png" % n, win)
+            if title != before_title:
+                failures.append("typing %r: title %r, was %r" % (text, title, before_title))
+            if not same_picture(before, after):
+                failures.append("typing %r changed the view (%s)" % (text, after))
+        # The modified keys still act: Ctrl+3 fits the height, Ctrl+0 is 100 %
+        # again; Ctrl+R turns, Ctrl+Shift+R turns back.
+        s.x("key", "ctrl+3")
+        wait_for("fit height", lambda: s.title(win) != before_title)
+        s.x("key", "ctrl+0")
+        wait_for("actual size", lambda: s.title(win) == before_title)
+        s.x("key", "ctrl+r")
+        wait_for("a turn", lambda: not same_picture(before, s.shot("keys-turned.png", win)))
+        turned = os.path.join(s.work, "keys-turned.png")
+        s.x("key", "ctrl+shift+r")
+        wait_for("the turn back", lambda: not same_picture(turned, s.shot("keys-back.png", win)))
+        s.x("key", "ctrl+q")
+        s.exited()
+    if run(["cmp", sample, form], check=False).returncode != 0:
+        failures.append("the file changed")
+    return failures
+
+
+# ------------------------------------------------------------------ close
+
+def group_close(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    page, subject = widget_rects(form)["demographics.subject_id"]
+    with Screen(work) as s:
+        s.start(viewer_args(vxview, form))
+        win = s.window_titled(r"page 1/3")
+        s.x("mousemove", *center(subject))
+        s.x("click", 1)
+        s.stdout_line("fieldSetFocus demographics.subject_id")
+        s.x("key", "ctrl+a")
+        s.x("type", "LMV-001-099")
+        s.x("key", "Tab")
+        s.stdout_line("fieldKillFocus demographics.subject_id")
+        for key in ("ctrl+q", "ctrl+w"):
+            s.x("key", "--window", win, key)
+            dialog = wait_for("the question", lambda: [w for w in s.windows() if w != win])[0]
+            s.shot("close-question-%s.png" % key, "root")
+            s.x("key", "Escape")
+            wait_for("the question to go", lambda: dialog not in s.windows())
+            if s.viewer.poll() is not None or win not in s.windows():
+                failures.append("Cancel after %s did not keep the window" % key)
+                return failures
+        if run(["cmp", sample, form], check=False).returncode != 0:
+            failures.append("the file changed before the user said Save")
+        s.x("key", "--window", win, "ctrl+q")
+        wait_for("the question", lambda: [w for w in s.windows() if w != win])
+        s.x("key", "Return")
+        code = s.exited() and s.viewer.returncode
+        if code != 0:
+            failures.append("the viewer ended with %r after Save" % code)
+        err = open(s.err_path).read()
+        if "closed without saving" in err:
+            failures.append("stderr: %r" % err)
+    got = field_values(form).get("demographics.subject_id")
+    if got != "LMV-001-099":
+        failures.append("subject_id after Save %r" % got)
+    if run(["qpdf", "--check", form], check=False).returncode != 0:
+        failures.append("qpdf --check fails on the saved file")
+    return failures
+
+
+# ------------------------------------------------------------------ sign
+
+def group_sign(vxview, sample, work):
+    """A click on the unsigned signature field opens the signing dialog (the
+    reader finds the sample seal in its seal folder); Escape cancels it and
+    leaves the file as it was."""
+    failures = []
+    seals = os.path.join(os.path.dirname(os.path.realpath(vxview)), "seals")
+    for name in ("sample-seal.cer", "sample-seal.pfx", "sample-root.pem", "password.txt"):
+        if not os.path.isfile(os.path.join(seals, name)):
+            failures.append("no %s in the seal folder %s" % (name, seals))
+    chain = run(["openssl", "verify", "-CAfile", os.path.join(seals, "sample-root.pem"),
+                 os.path.join(seals, "sample-seal.cer")], check=False)
+    if chain.returncode != 0:
+        failures.append("the sample seal's chain: %s" % chain.stdout.decode())
+    password = open(os.path.join(seals, "password.txt")).read().strip()
+    p12 = run(["openssl", "pkcs12", "-in", os.path.join(seals, "sample-seal.pfx"), "-nokeys",
+               "-passin", "pass:" + password], check=False)
+    if p12.returncode != 0 or b"Sample Investigator" not in p12.stdout:
+        failures.append("the PKCS#12 file does not open with the printed password")
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    page, sig = widget_rects(form)["signoff.signature"]
+    with Screen(work) as s:
+        s.start(viewer_args(vxview, form, "-g", str(page)))
+        win = s.window_titled(r"page 3/3")
+        s.x("mousemove", *center(sig))
+        s.x("click", 1)
+        dialog = wait_for("the signing dialog", lambda: [w for w in s.windows() if w != win])[0]
+        s.shot("sign-dialog.png", "root")
+        s.x("key", "--window", dialog, "Escape")
+        wait_for("the signing dialog to go", lambda: dialog not in s.windows())
+        s.x("key", "--window", win, "ctrl+q")
+        s.exited()
+    if run(["cmp", sample, form], check=False).returncode != 0:
+        failures.append("a cancelled signing changed the file")
+    return failures
+
+
+def main():
+    if len(sys.argv) != 5:
+        raise SystemExit(__doc__)
+    vxview, sample, work_root, group = sys.argv[1:]
+    for tool in ("Xvfb", "xdotool", "qpdf", "pdftotext", "pdftoppm", "openssl", "compare",
+                 "convert", "import"):
+        if not shutil.which(tool):
+            print("FAIL: %s is missing" % tool)
+            return 1
+    groups = {"scripts": group_scripts, "keys": group_keys, "close": group_close,
+              "sign": group_sign}
+    if group not in groups:
+        raise SystemExit(__doc__)
+    os.makedirs(work_root, exist_ok=True)
+    work = tempfile.mkdtemp(prefix=group + "-", dir=work_root)
+    try:
+        failures = groups[group](vxview, sample, work)
+    except Failure as e:
+        failures = [str(e)]
+    if failures:
+        print("FAIL %s\n%s\nwork folder: %s" % (group, "\n".join(failures), work))
+        for name in ("stdout.txt", "stderr.txt"):
+            p = os.path.join(work, name)
+            if os.path.exists(p):
+                print("--- %s\n%s" % (name, open(p).read()[-1500:]))
+        return 1
+    print("PASS %s (%s)" % (group, work))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
