@@ -659,7 +659,11 @@ void CRF_Document::FocusWidget(CRF_Annot* widget, bool click) {
   pdf_object* ff = PDF_GetFieldAttr(dict, "Ff");
   int flags = ff ? ff->GetInteger() : 0;
   bool pushButton = type == "Btn" && (flags & 0x10000);
-  if (type == "Tx" || (type == "Btn" && !pushButton)) {
+  // A list box shows its items without opening: a click at its centre
+  // would choose the item lying there, so it takes the focus alone and
+  // its value changes only by the user's own choice.
+  bool listBox = type == "Ch" && !(flags & 0x20000);
+  if (type == "Tx" || (type == "Btn" && !pushButton) || listBox) {
     SetFocusAnnot(widget);
     return;
   }

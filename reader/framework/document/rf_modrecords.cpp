@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -213,6 +214,13 @@ bool IsXmlChar(uint32_t c) {
 
 bool NeedsEscape(uint32_t c) { return c == kEscapeMark || !IsXmlChar(c); }
 
+// JSON holds every character; only the mark, NUL (which ends the texts
+// of C readers) and codes that are no character (lone surrogates, past
+// U+10FFFF) are escaped.
+bool NeedsJsonEscape(uint32_t c) {
+  return c == kEscapeMark || c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
+}
+
 void AppendEscape(uint32_t c, std::u32string& out) {
   char hex[16];
   snprintf(hex, sizeof hex, "%X;", (unsigned)c);
@@ -314,16 +322,18 @@ void AppendUtf8(const std::u32string& codes, std::string& out) {
 
 }  // namespace
 
-vx_wstring RF_EscapeXmlText(const vx_wstring& value) {
+namespace {
+
+vx_wstring Escape(const vx_wstring& value, bool (*needs)(uint32_t)) {
   const wchar_t* p = value.c_str();
   int length = value.GetLength();
   int i = 0;
-  while (i < length && !NeedsEscape((uint32_t)p[i])) i++;
+  while (i < length && !needs((uint32_t)p[i])) i++;
   if (i == length) return value;
   std::u32string out(Codes(value), 0, (size_t)i);
   for (; i < length; i++) {
     uint32_t c = (uint32_t)p[i];
-    if (NeedsEscape(c))
+    if (needs(c))
       AppendEscape(c, out);
     else
       out += (char32_t)c;
@@ -331,9 +341,48 @@ vx_wstring RF_EscapeXmlText(const vx_wstring& value) {
   return Wide(out);
 }
 
+vx_string Escape(const vx_string& value, bool (*needs)(uint32_t)) {
+  const unsigned char* p = (const unsigned char*)value.c_str();
+  size_t size = (size_t)value.GetLength();
+  std::string out;
+  bool changed = false;
+  for (size_t i = 0; i < size;) {
+    uint32_t code;
+    size_t length;
+    std::u32string escape;
+    if (!DecodeUtf8(p, size, i, code, length)) {
+      AppendEscape(0xDC00 + p[i], escape);
+      length = 1;
+    } else if (needs(code)) {
+      AppendEscape(code, escape);
+    } else {
+      out.append((const char*)p + i, length);
+      i += length;
+      continue;
+    }
+    AppendUtf8(escape, out);
+    changed = true;
+    i += length;
+  }
+  return changed ? vx_string(out.data(), (int)out.size()) : value;
+}
+
+}  // namespace
+
+vx_wstring RF_EscapeXmlText(const vx_wstring& value) { return Escape(value, NeedsEscape); }
+
+vx_string RF_EscapeXmlText(const vx_string& value) { return Escape(value, NeedsEscape); }
+
+vx_wstring RF_EscapeJsonText(const vx_wstring& value) { return Escape(value, NeedsJsonEscape); }
+
+vx_string RF_EscapeJsonText(const vx_string& value) { return Escape(value, NeedsJsonEscape); }
+
 vx_wstring RF_UnescapeXmlText(const vx_wstring& stored) {
+  // Most texts hold no mark: they are shared, not copied.
+  const wchar_t* begin = stored.c_str();
+  const wchar_t* end = begin + stored.GetLength();
+  if (std::find(begin, end, (wchar_t)kEscapeMark) == end) return stored;
   std::u32string text = Codes(stored);
-  if (text.find((char32_t)kEscapeMark) == std::u32string::npos) return stored;
   std::u32string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); i++) {
@@ -347,32 +396,6 @@ vx_wstring RF_UnescapeXmlText(const vx_wstring& stored) {
     }
   }
   return Wide(out);
-}
-
-vx_string RF_EscapeXmlText(const vx_string& value) {
-  const unsigned char* p = (const unsigned char*)value.c_str();
-  size_t size = (size_t)value.GetLength();
-  std::string out;
-  bool changed = false;
-  for (size_t i = 0; i < size;) {
-    uint32_t code;
-    size_t length;
-    std::u32string escape;
-    if (!DecodeUtf8(p, size, i, code, length)) {
-      AppendEscape(0xDC00 + p[i], escape);
-      length = 1;
-    } else if (NeedsEscape(code)) {
-      AppendEscape(code, escape);
-    } else {
-      out.append((const char*)p + i, length);
-      i += length;
-      continue;
-    }
-    AppendUtf8(escape, out);
-    changed = true;
-    i += length;
-  }
-  return changed ? vx_string(out.data(), (int)out.size()) : value;
 }
 
 vx_string RF_UnescapeXmlText(const vx_string& stored) {
@@ -705,7 +728,8 @@ int CRF_ModifyRecords::ImportModifiedData(const char* data, size_t size) {
   for (const Json::Value& item : root) {
     if (!item.isObject()) continue;
     CRF_ModifyRecord* record = new CRF_ModifyRecord;
-    // Texts come in the records' XML-safe form (ExportModifiedData).
+    // Texts hold the exact characters but for what RF_EscapeJsonText
+    // escapes; files of earlier versions held the XML escape: both decode.
     for (const auto& m : kWideMembers)
       record->*m.field = RF_UnescapeXmlText(W(MemberText(item[m.name])));
     for (const auto& m : kByteMembers) {
@@ -787,9 +811,10 @@ int CRF_ModifyRecords::ImportCheckedData(const char* data, size_t size, const vx
 
 vx_string CRF_ModifyRecords::ExportModifiedData() const {
   Json::Value root(Json::arrayValue);
-  // Texts in the same XML-safe form as the ModRecords streams.
+  // JSON holds the exact characters (RF_EscapeJsonText).
   auto utf8 = [](const vx_wstring& w) {
-    return std::string(RF_EscapeXmlText(w).UTF8Encode().c_str());
+    vx_string bytes = RF_EscapeJsonText(w).UTF8Encode();
+    return std::string(bytes.c_str(), (size_t)bytes.GetLength());
   };
   for (int i = 0; i < m_Records.GetSize(); i++) {
     const CRF_ModifyRecord* r = m_Records[i];
@@ -800,7 +825,7 @@ vx_string CRF_ModifyRecords::ExportModifiedData() const {
     }
     for (const auto& m : kWideMembers) item[m.name] = utf8(r->*m.field);
     for (const auto& m : kByteMembers) {
-      vx_string text = RF_EscapeXmlText(r->*m.field);
+      vx_string text = RF_EscapeJsonText(r->*m.field);
       item[m.name] = std::string(text.c_str(), (size_t)text.GetLength());
     }
     for (const auto& m : kFlagMembers) item[m.name] = r->*m.field ? 1 : 0;

@@ -345,8 +345,10 @@ vx_string CRF_ModifyRecords::LoadXML(pdf_dictionary* info,
 
 namespace {
 
+// JSON holds the exact characters, not the records' XML escape.
 Json::Value TextOf(vxi_xml2_node* node, const char* name) {
-  return Json::Value(node->GetAttrUTF8String(name, "").c_str());
+  vx_string text = RF_EscapeJsonText(GetW(node, name)).UTF8Encode();
+  return Json::Value(text.c_str(), text.c_str() + text.GetLength());
 }
 
 Json::Value VersionJson(vxi_xml2_node* version,

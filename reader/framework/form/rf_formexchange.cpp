@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,10 @@
 #include "framework/network/rf_network_support.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_fdf.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_stream_acc.h"
+#include "pdf/pdf_text.h"
 #include "vx/vx_stream.h"
 #include "vx/vx_xml2.h"
 
@@ -113,6 +116,22 @@ std::vector<exported> ExportedFields(pdf_interactive_form* form) {
   return out;
 }
 
+// The values a field exports: each selected value of a list with multiple
+// selection, else the one value.
+std::vector<vx_wstring> ExportedValues(pdf_form_field* field) {
+  if (field->GetType() == pdf_form_field::ListBox &&
+      (field->GetFieldFlags() & PDF_FIELDFLAG_MULTISELECT)) {
+    vx_objectarray_tmpl<vx_wstring> selected;
+    field->GetSelectedItemValues(field, selected);
+    if (selected.GetSize() > 1) {
+      std::vector<vx_wstring> out;
+      for (int i = 0; i < selected.GetSize(); i++) out.push_back(selected[i]);
+      return out;
+    }
+  }
+  return {field->GetFieldValue()};
+}
+
 // Parses an imported XML text: no DTD (a document type declaration is
 // refused outright, which keeps entity expansion out), no network.
 vxi_xml2_doc* ParseXml(const QByteArray& bytes) {
@@ -136,8 +155,16 @@ vxi_xml2_doc* ParseXmlFile(const vx_wstring& path) {
 
 bool SameNoCase(const vx_string& a, const char* b) { return a.CompareNoCase(b) == 0; }
 
+// Our XML carries the characters XML cannot hold in the escaped form;
+// values and names are read back to the exact characters.
 vx_wstring ElementText(vxi_xml2_node* node) {
-  return node ? node->GetUnicodeContent() : vx_wstring();
+  return node ? RF_UnescapeXmlText(node->GetUnicodeContent()) : vx_wstring();
+}
+
+bool AttributeText(vxi_xml2_node* node, const char* name, vx_wstring& text) {
+  if (!node->LookupAttrUnicodeString(name, text)) return false;
+  text = RF_UnescapeXmlText(text);
+  return true;
 }
 
 // The private folder of temporary files ("<temp>/lumivo-<uid>", 0700).
@@ -285,10 +312,51 @@ int CRF_InterForm::ExportToFDF(const vx_wstring& path, const vx_array_tmpl<void*
   return fdf->WriteFile(path.UTF8Encode().c_str()) ? 1 : 0;
 }
 
+namespace {
+
+// The characters of a text value (a string, or the longest string of an
+// array); decoded only when its bytes could exceed the limit.
+int64_t FdfTextLength(const pdf_object* v) {
+  if (!v) return 0;
+  if (v->GetType() == PDFOBJ_ARRAY) {
+    int64_t longest = 0;
+    const pdf_array* array = v->GetArray();
+    for (int i = 0; i < array->GetCount(); i++)
+      longest = std::max(longest, FdfTextLength(array->GetElementValue(i)));
+    return longest;
+  }
+  if (v->GetType() != PDFOBJ_STRING) return 0;
+  vx_string bytes = v->GetString();
+  if (bytes.GetLength() <= PDF_FORM_MAX_VALUE_LENGTH) return bytes.GetLength();
+  return PDF_DecodeText(bytes).GetLength();
+}
+
+// True when a field entry of the FDF, or one below it, gives a value past
+// the limit (logged with its field's name).
+bool FdfTooLong(const pdf_dictionary* entry, const vx_wstring& parent, int depth) {
+  if (!entry || depth > PDF_FORM_MAX_DEPTH) return false;
+  vx_wstring name = entry->GetUnicodeText("T");
+  if (!parent.IsEmpty()) name = parent + L"." + name;
+  if (CRF_InterForm::RefuseLongValue(name, FdfTextLength(entry->GetElementValue("V")))) return true;
+  pdf_array* kids = entry->GetArray("Kids");
+  for (int i = 0; kids && i < kids->GetCount(); i++) {
+    if (FdfTooLong(kids->GetDict(i), name, depth + 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int CRF_InterForm::ImportFromFDF(const vx_wstring& path, int notify) {
   if (path.IsEmpty() || !m_pPDFInterForm || m_pDocument->GetDocumentType() == 1) return 0;
   std::unique_ptr<pdf_fdf_document> fdf(pdf_fdf_document::ParseFile(path.c_str()));
   if (!fdf) return 0;
+  // A value past the limit refuses the whole file: nothing is set.
+  pdf_dictionary* main = fdf->GetFDFDict();
+  pdf_array* list = main ? main->GetArray("Fields") : nullptr;
+  for (int i = 0; list && i < list->GetCount(); i++) {
+    if (FdfTooLong(list->GetDict(i), vx_wstring(), 0)) return 0;
+  }
   return m_pPDFInterForm->ImportFromFDF(fdf.get(), notify) ? 1 : 0;
 }
 
@@ -319,8 +387,11 @@ int CRF_InterForm::ExportToXML(const vx_wstring& path) {
         kind = "TextField";
     }
     std::string tag = kind + std::to_string(e.index);
-    xml += "<" + tag + " xfdf:original=\"" + Xml(e.field->GetFullName(), true) + "\">" +
-           Xml(e.field->GetFieldValue(), false) + "</" + tag + ">\n";
+    // Several chosen values: one element each, read back together.
+    for (const vx_wstring& value : ExportedValues(e.field)) {
+      xml += "<" + tag + " xfdf:original=\"" + Xml(e.field->GetFullName(), true) + "\">" +
+             Xml(value, false) + "</" + tag + ">\n";
+    }
   }
   xml += "</fields>\n";
   return WriteWhole(path, xml) ? 1 : 0;
@@ -337,8 +408,10 @@ int CRF_InterForm::ExportToXFDF(const vx_wstring& path) {
   xml += "<f href=\"" + Xml(vx_wstring(whole.c_str(), (int)whole.size()), true) + "\"/>\n";
   xml += "<fields>\n";
   for (const exported& e : ExportedFields(m_pPDFInterForm)) {
-    xml += "<field name=\"" + Xml(e.field->GetFullName(), true) + "\"><value>" +
-           Xml(e.field->GetFieldValue(), false) + "</value></field>\n";
+    xml += "<field name=\"" + Xml(e.field->GetFullName(), true) + "\">";
+    for (const vx_wstring& value : ExportedValues(e.field))
+      xml += "<value>" + Xml(value, false) + "</value>";
+    xml += "</field>\n";
   }
   xml += "</fields>\n";
   std::string ids[2];
@@ -362,7 +435,7 @@ int CRF_InterForm::ExportToXFDF(const vx_wstring& path) {
 
 // ------------------------------------------------------------ imports
 
-int CRF_InterForm::ImportValue(const vx_wstring& name, const vx_wstring& value) {
+int CRF_InterForm::ImportValue(const vx_wstring& name, const std::vector<vx_wstring>& values) {
   pdf_form_field* field = m_pPDFInterForm ? m_pPDFInterForm->GetField(0, name) : nullptr;
   if (!field || field->GetFullName() != name || IsFieldLocked(name)) return 0;
   vx_string type;
@@ -370,12 +443,39 @@ int CRF_InterForm::ImportValue(const vx_wstring& name, const vx_wstring& value) 
   vx_wstring old = GetFieldValue(field, type, oldHW);
   int oldNA = field->IsFieldNA() ? 1 : 0;
   int oldVoid = field->IsFieldVoid() ? 1 : 0;
-  vx_wstring text = OnFieldFormat(field, value);
-  if (text == old) return 0;
-  if (!field->SetFieldValue(text, 1, 0)) return 0;
+  bool several = values.size() > 1 && field->GetType() == pdf_form_field::ListBox &&
+                 (field->GetFieldFlags() & PDF_FIELDFLAG_MULTISELECT);
+  if (several) {
+    vx_objectarray_tmpl<vx_wstring> chosen, selected;
+    for (const vx_wstring& value : values) chosen.Add(value);
+    field->GetSelectedItemValues(field, selected);
+    bool same = selected.GetSize() == chosen.GetSize();
+    for (int i = 0; same && i < chosen.GetSize(); i++) same = selected[i] == chosen[i];
+    if (same || !field->SetSelectedValues(chosen, 1, 0)) return 0;
+  } else {
+    vx_wstring text = OnFieldFormat(field, values.empty() ? vx_wstring() : values.back());
+    if (text == old) return 0;
+    if (!field->SetFieldValue(text, 1, 0)) return 0;
+  }
   RecordValueChange(field, nullptr, old, oldHW, oldNA, oldVoid);
   return 1;
 }
+
+namespace {
+
+// The fields and values of a data file, read whole before any is set.
+using field_values = std::vector<std::pair<vx_wstring, std::vector<vx_wstring>>>;
+
+bool AnyTooLong(const field_values& fields) {
+  for (const auto& field : fields) {
+    for (const vx_wstring& value : field.second) {
+      if (CRF_InterForm::RefuseLongValue(field.first, value.GetLength())) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 int CRF_InterForm::ImportFromXFDF(const vx_wstring& path) {
   if (path.IsEmpty() || !m_pPDFInterForm || m_pDocument->GetDocumentType() == 1) return 0;
@@ -383,6 +483,7 @@ int CRF_InterForm::ImportFromXFDF(const vx_wstring& path) {
   vxi_xml2_node* root = doc ? doc->GetRootElement() : nullptr;
   if (!root || !SameNoCase(root->GetName(), "xfdf")) return 0;
   int result = 0;
+  field_values read;
   for (int i = 0; i < root->CountElements(); i++) {
     vxi_xml2_node* fields = root->GetElement(i);
     if (!fields || !SameNoCase(fields->GetName(), "fields")) continue;
@@ -393,15 +494,18 @@ int CRF_InterForm::ImportFromXFDF(const vx_wstring& path) {
       vx_wstring name;
       // A field without a name names no field: skipped, never the first
       // field of the form.
-      if (!field->LookupAttrUnicodeString("name", name) || name.IsEmpty()) continue;
-      vxi_xml2_node* last = nullptr;
+      if (!AttributeText(field, "name", name) || name.IsEmpty()) continue;
+      std::vector<vx_wstring> values;
       for (int v = 0; v < field->CountElements(); v++) {
         vxi_xml2_node* child = field->GetElement(v);
-        if (child && SameNoCase(child->GetName(), "value")) last = child;
+        if (child && SameNoCase(child->GetName(), "value")) values.push_back(ElementText(child));
       }
-      ImportValue(name, ElementText(last));
+      read.emplace_back(name, std::move(values));
     }
   }
+  // A value past the limit refuses the whole file: nothing is set.
+  if (AnyTooLong(read)) return 0;
+  for (const auto& field : read) ImportValue(field.first, field.second);
   return result;
 }
 
@@ -410,15 +514,22 @@ int CRF_InterForm::ImportFromXML(const vx_wstring& path) {
   std::unique_ptr<vxi_xml2_doc> doc(ParseXmlFile(path));
   vxi_xml2_node* root = doc ? doc->GetRootElement() : nullptr;
   if (!root || !SameNoCase(root->GetName(), "fields")) return 0;
+  // Elements of one field next to each other are its chosen values.
+  field_values read;
   for (int i = 0; i < root->CountElements(); i++) {
     vxi_xml2_node* element = root->GetElement(i);
     if (!element) continue;
     vx_wstring name;
     // The attribute's local name: xfdf:original.
-    if (!element->LookupAttrUnicodeString("original", name) || name.IsEmpty())
+    if (!AttributeText(element, "original", name) || name.IsEmpty())
       name = element->GetUnicodeName();
-    if (!name.IsEmpty()) ImportValue(name, ElementText(element));
+    if (name.IsEmpty()) continue;
+    if (read.empty() || read.back().first != name)
+      read.emplace_back(name, std::vector<vx_wstring>());
+    read.back().second.push_back(ElementText(element));
   }
+  if (AnyTooLong(read)) return 0;
+  for (const auto& field : read) ImportValue(field.first, field.second);
   return 1;
 }
 
@@ -430,16 +541,21 @@ int CRF_InterForm::ImportHistoryFormData(const char* xml, int length) {
   std::unique_ptr<vxi_xml2_doc> doc(ParseXml(QByteArray(xml, length)));
   vxi_xml2_node* root = doc ? doc->GetRootElement() : nullptr;
   if (!root || root->GetName() != "form") return 0;
-  int set = 0;
+  field_values read;
   for (vxi_xml2_node* element : VXXML2_GetElements(root, "field")) {
-    vx_wstring name = element->GetAttrUnicodeString("name");
-    if (name.IsEmpty()) continue;
+    vx_wstring name = RF_UnescapeXmlText(element->GetAttrUnicodeString("name"));
+    if (!name.IsEmpty()) read.emplace_back(name, std::vector<vx_wstring>{ElementText(element)});
+  }
+  if (AnyTooLong(read)) return 0;
+  int set = 0;
+  for (const auto& entry : read) {
+    const vx_wstring& name = entry.first;
     pdf_form_field* field = GetField(name);
     if (!field || field->CountControls() < 1) continue;
     CRF_Widget* widget = GetWidget(field->GetControl(0));
     if (!widget || !PFF_WidgetCanFill(widget) || !field->GetFieldValue().IsEmpty()) continue;
     vx_wstring before = field->GetFieldValue();
-    widget->SetWidgetValue(ElementText(element));
+    widget->SetWidgetValue(entry.second[0]);
     if (field->GetFieldValue() != before) set = 1;
   }
   if (set) m_pDocument->SetModified(1, 1);

@@ -2,6 +2,7 @@
 // and choice lists that the DataSpec may supply.
 #include <QMutexLocker>
 
+#include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_fieldvalue.h"
@@ -13,6 +14,7 @@
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_formext.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_sigfield.h"
 
@@ -157,10 +159,19 @@ void CRF_InterForm::RecordValueChange(pdf_form_field* field, void* params,
                                        field->IsFieldVoid() ? 1 : 0, newHW, vx_wstring());
 }
 
+bool CRF_InterForm::RefuseLongValue(const vx_wstring& name, int64_t length) {
+  if (length <= PDF_FORM_MAX_VALUE_LENGTH) return false;
+  RF_Log(RF_LOG_READER, "form: a value of %lld characters for \"%s\" refused (at most %d)",
+         (long long)length, name.UTF8Encode().c_str(), PDF_FORM_MAX_VALUE_LENGTH);
+  return true;
+}
+
 int CRF_InterForm::SetFieldValue(const vx_wstring& name, const vx_wstring& value,
                                  const char* paramsJson) {
   pdf_form_field* field = GetField(name);
   if (!field || field->GetFieldType() == PDF_FIELDTYPE_SIGNATURE || IsFieldLocked(name)) return 0;
+  // Before any script sees it, and before the rich text is stored.
+  if (RefuseLongValue(name, value.GetLength())) return 0;
   vx_string type;
   int oldHW = 0;
   vx_wstring old = GetFieldValue(field, type, oldHW);

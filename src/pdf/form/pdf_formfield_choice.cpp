@@ -349,6 +349,30 @@ VX_BOOL pdf_form_field::SetItemSelection(int index, VX_BOOL bSelected, int notif
   return TRUE;
 }
 
+VX_BOOL pdf_form_field::SetSelectedValues(const vx_objectarray_tmpl<vx_wstring>& values, int notify,
+                                          int bNoAP) {
+  if (!m_pDict || m_Type != ListBox) return FALSE;
+  if (values.GetSize() > 1 && !(m_Flags & PDF_FIELDFLAG_MULTISELECT)) return FALSE;
+  std::vector<int> indices;
+  for (int i = 0; i < values.GetSize(); i++) {
+    int index = FindOptionValue(values[i], 0);
+    if (index < 0) return FALSE;
+    indices.push_back(index);
+  }
+  vx_wstring announced = values.GetSize() ? values[0] : vx_wstring();
+  if (!NotifyBeforeChoice(notify, announced)) return FALSE;
+  m_nRefreshHold++;
+  m_pDict->RemoveAt("V");
+  m_pDict->RemoveAt("I");
+  for (int index : indices) {
+    if (!IsItemSelected(index)) SetItemSelection(index, TRUE);
+  }
+  m_nRefreshHold--;
+  if (!bNoAP) RefreshAP();
+  NotifyAfterChoice(notify);
+  return TRUE;
+}
+
 VX_BOOL pdf_form_field::ClearSelection(int notify) {
   if (!m_pDict) return FALSE;
   vx_wstring label = GetOptionLabel(GetSelectedIndex(0));

@@ -2,6 +2,7 @@
 // announcements that go with changing them.
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_limits.h"
 #include "pdf/pdf_text.h"
 
 namespace {
@@ -80,6 +81,7 @@ VX_BOOL pdf_form_field::InternalSetValue(const vx_wstring& value, VX_BOOL bDefau
     return done;
   }
   const char* key = bDefault ? "DV" : "V";
+  if (value.GetLength() > PDF_FORM_MAX_VALUE_LENGTH) return FALSE;
   pdf_form_notify* notifier = Notifier(notify);
   switch (m_Type) {
     case PushButton:
@@ -88,6 +90,9 @@ VX_BOOL pdf_form_field::InternalSetValue(const vx_wstring& value, VX_BOOL bDefau
     case CheckBox:
       return SetCheckValue(value, bDefault, notify);
     case ListBox: {
+      // No value is no choice: the list is cleared (a form cleared, data
+      // files that chose nothing).
+      if (value.IsEmpty() && !bDefault) return ClearSelection(notify);
       int index = FindOptionValue(value, 0);
       if (index < 0) return FALSE;
       if (bDefault && IsItemDefaultSelected(index)) return FALSE;

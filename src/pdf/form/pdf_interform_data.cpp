@@ -234,8 +234,16 @@ void pdf_interactive_form::FDF_ImportField(const pdf_dictionary* entry, const vx
       PDF_SaveCheckedFieldStatus(field, old_states);
     }
   }
-  // The appearance waits for the options too, and is rebuilt once.
-  bool changed = field->SetFieldValue(value, 0, 1) != FALSE;
+  // The appearance waits for the options too, and is rebuilt once. Every
+  // value of a multiple-selection list is chosen, not only the first.
+  vx_objectarray_tmpl<vx_wstring> values;
+  if (kind == PDF_FIELDTYPE_LISTBOX && v->GetType() == PDFOBJ_ARRAY &&
+      (field->GetFieldFlags() & PDF_FIELDFLAG_MULTISELECT)) {
+    const pdf_array* array = v->GetArray();
+    for (int i = 0; i < array->GetCount(); i++) values.Add(ImportedText(array->GetElementValue(i)));
+  }
+  bool changed = values.GetSize() > 1 ? field->SetSelectedValues(values, 0, 1) != FALSE
+                                      : field->SetFieldValue(value, 0, 1) != FALSE;
   if (kind == PDF_FIELDTYPE_LISTBOX || kind == PDF_FIELDTYPE_COMBOBOX) {
     if (pdf_object* opt = entry->GetElementValue("Opt")) {
       field->GetFieldDict()->SetAt("Opt", opt->Clone(TRUE));

@@ -8,6 +8,7 @@
 #include "form_dump.h"
 #include "form_fixture.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_limits.h"
 #include "pdf_open_test_util.h"
 #include "pdf_test_util.h"
 
@@ -107,6 +108,8 @@ TEST(FormFieldValue, Write) {
       // List: only an option's export value.
       {"<< /T (f) /FT /Ch /Opt [(a) [(b) (Bee)]] >>", L"b", true, "(b)", "[1]"},
       {"<< /T (f) /FT /Ch /Opt [(a) [(b) (Bee)]] /V (a) /I [0] >>", L"Bee", false, "(a)", "[0]"},
+      // No value is no choice.
+      {"<< /T (f) /FT /Ch /Opt [(a) (b)] /V (a) /I [0] >>", L"", true, "(none)", "(none)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dict);
@@ -114,6 +117,21 @@ TEST(FormFieldValue, Write) {
     EXPECT_EQ((bool)f.field()->SetFieldValue(c.value), c.ok);
     EXPECT_EQ(f.raw("V"), c.v);
     EXPECT_EQ(f.raw("I"), c.i);
+  }
+}
+
+// A value past the limit is refused with nothing stored, whoever gives it;
+// one of the limit's length is taken.
+TEST(FormFieldValue, LengthLimit) {
+  for (const char* dict :
+       {"<< /T (f) /FT /Tx /V (old) >>", "<< /T (f) /FT /Ch /Ff 131072 /Opt [(a)] /V (old) >>"}) {
+    SCOPED_TRACE(dict);
+    one_field f(dict);
+    std::wstring longest(PDF_FORM_MAX_VALUE_LENGTH, L'x');
+    EXPECT_FALSE(f.field()->SetFieldValue((longest + L"y").c_str()));
+    EXPECT_EQ(f.raw("V"), "(old)");
+    EXPECT_TRUE(f.field()->SetFieldValue(longest.c_str()));
+    EXPECT_EQ(f.field()->GetFieldValue().GetLength(), PDF_FORM_MAX_VALUE_LENGTH);
   }
 }
 
@@ -467,6 +485,37 @@ TEST(FormFieldChoice, MultipleSelection) {
   EXPECT_EQ(f.raw("I"), "(none)");
   EXPECT_EQ(f.raw("V"), "(none)");
   EXPECT_FALSE(l->SetItemSelection(5, TRUE));
+}
+
+// Several values chosen at once: all or nothing, in option order.
+TEST(FormFieldChoice, SetSelectedValues) {
+  const char* multi = "<< /T (l) /FT /Ch /Ff 2097152 /Opt [(a) (b) (c)] /V (a) /I [0] >>";
+  const char* single = "<< /T (l) /FT /Ch /Opt [(a) (b) (c)] /V (a) /I [0] >>";
+  const struct {
+    const char* dict;
+    std::vector<const wchar_t*> values;
+    bool ok;
+    const char* v;
+    const char* i;
+  } cases[] = {
+      {multi, {L"b", L"c"}, true, "[(b) (c)]", "[1 2]"},
+      {multi, {L"c", L"b"}, true, "[(b) (c)]", "[1 2]"},
+      {multi, {L"b", L"b"}, true, "[(b)]", "[1]"},
+      {multi, {}, true, "(none)", "(none)"},
+      {multi, {L"b", L"zz"}, false, "(a)", "[0]"},
+      {single, {L"b"}, true, "(b)", "[1]"},
+      {single, {L"b", L"c"}, false, "(a)", "[0]"},
+      {"<< /T (l) /FT /Ch /Ff 131072 /Opt [(a) (b)] /V (a) >>", {L"b"}, false, "(a)", "(none)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.dict) + " " + std::to_string(c.values.size()));
+    one_field f(c.dict);
+    vx_objectarray_tmpl<vx_wstring> values;
+    for (const wchar_t* v : c.values) values.Add(v);
+    EXPECT_EQ((bool)f.field()->SetSelectedValues(values), c.ok);
+    EXPECT_EQ(f.raw("V"), c.v);
+    EXPECT_EQ(f.raw("I"), c.i);
+  }
 }
 
 TEST(FormFieldChoice, SelectionReadFromValueAlone) {

@@ -252,10 +252,11 @@ class pdf_form_field : public vx_object {
   // file-select value reads as the file name of its Filespec dictionary.
   vx_wstring GetFieldValue() const { return InternalGetValue(FALSE); }
   vx_wstring GetFieldDefaultValue() const { return InternalGetValue(TRUE); }
-  // Stores a value. Fails (0, nothing stored) for file-select fields,
-  // signature fields, fields of unknown kind, list-box values that match no
-  // option and changes the notifier refuses; push buttons take nothing and
-  // succeed. With bNoAP the widgets' appearances are left as they are, for
+  // Stores a value. Fails (0, nothing stored) for values longer than
+  // PDF_FORM_MAX_VALUE_LENGTH, file-select fields, signature fields, fields
+  // of unknown kind, list-box values that match no option (an empty one
+  // clears the list's choice) and changes the notifier refuses; push buttons
+  // take nothing and succeed. With bNoAP the widgets' appearances are left as they are, for
   // callers that draw them themselves or refresh once after more changes.
   VX_BOOL SetFieldValue(const vx_wstring& value, int notify = 0, int bNoAP = 0) {
     return InternalSetValue(value, FALSE, notify, bNoAP);
@@ -346,6 +347,12 @@ class pdf_form_field : public vx_object {
   void GetSelectedItemValues(const pdf_form_field* field,
                              vx_objectarray_tmpl<vx_wstring>& values) const;
   VX_BOOL SetItemSelection(int index, VX_BOOL bSelected, int notify = 0);
+  // List boxes: selects exactly the options with these export values (the
+  // first option of each value), announced as one selection change. Fails
+  // with nothing changed when a value matches no option, or when several
+  // values are given to a list without multiple selection.
+  VX_BOOL SetSelectedValues(const vx_objectarray_tmpl<vx_wstring>& values, int notify = 0,
+                            int bNoAP = 0);
   VX_BOOL SelectOption(int index, VX_BOOL bSelected, int notify = 0);
   VX_BOOL ClearSelection(int notify = 0);
   // Removes I only.

@@ -117,5 +117,10 @@
 // "Parent" chains are followed at most this many steps (full names and
 // inherited attributes), so a chain that loops ends.
 #define PDF_FORM_MAX_PARENTS 32
+// One field value, in characters, as a data file, a script or a person gives
+// it: a longer one is refused and nothing changes. The longest answers of a
+// case report form (free-text comments) run to some thousand characters; a
+// value of this size already takes a second to lay out.
+#define PDF_FORM_MAX_VALUE_LENGTH (1 << 20)
 
 #endif  // PDF_LIMITS_H

@@ -58,8 +58,8 @@ bool RF_IsEmbededAttr(const char* name);
 // The current local time as records write it: "YYYY-MM-DD hh:mm:ss+hh:mm".
 vx_string RF_ModifyRecordDate();
 
-// Text values written as XML (the ModRecords streams, the JSON made from
-// them, the form-data XML report) may hold characters XML 1.0 cannot carry
+// Text values written as XML (the ModRecords streams, the form exports
+// and the form-data XML report) may hold characters XML 1.0 cannot carry
 // (most C0 controls, U+FFFE, U+FFFF, lone surrogates); one of them would
 // make the whole stream unreadable. Each such character, and the escape
 // mark U+FDD0 itself, is written as U+FDD0, its code in upper-case hex and
@@ -74,6 +74,14 @@ vx_wstring RF_UnescapeXmlText(const vx_wstring& stored);
 // as that byte.
 vx_string RF_EscapeXmlText(const vx_string& value);
 vx_string RF_UnescapeXmlText(const vx_string& stored);
+// The escape exists only inside XML: JSON and values in memory hold the
+// exact characters. JSON escapes (in the same form, read back by the same
+// unescaping) only the mark itself, NUL, and what is no character at all:
+// lone surrogates and bytes that are not UTF-8, which JSON cannot carry;
+// the mark being escaped keeps JSON written by earlier versions, which
+// held the XML escape, reading back exactly.
+vx_wstring RF_EscapeJsonText(const vx_wstring& value);
+vx_string RF_EscapeJsonText(const vx_string& value);
 
 class CRF_ModifyRecord {
  public:

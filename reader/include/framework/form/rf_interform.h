@@ -100,10 +100,15 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   vx_wstring GetFieldValue(const vx_wstring& name, int& handwriting);
   // The title of the field's code whose code is the value, else the value.
   vx_wstring GetFieldDisplayValue(pdf_form_field* field, const vx_wstring& value);
-  // 0 for a missing, signature or locked field; 1 when the formatted value
-  // is the current one (nothing recorded); else the engine's answer, and
-  // the change is recorded with the parameters of the JSON text.
+  // 0 for a missing, signature or locked field, and for a value past the
+  // limit (RefuseLongValue); 1 when the formatted value is the current one
+  // (nothing recorded); else the engine's answer, and the change is
+  // recorded with the parameters of the JSON text.
   int SetFieldValue(const vx_wstring& name, const vx_wstring& value, const char* paramsJson);
+  // True, with a log line naming the field and the limit, for a value
+  // longer than PDF_FORM_MAX_VALUE_LENGTH characters (which the engine
+  // refuses too).
+  static bool RefuseLongValue(const vx_wstring& name, int64_t length);
   // The display text of the value through the field's own format script
   // (unchanged in design mode, without script, or for an unknown date).
   vx_wstring OnFieldFormat(pdf_form_field* field, const vx_wstring& value);
@@ -335,7 +340,9 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
     CRF_InterForm* m_pForm;
   };
 
-  int ImportValue(const vx_wstring& name, const vx_wstring& value);
+  // The values a data file gives a field: the last one, or every one for a
+  // list with multiple selection.
+  int ImportValue(const vx_wstring& name, const std::vector<vx_wstring>& values);
   int Submit(int kind, const vx_wstring& url, const vx_array_tmpl<void*>* fields, int include,
              int urlEncoded);
   CRF_Page* FindWidgetPage(pdf_dictionary* widgetDict);

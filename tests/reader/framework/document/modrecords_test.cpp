@@ -547,8 +547,8 @@ TEST(ModRecordsStreams, SignatureOnlyKeepsFieldRecords) {
 
 // Values XML 1.0 cannot carry, and the escape mark itself, go through the
 // stream, its JSON export and the pending records' JSON and come back
-// exactly; every stream passes xmllint. Values without them are written as
-// they always were.
+// exactly; every stream passes xmllint, and both JSON texts hold the exact
+// characters. Values without them are written as they always were.
 TEST(ModRecordsStreams, XmlUnsafeValuesRoundTripTable) {
   VX_REQUIRE_TOOL("xmllint");
   const wchar_t kMark = 0xFDD0;
@@ -656,7 +656,15 @@ TEST(ModRecordsStreams, XmlUnsafeValuesRoundTripTable) {
     EXPECT_TRUE(r.m_sSignDate == bytes);
     EXPECT_TRUE(r.m_sSignature == signature);
 
-    // The JSON export holds the stored form, which unescapes to the value.
+    // JSON holds the exact characters; only the mark, NUL and lone
+    // surrogates keep the escape.
+    bool exact = true;
+    for (int k = 0; k < c.value.GetLength(); k++) {
+      unsigned code = (unsigned)c.value.c_str()[k];
+      exact = exact && code != kMark && code != 0 && (code < 0xD800 || code > 0xDFFF);
+    }
+    vx_string utf8 = c.value.UTF8Encode();
+    const std::string want(utf8.c_str(), (size_t)utf8.GetLength());
     vx_string text = CRF_ModifyRecords::LoadFromPDFDocumentWithJson(m.doc());
     Json::Value json;
     std::string errors;
@@ -667,12 +675,20 @@ TEST(ModRecordsStreams, XmlUnsafeValuesRoundTripTable) {
     std::string newVal = json[0]["records"][0]["new_val"].asString();
     EXPECT_TRUE(RF_UnescapeXmlText(vx_wstring::FromUTF8(newVal.c_str(), (int)newVal.size())) ==
                 c.value);
-    if (c.stored) {
-      EXPECT_EQ(c.stored, newVal);
+    if (exact) {
+      EXPECT_EQ(want, newVal);
     }
 
-    // The pending records' JSON: out and back in, exactly.
+    // The pending records' JSON: the exact characters, out and back in.
     vx_string pending = list.ExportModifiedData();
+    Json::Value records;
+    ASSERT_TRUE(
+        reader->parse(pending.c_str(), pending.c_str() + pending.GetLength(), &records, &errors))
+        << errors;
+    if (exact) {
+      EXPECT_EQ(want, records[0]["new_val"].asString());
+      EXPECT_EQ(want, records[0]["site"].asString());
+    }
     CRF_ModifyRecords imported;
     ASSERT_EQ(1, imported.ImportModifiedData(pending.c_str(), (size_t)pending.GetLength()));
     const CRF_ModifyRecord& i = *imported.GetAt(0);

@@ -9,7 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -26,6 +30,7 @@
 #include "framework/reader/rf_app.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_limits.h"
 #include "test_support.h"
 
 namespace {
@@ -192,6 +197,295 @@ TEST(FormExchange, XmlAndXfdfReadByOutsideToolsAndImportedBack) {
       EXPECT_EQ(d.Value(name), e.Value(name)) << c.what << " " << name;
     // A record per field set: name, opt (kept empty: no change), tick, later.
     EXPECT_EQ(3, e.doc->GetModifyRecords().GetCount()) << c.what;
+  }
+}
+
+// A list with multiple selection and a text field.
+std::string ChoicePdf(const std::string& file) {
+  std::vector<std::string> bodies = {
+      "<< >>",  // 4
+      "<< " + Widget("5 40 60 95") +
+          "/FT /Ch /Ff 2097152 /T (symptoms) "
+          "/Opt [(Dizziness) (Fatigue) (Headache) (Nausea) (Rash)] >>",  // 5
+      "<< " + Widget("65 80 95 95") + "/FT /Tx /T (note) >>",            // 6
+  };
+  return docfix::WriteDoc(file, {"5 0 R 6 0 R"}, bodies, "/AcroForm << /Fields [5 0 R 6 0 R] >>",
+                          "/Root 1 0 R /Info 4 0 R /ID [<01> <02>]");
+}
+
+// The value of a field as qpdf reads it from the file: a list of texts.
+std::vector<std::string> QpdfValues(const std::string& pdf, const char* name) {
+  std::string json;
+  if (vxtest::RunCommand("qpdf --json --json-key=acroform " + vxtest::ShellQuote(pdf), &json) != 0)
+    return {"(qpdf failed)"};
+  QJsonArray fields = QJsonDocument::fromJson(QByteArray::fromStdString(json))
+                          .object()[QStringLiteral("acroform")]
+                          .toObject()[QStringLiteral("fields")]
+                          .toArray();
+  for (const QJsonValue& f : fields) {
+    QJsonObject field = f.toObject();
+    if (field[QStringLiteral("fullname")].toString() != QString::fromUtf8(name)) continue;
+    QJsonValue value = field[QStringLiteral("value")];
+    QJsonArray list = value.isArray() ? value.toArray() : QJsonArray();
+    if (value.isString()) list.append(value);
+    std::vector<std::string> out;
+    for (const QJsonValue& v : list) out.push_back(v.toString().toStdString());
+    return out;
+  }
+  return {"(no field)"};
+}
+
+// Every chosen value of a list goes out and comes back: set, export,
+// clear, import, save, and qpdf reads the file; data files written by
+// hand with several values import each of them, and a value that is no
+// option changes nothing.
+TEST(FormExchange, MultipleChoicesGoOutAndComeBack) {
+  ASSERT_TRUE(vxtest::RequireTool("qpdf"));
+  using io = std::function<int(CRF_InterForm*, const vx_wstring&)>;
+  const io fdfOut = [](CRF_InterForm* f, const vx_wstring& p) { return f->ExportToFDF(p, 0); };
+  const io fdfIn = [](CRF_InterForm* f, const vx_wstring& p) { return f->ImportFromFDF(p, 1); };
+  const io xfdfOut = [](CRF_InterForm* f, const vx_wstring& p) { return f->ExportToXFDF(p); };
+  const io xfdfIn = [](CRF_InterForm* f, const vx_wstring& p) { return f->ImportFromXFDF(p); };
+  const io xmlOut = [](CRF_InterForm* f, const vx_wstring& p) { return f->ExportToXML(p); };
+  const io xmlIn = [](CRF_InterForm* f, const vx_wstring& p) { return f->ImportFromXML(p); };
+  const std::string xfdfHead =
+      "<?xml version=\"1.0\"?><xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields>"
+      "<field name=\"symptoms\">";
+  const std::string xmlHead =
+      "<?xml version=\"1.0\"?><fields xmlns:xfdf=\"http://ns.adobe.com/xfdf-transition/\">";
+  const struct row {
+    const char* title;
+    io out, in;
+    std::string file;  // imported instead of the export when not empty
+    std::vector<std::string> saved;
+  } rows[] = {
+      {"fdf", fdfOut, fdfIn, "", {"u:Fatigue", "u:Headache"}},
+      {"xfdf", xfdfOut, xfdfIn, "", {"u:Fatigue", "u:Headache"}},
+      {"xml", xmlOut, xmlIn, "", {"u:Fatigue", "u:Headache"}},
+      {"fdf by hand",
+       fdfOut,
+       fdfIn,
+       "%FDF-1.2\n1 0 obj\n<< /FDF << /Fields [<< /T (symptoms) /V [(Dizziness) (Rash)] >>] >> "
+       ">>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n",
+       {"u:Dizziness", "u:Rash"}},
+      {"xfdf by hand",
+       xfdfOut,
+       xfdfIn,
+       xfdfHead + "<value>Dizziness</value><value>Rash</value></field></fields></xfdf>",
+       {"u:Dizziness", "u:Rash"}},
+      {"xml by hand",
+       xmlOut,
+       xmlIn,
+       xmlHead + "<ListBox0 xfdf:original=\"symptoms\">Dizziness</ListBox0>"
+                 "<ListBox0 xfdf:original=\"symptoms\">Rash</ListBox0><TextField1 "
+                 "xfdf:original=\"note\">n</TextField1></fields>",
+       {"u:Dizziness", "u:Rash"}},
+      {"no such option",
+       xfdfOut,
+       xfdfIn,
+       xfdfHead + "<value>Dizziness</value><value>Vertigo</value></field></fields></xfdf>",
+       {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.title);
+    std::string pdf = ChoicePdf(std::string("multi-") + r.title + ".pdf");
+    std::string data = Scratch(std::string("multi-") + r.title + ".data");
+    {
+      form_doc d(pdf);
+      ASSERT_NE(d.form, nullptr);
+      pdf_form_field* field = d.form->GetField(L"symptoms");
+      ASSERT_NE(field, nullptr);
+      d.form->SetItemSelection(field, 1, 1);
+      d.form->SetItemSelection(field, 2, 1);
+      ASSERT_EQ(2, field->CountSelectedItems());
+      ASSERT_EQ(1, r.out(d.form, W(data)));
+      if (!r.file.empty()) vxtest::WriteFile(data, r.file);
+      d.form->ClearForm();
+      ASSERT_EQ(0, field->CountSelectedItems());
+      EXPECT_EQ(1, r.in(d.form, W(data)));
+      ASSERT_TRUE(d.doc->Save(nullptr, 0));
+    }
+    EXPECT_EQ(r.saved, QpdfValues(pdf, "symptoms"));
+  }
+}
+
+// Characters XML cannot hold travel escaped inside our XML only: every
+// reader of it (XFDF, the simple XML, the earlier-data report) gives back
+// the exact characters, as FDF does, and the records of the import hold
+// them exactly in their JSON.
+TEST(FormExchange, ControlCharactersComeBackExactly) {
+  const wchar_t mark = 0xFDD0;
+  const vx_wstring values[] = {
+      vx_wstring(L"a\x01"
+                 L"b\x07"),
+      vx_wstring(L"x\xFFFE"
+                 L"y"),
+      vx_wstring(L"a\0b", 3),
+      vx_wstring(&mark, 1) + vx_wstring(L"1;"),
+      vx_wstring(L"tab\there\nline"),
+      vx_wstring(L"\U0001F600 & <\u00e9>"),
+  };
+  const int count = (int)(sizeof(values) / sizeof(values[0]));
+  std::vector<std::string> bodies = {"<< >>"};
+  std::string refs;
+  for (int i = 0; i < count; i++) {
+    // The names carry a control character too.
+    bodies.push_back("<< " + Widget("5 5 90 20") + "/FT /Tx /T (t" + std::to_string(i) +
+                     "\\002) >>");
+    refs += std::to_string(5 + i) + " 0 R ";
+  }
+  auto make = [&](const std::string& file) {
+    return docfix::WriteDoc(file, {refs}, bodies, "/AcroForm << /Fields [" + refs + "] >>",
+                            "/Root 1 0 R /Info 4 0 R /ID [<01> <02>]");
+  };
+  auto name = [](int i) { return W("t" + std::to_string(i)) + vx_wstring(L"\x02"); };
+  form_doc d(make("unsafe-source.pdf"));
+  ASSERT_NE(d.form, nullptr);
+  for (int i = 0; i < count; i++) {
+    pdf_form_field* field = d.form->GetField(name(i));
+    ASSERT_NE(field, nullptr) << i;
+    ASSERT_TRUE(field->SetFieldValue(values[i]));
+  }
+  using io = std::function<int(CRF_InterForm*, const std::string&)>;
+  const struct reader_case {
+    const char* title;
+    io out, in;
+  } readers[] = {
+      {"xfdf", [](CRF_InterForm* f, const std::string& p) { return f->ExportToXFDF(W(p)); },
+       [](CRF_InterForm* f, const std::string& p) { return f->ImportFromXFDF(W(p)); }},
+      {"xml", [](CRF_InterForm* f, const std::string& p) { return f->ExportToXML(W(p)); },
+       [](CRF_InterForm* f, const std::string& p) { return f->ImportFromXML(W(p)); }},
+      {"fdf", [](CRF_InterForm* f, const std::string& p) { return f->ExportToFDF(W(p), 0); },
+       [](CRF_InterForm* f, const std::string& p) { return f->ImportFromFDF(W(p), 1); }},
+      {"earlier data",
+       [](CRF_InterForm* f, const std::string& p) {
+         vx_string xml = f->ExportToActiveXXML();
+         return vxtest::WriteFile(p, std::string(xml.c_str(), (size_t)xml.GetLength())) ? 1 : 0;
+       },
+       [](CRF_InterForm* f, const std::string& p) {
+         std::string xml = ReadAll(p);
+         return f->ImportHistoryFormData(xml.data(), (int)xml.size());
+       }},
+  };
+  for (const reader_case& r : readers) {
+    SCOPED_TRACE(r.title);
+    std::string data = Scratch(std::string("unsafe.") + r.title);
+    ASSERT_EQ(1, r.out(d.form, data));
+    form_doc e(make(std::string("unsafe-") + r.title + ".pdf"));
+    ASSERT_NE(e.form, nullptr);
+    ASSERT_EQ(1, r.in(e.form, data));
+    for (int i = 0; i < count; i++) {
+      pdf_form_field* field = e.form->GetField(name(i));
+      ASSERT_NE(field, nullptr);
+      EXPECT_TRUE(field->GetFieldValue() == values[i])
+          << i << ": " << field->GetFieldValue().UTF8Encode().c_str();
+    }
+    // The records' JSON: the exact characters for each but the mark and
+    // NUL, which JSON keeps escaped (the engine's FDF import makes no
+    // records).
+    if (std::string(r.title) == "fdf") continue;
+    vx_string json = e.doc->GetModifyRecords().ExportModifiedData();
+    QJsonArray records =
+        QJsonDocument::fromJson(QByteArray(json.c_str(), json.GetLength())).array();
+    int checked = 0;
+    for (const QJsonValue& item : records) {
+      QJsonObject record = item.toObject();
+      for (int i = 0; i < count; i++) {
+        bool escaped = values[i].c_str()[0] == mark ||
+                       wcslen(values[i].c_str()) != (size_t)values[i].GetLength();
+        if (escaped ||
+            record[QStringLiteral("name")].toString() != RF_VXWS2QString(name(i).c_str()))
+          continue;
+        EXPECT_TRUE(RF_QString2VXWS(record[QStringLiteral("new_val")].toString()) == values[i])
+            << i;
+        checked++;
+      }
+    }
+    EXPECT_EQ(count - 2, checked) << json.c_str();
+  }
+}
+
+// One value past the limit refuses the whole data file (or the value
+// given), with nothing changed; a value of the limit's length is taken.
+TEST(FormExchange, ValueLengthLimit) {
+  const std::string xfdfHead =
+      "<?xml version=\"1.0\"?><xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields>";
+  using file_maker = std::function<std::string(const std::string&)>;
+  using importer = std::function<int(CRF_InterForm*, const std::string&, const std::string&)>;
+  const struct row {
+    const char* title;
+    file_maker file;  // the data file for a value
+    importer import;
+  } rows[] = {
+      {"fdf",
+       [](const std::string& v) {
+         return "%FDF-1.2\n1 0 obj\n<< /FDF << /Fields [<< /T (note) /V (N) >> << /T (big) /V (" +
+                v + ") >>] >> >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n";
+       },
+       [](CRF_InterForm* f, const std::string& p, const std::string&) {
+         return f->ImportFromFDF(W(p), 1);
+       }},
+      {"xfdf",
+       [&](const std::string& v) {
+         return xfdfHead +
+                "<field name=\"note\"><value>N</value></field><field name=\"big\"><value>" + v +
+                "</value></field></fields></xfdf>";
+       },
+       [](CRF_InterForm* f, const std::string& p, const std::string&) {
+         return f->ImportFromXFDF(W(p));
+       }},
+      {"xml",
+       [](const std::string& v) {
+         return "<fields xmlns:xfdf=\"u\"><TextField0 xfdf:original=\"note\">N</TextField0>"
+                "<TextField1 xfdf:original=\"big\">" +
+                v + "</TextField1></fields>";
+       },
+       [](CRF_InterForm* f, const std::string& p, const std::string&) {
+         return f->ImportFromXML(W(p));
+       }},
+      {"earlier data",
+       [](const std::string& v) {
+         return "<form><field name=\"note\">N</field><field name=\"big\">" + v + "</field></form>";
+       },
+       [](CRF_InterForm* f, const std::string&, const std::string& data) {
+         return f->ImportHistoryFormData(data.data(), (int)data.size());
+       }},
+      {"set", [](const std::string& v) { return v; },
+       [](CRF_InterForm* f, const std::string&, const std::string& data) {
+         int ok = f->SetFieldValue(L"big", vx_wstring::FromUTF8(data.c_str(), (int)data.size()),
+                                   nullptr);
+         if (ok) f->SetFieldValue(L"note", L"N", nullptr);
+         return ok;
+       }},
+  };
+  std::vector<std::string> bodies = {
+      "<< >>",
+      "<< " + Widget("5 80 95 95") + "/FT /Tx /T (note) >>",
+      "<< " + Widget("5 5 95 75") + "/FT /Tx /Ff 4096 /T (big) >>",
+  };
+  for (const row& r : rows) {
+    for (int extra : {1, 0}) {
+      SCOPED_TRACE(std::string(r.title) + (extra ? " past the limit" : " at the limit"));
+      std::string value(PDF_FORM_MAX_VALUE_LENGTH + extra, 'x');
+      std::string data = r.file(value);
+      std::string path = Scratch(std::string("limit.") + r.title);
+      vxtest::WriteFile(path, data);
+      form_doc d(docfix::WriteDoc(std::string("limit-") + r.title + ".pdf", {"5 0 R 6 0 R"}, bodies,
+                                  "/AcroForm << /Fields [5 0 R 6 0 R] >>",
+                                  "/Root 1 0 R /Info 4 0 R"));
+      ASSERT_NE(d.form, nullptr);
+      d.doc->SetModified(0, 0);
+      EXPECT_EQ(extra ? 0 : 1, r.import(d.form, path, data));
+      if (extra) {
+        EXPECT_EQ("", d.Value("note"));
+        EXPECT_EQ("", d.Value("big"));
+        EXPECT_EQ(0, d.doc->GetModifyRecords().GetCount());
+        EXPECT_FALSE(d.doc->IsModified());
+      } else {
+        EXPECT_EQ("N", d.Value("note"));
+        EXPECT_EQ(value.size(), d.Value("big").size());
+      }
+    }
   }
 }
 

@@ -580,8 +580,7 @@ TEST(ChoiceFillers, CombosAndLists) {
   dynamic_cast<CPDW_ComboBox*>(f.Window("combo"))->SetSelect(1);
   f.Key(kReturn);
   EXPECT_EQ(f.W("combo")->GetSelectedItemIndex(0), 1);
-  // The jump is delivered queued; it opens the list by a click at its
-  // centre, which chooses there: leave it without that.
+  // The jump is delivered queued and focuses the list.
   QCoreApplication::processEvents();
   EXPECT_EQ(f.doc->GetFocusAnnot(), f.W("single"));
   f.Filler("single")->EscapeFiller(f.pv, 1);
@@ -657,6 +656,79 @@ TEST(ChoiceFillers, CombosAndLists) {
   EXPECT_EQ(exit, 0);
   EXPECT_NE(f.Window("loc"), nullptr);
   EXPECT_EQ(f.W("loc")->GetSelectedItemIndex(0), 2);
+}
+
+// Focus given by the keyboard (Tab through the form's tab order, as the
+// page view moves it) or by a jump to a field (the unfilled-field check)
+// chooses nothing in a list box: the item at its centre stays as it was,
+// and only the user's own key then changes the value.
+TEST(ChoiceFillers, FocusOnAListChoosesNothing) {
+  struct row {
+    const char* name;
+    const char* extra;
+    std::vector<int> selected;
+  };
+  // Each list's centre lies on an item that is not chosen.
+  const row rows[] = {
+      {"empty", "", {}},
+      {"chosen", "/V (One) /I [0]", {0}},
+      {"multi", "/Ff 2097152 /V [(One) (Six)] /I [0 5]", {0, 5}},
+  };
+  std::vector<std::string> widgets;
+  int x = 2;
+  for (const row& r : rows) {
+    std::string rect = std::to_string(x) + " 40 " + std::to_string(x + 30) + " 90";
+    widgets.push_back(Widget("Ch", r.name, rect, std::string(r.extra) + " " + kOptions));
+    x += 32;
+  }
+  fill_doc f("listfocus.pdf", widgets);
+  ASSERT_TRUE(f.doc);
+  CRF_InterForm* form = RF_GetInterForm(f.doc, 1);
+  ASSERT_TRUE(form);
+  auto selection = [&](const char* name) {
+    std::vector<int> now;
+    for (int i = 0; i < 6; i++) {
+      if (f.W(name)->IsItemSelected(i)) now.push_back(i);
+    }
+    return now;
+  };
+  auto shown = [&](const char* name) {
+    std::vector<int> now;
+    CPDW_ListBox* list = dynamic_cast<CPDW_ListBox*>(f.Window(name));
+    for (int i = 0; list && i < 6; i++) {
+      if (list->IsItemSelected(i)) now.push_back(i);
+    }
+    return now;
+  };
+  // Tab: the next widget in tab order takes the focus.
+  form->InitTabOrder();
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string("tab to ") + r.name);
+    CRF_Widget* next = form->FindNextTabWidget(dynamic_cast<CRF_Widget*>(f.doc->GetFocusAnnot()));
+    ASSERT_EQ(next, f.W(r.name));
+    f.doc->FocusWidget(next);
+    EXPECT_EQ(f.doc->GetFocusAnnot(), f.W(r.name));
+    EXPECT_EQ(shown(r.name), r.selected);
+  }
+  f.doc->SetFocusAnnot(nullptr);
+  for (const row& r : rows) {
+    // A jump that asks for a click at the widget's centre.
+    SCOPED_TRACE(std::string("jump to ") + r.name);
+    f.doc->JumpAndFocusWidget(f.W(r.name)->GetName(), true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.doc->GetFocusAnnot(), f.W(r.name));
+    EXPECT_EQ(shown(r.name), r.selected);
+    f.doc->SetFocusAnnot(nullptr);
+  }
+  for (const row& r : rows) EXPECT_EQ(selection(r.name), r.selected) << r.name;
+  EXPECT_FALSE(f.doc->CanUndo());
+  // The user's own choice by key still goes in.
+  f.doc->FocusWidget(f.W("empty"));
+  f.Key(PDW_KEY_DOWN);
+  f.doc->SetFocusAnnot(nullptr);
+  EXPECT_EQ(selection("empty"), std::vector<int>({0}));
+  EXPECT_EQ(f.Value("empty"), "One");
+  EXPECT_TRUE(f.doc->CanUndo());
 }
 
 // ------------------------------------------------------------ undo steps
