@@ -46,27 +46,30 @@ def main():
         sock.sendall(b"".join(frame(b'{"type":3,"id":%d}' % i) for i in range(inits)))
     print("sent", flush=True)
     answers = 0
+
+    def fill(data, size):
+        while len(data) < size:
+            chunk = sock.recv(1 << 20)
+            if not chunk:
+                return None
+            data += chunk
+        return data
+
     while True:
-        while len(data) < 2 or len(data) < header_size(data):
-            chunk = sock.recv(1 << 20)
-            if not chunk:
-                print("answers %d" % answers)
-                print("eof", flush=True)
-                return
-            data += chunk
-        head = header_size(data)
-        size = data[1] & 0x7F
-        if size == 126:
-            size = struct.unpack("!H", data[2:4])[0]
-        elif size == 127:
-            size = struct.unpack("!Q", data[2:10])[0]
-        while len(data) < head + size:
-            chunk = sock.recv(1 << 20)
-            if not chunk:
-                print("answers %d" % answers)
-                print("eof", flush=True)
-                return
-            data += chunk
+        data = fill(data, 2)
+        data = data and fill(data, header_size(data))
+        if data:
+            head = header_size(data)
+            size = data[1] & 0x7F
+            if size == 126:
+                size = struct.unpack("!H", data[2:4])[0]
+            elif size == 127:
+                size = struct.unpack("!Q", data[2:10])[0]
+            data = fill(data, head + size)
+        if not data:
+            print("answers %d" % answers)
+            print("eof", flush=True)
+            return
         opcode = data[0] & 0x0F
         payload = data[head:head + size]
         data = data[head + size:]
