@@ -7,9 +7,12 @@
 #include <QWebSocketServer>
 
 #include "framework/reader/rf_local_access.h"
+#include "framework/reader/rf_websocket_backlog.h"
 
 WebSocketTransport::WebSocketTransport(QWebSocket* socket)
-    : QWebChannelAbstractTransport(socket), m_pSocket(socket) {
+    : QWebChannelAbstractTransport(socket),
+      m_pSocket(socket),
+      m_pBacklog(CRF_WebSocketBacklog::Of(socket)) {
   connect(socket, &QWebSocket::textMessageReceived, this, &WebSocketTransport::textMessageReceived);
   connect(socket, &QWebSocket::disconnected, this, &WebSocketTransport::deleteLater);
 }
@@ -18,10 +21,13 @@ WebSocketTransport::~WebSocketTransport() { m_pSocket->deleteLater(); }
 
 void WebSocketTransport::sendMessage(const QJsonObject& message) {
   QJsonDocument document(message);
-  m_pSocket->sendTextMessage(QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
+  m_pBacklog->Send(QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
 }
 
 void WebSocketTransport::textMessageReceived(const QString& message) {
+  // A client closed for its backlog gets nothing more answered: the rest of
+  // a flood already read costs no work.
+  if (m_pBacklog->IsOverLimit()) return;
   QJsonParseError error;
   QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &error);
   if (error.error) {

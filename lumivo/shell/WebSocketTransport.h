@@ -1,12 +1,13 @@
 // The web-channel protocol over WebSocket connections: one JSON object per
-// text frame. The wrapper admits each new connection of the channel server
-// (CRF_LocalAccess) and hands it to the channel as a transport.
+// text frame; a client whose unread answers pile up is closed (1008). The wrapper admits each new
+// connection of the channel server (CRF_LocalAccess) and hands it to the channel as a transport.
 #ifndef WEB_SOCKET_TRANSPORT_H
 #define WEB_SOCKET_TRANSPORT_H
 
 #include <QObject>
 #include <QWebChannelAbstractTransport>
 
+class CRF_WebSocketBacklog;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -22,6 +23,7 @@ class WebSocketTransport : public QWebChannelAbstractTransport {
 
  private:
   QWebSocket* m_pSocket;
+  CRF_WebSocketBacklog* m_pBacklog;
 };
 
 class WebSocketClientWrapper : public QObject {

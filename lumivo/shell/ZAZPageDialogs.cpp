@@ -4,13 +4,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStyle>
 
+#include "ZAZClientCertDialog.h"
 #include "framework/reader/rf_dialogs.h"
 
 namespace {
@@ -69,18 +69,7 @@ class ZAZShellDialogs : public IZAZPageDialogs {
 
   int PickCertificate(QWidget* parent, const QString& host,
                       const QList<QSslCertificate>& offered) override {
-    QStringList names;
-    for (const QSslCertificate& cert : offered) {
-      QString name = cert.subjectInfo(QSslCertificate::CommonName).join(QStringLiteral(", "));
-      names << QStringLiteral("%1 (%2)").arg(
-          name, cert.issuerInfo(QSslCertificate::CommonName).join(QStringLiteral(", ")));
-    }
-    bool ok = false;
-    QString chosen = QInputDialog::getItem(
-        parent, QApplication::translate("ZAZWebPage", "Select a certificate"),
-        QApplication::translate("ZAZWebPage", "Certificate for %1:").arg(host), names, 0, false,
-        &ok);
-    return ok ? names.indexOf(chosen) : -1;
+    return ZAZClientCertDialog::Pick(parent, host, offered);
   }
 
   bool AlertOrConfirm(const QString& title, const QString& message, bool confirm) override {

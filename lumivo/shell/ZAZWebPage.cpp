@@ -8,9 +8,13 @@
 #include <QAuthenticator>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QWebEngineCertificateError>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include "ZAZPageDialogs.h"
@@ -21,6 +25,9 @@
 namespace {
 QMutex g_PermissionLock;
 QString g_TrustedOrigin;
+// The same origin in the form documents see it.
+QString g_TrustedDocumentOrigin;
+const char kChannelGuardName[] = "lumivo-channel-guard";
 // Answers given for other origins, by origin and feature, for the process.
 QMap<QPair<QString, int>, bool> g_PermissionAnswers;
 
@@ -57,11 +64,71 @@ ZAZWebPage::ZAZWebPage(QWebEngineProfile* profile, QObject* parent)
           &ZAZWebPage::handleRegisterProtocolHandlerRequested);
   connect(this, &QWebEnginePage::selectClientCertificate, this,
           &ZAZWebPage::handleSelectClientCertificate);
+  UpdateChannelGuard();
 }
 
 void ZAZWebPage::SetTrustedOrigin(const QUrl& server) {
   QMutexLocker lock(&g_PermissionLock);
   g_TrustedOrigin = CRF_LocalAccess::OriginOf(server);
+  g_TrustedDocumentOrigin = DocumentOrigin(server);
+}
+
+QString ZAZWebPage::DocumentOrigin(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty()) return QString();
+  QUrl origin;
+  origin.setScheme(url.scheme().toLower());
+  origin.setHost(url.host().toLower());
+  int port = url.port();
+  bool defaultPort = (origin.scheme() == QLatin1String("http") && port == 80) ||
+                     (origin.scheme() == QLatin1String("https") && port == 443);
+  if (port >= 0 && !defaultPort) origin.setPort(port);
+  return origin.toString(QUrl::FullyEncoded);
+}
+
+QString ZAZWebPage::ChannelGuardSource(const QString& trustedOrigin) {
+  // The transport is put in place when the document's script context is
+  // made, before any script of the document runs; this runs first of
+  // those scripts. self.origin is "null" for file:, data:, about: and
+  // sandboxed documents.
+  QString quoted = QString::fromUtf8(
+      QJsonDocument(QJsonArray{trustedOrigin}).toJson(QJsonDocument::Compact).mid(1));
+  quoted.chop(1);
+  return QStringLiteral(
+             "(function () {\n"
+             "  var trusted = %1;\n"
+             "  if (trusted !== '' && self.origin === trusted) return;\n"
+             "  if (typeof qt !== 'object' || qt === null) return;\n"
+             "  delete qt.webChannelTransport;\n"
+             "  if (Object.keys(qt).length === 0) delete self.qt;\n"
+             "})();\n")
+      .arg(quoted);
+}
+
+void ZAZWebPage::UpdateChannelGuard() {
+  QString trusted;
+  {
+    QMutexLocker lock(&g_PermissionLock);
+    trusted = g_TrustedDocumentOrigin;
+  }
+  QWebEngineScriptCollection& collection = scripts();
+  const QList<QWebEngineScript> old = collection.findScripts(QLatin1String(kChannelGuardName));
+  if (!old.isEmpty() && trusted == m_GuardedOrigin) return;
+  for (const QWebEngineScript& script : old) collection.remove(script);
+  QWebEngineScript guard;
+  guard.setName(QLatin1String(kChannelGuardName));
+  guard.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  guard.setWorldId(QWebEngineScript::MainWorld);
+  guard.setRunsOnSubFrames(true);
+  guard.setSourceCode(ChannelGuardSource(trusted));
+  collection.insert(guard);
+  m_GuardedOrigin = trusted;
+}
+
+bool ZAZWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  // The server may have been changed in the settings since the last
+  // document: the next one is judged against the current origin.
+  UpdateChannelGuard();
+  return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
 QWidget* ZAZWebPage::DialogParent() const {

@@ -27,8 +27,17 @@ class ZAZWebPage : public QWebEnginePage {
   static bool ChainVerifiesToApplicationCA(const QList<QSslCertificate>& chain, const QString& host,
                                            const QString& caPath);
   // The origin whose permission requests are granted without asking (the
-  // trial's site); others are asked once and the answer remembered.
+  // trial's site); others are asked once and the answer remembered. It is
+  // also the only origin whose documents keep the page objects' channel.
   static void SetTrustedOrigin(const QUrl& server);
+  // The origin as a document's `self.origin` gives it ("https://h",
+  // "http://[::1]:8080"); empty for a URL without a host.
+  static QString DocumentOrigin(const QUrl& url);
+  // The script every document runs before its own: a document of any
+  // origin but `trustedOrigin` (all of them when it is empty) loses
+  // qt.webChannelTransport, so a site the view is led to cannot reach the
+  // reader, the designer or the certificate makers.
+  static QString ChannelGuardSource(const QString& trustedOrigin);
 
  protected:
   QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
@@ -36,6 +45,7 @@ class ZAZWebPage : public QWebEnginePage {
   void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
   bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
   bool certificateError(const QWebEngineCertificateError& error) override;
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
  private slots:
   void handleAuthenticationRequired(const QUrl& requestUrl, QAuthenticator* auth);
@@ -49,6 +59,10 @@ class ZAZWebPage : public QWebEnginePage {
  private:
   QWidget* DialogParent() const;
   void AskCredentials(const QString& info, QAuthenticator* auth);
+  void UpdateChannelGuard();
+
+  // The origin the installed guard lets keep the channel.
+  QString m_GuardedOrigin;
 };
 
 #endif  // ZAZ_WEB_PAGE_H

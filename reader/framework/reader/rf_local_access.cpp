@@ -1,5 +1,7 @@
 #include "framework/reader/rf_local_access.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -11,6 +13,7 @@
 #include <QWebSocketProtocol>
 
 #include "framework/base/rf_file.h"
+#include "framework/reader/rf_peer_owner.h"
 
 namespace {
 QMutex g_AccessLock;
@@ -91,8 +94,18 @@ bool CRF_LocalAccess::IsAllowed(const QString& origin, const QUrl& requestUrl) {
   return ConstantTimeEquals(given, g_Token);
 }
 
+bool CRF_LocalAccess::IsSameUser(QWebSocket* socket) {
+  uint uid = 0;
+  // A socket the tables do not list (gone already, or not a TCP one) is
+  // refused like another user's.
+  if (!RF_GetPeerOwner()->OwnerOf(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
+                                  socket->localPort(), &uid))
+    return false;
+  return uid == static_cast<uint>(geteuid());
+}
+
 bool CRF_LocalAccess::Admit(QWebSocket* socket) {
-  if (IsAllowed(socket->origin(), socket->requestUrl())) return true;
+  if (IsAllowed(socket->origin(), socket->requestUrl()) && IsSameUser(socket)) return true;
   socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("not allowed"));
   return false;
 }

@@ -6,6 +6,7 @@
 #include <QWebSocketServer>
 
 #include "framework/reader/rf_local_access.h"
+#include "framework/reader/rf_websocket_backlog.h"
 
 CRF_WebSocketServer::CRF_WebSocketServer(const QString& name, unsigned short port, QObject* parent)
     : QObject(parent),
@@ -45,8 +46,11 @@ void CRF_WebSocketServer::onNewConnection() {
 
 void CRF_WebSocketServer::processMessage(const QString& message) {
   QObject* sender = QObject::sender();
-  for (QWebSocket* client : m_Clients) {
-    if (client != sender) client->sendTextMessage(message);
+  // A client that stops reading is closed once its backlog is over the
+  // limit, not left to grow with every message the others send.
+  const QList<QWebSocket*> clients = m_Clients;
+  for (QWebSocket* client : clients) {
+    if (client != sender) CRF_WebSocketBacklog::Of(client)->Send(message);
   }
 }
 

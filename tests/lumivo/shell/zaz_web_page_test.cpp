@@ -6,13 +6,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -308,4 +311,112 @@ TEST(ShellWebPage, AlertAndConfirmShowThePagesTextAsPlainText) {
     EXPECT_EQ(seen.toStdString(), "<b>1 < 2</b> <img src=x>");
     EXPECT_EQ(format, Qt::PlainText);
   }
+}
+
+namespace {
+
+// The page objects a document reaches: "absent" without a transport, else
+// the names the channel's init answer lists.
+QString ChannelObjects(QWebEnginePage* page) {
+  RunJs(page,
+        "window.__objects = null;"
+        "if (typeof qt !== 'object' || !qt || !qt.webChannelTransport) {"
+        "  window.__objects = 'absent';"
+        "} else {"
+        "  qt.webChannelTransport.onmessage = function (m) {"
+        "    var d = typeof m.data === 'string' ? JSON.parse(m.data) : m.data;"
+        "    if (d.type === 10 && d.id === 7) window.__objects = Object.keys(d.data).sort().join();"
+        "  };"
+        "  qt.webChannelTransport.send(JSON.stringify({type: 3, id: 7}));"
+        "} 0");
+  QVariant objects;
+  // A document that never answers shows as "no answer".
+  if (!QTest::qWaitFor(
+          [&]() {
+            objects = RunJs(page, "window.__objects");
+            return !objects.isNull();
+          },
+          20000))
+    return QStringLiteral("no answer");
+  return objects.toString();
+}
+
+QJsonObject Probe(const QString& extra = QString()) {
+  // What the document saw in its first script, before any event.
+  return Html("<script>window.__first = typeof qt;</script>" + extra);
+}
+
+}  // namespace
+
+// Only documents of the server's origin (scheme, host and port) reach the
+// page objects; any other document the view is led to, and any frame of
+// another origin inside the site's page, has no transport from its first
+// script on.
+TEST(ShellWebPage, OnlyTheServersOriginReachesThePageObjects) {
+  nettest::StandIn site;
+  nettest::StandIn other;
+  ASSERT_TRUE(other.Start(QJsonObject{
+      {"routes", QJsonObject{{"/", Probe()},
+                             {"/framed", Html("<script>parent.postMessage(typeof qt, '*');"
+                                              "</script>")}}}}));
+  ASSERT_TRUE(site.Start(QJsonObject{
+      {"routes",
+       QJsonObject{{"/", Probe()},
+                   {"/frame", Probe("<script>window.__frame = null; addEventListener('message',"
+                                    " function (e) { window.__frame = e.data; });</script>"
+                                    "<iframe src='" +
+                                    other.Url("/framed") + "'></iframe>")}}}}));
+  QTemporaryDir dir;
+  QFile local(dir.filePath("page.html"));
+  ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+  local.write("<html><body><script>window.__first = typeof qt;</script></body></html>");
+  local.close();
+
+  QUrl server(site.Url("/"));
+  ZAZWebPage::SetTrustedOrigin(server);
+  Fixture f;
+  QObject reader;
+  QWebChannel channel;
+  channel.registerObject(QStringLiteral("reader"), &reader);
+  f.page->setWebChannel(&channel);
+  QUrl otherHost(server);
+  otherHost.setHost(QStringLiteral("localhost"));
+  const struct {
+    QUrl url;
+    const char* objects;
+  } rows[] = {
+      {server, "reader"},
+      {QUrl(other.Url("/")), "absent"},  // another port
+      {otherHost, "absent"},             // another host, same port
+      {QUrl::fromLocalFile(local.fileName()), "absent"},
+      {QUrl("data:text/html,<script>window.__first = typeof qt;</script>"), "absent"},
+      {QUrl(site.Url("/frame")), "reader"},  // back on the site
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.url.toString().toStdString());
+    ASSERT_TRUE(Load(&f.view, row.url));
+    EXPECT_EQ(ChannelObjects(f.page).toStdString(), row.objects);
+    EXPECT_EQ(RunJs(f.page, "window.__first").toString(),
+              QString::fromLatin1(qstrcmp(row.objects, "absent") == 0 ? "undefined" : "object"));
+  }
+  // The other origin's frame inside the site's page.
+  QVariant frame;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&]() {
+        frame = RunJs(f.page, "window.__frame");
+        return !frame.isNull();
+      },
+      20000));
+  EXPECT_EQ(frame.toString(), QStringLiteral("undefined"));
+
+  // A changed server moves the channel with it, from the next document on.
+  ZAZWebPage::SetTrustedOrigin(QUrl(other.Url("/")));
+  ASSERT_TRUE(Load(&f.view, QUrl(other.Url("/"))));
+  EXPECT_EQ(ChannelObjects(f.page), QStringLiteral("reader"));
+  ASSERT_TRUE(Load(&f.view, server));
+  EXPECT_EQ(ChannelObjects(f.page), QStringLiteral("absent"));
+  // No server configured: no document reaches them.
+  ZAZWebPage::SetTrustedOrigin(QUrl());
+  ASSERT_TRUE(Load(&f.view, server));
+  EXPECT_EQ(ChannelObjects(f.page), QStringLiteral("absent"));
 }

@@ -1,6 +1,7 @@
 // Who may talk to the client's local WebSocket servers (the web channel and
 // the relay): they listen on the loop-back address only, a browser must come
-// from the trial's site, and any other program must show the session token.
+// from the trial's site, any other program must show the session token, and
+// either must run as the client's own user.
 #ifndef RF_LOCAL_ACCESS_H
 #define RF_LOCAL_ACCESS_H
 
@@ -28,6 +29,9 @@ class CRF_LocalAccess {
   // The decision for a new connection: a browser (with an Origin header)
   // from the allowed origin, or a client without Origin carrying ?token=.
   static bool IsAllowed(const QString& origin, const QUrl& requestUrl);
+  // True when the connection's other end is a socket of this process's
+  // user (an Origin header or a token proves nothing about who sent it).
+  static bool IsSameUser(QWebSocket* socket);
   // Checks the socket; a refused one is closed with the policy-violation
   // code (1008) and false comes back.
   static bool Admit(QWebSocket* socket);

@@ -158,11 +158,13 @@ bool TestCA::MakeServer(const QString& name, const QString& altNames, int days, 
 
 TlsServer::~TlsServer() { StopProcess(m_Process); }
 
-bool TlsServer::Start(const QString& cert, const QString& key, const QString& folder) {
+bool TlsServer::Start(const QString& cert, const QString& key, const QString& folder,
+                      const QStringList& mode) {
   m_Process.setWorkingDirectory(folder);
   m_Process.setProcessChannelMode(QProcess::MergedChannels);
-  m_Process.start(QStringLiteral("openssl"),
-                  {"s_server", "-accept", "127.0.0.1:0", "-cert", cert, "-key", key, "-HTTP"});
+  m_Process.start(
+      QStringLiteral("openssl"),
+      QStringList{"s_server", "-accept", "127.0.0.1:0", "-cert", cert, "-key", key} + mode);
   if (!m_Process.waitForStarted(10000)) return false;
   m_nPort = WaitForPort(m_Process, QRegularExpression(QStringLiteral("ACCEPT [^\\n]*:(\\d+)")));
   return m_nPort > 0;

@@ -68,11 +68,13 @@ class TestCA {
 };
 
 // openssl s_server -HTTP serving the files of a folder over TLS; each file
-// holds a whole HTTP answer.
+// holds a whole HTTP answer. With `mode` {"-www", ...} instead, it answers
+// every request with a status page (the client's certificate among it).
 class TlsServer {
  public:
   ~TlsServer();
-  bool Start(const QString& cert, const QString& key, const QString& folder);
+  bool Start(const QString& cert, const QString& key, const QString& folder,
+             const QStringList& mode = {QStringLiteral("-HTTP")});
   int Port() const { return m_nPort; }
 
  private:

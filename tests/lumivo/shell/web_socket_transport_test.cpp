@@ -1,0 +1,69 @@
+// The web channel over WebSocket connections, as the shell serves it on its
+// channel port, here on a port of the test's own.
+#include "WebSocketTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QWebChannel>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <memory>
+
+#include "VexoReaderActiveX.h"
+#include "framework/reader/rf_local_access.h"
+#include "ws_raw_client.h"
+
+// A program that floods the channel with init requests (each answered with
+// the whole object list) and reads slower than it asks is closed with 1008
+// once its unwritten answers pass the bound, and another client is still
+// answered at once; without the bound the window froze for a minute.
+TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
+  const QString site = QStringLiteral("https://trial.example");
+  CRF_LocalAccess::SetAllowedOrigin(QUrl(site));
+  QWebSocketServer server(QStringLiteral("channel"), QWebSocketServer::NonSecureMode);
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  WebSocketClientWrapper wrapper(&server, nullptr);
+  QWebChannel channel;
+  QObject::connect(&wrapper, &WebSocketClientWrapper::clientConnected, &channel,
+                   &QWebChannel::connectTo);
+  // The page objects the window offers make the init answer large.
+  std::unique_ptr<VexoReaderActiveX> reader(new VexoReaderActiveX(false, nullptr));
+  std::unique_ptr<VexoReaderActiveX> dialog(new VexoReaderActiveX(false, nullptr));
+  channel.registerObject(QStringLiteral("reader"), reader.get());
+  channel.registerObject(QStringLiteral("readerDialog"), dialog.get());
+
+  RawClient flood;
+  flood.Start(server.serverPort(), site, 10000);
+  ASSERT_TRUE(flood.WaitFor("sent")) << flood.output.toStdString();
+
+  QWebSocket other(site);
+  qint64 answeredAfter = -1;
+  QElapsedTimer clock;
+  QObject::connect(&other, &QWebSocket::connected, [&]() {
+    clock.start();
+    other.sendTextMessage(QStringLiteral("{\"type\":3,\"id\":1}"));
+  });
+  QObject::connect(&other, &QWebSocket::textMessageReceived, [&](const QString& text) {
+    QJsonObject answer = QJsonDocument::fromJson(text.toUtf8()).object();
+    if (answer.value("type").toInt() == 10 && answer.value("id").toInt() == 1 &&
+        answer.value("data").toObject().contains("reader"))
+      answeredAfter = clock.elapsed();
+  });
+  other.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.serverPort())));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return answeredAfter >= 0; }, 120000));
+  // A liveness bound, not a speed goal: the flood's backlog does not stand
+  // in front of another client.
+  EXPECT_LT(answeredAfter, 1000);
+
+  ASSERT_TRUE(flood.WaitForEnd(120000)) << flood.output.toStdString();
+  EXPECT_TRUE(flood.output.contains("close 1008")) << flood.output.toStdString();
+  int answers = flood.output.section("answers ", 1).section('\n', 0, 0).toInt();
+  EXPECT_GT(answers, 0);
+  EXPECT_LT(answers, 1000);
+  other.close();
+}
