@@ -8,6 +8,7 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_font.h"
 #include "pdf/pdf_fontencoding.h"
+#include "pdf/pdf_form_fonts.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_vt_apgenerator.h"
@@ -405,6 +406,12 @@ pdf_font* CRF_FontMap::GetAnnotDefaultFont(vx_string& alias) {
     if (!fonts) return nullptr;
     font_dict = fonts->GetDict(alias);
   }
+  // The appearance refers to the font: one written directly into the list
+  // becomes an object of its own first.
+  if (font_dict && !font_dict->GetObjNum()) {
+    if (pdf_dictionary* numbered = IndirectInterFormFont(fonts, m_pPDFDocument, alias))
+      font_dict = numbered;
+  }
   if (!font_dict) {
     // The DA names a font no resource lists: show it as Helvetica under the
     // DA's name, so the appearance and the DA agree.
@@ -466,9 +473,13 @@ void CRF_FontMap::AddFontToAnnotDict(pdf_font* font, const vx_string& alias) {
     resources->SetAtReference("Font", m_pPDFDocument, objnum);
   }
   pdf_dictionary* font_dict = font->GetFontDict();
-  if (!font_dict) return;
-  if (font_dict->GetObjNum() == 0) return;
-  fonts->SetAtReference(alias, m_pPDFDocument, font_dict->GetObjNum());
+  pdf_dictionary* root = m_pPDFDocument->GetRoot();
+  // A font the form lists directly becomes an object of its own, so that
+  // the appearance can refer to it.
+  uint32_t num = NumberInterFormFont(m_pPDFDocument, root ? root->GetDict("AcroForm") : nullptr,
+                                     m_pAnnotDict, font_dict, alias);
+  if (!num) return;
+  fonts->SetAtReference(alias, m_pPDFDocument, num);
 }
 
 void CRF_FontMap::AddedFont(pdf_font* font, const vx_string& alias) {

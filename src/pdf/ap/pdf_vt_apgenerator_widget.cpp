@@ -7,6 +7,7 @@
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_font.h"
+#include "pdf/pdf_form_fonts.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_simple_parser.h"
@@ -102,6 +103,12 @@ bool FindFont(widget_setup& s) {
     fonts = form_dr ? form_dr->GetDict("Font") : nullptr;
     if (!fonts) return false;
     font_dict = fonts->GetDict(s.font_alias);
+  }
+  // The appearance refers to the font: one written directly into the list
+  // becomes an object of its own first.
+  if (font_dict && !font_dict->GetObjNum()) {
+    if (pdf_dictionary* numbered = IndirectInterFormFont(fonts, s.doc, s.font_alias))
+      font_dict = numbered;
   }
   if (!font_dict) {
     // The DA names a font nobody listed: a standard Helvetica stands in.

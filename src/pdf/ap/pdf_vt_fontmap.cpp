@@ -2,6 +2,7 @@
 // layout reads from them.
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_font.h"
+#include "pdf/pdf_form_fonts.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_vt_apgenerator.h"
@@ -43,8 +44,10 @@ void pdf_vt_fontmap::GetAnnotSysPDFFont(pdf_document* doc, pdf_dictionary* resou
   if (!found) return;
   pdf_dictionary* fonts = resources->GetDict("Font");
   pdf_dictionary* font_dict = found->GetFontDict();
-  if (fonts && !alias.IsEmpty() && !fonts->KeyExist(alias) && font_dict &&
-      font_dict->GetObjNum() != 0) {
+  // A font the form lists directly becomes an object of its own, so that
+  // the appearance can refer to it.
+  if (fonts && !alias.IsEmpty() && !fonts->KeyExist(alias) &&
+      NumberInterFormFont(doc, form_dict, nullptr, font_dict, alias)) {
     fonts->SetAtReference(alias, doc, font_dict->GetObjNum());
   }
   font = found;

@@ -124,13 +124,18 @@ const std::vector<widget_spec>& PlainSpecs() {
   return specs;
 }
 
+const char* kHelvDict =
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+
 // The form, every widget without an appearance and NeedAppearances set so
-// that qpdf generates its own. Plain widgets have no MK and no border.
-std::string FormDoc(const std::vector<widget_spec>& specs, bool plain) {
+// that qpdf generates its own. Plain widgets have no MK and no border. With
+// direct_font the DR lists the font as a dictionary in place rather than by
+// reference (valid, and accepted by qpdf --check), and each widget has a
+// blank old appearance whose font list is empty, to be regenerated.
+std::string FormDoc(const std::vector<widget_spec>& specs, bool plain, bool direct_font = false) {
   std::string fields, annots;
-  std::vector<std::string> bodies = {
-      "", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>", "",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
+  std::vector<std::string> bodies = {"", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>", "",
+                                     kHelvDict};
   int num = 5;
   for (const widget_spec& s : specs) {
     char rect[128];
@@ -139,14 +144,20 @@ std::string FormDoc(const std::vector<widget_spec>& specs, bool plain) {
                              : "/MK << /R " + std::to_string(s.rotation) +
                                    " /BC [0 0 0.6] /BG [0.9 0.95 1] >> /BS << /W 1 /S /" + s.style +
                                    " >>";
+    if (direct_font) look += " /AP << /N " + std::to_string(num + (int)specs.size()) + " 0 R >>";
     bodies.push_back(std::string("<< /Type /Annot /Subtype /Widget /F 4 /T (") + s.name + ") " +
                      s.entries + " /Rect " + rect + " /P 3 0 R " + look + " >>");
     fields += std::to_string(num) + " 0 R ";
     num++;
   }
-  bodies[0] =
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
-      "] /NeedAppearances true /DA (/Helv 10 Tf 0 g) /DR << /Font << /Helv 4 0 R >> >> >> >>";
+  for (size_t i = 0; direct_font && i < specs.size(); i++) {
+    bodies.push_back(
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Font << >> >> "
+        "/Length 0 >>\nstream\n\nendstream");
+  }
+  bodies[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
+              "] /NeedAppearances true /DA (/Helv 10 Tf 0 g) /DR << /Font << /Helv " +
+              (direct_font ? std::string(kHelvDict) : std::string("4 0 R")) + " >> >> >> >>";
   bodies[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + fields + "] >>";
   return pdfopen::BuildPdf(bodies).data;
 }
@@ -175,6 +186,25 @@ bool Inside(const word_box& w, const widget_spec& s) {
   const float slack = 1;
   return w.x0 >= s.left - slack && w.x1 <= s.right + slack && w.y0 >= 792 - s.top - slack &&
          w.y1 <= 792 - s.bottom + slack;
+}
+
+// Both ways: the words found inside each widget make up its values (comb
+// cells may come as single letters), and no word lies outside every widget.
+void ExpectValuesInWidgets(const std::vector<word_box>& words,
+                           const std::vector<widget_spec>& specs) {
+  std::vector<bool> placed(words.size(), false);
+  for (const widget_spec& s : specs) {
+    SCOPED_TRACE(s.name);
+    std::string expected, found;
+    for (const std::string& shown : s.shown) expected += shown;
+    for (size_t i = 0; i < words.size(); i++) {
+      if (!Inside(words[i], s)) continue;
+      found += words[i].text;
+      placed[i] = true;
+    }
+    EXPECT_EQ(found, expected);
+  }
+  for (size_t i = 0; i < words.size(); i++) EXPECT_TRUE(placed[i]) << words[i].text;
 }
 
 // The widget's inked pixels (at 72 dpi) as left, top, right, bottom; all
@@ -252,20 +282,7 @@ TEST_F(APOracle, EveryWidgetGeneratedAndTheFileChecks) {
 // outside every widget.
 TEST_F(APOracle, PdftotextFindsEachValueInItsWidget) {
   VX_REQUIRE_TOOL("pdftotext");
-  std::vector<word_box> words = Words(ours_);
-  std::vector<bool> placed(words.size(), false);
-  for (const widget_spec& s : Specs()) {
-    SCOPED_TRACE(s.name);
-    std::string expected, found;
-    for (const std::string& shown : s.shown) expected += shown;
-    for (size_t i = 0; i < words.size(); i++) {
-      if (!Inside(words[i], s)) continue;
-      found += words[i].text;
-      placed[i] = true;
-    }
-    EXPECT_EQ(found, expected);
-  }
-  for (size_t i = 0; i < words.size(); i++) EXPECT_TRUE(placed[i]) << words[i].text;
+  ExpectValuesInWidgets(Words(ours_), Specs());
 }
 
 // Each widget's ink where qpdf's own appearance puts it (within 2 pixels
@@ -381,6 +398,54 @@ TEST(APOracleRefresh, NeedAppearancesShownAfterListLoad) {
       if (Inside(w, s)) found += w.text;
     }
     EXPECT_EQ(found, expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A form whose DR lists its font directly: vxsave -a regenerates every
+// appearance (a full save and an update) with the font in its resources
+// (the old ones listed none), made an object of its own that the DR now
+// refers to. qpdf checks the file; pdftotext reads each value inside its
+// widget and nothing outside; pdftoppm draws ink in each widget (the plain
+// widgets have no border, so the ink is the text).
+TEST(APOracleDirectFont, RegeneratedAppearancesKeepTheFont) {
+  VX_REQUIRE_TOOL("qpdf");
+  VX_REQUIRE_TOOL("pdftotext");
+  VX_REQUIRE_TOOL("pdftoppm");
+  const std::string dir = vxtest::ScratchDir();
+  const std::string in = dir + "/ap_direct_font.pdf";
+  ASSERT_TRUE(vxtest::WriteFile(in, FormDoc(PlainSpecs(), true, true)));
+  std::string report;
+  ASSERT_EQ(vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(in) + " 2>&1", &report), 0)
+      << report;
+  for (const char* options : {"-a", "-a -i"}) {
+    SCOPED_TRACE(options);
+    const std::string out = dir + "/ap_direct_font_out.pdf";
+    ASSERT_EQ(
+        vxtest::RunCommand(std::string(VX_VXSAVE) + " " + options + " " + vxtest::ShellQuote(in) +
+                               " " + vxtest::ShellQuote(out) + " 2>&1",
+                           &report),
+        0)
+        << report;
+    report.clear();
+    EXPECT_EQ(vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(out) + " 2>&1", &report), 0)
+        << report;
+    ExpectValuesInWidgets(Words(out), PlainSpecs());
+    std::unique_ptr<vx_dib> page = rendertest::OracleRender("pdftoppm", out, 1, 72);
+    ASSERT_TRUE(page);
+    for (const widget_spec& s : PlainSpecs()) EXPECT_NE(InkBox(*page, s)[2], -1) << s.name;
+    // The DR now names the font by reference, and that object is a font.
+    std::string dr;
+    vxtest::RunCommand("qpdf --show-object=1 " + vxtest::ShellQuote(out) + " 2>&1", &dr);
+    std::smatch ref;
+    ASSERT_TRUE(std::regex_search(dr, ref, std::regex("/Helv ([0-9]+) 0 R"))) << dr;
+    std::string font;
+    vxtest::RunCommand(
+        "qpdf --show-object=" + ref[1].str() + " " + vxtest::ShellQuote(out) + " 2>&1", &font);
+    EXPECT_NE(font.find("/BaseFont /Helvetica"), std::string::npos) << font;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -481,6 +482,44 @@ std::vector<std::string> ShownTexts(const std::string& path) {
 
 bool Has(const std::vector<std::string>& lines, const std::string& value) {
   return std::find(lines.begin(), lines.end(), value) != lines.end();
+}
+
+// A form whose DR lists its font directly (valid, and accepted by qpdf
+// --check), its widgets with old appearances that list no font: vxform's
+// regenerated appearances name the font, which becomes an object of its
+// own, so pdftotext reads every value shown and nothing else, and qpdf
+// checks the saved update.
+TEST(FormWidgetAppearance, DirectResourceFontIsNamed) {
+  for (const char* tool : {"qpdf", "pdftotext"}) ASSERT_TRUE(vxtest::RequireTool(tool)) << tool;
+  const std::string blank =
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Font << >> >> "
+      "/Length 0 >>\nstream\n\nendstream";
+  const std::string in = docfix::WriteDoc(
+      "ap_direct_font.pdf", {"4 0 R 5 0 R 6 0 R"},
+      {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (text) /Rect [5 70 95 90] /V (Alpha) "
+       "/DA (/Helv 10 Tf 0 g) /AP << /N 7 0 R >> >>",
+       "<< /Type /Annot /Subtype /Widget /FT /Ch /T (list) /Rect [5 30 45 65] "
+       "/Opt [(Bravo) (Charlie)] /V (Bravo) /I [0] /DA (/Helv 8 Tf 0 g) /AP << /N 8 0 R >> >>",
+       "<< /Type /Annot /Subtype /Widget /FT /Ch /Ff 131072 /T (combo) /Rect [50 40 95 60] "
+       "/Opt [(Delta) (Echo)] /V (Echo) /DA (/Helv 8 Tf 0 g) /AP << /N 9 0 R >> >>",
+       blank, blank, blank},
+      "/AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /DR << /Font << /Helv " + std::string(kHelv) +
+          " >> >> >>");
+  std::string report;
+  ASSERT_EQ(vxtest::RunCommand("qpdf --check " + Q(in) + " 2>&1", &report), 0) << report;
+  const std::string out = vxtest::ScratchDir() + "/ap_direct_font_out.pdf";
+  ASSERT_EQ(vxtest::RunCommand(
+                std::string(VX_VXFORM) + " " + Q(in) + " regen save " + Q(out) + " 2>&1", &report),
+            0)
+      << report;
+  report.clear();
+  EXPECT_EQ(vxtest::RunCommand("qpdf --check " + Q(out) + " 2>&1", &report), 0) << report;
+  std::string text;
+  ASSERT_EQ(vxtest::RunCommand("pdftotext " + Q(out) + " - 2>&1", &text), 0);
+  std::istringstream words(text);
+  std::multiset<std::string> found{std::istream_iterator<std::string>(words),
+                                   std::istream_iterator<std::string>()};
+  EXPECT_EQ(found, (std::multiset<std::string>{"Alpha", "Bravo", "Charlie", "Echo"})) << text;
 }
 
 // The generated form of every kind at each rotation and border style:
