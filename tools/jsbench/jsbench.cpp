@@ -59,7 +59,10 @@ int Jobs(CRF_Reader* reader, int count, const QString& path) {
     fprintf(stderr, "jsbench: cannot read %s\n", path.toLocal8Bit().constData());
     return 1;
   }
-  vx_wstring script = RF_QString2VXWS(QString::fromUtf8(file.readAll()));
+  // Every byte: a NUL inside a string literal is part of the script (the
+  // QByteArray overload of fromUtf8 would stop there).
+  const QByteArray bytes = file.readAll();
+  vx_wstring script = RF_QString2VXWS(QString::fromUtf8(bytes.constData(), bytes.size()));
   CRF_Document document(reader);
   IRF_JSRuntime* runtime = document.GetJSRuntime();
   double start = CpuSeconds();

@@ -141,7 +141,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "vxjs: cannot read %s\n", scriptPath.c_str());
     return 1;
   }
-  vx_wstring script = RF_QString2VXWS(QString::fromUtf8(scriptFile.readAll()));
+  // Every byte: a NUL inside a string literal is part of the script (the
+  // QByteArray overload of fromUtf8 would stop there).
+  const QByteArray bytes = scriptFile.readAll();
+  vx_wstring script = RF_QString2VXWS(QString::fromUtf8(bytes.constData(), bytes.size()));
   std::string target = in;
   if (!out.empty()) {
     QFile::remove(QString::fromLocal8Bit(out.c_str()));

@@ -56,6 +56,26 @@ std::string PdfInfo(const std::string& path, const std::string& key) {
   return Out("pdfinfo " + Sh(path) + " | sed -n 's/^" + key + ": *//p'");
 }
 
+// A NUL inside a string literal is part of the script file: vxjs and
+// jsbench read every byte and run the script whole (they used to stop at
+// the NUL and report a syntax error).
+TEST(ScriptFile, NulInsideAStringLiteralRuns) {
+  const std::string script = std::string("var s = \"a") + '\0' +
+                             "b\";\nvar result = s.length + ':' + s.charCodeAt(1) + ':' + "
+                             "s.charAt(2);\n";
+  vxjs_run run = Vxjs(jsform::WriteForm("nul.pdf"), script + "app.log(result);\n");
+  EXPECT_EQ(0, run.status) << run.out;
+  ASSERT_EQ(1u, run.logs.size()) << run.out;
+  EXPECT_EQ("3:0:b", run.logs[0]);
+
+  const std::string path = vxtest::ScratchDir() + "/nul_bench.js";
+  ASSERT_TRUE(vxtest::WriteFile(path, script));
+  std::string out;
+  EXPECT_EQ(0, vxtest::RunCommand(std::string(VX_JSBENCH) + " jobs 2 " + Sh(path) + " 2>&1", &out))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("\nresult 3:0:b\n")) << out;
+}
+
 TEST(DocumentFile, TitleWriteReachesPdfinfoAndMarksOnce) {
   std::string in = jsform::WriteForm("title.pdf");
   std::string out = vxtest::ScratchDir() + "/title_out.pdf";
