@@ -188,6 +188,25 @@ bool Inside(const word_box& w, const widget_spec& s) {
          w.y1 <= 792 - s.bottom + slack;
 }
 
+// Both ways: the words found inside each widget make up its values (comb
+// cells may come as single letters), and no word lies outside every widget.
+void ExpectValuesInWidgets(const std::vector<word_box>& words,
+                           const std::vector<widget_spec>& specs) {
+  std::vector<bool> placed(words.size(), false);
+  for (const widget_spec& s : specs) {
+    SCOPED_TRACE(s.name);
+    std::string expected, found;
+    for (const std::string& shown : s.shown) expected += shown;
+    for (size_t i = 0; i < words.size(); i++) {
+      if (!Inside(words[i], s)) continue;
+      found += words[i].text;
+      placed[i] = true;
+    }
+    EXPECT_EQ(found, expected);
+  }
+  for (size_t i = 0; i < words.size(); i++) EXPECT_TRUE(placed[i]) << words[i].text;
+}
+
 // The widget's inked pixels (at 72 dpi) as left, top, right, bottom; all
 // -1 without ink.
 std::vector<int> InkBox(const vx_dib& page, const widget_spec& s) {
@@ -263,20 +282,7 @@ TEST_F(APOracle, EveryWidgetGeneratedAndTheFileChecks) {
 // outside every widget.
 TEST_F(APOracle, PdftotextFindsEachValueInItsWidget) {
   VX_REQUIRE_TOOL("pdftotext");
-  std::vector<word_box> words = Words(ours_);
-  std::vector<bool> placed(words.size(), false);
-  for (const widget_spec& s : Specs()) {
-    SCOPED_TRACE(s.name);
-    std::string expected, found;
-    for (const std::string& shown : s.shown) expected += shown;
-    for (size_t i = 0; i < words.size(); i++) {
-      if (!Inside(words[i], s)) continue;
-      found += words[i].text;
-      placed[i] = true;
-    }
-    EXPECT_EQ(found, expected);
-  }
-  for (size_t i = 0; i < words.size(); i++) EXPECT_TRUE(placed[i]) << words[i].text;
+  ExpectValuesInWidgets(Words(ours_), Specs());
 }
 
 // Each widget's ink where qpdf's own appearance puts it (within 2 pixels
@@ -427,23 +433,10 @@ TEST(APOracleDirectFont, RegeneratedAppearancesKeepTheFont) {
     report.clear();
     EXPECT_EQ(vxtest::RunCommand("qpdf --check " + vxtest::ShellQuote(out) + " 2>&1", &report), 0)
         << report;
-    std::vector<word_box> words = Words(out);
-    std::vector<bool> placed(words.size(), false);
+    ExpectValuesInWidgets(Words(out), PlainSpecs());
     std::unique_ptr<vx_dib> page = rendertest::OracleRender("pdftoppm", out, 1, 72);
     ASSERT_TRUE(page);
-    for (const widget_spec& s : PlainSpecs()) {
-      SCOPED_TRACE(s.name);
-      std::string expected, found;
-      for (const std::string& shown : s.shown) expected += shown;
-      for (size_t i = 0; i < words.size(); i++) {
-        if (!Inside(words[i], s)) continue;
-        found += words[i].text;
-        placed[i] = true;
-      }
-      EXPECT_EQ(found, expected);
-      EXPECT_NE(InkBox(*page, s)[2], -1) << "no ink";
-    }
-    for (size_t i = 0; i < words.size(); i++) EXPECT_TRUE(placed[i]) << words[i].text;
+    for (const widget_spec& s : PlainSpecs()) EXPECT_NE(InkBox(*page, s)[2], -1) << s.name;
     // The DR now names the font by reference, and that object is a font.
     std::string dr;
     vxtest::RunCommand("qpdf --show-object=1 " + vxtest::ShellQuote(out) + " 2>&1", &dr);
