@@ -20,6 +20,7 @@
 
 #include "VexoReader.h"
 #include "VexoReaderActions.h"
+#include "VexoReaderIcons.h"
 #include "framework/base/rf_convert.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialog_bases.h"
@@ -52,12 +53,9 @@ void VexoReader::SetupUi() {
     const VexoActionInfo& info = table[i];
     QAction* action = new QAction(this);
     action->setObjectName(QString::fromLatin1(info.name));
-    if (info.icon) {
-      QIcon icon;
-      icon.addFile(QString::fromLatin1(kResources) + QString::fromLatin1(info.icon), QSize(),
-                   QIcon::Normal, QIcon::Off);
-      action->setIcon(icon);
-    }
+    if (info.icon)
+      action->setIcon(VexoActionIcon(
+          info.name, QString::fromLatin1(kResources) + QString::fromLatin1(info.icon)));
     if (info.checkable) action->setCheckable(true);
     m_Actions.append(action);
     m_ActionsByName.insert(action->objectName(), action);

@@ -23,6 +23,7 @@
 #include <map>
 
 #include "VexoReaderActions.h"
+#include "VexoReaderIcons.h"
 #include "vexo_window_fixture.h"
 
 namespace {
@@ -35,9 +36,11 @@ void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& t
   if (type != QtDebugMsg && type != QtInfoMsg) g_Warnings.push_back(text.toStdString());
 }
 
-// The resource picture an icon shows, by comparing images; empty: none.
+// The resource picture an icon shows, by comparing images, or "theme
+// NAME" for an icon theme's picture; empty: none.
 std::string IconName(const QIcon& icon) {
   if (icon.isNull()) return "";
+  if (!icon.name().isEmpty()) return "theme " + icon.name().toStdString();
   const QImage shown = icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
   const QString root = QStringLiteral(":/VexoReader/Resources/");
   QDirIterator it(root, QDirIterator::Subdirectories);
@@ -265,6 +268,49 @@ TEST(VexoReaderToolBar, OutsideAndInClientMode) {
 // Separator cases: entries written as names, "|" a separator, "-x" a
 // hidden entry, "_" an untexted (widget) entry; the result lists the
 // visible entries.
+// The tool bar shows pictures, not the hatched placeholder squares: each
+// themed button's drawing holds almost none of its placeholder's two
+// stripe colours, and the theme's picture differs from the placeholder.
+TEST(VexoReaderToolBar, ButtonsShowThemePicturesNotPlaceholders) {
+  pdfopen::context_scope ctx;
+  shown_window s(1200, 300);
+  QToolBar* bar = s.window->GetToolBar();
+  ASSERT_TRUE(bar);
+  int themed = 0;
+  int count = 0;
+  const VexoActionInfo* table = VexoActionTable(&count);
+  for (int i = 0; i < count; i++) {
+    if (!table[i].icon || !VexoThemeIconName(table[i].name)) continue;
+    QAction* a = s.window->GetAction(table[i].name);
+    SCOPED_TRACE(table[i].name);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->icon().name().toStdString(), VexoThemeIconName(table[i].name));
+    const QImage placeholder =
+        QImage(QStringLiteral(":/VexoReader/Resources/") + QLatin1String(table[i].icon))
+            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(placeholder.isNull());
+    const QImage shown = a->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_NE(shown, placeholder);
+    QWidget* button = bar->widgetForAction(a);
+    if (!button || !button->isVisible()) continue;
+    themed++;
+    // The placeholder's stripes are two flat colours across its middle row.
+    QRgb stripes[2] = {placeholder.pixel(4, 12), placeholder.pixel(4, 12)};
+    for (int x = 5; x < 20 && stripes[1] == stripes[0]; x++) stripes[1] = placeholder.pixel(x, 12);
+    ASSERT_NE(stripes[0], stripes[1]);
+    const QImage grab = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int hatched = 0;
+    for (int y = 0; y < grab.height(); y++)
+      for (int x = 0; x < grab.width(); x++) {
+        const QRgb p = grab.pixel(x, y) | 0xFF000000u;
+        hatched += p == (stripes[0] | 0xFF000000u) || p == (stripes[1] | 0xFF000000u);
+      }
+    EXPECT_LT(hatched, 20) << "of " << grab.width() << " x " << grab.height();
+  }
+  EXPECT_GE(themed, 10);
+}
+
 TEST(VexoReaderToolBar, SeparatorTidying) {
   struct tidy_case {
     const char* entries;
