@@ -52,8 +52,13 @@
 #include <QToolBar>
 
 #include "../vxrender/open_problem.h"
+#include "CommentAnnot/CA_AnnotHandler.h"
+#include "FileAttachment/FA_Module.h"
 #include "FileSelect/FS_Module.h"
+#include "FreeText/FT_Module.h"
+#include "InkAnnot/IA_AnnotHandler.h"
 #include "PFF_Module.h"
+#include "PathAnnot/PA_Module.h"
 #include "Signature/SG_Module.h"
 #include "VexoPDFView.h"
 #include "VexoPDFViewer.h"
@@ -183,7 +188,17 @@ class vxview_window : public VexoReader {
   void SaveDocument() {
     CRF_Document* doc = Doc();
     if (!doc) return;
-    // The field being edited is committed first, as leaving it would.
+    // An ink drawing in progress becomes its annotation first, as the
+    // reader's own save has it; the field being edited is committed first,
+    // as leaving it would.
+    IRF_ToolHandler* tool = doc->GetCurrentToolHandler();
+    if (tool && tool->GetName() == "tool_ink") doc->SetCurrentToolHandler(nullptr);
+    if (doc->GetFocusAnnot()) doc->SetFocusAnnot(nullptr);
+    // Nothing changed: no new revision, the file stays as it is.
+    if (!doc->IsModified()) {
+      fprintf(stderr, "vxview: no changes to save in %s\n", m_Name.toLocal8Bit().constData());
+      return;
+    }
     const bool saved = VXV_Save(doc);
     fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
             m_Name.toLocal8Bit().constData());
@@ -685,6 +700,14 @@ int main(int argc, char** argv) {
     FS_InstallModule();
     // Signature widgets then answer clicks and show their status.
     if (verify) SG_InstallModule();
+    // The tool bar's annotation tools (text markup, text boxes and
+    // callouts, lines and arrows, ink) and file attachments, as the
+    // client has them.
+    CA_InstallModule();
+    FT_InstallModule();
+    PA_InstallModule();
+    IA_InstallModule();
+    FA_InstallModule();
     const QString name = QFileInfo(QString::fromLocal8Bit(input.c_str())).fileName();
     QElapsedTimer made;
     made.start();
