@@ -295,9 +295,9 @@ TEST(VexoReaderToolBar, ButtonsShowThemePicturesNotPlaceholders) {
     QWidget* button = bar->widgetForAction(a);
     if (!button || !button->isVisible()) continue;
     themed++;
-    // The placeholder's stripes are two flat colours, at its centre and
-    // one step beside it.
-    const QRgb stripes[2] = {placeholder.pixel(12, 12), placeholder.pixel(14, 12)};
+    // The placeholder's stripes are two flat colours across its middle row.
+    QRgb stripes[2] = {placeholder.pixel(4, 12), placeholder.pixel(4, 12)};
+    for (int x = 5; x < 20 && stripes[1] == stripes[0]; x++) stripes[1] = placeholder.pixel(x, 12);
     ASSERT_NE(stripes[0], stripes[1]);
     const QImage grab = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     int hatched = 0;
