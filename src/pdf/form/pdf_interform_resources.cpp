@@ -4,7 +4,6 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_font.h"
 #include "pdf/pdf_fontencoding.h"
-#include "pdf/pdf_form_fonts.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_text.h"
 #include "vx/vx_font.h"
@@ -206,34 +205,6 @@ void AddInterFormFont(pdf_dictionary*& formDict, pdf_document* doc, const pdf_fo
   if (!dict) return;
   if (dict->GetObjNum() == 0) doc->AddIndirectObject(dict);
   fonts->SetAtReference(tag.AsStringC(), doc, dict->GetObjNum());
-}
-
-pdf_dictionary* IndirectInterFormFont(pdf_dictionary* fonts, pdf_document* doc,
-                                      const vx_string& tag) {
-  pdf_object* value = fonts && doc ? fonts->GetElement(tag) : nullptr;
-  pdf_object* direct = value ? value->GetDirect() : nullptr;
-  if (!direct || direct->GetType() != PDFOBJ_DICTIONARY) return nullptr;
-  pdf_dictionary* dict = static_cast<pdf_dictionary*>(direct);
-  if (dict->GetObjNum()) return dict;
-  uint32_t num = doc->AddIndirectObject(dict);
-  if (!num) return nullptr;
-  // Numbered, the dictionary is the table's: the reference that takes its
-  // place leaves it alone, and the list is written with the reference.
-  fonts->SetAtReference(tag, doc, num);
-  dict->m_pContainer = nullptr;
-  return dict;
-}
-
-uint32_t NumberInterFormFont(pdf_document* doc, const pdf_dictionary* formDict,
-                             const pdf_dictionary* widgetDict, pdf_dictionary* fontDict,
-                             const vx_string& tag) {
-  if (!fontDict || fontDict->GetObjNum()) return fontDict ? fontDict->GetObjNum() : 0;
-  for (const pdf_dictionary* holder : {widgetDict, formDict}) {
-    pdf_dictionary* fonts = FontsOf(holder);
-    if (fonts && fonts->GetDict(tag) == fontDict && IndirectInterFormFont(fonts, doc, tag))
-      return fontDict->GetObjNum();
-  }
-  return 0;
 }
 
 pdf_font* AddNativeInterFormFont(pdf_dictionary*& formDict, pdf_document* doc,
