@@ -260,9 +260,12 @@ TEST(DocumentUndo, StepsUndoneAndRedone) {
 
 TEST(DocumentJump, PostedByNameResolvedOnDelivery) {
   std::string path = WriteDoc(
-      "jump.pdf", {"", "5 0 R 6 0 R"},
+      "jump.pdf", {"", "5 0 R 6 0 R 7 0 R"},
       {"<< /Type /Annot /Subtype /Widget /Rect [10 10 30 30] /NM (W1) /T (name) /FT /Tx >>",
-       "<< /Type /Annot /Subtype /Widget /Rect [50 50 70 70] /NM (W2) /T (age) /FT /Ch >>"});
+       "<< /Type /Annot /Subtype /Widget /Rect [50 50 70 70] /NM (W2) /T (age) /FT /Ch "
+       "/Ff 131072 >>",
+       "<< /Type /Annot /Subtype /Widget /Rect [75 10 95 40] /NM (W3) /T (events) /FT /Ch "
+       ">>"});
   journal log;
   open_doc d(path, [&log](CRF_Document* doc) {
     doc->RegisterAnnotHandler(new recording_annot_handler("Widget", &log));
@@ -276,11 +279,17 @@ TEST(DocumentJump, PostedByNameResolvedOnDelivery) {
   EXPECT_EQ(Name(d.doc->GetFocusAnnot()), "W1");
   EXPECT_EQ(d.view->pages_shown, std::vector<int>({1}));
   EXPECT_EQ(d.reader.events, journal({"fieldSetFocus:name"}));
-  // A choice opens through a click at its centre.
+  // A combo box opens through a click at its centre.
   log.clear();
   d.doc->JumpAndFocusWidget(L"age", false);
   QCoreApplication::processEvents();
   EXPECT_EQ(log, journal({"W2:ldown", "W2:lup"}));
+  // A list box takes the focus alone: a click would choose the item there.
+  log.clear();
+  d.doc->JumpAndFocusWidget(L"events", false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Name(d.doc->GetFocusAnnot()), "W3");
+  for (const std::string& entry : log) EXPECT_EQ(entry.find("W3:l"), std::string::npos) << entry;
   // A later request replaces one still on its way; unknown names do nothing.
   d.doc->JumpAndFocusWidget(L"age", false);
   d.doc->JumpAndFocusWidget(L"nothing", false);
