@@ -5,6 +5,7 @@
 // goes on; none crashes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <string>
@@ -105,13 +106,28 @@ TEST(ToolMessages, BadInvocationsSayWhy) {
         {"resolution not a number", "-r abc " + q_form, 1, "bad value 'abc' for -r"},
         {"help", "--help", 0, "-r dpi", false, true}}},
   };
+  // The reader window links the script engine, unpacked in the builder's
+  // own cache folder, where nobody cannot reach it: a copy beside the
+  // scratch files lets nobody start the window and meet the file.
+  std::string other_user_libs;
+  if (root) {
+    const std::string libs = dir + "/lib";
+    mkdir(libs.c_str(), 0755);
+    const std::string lib = libs + "/libnode.so.108";
+    if (link(VX_LIBNODE_LIB, lib.c_str()) != 0)
+      ASSERT_TRUE(vxtest::WriteFile(lib, pdfopen::ReadAll(VX_LIBNODE_LIB)));
+    chmod(lib.c_str(), 0644);
+    other_user_libs = "LD_LIBRARY_PATH=" + vxtest::ShellQuote(libs) + " ";
+  }
   for (const tool& t : tools) {
     std::vector<invocation> cases(std::begin(common), std::end(common));
     cases.insert(cases.end(), t.own.begin(), t.own.end());
     for (const invocation& c : cases) {
       SCOPED_TRACE(std::string(t.name) + ": " + c.what);
       const std::string prefix =
-          c.as_other_user && root ? "setpriv --reuid=65534 --regid=65534 --clear-groups env " : "";
+          c.as_other_user && root
+              ? "setpriv --reuid=65534 --regid=65534 --clear-groups env " + other_user_libs
+              : "";
       std::string out;
       const int code = vxtest::RunCommand(
           prefix + t.command + " " + c.args + (c.bare ? "" : t.after) + " 2>&1", &out);
