@@ -223,6 +223,15 @@ TEST(SgVerify, VerdictTable) {
                                   " -nick signer -add-signature -new-signature-field-name ps1 " +
                                   Q(Fixture("v_pdfsig.in.pdf", "nofields")) + " " +
                                   Q(pdfsigSigned) + " >/dev/null 2>&1"));
+  // SigFlags is optional: a form without it, signed by pdfsig (which adds
+  // none to an existing form) and by our signer.
+  std::string pdfsigNoFlags = Out("v_pdfsig_noflags.pdf");
+  EXPECT_EQ(0, vxtest::RunCommand("pdfsig -nssdir " + Q("sql:" + p.dir + "/nss") +
+                                  " -nick signer -sign sig " +
+                                  Q(Fixture("v_pdfsig_noflags.in.pdf", "form --nosigflags")) + " " +
+                                  Q(pdfsigNoFlags) + " >/dev/null 2>&1"));
+  std::string oursNoFlags = Increment(Fixture("v_noflags.in.pdf", "form --nosigflags"),
+                                      "v_noflags.pdf", "sign 9 " + p.SignOpts("signer"));
   std::string ours = Signed("v_ours.pdf");
   std::string flipped = Out("v_flipped.pdf");
   {
@@ -258,6 +267,10 @@ TEST(SgVerify, VerdictTable) {
       {"ours", ours, p.trust, 0, 0, 0, "Signature is VALID, signed by signer <signer@example.org>"},
       {"mutool (SHA-1)", mutoolSigned, p.trust, 0, 0, 0, nullptr},
       {"pdfsig (SHA-256)", pdfsigSigned, p.trust, 0, 0, 0, nullptr},
+      {"pdfsig, form without SigFlags", pdfsigNoFlags, p.trust, 0, 0, 0,
+       "Signature is VALID, signed by signer <signer@example.org>"},
+      {"ours, form without SigFlags", oursNoFlags, p.trust, 0, 0, 0,
+       "Signature is VALID, signed by signer <signer@example.org>"},
       {"flipped byte", flipped, p.trust, 0, 1, 0, "Signature is INVALID"},
       // A rewrite moves the bytes the ranges name: they no longer frame
       // the Contents, a format error.
