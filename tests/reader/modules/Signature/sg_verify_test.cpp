@@ -313,6 +313,41 @@ TEST(SgVerify, VerdictTable) {
   }
 }
 
+// The command-line checker's exit status tells a caller every case apart:
+// all valid, some not valid, unusable input, and a file with no signature.
+TEST(SgVerify, CheckToolExitStatus) {
+  const pki& p = Pki();
+  std::string ours = Signed("x_ours.pdf");
+  std::string tampered = Signed("x_tampered.pdf", "signer", "tamper=1");
+  std::string unsigned_form = Form("x_unsigned.pdf");
+  std::string text = Out("x_text.pdf");
+  EXPECT_TRUE(vxtest::WriteFile(text, "not a PDF file\n"));
+  const std::string trust = "--trust " + Q(p.trust) + " ";
+  struct row {
+    const char* name;
+    std::string args;
+    int status;
+    const char* says;  // a piece of the output, stdout and stderr together
+  } rows[] = {
+      {"valid", trust + Q(ours), 0, "\"code\":0,"},
+      {"valid, verify-all", trust + "--verify-all " + Q(ours), 0, "\"codes\":[0]"},
+      {"tampered", trust + Q(tampered), 1, "\"code\":1,"},
+      {"no signature", trust + Q(unsigned_form), 3, "has no signature"},
+      {"no signature, verify-all", trust + "--verify-all " + Q(unsigned_form), 3,
+       "has no signature"},
+      {"not a PDF file", trust + Q(text), 2, "does not open"},
+      {"no file", trust, 2, "usage:"},
+      {"help", "--help", 0, "3 no signature"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string out;
+    int status = vxtest::RunCommand(Q(VX_VXSIGCHECK) + " --offline " + r.args + " 2>&1", &out);
+    EXPECT_EQ(r.status, status) << out;
+    EXPECT_NE(std::string::npos, out.find(r.says)) << out;
+  }
+}
+
 // ------------------------------------------------------------ ByteRange
 
 TEST(SgVerify, ByteRangeTable) {
