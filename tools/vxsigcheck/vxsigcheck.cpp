@@ -105,6 +105,13 @@ const char kUsage[] =
 
 }  // namespace
 
+// Qt's offscreen platform plugin never frees its screen, and V8's platform
+// (linked through the script layer) lives until exit: the leak checker of
+// sanitized builds is told so, and nothing else.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libqoffscreen.so\nleak:libnode.so\n";
+}
+
 int main(int argc, char** argv) {
   std::vector<std::string> bundles;
   int offline = 0, verifyAll = 0;
