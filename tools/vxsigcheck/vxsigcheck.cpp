@@ -8,7 +8,9 @@
 // trust anchors; --offline asks no OCSP responder; --verify-all verifies
 // through the collection's VerifyAll only and prints the codes and the
 // peak memory (for the benchmark). Exit codes: 0 every signature 0 or 5,
-// 1 some other verdict, 2 bad arguments or a file that does not open.
+// 1 some other verdict, 2 bad arguments or a file that does not open, 3 no
+// signed signature at all (a line on stderr says so), so that a caller
+// reading the status never takes an unsigned file for a valid one.
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -86,7 +88,29 @@ std::string Reasons(const std::vector<std::string>& list) {
   return out + "]";
 }
 
+const int kNoSignature = 3;
+
+// The same test as the listing below: a field with a signature value.
+bool HasSignedField(CSG_Signatures* sigs) {
+  for (CSG_SignatureField* field : sigs->GetAllSignatures()) {
+    if (field->IsSigned()) return true;
+  }
+  return false;
+}
+
+const char kUsage[] =
+    "usage: vxsigcheck [--trust BUNDLE.pem]... [--offline] [--verify-all] file.pdf\n"
+    "exit status: 0 every signature valid, 1 some signature not valid,\n"
+    "             2 bad arguments or unreadable file, 3 no signature in the file\n";
+
 }  // namespace
+
+// Qt's offscreen platform plugin never frees its screen, and V8's platform
+// (linked through the script layer) lives until exit: the leak checker of
+// sanitized builds is told so, and nothing else.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libqoffscreen.so\nleak:libnode.so\n";
+}
 
 int main(int argc, char** argv) {
   std::vector<std::string> bundles;
@@ -99,6 +123,9 @@ int main(int argc, char** argv) {
       offline = 1;
     } else if (!strcmp(argv[i], "--verify-all")) {
       verifyAll = 1;
+    } else if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
+      fputs(kUsage, stdout);
+      return 0;
     } else if (argv[i][0] != '-' && !file) {
       file = argv[i];
     } else {
@@ -107,8 +134,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!file) {
-    fprintf(stderr,
-            "usage: vxsigcheck [--trust BUNDLE.pem]... [--offline] [--verify-all] file.pdf\n");
+    fputs(kUsage, stderr);
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -134,6 +160,15 @@ int main(int argc, char** argv) {
     if (!sigs) {
       if (!status) fprintf(stderr, "vxsigcheck: %s does not open as a PDF file\n", file);
       status = 2;
+    } else if (!HasSignedField(sigs)) {
+      // Still the usual output, with no entries, for callers reading it.
+      if (verifyAll) {
+        printf("{\"codes\":[],\"peak_kb\":0}\n");
+      } else {
+        printf("{\"file\":%s,\"signatures\":[]}\n", JsonText(file).c_str());
+      }
+      fprintf(stderr, "vxsigcheck: %s has no signature\n", file);
+      status = kNoSignature;
     } else if (verifyAll) {
       sigs->VerifyAll(module);
       std::string codes;

@@ -49,10 +49,14 @@ int pdf_signatureleck_detect::HaveSignatureInVersion(const pdf_dictionary* trail
   if (!m_pDocument) return 0;
   pdf_dictionary* catalog = Catalog(m_pDocument, trailer);
   pdf_dictionary* form = catalog ? catalog->GetDict("AcroForm") : nullptr;
-  int64_t flags = 0;
-  if (!form || !Offset(form, "SigFlags", flags) || !(flags & 1)) return 0;
+  if (!form) return 0;
   pdf_array* fields = form->GetArray("Fields");
   if (!fields) return 0;
+  // SigFlags is optional (some signers never write it), so a signed field
+  // anywhere in the tree marks the revision as holding signatures too.
+  if (HasSignedField(fields, 0)) return 1;
+  int64_t flags = 0;
+  if (!Offset(form, "SigFlags", flags) || !(flags & 1)) return 0;
   for (int i = 0; i < fields->GetCount(); i++) {
     pdf_object* e = fields->GetElement(i);
     if (!e || e->GetType() != PDFOBJ_REFERENCE) continue;
@@ -130,17 +134,8 @@ int pdf_signatureleck_detect::Detect() {
   m_Sorted.Add(0);
   std::sort(m_Sorted.GetData(), m_Sorted.GetData() + m_Sorted.GetSize());
 
-  bool any_flag = false;
   for (int k = 0; k < m_Positions.GetSize(); k++) {
-    if (!m_SignFlags[k]) continue;
-    any_flag = true;
-    if (DetectAttackInVersion(k)) return PDF_SIGATTACK_FOUND;
-  }
-  // Signed fields the flags do not declare were never scanned.
-  if (!any_flag) {
-    pdf_dictionary* root = m_pDocument->GetRoot();
-    pdf_dictionary* form = root ? root->GetDict("AcroForm") : nullptr;
-    if (form && HasSignedField(form->GetArray("Fields"), 0)) return PDF_SIGATTACK_NOT_EXAMINED;
+    if (m_SignFlags[k] && DetectAttackInVersion(k)) return PDF_SIGATTACK_FOUND;
   }
   return PDF_SIGATTACK_NONE;
 }

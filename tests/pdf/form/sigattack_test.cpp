@@ -44,10 +44,14 @@ TEST(RevisionAttack, Cases) {
                                        {"three", PDF_SIGATTACK_NONE},
                                        {"clean", PDF_SIGATTACK_NONE},
                                        {"unsigned", PDF_SIGATTACK_NONE},
+                                       // SigFlags is optional: signed fields are scanned
+                                       // whether it is missing or lacks bit 1.
+                                       {"no-sigflags", PDF_SIGATTACK_FOUND},
+                                       {"sigflags-2", PDF_SIGATTACK_FOUND},
+                                       {"no-sigflags-clean", PDF_SIGATTACK_NONE},
                                        // Revisions that cannot be told apart are not examined.
                                        {"rebuilt", PDF_SIGATTACK_NOT_EXAMINED},
-                                       {"broken-prev", PDF_SIGATTACK_NOT_EXAMINED},
-                                       {"no-sigflags", PDF_SIGATTACK_NOT_EXAMINED}}) {
+                                       {"broken-prev", PDF_SIGATTACK_NOT_EXAMINED}}) {
     SCOPED_TRACE(r.name);
     context_scope ctx;
     opened f(pdfopen::ReadAll(Make(r.name, r.name)));

@@ -17,8 +17,7 @@ class pdf_dictionary;
 #define PDF_SIGATTACK_NONE 0
 #define PDF_SIGATTACK_FOUND 1
 // The revisions could not be told apart (rebuilt cross-reference, broken
-// Prev chain) or the signatures are not declared by SigFlags: callers
-// verifying a signature count this as not valid.
+// Prev chain): callers verifying a signature count this as not valid.
 #define PDF_SIGATTACK_NOT_EXAMINED (-1)
 
 class pdf_signatureleck_detect {
@@ -31,8 +30,8 @@ class pdf_signatureleck_detect {
   int Detect();
 
   // 1 when the form reached through the trailer's Root (by its current
-  // definition) has SigFlags bit 1 and a signature field among the
-  // indirect elements of Fields.
+  // definition) holds a signed field anywhere in its tree, or has SigFlags
+  // bit 1 and a signature field among the indirect elements of Fields.
   int HaveSignatureInVersion(const pdf_dictionary* trailer) const;
   // The trailer's Prev, -1 when missing or not a number.
   static int64_t GetVersionPosition(const pdf_dictionary* trailer);

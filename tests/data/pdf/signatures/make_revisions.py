@@ -105,6 +105,12 @@ def make(case, path, n=0):
     elif case == "no-sigflags":
         base(w, sigflags="")
         second(w, [(8, equal_a), (9, filler), (9, filler), (10, equal_b)], sigflags="")
+    elif case == "no-sigflags-clean":
+        base(w, sigflags="")
+        second(w, [(8, sig_value("0 900 1200 40"))], sigflags="")
+    elif case == "sigflags-2":
+        base(w, sigflags="/SigFlags 2")
+        second(w, [(8, equal_a), (9, filler), (9, filler), (10, equal_b)], sigflags="/SigFlags 2")
     elif case == "unsigned":
         w.revision([(1, "<< /Type /Catalog /Pages 2 0 R >>"),
                     (2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>"),

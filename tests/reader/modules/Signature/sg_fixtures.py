@@ -16,6 +16,7 @@ Kinds:
             --textnames NAMES       other names for the text fields
             --labels N=L;N=L        alternate names (TU) of text fields
             --nosig                 no unsigned signature field
+            --nosigflags            the form without SigFlags
             --letter                a US Letter page (612 x 792)
             --checkbox NAME         a read-only check box, on ("1")
             --sigs NAMES            more unsigned signature fields, in a row
@@ -188,7 +189,8 @@ def main(argv):
             if vkind.startswith("cert"):
                 catalog_extra = "/Perms << /DocMDP %d 0 R >>" % value
             y += 25
-        finish_pages(pdf, acroform(fields, "/SigFlags 3") + " " + catalog_extra)
+        sigflags = "" if "nosigflags" in opts else "/SigFlags 3"
+        finish_pages(pdf, acroform(fields, sigflags) + " " + catalog_extra)
     elif kind == "nofields":
         pdf = pdf_with_pages(1)
         finish_pages(pdf)

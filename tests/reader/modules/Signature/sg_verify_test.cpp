@@ -223,6 +223,15 @@ TEST(SgVerify, VerdictTable) {
                                   " -nick signer -add-signature -new-signature-field-name ps1 " +
                                   Q(Fixture("v_pdfsig.in.pdf", "nofields")) + " " +
                                   Q(pdfsigSigned) + " >/dev/null 2>&1"));
+  // SigFlags is optional: a form without it, signed by pdfsig (which adds
+  // none to an existing form) and by our signer.
+  std::string pdfsigNoFlags = Out("v_pdfsig_noflags.pdf");
+  EXPECT_EQ(0, vxtest::RunCommand("pdfsig -nssdir " + Q("sql:" + p.dir + "/nss") +
+                                  " -nick signer -sign sig " +
+                                  Q(Fixture("v_pdfsig_noflags.in.pdf", "form --nosigflags")) + " " +
+                                  Q(pdfsigNoFlags) + " >/dev/null 2>&1"));
+  std::string oursNoFlags = Increment(Fixture("v_noflags.in.pdf", "form --nosigflags"),
+                                      "v_noflags.pdf", "sign 9 " + p.SignOpts("signer"));
   std::string ours = Signed("v_ours.pdf");
   std::string flipped = Out("v_flipped.pdf");
   {
@@ -258,6 +267,10 @@ TEST(SgVerify, VerdictTable) {
       {"ours", ours, p.trust, 0, 0, 0, "Signature is VALID, signed by signer <signer@example.org>"},
       {"mutool (SHA-1)", mutoolSigned, p.trust, 0, 0, 0, nullptr},
       {"pdfsig (SHA-256)", pdfsigSigned, p.trust, 0, 0, 0, nullptr},
+      {"pdfsig, form without SigFlags", pdfsigNoFlags, p.trust, 0, 0, 0,
+       "Signature is VALID, signed by signer <signer@example.org>"},
+      {"ours, form without SigFlags", oursNoFlags, p.trust, 0, 0, 0,
+       "Signature is VALID, signed by signer <signer@example.org>"},
       {"flipped byte", flipped, p.trust, 0, 1, 0, "Signature is INVALID"},
       // A rewrite moves the bytes the ranges name: they no longer frame
       // the Contents, a format error.
@@ -297,6 +310,41 @@ TEST(SgVerify, VerdictTable) {
       EXPECT_EQ(1, v.checked);
     }
     CheckAgainstOracles(r.path, v, std::string(r.name) != "SHA-1 sub-filter");
+  }
+}
+
+// The command-line checker's exit status tells a caller every case apart:
+// all valid, some not valid, unusable input, and a file with no signature.
+TEST(SgVerify, CheckToolExitStatus) {
+  const pki& p = Pki();
+  std::string ours = Signed("x_ours.pdf");
+  std::string tampered = Signed("x_tampered.pdf", "signer", "tamper=1");
+  std::string unsigned_form = Form("x_unsigned.pdf");
+  std::string text = Out("x_text.pdf");
+  EXPECT_TRUE(vxtest::WriteFile(text, "not a PDF file\n"));
+  const std::string trust = "--trust " + Q(p.trust) + " ";
+  struct row {
+    const char* name;
+    std::string args;
+    int status;
+    const char* says;  // a piece of the output, stdout and stderr together
+  } rows[] = {
+      {"valid", trust + Q(ours), 0, "\"code\":0,"},
+      {"valid, verify-all", trust + "--verify-all " + Q(ours), 0, "\"codes\":[0]"},
+      {"tampered", trust + Q(tampered), 1, "\"code\":1,"},
+      {"no signature", trust + Q(unsigned_form), 3, "has no signature"},
+      {"no signature, verify-all", trust + "--verify-all " + Q(unsigned_form), 3,
+       "has no signature"},
+      {"not a PDF file", trust + Q(text), 2, "does not open"},
+      {"no file", trust, 2, "usage:"},
+      {"help", "--help", 0, "3 no signature"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string out;
+    int status = vxtest::RunCommand(Q(VX_VXSIGCHECK) + " --offline " + r.args + " 2>&1", &out);
+    EXPECT_EQ(r.status, status) << out;
+    EXPECT_NE(std::string::npos, out.find(r.says)) << out;
   }
 }
 
