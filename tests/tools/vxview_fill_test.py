@@ -101,7 +101,14 @@ set -e
 VX="%(vx)s"; F="%(f)s"
 "$VX" -b -E -z 1 -s 900x1000 "$F" > "%(log)s" 2>"%(log)s.err" &
 P=$!
-sleep 3
+# The reader window is titled with the page once the file is open (the
+# first screen before it says "opening"); a loaded machine may take long.
+i=0
+until xdotool search --name " — page " >/dev/null 2>&1; do
+  i=$((i+1)); [ $i -lt 600 ] || { echo "no reader window" >&2; exit 1; }
+  sleep 0.2
+done
+sleep 0.5
 k() { xdotool "$@"; sleep 0.4; }
 k mousemove %(ln)s click 1
 k type Smith
