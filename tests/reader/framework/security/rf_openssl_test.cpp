@@ -39,8 +39,9 @@ struct X509Free {
 };
 using X509Ptr = std::unique_ptr<X509, X509Free>;
 
+// Up to 30 s: a loaded machine starts python3 and openssl slowly.
 bool WaitListening(int port) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 600; ++i) {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
     if (socket.waitForConnected(100)) return true;
@@ -114,7 +115,7 @@ class Revocation : public ::testing::Test {
     // The responder serves one connection at a time: a probe connection
     // would hold it, so its start-up line tells when it listens.
     bool listening = false;
-    for (int i = 0; i < 100 && !listening; ++i) {
+    for (int i = 0; i < 600 && !listening; ++i) {
       QThread::msleep(50);
       listening = s_Lab->Read("ocsp.log").contains("ACCEPT");
     }
