@@ -90,6 +90,9 @@ TEST(ZazAboutDialog, CreditsAreTheLinkedLibraries) {
   QStringList headings = Headings(d.creditsTextEdit);
   // The entry another test of this process adds is no library.
   headings.removeAll(QStringLiteral("Extra <Library>"));
+  // The tool bar's pictures come from an icon theme, not a linked library:
+  // credited all the same.
+  EXPECT_EQ(headings.removeAll(QStringLiteral("Breeze icons")), 1);
   EXPECT_EQ(headings.removeDuplicates(), 0);
   QStringList linked = LinkedHeadings(QCoreApplication::applicationFilePath());
   EXPECT_FALSE(linked.contains("V8"));

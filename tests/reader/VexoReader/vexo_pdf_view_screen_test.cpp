@@ -195,9 +195,9 @@ TEST(VexoPDFViewScreen, SplitViewsEachShowThePage) {
       " &\n"
       "pid=$!\n"
       "win=$(timeout 30 xdotool search --sync --name 'page 1/3')\n"
-      "sleep 1.5; xdotool key --window $win s; sleep 2\n"
+      "sleep 1.5; xdotool key --window $win ctrl+t; sleep 2\n"
       "import -window root split.png\n"
-      "xdotool key --window $win s; sleep 1; import -window root joined.png\n"
+      "xdotool key --window $win ctrl+t; sleep 1; import -window root joined.png\n"
       "xdotool key --window $win ctrl+q\n"
       "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
       "wait $pid; code=$?; kill $dog; echo \"exit=$code\"\n";
