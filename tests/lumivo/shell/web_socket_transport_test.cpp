@@ -3,6 +3,7 @@
 #include "WebSocketTransport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -37,33 +38,43 @@ TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
   channel.registerObject(QStringLiteral("reader"), reader.get());
   channel.registerObject(QStringLiteral("readerDialog"), dialog.get());
 
+  // How long one init answer takes a calm client here (a sanitizer or a
+  // loaded machine slows it as it slows everything below).
+  auto answerTime = [&]() {
+    QWebSocket other(site);
+    qint64 answeredAfter = -1;
+    QElapsedTimer clock;
+    QObject::connect(&other, &QWebSocket::connected, [&]() {
+      clock.start();
+      other.sendTextMessage(QStringLiteral("{\"type\":3,\"id\":1}"));
+    });
+    QObject::connect(&other, &QWebSocket::textMessageReceived, [&](const QString& text) {
+      QJsonObject answer = QJsonDocument::fromJson(text.toUtf8()).object();
+      if (answer.value("type").toInt() == 10 && answer.value("id").toInt() == 1 &&
+          answer.value("data").toObject().contains("reader"))
+        answeredAfter = clock.elapsed();
+    });
+    other.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.serverPort())));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return answeredAfter >= 0; }, 120000));
+    other.close();
+    return answeredAfter;
+  };
+  const qint64 calm = std::max<qint64>(1, answerTime());
+
   RawClient flood;
   flood.Start(server.serverPort(), site, 10000);
   ASSERT_TRUE(flood.WaitFor("sent")) << flood.output.toStdString();
-
-  QWebSocket other(site);
-  qint64 answeredAfter = -1;
-  QElapsedTimer clock;
-  QObject::connect(&other, &QWebSocket::connected, [&]() {
-    clock.start();
-    other.sendTextMessage(QStringLiteral("{\"type\":3,\"id\":1}"));
-  });
-  QObject::connect(&other, &QWebSocket::textMessageReceived, [&](const QString& text) {
-    QJsonObject answer = QJsonDocument::fromJson(text.toUtf8()).object();
-    if (answer.value("type").toInt() == 10 && answer.value("id").toInt() == 1 &&
-        answer.value("data").toObject().contains("reader"))
-      answeredAfter = clock.elapsed();
-  });
-  other.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.serverPort())));
-  ASSERT_TRUE(QTest::qWaitFor([&]() { return answeredAfter >= 0; }, 120000));
+  const qint64 answeredAfter = answerTime();
+  ASSERT_GE(answeredAfter, 0);
   // A liveness bound, not a speed goal: the flood's backlog does not stand
-  // in front of another client.
-  EXPECT_LT(answeredAfter, 1000);
+  // in front of another client. Within a second, or where one answer costs
+  // more than a millisecond, within a thousand answers' time: the whole
+  // flood answered first would take ten thousand.
+  EXPECT_LT(answeredAfter, std::max<qint64>(1000, 1000 * calm)) << "one answer " << calm << " ms";
 
   ASSERT_TRUE(flood.WaitForEnd(120000)) << flood.output.toStdString();
   EXPECT_TRUE(flood.output.contains("close 1008")) << flood.output.toStdString();
   int answers = flood.output.section("answers ", 1).section('\n', 0, 0).toInt();
   EXPECT_GT(answers, 0);
   EXPECT_LT(answers, 1000);
-  other.close();
 }

@@ -114,8 +114,9 @@ TEST(ToolMessages, BadInvocationsSayWhy) {
     const std::string libs = dir + "/lib";
     mkdir(libs.c_str(), 0755);
     const std::string lib = libs + "/libnode.so.108";
-    if (link(VX_LIBNODE_LIB, lib.c_str()) != 0)
+    if (link(VX_LIBNODE_LIB, lib.c_str()) != 0) {
       ASSERT_TRUE(vxtest::WriteFile(lib, pdfopen::ReadAll(VX_LIBNODE_LIB)));
+    }
     chmod(lib.c_str(), 0644);
     other_user_libs = "LD_LIBRARY_PATH=" + vxtest::ShellQuote(libs) + " ";
   }
