@@ -97,7 +97,11 @@ TEST(VexoReaderScreen, PageBoxShowsTheTypedPageAndTheTitleMarksEdits) {
       "xdotool key Tab; sleep 0.3; xdotool type x; xdotool key Tab; sleep 1\n"
       "echo \"title1=$(xdotool getwindowname $win)\"\n"
       "import -window root edited.png\n"
+      // The file has changed: closing asks first, and Return saves.
       "xdotool key ctrl+q\n"
+      "i=0; until [ $(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -ge 2 ]; do\n"
+      "  i=$((i+1)); [ $i -lt 150 ] || break; sleep 0.2; done\n"
+      "xdotool key Return\n"
       "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
       "wait $pid; code=$?; kill $dog; echo \"exit=$code\"\n";
   const std::string path = dir + "/screen.sh";
