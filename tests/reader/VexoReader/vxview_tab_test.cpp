@@ -19,9 +19,12 @@ TEST(VxViewTab, TabThroughTheFieldsAndSaveLeavesTheFileAlone) {
       0, vxtest::RunCommand("rm -rf " + vxtest::ShellQuote(dir) + " && mkdir -p " +
                             vxtest::ShellQuote(dir) + " && cp " +
                             vxtest::ShellQuote(VX_SAMPLE_FORM) + " " + vxtest::ShellQuote(file)));
+  // Libraries below Qt keep memory to the end of the process.
+  const std::string supp = dir + "/qt-leaks.supp";
+  vxtest::WriteFile(supp, "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libQt5XcbQpa.so\n");
   // Seven Tabs: the first page's six fields, then the second page's first.
   const std::string script =
-      "cd " + vxtest::ShellQuote(dir) + "\n" + VX_VXVIEW +
+      "cd " + vxtest::ShellQuote(dir) + "\nLSAN_OPTIONS=suppressions=" + supp + " " + VX_VXVIEW +
       " -b -E -z 1 -s 900x1000 sample.pdf > events.txt 2> err.txt &\n"
       "pid=$!\n"
       "win=$(timeout 90 xdotool search --sync --name 'page 1/3' | head -1)\n"
