@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -189,8 +190,11 @@ TEST(ShellLocalAccess, OnlyTheUsersOwnProgramsAreAdmitted) {
 
 // The same with a real program of another user (as root, through runuser).
 TEST(ShellLocalAccess, AnotherUsersProgramIsRefusedEvenWithTheSitesOrigin) {
-  if (geteuid() != 0 || getpwnam("nobody") == nullptr)
-    GTEST_SKIP() << "needs root to run a client as another user";
+  // CI runs as root: there the real case must run, never be passed over.
+  if (geteuid() != 0 || getpwnam("nobody") == nullptr) {
+    if (getenv("CI")) FAIL() << "needs root and the user nobody to run a client as another user";
+    GTEST_SKIP() << "needs root and the user nobody to run a client as another user";
+  }
   const QString site = QStringLiteral("https://trial.example");
   CRF_LocalAccess::SetAllowedOrigin(QUrl(site));
   AdmittingServer server;
