@@ -31,24 +31,17 @@ import sys
 import tempfile
 import time
 
+from page_area import PageArea
+
 TIMEOUT = 60
 # -b -z 1 -s 900x1000 on a 96 dpi screen: a Letter page (816 x 1056 pixels)
 # centred in the 900 pixel wide page area, 8 pixels below its top.
-SCALE = 96 / 72
-PAGE_H = 792
-LEFT = (900 - 612 * SCALE) / 2
+AREA = PageArea(612, 792)
+px, center = AREA.px, AREA.center
 
 
 class Failure(Exception):
     pass
-
-
-def px(x, y):
-    return int(round(LEFT + x * SCALE)), int(round(8 + (PAGE_H - y) * SCALE))
-
-
-def center(rect):
-    return px((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
 
 
 def run(args, env=None, check=True):
@@ -187,6 +180,15 @@ class Screen:
         run(["import", "-window", window or "root", path], env=self.env)
         return path
 
+    def type_into(self, rect, name, text):
+        """Clicks the field, replaces its text by typing and leaves it by Tab."""
+        self.x("mousemove", *center(rect))
+        self.x("click", 1)
+        self.stdout_line("fieldSetFocus " + name)
+        self.x("key", "ctrl+a")
+        self.x("type", text)
+        self.x("key", "Tab")
+
     def exited(self):
         return wait_for("the viewer to end", lambda: self.viewer.poll() is not None)
 
@@ -242,12 +244,7 @@ def group_scripts(vxview, sample, work):
     with Screen(work) as s:
         s.start(viewer_args(vxview, form, "-g", str(page)))
         win = s.window_titled(r"page 2/3")
-        s.x("mousemove", *center(weight))
-        s.x("click", 1)
-        s.stdout_line("fieldSetFocus visit.weight")
-        s.x("key", "ctrl+a")
-        s.x("type", "80")
-        s.x("key", "Tab")
+        s.type_into(weight, "visit.weight", "80")
         s.stdout_line("fieldSetFocus visit.height")
         s.x("key", "Escape")
         s.stdout_line("fieldKillFocus visit.height")
@@ -369,12 +366,7 @@ def group_close(vxview, sample, work):
     with Screen(work) as s:
         s.start(viewer_args(vxview, form))
         win = s.window_titled(r"page 1/3")
-        s.x("mousemove", *center(subject))
-        s.x("click", 1)
-        s.stdout_line("fieldSetFocus demographics.subject_id")
-        s.x("key", "ctrl+a")
-        s.x("type", "LMV-001-099")
-        s.x("key", "Tab")
+        s.type_into(subject, "demographics.subject_id", "LMV-001-099")
         s.stdout_line("fieldKillFocus demographics.subject_id")
         for key in ("ctrl+q", "ctrl+w"):
             s.x("key", "--window", win, key)

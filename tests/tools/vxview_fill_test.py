@@ -19,19 +19,12 @@ import sys
 import tempfile
 import time
 
+from page_area import PageArea
+
 # The page at 100 % (-z 1) on a 96 dpi screen, centred in the 900 pixel
 # wide window, 8 pixels below its top.
-PAGE_W, PAGE_H = 595.303937007874, 841.889763779528
-SCALE = 96 / 72
-LEFT = (900 - PAGE_W * SCALE) / 2
-
-
-def px(x, y):
-    return int(round(LEFT + x * SCALE)), int(round(8 + (PAGE_H - y) * SCALE))
-
-
-def center(rect):
-    return px((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
+AREA = PageArea(595.303937007874, 841.889763779528)
+px, center = AREA.px, AREA.center
 
 
 def run(args, env=None, check=True):

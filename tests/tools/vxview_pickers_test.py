@@ -22,11 +22,12 @@ import sys
 import tempfile
 import zlib
 
+from page_area import SCALE, PageArea
+
 PAGE = 400.0
-SCALE = 96 / 72
 # A page smaller than the 900 x 1000 window stands centred in it.
-LEFT = (900 - PAGE * SCALE) / 2
-TOP = (1000 - PAGE * SCALE) / 2
+AREA = PageArea(PAGE, PAGE, top=(1000 - PAGE * SCALE) / 2)
+px, center = AREA.px, AREA.center
 
 FIELDS = {
     "date": [40, 330, 240, 350],
@@ -38,14 +39,6 @@ FIELDS = {
 CONFIG = (b'<?xml version="1.0" encoding="UTF-8"?><config>'
           b'<dict name="Colours"><word name="Red"/><word name="Blue"/><word name="Green"/></dict>'
           b'<fields><field name="word" options="Colours"/></fields></config>')
-
-
-def px(x, y):
-    return int(round(LEFT + x * SCALE)), int(round(TOP + (PAGE - y) * SCALE))
-
-
-def center(rect):
-    return px((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2)
 
 
 def run(args, check=True):
