@@ -744,7 +744,9 @@ bool VexoPDFViewer::SaveBeforeClose() {
   if (answer == QMessageBox::No) return true;
   if (answer != QMessageBox::Yes) return false;
   bool saved;
-  if (hasRedirect || doc->m_bTempFile)
+  // A document with a source (a signed copy standing in for the user's
+  // file) is saved back there, as the host's save does.
+  if (hasRedirect || doc->m_bTempFile || !doc->m_wsSourceURL.IsEmpty())
     saved = host ? host->SaveFrame(this) : false;
   else
     saved = doc->Save(nullptr, 1);

@@ -339,6 +339,10 @@ bool VexoReader::SaveFrame(VexoPDFViewer* frame) {
     doc->m_bTempFile = 0;
     return true;
   }
+  // A document standing in for another file (the signed copy of a local
+  // file, a download) goes back to it: saving only the stand-in would
+  // leave the user's file without the changes.
+  if (!doc->m_wsSourceURL.IsEmpty() && doc->GetRedirectPath().IsEmpty()) return Save(frame);
   if (!doc->Save(nullptr, 1)) return false;
   return doc->GetRedirectPath().IsEmpty() || doc->SaveRedirect2Direct(vx_wstring());
 }

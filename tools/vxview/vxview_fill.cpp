@@ -36,5 +36,3 @@ bool VXV_FormKey(CRF_Document* doc, int key, unsigned flags) {
   }
   return false;
 }
-
-bool VXV_Save(CRF_Document* doc) { return CPFF_FormFiller::CommitAndSave(doc); }

@@ -1,5 +1,5 @@
 // What the viewer window hands to the form being filled: the keys beyond
-// typing, and saving.
+// typing.
 #ifndef VXVIEW_FILL_H
 #define VXVIEW_FILL_H
 
@@ -12,7 +12,5 @@ class CRF_Document;
 // Backspace reach the focused field as key down and then as character.
 // True when taken.
 bool VXV_FormKey(CRF_Document* doc, int key, unsigned flags);
-// Ctrl+S: commits the field being edited, then saves incrementally.
-bool VXV_Save(CRF_Document* doc);
 
 #endif  // VXVIEW_FILL_H

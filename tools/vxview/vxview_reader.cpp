@@ -197,12 +197,13 @@ class vxview_window : public VexoReader {
     IRF_ToolHandler* tool = doc->GetCurrentToolHandler();
     if (tool && tool->GetName() == "tool_ink") doc->SetCurrentToolHandler(nullptr);
     if (doc->GetFocusAnnot()) doc->SetFocusAnnot(nullptr);
-    // Nothing changed: no new revision, the file stays as it is.
-    if (!doc->IsModified()) {
+    // Nothing changed: no new revision, the file stays as it is. A signed
+    // file still waits in its temporary place until saved to the user's.
+    if (!doc->IsModified() && !doc->m_bUploadNeeded) {
       fprintf(stderr, "vxview: no changes to save in %s\n", m_Name.toLocal8Bit().constData());
       return;
     }
-    const bool saved = VXV_Save(doc);
+    const bool saved = VexoReader::Save(GetActivePDFViewer());
     fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
             m_Name.toLocal8Bit().constData());
   }

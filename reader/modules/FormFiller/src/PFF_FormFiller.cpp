@@ -589,12 +589,6 @@ int CPFF_FormFiller::UndoKey(CRF_Document* doc, int redo) {
   return redo ? doc->Redo() : doc->Undo();
 }
 
-bool CPFF_FormFiller::CommitAndSave(CRF_Document* doc) {
-  if (!doc) return false;
-  if (doc->GetFocusAnnot()) doc->SetFocusAnnot(nullptr);
-  return doc->Save(nullptr, 1) != 0;
-}
-
 void CPFF_FormFiller::OnPageClose(CRF_PageView* view) {
   for (auto& entry : m_FillerMap) entry.second->DestroyPDFWindow(view);
 }

@@ -75,9 +75,6 @@ class CPFF_FormFiller : public IRF_WidgetFiller,
   // takes a step of its own typing; else the document's stack. 1 when a
   // step was taken.
   int UndoKey(CRF_Document* doc, int redo);
-  // Commits the field being edited (as leaving it would), then saves
-  // incrementally. The save's result.
-  static bool CommitAndSave(CRF_Document* doc);
 
   // IRF_UndoEventHandler: the edited field is left without a commit.
   void BeforeUndo(IRF_UndoItem*) override;
