@@ -10,7 +10,9 @@
 // peak memory (for the benchmark). Exit codes: 0 every signature 0 or 5,
 // 1 some other verdict, 2 bad arguments or a file that does not open, 3 no
 // signed signature at all (a line on stderr says so), so that a caller
-// reading the status never takes an unsigned file for a valid one.
+// reading the status never takes an unsigned file for a valid one. A
+// signature of an earlier revision that the file no longer shows (its
+// field gone from the current form) is listed with "removed" and code 1.
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -160,7 +162,21 @@ int main(int argc, char** argv) {
     if (!sigs) {
       if (!status) fprintf(stderr, "vxsigcheck: %s does not open as a PDF file\n", file);
       status = 2;
-    } else if (!HasSignedField(sigs)) {
+    }
+    // Signatures of earlier revisions that the file as it is now no longer
+    // shows are listed too, never passed over as "no signature".
+    std::vector<SG_RemovedSignature> removed;
+    if (sigs) removed = SG_FindRemovedSignatures(sigs);
+    for (const SG_RemovedSignature& gone : removed) {
+      fprintf(stderr,
+              "vxsigcheck: the signature of field %s (object %u), which closes the revision of "
+              "%d bytes, is gone from the file as it is now\n",
+              gone.name.UTF8Encode().c_str(), gone.fieldObjNum, gone.revisionLength);
+      status = 1;
+    }
+    if (!sigs) {
+      // Nothing to list: the status says the file does not open.
+    } else if (!HasSignedField(sigs) && removed.empty()) {
       // Still the usual output, with no entries, for callers reading it.
       if (verifyAll) {
         printf("{\"codes\":[],\"peak_kb\":0}\n");
@@ -179,6 +195,8 @@ int main(int argc, char** argv) {
         codes += (codes.empty() ? "" : ",") + std::to_string(code);
         if (code != 0 && code != 5) status = 1;
       }
+      for (const SG_RemovedSignature& gone : removed)
+        codes += (codes.empty() ? "" : ",") + std::to_string(gone.result);
       struct rusage usage;
       getrusage(RUSAGE_SELF, &usage);
       printf("{\"codes\":[%s],\"peak_kb\":%ld}\n", codes.c_str(), usage.ru_maxrss);
@@ -219,6 +237,14 @@ int main(int argc, char** argv) {
             Names(detector.GetRemovedAttachments()).c_str(),
             Names(detector.GetModifiedAttachments()).c_str(),
             Reasons(detector.GetUnknownReasons()).c_str());
+        first = false;
+      }
+      for (const SG_RemovedSignature& gone : removed) {
+        printf(
+            "%s\n{\"field\":%s,\"object\":%u,\"code\":%d,\"removed\":1,"
+            "\"revision_length\":%d}",
+            first ? "" : ",", JsonText(gone.name).c_str(), gone.fieldObjNum, gone.result,
+            gone.revisionLength);
         first = false;
       }
       printf("]}\n");

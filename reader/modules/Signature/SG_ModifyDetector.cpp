@@ -11,6 +11,7 @@
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_sigattack.h"
+#include "pdf/pdf_sigfield.h"
 
 namespace {
 
@@ -136,6 +137,30 @@ vx_wstring FileSpecName(pdf_object* file, const vx_string& key) {
     if (dict->KeyExist("F")) return dict->GetUnicodeText("F");
   }
   return vx_wstring::FromUTF8(key.c_str());
+}
+
+// The dictionary up a field's Parent chain that holds its value.
+pdf_dictionary* ValueHolder(pdf_dictionary* dict) {
+  for (int depth = 0; dict && depth < kMaxDepth; ++depth, dict = dict->GetDict("Parent"))
+    if (dict->KeyExist("V")) return dict;
+  return nullptr;
+}
+
+// A new signature field the reader itself adds as its normal work on a
+// certified document: the file marked not applicable or void (or the mark
+// withdrawn), or a review of a field or of a data list, signed in the same
+// update. Such a field is a signing, not an edit of what was certified.
+bool IsWorkflowSignature(pdf_dictionary* field) {
+  pdf_dictionary* holder = ValueHolder(field);
+  pdf_dictionary* value = holder ? holder->GetDict("V") : nullptr;
+  if (!value || !value->GetArray("ByteRange") || value->GetString("Contents").IsEmpty())
+    return false;
+  pdf_dictionary* tabrix = value->GetDict("Tabrix");
+  int action = tabrix ? tabrix->GetInteger("FileAction") : 0;
+  if (action >= 1 && action <= 4) return true;
+  for (pdf_dictionary* d = field; d; d = d == holder ? nullptr : d->GetDict("Parent"))
+    if (pdf_signature_field(d).IsReview()) return true;
+  return false;
 }
 
 }  // namespace
@@ -611,6 +636,15 @@ int CSG_ModifyDetector::CheckPermitChanges() {
   uint32_t namesNum = RefNum(namesEntry);
   uint32_t ownField = m_pNewer->GetSignatureFieldObjNum();
   std::vector<uint32_t> pending;
+  // The values of the reader's own workflow signatures added since: their
+  // signing is allowed even where the level allows no other signature.
+  m_WorkflowValues.clear();
+  for (auto& entry : m_NewFields) {
+    if (m_OldFields.count(entry.first) || entry.second.kind != "Sig") continue;
+    if (!IsWorkflowSignature(entry.second.dict)) continue;
+    pdf_dictionary* holder = ValueHolder(entry.second.dict);
+    if (RefNum(holder->GetElement("V"))) m_WorkflowValues.insert(RefNum(holder->GetElement("V")));
+  }
 
   // The catalog, its form dictionary and its name dictionary are compared
   // as a whole, whichever of them changed.
@@ -640,7 +674,7 @@ int CSG_ModifyDetector::CheckPermitChanges() {
     pdf_dictionary* dict = obj->GetType() == PDFOBJ_DICTIONARY ? obj->GetDict() : nullptr;
     if (dict && n == ownField) {
       m_Examined.insert(n);
-      if (P == 1) NotPermitted();
+      if (P == 1 && !IsWorkflowSignature(dict)) NotPermitted();
       AddRoot(dict->GetElement("AP"));
       AddRoot(dict->GetElement("V"));
       continue;
@@ -683,7 +717,7 @@ int CSG_ModifyDetector::CheckPermitChanges() {
          (dict->KeyExist("ByteRange") && dict->KeyExist("Contents") && dict->KeyExist("Filter")))) {
       m_Examined.insert(n);
       m_bSignatureChanged = 1;
-      if (P == 1) NotPermitted();
+      if (P == 1 && !m_WorkflowValues.count(n)) NotPermitted();
       AddRoot(dict);
       continue;
     }
@@ -750,10 +784,14 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
   const field_node& now = newIt->second;
   if (oldIt == m_OldFields.end()) {
     if (now.kind == "Sig") {
-      if (P < 3)
+      bool workflow = IsWorkflowSignature(now.dict);
+      if (P < 3 && !workflow) {
         NotPermitted();
-      else
-        AddRoot(now.dict->GetElement("AP"));
+        return;
+      }
+      AddRoot(now.dict->GetElement("AP"));
+      // What a review or file mark keeps beside its value.
+      if (workflow) AddRoot(now.dict->GetElement("Tabrix"));
       return;
     }
     if (!now.fullName.IsEmpty()) {

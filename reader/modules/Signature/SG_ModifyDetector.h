@@ -161,6 +161,9 @@ class CSG_ModifyDetector {
   std::vector<uint32_t> m_Unreached;
   field_map m_OldFields, m_NewFields;
   std::unordered_set<uint32_t> m_FieldArrays;
+  // Values of the reader's own workflow signatures (file N/A or void marks,
+  // reviews) added after the signed revision.
+  std::unordered_set<uint32_t> m_WorkflowValues;
   std::unordered_map<uint32_t, int> m_NewAnnots, m_OldAnnots;
   std::unordered_map<uint32_t, int> m_NewAnnotArrays;
   state_map m_FilledFields, m_CreatedFields, m_RemovedFields, m_ChangedProperties,

@@ -193,16 +193,22 @@ int CSG_AdobePPKLiteHandler::Verify(CSG_SignatureField* field, CSG_SignatureV* v
   result->m_nResult = status;
   result->m_nSignatureStatus = status;
 
-  // The signer: trusted as it is, or by a chain to the reader's anchors at
-  // the signing time. Certificates carried in the signature only help to
-  // build the chain.
+  // The signer: trusted as it is, or by a chain to the reader's anchors.
+  // Certificates carried in the signature only help to build the chain.
+  // The chain is judged at the signing time only when a verified time
+  // stamp proves that time: the time in the value is whatever the signer
+  // wrote, and a back-dated one must not make a revoked or expired
+  // certificate good, so without proof the chain is judged now.
   CRF_Reader* reader = ReaderOf(field);
+  result->m_nTimeStampStatus = CheckTimeStamp(si, reader, result);
+  result->m_nSigningTimeProven = result->m_nTimeStampStatus == 1 ? 1 : 0;
   if (!CRF_CertStore::CertCanTrust(reader, signer)) {
     CRF_CertStore* system = reader ? reader->GetSystemCertStore() : nullptr;
-    pdf_datetime signedTime = result->m_SignedTime;
+    pdf_datetime provenTime = result->m_TimeStampTime;
+    bool proven = result->m_nSigningTimeProven && provenTime.ToEpoch() > 0;
     result->m_nCertStatus =
         CRF_CertStore::VerifyCert(system ? system->GetStore() : nullptr, signer, p7->d.sign->cert,
-                                  signedTime.ToEpoch() > 0 ? &signedTime : nullptr, onlineCheck);
+                                  proven ? &provenTime : nullptr, onlineCheck);
   }
 
   // The seal: only a visible signature by a certificate that carries a
@@ -216,7 +222,6 @@ int CSG_AdobePPKLiteHandler::Verify(CSG_SignatureField* field, CSG_SignatureV* v
       if (mask) result->m_nSealMaskStatus = RF_VerifySealMask(field, value, mask.get());
     }
   }
-  result->m_nTimeStampStatus = CheckTimeStamp(si, reader, result);
   return status;
 }
 

@@ -139,9 +139,13 @@ void SG_SignaturePropertiesDlg::InitProperties() {
     signatueMarkLabel->setPixmap(SG_GetDefaultIcon(2));
     modifyMarkLabel->setPixmap(SG_GetDefaultIcon(2));
   }
-  dateLineEdit->setText(
-      QString::fromUtf8(RF_GetLocalDateTimeString(value->GetSignedTime()).c_str()));
   CSG_VerifyResult* result = SG_GetLastCheckedResult(value);
+  // A time only the signer vouches for says so: it decided nothing about
+  // the signer's certificate.
+  QString date = QString::fromUtf8(RF_GetLocalDateTimeString(value->GetSignedTime()).c_str());
+  if (result && !result->m_nSigningTimeProven) date += tr(" (the signer's own claim)");
+  dateLineEdit->setText(date);
+  dateLineEdit->setToolTip(result ? result->GetSigningTimeNote() : QString());
   certButton->setEnabled(false);
   vx_wstring name;
   if (result && result->m_SignerCertStore.GetCertCount() > 0) {

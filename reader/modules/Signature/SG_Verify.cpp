@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "Signature/SG_ModifyDetector.h"
 #include "Signature/SG_Module.h"
@@ -248,6 +249,60 @@ int SG_LeckDetect(CSG_SignatureV* value) {
   std::vector<unsigned char> bytes(static_cast<size_t>(b + c));
   if (!file->ReadAt(0, bytes.data(), (int)(b + c))) return -1;
   return CSG_ModifyDetector::LeakDetect(bytes.data(), (unsigned int)bytes.size());
+}
+
+namespace {
+
+std::set<uint32_t> PageNumbers(pdf_document* doc) {
+  std::set<uint32_t> numbers;
+  for (int i = 0; doc && i < doc->GetPageCount(); ++i) {
+    pdf_dictionary* page = doc->GetPage(i);
+    if (page && page->GetObjNum()) numbers.insert(page->GetObjNum());
+  }
+  return numbers;
+}
+
+// The document no longer stands on the signed revision's catalog and
+// pages: a later update put another catalog or other pages in their place.
+bool CatalogOrPagesReplaced(pdf_document* signedDoc, pdf_document* now) {
+  if (!signedDoc || !now) return true;
+  pdf_dictionary* signedRoot = signedDoc->GetRoot();
+  pdf_dictionary* root = now->GetRoot();
+  if (!signedRoot || !root || signedRoot->GetObjNum() != root->GetObjNum()) return true;
+  std::set<uint32_t> current = PageNumbers(now);
+  for (uint32_t n : PageNumbers(signedDoc))
+    if (!current.count(n)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<SG_RemovedSignature> SG_FindRemovedSignatures(CSG_Signatures* signatures) {
+  std::vector<SG_RemovedSignature> removed;
+  CRF_Document* doc = signatures ? signatures->GetDocument() : nullptr;
+  CSG_PDFVersionMgr* versions = CSG_ModifyDetector::GetVersionMgr(doc);
+  if (!versions || !doc->GetPDFDocument()) return removed;
+  std::vector<uint32_t> present;
+  for (CSG_SignatureField* field : signatures->GetAllSignatures()) {
+    pdf_dictionary* dict = field->GetValueFieldDict();
+    if (dict && dict->GetObjNum()) present.push_back(dict->GetObjNum());
+  }
+  for (int i = 0; i < versions->GetVersionCount(); ++i) {
+    CSG_PDFVersion* version = versions->GetVersion(i);
+    uint32_t fieldNum = version ? version->GetSignatureFieldObjNum() : 0;
+    if (!fieldNum || std::find(present.begin(), present.end(), fieldNum) != present.end()) continue;
+    // A field dropped from the same catalog and pages is what clearing the
+    // newest signature does; the other signatures' checks judge that.
+    if (!CatalogOrPagesReplaced(version->GetVersionDocument(), doc->GetPDFDocument())) continue;
+    SG_RemovedSignature gone;
+    gone.name = PDF_GetFullName(version->GetSignatureFieldDict());
+    gone.fieldObjNum = fieldNum;
+    gone.valueObjNum = version->GetSignatureValueObjNum();
+    gone.revisionLength = version->GetLength();
+    gone.result = SG_RESULT_ALTERED;
+    removed.push_back(gone);
+  }
+  return removed;
 }
 
 namespace {

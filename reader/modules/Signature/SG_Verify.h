@@ -3,12 +3,16 @@
 #ifndef SG_VERIFY_H
 #define SG_VERIFY_H
 
+#include <stdint.h>
+
 #include <vector>
 
 #include "Signature/SG_SignatureHandler.h"
+#include "vx/vx_string.h"
 
 class CSG_Module;
 class CSG_SignatureV;
+class CSG_Signatures;
 class CSG_VerifyResult;
 class QString;
 class QStringList;
@@ -40,6 +44,21 @@ int SG_CheckByteRange(pdf_dictionary* value, vxi_stream_reader* file,
 // The result code from the handler's status, the modification check and
 // the signer's and seal's statuses.
 int SG_ResultFromFindings(int handlerStatus, int check, int certStatus, int sealStatus);
+// A signature that closed a revision of the file and whose field the
+// document as it is now no longer has, because a later update put another
+// catalog or other pages in place of the signed ones: a change its signer
+// never allowed, so it reads altered.
+struct SG_RemovedSignature {
+  vx_wstring name;
+  uint32_t fieldObjNum = 0;
+  uint32_t valueObjNum = 0;
+  int revisionLength = 0;
+  int result = 1;  // SG_RESULT_ALTERED
+};
+// Every such signature of the collection's document, oldest first. A
+// field dropped from the same catalog and pages (what clearing the newest
+// signature does) is not listed: the other signatures' checks judge it.
+std::vector<SG_RemovedSignature> SG_FindRemovedSignatures(CSG_Signatures* signatures);
 // Sets the collection's verify step.
 void SG_InstallVerification();
 

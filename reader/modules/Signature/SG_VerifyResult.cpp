@@ -284,6 +284,16 @@ QString CSG_VerifyResult::GetTimeStampDetail() const {
   }
 }
 
+QString CSG_VerifyResult::GetSigningTimeNote() const {
+  if (m_nSigningTimeProven)
+    return QObject::tr(
+        "The signing time is proven by the timestamp; the signer's certificate was checked at "
+        "that time.");
+  return QObject::tr(
+      "The signing time is the signer's own claim; the signer's certificate was checked at the "
+      "time of verification.");
+}
+
 QPixmap CSG_VerifyResult::GetTimeStampIcon() const {
   return SG_GetDefaultIcon(GetTimeStampIconType());
 }

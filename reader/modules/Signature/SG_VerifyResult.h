@@ -60,6 +60,9 @@ class CSG_VerifyResult : public RF_SignatureCheckResult {
   QString GetTimeStampTitle() const;
   QString GetTimeStampDetail() const;
   QPixmap GetTimeStampIcon() const;
+  // Whether the signing time is proven or only claimed by the signer, and
+  // at which time the signer's certificate was therefore judged.
+  QString GetSigningTimeNote() const;
   int IsCurrentUserSigned(CRF_Reader* reader) const;
   int GetMasterSignerName(vx_wstring& name, int withEmail) const;
   int CanTrustSigner(CRF_Reader* reader) const;
@@ -82,6 +85,10 @@ class CSG_VerifyResult : public RF_SignatureCheckResult {
   int m_nCertStatus = 0;
   int m_nSealMaskStatus = 0;
   int m_nTimeStampStatus = 0;
+  // 1 when a verified time stamp proves the signing time and the signer's
+  // chain was judged at it; 0 when the time is the signer's own claim and
+  // the chain was judged at the verification time.
+  int m_nSigningTimeProven = 0;
   pdf_datetime m_TimeStampTime;
   CRF_CertStore m_SignerCertStore;
   CRF_CertStore m_TimeStampCertStore;

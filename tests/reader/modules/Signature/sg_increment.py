@@ -9,20 +9,24 @@ Operations, applied in order within the one update:
   setkey N KEY VALUE  object N (as qpdf reads it) with KEY set to VALUE
   delkey N KEY        object N without KEY
   stream N DATA       stream object N written anew with DATA
-  new BODY            a new object (its number is @1, @2... in later values)
+  new BODY            a new object (its number is @1, @2... in any value)
   raw TEXT            bytes appended with no cross-reference entry
   xref N MARKER       only a cross-reference entry: object N at the offset of
                       the text "N 0 obj" that follows MARKER in the file
   info VALUE          the new trailer's Info entry (a reference, as "@1 0 R")
+  root VALUE          the new trailer's Root entry (a reference, as "@1 0 R")
   sign N [opts]       signs field N: a new value dictionary, the field's V,
                       the CMS signature by openssl over the byte ranges.
                       opts: key=KEY cert=PEM (openssl cms signer), p=1|2|3
                       (DocMDP), include=a+b (FieldMDP), subfilter=NAME,
                       md=sha1|sha256, chain=PEM (extra certificates),
                       tamper=1 (flips a signed byte afterwards),
-                      tsa=KEY,CERT[,bad] (a time-stamp token by openssl ts
-                      over the signature value, as an unsigned attribute;
-                      "bad" breaks the token's own signature)
+                      tsa=KEY,CERT[,bad][,at=YYYYMMDDHHMMSS] (a time-stamp
+                      token by openssl ts over the signature value, as an
+                      unsigned attribute; "bad" breaks the token's own
+                      signature; "at" gives the token that time, signed
+                      anew by the authority's key), m=YYYYMMDDHHMMSS (the
+                      signing time the value claims, UTC; default now)
 """
 import re
 import subprocess
@@ -134,9 +138,45 @@ def encode(tag, content):
     return bytes([tag, 0x80 | len(size)]) + size + content
 
 
+def retime_token(token, when, key, tmp):
+    """The token with genTime `when`, its message digest and signature made
+    anew with the authority's key (every replacement keeps its length)."""
+    import hashlib
+    token = bytearray(token)
+    signed_data = children(token, children(token, 0)[1])[0]
+    parts = children(token, signed_data)
+    econtent = children(token, children(token, parts[2])[1])[0]
+    t, h, n = tlv(token, econtent)
+    info_at, info_end = econtent + h, econtent + h + n
+    old_digest = hashlib.sha256(bytes(token[info_at:info_end])).digest()
+    gen = [p for p in children(token, info_at) if token[p] == 0x18][0]
+    t, h, n = tlv(token, gen)
+    stamp = (when + "Z").encode()
+    assert n == len(stamp), "genTime of another length"
+    token[gen + h:gen + h + n] = stamp
+    new_digest = hashlib.sha256(bytes(token[info_at:info_end])).digest()
+    signer = children(token, parts[-1])[0]
+    fields = children(token, signer)
+    attrs = [p for p in fields if token[p] == 0xA0][0]
+    t, h, n = tlv(token, attrs)
+    at = token.index(old_digest, attrs, attrs + h + n)
+    token[at:at + len(old_digest)] = new_digest
+    to_sign = bytes([0x31]) + bytes(token[attrs + 1:attrs + h + n])
+    with open(os.path.join(tmp, "attrs"), "wb") as f:
+        f.write(to_sign)
+    value = subprocess.run(["openssl", "dgst", "-sha256", "-sign", key, os.path.join(tmp, "attrs")],
+                           check=True, capture_output=True).stdout
+    sig = [p for p in fields if token[p] == 0x04][-1]
+    t, h, n = tlv(token, sig)
+    assert n == len(value)
+    token[sig + h:sig + h + n] = value
+    return bytes(token)
+
+
 def add_timestamp(der, tsa, tmp):
     key, cert = tsa.split(",")[:2]
-    broken = tsa.endswith(",bad")
+    broken = tsa.endswith(",bad") or ",bad," in tsa
+    when = [x[3:] for x in tsa.split(",")[2:] if x.startswith("at=")]
     # ContentInfo > [0] > SignedData > signerInfos (last SET) > SignerInfo
     ci = 0
     explicit = children(der, ci)[1]
@@ -162,7 +202,10 @@ def add_timestamp(der, tsa, tmp):
                     "-queryfile", os.path.join(tmp, "q.tsq"), "-signer", cert, "-inkey", key,
                     "-token_out", "-out", os.path.join(tmp, "tok.der")], check=True,
                    capture_output=True)
-    token = bytearray(open(os.path.join(tmp, "tok.der"), "rb").read())
+    token = open(os.path.join(tmp, "tok.der"), "rb").read()
+    if when:
+        token = retime_token(token, when[0], key, tmp)
+    token = bytearray(token)
     if broken:
         token[-1] ^= 0x01  # the authority's signature value ends the token
     token = bytes(token)
@@ -244,6 +287,9 @@ def main(argv):
         elif op == "info":
             tr["/Info"] = subst(ops[i + 1])
             i += 2
+        elif op == "root":
+            tr["/Root"] = subst(ops[i + 1])
+            i += 2
         elif op == "xref":
             n, marker = int(ops[i + 1]), ops[i + 2].encode("latin-1")
             at = data.index(marker)
@@ -254,7 +300,8 @@ def main(argv):
             opts = {}
             i += 2
             while i < len(ops) and "=" in ops[i] and ops[i].split("=")[0] in (
-                    "key", "cert", "p", "include", "subfilter", "md", "chain", "tamper", "tsa"):
+                    "key", "cert", "p", "include", "subfilter", "md", "chain", "tamper", "tsa",
+                    "m"):
                 k, v = ops[i].split("=", 1)
                 opts[k] = v
                 i += 1
@@ -274,7 +321,7 @@ def main(argv):
                        "/ByteRange [0 0000000000 0000000000 0000000000] /Contents <%s> "
                        "/M (D:%sZ) %s >>" % (
                            opts.get("subfilter", "adbe.pkcs7.detached"), "0" * 16384,
-                           time.strftime("%Y%m%d%H%M%S", time.gmtime()), refs)).encode()
+                           opts.get("m") or time.strftime("%Y%m%d%H%M%S", time.gmtime()), refs)).encode()
             entries = [(k, x) for k, x in parse_dict(current(n)) if k != "/V"]
             entries.append(("/V", "%d 0 R" % v))
             bodies[n] = dict_text(entries)
@@ -289,9 +336,13 @@ def main(argv):
         else:
             raise SystemExit("unknown operation " + op)
 
+    # New objects may name ones made after them.
     for n in objs:
         if objs[n] is None:
-            objs[n] = bodies[n].encode("latin-1")
+            objs[n] = subst(bodies[n]).encode("latin-1")
+    for k in ("/Root", "/Info"):
+        if k in tr:
+            tr[k] = subst(tr[k])
     out_data = bytearray(data)
     if not out_data.endswith(b"\n"):
         out_data += b"\n"

@@ -11,9 +11,11 @@
 #include <regex>
 
 #include "Signature/SG_ModifyDetector.h"
+#include "Signature/SG_ReviewToolHandler.h"
 #include "Signature/SG_Verify.h"
 #include "Signature/SG_VerifyResult.h"
 #include "framework/base/rf_convert.h"
+#include "framework/form/rf_interform.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/security/rf_pkcs11_mgr.h"
 #include "sg_sign_env.h"
@@ -481,6 +483,98 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<after_certify_case>& info) {
       return std::string(info.param.name);
     });
+
+// The reader's own work on a certified form, done through the commands the
+// page and the review tool use: the file marked not applicable or void,
+// and a review callout. Each is a signing the certifier's level allows,
+// and the certification reads as changed in an allowed way, never as
+// altered.
+TEST(SignAfterCertify, ReaderWorkflowIsAllowed) {
+  enum kind { FILE_NA, FILE_VOID, REVIEW };
+  struct row {
+    const char* name;
+    int permission;
+    kind step;
+  } rows[] = {
+      {"wf_na1", 1, FILE_NA},     {"wf_na2", 2, FILE_NA},    {"wf_void1", 1, FILE_VOID},
+      {"wf_void2", 2, FILE_VOID}, {"wf_review2", 2, REVIEW}, {"wf_review1", 1, REVIEW},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string input = Fixture(std::string(r.name) + ".base.pdf", "form --readonly b");
+    std::string output = vxtest::ScratchDir() + "/" + r.name + ".done.pdf";
+    {
+      env e(input);
+      ASSERT_TRUE(e.doc);
+      e.pick.permission = r.permission;
+      e.pick.visible = 0;
+      ASSERT_EQ(1, e.module()->AddCertifySignature(e.page_view(0), pdf_rect(20, 90, 260, 280)));
+      e.Settle();
+      ASSERT_NE(std::string::npos, FileBytes(e.current_path()).find("/DocMDP"));
+      e.pick.visible = 1;
+      int done = 0;
+      if (r.step == FILE_NA) {
+        done =
+            e.module()->AddFileNASignature(e.page_view(0), true, L"not done", "secret", QString());
+      } else if (r.step == FILE_VOID) {
+        done = e.module()->AddFileVoidSignature(e.page_view(0), true, L"entered twice", "secret",
+                                                QString());
+      } else {
+        CRF_PageView* view = e.page_view(0);
+        ASSERT_TRUE(view);
+        view->SetPageViewRect(vx_rect(0, 0, 300, 300));
+        CRF_InterForm* form = RF_GetInterForm(e.doc);
+        pdf_form_field* f = form->GetPDFInterForm()->GetField(0, sgtest::W("b"));
+        ASSERT_TRUE(f);
+        CRF_Widget* reviewed =
+            dynamic_cast<CRF_Widget*>(e.doc->GetPage(0)->FindAnnot(f->GetControl(0)->GetWidget()));
+        ASSERT_TRUE(reviewed);
+        vx_array_tmpl<tag_RectPointInfo> quads;
+        CSG_ReviewToolHandler::CalculatePagePointArray(view, reviewed, quads);
+        done =
+            e.module()->AddReviewSignature(view, vx_gpoint(150, 210), pdf_rect(40, 200, 120, 160),
+                                           reviewed->GetFormControl(), quads);
+      }
+      ASSERT_EQ(1, done);
+      e.Settle();
+      Shell("cp " + Q(e.current_path()) + " " + Q(output));
+    }
+    sgtest::sg_doc d(output);
+    ASSERT_TRUE(d.doc());
+    for (const std::string& cert : {Pki().root, Pki().dir + "/signer.pem"}) {
+      std::string pem = FileBytes(cert);
+      d.reader()->GetSystemCertStore()->AddLookup(QByteArray(pem.data(), (int)pem.size()));
+    }
+    int certifications = 0, others = 0;
+    for (CSG_SignatureField* field : d.sigs()->GetAllSignatures()) {
+      if (!field->IsSigned()) continue;
+      CSG_SignatureV* value = field->GetSignature();
+      SG_Verify(value, d.module(), 0);
+      CSG_VerifyResult* result = SG_GetLastCheckedResult(value);
+      ASSERT_TRUE(result);
+      EXPECT_EQ(0, result->m_nSignatureStatus);
+      EXPECT_EQ(0, result->m_nCertStatus);
+      if (!value->IsCertifiable()) {
+        // The newest signature: nothing after it.
+        ++others;
+        EXPECT_EQ(SG_RESULT_VALID, result->m_nResult);
+        continue;
+      }
+      ++certifications;
+      CSG_ModifyDetector detector;
+      int check = detector.CheckVersion(d.doc(), field);
+      std::string why;
+      for (const std::string& reason : detector.GetUnknownReasons()) why += reason + "; ";
+      EXPECT_EQ(r.permission, result->m_nDocMDP);
+      EXPECT_EQ(SG_CHECK_PERMITTED, check) << why;
+      EXPECT_FALSE(detector.IsUnknownChange()) << why;
+      EXPECT_EQ(SG_RESULT_PERMITTED, result->m_nResult);
+      EXPECT_TRUE(detector.GetCreatedFields().empty());
+    }
+    EXPECT_EQ(1, certifications);
+    EXPECT_EQ(1, others);
+  }
+}
 
 // An authority that does not answer leaves the signature without a stamp,
 // still valid.

@@ -14,6 +14,7 @@
 #include "Signature/SG_ModifyDetector.h"
 #include "Signature/SG_PDFVersion.h"
 #include "Signature/SG_SignatureHandler.h"
+#include "Signature/SG_SignaturePropertiesDlg.h"
 #include "Signature/SG_Verify.h"
 #include "Signature/SG_VerifyResult.h"
 #include "framework/document/rf_modrecords.h"
@@ -838,6 +839,199 @@ TEST(SgVerify, TimeStamps) {
       EXPECT_TRUE(Oracles(path, "sig").digestValid);
     }
   }
+}
+
+// ------------------------------------------------------------ signing time
+
+namespace {
+
+// A root valid 2019-2036 with a current CRL, signers under it (valid now;
+// revoked today; valid 2020-2021 only) and a time-stamp authority valid
+// all along, so that a time in 2020 is inside every chain; an NSS db that
+// trusts the root and holds the CRL, for pdfsig. Made once.
+struct aged_pki {
+  std::string dir, trust;
+  aged_pki() {
+    dir = vxtest::ScratchDir() + "/aged";
+    trust = dir + "/trust.pem";
+    std::string existing;
+    if (vxtest::ReadFile(dir + "/done", &existing)) return;
+    std::string script =
+        "set -e; rm -rf " + Q(dir) + "; mkdir -p " + Q(dir) + "; cd " + Q(dir) +
+        "; printf '[ca]\\ndefault_ca=my\\n[my]\\ndatabase=index.txt\\nnew_certs_dir=.\\n"
+        "serial=serial\\ncrlnumber=crlnum\\ndefault_md=sha256\\ndefault_crl_days=30\\n"
+        "policy=any\\nunique_subject=no\\n[any]\\ncommonName=supplied\\nemailAddress=optional\\n"
+        "[v3ca]\\nbasicConstraints=critical,CA:true\\nkeyUsage=critical,keyCertSign,cRLSign\\n"
+        "[leaf]\\nbasicConstraints=CA:false\\nkeyUsage=critical,digitalSignature,nonRepudiation\\n"
+        "[tsa]\\nbasicConstraints=CA:false\\nkeyUsage=critical,digitalSignature\\n"
+        "extendedKeyUsage=critical,timeStamping\\n' > ca.cnf"
+        "; touch index.txt; echo 1000 > serial; echo 01 > crlnum"
+        "; csr() { openssl req -new -newkey rsa:2048 -nodes -keyout $1.key -out $1.csr "
+        "-subj \"/CN=$1/emailAddress=$1@example.org\" 2>/dev/null; }"
+        "; csr aged; openssl ca -batch -notext -config ca.cnf -selfsign -keyfile aged.key "
+        "-in aged.csr -out aged.pem -startdate 20190101000000Z -enddate 20360101000000Z "
+        "-extensions v3ca 2>/dev/null"
+        "; issue() { csr $1; openssl ca -batch -notext -config ca.cnf -cert aged.pem "
+        "-keyfile aged.key -in $1.csr -out $1.pem -startdate $2 -enddate $3 -extensions $4 "
+        "2>/dev/null; }"
+        "; issue current 20190101000000Z 20350101000000Z leaf"
+        "; issue revoked 20190101000000Z 20350101000000Z leaf"
+        "; issue expired 20200101000000Z 20211231000000Z leaf"
+        "; issue stamper 20190101000000Z 20360101000000Z tsa"
+        "; openssl ca -config ca.cnf -cert aged.pem -keyfile aged.key -revoke revoked.pem "
+        "2>/dev/null"
+        "; openssl ca -config ca.cnf -gencrl -cert aged.pem -keyfile aged.key -out aged.crl "
+        "2>/dev/null"
+        "; cat aged.pem aged.crl > trust.pem"
+        "; openssl crl -in aged.crl -outform DER -out aged.crl.der"
+        "; mkdir nss; certutil -N -d sql:nss --empty-password"
+        "; certutil -A -d sql:nss -n aged -t C,C, -i aged.pem"
+        "; crlutil -I -d sql:nss -i aged.crl.der -B; touch done";
+    EXPECT_EQ(0, vxtest::RunCommand("bash -c " + Q(script))) << script;
+  }
+  std::string SignOpts(const std::string& who) const {
+    return "key=" + Q(dir + "/" + who + ".key") + " cert=" + Q(dir + "/" + who + ".pem") +
+           " chain=" + Q(dir + "/aged.pem");
+  }
+  std::string Stamp(const std::string& at) const {
+    return "tsa=" +
+           Q(dir + "/stamper.key," + dir + "/stamper.pem" + (at.empty() ? "" : ",at=" + at));
+  }
+};
+
+const aged_pki& Aged() {
+  static aged_pki p;
+  return p;
+}
+
+// pdfsig's word on the signer's certificate (it judges it now, whatever
+// the signing time).
+std::string PdfsigCertificate(const std::string& path) {
+  std::string out;
+  vxtest::RunCommand("pdfsig -nssdir " + Q("sql:" + Aged().dir + "/nss") + " " + Q(path) + " 2>&1",
+                     &out);
+  size_t at = out.find("Certificate Validation: ");
+  return at == std::string::npos ? out : out.substr(at + 24, out.find('\n', at) - at - 24);
+}
+
+}  // namespace
+
+// The signing time the value claims is the signer's own word: a back-dated
+// one never makes a revoked or expired certificate good. Only a verified
+// time stamp proves a time at which the chain is then judged.
+TEST(SgVerify, SigningTimeClaimedOrProven) {
+  const aged_pki& p = Aged();
+  const std::string inside = "20200601120000";
+  struct row {
+    const char* name;
+    const char* who;
+    std::string claimed, stamp;  // the value's M; the time-stamp option
+    int code, cert, proven;
+    const char* pdfsig;  // its verdict where it judges as we do (now); null where not
+  } rows[] = {
+      {"current signer, claimed now", "current", "", "", 0, 0, 0, "Certificate is Trusted."},
+      {"revoked today, claimed 2020", "revoked", inside, "", 7, -3, 0,
+       "Certificate has been Revoked."},
+      {"expired, claimed inside its validity", "expired", inside, "", 7, -5, 0,
+       "Certificate has Expired"},
+      // pdfsig reads no time stamp: it judges these now.
+      {"revoked today, stamped 2020", "revoked", inside, p.Stamp(inside), 0, 0, 1, nullptr},
+      {"expired, stamped inside its validity", "expired", inside, p.Stamp(inside), 0, 0, 1,
+       nullptr},
+      {"expired, stamped now", "expired", inside, p.Stamp(""), 7, -5, 1, nullptr},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string tag = "st" + std::to_string(++n);
+    std::string opts = p.SignOpts(r.who);
+    if (!r.claimed.empty()) opts += " m=" + r.claimed;
+    if (!r.stamp.empty()) opts += " " + r.stamp;
+    std::string path = Increment(Form(tag + ".in.pdf"), tag + ".pdf", "sign 9 " + opts);
+    sg_doc d(path);
+    std::string pem;
+    ASSERT_TRUE(vxtest::ReadFile(p.trust, &pem));
+    d.reader()->GetSystemCertStore()->AddLookup(QByteArray(pem.data(), (int)pem.size()));
+    CSG_SignatureField* field = d.sig("sig");
+    ASSERT_NE(nullptr, field);
+    SG_Verify(field->GetSignature(), d.module(), 0);
+    CSG_VerifyResult* result = SG_GetLastCheckedResult(field->GetSignature());
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(0, result->m_nSignatureStatus);
+    EXPECT_EQ(r.code, result->m_nResult);
+    EXPECT_EQ(r.cert, result->m_nCertStatus);
+    EXPECT_EQ(r.proven, result->m_nTimeStampStatus);
+    EXPECT_EQ(r.proven, result->m_nSigningTimeProven);
+    // The properties dialog says whose word the signing time is.
+    SG_SignaturePropertiesDlg dialog(field, d.module(), nullptr);
+    std::string date = dialog.dateLineEdit->text().toStdString();
+    std::string note = dialog.dateLineEdit->toolTip().toStdString();
+    EXPECT_EQ(!r.proven, date.find("(the signer's own claim)") != std::string::npos) << date;
+    EXPECT_EQ(r.proven ? "The signing time is proven by the timestamp; the signer's certificate "
+                         "was checked at that time."
+                       : "The signing time is the signer's own claim; the signer's certificate "
+                         "was checked at the time of verification.",
+              note);
+    if (r.pdfsig) {
+      EXPECT_EQ(r.pdfsig, PdfsigCertificate(path));
+    }
+  }
+}
+
+// ------------------------------------------------------------ removed signatures
+
+// An update that swaps the catalog or the page tree for one without the
+// signature's widget leaves the signed revision in the file: the signature
+// is still reported, as altered, by the checker and by the reader's API.
+TEST(SgVerify, SignatureGoneFromTheCurrentRevision) {
+  const pki& p = Pki();
+  std::string ours = Signed("rs_base.pdf");
+  const std::string pages = "new " + Q("<< /Type /Pages /Kids [@2 0 R] /Count 1 >>") + " new " +
+                            Q("<< /Type /Page /Parent @1 0 R /MediaBox [0 0 612 792] >>");
+  struct row {
+    const char* name;
+    std::string path;
+    size_t removed;
+    int status;
+  } rows[] = {
+      {"untouched", ours, 0, 0},
+      {"new catalog without the form",
+       Increment(
+           ours, "rs_catalog.pdf",
+           pages + " new " + Q("<< /Type /Catalog /Pages @1 0 R >>") + " root " + Q("@3 0 R")),
+       1, 1},
+      {"same form, new page tree",
+       Increment(ours, "rs_pages.pdf", pages + " setkey 1 /Pages " + Q("@1 0 R")), 1, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    sg_doc d(r.path);
+    ASSERT_TRUE(d.doc());
+    std::vector<SG_RemovedSignature> gone = SG_FindRemovedSignatures(d.sigs());
+    ASSERT_EQ(r.removed, gone.size());
+    if (r.removed) {
+      EXPECT_EQ("sig", U8(gone[0].name));
+      EXPECT_EQ(SG_RESULT_ALTERED, gone[0].result);
+      EXPECT_GT(gone[0].revisionLength, 0);
+      EXPECT_NE(0u, gone[0].valueObjNum);
+    }
+    std::string out;
+    int status = vxtest::RunCommand(
+        Q(VX_VXSIGCHECK) + " --offline --trust " + Q(p.trust) + " " + Q(r.path) + " 2>&1", &out);
+    EXPECT_EQ(r.status, status) << out;
+    EXPECT_EQ(r.removed != 0, out.find("\"removed\":1") != std::string::npos) << out;
+    EXPECT_EQ(r.removed != 0, out.find("is gone from the file") != std::string::npos) << out;
+    std::string all;
+    vxtest::RunCommand(Q(VX_VXSIGCHECK) + " --offline --verify-all --trust " + Q(p.trust) + " " +
+                           Q(r.path) + " 2>/dev/null",
+                       &all);
+    EXPECT_NE(std::string::npos, all.find(r.removed ? "\"codes\":[1]" : "\"codes\":[0]")) << all;
+  }
+  // pdfsig still finds the signature behind the new page tree, and says the
+  // file holds more than it signed.
+  std::string out;
+  vxtest::RunCommand("pdfsig " + Q(rows[2].path) + " 2>&1", &out);
+  EXPECT_NE(std::string::npos, out.find("Not total document signed")) << out;
 }
 
 // ------------------------------------------------------------ seal masks
