@@ -6,8 +6,9 @@ qpdf, pdftotext and openssl.
     vxview_client_test.py VXVIEW SAMPLE-FORM WORK-FOLDER GROUP
 
 GROUP is one of
-  scripts  a new weight typed into the sample form: the calculate script
-           recomputes the body-mass index on screen and in the saved file;
+  scripts  a new weight typed into the sample form: the format script shows
+           it with one decimal, the calculate script recomputes the
+           body-mass index, on screen and in the saved file;
            a form with a document-level script and an open action that uses
            it: both run at open
   keys     text typed with no field focused changes neither zoom, rotation
@@ -15,8 +16,10 @@ GROUP is one of
   close    closing with unsaved changes asks; Escape (Cancel) keeps the
            window and the changes, Return (Save) saves and closes
   sign     the sample seal (certificate, chain, PKCS#12 with the printed
-           password); a click on the unsigned signature field opens the
-           signing dialog, Escape cancels it and changes nothing
+           password); a click on the unsigned signature field, Return on it
+           and Tools > Sign open the signing dialog, Escape cancels it and
+           changes nothing; signed with the sample seal, the user's file holds
+           the signature after Ctrl+S and after closing with Save (pdfsig)
 
 Every wait is on a condition (a window, a title, a line, a file) with an
 overall time-out; the X server and the viewer end on success and failure.
@@ -254,12 +257,14 @@ def group_scripts(vxview, sample, work):
         s.x("key", "ctrl+q")
         s.exited()
     values = field_values(form)
-    if values.get("visit.weight") != "80":
-        failures.append("visit.weight saved as %r" % values.get("visit.weight"))
+    # The field keeps what its format script made of the typed value.
+    if values.get("visit.weight") != "80.0":
+        failures.append("visit.weight saved as %r, expected 80.0" % values.get("visit.weight"))
     if values.get("visit.bmi") != "25.2":
         failures.append("visit.bmi saved as %r, expected 25.2" % values.get("visit.bmi"))
     text = page_text(form, 2)
-    for want in ("80", "25.2"):
+    # The weight's format script shows one decimal: 80 typed reads 80.0.
+    for want in ("80.0", "25.2"):
         if want not in text:
             failures.append("%s not on page 2 of the saved file: %r" % (want, text[:400]))
     if "22.9" in text:
@@ -267,20 +272,20 @@ def group_scripts(vxview, sample, work):
     # What the window showed is what the saved file holds.
     ref = os.path.join(work, "scripts-ref")
     run(["pdftoppm", "-r", "96", "-f", "2", "-l", "2", "-png", form, ref])
-    bmi = rects["visit.bmi"][1]
-    (x0, y0), (x1, y1) = px(bmi[0], bmi[3]), px(bmi[2], bmi[1])
     left = int((900 - 816) / 2)
-    crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0)
     ours = os.path.join(work, "scripts-screen-page.png")
     run(["convert", screen, "-crop", "816x992+%d+8" % left, "+repage", ours])
-    ref_crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0 - left, y0 - 8)
-    run(["convert", ours, "-crop", ref_crop, "+repage", ours + ".bmi.png"])
-    run(["convert", ref + "-2.png", "-crop", ref_crop, "+repage", ref + ".bmi.png"])
-    share = differing_fraction(ours + ".bmi.png", ref + ".bmi.png",
-                               "%dx%d+0+0" % (x1 - x0, y1 - y0))
-    if share > 0.05:
-        failures.append("the index on screen differs from the saved file's (%.3f, crop %s)" %
-                        (share, crop))
+    for name in ("visit.weight", "visit.bmi"):
+        rect = rects[name][1]
+        (x0, y0), (x1, y1) = px(rect[0], rect[3]), px(rect[2], rect[1])
+        crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0 - left, y0 - 8)
+        run(["convert", ours, "-crop", crop, "+repage", "%s.%s.png" % (ours, name)])
+        run(["convert", ref + "-2.png", "-crop", crop, "+repage", "%s.%s.png" % (ref, name)])
+        share = differing_fraction("%s.%s.png" % (ours, name), "%s.%s.png" % (ref, name),
+                                   "%dx%d+0+0" % (x1 - x0, y1 - y0))
+        if share > 0.05:
+            failures.append("%s on screen differs from the saved file's (%.3f, crop %s)" %
+                            (name, share, crop))
 
     # Document-level scripts define what the open action then uses.
     scripted = os.path.join(work, "scripted.pdf")
@@ -372,15 +377,15 @@ def group_close(vxview, sample, work):
             s.x("key", "--window", win, key)
             dialog = wait_for("the question", lambda: [w for w in s.windows() if w != win])[0]
             s.shot("close-question-%s.png" % key, "root")
-            s.x("key", "Escape")
-            wait_for("the question to go", lambda: dialog not in s.windows())
+            cancel_dialog(s, dialog)
             if s.viewer.poll() is not None or win not in s.windows():
                 failures.append("Cancel after %s did not keep the window" % key)
                 return failures
         if run(["cmp", sample, form], check=False).returncode != 0:
             failures.append("the file changed before the user said Save")
         s.x("key", "--window", win, "ctrl+q")
-        wait_for("the question", lambda: [w for w in s.windows() if w != win])
+        dialog = new_window(s, [win], "the question")
+        wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
         s.x("key", "Return")
         code = s.exited() and s.viewer.returncode
         if code != 0:
@@ -398,16 +403,100 @@ def group_close(vxview, sample, work):
 
 # ------------------------------------------------------------------ sign
 
+def controls(s):
+    """The "control NAME X Y W H" lines the window printed (-E)."""
+    found = {}
+    for line in open(s.out_path).read().splitlines():
+        parts = line.split()
+        if len(parts) == 6 and parts[0] == "control":
+            found[parts[1]] = tuple(int(v) for v in parts[2:])
+    return found
+
+
+def control(s, name):
+    rect = wait_for("where %s stands" % name, lambda: controls(s).get(name))
+    return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
+
+
+def focused_window(s):
+    return s.x("getwindowfocus", "-f", check=False).stdout.decode().strip()
+
+
+def new_window(s, known, what):
+    return wait_for(what, lambda: [w for w in s.windows() if w not in known])[0]
+
+
+def event_count(s, prefix):
+    return sum(1 for line in open(s.out_path).read().splitlines() if line.startswith(prefix))
+
+
+def cancel_dialog(s, dialog):
+    """Escape, once the dialog holds the focus (a key sent to a window
+    that does not have it may go unheard)."""
+    wait_for("the dialog to take the focus", lambda: focused_window(s) == dialog)
+    s.x("key", "Escape")
+    wait_for("the dialog to go", lambda: dialog not in s.windows())
+
+
+def sign_in_dialog(s, known, password):
+    """The signing dialog is open: Sign (its Return key) once it holds the
+    focus, then the password in the prompt that follows; waits until the
+    signature is made."""
+    dialog = new_window(s, known, "the signing dialog")
+    wait_for("the signing dialog to take the focus", lambda: focused_window(s) == dialog)
+    s.x("key", "Return")
+    prompt = new_window(s, known + [dialog], "the password prompt")
+    # The prompt takes the keyboard as it shows: typed keys reach it.
+    s.x("type", "--delay", "30", password)
+    s.x("key", "Return")
+    wait_for("the password to be taken",
+             lambda: event_count(s, "certPassVerified Sample Investigator") > 0)
+    wait_for("the signature to be made", lambda: event_count(s, "signatureFinished") > 0)
+    wait_for("the dialogs to go", lambda: dialog not in s.windows() and prompt not in s.windows())
+
+
+def nss_database(work, root_pem):
+    """An NSS database that trusts the sample root, for pdfsig."""
+    db = os.path.join(work, "nss")
+    os.makedirs(db, exist_ok=True)
+    run(["certutil", "-N", "-d", "sql:" + db, "--empty-password"])
+    run(["certutil", "-A", "-d", "sql:" + db, "-n", "sample-root", "-t", "CT,C,C", "-i", root_pem])
+    return db
+
+
+def signed_file_problems(form, original, db, how):
+    problems = []
+    data = open(form, "rb").read()
+    if len(data) <= len(original) or not data.startswith(original):
+        problems.append("%s: the file is not the original with a signed revision added "
+                        "(%d bytes, was %d)" % (how, len(data), len(original)))
+    out = run(["pdfsig", "-nssdir", "sql:" + db, form], check=False).stdout.decode()
+    for want in ("Sample Investigator", "Signature is Valid", "Certificate is Trusted",
+                 "Total document signed"):
+        if want not in out:
+            problems.append("%s: pdfsig does not say %r:\n%s" % (how, want, out))
+    if run(["qpdf", "--check", form], check=False).returncode != 0:
+        problems.append("%s: qpdf --check fails on the signed file" % how)
+    return problems
+
+
 def group_sign(vxview, sample, work):
-    """A click on the unsigned signature field opens the signing dialog (the
-    reader finds the sample seal in its seal folder); Escape cancels it and
-    leaves the file as it was."""
+    """The sample seal is there and opens with its printed password. The
+    signing dialog opens three ways: a click on the unsigned signature
+    field, Return on it once focused, and Tools > Sign with a rectangle
+    drawn on the page; cancelled, nothing changes. Signed for real with the
+    sample seal, the user's own file holds the signature whether the window
+    ends by Ctrl+S or by closing with the question answered Save; pdfsig
+    finds it valid and trusted, covering the whole file."""
     failures = []
     seals = os.path.join(os.path.dirname(os.path.realpath(vxview)), "seals")
     for name in ("sample-seal.cer", "sample-seal.pfx", "sample-root.pem", "password.txt"):
         if not os.path.isfile(os.path.join(seals, name)):
             failures.append("no %s in the seal folder %s" % (name, seals))
-    chain = run(["openssl", "verify", "-CAfile", os.path.join(seals, "sample-root.pem"),
+    if failures:
+        return failures
+    root_pem = os.path.join(seals, "sample-root.pem")
+    chain = run(["openssl", "verify", "-CAfile", root_pem,
                  os.path.join(seals, "sample-seal.cer")], check=False)
     if chain.returncode != 0:
         failures.append("the sample seal's chain: %s" % chain.stdout.decode())
@@ -416,22 +505,95 @@ def group_sign(vxview, sample, work):
                "-passin", "pass:" + password], check=False)
     if p12.returncode != 0 or b"Sample Investigator" not in p12.stdout:
         failures.append("the PKCS#12 file does not open with the printed password")
+    original = open(sample, "rb").read()
+    page, sig = widget_rects(sample)["signoff.signature"]
+
+    # Cancelled three ways, in the page area alone: nothing changes.
     form = os.path.join(work, "form.pdf")
     shutil.copy(sample, form)
-    page, sig = widget_rects(form)["signoff.signature"]
-    with Screen(work) as s:
+    with Screen(os.path.join(work, "cancel")) as s:
+        os.makedirs(s.work, exist_ok=True)
         s.start(viewer_args(vxview, form, "-g", str(page)))
         win = s.window_titled(r"page 3/3")
         s.x("mousemove", *center(sig))
         s.x("click", 1)
-        dialog = wait_for("the signing dialog", lambda: [w for w in s.windows() if w != win])[0]
+        dialog = new_window(s, [win], "the signing dialog after a click")
         s.shot("sign-dialog.png", "root")
-        s.x("key", "--window", dialog, "Escape")
-        wait_for("the signing dialog to go", lambda: dialog not in s.windows())
+        cancel_dialog(s, dialog)
+        # A click beside the fields leaves the field; Tab walks the fields
+        # up to the signature, where Return opens the dialog.
+        s.x("mousemove", *AREA.px(300, 200))
+        s.x("click", 1)
+        s.stdout_line("fieldKillFocus signoff.signature")
+        for n in range(40):
+            count = event_count(s, "fieldSetFocus ")
+            s.x("key", "Tab")
+            wait_for("Tab %d to reach a field" % n, lambda: event_count(s, "fieldSetFocus ") > count)
+            last = [l for l in open(s.out_path).read().splitlines()
+                    if l.startswith("fieldSetFocus ")][-1]
+            if last == "fieldSetFocus signoff.signature":
+                break
+        else:
+            raise Failure("Tab never reached the signature field")
+        s.x("key", "Return")
+        dialog = new_window(s, [win], "the signing dialog after Return")
+        cancel_dialog(s, dialog)
         s.x("key", "--window", win, "ctrl+q")
         s.exited()
     if run(["cmp", sample, form], check=False).returncode != 0:
         failures.append("a cancelled signing changed the file")
+
+    db = nss_database(work, root_pem)
+    # The full window: Tools > Sign and a rectangle drawn opens the dialog
+    # (cancelled); a click on the field signs it; Ctrl+S keeps it.
+    form = os.path.join(work, "signed-save.pdf")
+    shutil.copy(sample, form)
+    with Screen(os.path.join(work, "menu")) as s:
+        os.makedirs(s.work, exist_ok=True)
+        s.start([vxview, "-E", "-z", "1", "-s", "900x1000", "-g", str(page), form])
+        win = s.window_titled(re.escape(os.path.basename(form)))
+        view = wait_for("the page view", lambda: controls(s).get("pageview"))
+        on_screen = lambda x, y: (view[0] + AREA.px(x, y)[0], view[1] + AREA.px(x, y)[1])
+        s.x("mousemove", *control(s, "menu:Tools"))
+        s.x("click", 1)
+        s.x("mousemove", *control(s, "item:actionSignature_Sign"))
+        s.x("click", 1)
+        wait_for("the Tools menu to close", lambda: s.windows() == [win])
+        s.x("mousemove", *on_screen(300, 300))
+        s.x("mousedown", 1)
+        s.x("mousemove", *on_screen(400, 340))
+        s.x("mousemove", *on_screen(450, 350))
+        s.x("mouseup", 1)
+        dialog = new_window(s, [win], "the signing dialog after Tools > Sign")
+        s.shot("sign-dialog-menu.png", "root")
+        cancel_dialog(s, dialog)
+        s.x("mousemove", *on_screen((sig[0] + sig[2]) / 2, (sig[1] + sig[3]) / 2))
+        s.x("click", 1)
+        sign_in_dialog(s, [win], password)
+        s.x("key", "--window", win, "ctrl+s")
+        s.stderr_has("vxview: saved")
+        s.x("key", "--window", win, "ctrl+q")
+        s.exited()
+    failures += signed_file_problems(form, original, db, "signed, then Ctrl+S")
+
+    # The page area alone: a click signs; closing asks and Save keeps it.
+    form = os.path.join(work, "signed-close.pdf")
+    shutil.copy(sample, form)
+    with Screen(os.path.join(work, "close")) as s:
+        os.makedirs(s.work, exist_ok=True)
+        s.start(viewer_args(vxview, form, "-g", str(page)))
+        win = s.window_titled(r"page 3/3")
+        s.x("mousemove", *center(sig))
+        s.x("click", 1)
+        sign_in_dialog(s, [win], password)
+        s.x("key", "--window", win, "ctrl+q")
+        dialog = new_window(s, [win], "the closing question")
+        wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+        s.x("key", "Return")
+        code = s.exited() and s.viewer.returncode
+        if code != 0:
+            failures.append("the viewer ended with %r after Save" % code)
+    failures += signed_file_problems(form, original, db, "signed, then closed with Save")
     return failures
 
 
@@ -440,7 +602,7 @@ def main():
         raise SystemExit(__doc__)
     vxview, sample, work_root, group = sys.argv[1:]
     for tool in ("Xvfb", "xdotool", "qpdf", "pdftotext", "pdftoppm", "openssl", "compare",
-                 "convert", "import"):
+                 "convert", "import", "pdfsig", "certutil"):
         if not shutil.which(tool):
             print("FAIL: %s is missing" % tool)
             return 1
