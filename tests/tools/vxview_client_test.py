@@ -571,9 +571,17 @@ def group_sign(vxview, sample, work):
         s.x("click", 1)
         sign_in_dialog(s, [win], password)
         s.x("key", "--window", win, "ctrl+s")
-        s.stderr_has("vxview: saved")
+        # Whatever the save says, the file tells whether it holds the
+        # signature.
+        wait_for("the save to answer", lambda: re.search(
+            r"vxview: (saved|no changes to save in|could not save) ", open(s.err_path).read()))
         s.x("key", "--window", win, "ctrl+q")
-        s.exited()
+        # Saved, the window closes without a question; one left open is
+        # ended with the screen.
+        ended = wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
+            w for w in s.windows() if w != win])
+        if ended is not True:
+            failures.append("after the signature and Ctrl+S, closing still asks to save")
     failures += signed_file_problems(form, original, db, "signed, then Ctrl+S")
 
     # The page area alone: a click signs; closing asks and Save keeps it.
