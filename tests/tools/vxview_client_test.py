@@ -21,6 +21,9 @@ GROUP is one of
            changes nothing; signed with the sample seal, the user's file holds
            the signature after Ctrl+S and after closing with Save (pdfsig)
 
+  annots   each tool of the tool bar's annotation menu, used by click or
+           drag on the sample, adds its annotation to the saved file
+
 Every wait is on a condition (a window, a title, a line, a file) with an
 overall time-out; the X server and the viewer end on success and failure.
 """
@@ -605,6 +608,115 @@ def group_sign(vxview, sample, work):
     return failures
 
 
+# ------------------------------------------------------------------ annots
+
+def page_annots(path, page):
+    """{object: (subtype, intent, line endings)} of the page's annotations."""
+    # A resource name of the reader's default CJK font is cut inside a
+    # character: qpdf hands those bytes on as they are.
+    doc = json.loads(run(["qpdf", "--json", "--json-key=qpdf", "--json-key=pages",
+                          path]).stdout.decode("utf-8", "replace"))
+    objects = doc["qpdf"][1]
+    page_obj = objects["obj:" + doc["pages"][page - 1]["object"]]["value"]
+    annots = page_obj.get("/Annots", [])
+    if isinstance(annots, str):
+        annots = objects["obj:" + annots]["value"]
+    found = {}
+    for ref in annots:
+        a = objects.get("obj:" + ref, {}).get("value", {})
+        found[ref] = (a.get("/Subtype"), a.get("/IT"), str(a.get("/LE", "")))
+    return found
+
+
+# Each tool of the tool bar's annotation menu, what it is used on (a drag
+# over a line of page 2's text or over a blank part of the page; points in
+# PDF space) and the annotations it must add.
+ANNOT_TOOLS = [
+    # The caret goes where a drag over text ends (a click alone selects
+    # nothing and adds nothing).
+    ("Caret", "drag", [(55, 679), (90, 679)], {"/Caret"}),
+    ("Replace", "drag", [(55, 649), (105, 649)], {"/Caret", "/StrikeOut"}),
+    ("Strikeout", "drag", [(55, 619), (105, 619)], {"/StrikeOut"}),
+    ("Underline", "drag", [(55, 589), (150, 589)], {"/Underline"}),
+    ("Highlight", "drag", [(55, 559), (120, 559)], {"/Highlight"}),
+    ("Textbox", "drag", [(330, 330), (480, 300)], {"/FreeText"}),
+    ("Callout", "drag", [(330, 260), (480, 220)], {"/FreeText"}),
+    ("Line", "drag", [(60, 340), (220, 340)], {"/Line"}),
+    ("Arrow", "drag", [(60, 310), (220, 310)], {"/Line"}),
+    ("Ink", "drag", [(60, 270), (120, 240), (200, 270)], {"/Ink"}),
+]
+
+
+def group_annots(vxview, sample, work):
+    """Every tool of the tool bar's annotation menu, chosen from the menu
+    and used by click or drag on page 2, adds its annotation; each is saved
+    (Ctrl+S) and read back from the file."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    with Screen(work) as s:
+        s.start([vxview, "-E", "-z", "1", "-s", "900x1000", "-g", "2", form])
+        win = s.window_titled(re.escape(os.path.basename(form)))
+        view = wait_for("the page view", lambda: controls(s).get("pageview"))
+        button = wait_for("the annotation button",
+                          lambda: controls(s).get("button:actionAnnotTool_Callout"))
+
+        def on_screen(point):
+            x, y = AREA.px(*point)
+            return view[0] + x, view[1] + y
+
+        def saves():
+            return len(re.findall(r"vxview: (saved|no changes to save in|could not save) ",
+                                  open(s.err_path).read()))
+
+        for name, gesture, points, subtypes in ANNOT_TOOLS:
+            before = page_annots(form, 2)
+            # The menu part of the button, then the tool's item.
+            items = event_count(s, "control item:actionAnnotTool_" + name + " ")
+            s.x("mousemove", button[0] + button[2] - 4, button[1] + button[3] // 2)
+            s.x("click", 1)
+            wait_for("the annotation menu", lambda: event_count(
+                s, "control item:actionAnnotTool_" + name + " ") > items)
+            s.x("mousemove", *control(s, "item:actionAnnotTool_" + name))
+            s.x("click", 1)
+            wait_for("the menu to close", lambda: s.windows() == [win])
+            s.x("mousemove", *on_screen(points[0]))
+            if gesture == "click":
+                s.x("click", 1)
+            else:
+                s.x("mousedown", 1)
+                for point in points[1:]:
+                    s.x("mousemove", *on_screen(point))
+                s.x("mouseup", 1)
+            if name in ("Textbox", "Callout"):
+                s.x("type", "Note")
+            count = saves()
+            wait_for("the window to hold the focus", lambda: focused_window(s) == win)
+            s.x("key", "ctrl+s")
+            wait_for("the save after %s" % name, lambda: saves() > count)
+            after = page_annots(form, 2)
+            added = {ref: v for ref, v in after.items() if ref not in before}
+            got = {v[0] for v in added.values()}
+            if not subtypes <= got:
+                failures.append("%s: added %r, expected %s" % (name, sorted(added.values()),
+                                                                sorted(subtypes)))
+            if name == "Line" and any(v[1] == "/LineArrow" or "Arrow" in v[2]
+                                      for v in added.values()):
+                failures.append("Line: an arrow %r" % sorted(added.values()))
+            if name == "Arrow" and not any("Arrow" in v[2] for v in added.values()):
+                failures.append("Arrow: no arrow head %r" % sorted(added.values()))
+        s.x("key", "ctrl+q")
+        ended = wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
+            w for w in s.windows() if w != win])
+        if ended is not True:
+            failures.append("closing after the last save still asks to save")
+    if run(["qpdf", "--check", form], check=False).returncode != 0:
+        failures.append("qpdf --check fails on the annotated file")
+    if not open(form, "rb").read().startswith(open(sample, "rb").read()):
+        failures.append("the original is not a byte prefix of the annotated file")
+    return failures
+
+
 def main():
     if len(sys.argv) != 5:
         raise SystemExit(__doc__)
@@ -615,7 +727,7 @@ def main():
             print("FAIL: %s is missing" % tool)
             return 1
     groups = {"scripts": group_scripts, "keys": group_keys, "close": group_close,
-              "sign": group_sign}
+              "sign": group_sign, "annots": group_annots}
     if group not in groups:
         raise SystemExit(__doc__)
     os.makedirs(work_root, exist_ok=True)
