@@ -8,8 +8,8 @@ Ready means the first key is answered: for vxview (the full window, with
 menus and tool bar, 900 x 1000 page area, -E printing page events) the
 time from start until Tab has focused the form's first field (the
 "fieldSetFocus" event: modules, fields and scripts loaded); for mupdf-x11
-the time from start until its next-page key has turned to page 2 (its
-title says 2/N). The key is sent as soon as the program's window is on
+the time from start until its next-page key has turned the page (its
+title no longer says 1/N). The key is sent as soon as the program's window is on
 the display, again every 20 ms until answered, so that neither waits on
 the other's timing. Memory is the resident set (VmRSS, with vxview's
 first-screen process added) at that moment. Each figure is the smallest of
@@ -18,6 +18,7 @@ sample form. A run that fails or a missing tool is reported and the
 script exits with status 1.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -76,9 +77,11 @@ def same_command(pid):
     return found
 
 
-def measure(args, env, ready_key, answered, first_cmdline=None):
-    """Starts `args`; once a window of it is visible, sends `ready_key`
-    until `answered(process, window)`; (seconds, KiB) or None."""
+def measure(args, env, ready_key, answered, title=None):
+    """Starts `args`; once a window of it is visible (by its process, or by
+    `title` for a program that does not tell its process on its windows),
+    sends `ready_key` until `answered(output, window, env)`; (seconds, KiB)
+    or None."""
     out = tempfile.NamedTemporaryFile(prefix="viewer-interactive-", suffix=".txt", delete=False)
     start = time.monotonic()
     process = subprocess.Popen(args, env=env, stdout=out, stderr=subprocess.DEVNULL)
@@ -86,7 +89,8 @@ def measure(args, env, ready_key, answered, first_cmdline=None):
         end = start + TIMEOUT
         window = None
         while time.monotonic() < end and process.poll() is None:
-            found = xdo(env, "search", "--onlyvisible", "--pid", process.pid).split()
+            found = xdo(env, "search", "--onlyvisible", *(
+                ["--name", title] if title else ["--pid", process.pid])).split()
             # vxview's first screen window belongs to another process; the
             # reader window is the one of this process.
             if found:
@@ -123,7 +127,8 @@ def vxview_ready(path, window, env):
 
 
 def mupdf_ready(path, window, env):
-    return "2/" in xdo(env, "getwindowname", window)
+    # Past page 1 (repeated keys may have gone on to later pages).
+    return re.search(r" - ([2-9]|\d\d+)/\d+", xdo(env, "getwindowname", window)) is not None
 
 
 def main():
@@ -169,7 +174,8 @@ def main():
             v = m = None
             for _ in range(repeat):
                 a = measure(ours, env, "Tab", vxview_ready)
-                b = measure(theirs, env, "period", mupdf_ready)
+                b = measure(theirs, env, "period", mupdf_ready,
+                            title=re.escape(os.path.basename(copy)))
                 if a is None or b is None:
                     print("error: %s did not become ready on %s" %
                           ("vxview" if a is None else "mupdf-x11", path))
