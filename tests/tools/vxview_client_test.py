@@ -597,6 +597,11 @@ def group_sign(vxview, sample, work):
         s.x("mousemove", *center(sig))
         s.x("click", 1)
         sign_in_dialog(s, [win], password)
+        # The signed file shows again where the user signed it.
+        wait_for("the signed file to be shown", lambda: re.search(r"page \d+/3", s.title(win)))
+        title = s.title(win)
+        if "page 3/3 — 100%" not in title:
+            failures.append("after signing the window shows %r, not page 3 at 100 %%" % title)
         s.x("key", "--window", win, "ctrl+q")
         dialog = new_window(s, [win], "the closing question")
         wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
