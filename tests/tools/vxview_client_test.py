@@ -458,6 +458,18 @@ def sign_in_dialog(s, known, password):
     wait_for("the dialogs to go", lambda: dialog not in s.windows() and prompt not in s.windows())
 
 
+def yellow_pixels(picture, x, y, w, h):
+    """How many pixels of the area are the yellow of the reader's
+    "validity unknown" mark."""
+    ppm = run(["convert", picture, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth",
+               "8", "ppm:-"]).stdout
+    # P6 header: magic, width, height, maximum, then the bytes.
+    fields = ppm.split(maxsplit=4)
+    data = fields[4]
+    return sum(1 for i in range(0, len(data) - 2, 3)
+               if data[i] > 200 and data[i + 1] > 150 and data[i + 2] < 90)
+
+
 def nss_database(work, root_pem):
     """An NSS database that trusts the sample root, for pdfsig."""
     db = os.path.join(work, "nss")
@@ -490,10 +502,14 @@ def group_sign(vxview, sample, work):
     drawn on the page; cancelled, nothing changes. Signed for real with the
     sample seal, the user's own file holds the signature whether the window
     ends by Ctrl+S or by closing with the question answered Save; pdfsig
-    finds it valid and trusted, covering the whole file."""
+    finds it valid and trusted, covering the whole file. Verified in the
+    window (-V), the signed field carries the "validity unknown" mark while
+    nothing tells whether the signer was revoked, and none once the root's
+    revocation list is known; the window stays on the page signed."""
     failures = []
     seals = os.path.join(os.path.dirname(os.path.realpath(vxview)), "seals")
-    for name in ("sample-seal.cer", "sample-seal.pfx", "sample-root.pem", "password.txt"):
+    for name in ("sample-seal.cer", "sample-seal.pfx", "sample-root.pem", "sample-root-crl.pem",
+                 "password.txt"):
         if not os.path.isfile(os.path.join(seals, name)):
             failures.append("no %s in the seal folder %s" % (name, seals))
     if failures:
@@ -553,7 +569,8 @@ def group_sign(vxview, sample, work):
     shutil.copy(sample, form)
     with Screen(os.path.join(work, "menu")) as s:
         os.makedirs(s.work, exist_ok=True)
-        s.start([vxview, "-E", "-z", "1", "-s", "900x1000", "-g", str(page), form])
+        s.start([vxview, "-E", "-z", "1", "-s", "900x1000", "-g", str(page), "-V", "-T",
+                 root_pem, form])
         win = s.window_titled(re.escape(os.path.basename(form)))
         view = wait_for("the page view", lambda: controls(s).get("pageview"))
         on_screen = lambda x, y: (view[0] + AREA.px(x, y)[0], view[1] + AREA.px(x, y)[1])
@@ -573,6 +590,13 @@ def group_sign(vxview, sample, work):
         s.x("mousemove", *on_screen((sig[0] + sig[2]) / 2, (sig[1] + sig[3]) / 2))
         s.x("click", 1)
         sign_in_dialog(s, [win], password)
+        # Verified as it opens again: with the root trusted but no word on
+        # revocation, the field carries the "validity unknown" mark at its
+        # top right corner.
+        s.x("mousemove", 5, 5)
+        mark = on_screen(sig[2], sig[3])
+        wait_for("the status mark over the signed field", lambda: yellow_pixels(
+            s.shot("signed-unknown.png"), mark[0] - 32, mark[1], 32, 32) > 100)
         s.x("key", "--window", win, "ctrl+s")
         # Whatever the save says, the file tells whether it holds the
         # signature.
@@ -590,9 +614,14 @@ def group_sign(vxview, sample, work):
     # The page area alone: a click signs; closing asks and Save keeps it.
     form = os.path.join(work, "signed-close.pdf")
     shutil.copy(sample, form)
+    # The root with its revocation list: the signature checks out.
+    trusted = os.path.join(work, "root-and-crl.pem")
+    with open(trusted, "w") as f:
+        for name in ("sample-root.pem", "sample-root-crl.pem"):
+            f.write(open(os.path.join(seals, name)).read())
     with Screen(os.path.join(work, "close")) as s:
         os.makedirs(s.work, exist_ok=True)
-        s.start(viewer_args(vxview, form, "-g", str(page)))
+        s.start(viewer_args(vxview, form, "-g", str(page), "-V", "-T", trusted))
         win = s.window_titled(r"page 3/3")
         s.x("mousemove", *center(sig))
         s.x("click", 1)
@@ -602,6 +631,12 @@ def group_sign(vxview, sample, work):
         title = s.title(win)
         if "page 3/3 — 100%" not in title:
             failures.append("after signing the window shows %r, not page 3 at 100 %%" % title)
+        # Valid: no warning mark over the field.
+        s.x("mousemove", 5, 5)
+        mark = px(sig[2], sig[3])
+        picture = s.shot("signed-valid.png")
+        if yellow_pixels(picture, mark[0] - 32, mark[1], 32, 32) > 0:
+            failures.append("a valid signature shows the unknown mark (%s)" % picture)
         s.x("key", "--window", win, "ctrl+q")
         dialog = new_window(s, [win], "the closing question")
         wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
