@@ -479,8 +479,12 @@ def nss_database(work, root_pem):
     return db
 
 
-def signed_file_problems(form, original, db, how):
+def signed_file_problems(form, original, db, how, mode=0o640):
     problems = []
+    # Saving the signed file keeps who may read the user's file.
+    got = os.stat(form).st_mode & 0o777
+    if got != mode:
+        problems.append("%s: the file's permissions became %o, were %o" % (how, got, mode))
     data = open(form, "rb").read()
     if len(data) <= len(original) or not data.startswith(original):
         problems.append("%s: the file is not the original with a signed revision added "
@@ -567,6 +571,7 @@ def group_sign(vxview, sample, work):
     # (cancelled); a click on the field signs it; Ctrl+S keeps it.
     form = os.path.join(work, "signed-save.pdf")
     shutil.copy(sample, form)
+    os.chmod(form, 0o640)
     with Screen(os.path.join(work, "menu")) as s:
         os.makedirs(s.work, exist_ok=True)
         s.start([vxview, "-E", "-z", "1", "-s", "900x1000", "-g", str(page), "-V", "-T",
@@ -614,6 +619,7 @@ def group_sign(vxview, sample, work):
     # The page area alone: a click signs; closing asks and Save keeps it.
     form = os.path.join(work, "signed-close.pdf")
     shutil.copy(sample, form)
+    os.chmod(form, 0o640)
     # The root with its revocation list: the signature checks out.
     trusted = os.path.join(work, "root-and-crl.pem")
     with open(trusted, "w") as f:
