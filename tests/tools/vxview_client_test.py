@@ -512,8 +512,7 @@ def group_sign(vxview, sample, work):
     revocation list is known; the window stays on the page signed."""
     failures = []
     seals = os.path.join(os.path.dirname(os.path.realpath(vxview)), "seals")
-    for name in ("sample-seal.cer", "sample-seal.pfx", "sample-root.pem", "sample-root-crl.pem",
-                 "password.txt"):
+    for name in ("sample-seal.cer", "sample-seal.pfx", "sample-root.pem", "password.txt"):
         if not os.path.isfile(os.path.join(seals, name)):
             failures.append("no %s in the seal folder %s" % (name, seals))
     if failures:
@@ -567,6 +566,9 @@ def group_sign(vxview, sample, work):
         failures.append("a cancelled signing changed the file")
 
     db = nss_database(work, root_pem)
+    # The root without its revocation list.
+    root_alone = os.path.join(work, "root-alone.pem")
+    run(["openssl", "x509", "-in", root_pem, "-out", root_alone])
     # The full window: Tools > Sign and a rectangle drawn opens the dialog
     # (cancelled); a click on the field signs it; Ctrl+S keeps it.
     form = os.path.join(work, "signed-save.pdf")
@@ -575,7 +577,7 @@ def group_sign(vxview, sample, work):
     with Screen(os.path.join(work, "menu")) as s:
         os.makedirs(s.work, exist_ok=True)
         s.start([vxview, "-E", "-z", "1", "-s", "900x1000", "-g", str(page), "-V", "-T",
-                 root_pem, form])
+                 root_alone, form])
         win = s.window_titled(re.escape(os.path.basename(form)))
         view = wait_for("the page view", lambda: controls(s).get("pageview"))
         on_screen = lambda x, y: (view[0] + AREA.px(x, y)[0], view[1] + AREA.px(x, y)[1])
@@ -620,14 +622,11 @@ def group_sign(vxview, sample, work):
     form = os.path.join(work, "signed-close.pdf")
     shutil.copy(sample, form)
     os.chmod(form, 0o640)
-    # The root with its revocation list: the signature checks out.
-    trusted = os.path.join(work, "root-and-crl.pem")
-    with open(trusted, "w") as f:
-        for name in ("sample-root.pem", "sample-root-crl.pem"):
-            f.write(open(os.path.join(seals, name)).read())
+    # The root with its revocation list (the seal folder's file, as the
+    # run command tells a user to give it): the signature checks out.
     with Screen(os.path.join(work, "close")) as s:
         os.makedirs(s.work, exist_ok=True)
-        s.start(viewer_args(vxview, form, "-g", str(page), "-V", "-T", trusted))
+        s.start(viewer_args(vxview, form, "-g", str(page), "-V", "-T", root_pem))
         win = s.window_titled(r"page 3/3")
         s.x("mousemove", *center(sig))
         s.x("click", 1)
