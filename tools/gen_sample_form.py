@@ -409,7 +409,13 @@ DATE_SCRIPT = {"F": js('AFDate_FormatEx("yyyy-mm-dd");'),
 
 
 def number_script(decimals):
-    return {"F": js("AFNumber_Format(%d, 0, 0, 0, \"\", true);" % decimals),
+    # The reader's AFNumber_Format only tells what the field holds (a number
+    # of so many decimals): it leaves the value as typed. The script itself
+    # shows the decimals, so that 80 typed in the weight reads 80.0.
+    fmt = ("AFNumber_Format(%d, 0, 0, 0, \"\", true);\n"
+           "if (event.value !== \"\" && !isNaN(event.value))\n"
+           "  event.value = util.printf(\"%%.%df\", Number(event.value));" % (decimals, decimals))
+    return {"F": js(fmt),
             "K": js("AFNumber_Keystroke(%d, 0, 0, 0, \"\", true);" % decimals)}
 
 

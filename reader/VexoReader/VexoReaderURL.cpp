@@ -273,7 +273,10 @@ CRF_Document* VexoReader::openURLStream(const wchar_t* path, const vx_wstring& s
   if (!doc) return nullptr;
   RF_LayoutScroll layout = scroll;
   QMutexLocker lock(&m_FrameMutex);
-  ShowInNewFrame(doc, RF_VXWS2QString(title.c_str()), &layout);
+  VexoPDFViewer* frame = ShowInNewFrame(doc, RF_VXWS2QString(title.c_str()), &layout);
+  if (frame)
+    if (VexoPDFView* view = qobject_cast<VexoPDFView*>(frame->GetViewWnd()))
+      view->Scroll(layout.m_nScrollX, layout.m_nScrollY, 0);
   OnFileLanding(doc);
   RefreshDataForJavascript();
   FirstFormRun(doc);

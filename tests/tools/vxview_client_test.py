@@ -6,8 +6,9 @@ qpdf, pdftotext and openssl.
     vxview_client_test.py VXVIEW SAMPLE-FORM WORK-FOLDER GROUP
 
 GROUP is one of
-  scripts  a new weight typed into the sample form: the calculate script
-           recomputes the body-mass index on screen and in the saved file;
+  scripts  a new weight typed into the sample form: the format script shows
+           it with one decimal, the calculate script recomputes the
+           body-mass index, on screen and in the saved file;
            a form with a document-level script and an open action that uses
            it: both run at open
   keys     text typed with no field focused changes neither zoom, rotation
@@ -15,8 +16,13 @@ GROUP is one of
   close    closing with unsaved changes asks; Escape (Cancel) keeps the
            window and the changes, Return (Save) saves and closes
   sign     the sample seal (certificate, chain, PKCS#12 with the printed
-           password); a click on the unsigned signature field opens the
-           signing dialog, Escape cancels it and changes nothing
+           password); a click on the unsigned signature field, Return on it
+           and Tools > Sign open the signing dialog, Escape cancels it and
+           changes nothing; signed with the sample seal, the user's file holds
+           the signature after Ctrl+S and after closing with Save (pdfsig)
+
+  annots   each tool of the tool bar's annotation menu, used by click or
+           drag on the sample, adds its annotation to the saved file
 
 Every wait is on a condition (a window, a title, a line, a file) with an
 overall time-out; the X server and the viewer end on success and failure.
@@ -254,12 +260,14 @@ def group_scripts(vxview, sample, work):
         s.x("key", "ctrl+q")
         s.exited()
     values = field_values(form)
-    if values.get("visit.weight") != "80":
-        failures.append("visit.weight saved as %r" % values.get("visit.weight"))
+    # The field keeps what its format script made of the typed value.
+    if values.get("visit.weight") != "80.0":
+        failures.append("visit.weight saved as %r, expected 80.0" % values.get("visit.weight"))
     if values.get("visit.bmi") != "25.2":
         failures.append("visit.bmi saved as %r, expected 25.2" % values.get("visit.bmi"))
     text = page_text(form, 2)
-    for want in ("80", "25.2"):
+    # The weight's format script shows one decimal: 80 typed reads 80.0.
+    for want in ("80.0", "25.2"):
         if want not in text:
             failures.append("%s not on page 2 of the saved file: %r" % (want, text[:400]))
     if "22.9" in text:
@@ -267,20 +275,20 @@ def group_scripts(vxview, sample, work):
     # What the window showed is what the saved file holds.
     ref = os.path.join(work, "scripts-ref")
     run(["pdftoppm", "-r", "96", "-f", "2", "-l", "2", "-png", form, ref])
-    bmi = rects["visit.bmi"][1]
-    (x0, y0), (x1, y1) = px(bmi[0], bmi[3]), px(bmi[2], bmi[1])
     left = int((900 - 816) / 2)
-    crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0)
     ours = os.path.join(work, "scripts-screen-page.png")
     run(["convert", screen, "-crop", "816x992+%d+8" % left, "+repage", ours])
-    ref_crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0 - left, y0 - 8)
-    run(["convert", ours, "-crop", ref_crop, "+repage", ours + ".bmi.png"])
-    run(["convert", ref + "-2.png", "-crop", ref_crop, "+repage", ref + ".bmi.png"])
-    share = differing_fraction(ours + ".bmi.png", ref + ".bmi.png",
-                               "%dx%d+0+0" % (x1 - x0, y1 - y0))
-    if share > 0.05:
-        failures.append("the index on screen differs from the saved file's (%.3f, crop %s)" %
-                        (share, crop))
+    for name in ("visit.weight", "visit.bmi"):
+        rect = rects[name][1]
+        (x0, y0), (x1, y1) = px(rect[0], rect[3]), px(rect[2], rect[1])
+        crop = "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0 - left, y0 - 8)
+        run(["convert", ours, "-crop", crop, "+repage", "%s.%s.png" % (ours, name)])
+        run(["convert", ref + "-2.png", "-crop", crop, "+repage", "%s.%s.png" % (ref, name)])
+        share = differing_fraction("%s.%s.png" % (ours, name), "%s.%s.png" % (ref, name),
+                                   "%dx%d+0+0" % (x1 - x0, y1 - y0))
+        if share > 0.05:
+            failures.append("%s on screen differs from the saved file's (%.3f, crop %s)" %
+                            (name, share, crop))
 
     # Document-level scripts define what the open action then uses.
     scripted = os.path.join(work, "scripted.pdf")
@@ -372,15 +380,15 @@ def group_close(vxview, sample, work):
             s.x("key", "--window", win, key)
             dialog = wait_for("the question", lambda: [w for w in s.windows() if w != win])[0]
             s.shot("close-question-%s.png" % key, "root")
-            s.x("key", "Escape")
-            wait_for("the question to go", lambda: dialog not in s.windows())
+            cancel_dialog(s, dialog)
             if s.viewer.poll() is not None or win not in s.windows():
                 failures.append("Cancel after %s did not keep the window" % key)
                 return failures
         if run(["cmp", sample, form], check=False).returncode != 0:
             failures.append("the file changed before the user said Save")
         s.x("key", "--window", win, "ctrl+q")
-        wait_for("the question", lambda: [w for w in s.windows() if w != win])
+        dialog = new_window(s, [win], "the question")
+        wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
         s.x("key", "Return")
         code = s.exited() and s.viewer.returncode
         if code != 0:
@@ -398,16 +406,119 @@ def group_close(vxview, sample, work):
 
 # ------------------------------------------------------------------ sign
 
+def controls(s):
+    """The "control NAME X Y W H" lines the window printed (-E)."""
+    found = {}
+    for line in open(s.out_path).read().splitlines():
+        parts = line.split()
+        if len(parts) == 6 and parts[0] == "control":
+            found[parts[1]] = tuple(int(v) for v in parts[2:])
+    return found
+
+
+def control(s, name):
+    rect = wait_for("where %s stands" % name, lambda: controls(s).get(name))
+    return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
+
+
+def focused_window(s):
+    return s.x("getwindowfocus", "-f", check=False).stdout.decode().strip()
+
+
+def new_window(s, known, what):
+    return wait_for(what, lambda: [w for w in s.windows() if w not in known])[0]
+
+
+def event_count(s, prefix):
+    return sum(1 for line in open(s.out_path).read().splitlines() if line.startswith(prefix))
+
+
+def cancel_dialog(s, dialog):
+    """Escape, once the dialog holds the focus (a key sent to a window
+    that does not have it may go unheard)."""
+    wait_for("the dialog to take the focus", lambda: focused_window(s) == dialog)
+    s.x("key", "Escape")
+    wait_for("the dialog to go", lambda: dialog not in s.windows())
+
+
+def sign_in_dialog(s, known, password):
+    """The signing dialog is open: Sign (its Return key) once it holds the
+    focus, then the password in the prompt that follows; waits until the
+    signature is made."""
+    dialog = new_window(s, known, "the signing dialog")
+    wait_for("the signing dialog to take the focus", lambda: focused_window(s) == dialog)
+    s.x("key", "Return")
+    prompt = new_window(s, known + [dialog], "the password prompt")
+    # The prompt takes the keyboard as it shows: typed keys reach it.
+    s.x("type", "--delay", "30", password)
+    s.x("key", "Return")
+    wait_for("the password to be taken",
+             lambda: event_count(s, "certPassVerified Sample Investigator") > 0)
+    wait_for("the signature to be made", lambda: event_count(s, "signatureFinished") > 0)
+    wait_for("the dialogs to go", lambda: dialog not in s.windows() and prompt not in s.windows())
+
+
+def yellow_pixels(picture, x, y, w, h):
+    """How many pixels of the area are the yellow of the reader's
+    "validity unknown" mark."""
+    ppm = run(["convert", picture, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-depth",
+               "8", "ppm:-"]).stdout
+    # P6 header: magic, width, height, maximum, then the bytes.
+    fields = ppm.split(maxsplit=4)
+    data = fields[4]
+    return sum(1 for i in range(0, len(data) - 2, 3)
+               if data[i] > 200 and data[i + 1] > 150 and data[i + 2] < 90)
+
+
+def nss_database(work, root_pem):
+    """An NSS database that trusts the sample root, for pdfsig."""
+    db = os.path.join(work, "nss")
+    os.makedirs(db, exist_ok=True)
+    run(["certutil", "-N", "-d", "sql:" + db, "--empty-password"])
+    run(["certutil", "-A", "-d", "sql:" + db, "-n", "sample-root", "-t", "CT,C,C", "-i", root_pem])
+    return db
+
+
+def signed_file_problems(form, original, db, how, mode=0o640):
+    problems = []
+    # Saving the signed file keeps who may read the user's file.
+    got = os.stat(form).st_mode & 0o777
+    if got != mode:
+        problems.append("%s: the file's permissions became %o, were %o" % (how, got, mode))
+    data = open(form, "rb").read()
+    if len(data) <= len(original) or not data.startswith(original):
+        problems.append("%s: the file is not the original with a signed revision added "
+                        "(%d bytes, was %d)" % (how, len(data), len(original)))
+    out = run(["pdfsig", "-nssdir", "sql:" + db, form], check=False).stdout.decode()
+    for want in ("Sample Investigator", "Signature is Valid", "Certificate is Trusted",
+                 "Total document signed"):
+        if want not in out:
+            problems.append("%s: pdfsig does not say %r:\n%s" % (how, want, out))
+    if run(["qpdf", "--check", form], check=False).returncode != 0:
+        problems.append("%s: qpdf --check fails on the signed file" % how)
+    return problems
+
+
 def group_sign(vxview, sample, work):
-    """A click on the unsigned signature field opens the signing dialog (the
-    reader finds the sample seal in its seal folder); Escape cancels it and
-    leaves the file as it was."""
+    """The sample seal is there and opens with its printed password. The
+    signing dialog opens three ways: a click on the unsigned signature
+    field, Return on it once focused, and Tools > Sign with a rectangle
+    drawn on the page; cancelled, nothing changes. Signed for real with the
+    sample seal, the user's own file holds the signature whether the window
+    ends by Ctrl+S or by closing with the question answered Save; pdfsig
+    finds it valid and trusted, covering the whole file. Verified in the
+    window (-V), the signed field carries the "validity unknown" mark while
+    nothing tells whether the signer was revoked, and none once the root's
+    revocation list is known; the window stays on the page signed."""
     failures = []
     seals = os.path.join(os.path.dirname(os.path.realpath(vxview)), "seals")
     for name in ("sample-seal.cer", "sample-seal.pfx", "sample-root.pem", "password.txt"):
         if not os.path.isfile(os.path.join(seals, name)):
             failures.append("no %s in the seal folder %s" % (name, seals))
-    chain = run(["openssl", "verify", "-CAfile", os.path.join(seals, "sample-root.pem"),
+    if failures:
+        return failures
+    root_pem = os.path.join(seals, "sample-root.pem")
+    chain = run(["openssl", "verify", "-CAfile", root_pem,
                  os.path.join(seals, "sample-seal.cer")], check=False)
     if chain.returncode != 0:
         failures.append("the sample seal's chain: %s" % chain.stdout.decode())
@@ -416,22 +527,238 @@ def group_sign(vxview, sample, work):
                "-passin", "pass:" + password], check=False)
     if p12.returncode != 0 or b"Sample Investigator" not in p12.stdout:
         failures.append("the PKCS#12 file does not open with the printed password")
+    original = open(sample, "rb").read()
+    page, sig = widget_rects(sample)["signoff.signature"]
+
+    # Cancelled three ways, in the page area alone: nothing changes.
     form = os.path.join(work, "form.pdf")
     shutil.copy(sample, form)
-    page, sig = widget_rects(form)["signoff.signature"]
-    with Screen(work) as s:
+    with Screen(os.path.join(work, "cancel")) as s:
+        os.makedirs(s.work, exist_ok=True)
         s.start(viewer_args(vxview, form, "-g", str(page)))
         win = s.window_titled(r"page 3/3")
         s.x("mousemove", *center(sig))
         s.x("click", 1)
-        dialog = wait_for("the signing dialog", lambda: [w for w in s.windows() if w != win])[0]
+        dialog = new_window(s, [win], "the signing dialog after a click")
         s.shot("sign-dialog.png", "root")
-        s.x("key", "--window", dialog, "Escape")
-        wait_for("the signing dialog to go", lambda: dialog not in s.windows())
+        cancel_dialog(s, dialog)
+        # A click beside the fields leaves the field; Tab walks the fields
+        # up to the signature, where Return opens the dialog.
+        s.x("mousemove", *AREA.px(300, 200))
+        s.x("click", 1)
+        s.stdout_line("fieldKillFocus signoff.signature")
+        for n in range(40):
+            count = event_count(s, "fieldSetFocus ")
+            s.x("key", "Tab")
+            wait_for("Tab %d to reach a field" % n, lambda: event_count(s, "fieldSetFocus ") > count)
+            last = [l for l in open(s.out_path).read().splitlines()
+                    if l.startswith("fieldSetFocus ")][-1]
+            if last == "fieldSetFocus signoff.signature":
+                break
+        else:
+            raise Failure("Tab never reached the signature field")
+        s.x("key", "Return")
+        dialog = new_window(s, [win], "the signing dialog after Return")
+        cancel_dialog(s, dialog)
         s.x("key", "--window", win, "ctrl+q")
         s.exited()
     if run(["cmp", sample, form], check=False).returncode != 0:
         failures.append("a cancelled signing changed the file")
+
+    db = nss_database(work, root_pem)
+    # The root without its revocation list.
+    root_alone = os.path.join(work, "root-alone.pem")
+    run(["openssl", "x509", "-in", root_pem, "-out", root_alone])
+    # The full window: Tools > Sign and a rectangle drawn opens the dialog
+    # (cancelled); a click on the field signs it; Ctrl+S keeps it.
+    form = os.path.join(work, "signed-save.pdf")
+    shutil.copy(sample, form)
+    os.chmod(form, 0o640)
+    with Screen(os.path.join(work, "menu")) as s:
+        os.makedirs(s.work, exist_ok=True)
+        s.start([vxview, "-E", "-z", "1", "-s", "900x1000", "-g", str(page), "-V", "-T",
+                 root_alone, form])
+        win = s.window_titled(re.escape(os.path.basename(form)))
+        view = wait_for("the page view", lambda: controls(s).get("pageview"))
+        on_screen = lambda x, y: (view[0] + AREA.px(x, y)[0], view[1] + AREA.px(x, y)[1])
+        s.x("mousemove", *control(s, "menu:Tools"))
+        s.x("click", 1)
+        s.x("mousemove", *control(s, "item:actionSignature_Sign"))
+        s.x("click", 1)
+        wait_for("the Tools menu to close", lambda: s.windows() == [win])
+        s.x("mousemove", *on_screen(300, 300))
+        s.x("mousedown", 1)
+        s.x("mousemove", *on_screen(400, 340))
+        s.x("mousemove", *on_screen(450, 350))
+        s.x("mouseup", 1)
+        dialog = new_window(s, [win], "the signing dialog after Tools > Sign")
+        s.shot("sign-dialog-menu.png", "root")
+        cancel_dialog(s, dialog)
+        s.x("mousemove", *on_screen((sig[0] + sig[2]) / 2, (sig[1] + sig[3]) / 2))
+        s.x("click", 1)
+        sign_in_dialog(s, [win], password)
+        # Verified as it opens again: with the root trusted but no word on
+        # revocation, the field carries the "validity unknown" mark at its
+        # top right corner.
+        s.x("mousemove", 5, 5)
+        mark = on_screen(sig[2], sig[3])
+        wait_for("the status mark over the signed field", lambda: yellow_pixels(
+            s.shot("signed-unknown.png"), mark[0] - 32, mark[1], 32, 32) > 100)
+        s.x("key", "--window", win, "ctrl+s")
+        # Whatever the save says, the file tells whether it holds the
+        # signature.
+        wait_for("the save to answer", lambda: re.search(
+            r"vxview: (saved|no changes to save in|could not save) ", open(s.err_path).read()))
+        s.x("key", "--window", win, "ctrl+q")
+        # Saved, the window closes without a question; one left open is
+        # ended with the screen.
+        ended = wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
+            w for w in s.windows() if w != win])
+        if ended is not True:
+            failures.append("after the signature and Ctrl+S, closing still asks to save")
+    failures += signed_file_problems(form, original, db, "signed, then Ctrl+S")
+
+    # The page area alone: a click signs; closing asks and Save keeps it.
+    form = os.path.join(work, "signed-close.pdf")
+    shutil.copy(sample, form)
+    os.chmod(form, 0o640)
+    # The root with its revocation list (the seal folder's file, as the
+    # run command tells a user to give it): the signature checks out.
+    with Screen(os.path.join(work, "close")) as s:
+        os.makedirs(s.work, exist_ok=True)
+        s.start(viewer_args(vxview, form, "-g", str(page), "-V", "-T", root_pem))
+        win = s.window_titled(r"page 3/3")
+        s.x("mousemove", *center(sig))
+        s.x("click", 1)
+        sign_in_dialog(s, [win], password)
+        # The signed file shows again where the user signed it.
+        wait_for("the signed file to be shown", lambda: re.search(r"page \d+/3", s.title(win)))
+        title = s.title(win)
+        if "page 3/3 — 100%" not in title:
+            failures.append("after signing the window shows %r, not page 3 at 100 %%" % title)
+        # Valid: no warning mark over the field.
+        s.x("mousemove", 5, 5)
+        mark = px(sig[2], sig[3])
+        picture = s.shot("signed-valid.png")
+        if yellow_pixels(picture, mark[0] - 32, mark[1], 32, 32) > 0:
+            failures.append("a valid signature shows the unknown mark (%s)" % picture)
+        s.x("key", "--window", win, "ctrl+q")
+        dialog = new_window(s, [win], "the closing question")
+        wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+        s.x("key", "Return")
+        code = s.exited() and s.viewer.returncode
+        if code != 0:
+            failures.append("the viewer ended with %r after Save" % code)
+    failures += signed_file_problems(form, original, db, "signed, then closed with Save")
+    return failures
+
+
+# ------------------------------------------------------------------ annots
+
+def page_annots(path, page):
+    """{object: (subtype, intent, line endings)} of the page's annotations."""
+    # A resource name of the reader's default CJK font is cut inside a
+    # character: qpdf hands those bytes on as they are.
+    doc = json.loads(run(["qpdf", "--json", "--json-key=qpdf", "--json-key=pages",
+                          path]).stdout.decode("utf-8", "replace"))
+    objects = doc["qpdf"][1]
+    page_obj = objects["obj:" + doc["pages"][page - 1]["object"]]["value"]
+    annots = page_obj.get("/Annots", [])
+    if isinstance(annots, str):
+        annots = objects["obj:" + annots]["value"]
+    found = {}
+    for ref in annots:
+        a = objects.get("obj:" + ref, {}).get("value", {})
+        found[ref] = (a.get("/Subtype"), a.get("/IT"), str(a.get("/LE", "")))
+    return found
+
+
+# Each tool of the tool bar's annotation menu, what it is used on (a drag
+# over a line of page 2's text or over a blank part of the page; points in
+# PDF space) and the annotations it must add.
+ANNOT_TOOLS = [
+    # The caret goes where a drag over text ends (a click alone selects
+    # nothing and adds nothing).
+    ("Caret", "drag", [(55, 679), (90, 679)], {"/Caret"}),
+    ("Replace", "drag", [(55, 649), (105, 649)], {"/Caret", "/StrikeOut"}),
+    ("Strikeout", "drag", [(55, 619), (105, 619)], {"/StrikeOut"}),
+    ("Underline", "drag", [(55, 589), (150, 589)], {"/Underline"}),
+    ("Highlight", "drag", [(55, 559), (120, 559)], {"/Highlight"}),
+    ("Textbox", "drag", [(330, 330), (480, 300)], {"/FreeText"}),
+    ("Callout", "drag", [(330, 260), (480, 220)], {"/FreeText"}),
+    ("Line", "drag", [(60, 340), (220, 340)], {"/Line"}),
+    ("Arrow", "drag", [(60, 310), (220, 310)], {"/Line"}),
+    ("Ink", "drag", [(60, 270), (120, 240), (200, 270)], {"/Ink"}),
+]
+
+
+def group_annots(vxview, sample, work):
+    """Every tool of the tool bar's annotation menu, chosen from the menu
+    and used by click or drag on page 2, adds its annotation; each is saved
+    (Ctrl+S) and read back from the file."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    with Screen(work) as s:
+        s.start([vxview, "-E", "-z", "1", "-s", "900x1000", "-g", "2", form])
+        win = s.window_titled(re.escape(os.path.basename(form)))
+        view = wait_for("the page view", lambda: controls(s).get("pageview"))
+        button = wait_for("the annotation button",
+                          lambda: controls(s).get("button:actionAnnotTool_Callout"))
+
+        def on_screen(point):
+            x, y = AREA.px(*point)
+            return view[0] + x, view[1] + y
+
+        def saves():
+            return len(re.findall(r"vxview: (saved|no changes to save in|could not save) ",
+                                  open(s.err_path).read()))
+
+        for name, gesture, points, subtypes in ANNOT_TOOLS:
+            before = page_annots(form, 2)
+            # The menu part of the button, then the tool's item.
+            items = event_count(s, "control item:actionAnnotTool_" + name + " ")
+            s.x("mousemove", button[0] + button[2] - 4, button[1] + button[3] // 2)
+            s.x("click", 1)
+            wait_for("the annotation menu", lambda: event_count(
+                s, "control item:actionAnnotTool_" + name + " ") > items)
+            s.x("mousemove", *control(s, "item:actionAnnotTool_" + name))
+            s.x("click", 1)
+            wait_for("the menu to close", lambda: s.windows() == [win])
+            s.x("mousemove", *on_screen(points[0]))
+            if gesture == "click":
+                s.x("click", 1)
+            else:
+                s.x("mousedown", 1)
+                for point in points[1:]:
+                    s.x("mousemove", *on_screen(point))
+                s.x("mouseup", 1)
+            if name in ("Textbox", "Callout"):
+                s.x("type", "Note")
+            count = saves()
+            wait_for("the window to hold the focus", lambda: focused_window(s) == win)
+            s.x("key", "ctrl+s")
+            wait_for("the save after %s" % name, lambda: saves() > count)
+            after = page_annots(form, 2)
+            added = {ref: v for ref, v in after.items() if ref not in before}
+            got = {v[0] for v in added.values()}
+            if not subtypes <= got:
+                failures.append("%s: added %r, expected %s" % (name, sorted(added.values()),
+                                                                sorted(subtypes)))
+            if name == "Line" and any(v[1] == "/LineArrow" or "Arrow" in v[2]
+                                      for v in added.values()):
+                failures.append("Line: an arrow %r" % sorted(added.values()))
+            if name == "Arrow" and not any("Arrow" in v[2] for v in added.values()):
+                failures.append("Arrow: no arrow head %r" % sorted(added.values()))
+        s.x("key", "ctrl+q")
+        ended = wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
+            w for w in s.windows() if w != win])
+        if ended is not True:
+            failures.append("closing after the last save still asks to save")
+    if run(["qpdf", "--check", form], check=False).returncode != 0:
+        failures.append("qpdf --check fails on the annotated file")
+    if not open(form, "rb").read().startswith(open(sample, "rb").read()):
+        failures.append("the original is not a byte prefix of the annotated file")
     return failures
 
 
@@ -440,12 +767,12 @@ def main():
         raise SystemExit(__doc__)
     vxview, sample, work_root, group = sys.argv[1:]
     for tool in ("Xvfb", "xdotool", "qpdf", "pdftotext", "pdftoppm", "openssl", "compare",
-                 "convert", "import"):
+                 "convert", "import", "pdfsig", "certutil"):
         if not shutil.which(tool):
             print("FAIL: %s is missing" % tool)
             return 1
     groups = {"scripts": group_scripts, "keys": group_keys, "close": group_close,
-              "sign": group_sign}
+              "sign": group_sign, "annots": group_annots}
     if group not in groups:
         raise SystemExit(__doc__)
     os.makedirs(work_root, exist_ok=True)

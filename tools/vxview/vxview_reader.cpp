@@ -21,7 +21,8 @@
 // clicks, drags, wheel (Ctrl+wheel zooms), arrows, Space, + and -, F11 full
 // screen, Tab and Shift+Tab between fields, keys to the focused field.
 // Ctrl+S saves incrementally. -E prints every page event the document fires
-// as a line on stdout.
+// as a line on stdout, and where the menus, the tool bar's controls and the
+// items of an opened menu stand ("control NAME X Y W H").
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -47,12 +48,16 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include "../vxrender/open_problem.h"
 #include "RM_Modules.h"
@@ -131,6 +136,10 @@ class vxview_window : public VexoReader {
   void SetCycles() { m_bCycles = true; }
   // Set while the file first opens (see MessageBoxWarning).
   bool m_bOpening = false;
+  // -E: where the menus, the tool bar's controls and the items of each
+  // menu as it opens stand on the screen, as lines on stdout, so that a
+  // script driving the window can reach them without guessing.
+  bool m_bTellControls = false;
   // The first problem a warning told, for the exit message.
   QString m_Problem;
 
@@ -209,6 +218,15 @@ class vxview_window : public VexoReader {
   }
 
   bool Filter(QObject* object, QEvent* event) {
+    if (m_bTellControls && event->type() == QEvent::Show) {
+      if (QMenu* menu = qobject_cast<QMenu*>(object)) {
+        // Laid out only once shown: told on the next turn.
+        QPointer<QMenu> shown(menu);
+        QTimer::singleShot(0, this, [this, shown]() {
+          if (shown) TellMenuItems(shown);
+        });
+      }
+    }
     VexoPDFView* view = qobject_cast<VexoPDFView*>(object);
     if (!view || view->GetFrame() != GetActivePDFViewer() || !GetActivePDFViewer()) return false;
     switch (event->type()) {
@@ -339,8 +357,46 @@ class vxview_window : public VexoReader {
       return;
     }
     HandOverFirstScreen();
+    if (m_bTellControls) TellControls();
     // Screen readers are told of the window once its first screen is up.
     StartAccessibility();
+  }
+
+  // "control NAME X Y W H": a control's rectangle on the screen.
+  static void TellRect(const QString& name, QWidget* widget, const QRect& rect) {
+    if (name.isEmpty() || !widget || !rect.isValid()) return;
+    const QPoint at = widget->mapToGlobal(rect.topLeft());
+    fprintf(stdout, "control %s %d %d %d %d\n", name.toUtf8().constData(), at.x(), at.y(),
+            rect.width(), rect.height());
+  }
+  void TellControls() {
+    for (QAction* action : menuBar()->actions()) {
+      QMenu* menu = action->menu();
+      if (menu && action->isVisible())
+        TellRect("menu:" + menu->title().remove('&').replace(' ', '_'), menuBar(),
+                 menuBar()->actionGeometry(action));
+    }
+    if (VexoPDFView* view = View()) TellRect(QStringLiteral("pageview"), view, view->rect());
+    QToolBar* bar = GetToolBar();
+    for (QAction* action : bar->actions()) {
+      QWidget* widget = bar->widgetForAction(action);
+      if (!widget || !widget->isVisible()) continue;
+      QString name = action->objectName();
+      if (name.isEmpty()) name = widget->objectName();
+      if (qobject_cast<QWidgetAction*>(action) && widget->objectName().isEmpty()) {
+        if (QToolButton* button = qobject_cast<QToolButton*>(widget))
+          if (button->defaultAction()) name = "button:" + button->defaultAction()->objectName();
+      }
+      TellRect(name, widget, widget->rect());
+    }
+    fflush(stdout);
+  }
+  void TellMenuItems(QMenu* menu) {
+    if (!menu->isVisible()) return;
+    for (QAction* action : menu->actions())
+      if (action->isVisible() && !action->isSeparator())
+        TellRect("item:" + action->objectName(), menu, menu->actionGeometry(action));
+    fflush(stdout);
   }
 
   // vxview's own first screen stands in this window's place until this
@@ -455,7 +511,8 @@ void Help() {
       "  -z zoom      zoom factor from 0.01 to 64, 1 is 100 % (default: fit width)\n"
       "  -s WxH       page area in pixels, 100 to 10000 each (default 900x1000)\n"
       "  -q           close once the first screen is complete (for timing)\n"
-      "  -E           print each page event of the document as a line\n"
+      "  -E           print each page event of the document as a line, and where\n"
+      "               the menus and tool bar controls stand (control NAME X Y W H)\n"
       "  -b           the page area alone, without menus and tool bar; the title\n"
       "               tells the page and the zoom\n"
       "  -C cycles    open the file, show its first screen and close it, that many\n"
@@ -465,7 +522,9 @@ void Help() {
       "               whole view (medians of the runs), print them and close\n"
       "  -V           verify the file's signatures as it opens; their status shows\n"
       "               over them\n"
-      "  -T certs.pem trust the certificates of this PEM file when verifying\n"
+      "  -T certs.pem trust the certificates of this PEM file when verifying, and\n"
+      "               take its revocation lists (a signature is valid only when\n"
+      "               its signer is known not to be revoked)\n"
       "  -h, --help   this text\n"
       "Keys in the window:\n"
       "  PgUp, PgDn         previous, next page\n"
@@ -782,6 +841,7 @@ int main(int argc, char** argv) {
     } else {
       // Page events from here on: opening's own are the window's.
       if (events) window->SetFireFunc(PrintEvent, nullptr);
+      window->m_bTellControls = events;
       const int count = doc->GetPageCount();
       page = VXV_ClampPage(page, count);
       VexoPDFView* view = window->View();

@@ -857,6 +857,9 @@ bool CRF_Document::MoveToLocalFile(const QString& from, const QString& to) {
   // The copy is read before anything else changes: a copy that does not
   // open leaves the document on its old file.
   bool ok = SyncFile(QFile::encodeName(temp), false) && ReadBack(tempPath.c_str());
+  // The copy has the permissions of the private temporary file it came
+  // from: the user's file keeps its own (who else may read it).
+  if (ok && target.exists()) QFile::setPermissions(temp, QFile::permissions(to));
   if (ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0)
     ok = false;
   if (!ok) {

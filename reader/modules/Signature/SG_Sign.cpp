@@ -472,7 +472,17 @@ int CSG_SignatureSigner::Sign(const wchar_t* target, const wchar_t* fieldName, p
   pdf_dictionary* fileDict = doc->GetFSDict();
   vx_wstring filePath = doc->GetFilePath();
   QStringList added = doc->GetAddedSignatureFields();
+  // The signed file shows again as the user left it: page, zoom, turn.
   RF_LayoutScroll scroll;
+  if (CRF_DocView* view = doc->GetCurrentDocView()) {
+    scroll.m_Layout.m_nRotate = view->GetRotation();
+    scroll.m_Layout.m_nFitMode = view->GetFitMode();
+    scroll.m_Layout.m_nShowMode = view->GetShowMode();
+    scroll.m_Layout.m_dbZoom = view->GetZoom();
+    const vx_point at = view->GetCurrentScrollPos();
+    scroll.m_nScrollX = at.x;
+    scroll.m_nScrollY = at.y;
+  }
   uint32_t objnum = m_nObjNum;
 
   CRF_Document* reopened = nullptr;
