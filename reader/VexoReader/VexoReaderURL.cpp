@@ -229,9 +229,9 @@ CRF_Document* VexoReader::ShowURLDocument(const QString& tempPath, const QString
     // page hears of it as of a failed download, before the box waits.
     CRF_App* app = CRF_App::Get();
     if (!app || app->m_bEmbedded)
-      ExecFireFunc(QStringLiteral("warningMessageBox"),
-                   QStringList() << tr("Download failed: %1")
-                                        .arg(tr("The file is not a PDF document.")));
+      ExecFireFunc(
+          QStringLiteral("warningMessageBox"),
+          QStringList() << tr("Download failed: %1").arg(tr("The file is not a PDF document.")));
     MessageBoxWarning(tr("Prompt"), tr("Open url failed!"), QMessageBox::Ok, QMessageBox::NoButton);
     return nullptr;
   }

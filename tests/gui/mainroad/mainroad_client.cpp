@@ -171,7 +171,8 @@ class RoadDriver : public QObject {
   // reader's box is answered as the user would.
   void AnswerBoxes() {
     When([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
-         "the reader's box", [this] {
+         "the reader's box",
+         [this] {
            QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
            Step("box", true, box->text());
            box->accept();
@@ -224,9 +225,8 @@ class RoadDriver : public QObject {
 
   // Clicks a field and waits until it has the focus.
   bool Focus(const char* name) {
-    return Click(name) &&
-           WaitUntil([=] { return Focused() == QString::fromLatin1(name); },
-                     QString("focus on ") + name);
+    return Click(name) && WaitUntil([=] { return Focused() == QString::fromLatin1(name); },
+                                    QString("focus on ") + name);
   }
 
   // A click on the page outside every field ends the edit of the focused

@@ -378,7 +378,6 @@ TEST(VexoReaderActiveXSeals, VisibleSealsAndPasswordCache) {
   EXPECT_EQ(mark.Since().find("ss-42"), std::string::npos);
 }
 
-
 // The page's seals are in no seal folder: the refresh that runs before
 // every signing (a click on a signature field) keeps them, with and
 // without a token, and the seal folder is not read.
