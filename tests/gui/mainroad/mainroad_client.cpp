@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -174,7 +175,10 @@ class RoadDriver : public QObject {
          "the reader's box",
          [this] {
            QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-           Step("box", true, box->text());
+           QStringList texts;
+           for (QLabel* label : box->findChildren<QLabel*>())
+             if (!label->text().isEmpty()) texts << label->text();
+           Step("box", true, texts.join(" | "));
            box->accept();
          });
   }
