@@ -34,6 +34,7 @@
 #include "LUMIVOAdvancedSettingDialog.h"
 #include "LUMIVOSettingDialog.h"
 #include "Lumivo.h"
+#include "LumivoChannelOrder.h"
 #include "LumivoCredits.h"
 #include "TemplateConfigActiveX.h"
 #include "VexoReader.h"
@@ -157,6 +158,10 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
   m_pReaderDialog = new VexoReaderActiveX(false, m_pWebView);
   m_pReaderDialog->setObjectName(QStringLiteral("readerDialog"));
   m_pReaderDialog->hide();
+  // Before the channels connect: a page's handler of documentReady (and of
+  // every other event) reads the properties that changed before it.
+  for (QObject* reader : {static_cast<QObject*>(m_pReader), static_cast<QObject*>(m_pReaderDialog)})
+    new LumivoChannelOrder(reader, [this] { return GetChannels(); });
   m_pPluginArea->setCurrentWidget(m_pReader);
   if (rfApp) rfApp->SetCurrentReader(m_pReader->GetReader());
   CreateFlowToolbars();

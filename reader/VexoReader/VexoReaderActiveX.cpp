@@ -22,9 +22,17 @@
 #include "framework/reader/rf_app.h"
 #include "pdf/pdf_interform.h"
 
+namespace {
+// The seal source of the page's own seals; no refresh reads or drops them.
+const int kPageSeals = 2;
+}  // namespace
+
 VexoReaderActiveX::VexoReaderActiveX(bool, QWidget* parent)
     : QWidget(parent), m_pReader(nullptr), m_pLayout(nullptr) {
   m_pReader = new VexoReader(this, 1);
+  // The page hands over its users' seals (AddSeal): the seal folder is
+  // not read, or the refresh before each signing would drop them.
+  m_pReader->SetSealSources(kPageSeals | RF_SEALS_TOKEN);
   m_pReader->SetExecScriptFunc(&VexoReaderActiveX::VexoActive_ExecScriptFunc, this);
   m_pReader->SetFireFunc(&VexoReaderActiveX::VexoActive_fireEvent, this);
   m_pReader->setWindowFlags(Qt::Widget);

@@ -225,6 +225,13 @@ CRF_Document* VexoReader::ShowURLDocument(const QString& tempPath, const QString
   }
   CRF_Document* doc = CRF_Document::ParseFile(this, RF_QString2VXWS(tempPath).c_str(), 1);
   if (!doc) {
+    // The download succeeded but brought no PDF (an error page, say): the
+    // page hears of it as of a failed download, before the box waits.
+    CRF_App* app = CRF_App::Get();
+    if (!app || app->m_bEmbedded)
+      ExecFireFunc(
+          QStringLiteral("warningMessageBox"),
+          QStringList() << tr("Download failed: %1").arg(tr("The file is not a PDF document.")));
     MessageBoxWarning(tr("Prompt"), tr("Open url failed!"), QMessageBox::Ok, QMessageBox::NoButton);
     return nullptr;
   }
@@ -282,6 +289,9 @@ CRF_Document* VexoReader::openURLStream(const wchar_t* path, const vx_wstring& s
   FirstFormRun(doc);
   doc->SetInitialized(1);
   enableUI(1);
+  // The reloaded document has a fresh script context: the page hears it is
+  // ready, as after the open, and puts back what it had put into the old one.
+  ExecFireFunc(QStringLiteral("documentReady"), QStringList());
   return doc;
 }
 

@@ -24,6 +24,18 @@
 namespace {
 
 const char kUnreachableText[] = "Destination Unreachable.";
+// The server took the connection and then went silent: the user should
+// wait or call the site, not check the address.
+const char kStoppedText[] = "The server stopped answering (time-out).";
+
+// The message of a kUnreachable outcome. The code stays kUnreachable for
+// callers that test it; the text says whether the server was never
+// reached or went silent (a time-out of ours or of the manager).
+QString UnreachableText(bool timedOut, QNetworkReply::NetworkError error) {
+  bool silent = timedOut || error == QNetworkReply::OperationCanceledError ||
+                error == QNetworkReply::TimeoutError;
+  return QString::fromLatin1(silent ? kStoppedText : kUnreachableText);
+}
 const char kNetworkErrorText[] = "Network error.";
 
 }  // namespace
@@ -299,7 +311,7 @@ void CRF_Network::FinishDownload() {
     EmitDownloadFailed(kNetworkError, m_LocalError);
   } else if (m_bTimedOut || error == QNetworkReply::OperationCanceledError || !hasStatus) {
     // Aborted by a time-out of ours or of the manager, or no answer at all.
-    EmitDownloadFailed(kUnreachable, QString::fromLatin1(kUnreachableText));
+    EmitDownloadFailed(kUnreachable, UnreachableText(m_bTimedOut, error));
   } else if (status != 200) {
     QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     EmitDownloadFailed(status, reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : reason);
@@ -355,7 +367,7 @@ void CRF_Network::FinishUpload() {
     return;
   }
   if (m_bTimedOut || reply->error() == QNetworkReply::OperationCanceledError || !hasStatus) {
-    EmitUploadFailed(kUnreachable, QString::fromLatin1(kUnreachableText));
+    EmitUploadFailed(kUnreachable, UnreachableText(m_bTimedOut, reply->error()));
     return;
   }
   int code = kNetworkError;

@@ -1,11 +1,14 @@
 // The client as the lumivo program starts it, with a user at the keyboard:
-// once the page has opened the form, QTest fills it in the reader's page
-// view (typing, the date picker, the combo), and once the page has saved,
-// clicks the signature field, picks the token seal in the sign dialog and
-// types the PIN into the password prompt. Screenshots after opening,
-// filling and signing. The page does the rest over the web channel.
+// once the page has opened the form and handed its data, QTest fills it in
+// the reader's page view (typing, the date picker, the combo), and once the
+// page has saved, clicks the signature field, notes the seals offered,
+// picks the token seal in the sign dialog and types the PIN into the
+// password prompt; after the signed upload it answers the reader's boxes.
+// Each step waits for what marks the previous one done (a focus, a value,
+// a window), within a generous time. The page does the rest over the web
+// channel.
 //
-// Environment: MAINROAD_OUT (folder for the screenshots and the step log
+// Environment: MAINROAD_OUT (folder for the step log
 // "client_steps.jsonl", and the facade's signals "client_signals.jsonl"), MAINROAD_VALUES (JSON:
 // SUBJ, VISIT as yyyy-MM-dd, SEX_DOWN (Down presses in the combo), WEIGHT, HEIGHT, SEAL (the token
 // seal's common name), PIN).
@@ -18,11 +21,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -37,6 +41,7 @@
 #include "ZAZBrowserWindow.h"
 #include "framework/base/rf_convert.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_interform.h"
 #include "lumivo_main.h"
 #include "pdf/pdf_interform.h"
 
@@ -88,26 +93,95 @@ class RoadDriver : public QObject {
     m_Values = QJsonDocument::fromJson(qgetenv("MAINROAD_VALUES")).object();
     VexoReaderActiveX* facade = window->GetMainReader();
     new SignalRecorder(facade, m_Out + "/client_signals.jsonl");
+    // The page hands its data in its documentReady handler: the form's
+    // scripts have it once RIZIVA holds the site's factor.
     connect(facade, &VexoReaderActiveX::documentReady, this, [this] {
       if (m_bFilled) return;
       m_bFilled = true;
-      Later(1500, [this] { Fill(); });
+      When([this] { return HasSiteData(); }, "site data", [this] { Fill(); });
     });
     connect(facade, &VexoReaderActiveX::urlSaveSuccess, this, [this](bool signature, QString) {
       if (!signature && !m_bSigned) {
         m_bSigned = true;
-        Later(1000, [this] { Sign(); });
+        When([this] { return View() && !QApplication::activeModalWidget(); }, "idle after save",
+             [this] { Sign(); });
       } else if (signature) {
-        Later(2000, [this] {
-          Shot("signed");
-          Step("signed", true);
-        });
+        Step("signed", true);
+        AnswerBoxes();
       }
     });
   }
 
  private:
-  void Later(int ms, const std::function<void()>& work) { QTimer::singleShot(ms, this, work); }
+  // Runs `then` once `ready` holds, checked as events go by; a step that
+  // never gets there fails after a minute.
+  void When(const std::function<bool()>& ready, const QString& what,
+            const std::function<void()>& then) {
+    QTimer* timer = new QTimer(this);
+    auto left = std::make_shared<int>(kWaitTicks);
+    connect(timer, &QTimer::timeout, this, [=] {
+      if (ready()) {
+        timer->stop();
+        timer->deleteLater();
+        then();
+      } else if (--*left <= 0) {
+        timer->stop();
+        timer->deleteLater();
+        Step(what, false, "never came");
+      }
+    });
+    timer->start(kTickMs);
+  }
+
+  // Waits here (events go on) until `ready` holds; false after a minute.
+  bool WaitUntil(const std::function<bool()>& ready, const QString& what) {
+    if (QTest::qWaitFor(ready, kWaitTicks * kTickMs)) return true;
+    Step(what, false, "never came");
+    return false;
+  }
+
+  bool HasSiteData() {
+    VexoReader* reader = m_pWindow->GetMainReader()->GetReader();
+    return reader && reader->EvalPDFScriptBoolean(QStringLiteral(
+                         "typeof RIZIVA == 'object' && Number(RIZIVA.global.BMI_FACTOR) > 0"));
+  }
+
+  CRF_Document* Document() const {
+    VexoReader* reader = m_pWindow->GetMainReader()->GetReader();
+    return reader ? reader->GetCurrentDocument() : nullptr;
+  }
+
+  // The full name of the field whose widget has the focus; empty without.
+  QString Focused() const {
+    CRF_Document* doc = Document();
+    CRF_Annot* annot = doc ? doc->GetFocusAnnot() : nullptr;
+    return annot ? RF_VXWS2QString(PDF_GetFullName(annot->GetAnnotDict()).c_str()) : QString();
+  }
+
+  QString FieldValue(const char* name) const {
+    CRF_Document* doc = Document();
+    CRF_InterForm* form = doc ? RF_GetInterForm(doc, 0) : nullptr;
+    if (!form) return QString();
+    vx_string type;
+    int handwriting = 0;
+    return RF_VXWS2QString(
+        form->GetFieldValue(vx_wstring::FromUTF8(name), type, handwriting).c_str());
+  }
+
+  // After the signed upload the page opens a page that is no PDF: the
+  // reader's box is answered as the user would.
+  void AnswerBoxes() {
+    When([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+         "the reader's box",
+         [this] {
+           QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+           QStringList texts;
+           for (QLabel* label : box->findChildren<QLabel*>())
+             if (!label->text().isEmpty()) texts << label->text();
+           Step("box", true, texts.join(" | "));
+           box->accept();
+         });
+  }
 
   void Step(const QString& name, bool ok, const QString& detail = QString()) {
     QFile log(m_Out + "/client_steps.jsonl");
@@ -116,12 +190,6 @@ class RoadDriver : public QObject {
       log.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + "\n");
     }
     qInfo("road: %s %s %s", qPrintable(name), ok ? "ok" : "FAILED", qPrintable(detail));
-  }
-
-  void Shot(const QString& name) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    bool ok = screen && screen->grabWindow(0).save(m_Out + "/" + name + ".png");
-    Step("screenshot " + name, ok);
   }
 
   VexoPDFView* View() const {
@@ -159,19 +227,25 @@ class RoadDriver : public QObject {
     return true;
   }
 
-  // A click on the page outside every field ends the edit of the focused one.
+  // Clicks a field and waits until it has the focus.
+  bool Focus(const char* name) {
+    return Click(name) && WaitUntil([=] { return Focused() == QString::fromLatin1(name); },
+                                    QString("focus on ") + name);
+  }
+
+  // A click on the page outside every field ends the edit of the focused
+  // one; done once no field has the focus.
   void ClickAway() {
     VexoPDFView* view = View();
     CRF_PageView* pageView = view->GetPageView(0);
     vx_rect page = pageView->GetPageViewRect();
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(page.left + 8, page.bottom - 8));
-    QTest::qWait(300);
+    WaitUntil([this] { return Focused().isEmpty(); }, "focus left");
   }
 
   void Type(const char* name) {
     const QString text = m_Values.value(name).toString();
-    if (!Click(name)) return;
-    QTest::qWait(200);
+    if (!Focus(name)) return;
     QTest::keyClicks(View(), text);
     ClickAway();
     Step(QString("typed ") + name, true, text);
@@ -180,7 +254,7 @@ class RoadDriver : public QObject {
   // Polls for a window the next step opens (modal dialogs and pop-ups run
   // their own loops), then acts on it once.
   void WhenShown(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& act,
-                 const QString& what, int tries = 100) {
+                 const QString& what, int tries = kWaitTicks) {
     QTimer* timer = new QTimer(this);
     auto left = std::make_shared<int>(tries);
     connect(timer, &QTimer::timeout, this, [=] {
@@ -197,7 +271,7 @@ class RoadDriver : public QObject {
         Step(what, false, "never shown");
       }
     });
-    timer->start(100);
+    timer->start(kTickMs);
   }
 
   void Fill() {
@@ -205,13 +279,14 @@ class RoadDriver : public QObject {
       Step("view", false, "no page view after documentReady");
       return;
     }
-    Shot("opened");
     Type("SUBJ");
 
     // The date picker opens on the click and runs its own loop.
     const QDate visit = QDate::fromString(m_Values.value("VISIT").toString(), "yyyy-MM-dd");
+    auto picked = std::make_shared<bool>(false);
     WhenShown([] { return QApplication::activePopupWidget(); },
               [=](QWidget* w) {
+                *picked = true;
                 DateDialog* picker = qobject_cast<DateDialog*>(w);
                 if (!picker) {
                   Step("date picker", false, w->metaObject()->className());
@@ -224,12 +299,11 @@ class RoadDriver : public QObject {
               },
               "date picker");
     Click("VISIT");
-    QTest::qWait(300);
+    WaitUntil([=] { return *picked && !QApplication::activePopupWidget(); }, "date picked");
     ClickAway();
 
     // The combo steps through its list with the arrow key.
-    if (Click("SEX")) {
-      QTest::qWait(200);
+    if (Focus("SEX")) {
       for (int i = 0; i < m_Values.value("SEX_DOWN").toInt(); i++)
         QTest::keyClick(View(), Qt::Key_Down);
       ClickAway();
@@ -237,9 +311,9 @@ class RoadDriver : public QObject {
     }
     Type("WEIGHT");
     Type("HEIGHT");
-    QTest::qWait(500);
-    Shot("filled");
-    Step("filled", true);
+    // BMI is computed from the site's factor and the two values.
+    bool computed = WaitUntil([this] { return !FieldValue("BMI").isEmpty(); }, "BMI computed");
+    Step("filled", computed, FieldValue("BMI"));
   }
 
   void Sign() {
@@ -285,12 +359,13 @@ class RoadDriver : public QObject {
                   offered << seals->itemText(i);
                   if (at < 0 && seals->itemText(i).startsWith(seal)) at = i;
                 }
+                Step("seals offered", true, offered.join(" | "));
                 if (at < 0) {
                   Step("sign dialog", false, "no token seal among: " + offered.join(" | "));
                   return;
                 }
                 seals->setCurrentIndex(at);
-                QTest::qWait(300);
+                WaitUntil([=] { return sign->isEnabled(); }, "sign button");
                 WhenShown(findPrompt, typePin, "PIN");
                 Step("sign dialog", sign->isEnabled(), seals->currentText());
                 QTest::mouseClick(sign, Qt::LeftButton);
@@ -298,6 +373,9 @@ class RoadDriver : public QObject {
               "sign dialog");
     Click("SIG");
   }
+
+  static const int kTickMs = 50;
+  static const int kWaitTicks = 1200;  // a minute
 
   ZAZBrowserWindow* m_pWindow;
   QString m_Out;

@@ -13,6 +13,10 @@ TOKEN = "RoadKey"
 SIGNER = "Road Investigator"
 PIN = "246810"
 SO_PIN = "97531"
+# The seal the page hands over (AddSeal): a certificate and its PKCS#12
+# key file from the site.
+CLERK = "Road Clerk"
+CLERK_PASS = "clerk-1357"
 
 # name: (rect, label). Letter page, y upward.
 FIELDS = [
@@ -27,6 +31,15 @@ FIELDS = [
     ("SIG", (200, 300, 420, 380), "Investigator"),
 ]
 SEX_OPTIONS = ["Male", "Female"]
+# The site's script object comes with the form as a document script, so
+# that every script context of the form has it (also the one of the signed
+# file when it is opened again); the reader and the page hand it the data.
+RIZIVA_SCRIPT = ('globalThis.RIZIVA = { global: {}, subjects: [], sas: {}, result: {}, '
+                 '__reset: function () { this.result = { ret_val: null }; }, '
+                 '__setGlobalData: function (d) { this.global = d || {}; }, '
+                 '__setSubjectList: function (l) { this.subjects = l || []; }, '
+                 '__setSASData: function (d) { this.sas = d || {}; }, '
+                 '__getSASValueForPDF: function () { return { status: "NONE" }; } };')
 BMI_SCRIPT = ('var w = Number(this.getField("WEIGHT").value); '
               'var h = Number(this.getField("HEIGHT").value); '
               'var f = (typeof RIZIVA == "object" && RIZIVA.global) ? '
@@ -75,9 +88,11 @@ def write_form(path):
         field_refs[name] = add("<< " + widget + r + body + " >>")
     refs = " ".join("%d 0 R" % field_refs[n] for n, _, _ in FIELDS)
     helv = add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>")
+    riziva = add("<< /S /JavaScript /JS %s >>" % pdf_string(RIZIVA_SCRIPT))
     objs[catalog - 1] = ("<< /Type /Catalog /Pages %d 0 R /AcroForm << /Fields [%s] /CO [%d 0 R] "
-                         "/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv %d 0 R >> >> >> >>"
-                         % (pages, refs, field_refs["BMI"], helv))
+                         "/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv %d 0 R >> >> >> "
+                         "/Names << /JavaScript << /Names [(RIZIVA) %d 0 R] >> >> >>"
+                         % (pages, refs, field_refs["BMI"], helv, riziva))
     objs[pages - 1] = "<< /Type /Pages /Kids [%d 0 R] /Count 1 >>" % page
     objs[page - 1] = ("<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
                       "/Resources << /Font << /F1 %d 0 R >> >> /Annots [%s] >>"
@@ -148,10 +163,15 @@ openssl req -new -key signer.key -subj "/CN=Road Investigator/O=Trial Lab" -out 
 printf 'basicConstraints=CA:false\nkeyUsage=critical,digitalSignature,nonRepudiation\n' > ext.cnf
 openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key -set_serial 4242 -days 20 \
   -extfile ext.cnf -outform DER -out signer.der 2>/dev/null
+openssl req -new -newkey rsa:2048 -nodes -keyout clerk.key -subj "/CN=Road Clerk/O=Trial Lab" \
+  -out clerk.csr 2>/dev/null
+openssl x509 -req -in clerk.csr -CA ca.pem -CAkey ca.key -set_serial 4343 -days 20 \
+  -extfile ext.cnf -out clerk.pem 2>/dev/null
+openssl pkcs12 -export -in clerk.pem -inkey clerk.key -passout pass:"$CLERK_PASS" -out clerk.p12
 rm -rf nss && mkdir nss && certutil -N -d sql:nss --empty-password
 certutil -A -d sql:nss -n roadca -t CT,C,C -i ca.pem
 """
-    run(["bash", "-c", script], env=env, cwd=work)
+    run(["bash", "-c", script], env=dict(env, CLERK_PASS=CLERK_PASS), cwd=work)
     seal_png(os.path.join(work, "seal.png"))
     run(["softhsm2-util", "--init-token", "--free", "--label", TOKEN, "--pin", PIN,
          "--so-pin", SO_PIN], env=env)

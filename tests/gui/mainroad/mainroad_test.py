@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 """The main road end to end, under a virtual display: the trial site's page
 (served by the stand-in) names the user and the file, hands the global data
-and opens the visit form over the main web channel; a user fills it in the
-reader with the keyboard and the pickers (QTest, inside the client); the
-page marks AE not applicable and saves; the user signs with the token seal;
-the signed file is uploaded. Then the two uploads are read by qpdf,
-md5sum, cmp and pdfsig, and the page's events are checked in order.
+and a seal of its own (AddSeal), and opens the visit form over the main web
+channel; a user fills it in the reader with the keyboard and the pickers
+(QTest, inside the client); the page marks AE not applicable and saves; the
+user signs with the token seal, the page's seal offered beside it; the
+signed file is uploaded and opened again, and the page hands its data
+again. Then the page opens a missing file and a page that is no PDF. The
+two uploads are read by qpdf, md5sum, cmp and pdfsig, and the page's events
+are checked in order: what the page read in its documentReady handler, no
+script error, each failed open reported to the page.
 
     mainroad_test.py MAINROAD_CLIENT WEBCHANNEL_JS_TOOL OUT_FOLDER
 
@@ -60,7 +64,7 @@ def md5sum(path):
 class Site:
     """The stand-in with the road's routes; each uploaded part kept as a file."""
 
-    def __init__(self, work, js_tool, form):
+    def __init__(self, work, js_tool, form, pki):
         os.makedirs(work, exist_ok=True)
         self.parts = os.path.join(work, "parts")
         os.makedirs(self.parts, exist_ok=True)
@@ -75,6 +79,9 @@ class Site:
             "/global": {"json": {"status": "success", "global_data": GLOBAL}},
             "/upload": {"json": {"status": "success"}},
             "/event": {"json": {"ok": True}},
+            "/clerk.pem": {"body_file": os.path.join(pki, "clerk.pem")},
+            "/clerk.p12": {"body_file": os.path.join(pki, "clerk.p12")},
+            "/notpdf": {"body": "<html><body>Maintenance</body></html>", "headers": html},
         }
         script = os.path.join(work, "script.json")
         with open(script, "w") as f:
@@ -127,32 +134,38 @@ def run_road(client_bin, js_tool, out):
     if os.path.exists(work):
         shutil.rmtree(work)
     os.makedirs(work)
-    for name in ("opened.png", "filled.png", "signed.png", "client_steps.jsonl",
-                 "client_signals.jsonl"):
+    for name in ("client_steps.jsonl", "client_signals.jsonl"):
         if os.path.exists(os.path.join(out, name)):
             os.remove(os.path.join(out, name))
     form = os.path.join(work, "visit.pdf")
     F.write_form(form)
     pki = os.path.join(work, "pki")
     token_env = F.make_pki(pki)
-    site = Site(os.path.join(work, "site"), js_tool, form)
+    site = Site(os.path.join(work, "site"), js_tool, form, pki)
     file_params = json.dumps({"project_id": "P-9", "title": "Visit 1", "user_id": USER_ID,
                               "file_id": "F-3"})
     page = site.origin + "/?" + urllib.parse.urlencode(
-        {"user_id": USER_ID, "user_name": USER_NAME, "file_params": file_params})
+        {"user_id": USER_ID, "user_name": USER_NAME, "file_params": file_params,
+         "seal": F.SIGNER, "clerk": F.CLERK, "clerk_pass": F.CLERK_PASS})
     client = H.Client(client_bin, os.path.join(work, "home"), settings={"server": page})
     F.write_config(client.data_dir)
     client.env.update({"SOFTHSM2_CONF": token_env["SOFTHSM2_CONF"], "MAINROAD_OUT": out,
                        "MAINROAD_VALUES": json.dumps(VALUES)})
+    client.settings_origin = site.origin
     client.start()
     try:
-        end = time.time() + 150
+        # Until the road's last mark: the page told of both failed opens
+        # after the signed upload, and the reader's box answered (or a
+        # step failed, or the client ended).
+        end = time.time() + 240
         while time.time() < end and client.proc.poll() is None:
             steps = client_steps(out)
-            if any(s["step"] == "signed" for s in steps) or any(not s["ok"] for s in steps):
+            if any(not s["ok"] for s in steps):
                 break
-            time.sleep(0.5)
-        time.sleep(1)
+            done = [s["step"] for s in steps]
+            if "signed" in done and "box" in done and len(failed_opens(site.events())) >= 2:
+                break
+            time.sleep(0.2)
         steps = client_steps(out)
         events = site.events()
         requests = site.requests()
@@ -160,6 +173,15 @@ def run_road(client_bin, js_tool, out):
         client.kill()
         site.stop()
     return steps, events, requests, pki, client
+
+
+def failed_opens(events):
+    """The warnings the page heard after the signed upload."""
+    signed = [i for i, e in enumerate(events)
+              if e["name"] == "urlSaveSuccess" and e["args"] and e["args"][0] is True]
+    if not signed:
+        return []
+    return [e["args"][0] for e in events[signed[0]:] if e["name"] == "warningMessageBox"]
 
 
 def read_jsonl(path):
@@ -175,15 +197,13 @@ def check_road(steps, events, requests, pki, client, out):
         check(s["ok"], "client step %s (%s)" % (s["step"], s["detail"]))
     done = [s["step"] for s in steps]
     for want in ("typed SUBJ", "date picker", "combo SEX", "typed WEIGHT", "typed HEIGHT",
-                 "filled", "sign dialog", "PIN", "signed"):
+                 "filled", "seals offered", "sign dialog", "PIN", "signed", "box"):
         check(want in done, "the user's step '%s' happened" % want)
-    for shot in ("opened", "filled", "signed"):
-        path = os.path.join(out, shot + ".png")
-        check(os.path.exists(path), "screenshot %s" % path)
 
     names = [e["name"] for e in events]
     print("page events: %s" % names, flush=True)
     check("page_missing" not in names, "the page found every method it calls")
+    check_page(steps, events, emitted, client)
 
     # The uploads: both whole PDF files, the second an increment of the first.
     uploads = [r for r in requests if r["path"] == "/upload" and r.get("parts")]
@@ -301,6 +321,46 @@ def check_contents(files, events, first_payload):
           % (listed, paid))
 
 
+def check_page(steps, events, emitted, client):
+    """What the page did and heard beyond the reader's own road."""
+    by_name = {}
+    for e in events:
+        by_name.setdefault(e["name"], []).append(e["args"])
+    # The page's seal is offered for signing beside the token's.
+    check(by_name.get("page_addseal") == [[True]], "AddSeal of the site's seal returned true (%s)"
+          % by_name.get("page_addseal"))
+    offered = [s["detail"] for s in steps if s["step"] == "seals offered"]
+    check(offered and F.CLERK in offered[0] and F.SIGNER in offered[0],
+          "the sign dialog offers the page's seal and the token's (%s)" % offered)
+    # Inside its documentReady handler the page reads the new document's
+    # state: at the open, and after the signed file was opened again.
+    ready = by_name.get("page_ready_state", [])
+    form_url = client.settings_origin + "/form.pdf"
+    # (At the open the page may still be taking in the batches of its own
+    # start, which Qt's channel holds back from a busy page, so only the
+    # state after the reload is compared.)
+    check(len(ready) == 2, "documentReady at the open and after the reload (%d)" % len(ready))
+    if len(ready) == 2:
+        state = ready[1]
+        check(state[0] == 1 and state[1] == form_url and state[2] == 1 and
+              state[3] == len(F.FIELDS),
+              "documentReady handler after the reload reads pageCount, fileURL, signatureCount, "
+              "fieldCount %s" % state)
+    # The page's data reaches every script context: no script error.
+    errors = [e["args"] for e in emitted if e["name"] == "javascriptError"]
+    check(not errors, "no script error (%s)" % errors)
+    # Each failed open reaches the page; nothing else is opened.
+    warnings = failed_opens(events)
+    check(len(warnings) == 2 and all(w.startswith("Download failed: ") for w in warnings),
+          "the page hears of the 404 and of the body that is no PDF (%s)" % warnings)
+    if len(warnings) == 2:
+        check("PDF" in warnings[1], "the second says the file is no PDF (%s)" % warnings[1])
+    boxes = [s["detail"] for s in steps if s["step"] == "box"]
+    check(len(boxes) == 1 and "Open url failed!" in boxes[0],
+          "the user still sees the reader's box (%s)" % boxes)
+    check(F.CLERK_PASS not in client.log_text(), "the seal's password is not in the reader log")
+
+
 def check_events(events, emitted):
     """`emitted`: the facade's signals in the order the reader emitted them;
     `events`: what the page heard, in the order it heard them."""
@@ -345,8 +405,6 @@ def main(client_bin, js_tool, out):
         raise SystemExit("FAIL: %s is missing" % F.SOFTHSM)
     steps, events, requests, pki, client = run_road(client_bin, js_tool, out)
     check_road(steps, events, requests, pki, client, out)
-    print("screenshots: %s" % ", ".join(os.path.join(out, s + ".png")
-                                        for s in ("opened", "filled", "signed")))
     print("%d failure(s)" % len(FAILS))
     return 1 if FAILS else 0
 

@@ -149,7 +149,14 @@ async def road(client, site, form, out):
     for s in ch.seen:
         if s[0] == "props":
             updated += [n for n in s[1] if n in STATE]
-    check(updated[:9] == STATE, "the nine state signals reach the page in order (%s)" % updated)
+    # A change made earlier (the current page as the form is first shown)
+    # reaches the page in a batch of its own, ahead of the event that
+    # follows it; the state refresh's last word comes in this order.
+    last = {}
+    for i, n in enumerate(updated):
+        last[n] = i
+    check(sorted(last, key=last.get) == STATE,
+          "the nine state signals reach the page in order (%s)" % updated)
     now = await ch.request({"type": 3})
     pages, fields, attachments = oracle_counts(form)
     check(ch.prop(now, "pageCount") == pages,

@@ -378,6 +378,38 @@ TEST(VexoReaderActiveXSeals, VisibleSealsAndPasswordCache) {
   EXPECT_EQ(mark.Since().find("ss-42"), std::string::npos);
 }
 
+// The page's seals are in no seal folder: the refresh that runs before
+// every signing (a click on a signature field) keeps them, with and
+// without a token, and the seal folder is not read.
+TEST(VexoReaderActiveXSeals, PageSealsSurviveTheRefreshBeforeSigning) {
+  VX_REQUIRE_TOOL("openssl");
+  facade_scope s;  // the facade's own seal sources
+  VexoReaderActiveX* x = s.facade.get();
+  CRF_SealStore* store = s.Reader()->GetSealStore();
+  store->RemoveAllSeals();
+  nettest::StandIn server;
+  ASSERT_TRUE(server.Start(SealRoutes()));
+  // A seal in the folder of the local seals that the page did not give.
+  QDir().mkpath(store->GetSealFolder());
+  const QString folder = store->GetSealFolder();
+  QFile::copy(QString::fromStdString(SealDir() + "/third.pem"), folder + "/third.cer");
+  QFile::copy(QString::fromStdString(SealDir() + "/third.p12"), folder + "/third.pfx");
+
+  ASSERT_TRUE(x->AddSeal(SealJson(server, "user.pem", "user.p12")));
+  x->SetVisibleSeals(QStringLiteral("[\"Seal User\"]"));
+  x->SetSealPass(QStringLiteral("Seal User"), QStringLiteral("pw"));
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    store->RefreshSeals();
+    EXPECT_EQ(SealNames(store), QStringList{"Seal User"});
+  }
+  CRF_Seal* seal = store->GetSeal(L"Seal User");
+  ASSERT_NE(seal, nullptr);
+  EXPECT_TRUE(SameCert(seal->GetCert(), "user"));
+  EXPECT_EQ(store->GetSealPassword(L"Seal User"), std::string("pw"));
+  QFile::remove(folder + "/third.cer");
+  QFile::remove(folder + "/third.pfx");
+}
 TEST(VexoReaderActiveXSeals, MarksAndKeyboard) {
   facade_scope s;
   VexoReaderActiveX* x = s.facade.get();

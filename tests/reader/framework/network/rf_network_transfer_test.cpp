@@ -161,6 +161,7 @@ class NetworkTransferTest : public ::testing::Test {
     routes["/short"] = Answer({{"body", "0123456789"}, {"content_length", 20}, {"close_after", 5}});
     routes["/stall"] = Answer({{"body", "0123456789"}, {"stall_after", 3}, {"stall", 25}});
     routes["/slow"] = Answer({{"delay", 3}, {"body", "late"}});
+    routes["/silent"] = Answer({{"hang", 25}});
     routes["/upload"] = Answer({{"json", QJsonObject{{"status", "success"}}}});
     routes["/upload-2019"] = Answer(
         {{"json", QJsonObject{{"status", "error"}, {"code", 2019}, {"message", "File changed"}}}});
@@ -193,8 +194,11 @@ TEST_F(NetworkTransferTest, DownloadOutcomes) {
   } cases[] = {
       {"/file", "success", 0, ""},
       {"/missing", "failed", 404, "Not Found"},
+      // Never reached, or reached and then silent (after its headers, or
+      // before any): the same code, a text that tells them apart.
       {"refused", "failed", 600, "Destination Unreachable."},
-      {"/stall", "failed", 600, "Destination Unreachable."},
+      {"/stall", "failed", 600, "The server stopped answering (time-out)."},
+      {"/silent", "failed", 600, "The server stopped answering (time-out)."},
       {"/short", "failed", -1, "Network error."},
       {"/slow", "canceled", 0, ""},
   };
@@ -338,7 +342,7 @@ TEST_F(NetworkTransferTest, UploadOutcomes) {
       {"/upload-html", "failed", -1, "Network error."},
       {"/upload-404", "failed", -1, "Network error."},
       {"refused", "failed", 600, "Destination Unreachable."},
-      {"/upload-hang", "failed", 600, "Destination Unreachable."},
+      {"/upload-hang", "failed", 600, "The server stopped answering (time-out)."},
       {"/upload-hang", "canceled", 0, ""},
   };
   for (const Case& c : cases) {
