@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPointer>
@@ -13,6 +15,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWebEnginePage>
+#include <functional>
+#include <memory>
 
 #include "Lumivo.h"
 #include "VexoReaderActiveX.h"
@@ -119,4 +124,62 @@ TEST(ShellBrowserWindow, ClosingUnderAReaderDialogEndsTheDialogFirst) {
   EXPECT_FALSE(opened);
   EXPECT_TRUE(aliveAfterCall) << "the window went while the reader's call still ran";
   EXPECT_TRUE(window.isNull()) << "the close must still happen once the call returned";
+}
+
+namespace {
+// Waits for a condition, pumping events, up to `ms` milliseconds.
+bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The page's "Inspect" opens the developer tools in their dock; the view
+// lives only while the dock shows, and opening a site hides the dock.
+TEST(ShellBrowserWindow, DeveloperToolsDockFollowsInspectAndNewSites) {
+  Lumivo lumivo;
+  QPointer<ZAZBrowserWindow> window = lumivo.createWindow();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+  QDockWidget* dock = window->GetDevToolsDock();
+  ASSERT_NE(dock, nullptr);
+  EXPECT_FALSE(dock->isVisible());
+  EXPECT_EQ(window->GetDevToolsView(), nullptr);
+  EXPECT_EQ(window->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+
+  auto inspect = [&]() {
+    std::unique_ptr<QMenu> menu(window->GetMainView()->buildContextMenu());
+    ASSERT_NE(menu, nullptr);
+    QAction* action = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == QStringLiteral("Inspect")) action = a;
+    ASSERT_NE(action, nullptr) << "the page's menu offers Inspect";
+    action->trigger();
+  };
+  inspect();
+  ASSERT_TRUE(WaitFor([&]() { return dock->isVisible() && window->GetDevToolsView(); }));
+  QPointer<ZAZWebView> first = window->GetDevToolsView();
+  EXPECT_EQ(dock->widget(), first.data());
+  ASSERT_NE(first->page(), nullptr);
+  EXPECT_EQ(window->GetMainView()->page()->devToolsPage(), first->page());
+
+  // A new site: the dock hides and its view goes.
+  window->setMainUrl(QUrl(QStringLiteral("about:blank")));
+  EXPECT_FALSE(dock->isVisible());
+  ASSERT_TRUE(WaitFor([&]() { return first.isNull(); })) << "the hidden dock's view must go";
+  EXPECT_EQ(window->GetDevToolsView(), nullptr);
+  EXPECT_EQ(window->GetMainView()->page()->devToolsPage(), nullptr);
+
+  // Shown again: a new view.
+  inspect();
+  ASSERT_TRUE(WaitFor([&]() { return dock->isVisible() && window->GetDevToolsView(); }));
+  EXPECT_EQ(window->GetMainView()->page()->devToolsPage(), window->GetDevToolsView()->page());
+  window->close();
+  WaitFor([&]() { return window.isNull(); });
 }
