@@ -397,15 +397,18 @@ void ZAZBrowserWindow::handleDevDockWidgetVisibilityChanged(bool visible) {
     m_pDevToolsView = new ZAZWebView(this);
     m_pDevToolsView->setObjectName(QStringLiteral("devToolsView"));
     m_pDevToolsView->resize(width(), height() / 4);
-    ZAZWebPage* page = NewPage(m_pDevToolsView, nullptr);
-    if (m_pWebView && m_pWebView->page()) m_pWebView->page()->setDevToolsPage(page);
+    m_pDevToolsPage = NewPage(m_pDevToolsView, nullptr);
+    if (m_pWebView && m_pWebView->page()) m_pWebView->page()->setDevToolsPage(m_pDevToolsPage);
     m_pDevDock->setWidget(m_pDevToolsView);
     return;
   }
   if (!m_pDevToolsView) return;
   ZAZWebView* view = m_pDevToolsView;
   m_pDevToolsView = nullptr;
-  if (m_pWebView && m_pWebView->page()) m_pWebView->page()->setDevToolsPage(nullptr);
+  // Through the tools' own page: asking a view for its page would make one
+  // when the close sequence has taken it away.
+  if (m_pDevToolsPage) m_pDevToolsPage->setInspectedPage(nullptr);
+  m_pDevToolsPage = nullptr;
   m_pDevDock->setWidget(nullptr);
   view->hide();
   view->deleteLater();
@@ -422,7 +425,10 @@ void ZAZBrowserWindow::MainRenderProcessTerminated(
       [this, address]() {
         if (!m_pWebView) return;
         NewPage(m_pWebView, m_pMainChannel);
-        if (m_pDevToolsView) m_pWebView->page()->setDevToolsPage(NewPage(m_pDevToolsView, nullptr));
+        if (m_pDevToolsView) {
+          m_pDevToolsPage = NewPage(m_pDevToolsView, nullptr);
+          m_pWebView->page()->setDevToolsPage(m_pDevToolsPage);
+        }
         HidePlugins();
         ReapplyZoom();
         m_pWebView->setFocus();

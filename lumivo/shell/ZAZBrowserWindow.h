@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -211,6 +212,8 @@ class ZAZBrowserWindow : public QMainWindow {
   QDockWidget* m_pAssistDock;
   QDockWidget* m_pDevDock = nullptr;
   ZAZWebView* m_pDevToolsView = nullptr;
+  // The developer-tools view's page while it inspects the main page.
+  QPointer<QWebEnginePage> m_pDevToolsPage;
   QString m_AssistUrl;
   QStackedWidget* m_pPluginArea;
   QString m_PluginName;

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -153,15 +154,37 @@ TEST(ShellBrowserWindow, DeveloperToolsDockFollowsInspectAndNewSites) {
   EXPECT_EQ(window->GetDevToolsView(), nullptr);
   EXPECT_EQ(window->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
 
+  // A right click on the page and its menu's "Inspect", as a user opens them.
   auto inspect = [&]() {
-    std::unique_ptr<QMenu> menu(window->GetMainView()->buildContextMenu());
-    ASSERT_NE(menu, nullptr);
+    ZAZWebView* view = window->GetMainView();
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    const QPoint at(40, 40);
+    QTest::mouseMove(target, at);
+    QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, at);
+    QMenu* menu = nullptr;
+    WaitFor([&]() {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        QMenu* m = qobject_cast<QMenu*>(w);
+        if (m && m->isVisible() && m->objectName() == "FrameMenu") menu = m;
+      }
+      return menu != nullptr;
+    });
+    ASSERT_NE(menu, nullptr) << "no context menu";
     QAction* action = nullptr;
     for (QAction* a : menu->actions())
       if (a->text() == QStringLiteral("Inspect")) action = a;
     ASSERT_NE(action, nullptr) << "the page's menu offers Inspect";
     action->trigger();
+    menu->close();
   };
+  auto load = [&]() {
+    QSignalSpy loaded(window->GetMainView(), &QWebEngineView::loadFinished);
+    window->GetMainView()->setHtml(QStringLiteral("<html><body><p>page</p></body></html>"));
+    ASSERT_TRUE(loaded.wait(30000));
+    QTest::qWait(300);
+  };
+  load();
   inspect();
   ASSERT_TRUE(WaitFor([&]() { return dock->isVisible() && window->GetDevToolsView(); }));
   QPointer<ZAZWebView> first = window->GetDevToolsView();
@@ -177,6 +200,7 @@ TEST(ShellBrowserWindow, DeveloperToolsDockFollowsInspectAndNewSites) {
   EXPECT_EQ(window->GetMainView()->page()->devToolsPage(), nullptr);
 
   // Shown again: a new view.
+  load();
   inspect();
   ASSERT_TRUE(WaitFor([&]() { return dock->isVisible() && window->GetDevToolsView(); }));
   EXPECT_EQ(window->GetMainView()->page()->devToolsPage(), window->GetDevToolsView()->page());
