@@ -64,7 +64,6 @@ class ZAZBrowserWindow : public QMainWindow {
   static QStringList ChannelObjectNames();
   ZAZWebView* GetMainView() const { return m_pWebView; }
   ZAZWebView* GetAssistView() const { return m_pAssistView; }
-  QDockWidget* GetAssistDock() const { return m_pAssistDock; }
   // The developer-tools dock, and its view while the dock is shown.
   QDockWidget* GetDevToolsDock() const { return m_pDevDock; }
   ZAZWebView* GetDevToolsView() const { return m_pDevToolsView; }
