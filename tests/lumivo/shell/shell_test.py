@@ -226,6 +226,12 @@ def focused_window_name():
     return focus.stdout.decode().strip()
 
 
+def focused_window_pid():
+    focus = subprocess.run(["xdotool", "getwindowfocus", "getwindowpid"],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return focus.stdout.decode().strip()
+
+
 def wait_until(cond, timeout):
     end = time.time() + timeout
     while time.time() < end:
@@ -363,9 +369,10 @@ def group_channels(args):
             second = client.run(60)
             check(second.returncode == 255, "a second start exits 255 (%d)" % second.returncode)
             check(client.log_text().count("Starting Lumivo") == starts, "and writes no log line")
-            check(wait_until(lambda: focused_window_name() == "Lumivo trial page", 30),
-                  "the first instance's window has the focus after the second start (%s)"
-                  % focused_window_name())
+            # The first instance's window, or a box of its own above it.
+            check(wait_until(lambda: focused_window_pid() == str(client.proc.pid), 30),
+                  "the first instance has the focus after the second start (%s, pid %s)"
+                  % (focused_window_name(), focused_window_pid()))
         finally:
             H.end_group(other)
         asyncio.run(close_over_channel(client))
