@@ -1,3 +1,37 @@
+# The Debian package whose copyright file carries each library's licence.
+set(VX_CREDITS_PACKAGE_qt5 libqt5core5a)
+set(VX_CREDITS_PACKAGE_freetype libfreetype6)
+set(VX_CREDITS_PACKAGE_agg libagg-dev)
+set(VX_CREDITS_PACKAGE_lcms2 liblcms2-2)
+set(VX_CREDITS_PACKAGE_jpeg libjpeg62-turbo)
+set(VX_CREDITS_PACKAGE_png libpng16-16)
+set(VX_CREDITS_PACKAGE_tiff libtiff6)
+set(VX_CREDITS_PACKAGE_xml2 libxml2)
+set(VX_CREDITS_PACKAGE_openjp2 libopenjp2-7)
+set(VX_CREDITS_PACKAGE_zlib zlib1g)
+set(VX_CREDITS_PACKAGE_openssl libssl3)
+set(VX_CREDITS_PACKAGE_jsoncpp libjsoncpp25)
+
+# The full licence text of a library as its Debian package ships it, as
+# preformatted HTML. A library without its copyright file stops the
+# configuration: the program must not ship without the licences it owes.
+function(vx_credits_licence name out)
+  set(package ${VX_CREDITS_PACKAGE_${name}})
+  if(NOT package)
+    message(FATAL_ERROR "credits: no Debian package is named for ${name}")
+  endif()
+  set(file /usr/share/doc/${package}/copyright)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "credits: ${file} is missing (install ${package})")
+  endif()
+  file(READ ${file} text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  set(${out} "<p>Licence (Debian package ${package}, /usr/share/doc/${package}/copyright):</p>\r\n<pre>${text}</pre>\r\n" PARENT_SCOPE)
+endfunction()
+
 # The About box's credits page: one entry per open-source library the
 # reader windows link, concatenated from Resources/credits/<name>.html in
 # the order given. A name whose library is not a target of this build
@@ -17,6 +51,8 @@ function(vx_credits_page target)
     file(READ ${entry} text)
     string(APPEND html "${text}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${entry})
+    vx_credits_licence(${name} licence)
+    string(APPEND html "${licence}")
   endforeach()
   set(out ${CMAKE_BINARY_DIR}/generated/credits)
   file(WRITE ${out}/credits.html.tmp "${html}")

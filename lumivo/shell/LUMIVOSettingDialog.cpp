@@ -12,6 +12,7 @@
 
 #include "CRF_MenuItemDelegate.h"
 #include "LumivoFitLabels.h"
+#include "LumivoResources.h"
 #include "LumivoReturnFilter.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialogs.h"
@@ -49,6 +50,7 @@ void StoreLang(const QString& lang) {
 
 LUMIVOSettingDialog::LUMIVOSettingDialog(QWidget* parent)
     : CQV_Dialog(nullptr, parent), m_bServerChanged(false), m_bLanguageChanged(false) {
+  LV_InitResources();
   SetupForm();
   AdaptSceenForUI();
   LV_FitLabelTexts(m_pRoot);

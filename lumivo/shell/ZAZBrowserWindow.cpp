@@ -36,6 +36,7 @@
 #include "Lumivo.h"
 #include "LumivoChannelOrder.h"
 #include "LumivoCredits.h"
+#include "LumivoResources.h"
 #include "TemplateConfigActiveX.h"
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
@@ -278,7 +279,8 @@ void ZAZBrowserWindow::createToolBar() {
   m_pNavigationBar->toggleViewAction()->setEnabled(false);
   m_pNavigationBar->setStyleSheet(QStringLiteral("QToolBar{spacing:2px;}"));
 
-  m_pBackAction = new QAction(style()->standardIcon(QStyle::SP_ArrowBack), QString(), this);
+  m_pBackAction = new QAction(LV_Icon("tool_previous.png"), QString(), this);
+  m_pBackAction->setIconVisibleInMenu(false);
   m_pBackAction->setShortcuts(QKeySequence::Back);
   m_pApp->TranslateAction(m_pBackAction, QWebEnginePage::Back);
   connect(m_pBackAction, &QAction::triggered, this, [this]() {
@@ -287,7 +289,7 @@ void ZAZBrowserWindow::createToolBar() {
   });
   m_pNavigationBar->addAction(m_pBackAction);
 
-  m_pForwardAction = new QAction(style()->standardIcon(QStyle::SP_ArrowForward), QString(), this);
+  m_pForwardAction = new QAction(LV_Icon("tool_next.png"), QString(), this);
   m_pForwardAction->setShortcuts(QKeySequence::Forward);
   m_pApp->TranslateAction(m_pForwardAction, QWebEnginePage::Forward);
   connect(m_pForwardAction, &QAction::triggered, this, [this]() {
@@ -338,8 +340,7 @@ void ZAZBrowserWindow::createToolBar() {
   m_pZoomButton->setText(LV_ZoomStepText(stored));
   m_pNavigationBar->addWidget(m_pZoomButton);
 
-  m_pShowMenuAction =
-      new QAction(style()->standardIcon(QStyle::SP_TitleBarMenuButton), tr("Show menu"), this);
+  m_pShowMenuAction = new QAction(LV_Icon("tool_menu.png"), tr("Show menu"), this);
   connect(m_pShowMenuAction, &QAction::triggered, this, [this]() {
     QWidget* button = m_pNavigationBar->widgetForAction(m_pShowMenuAction);
     QPoint at = button ? button->mapToGlobal(QPoint(button->width() - m_pSettingMenu->width() - 1,
@@ -376,7 +377,46 @@ void ZAZBrowserWindow::createWebView() {
   m_pAssistDock->setWidget(m_pAssistView);
   addDockWidget(Qt::RightDockWidgetArea, m_pAssistDock);
   m_pAssistDock->hide();
+  m_pDevDock = new QDockWidget(this);
+  m_pDevDock->setObjectName(QStringLiteral("devToolsDock"));
+  m_pDevDock->hide();
+  m_pDevDock->setAllowedAreas(Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+  addDockWidget(Qt::BottomDockWidgetArea, m_pDevDock);
+  resizeDocks({m_pDevDock}, {80}, Qt::Vertical);
+  m_pDevDock->hide();
+  connect(m_pDevDock, &QDockWidget::visibilityChanged, this,
+          &ZAZBrowserWindow::handleDevDockWidgetVisibilityChanged);
+  connect(m_pWebView, &ZAZWebView::devToolsRequested, this,
+          &ZAZBrowserWindow::handleDevToolsRequested);
   ReapplyZoom();
+}
+
+void ZAZBrowserWindow::handleDevToolsRequested(QWebEnginePage*) {
+  if (m_pDevDock) m_pDevDock->show();
+}
+
+void ZAZBrowserWindow::handleDevDockWidgetVisibilityChanged(bool visible) {
+  if (!m_pDevDock || m_bClosing) return;
+  if (visible) {
+    if (m_pDevToolsView) return;
+    m_pDevToolsView = new ZAZWebView(this);
+    m_pDevToolsView->setObjectName(QStringLiteral("devToolsView"));
+    m_pDevToolsView->resize(width(), height() / 4);
+    m_pDevToolsPage = NewPage(m_pDevToolsView, nullptr);
+    if (m_pWebView && m_pWebView->page()) m_pWebView->page()->setDevToolsPage(m_pDevToolsPage);
+    m_pDevDock->setWidget(m_pDevToolsView);
+    return;
+  }
+  if (!m_pDevToolsView) return;
+  ZAZWebView* view = m_pDevToolsView;
+  m_pDevToolsView = nullptr;
+  // Through the tools' own page: asking a view for its page would make one
+  // when the close sequence has taken it away.
+  if (m_pDevToolsPage) m_pDevToolsPage->setInspectedPage(nullptr);
+  m_pDevToolsPage = nullptr;
+  m_pDevDock->setWidget(nullptr);
+  view->hide();
+  view->deleteLater();
 }
 
 void ZAZBrowserWindow::MainRenderProcessTerminated(
@@ -390,6 +430,10 @@ void ZAZBrowserWindow::MainRenderProcessTerminated(
       [this, address]() {
         if (!m_pWebView) return;
         NewPage(m_pWebView, m_pMainChannel);
+        if (m_pDevToolsView) {
+          m_pDevToolsPage = NewPage(m_pDevToolsView, nullptr);
+          m_pWebView->page()->setDevToolsPage(m_pDevToolsPage);
+        }
         HidePlugins();
         ReapplyZoom();
         m_pWebView->setFocus();
@@ -415,8 +459,7 @@ void ZAZBrowserWindow::handleWebViewTitleChanged(const QString& title) { setWind
 
 void ZAZBrowserWindow::SetStopReload(bool stop) {
   m_pStopReloadAction->setData(stop ? QWebEnginePage::Stop : QWebEnginePage::Reload);
-  m_pStopReloadAction->setIcon(
-      style()->standardIcon(stop ? QStyle::SP_BrowserStop : QStyle::SP_BrowserReload));
+  m_pStopReloadAction->setIcon(LV_Icon(stop ? "tool_stop.png" : "tool_refresh.png"));
   m_pApp->TranslateAction(m_pStopReloadAction,
                           stop ? QWebEnginePage::Stop : QWebEnginePage::Reload);
 }

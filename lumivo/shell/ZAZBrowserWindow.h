@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -63,6 +64,9 @@ class ZAZBrowserWindow : public QMainWindow {
   static QStringList ChannelObjectNames();
   ZAZWebView* GetMainView() const { return m_pWebView; }
   ZAZWebView* GetAssistView() const { return m_pAssistView; }
+  // The developer-tools dock, and its view while the dock is shown.
+  QDockWidget* GetDevToolsDock() const { return m_pDevDock; }
+  ZAZWebView* GetDevToolsView() const { return m_pDevToolsView; }
   QStackedWidget* GetPluginArea() const { return m_pPluginArea; }
   VexoReaderActiveX* GetMainReader() const { return m_pReader; }
   bool IsWebSocketChannelListening() const { return m_pWebSocketChannel != nullptr; }
@@ -143,6 +147,10 @@ class ZAZBrowserWindow : public QMainWindow {
   void handleDownloadActionTriggered();
   // The About box over the page's reader (none when there is none).
   void handleAboutActionTriggered();
+  // Shows the developer-tools dock (the page's "Inspect").
+  void handleDevToolsRequested(QWebEnginePage* source);
+  // The developer-tools view lives only while its dock is shown.
+  void handleDevDockWidgetVisibilityChanged(bool visible);
   void setZoomFactor(float factor);
   // shellclose: the primary screen turned; emits orientationChanged(int)
   // with its primary orientation, then landscapeChanged(bool).
@@ -201,6 +209,10 @@ class ZAZBrowserWindow : public QMainWindow {
   ZAZWebView* m_pWebView;
   ZAZWebView* m_pAssistView;
   QDockWidget* m_pAssistDock;
+  QDockWidget* m_pDevDock = nullptr;
+  ZAZWebView* m_pDevToolsView = nullptr;
+  // The developer-tools view's page while it inspects the main page.
+  QPointer<QWebEnginePage> m_pDevToolsPage;
   QString m_AssistUrl;
   QStackedWidget* m_pPluginArea;
   QString m_PluginName;

@@ -145,6 +145,7 @@ void ZAZBrowserWindow::closeEvent(QCloseEvent* event) {
 
   // The pages go first, so no page call reaches an object being let go.
   if (m_pWebView) m_pWebView->setPage(nullptr, nullptr);
+  if (m_pDevToolsView) m_pDevToolsView->setPage(nullptr, nullptr);
   if (m_pAssistView) m_pAssistView->setPage(nullptr, nullptr);
 
   QList<QObject*> objects;

@@ -24,6 +24,7 @@ ZAZBrowserWindow::NoticeFunc& Notice() {
 void ZAZBrowserWindow::SetNoticeFunc(NoticeFunc func) { Notice() = std::move(func); }
 
 void ZAZBrowserWindow::setMainUrl(const QUrl& url) {
+  if (m_pDevDock) m_pDevDock->hide();
   if (m_pAssistDock) m_pAssistDock->hide();
   HidePlugins();
   // Popup mode survives HidePlugins; a new site starts over the page.

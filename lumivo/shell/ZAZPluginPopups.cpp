@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -60,15 +61,15 @@ ZAZFlowToolbar::ZAZFlowToolbar(QWidget* parent, bool withShowToolbars, bool with
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   if (withShowToolbars) {
-    m_pShowToolbars =
-        new QPushButton(style()->standardIcon(QStyle::SP_TitleBarUnshadeButton), QString(), this);
+    m_pShowToolbars = new QPushButton(
+        QIcon(QStringLiteral(":/VexoReader/Resources/new_ui/tool_toolbar.png")), QString(), this);
     m_pShowToolbars->setObjectName(QStringLiteral("btnShowToolbar"));
     m_pShowToolbars->setToolTip(tr("Show tool bars"));
     layout->addWidget(m_pShowToolbars);
   }
   if (withExit) {
-    m_pExit =
-        new QPushButton(style()->standardIcon(QStyle::SP_TitleBarCloseButton), QString(), this);
+    m_pExit = new QPushButton(QIcon(QStringLiteral(":/VexoReader/Resources/new_ui/tool_exit.png")),
+                              QString(), this);
     m_pExit->setObjectName(QStringLiteral("btnExit"));
     m_pExit->setToolTip(tr("Exit"));
     layout->addWidget(m_pExit);

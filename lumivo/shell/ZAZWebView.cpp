@@ -5,9 +5,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QStyle>
 
 #include "Lumivo.h"
+#include "LumivoResources.h"
 #include "ZAZWebPage.h"
 
 ZAZWebView::ZAZWebView(QWidget* parent)
@@ -52,10 +52,9 @@ bool ZAZWebView::isWebActionEnabled(QWebEnginePage::WebAction action) const {
 QIcon ZAZWebView::favIcon() const {
   QIcon own = icon();
   if (!own.isNull()) return own;
-  QStyle* s = style();
-  if (m_nLoadProgress < 0) return s->standardIcon(QStyle::SP_MessageBoxCritical);
-  if (m_nLoadProgress < 100) return s->standardIcon(QStyle::SP_BrowserReload);
-  return s->standardIcon(QStyle::SP_FileIcon);
+  if (m_nLoadProgress < 0) return LV_Icon("dialog-error.png");
+  if (m_nLoadProgress < 100) return LV_Icon("view-refresh.png");
+  return LV_Icon("text-html.png");
 }
 
 bool ZAZWebView::event(QEvent* event) { return QWebEngineView::event(event); }

@@ -14,6 +14,7 @@
 
 #include "Lumivo.h"
 #include "LumivoCredits.h"
+#include "LumivoResources.h"
 #include "RM_Modules.h"
 #include "ZAZBrowserWindow.h"
 #include "ZAZWebPage.h"
@@ -65,6 +66,9 @@ int LV_RunClient(int argc, char** argv, const std::function<void(ZAZBrowserWindo
     delete app;
     return 1;
   }
+  app->setWindowIcon(LV_Icon("logo256.png"));
+  // One style sheet for every screen size; without it the client runs unstyled.
+  app->setStyleSheet(LV_StyleSheet());
 
   CRF_WebSocketServer* relay =
       new CRF_WebSocketServer(QStringLiteral("ZUQ WebSocket Server"), LV_RelayPort(), nullptr);

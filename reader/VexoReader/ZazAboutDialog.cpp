@@ -40,6 +40,10 @@ QString VexoCreditsHtml() {
   QFile file(QStringLiteral(":/VexoReader/Resources/credits.html"));
   // Notices carry names such as "Jean-loup Gailly" and "©": UTF-8, never Latin-1.
   if (file.open(QIODevice::ReadOnly | QIODevice::Text)) html = QString::fromUtf8(file.readAll());
+  html += QStringLiteral(
+      "<h3>Pictures</h3>\r\n<p>The tool-bar pictures, field marks, watermarks, logo and dialog "
+      "backgrounds of the client and the reader are drawn for this program "
+      "(scripts/draw_pictures.py) and are part of it, under its own licence.</p>\r\n");
   for (const QString& entry : ExtraEntries()) html += entry;
   return html;
 }

@@ -6,13 +6,13 @@ PageDisplay_RotateClosewise.png PageNavigation_FirstPage.png PageNavigation_Prev
 PageNavigation_NextPage.png PageNavigation_LastPage.png PageNavigation_PreviousView.png
 PageNavigation_NextView.png SelectZoom_SelectTool.png SelectZoom_HandTool.png SelectZoom_ZoomOut.png
 SelectZoom_ZoomIn.png SelectZoom_ActualSize.png SelectZoom_FitWidth.png SelectZoom_FitHeight.png
-SelectZoom_FitPage.png SelectZoom_SnapshotTool.png About.png signature/signature_sign.png
-signature/signature_certify_invisible.png annots/AnnotTool_Line.png annots/AnnotTool_Arrow.png
+SelectZoom_FitPage.png SelectZoom_SnapshotTool.png About.png
+annots/AnnotTool_Line.png annots/AnnotTool_Arrow.png
 annots/AnnotTool_Rectangle.png annots/AnnotTool_Circle.png annots/AnnotTool_Textbox.png
 annots/AnnotTool_Callout.png annots/annot_underline.png annots/annot_strikeout.png annots/annot_caret.png
 annots/annot_replace.png annots/AnnotTool_Highlight.png PageDisplay_SplitView.png form/form_handwriting.png
-annots/annot_ink.png signature/review_sign.png annots/AnnotTool_Mark.png Navigate_Dictionary.png
-signature/signature_seal.png signature/signature_seal_valid.png Navigate_Signature.png BackToMain.png
+annots/annot_ink.png Navigate_Dictionary.png
+Navigate_Signature.png BackToMain.png
 tool_ocr.png object_view.png ExternalBack.png tool_field_check.png vexo.png Splitter.png""".split()
 def png(w, h, rows):
     raw = b"".join(b"\0" + bytes(r) for r in rows)

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -195,6 +196,45 @@ TEST_F(ShellSettingDialog, ShowsTheStoreAndTheServerList) {
   EXPECT_EQ(root->size(), RFSA_AdaptSize(QSize(451, 321)));
   dialog.reject();
   QFile::remove(servers);
+}
+
+// The form's background is the shell's own picture, stretched over the
+// root widget: where no control covers it, the screen shows the picture.
+TEST_F(ShellSettingDialog, BackgroundIsTheShellPicture) {
+  Store({});
+  LUMIVOSettingDialog dialog(nullptr);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QWidget* root = Child<QWidget>(&dialog, "__tabrix_dialog_root_widget__");
+  ASSERT_NE(root, nullptr);
+  QImage picture(QStringLiteral(":/Lumivo/Resources/setting_bg.png"));
+  ASSERT_FALSE(picture.isNull()) << "the picture is a resource of the shell";
+  const QImage shown = root->grab().toImage();
+  const QImage expected =
+      picture.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+          .convertToFormat(QImage::Format_RGB32);
+  auto near = [](QColor a, QColor b) {
+    return qAbs(a.red() - b.red()) <= 12 && qAbs(a.green() - b.green()) <= 12 &&
+           qAbs(a.blue() - b.blue()) <= 12;
+  };
+  const QColor window = dialog.palette().color(QPalette::Window);
+  int checked = 0, differsFromWindow = 0;
+  for (int y = 6; y < shown.height() - 6; y += 9) {
+    for (int x = 6; x < shown.width() - 6; x += 9) {
+      if (root->childAt(x, y)) continue;
+      const QColor seen = shown.pixelColor(x, y);
+      EXPECT_TRUE(near(seen, expected.pixelColor(x, y)))
+          << x << "," << y << ": " << Str(seen.name()) << " for "
+          << Str(expected.pixelColor(x, y).name());
+      checked++;
+      if (!near(seen, window)) differsFromWindow++;
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(checked, 100);
+  // The picture's band, not a plain window colour.
+  EXPECT_GT(differsFromWindow, 20);
+  dialog.reject();
 }
 
 // On a tablet screen (scales 1.5) the form grows with it; the drop-down

@@ -201,6 +201,46 @@ async def channel_checks(client, site):
     await C.close()
 
 
+async def call_app(client, calls):
+    """Calls methods of "app" over the WebSocket channel, in order: a list
+    of (name, args)."""
+    ws = await ws_open(client.channel_port, client.token())
+    try:
+        await ws.send(json.dumps({"type": 3, "id": 1}))
+        init = json.loads(await asyncio.wait_for(ws.recv(), 20))
+        methods = {m[0]: m[1] for m in init["data"]["app"]["methods"]}
+        for n, (name, args) in enumerate(calls):
+            await ws.send(json.dumps({"type": 6, "object": "app", "method": methods[name],
+                                      "args": args, "id": 10 + n}))
+            while True:  # the answer to this call (signals may come between)
+                msg = json.loads(await asyncio.wait_for(ws.recv(), 20))
+                if msg.get("type") == 10 and msg.get("id") == 10 + n:
+                    break
+    finally:
+        await ws.close()
+
+
+def focused_window_name():
+    focus = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return focus.stdout.decode().strip()
+
+
+def focused_window_pid():
+    focus = subprocess.run(["xdotool", "getwindowfocus", "getwindowpid"],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return focus.stdout.decode().strip()
+
+
+def wait_until(cond, timeout):
+    end = time.time() + timeout
+    while time.time() < end:
+        if cond():
+            return True
+        time.sleep(0.2)
+    return cond()
+
+
 async def close_over_channel(client, token=None):
     ws = await ws_open(client.channel_port, token or client.token())
     await ws.send(json.dumps({"type": 3, "id": 1}))
@@ -296,17 +336,45 @@ def group_channels(args):
                   "port %d listens on loop-back only (%s)" % (port, addrs))
         check_instance_socket(client, client.env["XDG_RUNTIME_DIR"])
         asyncio.run(channel_checks(client, site))
-        # A second start: exit status 255, no window, no log line.
-        starts = client.log_text().count("Starting Lumivo")
-        second = client.run(60)
-        check(second.returncode == 255, "a second start exits 255 (%d)" % second.returncode)
-        check(client.log_text().count("Starting Lumivo") == starts, "and writes no log line")
+        # The assist view: the site puts a page there, which lists the objects
+        # over the assist channel.
+        listed = len(site.reports("objects"))
+        asyncio.run(call_app(client, [("SetAssistUrl", [site.origin + "/trial?assist=1"]),
+                                      ("ShowAssistWindow", [True])]))
+        check(wait_until(lambda: len(site.reports("objects")) > listed, 60),
+              "the assist page reports its objects")
+        assist = site.reports("objects")[listed:]
+        check(bool(assist) and sorted(assist[0]) == H.OBJECTS,
+              "the assist page lists the eight objects (%s)" % (assist[:1],))
+        asyncio.run(call_app(client, [("ShowAssistWindow", [False])]))
+        # A second start while another window has the focus: exit status 255,
+        # no window, no log line, and the first instance's window comes
+        # forward with the focus.
         H.need_tool("xdotool")
-        focus = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        check(focus.stdout.decode().strip() == "Lumivo trial page",
-              "the first instance's window has the focus after the second start (%s)"
-              % focus.stdout.decode().strip())
+        H.need_tool("xmessage")
+        other = H.spawn(["xmessage", "-name", "other", "-title", "other window",
+                         "another program"], env=client.env)
+        try:
+            found = []
+            check(wait_until(lambda: found.append(subprocess.run(
+                ["xdotool", "search", "--name", "^other window$"], stdout=subprocess.PIPE)
+                .stdout.decode().split()) or found[-1], 30), "another program's window shows")
+            if found and found[-1]:
+                subprocess.run(["xdotool", "windowfocus", "--sync", found[-1][0]],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+            check(wait_until(lambda: focused_window_name() == "other window", 30),
+                  "the other window has the focus before the second start (%s)"
+                  % focused_window_name())
+            starts = client.log_text().count("Starting Lumivo")
+            second = client.run(60)
+            check(second.returncode == 255, "a second start exits 255 (%d)" % second.returncode)
+            check(client.log_text().count("Starting Lumivo") == starts, "and writes no log line")
+            # The first instance's window, or a box of its own above it.
+            check(wait_until(lambda: focused_window_pid() == str(client.proc.pid), 30),
+                  "the first instance has the focus after the second start (%s, pid %s)"
+                  % (focused_window_name(), focused_window_pid()))
+        finally:
+            H.end_group(other)
         asyncio.run(close_over_channel(client))
         code = client.wait(60)
         check(code == 0, "closing the window over the channel ends the client with 0 (%s)" % code)

@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWebEnginePage>
+#include <functional>
+#include <memory>
 
 #include "Lumivo.h"
 #include "VexoReaderActiveX.h"
@@ -119,4 +125,85 @@ TEST(ShellBrowserWindow, ClosingUnderAReaderDialogEndsTheDialogFirst) {
   EXPECT_FALSE(opened);
   EXPECT_TRUE(aliveAfterCall) << "the window went while the reader's call still ran";
   EXPECT_TRUE(window.isNull()) << "the close must still happen once the call returned";
+}
+
+namespace {
+// Waits for a condition, pumping events, up to `ms` milliseconds.
+bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The page's "Inspect" opens the developer tools in their dock; the view
+// lives only while the dock shows, and opening a site hides the dock.
+TEST(ShellBrowserWindow, DeveloperToolsDockFollowsInspectAndNewSites) {
+  Lumivo lumivo;
+  QPointer<ZAZBrowserWindow> window = lumivo.createWindow();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+  QDockWidget* dock = window->GetDevToolsDock();
+  ASSERT_NE(dock, nullptr);
+  EXPECT_FALSE(dock->isVisible());
+  EXPECT_EQ(window->GetDevToolsView(), nullptr);
+  EXPECT_EQ(window->dockWidgetArea(dock), Qt::BottomDockWidgetArea);
+
+  // A right click on the page and its menu's "Inspect", as a user opens them.
+  auto inspect = [&]() {
+    ZAZWebView* view = window->GetMainView();
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    const QPoint at(40, 40);
+    QTest::mouseMove(target, at);
+    QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, at);
+    QMenu* menu = nullptr;
+    WaitFor([&]() {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        QMenu* m = qobject_cast<QMenu*>(w);
+        if (m && m->isVisible() && m->objectName() == "FrameMenu") menu = m;
+      }
+      return menu != nullptr;
+    });
+    ASSERT_NE(menu, nullptr) << "no context menu";
+    QAction* action = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == QStringLiteral("Inspect")) action = a;
+    ASSERT_NE(action, nullptr) << "the page's menu offers Inspect";
+    action->trigger();
+    menu->close();
+  };
+  auto load = [&]() {
+    QSignalSpy loaded(window->GetMainView(), &QWebEngineView::loadFinished);
+    window->GetMainView()->setHtml(QStringLiteral("<html><body><p>page</p></body></html>"));
+    ASSERT_TRUE(loaded.wait(30000));
+    QTest::qWait(300);
+  };
+  load();
+  inspect();
+  ASSERT_TRUE(WaitFor([&]() { return dock->isVisible() && window->GetDevToolsView(); }));
+  QPointer<ZAZWebView> first = window->GetDevToolsView();
+  EXPECT_EQ(dock->widget(), first.data());
+  ASSERT_NE(first->page(), nullptr);
+  EXPECT_EQ(window->GetMainView()->page()->devToolsPage(), first->page());
+
+  // A new site: the dock hides and its view goes.
+  window->setMainUrl(QUrl(QStringLiteral("about:blank")));
+  EXPECT_FALSE(dock->isVisible());
+  ASSERT_TRUE(WaitFor([&]() { return first.isNull(); })) << "the hidden dock's view must go";
+  EXPECT_EQ(window->GetDevToolsView(), nullptr);
+  EXPECT_EQ(window->GetMainView()->page()->devToolsPage(), nullptr);
+
+  // Shown again: a new view.
+  load();
+  inspect();
+  ASSERT_TRUE(WaitFor([&]() { return dock->isVisible() && window->GetDevToolsView(); }));
+  EXPECT_EQ(window->GetMainView()->page()->devToolsPage(), window->GetDevToolsView()->page());
+  window->close();
+  WaitFor([&]() { return window.isNull(); });
 }

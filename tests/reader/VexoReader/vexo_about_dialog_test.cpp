@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
@@ -93,6 +95,8 @@ TEST(ZazAboutDialog, CreditsAreTheLinkedLibraries) {
   // The tool bar's pictures come from an icon theme, not a linked library:
   // credited all the same.
   EXPECT_EQ(headings.removeAll(QStringLiteral("Breeze icons")), 1);
+  // Nor are the program's own pictures.
+  EXPECT_EQ(headings.removeAll(QStringLiteral("Pictures")), 1);
   EXPECT_EQ(headings.removeDuplicates(), 0);
   QStringList linked = LinkedHeadings(QCoreApplication::applicationFilePath());
   EXPECT_FALSE(linked.contains("V8"));
@@ -107,6 +111,49 @@ TEST(ZazAboutDialog, CreditsAreTheLinkedLibraries) {
   d.show();
   QTest::mouseClick(d.okPushButton, Qt::LeftButton);
   EXPECT_FALSE(d.isVisible());
+}
+
+// Each library's entry carries its licence as its Debian package ships it
+// (the package's copyright file, whole), under the entry's own heading.
+TEST(ZazAboutDialog, CreditsCarryEachLicenceText) {
+  app_scope app;
+  ZazAboutDialog d(nullptr, nullptr);
+  // The text under each heading, up to the next one.
+  QMap<QString, QString> entryText;
+  QString current;
+  for (QTextBlock b = d.creditsTextEdit->document()->begin(); b.isValid(); b = b.next()) {
+    if (b.blockFormat().headingLevel() == 3)
+      current = b.text().trimmed();
+    else if (!current.isEmpty())
+      entryText[current] += b.text() + QLatin1Char('\n');
+  }
+  const struct {
+    const char* heading;
+    const char* package;
+  } entries[] = {
+      {"Qt", "libqt5core5a"},
+      {"FreeType", "libfreetype6"},
+      {"Anti-Grain Geometry", "libagg-dev"},
+      {"Little CMS", "liblcms2-2"},
+      {"libjpeg", "libjpeg62-turbo"},
+      {"libpng", "libpng16-16"},
+      {"libtiff", "libtiff6"},
+      {"libxml2", "libxml2"},
+      {"OpenJPEG", "libopenjp2-7"},
+      {"zlib", "zlib1g"},
+      {"OpenSSL", "libssl3"},
+      {"JsonCpp", "libjsoncpp25"},
+  };
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.package);
+    QFile file(QStringLiteral("/usr/share/doc/%1/copyright").arg(QLatin1String(e.package)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the package's copyright file is needed";
+    const QString licence = QString::fromUtf8(file.readAll()).simplified();
+    ASSERT_GT(licence.size(), 100);
+    ASSERT_TRUE(entryText.contains(QString::fromLatin1(e.heading)));
+    EXPECT_TRUE(entryText[QString::fromLatin1(e.heading)].simplified().contains(licence))
+        << "the whole licence text is under the heading " << e.heading;
+  }
 }
 
 TEST(ZazAboutDialog, WithoutReaderShowsTheSame) {

@@ -5,9 +5,14 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
+#include "Signature/SG_CertPropertiesDlg.h"
 #include "VexoSignatureConfigDlg.h"
 #include "framework/security/rf_pkcs11_mgr.h"
 #include "token_lab.h"
@@ -317,3 +322,60 @@ TEST(VexoSignatureConfigDlg, TimestampPasswordIsStoredSealed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs `answer` on the next modal dialog that opens (polled from the event
+// loop the dialog's exec() runs), for up to 20 s.
+void OnNextModal(std::function<void(QWidget*)> answer) {
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [answer, tries, poll]() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) {
+      answer(modal);
+      return;
+    }
+    if (++*tries < 1000) QTimer::singleShot(20, *poll);
+  };
+  QTimer::singleShot(20, *poll);
+}
+
+}  // namespace
+
+// Detail on a trusted root's row opens that certificate's properties
+// dialog over the settings dialog; Escape closes it and the settings stay.
+TEST(VexoSignatureConfigDlg, DetailShowsTheRowsCertificate) {
+  app_scope app;
+  const QString certs = QString::fromStdString(app.folder) + "/certs";
+  QDir().mkpath(certs);
+  ASSERT_EQ(Sh("cd " + certs +
+               " && openssl req -x509 -newkey rsa:2048 -nodes -keyout k.pem -out cacert.pem "
+               "-days 400 -subj '/CN=Detail Root/O=Trial Org' 2>&1"),
+            "");
+  shown_window w;
+  VexoSignatureConfigDlg d(w.window.get(), w.window.get());
+  d.show();
+  ASSERT_EQ(Column(d.cacertsTreeWidget, 0), QStringList({"Detail Root"}));
+  EXPECT_FALSE(d.m_pCacertsDetail->isEnabled()) << "no row chosen yet";
+  SelectRow(d.cacertsTreeWidget, 0);
+  ASSERT_TRUE(d.m_pCacertsDetail->isEnabled());
+  QString className, issuedTo, details;
+  bool overSettings = false;
+  OnNextModal([&](QWidget* modal) {
+    className = QString::fromLatin1(modal->metaObject()->className());
+    overSettings = modal->parentWidget() == &d;
+    if (auto* dlg = qobject_cast<SG_CertPropertiesDlg*>(modal)) {
+      issuedTo = dlg->issueToLabel->text();
+      details = dlg->detailsTextEdit->toPlainText();
+    }
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  QTest::mouseClick(d.m_pCacertsDetail, Qt::LeftButton);
+  EXPECT_EQ(className.toStdString(), "SG_CertPropertiesDlg");
+  EXPECT_TRUE(overSettings);
+  EXPECT_TRUE(issuedTo.contains(QStringLiteral("Detail Root"))) << issuedTo.toStdString();
+  EXPECT_TRUE(details.contains(QStringLiteral("Trial Org"))) << details.toStdString();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape closed the properties";
+  EXPECT_TRUE(d.isVisible());
+}

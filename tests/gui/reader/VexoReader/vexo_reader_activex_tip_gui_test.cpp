@@ -4,6 +4,7 @@
 // ImageMagick), and the shell's own rules still style their widgets.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -18,10 +19,12 @@
 
 namespace {
 
-// A shortened shell style sheet: a button rule and an older tool-tip rule.
-const char* kShellSheet =
-    "QPushButton#blueButton{background:#2d8cf0;color:#ffffff;border:0px;}\n"
-    "QToolTip { border: 1px solid #999999; background: #ffffff; }\n";
+// The style sheet the client installs at start (it carries a button rule
+// and a tool-tip rule of its own).
+QString ShellSheet() {
+  QFile file(QStringLiteral(VX_SHELL_QSS));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 QString ShotPath(const char* name) {
   QString dir = QString::fromLocal8Bit(qgetenv("VX_SCREENSHOT_DIR"));
@@ -51,7 +54,10 @@ TEST(VexoReaderActiveXTipGui, ShownTipHasThePageColours) {
   CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
   {
     VexoReaderActiveX facade(false, nullptr);
-    qApp->setStyleSheet(QString::fromLatin1(kShellSheet));
+    const QString sheet = ShellSheet();
+    ASSERT_TRUE(sheet.contains(QStringLiteral("QPushButton#blueButton"))) << VX_SHELL_QSS;
+    ASSERT_TRUE(sheet.contains(QStringLiteral("QToolTip")));
+    qApp->setStyleSheet(sheet);
     QWidget host;
     host.setGeometry(100, 100, 300, 200);
     QPushButton* blue = new QPushButton(QStringLiteral("Yes"), &host);

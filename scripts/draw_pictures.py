@@ -1,0 +1,339 @@
+#!/usr/bin/python3
+"""Draws the client's own pictures (tool-bar icons, field marks, watermarks,
+the settings dialog's background and the logo) as PNG files.
+
+    draw_pictures.py [REPO]
+
+Every picture is made from a few shapes with 4x4 supersampling, so the
+files can be made again on any machine with python3 alone. The pictures are
+this project's own work and carry its licence.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+SS = 4  # samples per pixel side
+
+
+def png_bytes(w, h, px):
+    rows = []
+    for y in range(h):
+        row = bytearray(b"\0")
+        for x in range(w):
+            r, g, b, a = px[y * w + x]
+            if a <= 0:
+                row += b"\0\0\0\0"
+                continue
+            # Straight alpha in the file: undo the premultiplication.
+            row += bytes([min(255, int(round(c / a * 255))) for c in (r, g, b)])
+            row.append(min(255, int(round(a * 255))))
+        rows.append(bytes(row))
+
+    def chunk(t, d):
+        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
+class Canvas:
+    """Premultiplied RGBA in 0..1 (colour channels scaled by 255 for speed)."""
+
+    def __init__(self, w, h, fill=None):
+        self.w, self.h = w, h
+        base = (0.0, 0.0, 0.0, 0.0)
+        if fill:
+            a = fill[3] / 255.0 if len(fill) > 3 else 1.0
+            base = (fill[0] * a, fill[1] * a, fill[2] * a, a)
+        self.px = [base] * (w * h)
+
+    def paint(self, inside, color, box=None, rot=0.0, center=None):
+        """Composites `color` (r, g, b[, a]) where inside(x, y) holds; the
+        shape's coordinates are in pixels, optionally turned by `rot`
+        degrees about `center`."""
+        ca = color[3] / 255.0 if len(color) > 3 else 1.0
+        x0, y0, x1, y1 = box if box else (0, 0, self.w, self.h)
+        x0, y0 = max(0, int(x0)), max(0, int(y0))
+        x1, y1 = min(self.w, int(math.ceil(x1))), min(self.h, int(math.ceil(y1)))
+        c, s = math.cos(math.radians(rot)), math.sin(math.radians(rot))
+        cx, cy = center if center else (self.w / 2.0, self.h / 2.0)
+        offs = [(i + 0.5) / SS for i in range(SS)]
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                hits = 0
+                for oy in offs:
+                    for ox in offs:
+                        px, py = x + ox, y + oy
+                        if rot:
+                            dx, dy = px - cx, py - cy
+                            px, py = cx + dx * c + dy * s, cy - dx * s + dy * c
+                        if inside(px, py):
+                            hits += 1
+                if not hits:
+                    continue
+                a = ca * hits / (SS * SS)
+                r, g, b, da = self.px[y * self.w + x]
+                self.px[y * self.w + x] = (color[0] * a + r * (1 - a), color[1] * a + g * (1 - a),
+                                           color[2] * a + b * (1 - a), a + da * (1 - a))
+
+    def save(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        px = [(r / 255.0, g / 255.0, b / 255.0, a) for r, g, b, a in self.px]
+        with open(path, "wb") as f:
+            f.write(png_bytes(self.w, self.h, px))
+
+
+# ---- shapes: functions of a point in pixels ----
+
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r, w, start=None, end=None):
+    """A ring of width w; with start/end (degrees, counter-clockwise from
+    the right, y up) only that arc."""
+    def f(x, y):
+        d = math.hypot(x - cx, y - cy)
+        if abs(d - r) > w / 2:
+            return False
+        if start is None:
+            return True
+        ang = math.degrees(math.atan2(cy - y, x - cx)) % 360
+        return (ang - start) % 360 <= (end - start) % 360
+    return f
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def roundrect(x0, y0, x1, y1, r):
+    def f(x, y):
+        if not (x0 <= x <= x1 and y0 <= y <= y1):
+            return False
+        dx = max(x0 + r - x, 0, x - (x1 - r))
+        dy = max(y0 + r - y, 0, y - (y1 - r))
+        return dx * dx + dy * dy <= r * r
+    return f
+
+
+def polygon(pts):
+    def f(x, y):
+        inside = False
+        n = len(pts)
+        for i in range(n):
+            (xa, ya), (xb, yb) = pts[i], pts[(i + 1) % n]
+            if (ya > y) != (yb > y) and x < (xb - xa) * (y - ya) / (yb - ya) + xa:
+                inside = not inside
+        return inside
+    return f
+
+
+def seg_dist(x, y, a, b):
+    (xa, ya), (xb, yb) = a, b
+    dx, dy = xb - xa, yb - ya
+    ll = dx * dx + dy * dy
+    t = 0 if ll == 0 else max(0, min(1, ((x - xa) * dx + (y - ya) * dy) / ll))
+    return math.hypot(x - (xa + t * dx), y - (ya + t * dy))
+
+
+def stroke(lines, width):
+    """Polylines (lists of points) drawn with round caps."""
+    segs = [(p[i], p[i + 1]) for p in lines for i in range(len(p) - 1)]
+    half = width / 2.0
+    return lambda x, y: any(seg_dist(x, y, a, b) <= half for a, b in segs)
+
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+
+def minus(a, b):
+    return lambda x, y: a(x, y) and not b(x, y)
+
+
+# Block letters on a unit cell (x right, y down), as polylines.
+LETTERS = {
+    "N": [[(0, 1), (0, 0), (1, 1), (1, 0)]],
+    "A": [[(0, 1), (0.5, 0), (1, 1)], [(0.22, 0.62), (0.78, 0.62)]],
+    "/": [[(0.1, 1), (0.9, 0)]],
+    "V": [[(0, 0), (0.5, 1), (1, 0)]],
+    "O": "ring",
+    "I": [[(0.5, 0), (0.5, 1)]],
+    "D": [[(0, 0), (0, 1), (0.45, 1), (0.8, 0.85), (1, 0.5), (0.8, 0.15), (0.45, 0), (0, 0)]],
+}
+
+
+def text(word, x, y, cell_w, cell_h, gap, width):
+    shapes = []
+    for ch in word:
+        if LETTERS[ch] == "ring":
+            cx, cy = x + cell_w / 2.0, y + cell_h / 2.0
+            rx, ry = cell_w / 2.0, cell_h / 2.0
+
+            def ell(px, py, cx=cx, cy=cy, rx=rx, ry=ry):
+                # Distance to an ellipse, good enough for a stroke.
+                d = math.hypot((px - cx) / rx, (py - cy) / ry)
+                return abs(d - 1) * min(rx, ry) <= width / 2.0
+            shapes.append(ell)
+        else:
+            shapes.append(stroke([[(x + u * cell_w, y + v * cell_h) for u, v in line]
+                                  for line in LETTERS[ch]], width))
+        x += cell_w + gap
+    return union(*shapes)
+
+
+def text_width(word, cell_w, gap):
+    return len(word) * cell_w + (len(word) - 1) * gap
+
+
+# ---- the pictures ----
+
+BLUE = (45, 140, 240)
+DARK = (60, 70, 85)
+RED = (214, 48, 49)
+GREEN = (32, 160, 80)
+GOLD = (230, 160, 20)
+
+
+def arrow(c, left):
+    s = c.w / 48.0
+    pts = [(10, 24), (24, 10), (24, 18), (38, 18), (38, 30), (24, 30), (24, 38)]
+    if not left:
+        pts = [(48 - px, py) for px, py in pts]
+    c.paint(polygon([(px * s, py * s) for px, py in pts]), DARK)
+
+
+def refresh(c, color=DARK):
+    s = c.w / 48.0
+    c.paint(ring(24 * s, 24 * s, 14 * s, 5 * s, 110, 20), color)
+    c.paint(polygon([(30 * s, 8 * s), (44 * s, 10 * s), (36 * s, 22 * s)]), color)
+
+
+def pictures():
+    out = {}
+
+    def icon(name, size=48):
+        c = Canvas(size, size)
+        out[name] = c
+        return c
+
+    # The shell's navigation bar, menu and page icons.
+    arrow(icon("lumivo/shell/Resources/tool_previous.png"), True)
+    arrow(icon("lumivo/shell/Resources/tool_next.png"), False)
+    c = icon("lumivo/shell/Resources/tool_stop.png")
+    c.paint(stroke([[(13, 13), (35, 35)], [(35, 13), (13, 35)]], 6), RED)
+    refresh(icon("lumivo/shell/Resources/tool_refresh.png"))
+    c = icon("lumivo/shell/Resources/tool_menu.png")
+    c.paint(stroke([[(10, y), (38, y)] for y in (13, 24, 35)], 5), DARK)
+    c = icon("lumivo/shell/Resources/dialog-error.png", 32)
+    c.paint(circle(16, 16, 14), RED)
+    c.paint(union(roundrect(14, 6, 18, 19, 2), circle(16, 24.5, 2.4)), (255, 255, 255))
+    refresh(icon("lumivo/shell/Resources/view-refresh.png", 32), BLUE)
+    c = icon("lumivo/shell/Resources/text-html.png", 32)
+    c.paint(polygon([(6, 2), (20, 2), (27, 9), (27, 30), (6, 30)]), (120, 130, 145))
+    c.paint(polygon([(7.5, 3.5), (19.5, 3.5), (25.5, 9.5), (25.5, 28.5), (7.5, 28.5)]),
+            (255, 255, 255))
+    c.paint(stroke([[(14, 14), (10, 19), (14, 24)], [(19, 14), (23, 19), (19, 24)]], 2), BLUE)
+    c = icon("lumivo/shell/Resources/logo256.png", 256)
+    c.paint(roundrect(8, 8, 248, 248, 48), BLUE)
+    c.paint(stroke([[(88, 60), (88, 190), (176, 190)]], 30), (255, 255, 255))
+    c.paint(circle(176, 84, 22), (255, 255, 255))
+    # The settings dialog's background: a light panel with a band at the top.
+    c = Canvas(480, 320, (250, 251, 253))
+    c.paint(rect(0, 0, 480, 56), (45, 140, 240, 64))
+    c.paint(rect(0, 56, 480, 58), (45, 140, 240, 90))
+    for i in range(6):
+        c.paint(circle(430 + i * 9, 290 - i * 14, 60 - i * 8), (45, 140, 240, 10))
+    out["lumivo/shell/Resources/setting_bg.png"] = c
+
+    # The reader's floating tool bars.
+    c = icon("reader/VexoReader/Resources/new_ui/tool_toolbar.png", 44)
+    c.paint(roundrect(4, 8, 40, 36, 5), (255, 255, 255, 230))
+    c.paint(stroke([[(10, 16), (34, 16)], [(10, 22), (34, 22)], [(10, 28), (26, 28)]], 3), DARK)
+    c = icon("reader/VexoReader/Resources/new_ui/tool_exit.png", 44)
+    c.paint(circle(22, 22, 19), (255, 255, 255, 230))
+    c.paint(stroke([[(14, 14), (30, 30)], [(30, 14), (14, 30)]], 4), RED)
+
+    # Signing and mark tools of the reader's tool bar.
+    pen = [(34, 6), (42, 14), (20, 36), (10, 38), (12, 28)]
+    c = icon("reader/VexoReader/Resources/signature/signature_sign.png")
+    c.paint(polygon(pen), BLUE)
+    c.paint(stroke([[(6, 43), (42, 43)]], 2.5), DARK)
+    c = icon("reader/VexoReader/Resources/signature/signature_certify_invisible.png")
+    c.paint(polygon([(16, 28), (10, 44), (17, 40), (21, 46), (24, 32)]), RED)
+    c.paint(polygon([(32, 28), (38, 44), (31, 40), (27, 46), (24, 32)]), RED)
+    c.paint(circle(24, 19, 14), GOLD)
+    c.paint(stroke([[(17, 19), (22, 24), (31, 14)]], 3.5), (255, 255, 255))
+    c = icon("reader/VexoReader/Resources/signature/review_sign.png")
+    c.paint(polygon([(px * 0.8, py * 0.8) for px, py in pen]), BLUE)
+    c.paint(stroke([[(26, 36), (32, 42), (44, 28)]], 4), GREEN)
+    c = icon("reader/VexoReader/Resources/annots/AnnotTool_Mark.png")
+    c.paint(stroke([[(12, 6), (12, 44)]], 3), DARK)
+    c.paint(polygon([(13, 7), (38, 12), (30, 19), (38, 26), (13, 24)]), RED)
+    for name, check in (("signature_seal.png", False), ("signature_seal_valid.png", True)):
+        c = icon("reader/VexoReader/Resources/signature/" + name)
+        c.paint(ring(24, 24, 17, 4), RED)
+        c.paint(circle(24, 24, 4), RED)
+        c.paint(polygon([(24, 11), (27, 19), (35, 19), (29, 24), (31, 32), (24, 27), (17, 32),
+                         (19, 24), (13, 19), (21, 19)]), RED)
+        if check:
+            c.paint(circle(36, 36, 11), GREEN)
+            c.paint(stroke([[(31, 36), (35, 40), (42, 32)]], 3), (255, 255, 255))
+
+    # Field marks, at the size the reader scales them to.
+    c = Canvas(26, 16)
+    c.paint(roundrect(0.5, 0.5, 25.5, 15.5, 3), (255, 255, 255, 235))
+    c.paint(minus(roundrect(0.5, 0.5, 25.5, 15.5, 3), roundrect(1.7, 1.7, 24.3, 14.3, 2)), RED)
+    c.paint(text("N/A", 3.5, 4, 5, 8, 1.5, 1.5), RED)
+    out["reader/VexoReader/Resources/form/field_na.png"] = c
+    c = Canvas(40, 16)
+    c.paint(roundrect(0.5, 0.5, 39.5, 15.5, 3), (255, 255, 255, 235))
+    c.paint(minus(roundrect(0.5, 0.5, 39.5, 15.5, 3), roundrect(1.7, 1.7, 38.3, 14.3, 2)), RED)
+    c.paint(text("VOID", 5, 4, 6, 8, 1.5, 1.5), RED)
+    out["reader/VexoReader/Resources/form/field_void.png"] = c
+    c = Canvas(18, 18)
+    c.paint(circle(9, 9, 8.5), (225, 240, 255, 235))
+    arms = [[(9 - 7 * math.cos(a), 9 - 7 * math.sin(a)), (9 + 7 * math.cos(a), 9 + 7 * math.sin(a))]
+            for a in (math.pi / 2, math.pi / 6, -math.pi / 6)]
+    c.paint(stroke(arms, 1.5), (30, 110, 200))
+    out["reader/VexoReader/Resources/form/field_frozen.png"] = c
+    c = Canvas(18, 18)
+    c.paint(ring(9, 7, 3.6, 1.8, 0, 180), DARK)
+    c.paint(stroke([[(5.4, 7), (5.4, 9)], [(12.6, 7), (12.6, 9)]], 1.8), DARK)
+    c.paint(roundrect(3, 8.5, 15, 16.5, 1.5), GOLD)
+    c.paint(union(circle(9, 11.6, 1.4), rect(8.4, 11.6, 9.6, 14.4)), DARK)
+    out["reader/VexoReader/Resources/form/field_locked.png"] = c
+    # The mask hides the field's content: opaque grey with a hatch, tiled.
+    c = Canvas(16, 16, (205, 208, 214))
+    c.paint(lambda x, y: ((x + y) % 8) < 2.2, (160, 165, 175))
+    out["reader/VexoReader/Resources/form/mask_image.png"] = c
+
+    # Page watermarks: the reader lowers their opacity to a quarter.
+    def watermark(word, color):
+        c = Canvas(384, 384)
+        cw, gap = (70, 16) if len(word) <= 3 else (50, 12)
+        tw = text_width(word, cw, gap)
+        shape = text(word, 192 - tw / 2.0, 142, cw, 100, gap, 16)
+        frame = minus(roundrect(192 - tw / 2.0 - 24, 118, 192 + tw / 2.0 + 24, 266, 16),
+                      roundrect(192 - tw / 2.0 - 14, 128, 192 + tw / 2.0 + 14, 256, 10))
+        c.paint(union(shape, frame), color, rot=-30)
+        return c
+    out["reader/VexoReader/Resources/na_watermark.png"] = watermark("N/A", (110, 110, 110))
+    void = watermark("VOID", RED)
+    out["reader/VexoReader/Resources/void_watermark_en.png"] = void
+    out["reader/VexoReader/Resources/void_watermark_zh_CN.png"] = void
+    return out
+
+
+def main():
+    repo = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    for path, canvas in sorted(pictures().items()):
+        canvas.save(os.path.join(repo, path))
+        print(path)
+
+
+if __name__ == "__main__":
+    main()
