@@ -5,6 +5,7 @@
 #define TEMPLATECONFIG_TEMPLATECONFIG_H
 
 #include <QMainWindow>
+#include <QMap>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QRecursiveMutex>
@@ -148,6 +149,9 @@ class TemplateConfig : public QMainWindow, public CRF_Reader, public IVexoDesign
   QAction* actionSetting = nullptr;
   QAction* actionFreeZoom = nullptr;
   QToolBar* toolBar = nullptr;
+  // A downloaded template's file name to the title it is shown by, as the
+  // reader window maps its downloads; the page object fills none.
+  QMap<QString, QString> m_FileNameMapping;
   QLineEdit* GetPageNumberEdit() const { return m_pPageEdit; }
   QLabel* GetPageCountLabel() const { return m_pPageCount; }
 

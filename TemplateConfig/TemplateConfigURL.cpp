@@ -116,7 +116,8 @@ void TemplateConfig::openURLStream(VX_LPCWSTR tempPath, VX_LPCWSTR url, VX_BOOL 
   // the upload a file name): the last part of the URL's path.
   QString name = Q(fileName);
   if (name.isEmpty()) name = QUrl(address).fileName();
-  const QString title = RF_GetFileNameFromFileParams(m_FileParams, name);
+  QString title = RF_GetFileNameFromFileParams(m_FileParams, name);
+  if (m_FileNameMapping.contains(title)) title = m_FileNameMapping.value(title);
   doc->m_bTempFile = 1;
   doc->m_wsTitle = RF_QString2VXWS(title);
   doc->m_wsSourceURL = source;

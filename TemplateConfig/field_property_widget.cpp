@@ -1304,6 +1304,9 @@ void VexoFieldPropertyWidget::on_optionValueComboBox_textChanged(QObject*, QStri
     if (value.Compare(m_pWidget->GetWidgetExportValue()) != 0) {
       m_pWidget->SetWidgetExportValue(value);
       MarkModified();
+      // The field list names radio widgets by their export values.
+      if (type == PDF_FIELDTYPE_RADIOBUTTON && m_pDocument->m_pFrame)
+        m_pDocument->m_pFrame->UpdateControl(m_pWidget->GetFormControl());
     }
   }
   m_nLoading++;

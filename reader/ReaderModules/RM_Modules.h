@@ -5,7 +5,7 @@
 #define RM_MODULES_H
 
 // Puts every module of the client into the reader's module table: the form
-// filler, file-select fields, signatures, the annotation modules (markup,
+// filler and designer, file-select fields, signatures, the annotation modules (markup,
 // free text, lines, ink, attachments) and the form-script engine. Readers
 // made afterwards load them all. Idempotent.
 void RM_InstallReaderModules();

@@ -1,0 +1,410 @@
+// The template designer as a trial page and its user meet it, on a virtual
+// display: the page shows it and opens a template from the server, then
+// selects a field; the user selects fields in the list and on the page,
+// edits a property, saves through the tool bar (qpdf reads the change) and
+// cancels every dialog of the tool bar with Escape.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../../TemplateConfig/TemplateConfig.h"
+#include "../../../TemplateConfig/TemplateConfigActiveX.h"
+#include "../../../TemplateConfig/VexoPdfDesigner.h"
+#include "../../../TemplateConfig/field_editors.h"
+#include "../../../TemplateConfig/field_property_widget.h"
+#include "../../../TemplateConfig/fields_widget.h"
+#include "../../../reader/VexoReader/VexoPDFView.h"
+#include "../../TemplateConfig/form_builder.h"
+#include "RM_Modules.h"
+#include "framework/base/rf_convert.h"
+#include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
+#include "framework/reader/rf_app.h"
+#include "framework/rf_datadef/rf_datadef.h"
+#include "pdf/pdf_interform.h"
+#include "test_support.h"
+#include "zaz_stand_in.h"
+
+namespace {
+
+using Props = VexoFieldPropertyWidget;
+
+// Two text fields, a check box and a radio group bound to the code list
+// "SEX" on one page.
+std::string Template(const std::string& file) {
+  formbuild::form f;
+  f.pages = {"/MediaBox [0 0 300 300]"};
+  f.fields = {{"name", "Tx", "", {formbuild::W(0, 20, 240, 200, 270)}},
+              {"visit", "Tx", "", {formbuild::W(0, 20, 180, 200, 210)}},
+              {"chk", "Btn", "", {formbuild::W(0, 20, 120, 50, 150, "Yes")}},
+              {"sex",
+               "Btn",
+               "/Ff 49152 /Tabrix << /DSName (SEX) >>",
+               {formbuild::W(0, 20, 60, 50, 90, "1"), formbuild::W(0, 80, 60, 110, 90, "2")}}};
+  return f.Write(file);
+}
+
+// A slot of the page object called by name, as the web channel calls it.
+QVariant PageCall(QObject* page, const char* slot, const QVariant& arg) {
+  const QMetaObject* meta = page->metaObject();
+  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+    QMetaMethod m = meta->method(i);
+    if (m.name() != slot || m.parameterCount() != 1) continue;
+    QVariant result(m.returnType() == QMetaType::Void ? QMetaType::UnknownType : m.returnType(),
+                    nullptr);
+    QVariant value = arg;
+    value.convert(m.parameterType(0));
+    QGenericReturnArgument ret = result.isValid()
+                                     ? QGenericReturnArgument(m.typeName(), result.data())
+                                     : QGenericReturnArgument();
+    if (!m.invoke(page, Qt::DirectConnection, ret,
+                  QGenericArgument(value.typeName(), value.constData())))
+      return QVariant();
+    return result;
+  }
+  ADD_FAILURE() << "no slot " << slot;
+  return QVariant();
+}
+
+// Presses Escape in the next modal dialog (or pop-up) that opens; the
+// class of what it closed is kept.
+class escaper : public QObject {
+ public:
+  escaper() {
+    m_Timer.setInterval(20);
+    connect(&m_Timer, &QTimer::timeout, this, [this]() {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) modal = QApplication::activePopupWidget();
+      if (!modal || !modal->isVisible()) return;
+      m_Timer.stop();
+      closed = modal->metaObject()->className();
+      QWidget* target = QApplication::focusWidget();
+      if (!target || !modal->isAncestorOf(target)) target = modal;
+      QTest::keyClick(target, Qt::Key_Escape);
+    });
+    m_Timer.start();
+  }
+  std::string closed;
+
+ private:
+  QTimer m_Timer;
+};
+
+// Types the path into the next file dialog and accepts it.
+class file_answer : public QObject {
+ public:
+  explicit file_answer(const QString& path) {
+    m_Timer.setInterval(20);
+    connect(&m_Timer, &QTimer::timeout, this, [this, path]() {
+      QFileDialog* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      m_Timer.stop();
+      QLineEdit* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (!name) {
+        dialog->reject();
+        return;
+      }
+      name->setText(path);
+      answered = true;
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    m_Timer.start();
+  }
+  bool answered = false;
+
+ private:
+  QTimer m_Timer;
+};
+
+class DesignerPage : public ::testing::Test {
+ protected:
+  // The trial's server over TLS, trusted by the application and named
+  // as its server in the settings.
+  virtual bool Tls() const { return false; }
+
+  void SetUp() override {
+    ASSERT_TRUE(vxtest::RequireTool("qpdf"));
+    QString folder = QString::fromStdString(vxtest::ScratchDir()) + "/app";
+    if (Tls()) {
+      ASSERT_TRUE(vxtest::RequireTool("openssl"));
+      ASSERT_TRUE(m_CA.Create(folder + "/pki"));
+      ASSERT_TRUE(m_CA.MakeServer("server", "DNS:localhost,IP:127.0.0.1", 2));
+      QDir().mkpath(folder + "/ca");
+      ASSERT_TRUE(QFile::copy(m_CA.CaPath(), folder + "/ca/server.pem"));
+    }
+    // As in the browser shell: the modules, then the application.
+    RM_InstallReaderModules();
+    CRF_App* app = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), folder);
+    app->m_bEmbedded = 1;
+    app->m_bClientMode = 1;
+    m_Template = Template("served.pdf");
+    QJsonObject routes;
+    routes["/form.pdf"] = QJsonObject{{"body_file", QString::fromStdString(m_Template)}};
+    routes["/extra.js"] =
+        QJsonObject{{"body", "this.getField('visit').value = 'set by the trial';"}};
+    if (Tls()) {
+      ASSERT_TRUE(server.Start(QJsonObject{{"routes", routes}}, m_CA.CertPath("server"),
+                               m_CA.KeyPath("server")));
+      QSettings(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"))
+          .setValue(QStringLiteral("server"), server.Url("/"));
+    } else {
+      ASSERT_TRUE(server.Start(QJsonObject{{"routes", routes}}));
+    }
+    page = new TemplateConfigActiveX(false, nullptr);
+    page->resize(1100, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    // The user's window: it has the keyboard.
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+  }
+  void TearDown() override {
+    delete page;
+    page = nullptr;
+    QSettings(QStringLiteral("TESVAR"), QStringLiteral("Lumivo")).remove(QStringLiteral("server"));
+    while (CRF_App::Get()) CRF_App::Destroy();
+  }
+
+  TemplateConfig* Window() const { return page->GetTemplateConfig(); }
+  VexoPdfDesigner* Frame() const { return Window()->GetActivePDFFrame(); }
+  Props* Panel() const { return Frame()->GetPropertyWidget(); }
+  CRF_Document* Doc() const { return Frame() ? Frame()->GetDocument() : nullptr; }
+
+  // The page shows the designer and opens the served template.
+  void OpenFromPage() {
+    bool ready = false;
+    QObject::connect(page, &TemplateConfigActiveX::documentReady, page, [&]() { ready = true; });
+    PageCall(page, "SetVisible", true);
+    ASSERT_TRUE(PageCall(page, "OpenURL", server.Url("/form.pdf")).toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return ready && Frame() && Doc(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()->GetMainView()));
+  }
+
+  CRF_Widget* WidgetOf(const char* name, int index = 0) const {
+    CRF_InterForm* form = RF_GetInterForm(Doc(), 1);
+    vx_array_tmpl<void*> widgets;
+    if (form) form->GetWidgets(RF_QString2VXWS(QString::fromLatin1(name)), widgets);
+    return index < widgets.GetSize() ? static_cast<CRF_Widget*>(widgets[index]) : nullptr;
+  }
+
+  // The panel shows this field and lets the user change it.
+  ::testing::AssertionResult Editable(const char* name, int index = 0) const {
+    Props* panel = Panel();
+    CRF_Widget* shown = panel->GetCurrentWidget();
+    if (!shown || shown != WidgetOf(name, index))
+      return ::testing::AssertionFailure() << "the panel does not show " << name;
+    if (!panel->GetTable()->isEnabled() || panel->GetTable()->rowCount() == 0)
+      return ::testing::AssertionFailure() << "the table is empty or greyed";
+    FieldLineEdit* alt = qobject_cast<FieldLineEdit*>(panel->GetPropertyEditor(Props::AltNameItem));
+    if (!alt || alt->isReadOnly() || !alt->isEnabled())
+      return ::testing::AssertionFailure() << "the alternate name cannot be edited";
+    return ::testing::AssertionSuccess();
+  }
+
+  QTreeWidgetItem* ListItem(const char* name, int index = 0) const {
+    CRF_Widget* widget = WidgetOf(name, index);
+    return widget ? Frame()->GetFieldsWidget()->GetControlItem(widget->GetFormControl()) : nullptr;
+  }
+
+  void ClickInList(const char* name, int index = 0) {
+    QTreeWidgetItem* item = ListItem(name, index);
+    ASSERT_TRUE(item);
+    QTreeWidget* tree = Frame()->GetFieldsWidget()->GetTree();
+    if (item->parent()) item->parent()->setExpanded(true);
+    tree->scrollToItem(item);
+    const QRect at = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+  }
+
+  void ClickOnPage(const char* name) {
+    VexoPDFView* view = Frame()->GetMainView();
+    CRF_PageView* pv = view->GetCurrentPageView();
+    ASSERT_TRUE(pv);
+    const vx_rect r = pv->ViewRectFromDocRect(WidgetOf(name)->GetRect());
+    const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(view->rect().contains(centre));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
+  }
+
+  // The designer's lines of the application's log.
+  QString ConfigLog() const {
+    QFile f(CRF_App::Get()->GetLogDir() + "/log.txt");
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QString lines;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split("\r\n"))
+      if (line.startsWith(QLatin1String("[config] "))) lines += line + "\r\n";
+    return lines;
+  }
+
+  QToolButton* ToolButton(QAction* action) const {
+    return qobject_cast<QToolButton*>(Window()->toolBar->widgetForAction(action));
+  }
+
+  nettest::TestCA m_CA;
+  nettest::StandIn server;
+  std::string m_Template;
+  TemplateConfigActiveX* page = nullptr;
+};
+
+TEST_F(DesignerPage, SelectedFieldCanBeEditedAndSaved) {
+  ASSERT_NO_FATAL_FAILURE(OpenFromPage());
+  // Selected by the page.
+  ASSERT_TRUE(PageCall(page, "SetCurrentField", QStringLiteral("name")).toBool());
+  EXPECT_TRUE(Editable("name"));
+  // Each step of the page's and the download's is in the log, tagged.
+  const QString log = ConfigLog();
+  for (const QString& line :
+       {QStringLiteral("SetVisible(true)"), "OpenURL(" + server.Url("/form.pdf") + ")",
+        QStringLiteral("Open URL: Start..."), QStringLiteral("Open URL: End"),
+        QStringLiteral("SetCurrentField(name)")})
+    EXPECT_TRUE(log.contains(": " + line + "\r\n")) << line.toStdString() << "\n"
+                                                    << log.toStdString();
+  // Selected in the field list.
+  ASSERT_NO_FATAL_FAILURE(ClickInList("visit"));
+  EXPECT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(Editable("visit")); }, 10000))
+      << Editable("visit").message();
+  // Selected on the page.
+  ASSERT_NO_FATAL_FAILURE(ClickOnPage("name"));
+  EXPECT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(Editable("name")); }, 10000))
+      << Editable("name").message();
+
+  // The user types a new alternate name; the edit lands when the focus
+  // leaves the editor.
+  FieldLineEdit* alt = qobject_cast<FieldLineEdit*>(Panel()->GetPropertyEditor(Props::AltNameItem));
+  ASSERT_TRUE(alt);
+  QTest::mouseClick(alt, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return alt->hasFocus(); }, 10000));
+  alt->setText(QStringLiteral("Patient name"));
+  alt->clearFocus();
+
+  // Save As from the tool bar, into a file of the user's.
+  const QString target = QString::fromStdString(vxtest::ScratchDir()) + "/saved.pdf";
+  QFile::remove(target);
+  file_answer answer(target);
+  ASSERT_TRUE(ToolButton(Window()->actionSaveAs));
+  QTest::mouseClick(ToolButton(Window()->actionSaveAs), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return answer.answered; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(target); }, 30000));
+  const QJsonArray fields = formbuild::QpdfFields(target.toStdString());
+  QString alternate;
+  for (const QJsonValue& f : fields)
+    if (f.toObject()["fullname"].toString() == "name")
+      alternate = f.toObject()["alternativename"].toString();
+  EXPECT_EQ(alternate, QStringLiteral("Patient name"))
+      << QJsonDocument(fields).toJson().constData();
+}
+
+TEST_F(DesignerPage, EveryToolBarDialogCancelsWithEscape) {
+  ASSERT_NO_FATAL_FAILURE(OpenFromPage());
+  // As the user met it: a field selected in the list, then clicked.
+  ASSERT_NO_FATAL_FAILURE(ClickInList("name"));
+  ASSERT_NO_FATAL_FAILURE(ClickOnPage("name"));
+  ASSERT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(Editable("name")); }, 10000))
+      << Editable("name").message();
+  CRF_Document* doc = Doc();
+  TemplateConfig* w = Window();
+  const struct {
+    QAction* action;
+    const char* dialog;
+  } commands[] = {
+      {w->actionSaveAs, "QFileDialog"},
+      {w->actionOpen, "QFileDialog"},
+      {w->actionImport, "QFileDialog"},
+      {w->actionExport, "QFileDialog"},
+      {w->actionAddDict, "QFileDialog"},
+      {w->actionProperties, "VexoDocumentPropertiesDlg"},
+      {w->actionFieldReplace, "VexoFieldReplaceDialog"},
+      {w->actionSetting, "VexoFormSettingDialog"},
+      {w->actionAbout, "VexoAboutDialog"},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.action->objectName().toStdString());
+    // Inside the page some commands are off (no local files).
+    if (c.action != w->actionSaveAs && !c.action->isEnabled()) continue;
+    ASSERT_TRUE(c.action->isEnabled());
+    escaper esc;
+    // The tool bar's button where there is one, else the action as its
+    // menu entry or shortcut triggers it.
+    if (QToolButton* button = ToolButton(c.action))
+      QTest::mouseClick(button, Qt::LeftButton);
+    else
+      c.action->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !esc.closed.empty(); }, 30000));
+    EXPECT_EQ(esc.closed, c.dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !QApplication::activeModalWidget(); }, 30000));
+    // The template and its selection are still there.
+    ASSERT_EQ(Doc(), doc);
+    EXPECT_TRUE(Editable("name"));
+  }
+  EXPECT_EQ(w->GetMdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(DesignerPage, RadioExportValueShowsInTheFieldList) {
+  ASSERT_NO_FATAL_FAILURE(OpenFromPage());
+  // The trial's code list for the radio group.
+  CRF_DataSpec* sex = Window()->GetDataSpecConfig()->CheckAddDataSpec(nullptr, L"SEX");
+  for (const auto& code : {std::make_pair(L"1", L"Male"), std::make_pair(L"2", L"Female"),
+                           std::make_pair(L"3", L"Unknown")}) {
+    sex->m_CodeArray.Add(code.first);
+    sex->m_TitleArray.Add(code.second);
+  }
+  ASSERT_TRUE(ListItem("sex", 0));
+  EXPECT_EQ(ListItem("sex", 0)->text(0), QStringLiteral("1"));
+  ASSERT_NO_FATAL_FAILURE(ClickInList("sex", 0));
+  ASSERT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(Editable("sex", 0)); }, 10000))
+      << Editable("sex", 0).message();
+  // The user picks another code for the first button.
+  FieldCombox* value =
+      qobject_cast<FieldCombox*>(Panel()->GetPropertyEditor(Props::OptionValueItem));
+  ASSERT_TRUE(value);
+  ASSERT_TRUE(value->isEnabled());
+  QTest::mouseClick(value->lineEdit(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return value->hasFocus(); }, 10000));
+  value->setEditText(QStringLiteral("3"));
+  value->clearFocus();
+  ASSERT_EQ(WidgetOf("sex", 0)->GetWidgetExportValue(), vx_wstring(L"3"));
+  // The list names the button by its new export value at once.
+  EXPECT_EQ(ListItem("sex", 0)->text(0), QStringLiteral("3"));
+  EXPECT_EQ(ListItem("sex", 1)->text(0), QStringLiteral("2"));
+}
+
+// The page's extra document script comes from the trial's server over
+// verified TLS into the designer reader's slot; the template's title
+// follows the reader's file-name mapping.
+class DesignerPageTls : public DesignerPage {
+ protected:
+  bool Tls() const override { return true; }
+};
+
+TEST_F(DesignerPageTls, ExtraScriptReachesTheReaderAndTitlesAreMapped) {
+  QVariant url = server.Url("/extra.js");
+  ASSERT_TRUE(page->setProperty("ejsURL", url));
+  ASSERT_FALSE(page->GetExtraDocumentScript().isEmpty());
+  Window()->m_FileNameMapping.insert(QStringLiteral("form.pdf"), QStringLiteral("Visit 1.pdf"));
+  // The script is the designer reader's, the slot its documents run.
+  EXPECT_EQ(Window()->m_ExtraDocumentScript, page->GetExtraDocumentScript());
+  ASSERT_NO_FATAL_FAILURE(OpenFromPage());
+  EXPECT_EQ(Doc()->m_wsTitle, vx_wstring(L"Visit 1.pdf"));
+}
+
+}  // namespace
