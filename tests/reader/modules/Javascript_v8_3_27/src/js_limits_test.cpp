@@ -192,9 +192,9 @@ TEST_F(HeapLimit, ArrayBuffersAreBoundedByTheLimit) {
   const size_t limit = static_cast<size_t>(kTestHeapMiB) << 20;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    std::string answer = Answer(runtime,
-                                std::string("(function () { try { ") + row.script +
-                                    " return 'allocated'; } catch (e) { return e.name; } })()");
+    std::string answer =
+        Answer(runtime, std::string("(function () { try { ") + row.script +
+                            " return 'allocated'; } catch (e) { return e.name; } })()");
     EXPECT_EQ("RangeError", answer);
     EXPECT_LE(runtime->GetBufferBytes(), limit);
     // What the refused job held goes with its garbage: the bound is there
@@ -221,8 +221,8 @@ TEST(SplitBound, TooManyPiecesAreARangeErrorAndTheRestSplitAsBefore) {
       {"characters", "'x'.repeat(134217728).split('')", "RangeError"},
       {"a dense separator", "'x'.repeat(134217728).split('x')", "RangeError"},
       {"a regular expression", "'x'.repeat(134217728).split(/x/)", "RangeError"},
-      {"a separator object", "'x'.repeat(134217728).split({ toString: function () { return ''; } })",
-       "RangeError"},
+      {"a separator object",
+       "'x'.repeat(134217728).split({ toString: function () { return ''; } })", "RangeError"},
       {"a rare separator", "'x'.repeat(134217728).split(',').length", "1"},
       {"a long text with a limit", "'x'.repeat(134217728).split('', 3).join('|')", "x|x|x"},
       {"commas", "'a,b,,c'.split(',').join('|')", "a|b||c"},
@@ -233,14 +233,15 @@ TEST(SplitBound, TooManyPiecesAreARangeErrorAndTheRestSplitAsBefore) {
       {"a regular expression on a short text", "'a1b22c'.split(/\\d+/).join('|')", "a|b|c"},
       {"captures", "'a1b'.split(/(\\d)/).join('|')", "a|1|b"},
       {"a splitter of its own",
-       "'abc'.split({ [Symbol.split]: function (s, n) { return [s, n]; } }, 7).join('|')",
-       "abc|7"},
+       "'abc'.split({ [Symbol.split]: function (s, n) { return [s, n]; } }, 7).join('|')", "abc|7"},
       {"a number", "(1.5).toString().split('.').join('|')", "1|5"},
-      {"null", "(function () { try { String.prototype.split.call(null, ''); } catch (e) { "
-               "return e.name; } })()",
+      {"null",
+       "(function () { try { String.prototype.split.call(null, ''); } catch (e) { "
+       "return e.name; } })()",
        "TypeError"},
-      {"the methods and their names", "String.prototype.split.length + String.prototype.split.name + "
-                             "RegExp.prototype[Symbol.split].name",
+      {"the methods and their names",
+       "String.prototype.split.length + String.prototype.split.name + "
+       "RegExp.prototype[Symbol.split].name",
        "2split[Symbol.split]"},
   };
   std::string text;

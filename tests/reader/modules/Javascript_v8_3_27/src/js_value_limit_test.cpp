@@ -14,9 +14,9 @@ using jsform::FormScripts;
 using jsform::Sh;
 
 const std::string kLimit = std::to_string(PDF_FORM_MAX_VALUE_LENGTH);
-const std::string kRefused =
-    "RangeError: Field.value: a value of " + std::to_string(PDF_FORM_MAX_VALUE_LENGTH + 1) +
-    " characters is longer than the limit of " + kLimit;
+const std::string kRefused = "RangeError: Field.value: a value of " +
+                             std::to_string(PDF_FORM_MAX_VALUE_LENGTH + 1) +
+                             " characters is longer than the limit of " + kLimit;
 
 int RefusalLines(const QByteArray& log) {
   int n = 0;

@@ -36,8 +36,9 @@ std::string WriteFields(const std::string& name) {
 // The value of `length` characters the script gives the field: words of
 // varied lengths, so that lines wrap as text does.
 std::string Assignment(const char* field, int length) {
-  return std::string("var words = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do "
-                     "eiusmod tempor '; var v = words.repeat(Math.ceil(") +
+  return std::string(
+             "var words = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do "
+             "eiusmod tempor '; var v = words.repeat(Math.ceil(") +
          std::to_string(length) + " / words.length)).slice(0, " + std::to_string(length) +
          "); getField('" + field + "').value = v;\n";
 }
@@ -59,8 +60,12 @@ TEST(LongValueMemory, PeakIsASmallMultipleOfTheValue) {
     for (int big : {0, 1}) {
       vxtest::WriteFile(script, Assignment(field, big ? kLength : 10));
       std::string out;
-      int status = vxtest::RunCommand(
-          std::string(VX_VXJS) + " -m " + Sh(in) + " " + Sh(script) + " 2>&1", &out);
+      // Under the address sanitizer freed blocks would wait in its
+      // quarantine and count as held.
+      int status = vxtest::RunCommand("ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\" " +
+                                          std::string(VX_VXJS) + " -m " + Sh(in) + " " +
+                                          Sh(script) + " 2>&1",
+                                      &out);
       ASSERT_EQ(0, status) << out.substr(0, 2000);
       peak[big] = Figure(out, "peak_kib");
       ASSERT_GT(peak[big], 0) << out.substr(0, 2000);
@@ -90,8 +95,8 @@ TEST(LongValueMemory, AppearanceShowsWhatTheFullLayoutShowed) {
       std::string out = dir + "/look-" + row.field + std::to_string(big) + ".pdf";
       vxtest::WriteFile(script, Assignment(row.field, big ? 1000000 : row.shown));
       std::string text;
-      ASSERT_EQ(0, vxtest::RunCommand(std::string(VX_VXJS) + " -o " + Sh(out) + " " + Sh(in) +
-                                          " " + Sh(script) + " 2>&1",
+      ASSERT_EQ(0, vxtest::RunCommand(std::string(VX_VXJS) + " -o " + Sh(out) + " " + Sh(in) + " " +
+                                          Sh(script) + " 2>&1",
                                       &text))
           << text.substr(0, 2000);
       std::string prefix = dir + "/look-" + row.field + std::to_string(big);
