@@ -12,12 +12,12 @@
 // event the run fired as "event=NAME[:ARG,...]". With -o the input is
 // copied to OUT.pdf, the script runs on the copy, and the copy is saved
 // incrementally with its modification records. -m adds "rss_kib=" (the
-// process's resident memory after the run, the engine's garbage collected)
-// and "live_objects=" (script objects still bound). Each -s sets one
-// application setting for the run ("app.javascript.heap.limit=64"). Exit
-// status 0 when the
-// script ran, 1 when it failed or the file could not be read or saved, 2
-// for a wrong command line.
+// process's resident memory after the run, the engine's garbage collected),
+// "peak_kib=" (the most it held until then) and "live_objects=" (script
+// objects still bound). Each -s sets one application setting for the run
+// ("app.javascript.heap.limit=64"). Exit status 0 when the script ran, 1
+// when it failed or the file could not be read or saved, 2 for a wrong
+// command line.
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -68,11 +68,13 @@ int Usage() {
   return 2;
 }
 
-long ResidentKiB() {
+// A "/proc/self/status" entry in KiB: "VmRSS:" now, "VmHWM:" the peak.
+long StatusKiB(const char* key) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;
+  int length = static_cast<int>(strlen(key));
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    if (line.startsWith(key)) return line.mid(length).trimmed().split(' ').value(0).toLong();
   return -1;
 }
 
@@ -220,7 +222,8 @@ int main(int argc, char** argv) {
             v8::Locker locker(isolate);
             isolate->LowMemoryNotification();
           }
-          printf("rss_kib=%ld\nlive_objects=%d\n", ResidentKiB(), CJS_Object::GetLiveCount());
+          printf("rss_kib=%ld\npeak_kib=%ld\nlive_objects=%d\n", StatusKiB("VmRSS:"),
+                 StatusKiB("VmHWM:"), CJS_Object::GetLiveCount());
         }
         if (!ran) status = 1;
         // Records still pending count as a change: `dirty = false` clears

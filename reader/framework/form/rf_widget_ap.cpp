@@ -650,6 +650,7 @@ void CRF_Widget::ResetAppearance_ComboBox(const wchar_t* text, int valueChanged)
       int index = field->GetSelectedIndex(0);
       shown = index >= 0 ? field->GetOptionLabel(index) : field->GetFieldValue();
     }
+    e.edit->SetVisibleOnly(1, 0);
     e.edit->SetText(shown.c_str());
     vx_string edit = CPDW_Utils::GetEditAppStream(e.edit, vx_gpoint(0, 0));
     if (!edit.IsEmpty()) body = MarkedText(edit, e.edit->GetContentRect(), textRect, textColor);
@@ -762,6 +763,9 @@ void CRF_Widget::ResetAppearance_TextField(const wchar_t* text, int valueChanged
     }
     SetEditFontSize(e.edit, size);
     e.edit->Initialize();
+    // A long value shows a few hundred characters at most; the rest would
+    // cost a laid-out word each.
+    e.edit->SetVisibleOnly(1, 0);
     e.edit->SetText(value.c_str());
     vx_string edit = CPDW_Utils::GetEditAppStream(e.edit, vx_gpoint(0, 0), nullptr, comb ? 0 : 1,
                                                   password ? L'*' : 0);

@@ -94,6 +94,9 @@ class IVXE_Edit {
   virtual void SetPasswordChar(wchar_t ch, int paint = 1) = 0;
   virtual void SetLimitChar(int limit, int paint = 1) = 0;
   virtual void SetCharArray(int cells, int paint = 1) = 0;
+  // SetText lays out only what the plate shows: for an appearance, never
+  // for an edit a user types in.
+  virtual void SetVisibleOnly(int on, int paint = 1) = 0;
   virtual void SetCharSpace(float space, int paint = 1) = 0;
   virtual void SetHorzScale(int scale, int paint = 1) = 0;
   virtual void SetLineLeading(float leading, int paint = 1) = 0;
@@ -324,6 +327,7 @@ class CVXE_Edit : public IVXE_Edit {
   void SetPasswordChar(wchar_t ch, int paint = 1) override;
   void SetLimitChar(int limit, int paint = 1) override;
   void SetCharArray(int cells, int paint = 1) override;
+  void SetVisibleOnly(int on, int paint = 1) override;
   void SetCharSpace(float space, int paint = 1) override;
   void SetHorzScale(int scale, int paint = 1) override;
   void SetLineLeading(float leading, int paint = 1) override;

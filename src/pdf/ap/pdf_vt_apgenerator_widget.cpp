@@ -384,6 +384,9 @@ void WriteTextField(vx_bytetext_buf& out, widget_setup& s, pdf_vt_fontmap& map,
   if (flags & kMultiLine) {
     vt.m_bMultiLine = 1;
     vt.m_bAutoReturn = 1;
+    // Lines below the field are never drawn. (A single line's vertical fit
+    // reads the ink of every character, so it keeps them all.)
+    vt.m_bVisibleOnly = 1;
   }
   if (flags & kPassword) vt.m_wPasswordChar = L'*';
   if (flags & kComb) {

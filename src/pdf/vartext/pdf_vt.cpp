@@ -73,6 +73,7 @@ pdf_vt* pdf_vt::Clone() const {
   vt->m_fFontSize = m_fFontSize;
   vt->m_bInitialized = m_bInitialized;
   vt->m_bRichText = m_bRichText;
+  vt->m_bVisibleOnly = m_bVisibleOnly;
   for (const pdf_vt_typeset_section* section : m_Sections) {
     pdf_vt_typeset_section* copy = new pdf_vt_typeset_section(vt);
     copy->Copy(*section);

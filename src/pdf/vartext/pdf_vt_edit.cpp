@@ -1,7 +1,11 @@
 // Editing of variable text: inserting characters, section breaks and text,
 // and deleting ranges and single characters. Edits change sections and
 // words only; the owner lays the text out afterwards.
+#include <math.h>
+#include <wchar.h>
+
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "pdf/pdf_vt.h"
@@ -23,6 +27,71 @@ wchar_t ReadChar(const wchar_t* text, int& units) {
   }
   return text[0];
 }
+
+// Tells, character by character, when the rest of a text laid out by
+// SetText can no longer be seen on the plate, so that an appearance of a
+// long value lays out only what shows. Conservative: where the layout could
+// bring a later character into view (right or centred single lines, sizes
+// that follow the text, negative spacing, rich text, comb cells) it never
+// stops.
+class visible_bound {
+ public:
+  explicit visible_bound(const pdf_vt& vt) : m_VT(vt) {
+    m_fWidth = vt.GetPlateWidth();
+    m_fHeight = vt.GetPlateHeight();
+    m_bOn = vt.m_bVisibleOnly && !vt.m_bRichText && !vt.m_bAutoFontSize && vt.m_nCharArray == 0 &&
+            vt.m_fFontSize > 0 && vt.m_fCharSpace >= 0 && vt.m_nHorzScale > 0 &&
+            vt.m_fLineLeading >= 0 && m_fWidth > 0 && m_fHeight > 0 &&
+            (vt.m_bMultiLine ? vt.m_bAutoReturn != 0 : vt.m_nAlignment == 0);
+    if (m_bOn && vt.m_bMultiLine) Font(vt.GetDefaultFontIndex());
+  }
+  bool On() const { return m_bOn; }
+  // The character just inserted; true once everything after it lies beyond
+  // the plate.
+  bool Past(const pdf_vt_wordinfo& word) {
+    if (!m_bOn) return false;
+    float width = m_VT.GetWordWidth(word);
+    if (!(width >= 0)) return m_bOn = false;
+    if (!m_VT.m_bMultiLine) {
+      // One line from the plate's left edge: a character starting at or
+      // past the right edge is clipped whole.
+      m_fLine += width;
+      return m_fLine > m_fWidth;
+    }
+    Font(m_VT.GetWordFontIndex(word));
+    // No line holds more than the plate's width, but for one character
+    // wider than it alone.
+    m_fLine += std::min(width, m_fWidth);
+    return Lines() > VisibleLines();
+  }
+  // A section break: its last line ends.
+  bool Break() {
+    if (!m_bOn || !m_VT.m_bMultiLine) return false;
+    m_fLines += std::max(1.0f, std::ceil(m_fLine / m_fWidth));
+    m_fLine = 0;
+    return Lines() > VisibleLines();
+  }
+
+ private:
+  void Font(int font) {
+    float height = m_VT.GetFontAscent(font, m_VT.m_fFontSize) -
+                   m_VT.GetFontDescent(font, m_VT.m_fFontSize) + m_VT.m_fLineLeading;
+    if (height > 0 && (m_fLineHeight <= 0 || height < m_fLineHeight)) m_fLineHeight = height;
+  }
+  // Lines the text so far fills at least, and lines that can show a part
+  // of themselves at most (no line is lower than the lowest font's).
+  float Lines() const { return m_fLines + std::floor(m_fLine / m_fWidth); }
+  float VisibleLines() const {
+    return m_fLineHeight > 0 ? std::ceil(m_fHeight / m_fLineHeight) + 2 : HUGE_VALF;
+  }
+
+  const pdf_vt& m_VT;
+  bool m_bOn;
+  float m_fWidth = 0, m_fHeight = 0;
+  float m_fLine = 0;  // width of the section so far
+  float m_fLines = 0;
+  float m_fLineHeight = 0;
+};
 
 }  // namespace
 
@@ -144,6 +213,13 @@ void pdf_vt::SetText(const wchar_t* text, int charset, const pdf_vt_secionprops*
   // Counted as the text's total: characters plus section breaks. A break
   // that a single-line text drops is not in the text and does not count.
   int count = 0;
+  visible_bound bound(*this);
+  // A single line grows one array: made once at its size, not doubled.
+  if (!m_bMultiLine && !bound.On()) {
+    size_t length = wcslen(text);
+    if (m_nLimitChar > 0) length = std::min(length, static_cast<size_t>(m_nLimitChar));
+    first->m_Words.reserve(length);
+  }
   for (int i = 0; text[i];) {
     if (m_nLimitChar > 0 && count >= m_nLimitChar) break;
     if (m_nCharArray > 0 && count >= m_nCharArray) break;
@@ -158,9 +234,13 @@ void pdf_vt::SetText(const wchar_t* text, int charset, const pdf_vt_secionprops*
       p = pdf_vt_wordplace(p.nSec + 1, 0, -1);
       if (text[i] == partner) i++;
       count++;
+      if (bound.Break()) break;
       continue;
     }
-    if (InsertWordAt(p, ch, charset, props)) count++;
+    if (!InsertWordAt(p, ch, charset, props)) continue;
+    count++;
+    const pdf_vt_wordinfo* word = m_Sections[p.nSec]->GetWord(p.nWord);
+    if (word && bound.Past(*word)) break;
   }
 }
 

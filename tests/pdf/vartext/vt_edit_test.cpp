@@ -597,3 +597,102 @@ TEST(VtEdit, PlacesBeyondTheTextAreClamped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text laid out "visible only" keeps exactly the words the plate shows,
+// at the places the whole layout gives them; what it drops lies wholly off
+// the plate; and where the layout could bring later text into view (right
+// or centred single lines, sizes that follow the text, negative spacing,
+// no wrapping, comb cells) nothing is dropped.
+TEST(VtEdit, VisibleOnlyKeepsWhatThePlateShows) {
+  auto repeat = [](const std::wstring& piece, int length) {
+    std::wstring out;
+    while (static_cast<int>(out.size()) < length) out += piece;
+    out.resize(length);
+    return out;
+  };
+  Settings single;
+  single.multiLine = 0;
+  single.autoReturn = 0;
+  Settings right = single;
+  right.alignment = 2;
+  Settings centred = single;
+  centred.alignment = 1;
+  Settings multi;
+  Settings noWrap = multi;
+  noWrap.autoReturn = 0;
+  Settings autoSize = multi;
+  autoSize.autoFontSize = 1;
+  Settings narrowing = single;
+  narrowing.charSpace = -1;
+  Settings comb = single;
+  comb.cells = 5000;
+  Settings leading = multi;
+  leading.leading = 3;
+  const struct {
+    const char* name;
+    Settings settings;
+    std::wstring text;
+    bool dropped;
+  } rows[] = {
+      {"single line", single, repeat(L"a", 5000), true},
+      {"single line that fits", single, L"short", false},
+      {"right-aligned line", right, repeat(L"a", 5000), false},
+      {"centred line", centred, repeat(L"a", 5000), false},
+      {"wrapped words", multi, repeat(L"ab cdef g hij ", 5000), true},
+      {"lines of their own", multi, repeat(L"x\n", 5000), true},
+      {"empty lines", multi, repeat(L"\n", 5000), true},
+      {"a character wider than the plate", multi, L"W" + repeat(L"ab ", 5000), true},
+      {"leading", leading, repeat(L"ab cdef g hij ", 5000), true},
+      {"unwrapped lines", noWrap, repeat(L"ab cdef g hij ", 5000), false},
+      {"size that follows the text", autoSize, repeat(L"ab cdef g hij ", 5000), false},
+      {"negative spacing", narrowing, repeat(L"a", 5000), false},
+      {"comb", comb, repeat(L"a", 5000), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeProvider provider;
+    provider.widths[L'W'] = 30000;
+    pdf_vt whole, shown;
+    Prepare(whole, &provider, row.settings);
+    Prepare(shown, &provider, row.settings);
+    shown.m_bVisibleOnly = 1;
+    whole.SetText(row.text.c_str(), 0, nullptr, nullptr);
+    shown.SetText(row.text.c_str(), 0, nullptr, nullptr);
+    whole.RearrangeAll();
+    shown.RearrangeAll();
+    int kept = shown.GetTotalWords();
+    if (row.dropped) {
+      EXPECT_LT(kept, 1000);
+    } else {
+      EXPECT_EQ(whole.GetTotalWords(), kept);
+    }
+    // Every kept word stands where the whole layout puts it.
+    pdf_vt_iterator* it = shown.GetIterator();
+    it->SetAt(0);
+    int words = 0;
+    pdf_vt_wordplace last;
+    while (it->NextWord()) {
+      pdf_vt_word mine;
+      if (!it->GetWord(mine)) continue;
+      last = it->GetAt();
+      pdf_vt_word theirs = WordAt(whole, last);
+      ASSERT_EQ(mine.wChar, theirs.wChar) << Str(last);
+      ASSERT_EQ(mine.ptPos.x, theirs.ptPos.x) << Str(last);
+      ASSERT_EQ(mine.ptPos.y, theirs.ptPos.y) << Str(last);
+      words++;
+    }
+    // What was dropped lies off the plate (0, 100, 0, 100).
+    pdf_vt_iterator* rest = whole.GetIterator();
+    rest->SetAt(words > 0 ? last : whole.GetBeginWordPlace());
+    while (rest->NextWord()) {
+      pdf_vt_word word;
+      if (!rest->GetWord(word)) continue;
+      EXPECT_TRUE(word.ptPos.x >= 100 || word.ptPos.y + word.fAscent <= 0)
+          << Str(rest->GetAt()) << " at " << word.ptPos.x << ", " << word.ptPos.y;
+    }
+  }
+}
+
+}  // namespace

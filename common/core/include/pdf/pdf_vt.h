@@ -181,6 +181,9 @@ class pdf_vt : public vx_object {
   float m_fFontSize = 0;
   int m_bInitialized = 0;
   int m_bRichText = 0;
+  // SetText keeps only what the plate can show (an appearance of a long
+  // value); the rest of the text is not laid out. Off for editing.
+  int m_bVisibleOnly = 0;
 
   void SetPlateRect(const pdf_rect& rc) { m_rcPlate = rc; }
   const pdf_rect& GetPlateRect() const { return m_rcPlate; }

@@ -1,5 +1,7 @@
 #include "Javascript_v8_3_27/src/Field.h"
 
+#include <wchar.h>
+
 #include <new>
 
 #include "Javascript_v8_3_27/src/Document.h"
@@ -11,6 +13,7 @@
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_limits.h"
 #include "vx/vx_conv.h"
 
 BEGIN_JS_STATIC_CONST(CJS_Field)
@@ -304,14 +307,11 @@ void Field::UpdateFormField(CRF_Document* document, pdf_form_field* field, int b
   CRF_InterForm* form = FormOf(document);
   if (!form) return;
   if (bResetAP) {
+    // The form runs the field's format script itself, once for all of its
+    // widgets (running it here too held another copy of a long value).
     int kind = field->GetFieldType();
-    if (kind == PDF_FIELDTYPE_TEXTFIELD || kind == PDF_FIELDTYPE_COMBOBOX) {
-      int formatted = 0;
-      vx_wstring text = form->OnFormat(field, formatted);
-      form->ResetFieldAppearance(field, formatted ? text.c_str() : nullptr, 1, -1.0f);
-    } else {
-      form->ResetFieldAppearance(field, nullptr, 0, -1.0f);
-    }
+    int text = kind == PDF_FIELDTYPE_TEXTFIELD || kind == PDF_FIELDTYPE_COMBOBOX;
+    form->ResetFieldAppearance(field, nullptr, text, -1.0f);
   }
   if (bRefresh) form->UpdateField(field);
   if (bChangeMark) document->SetModified(1, 1);
@@ -465,6 +465,17 @@ bool Field::value(IRF_JSContext*, CJS_PropValue& value, vx_wstring&) {
     }
   } else {
     list.Add(assigned.IsEmpty() || assigned->IsUndefined() ? vx_wstring() : JS_ToString(assigned));
+  }
+  // The engine would refuse it silently; the script learns why, before
+  // anything (a delayed change too) is taken.
+  for (int i = 0; i < list.GetSize(); i++) {
+    int length = list.GetAt(i).GetLength();
+    if (!CRF_InterForm::RefuseLongValue(m_wsName, length)) continue;
+    wchar_t text[160];
+    swprintf(text, 160, L"Field.value: a value of %d characters is longer than the limit of %d",
+             length, PDF_FORM_MAX_VALUE_LENGTH);
+    JS_RefuseVisibly(text);
+    return false;
   }
   if (m_bDelayOn) return AddDelay_WideStringArray(FP_VALUE, list);
   SetValue(m_pDocument, m_wsName, m_nControlIndex, list);

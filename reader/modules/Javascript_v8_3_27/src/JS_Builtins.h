@@ -2,7 +2,9 @@
 // termination request: a script could keep one of them allocating past any
 // limit, and the engine would then abort the whole process. Such builtins
 // are replaced in a document's context by equivalents whose loops run as
-// script, so a job stopped for time or memory really stops.
+// script, so a job stopped for time or memory really stops. Builtins that
+// abort the process when their result outgrows the engine's arrays are
+// bounded first, with a RangeError the script can catch.
 #ifndef JS_BUILTINS_H
 #define JS_BUILTINS_H
 

@@ -112,8 +112,9 @@ void JS_PropSetter(const char* name, const wchar_t* className, v8::Local<v8::Val
   CJS_PropValue value(CJS_Value(isolate, assigned, VT_unknown));
   value.StartSetting();
   vx_wstring error;
-  if (!JS_CallNative(isolate, [&] { return (native->*Member)(cc, value, error); }))
-    JS_ReportFailure(className, name, error);
+  bool ok = JS_CallNative(isolate, [&] { return (native->*Member)(cc, value, error); });
+  JS_ThrowRefusal(isolate, !ok);
+  if (!ok) JS_ReportFailure(className, name, error);
 }
 
 template <class Alt,

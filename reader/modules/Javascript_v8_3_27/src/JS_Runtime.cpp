@@ -9,6 +9,7 @@
 #include "Javascript_v8_3_27/src/Document.h"
 #include "Javascript_v8_3_27/src/Field.h"
 #include "Javascript_v8_3_27/src/Icon.h"
+#include "Javascript_v8_3_27/src/JS_BufferAllocator.h"
 #include "Javascript_v8_3_27/src/JS_Builtins.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_Limits.h"
@@ -81,11 +82,6 @@ const JS_Registration kRegistrations[] = {
      CJS_AJAX::GetMethods},
 };
 
-v8::ArrayBuffer::Allocator* Allocator() {
-  static v8::ArrayBuffer::Allocator* allocator = v8::ArrayBuffer::Allocator::NewDefaultAllocator();
-  return allocator;
-}
-
 }  // namespace
 
 const JS_Registration* JS_GetRegistrations(int* count) {
@@ -110,7 +106,9 @@ CJS_Runtime::CJS_Runtime(CRF_Document* document)
       m_bHeapStopped(false),
       m_nLiveTimers(0) {
   v8::Isolate::CreateParams params;
-  params.array_buffer_allocator = Allocator();
+  // Buffers live outside the heap: they get a bound of the same size.
+  m_pBuffers.reset(new CJS_BufferAllocator(m_nHeapLimit));
+  params.array_buffer_allocator = m_pBuffers.get();
   // Without a limit of its own a script that keeps allocating grows the
   // heap until the engine aborts the process, with every unsaved form.
   params.constraints.ConfigureDefaultsFromHeapSize(0, m_nHeapLimit);
@@ -148,6 +146,8 @@ size_t CJS_Runtime::NearHeapLimit(void* data, size_t current, size_t initial) {
   size_t wanted = held + 2 * initial;
   return current >= ceiling ? current : std::min(wanted, std::max(ceiling, current));
 }
+
+size_t CJS_Runtime::GetBufferBytes() const { return m_pBuffers->Held(); }
 
 bool CJS_Runtime::LeaveJob() {
   VX_ASSERT(m_nJobDepth > 0);

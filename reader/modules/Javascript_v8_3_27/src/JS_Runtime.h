@@ -7,11 +7,14 @@
 
 #include <v8.h>
 
+#include <memory>
+
 #include "Javascript_v8_3_27/src/JS_EventHandler.h"
 #include "Javascript_v8_3_27/src/JS_Object.h"
 #include "framework/document/rf_jsruntime.h"
 #include "vx/vx_array.h"
 
+class CJS_BufferAllocator;
 class CRF_Reader;
 
 // One running event: the target field's full name and the event id.
@@ -71,6 +74,8 @@ class CJS_Runtime : public IRF_JSRuntime {
 
   // The script heap's limit in bytes (the setting when the runtime was made).
   size_t GetHeapLimit() const { return m_nHeapLimit; }
+  // Bytes the document's array buffers hold now (bounded by the heap limit).
+  size_t GetBufferBytes() const;
   // A job starts running script; jobs nest when a script runs another.
   void EnterJob() { m_nJobDepth++; }
   // The job ends; true when the heap limit stopped it. When the outermost
@@ -97,6 +102,8 @@ class CJS_Runtime : public IRF_JSRuntime {
   v8::Isolate* m_isolate;
   v8::Global<v8::Context> m_context;
   size_t m_nHeapLimit;
+  // Outlives the isolate, which frees its buffers through it.
+  std::unique_ptr<CJS_BufferAllocator> m_pBuffers;
   int m_nJobDepth;
   bool m_bHeapStopped;
   int m_nLiveTimers;

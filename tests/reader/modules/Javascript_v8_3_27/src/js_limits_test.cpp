@@ -150,3 +150,118 @@ TEST_F(HeapLimit, FillStillFillsLikeTheEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the expression in a new job of the document; its String().
+std::string Answer(CJS_Runtime* runtime, const std::string& expression) {
+  IRF_JSContext* context = runtime->NewContext();
+  vx_wstring info, answer;
+  std::string script = "RIZIVA.result.ret_val = String(" + expression + ");";
+  bool ok = context->EvalScriptString(vx_wstring::FromUTF8(script.c_str()), info, answer);
+  runtime->ReleaseContext(context);
+  return ok ? U8(answer) : "failed: " + U8(info);
+}
+
+// A full collection, which also frees the buffers that became garbage.
+void Collect(CJS_Runtime* runtime) {
+  v8::Isolate* isolate = runtime->GetIsolate();
+  v8::Locker locker(isolate);
+  v8::Isolate::Scope scope(isolate);
+  isolate->LowMemoryNotification();
+}
+
+// The memory of array buffers and typed arrays lies outside the script
+// heap; it is bounded by the same limit. Each shape, in a try: one huge
+// buffer, many in a loop, typed arrays of either kind.
+TEST_F(HeapLimit, ArrayBuffersAreBoundedByTheLimit) {
+  const struct {
+    const char* name;
+    const char* script;
+  } rows[] = {
+      {"one huge buffer", "var kept = [new ArrayBuffer(2e9)];"},
+      {"buffers in a loop",
+       "var kept = []; for (var i = 0; i < 200; i++) kept.push(new ArrayBuffer(1 << 20));"},
+      {"typed array", "var kept = [new Float64Array(1e8)];"},
+      {"typed arrays in a loop",
+       "var kept = []; for (var i = 0; i < 200; i++) kept.push(new Uint8Array(1 << 20));"},
+  };
+  CRF_Document* document = NewDocument();
+  CJS_Runtime* runtime = Runtime(document);
+  Run(document, RizivaStandIn());
+  const size_t limit = static_cast<size_t>(kTestHeapMiB) << 20;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string answer =
+        Answer(runtime, std::string("(function () { try { ") + row.script +
+                            " return 'allocated'; } catch (e) { return e.name; } })()");
+    EXPECT_EQ("RangeError", answer);
+    EXPECT_LE(runtime->GetBufferBytes(), limit);
+    // What the refused job held goes with its garbage: the bound is there
+    // again for the next job.
+    Collect(runtime);
+    EXPECT_EQ("41943040", Answer(runtime, "new Uint8Array(40 << 20).fill(1, 0, 8).length"));
+    Collect(runtime);
+  }
+  // Small and on-heap typed arrays are untouched.
+  EXPECT_EQ("1,2,3", Answer(runtime, "Array.from(new Int32Array([1, 2, 3]))"));
+}
+
+// Splits whose pieces would outgrow the engine's arrays (it would abort the
+// process) are refused with a RangeError; the others split as the engine
+// does.
+TEST(SplitBound, TooManyPiecesAreARangeErrorAndTheRestSplitAsBefore) {
+  std::string in = jsform::WriteForm("split.pdf");
+  std::string script = vxtest::ScratchDir() + "/split.js";
+  const struct {
+    const char* name;
+    const char* expression;
+    const char* answer;
+  } rows[] = {
+      {"characters", "'x'.repeat(134217728).split('')", "RangeError"},
+      {"a dense separator", "'x'.repeat(134217728).split('x')", "RangeError"},
+      {"a regular expression", "'x'.repeat(134217728).split(/x/)", "RangeError"},
+      {"a separator object",
+       "'x'.repeat(134217728).split({ toString: function () { return ''; } })", "RangeError"},
+      {"a rare separator", "'x'.repeat(134217728).split(',').length", "1"},
+      {"a long text with a limit", "'x'.repeat(134217728).split('', 3).join('|')", "x|x|x"},
+      {"commas", "'a,b,,c'.split(',').join('|')", "a|b||c"},
+      {"characters of a short text", "'abc'.split('').join('|')", "a|b|c"},
+      {"a limit", "'abc'.split('', 2).join('|')", "a|b"},
+      {"a zero limit", "'abc'.split('', 0).length", "0"},
+      {"no separator", "'abc'.split().join('|')", "abc"},
+      {"a regular expression on a short text", "'a1b22c'.split(/\\d+/).join('|')", "a|b|c"},
+      {"captures", "'a1b'.split(/(\\d)/).join('|')", "a|1|b"},
+      {"a splitter of its own",
+       "'abc'.split({ [Symbol.split]: function (s, n) { return [s, n]; } }, 7).join('|')", "abc|7"},
+      {"a number", "(1.5).toString().split('.').join('|')", "1|5"},
+      {"null",
+       "(function () { try { String.prototype.split.call(null, ''); } catch (e) { "
+       "return e.name; } })()",
+       "TypeError"},
+      {"the methods and their names",
+       "String.prototype.split.length + String.prototype.split.name + "
+       "RegExp.prototype[Symbol.split].name",
+       "2split[Symbol.split]"},
+  };
+  std::string text;
+  for (const auto& row : rows) {
+    text += std::string("try { app.log('") + row.name + "=' + (" + row.expression +
+            ")); } catch (e) { app.log('" + row.name + "=' + e.name); }\n";
+  }
+  vxtest::WriteFile(script, text);
+  std::string out;
+  int status = vxtest::RunCommand(std::string(VX_VXJS) +
+                                      " -s app.javascript.job.timelimit=120 -s "
+                                      "app.javascript.heap.limit=1024 " +
+                                      jsform::Sh(in) + " " + jsform::Sh(script) + " 2>&1",
+                                  &out);
+  // An abort of the engine would give 133.
+  EXPECT_EQ(0, status) << out.substr(0, 3000);
+  for (const auto& row : rows) {
+    std::string line = std::string("event=javascriptLog:") + row.name + "=" + row.answer + "\n";
+    EXPECT_NE(std::string::npos, out.find(line)) << line << out.substr(0, 3000);
+  }
+}
+
+}  // namespace
