@@ -8,9 +8,11 @@
 #ifndef VEXO_WORKER_H
 #define VEXO_WORKER_H
 
-#include <QMutex>
 #include <QPointer>
 #include <QThread>
+#include <mutex>
+
+#include "framework/base/rf_thread_join.h"
 
 class CRF_Document;
 class QEvent;
@@ -32,9 +34,18 @@ class VexoWorkerThread : public QThread {
   // From the GUI thread: no more reports, no parent; deletes itself when
   // it finishes.
   void CutOff();
+  // Once it has ended (wait() returned true): orders what the worker wrote
+  // before what the caller reads or frees next.
+  void Joined() const { m_Join.Joined(); }
 
  private:
-  mutable QMutex m_Lock;
+  // Finished from the GUI thread after the worker's end (wait() or its
+  // finished signal): orders the worker's writes before its deletion.
+  void DeleteWhenEnded();
+
+  // A std lock, not a QMutex: the thread sanitizer sees it.
+  mutable std::mutex m_Lock;
+  CRF_ThreadJoin m_Join;
   QObject* m_pWindow;
   CRF_Document* m_pDocument;
   const char* m_Kind;
