@@ -12,7 +12,20 @@ VexoWorkerThread::VexoWorkerThread(QObject* window, CRF_Document* document, cons
       m_Join(this),
       m_pWindow(window),
       m_pDocument(document),
-      m_Kind(kind ? kind : "worker") {}
+      m_Kind(kind ? kind : "worker") {
+  // On the ending thread, after m_Join has marked the end: a worker cut off
+  // meanwhile posts its own deletion. No queued connection to finished: it
+  // would read this object on that thread after the mark.
+  connect(
+      this, &QThread::finished, this,
+      [this] {
+        if (m_nEndState.exchange(kEnded) == kCutOff) {
+          CRF_ThreadJoin::Posting();
+          deleteLater();
+        }
+      },
+      Qt::DirectConnection);
+}
 
 // Deleted only once it has returned (VexoStopWorker) or from its own
 // finished signal, which QThread's destructor waits out.
@@ -41,15 +54,11 @@ void VexoWorkerThread::CutOff() {
     m_pDocument = nullptr;
   }
   setParent(nullptr);
-  // Queued to this object, which lives on the GUI thread.
-  connect(this, &QThread::finished, this, &VexoWorkerThread::DeleteWhenEnded, Qt::QueuedConnection);
-  // It may have ended between the wait and the connection.
-  if (isFinished()) DeleteWhenEnded();
-}
-
-void VexoWorkerThread::DeleteWhenEnded() {
-  m_Join.Joined();
-  deleteLater();
+  // Whichever of the end and the cut-off comes second deletes it, once.
+  if (m_nEndState.exchange(kCutOff) == kEnded) {
+    m_Join.Joined();
+    deleteLater();
+  }
 }
 
 int VexoWorkerStopWaitMs() {

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QThread>
+#include <atomic>
 #include <mutex>
 
 #include "framework/base/rf_thread_join.h"
@@ -39,13 +40,12 @@ class VexoWorkerThread : public QThread {
   void Joined() const { m_Join.Joined(); }
 
  private:
-  // Finished from the GUI thread after the worker's end (wait() or its
-  // finished signal): orders the worker's writes before its deletion.
-  void DeleteWhenEnded();
+  enum { kRunning, kEnded, kCutOff };
 
   // A std lock, not a QMutex: the thread sanitizer sees it.
   mutable std::mutex m_Lock;
   CRF_ThreadJoin m_Join;
+  std::atomic<int> m_nEndState{kRunning};
   QObject* m_pWindow;
   CRF_Document* m_pDocument;
   const char* m_Kind;

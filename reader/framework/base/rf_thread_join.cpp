@@ -27,8 +27,8 @@ class received_filter : public QObject {
  public:
   explicit received_filter(QObject* parent) : QObject(parent) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MetaCall || event->type() >= QEvent::User)
-      CRF_ThreadJoin::Received();
+    // Before anything reads the event: a worker may have made it.
+    CRF_ThreadJoin::Received();
     return QObject::eventFilter(watched, event);
   }
 };
