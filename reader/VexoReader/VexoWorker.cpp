@@ -8,20 +8,17 @@
 #include "framework/reader/rf_app.h"
 
 VexoWorkerThread::VexoWorkerThread(QObject* window, CRF_Document* document, const char* kind)
-    : QThread(window),
-      m_Join(this),
-      m_pWindow(window),
-      m_pDocument(document),
-      m_Kind(kind ? kind : "worker") {
-  // On the ending thread, after m_Join has marked the end: a worker cut off
-  // meanwhile posts its own deletion. No queued connection to finished: it
-  // would read this object on that thread after the mark.
+    : QThread(window), m_pWindow(window), m_pDocument(document), m_Kind(kind ? kind : "worker") {
+  // On the ending thread: marks the end; a worker cut off meanwhile posts
+  // its own deletion. No queued connection to finished: it would read this
+  // object on that thread after the mark.
   connect(
       this, &QThread::finished, this,
       [this] {
-        if (m_nEndState.exchange(kEnded) == kCutOff) {
+        VexoWorkerThread* self = this;
+        if (self->m_nEndState.exchange(kEnded, std::memory_order_acq_rel) == kCutOff) {
           CRF_ThreadJoin::Posting();
-          deleteLater();
+          self->deleteLater();
         }
       },
       Qt::DirectConnection);
@@ -55,10 +52,7 @@ void VexoWorkerThread::CutOff() {
   }
   setParent(nullptr);
   // Whichever of the end and the cut-off comes second deletes it, once.
-  if (m_nEndState.exchange(kCutOff) == kEnded) {
-    m_Join.Joined();
-    deleteLater();
-  }
+  if (m_nEndState.exchange(kCutOff, std::memory_order_acq_rel) == kEnded) deleteLater();
 }
 
 int VexoWorkerStopWaitMs() {

@@ -37,14 +37,17 @@ class VexoWorkerThread : public QThread {
   void CutOff();
   // Once it has ended (wait() returned true): orders what the worker wrote
   // before what the caller reads or frees next.
-  void Joined() const { m_Join.Joined(); }
+  void Joined() const { (void)m_nEndState.load(std::memory_order_acquire); }
 
  private:
   enum { kRunning, kEnded, kCutOff };
 
   // A std lock, not a QMutex: the thread sanitizer sees it.
   mutable std::mutex m_Lock;
-  CRF_ThreadJoin m_Join;
+  // The end and the cut-off meet here; the end's exchange, the last thing
+  // the worker's thread does with this object, also orders the worker's
+  // writes before a Joined() (CRF_ThreadJoin's rule, done by hand: a second
+  // slot on finished would read after its mark).
   std::atomic<int> m_nEndState{kRunning};
   QObject* m_pWindow;
   CRF_Document* m_pDocument;
