@@ -2,24 +2,34 @@
 
 #include <QNetworkAccessManager>
 
-CertMakerWorkerThread::CertMakerWorkerThread(QObject* parent) : QThread(parent) {}
+CertMakerWorkerThread::CertMakerWorkerThread(QObject* parent) : QThread(parent), m_Join(this) {}
 
 CertMakerWorkerThread::~CertMakerWorkerThread() {
   Stop();
   wait();
+  m_Join.Joined();
 }
 
 void CertMakerWorkerThread::SetBatch(const QVector<QVariantMap>& records, const QString& fontFamily,
                                      const QString& applyUrl, const QString& uploadUrl,
                                      const TabrixRoadSettings& settings) {
   Q_ASSERT(!isRunning());
+  m_Join.Joined();
   m_Records = records;
   m_FontFamily = fontFamily;
   m_ApplyUrl = applyUrl;
   m_UploadUrl = uploadUrl;
   m_Settings = settings;
-  m_Results.clear();
+  {
+    std::lock_guard<std::mutex> lock(m_ResultsLock);
+    m_Results.clear();
+  }
   m_bStop.store(false);
+}
+
+QVector<QVariantMap> CertMakerWorkerThread::Results() const {
+  std::lock_guard<std::mutex> lock(m_ResultsLock);
+  return m_Results;
 }
 
 void CertMakerWorkerThread::run() {
@@ -28,9 +38,14 @@ void CertMakerWorkerThread::run() {
   QNetworkAccessManager manager;
   for (int i = 0; i < m_Records.size() && !m_bStop.load(); ++i) {
     QVariantMap result = makeSingleCert(&manager, m_Records[i]);
-    m_Results.append(result);
+    {
+      std::lock_guard<std::mutex> lock(m_ResultsLock);
+      m_Results.append(result);
+    }
+    CRF_ThreadJoin::Posting();
     emit makeSingleCertFinished(i, result);
   }
+  CRF_ThreadJoin::Posting();
   emit makeAllCertsFinished();
 }
 

@@ -9,7 +9,9 @@
 #include <QVector>
 
 #include <atomic>
+#include <mutex>
 
+#include "framework/base/rf_thread_join.h"
 #include "tabrix_road.h"
 
 class CertMakerWorkerThread : public QThread {
@@ -25,8 +27,9 @@ class CertMakerWorkerThread : public QThread {
                 const TabrixRoadSettings& settings);
   // Ends the batch after the user in hand.
   void Stop() { m_bStop.store(true); }
-  // The results, in row order; read after makeAllCertsFinished.
-  QVector<QVariantMap> Results() const { return m_Results; }
+  // The results so far, in row order; all of them after
+  // makeAllCertsFinished.
+  QVector<QVariantMap> Results() const;
 
  signals:
   void makeSingleCertFinished(int index, QVariantMap cert_state);
@@ -38,7 +41,12 @@ class CertMakerWorkerThread : public QThread {
  private:
   QVariantMap makeSingleCert(QNetworkAccessManager* manager, const QVariantMap& record);
 
+  // The batch: written before start() and read by the worker only, so the
+  // GUI thread joins the previous run before it writes a new one.
+  CRF_ThreadJoin m_Join;
   QVector<QVariantMap> m_Records;
+  // A std lock, not a QMutex: the thread sanitizer sees it.
+  mutable std::mutex m_ResultsLock;
   QVector<QVariantMap> m_Results;
   QString m_FontFamily;
   QString m_ApplyUrl;

@@ -2,7 +2,8 @@
 # GoogleTest suite of a binary, so that the sanitizer start-up is paid once
 # per suite instead of once per case. Suites of more cases run in chunks, so
 # that cases over the corpus (parameterised, one per file) and suites with
-# several slow cases run in parallel. Inputs: VX_TEST_EXE, VX_TEST_PREFIX, VX_TEST_WORKDIR.
+# several slow cases run in parallel. Inputs: VX_TEST_EXE, VX_TEST_PREFIX, VX_TEST_WORKDIR,
+# VX_TEST_LAUNCHER (a command each suite runs under, e.g. the reaper; may be empty).
 # A ThreadSanitizer report fails the suite that caused it; the Qt
 # libraries, not built with the sanitizer, are left out (see the file).
 set(env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
@@ -37,7 +38,7 @@ macro(flush_suite)
     list(LENGTH pending count)
     if(count LESS_EQUAL chunk_size)
       list(APPEND names "${VX_TEST_PREFIX}.${suite}")
-      add_test("${VX_TEST_PREFIX}.${suite}" "${VX_TEST_EXE}" "--gtest_filter=${suite}.*")
+      add_test("${VX_TEST_PREFIX}.${suite}" ${VX_TEST_LAUNCHER} "${VX_TEST_EXE}" "--gtest_filter=${suite}.*")
     else()
       set(part 0)
       set(filter "")
@@ -48,7 +49,7 @@ macro(flush_suite)
         if(in_chunk EQUAL chunk_size)
           math(EXPR part "${part} + 1")
           list(APPEND names "${VX_TEST_PREFIX}.${suite}.${part}")
-          add_test("${VX_TEST_PREFIX}.${suite}.${part}" "${VX_TEST_EXE}" "--gtest_filter=${filter}")
+          add_test("${VX_TEST_PREFIX}.${suite}.${part}" ${VX_TEST_LAUNCHER} "${VX_TEST_EXE}" "--gtest_filter=${filter}")
           set(filter "")
           set(in_chunk 0)
         endif()
@@ -56,7 +57,7 @@ macro(flush_suite)
       if(in_chunk GREATER 0)
         math(EXPR part "${part} + 1")
         list(APPEND names "${VX_TEST_PREFIX}.${suite}.${part}")
-        add_test("${VX_TEST_PREFIX}.${suite}.${part}" "${VX_TEST_EXE}" "--gtest_filter=${filter}")
+        add_test("${VX_TEST_PREFIX}.${suite}.${part}" ${VX_TEST_LAUNCHER} "${VX_TEST_EXE}" "--gtest_filter=${filter}")
       endif()
     endif()
   endif()

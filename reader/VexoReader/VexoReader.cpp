@@ -23,6 +23,7 @@
 #include "VexoReaderEvents.h"
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_log.h"
+#include "framework/base/rf_thread_join.h"
 #include "framework/form/rf_form_host.h"
 #include "framework/form/rf_interform.h"
 #include "framework/reader/rf_app.h"
@@ -510,6 +511,8 @@ void VexoReader::HandleHideProgressEvent() {
 bool VexoReader::event(QEvent* event) {
   CRF_App* app = CRF_App::Get();
   const int type = event->type();
+  // Ours may come from a worker (VexoWorkerThread::PostToWindow).
+  if (type >= QEvent::User) CRF_ThreadJoin::Received();
   if (app && app->m_bEventLog && type != QEvent::MouseMove && type != QEvent::Paint)
     RF_Log(RF_LOG_READER, "VexoReader event: %s",
            qt_event_type_string(event->type()).toUtf8().constData());

@@ -10,6 +10,7 @@
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_json.h"
 #include "framework/base/rf_log.h"
+#include "framework/base/rf_thread_join.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_jsruntime.h"
 #include "framework/form/rf_formconfig.h"
@@ -53,6 +54,7 @@ class dict_receiver : public QObject {
   explicit dict_receiver(VexoReader* reader) : QObject(reader), m_pReader(reader) {}
   bool event(QEvent* event) override {
     if (event->type() != dict_loaded_event::kType) return QObject::event(event);
+    CRF_ThreadJoin::Received();
     CRF_DictConfig* config = static_cast<dict_loaded_event*>(event)->Take();
     if (config) {
       m_pReader->SetGlobalDictConfig(config);

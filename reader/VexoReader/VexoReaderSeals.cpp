@@ -10,6 +10,7 @@
 #include "VexoLoadCertsThread.h"
 #include "VexoReader.h"
 #include "framework/base/rf_convert.h"
+#include "framework/base/rf_thread_join.h"
 #include "framework/security/rf_seal.h"
 
 namespace {
@@ -22,6 +23,7 @@ class seal_receiver : public QObject {
   explicit seal_receiver(VexoReader* reader) : QObject(reader), m_pReader(reader) {}
   bool event(QEvent* event) override {
     if (event->type() != VexoSealReadyEvent::kType) return QObject::event(event);
+    CRF_ThreadJoin::Received();
     VexoSealReadyEvent* ready = static_cast<VexoSealReadyEvent*>(event);
     if (ready->m_pParts && ready->m_nBatch == m_pReader->CurrentSealBatch())
       m_pReader->ApplySeal(*ready->m_pParts);

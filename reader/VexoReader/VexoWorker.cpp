@@ -2,44 +2,57 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMutexLocker>
 
 #include "framework/base/rf_log.h"
 #include "framework/base/rf_setting.h"
 #include "framework/reader/rf_app.h"
 
 VexoWorkerThread::VexoWorkerThread(QObject* window, CRF_Document* document, const char* kind)
-    : QThread(window), m_pWindow(window), m_pDocument(document), m_Kind(kind ? kind : "worker") {}
+    : QThread(window), m_pWindow(window), m_pDocument(document), m_Kind(kind ? kind : "worker") {
+  // On the ending thread: marks the end; a worker cut off meanwhile posts
+  // its own deletion. No queued connection to finished: it would read this
+  // object on that thread after the mark.
+  connect(
+      this, &QThread::finished, this,
+      [this] {
+        VexoWorkerThread* self = this;
+        if (self->m_nEndState.exchange(kEnded, std::memory_order_acq_rel) == kCutOff) {
+          CRF_ThreadJoin::Posting();
+          self->deleteLater();
+        }
+      },
+      Qt::DirectConnection);
+}
 
 // Deleted only once it has returned (VexoStopWorker) or from its own
 // finished signal, which QThread's destructor waits out.
 VexoWorkerThread::~VexoWorkerThread() {}
 
 bool VexoWorkerThread::PostToWindow(QEvent* event) {
-  QMutexLocker lock(&m_Lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   if (!m_pWindow) {
     delete event;
     return false;
   }
+  CRF_ThreadJoin::Posting();
   QCoreApplication::postEvent(m_pWindow, event, Qt::LowEventPriority);
   return true;
 }
 
 bool VexoWorkerThread::IsCutOff() const {
-  QMutexLocker lock(&m_Lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   return m_pWindow == nullptr;
 }
 
 void VexoWorkerThread::CutOff() {
   {
-    QMutexLocker lock(&m_Lock);
+    std::lock_guard<std::mutex> lock(m_Lock);
     m_pWindow = nullptr;
     m_pDocument = nullptr;
   }
   setParent(nullptr);
-  connect(this, &QThread::finished, this, &QObject::deleteLater);
-  // It may have ended between the wait and the connection.
-  if (isFinished()) deleteLater();
+  // Whichever of the end and the cut-off comes second deletes it, once.
+  if (m_nEndState.exchange(kCutOff, std::memory_order_acq_rel) == kEnded) deleteLater();
 }
 
 int VexoWorkerStopWaitMs() {
@@ -58,6 +71,7 @@ bool VexoStopWorker(VexoWorkerThread*& slot, int waitMs) {
   worker->requestInterruption();
   worker->quit();
   if (worker->wait((unsigned long)waitMs)) {
+    worker->Joined();
     delete worker;
     return true;
   }

@@ -8,9 +8,12 @@
 #ifndef VEXO_WORKER_H
 #define VEXO_WORKER_H
 
-#include <QMutex>
 #include <QPointer>
 #include <QThread>
+#include <atomic>
+#include <mutex>
+
+#include "framework/base/rf_thread_join.h"
 
 class CRF_Document;
 class QEvent;
@@ -32,9 +35,20 @@ class VexoWorkerThread : public QThread {
   // From the GUI thread: no more reports, no parent; deletes itself when
   // it finishes.
   void CutOff();
+  // Once it has ended (wait() returned true): orders what the worker wrote
+  // before what the caller reads or frees next.
+  void Joined() const { (void)m_nEndState.load(std::memory_order_acquire); }
 
  private:
-  mutable QMutex m_Lock;
+  enum { kRunning, kEnded, kCutOff };
+
+  // A std lock, not a QMutex: the thread sanitizer sees it.
+  mutable std::mutex m_Lock;
+  // The end and the cut-off meet here; the end's exchange, the last thing
+  // the worker's thread does with this object, also orders the worker's
+  // writes before a Joined() (CRF_ThreadJoin's rule, done by hand: a second
+  // slot on finished would read after its mark).
+  std::atomic<int> m_nEndState{kRunning};
   QObject* m_pWindow;
   CRF_Document* m_pDocument;
   const char* m_Kind;

@@ -6,7 +6,6 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -93,36 +92,38 @@ QByteArray CopyBytes(const QMap<QString, QVariant>& record) {
 
 }  // namespace
 
-RF_AutoSaveRecordUploadThread::RF_AutoSaveRecordUploadThread(QObject* parent) : QThread(parent) {}
+RF_AutoSaveRecordUploadThread::RF_AutoSaveRecordUploadThread(QObject* parent)
+    : QThread(parent), m_Join(this) {}
 
 RF_AutoSaveRecordUploadThread::~RF_AutoSaveRecordUploadThread() {
   requestInterruption();
   quit();
   wait();
+  m_Join.Joined();
 }
 
 void RF_AutoSaveRecordUploadThread::SetToken(const QString& token) {
-  QMutexLocker lock(&m_Lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   m_Token = token;
 }
 
 void RF_AutoSaveRecordUploadThread::SetUserID(const QString& userId) {
-  QMutexLocker lock(&m_Lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   m_UserID = userId;
 }
 
 void RF_AutoSaveRecordUploadThread::SetProjectID(const QString& projectId) {
-  QMutexLocker lock(&m_Lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   m_ProjectID = projectId;
 }
 
 void RF_AutoSaveRecordUploadThread::SetRecordList(const QList<QMap<QString, QVariant>>& records) {
-  QMutexLocker lock(&m_Lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   m_Records = records;
 }
 
 QStringList RF_AutoSaveRecordUploadThread::GetFailedList() const {
-  QMutexLocker lock(&m_Lock);
+  std::lock_guard<std::mutex> lock(m_Lock);
   return m_FailedList;
 }
 
@@ -130,7 +131,7 @@ void RF_AutoSaveRecordUploadThread::run() {
   QString token, userId, projectId;
   QList<QMap<QString, QVariant>> records;
   {
-    QMutexLocker lock(&m_Lock);
+    std::lock_guard<std::mutex> lock(m_Lock);
     token = m_Token;
     userId = m_UserID;
     projectId = m_ProjectID;
@@ -147,6 +148,7 @@ void RF_AutoSaveRecordUploadThread::run() {
   }
   QString text = tr("Uploading auto-saved files...");
   int count = static_cast<int>(records.size());
+  CRF_ThreadJoin::Posting();
   emit syncUploadProgress(text, 0, count, 0);
   // A manager and a connection of this thread's own.
   QNetworkAccessManager manager;
@@ -160,6 +162,7 @@ void RF_AutoSaveRecordUploadThread::run() {
     if (title.isEmpty()) title = records[i].value(QStringLiteral("file_id")).toString();
     if (record.isEmpty() || record.value(QStringLiteral("user_id")).toString() != userId ||
         record.value(QStringLiteral("status")).toInt() != records[i].value("status").toInt()) {
+      CRF_ThreadJoin::Posting();
       emit syncUploadProgress(text, 0, count, i + 1);
       continue;
     }
@@ -213,22 +216,26 @@ void RF_AutoSaveRecordUploadThread::run() {
       disconnect(reply.get(), nullptr, nullptr, nullptr);
     }
     if (uploaded) {
+      CRF_ThreadJoin::Posting();
       emit clearAutoSaveRecordsByFiledID(record.value(QStringLiteral("file_id")).toString());
     } else if (code == CRF_Network::kUnreachable) {
       // The server was not reached: the copy stays pending for next time.
       RF_Log(RF_LOG_GENERAL, "Auto-save upload of %s: %d %s", title.toUtf8().constData(), code,
              message.toUtf8().constData());
-      QMutexLocker lock(&m_Lock);
+      std::lock_guard<std::mutex> lock(m_Lock);
       m_FailedList << title;
     } else {
       RF_Log(RF_LOG_GENERAL, "Auto-save upload of %s refused: %d %s", title.toUtf8().constData(),
              code, message.toUtf8().constData());
+      CRF_ThreadJoin::Posting();
       emit updateAutoSaveRecordStatus(record, RF_AUTOSAVE_FAILED);
-      QMutexLocker lock(&m_Lock);
+      std::lock_guard<std::mutex> lock(m_Lock);
       m_FailedList << title;
     }
+    CRF_ThreadJoin::Posting();
     emit syncUploadProgress(text, 0, count, i + 1);
   }
+  CRF_ThreadJoin::Posting();
   emit syncUploadFinished();
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/base/rf_thread_join.h"
 #include "test_support.h"
 
 namespace {
@@ -24,6 +25,9 @@ class QtEnvironment : public ::testing::Environment {
     static char name[] = "test_reader";
     static char* argv[] = {name, nullptr};
     m_app = new QApplication(argc, argv);
+    // Queued signals and events from workers are ordered for the thread
+    // sanitizer too (Qt's queue is not built with it).
+    CRF_ThreadJoin::WatchEvents(m_app);
   }
   void TearDown() override {
     delete m_app;

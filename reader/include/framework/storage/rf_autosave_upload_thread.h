@@ -7,11 +7,13 @@
 
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <QVariant>
+#include <mutex>
+
+#include "framework/base/rf_thread_join.h"
 
 class RF_AutoSaveRecordUploadThread : public QThread {
   Q_OBJECT
@@ -47,7 +49,9 @@ class RF_AutoSaveRecordUploadThread : public QThread {
   void run() override;
 
  private:
-  mutable QMutex m_Lock;
+  // std locks, not QMutex: the thread sanitizer sees them.
+  mutable std::mutex m_Lock;
+  CRF_ThreadJoin m_Join;
   QString m_Token;
   QString m_UserID;
   QString m_ProjectID;
