@@ -66,7 +66,7 @@ TEST(VexoThumbnailWidget, CellsPicturesAndClicks) {
   const std::string path = LetterFile("thumbs.pdf", 6);
   VexoPDFViewer* f = s.Open(path);
   ASSERT_TRUE(f);
-  f->SetNavigateMode((RF_NavigateMode)2);
+  f->SetNavigateMode(RF_NAVIGATE_THUMBNAILS);
   Flush();
   VexoThumbnailWidget* panel =
       qobject_cast<VexoThumbnailWidget*>(f->GetNavigateStack()->currentWidget());
@@ -148,7 +148,7 @@ TEST(VexoThumbnailWidget, ScrollActionsAndClosing) {
   shown_window s(900, 500);
   VexoPDFViewer* f = s.Open(LetterFile("thumbs_many.pdf", 40));
   ASSERT_TRUE(f);
-  f->SetNavigateMode((RF_NavigateMode)2);
+  f->SetNavigateMode(RF_NAVIGATE_THUMBNAILS);
   Flush();
   VexoThumbnailWidget* panel =
       qobject_cast<VexoThumbnailWidget*>(f->GetNavigateStack()->currentWidget());
