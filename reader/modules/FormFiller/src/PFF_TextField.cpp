@@ -310,6 +310,8 @@ int CPFF_TextField::OnKillFocus(CRF_Annot*, unsigned) {
     if (CPDW_Wnd* window = GetPDFWindow(view, 0)) window->KillFocus();
     EscapeFiller(view, 1);
   }
+  // The edit has lost the focus, whichever way the field was left.
+  ReportCaretPos(vx_point(0, 0));
   if (CRF_Document* doc = m_pWidget->GetDocument())
     if (doc->m_pFrame) doc->m_pFrame->SetSelectedControl(nullptr);
   return 1;
