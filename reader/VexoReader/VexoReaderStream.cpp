@@ -1,5 +1,8 @@
 // Opening a document from a stream: the same frame and form start as a
 // local file, under the name the caller gives.
+#include <QMdiArea>
+
+#include "VexoMdiArea.h"
 #include "VexoReader.h"
 #include "framework/base/rf_convert.h"
 #include "framework/reader/rf_app.h"
