@@ -228,7 +228,7 @@ void VexoPDFViewer::HideNavigatePanel() { m_pNavigateBar->m_pHide->setChecked(tr
 
 void VexoPDFViewer::SetNavigateMode(RF_NavigateMode mode) {
   const int m = (int)mode;
-  if (m >= 1 && m <= 5) {
+  if (m >= RF_NAVIGATE_BOOKMARKS && m <= RF_NAVIGATE_SIGNATURES) {
     m_pNavigateBar->ButtonOfMode(m)->setChecked(true);
     NavigateClicked(m);
     return;

@@ -82,6 +82,10 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   int OpenFile(const wchar_t* path, int temporary) override;
   // With the layout the new frame starts with (null: the defaults).
   int OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* layout);
+  // A document from a stream, which it takes over (VexoReaderStream.cpp):
+  // `name` is its title and finds a frame that already shows it; no
+  // recent-file entry. False for a null stream or one that does not parse.
+  bool OpenStream(vxi_stream_reader* stream, const vx_wstring& name, int temporary);
   int Close(CRF_Document* document) override;
   void CloseReplacedDocument(CRF_Document* document) override;
   // An attachment opens in a frame of its own, closed before its parent's.

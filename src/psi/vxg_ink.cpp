@@ -9,6 +9,7 @@
 #include "vx/vx_memory.h"
 #include "vx/vx_render_device.h"
 #include "vx/vx_string.h"
+#include "vx/vxg_pathfilter.h"
 
 namespace {
 
@@ -701,47 +702,6 @@ float VXG_SimulatePressure(float d, int s) {
   if (s <= 0) return g;
   return m < g * s ? g : (float)m / s;
 }
-
-class vxg_path_filter {
- public:
-  vxg_path_filter(vxg_paint* paint, int type) : m_pPaint(paint), m_Type(type) {}
-  virtual ~vxg_path_filter() {}
-  virtual void Start(const VXG_InkPoint& p) = 0;
-  virtual void Continue(const VXG_InkPoint& p) = 0;
-  virtual void End() {
-    if (m_pAssociate) m_pAssociate->End();
-  }
-  // Hands out the outline path of the first outline filter down the chain.
-  virtual int GetData(vx_path*& out) {
-    out = nullptr;
-    return m_pAssociate ? m_pAssociate->GetData(out) : 0;
-  }
-  vxg_paint* m_pPaint;
-  int m_Type;
-  vxg_path_filter* m_pAssociate = nullptr;
-
- protected:
-  void NibInfo(int& size, float& spacing) {
-    struct {
-      int size;
-      float spacing;
-    } info = {0, 0};
-    m_pPaint->OnMessage(1, &info);
-    size = info.size;
-    spacing = info.spacing;
-  }
-  void Queue(float x, float y, float diameter, float opacity) {
-    VXG_RenderPoint rp;
-    rp.x = x;
-    rp.y = y;
-    rp.diameter = diameter;
-    rp.opacity = opacity;
-    m_pPaint->OnMessage(2, &rp);
-  }
-  void QueuePath(vx_path* path) {
-    if (m_pPaint->OnMessage(3, &path) != 1 || !path) return;
-  }
-};
 
 namespace {
 

@@ -172,6 +172,20 @@ CRF_Document* CRF_Document::ParseMemory(IRF_DocumentHost* reader, const void* da
   return Open(reader, parser, type, vx_wstring());
 }
 
+CRF_Document* CRF_Document::ParseStream(IRF_DocumentHost* reader, vxi_stream_reader* stream,
+                                        int type) {
+  if (!stream) return nullptr;
+  pdf_parser* parser = new pdf_parser;
+  // The parser owns the stream from here, whatever the outcome.
+  int result = parser->StartParse(stream, 0, 1);
+  if (result != PDFPARSE_ERROR_SUCCESS) {
+    RF_Log(RF_LOG_READER, "ParseStream: the stream does not open (error %d)", result);
+    delete parser;
+    return nullptr;
+  }
+  return Open(reader, parser, type, vx_wstring());
+}
+
 CRF_Document* CRF_Document::ParseOwnedMemory(IRF_DocumentHost* reader, const QByteArray& data,
                                              int type) {
   if (data.isEmpty()) return nullptr;

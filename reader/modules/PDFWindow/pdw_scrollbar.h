@@ -81,6 +81,11 @@ class CPDW_ScrollBar : public CPDW_Wnd {
   int OnLButtonUp(const vx_gpoint& point, unsigned flags) override;
   void OnNotify(CPDW_Wnd* wnd, unsigned msg, long long wparam = 0, long long lparam = 0) override;
   virtual void SetPressed(int pressed) { m_bPressed = pressed; }
+  // Set by a press on the bar; the text field filler clears it once the
+  // button is released, so that release is not taken as a click in the
+  // text.
+  int IsClickScroll() const { return m_bPressed; }
+  void SetClickScroll(int pressed) { SetPressed(pressed); }
 
   void SetScrollRange(float min, float max, float client_width);
   void SetScrollStep(float big, float small);

@@ -53,7 +53,7 @@ TEST(VexoPDFViewerLayout, PanelModesShowHideAndRecord) {
   const int w = f->GetMainSplitter()->width();
   EXPECT_EQ(f->LastRelayoutSizes(), VexoPDFViewer::RelayoutSizes(w, false, false));
 
-  f->SetNavigateMode((RF_NavigateMode)2);
+  f->SetNavigateMode(RF_NAVIGATE_THUMBNAILS);
   EXPECT_EQ(f->GetNavigateMode(), 2);
   EXPECT_FALSE(f->GetNavigateStack()->isHidden());
   EXPECT_EQ(s.window->GetNavigateMode(), 2);
@@ -159,7 +159,7 @@ TEST(VexoPDFViewerFullScreen, PanelsComeBackAndTipRequestsWait) {
   VexoPDFViewer* f = s.Open(FormFile("full.pdf"));
   ASSERT_TRUE(f);
   VexoPDFView* view = f->GetCurrentPDFView();
-  f->SetNavigateMode((RF_NavigateMode)1);
+  f->SetNavigateMode(RF_NAVIGATE_BOOKMARKS);
   f->ShowTipBar(false);
   ASSERT_TRUE(f->IsNavigatePanelVisible());
 

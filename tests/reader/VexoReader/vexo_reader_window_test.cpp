@@ -3,6 +3,7 @@
 // the window with the save question.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 
 #include <QDragEnterEvent>
@@ -21,6 +22,8 @@
 #include "framework/form/rf_widget.h"
 #include "pdf/pdf_document.h"
 #include "vexo_window_fixture.h"
+#include "vx/vx_memory.h"
+#include "vx/vx_stream.h"
 
 namespace {
 
@@ -62,6 +65,49 @@ TEST(VexoReaderOpen, MissingBadAndAlreadyOpenFiles) {
   Flush();
   EXPECT_EQ(s.window->GetActivePDFViewer(), f);
   EXPECT_EQ(s.window->CountDocuments(), 2);
+}
+
+// A document from a stream: shown and started like a file, under the
+// name given, which also finds it again; nothing for the recent files.
+TEST(VexoReaderOpen, StreamsShowUnderTheirName) {
+  shown_window s;
+  EXPECT_FALSE(s.window->OpenStream(nullptr, vx_wstring(L"none.pdf"), 0));
+  std::string bytes;
+  ASSERT_TRUE(vxtest::ReadFile(FormFile("stream.pdf"), &bytes));
+  auto streamOf = [](const std::string& data) {
+    unsigned char* copy = static_cast<unsigned char*>(VX_AllocMemory(data.size()));
+    memcpy(copy, data.data(), data.size());
+    return vxi_stream_reader::CreateMemoryStreamReader(copy, data.size(), 1);
+  };
+  auto recentShown = [&] {
+    QStringList shown;
+    for (QAction* a : s.window->GetRecentFileActions())
+      if (a->isVisible()) shown << a->data().toString();
+    return shown;
+  };
+  const QStringList recentBefore = recentShown();
+  // Bytes that are no PDF: the warning, no frame (the stream is released).
+  EXPECT_FALSE(s.window->OpenStream(streamOf("not a PDF file"), vx_wstring(L"bad.pdf"), 0));
+  EXPECT_EQ(s.window->asked, (journal{"Prompt|Open file failed!"}));
+  EXPECT_EQ(s.window->CountDocuments(), 0);
+
+  ASSERT_TRUE(s.window->OpenStream(streamOf(bytes), vx_wstring(L"from-stream.pdf"), 1));
+  Flush();
+  ASSERT_EQ(s.window->CountDocuments(), 1);
+  CRF_Document* doc = s.window->GetDocument(0);
+  EXPECT_EQ(vx_wstring(L"from-stream.pdf"), doc->m_wsTitle);
+  EXPECT_EQ(1, doc->m_bTempFile);
+  EXPECT_TRUE(doc->IsInitialized());
+  EXPECT_EQ(std::count(s.window->events.begin(), s.window->events.end(), "documentReady"), 1);
+  EXPECT_EQ(s.window->windowTitle(), QStringLiteral("from-stream.pdf"));
+  EXPECT_GT(doc->GetPageCount(), 0);
+  EXPECT_EQ(recentShown(), recentBefore);
+  // The same name again brings that frame forward; no second document.
+  ASSERT_TRUE(s.Open(FormFile("other.pdf")));
+  ASSERT_TRUE(s.window->OpenStream(streamOf(bytes), vx_wstring(L"from-stream.pdf"), 0));
+  Flush();
+  EXPECT_EQ(s.window->CountDocuments(), 2);
+  EXPECT_EQ(s.window->GetActivePDFViewer()->GetDocument(), doc);
 }
 
 TEST(VexoReaderFrames, LookupsByDocumentPathTitleAndUrl) {

@@ -142,7 +142,7 @@ TEST(VexoBookmarkWidget, OutlineEqualsQpdfAndDestBeforeAction) {
   shown_window s;
   VexoPDFViewer* f = s.Open(path);
   ASSERT_TRUE(f);
-  f->SetNavigateMode((RF_NavigateMode)1);
+  f->SetNavigateMode(RF_NAVIGATE_BOOKMARKS);
   Flush();
   VexoBookmarkWidget* panel =
       qobject_cast<VexoBookmarkWidget*>(f->GetNavigateStack()->currentWidget());

@@ -15,8 +15,9 @@ using namespace vexofix;
 
 namespace {
 
-// Letter pages, each with a differently placed block of colour.
-std::string LetterFile(const std::string& name, int pages) {
+// Letter pages, each with a differently placed block of colour, turned
+// by `rotate` degrees.
+std::string LetterFile(const std::string& name, int pages, int rotate = 0) {
   std::string kids;
   for (int i = 0; i < pages; i++) kids += std::to_string(3 + 2 * i) + " 0 R ";
   std::vector<std::string> bodies = {
@@ -27,8 +28,9 @@ std::string LetterFile(const std::string& name, int pages) {
                                 std::to_string(50 + 40 * (i % 8)) + " " +
                                 std::to_string(100 + 50 * (i % 9)) + " 220 300 re f 0 0 0 RG 8 w " +
                                 "60 60 m 550 730 l S";
-    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                     std::to_string(4 + 2 * i) + " 0 R >>");
+    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " +
+                     std::to_string(rotate) + " /Contents " + std::to_string(4 + 2 * i) +
+                     " 0 R >>");
     bodies.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                      "\nendstream");
   }
@@ -66,7 +68,7 @@ TEST(VexoThumbnailWidget, CellsPicturesAndClicks) {
   const std::string path = LetterFile("thumbs.pdf", 6);
   VexoPDFViewer* f = s.Open(path);
   ASSERT_TRUE(f);
-  f->SetNavigateMode((RF_NavigateMode)2);
+  f->SetNavigateMode(RF_NAVIGATE_THUMBNAILS);
   Flush();
   VexoThumbnailWidget* panel =
       qobject_cast<VexoThumbnailWidget*>(f->GetNavigateStack()->currentWidget());
@@ -144,11 +146,46 @@ TEST(VexoThumbnailWidget, CellsPicturesAndClicks) {
   EXPECT_EQ(main->GetCurrentPageIndex(), 2);
 }
 
+// With the whole page in the main view, the red frame covers the current
+// page's thumbnail, whichever way the page or the view is turned.
+TEST(VexoThumbnailWidget, RedFrameOnTurnedPages) {
+  for (int rotate : {0, 90, 180, 270}) {
+    for (int viewTurns : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "page " << rotate << " view turns " << viewTurns);
+      shown_window s(1200, 900);
+      VexoPDFViewer* f = s.Open(LetterFile("turned" + std::to_string(rotate) + ".pdf", 3, rotate));
+      ASSERT_TRUE(f);
+      CRF_DocView* main = s.Doc()->GetCurrentDocView();
+      for (int i = 0; i < viewTurns; i++) main->RotateClockwise();
+      main->SwitchFitMode(3);  // the whole page
+      Flush();
+      f->SetNavigateMode(RF_NAVIGATE_THUMBNAILS);
+      Flush();
+      VexoThumbnailWidget* panel =
+          qobject_cast<VexoThumbnailWidget*>(f->GetNavigateStack()->currentWidget());
+      ASSERT_TRUE(panel);
+      VexoThumbnailView* view = panel->GetThumbnailView();
+      view->repaint();
+      Flush();
+      const vx_rect cell = view->GetViewer()->GetPage(view->GetCurrentPageIndex())->GetPageRect(0);
+      const QRect page(cell.left, cell.top, cell.Width(), cell.Height());
+      const QRect frame = view->LastFrame();
+      ASSERT_FALSE(frame.isEmpty());
+      // Landscape thumbnails get a landscape frame and the other way round.
+      EXPECT_EQ(page.width() > page.height(), frame.width() > frame.height());
+      EXPECT_NEAR(frame.left(), page.left(), 3);
+      EXPECT_NEAR(frame.top(), page.top(), 3);
+      EXPECT_NEAR(frame.width(), page.width(), 4);
+      EXPECT_NEAR(frame.height(), page.height(), 4);
+    }
+  }
+}
+
 TEST(VexoThumbnailWidget, ScrollActionsAndClosing) {
   shown_window s(900, 500);
   VexoPDFViewer* f = s.Open(LetterFile("thumbs_many.pdf", 40));
   ASSERT_TRUE(f);
-  f->SetNavigateMode((RF_NavigateMode)2);
+  f->SetNavigateMode(RF_NAVIGATE_THUMBNAILS);
   Flush();
   VexoThumbnailWidget* panel =
       qobject_cast<VexoThumbnailWidget*>(f->GetNavigateStack()->currentWidget());

@@ -83,7 +83,14 @@ struct RF_FieldAction {
 };
 
 // What the frame's navigation panel lists.
-enum RF_NavigateMode { RF_NAVIGATE_NONE = 0 };
+enum RF_NavigateMode {
+  RF_NAVIGATE_NONE = 0,
+  RF_NAVIGATE_BOOKMARKS = 1,
+  RF_NAVIGATE_THUMBNAILS = 2,
+  RF_NAVIGATE_ATTACHMENTS = 3,
+  RF_NAVIGATE_ANNOTATTACHMENTS = 4,
+  RF_NAVIGATE_SIGNATURES = 5
+};
 // Clockwise quarter turns.
 enum RF_RotateMode { RF_ROTATE_0 = 0, RF_ROTATE_90 = 1, RF_ROTATE_180 = 2, RF_ROTATE_270 = 3 };
 
@@ -785,6 +792,9 @@ class CRF_Document : public CRF_Undo {
   static CRF_Document* ParseFile(IRF_DocumentHost* reader, const wchar_t* path, int type,
                                  const char* password = nullptr);
   static CRF_Document* ParseMemory(IRF_DocumentHost* reader, const void* data, int size, int type);
+  // The same over a stream, which the document takes over: it reads from
+  // it while it lives and releases it, also when it does not parse.
+  static CRF_Document* ParseStream(IRF_DocumentHost* reader, vxi_stream_reader* stream, int type);
   // The same over a copy of the bytes that the document keeps.
   static CRF_Document* ParseOwnedMemory(IRF_DocumentHost* reader, const QByteArray& data, int type);
   // One signed revision of a document: the first `length` bytes of its

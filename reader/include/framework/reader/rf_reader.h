@@ -138,7 +138,13 @@ class CRF_Reader : public IRF_DocumentHost,
 
   // ---- window operations: the windows override what they support
   virtual void SetMarkMode(int mode) { m_nMarkMode = mode; }
-  virtual void SetTimeURL(const vx_wstring& url) { m_wsTimeURL = url; }
+  // Another server's time is asked for again; the same address keeps the
+  // time already fetched.
+  virtual void SetTimeURL(const vx_wstring& url) {
+    if (url == m_wsTimeURL) return;
+    m_wsTimeURL = url;
+    m_bServerTimeKnown = 0;
+  }
   virtual int IsMenuVisible() const { return 0; }
   virtual void SetMenuVisible(int) {}
   virtual int IsToolbarVisible() const { return 0; }

@@ -44,6 +44,7 @@ class CPFF_TextField : public CPFF_FormField, public IPDW_FocusHandler, public I
 
   vx_point GetCaretPos();
   void SetTextFieldCaretPos();
+  void ReportCaretPos(const vx_point& point);
   static int IsTextOverflow(CRF_PageView* view, CRF_Widget* widget);
   static void DrawScrollMark(CRF_PageView* view, CRF_Widget* widget, vx_render_device* device,
                              vx_matrix* matrix);

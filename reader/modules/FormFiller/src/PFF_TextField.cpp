@@ -4,6 +4,7 @@
 
 #include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_edit.h"
+#include "PDFWindow/pdw_scrollbar.h"
 #include "PDFWindow/rf_iinput_method.h"
 #include "PFF_Fillers.h"
 #include "PFF_FormFiller.h"
@@ -158,6 +159,7 @@ int CPFF_TextField::OnLButtonDown(CRF_PageView* view, CRF_Annot*, unsigned flags
   window->OnLButtonDown(WndtoPDW(view, point), flags);
   // Filled through a picker: the press must not bring the caret back.
   if (hideCaret) edit->SetEditCaret(0);
+  SetTextFieldCaretPos();
   return 1;
 }
 
@@ -180,7 +182,10 @@ int CPFF_TextField::OnLButtonUp(CRF_PageView* view, CRF_Annot*, unsigned flags, 
     onMark = point.x >= box.right - 16 && point.x < box.right && point.y >= box.bottom - 16 &&
              point.y < box.bottom;
   }
-  if (!onMark) {
+  // A press that began on the scroll bar scrolled the text: its release
+  // must not open the field's picker.
+  CPDW_ScrollBar* bar = edit->GetVScrollBar();
+  if (!onMark && !(bar && bar->IsClickScroll())) {
     const vx_wstring format = m_pWidget->GetFormatJS();
     if (format.IsEmpty()) {
       CRF_InterForm* form = m_pWidget->GetInterForm();
@@ -214,6 +219,10 @@ int CPFF_TextField::OnLButtonUp(CRF_PageView* view, CRF_Annot*, unsigned flags, 
       return 1;
     }
   }
+  if (bar) {
+    bar->SetClickScroll(0);
+    qDebug() << "SetClickScrollfalse";
+  }
   if (doc->GetFocusAnnot() != m_pWidget) EscapeFiller(view, 0);
   edit->OnLButtonUp(WndtoPDW(view, point), flags);
   return 1;
@@ -227,7 +236,9 @@ void CPFF_TextField::ExecTextFieldFireEvent(CRF_Reader*, vx_wstring url) {
 // ------------------------------------------------------------ keys
 
 int CPFF_TextField::OnKeyDown(CRF_Annot* annot, unsigned key, unsigned flags) {
-  return CPFF_FormField::OnKeyDown(annot, key, flags);
+  const int result = CPFF_FormField::OnKeyDown(annot, key, flags);
+  SetTextFieldCaretPos();
+  return result;
 }
 
 int CPFF_TextField::OnChar(CRF_Annot* annot, unsigned key, unsigned flags) {
@@ -266,7 +277,9 @@ int CPFF_TextField::OnChar(CRF_Annot* annot, unsigned key, unsigned flags) {
       return 1;
     }
   }
-  return CPFF_FormField::OnChar(annot, key, flags);
+  const int result = CPFF_FormField::OnChar(annot, key, flags);
+  SetTextFieldCaretPos();
+  return result;
 }
 
 // ------------------------------------------------------------ focus
@@ -283,22 +296,31 @@ int CPFF_TextField::OnSetFocus(CRF_Annot*, unsigned) {
   if (window) window->SetFocus();
   m_bValid = 1;
   if (CPDW_Edit* edit = Edit(view)) edit->SelectAll();
+  // The designer shows the focused field's properties.
+  if (CRF_Document* doc = m_pWidget->GetDocument())
+    if (doc->m_pFrame) doc->m_pFrame->SetSelectedControl(m_pWidget->GetFormControl());
   return 1;
 }
 
 int CPFF_TextField::OnKillFocus(CRF_Annot*, unsigned) {
-  if (!m_bValid) return 1;
-  CRF_PageView* view = GetCurPageView();
-  VX_ASSERT(view != nullptr);
-  CommitData(view, 0);
-  if (CPDW_Wnd* window = GetPDFWindow(view, 0)) window->KillFocus();
-  EscapeFiller(view, 1);
+  if (m_bValid) {
+    CRF_PageView* view = GetCurPageView();
+    VX_ASSERT(view != nullptr);
+    CommitData(view, 0);
+    if (CPDW_Wnd* window = GetPDFWindow(view, 0)) window->KillFocus();
+    EscapeFiller(view, 1);
+  }
+  // The edit has lost the focus, whichever way the field was left.
+  ReportCaretPos(vx_point(0, 0));
+  if (CRF_Document* doc = m_pWidget->GetDocument())
+    if (doc->m_pFrame) doc->m_pFrame->SetSelectedControl(nullptr);
   return 1;
 }
 
 void CPFF_TextField::OnSetFocus(CPDW_Wnd* wnd) {
   if (wnd->GetClassName() != "PDW Edit Class") return;
   CPDW_Edit* edit = static_cast<CPDW_Edit*>(wnd);
+  SetTextFieldCaretPos();
   edit->SetEditNotify(this);
   if (PFF_TextFieldIsCustomizeControl(m_pWidget)) return;
   CPFF_EditInput* input = new CPFF_EditInput(edit);
@@ -326,6 +348,7 @@ void CPFF_TextField::OnKillFocus(CPDW_Wnd* wnd) {
     m_InputWnds.erase(m_InputWnds.begin() + i);
   }
   static_cast<CPDW_Edit*>(wnd)->SetEditNotify(nullptr);
+  ReportCaretPos(vx_point(0, 0));
 }
 
 void CPFF_TextField::OnAddUndo(CPDW_Edit* edit) {
@@ -436,7 +459,26 @@ vx_point CPFF_TextField::GetCaretPos() {
   return point;
 }
 
-void CPFF_TextField::SetTextFieldCaretPos() { GetCaretPos(); }
+// Reports the caret of the window that is there: a key or click that
+// closed the field must not bring its window back.
+void CPFF_TextField::SetTextFieldCaretPos() {
+  CRF_PageView* view = GetCurPageView();
+  CPDW_Edit* edit = view ? Edit(view) : nullptr;
+  vx_point point = {0, 0};
+  if (edit) edit->GetCaretPos(point.x, point.y);
+  ReportCaretPos(point);
+}
+
+// The document view keeps where the caret is, for the input method's
+// candidate window.
+void CPFF_TextField::ReportCaretPos(const vx_point& point) {
+  CRF_Page* page = m_pWidget->GetPage();
+  CRF_Document* doc = page ? page->GetDocument() : nullptr;
+  CRF_DocView* docView = doc ? doc->GetCurrentDocView() : nullptr;
+  if (!docView) return;
+  docView->m_nCaretX = point.x;
+  docView->m_nCaretY = point.y;
+}
 
 int CPFF_TextField::IsTextOverflow(CRF_PageView* view, CRF_Widget* widget) {
   return RF_IsTextOverflow(view, widget);

@@ -244,10 +244,11 @@ void CJS_Runtime::SetReaderDocument(CRF_Document* document) {
 }
 
 void CJS_Runtime::GetObjectNames(vx_objectarray_tmpl<vx_wstring>& names) {
-  static const wchar_t* const kNames[] = {L"border",   L"display",  L"font",      L"highlight",
-                                          L"position", L"scaleHow", L"scaleWhen", L"style",
-                                          L"zoomtype", L"app",      L"this",      L"event",
-                                          L"global",   L"util",     L"AJAX"};
+  // Every object a script reaches by name, color and console included.
+  static const wchar_t* const kNames[] = {
+      L"border",    L"display", L"font",     L"highlight", L"position", L"scaleHow",
+      L"scaleWhen", L"style",   L"zoomtype", L"app",       L"color",    L"console",
+      L"this",      L"event",   L"global",   L"util",      L"AJAX"};
   names.RemoveAll();
   for (const wchar_t* name : kNames) names.Add(vx_wstring(name));
 }

@@ -9,6 +9,9 @@ namespace {
 // Rebuilt objects nest at most this deep (the store never holds a cycle,
 // but its lists come from outside this object).
 const int kMaxObjectDepth = 64;
+// A flattened object holds at most this many entries in all: objects that
+// share members many times over would otherwise grow without end.
+const int kMaxFlattenedEntries = 100000;
 
 std::string NameOf(v8::Isolate* isolate, v8::Local<v8::Name> property) {
   v8::String::Utf8Value utf8(isolate, property);
@@ -361,4 +364,93 @@ void global_alternate::PutObjectProperty(v8::Isolate* isolate, v8::Local<v8::Obj
 void global_alternate::DestroyGlobalPersisitentVariables() {
   for (auto& entry : m_mapGlobal) entry.second->pData.Reset();
   m_mapGlobal.clear();
+}
+
+bool global_alternate::CommitGlobalPersisitentVariables() {
+  if (!m_pGlobalData) return false;
+  v8::Isolate* isolate = GetJSObject() ? GetJSObject()->GetIsolate() : nullptr;
+  for (const auto& entry : m_mapGlobal) {
+    const char* name = entry.first.c_str();
+    const JSGlobalVariable* variable = entry.second.get();
+    if (variable->bDeleted) {
+      m_pGlobalData->DeleteGlobalVariable(name);
+      continue;
+    }
+    switch (variable->nType) {
+      case JS_GLOBALDATA_TYPE_NUMBER:
+        m_pGlobalData->SetGlobalVariableNumber(name, variable->dData);
+        break;
+      case JS_GLOBALDATA_TYPE_BOOLEAN:
+        m_pGlobalData->SetGlobalVariableBoolean(name, variable->bData);
+        break;
+      case JS_GLOBALDATA_TYPE_STRING:
+        m_pGlobalData->SetGlobalVariableString(name, variable->sData);
+        break;
+      case JS_GLOBALDATA_TYPE_OBJECT: {
+        CJS_GlobalVariableArray array;
+        if (isolate && !variable->pData.IsEmpty()) {
+          v8::HandleScope scope(isolate);
+          ObjectToArray(isolate, variable->pData.Get(isolate), array);
+        }
+        m_pGlobalData->SetGlobalVariableObject(name, array);
+        break;
+      }
+      case JS_GLOBALDATA_TYPE_NULL:
+        m_pGlobalData->SetGlobalVariableNull(name);
+        break;
+      default:
+        continue;
+    }
+    m_pGlobalData->SetGlobalVariablePersistent(name, variable->bPersistent ? 1 : 0);
+  }
+  return true;
+}
+
+void global_alternate::ObjectToArray(v8::Isolate* isolate, v8::Local<v8::Object> source,
+                                     CJS_GlobalVariableArray& out) {
+  std::vector<v8::Local<v8::Object>> path;
+  int budget = kMaxFlattenedEntries;
+  ObjectToArray(isolate, source, out, path, budget);
+}
+
+void global_alternate::ObjectToArray(v8::Isolate* isolate, v8::Local<v8::Object> source,
+                                     CJS_GlobalVariableArray& out,
+                                     std::vector<v8::Local<v8::Object>>& path, int& budget) {
+  if (source.IsEmpty() || (int)path.size() > kMaxObjectDepth) return;
+  path.push_back(source);
+  auto onPath = [&path](v8::Local<v8::Value> value) {
+    for (v8::Local<v8::Object> outer : path)
+      if (outer->StrictEquals(value)) return true;
+    return false;
+  };
+  v8::Local<v8::Array> names = JS_GetObjectElementNames(source);
+  const unsigned count = names.IsEmpty() ? 0 : JS_GetArrayLength(names);
+  for (unsigned i = 0; i < count && budget > 0; i++) {
+    const vx_wstring wname = JS_ToString(JS_GetArrayElemnet(names, i));
+    v8::Local<v8::Value> value = JS_GetObjectElement(isolate, source, wname.c_str());
+    const unsigned kind = JS_CalcHash(JS_GetTypeof(value));
+    std::unique_ptr<CJS_KeyValue> entry(new CJS_KeyValue());
+    entry->sKey = vx_string::FromUnicode(wname);
+    if (kind == JS_CalcHash(L"null")) {
+      entry->nType = JS_GLOBALDATA_TYPE_NULL;
+    } else if (kind == JS_CalcHash(L"string")) {
+      entry->nType = JS_GLOBALDATA_TYPE_STRING;
+      entry->sData = vx_string::FromUnicode(JS_ToString(value));
+    } else if (kind == JS_CalcHash(L"number")) {
+      entry->nType = JS_GLOBALDATA_TYPE_NUMBER;
+      entry->dData = JS_ToNumber(value);
+    } else if (kind == JS_CalcHash(L"boolean")) {
+      entry->nType = JS_GLOBALDATA_TYPE_BOOLEAN;
+      entry->bData = JS_ToBoolean(value);
+    } else if (kind == JS_CalcHash(L"object")) {
+      if (onPath(value)) continue;  // an object inside itself
+      entry->nType = JS_GLOBALDATA_TYPE_OBJECT;
+      ObjectToArray(isolate, JS_ToObject(value), entry->objData, path, budget);
+    } else {
+      continue;  // undefined, a date, or a value of no stored kind
+    }
+    budget--;
+    out.Add(entry.release());
+  }
+  path.pop_back();
 }

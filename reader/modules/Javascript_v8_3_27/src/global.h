@@ -2,8 +2,9 @@
 // run to the next. Any name assigned on it is held with its type; reading
 // it gives the value back, a name never assigned reads null, and members
 // (setPersistent, what every object inherits) come before the variables.
-// It loads the shared store once when made and never writes into it, so
-// one document's variables never reach another.
+// It loads the shared store once when made and writes into it only when
+// asked to commit, which nothing does on its own, so one document's
+// variables never reach another.
 #ifndef JS_GLOBAL_H
 #define JS_GLOBAL_H
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Javascript_v8_3_27/src/JS_Define.h"
 #include "Javascript_v8_3_27/src/JS_GlobalData.h"
@@ -53,6 +55,18 @@ class global_alternate : public CJS_EmbedObj {
   // Takes the store from the application's factory and loads it.
   void Initial(CRF_Reader* reader);
   const JSGlobalVariable* GetVariable(const std::string& name) const;
+  CJS_GlobalData* GetGlobalData() const { return m_pGlobalData; }
+
+  // Writes every variable into the store: deleted ones are removed from
+  // it, the others set with their type and persistent flag. Nothing runs
+  // it on its own (each document keeps its variables); false without a
+  // store.
+  bool CommitGlobalPersisitentVariables();
+  // Flattens an object value for the store: strings, numbers, booleans,
+  // nulls and nested objects by name (an array by index); undefined, dates
+  // and an object met again inside itself are left out.
+  void ObjectToArray(v8::Isolate* isolate, v8::Local<v8::Object> source,
+                     CJS_GlobalVariableArray& out);
 
  private:
   bool SetGlobalVariables(const std::string& name, int type, double number, bool boolean,
@@ -62,6 +76,9 @@ class global_alternate : public CJS_EmbedObj {
   void PutObjectProperty(v8::Isolate* isolate, v8::Local<v8::Object> target,
                          const CJS_KeyValue* data, int depth);
   void DestroyGlobalPersisitentVariables();
+  void ObjectToArray(v8::Isolate* isolate, v8::Local<v8::Object> source,
+                     CJS_GlobalVariableArray& out, std::vector<v8::Local<v8::Object>>& path,
+                     int& budget);
 
   std::unordered_map<std::string, std::unique_ptr<JSGlobalVariable>> m_mapGlobal;
   CJS_GlobalData* m_pGlobalData;

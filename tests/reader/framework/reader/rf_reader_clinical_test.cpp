@@ -307,6 +307,7 @@ TEST_F(ReaderClinical, ServerTimeFetchedOnceThenCarriedOn) {
   QJsonObject routes;
   routes["/time"] = QJsonObject{
       {"json", QJsonObject{{"status", "success"}, {"date_time", "D:20260102030405+08'00'"}}}};
+  routes["/time2"] = routes["/time"];
   ASSERT_TRUE(server.Start(QJsonObject{{"routes", routes}}));
   script_reader reader;
   pdf_datetime kept(2000, 1, 1, 0, 0, 0, 0, 0);
@@ -326,6 +327,13 @@ TEST_F(ReaderClinical, ServerTimeFetchedOnceThenCarriedOn) {
   reader.Reset();
   ASSERT_EQ(1, reader.GetServerDateTime(second));
   EXPECT_EQ(2, server.Requests().size());
+  // The same address again keeps the time; another server is asked.
+  reader.SetTimeURL(RF_QString2VXWS(server.Url(QStringLiteral("/time"))));
+  ASSERT_EQ(1, reader.GetServerDateTime(second));
+  EXPECT_EQ(2, server.Requests().size());
+  reader.SetTimeURL(RF_QString2VXWS(server.Url(QStringLiteral("/time2"))));
+  ASSERT_EQ(1, reader.GetServerDateTime(second));
+  EXPECT_EQ(3, server.Requests().size());
 }
 
 TEST_F(ReaderClinical, FormClassListFetchedOnceUntilReset) {

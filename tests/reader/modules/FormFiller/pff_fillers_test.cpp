@@ -28,6 +28,7 @@
 #include "PDFWindow/pdw_combobox.h"
 #include "PDFWindow/pdw_edit.h"
 #include "PDFWindow/pdw_listbox.h"
+#include "PDFWindow/pdw_scrollbar.h"
 #include "PFF_Fillers.h"
 #include "PFF_FormFiller.h"
 #include "PFF_Module.h"
@@ -362,6 +363,78 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
   ASSERT_EQ(vxtest::RunCommand("pdftotext -layout " + vxtest::ShellQuote(f.path) + " -", &text), 0);
   EXPECT_NE(text.find("1.5"), std::string::npos) << text;
   EXPECT_NE(text.find("abcde"), std::string::npos) << text;
+}
+
+// The frame a designer window would be: it records the control it is told.
+class recording_frame : public CRF_PdfFrame {
+ public:
+  explicit recording_frame(CRF_Document* doc) : CRF_PdfFrame(doc) {}
+  void SetSelectedControl(pdf_form_control* control) override { told.push_back(control); }
+  std::vector<pdf_form_control*> told;
+};
+
+// While a text field is edited the document view knows where its caret
+// is and the frame knows its control; leaving the field clears both. A
+// release after a press on the field's scroll bar only scrolls: it opens
+// no picker.
+TEST(TextFiller, CaretControlAndScrollBarPress) {
+  fill_doc f("caret.pdf",
+             {Widget("Tx", "plain", "5 60 60 70", ""),
+              Widget("Tx", "notes", "5 10 60 50",
+                     "/Ff 4096 /AA << /F << /S /JavaScript /JS (AFDate_FormatEx(\"dd/mm/yyyy\");) "
+                     ">> >>")});
+  ASSERT_TRUE(f.doc && f.filler);
+  recording_frame frame(f.doc);
+  f.doc->m_pFrame = &frame;
+  CRF_DocView* docView = f.doc->GetCurrentDocView();
+  ASSERT_EQ(docView, f.view.get());
+
+  f.Click("plain");
+  ASSERT_TRUE(f.Edit("plain"));
+  ASSERT_FALSE(frame.told.empty());
+  EXPECT_EQ(frame.told.back(), f.W("plain")->GetFormControl());
+  f.Type("abc");
+  int x = 0, y = 0;
+  f.Edit("plain")->GetCaretPos(x, y);
+  EXPECT_GT(x, 0);
+  EXPECT_EQ(docView->m_nCaretX, x);
+  EXPECT_EQ(docView->m_nCaretY, y);
+  const int afterThree = docView->m_nCaretX;
+  f.Type("defg");
+  EXPECT_GT(docView->m_nCaretX, afterThree);  // moved with the typing
+  f.Key(kReturn);
+  EXPECT_EQ(f.Value("plain"), "abcdefg");
+  EXPECT_EQ(docView->m_nCaretX, 0);
+  EXPECT_EQ(docView->m_nCaretY, 0);
+  EXPECT_EQ(frame.told.back(), nullptr);
+
+  // A release whose press began on the scroll bar: no picker, the flag
+  // cleared. The picker, were it to open, is closed with Escape.
+  bool pickerOpened = false;
+  std::function<void(int)> closePicker = [&](int tries) {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      pickerOpened = true;
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(popup, &key);
+      return;
+    }
+    if (tries < 200) QTimer::singleShot(10, [&, tries] { closePicker(tries + 1); });
+  };
+  f.Press(f.W("notes"));
+  ASSERT_TRUE(f.Edit("notes"));
+  CPDW_ScrollBar* bar = f.Edit("notes")->GetVScrollBar();
+  ASSERT_NE(bar, nullptr);
+  bar->SetPressed(1);
+  EXPECT_TRUE(bar->IsClickScroll());
+  QTimer::singleShot(0, [&] { closePicker(0); });
+  EXPECT_EQ(f.Release(f.W("notes")), 1);
+  EXPECT_FALSE(pickerOpened);
+  EXPECT_FALSE(bar->IsClickScroll());
+  // The next plain click on the field opens its picker again.
+  QTimer::singleShot(0, [&] { closePicker(0); });
+  f.Click("notes");
+  EXPECT_TRUE(pickerOpened);
+  f.doc->m_pFrame = nullptr;
 }
 
 // Passing through a field without typing leaves it as it was, whichever

@@ -351,6 +351,101 @@ TEST_F(ScriptObjects, GlobalStartsFromTheStoreItFindsAndReleasesIt) {
   EXPECT_EQ(nullptr, factory->GetGlobalData());
 }
 
+// Committing writes every variable of a document's global into the store
+// with the persistent flag its scripts set in earlier runs; objects are
+// flattened (arrays by index, nothing for undefined, dates or an object
+// inside itself), deleted variables leave the store.
+TEST_F(ScriptObjects, CommitFlattensObjectsAndKeepsTheFlags) {
+  CJS_RuntimeFactory* factory = dynamic_cast<CJS_RuntimeFactory*>(m_pApp->GetJSRuntimeFactory());
+  ASSERT_NE(factory, nullptr);
+  CJS_GlobalData* data = factory->NewGlobalData(m_pReader.get());
+  data->SetGlobalVariableString("gone", "old");
+  CRF_Document* document = ScriptDocument();
+  bool ok = false;
+  Run(document,
+      L"global.n = 5; global.s = 'x\u00e9'; global.b = true; global.z = null;"
+      L"var o = {a: 1, t: 'y', inner: {q: false}, u: undefined, d: new Date(0), arr: [7, 'w']};"
+      L"o.self = o; o.inner.back = o; global.o = o; global.gone = undefined;",
+      &ok);
+  ASSERT_TRUE(ok);
+  // A later run sets the flags.
+  Run(document, L"global.setPersistent('n', true); global.setPersistent('o', true);", &ok);
+  ASSERT_TRUE(ok);
+
+  CJS_Runtime* runtime = Runtime(document);
+  v8::Isolate* isolate = runtime->GetIsolate();
+  v8::Locker locker(isolate);
+  v8::Isolate::Scope isolateScope(isolate);
+  v8::HandleScope scope(isolate);
+  v8::Context::Scope contextScope(runtime->NewJSContext());
+  v8::Local<v8::Object> object = JS_GetStaticObj(isolate, JS_GetObjDefnID(isolate, L"global"));
+  CJS_Object* wrapper = static_cast<CJS_Object*>(JS_GetPrivate(object));
+  ASSERT_NE(wrapper, nullptr);
+  global_alternate* native = static_cast<global_alternate*>(wrapper->GetEmbedObject());
+  ASSERT_EQ(data, native->GetGlobalData());
+  ASSERT_TRUE(native->CommitGlobalPersisitentVariables());
+
+  EXPECT_EQ(-1, data->FindGlobalVariable("gone"));
+  struct row {
+    const char* name;
+    int type;
+    int persistent;
+  } rows[] = {{"n", JS_GLOBALDATA_TYPE_NUMBER, 1},
+              {"s", JS_GLOBALDATA_TYPE_STRING, 0},
+              {"b", JS_GLOBALDATA_TYPE_BOOLEAN, 0},
+              {"z", JS_GLOBALDATA_TYPE_NULL, 0},
+              {"o", JS_GLOBALDATA_TYPE_OBJECT, 1}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    CJS_GlobalData_Element* element = data->GetGlobalVariable(r.name);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(r.type, element->data.nType);
+    EXPECT_EQ(r.persistent, element->bPersistent);
+  }
+  EXPECT_EQ(5, data->GetGlobalVariable("n")->data.dData);
+  EXPECT_EQ("x\xc3\xa9", std::string(data->GetGlobalVariable("s")->data.sData.c_str()));
+  EXPECT_TRUE(data->GetGlobalVariable("b")->data.bData);
+
+  // The object, as name=type pairs (nested in brackets).
+  std::function<std::string(const CJS_GlobalVariableArray&)> describe =
+      [&](const CJS_GlobalVariableArray& list) {
+        std::string out;
+        for (int i = 0; i < list.Count(); i++) {
+          const CJS_KeyValue* kv = list.GetAt(i);
+          out += std::string(kv->sKey.c_str()) + "=";
+          switch (kv->nType) {
+            case JS_GLOBALDATA_TYPE_NUMBER:
+              out += std::to_string((int)kv->dData);
+              break;
+            case JS_GLOBALDATA_TYPE_BOOLEAN:
+              out += kv->bData ? "true" : "false";
+              break;
+            case JS_GLOBALDATA_TYPE_STRING:
+              out += "'" + std::string(kv->sData.c_str()) + "'";
+              break;
+            case JS_GLOBALDATA_TYPE_NULL:
+              out += "null";
+              break;
+            case JS_GLOBALDATA_TYPE_OBJECT:
+              out += "[" + describe(kv->objData) + "]";
+              break;
+          }
+          out += ";";
+        }
+        return out;
+      };
+  EXPECT_EQ("a=1;t='y';inner=[q=false;];arr=[0=7;1='w';];",
+            describe(data->GetGlobalVariable("o")->data.objData));
+
+  // Only the persistent ones are laid out for the file: n (o has no
+  // record of its own but is counted).
+  const vx_string laid = data->SaveGlobalPersisitentVariables();
+  ASSERT_GE(laid.GetLength(), 12);
+  EXPECT_EQ(2, (unsigned char)laid.c_str()[4]);
+  EXPECT_EQ(4 + 1 + 2 + 8, (unsigned char)laid.c_str()[8]);
+  factory->ReleaseGlobalData();
+}
+
 TEST_F(ScriptObjects, ARunawayLoopOverGlobalIsStopped) {
   m_pApp->GetSetting()->SetFloat("app.javascript.job.timelimit", 0.3f);
   CRF_Document* document = ScriptDocument();

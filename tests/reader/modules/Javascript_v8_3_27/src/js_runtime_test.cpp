@@ -242,19 +242,23 @@ TEST_F(ScriptRuntime, RegistrationTableAndNames) {
   vx_objectarray_tmpl<vx_wstring> list;
   list.Add(vx_wstring(L"stale"));
   runtime->GetObjectNames(list);
-  ASSERT_EQ(15, list.GetSize());
+  ASSERT_EQ(17, list.GetSize());
   EXPECT_EQ("border", U8(list[0]));
-  EXPECT_EQ("this", U8(list[10]));
-  EXPECT_EQ("AJAX", U8(list[14]));
+  // color and console are listed with the other objects a script names.
+  EXPECT_EQ("app", U8(list[9]));
+  EXPECT_EQ("color", U8(list[10]));
+  EXPECT_EQ("console", U8(list[11]));
+  EXPECT_EQ("this", U8(list[12]));
+  EXPECT_EQ("AJAX", U8(list[16]));
   // Empty tables and unknown names add nothing; these listings never
   // empty the list first.
   runtime->GetObjectConsts(L"Document", list);
   runtime->GetObjectProps(L"nothing", list);
-  EXPECT_EQ(15, list.GetSize());
+  EXPECT_EQ(17, list.GetSize());
   runtime->GetObjectMethods(L"console", list);
-  ASSERT_EQ(19, list.GetSize());
-  EXPECT_EQ("clear", U8(list[15]));
-  EXPECT_EQ("show", U8(list[18]));
+  ASSERT_EQ(21, list.GetSize());
+  EXPECT_EQ("clear", U8(list[17]));
+  EXPECT_EQ("show", U8(list[20]));
   EXPECT_EQ(vx_wstring(L"a.b.c"), ChangeObjName(L"a_b.c"));
   EXPECT_FALSE(runtime->IsEntered());
   runtime->Enter();
