@@ -350,6 +350,16 @@ bool VexoReader::SaveFrame(VexoPDFViewer* frame) {
 
 // ------------------------------------------------------------ opening and closing
 
+bool VexoReader::MakeRoomFor(CRF_Document* incoming) {
+  CRF_App* app = CRF_App::Get();
+  if (!app || !app->m_bEmbedded || !m_pActiveFrame || !m_pActiveFrame->GetDocument()) return true;
+  CRF_Document* root = m_pActiveFrame->GetDocument();
+  while (root->GetParentDocument()) root = root->GetParentDocument();
+  if (Close(root)) return true;
+  CRF_Document::CloseDocument(this, incoming);
+  return false;
+}
+
 VexoPDFViewer* VexoReader::ShowInNewFrame(CRF_Document* document, const QString& title,
                                           RF_LayoutScroll* layout) {
   QMutexLocker lock(&m_Mutex);
@@ -401,16 +411,7 @@ int VexoReader::OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* la
                       QMessageBox::NoButton);
     return 0;
   }
-  CRF_App* app = CRF_App::Get();
-  if (app && app->m_bEmbedded && m_pActiveFrame && m_pActiveFrame->GetDocument()) {
-    // One document at a time: the current one's root goes.
-    CRF_Document* root = m_pActiveFrame->GetDocument();
-    while (root->GetParentDocument()) root = root->GetParentDocument();
-    if (!Close(root)) {
-      CRF_Document::CloseDocument(this, doc);
-      return 0;
-    }
-  }
+  if (!MakeRoomFor(doc)) return 0;
   doc->m_bTempFile = temporary ? 1 : 0;
   const QString title = QFileInfo(file).fileName();
   doc->m_wsTitle = RF_QString2VXWS(title);

@@ -272,6 +272,9 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   void OnFileLanding(CRF_Document* document);
   // The first form run, inline or by the auto-fill worker.
   void StartForm(CRF_Document* document);
+  // Embedded, one document at a time: the current one's root closes before
+  // `incoming` is shown. False (and `incoming` closed) when the user kept it.
+  bool MakeRoomFor(CRF_Document* incoming);
   // A document just shown in its frame: the default tool, landing, the
   // page's data for scripts, then StartForm.
   void StartShownDocument(CRF_Document* document);

@@ -23,16 +23,7 @@ bool VexoReader::OpenStream(vxi_stream_reader* stream, const vx_wstring& name, i
                       QMessageBox::NoButton);
     return false;
   }
-  CRF_App* app = CRF_App::Get();
-  if (app && app->m_bEmbedded && m_pActiveFrame && m_pActiveFrame->GetDocument()) {
-    // One document at a time: the current one's root goes.
-    CRF_Document* root = m_pActiveFrame->GetDocument();
-    while (root->GetParentDocument()) root = root->GetParentDocument();
-    if (!Close(root)) {
-      CRF_Document::CloseDocument(this, doc);
-      return false;
-    }
-  }
+  if (!MakeRoomFor(doc)) return false;
   doc->m_bTempFile = temporary ? 1 : 0;
   doc->m_wsTitle = name;
   ShowInNewFrame(doc, title, nullptr);

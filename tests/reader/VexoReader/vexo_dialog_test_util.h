@@ -1,12 +1,17 @@
 // Helpers of the settings dialogs' tests: the application's settings file,
-// a handler counting setting changes, screenshots and running tools.
+// a handler counting setting changes, screenshots, running tools and
+// answering modal dialogs.
 #ifndef TESTS_READER_VEXOREADER_VEXO_DIALOG_TEST_UTIL_H
 #define TESTS_READER_VEXOREADER_VEXO_DIALOG_TEST_UTIL_H
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "framework/base/rf_setting.h"
@@ -43,6 +48,22 @@ inline int Run(const QString& program, const QStringList& args, QByteArray* out 
   p.waitForFinished(-1);
   if (out) *out = p.readAllStandardOutput();
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Runs `answer` on the next modal dialog that opens (polled from the event
+// loop the dialog's exec() runs), for up to 20 s.
+inline void OnNextModal(std::function<void(QWidget*)> answer) {
+  auto tries = std::make_shared<int>(0);
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [answer, tries, poll]() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) {
+      answer(modal);
+      return;
+    }
+    if (++*tries < 1000) QTimer::singleShot(20, *poll);
+  };
+  QTimer::singleShot(20, *poll);
 }
 
 }  // namespace dlgtest

@@ -21,6 +21,7 @@
 #include "framework/storage/rf_autosave.h"
 #include "framework/storage/rf_autosave_upload_thread.h"
 #include "pdf/pdf_document.h"
+#include "vexo_dialog_test_util.h"
 #include "vexo_window_fixture.h"
 #include "vx/vx_dib.h"
 
@@ -46,22 +47,6 @@ bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
     QTest::qWait(10);
   }
   return true;
-}
-
-// Runs `answer` on the next modal dialog, polled from the event loop that
-// the dialog's exec() runs, for up to 20 s.
-void OnNextModal(std::function<void(QWidget*)> answer) {
-  auto tries = std::make_shared<int>(0);
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [answer, tries, poll]() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible()) {
-      answer(modal);
-      return;
-    }
-    if (++*tries < 1000) QTimer::singleShot(20, *poll);
-  };
-  QTimer::singleShot(20, *poll);
 }
 
 }  // namespace
@@ -219,7 +204,7 @@ TEST(VexoReaderFileOpen, DialogOpensWhatTheUserChooses) {
 
   QString title;
   QStringList filters;
-  OnNextModal([&](QWidget* modal) {
+  dlgtest::OnNextModal([&](QWidget* modal) {
     QFileDialog* dialog = qobject_cast<QFileDialog*>(modal);
     if (!dialog) {
       modal->close();
@@ -238,7 +223,7 @@ TEST(VexoReaderFileOpen, DialogOpensWhatTheUserChooses) {
                    QStringLiteral("Excel File(*.xls *.xlsx)"), QStringLiteral("ENC File(*.enc)")}));
   EXPECT_EQ(s.window->CountDocuments(), 0) << "Escape opens nothing";
 
-  OnNextModal([&](QWidget* modal) {
+  dlgtest::OnNextModal([&](QWidget* modal) {
     QFileDialog* dialog = qobject_cast<QFileDialog*>(modal);
     if (!dialog) {
       modal->close();

@@ -323,26 +323,6 @@ TEST(VexoSignatureConfigDlg, TimestampPasswordIsStoredSealed) {
 
 }  // namespace
 
-namespace {
-
-// Runs `answer` on the next modal dialog that opens (polled from the event
-// loop the dialog's exec() runs), for up to 20 s.
-void OnNextModal(std::function<void(QWidget*)> answer) {
-  auto tries = std::make_shared<int>(0);
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [answer, tries, poll]() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible()) {
-      answer(modal);
-      return;
-    }
-    if (++*tries < 1000) QTimer::singleShot(20, *poll);
-  };
-  QTimer::singleShot(20, *poll);
-}
-
-}  // namespace
-
 // Detail on a trusted root's row opens that certificate's properties
 // dialog over the settings dialog; Escape closes it and the settings stay.
 TEST(VexoSignatureConfigDlg, DetailShowsTheRowsCertificate) {
@@ -362,7 +342,7 @@ TEST(VexoSignatureConfigDlg, DetailShowsTheRowsCertificate) {
   ASSERT_TRUE(d.m_pCacertsDetail->isEnabled());
   QString className, issuedTo, details;
   bool overSettings = false;
-  OnNextModal([&](QWidget* modal) {
+  dlgtest::OnNextModal([&](QWidget* modal) {
     className = QString::fromLatin1(modal->metaObject()->className());
     overSettings = modal->parentWidget() == &d;
     if (auto* dlg = qobject_cast<SG_CertPropertiesDlg*>(modal)) {
