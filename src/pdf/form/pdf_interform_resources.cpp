@@ -1,6 +1,8 @@
 // The form dictionary's shared resources: the fonts listed in DR, the
 // default appearance and alignment, new resource names, and the
 // calculation order.
+#include <cstring>
+
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_font.h"
 #include "pdf/pdf_fontencoding.h"
@@ -279,7 +281,14 @@ vx_string pdf_interactive_form::GenerateNewResourceName(const pdf_dictionary* re
                                                         const char* type, int minLength,
                                                         const char* prefix) {
   vx_string category(type ? type : "");
-  vx_string pre(prefix ? prefix : "");
+  // Only printable ASCII that needs no escape: a prefix taken from a font's
+  // name may be UTF-8, and cutting it to a length would split a character,
+  // leaving a name no reader can decode.
+  vx_string pre;
+  for (const char* p = prefix ? prefix : ""; *p; p++) {
+    const unsigned char c = (unsigned char)*p;
+    if (c > 0x20 && c < 0x7F && !strchr("()<>[]{}/%#", c)) pre += (char)c;
+  }
   if (pre.IsEmpty()) {
     if (category == "ExtGState")
       pre = "GS";

@@ -41,6 +41,11 @@ TEST(FormResources, GenerateNewResourceName) {
        "Helvetica", "Helveia0"},
       {"<< /Font << /F1 1 0 R >> >>", "Font", 0, "F1", "F12"},
       {"<< /ExtGState << /GS 1 0 R >> >>", "ExtGState", 0, "", "GS2"},
+      // A font named in UTF-8 (the annotation tools' default face): no byte
+      // of a character that a length would cut in two.
+      {"", "Font", 4, "\xE5\xAE\x8B\xE4\xBD\x93", "ZiTi"},
+      {"", "Font", 4, "MS\xE5\xAE\x8B\xE4\xBD\x93", "MS23"},
+      {"", "Font", 0, "A B/C#D", "ABCD"},
   };
   for (const name_case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.prefix + " " + c.resources);
