@@ -82,7 +82,9 @@ TEST(LargeTrees, WideAndDeepOutlines) {
     EXPECT_EQ(s.deep ? 1 : kEntries, steps);
     // An edit at the far end of the siblings; counts repaired over all.
     pdf_bookmark end(items[items.GetSize() - 1]);
-    if (!s.deep) EXPECT_FALSE(tree.InsertItem(L"added", pdf_bookmark(), end).IsNull());
+    if (!s.deep) {
+      EXPECT_FALSE(tree.InsertItem(L"added", pdf_bookmark(), end).IsNull());
+    }
     tree.RepairCounts();
   }
 }
