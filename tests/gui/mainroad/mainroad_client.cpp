@@ -374,8 +374,8 @@ class RoadDriver : public QObject {
     Click("SIG");
   }
 
-  static const int kTickMs = 50;
-  static const int kWaitTicks = 1200;  // a minute
+  static constexpr int kTickMs = 50;
+  static constexpr int kWaitTicks = 1200;  // a minute
 
   ZAZBrowserWindow* m_pWindow;
   QString m_Out;
