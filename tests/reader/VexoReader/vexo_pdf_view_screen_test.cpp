@@ -86,7 +86,7 @@ TEST(VexoPDFViewScreen, PagesCanvasFullScreenAndPointer) {
       "xdotool key --window $win F11; sleep 2; import -window root full.png\n"
       "xdotool key --window $win ctrl+q\n"
       "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; kill $dog; echo \"exit=$code\"\n";
+      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
   std::string out;
   ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
   // Kept for a person to look at.
@@ -200,7 +200,7 @@ TEST(VexoPDFViewScreen, SplitViewsEachShowThePage) {
       "xdotool key --window $win ctrl+t; sleep 1; import -window root joined.png\n"
       "xdotool key --window $win ctrl+q\n"
       "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; kill $dog; echo \"exit=$code\"\n";
+      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
   std::string out;
   ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
   const char* keep = getenv("VX_SCREENSHOT_DIR");

@@ -103,7 +103,7 @@ TEST(VexoReaderScreen, PageBoxShowsTheTypedPageAndTheTitleMarksEdits) {
       "  i=$((i+1)); [ $i -lt 150 ] || break; sleep 0.2; done\n"
       "xdotool key Return\n"
       "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; kill $dog; echo \"exit=$code\"\n";
+      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
   const std::string path = dir + "/screen.sh";
   vxtest::WriteFile(path, script);
   std::string out;

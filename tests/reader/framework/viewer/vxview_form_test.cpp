@@ -87,29 +87,39 @@ TEST(VxViewForm, ClickTabAndBlankReachTheFields) {
   const int click_y = (int)std::lround(8 + (page_height - last->cy()) * scale);
   const std::string dir = vxtest::ScratchDir();
   const std::string events = dir + "/form-events.txt", err = dir + "/form-err.txt";
-  std::string script = "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW " -b" +
-                       std::string(" -E -s 800x1000 -z 1 ") + vxtest::ShellQuote(pdf) + " >" +
-                       vxtest::ShellQuote(events) + " 2>" + vxtest::ShellQuote(err) +
-                       " &\n"
-                       "pid=$!\n"
-                       "win=$(timeout 30 xdotool search --sync --name 'page 1/')\n"
-                       "sleep 1\n"
-                       "xdotool mousemove --window $win " +
-                       std::to_string(click_x) + " " + std::to_string(click_y) +
-                       " click 1; sleep 1\n"
-                       "import -window root form-shot.png\n"
-                       "xdotool key --window $win Tab; sleep 0.5\n"
-                       "xdotool mousemove --window $win 600 800 click 1; sleep 0.5\n"
-                       "xdotool key --window $win Next; sleep 0.5\n"
-                       "echo \"title=$(xdotool getwindowname $win)\"\n"
-                       "xdotool key --window $win ctrl+q 2>/dev/null\n"
-                       "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-                       "wait $pid; code=$?; kill $dog; echo \"exit=$code\"\n";
+  std::string script =
+      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW " -b" +
+      std::string(" -E -s 800x1000 -z 1 ") + vxtest::ShellQuote(pdf) + " >" +
+      vxtest::ShellQuote(events) + " 2>" + vxtest::ShellQuote(err) +
+      " &\n"
+      "pid=$!\n"
+      "win=$(timeout 30 xdotool search --sync --name 'page 1/')\n"
+      "sleep 1\n"
+      "xdotool mousemove --window $win " +
+      std::to_string(click_x) + " " + std::to_string(click_y) +
+      " click 1; sleep 1\n"
+      "import -window root form-shot.png\n"
+      "xdotool key --window $win Tab; sleep 0.5\n"
+      "xdotool mousemove --window $win 600 800 click 1; sleep 0.5\n"
+      "xdotool key --window $win Next; sleep 0.5\n"
+      "echo \"title=$(xdotool getwindowname $win)\"\n"
+      "xdotool key --window $win ctrl+q 2>/dev/null\n"
+      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
+      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
   std::string out;
   ASSERT_EQ(RunOnScreen(script, &out, "1024x1100x24"), 0) << out;
   std::string printed, errors;
   vxtest::ReadFile(events, &printed);
   vxtest::ReadFile(err, &errors);
+  // Only the page's events count here, not where the window's controls stand.
+  std::string events_only;
+  for (size_t at = 0; at < printed.size();) {
+    size_t end = printed.find('\n', at);
+    end = end == std::string::npos ? printed.size() : end + 1;
+    if (printed.compare(at, 8, "control ") != 0) events_only += printed.substr(at, end - at);
+    at = end;
+  }
+  printed = events_only;
   EXPECT_NE(out.find("exit=0"), std::string::npos) << out << errors;
   EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
   EXPECT_NE(out.find("title=libreoffice-form.pdf — page 1/1 — 100%"), std::string::npos) << out;
