@@ -234,6 +234,9 @@ TEST(ImagePages, WindowAddsAndInsertsTheMaskPicture) {
   ASSERT_TRUE(frame);
   CRF_Document* doc = s.Doc();
   doc->SetModified(0, 0);
+  // The window starts with the reader's own mask picture: none for the
+  // refusal.
+  s.window->SetMaskImage(static_cast<vx_dib*>(nullptr));
   EXPECT_FALSE(VexoAddImagePage(s.window.get(), false));
   EXPECT_EQ(1, doc->GetPageCount());
   EXPECT_FALSE(doc->IsModified());
