@@ -46,7 +46,9 @@ std::string IconName(const QIcon& icon) {
   QDirIterator it(root, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString file = it.next();
-    QImage image(file);
+    // Drawn at the size shown, as the action's icon is: a picture larger
+    // than 24 pixels is scaled the same way.
+    const QImage image = QIcon(file).pixmap(24, 24).toImage();
     if (!image.isNull() && image.convertToFormat(QImage::Format_ARGB32) == shown)
       return file.mid(root.size()).toStdString();
   }
