@@ -55,15 +55,19 @@ inline int Run(const QString& program, const QStringList& args, QByteArray* out 
 inline void OnNextModal(std::function<void(QWidget*)> answer) {
   auto tries = std::make_shared<int>(0);
   auto poll = std::make_shared<std::function<void()>>();
-  *poll = [answer, tries, poll]() {
+  // The poll holds itself only weakly (a strong self-reference would never
+  // be freed); each pending timer holds it strongly until it fires.
+  std::weak_ptr<std::function<void()>> weak = poll;
+  *poll = [answer, tries, weak]() {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal->isVisible()) {
       answer(modal);
       return;
     }
-    if (++*tries < 1000) QTimer::singleShot(20, *poll);
+    std::shared_ptr<std::function<void()>> self = weak.lock();
+    if (self && ++*tries < 1000) QTimer::singleShot(20, [self] { (*self)(); });
   };
-  QTimer::singleShot(20, *poll);
+  QTimer::singleShot(20, [poll] { (*poll)(); });
 }
 
 }  // namespace dlgtest
