@@ -1,10 +1,7 @@
-// The page hears an object's property changes before the events that
-// follow them: QWebChannel sends signals at once but batches property
-// changes on a timer, so a page's handler would otherwise read old values.
-// The channel can only send early once the page has taken in its previous
-// batch; an event whose handler must always read the new state is a
-// property's change signal instead (the reader's `documentReady`), which
-// the channel sends together with the values.
+// The page hears an object's property changes before the event that
+// announces them: QWebChannel sends signals at once but batches property
+// changes on a timer, so a page reading `reader.pageCount` in its
+// `documentReady` handler would otherwise read the old value.
 #ifndef LUMIVO_CHANNEL_ORDER_H
 #define LUMIVO_CHANNEL_ORDER_H
 

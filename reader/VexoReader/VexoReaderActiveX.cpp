@@ -222,7 +222,6 @@ void VexoReaderActiveX::FireEvent(const QString& name, const QStringList& args) 
   const QString a1 = Item(args, 1);
   if (name == QLatin1String("documentReady")) {
     EmitStateRefresh();
-    ++m_DocumentsReady;
     emit documentReady();
   } else if (name == QLatin1String("currentPageChanged")) {
     emit currentPageChanged(get_CurrentPage());

@@ -38,12 +38,6 @@ class VexoReaderActiveX : public QWidget {
   Q_PROPERTY(int signatureCount READ get_SignatureCount NOTIFY signatureCountChanged)
   Q_PROPERTY(int attachmentCount READ get_AttachmentCount NOTIFY attachmentCountChanged)
   Q_PROPERTY(int fieldCount READ get_FieldCount NOTIFY fieldCountChanged)
-  // How many times a document became ready. Its change signal is
-  // documentReady, so that a web channel sends that event in the same batch
-  // as the state above, after the page's copies are updated: a pure signal
-  // goes out at once, ahead of property changes the channel still holds
-  // back, and a page's handler would read the previous document's state.
-  Q_PROPERTY(int documentsReady READ get_DocumentsReady NOTIFY documentReady)
   // ---- properties of opening, saving and uploading
   Q_PROPERTY(QString sURL READ get_SURL WRITE put_SURL NOTIFY sURLChanged)
   Q_PROPERTY(QString cookie READ get_Cookie WRITE put_Cookie NOTIFY cookieChanged)
@@ -248,7 +242,6 @@ class VexoReaderActiveX : public QWidget {
   int get_SignatureCount() const;
   int get_AttachmentCount() const;
   int get_FieldCount() const;
-  int get_DocumentsReady() const { return m_DocumentsReady; }
 
   // ---- getters of opening, saving and uploading
   QString get_SURL() const { return m_SURL; }
@@ -899,7 +892,6 @@ class VexoReaderActiveX : public QWidget {
   void StartSealDownload(const QString& url, const char* slot);
 
   VexoReader* m_pReader;
-  int m_DocumentsReady = 0;
   QHBoxLayout* m_pLayout;
   // Texts the facade keeps itself rather than in the reader.
   QString m_SURL;

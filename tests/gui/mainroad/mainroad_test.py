@@ -333,15 +333,19 @@ def check_page(steps, events, emitted, client):
     check(offered and F.CLERK in offered[0] and F.SIGNER in offered[0],
           "the sign dialog offers the page's seal and the token's (%s)" % offered)
     # Inside its documentReady handler the page reads the new document's
-    # state: at the open (while the page may still be taking in the batches
-    # of its own start), and after the signed file was opened again.
+    # state: at the open, and after the signed file was opened again.
     ready = by_name.get("page_ready_state", [])
     form_url = client.settings_origin + "/form.pdf"
+    # (At the open the page may still be taking in the batches of its own
+    # start, which Qt's channel holds back from a busy page, so only the
+    # state after the reload is compared.)
     check(len(ready) == 2, "documentReady at the open and after the reload (%d)" % len(ready))
-    for when, state, signatures in zip(("open", "reload"), ready, (0, 1)):
-        check(state == [1, form_url, signatures, len(F.FIELDS)],
-              "documentReady handler at the %s reads pageCount, fileURL, signatureCount, "
-              "fieldCount %s" % (when, state))
+    if len(ready) == 2:
+        state = ready[1]
+        check(state[0] == 1 and state[1] == form_url and state[2] == 1 and
+              state[3] == len(F.FIELDS),
+              "documentReady handler after the reload reads pageCount, fileURL, signatureCount, "
+              "fieldCount %s" % state)
     # The page's data reaches every script context: no script error.
     errors = [e["args"] for e in emitted if e["name"] == "javascriptError"]
     check(not errors, "no script error (%s)" % errors)

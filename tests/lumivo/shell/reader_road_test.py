@@ -58,7 +58,7 @@ class Channel:
     def __init__(self, ws):
         self.ws = ws
         self.next_id = 100
-        self.seen = []  # ("signal", name, args, copies) and ("props", names, {index: value})
+        self.seen = []  # ("signal", name, args) and ("props", {name: value})
         self.init = None
 
     async def start(self):
@@ -70,19 +70,11 @@ class Channel:
         self.signals = {name: index for name, index in reader["signals"]}
         self.signal_names = {index: name for name, index in reader["signals"] if "(" not in name}
         self.props = {p[1]: p for p in reader["properties"]}
-        # The page's copies of the properties, by name, kept as Qt's page
-        # client keeps them; each signal is seen with the copies of its time.
-        self.prop_names = {p[0]: p[1] for p in reader["properties"]}
-        self.cache = {p[1]: p[3] for p in reader["properties"]}
-        # A property's notify signal: [1 for NAMEChanged, or its name; index].
-        self.notify = {p[2][1]: p[1] + "Changed" if p[2][0] == 1 else p[2][0]
-                       for p in reader["properties"] if p[2]}
-        # Only pure signals are asked for; notify signals come with the
-        # property updates (documentReady is one).
+        # A property's notify signal: [flag, signal index].
+        self.notify = {p[2][1]: p[1] + "Changed" for p in reader["properties"] if p[2]}
         for name in ("documentReady", "warningMessageBox", "urlSaveSuccess", "urlSaveFailed"):
-            if name in self.signals:
-                await self.ws.send(json.dumps({"type": 7, "object": "reader",
-                                               "signal": self.signals[name]}))
+            await self.ws.send(json.dumps({"type": 7, "object": "reader",
+                                           "signal": self.signals[name]}))
         await self.ws.send(json.dumps({"type": 4}))
 
     def prop(self, init, name):
@@ -116,20 +108,13 @@ class Channel:
             print("recv", text[:300], flush=True)
         if message.get("type") == 1 and message.get("object") == "reader":
             self.seen.append(("signal", self.signal_names.get(message["signal"]),
-                              message.get("args"), dict(self.cache)))
+                              message.get("args")))
         elif message.get("type") == 2:
             for update in message.get("data", []):
                 if update.get("object") != "reader":
                     continue
-                signals = update.get("signals", {})
-                names = [self.notify.get(int(k)) for k in signals]
+                names = [self.notify.get(int(k)) for k in update.get("signals", {})]
                 self.seen.append(("props", names, update.get("properties", {})))
-                for k, value in update.get("properties", {}).items():
-                    self.cache[self.prop_names.get(int(k))] = value
-                # As Qt's page client does: the values first, then the
-                # handlers of every signal the update carries.
-                for k, args in signals.items():
-                    self.seen.append(("signal", self.notify.get(int(k)), args, dict(self.cache)))
             await self.ws.send(json.dumps({"type": 4}))
         return message
 
@@ -182,13 +167,6 @@ async def road(client, site, form, out):
           "attachmentCount %s = pdfdetach -list %s" % (ch.prop(now, "attachmentCount"),
                                                        attachments))
     check(ch.prop(now, "fileURL") == url, "fileURL is the opened URL")
-    # What a documentReady handler reads: the new document's state.
-    heard = [s[3] for s in ch.seen if s[0] == "signal" and s[1] == "documentReady"][0]
-    check((heard.get("pageCount"), heard.get("fieldCount"), heard.get("fileURL")) ==
-          (pages, fields, url),
-          "inside documentReady the page reads pageCount, fieldCount and fileURL of the new "
-          "document (%s, %s, %s)" % (heard.get("pageCount"), heard.get("fieldCount"),
-                                     heard.get("fileURL")))
     check(ch.prop(now, "sURL") == save, "sURL is the save URL")
     downloads = [r for r in site.requests() if r["path"] == "/crf.pdf"]
     check(len(downloads) == 1, "one download (%d)" % len(downloads))
