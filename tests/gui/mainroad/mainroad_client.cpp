@@ -16,7 +16,8 @@
 // "client_steps.jsonl", and the facade's signals "client_signals.jsonl"), MAINROAD_VALUES (JSON:
 // SUBJ, VISIT as yyyy-MM-dd, SEX_DOWN (Down presses in the combo), WEIGHT, HEIGHT, REMARK, SEAL
 // (the token seal's common name), PIN, CLERK (the page's seal's common name), CERTIFY_RECT
-// ([left, bottom, right, top] of the certification's box, page units)).
+// ([left, bottom, right, top] of the certification's box, page units), CERTIFY_NUMBER (the
+// number the page set for the certification)).
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -465,6 +466,11 @@ class RoadDriver : public QObject {
                Step("certify dialog", false, "no permission choice");
                return false;
              }
+             // The number the page set is offered.
+             QLineEdit* number = dialog->findChild<QLineEdit*>("certifySNLineEdit");
+             Step("certify number",
+                  number && number->text() == m_Values.value("CERTIFY_NUMBER").toString(),
+                  number ? number->text() : QString("no number field"));
              // A radio button takes clicks on its mark and text only.
              QTest::mouseClick(fill, Qt::LeftButton, Qt::NoModifier,
                                QPoint(fill->height() / 2, fill->height() / 2));

@@ -47,7 +47,8 @@ USER_ID = "u-017"
 USER_NAME = "Dr Road"
 VALUES = {"SUBJ": "S-0142", "VISIT": "2024-03-05", "SEX_DOWN": 2, "WEIGHT": "72",
           "HEIGHT": "180", "REMARK": "seen after certification", "SEAL": F.SIGNER,
-          "PIN": F.PIN, "CLERK": F.CLERK, "CERTIFY_RECT": F.CERTIFY_RECT}
+          "PIN": F.PIN, "CLERK": F.CLERK, "CERTIFY_RECT": F.CERTIFY_RECT,
+          "CERTIFY_NUMBER": "CRT-07-0142"}
 # The site's answer to the first upload; the next ones are taken.
 REFUSAL = {"status": "fail", "code": 20100, "message": "Storage full"}
 UPLOADS = ("refused", "certified", "filled", "signed")
@@ -154,7 +155,8 @@ def run_road(client_bin, js_tool, out):
                               "file_id": "F-3"})
     page = site.origin + "/?" + urllib.parse.urlencode(
         {"user_id": USER_ID, "user_name": USER_NAME, "file_params": file_params,
-         "seal": F.SIGNER, "clerk": F.CLERK, "clerk_pass": F.CLERK_PASS})
+         "seal": F.SIGNER, "clerk": F.CLERK, "clerk_pass": F.CLERK_PASS,
+         "certify_number": VALUES["CERTIFY_NUMBER"]})
     client = H.Client(client_bin, os.path.join(work, "home"), settings={"server": page})
     F.write_config(client.data_dir)
     client.env.update({"SOFTHSM2_CONF": token_env["SOFTHSM2_CONF"], "MAINROAD_OUT": out,
@@ -212,7 +214,8 @@ def check_road(steps, events, requests, pki, client, out, sigcheck):
         check(s["ok"], "client step %s (%s)" % (s["step"], s["detail"]))
     done = [s["step"] for s in steps]
     for want in ("typed SUBJ", "date picker", "combo SEX", "typed WEIGHT", "typed HEIGHT",
-                 "filled", "upload box", "certify tool", "certify dialog", "PIN", "certified",
+                 "filled", "upload box", "certify tool", "certify number", "certify dialog", "PIN",
+                 "certified",
                  "typed REMARK", "filled after certification", "sign dialog", "signed", "box"):
         check(want in done, "the user's step '%s' happened" % want)
 
@@ -262,6 +265,13 @@ def check_road(steps, events, requests, pki, client, out, sigcheck):
             last = i == len(signers) - 1
             check(("Total document signed" in block) == last,
                   "%s: %s" % (what, "over the whole file" if last else "not the whole file"))
+    # The certification's number, from the page, in the file's information.
+    _, data = field_values(files["certified"])
+    objects = data["qpdf"][1]
+    info = objects.get("obj:" + str(objects.get("trailer", {}).get("value", {}).get("/Info")), {})
+    number = decode_value(info.get("value", {}).get("/RZBH"))
+    check(number == VALUES["CERTIFY_NUMBER"],
+          "the certified upload's /RZBH is the page's certifyNumber (%r)" % number)
     # The reader's own verdicts, by field (the certification's field is the
     # one the certify tool made): the fill and the signature after the
     # certification are changes it allows (5), the page's seal signs (0).
