@@ -377,8 +377,9 @@ def check_contents(path, first_payload):
     check(ae.get("/Name") == "AE" and ae.get("/NA") is True and
           ae.get("/NAReason") == "not done" and ae.get("/NAUserID") == USER_ID,
           "FieldStates %s: AE not applicable, 'not done', by %s (%s)" % (key, USER_ID, ae))
-    # ModRecords: each changed field with its value and the user, the first
-    # version as the first urlSaveSuccess payload lists it.
+    # ModRecords: each changed field with its value and the user. The first
+    # version is the refused save's: the page first hears of it in the
+    # payload of the next successful upload (the certification's), whole.
     first = {r["name"]: r for r in streams[0]} if streams else {}
     for name, value in want.items():
         if name == "REMARK":
@@ -397,7 +398,7 @@ def check_contents(path, first_payload):
     paid = sorted((r["name"], r["new_val"], str(r["new_na"]), r["user_id"])
                   for v in (payload or []) for r in v.get("records", []))
     check(listed and listed == paid,
-          "the first version's records are the first urlSaveSuccess payload's (%s / %s)"
+          "the refused save's records are the first urlSaveSuccess payload's (%s / %s)"
           % (listed, paid))
 
 
