@@ -1,17 +1,23 @@
 // The client as the lumivo program starts it, with a user at the keyboard:
 // once the page has opened the form and handed its data, QTest fills it in
-// the reader's page view (typing, the date picker, the combo), and once the
-// page has saved, clicks the signature field, notes the seals offered,
-// picks the token seal in the sign dialog and types the PIN into the
-// password prompt; after the signed upload it answers the reader's boxes.
-// Each step waits for what marks the previous one done (a focus, a value,
-// a window), within a generous time. The page does the rest over the web
-// channel.
+// the reader's page view (typing, the date picker, the combo). The site
+// refuses the page's first upload: the user answers the reader's box, then
+// certifies the form with the token seal (the certify tool; annotations,
+// form fill-in and signatures allowed; the PIN typed into the password
+// prompt). Once the
+// certified file is open again, the user fills REMARK (the page saves
+// then), clicks the signature field and signs with the seal the page handed
+// over (its password came from the page: no prompt); after that signed
+// upload it answers the reader's boxes. Each step waits for what marks the
+// previous one done (a focus, a value, a window), within a generous time.
+// The page does the rest over the web channel.
 //
 // Environment: MAINROAD_OUT (folder for the step log
 // "client_steps.jsonl", and the facade's signals "client_signals.jsonl"), MAINROAD_VALUES (JSON:
-// SUBJ, VISIT as yyyy-MM-dd, SEX_DOWN (Down presses in the combo), WEIGHT, HEIGHT, SEAL (the token
-// seal's common name), PIN).
+// SUBJ, VISIT as yyyy-MM-dd, SEX_DOWN (Down presses in the combo), WEIGHT, HEIGHT, REMARK, SEAL
+// (the token seal's common name), PIN, CLERK (the page's seal's common name), CERTIFY_RECT
+// ([left, bottom, right, top] of the certification's box, page units), CERTIFY_NUMBER (the
+// number the page set for the certification)).
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +33,7 @@
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -96,18 +103,45 @@ class RoadDriver : public QObject {
     // The page hands its data in its documentReady handler: the form's
     // scripts have it once RIZIVA holds the site's factor.
     connect(facade, &VexoReaderActiveX::documentReady, this, [this] {
+      ++m_nReady;
       if (m_bFilled) return;
       m_bFilled = true;
       When([this] { return HasSiteData(); }, "site data", [this] { Fill(); });
     });
+    // The site refuses the first upload: the user reads the reader's box,
+    // then certifies.
+    connect(facade, &VexoReaderActiveX::urlSaveFailed, this, [this](bool, int, QString) {
+      if (m_bRefused) return;
+      m_bRefused = true;
+      AnswerBox("upload box", [this] {
+        When([this] { return View() && !QApplication::activeModalWidget(); },
+             "idle after the refused upload", [this] { Certify(); });
+      });
+    });
     connect(facade, &VexoReaderActiveX::urlSaveSuccess, this, [this](bool signature, QString) {
-      if (!signature && !m_bSigned) {
+      if (signature && !m_bCertified) {
+        m_bCertified = true;
+        Step("certified", true);
+        // The certified file is opened again: the page hands its data in
+        // the new script context, then the user fills REMARK.
+        When(
+            [this] {
+              return m_nReady >= 2 && View() && HasSiteData() && !QApplication::activeModalWidget();
+            },
+            "certified file open again",
+            [this] {
+              Type("REMARK");
+              Step("filled after certification",
+                   FieldValue("REMARK") == m_Values.value("REMARK").toString(),
+                   FieldValue("REMARK"));
+            });
+      } else if (!signature && m_bCertified && !m_bSigned) {
         m_bSigned = true;
         When([this] { return View() && !QApplication::activeModalWidget(); }, "idle after save",
-             [this] { Sign(); });
-      } else if (signature) {
+             [this] { Sign(m_Values.value("CLERK").toString(), QString()); });
+      } else if (signature && m_bSigned) {
         Step("signed", true);
-        AnswerBoxes();
+        AnswerBox("box", [] {});
       }
     });
   }
@@ -168,18 +202,19 @@ class RoadDriver : public QObject {
         form->GetFieldValue(vx_wstring::FromUTF8(name), type, handwriting).c_str());
   }
 
-  // After the signed upload the page opens a page that is no PDF: the
-  // reader's box is answered as the user would.
-  void AnswerBoxes() {
+  // A box of the reader (a refused upload, a page that is no PDF) is
+  // answered as the user would, its text noted.
+  void AnswerBox(const QString& step, const std::function<void()>& then) {
     When([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
-         "the reader's box",
-         [this] {
+         step,
+         [this, step, then] {
            QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
            QStringList texts;
            for (QLabel* label : box->findChildren<QLabel*>())
              if (!label->text().isEmpty()) texts << label->text();
-           Step("box", true, texts.join(" | "));
+           Step(step, true, texts.join(" | "));
            box->accept();
+           then();
          });
   }
 
@@ -254,7 +289,7 @@ class RoadDriver : public QObject {
   // Polls for a window the next step opens (modal dialogs and pop-ups run
   // their own loops), then acts on it once.
   void WhenShown(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& act,
-                 const QString& what, int tries = kWaitTicks) {
+                 const QString& what, int tries = kWaitTicks, bool quiet = false) {
     QTimer* timer = new QTimer(this);
     auto left = std::make_shared<int>(tries);
     connect(timer, &QTimer::timeout, this, [=] {
@@ -268,7 +303,7 @@ class RoadDriver : public QObject {
       if (--*left <= 0) {
         timer->stop();
         timer->deleteLater();
-        Step(what, false, "never shown");
+        if (!quiet) Step(what, false, "never shown");
       }
     });
     timer->start(kTickMs);
@@ -316,10 +351,12 @@ class RoadDriver : public QObject {
     Step("filled", computed, FieldValue("BMI"));
   }
 
-  void Sign() {
-    const QString seal = m_Values.value("SEAL").toString();
-    const QString pin = m_Values.value("PIN").toString();
-    // The password prompt: the window's pop-up, or a modal input dialog.
+  // In the sign or certify dialog: picks the seal whose name starts with
+  // `seal`, lets `prepare` set the dialog's own options, and clicks its
+  // button. With a PIN the password prompt that follows gets it; without,
+  // the seal must sign with the password it already has.
+  void SignIn(const QString& step, const QString& seal, const QString& pin,
+              const std::function<bool(QWidget*)>& prepare) {
     auto typePin = [=](QWidget* w) {
       QLineEdit* edit = w->findChild<QLineEdit*>();
       if (!edit) {
@@ -337,6 +374,7 @@ class RoadDriver : public QObject {
       QTest::keyClick(edit, Qt::Key_Return);
       Step("PIN", true, w->metaObject()->className());
     };
+    // The password prompt: the window's pop-up, or a modal input dialog.
     auto findPrompt = [] {
       QWidget* popup = QApplication::activePopupWidget();
       if (popup && popup->findChild<QLineEdit*>()) return popup;
@@ -350,7 +388,7 @@ class RoadDriver : public QObject {
                 QComboBox* seals = dialog->findChild<QComboBox*>("sealComboBox");
                 QPushButton* sign = dialog->findChild<QPushButton*>("signButton");
                 if (!seals || !sign) {
-                  Step("sign dialog", false, dialog->metaObject()->className());
+                  Step(step, false, dialog->metaObject()->className());
                   return;
                 }
                 int at = -1;
@@ -361,17 +399,87 @@ class RoadDriver : public QObject {
                 }
                 Step("seals offered", true, offered.join(" | "));
                 if (at < 0) {
-                  Step("sign dialog", false, "no token seal among: " + offered.join(" | "));
+                  Step(step, false, "no seal " + seal + " among: " + offered.join(" | "));
                   return;
                 }
                 seals->setCurrentIndex(at);
+                if (!prepare(dialog)) return;
                 WaitUntil([=] { return sign->isEnabled(); }, "sign button");
-                WhenShown(findPrompt, typePin, "PIN");
-                Step("sign dialog", sign->isEnabled(), seals->currentText());
+                if (!pin.isEmpty()) {
+                  WhenShown(findPrompt, typePin, "PIN");
+                } else {
+                  // A prompt here would leave the road waiting: noted as a failure.
+                  WhenShown(
+                      findPrompt,
+                      [this](QWidget* w) {
+                        Step("no password asked", false, w->metaObject()->className());
+                        w->close();
+                      },
+                      "no password asked", kWaitTicks / 2, true);
+                }
+                Step(step, sign->isEnabled(), seals->currentText());
                 QTest::mouseClick(sign, Qt::LeftButton);
               },
-              "sign dialog");
+              step);
+  }
+
+  // A click on the signature field: the sign dialog.
+  void Sign(const QString& seal, const QString& pin) {
+    SignIn("sign dialog", seal, pin, [](QWidget*) { return true; });
     Click("SIG");
+  }
+
+  // The certify tool, a box dragged on the page beside the fields; in the
+  // dialog the token seal, with annotations, form fill-in and signatures allowed.
+  void Certify() {
+    VexoReader* reader = m_pWindow->GetMainReader()->GetReader();
+    QAction* tool = reader ? reader->GetAction(QStringLiteral("actionSignature_Certify")) : nullptr;
+    if (!tool || !tool->isEnabled()) {
+      Step("certify tool", false, tool ? "disabled" : "no action");
+      return;
+    }
+    tool->setChecked(true);
+    QJsonArray box = m_Values.value("CERTIFY_RECT").toArray();
+    VexoPDFView* view = View();
+    CRF_PageView* pageView = view ? view->GetPageView(0) : nullptr;
+    if (!pageView || box.size() != 4) {
+      Step("certify tool", false, "no page view or box");
+      return;
+    }
+    auto at = [&](int x, int y) {
+      return pageView->ViewPointFromDocPoint(
+          vx_gpoint(static_cast<float>(box[x].toDouble()), static_cast<float>(box[y].toDouble())));
+    };
+    vx_point from = at(0, 3), to = at(2, 1);
+    if (!view->rect().contains(QPoint(from.x, from.y)) ||
+        !view->rect().contains(QPoint(to.x, to.y))) {
+      Step("certify tool", false, "the box is outside the view");
+      return;
+    }
+    Step("certify tool", true);
+    SignIn("certify dialog", m_Values.value("SEAL").toString(), m_Values.value("PIN").toString(),
+           [this](QWidget* dialog) {
+             // The reader certifies with annotations, form fill-in and
+             // signatures allowed (the stricter choices are not offered).
+             QRadioButton* fill = dialog->findChild<QRadioButton*>("permission3RadioButton");
+             if (!fill) {
+               Step("certify dialog", false, "no permission choice");
+               return false;
+             }
+             // The number the page set is offered.
+             QLineEdit* number = dialog->findChild<QLineEdit*>("certifySNLineEdit");
+             Step("certify number",
+                  number && number->text() == m_Values.value("CERTIFY_NUMBER").toString(),
+                  number ? number->text() : QString("no number field"));
+             // A radio button takes clicks on its mark and text only.
+             QTest::mouseClick(fill, Qt::LeftButton, Qt::NoModifier,
+                               QPoint(fill->height() / 2, fill->height() / 2));
+             if (!fill->isChecked()) Step("certify dialog", false, "permission not chosen");
+             return fill->isChecked();
+           });
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(from.x, from.y));
+    QTest::mouseMove(view, QPoint(to.x, to.y));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(to.x, to.y));
   }
 
   static constexpr int kTickMs = 50;
@@ -380,7 +488,10 @@ class RoadDriver : public QObject {
   ZAZBrowserWindow* m_pWindow;
   QString m_Out;
   QJsonObject m_Values;
+  int m_nReady = 0;
   bool m_bFilled = false;
+  bool m_bRefused = false;
+  bool m_bCertified = false;
   bool m_bSigned = false;
 };
 

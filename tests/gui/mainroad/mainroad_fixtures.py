@@ -28,9 +28,13 @@ FIELDS = [
     ("BMI", (200, 490, 300, 512), "BMI"),
     ("SITE", (200, 450, 400, 472), "Site"),
     ("AE", (200, 410, 400, 432), "Adverse events"),
+    ("REMARK", (200, 384, 400, 406), "Remark"),
     ("SIG", (200, 300, 420, 380), "Investigator"),
 ]
 SEX_OPTIONS = ["Male", "Female"]
+# Where the user drags the certification's box: beside the signature
+# field, [left, bottom, right, top].
+CERTIFY_RECT = [440, 300, 580, 380]
 # The site's script object comes with the form as a document script, so
 # that every script context of the form has it (also the one of the signed
 # file when it is opened again); the reader and the page hand it the data.
@@ -143,7 +147,8 @@ def run(args, env=None, cwd=None):
 
 def make_pki(work):
     """The test CA, the investigator's key and certificate, the token
-    holding them with the seal picture, and the NSS database. Returns the
+    holding them with the seal picture, the NSS database, and trust.pem
+    (the CA and its revocation list) for the reader's verifier. Returns the
     environment the client and pkcs11-tool need."""
     os.makedirs(work, exist_ok=True)
     tokens = os.path.join(work, "tokens")
@@ -168,6 +173,12 @@ openssl req -new -newkey rsa:2048 -nodes -keyout clerk.key -subj "/CN=Road Clerk
 openssl x509 -req -in clerk.csr -CA ca.pem -CAkey ca.key -set_serial 4343 -days 20 \
   -extfile ext.cnf -out clerk.pem 2>/dev/null
 openssl pkcs12 -export -in clerk.pem -inkey clerk.key -passout pass:"$CLERK_PASS" -out clerk.p12
+# The CA's (empty) revocation list: with it in the trust bundle, the
+# reader's verifier judges revocation without asking a responder.
+mkdir -p crl && : > crl/index.txt && echo 01 > crl/crlnumber
+printf '[ca]\ndefault_ca=road\n[road]\ndatabase=crl/index.txt\ncrlnumber=crl/crlnumber\ndefault_md=sha256\ndefault_crl_days=30\n' > crl.cnf
+openssl ca -config crl.cnf -gencrl -keyfile ca.key -cert ca.pem -out ca.crl 2>/dev/null
+cat ca.pem ca.crl > trust.pem
 rm -rf nss && mkdir nss && certutil -N -d sql:nss --empty-password
 certutil -A -d sql:nss -n roadca -t CT,C,C -i ca.pem
 """

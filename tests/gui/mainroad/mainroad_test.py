@@ -3,15 +3,19 @@
 (served by the stand-in) names the user and the file, hands the global data
 and a seal of its own (AddSeal), and opens the visit form over the main web
 channel; a user fills it in the reader with the keyboard and the pickers
-(QTest, inside the client); the page marks AE not applicable and saves; the
-user signs with the token seal, the page's seal offered beside it; the
-signed file is uploaded and opened again, and the page hands its data
-again. Then the page opens a missing file and a page that is no PDF. The
-two uploads are read by qpdf, md5sum, cmp and pdfsig, and the page's events
-are checked in order: what the page read in its documentReady handler, no
-script error, each failed open reported to the page.
+(QTest, inside the client); the page marks AE not applicable and saves, and
+the site refuses that upload (the page hears urlSaveFailed, the reader
+keeps the work for the next save). The user certifies the form with the
+token seal (form fill-in and signatures allowed); that upload carries the
+refused one's changes. In the certified file, opened again, the user fills
+REMARK and the page saves; then the user signs with the page's seal (its
+password from the page). Then the page opens a missing file and a page that
+is no PDF. The four uploads are read by qpdf, md5sum, cmp, pdfsig and the
+reader's own verifier (vxsigcheck), and the page's events are checked in
+order: what the page read in its documentReady handler, no script error,
+the refused upload and each failed open reported to the page.
 
-    mainroad_test.py MAINROAD_CLIENT WEBCHANNEL_JS_TOOL OUT_FOLDER
+    mainroad_test.py MAINROAD_CLIENT WEBCHANNEL_JS_TOOL VXSIGCHECK OUT_FOLDER
 
 A missing tool fails.
 """
@@ -42,7 +46,12 @@ STATE = ["pageCountChanged", "currentPageChanged", "fileNameChanged", "fileURLCh
 USER_ID = "u-017"
 USER_NAME = "Dr Road"
 VALUES = {"SUBJ": "S-0142", "VISIT": "2024-03-05", "SEX_DOWN": 2, "WEIGHT": "72",
-          "HEIGHT": "180", "SEAL": F.SIGNER, "PIN": F.PIN}
+          "HEIGHT": "180", "REMARK": "seen after certification", "SEAL": F.SIGNER,
+          "PIN": F.PIN, "CLERK": F.CLERK, "CERTIFY_RECT": F.CERTIFY_RECT,
+          "CERTIFY_NUMBER": "CRT-07-0142"}
+# The site's answer to the first upload; the next ones are taken.
+REFUSAL = {"status": "fail", "code": 20100, "message": "Storage full"}
+UPLOADS = ("refused", "certified", "filled", "signed")
 GLOBAL = {"SITE": "Site 07 Lyon", "BMI_FACTOR": "10000"}
 
 
@@ -77,7 +86,7 @@ class Site:
                                 "headers": {"Content-Type": "application/javascript"}},
             "/form.pdf": {"body_file": form, "headers": {"Content-Type": "application/pdf"}},
             "/global": {"json": {"status": "success", "global_data": GLOBAL}},
-            "/upload": {"json": {"status": "success"}},
+            "/upload": [{"json": REFUSAL}, {"json": {"status": "success"}}],
             "/event": {"json": {"ok": True}},
             "/clerk.pem": {"body_file": os.path.join(pki, "clerk.pem")},
             "/clerk.p12": {"body_file": os.path.join(pki, "clerk.p12")},
@@ -146,7 +155,8 @@ def run_road(client_bin, js_tool, out):
                               "file_id": "F-3"})
     page = site.origin + "/?" + urllib.parse.urlencode(
         {"user_id": USER_ID, "user_name": USER_NAME, "file_params": file_params,
-         "seal": F.SIGNER, "clerk": F.CLERK, "clerk_pass": F.CLERK_PASS})
+         "seal": F.SIGNER, "clerk": F.CLERK, "clerk_pass": F.CLERK_PASS,
+         "certify_number": VALUES["CERTIFY_NUMBER"]})
     client = H.Client(client_bin, os.path.join(work, "home"), settings={"server": page})
     F.write_config(client.data_dir)
     client.env.update({"SOFTHSM2_CONF": token_env["SOFTHSM2_CONF"], "MAINROAD_OUT": out,
@@ -157,7 +167,7 @@ def run_road(client_bin, js_tool, out):
         # Until the road's last mark: the page told of both failed opens
         # after the signed upload, and the reader's box answered (or a
         # step failed, or the client ended).
-        end = time.time() + 240
+        end = time.time() + 420
         while time.time() < end and client.proc.poll() is None:
             steps = client_steps(out)
             if any(not s["ok"] for s in steps):
@@ -176,12 +186,12 @@ def run_road(client_bin, js_tool, out):
 
 
 def failed_opens(events):
-    """The warnings the page heard after the signed upload."""
+    """The warnings the page heard after the last signed upload."""
     signed = [i for i, e in enumerate(events)
               if e["name"] == "urlSaveSuccess" and e["args"] and e["args"][0] is True]
-    if not signed:
+    if len(signed) < 2:
         return []
-    return [e["args"][0] for e in events[signed[0]:] if e["name"] == "warningMessageBox"]
+    return [e["args"][0] for e in events[signed[1]:] if e["name"] == "warningMessageBox"]
 
 
 def read_jsonl(path):
@@ -191,13 +201,22 @@ def read_jsonl(path):
         return [json.loads(line) for line in f if line.strip()]
 
 
-def check_road(steps, events, requests, pki, client, out):
+def signatures(text):
+    """pdfsig's report as one block of text per signed signature (the
+    form's signature fields not signed yet are listed too)."""
+    blocks = re.split(r"^Signature #\d+:?$", text, flags=re.M)[1:]
+    return [b for b in blocks if "is not signed" not in b]
+
+
+def check_road(steps, events, requests, pki, client, out, sigcheck):
     emitted = read_jsonl(os.path.join(out, "client_signals.jsonl"))
     for s in steps:
         check(s["ok"], "client step %s (%s)" % (s["step"], s["detail"]))
     done = [s["step"] for s in steps]
     for want in ("typed SUBJ", "date picker", "combo SEX", "typed WEIGHT", "typed HEIGHT",
-                 "filled", "seals offered", "sign dialog", "PIN", "signed", "box"):
+                 "filled", "upload box", "certify tool", "certify number", "certify dialog", "PIN",
+                 "certified",
+                 "typed REMARK", "filled after certification", "sign dialog", "signed", "box"):
         check(want in done, "the user's step '%s' happened" % want)
 
     names = [e["name"] for e in events]
@@ -205,36 +224,94 @@ def check_road(steps, events, requests, pki, client, out):
     check("page_missing" not in names, "the page found every method it calls")
     check_page(steps, events, emitted, client)
 
-    # The uploads: both whole PDF files, the second an increment of the first.
+    # The uploads: whole PDF files, each an increment of the one before.
     uploads = [r for r in requests if r["path"] == "/upload" and r.get("parts")]
-    check(len(uploads) == 2, "two uploads (%d)" % len(uploads))
-    files = []
-    for i, up in enumerate(uploads):
-        part = up["parts"][0]
-        path = part.get("file")
-        files.append(path)
+    check(len(uploads) == len(UPLOADS), "%d uploads (%d)" % (len(UPLOADS), len(uploads)))
+    files = {}
+    for name, up in zip(UPLOADS, uploads):
+        path = up["parts"][0].get("file")
+        files[name] = path
         code, text = tool(["qpdf", "--check", path])
-        check(code == 0, "upload %d passes qpdf --check" % (i + 1))
+        check(code == 0, "the %s upload passes qpdf --check" % name)
         query = dict(up["query_pairs"])
         check(query.get("new_md5") == md5sum(path),
-              "upload %d: new_md5 %s is the part's md5sum" % (i + 1, query.get("new_md5")))
-    if len(files) == 2:
-        size = os.path.getsize(files[0])
-        code, _ = tool(["cmp", "-n", str(size), files[0], files[1]])
-        check(code == 0 and os.path.getsize(files[1]) > size,
-              "the signed upload starts with the first one (cmp -n %d)" % size)
-        code, text = tool(["pdfsig", "-nssdir", "sql:" + os.path.join(pki, "nss"), files[1]])
+              "the %s upload: new_md5 %s is the part's md5sum" % (name, query.get("new_md5")))
+    for before, after in zip(UPLOADS, UPLOADS[1:]):
+        if before in files and after in files:
+            size = os.path.getsize(files[before])
+            code, _ = tool(["cmp", "-n", str(size), files[before], files[after]])
+            check(code == 0 and os.path.getsize(files[after]) > size,
+                  "the %s upload starts with the %s one (cmp -n %d)" % (after, before, size))
+    if len(files) != len(UPLOADS):
+        check_events(events, emitted)
+        return
+    check_kept(files, events)
+    nss = "sql:" + os.path.join(pki, "nss")
+    # The certification alone, then beside the page's seal.
+    for name, signers in (("certified", [F.SIGNER]), ("signed", [F.SIGNER, F.CLERK])):
+        code, text = tool(["pdfsig", "-nssdir", nss, files[name]])
         print(text, flush=True)
-        check(len(re.findall(r"^Signature #\d+", text, re.M)) == 1, "pdfsig: one signature")
-        check("Common Name: %s" % F.SIGNER in text, "pdfsig: signed by the token's CN")
-        check("Signature is Valid" in text, "pdfsig: the signature is valid")
-        check("Certificate is Trusted" in text, "pdfsig: the test CA is trusted")
-        check("Total document signed" in text, "pdfsig: over the whole file")
-        saves = [e["args"] for e in events if e["name"] == "urlSaveSuccess"]
-        check_contents(files, events, saves[0][1] if saves else None)
+        blocks = signatures(text)
+        check(len(blocks) == len(signers), "pdfsig: %d signature(s) in the %s upload (%d)"
+              % (len(signers), name, len(blocks)))
+        # pdfsig lists them in the form's order: each found by its signer.
+        for i, signer in enumerate(signers):
+            mine = [b for b in blocks if "Common Name: %s\n" % signer in b]
+            block = mine[0] if len(mine) == 1 else ""
+            what = "pdfsig, %s upload, signature by %s" % (name, signer)
+            check(len(mine) == 1, "%s: there" % what)
+            check("Signature is Valid" in block, "%s: valid" % what)
+            check("Certificate is Trusted" in block, "%s: the test CA is trusted" % what)
+            last = i == len(signers) - 1
+            check(("Total document signed" in block) == last,
+                  "%s: %s" % (what, "over the whole file" if last else "not the whole file"))
+    # The certification's number, from the page, in the file's information.
+    _, data = field_values(files["certified"])
+    objects = data["qpdf"][1]
+    info = objects.get("obj:" + str(objects.get("trailer", {}).get("value", {}).get("/Info")), {})
+    number = decode_value(info.get("value", {}).get("/RZBH"))
+    check(number == VALUES["CERTIFY_NUMBER"],
+          "the certified upload's /RZBH is the page's certifyNumber (%r)" % number)
+    # The reader's own verdicts, by field (the certification's field is the
+    # one the certify tool made): the fill and the signature after the
+    # certification are changes it allows (5), the page's seal signs (0).
+    for name, codes in (("certified", {"cert": 0}), ("filled", {"cert": 5}),
+                        ("signed", {"cert": 5, "SIG": 0})):
+        code, text = tool([sigcheck, "--offline", "--trust", os.path.join(pki, "trust.pem"),
+                           files[name]])
+        try:
+            verdicts = json.loads(text[text.index("{"):text.rindex("}") + 1])["signatures"]
+        except ValueError:
+            print(text, flush=True)
+            verdicts = []
+        by_field = {("SIG" if v.get("field") == "SIG" else "cert"): v for v in verdicts}
+        got = {k: v.get("code") for k, v in by_field.items()}
+        check(got == codes and len(verdicts) == len(codes) and code == 0,
+              "vxsigcheck reads the %s upload %s (%s, status %d)" % (name, codes, got, code))
+        cert = by_field.get("cert", {})
+        filled = [f.get("name") for f in cert.get("filled", [])]
+        check(cert.get("docmdp") == 3 and filled == ([] if name == "certified" else ["REMARK"]),
+              "vxsigcheck, %s upload: the certification allows annotations, form fill-in and "
+              "signatures, and lists the fields filled after it (%s, %s)"
+              % (name, cert.get("docmdp"), filled))
+    saves = [e["args"] for e in events if e["name"] == "urlSaveSuccess"]
+    check_contents(files["signed"], saves[0][1] if saves else None)
     check_events(events, emitted)
     log = client.log_text()
     check(F.PIN not in log, "the PIN is not in the reader log")
+
+
+def check_kept(files, events):
+    """The refused upload is heard by the page and lost nothing: the next
+    save (the certification) carries each of its field values."""
+    failed = [e["args"] for e in events if e["name"] == "urlSaveFailed"]
+    check(failed == [[False, REFUSAL["code"], REFUSAL["message"]]],
+          "the page hears the refused upload with its code and message (%s)" % failed)
+    refused, _ = field_values(files["refused"])
+    certified, _ = field_values(files["certified"])
+    filled = {k: v for k, v in refused.items() if v not in (None, "", "u:")}
+    check(len(filled) >= 6 and all(certified.get(k) == v for k, v in filled.items()),
+          "the certified upload keeps the refused one's values (%s / %s)" % (filled, certified))
 
 
 def decode_value(v):
@@ -267,8 +344,8 @@ def mod_records(path, data):
     return states, streams
 
 
-def check_contents(files, events, first_payload):
-    code, text = tool(["qpdf", "--json", files[1]])
+def check_contents(path, first_payload):
+    code, text = tool(["qpdf", "--json", path])
     data = json.loads(text)
     values = {f["fullname"]: decode_value(f.get("value"))
               for f in data.get("acroform", {}).get("fields", [])}
@@ -276,13 +353,14 @@ def check_contents(files, events, first_payload):
                     float(VALUES["HEIGHT"]) ** 2)
     want = {"SUBJ": VALUES["SUBJ"], "VISIT": VALUES["VISIT"], "SEX": F.SEX_OPTIONS[1],
             "WEIGHT": VALUES["WEIGHT"], "HEIGHT": VALUES["HEIGHT"], "SITE": GLOBAL["SITE"],
-            "BMI": bmi}
+            "BMI": bmi, "REMARK": VALUES["REMARK"]}
     for name, value in want.items():
         check(values.get(name) == value, "/V of %s: %r (want %r)" % (name, values.get(name), value))
 
-    states, streams = mod_records(files[1], data)
-    check(states is not None and len(streams) == 2,
-          "two ModRecords versions, one per save (%d)" % len(streams))
+    states, streams = mod_records(path, data)
+    # The refused save, the certification, the fill's save, the signature.
+    check(states is not None and len(streams) == 4,
+          "four ModRecords versions, one per save (%d)" % len(streams))
     if states is None:
         return
     # FieldStates: one entry per changed field under the md5sum of its name.
@@ -290,7 +368,7 @@ def check_contents(files, events, first_payload):
         code, out = tool(["bash", "-c", "printf %s " + name + " | md5sum"])
         key = "/" + out.split()[0]
         return key, {k: decode_value(v) for k, v in states.get(key, {}).items()}
-    for name in ("SUBJ", "VISIT", "SEX", "WEIGHT", "HEIGHT", "BMI"):
+    for name in ("SUBJ", "VISIT", "SEX", "WEIGHT", "HEIGHT", "BMI", "REMARK"):
         key, entry = state(name)
         check(entry.get("/Name") == name and entry.get("/UserID") == USER_ID and
               entry.get("/UserName") == USER_NAME and entry.get("/Value") == want[name],
@@ -299,10 +377,13 @@ def check_contents(files, events, first_payload):
     check(ae.get("/Name") == "AE" and ae.get("/NA") is True and
           ae.get("/NAReason") == "not done" and ae.get("/NAUserID") == USER_ID,
           "FieldStates %s: AE not applicable, 'not done', by %s (%s)" % (key, USER_ID, ae))
-    # ModRecords: each changed field with its value and the user, the first
-    # version as the first urlSaveSuccess payload lists it.
+    # ModRecords: each changed field with its value and the user. The first
+    # version is the refused save's: the page first hears of it in the
+    # payload of the next successful upload (the certification's), whole.
     first = {r["name"]: r for r in streams[0]} if streams else {}
     for name, value in want.items():
+        if name == "REMARK":
+            continue
         r = first.get(name, {})
         check(r.get("new_val") == value and r.get("user_id") == USER_ID and
               r.get("user_name") == USER_NAME,
@@ -317,7 +398,7 @@ def check_contents(files, events, first_payload):
     paid = sorted((r["name"], r["new_val"], str(r["new_na"]), r["user_id"])
                   for v in (payload or []) for r in v.get("records", []))
     check(listed and listed == paid,
-          "the first version's records are the first urlSaveSuccess payload's (%s / %s)"
+          "the refused save's records are the first urlSaveSuccess payload's (%s / %s)"
           % (listed, paid))
 
 
@@ -333,19 +414,20 @@ def check_page(steps, events, emitted, client):
     check(offered and F.CLERK in offered[0] and F.SIGNER in offered[0],
           "the sign dialog offers the page's seal and the token's (%s)" % offered)
     # Inside its documentReady handler the page reads the new document's
-    # state: at the open, and after the signed file was opened again.
+    # state after each signed file was opened again.
     ready = by_name.get("page_ready_state", [])
     form_url = client.settings_origin + "/form.pdf"
-    # (At the open the page may still be taking in the batches of its own
-    # start, which Qt's channel holds back from a busy page, so only the
-    # state after the reload is compared.)
-    check(len(ready) == 2, "documentReady at the open and after the reload (%d)" % len(ready))
-    if len(ready) == 2:
-        state = ready[1]
-        check(state[0] == 1 and state[1] == form_url and state[2] == 1 and
-              state[3] == len(F.FIELDS),
-              "documentReady handler after the reload reads pageCount, fileURL, signatureCount, "
-              "fieldCount %s" % state)
+    check(len(ready) == 3, "documentReady at the open and after each signing's reload (%d)"
+          % len(ready))
+    # signatureCount and fieldCount count the signature fields, signed or
+    # not: the form's own, then the certification's beside it. (At the open
+    # the page may still be taking in the batches of its own start, which
+    # Qt's channel holds back from a busy page, so only the states after the
+    # reloads are compared.)
+    for when, state, signatures in zip(("certified reload", "signed reload"), ready[1:], (2, 2)):
+        check(state == [1, form_url, signatures, len(F.FIELDS) + signatures - 1],
+              "documentReady handler at the %s reads pageCount, fileURL, signatureCount, "
+              "fieldCount %s" % (when, state))
     # The page's data reaches every script context: no script error.
     errors = [e["args"] for e in emitted if e["name"] == "javascriptError"]
     check(not errors, "no script error (%s)" % errors)
@@ -355,6 +437,9 @@ def check_page(steps, events, emitted, client):
           "the page hears of the 404 and of the body that is no PDF (%s)" % warnings)
     if len(warnings) == 2:
         check("PDF" in warnings[1], "the second says the file is no PDF (%s)" % warnings[1])
+    refused = [s["detail"] for s in steps if s["step"] == "upload box"]
+    check(len(refused) == 1 and REFUSAL["message"] in refused[0],
+          "the user sees why the upload was refused (%s)" % refused)
     boxes = [s["detail"] for s in steps if s["step"] == "box"]
     check(len(boxes) == 1 and "Open url failed!" in boxes[0],
           "the user still sees the reader's box (%s)" % boxes)
@@ -372,23 +457,26 @@ def check_events(events, emitted):
         last[n] = i
     check(sorted(last, key=last.get) == STATE,
           "the nine state signals before documentReady, in order (%s)" % state)
-    road = ["documentReady"] + ["fieldChanged"] * 5 + [
-        "urlSaveSuccess", "signatureStarted", "signatureCountChanged", "signatureFinished",
-        "urlSaveSuccess"]
+    # Each signing opens the signed file again before it reports its end.
+    signing = ["signatureStarted", "signatureCountChanged", "documentReady", "signatureFinished",
+               "urlSaveSuccess"]
+    road = ["documentReady"] + ["fieldChanged"] * 5 + ["urlSaveFailed"] + signing + [
+        "fieldChanged", "urlSaveSuccess"] + signing
     at = 0
     for n in names[ready:]:
         if at < len(road) and n == road[at]:
             at += 1
     check(at == len(road), "the road's signals in order (%d of %d)" % (at, len(road)))
     changed = [e["args"][0] for e in emitted if e["name"] == "fieldChanged"]
-    for field in ("SUBJ", "VISIT", "SEX", "WEIGHT", "HEIGHT"):
+    for field in ("SUBJ", "VISIT", "SEX", "WEIGHT", "HEIGHT", "REMARK"):
         check(field in changed, "fieldChanged for %s" % field)
     saves = [e["args"][0] for e in emitted if e["name"] == "urlSaveSuccess"]
-    check(saves == [False, True], "urlSaveSuccess false, then true (%s)" % saves)
+    check(saves == [True, False, True],
+          "urlSaveSuccess for the certification, the fill, the signature (%s)" % saves)
     # The page hears the same events in the same order (property changes
     # come in the channel's batches, so only the others are compared).
-    kinds = ("documentReady", "fieldChanged", "urlSaveSuccess", "signatureStarted",
-             "signatureFinished", "certPassVerified")
+    kinds = ("documentReady", "fieldChanged", "urlSaveSuccess", "urlSaveFailed",
+             "signatureStarted", "signatureFinished", "certPassVerified")
     sent = [(e["name"], e["args"]) for e in emitted if e["name"] in kinds]
     heard = [(e["name"], e["args"]) for e in events if e["name"] in kinds]
     check(sent == heard, "the page heard the reader's events in order (%d sent, %d heard)"
@@ -397,20 +485,20 @@ def check_events(events, emitted):
     check(not carrying, "no event carries the PIN (%s)" % carrying)
 
 
-def main(client_bin, js_tool, out):
+def main(client_bin, js_tool, sigcheck, out):
     os.makedirs(out, exist_ok=True)
     for t in TOOLS:
         H.need_tool(t)
     if not os.path.exists(F.SOFTHSM):
         raise SystemExit("FAIL: %s is missing" % F.SOFTHSM)
     steps, events, requests, pki, client = run_road(client_bin, js_tool, out)
-    check_road(steps, events, requests, pki, client, out)
+    check_road(steps, events, requests, pki, client, out, sigcheck)
     print("%d failure(s)" % len(FAILS))
     return 1 if FAILS else 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     sys.exit(main(*sys.argv[1:]))
