@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -566,9 +567,21 @@ void VexoPdfDesigner::keyPressEvent(QKeyEvent* event) {
       m_pReader->OnUpdateToolbarsUI();
     }
   }
-  QCoreApplication::sendEvent(m_pPDFView, event);
+  ForwardKey(event);
 }
 
-void VexoPdfDesigner::keyReleaseEvent(QKeyEvent* event) {
+void VexoPdfDesigner::keyReleaseEvent(QKeyEvent* event) { ForwardKey(event); }
+
+void VexoPdfDesigner::ForwardKey(QKeyEvent* event) {
+  // The view is a child of this window: a key it leaves unaccepted comes
+  // back up here and must not be sent to it again (a release typed into the
+  // property editor did so without end).
+  if (m_bForwardingKey) {
+    event->ignore();
+    return;
+  }
+  QPointer<VexoPdfDesigner> self(this);
+  m_bForwardingKey = true;
   QCoreApplication::sendEvent(m_pPDFView, event);
+  if (self) m_bForwardingKey = false;
 }

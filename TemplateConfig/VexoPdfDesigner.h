@@ -155,6 +155,8 @@ class VexoPdfDesigner : public QWidget, public CRF_PdfFrame {
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
+  // Sends a key on to the page view, once.
+  void ForwardKey(QKeyEvent* event);
   int Warn(const QString& text, QMessageBox::StandardButtons buttons,
            QMessageBox::StandardButton defaultButton);
   // Step by step parts of CloseFrame.
@@ -167,6 +169,7 @@ class VexoPdfDesigner : public QWidget, public CRF_PdfFrame {
   QScrollBar* m_pHScrollBar = nullptr;
   QScrollBar* m_pVScrollBar = nullptr;
   VexoPDFView* m_pPDFView = nullptr;
+  bool m_bForwardingKey = false;
   VexoPDFView* m_pPreviewView = nullptr;
   QStackedLayout* m_pViewStack = nullptr;
   QWidget* m_pViewArea = nullptr;

@@ -11,6 +11,10 @@ set(VX_CREDITS_PACKAGE_openjp2 libopenjp2-7)
 set(VX_CREDITS_PACKAGE_zlib zlib1g)
 set(VX_CREDITS_PACKAGE_openssl libssl3)
 set(VX_CREDITS_PACKAGE_jsoncpp libjsoncpp25)
+# libnode (V8) is unpacked by scripts/fetch-libnode.sh, not installed: its
+# copyright file lies in that folder.
+set(VX_CREDITS_PACKAGE_libnode libnode108)
+set(VX_CREDITS_FILE_libnode ${VX_LIBNODE_DIR}/usr/share/doc/libnode108/copyright)
 
 # The full licence text of a library as its Debian package ships it, as
 # preformatted HTML. A library without its copyright file stops the
@@ -21,6 +25,9 @@ function(vx_credits_licence name out)
     message(FATAL_ERROR "credits: no Debian package is named for ${name}")
   endif()
   set(file /usr/share/doc/${package}/copyright)
+  if(VX_CREDITS_FILE_${name})
+    set(file ${VX_CREDITS_FILE_${name}})
+  endif()
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "credits: ${file} is missing (install ${package})")
   endif()
@@ -61,4 +68,18 @@ function(vx_credits_page target)
        "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/VexoReader/Resources\">\n  <file>credits.html</file>\n</qresource>\n</RCC>\n")
   configure_file(${out}/credits.qrc.tmp ${out}/credits.qrc COPYONLY)
   target_sources(${target} PRIVATE ${out}/credits.qrc)
+endfunction()
+
+# The licence of a library that a program credits at run time (only when
+# it loads it), as the resource ":/credits/<name>-licence.html" of the
+# target; a missing copyright file stops the configuration as above.
+function(vx_credits_licence_resource target name)
+  vx_credits_licence(${name} licence)
+  set(out ${CMAKE_BINARY_DIR}/generated/credits-${name})
+  file(WRITE ${out}/${name}-licence.html.tmp "${licence}")
+  configure_file(${out}/${name}-licence.html.tmp ${out}/${name}-licence.html COPYONLY)
+  file(WRITE ${out}/credits_${name}.qrc.tmp
+       "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/credits\">\n  <file>${name}-licence.html</file>\n</qresource>\n</RCC>\n")
+  configure_file(${out}/credits_${name}.qrc.tmp ${out}/credits_${name}.qrc COPYONLY)
+  target_sources(${target} PRIVATE ${out}/credits_${name}.qrc)
 endfunction()

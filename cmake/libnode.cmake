@@ -13,7 +13,8 @@ endif()
 set(VX_LIBNODE_DIR ${VX_LIBNODE_DEFAULT} CACHE PATH "Folder holding the unpacked libnode108 and libnode-dev")
 set(VX_LIBNODE_LIB ${VX_LIBNODE_DIR}/usr/lib/x86_64-linux-gnu/libnode.so.108)
 set(VX_LIBNODE_INCLUDE ${VX_LIBNODE_DIR}/usr/include/node)
-if(NOT EXISTS ${VX_LIBNODE_LIB} OR NOT EXISTS ${VX_LIBNODE_INCLUDE}/v8-version.h)
+if(NOT EXISTS ${VX_LIBNODE_LIB} OR NOT EXISTS ${VX_LIBNODE_INCLUDE}/v8-version.h
+   OR NOT EXISTS ${VX_LIBNODE_DIR}/usr/share/doc/libnode108/copyright)
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/fetch-libnode.sh ${VX_LIBNODE_DIR}
                   RESULT_VARIABLE fetch_result)
   if(NOT fetch_result EQUAL 0 OR NOT EXISTS ${VX_LIBNODE_LIB})

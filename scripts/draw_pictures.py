@@ -163,6 +163,16 @@ LETTERS = {
     "O": "ring",
     "I": [[(0.5, 0), (0.5, 1)]],
     "D": [[(0, 0), (0, 1), (0.45, 1), (0.8, 0.85), (1, 0.5), (0.8, 0.15), (0.45, 0), (0, 0)]],
+    # "Void" in Chinese (zuo fei), drawn as square characters.
+    "\u4f5c": [[(0.30, 0.0), (0.04, 0.48)], [(0.18, 0.26), (0.18, 1.0)],
+               [(0.58, 0.0), (0.42, 0.32)], [(0.50, 0.17), (1.0, 0.17)],
+               [(0.60, 0.17), (0.60, 1.0)], [(0.60, 0.46), (0.96, 0.46)],
+               [(0.60, 0.73), (0.96, 0.73)]],
+    "\u5e9f": [[(0.50, 0.0), (0.56, 0.09)], [(0.10, 0.15), (1.0, 0.15)],
+               [(0.12, 0.15), (0.12, 0.62), (0.0, 1.0)],
+               [(0.38, 0.28), (0.32, 0.42)], [(0.80, 0.27), (0.88, 0.36)],
+               [(0.26, 0.44), (0.98, 0.44)], [(0.58, 0.28), (0.48, 0.68), (0.28, 1.0)],
+               [(0.46, 0.64), (0.86, 0.64), (0.36, 1.0)], [(0.56, 0.76), (0.98, 1.0)]],
 }
 
 
@@ -315,6 +325,8 @@ def pictures():
     def watermark(word, color):
         c = Canvas(384, 384)
         cw, gap = (70, 16) if len(word) <= 3 else (50, 12)
+        if not word.isascii():
+            cw, gap = (90, 14)  # square characters
         tw = text_width(word, cw, gap)
         shape = text(word, 192 - tw / 2.0, 142, cw, 100, gap, 16)
         frame = minus(roundrect(192 - tw / 2.0 - 24, 118, 192 + tw / 2.0 + 24, 266, 16),
@@ -322,9 +334,8 @@ def pictures():
         c.paint(union(shape, frame), color, rot=-30)
         return c
     out["reader/VexoReader/Resources/na_watermark.png"] = watermark("N/A", (110, 110, 110))
-    void = watermark("VOID", RED)
-    out["reader/VexoReader/Resources/void_watermark_en.png"] = void
-    out["reader/VexoReader/Resources/void_watermark_zh_CN.png"] = void
+    out["reader/VexoReader/Resources/void_watermark_en.png"] = watermark("VOID", RED)
+    out["reader/VexoReader/Resources/void_watermark_zh_CN.png"] = watermark("\u4f5c\u5e9f", RED)
     return out
 
 

@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include <QFile>
+
 #include "ZazAboutDialog.h"
+
+static void InitLibnodeLicence() { Q_INIT_RESOURCE(credits_libnode); }
 
 namespace {
 
@@ -26,9 +30,17 @@ void LV_AddScriptEngineCredits() {
   if (added || !loaded) return;
   added = true;
   // libnode carries V8; the shell links it through the form-script layer.
-  VexoAddCreditsEntry(
-      QStringLiteral("V8"),
-      QStringLiteral("<p>Copyright 2006-2011, the V8 project authors. All rights reserved.</p>"
-                     "<p>Used under the 3-clause BSD licence, as shipped in Node.js "
-                     "(Copyright Node.js contributors; MIT License).</p>"));
+  VexoAddCreditsEntry(QStringLiteral("V8"), LV_ScriptEngineCreditsHtml());
+}
+
+QString LV_ScriptEngineCreditsHtml() {
+  InitLibnodeLicence();
+  QFile licence(QStringLiteral(":/credits/libnode-licence.html"));
+  // The build stops without the copyright file, so the resource is there.
+  const bool opened = licence.open(QIODevice::ReadOnly);
+  return QStringLiteral(
+             "<p>Copyright 2006-2011, the V8 project authors. All rights reserved.</p>"
+             "<p>Used under the 3-clause BSD licence, as shipped in Node.js "
+             "(Copyright Node.js contributors; MIT License).</p>") +
+         (opened ? QString::fromUtf8(licence.readAll()) : QString());
 }

@@ -3,7 +3,13 @@
 #ifndef LUMIVOCREDITS_H
 #define LUMIVOCREDITS_H
 
-// The script engine's entry (V8 in Node's libnode); once per process.
+#include <QString>
+
+// The script engine's entry (V8 in Node's libnode) when the process loads
+// it; once per process.
 void LV_AddScriptEngineCredits();
+// That entry's text: the notice, then the licence as libnode's Debian
+// package ships it (its copyright file, whole).
+QString LV_ScriptEngineCreditsHtml();
 
 #endif  // LUMIVOCREDITS_H

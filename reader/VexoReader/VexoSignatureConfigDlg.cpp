@@ -323,18 +323,48 @@ void VexoSignatureConfigDlg::on_cacerts_detailButton_clicked() {
 
 // ------------------------------------------------------------ trusted certificates
 
+// The certificates the reader trusts that are not roots themselves: those
+// of its trust store issued by another (the intermediate authorities a
+// bundle carries), with their issuer. The roots' page lists them too, as
+// every certificate of the store.
 void VexoSignatureConfigDlg::InitTrustcertsView() {
   LayOutPage(trustcertsTreeWidget->parentWidget(), trustcertsTreeWidget,
              {m_pTrustImport, m_pTrustExport, m_pTrustDetail, m_pTrustRemove});
+  connect(m_pTrustDetail, &QPushButton::clicked, this,
+          &VexoSignatureConfigDlg::on_trustcerts_detailButton_clicked);
   connect(trustcertsTreeWidget, &QTreeWidget::itemSelectionChanged, this,
           &VexoSignatureConfigDlg::on_trustcerts_treeWidget_itemSelectionChanged);
+  CRF_Reader* reader = GetReader();
+  CRF_CertStore* store = reader ? reader->GetSystemCertStore() : nullptr;
+  if (!store) return;
+  for (int i = 0; i < store->GetCertCount(); ++i) {
+    X509* x = store->GetCert(i);
+    if (!x || X509_NAME_cmp(X509_get_subject_name(x), X509_get_issuer_name(x)) == 0) continue;
+    CRF_Cert cert(x);
+    QStringList row;
+    row << Q(cert.GetSubjectCommonName()) << Q(cert.GetIssuerCommonName())
+        << QString::fromUtf8(RF_GetLocalDateTimeString(cert.GetValidityNotBefore()).c_str())
+        << QString::fromUtf8(RF_GetLocalDateTimeString(cert.GetValidityNotAfter()).c_str());
+    QTreeWidgetItem* item = new QTreeWidgetItem(row);
+    item->setData(0, kCertRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(x)));
+    trustcertsTreeWidget->addTopLevelItem(item);
+  }
 }
 
 void VexoSignatureConfigDlg::on_trustcerts_importButton_clicked() {}
 void VexoSignatureConfigDlg::on_trustcerts_exportButton_clicked() {}
-void VexoSignatureConfigDlg::on_trustcerts_detailButton_clicked() {}
 void VexoSignatureConfigDlg::on_trustcerts_removeButton_clicked() {}
-void VexoSignatureConfigDlg::on_trustcerts_treeWidget_itemSelectionChanged() {}
+
+void VexoSignatureConfigDlg::on_trustcerts_treeWidget_itemSelectionChanged() {
+  m_pTrustDetail->setEnabled(!trustcertsTreeWidget->selectedItems().isEmpty());
+}
+
+void VexoSignatureConfigDlg::on_trustcerts_detailButton_clicked() {
+  X509* x = RowCert(trustcertsTreeWidget);
+  if (!x) return;
+  SG_CertPropertiesDlg dialog(GetReader(), x, this);
+  dialog.exec();
+}
 
 // ------------------------------------------------------------ PKCS#11 modules
 

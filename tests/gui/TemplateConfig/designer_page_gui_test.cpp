@@ -161,7 +161,9 @@ class DesignerPage : public ::testing::Test {
     QJsonObject routes;
     routes["/form.pdf"] = QJsonObject{{"body_file", QString::fromStdString(m_Template)}};
     routes["/extra.js"] =
-        QJsonObject{{"body", "this.getField('visit').value = 'set by the trial';"}};
+        QJsonObject{{"body",
+                     "app.log('extra script'); this.getField('visit').value = 'set by the "
+                     "trial';"}};
     if (Tls()) {
       ASSERT_TRUE(server.Start(QJsonObject{{"routes", routes}}, m_CA.CertPath("server"),
                                m_CA.KeyPath("server")));
@@ -247,12 +249,12 @@ class DesignerPage : public ::testing::Test {
   }
 
   // The designer's lines of the application's log.
-  QString ConfigLog() const {
+  QString ConfigLog(const char* tag = "[config] ") const {
     QFile f(CRF_App::Get()->GetLogDir() + "/log.txt");
     if (!f.open(QIODevice::ReadOnly)) return QString();
     QString lines;
     for (const QString& line : QString::fromUtf8(f.readAll()).split("\r\n"))
-      if (line.startsWith(QLatin1String("[config] "))) lines += line + "\r\n";
+      if (line.startsWith(QLatin1String(tag))) lines += line + "\r\n";
     return lines;
   }
 
@@ -288,14 +290,17 @@ TEST_F(DesignerPage, SelectedFieldCanBeEditedAndSaved) {
   EXPECT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(Editable("name")); }, 10000))
       << Editable("name").message();
 
-  // The user types a new alternate name; the edit lands when the focus
-  // leaves the editor.
+  // The user types a new alternate name over the old one, key by key;
+  // Return ends the edit and lands it.
   FieldLineEdit* alt = qobject_cast<FieldLineEdit*>(Panel()->GetPropertyEditor(Props::AltNameItem));
   ASSERT_TRUE(alt);
   QTest::mouseClick(alt, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&]() { return alt->hasFocus(); }, 10000));
-  alt->setText(QStringLiteral("Patient name"));
-  alt->clearFocus();
+  QTest::keyClick(alt, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(alt, QStringLiteral("Patient name"));
+  EXPECT_EQ(alt->text(), QStringLiteral("Patient name"));
+  QTest::keyClick(alt, Qt::Key_Return);
+  EXPECT_FALSE(alt->hasFocus());
 
   // Save As from the tool bar, into a file of the user's.
   const QString target = QString::fromStdString(vxtest::ScratchDir()) + "/saved.pdf";
@@ -405,6 +410,12 @@ TEST_F(DesignerPageTls, ExtraScriptReachesTheReaderAndTitlesAreMapped) {
   EXPECT_EQ(Window()->m_ExtraDocumentScript, page->GetExtraDocumentScript());
   ASSERT_NO_FATAL_FAILURE(OpenFromPage());
   EXPECT_EQ(Doc()->m_wsTitle, vx_wstring(L"Visit 1.pdf"));
+  // It ran in the template the page opened, without an error: its log
+  // line went to the page (the designer fills no values, so its value
+  // assignment changes nothing).
+  EXPECT_TRUE(ConfigLog().contains(QStringLiteral("FireEvent(javascriptLog)\r\n")))
+      << ConfigLog().toStdString();
+  EXPECT_TRUE(ConfigLog("[script] ").isEmpty()) << ConfigLog("[script] ").toStdString();
 }
 
 }  // namespace

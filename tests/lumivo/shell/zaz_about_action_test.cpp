@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include "Lumivo.h"
+#include "LumivoCredits.h"
 #include "VexoReader.h"
 #include "VexoReaderActiveX.h"
 #include "ZAZBrowserWindow.h"
@@ -85,6 +87,22 @@ TEST(ShellAboutAction, CreditsTheScriptEngineOverThePagesReader) {
   EXPECT_TRUE(headings.contains(QStringLiteral("Qt")));
   window->close();
   QTest::qWait(100);
+}
+
+// The engine's entry carries V8's licence as libnode's Debian package
+// ships it (the copyright file fetch-libnode.sh keeps beside the library),
+// whole, as the About box shows it.
+TEST(ShellAboutAction, ScriptEngineEntryCarriesItsLicence) {
+  QFile file(QStringLiteral(VX_LIBNODE_COPYRIGHT));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "libnode's copyright file is needed";
+  const QString licence = QString::fromUtf8(file.readAll()).simplified();
+  ASSERT_GT(licence.size(), 1000);
+  QTextDocument shown;
+  shown.setHtml(LV_ScriptEngineCreditsHtml());
+  const QString text = shown.toPlainText().simplified();
+  EXPECT_TRUE(text.contains(licence)) << "the whole licence text is in the entry";
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Copyright 2006-2011, the V8 project authors")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Debian package libnode108")));
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -37,6 +40,73 @@ int MaxAlpha(const vx_dib* dib) {
     for (int x = 0; x < dib->GetWidth(); x++) most = std::max(most, int(row[x * 4 + 3]));
   }
   return most;
+}
+
+// A picture's ink (its alpha, or a mask's white, above a quarter of the
+// largest) as a white-on-black mask cropped to its bounds.
+QImage Ink(const QImage& picture) {
+  const bool alpha = picture.hasAlphaChannel();
+  QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+  auto strength = [&](int x, int y) {
+    const QRgb p = argb.pixel(x, y);
+    return alpha ? qAlpha(p) : qGray(p);
+  };
+  int most = 0;
+  for (int y = 0; y < argb.height(); y++)
+    for (int x = 0; x < argb.width(); x++) most = std::max(most, strength(x, y));
+  QImage mask(argb.size(), QImage::Format_Grayscale8);
+  mask.fill(0);
+  QRect bounds;
+  for (int y = 0; y < argb.height(); y++)
+    for (int x = 0; x < argb.width(); x++)
+      if (most > 0 && strength(x, y) * 4 > most) {
+        mask.setPixel(x, y, qRgb(255, 255, 255));
+        bounds |= QRect(x, y, 1, 1);
+      }
+  return bounds.isEmpty() ? QImage() : mask.copy(bounds);
+}
+
+// The word of a watermark: the picture turned upright (the way that makes
+// its frame smallest), without its frame.
+QImage FramedWord(const vx_dib* dib) {
+  QImage picture(dib->GetBuffer(), dib->GetWidth(), dib->GetHeight(), dib->GetPitch(),
+                 QImage::Format_ARGB32);
+  QImage best;
+  for (int angle : {30, -30}) {
+    QImage turned = Ink(picture.transformed(QTransform().rotate(angle), Qt::SmoothTransformation));
+    if (best.isNull() || turned.width() * turned.height() < best.width() * best.height())
+      best = turned;
+  }
+  // The frame is 10 pixels wide; the word starts 16 pixels in.
+  return Ink(best.copy(best.rect().adjusted(13, 13, -13, -13)));
+}
+
+// A small blurred version to compare shapes by.
+QImage Thumb(const QImage& ink) {
+  return ink.scaled(48, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Normalised correlation of two thumbs (1: the same shape).
+double Likeness(const QImage& a, const QImage& b) {
+  double ma = 0, mb = 0;
+  const int n = a.width() * a.height();
+  for (int y = 0; y < a.height(); y++)
+    for (int x = 0; x < a.width(); x++) {
+      ma += qGray(a.pixel(x, y));
+      mb += qGray(b.pixel(x, y));
+    }
+  ma /= n;
+  mb /= n;
+  double ab = 0, aa = 0, bb = 0;
+  for (int y = 0; y < a.height(); y++)
+    for (int x = 0; x < a.width(); x++) {
+      const double da = qGray(a.pixel(x, y)) - ma, db = qGray(b.pixel(x, y)) - mb;
+      ab += da * db;
+      aa += da * da;
+      bb += db * db;
+    }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
@@ -84,16 +154,43 @@ TEST(VexoReaderStartUp, SevenPicturesReachTheReader) {
   EXPECT_EQ(MaxAlpha(reader->GetMaskImage()), 255) << "the mask hides what it covers";
 }
 
-// Both languages have their void watermark.
+// Both languages have their void watermark, and each reads in its own
+// language: the word inside the frame, turned upright, looks more like the
+// language's word set in a CJK font (the oracle) than like the other's.
 TEST(VexoReaderStartUp, VoidWatermarkOfEachLanguage) {
-  for (const char* lang : {"en", "zh_CN"}) {
-    SCOPED_TRACE(lang);
+  const QString words[] = {QStringLiteral("VOID"), QStringLiteral("\u4f5c\u5e9f")};
+  QFont font(QStringLiteral("Noto Sans CJK SC"));
+  font.setBold(true);
+  font.setPixelSize(120);
+  ASSERT_TRUE(QFontInfo(font).family().startsWith(QStringLiteral("Noto Sans CJK")))
+      << "the fonts-noto-cjk package is needed";
+  QImage set[2];
+  for (int i = 0; i < 2; i++) {
+    QImage canvas(800, 240, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(canvas.rect(), Qt::AlignCenter, words[i]);
+    painter.end();
+    set[i] = Thumb(Ink(canvas));
+  }
+  const struct {
+    const char* lang;
+    int word;
+  } cases[] = {{"en", 0}, {"zh_CN", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
     app_scope app;
     const QString before = CRF_App::Get()->GetLang();
-    CRF_App::Get()->SetLang(QString::fromLatin1(lang));
+    CRF_App::Get()->SetLang(QString::fromLatin1(c.lang));
     {
       shown_window s;
-      EXPECT_NE(s.window->GetFileVoidImage(), nullptr);
+      const vx_dib* dib = s.window->GetFileVoidImage();
+      ASSERT_NE(dib, nullptr);
+      const QImage word = Thumb(FramedWord(dib));
+      const double own = Likeness(word, set[c.word]), other = Likeness(word, set[1 - c.word]);
+      EXPECT_GT(own, other + 0.1) << "like its word " << own << ", like the other " << other;
     }
     CRF_App::Get()->SetLang(before);
   }

@@ -359,3 +359,53 @@ TEST(VexoSignatureConfigDlg, DetailShowsTheRowsCertificate) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape closed the properties";
   EXPECT_TRUE(d.isVisible());
 }
+
+// The trusted-certificates page lists the store's certificates that a root
+// issued (not the roots themselves) with their issuer; Detail on a row
+// opens that certificate's properties over the settings, Escape closes it.
+TEST(VexoSignatureConfigDlg, TrustedCertDetailShowsTheRowsCertificate) {
+  app_scope app;
+  const QString certs = QString::fromStdString(app.folder) + "/certs";
+  QDir().mkpath(certs);
+  ASSERT_EQ(Sh("cd " + certs +
+               " && openssl req -x509 -newkey rsa:2048 -nodes -keyout rk.pem -out root.pem "
+               "-days 400 -subj '/CN=Trial Root' 2>&1 && openssl req -newkey rsa:2048 -nodes "
+               "-keyout ik.pem -out i.csr -subj '/CN=Site Authority/O=Site Org' 2>&1 && printf "
+               "'basicConstraints=critical,CA:TRUE\\n' > ext.cnf && openssl x509 -req -in i.csr "
+               "-CA root.pem -CAkey rk.pem -CAcreateserial -days 300 -extfile ext.cnf -out "
+               "inter.pem 2>&1 && cat root.pem inter.pem > cacert.pem"),
+            "");
+  shown_window w;
+  VexoSignatureConfigDlg d(w.window.get(), w.window.get());
+  d.show();
+  d.tabWidget->setCurrentWidget(d.trustcertsTreeWidget->parentWidget());
+  EXPECT_EQ(Column(d.cacertsTreeWidget, 0), QStringList({"Trial Root", "Site Authority"}));
+  ASSERT_EQ(Column(d.trustcertsTreeWidget, 0), QStringList({"Site Authority"}));
+  EXPECT_EQ(Column(d.trustcertsTreeWidget, 1), QStringList({"Trial Root"}));
+  EXPECT_FALSE(d.m_pTrustDetail->isEnabled()) << "no row chosen yet";
+  SelectRow(d.trustcertsTreeWidget, 0);
+  ASSERT_TRUE(d.m_pTrustDetail->isEnabled());
+  for (QPushButton* never : {d.m_pTrustImport, d.m_pTrustExport, d.m_pTrustRemove})
+    EXPECT_FALSE(never->isEnabled()) << never->text().toStdString();
+  QString className, issuedTo, details;
+  bool overSettings = false;
+  dlgtest::OnNextModal([&](QWidget* modal) {
+    className = QString::fromLatin1(modal->metaObject()->className());
+    overSettings = modal->parentWidget() == &d;
+    if (auto* dlg = qobject_cast<SG_CertPropertiesDlg*>(modal)) {
+      issuedTo = dlg->issueToLabel->text();
+      details = dlg->detailsTextEdit->toPlainText();
+    }
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  QTest::mouseClick(d.m_pTrustDetail, Qt::LeftButton);
+  EXPECT_EQ(className.toStdString(), "SG_CertPropertiesDlg");
+  EXPECT_TRUE(overSettings);
+  EXPECT_TRUE(issuedTo.contains(QStringLiteral("Site Authority"))) << issuedTo.toStdString();
+  EXPECT_TRUE(details.contains(QStringLiteral("Site Org"))) << details.toStdString();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape closed the properties";
+  EXPECT_TRUE(d.isVisible());
+  // With the selection gone, Detail is off again.
+  d.trustcertsTreeWidget->clearSelection();
+  EXPECT_FALSE(d.m_pTrustDetail->isEnabled());
+}

@@ -208,6 +208,6 @@ vx_string CJS_GlobalData::SaveGlobalPersisitentVariables() {
   AppendUInt(buffer, count, 4);
   AppendUInt(buffer, static_cast<unsigned>(body.GetSize()), 4);
   buffer.AppendBlock(body.GetBuffer(), body.GetSize());
-  // No built-in key seals it, and no file receives it.
+  // Sealed by the caller, under the key of the settings.
   return buffer.GetString();
 }

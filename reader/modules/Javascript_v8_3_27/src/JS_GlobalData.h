@@ -4,8 +4,9 @@
 // stay with their document.
 //
 // The store can lay its persistent variables out in the buffer format of
-// the file "SDK_JsGlobal.Data"; the buffer is not sealed and nothing writes
-// it anywhere, so variables live only while their document's runtime does.
+// the file "SDK_JsGlobal.Data". The shared store is never written; each
+// document's persistent variables go to a file of its own, sealed, through
+// CJS_GlobalStore.
 #ifndef JS_GLOBALDATA_H
 #define JS_GLOBALDATA_H
 
@@ -94,7 +95,8 @@ class CJS_GlobalData {
 
   // Lays the persistent variables out: "QZ", version 2, record count, body
   // length (little-endian), then the records up to the first that would
-  // take the body past JS_MAXGLOBALDATA bytes. Not sealed; not written.
+  // take the body past JS_MAXGLOBALDATA bytes. CJS_GlobalStore seals and
+  // writes it.
   vx_string SaveGlobalPersisitentVariables();
   // Appends the record of one variable to `buffer`.
   void MakeByteString(const vx_string& name, const CJS_KeyValue* data, vx_binary_buf& buffer);

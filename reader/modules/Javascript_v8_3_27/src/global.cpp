@@ -1,7 +1,12 @@
 #include "Javascript_v8_3_27/src/global.h"
 
+#include <map>
+
 #include "Javascript_v8_3_27/src/JS_Context.h"
+#include "Javascript_v8_3_27/src/JS_GlobalStore.h"
 #include "Javascript_v8_3_27/src/JS_Module.h"
+#include "framework/base/rf_log.h"
+#include "framework/document/rf_docmodel.h"
 #include "framework/reader/rf_app.h"
 
 namespace {
@@ -52,7 +57,7 @@ bool CJS_Global::InitInstance(IRF_JSContext* cc) {
   VX_ASSERT(native != nullptr);
   // A bare engine context (no script context) has no store to load.
   CJS_Context* context = static_cast<CJS_Context*>(cc);
-  if (context) native->Initial(context->GetReaderApp());
+  if (context) native->Initial(context->GetReaderApp(), context->GetReaderDocument());
   return true;
 }
 
@@ -142,6 +147,7 @@ global_alternate::global_alternate(CJS_Object* object)
     : CJS_EmbedObj(object), m_pGlobalData(nullptr), m_pApp(nullptr) {}
 
 global_alternate::~global_alternate() {
+  KeepPersistentVariables();
   DestroyGlobalPersisitentVariables();
   // Nothing is committed: the store only ever gave this document its start.
   CJS_RuntimeFactory* factory = Factory();
@@ -149,12 +155,60 @@ global_alternate::~global_alternate() {
   m_pGlobalData = nullptr;
 }
 
-void global_alternate::Initial(CRF_Reader* reader) {
+void global_alternate::Initial(CRF_Reader* reader, CRF_Document* document) {
   m_pApp = reader;
   CJS_RuntimeFactory* factory = Factory();
   if (!factory || m_pGlobalData) return;
   m_pGlobalData = factory->NewGlobalData(reader);
   UpdateGlobalPersistentVariables();
+  m_StorePath = CJS_GlobalStore::PathFor(document);
+  // A file without an identifier cannot be told from others.
+  m_bUnidentified = m_StorePath.isEmpty() && document && document->GetParser();
+  if (m_StorePath.isEmpty()) return;
+  CJS_GlobalData kept(reader);
+  CJS_GlobalStore::Load(m_StorePath, &kept);
+  LoadFrom(&kept);
+}
+
+void global_alternate::KeepPersistentVariables() {
+  if (!m_bChanged) return;
+  // In name order, so that the same variables always make the same file.
+  std::map<std::string, const JSGlobalVariable*> persistent;
+  for (const auto& entry : m_mapGlobal)
+    if (entry.second->bPersistent && !entry.second->bDeleted)
+      persistent[entry.first] = entry.second.get();
+  if (m_StorePath.isEmpty()) {
+    if (!persistent.empty() && m_bUnidentified)
+      RF_Log(RF_LOG_SCRIPT,
+             "global variables: the document has no identifier; its persistent variables are "
+             "not kept");
+    return;
+  }
+  CJS_GlobalData kept(m_pApp);
+  for (const auto& entry : persistent) {
+    const char* name = entry.first.c_str();
+    const JSGlobalVariable* variable = entry.second;
+    switch (variable->nType) {
+      case JS_GLOBALDATA_TYPE_NUMBER:
+        kept.SetGlobalVariableNumber(name, variable->dData);
+        break;
+      case JS_GLOBALDATA_TYPE_BOOLEAN:
+        kept.SetGlobalVariableBoolean(name, variable->bData);
+        break;
+      case JS_GLOBALDATA_TYPE_STRING:
+        kept.SetGlobalVariableString(name, variable->sData);
+        break;
+      case JS_GLOBALDATA_TYPE_NULL:
+        kept.SetGlobalVariableNull(name);
+        break;
+      default:
+        // The file's layout has no record for an object: it lasts only
+        // while the document is open.
+        continue;
+    }
+    kept.SetGlobalVariablePersistent(name, 1);
+  }
+  CJS_GlobalStore::Save(m_StorePath, &kept);
 }
 
 const JSGlobalVariable* global_alternate::GetVariable(const std::string& name) const {
@@ -202,6 +256,7 @@ global_alternate::get_answer global_alternate::GetProperty(v8::Isolate* isolate,
 bool global_alternate::DoProperty(IRF_JSContext*, const std::string& name, CJS_PropValue& value,
                                   vx_wstring&) {
   if (!value.IsSetting()) return false;
+  m_bChanged = true;
   switch (value.GetType()) {
     case VT_string: {
       vx_string text;
@@ -244,6 +299,7 @@ bool global_alternate::DelProperty(IRF_JSContext*, const std::string& name, vx_w
   auto found = m_mapGlobal.find(name);
   if (found == m_mapGlobal.end()) return false;
   found->second->bDeleted = true;
+  m_bChanged = true;
   return true;
 }
 
@@ -257,6 +313,7 @@ bool global_alternate::setPersistent(IRF_JSContext*, const CJS_Parameters& param
   auto found = m_mapGlobal.find(std::string(name.c_str(), name.GetLength()));
   if (found == m_mapGlobal.end() || found->second->bDeleted) return false;
   found->second->bPersistent = static_cast<bool>(params[1]);
+  m_bChanged = true;
   return true;
 }
 
@@ -299,10 +356,13 @@ bool global_alternate::SetGlobalVariables(const std::string& name, int type, dou
 }
 
 void global_alternate::UpdateGlobalPersistentVariables() {
-  if (!m_pGlobalData) return;
+  if (m_pGlobalData) LoadFrom(m_pGlobalData);
+}
+
+void global_alternate::LoadFrom(CJS_GlobalData* store) {
   v8::Isolate* isolate = GetJSObject() ? GetJSObject()->GetIsolate() : nullptr;
-  for (int i = 0; i < m_pGlobalData->GetSize(); i++) {
-    CJS_GlobalData_Element* element = m_pGlobalData->GetAt(i);
+  for (int i = 0; i < store->GetSize(); i++) {
+    CJS_GlobalData_Element* element = store->GetAt(i);
     VX_ASSERT(element != nullptr);
     const CJS_KeyValue& data = element->data;
     std::string name(data.sKey.c_str(), data.sKey.GetLength());

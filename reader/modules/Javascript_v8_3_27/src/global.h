@@ -4,11 +4,15 @@
 // (setPersistent, what every object inherits) come before the variables.
 // It loads the shared store once when made and writes into it only when
 // asked to commit, which nothing does on its own, so one document's
-// variables never reach another.
+// variables never reach another. The variables a document's scripts made
+// persistent are kept in that document's own store file from one run of
+// the program to the next (CJS_GlobalStore).
 #ifndef JS_GLOBAL_H
 #define JS_GLOBAL_H
 
 #include <v8.h>
+
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -18,6 +22,7 @@
 #include "Javascript_v8_3_27/src/JS_Define.h"
 #include "Javascript_v8_3_27/src/JS_GlobalData.h"
 
+class CRF_Document;
 class CRF_Reader;
 
 // One variable of `global`.
@@ -52,8 +57,9 @@ class global_alternate : public CJS_EmbedObj {
                   vx_wstring& error);
   bool DelProperty(IRF_JSContext* cc, const std::string& name, vx_wstring& error);
 
-  // Takes the store from the application's factory and loads it.
-  void Initial(CRF_Reader* reader);
+  // Takes the store from the application's factory and loads it, then the
+  // persistent variables the document kept in earlier runs.
+  void Initial(CRF_Reader* reader, CRF_Document* document = nullptr);
   const JSGlobalVariable* GetVariable(const std::string& name) const;
   CJS_GlobalData* GetGlobalData() const { return m_pGlobalData; }
 
@@ -73,6 +79,10 @@ class global_alternate : public CJS_EmbedObj {
                           const vx_string& text, v8::Local<v8::Object> object,
                           bool defaultPersistent);
   void UpdateGlobalPersistentVariables();
+  void LoadFrom(CJS_GlobalData* store);
+  // The persistent variables into the document's store file, when a
+  // script changed anything.
+  void KeepPersistentVariables();
   void PutObjectProperty(v8::Isolate* isolate, v8::Local<v8::Object> target,
                          const CJS_KeyValue* data, int depth);
   void DestroyGlobalPersisitentVariables();
@@ -83,6 +93,9 @@ class global_alternate : public CJS_EmbedObj {
   std::unordered_map<std::string, std::unique_ptr<JSGlobalVariable>> m_mapGlobal;
   CJS_GlobalData* m_pGlobalData;
   CRF_Reader* m_pApp;
+  QString m_StorePath;  // the document's store file; empty: not kept
+  bool m_bChanged = false;
+  bool m_bUnidentified = false;  // a parsed file without an ID
 };
 
 class CJS_Global : public CJS_Object {
