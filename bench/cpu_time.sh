@@ -29,3 +29,16 @@ min() { sort -n | head -1; }
 
 # The smaller of two numbers.
 lesser() { echo "$1 $2" | awk '{print ($1 < $2) ? $1 : $2}'; }
+
+# The median of the numbers on standard input, one a line.
+median() {
+  sort -n | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2];
+    else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+# "best B, median M": ours over theirs, the smallest times of each and
+# their medians, from two files of one time a line.
+ratios() {
+  echo "$(min <"$1") $(min <"$2") $(median <"$1") $(median <"$2")" |
+    awk '{printf "best %.2f, median %.2f", $1 / $2, $3 / $4}'
+}

@@ -3,8 +3,9 @@
 # `getField(getNthFieldName(i)).value` for every field of generated forms
 # of 1,000 and 5,000 text fields (names five parts deep), beside
 # `qpdf --json --json-key=acroform` listing the same forms (whole-process
-# CPU seconds, the smallest of the repeats), and the resident memory and
-# live script objects after 1e5 getField calls.
+# CPU seconds, the two alternating; the smallest and the median of the
+# repeats and the ratios of each), and the resident memory and live script
+# objects after 1e5 getField calls.
 #
 #   bench/js_field_ratio.sh path/to/vxjs [repeat]   (default 3)
 set -e
@@ -91,10 +92,15 @@ for n in 1000 5000; do
   [ "$(echo "$check" | cut -d' ' -f1)" = "$n" ] || { echo "error: vxjs saw '$check'" >&2; exit 1; }
   qfields=$(qpdf --json --json-key=acroform "$OUT/form$n.pdf" | jq '.acroform.fields | length')
   [ "$qfields" = "$n" ] || { echo "error: qpdf saw $qfields fields" >&2; exit 1; }
-  ours=$(for r in $(seq "$REPEAT"); do cpu "$VXJS" "$OUT/form$n.pdf" "$OUT/all.js"; done | min)
-  theirs=$(for r in $(seq "$REPEAT"); do
-    cpu sh -c "qpdf --json --json-key=acroform '$OUT/form$n.pdf' >/dev/null"; done | min)
-  echo "[ figure ] $n fields: vxjs $ours s, qpdf --json --json-key=acroform $theirs s, ratio $(echo "$ours $theirs" | awk '{printf "%.1f", $1 / $2}')"
+  : >"$OUT/ours"
+  : >"$OUT/theirs"
+  for r in $(seq "$REPEAT"); do
+    cpu "$VXJS" "$OUT/form$n.pdf" "$OUT/all.js" >>"$OUT/ours"
+    cpu sh -c "qpdf --json --json-key=acroform '$OUT/form$n.pdf' >/dev/null" >>"$OUT/theirs"
+  done
+  echo "[ figure ] $n fields: vxjs $(min <"$OUT/ours") s (median $(median <"$OUT/ours")), qpdf" \
+    "--json --json-key=acroform $(min <"$OUT/theirs") s (median $(median <"$OUT/theirs"));" \
+    "ratio $(ratios "$OUT/ours" "$OUT/theirs")"
 done
 "$VXJS" -m "$OUT/form1000.pdf" "$OUT/many.js" >"$OUT/many.txt"
 base=$(printf 'app.log(0);\n' >"$OUT/none.js"; "$VXJS" -m "$OUT/form1000.pdf" "$OUT/none.js" | sed -n 's/^rss_kib=//p')

@@ -12,6 +12,12 @@
 //                           (every one writes and records a new value);
 //                           prints the CPU seconds per change and, beside
 //                           them, those of N bare jobs of the same script
+//   jsbench calc N K        a form of N/2 inputs and N/2 calculated fields
+//                           (each reads two inputs with getField); K jobs
+//                           of `round++; calculateNow()`; prints the CPU
+//                           seconds of the K jobs and the sum of the
+//                           calculated values (bench/js_calc_ratio.py runs
+//                           the same scripts in node)
 //
 // Exit status 0 when every job ran.
 #include <stdio.h>
@@ -107,6 +113,8 @@ int Runtimes(CRF_Reader* reader, int count) {
 const char kCalcScript[] =
     "globalThis.__n = (globalThis.__n || 0) + 1; RIZIVA.result.ret_val = String(globalThis.__n);";
 
+std::string PdfFile(const std::vector<std::string>& objects);
+
 // A one-page form: "in", then `count` calculated fields in rows.
 std::string ChainPdf(int count) {
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>",
@@ -127,6 +135,11 @@ std::string ChainPdf(int count) {
   }
   objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 1400] /Annots [" + annots + "] >>";
   objects[3] = "<< /Fields [" + fields + "] /DA (/Helv 0 Tf 0 g) >>";
+  return PdfFile(objects);
+}
+
+// The objects, numbered from 1, as a file with a cross-reference table.
+std::string PdfFile(const std::vector<std::string>& objects) {
   std::string out = "%PDF-1.7\n";
   std::vector<size_t> offsets;
   for (size_t i = 0; i < objects.size(); i++) {
@@ -197,14 +210,105 @@ int Chain(CRF_Reader* reader, int count, int changes, const QString& folder) {
   return 0;
 }
 
+// The calculate script of output k of `inputs`: every round gives each
+// output a new value, so each calculation writes and records.
+std::string CalcScript(int k, int inputs) {
+  return "var a = Number(getField(\"in." + std::to_string(k) +
+         "\").value), b = Number(getField(\"in." + std::to_string((k + 1) % inputs) +
+         "\").value); event.value = (a * 1.5 + b + round).toFixed(2);";
+}
+
+// A one-page form: inputs "in.0".. holding 1, 2, ..., then as many
+// calculated fields "out.0".. in rows.
+std::string CalcPdf(int inputs) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R >>",
+                                      "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                      "",
+                                      "",
+                                      "<< /T (in) /Kids [] >>",
+                                      "<< /T (out) /Kids [] >>"};
+  std::string annots, inKids, outKids;
+  for (int i = 0; i < 2 * inputs; i++) {
+    bool input = i < inputs;
+    int k = input ? i : i - inputs;
+    int num = static_cast<int>(objects.size()) + 1;
+    int x = 10 + (i % 8) * 70, y = 1360 - (i / 8) * 25;
+    std::string widget = "<< /Type /Annot /Subtype /Widget /P 3 0 R /FT /Tx /Parent " +
+                         std::string(input ? "5" : "6") + " 0 R /T (" + std::to_string(k) +
+                         ") /Rect [" + std::to_string(x) + " " + std::to_string(y) + " " +
+                         std::to_string(x + 60) + " " + std::to_string(y + 12) + "]";
+    if (input)
+      widget += " /V (" + std::to_string(k + 1) + ")";
+    else
+      widget += " /AA << /C << /S /JavaScript /JS (" + CalcScript(k, inputs) + ") >> >>";
+    objects.push_back(widget + " >>");
+    annots += " " + std::to_string(num) + " 0 R";
+    (input ? inKids : outKids) += " " + std::to_string(num) + " 0 R";
+  }
+  objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 1400] /Annots [" + annots + "] >>";
+  objects[3] = "<< /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) >>";
+  objects[4] = "<< /T (in) /Kids [" + inKids + "] >>";
+  objects[5] = "<< /T (out) /Kids [" + outKids + "] >>";
+  return PdfFile(objects);
+}
+
+int Calc(CRF_Reader* reader, int count, int rounds, const QString& folder) {
+  int inputs = count / 2;
+  if (inputs < 1 || rounds < 1) return 2;
+  QString path = folder + QStringLiteral("/calc.pdf");
+  QFile file(path);
+  std::string pdf = CalcPdf(inputs);
+  if (!file.open(QIODevice::WriteOnly) || file.write(pdf.data(), pdf.size()) != (qint64)pdf.size())
+    return 1;
+  file.close();
+  CRF_Document* document =
+      CRF_Document::ParseFile(reader, RF_QString2VXWS(path).c_str(), RF_OPEN_LOCAL);
+  if (!document) {
+    fprintf(stderr, "jsbench: the form does not open\n");
+    return 1;
+  }
+  document->SetInitialized(1);
+  IRF_JSRuntime* runtime = document->GetJSRuntime();
+  auto run = [&](const wchar_t* script) {
+    IRF_JSContext* context = runtime->NewContext();
+    vx_wstring info;
+    bool ok = context->RunScript(vx_wstring(script), info);
+    runtime->ReleaseContext(context);
+    if (!ok) fprintf(stderr, "jsbench: %s\n", info.UTF8Encode().c_str());
+    return ok;
+  };
+  if (!run(L"var RIZIVA = { result: undefined, __reset: function() { this.result = { ret_val: "
+           L"null }; } }; var round = 0;"))
+    return 1;
+  double start = CpuSeconds();
+  for (int i = 0; i < rounds; i++)
+    if (!run(L"round++; calculateNow();")) return 1;
+  double seconds = CpuSeconds() - start;
+  // The sum as node prints it.
+  std::string sum = "var s = 0; for (var k = 0; k < " + std::to_string(inputs) +
+                    "; k++) s += Number(getField('out.' + k).value); result = s.toFixed(2);";
+  IRF_JSContext* context = runtime->NewContext();
+  vx_wstring info, result;
+  context->RunScript(vx_wstring::FromUTF8(sum.c_str()), info);
+  context->RunScript(L"RIZIVA = {__reset: function () {}, result: {ret_val: result}};", info);
+  context->EvalScriptString(L"", info, result);
+  runtime->ReleaseContext(context);
+  printf("cpu %.6f\nresult %s\n", seconds, result.UTF8Encode().c_str());
+  CRF_Document::CloseDocument(reader, document);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool jobs = argc == 4 && !strcmp(argv[1], "jobs");
   bool runtimes = argc == 3 && !strcmp(argv[1], "runtimes");
   bool chain = argc == 4 && !strcmp(argv[1], "chain");
-  if (!jobs && !runtimes && !chain) {
-    fprintf(stderr, "usage: jsbench jobs N SCRIPT | jsbench runtimes N | jsbench chain N K\n");
+  bool calc = argc == 4 && !strcmp(argv[1], "calc");
+  if (!jobs && !runtimes && !chain && !calc) {
+    fprintf(stderr,
+            "usage: jsbench jobs N SCRIPT | jsbench runtimes N | jsbench chain N K | "
+            "jsbench calc N K\n");
     return 2;
   }
   QCoreApplication app(argc, argv);
@@ -218,6 +322,8 @@ int main(int argc, char** argv) {
     int count = atoi(argv[2]);
     if (chain)
       status = Chain(&reader, count, atoi(argv[3]), path);
+    else if (calc)
+      status = Calc(&reader, count, atoi(argv[3]), path);
     else
       status =
           jobs ? Jobs(&reader, count, QString::fromLocal8Bit(argv[3])) : Runtimes(&reader, count);

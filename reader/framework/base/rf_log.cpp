@@ -106,9 +106,6 @@ bool RF_LogRotate(const QString& logDir) {
 }
 
 void RF_LogLine(const char* tag, const QString& path, const QString& message) {
-  QFileInfo info(path);
-  QDir dir = info.absoluteDir();
-  if (!dir.exists()) dir.mkpath(QStringLiteral("."));
   QString stamp = LocalStamp();
   QString text = EscapeLineBreaks(message);
   QString line = tag ? QStringLiteral("[%1] %2: %3").arg(QString::fromUtf8(tag), stamp, text)
@@ -118,7 +115,13 @@ void RF_LogLine(const char* tag, const QString& path, const QString& message) {
   bytes += "\r\n";
   QMutexLocker lock(&g_logLock);
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  // The folder is made when the first append finds it missing: looking for
+  // it before every line cost more than the line (form events log several
+  // lines per field).
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    QFileInfo(path).absoluteDir().mkpath(QStringLiteral("."));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  }
   file.write(bytes);
   file.flush();
   file.close();

@@ -66,6 +66,7 @@ void pdf_field_tree::DeleteNode(tree_node* node) {
 }
 
 void pdf_field_tree::RemoveAll() {
+  ForgetOrder();
   for (int i = 0; i < m_Root.m_Children.GetSize(); i++) DeleteNode(m_Root.m_Children[i]);
   m_Root.m_Children.RemoveAll();
   m_ChildIndex.clear();
@@ -94,6 +95,7 @@ pdf_field_tree::tree_node* pdf_field_tree::Walk(const vx_wstring& name, VX_BOOL 
     tree_node* child = Lookup(node, part);
     if (!child) {
       if (!create) return nullptr;
+      const_cast<pdf_field_tree*>(this)->ForgetOrder();
       child = new tree_node;
       child->m_pParent = node;
       child->m_csShortName = vx_wstring(part);
@@ -114,6 +116,7 @@ VX_BOOL pdf_field_tree::SetField(const vx_wstring& name, pdf_form_field* field) 
   tree_node* node = Walk(name, TRUE);
   if (!node || node == &m_Root) return FALSE;
   node->m_pField = field;
+  ForgetOrder();
   return TRUE;
 }
 
@@ -129,6 +132,7 @@ pdf_field_tree::tree_node* pdf_field_tree::FindNode(const vx_wstring& name) cons
 pdf_form_field* pdf_field_tree::RemoveField(const vx_wstring& name) {
   tree_node* node = Walk(name, FALSE);
   if (!node || node == &m_Root) return nullptr;
+  ForgetOrder();
   pdf_form_field* field = node->m_pField;
   tree_node* parent = node->m_pParent;
   int pos = parent->m_Children.Find(node);
@@ -163,14 +167,43 @@ pdf_form_field* FieldAt(const pdf_field_tree::tree_node* node, int* remaining, i
   return nullptr;
 }
 
+// Every field FieldAt reaches from the node, in the order of its indexes.
+void ListBelow(const pdf_field_tree::tree_node* node, int depth,
+               std::vector<pdf_form_field*>& fields) {
+  if (depth > kMaxDepth) return;
+  if (node->m_pField) {
+    fields.push_back(node->m_pField);
+    return;
+  }
+  for (int i = 0; i < node->m_Children.GetSize(); i++)
+    ListBelow(node->m_Children[i], depth + 1, fields);
+}
+
 }  // namespace
 
+const std::vector<pdf_form_field*>& pdf_field_tree::Order() const {
+  if (!m_OrderValid.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> hold(m_OrderLock);
+    if (!m_OrderValid.load(std::memory_order_relaxed)) {
+      m_Order.clear();
+      ListBelow(&m_Root, 0, m_Order);
+      m_OrderValid.store(true, std::memory_order_release);
+    }
+  }
+  return m_Order;
+}
+
 int pdf_field_tree::CountFields(const tree_node* node) const {
+  if (node == &m_Root) return static_cast<int>(Order().size());
   return node ? CountBelow(node, 0) : 0;
 }
 
 pdf_form_field* pdf_field_tree::GetFieldByIndex(const tree_node* node, int index) const {
   if (index < 0) return nullptr;
+  if (node == &m_Root) {
+    const std::vector<pdf_form_field*>& order = Order();
+    return static_cast<size_t>(index) < order.size() ? order[index] : nullptr;
+  }
   return FindFieldByIndex(node, &index);
 }
 

@@ -21,8 +21,11 @@
 #ifndef PDF_INTERFORM_H
 #define PDF_INTERFORM_H
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "pdf/pdf_action.h"
 #include "pdf/pdf_annot.h"
@@ -163,9 +166,17 @@ class pdf_field_tree : public vx_object {
   tree_node* Lookup(const tree_node* parent, const vx_wstringc& name) const;
   tree_node* Walk(const vx_wstring& name, VX_BOOL create) const;
   void DeleteNode(tree_node* node);
+  // The whole form's fields in index order, listed again after a change:
+  // scripts and lock checks ask for field i of thousands in turn.
+  const std::vector<pdf_form_field*>& Order() const;
+  void ForgetOrder() { m_OrderValid.store(false, std::memory_order_release); }
 
   tree_node m_Root;
   mutable std::unordered_map<child_key, tree_node*, child_key_hash> m_ChildIndex;
+  mutable std::vector<pdf_form_field*> m_Order;
+  mutable std::atomic<bool> m_OrderValid{false};
+  // Readers on other threads (drawing) may both find the list stale.
+  mutable std::mutex m_OrderLock;
 };
 
 // One terminal field: its dictionary and its widgets in the order found.

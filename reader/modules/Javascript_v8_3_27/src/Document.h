@@ -8,6 +8,7 @@
 #include <v8.h>
 
 #include "Javascript_v8_3_27/src/JS_Define.h"
+#include "Javascript_v8_3_27/src/PageWords.h"
 #include "vx/vx_array.h"
 
 class CRF_Document;
@@ -124,6 +125,7 @@ class Document : public CJS_EmbedObj {
   vx_array_tmpl<CJS_DelayData*> m_PendingChanges;
   // The named icons; none until the first icon is added.
   IconTree* m_pIcons;
+  page_word_cache m_PageWords;
 };
 
 class CJS_Document : public CJS_Object {

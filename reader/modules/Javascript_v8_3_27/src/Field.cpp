@@ -226,8 +226,10 @@ bool Field::AttachField(Document* document, const vx_wstring& name) {
     m_wsName = vx_wstring(fieldName.c_str());
     m_nControlIndex = index;
   }
+  // Locks are not looked up here: every write asks (Writable, CanChange),
+  // and a lookup walks the whole form, which made reading every field of a
+  // large form quadratic.
   m_bBound = !m_wsName.IsEmpty();
-  if (form->IsFieldLocked(m_wsName)) m_bWritable = 0;
   return m_bBound;
 }
 

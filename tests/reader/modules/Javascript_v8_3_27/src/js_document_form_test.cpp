@@ -2,6 +2,7 @@
 // submission to a stand-in server, the mail hook, the permission bits
 // each asks for, and the members that never touch a file.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <QDir>
 #include <QFile>
@@ -109,9 +110,21 @@ TEST_F(DocumentForm, RemoveFieldTakesWidgetsAndEmptyFields) {
   doc->SetModified(0, 0);
   EXPECT_EQ("undefined", Eval(doc, "removeField()"));
   EXPECT_EQ(0, doc->IsModified());
+  // The names by index follow the removal (the form keeps its field list
+  // between calls).
+  const char* listing =
+      "(function () { var out = []; for (var i = 0; i < numFields; i++) "
+      "out.push(getNthFieldName(i)); return out.join(); })()";
+  std::string before = "," + Eval(doc, listing) + ",";
+  for (const char* gone : {",w,", ",person.age,"}) {
+    size_t at = before.find(gone);
+    ASSERT_NE(std::string::npos, at) << before;
+    before.erase(at, strlen(gone) - 1);
+  }
   EXPECT_EQ("null,null,Ann", Eval(doc, "removeField('w'); removeField('person.age')",
                                   "[String(getField('w')), String(getField('person.age')), "
                                   "getField('person.name').value].join()"));
+  EXPECT_EQ(before.substr(1, before.size() - 2), Eval(doc, listing));
   EXPECT_EQ(1, doc->IsModified());
   ASSERT_TRUE(doc->Save(nullptr, 0));
   const std::string& path = m_Paths.back();

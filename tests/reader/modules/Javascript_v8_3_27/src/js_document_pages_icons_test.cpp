@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Javascript_v8_3_27/src/Icon.h"
 #include "js_form_scripts.h"
 #include "js_widget_form.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_objects.h"
 
 namespace {
 
@@ -188,6 +191,58 @@ TEST_F(PageWords, WordModelRows) {
   for (const strip_row& s : strips)
     EXPECT_EQ(s.answer, Eval(doc, std::string("'[' + ") + s.call + " + ']'")) << s.call;
   EXPECT_EQ("3", Eval(doc, "getPageNumWords()"));
+}
+
+// Words are kept between calls: each way a page's text can change must
+// show in the next call, on that page only.
+TEST_F(PageWords, WordsFollowContentChanges) {
+  CRF_Document* doc = OpenPath(WritePages("changes.pdf", {{"ab cd"}, {"ef gh"}}));
+  ASSERT_NE(nullptr, doc);
+  pdf_document* pdf = doc->GetPDFDocument();
+  ASSERT_NE(nullptr, pdf);
+  auto words = [&](int page) {
+    return Eval(doc, "getPageNumWords(" + std::to_string(page) + ") + ':' + getPageNthWord(" +
+                         std::to_string(page) + ", 0) + ',' + getPageNthWord(" +
+                         std::to_string(page) + ", 1, false)");
+  };
+  auto show = [](const char* text) {
+    return std::string("BT /F1 10 Tf 20 780 Td (") + text + ") Tj ET\n";
+  };
+  struct row {
+    const char* what;
+    std::function<void()> change;
+    std::string page0, page1;
+  } rows[] = {
+      {"nothing", [] {}, "2:ab,cd", "2:ef,gh"},
+      // The same stream object, new bytes of the same length.
+      {"data in place",
+       [&] {
+         std::string text = show("xy zw");
+         pdf->GetPageContentModify(pdf->GetPage(0))
+             ->SetData(reinterpret_cast<const unsigned char*>(text.data()),
+                       static_cast<uint32_t>(text.size()), FALSE, FALSE);
+       },
+       "2:xy,zw", "2:ef,gh"},
+      // Another stream in Contents.
+      {"new stream",
+       [&] {
+         std::string text = show("one two three");
+         pdf_stream* stream = new pdf_stream(nullptr, 0, new pdf_dictionary);
+         stream->SetData(reinterpret_cast<const unsigned char*>(text.data()),
+                         static_cast<uint32_t>(text.size()), FALSE, FALSE);
+         pdf->GetPage(1)->SetAtReference("Contents", pdf, pdf->AddIndirectObject(stream));
+       },
+       "2:xy,zw", "3:one,two "},
+      // The page text gone.
+      {"emptied",
+       [&] { pdf->GetPageContentModify(pdf->GetPage(0))->SetData(nullptr, 0, FALSE, FALSE); },
+       "0:,", "3:one,two "},
+  };
+  for (const row& r : rows) {
+    r.change();
+    EXPECT_EQ(r.page0, words(0)) << r.what;
+    EXPECT_EQ(r.page1, words(1)) << r.what;
+  }
 }
 
 TEST_F(PageWords, RefusedWithoutPermissionOrPage) {
