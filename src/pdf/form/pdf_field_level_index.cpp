@@ -130,8 +130,7 @@ void PDF_FieldLevelAdded(const pdf_interactive_form* form, pdf_array* level, pdf
   bool follows = index.array == level && !index.unusable &&
                  (size_t)level->GetCount() == index.elements.size() + 1 &&
                  level->GetDict(level->GetCount() - 1) == dict;
-  if (!follows || !Printable(part.data(), part.size()) ||
-      !index.keys.emplace(dict, part).second) {
+  if (!follows || !Printable(part.data(), part.size()) || !index.keys.emplace(dict, part).second) {
     Indexes().erase(it);
     return;
   }
