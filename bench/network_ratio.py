@@ -5,14 +5,15 @@ Starts the tests' stand-in server on 127.0.0.1, makes a file of SIZE MiB
 (default 50), then REPEAT times (default 5), interleaved so that load from
 other processes hits both alike: downloads it with vxfetch and with curl,
 and uploads it (multipart, part "tabrix_file") with each. Prints the
-smallest CPU time (user + system of the client process) of each and the
-ratio vxfetch / curl. Use a Release build of vxfetch.
+smallest and the median CPU time (user + system of the client process) of
+each and the ratios vxfetch / curl. Use a Release build of vxfetch.
 
     bench/network_ratio.py path/to/vxfetch [size_mib] [repeat]
 """
 import hashlib
 import json
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -63,7 +64,7 @@ def main(argv):
             env["HOME"] = work
             env["QT_QPA_PLATFORM"] = "offscreen"
             got = os.path.join(work, "got.pdf")
-            best = {key: float("inf") for key in ("vx down", "curl down", "vx up", "curl up")}
+            times = {key: [] for key in ("vx down", "curl down", "vx up", "curl up")}
             for _ in range(repeat):
                 runs = [
                     ("vx down", [vxfetch, "download", base + "/file", got]),
@@ -74,7 +75,7 @@ def main(argv):
                                  base + "/upload"]),
                 ]
                 for key, args in runs:
-                    best[key] = min(best[key], cpu_seconds(args, env))
+                    times[key].append(cpu_seconds(args, env))
                     if key.endswith("down"):
                         with open(got, "rb") as data:
                             if hashlib.md5(data.read()).hexdigest() != md5:
@@ -87,12 +88,13 @@ def main(argv):
         finally:
             server.kill()
             server.wait()
-    print("%d MiB on loopback, best of %d, CPU seconds (user+sys)" % (size, repeat))
-    print("            vxfetch    curl   ratio")
+    print("%d MiB on loopback, %d rounds, CPU seconds (user+sys)" % (size, repeat))
+    print("                  vxfetch    curl   ratio")
     for what in ("down", "up"):
-        vx, curl = best["vx " + what], best["curl " + what]
         name = "download" if what == "down" else "upload"
-        print("%-9s %9.3f %7.3f %6.2fx" % (name, vx, curl, vx / curl if curl else 0))
+        for label, pick in (("best", min), ("median", statistics.median)):
+            vx, curl = pick(times["vx " + what]), pick(times["curl " + what])
+            print("%-8s %-6s %9.3f %7.3f %6.2fx" % (name, label, vx, curl, vx / curl if curl else 0))
     return 0
 
 

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     mgr.GetCanvas()->AttachLayer(&layer);
     char line[256];
     long events = 0, bad = 0;
-    double worst = 0, total = 0;
+    double worst = 0, total = 0, first = -1;
     while (fgets(line, sizeof line, f)) {
       VXG_InkPoint pt;
       if (line[0] == '#' || line[0] == '\n') continue;
@@ -125,14 +125,15 @@ int main(int argc, char** argv) {
       paint->GetInkPath()->AddPoint(pt);
       paint->Render(nullptr);
       double dt = Now() - t0;
+      if (first < 0) first = dt;
       total += dt;
       if (dt > worst) worst = dt;
       events++;
     }
     if (bad) fprintf(stderr, "vxink: %ld unreadable lines skipped\n", bad);
     if (stats)
-      fprintf(stderr, "events %ld worst %.3f ms mean %.3f ms flushes %ld\n", events, worst * 1e3,
-              events ? total / events * 1e3 : 0.0, dirty.m_Count);
+      fprintf(stderr, "events %ld first %.3f ms worst %.3f ms mean %.3f ms flushes %ld\n", events,
+              first * 1e3, worst * 1e3, events ? total / events * 1e3 : 0.0, dirty.m_Count);
     mgr.GetCanvas()->AttachLayer(nullptr);
   }
   fclose(f);

@@ -2,8 +2,12 @@
 
 #include <errno.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <QBuffer>
 #include <QDir>
@@ -185,6 +189,40 @@ QByteArray PartHeaders(const QString& fileName) {
 
 }  // namespace
 
+namespace {
+
+// A boundary is long and made of few byte values: a search that skips by
+// its length reads a small part of the file; comparing at every byte was a
+// large part of an upload's whole cost.
+bool Contains(const QByteArray& data, const QByteArray& what) {
+  if (what.isEmpty()) return true;
+  const char* begin = data.constData();
+  const char* end = begin + data.size();
+  std::boyer_moore_horspool_searcher<const char*> searcher(what.constData(),
+                                                           what.constData() + what.size());
+  return std::search(begin, end, searcher) != end;
+}
+
+// A large body's pages are made in one call (huge ones where the system
+// gives them) instead of one fault per page as the file is read in, which
+// cost more than the reading.
+void Prefault(char* data, size_t size) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  if (size < (4u << 20) || page == 0 || (page & (page - 1)) != 0) return;
+  uintptr_t start = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+  if (end <= start) return;
+    // Advice only: where the system refuses it, the pages come as before.
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+}
+
+}  // namespace
+
 QHttpMultiPart* RF_NetNewUploadBody(const QString& fileName, QIODevice* device) {
   QHttpMultiPart* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   // A fixed boundary could occur in the file and cut the part short.
@@ -207,10 +245,11 @@ bool RF_NetUploadBodyBytes(const QString& fileName, int size,
   QByteArray head = "--" + boundary + "\r\n" + PartHeaders(fileName) + "\r\n";
   QByteArray tail = "\r\n--" + boundary + "--\r\n";
   body = QByteArray(head.size() + size + tail.size(), Qt::Uninitialized);
+  Prefault(body.data(), static_cast<size_t>(body.size()));
   memcpy(body.data(), head.constData(), head.size());
   if (size > 0 && !fill(body.data() + head.size())) return false;
   QByteArray data = QByteArray::fromRawData(body.constData() + head.size(), size);
-  if (data.contains(boundary)) {
+  if (Contains(data, boundary)) {
     // As good as never with 192 random bits; the bytes decide anyway.
     QByteArray copy(data.constData(), size);
     boundary = RF_NetNewBoundary(copy);
@@ -261,11 +300,6 @@ class UploadBodyDevice : public QIODevice {
   QByteArray m_Parts[3];
   qint64 m_At = 0;
 };
-
-bool Contains(const QByteArray& data, const QByteArray& what) {
-  return memmem(data.constData(), static_cast<size_t>(data.size()), what.constData(),
-                static_cast<size_t>(what.size())) != nullptr;
-}
 
 }  // namespace
 

@@ -382,6 +382,14 @@ void CIA_ToolHandler::OnActivate() {
   NewLayer(w, h);
   m_nInkDiameter = InkDiameter();
   MakePaint(0);
+  PrepareAhead();
+}
+
+// The pen's layer copy and stroke mask are as large as the layer: made here,
+// when the tool is taken up or the view resized, the first press only
+// refreshes them as every later point does.
+void CIA_ToolHandler::PrepareAhead() {
+  if (m_pPen && m_pLayer) m_pPen->Prepare();
 }
 
 vxg_paint* CIA_ToolHandler::MakePaint(int eraser) {
@@ -548,6 +556,7 @@ void CIA_ToolHandler::OnSizeForeground(CRF_PageView* view, vx_size size) {
   NewLayer(size.cx, size.cy);
   if (m_pPaintMgr) m_pPaintMgr->GetCanvas()->AttachLayer(m_pLayer);
   ResetBatchState(view);
+  PrepareAhead();
 }
 
 void CIA_ToolHandler::OnDeactivate() {

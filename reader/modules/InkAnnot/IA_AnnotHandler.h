@@ -108,6 +108,7 @@ class CIA_ToolHandler : public IRF_ToolHandler, public vxgi_notify {
   CRF_DocView* ActiveDocView() const;
   void AddPoint(vx_point point, int kind, _RF_PointerInfo& info);
   vxg_paint* MakePaint(int eraser);
+  void PrepareAhead();
   void Commit();
   void NewLayer(int width, int height);
   void ResetBatchState(CRF_PageView* view);

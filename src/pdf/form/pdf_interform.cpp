@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "action/pdf_action_internal.h"
+#include "form/pdf_field_level_index.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_limits.h"
 #include "pdf/pdf_sigfield.h"
@@ -244,6 +245,7 @@ pdf_interactive_form::pdf_interactive_form(pdf_document* doc, int bGenerateAP)
 
 pdf_interactive_form::~pdf_interactive_form() {
   RegisterDocumentForm(this, false);
+  PDF_FieldLevelDrop(this);
   delete m_pAPUsage;
   VX_POSITION pos = m_ControlMap.GetStartPosition();
   while (pos) {

@@ -4,7 +4,9 @@
 // and the control map are kept in step; dictionaries that leave the
 // hierarchy stay in the document.
 #include <set>
+#include <string>
 
+#include "form/pdf_field_level_index.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_limits.h"
@@ -25,16 +27,41 @@ bool IsUnicodeBytes(const vx_string& bytes) {
          (unsigned char)bytes[1] == 0xFF;
 }
 
+// Whether the array's element i is (or refers to) the dictionary. A
+// reference to another object number cannot be it: only references that
+// could be are resolved, so a walk along thousands of siblings stays cheap.
+bool Refers(const pdf_array* array, int i, const pdf_dictionary* dict) {
+  pdf_object* element = array->GetElement(i);
+  if (!element) return false;
+  if (element == dict) return true;
+  if (element->GetType() != PDFOBJ_REFERENCE) return false;
+  uint32_t num = dict->GetObjNum();
+  if (num && static_cast<const pdf_reference*>(element)->GetRefObjNum() != num) return false;
+  return array->GetDict(i) == dict;
+}
+
 // Removes the first element of the array that is (or refers to) the
-// dictionary; false when none is.
-bool RemoveFirst(pdf_array* array, const pdf_dictionary* dict) {
-  for (int i = 0; array && i < array->GetCount(); i++) {
-    if (array->GetDict(i) == dict) {
+// dictionary; its index, -1 when none is.
+int RemoveFirst(pdf_array* array, const pdf_dictionary* dict) {
+  for (int i = 0; array && dict && i < array->GetCount(); i++) {
+    if (Refers(array, i, dict)) {
       array->RemoveAt(i);
-      return true;
+      return i;
     }
   }
-  return false;
+  return -1;
+}
+
+// The name's bytes when the name is printable ASCII stored as itself, for
+// the index of top-level names; empty otherwise.
+std::string PlainPart(const vx_wstring& part, const vx_string& bytes) {
+  int length = part.GetLength();
+  if (length == 0 || bytes.GetLength() != length) return std::string();
+  for (int i = 0; i < length; i++) {
+    if (part[i] < 0x20 || part[i] >= 0x7F || (unsigned char)bytes[i] != part[i])
+      return std::string();
+  }
+  return std::string(bytes.c_str(), (size_t)length);
 }
 
 // Whether a dictionary's T reads as `part`, whose PDFDocEncoding is
@@ -64,8 +91,8 @@ bool HasName(const pdf_dictionary* kid, const vx_wstring& part, const vx_string&
 }
 
 bool Contains(pdf_array* array, const pdf_dictionary* dict) {
-  for (int i = 0; array && i < array->GetCount(); i++)
-    if (array->GetDict(i) == dict) return true;
+  for (int i = 0; array && dict && i < array->GetCount(); i++)
+    if (Refers(array, i, dict)) return true;
   return false;
 }
 
@@ -167,7 +194,11 @@ pdf_form_field* pdf_interactive_form::CreateField(pdf_dictionary* dict, const vx
     pos = end;
     vx_string plain_bytes = PDF_EncodeText(part.c_str(), part.GetLength());
     pdf_dictionary* found = nullptr;
-    for (int i = 0; level && i < level->GetCount(); i++) {
+    // The top level of a large form answers from its name index.
+    std::string plain = parent == m_pFormDict ? PlainPart(part, plain_bytes) : std::string();
+    pdf_level_answer answer =
+        plain.empty() ? PDF_LEVEL_UNKNOWN : PDF_FieldLevelFind(this, level, plain, found);
+    for (int i = 0; answer == PDF_LEVEL_UNKNOWN && level && i < level->GetCount(); i++) {
       pdf_dictionary* kid = level->GetDict(i);
       if (kid && HasName(kid, part, plain_bytes)) {
         found = kid;
@@ -189,6 +220,8 @@ pdf_form_field* pdf_interactive_form::CreateField(pdf_dictionary* dict, const vx
         parent->SetAt(parent == m_pFormDict ? "Fields" : "Kids", level);
       }
       level->AddReference(m_pDocument, node->GetObjNum());
+      if (parent == m_pFormDict)
+        PDF_FieldLevelAdded(this, level, node, std::string(bytes.c_str(), bytes.GetLength()));
       level = node->GetArray("Kids");
       parent = node;
     } else if (!last) {
@@ -203,6 +236,7 @@ pdf_form_field* pdf_interactive_form::CreateField(pdf_dictionary* dict, const vx
       kids->AddReference(m_pDocument, MakeIndirect(m_pDocument, found));
       merged->SetAt("Kids", kids);
       if (parent != m_pFormDict) merged->SetAtReference("Parent", m_pDocument, parent->GetObjNum());
+      if (parent == m_pFormDict) PDF_FieldLevelDrop(this);
       RemoveFirst(level, found);
       level->AddReference(m_pDocument, merged->GetObjNum());
       found->RemoveAt("T");
@@ -211,7 +245,11 @@ pdf_form_field* pdf_interactive_form::CreateField(pdf_dictionary* dict, const vx
       dict->SetAtReference("Parent", m_pDocument, merged->GetObjNum());
     }
   }
-  if (top && encode) UpdateEncodeFieldName(top, 0);
+  if (top && encode) {
+    // Names rewritten in place: the index no longer knows them.
+    PDF_FieldLevelDrop(this);
+    UpdateEncodeFieldName(top, 0);
+  }
   return AddTerminalField(dict);
 }
 
@@ -259,6 +297,7 @@ pdf_form_control* pdf_interactive_form::AddWidgetToField(pdf_form_field*& field,
         m_pFormDict->SetAt("Fields", level);
       }
     }
+    if (!up) PDF_FieldLevelDrop(this);
     RemoveFirst(level, fd);
     level->AddReference(m_pDocument, nf->GetObjNum());
     field->m_pDict = nf;
@@ -317,7 +356,9 @@ void pdf_interactive_form::UnlinkFieldDict(pdf_dictionary* dict) {
     if (!seen.insert(current).second) return;
     pdf_dictionary* parent = current->GetDict("Parent");
     if (!parent) {
-      if (m_pFormDict) RemoveFirst(m_pFormDict->GetArray("Fields"), current);
+      pdf_array* fields = m_pFormDict ? m_pFormDict->GetArray("Fields") : nullptr;
+      int at = RemoveFirst(fields, current);
+      if (at >= 0) PDF_FieldLevelRemoved(this, fields, at, current);
       return;
     }
     pdf_array* kids = parent->GetArray("Kids");

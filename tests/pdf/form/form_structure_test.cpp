@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -488,6 +489,110 @@ TEST(FormStructure, DeleteControl) {
   EXPECT_EQ(Names(form.GetFormDict()->GetArray("Fields")), "");
   pdf_form_control* none = nullptr;
   form.DeleteControl(none);
+}
+
+// A form with 40 top-level text fields f00..f39 (objects 4..43, each its
+// own widget) and "sp" (44) whose name is stored as UTF-16: large enough
+// for the top level's name index, which must answer as walking the
+// siblings does.
+std::string WideTopLevel() {
+  std::string fields, annots;
+  std::vector<std::string> objects;
+  for (int i = 0; i <= 40; i++) {
+    char name[8];
+    snprintf(name, sizeof name, "f%02d", i);
+    std::string t = i < 40 ? "(" + std::string(name) + ")" : "<FEFF00730070>";
+    objects.push_back("<< /T " + t + " /FT /Tx /Subtype /Widget /Rect [0 0 10 10] /P 3 0 R >>");
+    fields += std::to_string(4 + i) + " 0 R ";
+  }
+  return Doc(fields, {fields}, objects);
+}
+
+// Moves the only widget of the top-level field `from` to `to`.
+bool Move(pdf_interactive_form& form, const char* from, const char* to) {
+  pdf_form_field* field = form.GetField(0, W(from));
+  if (!field || field->CountControls() != 1) return false;
+  pdf_form_control* control = field->GetControl(0);
+  vx_wstring name = W(to);
+  return form.RenameControl(control, name) && control &&
+         U8(control->GetField()->GetFullName()) == to;
+}
+
+// A dictionary named `t` put into Fields behind the form's back, in place
+// of the one named `instead` when that is given (the array keeps its size).
+void PutBehindTheForm(opened& f, pdf_interactive_form& form, const char* t,
+                      const char* instead = nullptr) {
+  pdf_dictionary* d = new pdf_dictionary;
+  d->SetAtString("T", t);
+  f.doc()->AddIndirectObject(d);
+  pdf_array* fields = form.GetFormDict()->GetArray("Fields");
+  for (int i = 0; instead && i < fields->GetCount(); i++) {
+    pdf_dictionary* kid = fields->GetDict(i);
+    if (kid && Bytes(kid->GetString("T")) == instead) {
+      fields->SetAt(i, new pdf_reference(f.doc(), d->GetObjNum()));
+      return;
+    }
+  }
+  fields->AddReference(f.doc(), d->GetObjNum());
+}
+
+TEST(FormStructure, TopLevelNamesOfALargeForm) {
+  struct step_case {
+    const char* what;
+    std::function<bool(opened&, pdf_interactive_form&)> steps;
+    const char* head;  // the first and last names of Fields
+    const char* tail;
+    int fields;
+  };
+  const step_case cases[] = {
+      {"moved onto a later sibling: merged",
+       [](opened&, pdf_interactive_form& form) { return Move(form, "f00", "f39"); }, "f01 f02",
+       "f38 sp f39", 40},
+      {"moved onto the UTF-16 name: merged",
+       [](opened&, pdf_interactive_form& form) { return Move(form, "f00", "sp"); }, "f01 f02",
+       "f38 f39 sp", 40},
+      {"every field renamed and back: the order of the moves",
+       [](opened&, pdf_interactive_form& form) {
+         char from[8], to[8];
+         for (int pass = 0; pass < 2; pass++)
+           for (int i = 0; i < 40; i++) {
+             snprintf(from, sizeof from, pass ? "n%02d" : "f%02d", i);
+             snprintf(to, sizeof to, pass ? "f%02d" : "n%02d", i);
+             if (!Move(form, from, to)) return false;
+           }
+         return true;
+       },
+       "sp f00 f01", "f38 f39", 41},
+      {"names put in behind the form are found",
+       [](opened& f, pdf_interactive_form& form) {
+         if (!Move(form, "f00", "a")) return false;
+         PutBehindTheForm(f, form, "yy");
+         if (!Move(form, "f02", "yy") || !Move(form, "f03", "b")) return false;
+         PutBehindTheForm(f, form, "zz", "f05");
+         return Move(form, "f01", "zz");
+       },
+       "f04 f06 f07", "sp a yy b zz", 41},
+      {"a name listed twice: the first takes the widget",
+       [](opened& f, pdf_interactive_form& form) {
+         PutBehindTheForm(f, form, "d");
+         PutBehindTheForm(f, form, "d");
+         return Move(form, "f02", "d");
+       },
+       "f00 f01 f03", "sp d d", 41},
+  };
+  for (const step_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    context_scope ctx;
+    opened f(WideTopLevel());
+    pdf_interactive_form form(f.doc());
+    ASSERT_EQ(form.CountFields(), 41);
+    ASSERT_TRUE(c.steps(f, form));
+    std::string names = Names(form.GetFormDict()->GetArray("Fields"));
+    std::string head = c.head, tail = c.tail;
+    EXPECT_EQ(names.substr(0, head.size()), head) << names;
+    EXPECT_EQ(names.substr(names.size() - std::min(names.size(), tail.size())), tail) << names;
+    EXPECT_EQ(form.CountFields(), c.fields);
+  }
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(IA_ToolBench, PenStrokeAndCommitScan) {
   }
   QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   screen.fill(Qt::white);
-  double worst = 0, total = 0, later_worst = 0;
+  double worst = 0, total = 0, later_worst = 0, first = 0;
   _RF_PointerInfo pen;
   for (int i = 0; i < kPoints; i++) {
     pen.m_fPressure = 0.3f + 0.5f * (float)fabs(sin(i / 30.0));
@@ -85,16 +85,18 @@ TEST(IA_ToolBench, PenStrokeAndCommitScan) {
     double dt = (Now() - t0) * 1e3;
     total += dt;
     worst = std::max(worst, dt);
-    // The first point also makes the nib and its cache.
+    // The first point apart: what a press pays before the ink shows.
+    if (i == 0) first = dt;
     if (i > 0) later_worst = std::max(later_worst, dt);
   }
   double mean = total / kPoints;
   printf(
-      "ink point (render, flush, repaint): mean %.3f ms, worst %.3f ms, worst after the "
-      "first %.3f ms; ratio to 5 ms: mean %.3f, worst after the first %.3f\n",
-      mean, worst, later_worst, mean / 5, later_worst / 5);
+      "ink point (render, flush, repaint): first %.3f ms, mean %.3f ms, worst %.3f ms, worst "
+      "after the first %.3f ms; ratio to 5 ms: mean %.3f, worst after the first %.3f\n",
+      first, mean, worst, later_worst, mean / 5, later_worst / 5);
   RecordProperty("point_mean_ms", std::to_string(mean));
   RecordProperty("point_worst_ms", std::to_string(worst));
+  RecordProperty("point_first_ms", std::to_string(first));
   EXPECT_FALSE(CIA_ToolHandler::PaintedBox(tool->GetLayer()).IsEmpty());
 
   // The commit's scan on a 4K layer with strokes near two corners.
