@@ -158,20 +158,27 @@ std::string PdfFile(const std::vector<std::string>& objects) {
   return out;
 }
 
-int Chain(CRF_Reader* reader, int count, int changes, const QString& folder) {
-  if (count < 1 || changes < 1) return 2;
-  QString path = folder + QStringLiteral("/chain.pdf");
+// Writes `pdf` to `path` and opens it; null (and a line on stderr) when
+// either fails.
+CRF_Document* OpenGenerated(CRF_Reader* reader, const QString& path, const std::string& pdf) {
   QFile file(path);
-  std::string pdf = ChainPdf(count);
-  if (!file.open(QIODevice::WriteOnly) || file.write(pdf.data(), pdf.size()) != (qint64)pdf.size())
-    return 1;
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(pdf.data(), pdf.size()) != (qint64)pdf.size()) {
+    fprintf(stderr, "jsbench: %s cannot be written\n", path.toLocal8Bit().constData());
+    return nullptr;
+  }
   file.close();
   CRF_Document* document =
       CRF_Document::ParseFile(reader, RF_QString2VXWS(path).c_str(), RF_OPEN_LOCAL);
-  if (!document) {
-    fprintf(stderr, "jsbench: the form does not open\n");
-    return 1;
-  }
+  if (!document) fprintf(stderr, "jsbench: the form does not open\n");
+  return document;
+}
+
+int Chain(CRF_Reader* reader, int count, int changes, const QString& folder) {
+  if (count < 1 || changes < 1) return 2;
+  CRF_Document* document =
+      OpenGenerated(reader, folder + QStringLiteral("/chain.pdf"), ChainPdf(count));
+  if (!document) return 1;
   document->SetInitialized(1);
   CRF_InterForm* form = RF_GetInterForm(document, 1);
   IRF_JSRuntime* runtime = document->GetJSRuntime();
@@ -255,18 +262,9 @@ std::string CalcPdf(int inputs) {
 int Calc(CRF_Reader* reader, int count, int rounds, const QString& folder) {
   int inputs = count / 2;
   if (inputs < 1 || rounds < 1) return 2;
-  QString path = folder + QStringLiteral("/calc.pdf");
-  QFile file(path);
-  std::string pdf = CalcPdf(inputs);
-  if (!file.open(QIODevice::WriteOnly) || file.write(pdf.data(), pdf.size()) != (qint64)pdf.size())
-    return 1;
-  file.close();
   CRF_Document* document =
-      CRF_Document::ParseFile(reader, RF_QString2VXWS(path).c_str(), RF_OPEN_LOCAL);
-  if (!document) {
-    fprintf(stderr, "jsbench: the form does not open\n");
-    return 1;
-  }
+      OpenGenerated(reader, folder + QStringLiteral("/calc.pdf"), CalcPdf(inputs));
+  if (!document) return 1;
   document->SetInitialized(1);
   IRF_JSRuntime* runtime = document->GetJSRuntime();
   auto run = [&](const wchar_t* script) {

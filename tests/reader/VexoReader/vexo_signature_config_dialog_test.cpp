@@ -323,6 +323,31 @@ TEST(VexoSignatureConfigDlg, TimestampPasswordIsStoredSealed) {
 
 }  // namespace
 
+// Clicks `detail` and expects the certificate properties over the settings
+// `d`, issued to `issued_to`, with `detail_text` among the details; Escape
+// closes them and leaves the settings open.
+static void ExpectDetailShows(QWidget& d, QPushButton* detail, const char* issued_to,
+                              const char* detail_text) {
+  QString className, issuedTo, details;
+  bool overSettings = false;
+  dlgtest::OnNextModal([&](QWidget* modal) {
+    className = QString::fromLatin1(modal->metaObject()->className());
+    overSettings = modal->parentWidget() == &d;
+    if (auto* dlg = qobject_cast<SG_CertPropertiesDlg*>(modal)) {
+      issuedTo = dlg->issueToLabel->text();
+      details = dlg->detailsTextEdit->toPlainText();
+    }
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  QTest::mouseClick(detail, Qt::LeftButton);
+  EXPECT_EQ(className.toStdString(), "SG_CertPropertiesDlg");
+  EXPECT_TRUE(overSettings);
+  EXPECT_TRUE(issuedTo.contains(QString::fromUtf8(issued_to))) << issuedTo.toStdString();
+  EXPECT_TRUE(details.contains(QString::fromUtf8(detail_text))) << details.toStdString();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape closed the properties";
+  EXPECT_TRUE(d.isVisible());
+}
+
 // Detail on a trusted root's row opens that certificate's properties
 // dialog over the settings dialog; Escape closes it and the settings stay.
 TEST(VexoSignatureConfigDlg, DetailShowsTheRowsCertificate) {
@@ -340,24 +365,7 @@ TEST(VexoSignatureConfigDlg, DetailShowsTheRowsCertificate) {
   EXPECT_FALSE(d.m_pCacertsDetail->isEnabled()) << "no row chosen yet";
   SelectRow(d.cacertsTreeWidget, 0);
   ASSERT_TRUE(d.m_pCacertsDetail->isEnabled());
-  QString className, issuedTo, details;
-  bool overSettings = false;
-  dlgtest::OnNextModal([&](QWidget* modal) {
-    className = QString::fromLatin1(modal->metaObject()->className());
-    overSettings = modal->parentWidget() == &d;
-    if (auto* dlg = qobject_cast<SG_CertPropertiesDlg*>(modal)) {
-      issuedTo = dlg->issueToLabel->text();
-      details = dlg->detailsTextEdit->toPlainText();
-    }
-    QTest::keyClick(modal, Qt::Key_Escape);
-  });
-  QTest::mouseClick(d.m_pCacertsDetail, Qt::LeftButton);
-  EXPECT_EQ(className.toStdString(), "SG_CertPropertiesDlg");
-  EXPECT_TRUE(overSettings);
-  EXPECT_TRUE(issuedTo.contains(QStringLiteral("Detail Root"))) << issuedTo.toStdString();
-  EXPECT_TRUE(details.contains(QStringLiteral("Trial Org"))) << details.toStdString();
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape closed the properties";
-  EXPECT_TRUE(d.isVisible());
+  ExpectDetailShows(d, d.m_pCacertsDetail, "Detail Root", "Trial Org");
 }
 
 // The trusted-certificates page lists the store's certificates that a root
@@ -387,24 +395,7 @@ TEST(VexoSignatureConfigDlg, TrustedCertDetailShowsTheRowsCertificate) {
   ASSERT_TRUE(d.m_pTrustDetail->isEnabled());
   for (QPushButton* never : {d.m_pTrustImport, d.m_pTrustExport, d.m_pTrustRemove})
     EXPECT_FALSE(never->isEnabled()) << never->text().toStdString();
-  QString className, issuedTo, details;
-  bool overSettings = false;
-  dlgtest::OnNextModal([&](QWidget* modal) {
-    className = QString::fromLatin1(modal->metaObject()->className());
-    overSettings = modal->parentWidget() == &d;
-    if (auto* dlg = qobject_cast<SG_CertPropertiesDlg*>(modal)) {
-      issuedTo = dlg->issueToLabel->text();
-      details = dlg->detailsTextEdit->toPlainText();
-    }
-    QTest::keyClick(modal, Qt::Key_Escape);
-  });
-  QTest::mouseClick(d.m_pTrustDetail, Qt::LeftButton);
-  EXPECT_EQ(className.toStdString(), "SG_CertPropertiesDlg");
-  EXPECT_TRUE(overSettings);
-  EXPECT_TRUE(issuedTo.contains(QStringLiteral("Site Authority"))) << issuedTo.toStdString();
-  EXPECT_TRUE(details.contains(QStringLiteral("Site Org"))) << details.toStdString();
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape closed the properties";
-  EXPECT_TRUE(d.isVisible());
+  ExpectDetailShows(d, d.m_pTrustDetail, "Site Authority", "Site Org");
   // With the selection gone, Detail is off again.
   d.trustcertsTreeWidget->clearSelection();
   EXPECT_FALSE(d.m_pTrustDetail->isEnabled());

@@ -51,16 +51,6 @@ class spy_reader : public page_reader {
 
 class ScriptObjects : public ScriptTest {
  protected:
-  // The text of `expression` after `script` ran, in one job of the document.
-  std::string Ask(CRF_Document* document, const std::wstring& expression) {
-    IRF_JSRuntime* runtime = document->GetJSRuntime();
-    IRF_JSContext* context = runtime->NewContext();
-    vx_wstring info, answer;
-    std::wstring script = L"RIZIVA.result.ret_val = String(" + expression + L");";
-    bool ok = context->EvalScriptString(script.c_str(), info, answer);
-    runtime->ReleaseContext(context);
-    return ok ? U8(answer) : "failed: " + U8(info);
-  }
   CRF_Document* ScriptDocument() {
     CRF_Document* document = NewDocument();
     Run(document, RizivaStandIn());

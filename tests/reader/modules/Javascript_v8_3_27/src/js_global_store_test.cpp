@@ -74,17 +74,7 @@ class GlobalStore : public ScriptTest {
     ScriptTest::TearDown();
     ScriptTest::SetUp();
   }
-  // The text of the expression, in a job of the document.
-  std::string Ask(CRF_Document* document, const std::wstring& expression) {
-    if (!document) return "no document";
-    IRF_JSRuntime* runtime = document->GetJSRuntime();
-    IRF_JSContext* context = runtime->NewContext();
-    vx_wstring info, answer;
-    std::wstring script = L"RIZIVA.result.ret_val = String(" + expression + L");";
-    bool ok = context->EvalScriptString(script.c_str(), info, answer);
-    runtime->ReleaseContext(context);
-    return ok ? U8(answer) : "failed: " + U8(info);
-  }
+
   QString StoreOf(const std::string& path) {
     CRF_Document* document = CRF_Document::ParseFile(
         m_pReader.get(), vx_wstring::FromUTF8(path.c_str()).c_str(), RF_OPEN_LOCAL);

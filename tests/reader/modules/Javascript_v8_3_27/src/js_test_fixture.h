@@ -60,6 +60,8 @@ inline const wchar_t* RizivaStandIn() {
          L"    return name in this.sas ? this.sas[name] : { status: 'MISSING' }; } };";
 }
 
+inline std::string U8(const vx_wstring& text) { return text.UTF8Encode().c_str(); }
+
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,6 +94,17 @@ class ScriptTest : public ::testing::Test {
     if (ok) *ok = done;
     return info;
   }
+  // The text of the expression, in a job of the document of its own.
+  std::string Ask(CRF_Document* document, const std::wstring& expression) {
+    if (!document) return "no document";
+    IRF_JSRuntime* runtime = document->GetJSRuntime();
+    IRF_JSContext* context = runtime->NewContext();
+    vx_wstring info, answer;
+    std::wstring script = L"RIZIVA.result.ret_val = String(" + expression + L");";
+    bool ok = context->EvalScriptString(script.c_str(), info, answer);
+    runtime->ReleaseContext(context);
+    return ok ? U8(answer) : "failed: " + U8(info);
+  }
   QByteArray LogText() const {
     QFile file(m_pApp->GetLogDir() + QStringLiteral("/log.txt"));
     file.open(QIODevice::ReadOnly);
@@ -110,8 +123,6 @@ class ScriptTest : public ::testing::Test {
   std::unique_ptr<page_reader> m_pReader;
   std::vector<std::unique_ptr<CRF_Document>> m_Documents;
 };
-
-inline std::string U8(const vx_wstring& text) { return text.UTF8Encode().c_str(); }
 
 // A document's runtime with one context of the test's own, whose event
 // state the global functions see, and expressions evaluated in it.
