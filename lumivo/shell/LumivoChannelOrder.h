@@ -1,7 +1,9 @@
 // The page hears an object's property changes before the event that
 // announces them: QWebChannel sends signals at once but batches property
-// changes on a timer, so a page reading `reader.pageCount` in its
-// `documentReady` handler would otherwise read the old value.
+// changes, and holds a batch back until the page has acknowledged the
+// previous one (a page inside its start-up callback has not), so a page
+// reading `reader.pageCount` in its `documentReady` handler would otherwise
+// read the old value.
 #ifndef LUMIVO_CHANNEL_ORDER_H
 #define LUMIVO_CHANNEL_ORDER_H
 
@@ -20,7 +22,10 @@ class LumivoChannelOrder : public QObject {
   using channel_list = std::function<QList<QWebChannel*>()>;
   LumivoChannelOrder(QObject* object, channel_list channels);
 
-  // Sends the pending property updates of every channel now.
+  // Sends the pending property updates of every channel now, whether or
+  // not its page has acknowledged the previous batch: the page applies
+  // messages in the order they come, so it holds the values before it
+  // hears the event that follows.
   void Flush();
   int qt_metacall(QMetaObject::Call call, int id, void** args) override;
 

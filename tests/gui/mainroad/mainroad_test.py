@@ -419,16 +419,16 @@ def check_page(steps, events, emitted, client):
     form_url = client.settings_origin + "/form.pdf"
     check(len(ready) == 3, "documentReady at the open and after each signing's reload (%d)"
           % len(ready))
-    # At each reload the handler reads the document it reopened. (Qt's
-    # channel sends the event at once but holds property changes back while
-    # the page is still taking in its previous batch, so a count that the
-    # reload changed may still be the previous one there: only what names
-    # the document is compared; signatureCount and fieldCount, which count
-    # the signature fields signed or not, are shown.)
-    for when, state in zip(("certified reload", "signed reload"), ready[1:]):
-        check(state[:2] == [1, form_url],
-              "documentReady handler at the %s reads pageCount and fileURL (%s; "
-              "signatureCount, fieldCount %s)" % (when, state[:2], state[2:]))
+    # Inside its handler the page reads the state of the document just
+    # opened, at the first open (the page still inside its channel's start
+    # callback) and after each reload. signatureCount and fieldCount count
+    # the signature fields, signed or not: the form's own, then the
+    # certification's beside it.
+    for when, state, signatures in zip(("open", "certified reload", "signed reload"), ready,
+                                       (1, 2, 2)):
+        check(state == [1, form_url, signatures, len(F.FIELDS) + signatures - 1],
+              "documentReady handler at the %s reads pageCount, fileURL, signatureCount, "
+              "fieldCount %s" % (when, state))
     # The page's data reaches every script context: no script error.
     errors = [e["args"] for e in emitted if e["name"] == "javascriptError"]
     check(not errors, "no script error (%s)" % errors)

@@ -118,6 +118,20 @@ class Channel:
             await self.ws.send(json.dumps({"type": 4}))
         return message
 
+    def copies_at(self, name):
+        """The page's copies of the reader's properties when the first
+        `name` event reaches it: the init answer's values, then each update
+        received before the event."""
+        copies = {p[1]: p[3] for p in self.init["reader"]["properties"]}
+        by_index = {str(p[0]): p[1] for p in self.init["reader"]["properties"]}
+        for s in self.seen:
+            if s[0] == "signal" and s[1] == name:
+                return copies
+            if s[0] == "props":
+                for index, value in s[2].items():
+                    copies[by_index.get(index, index)] = value
+        return None
+
     async def wait_signal(self, name, count=1, timeout=60):
         end = time.time() + timeout
         while time.time() < end:
@@ -142,6 +156,9 @@ async def road(client, site, form, out):
     started = await ch.call("OpenURL2", url, save)
     check(started is True, "OpenURL2 starts the download (%s)" % started)
     check(await ch.wait_signal("documentReady"), "documentReady reaches the page")
+    # What a page's handler reads: the opened document's state, sent ahead
+    # of the event even while the page is still taking in a batch.
+    at_ready = ch.copies_at("documentReady") or {}
     # Let the batched property updates arrive.
     for _ in range(20):
         await ch.receive(0.1)
@@ -167,6 +184,10 @@ async def road(client, site, form, out):
           "attachmentCount %s = pdfdetach -list %s" % (ch.prop(now, "attachmentCount"),
                                                        attachments))
     check(ch.prop(now, "fileURL") == url, "fileURL is the opened URL")
+    check([at_ready.get("pageCount"), at_ready.get("fileURL"), at_ready.get("fieldCount")]
+          == [pages, url, fields],
+          "inside documentReady the page holds pageCount, fileURL, fieldCount %s"
+          % [at_ready.get("pageCount"), at_ready.get("fileURL"), at_ready.get("fieldCount")])
     check(ch.prop(now, "sURL") == save, "sURL is the save URL")
     downloads = [r for r in site.requests() if r["path"] == "/crf.pdf"]
     check(len(downloads) == 1, "one download (%d)" % len(downloads))
