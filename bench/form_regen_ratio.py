@@ -5,8 +5,10 @@
 the same generated forms of 100, 1,000 and 5,000 widgets (text, check box
 and combo box; bench/gen_form_widgets.py --count N). Runs are interleaved
 so that load from other processes hits all alike; each figure is the
-smallest user+system time of REPEAT runs, start-up included. vxform's own
-regen time (its regen_cpu_seconds line) is printed too.
+smallest user+system time of REPEAT runs, start-up included, and the
+vxform/qpdf ratio is given for the medians too. vxform's own regen time
+(its regen_cpu_seconds line) is printed too. vxform must report an
+appearance for every widget, and qpdf must find its output sound.
 
     bench/form_regen_ratio.py path/to/vxform path/to/vxsave [repeat] [count ...]
 
@@ -16,6 +18,7 @@ form is reported; when that tool is ours, the status is 1.
 import os
 import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -52,29 +55,40 @@ def main():
     status = 0
     measured = 0
     try:
-        print("widgets  vxform  (regen)    qpdf  vxsave-a  vxform/qpdf  vxform/vxsave")
+        print("widgets  vxform  (regen)    qpdf  vxsave-a  vxform/qpdf  vxform/vxsave"
+              "  median: vxform    qpdf  vxform/qpdf")
         for count in counts:
             form = os.path.join(scratch, "form%d.pdf" % count)
             subprocess.run(["python3", os.path.join(HERE, "gen_form_widgets.py"), form,
                             "--count", str(count)], check=True)
             out = os.path.join(scratch, "out.pdf")
             v = q = s = regen = float("inf")
+            vs, qs = [], []
             failed = []
             for _ in range(repeat):
                 t, text = cpu([vxform, form, "regen", "save", out], capture=True)
                 if t is None:
                     failed.append("vxform")
                 else:
-                    v = min(v, t)
+                    vs.append(t)
+                    made = None
                     for word in text.split():
                         if word.startswith("regen_cpu_seconds="):
                             regen = min(regen, float(word.split("=")[1]))
+                        if word.startswith("regen_widgets="):
+                            made = int(word.split("=")[1])
+                    check = subprocess.run(["qpdf", "--check", out], stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL).returncode
+                    if made != count or check not in (0, 3):
+                        print("%7d  vxform made %s of %d appearances; qpdf --check on its file: %d"
+                              % (count, made, count, check), file=sys.stderr)
+                        failed.append("vxform")
                 # qpdf exits 3 for warnings (check boxes without states).
                 t, _ = cpu(["qpdf", "--generate-appearances", form, out], ok=(0, 3))
                 if t is None:
                     failed.append("qpdf")
                 else:
-                    q = min(q, t)
+                    qs.append(t)
                 t, _ = cpu([vxsave, "-a", form, out])
                 if t is None:
                     failed.append("vxsave")
@@ -86,8 +100,11 @@ def main():
                     status = 1
                 continue
             measured += 1
-            print("%7d  %6.3f  (%5.3f)  %6.3f  %8.3f  %11.2f  %13.2f" %
-                  (count, v, regen, q, s, v / q if q else 0, v / s if s else 0))
+            v, q = min(vs), min(qs)
+            mv, mq = statistics.median(vs), statistics.median(qs)
+            print("%7d  %6.3f  (%5.3f)  %6.3f  %8.3f  %11.2f  %13.2f          %6.3f  %6.3f  %11.2f" %
+                  (count, v, regen, q, s, v / q if q else 0, v / s if s else 0, mv, mq,
+                   mv / mq if mq else 0))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     if not measured:

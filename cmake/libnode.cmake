@@ -27,3 +27,11 @@ set_target_properties(vxdep_libnode PROPERTIES
   IMPORTED_NO_SONAME FALSE)
 # BEFORE: these headers win over any other include folder holding V8's.
 target_include_directories(vxdep_libnode BEFORE INTERFACE ${VX_LIBNODE_INCLUDE})
+# libnode is the first library a program loads. Its own code refers to its
+# own exported symbols some 30,000 times (vtables, data), and the loader
+# looks each one up through the libraries in load order: behind the Qt
+# libraries that was half of a short run's CPU time before main. Its only
+# symbols that other libraries also define are template instances, the
+# same code wherever it comes from.
+target_link_options(vxdep_libnode INTERFACE
+  "LINKER:--push-state,--no-as-needed,${VX_LIBNODE_LIB},--pop-state")

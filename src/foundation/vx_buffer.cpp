@@ -4,6 +4,9 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <charconv>
+#include <system_error>
+
 #include "vx/vx_stream.h"
 #include "vx/vx_string.h"
 
@@ -186,10 +189,20 @@ namespace {
 
 // Number texts: "0" for either zero, else six decimals. Infinities and NaN
 // have no number syntax in the files we write ("inf" would corrupt the
-// object around it), so they are written as 0 too.
-int FormatFloat(double value, char* out, size_t size) {
-  if (value == 0 || !isfinite(value)) return snprintf(out, size, "0");
-  return snprintf(out, size, "%f", value);
+// object around it), so they are written as 0 too. to_chars gives the
+// digits "%f" gives (exact, ties to even) several times faster, and never
+// the locale's decimal comma: content streams are full of these numbers.
+// The longest text, DBL_MAX, has 309 integer digits.
+constexpr size_t kFloatTextSize = 320;
+size_t FormatFloat(double value, char (&out)[kFloatTextSize]) {
+  if (value == 0 || !isfinite(value)) {
+    out[0] = '0';
+    return 1;
+  }
+  std::to_chars_result made =
+      std::to_chars(out, out + kFloatTextSize, value, std::chars_format::fixed, 6);
+  VX_ASSERT(made.ec == std::errc());
+  return made.ec == std::errc() ? (size_t)(made.ptr - out) : 0;
 }
 
 }  // namespace
@@ -254,18 +267,9 @@ vx_bytetext_buf& vx_bytetext_buf::operator<<(unsigned long long value) {
 vx_bytetext_buf& vx_bytetext_buf::operator<<(float value) { return *this << (double)value; }
 
 vx_bytetext_buf& vx_bytetext_buf::operator<<(double value) {
-  // Large magnitudes print every integer digit; measure before formatting.
-  char small[64];
-  const int n = FormatFloat(value, small, sizeof small);
-  if (n < 0) return *this;
-  if ((size_t)n < sizeof small) {
-    AppendBlock(small, (size_t)n);
-    return *this;
-  }
-  const size_t start = m_DataSize;
-  if (!ExpandBuf((size_t)n + 1)) return *this;
-  FormatFloat(value, (char*)m_pBuffer + start, (size_t)n + 1);
-  m_DataSize = start + (size_t)n;
+  char text[kFloatTextSize];
+  const size_t n = FormatFloat(value, text);
+  if (n) AppendBlock(text, n);
   return *this;
 }
 

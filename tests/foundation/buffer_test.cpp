@@ -369,6 +369,14 @@ TEST(ByteTextBuf, Numbers) {
          return Bytes(b);
        },
        "0.000000"},
+      // Exact halves at the seventh decimal go to the even digit, as the
+      // C library's "%f" rounds them; the files written before keep their bytes.
+      {[] {
+         vx_bytetext_buf b;
+         b << 0.0078125 << ' ' << 0.0234375 << ' ' << -1.0000005 << ' ' << 2.5e-7;
+         return Bytes(b);
+       },
+       "0.007812 0.023438 -1.000001 0.000000"},
       // No number syntax for these: a text like "inf" would corrupt the file.
       {[] {
          vx_bytetext_buf b;

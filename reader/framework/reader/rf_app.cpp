@@ -128,7 +128,7 @@ CRF_App::CRF_App(const QString& organisation, const QString& application, const 
       m_pPkcs11Mgr(nullptr),
       m_pAutoSaveEngine(nullptr),
       m_pJSRuntimeFactory(nullptr),
-      m_bSslDefaultsChanged(false),
+      m_pPreviousSslDefaults(nullptr),
       m_pSetting(nullptr),
       m_pNAM(nullptr),
       m_pCertUrlNAM(nullptr),
@@ -168,7 +168,8 @@ CRF_App::~CRF_App() {
   delete m_pAutoSaveEngine;
   m_pAutoSaveEngine = nullptr;
   delete m_pSslHandler;
-  if (m_bSslDefaultsChanged) QSslConfiguration::setDefaultConfiguration(m_PreviousSslDefaults);
+  if (m_pPreviousSslDefaults) QSslConfiguration::setDefaultConfiguration(*m_pPreviousSslDefaults);
+  delete m_pPreviousSslDefaults;
   RF_LogClearFolders();
   vx_context::Destroy();
 }
@@ -182,8 +183,8 @@ void CRF_App::TrustApplicationCA() {
   if (!QFileInfo::exists(path)) return;
   QList<QSslCertificate> certs = QSslCertificate::fromPath(path, QSsl::Pem);
   if (certs.isEmpty()) return;
-  m_PreviousSslDefaults = QSslConfiguration::defaultConfiguration();
-  QSslConfiguration config = m_PreviousSslDefaults;
+  QSslConfiguration previous = QSslConfiguration::defaultConfiguration();
+  QSslConfiguration config = previous;
   QList<QSslCertificate> trusted = config.caCertificates();
   if (trusted.isEmpty()) trusted = QSslConfiguration::systemCaCertificates();
   for (const QSslCertificate& cert : certs) {
@@ -191,7 +192,7 @@ void CRF_App::TrustApplicationCA() {
   }
   config.setCaCertificates(trusted);
   QSslConfiguration::setDefaultConfiguration(config);
-  m_bSslDefaultsChanged = true;
+  if (!m_pPreviousSslDefaults) m_pPreviousSslDefaults = new QSslConfiguration(previous);
 }
 
 QString CRF_App::GetLogDir() const { return RF_GetAppDataDir() + QStringLiteral("/log"); }

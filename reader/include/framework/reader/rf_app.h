@@ -194,9 +194,10 @@ class CRF_App : public IRF_AppServices, public IRF_DocumentServices, public IRF_
   CRF_SqliteEngine* m_pAutoSaveEngine;
   IRF_JSRuntimeFactory* m_pJSRuntimeFactory;
   // The process's TLS defaults before the application's authority joined
-  // them; they come back when the application ends.
-  QSslConfiguration m_PreviousSslDefaults;
-  bool m_bSslDefaultsChanged;
+  // them; they come back when the application ends. Null until then: a
+  // TLS configuration initialises OpenSSL, which a run that never connects
+  // should not pay for at start-up.
+  QSslConfiguration* m_pPreviousSslDefaults;
   CRF_Setting* m_pSetting;
   QNetworkAccessManager* m_pNAM;
   QNetworkAccessManager* m_pCertUrlNAM;
