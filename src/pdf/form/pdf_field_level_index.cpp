@@ -119,8 +119,7 @@ pdf_level_answer pdf_field_level_index::Find(pdf_array* level, const std::string
   return PDF_LEVEL_FOUND;
 }
 
-void pdf_field_level_index::Added(pdf_array* level, pdf_dictionary* dict,
-                                  const std::string& part) {
+void pdf_field_level_index::Added(pdf_array* level, pdf_dictionary* dict, const std::string& part) {
   if (!m_pIndex) return;
   level_index& index = *m_pIndex;
   bool follows = index.array == level && !index.unusable &&
