@@ -10,12 +10,16 @@ getField, event and round, the answer stored as the field's text. Both
 report the sum of the calculated values, which must agree. REPEAT rounds
 (default 7), the two alternating; prints the smallest time and the median
 of each and the ratios jsbench / node. Use a Release build of jsbench.
+jsbench's stderr (the form events' log lines, echoed) goes to a file, shown
+when it fails: a pipe drained by this script would add its wake-ups to the
+CPU time measured.
 
     bench/js_calc_ratio.py path/to/jsbench [rounds] [repeat]
 """
 import statistics
 import subprocess
 import sys
+import tempfile
 
 FIELDS = 200
 
@@ -49,8 +53,13 @@ console.log('result ' + s.toFixed(2));
 
 
 def run(args):
-    out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
-    return dict(line.split(" ", 1) for line in out.strip().splitlines())
+    with tempfile.TemporaryFile() as err:
+        done = subprocess.run(args, stdout=subprocess.PIPE, stderr=err, text=True)
+        if done.returncode != 0:
+            err.seek(0)
+            sys.stderr.write(err.read()[-4000:].decode("utf-8", "replace"))
+            sys.exit("%s failed with status %d" % (args[0], done.returncode))
+    return dict(line.split(" ", 1) for line in done.stdout.strip().splitlines())
 
 
 def main():

@@ -1,8 +1,6 @@
 #include "form/pdf_field_level_index.h"
 
 #include <algorithm>
-#include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -13,7 +11,9 @@ namespace {
 // Below this many elements walking the array costs less than the index.
 const int kMinIndexed = 32;
 
-struct level_index {
+}  // namespace
+
+struct pdf_field_level_index::level_index {
   pdf_array* array = nullptr;
   // The array's elements as last seen, unresolved.
   std::vector<pdf_object*> elements;
@@ -27,12 +27,9 @@ struct level_index {
   bool unusable = false;
 };
 
-std::mutex g_Lock;
-std::unordered_map<const pdf_interactive_form*, std::unique_ptr<level_index>>& Indexes() {
-  static auto* indexes =
-      new std::unordered_map<const pdf_interactive_form*, std::unique_ptr<level_index>>;
-  return *indexes;
-}
+namespace {
+
+using level_index = pdf_field_level_index::level_index;
 
 bool Printable(const char* bytes, size_t length) {
   for (size_t i = 0; i < length; i++) {
@@ -100,17 +97,18 @@ void Erase(std::vector<pdf_dictionary*>& list, pdf_dictionary* dict) {
 
 }  // namespace
 
-pdf_level_answer PDF_FieldLevelFind(const pdf_interactive_form* form, pdf_array* level,
-                                    const std::string& part, pdf_dictionary*& found) {
+pdf_field_level_index::pdf_field_level_index() = default;
+pdf_field_level_index::~pdf_field_level_index() = default;
+
+pdf_level_answer pdf_field_level_index::Find(pdf_array* level, const std::string& part,
+                                             pdf_dictionary*& found) {
   found = nullptr;
-  if (!form || !level || part.empty() || level->GetCount() < kMinIndexed ||
+  if (!level || part.empty() || level->GetCount() < kMinIndexed ||
       !Printable(part.data(), part.size()))
     return PDF_LEVEL_UNKNOWN;
-  std::lock_guard<std::mutex> hold(g_Lock);
-  std::unique_ptr<level_index>& slot = Indexes()[form];
-  if (!slot) slot.reset(new level_index);
-  if (!SameElements(*slot, level)) Build(*slot, level);
-  const level_index& index = *slot;
+  if (!m_pIndex) m_pIndex.reset(new level_index);
+  if (!SameElements(*m_pIndex, level)) Build(*m_pIndex, level);
+  const level_index& index = *m_pIndex;
   if (index.unusable) return PDF_LEVEL_UNKNOWN;
   for (pdf_dictionary* dict : index.specials)
     if (SpecialMatches(dict, part)) return PDF_LEVEL_UNKNOWN;
@@ -121,35 +119,29 @@ pdf_level_answer PDF_FieldLevelFind(const pdf_interactive_form* form, pdf_array*
   return PDF_LEVEL_FOUND;
 }
 
-void PDF_FieldLevelAdded(const pdf_interactive_form* form, pdf_array* level, pdf_dictionary* dict,
-                         const std::string& part) {
-  std::lock_guard<std::mutex> hold(g_Lock);
-  auto it = Indexes().find(form);
-  if (it == Indexes().end()) return;
-  level_index& index = *it->second;
+void pdf_field_level_index::Added(pdf_array* level, pdf_dictionary* dict, const std::string& part) {
+  if (!m_pIndex) return;
+  level_index& index = *m_pIndex;
   bool follows = index.array == level && !index.unusable &&
                  (size_t)level->GetCount() == index.elements.size() + 1 &&
                  level->GetDict(level->GetCount() - 1) == dict;
   if (!follows || !Printable(part.data(), part.size()) || !index.keys.emplace(dict, part).second) {
-    Indexes().erase(it);
+    m_pIndex.reset();
     return;
   }
   index.elements.push_back(level->GetElement(level->GetCount() - 1));
   index.names[part].push_back(dict);
 }
 
-void PDF_FieldLevelRemoved(const pdf_interactive_form* form, pdf_array* level, int index_at,
-                           pdf_dictionary* dict) {
-  std::lock_guard<std::mutex> hold(g_Lock);
-  auto it = Indexes().find(form);
-  if (it == Indexes().end()) return;
-  level_index& index = *it->second;
+void pdf_field_level_index::Removed(pdf_array* level, int index_at, pdf_dictionary* dict) {
+  if (!m_pIndex) return;
+  level_index& index = *m_pIndex;
   auto key = index.keys.find(dict);
   bool follows = index.array == level && !index.unusable && index_at >= 0 &&
                  (size_t)index_at < index.elements.size() &&
                  (size_t)level->GetCount() + 1 == index.elements.size() && key != index.keys.end();
   if (!follows) {
-    Indexes().erase(it);
+    m_pIndex.reset();
     return;
   }
   index.elements.erase(index.elements.begin() + index_at);
@@ -162,7 +154,4 @@ void PDF_FieldLevelRemoved(const pdf_interactive_form* form, pdf_array* level, i
   index.keys.erase(key);
 }
 
-void PDF_FieldLevelDrop(const pdf_interactive_form* form) {
-  std::lock_guard<std::mutex> hold(g_Lock);
-  Indexes().erase(form);
-}
+void pdf_field_level_index::Drop() { m_pIndex.reset(); }

@@ -222,7 +222,8 @@ pdf_interactive_form::pdf_interactive_form(pdf_document* doc, int bGenerateAP)
       m_ControlMap(10),
       m_Loaded(10),
       m_pFormNotify(nullptr),
-      m_pXFAForm(nullptr) {
+      m_pXFAForm(nullptr),
+      m_pLevelIndex(new pdf_field_level_index) {
   m_pAPUsage = nullptr;
   RegisterDocumentForm(this, true);
   m_pFieldTree = new pdf_field_tree;
@@ -245,7 +246,6 @@ pdf_interactive_form::pdf_interactive_form(pdf_document* doc, int bGenerateAP)
 
 pdf_interactive_form::~pdf_interactive_form() {
   RegisterDocumentForm(this, false);
-  PDF_FieldLevelDrop(this);
   delete m_pAPUsage;
   VX_POSITION pos = m_ControlMap.GetStartPosition();
   while (pos) {

@@ -197,7 +197,7 @@ pdf_form_field* pdf_interactive_form::CreateField(pdf_dictionary* dict, const vx
     // The top level of a large form answers from its name index.
     std::string plain = parent == m_pFormDict ? PlainPart(part, plain_bytes) : std::string();
     pdf_level_answer answer =
-        plain.empty() ? PDF_LEVEL_UNKNOWN : PDF_FieldLevelFind(this, level, plain, found);
+        plain.empty() ? PDF_LEVEL_UNKNOWN : m_pLevelIndex->Find(level, plain, found);
     for (int i = 0; answer == PDF_LEVEL_UNKNOWN && level && i < level->GetCount(); i++) {
       pdf_dictionary* kid = level->GetDict(i);
       if (kid && HasName(kid, part, plain_bytes)) {
@@ -221,7 +221,7 @@ pdf_form_field* pdf_interactive_form::CreateField(pdf_dictionary* dict, const vx
       }
       level->AddReference(m_pDocument, node->GetObjNum());
       if (parent == m_pFormDict)
-        PDF_FieldLevelAdded(this, level, node, std::string(bytes.c_str(), bytes.GetLength()));
+        m_pLevelIndex->Added(level, node, std::string(bytes.c_str(), bytes.GetLength()));
       level = node->GetArray("Kids");
       parent = node;
     } else if (!last) {
@@ -236,7 +236,7 @@ pdf_form_field* pdf_interactive_form::CreateField(pdf_dictionary* dict, const vx
       kids->AddReference(m_pDocument, MakeIndirect(m_pDocument, found));
       merged->SetAt("Kids", kids);
       if (parent != m_pFormDict) merged->SetAtReference("Parent", m_pDocument, parent->GetObjNum());
-      if (parent == m_pFormDict) PDF_FieldLevelDrop(this);
+      if (parent == m_pFormDict) m_pLevelIndex->Drop();
       RemoveFirst(level, found);
       level->AddReference(m_pDocument, merged->GetObjNum());
       found->RemoveAt("T");
@@ -247,7 +247,7 @@ pdf_form_field* pdf_interactive_form::CreateField(pdf_dictionary* dict, const vx
   }
   if (top && encode) {
     // Names rewritten in place: the index no longer knows them.
-    PDF_FieldLevelDrop(this);
+    m_pLevelIndex->Drop();
     UpdateEncodeFieldName(top, 0);
   }
   return AddTerminalField(dict);
@@ -297,7 +297,7 @@ pdf_form_control* pdf_interactive_form::AddWidgetToField(pdf_form_field*& field,
         m_pFormDict->SetAt("Fields", level);
       }
     }
-    if (!up) PDF_FieldLevelDrop(this);
+    if (!up) m_pLevelIndex->Drop();
     RemoveFirst(level, fd);
     level->AddReference(m_pDocument, nf->GetObjNum());
     field->m_pDict = nf;
@@ -358,7 +358,7 @@ void pdf_interactive_form::UnlinkFieldDict(pdf_dictionary* dict) {
     if (!parent) {
       pdf_array* fields = m_pFormDict ? m_pFormDict->GetArray("Fields") : nullptr;
       int at = RemoveFirst(fields, current);
-      if (at >= 0) PDF_FieldLevelRemoved(this, fields, at, current);
+      if (at >= 0) m_pLevelIndex->Removed(fields, at, current);
       return;
     }
     pdf_array* kids = parent->GetArray("Kids");

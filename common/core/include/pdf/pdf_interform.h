@@ -22,6 +22,7 @@
 #define PDF_INTERFORM_H
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -40,6 +41,7 @@ class pdf_document;
 class pdf_fdf_document;
 class vx_dib_source;
 class pdf_font;
+class pdf_field_level_index;
 class pdf_interactive_form;
 class pdf_form_field;
 class pdf_form_control;
@@ -921,6 +923,9 @@ class pdf_interactive_form : public vx_object {
   pdf_form_notify* m_pFormNotify;                 // not owned
   pdf_xfa_form* m_pXFAForm;                       // owned
   vx_objectarray_tmpl<vx_wstring> m_PickedFiles;  // files the user picked
+  // Top-level field names of a large form, for adding and renaming without
+  // walking every sibling.
+  std::unique_ptr<pdf_field_level_index> m_pLevelIndex;
 };
 
 // The form dictionary's fonts and default appearance over any form

@@ -28,6 +28,10 @@ struct CJS_Watchdog::State {
   std::map<long long, Job> jobs;
   long long next = 1;
   bool quit = false;
+  // What the thread sleeps until, while it sleeps; the earliest time when
+  // it is awake. A job due later needs no wake-up: waking the thread for
+  // every nested script job cost more than the job.
+  Clock::time_point sleepsUntil = Clock::time_point::min();
   std::thread thread;
 
   void Run() {
@@ -41,11 +45,15 @@ struct CJS_Watchdog::State {
         if (entry.second.deadline < first) first = entry.second.deadline;
       }
       if (!any) {
+        sleepsUntil = Clock::time_point::max();
         wake.wait(held);
+        sleepsUntil = Clock::time_point::min();
         continue;
       }
       if (Clock::now() < first) {
+        sleepsUntil = first;
         wake.wait_until(held, first);
+        sleepsUntil = Clock::time_point::min();
         continue;
       }
       Clock::time_point now = Clock::now();
@@ -88,7 +96,7 @@ long long CJS_Watchdog::Arm(std::chrono::milliseconds limit, const void* group, 
   job.group = group;
   job.stop = std::move(stop);
   job.resume = std::move(resume);
-  m_pState->wake.notify_all();
+  if (job.deadline < m_pState->sleepsUntil) m_pState->wake.notify_all();
   return id;
 }
 

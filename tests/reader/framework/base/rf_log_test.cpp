@@ -1,5 +1,9 @@
 #include "framework/base/rf_log.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -163,6 +167,63 @@ TEST_F(RFLogTest, LargeLogMovesAside) {
   RF_Log(RF_LOG_GENERAL, "fresh");
   EXPECT_LT(QFileInfo(log).size(), 100);
   EXPECT_FALSE(RF_LogRotate(m_root + QStringLiteral("/nowhere")));
+}
+
+// The log stays open between lines; a file moved aside or removed under it
+// must not swallow the next lines.
+TEST_F(RFLogTest, LogMovedOrRemovedStartsAFreshFile) {
+  const QString log = m_logDir + QStringLiteral("/log.txt");
+  const QString aside = m_logDir + QStringLiteral("/aside.txt");
+  const struct {
+    const char* name;
+    bool (*away)(const QString& log, const QString& aside, const QString& folder);
+    bool keptAside;
+  } cases[] = {
+      {"moved aside",
+       [](const QString& l, const QString& a, const QString&) { return QFile::rename(l, a); },
+       true},
+      {"removed", [](const QString& l, const QString&, const QString&) { return QFile::remove(l); },
+       false},
+      {"folder removed",
+       [](const QString&, const QString&, const QString& f) { return QDir(f).removeRecursively(); },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(aside);
+    QFile::remove(log);
+    RF_Log(RF_LOG_GENERAL, "before");
+    ASSERT_TRUE(c.away(log, aside, m_logDir));
+    RF_Log(RF_LOG_GENERAL, "after");
+    RF_Log(RF_LOG_GENERAL, "again");
+    QList<QByteArray> lines = LogText().split('\n');
+    ASSERT_EQ(3, lines.size());
+    EXPECT_TRUE(lines[0].endsWith(": after\r"));
+    EXPECT_TRUE(lines[1].endsWith(": again\r"));
+    if (c.keptAside) {
+      EXPECT_TRUE(Read(aside).endsWith(": before\r\n"));
+    }
+  }
+}
+
+// A line is in the file when the call returns: a process killed right
+// after it keeps it.
+TEST_F(RFLogTest, LineSurvivesAKillRightAfterIt) {
+  RF_Log(RF_LOG_GENERAL, "opened");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RF_Log(RF_LOG_SCRIPT, "last words");
+    raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFSIGNALED(status));
+  QList<QByteArray> lines = LogText().split('\n');
+  ASSERT_EQ(3, lines.size());
+  EXPECT_TRUE(lines[0].endsWith(": opened\r"));
+  EXPECT_TRUE(lines[1].endsWith(": last words\r"));
 }
 
 TEST_F(RFLogTest, ThreadsNeverInterleaveWithinALine) {
