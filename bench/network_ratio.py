@@ -6,7 +6,10 @@ Starts the tests' stand-in server on 127.0.0.1, makes a file of SIZE MiB
 other processes hits both alike: downloads it with vxfetch and with curl,
 and uploads it (multipart, part "tabrix_file") with each. Prints the
 smallest and the median CPU time (user + system of the client process) of
-each and the ratios vxfetch / curl. Use a Release build of vxfetch.
+each and the ratios vxfetch / curl. A 1 KiB upload by each, timed the same
+way, shows what start-up alone costs, and the upload's ratio is also
+printed with that subtracted (the transfer itself). Use a Release build of
+vxfetch.
 
     bench/network_ratio.py path/to/vxfetch [size_mib] [repeat]
 """
@@ -44,6 +47,9 @@ def main(argv):
         source = os.path.join(work, "source.pdf")
         with open(source, "wb") as out:
             out.write(os.urandom(size << 20))
+        tiny = os.path.join(work, "tiny.pdf")
+        with open(tiny, "wb") as out:
+            out.write(os.urandom(1024))
         with open(source, "rb") as data:
             md5 = hashlib.md5(data.read()).hexdigest()
         script = os.path.join(work, "script.json")
@@ -64,7 +70,8 @@ def main(argv):
             env["HOME"] = work
             env["QT_QPA_PLATFORM"] = "offscreen"
             got = os.path.join(work, "got.pdf")
-            times = {key: [] for key in ("vx down", "curl down", "vx up", "curl up")}
+            times = {key: [] for key in ("vx down", "curl down", "vx up", "curl up",
+                                         "vx tiny", "curl tiny")}
             for _ in range(repeat):
                 runs = [
                     ("vx down", [vxfetch, "download", base + "/file", got]),
@@ -73,6 +80,10 @@ def main(argv):
                     ("curl up", ["curl", "-s", "-f", "-o", "/dev/null", "-F",
                                  "tabrix_file=@%s;filename=bench.pdf" % source,
                                  base + "/upload"]),
+                    ("vx tiny", [vxfetch, "upload", base + "/upload", tiny]),
+                    ("curl tiny", ["curl", "-s", "-f", "-o", "/dev/null", "-F",
+                                   "tabrix_file=@%s;filename=bench.pdf" % tiny,
+                                   base + "/upload"]),
                 ]
                 for key, args in runs:
                     times[key].append(cpu_seconds(args, env))
@@ -80,11 +91,16 @@ def main(argv):
                         with open(got, "rb") as data:
                             if hashlib.md5(data.read()).hexdigest() != md5:
                                 sys.exit("%s: the download differs from the source" % key)
+            # Every large upload (two a round) and every small one arrived whole.
+            sizes = []
             with open(log) as lines:
                 for line in lines:
                     entry = json.loads(line)
-                    if entry["path"] == "/upload" and entry["body_size"] < (size << 20):
-                        sys.exit("an upload arrived short")
+                    if entry["path"] == "/upload":
+                        sizes.append(entry["body_size"])
+            if (sum(1 for n in sizes if n >= (size << 20)) != 2 * repeat or
+                    sum(1 for n in sizes if 1024 <= n < (size << 20)) != 2 * repeat):
+                sys.exit("an upload arrived short")
         finally:
             server.kill()
             server.wait()
@@ -95,6 +111,13 @@ def main(argv):
         for label, pick in (("best", min), ("median", statistics.median)):
             vx, curl = pick(times["vx " + what]), pick(times["curl " + what])
             print("%-8s %-6s %9.3f %7.3f %6.2fx" % (name, label, vx, curl, vx / curl if curl else 0))
+    for label, pick in (("best", min), ("median", statistics.median)):
+        vx, curl = pick(times["vx tiny"]), pick(times["curl tiny"])
+        print("%-8s %-6s %9.3f %7.3f %6.2fx" % ("1 KiB up", label, vx, curl, vx / curl if curl else 0))
+    for label, pick in (("best", min), ("median", statistics.median)):
+        vx = pick(times["vx up"]) - pick(times["vx tiny"])
+        curl = pick(times["curl up"]) - pick(times["curl tiny"])
+        print("%-8s %-6s %9.3f %7.3f %6.2fx" % ("transfer", label, vx, curl, vx / curl if curl > 0 else 0))
     return 0
 
 

@@ -182,11 +182,24 @@ bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QStrin
                                     vxi_stream_reader* data) {
   int size = data ? data->GetSize() : -1;
   // The body holds a copy: the caller's stream may go before the upload ends.
+  // It goes into a file in memory where the system has them: a large copy
+  // in process memory cost more than the whole transfer.
+  bool readFailed = false;
   QByteArray body, contentType;
-  if (size < 0 ||
-      !RF_NetUploadBodyBytes(
-          m_FileName, size, [data, size](char* out) { return data->ReadAt(0, out, size) != 0; },
-          body, contentType)) {
+  std::unique_ptr<QIODevice> device;
+  if (size >= 0) {
+    device.reset(RF_NetNewUploadBodyFile(
+        m_FileName, size,
+        [data](qint64 at, char* out, int n) {
+          return data->ReadAt(static_cast<int>(at), out, n) != 0;
+        },
+        contentType, readFailed));
+  }
+  if (size < 0 || readFailed ||
+      (!device &&
+       !RF_NetUploadBodyBytes(
+           m_FileName, size, [data, size](char* out) { return data->ReadAt(0, out, size) != 0; },
+           body, contentType))) {
     RF_Log(RF_LOG_GENERAL, "Network Error: the upload's stream could not be read");
     deleteLater();
     return false;
@@ -197,7 +210,14 @@ bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QStrin
   }
   QNetworkRequest request = UploadRequest(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-  Watch(manager->post(request, body));
+  if (!device) {
+    Watch(manager->post(request, body));
+    return true;
+  }
+  request.setHeader(QNetworkRequest::ContentLengthHeader, device->size());
+  QNetworkReply* reply = manager->post(request, device.get());
+  device.release()->setParent(reply);
+  Watch(reply);
   return true;
 }
 

@@ -266,6 +266,78 @@ bool RF_NetUploadBodyBytes(const QString& fileName, int size,
 
 namespace {
 
+bool WriteAll(int fd, const char* data, qint64 size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, static_cast<size_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+QIODevice* RF_NetNewUploadBodyFile(const QString& fileName, qint64 size,
+                                   const std::function<bool(qint64, char*, int)>& read,
+                                   QByteArray& contentType, bool& readFailed) {
+  readFailed = false;
+  if (size < 0) return nullptr;
+  // A file with no name in any folder: nobody else can open or change it,
+  // and it goes when the device closes it.
+  int fd = memfd_create("lumivo-upload", MFD_CLOEXEC);
+  if (fd < 0) return nullptr;
+  QByteArray boundary = RF_NetNewBoundary(QByteArray());
+  QByteArray head = "--" + boundary + "\r\n" + PartHeaders(fileName) + "\r\n";
+  QByteArray tail = "\r\n--" + boundary + "--\r\n";
+  bool ok = WriteAll(fd, head.constData(), head.size());
+  // Read through one small buffer; the end of the last piece stays in front
+  // of the next one so that a boundary across two pieces is found too.
+  const int kPiece = 1 << 20;
+  const int keepMax = boundary.size() - 1;
+  QByteArray buffer(keepMax + kPiece, Qt::Uninitialized);
+  int kept = 0;
+  for (qint64 at = 0; ok && at < size;) {
+    const int n = static_cast<int>(qMin<qint64>(kPiece, size - at));
+    if (!read(at, buffer.data() + kept, n)) {
+      readFailed = true;
+      ok = false;
+      break;
+    }
+    // As good as never with 192 random bits; the caller then builds the
+    // body in memory, where a boundary the bytes lack is chosen.
+    if (Contains(QByteArray::fromRawData(buffer.constData(), kept + n), boundary)) {
+      ok = false;
+      break;
+    }
+    ok = WriteAll(fd, buffer.constData() + kept, n);
+    at += n;
+    const int keep = qMin(kept + n, keepMax);
+    memmove(buffer.data(), buffer.constData() + kept + n - keep, static_cast<size_t>(keep));
+    kept = keep;
+  }
+  ok = ok && WriteAll(fd, tail.constData(), tail.size()) && lseek(fd, 0, SEEK_SET) == 0;
+  QFile* file = nullptr;
+  if (ok) {
+    file = new QFile;
+    // Unbuffered: the network stack reads in pieces of its own.
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
+      delete file;
+      file = nullptr;
+    }
+  }
+  if (!file) {
+    close(fd);
+    return nullptr;
+  }
+  contentType = "multipart/form-data; boundary=" + boundary;
+  return file;
+}
+
+namespace {
+
 // Head, file bytes and tail read one after the other, from where they are.
 class UploadBodyDevice : public QIODevice {
  public:

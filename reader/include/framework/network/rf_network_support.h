@@ -73,6 +73,18 @@ bool RF_NetUploadBodyBytes(const QString& fileName, int size,
                            const std::function<bool(char*)>& fill, QByteArray& body,
                            QByteArray& contentType);
 
+// The same body for `size` bytes that `read` copies piece by piece (from
+// an offset, at most 1 MiB at a time; false when it could not), written
+// into a private file in memory: an open, random-access device of the whole
+// body, with a random boundary the bytes do not contain, and its
+// Content-Type. A large body then costs no fresh process memory, which is
+// much dearer to make than the file's. Null when no such file could be made
+// or the bytes hold the boundary (build the body in memory then), and also
+// when reading failed, which sets `readFailed`.
+QIODevice* RF_NetNewUploadBodyFile(const QString& fileName, qint64 size,
+                                   const std::function<bool(qint64, char*, int)>& read,
+                                   QByteArray& contentType, bool& readFailed);
+
 // The same body read in place from `data` (which the device shares, never
 // copies): an open, random-access device of the whole body, with a random
 // boundary the bytes do not contain, and its Content-Type. A large upload

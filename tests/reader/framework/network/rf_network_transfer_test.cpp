@@ -2,6 +2,7 @@
 // server: one outcome per transfer, then the object is gone; downloads
 // byte-equal to the served file in a private folder; uploads whose part
 // reads back as curl -F's does.
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -403,6 +404,82 @@ TEST_F(NetworkTransferTest, UploadThatCannotStart) {
   EXPECT_TRUE(WaitGone(net));
   EXPECT_EQ(0, out.count);
   EXPECT_TRUE(m_Server.Requests().isEmpty());
+}
+
+// A document held by the engine: the bytes, or a failed read from `failAt` on.
+class BytesReader : public vxi_stream_reader {
+ public:
+  BytesReader(const QByteArray& bytes, int failAt) : m_Bytes(bytes), m_nFailAt(failAt) {}
+  int GetSize() const override { return m_Bytes.size(); }
+  int GetPos() const override { return m_nPos; }
+  VX_BOOL SeekPos(int pos) override {
+    m_nPos = pos;
+    return TRUE;
+  }
+  VX_BOOL Read(void* buf, int size) override {
+    if (!ReadAt(m_nPos, buf, size)) return FALSE;
+    m_nPos += size;
+    return TRUE;
+  }
+  VX_BOOL ReadAt(int offset, void* buf, int size) override {
+    if (offset < 0 || size < 0 || offset + size > m_Bytes.size()) return FALSE;
+    if (m_nFailAt >= 0 && offset + size > m_nFailAt) return FALSE;
+    memcpy(buf, m_Bytes.constData() + offset, static_cast<size_t>(size));
+    return TRUE;
+  }
+
+ private:
+  QByteArray m_Bytes;
+  int m_nFailAt;
+  int m_nPos = 0;
+};
+
+// The engine's bytes are copied in pieces of 1 MiB: sizes about a piece's
+// length arrive whole and in order, and a read failing past the first piece
+// starts no upload (nothing half-read reaches the server).
+TEST_F(NetworkTransferTest, StreamUploadArrivesWholeAcrossPieces) {
+  ASSERT_TRUE(StartServer());
+  const int piece = 1 << 20;
+  QByteArray bytes(2 * piece + 4099, Qt::Uninitialized);
+  for (int i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(QRandomGenerator::global()->generate() & 0xff);
+  // Dash lines across the end of the first piece, as a body's boundary line looks.
+  bytes.replace(piece - 8, 16, "\r\n------Lumivo");
+  const int sizes[] = {1, piece - 1, piece, piece + 1, bytes.size()};
+  for (int size : sizes) {
+    SCOPED_TRACE(size);
+    QByteArray source = bytes.left(size);
+    Outcome out;
+    QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+    net->m_FileName = QStringLiteral("form.pdf");
+    Record(net, &out);
+    {
+      // Gone before the upload ends, as the caller's may be.
+      BytesReader reader(source, -1);
+      ASSERT_TRUE(
+          net->Tabrix_uploadFile(&m_Manager, m_Server.Url(QStringLiteral("/upload")), &reader));
+    }
+    EXPECT_TRUE(WaitGone(net, 20000));
+    EXPECT_EQ(QStringLiteral("success"), out.kind);
+    QList<QJsonObject> requests = m_Server.Requests();
+    ASSERT_FALSE(requests.isEmpty());
+    QJsonArray parts = requests.last()["parts"].toArray();
+    ASSERT_EQ(1, parts.size());
+    QJsonObject part = parts[0].toObject();
+    EXPECT_EQ(size, part["size"].toInt());
+    EXPECT_EQ(QCryptographicHash::hash(source, QCryptographicHash::Md5).toHex().toStdString(),
+              part["md5"].toString().toStdString());
+  }
+  int before = m_Server.Requests().size();
+  Outcome out;
+  QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+  Record(net, &out);
+  BytesReader failing(bytes, piece + 10);
+  EXPECT_FALSE(
+      net->Tabrix_uploadFile(&m_Manager, m_Server.Url(QStringLiteral("/upload")), &failing));
+  EXPECT_TRUE(WaitGone(net));
+  EXPECT_EQ(0, out.count);
+  EXPECT_EQ(before, m_Server.Requests().size());
 }
 
 // The part "tabrix_file" parses (Python's email.parser) into the source
