@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Times rendering every page of each file with vxrender beside mutool draw
 and pdftoppm, each file a whole process pinned to one core, the tools in
-turns, best of several runs (user + system CPU time), for PNG output, raw
-output and no output, and sums the bytes written.
+turns, best and median of several runs (user + system CPU time), for PNG
+output, raw output and no output, with the peak resident size of each, and
+sums the bytes written. Per file it prints vxrender with no output against
+mutool drawing to /dev/null (best and median ratio, peak sizes).
 
     bench/render_table.py path/to/vxrender [--before path/to/older/vxrender]
                           [--dpi 72 150 300] [--runs N] [--cpu C] [--corpus DIR]
@@ -15,7 +17,6 @@ program that failed is ours, the script exits with status 1.
 """
 import argparse
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -26,15 +27,27 @@ from bench_files import need_tools, pdf_files
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def run(cmd, cpu):
-    """User + system seconds of one run; None when the command fails."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    code = subprocess.run(["taskset", "-c", str(cpu)] + cmd, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL).returncode
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if code != 0:
+def run(cmd, cpu, scratch):
+    """(user + system seconds, peak resident KB) of one run; None when the
+    command fails. The peak comes from /usr/bin/time, whose small process
+    is what the tool starts from, rather than a copy of this script."""
+    sizes = os.path.join(scratch, "peak")
+    proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", sizes, "taskset", "-c", str(cpu)] +
+                            cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            stdin=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
         return None
-    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    with open(sizes) as f:
+        peak = int(f.read().split()[-1])
+    return usage.ru_utime + usage.ru_stime, peak
+
+
+def median(values):
+    v = sorted(values)
+    n = len(v)
+    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
 
 
 def folder_bytes(folder):
@@ -55,7 +68,7 @@ def main():
     ap.add_argument("--corpus", help="a folder or file of PDF files")
     args = ap.parse_args()
     vx = os.path.abspath(args.vxrender)
-    need_tools(vx, "mutool", "pdftoppm", "taskset")
+    need_tools(vx, "mutool", "pdftoppm", "taskset", "/usr/bin/time")
     if args.before:
         need_tools(os.path.abspath(args.before))
     out = tempfile.mkdtemp(prefix="vx_render_table_")
@@ -79,6 +92,8 @@ def main():
                      ("mutool pam", ["mutool", "draw", "-q", "-r", r] + vp +
                       ["-F", "pam", "-o", o + "-%d.pam", pdf]),
                      ("mutool none", ["mutool", "draw", "-q", "-r", r] + vp + [pdf]),
+                     ("mutool null", ["mutool", "draw", "-q", "-r", r] + vp +
+                      ["-F", "pnm", "-o", "/dev/null", pdf]),
                      ("pdftoppm png", ["pdftoppm", "-r", r] + pp + ["-png", pdf, o]),
                      ("pdftoppm ppm", ["pdftoppm", "-r", r] + pp + [pdf, o])]
                 if args.before:
@@ -88,17 +103,22 @@ def main():
 
             names = [n for n, _ in configs(files[0])]
             seconds = dict.fromkeys(names, 0.0)
+            medians = dict.fromkeys(names, 0.0)
+            peaks = dict.fromkeys(names, 0)
             sizes = dict.fromkeys(names, 0)
             measured = 0
+            print("%d dpi, per file: vxrender none / mutool -F pnm -o /dev/null "
+                  "(CPU best, median; peak KB of each)" % dpi)
             for pdf in files:
-                best = dict.fromkeys(names, None)
+                times = {n: [] for n in names}
+                peak = dict.fromkeys(names, 0)
                 written = dict.fromkeys(names, 0)
                 failed = False
                 for round_ in range(args.runs):
                     for name, cmd in configs(pdf):
-                        t = run(cmd, args.cpu)
+                        got = run(cmd, args.cpu, scratch)
                         size = folder_bytes(out)
-                        if t is None:
+                        if got is None:
                             # Ours failing is an error; a reference tool
                             # refusing a file it cannot read is noted.
                             ours = name.startswith(("vxrender", "before"))
@@ -110,23 +130,36 @@ def main():
                             continue
                         if round_ == 0:
                             written[name] = size
-                        if best[name] is None or t < best[name]:
-                            best[name] = t
+                        times[name].append(got[0])
+                        peak[name] = max(peak[name], got[1])
                 # A file with a failed run stays out of every column alike.
                 if failed:
                     continue
                 measured += 1
                 for name in names:
-                    seconds[name] += best[name]
+                    seconds[name] += min(times[name])
+                    medians[name] += median(times[name])
+                    peaks[name] = max(peaks[name], peak[name])
                     sizes[name] += written[name]
+                ours, theirs = times["vxrender none"], times["mutool null"]
+                print("  %5.2fx best %5.2fx median  %7d KB / %7d KB  %s" %
+                      (min(ours) / max(min(theirs), 1e-9), median(ours) / max(median(theirs), 1e-9),
+                       peak["vxrender none"], peak["mutool null"], os.path.basename(pdf)))
             if not measured:
                 print("error: nothing was measured", file=sys.stderr)
                 return 1
-            print("%d dpi, %d files (user+sys seconds, best of %d)" % (dpi, measured, args.runs))
+            print("%d dpi, %d files (user+sys seconds, best and median of %d; largest peak)" %
+                  (dpi, measured, args.runs))
             base = seconds["mutool png"] or 1e-9
             for name in names:
-                print("  %-14s %8.3f s  %5.2fx mutool png  %11d bytes" %
-                      (name, seconds[name], seconds[name] / base, sizes[name]))
+                print("  %-14s %8.3f s best %8.3f s median  %5.2fx mutool png  %8d KB  %11d bytes" %
+                      (name, seconds[name], medians[name], seconds[name] / base, peaks[name],
+                       sizes[name]))
+            null_best = seconds["mutool null"] or 1e-9
+            null_median = medians["mutool null"] or 1e-9
+            print("  vxrender none / mutool null: best %.2fx, median %.2fx, peak %.2fx" %
+                  (seconds["vxrender none"] / null_best, medians["vxrender none"] / null_median,
+                   peaks["vxrender none"] / max(peaks["mutool null"], 1)))
     finally:
         shutil.rmtree(out, ignore_errors=True)
         shutil.rmtree(scratch, ignore_errors=True)

@@ -16,11 +16,13 @@
 #include <string.h>
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -82,6 +84,124 @@ class page_pixels {
   uint8_t* m_pData = nullptr;
   size_t m_Size = 0;
 };
+
+#if defined(__linux__)
+// Addresses for a whole page of pixels where only the band being drawn
+// has memory: one band's worth, moved to each band's place in turn (the
+// pages move, nothing is faulted in again), the rest of the page reserved
+// without access, so that a stray access outside the band faults instead
+// of touching other data. Bands start on page boundaries (rows a multiple
+// of 512, the pitch of whole 4 KiB). A page that must be drawn whole gets
+// ordinary memory for all its rows.
+class band_window {
+ public:
+  ~band_window() {
+    Close();
+    if (m_pBand) munmap(m_pBand, m_BandBytes);
+  }
+
+  // The page's pixels: `height` rows of `pitch` bytes, bands of
+  // `band_rows`, a band a whole number of 2 MiB pages; null when the
+  // memory is refused.
+  uint8_t* Open(size_t pitch, int height, int band_rows) {
+    Close();
+    const size_t band_bytes = pitch * band_rows;
+    if (band_bytes != m_BandBytes) {
+      if (m_pBand) munmap(m_pBand, m_BandBytes);
+      m_BandBytes = band_bytes;
+      m_pBand = (uint8_t*)Aligned(band_bytes, PROT_READ | PROT_WRITE);
+      if (!m_pBand) return nullptr;
+      // Huge pages: where the first touch of each 4 KiB page traps into a
+      // hypervisor, and every miss of the translation cache walks two page
+      // tables, small pages cost more than drawing the page.
+      madvise(m_pBand, band_bytes, MADV_HUGEPAGE);
+      memset(m_pBand, 0xFF, band_bytes);
+    }
+    const size_t bands = ((size_t)height + band_rows - 1) / band_rows;
+    m_Size = bands * band_bytes;
+    void* base = Aligned(m_Size, PROT_NONE);
+    if (!base) return nullptr;
+    m_pBase = (uint8_t*)base;
+    m_Pitch = pitch;
+    m_BandRows = band_rows;
+    return m_pBase;
+  }
+
+  // Gives rows [top, top + rows) memory: the band's own when they are one
+  // band, else fresh memory for them all.
+  bool Map(int top, int rows) {
+    if (!m_pBase) return false;
+    uint8_t* at = m_pBase + (size_t)top * m_Pitch;
+    if (rows <= m_BandRows && top % m_BandRows == 0) {
+      if (!m_pBand) return false;
+      void* moved = mremap(m_pBand, m_BandBytes, m_BandBytes, MREMAP_MAYMOVE | MREMAP_FIXED, at);
+      if (moved == MAP_FAILED) return false;
+      // Where the band was stays reserved.
+      if (!m_bBandOwn) Reserve(m_pBand, m_BandBytes);
+      m_pBand = (uint8_t*)moved;
+      m_bBandOwn = false;
+      return true;
+    }
+    TakeBandBack();
+    if (!m_pBand) return false;
+    void* whole = mmap(at, (size_t)rows * m_Pitch, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (whole == MAP_FAILED) return false;
+    madvise(whole, (size_t)rows * m_Pitch, MADV_HUGEPAGE);
+    return true;
+  }
+
+ private:
+  // `size` bytes at a 2 MiB boundary, so that the band moves a huge page
+  // at a time; null when refused.
+  static void* Aligned(size_t size, int prot) {
+    const size_t huge = (size_t)2 << 20;
+    void* block =
+        mmap(nullptr, size + huge, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    uint8_t* start = (uint8_t*)block;
+    uint8_t* at = (uint8_t*)(((uintptr_t)start + huge - 1) & ~(uintptr_t)(huge - 1));
+    if (at > start) munmap(start, at - start);
+    if (start + huge > at) munmap(at + size, start + huge - at);
+    return at;
+  }
+  static void* Reserve(void* at, size_t size) {
+    return mmap(at, size, PROT_NONE,
+                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | (at ? MAP_FIXED : 0), -1, 0);
+  }
+  // Moves the band out of the page's addresses before they go.
+  void TakeBandBack() {
+    if (m_bBandOwn || !m_pBand) return;
+    void* spot = Reserve(nullptr, m_BandBytes);
+    void* moved = spot == MAP_FAILED ? MAP_FAILED
+                                     : mremap(m_pBand, m_BandBytes, m_BandBytes,
+                                              MREMAP_MAYMOVE | MREMAP_FIXED, spot);
+    if (moved == MAP_FAILED) {
+      if (spot != MAP_FAILED) munmap(spot, m_BandBytes);
+      m_pBand = nullptr;
+      return;
+    }
+    Reserve(m_pBand, m_BandBytes);
+    m_pBand = (uint8_t*)moved;
+    m_bBandOwn = true;
+  }
+  void Close() {
+    TakeBandBack();
+    if (m_pBase) munmap(m_pBase, m_Size);
+    m_pBase = nullptr;
+  }
+
+  uint8_t* m_pBase = nullptr;
+  uint8_t* m_pBand = nullptr;
+  // Whether the band lies outside the page's addresses.
+  bool m_bBandOwn = true;
+  size_t m_Size = 0, m_BandBytes = 0, m_Pitch = 0;
+  int m_BandRows = 0;
+};
+#else
+// Elsewhere pages are drawn whole.
+class band_window {};
+#endif
 
 enum class output_format { png, ppm, none };
 
@@ -164,31 +284,19 @@ bool ParsePage(const char* text, int* value) {
   return true;
 }
 
-// Whether every pixel of an Rgb32 bitmap has equal blue, green and red;
-// two pixels a step.
+// Whether every pixel of a 24-bit RGB bitmap has equal blue, green and red.
 bool IsGrey(const vx_dib& bitmap) {
   const int width = bitmap.GetWidth();
   for (int y = 0; y < bitmap.GetHeight(); y++) {
     const uint8_t* row = bitmap.GetScanline(y);
-    uint64_t differ = 0;
-    int x = 0;
-    for (; x + 2 <= width; x += 2) {
-      uint64_t pair;
-      memcpy(&pair, row + x * 4, 8);
-      differ |= pair ^ (pair >> 8);
-    }
-    differ &= 0x0000FFFF0000FFFFull;
-    if (x < width) {
-      uint32_t pixel;
-      memcpy(&pixel, row + x * 4, 4);
-      differ |= (pixel ^ (pixel >> 8)) & 0xFFFF;
-    }
+    unsigned differ = 0;
+    for (int x = 0; x < width; x++, row += 3) differ |= (row[0] ^ row[1]) | (row[1] ^ row[2]);
     if (differ) return false;
   }
   return true;
 }
 
-// Makes `grey` an 8-bit grey view of a grey Rgb32 bitmap, packed into the
+// Makes `grey` an 8-bit grey view of a grey RGB bitmap, packed into the
 // bitmap's own buffer: row y lands at y * width, never past the pixels
 // still to be read.
 bool PackGrey(vx_dib* bitmap, vx_dib* grey) {
@@ -197,19 +305,12 @@ bool PackGrey(vx_dib* bitmap, vx_dib* grey) {
   for (int y = 0; y < height; y++) {
     const uint8_t* src = bitmap->GetScanline(y);
     uint8_t* dest = buffer + (size_t)y * width;
-    int x = 0;
-    for (; x + 2 <= width; x += 2) {
-      uint64_t pair;
-      memcpy(&pair, src + x * 4, 8);
-      dest[x] = (uint8_t)pair;
-      dest[x + 1] = (uint8_t)(pair >> 32);
-    }
-    if (x < width) dest[x] = src[x * 4];
+    for (int x = 0; x < width; x++) dest[x] = src[x * 3];
   }
   return grey->Create(width, height, VX_DIB_8bppIndexed, buffer, width);
 }
 
-// Writes a grey bitmap (one byte a pixel) as PGM or an Rgb32 bitmap as
+// Writes a grey bitmap (one byte a pixel) as PGM or an RGB bitmap as
 // PPM. False when the file cannot be written.
 bool WritePnm(const vx_dib& bitmap, bool grey, const std::string& path) {
   FILE* file = fopen(path.c_str(), "wb");
@@ -221,7 +322,7 @@ bool WritePnm(const vx_dib& bitmap, bool grey, const std::string& path) {
     const uint8_t* row = bitmap.GetScanline(y);
     if (!grey) {
       uint8_t* out = rgb.get();
-      for (int x = 0; x < width; x++, row += 4, out += 3) {
+      for (int x = 0; x < width; x++, row += 3, out += 3) {
         out[0] = row[2];
         out[1] = row[1];
         out[2] = row[0];
@@ -234,10 +335,30 @@ bool WritePnm(const vx_dib& bitmap, bool grey, const std::string& path) {
   return fclose(file) == 0 && ok;
 }
 
+// Annotations without an appearance that the page render could not draw
+// from their own entries get the plain border viewers draw; only rows
+// `top` to `top + rows - 1` are drawn.
+void DrawBorders(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params, int top,
+                 int rows) {
+  pdf_annot_list list(page);
+  vx_device device;
+  device.Attach(bitmap);
+  const vx_rect band(0, top, bitmap->GetWidth(), top + rows);
+  device.SetClip_Rect(&band);
+  vx_matrix matrix;
+  page->GetScaledDisplayMatrix(matrix, 0, 0, params.m_Scale, 0);
+  for (int i = 0; i < list.Count(); i++) {
+    pdf_annot* annot = list.GetAt(i);
+    if (!PDF_GetAnnotAP(annot->GetAnnotDict(), pdf_annot::Normal) &&
+        !PDF_IsDrawnFromEntries(annot->GetSubtype()))
+      annot->DrawBorder(&device, &matrix, &params.m_Options);
+  }
+}
+
 // 0 when the page was written, 2 when it could not be rendered or saved.
 // `stem` is the output path without its extension.
 int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bool annots,
-               page_pixels* pixels, const std::string& stem) {
+               page_pixels* pixels, band_window* window, const std::string& stem) {
   pdf_dictionary* dict = doc->GetPage(index);
   if (!dict) {
     fprintf(stderr, "vxrender: page %d cannot be read\n", index + 1);
@@ -253,34 +374,49 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
   params.m_Scale = dpi / 72.0f;
   params.m_bAnnotations = annots;
   const int width = params.m_Width, height = params.m_Height;
+  // Three bytes a pixel: the page is opaque, and a fourth byte would only
+  // grow the largest block of the run by a third.
+  int pitch = (width * 3 + 3) / 4 * 4;
   vx_dib bitmap;
-  uint8_t* buffer = pixels->Get((size_t)width * height * 4);
-  if (!buffer || !bitmap.Create(width, height, VX_DIB_Rgb32, buffer, width * 4)) {
-    fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
-    return 2;
-  }
   int incomplete = 0;
-  if (PDF_RenderPage(&page, &bitmap, params, &incomplete) != PDF_RENDER_DONE) {
+  int status;
+#if defined(__linux__)
+  if (format == output_format::none) {
+    // Nothing to keep: the page is drawn a band at a time through one
+    // band's memory, so a large page needs no more than that.
+    // A pitch of whole 4 KiB and bands of 512 rows: every band is a whole
+    // number of 2 MiB pages.
+    pitch = (width * 3 + 4095) / 4096 * 4096;
+    const int band_rows = 512;
+    uint8_t* base = window->Open(pitch, height, band_rows);
+    if (!base || !bitmap.Create(width, height, VX_DIB_Rgb, base, pitch)) {
+      fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
+      return 2;
+    }
+    status = PDF_RenderPageInBands(
+        &page, &bitmap, params, band_rows,
+        [&](int top, int rows) {
+          if (annots) DrawBorders(&page, &bitmap, params, top, rows);
+          return true;
+        },
+        [&](int top, int rows) { return window->Map(top, rows); }, &incomplete);
+  } else
+#endif
+  {
+    uint8_t* buffer = pixels->Get((size_t)pitch * height);
+    if (!buffer || !bitmap.Create(width, height, VX_DIB_Rgb, buffer, pitch)) {
+      fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
+      return 2;
+    }
+    status = PDF_RenderPage(&page, &bitmap, params, &incomplete);
+    if (status == PDF_RENDER_DONE && annots) DrawBorders(&page, &bitmap, params, 0, height);
+  }
+  if (status != PDF_RENDER_DONE) {
     fprintf(stderr, "vxrender: page %d could not be rendered\n", index + 1);
     return 2;
   }
   if (incomplete)
     fprintf(stderr, "vxrender: page %d: some content could not be drawn\n", index + 1);
-  if (annots) {
-    // Annotations without an appearance that the page render could not draw
-    // from their own entries get the plain border viewers draw.
-    vx_device device;
-    device.Attach(&bitmap);
-    vx_matrix matrix;
-    page.GetScaledDisplayMatrix(matrix, 0, 0, params.m_Scale, 0);
-    pdf_annot_list list(&page);
-    for (int i = 0; i < list.Count(); i++) {
-      pdf_annot* annot = list.GetAt(i);
-      if (!PDF_GetAnnotAP(annot->GetAnnotDict(), pdf_annot::Normal) &&
-          !PDF_IsDrawnFromEntries(annot->GetSubtype()))
-        annot->DrawBorder(&device, &matrix, &params.m_Options);
-    }
-  }
   if (format == output_format::none) return 0;
   // A grey page goes out grey: the same pixels in a third of the bytes,
   // which deflate compresses in about half the time.
@@ -391,6 +527,7 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     page_pixels pixels;
+    band_window window;
     pdf_parser parser;
     if (!password.empty()) parser.SetPassword(password.c_str());
     const int error = parser.StartParse(input.c_str());
@@ -428,7 +565,8 @@ int main(int argc, char** argv) {
       for (int n = first; n <= last; n++) {
         char number[16];
         snprintf(number, sizeof(number), "%0*d", digits, n);
-        if (RenderPage(doc, n - 1, (float)dpi, format, annots, &pixels, prefix + "-" + number))
+        if (RenderPage(doc, n - 1, (float)dpi, format, annots, &pixels, &window,
+                       prefix + "-" + number))
           result = 2;
       }
     }

@@ -34,11 +34,26 @@ int pdf_page_renderer::Start(pdf_page* page, vx_dib* bitmap, const pdf_page_rend
                              vxi_pause* pause) {
   if (m_Status != PDF_RENDER_READY || !page || !bitmap || !bitmap->GetBuffer() ||
       params.m_Width <= 0 || params.m_Height <= 0 || page->GetPageWidth() <= 0 ||
-      page->GetPageHeight() <= 0 || !m_Device.Attach(bitmap)) {
+      page->GetPageHeight() <= 0 || params.m_ClipTop < 0 || params.m_ClipRows < 0 ||
+      params.m_ClipRows > bitmap->GetHeight() - params.m_ClipTop || !m_Device.Attach(bitmap)) {
     m_Status = PDF_RENDER_FAILED;
     return m_Status;
   }
-  if (params.m_bClear) bitmap->Clear(params.m_Background);
+  if (params.m_ClipRows > 0) {
+    // The same page matrix as a whole draw, only clipped: coordinates are
+    // computed as they are for the whole page, so the pixels are too.
+    const vx_rect rows(0, params.m_ClipTop, bitmap->GetWidth(),
+                       params.m_ClipTop + params.m_ClipRows);
+    m_Device.SetClip_Rect(&rows);
+    vx_dib band;
+    if (params.m_bClear &&
+        band.Create(bitmap->GetWidth(), params.m_ClipRows, bitmap->GetFormat(),
+                    bitmap->GetBuffer() + (size_t)params.m_ClipTop * bitmap->GetPitch(),
+                    bitmap->GetPitch()))
+      band.Clear(params.m_Background);
+  } else if (params.m_bClear) {
+    bitmap->Clear(params.m_Background);
+  }
   m_Options = params.m_Options;
   vx_matrix matrix;
   // The bitmap is a window onto the shown page: the page's corner lies at
@@ -51,6 +66,10 @@ int pdf_page_renderer::Start(pdf_page* page, vx_dib* bitmap, const pdf_page_rend
                            params.m_Rotate);
   }
   m_Context.Create(page);
+  if (params.m_ClipRows > 0) {
+    m_Context.m_pBandDevice = &m_Device;
+    m_Context.m_BandTop = params.m_ClipTop;
+  }
   m_Context.SetWorkBudget(params.m_WorkBudget);
   m_Context.AppendObjectList(page, &matrix);
   if (params.m_bAnnotations) {
@@ -84,4 +103,41 @@ int PDF_RenderPage(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params&
   while (status == PDF_RENDER_TOBECONTINUED) status = renderer.Continue();
   if (incomplete) *incomplete = renderer.IsIncomplete();
   return status;
+}
+
+int PDF_RenderPageInBands(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
+                          int band_rows, const pdf_band_sink& sink, const pdf_band_prepare& prepare,
+                          int* incomplete) {
+  if (incomplete) *incomplete = 0;
+  if (!bitmap || band_rows <= 0 || !sink) return PDF_RENDER_FAILED;
+  const int height = bitmap->GetHeight();
+  for (int top = 0; top < height; top += band_rows) {
+    pdf_page_render_params band = params;
+    band.m_ClipTop = top;
+    band.m_ClipRows = height - top < band_rows ? height - top : band_rows;
+    if (prepare && !prepare(band.m_ClipTop, band.m_ClipRows)) return PDF_RENDER_FAILED;
+    int status, left_out, cut;
+    {
+      pdf_page_renderer renderer;
+      status = renderer.Start(page, bitmap, band);
+      while (status == PDF_RENDER_TOBECONTINUED) status = renderer.Continue();
+      left_out = renderer.IsIncomplete();
+      cut = renderer.IsClipCutBuffer();
+    }
+    if (status == PDF_RENDER_DONE && cut && band.m_ClipRows < height) {
+      // The rows above were drawn without any cut and stand; the rest
+      // comes from a draw of the whole bitmap.
+      band.m_ClipTop = 0;
+      band.m_ClipRows = 0;
+      if (prepare && !prepare(0, height)) return PDF_RENDER_FAILED;
+      status = PDF_RenderPage(page, bitmap, band, &left_out);
+      band.m_ClipTop = top;
+      band.m_ClipRows = height - top;
+    }
+    if (status != PDF_RENDER_DONE) return PDF_RENDER_FAILED;
+    if (incomplete && left_out) *incomplete = 1;
+    if (!sink(band.m_ClipTop, band.m_ClipRows)) return PDF_RENDER_FAILED;
+    top = band.m_ClipTop + band.m_ClipRows - band_rows;
+  }
+  return PDF_RENDER_DONE;
 }

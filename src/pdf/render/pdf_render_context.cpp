@@ -276,10 +276,7 @@ void pdf_progressive_renderer::ContinueLayers(vxi_pause* pause) {
       if (list->m_Transparency & PDFTRANS_KNOCKOUT)
         m_pRenderer->StartListKnockout(list->m_Transparency & PDFTRANS_ISOLATED);
       m_pDevice->SaveState();
-      vx_matrix inverse;
-      inverse.SetInverse(layer->m_Matrix);
-      m_ClipRect = pdf_rect(m_pDevice->GetClipBox());
-      m_ClipRect.Transform(&inverse);
+      m_ClipRect = PDF_CullBox(m_pDevice->GetClipBox(), layer->m_Matrix);
     }
     int countdown = PDF_RENDER_PAUSE_STEP;
     while (m_ObjectPos) {

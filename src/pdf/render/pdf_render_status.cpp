@@ -106,10 +106,7 @@ void pdf_render_status::RenderObjectList(const pdf_pageobjects* objects, const v
   }
   vx_matrix object_matrix;
   if (matrix) object_matrix = *matrix;
-  vx_matrix inverse;
-  inverse.SetInverse(object_matrix);
-  pdf_rect box(m_pDevice->GetClipBox());
-  box.Transform(&inverse);
+  const pdf_rect box = PDF_CullBox(m_pDevice->GetClipBox(), object_matrix);
   VX_POSITION pos = objects->GetFirstObjectPosition();
   while (pos) {
     const pdf_pageobject* object = objects->GetNextObject(pos);
@@ -126,6 +123,26 @@ void pdf_render_status::RenderObjectList(const pdf_pageobjects* objects, const v
     RenderSingleObject(object, &object_matrix);
     if (m_bStopped) return;
   }
+}
+
+vx_rect pdf_render_status::BufferBox(const pdf_pageobject* object, const vx_matrix* matrix) {
+  const vx_rect whole = object->GetBBox(matrix);
+  vx_rect box = whole;
+  box.Intersect(m_pDevice->GetClipBox());
+  if (m_pDevice == m_pContext->m_pBandDevice && !box.IsEmpty() &&
+      whole.top < m_pContext->m_BandTop && box.top == m_pContext->m_BandTop)
+    m_pContext->m_bClipCutBuffer = 1;
+  return box;
+}
+
+pdf_rect PDF_CullBox(const vx_rect& clip, const vx_matrix& matrix) {
+  const int margin = 4;
+  vx_matrix inverse;
+  inverse.SetInverse(matrix);
+  pdf_rect box(
+      vx_rect(clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin));
+  box.Transform(&inverse);
+  return box;
 }
 
 namespace {

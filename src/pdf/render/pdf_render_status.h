@@ -145,6 +145,10 @@ class pdf_render_status {
 
   // Marks this status (and so the render) as not completely drawn.
   void SetIncomplete() { m_bIncomplete = 1; }
+  // The object's box on the device cut to the device's clip, for an
+  // offscreen bitmap drawn from the box's corner; notes on the context
+  // when the edge of the band being drawn moved that corner.
+  vx_rect BufferBox(const pdf_pageobject* object, const vx_matrix* matrix);
   // Takes `units` of the render's work budget: false (and the render
   // incomplete) once it is spent, when what they pay for is not drawn.
   bool SpendWork(int64_t units);
@@ -156,6 +160,13 @@ class pdf_render_status {
   // is put there.
   void DropClip();
 };
+
+// The part of user space worth walking for a device clip box: the box
+// grown by a margin and taken through the inverse of `matrix`. An object's
+// box is its outline, while its ink reaches a little further (glyph
+// bitmaps, anti-aliased edges): without the margin an object just outside
+// the box would be skipped though it inks the box's edge row.
+pdf_rect PDF_CullBox(const vx_rect& clip, const vx_matrix& matrix);
 
 // Rounds half away from zero.
 inline int PDF_RoundHalfAway(float v) { return (int)(v > 0 ? v + 0.5f : v - 0.5f); }

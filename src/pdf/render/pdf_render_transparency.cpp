@@ -375,8 +375,7 @@ int pdf_render_status::ProcessTransparency(const pdf_pageobject* object, const v
     DrawObjWithBackground(object, matrix);
     return 1;
   }
-  vx_rect box = object->GetBBox(matrix);
-  box.Intersect(m_pDevice->GetClipBox());
+  vx_rect box = BufferBox(object, matrix);
   if (box.IsEmpty()) return 1;
   const int width = box.Width(), height = box.Height();
   vx_matrix group_matrix;
@@ -513,8 +512,7 @@ int pdf_render_status::DrawKnockoutElement(const pdf_pageobject* object, const v
   if (MixKind(current) == kMixNone || !initial || initial->GetFormat() != current->GetFormat() ||
       initial->GetWidth() != current->GetWidth() || initial->GetHeight() != current->GetHeight())
     return 0;
-  vx_rect box = object->GetBBox(matrix);
-  box.Intersect(m_pDevice->GetClipBox());
+  vx_rect box = BufferBox(object, matrix);
   if (box.IsEmpty()) return 1;
   vx_matrix element_matrix;
   if (matrix) element_matrix = *matrix;
@@ -812,8 +810,7 @@ void pdf_render_status::DrawObjWithBackground(const pdf_pageobject* object,
                                               const vx_matrix* matrix) {
   // A device that keeps refusing the object ends at the level limit.
   if (m_Level + 1 > PDF_RENDER_MAX_LEVEL) return;
-  vx_rect box = object->GetBBox(matrix);
-  box.Intersect(m_pDevice->GetClipBox());
+  vx_rect box = BufferBox(object, matrix);
   if (box.IsEmpty()) return;
   const int max_dpi =
       object->m_Type == PDFPAGE_IMAGE && m_pDevice->GetDeviceCaps(VX_CAPS_CLASS) == 2 ? 0 : 300;

@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 
 #include "pdf/pdf_limits.h"
@@ -41,6 +42,11 @@ struct pdf_page_render_params {
   // bitmap of the page's size draws the whole page.
   int m_Left = 0;
   int m_Top = 0;
+  // Only rows m_ClipTop to m_ClipTop + m_ClipRows - 1 of the bitmap are
+  // cleared and drawn, with the same pixels as a draw of every row; the
+  // other rows are left alone. 0 rows: the whole bitmap.
+  int m_ClipTop = 0;
+  int m_ClipRows = 0;
   // The bitmap is first cleared to the background (0xAARRGGBB), unless
   // the caller draws over what it holds.
   bool m_bClear = true;
@@ -85,6 +91,9 @@ class pdf_page_renderer {
   int EstimateProgress() const { return m_Renderer.EstimateProgress(); }
   // The part of the work budget the render has spent.
   int64_t GetWorkSpent() const { return m_Context.GetWorkSpent(); }
+  // Non-zero when m_ClipTop cut the top of an offscreen bitmap: its pixels
+  // may round apart from a draw of the whole bitmap.
+  int IsClipCutBuffer() const { return m_Context.m_bClipCutBuffer; }
 
  private:
   int m_Status;
@@ -100,5 +109,26 @@ class pdf_page_renderer {
 // (may be null) is set when something was left undrawn.
 int PDF_RenderPage(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
                    int* incomplete = nullptr);
+
+// Takes each band of a page drawn in bands: the first row and the number
+// of rows just drawn into the bitmap. False stops the draw.
+using pdf_band_sink = std::function<bool(int top, int rows)>;
+// Called before rows are drawn, with the same arguments: the caller may
+// give the rows their memory only then. False stops the draw.
+using pdf_band_prepare = std::function<bool(int top, int rows)>;
+
+// Draws the page into `bitmap` a band of `band_rows` rows at a time, each
+// band drawn on its own with only its rows touched, and hands each band to
+// `sink` before the next: a caller that passes the rows on and lets their
+// memory go never holds more than a band of pixels. The pixels are those
+// of PDF_RenderPage with the same parameters (m_ClipRows is set here): a
+// band that had to cut an offscreen bitmap (a blend, a group, a soft mask
+// crossing its top) is dropped and every row drawn at once instead, the
+// rows from that band on handed over in one piece. `prepare` may be null.
+// PDF_RENDER_DONE, or PDF_RENDER_FAILED as PDF_RenderPage or when a
+// callback stops; `incomplete` as PDF_RenderPage.
+int PDF_RenderPageInBands(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
+                          int band_rows, const pdf_band_sink& sink,
+                          const pdf_band_prepare& prepare = nullptr, int* incomplete = nullptr);
 
 #endif  // PDF_PAGE_RENDER_H

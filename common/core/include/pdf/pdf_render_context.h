@@ -98,6 +98,13 @@ class pdf_render_context : public vx_object {
   pdfi_background_drawer* m_pBackgroundDrawer;
   int m_Flag;
   int m_bIncomplete;
+  // A draw of the rows from m_BandTop down on m_pBandDevice (none: null)
+  // sets m_bClipCutBuffer once an object went through an offscreen bitmap
+  // whose top the band's edge cut: such a bitmap starts at that edge, so
+  // its pixels can round apart from those of a draw of every row.
+  const void* m_pBandDevice = nullptr;
+  int m_BandTop = 0;
+  int m_bClipCutBuffer = 0;
   // Type 3 glyph contents being drawn, one inside the other.
   int m_Type3Nesting;
 
