@@ -324,7 +324,7 @@ TEST(SignFailures, NothingChangesWhenSigningFails) {
     if (c.kind == 0 || c.kind == 1) {
       int length = c.kind == 1 ? 20482 : 0;
       CSG_SignatureSigner::SetRangeSignerForTests(
-          [length](const unsigned char**, const unsigned*, unsigned, std::string* hex) {
+          [length](const unsigned char*, std::string* hex) {
             if (!length) return 0;
             *hex = std::string(length, 'A');
             return 1;
@@ -373,7 +373,7 @@ TEST(SignFailures, NewFieldGoesAgainAndCertificationLeavesNoTrace) {
   std::string input = Form("fail-new.pdf", {});
   env e(input);
   CSG_SignatureSigner::SetRangeSignerForTests(
-      [](const unsigned char**, const unsigned*, unsigned, std::string*) { return 0; });
+      [](const unsigned char*, std::string*) { return 0; });
   CSG_Signatures* sigs = CSG_Signatures::GetSignatures(e.doc, e.module());
   int count = sigs->Count();
   pdf_dictionary* info = e.doc->GetPDFDocument()->GetInfo();
