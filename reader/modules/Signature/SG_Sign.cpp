@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -126,8 +126,8 @@ int SG_PatchObject(std::vector<unsigned char>* object, unsigned objStart, unsign
     if (error) *error = QString::fromLatin1(why);
     return 0;
   };
-  if (!object || object->empty() || !size || objStart >= size ||
-      object->size() > size - objStart || !estimate || !signer || !read || !piece)
+  if (!object || object->empty() || !size || objStart >= size || object->size() > size - objStart ||
+      !estimate || !signer || !read || !piece)
     return fail("nothing to patch");
   unsigned char* obj = object->data();
   const unsigned objLength = static_cast<unsigned>(object->size());
@@ -392,8 +392,8 @@ int CSG_SignatureSigner::Serialize(const wchar_t* path) {
     // a little more is all that needs reading when the object's size is
     // not known.
     const unsigned most = m_cbEstimate + kValueSlack;
-    objEnd = length > 0 ? objStart + std::min(static_cast<unsigned>(length), most)
-                        : objStart + most;
+    objEnd =
+        length > 0 ? objStart + std::min(static_cast<unsigned>(length), most) : objStart + most;
   }
   SG_RangeSigner signer = TestSigner();
   if (!signer) {

@@ -466,14 +466,12 @@ namespace {
 // the whole file was asked for.
 TEST(VexoAttachmentWidget, DamagedAttachmentIsNotSaved) {
   std::string here = __FILE__;
-  std::string script = here.substr(0, here.rfind('/')) +
-                       "/../framework/document/attach_fixture.py";
+  std::string script = here.substr(0, here.rfind('/')) + "/../framework/document/attach_fixture.py";
   for (const char* spoil : {"damage", "short"}) {
     SCOPED_TRACE(spoil);
     std::string pdf = Scratch(std::string("att_") + spoil + ".pdf");
-    ASSERT_EQ(0, vxtest::RunCommand("python3 " + Q(script) + " " + Q(pdf) + " 200000 flate " +
-                                        spoil,
-                                    nullptr));
+    ASSERT_EQ(0, vxtest::RunCommand(
+                     "python3 " + Q(script) + " " + Q(pdf) + " 200000 flate " + spoil, nullptr));
     hooks_log hooks;
     shown_window s;
     ASSERT_TRUE(s.Open(pdf));

@@ -12,9 +12,9 @@
 
 #include "docmodel_fixture.h"
 #include "framework/document/rf_embedded_file.h"
-#include "pdf/pdf_parser.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_parser.h"
 #include "test_hex.h"
 #include "vx/vx_stream.h"
 #include "vx/vx_system.h"

@@ -280,8 +280,8 @@ TEST(SignPatch, FailedFilePatchWritesNothing) {
   SG_RangeSigner refuses = [](const unsigned char*, std::string*) { return 0; };
   EXPECT_EQ(0, SG_PatchFile(path, 990, 990 + object.size(), 20480, refuses, &error, 4096));
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(0, SG_PatchFile(dir.filePath("missing.pdf"), 990, 990 + object.size(), 20480,
-                            refuses, &error, 4096));
+  EXPECT_EQ(0, SG_PatchFile(dir.filePath("missing.pdf"), 990, 990 + object.size(), 20480, refuses,
+                            &error, 4096));
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll() == original);
