@@ -19,13 +19,13 @@
 #include "FileSelect/FS_Hooks.h"
 #include "VexoNavigateBar.h"
 #include "framework/base/rf_convert.h"
+#include "framework/document/rf_embedded_file.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialog_bases.h"
 #include "framework/reader/rf_dialogs.h"
 #include "framework/reader/rf_reader.h"
 #include "pdf/pdf_datetime.h"
 #include "pdf/pdf_document.h"
-#include "pdf/pdf_stream_acc.h"
 #include "pdf/pdf_text.h"
 
 namespace {
@@ -47,22 +47,10 @@ const char* const kIndex = "index";
 const char* const kPage = "page";
 const char* const kAnnot = "annot";
 
-// Decoded bytes of the embedded file; false when it cannot be read.
-bool ReadEmbedded(pdf_stream* stream, QByteArray* out) {
-  if (!stream) return false;
-  pdf_stream_acc acc;
-  acc.LoadAllData(stream, FALSE);
-  if (!acc.GetData() && acc.GetSize()) return false;
-  *out = QByteArray(reinterpret_cast<const char*>(acc.GetData()), (int)acc.GetSize());
-  return true;
-}
-
-bool WriteAll(const QString& path, const QByteArray& data) {
+// The first bytes of a written file (what a program's signature shows in).
+QByteArray Head(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  bool ok = file.write(data) == data.size();
-  file.close();
-  return ok && file.error() == QFileDevice::NoError;
+  return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
 }
 
 }  // namespace
@@ -380,8 +368,8 @@ bool VexoAttachmentWidget::OpenCurrent() {
     return true;
   }
   CRF_FileSpec attached(t.dict);
-  QByteArray data;
-  if (!ReadEmbedded(attached.GetFileStream(), &data)) {
+  pdf_stream* stream = attached.GetFileStream();
+  if (!stream) {
     Tell(tr("The attachment holds no file to open."));
     return false;
   }
@@ -396,8 +384,10 @@ bool VexoAttachmentWidget::OpenCurrent() {
   QString path = m_pTempDir->path() + QLatin1Char('/') + name;
   for (int n = 0; QFileInfo::exists(path); n++)
     path = m_pTempDir->path() + QLatin1Char('/') + QString::number(n) + name;
-  if (!WriteAll(path, data)) {
-    Tell(tr("The attachment could not be written to %1.").arg(path));
+  // Written a piece at a time: a large attachment is never held whole.
+  QString error;
+  if (!RF_SaveEmbeddedFile(stream, path, &error)) {
+    Tell(tr("The attachment could not be written to %1: %2").arg(path, error));
     return false;
   }
   if (QFileInfo(name).suffix().toLower() == QLatin1String("pdf")) {
@@ -407,7 +397,7 @@ bool VexoAttachmentWidget::OpenCurrent() {
     Tell(tr("The attachment %1 could not be opened.").arg(name));
     return false;
   }
-  if (FS_WouldRun(path, data.left(4096))) {
+  if (FS_WouldRun(path, Head(path))) {
     Tell(tr("%1 is a program or script and is not opened.").arg(name));
     return false;
   }
@@ -433,9 +423,9 @@ bool VexoAttachmentWidget::SaveSelected() {
     Target t;
     if (!Resolve(m_pTable->row(item), &t)) continue;
     CRF_FileSpec attached(t.dict);
-    QByteArray data;
+    pdf_stream* stream = attached.GetFileStream();
     const QString name = FromWide(attached.GetSafeFileName());
-    if (!ReadEmbedded(attached.GetFileStream(), &data)) {
+    if (!stream) {
       failed << name;
       continue;
     }
@@ -443,7 +433,9 @@ bool VexoAttachmentWidget::SaveSelected() {
     if (QFileInfo::exists(path) &&
         (!Hooks().ask || !Hooks().ask(m_pReader, tr("%1 exists. Replace it?").arg(path))))
       continue;
-    if (WriteAll(path, data))
+    // A damaged attachment leaves no file (and an older one as it was).
+    QString error;
+    if (RF_SaveEmbeddedFile(stream, path, &error))
       any = true;
     else
       failed << name;

@@ -11,11 +11,13 @@
 
 #include <string>
 
+#include <QString>
+
 #include "framework/document/rf_docmodel.h"
+#include "framework/document/rf_embedded_file.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
-#include "pdf/pdf_stream_acc.h"
 #include "vx/vx_memory.h"
 
 namespace {
@@ -47,12 +49,14 @@ int Extract(pdf_document* doc, const char* name, const char* out) {
     if (attached.GetDA_F() != Wide(name)) continue;
     pdf_stream* stream = attached.GetFileStream();
     if (!stream) break;
-    pdf_stream_acc acc;
-    acc.LoadAllData(stream, FALSE);
-    FILE* f = fopen(out, "wb");
-    if (!f) break;
-    const bool ok = fwrite(acc.GetData(), 1, acc.GetSize(), f) == acc.GetSize();
-    return fclose(f) == 0 && ok ? 0 : 2;
+    // Streamed to the file a piece at a time; a damaged attachment leaves
+    // no file behind.
+    QString error;
+    if (!RF_SaveEmbeddedFile(stream, QString::fromLocal8Bit(out), &error)) {
+      fprintf(stderr, "vxattach: %s\n", error.toLocal8Bit().constData());
+      return 2;
+    }
+    return 0;
   }
   fprintf(stderr, "vxattach: no attachment %s\n", name);
   return 2;

@@ -1,4 +1,5 @@
-// Signs a file as one byte range with RF_SignedData and writes the DER.
+// Signs a file as one byte range (its SHA-256 digest, read in pieces) and
+// writes the DER.
 //
 //   vxsign pfx FILE.pfx PASSWORD DATA OUT.der
 //   vxsign token PROVIDER.so PIN DATA OUT.der [TRUST.pem]
@@ -9,6 +10,7 @@
 // trust store TRUST.pem (certificates, PEM). Prints the CPU seconds
 // spent unlocking and signing ("cpu <s>"); exits 0 on success.
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <time.h>
@@ -43,14 +45,10 @@ int main(int argc, char** argv) {
             "       vxsign token PROVIDER.so PIN DATA OUT.der [TRUST.pem]\n");
     return 2;
   }
+  // The data are hashed a piece at a time: a large file is never held
+  // (or mapped) whole.
   QFile input(QString::fromLocal8Bit(argv[4]));
-  const unsigned char* data = nullptr;
-  unsigned size = 0;
-  if (input.open(QIODevice::ReadOnly) && input.size() > 0) {
-    size = static_cast<unsigned>(input.size());
-    data = input.map(0, input.size());
-  }
-  if (!data && input.size() > 0) {
+  if (!input.open(QIODevice::ReadOnly)) {
     fprintf(stderr, "vxsign: cannot read %s\n", argv[4]);
     return 1;
   }
@@ -82,11 +80,16 @@ int main(int argc, char** argv) {
     fprintf(stderr, "vxsign: the seal does not unlock\n");
     return 1;
   }
-  const unsigned char* ranges[] = {data ? data : reinterpret_cast<const unsigned char*>("")};
-  const unsigned lengths[] = {size};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&input)) {
+    fprintf(stderr, "vxsign: cannot read %s\n", argv[4]);
+    return 1;
+  }
+  const QByteArray digest = hash.result();
   unsigned char* hex = nullptr;
   unsigned length = 0;
-  if (!RF_SignedData(ranges, lengths, 1, seal->GetSigner(), RF_TimeStampServer(), hex, length)) {
+  if (!RF_SignedDataOverDigest(reinterpret_cast<const unsigned char*>(digest.constData()),
+                               seal->GetSigner(), RF_TimeStampServer(), hex, length)) {
     fprintf(stderr, "vxsign: signing failed\n");
     return 1;
   }

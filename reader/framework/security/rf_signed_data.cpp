@@ -152,6 +152,13 @@ int RF_SignedData(const unsigned char** ranges, const unsigned* lengths, unsigne
   if (!signer.cert || (!signer.key && !signer.raw) || (count && (!ranges || !lengths))) return 0;
   unsigned char digest[32];
   if (!DigestRanges(ranges, lengths, count, digest)) return 0;
+  return RF_SignedDataOverDigest(digest, signer, tsa, output, outputLength);
+}
+
+int RF_SignedDataOverDigest(const unsigned char digest[32], const RF_SignedDataSigner& signer,
+                            const RF_TimeStampServer& tsa, unsigned char*& output,
+                            unsigned& outputLength) {
+  if (!digest || !signer.cert || (!signer.key && !signer.raw)) return 0;
   Pkcs7Ptr p7(PKCS7_new());
   if (!p7 || PKCS7_set_type(p7.get(), NID_pkcs7_signed) != 1) return 0;
   PKCS7_SIGNER_INFO* si = signer.raw ? SignWithRawSigner(p7.get(), signer, digest)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -92,6 +95,8 @@ namespace {
 
 const char kByteRangePlaceholder[] = "1234567890123456789012345678901234";
 const unsigned kByteRangeLength = sizeof(kByteRangePlaceholder) - 1;
+// Room for the value dictionary's other entries beside Contents.
+const unsigned kValueSlack = 65536;
 
 // The first `token` in [from, end); end when absent.
 unsigned Find(const unsigned char* buffer, unsigned from, unsigned end, const char* token) {
@@ -114,48 +119,135 @@ std::unique_ptr<RF_TimeStampServer>& StampServer() {
 
 }  // namespace
 
-int SG_PatchPlaceholders(unsigned char* buffer, unsigned size, unsigned objStart, unsigned objEnd,
-                         unsigned estimate, const SG_RangeSigner& signer, QString* error) {
+int SG_PatchObject(std::vector<unsigned char>* object, unsigned objStart, unsigned size,
+                   unsigned estimate, const SG_ReadAt& read, unsigned piece,
+                   const SG_RangeSigner& signer, QString* error) {
   auto fail = [error](const char* why) {
     if (error) *error = QString::fromLatin1(why);
     return 0;
   };
-  if (!buffer || !size || objEnd > size || objStart >= objEnd || !estimate || !signer)
+  if (!object || object->empty() || !size || objStart >= size || object->size() > size - objStart ||
+      !estimate || !signer || !read || !piece)
     return fail("nothing to patch");
-  unsigned key = Find(buffer, objStart, objEnd, "/Contents");
-  unsigned a = key < objEnd ? Find(buffer, key, objEnd, "(") : objEnd;
-  if (a >= objEnd) return fail("no Contents placeholder");
+  unsigned char* obj = object->data();
+  const unsigned objLength = static_cast<unsigned>(object->size());
+  unsigned key = Find(obj, 0, objLength, "/Contents");
+  unsigned a = key < objLength ? Find(obj, key, objLength, "(") : objLength;
+  if (a >= objLength) return fail("no Contents placeholder");
   // The whole placeholder must be there: the zeros and the closing
   // parenthesis, inside the object.
-  if (a + estimate + 2 > objEnd || buffer[a + estimate + 1] != ')')
+  if (a + estimate + 2 > objLength || obj[a + estimate + 1] != ')')
     return fail("the Contents placeholder is not whole");
   for (unsigned i = a + 1; i <= a + estimate; ++i)
-    if (buffer[i] != '0') return fail("the Contents placeholder is not whole");
+    if (obj[i] != '0') return fail("the Contents placeholder is not whole");
   unsigned b = a + estimate + 2;
-  key = Find(buffer, b, objEnd, "/ByteRange");
-  unsigned r = key < objEnd ? Find(buffer, key, objEnd, "(") : objEnd;
-  if (r >= objEnd || r + kByteRangeLength + 2 > objEnd ||
-      memcmp(buffer + r + 1, kByteRangePlaceholder, kByteRangeLength) != 0 ||
-      buffer[r + kByteRangeLength + 1] != ')')
+  key = Find(obj, b, objLength, "/ByteRange");
+  unsigned r = key < objLength ? Find(obj, key, objLength, "(") : objLength;
+  if (r >= objLength || r + kByteRangeLength + 2 > objLength ||
+      memcmp(obj + r + 1, kByteRangePlaceholder, kByteRangeLength) != 0 ||
+      obj[r + kByteRangeLength + 1] != ')')
     return fail("no ByteRange placeholder");
-  unsigned c = size - b;
+  const unsigned fileA = objStart + a, fileB = objStart + b;
+  const unsigned c = size - fileB;
   char range[64];
-  int n = snprintf(range, sizeof(range), "[%d %d %d %d]", 0, static_cast<int>(a),
-                   static_cast<int>(b), static_cast<int>(c));
+  int n = snprintf(range, sizeof(range), "[%d %d %d %d]", 0, static_cast<int>(fileA),
+                   static_cast<int>(fileB), static_cast<int>(c));
   if (n <= 0 || static_cast<unsigned>(n) > kByteRangeLength + 2)
     return fail("the byte range does not fit");
-  memcpy(buffer + r, range, static_cast<size_t>(n));
-  for (unsigned i = r + static_cast<unsigned>(n); i <= r + kByteRangeLength + 1; ++i)
-    buffer[i] = ' ';
+  memcpy(obj + r, range, static_cast<size_t>(n));
+  for (unsigned i = r + static_cast<unsigned>(n); i <= r + kByteRangeLength + 1; ++i) obj[i] = ' ';
 
-  const unsigned char* ranges[2] = {buffer, buffer + b};
-  unsigned lengths[2] = {a, c};
+  // The ranges are read a piece at a time (a large file is never held
+  // whole); the patched range stands in for the placeholder it replaces.
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  std::vector<unsigned char> buffer(std::min(piece, size));
+  const unsigned from[2] = {0, fileB}, to[2] = {fileA, size};
+  for (int i = 0; i < 2; ++i) {
+    for (unsigned at = from[i]; at < to[i];) {
+      unsigned length = std::min(static_cast<unsigned>(buffer.size()), to[i] - at);
+      if (!read(at, buffer.data(), length)) return fail("the written file cannot be read");
+      unsigned lo = std::max(at, objStart), hi = std::min(at + length, objStart + objLength);
+      if (lo < hi) memcpy(buffer.data() + (lo - at), obj + (lo - objStart), hi - lo);
+      hash.addData(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(length));
+      at += length;
+    }
+  }
+  const QByteArray digest = hash.result();
   std::string hex;
-  if (!signer(ranges, lengths, 2, &hex) || hex.empty()) return fail("the seal did not sign");
+  if (!signer(reinterpret_cast<const unsigned char*>(digest.constData()), &hex) || hex.empty())
+    return fail("the seal did not sign");
   if (hex.size() > estimate) return fail("the signature is larger than the room reserved");
-  buffer[a] = '<';
-  buffer[a + estimate + 1] = '>';
-  memcpy(buffer + a + 1, hex.data(), hex.size());
+  obj[a] = '<';
+  obj[a + estimate + 1] = '>';
+  memcpy(obj + a + 1, hex.data(), hex.size());
+  return 1;
+}
+
+int SG_PatchPlaceholders(unsigned char* buffer, unsigned size, unsigned objStart, unsigned objEnd,
+                         unsigned estimate, const SG_RangeSigner& signer, QString* error) {
+  if (!buffer || !size || objEnd > size || objStart >= objEnd) {
+    if (error) *error = QString::fromLatin1("nothing to patch");
+    return 0;
+  }
+  std::vector<unsigned char> object(buffer + objStart, buffer + objEnd);
+  SG_ReadAt read = [buffer](unsigned offset, unsigned char* out, unsigned length) {
+    memcpy(out, buffer + offset, length);
+    return 1;
+  };
+  if (!SG_PatchObject(&object, objStart, size, estimate, read, SG_HASH_PIECE, signer, error))
+    return 0;
+  memcpy(buffer + objStart, object.data(), object.size());
+  return 1;
+}
+
+int SG_PatchFile(const QString& path, unsigned objStart, unsigned objEnd, unsigned estimate,
+                 const SG_RangeSigner& signer, QString* error, unsigned piece) {
+  auto fail = [error](const char* why) {
+    if (error) *error = QString::fromLatin1(why);
+    return 0;
+  };
+  int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return fail("the written file cannot be read");
+  struct closer {
+    int fd;
+    ~closer() { ::close(fd); }
+  } closeOnReturn{fd};
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || info.st_size <= 0 || info.st_size > 0x7FFFFFFF)
+    return fail("the written file cannot be read");
+  const unsigned size = static_cast<unsigned>(info.st_size);
+  if (objStart >= size || objEnd <= objStart) return fail("nothing to patch");
+  objEnd = std::min(objEnd, size);
+  auto read = [fd](unsigned offset, unsigned char* out, unsigned length) {
+    while (length) {
+      ssize_t got = ::pread(fd, out, length, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return 0;
+      out += got;
+      offset += static_cast<unsigned>(got);
+      length -= static_cast<unsigned>(got);
+    }
+    return 1;
+  };
+  std::vector<unsigned char> object(objEnd - objStart);
+  if (!read(objStart, object.data(), static_cast<unsigned>(object.size())))
+    return fail("the written file cannot be read");
+  unsigned end = Find(object.data(), 0, static_cast<unsigned>(object.size()), "endobj");
+  object.resize(end);
+  if (!SG_PatchObject(&object, objStart, size, estimate, read, piece, signer, error)) return 0;
+  // Only the value object changes: it is written back in place.
+  const unsigned char* out = object.data();
+  size_t left = object.size();
+  off_t at = static_cast<off_t>(objStart);
+  while (left) {
+    ssize_t put = ::pwrite(fd, out, left, at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return fail("the signed file cannot be written");
+    out += put;
+    at += put;
+    left -= static_cast<size_t>(put);
+  }
+  if (::fsync(fd) != 0) return fail("the signed file cannot be flushed");
   return 1;
 }
 
@@ -273,38 +365,17 @@ int CSG_SignatureSigner::OnSaving(CRF_Document* doc, const wchar_t* path, void* 
 }
 
 int CSG_SignatureSigner::Serialize(const wchar_t* path) {
-  QString name = RF_VXWS2QString(path);
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    m_Error = "the written file cannot be read";
-    return 0;
-  }
-  QByteArray bytes = file.readAll();
-  file.close();
-  if (bytes.isEmpty() || !Serialize(reinterpret_cast<unsigned char*>(bytes.data()),
-                                    static_cast<unsigned>(bytes.size())))
-    return 0;
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-      !file.flush()) {
-    m_Error = "the signed file cannot be written";
-    return 0;
-  }
-  bool synced = ::fsync(file.handle()) == 0;
-  file.close();
-  if (!synced) m_Error = "the signed file cannot be flushed";
-  return synced ? 1 : 0;
-}
-
-int CSG_SignatureSigner::Serialize(unsigned char* buffer, unsigned size) {
   CSG_SignatureV* value = m_pField ? m_pField->GetSignatureIfAny() : nullptr;
-  if (!buffer || !size || !value || !m_nObjNum || !value->GetSignerSeal()) {
+  if (!path || !value || !m_nObjNum || !value->GetSignerSeal()) {
     m_Error = "nothing to sign";
     return 0;
   }
   unsigned objStart = 0, objEnd = 0;
   {
+    // The parser reads the file where it needs to: a large file is never
+    // loaded whole to find one object.
     pdf_parser parser;
-    if (parser.StartParse(buffer, size) != PDFPARSE_ERROR_SUCCESS) {
+    if (parser.StartParse(path) != PDFPARSE_ERROR_SUCCESS) {
       m_Error = "the written file does not parse";
       return 0;
     }
@@ -312,17 +383,17 @@ int CSG_SignatureSigner::Serialize(unsigned char* buffer, unsigned size) {
     // object stream); anything else cannot be patched.
     int offset = parser.GetObjectOffset(m_nObjNum);
     int length = parser.GetObjectSize(m_nObjNum);
-    if (parser.GetObjectType(m_nObjNum) != 1 || offset <= 0 ||
-        static_cast<unsigned>(offset) >= size) {
+    if (parser.GetObjectType(m_nObjNum) != 1 || offset <= 0) {
       m_Error = "the signature value is not in the written file";
       return 0;
     }
     objStart = static_cast<unsigned>(offset);
-    objEnd = length > 0 && static_cast<unsigned>(offset + length) <= size
-                 ? static_cast<unsigned>(offset + length)
-                 : size;
-    unsigned end = Find(buffer, objStart, objEnd, "endobj");
-    if (end < objEnd) objEnd = end;
+    // The placeholders sit in the value's dictionary: the reserved room and
+    // a little more is all that needs reading when the object's size is
+    // not known.
+    const unsigned most = m_cbEstimate + kValueSlack;
+    objEnd =
+        length > 0 ? objStart + std::min(static_cast<unsigned>(length), most) : objStart + most;
   }
   SG_RangeSigner signer = TestSigner();
   if (!signer) {
@@ -331,18 +402,17 @@ int CSG_SignatureSigner::Serialize(unsigned char* buffer, unsigned size) {
     RF_TimeStampServer tsa = StampServer()              ? *StampServer()
                              : app && app->GetSetting() ? RF_time_stamp_server(app->GetSetting())
                                                         : RF_TimeStampServer();
-    signer = [seal, tsa](const unsigned char** ranges, const unsigned* lengths, unsigned count,
-                         std::string* hex) {
+    signer = [seal, tsa](const unsigned char* digest, std::string* hex) {
       unsigned char* out = nullptr;
       unsigned outLength = 0;
       RF_SignedDataSigner who = seal->GetSigner();
-      if (!RF_SignedData(ranges, lengths, count, who, tsa, out, outLength)) return 0;
+      if (!RF_SignedDataOverDigest(digest, who, tsa, out, outLength)) return 0;
       hex->assign(reinterpret_cast<const char*>(out), outLength);
       VX_FreeMemory(out);
       return 1;
     };
   }
-  if (!SG_PatchPlaceholders(buffer, size, objStart, objEnd, m_cbEstimate, signer, &m_Error))
+  if (!SG_PatchFile(RF_VXWS2QString(path), objStart, objEnd, m_cbEstimate, signer, &m_Error))
     return 0;
   value->EndSigning();
   if (CSG_Signatures* signatures = m_pField->GetSignatures()) signatures->Update(m_pField);

@@ -83,18 +83,37 @@ struct SG_VALUEPARAM {
 // null picture.
 vx_dib* SG_DibFromImage(const QImage& image);
 
-// The signed data over the ranges, as upper-case hexadecimal digits; 0 when
-// it cannot be made. The seal's own signer unless a test stands in.
-using SG_RangeSigner = std::function<int(const unsigned char** ranges, const unsigned* lengths,
-                                         unsigned count, std::string* hex)>;
+// The signed data over the SHA-256 digest of the byte ranges (taken in
+// order as one message), as upper-case hexadecimal digits; 0 when it cannot
+// be made. The seal's own signer unless a test stands in.
+using SG_RangeSigner = std::function<int(const unsigned char* digest, std::string* hex)>;
+// Reads `length` bytes at `offset` of the written file into `out`; 0 when
+// they cannot be read.
+using SG_ReadAt = std::function<int(unsigned offset, unsigned char* out, unsigned length)>;
 
-// Patches the written value object at [objStart, objEnd) of the file image:
-// Contents "(" + `estimate` zeros + ")" becomes "<" + hex + zeros + ">", the
-// 34-digit ByteRange placeholder the range followed by spaces. 1 when both
-// placeholders were found whole and the signature fits; on 0 the reason is
-// in `error` and the image must not be kept.
+// The piece the signed ranges are read and hashed in.
+enum { SG_HASH_PIECE = 1 << 20 };
+
+// Patches the written value object whose bytes `object` holds, read from
+// `objStart` of a file of `size` bytes: Contents "(" + `estimate` zeros +
+// ")" becomes "<" + hex + zeros + ">", the 34-digit ByteRange placeholder
+// the range followed by spaces. The ranges are read through `read` in
+// pieces of at most `piece` bytes. 1 when both placeholders were found
+// whole and the signature fits (`object` then holds the bytes to write back
+// at `objStart`); on 0 the reason is in `error`.
+int SG_PatchObject(std::vector<unsigned char>* object, unsigned objStart, unsigned size,
+                   unsigned estimate, const SG_ReadAt& read, unsigned piece,
+                   const SG_RangeSigner& signer, QString* error);
+
+// The same on a whole file image, the value object at [objStart, objEnd);
+// on 0 the image must not be kept.
 int SG_PatchPlaceholders(unsigned char* buffer, unsigned size, unsigned objStart, unsigned objEnd,
                          unsigned estimate, const SG_RangeSigner& signer, QString* error);
+
+// The same on the written file at `path`, read in pieces and patched in
+// place (only the value object is written); on 0 the file must not be kept.
+int SG_PatchFile(const QString& path, unsigned objStart, unsigned objEnd, unsigned estimate,
+                 const SG_RangeSigner& signer, QString* error, unsigned piece = SG_HASH_PIECE);
 
 // What a signing command changes in memory before the file is written, so
 // that a signing that fails gives the document back as it was: the signature
@@ -141,7 +160,6 @@ class CSG_SignatureSigner {
   // target's place; 0 stops the save.
   static int OnSaving(CRF_Document* doc, const wchar_t* path, void* pThis);
   int Serialize(const wchar_t* path);
-  int Serialize(unsigned char* buffer, unsigned size);
 
   // Tests stand in for the seal's signer.
   static void SetRangeSignerForTests(SG_RangeSigner signer);

@@ -458,3 +458,36 @@ TEST(VexoAttachmentWidget, ButtonStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file whose only attachment "data.bin" does not decode whole is neither
+// saved nor opened: the user is told, and no cut-short copy is left where
+// the whole file was asked for.
+TEST(VexoAttachmentWidget, DamagedAttachmentIsNotSaved) {
+  std::string here = __FILE__;
+  std::string script = here.substr(0, here.rfind('/')) + "/../framework/document/attach_fixture.py";
+  for (const char* spoil : {"damage", "short"}) {
+    SCOPED_TRACE(spoil);
+    std::string pdf = Scratch(std::string("att_") + spoil + ".pdf");
+    ASSERT_EQ(0, vxtest::RunCommand(
+                     "python3 " + Q(script) + " " + Q(pdf) + " 200000 flate " + spoil, nullptr));
+    hooks_log hooks;
+    shown_window s;
+    ASSERT_TRUE(s.Open(pdf));
+    VexoAttachmentWidget panel(0, nullptr, s.Doc());
+    ASSERT_EQ(1, panel.GetTable()->rowCount());
+    panel.GetTable()->selectRow(0);
+    hooks.folder = QString::fromStdString(Scratch(std::string("saved_") + spoil));
+    QDir().mkpath(hooks.folder);
+    EXPECT_FALSE(panel.SaveSelected());
+    EXPECT_EQ(1u, hooks.warned.size());
+    EXPECT_TRUE(QDir(hooks.folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    hooks.warned.clear();
+    EXPECT_FALSE(panel.OpenCurrent());
+    EXPECT_EQ(1u, hooks.warned.size());
+    EXPECT_TRUE(hooks.opened.empty());
+  }
+}
+
+}  // namespace

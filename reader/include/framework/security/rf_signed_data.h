@@ -40,5 +40,10 @@ QByteArray RF_Sha256DigestInfo(const unsigned char digest[32]);
 int RF_SignedData(const unsigned char** ranges, const unsigned* lengths, unsigned count,
                   const RF_SignedDataSigner& signer, const RF_TimeStampServer& tsa,
                   unsigned char*& output, unsigned& outputLength);
+// The same over the SHA-256 digest of the message, for a caller that reads
+// a large message in pieces.
+int RF_SignedDataOverDigest(const unsigned char digest[32], const RF_SignedDataSigner& signer,
+                            const RF_TimeStampServer& tsa, unsigned char*& output,
+                            unsigned& outputLength);
 
 #endif  // RF_SIGNED_DATA_H

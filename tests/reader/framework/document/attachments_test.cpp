@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
+#include <QString>
+
 #include "docmodel_fixture.h"
+#include "framework/document/rf_embedded_file.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_parser.h"
 #include "test_hex.h"
 #include "vx/vx_stream.h"
+#include "vx/vx_system.h"
 
 namespace {
 
@@ -253,6 +259,72 @@ TEST(FileAttachment, StoredConfigurationRoundTrip) {
                                   vxtest::ShellQuote(path)));
   ASSERT_TRUE(vxtest::ReadFile(out, &bytes));
   EXPECT_EQ(replaced, bytes);
+}
+
+// Writes a one-attachment file ("data.bin") with the fixture; its path.
+std::string AttachmentFile(const std::string& name, const std::string& args) {
+  std::string here = __FILE__;
+  std::string script = here.substr(0, here.rfind('/')) + "/attach_fixture.py";
+  std::string path = vxtest::ScratchDir() + "/" + name;
+  EXPECT_EQ(0, vxtest::RunCommand("python3 " + vxtest::ShellQuote(script) + " " +
+                                  vxtest::ShellQuote(path) + " " + args));
+  return path;
+}
+
+std::string ReadAll(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) return std::string();
+  return f.readAll().toStdString();
+}
+
+// Saving an attachment a piece at a time: byte-equal to the file and to
+// qpdf's extraction whatever the piece; data that do not decode whole give
+// a clear error and leave no file (an older one stays as it was).
+TEST(DocumentAttachments, SavedInPiecesOrNotAtAll) {
+  VX_REQUIRE_TOOL("qpdf");
+  struct row {
+    const char* name;
+    const char* args;  // size, storage, spoiling
+    uint32_t piece;
+    bool ok;
+  };
+  const row rows[] = {
+      {"plain.pdf", "300000 plain", 4096, true},
+      {"flate.pdf", "300000 flate", 4096, true},
+      {"flate-odd.pdf", "300000 flate", 1000, true},
+      {"flate-one-piece.pdf", "300000 flate", PDF_PIECE_SIZE, true},
+      {"empty.pdf", "0 plain", 4096, true},
+      {"damaged.pdf", "300000 flate damage", 4096, false},
+      {"short.pdf", "300000 flate short", 4096, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string pdf = AttachmentFile(r.name, r.args);
+    pdf_parser parser;
+    ASSERT_EQ(PDFPARSE_ERROR_SUCCESS, parser.StartParse(pdf.c_str()));
+    vx_array_tmpl<pdf_object*> list;
+    CRF_FileAttachment(parser.GetDocument()).GetFileAttachments(list);
+    ASSERT_EQ(1, list.GetSize());
+    pdf_stream* stream = CRF_FileSpec(list[0]->GetDirect()->GetDict()).GetFileStream();
+    ASSERT_NE(nullptr, stream);
+    std::string out = pdf + ".out";
+    const std::string before = "an older file of the same name";
+    ASSERT_TRUE(vxtest::WriteFile(out, before));
+    QString error;
+    int saved = RF_SaveEmbeddedFile(stream, QString::fromStdString(out), &error, r.piece);
+    if (!r.ok) {
+      EXPECT_EQ(0, saved);
+      EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
+      EXPECT_EQ(before, ReadAll(out));
+      continue;
+    }
+    ASSERT_EQ(1, saved) << error.toStdString();
+    EXPECT_TRUE(ReadAll(out) == ReadAll(pdf + ".bin"));
+    std::string qpdf = pdf + ".qpdf";
+    ASSERT_EQ(0, vxtest::RunCommand("qpdf --show-attachment=data.bin " + vxtest::ShellQuote(pdf) +
+                                    " > " + vxtest::ShellQuote(qpdf)));
+    EXPECT_TRUE(ReadAll(out) == ReadAll(qpdf));
+  }
 }
 
 }  // namespace

@@ -323,12 +323,11 @@ TEST(SignFailures, NothingChangesWhenSigningFails) {
     int sigFlags = acroform->GetInteger("SigFlags", -1);
     if (c.kind == 0 || c.kind == 1) {
       int length = c.kind == 1 ? 20482 : 0;
-      CSG_SignatureSigner::SetRangeSignerForTests(
-          [length](const unsigned char**, const unsigned*, unsigned, std::string* hex) {
-            if (!length) return 0;
-            *hex = std::string(length, 'A');
-            return 1;
-          });
+      CSG_SignatureSigner::SetRangeSignerForTests([length](const unsigned char*, std::string* hex) {
+        if (!length) return 0;
+        *hex = std::string(length, 'A');
+        return 1;
+      });
     }
     std::string folder = SG_PrivateSignFolder().toStdString();
     QStringList filesBefore = QDir(QString::fromStdString(folder)).entryList(QDir::Files);
@@ -372,8 +371,7 @@ TEST(SignFailures, NothingChangesWhenSigningFails) {
 TEST(SignFailures, NewFieldGoesAgainAndCertificationLeavesNoTrace) {
   std::string input = Form("fail-new.pdf", {});
   env e(input);
-  CSG_SignatureSigner::SetRangeSignerForTests(
-      [](const unsigned char**, const unsigned*, unsigned, std::string*) { return 0; });
+  CSG_SignatureSigner::SetRangeSignerForTests([](const unsigned char*, std::string*) { return 0; });
   CSG_Signatures* sigs = CSG_Signatures::GetSignatures(e.doc, e.module());
   int count = sigs->Count();
   pdf_dictionary* info = e.doc->GetPDFDocument()->GetInfo();

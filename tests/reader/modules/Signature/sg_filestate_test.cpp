@@ -277,8 +277,7 @@ TEST_F(FileStateSigning, FailedSigningRollsTheStatusBack) {
   UseToken(e);
   const int records = e.doc->GetModifyRecords().GetCount();
   e.doc->SetModified(0, 0);
-  CSG_SignatureSigner::SetRangeSignerForTests(
-      [](const unsigned char**, const unsigned*, unsigned, std::string*) { return 0; });
+  CSG_SignatureSigner::SetRangeSignerForTests([](const unsigned char*, std::string*) { return 0; });
   int result = e.module()->AddFileNASignature(e.page_view(), true, L"not done", "1234",
                                               R"({"x": 100, "y": 50, "visible": true})");
   CSG_SignatureSigner::SetRangeSignerForTests(SG_RangeSigner());

@@ -3,10 +3,13 @@
 // range patch on its own.
 #include <sys/stat.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <regex>
 
@@ -170,18 +173,28 @@ void CheckPayloads(const sign_reader& reader, const std::string& output) {
 
 // ------------------------------------------------------------ the patch
 
-TEST(SignPatch, FiftyThousandBytesWithContentsAtOneThousand) {
+// A 50,000-byte image with the value object at 990: Contents at 1000.
+std::vector<unsigned char> PatchImage(std::string* object) {
   std::string body(50000, 'x');
-  std::string object = "/Contents (" + std::string(20480, '0') +
-                       ") /ByteRange (1234567890123456789012345678901234) >>";
-  body.replace(1000 - 10, object.size(), object);
-  ASSERT_EQ('(', body[1000]);
-  std::vector<unsigned char> buffer(body.begin(), body.end());
-  SG_RangeSigner signer = [](const unsigned char**, const unsigned* lengths, unsigned count,
-                             std::string* hex) {
-    EXPECT_EQ(2u, count);
-    EXPECT_EQ(1000u, lengths[0]);
-    EXPECT_EQ(28518u, lengths[1]);
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + (i * 7919) % 26);
+  *object = "/Contents (" + std::string(20480, '0') +
+            ") /ByteRange (1234567890123456789012345678901234) >>";
+  body.replace(1000 - 10, object->size(), *object);
+  return std::vector<unsigned char>(body.begin(), body.end());
+}
+
+std::string Sha256(const std::string& data) {
+  return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256)
+      .toStdString();
+}
+
+TEST(SignPatch, FiftyThousandBytesWithContentsAtOneThousand) {
+  std::string object;
+  std::vector<unsigned char> buffer = PatchImage(&object);
+  ASSERT_EQ('(', buffer[1000]);
+  std::string digest;
+  SG_RangeSigner signer = [&digest](const unsigned char* d, std::string* hex) {
+    digest.assign(reinterpret_cast<const char*>(d), 32);
     *hex = "3082ABCD";
     return 1;
   };
@@ -199,6 +212,79 @@ TEST(SignPatch, FiftyThousandBytesWithContentsAtOneThousand) {
   EXPECT_EQ(std::string(36 - range.size(), ' '), out.substr(r + range.size(), 36 - range.size()));
   EXPECT_EQ(" >>", out.substr(r + 36, 3));
   EXPECT_EQ(50000u, out.size());
+  // The digest covers both ranges as written, the patched range included.
+  EXPECT_EQ(Sha256(out.substr(0, 1000) + out.substr(21482)), digest);
+}
+
+// The written file is read in pieces far smaller than it: whatever the
+// piece, the file ends byte-equal to the image patched whole and the digest
+// is the one over the written ranges.
+TEST(SignPatch, FileReadInPiecesMatchesTheWholeImage) {
+  std::string object;
+  std::vector<unsigned char> image = PatchImage(&object);
+  std::string wholeDigest;
+  SG_RangeSigner signer = [&wholeDigest](const unsigned char* d, std::string* hex) {
+    wholeDigest.assign(reinterpret_cast<const char*>(d), 32);
+    *hex = "3082ABCD";
+    return 1;
+  };
+  std::vector<unsigned char> whole = image;
+  QString error;
+  ASSERT_EQ(1, SG_PatchPlaceholders(whole.data(), 50000, 990, 990 + object.size(), 20480, signer,
+                                    &error));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // Pieces of one byte, odd sizes that split the ranges and the byte range
+  // placeholder, one that holds the first range exactly, and the default.
+  for (unsigned piece : {1u, 7u, 1000u, 4093u, 21000u, 65536u, unsigned(SG_HASH_PIECE)}) {
+    SCOPED_TRACE(piece);
+    QString path = dir.filePath(QString("piece-%1.pdf").arg(piece));
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size()));
+    }
+    std::string digest;
+    SG_RangeSigner pieces = [&digest](const unsigned char* d, std::string* hex) {
+      digest.assign(reinterpret_cast<const char*>(d), 32);
+      *hex = "3082ABCD";
+      return 1;
+    };
+    // The window read may run past the object, as when its size is unknown.
+    ASSERT_EQ(1, SG_PatchFile(path, 990, 990 + object.size() + 5000, 20480, pieces, &error, piece))
+        << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray written = f.readAll();
+    EXPECT_TRUE(written == QByteArray(reinterpret_cast<const char*>(whole.data()),
+                                      static_cast<int>(whole.size())));
+    EXPECT_EQ(wholeDigest, digest);
+  }
+}
+
+// A signing that fails leaves the written file as it was: nothing half
+// patched is claimed as signed.
+TEST(SignPatch, FailedFilePatchWritesNothing) {
+  std::string object;
+  std::vector<unsigned char> image = PatchImage(&object);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QString path = dir.filePath("refused.pdf");
+  QByteArray original(reinterpret_cast<const char*>(image.data()), static_cast<int>(image.size()));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(original);
+  }
+  QString error;
+  SG_RangeSigner refuses = [](const unsigned char*, std::string*) { return 0; };
+  EXPECT_EQ(0, SG_PatchFile(path, 990, 990 + object.size(), 20480, refuses, &error, 4096));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(0, SG_PatchFile(dir.filePath("missing.pdf"), 990, 990 + object.size(), 20480, refuses,
+                            &error, 4096));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll() == original);
 }
 
 TEST(SignPatch, RefusesWhatCannotBeSigned) {
@@ -221,8 +307,7 @@ TEST(SignPatch, RefusesWhatCannotBeSigned) {
     std::string body = "%PDF " + r.object + " endobj trailer";
     std::vector<unsigned char> buffer(body.begin(), body.end());
     int length = r.hexLength;
-    SG_RangeSigner signer = [length](const unsigned char**, const unsigned*, unsigned,
-                                     std::string* hex) {
+    SG_RangeSigner signer = [length](const unsigned char*, std::string* hex) {
       if (!length) return 0;
       *hex = std::string(length, 'A');
       return 1;
