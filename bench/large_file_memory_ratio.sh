@@ -54,14 +54,7 @@ fail() {
 }
 
 # --- signing
-openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 3 \
-  -subj "/CN=Bench Signer" 2>/dev/null
-mkdir seals nss
-openssl pkcs12 -export -inkey key.pem -in cert.pem -out seals/Bench.pfx -passout pass:bench \
-  -name Bench
-cp cert.pem seals/Bench.cer
-certutil -N -d sql:nss --empty-password
-pk12util -i seals/Bench.pfx -d sql:nss -W bench -K "" >/dev/null 2>&1
+make_seal
 make_form $((MB * 1048576)) 0 in.pdf
 i=0
 while [ $i -lt "$ROUNDS" ]; do

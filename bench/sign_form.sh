@@ -1,3 +1,16 @@
+# make_seal: a self-signed seal "Bench" (password "bench") in seals/, and an
+# NSS database in nss/ holding it for pdfsig.
+make_seal() {
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 3 \
+    -subj "/CN=Bench Signer" 2>/dev/null
+  mkdir seals nss
+  openssl pkcs12 -export -inkey key.pem -in cert.pem -out seals/Bench.pfx -passout pass:bench \
+    -name Bench
+  cp cert.pem seals/Bench.cer
+  certutil -N -d sql:nss --empty-password
+  pk12util -i seals/Bench.pfx -d sql:nss -W bench -K "" >/dev/null 2>&1
+}
+
 # make_form SIZE REVS OUT: the signing benchmarks' form (an unsigned field
 # "sig"), padded to SIZE bytes with REVS incremental revisions of field "a".
 # Sourced; FIXTURES names the tests' signature fixture writer.

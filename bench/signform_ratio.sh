@@ -17,16 +17,9 @@ trap 'rm -rf "$OUT"' EXIT
 cd "$OUT"
 FIXTURES="$HERE/../tests/reader/modules/Signature/sg_fixtures.py"
 
-openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 3 \
-  -subj "/CN=Bench Signer" 2>/dev/null
-mkdir seals nss
-openssl pkcs12 -export -inkey key.pem -in cert.pem -out seals/Bench.pfx -passout pass:bench \
-  -name Bench
-cp cert.pem seals/Bench.cer
-certutil -N -d sql:nss --empty-password
-pk12util -i seals/Bench.pfx -d sql:nss -W bench -K "" >/dev/null 2>&1
 
 . "$HERE/sign_form.sh"
+make_seal
 
 peak() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1"; }
 wall() { sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$1" | awk -F: '{ if (NF==3) print $1*3600+$2*60+$3; else print $1*60+$2 }'; }
