@@ -35,7 +35,7 @@ TEST(VxViewCombo, OpenListLiesOverTheFieldBelow) {
                              " click 1; sleep 1.5; import -window root open.png\n"
                              "xdotool key --window $win ctrl+q\n"
                              "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-                             "wait $pid; echo \"exit=$?\"; pkill -P $dog; kill $dog 2>/dev/null\n";
+                             "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
   std::string out;
   ASSERT_EQ(0, viewfix::RunOnScreen(script, &out, "1000x1100x24")) << out;
   std::unique_ptr<vx_dib> closed = rendertest::ReadPng(dir + "/closed.png");

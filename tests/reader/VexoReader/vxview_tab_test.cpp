@@ -34,7 +34,7 @@ TEST(VxViewTab, TabThroughTheFieldsAndSaveLeavesTheFileAlone) {
       "i=0; while ! grep -q 'save' err.txt && [ $i -lt 120 ]; do sleep 0.5; i=$((i+1)); done\n"
       "xdotool key --window $win ctrl+q\n"
       "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; echo \"exit=$?\"; pkill -P $dog; kill $dog 2>/dev/null\n";
+      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
   std::string out;
   ASSERT_EQ(0, viewfix::RunOnScreen(script, &out, "1000x1100x24")) << out;
   std::string events, errors;

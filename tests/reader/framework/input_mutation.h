@@ -20,6 +20,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -125,7 +126,10 @@ inline int Run(const char* name, const std::vector<std::string>& seeds,
           double spent = CpuSeconds() - start;
           if (spent < pass) pass = spent;
         }
-        slowSeconds = slowTimesSeeds * pass;
+        // Never under a quarter second: with seeds that take microseconds,
+        // one input's page faults or another thread's work in the process
+        // would pass for a slow path; a hang or a quadratic one is far above.
+        slowSeconds = std::max(slowTimesSeeds * pass, 0.25);
       }
       // A few mutants always run: on a loaded machine the seeds alone can
       // outlast the budget, and a run of only seeds would test nothing.
