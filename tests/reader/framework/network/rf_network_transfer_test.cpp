@@ -438,6 +438,11 @@ class BytesReader : public vxi_stream_reader {
 // length arrive whole and in order, and a read failing past the first piece
 // starts no upload (nothing half-read reaches the server).
 TEST_F(NetworkTransferTest, StreamUploadArrivesWholeAcrossPieces) {
+  // Wholeness, not time-outs: a loaded machine may pause a 2 MiB upload
+  // longer than the fixture's short stall limits.
+  RF_NetworkLimits limits = CRF_Network::GetLimits();
+  limits.stallMs = limits.uploadStallMs = 30000;
+  CRF_Network::SetLimits(limits);
   ASSERT_TRUE(StartServer());
   const int piece = 1 << 20;
   QByteArray bytes(2 * piece + 4099, Qt::Uninitialized);
