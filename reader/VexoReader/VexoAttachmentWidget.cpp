@@ -384,7 +384,7 @@ bool VexoAttachmentWidget::OpenCurrent() {
   QString path = m_pTempDir->path() + QLatin1Char('/') + name;
   for (int n = 0; QFileInfo::exists(path); n++)
     path = m_pTempDir->path() + QLatin1Char('/') + QString::number(n) + name;
-  // Written a piece at a time: a large attachment is never held whole.
+  // Written a chunk at a time: a large attachment is never held whole.
   QString error;
   if (!RF_SaveEmbeddedFile(stream, path, &error)) {
     Tell(tr("The attachment could not be written to %1: %2").arg(path, error));

@@ -49,7 +49,7 @@ int Extract(pdf_document* doc, const char* name, const char* out) {
     if (attached.GetDA_F() != Wide(name)) continue;
     pdf_stream* stream = attached.GetFileStream();
     if (!stream) break;
-    // Streamed to the file a piece at a time; a damaged attachment leaves
+    // Streamed to the file a chunk at a time; a damaged attachment leaves
     // no file behind.
     QString error;
     if (!RF_SaveEmbeddedFile(stream, QString::fromLocal8Bit(out), &error)) {

@@ -1,4 +1,4 @@
-// Signs a file as one byte range (its SHA-256 digest, read in pieces) and
+// Signs a file as one byte range (its SHA-256 digest, read in chunks) and
 // writes the DER.
 //
 //   vxsign pfx FILE.pfx PASSWORD DATA OUT.der
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
             "       vxsign token PROVIDER.so PIN DATA OUT.der [TRUST.pem]\n");
     return 2;
   }
-  // The data are hashed a piece at a time: a large file is never held
+  // The data are hashed a chunk at a time: a large file is never held
   // (or mapped) whole.
   QFile input(QString::fromLocal8Bit(argv[4]));
   if (!input.open(QIODevice::ReadOnly)) {

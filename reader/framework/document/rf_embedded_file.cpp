@@ -5,7 +5,7 @@
 #include "pdf/pdf_objects.h"
 
 int RF_SaveEmbeddedFile(const pdf_stream* stream, const QString& path, QString* error,
-                        uint32_t piece) {
+                        uint32_t chunk) {
   auto fail = [error](const QString& why) {
     if (error) *error = why;
     return 0;
@@ -17,19 +17,19 @@ int RF_SaveEmbeddedFile(const pdf_stream* stream, const QString& path, QString* 
   out.setDirectWriteFallback(false);
   if (!out.open(QIODevice::WriteOnly))
     return fail(QStringLiteral("%1 cannot be written: %2").arg(path, out.errorString()));
-  int result = PDF_ReadStreamPieces(
+  int result = PDF_ReadStreamChunks(
       stream,
       [&out](const unsigned char* data, uint32_t size) {
         return out.write(reinterpret_cast<const char*>(data), size) == (qint64)size ? 1 : 0;
       },
-      piece);
+      chunk);
   switch (result) {
-    case PDF_PIECES_OK:
+    case PDF_CHUNKS_OK:
       break;
-    case PDF_PIECES_DAMAGED:
+    case PDF_CHUNKS_DAMAGED:
       out.cancelWriting();
       return fail(QStringLiteral("the attached file is damaged: it does not decode whole"));
-    case PDF_PIECES_STOPPED:
+    case PDF_CHUNKS_STOPPED:
       out.cancelWriting();
       return fail(QStringLiteral("%1 cannot be written: %2").arg(path, out.errorString()));
     default:

@@ -269,7 +269,7 @@ void CRF_Network::OnReadyRead() {
     m_Body += chunk;
     return;
   }
-  // Read through one buffer: no allocation per arriving piece.
+  // Read through one buffer: no allocation per arriving chunk.
   if (m_Chunk.isEmpty()) m_Chunk.resize(256 * 1024);
   qint64 cap = m_Kind == kDownloadFile ? GetLimits().maxFileBody : GetLimits().maxMemoryBody;
   for (;;) {

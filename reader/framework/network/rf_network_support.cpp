@@ -292,14 +292,14 @@ QIODevice* RF_NetNewUploadBodyFile(const QString& fileName, qint64 size,
   QByteArray head = "--" + boundary + "\r\n" + PartHeaders(fileName) + "\r\n";
   QByteArray tail = "\r\n--" + boundary + "--\r\n";
   bool ok = WriteAll(fd, head.constData(), head.size());
-  // Read through one small buffer; the end of the last piece stays in front
-  // of the next one so that a boundary across two pieces is found too.
-  const int kPiece = 1 << 20;
+  // Read through one small buffer; the end of the last chunk stays in front
+  // of the next one so that a boundary across two chunks is found too.
+  const int kChunk = 1 << 20;
   const int keepMax = boundary.size() - 1;
-  QByteArray buffer(keepMax + kPiece, Qt::Uninitialized);
+  QByteArray buffer(keepMax + kChunk, Qt::Uninitialized);
   int kept = 0;
   for (qint64 at = 0; ok && at < size;) {
-    const int n = static_cast<int>(qMin<qint64>(kPiece, size - at));
+    const int n = static_cast<int>(qMin<qint64>(kChunk, size - at));
     if (!read(at, buffer.data() + kept, n)) {
       readFailed = true;
       ok = false;
@@ -321,7 +321,7 @@ QIODevice* RF_NetNewUploadBodyFile(const QString& fileName, qint64 size,
   QFile* file = nullptr;
   if (ok) {
     file = new QFile;
-    // Unbuffered: the network stack reads in pieces of its own.
+    // Unbuffered: the network stack reads in chunks of its own.
     if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
                     QFileDevice::AutoCloseHandle)) {
       delete file;

@@ -120,14 +120,14 @@ std::unique_ptr<RF_TimeStampServer>& StampServer() {
 }  // namespace
 
 int SG_PatchObject(std::vector<unsigned char>* object, unsigned objStart, unsigned size,
-                   unsigned estimate, const SG_ReadAt& read, unsigned piece,
+                   unsigned estimate, const SG_ReadAt& read, unsigned chunk,
                    const SG_RangeSigner& signer, QString* error) {
   auto fail = [error](const char* why) {
     if (error) *error = QString::fromLatin1(why);
     return 0;
   };
   if (!object || object->empty() || !size || objStart >= size || object->size() > size - objStart ||
-      !estimate || !signer || !read || !piece)
+      !estimate || !signer || !read || !chunk)
     return fail("nothing to patch");
   unsigned char* obj = object->data();
   const unsigned objLength = static_cast<unsigned>(object->size());
@@ -157,10 +157,10 @@ int SG_PatchObject(std::vector<unsigned char>* object, unsigned objStart, unsign
   memcpy(obj + r, range, static_cast<size_t>(n));
   for (unsigned i = r + static_cast<unsigned>(n); i <= r + kByteRangeLength + 1; ++i) obj[i] = ' ';
 
-  // The ranges are read a piece at a time (a large file is never held
+  // The ranges are read a chunk at a time (a large file is never held
   // whole); the patched range stands in for the placeholder it replaces.
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  std::vector<unsigned char> buffer(std::min(piece, size));
+  std::vector<unsigned char> buffer(std::min(chunk, size));
   const unsigned from[2] = {0, fileB}, to[2] = {fileA, size};
   for (int i = 0; i < 2; ++i) {
     for (unsigned at = from[i]; at < to[i];) {
@@ -194,14 +194,14 @@ int SG_PatchPlaceholders(unsigned char* buffer, unsigned size, unsigned objStart
     memcpy(out, buffer + offset, length);
     return 1;
   };
-  if (!SG_PatchObject(&object, objStart, size, estimate, read, SG_HASH_PIECE, signer, error))
+  if (!SG_PatchObject(&object, objStart, size, estimate, read, SG_HASH_CHUNK, signer, error))
     return 0;
   memcpy(buffer + objStart, object.data(), object.size());
   return 1;
 }
 
 int SG_PatchFile(const QString& path, unsigned objStart, unsigned objEnd, unsigned estimate,
-                 const SG_RangeSigner& signer, QString* error, unsigned piece) {
+                 const SG_RangeSigner& signer, QString* error, unsigned chunk) {
   auto fail = [error](const char* why) {
     if (error) *error = QString::fromLatin1(why);
     return 0;
@@ -234,7 +234,7 @@ int SG_PatchFile(const QString& path, unsigned objStart, unsigned objEnd, unsign
     return fail("the written file cannot be read");
   unsigned end = Find(object.data(), 0, static_cast<unsigned>(object.size()), "endobj");
   object.resize(end);
-  if (!SG_PatchObject(&object, objStart, size, estimate, read, piece, signer, error)) return 0;
+  if (!SG_PatchObject(&object, objStart, size, estimate, read, chunk, signer, error)) return 0;
   // Only the value object changes: it is written back in place.
   const unsigned char* out = object.data();
   size_t left = object.size();

@@ -91,18 +91,18 @@ using SG_RangeSigner = std::function<int(const unsigned char* digest, std::strin
 // they cannot be read.
 using SG_ReadAt = std::function<int(unsigned offset, unsigned char* out, unsigned length)>;
 
-// The piece the signed ranges are read and hashed in.
-enum { SG_HASH_PIECE = 1 << 20 };
+// The chunk the signed ranges are read and hashed in.
+enum { SG_HASH_CHUNK = 1 << 20 };
 
 // Patches the written value object whose bytes `object` holds, read from
 // `objStart` of a file of `size` bytes: Contents "(" + `estimate` zeros +
 // ")" becomes "<" + hex + zeros + ">", the 34-digit ByteRange placeholder
 // the range followed by spaces. The ranges are read through `read` in
-// pieces of at most `piece` bytes. 1 when both placeholders were found
+// chunks of at most `chunk` bytes. 1 when both placeholders were found
 // whole and the signature fits (`object` then holds the bytes to write back
 // at `objStart`); on 0 the reason is in `error`.
 int SG_PatchObject(std::vector<unsigned char>* object, unsigned objStart, unsigned size,
-                   unsigned estimate, const SG_ReadAt& read, unsigned piece,
+                   unsigned estimate, const SG_ReadAt& read, unsigned chunk,
                    const SG_RangeSigner& signer, QString* error);
 
 // The same on a whole file image, the value object at [objStart, objEnd);
@@ -110,10 +110,10 @@ int SG_PatchObject(std::vector<unsigned char>* object, unsigned objStart, unsign
 int SG_PatchPlaceholders(unsigned char* buffer, unsigned size, unsigned objStart, unsigned objEnd,
                          unsigned estimate, const SG_RangeSigner& signer, QString* error);
 
-// The same on the written file at `path`, read in pieces and patched in
+// The same on the written file at `path`, read in chunks and patched in
 // place (only the value object is written); on 0 the file must not be kept.
 int SG_PatchFile(const QString& path, unsigned objStart, unsigned objEnd, unsigned estimate,
-                 const SG_RangeSigner& signer, QString* error, unsigned piece = SG_HASH_PIECE);
+                 const SG_RangeSigner& signer, QString* error, unsigned chunk = SG_HASH_CHUNK);
 
 // What a signing command changes in memory before the file is written, so
 // that a signing that fails gives the document back as it was: the signature

@@ -124,7 +124,7 @@ using pdf_band_prepare = std::function<bool(int top, int rows)>;
 // of PDF_RenderPage with the same parameters (m_ClipRows is set here): a
 // band that had to cut an offscreen bitmap (a blend, a group, a soft mask
 // crossing its top) is dropped and every row drawn at once instead, the
-// rows from that band on handed over in one piece. `prepare` may be null.
+// rows from that band on handed over in one chunk. `prepare` may be null.
 // PDF_RENDER_DONE, or PDF_RENDER_FAILED as PDF_RenderPage or when a
 // callback stops; `incomplete` as PDF_RenderPage.
 int PDF_RenderPageInBands(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,

@@ -73,7 +73,7 @@ bool RF_NetUploadBodyBytes(const QString& fileName, int size,
                            const std::function<bool(char*)>& fill, QByteArray& body,
                            QByteArray& contentType);
 
-// The same body for `size` bytes that `read` copies piece by piece (from
+// The same body for `size` bytes that `read` copies chunk by chunk (from
 // an offset, at most 1 MiB at a time; false when it could not), written
 // into a private file in memory: an open, random-access device of the whole
 // body, with a random boundary the bytes do not contain, and its

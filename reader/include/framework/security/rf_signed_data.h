@@ -41,7 +41,7 @@ int RF_SignedData(const unsigned char** ranges, const unsigned* lengths, unsigne
                   const RF_SignedDataSigner& signer, const RF_TimeStampServer& tsa,
                   unsigned char*& output, unsigned& outputLength);
 // The same over the SHA-256 digest of the message, for a caller that reads
-// a large message in pieces.
+// a large message in chunks.
 int RF_SignedDataOverDigest(const unsigned char digest[32], const RF_SignedDataSigner& signer,
                             const RF_TimeStampServer& tsa, unsigned char*& output,
                             unsigned& outputLength);

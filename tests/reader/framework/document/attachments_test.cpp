@@ -277,22 +277,22 @@ std::string ReadAll(const std::string& path) {
   return f.readAll().toStdString();
 }
 
-// Saving an attachment a piece at a time: byte-equal to the file and to
-// qpdf's extraction whatever the piece; data that do not decode whole give
+// Saving an attachment a chunk at a time: byte-equal to the file and to
+// qpdf's extraction whatever the chunk; data that do not decode whole give
 // a clear error and leave no file (an older one stays as it was).
-TEST(DocumentAttachments, SavedInPiecesOrNotAtAll) {
+TEST(DocumentAttachments, SavedInChunksOrNotAtAll) {
   VX_REQUIRE_TOOL("qpdf");
   struct row {
     const char* name;
     const char* args;  // size, storage, spoiling
-    uint32_t piece;
+    uint32_t chunk;
     bool ok;
   };
   const row rows[] = {
       {"plain.pdf", "300000 plain", 4096, true},
       {"flate.pdf", "300000 flate", 4096, true},
       {"flate-odd.pdf", "300000 flate", 1000, true},
-      {"flate-one-piece.pdf", "300000 flate", PDF_PIECE_SIZE, true},
+      {"flate-one-chunk.pdf", "300000 flate", PDF_CHUNK_SIZE, true},
       {"empty.pdf", "0 plain", 4096, true},
       {"damaged.pdf", "300000 flate damage", 4096, false},
       {"short.pdf", "300000 flate short", 4096, false},
@@ -311,7 +311,7 @@ TEST(DocumentAttachments, SavedInPiecesOrNotAtAll) {
     const std::string before = "an older file of the same name";
     ASSERT_TRUE(vxtest::WriteFile(out, before));
     QString error;
-    int saved = RF_SaveEmbeddedFile(stream, QString::fromStdString(out), &error, r.piece);
+    int saved = RF_SaveEmbeddedFile(stream, QString::fromStdString(out), &error, r.chunk);
     if (!r.ok) {
       EXPECT_EQ(0, saved);
       EXPECT_TRUE(error.contains("damaged")) << error.toStdString();

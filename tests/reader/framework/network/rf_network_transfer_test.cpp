@@ -434,23 +434,23 @@ class BytesReader : public vxi_stream_reader {
   int m_nPos = 0;
 };
 
-// The engine's bytes are copied in pieces of 1 MiB: sizes about a piece's
-// length arrive whole and in order, and a read failing past the first piece
+// The engine's bytes are copied in chunks of 1 MiB: sizes about a chunk's
+// length arrive whole and in order, and a read failing past the first chunk
 // starts no upload (nothing half-read reaches the server).
-TEST_F(NetworkTransferTest, StreamUploadArrivesWholeAcrossPieces) {
+TEST_F(NetworkTransferTest, StreamUploadArrivesWholeAcrossChunks) {
   // Wholeness, not time-outs: a loaded machine may pause a 2 MiB upload
   // longer than the fixture's short stall limits.
   RF_NetworkLimits limits = CRF_Network::GetLimits();
   limits.stallMs = limits.uploadStallMs = 30000;
   CRF_Network::SetLimits(limits);
   ASSERT_TRUE(StartServer());
-  const int piece = 1 << 20;
-  QByteArray bytes(2 * piece + 4099, Qt::Uninitialized);
+  const int chunk = 1 << 20;
+  QByteArray bytes(2 * chunk + 4099, Qt::Uninitialized);
   for (int i = 0; i < bytes.size(); ++i)
     bytes[i] = static_cast<char>(QRandomGenerator::global()->generate() & 0xff);
-  // Dash lines across the end of the first piece, as a body's boundary line looks.
-  bytes.replace(piece - 8, 16, "\r\n------Lumivo");
-  const int sizes[] = {1, piece - 1, piece, piece + 1, bytes.size()};
+  // Dash lines across the end of the first chunk, as a body's boundary line looks.
+  bytes.replace(chunk - 8, 16, "\r\n------Lumivo");
+  const int sizes[] = {1, chunk - 1, chunk, chunk + 1, bytes.size()};
   for (int size : sizes) {
     SCOPED_TRACE(size);
     QByteArray source = bytes.left(size);
@@ -479,7 +479,7 @@ TEST_F(NetworkTransferTest, StreamUploadArrivesWholeAcrossPieces) {
   Outcome out;
   QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
   Record(net, &out);
-  BytesReader failing(bytes, piece + 10);
+  BytesReader failing(bytes, chunk + 10);
   EXPECT_FALSE(
       net->Tabrix_uploadFile(&m_Manager, m_Server.Url(QStringLiteral("/upload")), &failing));
   EXPECT_TRUE(WaitGone(net));

@@ -216,10 +216,10 @@ TEST(SignPatch, FiftyThousandBytesWithContentsAtOneThousand) {
   EXPECT_EQ(Sha256(out.substr(0, 1000) + out.substr(21482)), digest);
 }
 
-// The written file is read in pieces far smaller than it: whatever the
-// piece, the file ends byte-equal to the image patched whole and the digest
+// The written file is read in chunks far smaller than it: whatever the
+// chunk, the file ends byte-equal to the image patched whole and the digest
 // is the one over the written ranges.
-TEST(SignPatch, FileReadInPiecesMatchesTheWholeImage) {
+TEST(SignPatch, FileReadInChunksMatchesTheWholeImage) {
   std::string object;
   std::vector<unsigned char> image = PatchImage(&object);
   std::string wholeDigest;
@@ -234,24 +234,24 @@ TEST(SignPatch, FileReadInPiecesMatchesTheWholeImage) {
                                     &error));
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  // Pieces of one byte, odd sizes that split the ranges and the byte range
+  // Chunks of one byte, odd sizes that split the ranges and the byte range
   // placeholder, one that holds the first range exactly, and the default.
-  for (unsigned piece : {1u, 7u, 1000u, 4093u, 21000u, 65536u, unsigned(SG_HASH_PIECE)}) {
-    SCOPED_TRACE(piece);
-    QString path = dir.filePath(QString("piece-%1.pdf").arg(piece));
+  for (unsigned chunk : {1u, 7u, 1000u, 4093u, 21000u, 65536u, unsigned(SG_HASH_CHUNK)}) {
+    SCOPED_TRACE(chunk);
+    QString path = dir.filePath(QString("chunk-%1.pdf").arg(chunk));
     {
       QFile f(path);
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size()));
     }
     std::string digest;
-    SG_RangeSigner pieces = [&digest](const unsigned char* d, std::string* hex) {
+    SG_RangeSigner chunks = [&digest](const unsigned char* d, std::string* hex) {
       digest.assign(reinterpret_cast<const char*>(d), 32);
       *hex = "3082ABCD";
       return 1;
     };
     // The window read may run past the object, as when its size is unknown.
-    ASSERT_EQ(1, SG_PatchFile(path, 990, 990 + object.size() + 5000, 20480, pieces, &error, piece))
+    ASSERT_EQ(1, SG_PatchFile(path, 990, 990 + object.size() + 5000, 20480, chunks, &error, chunk))
         << error.toStdString();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -1,4 +1,4 @@
-#include "pdf/pdf_stream_pieces.h"
+#include "pdf/pdf_stream_chunks.h"
 
 #include <algorithm>
 #include <memory>
@@ -50,10 +50,10 @@ int KindOf(const pdf_stream* stream) {
   return kFlate;
 }
 
-// Hands `size` bytes to the sink in pieces of at most `piece`.
-int Hand(const pdf_piece_sink& sink, const unsigned char* data, size_t size, uint32_t piece) {
+// Hands `size` bytes to the sink in chunks of at most `chunk`.
+int Hand(const pdf_chunk_sink& sink, const unsigned char* data, size_t size, uint32_t chunk) {
   while (size) {
-    uint32_t n = (uint32_t)std::min<size_t>(size, piece);
+    uint32_t n = (uint32_t)std::min<size_t>(size, chunk);
     if (!sink(data, n)) return 0;
     data += n;
     size -= n;
@@ -104,56 +104,56 @@ class stored_reader {
   bool m_bDone = false;
 };
 
-int ReadWhole(const pdf_stream* stream, const pdf_piece_sink& sink, uint32_t piece) {
+int ReadWhole(const pdf_stream* stream, const pdf_chunk_sink& sink, uint32_t chunk) {
   pdf_stream_acc acc;
-  if (!acc.LoadAllData(stream, FALSE)) return PDF_PIECES_DAMAGED;
-  if (!acc.GetData() && acc.GetSize()) return PDF_PIECES_UNREADABLE;
-  return Hand(sink, acc.GetData(), acc.GetSize(), piece) ? PDF_PIECES_OK : PDF_PIECES_STOPPED;
+  if (!acc.LoadAllData(stream, FALSE)) return PDF_CHUNKS_DAMAGED;
+  if (!acc.GetData() && acc.GetSize()) return PDF_CHUNKS_UNREADABLE;
+  return Hand(sink, acc.GetData(), acc.GetSize(), chunk) ? PDF_CHUNKS_OK : PDF_CHUNKS_STOPPED;
 }
 
 }  // namespace
 
-int PDF_ReadStreamPieces(const pdf_stream* stream, const pdf_piece_sink& sink, uint32_t piece) {
-  if (!stream || !sink || !piece) return PDF_PIECES_UNREADABLE;
+int PDF_ReadStreamChunks(const pdf_stream* stream, const pdf_chunk_sink& sink, uint32_t chunk) {
+  if (!stream || !sink || !chunk) return PDF_CHUNKS_UNREADABLE;
   const int kind = KindOf(stream);
-  if (kind == kOther) return ReadWhole(stream, sink, piece);
+  if (kind == kOther) return ReadWhole(stream, sink, chunk);
   stored_reader reader(stream);
-  std::vector<unsigned char> raw(std::min<uint32_t>(piece, PDF_FILTER_BLOCK * 8));
+  std::vector<unsigned char> raw(std::min<uint32_t>(chunk, PDF_FILTER_BLOCK * 8));
   vx_binary_buf decrypted;
   if (kind == kPlain) {
     while (true) {
       const unsigned char* data = nullptr;
       size_t size = 0;
-      if (!reader.Next(&raw, &decrypted, &data, &size)) return PDF_PIECES_UNREADABLE;
-      if (!size) return PDF_PIECES_OK;
-      if (!Hand(sink, data, size, piece)) return PDF_PIECES_STOPPED;
+      if (!reader.Next(&raw, &decrypted, &data, &size)) return PDF_CHUNKS_UNREADABLE;
+      if (!size) return PDF_CHUNKS_OK;
+      if (!Hand(sink, data, size, chunk)) return PDF_CHUNKS_STOPPED;
     }
   }
   std::unique_ptr<void, void (*)(void*)> flate(VX_FlateInit(FlateAlloc, FlateFree), VX_FlateEnd);
-  if (!flate) return PDF_PIECES_UNREADABLE;
-  std::vector<unsigned char> out(piece);
+  if (!flate) return PDF_CHUNKS_UNREADABLE;
+  std::vector<unsigned char> out(chunk);
   bool ended = false;
   while (!ended) {
     const unsigned char* data = nullptr;
     size_t size = 0;
-    if (!reader.Next(&raw, &decrypted, &data, &size)) return PDF_PIECES_UNREADABLE;
+    if (!reader.Next(&raw, &decrypted, &data, &size)) return PDF_CHUNKS_UNREADABLE;
     // The stored bytes ran out before the compressed data ended.
-    if (!size) return PDF_PIECES_DAMAGED;
+    if (!size) return PDF_CHUNKS_DAMAGED;
     VX_FlateInput(flate.get(), data, (VX_DWORD)size);
     while (true) {
-      int ret = VX_FlateOutput(flate.get(), out.data(), piece);
-      uint32_t produced = piece - VX_FlateGetAvailOut(flate.get());
-      if (produced && !sink(out.data(), produced)) return PDF_PIECES_STOPPED;
+      int ret = VX_FlateOutput(flate.get(), out.data(), chunk);
+      uint32_t produced = chunk - VX_FlateGetAvailOut(flate.get());
+      if (produced && !sink(out.data(), produced)) return PDF_CHUNKS_STOPPED;
       if (ret == 1) {
         // Whatever follows the end of the compressed data (an end-of-line
         // before "endstream") is not part of the file.
         ended = true;
         break;
       }
-      if (ret == -5 || (ret == 0 && VX_FlateGetAvailIn(flate.get()) == 0 && produced < piece))
+      if (ret == -5 || (ret == 0 && VX_FlateGetAvailIn(flate.get()) == 0 && produced < chunk))
         break;
-      if (ret != 0) return PDF_PIECES_DAMAGED;
+      if (ret != 0) return PDF_CHUNKS_DAMAGED;
     }
   }
-  return PDF_PIECES_OK;
+  return PDF_CHUNKS_OK;
 }
