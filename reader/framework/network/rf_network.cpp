@@ -18,6 +18,7 @@
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
+#include "framework/network/rf_http_upload.h"
 #include "framework/network/rf_network_support.h"
 #include "vx/vx_stream.h"
 
@@ -55,6 +56,8 @@ CRF_Network::CRF_Network(QProgressBar* progress, QObject* parent)
       m_bDone(false) {}
 
 CRF_Network::~CRF_Network() {
+  // Closed without a signal (its destructor calls nobody back).
+  m_pDirect.reset();
   if (m_pReply) {
     // Destroyed with its parent while running: no signal any more.
     disconnect(m_pReply, nullptr, this, nullptr);
@@ -80,9 +83,12 @@ void CRF_Network::setShowProgress(int show, int upload) {
 }
 
 void CRF_Network::cancel() {
-  if (!m_pReply || m_bDone) return;
+  if ((!m_pReply && !m_pDirect) || m_bDone) return;
   m_bCanceled = true;
-  m_pReply->abort();
+  if (m_pDirect)
+    m_pDirect->Abort();
+  else
+    m_pReply->abort();
 }
 
 bool CRF_Network::Begin(Kind kind, QNetworkAccessManager* manager, const QString& url) {
@@ -128,6 +134,10 @@ void CRF_Network::Watch(QNetworkReply* reply) {
            texts.join(QStringLiteral("; ")).toUtf8().constData(),
            RF_LogSafeUrl(reply->url()).toUtf8().constData());
   });
+  StartStallTimer();
+}
+
+void CRF_Network::StartStallTimer() {
   m_SinceProgress.start();
   m_pStallTimer = new QTimer(this);
   connect(m_pStallTimer, &QTimer::timeout, this, &CRF_Network::OnStallCheck);
@@ -209,6 +219,18 @@ bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QStrin
     return false;
   }
   QNetworkRequest request = UploadRequest(url);
+  if (RF_HttpUpload::Suits(manager, request.url())) {
+    std::unique_ptr<RF_HttpUpload> direct(new RF_HttpUpload(request.url()));
+    direct->AddHeader("Content-Type", contentType);
+    if (device) {
+      direct->AddBody(static_cast<QFile*>(device.get())->handle(), device->size());
+      m_pBodyDevice = std::move(device);
+    } else {
+      direct->AddBody(body);
+    }
+    WatchDirect(std::move(direct));
+    return true;
+  }
   request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
   if (!device) {
     Watch(manager->post(request, body));
@@ -233,9 +255,24 @@ bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QStrin
     deleteLater();
     return false;
   }
+  QNetworkRequest request = UploadRequest(url);
+  qint64 size = file->size();
+  if (!file->isSequential() && size >= 0 && RF_HttpUpload::Suits(manager, request.url())) {
+    // Sent from the file as it is, between the part's head and tail.
+    QByteArray head, tail, contentType;
+    RF_NetUploadBodyEnds(m_FileName, head, tail, contentType);
+    std::unique_ptr<RF_HttpUpload> direct(new RF_HttpUpload(request.url()));
+    direct->AddHeader("Content-Type", contentType);
+    direct->AddBody(head);
+    direct->AddBody(file->handle(), size);
+    direct->AddBody(tail);
+    m_pBodyDevice = std::move(file);
+    WatchDirect(std::move(direct));
+    return true;
+  }
   // Streamed from the file.
   QHttpMultiPart* multipart = RF_NetNewUploadBody(m_FileName, file.release());
-  QNetworkReply* reply = manager->post(UploadRequest(url), multipart);
+  QNetworkReply* reply = manager->post(request, multipart);
   multipart->setParent(reply);
   Watch(reply);
   return true;
@@ -247,6 +284,39 @@ QNetworkRequest CRF_Network::UploadRequest(const QString& url) const {
   if (!m_Cookie.trimmed().isEmpty()) request.setRawHeader("Cookie", m_Cookie.toUtf8());
   RF_Log_UrlStart(RF_LOG_GENERAL, "Tabrix_uploadFile", request.url());
   return request;
+}
+
+void CRF_Network::WatchDirect(std::unique_ptr<RF_HttpUpload> direct) {
+  m_pDirect = std::move(direct);
+  if (!m_Cookie.trimmed().isEmpty()) m_pDirect->AddHeader("Cookie", m_Cookie.toUtf8());
+  m_pDirect->onProgress = [this](qint64 done, qint64 total) {
+    OnProgress();
+    UpdateProgress(done, total);
+  };
+  m_pDirect->onFinished = [this] { OnDirectFinished(); };
+  m_pDirect->Start(GetLimits().maxMemoryBody);
+  StartStallTimer();
+}
+
+void CRF_Network::OnDirectFinished() {
+  if (m_bDone || !m_pDirect) return;
+  if (m_pStallTimer) m_pStallTimer->stop();
+  RF_HttpUpload* direct = m_pDirect.get();
+  RF_Log_UrlEnd(RF_LOG_GENERAL, "Tabrix_uploadFile", QUrl(m_Url), direct->status());
+  if (direct->error() == RF_HttpUpload::kTooLarge && !m_bCanceled)
+    FailLocally(tr("The server's answer is too large."));
+  if (direct->error() == RF_HttpUpload::kBodyFailed && !m_bCanceled)
+    FailLocally(tr("The upload's file could not be read."));
+  // The manager's errors for the same ends, which the texts follow.
+  QNetworkReply::NetworkError error = QNetworkReply::NoError;
+  if (direct->error() == RF_HttpUpload::kAborted)
+    error = QNetworkReply::OperationCanceledError;
+  else if (direct->error() == RF_HttpUpload::kUnreachable)
+    error = QNetworkReply::ConnectionRefusedError;
+  else if (direct->error() == RF_HttpUpload::kClosed)
+    error = QNetworkReply::RemoteHostClosedError;
+  m_Body = direct->body();
+  FinishUploadWith(direct->hasStatus(), direct->status(), error, direct->wholeBody());
 }
 
 void CRF_Network::UpdateProgress(qint64 done, qint64 total) {
@@ -293,18 +363,22 @@ void CRF_Network::FailLocally(const QString& message) {
   m_LocalError = message;
   RF_Log(RF_LOG_GENERAL, "Network Error: %s, url=%s", message.toUtf8().constData(),
          RF_LogSafeUrl(QUrl(m_Url)).toUtf8().constData());
+  if (m_pDirect) m_pDirect->Abort();
   if (m_pReply) m_pReply->abort();
 }
 
 void CRF_Network::OnStallCheck() {
-  if (!m_pReply || m_bDone) return;
+  if ((!m_pReply && !m_pDirect) || m_bDone) return;
   RF_NetworkLimits limits = GetLimits();
   int stallMs = m_Kind == kUpload ? limits.uploadStallMs : limits.stallMs;
   if (m_SinceProgress.elapsed() < stallMs) return;
   RF_Log(RF_LOG_GENERAL, "Network Timeout: no progress %d ms, url=%s", stallMs,
          RF_LogSafeUrl(QUrl(m_Url)).toUtf8().constData());
   m_bTimedOut = true;
-  m_pReply->abort();
+  if (m_pDirect)
+    m_pDirect->Abort();
+  else
+    m_pReply->abort();
 }
 
 void CRF_Network::OnFinished() {
@@ -376,8 +450,13 @@ bool CRF_Network::CloseFile() {
 
 void CRF_Network::FinishUpload() {
   QNetworkReply* reply = m_pReply;
-  bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-  int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  FinishUploadWith(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(),
+                   reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                   reply->error(), RF_NetLengthMatches(reply, m_Body.size()));
+}
+
+void CRF_Network::FinishUploadWith(bool hasStatus, int status, int error, bool wholeBody) {
+  QNetworkReply::NetworkError replyError = static_cast<QNetworkReply::NetworkError>(error);
   if (m_bCanceled) {
     EmitCanceled();
     return;
@@ -386,14 +465,13 @@ void CRF_Network::FinishUpload() {
     EmitUploadFailed(kNetworkError, m_LocalError);
     return;
   }
-  if (m_bTimedOut || reply->error() == QNetworkReply::OperationCanceledError || !hasStatus) {
-    EmitUploadFailed(kUnreachable, UnreachableText(m_bTimedOut, reply->error()));
+  if (m_bTimedOut || replyError == QNetworkReply::OperationCanceledError || !hasStatus) {
+    EmitUploadFailed(kUnreachable, UnreachableText(m_bTimedOut, replyError));
     return;
   }
   int code = kNetworkError;
   QString message;
-  if (RF_NetReadUploadAnswer(status, m_Body, RF_NetLengthMatches(reply, m_Body.size()), code,
-                             message)) {
+  if (RF_NetReadUploadAnswer(status, m_Body, wholeBody, code, message)) {
     vx_wstring url = RF_QString2VXWS(m_Url);
     vx_wstring fileURL = RF_QString2VXWS(m_FileURL);
     m_bDone = true;

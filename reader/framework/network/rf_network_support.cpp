@@ -237,6 +237,14 @@ QHttpMultiPart* RF_NetNewUploadBody(const QString& fileName, QIODevice* device) 
   return multipart;
 }
 
+void RF_NetUploadBodyEnds(const QString& fileName, QByteArray& head, QByteArray& tail,
+                          QByteArray& contentType) {
+  QByteArray boundary = RF_NetNewBoundary(QByteArray());
+  head = "--" + boundary + "\r\n" + PartHeaders(fileName) + "\r\n";
+  tail = "\r\n--" + boundary + "--\r\n";
+  contentType = "multipart/form-data; boundary=" + boundary;
+}
+
 bool RF_NetUploadBodyBytes(const QString& fileName, int size,
                            const std::function<bool(char*)>& fill, QByteArray& body,
                            QByteArray& contentType) {

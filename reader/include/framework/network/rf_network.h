@@ -9,6 +9,8 @@
 #ifndef RF_NETWORK_H
 #define RF_NETWORK_H
 
+#include <memory>
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,8 +27,10 @@
 
 class QObject;
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
+class RF_HttpUpload;
 class QNetworkRequest;
 class QProgressBar;
 class QThread;
@@ -213,6 +217,11 @@ class CRF_Network : public QObject {
   bool Begin(Kind kind, QNetworkAccessManager* manager, const QString& url);
   QNetworkRequest UploadRequest(const QString& url) const;
   void Watch(QNetworkReply* reply);
+  void StartStallTimer();
+  // Plain http without a proxy: the body goes to the socket directly.
+  void WatchDirect(std::unique_ptr<RF_HttpUpload> direct);
+  void OnDirectFinished();
+  void FinishUploadWith(bool hasStatus, int status, int error, bool wholeBody);
   void UpdateProgress(qint64 done, qint64 total);
   void FailLocally(const QString& message);
   bool CloseFile();
@@ -229,6 +238,9 @@ class CRF_Network : public QObject {
   Kind m_Kind;
   QString m_Url;
   QNetworkReply* m_pReply;
+  // An upload that bypasses the manager, and the body file it sends from.
+  std::unique_ptr<RF_HttpUpload> m_pDirect;
+  std::unique_ptr<QIODevice> m_pBodyDevice;
   QTimer* m_pStallTimer;
   QElapsedTimer m_SinceProgress;
   QFile m_File;

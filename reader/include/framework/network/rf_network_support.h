@@ -66,6 +66,12 @@ bool RF_NetLengthMatches(const QNetworkReply* reply, qint64 received);
 // under a random boundary.
 QHttpMultiPart* RF_NetNewUploadBody(const QString& fileName, QIODevice* device);
 
+// The same body's bytes before and after the file's, under a random
+// boundary, and its Content-Type: for sending the file's bytes from where
+// they are.
+void RF_NetUploadBodyEnds(const QString& fileName, QByteArray& head, QByteArray& tail,
+                          QByteArray& contentType);
+
 // The same body in one piece for `size` bytes that `fill` writes into
 // place (false when it could not), with a random boundary the bytes do
 // not contain, and its Content-Type. False when filling failed.

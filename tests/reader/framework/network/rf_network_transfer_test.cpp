@@ -14,13 +14,17 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 #include "framework/base/rf_convert.h"
+#include "framework/network/rf_http_upload.h"
 #include "framework/network/rf_network.h"
 #include "framework/reader/rf_app.h"
 #include "test_support.h"
@@ -384,6 +388,163 @@ TEST_F(NetworkTransferTest, UploadOutcomes) {
       }
     }
   }
+}
+
+// A server that reads each request whole and answers with the bytes given
+// (then closes when asked): the answer's framings, byte for byte.
+class CannedServer {
+ public:
+  QByteArray answer;
+  bool closeAfter = true;
+  QList<QByteArray> requestLines;
+
+  bool Start() {
+    QObject::connect(&m_Server, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = m_Server.nextPendingConnection()) {
+        auto* got = new QByteArray;
+        QObject::connect(socket, &QObject::destroyed, [got] { delete got; });
+        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, got] {
+          *got += socket->readAll();
+          int end = got->indexOf("\r\n\r\n");
+          if (end < 0) return;
+          qint64 length = 0;
+          for (const QByteArray& line : got->left(end).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+              length = line.mid(15).trimmed().toLongLong();
+          }
+          if (got->size() < end + 4 + length) return;
+          requestLines << got->left(got->indexOf("\r\n"));
+          got->clear();
+          socket->write(answer);
+          if (closeAfter) socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+    return m_Server.listen(QHostAddress::LocalHost);
+  }
+  QString Url() const {
+    return QStringLiteral("http://127.0.0.1:%1/upload").arg(m_Server.serverPort());
+  }
+  quint16 Port() const { return m_Server.serverPort(); }
+
+ private:
+  QTcpServer m_Server;
+};
+
+// The direct path takes plain http without a proxy only; Qt's manager
+// takes the rest (TLS, proxies, strict transport security).
+TEST_F(NetworkTransferTest, DirectUploadOnlyForPlainHttpWithoutProxy) {
+  QUrl plain(QStringLiteral("http://127.0.0.1:8080/upload"));
+  EXPECT_TRUE(RF_HttpUpload::Suits(&m_Manager, plain));
+  EXPECT_FALSE(RF_HttpUpload::Suits(&m_Manager, QUrl(QStringLiteral("https://127.0.0.1/upload"))));
+  EXPECT_FALSE(RF_HttpUpload::Suits(nullptr, plain));
+  QNetworkAccessManager proxied;
+  proxied.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 3128));
+  EXPECT_FALSE(RF_HttpUpload::Suits(&proxied, plain));
+  QNetworkAccessManager strict;
+  strict.setStrictTransportSecurityEnabled(true);
+  EXPECT_FALSE(RF_HttpUpload::Suits(&strict, plain));
+  // The application's proxy, as the manager uses it: never for the loopback.
+  QUrl remote(QStringLiteral("http://zaz.example/upload"));
+  EXPECT_TRUE(RF_HttpUpload::Suits(&m_Manager, remote));
+  QNetworkProxy::setApplicationProxy(
+      QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 3128));
+  EXPECT_FALSE(RF_HttpUpload::Suits(&m_Manager, remote));
+  EXPECT_TRUE(RF_HttpUpload::Suits(&m_Manager, plain));
+  QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+  EXPECT_TRUE(RF_HttpUpload::Suits(&m_Manager, remote));
+}
+
+// Every answer framing ends alike on the direct path and through Qt's
+// manager (strict transport security keeps an upload on the manager), and
+// through a proxy the request goes to the proxy in absolute form.
+TEST_F(NetworkTransferTest, UploadAnswersAlikeOnBothPaths) {
+  const QByteArray ok = "{\"status\":\"success\"}";
+  struct Case {
+    const char* name;
+    QByteArray answer;
+    bool closeAfter;
+    const char* kind;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"length", "HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n" + ok, false, "success", 0, ""},
+      {"chunked",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: "
+       "chunked\r\n\r\n5\r\n{\"sta\r\nf;x=1\r\ntus\":\"success\"}"
+       "\r\n0\r\nX-Trailer: 1\r\n\r\n",
+       false, "success", 0, ""},
+      {"interim first",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n" + ok, false,
+       "success", 0, ""},
+      {"to the end", "HTTP/1.0 200 OK\r\n\r\n" + ok, true, "success", 0, ""},
+      {"server code",
+       "HTTP/1.1 500 Oops\r\nContent-Length: 55\r\n\r\n"
+       "{\"status\":\"error\",\"code\":2019,\"message\":\"File changed\"}",
+       false, "failed", 2019, "File changed"},
+      {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n" + ok, true, "failed", -1,
+       "Network error."},
+      {"broken chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n" + ok, true,
+       "failed", -1, "Network error."},
+      {"no answer", "", true, "failed", 600, "Destination Unreachable."},
+  };
+  QNetworkAccessManager strict;
+  strict.setStrictTransportSecurityEnabled(true);
+  for (const Case& c : cases) {
+    for (int path = 0; path < 3; ++path) {
+      SCOPED_TRACE(std::string(c.name) + (path == 0   ? " direct"
+                                          : path == 1 ? " manager"
+                                                      : " proxy"));
+      CannedServer server;
+      server.answer = c.answer;
+      server.closeAfter = c.closeAfter;
+      ASSERT_TRUE(server.Start());
+      QNetworkAccessManager proxied;
+      // The canned server stands in for the proxy: it answers whatever it is asked.
+      proxied.setProxy(
+          QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.Port()));
+      QNetworkAccessManager* manager = path == 0 ? &m_Manager : path == 1 ? &strict : &proxied;
+      QString url = path == 2 ? QStringLiteral("http://zaz.example/upload") : server.Url();
+      Outcome out;
+      QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+      net->m_FileName = QStringLiteral("form.pdf");
+      Record(net, &out);
+      std::unique_ptr<vxi_stream_reader> stream(
+          vxi_stream_reader::CreateFileStreamReader(QFile::encodeName(m_Source).constData()));
+      ASSERT_TRUE(net->Tabrix_uploadFile(manager, url, stream.get()));
+      EXPECT_TRUE(WaitGone(net));
+      EXPECT_EQ(1, out.count);
+      EXPECT_EQ(QString::fromLatin1(c.kind), out.kind);
+      EXPECT_EQ(c.code, out.code);
+      EXPECT_EQ(QString::fromLatin1(c.message), out.message);
+      // The manager sends once more when a connection ends before any
+      // answer; the direct path never sends an upload twice.
+      ASSERT_FALSE(server.requestLines.isEmpty());
+      if (path == 0) EXPECT_EQ(1, server.requestLines.size());
+      EXPECT_EQ(path == 2 ? QByteArray("POST http://zaz.example/upload HTTP/1.1")
+                          : QByteArray("POST /upload HTTP/1.1"),
+                server.requestLines[0]);
+    }
+  }
+}
+
+// A file cut short after the upload started is no whole body: the upload
+// fails and says so instead of waiting for the server to give up.
+TEST_F(NetworkTransferTest, UploadOfAFileCutShortFails) {
+  ASSERT_TRUE(StartServer());
+  Outcome out;
+  QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+  net->m_FileName = QStringLiteral("form.pdf");
+  Record(net, &out);
+  ASSERT_TRUE(
+      net->Tabrix_uploadFile(&m_Manager, m_Server.Url(QStringLiteral("/upload")), m_Source));
+  ASSERT_EQ(0, truncate(QFile::encodeName(m_Source).constData(), 100));
+  EXPECT_TRUE(WaitGone(net));
+  EXPECT_EQ(1, out.count);
+  EXPECT_EQ(QStringLiteral("failed"), out.kind);
+  EXPECT_EQ(-1, out.code);
+  EXPECT_EQ(QStringLiteral("The upload's file could not be read."), out.message);
 }
 
 TEST_F(NetworkTransferTest, UploadThatCannotStart) {

@@ -1,0 +1,79 @@
+// One HTTP/1.1 request with a large body, written straight to the socket
+// (the body's file by sendfile, bytes by send) and its answer read back,
+// for uploads over plain http without a proxy. Qt's stack copies a body
+// through small chunks with a thread hop and signals for each, which cost
+// several times the transfer itself.
+//
+// Redirects are not followed (an upload's 3xx is its answer); the caller
+// keeps time (stall limits) and may abort. Everything runs on the thread
+// that made the object, in its event loop.
+#ifndef RF_HTTP_UPLOAD_H
+#define RF_HTTP_UPLOAD_H
+
+#include <functional>
+#include <memory>
+
+#include <QByteArray>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+class RF_HttpUpload {
+ public:
+  enum Error {
+    kNoError,
+    kUnreachable,  // no connection: no address, refused, unreachable
+    kClosed,       // the connection ended before a whole answer head
+    kAborted,      // Abort()
+    kTooLarge,     // the answer's body passed the cap given to Start
+    kBodyFailed,   // a descriptor gave fewer bytes than it was to give
+  };
+
+  // Whether a request to the URL through the manager may take this path:
+  // plain http, no proxy for it, no strict-transport upgrade and no stored
+  // cookies to add. Anything else goes through the manager.
+  static bool Suits(QNetworkAccessManager* manager, const QUrl& url);
+
+  explicit RF_HttpUpload(const QUrl& url);
+  // Closes a running request without calling back.
+  ~RF_HttpUpload();
+
+  // Before Start. Header values must be free of line breaks (the caller
+  // checks what it takes from outside).
+  void AddHeader(const QByteArray& name, const QByteArray& value);
+  // The body, in the order added: bytes, or `size` bytes from offset 0 of a
+  // descriptor that stays the caller's and open until the end.
+  void AddBody(const QByteArray& bytes);
+  void AddBody(int fd, qint64 size);
+
+  // Bytes of the body sent and their total: whenever some went, and also
+  // when answer bytes arrived (any progress).
+  std::function<void(qint64 sent, qint64 total)> onProgress;
+  // Once, at the end (also from within Abort).
+  std::function<void()> onFinished;
+
+  // Starts on the next turn of the event loop; an answer body larger than
+  // maxAnswer ends with kTooLarge.
+  void Start(qint64 maxAnswer);
+  // Ends a running request with kAborted (onFinished is called before it
+  // returns).
+  void Abort();
+
+  Error error() const;
+  // The answer: status line and body; wholeBody when it arrived complete
+  // as its framing (length, chunks or the connection's end) says.
+  bool hasStatus() const;
+  int status() const;
+  QByteArray reason() const;
+  const QByteArray& body() const;
+  bool wholeBody() const;
+
+ private:
+  RF_HttpUpload(const RF_HttpUpload&) = delete;
+  RF_HttpUpload& operator=(const RF_HttpUpload&) = delete;
+
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+#endif  // RF_HTTP_UPLOAD_H
