@@ -160,16 +160,19 @@ int SG_PatchObject(std::vector<unsigned char>* object, unsigned objStart, unsign
   // The ranges are read a chunk at a time (a large file is never held
   // whole); the patched range stands in for the placeholder it replaces.
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  std::vector<unsigned char> buffer(std::min(chunk, size));
-  const unsigned from[2] = {0, fileB}, to[2] = {fileA, size};
-  for (int i = 0; i < 2; ++i) {
-    for (unsigned at = from[i]; at < to[i];) {
-      unsigned length = std::min(static_cast<unsigned>(buffer.size()), to[i] - at);
-      if (!read(at, buffer.data(), length)) return fail("the written file cannot be read");
-      unsigned lo = std::max(at, objStart), hi = std::min(at + length, objStart + objLength);
-      if (lo < hi) memcpy(buffer.data() + (lo - at), obj + (lo - objStart), hi - lo);
-      hash.addData(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(length));
-      at += length;
+  {
+    // Gone before the seal signs: the chunk never adds to signing's peak.
+    std::vector<unsigned char> buffer(std::min(chunk, size));
+    const unsigned from[2] = {0, fileB}, to[2] = {fileA, size};
+    for (int i = 0; i < 2; ++i) {
+      for (unsigned at = from[i]; at < to[i];) {
+        unsigned length = std::min(static_cast<unsigned>(buffer.size()), to[i] - at);
+        if (!read(at, buffer.data(), length)) return fail("the written file cannot be read");
+        unsigned lo = std::max(at, objStart), hi = std::min(at + length, objStart + objLength);
+        if (lo < hi) memcpy(buffer.data() + (lo - at), obj + (lo - objStart), hi - lo);
+        hash.addData(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(length));
+        at += length;
+      }
     }
   }
   const QByteArray digest = hash.result();
