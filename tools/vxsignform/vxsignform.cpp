@@ -14,6 +14,7 @@
 //                                 preview's pixels per point
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +25,10 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
+#include <memory>
 
 #include "Signature/SG_Commands.h"
 #include "Signature/SG_Dialogs.h"
@@ -53,8 +57,9 @@ class view : public CRF_DocView {
 
 int Sign(const char* in, const char* seals, const char* password, const char* out) {
   CRF_Reader reader;
-  reader.GetSealStore()->SetSealFolder(QString::fromUtf8(seals));
+  // The sources first: the store reads its seals when it is made.
   reader.SetSealSources(RF_SEALS_LOCAL);
+  reader.GetSealStore()->SetSealFolder(QString::fromUtf8(seals));
   vx_wstring path = vx_wstring::FromUTF8(in);
   CRF_Document* doc = CRF_Document::ParseFile(&reader, path.c_str(), RF_OPEN_LOCAL);
   if (!doc) {
@@ -123,8 +128,8 @@ void Settle(int ms) {
 int Screen(const char* in, const char* seals, const char* password, const char* font,
            const char* out, const char* shot) {
   CRF_Reader reader;
-  reader.GetSealStore()->SetSealFolder(QString::fromUtf8(seals));
   reader.SetSealSources(RF_SEALS_LOCAL);
+  reader.GetSealStore()->SetSealFolder(QString::fromUtf8(seals));
   vx_wstring path = vx_wstring::FromUTF8(in);
   CRF_Document* doc = CRF_Document::ParseFile(&reader, path.c_str(), RF_OPEN_LOCAL);
   if (!doc) {
@@ -234,7 +239,16 @@ int main(int argc, char** argv) {
   }
   // The screen mode needs the display it is given; the others none.
   if (!screen) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  // Signing shows no window: no GUI application, so no platform, fonts or
+  // image readers. The process ends right after: OpenSSL's tables go with
+  // it rather than being walked and freed one by one at exit.
+  std::unique_ptr<QCoreApplication> app;
+  if (sign) {
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    app.reset(new QCoreApplication(argc, argv));
+  } else {
+    app.reset(new QApplication(argc, argv));
+  }
   vx_context::Create();
   SG_InstallModule();
   RF_InstallFormLayerFactory();
@@ -242,5 +256,15 @@ int main(int argc, char** argv) {
                : screen ? Screen(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7])
                         : Preview(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
   vx_context::Destroy();
+#ifndef __SANITIZE_ADDRESS__
+  // Our own objects are gone; the libraries' static clean-up would only
+  // page their code back in to free what the process's end frees anyway.
+  // Sanitizer builds end normally, so that their leak check runs.
+  if (sign) {
+    fflush(stdout);
+    fflush(stderr);
+    _exit(status);
+  }
+#endif
   return status;
 }
