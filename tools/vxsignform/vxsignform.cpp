@@ -14,7 +14,6 @@
 //                                 preview's pixels per point
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -24,8 +23,6 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QThread>
-
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <memory>
@@ -240,11 +237,9 @@ int main(int argc, char** argv) {
   // The screen mode needs the display it is given; the others none.
   if (!screen) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Signing shows no window: no GUI application, so no platform, fonts or
-  // image readers. The process ends right after: OpenSSL's tables go with
-  // it rather than being walked and freed one by one at exit.
+  // image readers.
   std::unique_ptr<QCoreApplication> app;
   if (sign) {
-    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     app.reset(new QCoreApplication(argc, argv));
   } else {
     app.reset(new QApplication(argc, argv));
@@ -256,15 +251,5 @@ int main(int argc, char** argv) {
                : screen ? Screen(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7])
                         : Preview(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
   vx_context::Destroy();
-#ifndef __SANITIZE_ADDRESS__
-  // Our own objects are gone; the libraries' static clean-up would only
-  // page their code back in to free what the process's end frees anyway.
-  // Sanitizer builds end normally, so that their leak check runs.
-  if (sign) {
-    fflush(stdout);
-    fflush(stderr);
-    _exit(status);
-  }
-#endif
   return status;
 }
