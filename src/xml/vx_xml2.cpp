@@ -11,6 +11,8 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <mutex>
+
 #include "vx/vx_stream.h"
 
 namespace {
@@ -82,19 +84,32 @@ int CloseCallback(void*) { return 0; }
 
 }  // namespace
 
-void VXXML2_Init() {
-  static bool s_done = false;
-  if (s_done) return;
-  s_done = true;
-  xmlMemSetup(FreeHook, MallocHook, ReallocHook, StrdupHook);
-  xmlInitParser();
-  // Global clean-up once, when nothing can still use libxml2.
-  atexit(CleanupAtExit);
+namespace {
+
+// The hooks go in before libxml2 allocates anything.
+void SetMemoryHooks() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlMemSetup(FreeHook, MallocHook, ReallocHook, StrdupHook); });
 }
 
-// Every new library context points libxml2 at its memory manager.
+}  // namespace
+
+void VXXML2_Init() {
+  SetMemoryHooks();
+  // The parser's global tables are made with the first document or node: a
+  // program that never reads or writes XML never touches them.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xmlInitParser();
+    // Global clean-up once, when nothing can still use libxml2.
+    atexit(CleanupAtExit);
+  });
+}
+
+// The library context points libxml2 at the core memory manager; the rest
+// waits for the first use.
 namespace {
-void InitXmlLayer(void*) { VXXML2_Init(); }
+void InitXmlLayer(void*) { SetMemoryHooks(); }
 const vx_context_layer kXmlLayer = {nullptr, InitXmlLayer, nullptr, false};
 VX_CONTEXT_LAYER(VX_CONTEXT_XML, kXmlLayer);
 }  // namespace
@@ -108,6 +123,7 @@ vx_xml2_node::vx_xml2_node(const char* name, const char* nsURI, const char* pref
       m_nChildren(0),
       m_nCapacity(0),
       m_bOwnedByDoc(0) {
+  VXXML2_Init();
   m_pNode = xmlNewNode(nullptr, X(name ? name : ""));
   if (nsURI || prefix) {
     xmlNsPtr ns = xmlNewNs(m_pNode, X(nsURI), X(prefix));
@@ -398,6 +414,7 @@ bool IsWellFormedUtf8(const unsigned char* s) {
 bool VXXML2_IsAttributeName(const char* name) {
   if (!name || !*name || strncasecmp(name, "xml", 3) == 0) return false;
   if (!IsWellFormedUtf8(reinterpret_cast<const unsigned char*>(name))) return false;
+  VXXML2_Init();
   return xmlValidateNCName(X(name), 0) == 0;
 }
 
@@ -630,7 +647,10 @@ vxi_xml2_node* vx_xml2_node::Clone() const {
 
 // ------------------------------------------------------------------ document
 
-vx_xml2_doc::vx_xml2_doc() : m_pRoot(nullptr), m_pDoc(xmlNewDoc(X("1.0"))), m_bModified(0) {}
+vx_xml2_doc::vx_xml2_doc() : m_pRoot(nullptr), m_pDoc(nullptr), m_bModified(0) {
+  VXXML2_Init();
+  m_pDoc = xmlNewDoc(X("1.0"));
+}
 
 vx_xml2_doc::vx_xml2_doc(_xmlDoc* docPtr) : m_pRoot(nullptr), m_pDoc(docPtr), m_bModified(0) {
   VX_ASSERT(docPtr != nullptr && xmlDocGetRootElement(docPtr) != nullptr);
@@ -679,6 +699,7 @@ vxi_xml2_doc* vxi_xml2_doc::Parse(vxi_stream_reader* pStreamReader) {
   if (!pStreamReader) return nullptr;
   // No network, no DTD loading, no entity substitution; white-space text
   // nodes stay. Diagnostics stay inside libxml2.
+  VXXML2_Init();
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   xmlDocPtr doc = xmlReadIO(ReadCallback, CloseCallback, pStreamReader, nullptr, nullptr, options);
   return WrapParsed(doc);
@@ -686,6 +707,7 @@ vxi_xml2_doc* vxi_xml2_doc::Parse(vxi_stream_reader* pStreamReader) {
 
 vxi_xml2_doc* vxi_xml2_doc::ParseHTML(vxi_stream_reader* pStreamReader) {
   if (!pStreamReader) return nullptr;
+  VXXML2_Init();
   int options = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
   htmlDocPtr doc =
       htmlReadIO(ReadCallback, CloseCallback, pStreamReader, nullptr, "UTF-8", options);

@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 #include "Signature/SG_Commands.h"
 #include "Signature/SG_Dialogs.h"
@@ -53,8 +54,9 @@ class view : public CRF_DocView {
 
 int Sign(const char* in, const char* seals, const char* password, const char* out) {
   CRF_Reader reader;
-  reader.GetSealStore()->SetSealFolder(QString::fromUtf8(seals));
+  // The sources first: the store reads its seals when it is made.
   reader.SetSealSources(RF_SEALS_LOCAL);
+  reader.GetSealStore()->SetSealFolder(QString::fromUtf8(seals));
   vx_wstring path = vx_wstring::FromUTF8(in);
   CRF_Document* doc = CRF_Document::ParseFile(&reader, path.c_str(), RF_OPEN_LOCAL);
   if (!doc) {
@@ -123,8 +125,8 @@ void Settle(int ms) {
 int Screen(const char* in, const char* seals, const char* password, const char* font,
            const char* out, const char* shot) {
   CRF_Reader reader;
-  reader.GetSealStore()->SetSealFolder(QString::fromUtf8(seals));
   reader.SetSealSources(RF_SEALS_LOCAL);
+  reader.GetSealStore()->SetSealFolder(QString::fromUtf8(seals));
   vx_wstring path = vx_wstring::FromUTF8(in);
   CRF_Document* doc = CRF_Document::ParseFile(&reader, path.c_str(), RF_OPEN_LOCAL);
   if (!doc) {
@@ -234,7 +236,14 @@ int main(int argc, char** argv) {
   }
   // The screen mode needs the display it is given; the others none.
   if (!screen) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  // Signing shows no window: no GUI application, so no platform, fonts or
+  // image readers.
+  std::unique_ptr<QCoreApplication> app;
+  if (sign) {
+    app.reset(new QCoreApplication(argc, argv));
+  } else {
+    app.reset(new QApplication(argc, argv));
+  }
   vx_context::Create();
   SG_InstallModule();
   RF_InstallFormLayerFactory();

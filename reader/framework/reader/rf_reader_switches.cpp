@@ -133,7 +133,9 @@ void CRF_Reader::Reset() {
   m_bKeyboardShown = false;
   m_nKeyboardHeight = 0;
 
-  GetSealStore()->ClearAllPasswordsCache();
+  // A store not made yet holds no password: it is made (and its seals
+  // read) when first asked for, not by every reader that never signs.
+  if (m_pSealStore) m_pSealStore->ClearAllPasswordsCache();
 }
 
 void CRF_Reader::SetReadOnlyMode(int readOnly) {

@@ -305,9 +305,11 @@ CRF_Seal* CRF_SealStore::GetSeal(const vx_wstring& name) const {
 void CRF_SealStore::LoadLocalSeals(int refresh) {
   QDir dir(GetSealFolder());
   std::set<QString> seen;
-  const QStringList files =
-      dir.entryList({QStringLiteral("*.cer")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  // The suffix is compared as the name filter "*.cer" would (in any case),
+  // without starting a pattern engine for it.
+  const QStringList files = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
   for (const QString& file : files) {
+    if (!file.endsWith(QLatin1String(".cer"), Qt::CaseInsensitive)) continue;
     QFileInfo cerInfo(dir.filePath(file));
     QString keyPath = cerInfo.canonicalPath() + "/" + cerInfo.baseName() + ".pfx";
     if (!QFileInfo(keyPath).isFile()) continue;

@@ -107,16 +107,29 @@ CRF_Document* DocOf(CRF_Annot* annot) {
 
 // ------------------------------------------------------------ life
 
-CSG_AnnotHandler::CSG_AnnotHandler(CSG_Module* module) : m_pModule(module) {
-  m_pFieldIcon = LoadIcon("signature_field.png", 32, 15, QColor(255, 160, 0));
-  m_pUnknownIcon = LoadIcon("signature_unknown.png", 32, 32, QColor(230, 170, 0));
-  m_pInvalidIcon = LoadIcon("signature_invalid.png", 32, 32, QColor(220, 0, 0));
-}
+CSG_AnnotHandler::CSG_AnnotHandler(CSG_Module* module) : m_pModule(module) {}
 
 CSG_AnnotHandler::~CSG_AnnotHandler() {
   delete m_pFieldIcon;
   delete m_pUnknownIcon;
   delete m_pInvalidIcon;
+}
+
+vx_dib* CSG_AnnotHandler::GetFieldIcon() const {
+  if (!m_pFieldIcon) m_pFieldIcon = LoadIcon("signature_field.png", 32, 15, QColor(255, 160, 0));
+  return m_pFieldIcon;
+}
+
+vx_dib* CSG_AnnotHandler::GetUnknownIcon() const {
+  if (!m_pUnknownIcon)
+    m_pUnknownIcon = LoadIcon("signature_unknown.png", 32, 32, QColor(230, 170, 0));
+  return m_pUnknownIcon;
+}
+
+vx_dib* CSG_AnnotHandler::GetInvalidIcon() const {
+  if (!m_pInvalidIcon)
+    m_pInvalidIcon = LoadIcon("signature_invalid.png", 32, 32, QColor(220, 0, 0));
+  return m_pInvalidIcon;
 }
 
 void CSG_AnnotHandler::SetMenuChooser(SG_MenuChooser chooser) { Chooser() = std::move(chooser); }
@@ -439,7 +452,9 @@ void CSG_AnnotHandler::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_de
         StrokeRect(device, drawRect, &deviceMatrix, 0.001f,
                    Argb(255, reader->GetFieldRequiredColor()), false);
     }
-    if (!skipToFocus && m_pFieldIcon) device->SetDIBits(m_pFieldIcon, r.left, r.top);
+    if (!skipToFocus) {
+      if (vx_dib* icon = GetFieldIcon()) device->SetDIBits(icon, r.left, r.top);
+    }
   } else {
     if (IsSignatureFieldForSignedVersion(widget))
       Tint(device, r, kVersionTint, true);
@@ -451,7 +466,7 @@ void CSG_AnnotHandler::OnDraw(CRF_PageView* view, CRF_Annot* annot, vx_render_de
     CSG_VerifyResult* result = value ? SG_GetLastCheckedResult(value) : nullptr;
     if (result) {
       int icon = result->GetReturnIconType();
-      vx_dib* picture = icon == 6 ? m_pInvalidIcon : (icon == 3 ? nullptr : m_pUnknownIcon);
+      vx_dib* picture = icon == 6 ? GetInvalidIcon() : (icon == 3 ? nullptr : GetUnknownIcon());
       if (picture) device->SetDIBits(picture, r.right - 32, r.top);
     }
   }

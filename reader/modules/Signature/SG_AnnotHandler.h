@@ -68,8 +68,11 @@ class CSG_AnnotHandler : public IRF_AnnotHandler, public IRF_FormNotify {
   // Runs a choice of the menu.
   void RunMenuChoice(SG_MenuChoice choice, CSG_SignatureField* field, CRF_PageView* view);
   int IsButtonDown() const { return m_bButtonDown; }
-  vx_dib* GetInvalidIcon() const { return m_pInvalidIcon; }
-  vx_dib* GetUnknownIcon() const { return m_pUnknownIcon; }
+  // The status pictures, loaded when first drawn: a program that never
+  // paints a page (the signing tools) never starts the image readers.
+  vx_dib* GetFieldIcon() const;
+  vx_dib* GetInvalidIcon() const;
+  vx_dib* GetUnknownIcon() const;
 
   // Tests and tools put a chooser in place of the pop-up menu.
   typedef std::function<SG_MenuChoice(const SG_MenuEntries&)> SG_MenuChooser;
@@ -85,9 +88,9 @@ class CSG_AnnotHandler : public IRF_AnnotHandler, public IRF_FormNotify {
   CSG_Module* m_pModule;
   int m_bButtonDown = 0;
   int m_bInAction = 0;
-  vx_dib* m_pFieldIcon = nullptr;
-  vx_dib* m_pUnknownIcon = nullptr;
-  vx_dib* m_pInvalidIcon = nullptr;
+  mutable vx_dib* m_pFieldIcon = nullptr;
+  mutable vx_dib* m_pUnknownIcon = nullptr;
+  mutable vx_dib* m_pInvalidIcon = nullptr;
   // Between BeforeFormReset and AfterFormReset: the reason the user gave
   // and whether the reset was asked about at all.
   vx_wstring m_ResetReason;

@@ -1,10 +1,10 @@
 #include "Signature/SG_Sign.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,23 +159,34 @@ int SG_PatchObject(std::vector<unsigned char>* object, unsigned objStart, unsign
 
   // The ranges are read a chunk at a time (a large file is never held
   // whole); the patched range stands in for the placeholder it replaces.
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  std::vector<unsigned char> buffer(std::min(chunk, size));
-  const unsigned from[2] = {0, fileB}, to[2] = {fileA, size};
-  for (int i = 0; i < 2; ++i) {
-    for (unsigned at = from[i]; at < to[i];) {
-      unsigned length = std::min(static_cast<unsigned>(buffer.size()), to[i] - at);
-      if (!read(at, buffer.data(), length)) return fail("the written file cannot be read");
-      unsigned lo = std::max(at, objStart), hi = std::min(at + length, objStart + objLength);
-      if (lo < hi) memcpy(buffer.data() + (lo - at), obj + (lo - objStart), hi - lo);
-      hash.addData(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(length));
-      at += length;
+  // OpenSSL's SHA-256, the one signing uses anyway: faster than Qt's, and
+  // no second implementation is paged in.
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> hash(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!hash || EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) != 1)
+    return fail("the digest cannot be made");
+  {
+    // Gone before the seal signs: the chunk never adds to signing's peak.
+    std::vector<unsigned char> buffer(std::min(chunk, size));
+    const unsigned from[2] = {0, fileB}, to[2] = {fileA, size};
+    for (int i = 0; i < 2; ++i) {
+      for (unsigned at = from[i]; at < to[i];) {
+        unsigned length = std::min(static_cast<unsigned>(buffer.size()), to[i] - at);
+        if (!read(at, buffer.data(), length)) return fail("the written file cannot be read");
+        unsigned lo = std::max(at, objStart), hi = std::min(at + length, objStart + objLength);
+        if (lo < hi) memcpy(buffer.data() + (lo - at), obj + (lo - objStart), hi - lo);
+        if (EVP_DigestUpdate(hash.get(), buffer.data(), length) != 1)
+          return fail("the digest cannot be made");
+        at += length;
+      }
     }
   }
-  const QByteArray digest = hash.result();
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned digestLength = 0;
+  if (EVP_DigestFinal_ex(hash.get(), digest, &digestLength) != 1 || digestLength != 32)
+    return fail("the digest cannot be made");
+  hash.reset();
   std::string hex;
-  if (!signer(reinterpret_cast<const unsigned char*>(digest.constData()), &hex) || hex.empty())
-    return fail("the seal did not sign");
+  if (!signer(digest, &hex) || hex.empty()) return fail("the seal did not sign");
   if (hex.size() > estimate) return fail("the signature is larger than the room reserved");
   obj[a] = '<';
   obj[a + estimate + 1] = '>';

@@ -91,8 +91,11 @@ using SG_RangeSigner = std::function<int(const unsigned char* digest, std::strin
 // they cannot be read.
 using SG_ReadAt = std::function<int(unsigned offset, unsigned char* out, unsigned length)>;
 
-// The chunk the signed ranges are read and hashed in.
-enum { SG_HASH_CHUNK = 1 << 20 };
+// The chunk the signed ranges are read and hashed in: small enough to come
+// from the heap the signer goes on using (a larger one is a mapping of its
+// own, on top of what signing needs), large enough that reading costs few
+// calls.
+enum { SG_HASH_CHUNK = 64 << 10 };
 
 // Patches the written value object whose bytes `object` holds, read from
 // `objStart` of a file of `size` bytes: Contents "(" + `estimate` zeros +

@@ -249,9 +249,9 @@ CRF_Page* CSG_SignatureField::GetAssociatedPage() const {
   CRF_Document* doc = GetDocument();
   int index = GetAssociatedPageIndex();
   if (!doc || index < 0 || index >= doc->GetPageCount()) return nullptr;
-  CRF_Page* page = doc->GetPage(index);
-  if (page && !page->IsParsed()) page->ParseContents();
-  return page;
+  // Only the page's annotations are wanted here: its contents are parsed
+  // when it is drawn, never for a signature to find its widget.
+  return doc->GetPage(index);
 }
 
 CRF_Annot* CSG_SignatureField::GetDescWidget() const {

@@ -19,8 +19,9 @@ class vxi_stream_reader;
 class vxi_stream_writer;
 class vx_xml2_doc;
 
-// Points libxml2's allocation hooks at the core memory manager and arranges
-// libxml2's global clean-up for process exit. Safe to call more than once.
+// Points libxml2's allocation hooks at the core memory manager, sets up its
+// parser and arranges libxml2's global clean-up for process exit. Safe to
+// call more than once; the documents and nodes here call it themselves.
 void VXXML2_Init();
 
 class vxi_xml2_node;

@@ -175,6 +175,33 @@ TEST_F(Seals, FolderSealPictureFromTheCertificateHasNoPaper) {
   EXPECT_EQ(picture.pixel(2, 1), 0xFFFEFFFFu);
 }
 
+TEST_F(Seals, FolderCertificatesByTheirSuffixInAnyCase) {
+  CRF_Reader reader;
+  reader.SetSealSources(RF_SEALS_LOCAL);
+  CRF_SealStore* store = reader.GetSealStore();
+  store->SetSealFolder(m_Dir);
+  struct row {
+    const char* cer;
+    const char* pfx;
+    const char* pem;
+    bool listed;
+  } rows[] = {{"Upper.CER", "Upper.pfx", "good.pem", true},
+              {"mixed.Cer", "mixed.pfx", "alice.pem", true},
+              {"kept.cer.bak", "kept.cer.pfx", "revoked.pem", false},
+              {"plain.cert", "plain.pfx", "twin.pem", false}};
+  for (const row& r : rows) {
+    Copy(r.pem, r.cer);
+    Copy("good.pfx", r.pfx);
+  }
+  store->RefreshSeals();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.cer);
+    X509* cert = s_Lab->Cert(r.pem);
+    EXPECT_EQ(CRF_SealStore::IsCurrentUser(&reader, cert), r.listed ? 1 : 0);
+  }
+  EXPECT_EQ(store->GetSealCount(), 2);
+}
+
 TEST_F(Seals, StoreRowsFromTheSealFolder) {
   CRF_Reader reader;
   CRF_SealStore* store = reader.GetSealStore();

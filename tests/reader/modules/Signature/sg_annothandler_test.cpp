@@ -53,6 +53,9 @@ TEST(SgAnnotHandler, WidgetsAreSignatureWidgetsWithAFivePixelMargin) {
   ASSERT_TRUE(field);
   CSG_SignatureWidget* widget = dynamic_cast<CSG_SignatureWidget*>(field->GetDescWidget());
   ASSERT_TRUE(widget) << "a loaded signature widget is a signature widget";
+  // Finding it takes the page's annotations, never its contents (a large
+  // page would cost all its objects for nothing).
+  EXPECT_FALSE(widget->GetPage()->IsParsed());
   EXPECT_EQ(e.reader.GetSignatureHandler(), Handler(e));
   EXPECT_EQ(e.reader.GetFormNotify(), Handler(e));
   vx_rect r = view->ViewRectFromDocRect(widget->GetRect());
