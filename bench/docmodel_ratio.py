@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""CPU time of opening each file as a reader document with every page's
-annotations loaded (vxannots), beside `qpdf --json` on the same file.
+"""CPU time of opening each file as a document of the document model, on
+its plain host, with every page's annotations loaded (vxannots), beside
+`qpdf --json` on the same file.
 Runs are interleaved so that load from other processes hits both alike;
 each figure is the smallest user+system time of REPEAT runs, with the
 median beside it. Before timing, the page and annotation counts vxannots

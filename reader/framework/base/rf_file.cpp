@@ -1,7 +1,6 @@
 #include "framework/base/rf_file.h"
 
 #include <stdio.h>
-#include <sys/utsname.h>
 #include <wchar.h>
 
 #include <json/reader.h>
@@ -16,8 +15,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostInfo>
-#include <QNetworkInterface>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -29,8 +26,6 @@
 #include "framework/base/rf_json.h"
 #include "framework/base/rf_log.h"
 #include "vx/vx_conv.h"
-#include "vx/vx_dib.h"
-#include "vx/vx_image.h"
 
 namespace {
 
@@ -262,67 +257,6 @@ int RF_GetLocalBackupDays() {
   return days < 0 ? 30 : days;
 }
 
-QString RF_GetMachineName() { return QHostInfo::localHostName(); }
-
-QString RF_GetSystemVersion() { return QStringLiteral("Apple"); }
-
-QString RF_GetUserName() { return QStringLiteral("Unknown"); }
-
-QString RF_GetCpuID() {
-  unsigned int words[2] = {0, 0};
-  return QStringLiteral("%1%2")
-      .arg(words[0], 8, 16, QLatin1Char('0'))
-      .arg(words[1], 8, 16, QLatin1Char('0'))
-      .toUpper();
-}
-
-QString RF_GetVolumeSerial() {
-  struct utsname name;
-  if (uname(&name) != 0) return QString();
-  return QString::fromUtf8(name.machine);
-}
-
-QString RF_GetProductVersion(void*) { return QString(); }
-
-QString RF_GetSystemInfo() {
-  Json::Value root(Json::objectValue);
-  root["machine_name"] = RF_GetMachineName().toUtf8().toStdString();
-  root["user_name"] = RF_GetUserName().toUtf8().toStdString();
-  Json::Value interfaces(Json::arrayValue);
-  const QNetworkInterface::InterfaceFlags wanted =
-      QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanBroadcast |
-      QNetworkInterface::CanMulticast;
-  for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-    if ((iface.flags() & wanted) != wanted || (iface.flags() & QNetworkInterface::IsLoopBack))
-      continue;
-    Json::Value entry(Json::objectValue);
-    entry["adapter_id"] = iface.name().toUtf8().toStdString();
-    entry["adapter_name"] = iface.humanReadableName().toUtf8().toStdString();
-    entry["mac"] = iface.hardwareAddress().toUtf8().toStdString();
-    Json::Value ips(Json::arrayValue);
-    for (const QNetworkAddressEntry& address : iface.addressEntries()) {
-      if (address.ip().protocol() == QAbstractSocket::IPv6Protocol) continue;
-      Json::Value ip(Json::objectValue);
-      ip["ip"] = address.ip().toString().toUtf8().toStdString();
-      ip["ip_v6"] = false;
-      ips.append(ip);
-    }
-    entry["ip_list"] = ips;
-    interfaces.append(entry);
-  }
-  root["network_interfaces"] = interfaces;
-  root["system_version"] = RF_GetSystemVersion().toUtf8().toStdString();
-  root["cpu_id"] = RF_GetCpuID().toUtf8().toStdString();
-  root["volume_serial"] = RF_GetVolumeSerial().toUtf8().toStdString();
-  root["app_name"] = QCoreApplication::applicationName().toUtf8().toStdString();
-  root["app_version"] = QCoreApplication::applicationVersion().toUtf8().toStdString();
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  QString text = QString::fromStdString(Json::writeString(builder, root) + "\n");
-  RF_Log(RF_LOG_GENERAL, "%s", text.toUtf8().constData());
-  return text;
-}
-
 bool RF_GetFileParams(const QString& json, QString& projectId, QString& title, QString& userId,
                       QString& fileId) {
   if (json.isEmpty()) return false;
@@ -374,19 +308,4 @@ CRF_SubStreamReader* RF_CreateSubStreamReader(vxi_stream_reader* base, unsigned 
   int baseSize = base->GetSize();
   int window = size < static_cast<unsigned long>(baseSize) ? static_cast<int>(size) : baseSize;
   return new CRF_SubStreamReader(base, window);
-}
-
-bool RF_SaveBMP(const QString& path, vx_dib* bitmap) {
-  if (!bitmap || path.isEmpty()) return false;
-  std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(VX_IMAGE_BMP));
-  if (!encoder) return false;
-  vx_wstring wide = RF_QString2VXWS(path);
-  std::unique_ptr<vxi_stream_writer> writer(
-      vxi_stream_writer::CreateFileStreamWriter(wide.c_str()));
-  if (!writer) return false;
-  bool ok = encoder->Encode(bitmap, writer.get()) != 0;
-  writer.reset();  // closes the file
-  // A half-written picture is worse than none.
-  if (!ok) QFile::remove(path);
-  return ok;
 }

@@ -17,8 +17,6 @@
 
 #include <vector>
 
-#include "framework/base/rf_scramble.h"
-
 namespace {
 
 // The local time as "yyyy-MM-dd hh:mm:ss.zzz". Qt's current date and time,
@@ -243,14 +241,4 @@ void RF_Log(RF_LogModule module, const char* format, ...) {
 
 QString RF_LogSafeUrl(const QUrl& url) {
   return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
-}
-
-void RF_Log_UrlStart(RF_LogModule module, const char* name, const QUrl& url) {
-  RF_Log(module, "%s: Start..., url=%s", name ? name : "",
-         RF_EncryptLog(RF_LogSafeUrl(url)).toUtf8().constData());
-}
-
-void RF_Log_UrlEnd(RF_LogModule module, const char* name, const QUrl& url, int status) {
-  RF_Log(module, "%s: End, status_code=%d, url=%s", name ? name : "", status,
-         RF_EncryptLog(RF_LogSafeUrl(url)).toUtf8().constData());
 }

@@ -13,6 +13,7 @@
 #include "framework/document/rf_action_handler.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_jsruntime.h"
+#include "framework/document/rf_plain_host.h"
 #include "framework/form/rf_form_host.h"
 #include "framework/form/rf_interform.h"
 #include "test_support.h"
@@ -145,6 +146,71 @@ TEST(DocumentHost, TheFormLayerComesWithoutAFormHost) {
   ASSERT_NE(field, nullptr);
   EXPECT_EQ("41", Utf8(form->GetFieldValue(field, type, hw)));
   CRF_Document::CloseDocument(&host, doc);
+}
+
+// Two pages: a field's widget, a link and a note on the first, nothing on
+// the second.
+std::string WriteAnnotated(const std::string& name) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+      "<< /Type /Pages /Count 2 /Kids [3 0 R 7 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 5 0 R 6 0 R] >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (AGE) /V (41) /Rect [10 10 100 30] "
+      "/P 3 0 R >>",
+      "<< /Type /Annot /Subtype /Link /Rect [10 40 100 60] /A << /S /URI /URI (http://x) >> >>",
+      "<< /Type /Annot /Subtype /Text /Rect [10 70 30 90] /Contents (note) >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"};
+  std::string path = vxtest::ScratchDir() + "/" + name;
+  vxtest::WriteFile(path, pdfopen::BuildPdf(objects, "/Root 1 0 R").data);
+  return path;
+}
+
+TEST(PlainDocumentHost, ListsItsDocumentsAndGivesPagesTheModelsOwnAnnotations) {
+  pdfopen::context_scope ctx;
+  CRF_PlainDocumentHost host;
+  EXPECT_EQ(0, host.CountDocuments());
+  CRF_Document* first =
+      CRF_Document::ParseFile(&host, W(WriteAnnotated("plain-a.pdf")).c_str(), RF_OPEN_LOCAL);
+  CRF_Document* second =
+      CRF_Document::ParseFile(&host, W(WriteForm("plain-b.pdf")).c_str(), RF_OPEN_LOCAL);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(&host, first->GetReader());
+  ASSERT_EQ(2, host.CountDocuments());
+  EXPECT_EQ(first, host.GetDocument(0));
+  EXPECT_EQ(second, host.GetDocument(1));
+  EXPECT_EQ(nullptr, host.GetDocument(2));
+  EXPECT_EQ(nullptr, host.GetDocument(-1));
+
+  // Every annotation gets an object, and no handler: widgets, links and
+  // notes alike are the model's own.
+  ASSERT_EQ(2, first->GetPageCount());
+  const int expected[] = {3, 0};
+  for (int p = 0; p < 2; p++) {
+    CRF_Page* page = first->GetPage(p);
+    ASSERT_NE(page, nullptr);
+    page->LoadAnnots();
+    ASSERT_NE(page->GetAnnotList(), nullptr);
+    EXPECT_EQ(expected[p], page->GetAnnotList()->Count()) << "page " << p;
+    EXPECT_EQ(expected[p], page->CountAnnots()) << "page " << p;
+    for (int i = 0; i < page->CountAnnots(); i++)
+      EXPECT_EQ(nullptr, page->GetAnnotAt(i)->GetAnnotHandler()) << "page " << p << " #" << i;
+  }
+  EXPECT_EQ(nullptr, first->GetWidgetHandler());
+
+  // Reading only: no signing, and records name nobody.
+  first->SetInitialized(1);
+  EXPECT_EQ(0, first->CanFillSign());
+  EXPECT_TRUE(host.MR_GetUserID().IsEmpty());
+  EXPECT_FALSE(host.MR_GenerateUUID().IsEmpty());
+  EXPECT_NE(host.MR_GenerateUUID(), host.MR_GenerateUUID());
+
+  // Closing in any order takes each out of the list.
+  CRF_Document::CloseDocument(&host, first);
+  ASSERT_EQ(1, host.CountDocuments());
+  EXPECT_EQ(second, host.GetDocument(0));
+  CRF_Document::CloseDocument(&host, second);
+  EXPECT_EQ(0, host.CountDocuments());
 }
 
 class fake_runtime_factory : public IRF_JSRuntimeFactory {
