@@ -195,8 +195,12 @@ vx_wstring RF_GetValueParams(RF_ModifyParams* params, CRF_ModifyRecord* record) 
   for (const auto& extra : params->m_ExtraAttrs) {
     if (!extra.first.empty()) root[extra.first] = utf8(extra.second);
   }
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
+  // One builder per thread: making its settings cost as much as the text.
+  static thread_local const Json::StreamWriterBuilder builder = [] {
+    Json::StreamWriterBuilder made;
+    made["indentation"] = "";
+    return made;
+  }();
   std::string text = Json::writeString(builder, root) + "\n";
   return W(text);
 }

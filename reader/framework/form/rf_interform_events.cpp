@@ -1,6 +1,8 @@
 // Field events: the engine's change notifications and the chain of scripts
 // a value change runs, with the DataSpec's scripts in place of the PDF's
-// where it has them.
+// where it has them. An event logs its line only when it has a script to
+// run: a calculation touches every calculated field's chain, and a line
+// per idle event (written and echoed) cost more than the scripts.
 #include <QStringList>
 
 #include <set>
@@ -182,9 +184,9 @@ void CRF_InterForm::AfterChangeChain(pdf_form_field* field) {
 void CRF_InterForm::OnKeyStrokeCommit(pdf_form_field* field, vx_wstring& value, int& accept) {
   VX_ASSERT(field != nullptr);
   if (!field || IsDesigning()) return;
-  RF_Log(RF_LOG_GENERAL, "OnKeyStrokeCommit");
   pdf_aaction aa = field->GetAdditionalAction();
   if (aa.IsNull() || !aa.ActionExist(pdf_aaction::KeyStroke)) return;
+  RF_Log(RF_LOG_GENERAL, "OnKeyStrokeCommit");
   if (SkipsUnknownDate(OwnJS(field, pdf_aaction::Format), value)) return;
   CRF_ActionHandler* handler = ActionHandler();
   if (!handler) return;
@@ -200,10 +202,10 @@ void CRF_InterForm::OnKeyStrokeCommit(pdf_form_field* field, vx_wstring& value, 
 void CRF_InterForm::OnValidate(pdf_form_field* field, vx_wstring& value, int& accept) {
   VX_ASSERT(field != nullptr);
   if (!field || IsDesigning()) return;
-  RF_Log(RF_LOG_GENERAL, "OnValidate");
   vx_wstring script = GetFieldJS(field, pdf_aaction::Validate);
   CRF_ActionHandler* handler = ActionHandler();
   if (script.IsEmpty() || !handler) return;
+  RF_Log(RF_LOG_GENERAL, "OnValidate");
   RF_FieldAction event;
   event.m_wsValue = value;
   event.m_bRC = true;
@@ -222,9 +224,9 @@ vx_wstring CRF_InterForm::OnFormat(pdf_form_field* field, int& changed) {
     if (index >= 0) text = field->GetOptionLabel(index);
   }
   if (IsDesigning()) return text;
-  RF_Log(RF_LOG_GENERAL, "OnFormat");
   vx_wstring script = OwnJS(field, pdf_aaction::Format);
   if (script.IsEmpty() || SkipsUnknownDate(script, text)) return text;
+  RF_Log(RF_LOG_GENERAL, "OnFormat");
   script_run run(m_pDocument);
   if (!run.context()) return text;
   vx_wstring value = text;
@@ -240,9 +242,9 @@ vx_wstring CRF_InterForm::OnFormat(pdf_form_field* field, int& changed) {
 vx_wstring CRF_InterForm::OnFieldFormat(pdf_form_field* field, const vx_wstring& value) {
   VX_ASSERT(field != nullptr);
   if (!field || IsDesigning()) return value;
-  RF_Log(RF_LOG_GENERAL, "OnFieldFormat");
   vx_wstring script = OwnJS(field, pdf_aaction::Format);
   if (script.IsEmpty() || SkipsUnknownDate(script, value)) return value;
+  RF_Log(RF_LOG_GENERAL, "OnFieldFormat");
   script_run run(m_pDocument);
   if (!run.context()) return value;
   vx_wstring text = value;
@@ -282,10 +284,10 @@ void CRF_InterForm::ResetFieldAppearance(pdf_form_field* field, const wchar_t* t
 
 void CRF_InterForm::OnValueChange(pdf_form_field* field) {
   if (IsDesigning()) return;
-  RF_Log(RF_LOG_GENERAL, "OnValueChange");
   if (!field || !PassesEventGuards()) return;
   CRF_LogicalScript* record = FindLogicalScript(field);
   if (!record || m_nEventDepth > 0) return;
+  RF_Log(RF_LOG_GENERAL, "OnValueChange");
   {
     depth_scope depth(m_nEventDepth);
     if (!record->m_ChangeScript.IsEmpty()) {
@@ -308,11 +310,11 @@ void CRF_InterForm::OnValueChange(pdf_form_field* field) {
 
 void CRF_InterForm::OnLogicalControl(pdf_form_field* field) {
   if (IsDesigning()) return;
-  RF_Log(RF_LOG_GENERAL, "OnLogicalControl");
   if (!PassesEventGuards()) return;
   IRF_DocumentHost* reader = m_pDocument->GetReader();
   CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
   if (!config || config->m_LogicalControlScript.IsEmpty() || m_nEventDepth >= 1) return;
+  RF_Log(RF_LOG_GENERAL, "OnLogicalControl");
   {
     depth_scope depth(m_nEventDepth);
     script_run run(m_pDocument);
@@ -327,10 +329,10 @@ void CRF_InterForm::OnLogicalControl(pdf_form_field* field) {
 
 void CRF_InterForm::OnCalculate(pdf_form_field* changedField) {
   if (IsDesigning()) return;
-  RF_Log(RF_LOG_GENERAL, "OnCalculate");
   if (!PassesEventGuards() || m_nEventDepth > 0) return;
   depth_scope depth(m_nEventDepth);
   if (!m_bCalculate || !m_pDocument->GetJSRuntime()) return;
+  RF_Log(RF_LOG_GENERAL, "OnCalculate");
   InitTabOrder();
   std::set<std::wstring> seen;
   // The list is walked by index: a script may not add to it, but a widget
@@ -381,13 +383,13 @@ void CRF_InterForm::OnCalculate(pdf_form_field* changedField) {
 
 void CRF_InterForm::OnLogicalVerify(pdf_form_field* field) {
   if (IsDesigning()) return;
-  RF_Log(RF_LOG_GENERAL, "OnLogicalVerify");
   if (!m_pDocument || m_pDocument->IsFileReadOnly()) return;
   IRF_FormHost* host = RF_GetFormHost(m_pDocument);
   if (host && (!host->IsLogicalVerifyOn() || host->IsDataUnavailable())) return;
   IRF_DocumentHost* reader = m_pDocument->GetReader();
   CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
   if (!config || config->m_DVPArray.isEmpty() || m_nEventDepth > 0) return;
+  RF_Log(RF_LOG_GENERAL, "OnLogicalVerify");
   {
     depth_scope depth(m_nEventDepth);
     script_run run(m_pDocument);
@@ -402,11 +404,11 @@ void CRF_InterForm::OnLogicalVerify(pdf_form_field* field) {
 
 void CRF_InterForm::OnInitialize() {
   if (IsDesigning()) return;
-  RF_Log(RF_LOG_GENERAL, "OnInitialize");
   if (!PassesEventGuards()) return;
   IRF_DocumentHost* reader = m_pDocument->GetReader();
   CRF_DataSpecConfig* config = reader ? reader->GetDataSpecConfig() : nullptr;
   if (!config || config->m_InitializeScript.IsEmpty() || m_nEventDepth >= 1) return;
+  RF_Log(RF_LOG_GENERAL, "OnInitialize");
   {
     depth_scope depth(m_nEventDepth);
     script_run run(m_pDocument);

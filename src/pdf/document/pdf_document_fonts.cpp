@@ -228,38 +228,54 @@ pdf_font* pdf_document::AddStandardFont(const char* name, const pdf_font_encodin
   vx_string standard(name);
   if (standard.IsEmpty() || VX_GetStandardFontName(standard) < 0) return nullptr;
   if (m_pDocPage) {
-    // The fonts cached for the document's loaded numbered dictionaries: the
-    // cache also holds fonts of dictionaries freed since, which must not be
-    // looked at.
+    // A cached font fits when it is the plain standard font asked for and
+    // its dictionary is still one of the document's loaded numbered
+    // objects (the cache also holds fonts of dictionaries freed since,
+    // which must not be looked at). The cache is searched, not every
+    // loaded object: appearances ask once per widget.
+    auto fits = [&](const pdf_font* font) {
+      return font && font->GetFontType() == PDFFONT_TYPE1 && !font->IsEmbedded() &&
+             font->GetBaseFont() == standard;
+    };
     vx_array_tmpl<pdf_font*> candidates;
-    VX_POSITION pos = GetStartPosition();
-    while (pos) {
-      uint32_t objnum = 0;
-      pdf_object* obj = nullptr;
-      GetNextAssoc(pos, objnum, obj);
-      if (!obj || obj->GetType() != PDFOBJ_DICTIONARY) continue;
+    bool walk = false;
+    VX_POSITION pos = m_pDocPage->m_FontMap.GetStartPosition();
+    while (pos && !walk) {
+      uint64_t key = 0;
       void* value = nullptr;
-      if (m_pDocPage->m_FontMap.Lookup(obj->GetIdentity(), value) && value)
-        candidates.Add((pdf_font*)value);
+      m_pDocPage->m_FontMap.GetNextAssoc(pos, key, value);
+      pdf_font* font = static_cast<pdf_font*>(value);
+      if (!fits(font)) continue;
+      // A dictionary numbered after its font was made: only its number in
+      // the table tells whether it is still loaded.
+      if (!font->GetFontDictObjNum()) walk = true;
+      pdf_object* obj = GetLoadedObject(font->GetFontDictObjNum());
+      if (obj && obj->GetType() == PDFOBJ_DICTIONARY && obj->GetIdentity() == key)
+        candidates.Add(font);
+    }
+    if (walk) {
+      candidates.RemoveAll();
+      pos = GetStartPosition();
+      while (pos) {
+        uint32_t objnum = 0;
+        pdf_object* obj = nullptr;
+        GetNextAssoc(pos, objnum, obj);
+        if (!obj || obj->GetType() != PDFOBJ_DICTIONARY) continue;
+        if (obj->GetObjNum() == PDF_DELETED_OBJNUM) continue;
+        void* value = nullptr;
+        if (m_pDocPage->m_FontMap.Lookup(obj->GetIdentity(), value) &&
+            fits(static_cast<pdf_font*>(value)))
+          candidates.Add(static_cast<pdf_font*>(value));
+      }
     }
     // The cache is a hash map; take the lowest object number so the choice
     // does not depend on its order.
     pdf_font* best = nullptr;
     for (int i = 0; i < candidates.GetSize(); i++) {
       pdf_font* font = candidates[i];
-      if (!font || font->GetFontType() != PDFFONT_TYPE1 || font->IsEmbedded()) continue;
-      if (font->GetBaseFont() != standard) continue;
       pdf_dictionary* dict = font->GetFontDict();
       if (!dict || dict->KeyExist("Widths")) continue;
-      if (encoding) {
-        bool same = true;
-        for (uint32_t code = 0; code < 256 && same; code++) {
-          vx_wstring u = font->UnicodeFromCharCode(code);
-          wchar_t have = u.IsEmpty() ? 0 : u[0];
-          if (have != encoding->m_Unicodes[code]) same = false;
-        }
-        if (!same) continue;
-      }
+      if (encoding && !font->SameFirstUnicodes(encoding->m_Unicodes)) continue;
       if (!best || dict->GetObjNum() < best->GetFontDict()->GetObjNum()) best = font;
     }
     if (best) return best;

@@ -3,6 +3,7 @@
 #include "pdf/pdf_font.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "pdf/pdf_cidfont.h"
 #include "pdf/pdf_document.h"
@@ -92,10 +93,12 @@ pdf_font::pdf_font(int type)
     : m_FontType(type),
       m_pDocument(nullptr),
       m_pFontDict(nullptr),
+      m_FontDictObjNum(0),
       m_pFontFile(nullptr),
       m_bHasFontFile(FALSE),
       m_pToUnicodeMap(nullptr),
       m_bToUnicodeLoaded(FALSE),
+      m_pFirstUnicodes(nullptr),
       m_Flags(0),
       m_FontBBox{0, 0, 0, 0},
       m_StemV(0),
@@ -103,7 +106,10 @@ pdf_font::pdf_font(int type)
       m_Descent(0),
       m_ItalicAngle(0) {}
 
-pdf_font::~pdf_font() { delete m_pToUnicodeMap; }
+pdf_font::~pdf_font() {
+  delete m_pToUnicodeMap;
+  delete[] m_pFirstUnicodes;
+}
 
 pdf_font* pdf_font::CreateFontF(pdf_document* doc, pdf_dictionary* dict) {
   if (!dict) return nullptr;
@@ -120,6 +126,7 @@ pdf_font* pdf_font::CreateFontF(pdf_document* doc, pdf_dictionary* dict) {
   }
   font->m_pDocument = doc;
   font->m_pFontDict = dict;
+  font->m_FontDictObjNum = dict->GetObjNum();
   if (!font->Load()) {
     delete font;
     return nullptr;
@@ -256,6 +263,19 @@ vx_wstring pdf_font::UnicodeFromCharCode(uint32_t code) const {
   }
   wchar_t u = _UnicodeFromCharCode(code);
   return u ? vx_wstring(u, 1) : vx_wstring();
+}
+
+VX_BOOL pdf_font::SameFirstUnicodes(const wchar_t* unicodes) const {
+  if (!unicodes) return FALSE;
+  if (!m_pFirstUnicodes) {
+    wchar_t* table = new wchar_t[256];
+    for (uint32_t code = 0; code < 256; code++) {
+      vx_wstring u = UnicodeFromCharCode(code);
+      table[code] = u.IsEmpty() ? 0 : u[0];
+    }
+    m_pFirstUnicodes = table;
+  }
+  return memcmp(m_pFirstUnicodes, unicodes, 256 * sizeof(wchar_t)) == 0;
 }
 
 VX_BOOL pdf_font::HasMappedText(uint32_t code) const {

@@ -67,6 +67,15 @@ pdf_object* pdf_indirect_objects::GetIndirectObject(uint32_t objnum, PARSE_CONTE
   return obj;
 }
 
+pdf_object* pdf_indirect_objects::GetLoadedObject(uint32_t objnum) {
+  if (objnum == 0 || objnum == PDF_DELETED_OBJNUM) return nullptr;
+  vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
+  void* value = nullptr;
+  if (!m_IndirectObjs.Lookup(Slot(objnum), value) || !value) return nullptr;
+  pdf_object* obj = static_cast<pdf_object*>(value);
+  return obj->m_ObjNum == PDF_DELETED_OBJNUM ? nullptr : obj;
+}
+
 int pdf_indirect_objects::GetIndirectType(uint32_t objnum) {
   vx_lock_guard<pthread_mutex_t> lock(&m_Mutex);
   void* value = nullptr;

@@ -278,12 +278,28 @@ vx_wstring PDF_DecodeText(const vx_string& bytes, vx_charmap* map) {
   return PDF_DecodeText(Bytes(bytes), (unsigned)Len(bytes), map);
 }
 
-static int PDFDocCodeOf(wchar_t c) {
-  if (c == 0) return 0;
-  if (c < 0 || c > 0xFFFF) return -1;
+static int SearchPDFDocCode(wchar_t c) {
   for (int code = 0; code < 256; code++)
     if (g_PDFDocEncoding[code] == (unsigned)c) return code;
   return -1;
+}
+
+// The first code of a character, or -1. Characters below 256 (nearly all
+// text) are answered from a table made once: searching the encoding for
+// every character was most of the cost of writing a text string.
+static int PDFDocCodeOf(wchar_t c) {
+  if (c == 0) return 0;
+  if (c < 0 || c > 0xFFFF) return -1;
+  if (c < 256) {
+    static const struct latin_codes {
+      short code[256];
+      latin_codes() {
+        for (int u = 0; u < 256; u++) code[u] = (short)SearchPDFDocCode((wchar_t)u);
+      }
+    } table;
+    return table.code[c];
+  }
+  return SearchPDFDocCode(c);
 }
 
 vx_string PDF_EncodeText(const wchar_t* text, int length, vx_charmap* map) {

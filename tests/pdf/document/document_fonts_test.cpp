@@ -204,6 +204,61 @@ TEST(DocumentFonts, StandardFonts) {
   EXPECT_EQ(d.doc.AddStandardFont("", nullptr), nullptr);
 }
 
+pdf_dictionary* HelveticaDict() {
+  pdf_dictionary* dict = new pdf_dictionary;
+  dict->SetAtName("Type", "Font");
+  dict->SetAtName("Subtype", "Type1");
+  dict->SetAtName("BaseFont", "Helvetica");
+  dict->SetAtName("Encoding", "WinAnsiEncoding");
+  return dict;
+}
+
+// Which loaded font AddStandardFont reuses: one whose dictionary is still a
+// live numbered object, the lowest number first; a deleted or released
+// dictionary is never handed out (its number would name nothing).
+TEST(DocumentFonts, StandardFontReuseTakesLiveNumberedDictionaries) {
+  enum { kDirectThenNumbered, kDeleted, kReleased, kLowestNumber };
+  for (int kind : {kDirectThenNumbered, kDeleted, kReleased, kLowestNumber}) {
+    SCOPED_TRACE(kind);
+    new_doc d;
+    pdf_font_encoding winansi(PDFFONT_ENCODING_WINANSI);
+    pdf_font* expected = nullptr;
+    pdf_font* gone = nullptr;
+    if (kind == kDirectThenNumbered) {
+      pdf_dictionary* dict = HelveticaDict();
+      expected = d.doc.LoadFont(dict);
+      ASSERT_NE(expected, nullptr);
+      ASSERT_NE(d.doc.AddIndirectObject(dict), 0u);
+    } else if (kind == kDeleted || kind == kReleased) {
+      pdf_dictionary* dict = HelveticaDict();
+      uint32_t num = d.doc.AddIndirectObject(dict);
+      gone = d.doc.LoadFont(dict);
+      ASSERT_NE(gone, nullptr);
+      if (kind == kDeleted)
+        d.doc.DeleteIndirectObject(num);
+      else
+        d.doc.ReleaseIndirectObject(num);
+    } else {
+      pdf_dictionary* low = HelveticaDict();
+      pdf_dictionary* high = HelveticaDict();
+      d.doc.AddIndirectObject(low);
+      d.doc.AddIndirectObject(high);
+      ASSERT_NE(d.doc.LoadFont(high), nullptr);
+      expected = d.doc.LoadFont(low);
+    }
+    pdf_font* font = d.doc.AddStandardFont("Helvetica", &winansi);
+    ASSERT_NE(font, nullptr);
+    if (expected) EXPECT_EQ(font, expected);
+    EXPECT_NE(font, gone);
+    uint32_t num = font->GetFontDict()->GetObjNum();
+    EXPECT_NE(num, 0u);
+    EXPECT_NE(num, PDF_DELETED_OBJNUM);
+    EXPECT_EQ(d.doc.GetIndirectObject(num), font->GetFontDict());
+    // Asked again, the same font.
+    EXPECT_EQ(d.doc.AddStandardFont("Helvetica", &winansi), font);
+  }
+}
+
 std::vector<uint32_t> ResourceNums(pdf_document* doc, const char* category) {
   vx_array_tmpl<void*> out;
   doc->BuildResourceList(category, out);

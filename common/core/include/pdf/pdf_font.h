@@ -53,6 +53,10 @@ class pdf_font : public vx_object {
   // "Type1", "TrueType", "Type3" or "Type0"; empty for any other type.
   vx_string GetFontTypeName() const;
   pdf_dictionary* GetFontDict() const { return m_pFontDict; }
+  // The number its dictionary had when the font was made (0 for a direct
+  // one). Read without touching the dictionary, which the cache may
+  // outlive.
+  uint32_t GetFontDictObjNum() const { return m_FontDictObjNum; }
   // The key of the renderer's caches of this font's glyphs.
   uint64_t GetIdentity() const { return m_Identity.Get(); }
   // The document the font belongs to; null for stock fonts.
@@ -102,6 +106,9 @@ class pdf_font : public vx_object {
   // The text of a code: the ToUnicode map first, then the font's own
   // mapping; empty when neither knows it.
   virtual vx_wstring UnicodeFromCharCode(uint32_t code) const;
+  // 1 when each code 0-255 gives unicodes[code] as its first character (0
+  // where it gives none). The font's side is read once and kept.
+  VX_BOOL SameFirstUnicodes(const wchar_t* unicodes) const;
   // 1 when the ToUnicode map holds a text for the code: its author's
   // choice, which extraction keeps as written.
   VX_BOOL HasMappedText(uint32_t code) const;
@@ -150,12 +157,14 @@ class pdf_font : public vx_object {
   vx_identity m_Identity;
   pdf_document* m_pDocument;
   pdf_dictionary* m_pFontDict;
+  uint32_t m_FontDictObjNum;
   vx_string m_BaseFont;
   pdf_stream_acc* m_pFontFile;
   VX_BOOL m_bHasFontFile;
   vx_font m_Font;
   mutable pdf_tounicode_map* m_pToUnicodeMap;
   mutable VX_BOOL m_bToUnicodeLoaded;
+  mutable wchar_t* m_pFirstUnicodes;
   uint32_t m_Flags;
   int m_FontBBox[4];
   int m_StemV;

@@ -357,6 +357,9 @@ class pdf_indirect_objects : public vx_object {
   pdf_indirect_objects& operator=(const pdf_indirect_objects&) = delete;
 
   pdf_object* GetIndirectObject(uint32_t objnum, PARSE_CONTEXT* context = nullptr);
+  // The object stored under the number, never parsed from the file; null
+  // when none is loaded or it was deleted.
+  pdf_object* GetLoadedObject(uint32_t objnum);
   int GetIndirectType(uint32_t objnum);
   uint32_t AddIndirectObject(pdf_object* obj);
   void ReleaseIndirectObject(uint32_t objnum);

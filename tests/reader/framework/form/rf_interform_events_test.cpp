@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -258,6 +259,43 @@ TEST(FormEvents, ChangeChain) {
     bool fired = !doc.d.reader.events.empty() &&
                  doc.d.reader.events.back() == std::string("fieldChanged:") + c.field;
     EXPECT_EQ(fired, c.fires) << c.field;
+  }
+}
+
+// The event names the change chain logs (the log echoes each line as
+// debug output, "stamp: name").
+std::vector<std::string> g_eventLines;
+void CaptureEventLines(QtMsgType, const QMessageLogContext&, const QString& message) {
+  int at = message.indexOf(QStringLiteral(": On"));
+  if (at >= 0) g_eventLines.push_back(message.mid(at + 2).toStdString());
+}
+
+// An event logs its line when it has a script to run, and only then: a
+// calculation passes every calculated field's chain.
+TEST(FormEvents, EventsLogOnlyWhatRuns) {
+  const struct {
+    const char* field;
+    const char* dataSpec;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // No script of its own and no DataSpec: the calculation alone.
+      {"plain", nullptr, {"OnCalculate"}},
+      // The DataSpec's validate and change scripts and the form-wide steps.
+      {"ds",
+       kDataSpec,
+       {"OnValidate", "OnValueChange", "OnLogicalControl", "OnCalculate", "OnLogicalVerify"}},
+      // A keystroke script and a format script (the appearance's text).
+      {"date", nullptr, {"OnKeyStrokeCommit", "OnFormat", "OnCalculate"}},
+  };
+  for (const auto& c : cases) {
+    chain_doc doc(std::string("lines_") + c.field + ".pdf", c.dataSpec);
+    ASSERT_NE(doc.form, nullptr);
+    doc.form->OnCalculate(nullptr);
+    g_eventLines.clear();
+    QtMessageHandler old = qInstallMessageHandler(CaptureEventLines);
+    doc.Field(c.field)->SetFieldValue(L"01/02/2020", 1);
+    qInstallMessageHandler(old);
+    EXPECT_EQ(g_eventLines, c.lines) << c.field;
   }
 }
 
