@@ -11,6 +11,8 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <mutex>
+
 #include "vx/vx_stream.h"
 
 namespace {
@@ -83,21 +85,17 @@ int CloseCallback(void*) { return 0; }
 }  // namespace
 
 void VXXML2_Init() {
-  static bool s_done = false;
-  if (s_done) return;
-  s_done = true;
-  xmlMemSetup(FreeHook, MallocHook, ReallocHook, StrdupHook);
-  xmlInitParser();
-  // Global clean-up once, when nothing can still use libxml2.
-  atexit(CleanupAtExit);
+  // On first use rather than with the library context: starting libxml2
+  // touches about half a megabyte of its pages, which a program that
+  // never reads XML (drawing pages) need not carry.
+  static std::once_flag s_once;
+  std::call_once(s_once, [] {
+    xmlMemSetup(FreeHook, MallocHook, ReallocHook, StrdupHook);
+    xmlInitParser();
+    // Global clean-up once, when nothing can still use libxml2.
+    atexit(CleanupAtExit);
+  });
 }
-
-// Every new library context points libxml2 at its memory manager.
-namespace {
-void InitXmlLayer(void*) { VXXML2_Init(); }
-const vx_context_layer kXmlLayer = {nullptr, InitXmlLayer, nullptr, false};
-VX_CONTEXT_LAYER(VX_CONTEXT_XML, kXmlLayer);
-}  // namespace
 
 // ------------------------------------------------------------------ node
 
@@ -108,6 +106,7 @@ vx_xml2_node::vx_xml2_node(const char* name, const char* nsURI, const char* pref
       m_nChildren(0),
       m_nCapacity(0),
       m_bOwnedByDoc(0) {
+  VXXML2_Init();
   m_pNode = xmlNewNode(nullptr, X(name ? name : ""));
   if (nsURI || prefix) {
     xmlNsPtr ns = xmlNewNs(m_pNode, X(nsURI), X(prefix));
@@ -396,6 +395,7 @@ bool IsWellFormedUtf8(const unsigned char* s) {
 }  // namespace
 
 bool VXXML2_IsAttributeName(const char* name) {
+  VXXML2_Init();
   if (!name || !*name || strncasecmp(name, "xml", 3) == 0) return false;
   if (!IsWellFormedUtf8(reinterpret_cast<const unsigned char*>(name))) return false;
   return xmlValidateNCName(X(name), 0) == 0;
@@ -630,7 +630,10 @@ vxi_xml2_node* vx_xml2_node::Clone() const {
 
 // ------------------------------------------------------------------ document
 
-vx_xml2_doc::vx_xml2_doc() : m_pRoot(nullptr), m_pDoc(xmlNewDoc(X("1.0"))), m_bModified(0) {}
+vx_xml2_doc::vx_xml2_doc() : m_pRoot(nullptr), m_pDoc(nullptr), m_bModified(0) {
+  VXXML2_Init();
+  m_pDoc = xmlNewDoc(X("1.0"));
+}
 
 vx_xml2_doc::vx_xml2_doc(_xmlDoc* docPtr) : m_pRoot(nullptr), m_pDoc(docPtr), m_bModified(0) {
   VX_ASSERT(docPtr != nullptr && xmlDocGetRootElement(docPtr) != nullptr);
@@ -677,6 +680,7 @@ vxi_xml2_doc* WrapParsed(xmlDocPtr doc) {
 
 vxi_xml2_doc* vxi_xml2_doc::Parse(vxi_stream_reader* pStreamReader) {
   if (!pStreamReader) return nullptr;
+  VXXML2_Init();
   // No network, no DTD loading, no entity substitution; white-space text
   // nodes stay. Diagnostics stay inside libxml2.
   int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
@@ -686,6 +690,7 @@ vxi_xml2_doc* vxi_xml2_doc::Parse(vxi_stream_reader* pStreamReader) {
 
 vxi_xml2_doc* vxi_xml2_doc::ParseHTML(vxi_stream_reader* pStreamReader) {
   if (!pStreamReader) return nullptr;
+  VXXML2_Init();
   int options = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
   htmlDocPtr doc =
       htmlReadIO(ReadCallback, CloseCallback, pStreamReader, nullptr, "UTF-8", options);

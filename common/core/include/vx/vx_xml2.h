@@ -20,7 +20,8 @@ class vxi_stream_writer;
 class vx_xml2_doc;
 
 // Points libxml2's allocation hooks at the core memory manager and arranges
-// libxml2's global clean-up for process exit. Safe to call more than once.
+// libxml2's global clean-up for process exit. Safe to call more than once
+// and from several threads; every entry point below calls it first.
 void VXXML2_Init();
 
 class vxi_xml2_node;
