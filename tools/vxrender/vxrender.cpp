@@ -90,9 +90,9 @@ class page_pixels {
 // has memory: one band's worth, moved to each band's place in turn (the
 // pages move, nothing is faulted in again), the rest of the page reserved
 // without access, so that a stray access outside the band faults instead
-// of touching other data. Bands start on page boundaries (rows a multiple
-// of 512, the pitch of whole 4 KiB). A page that must be drawn whole gets
-// ordinary memory for all its rows.
+// of touching other data. Bands start on page boundaries (see
+// BandGeometry). A page that must be drawn whole gets ordinary memory for
+// all its rows.
 class band_window {
  public:
   ~band_window() {
@@ -101,9 +101,9 @@ class band_window {
   }
 
   // The page's pixels: `height` rows of `pitch` bytes, bands of
-  // `band_rows`, a band a whole number of 2 MiB pages; null when the
-  // memory is refused.
-  uint8_t* Open(size_t pitch, int height, int band_rows) {
+  // `band_rows`, a band a whole number of 4 KiB pages (of 2 MiB pages when
+  // `huge`); null when the memory is refused.
+  uint8_t* Open(size_t pitch, int height, int band_rows, bool huge) {
     Close();
     const size_t band_bytes = pitch * band_rows;
     if (band_bytes != m_BandBytes) {
@@ -114,7 +114,7 @@ class band_window {
       // Huge pages: where the first touch of each 4 KiB page traps into a
       // hypervisor, and every miss of the translation cache walks two page
       // tables, small pages cost more than drawing the page.
-      madvise(m_pBand, band_bytes, MADV_HUGEPAGE);
+      if (huge) madvise(m_pBand, band_bytes, MADV_HUGEPAGE);
       memset(m_pBand, 0xFF, band_bytes);
     }
     const size_t bands = ((size_t)height + band_rows - 1) / band_rows;
@@ -128,10 +128,15 @@ class band_window {
   }
 
   // Gives rows [top, top + rows) memory: the band's own when they are one
-  // band, else fresh memory for them all.
+  // band, else fresh memory for them all. Fresh memory given before goes
+  // back: its rows have been handed over.
   bool Map(int top, int rows) {
     if (!m_pBase) return false;
     uint8_t* at = m_pBase + (size_t)top * m_Pitch;
+    if (m_pFresh) {
+      Reserve(m_pFresh, m_FreshBytes);
+      m_pFresh = nullptr;
+    }
     if (rows <= m_BandRows && top % m_BandRows == 0) {
       if (!m_pBand) return false;
       void* moved = mremap(m_pBand, m_BandBytes, m_BandBytes, MREMAP_MAYMOVE | MREMAP_FIXED, at);
@@ -144,10 +149,17 @@ class band_window {
     }
     TakeBandBack();
     if (!m_pBand) return false;
-    void* whole = mmap(at, (size_t)rows * m_Pitch, PROT_READ | PROT_WRITE,
+    // Whole 4 KiB pages around the rows: a band drawn again from a higher
+    // row need not start on a page.
+    const uintptr_t page = 4096;
+    uint8_t* start = (uint8_t*)((uintptr_t)at & ~(page - 1));
+    uint8_t* end = (uint8_t*)(((uintptr_t)at + (size_t)rows * m_Pitch + page - 1) & ~(page - 1));
+    void* whole = mmap(start, end - start, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (whole == MAP_FAILED) return false;
-    madvise(whole, (size_t)rows * m_Pitch, MADV_HUGEPAGE);
+    madvise(whole, end - start, MADV_HUGEPAGE);
+    m_pFresh = start;
+    m_FreshBytes = end - start;
     return true;
   }
 
@@ -189,15 +201,41 @@ class band_window {
     TakeBandBack();
     if (m_pBase) munmap(m_pBase, m_Size);
     m_pBase = nullptr;
+    m_pFresh = nullptr;
   }
 
   uint8_t* m_pBase = nullptr;
   uint8_t* m_pBand = nullptr;
+  // Rows given fresh memory by the last Map (none: null).
+  uint8_t* m_pFresh = nullptr;
+  size_t m_FreshBytes = 0;
   // Whether the band lies outside the page's addresses.
   bool m_bBandOwn = true;
   size_t m_Size = 0, m_BandBytes = 0, m_Pitch = 0;
   int m_BandRows = 0;
 };
+// The rows of a band and the pitch of a page `width` pixels wide and
+// `height` rows high drawn in bands, three bytes a pixel. A band is a
+// whole number of 2 MiB pages when that wastes little (a pitch of whole
+// 4 KiB, 512 rows); else, as for a page narrower than a quarter of a 4 KiB
+// pitch or one that fits in a band, a whole number of 4 KiB pages (a
+// pitch of whole 64 bytes, rows a multiple of 64), so that a small page
+// costs its own size rather than 2 MiB, and a wide one not half again.
+struct band_geometry {
+  size_t pitch;
+  int rows;
+  bool huge;
+};
+
+band_geometry BandGeometry(int width, int height) {
+  const size_t bytes = (size_t)width * 3;
+  const size_t huge_pitch = (bytes + 4095) / 4096 * 4096;
+  const int rows = 512;
+  if (height > rows && (huge_pitch - bytes) * 8 <= bytes) return {huge_pitch, rows, true};
+  const size_t pitch = (bytes + 63) / 64 * 64;
+  const int fitted = (height + 63) / 64 * 64;
+  return {pitch, fitted < rows ? fitted : rows, false};
+}
 #else
 // Elsewhere pages are drawn whole.
 class band_window {};
@@ -384,11 +422,10 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
   if (format == output_format::none) {
     // Nothing to keep: the page is drawn a band at a time through one
     // band's memory, so a large page needs no more than that.
-    // A pitch of whole 4 KiB and bands of 512 rows: every band is a whole
-    // number of 2 MiB pages.
-    pitch = (width * 3 + 4095) / 4096 * 4096;
-    const int band_rows = 512;
-    uint8_t* base = window->Open(pitch, height, band_rows);
+    const band_geometry geometry = BandGeometry(width, height);
+    pitch = (int)geometry.pitch;
+    const int band_rows = geometry.rows;
+    uint8_t* base = window->Open(pitch, height, band_rows, geometry.huge);
     if (!base || !bitmap.Create(width, height, VX_DIB_Rgb, base, pitch)) {
       fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
       return 2;
