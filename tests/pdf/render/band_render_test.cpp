@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "render_test_util.h"
 
@@ -72,12 +73,22 @@ TEST_P(BandRender, BandsEqualTheWholePage) {
   ExpectBandsEqualWhole(file.doc(), std::min(file.doc()->GetPageCount(), 3), 37);
 }
 
-// Offscreen bitmaps (blends, groups) crossing band edges: a band whose top
-// cuts one is drawn again from higher up, and its rows still equal the
-// whole page's, however the cut bitmaps lie.
+// Offscreen bitmaps (blends, groups), shadings and patterns crossing band
+// edges: a band that cuts one is drawn again over taller rows, and its rows
+// still equal the whole page's, however they lie.
 TEST(BandRenderCutBitmaps, BandsEqualTheWholePage) {
   const std::string resources =
-      "<< /ExtGState << /M << /BM /Multiply /ca 0.7 >> /H << /ca 0.5 /CA 0.5 >> >> >>";
+      "<< /ExtGState << /M << /BM /Multiply /ca 0.7 >> /H << /ca 0.5 /CA 0.5 >> >> "
+      "/Shading << /S1 5 0 R >> /Pattern << /P1 6 0 R /P2 7 0 R >> >>";
+  const std::vector<std::string> objects = {
+      // 5: a radial shading, 6: a tiling pattern, 7: a shading pattern.
+      "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [50 50 2 50 50 45] /Function "
+      "<< /FunctionType 2 /Domain [0 1] /C0 [0.9 0.2 0.1] /C1 [0.1 0.3 0.9] /N 1 >> "
+      "/Extend [true true] >>",
+      rendertest::Stream("0.2 0.6 0.3 rg 0 0 5 5 re f 0.9 0.9 0.3 rg 5 5 5 5 re f",
+                         "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 "
+                         "/BBox [0 0 10 10] /XStep 10 /YStep 10 /Resources << >>"),
+      "<< /PatternType 2 /Shading 5 0 R >>"};
   const struct {
     const char* name;
     const char* content;
@@ -92,6 +103,10 @@ TEST(BandRenderCutBitmaps, BandsEqualTheWholePage) {
       // A blend reaching above the page: its bitmap starts at the first row.
       {"above the page", "0.5 g 0 0 100 100 re f /M gs 1 0.5 0 rg 20 50 60 100 re f"},
       // Constant alpha on strokes and fills, and a blended circle.
+      // Shadings and patterns are laid out from the clip's box.
+      {"shading", "q 10 10 80 80 re W n /S1 sh Q"},
+      {"tiling pattern", "/Pattern cs /P1 scn 10 10 80 70 re f"},
+      {"shading pattern", "/Pattern cs /P2 scn 20 20 m 80 30 l 50 90 l h f"},
       {"alpha and curves",
        "0.9 0.9 0.2 rg 0 30 100 40 re f /H gs 0 0 1 RG 6 w 10 10 m 90 90 l S "
        "0.1 0.8 0.3 rg 50 50 m 90 50 l 50 90 l h f /M gs 1 0 1 rg "
@@ -100,7 +115,7 @@ TEST(BandRenderCutBitmaps, BandsEqualTheWholePage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pdfopen::context_scope scope;
-    pdfopen::opened file(rendertest::OnePage(c.content, resources));
+    pdfopen::opened file(rendertest::OnePage(c.content, resources, objects));
     ASSERT_EQ(file.result(), PDFPARSE_ERROR_SUCCESS);
     for (int band_rows : {16, 37, 64}) {
       SCOPED_TRACE("bands of " + std::to_string(band_rows));
