@@ -106,17 +106,13 @@ class band_window {
   uint8_t* Open(size_t pitch, int height, int band_rows, bool huge) {
     Close();
     const size_t band_bytes = pitch * band_rows;
-    if (band_bytes != m_BandBytes) {
+    if (band_bytes != m_BandBytes || huge != m_bHuge) {
       if (m_pBand) munmap(m_pBand, m_BandBytes);
+      m_pBand = nullptr;
       m_BandBytes = band_bytes;
-      m_pBand = (uint8_t*)Aligned(band_bytes, PROT_READ | PROT_WRITE);
-      if (!m_pBand) return nullptr;
-      // Huge pages: where the first touch of each 4 KiB page traps into a
-      // hypervisor, and every miss of the translation cache walks two page
-      // tables, small pages cost more than drawing the page.
-      if (huge) madvise(m_pBand, band_bytes, MADV_HUGEPAGE);
-      memset(m_pBand, 0xFF, band_bytes);
+      m_bHuge = huge;
     }
+    if (!m_pBand && !MakeBand()) return nullptr;
     const size_t bands = ((size_t)height + band_rows - 1) / band_rows;
     m_Size = bands * band_bytes;
     void* base = Aligned(m_Size, PROT_NONE);
@@ -138,7 +134,7 @@ class band_window {
       m_pFresh = nullptr;
     }
     if (rows <= m_BandRows && top % m_BandRows == 0) {
-      if (!m_pBand) return false;
+      if (!m_pBand && !MakeBand()) return false;
       void* moved = mremap(m_pBand, m_BandBytes, m_BandBytes, MREMAP_MAYMOVE | MREMAP_FIXED, at);
       if (moved == MAP_FAILED) return false;
       // Where the band was stays reserved.
@@ -147,8 +143,10 @@ class band_window {
       m_bBandOwn = false;
       return true;
     }
-    TakeBandBack();
-    if (!m_pBand) return false;
+    // The band's memory goes while the taller rows have theirs (it is
+    // made again for the next band): a page drawn so holds one or the
+    // other, not both.
+    DropBand();
     // Whole 4 KiB pages around the rows: a band drawn again from a higher
     // row need not start on a page.
     const uintptr_t page = 4096;
@@ -164,6 +162,28 @@ class band_window {
   }
 
  private:
+  // Memory for the band, outside the page's addresses; false when refused.
+  bool MakeBand() {
+    m_pBand = (uint8_t*)Aligned(m_BandBytes, PROT_READ | PROT_WRITE);
+    if (!m_pBand) return false;
+    m_bBandOwn = true;
+    // Huge pages: where the first touch of each 4 KiB page traps into a
+    // hypervisor, and every miss of the translation cache walks two page
+    // tables, small pages cost more than drawing the page.
+    if (m_bHuge) madvise(m_pBand, m_BandBytes, MADV_HUGEPAGE);
+    memset(m_pBand, 0xFF, m_BandBytes);
+    return true;
+  }
+  // Lets the band's memory go; where it lay in the page stays reserved.
+  void DropBand() {
+    if (!m_pBand) return;
+    if (m_bBandOwn)
+      munmap(m_pBand, m_BandBytes);
+    else
+      Reserve(m_pBand, m_BandBytes);
+    m_pBand = nullptr;
+    m_bBandOwn = true;
+  }
   // `size` bytes at a 2 MiB boundary, so that the band moves a huge page
   // at a time; null when refused.
   static void* Aligned(size_t size, int prot) {
@@ -211,6 +231,7 @@ class band_window {
   size_t m_FreshBytes = 0;
   // Whether the band lies outside the page's addresses.
   bool m_bBandOwn = true;
+  bool m_bHuge = false;
   size_t m_Size = 0, m_BandBytes = 0, m_Pitch = 0;
   int m_BandRows = 0;
 };
