@@ -100,9 +100,10 @@ class pdf_render_context : public vx_object {
   int m_bIncomplete;
   // A draw of rows m_BandTop to m_BandBottom - 1 of a taller bitmap on
   // m_pBandDevice (none: null) sets m_bClipCutBuffer once an object went
-  // through an offscreen bitmap that the band's top or bottom edge cut:
-  // such a bitmap ends at that edge, so its pixels can round apart from
-  // those of a draw of every row. m_ClipCutTop and m_ClipCutBottom are the
+  // through an offscreen bitmap that the band's top or bottom edge cut, or
+  // was a shading or a tiling pattern laid out from a box so cut: it then
+  // ends at that edge, so its pixels can round apart from those of a draw
+  // of every row. m_ClipCutTop and m_ClipCutBottom are the
   // rows the bitmaps cut so would span uncut (the highest top, the lowest
   // bottom; valid when m_bClipCutBuffer).
   const void* m_pBandDevice = nullptr;
