@@ -101,16 +101,15 @@ class band_window {
   }
 
   // The page's pixels: `height` rows of `pitch` bytes, bands of
-  // `band_rows`, a band a whole number of 4 KiB pages (of 2 MiB pages when
-  // `huge`); null when the memory is refused.
-  uint8_t* Open(size_t pitch, int height, int band_rows, bool huge) {
+  // `band_rows`, a band a whole number of 4 KiB pages; null when the
+  // memory is refused.
+  uint8_t* Open(size_t pitch, int height, int band_rows) {
     Close();
     const size_t band_bytes = pitch * band_rows;
-    if (band_bytes != m_BandBytes || huge != m_bHuge) {
+    if (band_bytes != m_BandBytes) {
       if (m_pBand) munmap(m_pBand, m_BandBytes);
       m_pBand = nullptr;
       m_BandBytes = band_bytes;
-      m_bHuge = huge;
     }
     if (!m_pBand && !MakeBand()) return nullptr;
     const size_t bands = ((size_t)height + band_rows - 1) / band_rows;
@@ -167,10 +166,11 @@ class band_window {
     m_pBand = (uint8_t*)Aligned(m_BandBytes, PROT_READ | PROT_WRITE);
     if (!m_pBand) return false;
     m_bBandOwn = true;
-    // Huge pages: where the first touch of each 4 KiB page traps into a
-    // hypervisor, and every miss of the translation cache walks two page
-    // tables, small pages cost more than drawing the page.
-    if (m_bHuge) madvise(m_pBand, m_BandBytes, MADV_HUGEPAGE);
+    // Huge pages for every whole 2 MiB of the band: where the first touch
+    // of each 4 KiB page traps into a hypervisor, and every miss of the
+    // translation cache walks two page tables, small pages cost more than
+    // drawing the page.
+    madvise(m_pBand, m_BandBytes, MADV_HUGEPAGE);
     memset(m_pBand, 0xFF, m_BandBytes);
     return true;
   }
@@ -231,31 +231,31 @@ class band_window {
   size_t m_FreshBytes = 0;
   // Whether the band lies outside the page's addresses.
   bool m_bBandOwn = true;
-  bool m_bHuge = false;
   size_t m_Size = 0, m_BandBytes = 0, m_Pitch = 0;
   int m_BandRows = 0;
 };
+
 // The rows of a band and the pitch of a page `width` pixels wide and
 // `height` rows high drawn in bands, three bytes a pixel. A band is a
 // whole number of 2 MiB pages when that wastes little (a pitch of whole
-// 4 KiB, 512 rows); else, as for a page narrower than a quarter of a 4 KiB
-// pitch or one that fits in a band, a whole number of 4 KiB pages (a
-// pitch of whole 64 bytes, rows a multiple of 64), so that a small page
-// costs its own size rather than 2 MiB, and a wide one not half again.
+// 4 KiB, 512 rows), so that it moves whole huge pages; else, as for a
+// page narrower than a quarter of a 4 KiB pitch or one that fits in a
+// band, a whole number of 4 KiB pages (a pitch of whole 64 bytes, rows a
+// multiple of 64), so that a small page costs its own size rather than
+// 2 MiB, and a wide one not half again.
 struct band_geometry {
   size_t pitch;
   int rows;
-  bool huge;
 };
 
 band_geometry BandGeometry(int width, int height) {
   const size_t bytes = (size_t)width * 3;
   const size_t huge_pitch = (bytes + 4095) / 4096 * 4096;
   const int rows = 512;
-  if (height > rows && (huge_pitch - bytes) * 8 <= bytes) return {huge_pitch, rows, true};
+  if (height > rows && (huge_pitch - bytes) * 8 <= bytes) return {huge_pitch, rows};
   const size_t pitch = (bytes + 63) / 64 * 64;
   const int fitted = (height + 63) / 64 * 64;
-  return {pitch, fitted < rows ? fitted : rows, false};
+  return {pitch, fitted < rows ? fitted : rows};
 }
 #else
 // Elsewhere pages are drawn whole.
@@ -446,7 +446,7 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
     const band_geometry geometry = BandGeometry(width, height);
     pitch = (int)geometry.pitch;
     const int band_rows = geometry.rows;
-    uint8_t* base = window->Open(pitch, height, band_rows, geometry.huge);
+    uint8_t* base = window->Open(pitch, height, band_rows);
     if (!base || !bitmap.Create(width, height, VX_DIB_Rgb, base, pitch)) {
       fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
       return 2;
