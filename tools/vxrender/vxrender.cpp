@@ -90,9 +90,9 @@ class page_pixels {
 // has memory: one band's worth, moved to each band's place in turn (the
 // pages move, nothing is faulted in again), the rest of the page reserved
 // without access, so that a stray access outside the band faults instead
-// of touching other data. Bands start on page boundaries (rows a multiple
-// of 512, the pitch of whole 4 KiB). A page that must be drawn whole gets
-// ordinary memory for all its rows.
+// of touching other data. Bands start on page boundaries (see
+// BandGeometry). A page that must be drawn whole gets ordinary memory for
+// all its rows.
 class band_window {
  public:
   ~band_window() {
@@ -101,22 +101,17 @@ class band_window {
   }
 
   // The page's pixels: `height` rows of `pitch` bytes, bands of
-  // `band_rows`, a band a whole number of 2 MiB pages; null when the
+  // `band_rows`, a band a whole number of 4 KiB pages; null when the
   // memory is refused.
   uint8_t* Open(size_t pitch, int height, int band_rows) {
     Close();
     const size_t band_bytes = pitch * band_rows;
     if (band_bytes != m_BandBytes) {
       if (m_pBand) munmap(m_pBand, m_BandBytes);
+      m_pBand = nullptr;
       m_BandBytes = band_bytes;
-      m_pBand = (uint8_t*)Aligned(band_bytes, PROT_READ | PROT_WRITE);
-      if (!m_pBand) return nullptr;
-      // Huge pages: where the first touch of each 4 KiB page traps into a
-      // hypervisor, and every miss of the translation cache walks two page
-      // tables, small pages cost more than drawing the page.
-      madvise(m_pBand, band_bytes, MADV_HUGEPAGE);
-      memset(m_pBand, 0xFF, band_bytes);
     }
+    if (!m_pBand && !MakeBand()) return nullptr;
     const size_t bands = ((size_t)height + band_rows - 1) / band_rows;
     m_Size = bands * band_bytes;
     void* base = Aligned(m_Size, PROT_NONE);
@@ -128,12 +123,17 @@ class band_window {
   }
 
   // Gives rows [top, top + rows) memory: the band's own when they are one
-  // band, else fresh memory for them all.
+  // band, else fresh memory for them all. Fresh memory given before goes
+  // back: its rows have been handed over.
   bool Map(int top, int rows) {
     if (!m_pBase) return false;
     uint8_t* at = m_pBase + (size_t)top * m_Pitch;
+    if (m_pFresh) {
+      Reserve(m_pFresh, m_FreshBytes);
+      m_pFresh = nullptr;
+    }
     if (rows <= m_BandRows && top % m_BandRows == 0) {
-      if (!m_pBand) return false;
+      if (!m_pBand && !MakeBand()) return false;
       void* moved = mremap(m_pBand, m_BandBytes, m_BandBytes, MREMAP_MAYMOVE | MREMAP_FIXED, at);
       if (moved == MAP_FAILED) return false;
       // Where the band was stays reserved.
@@ -142,16 +142,48 @@ class band_window {
       m_bBandOwn = false;
       return true;
     }
-    TakeBandBack();
-    if (!m_pBand) return false;
-    void* whole = mmap(at, (size_t)rows * m_Pitch, PROT_READ | PROT_WRITE,
+    // The band's memory goes while the taller rows have theirs (it is
+    // made again for the next band): a page drawn so holds one or the
+    // other, not both.
+    DropBand();
+    // Whole 4 KiB pages around the rows: a band drawn again from a higher
+    // row need not start on a page.
+    const uintptr_t page = 4096;
+    uint8_t* start = (uint8_t*)((uintptr_t)at & ~(page - 1));
+    uint8_t* end = (uint8_t*)(((uintptr_t)at + (size_t)rows * m_Pitch + page - 1) & ~(page - 1));
+    void* whole = mmap(start, end - start, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (whole == MAP_FAILED) return false;
-    madvise(whole, (size_t)rows * m_Pitch, MADV_HUGEPAGE);
+    madvise(whole, end - start, MADV_HUGEPAGE);
+    m_pFresh = start;
+    m_FreshBytes = end - start;
     return true;
   }
 
  private:
+  // Memory for the band, outside the page's addresses; false when refused.
+  bool MakeBand() {
+    m_pBand = (uint8_t*)Aligned(m_BandBytes, PROT_READ | PROT_WRITE);
+    if (!m_pBand) return false;
+    m_bBandOwn = true;
+    // Huge pages for every whole 2 MiB of the band: where the first touch
+    // of each 4 KiB page traps into a hypervisor, and every miss of the
+    // translation cache walks two page tables, small pages cost more than
+    // drawing the page.
+    madvise(m_pBand, m_BandBytes, MADV_HUGEPAGE);
+    memset(m_pBand, 0xFF, m_BandBytes);
+    return true;
+  }
+  // Lets the band's memory go; where it lay in the page stays reserved.
+  void DropBand() {
+    if (!m_pBand) return;
+    if (m_bBandOwn)
+      munmap(m_pBand, m_BandBytes);
+    else
+      Reserve(m_pBand, m_BandBytes);
+    m_pBand = nullptr;
+    m_bBandOwn = true;
+  }
   // `size` bytes at a 2 MiB boundary, so that the band moves a huge page
   // at a time; null when refused.
   static void* Aligned(size_t size, int prot) {
@@ -189,15 +221,42 @@ class band_window {
     TakeBandBack();
     if (m_pBase) munmap(m_pBase, m_Size);
     m_pBase = nullptr;
+    m_pFresh = nullptr;
   }
 
   uint8_t* m_pBase = nullptr;
   uint8_t* m_pBand = nullptr;
+  // Rows given fresh memory by the last Map (none: null).
+  uint8_t* m_pFresh = nullptr;
+  size_t m_FreshBytes = 0;
   // Whether the band lies outside the page's addresses.
   bool m_bBandOwn = true;
   size_t m_Size = 0, m_BandBytes = 0, m_Pitch = 0;
   int m_BandRows = 0;
 };
+
+// The rows of a band and the pitch of a page `width` pixels wide and
+// `height` rows high drawn in bands, three bytes a pixel. A band is a
+// whole number of 2 MiB pages when that wastes little (a pitch of whole
+// 4 KiB, 512 rows), so that it moves whole huge pages; else, as for a
+// page narrower than a quarter of a 4 KiB pitch or one that fits in a
+// band, a whole number of 4 KiB pages (a pitch of whole 64 bytes, rows a
+// multiple of 64), so that a small page costs its own size rather than
+// 2 MiB, and a wide one not half again.
+struct band_geometry {
+  size_t pitch;
+  int rows;
+};
+
+band_geometry BandGeometry(int width, int height) {
+  const size_t bytes = (size_t)width * 3;
+  const size_t huge_pitch = (bytes + 4095) / 4096 * 4096;
+  const int rows = 512;
+  if (height > rows && (huge_pitch - bytes) * 8 <= bytes) return {huge_pitch, rows};
+  const size_t pitch = (bytes + 63) / 64 * 64;
+  const int fitted = (height + 63) / 64 * 64;
+  return {pitch, fitted < rows ? fitted : rows};
+}
 #else
 // Elsewhere pages are drawn whole.
 class band_window {};
@@ -384,10 +443,9 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
   if (format == output_format::none) {
     // Nothing to keep: the page is drawn a band at a time through one
     // band's memory, so a large page needs no more than that.
-    // A pitch of whole 4 KiB and bands of 512 rows: every band is a whole
-    // number of 2 MiB pages.
-    pitch = (width * 3 + 4095) / 4096 * 4096;
-    const int band_rows = 512;
+    const band_geometry geometry = BandGeometry(width, height);
+    pitch = (int)geometry.pitch;
+    const int band_rows = geometry.rows;
     uint8_t* base = window->Open(pitch, height, band_rows);
     if (!base || !bitmap.Create(width, height, VX_DIB_Rgb, base, pitch)) {
       fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);

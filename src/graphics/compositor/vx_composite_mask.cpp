@@ -38,9 +38,25 @@ inline void BitRow(const uint8_t* mask, int mask_alpha, int src_left, int n, con
 template <int Bpp>
 inline void ByteRowNormalOpaque(uint8_t* dest, const uint8_t* mask, int mask_alpha,
                                 const uint8_t* color, int n) {
-  for (int i = 0; i < n; i++, dest += Bpp) {
-    if (mask[i] == 0) continue;
-    OverOpaque<3>(dest, color, ByteCoverage(mask_alpha, mask, nullptr, i), VX_BLEND_NORMAL);
+  int i = 0;
+  while (i < n) {
+    // The blank stretches of a glyph's box go eight bytes at a time.
+    int end = i + 8;
+    if (end <= n) {
+      uint64_t eight;
+      memcpy(&eight, mask + i, 8);
+      if (!eight) {
+        i = end;
+        continue;
+      }
+    } else {
+      end = n;
+    }
+    for (; i < end; i++) {
+      if (mask[i] == 0) continue;
+      OverOpaque<3>(dest + (size_t)i * Bpp, color, ByteCoverage(mask_alpha, mask, nullptr, i),
+                    VX_BLEND_NORMAL);
+    }
   }
 }
 

@@ -36,6 +36,13 @@ class vx_agg_rasterizer {
   void clip_box(double x1, double y1, double x2, double y2) {
     m_Clipper.clip_box(Conv::upscale(x1), Conv::upscale(y1), Conv::upscale(x2), Conv::upscale(y2));
   }
+  // Keeps only the cells of rows [top, bottom), the only rows drawn (a
+  // band of a page): the coverage of a row comes from its own cells alone,
+  // so those rows come out the same, without sorting and sweeping the rest.
+  void keep_rows(int top, int bottom) {
+    m_Rows.top = top << agg::poly_subpixel_shift;
+    m_Rows.bottom = bottom << agg::poly_subpixel_shift;
+  }
   void filling_rule(agg::filling_rule_e rule) { m_bNonZero = rule == agg::fill_non_zero; }
 
   template <class VertexSource>
@@ -51,7 +58,7 @@ class vx_agg_rasterizer {
         m_Clipper.move_to(m_StartX, m_StartY);
         m_bOpen = true;
       } else if (agg::is_vertex(cmd)) {
-        m_Clipper.line_to(m_Cells, Conv::upscale(x), Conv::upscale(y));
+        m_Clipper.line_to(m_Rows, Conv::upscale(x), Conv::upscale(y));
         m_bOpen = true;
       } else if (agg::is_close(cmd)) {
         ClosePolygon();
@@ -113,7 +120,7 @@ class vx_agg_rasterizer {
   typedef agg::ras_conv_int_sat Conv;
 
   void ClosePolygon() {
-    if (m_bOpen) m_Clipper.line_to(m_Cells, m_StartX, m_StartY);
+    if (m_bOpen) m_Clipper.line_to(m_Rows, m_StartX, m_StartY);
     m_bOpen = false;
   }
   // Coverage 0..255 of an accumulated signed area.
@@ -127,7 +134,25 @@ class vx_agg_rasterizer {
     return cover > 255 ? 255 : (unsigned)cover;
   }
 
+  // Passes the clipped lines on to the cells, leaving out those whose
+  // cells all lie in rows outside [top, bottom) (in subpixels) and the
+  // part outside of an upright one, whose cells are a row's share each.
+  struct row_filter {
+    agg::rasterizer_cells_aa<agg::cell_aa>* cells;
+    int top = INT_MIN, bottom = INT_MAX;
+    void line(int x1, int y1, int x2, int y2) {
+      if ((y1 <= top && y2 <= top) || (y1 >= bottom && y2 >= bottom)) return;
+      if (x1 == x2) {
+        y1 = y1 < top ? top : (y1 > bottom ? bottom : y1);
+        y2 = y2 < top ? top : (y2 > bottom ? bottom : y2);
+        if (y1 == y2) return;
+      }
+      cells->line(x1, y1, x2, y2);
+    }
+  };
+
   agg::rasterizer_cells_aa<agg::cell_aa> m_Cells;
+  row_filter m_Rows{&m_Cells};
   agg::rasterizer_sl_clip<Conv> m_Clipper;
   bool m_bNonZero;
   int m_StartX, m_StartY;
@@ -632,11 +657,15 @@ int vx_agg_driver::DrawPath(const vx_path* path, const vx_matrix* matrix,
   if (!VX_IsPathFinite(path, matrix)) return 0;
   const int w = m_pTarget->GetWidth(), h = m_pTarget->GetHeight();
   const bool cmyk = ((alpha_flag >> 8) & 0xFF) != 0;
+  // The renderer draws no row outside the clip's box.
+  vx_rect rows;
+  GetClipBox(&rows);
   if (fill_color != 0 && (fill_mode & 3)) {
     agg::path_storage storage;
     BuildPath(storage, path, matrix);
     vx_agg_rasterizer ras;
     ras.clip_box(0, 0, w, h);
+    ras.keep_rows(rows.top, rows.bottom);
     ras.filling_rule((fill_mode & 3) == VX_FILLRULE_NONZERO ? agg::fill_non_zero
                                                             : agg::fill_even_odd);
     ras.add_path(storage);
@@ -682,6 +711,7 @@ int vx_agg_driver::DrawPath(const vx_path* path, const vx_matrix* matrix,
     }
     vx_agg_rasterizer ras;
     ras.clip_box(0, 0, w, h);
+    ras.keep_rows(rows.top, rows.bottom);
     ras.filling_rule(agg::fill_non_zero);
     RasterizeStroke(ras, storage, hairline || !matrix ? nullptr : &rest, state, s,
                     vx_rect(0, 0, w, h), m_pWorkBudget, min_pixels);

@@ -312,6 +312,31 @@ int vx_agg_renderer::FillOpaqueRect(const vx_rect& rect) {
   const int Bpp = m_pDevice->GetBPP() / 8;
   const int width = r.Width();
   const uint32_t color24 = m_nPixelColor & 0xFFFFFF;
+  if (rgb && Bpp == 3) {
+    // Three bytes a pixel: one row is laid out, doubling what is written
+    // with each copy, and copied to the others; a grey is one memset.
+    const size_t row_bytes = (size_t)width * 3;
+    const size_t pitch = m_pDevice->GetPitch();
+    uint8_t* first = m_pDevice->GetBuffer() + (size_t)r.top * pitch + (size_t)r.left * 3;
+    const bool same = m_nBlue == m_nGreen && m_nGreen == m_nRed;
+    if (same) {
+      memset(first, m_nBlue, row_bytes);
+    } else {
+      first[0] = (uint8_t)m_nBlue;
+      first[1] = (uint8_t)m_nGreen;
+      first[2] = (uint8_t)m_nRed;
+      for (size_t done = 3; done < row_bytes; done *= 2)
+        memcpy(first + done, first, done < row_bytes - done ? done : row_bytes - done);
+    }
+    for (int y = r.top + 1; y < r.bottom; y++) {
+      uint8_t* p = first + (size_t)(y - r.top) * pitch;
+      if (same)
+        memset(p, m_nBlue, row_bytes);
+      else
+        memcpy(p, first, row_bytes);
+    }
+    return 1;
+  }
   for (int y = r.top; y < r.bottom; y++) {
     uint8_t* p = m_pDevice->GetBuffer() + (size_t)y * m_pDevice->GetPitch() + (size_t)r.left * Bpp;
     if (grey) {

@@ -1,5 +1,6 @@
 #include "pdf/pdf_page_render.h"
 
+#include <limits.h>
 #include <math.h>
 
 #include <utility>
@@ -69,6 +70,10 @@ int pdf_page_renderer::Start(pdf_page* page, vx_dib* bitmap, const pdf_page_rend
   if (params.m_ClipRows > 0) {
     m_Context.m_pBandDevice = &m_Device;
     m_Context.m_BandTop = params.m_ClipTop;
+    // The bitmap's last row cuts nothing a draw of every row does not.
+    m_Context.m_BandBottom = params.m_ClipTop + params.m_ClipRows < bitmap->GetHeight()
+                                 ? params.m_ClipTop + params.m_ClipRows
+                                 : INT_MAX;
   }
   m_Context.SetWorkBudget(params.m_WorkBudget);
   m_Context.AppendObjectList(page, &matrix);
@@ -105,39 +110,70 @@ int PDF_RenderPage(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params&
   return status;
 }
 
+namespace {
+// One draw of the rows in `band`: its status, whether something was left
+// out, and whether (and which rows) it cut offscreen bitmaps.
+struct band_draw {
+  int status = PDF_RENDER_FAILED;
+  int left_out = 0;
+  int cut = 0;
+  int cut_top = 0, cut_bottom = 0;
+};
+
+band_draw DrawBand(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& band) {
+  band_draw draw;
+  pdf_page_renderer renderer;
+  draw.status = renderer.Start(page, bitmap, band);
+  while (draw.status == PDF_RENDER_TOBECONTINUED) draw.status = renderer.Continue();
+  draw.left_out = renderer.IsIncomplete();
+  draw.cut = renderer.IsClipCutBuffer();
+  draw.cut_top = renderer.GetClipCutTop();
+  draw.cut_bottom = renderer.GetClipCutBottom();
+  return draw;
+}
+}  // namespace
+
 int PDF_RenderPageInBands(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
                           int band_rows, const pdf_band_sink& sink, const pdf_band_prepare& prepare,
                           int* incomplete) {
   if (incomplete) *incomplete = 0;
   if (!bitmap || band_rows <= 0 || !sink) return PDF_RENDER_FAILED;
   const int height = bitmap->GetHeight();
-  for (int top = 0; top < height; top += band_rows) {
+  int top = 0;
+  while (top < height) {
+    // Bands start at multiples of band_rows; after a taller draw the next
+    // band runs to the next multiple.
+    int bottom = (top / band_rows + 1) * band_rows;
+    if (bottom > height) bottom = height;
     pdf_page_render_params band = params;
     band.m_ClipTop = top;
-    band.m_ClipRows = height - top < band_rows ? height - top : band_rows;
+    band.m_ClipRows = bottom - top;
     if (prepare && !prepare(band.m_ClipTop, band.m_ClipRows)) return PDF_RENDER_FAILED;
-    int status, left_out, cut;
-    {
-      pdf_page_renderer renderer;
-      status = renderer.Start(page, bitmap, band);
-      while (status == PDF_RENDER_TOBECONTINUED) status = renderer.Continue();
-      left_out = renderer.IsIncomplete();
-      cut = renderer.IsClipCutBuffer();
+    band_draw draw = DrawBand(page, bitmap, band);
+    // A cut bitmap ends at the band's edge instead of at its own. The rows
+    // are drawn again spanning every cut bitmap whole: each then lies where
+    // it does in a draw of every row, and so do its pixels. The taller
+    // draw may cut another bitmap in turn, which widens it again, at most
+    // to the whole bitmap. Rows above the band come out as they did before
+    // and are not handed over again; those below are, and the next band
+    // starts after them.
+    int from = top, to = bottom;
+    while (draw.status == PDF_RENDER_DONE && draw.cut) {
+      const int new_from = draw.cut_top < from ? (draw.cut_top > 0 ? draw.cut_top : 0) : from;
+      const int new_to =
+          draw.cut_bottom > to ? (draw.cut_bottom < height ? draw.cut_bottom : height) : to;
+      if (new_from == from && new_to == to) break;
+      from = new_from;
+      to = new_to;
+      band.m_ClipTop = from;
+      band.m_ClipRows = to - from;
+      if (prepare && !prepare(band.m_ClipTop, band.m_ClipRows)) return PDF_RENDER_FAILED;
+      draw = DrawBand(page, bitmap, band);
     }
-    if (status == PDF_RENDER_DONE && cut && band.m_ClipRows < height) {
-      // The rows above were drawn without any cut and stand; the rest
-      // comes from a draw of the whole bitmap.
-      band.m_ClipTop = 0;
-      band.m_ClipRows = 0;
-      if (prepare && !prepare(0, height)) return PDF_RENDER_FAILED;
-      status = PDF_RenderPage(page, bitmap, band, &left_out);
-      band.m_ClipTop = top;
-      band.m_ClipRows = height - top;
-    }
-    if (status != PDF_RENDER_DONE) return PDF_RENDER_FAILED;
-    if (incomplete && left_out) *incomplete = 1;
-    if (!sink(band.m_ClipTop, band.m_ClipRows)) return PDF_RENDER_FAILED;
-    top = band.m_ClipTop + band.m_ClipRows - band_rows;
+    if (draw.status != PDF_RENDER_DONE) return PDF_RENDER_FAILED;
+    if (incomplete && draw.left_out) *incomplete = 1;
+    if (!sink(top, to - top)) return PDF_RENDER_FAILED;
+    top = to;
   }
   return PDF_RENDER_DONE;
 }

@@ -34,9 +34,12 @@ pdf_dictionary* ShadingDictOf(pdf_shading_pattern* pattern) {
 
 int pdf_render_status::ProcessShading(const pdf_pageobject_shading* object,
                                       const vx_matrix* matrix) {
-  vx_rect box = object->GetBBox(matrix);
+  const vx_rect whole = object->GetBBox(matrix);
+  vx_rect box = whole;
   box.Intersect(m_pDevice->GetClipBox());
   if (box.IsEmpty()) return 1;
+  // A shading is computed over the clip's box.
+  NoteBandCut(whole, box);
   vx_matrix m = object->m_Matrix;
   if (matrix) m.Concat(*matrix);
   pdf_shading_pattern* pattern = object->m_pShading;
@@ -103,8 +106,10 @@ void pdf_render_status::DrawShadingPattern(pdf_shading_pattern* pattern,
   }
   vx_matrix shading_matrix = pattern->m_Pattern2Form;
   if (matrix) shading_matrix.Concat(*matrix);
-  vx_rect clip = path->GetBBox(matrix);
+  const vx_rect whole = path->GetBBox(matrix);
+  vx_rect clip = whole;
   clip.Intersect(m_pDevice->GetClipBox());
+  NoteBandCut(whole, clip);
   const pdf_general_state_data* general = path->m_GeneralState.GetObject();
   int alpha = 255;
   if (general)
@@ -211,6 +216,9 @@ void pdf_render_status::DrawTilingPattern(pdf_tiling_pattern* pattern,
     m_pDevice->RestoreState(0);
     return;
   }
+  // The cells are placed, and their way of drawing chosen, from the
+  // clip's box.
+  NoteBandCut(path->GetBBox(matrix), clip);
   vx_matrix base;
   if (matrix) base = *matrix;
   vx_matrix pm = pattern->m_Pattern2Form;

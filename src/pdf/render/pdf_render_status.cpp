@@ -129,10 +129,25 @@ vx_rect pdf_render_status::BufferBox(const pdf_pageobject* object, const vx_matr
   const vx_rect whole = object->GetBBox(matrix);
   vx_rect box = whole;
   box.Intersect(m_pDevice->GetClipBox());
-  if (m_pDevice == m_pContext->m_pBandDevice && !box.IsEmpty() &&
-      whole.top < m_pContext->m_BandTop && box.top == m_pContext->m_BandTop)
-    m_pContext->m_bClipCutBuffer = 1;
+  NoteBandCut(whole, box);
   return box;
+}
+
+void pdf_render_status::NoteBandCut(const vx_rect& whole, const vx_rect& box) {
+  pdf_render_context* context = m_pContext;
+  if (m_pDevice != context->m_pBandDevice || box.IsEmpty()) return;
+  const bool top_cut = whole.top < context->m_BandTop && box.top == context->m_BandTop;
+  const bool bottom_cut =
+      whole.bottom > context->m_BandBottom && box.bottom == context->m_BandBottom;
+  if (!top_cut && !bottom_cut) return;
+  if (!context->m_bClipCutBuffer) {
+    context->m_ClipCutTop = box.top;
+    context->m_ClipCutBottom = box.bottom;
+  }
+  if (top_cut && whole.top < context->m_ClipCutTop) context->m_ClipCutTop = whole.top;
+  if (bottom_cut && whole.bottom > context->m_ClipCutBottom)
+    context->m_ClipCutBottom = whole.bottom;
+  context->m_bClipCutBuffer = 1;
 }
 
 pdf_rect PDF_CullBox(const vx_rect& clip, const vx_matrix& matrix) {

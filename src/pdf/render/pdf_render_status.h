@@ -149,6 +149,11 @@ class pdf_render_status {
   // offscreen bitmap drawn from the box's corner; notes on the context
   // when the edge of the band being drawn moved that corner.
   vx_rect BufferBox(const pdf_pageobject* object, const vx_matrix* matrix);
+  // Tells a band draw (see pdf_render_context::m_pBandDevice) that
+  // something drawn over `box`, the part of `whole` inside the clip, is
+  // laid out from the clip's edges: a band edge that cuts it would move
+  // its pixels.
+  void NoteBandCut(const vx_rect& whole, const vx_rect& box);
   // Takes `units` of the render's work budget: false (and the render
   // incomplete) once it is spent, when what they pay for is not drawn.
   bool SpendWork(int64_t units);

@@ -91,9 +91,15 @@ class pdf_page_renderer {
   int EstimateProgress() const { return m_Renderer.EstimateProgress(); }
   // The part of the work budget the render has spent.
   int64_t GetWorkSpent() const { return m_Context.GetWorkSpent(); }
-  // Non-zero when m_ClipTop cut the top of an offscreen bitmap: its pixels
-  // may round apart from a draw of the whole bitmap.
+  // Non-zero when the rows m_ClipTop and m_ClipRows give cut an offscreen
+  // bitmap, a shading or a tiling pattern at their top or bottom: its
+  // pixels may round apart from a draw of the whole bitmap.
   int IsClipCutBuffer() const { return m_Context.m_bClipCutBuffer; }
+  // The rows the bitmaps cut so span uncut: the highest top and the lowest
+  // bottom (past the row after the last), which may lie outside the page;
+  // meaningful when IsClipCutBuffer().
+  int GetClipCutTop() const { return m_Context.m_ClipCutTop; }
+  int GetClipCutBottom() const { return m_Context.m_ClipCutBottom; }
 
  private:
   int m_Status;
@@ -120,12 +126,16 @@ using pdf_band_prepare = std::function<bool(int top, int rows)>;
 // Draws the page into `bitmap` a band of `band_rows` rows at a time, each
 // band drawn on its own with only its rows touched, and hands each band to
 // `sink` before the next: a caller that passes the rows on and lets their
-// memory go never holds more than a band of pixels. The pixels are those
+// memory go holds a band of pixels (more only for the taller draws
+// below). The pixels are those
 // of PDF_RenderPage with the same parameters (m_ClipRows is set here): a
 // band that had to cut an offscreen bitmap (a blend, a group, a soft mask
-// crossing its top) is dropped and every row drawn at once instead, the
-// rows from that band on handed over in one chunk. `prepare` may be null.
-// PDF_RENDER_DONE, or PDF_RENDER_FAILED as PDF_RenderPage or when a
+// crossing its top or bottom), a shading or a tiling pattern is drawn
+// again over taller rows that hold every such one whole; the rows below
+// the band drawn so are handed over with it, and the next band starts
+// after them. `prepare` gets the rows of every draw, the taller ones too,
+// of which rows above the band were handed over before. `prepare` may be
+// null. PDF_RENDER_DONE, or PDF_RENDER_FAILED as PDF_RenderPage or when a
 // callback stops; `incomplete` as PDF_RenderPage.
 int PDF_RenderPageInBands(pdf_page* page, vx_dib* bitmap, const pdf_page_render_params& params,
                           int band_rows, const pdf_band_sink& sink,

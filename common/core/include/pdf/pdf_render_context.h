@@ -98,13 +98,20 @@ class pdf_render_context : public vx_object {
   pdfi_background_drawer* m_pBackgroundDrawer;
   int m_Flag;
   int m_bIncomplete;
-  // A draw of the rows from m_BandTop down on m_pBandDevice (none: null)
-  // sets m_bClipCutBuffer once an object went through an offscreen bitmap
-  // whose top the band's edge cut: such a bitmap starts at that edge, so
-  // its pixels can round apart from those of a draw of every row.
+  // A draw of rows m_BandTop to m_BandBottom - 1 of a taller bitmap on
+  // m_pBandDevice (none: null) sets m_bClipCutBuffer once an object went
+  // through an offscreen bitmap that the band's top or bottom edge cut, or
+  // was a shading or a tiling pattern laid out from a box so cut: it then
+  // ends at that edge, so its pixels can round apart from those of a draw
+  // of every row. m_ClipCutTop and m_ClipCutBottom are the
+  // rows the bitmaps cut so would span uncut (the highest top, the lowest
+  // bottom; valid when m_bClipCutBuffer).
   const void* m_pBandDevice = nullptr;
   int m_BandTop = 0;
+  int m_BandBottom = 0;
   int m_bClipCutBuffer = 0;
+  int m_ClipCutTop = 0;
+  int m_ClipCutBottom = 0;
   // Type 3 glyph contents being drawn, one inside the other.
   int m_Type3Nesting;
 
