@@ -433,6 +433,14 @@ def event_count(s, prefix):
     return sum(1 for line in open(s.out_path).read().splitlines() if line.startswith(prefix))
 
 
+def quit_window(s, win):
+    """Ctrl+Q to the window where it may close at once: the window can be
+    gone before xdotool has sent the key's release, which xdotool reports
+    as an error. Whether the viewer ended (or asked) is what the caller
+    checks."""
+    s.x("key", "--window", win, "ctrl+q", check=False)
+
+
 def cancel_dialog(s, dialog):
     """Escape, once the dialog holds the focus (a key sent to a window
     that does not have it may go unheard)."""
@@ -560,7 +568,7 @@ def group_sign(vxview, sample, work):
         s.x("key", "Return")
         dialog = new_window(s, [win], "the signing dialog after Return")
         cancel_dialog(s, dialog)
-        s.x("key", "--window", win, "ctrl+q")
+        quit_window(s, win)
         s.exited()
     if run(["cmp", sample, form], check=False).returncode != 0:
         failures.append("a cancelled signing changed the file")
@@ -609,7 +617,7 @@ def group_sign(vxview, sample, work):
         # signature.
         wait_for("the save to answer", lambda: re.search(
             r"vxview: (saved|no changes to save in|could not save) ", open(s.err_path).read()))
-        s.x("key", "--window", win, "ctrl+q")
+        quit_window(s, win)
         # Saved, the window closes without a question; one left open is
         # ended with the screen.
         ended = wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
