@@ -784,6 +784,15 @@ def group_instance(args):
                 except subprocess.TimeoutExpired:
                     r.kill()
                     r.wait()
+        # Every racer has ended; one ended by a signal leaves its socket
+        # file, which the next start would clear. Cleared here, so that the
+        # folder below takes its place.
+        end = time.time() + 10
+        while os.path.exists(path) and time.time() < end:
+            time.sleep(0.2)
+        if os.path.exists(path) and not os.path.isdir(path):
+            print("note the racers left their socket file; removed")
+            os.remove(path)
         # A folder in the socket's place: nothing answers there and it cannot
         # be removed, so the guard cannot listen.
         os.mkdir(path)
