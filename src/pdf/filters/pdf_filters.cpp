@@ -79,12 +79,6 @@ void pdf_filter::FilterFinish(vx_binary_buf& out) {
   m_bEOF = 1;
 }
 
-bool pdf_filter::IsDamaged() const {
-  for (const pdf_filter* filter = this; filter; filter = filter->m_pDestFilter)
-    if (filter->m_bDamaged) return true;
-  return false;
-}
-
 void pdf_filter::ReportEOF(unsigned left) {
   if (m_bEOF) return;
   m_bEOF = 1;
@@ -133,7 +127,6 @@ void pdf_filter_flate::v_FilterIn(const unsigned char* data, unsigned size, vx_b
   if (!m_pContext) {
     m_pContext = VX_FlateInit(FlateAlloc, FlateFree);
     if (!m_pContext) {
-      m_bDamaged = 1;
       ReportEOF(size);
       return;
     }
@@ -145,9 +138,6 @@ void pdf_filter_flate::v_FilterIn(const unsigned char* data, unsigned size, vx_b
     if (produced) out.AppendBlock(m_DestBuf, produced);
     if (ret == 0) continue;
     if (ret == -5) break;
-    // 1: the compressed data ended here (what follows is not theirs);
-    // anything else is bad data.
-    if (ret != 1) m_bDamaged = 1;
     ReportEOF(VX_FlateGetAvailIn(m_pContext));
     break;
   }
@@ -763,10 +753,7 @@ unsigned pdf_stream_filter::ReadRaw(unsigned char* buffer, unsigned size) {
   if (m_SrcOffset >= total) return 0;
   if (size > total - m_SrcOffset) size = total - m_SrcOffset;
   if (!size) return 0;
-  if (!m_pStream->ReadRawData(m_SrcOffset, buffer, size)) {
-    m_bUnreadable = true;
-    return 0;
-  }
+  if (!m_pStream->ReadRawData(m_SrcOffset, buffer, size)) return 0;
   m_SrcOffset += size;
   return size;
 }

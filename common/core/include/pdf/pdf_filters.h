@@ -25,7 +25,7 @@ struct vx_jpeg_context;
 
 class pdf_filter : public vx_object {
  public:
-  pdf_filter() : m_bEOF(0), m_bDamaged(0), m_SrcPos(0), m_pDestFilter(nullptr) {}
+  pdf_filter() : m_bEOF(0), m_SrcPos(0), m_pDestFilter(nullptr) {}
   // Deletes the rest of the chain as well.
   virtual ~pdf_filter();
 
@@ -45,10 +45,6 @@ class pdf_filter : public vx_object {
   void ReportEOF(unsigned left);
 
   int IsEOF() const { return m_bEOF; }
-  // True when a filter of the chain from here knew its data did not decode
-  // whole (bad data, or input that ended before the encoding did). Only the
-  // decoders that can tell say so (Flate); the others never do.
-  bool IsDamaged() const;
   // Input bytes this filter has consumed.
   int GetSrcPos() const { return m_SrcPos; }
 
@@ -57,7 +53,6 @@ class pdf_filter : public vx_object {
   virtual void v_FilterFinish(vx_binary_buf& out) {}
 
   int m_bEOF;
-  int m_bDamaged;
   int m_SrcPos;
   pdf_filter* m_pDestFilter;
 };
@@ -86,8 +81,6 @@ class pdf_filter_flate : public pdf_filter {
 
  protected:
   void v_FilterIn(const unsigned char* data, unsigned size, vx_binary_buf& out) override;
-  // Reached only when the compressed data never ended.
-  void v_FilterFinish(vx_binary_buf& out) override { m_bDamaged = 1; }
 
   void* m_pContext;
   unsigned char m_DestBuf[PDF_FILTER_BLOCK];
@@ -241,10 +234,6 @@ class pdf_stream_filter {
   unsigned ReadLeftOver(unsigned char* buffer, unsigned size);
 
   const pdf_stream* GetStream() const { return m_pStream; }
-  // After the end: whether the stored bytes could not all be read, and
-  // whether the chain knew its data did not decode whole.
-  bool IsUnreadable() const { return m_bUnreadable; }
-  bool IsDamaged() const { return m_pFilter && m_pFilter->IsDamaged(); }
 
  protected:
   unsigned ReadRaw(unsigned char* buffer, unsigned size);
@@ -254,7 +243,6 @@ class pdf_stream_filter {
   vx_binary_buf* m_pBuffer;
   unsigned m_BufOffset;
   unsigned m_SrcOffset;
-  bool m_bUnreadable = false;
   unsigned char m_SrcBuffer[PDF_FILTER_BLOCK];
 };
 
