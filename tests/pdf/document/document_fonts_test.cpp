@@ -248,7 +248,9 @@ TEST(DocumentFonts, StandardFontReuseTakesLiveNumberedDictionaries) {
     }
     pdf_font* font = d.doc.AddStandardFont("Helvetica", &winansi);
     ASSERT_NE(font, nullptr);
-    if (expected) EXPECT_EQ(font, expected);
+    if (expected) {
+      EXPECT_EQ(font, expected);
+    }
     EXPECT_NE(font, gone);
     uint32_t num = font->GetFontDict()->GetObjNum();
     EXPECT_NE(num, 0u);

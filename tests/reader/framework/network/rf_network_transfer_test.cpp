@@ -521,7 +521,9 @@ TEST_F(NetworkTransferTest, UploadAnswersAlikeOnBothPaths) {
       // The manager sends once more when a connection ends before any
       // answer; the direct path never sends an upload twice.
       ASSERT_FALSE(server.requestLines.isEmpty());
-      if (path == 0) EXPECT_EQ(1, server.requestLines.size());
+      if (path == 0) {
+        EXPECT_EQ(1, server.requestLines.size());
+      }
       EXPECT_EQ(path == 2 ? QByteArray("POST http://zaz.example/upload HTTP/1.1")
                           : QByteArray("POST /upload HTTP/1.1"),
                 server.requestLines[0]);
