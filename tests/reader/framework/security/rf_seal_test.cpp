@@ -198,6 +198,7 @@ TEST_F(Seals, FolderCertificatesByTheirSuffixInAnyCase) {
     SCOPED_TRACE(r.cer);
     X509* cert = s_Lab->Cert(r.pem);
     EXPECT_EQ(CRF_SealStore::IsCurrentUser(&reader, cert), r.listed ? 1 : 0);
+    X509_free(cert);
   }
   EXPECT_EQ(store->GetSealCount(), 2);
 }
