@@ -73,8 +73,13 @@ TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
   EXPECT_LT(answeredAfter, std::max<qint64>(1000, 1000 * calm)) << "one answer " << calm << " ms";
 
   ASSERT_TRUE(flood.WaitForEnd(120000)) << flood.output.toStdString();
-  EXPECT_TRUE(flood.output.contains("close 1008")) << flood.output.toStdString();
+  // Cut off with a policy close; the unread flood may reset the connection
+  // and take the close frame (and answers in flight) with it.
+  const bool closed = flood.output.contains("close 1008");
+  EXPECT_TRUE(closed || flood.output.contains("\nreset")) << flood.output.toStdString();
   int answers = flood.output.section("answers ", 1).section('\n', 0, 0).toInt();
-  EXPECT_GT(answers, 0);
+  if (closed) {
+    EXPECT_GT(answers, 0);
+  }
   EXPECT_LT(answers, 1000);
 }

@@ -3,7 +3,8 @@
 ws_raw_client.py PORT ORIGIN INITS: opens ws://127.0.0.1:PORT/ with the
 Origin header (none when empty), sends INITS web-channel init requests at
 once, then reads until the server closes. Prints "sent" once the requests
-are out, then "answers N" and "close CODE" (or "eof" without a close frame).
+are out, then "answers N" and "close CODE" (or "eof" without a close frame,
+"reset" when the connection was reset).
 Standard library only, so that it runs as any user.
 """
 import base64
@@ -47,9 +48,18 @@ def main():
     print("sent", flush=True)
     answers = 0
 
+    reset = False
+
     def fill(data, size):
+        nonlocal reset
         while len(data) < size:
-            chunk = sock.recv(1 << 20)
+            try:
+                chunk = sock.recv(1 << 20)
+            except ConnectionResetError:
+                # A server that closes with requests still unread resets the
+                # connection, which may take its close frame with it.
+                reset = True
+                return None
             if not chunk:
                 return None
             data += chunk
@@ -68,7 +78,7 @@ def main():
             data = fill(data, head + size)
         if not data:
             print("answers %d" % answers)
-            print("eof", flush=True)
+            print("reset" if reset else "eof", flush=True)
             return
         opcode = data[0] & 0x0F
         payload = data[head:head + size]

@@ -22,8 +22,11 @@ namespace {
 
 // Bounds for one hostile file: its CPU time against that of opening a
 // sound file of 2,500 pages in the same process (so that a sanitized
-// build or a loaded machine slows both alike), and its memory.
-const double kMaxTimesReference = 8.0;
+// build or a loaded machine slows both alike), and its memory. The files
+// that make the parser set up a table for 16 million objects measure 5 to
+// over 8 here, as page faults grow dear on a loaded machine; a file a
+// hundred times too costly stands far above 16.
+const double kMaxTimesReference = 16.0;
 const long kMaxGrowthKB = 256 * 1024;
 
 // What a reader does with a file: open it, load every object, visit every
