@@ -443,10 +443,20 @@ def quit_window(s, win):
 
 def cancel_dialog(s, dialog):
     """Escape, once the dialog holds the focus (a key sent to a window
-    that does not have it may go unheard)."""
-    wait_for("the dialog to take the focus", lambda: focused_window(s) == dialog)
-    s.x("key", "Escape")
-    wait_for("the dialog to go", lambda: dialog not in s.windows())
+    that does not have it may go unheard). The display can tell the focus
+    moved a moment before the toolkit has taken it in, and a key in that
+    moment goes to the window blocked behind the dialog: one still showing
+    the dialog after a while gets Escape again, at most twice more."""
+    for attempt in range(3):
+        wait_for("the dialog to take the focus", lambda: focused_window(s) == dialog)
+        s.x("key", "Escape")
+        try:
+            wait_for("the dialog to go", lambda: dialog not in s.windows(),
+                     timeout=TIMEOUT if attempt == 2 else 10)
+            return
+        except Failure:
+            if attempt == 2:
+                raise
 
 
 def sign_in_dialog(s, known, password):
