@@ -111,8 +111,12 @@ TEST(VxViewFirstScreen, StandsWhereAndAsTheReaderWindowDrawsThePages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string stand = StandIn("stand", "sleep 3");
     const std::string dir = vxtest::ScratchDir() + "/first-screen";
+    // The stand-in holds the first screen up until the script has looked
+    // (a fixed time ran out first on a loaded machine), a minute at most.
+    const std::string stand =
+        StandIn("stand", "i=0; while [ ! -e " + Q(dir + "/go") +
+                             " ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done");
     vxtest::RunCommand("rm -rf " + Q(dir) + " && mkdir -p " + Q(dir + "/cache"));
     const std::string args = std::string(" ") + c.options + " " + Q(c.file);
     const std::string script = kShell + std::string("cd ") + Q(dir) + "\n" + SanitizerEnv(dir) +
@@ -127,7 +131,7 @@ TEST(VxViewFirstScreen, StandsWhereAndAsTheReaderWindowDrawsThePages) {
                                // Then the first screen alone, held up by the stand-in.
                                Q(stand + "/vxview") + args + " 2>err2.txt & pid=$!\n" +
                                WaitForStandIn(stand) + "import -window root early.png\n" +
-                               ListWindows("early") + "wait $pid; echo \"code=$?\"\n" +
+                               ListWindows("early") + "touch go; wait $pid; echo \"code=$?\"\n" +
                                ListWindows("after") + "cat cache/lumivo/vxview-window\n";
     std::string out;
     ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
