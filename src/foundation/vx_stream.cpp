@@ -253,6 +253,8 @@ VX_BOOL vx_file_streamreader::ResetFilePointer(const char* path, int offset) {
   return Reopen(fopen(path, "rb"), offset);
 }
 
+int vx_file_streamreader::GetFileDescriptor() const { return m_pFile ? fileno(m_pFile) : -1; }
+
 // ---------------------------------------------------------------------------
 // vx_file_streamwriter
 

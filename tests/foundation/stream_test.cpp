@@ -79,6 +79,7 @@ TEST(MemoryStreamReader, Ranges) {
   EXPECT_EQ(r->GetBuffer(), (VX_LPBYTE)model.data());
   EXPECT_EQ(r->CloseFilePointer(), -1);
   EXPECT_FALSE(r->ResetFilePointer("x", 0));
+  EXPECT_EQ(r->GetFileDescriptor(), -1);
 }
 
 TEST(MemoryStreamReader, SeekPastTheEndThenRead) {
@@ -314,14 +315,25 @@ TEST(FileStreamReader, RangesAndPositions) {
   EXPECT_FALSE(r->Read(buf, 4));
   EXPECT_EQ(std::string(buf, 4), "kkkk");
 
+  // The descriptor reads the same bytes in place and leaves the reader's
+  // position alone.
+  const int fd = r->GetFileDescriptor();
+  ASSERT_GE(fd, 0);
+  char direct[3];
+  ASSERT_EQ(pread(fd, direct, 3, 297), 3);
+  EXPECT_EQ(std::string(direct, 3), model.substr(297));
+  EXPECT_EQ(r->GetPos(), 298);
+
   // Giving up the file handle and taking it up again.
   ASSERT_TRUE(r->SeekPos(123));
   EXPECT_EQ(r->CloseFilePointer(), 123);
   EXPECT_EQ(r->CloseFilePointer(), -1);
+  EXPECT_EQ(r->GetFileDescriptor(), -1);
   EXPECT_FALSE(r->Read(buf, 1));
   EXPECT_FALSE(r->ReadAt(0, buf, 1));
   ASSERT_TRUE(vxtest::WriteFile(path, model.substr(0, 200)));
   ASSERT_TRUE(r->ResetFilePointer(path.c_str(), 150));
+  EXPECT_GE(r->GetFileDescriptor(), 0);
   EXPECT_EQ(r->GetSize(), 200);
   EXPECT_EQ(r->GetPos(), 150);
   ASSERT_TRUE(r->Read(buf, 2));

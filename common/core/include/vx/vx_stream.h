@@ -47,6 +47,9 @@ class vxi_stream_reader : public vx_object {
   // (Re)opens the underlying file and seeks to `offset`.
   virtual VX_BOOL ResetFilePointer(const wchar_t* path, int offset) { return FALSE; }
   virtual VX_BOOL ResetFilePointer(const char* path, int offset) { return FALSE; }
+  // The descriptor of the open file whose bytes 0 .. GetSize() this reader
+  // gives, for reading them in place; the reader keeps it. -1 without one.
+  virtual int GetFileDescriptor() const { return -1; }
 };
 
 // Output with a position. Delete through this interface.
@@ -99,6 +102,7 @@ class vx_file_streamreader : public vxi_stream_reader {
   int CloseFilePointer() override;
   VX_BOOL ResetFilePointer(const wchar_t* path, int offset) override;
   VX_BOOL ResetFilePointer(const char* path, int offset) override;
+  int GetFileDescriptor() const override;
 
  private:
   VX_BOOL Reopen(FILE* file, int offset);
