@@ -36,6 +36,8 @@ struct BodyChunk {
   QByteArray bytes;
   int fd = -1;
   qint64 size = 0;
+  bool watched = false;
+  RF_NetFileStamp stamp;
 };
 
 // sendfile has no MSG_NOSIGNAL: a peer that closed would raise SIGPIPE and
@@ -120,8 +122,23 @@ struct RF_HttpUpload::Impl {
     }
   }
 
+  // Whether a watched file whose bytes all went is no longer as it was: the
+  // server may hold a body of mixed bytes.
+  bool SentFileChanged() const {
+    for (size_t i = 0; i < part && i < body.size(); ++i) {
+      RF_NetFileStamp now;
+      if (body[i].watched &&
+          (!RF_NetStampFile(body[i].fd, now) || !RF_NetSameFileStamp(now, body[i].stamp)))
+        return true;
+    }
+    return false;
+  }
+
   void Finish(Error why) {
     if (phase == kDone) return;
+    // Zero-copy sends may still take bytes from the file after the send
+    // call: an answer over a file that has changed since proves nothing.
+    if (why == kNoError && SentFileChanged()) why = kBodyChanged;
     phase = kDone;
     error = why;
     CloseSocket();
@@ -230,8 +247,10 @@ struct RF_HttpUpload::Impl {
       } else {
         off_t offset = static_cast<off_t>(partAt);
         n = SendFileQuietly(sock, chunk.fd, &offset, static_cast<size_t>(qMin(left, kSendStep)));
-        if (n == 0 && left > 0) {
-          // The file is shorter than it was: the body cannot be whole.
+        if ((n == 0 && left > 0) ||
+            (n < 0 && (errno == EIO || errno == EINVAL || errno == ENOSYS))) {
+          // The file is shorter than it was, or cannot be read (by sendfile
+          // at least): the body cannot be whole.
           Finish(kBodyFailed);
           return;
         }
@@ -249,6 +268,11 @@ struct RF_HttpUpload::Impl {
       if (partAt == chunk.size) {
         ++part;
         partAt = 0;
+        // What follows would complete a body of mixed bytes.
+        if (chunk.watched && SentFileChanged()) {
+          Finish(kBodyChanged);
+          return;
+        }
       }
     }
     if (part == body.size()) {
@@ -485,6 +509,12 @@ void RF_HttpUpload::AddBody(int fd, qint64 size) {
   chunk.size = size;
   d->body.push_back(chunk);
   d->bodyTotal += size;
+}
+
+void RF_HttpUpload::AddBody(int fd, qint64 size, const RF_NetFileStamp& stamp) {
+  AddBody(fd, size);
+  d->body.back().watched = true;
+  d->body.back().stamp = stamp;
 }
 
 void RF_HttpUpload::Start(qint64 maxAnswer) {

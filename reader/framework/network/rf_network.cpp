@@ -2,6 +2,9 @@
 // uploads that end with exactly one outcome signal.
 #include "framework/network/rf_network.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include <QFileInfo>
@@ -191,13 +194,37 @@ void CRF_Network::downloadFileStream(QNetworkAccessManager* manager, const QStri
 bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QString& url,
                                     vxi_stream_reader* data) {
   int size = data ? data->GetSize() : -1;
-  // The body holds a copy: the caller's stream may go before the upload ends.
-  // It goes into a file in memory where the system has them: a large copy
-  // in process memory cost more than the whole transfer.
+  const bool direct = RF_HttpUpload::Suits(manager, QUrl(url));
+  // A plain file is sent from where it is, as the file variant does: a copy
+  // cost more than the whole transfer. The upload holds a descriptor of its
+  // own (the caller's stream may go first) and the file's stamp, taken when
+  // no change can hide in the clock's tick: an upload whose bytes changed
+  // fails instead of handing the server a mix. A file still being written,
+  // or one whose times cannot tell, is copied as any other stream.
+  RF_NetFileStamp stamp;
+  int fd = -1;
+  if (direct && size >= 0) {
+    int source = data->GetFileDescriptor();
+    if (source >= 0 && RF_NetSettledFileStamp(source, stamp) && stamp.size == size)
+      fd = fcntl(source, F_DUPFD_CLOEXEC, 0);
+  }
+  std::unique_ptr<QIODevice> device;
+  if (fd >= 0) {
+    QFile* file = new QFile;
+    device.reset(file);
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
+      close(fd);
+      device.reset();
+      fd = -1;
+    }
+  }
+  // Otherwise the body holds a copy: the caller's stream may go before the
+  // upload ends. It goes into a file in memory where the system has them: a
+  // large copy in process memory cost more than the whole transfer.
   bool readFailed = false;
   QByteArray body, contentType;
-  std::unique_ptr<QIODevice> device;
-  if (size >= 0) {
+  if (fd < 0 && size >= 0) {
     device.reset(RF_NetNewUploadBodyFile(
         m_FileName, size,
         [data](qint64 at, char* out, int n) {
@@ -219,16 +246,22 @@ bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QStrin
     return false;
   }
   QNetworkRequest request = UploadRequest(url);
-  if (RF_HttpUpload::Suits(manager, request.url())) {
-    std::unique_ptr<RF_HttpUpload> direct(new RF_HttpUpload(request.url()));
-    direct->AddHeader("Content-Type", contentType);
-    if (device) {
-      direct->AddBody(static_cast<QFile*>(device.get())->handle(), device->size());
-      m_pBodyDevice = std::move(device);
+  if (direct) {
+    std::unique_ptr<RF_HttpUpload> upload(new RF_HttpUpload(request.url()));
+    QByteArray head, tail;
+    if (fd >= 0) RF_NetUploadBodyEnds(m_FileName, head, tail, contentType);
+    upload->AddHeader("Content-Type", contentType);
+    if (fd >= 0) {
+      upload->AddBody(head);
+      upload->AddBody(fd, size, stamp);
+      upload->AddBody(tail);
+    } else if (device) {
+      upload->AddBody(static_cast<QFile*>(device.get())->handle(), device->size());
     } else {
-      direct->AddBody(body);
+      upload->AddBody(body);
     }
-    WatchDirect(std::move(direct));
+    m_pBodyDevice = std::move(device);
+    WatchDirect(std::move(upload));
     return true;
   }
   request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
@@ -258,13 +291,19 @@ bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QStrin
   QNetworkRequest request = UploadRequest(url);
   qint64 size = file->size();
   if (!file->isSequential() && size >= 0 && RF_HttpUpload::Suits(manager, request.url())) {
-    // Sent from the file as it is, between the part's head and tail.
+    // Sent from the file as it is, between the part's head and tail; a
+    // change meanwhile fails the upload (surely so when its stamp settled).
     QByteArray head, tail, contentType;
     RF_NetUploadBodyEnds(m_FileName, head, tail, contentType);
     std::unique_ptr<RF_HttpUpload> direct(new RF_HttpUpload(request.url()));
     direct->AddHeader("Content-Type", contentType);
     direct->AddBody(head);
-    direct->AddBody(file->handle(), size);
+    RF_NetFileStamp stamp;
+    if ((RF_NetSettledFileStamp(file->handle(), stamp) || RF_NetStampFile(file->handle(), stamp)) &&
+        stamp.size == size)
+      direct->AddBody(file->handle(), size, stamp);
+    else
+      direct->AddBody(file->handle(), size);
     direct->AddBody(tail);
     m_pBodyDevice = std::move(file);
     WatchDirect(std::move(direct));
@@ -307,6 +346,8 @@ void CRF_Network::OnDirectFinished() {
     FailLocally(tr("The server's answer is too large."));
   if (direct->error() == RF_HttpUpload::kBodyFailed && !m_bCanceled)
     FailLocally(tr("The upload's file could not be read."));
+  if (direct->error() == RF_HttpUpload::kBodyChanged && !m_bCanceled)
+    FailLocally(tr("The upload's file changed while it was sent."));
   // The manager's errors for the same ends, which the texts follow.
   QNetworkReply::NetworkError error = QNetworkReply::NoError;
   if (direct->error() == RF_HttpUpload::kAborted)

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -395,6 +396,48 @@ QIODevice* RF_NetNewUploadBodyDevice(const QString& fileName, const QByteArray& 
   device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
   contentType = "multipart/form-data; boundary=" + boundary;
   return device;
+}
+
+bool RF_NetStampFile(int fd, RF_NetFileStamp& stamp) {
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.size = static_cast<qint64>(info.st_size);
+  stamp.modified = info.st_mtim;
+  stamp.changed = info.st_ctim;
+  return true;
+}
+
+namespace {
+
+bool Before(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+}  // namespace
+
+bool RF_NetSettledFileStamp(int fd, RF_NetFileStamp& stamp) {
+  // Every change of the bytes sets the change time to the clock's coarse
+  // time (or a finer one): when the clock, read before the stamp, was
+  // already past the last change, no later one can leave the times alike.
+  // A file being written all along is not waited for.
+  for (int tries = 0; tries < 40; ++tries) {
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return false;
+    if (!RF_NetStampFile(fd, stamp)) return false;
+    if (stamp.changed.tv_nsec == 0 && stamp.modified.tv_nsec == 0) return false;
+    if (Before(stamp.changed, now)) return true;
+    struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
+bool RF_NetSameFileStamp(const RF_NetFileStamp& a, const RF_NetFileStamp& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
+         a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
 }
 
 bool RF_NetReadUploadAnswer(int status, const QByteArray& body, bool wholeBody, int& code,

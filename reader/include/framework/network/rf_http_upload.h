@@ -16,6 +16,8 @@
 #include <QByteArray>
 #include <QUrl>
 
+#include "framework/network/rf_network_support.h"
+
 class QNetworkAccessManager;
 
 class RF_HttpUpload {
@@ -27,6 +29,7 @@ class RF_HttpUpload {
     kAborted,      // Abort()
     kTooLarge,     // the answer's body passed the cap given to Start
     kBodyFailed,   // a descriptor gave fewer bytes than it was to give
+    kBodyChanged,  // a watched file changed while (or after) it was sent
   };
 
   // Whether a request to the URL through the manager may take this path:
@@ -45,6 +48,10 @@ class RF_HttpUpload {
   // descriptor that stays the caller's and open until the end.
   void AddBody(const QByteArray& bytes);
   void AddBody(int fd, qint64 size);
+  // The same from a file that others may change: its stamp, taken before,
+  // is compared once its bytes went (the rest of the body, which would
+  // complete it, is then not sent) and again when the answer is whole.
+  void AddBody(int fd, qint64 size, const RF_NetFileStamp& stamp);
 
   // Bytes of the body sent and their total: whenever some went, and also
   // when answer bytes arrived (any progress).

@@ -94,7 +94,9 @@ class CRF_Network : public QObject {
   // Tabrix_upload_network_failed with the reply's "code" and "message",
   // kUnreachable, or kNetworkError with "Network error."; or
   // Tabrix_upload_network_canceled. Every upload signal hands back
-  // m_FileURL and m_bSignature.
+  // m_FileURL and m_bSignature. The bytes are those of the call: a file
+  // sent from where it is that changes before the upload ends makes it
+  // fail (kNetworkError) rather than succeed with other bytes.
   bool Tabrix_uploadFile(QNetworkAccessManager* manager, const QString& url,
                          vxi_stream_reader* data);
   bool Tabrix_uploadFile(QNetworkAccessManager* manager, const QString& url,

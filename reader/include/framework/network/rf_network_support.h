@@ -5,6 +5,9 @@
 #ifndef RF_NETWORK_SUPPORT_H
 #define RF_NETWORK_SUPPORT_H
 
+#include <sys/types.h>
+#include <time.h>
+
 #include <functional>
 
 #include <QByteArray>
@@ -97,6 +100,25 @@ QIODevice* RF_NetNewUploadBodyFile(const QString& fileName, qint64 size,
 // then needs no second buffer of its size.
 QIODevice* RF_NetNewUploadBodyDevice(const QString& fileName, const QByteArray& data,
                                      QByteArray& contentType);
+
+// What tells, without reading them, that an open file's bytes are still
+// the ones they were: the file, its size and the times of its last changes.
+struct RF_NetFileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  qint64 size = -1;
+  struct timespec modified = {0, 0};
+  struct timespec changed = {0, 0};
+};
+
+// The stamp of the regular file open at `fd`; false for anything else.
+bool RF_NetStampFile(int fd, RF_NetFileStamp& stamp);
+// The same, taken once the clock has passed the file's last change (which
+// may take up to a clock tick): every later change then gives other times.
+// False when the file is no regular file, its times are in whole seconds
+// (a file system too coarse to tell), or it kept changing for a while.
+bool RF_NetSettledFileStamp(int fd, RF_NetFileStamp& stamp);
+bool RF_NetSameFileStamp(const RF_NetFileStamp& a, const RF_NetFileStamp& b);
 
 // The server's answer to an upload: true for HTTP 200 with the JSON
 // "status" "success"; otherwise the answer's "code" and "message", or -1

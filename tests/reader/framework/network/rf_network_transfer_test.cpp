@@ -2,7 +2,11 @@
 // server: one outcome per transfer, then the object is gone; downloads
 // byte-equal to the served file in a private folder; uploads whose part
 // reads back as curl -F's does.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -547,6 +551,168 @@ TEST_F(NetworkTransferTest, UploadOfAFileCutShortFails) {
   EXPECT_EQ(QStringLiteral("failed"), out.kind);
   EXPECT_EQ(-1, out.code);
   EXPECT_EQ(QStringLiteral("The upload's file could not be read."), out.message);
+}
+
+// Takes connections on 127.0.0.1 with a small receive buffer and reads
+// nothing until asked: a client sending a large body stalls with the
+// socket full.
+class HeldServer {
+ public:
+  ~HeldServer() {
+    if (m_nClient >= 0) close(m_nClient);
+    if (m_nListen >= 0) close(m_nListen);
+  }
+  bool Start() {
+    m_nListen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int small = 64 * 1024;
+    sockaddr_in address;
+    memset(&address, 0, sizeof(address));
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    return m_nListen >= 0 &&
+           setsockopt(m_nListen, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)) == 0 &&
+           bind(m_nListen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+           listen(m_nListen, 1) == 0 &&
+           getsockname(m_nListen, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+           (m_nPort = ntohs(address.sin_port)) != 0;
+  }
+  QString Url() const { return QStringLiteral("http://127.0.0.1:%1/upload").arg(m_nPort); }
+  // Reads what came (the event loop running meanwhile) until the request
+  // is whole or the client closed; false when neither came in time.
+  bool ReadRequest(int ms = 20000) {
+    for (int waited = 0; waited < ms; waited += 5) {
+      if (m_nClient < 0) m_nClient = accept4(m_nListen, nullptr, nullptr, SOCK_CLOEXEC);
+      char buffer[256 * 1024];
+      ssize_t n = 0;
+      while (m_nClient >= 0 && (n = recv(m_nClient, buffer, sizeof(buffer), MSG_DONTWAIT)) > 0)
+        got.append(buffer, static_cast<int>(n));
+      if (m_nClient >= 0 && n == 0) closed = true;
+      if (closed || Whole()) return true;
+      nettest::Pump(5);
+    }
+    return false;
+  }
+  // The request's head and all the bytes its Content-Length announced.
+  bool Whole() const {
+    int end = got.indexOf("\r\n\r\n");
+    if (end < 0) return false;
+    qint64 length = -1;
+    for (const QByteArray& line : got.left(end).split('\n')) {
+      if (line.toLower().startsWith("content-length:"))
+        length = line.mid(15).trimmed().toLongLong();
+    }
+    return length >= 0 && got.size() >= end + 4 + length;
+  }
+  // The bytes of the request's one part.
+  QByteArray Part() const {
+    int body = got.indexOf("\r\n\r\n") + 4;
+    int start = got.indexOf("\r\n\r\n", body) + 4;
+    int end = got.lastIndexOf("\r\n--");
+    return start < 4 || end < start ? QByteArray() : got.mid(start, end - start);
+  }
+  void Answer(const QByteArray& answer) {
+    if (m_nClient >= 0) {
+      EXPECT_EQ(answer.size(), send(m_nClient, answer.constData(), answer.size(), 0));
+    }
+  }
+
+  QByteArray got;
+  bool closed = false;
+
+ private:
+  int m_nListen = -1;
+  int m_nClient = -1;
+  int m_nPort = 0;
+};
+
+// A file is sent from where it is, for a stream over it as for its path:
+// it must stay as it was until the answer. A change while its bytes go
+// fails the upload before the body's end is sent; a change after they
+// went fails it whatever the server answered; a file cut short cannot be
+// read. An unchanged file arrives byte for byte.
+TEST_F(NetworkTransferTest, UploadOfAFileChangedWhileSentFails) {
+  RF_NetworkLimits limits = CRF_Network::GetLimits();
+  limits.stallMs = limits.uploadStallMs = 30000;
+  CRF_Network::SetLimits(limits);
+  // Larger than anything the sockets can hold, so that sending stalls
+  // with the file's end not yet read.
+  qint64 sendBuffer = 4 << 20;
+  QFile wmem(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+  if (wmem.open(QIODevice::ReadOnly)) {
+    QList<QByteArray> fields = wmem.readAll().simplified().split(' ');
+    if (fields.size() == 3) sendBuffer = qMax(sendBuffer, fields[2].toLongLong());
+  }
+  if (sendBuffer > (64 << 20)) GTEST_SKIP() << "socket buffers too large for the test";
+  QByteArray bytes(static_cast<int>(sendBuffer) + (8 << 20), Qt::Uninitialized);
+  for (int i = 0; i < bytes.size(); i += 4) {
+    quint32 word = QRandomGenerator::global()->generate();
+    memcpy(bytes.data() + i, &word, qMin(4, bytes.size() - i));
+  }
+  enum Change { kNone, kWhileSent, kAfterSent, kCutShort };
+  struct Case {
+    const char* name;
+    Change change;
+    const char* kind;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unchanged", kNone, "success", ""},
+      {"changed while sent", kWhileSent, "failed", "The upload's file changed while it was sent."},
+      {"changed after sent", kAfterSent, "failed", "The upload's file changed while it was sent."},
+      {"cut short", kCutShort, "failed", "The upload's file could not be read."},
+  };
+  const QByteArray success =
+      "HTTP/1.1 200 OK\r\nContent-Length: 20\r\nConnection: close\r\n\r\n"
+      "{\"status\":\"success\"}";
+  const QByteArray path = QFile::encodeName(m_Source);
+  for (const Case& c : cases) {
+    for (bool stream : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (stream ? " stream" : " path"));
+      QFile file(m_Source);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(bytes.size(), file.write(bytes));
+      file.close();
+      HeldServer server;
+      ASSERT_TRUE(server.Start());
+      Outcome out;
+      QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+      net->m_FileName = QStringLiteral("form.pdf");
+      Record(net, &out);
+      if (stream) {
+        // Gone before the upload ends, as the caller's may be.
+        std::unique_ptr<vxi_stream_reader> reader(
+            vxi_stream_reader::CreateFileStreamReader(path.constData()));
+        ASSERT_TRUE(net->Tabrix_uploadFile(&m_Manager, server.Url(), reader.get()));
+      } else {
+        ASSERT_TRUE(net->Tabrix_uploadFile(&m_Manager, server.Url(), m_Source));
+      }
+      int fd = open(path.constData(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      if (c.change == kCutShort) {
+        ASSERT_EQ(0, ftruncate(fd, 100));
+      }
+      if (c.change == kWhileSent) {
+        nettest::Pump(300);
+        ASSERT_EQ(8, pwrite(fd, "changed!", 8, bytes.size() - 8));
+      }
+      ASSERT_TRUE(server.ReadRequest());
+      if (c.change == kAfterSent) {
+        ASSERT_EQ(8, pwrite(fd, "changed!", 8, 0));
+      }
+      close(fd);
+      if (server.Whole()) server.Answer(success);
+      EXPECT_TRUE(WaitGone(net, 20000));
+      EXPECT_EQ(1, out.count);
+      EXPECT_EQ(c.kind, out.kind.toStdString());
+      EXPECT_EQ(c.message, out.message.toStdString());
+      // The server never sees the end of a body over changed bytes.
+      EXPECT_EQ(c.change != kWhileSent && c.change != kCutShort, server.Whole());
+      if (c.change == kNone) {
+        EXPECT_TRUE(server.Part() == bytes);
+      }
+    }
+  }
 }
 
 TEST_F(NetworkTransferTest, UploadThatCannotStart) {
