@@ -14,11 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 
 #include "framework/base/rf_convert.h"
+#include "framework/base/rf_log.h"
 #include "framework/network/rf_network.h"
-#include "framework/reader/rf_app.h"
 #include "vx/vx_stream.h"
 
 int main(int argc, char** argv) {
@@ -27,10 +27,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   QCoreApplication app(argc, argv);
-  QTemporaryDir folder;
-  QString appFolder = folder.path();
-  // The engine's context (streams) lives with the application object.
-  CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), appFolder);
+  // The client logs where the reader's application object has it log. The
+  // object itself is left out: it links in the whole reader, whose loading
+  // cost more than a small transfer, and a transfer uses nothing else of it.
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                       QStringLiteral("/Lumivo");
+  const QString logDir = data + QStringLiteral("/log");
+  const QString backupDir = data + QStringLiteral("/backup");
+  QDir().mkpath(logDir);
+  QDir().mkpath(backupDir);
+  RF_LogRotate(logDir);
+  RF_LogSetFolders(logDir, backupDir);
   QNetworkAccessManager manager;
   QString url = QString::fromLocal8Bit(argv[2]);
   QString target = QString::fromLocal8Bit(argv[3]);
@@ -66,11 +73,9 @@ int main(int argc, char** argv) {
     net->m_FileName = QStringLiteral("bench.pdf");
     if (!stream || !net->Tabrix_uploadFile(&manager, url, stream.get())) {
       fprintf(stderr, "vxfetch: the upload did not start\n");
-      CRF_App::Destroy();
       return 1;
     }
   }
   app.exec();
-  CRF_App::Destroy();
   return status;
 }
