@@ -47,10 +47,10 @@ void pdf_form_field::SyncFieldFlags() {
       m_Type = RichText;
     else
       m_Type = Text;
-    LoadDA();
+    m_bDAPending = true;
   } else if (ft == "Ch") {
     m_Type = (m_Flags & PDF_FIELDFLAG_COMBO) ? ComboBox : ListBox;
-    LoadDA();
+    m_bDAPending = true;
   } else if (ft == "Sig") {
     m_Type = Sign;
   }

@@ -5,6 +5,7 @@
 #include "pdf/pdf_text.h"
 
 void pdf_form_field::LoadDA() {
+  m_bDAPending = false;
   if (!m_pDict || !m_pForm) return;
   pdf_dictionary* form_dict = m_pForm->GetFormDict();
   pdf_object* da_obj = GetAttr("DA");
@@ -25,4 +26,14 @@ void pdf_form_field::LoadDA() {
   if (!font) return;
   m_pFont = font;
   m_FontSize = size;
+}
+
+pdf_font* pdf_form_field::GetFont() const {
+  if (m_bDAPending) const_cast<pdf_form_field*>(this)->LoadDA();
+  return m_pFont;
+}
+
+float pdf_form_field::GetFontSize() const {
+  if (m_bDAPending) const_cast<pdf_form_field*>(this)->LoadDA();
+  return m_FontSize;
 }

@@ -10,6 +10,7 @@
 #include "form_fixture.h"
 #include "pdf/pdf_creator.h"
 #include "pdf/pdf_font.h"
+#include "pdf/pdf_module.h"
 #include "pdf/pdf_xfa.h"
 #include "test_support.h"
 #include "vx/vx_memory.h"
@@ -226,7 +227,11 @@ TEST(FormFieldDA, FontAndSize) {
     SCOPED_TRACE(c.name);
     one_field f(c.dict, {kFont, "<< /Type /Font >>"}, c.acroform);
     pdf_form_field* field = f.field();
+    // Opening the form loads no font; the first ask does.
+    const pdf_docpage_data::identity_map& fonts = f.file.doc()->GetPageData()->m_FontMap;
+    EXPECT_EQ(fonts.GetCount(), 0);
     EXPECT_EQ(field->GetFont() != nullptr, c.font);
+    EXPECT_EQ(fonts.GetCount(), c.font ? 1 : 0);
     EXPECT_FLOAT_EQ(field->GetFontSize(), c.size);
     if (c.font) {
       EXPECT_EQ(pdftest::Str(field->GetFont()->GetBaseFont()), "Helvetica");

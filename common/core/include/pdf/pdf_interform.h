@@ -208,8 +208,8 @@ class pdf_form_field : public vx_object {
   vx_string GetFieldTypeName() const;
 
   // Re-reads FT and Ff (inherited) and classifies the field; an unknown or
-  // missing FT leaves the kind as it was. Text and choice kinds also load
-  // their default appearance (LoadDA).
+  // missing FT leaves the kind as it was. Text and choice kinds load their
+  // default appearance when it is first asked for (GetFont, GetFontSize).
   void SyncFieldFlags();
   int GetType() const { return m_Type; }
   // The application kind code (PDF_FIELDTYPE_...).
@@ -254,9 +254,10 @@ class pdf_form_field : public vx_object {
   // The default appearance: the font named by the Tf operator of DA
   // (inherited, else the form's DA), looked up in the form's DR Font
   // dictionary, and its size. Font null and size 0 until one is found.
+  // Loaded on first ask: opening a form loads none of its fonts.
   void LoadDA();
-  pdf_font* GetFont() const { return m_pFont; }
-  float GetFontSize() const { return m_FontSize; }
+  pdf_font* GetFont() const;
+  float GetFontSize() const;
 
   // ---- values
   // The current or default value as text: the export value of the checked
@@ -482,6 +483,7 @@ class pdf_form_field : public vx_object {
   uint32_t m_Flags;
   float m_FontSize;
   pdf_font* m_pFont;  // the document's font cache owns it
+  bool m_bDAPending = false;
 };
 
 // Check boxes always, radio buttons with the unison flag (inherited).
