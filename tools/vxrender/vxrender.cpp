@@ -86,106 +86,114 @@ class page_pixels {
 };
 
 #if defined(__linux__)
-// Addresses for a whole page of pixels where only the band being drawn
-// has memory: one band's worth, moved to each band's place in turn (the
-// pages move, nothing is faulted in again), the rest of the page reserved
-// without access, so that a stray access outside the band faults instead
-// of touching other data. Bands start on page boundaries (see
-// BandGeometry). A page that must be drawn whole gets ordinary memory for
-// all its rows.
+// Addresses for a whole page of pixels where only the rows being drawn
+// have memory, the rest reserved without access, so that a stray access
+// outside them faults instead of touching other data. A band's rows are
+// one band's memory that never moves: the page's addresses move instead,
+// its row 0 put where the band's first row lands in that memory, inside a
+// reservation a page long on either side of it. Moving the memory to each
+// band's place made every 4 KiB page of it trap into the hypervisor again
+// where a band is not a whole number of 2 MiB pages (a landscape page).
+// Rows drawn taller than a band get fresh memory of their own in a page
+// of addresses of their own.
 class band_window {
  public:
   ~band_window() {
-    Close();
-    if (m_pBand) munmap(m_pBand, m_BandBytes);
+    DropTaller();
+    Release();
   }
 
-  // The page's pixels: `height` rows of `pitch` bytes, bands of
-  // `band_rows`, a band a whole number of 4 KiB pages; null when the
-  // memory is refused.
-  uint8_t* Open(size_t pitch, int height, int band_rows) {
-    Close();
+  // Readies a page of `height` rows of `pitch` bytes drawn in bands of
+  // `band_rows` rows, a band a whole number of 4 KiB pages; false when
+  // the memory is refused.
+  bool Open(size_t pitch, int height, int band_rows) {
+    DropTaller();
     const size_t band_bytes = pitch * band_rows;
-    if (band_bytes != m_BandBytes) {
-      if (m_pBand) munmap(m_pBand, m_BandBytes);
-      m_pBand = nullptr;
+    const size_t bands = ((size_t)height + band_rows - 1) / band_rows;
+    m_PageBytes = bands * band_bytes;
+    if (band_bytes != m_BandBytes || m_PageBytes > m_Margin) {
+      Release();
+      const size_t huge = (size_t)2 << 20;
+      const size_t margin = (m_PageBytes + huge - 1) / huge * huge;
+      uint8_t* reserved = (uint8_t*)Aligned(margin * 2 + band_bytes, PROT_NONE);
+      if (!reserved) return false;
+      m_pReserved = reserved;
+      m_Margin = margin;
       m_BandBytes = band_bytes;
     }
-    if (!m_pBand && !MakeBand()) return nullptr;
-    const size_t bands = ((size_t)height + band_rows - 1) / band_rows;
-    m_Size = bands * band_bytes;
-    void* base = Aligned(m_Size, PROT_NONE);
-    if (!base) return nullptr;
-    m_pBase = (uint8_t*)base;
     m_Pitch = pitch;
     m_BandRows = band_rows;
-    return m_pBase;
+    return true;
   }
 
-  // Gives rows [top, top + rows) memory: the band's own when they are one
-  // band, else fresh memory for them all. Fresh memory given before goes
-  // back: its rows have been handed over.
-  bool Map(int top, int rows) {
-    if (!m_pBase) return false;
-    uint8_t* at = m_pBase + (size_t)top * m_Pitch;
-    if (m_pFresh) {
-      Reserve(m_pFresh, m_FreshBytes);
-      m_pFresh = nullptr;
-    }
+  // Gives rows [top, top + rows) memory and answers the address of the
+  // page's row 0 for their draw, or null when the memory is refused: the
+  // band's memory when the rows are one band, else fresh memory for them
+  // all. Fresh memory given before goes back: its rows have been handed
+  // over.
+  uint8_t* Map(int top, int rows) {
+    if (!m_pReserved) return nullptr;
+    DropTaller();
     if (rows <= m_BandRows && top % m_BandRows == 0) {
-      if (!m_pBand && !MakeBand()) return false;
-      void* moved = mremap(m_pBand, m_BandBytes, m_BandBytes, MREMAP_MAYMOVE | MREMAP_FIXED, at);
-      if (moved == MAP_FAILED) return false;
-      // Where the band was stays reserved.
-      if (!m_bBandOwn) Reserve(m_pBand, m_BandBytes);
-      m_pBand = (uint8_t*)moved;
-      m_bBandOwn = false;
-      return true;
+      if (!m_bBand && !MakeBand()) return nullptr;
+      return Band() - (size_t)top * m_Pitch;
     }
     // The band's memory goes while the taller rows have theirs (it is
     // made again for the next band): a page drawn so holds one or the
     // other, not both.
     DropBand();
+    uint8_t* page = (uint8_t*)Aligned(m_PageBytes, PROT_NONE);
+    if (!page) return nullptr;
+    m_pTaller = page;
     // Whole 4 KiB pages around the rows: a band drawn again from a higher
     // row need not start on a page.
-    const uintptr_t page = 4096;
-    uint8_t* start = (uint8_t*)((uintptr_t)at & ~(page - 1));
-    uint8_t* end = (uint8_t*)(((uintptr_t)at + (size_t)rows * m_Pitch + page - 1) & ~(page - 1));
+    const uintptr_t size = 4096;
+    uint8_t* at = page + (size_t)top * m_Pitch;
+    uint8_t* start = (uint8_t*)((uintptr_t)at & ~(size - 1));
+    uint8_t* end = (uint8_t*)(((uintptr_t)at + (size_t)rows * m_Pitch + size - 1) & ~(size - 1));
     void* whole = mmap(start, end - start, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-    if (whole == MAP_FAILED) return false;
+    if (whole == MAP_FAILED) return nullptr;
     madvise(whole, end - start, MADV_HUGEPAGE);
-    m_pFresh = start;
-    m_FreshBytes = end - start;
-    return true;
+    return page;
   }
 
  private:
-  // Memory for the band, outside the page's addresses; false when refused.
+  uint8_t* Band() const { return m_pReserved + m_Margin; }
+  // Memory for the band, in the middle of the reservation; false when
+  // refused.
   bool MakeBand() {
-    m_pBand = (uint8_t*)Aligned(m_BandBytes, PROT_READ | PROT_WRITE);
-    if (!m_pBand) return false;
-    m_bBandOwn = true;
+    void* band = mmap(Band(), m_BandBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (band == MAP_FAILED) return false;
+    m_bBand = true;
     // Huge pages for every whole 2 MiB of the band: where the first touch
     // of each 4 KiB page traps into a hypervisor, and every miss of the
     // translation cache walks two page tables, small pages cost more than
     // drawing the page.
-    madvise(m_pBand, m_BandBytes, MADV_HUGEPAGE);
-    memset(m_pBand, 0xFF, m_BandBytes);
+    madvise(band, m_BandBytes, MADV_HUGEPAGE);
+    memset(band, 0xFF, m_BandBytes);
     return true;
   }
-  // Lets the band's memory go; where it lay in the page stays reserved.
+  // Lets the band's memory go; its addresses stay reserved.
   void DropBand() {
-    if (!m_pBand) return;
-    if (m_bBandOwn)
-      munmap(m_pBand, m_BandBytes);
-    else
-      Reserve(m_pBand, m_BandBytes);
-    m_pBand = nullptr;
-    m_bBandOwn = true;
+    if (!m_bBand) return;
+    mmap(Band(), m_BandBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED,
+         -1, 0);
+    m_bBand = false;
   }
-  // `size` bytes at a 2 MiB boundary, so that the band moves a huge page
-  // at a time; null when refused.
+  void DropTaller() {
+    if (m_pTaller) munmap(m_pTaller, m_PageBytes);
+    m_pTaller = nullptr;
+  }
+  void Release() {
+    if (m_pReserved) munmap(m_pReserved, m_Margin * 2 + m_BandBytes);
+    m_pReserved = nullptr;
+    m_bBand = false;
+    m_Margin = m_BandBytes = 0;
+  }
+  // `size` bytes at a 2 MiB boundary, so that the band's memory starts on
+  // a huge page; null when refused.
   static void* Aligned(size_t size, int prot) {
     const size_t huge = (size_t)2 << 20;
     void* block =
@@ -197,48 +205,21 @@ class band_window {
     if (start + huge > at) munmap(at + size, start + huge - at);
     return at;
   }
-  static void* Reserve(void* at, size_t size) {
-    return mmap(at, size, PROT_NONE,
-                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | (at ? MAP_FIXED : 0), -1, 0);
-  }
-  // Moves the band out of the page's addresses before they go.
-  void TakeBandBack() {
-    if (m_bBandOwn || !m_pBand) return;
-    void* spot = Reserve(nullptr, m_BandBytes);
-    void* moved = spot == MAP_FAILED ? MAP_FAILED
-                                     : mremap(m_pBand, m_BandBytes, m_BandBytes,
-                                              MREMAP_MAYMOVE | MREMAP_FIXED, spot);
-    if (moved == MAP_FAILED) {
-      if (spot != MAP_FAILED) munmap(spot, m_BandBytes);
-      m_pBand = nullptr;
-      return;
-    }
-    Reserve(m_pBand, m_BandBytes);
-    m_pBand = (uint8_t*)moved;
-    m_bBandOwn = true;
-  }
-  void Close() {
-    TakeBandBack();
-    if (m_pBase) munmap(m_pBase, m_Size);
-    m_pBase = nullptr;
-    m_pFresh = nullptr;
-  }
 
-  uint8_t* m_pBase = nullptr;
-  uint8_t* m_pBand = nullptr;
-  // Rows given fresh memory by the last Map (none: null).
-  uint8_t* m_pFresh = nullptr;
-  size_t m_FreshBytes = 0;
-  // Whether the band lies outside the page's addresses.
-  bool m_bBandOwn = true;
-  size_t m_Size = 0, m_BandBytes = 0, m_Pitch = 0;
+  // The band's memory lies at m_Margin into the reservation, which is
+  // m_Margin * 2 + m_BandBytes long.
+  uint8_t* m_pReserved = nullptr;
+  bool m_bBand = false;
+  // The page of addresses of the last taller draw (none: null).
+  uint8_t* m_pTaller = nullptr;
+  size_t m_Margin = 0, m_BandBytes = 0, m_PageBytes = 0, m_Pitch = 0;
   int m_BandRows = 0;
 };
 
 // The rows of a band and the pitch of a page `width` pixels wide and
 // `height` rows high drawn in bands, three bytes a pixel. A band is a
 // whole number of 2 MiB pages when that wastes little (a pitch of whole
-// 4 KiB, 512 rows), so that it moves whole huge pages; else, as for a
+// 4 KiB, 512 rows), so that it is all huge pages; else, as for a
 // page narrower than a quarter of a 4 KiB pitch or one that fits in a
 // band, a whole number of 4 KiB pages (a pitch of whole 64 bytes, rows a
 // multiple of 64), so that a small page costs its own size rather than
@@ -446,18 +427,29 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
     const band_geometry geometry = BandGeometry(width, height);
     pitch = (int)geometry.pitch;
     const int band_rows = geometry.rows;
-    uint8_t* base = window->Open(pitch, height, band_rows);
+    uint8_t* base = window->Open(pitch, height, band_rows) ? window->Map(0, band_rows) : nullptr;
     if (!base || !bitmap.Create(width, height, VX_DIB_Rgb, base, pitch)) {
       fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
       return 2;
     }
+    // Each draw has the page's addresses where its rows have memory.
+    bool mapped = true;
     status = PDF_RenderPageInBands(
         &page, &bitmap, params, band_rows,
         [&](int top, int rows) {
           if (annots) DrawBorders(&page, &bitmap, params, top, rows);
           return true;
         },
-        [&](int top, int rows) { return window->Map(top, rows); }, &incomplete);
+        [&](int top, int rows) {
+          uint8_t* row0 = window->Map(top, rows);
+          mapped = row0 && bitmap.Create(width, height, VX_DIB_Rgb, row0, pitch);
+          return mapped;
+        },
+        &incomplete);
+    if (!mapped) {
+      fprintf(stderr, "vxrender: page %d: out of memory\n", index + 1);
+      return 2;
+    }
   } else
 #endif
   {

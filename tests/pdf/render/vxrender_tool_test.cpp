@@ -70,6 +70,38 @@ TEST(VxRenderTool, Runs) {
   }
 }
 
+// Writing nothing, pages are drawn a band at a time through one band's
+// memory, the page's addresses moved over it: pages of other sizes and
+// turns in one run, and a blend crossing band edges (drawn again over
+// taller rows, which have memory of their own), draw without a fault or a
+// word on stderr.
+TEST(VxRenderTool, DrawsPagesOfEveryShapeWritingNothing) {
+  const std::string page =
+      " /Contents 7 0 R /Resources << /ExtGState << /M << /BM /Multiply "
+      "/ca 0.7 >> >> >> >>";
+  std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Count 4 /Kids [3 0 R 4 0 R 5 0 R 6 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" + page,
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 792 612]" + page,
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate 90" + page,
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100]" + page,
+      rendertest::Stream(
+          "0.2 0.4 0.9 rg 0 0 792 792 re f /M gs 0.9 0.7 0.1 rg 30 30 550 550 re f")};
+  const std::string dir = vxtest::ScratchDir();
+  ASSERT_TRUE(vxtest::WriteFile(dir + "/shapes.pdf", pdfopen::BuildPdf(bodies).data));
+  for (const char* dpi : {"150", "300"}) {
+    SCOPED_TRACE(std::string(dpi) + " dpi");
+    std::string said;
+    EXPECT_EQ(vxtest::RunCommand(std::string(VX_VXRENDER) + " -r " + dpi + " -F none " +
+                                     vxtest::ShellQuote(dir + "/shapes.pdf") + " " +
+                                     vxtest::ShellQuote(dir + "/out") + " 2>&1",
+                                 &said),
+              0);
+    EXPECT_EQ(said, "");
+  }
+}
+
 // A font that is not embedded and that no installed face answers to is
 // named on stderr once, with the face drawn instead, however many pages
 // and font objects use it; standard fonts (ZapfDingbats among them) are not
