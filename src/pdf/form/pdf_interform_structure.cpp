@@ -316,6 +316,8 @@ pdf_form_control* pdf_interactive_form::AddWidgetToField(pdf_form_field*& field,
     first->SetAtReference("Parent", m_pDocument, nf->GetObjNum());
     nf->GetArray("Kids")->AddReference(m_pDocument, first->GetObjNum());
     fd = nf;
+    // The field's value now stands in another dictionary.
+    PDF_NoteHandwritingChange();
   }
   StripFieldEntries(widget);
   pdf_array* kids = fd->GetArray("Kids");
