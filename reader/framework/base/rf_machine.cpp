@@ -5,6 +5,9 @@
 
 #include <json/writer.h>
 
+#include <chrono>
+#include <mutex>
+
 #include <QCoreApplication>
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -12,7 +15,23 @@
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
 
-QString RF_GetMachineName() { return QHostInfo::localHostName(); }
+QString RF_GetMachineName() {
+  // Every modification record carries the name, a calculation writes one
+  // per field: a name read less than a second ago is as current as a new
+  // read, which costs a system call.
+  static std::mutex lock;
+  static QString name;
+  static std::chrono::steady_clock::time_point read;
+  static bool known = false;
+  std::lock_guard<std::mutex> hold(lock);
+  auto now = std::chrono::steady_clock::now();
+  if (!known || now - read >= std::chrono::seconds(1)) {
+    name = QHostInfo::localHostName();
+    read = now;
+    known = true;
+  }
+  return name;
+}
 
 QString RF_GetSystemVersion() { return QStringLiteral("Apple"); }
 

@@ -168,8 +168,83 @@ void RF_BuildModifyParams(IRF_ModifyRecordAppProvider* provider, const RF_Modify
   FillFromProvider(provider, out);
 }
 
+namespace {
+
+bool Same(const std::wstring& kept, const vx_wstring& w) {
+  return kept.size() == (size_t)w.GetLength() && std::equal(kept.begin(), kept.end(), w.c_str());
+}
+
+bool Same(const std::string& kept, const vx_string& s) {
+  return kept.size() == (size_t)s.GetLength() && std::equal(kept.begin(), kept.end(), s.c_str());
+}
+
+std::wstring Keep(const vx_wstring& w) { return std::wstring(w.c_str(), w.GetLength()); }
+std::string Keep(const vx_string& s) { return std::string(s.c_str(), s.GetLength()); }
+
+// The inputs of the last text made on this thread (standard strings, so
+// that nothing of the library's allocator outlives it at thread exit).
+struct value_params_memo {
+  bool valid = false;
+  std::wstring wide[9];
+  std::string narrow[6];
+  std::vector<std::pair<std::string, std::wstring>> extra;
+  std::string text;
+};
+
+// The parameters' texts in a fixed order; the date and reason last.
+void MemoKeys(const RF_ModifyParams& p, const vx_string& date, const vx_wstring& reason,
+              const vx_wstring* wide[9], const vx_string* narrow[6]) {
+  const vx_wstring* w[9] = {&p.m_wsServer,        &p.m_wsUserID,     &p.m_wsUserName,
+                            &p.m_wsAppName,       &p.m_wsAppVersion, &p.m_wsMachineName,
+                            &p.m_wsSystemVersion, &p.m_wsReason,     &reason};
+  const vx_string* n[6] = {&p.m_sModifiedTime, &p.m_sNATime,      &p.m_sVoidTime,
+                           &p.m_sHWTime,       &p.m_sCheckedTime, &date};
+  std::copy(w, w + 9, wide);
+  std::copy(n, n + 6, narrow);
+}
+
+bool MemoHolds(const value_params_memo& memo, const RF_ModifyParams& p, const vx_string& date,
+               const vx_wstring& reason) {
+  if (!memo.valid || memo.extra.size() != p.m_ExtraAttrs.size()) return false;
+  const vx_wstring* wide[9];
+  const vx_string* narrow[6];
+  MemoKeys(p, date, reason, wide, narrow);
+  for (int i = 0; i < 9; i++)
+    if (!Same(memo.wide[i], *wide[i])) return false;
+  for (int i = 0; i < 6; i++)
+    if (!Same(memo.narrow[i], *narrow[i])) return false;
+  size_t i = 0;
+  for (const auto& extra : p.m_ExtraAttrs) {
+    if (memo.extra[i].first != extra.first || !Same(memo.extra[i].second, extra.second))
+      return false;
+    i++;
+  }
+  return true;
+}
+
+void MemoKeep(value_params_memo& memo, const RF_ModifyParams& p, const vx_string& date,
+              const vx_wstring& reason, const std::string& text) {
+  const vx_wstring* wide[9];
+  const vx_string* narrow[6];
+  MemoKeys(p, date, reason, wide, narrow);
+  for (int i = 0; i < 9; i++) memo.wide[i] = Keep(*wide[i]);
+  for (int i = 0; i < 6; i++) memo.narrow[i] = Keep(*narrow[i]);
+  memo.extra.clear();
+  for (const auto& extra : p.m_ExtraAttrs) memo.extra.emplace_back(extra.first, Keep(extra.second));
+  memo.text = text;
+  memo.valid = true;
+}
+
+}  // namespace
+
 vx_wstring RF_GetValueParams(RF_ModifyParams* params, CRF_ModifyRecord* record) {
   if (!params) return vx_wstring();
+  vx_string date = record ? record->m_sModifyDate : RF_ModifyRecordDate();
+  const vx_wstring& reason = record ? record->m_wsReason : params->m_wsReason;
+  // A calculation records a value per field, mostly by the same user in
+  // the same second: the text made for the same inputs is made once.
+  static thread_local value_params_memo memo;
+  if (MemoHolds(memo, *params, date, reason)) return W(memo.text);
   Json::Value root(Json::objectValue);
   auto utf8 = [](const vx_wstring& w) { return std::string(w.UTF8Encode().c_str()); };
   root["server"] = utf8(params->m_wsServer);
@@ -179,8 +254,8 @@ vx_wstring RF_GetValueParams(RF_ModifyParams* params, CRF_ModifyRecord* record) 
   root["system_version"] = utf8(params->m_wsSystemVersion);
   root["app_name"] = utf8(params->m_wsAppName);
   root["app_version"] = utf8(params->m_wsAppVersion);
-  root["modify_date"] = record ? record->m_sModifyDate.c_str() : RF_ModifyRecordDate().c_str();
-  root["reason"] = utf8(record ? record->m_wsReason : params->m_wsReason);
+  root["modify_date"] = date.c_str();
+  root["reason"] = utf8(reason);
   const struct {
     const char* key;
     const vx_string* value;
@@ -202,6 +277,7 @@ vx_wstring RF_GetValueParams(RF_ModifyParams* params, CRF_ModifyRecord* record) 
     return made;
   }();
   std::string text = Json::writeString(builder, root) + "\n";
+  MemoKeep(memo, *params, date, reason, text);
   return W(text);
 }
 

@@ -272,10 +272,21 @@ int CRF_InterForm::IsFieldLocked(const vx_wstring& fullName) {
     if (signatures->IsFieldLocked(i, fullName)) return 1;
   }
   if (!m_pPDFInterForm) return 0;
-  int count = m_pPDFInterForm->CountFields();
-  for (int i = 0; i < count; i++) {
-    pdf_form_field* field = m_pPDFInterForm->GetField(static_cast<unsigned int>(i));
-    if (!field || !field->IsFieldValueHW()) continue;
+  // A calculation asks once per calculated field; walking every field's
+  // value each time made the pass quadratic.
+  uint64_t serial = PDF_HandwritingSerial();
+  if (serial != m_nHandwritingSerial || m_pHandwritingForm != m_pPDFInterForm) {
+    m_HandwritingFields.clear();
+    int count = m_pPDFInterForm->CountFields();
+    for (int i = 0; i < count; i++) {
+      pdf_form_field* field = m_pPDFInterForm->GetField(static_cast<unsigned int>(i));
+      if (field && field->IsFieldValueHW()) m_HandwritingFields.push_back(field);
+    }
+    m_nHandwritingSerial = serial;
+    m_pHandwritingForm = m_pPDFInterForm;
+  }
+  for (pdf_form_field* field : m_HandwritingFields) {
+    if (!field->IsFieldValueHW()) continue;
     vx_objectarray_tmpl<vx_wstring> names;
     pdf_signature_field(field->GetFieldDict()).GetLockFields(m_pPDFInterForm, names);
     for (int k = 0; k < names.GetSize(); k++) {

@@ -43,6 +43,8 @@ VX_BOOL pdf_form_field::InternalSetHWObjectValue(pdf_object* object, VX_BOOL bDe
   } else {
     m_pDict->SetAt(key, object);
   }
+  // Before anyone is told: lock checks keep which fields hold handwriting.
+  if (!bDefault) PDF_NoteHandwritingChange();
   if (!bDefault) RefreshAP();
   if (notifier) notifier->AfterValueChange(this);
   return TRUE;

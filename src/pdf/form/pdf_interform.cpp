@@ -48,6 +48,15 @@ pdf_field_tree::pdf_field_tree() {
   m_Root.m_pField = nullptr;
 }
 
+namespace {
+// Starts above 0, which callers may keep as "nothing read yet".
+std::atomic<uint64_t> g_HandwritingSerial{1};
+}  // namespace
+
+uint64_t PDF_HandwritingSerial() { return g_HandwritingSerial.load(std::memory_order_acquire); }
+
+void PDF_NoteHandwritingChange() { g_HandwritingSerial.fetch_add(1, std::memory_order_acq_rel); }
+
 pdf_field_tree::~pdf_field_tree() { RemoveAll(); }
 
 // Deletes without recursion: a "T" full of dots can make the tree as deep as

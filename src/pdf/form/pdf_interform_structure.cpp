@@ -316,6 +316,8 @@ pdf_form_control* pdf_interactive_form::AddWidgetToField(pdf_form_field*& field,
     first->SetAtReference("Parent", m_pDocument, nf->GetObjNum());
     nf->GetArray("Kids")->AddReference(m_pDocument, first->GetObjNum());
     fd = nf;
+    // The field's value now stands in another dictionary.
+    PDF_NoteHandwritingChange();
   }
   StripFieldEntries(widget);
   pdf_array* kids = fd->GetArray("Kids");
@@ -375,6 +377,8 @@ void pdf_interactive_form::ForgetField(pdf_form_field* field, const vx_wstring& 
   if (m_pFieldTree->GetField(name) == field) m_pFieldTree->RemoveField(name);
   int index = m_AllFields.Find(field);
   if (index >= 0) m_AllFields.RemoveAt(index);
+  // Whatever the tree held under the name, no one may keep the field.
+  PDF_NoteHandwritingChange();
   delete field;
 }
 

@@ -108,6 +108,13 @@ class pdf_form_notify {
   virtual void AfterFormImportData(pdf_interactive_form* form) = 0;
 };
 
+// A count that moves whenever some field's value may have become or stopped
+// being handwriting, or fields came or went (one count for every form):
+// what a caller keeps of which fields hold handwriting stays good while the
+// count stands.
+uint64_t PDF_HandwritingSerial();
+void PDF_NoteHandwritingChange();
+
 // Tree of partial field names. A node standing for a field carries it; a
 // node owns its children, never the fields.
 class pdf_field_tree : public vx_object {
@@ -171,7 +178,10 @@ class pdf_field_tree : public vx_object {
   // The whole form's fields in index order, listed again after a change:
   // scripts and lock checks ask for field i of thousands in turn.
   const std::vector<pdf_form_field*>& Order() const;
-  void ForgetOrder() { m_OrderValid.store(false, std::memory_order_release); }
+  void ForgetOrder() {
+    m_OrderValid.store(false, std::memory_order_release);
+    PDF_NoteHandwritingChange();
+  }
 
   tree_node m_Root;
   mutable std::unordered_map<child_key, tree_node*, child_key_hash> m_ChildIndex;

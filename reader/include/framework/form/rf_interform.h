@@ -297,6 +297,12 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
 
   // Held around field-lock checks and a widget's text appearance work.
   QMutex m_Lock;
+  // The fields that held a handwriting value when last looked for, kept
+  // while PDF_HandwritingSerial stands (under m_Lock); each is asked again
+  // when checked, so one whose handwriting went is passed over.
+  std::vector<pdf_form_field*> m_HandwritingFields;
+  pdf_interactive_form* m_pHandwritingForm = nullptr;
+  uint64_t m_nHandwritingSerial = 0;
   int m_bCalculate;
   int m_nEventDepth;
 

@@ -404,7 +404,10 @@ bool Document::getField(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Val
   Field* field = static_cast<Field*>(jsField->GetEmbedObject());
   VX_ASSERT(field != nullptr);
   field->AttachField(this, name);
-  result = CJS_Value(isolate, object);
+  // The new object itself: a copy (what a value handed over gets) would
+  // make and track a second object per call, and the script's object would
+  // not be the one its record names.
+  result.Attach(object, VT_fxobject);
   return true;
 }
 

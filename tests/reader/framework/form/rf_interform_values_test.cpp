@@ -248,6 +248,38 @@ TEST(FormValues, SetValueLocksAndMarks) {
   EXPECT_EQ(std::string::npos, out.find("u:again"));
 }
 
+// Lock checks keep which fields hold handwriting; a handwriting value set,
+// cleared or set again after a check must count at the next one.
+TEST(FormValues, HandwritingLocksFollowEachChange) {
+  form_doc d(FormPdf("values_hwlocks.pdf"));
+  ASSERT_NE(d.form, nullptr);
+  pdf_form_field* hw = d.Field(L"hwlock");
+  ASSERT_NE(hw, nullptr);
+  struct {
+    const char* step;
+    int locked;  // hwlocked, after the step
+  } steps[] = {{"as opened", 1}, {"cleared", 0}, {"written again", 1}, {"text over it", 0}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    std::string step = s.step;
+    if (step == "cleared") {
+      ASSERT_TRUE(hw->ClearFieldHWValue());
+    } else if (step == "written again") {
+      ASSERT_TRUE(hw->SetFieldHWBase64Value("/9j/4AAQ", "D:20260301101500"));
+    } else if (step == "text over it") {
+      ASSERT_TRUE(hw->SetFieldValue(L"typed", 0));
+    }
+    EXPECT_EQ(s.locked, d.form->IsFieldLocked(vx_wstring(L"hwlocked")));
+    // A write goes through exactly when the field is not locked.
+    EXPECT_EQ(1 - s.locked, d.form->SetFieldValue(vx_wstring(L"hwlocked"),
+                                                  vx_wstring::FromUTF8(s.step), nullptr));
+    EXPECT_EQ(s.locked ? "x" : step, U8(d.Field(L"hwlocked")->GetFieldValue()));
+    if (s.locked) continue;
+    // Unlocked: put the first value back for the next step's comparison.
+    ASSERT_EQ(1, d.form->SetFieldValue(vx_wstring(L"hwlocked"), vx_wstring(L"x"), nullptr));
+  }
+}
+
 TEST(FormValues, DataSpecificationCodeListsReplaceOptions) {
   form_doc d(FormPdf("values_codes.pdf"));
   ASSERT_NE(d.form, nullptr);
