@@ -643,7 +643,9 @@ TEST_F(NetworkTransferTest, UploadOfAFileChangedWhileSentFails) {
     QList<QByteArray> fields = wmem.readAll().simplified().split(' ');
     if (fields.size() == 3) sendBuffer = qMax(sendBuffer, fields[2].toLongLong());
   }
-  if (sendBuffer > (64 << 20)) GTEST_SKIP() << "socket buffers too large for the test";
+  // The file is held in memory too: a machine whose buffers pass this
+  // bound fails the test in plain words rather than running it untested.
+  ASSERT_LE(sendBuffer, qint64(1) << 30) << "tcp_wmem allows more than the test can outgrow";
   QByteArray bytes(static_cast<int>(sendBuffer) + (8 << 20), Qt::Uninitialized);
   for (int i = 0; i < bytes.size(); i += 4) {
     quint32 word = QRandomGenerator::global()->generate();
