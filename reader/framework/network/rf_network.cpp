@@ -147,9 +147,16 @@ void CRF_Network::StartStallTimer() {
   m_SinceProgress.start();
   m_pStallTimer = new QTimer(this);
   connect(m_pStallTimer, &QTimer::timeout, this, &CRF_Network::OnStallCheck);
+  m_pStallTimer->start(qMin(GetLimits().sliceMs, StallLimitMs()));
+}
+
+int CRF_Network::StallLimitMs() const {
   RF_NetworkLimits limits = GetLimits();
-  m_pStallTimer->start(
-      qMin(limits.sliceMs, m_Kind == kUpload ? limits.uploadStallMs : limits.stallMs));
+  int stallMs = m_Kind == kUpload ? limits.uploadStallMs : limits.stallMs;
+  // A download past the manager keeps its transfer time-out too.
+  if (m_pDirect && m_Kind != kUpload && m_pManager && m_pManager->transferTimeout() > 0)
+    stallMs = qMin(stallMs, m_pManager->transferTimeout());
+  return stallMs;
 }
 
 void CRF_Network::downloadFile(QNetworkAccessManager* manager, const QString& url) {
@@ -523,8 +530,7 @@ void CRF_Network::FailLocally(const QString& message) {
 
 void CRF_Network::OnStallCheck() {
   if ((!m_pReply && !m_pDirect) || m_bDone) return;
-  RF_NetworkLimits limits = GetLimits();
-  int stallMs = m_Kind == kUpload ? limits.uploadStallMs : limits.stallMs;
+  int stallMs = StallLimitMs();
   if (m_SinceProgress.elapsed() < stallMs) return;
   RF_Log(RF_LOG_GENERAL, "Network Timeout: no progress %d ms, url=%s", stallMs,
          RF_LogSafeUrl(QUrl(m_Url)).toUtf8().constData());

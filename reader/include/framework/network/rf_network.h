@@ -231,6 +231,7 @@ class CRF_Network : public QObject {
   bool TakeBody(const char* bytes, qint64 size);
   void NoteLocalError(const QString& message);
   void StartStallTimer();
+  int StallLimitMs() const;
   // Plain http without a proxy: the body goes to the socket directly.
   void WatchDirect(std::unique_ptr<RF_HttpUpload> direct);
   void OnDirectFinished();

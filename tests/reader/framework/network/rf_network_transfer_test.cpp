@@ -620,6 +620,28 @@ TEST_F(NetworkTransferTest, DownloadAnswersAlikeOnBothPaths) {
   }
 }
 
+// The manager's transfer time-out holds on the direct path as on its own.
+TEST_F(NetworkTransferTest, DownloadKeepsTheManagersTransferTimeout) {
+  ASSERT_TRUE(StartServer());
+  RF_NetworkLimits limits = CRF_Network::GetLimits();
+  limits.stallMs = 60000;
+  CRF_Network::SetLimits(limits);
+  for (bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "manager" : "direct");
+    QNetworkAccessManager manager;
+    manager.setStrictTransportSecurityEnabled(strict);
+    manager.setTransferTimeout(300);
+    Outcome out;
+    QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+    Record(net, &out);
+    net->downloadFile(&manager, m_Server.Url(QStringLiteral("/stall")));
+    EXPECT_TRUE(WaitGone(net));
+    EXPECT_EQ(QStringLiteral("failed"), out.kind);
+    EXPECT_EQ(600, out.code);
+    EXPECT_EQ(QStringLiteral("The server stopped answering (time-out)."), out.message);
+  }
+}
+
 // A file cut short after the upload started is no whole body: the upload
 // fails and says so instead of waiting for the server to give up.
 TEST_F(NetworkTransferTest, UploadOfAFileCutShortFails) {
