@@ -31,6 +31,11 @@ const int kMaxHead = 64 * 1024;
 // Bytes handed to the system in one call: large enough that calls cost
 // nothing beside the copying, small enough to come back to the event loop.
 const qint64 kSendStep = 8 << 20;
+// A download's body is read in blocks this large (few calls, and the same
+// memory again and again), at most kReadStep bytes before the event loop
+// gets a turn.
+const size_t kReadBlock = 1 << 20;
+const qint64 kReadStep = 16 << 20;
 
 struct BodyChunk {
   QByteArray bytes;
@@ -70,6 +75,7 @@ struct RF_HttpUpload::Impl {
   enum Framing { kLength, kChunked, kToClose, kNone };
 
   QUrl url;
+  QByteArray method = "POST";
   QByteArray head;
   std::vector<BodyChunk> body;
   qint64 bodyTotal = 0;
@@ -94,6 +100,10 @@ struct RF_HttpUpload::Impl {
   bool hasStatus = false;
   int status = 0;
   QByteArray reason;
+  QList<QPair<QByteArray, QByteArray>> headers;
+  qint64 received = 0;
+  qint64 expected = -1;
+  std::vector<char> block;
   Framing framing = kToClose;
   qint64 lengthLeft = 0;
   qint64 chunkLeft = 0;
@@ -105,6 +115,8 @@ struct RF_HttpUpload::Impl {
 
   std::function<void(qint64, qint64)>* onProgress = nullptr;
   std::function<void()>* onFinished = nullptr;
+  std::function<bool()>* onAnswerHead = nullptr;
+  std::function<bool(const char*, qint64)>* onAnswerBody = nullptr;
 
   // A notifier may be in its own signal: it goes later, switched off now.
   static void Drop(std::unique_ptr<QSocketNotifier>& notifier) {
@@ -289,9 +301,43 @@ struct RF_HttpUpload::Impl {
     shutdown(sock, SHUT_WR);
   }
 
+  // A body of known framing read straight into one large block for the
+  // caller, past the answer buffer.
+  bool ReadsIntoBlock() const {
+    return headDone && in.isEmpty() && *onAnswerBody && (framing == kLength || framing == kToClose);
+  }
+
   void OnReadable() {
     char buffer[64 * 1024];
+    qint64 budget = kReadStep;
     for (;;) {
+      if (ReadsIntoBlock()) {
+        if (block.empty()) block.resize(kReadBlock);
+        ssize_t n = ::recv(sock, block.data(), block.size(), 0);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+          Ended(false);
+          return;
+        }
+        if (n == 0) {
+          Ended(true);
+          return;
+        }
+        // Bytes past the announced length belong to no answer: dropped.
+        qint64 use = framing == kLength ? qMin<qint64>(n, lengthLeft) : n;
+        if (!Deliver(block.data(), use)) return;
+        if (framing == kLength) {
+          lengthLeft -= use;
+          if (lengthLeft == 0) {
+            Complete();
+            return;
+          }
+        }
+        budget -= n;
+        if (budget <= 0) break;
+        continue;
+      }
       ssize_t n = ::recv(sock, buffer, sizeof(buffer), 0);
       if (n < 0) {
         if (errno == EINTR) continue;
@@ -348,11 +394,13 @@ struct RF_HttpUpload::Impl {
       reason = first.mid(first.indexOf(' ', first.indexOf(' ') + 1) + 1);
       if (words.size() < 3) reason.clear();
       framing = kToClose;
+      headers.clear();
       for (const QByteArray& line : lines) {
         int colon = line.indexOf(':');
         if (colon <= 0) continue;
         QByteArray name = line.left(colon).trimmed().toLower();
         QByteArray value = line.mid(colon + 1).trimmed();
+        headers.append(qMakePair(name, value));
         if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
           framing = kChunked;
         } else if (name == "content-length" && framing != kChunked) {
@@ -366,16 +414,34 @@ struct RF_HttpUpload::Impl {
         }
       }
       if (status == 204 || status == 304) framing = kNone;
+      expected = framing == kLength ? lengthLeft : -1;
+      if (*onAnswerHead && !(*onAnswerHead)()) {
+        if (phase != kDone) Finish(kNoError);
+        return false;
+      }
+      if (phase == kDone) return false;
     }
     return ParseBody();
   }
 
-  bool Take(qint64 n) {
-    if (answer.size() + n > maxAnswer) {
+  // Body bytes to the caller or into the answer; false once finished.
+  bool Deliver(const char* bytes, qint64 n) {
+    if (received + n > maxAnswer) {
       Finish(kTooLarge);
       return false;
     }
-    answer.append(in.constData(), static_cast<int>(n));
+    received += n;
+    if (!*onAnswerBody) {
+      answer.append(bytes, static_cast<int>(n));
+    } else if (n > 0 && !(*onAnswerBody)(bytes, n)) {
+      Finish(kRefused);
+      return false;
+    }
+    return phase != kDone;
+  }
+
+  bool Take(qint64 n) {
+    if (!Deliver(in.constData(), n)) return false;
     in.remove(0, static_cast<int>(n));
     return true;
   }
@@ -483,13 +549,19 @@ RF_HttpUpload::RF_HttpUpload(const QUrl& url) : d(new Impl) {
   d->url = url;
   d->onProgress = &onProgress;
   d->onFinished = &onFinished;
+  d->onAnswerHead = &onAnswerHead;
+  d->onAnswerBody = &onAnswerBody;
 }
 
 RF_HttpUpload::~RF_HttpUpload() {
   onFinished = nullptr;
   onProgress = nullptr;
+  onAnswerHead = nullptr;
+  onAnswerBody = nullptr;
   d->CloseSocket();
 }
+
+void RF_HttpUpload::SetMethod(const QByteArray& method) { d->method = method; }
 
 void RF_HttpUpload::AddHeader(const QByteArray& name, const QByteArray& value) {
   d->head += name + ": " + value + "\r\n";
@@ -526,8 +598,12 @@ void RF_HttpUpload::Start(qint64 maxAnswer) {
   if (host.contains(':')) host = "[" + host + "]";
   if (d->url.port() != -1 && d->url.port() != 80) host += ":" + QByteArray::number(d->url.port());
   BodyChunk request;
-  request.bytes = "POST " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" +
-                  "Content-Length: " + QByteArray::number(d->bodyTotal) + "\r\n" + d->head +
+  // A GET without a body announces none, as other clients do.
+  QByteArray length;
+  if (d->method != "GET" || d->bodyTotal > 0)
+    length = "Content-Length: " + QByteArray::number(d->bodyTotal) + "\r\n";
+  request.bytes = d->method + " " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" + length +
+                  d->head +
                   "Connection: close\r\nAccept-Encoding: identity\r\n"
                   "User-Agent: Mozilla/5.0\r\n\r\n";
   request.size = request.bytes.size();
@@ -546,3 +622,18 @@ int RF_HttpUpload::status() const { return d->status; }
 QByteArray RF_HttpUpload::reason() const { return d->reason; }
 const QByteArray& RF_HttpUpload::body() const { return d->answer; }
 bool RF_HttpUpload::wholeBody() const { return d->whole; }
+qint64 RF_HttpUpload::received() const { return d->received; }
+qint64 RF_HttpUpload::expected() const { return d->expected; }
+
+QByteArray RF_HttpUpload::header(const QByteArray& name) const {
+  for (const auto& field : d->headers)
+    if (field.first == name) return field.second;
+  return QByteArray();
+}
+
+QList<QByteArray> RF_HttpUpload::headers(const QByteArray& name) const {
+  QList<QByteArray> values;
+  for (const auto& field : d->headers)
+    if (field.first == name) values.append(field.second);
+  return values;
+}

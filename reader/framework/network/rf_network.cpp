@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <limits>
 #include <memory>
 
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProgressBar>
@@ -144,9 +147,16 @@ void CRF_Network::StartStallTimer() {
   m_SinceProgress.start();
   m_pStallTimer = new QTimer(this);
   connect(m_pStallTimer, &QTimer::timeout, this, &CRF_Network::OnStallCheck);
+  m_pStallTimer->start(qMin(GetLimits().sliceMs, StallLimitMs()));
+}
+
+int CRF_Network::StallLimitMs() const {
   RF_NetworkLimits limits = GetLimits();
-  m_pStallTimer->start(
-      qMin(limits.sliceMs, m_Kind == kUpload ? limits.uploadStallMs : limits.stallMs));
+  int stallMs = m_Kind == kUpload ? limits.uploadStallMs : limits.stallMs;
+  // A download past the manager keeps its transfer time-out too.
+  if (m_pDirect && m_Kind != kUpload && m_pManager && m_pManager->transferTimeout() > 0)
+    stallMs = qMin(stallMs, m_pManager->transferTimeout());
+  return stallMs;
 }
 
 void CRF_Network::downloadFile(QNetworkAccessManager* manager, const QString& url) {
@@ -172,11 +182,7 @@ void CRF_Network::downloadFile(QNetworkAccessManager* manager, const QString& ur
     EmitDownloadFailed(kNetworkError, tr("Cannot create a temporary file."));
     return;
   }
-  QNetworkRequest request{QUrl(url)};
-  RF_NetSetRedirects(request, true);
-  if (!m_Cookie.trimmed().isEmpty()) request.setRawHeader("Cookie", m_Cookie.toUtf8());
-  RF_Log_UrlStart(RF_LOG_GENERAL, "downloadFile", request.url());
-  Watch(manager->get(request));
+  StartDownload(manager, QUrl(url), "downloadFile");
 }
 
 void CRF_Network::downloadFileStream(QNetworkAccessManager* manager, const QString& url) {
@@ -184,11 +190,101 @@ void CRF_Network::downloadFileStream(QNetworkAccessManager* manager, const QStri
     EmitDownloadFailed(kNetworkError, m_LocalError);
     return;
   }
-  QNetworkRequest request{QUrl(url)};
+  StartDownload(manager, QUrl(url), "downloadFileStream");
+}
+
+void CRF_Network::StartDownload(QNetworkAccessManager* manager, const QUrl& url,
+                                const char* logName) {
+  RF_Log_UrlStart(RF_LOG_GENERAL, logName, url);
+  if (!RF_HttpUpload::Suits(manager, url)) {
+    GetThroughManager(manager, url);
+    return;
+  }
+  m_pManager = manager;
+  std::unique_ptr<RF_HttpUpload> direct(new RF_HttpUpload(url));
+  direct->SetMethod("GET");
+  direct->onAnswerHead = [this] { return OnDirectHead(); };
+  direct->onAnswerBody = [this](const char* bytes, qint64 size) { return TakeBody(bytes, size); };
+  WatchDirect(std::move(direct));
+}
+
+void CRF_Network::GetThroughManager(QNetworkAccessManager* manager, const QUrl& url) {
+  QNetworkRequest request(url);
   RF_NetSetRedirects(request, true);
   if (!m_Cookie.trimmed().isEmpty()) request.setRawHeader("Cookie", m_Cookie.toUtf8());
-  RF_Log_UrlStart(RF_LOG_GENERAL, "downloadFileStream", request.url());
   Watch(manager->get(request));
+}
+
+namespace {
+
+bool IsRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 ||
+         status == 308;
+}
+
+}  // namespace
+
+// The body is read only from a 200 answer in plain bytes; anything else is
+// decided by its head.
+bool CRF_Network::OnDirectHead() {
+  RF_HttpUpload* direct = m_pDirect.get();
+  // The manager keeps what the server sets, as it does for its own requests.
+  QList<QByteArray> cookies = direct->headers("set-cookie");
+  if (!cookies.isEmpty() && m_pManager && m_pManager->cookieJar())
+    m_pManager->cookieJar()->setCookiesFromUrl(QNetworkCookie::parseCookies(cookies.join('\n')),
+                                               QUrl(m_Url));
+  QByteArray encoding = direct->header("content-encoding").toLower();
+  return direct->status() == 200 && (encoding.isEmpty() || encoding == "identity");
+}
+
+void CRF_Network::OnDirectDownloadFinished() {
+  RF_HttpUpload* direct = m_pDirect.get();
+  const int status = direct->status();
+  const bool answered = direct->error() == RF_HttpUpload::kNoError && direct->hasStatus();
+  QUrl target;
+  if (answered && IsRedirect(status) && !direct->header("location").isEmpty())
+    target = QUrl(m_Url).resolved(QUrl::fromEncoded(direct->header("location")));
+  QByteArray encoding = direct->header("content-encoding").toLower();
+  const bool encoded = answered && status == 200 && !encoding.isEmpty() && encoding != "identity";
+  if (!m_bCanceled && !m_bTimedOut && m_LocalError.isEmpty() && m_pManager &&
+      (encoded || (target.isValid() && (target.scheme() == QLatin1String("http") ||
+                                        target.scheme() == QLatin1String("https"))))) {
+    // The manager follows redirects by its policy and decodes bodies; it
+    // goes on from here, once the direct request (now in its own call
+    // back) can go.
+    QUrl next = encoded ? QUrl(m_Url) : target;
+    QTimer::singleShot(0, this, [this, next] {
+      m_pDirect.reset();
+      if (m_bDone) return;
+      if (m_bCanceled) {
+        EmitCanceled();
+        return;
+      }
+      if (!m_pManager) {
+        EmitDownloadFailed(kNetworkError, QString::fromLatin1(kNetworkErrorText));
+        return;
+      }
+      if (m_pStallTimer) {
+        m_pStallTimer->deleteLater();
+        m_pStallTimer = nullptr;
+      }
+      GetThroughManager(m_pManager, next);
+    });
+    return;
+  }
+  if (m_pStallTimer) m_pStallTimer->stop();
+  RF_Log_UrlEnd(RF_LOG_GENERAL, "downloadFile", QUrl(m_Url), status);
+  QNetworkReply::NetworkError error = QNetworkReply::NoError;
+  if (direct->error() == RF_HttpUpload::kAborted)
+    error = QNetworkReply::OperationCanceledError;
+  else if (direct->error() == RF_HttpUpload::kUnreachable)
+    error = QNetworkReply::ConnectionRefusedError;
+  else if (direct->error() != RF_HttpUpload::kNoError)
+    error = QNetworkReply::RemoteHostClosedError;
+  if (direct->error() == RF_HttpUpload::kNoError && status == 200)
+    UpdateProgress(direct->received(), direct->expected());
+  FinishDownloadWith(direct->hasStatus(), status, QString::fromLatin1(direct->reason()), error,
+                     direct->wholeBody(), direct->header("content-disposition"));
 }
 
 bool CRF_Network::Tabrix_uploadFile(QNetworkAccessManager* manager, const QString& url,
@@ -333,12 +429,24 @@ void CRF_Network::WatchDirect(std::unique_ptr<RF_HttpUpload> direct) {
     UpdateProgress(done, total);
   };
   m_pDirect->onFinished = [this] { OnDirectFinished(); };
-  m_pDirect->Start(GetLimits().maxMemoryBody);
+  if (m_Kind != kUpload) {
+    m_pDirect->onProgress = [this](qint64, qint64) {
+      OnProgress();
+      UpdateProgress(m_pDirect->received(), m_pDirect->expected());
+    };
+  }
+  // A download's size is capped as its bytes are taken.
+  m_pDirect->Start(m_Kind == kUpload ? GetLimits().maxMemoryBody
+                                     : std::numeric_limits<qint64>::max());
   StartStallTimer();
 }
 
 void CRF_Network::OnDirectFinished() {
   if (m_bDone || !m_pDirect) return;
+  if (m_Kind != kUpload) {
+    OnDirectDownloadFinished();
+    return;
+  }
   if (m_pStallTimer) m_pStallTimer->stop();
   RF_HttpUpload* direct = m_pDirect.get();
   RF_Log_UrlEnd(RF_LOG_GENERAL, "Tabrix_uploadFile", QUrl(m_Url), direct->status());
@@ -382,36 +490,47 @@ void CRF_Network::OnReadyRead() {
   }
   // Read through one buffer: no allocation per arriving chunk.
   if (m_Chunk.isEmpty()) m_Chunk.resize(256 * 1024);
-  qint64 cap = m_Kind == kDownloadFile ? GetLimits().maxFileBody : GetLimits().maxMemoryBody;
   for (;;) {
     qint64 n = m_pReply->read(m_Chunk.data(), m_Chunk.size());
     if (n <= 0) return;
-    m_nReceived += n;
-    if (m_nReceived > cap) {
-      FailLocally(tr("The file is too large."));
-      return;
-    }
-    if (m_Kind == kDownloadStream) {
-      m_Body.append(m_Chunk.constData(), static_cast<int>(n));
-    } else if (m_File.write(m_Chunk.constData(), n) != n) {
-      FailLocally(tr("Cannot write the temporary file."));
+    if (!TakeBody(m_Chunk.constData(), n)) {
+      m_pReply->abort();
       return;
     }
   }
 }
 
-void CRF_Network::FailLocally(const QString& message) {
+bool CRF_Network::TakeBody(const char* bytes, qint64 size) {
+  qint64 cap = m_Kind == kDownloadFile ? GetLimits().maxFileBody : GetLimits().maxMemoryBody;
+  m_nReceived += size;
+  if (m_nReceived > cap) {
+    NoteLocalError(tr("The file is too large."));
+    return false;
+  }
+  if (m_Kind == kDownloadStream) {
+    m_Body.append(bytes, static_cast<int>(size));
+  } else if (m_File.write(bytes, size) != size) {
+    NoteLocalError(tr("Cannot write the temporary file."));
+    return false;
+  }
+  return true;
+}
+
+void CRF_Network::NoteLocalError(const QString& message) {
   m_LocalError = message;
   RF_Log(RF_LOG_GENERAL, "Network Error: %s, url=%s", message.toUtf8().constData(),
          RF_LogSafeUrl(QUrl(m_Url)).toUtf8().constData());
+}
+
+void CRF_Network::FailLocally(const QString& message) {
+  NoteLocalError(message);
   if (m_pDirect) m_pDirect->Abort();
   if (m_pReply) m_pReply->abort();
 }
 
 void CRF_Network::OnStallCheck() {
   if ((!m_pReply && !m_pDirect) || m_bDone) return;
-  RF_NetworkLimits limits = GetLimits();
-  int stallMs = m_Kind == kUpload ? limits.uploadStallMs : limits.stallMs;
+  int stallMs = StallLimitMs();
   if (m_SinceProgress.elapsed() < stallMs) return;
   RF_Log(RF_LOG_GENERAL, "Network Timeout: no progress %d ms, url=%s", stallMs,
          RF_LogSafeUrl(QUrl(m_Url)).toUtf8().constData());
@@ -437,9 +556,16 @@ void CRF_Network::OnFinished() {
 
 void CRF_Network::FinishDownload() {
   QNetworkReply* reply = m_pReply;
-  int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-  QNetworkReply::NetworkError error = reply->error();
+  FinishDownloadWith(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(),
+                     reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                     reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                     reply->error(), RF_NetLengthMatches(reply, m_nReceived),
+                     reply->rawHeader("Content-Disposition"));
+}
+
+void CRF_Network::FinishDownloadWith(bool hasStatus, int status, const QString& reason,
+                                     int errorCode, bool wholeBody, const QByteArray& disposition) {
+  QNetworkReply::NetworkError error = static_cast<QNetworkReply::NetworkError>(errorCode);
   if (m_bCanceled) {
     EmitCanceled();
   } else if (!m_LocalError.isEmpty()) {
@@ -448,9 +574,8 @@ void CRF_Network::FinishDownload() {
     // Aborted by a time-out of ours or of the manager, or no answer at all.
     EmitDownloadFailed(kUnreachable, UnreachableText(m_bTimedOut, error));
   } else if (status != 200) {
-    QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     EmitDownloadFailed(status, reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : reason);
-  } else if (error != QNetworkReply::NoError || !RF_NetLengthMatches(reply, m_nReceived)) {
+  } else if (error != QNetworkReply::NoError || !wholeBody) {
     // A body cut short is no file.
     EmitDownloadFailed(kNetworkError, QString::fromLatin1(kNetworkErrorText));
   } else if (m_Kind == kDownloadStream) {
@@ -468,7 +593,6 @@ void CRF_Network::FinishDownload() {
     EmitDownloadFailed(kNetworkError, tr("Cannot write the temporary file."));
   } else {
     if (m_FileName.isEmpty()) {
-      QByteArray disposition = reply->rawHeader("Content-Disposition");
       m_FileName = RF_NetDispositionFileName(disposition);
       if (m_FileName.isEmpty() && !disposition.isEmpty())
         RF_Log(RF_LOG_GENERAL, "downloadFile: no usable file name in Content-Disposition");

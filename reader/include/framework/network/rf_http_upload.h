@@ -1,12 +1,12 @@
-// One HTTP/1.1 request with a large body, written straight to the socket
-// (the body's file by sendfile, bytes by send) and its answer read back,
-// for uploads over plain http without a proxy. Qt's stack copies a body
-// through small chunks with a thread hop and signals for each, which cost
-// several times the transfer itself.
+// One HTTP/1.1 request straight on a socket, for transfers over plain http
+// without a proxy: an upload's body written by sendfile or send, or a
+// download's body read in large blocks and handed to the caller. Qt's
+// stack copies bodies through small chunks with a thread hop and signals
+// for each, which cost several times the transfer itself.
 //
-// Redirects are not followed (an upload's 3xx is its answer); the caller
-// keeps time (stall limits) and may abort. Everything runs on the thread
-// that made the object, in its event loop.
+// Redirects are not followed (the caller sees the 3xx and its Location);
+// the caller keeps time (stall limits) and may abort. Everything runs on
+// the thread that made the object, in its event loop.
 #ifndef RF_HTTP_UPLOAD_H
 #define RF_HTTP_UPLOAD_H
 
@@ -14,6 +14,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QList>
 #include <QUrl>
 
 #include "framework/network/rf_network_support.h"
@@ -30,6 +31,7 @@ class RF_HttpUpload {
     kTooLarge,     // the answer's body passed the cap given to Start
     kBodyFailed,   // a descriptor gave fewer bytes than it was to give
     kBodyChanged,  // a watched file changed while (or after) it was sent
+    kRefused,      // onAnswerBody refused bytes
   };
 
   // Whether a request to the URL through the manager may take this path:
@@ -41,6 +43,8 @@ class RF_HttpUpload {
   // Closes a running request without calling back.
   ~RF_HttpUpload();
 
+  // Before Start; POST unless set.
+  void SetMethod(const QByteArray& method);
   // Before Start. Header values must be free of line breaks (the caller
   // checks what it takes from outside).
   void AddHeader(const QByteArray& name, const QByteArray& value);
@@ -58,6 +62,12 @@ class RF_HttpUpload {
   std::function<void(qint64 sent, qint64 total)> onProgress;
   // Once, at the end (also from within Abort).
   std::function<void()> onFinished;
+  // When the answer's head is whole (status and headers known): false ends
+  // the request there, unread body and all, with no error.
+  std::function<bool()> onAnswerHead;
+  // When set, the answer's body goes here as it arrives instead of into
+  // body(); false ends the request with kRefused.
+  std::function<bool(const char* bytes, qint64 size)> onAnswerBody;
 
   // Starts on the next turn of the event loop; an answer body larger than
   // maxAnswer ends with kTooLarge.
@@ -74,6 +84,12 @@ class RF_HttpUpload {
   QByteArray reason() const;
   const QByteArray& body() const;
   bool wholeBody() const;
+  // The answer's first header of the lower-case name, and all of them.
+  QByteArray header(const QByteArray& name) const;
+  QList<QByteArray> headers(const QByteArray& name) const;
+  // Body bytes received so far, and the announced length (-1: none).
+  qint64 received() const;
+  qint64 expected() const;
 
  private:
   RF_HttpUpload(const RF_HttpUpload&) = delete;

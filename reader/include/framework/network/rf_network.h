@@ -17,8 +17,10 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include "framework/network/rf_network_host.h"
@@ -219,7 +221,17 @@ class CRF_Network : public QObject {
   bool Begin(Kind kind, QNetworkAccessManager* manager, const QString& url);
   QNetworkRequest UploadRequest(const QString& url) const;
   void Watch(QNetworkReply* reply);
+  // A download's GET, on the direct path when it suits, else the manager's.
+  void StartDownload(QNetworkAccessManager* manager, const QUrl& url, const char* logName);
+  void GetThroughManager(QNetworkAccessManager* manager, const QUrl& url);
+  bool OnDirectHead();
+  void OnDirectDownloadFinished();
+  // Body bytes of a download to the file or memory; false (with the
+  // transfer's local error set) when they cannot go there.
+  bool TakeBody(const char* bytes, qint64 size);
+  void NoteLocalError(const QString& message);
   void StartStallTimer();
+  int StallLimitMs() const;
   // Plain http without a proxy: the body goes to the socket directly.
   void WatchDirect(std::unique_ptr<RF_HttpUpload> direct);
   void OnDirectFinished();
@@ -228,6 +240,8 @@ class CRF_Network : public QObject {
   void FailLocally(const QString& message);
   bool CloseFile();
   void FinishDownload();
+  void FinishDownloadWith(bool hasStatus, int status, const QString& reason, int error,
+                          bool wholeBody, const QByteArray& disposition);
   void FinishUpload();
   void EmitDownloadFailed(int code, const QString& message);
   void EmitUploadFailed(int code, const QString& message);
@@ -239,8 +253,10 @@ class CRF_Network : public QObject {
   bool m_bUploadProgress;
   Kind m_Kind;
   QString m_Url;
+  // The manager a direct download hands a redirect or an encoded body to.
+  QPointer<QNetworkAccessManager> m_pManager;
   QNetworkReply* m_pReply;
-  // An upload that bypasses the manager, and the body file it sends from.
+  // A transfer that bypasses the manager, and an upload's body file.
   std::unique_ptr<RF_HttpUpload> m_pDirect;
   std::unique_ptr<QIODevice> m_pBodyDevice;
   QTimer* m_pStallTimer;

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QProgressBar>
@@ -532,6 +534,111 @@ TEST_F(NetworkTransferTest, UploadAnswersAlikeOnBothPaths) {
                           : QByteArray("POST /upload HTTP/1.1"),
                 server.requestLines[0]);
     }
+  }
+}
+
+// A download ends alike on the direct path and through Qt's manager for
+// every framing, a body cut short or broken is never a file, bytes past
+// the announced length are no part of it, redirects are followed, a packed
+// body is unpacked and the server's cookies are kept.
+TEST_F(NetworkTransferTest, DownloadAnswersAlikeOnBothPaths) {
+  ASSERT_TRUE(StartServer());
+  const QByteArray packed = QByteArray::fromHex(
+      "1f8b08000000000000032bc849cccc532849ad28d151c8cf4b4e552848"
+      "4cce4e4d010062a21bab17000000");
+  const QByteArray redirect =
+      "HTTP/1.1 302 Found\r\nLocation: " + m_Server.Url(QStringLiteral("/file")).toUtf8() +
+      "\r\nContent-Length: 5\r\n\r\nmoved";
+  struct Case {
+    const char* name;
+    QByteArray answer;
+    const char* kind;
+    int code;
+    const char* message;
+    QByteArray body;  // of a success
+    // Qt's manager takes a chunk size it cannot read for the last chunk,
+    // and at times a connection closed inside a chunk for the end, and
+    // hands the body over as whole: only the direct path can tell.
+    bool directOnly;
+  } cases[] = {
+      {"length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", "success", 0, "",
+       "0123456789"},
+      {"empty", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", "success", 0, "", ""},
+      {"chunked",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n0123\r\n6;x=1\r\n456789\r\n"
+       "0\r\nX-Trailer: 1\r\n\r\n",
+       "success", 0, "", "0123456789"},
+      {"to the end", "HTTP/1.0 200 OK\r\n\r\n0123456789", "success", 0, "", "0123456789"},
+      {"more than announced", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0123456789", "success",
+       0, "", "0123"},
+      {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n0123456789", "failed", -1,
+       "Network error.", ""},
+      {"chunk cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n0123456789",
+       "failed", -1, "Network error.", "", true},
+      {"broken chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n0123456789",
+       "failed", -1, "Network error.", "", true},
+      {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno", "failed", 404,
+       "Not Found", ""},
+      {"no answer", "", "failed", 600, "Destination Unreachable.", ""},
+      {"redirect", redirect, "success", 0, "", m_SourceBytes},
+      {"packed",
+       "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+           QByteArray::number(packed.size()) + "\r\n\r\n" + packed,
+       "success", 0, "", "plain text, once packed"},
+      {"cookie", "HTTP/1.1 200 OK\r\nSet-Cookie: sid=42; Path=/\r\nContent-Length: 1\r\n\r\nx",
+       "success", 0, "", "x"},
+  };
+  for (const Case& c : cases) {
+    for (int path = 0; path < (c.directOnly ? 1 : 2); ++path) {
+      SCOPED_TRACE(std::string(c.name) + (path == 0 ? " direct" : " manager"));
+      CannedServer server;
+      server.answer = c.answer;
+      ASSERT_TRUE(server.Start());
+      // Strict transport security keeps a download on the manager.
+      QNetworkAccessManager manager;
+      manager.setStrictTransportSecurityEnabled(path == 1);
+      Outcome out;
+      QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+      Record(net, &out);
+      net->downloadFile(&manager, server.Url());
+      EXPECT_TRUE(WaitGone(net));
+      EXPECT_EQ(1, out.count);
+      EXPECT_EQ(QString::fromLatin1(c.kind), out.kind);
+      EXPECT_EQ(c.code, out.code);
+      EXPECT_EQ(QString::fromLatin1(c.message), out.message);
+      if (out.kind == "success") {
+        QFile file(out.path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(c.body, file.readAll());
+        QFile::remove(out.path);
+      }
+      ASSERT_FALSE(server.requestLines.isEmpty());
+      EXPECT_EQ(QByteArray("GET /upload HTTP/1.1"), server.requestLines[0]);
+      EXPECT_EQ(strcmp(c.name, "cookie") == 0 ? 1 : 0,
+                manager.cookieJar()->cookiesForUrl(QUrl(server.Url())).size());
+    }
+  }
+}
+
+// The manager's transfer time-out holds on the direct path as on its own.
+TEST_F(NetworkTransferTest, DownloadKeepsTheManagersTransferTimeout) {
+  ASSERT_TRUE(StartServer());
+  RF_NetworkLimits limits = CRF_Network::GetLimits();
+  limits.stallMs = 60000;
+  CRF_Network::SetLimits(limits);
+  for (bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "manager" : "direct");
+    QNetworkAccessManager manager;
+    manager.setStrictTransportSecurityEnabled(strict);
+    manager.setTransferTimeout(300);
+    Outcome out;
+    QPointer<CRF_Network> net = new CRF_Network(nullptr, nullptr);
+    Record(net, &out);
+    net->downloadFile(&manager, m_Server.Url(QStringLiteral("/stall")));
+    EXPECT_TRUE(WaitGone(net));
+    EXPECT_EQ(QStringLiteral("failed"), out.kind);
+    EXPECT_EQ(600, out.code);
+    EXPECT_EQ(QStringLiteral("The server stopped answering (time-out)."), out.message);
   }
 }
 
