@@ -1,16 +1,7 @@
-// Constructors of the format classes, used by the factories in vx_image.cpp.
+// Shared by the format classes.
 #pragma once
 
 #include "vx/vx_image.h"
-
-vxi_image_decoder* VX_NewBmpDecoder();
-vxi_image_encoder* VX_NewBmpEncoder();
-vxi_image_decoder* VX_NewJpgDecoder();
-vxi_image_encoder* VX_NewJpgEncoder();
-vxi_image_decoder* VX_NewPngDecoder();
-vxi_image_encoder* VX_NewPngEncoder();
-vxi_image_decoder* VX_NewTifDecoder();
-vxi_image_encoder* VX_NewTifEncoder();
 
 // True when a declared image size may be allocated.
 inline bool VX_ImageSizeAllowed(int64_t width, int64_t height) {

@@ -481,7 +481,7 @@ int RenderPage(pdf_document* doc, int index, float dpi, output_format format, bo
     path = stem + ".png";
     std::unique_ptr<vxi_stream_writer> file(
         vxi_stream_writer::CreateFileStreamWriter(path.c_str()));
-    std::unique_ptr<vxi_image_encoder> encoder(VX_CreateImageEncoder(VX_IMAGE_PNG));
+    std::unique_ptr<vxi_image_encoder> encoder(VX_NewPngEncoder());
     written =
         file && encoder && encoder->Encode(is_grey ? &grey : &bitmap, file.get()) && file->Flush();
   }

@@ -10,9 +10,9 @@
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_stream_acc.h"
 #include "vx/vx_buffer.h"
-#include "vx/vx_stream.h"
 #include "vx/vx_xml.h"
-#include "vx/vx_xml2.h"
+
+#include "pdf_metadata_data.h"
 
 namespace {
 
@@ -42,12 +42,6 @@ const prefix_uri kNamespaces[] = {
     {"xmpMM", L"http://ns.adobe.com/xap/1.0/mm/"},
 };
 const wchar_t kRdfUri[] = L"http://www.w3.org/1999/02/22-rdf-syntax-ns#";
-
-const char* MirroredProperty(const vx_stringc& key) {
-  for (const key_property& kp : kMirrored)
-    if (key == kp.key) return kp.property;
-  return nullptr;
-}
 
 const wchar_t* KnownUri(const vx_stringc& prefix) {
   for (const prefix_uri& pu : kNamespaces)
@@ -219,14 +213,11 @@ const char kPacketTrailer[] = "<?xpacket end=\"w\"?>";
 
 }  // namespace
 
-struct pdf_metadata::data : public vx_object {
-  pdf_document* doc = nullptr;
-  vx_xml_element* root = nullptr;
-  vx_xml_element* rdf = nullptr;
-  int modified = 0;
-  // The document holds a packet this code could not read: it is left alone.
-  int unreadable = 0;
-};
+const char* PDF_MirroredXMPProperty(const vx_stringc& key) {
+  for (const key_property& kp : kMirrored)
+    if (key == kp.key) return kp.property;
+  return nullptr;
+}
 
 pdf_metadata::pdf_metadata() : m_pData(new data), m_pInfo(nullptr) {}
 
@@ -245,6 +236,8 @@ void pdf_metadata::LoadDoc(pdf_document* pDoc) {
   m_pData->rdf = nullptr;
   m_pData->modified = 0;
   m_pData->unreadable = 0;
+  m_pData->unchecked = 0;
+  m_pData->packet.SetBuffer(nullptr, 0);
   m_pData->doc = pDoc;
   m_pInfo = pDoc->GetInfo();
   pdf_dictionary* catalog = pDoc->GetRoot();
@@ -262,15 +255,12 @@ void pdf_metadata::LoadDoc(pdf_document* pDoc) {
   vx_xml_element* root = m_pData->root;
   if (root) {
     m_pData->rdf = IsTag(root, "RDF") ? root : ChildByLocal(root, "RDF");
-    // The element parser reads broken XML leniently; rewriting what it made
-    // of such a packet could lose parts of it, so only a well-formed packet
-    // is ever rewritten.
-    vxi_stream_reader* reader = vxi_stream_reader::CreateMemoryStreamReader(
-        const_cast<unsigned char*>(acc.GetData()), acc.GetSize(), 0);
-    vxi_xml2_doc* checked = reader ? vxi_xml2_doc::Parse(reader) : nullptr;
-    if (!checked) m_pData->unreadable = 1;
-    delete checked;
-    delete reader;
+    // Whether the packet is well-formed is asked at the first XMP edit
+    // (EditableXMP), so that readers never load the XML library.
+    if (m_pData->packet.CopyBuffer(acc.GetData(), acc.GetSize()))
+      m_pData->unchecked = 1;
+    else
+      m_pData->unreadable = 1;
   } else if (!loaded || acc.GetSize()) {
     m_pData->unreadable = 1;
   }
@@ -288,7 +278,7 @@ int pdf_metadata::GetString(const vx_stringc& key, vx_wstring& value) {
       return value.GetLength();
     }
   }
-  const char* property = MirroredProperty(key);
+  const char* property = PDF_MirroredXMPProperty(key);
   if (property && m_pData->root) return GetXMPString(property, value);
   return -1;
 }
@@ -350,12 +340,6 @@ void pdf_metadata::SetString(const vx_stringc& key, vx_wstring value) {
   info->SetAt(key, new pdf_string(value));
 }
 
-void pdf_metadata::SetString(const vx_stringc& key, vx_wstring infoValue, vx_wstring xmpValue) {
-  SetString(key, infoValue);
-  const char* property = MirroredProperty(key);
-  if (property) SetXMPString(property, xmpValue);
-}
-
 namespace {
 
 // The first rdf:Description, with the skeleton made where missing.
@@ -398,8 +382,8 @@ vx_xml_element* NewItem(vx_xml_element* container, bool lang) {
 
 }  // namespace
 
-int pdf_metadata::SetXMPString(const vx_stringc& property, const vx_wstring& value) {
-  if (!m_pData->doc || m_pData->unreadable) return 0;
+int pdf_metadata::PutXMPString(const vx_stringc& property, const vx_wstring& value) {
+  VX_ASSERT(m_pData->doc && !m_pData->unreadable && !m_pData->unchecked);
   vx_string prefix, local;
   SplitProperty(property, prefix, local);
   if (local.IsEmpty()) return 0;
@@ -458,8 +442,8 @@ int pdf_metadata::SetXMPString(const vx_stringc& property, const vx_wstring& val
   return 1;
 }
 
-int pdf_metadata::AddNS(const vx_stringc& prefix, const vx_wstring& uri) {
-  if (!m_pData->doc || m_pData->unreadable || prefix.IsEmpty()) return 0;
+int pdf_metadata::PutNS(const vx_stringc& prefix, const vx_wstring& uri) {
+  VX_ASSERT(m_pData->doc && !m_pData->unreadable && !m_pData->unchecked && !prefix.IsEmpty());
   vx_xml_element* desc = EnsureDescription(m_pData->root, m_pData->rdf);
   desc->SetAttrValue(vx_string("xmlns:") + vx_string(prefix), XmlSafe(uri));
   m_pData->modified = 1;
@@ -499,7 +483,8 @@ int pdf_metadata::WriteBack() { return WriteBack(pdf_datetime()); }
 int pdf_metadata::WriteBack(const pdf_datetime& now) {
   data* d = m_pData;
   if (!d->modified || !d->doc || !d->root) return 1;
-  SetXMPString("xmp:MetadataDate", vx_wstring::FromUTF8(now.ToXMPDateTimeString()));
+  // Changed, so the packet passed EditableXMP.
+  PutXMPString("xmp:MetadataDate", vx_wstring::FromUTF8(now.ToXMPDateTimeString()));
   vx_string body = d->root->OutputStream();
   size_t header = strlen(kPacketHeader), trailer = strlen(kPacketTrailer);
   size_t size = header + (size_t)body.GetLength() + trailer;

@@ -338,19 +338,26 @@ TEST(Metadata, UnreadablePacketIsLeftAlone) {
       "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>x<dc:source>y</rdf:Description>"
       "</rdf:RDF></x:xmpmeta>",
   };
+  // The packet is checked at the first edit, whichever edit that is.
   for (const std::string& packet : packets) {
-    opened in(
-        Doc("/Metadata 4 0 R", "/Info 5 0 R", {StreamBody(packet), "<< /Title (Old) >>"}).data);
-    ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
-    {
-      pdf_metadata meta;
-      meta.LoadDoc(in.doc());
-      meta.SetString("Title", L"New", L"New");
-      EXPECT_EQ(meta.SetXMPString("dc:title", L"x"), 0);
-      EXPECT_EQ(meta.AddNS("ex", L"http://example.com/"), 0);
-      EXPECT_EQ(Get(meta, "Title"), "New");
+    for (bool ns_first : {false, true}) {
+      SCOPED_TRACE(ns_first ? "namespace first" : "property first");
+      opened in(
+          Doc("/Metadata 4 0 R", "/Info 5 0 R", {StreamBody(packet), "<< /Title (Old) >>"}).data);
+      ASSERT_EQ(in.result(), PDFPARSE_ERROR_SUCCESS);
+      {
+        pdf_metadata meta;
+        meta.LoadDoc(in.doc());
+        if (ns_first) {
+          EXPECT_EQ(meta.AddNS("ex", L"http://example.com/"), 0);
+        }
+        meta.SetString("Title", L"New", L"New");
+        EXPECT_EQ(meta.SetXMPString("dc:title", L"x"), 0);
+        EXPECT_EQ(meta.AddNS("ex", L"http://example.com/"), 0);
+        EXPECT_EQ(Get(meta, "Title"), "New");
+      }
+      EXPECT_EQ(MetadataPacket(in.doc()), packet);
     }
-    EXPECT_EQ(MetadataPacket(in.doc()), packet);
   }
 }
 

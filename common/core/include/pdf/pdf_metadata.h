@@ -92,6 +92,15 @@ class pdf_metadata : public vx_object {
   int WriteBack(const pdf_datetime& now);
 
  private:
+  // 1 when the XMP packet may be changed: after LoadDoc, and the document's
+  // packet (if any) is well-formed XML, checked on the first call. It lives
+  // apart from the rest, with SetXMPString and AddNS, so that a program
+  // that only reads metadata does not link the XML library.
+  int EditableXMP();
+  // SetXMPString and AddNS once EditableXMP said yes.
+  int PutXMPString(const vx_stringc& property, const vx_wstring& value);
+  int PutNS(const vx_stringc& prefix, const vx_wstring& uri);
+
   struct data;
   data* m_pData;
   pdf_dictionary* m_pInfo;

@@ -59,4 +59,16 @@ VX_ImageFormat VX_GetImageFormat(vxi_stream_reader* reader);
 vxi_image_decoder* VX_CreateImageDecoder(int format);
 vxi_image_encoder* VX_CreateImageEncoder(int format);
 
+// The same, one format each. The factories above bring every codec (and
+// libtiff) into a program; a program that names its formats here links only
+// those.
+vxi_image_decoder* VX_NewBmpDecoder();
+vxi_image_encoder* VX_NewBmpEncoder();
+vxi_image_decoder* VX_NewJpgDecoder();
+vxi_image_encoder* VX_NewJpgEncoder();
+vxi_image_decoder* VX_NewPngDecoder();
+vxi_image_encoder* VX_NewPngEncoder();
+vxi_image_decoder* VX_NewTifDecoder();
+vxi_image_encoder* VX_NewTifEncoder();
+
 #endif  // VX_IMAGE_H
