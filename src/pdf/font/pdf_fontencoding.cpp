@@ -11,8 +11,11 @@
 
 namespace {
 
+// The name is held in place, not pointed to: a pointer per entry would be
+// a relocation the loader writes at every start, some 8000 of them, into
+// memory no other process shares. The longest name has 39 characters.
 struct PDF_GlyphName {
-  const char* name;
+  char name[40];
   uint16_t unicode;
 };
 
