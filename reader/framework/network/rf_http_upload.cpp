@@ -307,23 +307,28 @@ struct RF_HttpUpload::Impl {
     return headDone && in.isEmpty() && *onAnswerBody && (framing == kLength || framing == kToClose);
   }
 
+  // One read: the bytes read; 0 when none are waiting; -1 when the
+  // connection ended (Ended has run).
+  ssize_t Receive(char* into, size_t size) {
+    for (;;) {
+      ssize_t n = ::recv(sock, into, size, 0);
+      if (n > 0) return n;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+      Ended(n == 0);
+      return -1;
+    }
+  }
+
   void OnReadable() {
     char buffer[64 * 1024];
     qint64 budget = kReadStep;
     for (;;) {
       if (ReadsIntoBlock()) {
         if (block.empty()) block.resize(kReadBlock);
-        ssize_t n = ::recv(sock, block.data(), block.size(), 0);
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-          Ended(false);
-          return;
-        }
-        if (n == 0) {
-          Ended(true);
-          return;
-        }
+        ssize_t n = Receive(block.data(), block.size());
+        if (n == 0) break;
+        if (n < 0) return;
         // Bytes past the announced length belong to no answer: dropped.
         qint64 use = framing == kLength ? qMin<qint64>(n, lengthLeft) : n;
         if (!Deliver(block.data(), use)) return;
@@ -338,17 +343,9 @@ struct RF_HttpUpload::Impl {
         if (budget <= 0) break;
         continue;
       }
-      ssize_t n = ::recv(sock, buffer, sizeof(buffer), 0);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-        Ended(false);
-        return;
-      }
-      if (n == 0) {
-        Ended(true);
-        return;
-      }
+      ssize_t n = Receive(buffer, sizeof(buffer));
+      if (n == 0) break;
+      if (n < 0) return;
       in.append(buffer, static_cast<int>(n));
       if (!Parse()) return;
     }
