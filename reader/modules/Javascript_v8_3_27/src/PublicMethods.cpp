@@ -683,12 +683,15 @@ double CJS_PublicMethods::ParseNormalDate(IRF_JSRuntime* runtime, const vx_wstri
       i++;
     }
   }
+  // Numbers that make no date are no date: taking today in their place
+  // would turn a mistyped date of birth into today's date.
   if (found < 2) {
     *wrongFormat = true;
-    return JS_GetDateTime();
+    return NAN;
   }
   int year = now.year, month = now.month, day = now.day;
   int a = numbers[0], b = numbers[1];
+  bool read = true;
   if (found == 2) {
     if (a >= 1 && a <= 12 && b >= 1 && b <= 31) {
       month = a;
@@ -696,6 +699,8 @@ double CJS_PublicMethods::ParseNormalDate(IRF_JSRuntime* runtime, const vx_wstri
     } else if (a >= 1 && a <= 31 && b >= 1 && b <= 12) {
       day = a;
       month = b;
+    } else {
+      read = false;
     }
   } else {
     int c = numbers[2];
@@ -711,7 +716,13 @@ double CJS_PublicMethods::ParseNormalDate(IRF_JSRuntime* runtime, const vx_wstri
       day = a;
       month = b;
       year = c;
+    } else {
+      read = false;
     }
+  }
+  if (!read) {
+    *wrongFormat = true;
+    return NAN;
   }
   // 2/31 is no date: the engine would roll it into March.
   if (!Exists(year, month, day, now.hour, now.minute, now.second)) {

@@ -95,7 +95,8 @@ class CJS_PublicMethods : public CJS_Object {
   // (2/29/2023, 24:00, minute 60) is no date.
   static double MakeRegularDate(IRF_JSRuntime* runtime, const vx_wstring& value,
                                 const vx_wstring& format, bool* wrongFormat);
-  // Two or three numbers read as month/day[/year] or day/month[/year].
+  // Two or three numbers read as month/day[/year] or day/month[/year];
+  // numbers that make no such date, or fewer than two, are no date.
   static double ParseNormalDate(IRF_JSRuntime* runtime, const vx_wstring& value, bool* wrongFormat);
   // The engine's own date text ("Tue Aug 11 14:24:16 GMT+0800 2015");
   // NaN for any other shape.

@@ -408,6 +408,11 @@ TEST_F(AFFunctions, ReadingDates) {
       {"24:00", "HH:MM", "NaN"},
       {"12:60", "HH:MM", "NaN"},
       {"23:59:59", "HH:MM:ss", "23:59:59"},
+      // Numbers that make no date are none, not today.
+      {"1978-13-40", "yyyy-mm-dd", "NaN"},
+      {"40/40", "m/d", "NaN"},
+      {"12/40/7", "m/d/yy", "NaN"},
+      {"hello", "yyyy-mm-dd", "NaN"},
   };
   for (const auto& row : rows) {
     bool wrong = false;
@@ -457,6 +462,8 @@ TEST_F(AFFunctions, DateEvents) {
       {"AFTime_FormatEx('h:MM tt')", "1:30 pm", "1:30 pm", ""},
       {"AFTime_FormatEx('HH:MM')", "1:30 pm", "01:30", ""},
       {"AFDate_FormatEx()", "2/3/2021", "2/3/2021", ""},
+      {"AFDate_FormatEx('yyyy-mm-dd')", "hello", "hello",
+       "The input string can't be parsed to a valid date time (yyyy-mm-dd)."},
   };
   for (const auto& row : formats) {
     std::string alert;
@@ -477,12 +484,15 @@ TEST_F(AFFunctions, DateEvents) {
       {"AFTime_Keystroke(0)", "23:59", "", 0, 0, true, true, "23:59", "", ""},
       {"AFTime_KeystrokeEx('HH:MM')", "12:60", "", 0, 0, true, false, "12:60", "", kCantParseTime},
       {"AFDate_Keystroke(99)", "garbage", "", 0, 0, true, true, "garbage", "", ""},
+      {"AFDate_KeystrokeEx('yyyy-mm-dd')", "1978-13-40", "", 0, 0, true, false, "1978-13-40", "",
+       "The input string can't be parsed to a valid date time (yyyy-mm-dd)."},
   };
   for (const key_row& row : keys) Keystroke(row);
   // AFParseDateEx: a number, or undefined with the alert.
   EXPECT_EQ("true", Eval("AFParseDateEx('1/2/2021', 'm/d/yyyy') > 0"));
   EXPECT_EQ("undefined", Eval("AFParseDateEx('2/30/2021', 'm/d/yyyy')"));
   EXPECT_EQ("undefined", Eval("AFParseDateEx('1/2/2021')"));
+  EXPECT_EQ("undefined", Eval("AFParseDateEx('13/40/2021', 'm/d/yyyy')"));
 }
 
 TEST_F(AFFunctions, TheGlobalFunctionTable) {

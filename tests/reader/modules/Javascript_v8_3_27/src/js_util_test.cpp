@@ -236,6 +236,7 @@ TEST_F(UtilObject, ScandReadsWhatPrintdWrote) {
   }
   Redetect();
   EXPECT_EQ("null", Eval("util.scand('mm/dd/yyyy', '2/30/2021')"));
+  EXPECT_EQ("null", Eval("util.scand('yyyy-mm-dd', '1978-13-40')"));
   EXPECT_EQ("2021-12-25", Eval("(function() { var d = util.scand('dd.mm.yyyy', '25.12.2021');\n"
                                "  return util.printd('yyyy-mm-dd', d); })()"));
   EXPECT_EQ("true", Eval("Math.abs(util.scand('m/d', '') - new Date()) < 5000"));
