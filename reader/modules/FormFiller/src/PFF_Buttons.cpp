@@ -142,7 +142,11 @@ int CPFF_CheckButton::OnKeyDown(CRF_Annot* annot, unsigned key, unsigned flags) 
 }
 
 int CPFF_CheckButton::OnChar(CRF_Annot* annot, unsigned key, unsigned flags) {
-  if (!IsCommandKey(key)) return CPFF_FormField::OnChar(annot, key, flags);
+  // Only Return, Enter and space check a box. The box's window flips on
+  // any character it gets, unseen and unsaved until the focus leaves, when
+  // the flipped state was written: a stray letter or Escape cleared a
+  // checked box. Other keys are left to the viewer.
+  if (!IsCommandKey(key)) return 0;
   CRF_PageView* view = GetCurPageView();
   if (!view) return 0;
   CPFF_FormFiller* filler = CPFF_Module::GetFormFiller(m_pApp);

@@ -513,12 +513,28 @@ TEST(ButtonFillers, CheckRadioAndPush) {
   f.doc->OnChar(' ', 1, 0);
   EXPECT_FALSE(f.W("cb")->IsChecked());
   EXPECT_EQ(f.Events("fieldClicked:cb"), 2);
+  // Other keys leave the box as it is, also once the focus has left it.
+  for (unsigned key : {unsigned('a'), unsigned('1'), 0x1bu, kEscape}) {
+    f.doc->OnChar(key, 1, 0);
+    EXPECT_FALSE(f.W("cb")->IsChecked()) << key;
+  }
+  f.doc->SetFocusAnnot(nullptr);
+  EXPECT_FALSE(f.W("cb")->IsChecked());
+  EXPECT_EQ(f.Events("fieldClicked:cb"), 2);
+  f.Click("cb");
+  ASSERT_TRUE(f.W("cb")->IsChecked());
+  f.doc->OnChar('x', 1, 0);
+  f.doc->SetFocusAnnot(nullptr);
+  EXPECT_TRUE(f.W("cb")->IsChecked());
+  f.Click("cb");
+  ASSERT_FALSE(f.W("cb")->IsChecked());
+  EXPECT_EQ(f.Events("fieldClicked:cb"), 4);
   // A release whose press began elsewhere does nothing.
   f.doc->SetFocusAnnot(nullptr);
   CPFF_FormField* cb = f.filler->GetFormFiller(f.W("cb"), 1);
   EXPECT_EQ(cb->OnLButtonUp(f.pv, f.W("cb"), 0, f.Center(f.W("cb"))), 0);
   EXPECT_FALSE(f.W("cb")->IsChecked());
-  EXPECT_EQ(f.Events("fieldClicked:cb"), 2);
+  EXPECT_EQ(f.Events("fieldClicked:cb"), 4);
 
   // Radio: clicking the checked button keeps it and saves nothing.
   f.Click("r", 0);
