@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -399,6 +400,9 @@ bool RF_InputPassword(CRF_Reader* reader, const QString& label, QString* text) {
   // The dialog's own layout would size it to its contents.
   if (dialog.layout()) dialog.layout()->setSizeConstraint(QLayout::SetNoConstraint);
   dialog.setFixedSize(RFSA_AdaptWidth(218), RFSA_AdaptHeight(128));
+  // A prompt wider than the fixed box ("... password again") wraps rather
+  // than being cut.
+  if (QLabel* prompt = dialog.findChild<QLabel*>()) prompt->setWordWrap(true);
   RFSA_CenterWidget(&dialog);
   bool accepted = dialog.exec() == QDialog::Accepted;
   if (accepted && text) *text = dialog.textValue();
