@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 
 #include "RF_HandwrittingDlg.h"
 #include "VexoAutoFill.h"
@@ -458,10 +459,20 @@ int VexoReader::Close(CRF_Document* document) {
 // The frame goes with the document: a frame left behind would keep a
 // pointer to a document that is gone.
 void VexoReader::CloseReplacedDocument(CRF_Document* document) {
-  if (VexoMdiSubWindow* sub = findMdiSubWindow(document))
-    sub->close();
-  else
+  VexoMdiSubWindow* sub = findMdiSubWindow(document);
+  if (!sub) {
     CRF_Document::CloseDocument(this, document);
+    return;
+  }
+  sub->close();
+  // A maximized sub-window gives back, as it closes, the window title it
+  // found when it was shown: the new frame's title (a signed file not yet
+  // saved carries its "*") is put back once that is done.
+  QTimer::singleShot(0, this, [this]() {
+    if (QMdiSubWindow* active = m_pMdiArea->activeSubWindow())
+      setWindowTitle(active->windowTitle());
+    UpdateUI();
+  });
 }
 
 // ------------------------------------------------------------ workers

@@ -615,6 +615,11 @@ def group_sign(vxview, sample, work):
         s.x("mousemove", *on_screen((sig[0] + sig[2]) / 2, (sig[1] + sig[3]) / 2))
         s.x("click", 1)
         sign_in_dialog(s, [win], password)
+        # The signed copy is not yet the user's file: the title says so.
+        try:
+            wait_for("the unsaved mark in the title", lambda: s.title(win).endswith("*"), 10)
+        except Failure:
+            failures.append("signed but not saved, the title %r has no \"*\"" % s.title(win))
         # Verified as it opens again: with the root trusted but no word on
         # revocation, the field carries the "validity unknown" mark at its
         # top right corner.
@@ -627,6 +632,10 @@ def group_sign(vxview, sample, work):
         # signature.
         wait_for("the save to answer", lambda: re.search(
             r"vxview: (saved|no changes to save in|could not save) ", open(s.err_path).read()))
+        try:
+            wait_for("the title without its mark", lambda: not s.title(win).endswith("*"), 10)
+        except Failure:
+            failures.append("saved, the title %r still has its \"*\"" % s.title(win))
         quit_window(s, win)
         # Saved, the window closes without a question; one left open is
         # ended with the screen.
