@@ -293,6 +293,14 @@ def pictures():
             c.paint(circle(36, 36, 11), GREEN)
             c.paint(stroke([[(31, 36), (35, 40), (42, 32)]], 3), (255, 255, 255))
 
+    # The mark at the top left corner of an unsigned signature field: an
+    # orange tag with a pen on its line, "sign here".
+    c = Canvas(32, 15)
+    c.paint(polygon([(0.5, 0.5), (25, 0.5), (31.5, 7.5), (25, 14.5), (0.5, 14.5)]), (235, 120, 20))
+    c.paint(polygon([(5, 11.5), (6, 8.5), (15, 2), (17.5, 4.5), (8.5, 11)]), (255, 255, 255))
+    c.paint(stroke([[(11, 11.8), (23, 11.8)]], 1.3), (255, 255, 255))
+    out["reader/VexoReader/Resources/signature/signature_field.png"] = c
+
     # Field marks, at the size the reader scales them to.
     c = Canvas(26, 16)
     c.paint(roundrect(0.5, 0.5, 25.5, 15.5, 3), (255, 255, 255, 235))
