@@ -1,19 +1,14 @@
-// The machine's identity: its name, system and network interfaces. Apart
-// from the file helpers, so that a program using those does not load the
-// network library.
+// The machine's identity: its name and system. Apart from the file
+// helpers, and the network interfaces apart again (rf_system_info.cpp), so
+// that a program using these does not load the network library.
 #include <sys/utsname.h>
-
-#include <json/writer.h>
 
 #include <chrono>
 #include <mutex>
 
-#include <QCoreApplication>
-#include <QHostInfo>
-#include <QNetworkInterface>
+#include <QSysInfo>
 
 #include "framework/base/rf_file.h"
-#include "framework/base/rf_log.h"
 
 QString RF_GetMachineName() {
   // Every modification record carries the name, a calculation writes one
@@ -26,7 +21,7 @@ QString RF_GetMachineName() {
   std::lock_guard<std::mutex> hold(lock);
   auto now = std::chrono::steady_clock::now();
   if (!known || now - read >= std::chrono::seconds(1)) {
-    name = QHostInfo::localHostName();
+    name = QSysInfo::machineHostName();
     read = now;
     known = true;
   }
@@ -52,42 +47,3 @@ QString RF_GetVolumeSerial() {
 }
 
 QString RF_GetProductVersion(void*) { return QString(); }
-
-QString RF_GetSystemInfo() {
-  Json::Value root(Json::objectValue);
-  root["machine_name"] = RF_GetMachineName().toUtf8().toStdString();
-  root["user_name"] = RF_GetUserName().toUtf8().toStdString();
-  Json::Value interfaces(Json::arrayValue);
-  const QNetworkInterface::InterfaceFlags wanted =
-      QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanBroadcast |
-      QNetworkInterface::CanMulticast;
-  for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-    if ((iface.flags() & wanted) != wanted || (iface.flags() & QNetworkInterface::IsLoopBack))
-      continue;
-    Json::Value entry(Json::objectValue);
-    entry["adapter_id"] = iface.name().toUtf8().toStdString();
-    entry["adapter_name"] = iface.humanReadableName().toUtf8().toStdString();
-    entry["mac"] = iface.hardwareAddress().toUtf8().toStdString();
-    Json::Value ips(Json::arrayValue);
-    for (const QNetworkAddressEntry& address : iface.addressEntries()) {
-      if (address.ip().protocol() == QAbstractSocket::IPv6Protocol) continue;
-      Json::Value ip(Json::objectValue);
-      ip["ip"] = address.ip().toString().toUtf8().toStdString();
-      ip["ip_v6"] = false;
-      ips.append(ip);
-    }
-    entry["ip_list"] = ips;
-    interfaces.append(entry);
-  }
-  root["network_interfaces"] = interfaces;
-  root["system_version"] = RF_GetSystemVersion().toUtf8().toStdString();
-  root["cpu_id"] = RF_GetCpuID().toUtf8().toStdString();
-  root["volume_serial"] = RF_GetVolumeSerial().toUtf8().toStdString();
-  root["app_name"] = QCoreApplication::applicationName().toUtf8().toStdString();
-  root["app_version"] = QCoreApplication::applicationVersion().toUtf8().toStdString();
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  QString text = QString::fromStdString(Json::writeString(builder, root) + "\n");
-  RF_Log(RF_LOG_GENERAL, "%s", text.toUtf8().constData());
-  return text;
-}

@@ -9,7 +9,6 @@
 #include "framework/base/rf_json.h"
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
-#include "framework/network/rf_network.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_stream_acc.h"
@@ -447,12 +446,4 @@ void CRF_DictConfig::GetAllDictNames(vx_objectarray_tmpl<vx_wstring>& names) con
     m_DictMap.GetNextAssoc(pos, key, value);
     names.Add(key);
   }
-}
-
-CRF_DictConfig* CRF_DictConfig::LoadFromURL(QThread* thread, IRF_NetworkHost* reader,
-                                            const wchar_t* url) {
-  if (!reader) return nullptr;
-  QByteArray json = CRF_Network::GetDictionaryList(thread, url, "CRF_DictConfig::LoadFromURL");
-  if (json.isEmpty()) return nullptr;
-  return CreateFromJson(json.constData(), json.size());
 }

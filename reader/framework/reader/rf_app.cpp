@@ -1,5 +1,7 @@
 #include "framework/reader/rf_app.h"
 
+#include "rf_app_network.h"
+
 #include <math.h>
 
 #include <QCoreApplication>
@@ -8,12 +10,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputMethod>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QScreen>
 #include <QSettings>
-#include <QSslConfiguration>
-#include <QSslError>
 
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
@@ -30,26 +28,9 @@
 #include "vx/vx_memory.h"
 #include "vx/vx_system.h"
 
-// Receives the TLS errors of the shared managers. They are logged and never
-// ignored: the reply then fails.
-class CRF_NetworkAccessManagerHandler : public QObject {
-  Q_OBJECT
-
- public slots:
-  void sslErrors(QNetworkReply* reply, const QList<QSslError>& errors) {
-    if (!reply) return;
-    for (const QSslError& error : errors) {
-      RF_Log(RF_LOG_GENERAL, "TLS error: %s, url=%s", error.errorString().toUtf8().constData(),
-             RF_LogSafeUrl(reply->url()).toUtf8().constData());
-    }
-  }
-};
+CRF_App* g_pRfApp = nullptr;
 
 namespace {
-
-CRF_App* g_pApp = nullptr;
-
-void ViewerLogToFile(const char* line) { RF_Log(RF_LOG_READER, "%s", line); }
 
 QScreen* PrimaryScreen() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
@@ -58,142 +39,7 @@ QScreen* PrimaryScreen() {
 
 }  // namespace
 
-CRF_App* CRF_App::Create(const QString& organisation, const QString& application,
-                         QString& applicationFolder) {
-  if (g_pApp) {
-    ++g_pApp->m_nRefCount;
-    return g_pApp;
-  }
-  g_pApp = new CRF_App(organisation, application, applicationFolder);
-  RF_SetAppServices(g_pApp);
-  RF_SetDocumentServices(g_pApp);
-  RF_SetPkcs11MgrProvider(g_pApp);
-  RF_InstallFormLayerFactory();
-  QString logDir = g_pApp->GetLogDir();
-  QDir().mkpath(logDir);
-  QDir().mkpath(g_pApp->GetBackupDir());
-  RF_LogRotate(logDir);
-  RF_LogSetFolders(logDir, g_pApp->GetBackupDir());
-  RF_SetViewerLogSink(ViewerLogToFile);
-  g_pApp->TrustApplicationCA();
-  return g_pApp;
-}
-
-CRF_App* CRF_App::Get() { return g_pApp; }
-
-void CRF_App::Destroy() {
-  if (!g_pApp) return;
-  if (--g_pApp->m_nRefCount > 0) return;
-  CRF_App* app = g_pApp;
-  RF_SetViewerLogSink(nullptr);
-  RF_SetPkcs11MgrProvider(nullptr);
-  RF_SetDocumentServices(nullptr);
-  RF_SetAppServices(nullptr);
-  delete app;
-  g_pApp = nullptr;
-}
-
-CRF_App::CRF_App(const QString& organisation, const QString& application, const QString& folder)
-    : m_OrganisationName(organisation),
-      m_ApplicationName(application),
-      m_ApplicationFolder(folder),
-      m_ProductName(QStringLiteral("VexoReader")),
-      m_ProductVersion(QStringLiteral("1.0.0.1")),
-      m_LogFileName(QStringLiteral("log.txt")),
-      m_bEventLog(0),
-      m_bFileAudit(1),
-      m_bStrongAudit(0),
-      m_bEmbedded(0),
-      m_bClientMode(0),
-      m_bHostWindow(0),
-      m_bTextFit(0),
-      m_bInkKeepStrokes(1),
-      m_nNetworkTimeout(15000),
-      m_nMetaChangeWait(1000),
-      m_nUploadTimeout(30000),
-      m_pBrowserWindow(nullptr),
-      m_fXScale(1.0f),
-      m_fYScale(1.0f),
-      m_fZoomFactor(1.0f),
-      m_TipColor(0x33, 0x33, 0x33),
-      m_TipBackgroundColor(0xff, 0xf2, 0x9d),
-      m_fTipFontSize(12.0f),
-      m_bClosing(false),
-      m_nPluginMode(0),
-      m_fPluginRatio(2.0f / 3.0f),
-      m_nRefCount(1),
-      m_pReaderArray(new vx_array_tmpl<CRF_Reader*>),
-      m_pCurrentReader(nullptr),
-      m_pActionHandler(nullptr),
-      m_pPkcs11Mgr(nullptr),
-      m_pAutoSaveEngine(nullptr),
-      m_pJSRuntimeFactory(nullptr),
-      m_pPreviousSslDefaults(nullptr),
-      m_pSetting(nullptr),
-      m_pNAM(nullptr),
-      m_pCertUrlNAM(nullptr),
-      m_pOpenUrlNAM(nullptr),
-      m_pSaveUrlNAM(nullptr),
-      m_pSslHandler(new CRF_NetworkAccessManagerHandler),
-      m_PluginVisibleFunc(nullptr),
-      m_pPluginVisibleContext(nullptr),
-      m_PluginGeometryFunc(nullptr),
-      m_pPluginGeometryContext(nullptr),
-      m_AppModalFunc(nullptr),
-      m_pAppModalContext(nullptr) {
-  // The engine's context must exist before any engine object. A program
-  // that made one first (a viewer that opened its file before the
-  // application) shares it: a second one would orphan the first, and the
-  // objects made under it would be freed through other managers.
-  if (vx_context* current = vx_context::Get())
-    vx_context::Use(current);
-  else
-    vx_context::Create();
-}
-
-CRF_App::~CRF_App() {
-  delete m_pPkcs11Mgr;
-  m_pPkcs11Mgr = nullptr;
-  ClearNetworkAccessManagers();
-  if (m_pJSRuntimeFactory) m_pJSRuntimeFactory->Release();
-  m_pJSRuntimeFactory = nullptr;
-  // Every reader removes itself before it is destroyed.
-  VX_ASSERT(m_pReaderArray->GetSize() == 0);
-  delete m_pReaderArray;
-  m_pReaderArray = nullptr;
-  delete m_pActionHandler;
-  m_pActionHandler = nullptr;
-  delete m_pSetting;  // writes the settings once more
-  m_pSetting = nullptr;
-  delete m_pAutoSaveEngine;
-  m_pAutoSaveEngine = nullptr;
-  delete m_pSslHandler;
-  if (m_pPreviousSslDefaults) QSslConfiguration::setDefaultConfiguration(*m_pPreviousSslDefaults);
-  delete m_pPreviousSslDefaults;
-  RF_LogClearFolders();
-  vx_context::Destroy();
-}
-
-// Adds the application's own authority to the certificates every TLS
-// connection of the process trusts. Naming any authority turns off Qt's
-// lazy loading of the system store, so the system's authorities are named
-// too: the application's file widens the trust, it never replaces it.
-void CRF_App::TrustApplicationCA() {
-  QString path = GetServerCAPath();
-  if (!QFileInfo::exists(path)) return;
-  QList<QSslCertificate> certs = QSslCertificate::fromPath(path, QSsl::Pem);
-  if (certs.isEmpty()) return;
-  QSslConfiguration previous = QSslConfiguration::defaultConfiguration();
-  QSslConfiguration config = previous;
-  QList<QSslCertificate> trusted = config.caCertificates();
-  if (trusted.isEmpty()) trusted = QSslConfiguration::systemCaCertificates();
-  for (const QSslCertificate& cert : certs) {
-    if (!trusted.contains(cert)) trusted.append(cert);
-  }
-  config.setCaCertificates(trusted);
-  QSslConfiguration::setDefaultConfiguration(config);
-  if (!m_pPreviousSslDefaults) m_pPreviousSslDefaults = new QSslConfiguration(previous);
-}
+CRF_App* CRF_App::Get() { return g_pRfApp; }
 
 QString CRF_App::GetLogDir() const { return RF_GetAppDataDir() + QStringLiteral("/log"); }
 
@@ -340,36 +186,6 @@ bool CRF_App::IsTablet() const {
   return IsTabletSize(static_cast<float>(size.width()), static_cast<float>(size.height()));
 }
 
-QNetworkAccessManager* CRF_App::SharedManager(QNetworkAccessManager*& slot) {
-  QMutexLocker lock(&m_NetworkLock);
-  if (!slot) {
-    slot = new QNetworkAccessManager;
-    // A transfer that makes no progress for this long is aborted.
-    slot->setTransferTimeout(m_nNetworkTimeout);
-    // Direct: a manager made on a worker thread reports there, while the
-    // reply exists; a queued call could reach a reply already deleted.
-    QObject::connect(slot, &QNetworkAccessManager::sslErrors, m_pSslHandler,
-                     &CRF_NetworkAccessManagerHandler::sslErrors, Qt::DirectConnection);
-  }
-  return slot;
-}
-
-QNetworkAccessManager* CRF_App::GetNetworkAccessManager() { return SharedManager(m_pNAM); }
-
-QNetworkAccessManager* CRF_App::GetCertUrlNAM() { return SharedManager(m_pCertUrlNAM); }
-
-QNetworkAccessManager* CRF_App::GetOpenUrlNAM() { return SharedManager(m_pOpenUrlNAM); }
-
-QNetworkAccessManager* CRF_App::GetSaveUrlNAM() { return SharedManager(m_pSaveUrlNAM); }
-
-void CRF_App::ClearNetworkAccessManagers() {
-  QMutexLocker lock(&m_NetworkLock);
-  for (QNetworkAccessManager** slot : {&m_pNAM, &m_pCertUrlNAM, &m_pOpenUrlNAM, &m_pSaveUrlNAM}) {
-    delete *slot;
-    *slot = nullptr;
-  }
-}
-
 QInputMethod* CRF_App::GetInputMethod() const {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
   return QGuiApplication::inputMethod();
@@ -448,5 +264,3 @@ void CRF_App::ClearModal(QWidget* widget) {
 void CRF_App::SetEncryptLog(int on) { RF_SetLogScrambling(on); }
 
 int CRF_App::GetEncryptLog() const { return RF_GetLogScrambling(); }
-
-#include "rf_app.moc"

@@ -17,7 +17,7 @@
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_jsruntime.h"
-#include "framework/network/rf_network.h"
+#include "framework/network/rf_server_calls.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialog_bases.h"
 #include "framework/reader/rf_reader.h"
@@ -103,7 +103,8 @@ qint64 CRF_Reader::CurrentEpochSeconds() const { return QDateTime::currentSecsSi
 int CRF_Reader::GetServerDateTime(pdf_datetime& out) {
   if (!m_bServerTimeKnown) {
     pdf_datetime fetched;
-    if (!CRF_Network::GetServerTime(this, m_wsTimeURL.c_str(), fetched)) return 0;
+    const RF_ServerCalls* server = RF_GetServerCalls();
+    if (!server || !server->getServerTime(this, m_wsTimeURL.c_str(), fetched)) return 0;
     m_ServerTime = fetched;
     m_nServerTimeEpoch = CurrentEpochSeconds();
     m_bServerTimeKnown = 1;

@@ -11,7 +11,7 @@
 #include "framework/base/rf_utility.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_widget.h"
-#include "framework/network/rf_network.h"
+#include "framework/network/rf_server_calls.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/reader/rf_stand_ins.h"
@@ -219,11 +219,12 @@ void CRF_Reader::SetFormDefaultFontSize(float size) {
 
 int CRF_Reader::UploadFile(const wchar_t* url, const wchar_t* file, vx_string& response) {
   response = vx_string();
+  const RF_ServerCalls* server = RF_GetServerCalls();
   QString target = RF_VXWS2QString(url);
   QFile in(RF_VXWS2QString(file));
-  if (target.isEmpty() || !in.open(QIODevice::ReadOnly)) return 0;
+  if (!server || target.isEmpty() || !in.open(QIODevice::ReadOnly)) return 0;
   // The body goes in one piece; a submission is a form's data or one PDF.
-  if (in.size() > CRF_Network::GetLimits().maxMemoryBody) return 0;
+  if (in.size() > server->getLimits().maxMemoryBody) return 0;
   QByteArray body = in.readAll();
   if (body.size() != in.size()) return 0;
   QString suffix = QFileInfo(in.fileName()).suffix().toLower();
@@ -239,7 +240,7 @@ int CRF_Reader::UploadFile(const wchar_t* url, const wchar_t* file, vx_string& r
   else if (suffix == QLatin1String("txt"))
     type = "application/x-www-form-urlencoded";
   QByteArray reply;
-  if (!CRF_Network::PostData(target, body, type, reply)) return 0;
+  if (!server->postData(target, body, type, reply)) return 0;
   response = vx_string(reply.constData(), reply.size());
   return 1;
 }
@@ -331,7 +332,9 @@ IRF_InputMethod* CRF_Reader::GetInputMethod() {
 }
 
 QList<QMap<QString, QVariant>> CRF_Reader::FetchFormClassList() {
-  return CRF_Network::GetFormClassList(this, m_wsFCURL.c_str());
+  const RF_ServerCalls* server = RF_GetServerCalls();
+  if (!server) return QList<QMap<QString, QVariant>>();
+  return server->getFormClassList(this, m_wsFCURL.c_str());
 }
 
 QList<QMap<QString, QVariant>> CRF_Reader::GetFormClassList() {
