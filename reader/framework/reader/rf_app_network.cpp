@@ -78,6 +78,7 @@ void CRF_App::Destroy() {
   RF_SetViewerLogSink(nullptr);
   RF_SetPkcs11MgrProvider(nullptr);
   RF_SetDocumentServices(nullptr);
+  RF_SetServerCalls(nullptr);
   RF_SetAppServices(nullptr);
   delete app;
   g_pRfApp = nullptr;
