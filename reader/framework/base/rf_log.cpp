@@ -12,9 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -37,9 +36,11 @@ QString LocalStamp(int* day) {
   return QString::fromLatin1(text);
 }
 
-// Serialises every append to every log file, and guards the folders.
-QMutex g_logLock;
-QMutex g_folderLock;
+// Serialises every append to every log file, and guards the folders. Std
+// locks, not QMutex: a contended QMutex waits inside Qt, where the thread
+// sanitizer cannot see the hand-over, and reports the log's state as raced.
+std::mutex g_logLock;
+std::mutex g_folderLock;
 QString g_logDir;
 QString g_backupDir;
 
@@ -174,7 +175,7 @@ QString EscapeLineBreaks(const QString& text) {
 void LogMessage(int module, const QString& message) {
   QString folder;
   {
-    QMutexLocker lock(&g_folderLock);
+    std::lock_guard<std::mutex> lock(g_folderLock);
     if (g_logDir.isEmpty()) return;
     if (module < RF_LOG_GENERAL || module > RF_LOG_OFFICE) return;
     folder = module == RF_LOG_BACKUP ? g_backupDir : g_logDir;
@@ -187,19 +188,19 @@ void LogMessage(int module, const QString& message) {
 }  // namespace
 
 void RF_LogSetFolders(const QString& logDir, const QString& backupDir) {
-  QMutexLocker lock(&g_folderLock);
+  std::lock_guard<std::mutex> lock(g_folderLock);
   g_logDir = logDir;
   g_backupDir = backupDir;
 }
 
 void RF_LogClearFolders() {
   RF_LogSetFolders(QString(), QString());
-  QMutexLocker lock(&g_logLock);
+  std::lock_guard<std::mutex> lock(g_logLock);
   CloseAllLogs();
 }
 
 bool RF_LogRotate(const QString& logDir) {
-  QMutexLocker lock(&g_logLock);
+  std::lock_guard<std::mutex> lock(g_logLock);
   QString path = logDir + QStringLiteral("/log.txt");
   // The next line starts the new file.
   for (open_log& log : g_openLogs)
@@ -224,7 +225,7 @@ void RF_LogLine(const char* tag, const QString& path, const QString& message) {
   qDebug().noquote() << line;
   QByteArray bytes = line.toUtf8();
   bytes += "\r\n";
-  QMutexLocker lock(&g_logLock);
+  std::lock_guard<std::mutex> lock(g_logLock);
   open_log& log = LogFor(path);
   if (!StillCurrent(log, day) && !Reopen(log, day)) return;
   WriteAll(log.fd, bytes);

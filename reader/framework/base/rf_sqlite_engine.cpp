@@ -1,14 +1,14 @@
 #include "framework/base/rf_sqlite_engine.h"
 
+#include <mutex>
+
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace {
 
 // Engines per connection, so that the last one to go closes it.
-QMutex g_usersLock;
+std::mutex g_usersLock;
 QHash<QString, int> g_users;
 
 QString ConnectionNameOf(const QString& path) {
@@ -19,7 +19,7 @@ QString ConnectionNameOf(const QString& path) {
 
 CRF_SqliteEngine::CRF_SqliteEngine(const QString& path)
     : m_Path(path), m_ConnectionName(ConnectionNameOf(path)) {
-  QMutexLocker lock(&g_usersLock);
+  std::lock_guard<std::mutex> lock(g_usersLock);
   if (!QSqlDatabase::contains(m_ConnectionName)) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_ConnectionName);
     db.setDatabaseName(path);
@@ -29,7 +29,7 @@ CRF_SqliteEngine::CRF_SqliteEngine(const QString& path)
 }
 
 CRF_SqliteEngine::~CRF_SqliteEngine() {
-  QMutexLocker lock(&g_usersLock);
+  std::lock_guard<std::mutex> lock(g_usersLock);
   if (--g_users[m_ConnectionName] > 0) return;
   g_users.remove(m_ConnectionName);
   {

@@ -4,6 +4,7 @@
 #include <json/writer.h>
 
 #include <memory>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,8 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -33,7 +32,7 @@
 
 namespace {
 
-QMutex g_limitsLock;
+std::mutex g_limitsLock;
 RF_NetworkLimits g_limits;
 
 enum WaitOutcome { kWaitEnded, kWaitTimedOut, kWaitInterrupted, kWaitNoNetwork };
@@ -230,12 +229,12 @@ bool SuccessObject(const QByteArray& body, QJsonObject& object) {
 }  // namespace
 
 void CRF_Network::SetLimits(const RF_NetworkLimits& limits) {
-  QMutexLocker lock(&g_limitsLock);
+  std::lock_guard<std::mutex> lock(g_limitsLock);
   g_limits = limits;
 }
 
 RF_NetworkLimits CRF_Network::GetLimits() {
-  QMutexLocker lock(&g_limitsLock);
+  std::lock_guard<std::mutex> lock(g_limitsLock);
   return g_limits;
 }
 

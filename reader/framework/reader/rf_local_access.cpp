@@ -1,12 +1,12 @@
 #include "framework/reader/rf_local_access.h"
 
+#include <mutex>
+
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -16,7 +16,7 @@
 #include "framework/reader/rf_peer_owner.h"
 
 namespace {
-QMutex g_AccessLock;
+std::mutex g_AccessLock;
 QByteArray g_Token;
 QString g_AllowedOrigin;
 }  // namespace
@@ -30,7 +30,7 @@ bool CRF_LocalAccess::CreateSessionToken() {
   QRandomGenerator::system()->fillRange(words);
   QByteArray token = QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex();
   {
-    QMutexLocker lock(&g_AccessLock);
+    std::lock_guard<std::mutex> lock(g_AccessLock);
     g_Token = token;
   }
   QString path = TokenPath();
@@ -51,7 +51,7 @@ bool CRF_LocalAccess::CreateSessionToken() {
 }
 
 QString CRF_LocalAccess::GetSessionToken() {
-  QMutexLocker lock(&g_AccessLock);
+  std::lock_guard<std::mutex> lock(g_AccessLock);
   return QString::fromLatin1(g_Token);
 }
 
@@ -66,12 +66,12 @@ QString CRF_LocalAccess::OriginOf(const QUrl& url) {
 }
 
 void CRF_LocalAccess::SetAllowedOrigin(const QUrl& server) {
-  QMutexLocker lock(&g_AccessLock);
+  std::lock_guard<std::mutex> lock(g_AccessLock);
   g_AllowedOrigin = OriginOf(server);
 }
 
 QString CRF_LocalAccess::GetAllowedOrigin() {
-  QMutexLocker lock(&g_AccessLock);
+  std::lock_guard<std::mutex> lock(g_AccessLock);
   return g_AllowedOrigin;
 }
 
@@ -84,7 +84,7 @@ bool CRF_LocalAccess::ConstantTimeEquals(const QByteArray& a, const QByteArray& 
 }
 
 bool CRF_LocalAccess::IsAllowed(const QString& origin, const QUrl& requestUrl) {
-  QMutexLocker lock(&g_AccessLock);
+  std::lock_guard<std::mutex> lock(g_AccessLock);
   if (!origin.isEmpty()) {
     // A browser page: only the trial's own site may drive the client.
     return !g_AllowedOrigin.isEmpty() && OriginOf(QUrl(origin)) == g_AllowedOrigin;

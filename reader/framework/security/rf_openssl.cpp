@@ -10,10 +10,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QtDebug>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "framework/base/rf_app_services.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-QMutex g_LimitsLock;
+std::mutex g_LimitsLock;
 RF_ExchangeLimits g_Limits;
 
 struct BioFree {
@@ -257,12 +257,12 @@ void SaveCRL(X509_CRL* crl) {
 }  // namespace
 
 void RF_SetExchangeLimits(const RF_ExchangeLimits& limits) {
-  QMutexLocker lock(&g_LimitsLock);
+  std::lock_guard<std::mutex> lock(g_LimitsLock);
   g_Limits = limits;
 }
 
 RF_ExchangeLimits RF_GetExchangeLimits() {
-  QMutexLocker lock(&g_LimitsLock);
+  std::lock_guard<std::mutex> lock(g_LimitsLock);
   return g_Limits;
 }
 
