@@ -38,6 +38,24 @@ if sys.argv[1] == "daemon" and os.fork() == 0:
 time.sleep(1000)
 """
 
+# A client that binds its two ports, as lumivo does, and says so in lumivo's
+# words.
+SERVING = r"""
+import os, socket, time
+held = []
+for name in ("LUMIVO_CHANNEL_PORT", "LUMIVO_RELAY_PORT"):
+    port = int(os.environ[name])
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", port))
+        s.listen()
+        held.append(s)
+        print("listening on port %d" % port, flush=True)
+    except OSError:
+        print("port %d not available" % port, flush=True)
+time.sleep(1000)
+"""
+
 
 def check(cond, what):
     print(("ok   " if cond else "FAIL ") + what, flush=True)
@@ -136,8 +154,49 @@ def run_case(name, js_tool, out, reaped, client_kind, ending, strict=False):
                 pass
 
 
+def taken_port(out):
+    """A free port taken by somebody else between the harness picking it and
+    the client binding it: the client starts again on new ports."""
+    import socket
+    sys.path.insert(0, HERE)
+    import shell_harness as H
+    script = os.path.join(out, "serving.py")
+    with open(script, "w") as f:
+        f.write("#!%s\n%s" % (PY, SERVING))
+    os.chmod(script, 0o755)
+    client = H.Client(script, os.path.join(out, "ports-home"))
+    picked = client.channel_port
+    other = socket.socket()
+    other.bind(("127.0.0.1", picked))
+    other.listen()
+    try:
+        client.start(timeout=30)
+        check(client.spawns == 2 and client.channel_port != picked,
+              "a taken port: the client started again on new ports (%d starts)" % client.spawns)
+        check([client.port_state(p) for p in (client.channel_port, client.relay_port)] ==
+              ["listening", "listening"], "and listens on both")
+    finally:
+        client.kill()
+        other.close()
+    # A port named by the test is kept, taken or not.
+    held = socket.socket()
+    held.bind(("127.0.0.1", 0))
+    held.listen()
+    port = held.getsockname()[1]
+    client = H.Client(script, os.path.join(out, "named-home"), ports=(port, H.free_ports(1)[0]))
+    try:
+        client.start(timeout=30)
+        time.sleep(1)
+        check(client.spawns == 1 and client.port_state(port) == "taken",
+              "a port the test named is tried once")
+    finally:
+        client.kill()
+        held.close()
+
+
 def main(js_tool, out):
     os.makedirs(out, exist_ok=True)
+    taken_port(out)
     # The harness alone, as a developer runs a test by hand.
     run_case("harness-fails", js_tool, out, False, "tree", "fail")
     run_case("harness-sigterm", js_tool, out, False, "tree", "sigterm")

@@ -14,6 +14,7 @@ import asyncio
 import atexit
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -207,19 +208,21 @@ class Client:
             "QTWEBENGINE_CHROMIUM_FLAGS": browser_flags(),
             "ASAN_OPTIONS": "detect_leaks=0",
         })
+        # Free ports are only free when asked: another test's client may take
+        # one before this client binds it, so start() retries with new ones.
+        self.picked_ports = ports is None
         if ports == "default":
             self.channel_port, self.relay_port = DEFAULT_CHANNEL_PORT, DEFAULT_RELAY_PORT
             self.env.pop("LUMIVO_CHANNEL_PORT", None)
             self.env.pop("LUMIVO_RELAY_PORT", None)
         else:
-            self.channel_port, self.relay_port = ports or free_ports(2)
-            self.env["LUMIVO_CHANNEL_PORT"] = str(self.channel_port)
-            self.env["LUMIVO_RELAY_PORT"] = str(self.relay_port)
+            self.use_ports(*(ports or free_ports(2)))
         if settings is not None:
             self.write_settings(settings)
         self.lumivo = lumivo
         self.args = args or []
         self.proc = None
+        self.spawns = 0
         self.out = os.path.join(home, "stdout.txt")
 
     @property
@@ -245,10 +248,49 @@ class Client:
                     values[k] = v
         return values
 
-    def start(self):
+    def use_ports(self, channel, relay):
+        self.channel_port, self.relay_port = channel, relay
+        self.env["LUMIVO_CHANNEL_PORT"] = str(channel)
+        self.env["LUMIVO_RELAY_PORT"] = str(relay)
+
+    def spawn(self):
+        self.spawns += 1
         with open(self.out, "w") as out:
             self.proc = spawn([self.lumivo] + self.args, env=self.env, stdout=out,
                               stderr=subprocess.STDOUT)
+
+    def port_state(self, port):
+        """"listening", "taken" or None, as the client's output says."""
+        text = self.output()
+        if re.search(r"listening on port %d\b" % port, text):
+            return "listening"
+        if re.search(r"port %d not available" % port, text):
+            return "taken"
+        return None
+
+    def start(self, serving=True, timeout=120, tries=5):
+        """Starts the client. With ports of its own picking and `serving`,
+        waits until it listens on both and starts it again on new ports when
+        one was taken meanwhile; a client that ends or never says is left to
+        the test."""
+        self.spawn()
+        if not (serving and self.picked_ports):
+            return self
+        for _ in range(tries):
+            end = time.time() + timeout
+            states = [None, None]
+            while time.time() < end and self.proc.poll() is None:
+                states = [self.port_state(p) for p in (self.channel_port, self.relay_port)]
+                if None not in states or "taken" in states:
+                    break
+                time.sleep(0.2)
+            if "taken" not in states:
+                return self
+            print("note: port %d or %d was taken before the client bound it; new ports"
+                  % (self.channel_port, self.relay_port), flush=True)
+            end_group(self.proc)
+            self.use_ports(*free_ports(2))
+            self.spawn()
         return self
 
     def run(self, timeout=60):

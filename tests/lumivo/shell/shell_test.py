@@ -611,7 +611,8 @@ def group_settings(args):
         check(len(site.reports("objects")) >= 2, "the second instance's page lists the objects")
         check(second.proc.poll() is None and first.proc.poll() is None,
               "with multiple_instance 1 both instances run")
-        check(first.log_text().count("Starting Lumivo") == 2, "both wrote their start line")
+        check(first.log_text().count("Starting Lumivo") == first.spawns + second.spawns,
+              "both wrote their start line")
     finally:
         if second:
             second.kill()  # with its browser helpers
@@ -640,7 +641,7 @@ def first_start_dialog(lumivo, js, form, out):
     import configparser
     site = H.StandIn(os.path.join(out, "first-site"), js, form)
     client = H.Client(lumivo, os.path.join(out, "first-home"))
-    client.start()
+    client.start(serving=False)  # the dialog comes before the window and its channel
     try:
         found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
                                 "^System Setting$"], stdout=subprocess.PIPE, text=True,
