@@ -8,8 +8,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include <QMutexLocker>
-
 #include "framework/base/rf_convert.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_modrecords.h"
@@ -159,7 +157,7 @@ void CRF_InterForm::ScanLocks(lock_scan& scan) {
 }
 
 int CRF_InterForm::IsLockedIn(lock_scan& scan, const vx_wstring& fullName) {
-  QMutexLocker locker(&m_Lock);
+  std::lock_guard<std::mutex> locker(m_Lock);
   for (int i = 0; scan.signatures && i < scan.signatures->CountSignedSignatures(); i++) {
     if (scan.signatures->IsFieldLocked(i, fullName)) return 1;
   }

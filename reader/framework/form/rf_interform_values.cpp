@@ -1,6 +1,5 @@
 // Field values with their types, the not-applicable and void marks, locks,
 // and choice lists that the DataSpec may supply.
-#include <QMutexLocker>
 
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
@@ -265,7 +264,7 @@ void CRF_InterForm::SetFieldReadOnly(const vx_wstring& name, int readOnly) {
 // ------------------------------------------------------------ locks
 
 int CRF_InterForm::IsFieldLocked(const vx_wstring& fullName) {
-  QMutexLocker locker(&m_Lock);
+  std::lock_guard<std::mutex> locker(m_Lock);
   // Handwriting lock lists hold without a signature module too.
   IRF_SignatureCollection* signatures = RF_GetSignatureCollection(m_pDocument);
   for (int i = 0; signatures && i < signatures->CountSignedSignatures(); i++) {

@@ -5,8 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <QMutexLocker>
-
 #include <algorithm>
 #include <vector>
 
@@ -365,7 +363,7 @@ int CRF_Widget::ResetAppearance(const wchar_t* text, int valueChanged, float) {
   pdf_form_field* field = Field();
   pdf_dictionary* dict = GetAnnotDict();
   if (!field || !dict || !m_pInterForm) return 0;
-  QMutexLocker lock(&m_pInterForm->m_Lock);
+  std::lock_guard<std::mutex> lock(m_pInterForm->m_Lock);
   m_nAppearanceAge++;
   if (valueChanged) m_nValueAge++;
   std::vector<uint32_t> before, after;
@@ -855,7 +853,7 @@ int CRF_Widget::DrawAppearance(vx_render_device* device, const vx_matrix* matrix
   if (!device) return 0;
   int type = GetFieldType();
   if (!m_pInterForm) return CRF_Annot::DrawAppearance(device, matrix, mode, options);
-  QMutexLocker lock(&m_pInterForm->m_Lock);
+  std::lock_guard<std::mutex> lock(m_pInterForm->m_Lock);
   if (mode == pdf_annot::Normal &&
       (type == PDF_FIELDTYPE_CHECKBOX || type == PDF_FIELDTYPE_RADIOBUTTON) &&
       !IsAppearanceValid(0)) {

@@ -7,13 +7,13 @@
 
 #include <json/value.h>
 
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QVariant>
 
@@ -296,7 +296,7 @@ class CRF_InterForm : public pdf_form_notify, public IRF_FormLayer {
   int ImportHistoryFormData(const char* xml, int length);
 
   // Held around field-lock checks and a widget's text appearance work.
-  QMutex m_Lock;
+  std::mutex m_Lock;
   // The fields that held a handwriting value when last looked for, kept
   // while PDF_HandwritingSerial stands (under m_Lock); each is asked again
   // when checked, so one whose handwriting went is passed over.
