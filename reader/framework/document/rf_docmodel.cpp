@@ -721,11 +721,25 @@ bool SyncFile(const QByteArray& path, bool directory) {
   return ok;
 }
 
+// A file nobody may write stays as it is: the rename below would replace
+// it whatever its permissions say. The bits are asked too, as the super
+// user may write anything.
+bool IsWriteProtected(const QByteArray& path) {
+  struct stat st;
+  if (::stat(path.constData(), &st) != 0) return false;
+  if (::access(path.constData(), W_OK) != 0) return true;
+  return (st.st_mode & 0222) == 0;
+}
+
 }  // namespace
 
 bool CRF_Document::WriteFileAtomically(const wchar_t* path, RF_SaveCallback callback, void* data) {
   if (!path || !*path) return false;
   QString finalPath = RF_VXWS2QString(path);
+  if (IsWriteProtected(QFile::encodeName(finalPath))) {
+    RF_Log(RF_LOG_READER, "Save: the file is read-only");
+    return false;
+  }
   QFileInfo info(finalPath);
   // The temporary file sits beside the target: a rename within one file
   // system replaces the target in one step, so a crash leaves either the

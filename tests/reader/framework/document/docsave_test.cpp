@@ -279,6 +279,33 @@ std::vector<std::string> Leftovers(const std::string& dir) {
   return out;
 }
 
+// A file made read-only is not replaced by a save (a rename would ignore
+// its permissions, whoever runs the reader): the save fails and the
+// document keeps its changes for another place.
+TEST(DocumentSaveRecords, ReadOnlyFileIsNotReplaced) {
+  std::string path = WriteInfoDoc("records_readonly.pdf");
+  std::string before = Read(path);
+  ASSERT_EQ(0, chmod(path.c_str(), 0444));
+  open_doc d(path);
+  ASSERT_NE(d.doc, nullptr);
+  Change(d.doc, L"a", L"", L"1");
+  EXPECT_FALSE(d.doc->Save(nullptr, 0));
+  EXPECT_EQ(1, d.doc->GetModifyRecords().GetCount());
+  EXPECT_EQ(before, Read(path));
+  struct stat st;
+  ASSERT_EQ(0, stat(path.c_str(), &st));
+  EXPECT_EQ(0444u, st.st_mode & 07777);
+  std::string dir = path.substr(0, path.rfind('/'));
+  EXPECT_TRUE(Leftovers(dir).empty());
+  // Saved elsewhere, and again in place once the file may be written.
+  std::string other = vxtest::ScratchDir() + "/records_readonly_copy.pdf";
+  EXPECT_EQ(1, d.doc->SaveAs(0, nullptr, W(other).c_str(), nullptr, nullptr, 1));
+  EXPECT_EQ("", pdfopen::QpdfProblems(other));
+  ASSERT_EQ(0, chmod(path.c_str(), 0644));
+  EXPECT_TRUE(d.doc->Save(nullptr, 0));
+  EXPECT_EQ(1u, ModRecordsObjects(path).size());
+}
+
 TEST(DocumentSaveRecords, SaveAsCallbackStatus) {
   VX_REQUIRE_TOOL("qpdf");
   std::string path = WriteInfoDoc("records_saveas.pdf");
