@@ -289,6 +289,9 @@ class VexoReader : public QMainWindow, public CRF_Reader, public IVexoFrameHost 
   // ---- saving and uploading (VexoReaderSave.cpp)
   int Save() override;
   bool Save(VexoPDFViewer* frame);
+  // Tells the user that their Save could not write the file; the page's
+  // calls learn it from the result alone.
+  void WarnSaveFailed();
   int SaveURL(const vx_wstring& url, int signature, CRF_ModifyRecord* record) override;
   int SaveAs(const wchar_t* path) override;
   bool UploadURL(const vx_wstring& url, bool signature);

@@ -100,11 +100,15 @@ bool VexoReader::Save(VexoPDFViewer* frame) {
   if (doc->m_bWebURL) return UploadURL(doc->m_wsSURL, false);
   if (doc->SaveRedirect2Direct(vx_wstring())) return true;
   if (!doc->m_bUploadNeeded) doc->SetUploadNeeded(1);
+  WarnSaveFailed();
+  return false;
+}
+
+void VexoReader::WarnSaveFailed() {
   MessageBoxWarning(tr("Prompt"),
                     tr("The document could not be saved. \nThe file may be read-only, or opened "
                        "by another user."),
                     QMessageBox::Ok, QMessageBox::NoButton);
-  return false;
 }
 
 int VexoReader::SaveURL(const vx_wstring& url, int signature, CRF_ModifyRecord* record) {

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -86,7 +87,14 @@ void VexoReader::on_actionFile_Open_triggered() {
   OpenFile(RF_QString2VXWS(path).c_str(), 0);
 }
 
-void VexoReader::on_actionFile_Save_triggered() { Save(); }
+// The user's own Save and Save As: a file that could not be written is said
+// (the document keeps its changes), where a page's call only gets false.
+void VexoReader::on_actionFile_Save_triggered() {
+  QPointer<VexoPDFViewer> frame = m_pActiveFrame;
+  if (Save() || !frame || IsReadOnlyMode() || m_bClearingSignature) return;
+  CRF_Document* doc = frame->GetDocument();
+  if (doc && doc->IsModified()) WarnSaveFailed();
+}
 
 void VexoReader::on_actionFile_SaveAs_triggered() {
   CRF_Document* doc = m_pActiveFrame ? m_pActiveFrame->GetDocument() : nullptr;
@@ -96,7 +104,7 @@ void VexoReader::on_actionFile_SaveAs_triggered() {
   path = QDir::toNativeSeparators(path);
   if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
     path += QStringLiteral(".pdf");
-  SaveAs(RF_QString2VXWS(path).c_str());
+  if (!SaveAs(RF_QString2VXWS(path).c_str())) WarnSaveFailed();
 }
 
 void VexoReader::on_actionFile_Close_triggered() {

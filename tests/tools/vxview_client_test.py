@@ -107,7 +107,7 @@ class Screen:
     def __enter__(self):
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1000x1100x24", "-dpi", "96",
+            ["Xvfb", "-displayfd", str(w), "-r", "-screen", "0", "1000x1100x24", "-dpi", "96",
              "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(w)
@@ -376,6 +376,17 @@ def group_close(vxview, sample, work):
         win = s.window_titled(r"page 1/3")
         s.type_into(subject, "demographics.subject_id", "LMV-001-099")
         s.stdout_line("fieldKillFocus demographics.subject_id")
+        # A read-only file: Ctrl+S says it could not save, leaves the file
+        # as it was and keeps the change in the window.
+        os.chmod(form, 0o444)
+        s.x("key", "--window", win, "ctrl+s")
+        dialog = new_window(s, [win], "the could-not-save warning")
+        s.stderr_has("vxview: could not save")
+        s.shot("save-read-only.png", "root")
+        cancel_dialog(s, dialog)
+        os.chmod(form, 0o644)
+        if os.stat(form).st_mode & 0o777 != 0o644 or s.viewer.poll() is not None:
+            failures.append("the window did not go on after the warning")
         for key in ("ctrl+q", "ctrl+w"):
             s.x("key", "--window", win, key)
             dialog = wait_for("the question", lambda: [w for w in s.windows() if w != win])[0]

@@ -168,21 +168,23 @@ class vxview_window : public VexoReader {
   // A question (save a changed file before closing?) is the user's: the
   // reader's own dialog, shown; nothing is dropped without their word. Only
   // the timing runs (-q, -B, -C), which close by themselves, answer No.
-  // A warning goes to stderr.
+  // A warning goes to stderr, and to the user in the reader's own dialog.
   int MessageBoxWarning(const QString& title, const QString& text,
                         QMessageBox::StandardButtons buttons,
                         QMessageBox::StandardButton defaultButton) override {
+    const bool timing = m_bQuitWhenShown || m_nBenchRuns > 0 || m_bCycles;
     if (buttons & (QMessageBox::No | QMessageBox::Cancel)) {
-      if (!m_bQuitWhenShown && m_nBenchRuns <= 0 && !m_bCycles)
-        return VexoReader::MessageBoxWarning(title, text, buttons, defaultButton);
+      if (!timing) return VexoReader::MessageBoxWarning(title, text, buttons, defaultButton);
       fprintf(stderr, "vxview: %s: closed without saving\n", text.toLocal8Bit().constData());
       return QMessageBox::No;
     }
     if (m_Problem.isEmpty()) m_Problem = text;
     // While the file first opens, the reason it does not is said once, by
     // name, after the attempt: the reader's general warning would repeat it.
-    if (!m_bOpening) fprintf(stderr, "vxview: %s\n", text.toLocal8Bit().constData());
-    return QMessageBox::Ok;
+    if (m_bOpening) return QMessageBox::Ok;
+    fprintf(stderr, "vxview: %s\n", text.toLocal8Bit().constData());
+    if (timing) return QMessageBox::Ok;
+    return VexoReader::MessageBoxWarning(title, text, buttons, defaultButton);
   }
 
  private:
@@ -215,6 +217,9 @@ class vxview_window : public VexoReader {
     const bool saved = VexoReader::Save(GetActivePDFViewer());
     fprintf(stderr, saved ? "vxview: saved %s\n" : "vxview: could not save %s\n",
             m_Name.toLocal8Bit().constData());
+    // The file could not be written (read-only, its folder gone): the user
+    // is told, and the changes stay in the window.
+    if (!saved && Doc() == doc && doc->IsModified()) WarnSaveFailed();
   }
 
   bool Filter(QObject* object, QEvent* event) {
