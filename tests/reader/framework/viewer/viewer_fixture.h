@@ -93,7 +93,7 @@ inline int RunOnScreen(const std::string& script, std::string* out,
   const std::string path = vxtest::ScratchDir() + "/screen-script-" +
                            std::to_string((long)getpid()) + "-" + std::to_string(++made) + ".sh";
   vxtest::WriteFile(path, script);
-  return vxtest::RunCommand("env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-screen 0 " +
+  return vxtest::RunCommand("env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-r -screen 0 " +
                                 screen + " -dpi 96' bash " + vxtest::ShellQuote(path),
                             out);
 }
