@@ -872,6 +872,10 @@ bool IsLocalPath(const QString& path) {
 
 bool CRF_Document::MoveToLocalFile(const QString& from, const QString& to) {
   if (!m_pParser || !IsLocalPath(from) || !IsLocalPath(to)) return false;
+  if (IsWriteProtected(QFile::encodeName(to))) {
+    RF_Log(RF_LOG_READER, "The document's file is read-only");
+    return false;
+  }
   QFileInfo target(to);
   QString temp = target.absolutePath() + "/." + target.fileName() + "." +
                  QUuid::createUuid().toString(QUuid::Id128) + ".tmp";

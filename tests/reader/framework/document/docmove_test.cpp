@@ -2,6 +2,7 @@
 // local paths only, the old file deleted only after the new one opened,
 // and file names from files made safe.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -38,8 +39,13 @@ TEST(DocumentMove, OfficeAndRedirectTable) {
       {"redirect: to the given target", true, "", dir + "/moved_redirect.pdf", true},
       {"redirect: to the source path", true, dir + "/moved_source.pdf", "", true},
       {"redirect: a URL source is refused", true, "http://127.0.0.1/x.pdf", "", false},
+      {"redirect: a read-only source is not replaced", true, dir + "/read_only_source.pdf", "",
+       false},
   };
   vxtest::WriteFile(dir + "/not_a_pdf.pdf", "not a pdf");
+  const std::string readOnly = dir + "/read_only_source.pdf";
+  vxtest::WriteFile(readOnly, "the user's own file");
+  ASSERT_EQ(0, chmod(readOnly.c_str(), 0444));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     std::string path = docfix::WriteDoc("move_me.pdf", {""}, {});
@@ -80,6 +86,11 @@ TEST(DocumentMove, OfficeAndRedirectTable) {
       EXPECT_EQ(1, d.doc->GetPageCount()) << "the document still reads its file";
       if (!c.source.empty() && c.source[0] == '/') {
         EXPECT_TRUE(Exists(c.source)) << "the source stays when its copy does not open";
+      }
+      if (c.source == readOnly) {
+        std::string kept;
+        vxtest::ReadFile(readOnly, &kept);
+        EXPECT_EQ("the user's own file", kept);
       }
       for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::string name = entry.path().filename().string();
