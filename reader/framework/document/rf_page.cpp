@@ -107,17 +107,16 @@ CRF_Annot* CRF_Page::GetAnnot(CRF_PageView* view, vx_point point, const char* ty
       pdf_dictionary* dict = annot->GetAnnotDict();
       if (!dict || !dict->GetBoolean("Open")) continue;
     }
+    // An annotation no handler serves takes no event, so it must not hide
+    // what lies under it: a reviewer's square drawn round a field left the
+    // field out of reach of the mouse.
     IRF_AnnotHandler* handler = annot->GetAnnotHandler();
-    if (handler) {
-      vx_rect box = handler->GetViewBBox(view, annot);
-      if (point.x < box.left || point.x >= box.right || point.y < box.top || point.y >= box.bottom)
-        continue;
-      if (!handler->OnHitTest(view, annot, point)) continue;
-      return annot;
-    }
-    vx_rect box = view->ViewRectFromDocRect(annot->GetRect());
-    if (point.x >= box.left && point.x < box.right && point.y >= box.top && point.y < box.bottom)
-      return annot;
+    if (!handler) continue;
+    vx_rect box = handler->GetViewBBox(view, annot);
+    if (point.x < box.left || point.x >= box.right || point.y < box.top || point.y >= box.bottom)
+      continue;
+    if (!handler->OnHitTest(view, annot, point)) continue;
+    return annot;
   }
   return nullptr;
 }

@@ -186,6 +186,34 @@ struct change_case {
   const char* current;  // the annotation in the focus/selection slot after
 };
 
+// A reviewer's circle drawn over a field: with no handler for circles it
+// takes no event, so the field under it is what the pointer reaches; with
+// one, the circle on top is.
+TEST(DocumentDispatch, AnnotationsWithoutHandlerDoNotHideWhatIsUnder) {
+  const std::string file =
+      WriteDoc("dispatch_cover.pdf", {"4 0 R 5 0 R"},
+               {"<< /Type /Annot /Subtype /Widget /Rect [10 10 30 30] /NM (W) /T (f) /FT /Tx >>",
+                "<< /Type /Annot /Subtype /Circle /Rect [5 5 40 40] /NM (C) >>"});
+  for (bool circleHandler : {false, true}) {
+    SCOPED_TRACE(circleHandler ? "circles handled" : "no circle handler");
+    journal log;
+    open_doc d(file, [&](CRF_Document* doc) {
+      doc->RegisterAnnotHandler(new recording_annot_handler("Widget", &log));
+      if (circleHandler) doc->RegisterAnnotHandler(new recording_annot_handler("Circle", &log));
+    });
+    ASSERT_NE(d.doc, nullptr);
+    CRF_PageView* view = d.view->Page(0);
+    view->GetPage()->LoadAnnots();
+    const char* top = circleHandler ? "C" : "W";
+    EXPECT_EQ(top, Name(view->GetPage()->GetAnnot(view, vx_point(20, 80))));
+    EXPECT_EQ(circleHandler ? "C" : "none", Name(view->GetPage()->GetAnnot(view, vx_point(36, 80))))
+        << "beside the field only the circle is there";
+    _RF_PointerInfo info;
+    d.doc->OnLButtonDown(view, info, vx_point(20, 80), 1);
+    EXPECT_EQ(journal{std::string(top) + ":ldown"}, log);
+  }
+}
+
 TEST(DocumentFocus, ChangesCallHandlersAndFirePageEvents) {
   auto focus = [](const char* n) {
     return [n](dispatch_doc& t) { t.doc()->SetFocusAnnot(n ? t.Annot(n) : nullptr); };
