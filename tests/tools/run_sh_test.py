@@ -61,6 +61,9 @@ def main():
     env = dict(os.environ)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
         env.pop(name, None)
+    # As a user runs it: scripts/test.sh's configuration options would have
+    # the build step configure the tree again beside the running tests.
+    env.pop("VX_CMAKE_ARGS", None)
     env["XDG_DATA_HOME"] = data
     user_copy = os.path.join(data, "lumivo", "sample-crf.pdf")
 
