@@ -98,13 +98,13 @@ def main():
         ("a page past the end: the last", ["-g", "99", form], 0, None, "run sh form", [3]),
         ("the password", ["-p", "user", locked], 0, None, "run-sh-locked", [1, 2, 3]),
         ("a wrong password", ["-p", "wrong", locked], 1,
-         "vxview: cannot open %s: " % locked, "run-sh-locked", None),
-        ("no password", [locked], 1, "vxview: cannot open %s: " % locked, "run-sh-locked",
-         None),
+         "vxview: cannot open %s: wrong password" % locked, "run-sh-locked", None),
+        ("no password", [locked], 1, "vxview: cannot open %s: it is encrypted" % locked,
+         "run-sh-locked", None),
         ("-z abc", ["-z", "abc", form], 1, "vxview: bad value 'abc' for -z", "run sh form",
          None),
         ("a value missing", ["-g"], 1, "vxview: -g needs a value", "sample-crf", None),
-        ("a missing file", [missing], 1, "vxview: cannot open %s: " % missing,
+        ("a missing file", [missing], 1, "vxview: cannot open %s: no such file" % missing,
          "run-sh-missing", None),
     ]
     failures = []
