@@ -413,9 +413,12 @@ TEST_F(DesignerPage, TypedOptionValueCommitsTheEmptyCode) {
     const int before = value->count();
     QTest::mouseClick(value->lineEdit(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&]() { return value->hasFocus(); }, 10000));
-    QTest::keyClick(value->lineEdit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(value->lineEdit(), QStringLiteral("typed by hand"));
-    QTest::keyClick(value->lineEdit(), Qt::Key_Return);
+    // The keys go where the keyboard's go: to the focused widget.
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused == value || focused == value->lineEdit());
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused, QStringLiteral("typed by hand"));
+    QTest::keyClick(focused, Qt::Key_Return);
     EXPECT_FALSE(value->hasFocus());
     // The last entry, current, without a code.
     ASSERT_EQ(value->count(), before + 1);
