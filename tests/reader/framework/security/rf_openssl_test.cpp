@@ -408,7 +408,7 @@ TEST_F(Revocation, SignerCheckOfSignedData) {
   // its own (its index says revoked yesterday).
   QProcess lateResponder;
   int latePort = nettest::ClosedPort();
-  QString script = QString(R"(set -e; cd "$LAB"
+  QString script = QString(R"sh(set -e; cd "$LAB"
 printf 'basicConstraints = CA:false\nkeyUsage = critical,digitalSignature\n' > late.ext
 printf 'crlDistributionPoints = URI:http://127.0.0.1:%1/inter.crl\n' >> late.ext
 printf 'authorityInfoAccess = OCSP;URI:http://127.0.0.1:%2/\n' >> late.ext
@@ -416,8 +416,10 @@ openssl req -new -key leaf.key -subj "/CN=late/O=Lab" -out late.csr
 openssl x509 -req -in late.csr -CA inter.pem -CAkey inter.key -set_serial 0x7A7A -days 30 \
   -extfile late.ext -out late.pem 2>/dev/null
 mkdir -p late
-printf 'R\t%s\t%s\t7A7A\tunknown\t/CN=late/O=Lab\n' "$(date -u -d '+30 days' +%y%m%d%H%M%SZ)"
-                           "$(date -u -d '-1 day' +%y%m%d%H%M%SZ)" > late / index.txt) ")
+expires=$(date -u -d '+30 days' +%y%m%d%H%M%SZ)
+revoked=$(date -u -d '-1 day' +%y%m%d%H%M%SZ)
+printf 'R\t%s\t%s\t7A7A\tunknown\t/CN=late/O=Lab\n' "$expires" "$revoked" > late/index.txt
+)sh")
                        .arg(s_Ports.crl)
                        .arg(latePort);
   QString made = s_Lab->Run(script.toLatin1().constData(), "the late leaf");
