@@ -9,6 +9,9 @@
 
 namespace {
 
+// A widget with the on state given and Off, both drawn by object 5.
+#define WIDGET(on) "/Subtype /Widget /Rect [0 0 10 10] /AP << /N << /" #on " 5 0 R /Off 5 0 R >> >>"
+
 TEST(AutoFillFields, KindsThatMayBeFilledAndEmptyValues) {
   struct Row {
     const char* dict;
@@ -26,8 +29,10 @@ TEST(AutoFillFields, KindsThatMayBeFilledAndEmptyValues) {
       {"<< /T (text) /FT /Tx >>", true, true},
       {"<< /T (text) /FT /Tx /V () >>", true, true},
       {"<< /T (text) /FT /Tx /V (kept) >>", true, false},
-      {"<< /T (check) /FT /Btn /V /Yes >>", true, false},
-      {"<< /T (radio) /FT /Btn /Ff 32768 /V /A >>", true, false},
+      {"<< /T (check) /FT /Btn /V /Yes /AS /Yes " WIDGET(Yes) " >>", true, false},
+      // An unchecked box has no value text.
+      {"<< /T (check) /FT /Btn /V /Off /AS /Off " WIDGET(Yes) " >>", true, true},
+      {"<< /T (radio) /FT /Btn /Ff 32768 /V /A /AS /A " WIDGET(A) " >>", true, false},
       {"<< /T (combo) /FT /Ch /Ff 131072 /Opt [(a) (b)] >>", true, true},
       {"<< /T (combo) /FT /Ch /Ff 131072 /Opt [(a) (b)] /V (b) >>", true, false},
       {"<< /T (list) /FT /Ch /Opt [(a) (b)] /V (a) >>", true, false},
@@ -35,7 +40,7 @@ TEST(AutoFillFields, KindsThatMayBeFilledAndEmptyValues) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.dict);
-    formfix::one_field f(row.dict);
+    formfix::one_field f(row.dict, {"<< /Length 0 >>\nstream\n\nendstream"});
     ASSERT_NE(f.field(), nullptr);
     EXPECT_EQ(RF_FieldCanAutoFill(f.field()), row.canFill);
     EXPECT_EQ(RF_FieldIsEmpty(f.field()), row.empty);
