@@ -12,7 +12,7 @@ import sys
 import tempfile
 import unittest
 
-VXRENDER, BENCH = sys.argv[1], sys.argv[2]
+VXRENDER, BENCH = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 sys.path.insert(0, BENCH)
 from bench_files import blank_pages  # noqa: E402
 
