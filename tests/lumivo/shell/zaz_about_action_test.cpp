@@ -41,7 +41,12 @@ bool Links(const QString& package) {
   QRegularExpression line("=>\\s*(/\\S+)");
   for (const QString& l : QString::fromUtf8(ldd.readAllStandardOutput()).split('\n')) {
     QRegularExpressionMatch m = line.match(l);
-    if (m.hasMatch()) files << m.captured(1);
+    // dpkg knows a library by the path it installed: /usr/lib where /lib
+    // is a link to it, and the versioned file behind the soname's link.
+    if (!m.hasMatch()) continue;
+    files << m.captured(1);
+    const QString real = QFileInfo(m.captured(1)).canonicalFilePath();
+    if (!real.isEmpty() && real != m.captured(1)) files << real;
   }
   QProcess dpkg;
   dpkg.start(QStringLiteral("dpkg"), QStringList("-S") + files);
