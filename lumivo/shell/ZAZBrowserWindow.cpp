@@ -249,15 +249,34 @@ void ZAZBrowserWindow::createMenu() {
   m_pSettingMenu = new QMenu(this);
   m_pSettingMenu->setObjectName(QStringLiteral("FrameMenu"));
   m_pSettingMenu->setFixedWidth(200);
-  connect(m_pSettingMenu->addAction(tr("Setting")), &QAction::triggered, this,
+  m_pSettingAction = m_pSettingMenu->addAction(QString());
+  connect(m_pSettingAction, &QAction::triggered, this,
           &ZAZBrowserWindow::handleSettingActionTriggered);
-  connect(m_pSettingMenu->addAction(tr("Download")), &QAction::triggered, this,
+  m_pDownloadAction = m_pSettingMenu->addAction(QString());
+  connect(m_pDownloadAction, &QAction::triggered, this,
           &ZAZBrowserWindow::handleDownloadActionTriggered);
-  connect(m_pSettingMenu->addAction(tr("Advanced")), &QAction::triggered, this,
+  m_pUpgradeAction = m_pSettingMenu->addAction(QString());
+  connect(m_pUpgradeAction, &QAction::triggered, this,
+          &ZAZBrowserWindow::handleUpgradeActionTriggered);
+  m_pAdvancedAction = m_pSettingMenu->addAction(QString());
+  connect(m_pAdvancedAction, &QAction::triggered, this,
           &ZAZBrowserWindow::handleAdvancedSettingActionTriggered);
-  connect(m_pSettingMenu->addAction(tr("About")), &QAction::triggered, this,
-          &ZAZBrowserWindow::handleAboutActionTriggered);
+  m_pAboutAction = m_pSettingMenu->addAction(QString());
+  connect(m_pAboutAction, &QAction::triggered, this, &ZAZBrowserWindow::handleAboutActionTriggered);
+  retranslateMenu();
 }
+
+void ZAZBrowserWindow::retranslateMenu() {
+  if (!m_pSettingMenu) return;
+  m_pSettingAction->setText(tr("Setting"));
+  m_pDownloadAction->setText(tr("Download"));
+  m_pUpgradeAction->setText(tr("Upgrade"));
+  m_pAdvancedAction->setText(tr("Advanced"));
+  m_pAboutAction->setText(tr("About"));
+}
+
+// The client is upgraded by the site's installer, not from inside.
+void ZAZBrowserWindow::handleUpgradeActionTriggered() {}
 
 void ZAZBrowserWindow::handleDownloadActionTriggered() {
   if (!m_pApp) return;
@@ -269,6 +288,7 @@ void ZAZBrowserWindow::handleDownloadActionTriggered() {
 
 void ZAZBrowserWindow::handleAboutActionTriggered() {
   LV_AddScriptEngineCredits();
+  LV_AddWebEngineCredits();
   ZazAboutDialog dialog(m_pReader ? m_pReader->GetReader() : nullptr, this);
   dialog.exec();
 }
@@ -542,6 +562,7 @@ void ZAZBrowserWindow::changeEvent(QEvent* event) {
     m_pApp->TranslateAction(m_pBackAction, QWebEnginePage::Back);
     m_pApp->TranslateAction(m_pForwardAction, QWebEnginePage::Forward);
     m_pShowMenuAction->setText(tr("Show menu"));
+    retranslateMenu();
     return;
   }
   QMainWindow::changeEvent(event);
