@@ -279,7 +279,11 @@ int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, CSG_SignatureField* fiel
   pdf_dictionary* fieldDict = field ? field->GetValueFieldDict() : nullptr;
   pdf_dictionary* value = fieldDict ? fieldDict->GetDict("V") : nullptr;
   if (!fieldDict || !fieldDict->GetObjNum() || !value) return SG_CHECK_CANNOT;
-  int index = mgr->GetVersionIndex(fieldDict->GetObjNum(), value->GetObjNum());
+  // The revision the signature covers is where its byte range ends, not
+  // where its field or value happens to be written: an update may rewrite
+  // the field over a copy of the value, and what it wrote besides must
+  // still be judged.
+  int index = mgr->GetVersionIndexOfValue(value);
   if (index < 0) return SG_CHECK_CANNOT;
   return CheckVersion(doc, index);
 }
