@@ -663,6 +663,31 @@ void CSG_ModifyDetector::FaceChanged(uint32_t n) {
   if (m_nPermission < 3) NotPermitted();
 }
 
+void CSG_ModifyDetector::CheckFileStatus() {
+  int before = m_pOldDoc->GetFileStatus(), after = m_pNewDoc->GetFileStatus();
+  if (before == after) return;
+  // The reader marks a file not applicable or void, or withdraws the mark,
+  // only with a signed field of that action in the same update.
+  for (auto& entry : m_NewFields) {
+    if (m_OldFields.count(entry.first) || entry.second.kind != "Sig") continue;
+    if (!IsWorkflowSignature(entry.second.dict)) continue;
+    pdf_dictionary* value = ValueHolder(entry.second.dict)->GetDict("V");
+    pdf_dictionary* tabrix = value ? value->GetDict("Tabrix") : nullptr;
+    int action = tabrix ? tabrix->GetInteger("FileAction") : 0;
+    int status = action == 1 ? 1 : action == 2 ? 2 : 0;
+    if (action >= 1 && action <= 4 && status == after) return;
+  }
+  std::string why = "file status " + std::to_string(before) + " changed to " +
+                    std::to_string(after) + " without its signed file action";
+  if (m_nPermission == 1) {
+    Unknown(why);
+    return;
+  }
+  // Listed, not refused, where the level permits more than the workflow.
+  m_bUnknownChange = 1;
+  if (m_UnknownReasons.size() < 64) m_UnknownReasons.push_back(why);
+}
+
 _SG_ModifiedState CSG_ModifyDetector::AnnotState(pdf_dictionary* annot, pdf_document* doc,
                                                  int page) const {
   _SG_ModifiedState state;
@@ -782,6 +807,7 @@ int CSG_ModifyDetector::CheckPermitChanges() {
     pending.push_back(n);
   }
   m_nRootOwner = 0;
+  CheckFileStatus();
 
   // Fields the newer state no longer has.
   for (auto& entry : m_OldFields) {

@@ -142,6 +142,7 @@ class CSG_ModifyDetector {
   void CollectFaces(std::unordered_map<uint32_t, std::vector<uint32_t>>& faces);
   // Annotation `n` shows a face its own change did not bring.
   void FaceChanged(uint32_t n);
+  void CheckFileStatus();
   int IsUnreachableNew(uint32_t objnum);
   _SG_ModifiedState AnnotState(pdf_dictionary* annot, pdf_document* doc, int page) const;
 
