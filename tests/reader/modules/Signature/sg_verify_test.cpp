@@ -323,6 +323,10 @@ TEST(SgVerify, CheckToolExitStatus) {
   std::string unsigned_form = Form("x_unsigned.pdf");
   std::string text = Out("x_text.pdf");
   EXPECT_TRUE(vxtest::WriteFile(text, "not a PDF file\n"));
+  // Trust files that hold no PEM certificate: the root as DER, plain text.
+  std::string der = Out("x_root.der");
+  EXPECT_EQ(
+      0, vxtest::RunCommand("openssl x509 -in " + Q(p.rootOnly) + " -outform DER -out " + Q(der)));
   const std::string trust = "--trust " + Q(p.trust) + " ";
   struct row {
     const char* name;
@@ -338,6 +342,11 @@ TEST(SgVerify, CheckToolExitStatus) {
        "has no signature"},
       {"not a PDF file", trust + Q(text), 2, "does not open"},
       {"no file", trust, 2, "usage:"},
+      {"trust file of plain text", "--trust " + Q(text) + " " + Q(ours), 2,
+       "cannot read the bundle"},
+      {"trust file in DER", "--trust " + Q(der) + " " + Q(ours), 2, "cannot read the bundle"},
+      {"a good and a DER trust file", trust + "--trust " + Q(der) + " " + Q(ours), 2,
+       "cannot read the bundle"},
       {"help", "--help", 0, "3 no signature"},
   };
   for (const row& r : rows) {
