@@ -13,6 +13,7 @@
 // reading the status never takes an unsigned file for a valid one. A
 // signature of an earlier revision that the file no longer shows (its
 // field gone from the current form) is listed with "removed" and code 1.
+// A trust bundle holding no PEM certificate or CRL is a bad argument.
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -149,7 +150,11 @@ int main(int argc, char** argv) {
     CRF_CertStore* store = reader.GetSystemCertStore();
     for (const std::string& bundle : bundles) {
       QFile in(QString::fromLocal8Bit(bundle.c_str()));
-      if (!in.open(QIODevice::ReadOnly) || !store->AddLookup(in.readAll())) {
+      // A bundle with no certificate in it (plain text, a DER file) would
+      // leave the verdicts to whatever else is trusted: refused like a
+      // missing one.
+      QByteArray pem = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+      if (CRF_CertStore::CountPEMItems(pem) == 0 || !store->AddLookup(pem)) {
         fprintf(stderr, "vxsigcheck: cannot read the bundle %s\n", bundle.c_str());
         status = 2;
       }
