@@ -565,8 +565,11 @@ def tool_pictures(out):
     c.paint(circle(12, 13.3, 5), PAPER)
     c.paint(circle(12, 13.3, 3), BLUE)
     c.paint(circle(18.5, 9.3, 0.9), GOLD)
+    # The shell stretches it over its splitters' handles, whatever their
+    # size: a light band with a soft line down its middle.
     c = tb(R + "Splitter.png")
-    c.paint(union(*[circle(x, y, 1.3) for x in (9.5, 14.5) for y in (6, 12, 18)]), EDGE)
+    c.paint(rect(0, 0, 24, 24), (222, 226, 232))
+    c.paint(rect(10.3, 0, 13.7, 24), (170, 178, 190))
 
     # Annotation tools.
     c = tb(R + "annots/AnnotTool_Line.png")
