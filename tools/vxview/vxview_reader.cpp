@@ -514,7 +514,8 @@ void Help() {
       "  -p password  password of an encrypted file\n"
       "  -g page      first page shown (default 1; past either end: the first or last)\n"
       "  -z zoom      zoom factor from 0.01 to 64, 1 is 100 % (default: fit width)\n"
-      "  -s WxH       page area in pixels, 100 to 10000 each (default 900x1000)\n"
+      "  -s WxH       page area in pixels, 100 to 10000 each (default 900x1000);\n"
+      "               less where the window would not fit the screen\n"
       "  -q           close once the first screen is complete (for timing)\n"
       "  -E           print each page event of the document as a line, and where\n"
       "               the menus and tool bar controls stand (control NAME X Y W H)\n"
@@ -807,12 +808,14 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    QSize size(width, height);
-    if (width <= 0) {
-      QRect screen =
-          app.primaryScreen() ? app.primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
-      size = QSize(std::min(900, screen.width()), std::min(1000, screen.height()));
-    }
+    // The whole window stands on the screen's available part: a page area
+    // running off the screen would hide lines that Space and PgDn pass.
+    const QRect screen =
+        app.primaryScreen() ? app.primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize chrome = window->SizeFor(QSize(0, 0));
+    VXV_FitArea(&width, &height, screen.width() - chrome.width(),
+                screen.height() - chrome.height());
+    const QSize size(width, height);
     window->m_AreaSize = size;
     window->resize(window->SizeFor(size));
     window->show();
