@@ -7,7 +7,9 @@
 # after the first is built while the one before it is tested.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+start=$SECONDS
 "$root/scripts/install-deps.sh"
+echo "test.sh: installing took $((SECONDS - start)) s"
 # The structure first: layers include and link only downwards (and the check
 # itself still catches an upward include), and every file is in the format.
 python3 "$root/scripts/check-layers.py"
@@ -36,8 +38,10 @@ logs="$root/build/logs"
 mkdir -p "$logs"
 start_build() {
   local config=$1
-  (nice -n 19 ionice -c 3 "$root/scripts/build.sh" "$config" >"$logs/build-$config.log" 2>&1 &&
-    echo 0 >"$logs/build-$config.status" || echo 1 >"$logs/build-$config.status") &
+  (start=$SECONDS
+    nice -n 19 ionice -c 3 "$root/scripts/build.sh" "$config" >"$logs/build-$config.log" 2>&1 &&
+      echo 0 >"$logs/build-$config.status" || echo 1 >"$logs/build-$config.status"
+    echo "test.sh: the $config build took $((SECONDS - start)) s" >>"$logs/build-$config.log") &
   pending_build=$!
 }
 finish_build() {
@@ -52,7 +56,9 @@ finish_build() {
   fi
 }
 df -h "$root" | tail -n 1 | sed 's/^/test.sh: disk before Test: /'
+start=$SECONDS
 "$root/scripts/build.sh" Test
+echo "test.sh: the Test build took $((SECONDS - start)) s"
 for i in "${!configs[@]}"; do
   config=${configs[$i]}
   next=${configs[$((i + 1))]:-}
@@ -61,9 +67,11 @@ for i in "${!configs[@]}"; do
   fi
   dir="$root/build/$(tr '[:upper:]' '[:lower:]' <<<"$config")"
   echo "test.sh: $config tests"
+  start=$SECONDS
   if ! (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 1200 "$@"); then
     failed+=("$config")
   fi
+  echo "test.sh: the $config tests took $((SECONDS - start)) s"
   if [[ "${prune:-0}" == 1 ]]; then
     rm -rf "$dir"
   fi
