@@ -30,9 +30,9 @@
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_app.h"
-#include "framework/reader/rf_rescue.h"
 #include "framework/reader/rf_dialogs.h"
 #include "framework/reader/rf_reader.h"
+#include "framework/reader/rf_rescue.h"
 #include "pdf/pdf_interform.h"
 
 namespace {

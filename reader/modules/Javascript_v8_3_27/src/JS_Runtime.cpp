@@ -32,8 +32,8 @@
 #include "Javascript_v8_3_27/src/util.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/reader/rf_app.h"
-#include "framework/reader/rf_rescue.h"
 #include "framework/reader/rf_reader.h"
+#include "framework/reader/rf_rescue.h"
 
 namespace {
 
