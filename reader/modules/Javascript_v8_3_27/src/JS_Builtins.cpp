@@ -190,6 +190,7 @@ const char kBoundedResults[] = R"JS(
   var engineParse = JSON.parse, engineFrom = Array.from;
   var engineJoin = Array.prototype.join, engineLocale = Array.prototype.toLocaleString;
   var engineConcat = Array.prototype.concat, engineFlat = Array.prototype.flat;
+  var engineSlice = Array.prototype.slice, engineSort = Array.prototype.sort;
   var engineTypedJoin = typedProto.join, engineTypedLocale = typedProto.toLocaleString;
   var engineKeys = Object.keys, engineValues = Object.values, engineEntries = Object.entries;
   var engineNames = Object.getOwnPropertyNames, engineOwnKeys = Reflect.ownKeys;
@@ -282,6 +283,26 @@ const char kBoundedResults[] = R"JS(
         refuse('flat', kJoin);
       return apply(engineFlat, this, arguments);
     },
+    // The engine copies an array-like (a typed array too) element by
+    // element into a new array, and sorts in a copy of its own.
+    slice(start, end) {
+      if (this !== null && this !== undefined && !isArray(this)) {
+        var length = toLength(Object(this).length);
+        if (length > most(kJoin)) {
+          var from = start === undefined ? 0 : trunc(+start) || 0;
+          from = from < 0 ? Math.max(length + from, 0) : min(from, length);
+          var to = end === undefined ? length : trunc(+end) || 0;
+          to = to < 0 ? Math.max(length + to, 0) : min(to, length);
+          if (to - from > most(kJoin)) refuse('slice', kJoin);
+        }
+      }
+      return apply(engineSlice, this, arguments);
+    },
+    sort(comparefn) {
+      if (this !== null && this !== undefined && toLength(Object(this).length) > most(kJoin))
+        refuse('sort', kJoin);
+      return apply(engineSort, this, arguments);
+    },
     typedJoin(separator) {
       if (indexed(this) > most(kJoin)) refuse('join', kJoin);
       return apply(engineTypedJoin, this, arguments);
@@ -311,6 +332,8 @@ const char kBoundedResults[] = R"JS(
   put(Array.prototype, 'toLocaleString', methods.toLocaleString, 'toLocaleString');
   put(Array.prototype, 'concat', methods.concat, 'concat');
   put(Array.prototype, 'flat', methods.flat, 'flat');
+  put(Array.prototype, 'slice', methods.slice, 'slice');
+  put(Array.prototype, 'sort', methods.sort, 'sort');
   put(typedProto, 'join', methods.typedJoin, 'join');
   put(typedProto, 'toLocaleString', methods.typedLocale, 'toLocaleString');
   put(Object, 'assign', methods.assign, 'assign');

@@ -21,6 +21,7 @@
 
 #include "../document/docmodel_fixture.h"
 #include "../network/zaz_stand_in.h"
+#include "framework/base/rf_log.h"
 #include "framework/base/rf_setting.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_formexchange.h"
@@ -332,7 +333,10 @@ TEST(FormExchange, AListValueNamingNoOptionRefusesTheImport) {
        xfdfHead + "<value>Rash</value><value>Vertigo</value></field></fields></xfdf>"},
       {"xml", "xml", xmlHead + "<ListBox0 xfdf:original=\"symptoms\">Vertigo</ListBox0></fields>"},
   };
-  const QString logPath = CRF_App::Get()->GetLogDir() + QStringLiteral("/log.txt");
+  const QString logs = QString::fromStdString(Scratch("nooption-logs"));
+  QDir().mkpath(logs);
+  RF_LogSetFolders(logs, logs);
+  const QString logPath = logs + QStringLiteral("/log.txt");
   int n = 0;
   for (const auto& r : rows) {
     SCOPED_TRACE(r.title);
@@ -371,6 +375,7 @@ TEST(FormExchange, AListValueNamingNoOptionRefusesTheImport) {
     ADD_FAILURE() << "vxform is not built";
 #endif
   }
+  RF_LogClearFolders();
 }
 
 // Characters XML cannot hold travel escaped inside our XML only: every

@@ -47,6 +47,8 @@ const bounded_case kHugeCases[] = {
     {"flat into a huge array",
      "(function () { var a = new Array(1e6).fill(1), b = [];"
      " for (var i = 0; i < 150; i++) b.push(a); return b.flat().length; })()"},
+    {"slice of a typed array", "Array.prototype.slice.call(new Uint8Array(1.4e8)).length"},
+    {"sort of an array-like", "Array.prototype.sort.call({length: 1.4e9}).length"},
     {"concat into a huge array",
      "(function () { var a = new Array(5e7); return a.concat(a, a).length; })()"},
 };
@@ -149,12 +151,20 @@ TEST(BuiltinBounds, OrdinaryCallsAnswerAsTheEngineDoes) {
       {"flat to any depth", "[1, [2, [3, [4]]]].flat(Infinity).join()", "1,2,3,4"},
       {"flat of an array-like", "Array.prototype.flat.call({length: 2, 0: [1, 2], 1: 3}).join()",
        "1,2,3"},
+      {"slice", "[1, 2, 3, 4].slice(1, -1).join()", "2,3"},
+      {"slice of a typed array", "Array.prototype.slice.call(new Uint8Array([5, 6, 7]), -2).join()",
+       "6,7"},
+      {"slice of arguments",
+       "(function () { return [].slice.call(arguments, 1).join(); })(1, 2, 3)", "2,3"},
+      {"sort", "[3, 1, 10, 2].sort().join()", "1,10,2,3"},
+      {"sort with a comparison", "[3, 1, 10, 2].sort(function (a, b) { return a - b; }).join()",
+       "1,2,3,10"},
       {"names and lengths",
-       "[JSON.parse.name, JSON.parse.length, Array.from.name, Array.from.length, "
+       "[JSON.parse.name, JSON.parse.length, Array.from.name, Array.from.length, [].slice.length, "
        "Object.keys.name, Object.assign.length, [].join.name, [].concat.length, "
        "RegExp.prototype[Symbol.replace].name, RegExp.prototype[Symbol.replace].length, "
        "''.replaceAll.length, RegExp.prototype[Symbol.match].name].join()",
-       "parse,2,from,1,keys,2,join,1,[Symbol.replace],2,2,[Symbol.match]"},
+       "parse,2,from,1,2,keys,2,join,1,[Symbol.replace],2,2,[Symbol.match]"},
       {"no new own properties", "Object.keys(Array.prototype).length + Object.keys(JSON).length",
        "0"},
   };

@@ -20,6 +20,11 @@ namespace {
 
 class SettingBounds : public jstest::ScriptTest {
  protected:
+  // The settings file outlives each test: earlier ones may have left bounds.
+  void SetUp() override {
+    ScriptTest::SetUp();
+    for (const char* key : kKeys) m_pApp->GetSetting()->RemoveKey(key);
+  }
   void TearDown() override {
     for (const char* key : kKeys) m_pApp->GetSetting()->RemoveKey(key);
     ScriptTest::TearDown();
