@@ -11,12 +11,12 @@
 #include <QTest>
 #include <QWebChannel>
 #include <QWebSocket>
-#include <QWebSocketServer>
 
 #include <memory>
 
 #include "VexoReaderActiveX.h"
 #include "framework/reader/rf_local_access.h"
+#include "framework/reader/rf_local_server.h"
 #include "ws_raw_client.h"
 
 // A program that floods the channel with init requests (each answered with
@@ -26,8 +26,8 @@
 TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
   const QString site = QStringLiteral("https://trial.example");
   CRF_LocalAccess::SetAllowedOrigin(QUrl(site));
-  QWebSocketServer server(QStringLiteral("channel"), QWebSocketServer::NonSecureMode);
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  CRF_LocalServer server(QStringLiteral("channel"), nullptr);
+  ASSERT_TRUE(server.Listen(0));
   WebSocketClientWrapper wrapper(&server, nullptr);
   QWebChannel channel;
   QObject::connect(&wrapper, &WebSocketClientWrapper::clientConnected, &channel,
@@ -54,7 +54,7 @@ TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
           answer.value("data").toObject().contains("reader"))
         answeredAfter = clock.elapsed();
     });
-    other.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.serverPort())));
+    other.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.Port())));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return answeredAfter >= 0; }, 120000));
     other.close();
     return answeredAfter;
@@ -62,7 +62,7 @@ TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
   const qint64 calm = std::max<qint64>(1, answerTime());
 
   RawClient flood;
-  flood.Start(server.serverPort(), site, 10000);
+  flood.Start(server.Port(), site, 10000);
   ASSERT_TRUE(flood.WaitFor("sent")) << flood.output.toStdString();
   const qint64 answeredAfter = answerTime();
   ASSERT_GE(answeredAfter, 0);
