@@ -7,10 +7,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWebChannel>
 #include <QWebChannelAbstractTransport>
 
 class CRF_LocalServer;
-class QWebChannel;
 class QWebSocket;
 
 class WebSocketTransport : public QWebChannelAbstractTransport {

@@ -68,19 +68,21 @@ CRF_LocalServer::CRF_LocalServer(const QString& name, QObject* parent, const Lim
 
 CRF_LocalServer::~CRF_LocalServer() {
   m_pTcp->close();
-  // The WebSockets before their sockets: a WebSocket uses its socket until
-  // it goes.
-  const QList<Connection*> all = m_Connections.values();
+  for (Connection* c : qAsConst(m_Connections)) delete c;
   m_Connections.clear();
   m_BySocket.clear();
-  for (Connection* c : all) {
-    if (c->tcp) c->tcp->disconnect(this);
-    if (c->socket) {
-      c->socket->disconnect(this);
-      delete c->socket.data();
-    }
-    delete c->tcp.data();
-    delete c;
+  // The WebSockets before their sockets (children go in the order they
+  // came, the sockets first): a WebSocket uses its socket until it goes.
+  const QList<QWebSocket*> sockets =
+      findChildren<QWebSocket*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWebSocket* socket : sockets) {
+    socket->disconnect(this);
+    delete socket;
+  }
+  const QList<QTcpSocket*> tcps = findChildren<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QTcpSocket* tcp : tcps) {
+    tcp->disconnect(this);
+    delete tcp;
   }
 }
 

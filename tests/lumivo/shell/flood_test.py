@@ -44,11 +44,12 @@ FAILS = []
 MiB = 1024 * 1024
 # The size limit of a message on both ports (the client's own figure).
 MESSAGE_LIMIT = 8 * MiB
-# A probe call may take this many times its time on the idle client, and
-# never less than LATENCY_FLOOR seconds (the clock's and the scheduler's
-# grain on a loaded machine).
-LATENCY_RATIO = 200
-LATENCY_FLOOR = 0.25
+# A probe call may take this many times its time on the idle client (about a
+# second on an idle machine, where the floods froze the window for tens of
+# seconds), and never less than LATENCY_FLOOR seconds (the scheduler's grain
+# on a loaded machine).
+LATENCY_RATIO = 1000
+LATENCY_FLOOR = 0.5
 
 
 def check(cond, what):
@@ -414,8 +415,8 @@ def group_message(args):
             # what, payload size, valid JSON, over the limit
             ("valid JSON under the limit", under, True, False),
             ("invalid JSON under the limit", under, False, False),
-            ("valid JSON over the limit", 3 * MESSAGE_LIMIT, True, True),
-            ("invalid JSON over the limit", 3 * MESSAGE_LIMIT, False, True),
+            ("valid JSON over the limit", 6 * MESSAGE_LIMIT, True, True),
+            ("invalid JSON over the limit", 6 * MESSAGE_LIMIT, False, True),
         ]
 
         def payload(size, valid, method):

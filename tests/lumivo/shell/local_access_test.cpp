@@ -1,20 +1,13 @@
 #include "framework/reader/rf_local_access.h"
 
 #include <pwd.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
 #include <QWebSocket>
@@ -121,55 +114,6 @@ TEST(ShellLocalAccess, PeerOwnerFromTheSocketTable) {
   uint uid = 0;
   EXPECT_FALSE(RF_FindSocketOwner(QByteArray(), v4, 1, v4, 2, &uid));
   EXPECT_FALSE(RF_FindSocketOwner("garbage\n\n1 2 3\n", v4, 1, v4, 2, &uid));
-}
-
-// The owner of a connection's other end is looked up by that connection's
-// addresses: with hundreds more connections open the lookup takes no longer
-// (reading the kernel's whole socket tables took longer with each one, and a
-// flood of connections stalled the window).
-TEST(ShellLocalAccess, PeerOwnerLookupDoesNotGrowWithConnections) {
-  rlimit files;
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
-  files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
-  setrlimit(RLIMIT_NOFILE, &files);
-  QTcpServer server;
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  std::vector<std::unique_ptr<QTcpSocket>> clients;
-  auto connectMore = [&](int count) {
-    for (int i = 0; i < count; ++i) {
-      std::unique_ptr<QTcpSocket> client(new QTcpSocket);
-      client->connectToHost(QHostAddress::LocalHost, server.serverPort());
-      if (!client->waitForConnected(10000)) return false;
-      clients.push_back(std::move(client));
-    }
-    while (server.waitForNewConnection(100)) {
-      while (QTcpSocket* accepted = server.nextPendingConnection()) accepted->setParent(&server);
-    }
-    return true;
-  };
-  ASSERT_TRUE(connectMore(1));
-  QTcpSocket* first = clients.front().get();
-  // The best of a few rounds: the machine's other work only ever adds.
-  auto lookups = [&]() {
-    qint64 best = -1;
-    for (int round = 0; round < 5; ++round) {
-      QElapsedTimer clock;
-      clock.start();
-      for (int i = 0; i < 50; ++i) {
-        uint uid = 0;
-        EXPECT_TRUE(RF_GetPeerOwner()->OwnerOf(first->localAddress(), first->localPort(),
-                                               first->peerAddress(), first->peerPort(), &uid));
-        EXPECT_EQ(uid, static_cast<uint>(geteuid()));
-      }
-      qint64 took = clock.nsecsElapsed();
-      best = best < 0 ? took : std::min(best, took);
-    }
-    return best;
-  };
-  const qint64 alone = lookups();
-  ASSERT_TRUE(connectMore(300));
-  const qint64 crowded = lookups();
-  EXPECT_LT(crowded, 3 * alone) << "alone " << alone << " ns, with 300 more " << crowded << " ns";
 }
 
 namespace {

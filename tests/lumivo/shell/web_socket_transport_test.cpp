@@ -73,10 +73,12 @@ TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
   EXPECT_LT(answeredAfter, std::max<qint64>(1000, 1000 * calm)) << "one answer " << calm << " ms";
 
   ASSERT_TRUE(flood.WaitForEnd(120000)) << flood.output.toStdString();
-  // Cut off with a policy close; the unread flood may reset the connection
-  // and take the close frame (and answers in flight) with it.
+  // Cut off with a policy close. What it holds is let go at once, so the
+  // close frame behind its unread answers may not reach it: then it sees
+  // the connection reset or ended.
   const bool closed = flood.output.contains("close 1008");
-  EXPECT_TRUE(closed || flood.output.contains("\nreset")) << flood.output.toStdString();
+  EXPECT_TRUE(closed || flood.output.contains("\nreset") || flood.output.contains("\neof"))
+      << flood.output.toStdString();
   int answers = flood.output.section("answers ", 1).section('\n', 0, 0).toInt();
   if (closed) {
     EXPECT_GT(answers, 0);
