@@ -1,6 +1,7 @@
 #include "framework/reader/rf_local_server.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -21,6 +22,11 @@ constexpr int kLingerMs = 5000;
 // How long unsent answers may wait untaken before their connection counts
 // as one that does not read.
 constexpr qint64 kStallMs = 250;
+// How often a server over its bound looks again while answers are on
+// their way out.
+constexpr int kRebalanceMs = 50;
+// How fast a connection's past work stops counting against it.
+constexpr double kWorkHalfLifeMs = 1000;
 // Room in a connection's read buffer beside one whole message: frame
 // headers and the next frame's start.
 constexpr qint64 kReadSlack = 64 * 1024;
@@ -52,8 +58,7 @@ CRF_LocalServer::CRF_LocalServer(const QString& name, QObject* parent, const Lim
       m_Limits(limits),
       m_pTcp(new QTcpServer(this)),
       m_pServer(new QWebSocketServer(name, QWebSocketServer::NonSecureMode, this)),
-      m_nNext(0),
-      m_bEnforcing(false) {
+      m_nNext(0) {
   m_Clock.start();
   // The WebSocket server only does the handshakes of the sockets this
   // server accepted itself, so that it can count them and see their
@@ -64,6 +69,8 @@ CRF_LocalServer::CRF_LocalServer(const QString& name, QObject* parent, const Lim
   m_Drain.setSingleShot(true);
   m_Drain.setInterval(0);
   connect(&m_Drain, &QTimer::timeout, this, &CRF_LocalServer::Drain);
+  m_Rebalance.setSingleShot(true);
+  connect(&m_Rebalance, &QTimer::timeout, this, &CRF_LocalServer::Rebalance);
 }
 
 CRF_LocalServer::~CRF_LocalServer() {
@@ -116,9 +123,12 @@ void CRF_LocalServer::onTcpConnection() {
     // message; the kernel holds the rest back from the sender.
     tcp->setReadBufferSize(m_Limits.messageBytes + kReadSlack);
     const quint64 order = c->order;
-    connect(tcp, &QTcpSocket::readyRead, this, [this, order]() { onArrived(order); });
+    connect(tcp, &QTcpSocket::readyRead, this, &CRF_LocalServer::onArrived);
     connect(tcp, &QTcpSocket::bytesWritten, this, [this, order]() {
-      if (Connection* w = m_Connections.value(order)) w->progressAt = m_Clock.elapsed();
+      Connection* w = m_Connections.value(order);
+      if (!w) return;
+      w->progressAt = m_Clock.elapsed();
+      if (!w->scheduled && !w->cut && !w->queue.isEmpty() && !IsWaiting(*w)) Schedule(w);
     });
     connect(tcp, &QAbstractSocket::disconnected, this, [this, order]() {
       // One that never became a WebSocket (a failed or abandoned
@@ -224,18 +234,11 @@ CRF_LocalServer::Connection* CRF_LocalServer::Find(QWebSocket* socket) const {
   return it == m_BySocket.constEnd() ? nullptr : m_Connections.value(it.value());
 }
 
-void CRF_LocalServer::onArrived(quint64 order) {
+void CRF_LocalServer::onArrived() {
   // Judged as the bytes come in, not when a whole message is there: a
   // sender of one large message, or of many small ones, is seen while it
-  // sends.
-  Q_UNUSED(order);
-  if (Held() <= m_Limits.heldBytes || m_bEnforcing) return;
-  // Not closed here: the WebSocket is about to read these very bytes.
-  m_bEnforcing = true;
-  QTimer::singleShot(0, this, [this]() {
-    m_bEnforcing = false;
-    if (Held() > m_Limits.heldBytes) Enforce(0, nullptr);
-  });
+  // sends. Not closed here: the WebSocket is about to read these very bytes.
+  if (Held() > m_Limits.heldBytes && !m_Rebalance.isActive()) m_Rebalance.start(0);
 }
 
 void CRF_LocalServer::onMessage(quint64 order, const QString& text) {
@@ -244,8 +247,11 @@ void CRF_LocalServer::onMessage(quint64 order, const QString& text) {
   c->fragments = 0;
   c->queue.append(text);
   c->queued += BytesOf(text);
+  // Messages waiting to be handled: what the kernel holds back from the
+  // sender stays there until they are (a byte at a time is all Qt reads).
+  if (c->queued >= m_Limits.messageBytes && c->tcp) c->tcp->setReadBufferSize(1);
   Schedule(c);
-  if (Held() > m_Limits.heldBytes) onArrived(order);
+  onArrived();
 }
 
 void CRF_LocalServer::Schedule(Connection* c) {
@@ -256,26 +262,66 @@ void CRF_LocalServer::Schedule(Connection* c) {
   if (!m_Drain.isActive()) m_Drain.start();
 }
 
+double CRF_LocalServer::RecentWork(const Connection& c, qint64 now) const {
+  // Halves every second: what a connection took a while ago counts less.
+  return c.work * std::exp2(-static_cast<double>(now - c.workAt) / kWorkHalfLifeMs);
+}
+
+bool CRF_LocalServer::IsWaiting(const Connection& c) const {
+  // A peer with a pile of answers it has not taken gets no more work done
+  // for it until it takes some.
+  return Unsent(c) >= m_Limits.nonReadingBytes;
+}
+
 void CRF_LocalServer::Drain() {
-  // Each connection with messages hands on one in turn, for one slice of
-  // time; then the event loop runs (other sockets, the window) and the
-  // next turn goes on where this one stopped.
+  // One message at a time, from the connection that had the least of the
+  // server's time lately: a page's occasional call goes before the next
+  // request of a connection that keeps it busy. After a slice of time the
+  // event loop runs (other sockets, the window) and the next turn goes on.
   QElapsedTimer clock;
   clock.start();
   while (!m_Ready.isEmpty()) {
-    const quint64 order = m_Ready.takeFirst();
+    if (Held() > m_Limits.heldBytes) {
+      // Over the bound: no more work until what is held goes down (see
+      // Rebalance, which takes the turns up again).
+      if (!m_Rebalance.isActive()) m_Rebalance.start(0);
+      return;
+    }
+    const qint64 now = m_Clock.elapsed();
+    int pick = -1;
+    double least = 0;
+    for (int i = 0; i < m_Ready.size(); ++i) {
+      Connection* r = m_Connections.value(m_Ready.at(i));
+      const double work = r ? RecentWork(*r, now) : -1;
+      if (pick < 0 || work < least) {
+        pick = i;
+        least = work;
+      }
+    }
+    const quint64 order = m_Ready.takeAt(pick);
     Connection* c = m_Connections.value(order);
     if (!c) continue;
     c->scheduled = false;
     if (c->cut || c->queue.isEmpty()) continue;
+    // Taken up again when its peer reads (see the bytesWritten handler).
+    if (IsWaiting(*c)) continue;
     const QString text = c->queue.takeFirst();
     c->queued -= BytesOf(text);
+    if (c->queued < m_Limits.messageBytes && c->tcp)
+      c->tcp->setReadBufferSize(m_Limits.messageBytes + kReadSlack);
     if (!c->queue.isEmpty()) Schedule(c);
     if (c->context && c->receive) {
       // A copy: the call may end the connection (and a page call may run
       // the event loop, which comes back here).
       const std::function<void(const QString&)> receive = c->receive;
+      QElapsedTimer took;
+      took.start();
       receive(text);
+      if (Connection* done = m_Connections.value(order)) {
+        const qint64 after = m_Clock.elapsed();
+        done->work = RecentWork(*done, after) + static_cast<double>(took.nsecsElapsed()) / 1e6;
+        done->workAt = after;
+      }
     }
     if (clock.elapsed() >= m_Limits.sliceMs) break;
   }
@@ -299,11 +345,20 @@ bool CRF_LocalServer::IsCut(QWebSocket* socket) const {
 bool CRF_LocalServer::Send(QWebSocket* socket, const QString& text) {
   Connection* c = Find(socket);
   if (!c || c->cut) return false;
-  if (Unsent(*c) > m_Limits.connectionBacklog) {
+  if (Unsent(*c) > m_Limits.connectionBacklog && IsNonReading(*c)) {
     Cut(c, kClosePolicy, QStringLiteral("too many unread answers"));
     return false;
   }
-  if (!Enforce(text.size(), c)) return false;
+  if (Held() + text.size() > m_Limits.heldBytes && !CutNonReaders(text.size(), c)) {
+    // Still over: the one asked to take more goes when it takes nothing;
+    // otherwise this answer goes out and the turns wait (Drain) until what
+    // is held goes down.
+    if (IsNonReading(*c)) {
+      Cut(c, kClosePolicy, QStringLiteral("too many unread answers"));
+      return false;
+    }
+    if (!m_Rebalance.isActive()) m_Rebalance.start(0);
+  }
   if (Unsent(*c) == 0) c->progressAt = m_Clock.elapsed();
   socket->sendTextMessage(text);
   return true;
@@ -329,12 +384,11 @@ CRF_LocalServer::Connection* CRF_LocalServer::Largest(Connection* asking, qint64
   return largest;
 }
 
-bool CRF_LocalServer::Enforce(qint64 extra, Connection* asking) {
+bool CRF_LocalServer::CutNonReaders(qint64 extra, Connection* asking) {
   qint64 total = Held() + extra;
   if (total <= m_Limits.heldBytes) return true;
   QList<quint64> orders = m_Connections.keys();
   std::sort(orders.begin(), orders.end());
-  // The oldest connection that does not read goes first ...
   for (quint64 order : orders) {
     Connection* c = m_Connections.value(order);
     if (!c || c->cut || c == asking || !IsNonReading(*c)) continue;
@@ -342,17 +396,29 @@ bool CRF_LocalServer::Enforce(qint64 extra, Connection* asking) {
     Cut(c, kClosePolicy, QStringLiteral("too many unread answers"));
     if (total <= m_Limits.heldBytes) return true;
   }
-  // ... then the one that holds the most (a sender of large messages, or
-  // the one asking).
-  while (total > m_Limits.heldBytes) {
-    Connection* largest = Largest(asking, extra);
-    if (!largest) break;
-    const bool wasAsking = largest == asking;
-    total -= HeldBy(*largest) + (wasAsking ? extra : 0);
-    Cut(largest, kClosePolicy, QStringLiteral("holds too much"));
-    if (wasAsking) return false;
+  return false;
+}
+
+void CRF_LocalServer::Rebalance() {
+  if (Held() > m_Limits.heldBytes && !CutNonReaders(0, nullptr)) {
+    bool writing = false;
+    for (const Connection* c : qAsConst(m_Connections))
+      writing = writing || (!c->cut && Unsent(*c) >= m_Limits.nonReadingBytes);
+    if (writing) {
+      // Answers are on their way: their readers take them, or they stop
+      // taking them and count as not reading. Looked at again soon.
+      m_Rebalance.start(kRebalanceMs);
+      return;
+    }
+    // Nothing on its way out: received bytes not yet handled. The one
+    // holding the most goes, until the rest fits.
+    while (Held() > m_Limits.heldBytes) {
+      Connection* largest = Largest(nullptr, 0);
+      if (!largest) break;
+      Cut(largest, kClosePolicy, QStringLiteral("holds too much"));
+    }
   }
-  return true;
+  if (!m_Ready.isEmpty() && !m_Drain.isActive()) m_Drain.start();
 }
 
 void CRF_LocalServer::Cut(Connection* c, int code, const QString& reason) {

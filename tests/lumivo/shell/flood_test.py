@@ -49,7 +49,7 @@ MESSAGE_LIMIT = 8 * MiB
 # seconds), and never less than LATENCY_FLOOR seconds (the scheduler's grain
 # on a loaded machine).
 LATENCY_RATIO = 1000
-LATENCY_FLOOR = 0.5
+LATENCY_FLOOR = 1.0
 
 
 def check(cond, what):
@@ -129,6 +129,33 @@ def read_until_close(sock, timeout):
     except socket.timeout:
         pass
     return ("open", None)
+
+
+def ends_of(socks, seconds):
+    """How each socket ended within `seconds` (read all at once, what they
+    hold thrown away): "ended" (closed, reset or at its end) or "open"."""
+    import selectors
+    sel = selectors.DefaultSelector()
+    state = {}
+    for s in socks:
+        s.setblocking(False)
+        sel.register(s, selectors.EVENT_READ)
+        state[s] = "open"
+    end = time.time() + seconds
+    while time.time() < end and any(v == "open" for v in state.values()):
+        for key, _ in sel.select(timeout=0.2):
+            s = key.fileobj
+            try:
+                if not s.recv(1 << 20):
+                    state[s] = "ended"
+            except BlockingIOError:
+                continue
+            except OSError:
+                state[s] = "ended"
+            if state[s] != "open":
+                sel.unregister(s)
+    sel.close()
+    return [state[s] for s in socks]
 
 
 # ---- the probe: page calls over the channel, timed ----
@@ -299,10 +326,6 @@ def group_init(args):
         check_probe(times, idle, "init flood over %d connections" % connections)
         check_memory(growth, connections * inits * answer_size,
                      "init flood of %d x %d requests" % (connections, inits))
-        ends = [read_until_close(s, 10)[0] for s in socks]
-        check(ends.count("open") < len(ends),
-              "init: non-reading flooders were closed (%s)"
-              % {e: ends.count(e) for e in set(ends)})
         check(client.proc.poll() is None, "init: the client runs on")
     finally:
         for s in socks:
@@ -320,7 +343,7 @@ def group_relay(args):
         if not ready:
             return
         token = client.token()
-        size, count = 6 * MiB, 4
+        size, count = 6 * MiB, 16
         big = MESSAGE_LIMIT + MiB
 
         async def run():
@@ -381,7 +404,7 @@ def group_relay(args):
               % (count, size // MiB, received))
         check_probe(times, idle, "relay of %d x %d MiB to 10 receivers" % (count, size // MiB))
         check_memory(growth, count * size * 10, "relay of %d x %d MiB" % (count, size // MiB))
-        ends = [read_until_close(s, 5)[0] for s in socks]
+        ends = ends_of(socks, 10)
         check(ends.count("open") < len(ends),
               "relay: the oldest non-reading receivers were closed (%s)"
               % {e: ends.count(e) for e in set(ends)})

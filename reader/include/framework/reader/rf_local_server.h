@@ -10,8 +10,11 @@
 //   bytes arrive and before each answer is queued; past it the oldest
 //   connection that does not read is closed first (1008);
 // - a connection past the connection limit is refused at once;
-// - received messages are handed on in turns, a slice of time at a time,
-//   so one connection's pile of requests does not hold another's calls.
+// - received messages are handed on one at a time, the connection that
+//   had the least of the server's time lately first, a slice of time at a
+//   time, so one connection's pile of requests does not hold another's
+//   calls; a connection that does not take its answers gets no more work
+//   done until it does.
 #ifndef RF_LOCAL_SERVER_H
 #define RF_LOCAL_SERVER_H
 
@@ -39,7 +42,7 @@ struct RF_LocalServerLimits {
   int connections = 64;
   // All connections of the server together: unsent answers, received
   // bytes not yet handled.
-  qint64 heldBytes = 64 * 1024 * 1024;
+  qint64 heldBytes = 96 * 1024 * 1024;
   // One connection's unsent answers.
   qint64 connectionBacklog = 16 * 1024 * 1024;
   // A connection with at least this much unsent, none of it taken for a
@@ -101,13 +104,15 @@ class CRF_LocalServer : public QObject {
     qint64 queued = 0;      // bytes in `queue`
     qint64 fragments = 0;   // bytes of a message still arriving in frames
     qint64 progressAt = 0;  // when its peer last took some of its answers
+    double work = 0;        // ms of the server's time its messages took ...
+    qint64 workAt = 0;      // ... as of then
     bool cut = false;
     bool scheduled = false;
   };
 
   void onTcpConnection();
   void onWebSocket();
-  void onArrived(quint64 order);
+  void onArrived();
   void onMessage(quint64 order, const QString& text);
   void onLeft(quint64 order);
   void Drain();
@@ -116,12 +121,17 @@ class CRF_LocalServer : public QObject {
   qint64 HeldBy(const Connection& c) const;
   qint64 Unsent(const Connection& c) const;
   bool IsNonReading(const Connection& c) const;
+  bool IsWaiting(const Connection& c) const;
+  double RecentWork(const Connection& c, qint64 now) const;
   // The connection holding the most (with `extra` more for `asking`).
   Connection* Largest(Connection* asking, qint64 extra) const;
-  // Closes connections until the total plus `extra` (for `asking`) fits:
-  // the oldest non-reading ones first, then the largest. False when
-  // `asking` was closed.
-  bool Enforce(qint64 extra, Connection* asking);
+  // Closes the connections that do not read, oldest first, until the total
+  // plus `extra` fits (`asking` is spared); true when it fits.
+  bool CutNonReaders(qint64 extra, Connection* asking);
+  // Over the bound: closes the non-reading ones; when answers are still on
+  // their way out, looks again later; else closes the largest holders.
+  // Then the turns go on.
+  void Rebalance();
   void Cut(Connection* c, int code, const QString& reason);
 
   QString m_Name;
@@ -133,9 +143,9 @@ class CRF_LocalServer : public QObject {
   QHash<QWebSocket*, quint64> m_BySocket;
   QList<quint64> m_Ready;  // connections with messages to hand on, in turn
   quint64 m_nNext;
-  bool m_bEnforcing;
   QElapsedTimer m_Clock;
   QTimer m_Drain;
+  QTimer m_Rebalance;
 };
 
 #endif  // RF_LOCAL_SERVER_H
