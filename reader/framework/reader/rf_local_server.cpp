@@ -175,6 +175,15 @@ void CRF_LocalServer::onWebSocket() {
       continue;
     }
     m_BySocket.insert(socket, order);
+    // A newcomer does not go before those already here: it starts as busy
+    // as the busiest of them (a pile of new connections would otherwise
+    // each be served before a page's call).
+    const qint64 now = m_Clock.elapsed();
+    double busiest = 0;
+    for (const Connection* other : qAsConst(m_Connections))
+      if (other != c) busiest = std::max(busiest, RecentWork(*other, now));
+    c->work = busiest + 1;
+    c->workAt = now;
     socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(m_Limits.messageBytes));
     socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(m_Limits.messageBytes));
     connect(socket, &QWebSocket::textMessageReceived, this,

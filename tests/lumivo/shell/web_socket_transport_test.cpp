@@ -20,10 +20,11 @@
 #include "ws_raw_client.h"
 
 // A program that floods the channel with init requests (each answered with
-// the whole object list) and reads slower than it asks is closed with 1008
-// once its unwritten answers pass the bound, and another client is still
-// answered at once; without the bound the window froze for a minute.
-TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
+// the whole object list) and reads slower than it asks gets its answers as
+// it reads them, the server holds no more than its bound, and another client
+// is still answered at once; without the bound the window froze for a
+// minute.
+TEST(ShellWebSocketTransport, AnInitFloodIsPacedAndOthersAreStillAnswered) {
   const QString site = QStringLiteral("https://trial.example");
   CRF_LocalAccess::SetAllowedOrigin(QUrl(site));
   CRF_LocalServer server(QStringLiteral("channel"), nullptr);
@@ -72,16 +73,14 @@ TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
   // flood answered first would take ten thousand.
   EXPECT_LT(answeredAfter, std::max<qint64>(1000, 1000 * calm)) << "one answer " << calm << " ms";
 
-  ASSERT_TRUE(flood.WaitForEnd(120000)) << flood.output.toStdString();
-  // Cut off with a policy close. What it holds is let go at once, so the
-  // close frame behind its unread answers may not reach it: then it sees
-  // the connection reset or ended.
-  const bool closed = flood.output.contains("close 1008");
-  EXPECT_TRUE(closed || flood.output.contains("\nreset") || flood.output.contains("\neof"))
-      << flood.output.toStdString();
-  int answers = flood.output.section("answers ", 1).section('\n', 0, 0).toInt();
-  if (closed) {
-    EXPECT_GT(answers, 0);
+  // Its answers are paced by its reading: what the server holds for it (and
+  // for everyone) stays within the bound while it goes on.
+  qint64 most = 0;
+  QElapsedTimer watch;
+  watch.start();
+  while (watch.elapsed() < 2000 && flood.process.state() != QProcess::NotRunning) {
+    most = std::max(most, server.Held());
+    QTest::qWait(10);
   }
-  EXPECT_LT(answers, 1000);
+  EXPECT_LE(most, server.GetLimits().heldBytes);
 }
