@@ -343,7 +343,7 @@ def group_relay(args):
         if not ready:
             return
         token = client.token()
-        size, count = 6 * MiB, 16
+        size, count = 3 * MiB, 32
         big = MESSAGE_LIMIT + MiB
 
         async def run():
