@@ -26,7 +26,6 @@
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWebSocketServer>
 
 #include "AutoCertMakerActiveX.h"
 #include "CertMakerActiveX.h"
@@ -47,6 +46,7 @@
 #include "ZazAboutDialog.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_local_access.h"
+#include "framework/reader/rf_local_server.h"
 #include "lumivo_ports.h"
 #include "lumivo_settings.h"
 
@@ -167,8 +167,7 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
   if (rfApp) rfApp->SetCurrentReader(m_pReader->GetReader());
   CreateFlowToolbars();
 
-  m_pWebSocketServer = new QWebSocketServer(QStringLiteral("ZUQ WebChannel Server"),
-                                            QWebSocketServer::NonSecureMode);
+  m_pWebSocketServer = new CRF_LocalServer(QStringLiteral("ZUQ WebChannel Server"), nullptr);
   m_pMainChannel = new QWebChannel(this);
   RegisterObjects(m_pMainChannel);
   m_pWebView->page()->setWebChannel(m_pMainChannel);
@@ -177,10 +176,11 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
   m_pAssistView->page()->setWebChannel(m_pAssistChannel);
 
   const quint16 channelPort = LV_ChannelPort();
-  if (m_pWebSocketServer->listen(QHostAddress::LocalHost, channelPort)) {
+  if (m_pWebSocketServer->Listen(channelPort)) {
     qDebug() << "ZUQ WebChannel Server: listening on port" << channelPort;
     m_pClientWrapper = new WebSocketClientWrapper(m_pWebSocketServer, nullptr);
     m_pWebSocketChannel = new QWebChannel(this);
+    m_pClientWrapper->SetChannel(m_pWebSocketChannel);
     connect(m_pClientWrapper, &WebSocketClientWrapper::clientConnected, m_pWebSocketChannel,
             &QWebChannel::connectTo);
     RegisterObjects(m_pWebSocketChannel);

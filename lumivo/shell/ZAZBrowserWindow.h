@@ -27,7 +27,7 @@ class QToolBar;
 class QToolButton;
 class QWebChannel;
 class QWebEngineProfile;
-class QWebSocketServer;
+class CRF_LocalServer;
 class TemplateConfigActiveX;
 class WebOfficeActiveX;
 class VexoReaderActiveX;
@@ -233,7 +233,7 @@ class ZAZBrowserWindow : public QMainWindow {
   TemplateConfigActiveX* m_pConfig = nullptr;
   // The office object, one of m_StandIns.
   WebOfficeActiveX* m_pOffice = nullptr;
-  QWebSocketServer* m_pWebSocketServer;
+  CRF_LocalServer* m_pWebSocketServer;
   WebSocketClientWrapper* m_pClientWrapper;
   QWebChannel* m_pWebSocketChannel;
   QWebChannel* m_pMainChannel;
