@@ -27,13 +27,7 @@ void CommitEditing(CRF_Document* doc) {
 // Why `file` did not open ("not a PDF file", "damaged PDF file: ..."), as
 // the reader window says it: read again for the words, once it failed.
 QString OpenProblem(const QString& file) {
-  const QByteArray path = QFile::encodeName(file);
-  std::string problem = PDF_FileProblem(path.constData());
-  if (problem.empty()) {
-    pdf_parser parser;
-    problem = PDF_ParseProblem(parser.StartParse(path.constData()), path.constData(), false);
-  }
-  return QString::fromStdString(problem);
+  return QString::fromStdString(PDF_OpenProblem(QFile::encodeName(file).constData()));
 }
 
 }  // namespace

@@ -399,13 +399,7 @@ namespace {
 // Why `file` did not open ("not a PDF file", "damaged PDF file: ..."): it
 // is read again for the words alone, only once it has failed.
 QString OpenProblem(const QString& file) {
-  const QByteArray path = QFile::encodeName(file);
-  std::string problem = PDF_FileProblem(path.constData());
-  if (problem.empty()) {
-    pdf_parser parser;
-    problem = PDF_ParseProblem(parser.StartParse(path.constData()), path.constData(), false);
-  }
-  return QString::fromStdString(problem);
+  return QString::fromStdString(PDF_OpenProblem(QFile::encodeName(file).constData()));
 }
 
 }  // namespace

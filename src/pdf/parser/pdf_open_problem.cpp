@@ -57,3 +57,12 @@ std::string PDF_ParseProblem(int error, const char* path, bool password_given) {
                                         : "not a PDF file";
   }
 }
+
+std::string PDF_OpenProblem(const char* path) {
+  std::string problem = PDF_FileProblem(path);
+  if (problem.empty()) {
+    pdf_parser parser;
+    problem = PDF_ParseProblem(parser.StartParse(path), path, false);
+  }
+  return problem;
+}

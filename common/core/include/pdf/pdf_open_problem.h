@@ -17,4 +17,8 @@ std::string PDF_FileProblem(const char* path);
 // encrypted and needs a password", and so on.
 std::string PDF_ParseProblem(int error, const char* path, bool password_given);
 
+// Why a file that failed to open did, read again for the words alone: the
+// file's own problem, else the parser's without a password.
+std::string PDF_OpenProblem(const char* path);
+
 #endif  // PDF_OPEN_PROBLEM_H
