@@ -202,16 +202,17 @@ class vxview_window : public VexoReader {
   void SaveDocument() {
     CRF_Document* doc = Doc();
     if (!doc) return;
-    // An ink drawing in progress becomes its annotation first, as the
-    // reader's own save has it; the field being edited is committed first,
-    // as leaving it would.
-    IRF_ToolHandler* tool = doc->GetCurrentToolHandler();
-    if (tool && tool->GetName() == "tool_ink") doc->SetCurrentToolHandler(nullptr);
-    if (doc->GetFocusAnnot()) doc->SetFocusAnnot(nullptr);
+    // Strokes a drawing tool still holds become their annotation (the tool
+    // stays); the field being edited is committed first, as leaving it
+    // would, and has the focus again once saved.
+    if (IRF_ToolHandler* tool = doc->GetCurrentToolHandler()) tool->CommitPending();
+    CRF_Annot* focus = doc->GetFocusAnnot();
+    if (focus) doc->SetFocusAnnot(nullptr);
     // Nothing changed: no new revision, the file stays as it is. A signed
     // file still waits in its temporary place until saved to the user's.
     if (!doc->IsModified() && !doc->m_bUploadNeeded) {
       fprintf(stderr, "vxview: no changes to save in %s\n", m_Name.toLocal8Bit().constData());
+      FocusAgain(doc, focus);
       return;
     }
     const bool saved = VexoReader::Save(GetActivePDFViewer());
@@ -220,6 +221,21 @@ class vxview_window : public VexoReader {
     // The file could not be written (read-only, its folder gone): the user
     // is told, and the changes stay in the window.
     if (!saved && Doc() == doc && doc->IsModified()) WarnSaveFailed();
+    FocusAgain(doc, focus);
+  }
+
+  // The field that had the focus before a save takes it again, if the
+  // window still shows that document and the field is still on its page
+  // (a signed file is shown again from its new place).
+  void FocusAgain(CRF_Document* doc, CRF_Annot* field) {
+    if (!field || Doc() != doc || doc->GetFocusAnnot()) return;
+    for (int i = 0; i < doc->GetPageCount(); i++) {
+      CRF_Page* page = doc->GetPage(i);
+      if (page && page->IsValidAnnot(field)) {
+        doc->SetFocusAnnot(field);
+        return;
+      }
+    }
   }
 
   bool Filter(QObject* object, QEvent* event) {

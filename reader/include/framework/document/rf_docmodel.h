@@ -124,6 +124,9 @@ class IRF_ToolHandler {
   virtual vx_string GetName() const = 0;
   virtual void OnActivate() {}
   virtual void OnDeactivate() {}
+  // Work the tool holds that is not an annotation yet (strokes drawn)
+  // becomes one now, before a save; the tool stays the current one.
+  virtual void CommitPending() {}
   virtual int OnLButtonDown(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
   virtual int OnLButtonUp(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
   virtual int OnLButtonDblClk(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
