@@ -17,7 +17,8 @@
 // height, Ctrl+M the next show mode, Ctrl+R turn clockwise (Ctrl+Shift+R
 // back), Ctrl+T split the view in two (and join it again), Alt+Left/Right
 // back and forward through the places visited, Ctrl+Q, Ctrl+W or Escape
-// close (a changed file asks first). Everything else is the page view's:
+// close (a changed file asks first; Escape leaves a field, a selection or a
+// tool before). Everything else is the page view's:
 // clicks, drags, wheel (Ctrl+wheel zooms), arrows, Space, + and -, F11 full
 // screen, Tab and Shift+Tab between fields, keys to the focused field.
 // Ctrl+S saves incrementally. -E prints every page event the document fires
@@ -308,8 +309,20 @@ class vxview_window : public VexoReader {
           view->GotoNextView();
         return true;
       case Qt::Key_Escape:
-        // Escape leaves full screen, else a field; without one it closes.
+        // Escape leaves full screen, else a field, else the selected
+        // annotation, else the tool in use (back to the hand); only with
+        // none of them it closes (a changed file asks first).
         if (field || frame->IsFullScreen()) return false;
+        // (A form field left stays the document's selected annotation, with
+        // nothing to show it: only a selected comment counts.)
+        if (doc && doc->GetSelectedAnnot() && !doc->GetSelectedAnnot()->IsWidget()) {
+          doc->SetSelectedAnnot(nullptr);
+          return true;
+        }
+        if (doc && doc->GetCurrentToolHandler()) {
+          doc->SetCurrentToolHandler(nullptr);
+          return true;
+        }
         close();
         return true;
       case Qt::Key_0:
@@ -564,7 +577,8 @@ void Help() {
       "  Tab, Shift+Tab     next, previous field\n"
       "  Ctrl+S             save (incremental update)\n"
       "  Ctrl+Q, Ctrl+W     close (a changed file asks: save, discard or cancel)\n"
-      "  Esc                leave the field; without one, close\n"
+      "  Esc                leave the field, the selection or the tool in use;\n"
+      "                     with none of them, close\n"
       "Keys go to the focused field first; the viewer gets those it leaves.\n"
       "Letters without Ctrl never act on the view: typing with no field focused\n"
       "changes nothing.\n"
