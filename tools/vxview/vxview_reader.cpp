@@ -430,6 +430,10 @@ class vxview_window : public VexoReader {
     for (QAction* action : menu->actions())
       if (action->isVisible() && !action->isSeparator())
         TellRect("item:" + action->objectName(), menu, menu->actionGeometry(action));
+    // A date picker's calendar parts (its year button, month grid), by name.
+    for (QWidget* part : menu->findChildren<QWidget*>())
+      if (part->isVisible() && part->objectName().startsWith(QLatin1String("qt_calendar_")))
+        TellRect("part:" + part->objectName(), part, part->rect());
     fflush(stdout);
   }
 
