@@ -380,9 +380,12 @@ def group_tabstart(vxview, sample, work):
         cases = [("Tab", 3, "signoff.investigator"), ("shift+Tab", 3, "signoff.date"),
                  ("Tab", 2, "visit."), ("shift+Tab", 2, "visit.")]
         for key, page, want in cases:
-            if not re.search(r"page %d/3" % page, s.title(win)):
-                s.x("key", "Prior")
-                wait_for("page %d" % page, lambda: re.search(r"page %d/3" % page, s.title(win)))
+            for _ in range(3):
+                shown = int(re.search(r"page (\d+)/3", s.title(win)).group(1))
+                if shown == page:
+                    break
+                s.x("key", "Next" if shown < page else "Prior")
+                wait_for("another page", lambda: "page %d/3" % shown not in s.title(win))
             count = event_count(s, "fieldSetFocus ")
             s.x("key", key)
             wait_for("%s to reach a field" % key, lambda: event_count(s, "fieldSetFocus ") > count)
@@ -393,11 +396,14 @@ def group_tabstart(vxview, sample, work):
             kills = event_count(s, "fieldKillFocus ")
             s.x("key", "Escape")
             wait_for("the field to be left", lambda: event_count(s, "fieldKillFocus ") > kills)
-        # On page 3 again: a value typed, Ctrl+S, the next Tab goes on.
+        # On page 3 again, a field clicked and typed into, Ctrl+S: the next
+        # Tab goes on from it.
         s.x("key", "End")
         wait_for("page 3", lambda: re.search(r"page 3/3", s.title(win)))
-        s.x("key", "Tab")
-        s.stdout_line("fieldSetFocus signoff.investigator")
+        count = event_count(s, "fieldSetFocus ")
+        s.x("mousemove", *center(widget_rects(form)["signoff.investigator"][1]))
+        s.x("click", 1)
+        wait_for("the click to focus the field", lambda: event_count(s, "fieldSetFocus ") > count)
         s.x("key", "ctrl+a")
         s.x("type", "Dr. T. Abstart")
         s.x("key", "ctrl+s")
