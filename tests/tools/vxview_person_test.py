@@ -517,10 +517,19 @@ def group_date(vxview, sample, work):
                 wait_for("the picker to close", lambda: picker not in s.windows(), 10)
             except Failure:
                 failures.append("case %d: the click on a day left the picker open" % n)
+            # A new date is an unsaved change: the title ends with "*".
+            try:
+                wait_for("the unsaved mark", lambda: s.title(win).endswith("*"), 10)
+            except Failure:
+                failures.append("case %d: the title %r has no \"*\" after the pick" %
+                                (n, s.title(win)))
             s.x("key", "--window", win, "ctrl+s", check=False)
             wait_for("the save to answer", lambda: re.search(
                 r"vxview: (saved|no changes to save in|could not save) ",
                 open(s.err_path).read()))
+            if s.title(win).endswith("*"):
+                failures.append("case %d: saved, the title %r keeps its \"*\"" %
+                                (n, s.title(win)))
             quit_window(s, win)
             ended = wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
                 w for w in s.windows() if w != win])

@@ -154,13 +154,20 @@ class vxview_window : public VexoReader {
     VexoPDFView* view = View();
     CRF_Document* doc = Doc();
     // The reader window's title is the file's name; bare, it tells the
-    // page and the zoom.
+    // page and the zoom. Either ends with "*" while there are unsaved
+    // changes.
     if (!m_bBare || !view || !doc) return;
-    setWindowTitle(QString("%1 — page %2/%3 — %4%")
+    setWindowTitle(QString("%1 — page %2/%3 — %4%%5")
                        .arg(m_Name)
                        .arg(view->GetCurrentPageIndex() + 1)
                        .arg(doc->GetPageCount())
-                       .arg(qRound(view->GetZoom() * 100)));
+                       .arg(qRound(view->GetZoom() * 100))
+                       .arg(doc->IsModified() || doc->m_bUploadNeeded ? "*" : ""));
+  }
+  void OnUpdateTitle(CRF_Document* doc, int modified) override {
+    VexoReader::OnUpdateTitle(doc, modified);
+    // The reader marks the file's name; bare, the whole title is vxview's.
+    if (m_bBare) UpdateUI();
   }
   int Save() override {
     SaveDocument();
