@@ -705,6 +705,8 @@ bool VexoPDFViewer::SaveBeforeClose() {
   const bool hasRedirect = !doc->GetRedirectPath().IsEmpty();
   const bool newTemporary = doc->m_bTempFile && !doc->GetParentDocument() && !hasRedirect;
   if (!modified && !newTemporary) return true;
+  // Strokes still held by a drawing tool are part of what may be saved.
+  if (IRF_ToolHandler* tool = doc->GetCurrentToolHandler()) tool->CommitPending();
   IVexoFrameHost* host = Host();
   CRF_App* app = CRF_App::Get();
   const bool clientMode = host ? host->IsClientMode() : (app && app->m_bClientMode);
