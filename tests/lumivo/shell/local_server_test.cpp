@@ -107,7 +107,9 @@ TEST(ShellLocalServer, AMessageOverTheSizeLimitClosesItsConnection) {
     } else {
       EXPECT_TRUE(QTest::qWaitFor(
           [&]() { return client.state() == QAbstractSocket::UnconnectedState; }, 30000));
-      if (row.code) EXPECT_EQ(static_cast<int>(client.closeCode()), row.code);
+      if (row.code) {
+        EXPECT_EQ(static_cast<int>(client.closeCode()), row.code);
+      }
       EXPECT_TRUE(QTest::qWaitFor([&]() { return bounded.received.size() == 1; }, 30000));
       QTest::qWait(100);
       EXPECT_EQ(bounded.received, QStringList{QStringLiteral("still here")});
