@@ -935,14 +935,15 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
   }
   // The face. What a person sees of a field is what its value says: a face
   // changed with no value change is never permitted, and a filled field's
-  // new face must be the one the reader makes for its new value.
+  // face (new, or the one it was signed with) must be the one the reader
+  // makes for its new value.
   bool apChanged = !SameKey(oldDict, newDict, "AP") || FaceObjectsChanged(newDict);
   bool faceChanged = apChanged || !SameKey(oldDict, newDict, "AS");
-  if (faceChanged) {
-    pdf_dictionary* oldHolder = ValueHolder(oldDict);
-    pdf_dictionary* newHolder = ValueHolder(newDict);
-    bool shownChanged = !SG_SameEntry(oldHolder ? oldHolder->GetElement("V") : nullptr,
-                                      newHolder ? newHolder->GetElement("V") : nullptr);
+  pdf_dictionary* oldHolder = ValueHolder(oldDict);
+  pdf_dictionary* newHolder = ValueHolder(newDict);
+  bool shownChanged = !SG_SameEntry(oldHolder ? oldHolder->GetElement("V") : nullptr,
+                                    newHolder ? newHolder->GetElement("V") : nullptr);
+  if (faceChanged || (shownChanged && !isSig && newDict->KeyExist("AP"))) {
     std::string why;
     if (!shownChanged && !isSig && !oldDict->KeyExist("AP")) {
       // A field signed with no face at all that now has the face of its

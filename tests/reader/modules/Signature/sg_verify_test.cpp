@@ -673,8 +673,8 @@ TEST(SgVerify, AppearanceTable) {
   const std::string cb = std::to_string(kCheckBox);
   struct row {
     const char* name;
-    // Increment operations; "reader" fills "c" with "42" through the
-    // reader and saves, "mutool" does the same with mutool.
+    // Increment operations; "reader:NAME=VALUE" fills a field through the
+    // reader and saves, "mutool" fills "c" with "42" by mutool.
     std::string ops;
     // The same under each kind of signature: an approval signature, and
     // certifications at P = 2 and P = 3, all of which allow a fill.
@@ -702,7 +702,14 @@ TEST(SgVerify, AppearanceTable) {
        1,
        {"c"},
        {"a"}},
-      {"sound fill through the reader", "reader", 5, {"c"}, {}},
+      {"sound fill through the reader", "reader:c=42", 5, {"c"}, {}},
+      {"check box cleared through the reader", "reader:cb=Off", 5, {"cb"}, {}},
+      {"check box cleared with its state",
+       "setkey " + cb + " /V /Off setkey " + cb + " /AS /Off",
+       5,
+       {"cb"},
+       {}},
+      {"check box cleared, still drawn checked", "setkey " + cb + " /V /Off", 1, {"cb"}, {"cb"}},
       {"sound fill by mutool", "mutool", 5, {"c"}, {}},
       // Another layout of the same text: a point to the right, half a point
       // up, a slightly larger size.
@@ -731,10 +738,12 @@ TEST(SgVerify, AppearanceTable) {
           Pki().SignOpts("signer") + (p[kind] ? " p=" + std::to_string(p[kind]) : "");
       std::string base = Increment(form, "ap_" + tag + ".signed.pdf", "sign 9 " + opts);
       std::string path = Out("ap_" + tag + ".pdf");
-      if (r.ops == "reader") {
+      if (r.ops.rfind("reader:", 0) == 0) {
+        size_t eq = r.ops.find('=');
         sg_doc d(base);
         ASSERT_TRUE(d.doc());
-        EXPECT_NE(0, RF_GetInterForm(d.doc())->SetFieldValue(L"c", L"42", nullptr));
+        EXPECT_NE(0, RF_GetInterForm(d.doc())->SetFieldValue(W(r.ops.substr(7, eq - 7)),
+                                                             W(r.ops.substr(eq + 1)), nullptr));
         path = d.Save("ap_" + tag + ".pdf");
       } else if (r.ops == "mutool") {
         EXPECT_EQ(0, vxtest::RunCommand("mutool run " + Q(fillScript) + " " + Q(base) + " " +
