@@ -108,18 +108,22 @@ vx_string StateOfValue(pdf_form_control* control, pdf_dictionary* widget) {
 
 int SG_SameFace(const SG_FaceImage& a, const SG_FaceImage& b, int maxShift, int* differing) {
   if (differing) *differing = 0;
+  // A widget without area draws nothing either way.
+  if (!a.width && !a.height && !b.width && !b.height) return 1;
   if (a.width != b.width || a.height != b.height || !a.width || !a.height) {
     if (differing) *differing = std::max(a.width * a.height, b.width * b.height);
     return 0;
   }
-  // The shift that lines the two up best, judged on every other pixel.
+  // The shift that lines the two up best, judged on a grid of some ten
+  // thousand pixels.
+  int step = std::max(2, static_cast<int>(sqrtf(a.width * static_cast<float>(a.height) / 1.0e4f)));
   int bestX = 0, bestY = 0;
   int64_t bestCost = -1;
   for (int dy = -maxShift; dy <= maxShift; ++dy) {
     for (int dx = -maxShift; dx <= maxShift; ++dx) {
       int64_t cost = 0;
-      for (int y = 0; y < a.height; y += 2)
-        for (int x = 0; x < a.width; x += 2)
+      for (int y = 0; y < a.height; y += step)
+        for (int x = 0; x < a.width; x += step)
           cost += Distance(a.pixels[static_cast<size_t>(y) * a.width + x], At(b, x + dx, y + dy));
       bool better = bestCost < 0 || cost < bestCost ||
                     (cost == bestCost && abs(dx) + abs(dy) < abs(bestX) + abs(bestY));

@@ -947,12 +947,9 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
     std::string why;
     if (!shownChanged && !isSig && !oldDict->KeyExist("AP")) {
       // A field signed with no face at all that now has the face of its
-      // own value: what any reader would have drawn for it.
-      if (!Faces()->ShowsValue(n, 1, &why)) {
-        ok = false;
-      } else {
-        why = "appearance made for its value";
-      }
+      // own value: what any reader draws for it, nothing a person sees
+      // differently.
+      if (!Faces()->ShowsValue(n, 1, &why)) ok = false;
     } else if (!shownChanged) {
       why = "appearance changed without a value change";
       ok = false;

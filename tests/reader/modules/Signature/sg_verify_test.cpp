@@ -782,6 +782,15 @@ TEST(SgVerify, AppearanceTable) {
                                     "applied."),
                   result->GetModifiedStatusTitle(0));
       }
+      // The command-line checker says the same, with the reasons.
+      if (kind == 0) {
+        std::string out;
+        int status = vxtest::RunCommand(
+            Q(VX_VXSIGCHECK) + " --offline --trust " + Q(Pki().trust) + " " + Q(path), &out);
+        EXPECT_EQ(r.code == 5 ? 0 : 1, status) << out;
+        EXPECT_NE(std::string::npos, out.find("\"code\":" + std::to_string(r.code) + ",")) << out;
+        EXPECT_EQ(!r.properties.empty(), out.find("\"note\":") != std::string::npos) << out;
+      }
       verdict v;
       v.field = "sig";
       v.code = result->m_nResult;
@@ -829,6 +838,9 @@ TEST(SgVerify, SameFaceTable) {
        0},
       {"sizes differ", bar(10, 10, 0xFFFFFF, false),
        image(40, 40, [](int, int) { return 0xFFFFFFu; }), 0},
+      // A widget without area: nothing drawn by either.
+      {"both empty", SG_FaceImage(), SG_FaceImage(), 1},
+      {"one empty", SG_FaceImage(), bar(10, 10, 0xFFFFFF, false), 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
