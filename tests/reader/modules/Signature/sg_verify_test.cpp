@@ -801,6 +801,59 @@ TEST(SgVerify, AppearanceTable) {
   }
 }
 
+// An approval signature allows what the reader's own work adds later
+// (fills, signatures, comments, bookkeeping), and its verdict lists every
+// one of them: a permitted result never reads as an untouched document.
+TEST(SgVerify, PermittedChangesAreListed) {
+  const std::string signer = Pki().SignOpts("signer");
+  struct row {
+    const char* name;
+    std::string ops;
+    const char* list;  // "other" or "properties"
+    const char* entry;
+  } rows[] = {
+      {"document information only", "new \"<< /Producer (another tool) >>\" info \"@1 0 R\"",
+       "other", "written again"},
+      {"named destination", "setkey 1 /Names \"<< /Dests << /Names [(d1) [5 0 R /Fit]] >> >>\"",
+       "other", "name tree Dests changed"},
+      {"another signature", "sign 10 " + signer, "properties", "sig2"},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string tag = "pl" + std::to_string(++n);
+    std::string path = Increment(ChangeBase(0, "", tag), tag + ".pdf", r.ops);
+    sg_doc d(path);
+    ASSERT_TRUE(d.doc());
+    std::string pem;
+    ASSERT_TRUE(vxtest::ReadFile(Pki().trust, &pem));
+    d.reader()->GetSystemCertStore()->AddLookup(QByteArray(pem.data(), (int)pem.size()));
+    CSG_SignatureField* field = d.sig("sig");
+    ASSERT_NE(nullptr, field);
+    SG_Verify(field->GetSignature(), d.module(), 0);
+    CSG_VerifyResult* result = SG_GetLastCheckedResult(field->GetSignature());
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(SG_RESULT_PERMITTED, result->m_nResult);
+    EXPECT_NE(0, result->m_nModifiedFlags);
+    EXPECT_EQ(QString("The document has some permitted changes."),
+              result->GetModifiedStatusTitle(0));
+    CSG_ModifyDetector detector;
+    EXPECT_EQ(SG_CHECK_PERMITTED, detector.CheckVersion(d.doc(), field));
+    std::vector<std::string> listed;
+    if (std::string(r.list) == "other") {
+      listed = detector.GetOtherChanges();
+    } else {
+      for (auto& entry : detector.GetChangedFieldProperties()) {
+        listed.push_back(U8(entry.second.name));
+        EXPECT_EQ(vx_string("signed"), entry.second.note);
+      }
+    }
+    bool found = false;
+    for (const std::string& line : listed) found |= line.find(r.entry) != std::string::npos;
+    EXPECT_TRUE(found) << r.list;
+  }
+}
+
 // The comparison of two drawn faces on its own.
 TEST(SgVerify, SameFaceTable) {
   auto image = [](int w, int h, std::function<uint32_t(int, int)> at) {
