@@ -757,7 +757,7 @@ TEST(SignaturePanel, ClearedVersionFromItsOwnFieldAndMenus) {
 }
 
 // An update after the last signature gives the filled field "a" (object
-// 6) another face and keeps its value: after Verify All every signature's
+// 6) a face that draws another text and keeps its value: after Verify All every signature's
 // row shows the altered picture and says so, none says "not modified", and
 // the changes after the last version name the field.
 TEST(SignaturePanel, SwappedFaceReadsAltered) {
@@ -803,10 +803,38 @@ TEST(SignaturePanel, SwappedFaceReadsAltered) {
   }
   QTreeWidgetItem* changed = Top(tree, "Form Fields With Property Changes");
   ASSERT_TRUE(changed) << TopTexts(tree).join("|").toStdString();
-  EXPECT_TRUE(ChildTexts(changed).contains("\"a\" on page 1"))
+  // "a" had no face when it was signed: the new one is judged as a face of
+  // its value, and is not one.
+  EXPECT_TRUE(
+      ChildTexts(changed).contains("\"a\" on page 1: the appearance does not show the value"))
       << ChildTexts(changed).join("|").toStdString();
   const char* keep = getenv("VX_SCREENSHOT_DIR");
   if (keep && *keep) panel.grab().save(QString::fromLocal8Bit(keep) + "/panel_swapped_face.png");
+}
+
+// Only the document information written again after the last signature:
+// the history after that version lists it under "Other Changes" rather
+// than showing nothing.
+TEST(SignaturePanel, BookkeepingListedAsOtherChanges) {
+  const std::string path = vxtest::ScratchDir() + "/panel_info.pdf";
+  {
+    signed_form f("panel_info_in");
+    ASSERT_TRUE(f.e->doc);
+    Sh("python3 " +
+       ShellQuote(std::string(VX_SOURCE_DIR) + "/tests/reader/modules/Signature/sg_increment.py") +
+       " " + ShellQuote(f.e->current_path()) + " " + ShellQuote(path) +
+       " new \"<< /Producer (another tool) >>\" info \"@1 0 R\"");
+  }
+  sgsign::env e(path);
+  ASSERT_TRUE(e.doc);
+  VexoSignatureWidget panel(&e.reader, nullptr);
+  panel.LoadSignaturesFromDocument(e.doc, 0, 0);
+  panel.GetToolbar()->m_pVerifyAll->click();
+  QTreeWidget* tree = panel.GetTree();
+  QTreeWidgetItem* other = Top(tree, "Other Changes");
+  ASSERT_TRUE(other) << TopTexts(tree).join("|").toStdString();
+  EXPECT_EQ(1, ChildTexts(other).filter(QRegularExpression("^objects .* written again$")).size())
+      << ChildTexts(other).join("|").toStdString();
 }
 
 // The panel inside a reader window: the navigation button shows it, a
