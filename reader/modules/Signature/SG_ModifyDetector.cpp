@@ -943,6 +943,17 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
   pdf_dictionary* newHolder = ValueHolder(newDict);
   bool shownChanged = !SG_SameEntry(oldHolder ? oldHolder->GetElement("V") : nullptr,
                                     newHolder ? newHolder->GetElement("V") : nullptr);
+  auto faceRecord = [&](const std::string& why) {
+    _SG_ModifiedState state;
+    state.name = was.fullName;
+    state.type = newDict->GetString("FT");
+    state.page_index = SG_GetPageIndex(oldDict, m_pOldDoc);
+    state.old_val = ValueText(oldHolder ? oldHolder->GetElement("V") : nullptr);
+    state.new_val = ValueText(newHolder ? newHolder->GetElement("V") : nullptr);
+    state.note = why.c_str();
+    auto it = m_ChangedProperties.emplace(Key(state.name), state).first;
+    if (it->second.note.IsEmpty()) it->second.note = why.c_str();
+  };
   if (faceChanged || (shownChanged && !isSig && newDict->KeyExist("AP"))) {
     std::string why;
     if (!shownChanged && !isSig && !oldDict->KeyExist("AP")) {
@@ -956,16 +967,19 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
     } else if (!isSig && ok && !Faces()->ShowsValue(n, apChanged, &why)) {
       ok = false;
     }
-    if (!why.empty()) {
-      _SG_ModifiedState state;
-      state.name = was.fullName;
-      state.type = newDict->GetString("FT");
-      state.page_index = SG_GetPageIndex(oldDict, m_pOldDoc);
-      state.old_val = ValueText(oldHolder ? oldHolder->GetElement("V") : nullptr);
-      state.new_val = ValueText(newHolder ? newHolder->GetElement("V") : nullptr);
-      state.note = why.c_str();
-      auto it = m_ChangedProperties.emplace(Key(state.name), state).first;
-      if (it->second.note.IsEmpty()) it->second.note = why.c_str();
+    if (!why.empty()) faceRecord(why);
+  }
+  // The widgets under a field that holds the value show it too, whether
+  // they were written again (their own comparison) or not (here).
+  pdf_array* kids = shownChanged && !isSig && ok ? newDict->GetArray("Kids") : nullptr;
+  for (int i = 0; kids && i < kids->GetCount() && ok; ++i) {
+    pdf_dictionary* kid = kids->GetDict(i);
+    uint32_t k = kid ? kid->GetObjNum() : 0;
+    if (!k || m_Changed.count(k) || kid->KeyExist("T") || !kid->KeyExist("AP")) continue;
+    std::string why;
+    if (!Faces()->ShowsValue(k, 0, &why)) {
+      faceRecord(why);
+      ok = false;
     }
   }
   // The face goes with the field's record, permitted or not.

@@ -622,7 +622,8 @@ std::string NewFace(const std::string& content) { return "new \"" + content + "\
 // The form of the appearance table: "a" (object 6) shows "Alice", "b"
 // (object 7) "100 EUR", both with faces another tool made; "c" (object 8)
 // is empty and has none; the check box "cb" (object 14) is checked, with a
-// cross and an empty box as its faces; "sig" is object 9.
+// cross and an empty box as its faces, as are the radio buttons of "r"
+// (below); "sig" is object 9.
 const uint32_t kCheckBox = 14;
 
 std::string FacesForm(const std::string& tag) {
@@ -636,10 +637,17 @@ std::string FacesForm(const std::string& tag) {
           "/MK << /CA (8) >> /DA (/ZaDb 0 Tf 0 g) >>\" "
           "setkey 6 /V \"(Alice)\" setkey 6 /AP \"<< /N @1 0 R >>\" "
           "setkey 7 /V \"(100 EUR)\" setkey 7 /AP \"<< /N @2 0 R >>\" "
-          "setkey 5 /Annots \"[6 0 R 7 0 R 8 0 R 9 0 R @5 0 R]\" "
-          "setkey 1 /AcroForm \"<< /Fields [6 0 R 7 0 R 8 0 R 9 0 R @5 0 R] /DA (/Helv 0 Tf 0 g) "
-          "/DR << /Font << /Helv 3 0 R /ZaDb << /Type /Font /Subtype /Type1 /BaseFont "
-          "/ZapfDingbats >> >> >> /SigFlags 3 >>\"");
+          // The radio group "r" (object 15): its value on the field, its two
+          // widgets (16 and 17) under it with the same faces.
+          "new \"<< /FT /Btn /Ff 49152 /T (r) /V /One /Kids [@7 0 R @8 0 R] >>\" "
+          "new \"<< /Type /Annot /Subtype /Widget /Parent @6 0 R /Rect [60 240 80 260] /P 5 0 R "
+          "/F 4 /AS /One /AP << /N << /One @3 0 R /Off @4 0 R >> >> >>\" "
+          "new \"<< /Type /Annot /Subtype /Widget /Parent @6 0 R /Rect [90 240 110 260] /P 5 0 R "
+          "/F 4 /AS /Off /AP << /N << /Two @3 0 R /Off @4 0 R >> >> >>\" "
+          "setkey 5 /Annots \"[6 0 R 7 0 R 8 0 R 9 0 R @5 0 R @7 0 R @8 0 R]\" "
+          "setkey 1 /AcroForm \"<< /Fields [6 0 R 7 0 R 8 0 R 9 0 R @5 0 R @6 0 R] "
+          "/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 3 0 R /ZaDb << /Type /Font /Subtype /Type1 "
+          "/BaseFont /ZapfDingbats >> >> >> /SigFlags 3 >>\"");
 }
 
 // Every change record of a field list, by name, with its note.
@@ -710,6 +718,12 @@ TEST(SgVerify, AppearanceTable) {
        {"cb"},
        {}},
       {"check box cleared, still drawn checked", "setkey " + cb + " /V /Off", 1, {"cb"}, {"cb"}},
+      {"radio value moved, its widgets untouched", "setkey 15 /V /Two", 1, {"r"}, {"r"}},
+      {"radio value moved with its widgets' states",
+       "setkey 15 /V /Two setkey 16 /AS /Off setkey 17 /AS /Two",
+       5,
+       {"r"},
+       {}},
       {"sound fill by mutool", "mutool", 5, {"c"}, {}},
       // Another layout of the same text: a point to the right, half a point
       // up, a slightly larger size.
