@@ -2,6 +2,7 @@
 // window's modal seams.
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMutexLocker>
@@ -13,12 +14,20 @@
 #include "framework/form/rf_formconfig.h"
 #include "framework/form/rf_interform.h"
 #include "framework/reader/rf_dialogs.h"
+#include "pdf/pdf_open_problem.h"
+#include "pdf/pdf_parser.h"
 
 namespace {
 
 // Ends any field editing before the document is written.
 void CommitEditing(CRF_Document* doc) {
   if (doc) doc->SetFocusAnnot(nullptr);
+}
+
+// Why `file` did not open ("not a PDF file", "damaged PDF file: ..."), as
+// the reader window says it: read again for the words, once it failed.
+QString OpenProblem(const QString& file) {
+  return QString::fromStdString(PDF_OpenProblem(QFile::encodeName(file).constData()));
 }
 
 }  // namespace
@@ -36,7 +45,9 @@ int TemplateConfig::OpenFile(const wchar_t* path, int type) {
   }
   CRF_Document* doc = CRF_Document::ParseFile(this, path, type);
   if (!doc) {
-    Warn(tr("Prompt"), tr("Open file failed!"));
+    Warn(tr("Prompt"),
+         tr("Open file failed!") + "\n" +
+             QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), OpenProblem(file)));
     return 0;
   }
   const QString name = QFileInfo(file).fileName();

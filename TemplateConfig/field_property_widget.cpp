@@ -481,9 +481,9 @@ void VexoFieldPropertyWidget::initOptionValueControl() {
   m_pOptionValueCombo = NewCombo(this, true);
   m_pOptionValueCombo->setFixedHeight(32);
   m_pOptionValueCombo->setCompleter(nullptr);
-  // A typed value is applied only when it names a code of the list: it
-  // must not join the list and then look like one.
-  m_pOptionValueCombo->setInsertPolicy(QComboBox::NoInsert);
+  // A new text confirmed with Enter joins the list as a last entry without
+  // a code; committing it applies the empty code.
+  m_pOptionValueCombo->setInsertPolicy(QComboBox::InsertAtBottom);
   connect(m_pOptionValueCombo, &FieldCombox::FieldTextChanged, this,
           &VexoFieldPropertyWidget::on_optionValueComboBox_textChanged);
   AppendRow(OptionValueItem, QT_TR_NOOP("Option Value"), m_pOptionValueCombo, 32);
@@ -1264,8 +1264,9 @@ void VexoFieldPropertyWidget::setOptionValue() {
 
 void VexoFieldPropertyWidget::on_optionValueComboBox_textChanged(QObject*, QString text) {
   if (!CanWrite()) return;
-  // The entry the text names, by its shown text or its code; a text that
-  // names none is not applied.
+  // The entry the text names, by its shown text or its code; else the
+  // current entry when it is the typed text, added without a code. A text
+  // that is neither (left without Enter) is not applied.
   int entry = -1;
   for (int i = 0; i < m_pOptionValueCombo->count(); ++i) {
     QVariant data = m_pOptionValueCombo->itemData(i);
@@ -1275,6 +1276,10 @@ void VexoFieldPropertyWidget::on_optionValueComboBox_textChanged(QObject*, QStri
       break;
     }
   }
+  const int current = m_pOptionValueCombo->currentIndex();
+  if (entry < 0 && current >= 0 && !m_pOptionValueCombo->itemData(current).isValid() &&
+      m_pOptionValueCombo->itemText(current) == text)
+    entry = current;
   if (entry < 0) {
     m_pOptionValueCombo->TextColorChange();
     return;
@@ -1284,7 +1289,13 @@ void VexoFieldPropertyWidget::on_optionValueComboBox_textChanged(QObject*, QStri
   pdf_form_field* field = CurrentField();
   int type = m_pWidget->GetFieldType();
   if (type == PDF_FIELDTYPE_COMBOBOX || type == PDF_FIELDTYPE_LISTBOX) {
-    if (value.Compare(field->GetFieldValue()) != 0) {
+    if (value.IsEmpty()) {
+      // No code: no option is selected.
+      if (field->CountSelectedItems() > 0 || !field->GetFieldValue().IsEmpty()) {
+        field->ClearSelection(1);
+        MarkModified();
+      }
+    } else if (value.Compare(field->GetFieldValue()) != 0) {
       int option = -1;
       for (int i = 0; i < field->CountOptions(); ++i) {
         if (field->GetOptionValue(i).Compare(value) == 0) {

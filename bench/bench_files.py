@@ -42,3 +42,40 @@ def need_tools(*tools):
     for tool in tools:
         if not shutil.which(tool):
             sys.exit("error: %s not found (not installed, or not built)" % tool)
+
+
+def blank_pages(vxrender, pdf, dpi, vx_options, pp_options, scratch):
+    """The pages (as numbered in the file names) that vxrender draws blank,
+    one colour or no picture, where pdftoppm draws something: a figure for
+    an empty page measures nothing, so the caller counts the file as a
+    failure of ours. A tool that fails here gives no pages; the timed runs
+    report it."""
+    folder = os.path.join(scratch, "blank")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    try:
+        if subprocess.run([vxrender, "-r", str(dpi)] + vx_options +
+                          [pdf, os.path.join(folder, "v")], **quiet).returncode != 0:
+            return []
+        if subprocess.run(["pdftoppm", "-r", str(dpi)] + pp_options +
+                          ["-png", pdf, os.path.join(folder, "p")], **quiet).returncode != 0:
+            return []
+
+        def colours(path):
+            out = subprocess.run(["identify", "-format", "%k", path], capture_output=True,
+                                 text=True)
+            return out.stdout.strip() if out.returncode == 0 else ""
+
+        blank = []
+        for name in sorted(os.listdir(folder)):
+            if not name.startswith("p-") or not name.endswith(".png"):
+                continue
+            if colours(os.path.join(folder, name)) == "1":
+                continue
+            ours = os.path.join(folder, "v-" + name[2:])
+            if not os.path.exists(ours) or colours(ours) == "1":
+                blank.append(name[2:-4])
+        return blank
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)

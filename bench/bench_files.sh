@@ -81,3 +81,34 @@ measured_status() {
   fi
   return 0
 }
+
+# Before a file is timed: renders it once with our renderer and with
+# pdftoppm and returns 1, with a message, when a page ours draws nothing
+# (one colour, or no picture) while pdftoppm draws something there: a
+# figure for an empty page measures nothing. A tool that fails here
+# returns 0; the timed runs report it.
+#   blank_pages file.pdf path/to/vxrender dpi "vxrender options" "pdftoppm options"
+blank_pages() {
+  rm -rf "$OUT/blank"
+  mkdir -p "$OUT/blank"
+  # shellcheck disable=SC2086
+  if ! "$2" -r "$3" $4 "$1" "$OUT/blank/v" >/dev/null 2>&1 </dev/null ||
+    ! pdftoppm -r "$3" $5 -png "$1" "$OUT/blank/p" >/dev/null 2>&1 </dev/null; then
+    rm -rf "$OUT/blank"
+    return 0
+  fi
+  blank=""
+  for theirs in "$OUT"/blank/p-*.png; do
+    [ -e "$theirs" ] || continue
+    page=${theirs##*/p-}
+    ours="$OUT/blank/v-$page"
+    [ "$(identify -format '%k' "$theirs" 2>/dev/null)" = 1 ] && continue
+    if [ ! -e "$ours" ] || [ "$(identify -format '%k' "$ours" 2>/dev/null)" = 1 ]; then
+      blank="$blank ${page%.png}"
+    fi
+  done
+  rm -rf "$OUT/blank"
+  [ -z "$blank" ] && return 0
+  echo "error: $(basename "$1"): page(s)$blank draw nothing, where pdftoppm draws them" >&2
+  return 1
+}

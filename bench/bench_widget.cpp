@@ -147,3 +147,34 @@ void BM_SignaturePreviewAdvancedOpacityFrame(benchmark::State& state) {
 BENCHMARK(BM_SignaturePreviewAdvancedOpacityFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The font look-ups of a 10,000-character field value, a character at a
+// time as the appearance builder asks them: a BMP ideograph the CJK face
+// covers, and astral characters (an emoji, a plane-2 ideograph) that no
+// listed face may cover. Each row should cost about the same per item.
+namespace {
+
+void BM_FontMapWords10k(benchmark::State& state) {
+  const bool own = vx_context::Get() == nullptr;
+  if (own) vx_context::Create();
+  {
+    const wchar_t ch = static_cast<wchar_t>(state.range(0));
+    CVXE_FontMap map;
+    map.Initial(nullptr);
+    int found = 0;
+    for (auto _ : state) {
+      for (int i = 0; i < 10000; i++) found += map.GetWordFontIndex(ch, 0, -1) >= 0;
+      benchmark::DoNotOptimize(found);
+    }
+    state.counters["fonts"] = map.GetFontMapCount();
+    state.SetItemsProcessed(state.iterations() * 10000);
+  }
+  if (own) vx_context::Destroy();
+}
+BENCHMARK(BM_FontMapWords10k)
+    ->Arg(0x4E2D)
+    ->Arg(0x1F600)
+    ->Arg(0x2A6D6)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

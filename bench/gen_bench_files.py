@@ -310,7 +310,7 @@ def vector_art():
                 ops.append("%s g" % num((row + col) / 13))
             else:
                 ops.append("%s %s %s %s k" % (num(col / 7), num(row / 5), 0.2, 0.1))
-            ops.append("%d 0 0 %d RG %s w" % (row % 2, col % 2, num(0.5 + col * 0.6)))
+            ops.append("%d 0 %d RG %s w" % (row % 2, col % 2, num(0.5 + col * 0.6)))
             ops.append("%d J %d j" % (col % 3, row % 3))
             if row % 2:
                 ops.append("[%d %d] 0 d" % (2 + col, 1 + row))

@@ -12,7 +12,9 @@
 # dpi and repeat default to 72 and 5. The files default to VX_BENCH_FILES
 # (a file or folder, e.g. ../shared/corpus/sample-files), else to the files
 # bench/gen_bench_files.py writes. A file a tool fails on is reported and
-# left out of the totals; when that tool is ours, the status is 1.
+# left out of the totals; when that tool is ours, the status is 1. A page
+# vxrender draws blank where pdftoppm draws something counts as a failure
+# of vxrender.
 #
 # VX_RENDER_OUTPUT=none times drawing alone: vxrender -F none beside
 # mutool draw -F pnm -o /dev/null (pdftoppm still writes PPM files, its
@@ -27,7 +29,7 @@ OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 . "$(dirname "$0")/cpu_time.sh"
 . "$(dirname "$0")/bench_files.sh"
-need_tools perf mutool pdftoppm /usr/bin/time "$VXRENDER"
+need_tools perf mutool pdftoppm identify /usr/bin/time "$VXRENDER"
 PIN=""
 if [ -n "${VX_BENCH_CPU:-}" ]; then
   need_tools taskset
@@ -69,8 +71,11 @@ while read -r pdf; do
   : >"$OUT/tp"
   kv=0 km=0
   bad=""
+  # A page we draw blank where pdftoppm draws something is a failure of
+  # ours, not a figure.
+  blank_pages "$pdf" "$VXRENDER" "$DPI" "$pass" "$pw" || bad="$bad vxrender"
   i=0
-  while [ $i -lt "$REPEAT" ]; do
+  while [ -z "$bad" ] && [ $i -lt "$REPEAT" ]; do
     t=$(cpu_run $PIN "$VXRENDER" -r "$DPI" $VXOUT $pass "$pdf" "$OUT/v") &&
       echo "$t" >>"$OUT/tv" || bad="$bad vxrender"
     t=$(cpu_run $PIN mutool draw -q -r "$DPI" $pass $MUOUT "$pdf") &&

@@ -13,7 +13,9 @@ The older build (before -F existed) is timed with PNG output only. The
 files: --corpus DIR (a folder or file, e.g. ../shared/corpus/sample-files),
 else VX_BENCH_FILES, else the files bench/gen_bench_files.py writes. A run
 that fails is reported and its file left out of every column; when the
-program that failed is ours, the script exits with status 1.
+program that failed is ours, the script exits with status 1. A page
+vxrender draws blank where pdftoppm draws something counts as a failure of
+vxrender.
 """
 import argparse
 import os
@@ -22,7 +24,7 @@ import subprocess
 import sys
 import tempfile
 
-from bench_files import need_tools, pdf_files
+from bench_files import blank_pages, need_tools, pdf_files
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -68,7 +70,7 @@ def main():
     ap.add_argument("--corpus", help="a folder or file of PDF files")
     args = ap.parse_args()
     vx = os.path.abspath(args.vxrender)
-    need_tools(vx, "mutool", "pdftoppm", "taskset", "/usr/bin/time")
+    need_tools(vx, "mutool", "pdftoppm", "identify", "taskset", "/usr/bin/time")
     if args.before:
         need_tools(os.path.abspath(args.before))
     out = tempfile.mkdtemp(prefix="vx_render_table_")
@@ -114,6 +116,16 @@ def main():
                 peak = dict.fromkeys(names, 0)
                 written = dict.fromkeys(names, 0)
                 failed = False
+                # A page we draw blank where pdftoppm draws something is a
+                # failure of ours, not a figure.
+                pw = "password" in pdf
+                blank = blank_pages(vx, pdf, dpi, ["-p", "openpassword"] if pw else [],
+                                    ["-upw", "openpassword"] if pw else [], scratch)
+                if blank:
+                    print("error: %s: page(s) %s draw nothing, where pdftoppm draws them" %
+                          (os.path.basename(pdf), " ".join(blank)), file=sys.stderr)
+                    failures += 1
+                    continue
                 for round_ in range(args.runs):
                     for name, cmd in configs(pdf):
                         got = run(cmd, args.cpu, scratch)

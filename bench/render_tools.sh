@@ -10,7 +10,8 @@
 # ../shared/corpus/sample-files, or fixtures dumped by the render tests
 # with VX_SHADING_DUMP); without it, the files bench/gen_bench_files.py
 # writes. A file a tool fails on is reported and left out of the totals;
-# when that tool is ours, the status is 1.
+# when that tool is ours, the status is 1. A page vxrender draws blank
+# where pdftoppm draws something counts as a failure of vxrender.
 set -e
 VXRENDER=${1:?usage: render_tools.sh path/to/vxrender [dpi...]}
 shift
@@ -18,7 +19,7 @@ DPIS=${*:-72 150}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 . "$(dirname "$0")/bench_files.sh"
-need_tools /usr/bin/time mutool pdftoppm "$VXRENDER"
+need_tools /usr/bin/time mutool pdftoppm identify "$VXRENDER"
 bench_files
 
 # The tool, then the command; writes "seconds kb" to $OUT/one-tool, or adds
@@ -44,9 +45,15 @@ for dpi in $DPIS; do
     pw=""
     case "$pdf" in *libreoffice-writer-password.pdf) pass="-p openpassword"; pw="-upw openpassword" ;; esac
     bad=""
-    run vxrender "$VXRENDER" -r "$dpi" $pass "$pdf" "$OUT/v"
-    run mutool mutool draw -q -r "$dpi" $pass -o "$OUT/m-%d.png" "$pdf"
-    run pdftoppm pdftoppm -r "$dpi" $pw -png "$pdf" "$OUT/p"
+    # A page we draw blank where pdftoppm draws something is a failure of
+    # ours, not a figure.
+    if blank_pages "$pdf" "$VXRENDER" "$dpi" "$pass" "$pw"; then
+      run vxrender "$VXRENDER" -r "$dpi" $pass "$pdf" "$OUT/v"
+      run mutool mutool draw -q -r "$dpi" $pass -o "$OUT/m-%d.png" "$pdf"
+      run pdftoppm pdftoppm -r "$dpi" $pw -png "$pdf" "$OUT/p"
+    else
+      bad="$bad vxrender"
+    fi
     rm -f "$OUT"/v-*.png "$OUT"/m-*.png "$OUT"/p-*.png
     # A file one tool fails on stays out of every total alike.
     if ! leave_out "$pdf" vxrender "$bad"; then

@@ -11,6 +11,8 @@ set(VX_CREDITS_PACKAGE_openjp2 libopenjp2-7)
 set(VX_CREDITS_PACKAGE_zlib zlib1g)
 set(VX_CREDITS_PACKAGE_openssl libssl3)
 set(VX_CREDITS_PACKAGE_jsoncpp libjsoncpp25)
+# Qt WebEngine, with the Chromium it carries: the shell's browser engine.
+set(VX_CREDITS_PACKAGE_webengine libqt5webenginecore5)
 # libnode (V8) is unpacked by scripts/fetch-libnode.sh, not installed: its
 # copyright file lies in that folder.
 set(VX_CREDITS_PACKAGE_libnode libnode108)

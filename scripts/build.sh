@@ -10,9 +10,15 @@ case "$config" in
   TSan) dir="$root/build/tsan" ;;
   *) echo "build.sh: unknown configuration '$config' (Release, Test or TSan)" >&2; exit 2 ;;
 esac
-# The thread tests need neither the benchmark nor the fuzz programs.
+# The thread tests need neither the benchmark nor the fuzz programs, and
+# the sanitizer build has no use for the benchmark (timed in Release, where
+# a test starts it).
 extra=""
 [[ "$config" == TSan ]] && extra="-DVX_BUILD_BENCH=OFF -DVX_BUILD_FUZZ=OFF"
+[[ "$config" == Test ]] && extra="-DVX_BUILD_BENCH=OFF"
+# Precompiled headers with the compiler cache: it may take a header's
+# macros and times from the precompiled one (what CMake's use of them needs).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 # VX_JOBS limits the parallel compile jobs (default: every core).
 jobs=${VX_JOBS:-$(nproc)}
 # Extra configuration options, e.g. VX_CMAKE_ARGS=-DVX_WERROR=ON.

@@ -344,7 +344,331 @@ def pictures():
     out["reader/VexoReader/Resources/na_watermark.png"] = watermark("N/A", (110, 110, 110))
     out["reader/VexoReader/Resources/void_watermark_en.png"] = watermark("VOID", RED)
     out["reader/VexoReader/Resources/void_watermark_zh_CN.png"] = watermark("\u4f5c\u5e9f", RED)
+    tool_pictures(out)
     return out
+
+
+# ---- the tool bar's own pictures, 24 x 24 ----
+#
+# The reader's and the template designer's buttons, and the reader's window
+# icon. A desktop icon theme stands in front of most of them; these show
+# where it has none.
+
+PAPER = (255, 255, 255)
+EDGE = (110, 120, 135)
+YELLOW = (250, 215, 40)
+
+
+def sheet(c, x0, y0, x1, y1, fold=3.0):
+    """A page: white with a grey edge and its top right corner folded."""
+    outer = [(x0, y0), (x1 - fold, y0), (x1, y0 + fold), (x1, y1), (x0, y1)]
+    c.paint(polygon(outer), EDGE)
+    c.paint(polygon([(x0 + 1, y0 + 1), (x1 - fold - 0.4, y0 + 1), (x1 - 1, y0 + fold + 0.4),
+                     (x1 - 1, y1 - 1), (x0 + 1, y1 - 1)]), PAPER)
+    if fold:
+        c.paint(polygon([(x1 - fold, y0), (x1 - fold, y0 + fold), (x1, y0 + fold)]), EDGE)
+
+
+def frame(x0, y0, x1, y1, w=1.6):
+    """A rectangle's outline, `w` wide, inside the box."""
+    return minus(rect(x0, y0, x1, y1), rect(x0 + w, y0 + w, x1 - w, y1 - w))
+
+
+def head(tip, back, half):
+    """A filled arrow head from the point `back` to `tip`, `half` wide on
+    each side."""
+    (tx, ty), (bx, by) = tip, back
+    dx, dy = tx - bx, ty - by
+    n = math.hypot(dx, dy)
+    nx, ny = -dy / n * half, dx / n * half
+    return polygon([(tx, ty), (bx + nx, by + ny), (bx - nx, by - ny)])
+
+
+def line_arrow(c, a, b, color, width=2.2, size=4.0):
+    """A line from a to b ending in a head at b."""
+    (ax, ay), (bx, by) = a, b
+    n = math.hypot(bx - ax, by - ay)
+    back = (bx - (bx - ax) / n * size, by - (by - ay) / n * size)
+    c.paint(stroke([[a, back]], width), color)
+    c.paint(head(b, back, size * 0.75), color)
+
+
+def turn_arrow(c, clockwise, color=DARK):
+    """A page with most of a circle round it, its head on top: a turn."""
+    sheet(c, 8.5, 8.5, 15.5, 17, 0)
+    if clockwise:
+        c.paint(ring(12, 12.5, 8.5, 2.2, 100, 20), color)
+        c.paint(polygon([(16, 4.1), (10.5, 0.4), (10.5, 7.8)]), color)
+    else:
+        c.paint(ring(12, 12.5, 8.5, 2.2, 160, 80), color)
+        c.paint(polygon([(8, 4.1), (13.5, 0.4), (13.5, 7.8)]), color)
+
+
+def magnifier(c, cx=10, cy=10, r=6.2):
+    c.paint(circle(cx, cy, r), (230, 240, 252))
+    c.paint(ring(cx, cy, r, 2.2), DARK)
+    c.paint(stroke([[(cx + r * 0.75, cy + r * 0.75), (21, 21)]], 3.4), DARK)
+
+
+def letter_t(c, x0, y0, x1, y1, color=DARK, w=2.2):
+    mid = (x0 + x1) / 2.0
+    c.paint(stroke([[(x0, y0), (x1, y0)], [(mid, y0), (mid, y1)]], w), color)
+
+
+def pen(c, s=0.5, dx=0, dy=0, color=BLUE):
+    pts = [(34, 6), (42, 14), (20, 36), (10, 38), (12, 28)]
+    c.paint(polygon([(px * s + dx, py * s + dy) for px, py in pts]), color)
+
+
+def pointer(c, x, y, s=1.0, color=DARK):
+    pts = [(0, 0), (0, 15), (3.6, 11.6), (6.2, 17), (8.6, 16), (6, 10.6), (11, 10.6)]
+    c.paint(polygon([(x + px * s, y + py * s) for px, py in pts]), (255, 255, 255))
+    inner = [(0.9, 2.2), (0.9, 12.8), (3.9, 9.9), (6.6, 15.7), (7.4, 15.4), (4.7, 9.7), (8.9, 9.7)]
+    c.paint(minus(polygon([(x + px * s, y + py * s) for px, py in pts]),
+                  polygon([(x + px * s, y + py * s) for px, py in inner])), color)
+
+
+def tool_pictures(out):
+    def tb(name):
+        c = Canvas(24, 24)
+        out[name] = c
+        return c
+
+    R = "reader/VexoReader/Resources/"
+    T = "TemplateConfig/Resources/"
+
+    # Files.
+    c = tb(R + "File_Open.png")
+    c.paint(polygon([(2, 5), (9, 5), (11, 7.5), (20, 7.5), (20, 19), (2, 19)]), (200, 135, 15))
+    c.paint(polygon([(5, 10.5), (23, 10.5), (19.5, 20), (1.5, 20)]), GOLD)
+    c = tb(R + "File_Save.png")
+    c.paint(roundrect(3, 3, 21, 21, 2), BLUE)
+    c.paint(rect(7, 3, 17, 9.5), PAPER)
+    c.paint(rect(13, 4.2, 15.3, 8.3), BLUE)
+    c.paint(rect(6, 13, 18, 21), PAPER)
+    c.paint(stroke([[(8, 16), (16, 16)], [(8, 18.6), (16, 18.6)]], 1), EDGE)
+    c = tb(R + "File_SaveAs.png")
+    c.paint(roundrect(2, 2, 17, 17, 1.8), BLUE)
+    c.paint(rect(5.5, 2, 13.5, 7.5), PAPER)
+    c.paint(rect(11, 3, 12.8, 6.5), BLUE)
+    c.paint(rect(5, 10.5, 14, 17), PAPER)
+    pen(c, 0.42, 5, 4.5, DARK)
+    c = tb(R + "File_Print.png")
+    c.paint(rect(6, 2.5, 18, 9), EDGE)
+    c.paint(rect(7, 3.5, 17, 9), PAPER)
+    c.paint(roundrect(2, 8.5, 22, 18, 2), DARK)
+    c.paint(circle(18.5, 11.5, 1.1), GREEN)
+    c.paint(rect(6, 14.5, 18, 22), EDGE)
+    c.paint(rect(7, 15.5, 17, 21), PAPER)
+    c.paint(stroke([[(9, 17.5), (15, 17.5)], [(9, 19.5), (13, 19.5)]], 0.9), EDGE)
+    c = tb(R + "File_Email.png")
+    c.paint(rect(2, 5, 22, 19), DARK)
+    c.paint(rect(3.2, 6.2, 20.8, 17.8), PAPER)
+    c.paint(stroke([[(3.5, 6.8), (12, 13.5), (20.5, 6.8)]], 1.6), DARK)
+
+    # Help and the way back.
+    c = tb(R + "About.png")
+    c.paint(circle(12, 12, 10), BLUE)
+    c.paint(union(circle(12, 7, 1.7), roundrect(10.6, 10, 13.4, 18.5, 1)), PAPER)
+    c = tb(R + "BackToMain.png")
+    c.paint(polygon([(12, 2.5), (22.5, 12), (19.5, 12), (19.5, 21), (4.5, 21), (4.5, 12),
+                     (1.5, 12)]), DARK)
+    c.paint(rect(10, 14, 14, 21), PAPER)
+    c = tb(R + "ExternalBack.png")
+    c.paint(frame(9, 3, 22, 21, 1.8), EDGE)
+    line_arrow(c, (17, 12), (2, 12), BLUE, 2.6, 6)
+
+    # Panels.
+    c = tb(R + "Navigate_Dictionary.png")
+    c.paint(roundrect(4, 2.5, 20, 21.5, 1.5), (150, 60, 40))
+    c.paint(rect(6, 17.5, 20, 20), PAPER)
+    c.paint(stroke([[(8.5, 7), (16, 7)], [(8.5, 10), (14, 10)]], 1.3), PAPER)
+    c = tb(R + "Navigate_Signature.png")
+    pen(c, 0.5, 0, -1)
+    c.paint(stroke([[(2, 21.5), (22, 21.5)]], 1.5), DARK)
+
+    # Page display.
+    c = tb(R + "PageDisplay_FullScreen.png")
+    c.paint(stroke([[(3, 9), (3, 3), (9, 3)], [(15, 3), (21, 3), (21, 9)],
+                    [(21, 15), (21, 21), (15, 21)], [(9, 21), (3, 21), (3, 15)]], 2.4), DARK)
+    c.paint(rect(7, 7, 17, 17), BLUE)
+    turn_arrow(tb(R + "PageDisplay_RotateClosewise.png"), True)
+    turn_arrow(tb(R + "PageDisplay_RotateCounterclockwise.png"), False)
+    sheet(tb(R + "PageDisplay_SinglePage.png"), 5, 2, 19, 22)
+    c = tb(R + "PageDisplay_SinglePageContinuous.png")
+    sheet(c, 6, 1, 18, 11, 0)
+    sheet(c, 6, 13, 18, 23, 0)
+    c = tb(R + "PageDisplay_TwoUp.png")
+    sheet(c, 1.5, 4, 11.5, 20, 0)
+    sheet(c, 12.5, 4, 22.5, 20, 0)
+    c = tb(R + "PageDisplay_TwoUpContinuous.png")
+    for x0 in (2, 12.5):
+        for y0 in (1, 12.5):
+            sheet(c, x0, y0, x0 + 9.5, y0 + 10.5, 0)
+    c = tb(R + "PageDisplay_SplitView.png")
+    c.paint(frame(2, 4, 22, 20, 1.8), DARK)
+    c.paint(rect(11.1, 4, 12.9, 20), DARK)
+    c.paint(rect(3.8, 5.8, 11.1, 18.2), (210, 228, 250))
+
+    # Page navigation.
+    c = tb(R + "PageNavigation_FirstPage.png")
+    c.paint(union(rect(4, 5, 7, 19), polygon([(8, 12), (19, 4.5), (19, 19.5)])), DARK)
+    c = tb(R + "PageNavigation_PreviousPage.png")
+    c.paint(polygon([(6, 12), (18, 4.5), (18, 19.5)]), DARK)
+    c = tb(R + "PageNavigation_NextPage.png")
+    c.paint(polygon([(18, 12), (6, 4.5), (6, 19.5)]), DARK)
+    c = tb(R + "PageNavigation_LastPage.png")
+    c.paint(union(rect(17, 5, 20, 19), polygon([(16, 12), (5, 4.5), (5, 19.5)])), DARK)
+    c = tb(R + "PageNavigation_PreviousView.png")
+    c.paint(ring(13, 13, 7, 2.4, 270, 150), BLUE)
+    c.paint(polygon([(1.5, 9.5), (9.5, 3.5), (10, 12)]), BLUE)
+    c = tb(R + "PageNavigation_NextView.png")
+    c.paint(ring(11, 13, 7, 2.4, 30, 270), BLUE)
+    c.paint(polygon([(22.5, 9.5), (14.5, 3.5), (14, 12)]), BLUE)
+
+    # Tools and zoom.
+    pointer(tb(R + "SelectZoom_SelectTool.png"), 7, 3)
+    c = tb(R + "SelectZoom_HandTool.png")
+    skin = (245, 215, 180)
+    fingers = union(roundrect(6.5, 5, 9.3, 14, 1.4), roundrect(9.6, 2.5, 12.4, 13, 1.4),
+                    roundrect(12.7, 3, 15.5, 13, 1.4), roundrect(15.8, 5.5, 18.6, 14, 1.4),
+                    roundrect(6.5, 10, 18.6, 21.5, 3.5), stroke([[(8, 17), (3.5, 11.5)]], 3))
+    c.paint(fingers, DARK)
+    inner = union(roundrect(7.5, 6, 8.3, 14, 0.4), roundrect(10.6, 3.5, 11.4, 13, 0.4),
+                  roundrect(13.7, 4, 14.5, 13, 0.4), roundrect(16.8, 6.5, 17.6, 14, 0.4),
+                  roundrect(7.5, 11, 17.6, 20.5, 2.5), stroke([[(8, 17), (3.5, 11.5)]], 1))
+    c.paint(inner, skin)
+    c = tb(R + "SelectZoom_ZoomIn.png")
+    magnifier(c)
+    c.paint(stroke([[(7, 10), (13, 10)], [(10, 7), (10, 13)]], 1.8), DARK)
+    c = tb(R + "SelectZoom_ZoomOut.png")
+    magnifier(c)
+    c.paint(stroke([[(7, 10), (13, 10)]], 1.8), DARK)
+    c = tb(R + "SelectZoom_ActualSize.png")
+    c.paint(frame(2, 4, 22, 20, 1.6), DARK)
+    c.paint(stroke([[(6, 9.5), (8, 8), (8, 16.5)], [(16, 9.5), (18, 8), (18, 16.5)]], 1.8), BLUE)
+    c.paint(union(circle(12, 10, 1.1), circle(12, 14.5, 1.1)), BLUE)
+    c = tb(R + "SelectZoom_FitWidth.png")
+    c.paint(frame(2, 4, 22, 20, 1.6), DARK)
+    line_arrow(c, (12, 12), (4.5, 12), BLUE, 1.8, 3.5)
+    line_arrow(c, (12, 12), (19.5, 12), BLUE, 1.8, 3.5)
+    c = tb(R + "SelectZoom_FitHeight.png")
+    c.paint(frame(4, 2, 20, 22, 1.6), DARK)
+    line_arrow(c, (12, 12), (12, 4.5), BLUE, 1.8, 3.5)
+    line_arrow(c, (12, 12), (12, 19.5), BLUE, 1.8, 3.5)
+    c = tb(R + "SelectZoom_FitPage.png")
+    c.paint(frame(2, 2, 22, 22, 1.6), DARK)
+    sheet(c, 7.5, 5, 16.5, 19, 0)
+    c = tb(R + "SelectZoom_SnapshotTool.png")
+    c.paint(rect(8, 4, 15, 8), DARK)
+    c.paint(roundrect(2, 6.5, 22, 20, 2), DARK)
+    c.paint(circle(12, 13.3, 5), PAPER)
+    c.paint(circle(12, 13.3, 3), BLUE)
+    c.paint(circle(18.5, 9.3, 0.9), GOLD)
+    # The shell stretches it over its splitters' handles, whatever their
+    # size: a light band with a soft line down its middle.
+    c = tb(R + "Splitter.png")
+    c.paint(rect(0, 0, 24, 24), (222, 226, 232))
+    c.paint(rect(10.3, 0, 13.7, 24), (170, 178, 190))
+
+    # Annotation tools.
+    c = tb(R + "annots/AnnotTool_Line.png")
+    c.paint(stroke([[(4, 20), (20, 4)]], 2.2), BLUE)
+    line_arrow(tb(R + "annots/AnnotTool_Arrow.png"), (4, 20), (20.5, 3.5), BLUE, 2.2, 6)
+    tb(R + "annots/AnnotTool_Rectangle.png").paint(
+        minus(roundrect(3, 5, 21, 19, 1.5), roundrect(5, 7, 19, 17, 0.8)), BLUE)
+    tb(R + "annots/AnnotTool_Circle.png").paint(ring(12, 12, 8.5, 2), BLUE)
+    c = tb(R + "annots/AnnotTool_Textbox.png")
+    c.paint(frame(2.5, 3.5, 21.5, 20.5, 1.5), EDGE)
+    letter_t(c, 7.5, 8, 16.5, 17)
+    c = tb(R + "annots/AnnotTool_Callout.png")
+    c.paint(frame(8, 2, 22.5, 15, 1.4), EDGE)
+    letter_t(c, 11.5, 5.5, 19, 12, DARK, 1.8)
+    c.paint(stroke([[(8.5, 14), (2.5, 21.5)]], 1.6), BLUE)
+    c = tb(R + "annots/annot_underline.png")
+    letter_t(c, 6, 4, 18, 16.5)
+    c.paint(stroke([[(4, 20.5), (20, 20.5)]], 2), BLUE)
+    c = tb(R + "annots/annot_strikeout.png")
+    letter_t(c, 6, 4, 18, 20)
+    c.paint(stroke([[(3.5, 13), (20.5, 13)]], 2), RED)
+    c = tb(R + "annots/annot_caret.png")
+    c.paint(stroke([[(2.5, 8), (21.5, 8)]], 1.4), EDGE)
+    c.paint(stroke([[(6, 20), (12, 10), (18, 20)]], 2.4), BLUE)
+    c = tb(R + "annots/annot_replace.png")
+    c.paint(stroke([[(2.5, 7), (21.5, 7)]], 1.4), EDGE)
+    c.paint(stroke([[(4, 7), (15, 7)]], 2), RED)
+    c.paint(stroke([[(8, 20), (13, 12), (18, 20)]], 2.2), BLUE)
+    c = tb(R + "annots/AnnotTool_Highlight.png")
+    c.paint(rect(2, 7, 22, 17), YELLOW)
+    c.paint(stroke([[(4.5, 10), (19.5, 10)], [(4.5, 14), (15, 14)]], 1.5), DARK)
+    c = tb(R + "annots/annot_ink.png")
+    wave = [(3 + i * 0.5, 12 - 6 * math.sin(i * 0.5 / 18 * 2 * math.pi) * (1 - i / 80.0))
+            for i in range(37)]
+    c.paint(stroke([wave], 2.2), BLUE)
+    c = tb(R + "form/form_handwriting.png")
+    pen(c, 0.45, 3, -1, DARK)
+    c.paint(stroke([[(2.5, 20), (5, 17), (7.5, 20.5), (10, 17.5), (12.5, 21), (15, 18)]], 1.5),
+            BLUE)
+
+    # Other tools of the reader.
+    c = tb(R + "object_view.png")
+    c.paint(stroke([[(6, 7), (6, 18), (12, 18)], [(6, 12), (12, 12)]], 1.4), EDGE)
+    c.paint(rect(3, 3, 9, 8.5), BLUE)
+    c.paint(rect(12, 9.5, 21, 14.5), DARK)
+    c.paint(rect(12, 15.5, 21, 20.5), DARK)
+    c = tb(R + "tool_field_check.png")
+    c.paint(frame(3, 3, 21, 21, 1.6), EDGE)
+    c.paint(stroke([[(7, 12.5), (10.5, 16), (17.5, 8)]], 2.6), GREEN)
+    c = tb(R + "tool_ocr.png")
+    c.paint(stroke([[(3, 8), (3, 3), (8, 3)], [(16, 3), (21, 3), (21, 8)],
+                    [(21, 16), (21, 21), (16, 21)], [(8, 21), (3, 21), (3, 16)]], 1.8), EDGE)
+    letter_t(c, 7.5, 7.5, 16.5, 17, BLUE, 2.4)
+
+    # The window icon: the client's logo at the size of a title bar.
+    c = tb(R + "vexo.png")
+    s = 24 / 256.0
+    c.paint(roundrect(8 * s, 8 * s, 248 * s, 248 * s, 48 * s), BLUE)
+    c.paint(stroke([[(88 * s, 60 * s), (88 * s, 190 * s), (176 * s, 190 * s)]], 30 * s), PAPER)
+    c.paint(circle(176 * s, 84 * s, 22 * s), PAPER)
+
+    # The template designer's tool bar.
+    c = tb(T + "Import.png")
+    c.paint(stroke([[(3, 14), (3, 21), (21, 21), (21, 14)]], 2), DARK)
+    line_arrow(c, (12, 2), (12, 17), BLUE, 2.6, 6)
+    c = tb(T + "Export.png")
+    c.paint(stroke([[(3, 14), (3, 21), (21, 21), (21, 14)]], 2), DARK)
+    line_arrow(c, (12, 17), (12, 2), BLUE, 2.6, 6)
+    c = tb(T + "AddDict.png")
+    c.paint(roundrect(3, 2.5, 17, 21.5, 1.5), (150, 60, 40))
+    c.paint(rect(5, 17.5, 17, 20), PAPER)
+    c.paint(circle(17.5, 17.5, 5.5), GREEN)
+    c.paint(stroke([[(14.5, 17.5), (20.5, 17.5)], [(17.5, 14.5), (17.5, 20.5)]], 1.8), PAPER)
+    c = tb(T + "ViewSource.png")
+    c.paint(stroke([[(8, 6), (2.5, 12), (8, 18)], [(16, 6), (21.5, 12), (16, 18)]], 2.2), BLUE)
+    c.paint(stroke([[(13.5, 4), (10.5, 20)]], 1.8), DARK)
+    c = tb(T + "DataDefinitions.png")
+    c.paint(rect(2.5, 3.5, 21.5, 8.5), BLUE)
+    c.paint(frame(2.5, 3.5, 21.5, 20.5, 1.4), DARK)
+    c.paint(stroke([[(2.5, 14.5), (21.5, 14.5)], [(9, 8.5), (9, 20.5)]], 1.2), DARK)
+    c = tb(T + "Settings.png")
+    teeth = []
+    for i in range(32):
+        a = i * math.pi / 16 + math.pi / 32
+        r = 10 if (i // 2) % 2 == 0 else 7.2
+        teeth.append((12 + r * math.cos(a), 12 + r * math.sin(a)))
+    c.paint(minus(polygon(teeth), circle(12, 12, 3.2)), DARK)
+    c = tb(T + "Tools.png")
+    c.paint(stroke([[(5, 19), (13.5, 10.5)]], 3.6), DARK)
+    c.paint(minus(circle(15.5, 8.5, 5.5), union(circle(18, 6, 2.6), rect(17, 2, 23, 6.5))), DARK)
+    c = tb(T + "Replace.png")
+    line_arrow(c, (3, 8), (20.5, 8), BLUE, 2.2, 5)
+    line_arrow(c, (21, 16), (3.5, 16), GREEN, 2.2, 5)
+    c = tb(T + "FieldSelect.png")
+    dashes = [[(x, 3), (x + 2.5, 3)] for x in (3, 7.5, 12)] + \
+             [[(3, y), (3, y + 2.5)] for y in (3, 7.5, 12)] + \
+             [[(x, 16), (x + 2.5, 16)] for x in (3, 7.5)] + [[(16, y), (16, y + 2.5)] for y in (3, 7.5)]
+    c.paint(stroke(dashes, 1.4), EDGE)
+    pointer(c, 11, 9, 0.85)
 
 
 def main():

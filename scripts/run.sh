@@ -6,13 +6,16 @@
 # scripts, signing and annotations), by default the user's copy of the
 # sample form (copied from build/release/sample/sample-crf.pdf into
 # ${XDG_DATA_HOME:-~/.local/share}/lumivo when missing, so that saving never
-# changes the build's file). Arguments, when given, go to vxview
+# changes the build's file), also when only options are given. Arguments,
+# when given, go to vxview
 # ("vxview [-p password] [-g page] [-z zoom] [-s WxH] [-q] [-E] [-b]
 # file.pdf"; "vxview --help" lists them and the keys).
 #
-# Without a display (no DISPLAY or WAYLAND_DISPLAY, as on CI) it says so and
-# renders the file's pages to PNG files at 150 dpi with vxrender instead,
-# into build/release/out; arguments with vxrender's own options (-r, -f, -l,
+# Without a display (no DISPLAY or WAYLAND_DISPLAY, as on CI) it says so,
+# lets the viewer check the options and the file (its message and status
+# when it refuses them) and renders the file's pages to PNG files at 150 dpi
+# with vxrender instead, into build/release/out, from the page -g gives and
+# with the password -p gives; arguments with vxrender's own options (-r, -f, -l,
 # -F, -A) go to vxrender unchanged ("vxrender [-r dpi] [-f first] [-l last]
 # [-p password] [-F png|ppm|none] [-A] file.pdf [prefix]").
 set -euo pipefail
@@ -48,16 +51,48 @@ for arg in "$@"; do
       ;;
   esac
 done
-if [ $# -eq 0 ]; then
-  # The user's own copy of the sample: what they save stays theirs, and the
-  # build's file stays as built. Copied once, when missing.
+# The file and what vxrender needs of vxview's arguments (the password, the
+# page as the first page rendered); the rest is about the window. Picked in
+# a function, so that the script's own arguments stay whole. A value
+# missing at the end leaves them incomplete: the viewer says so.
+file=""
+render_args=()
+complete=1
+pick_args() {
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      -p | -g | -z | -s | -T | -B | -C)
+        if [ $# -lt 2 ]; then
+          complete=0
+          return
+        fi
+        case "$1" in
+          -p) render_args+=(-p "$2") ;;
+          -g) render_args+=(-f "$2") ;;
+        esac
+        shift 2
+        ;;
+      -?*) shift ;;
+      *)
+        file="$1"
+        shift
+        ;;
+    esac
+  done
+}
+pick_args "$@"
+if [ -z "$file" ] && [ "$complete" = 1 ]; then
+  # No file, options or not: the user's own copy of the sample. What they
+  # save stays theirs, and the build's file stays as built. Copied once,
+  # when missing.
   data="${XDG_DATA_HOME:-$HOME/.local/share}/lumivo"
   mkdir -p "$data"
   if [ ! -f "$data/sample-crf.pdf" ]; then
     cp "$root/build/release/sample/sample-crf.pdf" "$data/sample-crf.pdf"
   fi
   echo "run.sh: the sample form: $data/sample-crf.pdf" >&2
-  set -- "$data/sample-crf.pdf"
+  file="$data/sample-crf.pdf"
+  set -- "$@" "$file"
 fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$vxview" "$@"
@@ -68,23 +103,6 @@ for arg in "$@"; do
     -r | -f | -l | -F | -A) exec "$vxrender" "$@" ;;
   esac
 done
-# vxview's arguments: keep the password, the page (as the first page
-# rendered) and the file; drop the rest.
-args=()
-file=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    -p) args+=(-p "${2-}"); shift; shift || true ;;
-    -g) args+=(-f "${2-}"); shift; shift || true ;;
-    -z | -s) shift; shift || true ;;
-    -q | -E | -b) shift ;;
-    *) file="$1"; shift ;;
-  esac
-done
-if [ -z "$file" ]; then
-  echo "run.sh: no file given" >&2
-  exit 1
-fi
 # The viewer's own checks first (option values, the file, its password),
 # so that what it refuses with a display it refuses without one, with its
 # message and status. It ends saying it has no display when all is well.
@@ -100,7 +118,16 @@ esac
 out="$root/build/release/out"
 mkdir -p "$out"
 name=$(basename "$file" .pdf)
+# This file's pages in the output folder, <name>-<page number>.<format>:
+# not those of a file whose name only starts alike.
+pages() {
+  local f
+  for f in "$out/$name"-*; do
+    [[ ${f#"$out/$name"-} =~ ^[0-9]+\.(png|ppm|pgm)$ ]] && echo "$f"
+  done
+  return 0
+}
 # Pages of an earlier run of this file would stand beside the new ones.
-rm -f "$out/$name"-*.png "$out/$name"-*.ppm
-"$vxrender" -r 150 "${args[@]}" "$file" "$out/$name"
-ls -l "$out"/"$name"-*
+pages | while read -r f; do rm -f -- "$f"; done
+"$vxrender" -r 150 "${render_args[@]}" "$file" "$out/$name"
+pages | xargs -d '\n' -r ls -l --

@@ -3,10 +3,13 @@
 # Test (AddressSanitizer and UndefinedBehaviorSanitizer, every test),
 # Release (the same tests without sanitizers: freed memory is reused at
 # once there, as on users' machines) and TSan (ThreadSanitizer, the tests
-# that start threads). Arguments go to every ctest run.
+# that start threads). Arguments go to every ctest run. Each configuration
+# after the first is built while the one before it is tested.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+start=$SECONDS
 "$root/scripts/install-deps.sh"
+echo "test.sh: installing took $((SECONDS - start)) s"
 # The structure first: layers include and link only downwards (and the check
 # itself still catches an upward include), and every file is in the format.
 python3 "$root/scripts/check-layers.py"
@@ -26,16 +29,55 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # tests have run (VX_PRUNE_BUILDS=0 keeps them, =1 prunes anywhere).
 prune=${VX_PRUNE_BUILDS:-${CI:+1}}
 failed=()
-for config in Test Release TSan; do
-  df -h "$root" | tail -n 1 | sed 's/^/test.sh: disk before '"$config"': /'
-  "$root/scripts/build.sh" "$config"
+configs=(Test Release TSan)
+# A configuration's build runs while the one before it is tested: tests
+# leave cores idle (displays, servers, waits) that the build takes, at the
+# lowest priority so the tests keep theirs. Each build logs to build/logs,
+# and its log is shown once it is waited for.
+logs="$root/build/logs"
+mkdir -p "$logs"
+start_build() {
+  local config=$1
+  (start=$SECONDS
+    nice -n 19 ionice -c 3 "$root/scripts/build.sh" "$config" >"$logs/build-$config.log" 2>&1 &&
+      echo 0 >"$logs/build-$config.status" || echo 1 >"$logs/build-$config.status"
+    echo "test.sh: the $config build took $((SECONDS - start)) s" >>"$logs/build-$config.log") &
+  pending_build=$!
+}
+finish_build() {
+  local config=$1
+  wait "$pending_build" || true
+  cat "$logs/build-$config.log"
+  local status
+  status=$(cat "$logs/build-$config.status" 2>/dev/null || echo 1)
+  if [[ "$status" != 0 ]]; then
+    echo "test.sh: the $config build failed${failed[*]:+; tests failed in: ${failed[*]}}" >&2
+    exit 1
+  fi
+}
+df -h "$root" | tail -n 1 | sed 's/^/test.sh: disk before Test: /'
+start=$SECONDS
+"$root/scripts/build.sh" Test
+echo "test.sh: the Test build took $((SECONDS - start)) s"
+for i in "${!configs[@]}"; do
+  config=${configs[$i]}
+  next=${configs[$((i + 1))]:-}
+  if [[ -n "$next" ]]; then
+    start_build "$next"
+  fi
   dir="$root/build/$(tr '[:upper:]' '[:lower:]' <<<"$config")"
   echo "test.sh: $config tests"
+  start=$SECONDS
   if ! (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 1200 "$@"); then
     failed+=("$config")
   fi
+  echo "test.sh: the $config tests took $((SECONDS - start)) s"
   if [[ "${prune:-0}" == 1 ]]; then
     rm -rf "$dir"
+  fi
+  if [[ -n "$next" ]]; then
+    finish_build "$next"
+    df -h "$root" | tail -n 1 | sed 's/^/test.sh: disk after the '"$next"' build: /'
   fi
 done
 if ((${#failed[@]})); then

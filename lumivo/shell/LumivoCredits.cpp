@@ -9,6 +9,7 @@
 #include "ZazAboutDialog.h"
 
 static void InitLibnodeLicence() { Q_INIT_RESOURCE(credits_libnode); }
+static void InitWebEngineLicence() { Q_INIT_RESOURCE(credits_webengine); }
 
 namespace {
 
@@ -42,5 +43,23 @@ QString LV_ScriptEngineCreditsHtml() {
              "<p>Copyright 2006-2011, the V8 project authors. All rights reserved.</p>"
              "<p>Used under the 3-clause BSD licence, as shipped in Node.js "
              "(Copyright Node.js contributors; MIT License).</p>") +
+         (opened ? QString::fromUtf8(licence.readAll()) : QString());
+}
+
+void LV_AddWebEngineCredits() {
+  VexoAddCreditsEntry(QStringLiteral("Qt WebEngine"), LV_WebEngineCreditsHtml());
+}
+
+QString LV_WebEngineCreditsHtml() {
+  InitWebEngineLicence();
+  QFile licence(QStringLiteral(":/credits/webengine-licence.html"));
+  // The build stops without the copyright file, so the resource is there.
+  const bool opened = licence.open(QIODevice::ReadOnly);
+  return QStringLiteral(
+             "<p>Qt WebEngine is Copyright (C) The Qt Company Ltd. and other contributors; "
+             "used under the terms of the GNU Lesser General Public License version 3.</p>"
+             "<p>It carries Chromium, Copyright The Chromium Authors, used under a BSD-style "
+             "licence, with the third-party components it includes under their own "
+             "licences, all listed below.</p>") +
          (opened ? QString::fromUtf8(licence.readAll()) : QString());
 }

@@ -12,4 +12,11 @@ void LV_AddScriptEngineCredits();
 // package ships it (its copyright file, whole).
 QString LV_ScriptEngineCreditsHtml();
 
+// The browser engine's entry (Qt WebEngine and the Chromium it carries),
+// which the shell always links; once per process.
+void LV_AddWebEngineCredits();
+// That entry's text: the notice, then the licence as Qt WebEngine's Debian
+// package ships it (its copyright file, whole).
+QString LV_WebEngineCreditsHtml();
+
 #endif  // LUMIVOCREDITS_H

@@ -1,44 +1,62 @@
 // The web-channel protocol over WebSocket connections: one JSON object per
-// text frame; a client whose unread answers pile up is closed (1008). The wrapper admits each new
-// connection of the channel server (CRF_LocalAccess) and hands it to the channel as a transport.
+// text frame. The connections come from the channel's local server
+// (CRF_LocalServer: admission, size and memory bounds, fair turns); the
+// wrapper hands each admitted one to the channel as a transport.
 #ifndef WEB_SOCKET_TRANSPORT_H
 #define WEB_SOCKET_TRANSPORT_H
 
 #include <QObject>
+#include <QPointer>
+#include <QWebChannel>
 #include <QWebChannelAbstractTransport>
 
-class CRF_WebSocketBacklog;
+class CRF_LocalServer;
 class QWebSocket;
-class QWebSocketServer;
 
 class WebSocketTransport : public QWebChannelAbstractTransport {
   Q_OBJECT
  public:
-  explicit WebSocketTransport(QWebSocket* socket);
+  WebSocketTransport(QWebSocket* socket, CRF_LocalServer* server);
   ~WebSocketTransport() override;
   void sendMessage(const QJsonObject& message) override;
+  // The channel whose objects a call names: a call it could not serve is
+  // answered with an error instead of silence.
+  void SetChannel(QWebChannel* channel) { m_pChannel = channel; }
+
+  // How much of a bad frame a warning quotes.
+  static constexpr int kQuoteChars = 80;
+  // The start of `text` for a warning, with its length when cut.
+  static QString Quote(const QString& text);
 
  private slots:
   void textMessageReceived(const QString& message);
 
  private:
+  // The error text for a method call the channel cannot serve (an unknown
+  // object, no such public method), or an empty text.
+  QString CallError(const QJsonObject& message) const;
+
   QWebSocket* m_pSocket;
-  CRF_WebSocketBacklog* m_pBacklog;
+  QPointer<CRF_LocalServer> m_pServer;
+  QPointer<QWebChannel> m_pChannel;
 };
 
 class WebSocketClientWrapper : public QObject {
   Q_OBJECT
  public:
-  WebSocketClientWrapper(QWebSocketServer* server, QObject* parent);
+  WebSocketClientWrapper(CRF_LocalServer* server, QObject* parent);
+  // The channel the transports serve (see WebSocketTransport::SetChannel).
+  void SetChannel(QWebChannel* channel) { m_pChannel = channel; }
 
  signals:
   void clientConnected(WebSocketTransport* client);
 
  private slots:
-  void handleNewConnection();
+  void handleNewConnection(QWebSocket* socket);
 
  private:
-  QWebSocketServer* m_pServer;
+  CRF_LocalServer* m_pServer;
+  QPointer<QWebChannel> m_pChannel;
 };
 
 #endif  // WEB_SOCKET_TRANSPORT_H

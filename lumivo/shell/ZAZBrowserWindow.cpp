@@ -26,7 +26,6 @@
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWebSocketServer>
 
 #include "AutoCertMakerActiveX.h"
 #include "CertMakerActiveX.h"
@@ -47,6 +46,7 @@
 #include "ZazAboutDialog.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_local_access.h"
+#include "framework/reader/rf_local_server.h"
 #include "lumivo_ports.h"
 #include "lumivo_settings.h"
 
@@ -167,8 +167,7 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
   if (rfApp) rfApp->SetCurrentReader(m_pReader->GetReader());
   CreateFlowToolbars();
 
-  m_pWebSocketServer = new QWebSocketServer(QStringLiteral("ZUQ WebChannel Server"),
-                                            QWebSocketServer::NonSecureMode);
+  m_pWebSocketServer = new CRF_LocalServer(QStringLiteral("ZUQ WebChannel Server"), nullptr);
   m_pMainChannel = new QWebChannel(this);
   RegisterObjects(m_pMainChannel);
   m_pWebView->page()->setWebChannel(m_pMainChannel);
@@ -177,10 +176,11 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
   m_pAssistView->page()->setWebChannel(m_pAssistChannel);
 
   const quint16 channelPort = LV_ChannelPort();
-  if (m_pWebSocketServer->listen(QHostAddress::LocalHost, channelPort)) {
+  if (m_pWebSocketServer->Listen(channelPort)) {
     qDebug() << "ZUQ WebChannel Server: listening on port" << channelPort;
     m_pClientWrapper = new WebSocketClientWrapper(m_pWebSocketServer, nullptr);
     m_pWebSocketChannel = new QWebChannel(this);
+    m_pClientWrapper->SetChannel(m_pWebSocketChannel);
     connect(m_pClientWrapper, &WebSocketClientWrapper::clientConnected, m_pWebSocketChannel,
             &QWebChannel::connectTo);
     RegisterObjects(m_pWebSocketChannel);
@@ -249,15 +249,34 @@ void ZAZBrowserWindow::createMenu() {
   m_pSettingMenu = new QMenu(this);
   m_pSettingMenu->setObjectName(QStringLiteral("FrameMenu"));
   m_pSettingMenu->setFixedWidth(200);
-  connect(m_pSettingMenu->addAction(tr("Setting")), &QAction::triggered, this,
+  m_pSettingAction = m_pSettingMenu->addAction(QString());
+  connect(m_pSettingAction, &QAction::triggered, this,
           &ZAZBrowserWindow::handleSettingActionTriggered);
-  connect(m_pSettingMenu->addAction(tr("Download")), &QAction::triggered, this,
+  m_pDownloadAction = m_pSettingMenu->addAction(QString());
+  connect(m_pDownloadAction, &QAction::triggered, this,
           &ZAZBrowserWindow::handleDownloadActionTriggered);
-  connect(m_pSettingMenu->addAction(tr("Advanced")), &QAction::triggered, this,
+  m_pUpgradeAction = m_pSettingMenu->addAction(QString());
+  connect(m_pUpgradeAction, &QAction::triggered, this,
+          &ZAZBrowserWindow::handleUpgradeActionTriggered);
+  m_pAdvancedAction = m_pSettingMenu->addAction(QString());
+  connect(m_pAdvancedAction, &QAction::triggered, this,
           &ZAZBrowserWindow::handleAdvancedSettingActionTriggered);
-  connect(m_pSettingMenu->addAction(tr("About")), &QAction::triggered, this,
-          &ZAZBrowserWindow::handleAboutActionTriggered);
+  m_pAboutAction = m_pSettingMenu->addAction(QString());
+  connect(m_pAboutAction, &QAction::triggered, this, &ZAZBrowserWindow::handleAboutActionTriggered);
+  retranslateMenu();
 }
+
+void ZAZBrowserWindow::retranslateMenu() {
+  if (!m_pSettingMenu) return;
+  m_pSettingAction->setText(tr("Setting"));
+  m_pDownloadAction->setText(tr("Download"));
+  m_pUpgradeAction->setText(tr("Upgrade"));
+  m_pAdvancedAction->setText(tr("Advanced"));
+  m_pAboutAction->setText(tr("About"));
+}
+
+// The client is upgraded by the site's installer, not from inside.
+void ZAZBrowserWindow::handleUpgradeActionTriggered() {}
 
 void ZAZBrowserWindow::handleDownloadActionTriggered() {
   if (!m_pApp) return;
@@ -269,6 +288,7 @@ void ZAZBrowserWindow::handleDownloadActionTriggered() {
 
 void ZAZBrowserWindow::handleAboutActionTriggered() {
   LV_AddScriptEngineCredits();
+  LV_AddWebEngineCredits();
   ZazAboutDialog dialog(m_pReader ? m_pReader->GetReader() : nullptr, this);
   dialog.exec();
 }
@@ -542,6 +562,7 @@ void ZAZBrowserWindow::changeEvent(QEvent* event) {
     m_pApp->TranslateAction(m_pBackAction, QWebEnginePage::Back);
     m_pApp->TranslateAction(m_pForwardAction, QWebEnginePage::Forward);
     m_pShowMenuAction->setText(tr("Show menu"));
+    retranslateMenu();
     return;
   }
   QMainWindow::changeEvent(event);

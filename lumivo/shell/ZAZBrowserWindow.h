@@ -27,7 +27,7 @@ class QToolBar;
 class QToolButton;
 class QWebChannel;
 class QWebEngineProfile;
-class QWebSocketServer;
+class CRF_LocalServer;
 class TemplateConfigActiveX;
 class WebOfficeActiveX;
 class VexoReaderActiveX;
@@ -147,6 +147,8 @@ class ZAZBrowserWindow : public QMainWindow {
   void handleDownloadActionTriggered();
   // The About box over the page's reader (none when there is none).
   void handleAboutActionTriggered();
+  // Upgrade: nothing (the client is upgraded by its installer).
+  void handleUpgradeActionTriggered();
   // Shows the developer-tools dock (the page's "Inspect").
   void handleDevToolsRequested(QWebEnginePage* source);
   // The developer-tools view lives only while its dock is shown.
@@ -175,6 +177,8 @@ class ZAZBrowserWindow : public QMainWindow {
 
  private:
   void createMenu();
+  // The settings menu's texts in the current language.
+  void retranslateMenu();
   void createToolBar();
   void createWebView();
   ZAZWebPage* NewPage(ZAZWebView* view, QWebChannel* channel);
@@ -205,6 +209,12 @@ class ZAZBrowserWindow : public QMainWindow {
   QList<QAction*> m_ZoomActions;
   QAction* m_pShowMenuAction;
   QMenu* m_pSettingMenu;
+  // The settings menu's actions, in the menu's order.
+  QAction* m_pSettingAction = nullptr;
+  QAction* m_pDownloadAction = nullptr;
+  QAction* m_pUpgradeAction = nullptr;
+  QAction* m_pAdvancedAction = nullptr;
+  QAction* m_pAboutAction = nullptr;
   QProgressBar* m_pProgressBar;
   ZAZWebView* m_pWebView;
   ZAZWebView* m_pAssistView;
@@ -223,7 +233,7 @@ class ZAZBrowserWindow : public QMainWindow {
   TemplateConfigActiveX* m_pConfig = nullptr;
   // The office object, one of m_StandIns.
   WebOfficeActiveX* m_pOffice = nullptr;
-  QWebSocketServer* m_pWebSocketServer;
+  CRF_LocalServer* m_pWebSocketServer;
   WebSocketClientWrapper* m_pClientWrapper;
   QWebChannel* m_pWebSocketChannel;
   QWebChannel* m_pMainChannel;

@@ -89,6 +89,7 @@ int LV_RunClient(int argc, char** argv, const std::function<void(ZAZBrowserWindo
   RM_InstallReaderModules();
   // A program that starts here links the script engine: its About box credits it.
   LV_AddScriptEngineCredits();
+  LV_AddWebEngineCredits();
 
   // Local clients of the web channel and the relay: the trial's site, or a
   // program that read the session token from the owner's file.

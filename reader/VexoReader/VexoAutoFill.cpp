@@ -4,6 +4,17 @@
 
 #include "VexoReader.h"
 #include "framework/network/rf_network.h"
+#include "pdf/pdf_interform.h"
+
+bool RF_FieldCanAutoFill(pdf_form_field* field) {
+  if (!field) return false;
+  const int type = field->GetFieldType();
+  if (type == PDF_FIELDTYPE_PUSHBUTTON || type == PDF_FIELDTYPE_SIGNATURE) return false;
+  return !(type == PDF_FIELDTYPE_TEXTFIELD && field->GetFieldDict() &&
+           field->GetFieldDict()->GetDict("PMD"));
+}
+
+bool RF_FieldIsEmpty(pdf_form_field* field) { return !field || field->GetFieldValue().IsEmpty(); }
 
 VexoAutoFillThread::VexoAutoFillThread(VexoReader* window, CRF_Document* document)
     : VexoWorkerThread(window, document, "auto-fill"),

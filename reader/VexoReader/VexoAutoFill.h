@@ -11,6 +11,13 @@
 #include "VexoWorker.h"
 
 class VexoReader;
+class pdf_form_field;
+
+// Whether auto-fill may write a field: not push buttons, signature fields
+// or barcode text fields (a barcode carries its own data).
+bool RF_FieldCanAutoFill(pdf_form_field* field);
+// Whether the field's value text is empty.
+bool RF_FieldIsEmpty(pdf_form_field* field);
 
 // Posted by the worker when its download has ended.
 class VexoAutoFillDoneEvent : public QEvent {

@@ -1316,6 +1316,36 @@ void VexoPDFView::GestureEvent(QGestureEvent* event) {
 
 // ------------------------------------------------------------ keys
 
+namespace {
+
+// Where Tab starts with no field focused: the first field of the page in
+// view (Shift+Tab: the last up to it), not the document's first; past the
+// last field it wraps as the tab order does.
+CRF_Widget* TabStartInView(CRF_InterForm* form, int page, bool back) {
+  const std::vector<CRF_Widget*>& order = form->GetVisualOrderWidgetArray();
+  const int count = static_cast<int>(order.size());
+  auto pageOf = [](CRF_Widget* w) { return w->GetPage() ? w->GetPage()->GetPageIndex() : -1; };
+  auto fillable = [](CRF_Widget* w) {
+    pdf_form_field* field = w ? w->GetFormField() : nullptr;
+    return field && !field->IsReadOnly() && !field->IsFieldNA() && !field->IsFieldVoid();
+  };
+  int start = back ? count - 1 : 0;
+  if (back) {
+    for (int i = 0; i < count; i++)
+      if (order[i] && pageOf(order[i]) <= page) start = i;
+  } else {
+    for (int i = count - 1; i >= 0; i--)
+      if (order[i] && pageOf(order[i]) >= page) start = i;
+  }
+  for (int n = 0; n < count; n++) {
+    CRF_Widget* widget = order[back ? (start - n + count) % count : (start + n) % count];
+    if (fillable(widget)) return widget;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void VexoPDFView::HandleTabKey(bool back) {
   if (!m_pDocument) return;
   CRF_Annot* focus = m_pDocument->GetFocusAnnot();
@@ -1326,8 +1356,10 @@ void VexoPDFView::HandleTabKey(bool back) {
   if (!form) return;
   form->InitTabOrder();
   CRF_Widget* widget = dynamic_cast<CRF_Widget*>(focus);
-  CRF_Widget* next = back ? form->FindPrevTabWidget(widget) : form->FindNextTabWidget(widget);
-  if (next) m_pDocument->FocusWidget(next);
+  CRF_Widget* next = !widget ? TabStartInView(form, GetCurrentPageIndex(), back)
+                     : back  ? form->FindPrevTabWidget(widget)
+                             : form->FindNextTabWidget(widget);
+  if (next) m_pDocument->TabToWidget(next);
 }
 
 bool VexoPDFView::HandleReturnKey() {
@@ -1475,7 +1507,10 @@ bool VexoPDFView::event(QEvent* e) {
         HandleTabKey(false);
         return true;
       }
-      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && HandleReturnKey())
+      // Return, Enter or Space on a focused signature field signs it.
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+           key->key() == Qt::Key_Space) &&
+          HandleReturnKey())
         return true;
       return QWidget::event(e);
     }
@@ -1720,8 +1755,9 @@ void VexoPDFView::HandleExecuteJavascriptEvent(VexoExecuteJavascriptEvent* e) {
 void VexoPDFView::HandleJumpAndFocusWidgetEvent(VexoJumpAndFocusWidgetEvent* e) {
   if (!m_pDocument) return;
   if (e->m_nPage >= 0) {
+    // A neighbour in the tab order (a picker's Tab): focused as Tab does.
     CRF_Annot* widget = FindWidgetOnPage(e->m_nPage, e->m_wsField);
-    if (widget) m_pDocument->FocusWidget(widget);
+    if (widget) m_pDocument->TabToWidget(widget);
     return;
   }
   if (!e->m_wsField.IsEmpty()) m_pDocument->JumpAndFocusWidget(e->m_wsField, e->m_bFlag);

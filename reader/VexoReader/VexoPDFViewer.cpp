@@ -32,6 +32,7 @@
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialogs.h"
 #include "framework/reader/rf_reader.h"
+#include "framework/reader/rf_rescue.h"
 #include "pdf/pdf_interform.h"
 
 namespace {
@@ -688,26 +689,8 @@ int VexoPDFViewer::Ask(const QString& text, QMessageBox::StandardButtons buttons
 }
 
 bool VexoPDFViewer::SaveClientModeCopy() {
-  CRF_Document* doc = m_pDocument;
   QString where;
-  bool saved = false;
-  if (!doc->m_wsSourceURL.IsEmpty()) {
-    where = RF_VXWS2QString(doc->m_wsSourceURL.c_str());
-    saved = doc->AddAutoSaveRecord();
-  } else {
-    // Without the application there is no data folder to keep it in.
-    const QString folder = RF_GetAppDataDir().isEmpty() ? QString() : RF_GetAutoSavePath();
-    if (!folder.isEmpty()) {
-      const QString dir = folder + QStringLiteral("/local");
-      QDir().mkpath(dir);
-      const QString base =
-          QFileInfo(RF_VXWS2QString(doc->GetFilePath().c_str())).completeBaseName();
-      where = dir + QLatin1Char('/') + base + QLatin1Char('-') +
-              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) +
-              QStringLiteral(".pdf");
-      saved = doc->SaveAutoSaveCopy(RF_QString2VXWS(where).c_str());
-    }
-  }
+  const bool saved = RF_KeepUnsavedChanges(m_pDocument, &where);
   RF_Log(RF_LOG_READER,
          saved ? "closing in client mode: unsaved changes kept in %s"
                : "closing in client mode: could not keep unsaved changes of %s",
@@ -722,6 +705,8 @@ bool VexoPDFViewer::SaveBeforeClose() {
   const bool hasRedirect = !doc->GetRedirectPath().IsEmpty();
   const bool newTemporary = doc->m_bTempFile && !doc->GetParentDocument() && !hasRedirect;
   if (!modified && !newTemporary) return true;
+  // Strokes still held by a drawing tool are part of what may be saved.
+  if (IRF_ToolHandler* tool = doc->GetCurrentToolHandler()) tool->CommitPending();
   IVexoFrameHost* host = Host();
   CRF_App* app = CRF_App::Get();
   const bool clientMode = host ? host->IsClientMode() : (app && app->m_bClientMode);

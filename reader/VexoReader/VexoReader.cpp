@@ -30,6 +30,8 @@
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialogs.h"
 #include "framework/storage/rf_autosave_upload_thread.h"
+#include "pdf/pdf_open_problem.h"
+#include "pdf/pdf_parser.h"
 
 // The window's pictures live in this static library.
 static void VexoInitResources() { Q_INIT_RESOURCE(vexo_reader); }
@@ -392,6 +394,16 @@ CRF_Document* VexoReader::ParseDocumentFile(const wchar_t* path) {
   return CRF_Document::ParseFile(this, path, RF_OPEN_LOCAL);
 }
 
+namespace {
+
+// Why `file` did not open ("not a PDF file", "damaged PDF file: ..."): it
+// is read again for the words alone, only once it has failed.
+QString OpenProblem(const QString& file) {
+  return QString::fromStdString(PDF_OpenProblem(QFile::encodeName(file).constData()));
+}
+
+}  // namespace
+
 int VexoReader::OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* layout) {
   const QString file = RF_VXWS2QString(path);
   if (file.isEmpty() || !QFileInfo(file).isFile()) {
@@ -408,8 +420,12 @@ int VexoReader::OpenFile(const wchar_t* path, int temporary, RF_LayoutScroll* la
   // document in front of the user where it is.
   CRF_Document* doc = ParseDocumentFile(path);
   if (!doc) {
-    MessageBoxWarning(tr("Prompt"), tr("Open file failed!"), QMessageBox::Ok,
-                      QMessageBox::NoButton);
+    // The user is told which file and why, as the command line tells it.
+    MessageBoxWarning(
+        tr("Prompt"),
+        tr("Open file failed!") + "\n" +
+            QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), OpenProblem(file)),
+        QMessageBox::Ok, QMessageBox::NoButton);
     return 0;
   }
   if (!MakeRoomFor(doc)) return 0;

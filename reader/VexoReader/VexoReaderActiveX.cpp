@@ -12,6 +12,7 @@
 
 #include "Signature/SG_Module.h"
 #include "Signature/SG_Signature.h"
+#include "Signature/SG_Verify.h"
 #include "VexoPDFViewer.h"
 #include "VexoReader.h"
 #include "framework/base/rf_convert.h"
@@ -132,7 +133,9 @@ int VexoReaderActiveX::get_SignatureCount() const {
   CSG_Module* module = dynamic_cast<CSG_Module*>(m_pReader->GetModuleByName("module_signature"));
   if (!module) return 0;
   CSG_Signatures* signatures = CSG_Signatures::GetSignatures(doc, module);
-  return signatures ? signatures->Count() : 0;
+  // Signatures a later update removed still count: the page must not read
+  // a document stripped of them as one that was never signed.
+  return signatures ? signatures->Count() + (int)SG_FindRemovedSignatures(signatures).size() : 0;
 }
 
 int VexoReaderActiveX::get_AttachmentCount() const {

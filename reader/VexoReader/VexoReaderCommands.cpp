@@ -313,6 +313,8 @@ void VexoReader::on_m_PageNumberEdit_returnPressed() {
   if (VexoParsePageNumber(m_pPageNumberEdit->text(), m_pActiveFrame->GetDocument()->GetPageCount(),
                           &page)) {
     view->GotoPage(page - 1);
+    // The keyboard goes back to the pages (PgDn, Ctrl+R at once).
+    view->setFocus();
     return;
   }
   MessageBoxWarning(tr("Prompt"), tr("Invalid number"), QMessageBox::Ok, QMessageBox::NoButton);
@@ -330,6 +332,7 @@ void VexoReader::on_m_ZoomEditbox_returnPressed() {
   view->Zoom(float(percent / 100));
   QAction* entry = m_ZoomActions.value(VexoZoomEntryText(percent));
   (entry ? entry : m_pCustomZoomAction)->setChecked(true);
+  view->setFocus();
 }
 
 void VexoReader::on_zoomMenuActionTriggerd(QAction* action) {

@@ -31,8 +31,8 @@ CRF_Document* RootOf(CRF_Document* doc) {
 // ------------------------------------------------------------ editor and permissions
 
 void VexoReader::CommitEditor(CRF_Document* doc) {
-  IRF_ToolHandler* tool = doc->GetCurrentToolHandler();
-  if (tool && tool->GetName() == "tool_ink") doc->SetCurrentToolHandler(nullptr);
+  // Strokes drawn with a tool become their annotation; the tool stays.
+  if (IRF_ToolHandler* tool = doc->GetCurrentToolHandler()) tool->CommitPending();
   CRF_Annot* focus = doc->GetFocusAnnot();
   CRF_Annot* selected = focus ? focus : doc->GetSelectedAnnot();
   doc->RememberFocusAnnot(selected, focus ? 1 : 0);

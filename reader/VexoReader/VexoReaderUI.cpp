@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include "VexoPDFView.h"
 #include "VexoReader.h"
 #include "VexoReaderActions.h"
 #include "VexoReaderIcons.h"
@@ -265,6 +266,7 @@ void VexoReader::InitToolBar() {
   pageLayout->addWidget(m_pPageCountLabel);
   m_pPageNumberItem = new QWidgetAction(this);
   m_pPageNumberItem->setDefaultWidget(pageWidget);
+  m_pPageNumberItem->setObjectName(QLatin1String(kVexoPageNumberItemName));
   QAction* select = A("actionSelectZoom_SelectTool");
   m_pToolBar->insertAction(select, m_pPageNumberItem);
   m_pToolBar->insertSeparator(select);
@@ -282,6 +284,21 @@ void VexoReader::InitToolBar() {
   m_pZoomEdit->setObjectName(QStringLiteral("toolbarEdit"));
   connect(m_pZoomEdit, &QLineEdit::returnPressed, this,
           &VexoReader::on_m_ZoomEditbox_returnPressed);
+  // Escape in the page or zoom box drops what was typed there and gives
+  // the keyboard back to the pages.
+  for (QLineEdit* edit : {m_pPageNumberEdit, m_pZoomEdit}) {
+    QAction* leave = new QAction(edit);
+    leave->setShortcut(QKeySequence(Qt::Key_Escape));
+    leave->setShortcutContext(Qt::WidgetShortcut);
+    edit->addAction(leave);
+    connect(leave, &QAction::triggered, this, [this]() {
+      if (VexoPDFView* view = ActiveView()) {
+        m_pPageNumberEdit->setText(QString::number(view->GetCurrentPageIndex() + 1));
+        m_pZoomEdit->setText(VexoZoomText(view->GetZoom()));
+        view->setFocus();
+      }
+    });
+  }
   m_pZoomButton = new QPushButton(zoomWidget);
   m_pZoomButton->setFixedSize(RFSA_AdaptWidth(21), RFSA_AdaptHeight(24));
   m_pZoomButton->setObjectName(QStringLiteral("zoombutton"));
@@ -289,6 +306,7 @@ void VexoReader::InitToolBar() {
   zoomLayout->addWidget(m_pZoomButton);
   m_pZoomItem = new QWidgetAction(this);
   m_pZoomItem->setDefaultWidget(zoomWidget);
+  m_pZoomItem->setObjectName(QLatin1String(kVexoZoomItemName));
   m_pZoomMenu = new QMenu(m_pZoomEdit);
   m_pZoomMenu->setObjectName(frameMenu);
   m_pZoomMenu->setMinimumWidth(RFSA_AdaptWidth(100));

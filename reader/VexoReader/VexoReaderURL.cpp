@@ -360,12 +360,7 @@ bool VexoReader::BatchAutoFill(CRF_Document* doc, bool globalDataFailed) {
   for (int i = 0; i < count; i++) {
     pdf_form_field* field = fields->GetField(static_cast<unsigned>(i));
     if (!field) continue;
-    const int type = field->GetFieldType();
-    if (type == PDF_FIELDTYPE_PUSHBUTTON || type == PDF_FIELDTYPE_SIGNATURE) continue;
-    // Barcode fields carry their own data.
-    if (type == PDF_FIELDTYPE_TEXTFIELD && field->GetFieldDict() &&
-        field->GetFieldDict()->GetDict("PMD"))
-      continue;
+    if (!RF_FieldCanAutoFill(field)) continue;
     const vx_wstring name = field->GetFullName();
     if (form->IsLockedIn(locks, name)) continue;
     const bool readOnly = field->IsReadOnly() != 0;
@@ -387,7 +382,7 @@ bool VexoReader::BatchAutoFill(CRF_Document* doc, bool globalDataFailed) {
       } else if (!globalDataFailed) {
         have = FindVarValue(key, value);
       }
-      if (have && !readOnly && (!field->GetFieldValue().IsEmpty() || value.IsEmpty())) have = false;
+      if (have && !readOnly && (!RF_FieldIsEmpty(field) || value.IsEmpty())) have = false;
     }
     if (!have && readOnly && !m_bFormLocked && !globalDataFailed) have = FindVarValue(name, value);
     if (!have) continue;

@@ -370,6 +370,22 @@ void VexoSignatureWidget::AddSignedSignature_Removed(CSG_PDFVersion* version,
   pdf_document* versionDoc = version->GetVersionDocument();
   if (hasOwn && own.IsSignatureCertify())
     Child(top, QStringLiteral("RZBH: %1").arg(Q(RZBHOf(versionDoc))));
+  // A signature a later update took out together with what it signed is no
+  // valid signature of the file as it reads now.
+  CSG_Module* module = m_pReader ? CSG_Module::FromReader(m_pReader) : nullptr;
+  CSG_Signatures* signatures =
+      module && m_pLoaded ? CSG_Signatures::GetSignatures(m_pLoaded, module) : nullptr;
+  for (const SG_RemovedSignature& gone :
+       signatures ? SG_FindRemovedSignatures(signatures) : std::vector<SG_RemovedSignature>()) {
+    if (gone.fieldObjNum != version->GetSignatureFieldObjNum() ||
+        gone.revisionLength != version->GetLength())
+      continue;
+    top->setIcon(0, SG_GetDefaultIcon(6));
+    QTreeWidgetItem* title =
+        Child(top, tr("Signature is INVALID: a later update removed it from the document"));
+    title->setIcon(0, SG_GetDefaultIcon(6));
+    break;
+  }
   if (hasOwn) {
     QString line = QStringLiteral("Field: \"%1\" on page %2")
                        .arg(Q(own.GetName()))

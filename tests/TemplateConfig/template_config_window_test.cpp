@@ -33,7 +33,8 @@ TEST_F(WindowTest, OpeningFilesOnceAndRefusingOthers) {
   };
   const refused cases[] = {
       {vxtest::ScratchDir() + "/missing.pdf", "warning Prompt: File not exist!"},
-      {docx, "warning Prompt: Open file failed!"},
+      // Named, with the reason, as the reader window says it.
+      {docx, "warning Prompt: Open file failed!\nletter.docx: not a PDF file"},
   };
   for (const refused& c : cases) {
     window->boxes.clear();

@@ -14,8 +14,9 @@
 // incrementally with its modification records. -m adds "rss_kib=" (the
 // process's resident memory after the run, the engine's garbage collected),
 // "peak_kib=" (the most it held until then) and "live_objects=" (script
-// objects still bound). Each -s sets one application setting for the run
-// ("app.javascript.heap.limit=64"). Exit status 0 when the script ran, 1
+// objects still bound). Each -s sets one application setting for this run
+// only ("app.javascript.heap.limit=64"); the user's settings file keeps its
+// own. Exit status 0 when the script ran, 1
 // when it failed or the file could not be read or saved, 2 for a wrong
 // command line.
 #include <stdio.h>
@@ -173,14 +174,19 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   QString appFolder = folder.path();
   CRF_App* app = CRF_App::Create(QStringLiteral("TESVAR"), QStringLiteral("Lumivo"), appFolder);
+  // For this run only: the user's settings file is never written with them.
   for (const auto& setting : settings)
-    app->GetSetting()->SetString(setting.first.c_str(), setting.second.c_str());
+    app->GetSetting()->SetRunValue(setting.first.c_str(),
+                                   vx_wstring::FromUTF8(setting.second.c_str()));
   // The application object brings the engine's library context.
   JS_InstallModule();
   RF_InstallFormLayerFactory();
   int status = 0;
   {
     print_reader reader;
+    // Known to the application, so that a fatal engine error keeps the
+    // document's unsaved changes.
+    app->SetCurrentReader(&reader);
     CRF_Document* doc = CRF_Document::ParseFile(&reader, W(target).c_str(), RF_OPEN_LOCAL);
     if (!doc) {
       fprintf(stderr, "vxjs: %s does not open as a PDF file\n", in.c_str());
@@ -208,6 +214,7 @@ int main(int argc, char** argv) {
         if (!StartEvent(context, event, doc, field, &eventValue, &change, &rc)) {
           runtime->ReleaseContext(context);
           CRF_Document::CloseDocument(&reader, doc);
+          app->RemoveReader(&reader);
           CRF_App::Destroy();
           return Usage();
         }
@@ -236,6 +243,7 @@ int main(int argc, char** argv) {
       }
       CRF_Document::CloseDocument(&reader, doc);
     }
+    app->RemoveReader(&reader);
   }
   CRF_App::Destroy();
   return status;

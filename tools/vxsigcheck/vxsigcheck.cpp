@@ -15,7 +15,8 @@
 // field gone from the current form) is listed with "removed" and code 1.
 // A change record may carry a "note" (why a field's change is not
 // permitted, or that it was a signing); "other" lists permitted changes
-// that fit no category.
+// that fit no category. A trust bundle holding no PEM certificate or CRL
+// is a bad argument.
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -154,7 +155,11 @@ int main(int argc, char** argv) {
     CRF_CertStore* store = reader.GetSystemCertStore();
     for (const std::string& bundle : bundles) {
       QFile in(QString::fromLocal8Bit(bundle.c_str()));
-      if (!in.open(QIODevice::ReadOnly) || !store->AddLookup(in.readAll())) {
+      // A bundle with no certificate in it (plain text, a DER file) would
+      // leave the verdicts to whatever else is trusted: refused like a
+      // missing one.
+      QByteArray pem = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+      if (CRF_CertStore::CountPEMItems(pem) == 0 || !store->AddLookup(pem)) {
         fprintf(stderr, "vxsigcheck: cannot read the bundle %s\n", bundle.c_str());
         status = 2;
       }

@@ -54,8 +54,9 @@ struct options {
   int page = 1, width = 0, height = 0;
   double zoom = 0;
   bool quit = false, bare = false;
-  // Where -g's value is in argv, to pass a clamped page on.
-  int pageArg = 0;
+  // Where -g's and -s's values are in argv, to pass a clamped page and a
+  // cut size on.
+  int pageArg = 0, sizeArg = 0;
 };
 
 // The options as the reader window reads them. False for anything this
@@ -77,6 +78,8 @@ bool ParseOptions(int argc, char** argv, options* o) {
         if (!VXV_ParseZoom(value, &o->zoom)) return false;
       } else if (!VXV_ParseSize(value, &o->width, &o->height)) {
         return false;
+      } else {
+        o->sizeArg = i;
       }
     } else if (!strcmp(arg, "-q")) {
       o->quit = true;
@@ -310,11 +313,14 @@ int main(int argc, char** argv) {
     if (page != o.page) args[o.pageArg] = std::to_string(page);
     o.page = page;
     const vxv_window_layout layout = VXV_ReadWindowLayout(o.bare);
+    // The page area the reader window will take: the whole window on the
+    // screen's available part, as the reader window makes it.
+    int availW = 0, availH = 0;
+    screen.AvailableArea(&availW, &availH);
     int areaW = o.width, areaH = o.height;
-    if (areaW <= 0) {
-      areaW = std::min(900, screen.ScreenWidth());
-      areaH = std::min(1000, screen.ScreenHeight());
-    }
+    VXV_FitArea(&areaW, &areaH, availW - layout.extraW, availH - layout.extraH);
+    // The reader window is asked for that area and says nothing more.
+    if (o.sizeArg > 0) args[o.sizeArg] = std::to_string(areaW) + "x" + std::to_string(areaH);
     const size_t slash = o.input.rfind('/');
     const std::string name = slash == std::string::npos ? o.input : o.input.substr(slash + 1);
     page_source source(doc);

@@ -3,6 +3,7 @@
 #include "PFF_FormFiller.h"
 #include "PFF_Module.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_widget.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
 
@@ -28,6 +29,11 @@ bool VXV_FormKey(CRF_Document* doc, int key, unsigned flags) {
   if ((flags & 0x2) && !(flags & 0x4) && (key == 'A' || key == 'C' || key == 'V' || key == 'X')) {
     return doc->OnChar((unsigned)key, 1, flags) != 0;
   }
+  // Return on a signature field is the page view's: it signs there.
+  CRF_Widget* widget = dynamic_cast<CRF_Widget*>(doc->GetFocusAnnot());
+  if ((key == kKeyReturn || key == kKeyEnter) && widget &&
+      widget->GetFieldType() == PDF_FIELDTYPE_SIGNATURE)
+    return false;
   if (key == kKeyEscape || key == kKeyBackspace || key == kKeyReturn || key == kKeyEnter) {
     const bool down = doc->OnKeyDown((unsigned)key, 1, flags) != 0;
     // The key may have left the field (a Return that committed).

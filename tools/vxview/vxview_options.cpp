@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
 bool VXV_ParsePage(const char* value, int* page) {
   char* end = nullptr;
   errno = 0;
@@ -25,6 +27,21 @@ bool VXV_ParseSize(const char* value, int* width, int* height) {
   char rest = 0;
   return sscanf(value, "%dx%d%c", width, height, &rest) == 2 && *width >= 100 && *height >= 100 &&
          *width <= 10000 && *height <= 10000;
+}
+
+void VXV_FitArea(int* width, int* height, int roomW, int roomH) {
+  const bool given = *width > 0;
+  if (!given) {
+    *width = 900;
+    *height = 1000;
+  }
+  const int w = std::max(100, std::min(*width, roomW));
+  const int h = std::max(100, std::min(*height, roomH));
+  if (given && (w != *width || h != *height))
+    fprintf(stderr, "vxview: a %dx%d page area does not fit the screen; showing %dx%d\n", *width,
+            *height, w, h);
+  *width = w;
+  *height = h;
 }
 
 int VXV_ClampPage(int page, int count) {

@@ -17,7 +17,8 @@
 // height, Ctrl+M the next show mode, Ctrl+R turn clockwise (Ctrl+Shift+R
 // back), Ctrl+T split the view in two (and join it again), Alt+Left/Right
 // back and forward through the places visited, Ctrl+Q, Ctrl+W or Escape
-// close (a changed file asks first). Everything else is the page view's:
+// close (a changed file asks first; Escape leaves a field, a selection or a
+// tool before). Everything else is the page view's:
 // clicks, drags, wheel (Ctrl+wheel zooms), arrows, Space, + and -, F11 full
 // screen, Tab and Shift+Tab between fields, keys to the focused field.
 // Ctrl+S saves incrementally. -E prints every page event the document fires
@@ -153,13 +154,20 @@ class vxview_window : public VexoReader {
     VexoPDFView* view = View();
     CRF_Document* doc = Doc();
     // The reader window's title is the file's name; bare, it tells the
-    // page and the zoom.
+    // page and the zoom. Either ends with "*" while there are unsaved
+    // changes.
     if (!m_bBare || !view || !doc) return;
-    setWindowTitle(QString("%1 — page %2/%3 — %4%")
+    setWindowTitle(QString("%1 — page %2/%3 — %4%%5")
                        .arg(m_Name)
                        .arg(view->GetCurrentPageIndex() + 1)
                        .arg(doc->GetPageCount())
-                       .arg(qRound(view->GetZoom() * 100)));
+                       .arg(qRound(view->GetZoom() * 100))
+                       .arg(doc->IsModified() || doc->m_bUploadNeeded ? "*" : ""));
+  }
+  void OnUpdateTitle(CRF_Document* doc, int modified) override {
+    VexoReader::OnUpdateTitle(doc, modified);
+    // The reader marks the file's name; bare, the whole title is vxview's.
+    if (m_bBare) UpdateUI();
   }
   int Save() override {
     SaveDocument();
@@ -202,16 +210,17 @@ class vxview_window : public VexoReader {
   void SaveDocument() {
     CRF_Document* doc = Doc();
     if (!doc) return;
-    // An ink drawing in progress becomes its annotation first, as the
-    // reader's own save has it; the field being edited is committed first,
-    // as leaving it would.
-    IRF_ToolHandler* tool = doc->GetCurrentToolHandler();
-    if (tool && tool->GetName() == "tool_ink") doc->SetCurrentToolHandler(nullptr);
-    if (doc->GetFocusAnnot()) doc->SetFocusAnnot(nullptr);
+    // Strokes a drawing tool still holds become their annotation (the tool
+    // stays); the field being edited is committed first, as leaving it
+    // would, and has the focus again once saved.
+    if (IRF_ToolHandler* tool = doc->GetCurrentToolHandler()) tool->CommitPending();
+    CRF_Annot* focus = doc->GetFocusAnnot();
+    if (focus) doc->SetFocusAnnot(nullptr);
     // Nothing changed: no new revision, the file stays as it is. A signed
     // file still waits in its temporary place until saved to the user's.
     if (!doc->IsModified() && !doc->m_bUploadNeeded) {
       fprintf(stderr, "vxview: no changes to save in %s\n", m_Name.toLocal8Bit().constData());
+      FocusAgain(doc, focus);
       return;
     }
     const bool saved = VexoReader::Save(GetActivePDFViewer());
@@ -220,6 +229,21 @@ class vxview_window : public VexoReader {
     // The file could not be written (read-only, its folder gone): the user
     // is told, and the changes stay in the window.
     if (!saved && Doc() == doc && doc->IsModified()) WarnSaveFailed();
+    FocusAgain(doc, focus);
+  }
+
+  // The field that had the focus before a save takes it again, if the
+  // window still shows that document and the field is still on its page
+  // (a signed file is shown again from its new place).
+  void FocusAgain(CRF_Document* doc, CRF_Annot* field) {
+    if (!field || Doc() != doc || doc->GetFocusAnnot()) return;
+    for (int i = 0; i < doc->GetPageCount(); i++) {
+      CRF_Page* page = doc->GetPage(i);
+      if (page && page->IsValidAnnot(field)) {
+        doc->SetFocusAnnot(field);
+        return;
+      }
+    }
   }
 
   bool Filter(QObject* object, QEvent* event) {
@@ -292,8 +316,20 @@ class vxview_window : public VexoReader {
           view->GotoNextView();
         return true;
       case Qt::Key_Escape:
-        // Escape leaves full screen, else a field; without one it closes.
+        // Escape leaves full screen, else a field, else the selected
+        // annotation, else the tool in use (back to the hand); only with
+        // none of them it closes (a changed file asks first).
         if (field || frame->IsFullScreen()) return false;
+        // (A form field left stays the document's selected annotation, with
+        // nothing to show it: only a selected comment counts.)
+        if (doc && doc->GetSelectedAnnot() && !doc->GetSelectedAnnot()->IsWidget()) {
+          doc->SetSelectedAnnot(nullptr);
+          return true;
+        }
+        if (doc && doc->GetCurrentToolHandler()) {
+          doc->SetCurrentToolHandler(nullptr);
+          return true;
+        }
         close();
         return true;
       case Qt::Key_0:
@@ -401,6 +437,10 @@ class vxview_window : public VexoReader {
     for (QAction* action : menu->actions())
       if (action->isVisible() && !action->isSeparator())
         TellRect("item:" + action->objectName(), menu, menu->actionGeometry(action));
+    // A date picker's calendar parts (its year button, month grid), by name.
+    for (QWidget* part : menu->findChildren<QWidget*>())
+      if (part->isVisible() && part->objectName().startsWith(QLatin1String("qt_calendar_")))
+        TellRect("part:" + part->objectName(), part, part->rect());
     fflush(stdout);
   }
 
@@ -514,7 +554,8 @@ void Help() {
       "  -p password  password of an encrypted file\n"
       "  -g page      first page shown (default 1; past either end: the first or last)\n"
       "  -z zoom      zoom factor from 0.01 to 64, 1 is 100 % (default: fit width)\n"
-      "  -s WxH       page area in pixels, 100 to 10000 each (default 900x1000)\n"
+      "  -s WxH       page area in pixels, 100 to 10000 each (default 900x1000);\n"
+      "               less where the window would not fit the screen\n"
       "  -q           close once the first screen is complete (for timing)\n"
       "  -E           print each page event of the document as a line, and where\n"
       "               the menus and tool bar controls stand (control NAME X Y W H)\n"
@@ -545,10 +586,13 @@ void Help() {
       "  Ctrl+T             split the view in two side by side, or join it again\n"
       "  Alt+Left/Right     back, forward through the places visited\n"
       "  click              focus a field (a click elsewhere leaves it)\n"
-      "  Tab, Shift+Tab     next, previous field\n"
+      "  Tab, Shift+Tab     next, previous field (with none focused: from the\n"
+      "                     page in view)\n"
+      "  Return, Space      on a signature field: sign it\n"
       "  Ctrl+S             save (incremental update)\n"
       "  Ctrl+Q, Ctrl+W     close (a changed file asks: save, discard or cancel)\n"
-      "  Esc                leave the field; without one, close\n"
+      "  Esc                leave the field, the selection or the tool in use;\n"
+      "                     with none of them, close\n"
       "Keys go to the focused field first; the viewer gets those it leaves.\n"
       "Letters without Ctrl never act on the view: typing with no field focused\n"
       "changes nothing.\n"
@@ -807,12 +851,14 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    QSize size(width, height);
-    if (width <= 0) {
-      QRect screen =
-          app.primaryScreen() ? app.primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
-      size = QSize(std::min(900, screen.width()), std::min(1000, screen.height()));
-    }
+    // The whole window stands on the screen's available part: a page area
+    // running off the screen would hide lines that Space and PgDn pass.
+    const QRect screen =
+        app.primaryScreen() ? app.primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize chrome = window->SizeFor(QSize(0, 0));
+    VXV_FitArea(&width, &height, screen.width() - chrome.width(),
+                screen.height() - chrome.height());
+    const QSize size(width, height);
     window->m_AreaSize = size;
     window->resize(window->SizeFor(size));
     window->show();

@@ -149,6 +149,32 @@ bool vxv_screen::Show(int width, int height, uint32_t background, const uint8_t*
   return !xcb_connection_has_error(c);
 }
 
+void vxv_screen::AvailableArea(int* width, int* height) {
+  *width = m_nScreenW;
+  *height = m_nScreenH;
+  if (!m_pConnection || !m_Root) return;
+  xcb_connection_t* c = m_pConnection;
+  static const char kArea[] = "_NET_WORKAREA";
+  // Only asked for, never made: without a window manager there is none.
+  const xcb_atom_t area = AtomReply(c, xcb_intern_atom(c, 1, sizeof kArea - 1, kArea));
+  if (area == XCB_ATOM_NONE) return;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, m_Root, area, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+  if (!reply) return;
+  // The first desktop's x, y, width and height, within the screen.
+  if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
+    const uint32_t* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    const long long x0 = std::max<long long>(0, v[0]), y0 = std::max<long long>(0, v[1]);
+    const long long x1 = std::min<long long>(m_nScreenW, (long long)v[0] + v[2]);
+    const long long y1 = std::min<long long>(m_nScreenH, (long long)v[1] + v[3]);
+    if (x1 > x0 && y1 > y0) {
+      *width = (int)(x1 - x0);
+      *height = (int)(y1 - y0);
+    }
+  }
+  free(reply);
+}
+
 int vxv_screen::Fd() const { return m_pConnection ? xcb_get_file_descriptor(m_pConnection) : -1; }
 
 void vxv_screen::Sync() {

@@ -31,6 +31,10 @@ class vxv_screen {
   // The screen's size in pixels.
   int ScreenWidth() const { return m_nScreenW; }
   int ScreenHeight() const { return m_nScreenH; }
+  // The part of the screen a window may take: the work area a window
+  // manager publishes (less its panels and docks), else the whole screen,
+  // as the toolkit reads it for the reader window.
+  void AvailableArea(int* width, int* height);
   // The connection's socket (the window lives as long as it is open).
   int Fd() const;
   // Takes the window off the display and lets the server drop its

@@ -174,10 +174,19 @@ vx_xml_element* CRF_Setting::GetElement(const vx_string& key, int create) {
   return element;
 }
 
-int CRF_Setting::KeyExist(const vx_stringc& key) { return GetElement(vx_string(key), 0) ? 1 : 0; }
+int CRF_Setting::KeyExist(const vx_stringc& key) {
+  if (m_RunValues.count(std::string(key.GetCStr(), key.GetLength()))) return 1;
+  return GetElement(vx_string(key), 0) ? 1 : 0;
+}
+
+void CRF_Setting::SetRunValue(const vx_stringc& key, const vx_wstring& value) {
+  if (key.GetLength() == 0) return;
+  m_RunValues[std::string(key.GetCStr(), key.GetLength())] = value;
+}
 
 int CRF_Setting::RemoveKey(const vx_stringc& key) {
   if (key.GetLength() == 0) return 0;
+  m_RunValues.erase(std::string(key.GetCStr(), key.GetLength()));
   vx_xml_element* element = GetElement(vx_string(key), 0);
   if (!element) return 0;
   vx_xml_element* parent = element->GetParent();
@@ -189,6 +198,11 @@ int CRF_Setting::RemoveKey(const vx_stringc& key) {
 }
 
 int CRF_Setting::LookupText(const vx_stringc& key, vx_wstring& text) {
+  auto run = m_RunValues.find(std::string(key.GetCStr(), key.GetLength()));
+  if (run != m_RunValues.end()) {
+    text = run->second;
+    return 1;
+  }
   vx_xml_element* element = GetElement(vx_string(key), 0);
   if (!element) return 0;
   text = ElementText(element);
@@ -196,6 +210,7 @@ int CRF_Setting::LookupText(const vx_stringc& key, vx_wstring& text) {
 }
 
 void CRF_Setting::SetText(const vx_stringc& key, const vx_wstring& text) {
+  m_RunValues.erase(std::string(key.GetCStr(), key.GetLength()));
   vx_xml_element* element = GetElement(vx_string(key), 1);
   if (!element) return;
   element->RemoveChildren();

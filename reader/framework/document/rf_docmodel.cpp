@@ -663,6 +663,21 @@ void CRF_Document::DeliverFocusRequest(const vx_wstring& fullName) {
   FocusWidget(FindWidget(fullName), click);
 }
 
+void CRF_Document::TabToWidget(CRF_Annot* widget) {
+  if (!widget || m_bClosing) return;
+  pdf_dictionary* dict = widget->GetAnnotDict();
+  pdf_object* ft = PDF_GetFieldAttr(dict, "FT");
+  vx_string type = ft ? ft->GetString() : vx_string();
+  pdf_object* ff = PDF_GetFieldAttr(dict, "Ff");
+  int flags = ff ? ff->GetInteger() : 0;
+  if (type != "Sig" && !(type == "Btn" && (flags & 0x10000))) {
+    FocusWidget(widget);
+    return;
+  }
+  if (m_pCurrentDocView) m_pCurrentDocView->GotoPage(widget->GetPage()->GetPageIndex());
+  SetFocusAnnot(widget);
+}
+
 void CRF_Document::FocusWidget(CRF_Annot* widget, bool click) {
   if (!widget || m_bClosing) return;
   CRF_Page* page = widget->GetPage();

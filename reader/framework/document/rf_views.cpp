@@ -150,7 +150,7 @@ void CRF_DocView::JumpAndFocusWidget(CRF_Annot* widget) {
         CRF_Document* doc = view ? view->GetDocument() : nullptr;
         CRF_Page* page = doc ? doc->GetPage(index) : nullptr;
         // Compared, never followed, until it is known to be on the page.
-        if (page && page->IsValidAnnot(widget)) doc->FocusWidget(widget);
+        if (page && page->IsValidAnnot(widget)) doc->TabToWidget(widget);
       },
       Qt::QueuedConnection);
 }

@@ -475,6 +475,25 @@ bool AnyTooLong(const field_values& fields) {
   return false;
 }
 
+// True when a value for a list box names none of its options (logged with
+// the field's name): the list would drop it silently and keep or clear its
+// selection, so the file is refused like one with a value past the limit.
+// An empty value clears the list and is not refused.
+template <class Lookup>
+bool AnyNamesNoOption(const field_values& fields, Lookup field_of) {
+  for (const auto& entry : fields) {
+    pdf_form_field* field = field_of(entry.first);
+    if (!field || field->GetType() != pdf_form_field::ListBox) continue;
+    for (const vx_wstring& value : entry.second) {
+      if (value.IsEmpty() || field->FindOption(value) >= 0) continue;
+      RF_Log(RF_LOG_READER, "form: the value \"%s\" for \"%s\" names no option; refused",
+             value.UTF8Encode().c_str(), entry.first.UTF8Encode().c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int CRF_InterForm::ImportFromXFDF(const vx_wstring& path) {
@@ -503,8 +522,10 @@ int CRF_InterForm::ImportFromXFDF(const vx_wstring& path) {
       read.emplace_back(name, std::move(values));
     }
   }
-  // A value past the limit refuses the whole file: nothing is set.
-  if (AnyTooLong(read)) return 0;
+  // A value past the limit, or one naming no option of its list, refuses
+  // the whole file: nothing is set.
+  auto field_of = [this](const vx_wstring& name) { return GetField(name); };
+  if (AnyTooLong(read) || AnyNamesNoOption(read, field_of)) return 0;
   for (const auto& field : read) ImportValue(field.first, field.second);
   return result;
 }
@@ -528,7 +549,8 @@ int CRF_InterForm::ImportFromXML(const vx_wstring& path) {
       read.emplace_back(name, std::vector<vx_wstring>());
     read.back().second.push_back(ElementText(element));
   }
-  if (AnyTooLong(read)) return 0;
+  auto field_of = [this](const vx_wstring& name) { return GetField(name); };
+  if (AnyTooLong(read) || AnyNamesNoOption(read, field_of)) return 0;
   for (const auto& field : read) ImportValue(field.first, field.second);
   return 1;
 }

@@ -503,6 +503,21 @@ int CRF_CertStore::AddLookup(const QByteArray& pem) {
   return 1;
 }
 
+int CRF_CertStore::CountPEMItems(const QByteArray& pem) {
+  if (pem.isEmpty()) return 0;
+  BioPtr bio(BIO_new_mem_buf(pem.constData(), pem.size()));
+  STACK_OF(X509_INFO)* items =
+      bio ? PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr) : nullptr;
+  if (!items) return 0;
+  int count = 0;
+  for (int i = 0; i < sk_X509_INFO_num(items); ++i) {
+    X509_INFO* item = sk_X509_INFO_value(items, i);
+    if (item->x509 || item->crl) ++count;
+  }
+  sk_X509_INFO_pop_free(items, X509_INFO_free);
+  return count;
+}
+
 int CRF_CertStore::LoadFromCertStore(CRF_CertStore* other) {
   if (!other || !other->m_pStore || !m_pStore) return 0;
   for (int i = 0; i < other->GetCertCount(); ++i) {

@@ -277,6 +277,12 @@ bool TIME_STAMPED_CRL_expired(const ASN1_TIME* nextUpdate, const pdf_datetime* t
   return X509_cmp_time(nextUpdate, &t) < 0;
 }
 
+bool TIME_STAMPED_OCSP_status_revoked(const ASN1_TIME* revoked, const pdf_datetime* time) {
+  if (!revoked) return false;
+  time_t t = NowOr(time);
+  return X509_cmp_time(revoked, &t) <= 0;
+}
+
 int RF_CRL_pair_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
                        const pdf_datetime* time) {
   if (!context || !subject || !issuer || !X509_get0_pubkey(issuer)) return -2;
@@ -296,8 +302,8 @@ int RF_CRL_pair_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
     } else {
       // Revoked at or before the signing time counts; a later revocation
       // does not undo a signature made while the certificate was good.
-      time_t t = NowOr(time);
-      result = X509_cmp_time(X509_REVOKED_get0_revocationDate(entry), &t) <= 0 ? -4 : 0;
+      result =
+          TIME_STAMPED_OCSP_status_revoked(X509_REVOKED_get0_revocationDate(entry), time) ? -4 : 0;
     }
   }
   X509_CRL_free(crl);
@@ -382,8 +388,7 @@ int RF_OCSP_cert_status(X509_STORE_CTX* context, X509* leaf, X509* issuer,
         qDebug("OCSP verify success");
         result = 0;
       } else if (status == V_OCSP_CERTSTATUS_REVOKED) {
-        time_t t = NowOr(time);
-        result = !time || X509_cmp_time(revoked, &t) <= 0 ? -4 : 0;
+        result = !time || TIME_STAMPED_OCSP_status_revoked(revoked, time) ? -4 : 0;
       } else {
         qDebug("OCSP verify failed");
       }
@@ -393,6 +398,92 @@ int RF_OCSP_cert_status(X509_STORE_CTX* context, X509* leaf, X509* issuer,
   OCSP_RESPONSE_free(response);
   OCSP_REQUEST_free(request);
   OCSP_CERTID_free(id);
+  return result;
+}
+
+// ------------------------------------------------------------ signed data
+
+namespace {
+
+// The signer and its issuers, nearest first, from the untrusted
+// certificates and the store's lookup; it ends at a self-issued
+// certificate, a missing issuer or a certificate already in the chain (two
+// certificates naming each other as issuer).
+STACK_OF(X509) * SignerChain(X509_STORE_CTX* context, X509* signer, STACK_OF(X509) * untrusted) {
+  STACK_OF(X509)* chain = sk_X509_new_null();
+  if (!chain) return nullptr;
+  if (!X509_up_ref(signer)) {
+    sk_X509_free(chain);
+    return nullptr;
+  }
+  if (!sk_X509_push(chain, signer)) {
+    X509_free(signer);
+    sk_X509_free(chain);
+    return nullptr;
+  }
+  X509* x = signer;
+  for (int depth = 0; depth < 32; ++depth) {
+    if (X509_check_issued(x, x) == X509_V_OK) break;
+    X509* issuer = nullptr;
+    for (int i = 0; i < sk_X509_num(untrusted) && !issuer; ++i) {
+      X509* candidate = sk_X509_value(untrusted, i);
+      if (candidate != x && X509_check_issued(candidate, x) == X509_V_OK && X509_up_ref(candidate))
+        issuer = candidate;
+    }
+    if (!issuer && X509_STORE_CTX_get1_issuer(&issuer, context, x) <= 0) issuer = nullptr;
+    if (!issuer) break;
+    bool seen = false;
+    for (int i = 0; i < sk_X509_num(chain) && !seen; ++i)
+      seen = X509_cmp(sk_X509_value(chain, i), issuer) == 0;
+    if (seen || !sk_X509_push(chain, issuer)) {
+      X509_free(issuer);
+      break;
+    }
+    x = issuer;
+  }
+  return chain;
+}
+
+bool WithinValidity(X509* cert, const pdf_datetime* time) {
+  time_t t = NowOr(time);
+  return X509_cmp_time(X509_get0_notBefore(cert), &t) <= 0 &&
+         X509_cmp_time(X509_get0_notAfter(cert), &t) >= 0;
+}
+
+}  // namespace
+
+int RF_CRL_OCSP_status_verify(PKCS7* signedData, X509_STORE* store, const pdf_datetime* time) {
+  if (!signedData || !store || !PKCS7_type_is_signed(signedData) || !signedData->d.sign) return -3;
+  STACK_OF(X509)* signers = PKCS7_get0_signers(signedData, nullptr, 0);
+  // Data without a signer proves nothing: it is no "good".
+  if (!signers || sk_X509_num(signers) == 0) {
+    sk_X509_free(signers);
+    return -3;
+  }
+  STACK_OF(X509)* certs = signedData->d.sign->cert;
+  int result = 0;
+  for (int i = 0; i < sk_X509_num(signers) && result == 0; ++i) {
+    X509* signer = sk_X509_value(signers, i);
+    X509_STORE_CTX* context = X509_STORE_CTX_new();
+    if (!context || !X509_STORE_CTX_init(context, store, signer, certs)) {
+      X509_STORE_CTX_free(context);
+      result = -3;
+      break;
+    }
+    if (time && !WithinValidity(signer, time)) {
+      result = -3;
+    } else if (STACK_OF(X509)* chain = SignerChain(context, signer, certs)) {
+      // The revocation checks read the chain as if a verification had
+      // built it; the signature itself is not verified here.
+      X509_STORE_CTX_set0_verified_chain(context, chain);
+      result = RF_CRL_status_verify(context, time);
+      if (result == 0) result = RF_OCSP_status_verify(context, time);
+    } else {
+      result = -3;
+    }
+    X509_STORE_CTX_free(context);
+  }
+  sk_X509_free(signers);
   return result;
 }
 

@@ -133,9 +133,27 @@ void CRF_PDFViewer::InitLayout(const RF_LayoutParam& layout) {
 }
 
 void CRF_PDFViewer::SetSize(int width, int height) {
+  // A fit mode zooms with the view: the spot of the page at the top left
+  // stays there, rather than the page sliding under a scroll position kept
+  // in pixels of the old zoom (a window settling its size after the file
+  // opened at a page showed that page lower than asked). The gap before a
+  // page is not zoomed: it stays as wide.
+  const double zoom = m_Layout.m_dbZoom;
+  const int page = m_nCurPage;
+  const bool placed = m_nLayoutType != 1 && page >= 0 && page < m_Pages.GetSize() && m_nWidth > 0 &&
+                      m_nHeight > 0 && zoom > 0 && !m_Pages[page]->m_LayoutRect.IsEmpty();
+  const int intoX = placed ? m_nScrollX - m_Pages[page]->m_LayoutRect.left : 0;
+  const int intoY = placed ? m_nScrollY - m_Pages[page]->m_LayoutRect.top : 0;
   m_nWidth = std::max(0, width);
   m_nHeight = std::max(0, height);
   Relayout();
+  if (!placed || m_Layout.m_dbZoom == zoom) return;
+  const vx_rect& rect = m_Pages[page]->m_LayoutRect;
+  if (rect.IsEmpty()) return;
+  const double scale = m_Layout.m_dbZoom / zoom;
+  ScrolledTo(rect.left + (intoX > 0 ? RoundPixels(intoX * scale) : intoX),
+             rect.top + (intoY > 0 ? RoundPixels(intoY * scale) : intoY));
+  SetViewerChanged();
 }
 
 // ------------------------------------------------------------ measuring

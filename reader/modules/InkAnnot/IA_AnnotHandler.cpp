@@ -456,6 +456,10 @@ int CIA_ToolHandler::OnLButtonUp(CRF_PageView* view, _RF_PointerInfo& info, vx_p
   m_LastInkPoint = point;
   m_pCurStroke = nullptr;
   m_bDrawing = 0;
+  // The stroke is the user's change from now on, though it becomes an
+  // annotation only when the batch ends: the title marks it, a save keeps
+  // it and closing asks first.
+  if (CRF_Document* doc = CurrentDocument()) doc->SetAnnotModified(1, 1);
   return 1;
 }
 
@@ -555,6 +559,18 @@ void CIA_ToolHandler::OnSizeForeground(CRF_PageView* view, vx_size size) {
   Commit();
   NewLayer(size.cx, size.cy);
   if (m_pPaintMgr) m_pPaintMgr->GetCanvas()->AttachLayer(m_pLayer);
+  ResetBatchState(view);
+  PrepareAhead();
+}
+
+void CIA_ToolHandler::CommitPending() {
+  if (!m_pStrokes || m_pStrokes->GetSize() == 0) return;
+  Commit();
+  // The strokes are the annotation's now: the layer starts empty, as after
+  // a zoom, and the pen goes on.
+  if (m_pLayer) m_pLayer->Clear(0);
+  CRF_DocView* dv = ActiveDocView();
+  CRF_PageView* view = dv ? dv->GetCurrentPageView() : nullptr;
   ResetBatchState(view);
   PrepareAhead();
 }

@@ -89,6 +89,7 @@ class CIA_ToolHandler : public IRF_ToolHandler, public vxgi_notify {
   vx_string GetName() const override { return "tool_ink"; }
   void OnActivate() override;
   void OnDeactivate() override;
+  void CommitPending() override;
   int OnLButtonDown(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) override;
   int OnLButtonUp(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) override;
   int OnMouseMove(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) override;

@@ -98,6 +98,11 @@ int CVXE_FontMap::GetWordFontIndex(wchar_t word, int charset, int font_index) {
         KnowWord(0, word))
       return 0;
   }
+  // A character the fallback faces do not cover is asked for again with
+  // every occurrence in a long value: answered at once after the first time.
+  const long long uncovered =
+      (static_cast<long long>(charset) << 32) | static_cast<unsigned int>(word);
+  if (m_Uncovered.count(uncovered)) return -1;
   vx_string name = GetNativeFontName(charset);
   int index = GetFontIndex(name, charset, 1);
   if (KnowWord(index, word)) return index;
@@ -111,6 +116,7 @@ int CVXE_FontMap::GetWordFontIndex(wchar_t word, int charset, int font_index) {
   index = GetFontIndex(name2, charset2, 0);
   if (KnowWord(index, word)) return index;
   VX_Log("GetWordFontIndex: Not found");
+  m_Uncovered.insert(uncovered);
   return -1;
 }
 
@@ -157,8 +163,13 @@ pdf_document* CVXE_FontMap::GetDocument() {
 }
 
 int CVXE_FontMap::GetFontIndex(const vx_string& name, int charset, int find) {
-  int index = FindFont(EncodeFontAlias(name, charset), charset);
+  const vx_string requested = EncodeFontAlias(name, charset);
+  int index = FindFont(requested, charset);
   if (index >= 0) return index;
+  const std::string key =
+      std::string(requested.c_str(), requested.GetLength()) + '\n' + std::to_string(charset);
+  auto made = m_Requested.find(key);
+  if (made != m_Requested.end() && made->second < GetFontMapCount()) return made->second;
   vx_string alias;
   pdf_font* font = find ? FindSameFont(name, charset, alias) : nullptr;
   if (!font) {
@@ -168,7 +179,9 @@ int CVXE_FontMap::GetFontIndex(const vx_string& name, int charset, int find) {
     if (!font) font = FindFontSameCharset(alias, charset);
   }
   AddedFont(font, alias);
-  return AddFontData(font, alias, charset);
+  index = AddFontData(font, alias, charset);
+  m_Requested[key] = index;
+  return index;
 }
 
 int CVXE_FontMap::FindFont(const vx_string& alias, int charset) const {
@@ -191,6 +204,8 @@ int CVXE_FontMap::AddFontData(pdf_font* font, const vx_string& alias, int charse
 
 void CVXE_FontMap::Empty() {
   m_Data.clear();
+  m_Requested.clear();
+  m_Uncovered.clear();
   m_NativeFonts.clear();
 }
 

@@ -4,7 +4,10 @@
 #ifndef VXE_FONTMAP_H
 #define VXE_FONTMAP_H
 
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "pdf/pdf_vt.h"
@@ -107,6 +110,12 @@ class CVXE_FontMap : public IVXE_FontMap {
 
  private:
   std::unique_ptr<pdf_document> m_pPDFDoc;
+  // The entry made for each name and charset asked of GetFontIndex: a font
+  // added under another name (the face installed in its place) is found
+  // again, never added once more for every character.
+  std::map<std::string, int> m_Requested;
+  // Characters (with the charset asked) no fallback face covers.
+  std::set<long long> m_Uncovered;
 };
 
 // The font map of one form widget: its default font comes from the DA and

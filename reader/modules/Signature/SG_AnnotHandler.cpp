@@ -281,10 +281,10 @@ void CSG_AnnotHandler::RunMenuChoice(SG_MenuChoice choice, CSG_SignatureField* f
     CSG_PDFVersionMgr* versions = doc ? CSG_ModifyDetector::GetVersionMgr(doc) : nullptr;
     pdf_dictionary* fieldDict = field->GetValueFieldDict();
     pdf_dictionary* valueDict = fieldDict ? fieldDict->GetDict("V") : nullptr;
-    CSG_PDFVersion* version = versions && fieldDict && valueDict
-                                  ? versions->GetVersionBySignatureFieldObjNum(
-                                        fieldDict->GetObjNum(), valueDict->GetObjNum())
-                                  : nullptr;
+    // The revision its bytes cover, not the one a later copy of its value
+    // was written in.
+    CSG_PDFVersion* version =
+        versions && fieldDict && valueDict ? versions->GetVersionOfValue(valueDict) : nullptr;
     if (version) m_pModule->GetReader()->OpenSignatureVersion(doc, version);
   } else if (choice == SG_MENU_CLEAR) {
     CRF_Reader* reader = m_pModule->GetReader();

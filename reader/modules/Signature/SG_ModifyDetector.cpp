@@ -280,7 +280,11 @@ int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, CSG_SignatureField* fiel
   pdf_dictionary* fieldDict = field ? field->GetValueFieldDict() : nullptr;
   pdf_dictionary* value = fieldDict ? fieldDict->GetDict("V") : nullptr;
   if (!fieldDict || !fieldDict->GetObjNum() || !value) return SG_CHECK_CANNOT;
-  int index = mgr->GetVersionIndex(fieldDict->GetObjNum(), value->GetObjNum());
+  // The revision the signature covers is where its byte range ends, not
+  // where its field or value happens to be written: an update may rewrite
+  // the field over a copy of the value, and what it wrote besides must
+  // still be judged.
+  int index = mgr->GetVersionIndexOfValue(value);
   if (index < 0) return SG_CHECK_CANNOT;
   return CheckVersion(doc, index);
 }
@@ -318,6 +322,8 @@ void CSG_ModifyDetector::ResetCheckStatus() {
   m_Changed.clear();
   m_Examined.clear();
   m_Roots.clear();
+  m_RootOwners.clear();
+  m_nRootOwner = 0;
   m_NewReach.clear();
   m_Unreached.clear();
   m_bNewReachDone = 0;
@@ -618,7 +624,77 @@ int CSG_ModifyDetector::IsUnreachableNew(uint32_t n) {
 }
 
 void CSG_ModifyDetector::AddRoot(pdf_object* obj) {
-  if (obj) m_Roots.push_back(obj);
+  if (!obj) return;
+  m_Roots.push_back(obj);
+  m_RootOwners.push_back(m_nRootOwner);
+}
+
+void CSG_ModifyDetector::CollectFaces(std::unordered_map<uint32_t, std::vector<uint32_t>>& faces) {
+  for (auto& entry : m_NewAnnots) {
+    pdf_object* obj = m_pNewDoc->GetIndirectObject(entry.first);
+    pdf_dictionary* annot = obj ? obj->GetDict() : nullptr;
+    if (!annot) continue;
+    // Its appearances in every state, nested forms and their resources,
+    // and the icons and captions a widget's face is made from.
+    std::unordered_set<uint32_t> drawn;
+    Reach(annot->GetElement("AP"), drawn);
+    Reach(annot->GetElement("MK"), drawn);
+    for (uint32_t n : drawn) faces[n].push_back(entry.first);
+  }
+}
+
+void CSG_ModifyDetector::FaceChanged(uint32_t n) {
+  pdf_object* obj = m_pNewDoc->GetIndirectObject(n);
+  pdf_dictionary* annot = obj ? obj->GetDict() : nullptr;
+  if (!annot) return;
+  auto field = m_NewFields.find(n);
+  // A filled field's face goes with its value, judged with the fill.
+  if (field != m_NewFields.end() && m_FilledFields.count(Key(field->second.fullName))) return;
+  if (field != m_NewFields.end()) {
+    // A field that shows other than what it holds: no level permits it.
+    _SG_ModifiedState state;
+    state.name = field->second.fullName;
+    state.type = field->second.kind;
+    state.page_index = SG_GetPageIndex(annot, m_pNewDoc);
+    m_ChangedProperties.emplace(Key(state.name), state);
+    NotPermitted();
+    return;
+  }
+  if (annot->GetString("Subtype") == "Widget") {
+    Unknown("face of widget " + std::to_string(n) + " outside the form changed");
+    return;
+  }
+  auto page = m_NewAnnots.find(n);
+  _SG_ModifiedState state =
+      AnnotState(annot, m_pNewDoc, page == m_NewAnnots.end() ? -1 : page->second);
+  state.old_val = state.new_val = annot->GetUnicodeText("Contents");
+  m_ModifiedAnnots.push_back(state);
+  if (m_nPermission < 3) NotPermitted();
+}
+
+void CSG_ModifyDetector::CheckFileStatus() {
+  int before = m_pOldDoc->GetFileStatus(), after = m_pNewDoc->GetFileStatus();
+  if (before == after) return;
+  // The reader marks a file not applicable or void, or withdraws the mark,
+  // only with a signed field of that action in the same update.
+  for (auto& entry : m_NewFields) {
+    if (m_OldFields.count(entry.first) || entry.second.kind != "Sig") continue;
+    if (!IsWorkflowSignature(entry.second.dict)) continue;
+    pdf_dictionary* value = ValueHolder(entry.second.dict)->GetDict("V");
+    pdf_dictionary* tabrix = value ? value->GetDict("Tabrix") : nullptr;
+    int action = tabrix ? tabrix->GetInteger("FileAction") : 0;
+    int status = action == 1 ? 1 : action == 2 ? 2 : 0;
+    if (action >= 1 && action <= 4 && status == after) return;
+  }
+  std::string why = "file status " + std::to_string(before) + " changed to " +
+                    std::to_string(after) + " without its signed file action";
+  if (m_nPermission == 1) {
+    Unknown(why);
+    return;
+  }
+  // Listed, not refused, where the level permits more than the workflow.
+  m_bUnknownChange = 1;
+  if (m_UnknownReasons.size() < 64) m_UnknownReasons.push_back(why);
 }
 
 _SG_ModifiedState CSG_ModifyDetector::AnnotState(pdf_dictionary* annot, pdf_document* doc,
@@ -669,6 +745,8 @@ int CSG_ModifyDetector::CheckPermitChanges() {
 
   for (uint32_t n : m_Changed) {
     if (m_Examined.count(n)) continue;
+    // What this change brings along belongs to this object only.
+    m_nRootOwner = n;
     pdf_object* obj = m_pNewDoc->GetIndirectObject(n);
     if (!obj) {
       // Freed: harmless only for what signing or clearing drops.
@@ -738,6 +816,8 @@ int CSG_ModifyDetector::CheckPermitChanges() {
     }
     pending.push_back(n);
   }
+  m_nRootOwner = 0;
+  CheckFileStatus();
 
   // Fields the newer state no longer has.
   for (auto& entry : m_OldFields) {
@@ -755,6 +835,13 @@ int CSG_ModifyDetector::CheckPermitChanges() {
   // no page, or the file's bookkeeping.
   std::unordered_set<uint32_t> allowed;
   for (pdf_object* root : m_Roots) ReachRoot(root, allowed);
+  // What each annotation on a page shows. A face is drawn: a change to it
+  // is that annotation's change, passed only when that annotation's own
+  // permitted change brought it, whatever else also points at it.
+  std::unordered_map<uint32_t, std::vector<uint32_t>> faces;
+  CollectFaces(faces);
+  std::unordered_map<uint32_t, std::unordered_set<uint32_t>> brought;
+  std::unordered_set<uint32_t> judged;
   pdf_dictionary* form = newCatalog ? newCatalog->GetDict("AcroForm") : nullptr;
   if (form) ReachRoot(form->GetElement("DR"), allowed);
   pdf_dictionary* trailer = m_pNewer->GetParser()->GetTrailer();
@@ -770,6 +857,19 @@ int CSG_ModifyDetector::CheckPermitChanges() {
         (type == "XRef" || type == "ObjStm" || type == "Metadata" || type == "DataRecords" ||
          type == "ModRecords"))
       continue;
+    auto face = faces.find(n);
+    if (face != faces.end() && !pageReach.count(n)) {
+      for (uint32_t annot : face->second) {
+        auto own = brought.find(annot);
+        if (own == brought.end()) {
+          own = brought.emplace(annot, std::unordered_set<uint32_t>()).first;
+          for (size_t k = 0; k < m_Roots.size(); ++k)
+            if (m_RootOwners[k] == annot) ReachRoot(m_Roots[k], own->second);
+        }
+        if (!own->second.count(n) && judged.insert(annot).second) FaceChanged(annot);
+      }
+      continue;
+    }
     if (allowed.count(n) && !pageReach.count(n)) continue;
     // Written but reached from nowhere (a face replaced before saving): no
     // reader can ever show it.
@@ -992,6 +1092,7 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
 }
 
 void CSG_ModifyDetector::CheckAnnot(uint32_t n, pdf_dictionary* annot) {
+  m_nRootOwner = n;
   if (annot->GetString("Subtype") == "Widget") {
     // A widget outside the form: nothing permits it.
     Unknown("widget " + std::to_string(n) + " outside the form");

@@ -144,6 +144,12 @@ class CSG_ModifyDetector {
   void Unknown(const std::string& why);
   void NotPermitted() { m_bPermitted = 0; }
   void AddRoot(pdf_object* obj);
+  // Every object an annotation on a page of the newer state draws, to the
+  // annotations drawing it.
+  void CollectFaces(std::unordered_map<uint32_t, std::vector<uint32_t>>& faces);
+  // Annotation `n` shows a face its own change did not bring.
+  void FaceChanged(uint32_t n);
+  void CheckFileStatus();
   int IsUnreachableNew(uint32_t objnum);
   _SG_ModifiedState AnnotState(pdf_dictionary* annot, pdf_document* doc, int page) const;
   // Whether an object the widget's appearance reaches was written again.
@@ -165,7 +171,9 @@ class CSG_ModifyDetector {
   std::set<std::wstring> m_LockedFields;
   std::set<uint32_t> m_Changed;  // ascending
   std::unordered_set<uint32_t> m_Examined;
-  std::vector<pdf_object*> m_Roots;  // what permitted changes may bring along
+  std::vector<pdf_object*> m_Roots;    // what permitted changes may bring along
+  std::vector<uint32_t> m_RootOwners;  // the changed object that brought each
+  uint32_t m_nRootOwner = 0;
   // What the newer state's trailer reaches; made on first need.
   std::unordered_set<uint32_t> m_NewReach;
   int m_bNewReachDone = 0;

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QProgressBar>
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "Signature/SG_Module.h"
@@ -161,6 +163,29 @@ int CSG_PDFVersionMgr::GetVersionIndex(uint32_t field, uint32_t value) const {
     if (m_Versions[i]->GetSignatureFieldObjNum() == field &&
         m_Versions[i]->GetSignatureValueObjNum() == value)
       return i;
+  return -1;
+}
+
+int CSG_PDFVersionMgr::GetVersionIndexOfValue(pdf_dictionary* value) const {
+  pdf_array* range = value ? value->GetArray("ByteRange") : nullptr;
+  pdf_parser* parser = m_pDocument ? m_pDocument->GetParser() : nullptr;
+  vxi_stream_reader* file = parser ? parser->GetFileAccess() : nullptr;
+  if (!range || range->GetCount() != 4 || !file) return -1;
+  long long end = (long long)range->GetInteger(2) + range->GetInteger(3);
+  if (range->GetInteger(2) < 0 || range->GetInteger(3) < 0 || end > file->GetSize()) return -1;
+  for (int i = 0; i < GetVersionCount(); ++i) {
+    long long length = m_Versions[i]->GetLength();
+    // The covered bytes may take the end-of-line after "%%EOF" along: the
+    // same white space the byte-range check lets through.
+    if (length > end || end - length > 16) continue;
+    unsigned char tail[16];
+    int count = (int)(end - length);
+    if (count && !file->ReadAt((int)length, tail, count)) continue;
+    bool blank = true;
+    for (int k = 0; k < count; ++k)
+      if (tail[k] && !strchr(" \t\r\n\f", tail[k])) blank = false;
+    if (blank) return i;
+  }
   return -1;
 }
 

@@ -64,6 +64,14 @@ class CSG_PDFVersionMgr {
   CSG_PDFVersion* GetVersion(int index) const;
   CSG_PDFVersion* GetVersionBySignatureFieldObjNum(uint32_t field, uint32_t value) const;
   int GetVersionIndex(uint32_t field, uint32_t value) const;
+  // The signed revision a signature value covers: the one whose end is the
+  // end of the value's byte range (less trailing white space), whatever
+  // object numbers later updates give the field or the value. -1 when the
+  // range ends at no signed revision's end.
+  int GetVersionIndexOfValue(pdf_dictionary* value) const;
+  CSG_PDFVersion* GetVersionOfValue(pdf_dictionary* value) const {
+    return GetVersion(GetVersionIndexOfValue(value));
+  }
   uint32_t GetVersionSignatureFieldObjNum(int index) const;
   uint32_t GetLatestVersionSignatureFieldObjNum() const;
   // The file as it is now, over the document's own parser; the caller

@@ -1136,6 +1136,9 @@ int CSG_Signatures::IsAllVerified(int& problem) const {
     if (code == 7 || code == 8) problem = 1;
     if (code != 0 && code != 5) all = 0;
   }
+  // A signature a later update removed with what it signed is not valid
+  // either, though no field shows it any more.
+  if (all && !SG_FindRemovedSignatures(const_cast<CSG_Signatures*>(this)).empty()) all = 0;
   return all;
 }
 

@@ -280,6 +280,11 @@ bool CatalogOrPagesReplaced(pdf_document* signedDoc, pdf_document* now) {
 std::vector<SG_RemovedSignature> SG_FindRemovedSignatures(CSG_Signatures* signatures) {
   std::vector<SG_RemovedSignature> removed;
   CRF_Document* doc = signatures ? signatures->GetDocument() : nullptr;
+  // A file of one revision had nothing written after any signature; its
+  // revisions are not loaded for that.
+  pdf_parser* parser = doc && doc->GetPDFDocument() ? doc->GetPDFDocument()->GetParser() : nullptr;
+  pdf_dictionary* trailer = parser ? parser->GetTrailer() : nullptr;
+  if (!trailer || !trailer->GetInteger("Prev")) return removed;
   CSG_PDFVersionMgr* versions = CSG_ModifyDetector::GetVersionMgr(doc);
   if (!versions || !doc->GetPDFDocument()) return removed;
   std::vector<uint32_t> present;

@@ -49,18 +49,21 @@ namespace {
 
 using Props = VexoFieldPropertyWidget;
 
-// Two text fields, a check box and a radio group bound to the code list
-// "SEX" on one page.
+// Two text fields, two check boxes, a combo box with a selection and a
+// radio group bound to the code list "SEX" on one page.
 std::string Template(const std::string& file) {
   formbuild::form f;
   f.pages = {"/MediaBox [0 0 300 300]"};
-  f.fields = {{"name", "Tx", "", {formbuild::W(0, 20, 240, 200, 270)}},
-              {"visit", "Tx", "", {formbuild::W(0, 20, 180, 200, 210)}},
-              {"chk", "Btn", "", {formbuild::W(0, 20, 120, 50, 150, "Yes")}},
-              {"sex",
-               "Btn",
-               "/Ff 49152 /Tabrix << /DSName (SEX) >>",
-               {formbuild::W(0, 20, 60, 50, 90, "1"), formbuild::W(0, 80, 60, 110, 90, "2")}}};
+  f.fields = {
+      {"name", "Tx", "", {formbuild::W(0, 20, 240, 200, 270)}},
+      {"visit", "Tx", "", {formbuild::W(0, 20, 180, 200, 210)}},
+      {"chk", "Btn", "", {formbuild::W(0, 20, 120, 50, 150, "Yes")}},
+      {"mark", "Btn", "", {formbuild::W(0, 150, 120, 180, 150, "A")}},
+      {"site", "Ch", "/Ff 131072 /Opt [(1) (2)] /V (2)", {formbuild::W(0, 210, 240, 290, 270)}},
+      {"sex",
+       "Btn",
+       "/Ff 49152 /Tabrix << /DSName (SEX) >>",
+       {formbuild::W(0, 20, 60, 50, 90, "1"), formbuild::W(0, 80, 60, 110, 90, "2")}}};
   return f.Write(file);
 }
 
@@ -391,6 +394,76 @@ TEST_F(DesignerPage, RadioExportValueShowsInTheFieldList) {
   // The list names the button by its new export value at once.
   EXPECT_EQ(ListItem("sex", 0)->text(0), QStringLiteral("3"));
   EXPECT_EQ(ListItem("sex", 1)->text(0), QStringLiteral("2"));
+}
+
+// A new text typed into the option value box and confirmed with Enter
+// joins the list without a code and commits the empty code: the check box
+// is on as "Yes", the combo box has no selection.
+TEST_F(DesignerPage, TypedOptionValueCommitsTheEmptyCode) {
+  ASSERT_NO_FATAL_FAILURE(OpenFromPage());
+  for (const char* name : {"mark", "site"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(ClickInList(name));
+    ASSERT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(Editable(name)); }, 10000))
+        << Editable(name).message();
+    FieldCombox* value =
+        qobject_cast<FieldCombox*>(Panel()->GetPropertyEditor(Props::OptionValueItem));
+    ASSERT_TRUE(value);
+    ASSERT_TRUE(value->isEnabled());
+    const int before = value->count();
+    QTest::mouseClick(value->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return value->hasFocus(); }, 10000));
+    // The keys go where the keyboard's go: to the focused widget.
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused == value || focused == value->lineEdit());
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused, QStringLiteral("typed by hand"));
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_FALSE(value->hasFocus());
+    // The last entry, current, without a code.
+    ASSERT_EQ(value->count(), before + 1);
+    EXPECT_EQ(value->currentIndex(), before);
+    EXPECT_EQ(value->itemText(before), QStringLiteral("typed by hand"));
+    EXPECT_FALSE(value->itemData(before).isValid());
+    EXPECT_EQ(value->currentText(), QStringLiteral("typed by hand"));
+  }
+  EXPECT_EQ(WidgetOf("mark")->GetWidgetExportValue(), vx_wstring(L"Yes"));
+
+  const QString target = QString::fromStdString(vxtest::ScratchDir()) + "/typed.pdf";
+  QFile::remove(target);
+  file_answer answer(target);
+  ASSERT_TRUE(ToolButton(Window()->actionSaveAs));
+  QTest::mouseClick(ToolButton(Window()->actionSaveAs), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return answer.answered; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::exists(target); }, 30000));
+  // qpdf reads the saved file: the check box's on state is "Yes" and "A"
+  // is gone; the combo box has no value.
+  const QJsonArray fields = formbuild::QpdfFields(target.toStdString());
+  const QJsonObject objects =
+      formbuild::QpdfJson(target.toStdString(), "--json-key=qpdf")["qpdf"].toArray()[1].toObject();
+  bool sawMark = false, sawSite = false;
+  for (const QJsonValue& f : fields) {
+    const QJsonObject o = f.toObject();
+    if (o["fullname"].toString() == "mark") {
+      sawMark = true;
+      const QString widget = "obj:" + o["annotation"].toObject()["object"].toString();
+      // An entry may be a reference to an object of its own.
+      auto deref = [&](const QJsonValue& v) {
+        return v.isString() ? objects["obj:" + v.toString()].toObject()["value"] : v;
+      };
+      const QStringList states =
+          deref(
+              deref(deref(objects[widget].toObject()["value"]).toObject()["/AP"]).toObject()["/N"])
+              .toObject()
+              .keys();
+      EXPECT_TRUE(states.contains("/Yes")) << states.join(' ').toStdString();
+      EXPECT_FALSE(states.contains("/A")) << states.join(' ').toStdString();
+    } else if (o["fullname"].toString() == "site") {
+      sawSite = true;
+      EXPECT_TRUE(o["value"].toString().isEmpty()) << QJsonDocument(o).toJson().constData();
+    }
+  }
+  EXPECT_TRUE(sawMark && sawSite) << QJsonDocument(fields).toJson().constData();
 }
 
 // The page's extra document script comes from the trial's server over

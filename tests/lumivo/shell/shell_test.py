@@ -810,6 +810,12 @@ def group_instance(args):
         site.stop()
         if path and os.path.isdir(path):
             os.rmdir(path)
+        # The guard's socket and lock live in the user's shared folder under
+        # /tmp here: a racer ended by a signal leaves them, and the next run
+        # must not find them.
+        for left in ([path, path + ".lock"] if path else []):
+            if os.path.exists(left) and not os.path.isdir(left):
+                os.remove(left)
 
 
 async def relay_passes(port, token):

@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
   qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  // Downloads and office files go to the temporary folder: this run's own,
+  // removed with it, not the one all runs share.
+  QDir().mkpath(home.path() + "/tmp");
+  qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
   QByteArray flags = "--disable-gpu";
   if (geteuid() == 0) flags += " --no-sandbox";  // the test run only, as root
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);

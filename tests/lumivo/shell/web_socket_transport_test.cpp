@@ -11,23 +11,24 @@
 #include <QTest>
 #include <QWebChannel>
 #include <QWebSocket>
-#include <QWebSocketServer>
 
 #include <memory>
 
 #include "VexoReaderActiveX.h"
 #include "framework/reader/rf_local_access.h"
+#include "framework/reader/rf_local_server.h"
 #include "ws_raw_client.h"
 
 // A program that floods the channel with init requests (each answered with
-// the whole object list) and reads slower than it asks is closed with 1008
-// once its unwritten answers pass the bound, and another client is still
-// answered at once; without the bound the window froze for a minute.
-TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
+// the whole object list) and reads slower than it asks gets its answers as
+// it reads them, the server holds no more than its bound, and another client
+// is still answered at once; without the bound the window froze for a
+// minute.
+TEST(ShellWebSocketTransport, AnInitFloodIsPacedAndOthersAreStillAnswered) {
   const QString site = QStringLiteral("https://trial.example");
   CRF_LocalAccess::SetAllowedOrigin(QUrl(site));
-  QWebSocketServer server(QStringLiteral("channel"), QWebSocketServer::NonSecureMode);
-  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  CRF_LocalServer server(QStringLiteral("channel"), nullptr);
+  ASSERT_TRUE(server.Listen(0));
   WebSocketClientWrapper wrapper(&server, nullptr);
   QWebChannel channel;
   QObject::connect(&wrapper, &WebSocketClientWrapper::clientConnected, &channel,
@@ -54,7 +55,7 @@ TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
           answer.value("data").toObject().contains("reader"))
         answeredAfter = clock.elapsed();
     });
-    other.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.serverPort())));
+    other.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(server.Port())));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return answeredAfter >= 0; }, 120000));
     other.close();
     return answeredAfter;
@@ -62,7 +63,7 @@ TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
   const qint64 calm = std::max<qint64>(1, answerTime());
 
   RawClient flood;
-  flood.Start(server.serverPort(), site, 10000);
+  flood.Start(server.Port(), site, 10000);
   ASSERT_TRUE(flood.WaitFor("sent")) << flood.output.toStdString();
   const qint64 answeredAfter = answerTime();
   ASSERT_GE(answeredAfter, 0);
@@ -72,14 +73,14 @@ TEST(ShellWebSocketTransport, AnInitFloodIsCutOffAndOthersAreStillAnswered) {
   // flood answered first would take ten thousand.
   EXPECT_LT(answeredAfter, std::max<qint64>(1000, 1000 * calm)) << "one answer " << calm << " ms";
 
-  ASSERT_TRUE(flood.WaitForEnd(120000)) << flood.output.toStdString();
-  // Cut off with a policy close; the unread flood may reset the connection
-  // and take the close frame (and answers in flight) with it.
-  const bool closed = flood.output.contains("close 1008");
-  EXPECT_TRUE(closed || flood.output.contains("\nreset")) << flood.output.toStdString();
-  int answers = flood.output.section("answers ", 1).section('\n', 0, 0).toInt();
-  if (closed) {
-    EXPECT_GT(answers, 0);
+  // Its answers are paced by its reading: what the server holds for it (and
+  // for everyone) stays within the bound while it goes on.
+  qint64 most = 0;
+  QElapsedTimer watch;
+  watch.start();
+  while (watch.elapsed() < 2000 && flood.process.state() != QProcess::NotRunning) {
+    most = std::max(most, server.Held());
+    QTest::qWait(10);
   }
-  EXPECT_LT(answers, 1000);
+  EXPECT_LE(most, server.GetLimits().heldBytes);
 }

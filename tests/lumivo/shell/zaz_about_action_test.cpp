@@ -41,7 +41,12 @@ bool Links(const QString& package) {
   QRegularExpression line("=>\\s*(/\\S+)");
   for (const QString& l : QString::fromUtf8(ldd.readAllStandardOutput()).split('\n')) {
     QRegularExpressionMatch m = line.match(l);
-    if (m.hasMatch()) files << m.captured(1);
+    // dpkg knows a library by the path it installed: /usr/lib where /lib
+    // is a link to it, and the versioned file behind the soname's link.
+    if (!m.hasMatch()) continue;
+    files << m.captured(1);
+    const QString real = QFileInfo(m.captured(1)).canonicalFilePath();
+    if (!real.isEmpty() && real != m.captured(1)) files << real;
   }
   QProcess dpkg;
   dpkg.start(QStringLiteral("dpkg"), QStringList("-S") + files);
@@ -85,6 +90,11 @@ TEST(ShellAboutAction, CreditsTheScriptEngineOverThePagesReader) {
   EXPECT_EQ(headings.count(QStringLiteral("V8")), Links(QStringLiteral("libnode")) ? 1 : 0)
       << headings.join(", ").toStdString();
   EXPECT_TRUE(headings.contains(QStringLiteral("Qt")));
+  // The browser engine likewise: credited once, as the program loads it.
+  EXPECT_EQ(headings.count(QStringLiteral("Qt WebEngine")),
+            Links(QStringLiteral("libqt5webenginecore5")) ? 1 : 0)
+      << headings.join(", ").toStdString();
+  EXPECT_TRUE(Links(QStringLiteral("libqt5webenginecore5")));
   window->close();
   QTest::qWait(100);
 }
@@ -103,6 +113,22 @@ TEST(ShellAboutAction, ScriptEngineEntryCarriesItsLicence) {
   EXPECT_TRUE(text.contains(licence)) << "the whole licence text is in the entry";
   EXPECT_TRUE(text.startsWith(QStringLiteral("Copyright 2006-2011, the V8 project authors")));
   EXPECT_TRUE(text.contains(QStringLiteral("Debian package libnode108")));
+}
+
+// The browser engine's entry carries Qt WebEngine's licence, with
+// Chromium's, as its Debian package ships it, whole.
+TEST(ShellAboutAction, WebEngineEntryCarriesItsLicence) {
+  QFile file(QStringLiteral(VX_WEBENGINE_COPYRIGHT));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "Qt WebEngine's copyright file is needed";
+  const QString licence = QString::fromUtf8(file.readAll()).simplified();
+  ASSERT_TRUE(licence.contains(QStringLiteral("chromium")));
+  QTextDocument shown;
+  shown.setHtml(LV_WebEngineCreditsHtml());
+  const QString text = shown.toPlainText().simplified();
+  EXPECT_TRUE(text.contains(licence)) << "the whole licence text is in the entry";
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Qt WebEngine is Copyright")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Chromium")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Debian package libqt5webenginecore5")));
 }
 
 }  // namespace

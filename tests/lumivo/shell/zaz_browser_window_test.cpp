@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QWebEnginePage>
 #include <functional>
 #include <memory>
@@ -68,6 +69,48 @@ TEST(ShellBrowserWindow, ZoomStepsAreStoredAndKept) {
   window->close();
   QTest::qWait(200);
   StoreZoom(QString());
+}
+
+// A language that brackets every text of the browser window.
+class BracketTranslator : public QTranslator {
+ public:
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (QByteArray(context) != "ZAZBrowserWindow") return QString();
+    return QLatin1Char('[') + QString::fromUtf8(source) + QLatin1Char(']');
+  }
+};
+
+// The settings menu: five actions in order; Upgrade opens nothing; every
+// text follows a change of language.
+TEST(ShellBrowserWindow, SettingsMenuHasFiveActionsThatFollowTheLanguage) {
+  Lumivo lumivo;
+  ZAZBrowserWindow* window = lumivo.createWindow();
+  QMenu* menu = window->findChild<QMenu*>(QStringLiteral("FrameMenu"));
+  ASSERT_NE(menu, nullptr);
+  auto texts = [&]() {
+    QStringList out;
+    for (QAction* action : menu->actions()) out << action->text();
+    return out.join(QLatin1Char(',')).toStdString();
+  };
+  EXPECT_EQ(texts(), "Setting,Download,Upgrade,Advanced,About");
+  // Upgrade: no dialog, no window, the menu's window stays.
+  const int windows = QApplication::topLevelWidgets().size();
+  menu->actions()[2]->trigger();
+  QTest::qWait(100);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+
+  BracketTranslator brackets;
+  ASSERT_TRUE(QCoreApplication::installTranslator(&brackets));
+  // The change reaches the widgets as posted events.
+  const std::string translated = "[Setting],[Download],[Upgrade],[Advanced],[About]";
+  EXPECT_TRUE(QTest::qWaitFor([&]() { return texts() == translated; }, 5000)) << texts();
+  QCoreApplication::removeTranslator(&brackets);
+  const std::string plain = "Setting,Download,Upgrade,Advanced,About";
+  EXPECT_TRUE(QTest::qWaitFor([&]() { return texts() == plain; }, 5000)) << texts();
+  window->close();
+  QTest::qWait(100);
 }
 
 TEST(ShellBrowserWindow, ReaderIsPlacedWhenTheChannelPortIsTaken) {

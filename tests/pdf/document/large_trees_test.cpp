@@ -15,7 +15,14 @@
 
 namespace {
 
+// A fifth as many under the sanitizers, which only slow the same walks
+// down: the Release run keeps the full size, at which a walk that
+// restarted for each entry would not finish.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const int kEntries = 20000;
+#else
 const int kEntries = 100000;
+#endif
 
 std::string Ref(int n) { return std::to_string(n) + " 0 R"; }
 

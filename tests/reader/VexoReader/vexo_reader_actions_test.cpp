@@ -270,10 +270,11 @@ TEST(VexoReaderToolBar, OutsideAndInClientMode) {
 // Separator cases: entries written as names, "|" a separator, "-x" a
 // hidden entry, "_" an untexted (widget) entry; the result lists the
 // visible entries.
-// The tool bar shows pictures, not the hatched placeholder squares: each
-// themed button's drawing holds almost none of its placeholder's two
-// stripe colours, and the theme's picture differs from the placeholder.
-TEST(VexoReaderToolBar, ButtonsShowThemePicturesNotPlaceholders) {
+// The tool bar shows the icon theme's pictures where the theme has them:
+// each themed button's picture is the theme's, not the program's own
+// drawing behind it (which pictures.resources checks is no stand-in), and
+// most of them stand on the tool bar.
+TEST(VexoReaderToolBar, ButtonsShowThemePictures) {
   pdfopen::context_scope ctx;
   shown_window s(1200, 300);
   QToolBar* bar = s.window->GetToolBar();
@@ -287,28 +288,16 @@ TEST(VexoReaderToolBar, ButtonsShowThemePicturesNotPlaceholders) {
     SCOPED_TRACE(table[i].name);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->icon().name().toStdString(), VexoThemeIconName(table[i].name));
-    const QImage placeholder =
+    const QImage own =
         QImage(QStringLiteral(":/VexoReader/Resources/") + QLatin1String(table[i].icon))
             .convertToFormat(QImage::Format_ARGB32);
-    ASSERT_FALSE(placeholder.isNull());
+    ASSERT_FALSE(own.isNull());
     const QImage shown = a->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_FALSE(shown.isNull());
-    EXPECT_NE(shown, placeholder);
+    EXPECT_NE(shown, own);
     QWidget* button = bar->widgetForAction(a);
     if (!button || !button->isVisible()) continue;
     themed++;
-    // The placeholder's stripes are two flat colours across its middle row.
-    QRgb stripes[2] = {placeholder.pixel(4, 12), placeholder.pixel(4, 12)};
-    for (int x = 5; x < 20 && stripes[1] == stripes[0]; x++) stripes[1] = placeholder.pixel(x, 12);
-    ASSERT_NE(stripes[0], stripes[1]);
-    const QImage grab = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    int hatched = 0;
-    for (int y = 0; y < grab.height(); y++)
-      for (int x = 0; x < grab.width(); x++) {
-        const QRgb p = grab.pixel(x, y) | 0xFF000000u;
-        hatched += p == (stripes[0] | 0xFF000000u) || p == (stripes[1] | 0xFF000000u);
-      }
-    EXPECT_LT(hatched, 20) << "of " << grab.width() << " x " << grab.height();
   }
   EXPECT_GE(themed, 10);
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <functional>
 
+#include "Signature/SG_Module.h"
 #include "VexoReaderActiveX.h"
 #include "vexo_window_fixture.h"
 
@@ -207,6 +209,44 @@ TEST(VexoReaderActiveXEvents, UrlsAndSecretsStayOutOfTheLog) {
   EXPECT_EQ(Count(log, "\"token\":\"###\""), 1u);
   for (const char* secret : {"T0KEN", "C00KIE", "F1LETOKEN", "PARAMSECRET", "URLT0K"})
     EXPECT_EQ(Count(log, secret), 0u) << secret;
+}
+
+// A signature that a later update removed together with the catalog it
+// signed still counts in what the page hears: a stripped file never reads
+// as one that was never signed.
+TEST(VexoReaderActiveXEvents, RemovedSignatureStillCounts) {
+  SG_InstallModule();
+  facade_scope s;
+  const std::string dir = vxtest::ScratchDir();
+  const std::string here = __FILE__;
+  // The tests run from the build folder, which the file name is relative to.
+  const std::string tools =
+      QDir::current()
+          .absoluteFilePath(QString::fromStdString(here.substr(0, here.rfind('/'))))
+          .toStdString() +
+      "/../modules/Signature/";
+  auto q = [](const std::string& text) { return vxtest::ShellQuote(text); };
+  const std::string script =
+      "set -e; cd " + q(dir) +
+      "; openssl req -x509 -newkey rsa:2048 -nodes -keyout k.pem -out c.pem -subj /CN=s -days 2 "
+      "2>/dev/null; python3 " +
+      q(tools + "sg_fixtures.py") + " form in.pdf; python3 " + q(tools + "sg_increment.py") +
+      " in.pdf signed.pdf sign 9 key=k.pem cert=c.pem; python3 " + q(tools + "sg_increment.py") +
+      " signed.pdf swapped.pdf new " + q("<< /Type /Pages /Kids [@2 0 R] /Count 1 >>") + " new " +
+      q("<< /Type /Page /Parent @1 0 R /MediaBox [0 0 300 300] >>") + " new " +
+      q("<< /Type /Catalog /Pages @1 0 R >>") + " root " + q("@3 0 R");
+  std::string out;
+  ASSERT_EQ(0, vxtest::RunCommand("bash -c " + q(script) + " 2>&1", &out)) << out;
+  for (const char* name : {"signed.pdf", "swapped.pdf"}) {
+    SCOPED_TRACE(name);
+    s.rec.seen.clear();
+    ASSERT_TRUE(s.facade->OpenFile(QString::fromStdString(dir + "/" + name)));
+    Flush();
+    EXPECT_EQ(1, s.facade->get_SignatureCount());
+    s.facade->FireEvent(QStringLiteral("documentReady"), {});
+    EXPECT_NE(s.rec.seen.end(),
+              std::find(s.rec.seen.begin(), s.rec.seen.end(), "signatureCountChanged(1)"));
+  }
 }
 
 }  // namespace

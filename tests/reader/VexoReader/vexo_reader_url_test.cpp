@@ -224,7 +224,8 @@ TEST(VexoReaderURL, OpeningFilesInEmbeddedMode) {
       {first, 1, "first.pdf", ""},
       {missing, 0, "first.pdf", "Prompt|File not exist!"},
       // A file that does not parse leaves the document in front open.
-      {bad, 0, "first.pdf", "Prompt|Open file failed!"},
+      {bad, 0, "first.pdf",
+       "Prompt|Open file failed!\nbad.pdf: damaged PDF file: its structure cannot be read"},
       {second, 1, "second.pdf", ""},
   };
   for (const row& r : rows) {

@@ -49,7 +49,9 @@ TEST(VexoReaderOpen, MissingBadAndAlreadyOpenFiles) {
   const std::string bad = vxtest::ScratchDir() + "/bad.pdf";
   vxtest::WriteFile(bad, "not a PDF file");
   EXPECT_EQ(s.window->OpenFile(docfix::W(bad).c_str(), 0), 0);
-  EXPECT_EQ(s.window->asked, (journal{"Prompt|File not exist!", "Prompt|Open file failed!"}));
+  // The failure names the file and says why, as the command line does.
+  EXPECT_EQ(s.window->asked, (journal{"Prompt|File not exist!",
+                                      "Prompt|Open file failed!\nbad.pdf: not a PDF file"}));
   EXPECT_EQ(s.window->CountDocuments(), 0);
 
   const std::string path = FormFile("open.pdf");

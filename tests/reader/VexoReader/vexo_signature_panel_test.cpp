@@ -1205,3 +1205,58 @@ TEST(SignaturePanel, ApprovalsOnlyNumberFromOne) {
 }
 
 }  // namespace
+
+// A signature that a later update removed together with the catalog and
+// pages it signed: the panel lists it from its own revision with the
+// invalid mark and says why, and the document does not read as all valid.
+TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
+  const sgsign::pki& p = sgsign::Pki();
+  std::string here = __FILE__;
+  std::string script = here.substr(0, here.rfind('/')) + "/../modules/Signature/sg_increment.py";
+  std::string base = sgtest::Fixture("panel_swapped.in.pdf", "form");
+  std::string signedPath = vxtest::ScratchDir() + "/panel_swapped.signed.pdf";
+  std::string swapped = vxtest::ScratchDir() + "/panel_swapped.pdf";
+  Sh("python3 " + ShellQuote(script) + " " + ShellQuote(base) + " " + ShellQuote(signedPath) +
+     " sign 9 key=" + ShellQuote(p.dir + "/signer.key") +
+     " cert=" + ShellQuote(p.dir + "/signer.pem") + " chain=" + ShellQuote(p.root));
+  Sh("python3 " + ShellQuote(script) + " " + ShellQuote(signedPath) + " " + ShellQuote(swapped) +
+     " new " + ShellQuote("<< /Type /Pages /Kids [@2 0 R] /Count 1 >>") + " new " +
+     ShellQuote("<< /Type /Page /Parent @1 0 R /MediaBox [0 0 300 300] >>") + " new " +
+     ShellQuote("<< /Type /Catalog /Pages @1 0 R >>") + " root " + ShellQuote("@3 0 R"));
+  struct row {
+    const char* name;
+    std::string path;
+    bool removed;
+  } rows[] = {{"signed", signedPath, false}, {"catalog replaced", swapped, true}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    sgsign::env e(r.path);
+    ASSERT_TRUE(e.doc);
+    std::string root = sgsign::FileBytes(p.root);
+    e.reader.GetSystemCertStore()->AddLookup(QByteArray(root.data(), (int)root.size()));
+    VexoSignatureWidget panel(&e.reader, nullptr);
+    panel.LoadSignaturesFromDocument(e.doc, 0, 1);
+    QTreeWidget* tree = panel.GetTree();
+    QTreeWidgetItem* top = Top(tree, "Rev.1: ");
+    ASSERT_TRUE(top) << TopTexts(tree).join("|").toStdString();
+    QTreeWidgetItem* why = ChildStarting(top, "Signature is INVALID");
+    CSG_Signatures* signatures = CSG_Signatures::GetSignatures(e.doc, e.module());
+    ASSERT_TRUE(signatures);
+    int problem = 0;
+    if (r.removed) {
+      EXPECT_EQ(6, IconNumber(top));
+      ASSERT_TRUE(why) << ChildTexts(top).join("|").toStdString();
+      EXPECT_EQ("Signature is INVALID: a later update removed it from the document",
+                why->text(0).toStdString());
+      // No signed field is left: the collection once read "all valid".
+      EXPECT_EQ(0, signatures->CountSignedSignatures());
+      EXPECT_EQ(0, signatures->IsAllVerified(problem));
+    } else {
+      EXPECT_FALSE(why) << ChildTexts(top).join("|").toStdString();
+    }
+    const char* keep = getenv("VX_SCREENSHOT_DIR");
+    if (keep && *keep)
+      panel.grab().save(QString::fromLocal8Bit(keep) + "/signature_panel_" +
+                        QString::number(r.removed) + ".png");
+  }
+}

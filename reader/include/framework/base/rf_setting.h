@@ -4,6 +4,8 @@
 #define RF_SETTING_H
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include "vx/vx_string.h"
 
@@ -71,6 +73,11 @@ class CRF_Setting {
   void SetPassword(const vx_stringc& key, const vx_wstring& value);
   vx_wstring GetPassword(const vx_stringc& key, const vx_wstring& def);
 
+  // A value for this run of the program only (a tool's command line): it
+  // reads like a stored one, hides the file's, and is never written. A
+  // later Set or RemoveKey of the key ends it.
+  void SetRunValue(const vx_stringc& key, const vx_wstring& value);
+
   int KeyExist(const vx_stringc& key);
   // Removes the key's element with everything below it; 0 when absent.
   int RemoveKey(const vx_stringc& key);
@@ -89,6 +96,7 @@ class CRF_Setting {
   vx_string m_FilePath;
   bool m_bWritable;
   std::function<void()> m_ChangeHandler;
+  std::map<std::string, vx_wstring> m_RunValues;
 };
 
 #endif  // RF_SETTING_H

@@ -124,6 +124,9 @@ class IRF_ToolHandler {
   virtual vx_string GetName() const = 0;
   virtual void OnActivate() {}
   virtual void OnDeactivate() {}
+  // Work the tool holds that is not an annotation yet (strokes drawn)
+  // becomes one now, before a save; the tool stays the current one.
+  virtual void CommitPending() {}
   virtual int OnLButtonDown(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
   virtual int OnLButtonUp(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
   virtual int OnLButtonDblClk(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
@@ -424,8 +427,8 @@ class CRF_DocView : public IRF_PDFViewerContentProvider {
   // hands it back through CRF_Document::DeliverFocusRequest later, on the
   // GUI thread. The base delivers at once.
   virtual void JumpAndFocusWidget(const vx_wstring& fullName, bool flag);
-  // The same for one widget: posted, then scrolled to and focused (or
-  // clicked, for kinds that open by a click) when it is still on its page.
+  // The same for one widget, a neighbour in the tab order: posted, then
+  // focused as a Tab step focuses (TabToWidget) when still on its page.
   virtual void JumpAndFocusWidget(CRF_Annot* widget);
   // Queues a field script of a widget shown in this view; it runs later
   // from the event loop through the action handler with a record holding
@@ -972,6 +975,10 @@ class CRF_Document : public CRF_Undo {
   // Shows the widget's page and focuses it, or clicks it open (only
   // scrolls to it when `click` is false).
   void FocusWidget(CRF_Annot* widget, bool click = true);
+  // A Tab step to the widget: its page is shown and it takes the focus. A
+  // signature field or a push button is never clicked by it: it acts on
+  // the user's Return, Space or click alone.
+  void TabToWidget(CRF_Annot* widget);
   // The open document of that serial number, null once it is closed.
   static CRF_Document* FromSerial(quint64 serial);
   quint64 GetSerial() const { return m_nSerial; }

@@ -1,6 +1,8 @@
-// Who owns the other end of a loop-back TCP connection. The kernel lists
-// every TCP socket with its owner's uid (/proc/net/tcp and tcp6), so a
-// local server can tell a program of its own user from another user's.
+// Who owns the other end of a loop-back TCP connection, so that a local
+// server can tell a program of its own user from another user's. The
+// kernel is asked for the one socket by its addresses (sock_diag), at a
+// cost that does not grow with the number of sockets; where it cannot be
+// asked, its tables of every TCP socket (/proc/net/tcp and tcp6) are read.
 #ifndef RF_PEER_OWNER_H
 #define RF_PEER_OWNER_H
 

@@ -143,6 +143,9 @@ class CRF_CertStore {
   int LoadFile(const QString& path);
   // Every certificate and CRL of a PEM bundle; 1 when it was read.
   int AddLookup(const QByteArray& pem);
+  // The certificates and CRLs a PEM bundle holds; 0 for anything else
+  // (plain text, a DER certificate, a broken block).
+  static int CountPEMItems(const QByteArray& pem);
   int LoadFromCertStore(CRF_CertStore* other);
   int GetCertCount() const;
   X509* GetCert(int index) const;

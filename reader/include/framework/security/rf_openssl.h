@@ -5,6 +5,7 @@
 #define RF_OPENSSL_H
 
 #include <openssl/evp.h>
+#include <openssl/pkcs7.h>
 #include <openssl/ts.h>
 #include <openssl/x509.h>
 
@@ -45,6 +46,18 @@ int RF_OCSP_status_verify(X509_STORE_CTX* context, const pdf_datetime* time);
 
 // True when `time` (or now) is later than nextUpdate.
 bool TIME_STAMPED_CRL_expired(const ASN1_TIME* nextUpdate, const pdf_datetime* time);
+// True when `time` (or now) is at or after the revocation time: a
+// certificate revoked only after a signature was made still vouches for it.
+bool TIME_STAMPED_OCSP_status_revoked(const ASN1_TIME* revoked, const pdf_datetime* time);
+
+// Every signer of the signed data against `store`: its issuers are looked
+// up among the data's certificates and the store, then the CRL check runs
+// and, while it finds the signer good, the responder is asked too. The
+// first non-zero result: -3 when no signer can be checked (no signers, a
+// context that cannot be made, or `time` outside a signer's validity), else
+// a result of the CRL check (-2, -4) or of the OCSP check (-3, -4); 0 when
+// every signer is good.
+int RF_CRL_OCSP_status_verify(PKCS7* signedData, X509_STORE* store, const pdf_datetime* time);
 
 class CRF_Setting;
 

@@ -1,5 +1,6 @@
 #include "FormFiller/pickers/PFF_PickerMenu.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -64,6 +65,17 @@ void PFF_PickerMenu::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   CQV_Menu::mouseReleaseEvent(event);
+}
+
+// The menu turns a focus move into a Tab key, which closes the picker and
+// goes on to the next field. A focused part that hides (the calendar's year
+// box once its typing ends, as a day is clicked) moves the focus too: that
+// is no Tab, and the focus goes to the picker's next part instead.
+bool PFF_PickerMenu::focusNextPrevChild(bool next) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus != this && isAncestorOf(focus) && !focus->isVisible())
+    return QWidget::focusNextPrevChild(next);
+  return CQV_Menu::focusNextPrevChild(next);
 }
 
 void PFF_PickerMenu::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -22,6 +22,8 @@ class PFF_PickerMenu : public CQV_Menu {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // A part that hides while it has the focus hands it on inside the picker.
+  bool focusNextPrevChild(bool next) override;
   // Whether Tab needs a native key (the date picker's keyboard-made Tab
   // events carry none and go on to the menu).
   virtual bool TabNeedsNativeKey() const { return false; }

@@ -8,6 +8,7 @@
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_EventHandler.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
+#include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/form/rf_form_host.h"
 #include "framework/form/rf_interform.h"
@@ -478,6 +479,24 @@ bool Field::value(IRF_JSContext*, CJS_PropValue& value, vx_wstring&) {
              length, PDF_FORM_MAX_VALUE_LENGTH);
     JS_RefuseVisibly(text);
     return false;
+  }
+  // A list box would drop a value that names none of its options and
+  // clear the selection with it: the script hears it, nothing changes. An
+  // empty value still clears the list.
+  vx_array_tmpl<void*> fields;
+  GetFormFields(m_pDocument, m_wsName, fields);
+  for (int f = 0; f < fields.GetSize(); f++) {
+    pdf_form_field* field = static_cast<pdf_form_field*>(fields[f]);
+    if (!field || field->GetFieldType() != PDF_FIELDTYPE_LISTBOX) continue;
+    for (int i = 0; i < list.GetSize(); i++) {
+      const vx_wstring& item = list.GetAt(i);
+      if (item.IsEmpty() || field->FindOption(item) >= 0) continue;
+      vx_wstring text = L"Field.value: \"" + item + L"\" is not an option of " + m_wsName;
+      JS_RefuseVisibly(text);
+      RF_Log(RF_LOG_SCRIPT, "Field.value: a value naming no option of \"%s\" refused",
+             m_wsName.UTF8Encode().c_str());
+      return false;
+    }
   }
   if (m_bDelayOn) return AddDelay_WideStringArray(FP_VALUE, list);
   SetValue(m_pDocument, m_wsName, m_nControlIndex, list);

@@ -112,6 +112,243 @@ const char kBoundedSplit[] = R"JS(
 })();
 )JS";
 
+// Builtins that build an array, an object or a string in proportion to
+// their input, in one native call: the engine looks at neither termination
+// nor the heap limit until the call returns, and aborts the process when the
+// result outgrows its arrays or the heap's last reserve. Each is bounded by
+// the elements its result could hold, from the document's heap limit and
+// what an element costs (bytes), below the engine's largest array; past the
+// bound the call is a RangeError the script can catch, below it the
+// engine's own builtin runs on the same arguments. Sizes are looked at only
+// where they come cheap (lengths, and matches counted in a script loop only
+// for texts longer than the bound), so ordinary calls pay nothing.
+const char kBoundedResults[] = R"JS(
+(function (heapBytes) {
+  'use strict';
+  var apply = Reflect.apply, isArray = Array.isArray, isView = ArrayBuffer.isView;
+  var floor = Math.floor, min = Math.min, trunc = Math.trunc;
+  var EngineRegExp = RegExp, engineExec = RegExp.prototype.exec;
+  var stringValue = String.prototype.valueOf, indexOf = String.prototype.indexOf;
+  var typedProto = Object.getPrototypeOf(Int8Array.prototype);
+  var typedLength = Object.getOwnPropertyDescriptor(typedProto, 'length').get;
+  function most(cost) { return min(100000000, floor(heapBytes / cost)); }
+  function refuse(name, cost) {
+    throw new RangeError(name + ': the result would hold more than ' + most(cost) +
+                         ' elements');
+  }
+  function toLength(value) {
+    var number = +value;
+    if (number !== number || number <= 0) return 0;
+    return min(trunc(number), 9007199254740991);
+  }
+  // The index-keyed elements of a text, array or typed array; -1 for others.
+  function indexed(value) {
+    if (typeof value === 'string') return value.length;
+    if (value === null || (typeof value !== 'object' && typeof value !== 'function')) return -1;
+    if (isArray(value)) return value.length;
+    if (isView(value)) {
+      try { return apply(typedLength, value, []); } catch (e) { return -1; }
+    }
+    try { return apply(stringValue, value, []).length; } catch (e) { return -1; }
+  }
+  // Matches of a global expression in the text, counted up to `limit` + 1.
+  // Only the engine's own expressions are counted (an exec of the script's
+  // own runs as script, which a stop interrupts anyway).
+  function matchesOver(rx, text, limit) {
+    if (rx.exec !== engineExec || !(rx instanceof EngineRegExp)) return false;
+    var probe = new EngineRegExp(rx.source, rx.flags);
+    var unicode = probe.unicode, n = 0, found;
+    probe.lastIndex = 0;
+    while ((found = apply(engineExec, probe, [text])) !== null) {
+      if (++n > limit) return true;
+      if (found[0] === '') {
+        var at = probe.lastIndex, code = text.charCodeAt(at);
+        probe.lastIndex = at + (unicode && code >= 0xd800 && code <= 0xdbff ? 2 : 1);
+      }
+    }
+    return false;
+  }
+  // Elements a flat of `depth` levels gives, counted up to `limit` + 1;
+  // holes give none. A script loop: a stop interrupts it.
+  function flattened(array, depth, limit, counted) {
+    var length = toLength(array.length);
+    for (var i = 0; i < length && counted <= limit; i++) {
+      if (!(i in array)) continue;
+      var element = array[i];
+      counted = depth > 0 && isArray(element) ? flattened(element, depth - 1, limit, counted)
+                                              : counted + 1;
+    }
+    return counted;
+  }
+  function isGlobal(rx) {
+    return rx !== null && typeof rx === 'object' && !!rx.global;
+  }
+  var engineMatch = RegExp.prototype[Symbol.match];
+  var engineMatchAll = RegExp.prototype[Symbol.matchAll];
+  var engineReplace = RegExp.prototype[Symbol.replace];
+  var engineReplaceAll = String.prototype.replaceAll;
+  var engineParse = JSON.parse, engineFrom = Array.from;
+  var engineJoin = Array.prototype.join, engineLocale = Array.prototype.toLocaleString;
+  var engineConcat = Array.prototype.concat, engineFlat = Array.prototype.flat;
+  var engineSlice = Array.prototype.slice, engineSort = Array.prototype.sort;
+  var engineTypedJoin = typedProto.join, engineTypedLocale = typedProto.toLocaleString;
+  var engineKeys = Object.keys, engineValues = Object.values, engineEntries = Object.entries;
+  var engineNames = Object.getOwnPropertyNames, engineOwnKeys = Reflect.ownKeys;
+  var engineDescriptors = Object.getOwnPropertyDescriptors, engineAssign = Object.assign;
+  // Bytes an element of each result costs, with the objects it brings.
+  var kMatch = 64, kParse = 16, kFrom = 32, kJoin = 16, kKeys = 64, kValues = 32,
+      kEntries = 160, kDescriptors = 256;
+  function listOf(name, cost, engine) {
+    return function (object) {
+      if (indexed(object) > most(cost)) refuse(name, cost);
+      return apply(engine, this, arguments);
+    };
+  }
+  var methods = {
+    [Symbol.match](string) {
+      if (!isGlobal(this)) return apply(engineMatch, this, arguments);
+      var text = String(string);
+      if (text.length > most(kMatch) && matchesOver(this, text, most(kMatch)))
+        refuse('match', kMatch);
+      return apply(engineMatch, this, [text]);
+    },
+    [Symbol.matchAll](string) {
+      if (!isGlobal(this)) return apply(engineMatchAll, this, arguments);
+      var text = String(string);
+      if (text.length > most(kMatch) && matchesOver(this, text, most(kMatch)))
+        refuse('matchAll', kMatch);
+      return apply(engineMatchAll, this, [text]);
+    },
+    [Symbol.replace](string, replaceValue) {
+      if (!isGlobal(this)) return apply(engineReplace, this, arguments);
+      var text = String(string);
+      if (text.length > most(kMatch) && matchesOver(this, text, most(kMatch)))
+        refuse('replace', kMatch);
+      return apply(engineReplace, this, [text, replaceValue]);
+    },
+    replaceAll(searchValue, replaceValue) {
+      if (this === null || this === undefined || typeof searchValue !== 'string')
+        return apply(engineReplaceAll, this, arguments);
+      var text = String(this), limit = most(kMatch);
+      if (text.length > limit) {
+        if (searchValue === '') refuse('replaceAll', kMatch);
+        var n = 0;
+        for (var at = apply(indexOf, text, [searchValue]); at >= 0;
+             at = apply(indexOf, text, [searchValue, at + searchValue.length]))
+          if (++n > limit) refuse('replaceAll', kMatch);
+      }
+      return apply(engineReplaceAll, text, [searchValue, replaceValue]);
+    },
+    parse(text, reviver) {
+      var source = String(text);
+      if (source.length > most(kParse)) refuse('JSON.parse', kParse);
+      return apply(engineParse, this, [source, reviver]);
+    },
+    from(items) {
+      if (items !== null && items !== undefined) {
+        var n = indexed(items);
+        if (n < 0 && items[Symbol.iterator] == null) n = toLength(Object(items).length);
+        if (n > most(kFrom)) refuse('Array.from', kFrom);
+      }
+      return apply(engineFrom, this, arguments);
+    },
+    join(separator) {
+      if (this !== null && this !== undefined && toLength(Object(this).length) > most(kJoin))
+        refuse('join', kJoin);
+      return apply(engineJoin, this, arguments);
+    },
+    toLocaleString() {
+      if (this !== null && this !== undefined && toLength(Object(this).length) > most(kJoin))
+        refuse('toLocaleString', kJoin);
+      return apply(engineLocale, this, arguments);
+    },
+    concat(item) {
+      var total = 0, all = [this];
+      for (var i = 0; i < arguments.length; i++) all.push(arguments[i]);
+      for (var j = 0; j < all.length; j++) {
+        var value = all[j];
+        if (value === null || typeof value !== 'object') { total++; continue; }
+        var spread = value[Symbol.isConcatSpreadable];
+        total += (spread === undefined ? isArray(value) : !!spread) ?
+            toLength(value.length) : 1;
+      }
+      if (total > most(kJoin)) refuse('concat', kJoin);
+      return apply(engineConcat, this, arguments);
+    },
+    flat() {
+      var depth = arguments[0];
+      depth = depth === undefined ? 1 : trunc(+depth);
+      if (depth !== depth) depth = 0;
+      if (isArray(this) && flattened(this, min(depth, 64), most(kJoin), 0) > most(kJoin))
+        refuse('flat', kJoin);
+      return apply(engineFlat, this, arguments);
+    },
+    // The engine copies an array-like (a typed array too) element by
+    // element into a new array, and sorts in a copy of its own.
+    slice(start, end) {
+      if (this !== null && this !== undefined && !isArray(this)) {
+        var length = toLength(Object(this).length);
+        if (length > most(kJoin)) {
+          var from = start === undefined ? 0 : trunc(+start) || 0;
+          from = from < 0 ? Math.max(length + from, 0) : min(from, length);
+          var to = end === undefined ? length : trunc(+end) || 0;
+          to = to < 0 ? Math.max(length + to, 0) : min(to, length);
+          if (to - from > most(kJoin)) refuse('slice', kJoin);
+        }
+      }
+      return apply(engineSlice, this, arguments);
+    },
+    sort(comparefn) {
+      if (this !== null && this !== undefined && toLength(Object(this).length) > most(kJoin))
+        refuse('sort', kJoin);
+      return apply(engineSort, this, arguments);
+    },
+    typedJoin(separator) {
+      if (indexed(this) > most(kJoin)) refuse('join', kJoin);
+      return apply(engineTypedJoin, this, arguments);
+    },
+    typedLocale() {
+      if (indexed(this) > most(kJoin)) refuse('toLocaleString', kJoin);
+      return apply(engineTypedLocale, this, arguments);
+    },
+    assign(target, source) {
+      for (var i = 1; i < arguments.length; i++)
+        if (indexed(arguments[i]) > most(kKeys)) refuse('Object.assign', kKeys);
+      return apply(engineAssign, this, arguments);
+    }
+  };
+  function put(object, key, value, name) {
+    Object.defineProperty(value, 'name', { value: name, configurable: true });
+    Object.defineProperty(object, key,
+                          { value: value, writable: true, enumerable: false, configurable: true });
+  }
+  put(RegExp.prototype, Symbol.match, methods[Symbol.match], '[Symbol.match]');
+  put(RegExp.prototype, Symbol.matchAll, methods[Symbol.matchAll], '[Symbol.matchAll]');
+  put(RegExp.prototype, Symbol.replace, methods[Symbol.replace], '[Symbol.replace]');
+  put(String.prototype, 'replaceAll', methods.replaceAll, 'replaceAll');
+  put(JSON, 'parse', methods.parse, 'parse');
+  put(Array, 'from', methods.from, 'from');
+  put(Array.prototype, 'join', methods.join, 'join');
+  put(Array.prototype, 'toLocaleString', methods.toLocaleString, 'toLocaleString');
+  put(Array.prototype, 'concat', methods.concat, 'concat');
+  put(Array.prototype, 'flat', methods.flat, 'flat');
+  put(Array.prototype, 'slice', methods.slice, 'slice');
+  put(Array.prototype, 'sort', methods.sort, 'sort');
+  put(typedProto, 'join', methods.typedJoin, 'join');
+  put(typedProto, 'toLocaleString', methods.typedLocale, 'toLocaleString');
+  put(Object, 'assign', methods.assign, 'assign');
+  put(Object, 'keys', listOf('Object.keys', kKeys, engineKeys), 'keys');
+  put(Object, 'values', listOf('Object.values', kValues, engineValues), 'values');
+  put(Object, 'entries', listOf('Object.entries', kEntries, engineEntries), 'entries');
+  put(Object, 'getOwnPropertyNames', listOf('Object.getOwnPropertyNames', kKeys, engineNames),
+      'getOwnPropertyNames');
+  put(Reflect, 'ownKeys', listOf('Reflect.ownKeys', kKeys, engineOwnKeys), 'ownKeys');
+  put(Object, 'getOwnPropertyDescriptors',
+      listOf('Object.getOwnPropertyDescriptors', kDescriptors, engineDescriptors),
+      'getOwnPropertyDescriptors');
+})
+)JS";
+
 bool RunScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char* text) {
   v8::Local<v8::String> source;
   if (!v8::String::NewFromUtf8(isolate, text).ToLocal(&source)) return false;
@@ -121,9 +358,26 @@ bool RunScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char*
   return script->Run(context).ToLocal(&result);
 }
 
+// Runs `text`, a function expression, and calls the function with `argument`.
+bool CallScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char* text,
+                double argument) {
+  v8::Local<v8::String> source;
+  if (!v8::String::NewFromUtf8(isolate, text).ToLocal(&source)) return false;
+  v8::Local<v8::Script> script;
+  if (!v8::Script::Compile(context, source).ToLocal(&script)) return false;
+  v8::Local<v8::Value> made;
+  if (!script->Run(context).ToLocal(&made) || !made->IsFunction()) return false;
+  v8::Local<v8::Value> arguments[] = {v8::Number::New(isolate, argument)};
+  v8::Local<v8::Value> result;
+  return made.As<v8::Function>()->Call(context, context->Global(), 1, arguments).ToLocal(&result);
+}
+
 }  // namespace
 
-bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context) {
+bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context,
+                              size_t heapLimit) {
   v8::TryCatch caught(isolate);
-  return RunScript(isolate, context, kStoppableFill) && RunScript(isolate, context, kBoundedSplit);
+  return RunScript(isolate, context, kStoppableFill) &&
+         RunScript(isolate, context, kBoundedSplit) &&
+         CallScript(isolate, context, kBoundedResults, static_cast<double>(heapLimit));
 }

@@ -8,10 +8,13 @@
 #ifndef JS_BUILTINS_H
 #define JS_BUILTINS_H
 
+#include <stddef.h>
 #include <v8.h>
 
-// Replaces them in `context` (entered, under the isolate's lock); false when
-// the replacement did not run.
-bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context);
+// Replaces them in `context` (entered, under the isolate's lock), the bounds
+// drawn from the document's heap limit in bytes; false when the replacement
+// did not run.
+bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context,
+                              size_t heapLimit);
 
 #endif  // JS_BUILTINS_H

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "framework/base/rf_log.h"
 #include "vx/vx_system.h"
 
 namespace {
@@ -198,7 +199,15 @@ vx_string CJS_GlobalData::SaveGlobalPersisitentVariables() {
     if (!element->bPersistent) continue;
     vx_binary_buf record;
     MakeByteString(element->data.sKey, &element->data, record);
-    if (body.GetSize() + record.GetSize() > JS_MAXGLOBALDATA) break;
+    // Scripts are refused a value that would not fit; should one still be
+    // too large, it alone is left out, said so, and the rest are kept.
+    if (body.GetSize() + record.GetSize() > JS_MAXGLOBALDATA) {
+      RF_Log(RF_LOG_SCRIPT,
+             "global variables: %s not kept (%d bytes would pass the store's limit of %d)",
+             element->data.sKey.c_str(), static_cast<int>(body.GetSize() + record.GetSize()),
+             JS_MAXGLOBALDATA);
+      continue;
+    }
     body.AppendBlock(record.GetBuffer(), record.GetSize());
     count++;
   }

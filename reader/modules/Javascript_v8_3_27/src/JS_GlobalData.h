@@ -94,9 +94,9 @@ class CJS_GlobalData {
   CJS_GlobalData_Element* GetAt(int index) const;
 
   // Lays the persistent variables out: "QZ", version 2, record count, body
-  // length (little-endian), then the records up to the first that would
-  // take the body past JS_MAXGLOBALDATA bytes. CJS_GlobalStore seals and
-  // writes it.
+  // length (little-endian), then the records; one that would take the
+  // body past JS_MAXGLOBALDATA bytes is left out (logged), never those
+  // after it. CJS_GlobalStore seals and writes it.
   vx_string SaveGlobalPersisitentVariables();
   // Appends the record of one variable to `buffer`.
   void MakeByteString(const vx_string& name, const CJS_KeyValue* data, vx_binary_buf& buffer);

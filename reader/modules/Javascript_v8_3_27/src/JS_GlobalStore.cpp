@@ -107,8 +107,12 @@ bool CJS_GlobalStore::Parse(const QByteArray& plain, CJS_GlobalData* into, QStri
   // as it was.
   CJS_GlobalData parsed(nullptr);
   unsigned at = 12, records = 0;
+  // Every stop before the end is damage, the last record's too: a record
+  // that cannot be read is never skipped.
+  bool damaged = false;
   auto need = [&](unsigned n) { return n <= size - at; };
   while (at < size) {
+    damaged = true;
     if (!need(4)) break;
     unsigned nameLength = ReadUInt(p + at, 4);
     at += 4;
@@ -154,10 +158,11 @@ bool CJS_GlobalStore::Parse(const QByteArray& plain, CJS_GlobalData* into, QStri
     if (!ok) break;
     parsed.SetGlobalVariablePersistent(name.c_str(), 1);
     records++;
+    damaged = false;
   }
   // Objects are counted without a record of their own, so the count may
   // exceed the records but never fall short of them.
-  if (at != size || records > count) {
+  if (damaged || at != size || records > count) {
     why = QStringLiteral("damaged record %1").arg(records + 1);
     return false;
   }

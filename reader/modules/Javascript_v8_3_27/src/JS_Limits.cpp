@@ -1,6 +1,10 @@
 #include "Javascript_v8_3_27/src/JS_Limits.h"
 
 #include <stdio.h>
+#include <string.h>
+
+#include <QByteArray>
+#include <cmath>
 
 #include "Javascript_v8_3_27/src/JS_Define.h"
 #include "framework/base/rf_setting.h"
@@ -8,16 +12,35 @@
 
 namespace {
 
-// The setting's integer when it lies in [low, high], else `fallback`.
+// The setting's integer when its whole text is one in [low, high], else
+// `fallback`: a bound that cannot be read never turns into another one.
 int Setting(const char* key, int fallback, int low, int high) {
-  CRF_App* app = CRF_App::Get();
-  CRF_Setting* settings = app ? app->GetSetting() : nullptr;
-  if (!settings) return fallback;
-  int value = settings->GetInteger(key, fallback);
-  return value >= low && value <= high ? value : fallback;
+  double value = 0;
+  if (!JS_ReadBound(key, &value) || value != static_cast<double>(static_cast<long long>(value)) ||
+      value < low || value > high)
+    return fallback;
+  return static_cast<int>(value);
 }
 
 }  // namespace
+
+bool JS_ReadBound(const char* key, double* value) {
+  CRF_App* app = CRF_App::Get();
+  CRF_Setting* settings = app ? app->GetSetting() : nullptr;
+  vx_string text;
+  if (!settings || !settings->LookupUTF8String(key, text)) return false;
+  text.Trim();
+  if (text.IsEmpty()) return false;
+  // The whole text, a finite decimal number in the C locale's form: no
+  // hexadecimal, no "inf" or "nan", nothing after it.
+  for (int i = 0; i < text.GetLength(); i++)
+    if (!text[i] || !strchr("0123456789+-.eE", text[i])) return false;
+  bool ok = false;
+  double number = QByteArray(text.c_str(), text.GetLength()).toDouble(&ok);
+  if (!ok || !std::isfinite(number)) return false;
+  *value = number;
+  return true;
+}
 
 size_t JS_HeapLimit() {
   int mib = Setting("app.javascript.heap.limit", 512, 16, 65536);

@@ -9,6 +9,10 @@
 
 #include "vx/vx_string.h"
 
+// The setting's number when its whole text is a finite decimal number;
+// false for a missing, empty or unreadable one (the caller's default holds).
+bool JS_ReadBound(const char* key, double* value);
+
 // The script heap of one document, in bytes: "app.javascript.heap.limit"
 // in MiB (16 to 65536), 512 by default.
 size_t JS_HeapLimit();

@@ -1,8 +1,14 @@
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
 
+#include <signal.h>
+#include <stdlib.h>
 #include <wchar.h>
 
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <string>
 
 #include "Javascript_v8_3_27/src/AJAX.h"
 #include "Javascript_v8_3_27/src/Consts.h"
@@ -25,7 +31,41 @@
 #include "Javascript_v8_3_27/src/rf_v8.h"
 #include "Javascript_v8_3_27/src/util.h"
 #include "framework/document/rf_docmodel.h"
+#include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
+#include "framework/reader/rf_rescue.h"
+
+namespace {
+
+std::atomic<bool> g_bEnding{false};
+
+// The engine cannot go on after a fatal error or running out of memory: what
+// the user typed is kept before the process ends. Documents belong to the
+// thread that runs the application, so a fault on another thread only logs.
+[[noreturn]] void EndAfterRescue(const std::string& cause) {
+  if (!g_bEnding.exchange(true)) {
+    CRF_App* app = CRF_App::Get();
+    QCoreApplication* qapp = QCoreApplication::instance();
+    if (app && (!qapp || qapp->thread() == QThread::currentThread()))
+      RF_RescueOpenDocuments(cause.c_str());
+  }
+  // Ends as an abort would, so crash reports and exit codes see a fault.
+  signal(SIGABRT, SIG_DFL);
+  abort();
+}
+
+}  // namespace
+
+void JS_OnEngineFatalError(const char* location, const char* message) {
+  EndAfterRescue(std::string("the script engine failed (") + (location ? location : "") + ": " +
+                 (message ? message : "") + ")");
+}
+
+void JS_OnEngineOutOfMemory(const char* location, bool heap) {
+  std::string cause =
+      heap ? "the script engine ran out of heap memory (" : "the script engine ran out of memory (";
+  EndAfterRescue(cause + (location ? location : "") + ")");
+}
 
 namespace {
 
@@ -113,6 +153,7 @@ CJS_Runtime::CJS_Runtime(CRF_Document* document)
   // heap until the engine aborts the process, with every unsaved form.
   params.constraints.ConfigureDefaultsFromHeapSize(0, m_nHeapLimit);
   m_isolate = v8::Isolate::New(params);
+  JS_InstallFatalHandlers(m_isolate);
   m_isolate->AddNearHeapLimitCallback(NearHeapLimit, this);
   m_isolate->AutomaticallyRestoreInitialHeapLimit(0.5);
   InitJSObjects();
@@ -125,8 +166,15 @@ CJS_Runtime::CJS_Runtime(CRF_Document* document)
   v8::Local<v8::Context> engine = NewJSContext();
   if (!engine.IsEmpty()) {
     v8::Context::Scope contextScope(engine);
-    JS_MakeBuiltinsStoppable(m_isolate, engine);
+    JS_MakeBuiltinsStoppable(m_isolate, engine, m_nHeapLimit);
   }
+}
+
+void JS_InstallFatalHandlers(v8::Isolate* isolate) {
+  v8::V8::SetFatalMemoryErrorCallback(JS_OnEngineOutOfMemory);
+  if (!isolate) return;
+  isolate->SetFatalErrorHandler(JS_OnEngineFatalError);
+  isolate->SetOOMErrorHandler(JS_OnEngineOutOfMemory);
 }
 
 size_t CJS_Runtime::NearHeapLimit(void* data, size_t current, size_t initial) {

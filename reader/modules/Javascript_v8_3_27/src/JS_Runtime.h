@@ -39,6 +39,15 @@ struct JS_Registration {
 // The 24 steps in registration order.
 const JS_Registration* JS_GetRegistrations(int* count);
 
+// Installs, process-wide and on `isolate`, the engine's fatal-error and
+// out-of-memory handlers: each open document's unsaved changes are kept
+// where auto-save puts them (RF_RescueOpenDocuments), the cause is
+// logged, then the process aborts.
+void JS_InstallFatalHandlers(v8::Isolate* isolate);
+// The handlers themselves; neither returns.
+[[noreturn]] void JS_OnEngineFatalError(const char* location, const char* message);
+[[noreturn]] void JS_OnEngineOutOfMemory(const char* location, bool heap);
+
 class CJS_Runtime : public IRF_JSRuntime {
  public:
   explicit CJS_Runtime(CRF_Document* document);

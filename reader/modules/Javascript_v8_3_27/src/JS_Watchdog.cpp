@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Javascript_v8_3_27/src/JS_Limits.h"
 #include "framework/base/rf_setting.h"
 #include "framework/reader/rf_app.h"
 
@@ -135,13 +136,10 @@ int CJS_Watchdog::ArmedCount() {
 
 std::chrono::milliseconds JS_JobTimeLimit() {
   double seconds = 10;
-  CRF_App* app = CRF_App::Get();
-  CRF_Setting* settings = app ? app->GetSetting() : nullptr;
-  if (settings) {
-    float value = settings->GetFloat("app.javascript.job.timelimit", 10.0f);
-    // A garbled or non-positive value would leave a runaway script
-    // unbounded or stop every script at once: the default holds instead.
-    if (value > 0 && value < 86400) seconds = value;
-  }
+  double value = 0;
+  // A garbled or non-positive value would leave a runaway script
+  // unbounded or stop every script at once: the default holds instead.
+  if (JS_ReadBound("app.javascript.job.timelimit", &value) && value > 0 && value < 86400)
+    seconds = value;
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
 }

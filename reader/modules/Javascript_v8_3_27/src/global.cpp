@@ -1,5 +1,6 @@
 #include "Javascript_v8_3_27/src/global.h"
 
+#include <algorithm>
 #include <map>
 
 #include "Javascript_v8_3_27/src/JS_Context.h"
@@ -21,6 +22,24 @@ const int kMaxFlattenedEntries = 100000;
 std::string NameOf(v8::Isolate* isolate, v8::Local<v8::Name> property) {
   v8::String::Utf8Value utf8(isolate, property);
   return *utf8 ? std::string(*utf8, utf8.length()) : std::string();
+}
+
+// Bytes the variable's record takes in a store file: name length, name,
+// type, then the value; an object has no record.
+size_t RecordBytes(const std::string& name, int type, size_t textLength) {
+  size_t head = 4 + name.size() + 2;
+  switch (type) {
+    case JS_GLOBALDATA_TYPE_NUMBER:
+      return head + 8;
+    case JS_GLOBALDATA_TYPE_BOOLEAN:
+      return head + 2;
+    case JS_GLOBALDATA_TYPE_STRING:
+      return head + 4 + textLength;
+    case JS_GLOBALDATA_TYPE_NULL:
+      return head;
+    default:
+      return 0;
+  }
 }
 
 CJS_RuntimeFactory* Factory() {
@@ -122,8 +141,9 @@ void CJS_Global::putprop_static(v8::Local<v8::Name> property, v8::Local<v8::Valu
   CJS_PropValue assigned(CJS_Value(isolate, value, VT_unknown));
   assigned.StartSetting();
   vx_wstring error;
-  if (!JS_CallNative(isolate, [&] { return native->DoProperty(cc, name, assigned, error); }))
-    JS_ReportFailure(m_pClassName, name.c_str(), error);
+  bool ok = JS_CallNative(isolate, [&] { return native->DoProperty(cc, name, assigned, error); });
+  if (!ok) JS_ReportFailure(m_pClassName, name.c_str(), error);
+  JS_ThrowRefusal(isolate, !ok);
   // Handled here whatever the outcome: the engine keeps no copy of its
   // own, so a value that could not be stored leaves the old one.
   info.GetReturnValue().Set(value);
@@ -233,11 +253,17 @@ global_alternate::get_answer global_alternate::GetProperty(v8::Isolate* isolate,
     case JS_GLOBALDATA_TYPE_BOOLEAN:
       *value = v8::Boolean::New(isolate, variable->bData);
       return GLOBAL_HELD;
-    case JS_GLOBALDATA_TYPE_STRING:
-      *value = JS_NewString(
-          isolate,
-          vx_wstring::FromUTF8(variable->sData.c_str(), variable->sData.GetLength()).c_str());
+    case JS_GLOBALDATA_TYPE_STRING: {
+      // Straight from the UTF-8 with its length: a NUL (a leading one too)
+      // is part of the text.
+      v8::Local<v8::String> text;
+      if (!v8::String::NewFromUtf8(isolate, variable->sData.c_str(), v8::NewStringType::kNormal,
+                                   variable->sData.GetLength())
+               .ToLocal(&text))
+        return GLOBAL_BAD;
+      *value = text;
       return GLOBAL_HELD;
+    }
     case JS_GLOBALDATA_TYPE_OBJECT:
       if (variable->pData.IsEmpty()) {
         *value = v8::Null(isolate);
@@ -256,35 +282,48 @@ global_alternate::get_answer global_alternate::GetProperty(v8::Isolate* isolate,
 bool global_alternate::DoProperty(IRF_JSContext*, const std::string& name, CJS_PropValue& value,
                                   vx_wstring&) {
   if (!value.IsSetting()) return false;
-  m_bChanged = true;
   switch (value.GetType()) {
     case VT_string: {
-      vx_string text;
-      value >> text;
+      // The engine's UTF-8 with its length: every character is kept, a NUL
+      // (a leading one too) as well.
+      v8::Local<v8::Value> raw = value;
+      v8::String::Utf8Value utf8(v8::Isolate::GetCurrent(), raw);
+      vx_string text = *utf8 ? vx_string(*utf8, utf8.length()) : vx_string();
+      if (!FitsStore(name, RecordBytes(name, JS_GLOBALDATA_TYPE_STRING, text.GetLength())))
+        return false;
+      m_bChanged = true;
       return SetGlobalVariables(name, JS_GLOBALDATA_TYPE_STRING, 0, false, text,
                                 v8::Local<v8::Object>(), false);
     }
     case VT_number: {
       double number = 0;
       value >> number;
+      if (!FitsStore(name, RecordBytes(name, JS_GLOBALDATA_TYPE_NUMBER, 0))) return false;
+      m_bChanged = true;
       return SetGlobalVariables(name, JS_GLOBALDATA_TYPE_NUMBER, number, false, vx_string(),
                                 v8::Local<v8::Object>(), false);
     }
     case VT_boolean: {
       bool boolean = false;
       value >> boolean;
+      if (!FitsStore(name, RecordBytes(name, JS_GLOBALDATA_TYPE_BOOLEAN, 0))) return false;
+      m_bChanged = true;
       return SetGlobalVariables(name, JS_GLOBALDATA_TYPE_BOOLEAN, 0, boolean, vx_string(),
                                 v8::Local<v8::Object>(), false);
     }
     case VT_object: {
       v8::Local<v8::Value> raw = value;
+      m_bChanged = true;
       return SetGlobalVariables(name, JS_GLOBALDATA_TYPE_OBJECT, 0, false, vx_string(),
                                 raw.As<v8::Object>(), false);
     }
     case VT_null:
+      if (!FitsStore(name, RecordBytes(name, JS_GLOBALDATA_TYPE_NULL, 0))) return false;
+      m_bChanged = true;
       return SetGlobalVariables(name, JS_GLOBALDATA_TYPE_NULL, 0, false, vx_string(),
                                 v8::Local<v8::Object>(), false);
     case VT_undefined: {
+      m_bChanged = true;
       vx_wstring error;
       DelProperty(nullptr, name, error);
       return true;
@@ -312,9 +351,40 @@ bool global_alternate::setPersistent(IRF_JSContext*, const CJS_Parameters& param
   vx_string name = params[0];
   auto found = m_mapGlobal.find(std::string(name.c_str(), name.GetLength()));
   if (found == m_mapGlobal.end() || found->second->bDeleted) return false;
-  found->second->bPersistent = static_cast<bool>(params[1]);
+  const bool persistent = static_cast<bool>(params[1]);
+  const JSGlobalVariable& variable = *found->second;
+  if (persistent && !variable.bPersistent &&
+      !FitsStore(found->first,
+                 RecordBytes(found->first, variable.nType, variable.sData.GetLength()), true))
+    return false;
+  found->second->bPersistent = persistent;
   m_bChanged = true;
   return true;
+}
+
+bool global_alternate::FitsStore(const std::string& name, size_t record, bool persistent) {
+  auto found = m_mapGlobal.find(name);
+  if (!persistent && (found == m_mapGlobal.end() || !found->second->bPersistent)) return true;
+  size_t total = record;
+  for (const auto& entry : m_mapGlobal) {
+    const JSGlobalVariable& other = *entry.second;
+    if (entry.first == name || !other.bPersistent || other.bDeleted) continue;
+    total += RecordBytes(entry.first, other.nType, other.sData.GetLength());
+  }
+  if (total <= JS_MAXGLOBALDATA) return true;
+  // Refused whole, before anything changes: the variable keeps its old
+  // value and every other persistent variable stays kept.
+  vx_wstring message =
+      L"global." + vx_wstring::FromUTF8(name.c_str(), name.size()) +
+      L": the persistent variables would take " +
+      vx_wstring::FromInteger(static_cast<int>(std::min<size_t>(total, 1u << 30))) +
+      L" bytes, more than the store's limit of " + vx_wstring::FromInteger(JS_MAXGLOBALDATA) +
+      L" bytes";
+  JS_RefuseVisibly(message);
+  RF_Log(RF_LOG_SCRIPT,
+         "global variables: %s refused (%zu bytes of persistent variables, at most %d)",
+         name.c_str(), total, JS_MAXGLOBALDATA);
+  return false;
 }
 
 bool global_alternate::SetGlobalVariables(const std::string& name, int type, double number,

@@ -78,6 +78,11 @@ class global_alternate : public CJS_EmbedObj {
   bool SetGlobalVariables(const std::string& name, int type, double number, bool boolean,
                           const vx_string& text, v8::Local<v8::Object> object,
                           bool defaultPersistent);
+  // True when the persistent variables, with `name`'s record taking
+  // `record` bytes, fit the store file (always for a variable that is not
+  // and does not become persistent); otherwise the refusal the script
+  // hears, naming the variable and the limit, and a log line.
+  bool FitsStore(const std::string& name, size_t record, bool persistent = false);
   void UpdateGlobalPersistentVariables();
   void LoadFrom(CJS_GlobalData* store);
   // The persistent variables into the document's store file, when a

@@ -21,6 +21,7 @@
 
 #include "../document/docmodel_fixture.h"
 #include "../network/zaz_stand_in.h"
+#include "framework/base/rf_log.h"
 #include "framework/base/rf_setting.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/form/rf_formexchange.h"
@@ -258,6 +259,7 @@ TEST(FormExchange, MultipleChoicesGoOutAndComeBack) {
     io out, in;
     std::string file;  // imported instead of the export when not empty
     std::vector<std::string> saved;
+    int imported = 1;  // what the import answers
   } rows[] = {
       {"fdf", fdfOut, fdfIn, "", {"u:Fatigue", "u:Headache"}},
       {"xfdf", xfdfOut, xfdfIn, "", {"u:Fatigue", "u:Headache"}},
@@ -284,7 +286,8 @@ TEST(FormExchange, MultipleChoicesGoOutAndComeBack) {
        xfdfOut,
        xfdfIn,
        xfdfHead + "<value>Dizziness</value><value>Vertigo</value></field></fields></xfdf>",
-       {}},
+       {},
+       0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.title);
@@ -302,11 +305,77 @@ TEST(FormExchange, MultipleChoicesGoOutAndComeBack) {
       if (!r.file.empty()) vxtest::WriteFile(data, r.file);
       d.form->ClearForm();
       ASSERT_EQ(0, field->CountSelectedItems());
-      EXPECT_EQ(1, r.in(d.form, W(data)));
+      EXPECT_EQ(r.imported, r.in(d.form, W(data)));
       ASSERT_TRUE(d.doc->Save(nullptr, 0));
     }
     EXPECT_EQ(r.saved, QpdfValues(pdf, "symptoms"));
   }
+}
+
+// A value naming no option of a list refuses the whole data file, as a
+// value past the limit does: the selection stays as it was, no record is
+// made, and the log and the command-line tool say so.
+TEST(FormExchange, AListValueNamingNoOptionRefusesTheImport) {
+  const std::string xfdfHead =
+      "<?xml version=\"1.0\"?><xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields>"
+      "<field name=\"note\"><value>n</value></field><field name=\"symptoms\">";
+  const std::string xmlHead =
+      "<?xml version=\"1.0\"?><fields xmlns:xfdf=\"http://ns.adobe.com/xfdf-transition/\">"
+      "<TextField1 xfdf:original=\"note\">n</TextField1>";
+  const struct {
+    const char* title;
+    const char* format;
+    std::string file;
+  } rows[] = {
+      {"xfdf, one unknown value", "xfdf",
+       xfdfHead + "<value>Vertigo</value></field></fields></xfdf>"},
+      {"xfdf, an unknown value among known ones", "xfdf",
+       xfdfHead + "<value>Rash</value><value>Vertigo</value></field></fields></xfdf>"},
+      {"xml", "xml", xmlHead + "<ListBox0 xfdf:original=\"symptoms\">Vertigo</ListBox0></fields>"},
+  };
+  const QString logs = QString::fromStdString(Scratch("nooption-logs"));
+  QDir().mkpath(logs);
+  RF_LogSetFolders(logs, logs);
+  const QString logPath = logs + QStringLiteral("/log.txt");
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.title);
+    const std::string pdf = ChoicePdf("nooption-" + std::to_string(n) + ".pdf");
+    const std::string data = Scratch("nooption-" + std::to_string(n++) + "." + r.format);
+    vxtest::WriteFile(data, r.file);
+    QFile::remove(logPath);
+    {
+      form_doc d(pdf);
+      ASSERT_NE(d.form, nullptr);
+      pdf_form_field* field = d.form->GetField(L"symptoms");
+      ASSERT_NE(field, nullptr);
+      d.form->SetItemSelection(field, 1, 1);
+      d.form->SetItemSelection(field, 2, 1);
+      const int records = d.doc->GetModifyRecords().GetCount();
+      const int imported = std::string(r.format) == "xml" ? d.form->ImportFromXML(W(data))
+                                                          : d.form->ImportFromXFDF(W(data));
+      EXPECT_EQ(0, imported);
+      EXPECT_EQ(2, field->CountSelectedItems());
+      EXPECT_TRUE(field->IsItemSelected(1) && field->IsItemSelected(2));
+      EXPECT_EQ("", d.Value("note"));
+      EXPECT_EQ(records, d.doc->GetModifyRecords().GetCount());
+    }
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("the value \"Vertigo\" for \"symptoms\" names no option"));
+#ifdef VX_VXFORM
+    std::string said;
+    EXPECT_EQ(
+        1, vxtest::RunCommand(vxtest::ShellQuote(VX_VXFORM) + " " + vxtest::ShellQuote(pdf) +
+                                  " import " + r.format + " " + vxtest::ShellQuote(data) + " 2>&1",
+                              &said));
+    EXPECT_NE(std::string::npos, said.find(std::string("import ") + r.format)) << said;
+    EXPECT_NE(std::string::npos, said.find("failed")) << said;
+#else
+    ADD_FAILURE() << "vxform is not built";
+#endif
+  }
+  RF_LogClearFolders();
 }
 
 // Characters XML cannot hold travel escaped inside our XML only: every

@@ -5,6 +5,7 @@
 #include "framework/security/rf_openssl.h"
 
 #include <openssl/pem.h>
+#include <openssl/pkcs7.h>
 #include <openssl/ts.h>
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <QThread>
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -367,6 +369,153 @@ TEST_F(Revocation, DownloadedCrlsAreCachedPerUser) {
   QByteArray out;
   EXPECT_EQ(certlab::Exec("openssl", {"crl", "-noout", "-in", file}, &out), 0) << out.constData();
   CRF_App::Destroy();
+}
+
+// Signed data signed by `signers` (each with the lab's leaf key, the
+// intermediate carried along); the caller frees it.
+PKCS7* SignedBy(Lab* lab, const std::vector<const char*>& signers) {
+  QByteArray pem = lab->Read("leaf.key");
+  BIO* bio = BIO_new_mem_buf(pem.constData(), pem.size());
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  STACK_OF(X509)* certs = sk_X509_new_null();
+  sk_X509_push(certs, lab->Cert("inter.pem"));
+  PKCS7* p7 = PKCS7_sign(nullptr, nullptr, certs, nullptr, PKCS7_PARTIAL | PKCS7_BINARY);
+  for (const char* name : signers) {
+    X509Ptr cert(lab->Cert(name));
+    if (!PKCS7_sign_add_signer(p7, cert.get(), key, EVP_sha256(), 0)) {
+      PKCS7_free(p7);
+      p7 = nullptr;
+      break;
+    }
+  }
+  BIO* data = BIO_new_mem_buf("signed content", 14);
+  if (p7 && !PKCS7_final(p7, data, PKCS7_BINARY)) {
+    PKCS7_free(p7);
+    p7 = nullptr;
+  }
+  BIO_free(data);
+  sk_X509_pop_free(certs, X509_free);
+  EVP_PKEY_free(key);
+  return p7;
+}
+
+// The signer check of signed data: the CRL decides first, and only while
+// it finds a signer good is the responder asked; a time outside a signer's
+// validity or a store that cannot make a context gives -3.
+TEST_F(Revocation, SignerCheckOfSignedData) {
+  // "late": on inter's current CRL as good, but revoked by a responder of
+  // its own (its index says revoked yesterday).
+  QProcess lateResponder;
+  int latePort = nettest::ClosedPort();
+  QString script = QString(R"sh(set -e; cd "$LAB"
+printf 'basicConstraints = CA:false\nkeyUsage = critical,digitalSignature\n' > late.ext
+printf 'crlDistributionPoints = URI:http://127.0.0.1:%1/inter.crl\n' >> late.ext
+printf 'authorityInfoAccess = OCSP;URI:http://127.0.0.1:%2/\n' >> late.ext
+openssl req -new -key leaf.key -subj "/CN=late/O=Lab" -out late.csr
+openssl x509 -req -in late.csr -CA inter.pem -CAkey inter.key -set_serial 0x7A7A -days 30 \
+  -extfile late.ext -out late.pem 2>/dev/null
+mkdir -p late
+expires=$(date -u -d '+30 days' +%y%m%d%H%M%SZ)
+revoked=$(date -u -d '-1 day' +%y%m%d%H%M%SZ)
+printf 'R\t%s\t%s\t7A7A\tunknown\t/CN=late/O=Lab\n' "$expires" "$revoked" > late/index.txt
+)sh")
+                       .arg(s_Ports.crl)
+                       .arg(latePort);
+  QString made = s_Lab->Run(script.toLatin1().constData(), "the late leaf");
+  ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+  lateResponder.setWorkingDirectory(s_Lab->Dir());
+  lateResponder.setProcessChannelMode(QProcess::MergedChannels);
+  lateResponder.setStandardOutputFile(s_Lab->Path("late.log"));
+  lateResponder.start("openssl", {"ocsp", "-index", "late/index.txt", "-port",
+                                  QString::number(latePort), "-rsigner", "inter.pem", "-rkey",
+                                  "inter.key", "-CA", "inter.pem", "-nmin", "60", "-ignore_err"});
+  bool listening = false;
+  for (int i = 0; i < 600 && !listening; ++i) {
+    QThread::msleep(50);
+    listening = s_Lab->Read("late.log").contains("ACCEPT");
+  }
+  ASSERT_TRUE(listening) << "the late responder did not start";
+  // The outside tools agree: the CRL finds "late" good, its responder
+  // revoked; "good" is good by both.
+  QByteArray out;
+  EXPECT_EQ(OpensslVerify({"-crl_check", "-CAfile", s_Lab->Path("bundle.pem"), "-untrusted",
+                           s_Lab->Path("inter.pem"), s_Lab->Path("late.pem")}),
+            -1);
+  certlab::Exec(
+      "openssl",
+      {"ocsp", "-issuer", s_Lab->Path("inter.pem"), "-cert", s_Lab->Path("late.pem"), "-url",
+       QString("http://127.0.0.1:%1/").arg(latePort), "-CAfile", s_Lab->Path("root.pem")},
+      &out);
+  EXPECT_TRUE(out.contains(": revoked")) << out.constData();
+
+  long now = QDateTime::currentSecsSinceEpoch();
+  struct Row {
+    std::vector<const char*> signers;
+    long attime;  // 0: no time
+    int code;
+  };
+  const Row rows[] = {
+      {{"good.pem"}, 0, 0},
+      {{"good.pem"}, now, 0},
+      {{"revoked.pem"}, 0, -4},
+      // Revoked after the time: good at it by the CRL and the responder.
+      {{"revoked.pem"}, now - 86400, 0},
+      {{"late.pem"}, 0, -4},
+      // No usable CRL ends the check before the responder is asked.
+      {{"ocsprevoked.pem"}, 0, -2},
+      {{"ocspgood.pem"}, 0, -2},
+      // Outside the signer's validity.
+      {{"good.pem"}, now - 400L * 86400, -3},
+      {{"expired.pem"}, now, -3},
+      {{"notyet.pem"}, now, -3},
+      // The next signer only while the result stays 0.
+      {{"good.pem", "revoked.pem"}, 0, -4},
+      {{"revoked.pem", "good.pem"}, 0, -4},
+      {{"good.pem", "late.pem"}, 0, -4},
+      {{"good.pem", "dergood.pem"}, 0, -3},  // no responder for the second
+      // Signed data without signers proves nothing.
+      {{}, 0, -3},
+  };
+  for (const Row& row : rows) {
+    std::string names;
+    for (const char* n : row.signers) names += std::string(n) + " ";
+    SCOPED_TRACE(names + "at " + std::to_string(row.attime));
+    PKCS7* p7 = SignedBy(s_Lab, row.signers);
+    ASSERT_NE(p7, nullptr);
+    pdf_datetime at;
+    at.ToGMTDatetime(row.attime);
+    EXPECT_EQ(RF_CRL_OCSP_status_verify(p7, m_Store.GetStore(), row.attime ? &at : nullptr),
+              row.code);
+    PKCS7_free(p7);
+  }
+  // A context cannot be made without a store; nothing to check without data.
+  PKCS7* p7 = SignedBy(s_Lab, {"good.pem"});
+  EXPECT_EQ(RF_CRL_OCSP_status_verify(p7, nullptr, nullptr), -3);
+  PKCS7_free(p7);
+  EXPECT_EQ(RF_CRL_OCSP_status_verify(nullptr, m_Store.GetStore(), nullptr), -3);
+  lateResponder.kill();
+  lateResponder.waitForFinished(5000);
+}
+
+// The revocation time against the time: at or after it counts as revoked.
+TEST(RevocationTime, AtOrAfterTheRevocationCounts) {
+  const long revokedAt = 1767225600;  // 2026-01-01 00:00:00 UTC
+  ASN1_TIME* revoked = ASN1_TIME_set(nullptr, revokedAt);
+  ASSERT_NE(revoked, nullptr);
+  struct Row {
+    long at;
+    bool result;
+  } rows[] = {{revokedAt - 1, false}, {revokedAt, true}, {revokedAt + 1, true}};
+  for (const Row& row : rows) {
+    pdf_datetime at;
+    at.ToGMTDatetime(row.at);
+    EXPECT_EQ(TIME_STAMPED_OCSP_status_revoked(revoked, &at), row.result) << row.at;
+  }
+  // Without a time: now, which is past 2026-01-01.
+  EXPECT_TRUE(TIME_STAMPED_OCSP_status_revoked(revoked, nullptr));
+  EXPECT_FALSE(TIME_STAMPED_OCSP_status_revoked(nullptr, nullptr));
+  ASN1_TIME_free(revoked);
 }
 
 // ------------------------------------------------------------ time stamps

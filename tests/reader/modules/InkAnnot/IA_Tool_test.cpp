@@ -100,6 +100,40 @@ TEST(IA_ToolTest, OneAnnotationPerBatch) {
   EXPECT_GE(images, 1) << out;
 }
 
+// A stroke is the user's change as it ends, before it is an annotation; a
+// save's CommitPending makes the batch its annotation and the pen goes on
+// with an empty layer, its next batch another annotation.
+TEST(IA_ToolTest, StrokeIsAChangeAndCommitKeepsThePen) {
+  annot_doc t(WriteDoc("ink_pending.pdf"));
+  auto* tool = dynamic_cast<CIA_ToolHandler*>(t.Use("tool_ink"));
+  ASSERT_NE(nullptr, tool);
+  t.doc()->SetModified(0, 0);
+  tool->CommitPending();  // nothing drawn: nothing made
+  EXPECT_EQ(0, t.page(0)->CountAnnots());
+  EXPECT_EQ(0, t.doc()->IsModified());
+  t.Drag(V(50, 50), V(100, 100));
+  EXPECT_EQ(0, t.page(0)->CountAnnots());
+  EXPECT_NE(0, t.doc()->IsModified());
+  EXPECT_NE(0, t.doc()->m_bAnnotModified);
+  for (int batch = 1; batch <= 2; batch++) {
+    tool->CommitPending();
+    EXPECT_EQ(tool, t.doc()->GetCurrentToolHandler()) << batch;
+    EXPECT_EQ(batch, (int)t.Annots<CIA_Annot>().size());
+    EXPECT_EQ(0, tool->CountBatchStrokes()) << batch;
+    EXPECT_EQ(0, CountPainted(tool->GetLayer())) << batch;
+    t.Drag(V(60, 200), V(150, 200));
+    EXPECT_GT(CountPainted(tool->GetLayer()), 0) << batch;
+  }
+  // The second batch holds only its own stroke.
+  auto inks = t.Annots<CIA_Annot>();
+  ASSERT_EQ(2u, inks.size());
+  t.doc()->SetCurrentToolHandler(nullptr);
+  inks = t.Annots<CIA_Annot>();
+  ASSERT_EQ(3u, inks.size());
+  pdf_rect last = inks.back()->GetRect();
+  EXPECT_GT(last.bottom, 150);
+}
+
 TEST(IA_ToolTest, EraserAndClick) {
   annot_doc t(WriteDoc("ink_erase.pdf"));
   auto* tool = dynamic_cast<CIA_ToolHandler*>(t.Use("tool_ink"));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -144,6 +145,41 @@ TEST(VxeFontMap, CharacterNoFontCoversGivesMinusOneAndOneLogLine) {
   std::string log = testing::internal::GetCapturedStdout();
   EXPECT_EQ(index, -1);
   EXPECT_EQ(log, "GetWordFontIndex: Not found\n");
+}
+
+// Every character of a long value is looked up: one no listed face covers
+// (emoji, astral CJK, unassigned planes) must not take up a new font each
+// time it is asked for. The map stays the same size after the first ask,
+// and asking costs about what a covered BMP character costs (a generous
+// ratio to that, in the same process).
+TEST(VxeFontMap, AnUncoveredCharacterAddsNoFontPerAsk) {
+  const wchar_t kAstral[] = {0x1F600, 0x2A6D6, 0x10FFFD};
+  for (wchar_t ch : kAstral) {
+    SCOPED_TRACE(static_cast<int>(ch));
+    map_env e;
+    e.map.Initial(nullptr);
+    testing::internal::CaptureStdout();
+    const int first = e.map.GetWordFontIndex(ch, 0, -1);
+    const int count = e.map.GetFontMapCount();
+    for (int i = 0; i < 50; i++) EXPECT_EQ(first, e.map.GetWordFontIndex(ch, 0, -1));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count, e.map.GetFontMapCount());
+  }
+  // Time per ask, against the BMP ideograph the CJK face covers.
+  auto per_ask = [](wchar_t ch) {
+    map_env e;
+    e.map.Initial(nullptr);
+    testing::internal::CaptureStdout();
+    e.map.GetWordFontIndex(ch, 0, -1);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20000; i++) e.map.GetWordFontIndex(ch, 0, -1);
+    const auto spent = std::chrono::steady_clock::now() - start;
+    testing::internal::GetCapturedStdout();
+    return std::chrono::duration<double>(spent).count();
+  };
+  const double bmp = per_ask(0x4E2D);
+  const double astral = per_ask(0x1F600);
+  EXPECT_LT(astral, 50 * bmp) << "astral " << astral << " s, BMP " << bmp << " s";
 }
 
 // Characters are whole code points: U+10041 is not 'A', and a

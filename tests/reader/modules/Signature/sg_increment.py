@@ -10,6 +10,8 @@ Operations, applied in order within the one update:
   delkey N KEY        object N without KEY
   stream N DATA       stream object N written anew with DATA
   new BODY            a new object (its number is @1, @2... in any value)
+  copy N              a new object with the body of dictionary N (numbered
+                      as by new)
   raw TEXT            bytes appended with no cross-reference entry
   xref N MARKER       only a cross-reference entry: object N at the offset of
                       the text "N 0 obj" that follows MARKER in the file
@@ -26,7 +28,9 @@ Operations, applied in order within the one update:
                       unsigned attribute; "bad" breaks the token's own
                       signature; "at" gives the token that time, signed
                       anew by the authority's key), m=YYYYMMDDHHMMSS (the
-                      signing time the value claims, UTC; default now)
+                      signing time the value claims, UTC; default now),
+                      tabrix=A (the reader's file action A on the value).
+                      N may be a new object's @k.
 """
 import re
 import subprocess
@@ -281,6 +285,13 @@ def main(argv):
             bodies[n] = subst(ops[i + 1])
             objs[n] = None
             i += 2
+        elif op == "copy":
+            n = size
+            size += 1
+            new_nums.append(n)
+            bodies[n] = current(int(ops[i + 1]))
+            objs[n] = None
+            i += 2
         elif op == "raw":
             raw.append(ops[i + 1].encode("latin-1"))
             i += 2
@@ -296,12 +307,12 @@ def main(argv):
             xref_only[n] = data.index(b"%d 0 obj" % n, at)
             i += 3
         elif op == "sign":
-            n = int(ops[i + 1])
+            n = int(subst(ops[i + 1]))
             opts = {}
             i += 2
             while i < len(ops) and "=" in ops[i] and ops[i].split("=")[0] in (
                     "key", "cert", "p", "include", "subfilter", "md", "chain", "tamper", "tsa",
-                    "m"):
+                    "m", "tabrix"):
                 k, v = ops[i].split("=", 1)
                 opts[k] = v
                 i += 1
@@ -315,6 +326,8 @@ def main(argv):
                          "<< /Type /TransformParams /Action /Include /Fields [%s] /V /1.2 >> >>" % names)
             if refs:
                 refs = "/Reference [" + refs + "]"
+            if "tabrix" in opts:
+                refs += " /Tabrix << /FileAction %s >>" % opts["tabrix"]
             v = size
             size += 1
             objs[v] = ("<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /%s "

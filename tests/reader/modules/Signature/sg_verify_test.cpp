@@ -324,6 +324,10 @@ TEST(SgVerify, CheckToolExitStatus) {
   std::string unsigned_form = Form("x_unsigned.pdf");
   std::string text = Out("x_text.pdf");
   EXPECT_TRUE(vxtest::WriteFile(text, "not a PDF file\n"));
+  // Trust files that hold no PEM certificate: the root as DER, plain text.
+  std::string der = Out("x_root.der");
+  EXPECT_EQ(
+      0, vxtest::RunCommand("openssl x509 -in " + Q(p.rootOnly) + " -outform DER -out " + Q(der)));
   const std::string trust = "--trust " + Q(p.trust) + " ";
   struct row {
     const char* name;
@@ -339,6 +343,11 @@ TEST(SgVerify, CheckToolExitStatus) {
        "has no signature"},
       {"not a PDF file", trust + Q(text), 2, "does not open"},
       {"no file", trust, 2, "usage:"},
+      {"trust file of plain text", "--trust " + Q(text) + " " + Q(ours), 2,
+       "cannot read the bundle"},
+      {"trust file in DER", "--trust " + Q(der) + " " + Q(ours), 2, "cannot read the bundle"},
+      {"a good and a DER trust file", trust + "--trust " + Q(der) + " " + Q(ours), 2,
+       "cannot read the bundle"},
       {"help", "--help", 0, "3 no signature"},
   };
   for (const row& r : rows) {
@@ -1350,6 +1359,241 @@ TEST(SgVerify, SignatureGoneFromTheCurrentRevision) {
   std::string out;
   vxtest::RunCommand("pdfsig " + Q(rows[2].path) + " 2>&1", &out);
   EXPECT_NE(std::string::npos, out.find("Not total document signed")) << out;
+}
+
+// ------------------------------------------------------------ what a signature covers
+
+namespace {
+
+// The number the next new object of an update on `path` gets.
+uint32_t NextObject(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(vxtest::ReadFile(path, &bytes));
+  size_t at = bytes.rfind("/Size ");
+  return at == std::string::npos ? 0 : (uint32_t)std::stoul(bytes.substr(at + 6));
+}
+
+std::string FormStream(const std::string& data, const std::string& extra = "") {
+  return "<< /Type /XObject /Subtype /Form /BBox [0 0 80 20] " + extra + " /Length " +
+         std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+const char kFaceResources[] = "/Resources << /XObject << /X1 %d 0 R >> /Font << /Helv 3 0 R >> >>";
+
+std::string FaceResources(uint32_t nested) {
+  char buf[128];
+  snprintf(buf, sizeof(buf), kFaceResources, (int)nested);
+  return buf;
+}
+
+struct faced {
+  std::string path;
+  uint32_t nested = 0, face = 0, value = 0;
+};
+
+// The change form with a face on field "a" (object 6) showing its value:
+// the normal appearance draws a nested form. Signed on "sig" at level p
+// (0: an approval signature).
+faced FacedBase(int p, const std::string& tag) {
+  faced f;
+  std::string form = ChangeForm("cov_" + tag);
+  f.nested = NextObject(form);
+  f.face = f.nested + 1;
+  form = Increment(
+      form, "cov_" + tag + ".faced.pdf",
+      "new " + Q(FormStream("0 g 0 0 4 4 re f")) + " new " +
+          Q(FormStream("/X1 Do BT /Helv 10 Tf 6 6 Td (Alice) Tj ET", FaceResources(f.nested))) +
+          " setkey 6 /AP " + Q("<< /N @2 0 R >>") + " setkey 6 /V " + Q("(Alice)"));
+  f.value = NextObject(form);
+  std::string opts = Pki().SignOpts("signer");
+  if (p) opts += " p=" + std::to_string(p);
+  f.path = Increment(form, "cov_" + tag + ".pdf", "sign 9 " + opts);
+  return f;
+}
+
+}  // namespace
+
+// Updates after a signature that earlier read as unchanged or permitted
+// while the page showed other content: the signature's value copied to a
+// new object over new page content, a field's face rewritten while an
+// entry that permits bookkeeping names it, a file status set with no
+// signed file action. Each beside its harmless twin, at every level; the
+// verdicts beside pdfsig and mutool, and the checker's exit status.
+TEST(SgVerify, CoveredRevisionAndDrawnChanges) {
+  const std::string signer = Pki().SignOpts("signer");
+  const std::string annots = "6 0 R 7 0 R 8 0 R 9 0 R 10 0 R";
+  const std::string form = "/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 3 0 R >> >> /SigFlags 3";
+  const std::string mallory = FormStream("BT /Helv 10 Tf 6 6 Td (Mallory) Tj ET", "%RES%");
+  // A new signature field "void" on the page (the update's new object
+  // `first`) with the face `face` (a number, or "@k"), signed as the
+  // reader's file action `action`, and the file status `status`.
+  auto voidSignature = [&](const std::string& face, int action, int status, int first) {
+    std::string widget = "@" + std::to_string(first), info = "@" + std::to_string(first + 1);
+    return "new " +
+           Q("<< /Type /Annot /Subtype /Widget /FT /Sig /T (void) /Rect [0 0 40 20] /F 4 "
+             "/P 5 0 R /AP << /N " +
+             face + " 0 R >> >>") +
+           " setkey 5 /Annots " + Q("[" + annots + " " + widget + " 0 R]") +
+           " setkey 1 /AcroForm " +
+           Q("<< /Fields [" + annots + " " + widget + " 0 R] " + form + " >>") + " new " +
+           Q("<< /FileStatus (" + std::to_string(status) + ") /FileStatusReason (gone) >>") +
+           " info " + Q(info + " 0 R") + " sign " + widget + " " + signer +
+           " tabrix=" + std::to_string(action);
+  };
+  struct row {
+    const char* name;
+    // The update, from the numbers of the base: face, nested form, value.
+    std::function<std::string(const faced&)> ops;
+    int code[4];  // approval, P 1, 2, 3
+    const char* list;
+    const char* entry;
+    bool removed;  // the original signature listed as gone
+  } rows[] = {
+      {"value copied, page content changed",
+       [&](const faced& f) {
+         return "copy " + std::to_string(f.value) + " setkey 9 /V " + Q("@1 0 R") + " stream 4 " +
+                Q("BT /F1 12 Tf 20 200 Td (Other) Tj ET");
+       },
+       {1, 1, 1, 1},
+       "unknown",
+       "yes",
+       false},
+      {"value copied alone",
+       [&](const faced& f) {
+         return "copy " + std::to_string(f.value) + " setkey 9 /V " + Q("@1 0 R");
+       },
+       {5, 1, 5, 5},
+       nullptr,
+       nullptr,
+       false},
+      {"catalog replaced, field and value copied",
+       [&](const faced& f) {
+         return "copy " + std::to_string(f.value) + " new " +
+                Q("<< /Type /Annot /Subtype /Widget /FT /Sig /T (sig) /Rect [50 50 250 100] /F 4 "
+                  "/P 5 0 R /V @1 0 R >>") +
+                " new " +
+                Q("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 7 0 R 8 0 R @2 0 R "
+                  "10 0 R] " +
+                  form + " >> /Perms << /DocMDP @1 0 R >> >>") +
+                " root " + Q("@3 0 R");
+       },
+       {1, 1, 1, 1},
+       "unknown",
+       "yes",
+       true},
+      {"face rewritten, Info names it",
+       [&](const faced& f) {
+         return "set " + std::to_string(f.face) + " " + Q(mallory) + " new " +
+                Q("<< /Producer (x) /Face " + std::to_string(f.face) + " 0 R >>") + " info " +
+                Q("@1 0 R");
+       },
+       {1, 1, 1, 1},
+       nullptr,
+       nullptr,
+       false},
+      {"nested form rewritten, Metadata names it",
+       [&](const faced& f) {
+         return "set " + std::to_string(f.nested) + " " + Q(FormStream("1 0 0 rg 0 0 80 20 re f")) +
+                " setkey 1 /Metadata " + Q(std::to_string(f.nested) + " 0 R");
+       },
+       {1, 1, 1, 1},
+       nullptr,
+       nullptr,
+       false},
+      {"face rewritten, a void signature shows it",
+       [&](const faced& f) {
+         return voidSignature(std::to_string(f.face), 2, 2, 1) + " set " + std::to_string(f.face) +
+                " " + Q(mallory);
+       },
+       {1, 1, 1, 1},
+       nullptr,
+       nullptr,
+       false},
+      {"void signature with a face of its own",
+       [&](const faced&) {
+         return "new " + Q(FormStream("0 g 0 0 40 20 re f")) + " " + voidSignature("@1", 2, 2, 2);
+       },
+       {5, 5, 5, 5},
+       nullptr,
+       nullptr,
+       false},
+      {"Info rewritten alone",
+       [&](const faced&) { return "new " + Q("<< /Producer (x) >>") + " info " + Q("@1 0 R"); },
+       {5, 5, 5, 5},
+       nullptr,
+       nullptr,
+       false},
+      {"file status void, no signed field",
+       [&](const faced&) {
+         return "new " + Q("<< /FileStatus (2) /FileStatusReason (gone) >>") + " info " +
+                Q("@1 0 R");
+       },
+       {5, 1, 5, 5},
+       "unknown",
+       "yes",
+       false},
+      {"file status void, signed as not applicable",
+       [&](const faced&) {
+         return "new " + Q(FormStream("0 g 0 0 40 20 re f")) + " " + voidSignature("@1", 1, 2, 2);
+       },
+       {5, 1, 5, 5},
+       "unknown",
+       "yes",
+       false},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    for (int level = 0; level <= 3; ++level) {
+      SCOPED_TRACE(std::string(r.name) + " at level " + std::to_string(level));
+      std::string tag = std::to_string(++n);
+      faced f = FacedBase(level, tag);
+      std::string ops = r.ops(f);
+      size_t res = ops.find("%RES%");
+      if (res != std::string::npos) ops.replace(res, 5, FaceResources(f.nested));
+      std::string path = Increment(f.path, "cov_" + tag + ".after.pdf", ops);
+      std::vector<verdict> all = Verify(path, Pki().trust);
+      auto it =
+          std::find_if(all.begin(), all.end(), [](const verdict& v) { return v.field == "sig"; });
+      ASSERT_NE(all.end(), it);
+      const verdict& v = *it;
+      EXPECT_EQ(r.code[level], v.code);
+      EXPECT_EQ(0, v.digest);
+      if (r.list) {
+        auto list = v.lists.find(r.list);
+        ASSERT_NE(v.lists.end(), list) << r.list;
+        EXPECT_NE(list->second.end(), std::find(list->second.begin(), list->second.end(), r.entry));
+      }
+      // An altered verdict always names what changed.
+      if (v.code == 1) {
+        EXPECT_NE(0, v.flags);
+      }
+      // The verdict stands on the revision the byte range closes.
+      {
+        sg_doc d(path);
+        CSG_PDFVersionMgr* mgr = CSG_ModifyDetector::GetVersionMgr(d.doc());
+        ASSERT_NE(nullptr, mgr);
+        CSG_SignatureField* field = nullptr;
+        for (CSG_SignatureField* each : d.sigs()->GetAllSignatures())
+          if (each->IsSigned() && U8(PDF_GetFullName(each->GetValueFieldDict())) == "sig")
+            field = each;
+        ASSERT_NE(nullptr, field);
+        pdf_dictionary* value = field->GetValueFieldDict()->GetDict("V");
+        CSG_PDFVersion* covered = mgr->GetVersionOfValue(value);
+        ASSERT_NE(nullptr, covered);
+        std::string signedBytes;
+        ASSERT_TRUE(vxtest::ReadFile(f.path, &signedBytes));
+        EXPECT_GE(2, (int)signedBytes.size() - covered->GetLength());
+        EXPECT_LE(0, (int)signedBytes.size() - covered->GetLength());
+        EXPECT_EQ(r.removed ? 1u : 0u, SG_FindRemovedSignatures(d.sigs()).size());
+      }
+      CheckAgainstOracles(path, v);
+      std::string out;
+      int status = vxtest::RunCommand(
+          Q(VX_VXSIGCHECK) + " --offline --trust " + Q(Pki().trust) + " " + Q(path) + " 2>&1",
+          &out);
+      EXPECT_EQ(r.code[level] == 0 || r.code[level] == 5 ? 0 : 1, status) << out;
+    }
+  }
 }
 
 // ------------------------------------------------------------ seal masks

@@ -578,16 +578,19 @@ TEST_F(ScriptObjects, StoreNamesRecordsAndLayout) {
   // 13 + (4+1+2+8) + (4+1+2+2) + (4+1+2) + 0 for the object, which counts.
   EXPECT_EQ("QZ 2 5 44 56 a:2:xy n:0:1.5 b:1:1 z:4:", PythonReads(buffer));
 
-  // The cut: records stop at the first that would pass 4088 bytes, even
-  // if a later one would fit.
+  // A record that would pass 4088 bytes is left out alone (scripts are
+  // refused such a value before it gets here); the records after it that
+  // fit are kept, never dropped with it.
   CJS_GlobalData big(nullptr);
   std::string filler(2000, 'v');
   for (const char* name : {"f1", "f2", "f3", "small"}) {
     big.SetGlobalVariableString(name, strcmp(name, "small") ? filler.c_str() : "s");
     big.SetGlobalVariablePersistent(name, 1);
   }
-  // Each filler record: 4 + 2 + 2 + 4 + 2000 = 2012 bytes; two fit.
+  // Each filler record: 4 + 2 + 2 + 4 + 2000 = 2012 bytes; two fit, and
+  // "small" (4 + 5 + 2 + 4 + 1 = 16 bytes) after them.
   std::string read = PythonReads(big.SaveGlobalPersisitentVariables());
-  EXPECT_EQ(0u, read.find("QZ 2 2 4024 4036 f1:2:")) << read.substr(0, 40);
-  EXPECT_EQ(std::string::npos, read.find("small"));
+  EXPECT_EQ(0u, read.find("QZ 2 3 4040 4052 f1:2:")) << read.substr(0, 40);
+  EXPECT_EQ(std::string::npos, read.find("f3:"));
+  EXPECT_NE(std::string::npos, read.find("small:2:s")) << read.substr(read.size() - 40);
 }

@@ -89,6 +89,19 @@ class GlobalStore : public ScriptTest {
   std::vector<CRF_Document*> m_Opened;
 };
 
+// Four bytes, little-endian, as the store lays numbers out.
+QByteArray LittleEndian(unsigned value) {
+  QByteArray bytes(4, '\0');
+  for (int i = 0; i < 4; i++) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+  return bytes;
+}
+unsigned Word(const QByteArray& bytes, int at) {
+  unsigned value = 0;
+  for (int i = 0; i < 4; i++)
+    value |= static_cast<unsigned>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+  return value;
+}
+
 const wchar_t kFirstRun[] =
     L"global.visits = 3; global.site = 'Berl\u00edn'; global.done = true; global.none = null;"
     L"global.scratch = 'not kept'; global.record = {dose: 2};"
@@ -205,6 +218,13 @@ TEST_F(GlobalStore, ADamagedStoreIsLoggedKeptAsideAndStartsEmpty) {
       {"an unknown type",
        CJS_GlobalStore::Crypt(
            plain.left(12 + 4 + 1) + QByteArray("\x07\x00", 2) + plain.mid(12 + 4 + 1 + 2), key)},
+      // A record of an unknown type that ends the file, with nothing after
+      // its type, is as unreadable as one in the middle.
+      {"an unknown type in the last record",
+       CJS_GlobalStore::Crypt(plain.left(4) + LittleEndian(1 + Word(plain, 4)) +
+                                  LittleEndian(7 + Word(plain, 8)) + plain.mid(12) +
+                                  QByteArray("\x01\x00\x00\x00z\x09\x00", 7),
+                              key)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -245,4 +265,92 @@ TEST_F(GlobalStore, ADamagedStoreIsLoggedKeptAsideAndStartsEmpty) {
   Run(Open(form), L"global.n = 9; global.setPersistent('n', true);", &ok);
   Restart();
   EXPECT_EQ("9", Ask(Open(form), L"global.n"));
+}
+
+namespace {
+
+// Persistent variables of every type and size the store holds, read back in
+// the same run and after a restart.
+struct stored_value {
+  const char* name;
+  const wchar_t* expression;  // the value, as script
+};
+const stored_value kStoredValues[] = {
+    {"zero", L"0"},
+    {"negative", L"-1.5e-300"},
+    {"largest", L"Number.MAX_VALUE"},
+    {"infinite", L"-Infinity"},
+    {"nan", L"NaN"},
+    {"yes", L"true"},
+    {"no", L"false"},
+    {"nothing", L"null"},
+    {"empty", L"''"},
+    {"nul", L"'a\\0b'"},
+    {"nuls", L"'\\0\\0'"},
+    {"astral", L"'\\u{1F600}\\u4E2D\\u00E9'"},
+    {"controls", L"'\\r\\n\\t\\u0001'"},
+};
+
+}  // namespace
+
+TEST_F(GlobalStore, EveryValueTheStoreCanHoldComesBackWhole) {
+  const std::string form = WriteForm("values.pdf", "A0A1A2A3A4A5A6A7A8A9AAABACADAEAF");
+  std::wstring set, check = L"[";
+  for (const stored_value& row : kStoredValues) {
+    std::wstring name = vx_wstring::FromUTF8(row.name).c_str();
+    set += L"global." + name + L" = " + row.expression + L"; global.setPersistent('" + name +
+           L"', true);";
+    check += L"Object.is(global." + name + L", " + row.expression + L"),";
+  }
+  check += L"]";
+  std::string want = "true";
+  for (size_t i = 1; i < sizeof(kStoredValues) / sizeof(kStoredValues[0]); i++) want += ",true";
+  bool ok = false;
+  Run(Open(form), set.c_str(), &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(want, Ask(m_Opened.back(), check)) << "in the same run";
+  Restart();
+  EXPECT_EQ(want, Ask(Open(form), check)) << "after a restart";
+  EXPECT_TRUE(ScriptLogLines().isEmpty());
+}
+
+// The store's body holds 4088 bytes of records: one string variable "s"
+// takes 4 + 1 + 2 + 4 bytes besides its text, so a text of 4077 bytes is
+// the largest kept whole, and one byte more is refused with an error the
+// script can catch, naming the variable and the limit. The refused value
+// changes nothing: the variable keeps its old value, and the variables
+// that sort after it stay kept.
+TEST_F(GlobalStore, AValueTooLargeForTheStoreIsAnErrorAndNothingIsDropped) {
+  const std::string form = WriteForm("large.pdf", "B0B1B2B3B4B5B6B7B8B9BABBBCBDBEBF");
+  const std::string other = WriteForm("largest.pdf", "C0C1C2C3C4C5C6C7C8C9CACBCCCDCECF");
+  bool ok = false;
+  // The largest text, in two-byte characters and one ASCII character.
+  Run(Open(other), L"global.s = '\\u00e9'.repeat(2038) + 'x'; global.setPersistent('s', true);",
+      &ok);
+  ASSERT_TRUE(ok);
+  const wchar_t kScript[] =
+      L"global.a = 1; global.s = 'short'; global.z = 'last';"
+      L"global.setPersistent('a', true); global.setPersistent('s', true);"
+      L"global.setPersistent('z', true);"
+      L"var caught = [];"
+      L"try { global.s = 'x'.repeat(5000); } catch (e) { caught.push(e.name + ': ' + e.message); }"
+      L"global.big = 'y'.repeat(5000);"
+      L"try { global.setPersistent('big', true); } catch (e) { caught.push(e.name); }"
+      L"RIZIVA.result.ret_val = caught.join('|') + '|' + global.s;";
+  IRF_JSContext* context = Open(form)->GetJSRuntime()->NewContext();
+  vx_wstring info, answer;
+  EXPECT_TRUE(context->EvalScriptString(kScript, info, answer)) << U8(info);
+  m_Opened.back()->GetJSRuntime()->ReleaseContext(context);
+  EXPECT_EQ(
+      "RangeError: global.s: the persistent variables would take 5041 bytes, more than the "
+      "store's limit of 4088 bytes|RangeError|short",
+      U8(answer));
+  QList<QByteArray> lines = ScriptLogLines();
+  ASSERT_EQ(2, lines.size());
+  EXPECT_NE(-1, lines[0].indexOf("global variables: s refused")) << lines[0].toStdString();
+  Restart();
+  EXPECT_EQ("1,short,last,true",
+            Ask(Open(form), L"[global.a, global.s, global.z, global.big === null]"));
+  EXPECT_EQ("4077", Ask(Open(other), L"unescape(encodeURIComponent(global.s)).length"));
+  EXPECT_EQ("true", Ask(m_Opened.back(), L"global.s === '\\u00e9'.repeat(2038) + 'x'"));
 }

@@ -86,4 +86,40 @@ TEST(ValueLimitFile, VxjsScriptCatchesTheRefusalAndTheFileKeepsItsValue) {
   EXPECT_EQ(std::string::npos, objects.find("xxxxxxxx"));
 }
 
+// A value naming no option of a list box would be dropped and the selection
+// cleared with it: the script hears an error, the selection, the document's
+// change mark and the records stay as they were. Values naming options, and
+// the empty value, still set the list.
+TEST_F(FormScripts, AListValueNamingNoOptionIsAnErrorAndChangesNothing) {
+  CRF_Document* doc = Open("listvalue.pdf");
+  doc->SetModified(0, 0);
+  const struct {
+    const char* field;
+    const char* value;
+    const char* unknown;
+  } rows[] = {
+      {"lbm", "['w']", "w"}, {"lbm", "['x', 'w']", "w"}, {"lbm", "'w'", "w"},
+      {"lbm", "['X']", "X"}, {"lb", "'w'", "w"},         {"lb", "[' x']", " x"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.field) + " = " + r.value);
+    const std::string field = std::string("getField('") + r.field + "')";
+    const std::string before = Eval(doc, field + ".currentValueIndices");
+    const int records = doc->GetModifyRecords().GetCount();
+    EXPECT_EQ(std::string("RangeError: Field.value: \"") + r.unknown + "\" is not an option of " +
+                  r.field,
+              Eval(doc,
+                   "var caught = 'set'; try { " + field + ".value = " + r.value +
+                       "; } catch (e) { caught = e.name + ': ' + e.message; }",
+                   "caught"));
+    EXPECT_EQ(before, Eval(doc, field + ".currentValueIndices"));
+    EXPECT_EQ(records, doc->GetModifyRecords().GetCount());
+    EXPECT_FALSE(doc->IsModified());
+  }
+  EXPECT_EQ("1,2",
+            Eval(doc, "getField('lbm').value = ['y', 'z']", "getField('lbm').currentValueIndices"));
+  EXPECT_EQ("z", Eval(doc, "getField('lb').value = 'z'", "getField('lb').value"));
+  EXPECT_EQ("-1", Eval(doc, "getField('lbm').value = ''", "getField('lbm').currentValueIndices"));
+}
+
 }  // namespace

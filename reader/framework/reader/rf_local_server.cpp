@@ -1,0 +1,462 @@
+#include "framework/reader/rf_local_server.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketProtocol>
+#include <QWebSocketServer>
+
+#include "framework/reader/rf_local_access.h"
+
+namespace {
+
+// How long a socket that is let go may take to say goodbye (the close
+// frame, the rest of its answers) before it is dropped.
+constexpr int kLingerMs = 5000;
+// How long unsent answers may wait untaken before their connection counts
+// as one that does not read.
+constexpr qint64 kStallMs = 250;
+// How often a server over its bound looks again while answers are on
+// their way out.
+constexpr int kRebalanceMs = 50;
+// How fast a connection's past work stops counting against it.
+constexpr double kWorkHalfLifeMs = 1000;
+// Room in a connection's read buffer beside one whole message: frame
+// headers and the next frame's start.
+constexpr qint64 kReadSlack = 64 * 1024;
+
+// A queued message's size in memory.
+qint64 BytesOf(const QString& text) { return static_cast<qint64>(text.size()) * 2; }
+
+// Lets a socket go once its WebSocket is gone: at once when it is closed,
+// else after it wrote what it has (or after kLingerMs).
+void LetGo(QTcpSocket* tcp) {
+  if (!tcp) return;
+  if (tcp->state() == QAbstractSocket::UnconnectedState) {
+    tcp->deleteLater();
+    return;
+  }
+  QObject::connect(tcp, &QAbstractSocket::disconnected, tcp, &QObject::deleteLater);
+  QTimer::singleShot(kLingerMs, tcp, [tcp]() {
+    tcp->abort();
+    tcp->deleteLater();
+  });
+  tcp->disconnectFromHost();
+}
+
+}  // namespace
+
+CRF_LocalServer::CRF_LocalServer(const QString& name, QObject* parent, const Limits& limits)
+    : QObject(parent),
+      m_Name(name),
+      m_Limits(limits),
+      m_pTcp(new QTcpServer(this)),
+      m_pServer(new QWebSocketServer(name, QWebSocketServer::NonSecureMode, this)),
+      m_nNext(0) {
+  m_Clock.start();
+  // The WebSocket server only does the handshakes of the sockets this
+  // server accepted itself, so that it can count them and see their
+  // buffers.
+  m_pServer->setMaxPendingConnections(std::max(1, m_Limits.connections));
+  connect(m_pTcp, &QTcpServer::newConnection, this, &CRF_LocalServer::onTcpConnection);
+  connect(m_pServer, &QWebSocketServer::newConnection, this, &CRF_LocalServer::onWebSocket);
+  m_Drain.setSingleShot(true);
+  m_Drain.setInterval(0);
+  connect(&m_Drain, &QTimer::timeout, this, &CRF_LocalServer::Drain);
+  m_Rebalance.setSingleShot(true);
+  connect(&m_Rebalance, &QTimer::timeout, this, &CRF_LocalServer::Rebalance);
+}
+
+CRF_LocalServer::~CRF_LocalServer() {
+  m_pTcp->close();
+  for (Connection* c : qAsConst(m_Connections)) delete c;
+  m_Connections.clear();
+  m_BySocket.clear();
+  // The WebSockets before their sockets (children go in the order they
+  // came, the sockets first): a WebSocket uses its socket until it goes.
+  const QList<QWebSocket*> sockets =
+      findChildren<QWebSocket*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWebSocket* socket : sockets) {
+    socket->disconnect(this);
+    delete socket;
+  }
+  const QList<QTcpSocket*> tcps = findChildren<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QTcpSocket* tcp : tcps) {
+    tcp->disconnect(this);
+    delete tcp;
+  }
+}
+
+bool CRF_LocalServer::Listen(quint16 port) {
+  // Loop-back only: no other machine may read or drive what it carries.
+  return m_pTcp->listen(QHostAddress::LocalHost, port);
+}
+
+bool CRF_LocalServer::IsListening() const { return m_pTcp->isListening(); }
+
+quint16 CRF_LocalServer::Port() const { return m_pTcp->serverPort(); }
+
+void CRF_LocalServer::Close() { m_pTcp->close(); }
+
+void CRF_LocalServer::onTcpConnection() {
+  while (QTcpSocket* tcp = m_pTcp->nextPendingConnection()) {
+    if (m_Connections.size() >= m_Limits.connections) {
+      // Refused at once: a pile of connections costs no handshake, no
+      // admission and no buffer.
+      tcp->abort();
+      tcp->deleteLater();
+      continue;
+    }
+    Connection* c = new Connection;
+    c->order = ++m_nNext;
+    c->tcp = tcp;
+    c->progressAt = m_Clock.elapsed();
+    m_Connections.insert(c->order, c);
+    tcp->setParent(this);
+    // What Qt reads ahead of the WebSocket's handling stays within one
+    // message; the kernel holds the rest back from the sender.
+    tcp->setReadBufferSize(m_Limits.messageBytes + kReadSlack);
+    const quint64 order = c->order;
+    connect(tcp, &QTcpSocket::readyRead, this, &CRF_LocalServer::onArrived);
+    connect(tcp, &QTcpSocket::bytesWritten, this, [this, order]() {
+      Connection* w = m_Connections.value(order);
+      if (!w) return;
+      w->progressAt = m_Clock.elapsed();
+      if (!w->scheduled && !w->cut && !w->queue.isEmpty() && !IsWaiting(*w)) Schedule(w);
+    });
+    connect(tcp, &QAbstractSocket::disconnected, this, [this, order]() {
+      // One that never became a WebSocket (a failed or abandoned
+      // handshake) goes here; a WebSocket reports its own end.
+      Connection* gone = m_Connections.value(order);
+      if (gone && !gone->socket) {
+        m_Connections.remove(order);
+        if (gone->tcp) gone->tcp->deleteLater();
+        delete gone;
+      }
+    });
+    m_pServer->handleConnection(tcp);
+  }
+}
+
+void CRF_LocalServer::onWebSocket() {
+  while (QWebSocket* socket = m_pServer->nextPendingConnection()) {
+    Connection* c = nullptr;
+    for (Connection* each : qAsConst(m_Connections)) {
+      if (!each->socket && each->tcp && each->tcp->peerPort() == socket->peerPort() &&
+          each->tcp->peerAddress() == socket->peerAddress()) {
+        c = each;
+        break;
+      }
+    }
+    socket->setParent(this);
+    if (!c) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    c->socket = socket;
+    const quint64 order = c->order;
+    QPointer<QTcpSocket> tcp = c->tcp;
+    connect(socket, &QObject::destroyed, this, [tcp]() { LetGo(tcp); });
+    const QString peer =
+        QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
+    if (!CRF_LocalAccess::Admit(socket)) {
+      qDebug().noquote() << m_Name + QStringLiteral(": ") + peer + QStringLiteral(" refused!");
+      if (tcp) tcp->flush();  // the close frame with the refusal
+      m_Connections.remove(order);
+      delete c;
+      socket->deleteLater();
+      continue;
+    }
+    m_BySocket.insert(socket, order);
+    // A newcomer does not go before those already here: it starts as busy
+    // as the busiest of them (a pile of new connections would otherwise
+    // each be served before a page's call).
+    const qint64 now = m_Clock.elapsed();
+    double busiest = 0;
+    for (const Connection* other : qAsConst(m_Connections))
+      if (other != c) busiest = std::max(busiest, RecentWork(*other, now));
+    c->work = busiest + 1;
+    c->workAt = now;
+    socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(m_Limits.messageBytes));
+    socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(m_Limits.messageBytes));
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, order](const QString& text) { onMessage(order, text); });
+    auto fragment = [this, order](qint64 bytes, bool last) {
+      if (Connection* f = m_Connections.value(order))
+        f->fragments = last ? 0 : f->fragments + bytes;
+    };
+    connect(socket, &QWebSocket::textFrameReceived, this,
+            [fragment](const QString& frame, bool last) { fragment(BytesOf(frame), last); });
+    connect(socket, &QWebSocket::binaryFrameReceived, this,
+            [fragment](const QByteArray& frame, bool last) { fragment(frame.size(), last); });
+    connect(socket, &QWebSocket::aboutToClose, this, [this, order]() {
+      Connection* closing = m_Connections.value(order);
+      if (!closing || closing->cut || !closing->socket) return;
+      if (closing->socket->closeCode() != QWebSocketProtocol::CloseCodeTooMuchData) return;
+      // Closed by the WebSocket for a message over the limit: said once,
+      // without the message; the rest it sends is not waited for.
+      closing->cut = true;
+      qWarning().noquote() << QStringLiteral("%1: %2:%3 closed (%4): a message over %5 bytes")
+                                  .arg(m_Name, closing->socket->peerAddress().toString())
+                                  .arg(closing->socket->peerPort())
+                                  .arg(kCloseTooBig)
+                                  .arg(m_Limits.messageBytes);
+      if (closing->tcp) {
+        closing->tcp->flush();
+        QPointer<QTcpSocket> t = closing->tcp;
+        QTimer::singleShot(kLingerMs, this, [t]() {
+          if (t) t->abort();
+        });
+      }
+    });
+    connect(socket, &QWebSocket::disconnected, this, [this, order]() { onLeft(order); });
+    qDebug().noquote() << m_Name + QStringLiteral(": ") + peer + QStringLiteral(" connected!");
+    emit admitted(socket);
+  }
+}
+
+qint64 CRF_LocalServer::Unsent(const Connection& c) const {
+  return c.tcp ? c.tcp->bytesToWrite() : 0;
+}
+
+qint64 CRF_LocalServer::HeldBy(const Connection& c) const {
+  qint64 held = c.queued + c.fragments;
+  if (c.tcp) held += c.tcp->bytesAvailable() + c.tcp->bytesToWrite();
+  return held;
+}
+
+qint64 CRF_LocalServer::Held() const {
+  qint64 total = 0;
+  for (const Connection* c : m_Connections) total += HeldBy(*c);
+  return total;
+}
+
+CRF_LocalServer::Connection* CRF_LocalServer::Find(QWebSocket* socket) const {
+  auto it = m_BySocket.constFind(socket);
+  return it == m_BySocket.constEnd() ? nullptr : m_Connections.value(it.value());
+}
+
+void CRF_LocalServer::onArrived() {
+  // Judged as the bytes come in, not when a whole message is there: a
+  // sender of one large message, or of many small ones, is seen while it
+  // sends. Not closed here: the WebSocket is about to read these very bytes.
+  if (Held() > m_Limits.heldBytes && !m_Rebalance.isActive()) m_Rebalance.start(0);
+}
+
+void CRF_LocalServer::onMessage(quint64 order, const QString& text) {
+  Connection* c = m_Connections.value(order);
+  if (!c || c->cut) return;
+  c->fragments = 0;
+  c->queue.append(text);
+  c->queued += BytesOf(text);
+  // Messages waiting to be handled: what the kernel holds back from the
+  // sender stays there until they are (a byte at a time is all Qt reads).
+  if (c->queued >= m_Limits.messageBytes && c->tcp) c->tcp->setReadBufferSize(1);
+  Schedule(c);
+  onArrived();
+}
+
+void CRF_LocalServer::Schedule(Connection* c) {
+  if (!c->scheduled) {
+    c->scheduled = true;
+    m_Ready.append(c->order);
+  }
+  if (!m_Drain.isActive()) m_Drain.start();
+}
+
+double CRF_LocalServer::RecentWork(const Connection& c, qint64 now) const {
+  // Halves every second: what a connection took a while ago counts less.
+  return c.work * std::exp2(-static_cast<double>(now - c.workAt) / kWorkHalfLifeMs);
+}
+
+bool CRF_LocalServer::IsWaiting(const Connection& c) const {
+  // A peer with a pile of answers it has not taken gets no more work done
+  // for it until it takes some.
+  return Unsent(c) >= m_Limits.nonReadingBytes;
+}
+
+void CRF_LocalServer::Drain() {
+  // One message at a time, from the connection that had the least of the
+  // server's time lately: a page's occasional call goes before the next
+  // request of a connection that keeps it busy. After a slice of time the
+  // event loop runs (other sockets, the window) and the next turn goes on.
+  QElapsedTimer clock;
+  clock.start();
+  while (!m_Ready.isEmpty()) {
+    if (Held() > m_Limits.heldBytes) {
+      // Over the bound: no more work until what is held goes down (see
+      // Rebalance, which takes the turns up again).
+      if (!m_Rebalance.isActive()) m_Rebalance.start(0);
+      return;
+    }
+    const qint64 now = m_Clock.elapsed();
+    int pick = -1;
+    double least = 0;
+    for (int i = 0; i < m_Ready.size(); ++i) {
+      Connection* r = m_Connections.value(m_Ready.at(i));
+      const double work = r ? RecentWork(*r, now) : -1;
+      if (pick < 0 || work < least) {
+        pick = i;
+        least = work;
+      }
+    }
+    const quint64 order = m_Ready.takeAt(pick);
+    Connection* c = m_Connections.value(order);
+    if (!c) continue;
+    c->scheduled = false;
+    if (c->cut || c->queue.isEmpty()) continue;
+    // Taken up again when its peer reads (see the bytesWritten handler).
+    if (IsWaiting(*c)) continue;
+    const QString text = c->queue.takeFirst();
+    c->queued -= BytesOf(text);
+    if (c->queued < m_Limits.messageBytes && c->tcp)
+      c->tcp->setReadBufferSize(m_Limits.messageBytes + kReadSlack);
+    if (!c->queue.isEmpty()) Schedule(c);
+    if (c->context && c->receive) {
+      // A copy: the call may end the connection (and a page call may run
+      // the event loop, which comes back here).
+      const std::function<void(const QString&)> receive = c->receive;
+      QElapsedTimer took;
+      took.start();
+      receive(text);
+      if (Connection* done = m_Connections.value(order)) {
+        const qint64 after = m_Clock.elapsed();
+        done->work = RecentWork(*done, after) + static_cast<double>(took.nsecsElapsed()) / 1e6;
+        done->workAt = after;
+      }
+    }
+    if (clock.elapsed() >= m_Limits.sliceMs) break;
+  }
+  if (!m_Ready.isEmpty() && !m_Drain.isActive()) m_Drain.start();
+}
+
+void CRF_LocalServer::SetReceiver(QWebSocket* socket, QObject* context,
+                                  const std::function<void(const QString&)>& receive) {
+  Connection* c = Find(socket);
+  if (!c) return;
+  c->context = context;
+  c->receive = receive;
+  if (!c->queue.isEmpty()) Schedule(c);
+}
+
+bool CRF_LocalServer::IsCut(QWebSocket* socket) const {
+  Connection* c = Find(socket);
+  return !c || c->cut;
+}
+
+bool CRF_LocalServer::Send(QWebSocket* socket, const QString& text) {
+  Connection* c = Find(socket);
+  if (!c || c->cut) return false;
+  if (Unsent(*c) > m_Limits.connectionBacklog && IsNonReading(*c)) {
+    Cut(c, kClosePolicy, QStringLiteral("too many unread answers"));
+    return false;
+  }
+  if (Held() + text.size() > m_Limits.heldBytes && !CutNonReaders(text.size(), c)) {
+    // Still over: the one asked to take more goes when it takes nothing;
+    // otherwise this answer goes out and the turns wait (Drain) until what
+    // is held goes down.
+    if (IsNonReading(*c)) {
+      Cut(c, kClosePolicy, QStringLiteral("too many unread answers"));
+      return false;
+    }
+    if (!m_Rebalance.isActive()) m_Rebalance.start(0);
+  }
+  if (Unsent(*c) == 0) c->progressAt = m_Clock.elapsed();
+  socket->sendTextMessage(text);
+  return true;
+}
+
+bool CRF_LocalServer::IsNonReading(const Connection& c) const {
+  // Unsent answers that the peer has taken none of for a while; a reader
+  // with answers just queued takes them as they come.
+  return Unsent(c) >= m_Limits.nonReadingBytes && m_Clock.elapsed() - c.progressAt >= kStallMs;
+}
+
+CRF_LocalServer::Connection* CRF_LocalServer::Largest(Connection* asking, qint64 extra) const {
+  Connection* largest = nullptr;
+  qint64 most = -1;
+  for (Connection* c : m_Connections) {
+    if (c->cut) continue;
+    qint64 held = HeldBy(*c) + (c == asking ? extra : 0);
+    if (held > most) {
+      most = held;
+      largest = c;
+    }
+  }
+  return largest;
+}
+
+bool CRF_LocalServer::CutNonReaders(qint64 extra, Connection* asking) {
+  qint64 total = Held() + extra;
+  if (total <= m_Limits.heldBytes) return true;
+  QList<quint64> orders = m_Connections.keys();
+  std::sort(orders.begin(), orders.end());
+  for (quint64 order : orders) {
+    Connection* c = m_Connections.value(order);
+    if (!c || c->cut || c == asking || !IsNonReading(*c)) continue;
+    total -= HeldBy(*c);
+    Cut(c, kClosePolicy, QStringLiteral("too many unread answers"));
+    if (total <= m_Limits.heldBytes) return true;
+  }
+  return false;
+}
+
+void CRF_LocalServer::Rebalance() {
+  if (Held() > m_Limits.heldBytes && !CutNonReaders(0, nullptr)) {
+    bool writing = false;
+    for (const Connection* c : qAsConst(m_Connections))
+      writing = writing || (!c->cut && Unsent(*c) >= m_Limits.nonReadingBytes);
+    if (writing) {
+      // Answers are on their way: their readers take them, or they stop
+      // taking them and count as not reading. Looked at again soon.
+      m_Rebalance.start(kRebalanceMs);
+      return;
+    }
+    // Nothing on its way out: received bytes not yet handled. The one
+    // holding the most goes, until the rest fits.
+    while (Held() > m_Limits.heldBytes) {
+      Connection* largest = Largest(nullptr, 0);
+      if (!largest) break;
+      Cut(largest, kClosePolicy, QStringLiteral("holds too much"));
+    }
+  }
+  if (!m_Ready.isEmpty() && !m_Drain.isActive()) m_Drain.start();
+}
+
+void CRF_LocalServer::Cut(Connection* c, int code, const QString& reason) {
+  c->cut = true;
+  c->queue.clear();
+  c->queued = 0;
+  qWarning().noquote() << QStringLiteral("%1: %2:%3 closed (%4): %5")
+                              .arg(m_Name, c->tcp ? c->tcp->peerAddress().toString() : QString())
+                              .arg(c->tcp ? c->tcp->peerPort() : 0)
+                              .arg(code)
+                              .arg(reason);
+  if (c->socket) c->socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
+  // What it holds goes now: a peer that does not read would never take
+  // the close frame behind its answers anyway.
+  if (c->tcp) {
+    c->tcp->flush();
+    c->tcp->abort();
+  }
+}
+
+void CRF_LocalServer::onLeft(quint64 order) {
+  Connection* c = m_Connections.take(order);
+  if (!c) return;
+  m_Ready.removeAll(order);
+  QWebSocket* socket = c->socket;
+  delete c;
+  if (!socket) return;
+  m_BySocket.remove(socket);
+  emit left(socket);
+  socket->deleteLater();
+}
+#include "framework/reader/moc_rf_local_server.cpp"

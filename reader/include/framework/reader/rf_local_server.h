@@ -1,0 +1,151 @@
+// One of the client's local WebSocket servers (the web channel's port and
+// the relay's): loop-back only, every connection admitted as
+// CRF_LocalAccess says, and bounded so that a program it admitted (the
+// trial page itself, or a program of the same user with the token) cannot
+// freeze the window or take the memory by flooding it:
+// - a message over the size limit closes its connection with 1009 (one
+//   log line, without the message);
+// - what all connections hold together (answers not yet taken by their
+//   reader, bytes received but not yet handled) has a bound, judged as
+//   bytes arrive and before each answer is queued; past it the oldest
+//   connection that does not read is closed first (1008);
+// - a connection past the connection limit is refused at once;
+// - received messages are handed on one at a time, the connection that
+//   had the least of the server's time lately first, a slice of time at a
+//   time, so one connection's pile of requests does not hold another's
+//   calls; a connection that does not take its answers gets no more work
+//   done until it does.
+#ifndef RF_LOCAL_SERVER_H
+#define RF_LOCAL_SERVER_H
+
+#include <functional>
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+// The bounds of one local server.
+struct RF_LocalServerLimits {
+  // Far above any page call or relayed message (a form's data, a file
+  // of a field as Base64), small enough to decode and parse in a
+  // fraction of a second.
+  qint64 messageBytes = 8 * 1024 * 1024;
+  int connections = 64;
+  // All connections of the server together: unsent answers, received
+  // bytes not yet handled.
+  qint64 heldBytes = 96 * 1024 * 1024;
+  // One connection's unsent answers.
+  qint64 connectionBacklog = 16 * 1024 * 1024;
+  // A connection with at least this much unsent, none of it taken for a
+  // while, is one that does not read.
+  qint64 nonReadingBytes = 1024 * 1024;
+  // How long one turn of handing on received messages may run.
+  int sliceMs = 20;
+};
+
+class CRF_LocalServer : public QObject {
+  Q_OBJECT
+ public:
+  using Limits = RF_LocalServerLimits;
+  static constexpr int kCloseTooBig = 1009;
+  static constexpr int kClosePolicy = 1008;
+
+  CRF_LocalServer(const QString& name, QObject* parent, const Limits& limits = Limits());
+  ~CRF_LocalServer() override;
+
+  // Listens on 127.0.0.1:port (0: a free port).
+  bool Listen(quint16 port);
+  bool IsListening() const;
+  quint16 Port() const;
+  void Close();
+  const QString& Name() const { return m_Name; }
+  const Limits& GetLimits() const { return m_Limits; }
+
+  // Connections open now: admitted ones and those still in their handshake.
+  int CountConnections() const { return m_Connections.size(); }
+  // Bytes all connections hold now (unsent, received and not yet handled).
+  qint64 Held() const;
+
+  // Where the text messages of an admitted socket go, one call per message
+  // in their order; `context` going away stops the calls.
+  void SetReceiver(QWebSocket* socket, QObject* context,
+                   const std::function<void(const QString&)>& receive);
+  // Queues `text` as one text frame to the socket. False (and the socket
+  // closing) when it or all connections together hold too much and it is
+  // the one that gives way.
+  bool Send(QWebSocket* socket, const QString& text);
+  // True once the socket was closed for a bound: nothing more of it is
+  // handled or answered.
+  bool IsCut(QWebSocket* socket) const;
+
+ signals:
+  // A socket that passed admission; a child of the server, deleted after
+  // `left`.
+  void admitted(QWebSocket* socket);
+  void left(QWebSocket* socket);
+
+ private:
+  struct Connection {
+    quint64 order = 0;  // the age: lower is older
+    QPointer<QTcpSocket> tcp;
+    QPointer<QWebSocket> socket;
+    QPointer<QObject> context;
+    std::function<void(const QString&)> receive;
+    QList<QString> queue;
+    qint64 queued = 0;      // bytes in `queue`
+    qint64 fragments = 0;   // bytes of a message still arriving in frames
+    qint64 progressAt = 0;  // when its peer last took some of its answers
+    double work = 0;        // ms of the server's time its messages took ...
+    qint64 workAt = 0;      // ... as of then
+    bool cut = false;
+    bool scheduled = false;
+  };
+
+  void onTcpConnection();
+  void onWebSocket();
+  void onArrived();
+  void onMessage(quint64 order, const QString& text);
+  void onLeft(quint64 order);
+  void Drain();
+  void Schedule(Connection* c);
+  Connection* Find(QWebSocket* socket) const;
+  qint64 HeldBy(const Connection& c) const;
+  qint64 Unsent(const Connection& c) const;
+  bool IsNonReading(const Connection& c) const;
+  bool IsWaiting(const Connection& c) const;
+  double RecentWork(const Connection& c, qint64 now) const;
+  // The connection holding the most (with `extra` more for `asking`).
+  Connection* Largest(Connection* asking, qint64 extra) const;
+  // Closes the connections that do not read, oldest first, until the total
+  // plus `extra` fits (`asking` is spared); true when it fits.
+  bool CutNonReaders(qint64 extra, Connection* asking);
+  // Over the bound: closes the non-reading ones; when answers are still on
+  // their way out, looks again later; else closes the largest holders.
+  // Then the turns go on.
+  void Rebalance();
+  void Cut(Connection* c, int code, const QString& reason);
+
+  QString m_Name;
+  Limits m_Limits;
+  QTcpServer* m_pTcp;
+  QWebSocketServer* m_pServer;
+  // By order; QHash keeps lookups cheap with many connections.
+  QHash<quint64, Connection*> m_Connections;
+  QHash<QWebSocket*, quint64> m_BySocket;
+  QList<quint64> m_Ready;  // connections with messages to hand on, in turn
+  quint64 m_nNext;
+  QElapsedTimer m_Clock;
+  QTimer m_Drain;
+  QTimer m_Rebalance;
+};
+
+#endif  // RF_LOCAL_SERVER_H

@@ -1,0 +1,575 @@
+#!/usr/bin/env python3
+"""The reader window as a person uses it, on the sample form: vxview on a
+private X server driven by xdotool, the outcome read from outside (the
+saved file with qpdf and cmp, the screen by screenshots, the process by its
+exit status).
+
+    vxview_person_test.py VXVIEW SAMPLE-FORM WORK-FOLDER GROUP
+
+GROUP is one of
+  ink       a freehand stroke is an unsaved change the moment it is drawn:
+            the title marks it, Ctrl+Q and the window manager's close ask,
+            Ctrl+S saves it and the pen goes on, Escape leaves the tool and
+            closing with Save keeps the second stroke
+  escape    with a tool in use (Tools > Snapshot) Escape leaves the tool and
+            the window stays; only then it closes, asking when changed
+  signtab   Tab onto the unsigned signature field only focuses it: no
+            dialog, Ctrl+S stays the window's; Space and Return sign
+  tabstart  Tab with nothing focused starts at the page in view; a save
+            keeps the focused field, so the next Tab goes on from it
+  boxes     after Return or Escape in the zoom or page box the keys are the
+            page view's again (Ctrl+R turns, PgDn pages)
+  date      a day clicked in the date picker's month is the field's date,
+            after a year typed into the calendar too
+"""
+import ctypes
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+
+from vxview_client_test import (AREA, Failure, Screen, cancel_dialog, center, control, controls,
+                                event_count, focused_window, new_window, page_annots, quit_window,
+                                run, same_picture, wait_for, widget_rects, field_values)
+
+
+def full_window(vxview, form, page):
+    return [vxview, "-E", "-z", "1", "-s", "900x1000", "-g", str(page), form]
+
+
+def bare_window(vxview, form, page):
+    return [vxview, "-b", "-E", "-z", "1", "-s", "900x1000", "-g", str(page), form]
+
+
+def stays(s, win, what, seconds=2.0):
+    """The viewer is still running with its one window after a while: no
+    question, no dialog, not closed."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if s.viewer.poll() is not None:
+            return "%s: the viewer ended (status %r)" % (what, s.viewer.returncode)
+        others = [w for w in s.windows() if w != win]
+        if others:
+            return "%s: a window %r appeared" % (what, s.title(others[0]))
+        time.sleep(0.1)
+    return None
+
+
+def wm_close(s, window):
+    """What the window manager's close button sends: WM_DELETE_WINDOW."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(Event)]
+    display = x11.XOpenDisplay(s.env["DISPLAY"].encode())
+    if not display:
+        raise Failure("no X display for the close message")
+    try:
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.l[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.l[1] = 0
+        x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def choose(s, win, menu, item):
+    """A menu of the menu bar, then its item, by mouse."""
+    count = event_count(s, "control " + item + " ")
+    s.x("mousemove", *control(s, menu))
+    s.x("click", 1)
+    wait_for("the %s menu" % menu, lambda: event_count(s, "control " + item + " ") > count)
+    s.x("mousemove", *control(s, item))
+    s.x("click", 1)
+    wait_for("the menu to close", lambda: s.windows() == [win])
+
+
+def ink_annots(path, page):
+    return [ref for ref, v in page_annots(path, page).items() if v[0] == "/Ink"]
+
+
+# ------------------------------------------------------------------ ink
+
+def group_ink(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    original = open(sample, "rb").read()
+    with Screen(work) as s:
+        s.start(full_window(vxview, form, 2))
+        win = s.window_titled(re.escape(os.path.basename(form)))
+        view = wait_for("the page view", lambda: controls(s).get("pageview"))
+        button = wait_for("the annotation button",
+                          lambda: controls(s).get("button:actionAnnotTool_Callout"))
+
+        def on_screen(x, y):
+            px, py = AREA.px(x, y)
+            return view[0] + px, view[1] + py
+
+        def stroke(points):
+            s.x("mousemove", *on_screen(*points[0]))
+            s.x("mousedown", 1)
+            for point in points[1:]:
+                s.x("mousemove", *on_screen(*point))
+            s.x("mouseup", 1)
+
+        def saves():
+            return len(re.findall(r"vxview: (saved|no changes to save in|could not save) ",
+                                  open(s.err_path).read()))
+
+        # Annotation > Ink from the tool bar button's menu.
+        count = event_count(s, "control item:actionAnnotTool_Ink ")
+        s.x("mousemove", button[0] + button[2] - 4, button[1] + button[3] // 2)
+        s.x("click", 1)
+        wait_for("the annotation menu",
+                 lambda: event_count(s, "control item:actionAnnotTool_Ink ") > count)
+        s.x("mousemove", *control(s, "item:actionAnnotTool_Ink"))
+        s.x("click", 1)
+        wait_for("the menu to close", lambda: s.windows() == [win])
+        stroke([(60, 270), (120, 240), (200, 270)])
+        try:
+            wait_for("the unsaved mark", lambda: s.title(win).endswith("*"), 10)
+        except Failure:
+            failures.append("after a stroke the title %r has no \"*\"" % s.title(win))
+        # Ctrl+Q and the window manager's close ask; Cancel keeps both.
+        for how in ("ctrl+q", "close button"):
+            if how == "ctrl+q":
+                s.x("key", "--window", win, "ctrl+q", check=False)
+            else:
+                wm_close(s, win)
+            try:
+                dialog = new_window(s, [win], "the question after %s" % how)
+            except Failure:
+                failures.append("%s after a stroke did not ask (viewer %s)" % (
+                    how, "ended with %r" % s.viewer.returncode
+                    if s.viewer.poll() is not None else "still running"))
+                return failures
+            cancel_dialog(s, dialog)
+            if s.viewer.poll() is not None:
+                failures.append("Cancel after %s ended the viewer" % how)
+                return failures
+        if run(["cmp", sample, form], check=False).returncode != 0:
+            failures.append("the file changed before the user saved")
+        # Ctrl+S saves the stroke; the pen stays in the hand.
+        count = saves()
+        s.x("key", "--window", win, "ctrl+s")
+        wait_for("the save", lambda: saves() > count)
+        if "vxview: saved " not in open(s.err_path).read():
+            failures.append("Ctrl+S after a stroke did not save: %r" %
+                            open(s.err_path).read()[-300:])
+        if len(ink_annots(form, 2)) != 1:
+            failures.append("after Ctrl+S the file holds %d ink annotations, expected 1" %
+                            len(ink_annots(form, 2)))
+        try:
+            wait_for("the title without its mark", lambda: not s.title(win).endswith("*"), 10)
+        except Failure:
+            failures.append("saved, the title %r still has its \"*\"" % s.title(win))
+        stroke([(60, 200), (150, 180), (220, 200)])
+        try:
+            wait_for("the unsaved mark again", lambda: s.title(win).endswith("*"), 10)
+        except Failure:
+            failures.append("a stroke after the save: the title %r has no \"*\" (the pen "
+                            "did not stay?)" % s.title(win))
+        # Escape leaves the tool (the window stays), the next one asks:
+        # Save keeps the second stroke.
+        s.x("key", "--window", win, "Escape")
+        problem = stays(s, win, "Escape with the ink tool")
+        if problem:
+            failures.append(problem)
+            return failures
+        s.x("key", "--window", win, "Escape")
+        dialog = new_window(s, [win], "the question after Escape")
+        wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+        s.x("key", "Return")
+        code = s.exited() and s.viewer.returncode
+        if code != 0:
+            failures.append("the viewer ended with %r after Save" % code)
+    inks = ink_annots(form, 2)
+    if len(inks) != 2:
+        failures.append("closed with Save: the file holds %d ink annotations, expected 2" %
+                        len(inks))
+    if run(["qpdf", "--check", form], check=False).returncode != 0:
+        failures.append("qpdf --check fails on the saved file")
+    if not open(form, "rb").read().startswith(original):
+        failures.append("the original is not a byte prefix of the saved file")
+    return failures
+
+
+# ------------------------------------------------------------------ escape
+
+def group_escape(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    with Screen(work) as s:
+        s.start(full_window(vxview, form, 3))
+        win = s.window_titled(re.escape(os.path.basename(form)))
+        wait_for("the page view", lambda: controls(s).get("pageview"))
+        # Unchanged: Snapshot, Escape leaves it and the window stays.
+        choose(s, win, "menu:Tools", "item:actionSelectZoom_SnapshotTool")
+        s.x("key", "Escape")
+        problem = stays(s, win, "Escape with the snapshot tool")
+        if problem:
+            failures.append(problem)
+            return failures
+        # A changed field, the tool again: Escape leaves the tool; the next
+        # asks, Cancel keeps the window; Ctrl+Q and Save keep the value.
+        rect = widget_rects(form)["signoff.investigator"][1]
+        view = controls(s)["pageview"]
+        at = AREA.center(rect)
+        s.x("mousemove", view[0] + at[0], view[1] + at[1])
+        s.x("click", 1)
+        s.stdout_line("fieldSetFocus signoff.investigator")
+        s.x("key", "ctrl+a")
+        s.x("type", "Dr. E. Scape")
+        # Tab keeps the typing (Escape would drop it); Escape then leaves
+        # the next field.
+        s.x("key", "Tab")
+        s.stdout_line("fieldSetFocus signoff.comments")
+        s.x("key", "Escape")
+        s.stdout_line("fieldKillFocus signoff.comments")
+        wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+        choose(s, win, "menu:Tools", "item:actionSelectZoom_SnapshotTool")
+        s.x("key", "Escape")
+        problem = stays(s, win, "Escape with the snapshot tool and a change")
+        if problem:
+            failures.append(problem)
+            return failures
+        s.x("key", "Escape")
+        dialog = new_window(s, [win], "the question after Escape with no tool")
+        cancel_dialog(s, dialog)
+        if s.viewer.poll() is not None:
+            failures.append("Cancel ended the viewer")
+            return failures
+        s.x("key", "--window", win, "ctrl+q")
+        dialog = new_window(s, [win], "the question after Ctrl+Q")
+        wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+        s.x("key", "Return")
+        code = s.exited() and s.viewer.returncode
+        if code != 0:
+            failures.append("the viewer ended with %r after Save" % code)
+    got = field_values(form).get("signoff.investigator")
+    if got != "Dr. E. Scape":
+        failures.append("signoff.investigator saved as %r" % got)
+    # No change and no tool: Escape closes at once, status 0.
+    form2 = os.path.join(work, "plain.pdf")
+    shutil.copy(sample, form2)
+    with Screen(os.path.join(work, "plain")) as s:
+        os.makedirs(s.work, exist_ok=True)
+        s.start(bare_window(vxview, form2, 1))
+        win = s.window_titled(r"page 1/3")
+        s.x("mousemove", *AREA.px(300, 60))
+        s.x("click", 1)
+        s.x("key", "Escape", check=False)
+        code = s.exited() and s.viewer.returncode
+        if code != 0:
+            failures.append("Escape with nothing to leave ended with %r" % code)
+    if run(["cmp", sample, form2], check=False).returncode != 0:
+        failures.append("closing an unchanged file changed it")
+    return failures
+
+
+# ------------------------------------------------------------------ signtab
+
+def last_focus(s):
+    lines = [l for l in open(s.out_path).read().splitlines() if l.startswith("fieldSetFocus ")]
+    return lines[-1][len("fieldSetFocus "):] if lines else None
+
+
+def tab_to(s, name, key="Tab", limit=20):
+    for n in range(limit):
+        count = event_count(s, "fieldSetFocus ")
+        s.x("key", key)
+        wait_for("%s %d to reach a field" % (key, n),
+                 lambda: event_count(s, "fieldSetFocus ") > count)
+        if last_focus(s) == name:
+            return
+    raise Failure("%s never reached %s" % (key, name))
+
+
+def group_signtab(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    rects = widget_rects(form)
+    sig = rects["signoff.signature"][1]
+    with Screen(work) as s:
+        s.start(bare_window(vxview, form, 3))
+        win = s.window_titled(r"page 3/3")
+        s.x("mousemove", *center(rects["signoff.investigator"][1]))
+        s.x("click", 1)
+        s.stdout_line("fieldSetFocus signoff.investigator")
+        s.x("mousemove", 5, 5)
+        (x0, y0), (x1, y1) = AREA.px(sig[0], sig[3]), AREA.px(sig[2], sig[1])
+        crop = "%dx%d+%d+%d" % (x1 - x0 + 8, y1 - y0 + 8, x0 - 4, y0 - 4)
+        before = s.shot("sig-before.png", win)
+        tab_to(s, "signoff.signature")
+        problem = stays(s, win, "Tab onto the signature field")
+        if problem:
+            failures.append(problem)
+            dialogs = [w for w in s.windows() if w != win]
+            if dialogs:
+                cancel_dialog(s, dialogs[0])
+        after = s.shot("sig-focused.png", win)
+        run(["convert", before, "-crop", crop, "+repage", before + ".crop.png"])
+        run(["convert", after, "-crop", crop, "+repage", after + ".crop.png"])
+        if same_picture(before + ".crop.png", after + ".crop.png"):
+            failures.append("the focused signature field looks as before (%s)" % after)
+        # Ctrl+S is still the window's: nothing to save, no dialog.
+        errors = len(open(s.err_path).read())
+        s.x("key", "ctrl+s")
+        s.stderr_has("vxview: no changes to save in")
+        if len(open(s.err_path).read()) == errors:
+            failures.append("Ctrl+S on the focused signature did not reach the window")
+        # Space, then Return on it open the signing dialog.
+        for key in ("space", "Return"):
+            if last_focus(s) != "signoff.signature" or event_count(
+                    s, "fieldKillFocus signoff.signature") >= event_count(
+                    s, "fieldSetFocus signoff.signature"):
+                tab_to(s, "signoff.signature", "shift+Tab")
+            s.x("key", key)
+            try:
+                dialog = new_window(s, [win], "the signing dialog after %s" % key)
+            except Failure:
+                failures.append("%s on the focused signature opened no dialog" % key)
+                continue
+            s.shot("sign-%s.png" % key, "root")
+            cancel_dialog(s, dialog)
+        quit_window(s, win)
+        code = s.exited() and s.viewer.returncode
+        if code != 0:
+            failures.append("the viewer ended with %r" % code)
+    if run(["cmp", sample, form], check=False).returncode != 0:
+        failures.append("the file changed")
+    return failures
+
+
+# ------------------------------------------------------------------ tabstart
+
+def group_tabstart(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    with Screen(work) as s:
+        s.start(bare_window(vxview, form, 3))
+        win = s.window_titled(r"page 3/3")
+        # A click beside the fields gives the window the keyboard.
+        s.x("mousemove", *AREA.px(300, 60))
+        s.x("click", 1)
+        # (key, the page shown, the field it must reach: a name or a prefix)
+        cases = [("Tab", 3, "signoff.investigator"), ("shift+Tab", 3, "signoff.date"),
+                 ("Tab", 2, "visit."), ("shift+Tab", 2, "visit.")]
+        for key, page, want in cases:
+            for _ in range(3):
+                shown = int(re.search(r"page (\d+)/3", s.title(win)).group(1))
+                if shown == page:
+                    break
+                s.x("key", "Next" if shown < page else "Prior")
+                wait_for("another page", lambda: "page %d/3" % shown not in s.title(win))
+            count = event_count(s, "fieldSetFocus ")
+            s.x("key", key)
+            wait_for("%s to reach a field" % key, lambda: event_count(s, "fieldSetFocus ") > count)
+            got = last_focus(s)
+            if not (got == want or (want.endswith(".") and got.startswith(want))):
+                failures.append("%s with nothing focused on page %d reached %r, expected %r" %
+                                (key, page, got, want))
+            kills = event_count(s, "fieldKillFocus ")
+            s.x("key", "Escape")
+            wait_for("the field to be left", lambda: event_count(s, "fieldKillFocus ") > kills)
+        # On page 3 again, a field clicked and typed into, Ctrl+S: the next
+        # Tab goes on from it.
+        s.x("key", "End")
+        wait_for("page 3", lambda: re.search(r"page 3/3", s.title(win)))
+        count = event_count(s, "fieldSetFocus ")
+        s.x("mousemove", *center(widget_rects(form)["signoff.investigator"][1]))
+        s.x("click", 1)
+        wait_for("the click to focus the field", lambda: event_count(s, "fieldSetFocus ") > count)
+        s.x("key", "ctrl+a")
+        s.x("type", "Dr. T. Abstart")
+        s.x("key", "ctrl+s")
+        s.stderr_has("vxview: saved ")
+        count = event_count(s, "fieldSetFocus ")
+        s.x("key", "Tab")
+        wait_for("Tab after the save to reach a field",
+                 lambda: event_count(s, "fieldSetFocus ") > count)
+        if last_focus(s) != "signoff.comments":
+            failures.append("Tab after Ctrl+S reached %r, expected signoff.comments" %
+                            last_focus(s))
+        s.x("key", "Escape")
+        s.x("key", "ctrl+q")
+        code = s.exited() and s.viewer.returncode
+        if code != 0:
+            failures.append("the viewer ended with %r" % code)
+    got = field_values(form).get("signoff.investigator")
+    if got != "Dr. T. Abstart":
+        failures.append("signoff.investigator saved as %r" % got)
+    return failures
+
+
+# ------------------------------------------------------------------ boxes
+
+def group_boxes(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    with Screen(work) as s:
+        s.start(full_window(vxview, form, 1))
+        win = s.window_titled(re.escape(os.path.basename(form)))
+        view = wait_for("the page view", lambda: controls(s).get("pageview"))
+        crop = "%dx%d+%d+%d" % (view[2], view[3], view[0], view[1])
+        shots = [0]
+
+        def picture():
+            shots[0] += 1
+            path = s.shot("boxes-%d.png" % shots[0])
+            run(["convert", path, "-crop", crop, "+repage", path])
+            return path
+
+        def changes(what, key):
+            """The key changes the page view."""
+            s.x("mousemove", 5, 5)
+            time.sleep(0.5)
+            before = picture()
+            s.x("key", key)
+            try:
+                wait_for(what, lambda: not same_picture(before, picture()), 10)
+            except Failure:
+                failures.append("%s: %s did not reach the page view" % (what, key))
+
+        # (box, typed, the key that ends it)
+        cases = [("zoom_combox", "150", "Return"), ("pagenumber_edit", "2", "Return"),
+                 ("zoom_combox", "300", "Escape"), ("pagenumber_edit", "3", "Escape")]
+        for box, typed, end in cases:
+            rect = wait_for("the %s" % box, lambda: controls(s).get(box))
+            s.x("mousemove", rect[0] + min(20, rect[2] // 3), rect[1] + rect[3] // 2)
+            s.x("click", 1)
+            s.x("key", "ctrl+a")
+            s.x("type", typed)
+            s.x("key", end)
+            what = "after %s in the %s" % (end, box)
+            changes(what + " (Ctrl+R)", "ctrl+r")
+            changes(what + " (PgDn)", "Next")
+            changes(what + " (Ctrl+Shift+R)", "ctrl+shift+r")
+            changes(what + " (PgUp)", "Prior")
+        s.x("key", "ctrl+q")
+        code = s.exited() and s.viewer.returncode
+        if code != 0:
+            failures.append("the viewer ended with %r" % code)
+    if run(["cmp", sample, form], check=False).returncode != 0:
+        failures.append("the file changed")
+    return failures
+
+
+# ------------------------------------------------------------------ date
+
+def group_date(vxview, sample, work):
+    failures = []
+    rect = widget_rects(sample)["demographics.birth_date"][1]
+    # (the year typed or None, the grid cell clicked (row, column; row 0
+    # is the day names), the dates the click may stand for: the week may
+    # start on Monday or Sunday)
+    cases = [("1985", 3, 2, ("1985-04-10", "1985-04-16")),
+             (None, 4, 4, ("1978-04-20", "1978-04-19"))]
+    for n, (year, row, column, wants) in enumerate(cases):
+        form = os.path.join(work, "form-%d.pdf" % n)
+        shutil.copy(sample, form)
+        with Screen(os.path.join(work, "case-%d" % n)) as s:
+            os.makedirs(s.work, exist_ok=True)
+            s.start(bare_window(vxview, form, 1))
+            win = s.window_titled(r"page 1/3")
+            s.x("mousemove", *center(rect))
+            s.x("click", 1)
+            picker = new_window(s, [win], "the date picker")
+            grid = wait_for("the day grid",
+                            lambda: controls(s).get("part:qt_calendar_calendarview"))
+            if year:
+                s.x("mousemove", *control(s, "part:qt_calendar_yearbutton"))
+                s.x("click", 1)
+                time.sleep(0.5)
+                s.x("key", "ctrl+a")
+                s.x("type", "--delay", "60", year)
+                time.sleep(0.5)
+            s.shot("picker-%d.png" % n, "root")
+            w, h = grid[2] / 7.0, grid[3] / 7.0
+            s.x("mousemove", int(grid[0] + w * (column + 0.5)), int(grid[1] + h * (row + 0.5)))
+            s.x("click", 1)
+            try:
+                wait_for("the picker to close", lambda: picker not in s.windows(), 10)
+            except Failure:
+                failures.append("case %d: the click on a day left the picker open" % n)
+            # A new date is an unsaved change: the title ends with "*".
+            try:
+                wait_for("the unsaved mark", lambda: s.title(win).endswith("*"), 10)
+            except Failure:
+                failures.append("case %d: the title %r has no \"*\" after the pick" %
+                                (n, s.title(win)))
+            s.x("key", "--window", win, "ctrl+s", check=False)
+            wait_for("the save to answer", lambda: re.search(
+                r"vxview: (saved|no changes to save in|could not save) ",
+                open(s.err_path).read()))
+            if s.title(win).endswith("*"):
+                failures.append("case %d: saved, the title %r keeps its \"*\"" %
+                                (n, s.title(win)))
+            quit_window(s, win)
+            ended = wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
+                w for w in s.windows() if w != win])
+            if ended is not True:
+                failures.append("case %d: saved, closing still asks" % n)
+        got = field_values(form).get("demographics.birth_date")
+        if got not in wants:
+            failures.append("case %d (year %s, cell %d,%d): the field holds %r, expected one of "
+                            "%s" % (n, year, row, column, got, wants))
+    return failures
+
+
+def main():
+    if len(sys.argv) != 5:
+        raise SystemExit(__doc__)
+    vxview, sample, work_root, group = sys.argv[1:]
+    for tool in ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp"):
+        if not shutil.which(tool):
+            print("FAIL: %s is missing" % tool)
+            return 1
+    groups = {"ink": group_ink, "escape": group_escape, "signtab": group_signtab,
+              "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date}
+    if group not in groups:
+        raise SystemExit(__doc__)
+    os.makedirs(work_root, exist_ok=True)
+    work = tempfile.mkdtemp(prefix=group + "-", dir=work_root)
+    try:
+        failures = groups[group](vxview, sample, work)
+    except Failure as e:
+        failures = [str(e)]
+    if failures:
+        print("FAIL %s\n%s\nwork folder: %s" % (group, "\n".join(failures), work))
+        for name in ("stdout.txt", "stderr.txt"):
+            p = os.path.join(work, name)
+            if os.path.exists(p):
+                print("--- %s\n%s" % (name, open(p).read()[-1500:]))
+        return 1
+    print("PASS %s (%s)" % (group, work))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

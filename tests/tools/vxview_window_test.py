@@ -1,0 +1,351 @@
+#!/usr/bin/env python3
+"""The reader window on the screen as a person sees it: vxview on the sample
+form under a private X server of a given size, driven by xdotool, checked by
+the window geometry the X server reports, screenshots and the exit status.
+
+    vxview_window_test.py VXVIEW SAMPLE-FORM WORK-FOLDER GROUP
+
+GROUP is one of
+  fit    on screens of 1400x1050 and 1366x768, the first screen and the
+         reader window stand wholly on the screen, at their default size
+         and with -s larger than the screen (cut to it, said on stderr)
+  goto   -g 3: the reader window shows page 3 where the first screen did
+         (the two screenshots of the page area agree, with no shift)
+  open   File > Open of a file that is no PDF file and of a damaged one:
+         the warning names the file and says why, as the command line
+         does; the window keeps the form, and closes with status 0
+
+The first screen is held on the display by a stand-in for the reader
+window's program (beside a copy of vxview, where vxview looks for it), which
+starts the real one once the test has looked at the first screen.
+"""
+import os
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+from vxview_client_test import Failure, control, focused_window, new_window, run, wait_for
+
+TIMEOUT = 60
+
+
+class Display:
+    """A private Xvfb of the given size, and vxview on it."""
+
+    def __init__(self, work, width, height):
+        self.work, self.width, self.height = work, width, height
+        self.xvfb = self.viewer = None
+        self.out = self.err = None
+
+    def __enter__(self):
+        os.makedirs(self.work, exist_ok=True)
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-r", "-screen", "0",
+             "%dx%dx24" % (self.width, self.height), "-dpi", "96", "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        home = os.path.join(self.work, "home")
+        os.makedirs(home, exist_ok=True)
+        self.env = dict(os.environ, DISPLAY=":" + number, HOME=home,
+                        XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
+                        XDG_CACHE_HOME=home + "/.cache", QT_XCB_GL_INTEGRATION="none")
+        for key in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "VXVIEW_FIRST_SCREEN"):
+            self.env.pop(key, None)
+        supp = os.path.join(self.work, "qt-leaks.supp")
+        with open(supp, "w") as f:
+            f.write("leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libQt5XcbQpa.so\n")
+        self.env["LSAN_OPTIONS"] = "suppressions=" + supp
+        return self
+
+    def __exit__(self, *exc):
+        self.stop_viewer()
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            self.xvfb.wait(10)
+
+    def stop_viewer(self):
+        if self.viewer and self.viewer.poll() is None:
+            self.viewer.send_signal(signal.SIGTERM)
+            try:
+                self.viewer.wait(10)
+            except subprocess.TimeoutExpired:
+                self.viewer.kill()
+                self.viewer.wait()
+        for h in (self.out, self.err):
+            if h:
+                h.close()
+        self.out = self.err = None
+
+    def start(self, args, name):
+        self.out_path = os.path.join(self.work, name + ".stdout")
+        self.err_path = os.path.join(self.work, name + ".stderr")
+        self.out, self.err = open(self.out_path, "w"), open(self.err_path, "w")
+        self.viewer = subprocess.Popen(args, env=self.env, stdout=self.out, stderr=self.err)
+
+    def x(self, *args, check=True):
+        return run(["xdotool"] + [str(a) for a in args], env=self.env, check=check)
+
+    def windows(self, name=None, pid=True):
+        """The visible windows of the viewer (or, `pid` false, of any
+        program) whose title holds `name`."""
+        args = ["search", "--onlyvisible"] + (["--pid", self.viewer.pid] if pid else
+                                              ["--name", re.escape(name)])
+        found = [w for w in self.x(*args, check=False).stdout.decode().split() if w]
+        if name:
+            found = [w for w in found if name in self.title(w)]
+        return found
+
+    def title(self, window):
+        return self.x("getwindowname", window, check=False).stdout.decode().strip()
+
+    def geometry(self, window):
+        out = self.x("getwindowgeometry", "--shell", window).stdout.decode()
+        g = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+    def stderr(self):
+        return open(self.err_path).read()
+
+    def shot(self, name):
+        path = os.path.join(self.work, name)
+        run(["import", "-window", "root", path], env=self.env)
+        return path
+
+    def exit_status(self):
+        wait_for("the viewer to end", lambda: self.viewer.poll() is not None)
+        return self.viewer.returncode
+
+
+def held_vxview(vxview, work):
+    """A copy of vxview whose reader window waits until release() is
+    called: (program, release)."""
+    folder = os.path.join(work, "held")
+    os.makedirs(folder, exist_ok=True)
+    program = os.path.join(folder, "vxview")
+    shutil.copy(vxview, program)
+    go = os.path.join(folder, "go")
+    reader = os.path.join(os.path.dirname(os.path.abspath(vxview)), "vxview-reader")
+    stand_in = os.path.join(folder, "vxview-reader")
+    with open(stand_in, "w") as f:
+        f.write("#!/bin/sh\nwhile [ ! -e '%s' ]; do sleep 0.05; done\nexec '%s' \"$@\"\n" %
+                (go, reader))
+    os.chmod(stand_in, os.stat(stand_in).st_mode | stat.S_IXUSR)
+    if os.path.exists(go):
+        os.unlink(go)
+    return program, lambda: open(go, "w").close()
+
+
+def first_screen(d):
+    """The first screen's window, once it stands on the display."""
+    return wait_for("the first screen", lambda: (d.windows("opening", pid=False) or [None])[0])
+
+
+def reader_window(d, title):
+    """The reader window, once its own first screen has taken the first
+    screen's place."""
+    win = wait_for("the reader window", lambda: (d.windows(title) or [None])[0])
+    wait_for("the first screen to go", lambda: not d.windows("opening", pid=False))
+    return win
+
+
+def outside(d, what, rect):
+    x, y, w, h = rect
+    if x < 0 or y < 0 or x + w > d.width or y + h > d.height:
+        return ["%s at %dx%d+%d+%d does not stand on the %dx%d screen" %
+                (what, w, h, x, y, d.width, d.height)]
+    return []
+
+
+def quit(d, window=None):
+    if window:
+        # Without a window manager nobody gives the focus back after a
+        # dialog: a click on the window's menu bar does, as for a user.
+        x, y, w, h = d.geometry(window)
+        d.x("mousemove", x + w - 40, y + 8)
+        d.x("click", 1)
+        wait_for("the window to take the focus", lambda: focused_window(d) == window)
+    # The window may be gone before xdotool sends the key's release.
+    d.x("key", "ctrl+q", check=False)
+    status = d.exit_status()
+    return [] if status == 0 else ["the viewer ended with status %d" % status]
+
+
+def group_fit(vxview, sample, work):
+    failures = []
+    for width, height in ((1400, 1050), (1366, 768)):
+        for label, extra in (("default", []), ("large", ["-s", "3000x3000"])):
+            name = "%dx%d-%s" % (width, height, label)
+            form = os.path.join(work, name + ".pdf")
+            shutil.copy(sample, form)
+            with Display(os.path.join(work, name), width, height) as d:
+                program, release = held_vxview(vxview, d.work)
+                # Twice: without the record of where the window puts its page
+                # view, and with it (the second start's first screen uses it).
+                for run_number in (1, 2):
+                    what = "%s, start %d" % (name, run_number)
+                    d.start([program, "-E"] + extra + [form], "run%d" % run_number)
+                    first = first_screen(d)
+                    first_rect = d.geometry(first)
+                    failures += outside(d, "%s: the first screen" % what, first_rect)
+                    release()
+                    win = reader_window(d, os.path.basename(form))
+                    rect = d.geometry(win)
+                    failures += outside(d, "%s: the reader window" % what, rect)
+                    view = wait_for("where the page view stands",
+                                    lambda: [line for line in open(d.out_path)
+                                             if line.startswith("control pageview ")])
+                    view_rect = tuple(int(v) for v in view[0].split()[2:])
+                    failures += outside(d, "%s: the page view" % what, view_rect)
+                    if run_number == 2 and first_rect[2:] != rect[2:]:
+                        failures.append("%s: the first screen is %dx%d, the reader window %dx%d"
+                                        % (what, first_rect[2], first_rect[3], rect[2], rect[3]))
+                    said = "does not fit the screen" in d.stderr()
+                    if said != bool(extra):
+                        failures.append("%s: %s" % (what, "the cut size is not said" if extra
+                                                    else "a cut is said of the default size"))
+                    failures += ["%s: %s" % (what, f) for f in quit(d)]
+                    d.stop_viewer()
+                    os.unlink(os.path.join(d.work, "held", "go"))
+            if run(["cmp", sample, form], check=False).returncode != 0:
+                failures.append("%s: the form changed" % name)
+    return failures
+
+
+def rows_profile(path, rect):
+    """The mean brightness of each row of the rectangle of a screenshot."""
+    x, y, w, h = rect
+    ppm = run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
+               "-colorspace", "gray", "-depth", "8", "pgm:-"]).stdout
+    fields = ppm.split(maxsplit=4)
+    cw, ch = int(fields[1]), int(fields[2])
+    data = fields[4]
+    return [sum(data[r * cw:(r + 1) * cw]) / cw for r in range(ch)]
+
+
+def best_shift(a, b, limit=250):
+    """The shift s for which b[y + s] matches a[y] best."""
+    best, best_cost = 0, None
+    for s in range(-limit, limit + 1):
+        pairs = [(a[y], b[y + s]) for y in range(len(a)) if 0 <= y + s < len(b)]
+        if len(pairs) < len(a) // 2:
+            continue
+        cost = sum(abs(p - q) for p, q in pairs) / len(pairs)
+        if best_cost is None or cost < best_cost:
+            best, best_cost = s, cost
+    return best, best_cost
+
+
+def group_goto(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    with Display(os.path.join(work, "screen"), 1400, 1050) as d:
+        program, release = held_vxview(vxview, d.work)
+        for run_number in (1, 2):
+            what = "start %d" % run_number
+            d.start([program, "-E", "-g", "3", form], "run%d" % run_number)
+            first_screen(d)
+            time.sleep(0.3)
+            before = d.shot("first-%d.png" % run_number)
+            release()
+            reader_window(d, "form.pdf")
+            view = wait_for("where the page view stands",
+                            lambda: [line for line in open(d.out_path)
+                                     if line.startswith("control pageview ")])
+            rect = tuple(int(v) for v in view[0].split()[2:])
+            time.sleep(0.5)
+            after = d.shot("reader-%d.png" % run_number)
+            # Within the page view, less its scroll bars.
+            area = (rect[0], rect[1], rect[2] - 20, rect[3] - 20)
+            shift, cost = best_shift(rows_profile(before, area), rows_profile(after, area))
+            if shift != 0:
+                failures.append("%s: the reader window shows page 3 %d px %s than the first "
+                                "screen did" % (what, abs(shift), "lower" if shift > 0 else
+                                                "higher"))
+            elif cost > 3:
+                failures.append("%s: the reader window's page area differs from the first "
+                                "screen's (mean row difference %.1f)" % (what, cost))
+            failures += ["%s: %s" % (what, f) for f in quit(d)]
+            d.stop_viewer()
+            os.unlink(os.path.join(d.work, "held", "go"))
+    return failures
+
+
+def group_open(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    cases = [("notes.txt", b"Visit notes: nothing to report.\n", "not a PDF file"),
+             ("broken.pdf", b"%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 9 0 R\n" + b"x" * 200,
+              "damaged PDF file: its structure cannot be read")]
+    with Display(os.path.join(work, "screen"), 1400, 1050) as d:
+        d.start([vxview, "-E", form], "run")
+        win = reader_window(d, "form.pdf")
+        for name, data, reason in cases:
+            path = os.path.join(work, name)
+            with open(path, "wb") as f:
+                f.write(data)
+            known = d.windows()
+            d.x("mousemove", *control(d, "menu:File"))
+            d.x("click", 1)
+            d.x("mousemove", *control(d, "item:actionFile_Open"))
+            d.x("click", 1)
+            dialog = new_window(d, known, "the file dialog")
+            wait_for("the file dialog to take the focus", lambda: focused_window(d) == dialog)
+            d.x("type", "--delay", "20", path)
+            d.x("key", "Return")
+            warning = new_window(d, known + [dialog], "the warning")
+            said = "Open file failed!\n%s: %s" % (name, reason)
+            if said not in d.stderr():
+                failures.append("%s: the warning does not say %r: %r" %
+                                (name, said, d.stderr()[-300:]))
+            # A press of its button (Return, once it holds the focus) and
+            # the form is in front again.
+            wait_for("the warning to take the focus", lambda: focused_window(d) == warning)
+            d.x("key", "Return")
+            wait_for("the warning to go", lambda: warning not in d.windows())
+            if d.windows() != [win] or d.title(win) != "form.pdf":
+                failures.append("%s: the form's window is not alone in front: %r" %
+                                (name, [d.title(w) for w in d.windows()]))
+        failures += quit(d, win)
+    if run(["cmp", sample, form], check=False).returncode != 0:
+        failures.append("the form changed")
+    return failures
+
+
+def main():
+    if len(sys.argv) != 5:
+        raise SystemExit(__doc__)
+    vxview, sample, work_root, group = sys.argv[1:]
+    for tool in ("Xvfb", "xdotool", "import", "convert", "cmp"):
+        if not shutil.which(tool):
+            print("FAIL: %s is missing" % tool)
+            return 1
+    groups = {"fit": group_fit, "goto": group_goto, "open": group_open}
+    if group not in groups:
+        raise SystemExit(__doc__)
+    os.makedirs(work_root, exist_ok=True)
+    work = tempfile.mkdtemp(prefix=group + "-", dir=work_root)
+    try:
+        failures = groups[group](vxview, sample, work)
+    except Failure as e:
+        failures = [str(e)]
+    if failures:
+        print("FAIL %s\n%s\nwork folder: %s" % (group, "\n".join(failures), work))
+        return 1
+    print("PASS %s (%s)" % (group, work))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
