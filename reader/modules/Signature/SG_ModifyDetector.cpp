@@ -656,6 +656,7 @@ void CSG_ModifyDetector::FaceChanged(uint32_t n) {
     state.name = field->second.fullName;
     state.type = field->second.kind;
     state.page_index = SG_GetPageIndex(annot, m_pNewDoc);
+    state.note = "appearance changed without a value change";
     m_ChangedProperties.emplace(Key(state.name), state);
     NotPermitted();
     return;
@@ -901,7 +902,8 @@ bool CSG_ModifyDetector::NothingListed() const {
   return m_FilledFields.empty() && m_CreatedFields.empty() && m_RemovedFields.empty() &&
          m_ChangedProperties.empty() && m_ClearedSignatures.empty() && m_CreatedAnnots.empty() &&
          m_RemovedAnnots.empty() && m_ModifiedAnnots.empty() && m_AddedAttachments.empty() &&
-         m_RemovedAttachments.empty() && m_ModifiedAttachments.empty() && m_OtherChanges.empty();
+         m_RemovedAttachments.empty() && m_ModifiedAttachments.empty() && m_OtherChanges.empty() &&
+         m_UnknownReasons.empty();
 }
 
 bool CSG_ModifyDetector::FaceObjectsChanged(pdf_dictionary* widget) {
