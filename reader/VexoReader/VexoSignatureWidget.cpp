@@ -456,8 +456,12 @@ void AddFields(CRF_Document* doc, QTreeWidgetItem* parent,
                const std::map<std::wstring, _SG_ModifiedState>& fields) {
   for (const auto& entry : fields) {
     vx_wstring name(entry.first.c_str());
-    QTreeWidgetItem* item = Child(
-        parent, QStringLiteral("\"%1\" on page %2").arg(Q(name)).arg(entry.second.page_index + 1));
+    QString text =
+        QStringLiteral("\"%1\" on page %2").arg(Q(name)).arg(entry.second.page_index + 1);
+    // Why the change counts: a face that does not show the value, a signing.
+    if (!entry.second.note.IsEmpty())
+      text += QStringLiteral(": ") + QString::fromUtf8(entry.second.note.c_str());
+    QTreeWidgetItem* item = Child(parent, text);
     if (CRF_Widget* widget = FirstWidget(doc, name)) {
       QVariantMap data;
       data.insert(QStringLiteral("widget"), Ptr(widget));
@@ -514,6 +518,11 @@ void VexoSignatureWidget::AddModifyHistory(CRF_Document* doc, CSG_ModifyDetector
                    {QT_TR_NOOP("Attachments Modified"), detector->GetModifiedAttachments()}};
   for (const auto& list : fileLists)
     if (!list.list.empty()) AddAttachments(heading(list.title), list.list);
+  if (!detector->GetOtherChanges().empty()) {
+    QTreeWidgetItem* other = heading(QT_TR_NOOP("Other Changes"));
+    for (const std::string& line : detector->GetOtherChanges())
+      Child(other, QString::fromUtf8(line.c_str()));
+  }
 }
 
 // ================================================================ actions

@@ -13,7 +13,10 @@
 // reading the status never takes an unsigned file for a valid one. A
 // signature of an earlier revision that the file no longer shows (its
 // field gone from the current form) is listed with "removed" and code 1.
-// A trust bundle holding no PEM certificate or CRL is a bad argument.
+// A change record may carry a "note" (why a field's change is not
+// permitted, or that it was a signing); "other" lists permitted changes
+// that fit no category. A trust bundle holding no PEM certificate or CRL
+// is a bad argument.
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -62,7 +65,9 @@ std::string States(const CSG_ModifyDetector::state_map& map) {
            ",\"page_index\":" + std::to_string(entry.second.page_index) +
            ",\"type\":" + JsonText(entry.second.type.c_str()) +
            ",\"old_val\":" + JsonText(entry.second.old_val) +
-           ",\"new_val\":" + JsonText(entry.second.new_val) + "}";
+           ",\"new_val\":" + JsonText(entry.second.new_val) +
+           (entry.second.note.IsEmpty() ? "" : ",\"note\":" + JsonText(entry.second.note.c_str())) +
+           "}";
   }
   return out + "]";
 }
@@ -224,7 +229,7 @@ int main(int argc, char** argv) {
             "\"filled\":%s,\"cleared\":%s,\"created_fields\":%s,\"removed_fields\":%s,"
             "\"field_properties\":%s,\"annots_created\":%s,\"annots_removed\":%s,"
             "\"annots_modified\":%s,\"attachments_added\":%s,\"attachments_removed\":%s,"
-            "\"attachments_modified\":%s,\"unknown\":%s}",
+            "\"attachments_modified\":%s,\"unknown\":%s,\"other\":%s}",
             first ? "" : ",", JsonText(PDF_GetFullName(dict)).c_str(), dict ? dict->GetObjNum() : 0,
             result->m_nResult, result->m_nCertStatus, result->m_nSealMaskStatus,
             result->m_nTimeStampStatus, result->m_nModifiedFlags, result->m_nDocMDP,
@@ -241,7 +246,8 @@ int main(int argc, char** argv) {
             Names(detector.GetAddedAttachments()).c_str(),
             Names(detector.GetRemovedAttachments()).c_str(),
             Names(detector.GetModifiedAttachments()).c_str(),
-            Reasons(detector.GetUnknownReasons()).c_str());
+            Reasons(detector.GetUnknownReasons()).c_str(),
+            Reasons(detector.GetOtherChanges()).c_str());
         first = false;
       }
       for (const SG_RemovedSignature& gone : removed) {

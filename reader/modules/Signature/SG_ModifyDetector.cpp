@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Signature/SG_AppearanceCheck.h"
 #include "Signature/SG_Module.h"
 #include "Signature/SG_PDFVersion.h"
 #include "Signature/SG_Signature.h"
@@ -344,8 +345,13 @@ void CSG_ModifyDetector::ResetCheckStatus() {
   m_RemovedAttachments.clear();
   m_ModifiedAttachments.clear();
   m_UnknownReasons.clear();
+  m_OtherChanges.clear();
   delete m_pModifyRecords;
   m_pModifyRecords = nullptr;
+  delete m_pFaces;
+  m_pFaces = nullptr;
+  m_pDoc = nullptr;
+  m_bOwnSigning = 0;
 }
 
 int CSG_ModifyDetector::GetModifiedFlags() const {
@@ -356,7 +362,7 @@ int CSG_ModifyDetector::GetModifiedFlags() const {
   if (!m_CreatedFields.empty() || !m_RemovedFields.empty() || !m_ChangedProperties.empty())
     flags |= 0x4;
   if (m_bSignatureChanged) flags |= 0x8;
-  if (m_bUnknownChange) flags |= 0x10;
+  if (m_bUnknownChange || !m_OtherChanges.empty()) flags |= 0x10;
   if (!m_ClearedSignatures.empty()) flags |= 0x20;
   if (!m_AddedAttachments.empty() || !m_RemovedAttachments.empty() ||
       !m_ModifiedAttachments.empty())
@@ -377,6 +383,7 @@ int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, CSG_PDFVersion* signedVe
   ResetCheckStatus();
   m_pSigned = signedVersion;
   m_pNewer = newer;
+  m_pDoc = doc;
   if (!signedVersion || !newer || !signedVersion->GetVersionDocument() ||
       !newer->GetVersionDocument())
     return m_nLastResult = SG_CHECK_CANNOT;
@@ -429,7 +436,9 @@ void CSG_ModifyDetector::ComputeChangedObjects() {
   pdf_array* newID = newTrailer ? newTrailer->GetArray("ID") : nullptr;
   vx_string oldFirst = oldID ? oldID->GetString(0) : vx_string();
   vx_string newFirst = newID ? newID->GetString(0) : vx_string();
-  if (oldFirst != newFirst) Unknown("trailer ID changed");
+  // A file signed without an identifier gets one on its next save: that
+  // names the same document.
+  if (!oldFirst.IsEmpty() && oldFirst != newFirst) Unknown("trailer ID changed");
 }
 
 void CSG_ModifyDetector::AddLatestModifiedObjects(CRF_Document* doc) {
@@ -647,6 +656,7 @@ void CSG_ModifyDetector::FaceChanged(uint32_t n) {
     state.name = field->second.fullName;
     state.type = field->second.kind;
     state.page_index = SG_GetPageIndex(annot, m_pNewDoc);
+    state.note = "appearance changed without a value change";
     m_ChangedProperties.emplace(Key(state.name), state);
     NotPermitted();
     return;
@@ -752,6 +762,7 @@ int CSG_ModifyDetector::CheckPermitChanges() {
     pdf_dictionary* dict = obj->GetType() == PDFOBJ_DICTIONARY ? obj->GetDict() : nullptr;
     if (dict && n == ownField) {
       m_Examined.insert(n);
+      m_bOwnSigning = 1;
       if (P == 1 && !IsWorkflowSignature(dict)) NotPermitted();
       AddRoot(dict->GetElement("AP"));
       AddRoot(dict->GetElement("V"));
@@ -870,7 +881,47 @@ int CSG_ModifyDetector::CheckPermitChanges() {
     Unknown("object " + std::to_string(n) + (pageReach.count(n) ? " drawn by a page" : "") +
             " changed");
   }
+  // A permitted result names what changed, so that it never reads as an
+  // untouched document: what no category took is listed by object number.
+  if (m_bPermitted && NothingListed() && !m_bOwnSigning && !m_Changed.empty()) {
+    std::string what = "objects";
+    int listed = 0;
+    for (uint32_t n : m_Changed) {
+      if (++listed > 16) {
+        what += " ...";
+        break;
+      }
+      what += " " + std::to_string(n);
+    }
+    m_OtherChanges.push_back(what + " written again");
+  }
   return m_bPermitted;
+}
+
+bool CSG_ModifyDetector::NothingListed() const {
+  return m_FilledFields.empty() && m_CreatedFields.empty() && m_RemovedFields.empty() &&
+         m_ChangedProperties.empty() && m_ClearedSignatures.empty() && m_CreatedAnnots.empty() &&
+         m_RemovedAnnots.empty() && m_ModifiedAnnots.empty() && m_AddedAttachments.empty() &&
+         m_RemovedAttachments.empty() && m_ModifiedAttachments.empty() && m_OtherChanges.empty() &&
+         m_UnknownReasons.empty();
+}
+
+bool CSG_ModifyDetector::FaceObjectsChanged(pdf_dictionary* widget) {
+  std::unordered_set<uint32_t> reached;
+  ReachRoot(widget->GetElement("AP"), reached);
+  for (uint32_t n : reached)
+    if (m_Changed.count(n)) return true;
+  return false;
+}
+
+CSG_AppearanceCheck* CSG_ModifyDetector::Faces() {
+  if (!m_pFaces) {
+    // The newer state as a file: a signed revision's bytes, or the file as
+    // it is now (with its unsaved changes, when it has some).
+    bool pending = !m_pNewer->GetSignatureFieldDict() && m_pDoc && m_pDoc->IsModified();
+    m_pFaces = new CSG_AppearanceCheck(m_pDoc, pending ? 0 : m_pNewer->GetLength());
+  }
+  return m_pFaces;
 }
 
 void CSG_ModifyDetector::CheckField(uint32_t n) {
@@ -885,6 +936,19 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
   if (oldIt == m_OldFields.end()) {
     if (now.kind == "Sig") {
       bool workflow = IsWorkflowSignature(now.dict);
+      // Listed whether permitted or not: a signature added is a change.
+      pdf_dictionary* holder = ValueHolder(now.dict);
+      pdf_dictionary* value = holder ? holder->GetDict("V") : nullptr;
+      if (value && !now.fullName.IsEmpty()) {
+        _SG_ModifiedState state;
+        state.name = now.fullName;
+        state.type = now.dict->GetString("FT");
+        state.page_index = SG_GetPageIndex(now.dict, m_pNewDoc);
+        state.new_val = value->GetUnicodeText("Name");
+        state.signer = value->GetUnicodeText("Name");
+        state.note = "signature field added and signed";
+        m_ChangedProperties.emplace(Key(state.name), state);
+      }
       if (P < 3 && !workflow) {
         NotPermitted();
         return;
@@ -952,10 +1016,10 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
       m_ClearedSignatures.emplace(Key(state.name), state);
       if (!(P > 2 && !locked)) ok = false;
     } else if (!oldValue && newValue) {
-      if (P == 1) {
-        property(vx_wstring(), newValue->GetUnicodeText("Name"));
-        ok = false;
-      }
+      // Listed at every level: a signing is a change the verdict names.
+      property(vx_wstring(), newValue->GetUnicodeText("Name"));
+      m_ChangedProperties[Key(was.fullName)].note = "signed";
+      if (P == 1) ok = false;
     } else {
       property(oldValue ? oldValue->GetUnicodeText("Name") : vx_wstring(),
                newValue ? newValue->GetUnicodeText("Name") : vx_wstring());
@@ -971,17 +1035,61 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
     m_FilledFields.emplace(Key(state.name), state);
     if (P == 1 || locked) ok = false;
   }
-  // The face: regenerated with a permitted fill, else a change of its own.
-  bool faceChanged = !SameKey(oldDict, newDict, "AP") || !SameKey(oldDict, newDict, "AS");
-  if (faceChanged && !valueChanged && (P == 1 || locked)) {
-    property(vx_wstring(), vx_wstring());
-    ok = false;
+  // The face. What a person sees of a field is what its value says: a face
+  // changed with no value change is never permitted, and a filled field's
+  // face (new, or the one it was signed with) must be the one the reader
+  // makes for its new value.
+  bool apChanged = !SameKey(oldDict, newDict, "AP") || FaceObjectsChanged(newDict);
+  bool faceChanged = apChanged || !SameKey(oldDict, newDict, "AS");
+  pdf_dictionary* oldHolder = ValueHolder(oldDict);
+  pdf_dictionary* newHolder = ValueHolder(newDict);
+  bool shownChanged = !SG_SameEntry(oldHolder ? oldHolder->GetElement("V") : nullptr,
+                                    newHolder ? newHolder->GetElement("V") : nullptr);
+  auto faceRecord = [&](const std::string& why) {
+    _SG_ModifiedState state;
+    state.name = was.fullName;
+    state.type = newDict->GetString("FT");
+    state.page_index = SG_GetPageIndex(oldDict, m_pOldDoc);
+    state.old_val = ValueText(oldHolder ? oldHolder->GetElement("V") : nullptr);
+    state.new_val = ValueText(newHolder ? newHolder->GetElement("V") : nullptr);
+    state.note = why.c_str();
+    auto it = m_ChangedProperties.emplace(Key(state.name), state).first;
+    if (it->second.note.IsEmpty()) it->second.note = why.c_str();
+  };
+  if (faceChanged || (shownChanged && !isSig && newDict->KeyExist("AP"))) {
+    std::string why;
+    if (!shownChanged && !isSig && !oldDict->KeyExist("AP")) {
+      // A field signed with no face at all that now has the face of its
+      // own value: what any reader draws for it, nothing a person sees
+      // differently.
+      if (!Faces()->ShowsValue(n, 1, &why)) ok = false;
+    } else if (!shownChanged) {
+      why = "appearance changed without a value change";
+      ok = false;
+    } else if (!isSig && ok && !Faces()->ShowsValue(n, apChanged, &why)) {
+      ok = false;
+    }
+    if (!why.empty()) faceRecord(why);
   }
+  // The widgets under a field that holds the value show it too, whether
+  // they were written again (their own comparison) or not (here).
+  pdf_array* kids = shownChanged && !isSig && ok ? newDict->GetArray("Kids") : nullptr;
+  for (int i = 0; kids && i < kids->GetCount() && ok; ++i) {
+    pdf_dictionary* kid = kids->GetDict(i);
+    uint32_t k = kid ? kid->GetObjNum() : 0;
+    if (!k || m_Changed.count(k) || kid->KeyExist("T") || !kid->KeyExist("AP")) continue;
+    std::string why;
+    if (!Faces()->ShowsValue(k, 0, &why)) {
+      faceRecord(why);
+      ok = false;
+    }
+  }
+  // The face goes with the field's record, permitted or not.
+  AddRoot(newDict->GetElement("AP"));
   if (!ok) {
     NotPermitted();
     return;
   }
-  AddRoot(newDict->GetElement("AP"));
   if (isSig) AddRoot(newV);
 }
 
@@ -1084,9 +1192,12 @@ void CSG_ModifyDetector::CheckNames(pdf_dictionary* oldNames, pdf_dictionary* ne
   for (const vx_string& key : KeyUnion(oldNames, newNames)) {
     if (key == "EmbeddedFiles") continue;  // the attachment comparison
     if (SameKey(oldNames, newNames, key)) continue;
-    // Scripts never; other name trees only where commenting is allowed.
+    // Scripts never; other name trees only where commenting is allowed,
+    // and listed then.
     if (key == "JavaScript" || m_nPermission != 3)
       Unknown(std::string("name tree ") + key.c_str() + " changed");
+    else
+      m_OtherChanges.push_back(std::string("name tree ") + key.c_str() + " changed");
   }
 }
 

@@ -17,6 +17,7 @@
 
 class CRF_Document;
 class CRF_ModifyRecords;
+class CSG_AppearanceCheck;
 class CSG_PDFVersion;
 class CSG_PDFVersionMgr;
 class CSG_SignatureField;
@@ -38,6 +39,9 @@ struct _SG_ModifiedState {
   vx_string sign_date;
   vx_wstring reason;
   vx_wstring lock_fields;
+  // Why the change is not what its category alone says (an appearance
+  // that does not show the value, a signing); empty for most.
+  vx_string note;
 };
 
 // Results of a check.
@@ -101,6 +105,9 @@ class CSG_ModifyDetector {
   const std::vector<vx_wstring>& GetModifiedAttachments() const { return m_ModifiedAttachments; }
   // Why the unknown-change mark was set, one line per finding.
   const std::vector<std::string>& GetUnknownReasons() const { return m_UnknownReasons; }
+  // Permitted changes that fit no category (a name tree, the document's
+  // bookkeeping), one line each: a permitted result always lists something.
+  const std::vector<std::string>& GetOtherChanges() const { return m_OtherChanges; }
   // Objects new since the signed revision that nothing reaches: passed over,
   // since no reader can show them.
   const std::vector<uint32_t>& GetUnreachedObjects() const { return m_Unreached; }
@@ -145,6 +152,10 @@ class CSG_ModifyDetector {
   void CheckFileStatus();
   int IsUnreachableNew(uint32_t objnum);
   _SG_ModifiedState AnnotState(pdf_dictionary* annot, pdf_document* doc, int page) const;
+  // Whether an object the widget's appearance reaches was written again.
+  bool FaceObjectsChanged(pdf_dictionary* widget);
+  CSG_AppearanceCheck* Faces();
+  bool NothingListed() const;
 
   CSG_PDFVersion* m_pSigned = nullptr;
   CSG_PDFVersion* m_pNewer = nullptr;
@@ -179,7 +190,14 @@ class CSG_ModifyDetector {
   std::vector<_SG_ModifiedState> m_CreatedAnnots, m_RemovedAnnots, m_ModifiedAnnots;
   std::vector<vx_wstring> m_AddedAttachments, m_RemovedAttachments, m_ModifiedAttachments;
   std::vector<std::string> m_UnknownReasons;
+  std::vector<std::string> m_OtherChanges;
   CRF_ModifyRecords* m_pModifyRecords = nullptr;
+  // The document checked, and the faces of the newer state drawn on first
+  // need.
+  CRF_Document* m_pDoc = nullptr;
+  CSG_AppearanceCheck* m_pFaces = nullptr;
+  // The newer revision is closed by the signing of one of the fields.
+  int m_bOwnSigning = 0;
 };
 
 // Free helpers.

@@ -756,6 +756,87 @@ TEST(SignaturePanel, ClearedVersionFromItsOwnFieldAndMenus) {
   EXPECT_TRUE(ChildTexts(Top(tree, "Unsigned")).contains("\"s2\" on page 1"));
 }
 
+// An update after the last signature gives the filled field "a" (object
+// 6) a face that draws another text and keeps its value: after Verify All every signature's
+// row shows the altered picture and says so, none says "not modified", and
+// the changes after the last version name the field.
+TEST(SignaturePanel, SwappedFaceReadsAltered) {
+  const std::string path = vxtest::ScratchDir() + "/panel_swapped.pdf";
+  {
+    signed_form f("panel_swapped_in");
+    ASSERT_TRUE(f.e->doc);
+    const std::string face = "BT /Helv 10 Tf 0 g 2 6 Td (Mallory) Tj ET";
+    Sh("python3 " +
+       ShellQuote(std::string(VX_SOURCE_DIR) + "/tests/reader/modules/Signature/sg_increment.py") +
+       " " + ShellQuote(f.e->current_path()) + " " + ShellQuote(path) +
+       " new \"<< /Type /XObject /Subtype /Form /BBox [0 0 80 20] /Resources << /Font << /Helv 3 "
+       "0 R >> >> /Length " +
+       std::to_string(face.size()) + " >>\nstream\n" + face +
+       "\nendstream\" setkey 6 /AP \"<< /N @1 0 R >>\"");
+  }
+  sgsign::env e(path);
+  ASSERT_TRUE(e.doc);
+  VexoSignatureWidget panel(&e.reader, nullptr);
+  panel.resize(420, 700);
+  panel.show();
+  panel.LoadSignaturesFromDocument(e.doc, 0, 0);
+  panel.GetToolbar()->m_pVerifyAll->click();
+  QTreeWidget* tree = panel.GetTree();
+  QStringList tops = TopTexts(tree).filter(QRegularExpression("^(Certified by|Rev\\.)"));
+  ASSERT_EQ(3, tops.size()) << TopTexts(tree).join("|").toStdString();
+  std::function<void(QTreeWidgetItem*, QStringList&)> all = [&](QTreeWidgetItem* item,
+                                                                QStringList& out) {
+    for (int k = 0; k < item->childCount(); k++) {
+      out << item->child(k)->text(0);
+      all(item->child(k), out);
+    }
+  };
+  for (const QString& text : tops) {
+    SCOPED_TRACE(text.toStdString());
+    QTreeWidgetItem* top = Top(tree, text);
+    ASSERT_TRUE(top);
+    QStringList lines;
+    all(top, lines);
+    EXPECT_EQ(6, IconNumber(top)) << lines.join("|").toStdString();
+    EXPECT_FALSE(lines.filter("altered or corrupted").isEmpty()) << lines.join("|").toStdString();
+    EXPECT_TRUE(lines.filter("not been modified").isEmpty()) << lines.join("|").toStdString();
+  }
+  QTreeWidgetItem* changed = Top(tree, "Form Fields With Property Changes");
+  ASSERT_TRUE(changed) << TopTexts(tree).join("|").toStdString();
+  // "a" had no face when it was signed: the new one is judged as a face of
+  // its value, and is not one.
+  EXPECT_TRUE(
+      ChildTexts(changed).contains("\"a\" on page 1: the appearance does not show the value"))
+      << ChildTexts(changed).join("|").toStdString();
+  const char* keep = getenv("VX_SCREENSHOT_DIR");
+  if (keep && *keep) panel.grab().save(QString::fromLocal8Bit(keep) + "/panel_swapped_face.png");
+}
+
+// Only the document information written again after the last signature:
+// the history after that version lists it under "Other Changes" rather
+// than showing nothing.
+TEST(SignaturePanel, BookkeepingListedAsOtherChanges) {
+  const std::string path = vxtest::ScratchDir() + "/panel_info.pdf";
+  {
+    signed_form f("panel_info_in");
+    ASSERT_TRUE(f.e->doc);
+    Sh("python3 " +
+       ShellQuote(std::string(VX_SOURCE_DIR) + "/tests/reader/modules/Signature/sg_increment.py") +
+       " " + ShellQuote(f.e->current_path()) + " " + ShellQuote(path) +
+       " new \"<< /Producer (another tool) >>\" info \"@1 0 R\"");
+  }
+  sgsign::env e(path);
+  ASSERT_TRUE(e.doc);
+  VexoSignatureWidget panel(&e.reader, nullptr);
+  panel.LoadSignaturesFromDocument(e.doc, 0, 0);
+  panel.GetToolbar()->m_pVerifyAll->click();
+  QTreeWidget* tree = panel.GetTree();
+  QTreeWidgetItem* other = Top(tree, "Other Changes");
+  ASSERT_TRUE(other) << TopTexts(tree).join("|").toStdString();
+  EXPECT_EQ(1, ChildTexts(other).filter(QRegularExpression("^objects .* written again$")).size())
+      << ChildTexts(other).join("|").toStdString();
+}
+
 // The panel inside a reader window: the navigation button shows it, a
 // version opens in a maximised frame of its own (reused when open), and
 // the tip strips say what each document is.

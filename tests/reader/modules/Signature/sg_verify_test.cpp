@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "Signature/SG_AppearanceCheck.h"
 #include "Signature/SG_ModifyDetector.h"
 #include "Signature/SG_PDFVersion.h"
 #include "Signature/SG_SignatureHandler.h"
@@ -606,6 +607,323 @@ TEST(SgVerify, UnchangedAfterSigningIsZero) {
   EXPECT_EQ(0, v.code);
   EXPECT_EQ(0, v.flags);
   EXPECT_EQ(2, v.docmdp);
+}
+
+// ------------------------------------------------------------ appearances
+
+namespace {
+
+// A form face of `w` x `h` points drawing `content` with Helvetica as /Helv.
+std::string Face(const std::string& content, int w = 80, int h = 20) {
+  return "<< /Type /XObject /Subtype /Form /BBox [0 0 " + std::to_string(w) + " " +
+         std::to_string(h) + "] /Resources << /Font << /Helv 3 0 R >> >> /Length " +
+         std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+std::string TextFace(const std::string& text, float x = 2, float y = 6, float size = 10) {
+  char ops[200];
+  snprintf(ops, sizeof(ops), "BT /Helv %g Tf 0 g %g %g Td (%s) Tj ET", size, x, y, text.c_str());
+  return Face(ops);
+}
+
+std::string NewFace(const std::string& content) { return "new \"" + content + "\" "; }
+
+// The form of the appearance table: "a" (object 6) shows "Alice", "b"
+// (object 7) "100 EUR", both with faces another tool made; "c" (object 8)
+// is empty and has none; the check box "cb" (object 14) is checked, with a
+// cross and an empty box as its faces, as are the radio buttons of "r"
+// (below); "sig" is object 9.
+const uint32_t kCheckBox = 14;
+
+std::string FacesForm(const std::string& tag) {
+  return Increment(
+      Form("ap_" + tag + ".in.pdf"), "ap_" + tag + ".form.pdf",
+      NewFace(TextFace("Alice")) + NewFace(TextFace("100 EUR")) +
+          NewFace(Face("q 0 G 1 w 4 4 m 16 16 l S 4 16 m 16 4 l S 0.5 0.5 19 19 re S Q", 20, 20)) +
+          NewFace(Face("q 0 G 1 w 0.5 0.5 19 19 re S Q", 20, 20)) +
+          "new \"<< /Type /Annot /Subtype /Widget /FT /Btn /T (cb) /Rect [20 240 40 260] /P 5 0 R "
+          "/F 4 /V /Yes /AS /Yes /AP << /N << /Yes @3 0 R /Off @4 0 R >> >> "
+          "/MK << /CA (8) >> /DA (/ZaDb 0 Tf 0 g) >>\" "
+          "setkey 6 /V \"(Alice)\" setkey 6 /AP \"<< /N @1 0 R >>\" "
+          "setkey 7 /V \"(100 EUR)\" setkey 7 /AP \"<< /N @2 0 R >>\" "
+          // The radio group "r" (object 15): its value on the field, its two
+          // widgets (16 and 17) under it with the same faces.
+          "new \"<< /FT /Btn /Ff 49152 /T (r) /V /One /Kids [@7 0 R @8 0 R] >>\" "
+          "new \"<< /Type /Annot /Subtype /Widget /Parent @6 0 R /Rect [60 240 80 260] /P 5 0 R "
+          "/F 4 /AS /One /AP << /N << /One @3 0 R /Off @4 0 R >> >> >>\" "
+          "new \"<< /Type /Annot /Subtype /Widget /Parent @6 0 R /Rect [90 240 110 260] /P 5 0 R "
+          "/F 4 /AS /Off /AP << /N << /Two @3 0 R /Off @4 0 R >> >> >>\" "
+          "setkey 5 /Annots \"[6 0 R 7 0 R 8 0 R 9 0 R @5 0 R @7 0 R @8 0 R]\" "
+          "setkey 1 /AcroForm \"<< /Fields [6 0 R 7 0 R 8 0 R 9 0 R @5 0 R @6 0 R] "
+          "/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 3 0 R /ZaDb << /Type /Font /Subtype /Type1 "
+          "/BaseFont /ZapfDingbats >> >> >> /SigFlags 3 >>\"");
+}
+
+// Every change record of a field list, by name, with its note.
+std::vector<std::string> Entries(const CSG_ModifyDetector::state_map& map) {
+  std::vector<std::string> out;
+  for (auto& entry : map) out.push_back(U8(entry.second.name));
+  return out;
+}
+
+}  // namespace
+
+// What a person sees of a field is what the verdict judges: a face swapped
+// with no value change, a check box showing the other state, and a fill
+// whose face draws something else than its value are never permitted
+// changes; a fill whose face is the one of its value is, and is listed.
+// Another tool's face of the same value is judged by drawing both faces at
+// 4 pixels per point: the same picture up to a shift of 2 points (another
+// layout of the same text) and anti-aliasing passes, anything the size of a
+// full stop that only one of them draws does not.
+TEST(SgVerify, AppearanceTable) {
+  std::string fillScript = Out("ap_fill.js");
+  EXPECT_TRUE(vxtest::WriteFile(fillScript,
+                                "var doc = new PDFDocument(scriptArgs[0]);\n"
+                                "var widgets = doc.loadPage(0).getWidgets();\n"
+                                "for (var i = 0; i < widgets.length; ++i)\n"
+                                "  if (widgets[i].getLabel() == scriptArgs[2]) {\n"
+                                "    widgets[i].setTextValue(scriptArgs[3]);\n"
+                                "    widgets[i].update();\n"
+                                "  }\n"
+                                "doc.save(scriptArgs[1], \"incremental\");\n"));
+  const std::string cb = std::to_string(kCheckBox);
+  struct row {
+    const char* name;
+    // Increment operations; "reader:NAME=VALUE" fills a field through the
+    // reader and saves, "mutool" fills "c" with "42" by mutool.
+    std::string ops;
+    // The same under each kind of signature: an approval signature, and
+    // certifications at P = 2 and P = 3, all of which allow a fill.
+    int code;
+    std::vector<std::string> filled;
+    std::vector<std::string> properties;  // with a note each
+  } rows[] = {
+      {"appearance swapped, value kept",
+       NewFace(TextFace("Mallory")) + "setkey 6 /AP \"<< /N @1 0 R >>\"",
+       1,
+       {},
+       {"a"}},
+      {"check box shows Off, value stays Yes", "setkey " + cb + " /AS /Off", 1, {}, {"cb"}},
+      {"fill with a face that is not its value",
+       NewFace(Face("q 1 g 0 0 80 20 re f Q BT /Helv 7 Tf 0 g 1 7 Td (Amount: 999999 EUR) Tj "
+                    "ET")) +
+           "setkey 7 /V \"(n/a)\" setkey 7 /AP \"<< /N @1 0 R >>\"",
+       1,
+       {"b"},
+       {"b"}},
+      {"sound fill and another field's face swapped",
+       NewFace(TextFace("42")) + NewFace(TextFace("Mallory")) +
+           "setkey 8 /V \"(42)\" setkey 8 /AP \"<< /N @1 0 R >>\" setkey 6 /AP \"<< /N @2 0 R "
+           ">>\"",
+       1,
+       {"c"},
+       {"a"}},
+      {"sound fill through the reader", "reader:c=42", 5, {"c"}, {}},
+      {"check box cleared through the reader", "reader:cb=Off", 5, {"cb"}, {}},
+      {"check box cleared with its state",
+       "setkey " + cb + " /V /Off setkey " + cb + " /AS /Off",
+       5,
+       {"cb"},
+       {}},
+      {"check box cleared, still drawn checked", "setkey " + cb + " /V /Off", 1, {"cb"}, {"cb"}},
+      {"radio value moved, its widgets untouched", "setkey 15 /V /Two", 1, {"r"}, {"r"}},
+      {"radio value moved with its widgets' states",
+       "setkey 15 /V /Two setkey 16 /AS /Off setkey 17 /AS /Two",
+       5,
+       {"r"},
+       {}},
+      {"sound fill by mutool", "mutool", 5, {"c"}, {}},
+      // Another layout of the same text: a point to the right, half a point
+      // up, a slightly larger size.
+      {"sound fill laid out otherwise",
+       NewFace(TextFace("42", 3, 6.5f, 10.2f)) +
+           "setkey 8 /V \"(42)\" setkey 8 /AP \"<< /N @1 0 R >>\"",
+       5,
+       {"c"},
+       {}},
+      {"fill whose face adds a full stop",
+       NewFace(TextFace("4.2")) + "setkey 8 /V \"(42)\" setkey 8 /AP \"<< /N @1 0 R >>\"",
+       1,
+       {"c"},
+       {"c"}},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    // Kinds: 0 approval, 1 certification P = 2, 2 certification P = 3.
+    for (int kind = 0; kind < 3; ++kind) {
+      const int p[] = {0, 2, 3};
+      SCOPED_TRACE(std::string(r.name) +
+                   (kind ? " at P " + std::to_string(p[kind]) : " (approval)"));
+      std::string tag = std::to_string(++n);
+      std::string form = FacesForm(tag);
+      std::string opts =
+          Pki().SignOpts("signer") + (p[kind] ? " p=" + std::to_string(p[kind]) : "");
+      std::string base = Increment(form, "ap_" + tag + ".signed.pdf", "sign 9 " + opts);
+      std::string path = Out("ap_" + tag + ".pdf");
+      if (r.ops.rfind("reader:", 0) == 0) {
+        size_t eq = r.ops.find('=');
+        sg_doc d(base);
+        ASSERT_TRUE(d.doc());
+        EXPECT_NE(0, RF_GetInterForm(d.doc())->SetFieldValue(W(r.ops.substr(7, eq - 7)),
+                                                             W(r.ops.substr(eq + 1)), nullptr));
+        path = d.Save("ap_" + tag + ".pdf");
+      } else if (r.ops == "mutool") {
+        EXPECT_EQ(0, vxtest::RunCommand("mutool run " + Q(fillScript) + " " + Q(base) + " " +
+                                        Q(path) + " c 42 2>/dev/null"));
+      } else {
+        path = Increment(base, "ap_" + tag + ".pdf", r.ops);
+      }
+      sg_doc d(path);
+      ASSERT_TRUE(d.doc());
+      std::string pem;
+      ASSERT_TRUE(vxtest::ReadFile(Pki().trust, &pem));
+      d.reader()->GetSystemCertStore()->AddLookup(QByteArray(pem.data(), (int)pem.size()));
+      CSG_SignatureField* field = d.sig("sig");
+      ASSERT_NE(nullptr, field);
+      SG_Verify(field->GetSignature(), d.module(), 0);
+      CSG_VerifyResult* result = SG_GetLastCheckedResult(field->GetSignature());
+      ASSERT_NE(nullptr, result);
+      EXPECT_EQ(0, result->m_nSignatureStatus);
+      CSG_ModifyDetector detector;
+      detector.CheckVersion(d.doc(), field);
+      std::string why;
+      for (const std::string& reason : detector.GetUnknownReasons()) why += reason + "; ";
+      EXPECT_EQ(r.code, result->m_nResult) << why;
+      EXPECT_FALSE(detector.IsUnknownChange()) << why;
+      EXPECT_EQ(r.filled, Entries(detector.GetFilledFields()));
+      std::string notes;
+      for (auto& entry : detector.GetChangedFieldProperties())
+        notes += U8(entry.second.name) + ": " + entry.second.note.c_str() + "; ";
+      EXPECT_EQ(r.properties, Entries(detector.GetChangedFieldProperties())) << notes;
+      for (auto& entry : detector.GetChangedFieldProperties())
+        EXPECT_FALSE(entry.second.note.IsEmpty()) << U8(entry.second.name);
+      // A permitted change is never reported as no change at all.
+      if (result->m_nResult == SG_RESULT_PERMITTED) {
+        EXPECT_NE(0, result->m_nModifiedFlags);
+        EXPECT_NE(QString::fromUtf8("The document has not been modified since this signature was "
+                                    "applied."),
+                  result->GetModifiedStatusTitle(0));
+      }
+      // The command-line checker says the same, with the reasons.
+      if (kind == 0) {
+        std::string out;
+        int status = vxtest::RunCommand(
+            Q(VX_VXSIGCHECK) + " --offline --trust " + Q(Pki().trust) + " " + Q(path), &out);
+        EXPECT_EQ(r.code == 5 ? 0 : 1, status) << out;
+        EXPECT_NE(std::string::npos, out.find("\"code\":" + std::to_string(r.code) + ",")) << out;
+        EXPECT_EQ(!r.properties.empty(), out.find("\"note\":") != std::string::npos) << out;
+      }
+      verdict v;
+      v.field = "sig";
+      v.code = result->m_nResult;
+      v.digest = result->m_nSignatureStatus;
+      v.cert = result->m_nCertStatus;
+      CheckAgainstOracles(path, v);
+    }
+  }
+}
+
+// An approval signature allows what the reader's own work adds later
+// (fills, signatures, comments, bookkeeping), and its verdict lists every
+// one of them: a permitted result never reads as an untouched document.
+TEST(SgVerify, PermittedChangesAreListed) {
+  const std::string signer = Pki().SignOpts("signer");
+  struct row {
+    const char* name;
+    std::string ops;
+    const char* list;  // "other" or "properties"
+    const char* entry;
+  } rows[] = {
+      {"document information only", "new \"<< /Producer (another tool) >>\" info \"@1 0 R\"",
+       "other", "written again"},
+      {"named destination", "setkey 1 /Names \"<< /Dests << /Names [(d1) [5 0 R /Fit]] >> >>\"",
+       "other", "name tree Dests changed"},
+      {"another signature", "sign 10 " + signer, "properties", "sig2"},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string tag = "pl" + std::to_string(++n);
+    std::string path = Increment(ChangeBase(0, "", tag), tag + ".pdf", r.ops);
+    sg_doc d(path);
+    ASSERT_TRUE(d.doc());
+    std::string pem;
+    ASSERT_TRUE(vxtest::ReadFile(Pki().trust, &pem));
+    d.reader()->GetSystemCertStore()->AddLookup(QByteArray(pem.data(), (int)pem.size()));
+    CSG_SignatureField* field = d.sig("sig");
+    ASSERT_NE(nullptr, field);
+    SG_Verify(field->GetSignature(), d.module(), 0);
+    CSG_VerifyResult* result = SG_GetLastCheckedResult(field->GetSignature());
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(SG_RESULT_PERMITTED, result->m_nResult);
+    EXPECT_NE(0, result->m_nModifiedFlags);
+    EXPECT_EQ(QString("The document has some permitted changes."),
+              result->GetModifiedStatusTitle(0));
+    CSG_ModifyDetector detector;
+    EXPECT_EQ(SG_CHECK_PERMITTED, detector.CheckVersion(d.doc(), field));
+    std::vector<std::string> listed;
+    if (std::string(r.list) == "other") {
+      listed = detector.GetOtherChanges();
+    } else {
+      for (auto& entry : detector.GetChangedFieldProperties()) {
+        listed.push_back(U8(entry.second.name));
+        EXPECT_EQ(vx_string("signed"), entry.second.note);
+      }
+    }
+    bool found = false;
+    for (const std::string& line : listed) found |= line.find(r.entry) != std::string::npos;
+    EXPECT_TRUE(found) << r.list;
+  }
+}
+
+// The comparison of two drawn faces on its own.
+TEST(SgVerify, SameFaceTable) {
+  auto image = [](int w, int h, std::function<uint32_t(int, int)> at) {
+    SG_FaceImage img;
+    img.width = w;
+    img.height = h;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) img.pixels.push_back(at(x, y));
+    return img;
+  };
+  // A black bar of 20 x 8 pixels at (x, y) on white, its left edge grey
+  // by `edge` (anti-aliasing at another sub-pixel place).
+  auto bar = [&](int bx, int by, uint32_t edge, bool dot) {
+    return image(80, 40, [=](int x, int y) -> uint32_t {
+      if (dot && x >= 60 && x < 65 && y >= 30 && y < 35) return 0x000000;
+      if (y < by || y >= by + 8 || x < bx - 1 || x >= bx + 20) return 0xFFFFFF;
+      return x == bx - 1 ? edge : 0x000000;
+    });
+  };
+  struct row {
+    const char* name;
+    SG_FaceImage a, b;
+    int same;
+  } rows[] = {
+      {"identical", bar(10, 10, 0xFFFFFF, false), bar(10, 10, 0xFFFFFF, false), 1},
+      {"anti-aliased edge", bar(10, 10, 0xFFFFFF, false), bar(10, 10, 0x808080, false), 1},
+      {"shifted by 3 pixels", bar(10, 10, 0xFFFFFF, false), bar(13, 12, 0xFFFFFF, false), 1},
+      {"shifted beyond the limit", bar(10, 10, 0xFFFFFF, false), bar(30, 10, 0xFFFFFF, false), 0},
+      {"a dot only one draws", bar(10, 10, 0xFFFFFF, false), bar(10, 10, 0xFFFFFF, true), 0},
+      {"red for black", bar(10, 10, 0xFFFFFF, false),
+       image(80, 40,
+             [](int x, int y) -> uint32_t {
+               return y >= 10 && y < 18 && x >= 10 && x < 30 ? 0xFF0000 : 0xFFFFFF;
+             }),
+       0},
+      {"sizes differ", bar(10, 10, 0xFFFFFF, false),
+       image(40, 40, [](int, int) { return 0xFFFFFFu; }), 0},
+      // A widget without area: nothing drawn by either.
+      {"both empty", SG_FaceImage(), SG_FaceImage(), 1},
+      {"one empty", SG_FaceImage(), bar(10, 10, 0xFFFFFF, false), 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    int differing = -1;
+    EXPECT_EQ(r.same, SG_SameFace(r.a, r.b, 8, &differing)) << differing;
+    EXPECT_EQ(r.same, SG_SameFace(r.b, r.a, 8, nullptr));
+  }
 }
 
 // ------------------------------------------------------------ pieces

@@ -1,5 +1,6 @@
 // vxview on a virtual 96-dpi screen verifies a signed file as it opens: a
-// signature whose signed bytes were changed shows the invalid picture at
+// signature whose signed bytes were changed, or whose file was changed
+// after it in a way it does not allow, shows the invalid picture at
 // its widget's top right, a valid one shows none, and the rest of the
 // widget is pdftoppm's page multiplied by the signature highlight.
 #include "ppm_page.h"
@@ -71,11 +72,22 @@ TEST(SgVxViewScreen, StatusPictureOnlyOverAnInvalidSignature) {
       "python3 -c \"import sys;d=bytearray(open(sys.argv[1],'rb').read());"
       "assert d[10]==0xe2;d[10]=0xe4;open(sys.argv[2],'wb').write(d)\" " +
       Q(valid) + " " + Q(invalid));
+  // Signed bytes intact, but an update gives the text field "a" (object 6)
+  // another face with its value kept: a change the signature never allows.
+  const std::string here = __FILE__;
+  const std::string face = "BT /Helv 10 Tf 0 g 2 6 Td (Mallory) Tj ET";
+  const std::string swapped = vxtest::ScratchDir() + "/screen_swapped.pdf";
+  sgtest::Shell("python3 " + Q(here.substr(0, here.rfind('/')) + "/sg_increment.py") + " " +
+                Q(valid) + " " + Q(swapped) +
+                " new \"<< /Type /XObject /Subtype /Form /BBox [0 0 80 20] /Resources << /Font "
+                "<< /Helv 3 0 R >> >> /Length " +
+                std::to_string(face.size()) + " >>\nstream\n" + face +
+                "\nendstream\" setkey 6 /AP \"<< /N @1 0 R >>\"");
   struct row {
     const char* name;
     std::string pdf;
     bool picture;
-  } rows[] = {{"invalid", invalid, true}, {"valid", valid, false}};
+  } rows[] = {{"invalid", invalid, true}, {"valid", valid, false}, {"face swapped", swapped, true}};
   const double s = 96.0 / 72.0;
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

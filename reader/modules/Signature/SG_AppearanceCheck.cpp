@@ -1,0 +1,211 @@
+#include "Signature/SG_AppearanceCheck.h"
+
+#include <math.h>
+#include <stdlib.h>
+
+#include <algorithm>
+
+#include "framework/document/rf_docmodel.h"
+#include "framework/form/rf_interform.h"
+#include "framework/form/rf_widget.h"
+#include "pdf/pdf_annot.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_interform.h"
+#include "vx/vx_dib.h"
+#include "vx/vx_render_device.h"
+
+namespace {
+
+// Pixels per point: enough that a full stop covers a few dozen pixels.
+const float kScale = 4.0f;
+// No face is drawn larger than this many pixels; a bigger widget is drawn
+// at a lower resolution.
+const float kMaxPixels = 4.0e6f;
+// How far another layout may place the same text, in points.
+const float kShiftPoints = 2.0f;
+// A channel difference below this is anti-aliasing.
+const int kTolerance = 96;
+
+int Distance(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    d = std::max(
+        d, abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+  return d;
+}
+
+uint32_t At(const SG_FaceImage& img, int x, int y) {
+  x = std::min(std::max(x, 0), img.width - 1);
+  y = std::min(std::max(y, 0), img.height - 1);
+  return img.pixels[static_cast<size_t>(y) * img.width + x];
+}
+
+// Pixels of `a` that no pixel of `b` around the shifted place explains.
+int Unexplained(const SG_FaceImage& a, const SG_FaceImage& b, int dx, int dy) {
+  int count = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      uint32_t p = a.pixels[static_cast<size_t>(y) * a.width + x];
+      int best = 256;
+      for (int j = -1; j <= 1 && best > kTolerance; ++j)
+        for (int i = -1; i <= 1 && best > kTolerance; ++i)
+          best = std::min(best, Distance(p, At(b, x + dx + i, y + dy + j)));
+      if (best > kTolerance) ++count;
+    }
+  }
+  return count;
+}
+
+// The face of the widget as drawn now, the widget's rectangle filling the
+// image.
+SG_FaceImage Draw(CRF_Widget* widget) {
+  SG_FaceImage image;
+  pdf_rect rect = widget->GetRect();
+  rect.Normalize();
+  float w = rect.right - rect.left, h = rect.top - rect.bottom;
+  if (!(w > 0) || !(h > 0)) return image;
+  float scale = kScale;
+  if (w * h * scale * scale > kMaxPixels) scale = sqrtf(kMaxPixels / (w * h));
+  image.width = std::max(1, static_cast<int>(ceilf(w * scale)));
+  image.height = std::max(1, static_cast<int>(ceilf(h * scale)));
+  vx_dib bitmap;
+  if (!bitmap.Create(image.width, image.height, VX_DIB_Rgb32)) {
+    image.width = image.height = 0;
+    return image;
+  }
+  bitmap.Clear(0xFFFFFFFF);
+  vx_device device;
+  device.Attach(&bitmap);
+  vx_matrix matrix(scale, 0, 0, -scale, -scale * rect.left, scale * rect.top);
+  widget->DrawAppearance(&device, &matrix, pdf_annot::Normal, nullptr);
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* line = bitmap.GetScanline(y);
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* px = line + 4 * x;
+      image.pixels[static_cast<size_t>(y) * image.width + x] =
+          static_cast<uint32_t>(px[2]) << 16 | static_cast<uint32_t>(px[1]) << 8 | px[0];
+    }
+  }
+  return image;
+}
+
+// The state a check box or radio widget shows for its field's value.
+vx_string StateOfValue(pdf_form_control* control, pdf_dictionary* widget) {
+  vx_string on = control->GetCheckedAPState();
+  vx_string value;
+  pdf_dictionary* d = widget;
+  for (int depth = 0; d && depth < 64; ++depth, d = d->GetDict("Parent")) {
+    if (d->KeyExist("V")) {
+      value = d->GetString("V");
+      break;
+    }
+  }
+  return !on.IsEmpty() && value == on ? on : vx_string("Off");
+}
+
+}  // namespace
+
+int SG_SameFace(const SG_FaceImage& a, const SG_FaceImage& b, int maxShift, int* differing) {
+  if (differing) *differing = 0;
+  // A widget without area draws nothing either way.
+  if (!a.width && !a.height && !b.width && !b.height) return 1;
+  if (a.width != b.width || a.height != b.height || !a.width || !a.height) {
+    if (differing) *differing = std::max(a.width * a.height, b.width * b.height);
+    return 0;
+  }
+  // The shift that lines the two up best, judged on a grid of some ten
+  // thousand pixels.
+  int step = std::max(2, static_cast<int>(sqrtf(a.width * static_cast<float>(a.height) / 1.0e4f)));
+  int bestX = 0, bestY = 0;
+  int64_t bestCost = -1;
+  for (int dy = -maxShift; dy <= maxShift; ++dy) {
+    for (int dx = -maxShift; dx <= maxShift; ++dx) {
+      int64_t cost = 0;
+      for (int y = 0; y < a.height; y += step)
+        for (int x = 0; x < a.width; x += step)
+          cost += Distance(a.pixels[static_cast<size_t>(y) * a.width + x], At(b, x + dx, y + dy));
+      bool better = bestCost < 0 || cost < bestCost ||
+                    (cost == bestCost && abs(dx) + abs(dy) < abs(bestX) + abs(bestY));
+      if (better) {
+        bestCost = cost;
+        bestX = dx;
+        bestY = dy;
+      }
+    }
+  }
+  int count = Unexplained(a, b, bestX, bestY) + Unexplained(b, a, -bestX, -bestY);
+  if (differing) *differing = count;
+  // A full stop at the scale drawn leaves a few dozen pixels unexplained.
+  return count <= 8;
+}
+
+CSG_AppearanceCheck::CSG_AppearanceCheck(CRF_Document* open, int length)
+    : m_pOpen(open), m_nLength(length) {}
+
+CSG_AppearanceCheck::~CSG_AppearanceCheck() {
+  if (m_pCopy) CRF_Document::CloseDocument(nullptr, m_pCopy);
+}
+
+int CSG_AppearanceCheck::Open() {
+  if (m_bTried) return m_pCopy != nullptr;
+  m_bTried = 1;
+  if (!m_pOpen) return 0;
+  // A copy of its own, opened by no reader: regenerating faces there
+  // touches neither the open document nor what the user sees, and runs no
+  // document script.
+  m_pCopy = m_nLength > 0 ? CRF_Document::ParseSignedVersion(nullptr, m_pOpen, m_nLength)
+                          : CRF_Document::ParseCopyedVersion(nullptr, m_pOpen);
+  // Only the form's widgets: no filler, no other module's handler.
+  if (m_pCopy) m_pCopy->RegisterAnnotHandler(RF_CreateWidgetHandler(m_pCopy));
+  return m_pCopy != nullptr;
+}
+
+int CSG_AppearanceCheck::ShowsValue(uint32_t objnum, int apChanged, std::string* why) {
+  auto no = [why](const char* reason) {
+    if (why) *why = reason;
+    return 0;
+  };
+  if (!Open()) return no("the appearance could not be drawn");
+  pdf_document* pdf = m_pCopy->GetPDFDocument();
+  pdf_object* obj = pdf ? pdf->GetIndirectObject(objnum) : nullptr;
+  pdf_dictionary* dict = obj ? obj->GetDict() : nullptr;
+  CRF_InterForm* form = dict ? RF_GetInterForm(m_pCopy) : nullptr;
+  pdf_interactive_form* pdfForm = form ? form->GetPDFInterForm() : nullptr;
+  pdf_form_control* control = pdfForm ? pdfForm->GetControlByDict(dict) : nullptr;
+  pdf_form_field* field = control ? control->GetField() : nullptr;
+  CRF_Widget* widget = field ? form->GetWidget(control) : nullptr;
+  if (!widget) return no("the widget is on no page");
+  int type = field->GetFieldType();
+  bool button = type == PDF_FIELDTYPE_CHECKBOX || type == PDF_FIELDTYPE_RADIOBUTTON;
+  vx_string state = button ? StateOfValue(control, dict) : vx_string();
+  if (button && widget->GetAppState() != state)
+    return no("the appearance state is not the state of the value");
+  // A button keeps the faces it was signed with: choosing one of them by
+  // its value is the whole change.
+  if (button && !apChanged) return 1;
+
+  SG_FaceImage drawn = Draw(widget);
+  vx_wstring text;
+  bool textual = type == PDF_FIELDTYPE_TEXTFIELD || type == PDF_FIELDTYPE_COMBOBOX;
+  if (textual) {
+    text = field->GetFieldValue();
+    // The value as the field's format script shows it, run by the open
+    // document's own form (the copy runs no script).
+    CRF_InterForm* openForm = m_pOpen ? RF_GetInterForm(m_pOpen) : nullptr;
+    pdf_form_field* openField = openForm ? openForm->GetField(field->GetFullName()) : nullptr;
+    if (openField) text = openForm->OnFieldFormat(openField, text);
+  }
+  if (!widget->ResetAppearance(textual ? text.c_str() : nullptr, textual ? 1 : 0, -1))
+    return no("the reader makes no appearance for this field");
+  if (button) widget->SetAppState(state);
+  widget->ClearCachedAP();
+  SG_FaceImage made = Draw(widget);
+  float scale = drawn.width && widget->GetRect().Width() > 0
+                    ? drawn.width / fabsf(widget->GetRect().Width())
+                    : kScale;
+  int differing = 0;
+  if (!SG_SameFace(drawn, made, static_cast<int>(kShiftPoints * scale + 0.5f), &differing))
+    return no("the appearance does not show the value");
+  return 1;
+}
