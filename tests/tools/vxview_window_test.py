@@ -145,9 +145,25 @@ def held_vxview(vxview, work):
     return program, lambda: open(go, "w").close()
 
 
-def first_screen(d):
+def first_screen(d, timeout=TIMEOUT):
     """The first screen's window, once it stands on the display."""
-    return wait_for("the first screen", lambda: (d.windows("opening", pid=False) or [None])[0])
+    return wait_for("the first screen", lambda: (d.windows("opening", pid=False) or [None])[0],
+                    timeout)
+
+
+def start_shown(d, args, name, tries=3):
+    """Starts `args` and returns its first screen's window. vxview skips
+    the first screen when the X server takes over five seconds to show it
+    (the reader window then comes alone), as it may on a loaded machine:
+    such a start is ended and made again."""
+    for attempt in range(tries):
+        d.start(args, name)
+        try:
+            return first_screen(d, TIMEOUT if attempt == tries - 1 else 20)
+        except Failure:
+            if attempt == tries - 1:
+                raise
+            d.stop_viewer()
 
 
 def reader_window(d, title):
@@ -193,8 +209,8 @@ def group_fit(vxview, sample, work):
                 # view, and with it (the second start's first screen uses it).
                 for run_number in (1, 2):
                     what = "%s, start %d" % (name, run_number)
-                    d.start([program, "-E"] + extra + [form], "run%d" % run_number)
-                    first = first_screen(d)
+                    first = start_shown(d, [program, "-E"] + extra + [form],
+                                        "run%d" % run_number)
                     first_rect = d.geometry(first)
                     failures += outside(d, "%s: the first screen" % what, first_rect)
                     release()
@@ -253,8 +269,7 @@ def group_goto(vxview, sample, work):
         program, release = held_vxview(vxview, d.work)
         for run_number in (1, 2):
             what = "start %d" % run_number
-            d.start([program, "-E", "-g", "3", form], "run%d" % run_number)
-            first_screen(d)
+            start_shown(d, [program, "-E", "-g", "3", form], "run%d" % run_number)
             time.sleep(0.3)
             before = d.shot("first-%d.png" % run_number)
             release()
