@@ -354,18 +354,23 @@ bool CRF_LocalServer::IsCut(QWebSocket* socket) const {
 bool CRF_LocalServer::Send(QWebSocket* socket, const QString& text) {
   Connection* c = Find(socket);
   if (!c || c->cut) return false;
-  if (Unsent(*c) > m_Limits.connectionBacklog && IsNonReading(*c)) {
+  if (Unsent(*c) > m_Limits.connectionBacklog && TakesNothing(c)) {
     Cut(c, kClosePolicy, QStringLiteral("too many unread answers"));
     return false;
   }
+  // (Looking may have ended it.)
+  c = Find(socket);
+  if (!c || c->cut) return false;
   if (Held() + text.size() > m_Limits.heldBytes && !CutNonReaders(text.size(), c)) {
     // Still over: the one asked to take more goes when it takes nothing;
     // otherwise this answer goes out and the turns wait (Drain) until what
     // is held goes down.
-    if (IsNonReading(*c)) {
+    if (TakesNothing(c)) {
       Cut(c, kClosePolicy, QStringLiteral("too many unread answers"));
       return false;
     }
+    c = Find(socket);
+    if (!c || c->cut) return false;
     if (!m_Rebalance.isActive()) m_Rebalance.start(0);
   }
   if (Unsent(*c) == 0) c->progressAt = m_Clock.elapsed();
@@ -377,6 +382,23 @@ bool CRF_LocalServer::IsNonReading(const Connection& c) const {
   // Unsent answers that the peer has taken none of for a while; a reader
   // with answers just queued takes them as they come.
   return Unsent(c) >= m_Limits.nonReadingBytes && m_Clock.elapsed() - c.progressAt >= kStallMs;
+}
+
+bool CRF_LocalServer::TakesNothing(Connection* c) {
+  if (!IsNonReading(*c) || !c->tcp) return false;
+  // The answers may only look untaken because this loop was busy (a large
+  // message, a loaded machine) and wrote nothing: what the peer's side
+  // takes now is progress. The write may end the connection.
+  const quint64 order = c->order;
+  const qint64 before = Unsent(*c);
+  c->tcp->flush();
+  Connection* again = m_Connections.value(order);
+  if (!again || again->cut) return false;
+  if (Unsent(*again) < before) {
+    again->progressAt = m_Clock.elapsed();
+    return false;
+  }
+  return true;
 }
 
 CRF_LocalServer::Connection* CRF_LocalServer::Largest(Connection* asking, qint64 extra) const {
@@ -400,7 +422,7 @@ bool CRF_LocalServer::CutNonReaders(qint64 extra, Connection* asking) {
   std::sort(orders.begin(), orders.end());
   for (quint64 order : orders) {
     Connection* c = m_Connections.value(order);
-    if (!c || c->cut || c == asking || !IsNonReading(*c)) continue;
+    if (!c || c->cut || c == asking || !TakesNothing(c)) continue;
     total -= HeldBy(*c);
     Cut(c, kClosePolicy, QStringLiteral("too many unread answers"));
     if (total <= m_Limits.heldBytes) return true;
@@ -439,12 +461,16 @@ void CRF_LocalServer::Cut(Connection* c, int code, const QString& reason) {
                               .arg(c->tcp ? c->tcp->peerPort() : 0)
                               .arg(code)
                               .arg(reason);
-  if (c->socket) c->socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
+  // Closing may end the connection at once (onLeft frees `c`): nothing of
+  // `c` is used after it.
+  const QPointer<QTcpSocket> tcp = c->tcp;
+  const QPointer<QWebSocket> socket = c->socket;
+  if (socket) socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
   // What it holds goes now: a peer that does not read would never take
   // the close frame behind its answers anyway.
-  if (c->tcp) {
-    c->tcp->flush();
-    c->tcp->abort();
+  if (tcp) {
+    tcp->flush();
+    tcp->abort();
   }
 }
 

@@ -121,6 +121,9 @@ class CRF_LocalServer : public QObject {
   qint64 HeldBy(const Connection& c) const;
   qint64 Unsent(const Connection& c) const;
   bool IsNonReading(const Connection& c) const;
+  // IsNonReading, after giving the peer what it can take now; false when
+  // it took some (or the connection ended meanwhile).
+  bool TakesNothing(Connection* c);
   bool IsWaiting(const Connection& c) const;
   double RecentWork(const Connection& c, qint64 now) const;
   // The connection holding the most (with `extra` more for `asking`).
@@ -132,6 +135,7 @@ class CRF_LocalServer : public QObject {
   // their way out, looks again later; else closes the largest holders.
   // Then the turns go on.
   void Rebalance();
+  // Closes the connection; `c` may be freed by the time it returns.
   void Cut(Connection* c, int code, const QString& reason);
 
   QString m_Name;
