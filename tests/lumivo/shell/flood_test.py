@@ -50,6 +50,13 @@ MESSAGE_LIMIT = 8 * MiB
 # on a loaded machine).
 LATENCY_RATIO = 1000
 LATENCY_FLOOR = 1.0
+# A sanitized client runs its event loop several times slower, and beside
+# other tests: the floor grows with it, still under the stalls of seven
+# seconds and more that the floods caused unsanitized (tens of seconds
+# sanitized).
+SANITIZED = os.environ.get("VX_SANITIZED") == "1"
+if SANITIZED:
+    LATENCY_FLOOR = 5.0
 
 
 def check(cond, what):
@@ -271,6 +278,11 @@ def start_client(args, name):
     site = H.StandIn(os.path.join(out, name + "-site"), js, form)
     page = site.origin + "/trial?" + urllib.parse.urlencode({"form": form})
     client = H.Client(lumivo, os.path.join(out, name + "-home"), settings={"server": page})
+    if SANITIZED:
+        # The sanitizer keeps freed blocks out of use (256 MiB by default),
+        # which would read as growth: keep that small so that what the
+        # client holds is what is measured.
+        client.env["ASAN_OPTIONS"] = "detect_leaks=0:quarantine_size_mb=8:thread_local_quarantine_size_kb=256"
     client.start()
     ready = bool(site.wait_report("objects", 120, client.proc))
     check(ready, "%s: the client's page is up" % name)
