@@ -29,7 +29,8 @@ Operations, applied in order within the one update:
                       signature; "at" gives the token that time, signed
                       anew by the authority's key), m=YYYYMMDDHHMMSS (the
                       signing time the value claims, UTC; default now),
-                      tabrix=A (the reader's file action A on the value).
+                      tabrix=A (the reader's file action A on the value),
+                      short=K (the byte range stops K bytes before the end).
                       N may be a new object's @k.
 """
 import re
@@ -312,7 +313,7 @@ def main(argv):
             i += 2
             while i < len(ops) and "=" in ops[i] and ops[i].split("=")[0] in (
                     "key", "cert", "p", "include", "subfilter", "md", "chain", "tamper", "tsa",
-                    "m", "tabrix"):
+                    "m", "tabrix", "short"):
                 k, v = ops[i].split("=", 1)
                 opts[k] = v
                 i += 1
@@ -378,7 +379,8 @@ def main(argv):
         start = out_data.index(b"%d 0 obj" % v, len(data) - 1)
         c0 = out_data.index(b"/Contents <", start) + len(b"/Contents ")
         c1 = out_data.index(b">", c0) + 1
-        br = b"[0 %010d %010d %010d]" % (c0, c1, len(out_data) - c1)
+        end = len(out_data) - int(opts.get("short", 0))
+        br = b"[0 %010d %010d %010d]" % (c0, c1, end - c1)
         b0 = out_data.index(b"/ByteRange [", start) + len(b"/ByteRange ")
         b1 = out_data.index(b"]", b0) + 1
         assert len(br) == b1 - b0
@@ -386,7 +388,7 @@ def main(argv):
         with tempfile.TemporaryDirectory() as tmp:
             signed = os.path.join(tmp, "signed")
             with open(signed, "wb") as f:
-                f.write(out_data[:c0] + out_data[c1:])
+                f.write(out_data[:c0] + out_data[c1:end])
             cmd = ["openssl", "cms", "-sign", "-binary", "-in", signed, "-outform", "DER",
                    "-signer", opts["cert"], "-inkey", opts["key"], "-md", opts.get("md", "sha256"),
                    "-out", os.path.join(tmp, "sig")]

@@ -1596,6 +1596,41 @@ TEST(SgVerify, CoveredRevisionAndDrawnChanges) {
   }
 }
 
+// A byte range that stops short of the end of every revision closes none:
+// the signature covers part of a revision only, and the file does not read
+// as unchanged (beside the full range as the control, and with a later
+// update on top).
+TEST(SgVerify, ARangeThatClosesNoRevisionIsNeverUnchanged) {
+  struct row {
+    const char* name;
+    int shortBy;
+    bool update;
+    bool unchanged;
+  } rows[] = {
+      {"full range", 0, false, true},
+      {"short of %%EOF", 6, false, false},
+      {"short of the trailer", 40, false, false},
+      {"short, with an update after it", 6, true, false},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string tag = std::to_string(++n);
+    std::string path = Signed("short_" + tag + ".pdf", "signer",
+                              r.shortBy ? "short=" + std::to_string(r.shortBy) : "");
+    if (r.update)
+      path = Increment(path, "short_" + tag + ".after.pdf",
+                       "new " + Q("<< /Producer (x) >>") + " info " + Q("@1 0 R"));
+    verdict v = Only(path, Pki().trust);
+    EXPECT_EQ(r.unchanged, v.code == 0) << "code " << v.code;
+    std::string out;
+    int status = vxtest::RunCommand(
+        Q(VX_VXSIGCHECK) + " --offline --trust " + Q(Pki().trust) + " " + Q(path) + " 2>&1",
+        &out);
+    EXPECT_EQ(r.unchanged, status == 0) << out;
+  }
+}
+
 // ------------------------------------------------------------ seal masks
 
 namespace {
