@@ -398,10 +398,10 @@ TEST_F(DesignerPage, RadioExportValueShowsInTheFieldList) {
 
 // A new text typed into the option value box and confirmed with Enter
 // joins the list without a code and commits the empty code: the check box
-// is on as "Yes", the combo box has no selection.
+// is on as "Yes", so is the radio button, the combo box has no selection.
 TEST_F(DesignerPage, TypedOptionValueCommitsTheEmptyCode) {
   ASSERT_NO_FATAL_FAILURE(OpenFromPage());
-  for (const char* name : {"mark", "site"}) {
+  for (const char* name : {"mark", "sex", "site"}) {
     SCOPED_TRACE(name);
     ASSERT_NO_FATAL_FAILURE(ClickInList(name));
     ASSERT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(Editable(name)); }, 10000))
@@ -428,6 +428,8 @@ TEST_F(DesignerPage, TypedOptionValueCommitsTheEmptyCode) {
     EXPECT_EQ(value->currentText(), QStringLiteral("typed by hand"));
   }
   EXPECT_EQ(WidgetOf("mark")->GetWidgetExportValue(), vx_wstring(L"Yes"));
+  EXPECT_EQ(WidgetOf("sex", 0)->GetWidgetExportValue(), vx_wstring(L"Yes"));
+  EXPECT_EQ(WidgetOf("sex", 1)->GetWidgetExportValue(), vx_wstring(L"2"));
 
   const QString target = QString::fromStdString(vxtest::ScratchDir()) + "/typed.pdf";
   QFile::remove(target);
