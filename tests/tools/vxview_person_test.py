@@ -102,6 +102,8 @@ def choose(s, win, menu, item):
     s.x("mousemove", *control(s, item))
     s.x("click", 1)
     wait_for("the menu to close", lambda: s.windows() == [win])
+    # Keys sent before the window has the keyboard back would be lost.
+    wait_for("the window to hold the focus", lambda: focused_window(s) == win)
 
 
 def ink_annots(path, page):
@@ -146,6 +148,7 @@ def group_ink(vxview, sample, work):
         s.x("mousemove", *control(s, "item:actionAnnotTool_Ink"))
         s.x("click", 1)
         wait_for("the menu to close", lambda: s.windows() == [win])
+        wait_for("the window to hold the focus", lambda: focused_window(s) == win)
         stroke([(60, 270), (120, 240), (200, 270)])
         try:
             wait_for("the unsaved mark", lambda: s.title(win).endswith("*"), 10)
