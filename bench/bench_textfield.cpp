@@ -122,4 +122,67 @@ BENCHMARK(BM_TextFieldKeystroke10k)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
+// A whole value of 10,000 characters set and laid out, by script: Latin
+// words, a BMP ideograph, an emoji and a plane-2 ideograph (astral, which
+// no listed face may cover), Latin letters each with a combining accent,
+// and Hebrew words (right to left). Each should cost about what the BMP
+// row costs: the time follows the length, whatever the script.
+void BM_TextFieldValue10k(benchmark::State& state) {
+  const bool own = vx_context::Get() == nullptr;
+  if (own) vx_context::Create();
+  {
+    std::wstring text;
+    const int kind = static_cast<int>(state.range(0));
+    for (int i = 0; text.size() < 10000; ++i) {
+      switch (kind) {
+        case 0:
+          text += static_cast<wchar_t>(i % 7 == 6 ? L' ' : L'a' + i % 26);
+          break;
+        case 0x0301:
+          text += i % 2 ? static_cast<wchar_t>(0x0301) : static_cast<wchar_t>(L'a' + i % 26);
+          break;
+        case 0x05D0:
+          text += static_cast<wchar_t>(i % 6 == 5 ? 0x20 : 0x05D0 + i % 27);
+          break;
+        default:
+          text += static_cast<wchar_t>(kind);
+          break;
+      }
+    }
+    CVXE_FontMap map;
+    map.Initial(nullptr);
+    quiet_handler handler;
+    size_t bytes = 0;
+    for (auto _ : state) {
+      CPDW_Edit field;
+      PDW_CREATEPARAM p;
+      p.pSystemHandler = &handler;
+      p.hAttachedWnd = &handler;
+      p.pFontMap = &map;
+      p.dwFlags = PDWS_VISIBLE | PDWS_BORDER | PES_MULTILINE | PES_AUTORETURN;
+      p.rcRectWnd = pdf_rect(0, 400, 0, 300);
+      p.fFontSize = 10;
+      field.Create(p);
+      field.SetText(text.c_str());
+      vx_string a;
+      field.GetAppearanceStream(a);
+      bytes += a.GetLength();
+      field.Destroy();
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.counters["fonts"] = map.GetFontMapCount();
+    state.SetItemsProcessed(state.iterations() * 10000);
+  }
+  if (own) vx_context::Destroy();
+}
+BENCHMARK(BM_TextFieldValue10k)
+    ->Arg(0)
+    ->Arg(0x4E2D)
+    ->Arg(0x1F600)
+    ->Arg(0x2A6D6)
+    ->Arg(0x0301)
+    ->Arg(0x05D0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
 }  // namespace

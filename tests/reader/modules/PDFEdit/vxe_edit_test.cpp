@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,3 +334,50 @@ TEST(VxeEdit, CloneIsIndependent) {
 }
 
 }  // namespace
+
+// A whole value in any script is laid out in time that follows its length:
+// astral characters that no face covers, letters with combining accents
+// and right-to-left words cost about what a BMP ideograph costs (a
+// generous ratio: an uncovered character once cost some seventy times as
+// much, and each ask added another font).
+TEST(VxeEditAppearance, AnyScriptIsLaidOutInTimeOfItsLength) {
+  auto text_of = [](int kind) {
+    std::wstring text;
+    for (int i = 0; text.size() < 5000; ++i) {
+      if (kind == 0x0301)
+        text += i % 2 ? static_cast<wchar_t>(0x0301) : static_cast<wchar_t>(L'a' + i % 26);
+      else if (kind == 0x05D0)
+        text += static_cast<wchar_t>(i % 6 == 5 ? 0x20 : 0x05D0 + i % 27);
+      else
+        text += static_cast<wchar_t>(kind);
+    }
+    return text;
+  };
+  auto layout = [](const std::wstring& text) {
+    edit_env e(pdf_rect(0, 400, 0, 300));
+    e.edit->SetMultiLine(1, 0);
+    e.edit->SetAutoReturn(1, 0);
+    testing::internal::CaptureStdout();
+    const auto start = std::chrono::steady_clock::now();
+    e.edit->SetText(text.c_str());
+    vx_string ap = IVXE_Edit::GetEditAppearanceStream(e.edit, vx_gpoint(0, 0), nullptr, 1, 0);
+    const auto spent = std::chrono::steady_clock::now() - start;
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ap.IsEmpty());
+    EXPECT_EQ(e.edit->GetTotalWords(), static_cast<int>(text.size()));
+    return std::chrono::duration<double>(spent).count();
+  };
+  const double bmp = layout(text_of(0x4E2D));
+  const struct {
+    const char* what;
+    int kind;
+  } cases[] = {{"emoji", 0x1F600},
+               {"plane-2 ideograph", 0x2A6D6},
+               {"combining accents", 0x0301},
+               {"Hebrew words", 0x05D0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double spent = layout(text_of(c.kind));
+    EXPECT_LT(spent, 20 * bmp + 0.05) << spent << " s, BMP " << bmp << " s";
+  }
+}
