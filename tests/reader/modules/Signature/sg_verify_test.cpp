@@ -1625,8 +1625,7 @@ TEST(SgVerify, ARangeThatClosesNoRevisionIsNeverUnchanged) {
     EXPECT_EQ(r.unchanged, v.code == 0) << "code " << v.code;
     std::string out;
     int status = vxtest::RunCommand(
-        Q(VX_VXSIGCHECK) + " --offline --trust " + Q(Pki().trust) + " " + Q(path) + " 2>&1",
-        &out);
+        Q(VX_VXSIGCHECK) + " --offline --trust " + Q(Pki().trust) + " " + Q(path) + " 2>&1", &out);
     EXPECT_EQ(r.unchanged, status == 0) << out;
   }
 }
