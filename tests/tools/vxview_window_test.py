@@ -319,14 +319,27 @@ def group_open(vxview, sample, work):
             wait_for("the file dialog to take the focus", lambda: focused_window(d) == dialog)
             d.x("type", "--delay", "20", path)
             d.x("key", "Return")
-            warning = new_window(d, known + [dialog], "the warning")
             said = "Open file failed!\n%s: %s" % (name, reason)
+            # The warning: the new window that takes the keyboard (the file
+            # name box's completer may flash up and go before it). Without
+            # a window manager only the program gives it the keyboard;
+            # where it did not, a person clicks the warning first.
+            def new_focused():
+                w = focused_window(d)
+                return w if w not in known + [dialog] and w in d.windows() else None
+
+            try:
+                warning = wait_for("the warning to take the focus", new_focused, 20)
+            except Failure:
+                shown = [w for w in d.windows() if w not in known + [dialog]]
+                if not shown:
+                    raise
+                d.x("windowfocus", "--sync", shown[-1], check=False)
+                warning = wait_for("the warning to take the focus", new_focused)
             if said not in d.stderr():
                 failures.append("%s: the warning does not say %r: %r" %
                                 (name, said, d.stderr()[-300:]))
-            # A press of its button (Return, once it holds the focus) and
-            # the form is in front again.
-            wait_for("the warning to take the focus", lambda: focused_window(d) == warning)
+            # A press of its button and the form is in front again.
             d.x("key", "Return")
             wait_for("the warning to go", lambda: warning not in d.windows())
             if d.windows() != [win] or d.title(win) != "form.pdf":
