@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QProcess>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
@@ -87,6 +88,30 @@ QVariant PageCall(QObject* page, const char* slot, const QVariant& arg) {
   }
   ADD_FAILURE() << "no slot " << slot;
   return QVariant();
+}
+
+// Runs xdotool on the test's display: what it types goes through the X
+// server to the window holding the input focus, as a keyboard's keys do.
+// The event loop runs meanwhile, as it would while a user types.
+::testing::AssertionResult Xdotool(const QStringList& args) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    return ::testing::AssertionFailure() << "no DISPLAY for xdotool";
+  QProcess xdo;
+  xdo.setProcessChannelMode(QProcess::MergedChannels);
+  xdo.start(QStringLiteral("xdotool"), args);
+  const std::string call = "xdotool " + args.join(' ').toStdString();
+  if (!xdo.waitForStarted(30000))
+    return ::testing::AssertionFailure()
+           << call << " did not start: " << xdo.errorString().toStdString();
+  if (!QTest::qWaitFor([&]() { return xdo.state() == QProcess::NotRunning; }, 60000)) {
+    xdo.kill();
+    xdo.waitForFinished(10000);
+    return ::testing::AssertionFailure() << call << " did not finish";
+  }
+  if (xdo.exitStatus() != QProcess::NormalExit || xdo.exitCode() != 0)
+    return ::testing::AssertionFailure()
+           << call << " failed (" << xdo.exitCode() << "): " << xdo.readAll().toStdString();
+  return ::testing::AssertionSuccess();
 }
 
 // Presses Escape in the next modal dialog (or pop-up) that opens; the
@@ -400,6 +425,8 @@ TEST_F(DesignerPage, RadioExportValueShowsInTheFieldList) {
 // joins the list without a code and commits the empty code: the check box
 // is on as "Yes", so is the radio button, the combo box has no selection.
 TEST_F(DesignerPage, TypedOptionValueCommitsTheEmptyCode) {
+  // The text is typed on the display's keyboard, through the X server.
+  ASSERT_TRUE(vxtest::RequireTool("xdotool"));
   ASSERT_NO_FATAL_FAILURE(OpenFromPage());
   for (const char* name : {"mark", "sex", "site"}) {
     SCOPED_TRACE(name);
@@ -413,13 +440,26 @@ TEST_F(DesignerPage, TypedOptionValueCommitsTheEmptyCode) {
     const int before = value->count();
     QTest::mouseClick(value->lineEdit(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&]() { return value->hasFocus(); }, 10000));
-    // The keys go where the keyboard's go: to the focused widget.
     QWidget* focused = QApplication::focusWidget();
     ASSERT_TRUE(focused == value || focused == value->lineEdit());
-    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(focused, QStringLiteral("typed by hand"));
-    QTest::keyClick(focused, Qt::Key_Return);
-    EXPECT_FALSE(value->hasFocus());
+    // The X server gives the keys to the window with its input focus, and
+    // Qt to the widget with the window's focus.
+    QWidget* top = value->window();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return value->hasFocus(); }, 10000));
+    QLineEdit* edit = value->lineEdit();
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(Xdotool({"key", "--clearmodifiers", "ctrl+a"}));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return edit->selectedText() == edit->text(); }, 30000))
+        << edit->selectedText().toStdString() << " of " << edit->text().toStdString();
+    ASSERT_TRUE(Xdotool({"type", "--delay", "10", "typed by hand"}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&]() { return edit->text() == QStringLiteral("typed by hand"); }, 30000))
+        << edit->text().toStdString();
+    ASSERT_TRUE(Xdotool({"key", "--clearmodifiers", "Return"}));
+    // Return ends the edit: the box lets the focus go.
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !value->hasFocus(); }, 30000));
     // The last entry, current, without a code.
     ASSERT_EQ(value->count(), before + 1);
     EXPECT_EQ(value->currentIndex(), before);
