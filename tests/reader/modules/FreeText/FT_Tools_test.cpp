@@ -285,7 +285,13 @@ TEST(FreeTextBench, TypingPerKey) {
     vx_device device;
     ASSERT_TRUE(device.Attach(&bitmap));
     vx_matrix m = t.View()->GetDisplayMatrix();
+    // The figure is the Release build's; under the sanitizers a tenth of
+    // the keys checks the same path (it took ten minutes beside other tests).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const int keys = 100;
+#else
     const int keys = 1000;
+#endif
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < keys; i++) {
       t.d.doc->OnChar(i % 7 ? 'a' : ' ', 1, 0);
