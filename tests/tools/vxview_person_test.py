@@ -21,8 +21,13 @@ GROUP is one of
             page view's again (Ctrl+R turns, PgDn pages)
   date      a day clicked in the date picker's month is the field's date,
             after a year typed into the calendar too
+  kept      unsaved changes the reader kept for the form when it ended are
+            offered once as the form opens: Yes opens the newest kept copy,
+            No the form; either way the next start does not ask, and no
+            copy is deleted
 """
 import ctypes
+import json
 import os
 import re
 import shutil
@@ -545,6 +550,100 @@ def group_date(vxview, sample, work):
     return failures
 
 
+# ------------------------------------------------------------------ kept
+
+def group_kept(vxview, sample, work):
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    # The reader's data folder under the Screen's private data home.
+    local = os.path.join(work, "home", ".local", "share", "Lumivo", "auto_save", "local")
+    os.makedirs(local)
+    # The reader names copies by their canonical path.
+    local = os.path.realpath(local)
+
+    def keep(name, source, day):
+        """A kept copy and its note, as the reader leaves them."""
+        shutil.copy(sample, os.path.join(local, name))
+        with open(os.path.join(local, name + ".json"), "w") as f:
+            json.dump({"copy": name, "source": os.path.realpath(source),
+                       "time": "2026-01-%02dT09:00:00.000Z" % day}, f)
+        return os.path.join(local, name)
+
+    def note_states():
+        return sorted(n for n in os.listdir(local) if n.endswith(".json"))
+
+    older = keep("form-20260101090000000.pdf", form, 1)
+    newest = keep("form-20260102090000000.pdf", form, 2)
+    other = keep("other-20260103090000000.pdf", os.path.join(work, "other.pdf"), 3)
+
+    def question(s, offered):
+        """The reader's question about `offered`, once it holds the focus."""
+        s.stderr_has("vxview: unsaved changes of form.pdf were kept in %s" % offered)
+        return wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(
+            s) in s.windows() and focused_window(s))
+
+    # Yes: the window shows the newest kept copy.
+    with Screen(work) as s:
+        s.start(full_window(vxview, form, 1))
+        dialog = question(s, newest)
+        err = open(s.err_path).read()
+        for path in (older, newest):
+            if "were kept in %s\n" % path not in err:
+                failures.append("stderr does not name the kept copy %s: %r" % (path, err))
+        if other in err:
+            failures.append("a copy of another file was offered: %r" % err)
+        s.shot("kept-question.png", "root")
+        s.x("key", "Return")
+        try:
+            win = s.window_titled(re.escape(os.path.basename(newest)))
+        except Failure:
+            failures.append("after Yes no window shows %s (titles %r)" % (
+                os.path.basename(newest), [s.title(w) for w in s.windows()]))
+            return failures
+        if dialog in s.windows():
+            failures.append("the question stayed after Yes")
+        quit_window(s, win)
+        s.exited()
+    want = sorted([os.path.basename(older) + ".offered.json",
+                   os.path.basename(newest) + ".offered.json",
+                   os.path.basename(other) + ".json"])
+    if note_states() != want:
+        failures.append("after Yes the notes are %r, expected %r" % (note_states(), want))
+    # A second start shows the form and asks nothing.
+    with Screen(work) as s:
+        s.start(full_window(vxview, form, 1))
+        win = s.window_titled(r"(^|/)form\.pdf")
+        problem = stays(s, win, "a second start")
+        if problem:
+            failures.append(problem)
+        if "were kept" in open(s.err_path).read():
+            failures.append("a second start told of kept copies again")
+        quit_window(s, win)
+        s.exited()
+    # No (Escape): the form opens, and the copy is not offered again.
+    later = keep("form-20260104090000000.pdf", form, 4)
+    with Screen(work) as s:
+        s.start(full_window(vxview, form, 1))
+        cancel_dialog(s, question(s, later))
+        try:
+            win = s.window_titled(r"(^|/)form\.pdf")
+        except Failure:
+            failures.append("after No the form is not shown (titles %r)" % [
+                s.title(w) for w in s.windows()])
+            return failures
+        quit_window(s, win)
+        s.exited()
+    if os.path.basename(later) + ".offered.json" not in note_states():
+        failures.append("after No the copy is still to be offered: %r" % note_states())
+    for path in (older, newest, other, later):
+        if run(["cmp", sample, path], check=False).returncode != 0:
+            failures.append("the kept copy %s changed or is gone" % path)
+    if run(["cmp", sample, form], check=False).returncode != 0:
+        failures.append("the form changed")
+    return failures
+
+
 def main():
     if len(sys.argv) != 5:
         raise SystemExit(__doc__)
@@ -554,7 +653,7 @@ def main():
             print("FAIL: %s is missing" % tool)
             return 1
     groups = {"ink": group_ink, "escape": group_escape, "signtab": group_signtab,
-              "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date}
+              "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date, "kept": group_kept}
     if group not in groups:
         raise SystemExit(__doc__)
     os.makedirs(work_root, exist_ok=True)

@@ -42,6 +42,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +71,7 @@
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
+#include "framework/reader/rf_rescue.h"
 #include "framework/security/rf_cert_pcks11.h"
 #include "pdf/pdf_parser.h"
 #include "vx/vx_dib.h"
@@ -87,6 +89,23 @@ void HoldAccessibility(QObject*) {}
 void StartAccessibility() {
   QAccessible::installRootObjectHandler(nullptr);
   QAccessible::setRootObject(qApp);
+}
+
+// vxview's first screen leaves the display (once; nothing when there is
+// none): this window's own first screen is up, or a question comes first.
+void ReleaseFirstScreen() {
+  const char* ready = getenv("VXVIEW_SHOWN_FD");
+  if (!ready || !*ready) return;
+  char* end = nullptr;
+  const long fd = strtol(ready, &end, 10);
+  unsetenv("VXVIEW_SHOWN_FD");
+  if (*end || fd < 3) return;
+  QGuiApplication::sync();
+  // Left open: the first screen's window is destroyed when this process
+  // ends and closes it.
+  if (::write((int)fd, "1", 1) < 0) {
+    // Closing it at the end tells the same.
+  }
 }
 
 // The reader window of vxview: the file opens through the window's own
@@ -134,6 +153,9 @@ class vxview_window : public VexoReader {
   // The page area asked for (-s, or the screen's share).
   QSize m_AreaSize;
   void SetBenchRuns(int runs) { m_nBenchRuns = runs; }
+  // The name the window shows and its messages use (a kept copy opened
+  // instead of the file is shown by its own name).
+  void SetName(const QString& name) { m_Name = name; }
   void SetCycles() { m_bCycles = true; }
   // Set while the file first opens (see MessageBoxWarning).
   bool m_bOpening = false;
@@ -461,18 +483,7 @@ class vxview_window : public VexoReader {
       const vxv_window_layout before = VXV_ReadWindowLayout(m_bBare, &recorded);
       if (!recorded || !(layout == before)) VXV_WriteWindowLayout(m_bBare, layout);
     }
-    const char* ready = getenv("VXVIEW_SHOWN_FD");
-    if (!ready || !*ready) return;
-    char* end = nullptr;
-    const long fd = strtol(ready, &end, 10);
-    unsetenv("VXVIEW_SHOWN_FD");
-    if (*end || fd < 3) return;
-    QGuiApplication::sync();
-    // Left open: the first screen's window is destroyed when this process
-    // ends and closes it.
-    if (::write((int)fd, "1", 1) < 0) {
-      // Closing it at the end tells the same.
-    }
+    ReleaseFirstScreen();
   }
 
   // -B: the median time of repainting the first widget of the current
@@ -599,6 +610,8 @@ void Help() {
       "On an X display the first screen of the file is shown before the reader\n"
       "window is made, in a window titled \"<file> \u2014 opening\" that the reader\n"
       "window then takes the place of; VXVIEW_FIRST_SCREEN=0 leaves it out.\n"
+      "Unsaved changes of the file that the reader kept when it last ended\n"
+      "are offered once as it opens: Yes opens the kept copy instead.\n"
       "Exit status: 0 closed normally, 1 bad arguments, a file that does not open\n"
       "or no display.\n",
       stdout);
@@ -711,6 +724,40 @@ int RunCycles(vxview_window& window, const vx_wstring& path, RF_LayoutScroll* la
     fflush(stdout);
   }
   return 0;
+}
+
+// Changes to `file` that were kept when the reader last ended without
+// saving them (RF_KeepUnsavedChanges) are offered once, with the reader's
+// own question: the path to open, the newest kept copy on Yes, else
+// `file`. Either answer marks every listed copy as offered; no copy is
+// deleted.
+QString OfferKeptChanges(vxview_window& window, const QString& file) {
+  const QVector<RF_KeptCopy> kept = RF_ListKeptCopies(RF_KeptCopiesFolder(), file);
+  if (kept.isEmpty()) return file;
+  const QString name = QFileInfo(file).fileName();
+  for (const RF_KeptCopy& copy : kept)
+    fprintf(stderr, "vxview: unsaved changes of %s were kept in %s\n",
+            name.toLocal8Bit().constData(),
+            QDir::toNativeSeparators(copy.copy).toLocal8Bit().constData());
+  // The question stands over the reader window, not over a first screen
+  // of the file that may not be what opens.
+  ReleaseFirstScreen();
+  const RF_KeptCopy& newest = kept.first();
+  QString text =
+      QStringLiteral(
+          "Changes to %1 that were not saved were kept when the reader ended on %2 "
+          "(%3). Open them?")
+          .arg(name, newest.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+               QDir::toNativeSeparators(newest.copy));
+  if (kept.size() > 1)
+    text += QStringLiteral(" Older kept copies: %1, beside it.").arg(kept.size() - 1);
+  const int answer = window.MessageBoxWarning(QStringLiteral("Unsaved changes were kept"), text,
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+  for (const RF_KeptCopy& copy : kept)
+    if (!RF_MarkKeptCopyOffered(copy))
+      fprintf(stderr, "vxview: could not mark %s as offered; it will be offered again\n",
+              copy.note.toLocal8Bit().constData());
+  return answer == QMessageBox::Yes ? newest.copy : file;
 }
 
 bool HasDisplay() {
@@ -876,6 +923,16 @@ int main(int argc, char** argv) {
       DropApp();
       vx_context::Destroy();
       return result;
+    }
+    // Opened by a person (not a timing run): changes kept from the last
+    // time are offered first.
+    if (!quit && bench == 0) {
+      const QString chosen = OfferKeptChanges(*window, QString::fromLocal8Bit(input.c_str()));
+      if (chosen != QString::fromLocal8Bit(input.c_str())) {
+        input = chosen.toLocal8Bit().constData();
+        path = vx_wstring::FromUTF8(chosen.toUtf8().constData());
+        window->SetName(QFileInfo(chosen).fileName());
+      }
     }
     CRF_Document* doc = nullptr;
     window->m_bOpening = true;

@@ -1,19 +1,23 @@
 // A fatal error of the script engine (it ends the process) first keeps what
 // the user typed: each open document with unsaved changes is written where
-// auto-save puts it, the cause is logged, and the copy opens with the
-// changes in it. Each fault runs in a child process (a death test).
+// auto-save puts it, the cause is logged, the copy opens with the changes
+// in it, and its note lists it for the file. Each fault runs in a child
+// process (a death test).
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <string>
 
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
+#include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
 #include "framework/reader/rf_app.h"
+#include "framework/reader/rf_rescue.h"
 #include "js_form_scripts.h"
 
 namespace {
@@ -75,6 +79,15 @@ TEST_F(EngineFault, UnsavedChangesAreKeptAndTheCauseLogged) {
     EXPECT_TRUE(text.contains("unsaved changes kept in " +
                               (RF_GetAutoSavePath() + "/local/" + copies.last()).toUtf8()))
         << text.toStdString();
+    // Its note lists it for the file it came from, newest first.
+    const QVector<RF_KeptCopy> kept =
+        RF_ListKeptCopies(RF_KeptCopiesFolder(), RF_VXWS2QString(changed->GetFilePath().c_str()));
+    ASSERT_EQ(n, kept.size());
+    EXPECT_EQ(QFileInfo(RF_GetAutoSavePath() + "/local/" + copies.last()).canonicalFilePath(),
+              kept.first().copy);
+    EXPECT_TRUE(
+        RF_ListKeptCopies(RF_KeptCopiesFolder(), RF_VXWS2QString(untouched->GetFilePath().c_str()))
+            .isEmpty());
     // The copy holds what was typed.
     CRF_Document* copy = OpenPath((RF_GetAutoSavePath() + "/local/" + copies.last()).toStdString());
     ASSERT_NE(nullptr, copy);
