@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -1206,36 +1208,122 @@ TEST(SignaturePanel, ApprovalsOnlyNumberFromOne) {
 
 }  // namespace
 
+namespace {
+
+// Where a row's icon is drawn in the tree, in the panel's coordinates.
+QRect IconRect(QWidget* panel, QTreeWidget* tree, QTreeWidgetItem* item) {
+  QStyleOptionViewItem option;
+  option.initFrom(tree->viewport());
+  option.rect = tree->visualItemRect(item);
+  option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+  option.icon = item->icon(0);
+  option.text = item->text(0);
+  option.font = item->font(0);
+  int metric = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+  option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(metric, metric);
+  QRect icon = tree->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, tree);
+  return QRect(tree->viewport()->mapTo(panel, icon.topLeft()), icon.size());
+}
+
+// The panel over a file, verified against the test root and shown, so that
+// what a person sees of its rows can be grabbed.
+struct shown_panel {
+  sgsign::env e;
+  std::unique_ptr<VexoSignatureWidget> panel;
+  explicit shown_panel(const std::string& path) : e(path) {
+    if (!e.doc) return;
+    std::string root = sgsign::FileBytes(sgsign::Pki().root);
+    e.reader.GetSystemCertStore()->AddLookup(QByteArray(root.data(), (int)root.size()));
+    panel.reset(new VexoSignatureWidget(&e.reader, nullptr));
+    panel->resize(520, 640);
+    panel->show();
+    panel->LoadSignaturesFromDocument(e.doc, 0, 1);
+    QApplication::processEvents();
+  }
+  // The icon of the first revision's heading as the screen shows it.
+  QImage RevisionIcon() {
+    QTreeWidget* tree = panel->GetTree();
+    QTreeWidgetItem* top = Top(tree, "Rev.1: ");
+    if (!top) return QImage();
+    tree->clearSelection();
+    tree->scrollToItem(top);
+    QApplication::processEvents();
+    return panel->grab(IconRect(panel.get(), tree, top))
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+  }
+};
+
+// The number the next new object of an update on `path` gets.
+int NextObject(const std::string& path) {
+  std::string bytes = sgsign::FileBytes(path);
+  size_t at = bytes.rfind("/Size ");
+  return at == std::string::npos ? 0 : std::stoi(bytes.substr(at + 6));
+}
+
+}  // namespace
+
 // A signature that a later update removed together with the catalog and
-// pages it signed: the panel lists it from its own revision with the
-// invalid mark and says why, and the document does not read as all valid.
+// pages it signed, or whose signed revision a later update shows otherwise
+// (a field's face rewritten while the document information names it): the
+// panel gives it the invalid mark and says why, the screen shows the mark a
+// tampered signature gets, and the document does not read as all valid.
 TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
   const sgsign::pki& p = sgsign::Pki();
   std::string here = __FILE__;
   std::string script = here.substr(0, here.rfind('/')) + "/../modules/Signature/sg_increment.py";
+  auto update = [&](const std::string& in, const std::string& name, const std::string& ops) {
+    std::string out = vxtest::ScratchDir() + "/" + name;
+    Sh("python3 " + ShellQuote(script) + " " + ShellQuote(in) + " " + ShellQuote(out) + " " + ops);
+    return out;
+  };
+  const std::string sign = "sign 9 key=" + ShellQuote(p.dir + "/signer.key") +
+                           " cert=" + ShellQuote(p.dir + "/signer.pem") +
+                           " chain=" + ShellQuote(p.root);
   std::string base = sgtest::Fixture("panel_swapped.in.pdf", "form");
-  std::string signedPath = vxtest::ScratchDir() + "/panel_swapped.signed.pdf";
-  std::string swapped = vxtest::ScratchDir() + "/panel_swapped.pdf";
-  Sh("python3 " + ShellQuote(script) + " " + ShellQuote(base) + " " + ShellQuote(signedPath) +
-     " sign 9 key=" + ShellQuote(p.dir + "/signer.key") +
-     " cert=" + ShellQuote(p.dir + "/signer.pem") + " chain=" + ShellQuote(p.root));
-  Sh("python3 " + ShellQuote(script) + " " + ShellQuote(signedPath) + " " + ShellQuote(swapped) +
-     " new " + ShellQuote("<< /Type /Pages /Kids [@2 0 R] /Count 1 >>") + " new " +
-     ShellQuote("<< /Type /Page /Parent @1 0 R /MediaBox [0 0 300 300] >>") + " new " +
-     ShellQuote("<< /Type /Catalog /Pages @1 0 R >>") + " root " + ShellQuote("@3 0 R"));
+  std::string signedPath = update(base, "panel_swapped.signed.pdf", sign);
+  std::string swapped = update(
+      signedPath, "panel_swapped.pdf",
+      "new " + ShellQuote("<< /Type /Pages /Kids [@2 0 R] /Count 1 >>") + " new " +
+          ShellQuote("<< /Type /Page /Parent @1 0 R /MediaBox [0 0 300 300] >>") + " new " +
+          ShellQuote("<< /Type /Catalog /Pages @1 0 R >>") + " root " + ShellQuote("@3 0 R"));
+  std::string tampered = update(base, "panel_tampered.pdf", sign + " tamper=1");
+  // Field "a" with a face of its own, signed on "sig".
+  auto stream = [](const std::string& data) {
+    return "<< /Type /XObject /Subtype /Form /BBox [0 0 80 20] /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  std::string faced =
+      update(base, "panel_faced.form.pdf",
+             "new " + ShellQuote(stream("0 g 0 0 4 4 re f")) + " setkey 6 /AP " +
+                 ShellQuote("<< /N @1 0 R >>") + " setkey 6 /V " + ShellQuote("(Alice)"));
+  std::string face = std::to_string(NextObject(faced) - 1);
+  std::string facedSigned = update(faced, "panel_faced.pdf", sign);
+  std::string rewritten =
+      update(facedSigned, "panel_rewritten.pdf",
+             "set " + face + " " + ShellQuote(stream("1 0 0 rg 0 0 80 20 re f")) + " new " +
+                 ShellQuote("<< /Producer (x) /Face " + face + " 0 R >>") + " info " +
+                 ShellQuote("@1 0 R"));
+  // The marks to compare with: a signature whose signed bytes changed, and
+  // one over an untouched file.
+  QImage invalidMark = shown_panel(tampered).RevisionIcon();
+  QImage validMark = shown_panel(signedPath).RevisionIcon();
+  ASSERT_FALSE(invalidMark.isNull());
+  ASSERT_FALSE(invalidMark == validMark);
+  enum class kind { valid, removed, altered };
   struct row {
     const char* name;
     std::string path;
-    bool removed;
-  } rows[] = {{"signed", signedPath, false}, {"catalog replaced", swapped, true}};
+    kind k;
+  } rows[] = {{"signed", signedPath, kind::valid},
+              {"catalog replaced", swapped, kind::removed},
+              {"face rewritten, Info names it", rewritten, kind::altered}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    sgsign::env e(r.path);
-    ASSERT_TRUE(e.doc);
-    std::string root = sgsign::FileBytes(p.root);
-    e.reader.GetSystemCertStore()->AddLookup(QByteArray(root.data(), (int)root.size()));
-    VexoSignatureWidget panel(&e.reader, nullptr);
-    panel.LoadSignaturesFromDocument(e.doc, 0, 1);
+    shown_panel shown(r.path);
+    ASSERT_TRUE(shown.e.doc);
+    sgsign::env& e = shown.e;
+    VexoSignatureWidget& panel = *shown.panel;
     QTreeWidget* tree = panel.GetTree();
     QTreeWidgetItem* top = Top(tree, "Rev.1: ");
     ASSERT_TRUE(top) << TopTexts(tree).join("|").toStdString();
@@ -1243,7 +1331,7 @@ TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
     CSG_Signatures* signatures = CSG_Signatures::GetSignatures(e.doc, e.module());
     ASSERT_TRUE(signatures);
     int problem = 0;
-    if (r.removed) {
+    if (r.k == kind::removed) {
       EXPECT_EQ(6, IconNumber(top));
       ASSERT_TRUE(why) << ChildTexts(top).join("|").toStdString();
       EXPECT_EQ("Signature is INVALID: a later update removed it from the document",
@@ -1251,12 +1339,29 @@ TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
       // No signed field is left: the collection once read "all valid".
       EXPECT_EQ(0, signatures->CountSignedSignatures());
       EXPECT_EQ(0, signatures->IsAllVerified(problem));
+    } else if (r.k == kind::altered) {
+      EXPECT_EQ(6, IconNumber(top));
+      ASSERT_TRUE(why) << ChildTexts(top).join("|").toStdString();
+      QStringList lines = ChildTexts(why);
+      EXPECT_TRUE(lines.contains(
+          "The document has been altered or corrupted since the Signature was applied."))
+          << lines.join("|").toStdString();
+      EXPECT_FALSE(lines.join("|").contains("not been modified")) << lines.join("|").toStdString();
+      EXPECT_EQ(0, signatures->IsAllVerified(problem));
     } else {
       EXPECT_FALSE(why) << ChildTexts(top).join("|").toStdString();
+    }
+    // What the screen shows: the tampered signature's mark, or the valid one.
+    QImage mark = shown.RevisionIcon();
+    if (r.k == kind::valid) {
+      EXPECT_TRUE(mark == validMark);
+    } else {
+      EXPECT_TRUE(mark == invalidMark);
+      EXPECT_FALSE(mark == validMark);
     }
     const char* keep = getenv("VX_SCREENSHOT_DIR");
     if (keep && *keep)
       panel.grab().save(QString::fromLocal8Bit(keep) + "/signature_panel_" +
-                        QString::number(r.removed) + ".png");
+                        QString::number((int)r.k) + ".png");
   }
 }

@@ -30,6 +30,9 @@ Operations, applied in order within the one update:
                       anew by the authority's key), m=YYYYMMDDHHMMSS (the
                       signing time the value claims, UTC; default now),
                       tabrix=A (the reader's file action A on the value),
+                      tabrixkeys=TEXT (more entries in that /Tabrix, as
+                      "/Face 12 0 R"), vkeys=TEXT (more entries in the
+                      value dictionary itself),
                       short=K (the byte range stops K bytes before the end).
                       N may be a new object's @k.
 """
@@ -313,7 +316,7 @@ def main(argv):
             i += 2
             while i < len(ops) and "=" in ops[i] and ops[i].split("=")[0] in (
                     "key", "cert", "p", "include", "subfilter", "md", "chain", "tamper", "tsa",
-                    "m", "tabrix", "short"):
+                    "m", "tabrix", "tabrixkeys", "vkeys", "short"):
                 k, v = ops[i].split("=", 1)
                 opts[k] = v
                 i += 1
@@ -328,7 +331,10 @@ def main(argv):
             if refs:
                 refs = "/Reference [" + refs + "]"
             if "tabrix" in opts:
-                refs += " /Tabrix << /FileAction %s >>" % opts["tabrix"]
+                refs += " /Tabrix << /FileAction %s %s >>" % (opts["tabrix"],
+                                                              subst(opts.get("tabrixkeys", "")))
+            if "vkeys" in opts:
+                refs += " " + subst(opts["vkeys"])
             v = size
             size += 1
             objs[v] = ("<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /%s "

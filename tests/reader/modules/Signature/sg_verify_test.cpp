@@ -1426,20 +1426,33 @@ TEST(SgVerify, CoveredRevisionAndDrawnChanges) {
   const std::string mallory = FormStream("BT /Helv 10 Tf 6 6 Td (Mallory) Tj ET", "%RES%");
   // A new signature field "void" on the page (the update's new object
   // `first`) with the face `face` (a number, or "@k"), signed as the
-  // reader's file action `action`, and the file status `status`.
-  auto voidSignature = [&](const std::string& face, int action, int status, int first) {
+  // reader's file action `action`, and the file status `status`; with more
+  // entries in the field (`keys`) and more signing options (`signing`).
+  auto voidSignature = [&](const std::string& face, int action, int status, int first,
+                           const std::string& keys = "", const std::string& signing = "") {
     std::string widget = "@" + std::to_string(first), info = "@" + std::to_string(first + 1);
     return "new " +
            Q("<< /Type /Annot /Subtype /Widget /FT /Sig /T (void) /Rect [0 0 40 20] /F 4 "
              "/P 5 0 R /AP << /N " +
-             face + " 0 R >> >>") +
+             face + " 0 R >> " + keys + " >>") +
            " setkey 5 /Annots " + Q("[" + annots + " " + widget + " 0 R]") +
            " setkey 1 /AcroForm " +
            Q("<< /Fields [" + annots + " " + widget + " 0 R] " + form + " >>") + " new " +
            Q("<< /FileStatus (" + std::to_string(status) + ") /FileStatusReason (gone) >>") +
            " info " + Q(info + " 0 R") + " sign " + widget + " " + signer +
-           " tabrix=" + std::to_string(action);
+           " tabrix=" + std::to_string(action) + " " + signing;
   };
+  // A void or not-applicable signature with a face of its own whose field
+  // (`keys`) or value (`signing`) names field "a"'s face, rewritten or not:
+  // being named there does not make that face the signature's own change.
+  auto namedBy = [&](const faced& f, int action, const std::string& keys,
+                     const std::string& signing, bool rewrite) {
+    return "new " + Q(FormStream("0 g 0 0 40 20 re f")) + " " +
+           voidSignature("@1", action, action, 2, keys, signing) +
+           (rewrite ? " set " + std::to_string(f.face) + " " + Q(mallory) : "");
+  };
+  auto faceRef = [](const faced& f) { return "/Face " + std::to_string(f.face) + " 0 R"; };
+
   struct row {
     const char* name;
     // The update, from the numbers of the base: face, nested form, value.
@@ -1506,6 +1519,33 @@ TEST(SgVerify, CoveredRevisionAndDrawnChanges) {
                 " " + Q(mallory);
        },
        {1, 1, 1, 1},
+       nullptr,
+       nullptr,
+       false},
+      {"face rewritten, a void value names it",
+       [&](const faced& f) { return namedBy(f, 2, "", "vkeys=" + Q(faceRef(f)), true); },
+       {1, 1, 1, 1},
+       nullptr,
+       nullptr,
+       false},
+      {"face rewritten, a not-applicable value's Tabrix names it",
+       [&](const faced& f) { return namedBy(f, 1, "", "tabrixkeys=" + Q(faceRef(f)), true); },
+       {1, 1, 1, 1},
+       nullptr,
+       nullptr,
+       false},
+      {"face rewritten, a void field's Tabrix names it",
+       [&](const faced& f) { return namedBy(f, 2, "/Tabrix << " + faceRef(f) + " >>", "", true); },
+       {1, 1, 1, 1},
+       nullptr,
+       nullptr,
+       false},
+      {"face as it was, a void value and its Tabrix name it",
+       [&](const faced& f) {
+         return namedBy(f, 2, "/Tabrix << " + faceRef(f) + " >>",
+                        "vkeys=" + Q(faceRef(f)) + " tabrixkeys=" + Q(faceRef(f)), false);
+       },
+       {5, 5, 5, 5},
        nullptr,
        nullptr,
        false},
