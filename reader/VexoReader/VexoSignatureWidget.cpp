@@ -243,8 +243,13 @@ void VexoSignatureWidget::LoadSignaturesFromDocument(CRF_Document* doc, int show
     CSG_SignatureField* field = signatures->FindSignedSignatureField(objNum);
     CSG_SignatureV* value = field && !field->IsSimpleField() ? field->GetSignature() : nullptr;
     CRF_Annot* widget = field ? field->GetDescWidget() : nullptr;
-    bool live = value && version && value->GetDictionary() &&
-                value->GetDictionary()->GetObjNum() == version->GetSignatureValueObjNum() && widget;
+    // The field still signs this revision when its value is the one the
+    // revision wrote, or another value object whose byte range closes this
+    // revision (a copy): then it is verified, and judged, as the signature
+    // it is, never listed as removed.
+    bool live = value && version && value->GetDictionary() && widget &&
+                (value->GetDictionary()->GetObjNum() == version->GetSignatureValueObjNum() ||
+                 versions->GetVersionIndexOfValue(value->GetDictionary()) == i);
     if (live) {
       if (verify) SG_Verify(value, module, 1);
       if (i == 0 && value->IsCertifiable()) certifiedFirst = 1;

@@ -1265,7 +1265,8 @@ int NextObject(const std::string& path) {
 
 // A signature that a later update removed together with the catalog and
 // pages it signed, or whose signed revision a later update shows otherwise
-// (a field's face rewritten while the document information names it): the
+// (a field's face rewritten while the document information names it, the
+// signature's value copied over new page content): the
 // panel gives it the invalid mark and says why, the screen shows the mark a
 // tampered signature gets, and the document does not read as all valid.
 TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
@@ -1304,6 +1305,12 @@ TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
              "set " + face + " " + ShellQuote(stream("1 0 0 rg 0 0 80 20 re f")) + " new " +
                  ShellQuote("<< /Producer (x) /Face " + face + " 0 R >>") + " info " +
                  ShellQuote("@1 0 R"));
+  // The signature's value copied to a new object, over new page content.
+  std::string value = std::to_string(NextObject(base));
+  std::string copied =
+      update(signedPath, "panel_copied.pdf",
+             "copy " + value + " setkey 9 /V " + ShellQuote("@1 0 R") + " stream 4 " +
+                 ShellQuote("BT /F1 12 Tf 20 200 Td (Other) Tj ET"));
   // The marks to compare with: a signature whose signed bytes changed, and
   // one over an untouched file.
   QImage invalidMark = shown_panel(tampered).RevisionIcon();
@@ -1317,7 +1324,8 @@ TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
     kind k;
   } rows[] = {{"signed", signedPath, kind::valid},
               {"catalog replaced", swapped, kind::removed},
-              {"face rewritten, Info names it", rewritten, kind::altered}};
+              {"face rewritten, Info names it", rewritten, kind::altered},
+              {"value copied, page content changed", copied, kind::altered}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     shown_panel shown(r.path);
