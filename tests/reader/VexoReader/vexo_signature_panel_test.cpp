@@ -1265,8 +1265,9 @@ int NextObject(const std::string& path) {
 
 // A signature that a later update removed together with the catalog and
 // pages it signed, or whose signed revision a later update shows otherwise
-// (a field's face rewritten while the document information names it, the
-// signature's value copied over new page content): the
+// (a field's face rewritten while the document information names it, or
+// swapped for another with its value kept, the signature's value copied
+// over new page content): the
 // panel gives it the invalid mark and says why, the screen shows the mark a
 // tampered signature gets, and the document does not read as all valid.
 TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
@@ -1305,6 +1306,10 @@ TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
              "set " + face + " " + ShellQuote(stream("1 0 0 rg 0 0 80 20 re f")) + " new " +
                  ShellQuote("<< /Producer (x) /Face " + face + " 0 R >>") + " info " +
                  ShellQuote("@1 0 R"));
+  // The field's face swapped for another, its value kept.
+  std::string swappedFace = update(facedSigned, "panel_swapped_face.pdf",
+                                   "new " + ShellQuote(stream("1 0 0 rg 0 0 80 20 re f")) +
+                                       " setkey 6 /AP " + ShellQuote("<< /N @1 0 R >>"));
   // The signature's value copied to a new object, over new page content.
   std::string value = std::to_string(NextObject(base));
   std::string copied =
@@ -1325,7 +1330,8 @@ TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
   } rows[] = {{"signed", signedPath, kind::valid},
               {"catalog replaced", swapped, kind::removed},
               {"face rewritten, Info names it", rewritten, kind::altered},
-              {"value copied, page content changed", copied, kind::altered}};
+              {"value copied, page content changed", copied, kind::altered},
+              {"face swapped, value kept", swappedFace, kind::altered}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     shown_panel shown(r.path);
