@@ -800,19 +800,20 @@ def group_annots(vxview, sample, work):
     return failures
 
 
-def main():
+def run_main(doc, tools, groups, outputs=("stdout.txt", "stderr.txt")):
+    """The command line of the vxview window tests: VXVIEW SAMPLE WORK GROUP.
+    Fails when a tool is missing; runs the group in a fresh folder below
+    WORK and prints PASS, or FAIL with what failed and the viewer's last
+    output. The exit status."""
     if len(sys.argv) != 5:
-        raise SystemExit(__doc__)
+        raise SystemExit(doc)
     vxview, sample, work_root, group = sys.argv[1:]
-    for tool in ("Xvfb", "xdotool", "qpdf", "pdftotext", "pdftoppm", "openssl", "compare",
-                 "convert", "import", "pdfsig", "certutil"):
+    for tool in tools:
         if not shutil.which(tool):
             print("FAIL: %s is missing" % tool)
             return 1
-    groups = {"scripts": group_scripts, "keys": group_keys, "close": group_close,
-              "sign": group_sign, "annots": group_annots}
     if group not in groups:
-        raise SystemExit(__doc__)
+        raise SystemExit(doc)
     os.makedirs(work_root, exist_ok=True)
     work = tempfile.mkdtemp(prefix=group + "-", dir=work_root)
     try:
@@ -821,13 +822,20 @@ def main():
         failures = [str(e)]
     if failures:
         print("FAIL %s\n%s\nwork folder: %s" % (group, "\n".join(failures), work))
-        for name in ("stdout.txt", "stderr.txt"):
+        for name in outputs:
             p = os.path.join(work, name)
             if os.path.exists(p):
                 print("--- %s\n%s" % (name, open(p).read()[-1500:]))
         return 1
     print("PASS %s (%s)" % (group, work))
     return 0
+
+
+def main():
+    return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "pdftotext", "pdftoppm", "openssl",
+                              "compare", "convert", "import", "pdfsig", "certutil"),
+                    {"scripts": group_scripts, "keys": group_keys, "close": group_close,
+                     "sign": group_sign, "annots": group_annots})
 
 
 if __name__ == "__main__":

@@ -37,7 +37,7 @@ import time
 
 from vxview_client_test import (AREA, Failure, Screen, cancel_dialog, center, control, controls,
                                 event_count, focused_window, new_window, page_annots, quit_window,
-                                run, same_picture, wait_for, widget_rects, field_values)
+                                run, run_main, same_picture, wait_for, widget_rects, field_values)
 
 
 def full_window(vxview, form, page):
@@ -645,32 +645,10 @@ def group_kept(vxview, sample, work):
 
 
 def main():
-    if len(sys.argv) != 5:
-        raise SystemExit(__doc__)
-    vxview, sample, work_root, group = sys.argv[1:]
-    for tool in ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp"):
-        if not shutil.which(tool):
-            print("FAIL: %s is missing" % tool)
-            return 1
-    groups = {"ink": group_ink, "escape": group_escape, "signtab": group_signtab,
-              "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date, "kept": group_kept}
-    if group not in groups:
-        raise SystemExit(__doc__)
-    os.makedirs(work_root, exist_ok=True)
-    work = tempfile.mkdtemp(prefix=group + "-", dir=work_root)
-    try:
-        failures = groups[group](vxview, sample, work)
-    except Failure as e:
-        failures = [str(e)]
-    if failures:
-        print("FAIL %s\n%s\nwork folder: %s" % (group, "\n".join(failures), work))
-        for name in ("stdout.txt", "stderr.txt"):
-            p = os.path.join(work, name)
-            if os.path.exists(p):
-                print("--- %s\n%s" % (name, open(p).read()[-1500:]))
-        return 1
-    print("PASS %s (%s)" % (group, work))
-    return 0
+    return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp"),
+                    {"ink": group_ink, "escape": group_escape, "signtab": group_signtab,
+                     "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date,
+                     "kept": group_kept})
 
 
 if __name__ == "__main__":

@@ -29,7 +29,7 @@ import sys
 import tempfile
 import time
 
-from vxview_client_test import Failure, control, focused_window, new_window, run, wait_for
+from vxview_client_test import Failure, control, focused_window, new_window, run, run_main, wait_for
 
 TIMEOUT = 60
 
@@ -352,27 +352,8 @@ def group_open(vxview, sample, work):
 
 
 def main():
-    if len(sys.argv) != 5:
-        raise SystemExit(__doc__)
-    vxview, sample, work_root, group = sys.argv[1:]
-    for tool in ("Xvfb", "xdotool", "import", "convert", "cmp"):
-        if not shutil.which(tool):
-            print("FAIL: %s is missing" % tool)
-            return 1
-    groups = {"fit": group_fit, "goto": group_goto, "open": group_open}
-    if group not in groups:
-        raise SystemExit(__doc__)
-    os.makedirs(work_root, exist_ok=True)
-    work = tempfile.mkdtemp(prefix=group + "-", dir=work_root)
-    try:
-        failures = groups[group](vxview, sample, work)
-    except Failure as e:
-        failures = [str(e)]
-    if failures:
-        print("FAIL %s\n%s\nwork folder: %s" % (group, "\n".join(failures), work))
-        return 1
-    print("PASS %s (%s)" % (group, work))
-    return 0
+    return run_main(__doc__, ("Xvfb", "xdotool", "import", "convert", "cmp"),
+                    {"fit": group_fit, "goto": group_goto, "open": group_open}, outputs=())
 
 
 if __name__ == "__main__":
