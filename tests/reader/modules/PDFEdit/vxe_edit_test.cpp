@@ -4,6 +4,7 @@
 #include "PDFEdit/vxe_edit.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <chrono>
@@ -378,6 +379,7 @@ TEST(VxeEditAppearance, AnyScriptIsLaidOutInTimeOfItsLength) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const double spent = layout(text_of(c.kind));
+    printf("5,000 characters, %s: %.3f s (BMP ideograph %.3f s)\n", c.what, spent, bmp);
     EXPECT_LT(spent, 20 * bmp + 0.05) << spent << " s, BMP " << bmp << " s";
   }
 }
