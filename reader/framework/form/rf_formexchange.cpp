@@ -345,20 +345,32 @@ bool FdfTooLong(const pdf_dictionary* entry, const vx_wstring& parent, int depth
   return false;
 }
 
-}  // namespace
-
-int CRF_InterForm::ImportFromFDF(const vx_wstring& path, int notify) {
-  if (path.IsEmpty() || !m_pPDFInterForm || m_pDocument->GetDocumentType() == 1) return 0;
-  std::unique_ptr<pdf_fdf_document> fdf(pdf_fdf_document::ParseFile(path.c_str()));
-  if (!fdf) return 0;
-  // A value past the limit refuses the whole file: nothing is set.
-  pdf_dictionary* main = fdf->GetFDFDict();
-  pdf_array* list = main ? main->GetArray("Fields") : nullptr;
-  for (int i = 0; list && i < list->GetCount(); i++) {
-    if (FdfTooLong(list->GetDict(i), vx_wstring(), 0)) return 0;
+// The field entries of the FDF that give a value, with their full names and
+// their text values (a string, or the strings of an array).
+void FdfValues(const pdf_dictionary* entry, const vx_wstring& parent, int depth,
+               std::vector<std::pair<vx_wstring, std::vector<vx_wstring>>>& out) {
+  if (!entry || depth > PDF_FORM_MAX_DEPTH) return;
+  vx_wstring name = entry->GetUnicodeText("T");
+  if (!parent.IsEmpty()) name = parent + L"." + name;
+  if (const pdf_object* v = entry->GetElementValue("V")) {
+    std::vector<vx_wstring> values;
+    if (v->GetType() == PDFOBJ_STRING) values.push_back(PDF_DecodeText(v->GetString()));
+    if (v->GetType() == PDFOBJ_ARRAY) {
+      const pdf_array* array = v->GetArray();
+      for (int i = 0; i < array->GetCount(); i++) {
+        const pdf_object* item = array->GetElementValue(i);
+        if (item && item->GetType() == PDFOBJ_STRING)
+          values.push_back(PDF_DecodeText(item->GetString()));
+      }
+    }
+    if (!values.empty()) out.emplace_back(name, std::move(values));
   }
-  return m_pPDFInterForm->ImportFromFDF(fdf.get(), notify) ? 1 : 0;
+  const pdf_array* kids = entry->GetArray("Kids");
+  for (int i = 0; kids && i < kids->GetCount(); i++)
+    FdfValues(kids->GetDict(i), name, depth + 1, out);
 }
+
+}  // namespace
 
 int CRF_InterForm::ExportToXML(const vx_wstring& path) {
   if (!m_pPDFInterForm || m_pDocument->GetDocumentType() != 0) return 0;
@@ -495,6 +507,24 @@ bool AnyNamesNoOption(const field_values& fields, Lookup field_of) {
 }
 
 }  // namespace
+
+int CRF_InterForm::ImportFromFDF(const vx_wstring& path, int notify) {
+  if (path.IsEmpty() || !m_pPDFInterForm || m_pDocument->GetDocumentType() == 1) return 0;
+  std::unique_ptr<pdf_fdf_document> fdf(pdf_fdf_document::ParseFile(path.c_str()));
+  if (!fdf) return 0;
+  // A value past the limit, or one naming no option of its list, refuses
+  // the whole file: nothing is set.
+  pdf_dictionary* main = fdf->GetFDFDict();
+  pdf_array* list = main ? main->GetArray("Fields") : nullptr;
+  field_values read;
+  for (int i = 0; list && i < list->GetCount(); i++) {
+    if (FdfTooLong(list->GetDict(i), vx_wstring(), 0)) return 0;
+    FdfValues(list->GetDict(i), vx_wstring(), 0, read);
+  }
+  auto field_of = [this](const vx_wstring& name) { return GetField(name); };
+  if (AnyNamesNoOption(read, field_of)) return 0;
+  return m_pPDFInterForm->ImportFromFDF(fdf.get(), notify) ? 1 : 0;
+}
 
 int CRF_InterForm::ImportFromXFDF(const vx_wstring& path) {
   if (path.IsEmpty() || !m_pPDFInterForm || m_pDocument->GetDocumentType() == 1) return 0;

@@ -315,6 +315,12 @@ TEST(FormExchange, MultipleChoicesGoOutAndComeBack) {
 // A value naming no option of a list refuses the whole data file, as a
 // value past the limit does: the selection stays as it was, no record is
 // made, and the log and the command-line tool say so.
+// An FDF file whose field list holds `fields`.
+static std::string Fdf(const std::string& fields) {
+  return "%FDF-1.2\n1 0 obj\n<< /FDF << /Fields [" + fields +
+         "] >> >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n";
+}
+
 TEST(FormExchange, AListValueNamingNoOptionRefusesTheImport) {
   const std::string xfdfHead =
       "<?xml version=\"1.0\"?><xfdf xmlns=\"http://ns.adobe.com/xfdf/\"><fields>"
@@ -332,6 +338,10 @@ TEST(FormExchange, AListValueNamingNoOptionRefusesTheImport) {
       {"xfdf, an unknown value among known ones", "xfdf",
        xfdfHead + "<value>Rash</value><value>Vertigo</value></field></fields></xfdf>"},
       {"xml", "xml", xmlHead + "<ListBox0 xfdf:original=\"symptoms\">Vertigo</ListBox0></fields>"},
+      {"fdf, one unknown value", "fdf",
+       Fdf("<< /T (note) /V (n) >> << /T (symptoms) /V (Vertigo) >>")},
+      {"fdf, an unknown value among known ones", "fdf",
+       Fdf("<< /T (note) /V (n) >> << /T (symptoms) /V [(Rash) (Vertigo)] >>")},
   };
   const QString logs = QString::fromStdString(Scratch("nooption-logs"));
   QDir().mkpath(logs);
@@ -352,8 +362,10 @@ TEST(FormExchange, AListValueNamingNoOptionRefusesTheImport) {
       d.form->SetItemSelection(field, 1, 1);
       d.form->SetItemSelection(field, 2, 1);
       const int records = d.doc->GetModifyRecords().GetCount();
-      const int imported = std::string(r.format) == "xml" ? d.form->ImportFromXML(W(data))
-                                                          : d.form->ImportFromXFDF(W(data));
+      const std::string format = r.format;
+      const int imported = format == "xml"   ? d.form->ImportFromXML(W(data))
+                           : format == "fdf" ? d.form->ImportFromFDF(W(data), 0)
+                                             : d.form->ImportFromXFDF(W(data));
       EXPECT_EQ(0, imported);
       EXPECT_EQ(2, field->CountSelectedItems());
       EXPECT_TRUE(field->IsItemSelected(1) && field->IsItemSelected(2));
