@@ -106,8 +106,10 @@ class Site:
         self.origin = "http://127.0.0.1:%s" % line[1]
 
     def requests(self):
+        # The server may be writing its last line as it is read: only whole
+        # lines count.
         with open(self.log) as f:
-            return [json.loads(line) for line in f if line.strip()]
+            return [json.loads(line) for line in f if line.endswith("\n") and line.strip()]
 
     def events(self):
         out = []
@@ -125,7 +127,7 @@ def client_steps(out):
     if not os.path.exists(path):
         return []
     with open(path) as f:
-        return [json.loads(line) for line in f if line.strip()]
+        return [json.loads(line) for line in f if line.endswith("\n") and line.strip()]
 
 
 def field_values(path):
@@ -198,7 +200,7 @@ def read_jsonl(path):
     if not os.path.exists(path):
         return []
     with open(path) as f:
-        return [json.loads(line) for line in f if line.strip()]
+        return [json.loads(line) for line in f if line.endswith("\n") and line.strip()]
 
 
 def signatures(text):

@@ -158,7 +158,7 @@ class StandIn:
 
     def requests(self):
         with open(self.log) as f:
-            return [json.loads(line) for line in f if line.strip()]
+            return [json.loads(line) for line in f if line.endswith("\n") and line.strip()]
 
     def reports(self, kind):
         out = []
