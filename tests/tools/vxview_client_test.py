@@ -57,6 +57,16 @@ def run(args, env=None, check=True):
     return r
 
 
+def qt_leak_options(work):
+    """LSAN_OPTIONS for a viewer under the leak checker: Qt's platform
+    libraries keep a few allocations to the end of the process; only those
+    are excused (the suppressions file is written into `work`)."""
+    supp = os.path.join(work, "qt-leaks.supp")
+    with open(supp, "w") as f:
+        f.write("leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libQt5XcbQpa.so\n")
+    return "suppressions=" + supp
+
+
 def wait_for(what, test, timeout=TIMEOUT):
     end = time.monotonic() + timeout
     while True:
@@ -124,12 +134,7 @@ class Screen:
         self.env.update(HOME=home, XDG_CONFIG_HOME=home + "/.config",
                         XDG_DATA_HOME=home + "/.local/share", XDG_CACHE_HOME=home + "/.cache",
                         QT_XCB_GL_INTEGRATION="none")
-        # Under the leak checker: Qt's platform libraries keep a few
-        # allocations to the end of the process; only those are excused.
-        supp = os.path.join(self.work, "qt-leaks.supp")
-        with open(supp, "w") as f:
-            f.write("leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libQt5XcbQpa.so\n")
-        self.env["LSAN_OPTIONS"] = "suppressions=" + supp
+        self.env["LSAN_OPTIONS"] = qt_leak_options(self.work)
         return self
 
     def __exit__(self, *exc):

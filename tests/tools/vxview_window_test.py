@@ -29,7 +29,8 @@ import sys
 import tempfile
 import time
 
-from vxview_client_test import Failure, control, focused_window, new_window, run, run_main, wait_for
+from vxview_client_test import (Failure, control, focused_window, new_window, qt_leak_options, run,
+                                run_main, wait_for)
 
 TIMEOUT = 60
 
@@ -61,10 +62,7 @@ class Display:
                         XDG_CACHE_HOME=home + "/.cache", QT_XCB_GL_INTEGRATION="none")
         for key in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "VXVIEW_FIRST_SCREEN"):
             self.env.pop(key, None)
-        supp = os.path.join(self.work, "qt-leaks.supp")
-        with open(supp, "w") as f:
-            f.write("leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libQt5XcbQpa.so\n")
-        self.env["LSAN_OPTIONS"] = "suppressions=" + supp
+        self.env["LSAN_OPTIONS"] = qt_leak_options(self.work)
         return self
 
     def __exit__(self, *exc):
