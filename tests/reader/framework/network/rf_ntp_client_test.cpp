@@ -88,13 +88,15 @@ TEST(NtpTime, EncodesAndDecodesTheWireForm) {
   EXPECT_EQ(RF_NtpDecodeTime(QByteArray("1234")), 0) << "short input";
 }
 
-// A server an hour ahead behind a 200 ms round trip: the offset is the
-// hour within 50 ms, which only the four-time formula gives (the transmit
-// time alone is 100 ms off). Our request is a 48-byte version 4 client
+// A server an hour ahead behind a one-second round trip: the offset is the
+// hour within 200 ms, which only the four-time formula gives (the transmit
+// time alone is 500 ms off). The round trip is long so that a loaded
+// machine's uneven scheduling of the two halves stays well inside the
+// bound. Our request is a 48-byte version 4 client
 // packet whose transmit time is the stand-in's clock within a second.
 TEST(NtpClient, OffsetOfAServerAheadWithAPathDelay) {
   nettest::StandIn server;
-  ASSERT_TRUE(server.Start(SntpScript(QJsonObject{{"offset", 3600}, {"delay", 0.2}})));
+  ASSERT_TRUE(server.Start(SntpScript(QJsonObject{{"offset", 3600}, {"delay", 1.0}})));
   ASSERT_GT(server.SntpPort(), 0);
   NTPClient client(QStringLiteral("127.0.0.1"), quint16(server.SntpPort()));
   Outcomes outcomes;
@@ -109,7 +111,7 @@ TEST(NtpClient, OffsetOfAServerAheadWithAPathDelay) {
     WaitFor(outcomes, round);
     ASSERT_EQ(outcomes.finished, round) << client.GetErrorText().toStdString();
     EXPECT_EQ(outcomes.errors, 0);
-    EXPECT_NEAR(double(outcomes.offsets.last()), 3600000.0, 50.0);
+    EXPECT_NEAR(double(outcomes.offsets.last()), 3600000.0, 200.0);
     EXPECT_EQ(client.GetStartedCount(), round);
     EXPECT_EQ(client.GetFailureCount(), 0);
   }
