@@ -14,12 +14,17 @@
 
 #include "bench_files.h"
 
+// The folder the build writes the generated files to (bench_files_dir.cpp:
+// the one file that holds a path of the build tree, so that the others are
+// the same objects in every clone).
+const char* BenchGeneratedFilesDir();
+
 inline std::string BenchCorpusDir() {
   const char* files = getenv("VX_BENCH_FILES");
   if (files && *files) return files;
   const char* corpus = getenv("VX_CORPUS_DIR");
   if (corpus && *corpus) return std::string(corpus) + "/sample-files";
-  return VX_BENCH_FILES_DIR;
+  return BenchGeneratedFilesDir();
 }
 
 // Every PDF file below BenchCorpusDir() (or that file itself), sorted.

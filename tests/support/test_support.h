@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
+
 namespace vxtest {
 
 // Folder of the shared corpus of real PDF files ("<corpus>/sample-files/...").

@@ -14,6 +14,7 @@
 #include "FingerSampleActiveX.h"
 #include "WebOfficeActiveX.h"
 #include "framework/reader/rf_app.h"
+#include "test_paths.h"
 #include "zaz_stand_in.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST(FingerSampleView, ThumbnailIsAPngOfTheView) {
   ASSERT_TRUE(QMetaObject::invokeMethod(&view, "GetThumbnail", Q_RETURN_ARG(QString, base64)));
   const QByteArray png = QByteArray::fromBase64(base64.toLatin1());
   ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
-  const QString dir = QStringLiteral(VX_SHELL_SHOTS);
+  const QString dir = QString::fromUtf8(VX_SHELL_SHOTS);
   QDir().mkpath(dir);
   const QString path = dir + "/finger-sample-thumbnail.png";
   QFile f(path);

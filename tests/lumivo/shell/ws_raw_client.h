@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTest>
 
+#include "test_paths.h"
+
 struct RawClient {
   QProcess process;
   QString output;
@@ -18,8 +20,8 @@ struct RawClient {
     }
   }
   void Start(int port, const QString& origin, int inits, const QString& user = QString()) {
-    QStringList args{QStringLiteral(VX_SHELL_TEST_DIR "/ws_raw_client.py"), QString::number(port),
-                     origin, QString::number(inits)};
+    QStringList args{QString::fromUtf8(VX_SHELL_TEST_DIR) + QStringLiteral("/ws_raw_client.py"),
+                     QString::number(port), origin, QString::number(inits)};
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&process, &QProcess::readyReadStandardOutput,
                      [this]() { output += QString::fromUtf8(process.readAllStandardOutput()); });

@@ -21,6 +21,7 @@
 #include "VexoReaderActiveX.h"
 #include "ZAZBrowserWindow.h"
 #include "ZazAboutDialog.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(ShellAboutAction, CreditsTheScriptEngineOverThePagesReader) {
 // ships it (the copyright file fetch-libnode.sh keeps beside the library),
 // whole, as the About box shows it.
 TEST(ShellAboutAction, ScriptEngineEntryCarriesItsLicence) {
-  QFile file(QStringLiteral(VX_LIBNODE_COPYRIGHT));
+  QFile file(QString::fromUtf8(VX_LIBNODE_COPYRIGHT));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "libnode's copyright file is needed";
   const QString licence = QString::fromUtf8(file.readAll()).simplified();
   ASSERT_GT(licence.size(), 1000);
@@ -118,7 +119,7 @@ TEST(ShellAboutAction, ScriptEngineEntryCarriesItsLicence) {
 // The browser engine's entry carries Qt WebEngine's licence, with
 // Chromium's, as its Debian package ships it, whole.
 TEST(ShellAboutAction, WebEngineEntryCarriesItsLicence) {
-  QFile file(QStringLiteral(VX_WEBENGINE_COPYRIGHT));
+  QFile file(QString::fromUtf8(VX_WEBENGINE_COPYRIGHT));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "Qt WebEngine's copyright file is needed";
   const QString licence = QString::fromUtf8(file.readAll()).simplified();
   ASSERT_TRUE(licence.contains(QStringLiteral("chromium")));

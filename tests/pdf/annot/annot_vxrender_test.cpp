@@ -52,7 +52,7 @@ std::string Fixture(bool cmyk) {
 
 TEST(AnnotVxrender, AgreesWithPdftoppm) {
   VX_REQUIRE_TOOL("pdftoppm");
-  const std::string corpus = VX_CORPUS_DIR "/sample-files/";
+  const std::string corpus = std::string(VX_CORPUS_DIR) + "/sample-files/";
   std::vector<std::string> files = {
       corpus + "010-pdflatex-forms/pdflatex-forms.pdf",
       corpus + "012-libreoffice-form/libreoffice-form.pdf",
@@ -80,7 +80,7 @@ TEST(AnnotVxrender, AgreesWithPdftoppm) {
 TEST(AnnotVxrender, DrawsWhatTheEntriesDescribeAsBothToolsDo) {
   VX_REQUIRE_TOOL("pdftoppm");
   VX_REQUIRE_TOOL("mutool");
-  const std::string corpus = VX_CORPUS_DIR "/sample-files/";
+  const std::string corpus = std::string(VX_CORPUS_DIR) + "/sample-files/";
   const std::string made = WriteFile(
       "made.pdf", annotfix::OnePageDoc(
                       "4 0 R 5 0 R 6 0 R 7 0 R",

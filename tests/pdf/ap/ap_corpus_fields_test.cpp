@@ -137,7 +137,7 @@ void CompareBoxes(const std::string& path, const box_case* cases, size_t count) 
 
 TEST(APCorpusFields, InkWherePdftoppmDrawsItAndNowhereElse) {
   VX_REQUIRE_TOOL("pdftoppm");
-  const std::string corpus = VX_CORPUS_DIR "/sample-files/";
+  const std::string corpus = std::string(VX_CORPUS_DIR) + "/sample-files/";
   struct field_case {
     const char* file;
     const char* field;

@@ -60,7 +60,7 @@ QStringList LinkedHeadings(const QString& program) {
     QRegularExpressionMatch m = line.match(l);
     if (m.hasMatch()) files << m.captured(1) << QFileInfo(m.captured(1)).canonicalFilePath();
   }
-  QFile deps(QStringLiteral(VX_SOURCE_DIR "/cmake/deps.cmake"));
+  QFile deps(QString::fromUtf8(VX_SOURCE_DIR) + QStringLiteral("/cmake/deps.cmake"));
   EXPECT_TRUE(deps.open(QIODevice::ReadOnly));
   if (deps.readAll().contains("libagg")) files << "/usr/lib/x86_64-linux-gnu/libagg.a";
   // One dpkg query for all; a library of the merged /usr is known to dpkg

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kSampleForm[] = VX_SAMPLE_FORM;  // three Letter pages
+const char* const kSampleForm = VX_SAMPLE_FORM;  // three Letter pages
 
 std::string SanitizerEnv() {
   const std::string supp = vxtest::ScratchDir() + "/view-qt-leaks.supp";
@@ -70,7 +70,7 @@ TEST(VexoPDFViewScreen, PagesCanvasFullScreenAndPointer) {
   const std::string err = dir + "/view-err.txt";
   // The page area is 1300 × 1000; Letter at 144 dpi is 1224 × 1584.
   const std::string script =
-      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW " -b" +
+      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + std::string(VX_VXVIEW) + " -b" +
       std::string(" -s 1300x1000 -z 1.5 ") + vxtest::ShellQuote(kSampleForm) + " 2>" +
       vxtest::ShellQuote(err) +
       " &\n"
@@ -190,7 +190,7 @@ TEST(VexoPDFViewScreen, SplitViewsEachShowThePage) {
   // At 0.75 a Letter page is 612 × 792 pixels: it fits each half of the
   // 1300-pixel page area.
   const std::string script =
-      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW " -b" +
+      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + std::string(VX_VXVIEW) + " -b" +
       std::string(" -s 1300x1000 -z 0.75 ") + vxtest::ShellQuote(kSampleForm) + " 2>" +
       vxtest::ShellQuote(err) +
       " &\n"

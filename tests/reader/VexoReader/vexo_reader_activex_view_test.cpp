@@ -13,7 +13,7 @@ namespace {
 
 using namespace vexofix;
 
-const char kSampleForm[] = VX_SAMPLE_FORM;  // three Letter pages
+const char* const kSampleForm = VX_SAMPLE_FORM;  // three Letter pages
 
 std::string LogText() {
   QFile file(CRF_App::Get()->GetLogDir() + QStringLiteral("/log.txt"));

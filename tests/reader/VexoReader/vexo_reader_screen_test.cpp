@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kSampleForm[] = VX_SAMPLE_FORM;  // three Letter pages with fields
+const char* const kSampleForm = VX_SAMPLE_FORM;  // three Letter pages with fields
 const uint32_t kGrey = 0xABABAB;
 
 // Of the pixels inked in either picture, the share off by more than 32

@@ -22,7 +22,7 @@ namespace {
 // The style sheet the client installs at start (it carries a button rule
 // and a tool-tip rule of its own).
 QString ShellSheet() {
-  QFile file(QStringLiteral(VX_SHELL_QSS));
+  QFile file(QString::fromUtf8(VX_SHELL_QSS));
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 

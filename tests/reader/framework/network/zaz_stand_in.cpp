@@ -21,7 +21,7 @@ namespace {
 
 QString ScriptPath() {
   // Beside this file; the fixtures folder is the known absolute path.
-  return QDir::cleanPath(QStringLiteral(VX_TEST_DATA_DIR) +
+  return QDir::cleanPath(QString::fromUtf8(VX_TEST_DATA_DIR) +
                          QStringLiteral("/../reader/framework/network/zaz_stand_in.py"));
 }
 

@@ -65,7 +65,7 @@ int StartWithPort(QProcess& process, const QString& program, const QStringList& 
 }
 
 QString ScriptPath(const char* name) {
-  return QDir::cleanPath(QStringLiteral(VX_TEST_DATA_DIR) +
+  return QDir::cleanPath(QString::fromUtf8(VX_TEST_DATA_DIR) +
                          QStringLiteral("/../reader/framework/security/") + name);
 }
 

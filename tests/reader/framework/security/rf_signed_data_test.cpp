@@ -39,7 +39,7 @@ bool WriteFile(const QString& path, const QByteArray& data) {
 }
 
 QString ScriptPath(const char* name) {
-  return QDir::cleanPath(QStringLiteral(VX_TEST_DATA_DIR) +
+  return QDir::cleanPath(QString::fromUtf8(VX_TEST_DATA_DIR) +
                          QStringLiteral("/../reader/framework/security/") + name);
 }
 

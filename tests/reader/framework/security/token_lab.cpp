@@ -11,7 +11,7 @@ namespace tokenlab {
 
 QString SoftHsm() { return QStringLiteral("/usr/lib/softhsm/libsofthsm2.so"); }
 
-QString Shim() { return QStringLiteral(VX_P11_SHIM); }
+QString Shim() { return QString::fromUtf8(VX_P11_SHIM); }
 
 Tokens::Tokens() : m_Dir(QString::fromStdString(vxtest::ScratchDir())) {
   QDir().mkpath(m_Dir + "/tokens");

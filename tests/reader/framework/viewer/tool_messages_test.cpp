@@ -153,7 +153,7 @@ TEST(ToolMessages, WindowOpensTheClampedPageQuietly) {
   const std::string dir = vxtest::ScratchDir();
   const std::string err = dir + "/vxview-err.txt";
   const std::string script =
-      "env -u XDG_RUNTIME_DIR " + SanitizerEnv(dir) + kNoGl + VX_VXVIEW " -b" +
+      "env -u XDG_RUNTIME_DIR " + SanitizerEnv(dir) + kNoGl + std::string(VX_VXVIEW) + " -b" +
       std::string(" -g 99 ") + vxtest::ShellQuote(kForm) + " 2>" + vxtest::ShellQuote(err) +
       " &\n"
       "pid=$!\n"

@@ -88,7 +88,7 @@ TEST(VxViewForm, ClickTabAndBlankReachTheFields) {
   const std::string dir = vxtest::ScratchDir();
   const std::string events = dir + "/form-events.txt", err = dir + "/form-err.txt";
   std::string script =
-      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW " -b" +
+      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + std::string(VX_VXVIEW) + " -b" +
       std::string(" -E -s 800x1000 -z 1 ") + vxtest::ShellQuote(pdf) + " >" +
       vxtest::ShellQuote(events) + " 2>" + vxtest::ShellQuote(err) +
       " &\n"

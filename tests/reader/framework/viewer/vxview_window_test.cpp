@@ -40,7 +40,7 @@ TEST(VxViewWindow, ShowsPagesAsPdftoppmDrawsThem) {
   const std::string dir = vxtest::ScratchDir();
   const std::string err = dir + "/vxview-err.txt";
   std::string script =
-      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + VX_VXVIEW " -b" +
+      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + std::string(VX_VXVIEW) + " -b" +
       std::string(" -s 800x600 -z 1 ") + vxtest::ShellQuote(pdf) + " 2>" + vxtest::ShellQuote(err) +
       " &\n"
       "pid=$!\n"
@@ -112,7 +112,7 @@ TEST(VxViewWindow, ClosingDuringALongRenderIsClean) {
   const std::string err = dir + "/vxview-long.txt";
   // At 800 % a page takes seconds; the window closes a moment in.
   std::string script =
-      SanitizerEnv() + VX_VXVIEW " -b" + std::string(" -s 1000x700 -z 8 -g 3 ") +
+      SanitizerEnv() + std::string(VX_VXVIEW) + " -b" + std::string(" -s 1000x700 -z 8 -g 3 ") +
       vxtest::ShellQuote(geo) + " 2>" + vxtest::ShellQuote(err) +
       " &\n"
       "pid=$!\n"
@@ -153,8 +153,9 @@ TEST(VxViewWindow, FilesItCannotShowEndWithAMessage) {
   for (const bad_case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string out;
-    const int code = vxtest::RunCommand(
-        c.env + SanitizerEnv() + VX_VXVIEW " -b" + std::string(" ") + c.args + " 2>&1", &out);
+    const int code = vxtest::RunCommand(c.env + SanitizerEnv() + std::string(VX_VXVIEW) + " -b" +
+                                            std::string(" ") + c.args + " 2>&1",
+                                        &out);
     EXPECT_EQ(code, 1) << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
   }

@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "test_paths.h"
+
 namespace {
 
 // The standard output of a command; a command that fails fails the test.
