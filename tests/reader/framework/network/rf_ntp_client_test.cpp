@@ -54,6 +54,12 @@ QJsonObject SntpScript(const QJsonValue& replies) {
   return QJsonObject{{"routes", QJsonObject()}, {"sntp", replies}};
 }
 
+// How far a measured offset may be from the server's: the stand-in answers
+// from a python thread, and on a loaded machine either half of an exchange
+// can be scheduled late by tens of milliseconds, which moves the offset by
+// half that lateness.
+constexpr double kOffsetSlackMs = 200.0;
+
 QList<QJsonObject> SntpRequests(const nettest::StandIn& server) {
   QList<QJsonObject> list;
   for (const QJsonObject& entry : server.Requests())
@@ -89,7 +95,7 @@ TEST(NtpTime, EncodesAndDecodesTheWireForm) {
 }
 
 // A server an hour ahead behind a one-second round trip: the offset is the
-// hour within 200 ms, which only the four-time formula gives (the transmit
+// hour within the slack, which only the four-time formula gives (the transmit
 // time alone is 500 ms off). The round trip is long so that a loaded
 // machine's uneven scheduling of the two halves stays well inside the
 // bound. Our request is a 48-byte version 4 client
@@ -111,7 +117,7 @@ TEST(NtpClient, OffsetOfAServerAheadWithAPathDelay) {
     WaitFor(outcomes, round);
     ASSERT_EQ(outcomes.finished, round) << client.GetErrorText().toStdString();
     EXPECT_EQ(outcomes.errors, 0);
-    EXPECT_NEAR(double(outcomes.offsets.last()), 3600000.0, 200.0);
+    EXPECT_NEAR(double(outcomes.offsets.last()), 3600000.0, kOffsetSlackMs);
     EXPECT_EQ(client.GetStartedCount(), round);
     EXPECT_EQ(client.GetFailureCount(), 0);
   }
@@ -161,7 +167,7 @@ TEST(NtpClient, BadRepliesFailAndResetTheOffset) {
     client.start();
     WaitFor(outcomes, 1);
     ASSERT_EQ(outcomes.finished, 1);
-    EXPECT_NEAR(double(client.GetOffsetMs()), 3600000.0, 50.0);
+    EXPECT_NEAR(double(client.GetOffsetMs()), 3600000.0, kOffsetSlackMs);
     client.start();
     WaitFor(outcomes, 2);
     EXPECT_EQ(outcomes.finished, 1) << "a bad reply must never finish";
@@ -223,7 +229,7 @@ TEST(NtpClient, RetriesByItselfAfterAFailure) {
   EXPECT_EQ(failuresSeen, (QList<int>{1, 2}));
   EXPECT_EQ(client.GetFailureCount(), 0);
   EXPECT_EQ(client.GetStartedCount(), 3);
-  EXPECT_NEAR(double(client.GetOffsetMs()), -120000.0, 50.0);
+  EXPECT_NEAR(double(client.GetOffsetMs()), -120000.0, kOffsetSlackMs);
   // A success ends the retries.
   nettest::Pump(400);
   EXPECT_EQ(outcomes.Total(), 3);
@@ -250,10 +256,11 @@ class NtpSyncTest : public ::testing::Test {
 TEST_F(NtpSyncTest, SyncNtpTimeStoresTheOffsetAndFailsOnSilence) {
   nettest::StandIn server;
   ASSERT_TRUE(server.Start(SntpScript(
-      QJsonArray{QJsonObject{{"offset", 3600}, {"delay", 0.2}}, QJsonObject{{"silent", true}}})));
+      QJsonArray{QJsonObject{{"offset", 3600}, {"delay", 1.0}}, QJsonObject{{"silent", true}}})));
   quint16 port = quint16(server.SntpPort());
   ASSERT_TRUE(CRF_Network::SyncNtpTime(QStringLiteral("127.0.0.1"), port));
-  EXPECT_NEAR(double(CRF_Network::GetNtpTimeOffset()), 3600000.0, 50.0);
+  EXPECT_NEAR(double(CRF_Network::GetNtpTimeOffset()), 3600000.0, kOffsetSlackMs);
+  const qint64 stored = CRF_Network::GetNtpTimeOffset();
 
   m_pApp->m_nNetworkTimeout = 1200;
   QElapsedTimer reference;
@@ -266,7 +273,7 @@ TEST_F(NtpSyncTest, SyncNtpTimeStoresTheOffsetAndFailsOnSilence) {
   qint64 elapsed = timer.elapsed();
   EXPECT_GE(elapsed, 1200);
   EXPECT_LT(elapsed, 2 * referenceMs + 500);
-  EXPECT_NEAR(double(CRF_Network::GetNtpTimeOffset()), 3600000.0, 50.0);
+  EXPECT_EQ(CRF_Network::GetNtpTimeOffset(), stored);
   EXPECT_EQ(SntpRequests(server).size(), 2) << "one request per query, no retry";
   EXPECT_FALSE(CRF_Network::SyncNtpTime(QString(), port)) << "no host";
 }
