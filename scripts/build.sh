@@ -18,8 +18,9 @@ extra=""
 [[ "$config" == Test ]] && extra="-DVX_BUILD_BENCH=OFF"
 # Precompiled headers with the compiler cache: it may take a header's
 # macros and times from the precompiled one (what CMake's use of them needs).
-# The three configurations' objects and precompiled headers take some 10 GB
-# of cache: at ccache's default of 5 GB one build evicted the next one's.
+# The three configurations' objects and precompiled headers take about
+# 3.5 GB of cache; beside the objects of earlier versions, ccache's default
+# of 5 GB evicts entries the next build needs.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-24G}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 # VX_JOBS limits the parallel compile jobs (default: every core).
