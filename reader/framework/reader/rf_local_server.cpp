@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QPair>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -20,8 +21,11 @@ namespace {
 // frame, the rest of its answers) before it is dropped.
 constexpr int kLingerMs = 5000;
 // How long unsent answers may wait untaken before their connection counts
-// as one that does not read.
-constexpr qint64 kStallMs = 250;
+// as one that does not read: longer than a reader on a loaded machine may
+// wait for a core (a quarter of a second cut the reading receivers of a
+// relay flood). Waiting longer holds no more: over the bound the turns
+// wait.
+constexpr qint64 kStallMs = 1000;
 // How often a server over its bound looks again while answers are on
 // their way out.
 constexpr int kRebalanceMs = 50;
@@ -418,10 +422,13 @@ CRF_LocalServer::Connection* CRF_LocalServer::Largest(Connection* asking, qint64
 bool CRF_LocalServer::CutNonReaders(qint64 extra, Connection* asking) {
   qint64 total = Held() + extra;
   if (total <= m_Limits.heldBytes) return true;
-  QList<quint64> orders = m_Connections.keys();
-  std::sort(orders.begin(), orders.end());
-  for (quint64 order : orders) {
-    Connection* c = m_Connections.value(order);
+  // The longest without taking anything first (then the oldest): a reader
+  // that paused a moment ago goes after those that stopped long before.
+  QList<QPair<qint64, quint64>> stalls;
+  for (const Connection* c : qAsConst(m_Connections)) stalls.append({c->progressAt, c->order});
+  std::sort(stalls.begin(), stalls.end());
+  for (const auto& stall : qAsConst(stalls)) {
+    Connection* c = m_Connections.value(stall.second);
     if (!c || c->cut || c == asking || !TakesNothing(c)) continue;
     total -= HeldBy(*c);
     Cut(c, kClosePolicy, QStringLiteral("too many unread answers"));

@@ -24,6 +24,7 @@ under the sanitizers too.
 """
 import asyncio
 import base64
+import collections
 import json
 import os
 import re
@@ -50,6 +51,15 @@ MESSAGE_LIMIT = 8 * MiB
 # on a loaded machine).
 LATENCY_RATIO = 1000
 LATENCY_FLOOR = 1.0
+# Nor less than WORK_RATIO times the idle client's time for a call carrying
+# WORK_BYTES (a relayed message's size). On a busy machine an empty call is
+# still answered in a fraction of a millisecond, but the floods' work slows
+# down with the machine: where it gets a tenth of a core, one turn of a
+# relayed message takes a few tenths of a second, a probe call waits a few
+# turns, and a call carrying as much takes ten times longer too. About 35 ms
+# on an idle machine: there the floor stays the bound.
+WORK_BYTES = 3 * MiB
+WORK_RATIO = 25
 # A sanitized client runs its event loop several times slower, and beside
 # other tests: the floor grows with it, still under the stalls of seven
 # seconds and more that the floods caused unsanitized (tens of seconds
@@ -181,13 +191,16 @@ class Probe:
         init = json.loads(await asyncio.wait_for(self.ws.recv(), 60))
         self.method = [m[1] for m in init["data"]["app"]["methods"] if m[0] == "get_AppTitle"][0]
 
-    async def call(self, timeout=120):
-        """The time one call takes, or None when it was not answered."""
+    async def call(self, timeout=120, carrying=0):
+        """The time one call takes, or None when it was not answered; with
+        `carrying`, the call has an (ignored) argument of about that many
+        bytes."""
         self.next_id += 1
         wanted = self.next_id
+        text = json.dumps({"type": 6, "object": "app", "method": self.method,
+                           "args": ["w" * carrying] if carrying else [], "id": wanted})
         start = time.monotonic()
-        await self.ws.send(json.dumps({"type": 6, "object": "app", "method": self.method,
-                                       "args": [], "id": wanted}))
+        await self.ws.send(text)
         try:
             while True:
                 msg = json.loads(await asyncio.wait_for(self.ws.recv(), timeout))
@@ -196,16 +209,31 @@ class Probe:
         except (asyncio.TimeoutError, websockets.ConnectionClosed):
             return None
 
-    async def idle_time(self, calls=20):
-        times = sorted([await self.call() for _ in range(calls)])
-        return times[len(times) // 2]
+    async def idle_time(self, calls=20, work_calls=5):
+        """The median time of a call, and of one carrying WORK_BYTES, on the
+        idle client."""
+        times = [await self.call() for _ in range(calls)]
+        work = [await self.call(carrying=WORK_BYTES) for _ in range(work_calls)]
+        answered = [t for t in times + work if t is not None]
+        check(len(answered) == calls + work_calls,
+              "the idle client answers the probe's calls (%d of %d)"
+              % (len(answered), calls + work_calls))
+        return Idle(median(times), median(work))
 
     async def close(self):
         await self.ws.close()
 
 
+Idle = collections.namedtuple("Idle", "call work")
+
+
+def median(times):
+    answered = sorted(t for t in times if t is not None)
+    return answered[len(answered) // 2] if answered else 0
+
+
 def bound_for(idle):
-    return max(LATENCY_RATIO * idle, LATENCY_FLOOR)
+    return max(LATENCY_RATIO * idle.call, WORK_RATIO * idle.work, LATENCY_FLOOR)
 
 
 async def probe_during(probe, seconds, stop=None):
@@ -226,8 +254,14 @@ def check_probe(times, idle, what):
     check(bool(times) and len(answered) == len(times),
           "%s: every probe call is answered (%d of %d)" % (what, len(answered), len(times)))
     check(worst is not None and worst <= bound,
-          "%s: the slowest probe call took %s s, bound %.3f s (%d x the idle %.4f s)"
-          % (what, "%.3f" % worst if worst is not None else "-", bound, LATENCY_RATIO, idle))
+          "%s: the slowest probe call took %s s, bound %s"
+          % (what, "%.3f" % worst if worst is not None else "-", said(idle)))
+
+
+def said(idle):
+    return ("%.3f s (the most of %d x the idle %.4f s, %d x the idle %d MiB call's %.3f s "
+            "and %.1f s)" % (bound_for(idle), LATENCY_RATIO, idle.call, WORK_RATIO,
+                             WORK_BYTES // MiB, idle.work, LATENCY_FLOOR))
 
 
 # ---- the client's memory ----
@@ -589,7 +623,8 @@ def group_idle(args):
               % (len(socks), len(refused)))
         slowest = max(refused) if refused else None
         check(slowest is not None and slowest <= bound_for(idle),
-              "idle: a refused connection is refused at once (slowest %s s)" % slowest)
+              "idle: a refused connection is refused at once (slowest %s s, bound %s)"
+              % (slowest, said(idle)))
         check_memory(growth, count * MiB, "%d idle connections" % count)
         check(client.proc.poll() is None, "idle: the client runs on")
     finally:

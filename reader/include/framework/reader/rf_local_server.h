@@ -7,8 +7,9 @@
 //   log line, without the message);
 // - what all connections hold together (answers not yet taken by their
 //   reader, bytes received but not yet handled) has a bound, judged as
-//   bytes arrive and before each answer is queued; past it the oldest
-//   connection that does not read is closed first (1008);
+//   bytes arrive and before each answer is queued; past it the connection
+//   that does not read and has taken nothing for the longest is closed
+//   first (1008);
 // - a connection past the connection limit is refused at once;
 // - received messages are handed on one at a time, the connection that
 //   had the least of the server's time lately first, a slice of time at a
@@ -128,8 +129,9 @@ class CRF_LocalServer : public QObject {
   double RecentWork(const Connection& c, qint64 now) const;
   // The connection holding the most (with `extra` more for `asking`).
   Connection* Largest(Connection* asking, qint64 extra) const;
-  // Closes the connections that do not read, oldest first, until the total
-  // plus `extra` fits (`asking` is spared); true when it fits.
+  // Closes the connections that do not read, the one that has taken nothing
+  // for the longest first, until the total plus `extra` fits (`asking` is
+  // spared); true when it fits.
   bool CutNonReaders(qint64 extra, Connection* asking);
   // Over the bound: closes the non-reading ones; when answers are still on
   // their way out, looks again later; else closes the largest holders.
