@@ -295,9 +295,17 @@ void VexoSignatureWidget::AddSignedSignature(CSG_PDFVersion* version, CSG_Signat
   CSG_SignatureV* value = field->GetSignature();
   CSG_VerifyResult* result = SG_GetLastCheckedResult(value);
   vx_wstring signer;
-  if (!result || !result->GetMasterSignerName(signer, index != -1)) signer = value->GetSignerName();
-  QString heading = index == -1 ? tr("Certified by %1").arg(Q(signer))
-                                : tr("Rev.%1: Signed by %2").arg(index + 1).arg(Q(signer));
+  QString name;
+  if (!result || !result->GetMasterSignerName(signer, index != -1)) {
+    signer = value->GetSignerName();
+    // A verification that found no signer leaves only the value's own,
+    // unproven name.
+    name = result ? tr("%1 (not verified)").arg(Q(signer)) : Q(signer);
+  } else {
+    name = Q(signer);
+  }
+  QString heading = index == -1 ? tr("Certified by %1").arg(name)
+                                : tr("Rev.%1: Signed by %2").arg(index + 1).arg(name);
   QTreeWidgetItem* top = AddTop(heading);
   top->setIcon(0, value->IsChecked() ? field->GetStatesIcon() : SG_GetDefaultIcon(2));
   _SetBoldFont(top);

@@ -13,7 +13,10 @@
 // reading the status never takes an unsigned file for a valid one. A
 // signature of an earlier revision that the file no longer shows (its
 // field gone from the current form) is listed with "removed" and code 1.
-// A change record may carry a "note" (why a field's change is not
+// "signer_status" and "modified_status" are the panel's signer and change
+// lines, "notes" what the verification noted beside them (a weak digest,
+// why the signer's certificate failed). A change record may carry a
+// "note" (why a field's change is not
 // permitted, or that it was a signing); "other" lists permitted changes
 // that fit no category. A trust bundle holding no PEM certificate or CRL
 // is a bad argument.
@@ -93,6 +96,13 @@ std::string Names(const std::vector<vx_wstring>& list) {
 std::string Reasons(const std::vector<std::string>& list) {
   std::string out = "[";
   for (auto& reason : list) out += (out.size() > 1 ? "," : "") + JsonText(reason.c_str());
+  return out + "]";
+}
+
+std::string Notes(const QStringList& list) {
+  std::string out = "[";
+  for (const QString& note : list)
+    out += (out.size() > 1 ? "," : "") + JsonText(note.toUtf8().constData());
   return out + "]";
 }
 
@@ -226,6 +236,7 @@ int main(int argc, char** argv) {
             "%s\n{\"field\":%s,\"object\":%u,\"code\":%d,\"cert_status\":%d,"
             "\"seal_status\":%d,\"timestamp_status\":%d,\"flags\":%d,\"docmdp\":%d,"
             "\"checked\":%d,\"check\":%d,\"permission\":%d,\"title\":%s,"
+            "\"signer_status\":%s,\"modified_status\":%s,\"notes\":%s,"
             "\"filled\":%s,\"cleared\":%s,\"created_fields\":%s,\"removed_fields\":%s,"
             "\"field_properties\":%s,\"annots_created\":%s,\"annots_removed\":%s,"
             "\"annots_modified\":%s,\"attachments_added\":%s,\"attachments_removed\":%s,"
@@ -235,7 +246,11 @@ int main(int argc, char** argv) {
             result->m_nTimeStampStatus, result->m_nModifiedFlags, result->m_nDocMDP,
             value->IsChecked(), check, detector.GetPermission(),
             JsonText(SG_GetValidityTitleForPanel(value).toUtf8().constData()).c_str(),
-            States(detector.GetFilledFields()).c_str(),
+            JsonText(result->GetSignerStatusTitle(value->IsCertifiable()).toUtf8().constData())
+                .c_str(),
+            JsonText(result->GetModifiedStatusTitle(value->IsCertifiable()).toUtf8().constData())
+                .c_str(),
+            Notes(result->GetVerifierNotes()).c_str(), States(detector.GetFilledFields()).c_str(),
             States(detector.GetClearedSignatures()).c_str(),
             States(detector.GetCreatedFields()).c_str(),
             States(detector.GetRemovedFields()).c_str(),

@@ -9,8 +9,9 @@
 // the seal's issuer chain: from the PKCS#12 file, or from the token and the
 // trust store TRUST.pem (certificates, PEM). Prints the CPU seconds
 // spent unlocking and signing ("cpu <s>"); exits 0 on success.
+#include <openssl/evp.h>
+
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QFile>
 
 #include <time.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "framework/base/rf_convert.h"
 #include "framework/security/rf_cert_pcks11.h"
@@ -80,16 +82,26 @@ int main(int argc, char** argv) {
     fprintf(stderr, "vxsign: the seal does not unlock\n");
     return 1;
   }
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&input)) {
+  // OpenSSL's SHA-256, as the reader's signing takes it: Qt's own is
+  // several times slower on processors with SHA instructions.
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> hash(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  bool hashed = hash && EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) == 1;
+  std::vector<char> chunk(1 << 20);
+  while (hashed) {
+    qint64 n = input.read(chunk.data(), static_cast<qint64>(chunk.size()));
+    if (n < 0) hashed = false;
+    if (n <= 0) break;
+    hashed = EVP_DigestUpdate(hash.get(), chunk.data(), static_cast<size_t>(n)) == 1;
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned digestLength = 0;
+  if (!hashed || EVP_DigestFinal_ex(hash.get(), digest, &digestLength) != 1 || digestLength != 32) {
     fprintf(stderr, "vxsign: cannot read %s\n", argv[4]);
     return 1;
   }
-  const QByteArray digest = hash.result();
   unsigned char* hex = nullptr;
   unsigned length = 0;
-  if (!RF_SignedDataOverDigest(reinterpret_cast<const unsigned char*>(digest.constData()),
-                               seal->GetSigner(), RF_TimeStampServer(), hex, length)) {
+  if (!RF_SignedDataOverDigest(digest, seal->GetSigner(), RF_TimeStampServer(), hex, length)) {
     fprintf(stderr, "vxsign: signing failed\n");
     return 1;
   }

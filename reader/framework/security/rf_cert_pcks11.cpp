@@ -6,11 +6,15 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <string.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QtDebug>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/base/rf_app_services.h"
 #include "framework/base/rf_convert.h"
@@ -649,67 +653,284 @@ vx_wstring CRF_CertStore::GetCertName(X509* x, int withEmail) {
 
 vx_wstring CRF_CertStore::GetCertDN(X509* x) { return x ? CRF_Cert(x).GetSubject() : vx_wstring(); }
 
-// Every certificate of the verified chain but the last (the anchor) is
-// asked about: a CRL of its issuer, else, with `onlineCheck`, OCSP. One
-// revoked certificate makes the chain revoked; one whose status no source
-// gives makes it unknown, never valid.
-static int RevocationStatus(X509_STORE_CTX* context, const pdf_datetime* time, int onlineCheck) {
-  STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context);
-  if (!chain) return RF_CERT_REVOCATION_UNKNOWN;
-  bool unknown = false;
-  for (int i = 0; i + 1 < sk_X509_num(chain); ++i) {
-    X509* subject = sk_X509_value(chain, i);
-    X509* issuer = sk_X509_value(chain, i + 1);
-    int r = RF_CRL_pair_status(context, subject, issuer, time);
-    if (r == -2 && onlineCheck) {
-      int o = RF_OCSP_cert_status(context, subject, issuer, time);
-      r = o == 0 ? 0 : o == -4 ? -4 : -2;
-    }
-    if (r == -4) return RF_CERT_REVOKED;
-    if (r) unknown = true;
+namespace {
+
+// Outside the identifiers OpenSSL gives its own purposes.
+const int kDocumentSigningPurpose = 0x4453;
+
+// The extended key usage names the document-signing purpose of either of
+// its two common registrations.
+bool NamesDocumentSigning(const X509* x) {
+  EXTENDED_KEY_USAGE* usages =
+      static_cast<EXTENDED_KEY_USAGE*>(X509_get_ext_d2i(x, NID_ext_key_usage, nullptr, nullptr));
+  bool found = false;
+  for (int i = 0; usages && i < sk_ASN1_OBJECT_num(usages) && !found; ++i) {
+    char text[80];
+    if (OBJ_obj2txt(text, sizeof text, sk_ASN1_OBJECT_value(usages, i), 1) <= 0) continue;
+    found = !strcmp(text, "1.3.6.1.4.1.311.10.3.12") || !strcmp(text, "1.2.840.113583.1.1.5");
   }
-  return unknown ? RF_CERT_REVOCATION_UNKNOWN : RF_CERT_VALID;
+  sk_ASN1_OBJECT_pop_free(usages, ASN1_OBJECT_free);
+  return found;
+}
+
+int CheckDocumentSigning(const X509_PURPOSE*, const X509* constX, int ca) {
+  X509* x = const_cast<X509*>(constX);  // the getters only read the cached extensions
+  if (ca) return X509_check_ca(x) != 0;
+  uint32_t usage = X509_get_key_usage(x);
+  if (usage != UINT32_MAX && !(usage & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION))) return 0;
+  uint32_t extended = X509_get_extended_key_usage(x);
+  if (extended != UINT32_MAX && !(extended & (XKU_SMIME | XKU_ANYEKU)) && !NamesDocumentSigning(x))
+    return 0;
+  return 1;
+}
+
+// Registered once with OpenSSL; the trust of an anchor is read as for
+// e-mail signing, as `openssl cms -verify -purpose smimesign` reads it.
+int DocumentSigningPurpose() {
+  static const int id =
+      X509_PURPOSE_add(kDocumentSigningPurpose, X509_TRUST_EMAIL, 0, CheckDocumentSigning,
+                       "document signing", "docsign", nullptr) == 1
+          ? kDocumentSigningPurpose
+          : X509_PURPOSE_SMIME_SIGN;
+  return id;
+}
+
+// Errors that say only that no CRL could tell a certificate's status:
+// the status is unknown, and other sources may still tell it.
+bool RevocationUntold(int error) {
+  switch (error) {
+    case X509_V_ERR_UNABLE_TO_GET_CRL:
+    case X509_V_ERR_CRL_HAS_EXPIRED:
+    case X509_V_ERR_CRL_NOT_YET_VALID:
+    case X509_V_ERR_DIFFERENT_CRL_SCOPE:
+    case X509_V_ERR_UNHANDLED_CRITICAL_CRL_EXTENSION:
+    case X509_V_ERR_UNABLE_TO_GET_CRL_ISSUER:
+    case X509_V_ERR_CRL_SIGNATURE_FAILURE:
+    case X509_V_ERR_UNABLE_TO_DECRYPT_CRL_SIGNATURE:
+    case X509_V_ERR_ERROR_IN_CRL_LAST_UPDATE_FIELD:
+    case X509_V_ERR_ERROR_IN_CRL_NEXT_UPDATE_FIELD:
+    case X509_V_ERR_KEYUSAGE_NO_CRL_SIGN:
+    case X509_V_ERR_CRL_PATH_VALIDATION_ERROR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A certificate whose status no CRL told, and its issuer in the chain.
+struct Untold {
+  X509* cert = nullptr;
+  X509* issuer = nullptr;
+  int error = 0;
+};
+
+struct Judgement {
+  const pdf_datetime* time = nullptr;
+  std::vector<Untold> untold;
+  ~Judgement() { Clear(); }
+  void Clear() {
+    for (Untold& u : untold) {
+      X509_free(u.cert);
+      X509_free(u.issuer);
+    }
+    untold.clear();
+  }
+};
+
+// Lets the verification go on past what our own rules decide: a
+// certificate whose status no CRL told (noted, for the other sources), the
+// anchor's own revocation (never asked), a CRL newer than the proven
+// signing time, and a revocation after that time.
+int JudgeCallback(int ok, X509_STORE_CTX* ctx) {
+  if (ok) return ok;
+  Judgement* judgement = static_cast<Judgement*>(X509_STORE_CTX_get_app_data(ctx));
+  int error = X509_STORE_CTX_get_error(ctx);
+  X509* current = X509_STORE_CTX_get_current_cert(ctx);
+  STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx);
+  if (!judgement || !current || !chain) return 0;
+  int depth = X509_STORE_CTX_get_error_depth(ctx);
+  // A CRL issued after the proven signing time (and before now) is the
+  // best word on it: what it lists was revoked by now, and when.
+  X509_CRL* crl = X509_STORE_CTX_get0_current_crl(ctx);
+  if (error == X509_V_ERR_CRL_NOT_YET_VALID && judgement->time && crl &&
+      X509_cmp_time(X509_CRL_get0_lastUpdate(crl), nullptr) < 0)
+    return 1;
+  if (RevocationUntold(error)) {
+    if (depth + 1 >= sk_X509_num(chain)) return 1;
+    for (const Untold& u : judgement->untold)
+      if (X509_cmp(u.cert, current) == 0) return 1;
+    Untold u;
+    u.cert = current;
+    u.issuer = sk_X509_value(chain, depth + 1);
+    u.error = error;
+    X509_up_ref(u.cert);
+    X509_up_ref(u.issuer);
+    judgement->untold.push_back(u);
+    return 1;
+  }
+  if (error == X509_V_ERR_CERT_REVOKED && judgement->time) {
+    X509_REVOKED* entry = nullptr;
+    if (crl && X509_CRL_get0_by_cert(crl, &entry, current) == 1 && entry &&
+        !TIME_STAMPED_OCSP_status_revoked(X509_REVOKED_get0_revocationDate(entry), judgement->time))
+      return 1;
+  }
+  return 0;
+}
+
+// The trusted certificates of `store` in a store of their own, so that the
+// CRLs a verification sees are only those chosen for it.
+X509_STORE* AnchorsOf(X509_STORE* store) {
+  X509_STORE* anchors = X509_STORE_new();
+  STACK_OF(X509)* certs = anchors ? X509_STORE_get1_all_certs(store) : nullptr;
+  for (int i = 0; i < sk_X509_num(certs); ++i)
+    X509_STORE_add_cert(anchors, sk_X509_value(certs, i));
+  sk_X509_pop_free(certs, X509_free);
+  return anchors;
+}
+
+// The issuing-distribution-point extension's encoding; empty without one.
+std::string ScopeOf(X509_CRL* crl) {
+  int at = X509_CRL_get_ext_by_NID(crl, NID_issuing_distribution_point, -1);
+  ASN1_OCTET_STRING* data = at >= 0 ? X509_EXTENSION_get_data(X509_CRL_get_ext(crl, at)) : nullptr;
+  return data ? std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(data)),
+                            static_cast<size_t>(ASN1_STRING_length(data)))
+              : std::string();
+}
+
+// The current CRLs of `store`, only the newest of an issuer and scope: an
+// older one may still be current, yet it does not list what was revoked
+// since (OpenSSL would prefer it when it alone was issued before the
+// signing time).
+STACK_OF(X509_CRL) * CurrentCRLs(X509_STORE* store, const pdf_datetime* time) {
+  STACK_OF(X509_CRL)* crls = sk_X509_CRL_new_null();
+  if (!crls) return nullptr;
+  X509_STORE_lock(store);
+  STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
+  std::vector<X509_CRL*> current;
+  for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+    X509_CRL* crl = X509_OBJECT_get0_X509_CRL(sk_X509_OBJECT_value(objects, i));
+    if (crl && RF_CRL_is_current(crl, time)) current.push_back(crl);
+  }
+  for (X509_CRL* crl : current) {
+    bool superseded = false;
+    for (X509_CRL* other : current)
+      superseded =
+          superseded ||
+          (other != crl && !X509_NAME_cmp(X509_CRL_get_issuer(other), X509_CRL_get_issuer(crl)) &&
+           ScopeOf(other) == ScopeOf(crl) &&
+           ASN1_TIME_compare(X509_CRL_get0_lastUpdate(other), X509_CRL_get0_lastUpdate(crl)) > 0);
+    if (!superseded && X509_CRL_up_ref(crl) && !sk_X509_CRL_push(crls, crl)) X509_CRL_free(crl);
+  }
+  X509_STORE_unlock(store);
+  return crls;
+}
+
+}  // namespace
+
+int CRF_CertStore::CertStatusFromVerifyError(int error) {
+  switch (error) {
+    case X509_V_OK:
+      return RF_CERT_VALID;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+    case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD:
+    case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD:
+      return RF_CERT_NOT_TIME_VALID;
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+    case X509_V_ERR_INVALID_CA:
+      return RF_CERT_IDENTITY_UNKNOWN;
+    case X509_V_ERR_CERT_REVOKED:
+      return RF_CERT_REVOKED;
+    default:
+      return RevocationUntold(error) ? RF_CERT_REVOCATION_UNKNOWN : RF_CERT_INVALID;
+  }
 }
 
 int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain,
                               const pdf_datetime* time, int onlineCheck) {
+  RF_CertCheck check;
+  return VerifyCert(store, x, chain, time, onlineCheck, check);
+}
+
+int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain,
+                              const pdf_datetime* time, int onlineCheck, RF_CertCheck& check) {
+  check.error = X509_V_ERR_UNSPECIFIED;
+  check.errorDepth = -1;
   if (!store || !x) return RF_CERT_INVALID;
-  X509_STORE_CTX* context = X509_STORE_CTX_new();
-  if (!context || !X509_STORE_CTX_init(context, store, x, chain)) {
-    X509_STORE_CTX_free(context);
-    return RF_CERT_INVALID;
-  }
-  // A signature is judged at its signing time: a certificate that expired
-  // since then still verifies.
-  if (time) X509_STORE_CTX_set_time(context, 0, static_cast<time_t>(time->ToEpoch()));
-  int status = RF_CERT_VALID;
-  int ret = X509_verify_cert(context);
-  if (ret <= 0) {
-    int error = X509_STORE_CTX_get_error(context);
-    qDebug("X509_verify_cert: ret = %d, error_status = %d", ret, error);
-    switch (error) {
-      case X509_V_ERR_UNABLE_TO_GET_CRL:
-        status = RF_CERT_REVOCATION_UNKNOWN;
-        break;
-      case X509_V_ERR_CERT_HAS_EXPIRED:
-        status = RF_CERT_NOT_TIME_VALID;
-        break;
-      case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-      case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-      case X509_V_ERR_INVALID_CA:
-        status = RF_CERT_IDENTITY_UNKNOWN;
-        break;
-      case X509_V_ERR_CERT_REVOKED:
-        status = RF_CERT_REVOKED;
-        break;
-      default:
-        status = RF_CERT_INVALID;
-        break;
+  std::unique_ptr<X509_STORE, void (*)(X509_STORE*)> anchors(AnchorsOf(store), X509_STORE_free);
+  std::unique_ptr<STACK_OF(X509_CRL), void (*)(STACK_OF(X509_CRL)*)> crls(
+      CurrentCRLs(store, time),
+      [](STACK_OF(X509_CRL) * list) { sk_X509_CRL_pop_free(list, X509_CRL_free); });
+  if (!anchors || !crls) return RF_CERT_INVALID;
+  if (check.anchor) X509_STORE_add_cert(anchors.get(), x);
+  Judgement judgement;
+  judgement.time = time;
+  int status = RF_CERT_INVALID;
+  for (int round = 0;; ++round) {
+    std::unique_ptr<X509_STORE_CTX, void (*)(X509_STORE_CTX*)> context(X509_STORE_CTX_new(),
+                                                                       X509_STORE_CTX_free);
+    if (!context || !X509_STORE_CTX_init(context.get(), anchors.get(), x, chain)) break;
+    X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(context.get());
+    // A signature is judged at its signing time: a certificate that
+    // expired since then still verifies.
+    if (time) X509_VERIFY_PARAM_set_time(param, static_cast<time_t>(time->ToEpoch()));
+    if (check.anchor)
+      X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_PARTIAL_CHAIN);
+    else
+      X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
+    if (check.purpose == RF_CERT_PURPOSE_DOCUMENT_SIGNING) {
+      X509_STORE_CTX_set_purpose(context.get(), DocumentSigningPurpose());
+      X509_VERIFY_PARAM_set_auth_level(param, 2);
     }
-  } else {
-    status = RevocationStatus(context, time, onlineCheck);
+    X509_STORE_CTX_set0_crls(context.get(), crls.get());
+    X509_STORE_CTX_set_verify_cb(context.get(), JudgeCallback);
+    X509_STORE_CTX_set_app_data(context.get(), &judgement);
+    judgement.Clear();
+    if (X509_verify_cert(context.get()) <= 0) {
+      check.error = X509_STORE_CTX_get_error(context.get());
+      check.errorDepth = X509_STORE_CTX_get_error_depth(context.get());
+      qDebug("X509_verify_cert: error %d at depth %d", check.error, check.errorDepth);
+      status = CertStatusFromVerifyError(check.error);
+      break;
+    }
+    check.error = X509_V_OK;
+    status = RF_CERT_VALID;
+    if (judgement.untold.empty()) break;
+    // What the store's CRLs did not tell, a CRL from the distribution
+    // points may (the cached one when they give none); then the whole
+    // verification runs again with it.
+    if (round == 0) {
+      bool added = false;
+      for (const Untold& u : judgement.untold) {
+        X509_CRL* crl = RF_CRL_download(u.cert, u.issuer, time);
+        if (!crl) crl = RF_CRL_cached(u.issuer, time);
+        if (crl && sk_X509_CRL_push(crls.get(), crl))
+          added = true;
+        else
+          X509_CRL_free(crl);
+      }
+      if (added) continue;
+    }
+    // Still untold: the responder, when asked to be asked.
+    for (const Untold& u : judgement.untold) {
+      int r = onlineCheck ? RF_OCSP_cert_status(context.get(), u.cert, u.issuer, time) : -3;
+      if (r == -4) {
+        status = RF_CERT_REVOKED;
+        check.error = X509_V_ERR_CERT_REVOKED;
+        check.errorDepth = -1;
+        break;
+      }
+      if (r != 0) {
+        status = RF_CERT_REVOCATION_UNKNOWN;
+        check.error = u.error;
+      }
+    }
+    break;
   }
-  X509_STORE_CTX_free(context);
   return status;
 }
 

@@ -172,14 +172,7 @@ X509_CRL* ParseCRL(const std::string& body) {
 // neither now nor at the signing time `time`. An out-of-date CRL proves
 // nothing: a revocation since its nextUpdate would not be on it.
 bool UsableCRL(X509_CRL* crl, EVP_PKEY* key, const pdf_datetime* time) {
-  if (!crl || !key || X509_CRL_verify(crl, key) <= 0) return false;
-  const ASN1_TIME* last = X509_CRL_get0_lastUpdate(crl);
-  if (!last || X509_cmp_time(last, nullptr) >= 0) return false;
-  const ASN1_TIME* next = X509_CRL_get0_nextUpdate(crl);
-  if (!next) return true;
-  // X509_cmp_time gives 0 for a malformed time.
-  if (X509_cmp_time(next, nullptr) <= 0) return false;
-  return !TIME_STAMPED_CRL_expired(next, time);
+  return crl && key && X509_CRL_verify(crl, key) > 0 && RF_CRL_is_current(crl, time);
 }
 
 // A usable CRL of `issuer` from the distribution points of `subject`, the
@@ -281,6 +274,42 @@ bool TIME_STAMPED_OCSP_status_revoked(const ASN1_TIME* revoked, const pdf_dateti
   if (!revoked) return false;
   time_t t = NowOr(time);
   return X509_cmp_time(revoked, &t) <= 0;
+}
+
+bool RF_CRL_is_current(const X509_CRL* crl, const pdf_datetime* time) {
+  if (!crl) return false;
+  const ASN1_TIME* last = X509_CRL_get0_lastUpdate(crl);
+  if (!last || X509_cmp_time(last, nullptr) >= 0) return false;
+  const ASN1_TIME* next = X509_CRL_get0_nextUpdate(crl);
+  if (!next) return true;
+  // X509_cmp_time gives 0 for a malformed time.
+  if (X509_cmp_time(next, nullptr) <= 0) return false;
+  return !TIME_STAMPED_CRL_expired(next, time);
+}
+
+X509_CRL* RF_CRL_download(X509* subject, X509* issuer, const pdf_datetime* time) {
+  if (!subject || !issuer) return nullptr;
+  X509_CRL* crl = DownloadCRL(subject, issuer, time);
+  if (crl) SaveCRL(crl);
+  return crl;
+}
+
+X509_CRL* RF_CRL_cached(X509* issuer, const pdf_datetime* time) {
+  QString folder = RF_CRL_cache_dir();
+  EVP_PKEY* key = issuer ? X509_get0_pubkey(issuer) : nullptr;
+  if (folder.isEmpty() || !key) return nullptr;
+  QString path =
+      folder + QString::asprintf("/%08lx.r0", X509_NAME_hash_ex(X509_get_subject_name(issuer),
+                                                                nullptr, nullptr, nullptr));
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  QByteArray bytes = file.read(static_cast<qint64>(RF_GetExchangeLimits().maxCRL) + 1);
+  X509_CRL* crl = ParseCRL(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
+  if (crl && X509_NAME_cmp(X509_CRL_get_issuer(crl), X509_get_subject_name(issuer)) == 0 &&
+      UsableCRL(crl, key, time))
+    return crl;
+  X509_CRL_free(crl);
+  return nullptr;
 }
 
 int RF_CRL_pair_status(X509_STORE_CTX* context, X509* subject, X509* issuer,

@@ -1,5 +1,7 @@
 #include "Signature/SG_SignatureHandler.h"
 
+#include <openssl/cms.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs7.h>
@@ -64,13 +66,12 @@ pdf_datetime FromAsn1Time(const ASN1_GENERALIZEDTIME* time) {
 // The time-stamp token of a signer: 1 verified (its own signature, its
 // imprint of the signature bytes and its signer's chain), 2 present but
 // not verified, 0 none.
-int CheckTimeStamp(PKCS7_SIGNER_INFO* si, CRF_Reader* reader, CSG_VerifyResult* result) {
-  ASN1_TYPE* attribute = PKCS7_get_attribute(si, NID_id_smime_aa_timeStampToken);
-  if (!attribute || attribute->type != V_ASN1_SEQUENCE || !attribute->value.sequence ||
-      attribute->value.sequence->length <= 0)
-    return 0;
-  const unsigned char* data = attribute->value.sequence->data;
-  PKCS7* token = d2i_PKCS7(nullptr, &data, attribute->value.sequence->length);
+int CheckTimeStamp(CMS_SignerInfo* si, CRF_Reader* reader, CSG_VerifyResult* result) {
+  ASN1_STRING* sequence = static_cast<ASN1_STRING*>(CMS_unsigned_get0_data_by_OBJ(
+      si, OBJ_nid2obj(NID_id_smime_aa_timeStampToken), -3, V_ASN1_SEQUENCE));
+  if (!sequence || ASN1_STRING_length(sequence) <= 0) return 0;
+  const unsigned char* data = ASN1_STRING_get0_data(sequence);
+  PKCS7* token = d2i_PKCS7(nullptr, &data, ASN1_STRING_length(sequence));
   if (!token) return 2;
   std::unique_ptr<PKCS7, void (*)(PKCS7*)> tokenOwner(token, PKCS7_free);
   STACK_OF(PKCS7_SIGNER_INFO)* infos = PKCS7_get_signer_info(token);
@@ -89,8 +90,8 @@ int CheckTimeStamp(PKCS7_SIGNER_INFO* si, CRF_Reader* reader, CSG_VerifyResult* 
   // The token's signature, its version and its imprint of our signature
   // bytes; its signer must chain to the reader's anchors.
   TS_VERIFY_CTX_set_flags(ctx, TS_VFY_VERSION | TS_VFY_DATA | TS_VFY_SIGNATURE);
-  BIO* imprint =
-      BIO_new_mem_buf(ASN1_STRING_get0_data(si->enc_digest), ASN1_STRING_length(si->enc_digest));
+  const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(si);
+  BIO* imprint = BIO_new_mem_buf(ASN1_STRING_get0_data(value), ASN1_STRING_length(value));
   TS_VERIFY_CTX_set_data(ctx, imprint);
   X509_STORE_up_ref(system->GetStore());
   TS_VERIFY_CTX_set_store(ctx, system->GetStore());
@@ -104,6 +105,99 @@ int CheckTimeStamp(PKCS7_SIGNER_INFO* si, CRF_Reader* reader, CSG_VerifyResult* 
   int status = CRF_CertStore::VerifyCert(system->GetStore(), tsCert, token->d.sign->cert,
                                          &result->m_TimeStampTime, 1);
   return status == RF_CERT_VALID ? 1 : 2;
+}
+
+// The digests a signature may be made with: SHA-1 (still accepted, and
+// noted) and the SHA-2 family. MD5 and anything else never verify.
+bool AcceptedDigest(int nid) {
+  return nid == NID_sha1 || nid == NID_sha224 || nid == NID_sha256 || nid == NID_sha384 ||
+         nid == NID_sha512;
+}
+
+// The signed attributes, when there are any, name the content as data; so
+// does the signed data itself. A signature over other content (a
+// time-stamp token's, say) is no signature of the document.
+bool ContentIsData(CMS_ContentInfo* cms, CMS_SignerInfo* si) {
+  if (OBJ_obj2nid(CMS_get0_eContentType(cms)) != NID_pkcs7_data) return false;
+  if (CMS_signed_get_attr_count(si) < 0) return true;
+  int at = CMS_signed_get_attr_by_NID(si, NID_pkcs9_contentType, -1);
+  if (at < 0 || CMS_signed_get_attr_by_NID(si, NID_pkcs9_contentType, at) >= 0) return false;
+  X509_ATTRIBUTE* attribute = CMS_signed_get_attr(si, at);
+  if (X509_ATTRIBUTE_count(attribute) != 1) return false;
+  ASN1_TYPE* type = X509_ATTRIBUTE_get0_type(attribute, 0);
+  return type && type->type == V_ASN1_OBJECT && OBJ_obj2nid(type->value.object) == NID_pkcs7_data;
+}
+
+// Every signer's signature over the byte ranges, through OpenSSL's CMS
+// verification with the ranges as the detached content: 0 when all of
+// them verify, 1 otherwise; `problem` says why when the bytes are not the
+// reason.
+int VerifySigners(CMS_ContentInfo* cms, const SG_SignedRanges& ranges, CSG_VerifyResult* result) {
+  STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms);
+  int count = infos ? sk_CMS_SignerInfo_num(infos) : 0;
+  std::unique_ptr<BIO, void (*)(BIO*)> chain(BIO_new(BIO_s_null()), BIO_free_all);
+  if (!chain) return 1;
+  int status = 0;
+  for (int i = 0; i < count; ++i) {
+    CMS_SignerInfo* si = sk_CMS_SignerInfo_value(infos, i);
+    X509* signer = nullptr;
+    X509_ALGOR* digest = nullptr;
+    CMS_SignerInfo_get0_algs(si, nullptr, &signer, &digest, nullptr);
+    const ASN1_OBJECT* object = nullptr;
+    if (digest) X509_ALGOR_get0(&object, nullptr, nullptr, digest);
+    int nid = object ? OBJ_obj2nid(object) : NID_undef;
+    // The weakest digest of all is the one shown.
+    if (!result->m_nDigestNid || !AcceptedDigest(nid) || nid == NID_sha1)
+      result->m_nDigestNid = nid;
+    if (!signer) {
+      if (!result->m_nSignatureProblem) result->m_nSignatureProblem = SG_SIGPROBLEM_NO_SIGNER_CERT;
+      status = 1;
+    } else if (!AcceptedDigest(nid)) {
+      result->m_nSignatureProblem = SG_SIGPROBLEM_DIGEST_REFUSED;
+      status = 1;
+    } else if (!ContentIsData(cms, si)) {
+      if (!result->m_nSignatureProblem) result->m_nSignatureProblem = SG_SIGPROBLEM_CONTENT_TYPE;
+      status = 1;
+    }
+    if (status) continue;
+    const EVP_MD* md = EVP_get_digestbynid(nid);
+    BIO* mdBio = md ? BIO_new(BIO_f_md()) : nullptr;
+    if (!mdBio || !BIO_set_md(mdBio, md)) {
+      BIO_free(mdBio);
+      return 1;
+    }
+    chain.reset(BIO_push(mdBio, chain.release()));
+  }
+  if (status || !count || !ranges.file) return 1;
+  // One pass over the file feeds every signer's digest.
+  if (!DigestRanges(chain.get(), ranges)) return 1;
+  for (int i = 0; i < count; ++i) {
+    CMS_SignerInfo* si = sk_CMS_SignerInfo_value(infos, i);
+    // The signature over the signed attributes (when there are any; their
+    // rules too), then the content's digest against the messageDigest, or,
+    // without attributes, the signature over the content's digest.
+    if (CMS_signed_get_attr_count(si) >= 0 && CMS_SignerInfo_verify(si) <= 0) return 1;
+    if (CMS_SignerInfo_verify_content(si, chain.get()) <= 0) return 1;
+  }
+  return 0;
+}
+
+// The reader's judgement of one signer's certificate at `time` (null:
+// now): trusted as it is, or by a chain to the reader's anchors, and in
+// either case fit for signing documents with a key strong enough.
+int JudgeSigner(CRF_Reader* reader, X509* signer, STACK_OF(X509) * certs, const pdf_datetime* time,
+                int onlineCheck, CSG_VerifyResult* result) {
+  CRF_CertStore* system = reader ? reader->GetSystemCertStore() : nullptr;
+  RF_CertCheck check;
+  check.purpose = RF_CERT_PURPOSE_DOCUMENT_SIGNING;
+  check.anchor = CRF_CertStore::CertCanTrust(reader, signer) ? 1 : 0;
+  int status = CRF_CertStore::VerifyCert(system ? system->GetStore() : nullptr, signer, certs, time,
+                                         onlineCheck, check);
+  if (status != RF_CERT_VALID && !result->m_nCertError) {
+    result->m_nCertError = check.error;
+    result->m_nCertErrorDepth = check.errorDepth;
+  }
+  return status;
 }
 
 }  // namespace
@@ -151,71 +245,92 @@ CSG_VerifyResult* CSG_SignatureHandler::NewResult(CSG_SignatureV* value,
 
 // ------------------------------------------------------------ PKCS#7
 
+namespace {
+
+// The signed data of Contents; null when it is none.
+CMS_ContentInfo* SignedDataOf(const unsigned char* contents, unsigned int contentsLength) {
+  const unsigned char* data = contents;
+  CMS_ContentInfo* cms =
+      contents && contentsLength ? d2i_CMS_ContentInfo(nullptr, &data, contentsLength) : nullptr;
+  if (cms && OBJ_obj2nid(CMS_get0_type(cms)) != NID_pkcs7_signed) {
+    CMS_ContentInfo_free(cms);
+    cms = nullptr;
+  }
+  return cms;
+}
+
+// Finds every signer's certificate among the signature's certificates (by
+// issuer and serial number or by subject key identifier) and lists them
+// in the result, the first as its signer; the number of signers.
+int ListSigners(CMS_ContentInfo* cms, CSG_VerifyResult* result) {
+  STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms);
+  int count = infos ? sk_CMS_SignerInfo_num(infos) : 0;
+  if (count <= 0) return 0;
+  CMS_set1_signers_certs(cms, nullptr, 0);
+  ERR_clear_error();
+  for (int i = 0; i < count; ++i) {
+    X509* signer = nullptr;
+    CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(infos, i), nullptr, &signer, nullptr, nullptr);
+    if (!signer) continue;
+    result->m_SignerCertStore.Add(signer);
+    if (!result->m_pSigner) result->m_pSigner = result->m_SignerCertStore.Find(signer);
+  }
+  return count;
+}
+
+}  // namespace
+
 int CSG_AdobePPKLiteHandler::Verify(CSG_SignatureField* field, CSG_SignatureV* value,
                                     const unsigned char* contents, unsigned int contentsLength,
                                     const SG_SignedRanges& ranges, int onlineCheck,
                                     CSG_VerifyResult** resultOut) {
   CSG_VerifyResult* result = NewResult(value, resultOut);
   result->m_nResult = 1;
-  const unsigned char* data = contents;
-  PKCS7* p7 = contents && contentsLength ? d2i_PKCS7(nullptr, &data, contentsLength) : nullptr;
-  if (!p7) return 1;
-  std::unique_ptr<PKCS7, void (*)(PKCS7*)> owner(p7, PKCS7_free);
-  if (!PKCS7_type_is_signed(p7) || !p7->d.sign) return 1;
-  STACK_OF(PKCS7_SIGNER_INFO)* infos = PKCS7_get_signer_info(p7);
-  PKCS7_SIGNER_INFO* si =
-      infos && sk_PKCS7_SIGNER_INFO_num(infos) > 0 ? sk_PKCS7_SIGNER_INFO_value(infos, 0) : nullptr;
-  X509* signer = si ? PKCS7_cert_from_signer_info(p7, si) : nullptr;
-  if (!signer) return 1;
-  result->m_SignerCertStore.Add(signer);
-  result->m_pSigner = result->m_SignerCertStore.Find(signer);
-
-  const ASN1_OBJECT* digestObject = nullptr;
-  X509_ALGOR_get0(&digestObject, nullptr, nullptr, si->digest_alg);
-  const EVP_MD* md = digestObject ? EVP_get_digestbyobj(digestObject) : nullptr;
-  int nid = md ? EVP_MD_type(md) : NID_undef;
-  // SHA-1 and the SHA-2 family; anything weaker does not verify.
-  bool accepted = nid == NID_sha1 || nid == NID_sha256 || nid == NID_sha384 || nid == NID_sha512;
-  int status = 1;
-  if (accepted && ranges.file) {
-    BIO* mdBio = BIO_new(BIO_f_md());
-    BIO* sink = BIO_new(BIO_s_null());
-    if (mdBio && sink && BIO_set_md(mdBio, md)) {
-      BIO* chain = BIO_push(mdBio, sink);
-      if (DigestRanges(chain, ranges) && PKCS7_signatureVerify(chain, p7, si, signer) >= 1)
-        status = 0;
-      BIO_free_all(chain);
-    } else {
-      BIO_free(mdBio);
-      BIO_free(sink);
-    }
+  std::unique_ptr<CMS_ContentInfo, void (*)(CMS_ContentInfo*)> cms(
+      SignedDataOf(contents, contentsLength), CMS_ContentInfo_free);
+  // No signed data or no signer: nobody vouches for anything, and no
+  // signer may read as verified.
+  if (!cms || !ListSigners(cms.get(), result)) {
+    result->m_nSignatureProblem = SG_SIGPROBLEM_NO_SIGNER;
+    result->m_nCertStatus = RF_CERT_INVALID;
+    return 1;
   }
+  int status = VerifySigners(cms.get(), ranges, result);
+  ERR_clear_error();
   result->m_nResult = status;
   result->m_nSignatureStatus = status;
+  STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms.get());
+  CMS_SignerInfo* first = sk_CMS_SignerInfo_value(infos, 0);
 
-  // The signer: trusted as it is, or by a chain to the reader's anchors.
+  // Each signer: trusted as it is, or by a chain to the reader's anchors.
   // Certificates carried in the signature only help to build the chain.
   // The chain is judged at the signing time only when a verified time
   // stamp proves that time: the time in the value is whatever the signer
   // wrote, and a back-dated one must not make a revoked or expired
   // certificate good, so without proof the chain is judged now.
   CRF_Reader* reader = ReaderOf(field);
-  result->m_nTimeStampStatus = CheckTimeStamp(si, reader, result);
+  result->m_nTimeStampStatus = CheckTimeStamp(first, reader, result);
   result->m_nSigningTimeProven = result->m_nTimeStampStatus == 1 ? 1 : 0;
-  if (!CRF_CertStore::CertCanTrust(reader, signer)) {
-    CRF_CertStore* system = reader ? reader->GetSystemCertStore() : nullptr;
-    pdf_datetime provenTime = result->m_TimeStampTime;
-    bool proven = result->m_nSigningTimeProven && provenTime.ToEpoch() > 0;
-    result->m_nCertStatus =
-        CRF_CertStore::VerifyCert(system ? system->GetStore() : nullptr, signer, p7->d.sign->cert,
-                                  proven ? &provenTime : nullptr, onlineCheck);
+  pdf_datetime provenTime = result->m_TimeStampTime;
+  bool proven = result->m_nSigningTimeProven && provenTime.ToEpoch() > 0;
+  STACK_OF(X509)* certs = CMS_get1_certs(cms.get());
+  result->m_nCertStatus = RF_CERT_VALID;
+  for (int i = 0; i < sk_CMS_SignerInfo_num(infos) && result->m_nCertStatus == RF_CERT_VALID; ++i) {
+    X509* signer = nullptr;
+    CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(infos, i), nullptr, &signer, nullptr, nullptr);
+    result->m_nCertStatus = signer
+                                ? JudgeSigner(reader, signer, certs, proven ? &provenTime : nullptr,
+                                              onlineCheck, result)
+                                : RF_CERT_INVALID;
   }
+  sk_X509_pop_free(certs, X509_free);
+  result->m_nSignerChecked = 1;
 
   // The seal: only a visible signature by a certificate that carries a
   // seal picture has one to compare.
   result->m_nSealMaskStatus = 0;
-  if (!RF_IsInvisibleSignatureField(field)) {
-    CRF_Cert cert(signer);
+  if (result->m_pSigner && !RF_IsInvisibleSignatureField(field)) {
+    CRF_Cert cert(result->m_pSigner);
     if (!cert.LoadSealPic().isNull()) {
       result->m_nSealMaskStatus = 1;
       std::unique_ptr<vx_dib> mask(cert.LoadSealMask());
@@ -228,23 +343,13 @@ int CSG_AdobePPKLiteHandler::Verify(CSG_SignatureField* field, CSG_SignatureV* v
 int CSG_SHA1Handler::Verify(CSG_SignatureField*, CSG_SignatureV* value,
                             const unsigned char* contents, unsigned int contentsLength,
                             const SG_SignedRanges&, int, CSG_VerifyResult** resultOut) {
-  // Recognised, not checked: such a signature never reads as valid.
+  // Recognised, not checked: such a signature never reads as valid, and
+  // its signer is listed but never verified.
   CSG_VerifyResult* result = NewResult(value, resultOut);
-  const unsigned char* data = contents;
-  PKCS7* p7 = contents && contentsLength ? d2i_PKCS7(nullptr, &data, contentsLength) : nullptr;
-  if (p7) {
-    STACK_OF(PKCS7_SIGNER_INFO)* infos =
-        PKCS7_type_is_signed(p7) ? PKCS7_get_signer_info(p7) : nullptr;
-    PKCS7_SIGNER_INFO* si = infos && sk_PKCS7_SIGNER_INFO_num(infos) > 0
-                                ? sk_PKCS7_SIGNER_INFO_value(infos, 0)
-                                : nullptr;
-    X509* signer = si ? PKCS7_cert_from_signer_info(p7, si) : nullptr;
-    if (signer) {
-      result->m_SignerCertStore.Add(signer);
-      result->m_pSigner = result->m_SignerCertStore.Find(signer);
-    }
-    PKCS7_free(p7);
-  }
+  std::unique_ptr<CMS_ContentInfo, void (*)(CMS_ContentInfo*)> cms(
+      SignedDataOf(contents, contentsLength), CMS_ContentInfo_free);
+  if (cms) ListSigners(cms.get(), result);
+  ERR_clear_error();
   result->m_nResult = 1;
   return 1;
 }

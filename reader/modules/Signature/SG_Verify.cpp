@@ -230,6 +230,7 @@ void SG_GetValidityDetailForPanel(const CSG_SignatureV* value, QStringList& line
   int certify = value->IsCertifiable();
   lines << last->GetModifiedStatusTitle(certify) << last->GetSignerStatusTitle(certify)
         << last->GetSealMaskStatusTitle() << last->GetTimeStampTitle();
+  lines << last->GetVerifierNotes();
 }
 
 int SG_LeckDetect(CSG_SignatureV* value) {

@@ -29,7 +29,8 @@ CSG_VerifyResult* SG_GetLastCheckedResult(const CSG_SignatureV* value);
 // document, signed by that user.
 int SG_CanClear(const CSG_SignatureV* value);
 // The signature panel's title (empty before verification) and its four
-// detail lines.
+// detail lines, then what the verification noted (a weak digest, why the
+// signer's certificate failed).
 QString SG_GetValidityTitleForPanel(const CSG_SignatureV* value);
 void SG_GetValidityDetailForPanel(const CSG_SignatureV* value, QStringList& lines);
 // The revision-attack check over the signed bytes: 1 found, 0 none, -1

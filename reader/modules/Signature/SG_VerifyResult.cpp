@@ -1,5 +1,10 @@
 #include "Signature/SG_VerifyResult.h"
 
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
 #include <QObject>
 
 #include "Signature/SG_Signature.h"
@@ -77,8 +82,27 @@ QString CSG_VerifyResult::GetModifiedStatusTitle(int certify) const {
   VX_ASSERT(m_nResult >= 0 && m_nResult <= 8);
   switch (m_nResult) {
     case 1:
-      return QObject::tr(
-          "The document has been altered or corrupted since the Signature was applied.");
+      switch (m_nSignatureProblem) {
+        case SG_SIGPROBLEM_NO_SIGNER:
+          return QObject::tr(
+              "The signature holds no signer: it does not show that the document is unchanged.");
+        case SG_SIGPROBLEM_DIGEST_REFUSED:
+          return QObject::
+              tr("The signature uses a digest algorithm that is no longer accepted (%1): it does "
+                 "not show that the document is unchanged.")
+                  .arg(QString::fromLatin1(m_nDigestNid ? OBJ_nid2sn(m_nDigestNid) : "unknown"));
+        case SG_SIGPROBLEM_CONTENT_TYPE:
+          return QObject::tr(
+              "The signature's signed attributes do not name the signed content as data: it "
+              "does not show that the document is unchanged.");
+        case SG_SIGPROBLEM_NO_SIGNER_CERT:
+          return QObject::tr(
+              "The signature does not carry its signer's certificate: it does not show that the "
+              "document is unchanged.");
+        default:
+          return QObject::tr(
+              "The document has been altered or corrupted since the Signature was applied.");
+      }
     case 2:
       // A signature that does not verify says nothing about later changes.
       return QObject::tr(
@@ -152,6 +176,10 @@ QString CSG_VerifyResult::GetModifiedStatusDetail(int certify) const {
   }
   switch (m_nResult) {
     case 1:
+      if (m_nSignatureProblem != SG_SIGPROBLEM_NONE) {
+        detail += GetModifiedStatusTitle(certify);
+        break;
+      }
       detail += QObject::tr(
                     "The document has been altered or corrupted since the Signature was applied:") +
                 kCrLf + ChangeTable();
@@ -182,16 +210,40 @@ QPixmap CSG_VerifyResult::GetModifiedStatusIcon() const {
   return SG_GetDefaultIcon(GetModifiedStatusIconType());
 }
 
+bool CSG_VerifyResult::NamesNoSigner() const {
+  return !m_pSigner && (m_nCertStatus == 0 || m_nSignatureProblem == SG_SIGPROBLEM_NO_SIGNER ||
+                        m_nSignatureProblem == SG_SIGPROBLEM_NO_SIGNER_CERT);
+}
+
+bool CSG_VerifyResult::SignerVerified() const {
+  // Nobody is verified when the signature names no signer, when the signer
+  // was never judged, or when its signature does not verify (anyone can
+  // carry a sound certificate).
+  return m_nCertStatus == 0 && m_pSigner && m_nSignerChecked && m_nSignatureStatus == 0;
+}
+
 QString CSG_VerifyResult::GetSignerStatusTitle(int) const {
-  if (m_nResult == 7)
-    return IdentityUnknown() ? QObject::tr("The Signer's identity is unknown.")
-                             : QObject::tr("The Signer's identity is invalid.");
+  if (NamesNoSigner()) return QObject::tr("The signature names no signer that could be verified.");
+  switch (m_nCertStatus) {
+    case 0:
+      break;
+    case -2:
+      return QObject::tr("The Signer's identity is unknown.");
+    case -4:
+      return QObject::tr("The revocation status of the Signer's certificate is unknown.");
+    default:
+      return QObject::tr("The Signer's identity is invalid.");
+  }
+  if (!m_nSignerChecked) return QObject::tr("The Signer's identity was not checked.");
+  if (!SignerVerified())
+    return QObject::tr("The Signer's identity is not proven: the signature does not verify.");
   return QObject::tr("The Signer is verified!");
 }
 
 QString CSG_VerifyResult::GetSignerStatusDetail(CRF_Reader* reader, int certify) const {
   QString detail = GetSignerStatusTitle(certify);
-  if (m_nResult == 7) detail += CRF_CertStore::CertStatusGetString(m_nCertStatus);
+  if (m_nResult == 7 || m_nCertStatus != 0)
+    detail += CRF_CertStore::CertStatusGetString(m_nCertStatus);
   if (IsCurrentUserSigned(reader)) {
     detail += kCrLf;
     detail += certify ? QObject::tr("Certified by the current user.")
@@ -203,7 +255,7 @@ QString CSG_VerifyResult::GetSignerStatusDetail(CRF_Reader* reader, int certify)
 int CSG_VerifyResult::GetSignerStatusIconType() const {
   switch (m_nCertStatus) {
     case 0:
-      return 3;
+      return SignerVerified() ? 3 : 1;
     case -2:
     case -4:
       return 1;
@@ -296,6 +348,48 @@ QString CSG_VerifyResult::GetSigningTimeNote() const {
 
 QPixmap CSG_VerifyResult::GetTimeStampIcon() const {
   return SG_GetDefaultIcon(GetTimeStampIconType());
+}
+
+QStringList CSG_VerifyResult::GetVerifierNotes() const {
+  QStringList notes;
+  if (m_nDigestNid == NID_sha1 && m_nSignatureProblem == SG_SIGPROBLEM_NONE)
+    notes << QObject::tr(
+        "The signature uses the SHA-1 digest: it is still accepted, but no longer considered "
+        "strong.");
+  if (m_nCertStatus == 0 || !m_nCertError) return notes;
+  QString where = m_nCertErrorDepth <= 0 ? QObject::tr("the Signer's certificate")
+                                         : QObject::tr("an issuer's certificate");
+  switch (m_nCertError) {
+    case X509_V_ERR_EE_KEY_TOO_SMALL:
+    case X509_V_ERR_CA_KEY_TOO_SMALL: {
+      EVP_PKEY* key = m_pSigner && m_nCertError == X509_V_ERR_EE_KEY_TOO_SMALL
+                          ? X509_get0_pubkey(m_pSigner)
+                          : nullptr;
+      QString size = key ? QObject::tr(" (%1, %2 bits)")
+                               .arg(QString::fromLatin1(EVP_PKEY_get0_type_name(key)))
+                               .arg(EVP_PKEY_get_bits(key))
+                         : QString();
+      notes << QObject::tr(
+                   "The key of %1 is too weak%2: RSA and DSA keys need at least 2048 bits, "
+                   "elliptic curves at least 224 bits.")
+                   .arg(where, size);
+      break;
+    }
+    case X509_V_ERR_CA_MD_TOO_WEAK:
+      notes << QObject::tr("%1 is signed with a digest that is too weak (SHA-1 or MD5).")
+                   .arg(where.left(1).toUpper() + where.mid(1));
+      break;
+    case X509_V_ERR_INVALID_PURPOSE:
+      notes << QObject::tr(
+          "The Signer's certificate does not allow signing documents (its key usage or extended "
+          "key usage).");
+      break;
+    default:
+      notes << QObject::tr("Certificate check: %1 (%2).")
+                   .arg(QString::fromLatin1(X509_verify_cert_error_string(m_nCertError)), where);
+      break;
+  }
+  return notes;
 }
 
 int CSG_VerifyResult::IsCurrentUserSigned(CRF_Reader* reader) const {

@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 #include "framework/security/rf_cert_pcks11.h"
 #include "framework/security/rf_signature_value.h"
@@ -25,6 +26,19 @@ enum {
   SG_RESULT_LEAK = 6,
   SG_RESULT_SIGNER = 7,
   SG_RESULT_SEALMASK = 8,
+};
+
+// Why the handler could not verify the signed bytes (m_nSignatureProblem).
+enum {
+  SG_SIGPROBLEM_NONE = 0,
+  // Contents is not CMS signed data, or holds no signer.
+  SG_SIGPROBLEM_NO_SIGNER = 1,
+  // A signer's digest algorithm is one no longer accepted (MD5 and the like).
+  SG_SIGPROBLEM_DIGEST_REFUSED = 2,
+  // The signed attributes lack the content type, or name another than data.
+  SG_SIGPROBLEM_CONTENT_TYPE = 3,
+  // A signer's certificate is not in the signature.
+  SG_SIGPROBLEM_NO_SIGNER_CERT = 4,
 };
 
 // Change categories of m_nModifiedFlags.
@@ -63,6 +77,10 @@ class CSG_VerifyResult : public RF_SignatureCheckResult {
   // Whether the signing time is proven or only claimed by the signer, and
   // at which time the signer's certificate was therefore judged.
   QString GetSigningTimeNote() const;
+  // What the verification noted beyond the result code: why the signed
+  // bytes or the signer could not be verified, and a weak digest that is
+  // still accepted. Empty when there is nothing to note.
+  QStringList GetVerifierNotes() const;
   int IsCurrentUserSigned(CRF_Reader* reader) const;
   int GetMasterSignerName(vx_wstring& name, int withEmail) const;
   int CanTrustSigner(CRF_Reader* reader) const;
@@ -95,6 +113,18 @@ class CSG_VerifyResult : public RF_SignatureCheckResult {
   int m_nDocMDP = 3;
   // The handler's own verdict on the signed bytes: 0 they verify, 1 not.
   int m_nSignatureStatus = 1;
+  // Why not, when the reason is not the bytes themselves (SG_SIGPROBLEM_*).
+  int m_nSignatureProblem = SG_SIGPROBLEM_NONE;
+  // The signers' digest algorithm (an OpenSSL NID; the weakest when they
+  // differ), 0 when none was read.
+  int m_nDigestNid = 0;
+  // 1 when the handler judged the signer's certificate (trusted as it is or
+  // by its chain); 0 when it never could.
+  int m_nSignerChecked = 0;
+  // OpenSSL's verification error that decided m_nCertStatus, and its depth
+  // in the chain (0 the signer); X509_V_OK when none.
+  int m_nCertError = 0;
+  int m_nCertErrorDepth = -1;
   // The signer's and the time-stamp authority's certificates, in the order
   // added (the store itself keeps no order).
   X509* m_pSigner = nullptr;
@@ -102,6 +132,8 @@ class CSG_VerifyResult : public RF_SignatureCheckResult {
 
  private:
   int IdentityUnknown() const { return m_nCertStatus == -2 || m_nCertStatus == -4; }
+  bool NamesNoSigner() const;
+  bool SignerVerified() const;
   QString ChangeTable() const;
 };
 

@@ -1379,3 +1379,82 @@ TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
                         QString::number((int)r.k) + ".png");
   }
 }
+
+// A signature that names no signer (its Contents no signed data at all, or
+// signed data with an empty set of signers) is verified by nobody: the
+// panel never says "The Signer is verified!", its heading does not pass the
+// value's own name off as a verified signer, and the screen shows the mark
+// a tampered signature gets; a sound signature of the same lab reads
+// verified.
+TEST(SignaturePanel, NoSignerIsNeverVerified) {
+  std::string here = __FILE__;
+  std::string dir = here.substr(0, here.rfind('/')) + "/../modules/Signature";
+  std::string lab = vxtest::ScratchDir() + "/panel_cms_lab";
+  Sh("rm -rf " + ShellQuote(lab) + " && mkdir -p " + ShellQuote(lab) + " && python3 " +
+     ShellQuote(dir + "/sg_cms_cases.py") + " pki " + ShellQuote(lab) + " 9");
+  std::string base = sgtest::Fixture("panel_nosigner.in.pdf", "form");
+  auto make = [&](const std::string& name) {
+    std::string out = vxtest::ScratchDir() + "/panel_cms_" + name + ".pdf";
+    std::string cms =
+        "python3 " + ShellQuote(dir + "/sg_cms_cases.py") + " sign " + ShellQuote(lab) + " " + name;
+    Sh("python3 " + ShellQuote(dir + "/sg_increment.py") + " " + ShellQuote(base) + " " +
+       ShellQuote(out) + " sign 9 " + ShellQuote("cms=" + cms) +
+       " vkeys=" + ShellQuote("/Name (Claimed Name)"));
+    return out;
+  };
+  struct seen {
+    QStringList heading, lines;
+    int icon = -1;
+    QImage mark;
+  };
+  auto show = [&](const std::string& path) {
+    seen s;
+    sgsign::env e(path);
+    if (!e.doc) return s;
+    std::string trust = sgsign::FileBytes(lab + "/trust.pem");
+    e.reader.GetSystemCertStore()->AddLookup(QByteArray(trust.data(), (int)trust.size()));
+    VexoSignatureWidget panel(&e.reader, nullptr);
+    panel.resize(520, 640);
+    panel.show();
+    panel.LoadSignaturesFromDocument(e.doc, 0, 1);
+    QApplication::processEvents();
+    QTreeWidget* tree = panel.GetTree();
+    s.heading = TopTexts(tree);
+    QTreeWidgetItem* top = Top(tree, "Rev.1: ");
+    if (!top) return s;
+    s.icon = IconNumber(top);
+    for (int i = 0; i < top->childCount(); ++i) s.lines << ChildTexts(top->child(i));
+    s.lines << ChildTexts(top);
+    tree->clearSelection();
+    tree->scrollToItem(top);
+    QApplication::processEvents();
+    s.mark =
+        panel.grab(IconRect(&panel, tree, top)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const char* keep = getenv("VX_SCREENSHOT_DIR");
+    if (keep && *keep)
+      panel.grab().save(QString::fromLocal8Bit(keep) + "/panel_" +
+                        QFileInfo(QString::fromStdString(path)).baseName() + ".png");
+    return s;
+  };
+  seen sound = show(make("good"));
+  ASSERT_FALSE(sound.mark.isNull());
+  EXPECT_TRUE(sound.lines.contains("The Signer is verified!"))
+      << sound.lines.join("|").toStdString();
+  EXPECT_EQ((QStringList{"Rev.1: Signed by good <good@example.org>"}), sound.heading);
+  // The mark of a signature whose signed bytes do not verify.
+  seen broken = show(make("two_bad_good"));
+  ASSERT_FALSE(broken.mark.isNull());
+  ASSERT_FALSE(broken.mark == sound.mark);
+  for (const char* name : {"not_cms", "empty"}) {
+    SCOPED_TRACE(name);
+    seen s = show(make(name));
+    ASSERT_FALSE(s.mark.isNull());
+    EXPECT_FALSE(s.lines.join("|").contains("The Signer is verified!"))
+        << s.lines.join("|").toStdString();
+    EXPECT_TRUE(s.lines.contains("The signature names no signer that could be verified."))
+        << s.lines.join("|").toStdString();
+    EXPECT_EQ((QStringList{"Rev.1: Signed by Claimed Name (not verified)"}), s.heading);
+    EXPECT_EQ(6, s.icon);
+    EXPECT_TRUE(s.mark == broken.mark);
+  }
+}

@@ -129,6 +129,26 @@ enum {
   RF_CERT_NOT_TIME_VALID = -5,
 };
 
+// What a chain is verified for, and what the verification found.
+enum { RF_CERT_PURPOSE_ANY = 0, RF_CERT_PURPOSE_DOCUMENT_SIGNING = 1 };
+struct RF_CertCheck {
+  // RF_CERT_PURPOSE_DOCUMENT_SIGNING: the certificate must allow signing
+  // documents (key usage, when present, digitalSignature or
+  // nonRepudiation; an extended key usage, when present, e-mail
+  // protection, document signing or any purpose), and every key and
+  // certificate signature of the chain must be as strong as OpenSSL's
+  // security level 2 asks (RSA and DSA keys of 2048 bits or more, curves of
+  // 224 bits or more, no SHA-1 or MD5 certificate signatures).
+  int purpose = RF_CERT_PURPOSE_ANY;
+  // The certificate is itself trusted: its own purpose, key and validity
+  // are judged, not issuers or revocation.
+  int anchor = 0;
+  // Out: OpenSSL's verification error that decided the status
+  // (X509_V_OK when none) and the depth in the chain where it was found.
+  int error = 0;
+  int errorDepth = -1;
+};
+
 class CRF_CertStore {
  public:
   CRF_CertStore() : m_pStore(nullptr) {}
@@ -168,14 +188,23 @@ class CRF_CertStore {
   static vx_wstring CertToString(X509* x);
   static vx_wstring GetCertName(X509* x, int withEmail);
   static vx_wstring GetCertDN(X509* x);
-  // Verifies the chain of `x` (now, or at `time` when given) and the
-  // revocation status of each of its certificates but the anchor: a current
-  // CRL of its issuer, else with `onlineCheck` its OCSP responder. Any
-  // revoked certificate gives RF_CERT_REVOKED; any whose status no source
-  // gives (an out-of-date CRL gives none) RF_CERT_REVOCATION_UNKNOWN, never
-  // valid. One of the status codes above.
+  // Verifies the chain of `x` with OpenSSL (now, or at `time` when given)
+  // and the revocation status of each of its certificates but the anchor:
+  // CRLs of the store that are current, else one from the certificate's
+  // distribution points, else the cached one, OpenSSL judging their
+  // signature, scope and critical extensions; what no CRL tells, with
+  // `onlineCheck`, the OCSP responder. Any revoked certificate (revoked at
+  // or before `time` when given) gives RF_CERT_REVOKED; any whose status no
+  // source gives RF_CERT_REVOCATION_UNKNOWN, never valid. One of the status
+  // codes above.
   static int VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain,
                         const pdf_datetime* time, int onlineCheck);
+  // The same for the purpose and trust that `check` names, which also
+  // receives what OpenSSL found.
+  static int VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain,
+                        const pdf_datetime* time, int onlineCheck, RF_CertCheck& check);
+  // The status code of an OpenSSL verification error.
+  static int CertStatusFromVerifyError(int error);
   static bool CertStatusCanSign(int status);
   static QString CertStatusGetString(int status);
 

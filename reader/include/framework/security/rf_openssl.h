@@ -26,6 +26,16 @@ RF_ExchangeLimits RF_GetExchangeLimits();
 // Folder of downloaded CRLs: "<per-user data folder>/crls".
 QString RF_CRL_cache_dir();
 
+// A CRL that can tell anything: issued before now and not past its
+// nextUpdate, neither now nor at `time` when given. Its signature and scope
+// are for the chain verification to judge.
+bool RF_CRL_is_current(const X509_CRL* crl, const pdf_datetime* time);
+// A current CRL of `issuer` from the distribution points of `subject`,
+// kept in the CRL cache; null when no point answers with one.
+X509_CRL* RF_CRL_download(X509* subject, X509* issuer, const pdf_datetime* time);
+// The cached CRL of `issuer` when it is still current and signed by it;
+// null otherwise.
+X509_CRL* RF_CRL_cached(X509* issuer, const pdf_datetime* time);
 // `subject` against a CRL of `issuer`, from the store of `context` or
 // downloaded from the subject's distribution points: 0 good (or revoked
 // only after `time`), -4 revoked, -2 no usable CRL. A CRL past its

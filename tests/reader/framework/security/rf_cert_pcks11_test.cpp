@@ -378,6 +378,7 @@ int CodeOf(int opensslError) {
     case X509_V_ERR_CRL_HAS_EXPIRED:  // an out-of-date CRL proves nothing
       return -4;
     case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
       return -5;
     case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
@@ -421,8 +422,9 @@ TEST(CertVerify, AgreesWithOpensslVerify) {
       {"expired.pem", "inter.pem", 0, X509_V_ERR_CERT_HAS_EXPIRED, -5},
       // At the signing time the since-expired certificate was good.
       {"expired.pem", "inter.pem", 1590969600 /* 2020-06-01 */, -1, 0},
-      {"notyet.pem", "inter.pem", 0, X509_V_ERR_CERT_NOT_YET_VALID, -1},
-      {"good.pem", "inter.pem", goodStart - 1, X509_V_ERR_CERT_NOT_YET_VALID, -1},
+      // Not yet valid is not time-valid, like expired.
+      {"notyet.pem", "inter.pem", 0, X509_V_ERR_CERT_NOT_YET_VALID, -5},
+      {"good.pem", "inter.pem", goodStart - 1, X509_V_ERR_CERT_NOT_YET_VALID, -5},
       {"stranger.pem", "", 0, X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, -1},
       {"good.pem", "inter.pem,stranger.pem", now + 86400, -1, 0},
       {"inter.pem", "", 0, -1, 0},

@@ -33,10 +33,14 @@ Operations, applied in order within the one update:
                       tabrixkeys=TEXT (more entries in that /Tabrix, as
                       "/Face 12 0 R"), vkeys=TEXT (more entries in the
                       value dictionary itself),
-                      short=K (the byte range stops K bytes before the end).
+                      short=K (the byte range stops K bytes before the end),
+                      cms=COMMAND (the DER is written by COMMAND SIGNED OUT,
+                      split as a shell would, instead of by openssl; key and
+                      cert are then not needed).
                       N may be a new object's @k.
 """
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -316,7 +320,7 @@ def main(argv):
             i += 2
             while i < len(ops) and "=" in ops[i] and ops[i].split("=")[0] in (
                     "key", "cert", "p", "include", "subfilter", "md", "chain", "tamper", "tsa",
-                    "m", "tabrix", "tabrixkeys", "vkeys", "short"):
+                    "m", "tabrix", "tabrixkeys", "vkeys", "short", "cms"):
                 k, v = ops[i].split("=", 1)
                 opts[k] = v
                 i += 1
@@ -396,10 +400,12 @@ def main(argv):
             with open(signed, "wb") as f:
                 f.write(out_data[:c0] + out_data[c1:end])
             cmd = ["openssl", "cms", "-sign", "-binary", "-in", signed, "-outform", "DER",
-                   "-signer", opts["cert"], "-inkey", opts["key"], "-md", opts.get("md", "sha256"),
-                   "-out", os.path.join(tmp, "sig")]
+                   "-signer", opts.get("cert", ""), "-inkey", opts.get("key", ""),
+                   "-md", opts.get("md", "sha256"), "-out", os.path.join(tmp, "sig")]
             if "chain" in opts:
                 cmd += ["-certfile", opts["chain"]]
+            if "cms" in opts:
+                cmd = shlex.split(opts["cms"]) + [signed, os.path.join(tmp, "sig")]
             subprocess.run(cmd, check=True)
             der = open(os.path.join(tmp, "sig"), "rb").read()
             if "tsa" in opts:

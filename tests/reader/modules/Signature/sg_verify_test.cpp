@@ -1003,7 +1003,10 @@ TEST(SgVerify, ResultTexts) {
   } rows[] = {
       {-3, "Signature is INVALID", 6, "The Signer's identity is invalid.", 6},
       {-2, "Signature validity is UNKNOWN", 1, "The Signer's identity is unknown.", 1},
-      {-4, "Signature validity is UNKNOWN", 1, "The Signer's identity is unknown.", 1},
+      // An unknown revocation status is no unknown identity.
+      {-4, "Signature validity is UNKNOWN", 1,
+       "The revocation status of the Signer's certificate is unknown.", 1},
+      {-5, "Signature is INVALID", 6, "The Signer's identity is invalid.", 6},
   };
   for (const row& x : rows) {
     CSG_VerifyResult s;

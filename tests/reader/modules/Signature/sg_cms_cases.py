@@ -1,0 +1,364 @@
+#!/usr/bin/env python3
+"""Signature values written field by field, for the CMS verdict table.
+
+sg_cms_cases.py serve DIR
+    serves DIR/www on 127.0.0.1 (a free port, printed as "PORT n") and
+    logs each request's path to DIR/www.log; runs until killed.
+sg_cms_cases.py pki DIR PORT
+    makes the test PKI in DIR: a root, signers of every key and usage
+    shape, CRLs of every scope and the trust bundles (see make_pki); the
+    signers named dp* have their CRL distribution point on 127.0.0.1:PORT.
+sg_cms_cases.py sign DIR CASE SIGNED OUT
+    writes the CMS signed data of CASE over the bytes in SIGNED to OUT
+    (DER), and keeps both as DIR/cases/CASE.der and CASE.bin for the
+    oracles.
+"""
+import datetime
+import hashlib
+import http.server
+import os
+import shutil
+import socketserver
+import subprocess
+import sys
+
+from cryptography import x509
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import ec, padding, rsa
+from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID, ObjectIdentifier
+
+# ------------------------------------------------------------ DER
+
+
+def tlv(tag, body):
+    n = len(body)
+    if n < 0x80:
+        head = bytes([n])
+    else:
+        raw = n.to_bytes((n.bit_length() + 7) // 8, "big")
+        head = bytes([0x80 | len(raw)]) + raw
+    return bytes([tag]) + head + body
+
+
+def seq(*parts):
+    return tlv(0x30, b"".join(parts))
+
+
+def set_of(parts, tag=0x31):
+    return tlv(tag, b"".join(sorted(parts)))
+
+
+def oid(dotted):
+    nums = [int(x) for x in dotted.split(".")]
+    out = bytes([40 * nums[0] + nums[1]])
+    for n in nums[2:]:
+        chunk = [n & 0x7F]
+        n >>= 7
+        while n:
+            chunk.append(0x80 | (n & 0x7F))
+            n >>= 7
+        out += bytes(reversed(chunk))
+    return tlv(0x06, out)
+
+
+def integer(n):
+    raw = n.to_bytes(max(1, (n.bit_length() + 8) // 8), "big", signed=True)
+    return tlv(0x02, raw)
+
+
+def octets(b):
+    return tlv(0x04, b)
+
+
+NULL = b"\x05\x00"
+ID_DATA = "1.2.840.113549.1.7.1"
+ID_SIGNED = "1.2.840.113549.1.7.2"
+ID_TSTINFO = "1.2.840.113549.1.9.16.1.4"
+ATTR_CONTENT_TYPE = "1.2.840.113549.1.9.3"
+ATTR_DIGEST = "1.2.840.113549.1.9.4"
+DIGESTS = {"sha256": "2.16.840.1.101.3.4.2.1", "sha1": "1.3.14.3.2.26",
+           "md5": "1.2.840.113549.2.5"}
+HASHES = {"sha256": hashes.SHA256, "sha1": hashes.SHA1, "md5": hashes.MD5}
+
+
+def alg(dotted, params=NULL):
+    return seq(oid(dotted), params) if params is not None else seq(oid(dotted))
+
+
+# ------------------------------------------------------------ PKI
+
+NOW = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+DOCSIGN = ObjectIdentifier("1.3.6.1.4.1.311.10.3.12")
+ADOBE = ObjectIdentifier("1.2.840.113583.1.1.5")
+UNKNOWN_CRITICAL = ObjectIdentifier("1.3.6.1.4.1.55555.7.1")
+KU = dict(digital_signature=False, content_commitment=False, key_encipherment=False,
+          data_encipherment=False, key_agreement=False, key_cert_sign=False, crl_sign=False,
+          encipher_only=False, decipher_only=False)
+
+
+def usage(**on):
+    return x509.KeyUsage(**dict(KU, **on))
+
+
+# name: (key kind, key usage or None, extended key usages or None, CA,
+#        distribution point file or None)
+SIGNERS = {
+    "good": ("rsa2048", usage(digital_signature=True, content_commitment=True), None, False, None),
+    "nonrep": ("rsa2048", usage(content_commitment=True), None, False, None),
+    "keyenc": ("rsa2048", usage(key_encipherment=True), None, False, None),
+    "serverauth": ("rsa2048", usage(digital_signature=True), [ExtendedKeyUsageOID.SERVER_AUTH],
+                   False, None),
+    "email": ("rsa2048", usage(digital_signature=True), [ExtendedKeyUsageOID.EMAIL_PROTECTION],
+              False, None),
+    "docsign": ("rsa2048", usage(digital_signature=True), [DOCSIGN], False, None),
+    "adobe": ("rsa2048", usage(digital_signature=True), [ADOBE], False, None),
+    "anyeku": ("rsa2048", usage(digital_signature=True),
+               [ExtendedKeyUsageOID.ANY_EXTENDED_KEY_USAGE], False, None),
+    "noku": ("rsa2048", None, None, False, None),
+    "sub": ("rsa2048", usage(key_cert_sign=True, crl_sign=True), None, True, None),
+    "rsa512": ("rsa512", usage(digital_signature=True), None, False, None),
+    "rsa1024": ("rsa1024", usage(digital_signature=True), None, False, None),
+    "ec256": ("p256", usage(digital_signature=True), None, False, None),
+    "ec192": ("p192", usage(digital_signature=True), None, False, None),
+    "revoked": ("rsa2048", usage(digital_signature=True), None, False, None),
+    "dpscope": ("rsa2048", usage(digital_signature=True), None, False, "scope.crl"),
+    "dpcrit": ("rsa2048", usage(digital_signature=True), None, False, "crit.crl"),
+    "dpgood": ("rsa2048", usage(digital_signature=True), None, False, "good.crl"),
+}
+
+
+def make_key(kind, path):
+    if kind.startswith("rsa") and int(kind[3:]) < 1024:
+        # Below what the library makes; openssl still does.
+        subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt",
+                        "rsa_keygen_bits:" + kind[3:], "-out", path], check=True,
+                       stderr=subprocess.DEVNULL)
+        return serialization.load_pem_private_key(open(path, "rb").read(), None)
+    if kind.startswith("rsa"):
+        key = rsa.generate_private_key(65537, int(kind[3:]))
+    else:
+        key = ec.generate_private_key(ec.SECP256R1() if kind == "p256" else ec.SECP192R1())
+    open(path, "wb").write(key.private_bytes(serialization.Encoding.PEM,
+                                             serialization.PrivateFormat.PKCS8,
+                                             serialization.NoEncryption()))
+    return key
+
+
+def pem(cert):
+    return cert.public_bytes(serialization.Encoding.PEM)
+
+
+def make_pki(d, port):
+    """The root signs every signer; its CRLs: full.crl (lists "revoked"),
+    cacerts.crl (newer, onlyContainsCACerts), crit.crl (an unknown critical
+    extension), good.crl (full, lists nobody). Bundles: trust.pem (root and
+    full.crl), scope.pem (root, full.crl and the newer cacerts.crl),
+    cacerts.pem (root and cacerts.crl), crit.pem (root and crit.crl),
+    root.pem (the root alone). www/ serves cacerts.crl as scope.crl,
+    crit.crl and good.crl."""
+    os.makedirs(os.path.join(d, "www"), exist_ok=True)
+    os.makedirs(os.path.join(d, "cases"), exist_ok=True)
+    root_key = make_key("rsa2048", os.path.join(d, "root.key"))
+    root_name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "Case Root")])
+    ski = x509.SubjectKeyIdentifier.from_public_key(root_key.public_key())
+    root = (x509.CertificateBuilder().subject_name(root_name).issuer_name(root_name)
+            .public_key(root_key.public_key()).serial_number(1)
+            .not_valid_before(NOW - datetime.timedelta(days=2))
+            .not_valid_after(NOW + datetime.timedelta(days=30))
+            .add_extension(x509.BasicConstraints(ca=True, path_length=None), True)
+            .add_extension(usage(key_cert_sign=True, crl_sign=True), True)
+            .add_extension(ski, False)
+            .sign(root_key, hashes.SHA256()))
+    open(os.path.join(d, "root.pem"), "wb").write(pem(root))
+    aki = x509.AuthorityKeyIdentifier.from_issuer_subject_key_identifier(ski)
+    serials = {}
+    for n, (name, (kind, ku, eku, ca, dp)) in enumerate(sorted(SIGNERS.items())):
+        key = make_key(kind, os.path.join(d, name + ".key"))
+        serial = 0x1000 + n
+        serials[name] = serial
+        b = (x509.CertificateBuilder()
+             .subject_name(x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, name),
+                                      x509.NameAttribute(NameOID.EMAIL_ADDRESS,
+                                                         name + "@example.org")]))
+             .issuer_name(root_name).public_key(key.public_key()).serial_number(serial)
+             .not_valid_before(NOW - datetime.timedelta(days=1))
+             .not_valid_after(NOW + datetime.timedelta(days=30))
+             .add_extension(x509.BasicConstraints(ca=ca, path_length=None), ca)
+             .add_extension(x509.SubjectKeyIdentifier.from_public_key(key.public_key()), False)
+             .add_extension(aki, False))
+        if ku:
+            b = b.add_extension(ku, True)
+        if eku:
+            b = b.add_extension(x509.ExtendedKeyUsage(eku), False)
+        if dp:
+            url = "http://127.0.0.1:%d/%s" % (port, dp)
+            b = b.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
+                [x509.UniformResourceIdentifier(url)], None, None, None)]), False)
+        open(os.path.join(d, name + ".pem"), "wb").write(pem(b.sign(root_key, hashes.SHA256())))
+
+    def crl(name, age_minutes, revoked=(), idp=None, critical=False):
+        b = (x509.CertificateRevocationListBuilder().issuer_name(root_name)
+             .last_update(NOW - datetime.timedelta(minutes=age_minutes))
+             .next_update(NOW + datetime.timedelta(days=7))
+             .add_extension(aki, False)
+             .add_extension(x509.CRLNumber(1000 - age_minutes), False))
+        for who in revoked:
+            b = b.add_revoked_certificate(
+                x509.RevokedCertificateBuilder().serial_number(serials[who])
+                .revocation_date(NOW - datetime.timedelta(days=1)).build())
+        if idp:
+            b = b.add_extension(idp, True)
+        if critical:
+            b = b.add_extension(x509.UnrecognizedExtension(UNKNOWN_CRITICAL, b"\x05\x00"), True)
+        c = b.sign(root_key, hashes.SHA256())
+        open(os.path.join(d, name), "wb").write(c.public_bytes(serialization.Encoding.PEM))
+        return c
+
+    only_ca = x509.IssuingDistributionPoint(
+        full_name=None, relative_name=None, only_contains_user_certs=False,
+        only_contains_ca_certs=True, only_some_reasons=None, indirect_crl=False,
+        only_contains_attribute_certs=False)
+    full = crl("full.crl", 60, revoked=["revoked"])
+    cacerts = crl("cacerts.crl", 30, idp=only_ca)
+    crit = crl("crit.crl", 10, critical=True)
+    good = crl("good.crl", 20)
+    for name, c in (("scope.crl", cacerts), ("crit.crl", crit), ("good.crl", good)):
+        open(os.path.join(d, "www", name), "wb").write(c.public_bytes(serialization.Encoding.DER))
+    bundles = {"trust.pem": [full], "scope.pem": [full, cacerts], "cacerts.pem": [cacerts],
+               "crit.pem": [crit]}
+    for name, crls in bundles.items():
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(pem(root))
+            for c in crls:
+                f.write(c.public_bytes(serialization.Encoding.PEM))
+
+
+# ------------------------------------------------------------ signed data
+
+
+class Signer:
+    def __init__(self, who, digest="sha256", attrs="full", sid="issuer", pss=False,
+                 broken=False):
+        self.who, self.digest, self.attrs, self.sid = who, digest, attrs, sid
+        self.pss, self.broken = pss, broken
+
+
+# Every case of the table: its signers, in order (None: not CMS at all).
+CASES = {
+    "good": [Signer("good")],
+    "rsa2048": [Signer("good")],
+    "ct_missing": [Signer("good", attrs="noct")],
+    "ct_tstinfo": [Signer("good", attrs="tstinfo")],
+    "md5": [Signer("good", digest="md5")],
+    "sha1": [Signer("good", digest="sha1")],
+    "noattrs": [Signer("good", attrs="none")],
+    "pss": [Signer("good", pss=True)],
+    "ski": [Signer("good", sid="ski")],
+    "two_good_good": [Signer("good"), Signer("nonrep")],
+    "two_good_bad": [Signer("good"), Signer("nonrep", broken=True)],
+    "two_bad_good": [Signer("good", broken=True), Signer("nonrep")],
+    "empty": [],
+    "not_cms": None,
+}
+for _name in SIGNERS:
+    CASES.setdefault(_name, [Signer(_name)])
+
+
+def signer_info(d, s, content):
+    cert = x509.load_pem_x509_certificate(open(os.path.join(d, s.who + ".pem"), "rb").read())
+    key = serialization.load_pem_private_key(open(os.path.join(d, s.who + ".key"), "rb").read(),
+                                             None)
+    h = HASHES[s.digest]
+    attrs = []
+    if s.attrs in ("full", "tstinfo"):
+        attrs.append(seq(oid(ATTR_CONTENT_TYPE),
+                         set_of([oid(ID_DATA if s.attrs == "full" else ID_TSTINFO)])))
+    if s.attrs != "none":
+        attrs.append(seq(oid(ATTR_DIGEST), set_of([octets(hashlib.new(s.digest, content).digest())])))
+        to_sign = set_of(attrs)
+    else:
+        to_sign = content
+    if isinstance(key, ec.EllipticCurvePrivateKey):
+        signature = key.sign(to_sign, ec.ECDSA(h()))
+        sig_alg = alg("1.2.840.10045.4.3.2", None)
+    elif s.pss:
+        signature = key.sign(to_sign, padding.PSS(mgf=padding.MGF1(h()), salt_length=32), h())
+        sig_alg = alg("1.2.840.113549.1.1.10", seq(
+            tlv(0xA0, alg(DIGESTS[s.digest])),
+            tlv(0xA1, alg("1.2.840.113549.1.1.8", alg(DIGESTS[s.digest]))),
+            tlv(0xA2, integer(32))))
+    else:
+        signature = key.sign(to_sign, padding.PKCS1v15(), h())
+        sig_alg = alg("1.2.840.113549.1.1.1")
+    if s.broken:
+        signature = signature[:-1] + bytes([signature[-1] ^ 1])
+    if s.sid == "ski":
+        ident = cert.extensions.get_extension_for_class(x509.SubjectKeyIdentifier).value.digest
+        version, sid = 3, tlv(0x80, ident)
+    else:
+        version, sid = 1, seq(cert.issuer.public_bytes(), integer(cert.serial_number))
+    body = integer(version) + sid + alg(DIGESTS[s.digest])
+    if s.attrs != "none":
+        body += set_of(attrs, 0xA0)
+    body += sig_alg + octets(signature)
+    return seq(body), cert.public_bytes(serialization.Encoding.DER), alg(DIGESTS[s.digest])
+
+
+def signed_data(d, case, content):
+    signers = CASES[case]
+    if signers is None:
+        return b"not a signature at all\n"
+    infos, certs, algs = [], [], []
+    for s in signers:
+        info, cert, digest = signer_info(d, s, content)
+        infos.append(info)
+        if cert not in certs:
+            certs.append(cert)
+        if digest not in algs:
+            algs.append(digest)
+    version = 3 if any(s.sid == "ski" for s in signers) else 1
+    body = (integer(version) + set_of(algs) + seq(oid(ID_DATA)) +
+            (tlv(0xA0, b"".join(certs)) if certs else b"") + tlv(0x31, b"".join(infos)))
+    return seq(oid(ID_SIGNED), tlv(0xA0, seq(body)))
+
+
+# ------------------------------------------------------------ the CRL server
+
+
+def serve(d):
+    www = os.path.join(d, "www")
+    log = os.path.join(d, "www.log")
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *a, **k):
+            super().__init__(*a, directory=www, **k)
+
+        def log_message(self, fmt, *args):
+            with open(log, "a") as f:
+                f.write(self.path + "\n")
+
+    socketserver.TCPServer.allow_reuse_address = True
+    with socketserver.TCPServer(("127.0.0.1", 0), Handler) as server:
+        print("PORT %d" % server.server_address[1], flush=True)
+        server.serve_forever()
+
+
+def main(argv):
+    if argv[1] == "serve":
+        os.makedirs(os.path.join(argv[2], "www"), exist_ok=True)
+        serve(argv[2])
+    elif argv[1] == "pki":
+        make_pki(argv[2], int(argv[3]))
+    elif argv[1] == "sign":
+        d, case, signed, out = argv[2:6]
+        content = open(signed, "rb").read()
+        der = signed_data(d, case, content)
+        open(out, "wb").write(der)
+        open(os.path.join(d, "cases", case + ".der"), "wb").write(der)
+        shutil.copyfile(signed, os.path.join(d, "cases", case + ".bin"))
+    else:
+        raise SystemExit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
