@@ -726,6 +726,7 @@ struct Untold {
 
 struct Judgement {
   const pdf_datetime* time = nullptr;
+  STACK_OF(X509_CRL) * crls = nullptr;  // those the verification sees
   std::vector<Untold> untold;
   ~Judgement() { Clear(); }
   void Clear() {
@@ -769,10 +770,20 @@ int JudgeCallback(int ok, X509_STORE_CTX* ctx) {
     return 1;
   }
   if (error == X509_V_ERR_CERT_REVOKED && judgement->time) {
-    X509_REVOKED* entry = nullptr;
-    if (crl && X509_CRL_get0_by_cert(crl, &entry, current) == 1 && entry &&
-        !TIME_STAMPED_OCSP_status_revoked(X509_REVOKED_get0_revocationDate(entry), judgement->time))
-      return 1;
+    // OpenSSL does not say which CRL revoked it: every entry of the
+    // certificate on the CRLs of its issuer must be later than the time.
+    bool listed = false, before = false;
+    for (int i = 0; i < sk_X509_CRL_num(judgement->crls); ++i) {
+      X509_CRL* candidate = sk_X509_CRL_value(judgement->crls, i);
+      X509_REVOKED* entry = nullptr;
+      if (X509_NAME_cmp(X509_CRL_get_issuer(candidate), X509_get_issuer_name(current)) ||
+          X509_CRL_get0_by_cert(candidate, &entry, current) != 1 || !entry)
+        continue;
+      listed = true;
+      before = before || TIME_STAMPED_OCSP_status_revoked(X509_REVOKED_get0_revocationDate(entry),
+                                                          judgement->time);
+    }
+    if (listed && !before) return 1;
   }
   return 0;
 }
@@ -869,6 +880,7 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
   if (check.anchor) X509_STORE_add_cert(anchors.get(), x);
   Judgement judgement;
   judgement.time = time;
+  judgement.crls = crls.get();
   int status = RF_CERT_INVALID;
   for (int round = 0;; ++round) {
     std::unique_ptr<X509_STORE_CTX, void (*)(X509_STORE_CTX*)> context(X509_STORE_CTX_new(),
