@@ -1385,7 +1385,8 @@ TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
 // panel never says "The Signer is verified!", its heading does not pass the
 // value's own name off as a verified signer, and the screen shows the mark
 // a tampered signature gets; a sound signature of the same lab reads
-// verified.
+// verified. The details also say what the verdict rests on: a SHA-1
+// digest (accepted) and a signer's key too weak to be.
 TEST(SignaturePanel, NoSignerIsNeverVerified) {
   std::string here = __FILE__;
   std::string dir = here.substr(0, here.rfind('/')) + "/../modules/Signature";
@@ -1445,6 +1446,15 @@ TEST(SignaturePanel, NoSignerIsNeverVerified) {
   seen broken = show(make("two_bad_good"));
   ASSERT_FALSE(broken.mark.isNull());
   ASSERT_FALSE(broken.mark == sound.mark);
+  seen sha1 = show(make("sha1"));
+  EXPECT_TRUE(sha1.lines.contains("The Signer is verified!")) << sha1.lines.join("|").toStdString();
+  EXPECT_TRUE(sha1.lines.join("|").contains("SHA-1 digest: it is still accepted"))
+      << sha1.lines.join("|").toStdString();
+  seen weak = show(make("rsa1024"));
+  EXPECT_TRUE(weak.lines.contains("The Signer's identity is invalid."))
+      << weak.lines.join("|").toStdString();
+  EXPECT_TRUE(weak.lines.join("|").contains("too weak (RSA, 1024 bits)"))
+      << weak.lines.join("|").toStdString();
   for (const char* name : {"not_cms", "empty"}) {
     SCOPED_TRACE(name);
     seen s = show(make(name));

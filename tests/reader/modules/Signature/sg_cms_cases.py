@@ -304,7 +304,19 @@ def signer_info(d, s, content):
     return seq(body), cert.public_bytes(serialization.Encoding.DER), alg(DIGESTS[s.digest])
 
 
+# Cases openssl itself signs: RSASSA-PSS, and the signer named by its
+# subject key identifier.
+OPENSSL_CASES = {"openssl_pss": ["-keyopt", "rsa_padding_mode:pss"], "openssl_keyid": ["-keyid"]}
+
+
 def signed_data(d, case, content):
+    if case in OPENSSL_CASES:
+        data = os.path.join(d, "cases", case + ".in")
+        open(data, "wb").write(content)
+        return subprocess.run(
+            ["openssl", "cms", "-sign", "-binary", "-md", "sha256", "-in", data, "-outform", "DER",
+             "-signer", os.path.join(d, "good.pem"), "-inkey", os.path.join(d, "good.key")] +
+            OPENSSL_CASES[case], check=True, stdout=subprocess.PIPE).stdout
     signers = CASES[case]
     if signers is None:
         return b"not a signature at all\n"

@@ -26,16 +26,8 @@ struct crl_server {
   QProcess process;
   int port = 0;
   explicit crl_server(const std::string& dir) {
-    process.start("python3", {QString::fromStdString(Here() + "/sg_cms_cases.py"),
-                              QStringLiteral("serve"), QString::fromStdString(dir)});
-    if (!process.waitForStarted(30000)) return;
-    QByteArray out;
-    // The interpreter can take seconds to start on a loaded machine.
-    for (int i = 0; i < 300 && !out.contains('\n'); ++i) {
-      process.waitForReadyRead(100);
-      out += process.readAllStandardOutput();
-    }
-    if (out.startsWith("PORT ")) port = out.mid(5).trimmed().toInt();
+    port = StartStandIn(process, {QString::fromStdString(Here() + "/sg_cms_cases.py"),
+                                  QStringLiteral("serve"), QString::fromStdString(dir)});
   }
   ~crl_server() {
     process.kill();
@@ -149,6 +141,8 @@ TEST(SgCmsTable, VerdictsBesideOpenssl) {
       {"noattrs", 0, 0, true, nullptr, kVerified},
       {"pss", 0, 0, true, nullptr, kVerified},
       {"ski", 0, 0, true, nullptr, kVerified},
+      {"openssl_pss", 0, 0, true, nullptr, kVerified},
+      {"openssl_keyid", 0, 0, true, nullptr, kVerified},
       {"ec256", 0, 0, true, nullptr, kVerified},
       // Every signer must verify, whatever its place.
       {"two_good_good", 0, 0, true, nullptr, kVerified},

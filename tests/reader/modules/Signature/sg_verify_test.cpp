@@ -1818,15 +1818,7 @@ struct ocsp_responder {
   explicit ocsp_responder(const std::string& where) : dir(where) {
     std::string here = __FILE__;
     std::string script = here.substr(0, here.rfind('/')) + "/sg_ocsp_stand_in.py";
-    process.start("python3", {QString::fromStdString(script), QString::fromStdString(dir)});
-    if (!process.waitForStarted(30000)) return;
-    QByteArray out;
-    // The interpreter can take seconds to start on a loaded machine.
-    for (int i = 0; i < 300 && !out.contains('\n'); ++i) {
-      process.waitForReadyRead(100);
-      out += process.readAllStandardOutput();
-    }
-    if (out.startsWith("PORT ")) port = out.mid(5).trimmed().toInt();
+    port = StartStandIn(process, {QString::fromStdString(script), QString::fromStdString(dir)});
   }
   ~ocsp_responder() {
     process.kill();
