@@ -233,4 +233,16 @@ X509* Lab::Cert(const QString& name) const {
   return x;
 }
 
+int StartWithPort(QProcess& process, const QString& program, const QStringList& args) {
+  process.start(program, args);
+  if (!process.waitForStarted(30000)) return 0;
+  QByteArray out;
+  // An interpreter can take seconds to start on a loaded machine.
+  for (int i = 0; i < 300 && !out.contains('\n'); ++i) {
+    process.waitForReadyRead(100);
+    out += process.readAllStandardOutput();
+  }
+  return out.startsWith("PORT ") ? out.mid(5).trimmed().toInt() : 0;
+}
+
 }  // namespace certlab

@@ -10,7 +10,12 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace certlab {
+
+// Starts a program that prints "PORT <n>" once it listens; the port, or 0.
+int StartWithPort(QProcess& process, const QString& program, const QStringList& args);
 
 // Ports the certificates name: the CRL folder server, the OCSP responder,
 // a server that never answers, one that answers OCSP "tryLater" and an

@@ -52,17 +52,7 @@ bool WaitListening(int port) {
   return false;
 }
 
-// Starts a program that prints "PORT <n>" once it listens; the port, or 0.
-int StartWithPort(QProcess& process, const QString& program, const QStringList& args) {
-  process.start(program, args);
-  if (!process.waitForStarted(10000)) return 0;
-  QByteArray out;
-  for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
-    process.waitForReadyRead(100);
-    out += process.readAllStandardOutput();
-  }
-  return out.startsWith("PORT ") ? out.mid(5).trimmed().toInt() : 0;
-}
+using certlab::StartWithPort;
 
 QString ScriptPath(const char* name) {
   return QDir::cleanPath(QString::fromUtf8(VX_TEST_DATA_DIR) +

@@ -43,17 +43,7 @@ QString ScriptPath(const char* name) {
                          QStringLiteral("/../reader/framework/security/") + name);
 }
 
-// Starts a program that prints "PORT <n>" once it listens; the port, or 0.
-int StartWithPort(QProcess& process, const QString& program, const QStringList& args) {
-  process.start(program, args);
-  if (!process.waitForStarted(10000)) return 0;
-  QByteArray out;
-  for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
-    process.waitForReadyRead(100);
-    out += process.readAllStandardOutput();
-  }
-  return out.startsWith("PORT ") ? out.mid(5).trimmed().toInt() : 0;
-}
+using certlab::StartWithPort;
 
 // An RSA signer "rsa.pem"/"rsa.key" issued by the lab's intermediate, for
 // the raw-signer path (tokens sign with CKM_RSA_PKCS).

@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "cert_lab.h"
 #include "sg_test_fixture.h"
 
 using namespace sgtest;
@@ -26,8 +27,9 @@ struct crl_server {
   QProcess process;
   int port = 0;
   explicit crl_server(const std::string& dir) {
-    port = StartStandIn(process, {QString::fromStdString(Here() + "/sg_cms_cases.py"),
-                                  QStringLiteral("serve"), QString::fromStdString(dir)});
+    port = certlab::StartWithPort(process, "python3",
+                                  {QString::fromStdString(Here() + "/sg_cms_cases.py"),
+                                   QStringLiteral("serve"), QString::fromStdString(dir)});
   }
   ~crl_server() {
     process.kill();

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStringList>
-
 #include <memory>
 #include <set>
 #include <sstream>
@@ -41,20 +38,6 @@ inline std::string Fixture(const std::string& name, const std::string& args) {
                     vxtest::ShellQuote(path) + rest;
   EXPECT_EQ(0, vxtest::RunCommand(cmd)) << cmd;
   return path;
-}
-
-// Starts a python stand-in server (the script and its arguments) that
-// prints "PORT n" first; its port, 0 when it did not start.
-inline int StartStandIn(QProcess& process, const QStringList& args) {
-  process.start("python3", args);
-  if (!process.waitForStarted(30000)) return 0;
-  QByteArray out;
-  // The interpreter can take seconds to start on a loaded machine.
-  for (int i = 0; i < 300 && !out.contains('\n'); ++i) {
-    process.waitForReadyRead(100);
-    out += process.readAllStandardOutput();
-  }
-  return out.startsWith("PORT ") ? out.mid(5).trimmed().toInt() : 0;
 }
 
 // A self-signed certificate and key as a PKCS#12 file (password

@@ -18,6 +18,7 @@
 #include "Signature/SG_SignaturePropertiesDlg.h"
 #include "Signature/SG_Verify.h"
 #include "Signature/SG_VerifyResult.h"
+#include "cert_lab.h"
 #include "framework/document/rf_modrecords.h"
 #include "framework/document/rf_signedversion.h"
 #include "framework/reader/rf_reader.h"
@@ -1818,7 +1819,8 @@ struct ocsp_responder {
   explicit ocsp_responder(const std::string& where) : dir(where) {
     std::string here = __FILE__;
     std::string script = here.substr(0, here.rfind('/')) + "/sg_ocsp_stand_in.py";
-    port = StartStandIn(process, {QString::fromStdString(script), QString::fromStdString(dir)});
+    port = certlab::StartWithPort(process, "python3",
+                                  {QString::fromStdString(script), QString::fromStdString(dir)});
   }
   ~ocsp_responder() {
     process.kill();
