@@ -447,7 +447,8 @@ VX_BOOL pdf_parser::LoadAllCrossRefV4(int offset) {
   while (older_streams) {
     int next = 0;
     if (!LoadCrossRefV5(older_streams, next, FALSE)) {
-      if (older_streams == prev || !LoadOlderTables(this, older_streams, visited)) return FALSE;
+      if (older_streams == prev) return FALSE;
+      if (!LoadOlderTables(this, older_streams, visited)) return LoadChainOfAnyForm(offset);
       break;
     }
     void* seen = nullptr;
@@ -676,13 +677,93 @@ VX_BOOL pdf_parser::LoadAllCrossRefV5(int offset) {
     visited.SetAt(Slot((uint32_t)prev), Slot(1));
     int next = 0;
     if (!LoadCrossRefV5(prev, next, FALSE)) {
-      if (!LoadOlderTables(this, prev, visited)) return FALSE;
+      if (!LoadOlderTables(this, prev, visited)) {
+        if (!LoadChainOfAnyForm(offset)) return FALSE;
+      }
       break;
     }
     prev = next;
   }
   m_ObjectStreamMap.InitHashTable(101, TRUE);
   m_bXRefStream = 1;
+  return TRUE;
+}
+
+VX_BOOL pdf_parser::LoadChainOfAnyForm(int offset) {
+  // The chain, newest first: each section's offset, its kind and a
+  // table's XRefStm; the trailers in that order.
+  struct section {
+    int offset;
+    bool table;
+    int stream;
+  };
+  std::vector<section> chain;
+  for (int i = 0; i < m_Trailers.GetSize(); i++) m_Trailers[i]->Destroy();
+  m_Trailers.SetSize(0);
+  std::unordered_set<int> seen;
+  pdf_dictionary* newest = nullptr;
+  auto fail = [&]() {
+    if (newest) newest->Destroy();
+    return FALSE;
+  };
+  for (int at = offset; at > 0 && seen.insert(at).second;) {
+    m_Syntax.SetPos(at);
+    section s = {at, false, 0};
+    pdf_dictionary* trailer = nullptr;
+    if (m_Syntax.GetKeyword() == "xref") {
+      if (!LoadCrossRefV4(at, 0, TRUE, FALSE)) return fail();
+      trailer = LoadTrailerV4();
+      s.table = true;
+      if (trailer) s.stream = trailer->GetInteger("XRefStm");
+    } else {
+      pdf_object* obj = ParseIndirectObjectAt(m_pDocument, at, 0, nullptr, nullptr);
+      if (obj && obj->GetType() == PDFOBJ_STREAM && static_cast<pdf_stream*>(obj)->GetDict())
+        trailer =
+            static_cast<pdf_dictionary*>(static_cast<pdf_stream*>(obj)->GetDict()->Clone(FALSE));
+      if (obj) obj->Destroy();
+    }
+    if (!trailer) return fail();
+    chain.push_back(s);
+    pdf_object* prev = trailer->GetElementValue("Prev");
+    at = prev && prev->GetType() == PDFOBJ_NUMBER ? prev->GetInteger() : 0;
+    if (!newest)
+      newest = trailer;
+    else
+      m_Trailers.Add(trailer);
+  }
+  if (!newest) return FALSE;
+  int size = newest->GetInteger("Size");
+  if (size < 1 || size > kMaxObjNum) return fail();
+  if (m_pTrailer) m_pTrailer->Destroy();
+  m_pTrailer = newest;
+  newest = nullptr;
+  m_CrossRef.SetSize(0);
+  m_V5Type.SetSize(0);
+  m_ObjVersion.SetSize(0);
+  m_Decided.SetSize(0);
+  m_MemberIndex.SetSize(0);
+  m_Sections.clear();
+  if (!GrowArrays((uint32_t)size)) return FALSE;
+  // Oldest first, each section over the older ones; a stream's entries as
+  // a table's, free ones included.
+  const std::unordered_map<uint32_t, int> none;
+  const int trailers = m_Trailers.GetSize();
+  for (size_t k = chain.size(); k-- > 0;) {
+    VX_BOOL ok;
+    if (chain[k].table) {
+      ok = LoadCrossRefV4(chain[k].offset, chain[k].stream, FALSE, k + 1 == chain.size());
+    } else {
+      int ignored = 0;
+      ok = LoadStreamSection(chain[k].offset, ignored, FALSE, &none, nullptr);
+    }
+    if (!ok) return FALSE;
+    // Loading added the streams' dictionaries as trailers: the chain's
+    // trailers are already listed.
+    while (m_Trailers.GetSize() > trailers) {
+      m_Trailers[m_Trailers.GetSize() - 1]->Destroy();
+      m_Trailers.RemoveAt(m_Trailers.GetSize() - 1);
+    }
+  }
   return TRUE;
 }
 

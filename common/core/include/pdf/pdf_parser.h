@@ -279,6 +279,9 @@ class pdf_parser : public vx_object {
   // said. Without it the stream is read newest first and fills only
   // numbers no newer section decided. What it names goes to `info` (a new
   // section of its own when null).
+  // A Prev chain that alternates between tables and streams more than
+  // once, read section by section, oldest first.
+  VX_BOOL LoadChainOfAnyForm(int offset);
   VX_BOOL LoadStreamSection(int offset, int& prev, VX_BOOL main,
                             const std::unordered_map<uint32_t, int>* table,
                             pdf_xref_section_info* info);

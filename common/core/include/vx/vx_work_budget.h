@@ -14,7 +14,7 @@
 // that misses it VX_TEXT_PATH_MISSED_WORK: a text of a million glyphs, or of
 // thousands each as large as the page, stops with the budget like any
 // other drawing.
-#define VX_TEXT_PATH_GLYPH_WORK 8
+#define VX_TEXT_PATH_GLYPH_WORK 2
 #define VX_TEXT_PATH_AREA_WORK 1000
 #define VX_TEXT_PATH_MISSED_WORK 1
 
