@@ -2358,6 +2358,22 @@ TEST(SgVerify, CrossReferenceFormsTable) {
        {1, 1, 1, 1},
        "reasons",
        "object 4 drawn by a page changed"},
+      {"document time-stamp added",
+       "plain",
+       [&](uint32_t) {
+         return "new " +
+                Q("<< /Type /Annot /Subtype /Widget /FT /Sig /T (ts) /Rect [0 0 0 0] /F 4 /P 5 0 "
+                  "R >>") +
+                " setkey 5 /Annots " + Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @1 0 R]") +
+                " setkey 1 /AcroForm " +
+                Q("<< /Fields [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @1 0 R] /DA (/Helv 0 Tf 0 g) /DR << "
+                  "/Font << /Helv 3 0 R >> >> /SigFlags 3 >>") +
+                " sign @1 " + Pki().SignOpts("signer") +
+                " type=DocTimeStamp subfilter=ETSI.RFC3161";
+       },
+       {5, 5, 5, 5},
+       "properties",
+       "ts: document time-stamp added"},
       {"new signature field drawn over the signed text",
        "plain",
        [&](uint32_t) { return NewSignatureField("15 262 215 282", "Amount: 999999 EUR"); },
