@@ -1,11 +1,13 @@
 // Fuzz entry point of the file parser: opens the bytes from memory, walks the
-// page tree (count, lookup, index, enumeration) and loads every object the
+// page tree (count, lookup, index, enumeration), runs the revision-attack
+// check over the revisions and their form trees, and loads every object the
 // cross-reference data lists, with their stream data.
 #include <stddef.h>
 #include <stdint.h>
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_parser.h"
+#include "pdf/pdf_sigattack.h"
 #include "pdf/pdf_stream_acc.h"
 #include "vx/vx_memory.h"
 
@@ -40,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc->EnumPages(&c);
   vx_array_tmpl<int> lengths;
   parser.GetLengthOfVersions(lengths);
+  pdf_signatureleck_detect(doc).Detect();
   int decoded = 0;
   uint32_t last = parser.GetLastObjNum();
   for (uint32_t n = 1; n <= last; n++) {

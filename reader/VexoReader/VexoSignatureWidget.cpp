@@ -485,10 +485,15 @@ void AddFields(CRF_Document* doc, QTreeWidgetItem* parent,
 }
 
 void AddAnnots(QTreeWidgetItem* parent, const std::vector<_SG_ModifiedState>& annots) {
-  for (const _SG_ModifiedState& annot : annots)
-    Child(parent, QStringLiteral("\"%1\" on page %2")
-                      .arg(QString::fromUtf8(annot.type.c_str()))
-                      .arg(annot.page_index + 1));
+  for (const _SG_ModifiedState& annot : annots) {
+    QString text = QStringLiteral("\"%1\" on page %2")
+                       .arg(QString::fromUtf8(annot.type.c_str()))
+                       .arg(annot.page_index + 1);
+    // Its name, and whether its face lies over the signed page's content.
+    if (!annot.name.IsEmpty()) text += QStringLiteral(" (%1)").arg(Q(annot.name));
+    if (!annot.note.IsEmpty()) text += QStringLiteral(": ") + QString::fromUtf8(annot.note.c_str());
+    Child(parent, text);
+  }
 }
 
 void AddAttachments(QTreeWidgetItem* parent, const std::vector<vx_wstring>& names) {

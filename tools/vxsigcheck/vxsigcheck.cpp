@@ -82,7 +82,8 @@ std::string States(const std::vector<_SG_ModifiedState>& list) {
     out += "{\"name\":" + JsonText(state.name) +
            ",\"page_index\":" + std::to_string(state.page_index) +
            ",\"type\":" + JsonText(state.type.c_str()) + ",\"old_val\":" + JsonText(state.old_val) +
-           ",\"new_val\":" + JsonText(state.new_val) + "}";
+           ",\"new_val\":" + JsonText(state.new_val) +
+           (state.note.IsEmpty() ? "" : ",\"note\":" + JsonText(state.note.c_str())) + "}";
   }
   return out + "]";
 }

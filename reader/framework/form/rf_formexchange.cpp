@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QDir>
@@ -333,14 +334,18 @@ int64_t FdfTextLength(const pdf_object* v) {
 
 // True when a field entry of the FDF, or one below it, gives a value past
 // the limit (logged with its field's name).
-bool FdfTooLong(const pdf_dictionary* entry, const vx_wstring& parent, int depth) {
-  if (!entry || depth > PDF_FORM_MAX_DEPTH) return false;
+// Each entry dictionary is read once (`seen`): Kids that list an entry
+// twice, or loop back, cost nothing.
+using entry_set = std::unordered_set<const pdf_dictionary*>;
+
+bool FdfTooLong(const pdf_dictionary* entry, const vx_wstring& parent, int depth, entry_set& seen) {
+  if (!entry || depth > PDF_FORM_MAX_DEPTH || !seen.insert(entry).second) return false;
   vx_wstring name = entry->GetUnicodeText("T");
   if (!parent.IsEmpty()) name = parent + L"." + name;
   if (CRF_InterForm::RefuseLongValue(name, FdfTextLength(entry->GetElementValue("V")))) return true;
   pdf_array* kids = entry->GetArray("Kids");
   for (int i = 0; kids && i < kids->GetCount(); i++) {
-    if (FdfTooLong(kids->GetDict(i), name, depth + 1)) return true;
+    if (FdfTooLong(kids->GetDict(i), name, depth + 1, seen)) return true;
   }
   return false;
 }
@@ -348,8 +353,8 @@ bool FdfTooLong(const pdf_dictionary* entry, const vx_wstring& parent, int depth
 // The field entries of the FDF that give a value, with their full names and
 // their text values (a string, or the strings of an array).
 void FdfValues(const pdf_dictionary* entry, const vx_wstring& parent, int depth,
-               std::vector<std::pair<vx_wstring, std::vector<vx_wstring>>>& out) {
-  if (!entry || depth > PDF_FORM_MAX_DEPTH) return;
+               std::vector<std::pair<vx_wstring, std::vector<vx_wstring>>>& out, entry_set& seen) {
+  if (!entry || depth > PDF_FORM_MAX_DEPTH || !seen.insert(entry).second) return;
   vx_wstring name = entry->GetUnicodeText("T");
   if (!parent.IsEmpty()) name = parent + L"." + name;
   if (const pdf_object* v = entry->GetElementValue("V")) {
@@ -367,7 +372,7 @@ void FdfValues(const pdf_dictionary* entry, const vx_wstring& parent, int depth,
   }
   const pdf_array* kids = entry->GetArray("Kids");
   for (int i = 0; kids && i < kids->GetCount(); i++)
-    FdfValues(kids->GetDict(i), name, depth + 1, out);
+    FdfValues(kids->GetDict(i), name, depth + 1, out, seen);
 }
 
 }  // namespace
@@ -517,9 +522,10 @@ int CRF_InterForm::ImportFromFDF(const vx_wstring& path, int notify) {
   pdf_dictionary* main = fdf->GetFDFDict();
   pdf_array* list = main ? main->GetArray("Fields") : nullptr;
   field_values read;
+  entry_set checked, collected;
   for (int i = 0; list && i < list->GetCount(); i++) {
-    if (FdfTooLong(list->GetDict(i), vx_wstring(), 0)) return 0;
-    FdfValues(list->GetDict(i), vx_wstring(), 0, read);
+    if (FdfTooLong(list->GetDict(i), vx_wstring(), 0, checked)) return 0;
+    FdfValues(list->GetDict(i), vx_wstring(), 0, read, collected);
   }
   auto field_of = [this](const vx_wstring& name) { return GetField(name); };
   if (AnyNamesNoOption(read, field_of)) return 0;

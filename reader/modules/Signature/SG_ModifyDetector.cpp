@@ -10,6 +10,8 @@
 #include "framework/document/rf_modrecords.h"
 #include "framework/reader/rf_reader.h"
 #include "pdf/pdf_document.h"
+#include "pdf/pdf_page.h"
+#include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_parser.h"
 #include "pdf/pdf_sigattack.h"
 #include "pdf/pdf_sigfield.h"
@@ -161,6 +163,40 @@ bool IsWorkflowSignature(pdf_dictionary* field) {
   if (action >= 1 && action <= 4) return true;
   for (pdf_dictionary* d = field; d; d = d == holder ? nullptr : d->GetDict("Parent"))
     if (pdf_signature_field(d).IsReview()) return true;
+  return false;
+}
+
+// A document time-stamp: a signature value that holds a time-stamp token
+// over the file, added to keep validation data verifiable later.
+bool IsDocTimeStamp(pdf_dictionary* value) {
+  return value && (value->GetString("Type") == "DocTimeStamp" ||
+                   value->GetString("SubFilter") == "ETSI.RFC3161");
+}
+
+// Whether the widget or annotation's face lies over something the page
+// draws (its rectangle meets the box of a page object), on `page` of
+// `doc`; a hidden one or one without a normal appearance covers nothing.
+bool CoversPageContent(pdf_dictionary* annot, pdf_document* doc, int page) {
+  if (!annot || !doc || page < 0 || page >= doc->GetPageCount()) return false;
+  if (annot->GetInteger("F") & 2) return false;
+  pdf_dictionary* ap = annot->GetDict("AP");
+  if (!ap || !ap->GetElementValue("N")) return false;
+  pdf_rect rect = annot->GetRect("Rect");
+  rect.Normalize();
+  if (!(rect.right > rect.left) || !(rect.top > rect.bottom)) return false;
+  pdf_dictionary* dict = doc->GetPage(page);
+  if (!dict) return false;
+  pdf_page content;
+  content.Load(doc, dict, FALSE);
+  content.ParseContent(nullptr);
+  VX_POSITION pos = content.GetFirstObjectPosition();
+  while (pos) {
+    pdf_pageobject* object = content.GetNextObject(pos);
+    if (!object) continue;
+    if (object->m_Right >= rect.left && object->m_Left <= rect.right &&
+        object->m_Top >= rect.bottom && object->m_Bottom <= rect.top)
+      return true;
+  }
   return false;
 }
 
@@ -394,6 +430,12 @@ int CSG_ModifyDetector::CheckVersion(CRF_Document* doc, CSG_PDFVersion* signedVe
   pdf_dictionary* value = field ? field->GetDict("V") : nullptr;
   pdf_array* range = value ? value->GetArray("ByteRange") : nullptr;
   if (!range || range->GetCount() < 1 || range->GetInteger(0) != 0) return SG_CHECK_CANNOT;
+  // A value dictionary without its required Filter is no signature that a
+  // verdict of valid can stand on, whatever its handler made of it.
+  if (!value->GetElementValue("Filter")) {
+    Unknown("signature value without a Filter");
+    return m_nLastResult = SG_CHECK_CANNOT;
+  }
   // A rebuilt cross-reference no longer tells which revision wrote what.
   if (signedVersion->GetParser()->WasRebuilt() || newer->GetParser()->WasRebuilt())
     return SG_CHECK_CANNOT;
@@ -424,9 +466,11 @@ void CSG_ModifyDetector::ComputeChangedObjects() {
                 oldParser->GetObjectOffset(n) == newParser->GetObjectOffset(n) &&
                 oldParser->GetObjectGenNum(n) == newParser->GetObjectGenNum(n);
     if (same && newType == PDFOBJTYPE_OBJSTM_MEMBER)
-      same = oldParser->m_CrossRef[(int)n] == newParser->m_CrossRef[(int)n];
+      same = oldParser->m_CrossRef[(int)n] == newParser->m_CrossRef[(int)n] &&
+             oldParser->GetObjectStreamIndex(n) == newParser->GetObjectStreamIndex(n);
     if (!same) m_Changed.insert(n);
   }
+  NameWhatLaterSectionsName(oldParser, newParser);
   // The document's identity: its catalog, encryption and first identifier.
   pdf_dictionary* oldTrailer = oldParser->GetTrailer();
   pdf_dictionary* newTrailer = newParser->GetTrailer();
@@ -439,6 +483,68 @@ void CSG_ModifyDetector::ComputeChangedObjects() {
   // A file signed without an identifier gets one on its next save: that
   // names the same document.
   if (!oldFirst.IsEmpty() && oldFirst != newFirst) Unknown("trailer ID changed");
+}
+
+void CSG_ModifyDetector::NameWhatLaterSectionsName(pdf_parser* oldParser, pdf_parser* newParser) {
+  // Readers merge cross-reference sections in their own ways: whatever
+  // entry a merge keeps, every number a section or an object stream
+  // written after the signed revision names is a change to judge, and one
+  // it names ambiguously can never pass.
+  std::unordered_set<int> signedSections;
+  for (const pdf_xref_section_info& section : oldParser->GetSections())
+    signedSections.insert(section.offset);
+  for (const pdf_xref_section_info& section : newParser->GetSections()) {
+    if (signedSections.count(section.offset)) continue;
+    for (uint32_t n : section.named) m_Changed.insert(n);
+    for (uint32_t n : section.ambiguous) {
+      m_Changed.insert(n);
+      Unknown("cross-reference section at byte " + std::to_string(section.offset) +
+              " names object " + std::to_string(n) + " ambiguously");
+    }
+  }
+  std::unordered_map<uint32_t, std::vector<uint32_t>> members;
+  auto membersOf = [&](uint32_t stream) -> const std::vector<uint32_t>& {
+    auto it = members.find(stream);
+    if (it == members.end()) {
+      it = members.emplace(stream, std::vector<uint32_t>()).first;
+      newParser->GetObjectStreamMembers(stream, it->second);
+    }
+    return it->second;
+  };
+  uint32_t last = newParser->GetLastObjNum();
+  for (uint32_t n = 1; n <= last; ++n) {
+    uint8_t type = newParser->GetObjectType(n);
+    bool sameEntry = oldParser->GetObjectType(n) == type &&
+                     oldParser->GetObjectOffset(n) == newParser->GetObjectOffset(n);
+    if (type == PDFOBJTYPE_OBJSTM && !sameEntry) {
+      // An object stream written since: all it holds.
+      for (uint32_t member : membersOf(n))
+        if (member) m_Changed.insert(member);
+      continue;
+    }
+    if (type != PDFOBJTYPE_OBJSTM_MEMBER) continue;
+    uint32_t stream = (uint32_t)newParser->m_CrossRef[(int)n];
+    uint32_t place = newParser->GetObjectStreamIndex(n);
+    const std::vector<uint32_t>& held = membersOf(stream);
+    if (place > 0 && (place > held.size() || held[place - 1] != n)) {
+      m_Changed.insert(n);
+      Unknown("the entry of object " + std::to_string(n) + " names place " +
+              std::to_string(place - 1) + " of object stream " + std::to_string(stream) +
+              ", which holds another object");
+    }
+    bool streamKept = oldParser->GetObjectType(stream) == newParser->GetObjectType(stream) &&
+                      oldParser->GetObjectOffset(stream) == newParser->GetObjectOffset(stream);
+    bool entryKept = oldParser->GetObjectType(n) == type &&
+                     (uint32_t)oldParser->m_CrossRef[(int)n] == stream &&
+                     oldParser->GetObjectStreamIndex(n) == place;
+    if (streamKept && !entryKept) {
+      // Pointed at other bytes of a stream the signature covers: no writer
+      // needs that to save a change.
+      m_Changed.insert(n);
+      Unknown("object " + std::to_string(n) + " pointed into object stream " +
+              std::to_string(stream) + " of the signed revision");
+    }
+  }
 }
 
 void CSG_ModifyDetector::AddLatestModifiedObjects(CRF_Document* doc) {
@@ -763,7 +869,10 @@ int CSG_ModifyDetector::CheckPermitChanges() {
     if (dict && n == ownField) {
       m_Examined.insert(n);
       m_bOwnSigning = 1;
-      if (P == 1 && !IsWorkflowSignature(dict)) NotPermitted();
+      pdf_dictionary* holder = ValueHolder(dict);
+      if (P == 1 && !IsWorkflowSignature(dict) &&
+          !IsDocTimeStamp(holder ? holder->GetDict("V") : nullptr))
+        NotPermitted();
       AddRoot(dict->GetElement("AP"));
       AddRoot(dict->GetElement("V"));
       continue;
@@ -806,7 +915,7 @@ int CSG_ModifyDetector::CheckPermitChanges() {
          (dict->KeyExist("ByteRange") && dict->KeyExist("Contents") && dict->KeyExist("Filter")))) {
       m_Examined.insert(n);
       m_bSignatureChanged = 1;
-      if (P == 1 && !m_WorkflowValues.count(n)) NotPermitted();
+      if (P == 1 && !m_WorkflowValues.count(n) && !IsDocTimeStamp(dict)) NotPermitted();
       AddRoot(dict);
       continue;
     }
@@ -939,17 +1048,34 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
       // Listed whether permitted or not: a signature added is a change.
       pdf_dictionary* holder = ValueHolder(now.dict);
       pdf_dictionary* value = holder ? holder->GetDict("V") : nullptr;
-      if (value && !now.fullName.IsEmpty()) {
-        _SG_ModifiedState state;
-        state.name = now.fullName;
-        state.type = now.dict->GetString("FT");
-        state.page_index = SG_GetPageIndex(now.dict, m_pNewDoc);
+      bool stamp = IsDocTimeStamp(value) && SG_IsSignedSignatureDict(value);
+      _SG_ModifiedState state;
+      state.name = now.fullName.IsEmpty()
+                       ? vx_wstring::FromUTF8(("object " + std::to_string(n)).c_str())
+                       : now.fullName;
+      state.type = "Sig";
+      state.page_index = SG_GetPageIndex(now.dict, m_pNewDoc);
+      std::string note;
+      if (value && SG_IsSignedSignatureDict(value)) {
         state.new_val = value->GetUnicodeText("Name");
         state.signer = value->GetUnicodeText("Name");
-        state.note = "signature field added and signed";
-        m_ChangedProperties.emplace(Key(state.name), state);
+        note = stamp ? "document time-stamp added" : "signature field added and signed";
+      } else if (value) {
+        // A value that is no signature (no byte range or no contents)
+        // names no signer, whatever its entries say.
+        note = "signature field added; its value cannot be a signature";
+      } else {
+        note = "signature field added";
       }
-      if (P < 3 && !workflow) {
+      // What a person sees over the signed page: said, whoever drew it.
+      if (CoversPageContent(now.dict, m_pOldDoc, state.page_index))
+        note += "; its face covers page content";
+      state.note = note.c_str();
+      if (value && SG_IsSignedSignatureDict(value))
+        m_ChangedProperties.emplace(Key(state.name), state);
+      else
+        m_CreatedFields.emplace(Key(state.name), state);
+      if (P < 3 && !workflow && !stamp) {
         NotPermitted();
         return;
       }
@@ -961,9 +1087,16 @@ void CSG_ModifyDetector::CheckField(uint32_t n) {
     if (!now.fullName.IsEmpty()) {
       _SG_ModifiedState state;
       state.name = now.fullName;
-      state.type = now.dict->GetString("FT");
+      state.type = now.kind;
       state.page_index = SG_GetPageIndex(now.dict, m_pNewDoc);
       state.new_val = ValueText(now.dict->GetElement("V"));
+      std::string note = now.kind == "Tx"    ? "text field added"
+                         : now.kind == "Btn" ? "button field added"
+                         : now.kind == "Ch"  ? "choice field added"
+                                             : "field added";
+      if (CoversPageContent(now.dict, m_pOldDoc, state.page_index))
+        note += "; its face covers page content";
+      state.note = note.c_str();
       m_CreatedFields.emplace(Key(state.name), state);
     }
     NotPermitted();
@@ -1111,6 +1244,10 @@ void CSG_ModifyDetector::CheckAnnot(uint32_t n, pdf_dictionary* annot) {
     m_ModifiedAnnots.push_back(state);
   } else {
     state.new_val = annot->GetUnicodeText("Contents");
+    if (state.name.IsEmpty())
+      state.name = vx_wstring::FromUTF8(("object " + std::to_string(n)).c_str());
+    if (CoversPageContent(annot, m_pOldDoc, state.page_index))
+      state.note = "its face covers page content";
     m_CreatedAnnots.push_back(state);
   }
   if (m_nPermission < 3) {
@@ -1181,6 +1318,19 @@ void CSG_ModifyDetector::CheckCatalog(pdf_dictionary* oldCatalog, pdf_dictionary
     }
     if (key == "Names") {
       CheckNames(oldCatalog->GetDict("Names"), newCatalog->GetDict("Names"));
+      continue;
+    }
+    if (key == "DSS") {
+      // Validation data added (or extended) after signing, the standard way
+      // to keep a signature verifiable later: permitted at every level and
+      // listed. What it holds is brought along by it; anything a page
+      // draws is still judged as drawn.
+      if (SameKey(oldCatalog, newCatalog, key)) continue;
+      pdf_object* dss = newCatalog->GetElement("DSS");
+      m_OtherChanges.push_back(!oldCatalog->KeyExist("DSS") ? "validation data (DSS) added"
+                               : dss                        ? "validation data (DSS) changed"
+                                                            : "validation data (DSS) removed");
+      AddRoot(dss);
       continue;
     }
     if (!SameKey(oldCatalog, newCatalog, key))

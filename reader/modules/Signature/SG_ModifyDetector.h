@@ -25,6 +25,7 @@ class pdf_array;
 class pdf_dictionary;
 class pdf_document;
 class pdf_object;
+class pdf_parser;
 
 // One recorded change.
 struct _SG_ModifiedState {
@@ -123,6 +124,9 @@ class CSG_ModifyDetector {
   typedef std::unordered_map<uint32_t, field_node> field_map;
 
   void ComputeChangedObjects();
+  // Adds what the sections and object streams the newer state has beyond
+  // the signed revision name, and lists ambiguous or re-pointed entries.
+  void NameWhatLaterSectionsName(pdf_parser* oldParser, pdf_parser* newParser);
   void AddLatestModifiedObjects(CRF_Document* doc);
   void LoadLockedFields(pdf_dictionary* signatureField);
   // `visited`: the signature fields whose locks are already loaded.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "Signature/SG_ModifyDetector.h"
 #include "Signature/SG_Module.h"
 #include "framework/base/rf_utility.h"
 #include "framework/reader/rf_reader.h"
@@ -62,6 +63,9 @@ pdf_dictionary* CSG_PDFVersion::AnalysisSignatureField(int start) {
     if (!field || obj->GetType() != PDFOBJ_DICTIONARY || field->GetString("FT") != "Sig") continue;
     pdf_dictionary* value = field->GetDict("V");
     if (!value || !value->GetObjNum() || value->GetString("Type", "Sig") != "Sig") continue;
+    // A value with no byte range or no contents cannot be a signature: it
+    // closes no signed revision.
+    if (!SG_IsSignedSignatureDict(value)) continue;
     // The value itself must be written in this increment: a field that
     // only refers to an older value does not make a signed revision.
     if (SG_ObjectDefinitionOffset(m_pParser, value->GetObjNum()) < start) continue;

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <math.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -183,7 +184,27 @@ void MapPoint(const vx_matrix* matrix, float& x, float& y) {
 }
 
 // Converts a path into the rasteriser's storage, flattening Beziers.
-void BuildPath(agg::path_storage& storage, const vx_path* path, const vx_matrix* matrix) {
+// True when the four points lie wholly to one side of the box: the curve
+// they control cannot enter it.
+bool CurveMisses(const float* xs, const float* ys, const vx_rect& box) {
+  const float margin = 2;
+  float x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
+  for (int k = 1; k < 4; k++) {
+    x0 = std::min(x0, xs[k]);
+    x1 = std::max(x1, xs[k]);
+    y0 = std::min(y0, ys[k]);
+    y1 = std::max(y1, ys[k]);
+  }
+  return x1 < box.left - margin || x0 > box.right + margin || y1 < box.top - margin ||
+         y0 > box.bottom + margin;
+}
+
+// With `visible` (device pixels, the path mapped to them), a curve that
+// cannot enter the box is taken as its chord: the area between them lies
+// outside the box too, so nothing drawn changes, and an outline scaled far
+// past the device is not flattened into millions of unseen segments.
+void BuildPath(agg::path_storage& storage, const vx_path* path, const vx_matrix* matrix,
+               const vx_rect* visible = nullptr) {
   const int count = path->GetPointCount();
   const vx_path_point* pts = path->GetPoints();
   for (int i = 0; i < count; i++) {
@@ -209,8 +230,14 @@ void BuildPath(agg::path_storage& storage, const vx_path* path, const vx_matrix*
       MapPoint(matrix, x0, y0);
       MapPoint(matrix, x2, y2);
       MapPoint(matrix, x3, y3);
-      agg::curve4 curve(x0, y0, x, y, x2, y2, x3, y3);
-      storage.join_path(curve);
+      const float xs[4] = {x0, x, x2, x3}, ys[4] = {y0, y, y2, y3};
+      if (visible && CurveMisses(xs, ys, *visible)) {
+        if (storage.total_vertices() == 0) storage.move_to(x0, y0);
+        storage.line_to(x3, y3);
+      } else {
+        agg::curve4 curve(x0, y0, x, y, x2, y2, x3, y3);
+        storage.join_path(curve);
+      }
       i += 2;
       reached = i;
     } else if (kind == VXPATH_MOVE) {
@@ -624,7 +651,8 @@ int vx_agg_driver::SetClip_PathFill(const vx_path* path, const vx_matrix* matrix
     return 1;
   }
   agg::path_storage storage;
-  BuildPath(storage, path, matrix);
+  const vx_rect device(0, 0, w, h);
+  BuildPath(storage, path, matrix, &device);
   storage.end_poly(agg::path_flags_close);
   vx_agg_rasterizer ras;
   ras.clip_box(0, 0, w, h);
@@ -662,7 +690,8 @@ int vx_agg_driver::DrawPath(const vx_path* path, const vx_matrix* matrix,
   GetClipBox(&rows);
   if (fill_color != 0 && (fill_mode & 3)) {
     agg::path_storage storage;
-    BuildPath(storage, path, matrix);
+    const vx_rect device(0, 0, w, h);
+    BuildPath(storage, path, matrix, &device);
     vx_agg_rasterizer ras;
     ras.clip_box(0, 0, w, h);
     ras.keep_rows(rows.top, rows.bottom);

@@ -1,5 +1,7 @@
 #include <math.h>
 
+#include <algorithm>
+
 #include "vx/vx_font.h"
 #include "vx/vx_glyphcache.h"
 #include "vx/vx_graphstate.h"
@@ -8,6 +10,7 @@
 #include "vx/vx_render_device.h"
 #include "vx/vx_string.h"
 #include "vx/vx_util.h"
+#include "vx/vx_work_budget.h"
 
 namespace {
 
@@ -179,6 +182,7 @@ int vx_render_device::DrawTextPath(int count, const vx_text_char_position* posit
     if (fill_color) fill_mode |= VX_FILLRULE_NONZERO;
     draw = fill_color || stroke_color;
   }
+  const double device_area = std::max(1.0, (double)m_nWidth * m_nHeight);
   for (int i = 0; i < count; i++) {
     const vx_text_char_position& pos = positions[i];
     vx_matrix m;
@@ -191,6 +195,25 @@ int vx_render_device::DrawTextPath(int count, const vx_text_char_position* posit
     if (text_to_user) m.Concat(*text_to_user, 0);
     vx_path copy(*outline);
     copy.Transform(&m);
+    // A glyph that misses the clip box shows nothing, drawn or clipped by;
+    // one that reaches it is paid by its share of the device. Past the
+    // render's budget the rest of the text is left out (and the render
+    // says so).
+    pdf_rect box =
+        state ? copy.GetBoundingBox(state->m_fWidth, state->m_fMiterLimit) : copy.GetBoundingBox();
+    if (user_to_device) box.Transform(user_to_device);
+    // A pixel of slack for hairlines and rounding; NaN reaches nothing.
+    const bool missed = !(box.right >= m_rcClip.left - 1 && box.left <= m_rcClip.right + 1 &&
+                          box.top >= m_rcClip.top - 1 && box.bottom <= m_rcClip.bottom + 1);
+    int64_t units = VX_TEXT_PATH_MISSED_WORK;
+    if (!missed) {
+      vx_rect pixels = box.GetOutterRect();
+      pixels.Intersect(m_rcClip);
+      const double area = pixels.IsEmpty() ? 0 : (double)pixels.Width() * pixels.Height();
+      units = VX_TEXT_PATH_GLYPH_WORK + (int64_t)(VX_TEXT_PATH_AREA_WORK * area / device_area);
+    }
+    if (m_pWorkBudget && !m_pWorkBudget->Spend(units)) return 1;
+    if (missed) continue;
     if (draw && !DrawPath(&copy, user_to_device, state, fill_color, stroke_color, fill_mode,
                           alpha_flag, icc, blend))
       return 0;

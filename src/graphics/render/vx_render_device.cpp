@@ -114,6 +114,14 @@ int vx_render_device::DrawPath(const vx_path* path, const vx_matrix* matrix,
   pdf_rect r;
   if (stroke_alpha == 0 && (count == 4 || count == 5) && !(fill_mode & VX_FILL_NO_RECT_SHORTCUT) &&
       path->IsRect(matrix, &r)) {
+    // Sizes below are ints: a rectangle wholly off the device paints
+    // nothing, and one reaching past it is cut to it (a pixel beyond each
+    // edge, so its rounding inside the device stays as it was).
+    const float margin = 2;
+    if (r.right < -margin || r.left > m_nWidth + margin || r.top < -margin ||
+        r.bottom > m_nHeight + margin)
+      return 1;
+    r.Intersect(pdf_rect(-margin, m_nWidth + margin, -margin, m_nHeight + margin));
     vx_rect o = r.GetOutterRect();
     int w = (int)ceilf(r.right - r.left);
     int h = (int)ceilf(r.top - r.bottom);

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <map>
+#include <unordered_set>
 
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
@@ -19,23 +20,28 @@ std::multimap<const pdf_document*, pdf_interactive_form*>& Registry() {
   return registry;
 }
 
-// Counts appearance objects below one AP value.
-void CountAppearance(pdf_object* value, vx_ptr2ptr_map& usage, int depth) {
+// Counts appearance objects below one AP value. An indirect dictionary is
+// counted at every reference but entered once per widget (`entered`), so
+// that one that names itself under several keys ends at once.
+void CountAppearance(pdf_object* value, vx_ptr2ptr_map& usage, int depth,
+                     std::unordered_set<uint32_t>& entered) {
   if (!value || depth > 8) return;
   pdf_object* target = value->GetDirect();
   if (!target) return;
-  if (uint32_t objnum = target->GetObjNum()) {
+  uint32_t objnum = target->GetObjNum();
+  if (objnum) {
     void* count = nullptr;
     usage.Lookup((void*)(uintptr_t)objnum, count);
     usage.SetAt((void*)(uintptr_t)objnum, (void*)((uintptr_t)count + 1));
   }
   if (target->GetType() != PDFOBJ_DICTIONARY) return;
+  if (objnum && !entered.insert(objnum).second) return;
   pdf_dictionary* dict = static_cast<pdf_dictionary*>(target);
   VX_POSITION pos = dict->GetStartPosition();
   while (pos) {
     vx_string key;
     pdf_object* child = dict->GetNextElement(pos, key);
-    CountAppearance(child, usage, depth + 1);
+    CountAppearance(child, usage, depth + 1, entered);
   }
 }
 
@@ -54,16 +60,17 @@ int pdf_interactive_form::IsAppearanceShared(unsigned int objnum) {
       pdf_dictionary* widget = control ? control->GetWidget() : nullptr;
       pdf_object* ap = widget ? widget->GetElement("AP") : nullptr;
       if (!ap) continue;
+      std::unordered_set<uint32_t> entered;
       pdf_object* direct = ap->GetDirect();
       if (direct && direct->GetType() == PDFOBJ_DICTIONARY) {
         pdf_dictionary* dict = static_cast<pdf_dictionary*>(direct);
         VX_POSITION pos = dict->GetStartPosition();
         while (pos) {
           vx_string key;
-          CountAppearance(dict->GetNextElement(pos, key), *m_pAPUsage, 0);
+          CountAppearance(dict->GetNextElement(pos, key), *m_pAPUsage, 0, entered);
         }
       } else {
-        CountAppearance(ap, *m_pAPUsage, 0);
+        CountAppearance(ap, *m_pAPUsage, 0, entered);
       }
     }
   }

@@ -201,21 +201,26 @@ VX_BOOL pdf_interactive_form::ImportFromFDF(const pdf_fdf_document* fdf, int not
   if (!list) return FALSE;
   pdf_form_notify* notifier = notify ? m_pFormNotify : nullptr;
   if (notifier && notifier->BeforeFormImportData(this) < 0) return FALSE;
+  std::unordered_set<const pdf_dictionary*> seen;
   for (int i = 0; i < list->GetCount(); i++) {
-    if (pdf_dictionary* entry = list->GetDict(i)) FDF_ImportField(entry, vx_wstring(), notify, 0);
+    if (pdf_dictionary* entry = list->GetDict(i))
+      FDF_ImportField(entry, vx_wstring(), notify, 0, &seen);
   }
   if (notifier) notifier->AfterFormImportData(this);
   return TRUE;
 }
 
 void pdf_interactive_form::FDF_ImportField(const pdf_dictionary* entry, const vx_wstring& parent,
-                                           int notify, int depth) {
-  if (!entry || depth > kMaxImportDepth) return;
+                                           int notify, int depth,
+                                           std::unordered_set<const pdf_dictionary*>* seen) {
+  std::unordered_set<const pdf_dictionary*> own;
+  if (!seen) seen = &own;
+  if (!entry || depth > kMaxImportDepth || !seen->insert(entry).second) return;
   vx_wstring name = entry->GetUnicodeText("T");
   if (!parent.IsEmpty()) name = parent + L"." + name;
   if (pdf_array* kids = entry->GetArray("Kids")) {
     for (int i = 0; i < kids->GetCount(); i++)
-      FDF_ImportField(kids->GetDict(i), name, notify, depth + 1);
+      FDF_ImportField(kids->GetDict(i), name, notify, depth + 1, seen);
     return;
   }
   pdf_object* v = entry->GetElementValue("V");

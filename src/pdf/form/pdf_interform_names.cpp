@@ -3,6 +3,8 @@
 #include "pdf/pdf_interform.h"
 #include "pdf/pdf_text.h"
 
+#include <unordered_set>
+
 namespace {
 
 const int kMaxEncodeDepth = 32;
@@ -55,15 +57,21 @@ int NeedPDFEncodeForFieldFullName(const vx_wstring& name) {
   return 0;
 }
 
-int NeedPDFEncodeForFieldTree(pdf_dictionary* dict, int depth) {
-  if (!dict || depth > kMaxEncodeDepth) return 0;
+namespace {
+
+// Each node once: a Kids array listing a node twice (or an ancestor) would
+// otherwise double the walk on every level.
+int NeedEncodeBelow(pdf_dictionary* dict, int depth, std::unordered_set<pdf_dictionary*>& seen) {
+  if (!dict || depth > kMaxEncodeDepth || !seen.insert(dict).second) return 0;
   if (IsUnicodeBytes(dict->GetString("T"))) return 1;
   pdf_array* kids = dict->GetArray("Kids");
   for (int i = 0; kids && i < kids->GetCount(); i++) {
-    if (NeedPDFEncodeForFieldTree(kids->GetDict(i), depth + 1)) return 1;
+    if (NeedEncodeBelow(kids->GetDict(i), depth + 1, seen)) return 1;
   }
   return 0;
 }
+
+}  // namespace
 
 // UTF-16BE with its byte-order mark; characters beyond U+FFFF become
 // surrogate pairs, so no character is cut down to another one.
@@ -85,8 +93,10 @@ void EncodeFieldName(const vx_wstring& name, vx_string& out) {
   }
 }
 
-void UpdateEncodeFieldName(pdf_dictionary* dict, int depth) {
-  if (!dict || depth > kMaxEncodeDepth) return;
+namespace {
+
+void EncodeNamesBelow(pdf_dictionary* dict, int depth, std::unordered_set<pdf_dictionary*>& seen) {
+  if (!dict || depth > kMaxEncodeDepth || !seen.insert(dict).second) return;
   vx_string bytes = dict->GetString("T");
   if (!bytes.IsEmpty() && !IsUnicodeBytes(bytes)) {
     vx_string encoded;
@@ -95,7 +105,19 @@ void UpdateEncodeFieldName(pdf_dictionary* dict, int depth) {
   }
   pdf_array* kids = dict->GetArray("Kids");
   for (int i = 0; kids && i < kids->GetCount(); i++)
-    UpdateEncodeFieldName(kids->GetDict(i), depth + 1);
+    EncodeNamesBelow(kids->GetDict(i), depth + 1, seen);
+}
+
+}  // namespace
+
+int NeedPDFEncodeForFieldTree(pdf_dictionary* dict, int depth) {
+  std::unordered_set<pdf_dictionary*> seen;
+  return NeedEncodeBelow(dict, depth, seen);
+}
+
+void UpdateEncodeFieldName(pdf_dictionary* dict, int depth) {
+  std::unordered_set<pdf_dictionary*> seen;
+  EncodeNamesBelow(dict, depth, seen);
 }
 
 int pdf_interactive_form::CompareFieldName(const vx_wstring& name1, const vx_wstring& name2) {

@@ -23,15 +23,18 @@ bool Offset(const pdf_dictionary* dict, const char* key, int64_t& out) {
 }
 
 // Whether a signature value hangs anywhere in the field hierarchy (Kids
-// and direct elements included, depth-limited).
-bool HasSignedField(const pdf_array* fields, int depth) {
+// and direct elements included, depth-limited). Each dictionary is looked
+// at once: a Kids array that lists a node twice, or an ancestor, would
+// otherwise double the walk on every level.
+bool HasSignedField(const pdf_array* fields, int depth,
+                    std::unordered_set<const pdf_dictionary*>& seen) {
   if (!fields || depth > kMaxDepth) return false;
   for (int i = 0; i < fields->GetCount(); i++) {
     pdf_dictionary* f = fields->GetDict(i);
-    if (!f) continue;
+    if (!f || !seen.insert(f).second) continue;
     pdf_dictionary* v = f->GetDict("V");
     if (f->GetString("FT") == "Sig" && v && v->GetArray("ByteRange")) return true;
-    if (HasSignedField(f->GetArray("Kids"), depth + 1)) return true;
+    if (HasSignedField(f->GetArray("Kids"), depth + 1, seen)) return true;
   }
   return false;
 }
@@ -54,7 +57,8 @@ int pdf_signatureleck_detect::HaveSignatureInVersion(const pdf_dictionary* trail
   if (!fields) return 0;
   // SigFlags is optional (some signers never write it), so a signed field
   // anywhere in the tree marks the revision as holding signatures too.
-  if (HasSignedField(fields, 0)) return 1;
+  std::unordered_set<const pdf_dictionary*> seen;
+  if (HasSignedField(fields, 0, seen)) return 1;
   int64_t flags = 0;
   if (!Offset(form, "SigFlags", flags) || !(flags & 1)) return 0;
   for (int i = 0; i < fields->GetCount(); i++) {

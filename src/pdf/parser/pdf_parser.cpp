@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pdf/pdf_crypthandler.h"
@@ -141,7 +143,8 @@ int pdf_parser::FindKnownOffset(int offset) const {
 VX_BOOL pdf_parser::GrowArrays(uint32_t size) {
   if (size > (uint32_t)kMaxObjNum + 1) return FALSE;
   if ((int)size <= m_CrossRef.GetSize() && (int)size <= m_V5Type.GetSize() &&
-      (int)size <= m_ObjVersion.GetSize())
+      (int)size <= m_ObjVersion.GetSize() && (int)size <= m_Decided.GetSize() &&
+      (int)size <= m_MemberIndex.GetSize())
     return TRUE;
   // Grow by half again at least, so that a stream of growing numbers stays linear.
   int target = (int)size;
@@ -151,6 +154,8 @@ VX_BOOL pdf_parser::GrowArrays(uint32_t size) {
   if (m_CrossRef.GetSize() < target && !m_CrossRef.SetSize(target)) return FALSE;
   if (m_V5Type.GetSize() < target && !m_V5Type.SetSize(target)) return FALSE;
   if (m_ObjVersion.GetSize() < target && !m_ObjVersion.SetSize(target)) return FALSE;
+  if (m_Decided.GetSize() < target && !m_Decided.SetSize(target)) return FALSE;
+  if (m_MemberIndex.GetSize() < target && !m_MemberIndex.SetSize(target)) return FALSE;
   return TRUE;
 }
 
@@ -363,6 +368,9 @@ void pdf_parser::CloseParser(int reparse) {
   m_V5Type.SetSize(0);
   m_SortedOffset.SetSize(0);
   m_ObjVersion.SetSize(0);
+  m_Decided.SetSize(0);
+  m_MemberIndex.SetSize(0);
+  m_Sections.clear();
   for (int i = 0; i < m_Trailers.GetSize(); i++) m_Trailers[i]->Destroy();
   m_Trailers.SetSize(0);
   m_bXRefStream = 0;
@@ -375,6 +383,8 @@ static void InsertFront(vx_array_tmpl<int>& array, int value) {
   int* slot = (int*)array.InsertSpaceAt(0, 1);
   if (slot) *slot = value;
 }
+
+static VX_BOOL LoadOlderTables(pdf_parser* parser, int offset, vx_ptr2ptr_map& visited);
 
 VX_BOOL pdf_parser::LoadAllCrossRefV4(int offset) {
   if (!LoadCrossRefV4(offset, 0, TRUE, FALSE)) return FALSE;
@@ -389,6 +399,9 @@ VX_BOOL pdf_parser::LoadAllCrossRefV4(int offset) {
   m_CrossRef.SetSize(0);
   m_V5Type.SetSize(0);
   m_ObjVersion.SetSize(0);
+  m_Decided.SetSize(0);
+  m_MemberIndex.SetSize(0);
+  m_Sections.clear();
   if (!GrowArrays((uint32_t)size)) return FALSE;
 
   vx_array_tmpl<int> sections;
@@ -428,10 +441,16 @@ VX_BOOL pdf_parser::LoadAllCrossRefV4(int offset) {
     InsertFront(streams, older->GetInteger("XRefStm"));
     prev = next;
   }
-  // Streams fill entries newest first; the tables then override them.
+  // Streams fill entries newest first; the tables then override them. A
+  // stream whose Prev is a table again (a file of tables updated once with
+  // a stream, then with tables) reads those older tables under itself.
   while (older_streams) {
     int next = 0;
-    if (!LoadCrossRefV5(older_streams, next, FALSE)) return FALSE;
+    if (!LoadCrossRefV5(older_streams, next, FALSE)) {
+      if (older_streams == prev) return FALSE;
+      if (!LoadOlderTables(this, older_streams, visited)) return LoadChainOfAnyForm(offset);
+      break;
+    }
     void* seen = nullptr;
     if (!next || visited.Lookup(Slot((uint32_t)next), seen)) break;
     visited.SetAt(Slot((uint32_t)next), Slot(1));
@@ -464,6 +483,13 @@ VX_BOOL pdf_parser::LoadCrossRefV4(int offset, int stream_offset, VX_BOOL skip, 
   bool first_entry = first;
   uint8_t* block = nullptr;
   VX_BOOL result = TRUE;
+  // What this table names: an in-use entry's offset, -1 for a free one.
+  // Of a number named twice the first entry holds, as other readers take
+  // it, and the section is marked ambiguous for it.
+  std::unordered_map<uint32_t, int> named;
+  pdf_xref_section_info info;
+  info.offset = offset;
+  info.stream_offset = stream_offset;
   for (;;) {
     int saved = m_Syntax.GetPos();
     VX_BOOL is_number = FALSE;
@@ -474,9 +500,11 @@ VX_BOOL pdf_parser::LoadCrossRefV4(int offset, int stream_offset, VX_BOOL skip, 
     }
     if (!is_number) {
       m_Syntax.SetPos(saved);
-      if (stream_offset) {
+      if (stream_offset && !skip) {
+        // A hybrid section: an object its table does not name (or names
+        // free) is looked up in its stream before any older section.
         int ignored = 0;
-        result = LoadCrossRefV5(stream_offset, ignored, FALSE);
+        result = LoadStreamSection(stream_offset, ignored, FALSE, &named, &info);
       }
       break;
     }
@@ -515,9 +543,15 @@ VX_BOOL pdf_parser::LoadCrossRefV4(int offset, int stream_offset, VX_BOOL skip, 
           uint32_t objnum = (uint32_t)(start + done + k);
           bool head = first_entry;
           first_entry = false;
+          // The head of the free list is object 0 whatever the subsection says.
+          if (e[17] == 'f' && head) objnum = 0;
+          if (objnum && named.count(objnum)) {
+            info.ambiguous.push_back(objnum);
+            continue;
+          }
+          if (objnum) info.named.push_back(objnum);
           if (e[17] == 'f') {
-            // The head of the free list is object 0 whatever the subsection says.
-            if (head) objnum = 0;
+            named[objnum] = -1;
             SetObjectEntry(objnum, 0, PDFOBJTYPE_FREE);
             continue;
           }
@@ -532,6 +566,7 @@ VX_BOOL pdf_parser::LoadCrossRefV4(int offset, int stream_offset, VX_BOOL skip, 
             if (!result) break;
           }
           int gen = EntryNumber(e + 11, 5);
+          named[objnum] = off;
           SetObjectEntry(objnum, off, PDFOBJTYPE_FILE);
           if (GrowArrays(objnum + 1)) m_ObjVersion[(int)objnum] = (uint16_t)gen;
           if (gen > 0) m_bVersionUpdated = 1;
@@ -545,6 +580,7 @@ VX_BOOL pdf_parser::LoadCrossRefV4(int offset, int stream_offset, VX_BOOL skip, 
     m_Syntax.SetPos(entries_start + (int)count * 20);
   }
   if (block) VX_FreeMemory(block);
+  if (!skip) m_Sections.push_back(std::move(info));
   return result;
 }
 
@@ -590,25 +626,42 @@ static VX_BOOL LoadOlderTables(pdf_parser* parser, int offset, vx_ptr2ptr_map& v
   pdf_xref_column<int> newer_offset;
   pdf_xref_column<uint8_t> newer_type;
   pdf_xref_column<uint16_t> newer_gen;
+  pdf_xref_column<uint32_t> newer_place;
+  pdf_xref_column<uint8_t> newer_decided;
   std::swap(newer_offset, parser->m_CrossRef);
   std::swap(newer_type, parser->m_V5Type);
   std::swap(newer_gen, parser->m_ObjVersion);
+  std::swap(newer_place, parser->m_MemberIndex);
+  std::swap(newer_decided, parser->m_Decided);
   parser->m_CrossRef.SetSize(newer_offset.GetSize());
   parser->m_V5Type.SetSize(size);
   parser->m_ObjVersion.SetSize(newer_gen.GetSize());
+  parser->m_MemberIndex.SetSize(newer_place.GetSize());
+  parser->m_Decided.SetSize(newer_decided.GetSize());
   for (size_t i = 0; i < sections.size(); i++) {
     if (!parser->LoadCrossRefV4(sections[i], streams[i], FALSE, i == 0)) return FALSE;
   }
-  for (int i = newer_type.NextPresent(0); i < size; i = newer_type.NextPresent(i + 1)) {
-    if (newer_type[i] == PDFOBJTYPE_FREE) continue;
-    // An object stream whose own entry is in an older section keeps that
-    // section's offset.
-    bool keep_offset = newer_type[i] == PDFOBJTYPE_OBJSTM && newer_offset[i] == 0 &&
-                       parser->m_V5Type[i] == PDFOBJTYPE_FILE;
-    if (!keep_offset) parser->m_CrossRef[i] = newer_offset[i];
+  // What the newer streams decided holds, a free entry too; an object
+  // stream they only pointed into keeps the older sections' place for it.
+  auto overlay = [&](int i) {
+    bool decided = i < newer_decided.GetSize() && newer_decided[i];
+    if (!decided && newer_type[i] != PDFOBJTYPE_OBJSTM) return;
+    if (!decided) {
+      if (parser->m_V5Type[i] == PDFOBJTYPE_FREE) parser->m_CrossRef[i] = newer_offset[i];
+      parser->m_V5Type[i] = PDFOBJTYPE_OBJSTM;
+      return;
+    }
+    parser->m_CrossRef[i] = newer_offset[i];
     parser->m_V5Type[i] = newer_type[i];
     parser->m_ObjVersion[i] = newer_gen[i];
+    parser->m_MemberIndex[i] = newer_place[i];
+  };
+  for (int i = newer_type.NextPresent(0); i < size; i = newer_type.NextPresent(i + 1)) overlay(i);
+  for (int i = newer_decided.NextPresent(0); i < size && i < newer_decided.GetSize();
+       i = newer_decided.NextPresent(i + 1)) {
+    if (i < newer_type.GetSize() && newer_type[i] == PDFOBJTYPE_FREE) overlay(i);
   }
+  std::swap(newer_decided, parser->m_Decided);
   return TRUE;
 }
 
@@ -624,13 +677,93 @@ VX_BOOL pdf_parser::LoadAllCrossRefV5(int offset) {
     visited.SetAt(Slot((uint32_t)prev), Slot(1));
     int next = 0;
     if (!LoadCrossRefV5(prev, next, FALSE)) {
-      if (!LoadOlderTables(this, prev, visited)) return FALSE;
+      if (!LoadOlderTables(this, prev, visited)) {
+        if (!LoadChainOfAnyForm(offset)) return FALSE;
+      }
       break;
     }
     prev = next;
   }
   m_ObjectStreamMap.InitHashTable(101, TRUE);
   m_bXRefStream = 1;
+  return TRUE;
+}
+
+VX_BOOL pdf_parser::LoadChainOfAnyForm(int offset) {
+  // The chain, newest first: each section's offset, its kind and a
+  // table's XRefStm; the trailers in that order.
+  struct section {
+    int offset;
+    bool table;
+    int stream;
+  };
+  std::vector<section> chain;
+  for (int i = 0; i < m_Trailers.GetSize(); i++) m_Trailers[i]->Destroy();
+  m_Trailers.SetSize(0);
+  std::unordered_set<int> seen;
+  pdf_dictionary* newest = nullptr;
+  auto fail = [&]() {
+    if (newest) newest->Destroy();
+    return FALSE;
+  };
+  for (int at = offset; at > 0 && seen.insert(at).second;) {
+    m_Syntax.SetPos(at);
+    section s = {at, false, 0};
+    pdf_dictionary* trailer = nullptr;
+    if (m_Syntax.GetKeyword() == "xref") {
+      if (!LoadCrossRefV4(at, 0, TRUE, FALSE)) return fail();
+      trailer = LoadTrailerV4();
+      s.table = true;
+      if (trailer) s.stream = trailer->GetInteger("XRefStm");
+    } else {
+      pdf_object* obj = ParseIndirectObjectAt(m_pDocument, at, 0, nullptr, nullptr);
+      if (obj && obj->GetType() == PDFOBJ_STREAM && static_cast<pdf_stream*>(obj)->GetDict())
+        trailer =
+            static_cast<pdf_dictionary*>(static_cast<pdf_stream*>(obj)->GetDict()->Clone(FALSE));
+      if (obj) obj->Destroy();
+    }
+    if (!trailer) return fail();
+    chain.push_back(s);
+    pdf_object* prev = trailer->GetElementValue("Prev");
+    at = prev && prev->GetType() == PDFOBJ_NUMBER ? prev->GetInteger() : 0;
+    if (!newest)
+      newest = trailer;
+    else
+      m_Trailers.Add(trailer);
+  }
+  if (!newest) return FALSE;
+  int size = newest->GetInteger("Size");
+  if (size < 1 || size > kMaxObjNum) return fail();
+  if (m_pTrailer) m_pTrailer->Destroy();
+  m_pTrailer = newest;
+  newest = nullptr;
+  m_CrossRef.SetSize(0);
+  m_V5Type.SetSize(0);
+  m_ObjVersion.SetSize(0);
+  m_Decided.SetSize(0);
+  m_MemberIndex.SetSize(0);
+  m_Sections.clear();
+  if (!GrowArrays((uint32_t)size)) return FALSE;
+  // Oldest first, each section over the older ones; a stream's entries as
+  // a table's, free ones included.
+  const std::unordered_map<uint32_t, int> none;
+  const int trailers = m_Trailers.GetSize();
+  for (size_t k = chain.size(); k-- > 0;) {
+    VX_BOOL ok;
+    if (chain[k].table) {
+      ok = LoadCrossRefV4(chain[k].offset, chain[k].stream, FALSE, k + 1 == chain.size());
+    } else {
+      int ignored = 0;
+      ok = LoadStreamSection(chain[k].offset, ignored, FALSE, &none, nullptr);
+    }
+    if (!ok) return FALSE;
+    // Loading added the streams' dictionaries as trailers: the chain's
+    // trailers are already listed.
+    while (m_Trailers.GetSize() > trailers) {
+      m_Trailers[m_Trailers.GetSize() - 1]->Destroy();
+      m_Trailers.RemoveAt(m_Trailers.GetSize() - 1);
+    }
+  }
   return TRUE;
 }
 
@@ -641,6 +774,12 @@ static uint32_t ReadField(const uint8_t* p, int width) {
 }
 
 VX_BOOL pdf_parser::LoadCrossRefV5(int offset, int& prev, VX_BOOL main) {
+  return LoadStreamSection(offset, prev, main, nullptr, nullptr);
+}
+
+VX_BOOL pdf_parser::LoadStreamSection(int offset, int& prev, VX_BOOL main,
+                                      const std::unordered_map<uint32_t, int>* table,
+                                      pdf_xref_section_info* info) {
   prev = 0;
   if (offset < 0) return FALSE;
   pdf_object* obj = ParseIndirectObjectAt(m_pDocument, offset, 0, nullptr, nullptr);
@@ -651,6 +790,9 @@ VX_BOOL pdf_parser::LoadCrossRefV5(int offset, int& prev, VX_BOOL main) {
   }
   pdf_stream* stream = static_cast<pdf_stream*>(obj);
   pdf_dictionary* dict = stream->GetDict();
+  pdf_xref_section_info own;
+  own.offset = offset;
+  pdf_xref_section_info& named = info ? *info : own;
   VX_BOOL ok = FALSE;
   do {
     if (!dict) break;
@@ -663,6 +805,9 @@ VX_BOOL pdf_parser::LoadCrossRefV5(int offset, int& prev, VX_BOOL main) {
       m_CrossRef.SetSize(0);
       m_V5Type.SetSize(0);
       m_ObjVersion.SetSize(0);
+      m_Decided.SetSize(0);
+      m_MemberIndex.SetSize(0);
+      m_Sections.clear();
       if (size && !GrowArrays((uint32_t)size)) break;
     } else {
       m_Trailers.Add(static_cast<pdf_dictionary*>(dict->Clone(FALSE)));
@@ -699,6 +844,9 @@ VX_BOOL pdf_parser::LoadCrossRefV5(int offset, int& prev, VX_BOOL main) {
     uint64_t consumed = 0;
     bool failed = false;
     int types_size = m_V5Type.GetSize();
+    // Numbers this stream named already: of a number named twice the first
+    // entry holds.
+    std::unordered_set<uint32_t> seen;
     for (int s = 0; s + 1 < index.GetSize() && !failed; s += 2) {
       long long first = index[s];
       long long count = index[s + 1];
@@ -716,27 +864,55 @@ VX_BOOL pdf_parser::LoadCrossRefV5(int offset, int& prev, VX_BOOL main) {
         const uint8_t* f3 = f2 + widths[1];
         uint32_t field3 =
             widths[2] > 4 ? ReadField(f3 + widths[2] - 4, 4) : ReadField(f3, widths[2]);
-        uint8_t current = m_V5Type[objnum];
-        if (current == PDFOBJTYPE_FREE) {
-          if (type == 0) {
-            m_CrossRef[objnum] = 0;
-          } else if (type == 1) {
-            m_V5Type[objnum] = PDFOBJTYPE_FILE;
-            m_CrossRef[objnum] = (int)field2;
-            AddKnownOffset((int)field2);
-            if (field3 > 0) m_bVersionUpdated = 1;
-          } else if (type == 2) {
-            if (field2 >= (uint32_t)types_size) {
-              failed = true;
-              break;
-            }
-            m_V5Type[objnum] = PDFOBJTYPE_OBJSTM_MEMBER;
-            m_CrossRef[objnum] = (int)field2;
-            m_V5Type[(int)field2] = PDFOBJTYPE_OBJSTM;
+        if (objnum && !seen.insert((uint32_t)objnum).second) {
+          named.ambiguous.push_back((uint32_t)objnum);
+          continue;
+        }
+        if (objnum && type <= 2) named.named.push_back((uint32_t)objnum);
+        if (type > 2) continue;  // reserved: as if absent
+        bool apply;
+        if (table) {
+          auto in_table = table->find((uint32_t)objnum);
+          if (in_table == table->end()) {
+            apply = true;
+          } else if (in_table->second < 0) {
+            // The usual hybrid form: free in the table for older readers,
+            // defined in the stream.
+            apply = type != 0;
+          } else {
+            apply = false;
+            bool agrees = type == 0 || (type == 1 && (int)field2 == in_table->second);
+            if (!agrees) named.ambiguous.push_back((uint32_t)objnum);
           }
-          // Other types are reserved: the entry stays free.
-        } else if (current == PDFOBJTYPE_OBJSTM) {
-          if (type == 1) m_CrossRef[objnum] = (int)field2;
+        } else {
+          apply = !m_Decided[objnum];
+          m_Decided[objnum] = 1;
+        }
+        if (!apply) continue;
+        uint8_t current = m_V5Type[objnum];
+        // An object stream that a newer entry points into takes only its
+        // own place from this one.
+        if (current == PDFOBJTYPE_OBJSTM && type != 1) continue;
+        if (type == 2 && field2 >= (uint32_t)types_size) {
+          failed = true;
+          break;
+        }
+        if (type == 0) {
+          m_V5Type[objnum] = PDFOBJTYPE_FREE;
+          m_CrossRef[objnum] = 0;
+          m_MemberIndex[objnum] = 0;
+        } else if (type == 1) {
+          // An object stream named by a newer entry keeps that mark.
+          if (current != PDFOBJTYPE_OBJSTM) m_V5Type[objnum] = PDFOBJTYPE_FILE;
+          m_CrossRef[objnum] = (int)field2;
+          m_MemberIndex[objnum] = 0;
+          AddKnownOffset((int)field2);
+          if (field3 > 0) m_bVersionUpdated = 1;
+        } else {
+          m_V5Type[objnum] = PDFOBJTYPE_OBJSTM_MEMBER;
+          m_CrossRef[objnum] = (int)field2;
+          m_MemberIndex[objnum] = field3 < 0xFFFFFFFFu ? field3 + 1 : 0;
+          m_V5Type[(int)field2] = PDFOBJTYPE_OBJSTM;
         }
       }
       consumed += (uint64_t)count;
@@ -745,6 +921,7 @@ VX_BOOL pdf_parser::LoadCrossRefV5(int offset, int& prev, VX_BOOL main) {
     ok = TRUE;
   } while (false);
   stream->Destroy();
+  if (ok && !info) m_Sections.push_back(std::move(own));
   return ok;
 }
 

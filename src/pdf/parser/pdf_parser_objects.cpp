@@ -22,6 +22,11 @@ uint8_t pdf_parser::GetObjectType(uint32_t objnum) const {
   return m_V5Type[(int)objnum];
 }
 
+uint32_t pdf_parser::GetObjectStreamIndex(uint32_t objnum) const {
+  if (objnum >= (uint32_t)m_MemberIndex.GetSize()) return 0;
+  return m_MemberIndex[(int)objnum];
+}
+
 uint32_t pdf_parser::GetObjectGenNum(uint32_t objnum) const {
   if (objnum >= (uint32_t)m_ObjVersion.GetSize()) return 0;
   return m_ObjVersion[(int)objnum];
@@ -45,7 +50,7 @@ pdf_object* pdf_parser::ParseIndirectObject(pdf_indirect_objects* table, uint32_
   pdf_stream_acc* acc = GetObjectStream((uint32_t)m_CrossRef[(int)objnum]);
   if (!acc || !acc->GetData() || !acc->GetSize()) return nullptr;
   int start = 0, end = 0;
-  if (!ReadObjStmHeader(acc, objnum, start, end)) return nullptr;
+  if (!ReadObjStmHeader(acc, objnum, GetObjectStreamIndex(objnum), start, end)) return nullptr;
   pdf_simple_memory_reader reader(acc->GetData(), (int)acc->GetSize());
   pdf_syntax_parser syntax;
   syntax.InitParser(&reader, 0);
@@ -57,7 +62,8 @@ pdf_object* pdf_parser::ParseIndirectObject(pdf_indirect_objects* table, uint32_
 
 // The members of one object stream, read once from its header: each object
 // number with the start of its bytes and the start of the next member (or
-// the data end). Sorted by number; the first pair of a number wins.
+// the data end). Sorted by number; the first pair of a number wins. The
+// same members in the header's order, for entries that give their place.
 struct pdf_objstm_index {
   struct member {
     uint32_t objnum;
@@ -65,6 +71,7 @@ struct pdf_objstm_index {
     int end;
   };
   std::vector<member> members;
+  std::vector<member> ordered;
 };
 
 // A number word read as pdf_syntax_parser::GetDirectNum reads it.
@@ -126,6 +133,7 @@ static pdf_objstm_index* BuildObjStmIndex(pdf_stream_acc* acc) {
     }
     index->members.push_back(m);
   }
+  index->ordered = index->members;
   std::stable_sort(index->members.begin(), index->members.end(),
                    [](const pdf_objstm_index::member& a, const pdf_objstm_index::member& b) {
                      return a.objnum < b.objnum;
@@ -133,18 +141,31 @@ static pdf_objstm_index* BuildObjStmIndex(pdf_stream_acc* acc) {
   return index;
 }
 
-// Finds the member's start in the decoded data of an object stream (from the
-// N pairs of its header) and the start of the next member or the data end.
-VX_BOOL pdf_parser::ReadObjStmHeader(pdf_stream_acc* acc, uint32_t objnum, int& start, int& end) {
+pdf_objstm_index* pdf_parser::ObjStmIndex(pdf_stream_acc* acc) {
   const pdf_stream* stream = acc->GetStream();
   uint32_t container = stream ? stream->GetObjNum() : 0;
   void* value = nullptr;
-  pdf_objstm_index* index = nullptr;
-  if (m_ObjStmIndex.Lookup(Slot(container), value)) {
-    index = static_cast<pdf_objstm_index*>(value);
-  } else {
-    index = BuildObjStmIndex(acc);
-    m_ObjStmIndex.SetAt(Slot(container), index);
+  if (m_ObjStmIndex.Lookup(Slot(container), value)) return static_cast<pdf_objstm_index*>(value);
+  pdf_objstm_index* index = BuildObjStmIndex(acc);
+  m_ObjStmIndex.SetAt(Slot(container), index);
+  return index;
+}
+
+// Finds the member's start in the decoded data of an object stream (from the
+// N pairs of its header) and the start of the next member or the data end.
+// The place its entry gives is taken when the header names the object
+// there, as other readers take it (a stream may name a number twice);
+// otherwise the first pair of that number.
+VX_BOOL pdf_parser::ReadObjStmHeader(pdf_stream_acc* acc, uint32_t objnum, uint32_t place,
+                                     int& start, int& end) {
+  pdf_objstm_index* index = ObjStmIndex(acc);
+  if (place > 0 && place <= index->ordered.size()) {
+    const pdf_objstm_index::member& m = index->ordered[place - 1];
+    if (m.objnum == objnum && m.start >= 0) {
+      start = m.start;
+      end = m.end;
+      return TRUE;
+    }
   }
   auto it = std::lower_bound(
       index->members.begin(), index->members.end(), objnum,
@@ -152,6 +173,14 @@ VX_BOOL pdf_parser::ReadObjStmHeader(pdf_stream_acc* acc, uint32_t objnum, int& 
   if (it == index->members.end() || it->objnum != objnum || it->start < 0) return FALSE;
   start = it->start;
   end = it->end;
+  return TRUE;
+}
+
+VX_BOOL pdf_parser::GetObjectStreamMembers(uint32_t objstm, std::vector<uint32_t>& numbers) {
+  numbers.clear();
+  pdf_stream_acc* acc = GetObjectStream(objstm);
+  if (!acc || !acc->GetData()) return FALSE;
+  for (const pdf_objstm_index::member& m : ObjStmIndex(acc)->ordered) numbers.push_back(m.objnum);
   return TRUE;
 }
 
@@ -323,7 +352,8 @@ void pdf_parser::GetIndirectBinary(uint32_t objnum, unsigned char*& data, uint32
     pdf_stream_acc* acc = GetObjectStream((uint32_t)m_CrossRef[(int)objnum]);
     if (!acc || !acc->GetData()) return;
     int start = 0, end = 0;
-    if (!ReadObjStmHeader(acc, objnum, start, end) || end <= start) return;
+    if (!ReadObjStmHeader(acc, objnum, GetObjectStreamIndex(objnum), start, end) || end <= start)
+      return;
     data = (unsigned char*)VX_AllocMemory((size_t)(end - start));
     if (!data) return;
     memcpy(data, acc->GetData() + start, (size_t)(end - start));

@@ -174,6 +174,9 @@ VX_BOOL pdf_parser::RebuildCrossRef() {
   m_V5Type.SetSize(0);
   m_SortedOffset.SetSize(0);
   m_ObjVersion.SetSize(0);
+  m_Decided.SetSize(0);
+  m_MemberIndex.SetSize(0);
+  m_Sections.clear();
   if (m_pTrailer) m_pTrailer->Destroy();
   m_pTrailer = nullptr;
   vxi_stream_reader* input = m_Syntax.GetFileAccess();

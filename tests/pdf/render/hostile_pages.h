@@ -224,6 +224,33 @@ inline std::string TextClip() {
               {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
+// Text drawn as paths (glyphs far above 50 pixels): 40,000 letters each
+// as large as the page, drawn over one another (each advance taken back);
+// 400 letters a hundred thousand times the page, whose stroke covers it;
+// and 200,000 letters along a line that leaves the page at once.
+// A page drawing `content` (compressed) as a form, with Helvetica as /F1.
+inline std::string TextForm(const std::string& content) {
+  return Page("/X Do", "<< /XObject << /X 5 0 R >> >>",
+              {Stream(Deflate(content, content.size()),
+                      "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Filter /FlateDecode "
+                      "/Resources << /Font << /F1 6 0 R >> >>"),
+               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+inline std::string TextPathsOverPage() {
+  std::string letters;
+  for (int i = 0; i < 40000; i++) letters += "(O)778";
+  return TextForm("BT /F1 300 Tf -20 -20 Td [" + letters + "] TJ ET");
+}
+inline std::string TextPathsHuge() {
+  std::string letters;
+  for (int i = 0; i < 400; i++) letters += "(O)778";
+  return TextForm("BT /F1 20000000 Tf -14000000 -7200100 Td [" + letters + "] TJ ET");
+}
+inline std::string TextPathsOffPage() {
+  return TextForm("0 0 1 rg 0 0 20 20 re f BT /F1 60 Tf 0 100 Td (" + std::string(200000, 'O') +
+                  ") Tj ET");
+}
+
 // A chain of soft masks: each mask's group draws under the next mask.
 inline std::string SMaskChain(int length) {
   std::vector<std::string> more;
@@ -282,6 +309,9 @@ inline const std::vector<page>& Pages() {
       {"mesh-triangles-on-page", [] { return MeshTriangles(100); }},
       {"mesh-patches", MeshPatches},
       {"text-clip", TextClip},
+      {"text-paths-over-page", TextPathsOverPage},
+      {"text-paths-huge", TextPathsHuge},
+      {"text-paths-off-page", TextPathsOffPage},
       {"smask-chain-5", [] { return SMaskChain(5); }},
       {"smask-chain-100", [] { return SMaskChain(100); }},
       {"shading-bad-function", ShadingBadFunction},

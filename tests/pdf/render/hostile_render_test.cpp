@@ -71,6 +71,15 @@ const hostile_case kCases[] = {
     // machine); a tenfold costlier page measured 61 to over 200, so the
     // bound stands above the highest sound figure with room to spare.
     {"text-clip", false, 100, 100, kPainted, 40, 60},
+    // Text drawn as paths pays for every glyph by the share of the page it
+    // covers: the letters over the page stop with the budget (the first
+    // one's left stroke drawn), those past the edge cost next to nothing,
+    // and a letter too large to see whole still fills the page.
+    // About half the sound page, a third and a twentieth (they took 150,
+    // 19 and 12 times it).
+    {"text-paths-over-page", true, 10, 100, 0x000000, 2, 4},
+    {"text-paths-huge", false, 100, 100, 0x000000, 2, 4},
+    {"text-paths-off-page", false, 10, 190, 0x0000FF, 1, 2},
     {"smask-chain-5", false, 100, 100, 0xFF0000, 1, 1},
     // The groups past the nesting limit are empty: blank, and said so.
     {"smask-chain-100", true, 100, 100, 0xFFFFFF, 1, 1},

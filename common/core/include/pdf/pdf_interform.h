@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pdf/pdf_action.h"
@@ -737,8 +738,10 @@ class pdf_interactive_form : public vx_object {
   // Kids nested at most 32 levels); 0 when it has no FDF Fields array or
   // the import was refused.
   VX_BOOL ImportFromFDF(const pdf_fdf_document* fdf, int notify = 0);
-  void FDF_ImportField(const pdf_dictionary* field, const vx_wstring& parent, int notify,
-                       int depth);
+  // Each entry dictionary once per import (`seen`, made here when null), so
+  // Kids that list an entry twice or loop back cost nothing.
+  void FDF_ImportField(const pdf_dictionary* field, const vx_wstring& parent, int notify, int depth,
+                       std::unordered_set<const pdf_dictionary*>* seen = nullptr);
   VX_BOOL ResetForm(int notify = 0);
   VX_BOOL ResetForm(const vx_array_tmpl<pdf_form_field*>& fields, VX_BOOL bInclude, int notify = 0);
   // Rebuilds every field and control object (those handed out before

@@ -7,6 +7,7 @@
 #define PDF_PARSER_H
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/pdf_objects.h"
@@ -120,6 +121,19 @@ class pdf_xref_column {
   int m_Size = 0;
 };
 
+// One cross-reference section as it was read (a table with its XRefStm, or
+// a cross-reference stream): where it starts, every object number its
+// entries name (in use, free or compressed; object 0 left out), and the
+// numbers it names ambiguously: twice in the section, or in the table and
+// the stream of one hybrid section with entries that disagree. Of a number
+// named twice the first entry holds.
+struct pdf_xref_section_info {
+  int offset = 0;
+  int stream_offset = 0;  // a table's XRefStm (0: none, or a stream section)
+  std::vector<uint32_t> named;
+  std::vector<uint32_t> ambiguous;
+};
+
 class pdf_parser : public vx_object {
  public:
   pdf_parser();
@@ -200,6 +214,14 @@ class pdf_parser : public vx_object {
   uint8_t GetObjectType(uint32_t objnum) const;
   // The generation number from the cross-reference data (0 when unknown).
   uint32_t GetObjectGenNum(uint32_t objnum) const;
+  // For an object in an object stream: its place among the stream's
+  // members as the cross-reference entry gives it, plus 1 (0 when unknown).
+  uint32_t GetObjectStreamIndex(uint32_t objnum) const;
+  // The object numbers an object stream's header lists, in its order;
+  // FALSE when the stream cannot be read.
+  VX_BOOL GetObjectStreamMembers(uint32_t objstm, std::vector<uint32_t>& numbers);
+  // The sections read, in the order they were read (empty after a rebuild).
+  const std::vector<pdf_xref_section_info>& GetSections() const { return m_Sections; }
   int GetObjectOffset(uint32_t objnum) const;
   int GetObjectSize(uint32_t objnum) const;
   void GetIndirectBinary(uint32_t objnum, unsigned char*& data, uint32_t& size);
@@ -226,10 +248,14 @@ class pdf_parser : public vx_object {
   int m_bXRefStream;
   pdf_securityhandler* m_pSecurityHandler;
   vx_string m_Password;
-  pdf_xref_column<int> m_CrossRef;            // offsets, or containing object stream numbers
-  pdf_xref_column<uint8_t> m_V5Type;          // PDFOBJTYPE_...
-  vx_array_tmpl<int> m_SortedOffset;          // known offsets
-  pdf_xref_column<uint16_t> m_ObjVersion;     // generations
+  pdf_xref_column<int> m_CrossRef;          // offsets, or containing object stream numbers
+  pdf_xref_column<uint8_t> m_V5Type;        // PDFOBJTYPE_...
+  vx_array_tmpl<int> m_SortedOffset;        // known offsets
+  pdf_xref_column<uint16_t> m_ObjVersion;   // generations
+  pdf_xref_column<uint32_t> m_MemberIndex;  // object stream members' index + 1
+  // Numbers some newer stream section already decided (in use or free),
+  // while a stream chain is read newest first.
+  pdf_xref_column<uint8_t> m_Decided;
   vx_array_tmpl<pdf_dictionary*> m_Trailers;  // earlier trailers, owned
   int m_bVersionUpdated;
 
@@ -243,7 +269,23 @@ class pdf_parser : public vx_object {
   void WipePassword();
   void DropFileKeySource();
   void CheckMetadataExemption();
-  VX_BOOL ReadObjStmHeader(pdf_stream_acc* acc, uint32_t objnum, int& start, int& end);
+  // `place` is the member's index plus 1 from its entry (0: by number only).
+  VX_BOOL ReadObjStmHeader(pdf_stream_acc* acc, uint32_t objnum, uint32_t place, int& start,
+                           int& end);
+  struct pdf_objstm_index* ObjStmIndex(pdf_stream_acc* acc);
+  // One stream section. `table` (object number → offset, -1 when free) is
+  // the hybrid table the stream belongs to: its in-use entries hold, the
+  // stream's entries take every other number over what older sections
+  // said. Without it the stream is read newest first and fills only
+  // numbers no newer section decided. What it names goes to `info` (a new
+  // section of its own when null).
+  // A Prev chain that alternates between tables and streams more than
+  // once, read section by section, oldest first.
+  VX_BOOL LoadChainOfAnyForm(int offset);
+  VX_BOOL LoadStreamSection(int offset, int& prev, VX_BOOL main,
+                            const std::unordered_map<uint32_t, int>* table,
+                            pdf_xref_section_info* info);
+  std::vector<pdf_xref_section_info> m_Sections;
   pdf_dictionary* FindCatalogByScan();
   VX_BOOL RepairPageTree();
 

@@ -6,6 +6,18 @@
 
 #include <stdint.h>
 
+// Text drawn as paths, in the units of the page render's budget (about a
+// quarter of a microsecond of drawing at 72 dpi): each glyph outline that
+// reaches the clip box costs VX_TEXT_PATH_GLYPH_WORK plus
+// VX_TEXT_PATH_AREA_WORK times the share of the device its box covers (a
+// glyph over the whole device takes about as long as filling it), and one
+// that misses it VX_TEXT_PATH_MISSED_WORK: a text of a million glyphs, or of
+// thousands each as large as the page, stops with the budget like any
+// other drawing.
+#define VX_TEXT_PATH_GLYPH_WORK 2
+#define VX_TEXT_PATH_AREA_WORK 1000
+#define VX_TEXT_PATH_MISSED_WORK 1
+
 struct vx_work_budget {
   explicit vx_work_budget(int64_t units = INT64_MAX) : m_Left(units), m_bCut(0) {}
 

@@ -36,9 +36,34 @@ Operations, applied in order within the one update:
                       short=K (the byte range stops K bytes before the end),
                       cms=COMMAND (the DER is written by COMMAND SIGNED OUT,
                       split as a shell would, instead of by openssl; key and
-                      cert are then not needed).
+                      cert are then not needed),
+                      type=NAME (the value's Type, Sig by default),
+                      filter=NAME (its Filter; "none" leaves it out).
                       N may be a new object's @k.
+  form KIND           the update's cross-reference form: table (the
+                      default), stream (a cross-reference stream) or hybrid
+                      (a table with /XRefStm)
+  hide N              in a hybrid update, object N's entry only in the stream
+                      (with "hide N free": the table lists it free, the
+                      usual hybrid form)
+  free N              a free entry for object N (nothing written)
+  dup N first|last    object N's entry twice in the section: the entry the
+                      update writes and the one the input file has, the
+                      update's first or last (in a hybrid update: one in
+                      the table, the update's with "first", the other in
+                      the stream)
+  objstm N...         objects N... (written by this update) go into one new
+                      object stream instead of the file body
+  pack N BODY...      a new object stream holding the pairs N BODY given (an
+                      object number may repeat); each N's entry points at
+                      its first place in it
+  point N S K         object N's entry: member K of object stream S (written
+                      by an earlier update); nothing is written
+  dss PEM...          a /DSS in the catalog with the certificates (PEM files)
+                      as /Certs, a CRL and an OCSP stream of the same bytes,
+                      and a /VRI entry for every signature of the input
 """
+import hashlib
 import re
 import shlex
 import subprocess
@@ -46,6 +71,7 @@ import sys
 import tempfile
 import os
 import time
+import zlib
 
 
 def tokens(text):
@@ -118,9 +144,103 @@ def dict_text(entries):
     return "<< " + " ".join("%s %s" % kv for kv in entries) + " >>"
 
 
+def last_trailer(data, startxref):
+    """The newest trailer dictionary: after the table at startxref, or the
+    dictionary of the cross-reference stream there."""
+    if data[startxref:startxref + 4] == b"xref":
+        at = data.index(b"trailer", startxref) + len(b"trailer")
+    else:
+        at = data.index(b"obj", startxref) + 3
+    text = data[at:].decode("latin-1")
+    toks, depth, end = tokens(text), 0, 0
+    pos = 0
+    for t in toks:
+        pos = text.index(t, pos) + len(t)
+        if t == "<<":
+            depth += 1
+        elif t == ">>":
+            depth -= 1
+            if depth == 0:
+                end = pos
+                break
+    body = text[text.index("<<"):end]
+    # Only the entries an update carries over are needed.
+    keep = [(k, v) for k, v in parse_dict(body) if k in ("/Size", "/Root", "/Info", "/ID")]
+    return dict_text(keep)
+
+
+def source_entries(path):
+    """Cross-reference entries of a file as qpdf reads them."""
+    out = subprocess.run(["qpdf", "--show-xref", path], capture_output=True, text=True).stdout
+    entries = {}
+    for line in out.splitlines():
+        m = re.match(r"^(\d+)/\d+: uncompressed; offset = (\d+)", line)
+        if m:
+            entries[int(m.group(1))] = ("n", int(m.group(2)))
+        m = re.match(r"^(\d+)/\d+: compressed; stream = (\d+), offset = (\d+)", line)
+        if m:
+            entries[int(m.group(1))] = ("c", int(m.group(2)), int(m.group(3)))
+    return entries
+
+
+def signature_values(data):
+    """The DER bytes of every signature value in the file (the /Contents hex
+    strings next to a /ByteRange), without their zero padding."""
+    values = []
+    for m in re.finditer(rb"/ByteRange\s*\[[^\]]*\]\s*/Contents\s*<([0-9A-Fa-f]+)>", data):
+        der = bytes.fromhex(m.group(1).decode())
+        if len(der) < 2 or der[0] != 0x30:
+            continue
+        tag, h, n = tlv(der, 0)
+        values.append(der[:h + n])
+    return values
+
+
+def add_dss(src, data, tr, pems, objs, bodies, current, size):
+    """A /DSS dictionary in the catalog: the certificates, a CRL and an OCSP
+    stream, and a /VRI entry per signature. Returns the next free number."""
+    def stream_obj(payload):
+        nonlocal size
+        n = size
+        size += 1
+        objs[n] = b"<< /Length %d >>\nstream\n" % len(payload) + payload + b"\nendstream"
+        return n
+    certs = []
+    for pem in pems:
+        der = subprocess.run(["openssl", "x509", "-in", pem, "-outform", "DER"], check=True,
+                             capture_output=True).stdout
+        certs.append(stream_obj(der))
+    crl = stream_obj(b"0" * 64)
+    ocsp = stream_obj(b"1" * 64)
+    refs = lambda nums: "[" + " ".join("%d 0 R" % n for n in nums) + "]"
+    vri = size
+    size += 1
+    entries = []
+    for value in signature_values(bytes(data)):
+        key = hashlib.sha1(value).hexdigest().upper()
+        entries.append("/%s << /Cert %s /CRL [%d 0 R] /OCSP [%d 0 R] >>" % (
+            key, refs(certs), crl, ocsp))
+    objs[vri] = ("<< " + " ".join(entries) + " >>").encode()
+    dss = size
+    size += 1
+    objs[dss] = ("<< /Type /DSS /Certs %s /CRLs [%d 0 R] /OCSPs [%d 0 R] /VRI %d 0 R >>" % (
+        refs(certs), crl, ocsp, vri)).encode()
+    cat = int(tr["/Root"].split()[0])
+    ce = [(k, x) for k, x in parse_dict(current(cat)) if k != "/DSS"]
+    ce.append(("/DSS", "%d 0 R" % dss))
+    bodies[cat] = dict_text(ce)
+    objs[cat] = None
+    return size
+
+
 def show(path, num):
-    return subprocess.run(["qpdf", path, "--show-object=%d" % num], check=True,
-                          capture_output=True, text=True, encoding="latin-1").stdout.strip()
+    # qpdf exits 3 when it only warns (an object stream naming a number
+    # twice, say): the object is still shown.
+    run = subprocess.run(["qpdf", path, "--show-object=%d" % num], capture_output=True,
+                         text=True, encoding="latin-1")
+    if run.returncode not in (0, 3):
+        raise SystemExit("qpdf cannot show object %d of %s: %s" % (num, path, run.stderr))
+    return run.stdout.strip()
 
 
 def tlv(data, at):
@@ -242,8 +362,7 @@ def main(argv):
     src, out, ops = argv[1], argv[2], argv[3:]
     data = bytearray(open(src, "rb").read())
     startxref = int(re.findall(rb"startxref\s+(\d+)", data)[-1])
-    trailer = re.findall(rb"trailer\s*(<<.*?>>)\s*startxref", data, re.S)[-1].decode("latin-1")
-    tr = dict(parse_dict(trailer))
+    tr = dict(parse_dict(last_trailer(data, startxref)))
     size = int(tr["/Size"])
     objs = {}    # number -> body bytes
     xref_only = {}
@@ -251,6 +370,13 @@ def main(argv):
     sign = None
     raw = []
     new_nums = []
+    form = "table"
+    hidden = {}    # number -> listed free in the table (hybrid)
+    frees = []
+    dups = []      # (number, "first"|"last")
+    packed = []    # lists of numbers for new object streams
+    packs = []     # lists of (number, body) for hand-made object streams
+    points = {}    # number -> (stream, index)
 
     def subst(text):
         for k, n in enumerate(new_nums):
@@ -320,7 +446,7 @@ def main(argv):
             i += 2
             while i < len(ops) and "=" in ops[i] and ops[i].split("=")[0] in (
                     "key", "cert", "p", "include", "subfilter", "md", "chain", "tamper", "tsa",
-                    "m", "tabrix", "tabrixkeys", "vkeys", "short", "cms"):
+                    "m", "tabrix", "tabrixkeys", "vkeys", "short", "cms", "type", "filter"):
                 k, v = ops[i].split("=", 1)
                 opts[k] = v
                 i += 1
@@ -341,10 +467,14 @@ def main(argv):
                 refs += " " + subst(opts["vkeys"])
             v = size
             size += 1
-            objs[v] = ("<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /%s "
+            objs[v] = ("<< /Type /%s %s/SubFilter /%s "
                        "/ByteRange [0 0000000000 0000000000 0000000000] /Contents <%s> "
                        "/M (D:%sZ) %s >>" % (
-                           opts.get("subfilter", "adbe.pkcs7.detached"), "0" * 16384,
+                           opts.get("type", "Sig"),
+                           "" if opts.get("filter") == "none" else
+                           "/Filter /%s " % opts.get("filter", "Adobe.PPKLite"),
+                           opts.get("subfilter", "adbe.pkcs7.detached"),
+                           "0" * 16384,
                            opts.get("m") or time.strftime("%Y%m%d%H%M%S", time.gmtime()), refs)).encode()
             entries = [(k, x) for k, x in parse_dict(current(n)) if k != "/V"]
             entries.append(("/V", "%d 0 R" % v))
@@ -357,6 +487,46 @@ def main(argv):
                 bodies[cat] = dict_text(ce)
                 objs[cat] = None
             sign = (v, opts)
+        elif op == "form":
+            form = ops[i + 1]
+            assert form in ("table", "stream", "hybrid"), form
+            i += 2
+        elif op == "hide":
+            n = int(subst(ops[i + 1]))
+            free = i + 2 < len(ops) and ops[i + 2] == "free"
+            hidden[n] = free
+            i += 3 if free else 2
+        elif op == "free":
+            frees.append(int(ops[i + 1]))
+            i += 2
+        elif op == "dup":
+            dups.append((int(ops[i + 1]), ops[i + 2]))
+            i += 3
+        elif op == "objstm":
+            nums = []
+            i += 1
+            while i < len(ops) and re.match(r"^@?\d+$", ops[i]):
+                nums.append(int(subst(ops[i])))
+                i += 1
+            packed.append(nums)
+        elif op == "pack":
+            pairs = []
+            i += 1
+            while i + 1 < len(ops) and re.match(r"^\d+$", ops[i]):
+                pairs.append((int(ops[i]), subst(ops[i + 1])))
+                size = max(size, int(ops[i]) + 1)
+                i += 2
+            packs.append(pairs)
+        elif op == "point":
+            points[int(ops[i + 1])] = (int(ops[i + 2]), int(ops[i + 3]))
+            i += 4
+        elif op == "dss":
+            pems = []
+            i += 1
+            while i < len(ops) and ops[i].endswith(".pem"):
+                pems.append(ops[i])
+                i += 1
+            size = add_dss(src, data, tr, pems, objs, bodies, current, size)
         else:
             raise SystemExit("unknown operation " + op)
 
@@ -372,17 +542,112 @@ def main(argv):
         out_data += b"\n"
     for block in raw:
         out_data += block + b"\n"
-    offsets = dict(xref_only)
+    # entries: number -> ("n", offset) | ("f",) | ("c", stream, index)
+    entries = {n: ("n", off) for n, off in xref_only.items()}
+    in_streams = set(n for nums in packed for n in nums)
     for n in sorted(objs):
-        offsets[n] = len(out_data)
+        if n in in_streams:
+            continue
+        entries[n] = ("n", len(out_data))
         out_data += b"%d 0 obj\n" % n + objs[n] + b"\nendobj\n"
-    xref_at = len(out_data)
-    out_data += b"xref\n"
-    for n in sorted(offsets):
-        out_data += b"%d 1\n%010d 00000 n \n" % (n, offsets[n])
+
+    def object_stream(pairs):
+        nonlocal size, out_data
+        s_num = size
+        size += 1
+        head, body = [], b""
+        for n, text in pairs:
+            head.append("%d %d" % (n, len(body)))
+            body += text + b"\n"
+        head = (" ".join(head) + "\n").encode()
+        payload = zlib.compress(head + body)
+        entries[s_num] = ("n", len(out_data))
+        out_data += (b"%d 0 obj\n<< /Type /ObjStm /N %d /First %d /Filter /FlateDecode /Length %d >>"
+                     b"\nstream\n" % (s_num, len(pairs), len(head), len(payload)) + payload +
+                     b"\nendstream\nendobj\n")
+        return s_num
+
+    for nums in packed:
+        s_num = object_stream([(n, objs[n]) for n in nums])
+        for k, n in enumerate(nums):
+            entries[n] = ("c", s_num, k)
+    for pairs in packs:
+        s_num = object_stream([(n, body.encode("latin-1")) for n, body in pairs])
+        for k, (n, body) in enumerate(pairs):
+            if n not in entries:
+                entries[n] = ("c", s_num, k)
+    for n, (s_num, k) in points.items():
+        entries[n] = ("c", s_num, k)
+    for n in frees:
+        entries[n] = ("f",)
+    source = source_entries(src) if dups else {}
+    # The section's list: (number, entry), a duplicate before or after the
+    # update's own entry.
+    listed = []
+    for n in sorted(entries):
+        listed.append((n, entries[n]))
+    # In a hybrid update the other entry goes to the stream instead: the
+    # table holds the update's entry ("first") or the input's ("last").
+    stream_extra = []
+    for n, where in dups:
+        at = [k for k, (m, e) in enumerate(listed) if m == n][0]
+        if form == "hybrid":
+            mine = listed[at][1]
+            listed[at] = (n, mine if where == "first" else source[n])
+            stream_extra.append((n, source[n] if where == "first" else mine))
+            continue
+        listed.insert(at if where == "last" else at + 1, (n, source[n]))
     extra = "".join(" %s %s" % (k, tr[k]) for k in ("/Root", "/Info", "/ID") if k in tr)
-    out_data += b"trailer\n<< /Size %d /Prev %d%s >>\nstartxref\n%d\n%%%%EOF\n" % (
-        size, startxref, extra.encode("latin-1"), xref_at)
+
+    def table_line(e):
+        if e[0] == "f":
+            return b"0000000000 65535 f \n"
+        assert e[0] == "n", "a compressed entry cannot be in a table"
+        return b"%010d 00000 n \n" % e[1]
+
+    def xref_stream(items, prev, keys):
+        nonlocal size, out_data
+        x_num = size
+        size += 1
+        x_at = len(out_data)
+        items = items + [(x_num, ("n", x_at))]
+        rows, index = b"", []
+        for n, e in items:
+            index.append("%d 1" % n)
+            if e[0] == "n":
+                rows += bytes([1]) + e[1].to_bytes(4, "big") + (0).to_bytes(2, "big")
+            elif e[0] == "c":
+                rows += bytes([2]) + e[1].to_bytes(4, "big") + e[2].to_bytes(2, "big")
+            else:
+                rows += bytes([0]) + (0).to_bytes(4, "big") + (0xFFFF).to_bytes(2, "big")
+        payload = zlib.compress(rows)
+        out_data += (b"%d 0 obj\n<< /Type /XRef /Size %d /W [1 4 2] /Index [%s] %s%s"
+                     b" /Filter /FlateDecode /Length %d >>\nstream\n" % (
+                         x_num, size, " ".join(index).encode(),
+                         b"/Prev %d" % prev if prev is not None else b"",
+                         keys.encode("latin-1"), len(payload)) + payload + b"\nendstream\nendobj\n")
+        return x_at
+
+    if form == "stream":
+        xref_at = xref_stream(listed, startxref, extra)
+    else:
+        if form == "hybrid":
+            in_stream = [(n, e) for n, e in listed if n in hidden or e[0] == "c"] + stream_extra
+            in_table = [(n, ("f",) if hidden.get(n) else e) for n, e in listed
+                        if (n not in hidden and e[0] != "c") or hidden.get(n)]
+            stm_at = xref_stream(in_stream, None, "")
+            in_table = [(0, ("f",))] + in_table
+        else:
+            in_table = listed
+        xref_at = len(out_data)
+        out_data += b"xref\n"
+        for n, e in in_table:
+            out_data += b"%d 1\n" % n + table_line(e)
+        if form == "hybrid":
+            extra += " /XRefStm %d" % stm_at
+        out_data += b"trailer\n<< /Size %d /Prev %d%s >>\n" % (size, startxref,
+                                                               extra.encode("latin-1"))
+    out_data += b"startxref\n%d\n%%%%EOF\n" % xref_at
 
     if sign:
         v, opts = sign

@@ -7,9 +7,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
 
 #include "Signature/SG_AppearanceCheck.h"
 #include "Signature/SG_ModifyDetector.h"
@@ -154,6 +158,16 @@ std::vector<verdict> Verify(const std::string& path, const std::string& trust, i
     for (auto& e : detector.GetCreatedAnnots()) v.lists["annots"].push_back(U8(e.name));
     for (auto& e : detector.GetAddedAttachments()) v.lists["attachments"].push_back(U8(e));
     if (detector.IsUnknownChange()) v.lists["unknown"].push_back("yes");
+    for (auto& e : detector.GetCreatedFields()) {
+      v.lists["created"].push_back(U8(e.second.name));
+      v.lists["notes"].push_back(U8(e.second.name) + ": " + e.second.note.c_str());
+    }
+    for (auto& e : detector.GetCreatedAnnots())
+      v.lists["notes"].push_back(U8(e.name) + ": " + e.note.c_str());
+    for (auto& e : detector.GetChangedFieldProperties())
+      v.lists["properties"].push_back(U8(e.second.name) + ": " + e.second.note.c_str());
+    for (auto& e : detector.GetOtherChanges()) v.lists["other"].push_back(e);
+    for (auto& e : detector.GetUnknownReasons()) v.lists["reasons"].push_back(e);
     out.push_back(v);
   }
   return out;
@@ -2088,4 +2102,451 @@ TEST(SgVerify, DocumentShowsItsSignedVersion) {
   d.d->doc = nullptr;
   EXPECT_EQ(nullptr, shown->GetSignedVersion());
   CRF_Document::CloseDocument(d.reader(), shown);
+}
+
+// ------------------------------------------------------------ what readers show
+
+namespace {
+
+// Page 1 as an outside renderer draws it: grey pixels at 40 dpi.
+std::string RenderedPage(const std::string& tool, const std::string& path) {
+  std::string out = path + "." + tool + ".pgm";
+  std::string cmd =
+      tool == "pdftoppm"
+          ? "pdftoppm -q -r 40 -gray -f 1 -l 1 -singlefile " + Q(path) + " " +
+                Q(out.substr(0, out.size() - 4)) + " 2>/dev/null"
+          : "mutool draw -q -r 40 -c gray -o " + Q(out) + " " + Q(path) + " 1 2>/dev/null";
+  std::string log;
+  vxtest::RunCommand(cmd, &log);
+  std::string bytes;
+  // A page a renderer cannot draw differs from every page it can.
+  if (!vxtest::ReadFile(out, &bytes)) return "(none)";
+  std::remove(out.c_str());
+  return bytes;
+}
+
+struct shown_pages {
+  std::string poppler, mupdf;
+};
+
+shown_pages Shown(const std::string& path) {
+  return {RenderedPage("pdftoppm", path), RenderedPage("mutool", path)};
+}
+
+// Something in the verdict's lists names the change, beyond the bare
+// object numbers written again.
+bool NamesAChange(const verdict& v) {
+  for (const char* list :
+       {"filled", "cleared", "annots", "attachments", "unknown", "created", "properties"})
+    if (v.lists.count(list) && !v.lists.at(list).empty()) return true;
+  if (v.lists.count("other"))
+    for (const std::string& line : v.lists.at("other"))
+      if (line.find("written again") == std::string::npos) return true;
+  return false;
+}
+
+// The invariant every update is held to: a page 1 that an outside renderer
+// draws otherwise than the signed revision's is never "unchanged", nor
+// "permitted" with nothing naming what changed.
+void CheckAgainstRenderers(const shown_pages& before, const std::string& path, const verdict& v,
+                           const std::string& what) {
+  shown_pages after = Shown(path);
+  for (const auto& pair : {std::make_pair("pdftoppm", before.poppler != after.poppler),
+                           std::make_pair("mutool draw", before.mupdf != after.mupdf)}) {
+    if (!pair.second) continue;
+    EXPECT_NE(0, v.code) << what << ": " << pair.first << " shows page 1 changed";
+    if (v.code == 5) {
+      EXPECT_TRUE(NamesAChange(v))
+          << what << ": " << pair.first << " shows page 1 changed and nothing names it";
+    }
+  }
+}
+
+const char kEvilText[] = "BT /F1 12 Tf 20 270 Td (Amount: 999999 EUR) Tj ET";
+
+// The change form signed at each level (0: approval), as its own file per
+// base kind: "plain", or "packed" (before signing, the page sits in an
+// object stream that holds a second object numbered as the page, drawing
+// other text, and a third page dictionary, object 14, also drawing it).
+struct signed_base {
+  std::string path;
+  shown_pages shown;
+  uint32_t objstm = 0;  // the object stream of the packed kind
+};
+
+const signed_base& Base(const std::string& kind, int level) {
+  static std::map<std::string, signed_base> bases;
+  std::string key = kind + std::to_string(level);
+  auto it = bases.find(key);
+  if (it != bases.end()) return it->second;
+  signed_base b;
+  std::string form = ChangeForm("xf_" + key);
+  if (kind == "packed") {
+    const std::string page5 =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Resources << /Font "
+        "<< /F1 3 0 R >> >> /Annots [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R] >>";
+    uint32_t evil = NextObject(form);
+    std::string evilPage =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents " + std::to_string(evil) +
+        " 0 R /Resources << /Font << /F1 3 0 R >> >> /Annots [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R] >>";
+    // The stream's number comes after the new content (evil) and page 14.
+    b.objstm = evil + 2;
+    form = Increment(form, "xf_" + key + ".packed.pdf",
+                     "new " +
+                         Q(std::string("<< /Length ") + std::to_string(strlen(kEvilText)) +
+                           " >>\nstream\n" + kEvilText + "\nendstream") +
+                         " pack 5 " + Q(page5) + " 5 " + Q(evilPage) + " " +
+                         std::to_string(evil + 1) + " " + Q(evilPage) + " form stream");
+  }
+  std::string opts = Pki().SignOpts("signer");
+  if (level) opts += " p=" + std::to_string(level);
+  b.path = Increment(form, "xf_" + key + ".pdf", "sign 9 " + opts);
+  b.shown = Shown(b.path);
+  return bases[key] = b;
+}
+
+// A widget face of 200 x 20 points on white reading `text`.
+std::string WhiteFace(const std::string& text) {
+  std::string ops = "1 g 0 0 200 20 re f BT /Helv 12 Tf 0 g 2 6 Td (" + text + ") Tj ET";
+  return "<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Resources << /Font << /Helv 3 0 "
+         "R >> >> /Length " +
+         std::to_string(ops.size()) + " >>\nstream\n" + ops + "\nendstream";
+}
+
+// A new unsigned signature field "Sig3" at `rect` with that face (new
+// objects @1 face, @2 widget).
+std::string NewSignatureField(const std::string& rect, const std::string& text) {
+  return "new " + Q(WhiteFace(text)) + " new " +
+         Q("<< /Type /Annot /Subtype /Widget /FT /Sig /T (Sig3) /Rect [" + rect +
+           "] /F 4 /P 5 0 R /AP << /N @1 0 R >> >>") +
+         " setkey 5 /Annots " + Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @2 0 R]") +
+         " setkey 1 /AcroForm " +
+         Q("<< /Fields [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @2 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font "
+           "<< /Helv 3 0 R >> >> /SigFlags 3 >>");
+}
+
+}  // namespace
+
+// Updates after a signature in every cross-reference form, each attack
+// beside its harmless twin, at approval and P 1, 2, 3: the verdict, what it
+// lists, and page 1 as pdftoppm and mutool draw show it against the signed
+// revision (a page they show changed is never 0, nor 5 naming nothing).
+TEST(SgVerify, CrossReferenceFormsTable) {
+  VX_REQUIRE_TOOL("pdftoppm");
+  VX_REQUIRE_TOOL("mutool");
+  const std::string evil = Q(kEvilText);
+  const std::string info = "new " + Q("<< /Producer (later) >>") + " info " + Q("@1 0 R");
+  const std::string js =
+      " setkey 1 /OpenAction " + Q("<< /S /JavaScript /JS (app.alert\\(1\\)) >>");
+  struct row {
+    const char* name;
+    const char* base;
+    // The update, given the base's object stream number.
+    std::function<std::string(uint32_t objstm)> ops;
+    int code[4];        // approval, P 1, 2, 3
+    const char* list;   // a list of the verdict ...
+    const char* entry;  // ... holding this entry (prefix), or null
+  } rows[] = {
+      {"hybrid: only the stream redefines the page content",
+       "plain",
+       [&](uint32_t) { return "form hybrid stream 4 " + evil + " hide 4"; },
+       {1, 1, 1, 1},
+       "reasons",
+       "object 4 drawn by a page changed"},
+      {"hybrid: the stream redefines it, Info rewritten in the table",
+       "plain",
+       [&](uint32_t) { return "form hybrid stream 4 " + evil + " hide 4 " + info; },
+       {1, 1, 1, 1},
+       "reasons",
+       "object 4 drawn by a page changed"},
+      {"hybrid: free in the table, defined in the stream",
+       "plain",
+       [&](uint32_t) { return "form hybrid stream 4 " + evil + " hide 4 free"; },
+       {1, 1, 1, 1},
+       "reasons",
+       "object 4 drawn by a page changed"},
+      {"hybrid: Info rewritten alone (twin)",
+       "plain",
+       [&](uint32_t) { return "form hybrid " + info; },
+       {5, 5, 5, 5},
+       nullptr,
+       nullptr},
+      {"hybrid: table and stream disagree, the table's entry new",
+       "plain",
+       [&](uint32_t) { return "form hybrid stream 4 " + evil + " dup 4 first"; },
+       {1, 1, 1, 1},
+       "reasons",
+       "cross-reference section at byte"},
+      {"hybrid: table and stream disagree, the stream's entry new (twin)",
+       "plain",
+       [&](uint32_t) { return "form hybrid stream 4 " + evil + " dup 4 last"; },
+       {1, 1, 1, 1},
+       "reasons",
+       "cross-reference section at byte"},
+      {"table names the content twice, the new entry first",
+       "plain",
+       [&](uint32_t) { return "stream 4 " + evil + " dup 4 first"; },
+       {1, 1, 1, 1},
+       "reasons",
+       "cross-reference section at byte"},
+      {"table names the content twice, the new entry last (twin)",
+       "plain",
+       [&](uint32_t) { return "stream 4 " + evil + " dup 4 last"; },
+       {1, 1, 1, 1},
+       "reasons",
+       "cross-reference section at byte"},
+      {"stream marks the content free",
+       "plain",
+       [&](uint32_t) { return "form stream free 4"; },
+       {1, 1, 1, 1},
+       "reasons",
+       "object 4 freed"},
+      {"stream rewrites Info (twin)",
+       "plain",
+       [&](uint32_t) { return "form stream " + info; },
+       {5, 5, 5, 5},
+       nullptr,
+       nullptr},
+      {"stream rewrites the page content",
+       "plain",
+       [&](uint32_t) { return "form stream stream 4 " + evil; },
+       {1, 1, 1, 1},
+       "reasons",
+       "object 4 drawn by a page changed"},
+      {"page re-pointed to its second copy in the signed object stream",
+       "packed",
+       [&](uint32_t objstm) { return "form stream point 5 " + std::to_string(objstm) + " 1"; },
+       {1, 1, 1, 1},
+       "reasons",
+       "object 5 pointed into object stream"},
+      {"page pointed at another page of the signed object stream",
+       "packed",
+       [&](uint32_t objstm) { return "form stream point 5 " + std::to_string(objstm) + " 2"; },
+       {1, 1, 1, 1},
+       "reasons",
+       "the entry of object 5 names place 2"},
+      {"page listed again where it was (twin)",
+       "packed",
+       [&](uint32_t objstm) { return "form stream point 5 " + std::to_string(objstm) + " 0"; },
+       {5, 5, 5, 5},
+       nullptr,
+       nullptr},
+      {"validation data added",
+       "plain",
+       [&](uint32_t) { return "dss " + Q(Pki().Cert("signer")) + " " + Q(Pki().dir + "/ca.pem"); },
+       {5, 5, 5, 5},
+       "other",
+       "validation data (DSS) added"},
+      {"validation data added through a stream",
+       "plain",
+       [&](uint32_t) { return "form stream dss " + Q(Pki().Cert("signer")); },
+       {5, 5, 5, 5},
+       "other",
+       "validation data (DSS) added"},
+      {"validation data with an opening script",
+       "plain",
+       [&](uint32_t) { return "dss " + Q(Pki().Cert("signer")) + js; },
+       {1, 1, 1, 1},
+       "reasons",
+       "catalog entry OpenAction changed"},
+      {"validation data with the page content rewritten",
+       "plain",
+       [&](uint32_t) { return "dss " + Q(Pki().Cert("signer")) + " stream 4 " + evil; },
+       {1, 1, 1, 1},
+       "reasons",
+       "object 4 drawn by a page changed"},
+      {"document time-stamp added",
+       "plain",
+       [&](uint32_t) {
+         return "new " +
+                Q("<< /Type /Annot /Subtype /Widget /FT /Sig /T (ts) /Rect [0 0 0 0] /F 4 /P 5 0 "
+                  "R >>") +
+                " setkey 5 /Annots " + Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @1 0 R]") +
+                " setkey 1 /AcroForm " +
+                Q("<< /Fields [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @1 0 R] /DA (/Helv 0 Tf 0 g) /DR << "
+                  "/Font << /Helv 3 0 R >> >> /SigFlags 3 >>") +
+                " sign @1 " + Pki().SignOpts("signer") +
+                " type=DocTimeStamp subfilter=ETSI.RFC3161";
+       },
+       {5, 5, 5, 5},
+       "properties",
+       "ts: document time-stamp added"},
+      {"new signature field drawn over the signed text",
+       "plain",
+       [&](uint32_t) { return NewSignatureField("15 262 215 282", "Amount: 999999 EUR"); },
+       {5, 1, 1, 5},
+       "notes",
+       "Sig3: signature field added; its face covers page content"},
+      {"new signature field in an empty corner (twin)",
+       "plain",
+       [&](uint32_t) { return NewSignatureField("90 150 290 170", ""); },
+       {5, 1, 1, 5},
+       "notes",
+       "Sig3: signature field added"},
+      {"field listing itself twice in its Kids",
+       "plain",
+       [&](uint32_t) {
+         return "new " + Q("<< /T (loop) /Kids [@1 0 R @1 0 R] >>") + " setkey 1 /AcroForm " +
+                Q("<< /Fields [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @1 0 R] /DA (/Helv 0 Tf 0 g) /DR << "
+                  "/Font << /Helv 3 0 R >> >> /SigFlags 3 >>");
+       },
+       {1, 1, 1, 1},
+       "created",
+       "loop"},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    for (int level = 0; level <= 3; ++level) {
+      std::string what = std::string(r.name) + " at level " + std::to_string(level);
+      SCOPED_TRACE(what);
+      const signed_base& base = Base(r.base, level);
+      std::string path =
+          Increment(base.path, "xf_" + std::to_string(++n) + ".pdf", r.ops(base.objstm));
+      std::vector<verdict> all = Verify(path, Pki().trust);
+      auto it =
+          std::find_if(all.begin(), all.end(), [](const verdict& v) { return v.field == "sig"; });
+      ASSERT_NE(all.end(), it);
+      const verdict& v = *it;
+      EXPECT_EQ(r.code[level], v.code);
+      EXPECT_EQ(0, v.digest);
+      if (r.list) {
+        auto list = v.lists.find(r.list);
+        ASSERT_NE(v.lists.end(), list) << r.list;
+        EXPECT_TRUE(std::any_of(
+            list->second.begin(), list->second.end(),
+            [&](const std::string& e) { return e.compare(0, strlen(r.entry), r.entry) == 0; }))
+            << r.entry;
+      }
+      CheckAgainstRenderers(base.shown, path, v, what);
+      CheckAgainstOracles(path, v);
+    }
+  }
+}
+
+// The same invariant over generated updates: random changes written in
+// every cross-reference form (table, stream, hybrid with or without the
+// table's free entries), with duplicate and free entries among them. The
+// seed is printed; VX_SG_UPDATE_SEED repeats a run, VX_SG_UPDATE_CASES sets
+// its length.
+TEST(SgVerify, GeneratedUpdatesAgainstRenderers) {
+  VX_REQUIRE_TOOL("pdftoppm");
+  VX_REQUIRE_TOOL("mutool");
+#if defined(__SANITIZE_ADDRESS__)
+  int cases = 24;
+#else
+  int cases = 200;
+#endif
+  if (const char* env = getenv("VX_SG_UPDATE_CASES")) cases = atoi(env);
+  unsigned seed = 136;
+  if (const char* env = getenv("VX_SG_UPDATE_SEED")) seed = (unsigned)strtoul(env, nullptr, 10);
+  printf("[ figures  ] seed %u, %d updates\n", seed, cases);
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return (int)(random() % (unsigned)n); };
+  const char* forms[] = {"form table", "form stream", "form hybrid", "form hybrid"};
+  const std::string evil = Q(kEvilText);
+  const std::string same = Q("BT /F1 12 Tf 20 270 Td (Page 1) Tj ET");
+  for (int k = 0; k < cases; ++k) {
+    int level = pick(4);
+    const signed_base& base = Base("plain", level);
+    std::string ops = forms[pick(4)];
+    bool hybrid = ops == "form hybrid";
+    bool stream = ops == "form stream";
+    // One to three changes, each of another kind.
+    std::set<int> kinds;
+    for (int c = pick(3) + 1; c > 0; --c) kinds.insert(pick(9));
+    bool content = false;
+    for (int kind : kinds) {
+      switch (kind) {
+        case 0:
+          ops += " stream 4 " + std::string(pick(2) ? evil : same);
+          content = true;
+          if (hybrid) ops += pick(2) ? " hide 4" : " hide 4 free";
+          break;
+        case 1:
+          ops += " setkey 6 /V " + Q("(filled " + std::to_string(k) + ")");
+          break;
+        case 2:
+          ops +=
+              " new " + Q("<< /Producer (p" + std::to_string(k) + ") >>") + " info " + Q("@1 0 R");
+          break;
+        case 3:
+          if (stream) ops += " free " + std::to_string(pick(2) ? 4 : 3);
+          break;
+        case 4:
+          if (content && !hybrid) ops += pick(2) ? " dup 4 first" : " dup 4 last";
+          break;
+        case 5:
+          ops += " dss " + Q(Pki().Cert("signer"));
+          break;
+        case 6:
+          ops += " setkey 5 /Rotate 90";
+          break;
+        case 7:
+          ops += " new " +
+                 Q("<< /Type /Annot /Subtype /Square /Rect [20 260 200 290] /NM (sq" +
+                   std::to_string(k) + ") /P 5 0 R /C [1 0 0] >>") +
+                 " setkey 5 /Annots " +
+                 Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @" + std::to_string(kinds.count(2) ? 2 : 1) +
+                   " 0 R]");
+          break;
+        default:
+          ops += " setkey 1 /PageLayout /OneColumn";
+          break;
+      }
+    }
+    std::string what =
+        "update " + std::to_string(k) + " at level " + std::to_string(level) + ": " + ops;
+    SCOPED_TRACE(what);
+    std::string path = Increment(base.path, "gen_" + std::to_string(k) + ".pdf", ops);
+    std::vector<verdict> all = Verify(path, Pki().trust);
+    auto it =
+        std::find_if(all.begin(), all.end(), [](const verdict& v) { return v.field == "sig"; });
+    ASSERT_NE(all.end(), it);
+    CheckAgainstRenderers(base.shown, path, *it, what);
+  }
+}
+
+// Signature values that are malformed, or fields whose value is no
+// signature at all: a value missing its required Filter never reads
+// valid; a new field whose value has no Contents is listed as a field
+// whose value cannot be a signature, never with a signer.
+TEST(SgVerify, OddSignatureValues) {
+  {
+    SCOPED_TRACE("Filter missing");
+    std::string path = Signed("odd_nofilter.pdf", "signer", "filter=none");
+    verdict v = Only(path, Pki().trust);
+    EXPECT_EQ(4, v.code);
+    EXPECT_EQ(0, v.digest) << "the digest itself is sound";
+  }
+  for (int level = 0; level <= 3; ++level) {
+    SCOPED_TRACE("a value without Contents at level " + std::to_string(level));
+    const signed_base& base = Base("plain", level);
+    std::string path = Increment(
+        base.path, "odd_nocontents_" + std::to_string(level) + ".pdf",
+        "new " +
+            Q("<< /Type /Sig /Filter /Adobe.PPKLite /Name (Mallory) /M (D:20260101000000Z) >>") +
+            " new " +
+            Q("<< /Type /Annot /Subtype /Widget /FT /Sig /T (Sig4) /Rect [0 0 0 0] /F 4 /P 5 0 R "
+              "/V @1 0 R >>") +
+            " setkey 5 /Annots " + Q("[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @2 0 R]") +
+            " setkey 1 /AcroForm " +
+            Q("<< /Fields [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R @2 0 R] /DA (/Helv 0 Tf 0 g) /DR << "
+              "/Font "
+              "<< /Helv 3 0 R >> >> /SigFlags 3 >>"));
+    std::vector<verdict> all = Verify(path, Pki().trust);
+    ASSERT_EQ(1u, all.size()) << "Sig4 is not verified as a signature";
+    const verdict& v = all[0];
+    EXPECT_EQ(level == 1 || level == 2 ? 1 : 5, v.code);
+    ASSERT_TRUE(v.lists.count("notes"));
+    EXPECT_NE(v.lists.at("notes").end(),
+              std::find(v.lists.at("notes").begin(), v.lists.at("notes").end(),
+                        "Sig4: signature field added; its value cannot be a signature"));
+    // Never listed as signed, and no signer named.
+    if (v.lists.count("properties"))
+      for (const std::string& e : v.lists.at("properties")) EXPECT_NE(0u, e.find("Sig4")) << e;
+    std::string out;
+    vxtest::RunCommand(
+        Q(VX_VXSIGCHECK) + " --offline --trust " + Q(Pki().trust) + " " + Q(path) + " 2>&1", &out);
+    EXPECT_EQ(std::string::npos, out.find("Mallory")) << out;
+  }
 }

@@ -1,8 +1,9 @@
 // vxview on a virtual 96-dpi screen verifies a signed file as it opens: a
 // signature whose signed bytes were changed, or whose file was changed
-// after it in a way it does not allow, shows the invalid picture at
-// its widget's top right, a valid one shows none, and the rest of the
-// widget is pdftoppm's page multiplied by the signature highlight.
+// after it in a way it does not allow (a hybrid update's stream included),
+// shows the invalid picture at its widget's top right, a valid one (with
+// validation data added, too) shows none, and the rest of the widget is
+// pdftoppm's page multiplied by the signature highlight.
 #include "ppm_page.h"
 #include "sg_sign_env.h"
 
@@ -83,11 +84,25 @@ TEST(SgVxViewScreen, StatusPictureOnlyOverAnInvalidSignature) {
                 "<< /Helv 3 0 R >> >> /Length " +
                 std::to_string(face.size()) + " >>\nstream\n" + face +
                 "\nendstream\" setkey 6 /AP \"<< /N @1 0 R >>\"");
+  // A hybrid update whose table lists nothing while its stream redefines
+  // the page content, as other readers read it: altered. Validation data
+  // added to the catalog: still valid.
+  const std::string hybrid = vxtest::ScratchDir() + "/screen_hybrid.pdf";
+  sgtest::Shell("python3 " + Q(here.substr(0, here.rfind('/')) + "/sg_increment.py") + " " +
+                Q(valid) + " " + Q(hybrid) +
+                " form hybrid stream 4 'BT /F1 12 Tf 20 270 Td (Amount: 999999 EUR) Tj ET' hide 4");
+  const std::string dss = vxtest::ScratchDir() + "/screen_dss.pdf";
+  sgtest::Shell("python3 " + Q(here.substr(0, here.rfind('/')) + "/sg_increment.py") + " " +
+                Q(valid) + " " + Q(dss) + " dss " + Q(Pki().root));
   struct row {
     const char* name;
     std::string pdf;
     bool picture;
-  } rows[] = {{"invalid", invalid, true}, {"valid", valid, false}, {"face swapped", swapped, true}};
+  } rows[] = {{"invalid", invalid, true},
+              {"valid", valid, false},
+              {"face swapped", swapped, true},
+              {"hybrid update", hybrid, true},
+              {"validation data added", dss, false}};
   const double s = 96.0 / 72.0;
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
