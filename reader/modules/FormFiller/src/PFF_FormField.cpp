@@ -427,6 +427,13 @@ void CPFF_FormField::SetChangeMark() {
   if (CRF_Document* doc = m_pWidget->GetDocument()) doc->SetModified(1, 1);
 }
 
+int CPFF_FormField::KeepPendingInput() {
+  CRF_PageView* view = GetCurPageView();
+  if (!m_bValid || !view || !IsDataChanged(view)) return 0;
+  SaveData(view);
+  return 1;
+}
+
 int CPFF_FormField::CommitData(CRF_PageView* view, unsigned flags) {
   if (!IsDataChanged(view)) return 1;
   CPFF_FormFiller* filler = CPFF_Module::GetFormFiller(m_pApp);
