@@ -31,6 +31,10 @@ GROUP is one of
   ended     ended by SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT or kill -9
             after typing, the reader's next start offers what was typed
   signed    signing a local file writes the signature into it at once
+  keptfaults a kept copy that is no PDF, Escape at the question, a full disk:
+            a copy is offered until opened or refused, none is called kept
+            that cannot be offered
+  appearance a field passed through by Tab keeps its whole appearance
 """
 import ctypes
 import json
@@ -878,12 +882,217 @@ def group_signed(vxview, sample, work):
     return failures
 
 
+# ------------------------------------------------------------------ keptfaults
+
+def reader_log(home):
+    path = os.path.join(home, ".local", "share", "Lumivo", "log", "log.txt")
+    return open(path, errors="replace").read() if os.path.exists(path) else ""
+
+
+def type_and_end(s, form, text):
+    """Types `text` into the investigator's field, leaves it, and ends the
+    reader with SIGTERM; its exit status."""
+    win = s.window_titled(r"page 3/3")
+    s.type_into(widget_rects(form)["signoff.investigator"][1], "signoff.investigator", text)
+    wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+    os.kill(s.viewer.pid, signal.SIGTERM)
+    return s.exited() and s.viewer.returncode
+
+
+def group_keptfaults(vxview, sample, work):
+    """Kept copies are offered until the person opened or refused them: a
+    newest copy that is no PDF is said so and the older one offered next;
+    Escape at the question answers No and opens the form, every time. On a
+    full disk (a small tmpfs in a private mount namespace) a copy whose
+    note does not fit is not called kept, and nothing broken is left."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    local = os.path.join(work, "home", ".local", "share", "Lumivo", "auto_save", "local")
+    os.makedirs(local)
+    local = os.path.realpath(local)
+
+    def keep(name, day, data=None):
+        path = os.path.join(local, name)
+        if data is None:
+            shutil.copy(sample, path)
+        else:
+            open(path, "wb").write(data)
+        with open(path + ".json", "w") as f:
+            json.dump({"copy": name, "source": os.path.realpath(form),
+                       "time": "2026-02-%02dT09:00:00.000Z" % day}, f)
+        return path
+
+    def notes():
+        return sorted(n for n in os.listdir(local) if n.endswith(".json"))
+
+    def question(s):
+        return wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(
+            s) in s.windows() and focused_window(s))
+
+    # A newest copy that is no PDF: Yes says it does not open (Return to
+    # the message), then the older copy is offered; Yes opens it.
+    older = keep("form-20260201090000000.pdf", 1)
+    broken = keep("form-20260202090000000.pdf", 2, b"this is not a PDF file\n")
+    with Screen(work) as s:
+        s.start(full_window(vxview, form, 1))
+        s.stderr_has("were kept in %s" % broken)
+        question(s)
+        s.x("key", "Return")
+        s.stderr_has("cannot be opened")
+        message = question(s)
+        s.shot("broken-copy.png", "root")
+        s.x("key", "Return")
+        wait_for("the message to go", lambda: message not in s.windows())
+        if s.viewer.poll() is not None:
+            failures.append("Yes on a copy that is no PDF ended the reader (%r)" %
+                            s.viewer.returncode)
+            return failures
+        question(s)
+        s.x("key", "Return")
+        try:
+            win = s.window_titled(re.escape(os.path.basename(older)))
+            quit_window(s, win)
+        except Failure:
+            failures.append("the older copy is not shown after the broken one (titles %r)" %
+                            [s.title(w) for w in s.windows()])
+        s.exited()
+    want = [os.path.basename(older) + ".offered.json", os.path.basename(broken) + ".offered.json"]
+    if notes() != want:
+        failures.append("after the broken copy the notes are %r, expected %r" % (notes(), want))
+
+    # Escape at the question: No, the form opens, the copy is refused.
+    for n in range(3):
+        copy = keep("form-2026021%d090000000.pdf" % n, 10 + n)
+        with Screen(work) as s:
+            s.start(full_window(vxview, form, 1))
+            s.stderr_has("were kept in %s" % copy)
+            cancel_dialog(s, question(s))
+            try:
+                win = s.window_titled(r"(^|/)form\.pdf")
+            except Failure:
+                failures.append("Escape %d at the question: the form is not shown (viewer %r)" %
+                                (n, s.viewer.poll()))
+                continue
+            problem = stays(s, win, "Escape %d at the question" % n)
+            if problem:
+                failures.append(problem)
+                continue
+            quit_window(s, win)
+            s.exited()
+        if os.path.basename(copy) + ".offered.json" not in notes():
+            failures.append("Escape %d at the question left the copy to be offered" % n)
+    for path in (older,):
+        if run(["cmp", sample, path], check=False).returncode != 0:
+            failures.append("the kept copy %s changed" % path)
+
+    # A full disk. How much room a copy takes: one kept with room to spare.
+    roomy = os.path.join(work, "roomy")
+    os.makedirs(roomy)
+    form2 = os.path.join(roomy, "form.pdf")
+    shutil.copy(sample, form2)
+    with Screen(roomy) as s:
+        s.start(bare_window(vxview, form2, 3))
+        type_and_end(s, form2, "Dr. Full Disk")
+    roomy_local = os.path.join(roomy, "home", ".local", "share", "Lumivo", "auto_save", "local")
+    sizes = [os.path.getsize(os.path.join(roomy_local, n)) for n in kept_copies(roomy_local)]
+    if len(sizes) != 1:
+        failures.append("with room to spare %d copies were kept" % len(sizes))
+        return failures
+    # Room for the copy's pages and not one page more: the note cannot fit.
+    page = 4096
+    room = (sizes[0] + page - 1) // page * page
+    full = os.path.join(work, "full")
+    full_local = os.path.join(full, "home", ".local", "share", "Lumivo", "auto_save", "local")
+    os.makedirs(full_local)
+    form3 = os.path.join(full, "form.pdf")
+    shutil.copy(sample, form3)
+    size = room + 16 * page
+    mount = ('mount -t tmpfs -o size=%d tmpfs "$1" && head -c %d /dev/zero > "$1/filler" && '
+             'shift && exec "$@"' % (size, size - room))
+    with Screen(full) as s:
+        s.start(["unshare", "-m", "--propagation", "private", "sh", "-c", mount, "sh",
+                 full_local] + bare_window(vxview, form3, 3))
+        code = type_and_end(s, form3, "Dr. Full Disk")
+        if code != -signal.SIGTERM:
+            failures.append("on a full disk the reader ended with %r" % code)
+    log = reader_log(os.path.join(full, "home"))
+    if "unsaved changes kept in" in log:
+        failures.append("on a full disk the log says the changes were kept:\n%s" % log[-800:])
+    if "could not be kept" not in log:
+        failures.append("on a full disk the log does not say the changes could not be kept:\n%s"
+                        % log[-800:])
+    # The tmpfs went with the namespace; nothing half-written under it.
+    if os.listdir(full_local):
+        failures.append("under the full disk's folder: %r" % os.listdir(full_local))
+    return failures
+
+
+# ------------------------------------------------------------------ appearance
+
+def normal_appearance(path, name):
+    """The stream dictionary of the field's normal appearance, read with qpdf."""
+    doc = json.loads(run(["qpdf", "--json", "--json-key=acroform", "--json-key=qpdf",
+                          path]).stdout)
+    objects = doc["qpdf"][1]
+    for f in doc["acroform"]["fields"]:
+        if f["fullname"] != name:
+            continue
+        widget = objects["obj:" + f["annotation"]["object"]]["value"]
+        normal = widget.get("/AP", {}).get("/N")
+        if isinstance(normal, str) and normal.endswith(" R"):
+            return objects.get("obj:" + normal, {}).get("stream", {}).get("dict")
+        return normal
+    return None
+
+
+def group_appearance(vxview, sample, work):
+    """A field clicked into and left by Tab without typing keeps its whole
+    appearance when another field is edited and the file saved: qpdf reads
+    a form XObject with its box, and pdftoppm draws it without complaint."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    rects = widget_rects(form)
+    with Screen(work) as s:
+        s.start(bare_window(vxview, form, 3))
+        win = s.window_titled(r"page 3/3")
+        s.x("mousemove", *center(rects["signoff.investigator"][1]))
+        s.x("click", 1)
+        s.stdout_line("fieldSetFocus signoff.investigator")
+        s.x("key", "Tab")
+        s.stdout_line("fieldSetFocus signoff.comments")
+        s.x("key", "ctrl+a")
+        s.x("type", "Edited after a pass")
+        s.x("key", "Tab")
+        s.stdout_line("fieldKillFocus signoff.comments")
+        count = saved_count(s)
+        s.x("key", "ctrl+s")
+        wait_for("the save", lambda: saved_count(s) > count)
+        quit_window(s, win)
+        s.exited()
+    if field_values(form).get("signoff.comments") != "Edited after a pass":
+        failures.append("the edited field was not saved")
+    for name in ("signoff.investigator", "signoff.comments"):
+        normal = normal_appearance(form, name) or {}
+        for key, want in (("/Subtype", "/Form"), ("/BBox", None)):
+            if key not in normal or (want and normal[key] != want):
+                failures.append("%s: its normal appearance lacks %s %s: %r" %
+                                (name, key, want or "", normal))
+    r = run(["pdftoppm", "-r", "36", "-f", "3", "-l", "3", "-png", form,
+             os.path.join(work, "page")], check=False)
+    if r.returncode != 0 or b"Bad form bounding box" in r.stderr:
+        failures.append("pdftoppm on the saved page: %r" % r.stderr.decode(errors="replace"))
+    return failures
+
+
 def main():
     return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp"),
                     {"ink": group_ink, "escape": group_escape, "signtab": group_signtab,
                      "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date,
                      "kept": group_kept, "typing": group_typing, "ended": group_ended,
-                     "signed": group_signed})
+                     "signed": group_signed, "keptfaults": group_keptfaults,
+                     "appearance": group_appearance})
 
 
 if __name__ == "__main__":

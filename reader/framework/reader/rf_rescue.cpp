@@ -187,7 +187,9 @@ int RF_RescueOpenDocuments(const char* cause) {
       if (saved) kept++;
       // The copy made now holds all the periodic one held and more.
       if (saved && g_Keeper) g_Keeper->Forget(doc);
-      if (where.isEmpty()) where = RF_VXWS2QString(doc->GetFilePath().c_str());
+      // A failure names the document, not the copy that is not there.
+      if (where.isEmpty() || (!saved && doc->m_wsSourceURL.IsEmpty()))
+        where = RF_VXWS2QString(doc->GetFilePath().c_str());
       RF_Log(RF_LOG_READER,
              saved ? "unsaved changes kept in %s" : "unsaved changes of %s could not be kept",
              where.toUtf8().constData());
