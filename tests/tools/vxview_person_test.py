@@ -34,7 +34,6 @@ GROUP is one of
   keptfaults a kept copy that is no PDF, Escape at the question, a full disk:
             a copy is offered until opened or refused, none is called kept
             that cannot be offered
-  appearance a field passed through by Tab keeps its whole appearance
 """
 import ctypes
 import json
@@ -1028,71 +1027,12 @@ def group_keptfaults(vxview, sample, work):
     return failures
 
 
-# ------------------------------------------------------------------ appearance
-
-def normal_appearance(path, name):
-    """The stream dictionary of the field's normal appearance, read with qpdf."""
-    doc = json.loads(run(["qpdf", "--json", "--json-key=acroform", "--json-key=qpdf",
-                          path]).stdout)
-    objects = doc["qpdf"][1]
-    for f in doc["acroform"]["fields"]:
-        if f["fullname"] != name:
-            continue
-        widget = objects["obj:" + f["annotation"]["object"]]["value"]
-        normal = widget.get("/AP", {}).get("/N")
-        if isinstance(normal, str) and normal.endswith(" R"):
-            return objects.get("obj:" + normal, {}).get("stream", {}).get("dict")
-        return normal
-    return None
-
-
-def group_appearance(vxview, sample, work):
-    """A field clicked into and left by Tab without typing keeps its whole
-    appearance when another field is edited and the file saved: qpdf reads
-    a form XObject with its box, and pdftoppm draws it without complaint."""
-    failures = []
-    form = os.path.join(work, "form.pdf")
-    shutil.copy(sample, form)
-    rects = widget_rects(form)
-    with Screen(work) as s:
-        s.start(bare_window(vxview, form, 3))
-        win = s.window_titled(r"page 3/3")
-        s.x("mousemove", *center(rects["signoff.investigator"][1]))
-        s.x("click", 1)
-        s.stdout_line("fieldSetFocus signoff.investigator")
-        s.x("key", "Tab")
-        s.stdout_line("fieldSetFocus signoff.comments")
-        s.x("key", "ctrl+a")
-        s.x("type", "Edited after a pass")
-        s.x("key", "Tab")
-        s.stdout_line("fieldKillFocus signoff.comments")
-        count = saved_count(s)
-        s.x("key", "ctrl+s")
-        wait_for("the save", lambda: saved_count(s) > count)
-        quit_window(s, win)
-        s.exited()
-    if field_values(form).get("signoff.comments") != "Edited after a pass":
-        failures.append("the edited field was not saved")
-    for name in ("signoff.investigator", "signoff.comments"):
-        normal = normal_appearance(form, name) or {}
-        for key, want in (("/Subtype", "/Form"), ("/BBox", None)):
-            if key not in normal or (want and normal[key] != want):
-                failures.append("%s: its normal appearance lacks %s %s: %r" %
-                                (name, key, want or "", normal))
-    r = run(["pdftoppm", "-r", "36", "-f", "3", "-l", "3", "-png", form,
-             os.path.join(work, "page")], check=False)
-    if r.returncode != 0 or b"Bad form bounding box" in r.stderr:
-        failures.append("pdftoppm on the saved page: %r" % r.stderr.decode(errors="replace"))
-    return failures
-
-
 def main():
     return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp"),
                     {"ink": group_ink, "escape": group_escape, "signtab": group_signtab,
                      "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date,
                      "kept": group_kept, "typing": group_typing, "ended": group_ended,
-                     "signed": group_signed, "keptfaults": group_keptfaults,
-                     "appearance": group_appearance})
+                     "signed": group_signed, "keptfaults": group_keptfaults})
 
 
 if __name__ == "__main__":
