@@ -34,6 +34,8 @@ GROUP is one of
   keptfaults a kept copy that is no PDF, Escape at the question, a full disk:
             a copy is offered until opened or refused, none is called kept
             that cannot be offered
+  reopen    another file from the recent list with unsaved typing asks as
+            closing asks
 """
 import ctypes
 import json
@@ -1027,12 +1029,79 @@ def group_keptfaults(vxview, sample, work):
     return failures
 
 
+# ------------------------------------------------------------------ reopen
+
+def group_reopen(vxview, sample, work):
+    """Another file chosen from the recent list while the form has unsaved
+    typing asks as closing asks: Cancel keeps the form in front with its
+    typing, Save saves it and shows the other file; the form then holds the
+    typing (qpdf) and the other file is unchanged (cmp)."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    other = os.path.join(work, "other.pdf")
+    shutil.copy(sample, form)
+    shutil.copy(sample, other)
+    # The other file first, so that the recent list holds it.
+    with Screen(work) as s:
+        s.start(full_window(vxview, other, 1))
+        win = s.window_titled(r"(^|/)other\.pdf")
+        quit_window(s, win)
+        s.exited()
+    rect = widget_rects(form)["signoff.investigator"][1]
+    with Screen(work) as s:
+        s.start(full_window(vxview, form, 3))
+        win = s.window_titled(r"(^|/)form\.pdf")
+        view = wait_for("the page view", lambda: controls(s).get("pageview"))
+        at = AREA.center(rect)
+        s.x("mousemove", view[0] + at[0], view[1] + at[1])
+        s.x("click", 1)
+        s.stdout_line("fieldSetFocus signoff.investigator")
+        s.x("key", "ctrl+a")
+        s.x("type", "Dr. Re Open")
+        s.x("key", "Tab")
+        wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+        for answer in ("Escape", "Return"):
+            count = event_count(s, "control item:actionRecentFile_2 ")
+            s.x("mousemove", *control(s, "menu:File"))
+            s.x("click", 1)
+            wait_for("the File menu",
+                     lambda: event_count(s, "control item:actionRecentFile_2 ") > count)
+            s.x("mousemove", *control(s, "item:actionRecentFile_2"))
+            s.x("click", 1)
+            try:
+                dialog = new_window(s, [win], "the question before another file")
+            except Failure:
+                failures.append("another file opened over the changed form without a question"
+                                " (title %r)" % s.title(win))
+                break
+            if answer == "Escape":
+                cancel_dialog(s, dialog)
+                if not re.search(r"(^|/)form\.pdf", s.title(win)):
+                    failures.append("Cancel: the window shows %r" % s.title(win))
+            else:
+                wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+                s.x("key", "Return")
+                try:
+                    wait_for("the other file", lambda: re.search(r"(^|/)other\.pdf", s.title(win)))
+                except Failure:
+                    failures.append("Save: the other file is not shown (%r)" % s.title(win))
+        quit_window(s, win)
+        s.exited()
+    got = field_values(form).get("signoff.investigator")
+    if got != "Dr. Re Open":
+        failures.append("the form holds %r after Save" % got)
+    if run(["cmp", sample, other], check=False).returncode != 0:
+        failures.append("the other file changed")
+    return failures
+
+
 def main():
     return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp"),
                     {"ink": group_ink, "escape": group_escape, "signtab": group_signtab,
                      "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date,
                      "kept": group_kept, "typing": group_typing, "ended": group_ended,
-                     "signed": group_signed, "keptfaults": group_keptfaults})
+                     "signed": group_signed, "keptfaults": group_keptfaults,
+                     "reopen": group_reopen})
 
 
 if __name__ == "__main__":
