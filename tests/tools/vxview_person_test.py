@@ -840,6 +840,62 @@ def group_ended(vxview, sample, work):
                 continue
             quit_window(s, win)
             s.exited()
+    failures += periodic_copies(vxview, sample, os.path.join(work, "periodic"))
+    return failures
+
+
+def periodic_copies(vxview, sample, folder):
+    """The copy kept as the reader goes is one per document: a later change
+    replaces it, a save takes it away, and so does closing with Save; the
+    next start then asks nothing."""
+    failures = []
+    os.makedirs(folder)
+    form = os.path.join(folder, "form.pdf")
+    shutil.copy(sample, form)
+    rects = widget_rects(form)
+    home = os.path.join(folder, "home")
+    local = os.path.realpath(home) + "/.local/share/Lumivo/auto_save/local"
+    write_interval(home, 1)
+    with Screen(folder) as s:
+        s.start(bare_window(vxview, form, 3))
+        win = s.window_titled(r"page 3/3")
+        s.type_into(rects["signoff.investigator"][1], "signoff.investigator", "Dr. One")
+        first = wait_for("a kept copy", lambda: kept_copies(local), 60)
+        s.x("key", "Escape")
+        s.type_into(rects["signoff.investigator"][1], "signoff.investigator", "Dr. Two")
+        try:
+            second = wait_for("a newer kept copy", lambda: kept_copies(local) != first and
+                              kept_copies(local), 60)
+            if len(second) != 1:
+                failures.append("after a second change %d copies are kept: %r" %
+                                (len(second), second))
+            elif field_values(os.path.join(local, second[0])).get(
+                    "signoff.investigator") != "Dr. Two":
+                failures.append("the newer kept copy lacks the second change")
+        except Failure:
+            failures.append("a second change was not kept (%r)" % kept_copies(local))
+        count = saved_count(s)
+        s.x("key", "ctrl+s")
+        wait_for("the save", lambda: saved_count(s) > count)
+        try:
+            wait_for("the kept copy to go after the save", lambda: not kept_copies(local), 30)
+        except Failure:
+            failures.append("saved, the kept copy stays: %r" % kept_copies(local))
+        s.x("key", "Escape")
+        s.type_into(rects["signoff.comments"][1], "signoff.comments", "After the save")
+        try:
+            wait_for("a kept copy after the save", lambda: kept_copies(local), 60)
+        except Failure:
+            failures.append("a change after the save was not kept")
+        s.x("key", "--window", win, "ctrl+q")
+        dialog = new_window(s, [win], "the closing question")
+        wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+        s.x("key", "Return")
+        s.exited()
+    if kept_copies(local) or [n for n in os.listdir(local) if n.endswith(".json")]:
+        failures.append("closed with Save, kept copies stay: %r" % os.listdir(local))
+    if field_values(form).get("signoff.comments") != "After the save":
+        failures.append("closed with Save, the form lacks the last change")
     return failures
 
 
