@@ -241,7 +241,7 @@ class vxview_window : public VexoReader {
     const int caret = focus ? VXV_FieldCaret(doc) : -1;
     if (focus) doc->SetFocusAnnot(nullptr);
     // Nothing changed: no new revision, the file stays as it is. A signed
-    // file still waits in its temporary place until saved to the user's.
+    // file whose own could not take it still waits in its temporary place.
     if (!doc->IsModified() && !doc->m_bUploadNeeded) {
       fprintf(stderr, "vxview: no changes to save in %s\n", m_Name.toLocal8Bit().constData());
       FocusAgain(doc, focus, caret);

@@ -285,17 +285,20 @@ TEST(SignSafety, SignedFileGoesToTheUsersFileAsSigningEnds) {
       << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString();
   std::string out;
   vxtest::RunCommand("pdfsig " + vxtest::ShellQuote(input), &out);
-  EXPECT_NE(std::string::npos, out.find("Signature Field Name")) << out;
-  EXPECT_EQ(std::string::npos, out.find("is not signed")) << out;
+  EXPECT_NE(std::string::npos, out.find("Signature Validation: Signature is Valid.")) << out;
+  EXPECT_NE(std::string::npos, out.find("Total document signed")) << out;
 }
 
 // Where the user's file cannot take it (its folder went), the signed copy
 // waits in the private folder, private, as an unsaved change, and goes
 // when the document closes.
 TEST(SignSafety, SignedFileWaitsPrivatelyWhenTheUsersFileCannotTakeIt) {
-  const QString place = QString::fromStdString(vxtest::ScratchDir()) + "/gone-folder";
+  const QString made = QString::fromStdString(Form("tempwait.pdf", {}));
+  const QString place = QFileInfo(made).absolutePath() + "/gone-folder";
   ASSERT_TRUE(QDir().mkpath(place));
-  env e(Form("gone-folder/tempwait.pdf", {}));
+  ASSERT_TRUE(QFile::rename(made, place + "/tempwait.pdf"));
+  env e((place + "/tempwait.pdf").toStdString());
+  ASSERT_TRUE(e.doc);
   ASSERT_TRUE(QDir().rename(place, place + ".moved"));
   ASSERT_EQ(1, e.module()->AddSignSignature(e.page_view(), pdf_rect(60, 200, 130, 180)));
   e.Settle();
