@@ -1426,7 +1426,12 @@ void VexoPDFView::HandToolKeyPress(QKeyEvent* event) {
       if (mods == Qt::ControlModifier && reader) reader->Save();
       break;
     case Qt::Key_Escape:
-      if (IsFullScreen() && m_pFrame) m_pFrame->ShowFullScreen(0);
+      // Full screen first; else the tool in use goes down (back to the
+      // hand), its pending strokes becoming their annotation.
+      if (IsFullScreen() && m_pFrame)
+        m_pFrame->ShowFullScreen(0);
+      else if (m_pDocument->GetCurrentToolHandler())
+        m_pDocument->SetCurrentToolHandler(nullptr);
       break;
     case Qt::Key_F11:
       if (m_pFrame) m_pFrame->ShowFullScreen(IsFullScreen() ? 0 : 1);

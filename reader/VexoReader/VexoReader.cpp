@@ -29,6 +29,7 @@
 #include "framework/form/rf_interform.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_dialogs.h"
+#include "framework/reader/rf_rescue.h"
 #include "framework/storage/rf_autosave_upload_thread.h"
 #include "pdf/pdf_open_problem.h"
 #include "pdf/pdf_parser.h"
@@ -355,9 +356,13 @@ bool VexoReader::SaveFrame(VexoPDFViewer* frame) {
 
 bool VexoReader::MakeRoomFor(CRF_Document* incoming) {
   CRF_App* app = CRF_App::Get();
-  if (!app || !app->m_bEmbedded || !m_pActiveFrame || !m_pActiveFrame->GetDocument()) return true;
+  if (!app || !m_pActiveFrame || !m_pActiveFrame->GetDocument()) return true;
   CRF_Document* root = m_pActiveFrame->GetDocument();
   while (root->GetParentDocument()) root = root->GetParentDocument();
+  // On its own the window stacks its frames with no way between them: a
+  // changed document is not hidden behind another without the closing
+  // question (save, discard, or cancel and keep it).
+  if (!app->m_bEmbedded && !RF_HasUnsavedChanges(root)) return true;
   if (Close(root)) return true;
   CRF_Document::CloseDocument(this, incoming);
   return false;

@@ -418,6 +418,7 @@ void VexoReader::CreateRecentFileActionsAndMenus() {
   m_pRecentFilesSeparator = file->addSeparator();
   for (int i = 0; i < kRecentFiles; i++) {
     QAction* a = new QAction(this);
+    a->setObjectName(QStringLiteral("actionRecentFile_%1").arg(i + 1));
     a->setVisible(false);
     connect(a, &QAction::triggered, this, &VexoReader::onActionOpenRecentFile);
     file->addAction(a);

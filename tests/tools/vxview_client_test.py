@@ -19,7 +19,7 @@ GROUP is one of
            password); a click on the unsigned signature field, Return on it
            and Tools > Sign open the signing dialog, Escape cancels it and
            changes nothing; signed with the sample seal, the user's file holds
-           the signature after Ctrl+S and after closing with Save (pdfsig)
+           the signature as signing ends, with nothing left to save (pdfsig)
 
   annots   each tool of the tool bar's annotation menu, used by click or
            drag on the sample, adds its annotation to the saved file
@@ -538,9 +538,9 @@ def group_sign(vxview, sample, work):
     signing dialog opens three ways: a click on the unsigned signature
     field, Return on it once focused, and Tools > Sign with a rectangle
     drawn on the page; cancelled, nothing changes. Signed for real with the
-    sample seal, the user's own file holds the signature whether the window
-    ends by Ctrl+S or by closing with the question answered Save; pdfsig
-    finds it valid and trusted, covering the whole file. Verified in the
+    sample seal, the user's own file holds the signature as signing ends
+    (nothing is left to save: Ctrl+S finds nothing, closing asks nothing);
+    pdfsig finds it valid and trusted, covering the whole file. Verified in the
     window (-V), the signed field carries the "validity unknown" mark while
     nothing tells whether the signer was revoked, and none once the root's
     revocation list is known; the window stays on the page signed."""
@@ -631,11 +631,10 @@ def group_sign(vxview, sample, work):
         s.x("mousemove", *on_screen((sig[0] + sig[2]) / 2, (sig[1] + sig[3]) / 2))
         s.x("click", 1)
         sign_in_dialog(s, [win], password)
-        # The signed copy is not yet the user's file: the title says so.
-        try:
-            wait_for("the unsaved mark in the title", lambda: s.title(win).endswith("*"), 10)
-        except Failure:
-            failures.append("signed but not saved, the title %r has no \"*\"" % s.title(win))
+        # Signing wrote the user's file: nothing is left unsaved.
+        failures += signed_file_problems(form, original, db, "as signing ended")
+        if s.title(win).endswith("*"):
+            failures.append("signed, the title %r has a \"*\"" % s.title(win))
         # Verified as it opens again: with the root trusted but no word on
         # revocation, the field carries the "validity unknown" mark at its
         # top right corner.
@@ -685,14 +684,15 @@ def group_sign(vxview, sample, work):
         picture = s.shot("signed-valid.png")
         if yellow_pixels(picture, mark[0] - 32, mark[1], 32, 32) > 0:
             failures.append("a valid signature shows the unknown mark (%s)" % picture)
-        s.x("key", "--window", win, "ctrl+q")
-        dialog = new_window(s, [win], "the closing question")
-        wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
-        s.x("key", "Return")
-        code = s.exited() and s.viewer.returncode
-        if code != 0:
-            failures.append("the viewer ended with %r after Save" % code)
-    failures += signed_file_problems(form, original, db, "signed, then closed with Save")
+        # Nothing is left to save: closing asks nothing.
+        quit_window(s, win)
+        ended = wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
+            w for w in s.windows() if w != win])
+        if ended is not True:
+            failures.append("after signing, closing asks to save")
+        elif s.viewer.returncode != 0:
+            failures.append("the viewer ended with %r" % s.viewer.returncode)
+    failures += signed_file_problems(form, original, db, "signed, then closed")
     return failures
 
 

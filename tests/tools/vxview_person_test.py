@@ -10,9 +10,10 @@ GROUP is one of
   ink       a freehand stroke is an unsaved change the moment it is drawn:
             the title marks it, Ctrl+Q and the window manager's close ask,
             Ctrl+S saves it and the pen goes on, Escape leaves the tool and
-            closing with Save keeps the second stroke
+            Ctrl+Q with Save keeps the second stroke
   escape    with a tool in use (Tools > Snapshot) Escape leaves the tool and
-            the window stays; only then it closes, asking when changed
+            the window stays; Escape never closes it (Ctrl+Q and Ctrl+W
+            do, asking when changed)
   signtab   Tab onto the unsigned signature field only focuses it: no
             dialog, Ctrl+S stays the window's; Space and Return sign
   tabstart  Tab with nothing focused starts at the page in view; a save
@@ -25,19 +26,31 @@ GROUP is one of
             offered once as the form opens: Yes opens the newest kept copy,
             No the form; either way the next start does not ask, and no
             copy is deleted
+  typing    Ctrl+S while typing keeps the caret: the next keys add to the
+            text; Escape, however often, never closes the window
+  ended     ended by SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT or kill -9
+            after typing, the reader's next start offers what was typed
+  signed    signing a local file writes the signature into it at once
+  keptfaults a kept copy that is no PDF, Escape at the question, a full disk:
+            a copy is offered until opened or refused, none is called kept
+            that cannot be offered
+  reopen    another file from the recent list with unsaved typing asks as
+            closing asks
 """
 import ctypes
 import json
 import os
 import re
 import shutil
+import signal
 import sys
 import tempfile
 import time
 
 from vxview_client_test import (AREA, Failure, Screen, cancel_dialog, center, control, controls,
-                                event_count, focused_window, new_window, page_annots, quit_window,
-                                run, run_main, same_picture, wait_for, widget_rects, field_values)
+                                event_count, focused_window, new_window, nss_database, page_annots,
+                                quit_window, run, run_main, same_picture, sign_in_dialog,
+                                signed_file_problems, wait_for, widget_rects, field_values)
 
 
 def full_window(vxview, form, page):
@@ -198,15 +211,16 @@ def group_ink(vxview, sample, work):
         except Failure:
             failures.append("a stroke after the save: the title %r has no \"*\" (the pen "
                             "did not stay?)" % s.title(win))
-        # Escape leaves the tool (the window stays), the next one asks:
-        # Save keeps the second stroke.
-        s.x("key", "--window", win, "Escape")
-        problem = stays(s, win, "Escape with the ink tool")
-        if problem:
-            failures.append(problem)
-            return failures
-        s.x("key", "--window", win, "Escape")
-        dialog = new_window(s, [win], "the question after Escape")
+        # Escape leaves the tool (the window stays), the next one does
+        # nothing; Ctrl+Q asks: Save keeps the second stroke.
+        for what in ("Escape with the ink tool", "Escape after the ink tool"):
+            s.x("key", "--window", win, "Escape")
+            problem = stays(s, win, what)
+            if problem:
+                failures.append(problem)
+                return failures
+        s.x("key", "--window", win, "ctrl+q")
+        dialog = new_window(s, [win], "the question after Ctrl+Q")
         wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
         s.x("key", "Return")
         code = s.exited() and s.viewer.returncode
@@ -264,7 +278,12 @@ def group_escape(vxview, sample, work):
             failures.append(problem)
             return failures
         s.x("key", "Escape")
-        dialog = new_window(s, [win], "the question after Escape with no tool")
+        problem = stays(s, win, "Escape with a change and no tool")
+        if problem:
+            failures.append(problem)
+            return failures
+        s.x("key", "--window", win, "ctrl+w")
+        dialog = new_window(s, [win], "the question after Ctrl+W")
         cancel_dialog(s, dialog)
         if s.viewer.poll() is not None:
             failures.append("Cancel ended the viewer")
@@ -279,7 +298,8 @@ def group_escape(vxview, sample, work):
     got = field_values(form).get("signoff.investigator")
     if got != "Dr. E. Scape":
         failures.append("signoff.investigator saved as %r" % got)
-    # No change and no tool: Escape closes at once, status 0.
+    # No change and no tool: Escape leaves the window as it is; Ctrl+W
+    # closes it at once, status 0.
     form2 = os.path.join(work, "plain.pdf")
     shutil.copy(sample, form2)
     with Screen(os.path.join(work, "plain")) as s:
@@ -288,10 +308,14 @@ def group_escape(vxview, sample, work):
         win = s.window_titled(r"page 1/3")
         s.x("mousemove", *AREA.px(300, 60))
         s.x("click", 1)
-        s.x("key", "Escape", check=False)
+        s.x("key", "Escape")
+        problem = stays(s, win, "Escape with nothing to leave")
+        if problem:
+            failures.append(problem)
+        s.x("key", "ctrl+w", check=False)
         code = s.exited() and s.viewer.returncode
         if code != 0:
-            failures.append("Escape with nothing to leave ended with %r" % code)
+            failures.append("Ctrl+W with nothing changed ended with %r" % code)
     if run(["cmp", sample, form2], check=False).returncode != 0:
         failures.append("closing an unchanged file changed it")
     return failures
@@ -644,11 +668,496 @@ def group_kept(vxview, sample, work):
     return failures
 
 
+# ------------------------------------------------------------------ typing
+
+def saved_count(s):
+    return len(re.findall(r"vxview: (saved|no changes to save in|could not save) ",
+                          open(s.err_path).read()))
+
+
+def group_typing(vxview, sample, work):
+    """Ctrl+S in the middle of typing: the field keeps the caret where it
+    was, nothing selected, so the keys after it add to the text. Escape
+    drops a field's typing but never closes the window, however often."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    rects = widget_rects(form)
+    # (field, typed before Ctrl+S, typed after it): one line, multi-line.
+    cases = [("signoff.investigator", "Dr. C", "ole"),
+             ("signoff.comments", "No dev", "iations found")]
+    with Screen(work) as s:
+        s.start(bare_window(vxview, form, 3))
+        win = s.window_titled(r"page 3/3")
+        for name, before, after in cases:
+            s.x("mousemove", *center(rects[name][1]))
+            s.x("click", 1)
+            s.stdout_line("fieldSetFocus " + name)
+            s.x("key", "ctrl+a")
+            s.x("type", before)
+            count = saved_count(s)
+            s.x("key", "ctrl+s")
+            wait_for("the save", lambda: saved_count(s) > count)
+            s.x("type", after)
+            count = saved_count(s)
+            s.x("key", "ctrl+s")
+            wait_for("the second save", lambda: saved_count(s) > count)
+            got = field_values(form).get(name)
+            if got != before + after:
+                failures.append("%s: %r, Ctrl+S, %r saved %r, expected %r" %
+                                (name, before, after, got, before + after))
+        # Typing, Escape (the field's old value back), Escape and Escape
+        # again: the window stays, and nothing asks.
+        s.x("mousemove", *center(rects["signoff.investigator"][1]))
+        s.x("click", 1)
+        s.x("key", "ctrl+a")
+        s.x("type", "Dropped")
+        for n in range(3):
+            s.x("key", "Escape")
+            problem = stays(s, win, "Escape %d after typing" % (n + 1))
+            if problem:
+                failures.append(problem)
+                return failures
+        # Typed and committed, Escape still does not close a changed file.
+        s.x("mousemove", *center(rects["signoff.investigator"][1]))
+        s.x("click", 1)
+        s.x("key", "ctrl+a")
+        s.x("type", "Dr. Escape Proof")
+        s.x("key", "Tab")
+        wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+        for n in range(3):
+            s.x("key", "Escape")
+            problem = stays(s, win, "Escape %d with a change" % (n + 1))
+            if problem:
+                failures.append(problem)
+                return failures
+        s.x("key", "--window", win, "ctrl+w")
+        dialog = new_window(s, [win], "the question after Ctrl+W")
+        wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+        s.x("key", "Return")
+        code = s.exited() and s.viewer.returncode
+        if code != 0:
+            failures.append("the viewer ended with %r after Save" % code)
+    got = field_values(form).get("signoff.investigator")
+    if got != "Dr. Escape Proof":
+        failures.append("closed with Save, signoff.investigator holds %r" % got)
+    if run(["qpdf", "--check", form], check=False).returncode != 0:
+        failures.append("qpdf --check fails on the saved file")
+    return failures
+
+
+# ------------------------------------------------------------------ ended
+
+def write_interval(home, seconds):
+    data = os.path.join(home, ".local", "share", "Lumivo")
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "config.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<app><autosave><interval>%d'
+                '</interval></autosave></app>\n' % seconds)
+
+
+def kept_copies(local):
+    if not os.path.isdir(local):
+        return []
+    return sorted(n for n in os.listdir(local) if n.endswith(".pdf") and os.path.isfile(
+        os.path.join(local, n + ".json")))
+
+
+def group_ended(vxview, sample, work):
+    """The reader ended from outside or by a crash after typing: the next
+    start offers what was typed. SIGTERM, SIGHUP and SIGINT keep it on the
+    way out, the text still in the focused field too; SIGSEGV and SIGABRT
+    keep it from a copy of the process; kill -9 finds what the reader kept
+    as it went (every 2 s here). Each copy is checked with qpdf, then
+    offered at the next start and opened."""
+    failures = []
+    # (signal, the periodic keeps' interval, whether the text still being
+    # typed is kept). With the keeps off, only the signal's own handling
+    # can keep anything.
+    cases = [(signal.SIGTERM, 0, True), (signal.SIGHUP, 0, True), (signal.SIGINT, 0, True),
+             (signal.SIGSEGV, 0, True), (signal.SIGABRT, 0, True), (signal.SIGKILL, 2, False)]
+    for sig, interval, pending in cases:
+        name = sig.name
+        folder = os.path.join(work, name)
+        os.makedirs(folder)
+        form = os.path.join(folder, "form.pdf")
+        shutil.copy(sample, form)
+        rects = widget_rects(form)
+        local = os.path.realpath(os.path.join(folder, "home")) + "/.local/share/Lumivo/auto_save/local"
+        write_interval(os.path.join(folder, "home"), interval)
+        committed, typing = "Dr. %s" % name, "still typing"
+        with Screen(folder) as s:
+            s.start(bare_window(vxview, form, 3))
+            win = s.window_titled(r"page 3/3")
+            s.type_into(rects["signoff.investigator"][1], "signoff.investigator", committed)
+            s.stdout_line("fieldSetFocus signoff.comments")
+            s.x("key", "ctrl+a")
+            s.x("type", typing)
+            wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+            if interval:
+                # Committed work is kept within the interval, with slack.
+                try:
+                    wait_for("a kept copy", lambda: kept_copies(local), 20 * interval + 20)
+                except Failure:
+                    failures.append("%s: nothing kept while the reader ran" % name)
+                    continue
+            os.kill(s.viewer.pid, sig)
+            code = s.exited() and s.viewer.returncode
+            if code != -sig:
+                failures.append("%s: the reader ended with %r, not by the signal" % (name, code))
+        copies = kept_copies(local)
+        if len(copies) != 1:
+            failures.append("%s: %d copies kept (%r), expected 1" % (name, len(copies), copies))
+            continue
+        copy = os.path.join(local, copies[0])
+        values = field_values(copy)
+        want = {"signoff.investigator": committed}
+        if pending:
+            want["signoff.comments"] = typing
+        for field, value in want.items():
+            if values.get(field) != value:
+                failures.append("%s: the kept copy's %s is %r, expected %r" %
+                                (name, field, values.get(field), value))
+        if run(["qpdf", "--check", copy], check=False).returncode != 0:
+            failures.append("%s: qpdf --check fails on the kept copy" % name)
+        if run(["cmp", sample, form], check=False).returncode != 0:
+            failures.append("%s: the form itself changed" % name)
+        # The next start offers it; Yes opens it.
+        with Screen(folder) as s:
+            s.start(full_window(vxview, form, 3))
+            try:
+                s.stderr_has("vxview: unsaved changes of form.pdf were kept in %s" % copy)
+            except Failure:
+                failures.append("%s: the next start offered nothing" % name)
+                continue
+            dialog = wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(
+                s) in s.windows() and focused_window(s))
+            s.x("key", "Return")
+            try:
+                win = s.window_titled(re.escape(copies[0]))
+            except Failure:
+                failures.append("%s: after Yes no window shows the kept copy" % name)
+                continue
+            quit_window(s, win)
+            s.exited()
+    failures += periodic_copies(vxview, sample, os.path.join(work, "periodic"))
+    return failures
+
+
+def periodic_copies(vxview, sample, folder):
+    """The copy kept as the reader goes is one per document: a later change
+    replaces it, a save takes it away, and so does closing with Save; the
+    next start then asks nothing."""
+    failures = []
+    os.makedirs(folder)
+    form = os.path.join(folder, "form.pdf")
+    shutil.copy(sample, form)
+    rects = widget_rects(form)
+    home = os.path.join(folder, "home")
+    local = os.path.realpath(home) + "/.local/share/Lumivo/auto_save/local"
+    write_interval(home, 1)
+    with Screen(folder) as s:
+        s.start(bare_window(vxview, form, 3))
+        win = s.window_titled(r"page 3/3")
+        s.type_into(rects["signoff.investigator"][1], "signoff.investigator", "Dr. One")
+        first = wait_for("a kept copy", lambda: kept_copies(local), 60)
+        s.x("key", "Escape")
+        s.type_into(rects["signoff.investigator"][1], "signoff.investigator", "Dr. Two")
+        try:
+            second = wait_for("a newer kept copy", lambda: kept_copies(local) != first and
+                              kept_copies(local), 60)
+            if len(second) != 1:
+                failures.append("after a second change %d copies are kept: %r" %
+                                (len(second), second))
+            elif field_values(os.path.join(local, second[0])).get(
+                    "signoff.investigator") != "Dr. Two":
+                failures.append("the newer kept copy lacks the second change")
+        except Failure:
+            failures.append("a second change was not kept (%r)" % kept_copies(local))
+        count = saved_count(s)
+        s.x("key", "ctrl+s")
+        wait_for("the save", lambda: saved_count(s) > count)
+        try:
+            wait_for("the kept copy to go after the save", lambda: not kept_copies(local), 30)
+        except Failure:
+            failures.append("saved, the kept copy stays: %r" % kept_copies(local))
+        s.x("key", "Escape")
+        s.type_into(rects["signoff.comments"][1], "signoff.comments", "After the save")
+        try:
+            wait_for("a kept copy after the save", lambda: kept_copies(local), 60)
+        except Failure:
+            failures.append("a change after the save was not kept")
+        s.x("key", "--window", win, "ctrl+q")
+        dialog = new_window(s, [win], "the closing question")
+        wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+        s.x("key", "Return")
+        s.exited()
+    if kept_copies(local) or [n for n in os.listdir(local) if n.endswith(".json")]:
+        failures.append("closed with Save, kept copies stay: %r" % os.listdir(local))
+    if field_values(form).get("signoff.comments") != "After the save":
+        failures.append("closed with Save, the form lacks the last change")
+    return failures
+
+
+# ------------------------------------------------------------------ signed
+
+def group_signed(vxview, sample, work):
+    """Signing a local file writes the signed revision into it as signing
+    ends: pdfsig finds it valid before any save, the title has no "*",
+    Ctrl+S finds nothing to save and closing asks nothing."""
+    failures = []
+    seals = os.path.join(os.path.dirname(os.path.realpath(vxview)), "seals")
+    password = open(os.path.join(seals, "password.txt")).read().strip()
+    db = nss_database(work, os.path.join(seals, "sample-root.pem"))
+    original = open(sample, "rb").read()
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    os.chmod(form, 0o640)
+    sig = widget_rects(form)["signoff.signature"][1]
+    with Screen(work) as s:
+        s.start(bare_window(vxview, form, 3))
+        win = s.window_titled(r"page 3/3")
+        s.x("mousemove", *center(sig))
+        s.x("click", 1)
+        sign_in_dialog(s, [win], password)
+        wait_for("the signed file to be shown", lambda: re.search(r"page \d+/3", s.title(win)))
+        time.sleep(1)
+        if s.title(win).endswith("*"):
+            failures.append("signed, the title %r has a \"*\"" % s.title(win))
+        failures += signed_file_problems(form, original, db, "as signing ended")
+        count = saved_count(s)
+        s.x("key", "--window", win, "ctrl+s")
+        wait_for("the save to answer", lambda: saved_count(s) > count)
+        if "vxview: no changes to save in" not in open(s.err_path).read():
+            failures.append("Ctrl+S after signing found something to save")
+        quit_window(s, win)
+        ended = wait_for("the viewer to end or ask", lambda: s.viewer.poll() is not None or [
+            w for w in s.windows() if w != win])
+        if ended is not True:
+            failures.append("after signing, closing asks")
+    failures += signed_file_problems(form, original, db, "after closing")
+    return failures
+
+
+# ------------------------------------------------------------------ keptfaults
+
+def reader_log(home):
+    path = os.path.join(home, ".local", "share", "Lumivo", "log", "log.txt")
+    return open(path, errors="replace").read() if os.path.exists(path) else ""
+
+
+def type_and_end(s, form, text):
+    """Types `text` into the investigator's field, leaves it, and ends the
+    reader with SIGTERM; its exit status."""
+    win = s.window_titled(r"page 3/3")
+    s.type_into(widget_rects(form)["signoff.investigator"][1], "signoff.investigator", text)
+    wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+    os.kill(s.viewer.pid, signal.SIGTERM)
+    return s.exited() and s.viewer.returncode
+
+
+def group_keptfaults(vxview, sample, work):
+    """Kept copies are offered until the person opened or refused them: a
+    newest copy that is no PDF is said so and the older one offered next;
+    Escape at the question answers No and opens the form, every time. On a
+    full disk (a small tmpfs in a private mount namespace) a copy whose
+    note does not fit is not called kept, and nothing broken is left."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    shutil.copy(sample, form)
+    local = os.path.join(work, "home", ".local", "share", "Lumivo", "auto_save", "local")
+    os.makedirs(local)
+    local = os.path.realpath(local)
+
+    def keep(name, day, data=None):
+        path = os.path.join(local, name)
+        if data is None:
+            shutil.copy(sample, path)
+        else:
+            open(path, "wb").write(data)
+        with open(path + ".json", "w") as f:
+            json.dump({"copy": name, "source": os.path.realpath(form),
+                       "time": "2026-02-%02dT09:00:00.000Z" % day}, f)
+        return path
+
+    def notes():
+        return sorted(n for n in os.listdir(local) if n.endswith(".json"))
+
+    def question(s):
+        return wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(
+            s) in s.windows() and focused_window(s))
+
+    # A newest copy that is no PDF: Yes says it does not open (Return to
+    # the message), then the older copy is offered; Yes opens it.
+    older = keep("form-20260201090000000.pdf", 1)
+    broken = keep("form-20260202090000000.pdf", 2, b"this is not a PDF file\n")
+    with Screen(work) as s:
+        s.start(full_window(vxview, form, 1))
+        s.stderr_has("were kept in %s" % broken)
+        question(s)
+        s.x("key", "Return")
+        s.stderr_has("cannot be opened")
+        message = question(s)
+        s.shot("broken-copy.png", "root")
+        s.x("key", "Return")
+        wait_for("the message to go", lambda: message not in s.windows())
+        if s.viewer.poll() is not None:
+            failures.append("Yes on a copy that is no PDF ended the reader (%r)" %
+                            s.viewer.returncode)
+            return failures
+        question(s)
+        s.x("key", "Return")
+        try:
+            win = s.window_titled(re.escape(os.path.basename(older)))
+            quit_window(s, win)
+        except Failure:
+            failures.append("the older copy is not shown after the broken one (titles %r)" %
+                            [s.title(w) for w in s.windows()])
+        s.exited()
+    want = [os.path.basename(older) + ".offered.json", os.path.basename(broken) + ".offered.json"]
+    if notes() != want:
+        failures.append("after the broken copy the notes are %r, expected %r" % (notes(), want))
+
+    # Escape at the question: No, the form opens, the copy is refused.
+    for n in range(3):
+        copy = keep("form-2026021%d090000000.pdf" % n, 10 + n)
+        with Screen(work) as s:
+            s.start(full_window(vxview, form, 1))
+            s.stderr_has("were kept in %s" % copy)
+            cancel_dialog(s, question(s))
+            try:
+                win = s.window_titled(r"(^|/)form\.pdf")
+            except Failure:
+                failures.append("Escape %d at the question: the form is not shown (viewer %r)" %
+                                (n, s.viewer.poll()))
+                continue
+            problem = stays(s, win, "Escape %d at the question" % n)
+            if problem:
+                failures.append(problem)
+                continue
+            quit_window(s, win)
+            s.exited()
+        if os.path.basename(copy) + ".offered.json" not in notes():
+            failures.append("Escape %d at the question left the copy to be offered" % n)
+    for path in (older,):
+        if run(["cmp", sample, path], check=False).returncode != 0:
+            failures.append("the kept copy %s changed" % path)
+
+    # A full disk. How much room a copy takes: one kept with room to spare.
+    roomy = os.path.join(work, "roomy")
+    os.makedirs(roomy)
+    form2 = os.path.join(roomy, "form.pdf")
+    shutil.copy(sample, form2)
+    with Screen(roomy) as s:
+        s.start(bare_window(vxview, form2, 3))
+        type_and_end(s, form2, "Dr. Full Disk")
+    roomy_local = os.path.join(roomy, "home", ".local", "share", "Lumivo", "auto_save", "local")
+    sizes = [os.path.getsize(os.path.join(roomy_local, n)) for n in kept_copies(roomy_local)]
+    if len(sizes) != 1:
+        failures.append("with room to spare %d copies were kept" % len(sizes))
+        return failures
+    # Room for the copy's pages and not one page more: the note cannot fit.
+    page = 4096
+    room = (sizes[0] + page - 1) // page * page
+    full = os.path.join(work, "full")
+    full_local = os.path.join(full, "home", ".local", "share", "Lumivo", "auto_save", "local")
+    os.makedirs(full_local)
+    form3 = os.path.join(full, "form.pdf")
+    shutil.copy(sample, form3)
+    size = room + 16 * page
+    mount = ('mount -t tmpfs -o size=%d tmpfs "$1" && head -c %d /dev/zero > "$1/filler" && '
+             'shift && exec "$@"' % (size, size - room))
+    with Screen(full) as s:
+        s.start(["unshare", "-m", "--propagation", "private", "sh", "-c", mount, "sh",
+                 full_local] + bare_window(vxview, form3, 3))
+        code = type_and_end(s, form3, "Dr. Full Disk")
+        if code != -signal.SIGTERM:
+            failures.append("on a full disk the reader ended with %r" % code)
+    log = reader_log(os.path.join(full, "home"))
+    if "unsaved changes kept in" in log:
+        failures.append("on a full disk the log says the changes were kept:\n%s" % log[-800:])
+    if "could not be kept" not in log:
+        failures.append("on a full disk the log does not say the changes could not be kept:\n%s"
+                        % log[-800:])
+    # The tmpfs went with the namespace; nothing half-written under it.
+    if os.listdir(full_local):
+        failures.append("under the full disk's folder: %r" % os.listdir(full_local))
+    return failures
+
+
+# ------------------------------------------------------------------ reopen
+
+def group_reopen(vxview, sample, work):
+    """Another file chosen from the recent list while the form has unsaved
+    typing asks as closing asks: Cancel keeps the form in front with its
+    typing, Save saves it and shows the other file; the form then holds the
+    typing (qpdf) and the other file is unchanged (cmp)."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    other = os.path.join(work, "other.pdf")
+    shutil.copy(sample, form)
+    shutil.copy(sample, other)
+    # The other file first, so that the recent list holds it.
+    with Screen(work) as s:
+        s.start(full_window(vxview, other, 1))
+        win = s.window_titled(r"(^|/)other\.pdf")
+        quit_window(s, win)
+        s.exited()
+    rect = widget_rects(form)["signoff.investigator"][1]
+    with Screen(work) as s:
+        s.start(full_window(vxview, form, 3))
+        win = s.window_titled(r"(^|/)form\.pdf")
+        view = wait_for("the page view", lambda: controls(s).get("pageview"))
+        at = AREA.center(rect)
+        s.x("mousemove", view[0] + at[0], view[1] + at[1])
+        s.x("click", 1)
+        s.stdout_line("fieldSetFocus signoff.investigator")
+        s.x("key", "ctrl+a")
+        s.x("type", "Dr. Re Open")
+        s.x("key", "Tab")
+        wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+        for answer in ("Escape", "Return"):
+            count = event_count(s, "control item:actionRecentFile_2 ")
+            s.x("mousemove", *control(s, "menu:File"))
+            s.x("click", 1)
+            wait_for("the File menu",
+                     lambda: event_count(s, "control item:actionRecentFile_2 ") > count)
+            s.x("mousemove", *control(s, "item:actionRecentFile_2"))
+            s.x("click", 1)
+            try:
+                dialog = new_window(s, [win], "the question before another file")
+            except Failure:
+                failures.append("another file opened over the changed form without a question"
+                                " (title %r)" % s.title(win))
+                break
+            if answer == "Escape":
+                cancel_dialog(s, dialog)
+                if not re.search(r"(^|/)form\.pdf", s.title(win)):
+                    failures.append("Cancel: the window shows %r" % s.title(win))
+            else:
+                wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+                s.x("key", "Return")
+                try:
+                    wait_for("the other file", lambda: re.search(r"(^|/)other\.pdf", s.title(win)))
+                except Failure:
+                    failures.append("Save: the other file is not shown (%r)" % s.title(win))
+        quit_window(s, win)
+        s.exited()
+    got = field_values(form).get("signoff.investigator")
+    if got != "Dr. Re Open":
+        failures.append("the form holds %r after Save" % got)
+    if run(["cmp", sample, other], check=False).returncode != 0:
+        failures.append("the other file changed")
+    return failures
+
+
 def main():
     return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp"),
                     {"ink": group_ink, "escape": group_escape, "signtab": group_signtab,
                      "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date,
-                     "kept": group_kept})
+                     "kept": group_kept, "typing": group_typing, "ended": group_ended,
+                     "signed": group_signed, "keptfaults": group_keptfaults,
+                     "reopen": group_reopen})
 
 
 if __name__ == "__main__":

@@ -42,3 +42,15 @@ bool VXV_FormKey(CRF_Document* doc, int key, unsigned flags) {
   }
   return false;
 }
+
+int VXV_FieldCaret(CRF_Document* doc) {
+  CRF_Reader* reader = doc ? CRF_Reader::From(doc->GetReader()) : nullptr;
+  CPFF_FormFiller* filler = reader ? CPFF_Module::GetFormFiller(reader) : nullptr;
+  return filler ? filler->FocusedCaret(doc) : -1;
+}
+
+void VXV_PutFieldCaret(CRF_Document* doc, int caret) {
+  CRF_Reader* reader = doc ? CRF_Reader::From(doc->GetReader()) : nullptr;
+  CPFF_FormFiller* filler = reader ? CPFF_Module::GetFormFiller(reader) : nullptr;
+  if (filler && caret >= 0) filler->PutCaret(doc, caret);
+}

@@ -13,4 +13,10 @@ class CRF_Document;
 // True when taken.
 bool VXV_FormKey(CRF_Document* doc, int key, unsigned flags);
 
+// The caret of the focused field's open editor, -1 without one; and the
+// caret put back there with nothing selected once the field is focused
+// again (a save leaves and refocuses it).
+int VXV_FieldCaret(CRF_Document* doc);
+void VXV_PutFieldCaret(CRF_Document* doc, int caret);
+
 #endif  // VXVIEW_FILL_H

@@ -16,9 +16,9 @@
 // page, Ctrl+0 actual size, Ctrl+1 fit width, Ctrl+2 fit page, Ctrl+3 fit
 // height, Ctrl+M the next show mode, Ctrl+R turn clockwise (Ctrl+Shift+R
 // back), Ctrl+T split the view in two (and join it again), Alt+Left/Right
-// back and forward through the places visited, Ctrl+Q, Ctrl+W or Escape
-// close (a changed file asks first; Escape leaves a field, a selection or a
-// tool before). Everything else is the page view's:
+// back and forward through the places visited, Ctrl+Q or Ctrl+W close (a
+// changed file asks first; Escape leaves a field, a selection or a tool,
+// and never closes). Everything else is the page view's:
 // clicks, drags, wheel (Ctrl+wheel zooms), arrows, Space, + and -, F11 full
 // screen, Tab and Shift+Tab between fields, keys to the focused field.
 // Ctrl+S saves incrementally. -E prints every page event the document fires
@@ -70,6 +70,7 @@
 #include "framework/form/rf_interform.h"
 #include "framework/form/rf_widget.h"
 #include "framework/reader/rf_app.h"
+#include "framework/reader/rf_end_signals.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/reader/rf_rescue.h"
 #include "framework/security/rf_cert_pcks11.h"
@@ -237,12 +238,13 @@ class vxview_window : public VexoReader {
     // would, and has the focus again once saved.
     if (IRF_ToolHandler* tool = doc->GetCurrentToolHandler()) tool->CommitPending();
     CRF_Annot* focus = doc->GetFocusAnnot();
+    const int caret = focus ? VXV_FieldCaret(doc) : -1;
     if (focus) doc->SetFocusAnnot(nullptr);
     // Nothing changed: no new revision, the file stays as it is. A signed
-    // file still waits in its temporary place until saved to the user's.
+    // file whose own could not take it still waits in its temporary place.
     if (!doc->IsModified() && !doc->m_bUploadNeeded) {
       fprintf(stderr, "vxview: no changes to save in %s\n", m_Name.toLocal8Bit().constData());
-      FocusAgain(doc, focus);
+      FocusAgain(doc, focus, caret);
       return;
     }
     const bool saved = VexoReader::Save(GetActivePDFViewer());
@@ -251,18 +253,21 @@ class vxview_window : public VexoReader {
     // The file could not be written (read-only, its folder gone): the user
     // is told, and the changes stay in the window.
     if (!saved && Doc() == doc && doc->IsModified()) WarnSaveFailed();
-    FocusAgain(doc, focus);
+    FocusAgain(doc, focus, caret);
   }
 
   // The field that had the focus before a save takes it again, if the
   // window still shows that document and the field is still on its page
   // (a signed file is shown again from its new place).
-  void FocusAgain(CRF_Document* doc, CRF_Annot* field) {
+  // The caret goes back where it stood, nothing selected: typing on after
+  // the save adds to the text instead of replacing it.
+  void FocusAgain(CRF_Document* doc, CRF_Annot* field, int caret) {
     if (!field || Doc() != doc || doc->GetFocusAnnot()) return;
     for (int i = 0; i < doc->GetPageCount(); i++) {
       CRF_Page* page = doc->GetPage(i);
       if (page && page->IsValidAnnot(field)) {
         doc->SetFocusAnnot(field);
+        if (doc->GetFocusAnnot() == field) VXV_PutFieldCaret(doc, caret);
         return;
       }
     }
@@ -339,8 +344,9 @@ class vxview_window : public VexoReader {
         return true;
       case Qt::Key_Escape:
         // Escape leaves full screen, else a field, else the selected
-        // annotation, else the tool in use (back to the hand); only with
-        // none of them it closes (a changed file asks first).
+        // annotation, else the tool in use (back to the hand). It never
+        // closes the window: a second Escape after a field's cancel would
+        // take the typing with it (Ctrl+Q and Ctrl+W close).
         if (field || frame->IsFullScreen()) return false;
         // (A form field left stays the document's selected annotation, with
         // nothing to show it: only a selected comment counts.)
@@ -348,11 +354,7 @@ class vxview_window : public VexoReader {
           doc->SetSelectedAnnot(nullptr);
           return true;
         }
-        if (doc && doc->GetCurrentToolHandler()) {
-          doc->SetCurrentToolHandler(nullptr);
-          return true;
-        }
-        close();
+        if (doc && doc->GetCurrentToolHandler()) doc->SetCurrentToolHandler(nullptr);
         return true;
       case Qt::Key_0:
       case Qt::Key_1:
@@ -602,16 +604,21 @@ void Help() {
       "  Return, Space      on a signature field: sign it\n"
       "  Ctrl+S             save (incremental update)\n"
       "  Ctrl+Q, Ctrl+W     close (a changed file asks: save, discard or cancel)\n"
-      "  Esc                leave the field, the selection or the tool in use;\n"
-      "                     with none of them, close\n"
+      "  Esc                leave the field (dropping what was typed since it\n"
+      "                     was entered), the selection or the tool in use; it\n"
+      "                     never closes the window\n"
       "Keys go to the focused field first; the viewer gets those it leaves.\n"
       "Letters without Ctrl never act on the view: typing with no field focused\n"
       "changes nothing.\n"
       "On an X display the first screen of the file is shown before the reader\n"
       "window is made, in a window titled \"<file> \u2014 opening\" that the reader\n"
       "window then takes the place of; VXVIEW_FIRST_SCREEN=0 leaves it out.\n"
-      "Unsaved changes of the file that the reader kept when it last ended\n"
-      "are offered once as it opens: Yes opens the kept copy instead.\n"
+      "Unsaved changes are kept when the reader is ended by SIGTERM, SIGHUP or\n"
+      "SIGINT (the text being typed with them) or by a crash, and while they\n"
+      "last, every 15 s (app.autosave.interval in config.xml, seconds; 0: never),\n"
+      "so that kill -9 loses at most that much of what was entered. They are\n"
+      "offered once as the file opens next: Yes opens the kept copy instead,\n"
+      "No or Esc the file.\n"
       "Exit status: 0 closed normally, 1 bad arguments, a file that does not open\n"
       "or no display.\n",
       stdout);
@@ -624,19 +631,22 @@ int BadValue(const char* option, const char* value, const char* wanted) {
   return 1;
 }
 
-// Prints why the file does not open and answers 1; 0 when it opens.
-int ReportUnopenable(const std::string& input, const std::string& password) {
+// Why the file does not open; empty when it opens.
+std::string OpenProblem(const std::string& input, const std::string& password) {
   const std::string problem = vxtool::FileProblem(input);
-  if (!problem.empty()) {
-    fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(), problem.c_str());
-    return 1;
-  }
+  if (!problem.empty()) return problem;
   pdf_parser parser;
   if (!password.empty()) parser.SetPassword(password.c_str());
   const int error = parser.StartParse(input.c_str());
-  if (error == PDFPARSE_ERROR_SUCCESS) return 0;
-  fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(),
-          vxtool::ParseProblem(error, input, !password.empty()).c_str());
+  if (error == PDFPARSE_ERROR_SUCCESS) return std::string();
+  return vxtool::ParseProblem(error, input, !password.empty());
+}
+
+// Prints why the file does not open and answers 1; 0 when it opens.
+int ReportUnopenable(const std::string& input, const std::string& password) {
+  const std::string problem = OpenProblem(input, password);
+  if (problem.empty()) return 0;
+  fprintf(stderr, "vxview: cannot open %s: %s\n", input.c_str(), problem.c_str());
   return 1;
 }
 
@@ -726,14 +736,18 @@ int RunCycles(vxview_window& window, const vx_wstring& path, RF_LayoutScroll* la
   return 0;
 }
 
-// Changes to `file` that were kept when the reader last ended without
-// saving them (RF_KeepUnsavedChanges) are offered once, with the reader's
-// own question: the path to open, the newest kept copy on Yes, else
-// `file`. Either answer marks every listed copy as offered; no copy is
-// deleted.
-QString OfferKeptChanges(vxview_window& window, const QString& file) {
-  const QVector<RF_KeptCopy> kept = RF_ListKeptCopies(RF_KeptCopiesFolder(), file);
-  if (kept.isEmpty()) return file;
+void MarkOffered(const QVector<RF_KeptCopy>& kept) {
+  for (const RF_KeptCopy& copy : kept)
+    if (!RF_MarkKeptCopyOffered(copy))
+      fprintf(stderr, "vxview: could not mark %s as offered; it will be offered again\n",
+              copy.note.toLocal8Bit().constData());
+}
+
+// One question about the copies kept for `file`, newest first: the newest
+// copy on Yes, else `file`. Every listed copy is marked offered unless Yes
+// was answered (then the caller marks them once the copy opened).
+QString OfferKeptCopies(vxview_window& window, const QString& file,
+                        const QVector<RF_KeptCopy>& kept) {
   const QString name = QFileInfo(file).fileName();
   for (const RF_KeptCopy& copy : kept)
     fprintf(stderr, "vxview: unsaved changes of %s were kept in %s\n",
@@ -753,11 +767,39 @@ QString OfferKeptChanges(vxview_window& window, const QString& file) {
     text += QStringLiteral(" Older kept copies: %1, beside it.").arg(kept.size() - 1);
   const int answer = window.MessageBoxWarning(QStringLiteral("Unsaved changes were kept"), text,
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-  for (const RF_KeptCopy& copy : kept)
-    if (!RF_MarkKeptCopyOffered(copy))
-      fprintf(stderr, "vxview: could not mark %s as offered; it will be offered again\n",
-              copy.note.toLocal8Bit().constData());
-  return answer == QMessageBox::Yes ? newest.copy : file;
+  if (answer == QMessageBox::Yes) return newest.copy;
+  MarkOffered(kept);
+  return file;
+}
+
+// Changes to `file` that were kept when the reader last ended without
+// saving them (RF_KeepUnsavedChanges) are offered once, with the reader's
+// own question: the path to open, the newest kept copy on Yes, else
+// `file`. No (Escape too) refuses every listed copy, and Yes on a copy that
+// opens takes it: both mark the listed copies as offered. A copy that does
+// not open is said so and marked alone; the next one is offered then. No
+// copy is deleted.
+QString OfferKeptChanges(vxview_window& window, const QString& file, const std::string& password) {
+  for (;;) {
+    const QVector<RF_KeptCopy> kept = RF_ListKeptCopies(RF_KeptCopiesFolder(), file);
+    if (kept.isEmpty()) return file;
+    const QString chosen = OfferKeptCopies(window, file, kept);
+    if (chosen == file) return file;
+    const std::string problem = OpenProblem(chosen.toLocal8Bit().constData(), password);
+    if (problem.empty()) {
+      MarkOffered(kept);
+      return chosen;
+    }
+    // Said on stderr and in the window; the older copies are offered next.
+    window.MessageBoxWarning(
+        QStringLiteral("The kept copy does not open"),
+        QStringLiteral("The kept copy %1 cannot be opened: %2. It is not offered again.")
+            .arg(QDir::toNativeSeparators(chosen), QString::fromLocal8Bit(problem.c_str())),
+        QMessageBox::Ok, QMessageBox::Ok);
+    if (!RF_MarkKeptCopyOffered(kept.first()))
+      fprintf(stderr, "vxview: could not mark %s as offered\n",
+              kept.first().note.toLocal8Bit().constData());
+  }
 }
 
 bool HasDisplay() {
@@ -927,7 +969,8 @@ int main(int argc, char** argv) {
     // Opened by a person (not a timing run): changes kept from the last
     // time are offered first.
     if (!quit && bench == 0) {
-      const QString chosen = OfferKeptChanges(*window, QString::fromLocal8Bit(input.c_str()));
+      const QString chosen =
+          OfferKeptChanges(*window, QString::fromLocal8Bit(input.c_str()), password);
       if (chosen != QString::fromLocal8Bit(input.c_str())) {
         input = chosen.toLocal8Bit().constData();
         path = vx_wstring::FromUTF8(chosen.toUtf8().constData());
@@ -957,7 +1000,13 @@ int main(int argc, char** argv) {
       window->SetBenchRuns(bench);
       view->setFocus(Qt::OtherFocusReason);
       view->RenderNow(25);
+      // Ended from outside or by a crash, the reader keeps the unsaved
+      // changes first; for an end nothing sees, it keeps them as it goes.
+      RF_InstallEndSignalHandlers();
+      std::unique_ptr<CRF_UnsavedKeeper> keeper;
+      if (!quit && bench == 0) keeper.reset(new CRF_UnsavedKeeper(RF_KeepInterval()));
       result = app.exec();
+      keeper.reset();
       fast_exit = window->FastExit();
     }
     if (fast_exit) {

@@ -19,6 +19,7 @@
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_action_handler.h"
+#include "framework/document/rf_doc_changes.h"
 #include "framework/document/rf_docmodel.h"
 
 #include "framework/document/rf_jsruntime.h"
@@ -86,6 +87,7 @@ CRF_Document::CRF_Document(IRF_DocumentHost* reader, int design)
 
 CRF_Document::~CRF_Document() {
   LiveDocuments().remove(m_nSerial);
+  RF_ForgetDocumentChanges(this);
   m_bClosing = 1;
   m_wsPendingFocusField.Empty();
   m_pCurrentAnnot = nullptr;
@@ -559,6 +561,7 @@ void CRF_Document::FireEvent(const QString& event, const QStringList& arguments)
 
 void CRF_Document::SetModified(int modified, int notify) {
   m_bModified = modified;
+  if (modified) RF_NoteDocumentChange(this);
   if (!modified)
     m_bUserModified = 0;
   else if (m_bInitialized)
@@ -580,6 +583,7 @@ void CRF_Document::SetAnnotModified(int modified, int notify) {
 
 void CRF_Document::SetUploadNeeded(int needed) {
   m_bUploadNeeded = needed;
+  if (needed) RF_NoteDocumentChange(this);
   if (m_pReader) m_pReader->OnUpdateTitle(this, needed || m_bModified);
   FireEvent("isModifiedChanged");
 }

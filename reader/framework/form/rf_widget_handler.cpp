@@ -278,6 +278,11 @@ int CRF_WidgetHandler::OnKillFocus(CRF_Annot* annot) {
   return m_pFiller ? m_pFiller->OnKillFocus(annot, 0) : 1;
 }
 
+int CRF_WidgetHandler::KeepPendingInput(CRF_Annot* annot) {
+  if (m_bDesign || Special(annot)) return 0;
+  return m_pFiller ? m_pFiller->KeepPendingInput(annot) : 0;
+}
+
 int CRF_WidgetHandler::OnSelected(CRF_Annot* annot) {
   if (m_bDesign) {
     if (m_pDesigner) m_pDesigner->OnSelected(annot);

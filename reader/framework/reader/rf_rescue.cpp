@@ -7,14 +7,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <map>
 
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
+#include "framework/base/rf_setting.h"
+#include "framework/document/rf_doc_changes.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/document/rf_modrecords.h"
+#include "framework/form/rf_widget_handler.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_reader.h"
 
@@ -22,6 +28,17 @@ namespace {
 
 // A note larger than this is not one of ours.
 const qint64 kMaxNoteSize = 64 * 1024;
+
+std::atomic<int> g_RescueRan{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
+CRF_UnsavedKeeper* g_Keeper = nullptr;
+
+// The copy and its note go.
+void RemoveKeptCopy(const QString& copy) {
+  if (copy.isEmpty()) return;
+  QFile::remove(copy + QStringLiteral(".json"));
+  QFile::remove(copy);
+}
 
 // The file's one name for matching: links and "." resolved; for a file
 // that is gone, its absolute path cleaned.
@@ -88,11 +105,13 @@ bool RF_KeepUnsavedChanges(CRF_Document* doc, QString* where) {
                        now.toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".pdf");
   if (where) *where = path;
   if (!doc->SaveAutoSaveCopy(RF_QString2VXWS(path).c_str())) return false;
-  // The changes are kept either way; without the note they are only not
-  // offered back at the next start.
-  if (!source.isEmpty() && !RF_WriteKeptCopyNote(path, source, now))
-    RF_Log(RF_LOG_READER, "the note of %s could not be written: the next start will not offer it",
-           path.toUtf8().constData());
+  // Without its note the copy is never offered back: it is not kept, and
+  // it goes (a full disk is the usual cause; it needs the room).
+  if (source.isEmpty() || !RF_WriteKeptCopyNote(path, source, now)) {
+    RF_Log(RF_LOG_READER, "the note of %s could not be written", path.toUtf8().constData());
+    QFile::remove(path);
+    return false;
+  }
   return true;
 }
 
@@ -108,10 +127,17 @@ bool RF_WriteKeptCopyNote(const QString& copy, const QString& source, const QDat
   object.insert(QStringLiteral("source"), CanonicalPath(source));
   object.insert(QStringLiteral("time"), time.toUTC().toString(Qt::ISODateWithMs));
   // Written whole or not at all: a half note would be read as damaged.
-  QSaveFile file(copy + QStringLiteral(".json"));
+  const QString path = copy + QStringLiteral(".json");
+  QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   const QByteArray data = QJsonDocument(object).toJson();
-  return file.write(data) == data.size() && file.commit();
+  if (file.write(data) != data.size() || !file.commit()) return false;
+  // Read back: a file system that took less than it said (a full disk)
+  // leaves a note no start could read.
+  QFile back(path);
+  if (back.open(QIODevice::ReadOnly) && back.read(data.size() + 1) == data) return true;
+  QFile::remove(path);
+  return false;
 }
 
 QVector<RF_KeptCopy> RF_ListKeptCopies(const QString& folder, const QString& file) {
@@ -141,6 +167,7 @@ bool RF_MarkKeptCopyOffered(const RF_KeptCopy& kept) {
 }
 
 int RF_RescueOpenDocuments(const char* cause) {
+  g_RescueRan.store(1);
   RF_Log(RF_LOG_READER, "the program must end: %s; keeping the unsaved changes of open documents",
          cause ? cause : "unknown fault");
   CRF_App* app = CRF_App::Get();
@@ -149,15 +176,130 @@ int RF_RescueOpenDocuments(const char* cause) {
     CRF_Reader* reader = app->GetReader(i);
     for (int d = 0; reader && d < reader->CountDocuments(); ++d) {
       CRF_Document* doc = reader->GetDocument(d);
+      // The text being typed was on the screen: it is part of the changes.
+      CRF_Annot* focus = doc ? doc->GetFocusAnnot() : nullptr;
+      if (focus && focus->IsWidget())
+        if (auto* widgets = dynamic_cast<CRF_WidgetHandler*>(focus->GetAnnotHandler()))
+          widgets->KeepPendingInput(focus);
       if (!RF_HasUnsavedChanges(doc)) continue;
       QString where;
       const bool saved = RF_KeepUnsavedChanges(doc, &where);
       if (saved) kept++;
-      if (where.isEmpty()) where = RF_VXWS2QString(doc->GetFilePath().c_str());
+      // The copy made now holds all the periodic one held and more.
+      if (saved && g_Keeper) g_Keeper->Forget(doc);
+      // A failure names the document, not the copy that is not there.
+      if (where.isEmpty() || (!saved && doc->m_wsSourceURL.IsEmpty()))
+        where = RF_VXWS2QString(doc->GetFilePath().c_str());
       RF_Log(RF_LOG_READER,
              saved ? "unsaved changes kept in %s" : "unsaved changes of %s could not be kept",
              where.toUtf8().constData());
     }
   }
   return kept;
+}
+
+int RF_RescueRan() { return g_RescueRan.load(); }
+
+int RF_KeepInterval() {
+  const int kDefault = 15;
+  CRF_App* app = CRF_App::Get();
+  CRF_Setting* settings = app ? app->GetSetting() : nullptr;
+  vx_string text;
+  if (!settings || !settings->LookupUTF8String("app.autosave.interval", text)) return kDefault;
+  text.Trim();
+  bool ok = false;
+  const int seconds = QByteArray(text.c_str(), text.GetLength()).toInt(&ok);
+  return ok && seconds >= 0 && seconds <= 86400 ? seconds : kDefault;
+}
+
+// ------------------------------------------------------------ periodic keeps
+
+struct CRF_UnsavedKeeper::state {
+  struct kept {
+    QString source;  // the document's file when its state was kept
+    QString copy;    // the copy kept last, empty before the first
+    unsigned count;  // the document's change count the copy holds
+    qint64 since;    // when a change the copy lacks was first seen
+  };
+  int seconds = 0;
+  QTimer timer;
+  std::map<quint64, kept> docs;  // by document serial
+};
+
+CRF_UnsavedKeeper::CRF_UnsavedKeeper(int seconds) : m_pState(new state) {
+  m_pState->seconds = seconds;
+  g_Keeper = this;
+  if (seconds <= 0) return;
+  m_pState->timer.setInterval(1000);
+  QObject::connect(&m_pState->timer, &QTimer::timeout, [this]() { Check(); });
+  m_pState->timer.start();
+}
+
+CRF_UnsavedKeeper::~CRF_UnsavedKeeper() {
+  // A normal end: every document was saved or closed with the person's
+  // answer, and what is kept would offer work they already decided on.
+  for (auto& entry : m_pState->docs) RemoveKeptCopy(entry.second.copy);
+  if (g_Keeper == this) g_Keeper = nullptr;
+  delete m_pState;
+}
+
+QString CRF_UnsavedKeeper::CopyOf(CRF_Document* doc) const {
+  auto it = m_pState->docs.find(doc->GetSerial());
+  return it == m_pState->docs.end() ? QString() : it->second.copy;
+}
+
+void CRF_UnsavedKeeper::Forget(CRF_Document* doc) {
+  auto it = m_pState->docs.find(doc->GetSerial());
+  if (it == m_pState->docs.end()) return;
+  RemoveKeptCopy(it->second.copy);
+  m_pState->docs.erase(it);
+}
+
+void CRF_UnsavedKeeper::Check() {
+  CRF_App* app = CRF_App::Get();
+  if (!app || m_pState->seconds <= 0) return;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  std::map<quint64, state::kept> seen;
+  for (int i = 0; i < app->CountReaders(); ++i) {
+    CRF_Reader* reader = app->GetReader(i);
+    for (int d = 0; reader && d < reader->CountDocuments(); ++d) {
+      CRF_Document* doc = reader->GetDocument(d);
+      // Server documents have their auto-save records; an attachment is
+      // kept with the document that holds it.
+      if (!doc || !doc->m_wsSourceURL.IsEmpty() || doc->GetParentDocument()) continue;
+      const QString source = RF_VXWS2QString(doc->GetFilePath().c_str());
+      auto it = m_pState->docs.find(doc->GetSerial());
+      state::kept entry{source, QString(), 0, now};
+      // The document may stand for another file by now (a signed copy
+      // moved to the user's).
+      if (it != m_pState->docs.end() && it->second.source == source) {
+        entry = it->second;
+        m_pState->docs.erase(it);
+      }
+      if (!RF_HasUnsavedChanges(doc)) {
+        RemoveKeptCopy(entry.copy);
+        continue;
+      }
+      const unsigned count = RF_DocumentChangeCount(doc);
+      if (!entry.copy.isEmpty() && entry.count == count) {
+        entry.since = now;
+      } else if (now - entry.since >= m_pState->seconds * 1000LL) {
+        QString where;
+        if (RF_KeepUnsavedChanges(doc, &where)) {
+          RemoveKeptCopy(entry.copy);
+          entry.copy = where;
+          // Writing the copy may itself mark the document.
+          entry.count = RF_DocumentChangeCount(doc);
+        } else {
+          RF_Log(RF_LOG_READER, "unsaved changes of %s could not be kept in %s",
+                 source.toUtf8().constData(), where.toUtf8().constData());
+        }
+        entry.since = now;
+      }
+      seen[doc->GetSerial()] = entry;
+    }
+  }
+  // Documents closed since the last look.
+  for (auto& entry : m_pState->docs) RemoveKeptCopy(entry.second.copy);
+  m_pState->docs.swap(seen);
 }

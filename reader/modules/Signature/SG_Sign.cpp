@@ -567,6 +567,7 @@ int CSG_SignatureSigner::Sign(const wchar_t* target, const wchar_t* fieldName, p
   uint32_t objnum = m_nObjNum;
 
   CRF_Document* reopened = nullptr;
+  const bool localFile = !(parent && fileDict) && sourceURL.IsEmpty();
   if (parent && fileDict) {
     vx_wstring name = fileDict->GetUnicodeText("UF");
     if (name.IsEmpty()) name = fileDict->GetUnicodeText("F");
@@ -593,6 +594,13 @@ int CSG_SignatureSigner::Sign(const wchar_t* target, const wchar_t* fieldName, p
   current->m_bNoPromptOnClose = 0;
   current->AddAddedSignatureFields(added);
   if (fieldName) current->AddAddedSignatureField(fieldName);
+  // A local file holds its signature once signing ends: the signed
+  // revision goes to the user's file now, so that nothing of the signing
+  // waits for a save the person may never make. A file that cannot be
+  // written keeps the signed copy waiting, as an unsaved change.
+  if (localFile && current == reopened && !current->SaveRedirect2Direct(vx_wstring()))
+    RF_Log(RF_LOG_READER, "Signing: the signed file could not be written to %s",
+           RF_VXWS2QString(filePath.c_str()).toUtf8().constData());
   if (reader->m_bAutoSave) current->AddAutoSaveRecord();
   vx_string hex = current->GetSignature(objnum);
   if (!tabField.IsEmpty()) current->JumpAndFocusWidget(tabField, true);

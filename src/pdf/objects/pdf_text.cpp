@@ -278,9 +278,18 @@ vx_wstring PDF_DecodeText(const vx_string& bytes, vx_charmap* map) {
   return PDF_DecodeText(Bytes(bytes), (unsigned)Len(bytes), map);
 }
 
+// The codes PDFDocEncoding leaves undefined: below 0x18 all but tab, line
+// feed and carriage return, and 0x7F, 0x9F, 0xAD. The table reads them as
+// their own values (a file may hold them); text is never written with them,
+// since readers take such bytes for binary data.
+static bool IsDefinedPDFDocCode(int code) {
+  if (code < 0x18) return code == 0x09 || code == 0x0A || code == 0x0D;
+  return code != 0x7F && code != 0x9F && code != 0xAD;
+}
+
 static int SearchPDFDocCode(wchar_t c) {
   for (int code = 0; code < 256; code++)
-    if (g_PDFDocEncoding[code] == (unsigned)c) return code;
+    if (g_PDFDocEncoding[code] == (unsigned)c && IsDefinedPDFDocCode(code)) return code;
   return -1;
 }
 

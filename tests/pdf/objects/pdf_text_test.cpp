@@ -151,6 +151,18 @@ TEST(PdfText, EncodeText) {
       {L"x\x10FFFF", std::string("\xFE\xFF\x00x\xDB\xFF\xDF\xFF", 8)},
       // Text whose PDFDocEncoding would begin with a byte-order mark.
       {L"\xFE\xFFz", std::string("\xFE\xFF\x00\xFE\x00\xFF\x00z", 8)},
+      // Characters whose PDFDocEncoding codes are undefined (a control
+      // character typed or pasted into a field) make the text UTF-16BE;
+      // tab, line feed and carriage return are defined.
+      {L"a\x01"
+       L"b",
+       std::string("\xFE\xFF\x00\x61\x00\x01\x00\x62", 8)},
+      {L"\x0B", std::string("\xFE\xFF\x00\x0B", 4)},
+      {L"\x17", std::string("\xFE\xFF\x00\x17", 4)},
+      {L"\x7F", std::string("\xFE\xFF\x00\x7F", 4)},
+      {L"\x9F", std::string("\xFE\xFF\x00\x9F", 4)},
+      {L"\xAD", std::string("\xFE\xFF\x00\xAD", 4)},
+      {L"a\tb\nc\rd", "a\tb\nc\rd"},
       {L"", ""},
   };
   for (const auto& c : cases) {

@@ -498,6 +498,27 @@ TEST(VexoPDFViewKeys, HandToolTable) {
   EXPECT_EQ(d.frame->log, (journal{"fullscreen", "normal", "fullscreen", "normal"}));
 }
 
+// Escape puts the tool in use down, full screen first: a person leaves the
+// ink pen with it, as in the reader window of vxview.
+TEST(VexoPDFViewKeys, EscapePutsTheToolDown) {
+  view_doc d(1, 300, 300, 1);
+  ASSERT_TRUE(d.doc);
+  VexoPDFView& v = *d.view;
+  journal log;
+  pen_tool* pen = new pen_tool("tool_ink", &log);
+  d.doc->RegisterToolHandler(pen);
+  d.doc->SetCurrentToolHandler(pen);
+  QTest::keyClick(&v, Qt::Key_F11);
+  QTest::keyClick(&v, Qt::Key_Escape);
+  EXPECT_EQ(d.frame->log, (journal{"fullscreen", "normal"}));
+  EXPECT_EQ(pen, d.doc->GetCurrentToolHandler());
+  QTest::keyClick(&v, Qt::Key_Escape);
+  EXPECT_EQ(nullptr, d.doc->GetCurrentToolHandler());
+  QTest::keyClick(&v, Qt::Key_Escape);
+  EXPECT_EQ(nullptr, d.doc->GetCurrentToolHandler());
+  EXPECT_EQ(d.frame->log, (journal{"fullscreen", "normal"}));
+}
+
 // With a focused field keys go to it: Escape as a character, Ctrl+V as
 // paste, Ctrl+B nowhere, text one call per code point.
 TEST(VexoPDFViewKeys, FieldKeysAndInputMethod) {

@@ -150,7 +150,8 @@ TEST(VexoReaderActions, ActionsMenusAndNamesFollowTheDefinition) {
       // The recent files come after a separator of their own.
       {"File",
        "actionFile_Open actionFile_Save actionFile_SaveAs actionFile_Close | actionFile_Print "
-       "actionFile_Email | actionFile_Properties | | [] [] [] [] [] | [Exit]"},
+       "actionFile_Email | actionFile_Properties | | actionRecentFile_1 actionRecentFile_2 "
+       "actionRecentFile_3 actionRecentFile_4 actionRecentFile_5 | [Exit]"},
       {"View",
        "Page Navigation | Zoom Page Display Rotate View actionSplitView | "
        "actionPageDisplay_FullScreen | actionView_Rulers"},

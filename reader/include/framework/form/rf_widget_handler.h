@@ -41,6 +41,8 @@ class IRF_WidgetFiller {
   virtual void OnMouseExit(CRF_PageView*, CRF_Annot*, unsigned) {}
   virtual int OnSetFocus(CRF_Annot*, unsigned) { return 1; }
   virtual int OnKillFocus(CRF_Annot*, unsigned) { return 1; }
+  // IRF_AnnotHandler::KeepPendingInput for the field's open editor.
+  virtual int KeepPendingInput(CRF_Annot*) { return 0; }
   virtual void OnSelected(CRF_Annot*) {}
   virtual void OnDeSelected(CRF_Annot*) {}
   virtual int OnKeyDown(CRF_Annot*, unsigned, unsigned) { return 0; }
@@ -105,6 +107,10 @@ class CRF_WidgetHandler : public IRF_AnnotHandler {
   void OnMouseLeave(CRF_PageView*, CRF_Annot*, unsigned int) override;
   int OnSetFocus(CRF_Annot*) override;
   int OnKillFocus(CRF_Annot*) override;
+  // What is typed into the widget's open editor and not committed goes into
+  // the field as it stands, with no script run: the program must end and
+  // keeps its unsaved work. Non-zero when something changed.
+  int KeepPendingInput(CRF_Annot* annot);
   int OnSelected(CRF_Annot*) override;
   int OnDeselected(CRF_Annot*) override;
   int OnKeyDown(CRF_Annot*, unsigned int, unsigned int, unsigned int) override;

@@ -24,15 +24,17 @@ bool RF_HasUnsavedChanges(CRF_Document* doc);
 // record for a document from the server, otherwise a copy in
 // "<auto-save folder>/local" named after the file and the time, with its
 // note beside it so that the next start can offer it back. `where` gets
-// the address or the copy's path; false when nothing was written. A note
-// that cannot be written is logged; the copy stays and true is returned.
+// the address or the copy's path; false when nothing was kept. A copy whose
+// note cannot be written (it would never be offered) is removed, logged,
+// and false returned.
 bool RF_KeepUnsavedChanges(CRF_Document* doc, QString* where);
 // "<auto-save folder>/local", where local copies are kept; empty without
 // the application.
 QString RF_KeptCopiesFolder();
 // Writes the note of a kept copy: "<copy>.json" with the copy's file name,
-// the canonical absolute path of `source` and `time`. False when it could
-// not be written; the copy is never touched.
+// the canonical absolute path of `source` and `time`, read back once
+// written. False when it could not be written whole (none is left then);
+// the copy is never touched.
 bool RF_WriteKeptCopyNote(const QString& copy, const QString& source, const QDateTime& time);
 // The copies kept in `folder` for `file` (matched by its canonical absolute
 // path) and not offered yet, newest first. Notes that cannot be read or
@@ -46,6 +48,44 @@ bool RF_MarkKeptCopyOffered(const RF_KeptCopy& kept);
 // error): logs `cause`, then keeps the unsaved changes of every open
 // document of the application's readers, so that the next start offers
 // them back. The number of documents kept.
+// The text typed into each open document's focused field and not committed
+// is part of what is kept.
 int RF_RescueOpenDocuments(const char* cause);
+// Non-zero once RF_RescueOpenDocuments has run in this process (read from
+// a signal handler: a plain lock-free load).
+int RF_RescueRan();
+
+// Seconds between two keeps of a changed local document's unsaved state:
+// the setting "app.autosave.interval" of config.xml (0 turns them off, at
+// most 86400), 15 by default or for a value that is no whole number.
+int RF_KeepInterval();
+
+// Keeps every changed local document's unsaved state at an interval, in
+// the folder and with the notes of RF_KeepUnsavedChanges, so that an end
+// no handler sees (kill -9, a power cut) loses at most that interval of
+// committed work. Documents from the server are kept by their own
+// auto-save records. Each document has at most one such copy at a time:
+// a newer one replaces it, and it goes once the document has no unsaved
+// changes (saved, or closed with the person's answer) and when the keeper
+// goes with a normal end. One keeper per process, made on the GUI thread
+// after the application object.
+class CRF_UnsavedKeeper {
+ public:
+  // `seconds` 0 keeps nothing.
+  explicit CRF_UnsavedKeeper(int seconds);
+  ~CRF_UnsavedKeeper();
+  CRF_UnsavedKeeper(const CRF_UnsavedKeeper&) = delete;
+  CRF_UnsavedKeeper& operator=(const CRF_UnsavedKeeper&) = delete;
+  // One look at the documents (the keeper's timer calls it every second).
+  void Check();
+  // The copy kept for `doc` now, empty when none.
+  QString CopyOf(CRF_Document* doc) const;
+  // A newer copy of `doc` was kept by other means: its periodic copy goes.
+  void Forget(CRF_Document* doc);
+
+ private:
+  struct state;
+  state* m_pState;
+};
 
 #endif  // RF_RESCUE_H

@@ -427,6 +427,20 @@ void CPFF_FormField::SetChangeMark() {
   if (CRF_Document* doc = m_pWidget->GetDocument()) doc->SetModified(1, 1);
 }
 
+int CPFF_FormField::KeepPendingInput() {
+  CRF_PageView* view = GetCurPageView();
+  CRF_Document* doc = m_pWidget->GetDocument();
+  CPDW_Edit* edit = doc ? CurrentEdit(doc) : nullptr;
+  pdf_form_field* field = m_pWidget->GetFormField();
+  if (!m_bValid || !view || !edit || !field || !IsDataChanged(view)) return 0;
+  // The engine's own value and appearance, not the filler's save: that
+  // runs the format and calculate scripts, and the engine may be what
+  // failed. Nothing is told (no notification), the document is marked.
+  field->SetFieldValue(edit->GetText(), 0, 0);
+  doc->SetModified(1, 0);
+  return 1;
+}
+
 int CPFF_FormField::CommitData(CRF_PageView* view, unsigned flags) {
   if (!IsDataChanged(view)) return 1;
   CPFF_FormFiller* filler = CPFF_Module::GetFormFiller(m_pApp);

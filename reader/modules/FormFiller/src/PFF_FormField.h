@@ -132,6 +132,9 @@ class CPFF_FormField : public IRF_WidgetFiller, public IPDW_Provider, public CPD
   void EscapeFiller(CRF_PageView* view, int destroy);
   // 1 when the field may be left, 0 when a script refused the value.
   int CommitData(CRF_PageView* view, unsigned flags);
+  // The open editor's text becomes the field's value as it stands, no
+  // script run (the program must end: IRF_AnnotHandler::KeepPendingInput).
+  int KeepPendingInput();
   CRF_PageView* GetCurPageView();
   int IsValid() const { return m_bValid; }
   void SetChangeMark();

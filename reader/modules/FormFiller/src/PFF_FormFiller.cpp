@@ -277,6 +277,11 @@ int CPFF_FormFiller::OnKillFocus(CRF_Annot* annot, unsigned flags) {
   return 1;
 }
 
+int CPFF_FormFiller::KeepPendingInput(CRF_Annot* annot) {
+  CPFF_FormField* filler = GetFormFiller(annot, 0);
+  return filler ? filler->KeepPendingInput() : 0;
+}
+
 void CPFF_FormFiller::OnSelected(CRF_Annot* annot) {
   CRF_Widget* widget = AsWidget(annot);
   CRF_Document* doc = annot->GetDocument();
@@ -587,6 +592,20 @@ int CPFF_FormFiller::UndoKey(CRF_Document* doc, int redo) {
     }
   }
   return redo ? doc->Redo() : doc->Undo();
+}
+
+int CPFF_FormFiller::FocusedCaret(CRF_Document* doc) {
+  CRF_Widget* widget = FocusedWidget(doc, nullptr, false);
+  CPFF_FormField* filler = widget ? GetFormFiller(widget) : nullptr;
+  CPDW_Edit* edit = filler && filler->IsValid() ? filler->CurrentEdit(doc) : nullptr;
+  return edit ? edit->GetCaret() : -1;
+}
+
+void CPFF_FormFiller::PutCaret(CRF_Document* doc, int caret) {
+  CRF_Widget* widget = FocusedWidget(doc, nullptr, false);
+  CPFF_FormField* filler = widget ? GetFormFiller(widget) : nullptr;
+  CPDW_Edit* edit = filler && filler->IsValid() ? filler->CurrentEdit(doc) : nullptr;
+  if (edit && caret >= 0) edit->SetSel(caret, caret);
 }
 
 void CPFF_FormFiller::OnPageClose(CRF_PageView* view) {

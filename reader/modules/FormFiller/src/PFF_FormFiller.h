@@ -55,6 +55,7 @@ class CPFF_FormFiller : public IRF_WidgetFiller,
   void OnMouseExit(CRF_PageView*, CRF_Annot*, unsigned) override;
   int OnSetFocus(CRF_Annot*, unsigned) override;
   int OnKillFocus(CRF_Annot*, unsigned) override;
+  int KeepPendingInput(CRF_Annot*) override;
   void OnSelected(CRF_Annot*) override;
   void OnDeSelected(CRF_Annot*) override;
   int OnKeyDown(CRF_Annot*, unsigned, unsigned) override;
@@ -75,6 +76,12 @@ class CPFF_FormFiller : public IRF_WidgetFiller,
   // takes a step of its own typing; else the document's stack. 1 when a
   // step was taken.
   int UndoKey(CRF_Document* doc, int redo);
+  // Where the caret stands in the focused field's open editor (a character
+  // index), -1 when no typed text is open. A save leaves the field and
+  // focuses it again, which selects all of it: PutCaret then sets the
+  // caret back with nothing selected, so that the next key goes on typing.
+  int FocusedCaret(CRF_Document* doc);
+  void PutCaret(CRF_Document* doc, int caret);
 
   // IRF_UndoEventHandler: the edited field is left without a commit.
   void BeforeUndo(IRF_UndoItem*) override;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "Signature/SG_ToolHandler.h"
@@ -155,6 +156,10 @@ TEST(SignCommands, ByFieldGuardRefusesASecondClick) {
 
 TEST(SignCommands, CertifyDocumentIsInvisible) {
   std::string input = Form("certdoc.pdf", {});
+  // The signed revision goes into the file itself: the update is what
+  // follows the bytes it had.
+  const std::string original = input + ".orig";
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(input), QString::fromStdString(original)));
   env e(input);
   e.pick.visible = 1;
   e.pick.permission = 2;
@@ -169,8 +174,9 @@ TEST(SignCommands, CertifyDocumentIsInvisible) {
       "new=d[len(open(sys.argv[2],'rb').read()):]\n"
       "print(bool(re.search(rb'/FT */Sig', new)), bool(re.search(rb'/Rect *\\[ *0 +0 +0 +0 *\\]', "
       "new)))\n";
+  EXPECT_EQ(input, e.current_path());
   vxtest::RunCommand("python3 -c " + vxtest::ShellQuote(script) + " " +
-                         vxtest::ShellQuote(e.current_path()) + " " + vxtest::ShellQuote(input),
+                         vxtest::ShellQuote(e.current_path()) + " " + vxtest::ShellQuote(original),
                      &out);
   EXPECT_EQ("True True\n", out);
   EXPECT_EQ(1, e.reader.Count("signatureFinished"));
@@ -257,16 +263,49 @@ TEST(SignSafety, PrivateFolderAndFileModes) {
   EXPECT_FALSE(QFileInfo::exists(target));
 }
 
-TEST(SignSafety, SignedFileGoesWhenTheDocumentCloses) {
-  env e(Form("tempgone.pdf", {}));
+// A local file holds its signature as signing ends: the signed copy leaves
+// the private folder for the user's file, which keeps its permissions.
+TEST(SignSafety, SignedFileGoesToTheUsersFileAsSigningEnds) {
+  const std::string input = Form("tempgone.pdf", {});
+  ASSERT_EQ(0, ::chmod(input.c_str(), 0640));
+  env e(input);
   ASSERT_EQ(1, e.module()->AddSignSignature(e.page_view(), pdf_rect(60, 200, 130, 180)));
   // The reader's signing flag holds while the command signs, and only then.
   EXPECT_EQ(1, e.reader.signingFlagAtStart);
   EXPECT_EQ(0, e.reader.IsSigning());
   e.Settle();
+  EXPECT_EQ(input, e.current_path());
+  EXPECT_EQ(0, e.doc->m_bUploadNeeded);
+  EXPECT_EQ(0, e.doc->IsModified());
+  struct stat st;
+  ASSERT_EQ(0, ::stat(input.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  const QString folder = SG_PrivateSignFolder();
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty())
+      << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString();
+  std::string out;
+  vxtest::RunCommand("pdfsig " + vxtest::ShellQuote(input), &out);
+  EXPECT_NE(std::string::npos, out.find("Signature Validation: Signature is Valid.")) << out;
+  EXPECT_NE(std::string::npos, out.find("Total document signed")) << out;
+}
+
+// Where the user's file cannot take it (its folder went), the signed copy
+// waits in the private folder, private, as an unsaved change, and goes
+// when the document closes.
+TEST(SignSafety, SignedFileWaitsPrivatelyWhenTheUsersFileCannotTakeIt) {
+  const QString made = QString::fromStdString(Form("tempwait.pdf", {}));
+  const QString place = QFileInfo(made).absolutePath() + "/gone-folder";
+  ASSERT_TRUE(QDir().mkpath(place));
+  ASSERT_TRUE(QFile::rename(made, place + "/tempwait.pdf"));
+  env e((place + "/tempwait.pdf").toStdString());
+  ASSERT_TRUE(e.doc);
+  ASSERT_TRUE(QDir().rename(place, place + ".moved"));
+  ASSERT_EQ(1, e.module()->AddSignSignature(e.page_view(), pdf_rect(60, 200, 130, 180)));
+  e.Settle();
   std::string signedPath = e.current_path();
   QString folder = QFileInfo(QString::fromStdString(signedPath)).absolutePath();
   EXPECT_EQ(SG_PrivateSignFolder(), folder);
+  EXPECT_EQ(1, e.doc->m_bUploadNeeded);
   struct stat st;
   ASSERT_EQ(0, ::stat(signedPath.c_str(), &st));
   EXPECT_EQ(0600u, st.st_mode & 07777);

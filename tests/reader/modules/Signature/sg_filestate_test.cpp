@@ -154,6 +154,8 @@ TEST_F(FileStateSigning, PlacementsSignAndPassPdfsig) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     std::string input = Fixture(std::string(r.name) + ".pdf", r.fixture);
+    const std::string original = input + ".orig";
+    ASSERT_EQ(0, Sh("cp " + Q(input) + " " + Q(original)));
     env e(input);
     ASSERT_TRUE(e.doc);
     UseToken(e);
@@ -166,8 +168,10 @@ TEST_F(FileStateSigning, PlacementsSignAndPassPdfsig) {
             : e.module()->AddFileNASignature(e.page_view(), true, L"not done", "1234", params);
     ASSERT_EQ(1, result);
     e.Settle();
+    // The user's file holds the signed revision, after its own bytes.
     std::string output = e.current_path();
-    ASSERT_NE(input, output);
+    ASSERT_EQ(input, output);
+    EXPECT_EQ(0, Sh("cmp -n $(stat -c %s " + Q(original) + ") " + Q(original) + " " + Q(output)));
     EXPECT_EQ(1, e.reader.Count("signatureFinished"));
     EXPECT_EQ(r.isVoid ? 0 : 1, e.doc->IsFileNA());
     EXPECT_EQ(r.isVoid ? 1 : 0, e.doc->IsFileVoid());

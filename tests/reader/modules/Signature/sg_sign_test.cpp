@@ -855,6 +855,8 @@ TEST_F(TokenSealSigning, OutsideToolsAgree) {
     std::string base =
         Fixture(std::string(r.name) + ".base.pdf", r.byField ? "form" : "form --nosig");
     std::string input = WithRevisions(base, r.revisions, std::string(r.name) + ".pdf");
+    const std::string original = input + ".orig";
+    Shell("cp " + Q(input) + " " + Q(original));
     env e(input);
     ASSERT_TRUE(e.doc);
     UseToken(e);
@@ -865,9 +867,10 @@ TEST_F(TokenSealSigning, OutsideToolsAgree) {
     ASSERT_EQ(1, result);
     e.Settle();
     EXPECT_EQ(1, e.reader.Count("signatureFinished"));
+    // The user's file holds the signed revision.
     std::string output = e.current_path();
-    ASSERT_NE(input, output);
-    CheckSignedFile(input, output);
+    ASSERT_EQ(input, output);
+    CheckSignedFile(original, output);
     CheckPayloads(e.reader, output);
     // The token made the signature: one C_Sign over the signed attributes.
     EXPECT_GE(m_Tokens->ShimLog().filter(QRegularExpression("^sign ")).size(), 1)
