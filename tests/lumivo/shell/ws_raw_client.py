@@ -5,10 +5,6 @@ Origin header (none when empty), sends INITS web-channel init requests at
 once, then reads until the server closes. Prints "sent" once the requests
 are out, then "answers N" and "close CODE" (or "eof" without a close frame,
 "reset" when the connection was reset).
-ws_raw_client.py pongs PORT TOKEN ROUNDS: ROUNDS times, a connection with a
-small receive buffer that sends 80,000 pings and reads none of the pongs,
-then a frame header declaring 9 MiB, then resets the connection; prints
-"rounds N" at its end.
 Standard library only, so that it runs as any user.
 """
 import base64
@@ -67,42 +63,7 @@ def hold(port, count, seconds):
     print("held %d ended %d" % (most, ended), flush=True)
 
 
-def pongs(port, token, rounds):
-    ping = struct.pack("!BB", 0x89, 0x80 | 100) + b"\0\0\0\0" + b"p" * 100
-    pings = ping * 80000
-    over = struct.pack("!BBQ", 0x81, 0x80 | 127, 9 * 1024 * 1024) + b"\0\0\0\0"
-    done = 0
-    for _ in range(rounds):
-        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-        sock.settimeout(60)
-        try:
-            sock.connect(("127.0.0.1", port))
-            key = base64.b64encode(os.urandom(16)).decode()
-            sock.sendall(("GET /?token=%s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n"
-                          "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-                          "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n"
-                          % (token, port, key)).encode())
-            data = b""
-            while b"\r\n\r\n" not in data:
-                chunk = sock.recv(4096)
-                if not chunk:
-                    break
-                data += chunk
-            sock.sendall(pings)
-            sock.sendall(over)
-        except OSError:
-            pass
-        sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-        sock.close()
-        done += 1
-    print("rounds %d" % done, flush=True)
-
-
 def main():
-    if sys.argv[1] == "pongs":
-        pongs(int(sys.argv[2]), sys.argv[3], int(sys.argv[4]))
-        return
     if sys.argv[1] == "hold":
         hold(int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]))
         return
