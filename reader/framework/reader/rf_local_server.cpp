@@ -44,6 +44,9 @@ constexpr qint64 kFrameCost = 64;
 // How long a reader may stay past its backlog, taking less than it is sent,
 // before it counts as one that does not keep up.
 constexpr qint64 kBehindMs = 10000;
+// How much busier than the busiest connection a newcomer's first message
+// counts.
+constexpr double kNewcomerMs = 100;
 // The most of an HTTP request read before the handshake.
 constexpr qint64 kRequestBytes = 64 * 1024;
 
@@ -339,15 +342,6 @@ void CRF_LocalServer::onWebSocket() {
       continue;
     }
     m_BySocket.insert(socket, order);
-    // A newcomer does not go before those already here: it starts as busy
-    // as the busiest of them (a pile of new connections would otherwise
-    // each be served before a page's call).
-    const qint64 now = m_Clock.elapsed();
-    double busiest = 0;
-    for (const Connection* other : qAsConst(m_Connections))
-      if (other != c) busiest = std::max(busiest, RecentWork(*other, now));
-    c->work = busiest + 1;
-    c->workAt = now;
     socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(m_Limits.messageBytes));
     socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(m_Limits.messageBytes));
     connect(socket, &QWebSocket::textMessageReceived, this,
@@ -438,6 +432,18 @@ void CRF_LocalServer::onMessage(quint64 order, const QString& text) {
   if (!c || c->cut) return;
   c->fragments = 0;
   c->frames = 0;
+  if (!c->served && c->queue.isEmpty()) {
+    // A newcomer does not go before those already here: its first message
+    // counts as busier than the busiest of them as they are now (a pile of
+    // connections that were admitted a while ago and ask once each would
+    // otherwise each be served before a page's call).
+    const qint64 now = m_Clock.elapsed();
+    double busiest = 0;
+    for (const Connection* other : qAsConst(m_Connections))
+      if (other != c) busiest = std::max(busiest, RecentWork(*other, now));
+    c->work = busiest + kNewcomerMs;
+    c->workAt = now;
+  }
   c->queue.append(text);
   c->queued += BytesOf(text);
   // Messages waiting to be handled: what the kernel holds back from the
@@ -525,6 +531,7 @@ void CRF_LocalServer::Drain() {
       receive(text);
       m_nHandling = outer;
       if (Connection* done = m_Connections.value(order)) {
+        done->served = true;
         const qint64 after = m_Clock.elapsed();
         done->work = RecentWork(*done, after) + static_cast<double>(took.nsecsElapsed()) / 1e6;
         done->workAt = after;

@@ -141,6 +141,7 @@ class CRF_LocalServer : public QObject {
     bool browser = false;             // came with an Origin header
     bool gone = false;                // left: in no table any more, deleted later
     bool relays = false;              // its messages were sent on to others
+    bool served = false;              // one of its messages was handed on
     qint64 progressAt = 0;            // when its peer last took some of its answers
     double work = 0;                  // ms of the server's time its messages took ...
     qint64 workAt = 0;                // ... as of then
