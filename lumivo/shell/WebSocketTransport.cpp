@@ -71,6 +71,12 @@ void WebSocketTransport::textMessageReceived(const QString& message) {
     return;
   }
   const QJsonObject object = document.object();
+  if (!object.value(QStringLiteral("type")).isDouble()) {
+    // The channel would warn with the whole message: said short here, and
+    // the channel never sees it (it has nothing to do with one).
+    qWarning().noquote() << "Received JSON message without a type:" << Quote(message);
+    return;
+  }
   if (object.value(QStringLiteral("type")).toInt() == kTypeInvokeMethod &&
       object.contains(QStringLiteral("id"))) {
     const QString failed = CallError(object);

@@ -14,6 +14,7 @@
 
 #include "Lumivo.h"
 #include "LumivoCredits.h"
+#include "LumivoLogLines.h"
 #include "LumivoResources.h"
 #include "RM_Modules.h"
 #include "ZAZBrowserWindow.h"
@@ -33,6 +34,9 @@ int LV_RunClient(int argc, char** argv, const std::function<void(ZAZBrowserWindo
   QCoreApplication::setApplicationName(QStringLiteral("Lumivo"));
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
   QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+  // Lines quoted short and repeats counted: a local client's flood must not
+  // become one of the output.
+  LV_InstallLogLines();
   QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);

@@ -95,12 +95,16 @@ bool CRF_LocalAccess::IsAllowed(const QString& origin, const QUrl& requestUrl) {
 }
 
 bool CRF_LocalAccess::IsSameUser(QWebSocket* socket) {
+  return IsSameUser(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
+                    socket->localPort());
+}
+
+bool CRF_LocalAccess::IsSameUser(const QHostAddress& peer, quint16 peerPort,
+                                 const QHostAddress& local, quint16 localPort) {
   uint uid = 0;
   // A socket the tables do not list (gone already, or not a TCP one) is
   // refused like another user's.
-  if (!RF_GetPeerOwner()->OwnerOf(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
-                                  socket->localPort(), &uid))
-    return false;
+  if (!RF_GetPeerOwner()->OwnerOf(peer, peerPort, local, localPort, &uid)) return false;
   return uid == static_cast<uint>(geteuid());
 }
 

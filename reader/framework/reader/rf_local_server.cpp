@@ -35,8 +35,30 @@ constexpr double kWorkHalfLifeMs = 1000;
 // headers and the next frame's start.
 constexpr qint64 kReadSlack = 64 * 1024;
 
+// What a queued message holds beside its characters: the string's block,
+// the queue's node, the allocator's rounding. An empty message is not free.
+constexpr qint64 kMessageCost = 128;
+// What a frame of a message still arriving costs beside its bytes: a
+// message of endless empty fragments reaches the size limit too.
+constexpr qint64 kFrameCost = 64;
+// How long a reader may stay past its backlog, taking less than it is sent,
+// before it counts as one that does not keep up.
+constexpr qint64 kBehindMs = 10000;
+// How much busier than the busiest connection a newcomer's first message
+// counts.
+constexpr double kNewcomerMs = 100;
+// The most of an HTTP request read before the handshake.
+constexpr qint64 kRequestBytes = 64 * 1024;
+
 // A queued message's size in memory.
-qint64 BytesOf(const QString& text) { return static_cast<qint64>(text.size()) * 2; }
+qint64 BytesOf(const QString& text) { return static_cast<qint64>(text.size()) * 2 + kMessageCost; }
+
+// An HTTP request with an Origin header (a browser's).
+bool HasOrigin(const QByteArray& request) {
+  for (const QByteArray& line : request.split('\n'))
+    if (line.trimmed().toLower().startsWith("origin:")) return true;
+  return false;
+}
 
 // Lets a socket go once its WebSocket is gone: at once when it is closed,
 // else after it wrote what it has (or after kLingerMs).
@@ -62,12 +84,13 @@ CRF_LocalServer::CRF_LocalServer(const QString& name, QObject* parent, const Lim
       m_Limits(limits),
       m_pTcp(new QTcpServer(this)),
       m_pServer(new QWebSocketServer(name, QWebSocketServer::NonSecureMode, this)),
-      m_nNext(0) {
+      m_nNext(0),
+      m_nHandling(0) {
   m_Clock.start();
   // The WebSocket server only does the handshakes of the sockets this
   // server accepted itself, so that it can count them and see their
   // buffers.
-  m_pServer->setMaxPendingConnections(std::max(1, m_Limits.connections));
+  m_pServer->setMaxPendingConnections(std::max(1, m_Limits.connections + m_Limits.pageConnections));
   connect(m_pTcp, &QTcpServer::newConnection, this, &CRF_LocalServer::onTcpConnection);
   connect(m_pServer, &QWebSocketServer::newConnection, this, &CRF_LocalServer::onWebSocket);
   m_Drain.setSingleShot(true);
@@ -75,6 +98,11 @@ CRF_LocalServer::CRF_LocalServer(const QString& name, QObject* parent, const Lim
   connect(&m_Drain, &QTimer::timeout, this, &CRF_LocalServer::Drain);
   m_Rebalance.setSingleShot(true);
   connect(&m_Rebalance, &QTimer::timeout, this, &CRF_LocalServer::Rebalance);
+  m_Sweep.setInterval(std::max(100, m_Limits.handshakeMs / 5));
+  connect(&m_Sweep, &QTimer::timeout, this, &CRF_LocalServer::Sweep);
+  m_Doom.setSingleShot(true);
+  m_Doom.setInterval(0);
+  connect(&m_Doom, &QTimer::timeout, this, &CRF_LocalServer::CutDoomed);
 }
 
 CRF_LocalServer::~CRF_LocalServer() {
@@ -108,26 +136,74 @@ quint16 CRF_LocalServer::Port() const { return m_pTcp->serverPort(); }
 
 void CRF_LocalServer::Close() { m_pTcp->close(); }
 
+int CRF_LocalServer::CountHandshakes() const {
+  int n = 0;
+  for (const Connection* c : m_Connections) n += c->socket ? 0 : 1;
+  return n;
+}
+
+int CRF_LocalServer::CountAdmitted(bool programs) const {
+  int n = 0;
+  for (const Connection* c : m_Connections)
+    if ((c->socket || c->handed) && !(programs && c->browser)) ++n;
+  return n;
+}
+
+void CRF_LocalServer::Refuse(QTcpSocket* tcp, const QString& why) {
+  qWarning().noquote() << QStringLiteral("%1: %2:%3 refused: %4")
+                              .arg(m_Name, tcp->peerAddress().toString())
+                              .arg(tcp->peerPort())
+                              .arg(why);
+  tcp->abort();
+  tcp->deleteLater();
+}
+
+void CRF_LocalServer::Drop(Connection* c, const QString& why) {
+  m_Connections.remove(c->order);
+  c->gone = true;
+  c->deleteLater();
+  if (c->tcp) {
+    c->tcp->disconnect(this);
+    Refuse(c->tcp, why);
+  }
+}
+
 void CRF_LocalServer::onTcpConnection() {
   while (QTcpSocket* tcp = m_pTcp->nextPendingConnection()) {
-    if (m_Connections.size() >= m_Limits.connections) {
-      // Refused at once: a pile of connections costs no handshake, no
-      // admission and no buffer.
-      tcp->abort();
-      tcp->deleteLater();
+    tcp->setParent(this);
+    // Another user's socket never takes a place: known from the kernel now,
+    // before any byte of it is read.
+    if (!CRF_LocalAccess::IsSameUser(tcp->peerAddress(), tcp->peerPort(), tcp->localAddress(),
+                                     tcp->localPort())) {
+      Refuse(tcp, QStringLiteral("another user's"));
       continue;
     }
+    if (CountAdmitted(false) >= m_Limits.connections + m_Limits.pageConnections) {
+      Refuse(tcp, QStringLiteral("too many connections"));
+      continue;
+    }
+    if (CountHandshakes() >= m_Limits.handshakes) {
+      // A pile of handshakes never keeps a newcomer out: the oldest that
+      // sent nothing goes (else the oldest).
+      Connection* oldest = nullptr;
+      for (Connection* each : qAsConst(m_Connections)) {
+        if (each->socket) continue;
+        if (!oldest || (oldest->heard && !each->heard) ||
+            (oldest->heard == each->heard && each->order < oldest->order))
+          oldest = each;
+      }
+      if (oldest) Drop(oldest, QStringLiteral("too many handshakes at once"));
+    }
     Connection* c = new Connection;
+    c->setParent(this);
     c->order = ++m_nNext;
     c->tcp = tcp;
-    c->progressAt = m_Clock.elapsed();
+    c->acceptedAt = c->progressAt = m_Clock.elapsed();
     m_Connections.insert(c->order, c);
-    tcp->setParent(this);
-    // What Qt reads ahead of the WebSocket's handling stays within one
-    // message; the kernel holds the rest back from the sender.
-    tcp->setReadBufferSize(m_Limits.messageBytes + kReadSlack);
+    // The request only: a request that does not end soon is not one.
+    tcp->setReadBufferSize(kRequestBytes + 1);
     const quint64 order = c->order;
-    connect(tcp, &QTcpSocket::readyRead, this, &CRF_LocalServer::onArrived);
+    c->request = connect(tcp, &QTcpSocket::readyRead, this, [this, order]() { onRequest(order); });
     connect(tcp, &QTcpSocket::bytesWritten, this, [this, order]() {
       Connection* w = m_Connections.value(order);
       if (!w) return;
@@ -140,11 +216,96 @@ void CRF_LocalServer::onTcpConnection() {
       Connection* gone = m_Connections.value(order);
       if (gone && !gone->socket) {
         m_Connections.remove(order);
+        gone->gone = true;
         if (gone->tcp) gone->tcp->deleteLater();
-        delete gone;
+        gone->deleteLater();
       }
     });
-    m_pServer->handleConnection(tcp);
+    if (!m_Sweep.isActive()) m_Sweep.start();
+    if (tcp->bytesAvailable() > 0) onRequest(order);
+  }
+}
+
+void CRF_LocalServer::onRequest(quint64 order) {
+  Connection* c = m_Connections.value(order);
+  if (!c || c->handed || !c->tcp) return;
+  QTcpSocket* tcp = c->tcp;
+  c->heard = true;
+  const QByteArray head = tcp->peek(kRequestBytes + 1);
+  const int end = head.indexOf("\r\n\r\n");
+  if (end < 0) {
+    if (head.size() > kRequestBytes) Drop(c, QStringLiteral("a request over 64 KiB"));
+    return;
+  }
+  // Programs have their limit; the page (a browser) has room beside it.
+  c->browser = HasOrigin(head.left(end));
+  if (c->browser ? CountAdmitted(false) >= m_Limits.connections + m_Limits.pageConnections
+                 : CountAdmitted(true) >= m_Limits.connections) {
+    Drop(c, QStringLiteral("too many connections"));
+    return;
+  }
+  c->handed = true;
+  disconnect(c->request);
+  // What Qt reads ahead of the WebSocket's handling stays within one
+  // message; the kernel holds the rest back from the sender.
+  tcp->setReadBufferSize(m_Limits.messageBytes + kReadSlack);
+  connect(tcp, &QTcpSocket::readyRead, this, &CRF_LocalServer::onArrived);
+  m_pServer->handleConnection(tcp);
+  // The request is read already: the handshake starts on a readyRead that
+  // the socket will not send again for these bytes.
+  QMetaObject::invokeMethod(tcp, "readyRead", Qt::QueuedConnection);
+}
+
+void CRF_LocalServer::Sweep() {
+  const qint64 now = m_Clock.elapsed();
+  bool more = false;
+  const QList<Connection*> all = m_Connections.values();
+  for (Connection* c : all) {
+    if (c->gone || c->cut) continue;
+    if (!c->socket) {
+      if (now - c->acceptedAt >= m_Limits.handshakeMs)
+        Drop(c, QStringLiteral("no handshake within %1 ms").arg(m_Limits.handshakeMs));
+      else
+        more = true;
+      continue;
+    }
+    // A reader that stays past its backlog takes less than it is sent.
+    if (Unsent(*c) > m_Limits.connectionBacklog) {
+      if (c->overSince < 0) c->overSince = now;
+      if (now - c->overSince >= kBehindMs)
+        Cut(c, kClosePolicy, QStringLiteral("takes less than it is sent"));
+      else
+        more = true;
+    } else {
+      c->overSince = -1;
+    }
+  }
+  if (!more) m_Sweep.stop();
+}
+
+void CRF_LocalServer::Doom(Connection* c, int code, const QString& reason) {
+  if (c->cut) return;
+  c->cut = true;  // handled no further from now on
+  c->queue.clear();
+  c->queued = 0;
+  if (c->tcp) {
+    // What it sent and Qt has not read yet is not read: a buffer of tiny
+    // frames would otherwise hold the event loop for a second.
+    c->tcp->setReadBufferSize(1);
+    c->tcp->skip(c->tcp->bytesAvailable());
+  }
+  m_Doomed.append({c->order, {code, reason}});
+  if (!m_Doom.isActive()) m_Doom.start();
+}
+
+void CRF_LocalServer::CutDoomed() {
+  const auto doomed = m_Doomed;
+  m_Doomed.clear();
+  for (const auto& d : doomed) {
+    Connection* c = m_Connections.value(d.first);
+    if (!c) continue;
+    c->cut = false;  // (Cut says so, once)
+    Cut(c, d.second.first, d.second.second);
   }
 }
 
@@ -165,6 +326,7 @@ void CRF_LocalServer::onWebSocket() {
       continue;
     }
     c->socket = socket;
+    c->browser = !socket->origin().isEmpty();
     const quint64 order = c->order;
     QPointer<QTcpSocket> tcp = c->tcp;
     connect(socket, &QObject::destroyed, this, [tcp]() { LetGo(tcp); });
@@ -172,32 +334,30 @@ void CRF_LocalServer::onWebSocket() {
         QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
     if (!CRF_LocalAccess::Admit(socket)) {
       qDebug().noquote() << m_Name + QStringLiteral(": ") + peer + QStringLiteral(" refused!");
-      if (tcp) tcp->flush();  // the close frame with the refusal
       m_Connections.remove(order);
-      delete c;
+      c->gone = true;
+      c->deleteLater();
+      if (tcp) tcp->flush();  // the close frame with the refusal
       socket->deleteLater();
       continue;
     }
     m_BySocket.insert(socket, order);
-    // A newcomer does not go before those already here: it starts as busy
-    // as the busiest of them (a pile of new connections would otherwise
-    // each be served before a page's call).
-    const qint64 now = m_Clock.elapsed();
-    double busiest = 0;
-    for (const Connection* other : qAsConst(m_Connections))
-      if (other != c) busiest = std::max(busiest, RecentWork(*other, now));
-    c->work = busiest + 1;
-    c->workAt = now;
     socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(m_Limits.messageBytes));
     socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(m_Limits.messageBytes));
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, order](const QString& text) { onMessage(order, text); });
     auto fragment = [this, order](qint64 bytes, bool last) {
-      if (Connection* f = m_Connections.value(order))
-        f->fragments = last ? 0 : f->fragments + bytes;
+      Connection* f = m_Connections.value(order);
+      if (!f || f->cut) return;
+      f->fragments = last ? 0 : f->fragments + bytes;
+      f->frames = last ? 0 : f->frames + 1;
+      // A frame costs beside its bytes: endless empty fragments are a
+      // message over the limit too.
+      if (f->frames * kFrameCost > m_Limits.messageBytes)
+        Doom(f, kCloseTooBig, QStringLiteral("a message of too many frames"));
     };
     connect(socket, &QWebSocket::textFrameReceived, this,
-            [fragment](const QString& frame, bool last) { fragment(BytesOf(frame), last); });
+            [fragment](const QString& frame, bool last) { fragment(frame.size() * 2, last); });
     connect(socket, &QWebSocket::binaryFrameReceived, this,
             [fragment](const QByteArray& frame, bool last) { fragment(frame.size(), last); });
     connect(socket, &QWebSocket::aboutToClose, this, [this, order]() {
@@ -212,13 +372,14 @@ void CRF_LocalServer::onWebSocket() {
                                   .arg(closing->socket->peerPort())
                                   .arg(kCloseTooBig)
                                   .arg(m_Limits.messageBytes);
-      if (closing->tcp) {
-        closing->tcp->flush();
-        QPointer<QTcpSocket> t = closing->tcp;
-        QTimer::singleShot(kLingerMs, this, [t]() {
-          if (t) t->abort();
-        });
-      }
+      // The flush may end the connection (its peer gone): nothing of
+      // `closing` is read after it, only the guarded socket.
+      const QPointer<QTcpSocket> t = closing->tcp;
+      if (!t) return;
+      QTimer::singleShot(kLingerMs, this, [t]() {
+        if (t) t->abort();
+      });
+      t->flush();
     });
     connect(socket, &QWebSocket::disconnected, this, [this, order]() { onLeft(order); });
     qDebug().noquote() << m_Name + QStringLiteral(": ") + peer + QStringLiteral(" connected!");
@@ -248,6 +409,18 @@ CRF_LocalServer::Connection* CRF_LocalServer::Find(QWebSocket* socket) const {
 }
 
 void CRF_LocalServer::onArrived() {
+  // A peer that keeps sending while it leaves more than its backlog of
+  // what it was sent untaken (answers, or the pongs Qt writes for its
+  // pings without asking) is sent more than it takes: closed, once the
+  // WebSocket is done with these bytes.
+  if (QTcpSocket* tcp = qobject_cast<QTcpSocket*>(sender())) {
+    for (Connection* c : qAsConst(m_Connections)) {
+      if (c->tcp != tcp) continue;
+      if (!c->cut && Unsent(*c) > m_Limits.connectionBacklog)
+        Doom(c, kClosePolicy, QStringLiteral("sent more than it takes"));
+      break;
+    }
+  }
   // Judged as the bytes come in, not when a whole message is there: a
   // sender of one large message, or of many small ones, is seen while it
   // sends. Not closed here: the WebSocket is about to read these very bytes.
@@ -258,11 +431,30 @@ void CRF_LocalServer::onMessage(quint64 order, const QString& text) {
   Connection* c = m_Connections.value(order);
   if (!c || c->cut) return;
   c->fragments = 0;
+  c->frames = 0;
+  if (!c->served && c->queue.isEmpty()) {
+    // A newcomer does not go before those already here: its first message
+    // counts as busier than the busiest of them as they are now (a pile of
+    // connections that were admitted a while ago and ask once each would
+    // otherwise each be served before a page's call).
+    const qint64 now = m_Clock.elapsed();
+    double busiest = 0;
+    for (const Connection* other : qAsConst(m_Connections))
+      if (other != c) busiest = std::max(busiest, RecentWork(*other, now));
+    c->work = busiest + kNewcomerMs;
+    c->workAt = now;
+  }
   c->queue.append(text);
   c->queued += BytesOf(text);
   // Messages waiting to be handled: what the kernel holds back from the
   // sender stays there until they are (a byte at a time is all Qt reads).
-  if (c->queued >= m_Limits.messageBytes && c->tcp) c->tcp->setReadBufferSize(1);
+  if ((c->queued >= m_Limits.messageBytes || c->queue.size() >= m_Limits.queuedMessages / 4) &&
+      c->tcp)
+    c->tcp->setReadBufferSize(1);
+  if (c->queue.size() > m_Limits.queuedMessages) {
+    Doom(c, kClosePolicy, QStringLiteral("sends faster than it is served"));
+    return;
+  }
   Schedule(c);
   onArrived();
 }
@@ -294,23 +486,27 @@ void CRF_LocalServer::Drain() {
   QElapsedTimer clock;
   clock.start();
   while (!m_Ready.isEmpty()) {
-    if (Held() > m_Limits.heldBytes) {
-      // Over the bound: no more work until what is held goes down (see
-      // Rebalance, which takes the turns up again).
-      if (!m_Rebalance.isActive()) m_Rebalance.start(0);
-      return;
-    }
+    // Over the bound only the connections holding less than their share
+    // are served (see Rebalance, which takes the others' turns up again):
+    // one that holds too much does not stop the page's calls.
+    const bool over = Held() > m_Limits.heldBytes;
+    const qint64 share = m_Limits.heldBytes / std::max(1, m_Connections.size());
+    if (over && !m_Rebalance.isActive()) m_Rebalance.start(0);
     const qint64 now = m_Clock.elapsed();
     int pick = -1;
     double least = 0;
     for (int i = 0; i < m_Ready.size(); ++i) {
       Connection* r = m_Connections.value(m_Ready.at(i));
+      // (Nor one whose messages go to others, the relay's: what they are
+      // sent is what went over.)
+      if (over && r && (HeldBy(*r) > share || r->relays)) continue;
       const double work = r ? RecentWork(*r, now) : -1;
       if (pick < 0 || work < least) {
         pick = i;
         least = work;
       }
     }
+    if (pick < 0) return;
     const quint64 order = m_Ready.takeAt(pick);
     Connection* c = m_Connections.value(order);
     if (!c) continue;
@@ -320,7 +516,8 @@ void CRF_LocalServer::Drain() {
     if (IsWaiting(*c)) continue;
     const QString text = c->queue.takeFirst();
     c->queued -= BytesOf(text);
-    if (c->queued < m_Limits.messageBytes && c->tcp)
+    if (c->queued < m_Limits.messageBytes && c->queue.size() < m_Limits.queuedMessages / 4 &&
+        c->tcp)
       c->tcp->setReadBufferSize(m_Limits.messageBytes + kReadSlack);
     if (!c->queue.isEmpty()) Schedule(c);
     if (c->context && c->receive) {
@@ -329,8 +526,12 @@ void CRF_LocalServer::Drain() {
       const std::function<void(const QString&)> receive = c->receive;
       QElapsedTimer took;
       took.start();
+      const quint64 outer = m_nHandling;
+      m_nHandling = order;
       receive(text);
+      m_nHandling = outer;
       if (Connection* done = m_Connections.value(order)) {
+        done->served = true;
         const qint64 after = m_Clock.elapsed();
         done->work = RecentWork(*done, after) + static_cast<double>(took.nsecsElapsed()) / 1e6;
         done->workAt = after;
@@ -378,6 +579,10 @@ bool CRF_LocalServer::Send(QWebSocket* socket, const QString& text) {
     if (!m_Rebalance.isActive()) m_Rebalance.start(0);
   }
   if (Unsent(*c) == 0) c->progressAt = m_Clock.elapsed();
+  if (m_nHandling && m_nHandling != c->order)
+    if (Connection* from = m_Connections.value(m_nHandling)) from->relays = true;
+  // A reader past its backlog is looked at until it takes what it holds.
+  if (Unsent(*c) > m_Limits.connectionBacklog && !m_Sweep.isActive()) m_Sweep.start();
   socket->sendTextMessage(text);
   return true;
 }
@@ -486,7 +691,10 @@ void CRF_LocalServer::onLeft(quint64 order) {
   if (!c) return;
   m_Ready.removeAll(order);
   QWebSocket* socket = c->socket;
-  delete c;
+  // Later: this may run inside a call of a handler that still holds `c`
+  // (a flush or a write that found the peer gone).
+  c->gone = true;
+  c->deleteLater();
   if (!socket) return;
   m_BySocket.remove(socket);
   emit left(socket);

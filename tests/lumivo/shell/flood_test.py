@@ -12,7 +12,11 @@ Groups:
            one over the size limit;
   message  large channel messages, valid and invalid JSON, under and over
            the size limit; a call the channel cannot serve gets an error;
-  idle     a thousand connections that are admitted (or refused) and idle.
+  idle     a thousand connections that are admitted (or refused) and idle;
+  doors    half-open connections from another user and the same one, idle
+           admitted ones, a ping flood read slowly, floods of tiny messages,
+           endless empty continuations and untyped messages, each while the
+           trial page itself opens its own WebSocket to both ports.
 
 Each group has a probe: a connection of its own that calls app.get_AppTitle
 over the channel. Its calls during the flood must each be answered within
@@ -31,6 +35,7 @@ import re
 import resource
 import socket
 import struct
+import subprocess
 import sys
 import threading
 import time
@@ -634,8 +639,316 @@ def group_idle(args):
         site.stop()
 
 
+# ---- the doors: roads that kept the page out or took the client down ----
+
+RAW_CLIENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ws_raw_client.py")
+# What all connections of a port may hold together (the client's figure):
+# a road's growth may reach twice that, never the gigabytes the floods took.
+HELD_BOUND = 96 * MiB
+# The output a road may add: a few lines saying what happened and how often.
+OUTPUT_BOUND = 64 * 1024
+ROAD_SECONDS = 6
+
+
+def pong_reader_socket(port, token):
+    """An admitted connection with a small receive buffer (set before it
+    connects, so that the window it offers stays small)."""
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    sock.settimeout(30)
+    sock.connect(("127.0.0.1", port))
+    key = base64.b64encode(os.urandom(16)).decode()
+    sock.sendall(("GET /?token=%s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\n"
+                  "Connection: Upgrade\r\nSec-WebSocket-Key: %s\r\n"
+                  "Sec-WebSocket-Version: 13\r\n\r\n" % (token, port, key)).encode())
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = sock.recv(4096)
+        if not chunk:
+            return None
+        data += chunk
+    return sock if b" 101 " in data.split(b"\r\n", 1)[0] else None
+
+
+def send_for(sock, batch, seconds):
+    """Sends `batch` again and again for `seconds` or until the client ends
+    the connection; the bytes sent."""
+    sock.settimeout(0.5)
+    sent = 0
+    end = time.monotonic() + seconds
+    view = memoryview(batch)
+    while time.monotonic() < end:
+        try:
+            sent += sock.send(view[sent % len(batch):])
+        except socket.timeout:
+            continue
+        except OSError:
+            break
+    return sent
+
+
+class Road:
+    """One road: `start(client, token)` begins it (in threads or child
+    processes) and returns a `finish()` that waits for its end and says
+    what it saw."""
+
+    def __init__(self, what, start):
+        self.what, self.start = what, start
+
+
+def road_hold(user):
+    def start(client, token):
+        procs = []
+        for port in (client.channel_port, client.relay_port):
+            cmd = ["/usr/bin/python3", RAW_CLIENT, "hold", str(port), "100", str(ROAD_SECONDS)]
+            if user:
+                cmd = ["runuser", "-u", user, "--"] + cmd
+            procs.append(H.spawn(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT))
+
+        def finish():
+            said = [p.communicate(timeout=120)[0].decode(errors="replace").strip()
+                    for p in procs]
+            return " / ".join(said)
+        return finish
+    return start
+
+
+def road_idle(client, token):
+    socks = []
+    for port in (client.channel_port, client.relay_port):
+        for _ in range(64):
+            s = raw_open(port, token)
+            if s is not None:
+                socks.append(s)
+
+    def finish():
+        time.sleep(ROAD_SECONDS)
+        admitted = len(socks)
+        for s in socks:
+            s.close()
+        return "%d of 128 admitted" % admitted
+    return finish
+
+
+def road_ping(client, token):
+    sock = pong_reader_socket(client.channel_port, token)
+    result = {}
+
+    def run():
+        # Pings it does not read the pongs of, then a little read every
+        # half second.
+        ping = frame(b"p" * 100, opcode=0x9)
+        result["sent"] = send_for(sock, ping * 1000, ROAD_SECONDS)
+        sock.settimeout(0.5)
+        taken = 0
+        end = time.monotonic() + ROAD_SECONDS
+        while time.monotonic() < end:
+            try:
+                chunk = sock.recv(4096)
+                if not chunk:
+                    break
+                taken += len(chunk)
+            except socket.timeout:
+                pass
+            except OSError:
+                break
+            time.sleep(0.5)
+        result["taken"] = taken
+
+    thread = threading.Thread(target=run)
+    thread.start()
+
+    def finish():
+        thread.join()
+        sock.close()
+        return "%d MiB of pings sent, %d KiB of pongs read" % (result["sent"] // MiB,
+                                                              result["taken"] // 1024)
+    return finish
+
+
+def road_messages(payload, connections):
+    def start(client, token):
+        socks = [raw_open(client.channel_port, token) for _ in range(connections)]
+        batch = frame(payload) * 2000
+        sent = [0] * connections
+
+        def run(i):
+            sent[i] = send_for(socks[i], batch, ROAD_SECONDS)
+
+        threads = [threading.Thread(target=run, args=(i,)) for i in range(connections)]
+        for t in threads:
+            t.start()
+
+        def finish():
+            for t in threads:
+                t.join()
+            for s in socks:
+                s.close()
+            return "%d MiB sent" % (sum(sent) // MiB)
+        return finish
+    return start
+
+
+def road_continuation(client, token):
+    sock = raw_open(client.channel_port, token)
+    result = {}
+
+    def run():
+        # The start of a message, then empty continuations that never end it.
+        first = struct.pack("!BB", 0x01, 0x81) + b"\0\0\0\0" + b"{"
+        sock.sendall(first)
+        empty = struct.pack("!BB", 0x00, 0x80) + b"\0\0\0\0"
+        result["sent"] = send_for(sock, empty * 10000, ROAD_SECONDS)
+
+    thread = threading.Thread(target=run)
+    thread.start()
+
+    def finish():
+        thread.join()
+        end = read_until_close(sock, 5)
+        sock.close()
+        return "%d empty frames sent, then %s" % (result["sent"] // 6, end)
+    return finish
+
+
+def road_untyped(client, token):
+    sock = raw_open(client.channel_port, token)
+    result = {}
+
+    def run():
+        head = b'{"untyped":"'
+        body = head + b"u" * (MESSAGE_LIMIT - 1 - len(head) - 2) + b'"}'
+        sent = 0
+        try:
+            for _ in range(20):
+                sock.sendall(frame(body))
+                sent += 1
+        except OSError:
+            pass
+        result["sent"] = sent
+
+    thread = threading.Thread(target=run)
+    thread.start()
+
+    def finish():
+        thread.join()
+        time.sleep(2)
+        sock.close()
+        return "%d messages of 8 MiB - 1 sent" % result["sent"]
+    return finish
+
+
+ROADS = [
+    Road("half-open connections from another user", road_hold("nobody")),
+    Road("half-open connections from the same user", road_hold("")),
+    Road("64 idle admitted connections on each port", road_idle),
+    Road("a ping flood read slowly", road_ping),
+    Road("empty messages over 1 connection", road_messages(b"", 1)),
+    Road("empty messages over 12 connections", road_messages(b"", 12)),
+    Road("{} over 1 connection", road_messages(b"{}", 1)),
+    Road("{} over 12 connections", road_messages(b"{}", 12)),
+    Road("empty continuation fragments", road_continuation),
+    Road("untyped messages of 8 MiB - 1", road_untyped),
+]
+
+
+def page_doors(site, client):
+    """The page's own tries at each port so far: (port, ok) in order."""
+    return [(r["port"], r["ok"]) for r in site.reports("door")]
+
+
+def group_doors(args):
+    """Roads that kept the trial page off the local ports or took the
+    client's memory, time or output: through each, the probe's calls are
+    answered in bound, the client's memory and output stay bounded, the
+    client runs on and the page's own WebSocket still gets in on both
+    ports."""
+    if os.geteuid() != 0 or subprocess.run(["id", "nobody"], capture_output=True).returncode:
+        # The road of another user needs root (runuser) and the user nobody.
+        check(False, "doors: runs as root with the user nobody")
+        return
+    lumivo, js, form, out = args
+    site = H.StandIn(os.path.join(out, "flood-doors-site"), js, form)
+    client = H.Client(lumivo, os.path.join(out, "flood-doors-home"))
+    page = site.origin + "/trial?" + urllib.parse.urlencode(
+        {"form": form, "doors": "%d,%d" % (client.channel_port, client.relay_port)})
+    client.write_settings({"server": page})
+    if SANITIZED:
+        client.env["ASAN_OPTIONS"] = ("detect_leaks=0:quarantine_size_mb=8:"
+                                      "thread_local_quarantine_size_kb=256")
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 4096)), hard))
+    client.start()
+    try:
+        if not site.wait_report("objects", 120, client.proc):
+            check(False, "doors: the client's page is up")
+            return
+        check(client.spawns == 1, "doors: the client listens on the ports the page knows")
+        token = client.token()
+        ports = (client.channel_port, client.relay_port)
+        end = time.time() + 60
+        while time.time() < end and len(page_doors(site, client)) < 2:
+            time.sleep(0.2)
+        check(all(ok for _, ok in page_doors(site, client)) and page_doors(site, client),
+              "doors: the page's own WebSocket gets in on the idle client (%s)"
+              % page_doors(site, client))
+
+        async def run():
+            probe = Probe(client.channel_port, token)
+            await probe.open()
+            idle = await probe.idle_time()
+            seen = []
+            for road in ROADS:
+                out_before = len(client.output())
+                doors_before = len(page_doors(site, client))
+                peak = Peak(client.proc.pid)
+                finish = road.start(client, token)
+                done = threading.Event()
+                said = []
+                waiter = threading.Thread(target=lambda: (said.append(finish()), done.set()))
+                waiter.start()
+                times = await probe_during(probe, ROAD_SECONDS + 2, stop=done)
+                while not done.is_set():
+                    times += await probe_during(probe, 1, stop=done)
+                waiter.join()
+                # The page knocks every 2 s: one more round after the road.
+                times += await probe_during(probe, 2.5)
+                growth = peak.stop()
+                tries = page_doors(site, client)[doors_before:]
+                seen.append((road.what, times, growth, len(client.output()) - out_before,
+                             tries, said[0] if said else "-"))
+                if client.proc.poll() is not None:
+                    break
+            await probe.close()
+            return idle, seen
+
+        idle, seen = asyncio.run(run())
+        for what, times, growth, output, tries, said in seen:
+            print("road: %s: %s; slowest probe call %s s; growth %d MiB; output +%d bytes; "
+                  "page %d of %d in" % (what, said,
+                                        "%.3f" % max([t for t in times if t is not None] or [-1]),
+                                        growth // MiB, output,
+                                        sum(1 for _, ok in tries if ok), len(tries)),
+                  flush=True)
+            check_probe(times, idle, what)
+            check(growth <= 2 * HELD_BOUND, "%s: the client grew by %d MiB (bound %d MiB)"
+                  % (what, growth // MiB, 2 * HELD_BOUND // MiB))
+            check(output <= OUTPUT_BOUND, "%s: the client's output grew by %d bytes (bound %d)"
+                  % (what, output, OUTPUT_BOUND))
+            check(all(port in [p for p, _ in tries] for port in ports)
+                  and all(ok for _, ok in tries),
+                  "%s: the page's own WebSocket gets in on both ports (%s)" % (what, tries))
+        check(len(seen) == len(ROADS) and client.proc.poll() is None, "doors: the client runs on")
+        check(not output_lines(client, "u" * 200),
+              "doors: no line of the output quotes a message whole")
+        check(bool(output_lines(client, r"refused")), "doors: the refusals are logged")
+    finally:
+        client.kill()
+        site.stop()
+
+
 GROUPS = {"init": group_init, "relay": group_relay, "message": group_message,
-          "idle": group_idle}
+          "idle": group_idle, "doors": group_doors}
 
 if __name__ == "__main__":
     if len(sys.argv) < 5:

@@ -20,8 +20,13 @@ struct RawClient {
     }
   }
   void Start(int port, const QString& origin, int inits, const QString& user = QString()) {
-    QStringList args{QString::fromUtf8(VX_SHELL_TEST_DIR) + QStringLiteral("/ws_raw_client.py"),
-                     QString::number(port), origin, QString::number(inits)};
+    Run({QString::number(port), origin, QString::number(inits)}, user);
+  }
+  // The script with other arguments (its other modes).
+  void Run(const QStringList& arguments, const QString& user = QString()) {
+    QStringList args =
+        QStringList{QString::fromUtf8(VX_SHELL_TEST_DIR) + QStringLiteral("/ws_raw_client.py")} +
+        arguments;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&process, &QProcess::readyReadStandardOutput,
                      [this]() { output += QString::fromUtf8(process.readAllStandardOutput()); });

@@ -25,7 +25,48 @@ def frame(payload):
     return head + mask + body
 
 
+def hold(port, count, seconds):
+    import selectors
+    import time
+    sel = selectors.DefaultSelector()
+    held, most, ended = set(), 0, 0
+    end = time.time() + seconds
+    filled = False
+    while time.time() < end:
+        while len(held) < count and time.time() < end:
+            if filled:
+                time.sleep(0.01)  # the ended ones again, at a steady pace
+            try:
+                s = socket.create_connection(("127.0.0.1", port), timeout=5)
+            except OSError:
+                ended += 1
+                time.sleep(0.05)
+                continue
+            s.setblocking(False)
+            sel.register(s, selectors.EVENT_READ)
+            held.add(s)
+        filled = True
+        most = max(most, len(held))
+        for key, _ in sel.select(timeout=0.2):
+            s = key.fileobj
+            try:
+                if s.recv(65536):
+                    continue
+            except BlockingIOError:
+                continue
+            except OSError:
+                pass
+            sel.unregister(s)
+            s.close()
+            held.discard(s)
+            ended += 1
+    print("held %d ended %d" % (most, ended), flush=True)
+
+
 def main():
+    if sys.argv[1] == "hold":
+        hold(int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]))
+        return
     port, origin, inits = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
     sock = socket.create_connection(("127.0.0.1", port), timeout=120)
     key = base64.b64encode(os.urandom(16)).decode()

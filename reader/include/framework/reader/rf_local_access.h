@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+class QHostAddress;
 class QWebSocket;
 
 class CRF_LocalAccess {
@@ -32,6 +33,10 @@ class CRF_LocalAccess {
   // True when the connection's other end is a socket of this process's
   // user (an Origin header or a token proves nothing about who sent it).
   static bool IsSameUser(QWebSocket* socket);
+  // The same for the connection from `peer`:`peerPort` to `local`:`localPort`
+  // (known from the accept on, before any byte of it is read).
+  static bool IsSameUser(const QHostAddress& peer, quint16 peerPort, const QHostAddress& local,
+                         quint16 localPort);
   // Checks the socket; a refused one is closed with the policy-violation
   // code (1008) and false comes back.
   static bool Admit(QWebSocket* socket);
