@@ -17,6 +17,7 @@
 #include "Javascript_v8_3_27/src/Icon.h"
 #include "Javascript_v8_3_27/src/JS_BufferAllocator.h"
 #include "Javascript_v8_3_27/src/JS_Builtins.h"
+#include "Javascript_v8_3_27/src/JS_CallGuard.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_Limits.h"
 #include "Javascript_v8_3_27/src/JS_Timer.h"
@@ -42,11 +43,11 @@ std::atomic<bool> g_bEnding{false};
 // The engine cannot go on after a fatal error or running out of memory: what
 // the user typed is kept before the process ends. Documents belong to the
 // thread that runs the application, so a fault on another thread only logs.
-[[noreturn]] void EndAfterRescue(const std::string& cause) {
+[[noreturn]] void EndAfterRescue(const std::string& cause, bool anyThread = false) {
   if (!g_bEnding.exchange(true)) {
     CRF_App* app = CRF_App::Get();
     QCoreApplication* qapp = QCoreApplication::instance();
-    if (app && (!qapp || qapp->thread() == QThread::currentThread()))
+    if (app && (anyThread || !qapp || qapp->thread() == QThread::currentThread()))
       RF_RescueOpenDocuments(cause.c_str());
   }
   // Ends as an abort would, so crash reports and exit codes see a fault.
@@ -65,6 +66,16 @@ void JS_OnEngineOutOfMemory(const char* location, bool heap) {
   std::string cause =
       heap ? "the script engine ran out of heap memory (" : "the script engine ran out of memory (";
   EndAfterRescue(cause + (location ? location : "") + ")");
+}
+
+void JS_OnDeafJob(const std::string& job) {
+  // The documents' thread is held inside the engine's builtin and never
+  // comes back to them: they are kept from here.
+  EndAfterRescue("a form script did not stop within " +
+                     std::to_string(kJS_StopGrace.count() / 1000) +
+                     " s of its stop, inside an engine call that does not look at it (" + job +
+                     ")",
+                 true);
 }
 
 namespace {
@@ -167,6 +178,7 @@ CJS_Runtime::CJS_Runtime(CRF_Document* document)
   if (!engine.IsEmpty()) {
     v8::Context::Scope contextScope(engine);
     JS_MakeBuiltinsStoppable(m_isolate, engine, m_nHeapLimit);
+    JS_GuardEveryCall(m_isolate, engine, JS_CallBoundsFor(m_nHeapLimit, JS_JobTimeLimit()));
   }
 }
 
@@ -219,6 +231,7 @@ CJS_Runtime::~CJS_Runtime() {
     v8::Locker locker(m_isolate);
     m_context.Reset();
   }
+  JS_ForgetCallGuard(m_isolate);
   m_isolate->Dispose();
   m_isolate = nullptr;
 }
