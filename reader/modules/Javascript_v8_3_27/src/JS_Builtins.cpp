@@ -195,6 +195,7 @@ const char kBoundedResults[] = R"JS(
   var engineKeys = Object.keys, engineValues = Object.values, engineEntries = Object.entries;
   var engineNames = Object.getOwnPropertyNames, engineOwnKeys = Reflect.ownKeys;
   var engineDescriptors = Object.getOwnPropertyDescriptors, engineAssign = Object.assign;
+  var engineRaw = String.raw;
   // Bytes an element of each result costs, with the objects it brings.
   var kMatch = 64, kParse = 16, kFrom = 32, kJoin = 16, kKeys = 64, kValues = 32,
       kEntries = 160, kDescriptors = 256;
@@ -311,6 +312,16 @@ const char kBoundedResults[] = R"JS(
       if (indexed(this) > most(kJoin)) refuse('toLocaleString', kJoin);
       return apply(engineTypedLocale, this, arguments);
     },
+    // The one builtin that walks a length one level down in its argument
+    // (the template's raw texts), where the call's own bound does not look.
+    raw(template) {
+      if (template !== null && typeof template === 'object') {
+        var texts = template.raw;
+        if (texts !== null && texts !== undefined && toLength(Object(texts).length) > most(kJoin))
+          refuse('String.raw', kJoin);
+      }
+      return apply(engineRaw, this, arguments);
+    },
     assign(target, source) {
       for (var i = 1; i < arguments.length; i++)
         if (indexed(arguments[i]) > most(kKeys)) refuse('Object.assign', kKeys);
@@ -337,6 +348,7 @@ const char kBoundedResults[] = R"JS(
   put(typedProto, 'join', methods.typedJoin, 'join');
   put(typedProto, 'toLocaleString', methods.typedLocale, 'toLocaleString');
   put(Object, 'assign', methods.assign, 'assign');
+  put(String, 'raw', methods.raw, 'raw');
   put(Object, 'keys', listOf('Object.keys', kKeys, engineKeys), 'keys');
   put(Object, 'values', listOf('Object.values', kValues, engineValues), 'values');
   put(Object, 'entries', listOf('Object.entries', kEntries, engineEntries), 'entries');

@@ -13,23 +13,30 @@ namespace {
 // own objects are not the engine's and check their values themselves) and
 // follows, by reflection, every namespace object, every constructor's
 // statics and prototype, and every prototype chain. Each data property
-// holding a plain function (not a constructor, not eval, whose direct
-// calls must stay direct) is replaced by a guard of the same name and
-// length that measures the receiver and each argument:
+// holding a native function (not a constructor, not eval, whose direct
+// calls must stay direct; not one of the script replacements, which a stop
+// interrupts) is replaced by a guard of the same name and length that
+// measures the receiver and each argument:
 //   - a text by its characters;
+//   - an array it runs on by its length, against what an array's memory
+//     can back (an array given as an argument is mostly looked at, not
+//     walked: the replacements bound those that walk one);
 //   - a typed array by its elements (its own methods run over the buffer
 //     only and get a larger bound);
 //   - any other object by its `length`, read once as the builtin would
 //     read it (a Proxy's trap answers; a trap is script, so a slow one is
-//     stopped with the job).
+//     stopped with the job): a length backed by no memory at all.
 // Past its bound the call is refused with a RangeError before the builtin
 // runs. What is not a length (numbers, small objects) costs one type test.
+// The builtins of the locale library (everything under Intl, the toLocale
+// and localeCompare methods, normalize) take a smaller text bound: the
+// library works outside the heap, at several bytes a character.
 // Function.prototype.toString answers for a guard what it answers for the
 // builtin it stands for. The RegExp constructor is guarded for its
 // pattern's length the same way (through a Proxy, so that instanceof,
 // subclasses and the prototype stay the engine's).
 const char kGuard[] = R"JS(
-(function (names, mostElements, mostText, mostTyped, mostPattern) {
+(function (names, mostElements, mostArray, mostText, mostLocaleText, mostTyped, mostPattern) {
   'use strict';
   var global = globalThis;
   var apply = Reflect.apply, construct = Reflect.construct;
@@ -41,6 +48,7 @@ const char kGuard[] = R"JS(
   var EngineSet = Set, setHas = Set.prototype.has, setAdd = Set.prototype.add;
   var EngineWeakMap = WeakMap, weakGet = WeakMap.prototype.get, weakSet = WeakMap.prototype.set;
   var EngineProxy = Proxy, EngineRegExp = RegExp, engineEval = global.eval;
+  var EngineIntl = typeof Intl === 'object' ? Intl : null;
   var engineToString = Function.prototype.toString;
   var standsFor = new EngineWeakMap();
 
@@ -48,32 +56,46 @@ const char kGuard[] = R"JS(
     throw new EngineRangeError(name + ': the call would hold more than ' + most + ' ' + unit +
                                ' (it was given ' + size + ')');
   }
-  function measure(name, value, typedBound) {
+  var isArray = Array.isArray;
+  function measure(name, value, typedBound, textBound, receiver) {
     var kind = typeof value;
     if (kind === 'string') {
-      if (value.length > mostText) refuse(name, value.length, 'characters', mostText);
+      if (value.length > textBound) refuse(name, value.length, 'characters', textBound);
       return;
     }
     if (kind !== 'object' && kind !== 'function') return;
     if (value === null) return;
+    if (isArray(value)) {
+      // An array given to a builtin (Array.isArray, Object.freeze) is
+      // looked at, not walked, but for the few the replacements bound.
+      if (!receiver) return;
+      var count;
+      try { count = value.length; } catch (e) { return; }
+      if (count > mostArray) refuse(name, count, 'elements', mostArray);
+      return;
+    }
     if (isView(value)) {
       var elements;
       try { elements = apply(typedLength, value, []); } catch (e) { return; }
       if (elements > typedBound) refuse(name, elements, 'elements', typedBound);
       return;
     }
-    var length = value.length;
+    // A getter that throws (a prototype's own, a revoked Proxy) is the
+    // builtin's to report, if it reads the length at all.
+    var length;
+    try { length = value.length; } catch (e) { return; }
     if (typeof length !== 'number') {
       if (typeof length !== 'string') return;
       length = +length;
     }
     if (length > mostElements) refuse(name, length, 'elements', mostElements);
   }
-  function guard(original, name, typedBound) {
+  function guard(original, name, typedBound, textBound) {
     var guarded = {
       method() {
-        measure(name, this, typedBound);
-        for (var i = 0; i < arguments.length; i++) measure(name, arguments[i], typedBound);
+        measure(name, this, typedBound, textBound, true);
+        for (var i = 0; i < arguments.length; i++)
+          measure(name, arguments[i], typedBound, textBound, false);
         return apply(original, this, arguments);
       }
     }.method;
@@ -90,11 +112,27 @@ const char kGuard[] = R"JS(
       return false;
     }
   }
+  var nativeMark = /\{\s*\[native code\]\s*\}\s*$/, test = RegExp.prototype.test;
+  function isNative(value) {
+    return apply(test, nativeMark, [apply(engineToString, value, [])]);
+  }
+  var localeName = /^(toLocale|localeCompare$|normalize$)/;
   var seen = new EngineSet();
-  function visit(object, path, typed) {
+  // "Array.prototype." for a prototype that names its constructor; the
+  // path it was reached by otherwise.
+  function pathOf(object, path) {
+    var owner = describe(object, 'constructor');
+    if (owner && typeof owner.value === 'function' && owner.value.prototype === object) {
+      var name = describe(owner.value, 'name');
+      if (name && typeof name.value === 'string' && name.value) return name.value + '.prototype.';
+    }
+    return path;
+  }
+  function visit(object, path, typed, locale) {
     if (object === null || (typeof object !== 'object' && typeof object !== 'function')) return;
     if (object === global || apply(setHas, seen, [object])) return;
     apply(setAdd, seen, [object]);
+    path = pathOf(object, path);
     var ownTyped = typed || object === TypedArray || object === typedProto;
     var keys = ownKeys(object);
     for (var i = 0; i < keys.length; i++) {
@@ -104,24 +142,30 @@ const char kGuard[] = R"JS(
       var value = found.value;
       if (typeof value === 'function') {
         if (key === 'constructor' || isConstructor(value)) {
-          visit(value, path, false);
+          var named = describe(value, 'name');
+          visit(value, (named && typeof named.value === 'string' ? named.value : 'constructor') + '.',
+                false, locale);
           continue;
         }
-        if (value === engineEval || (!found.writable && !found.configurable)) continue;
+        if (value === engineEval || (!found.writable && !found.configurable) || !isNative(value))
+          continue;
         var label = typeof key === 'symbol' ? path + '[' + key.description + ']' : path + key;
-        found.value = guard(value, label, ownTyped ? mostTyped : mostElements);
+        var lettered = locale || (typeof key === 'string' && apply(test, localeName, [key]));
+        found.value = guard(value, label, ownTyped ? mostTyped : mostElements,
+                            lettered ? mostLocaleText : mostText);
         define(object, key, found);
       } else if (typeof value === 'object' && key !== '__proto__') {
-        visit(value, (typeof key === 'symbol' ? key.description : key) + '.', false);
+        visit(value, (typeof key === 'symbol' ? key.description : key) + '.', false,
+              locale || value === EngineIntl);
       }
     }
     if (typeof object === 'function') {
       var prototype = describe(object, 'prototype');
       if (prototype && prototype.value)
         visit(prototype.value, (object.name || 'prototype') + '.prototype.',
-              ownTyped || getProto(object) === TypedArray);
+              ownTyped || getProto(object) === TypedArray, locale);
     }
-    visit(getProto(object), path, false);
+    visit(getProto(object), path, false, false);
   }
   // The global object's own functions (parseInt, encodeURIComponent, ...)
   // and, from each global the engine defines, what it holds.
@@ -131,11 +175,12 @@ const char kGuard[] = R"JS(
     if (!entry || !('value' in entry)) continue;
     var held = entry.value;
     if (typeof held === 'function' && !isConstructor(held)) {
-      if (held === engineEval || (!entry.writable && !entry.configurable)) continue;
-      entry.value = guard(held, name, mostElements);
+      if (held === engineEval || (!entry.writable && !entry.configurable) || !isNative(held))
+        continue;
+      entry.value = guard(held, name, mostElements, mostText);
       define(global, name, entry);
     } else {
-      visit(held, typeof held === 'function' ? name + '.' : name + '.', false);
+      visit(held, name + '.', false, held === EngineIntl);
     }
   }
   var toStringEntry = describe(Function.prototype, 'toString');
@@ -227,7 +272,16 @@ JS_CallBounds JS_CallBoundsFor(size_t heapLimit, std::chrono::milliseconds timeL
   // a microsecond per element for the slowest native walk (a dictionary
   // lookup per index).
   bounds.elements = std::min(heap / 64, 1e6 * seconds);
-  bounds.characters = std::min(heap / 32, 5e6 * seconds);
+  // An array's elements take eight bytes each in the heap, which may grow
+  // to four times its limit before its job is stopped: no longer array is
+  // backed by memory. A hundred nanoseconds an element for a walk over one
+  // that is not (holes).
+  bounds.arrayElements = std::min(heap / 2, 1e7 * seconds);
+  // A text the heap holds at a byte a character, walked at a nanosecond or
+  // two a character; the locale library takes several bytes and tens of
+  // nanoseconds a character, outside the heap.
+  bounds.characters = std::min(heap, 5e7 * seconds);
+  bounds.localeCharacters = std::min(heap / 16, 2e6 * seconds);
   bounds.typedElements = std::max(bounds.elements, std::min(heap, 8e6 * seconds));
   bounds.source = heap / 512;
   bounds.pattern = heap / 4096;
@@ -269,11 +323,17 @@ bool JS_GuardEveryCall(v8::Isolate* isolate, v8::Local<v8::Context> context,
   if (!v8::Script::Compile(context, Text(isolate, kGuard)).ToLocal(&script) ||
       !script->Run(context).ToLocal(&made) || !made->IsFunction())
     return false;
-  v8::Local<v8::Value> arguments[] = {
-      own, v8::Number::New(isolate, bounds.elements), v8::Number::New(isolate, bounds.characters),
-      v8::Number::New(isolate, bounds.typedElements), v8::Number::New(isolate, bounds.pattern)};
+  v8::Local<v8::Value> arguments[] = {own,
+                                      v8::Number::New(isolate, bounds.elements),
+                                      v8::Number::New(isolate, bounds.arrayElements),
+                                      v8::Number::New(isolate, bounds.characters),
+                                      v8::Number::New(isolate, bounds.localeCharacters),
+                                      v8::Number::New(isolate, bounds.typedElements),
+                                      v8::Number::New(isolate, bounds.pattern)};
   v8::Local<v8::Value> result;
-  if (!made.As<v8::Function>()->Call(context, context->Global(), 5, arguments).ToLocal(&result))
+  if (!made.As<v8::Function>()
+           ->Call(context, context->Global(), sizeof arguments / sizeof arguments[0], arguments)
+           .ToLocal(&result))
     return false;
   {
     std::lock_guard<std::mutex> held(g_sourceLock);

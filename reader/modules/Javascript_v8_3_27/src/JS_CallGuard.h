@@ -20,13 +20,16 @@
 #include <chrono>
 
 struct JS_CallBounds {
-  // Elements of an array-like, array or typed array one call may walk:
+  // Elements of an array-like or typed array one call may walk:
   // below what the heap's headroom can hold as a result of one element per
   // input element, and what a native loop walks within the time limit.
   double elements;
-  // Characters of a text one call may take (a locale call makes several
-  // bytes of it outside the heap).
+  // Elements of an array one call may walk: what the heap can back.
+  double arrayElements;
+  // Characters of a text one call may take, and one call of the locale
+  // library (which makes several bytes of each outside the heap).
   double characters;
+  double localeCharacters;
   // Elements of a typed array one of its own methods may walk: these run
   // over the buffer alone, far faster than a walk that makes values.
   double typedElements;

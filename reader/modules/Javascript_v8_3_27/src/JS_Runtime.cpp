@@ -177,8 +177,18 @@ CJS_Runtime::CJS_Runtime(CRF_Document* document)
   v8::Local<v8::Context> engine = NewJSContext();
   if (!engine.IsEmpty()) {
     v8::Context::Scope contextScope(engine);
-    JS_MakeBuiltinsStoppable(m_isolate, engine, m_nHeapLimit);
+    // WebAssembly is off for the engine (its memories live outside every
+    // bound of ours), but a context the engine makes from its snapshot
+    // may still name it: the name goes, and nothing compiles.
+    engine->Global()
+        ->Delete(engine, v8::String::NewFromUtf8Literal(m_isolate, "WebAssembly"))
+        .FromMaybe(false);
+    m_isolate->SetAllowWasmCodeGenerationCallback(
+        [](v8::Local<v8::Context>, v8::Local<v8::String>) { return false; });
+    // The guard first: the replacements below take the guarded builtins
+    // for the engine's own (they check a receiver's exec, say, by them).
     JS_GuardEveryCall(m_isolate, engine, JS_CallBoundsFor(m_nHeapLimit, JS_JobTimeLimit()));
+    JS_MakeBuiltinsStoppable(m_isolate, engine, m_nHeapLimit);
   }
 }
 

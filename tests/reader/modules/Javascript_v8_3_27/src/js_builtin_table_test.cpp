@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -163,13 +165,13 @@ std::string SharedValues(const JS_CallBounds& b) {
   snprintf(text, sizeof text,
            "var S = ['x'.repeat(3e7), new Uint8Array(1e8), 'x'.repeat(%.0f), new Uint8Array(%.0f)];\n"
            "function sampleOf(C) { try { return new C(); } catch (e) { return C.prototype; } }\n",
-           b.characters, b.typedElements);
+           b.localeCharacters, b.typedElements);
   return text;
 }
 
 std::vector<argument> Arguments(const JS_CallBounds& b) {
   char atBound[160], likeAtBound[96], localesAtBound[96];
-  snprintf(atBound, sizeof atBound, "new Array(%.0f)", b.elements);
+  snprintf(atBound, sizeof atBound, "new Array(%.0f)", b.arrayElements);
   snprintf(likeAtBound, sizeof likeAtBound, "({length: %.0f})", b.elements);
   snprintf(localesAtBound, sizeof localesAtBound, "new Array(%.0f).fill('en')", b.elements);
   return {
@@ -185,19 +187,10 @@ std::vector<argument> Arguments(const JS_CallBounds& b) {
       {"a huge length inside", "({raw: {length: 4294967295}, 0: {length: 4294967295}, length: 1})"},
       {"an array at the bound", atBound},
       {"an array-like at the bound", likeAtBound},
-      {"a text at the bound", "S[2]"},
+      {"a text at the locale library's bound", "S[2]"},
       {"a typed array at the bound", "S[3]"},
       {"locales at the bound", localesAtBound},
   };
-}
-
-std::string JsString(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\\' || c == '\'') out += '\\';
-    out += c;
-  }
-  return out + "'";
 }
 
 // One job per call: the line before it and the line after it mark it.
@@ -232,16 +225,27 @@ long ResidentKiB(pid_t pid) {
 // Runs `script` (jobs) in a vxjs child; hands each outcome to `rows` as it
 // comes. Returns the row that was running when the child ended, empty when
 // none was.
+struct child_limits {
+  int heapMiB;
+  int seconds;
+  long capKiB;
+  std::chrono::seconds mostPerCall;
+};
+const child_limits kTableLimits = {kHeapMiB, kSeconds, kCapKiB, kMostPerCall};
+
 std::string RunChild(const std::string& form, const std::string& script,
-                     std::vector<outcome>* rows, std::string* fault) {
+                     std::vector<outcome>* rows, std::string* fault,
+                     const child_limits& limits = kTableLimits) {
   std::string path = vxtest::ScratchDir() + "/table.js";
   vxtest::WriteFile(path, script);
   std::string errors = vxtest::ScratchDir() + "/table.err";
   // Everything the child needs is made before the fork: this process has
   // threads, and the child may only exec.
-  const std::string heap = "app.javascript.heap.limit=" + std::to_string(kHeapMiB);
-  const std::string time = "app.javascript.job.timelimit=" + std::to_string(kSeconds);
-  const char* program = VX_VXJS;
+  const std::string heap = "app.javascript.heap.limit=" + std::to_string(limits.heapMiB);
+  const std::string time = "app.javascript.job.timelimit=" + std::to_string(limits.seconds);
+  // Another build's vxjs may be named, to count what that build does.
+  const char* other = getenv("VX_TABLE_VXJS");
+  const char* program = other && *other ? other : VX_VXJS;
   int out[2];
   if (pipe(out) != 0) return "";
   int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -296,8 +300,8 @@ std::string RunChild(const std::string& form, const std::string& script,
     }
     if (!running.empty() && !killed) {
       long kib = ResidentKiB(child);
-      if (kib > kCapKiB) why = "memory:" + std::to_string(kib >> 10) + " MiB";
-      if (Clock::now() - started > kMostPerCall) why = "hang";
+      if (kib > limits.capKiB) why = "memory:" + std::to_string(kib >> 10) + " MiB";
+      if (Clock::now() - started > limits.mostPerCall) why = "hang";
       if (!why.empty()) {
         kill(child, SIGKILL);
         killed = true;
@@ -322,6 +326,25 @@ std::string RunChild(const std::string& form, const std::string& script,
                               : "lost";
   rows->push_back({running, why, seconds});
   return running;
+}
+
+// Each call returned, threw or was stopped, in time; the counts of each
+// outcome, for the log.
+std::string ExpectAnswered(const std::vector<outcome>& rows,
+                           std::map<std::string, std::string>& label,
+                           std::chrono::seconds mostPerCall) {
+  std::map<std::string, int> counts;
+  const double most = std::chrono::duration<double>(mostPerCall).count();
+  for (const outcome& row : rows) {
+    std::string kind = row.what.substr(0, row.what.find(':'));
+    counts[kind]++;
+    const bool answered = kind == "returned" || kind == "threw" || kind == "stopped";
+    EXPECT_TRUE(answered) << label[row.row] << ": " << row.what;
+    EXPECT_LE(row.seconds, most) << label[row.row] << ": " << row.what;
+  }
+  std::string summary = std::to_string(rows.size()) + " calls:";
+  for (const auto& count : counts) summary += " " + count.first + "=" + std::to_string(count.second);
+  return summary;
 }
 
 class BuiltinTable : public ::testing::TestWithParam<int> {
@@ -407,20 +430,98 @@ TEST_P(BuiltinTable, EveryCallReturnsThrowsOrIsStoppedInTime) {
     }
     next = answered;
   }
-  std::map<std::string, int> counts;
-  const double most = std::chrono::duration<double>(kMostPerCall).count();
-  for (const outcome& row : rows) {
-    std::string kind = row.what.substr(0, row.what.find(':'));
-    counts[kind]++;
-    const bool answered = kind == "returned" || kind == "threw" || kind == "stopped";
-    EXPECT_TRUE(answered) << label[row.row] << ": " << row.what;
-    EXPECT_LE(row.seconds, most) << label[row.row] << ": " << row.what;
-  }
-  std::string summary;
-  for (const auto& count : counts) summary += count.first + "=" + std::to_string(count.second) + " ";
-  printf("slice %d: %zu calls: %s\n", GetParam(), rows.size(), summary.c_str());
+  printf("slice %d: %s\n", GetParam(),
+         ExpectAnswered(rows, label, kMostPerCall).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Slices, BuiltinTable, ::testing::Range(0, kSlices));
+
+// The calls that ended or froze the reader before, each in a child of its
+// own at the reader's default limits (512 MiB, 10 s) under a 3 GiB cap:
+// each is refused, or stopped and reported.
+struct issue_row {
+  const char* name;
+  const char* setup;  // made before the call is marked as started
+  const char* call;
+};
+
+const issue_row kIssueRows[] = {
+    {"map over a typed array of 1e8", "var t = new Uint8Array(1e8);",
+     "Array.prototype.map.call(t, function (x) { return x; })"},
+    {"map over a Proxy of 1e8", "var p = new Proxy({length: 1e8}, {});",
+     "Array.prototype.map.call(p, function (x) { return x; })"},
+    {"JSON.stringify of a typed array of 1e8", "var t = new Uint8Array(1e8);", "JSON.stringify(t)"},
+    {"a WebAssembly memory of 4 GiB", "", "new WebAssembly.Memory({initial: 65536})"},
+    {"eval of a huge text", "var s = '1+'.repeat(1e8) + '1';", "eval(s)"},
+    {"Function over 1.5e8 elements", "var a = new Array(1.5e8);", "Function.apply(null, a)"},
+    {"Function of a huge body", "var s = 'x;'.repeat(1e8);", "new Function(s)"},
+    {"a RegExp of a huge pattern", "var s = '(?:a|b)'.repeat(1e7);", "new RegExp(s)"},
+    {"app.log of a huge text", "var s = 'x'.repeat(4e8);", "app.log(s)"},
+    {"getField of a huge name", "var s = 'x'.repeat(4e8);", "this.getField(s)"},
+    {"a field value of a huge text", "var s = 'x'.repeat(4e8);", "this.getField('t').value = s"},
+    {"util.printf of a huge text", "var s = 'x'.repeat(4e8);", "util.printf('%s', s)"},
+    {"a global of a huge text", "var s = 'x'.repeat(4e8);", "global.big = s"},
+    {"app.alert of a huge text", "var s = 'x'.repeat(4e8);", "app.alert(s)"},
+    {"localeCompare of 5e8", "var s = 'x'.repeat(5e8);", "s.localeCompare('y')"},
+    {"normalize of 3e8", "var s = 'x'.repeat(3e8);", "s.normalize('NFD')"},
+    {"toLocaleUpperCase of 3e8", "var s = 'x'.repeat(3e8);", "s.toLocaleUpperCase('tr')"},
+    {"Intl.Segmenter of 3e8", "var s = 'x '.repeat(1.5e8);",
+     "[...new Intl.Segmenter('en', {granularity: 'word'}).segment(s)].length"},
+    {"Intl.ListFormat of 1e7", "var a = []; for (var i = 0; i < 1e7; i++) a[i] = 'a';",
+     "new Intl.ListFormat('en').format(a)"},
+    {"encodeURIComponent of 3e8", "var s = '\u00e9'.repeat(3e8);", "encodeURIComponent(s)"},
+    {"indexOf over 2^53-1", "var o = {length: 9007199254740991};",
+     "Array.prototype.indexOf.call(o, 1)"},
+    {"includes over 2^53-1", "var o = {length: 9007199254740991};",
+     "Array.prototype.includes.call(o, 1)"},
+    {"lastIndexOf over 2^32-1", "var o = {length: 4294967295};",
+     "Array.prototype.lastIndexOf.call(o, 1)"},
+    {"reverse over 2^32-1", "var o = {length: 4294967295};", "Array.prototype.reverse.call(o)"},
+    {"copyWithin over 2^32-1", "var o = {length: 4294967295};",
+     "Array.prototype.copyWithin.call(o, 0, 1)"},
+    {"map over 2^32-1", "var o = {length: 4294967295};",
+     "Array.prototype.map.call(o, function (x) { return x; })"},
+    {"String.raw of a raw of 1e9", "var o = {raw: {length: 1e9}};", "String.raw(o)"},
+    {"Intl.getCanonicalLocales of 1e7",
+     "var a = []; for (var i = 0; i < 1e7; i++) a[i] = 'en';", "Intl.getCanonicalLocales(a)"},
+    {"for-in over a text of 1e8", "var s = 'x'.repeat(1e8);",
+     "(function () { var n = 0; for (var k in s) n++; return n; })()"},
+};
+
+TEST(IssueCalls, EachIsRefusedOrStoppedAndTheReaderLives) {
+  const std::string form = jsform::WriteForm("issue.pdf");
+  const child_limits limits = {512, 10, 3072L * 1024, std::chrono::seconds(10 + 5 + 30)};
+  std::vector<outcome> rows;
+  std::map<std::string, std::string> label;
+  for (size_t i = 0; i < sizeof kIssueRows / sizeof kIssueRows[0]; i++) {
+    const issue_row& row = kIssueRows[i];
+    const std::string id = std::to_string(i);
+    label[id] = row.name;
+    std::string script = std::string(row.setup) + "\n//--job\napp.log('row=" + id +
+                         ":start');\ntry { " + row.call + "; app.log('row=" + id +
+                         ":returned'); } catch (e) { app.log('row=" + id +
+                         ":threw:' + e.name); }\n";
+    std::string fault;
+    size_t before = rows.size();
+    RunChild(form, script, &rows, &fault, limits);
+    EXPECT_EQ("", fault) << row.name;
+    EXPECT_EQ(before + 1, rows.size()) << row.name;
+  }
+  printf("%s\n", ExpectAnswered(rows, label, limits.mostPerCall).c_str());
+  for (const outcome& row : rows) printf("  %s: %s (%.1f s)\n", label[row.row].c_str(), row.what.c_str(), row.seconds);
+}
+
+// WebAssembly is not there at all: its memories would live outside every
+// bound the reader sets.
+TEST(IssueCalls, WebAssemblyIsNotExposed) {
+  const std::string form = jsform::WriteForm("wasm.pdf");
+  const std::string path = vxtest::ScratchDir() + "/wasm.js";
+  vxtest::WriteFile(path, "app.log('wasm=' + typeof WebAssembly + ',' + ('WebAssembly' in globalThis));\n");
+  std::string out;
+  EXPECT_EQ(0, vxtest::RunCommand(std::string(VX_VXJS) + " " + jsform::Sh(form) + " " +
+                                      jsform::Sh(path) + " 2>&1",
+                                  &out));
+  EXPECT_NE(std::string::npos, out.find("event=javascriptLog:wasm=undefined,false\n")) << out;
+}
 
 }  // namespace
