@@ -217,7 +217,8 @@ int main(int argc, char** argv) {
         status = 1;
       }
       if (runtime && jobs) {
-        const QStringList pieces = RF_VXWS2QString(script.c_str()).split(QStringLiteral("\n//--job\n"));
+        const QStringList pieces =
+            RF_VXWS2QString(script.c_str()).split(QStringLiteral("\n//--job\n"));
         bool ran = true;
         for (int i = 0; i < pieces.size(); i++) {
           IRF_JSContext* context = runtime->NewContext();

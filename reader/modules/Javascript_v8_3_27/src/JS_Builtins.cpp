@@ -389,7 +389,11 @@ bool CallScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char
 bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context,
                               size_t heapLimit) {
   v8::TryCatch caught(isolate);
-  return RunScript(isolate, context, kStoppableFill) &&
-         RunScript(isolate, context, kBoundedSplit) &&
+  return RunScript(isolate, context, kBoundedSplit) &&
          CallScript(isolate, context, kBoundedResults, static_cast<double>(heapLimit));
+}
+
+bool JS_MakeFillStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context) {
+  v8::TryCatch caught(isolate);
+  return RunScript(isolate, context, kStoppableFill);
 }

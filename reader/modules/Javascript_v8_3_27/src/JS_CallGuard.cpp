@@ -19,8 +19,7 @@ namespace {
 // measures the receiver and each argument:
 //   - a text by its characters;
 //   - an array it runs on by its length, against what an array's memory
-//     can back (an array given as an argument is mostly looked at, not
-//     walked: the replacements bound those that walk one);
+//     can back; an array given as an argument like any array-like;
 //   - a typed array by its elements (its own methods run over the buffer
 //     only and get a larger bound);
 //   - any other object by its `length`, read once as the builtin would
@@ -66,12 +65,13 @@ const char kGuard[] = R"JS(
     if (kind !== 'object' && kind !== 'function') return;
     if (value === null) return;
     if (isArray(value)) {
-      // An array given to a builtin (Array.isArray, Object.freeze) is
-      // looked at, not walked, but for the few the replacements bound.
-      if (!receiver) return;
-      var count;
+      // An array a builtin runs on may be as long as memory backs it (a
+      // push on it walks nothing); one given to a builtin is walked at
+      // native speed element by element (a list of locales, of values to
+      // format, of arguments) and gets the bound of any array-like.
+      var count, most = receiver ? mostArray : mostElements;
       try { count = value.length; } catch (e) { return; }
-      if (count > mostArray) refuse(name, count, 'elements', mostArray);
+      if (count > most) refuse(name, count, 'elements', most);
       return;
     }
     if (isView(value)) {
@@ -277,10 +277,10 @@ JS_CallBounds JS_CallBoundsFor(size_t heapLimit, std::chrono::milliseconds timeL
   // backed by memory. A hundred nanoseconds an element for a walk over one
   // that is not (holes).
   bounds.arrayElements = std::min(heap / 2, 1e7 * seconds);
-  // A text the heap holds at a byte a character, walked at a nanosecond or
-  // two a character; the locale library takes several bytes and tens of
-  // nanoseconds a character, outside the heap.
-  bounds.characters = std::min(heap, 5e7 * seconds);
+  // A text the heap holds at a byte a character, walked at up to a
+  // hundred nanoseconds a character (an encoding of each); the locale library takes several bytes
+  // and tens of nanoseconds a character, outside the heap.
+  bounds.characters = std::min(heap, 1e7 * seconds);
   bounds.localeCharacters = std::min(heap / 16, 2e6 * seconds);
   bounds.typedElements = std::max(bounds.elements, std::min(heap, 8e6 * seconds));
   bounds.source = heap / 512;
@@ -297,7 +297,8 @@ bool JS_GuardEveryCall(v8::Isolate* isolate, v8::Local<v8::Context> context,
     v8::Local<v8::Context> bare = v8::Context::New(isolate);
     v8::Context::Scope scope(bare);
     if (!bare->Global()
-             ->GetOwnPropertyNames(bare, v8::ALL_PROPERTIES, v8::KeyConversionMode::kConvertToString)
+             ->GetOwnPropertyNames(bare, v8::ALL_PROPERTIES,
+                                   v8::KeyConversionMode::kConvertToString)
              .ToLocal(&names))
       return false;
     // Taken over as texts: the other context's values stay there.

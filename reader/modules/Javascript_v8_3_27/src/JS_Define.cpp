@@ -93,8 +93,9 @@ void JS_RefuseText(const wchar_t* className, const char* member, int length) {
   }
   name += member ? member : "";
   char text[256];
-  snprintf(text, sizeof text, "%s: a text of %d characters is longer than the %d a form value may take",
-           name.c_str(), length, kJS_MaxTextLength);
+  snprintf(text, sizeof text,
+           "%s: a text of %d characters is longer than the %d a form value may take", name.c_str(),
+           length, kJS_MaxTextLength);
   JS_RefuseVisibly(vx_wstring::FromUTF8(text));
 }
 

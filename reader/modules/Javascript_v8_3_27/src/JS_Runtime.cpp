@@ -73,8 +73,7 @@ void JS_OnDeafJob(const std::string& job) {
   // comes back to them: they are kept from here.
   EndAfterRescue("a form script did not stop within " +
                      std::to_string(kJS_StopGrace.count() / 1000) +
-                     " s of its stop, inside an engine call that does not look at it (" + job +
-                     ")",
+                     " s of its stop, inside an engine call that does not look at it (" + job + ")",
                  true);
 }
 
@@ -185,8 +184,11 @@ CJS_Runtime::CJS_Runtime(CRF_Document* document)
         .FromMaybe(false);
     m_isolate->SetAllowWasmCodeGenerationCallback(
         [](v8::Local<v8::Context>, v8::Local<v8::String>) { return false; });
-    // The guard first: the replacements below take the guarded builtins
-    // for the engine's own (they check a receiver's exec, say, by them).
+    // The guard after the fill (which looks at a receiver of any length
+    // with the engine's predicates) and before the other replacements,
+    // which take the guarded builtins for the engine's own (they check a
+    // receiver's exec, say, by them).
+    JS_MakeFillStoppable(m_isolate, engine);
     JS_GuardEveryCall(m_isolate, engine, JS_CallBoundsFor(m_nHeapLimit, JS_JobTimeLimit()));
     JS_MakeBuiltinsStoppable(m_isolate, engine, m_nHeapLimit);
   }

@@ -295,8 +295,8 @@ bool global_alternate::DoProperty(IRF_JSContext*, const std::string& name, CJS_P
         JS_RefuseText(L"global", name.c_str(), length);
         return false;
       }
-      if (!FitsStore(name, RecordBytes(name, JS_GLOBALDATA_TYPE_STRING,
-                                       static_cast<size_t>(length))))
+      if (!FitsStore(name,
+                     RecordBytes(name, JS_GLOBALDATA_TYPE_STRING, static_cast<size_t>(length))))
         return false;
       v8::String::Utf8Value utf8(v8::Isolate::GetCurrent(), raw);
       vx_string text = *utf8 ? vx_string(*utf8, utf8.length()) : vx_string();

@@ -125,13 +125,10 @@ const char kWalk[] = R"JS(
           line('call', expression + step, sample);
         }
       } else if (typeof value === 'object' && value !== null) {
-        visit(value, expression + step, expression + step);
+        // A constructor's prototype gets an instance for a receiver.
+        var own = typeof object === 'function' && key === 'prototype';
+        visit(value, expression + step, own ? 'sampleOf(' + expression + ')' : expression + step);
       }
-    }
-    if (typeof object === 'function') {
-      var prototype = Object.getOwnPropertyDescriptor(object, 'prototype');
-      if (prototype && prototype.value && typeof prototype.value === 'object')
-        visit(prototype.value, expression + '.prototype', 'sampleOf(' + expression + ')');
     }
     visit(Object.getPrototypeOf(object), 'Object.getPrototypeOf(' + expression + ')', sample);
   }
@@ -162,10 +159,11 @@ struct argument {
 // texts cannot change, and no call changes a typed array's length.
 std::string SharedValues(const JS_CallBounds& b) {
   char text[512];
-  snprintf(text, sizeof text,
-           "var S = ['x'.repeat(3e7), new Uint8Array(1e8), 'x'.repeat(%.0f), new Uint8Array(%.0f)];\n"
-           "function sampleOf(C) { try { return new C(); } catch (e) { return C.prototype; } }\n",
-           b.localeCharacters, b.typedElements);
+  snprintf(
+      text, sizeof text,
+      "var S = ['x'.repeat(3e7), new Uint8Array(1e8), 'x'.repeat(%.0f), new Uint8Array(%.0f)];\n"
+      "function sampleOf(C) { try { return new C(); } catch (e) { return C.prototype; } }\n",
+      b.localeCharacters, b.typedElements);
   return text;
 }
 
@@ -183,7 +181,8 @@ std::vector<argument> Arguments(const JS_CallBounds& b) {
       {"a Proxy trap of 2^32-1",
        "new Proxy({}, {get: function (t, k) { return k === 'length' ? 4294967295 : undefined; }})"},
       {"deep nesting",
-       "(function () { var a = []; for (var i = 0; i < 10000; i++) a = [a, {o: a}]; return a; })()"},
+       "(function () { var a = []; for (var i = 0; i < 10000; i++) a = [a, {o: a}]; return a; "
+       "})()"},
       {"a huge length inside", "({raw: {length: 4294967295}, 0: {length: 4294967295}, length: 1})"},
       {"an array at the bound", atBound},
       {"an array-like at the bound", likeAtBound},
@@ -200,8 +199,9 @@ std::string Job(const std::string& id, const function_row& f, const std::string&
   if (f.kind == "new")
     call = asReceiver ? "f(v)" : "new f(v, v)";
   else
-    call = asReceiver ? "Reflect.apply(f, v, [1])"
-                      : "Reflect.apply(f, " + (f.sample.empty() ? "undefined" : f.sample) + ", [v, v])";
+    call = asReceiver
+               ? "Reflect.apply(f, v, [1])"
+               : "Reflect.apply(f, " + (f.sample.empty() ? "undefined" : f.sample) + ", [v, v])";
   return "app.log('row=" + id + ":start');\nvar f = " + f.expression + ", v = " + value +
          ";\ntry { " + call + "; app.log('row=" + id +
          ":returned'); } catch (e) { app.log('row=" + id +
@@ -233,9 +233,8 @@ struct child_limits {
 };
 const child_limits kTableLimits = {kHeapMiB, kSeconds, kCapKiB, kMostPerCall};
 
-std::string RunChild(const std::string& form, const std::string& script,
-                     std::vector<outcome>* rows, std::string* fault,
-                     const child_limits& limits = kTableLimits) {
+std::string RunChild(const std::string& form, const std::string& script, std::vector<outcome>* rows,
+                     std::string* fault, const child_limits& limits = kTableLimits) {
   std::string path = vxtest::ScratchDir() + "/table.js";
   vxtest::WriteFile(path, script);
   std::string errors = vxtest::ScratchDir() + "/table.err";
@@ -293,7 +292,8 @@ std::string RunChild(const std::string& form, const std::string& script,
                    !running.empty()) {
           double seconds = std::chrono::duration<double>(Clock::now() - started).count();
           bool stopped = line.find("and was stopped") != std::string::npos;
-          rows->push_back({running, stopped ? "stopped" : "failed:" + line.substr(0, 300), seconds});
+          rows->push_back(
+              {running, stopped ? "stopped" : "failed:" + line.substr(0, 300), seconds});
           running.clear();
         }
       }
@@ -343,7 +343,8 @@ std::string ExpectAnswered(const std::vector<outcome>& rows,
     EXPECT_LE(row.seconds, most) << label[row.row] << ": " << row.what;
   }
   std::string summary = std::to_string(rows.size()) + " calls:";
-  for (const auto& count : counts) summary += " " + count.first + "=" + std::to_string(count.second);
+  for (const auto& count : counts)
+    summary += " " + count.first + "=" + std::to_string(count.second);
   return summary;
 }
 
@@ -356,9 +357,8 @@ class BuiltinTable : public ::testing::TestWithParam<int> {
     std::string path = vxtest::ScratchDir() + "/walk.js";
     vxtest::WriteFile(path, script);
     std::string out;
-    vxtest::RunCommand(std::string(VX_VXJS) + " " + jsform::Sh(*s_form) + " " + jsform::Sh(path) +
-                           " 2>&1",
-                       &out);
+    vxtest::RunCommand(
+        std::string(VX_VXJS) + " " + jsform::Sh(*s_form) + " " + jsform::Sh(path) + " 2>&1", &out);
     s_functions = new std::vector<function_row>();
     std::istringstream lines(out);
     std::string line;
@@ -388,8 +388,9 @@ TEST_P(BuiltinTable, EveryCallReturnsThrowsOrIsStoppedInTime) {
   ASSERT_GT(s_functions->size(), 300u);
   bool sawMap = false;
   for (const function_row& f : *s_functions)
-    sawMap = sawMap || f.expression == "globalThis[\"Array\"].prototype[\"map\"]";
-  ASSERT_TRUE(sawMap);
+    sawMap = sawMap || f.expression == "globalThis[\"Array\"][\"prototype\"][\"map\"]";
+  ASSERT_TRUE(sawMap) << s_functions->front().expression << " ... "
+                      << s_functions->back().expression;
   const JS_CallBounds bounds =
       JS_CallBoundsFor(static_cast<size_t>(kHeapMiB) << 20, std::chrono::seconds(kSeconds));
   const std::vector<argument> args = Arguments(bounds);
@@ -401,10 +402,11 @@ TEST_P(BuiltinTable, EveryCallReturnsThrowsOrIsStoppedInTime) {
     const function_row& f = (*s_functions)[i];
     for (size_t a = 0; a < args.size(); a++)
       for (int receiver = 0; receiver < 2; receiver++) {
-        std::string id = std::to_string(i) + "." + std::to_string(a) + "." + std::to_string(receiver);
+        std::string id =
+            std::to_string(i) + "." + std::to_string(a) + "." + std::to_string(receiver);
         jobs.emplace_back(id, Job(id, f, args[a].make, receiver == 1));
-        label[id] = f.kind + " " + f.expression + (receiver ? " as receiver " : " given ") +
-                    args[a].name;
+        label[id] =
+            f.kind + " " + f.expression + (receiver ? " as receiver " : " given ") + args[a].name;
       }
   }
   std::vector<outcome> rows;
@@ -430,8 +432,7 @@ TEST_P(BuiltinTable, EveryCallReturnsThrowsOrIsStoppedInTime) {
     }
     next = answered;
   }
-  printf("slice %d: %s\n", GetParam(),
-         ExpectAnswered(rows, label, kMostPerCall).c_str());
+  printf("slice %d: %s\n", GetParam(), ExpectAnswered(rows, label, kMostPerCall).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Slices, BuiltinTable, ::testing::Range(0, kSlices));
@@ -482,11 +483,37 @@ const issue_row kIssueRows[] = {
     {"map over 2^32-1", "var o = {length: 4294967295};",
      "Array.prototype.map.call(o, function (x) { return x; })"},
     {"String.raw of a raw of 1e9", "var o = {raw: {length: 1e9}};", "String.raw(o)"},
-    {"Intl.getCanonicalLocales of 1e7",
-     "var a = []; for (var i = 0; i < 1e7; i++) a[i] = 'en';", "Intl.getCanonicalLocales(a)"},
-    {"for-in over a text of 1e8", "var s = 'x'.repeat(1e8);",
-     "(function () { var n = 0; for (var k in s) n++; return n; })()"},
+    {"Intl.getCanonicalLocales of 1e7", "var a = []; for (var i = 0; i < 1e7; i++) a[i] = 'en';",
+     "Intl.getCanonicalLocales(a)"},
 };
+
+// Not a call: the engine collects the keys of a for-in in one native step
+// that no bound before a call can reach, and that looks at no stop. The
+// reader keeps the open documents' changes once the stop's grace has
+// passed and ends, rather than freezing its window.
+TEST(IssueCalls, AForInDeafToItsStopKeepsTheDocumentsAndEnds) {
+  const std::string form = jsform::WriteForm("forin.pdf");
+  const child_limits limits = {512, 10, 3072L * 1024, std::chrono::seconds(10 + 5 + 30)};
+  std::vector<outcome> rows;
+  std::string fault;
+  RunChild(form,
+           "var s = 'x'.repeat(1e8);\n//--job\napp.log('row=0:start');\n"
+           "var n = 0; for (var k in s) n++; app.log('row=0:returned');\n",
+           &rows, &fault, limits);
+  EXPECT_EQ("", fault);
+  ASSERT_EQ(1u, rows.size());
+  // Returned or stopped in time is fine too (a faster engine); never a
+  // freeze, never killed from outside.
+  if (rows[0].what.compare(0, 7, "signal:") == 0) {
+    EXPECT_EQ(0u, rows[0].what.find("signal:6:")) << rows[0].what;
+    EXPECT_NE(std::string::npos, rows[0].what.find("did not stop within 5 s of its stop"))
+        << rows[0].what;
+    EXPECT_NE(std::string::npos, rows[0].what.find("keeping the unsaved changes")) << rows[0].what;
+  } else {
+    EXPECT_TRUE(rows[0].what == "returned" || rows[0].what == "stopped") << rows[0].what;
+  }
+  EXPECT_LE(rows[0].seconds, std::chrono::duration<double>(limits.mostPerCall).count());
+}
 
 TEST(IssueCalls, EachIsRefusedOrStoppedAndTheReaderLives) {
   const std::string form = jsform::WriteForm("issue.pdf");
@@ -508,7 +535,8 @@ TEST(IssueCalls, EachIsRefusedOrStoppedAndTheReaderLives) {
     EXPECT_EQ(before + 1, rows.size()) << row.name;
   }
   printf("%s\n", ExpectAnswered(rows, label, limits.mostPerCall).c_str());
-  for (const outcome& row : rows) printf("  %s: %s (%.1f s)\n", label[row.row].c_str(), row.what.c_str(), row.seconds);
+  for (const outcome& row : rows)
+    printf("  %s: %s (%.1f s)\n", label[row.row].c_str(), row.what.c_str(), row.seconds);
 }
 
 // WebAssembly is not there at all: its memories would live outside every
@@ -516,11 +544,12 @@ TEST(IssueCalls, EachIsRefusedOrStoppedAndTheReaderLives) {
 TEST(IssueCalls, WebAssemblyIsNotExposed) {
   const std::string form = jsform::WriteForm("wasm.pdf");
   const std::string path = vxtest::ScratchDir() + "/wasm.js";
-  vxtest::WriteFile(path, "app.log('wasm=' + typeof WebAssembly + ',' + ('WebAssembly' in globalThis));\n");
+  vxtest::WriteFile(
+      path, "app.log('wasm=' + typeof WebAssembly + ',' + ('WebAssembly' in globalThis));\n");
   std::string out;
-  EXPECT_EQ(0, vxtest::RunCommand(std::string(VX_VXJS) + " " + jsform::Sh(form) + " " +
-                                      jsform::Sh(path) + " 2>&1",
-                                  &out));
+  EXPECT_EQ(0, vxtest::RunCommand(
+                   std::string(VX_VXJS) + " " + jsform::Sh(form) + " " + jsform::Sh(path) + " 2>&1",
+                   &out));
   EXPECT_NE(std::string::npos, out.find("event=javascriptLog:wasm=undefined,false\n")) << out;
 }
 
