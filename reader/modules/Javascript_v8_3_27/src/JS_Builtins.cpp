@@ -56,15 +56,17 @@ const char kStoppableFill[] = R"JS(
 // String.prototype.split and RegExp.prototype[Symbol.split]: the engine
 // makes the pieces' array in one allocation and aborts the whole process
 // (not a RangeError, not the heap limit's callback) when it would hold more
-// elements than its arrays can. A split that could give more pieces than
-// kMaxPieces (below that size) is counted first and refused with a
-// RangeError when it would; every other split is the engine's own.
+// elements than its arrays can, or than the heap's headroom. A split that
+// could give more pieces than kMaxPieces (below both) is counted first and
+// refused with a RangeError when it would; every other split is the
+// engine's own.
 const char kBoundedSplit[] = R"JS(
-(function () {
+(function (heapBytes) {
   var engineSplit = String.prototype.split;
   var engineRegExpSplit = RegExp.prototype[Symbol.split];
   var apply = Reflect.apply;
-  var kMaxPieces = 100000000;
+  // A piece takes some sixty bytes with its place in the array.
+  var kMaxPieces = Math.min(100000000, Math.floor(heapBytes / 64));
   function refuse() {
     throw new RangeError('split: the text would give more than ' + kMaxPieces + ' pieces');
   }
@@ -109,7 +111,7 @@ const char kBoundedSplit[] = R"JS(
   Object.defineProperty(RegExp.prototype, Symbol.split,
                         { value: methods[Symbol.split], writable: true, enumerable: false,
                           configurable: true });
-})();
+})
 )JS";
 
 // Builtins that build an array, an object or a string in proportion to
@@ -389,7 +391,7 @@ bool CallScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char
 bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context,
                               size_t heapLimit) {
   v8::TryCatch caught(isolate);
-  return RunScript(isolate, context, kBoundedSplit) &&
+  return CallScript(isolate, context, kBoundedSplit, static_cast<double>(heapLimit)) &&
          CallScript(isolate, context, kBoundedResults, static_cast<double>(heapLimit));
 }
 

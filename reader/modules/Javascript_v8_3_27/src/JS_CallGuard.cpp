@@ -48,6 +48,10 @@ const char kGuard[] = R"JS(
   var EngineWeakMap = WeakMap, weakGet = WeakMap.prototype.get, weakSet = WeakMap.prototype.set;
   var EngineProxy = Proxy, EngineRegExp = RegExp, engineEval = global.eval;
   var EngineIntl = typeof Intl === 'object' ? Intl : null;
+  var EngineString = String, EngineJSON = JSON;
+  // The locale library walks a text as a list of values too (a list to
+  // format): the smaller of the two bounds.
+  var mostLocaleWalk = mostLocaleText < mostElements ? mostLocaleText : mostElements;
   var engineToString = Function.prototype.toString;
   var standsFor = new EngineWeakMap();
 
@@ -90,6 +94,9 @@ const char kGuard[] = R"JS(
     }
     if (length > mostElements) refuse(name, length, 'elements', mostElements);
   }
+  // Of a function that works on texts (a text's own, a pattern's, the
+  // global functions, JSON's), a text is measured by its characters;
+  // any other builtin walks a text as an array-like, one value an element.
   function guard(original, name, typedBound, textBound) {
     var guarded = {
       method() {
@@ -102,6 +109,22 @@ const char kGuard[] = R"JS(
     define(guarded, 'name', describe(original, 'name'));
     define(guarded, 'length', describe(original, 'length'));
     apply(weakSet, standsFor, [guarded, original]);
+    return guarded;
+  }
+  function guardConstructor(original, name, textBound) {
+    function check(args) {
+      for (var i = 0; i < args.length; i++) measure(name, args[i], mostElements, textBound, false);
+    }
+    var guarded = new EngineProxy(original, {
+      apply(target, self, args) {
+        check(args);
+        return apply(target, self, args);
+      },
+      construct(target, args, newTarget) {
+        check(args);
+        return construct(target, args, newTarget === guarded ? target : newTarget);
+      }
+    });
     return guarded;
   }
   function isConstructor(value) {
@@ -142,6 +165,16 @@ const char kGuard[] = R"JS(
       var value = found.value;
       if (typeof value === 'function') {
         if (key === 'constructor' || isConstructor(value)) {
+          // A constructor of a namespace (the locale library's) walks its
+          // arguments (lists of locales) as natively as any builtin: it
+          // is guarded through a Proxy, which keeps its prototype and
+          // instanceof. The globals' constructors stay the engine's own,
+          // which its fast paths recognise.
+          if (key !== 'constructor' && typeof object === 'object' && isNative(value) &&
+              (found.writable || found.configurable)) {
+            found.value = guardConstructor(value, path + String(key), mostLocaleWalk);
+            define(object, key, found);
+          }
           var named = describe(value, 'name');
           visit(value, (named && typeof named.value === 'string' ? named.value : 'constructor') + '.',
                 false, locale);
@@ -151,8 +184,10 @@ const char kGuard[] = R"JS(
           continue;
         var label = typeof key === 'symbol' ? path + '[' + key.description + ']' : path + key;
         var lettered = locale || (typeof key === 'string' && apply(test, localeName, [key]));
+        var texts = object === EngineString || object === EngineString.prototype ||
+                    object === EngineRegExp.prototype || object === EngineJSON;
         found.value = guard(value, label, ownTyped ? mostTyped : mostElements,
-                            lettered ? mostLocaleText : mostText);
+                            lettered ? mostLocaleWalk : texts ? mostText : mostElements);
         define(object, key, found);
       } else if (typeof value === 'object' && key !== '__proto__') {
         visit(value, (typeof key === 'symbol' ? key.description : key) + '.', false,
