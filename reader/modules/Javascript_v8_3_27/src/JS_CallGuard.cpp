@@ -48,7 +48,7 @@ const char kGuard[] = R"JS(
   var EngineWeakMap = WeakMap, weakGet = WeakMap.prototype.get, weakSet = WeakMap.prototype.set;
   var EngineProxy = Proxy, EngineRegExp = RegExp, engineEval = global.eval;
   var EngineIntl = typeof Intl === 'object' ? Intl : null;
-  var EngineString = String, EngineJSON = JSON;
+  var EngineString = String, EngineJSON = JSON, EngineReflect = Reflect;
   // The locale library walks a text as a list of values too (a list to
   // format): the smaller of the two bounds.
   var mostLocaleWalk = mostLocaleText < mostElements ? mostLocaleText : mostElements;
@@ -95,7 +95,8 @@ const char kGuard[] = R"JS(
     if (length > mostElements) refuse(name, length, 'elements', mostElements);
   }
   // Of a function that works on texts (a text's own, a pattern's, the
-  // global functions, JSON's), a text is measured by its characters;
+  // global functions, JSON's) or hands its arguments on (call, apply,
+  // Reflect's), a text is measured by its characters;
   // any other builtin walks a text as an array-like, one value an element.
   function guard(original, name, typedBound, textBound) {
     var guarded = {
@@ -185,7 +186,8 @@ const char kGuard[] = R"JS(
         var label = typeof key === 'symbol' ? path + '[' + key.description + ']' : path + key;
         var lettered = locale || (typeof key === 'string' && apply(test, localeName, [key]));
         var texts = object === EngineString || object === EngineString.prototype ||
-                    object === EngineRegExp.prototype || object === EngineJSON;
+                    object === EngineRegExp.prototype || object === EngineJSON ||
+                    object === Function.prototype || object === EngineReflect;
         found.value = guard(value, label, ownTyped ? mostTyped : mostElements,
                             lettered ? mostLocaleWalk : texts ? mostText : mostElements);
         define(object, key, found);
@@ -304,9 +306,9 @@ JS_CallBounds JS_CallBoundsFor(size_t heapLimit, std::chrono::milliseconds timeL
   JS_CallBounds bounds;
   // Sixteen bytes of heap per element for the result and the values an
   // element makes, four times over for the copies a growing result needs;
-  // a microsecond per element for the slowest native walk (a dictionary
-  // lookup per index).
-  bounds.elements = std::min(heap / 64, 1e6 * seconds);
+  // two microseconds per element for the slowest native walk (a key made
+  // for each index, on a slow machine).
+  bounds.elements = std::min(heap / 64, 5e5 * seconds);
   // An array's elements take eight bytes each in the heap, which may grow
   // to four times its limit before its job is stopped: no longer array is
   // backed by memory. A hundred nanoseconds an element for a walk over one
