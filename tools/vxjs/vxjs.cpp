@@ -1,8 +1,8 @@
 // vxjs: runs a form script in a document as the reader would, for checking
 // what scripts do to a file with outside tools.
 //
-//   vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] [-s KEY=VALUE]... IN.pdf
-//        SCRIPT.js
+//   vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] [-j] [-s KEY=VALUE]...
+//        IN.pdf SCRIPT.js
 //
 // EVENT is one of External (the default), Open, Keystroke, Validate,
 // Calculate, Format, Focus, Blur, MouseUp, MouseDown; FIELD names the
@@ -16,7 +16,12 @@
 // "peak_kib=" (the most it held until then) and "live_objects=" (script
 // objects still bound). Each -s sets one application setting for this run
 // only ("app.javascript.heap.limit=64"); the user's settings file keeps its
-// own. Exit status 0 when the script ran, 1
+// own. With -j the script is a series of jobs, each ended by a line
+// "//--job": each runs as an external job of its own (its own time limit,
+// as the reader runs one event after another) and prints
+// "job=N:ran" or "job=N:failed:INFO" as it ends; the event options apply
+// to none of them. Output is written line by line, so that a caller
+// reading it sees each line when it happens. Exit status 0 when the script ran, 1
 // when it failed or the file could not be read or saved, 2 for a wrong
 // command line.
 #include <stdio.h>
@@ -64,7 +69,7 @@ class print_reader : public CRF_Reader {
 
 int Usage() {
   fprintf(stderr,
-          "usage: vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] "
+          "usage: vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] [-j] "
           "[-s KEY=VALUE]... IN.pdf SCRIPT.js\n");
   return 2;
 }
@@ -116,11 +121,14 @@ bool StartEvent(IRF_JSContext* context, const std::string& event, CRF_Document* 
 
 int main(int argc, char** argv) {
   std::string event = "External", fieldName, value, url, out;
-  bool memory = false;
+  bool memory = false, jobs = false;
   std::vector<std::pair<std::string, std::string>> settings;
   int opt;
-  while ((opt = getopt(argc, argv, "e:f:v:u:o:ms:")) != -1) {
+  while ((opt = getopt(argc, argv, "e:f:v:u:o:mjs:")) != -1) {
     switch (opt) {
+      case 'j':
+        jobs = true;
+        break;
       case 'e':
         event = optarg;
         break;
@@ -152,6 +160,7 @@ int main(int argc, char** argv) {
   }
   if (argc - optind != 2) return Usage();
   std::string in = argv[optind], scriptPath = argv[optind + 1];
+  setvbuf(stdout, nullptr, _IOLBF, 0);
   QCoreApplication qapp(argc, argv);
   QFile scriptFile(QString::fromLocal8Bit(scriptPath.c_str()));
   if (!scriptFile.open(QIODevice::ReadOnly)) {
@@ -207,7 +216,25 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vxjs: the document has no script runtime\n");
         status = 1;
       }
-      if (runtime) {
+      if (runtime && jobs) {
+        const QStringList pieces =
+            RF_VXWS2QString(script.c_str()).split(QStringLiteral("\n//--job\n"));
+        bool ran = true;
+        for (int i = 0; i < pieces.size(); i++) {
+          IRF_JSContext* context = runtime->NewContext();
+          context->OnExternal_Exec();
+          vx_wstring info;
+          bool ok = context->RunScript(RF_QString2VXWS(pieces[i]), info);
+          runtime->ReleaseContext(context);
+          if (ok)
+            printf("job=%d:ran\n", i);
+          else
+            printf("job=%d:failed:%s\n", i, info.UTF8Encode().c_str());
+          ran = ran && ok;
+        }
+        reader.quiet = true;
+        if (!ran) status = 1;
+      } else if (runtime) {
         IRF_JSContext* context = runtime->NewContext();
         vx_wstring eventValue = W(value), change, info;
         bool rc = true;

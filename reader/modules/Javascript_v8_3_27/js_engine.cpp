@@ -24,6 +24,12 @@ void JS_Initial() {
   std::call_once(g_start_once, [] {
     // libnode's V8 uses the system ICU: no data file to name.
     v8::V8::InitializeICU();
+    // Form scripts have no use for WebAssembly, and its memories live
+    // outside the heap limit and the buffer allocator's bound: a script
+    // could take the machine's memory through them. Set before the first
+    // isolate, as flags must be.
+    static const char kNoWasm[] = "--no-expose-wasm";
+    v8::V8::SetFlagsFromString(kNoWasm, sizeof kNoWasm - 1);
     g_platform = v8::platform::NewDefaultPlatform();
     v8::V8::InitializePlatform(g_platform.get());
     v8::V8::Initialize();

@@ -56,15 +56,17 @@ const char kStoppableFill[] = R"JS(
 // String.prototype.split and RegExp.prototype[Symbol.split]: the engine
 // makes the pieces' array in one allocation and aborts the whole process
 // (not a RangeError, not the heap limit's callback) when it would hold more
-// elements than its arrays can. A split that could give more pieces than
-// kMaxPieces (below that size) is counted first and refused with a
-// RangeError when it would; every other split is the engine's own.
+// elements than its arrays can, or than the heap's headroom. A split that
+// could give more pieces than kMaxPieces (below both) is counted first and
+// refused with a RangeError when it would; every other split is the
+// engine's own.
 const char kBoundedSplit[] = R"JS(
-(function () {
+(function (heapBytes) {
   var engineSplit = String.prototype.split;
   var engineRegExpSplit = RegExp.prototype[Symbol.split];
   var apply = Reflect.apply;
-  var kMaxPieces = 100000000;
+  // A piece takes some sixty bytes with its place in the array.
+  var kMaxPieces = Math.min(100000000, Math.floor(heapBytes / 64));
   function refuse() {
     throw new RangeError('split: the text would give more than ' + kMaxPieces + ' pieces');
   }
@@ -109,7 +111,7 @@ const char kBoundedSplit[] = R"JS(
   Object.defineProperty(RegExp.prototype, Symbol.split,
                         { value: methods[Symbol.split], writable: true, enumerable: false,
                           configurable: true });
-})();
+})
 )JS";
 
 // Builtins that build an array, an object or a string in proportion to
@@ -195,6 +197,7 @@ const char kBoundedResults[] = R"JS(
   var engineKeys = Object.keys, engineValues = Object.values, engineEntries = Object.entries;
   var engineNames = Object.getOwnPropertyNames, engineOwnKeys = Reflect.ownKeys;
   var engineDescriptors = Object.getOwnPropertyDescriptors, engineAssign = Object.assign;
+  var engineRaw = String.raw;
   // Bytes an element of each result costs, with the objects it brings.
   var kMatch = 64, kParse = 16, kFrom = 32, kJoin = 16, kKeys = 64, kValues = 32,
       kEntries = 160, kDescriptors = 256;
@@ -311,6 +314,16 @@ const char kBoundedResults[] = R"JS(
       if (indexed(this) > most(kJoin)) refuse('toLocaleString', kJoin);
       return apply(engineTypedLocale, this, arguments);
     },
+    // The one builtin that walks a length one level down in its argument
+    // (the template's raw texts), where the call's own bound does not look.
+    raw(template) {
+      if (template !== null && typeof template === 'object') {
+        var texts = template.raw;
+        if (texts !== null && texts !== undefined && toLength(Object(texts).length) > most(kJoin))
+          refuse('String.raw', kJoin);
+      }
+      return apply(engineRaw, this, arguments);
+    },
     assign(target, source) {
       for (var i = 1; i < arguments.length; i++)
         if (indexed(arguments[i]) > most(kKeys)) refuse('Object.assign', kKeys);
@@ -337,6 +350,7 @@ const char kBoundedResults[] = R"JS(
   put(typedProto, 'join', methods.typedJoin, 'join');
   put(typedProto, 'toLocaleString', methods.typedLocale, 'toLocaleString');
   put(Object, 'assign', methods.assign, 'assign');
+  put(String, 'raw', methods.raw, 'raw');
   put(Object, 'keys', listOf('Object.keys', kKeys, engineKeys), 'keys');
   put(Object, 'values', listOf('Object.values', kValues, engineValues), 'values');
   put(Object, 'entries', listOf('Object.entries', kEntries, engineEntries), 'entries');
@@ -377,7 +391,11 @@ bool CallScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char
 bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context,
                               size_t heapLimit) {
   v8::TryCatch caught(isolate);
-  return RunScript(isolate, context, kStoppableFill) &&
-         RunScript(isolate, context, kBoundedSplit) &&
+  return CallScript(isolate, context, kBoundedSplit, static_cast<double>(heapLimit)) &&
          CallScript(isolate, context, kBoundedResults, static_cast<double>(heapLimit));
+}
+
+bool JS_MakeFillStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context) {
+  v8::TryCatch caught(isolate);
+  return RunScript(isolate, context, kStoppableFill);
 }

@@ -16,5 +16,8 @@
 // did not run.
 bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context,
                               size_t heapLimit);
+// The fill alone, which must run before the call guard: it looks at its
+// receiver with the engine's own predicates, whatever its length.
+bool JS_MakeFillStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context);
 
 #endif  // JS_BUILTINS_H

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "Javascript_v8_3_27/src/JS_Define.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "Javascript_v8_3_27/src/JS_Watchdog.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
@@ -64,6 +65,22 @@ vx_wstring Wrap(const vx_wstring& script) {
   // swallowing the closing of its function.
   return vx_wstring(L"RIZIVA.__reset();(function(){") + script +
          vx_wstring(L"\n})(); RIZIVA.result;");
+}
+
+// What names a job in the log without its text (a script may carry
+// clinical values): its event, its target and a digest of the script.
+std::string JobName(JS_EVENT_T id, const vx_wstring& target, const vx_wstring& script) {
+  unsigned long long digest = 1469598103934665603ull;
+  for (int i = 0; i < script.GetLength(); i++) {
+    digest ^= static_cast<unsigned>(script.c_str()[i]);
+    digest *= 1099511628211ull;
+  }
+  vx_string name = target.UTF8Encode();
+  char text[96];
+  snprintf(text, sizeof text, "event %d, %d characters, digest %016llx", static_cast<int>(id),
+           script.GetLength(), digest);
+  return std::string(text) + (name.IsEmpty() ? "" : ", target ") +
+         std::string(name.c_str(), name.GetLength());
 }
 
 }  // namespace
@@ -149,9 +166,19 @@ bool CJS_Context::DoJob(int compileOnly, const vx_wstring& script, vx_wstring& i
       // data: past the limit the watchdog's thread terminates it.
       std::chrono::milliseconds limit = JS_JobTimeLimit();
       CJS_Watchdog* watchdog = CJS_Watchdog::Get();
+      // A job that cannot be stopped (an engine call deaf to it) ends the
+      // reader after the grace, its documents kept, rather than freezing
+      // the window. Not while a native member of ours runs (a dialog
+      // open): that returns, and the stop is seen then.
+      const int depth = JS_NativeDepth::Now();
+      const std::string job = JobName(id, target, script);
       long long watch = watchdog->Arm(
           limit, isolate, [isolate] { isolate->TerminateExecution(); },
-          [isolate] { isolate->CancelTerminateExecution(); });
+          [isolate] { isolate->CancelTerminateExecution(); }, kJS_StopGrace,
+          [depth, job] {
+            if (JS_NativeDepth::Now() > depth) return false;
+            JS_OnDeafJob(job);
+          });
       m_pRuntime->EnterJob();
       answer = compileOnly
                    ? JS_Parse(isolate, this, script.c_str(), script.GetLength(), &error)

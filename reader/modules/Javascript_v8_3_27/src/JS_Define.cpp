@@ -2,7 +2,10 @@
 
 #include <stdio.h>
 
+#include <atomic>
 #include <string>
+
+#include "Javascript_v8_3_27/src/JS_Limits.h"
 
 #include "framework/document/rf_jsruntime.h"
 
@@ -50,6 +53,50 @@ bool JS_TakeRefusal(vx_wstring* message) {
   t_refused = false;
   t_refusal.clear();
   return refused;
+}
+
+bool JS_RefusalPending() { return t_refused; }
+
+namespace {
+std::atomic<int> g_nativeDepth{0};
+}  // namespace
+
+JS_NativeDepth::JS_NativeDepth() { g_nativeDepth++; }
+JS_NativeDepth::~JS_NativeDepth() { g_nativeDepth--; }
+int JS_NativeDepth::Now() { return g_nativeDepth.load(); }
+
+bool JS_TextFits(v8::Isolate* isolate, v8::Local<v8::Value> value, const wchar_t* className,
+                 const char* member) {
+  if (value.IsEmpty()) return true;
+  int length = 0;
+  if (value->IsString())
+    length = value.As<v8::String>()->Length();
+  else if (value->IsStringObject())
+    length = value.As<v8::StringObject>()->ValueOf()->Length();
+  if (length <= kJS_MaxTextLength) return true;
+  JS_RefuseText(className, member, length);
+  return false;
+}
+
+bool JS_TextsFit(const v8::FunctionCallbackInfo<v8::Value>& info, const wchar_t* className,
+                 const char* member) {
+  for (int i = 0; i < info.Length(); i++)
+    if (!JS_TextFits(info.GetIsolate(), info[i], className, member)) return false;
+  return true;
+}
+
+void JS_RefuseText(const wchar_t* className, const char* member, int length) {
+  vx_string name;
+  if (className) {
+    name = vx_wstring(className).UTF8Encode();
+    name += ".";
+  }
+  name += member ? member : "";
+  char text[256];
+  snprintf(text, sizeof text,
+           "%s: a text of %d characters is longer than the %d a form value may take", name.c_str(),
+           length, kJS_MaxTextLength);
+  JS_RefuseVisibly(vx_wstring::FromUTF8(text));
 }
 
 void JS_ThrowRefusal(v8::Isolate* isolate, bool failed) {

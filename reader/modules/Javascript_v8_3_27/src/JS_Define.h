@@ -53,6 +53,19 @@ void JS_RefuseVisibly(const vx_wstring& message);
 bool JS_TakeRefusal(vx_wstring* message);
 // Throws a refusal taken after a failed member; nothing when none was asked.
 void JS_ThrowRefusal(v8::Isolate* isolate, bool failed);
+// True while a member has asked for a refusal not yet taken.
+bool JS_RefusalPending();
+
+// Counts, for as long as it lives, a native member running on the script
+// thread: a job stopped while one of ours runs (a dialog waiting for the
+// person, a request) is not deaf to its stop, it is waiting for the member.
+class JS_NativeDepth {
+ public:
+  JS_NativeDepth();
+  ~JS_NativeDepth();
+  // Members running now, nested ones counted each.
+  static int Now();
+};
 // Registers a class from its tables; its definition id, -1 when a step fails.
 int JS_RegisterClass(v8::Isolate* isolate, const wchar_t* className, VXJSOBJTYPE kind,
                      LP_CONSTRUCTOR constructor, LP_DESTRUCTOR destructor,
@@ -70,17 +83,34 @@ int JS_CountRows(const Row* table) {
 // conversion calling script that throws) is dropped like a C++ one and
 // makes the call a failure. A terminated job stays terminated: the engine
 // keeps its termination going past this handler while script frames remain.
+// A text a member takes from a script is refused (a refusal the script
+// sees) when it is longer than kJS_MaxTextLength, before anything copies
+// it; the conversions of rf_v8 refuse the same way for texts a member
+// makes of other values.
 template <class Call>
 bool JS_CallNative(v8::Isolate* isolate, Call call) {
   v8::TryCatch caught(isolate);
+  // A refusal left by a member that reads no refusal (a getter) is not
+  // this one's.
+  JS_TakeRefusal(nullptr);
+  JS_NativeDepth depth;
   bool ok = false;
   try {
     ok = call();
   } catch (...) {
     ok = false;
   }
-  return ok && !caught.HasCaught();
+  return ok && !caught.HasCaught() && !JS_RefusalPending();
 }
+
+// True, with a refusal the script sees, when `value` (a text or a text
+// object) is no longer than kJS_MaxTextLength; nothing is copied.
+bool JS_TextFits(v8::Isolate* isolate, v8::Local<v8::Value> value, const wchar_t* className,
+                 const char* member);
+// The arguments of a call, each as JS_TextFits; false at the first that
+// does not fit.
+bool JS_TextsFit(const v8::FunctionCallbackInfo<v8::Value>& info, const wchar_t* className,
+                 const char* member);
 
 template <class Alt, bool (Alt::*Member)(IRF_JSContext*, CJS_PropValue&, vx_wstring&)>
 void JS_PropGetter(const char* name, const wchar_t* className,
@@ -109,6 +139,10 @@ void JS_PropSetter(const char* name, const wchar_t* className, v8::Local<v8::Val
   Alt* native = object ? static_cast<Alt*>(object->GetEmbedObject()) : nullptr;
   if (!native) return;
   IRF_JSContext* cc = JS_GetCallContext(isolate);
+  if (!JS_TextFits(isolate, assigned, className, name)) {
+    JS_ThrowRefusal(isolate, true);
+    return;
+  }
   CJS_PropValue value(CJS_Value(isolate, assigned, VT_unknown));
   value.StartSetting();
   vx_wstring error;
@@ -126,6 +160,10 @@ void JS_MethodCall(const char* name, const wchar_t* className,
   Alt* native = object ? static_cast<Alt*>(object->GetEmbedObject()) : nullptr;
   if (!native) return;
   IRF_JSContext* cc = JS_GetCallContext(isolate);
+  if (!JS_TextsFit(info, className, name)) {
+    JS_ThrowRefusal(isolate, true);
+    return;
+  }
   CJS_Parameters params;
   for (int i = 0; i < info.Length(); i++) params.Add(CJS_Value(isolate, info[i], VT_unknown));
   CJS_Value result(isolate);
@@ -145,6 +183,10 @@ template <bool (*Function)(IRF_JSContext*, const CJS_Parameters&, CJS_Value&, vx
 void JS_GlobalCall(const char* name, const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   IRF_JSContext* cc = JS_GetCallContext(isolate);
+  if (!JS_TextsFit(info, nullptr, name)) {
+    JS_ThrowRefusal(isolate, true);
+    return;
+  }
   CJS_Parameters params;
   for (int i = 0; i < info.Length(); i++) params.Add(CJS_Value(isolate, info[i], VT_unknown));
   CJS_Value result(isolate);

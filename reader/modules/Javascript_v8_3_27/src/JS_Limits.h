@@ -27,4 +27,14 @@ const int kJS_MaxFormatLength = 4096;
 // than kJS_MaxFormatLength; `member` names the helper in the message.
 bool JS_FormatFits(const vx_wstring& format, const char* member);
 
+// The longest text a native helper takes out of the engine, in characters:
+// four times the longest field value. Longer ones are refused before any
+// copy is made (the engine's UTF-8 and our wide copy would each take
+// several bytes a character, outside the script heap).
+const int kJS_MaxTextLength = 1 << 22;
+// Asks for the refusal of a text of `length` characters given to
+// "className.member" (className may be null); the member's wrapper throws
+// it as a RangeError.
+void JS_RefuseText(const wchar_t* className, const char* member, int length);
+
 #endif  // JS_LIMITS_H

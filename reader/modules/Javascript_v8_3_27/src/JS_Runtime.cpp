@@ -17,6 +17,7 @@
 #include "Javascript_v8_3_27/src/Icon.h"
 #include "Javascript_v8_3_27/src/JS_BufferAllocator.h"
 #include "Javascript_v8_3_27/src/JS_Builtins.h"
+#include "Javascript_v8_3_27/src/JS_CallGuard.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_Limits.h"
 #include "Javascript_v8_3_27/src/JS_Timer.h"
@@ -42,11 +43,11 @@ std::atomic<bool> g_bEnding{false};
 // The engine cannot go on after a fatal error or running out of memory: what
 // the user typed is kept before the process ends. Documents belong to the
 // thread that runs the application, so a fault on another thread only logs.
-[[noreturn]] void EndAfterRescue(const std::string& cause) {
+[[noreturn]] void EndAfterRescue(const std::string& cause, bool anyThread = false) {
   if (!g_bEnding.exchange(true)) {
     CRF_App* app = CRF_App::Get();
     QCoreApplication* qapp = QCoreApplication::instance();
-    if (app && (!qapp || qapp->thread() == QThread::currentThread()))
+    if (app && (anyThread || !qapp || qapp->thread() == QThread::currentThread()))
       RF_RescueOpenDocuments(cause.c_str());
   }
   // Ends as an abort would, so crash reports and exit codes see a fault.
@@ -65,6 +66,15 @@ void JS_OnEngineOutOfMemory(const char* location, bool heap) {
   std::string cause =
       heap ? "the script engine ran out of heap memory (" : "the script engine ran out of memory (";
   EndAfterRescue(cause + (location ? location : "") + ")");
+}
+
+void JS_OnDeafJob(const std::string& job) {
+  // The documents' thread is held inside the engine's builtin and never
+  // comes back to them: they are kept from here.
+  EndAfterRescue("a form script did not stop within " +
+                     std::to_string(kJS_StopGrace.count() / 1000) +
+                     " s of its stop, inside an engine call that does not look at it (" + job + ")",
+                 true);
 }
 
 namespace {
@@ -166,6 +176,20 @@ CJS_Runtime::CJS_Runtime(CRF_Document* document)
   v8::Local<v8::Context> engine = NewJSContext();
   if (!engine.IsEmpty()) {
     v8::Context::Scope contextScope(engine);
+    // WebAssembly is off for the engine (its memories live outside every
+    // bound of ours), but a context the engine makes from its snapshot
+    // may still name it: the name goes, and nothing compiles.
+    engine->Global()
+        ->Delete(engine, v8::String::NewFromUtf8Literal(m_isolate, "WebAssembly"))
+        .FromMaybe(false);
+    m_isolate->SetAllowWasmCodeGenerationCallback(
+        [](v8::Local<v8::Context>, v8::Local<v8::String>) { return false; });
+    // The guard after the fill (which looks at a receiver of any length
+    // with the engine's predicates) and before the other replacements,
+    // which take the guarded builtins for the engine's own (they check a
+    // receiver's exec, say, by them).
+    JS_MakeFillStoppable(m_isolate, engine);
+    JS_GuardEveryCall(m_isolate, engine, JS_CallBoundsFor(m_nHeapLimit, JS_JobTimeLimit()));
     JS_MakeBuiltinsStoppable(m_isolate, engine, m_nHeapLimit);
   }
 }
@@ -219,6 +243,7 @@ CJS_Runtime::~CJS_Runtime() {
     v8::Locker locker(m_isolate);
     m_context.Reset();
   }
+  JS_ForgetCallGuard(m_isolate);
   m_isolate->Dispose();
   m_isolate = nullptr;
 }

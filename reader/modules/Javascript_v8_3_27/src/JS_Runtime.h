@@ -8,6 +8,7 @@
 #include <v8.h>
 
 #include <memory>
+#include <string>
 
 #include "Javascript_v8_3_27/src/JS_EventHandler.h"
 #include "Javascript_v8_3_27/src/JS_Object.h"
@@ -47,6 +48,12 @@ void JS_InstallFatalHandlers(v8::Isolate* isolate);
 // The handlers themselves; neither returns.
 [[noreturn]] void JS_OnEngineFatalError(const char* location, const char* message);
 [[noreturn]] void JS_OnEngineOutOfMemory(const char* location, bool heap);
+// For a job that did not answer its stop within the grace (the watchdog's
+// thread calls it while the job's thread is held inside the engine): logs
+// `job`, keeps every open document's unsaved changes as the handlers above
+// do, from the calling thread, and ends the process, since the reader's
+// window would otherwise stay frozen until someone killed it.
+[[noreturn]] void JS_OnDeafJob(const std::string& job);
 
 class CJS_Runtime : public IRF_JSRuntime {
  public:

@@ -19,6 +19,10 @@ struct Job {
   CJS_Watchdog::Stop stop;
   CJS_Watchdog::Stop resume;
   bool fired = false;
+  // After the stop: when the job counts as deaf to it, and what then runs.
+  std::chrono::milliseconds grace{0};
+  CJS_Watchdog::Deaf deaf;
+  Clock::time_point deafAt = Clock::time_point::max();
 };
 
 }  // namespace
@@ -35,15 +39,23 @@ struct CJS_Watchdog::State {
   Clock::time_point sleepsUntil = Clock::time_point::min();
   std::thread thread;
 
+  void Fire(Job& job, Clock::time_point now) {
+    job.fired = true;
+    if (job.deaf) job.deafAt = now + job.grace;
+    if (job.stop) job.stop();
+  }
+
   void Run() {
     std::unique_lock<std::mutex> held(lock);
     while (!quit) {
       bool any = false;
       Clock::time_point first = Clock::time_point::max();
       for (const auto& entry : jobs) {
-        if (entry.second.fired) continue;
+        const Clock::time_point due =
+            entry.second.fired ? entry.second.deafAt : entry.second.deadline;
+        if (due == Clock::time_point::max()) continue;
         any = true;
-        if (entry.second.deadline < first) first = entry.second.deadline;
+        if (due < first) first = due;
       }
       if (!any) {
         sleepsUntil = Clock::time_point::max();
@@ -60,11 +72,17 @@ struct CJS_Watchdog::State {
       Clock::time_point now = Clock::now();
       for (auto& entry : jobs) {
         Job& job = entry.second;
-        if (job.fired || job.deadline > now) continue;
+        if (job.fired) {
+          if (job.deafAt > now) continue;
+          // Under the lock: the job's thread cannot disarm it and go on
+          // while its documents are kept.
+          job.deafAt = job.deaf() ? Clock::time_point::max() : now + std::chrono::seconds(1);
+          continue;
+        }
+        if (job.deadline > now) continue;
         // Under the lock: a Disarm that returns after this sees `fired`,
         // and none that returned before can be stopped any more.
-        job.fired = true;
-        if (job.stop) job.stop();
+        Fire(job, now);
       }
     }
   }
@@ -89,6 +107,12 @@ CJS_Watchdog::~CJS_Watchdog() {
 
 long long CJS_Watchdog::Arm(std::chrono::milliseconds limit, const void* group, Stop stop,
                             Stop resume) {
+  return Arm(limit, group, std::move(stop), std::move(resume), std::chrono::milliseconds(0),
+             nullptr);
+}
+
+long long CJS_Watchdog::Arm(std::chrono::milliseconds limit, const void* group, Stop stop,
+                            Stop resume, std::chrono::milliseconds grace, Deaf deaf) {
   std::lock_guard<std::mutex> held(m_pState->lock);
   if (!m_pState->thread.joinable()) m_pState->thread = std::thread([this] { m_pState->Run(); });
   long long id = m_pState->next++;
@@ -97,6 +121,8 @@ long long CJS_Watchdog::Arm(std::chrono::milliseconds limit, const void* group, 
   job.group = group;
   job.stop = std::move(stop);
   job.resume = std::move(resume);
+  job.grace = grace;
+  job.deaf = std::move(deaf);
   if (job.deadline < m_pState->sleepsUntil) m_pState->wake.notify_all();
   return id;
 }
@@ -123,9 +149,10 @@ int CJS_Watchdog::StopGroup(const void* group) {
     if (job.group != group) continue;
     stopped++;
     if (job.fired) continue;
-    job.fired = true;
-    if (job.stop) job.stop();
+    m_pState->Fire(job, Clock::now());
   }
+  // The thread learns of the new time to look at the job again.
+  m_pState->wake.notify_all();
   return stopped;
 }
 

@@ -21,6 +21,13 @@ class CJS_Watchdog {
   // those it runs in, so the engine resumes only when the last stopped job
   // of the group ends (see Disarm).
   long long Arm(std::chrono::milliseconds limit, const void* group, Stop stop, Stop resume);
+  // The same, for a job whose stop may go unanswered: when the job is still
+  // watched `grace` after its stop ran, `deaf` runs on the watchdog's
+  // thread; false from it means the job is not deaf yet (it waits for a
+  // native member of ours) and it is asked again a second later.
+  using Deaf = std::function<bool()>;
+  long long Arm(std::chrono::milliseconds limit, const void* group, Stop stop, Stop resume,
+                std::chrono::milliseconds grace, Deaf deaf);
   // Ends the watch of a job; true when its stop function has run (it will
   // not run any more once this returns). When it has, and no other job of
   // its group still watched has been stopped, `resume` runs first, under
@@ -50,5 +57,9 @@ class CJS_Watchdog {
 // "app.javascript.job.timelimit" in seconds (fractions allowed), 10 when
 // the key is missing or not a positive number.
 std::chrono::milliseconds JS_JobTimeLimit();
+
+// How long a stopped job may take to unwind before it counts as deaf to
+// its stop (an engine builtin that never looks at it).
+const std::chrono::milliseconds kJS_StopGrace{5000};
 
 #endif  // JS_WATCHDOG_H

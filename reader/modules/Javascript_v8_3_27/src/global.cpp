@@ -5,6 +5,7 @@
 
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_GlobalStore.h"
+#include "Javascript_v8_3_27/src/JS_Limits.h"
 #include "Javascript_v8_3_27/src/JS_Module.h"
 #include "framework/base/rf_log.h"
 #include "framework/document/rf_docmodel.h"
@@ -287,6 +288,16 @@ bool global_alternate::DoProperty(IRF_JSContext*, const std::string& name, CJS_P
       // The engine's UTF-8 with its length: every character is kept, a NUL
       // (a leading one too) as well.
       v8::Local<v8::Value> raw = value;
+      // Every character takes a byte at least: a text the store cannot
+      // hold is refused before it is copied.
+      const int length = raw->IsString() ? raw.As<v8::String>()->Length() : 0;
+      if (length > kJS_MaxTextLength) {
+        JS_RefuseText(L"global", name.c_str(), length);
+        return false;
+      }
+      if (!FitsStore(name,
+                     RecordBytes(name, JS_GLOBALDATA_TYPE_STRING, static_cast<size_t>(length))))
+        return false;
       v8::String::Utf8Value utf8(v8::Isolate::GetCurrent(), raw);
       vx_string text = *utf8 ? vx_string(*utf8, utf8.length()) : vx_string();
       if (!FitsStore(name, RecordBytes(name, JS_GLOBALDATA_TYPE_STRING, text.GetLength())))

@@ -8,6 +8,7 @@
 #include <list>
 #include <vector>
 
+#include "Javascript_v8_3_27/src/JS_Limits.h"
 #include "Javascript_v8_3_27/src/JS_Object.h"
 #include "Javascript_v8_3_27/src/JS_Runtime.h"
 #include "framework/document/rf_jsruntime.h"
@@ -154,7 +155,12 @@ std::string Utf8(const wchar_t* text, int length = -1) {
 
 std::wstring WideOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   if (value.IsEmpty()) return std::wstring();
-  v8::String::Utf8Value utf8(isolate, value);
+  // An error's text or source line past the bound is not copied.
+  v8::TryCatch caught(isolate);
+  v8::Local<v8::String> text;
+  if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&text)) return std::wstring();
+  if (text->Length() > kJS_MaxTextLength) return std::wstring(L"(a text too long to show)");
+  v8::String::Utf8Value utf8(isolate, text);
   if (!*utf8) return std::wstring();
   vx_wstring wide = vx_wstring::FromUTF8(*utf8, utf8.length());
   return std::wstring(wide.c_str(), wide.GetLength());
@@ -796,7 +802,15 @@ vx_wstring JS_ToString(v8::Local<v8::Value> value) {
   if (value.IsEmpty()) return vx_wstring();
   v8::Isolate* isolate = v8::Isolate::GetCurrent();
   v8::TryCatch caught(isolate);
-  v8::String::Utf8Value utf8(isolate, value);
+  // Converted in the engine first, measured, and only then copied: a text
+  // past the bound is refused before its UTF-8 and wide copies are made.
+  v8::Local<v8::String> text;
+  if (!value->ToString(Current(isolate)).ToLocal(&text)) return vx_wstring();
+  if (text->Length() > kJS_MaxTextLength) {
+    JS_RefuseText(nullptr, "a value", text->Length());
+    return vx_wstring();
+  }
+  v8::String::Utf8Value utf8(isolate, text);
   if (!*utf8) return vx_wstring();
   return vx_wstring::FromUTF8(*utf8, utf8.length());
 }

@@ -1,0 +1,556 @@
+// Every function property of every standard constructor, prototype and
+// namespace a document's context exposes (found by reflection from the
+// engine's own globals, so that a newer engine's builtins are covered
+// without a list), each called with adversarial values: huge array-likes,
+// a huge typed array, a huge text, Proxies with a huge length, deep
+// nesting, a huge length one level down, and values at the largest size a
+// call may take. Each call is a job of its own in a vxjs child process
+// watched from here: its resident memory is read every few milliseconds
+// and the child is killed past the cap (no cgroup or address-space limit:
+// the sanitizers reserve far more address space than they use). Every call
+// must return, throw, or be stopped and reported by the reader within the
+// time limit and the stop's grace; never end the process by a signal,
+// never run on past that, never take memory past the cap. The table is cut
+// into slices that run side by side; under the sanitizers a sample of
+// each slice runs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Javascript_v8_3_27/js_engine.h"
+#include "Javascript_v8_3_27/src/JS_CallGuard.h"
+#include "Javascript_v8_3_27/src/JS_Watchdog.h"
+#include "js_form_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+#if defined(__SANITIZE_ADDRESS__)
+const bool kSanitized = true;
+#else
+const bool kSanitized = false;
+#endif
+
+// The limits the table runs at: a small heap and a short time limit, so
+// that a call that is stopped is stopped soon.
+const int kHeapMiB = 128;
+const int kSeconds = 3;
+// The child's resident memory may not pass this. The heap may grow to four
+// times its limit while a stop is on its way, and the buffers get the
+// limit again; the rest is the reader's own.
+const long kCapKiB = (kSanitized ? 3072L : 1536L) * 1024;
+// A call runs at most the time limit, then the stop's grace; beyond that a
+// loaded machine's slack.
+const std::chrono::seconds kMostPerCall(kSeconds + 5 + (kSanitized ? 40 : 15));
+
+const int kSlices = 36;
+
+// The engine's own global names, from a context with nothing of ours.
+std::vector<std::string> StandardGlobals() {
+  JS_Initial();
+  std::unique_ptr<v8::ArrayBuffer::Allocator> allocator(
+      v8::ArrayBuffer::Allocator::NewDefaultAllocator());
+  v8::Isolate::CreateParams params;
+  params.array_buffer_allocator = allocator.get();
+  v8::Isolate* isolate = v8::Isolate::New(params);
+  std::vector<std::string> names;
+  {
+    v8::Locker locker(isolate);
+    v8::Isolate::Scope isolateScope(isolate);
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Context::Scope contextScope(context);
+    v8::Local<v8::Array> list = context->Global()
+                                    ->GetOwnPropertyNames(context, v8::ALL_PROPERTIES,
+                                                          v8::KeyConversionMode::kConvertToString)
+                                    .ToLocalChecked();
+    for (uint32_t i = 0; i < list->Length(); i++) {
+      v8::String::Utf8Value name(isolate, list->Get(context, i).ToLocalChecked());
+      names.emplace_back(*name, name.length());
+    }
+  }
+  isolate->Dispose();
+  return names;
+}
+
+std::string JsonList(const std::vector<std::string>& names) {
+  std::string out = "[";
+  for (size_t i = 0; i < names.size(); i++) out += (i ? ",\"" : "\"") + names[i] + "\"";
+  return out + "]";
+}
+
+// The walk, as a script: every function reachable from the engine's
+// globals through namespaces, constructors' statics and prototypes, and
+// prototype chains; one "fn=KIND EXPRESSION|SAMPLE" line each. KIND is
+// "call" for a plain function (SAMPLE: a receiver of its own kind) and
+// "new" for a constructor.
+const char kWalk[] = R"JS(
+(function (names) {
+  var seen = new Set();
+  function isConstructor(value) {
+    try { Reflect.construct(function () {}, [], value); return true; } catch (e) { return false; }
+  }
+  function line(kind, expression, sample) { app.log('fn=' + kind + ' ' + expression + '|' + sample); }
+  function visit(object, expression, sample) {
+    if (object === null || (typeof object !== 'object' && typeof object !== 'function')) return;
+    if (object === globalThis || seen.has(object)) return;
+    seen.add(object);
+    var keys = Reflect.ownKeys(object);
+    for (var i = 0; i < keys.length; i++) {
+      var key = keys[i], found = Object.getOwnPropertyDescriptor(object, key);
+      if (!found || !('value' in found) || key === 'constructor') continue;
+      var value = found.value;
+      var step = typeof key === 'symbol' ? '[' + key.description + ']' : '[' + JSON.stringify(key) + ']';
+      if (typeof value === 'function') {
+        if (isConstructor(value)) {
+          line('new', expression + step, '');
+          visit(value, expression + step, expression + step);
+        } else {
+          line('call', expression + step, sample);
+        }
+      } else if (typeof value === 'object' && value !== null) {
+        // A constructor's prototype gets an instance for a receiver.
+        var own = typeof object === 'function' && key === 'prototype';
+        visit(value, expression + step, own ? 'sampleOf(' + expression + ')' : expression + step);
+      }
+    }
+    visit(Object.getPrototypeOf(object), 'Object.getPrototypeOf(' + expression + ')', sample);
+  }
+  for (var n = 0; n < names.length; n++) {
+    var entry = Object.getOwnPropertyDescriptor(globalThis, names[n]);
+    if (!entry || !('value' in entry)) continue;
+    var value = entry.value, expression = 'globalThis[' + JSON.stringify(names[n]) + ']';
+    if (typeof value === 'function' && !isConstructor(value)) {
+      line('call', expression, 'globalThis');
+    } else {
+      if (typeof value === 'function') line('new', expression, '');
+      visit(value, expression, expression);
+    }
+  }
+})
+)JS";
+
+struct function_row {
+  std::string kind, expression, sample;
+};
+
+struct argument {
+  const char* name;
+  std::string make;  // an expression; `S[n]` are the shared values below
+};
+
+// The values that are costly to make are made once per child and shared:
+// texts cannot change, and no call changes a typed array's length.
+std::string SharedValues(const JS_CallBounds& b) {
+  char text[512];
+  snprintf(
+      text, sizeof text,
+      "var S = ['x'.repeat(3e7), new Uint8Array(1e8), 'x'.repeat(%.0f), new Uint8Array(%.0f)];\n"
+      "function sampleOf(C) { try { return new C(); } catch (e) { return C.prototype; } }\n",
+      b.localeCharacters, b.typedElements);
+  return text;
+}
+
+std::vector<argument> Arguments(const JS_CallBounds& b) {
+  char atBound[160], likeAtBound[96], localesAtBound[96];
+  snprintf(atBound, sizeof atBound, "new Array(%.0f)", b.arrayElements);
+  snprintf(likeAtBound, sizeof likeAtBound, "({length: %.0f})", b.elements);
+  snprintf(localesAtBound, sizeof localesAtBound, "new Array(%.0f).fill('en')", b.elements);
+  return {
+      {"an array-like of 2^53-1", "({length: 9007199254740991})"},
+      {"an array-like of 2^32-1", "({length: 4294967295, 0: 1})"},
+      {"a typed array of 1e8", "S[1]"},
+      {"a text of 3e7", "S[0]"},
+      {"a Proxy of 2^32-1", "new Proxy({length: 4294967295}, {})"},
+      {"a Proxy trap of 2^32-1",
+       "new Proxy({}, {get: function (t, k) { return k === 'length' ? 4294967295 : undefined; }})"},
+      {"deep nesting",
+       "(function () { var a = []; for (var i = 0; i < 10000; i++) a = [a, {o: a}]; return a; "
+       "})()"},
+      {"a huge length inside", "({raw: {length: 4294967295}, 0: {length: 4294967295}, length: 1})"},
+      {"an array at the bound", atBound},
+      {"an array-like at the bound", likeAtBound},
+      {"a text at the locale library's bound", "S[2]"},
+      {"a typed array at the bound", "S[3]"},
+      {"locales at the bound", localesAtBound},
+  };
+}
+
+// One job per call: the line before it and the line after it mark it.
+std::string Job(const std::string& id, const function_row& f, const std::string& value,
+                bool asReceiver) {
+  std::string call;
+  if (f.kind == "new")
+    call = asReceiver ? "f(v)" : "new f(v, v)";
+  else
+    call = asReceiver
+               ? "Reflect.apply(f, v, [1])"
+               : "Reflect.apply(f, " + (f.sample.empty() ? "undefined" : f.sample) + ", [v, v])";
+  return "app.log('row=" + id + ":start');\nvar f = " + f.expression + ", v = " + value +
+         ";\ntry { " + call + "; app.log('row=" + id +
+         ":returned'); } catch (e) { app.log('row=" + id +
+         ":threw:' + (e && typeof e === 'object' ? e.name : typeof e)); }\n";
+}
+
+struct outcome {
+  std::string row;
+  std::string what;  // returned, threw:NAME, stopped; or signal, hang, memory, lost
+  double seconds = 0;
+};
+
+long ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.compare(0, 6, "VmRSS:") == 0) return atol(line.c_str() + 6);
+  return -1;
+}
+
+// Runs `script` (jobs) in a vxjs child; hands each outcome to `rows` as it
+// comes. Returns the row that was running when the child ended, empty when
+// none was.
+struct child_limits {
+  int heapMiB;
+  int seconds;
+  long capKiB;
+  std::chrono::seconds mostPerCall;
+};
+const child_limits kTableLimits = {kHeapMiB, kSeconds, kCapKiB, kMostPerCall};
+
+std::string RunChild(const std::string& form, const std::string& script, std::vector<outcome>* rows,
+                     std::string* fault, const child_limits& limits = kTableLimits) {
+  std::string path = vxtest::ScratchDir() + "/table.js";
+  vxtest::WriteFile(path, script);
+  std::string errors = vxtest::ScratchDir() + "/table.err";
+  // Everything the child needs is made before the fork: this process has
+  // threads, and the child may only exec.
+  const std::string heap = "app.javascript.heap.limit=" + std::to_string(limits.heapMiB);
+  const std::string time = "app.javascript.job.timelimit=" + std::to_string(limits.seconds);
+  // Another build's vxjs may be named, to count what that build does.
+  const char* other = getenv("VX_TABLE_VXJS");
+  const char* program = other && *other ? other : VX_VXJS;
+  int out[2];
+  if (pipe(out) != 0) return "";
+  int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], 1);
+    if (err >= 0) dup2(err, 2);
+    close(out[0]);
+    execl(program, program, "-j", "-s", heap.c_str(), "-s", time.c_str(), form.c_str(),
+          path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (err >= 0) close(err);
+  close(out[1]);
+  std::string pending, running;
+  Clock::time_point started = Clock::now();
+  bool killed = false;
+  std::string why;
+  for (;;) {
+    pollfd wait = {out[0], POLLIN, 0};
+    int ready = poll(&wait, 1, 20);
+    if (ready > 0) {
+      char buffer[4096];
+      ssize_t got = read(out[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      pending.append(buffer, got);
+      size_t end;
+      while ((end = pending.find('\n')) != std::string::npos) {
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        const std::string mark = "event=javascriptLog:row=";
+        if (line.compare(0, mark.size(), mark) == 0) {
+          std::string rest = line.substr(mark.size());
+          size_t colon = rest.find(':');
+          std::string id = rest.substr(0, colon), what = rest.substr(colon + 1);
+          double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+          if (what == "start") {
+            running = id;
+            started = Clock::now();
+          } else {
+            rows->push_back({id, what, seconds});
+            running.clear();
+          }
+        } else if (line.compare(0, 4, "job=") == 0 && line.find(":failed:") != std::string::npos &&
+                   !running.empty()) {
+          double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+          bool stopped = line.find("and was stopped") != std::string::npos;
+          rows->push_back(
+              {running, stopped ? "stopped" : "failed:" + line.substr(0, 300), seconds});
+          running.clear();
+        }
+      }
+    }
+    if (!running.empty() && !killed) {
+      long kib = ResidentKiB(child);
+      if (kib > limits.capKiB) why = "memory:" + std::to_string(kib >> 10) + " MiB";
+      if (Clock::now() - started > limits.mostPerCall) why = "hang";
+      if (!why.empty()) {
+        kill(child, SIGKILL);
+        killed = true;
+      }
+    }
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::ifstream reportFile(errors);
+  std::stringstream text;
+  text << reportFile.rdbuf();
+  const std::string reports = text.str();
+  if (reports.find("ERROR: AddressSanitizer") != std::string::npos ||
+      reports.find("runtime error:") != std::string::npos)
+    *fault = reports.substr(0, 3000);
+  if (running.empty()) return "";
+  double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  if (why.empty())
+    why = WIFSIGNALED(status) ? "signal:" + std::to_string(WTERMSIG(status)) + ":" +
+                                    reports.substr(reports.size() > 600 ? reports.size() - 600 : 0)
+                              : "lost";
+  rows->push_back({running, why, seconds});
+  return running;
+}
+
+// Each call returned, threw or was stopped, in time; the counts of each
+// outcome, for the log.
+std::string ExpectAnswered(const std::vector<outcome>& rows,
+                           std::map<std::string, std::string>& label,
+                           std::chrono::seconds mostPerCall) {
+  std::map<std::string, int> counts;
+  const double most = std::chrono::duration<double>(mostPerCall).count();
+  for (const outcome& row : rows) {
+    std::string kind = row.what.substr(0, row.what.find(':'));
+    counts[kind]++;
+    const bool answered = kind == "returned" || kind == "threw" || kind == "stopped";
+    EXPECT_TRUE(answered) << label[row.row] << ": " << row.what;
+    EXPECT_LE(row.seconds, most) << label[row.row] << ": " << row.what;
+  }
+  std::string summary = std::to_string(rows.size()) + " calls:";
+  for (const auto& count : counts)
+    summary += " " + count.first + "=" + std::to_string(count.second);
+  return summary;
+}
+
+class BuiltinTable : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() {
+    s_form = new std::string(jsform::WriteForm("table.pdf"));
+    const std::vector<std::string> names = StandardGlobals();
+    std::string script = "(" + std::string(kWalk) + ")(" + JsonList(names) + ");\n";
+    std::string path = vxtest::ScratchDir() + "/walk.js";
+    vxtest::WriteFile(path, script);
+    std::string out;
+    vxtest::RunCommand(
+        std::string(VX_VXJS) + " " + jsform::Sh(*s_form) + " " + jsform::Sh(path) + " 2>&1", &out);
+    s_functions = new std::vector<function_row>();
+    std::istringstream lines(out);
+    std::string line;
+    const std::string mark = "event=javascriptLog:fn=";
+    while (std::getline(lines, line)) {
+      if (line.compare(0, mark.size(), mark) != 0) continue;
+      std::string rest = line.substr(mark.size());
+      size_t space = rest.find(' '), bar = rest.rfind('|');
+      s_functions->push_back(
+          {rest.substr(0, space), rest.substr(space + 1, bar - space - 1), rest.substr(bar + 1)});
+    }
+  }
+  static void TearDownTestSuite() {
+    delete s_functions;
+    delete s_form;
+  }
+  static std::string* s_form;
+  static std::vector<function_row>* s_functions;
+};
+
+std::string* BuiltinTable::s_form = nullptr;
+std::vector<function_row>* BuiltinTable::s_functions = nullptr;
+
+TEST_P(BuiltinTable, EveryCallReturnsThrowsOrIsStoppedInTime) {
+  // The walk found the engine's builtins: hundreds of them, the ones the
+  // issue's reproducers call among them.
+  ASSERT_GT(s_functions->size(), 300u);
+  bool sawMap = false;
+  for (const function_row& f : *s_functions)
+    sawMap = sawMap || f.expression == "globalThis[\"Array\"][\"prototype\"][\"map\"]";
+  ASSERT_TRUE(sawMap) << s_functions->front().expression << " ... "
+                      << s_functions->back().expression;
+  const JS_CallBounds bounds =
+      JS_CallBoundsFor(static_cast<size_t>(kHeapMiB) << 20, std::chrono::seconds(kSeconds));
+  const std::vector<argument> args = Arguments(bounds);
+  // This slice's calls, each with its id and its job.
+  std::vector<std::pair<std::string, std::string>> jobs;
+  std::map<std::string, std::string> label;
+  const int step = kSanitized ? kSlices * 6 : kSlices;
+  for (size_t i = GetParam(); i < s_functions->size(); i += step) {
+    const function_row& f = (*s_functions)[i];
+    for (size_t a = 0; a < args.size(); a++)
+      for (int receiver = 0; receiver < 2; receiver++) {
+        std::string id =
+            std::to_string(i) + "." + std::to_string(a) + "." + std::to_string(receiver);
+        jobs.emplace_back(id, Job(id, f, args[a].make, receiver == 1));
+        label[id] =
+            f.kind + " " + f.expression + (receiver ? " as receiver " : " given ") + args[a].name;
+      }
+  }
+  std::vector<outcome> rows;
+  size_t next = 0;
+  while (next < jobs.size()) {
+    std::string script = SharedValues(bounds);
+    for (size_t j = next; j < jobs.size(); j++) script += "\n//--job\n" + jobs[j].second;
+    std::string fault;
+    size_t before = rows.size();
+    RunChild(*s_form, script, &rows, &fault);
+    EXPECT_EQ("", fault);
+    // Go on after the last call the child answered for.
+    size_t answered = next;
+    for (size_t r = before; r < rows.size(); r++)
+      for (size_t j = answered; j < jobs.size(); j++)
+        if (jobs[j].first == rows[r].row) {
+          answered = j + 1;
+          break;
+        }
+    if (answered == next) {
+      ADD_FAILURE() << "the child answered for no call from " << label[jobs[next].first];
+      answered = next + 1;
+    }
+    next = answered;
+  }
+  printf("slice %d: %s\n", GetParam(), ExpectAnswered(rows, label, kMostPerCall).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, BuiltinTable, ::testing::Range(0, kSlices));
+
+// The calls that ended or froze the reader before, each in a child of its
+// own at the reader's default limits (512 MiB, 10 s) under a 3 GiB cap:
+// each is refused, or stopped and reported.
+struct issue_row {
+  const char* name;
+  const char* setup;  // made before the call is marked as started
+  const char* call;
+};
+
+const issue_row kIssueRows[] = {
+    {"map over a typed array of 1e8", "var t = new Uint8Array(1e8);",
+     "Array.prototype.map.call(t, function (x) { return x; })"},
+    {"map over a Proxy of 1e8", "var p = new Proxy({length: 1e8}, {});",
+     "Array.prototype.map.call(p, function (x) { return x; })"},
+    {"JSON.stringify of a typed array of 1e8", "var t = new Uint8Array(1e8);", "JSON.stringify(t)"},
+    {"a WebAssembly memory of 4 GiB", "", "new WebAssembly.Memory({initial: 65536})"},
+    {"eval of a huge text", "var s = '1+'.repeat(1e8) + '1';", "eval(s)"},
+    {"Function over 1.5e8 elements", "var a = new Array(1.5e8);", "Function.apply(null, a)"},
+    {"Function of a huge body", "var s = 'x;'.repeat(1e8);", "new Function(s)"},
+    {"a RegExp of a huge pattern", "var s = '(?:a|b)'.repeat(1e7);", "new RegExp(s)"},
+    {"app.log of a huge text", "var s = 'x'.repeat(4e8);", "app.log(s)"},
+    {"getField of a huge name", "var s = 'x'.repeat(4e8);", "this.getField(s)"},
+    {"a field value of a huge text", "var s = 'x'.repeat(4e8);", "this.getField('t').value = s"},
+    {"util.printf of a huge text", "var s = 'x'.repeat(4e8);", "util.printf('%s', s)"},
+    {"a global of a huge text", "var s = 'x'.repeat(4e8);", "global.big = s"},
+    {"app.alert of a huge text", "var s = 'x'.repeat(4e8);", "app.alert(s)"},
+    {"localeCompare of 5e8", "var s = 'x'.repeat(5e8);", "s.localeCompare('y')"},
+    {"normalize of 3e8", "var s = 'x'.repeat(3e8);", "s.normalize('NFD')"},
+    {"toLocaleUpperCase of 3e8", "var s = 'x'.repeat(3e8);", "s.toLocaleUpperCase('tr')"},
+    {"Intl.Segmenter of 3e8", "var s = 'x '.repeat(1.5e8);",
+     "[...new Intl.Segmenter('en', {granularity: 'word'}).segment(s)].length"},
+    {"Intl.ListFormat of 1e7", "var a = []; for (var i = 0; i < 1e7; i++) a[i] = 'a';",
+     "new Intl.ListFormat('en').format(a)"},
+    {"encodeURIComponent of 3e8", "var s = '\u00e9'.repeat(3e8);", "encodeURIComponent(s)"},
+    {"indexOf over 2^53-1", "var o = {length: 9007199254740991};",
+     "Array.prototype.indexOf.call(o, 1)"},
+    {"includes over 2^53-1", "var o = {length: 9007199254740991};",
+     "Array.prototype.includes.call(o, 1)"},
+    {"lastIndexOf over 2^32-1", "var o = {length: 4294967295};",
+     "Array.prototype.lastIndexOf.call(o, 1)"},
+    {"reverse over 2^32-1", "var o = {length: 4294967295};", "Array.prototype.reverse.call(o)"},
+    {"copyWithin over 2^32-1", "var o = {length: 4294967295};",
+     "Array.prototype.copyWithin.call(o, 0, 1)"},
+    {"map over 2^32-1", "var o = {length: 4294967295};",
+     "Array.prototype.map.call(o, function (x) { return x; })"},
+    {"String.raw of a raw of 1e9", "var o = {raw: {length: 1e9}};", "String.raw(o)"},
+    {"Intl.getCanonicalLocales of 1e7", "var a = []; for (var i = 0; i < 1e7; i++) a[i] = 'en';",
+     "Intl.getCanonicalLocales(a)"},
+};
+
+// Not a call: the engine collects the keys of a for-in in one native step
+// that no bound before a call can reach, and that looks at no stop. The
+// reader keeps the open documents' changes once the stop's grace has
+// passed and ends, rather than freezing its window.
+TEST(IssueCalls, AForInDeafToItsStopKeepsTheDocumentsAndEnds) {
+  const std::string form = jsform::WriteForm("forin.pdf");
+  const child_limits limits = {512, 10, 3072L * 1024, std::chrono::seconds(10 + 5 + 30)};
+  std::vector<outcome> rows;
+  std::string fault;
+  RunChild(form,
+           "var s = 'x'.repeat(1e8);\n//--job\napp.log('row=0:start');\n"
+           "var n = 0; for (var k in s) n++; app.log('row=0:returned');\n",
+           &rows, &fault, limits);
+  EXPECT_EQ("", fault);
+  ASSERT_EQ(1u, rows.size());
+  // Returned or stopped in time is fine too (a faster engine); never a
+  // freeze, never killed from outside.
+  if (rows[0].what.compare(0, 7, "signal:") == 0) {
+    EXPECT_EQ(0u, rows[0].what.find("signal:6:")) << rows[0].what;
+    EXPECT_NE(std::string::npos, rows[0].what.find("did not stop within 5 s of its stop"))
+        << rows[0].what;
+    EXPECT_NE(std::string::npos, rows[0].what.find("keeping the unsaved changes")) << rows[0].what;
+  } else {
+    EXPECT_TRUE(rows[0].what == "returned" || rows[0].what == "stopped") << rows[0].what;
+  }
+  EXPECT_LE(rows[0].seconds, std::chrono::duration<double>(limits.mostPerCall).count());
+}
+
+TEST(IssueCalls, EachIsRefusedOrStoppedAndTheReaderLives) {
+  const std::string form = jsform::WriteForm("issue.pdf");
+  const child_limits limits = {512, 10, 3072L * 1024, std::chrono::seconds(10 + 5 + 30)};
+  std::vector<outcome> rows;
+  std::map<std::string, std::string> label;
+  for (size_t i = 0; i < sizeof kIssueRows / sizeof kIssueRows[0]; i++) {
+    const issue_row& row = kIssueRows[i];
+    const std::string id = std::to_string(i);
+    label[id] = row.name;
+    std::string script = std::string(row.setup) + "\n//--job\napp.log('row=" + id +
+                         ":start');\ntry { " + row.call + "; app.log('row=" + id +
+                         ":returned'); } catch (e) { app.log('row=" + id +
+                         ":threw:' + e.name); }\n";
+    std::string fault;
+    size_t before = rows.size();
+    RunChild(form, script, &rows, &fault, limits);
+    EXPECT_EQ("", fault) << row.name;
+    EXPECT_EQ(before + 1, rows.size()) << row.name;
+  }
+  printf("%s\n", ExpectAnswered(rows, label, limits.mostPerCall).c_str());
+  for (const outcome& row : rows)
+    printf("  %s: %s (%.1f s)\n", label[row.row].c_str(), row.what.c_str(), row.seconds);
+}
+
+// WebAssembly is not there at all: its memories would live outside every
+// bound the reader sets.
+TEST(IssueCalls, WebAssemblyIsNotExposed) {
+  const std::string form = jsform::WriteForm("wasm.pdf");
+  const std::string path = vxtest::ScratchDir() + "/wasm.js";
+  vxtest::WriteFile(
+      path, "app.log('wasm=' + typeof WebAssembly + ',' + ('WebAssembly' in globalThis));\n");
+  std::string out;
+  EXPECT_EQ(0, vxtest::RunCommand(
+                   std::string(VX_VXJS) + " " + jsform::Sh(form) + " " + jsform::Sh(path) + " 2>&1",
+                   &out));
+  EXPECT_NE(std::string::npos, out.find("event=javascriptLog:wasm=undefined,false\n")) << out;
+}
+
+}  // namespace
