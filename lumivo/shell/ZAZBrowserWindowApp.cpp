@@ -229,17 +229,15 @@ void ZAZBrowserWindow::SetAssistUrl(QString urlString) {
   if (m_pAssistView) m_pAssistView->load(QUrl(urlString, QUrl::TolerantMode));
 }
 
+// The dock's own visibility signal tells the page (whoever hides it).
 void ZAZBrowserWindow::ShowAssistWindow(bool show) {
   if (!m_pAssistDock) return;
-  const bool wasVisible = m_pAssistDock->isVisible();
   if (show) {
     m_pAssistDock->setGeometry(geometry());
     m_pAssistDock->show();
   } else {
     m_pAssistDock->hide();
   }
-  if (m_pAssistDock->isVisible() != wasVisible)
-    emit assistWindowVisibilityChanged(m_pAssistDock->isVisible());
 }
 
 void ZAZBrowserWindow::OpenUrlByNativeBrowser(QString urlString) {
