@@ -414,8 +414,10 @@ void ZAZBrowserWindow::createWebView() {
   addDockWidget(Qt::RightDockWidgetArea, m_pAssistDock);
   m_pAssistDock->resize(kAssistDockWidth, m_pAssistDock->height());
   m_pAssistDock->hide();
+  // Queued: the dock reports in the middle of its show, before its window
+  // exists; a page told then stalled the assist page's loading.
   connect(m_pAssistDock, &QDockWidget::visibilityChanged, this,
-          &ZAZBrowserWindow::handleAssistDockWidgetVisibilityChanged);
+          &ZAZBrowserWindow::handleAssistDockWidgetVisibilityChanged, Qt::QueuedConnection);
   connect(m_pAssistDock->toggleViewAction(), &QAction::toggled, this,
           &ZAZBrowserWindow::handleAssistDockWidgetViewActionToggled);
   connect(m_pAssistDock, &QDockWidget::dockLocationChanged, this,
