@@ -7,8 +7,10 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHostAddress>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -45,10 +47,16 @@
 #include "ZAZWebView.h"
 #include "ZazAboutDialog.h"
 #include "framework/reader/rf_app.h"
+#include "framework/reader/rf_dialog_bases.h"
 #include "framework/reader/rf_local_access.h"
 #include "framework/reader/rf_local_server.h"
 #include "lumivo_ports.h"
 #include "lumivo_settings.h"
+
+namespace {
+// The assist dock's width where it is docked.
+const int kAssistDockWidth = 80;
+}  // namespace
 
 ZAZEmptyPlugin::ZAZEmptyPlugin(const QString& name, QWidget* parent) : QWidget(parent) {
   setObjectName(name);
@@ -81,6 +89,11 @@ ZAZBrowserWindow::ZAZBrowserWindow(Lumivo* app, QWebEngineProfile* profile)
       m_pMainChannel(nullptr),
       m_pAssistChannel(nullptr),
       m_bClosing(false) {
+  // The enumerations of the page-callable slots: a page's number reaches
+  // them only once the channel knows their types.
+  qRegisterMetaType<Qt::DockWidgetArea>("Qt::DockWidgetArea");
+  qRegisterMetaType<QWebEnginePage::WebAction>("QWebEnginePage::WebAction");
+  qRegisterMetaType<Qt::ScreenOrientation>("Qt::ScreenOrientation");
   setAttribute(Qt::WA_DeleteOnClose, true);
   setFocusPolicy(Qt::ClickFocus);
   statusBar()->hide();
@@ -203,6 +216,14 @@ ZAZBrowserWindow::~ZAZBrowserWindow() {
   m_bClosing = true;
   // The watcher's thread must end before its wrapper and the window go.
   StopLocalTimeWatcher();
+  // The docks announce their hiding while the base class tears them down,
+  // when this window's handlers no longer have a window.
+  for (QDockWidget* dock : {m_pAssistDock, m_pDevDock}) {
+    if (!dock) continue;
+    dock->disconnect(this);
+    dock->toggleViewAction()->disconnect(this);
+  }
+  delete m_pCenterProgressBar;
   CRF_App* rfApp = CRF_App::Get();
   if (rfApp) {
     if (rfApp->m_pBrowserWindow == this) rfApp->m_pBrowserWindow = nullptr;
@@ -361,13 +382,8 @@ void ZAZBrowserWindow::createToolBar() {
   m_pNavigationBar->addWidget(m_pZoomButton);
 
   m_pShowMenuAction = new QAction(LV_Icon("tool_menu.png"), tr("Show menu"), this);
-  connect(m_pShowMenuAction, &QAction::triggered, this, [this]() {
-    QWidget* button = m_pNavigationBar->widgetForAction(m_pShowMenuAction);
-    QPoint at = button ? button->mapToGlobal(QPoint(button->width() - m_pSettingMenu->width() - 1,
-                                                    button->height() - 1))
-                       : QCursor::pos();
-    m_pSettingMenu->popup(at);
-  });
+  connect(m_pShowMenuAction, &QAction::triggered, this,
+          &ZAZBrowserWindow::handleSettingMenuActionTriggered);
   m_pNavigationBar->addAction(m_pShowMenuAction);
   addToolBar(m_pNavigationBar);
 }
@@ -396,7 +412,16 @@ void ZAZBrowserWindow::createWebView() {
   m_pAssistDock->setAllowedAreas(Qt::RightDockWidgetArea);
   m_pAssistDock->setWidget(m_pAssistView);
   addDockWidget(Qt::RightDockWidgetArea, m_pAssistDock);
+  m_pAssistDock->resize(kAssistDockWidth, m_pAssistDock->height());
   m_pAssistDock->hide();
+  // Queued: the dock reports in the middle of its show, before its window
+  // exists; a page told then stalled the assist page's loading.
+  connect(m_pAssistDock, &QDockWidget::visibilityChanged, this,
+          &ZAZBrowserWindow::handleAssistDockWidgetVisibilityChanged, Qt::QueuedConnection);
+  connect(m_pAssistDock->toggleViewAction(), &QAction::toggled, this,
+          &ZAZBrowserWindow::handleAssistDockWidgetViewActionToggled);
+  connect(m_pAssistDock, &QDockWidget::dockLocationChanged, this,
+          &ZAZBrowserWindow::handleAssistDockWidgetDockLocationChanged);
   m_pDevDock = new QDockWidget(this);
   m_pDevDock->setObjectName(QStringLiteral("devToolsDock"));
   m_pDevDock->hide();
@@ -406,6 +431,8 @@ void ZAZBrowserWindow::createWebView() {
   m_pDevDock->hide();
   connect(m_pDevDock, &QDockWidget::visibilityChanged, this,
           &ZAZBrowserWindow::handleDevDockWidgetVisibilityChanged);
+  connect(m_pDevDock->toggleViewAction(), &QAction::toggled, this,
+          &ZAZBrowserWindow::handleDevDockWidgetViewActionToggled);
   connect(m_pWebView, &ZAZWebView::devToolsRequested, this,
           &ZAZBrowserWindow::handleDevToolsRequested);
   ReapplyZoom();
@@ -566,4 +593,91 @@ void ZAZBrowserWindow::changeEvent(QEvent* event) {
     return;
   }
   QMainWindow::changeEvent(event);
+}
+
+void ZAZBrowserWindow::handleSettingMenuActionTriggered() {
+  QWidget* button = m_pNavigationBar->widgetForAction(m_pShowMenuAction);
+  QPoint at = button ? button->mapToGlobal(QPoint(button->width() - m_pSettingMenu->width() - 1,
+                                                  button->height() - 1))
+                     : QCursor::pos();
+  m_pSettingMenu->popup(at);
+}
+
+void ZAZBrowserWindow::handleFindActionTriggered() {
+  QPointer<ZAZBrowserWindow> self(this);
+  bool ok = false;
+  const QString text = QInputDialog::getText(this, tr("Find"), tr("Find:"), QLineEdit::Normal,
+                                             m_LastSearchText, &ok);
+  if (!self || !ok || text.isEmpty() || !m_pWebView) return;
+  m_LastSearchText = text;
+  m_pWebView->findText(text, QWebEnginePage::FindFlags(), [self, text](bool found) {
+    if (!found && self) self->statusBar()->showMessage(tr("\"%1\" not found.").arg(text));
+  });
+}
+
+void ZAZBrowserWindow::handleFileOpenTriggered() {
+  QPointer<ZAZBrowserWindow> self(this);
+  const QUrl url = QFileDialog::getOpenFileUrl(
+      this, tr("Open Web Resource"), QUrl(),
+      QStringLiteral("Web Resources (*.html *.htm *.svg *.png *.gif *.svgz);;All files (*.*)"));
+  if (!self || url.isEmpty() || !m_pWebView) return;
+  m_pWebView->load(url);
+}
+
+void ZAZBrowserWindow::handleShowWindowTriggered() {
+  QAction* action = qobject_cast<QAction*>(sender());
+  if (!action || !m_pApp) return;
+  const QVector<ZAZBrowserWindow*> windows = m_pApp->Windows();
+  bool ok = false;
+  const int index = action->data().toInt(&ok);
+  // An index that names no window (a list changed since the action was
+  // made) does nothing.
+  if (!ok || index < 0 || index >= windows.size() || !windows.at(index)) return;
+  windows.at(index)->activateWindow();
+}
+
+void ZAZBrowserWindow::handleAssistDockWidgetVisibilityChanged(bool visible) {
+  qDebug("assistWindowVisibilityChanged: %s", visible ? "true" : "false");
+  emit assistWindowVisibilityChanged(visible);
+}
+
+void ZAZBrowserWindow::handleAssistDockWidgetDockLocationChanged(Qt::DockWidgetArea area) {
+  if (area == Qt::NoDockWidgetArea) return;
+  if (m_pAssistView) m_pAssistView->resize(kAssistDockWidth, height());
+  if (m_pAssistDock) m_pAssistDock->resize(kAssistDockWidth, height());
+}
+
+void ZAZBrowserWindow::handleNewWindowTriggered() {}
+void ZAZBrowserWindow::handleNewIncognitoWindowTriggered() {}
+void ZAZBrowserWindow::handleDevDockWidgetViewActionToggled(bool) {}
+void ZAZBrowserWindow::handleAssistDockWidgetViewActionToggled(bool) {}
+
+void ZAZBrowserWindow::EnableUI(bool enable) {
+  for (QAction* action : {m_pBackAction, m_pForwardAction, m_pStopReloadAction, m_pShowMenuAction})
+    if (action) action->setEnabled(enable);
+  if (m_pZoomButton) m_pZoomButton->setEnabled(enable);
+}
+
+void ZAZBrowserWindow::triggerWebPageAction(QWebEnginePage::WebAction action) {
+  if (m_pWebView) m_pWebView->triggerPageAction(action);
+}
+
+QProgressBar* ZAZBrowserWindow::GetProgressBar() {
+  if (!m_pCenterProgressBar) {
+    m_pCenterProgressBar = new QProgressBar(this);
+    m_pCenterProgressBar->setStyleSheet(
+        QStringLiteral("QProgressBar {border:2px solid #dbc23a;border-radius: 5px;} "
+                       "QProgressBar::chunk {background-color: #05b8cc;width: 20px;}"));
+    m_pCenterProgressBar->setTextVisible(true);
+    m_pCenterProgressBar->setAlignment(Qt::AlignCenter);
+    m_pCenterProgressBar->setFixedSize(RFSA_AdaptWidth(420), RFSA_AdaptHeight(32));
+    RelocateProgressBar();
+  }
+  return m_pCenterProgressBar;
+}
+
+void ZAZBrowserWindow::RelocateProgressBar() {
+  if (!m_pCenterProgressBar) return;
+  m_pCenterProgressBar->move((width() - m_pCenterProgressBar->width()) / 2,
+                             (height() - m_pCenterProgressBar->height()) / 2);
 }

@@ -86,6 +86,18 @@ class ZAZBrowserWindow : public QMainWindow {
 
   void setMainUrl(const QUrl& url);
 
+  // Not published to the page: the frame's own controls. EnableUI turns the
+  // navigation actions, the zoom button and the show-menu action on or off;
+  // triggerWebPageAction runs a page action in the main view (a page must
+  // not reach actions such as saving or viewing its source this way).
+  void EnableUI(bool enable);
+  void triggerWebPageAction(QWebEnginePage::WebAction action);
+  // A progress bar centred in the window, made on first use (hidden until
+  // its user shows it); RelocateProgressBar centres it again.
+  QProgressBar* GetProgressBar();
+  void RelocateProgressBar();
+  QString GetLastSearchText() const { return m_LastSearchText; }
+
   int get_PluginMode() const;
   float get_PluginRatio() const;
 
@@ -153,6 +165,28 @@ class ZAZBrowserWindow : public QMainWindow {
   void handleDevToolsRequested(QWebEnginePage* source);
   // The developer-tools view lives only while its dock is shown.
   void handleDevDockWidgetVisibilityChanged(bool visible);
+  // Pops the settings menu up below the show-menu button, right-aligned.
+  void handleSettingMenuActionTriggered();
+  // Asks for a text (the last one offered) and searches it in the main
+  // view; the status bar tells when it is not found.
+  void handleFindActionTriggered();
+  // Asks for a local web resource and opens it in the main view; nothing
+  // of the choice goes back to the page.
+  void handleFileOpenTriggered();
+  // From an action whose data is an index of the application's windows:
+  // activates that window. Called any other way it does nothing.
+  void handleShowWindowTriggered();
+  // Announces the assist dock's visibility to the page.
+  void handleAssistDockWidgetVisibilityChanged(bool visible);
+  // Docked anywhere: the assist dock and its view become a narrow column
+  // of the window's height.
+  void handleAssistDockWidgetDockLocationChanged(Qt::DockWidgetArea area);
+  // One window per site, no private windows and no dock toggles of their
+  // own: these do nothing.
+  void handleNewWindowTriggered();
+  void handleNewIncognitoWindowTriggered();
+  void handleDevDockWidgetViewActionToggled(bool checked);
+  void handleAssistDockWidgetViewActionToggled(bool checked);
   void setZoomFactor(float factor);
   // shellclose: the primary screen turned; emits orientationChanged(int)
   // with its primary orientation, then landscapeChanged(bool).
@@ -216,6 +250,10 @@ class ZAZBrowserWindow : public QMainWindow {
   QAction* m_pAdvancedAction = nullptr;
   QAction* m_pAboutAction = nullptr;
   QProgressBar* m_pProgressBar;
+  // The centred progress bar of GetProgressBar, once made.
+  QPointer<QProgressBar> m_pCenterProgressBar;
+  // The text last searched for, offered by the next search.
+  QString m_LastSearchText;
   ZAZWebView* m_pWebView;
   ZAZWebView* m_pAssistView;
   QDockWidget* m_pAssistDock;

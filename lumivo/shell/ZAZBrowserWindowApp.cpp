@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
 
 #include "ZAZBrowserWindow.h"
 #include "ZAZPluginPopups.h"
@@ -229,17 +230,23 @@ void ZAZBrowserWindow::SetAssistUrl(QString urlString) {
   if (m_pAssistView) m_pAssistView->load(QUrl(urlString, QUrl::TolerantMode));
 }
 
+// The page hears this change at once; the dock's own (queued) report of
+// it is held back, so that it is heard once. Other changes (the user
+// closing the dock, a new site) come through the dock's report.
 void ZAZBrowserWindow::ShowAssistWindow(bool show) {
   if (!m_pAssistDock) return;
   const bool wasVisible = m_pAssistDock->isVisible();
-  if (show) {
-    m_pAssistDock->setGeometry(geometry());
-    m_pAssistDock->show();
-  } else {
-    m_pAssistDock->hide();
+  {
+    const QSignalBlocker quiet(m_pAssistDock);
+    if (show) {
+      m_pAssistDock->setGeometry(geometry());
+      m_pAssistDock->show();
+    } else {
+      m_pAssistDock->hide();
+    }
   }
   if (m_pAssistDock->isVisible() != wasVisible)
-    emit assistWindowVisibilityChanged(m_pAssistDock->isVisible());
+    handleAssistDockWidgetVisibilityChanged(m_pAssistDock->isVisible());
 }
 
 void ZAZBrowserWindow::OpenUrlByNativeBrowser(QString urlString) {

@@ -29,6 +29,7 @@
 #include "framework/reader/rf_app.h"
 #include "pulse_stand_in.h"
 #include "recorder_test_util.h"
+#include "shell_page_util.h"
 #include "test_support.h"
 
 namespace {
@@ -51,25 +52,7 @@ struct app_scope {
   ZAZBrowserWindow* window;
 };
 
-// Runs `drive` on the first dialog of type T once it is shown, while
-// the caller's modal call runs.
-template <typename T>
-void WhenShown(std::function<void(T*)> drive) {
-  auto* timer = new QTimer;
-  timer->setInterval(50);
-  QObject::connect(timer, &QTimer::timeout, [timer, drive] {
-    // By type among the windows: a dialog holding a Qt Quick view is not
-    // always the application's active modal widget under Xvfb.
-    T* dialog = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (qobject_cast<T*>(top) && top->isVisible()) dialog = qobject_cast<T*>(top);
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    drive(dialog);
-  });
-  timer->start();
-}
+using shelltest::WhenShown;
 
 QString FileBase64(const QString& path) {
   QFile f(path);

@@ -22,6 +22,7 @@
 #include "ZAZPageDialogs.h"
 #include "ZAZWebView.h"
 #include "framework/reader/rf_app.h"
+#include "shell_page_util.h"
 #include "test_support.h"
 #include "zaz_stand_in.h"
 
@@ -79,18 +80,7 @@ bool Load(QWebEngineView* view, const QUrl& url) {
   return spy.first().first().toBool();
 }
 
-QVariant RunJs(QWebEnginePage* page, const QString& script) {
-  QVariant result;
-  bool done = false;
-  page->runJavaScript(script, [&](const QVariant& v) {
-    result = v;
-    done = true;
-  });
-  QElapsedTimer timer;
-  timer.start();
-  while (!done && timer.elapsed() < 20000) QTest::qWait(20);
-  return result;
-}
+using shelltest::RunJs;
 
 struct Fixture {
   FakeDialogs dialogs;
