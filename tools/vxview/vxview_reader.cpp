@@ -77,6 +77,7 @@
 #include "vx/vx_dib.h"
 #include "vx/vx_memory.h"
 #include "vxview_fill.h"
+#include "vxview_frame.h"
 #include "vxview_layout.h"
 #include "vxview_options.h"
 
@@ -903,8 +904,12 @@ int main(int argc, char** argv) {
     const QRect screen =
         app.primaryScreen() ? app.primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
     const QSize chrome = window->SizeFor(QSize(0, 0));
-    VXV_FitArea(&width, &height, screen.width() - chrome.width(),
-                screen.height() - chrome.height());
+    // So does the frame a window manager puts round it.
+    const vxv_frame frame = QGuiApplication::platformName() == QLatin1String("xcb")
+                                ? VXV_AskFrame(kFrameWaitMs)
+                                : vxv_frame();
+    VXV_FitArea(&width, &height, screen.width() - chrome.width() - frame.Width(),
+                screen.height() - chrome.height() - frame.Height());
     const QSize size(width, height);
     window->m_AreaSize = size;
     window->resize(window->SizeFor(size));
