@@ -42,7 +42,11 @@ void VexoReader::SetupUi() {
   setObjectName(QStringLiteral("vexoReader"));
   resize(1250, 632);
   setContextMenuPolicy(Qt::NoContextMenu);
-  setWindowIcon(QIcon(QStringLiteral(":/VexoReader/Resources/vexo.png")));
+  // Every size a desktop asks for (title bar, task bar, switcher).
+  QIcon icon(QStringLiteral(":/VexoReader/Resources/vexo.png"));
+  for (int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/VexoReader/Resources/vexo_%1.png").arg(size));
+  setWindowIcon(icon);
   QWidget* central = new QWidget(this);
   central->setObjectName(QStringLiteral("centralWidget"));
   central->setStyleSheet(QString());
