@@ -260,7 +260,9 @@ void VexoSignatureWidget::LoadSignaturesFromDocument(CRF_Document* doc, int show
         certifiedFirst = 1;
       AddSignedSignature_Removed(version, field, i - certifiedFirst, verify);
     }
-    if (showHistory) {
+    // A signature verified already (as the file opened) shows what its
+    // verdict found, as Verify All would.
+    if (showHistory || (live && value->IsChecked())) {
       CSG_ModifyDetector detector;
       int result = detector.CheckVersionStep(doc, i);
       // Both "changed" codes list what changed; 0 and 1 list nothing.
@@ -296,8 +298,11 @@ void VexoSignatureWidget::AddSignedSignature(CSG_PDFVersion* version, CSG_Signat
   CSG_VerifyResult* result = SG_GetLastCheckedResult(value);
   vx_wstring signer;
   if (!result || !result->GetMasterSignerName(signer, index != -1)) signer = value->GetSignerName();
-  QString heading = index == -1 ? tr("Certified by %1").arg(Q(signer))
-                                : tr("Rev.%1: Signed by %2").arg(index + 1).arg(Q(signer));
+  // No brackets round an address that is not there.
+  QString signerText = Q(signer);
+  if (signerText.endsWith(QLatin1String(" <>"))) signerText.chop(3);
+  QString heading = index == -1 ? tr("Certified by %1").arg(signerText)
+                                : tr("Rev.%1: Signed by %2").arg(index + 1).arg(signerText);
   QTreeWidgetItem* top = AddTop(heading);
   top->setIcon(0, value->IsChecked() ? field->GetStatesIcon() : SG_GetDefaultIcon(2));
   _SetBoldFont(top);
@@ -364,8 +369,9 @@ void VexoSignatureWidget::AddSignedSignature_Removed(CSG_PDFVersion* version,
   bool hasOwn = version->GetSignatureFieldDict() != nullptr;
   vx_wstring signer = hasOwn ? own.GetSignatureSigner() : vx_wstring();
   QString signerText = Q(signer);
-  if (index != -1 && verify && hasOwn)
-    signerText += QStringLiteral(" <") + Q(own.GetSignatureContactInfo()) + QStringLiteral(">");
+  const QString address = hasOwn ? Q(own.GetSignatureContactInfo()) : QString();
+  if (index != -1 && verify && !address.isEmpty())
+    signerText += QStringLiteral(" <") + address + QStringLiteral(">");
   QString heading = index == -1 ? tr("Certified by %1").arg(signerText)
                                 : tr("Rev.%1: Signed by %2").arg(index + 1).arg(signerText);
   QTreeWidgetItem* top = AddTop(heading);
