@@ -41,6 +41,7 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,6 +49,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMenu>
@@ -125,6 +127,11 @@ class vxview_window : public VexoReader {
     // The page area starts at the corner of the window's area, without a
     // frame line; bare, the window is the page area alone.
     GetMdiArea()->setFrameShape(QFrame::NoFrame);
+    // File > Open carries the desktop's key for opening (Ctrl+O).
+    if (QAction* open = GetAction("actionFile_Open")) open->setShortcut(QKeySequence::Open);
+    // The signing tools stand in sight at the default size: the object
+    // view, an inspection tool, is found in Tools alone.
+    if (QAction* objects = GetAction("actionObjectView")) GetToolBar()->removeAction(objects);
     if (bare) {
       menuBar()->hide();
       GetToolBar()->hide();
@@ -312,7 +319,7 @@ class vxview_window : public VexoReader {
     const unsigned flags = (mods & Qt::ShiftModifier ? 0x01u : 0) |
                            (mods & Qt::ControlModifier ? 0x02u : 0) |
                            (mods & Qt::AltModifier ? 0x04u : 0);
-    const bool undo = event->key() == Qt::Key_Z && (flags & 0x2);
+    const bool undo = (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y) && (flags & 0x2);
     return doc && (doc->GetFocusAnnot() || undo) && VXV_FormKey(doc, event->key(), flags);
   }
 
@@ -601,7 +608,10 @@ void Help() {
       "  Tab, Shift+Tab     next, previous field (with none focused: from the\n"
       "                     page in view)\n"
       "  Return, Space      on a signature field: sign it\n"
+      "  Ctrl+O             open another file\n"
       "  Ctrl+S             save (incremental update)\n"
+      "  Ctrl+Z             undo (a word typed in a field, an ink stroke, a change)\n"
+      "  Ctrl+Y, Ctrl+Shift+Z redo\n"
       "  Ctrl+Q, Ctrl+W     close (a changed file asks: save, discard or cancel)\n"
       "  Esc                leave the field, the selection or the tool in use;\n"
       "                     with none of them, close\n"
