@@ -17,16 +17,15 @@ GROUP is one of
           screen, Ctrl+Y and Ctrl+Shift+Z bring it back, and a save keeps
           the strokes on the screen
 """
-import json
 import os
 import re
 import shutil
 import sys
 import time
 
-from vxview_client_test import (AREA, Failure, Screen, control, controls,
-                                event_count, field_values, focused_window, new_window, run,
-                                run_main, wait_for, widget_rects)
+from vxview_client_test import (AREA, Failure, Screen, choose_annot_tool, control, controls,
+                                event_count, field_values, focused_window, new_window,
+                                page_annot_dicts, run, run_main, wait_for, widget_rects)
 
 
 def default_window(vxview, form, *extra):
@@ -148,19 +147,8 @@ def group_keys(vxview, sample, work):
 
 def ink_strokes(path, page):
     """The number of strokes of each ink annotation of the page."""
-    doc = json.loads(run(["qpdf", "--json", "--json-key=qpdf", "--json-key=pages",
-                          path]).stdout.decode("utf-8", "replace"))
-    objects = doc["qpdf"][1]
-    page_obj = objects["obj:" + doc["pages"][page - 1]["object"]]["value"]
-    annots = page_obj.get("/Annots", [])
-    if isinstance(annots, str):
-        annots = objects["obj:" + annots]["value"]
-    found = []
-    for ref in annots:
-        a = objects.get("obj:" + ref, {}).get("value", {})
-        if a.get("/Subtype") == "/Ink":
-            found.append(len(a.get("/InkList", [])))
-    return found
+    return [len(a.get("/InkList", [])) for a in page_annot_dicts(path, page).values()
+            if a.get("/Subtype") == "/Ink"]
 
 
 def group_ink(vxview, sample, work):
@@ -172,8 +160,6 @@ def group_ink(vxview, sample, work):
         s.start(default_window(vxview, form, "-z", "1", "-s", "900x1000", "-g", "2"))
         win = s.window_titled(re.escape(os.path.basename(form)))
         view = wait_for("the page view", lambda: controls(s).get("pageview"))
-        button = wait_for("the annotation button",
-                          lambda: controls(s).get("button:actionAnnotTool_Callout"))
         crop = "%dx%d+%d+%d" % (view[2] - 20, view[3] - 20, view[0], view[1])
 
         def stroke(points):
@@ -200,14 +186,7 @@ def group_ink(vxview, sample, work):
             # pixels; the caret or a repaint's edge a handful.
             return differing(a, b) < 30
 
-        count = event_count(s, "control item:actionAnnotTool_Ink ")
-        s.x("mousemove", button[0] + button[2] - 4, button[1] + button[3] // 2)
-        s.x("click", 1)
-        wait_for("the annotation menu",
-                 lambda: event_count(s, "control item:actionAnnotTool_Ink ") > count)
-        s.x("mousemove", *control(s, "item:actionAnnotTool_Ink"))
-        s.x("click", 1)
-        wait_for("the menu to close", lambda: s.windows() == [win])
+        choose_annot_tool(s, win, "Ink")
         wait_for("the window to hold the focus", lambda: focused_window(s) == win)
         stroke([(60, 270), (120, 240), (200, 270)])
         one = shot("one-stroke.png")

@@ -238,6 +238,15 @@ def quit(d, window=None):
     return [] if status == 0 else ["the viewer ended with status %d" % status]
 
 
+def end_held_run(d, what):
+    """Closes the held viewer's window (what it says went wrong, each line
+    headed `what`) and makes the held start wait again."""
+    failures = ["%s: %s" % (what, f) for f in quit(d)]
+    d.stop_viewer()
+    os.unlink(os.path.join(d.work, "held", "go"))
+    return failures
+
+
 def group_fit(vxview, sample, work):
     failures = []
     for width, height in ((1400, 1050), (1366, 768)):
@@ -271,9 +280,7 @@ def group_fit(vxview, sample, work):
                     if said != bool(extra):
                         failures.append("%s: %s" % (what, "the cut size is not said" if extra
                                                     else "a cut is said of the default size"))
-                    failures += ["%s: %s" % (what, f) for f in quit(d)]
-                    d.stop_viewer()
-                    os.unlink(os.path.join(d.work, "held", "go"))
+                    failures += end_held_run(d, what)
             if run(["cmp", sample, form], check=False).returncode != 0:
                 failures.append("%s: the form changed" % name)
     return failures
@@ -329,9 +336,7 @@ def group_wmfit(vxview, sample, work):
                 if not down_arrow_shown(shot, view_rect):
                     failures.append("%s: the screenshot %s shows no down arrow at the bottom "
                                     "of the vertical scroll bar" % (what, shot))
-                failures += ["%s: %s" % (what, f) for f in quit(d)]
-                d.stop_viewer()
-                os.unlink(os.path.join(d.work, "held", "go"))
+                failures += end_held_run(d, what)
         if run(["cmp", sample, form], check=False).returncode != 0:
             failures.append("%s: the form changed" % name)
     return failures
@@ -390,9 +395,7 @@ def group_goto(vxview, sample, work):
             elif cost > 3:
                 failures.append("%s: the reader window's page area differs from the first "
                                 "screen's (mean row difference %.1f)" % (what, cost))
-            failures += ["%s: %s" % (what, f) for f in quit(d)]
-            d.stop_viewer()
-            os.unlink(os.path.join(d.work, "held", "go"))
+            failures += end_held_run(d, what)
     return failures
 
 

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -84,28 +83,35 @@ vxv_frame VXV_AskFrame(xcb_connection_t* c, unsigned root, int wait_ms) {
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&ask));
   xcb_flush(c);
-  const long long end = NowMs() + wait_ms;
-  bool answered = false;
-  while (!answered && !xcb_connection_has_error(c)) {
-    xcb_generic_event_t* event = xcb_poll_for_event(c);
-    if (!event) {
-      const long long left = end - NowMs();
-      if (left <= 0) break;
-      struct pollfd p = {xcb_get_file_descriptor(c), POLLIN, 0};
-      poll(&p, 1, (int)left);
-      continue;
-    }
-    if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
-      const xcb_property_notify_event_t* e =
-          reinterpret_cast<const xcb_property_notify_event_t*>(event);
-      answered = e->window == probe && e->atom == extents;
-    }
-    free(event);
-  }
+  const bool answered = VXV_WaitForEvent(c, wait_ms, [&](const xcb_generic_event_t* event) {
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return 0;
+    const xcb_property_notify_event_t* e =
+        reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    return e->window == probe && e->atom == extents ? 1 : 0;
+  });
   if (answered) ReadExtents(c, probe, extents, &frame);
   xcb_destroy_window(c, probe);
   xcb_flush(c);
   return frame;
+}
+
+bool VXV_WaitForEvent(xcb_connection_t* c, int wait_ms,
+                      const std::function<int(const xcb_generic_event_t*)>& take) {
+  const long long end = NowMs() + wait_ms;
+  while (!xcb_connection_has_error(c)) {
+    xcb_generic_event_t* event = xcb_poll_for_event(c);
+    if (!event) {
+      const long long left = end - NowMs();
+      if (left <= 0) return false;
+      struct pollfd p = {xcb_get_file_descriptor(c), POLLIN, 0};
+      poll(&p, 1, (int)left);
+      continue;
+    }
+    const int answer = take(event);
+    free(event);
+    if (answer) return answer > 0;
+  }
+  return false;
 }
 
 vxv_frame VXV_AskFrame(int wait_ms) {

@@ -4,7 +4,9 @@
 #ifndef TOOLS_VXVIEW_VXVIEW_FRAME_H
 #define TOOLS_VXVIEW_VXVIEW_FRAME_H
 
-struct xcb_connection_t;
+#include <xcb/xcb.h>
+
+#include <functional>
 
 struct vxv_frame {
   int left = 0, right = 0, top = 0, bottom = 0;
@@ -23,5 +25,10 @@ const int kFrameWaitMs = 500;
 vxv_frame VXV_AskFrame(xcb_connection_t* connection, unsigned root, int wait_ms);
 // The same over a connection of its own to $DISPLAY.
 vxv_frame VXV_AskFrame(int wait_ms);
+
+// Reads the connection's events for up to `wait_ms` until `take` answers 1
+// for one (true) or -1 (false); 0 reads on.
+bool VXV_WaitForEvent(xcb_connection_t* connection, int wait_ms,
+                      const std::function<int(const xcb_generic_event_t*)>& take);
 
 #endif  // TOOLS_VXVIEW_VXVIEW_FRAME_H
