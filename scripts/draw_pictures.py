@@ -265,6 +265,7 @@ def pictures():
     c.paint(stroke([[(10, 16), (34, 16)], [(10, 22), (34, 22)], [(10, 28), (26, 28)]], 3), DARK)
     c = icon("reader/VexoReader/Resources/new_ui/tool_exit.png", 44)
     c.paint(circle(22, 22, 19), (255, 255, 255, 230))
+    c.paint(stroke([[(14, 14), (30, 30)], [(30, 14), (14, 30)]], 6.5), DARK)
     c.paint(stroke([[(14, 14), (30, 30)], [(30, 14), (14, 30)]], 4), RED)
 
     # Signing and mark tools of the reader's tool bar.
@@ -317,7 +318,7 @@ def pictures():
     c.paint(text("VOID", 5, 4, 6, 8, 1.5, 1.5), RED)
     out["reader/VexoReader/Resources/form/field_void.png"] = c
     c = Canvas(18, 18)
-    c.paint(circle(9, 9, 8.5), (225, 240, 255, 235))
+    c.paint(roundrect(0.5, 0.5, 17.5, 17.5, 4), (225, 240, 255, 235))
     arms = [[(9 - 7 * math.cos(a), 9 - 7 * math.sin(a)), (9 + 7 * math.cos(a), 9 + 7 * math.sin(a))]
             for a in (math.pi / 2, math.pi / 6, -math.pi / 6)]
     c.paint(stroke(arms, 1.5), (30, 110, 200))
@@ -471,12 +472,13 @@ def tool_pictures(out):
     c = tb(R + "File_Email.png")
     c.paint(rect(2, 5, 22, 19), DARK)
     c.paint(rect(3.2, 6.2, 20.8, 17.8), PAPER)
-    c.paint(stroke([[(3.5, 6.8), (12, 13.5), (20.5, 6.8)]], 1.6), DARK)
+    c.paint(stroke([[(3.5, 6.8), (12, 13.5), (20.5, 6.8)]], 1.6), BLUE)
 
     # Help and the way back.
+    # About: an "i" in a speech balloon.
     c = tb(R + "About.png")
-    c.paint(circle(12, 12, 10), BLUE)
-    c.paint(union(circle(12, 7, 1.7), roundrect(10.6, 10, 13.4, 18.5, 1)), PAPER)
+    c.paint(union(roundrect(2, 2, 22, 17, 4), polygon([(6, 15), (6, 22), (12, 15)])), BLUE)
+    c.paint(union(circle(12, 5.6, 1.5), roundrect(10.8, 8, 13.2, 14.5, 0.8)), PAPER)
     c = tb(R + "BackToMain.png")
     c.paint(polygon([(12, 2.5), (22.5, 12), (19.5, 12), (19.5, 21), (4.5, 21), (4.5, 12),
                      (1.5, 12)]), DARK)
@@ -914,7 +916,8 @@ def capture_pictures(out):
     g = pic("camera_ocr.png")
     g.lines([[(7, 11), (7, 7), (11, 7)], [(21, 7), (25, 7), (25, 11)],
              [(25, 21), (25, 25), (21, 25)], [(11, 25), (7, 25), (7, 21)]], 2.0, DARK)
-    g.lines([[(11, 12), (21, 12)], [(16, 12), (16, 21)]], 2.4, BLUE)
+    g.lines([[(11, 11), (21, 11)], [(16, 11), (16, 18)]], 3, BLUE)
+    g.lines([[(11.5, 21.5), (20.5, 21.5)]], 1.6, DARK)
     # Take the recognised text in: an arrow into a tray.
     g = pic("camera_import.png")
     g.lines([[(8, 19), (8, 25), (24, 25), (24, 19)]], 2.2, DARK)

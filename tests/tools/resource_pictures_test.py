@@ -147,9 +147,10 @@ def says_nothing(w, h, rows):
 
     The silhouette (opaque pixels, holes filled) is one piece, convex and
     mirror-symmetric both ways: a disc, a ring, a box or a bar. On it, the
-    colours that cover a fair part (the inside of a hole counts as one) are
-    the fill (the largest), an outline (a colour lying along the edge), and
-    what is drawn. Nothing drawn on a solid fill makes a flat shape (an
+    colours that cover a fair part (the inside of a hole counts as one; a
+    smoothed edge's mix of two of them does not) are the fill (the
+    largest), an outline (a colour lying along the edge), and what is
+    drawn. Nothing drawn on a solid fill makes a flat shape (an
     outline alone, as of the rectangle tool, is a drawing); a single colour
     drawn in a disc or ring is a mark such as a letter in a circle. A
     picture that says something draws more."""
@@ -196,6 +197,7 @@ def says_nothing(w, h, rows):
         classes.setdefault(key, []).append((x, y))
     fair = [c for c in classes.values() if len(c) >= 0.04 * len(shape)]
     fair.sort(key=len, reverse=True)
+    fair = [c for c in fair if not blend(c, [o for o in fair if o is not c], rows)]
     drawn = [c for c in fair[1:] if sum(depth[p] <= band for p in c) < 0.85 * len(c)]
     hollow = fair[0] is classes.get("clear")
     if not drawn and not hollow:
@@ -205,6 +207,28 @@ def says_nothing(w, h, rows):
     if len(drawn) == 1 and round_:
         return "a single colour in a disc or ring, as a letter in a circle"
     return None
+
+
+def blend(pixels, others, rows):
+    """Whether the colour of `pixels` is a smoothed edge's mix of two of the
+    `others` colours rather than a colour of its own."""
+    def mean(ps):
+        return [sum(rows[y][x][k] for x, y in ps) / float(len(ps)) for k in range(3)]
+    if rows[pixels[0][1]][pixels[0][0]][3] < 128:
+        return False
+    c = mean(pixels)
+    solid = [mean(o) for o in others if rows[o[0][1]][o[0][0]][3] >= 128]
+    for i, a in enumerate(solid):
+        for b in solid[i + 1:]:
+            ab = [b[k] - a[k] for k in range(3)]
+            n = sum(v * v for v in ab)
+            if n == 0:
+                continue
+            t = sum((c[k] - a[k]) * ab[k] for k in range(3)) / n
+            off = sum((c[k] - a[k] - t * ab[k]) ** 2 for k in range(3)) ** 0.5
+            if 0.1 < t < 0.9 and off < 30:
+                return True
+    return False
 
 
 def flat_disc():
