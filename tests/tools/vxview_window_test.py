@@ -78,14 +78,22 @@ class Display:
             raise Failure("openbox is missing")
         env = dict(self.env)
         env.pop("LSAN_OPTIONS", None)
-        self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        log = os.path.join(self.work, "openbox.log")
 
         def managing():
+            if self.openbox.poll() is not None:
+                return "gone"
             out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"],
                       env=self.env, check=False).stdout.decode()
             return "window id" in out and "not found" not in out
-        wait_for("openbox to manage the screen", managing)
+        # A start that ends at once (as on a loaded machine) is made again.
+        for attempt in range(3):
+            with open(log, "a") as f:
+                self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                                stdout=f, stderr=f)
+            if wait_for("openbox to manage the screen", managing) is True:
+                return
+        raise Failure("openbox did not stay: %s" % open(log).read()[-500:])
 
     def frame(self, window):
         """The window with the frame the manager put round it: the window's
