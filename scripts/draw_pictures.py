@@ -265,6 +265,7 @@ def pictures():
     c.paint(stroke([[(10, 16), (34, 16)], [(10, 22), (34, 22)], [(10, 28), (26, 28)]], 3), DARK)
     c = icon("reader/VexoReader/Resources/new_ui/tool_exit.png", 44)
     c.paint(circle(22, 22, 19), (255, 255, 255, 230))
+    c.paint(stroke([[(14, 14), (30, 30)], [(30, 14), (14, 30)]], 6.5), DARK)
     c.paint(stroke([[(14, 14), (30, 30)], [(30, 14), (14, 30)]], 4), RED)
 
     # Signing and mark tools of the reader's tool bar.
@@ -289,6 +290,10 @@ def pictures():
         c.paint(circle(24, 24, 4), RED)
         c.paint(polygon([(24, 11), (27, 19), (35, 19), (29, 24), (31, 32), (24, 27), (17, 32),
                          (19, 24), (13, 19), (21, 19)]), RED)
+        if not check:
+            # The stamp that makes it, lifted off its mark.
+            c.paint(stroke([[(33, 15), (43, 5)]], 5), (120, 75, 40))
+            c.paint(circle(44, 4, 4), (120, 75, 40))
         if check:
             c.paint(circle(36, 36, 11), GREEN)
             c.paint(stroke([[(31, 36), (35, 40), (42, 32)]], 3), (255, 255, 255))
@@ -313,7 +318,7 @@ def pictures():
     c.paint(text("VOID", 5, 4, 6, 8, 1.5, 1.5), RED)
     out["reader/VexoReader/Resources/form/field_void.png"] = c
     c = Canvas(18, 18)
-    c.paint(circle(9, 9, 8.5), (225, 240, 255, 235))
+    c.paint(roundrect(0.5, 0.5, 17.5, 17.5, 4), (225, 240, 255, 235))
     arms = [[(9 - 7 * math.cos(a), 9 - 7 * math.sin(a)), (9 + 7 * math.cos(a), 9 + 7 * math.sin(a))]
             for a in (math.pi / 2, math.pi / 6, -math.pi / 6)]
     c.paint(stroke(arms, 1.5), (30, 110, 200))
@@ -345,6 +350,9 @@ def pictures():
     out["reader/VexoReader/Resources/void_watermark_en.png"] = watermark("VOID", RED)
     out["reader/VexoReader/Resources/void_watermark_zh_CN.png"] = watermark("\u4f5c\u5e9f", RED)
     tool_pictures(out)
+    panel_pictures(out)
+    capture_pictures(out)
+    window_icons(out)
     return out
 
 
@@ -464,12 +472,13 @@ def tool_pictures(out):
     c = tb(R + "File_Email.png")
     c.paint(rect(2, 5, 22, 19), DARK)
     c.paint(rect(3.2, 6.2, 20.8, 17.8), PAPER)
-    c.paint(stroke([[(3.5, 6.8), (12, 13.5), (20.5, 6.8)]], 1.6), DARK)
+    c.paint(stroke([[(3.5, 6.8), (12, 13.5), (20.5, 6.8)]], 1.6), BLUE)
 
     # Help and the way back.
+    # About: an "i" in a speech balloon.
     c = tb(R + "About.png")
-    c.paint(circle(12, 12, 10), BLUE)
-    c.paint(union(circle(12, 7, 1.7), roundrect(10.6, 10, 13.4, 18.5, 1)), PAPER)
+    c.paint(union(roundrect(2, 2, 22, 17, 4), polygon([(6, 15), (6, 22), (12, 15)])), BLUE)
+    c.paint(union(circle(12, 5.6, 1.5), roundrect(10.8, 8, 13.2, 14.5, 0.8)), PAPER)
     c = tb(R + "BackToMain.png")
     c.paint(polygon([(12, 2.5), (22.5, 12), (19.5, 12), (19.5, 21), (4.5, 21), (4.5, 12),
                      (1.5, 12)]), DARK)
@@ -483,9 +492,6 @@ def tool_pictures(out):
     c.paint(roundrect(4, 2.5, 20, 21.5, 1.5), (150, 60, 40))
     c.paint(rect(6, 17.5, 20, 20), PAPER)
     c.paint(stroke([[(8.5, 7), (16, 7)], [(8.5, 10), (14, 10)]], 1.3), PAPER)
-    c = tb(R + "Navigate_Signature.png")
-    pen(c, 0.5, 0, -1)
-    c.paint(stroke([[(2, 21.5), (22, 21.5)]], 1.5), DARK)
 
     # Page display.
     c = tb(R + "PageDisplay_FullScreen.png")
@@ -494,7 +500,10 @@ def tool_pictures(out):
     c.paint(rect(7, 7, 17, 17), BLUE)
     turn_arrow(tb(R + "PageDisplay_RotateClosewise.png"), True)
     turn_arrow(tb(R + "PageDisplay_RotateCounterclockwise.png"), False)
-    sheet(tb(R + "PageDisplay_SinglePage.png"), 5, 2, 19, 22)
+    c = tb(R + "PageDisplay_SinglePage.png")
+    sheet(c, 5, 2, 19, 22)
+    c.paint(stroke([[(7.5, y), (16.5 if y > 8 else 13, y)] for y in (7, 10.5, 14, 17.5)], 1.1),
+            EDGE)
     c = tb(R + "PageDisplay_SinglePageContinuous.png")
     sheet(c, 6, 1, 18, 11, 0)
     sheet(c, 6, 13, 18, 23, 0)
@@ -624,13 +633,6 @@ def tool_pictures(out):
                     [(21, 16), (21, 21), (16, 21)], [(8, 21), (3, 21), (3, 16)]], 1.8), EDGE)
     letter_t(c, 7.5, 7.5, 16.5, 17, BLUE, 2.4)
 
-    # The window icon: the client's logo at the size of a title bar.
-    c = tb(R + "vexo.png")
-    s = 24 / 256.0
-    c.paint(roundrect(8 * s, 8 * s, 248 * s, 248 * s, 48 * s), BLUE)
-    c.paint(stroke([[(88 * s, 60 * s), (88 * s, 190 * s), (176 * s, 190 * s)]], 30 * s), PAPER)
-    c.paint(circle(176 * s, 84 * s, 22 * s), PAPER)
-
     # The template designer's tool bar.
     c = tb(T + "Import.png")
     c.paint(stroke([[(3, 14), (3, 21), (21, 21), (21, 14)]], 2), DARK)
@@ -669,6 +671,314 @@ def tool_pictures(out):
              [[(x, 16), (x + 2.5, 16)] for x in (3, 7.5)] + [[(16, y), (16, y + 2.5)] for y in (3, 7.5)]
     c.paint(stroke(dashes, 1.4), EDGE)
     pointer(c, 11, 9, 0.85)
+
+
+# ---- the signature panel's, the document tip's and the capture screens' ----
+#
+# Drawn on a 32-unit grid and scaled to the picture's size, so that one
+# drawing serves every size a picture comes in.
+
+LIGHT_BLUE = (205, 225, 250)
+LIME = (110, 200, 90)
+
+
+def scaled(c, unit=32.0):
+    """A painter on a `unit` x `unit` grid over the whole canvas."""
+    k = c.w / unit
+
+    def P(pts):
+        return [(x * k, y * k) for x, y in pts]
+
+    class G:
+        def poly(self, pts, colour):
+            c.paint(polygon(P(pts)), colour)
+
+        def lines(self, lines, width, colour):
+            c.paint(stroke([P(l) for l in lines], width * k), colour)
+
+        def disc(self, x, y, r, colour):
+            c.paint(circle(x * k, y * k, r * k), colour)
+
+        def ring(self, x, y, r, w, colour, start=None, end=None):
+            c.paint(ring(x * k, y * k, r * k, w * k, start, end), colour)
+
+        def box(self, x0, y0, x1, y1, colour, r=0):
+            c.paint(roundrect(x0 * k, y0 * k, x1 * k, y1 * k, r * k) if r else
+                    rect(x0 * k, y0 * k, x1 * k, y1 * k), colour)
+
+        def frame(self, x0, y0, x1, y1, w, colour):
+            c.paint(frame(x0 * k, y0 * k, x1 * k, y1 * k, w * k), colour)
+
+        def page(self, x0, y0, x1, y1, fold=6, rows=(), row_colour=EDGE):
+            sheet(c, x0 * k, y0 * k, x1 * k, y1 * k, fold * k)
+            for y, x_end in rows:
+                self.lines([[(x0 + 3, y), (x_end, y)]], 1.6, row_colour)
+
+        def arrow(self, a, b, colour, width=2.4, size=5.0):
+            line_arrow(c, (a[0] * k, a[1] * k), (b[0] * k, b[1] * k), colour, width * k, size * k)
+
+        def check(self, pts, width, colour):
+            self.lines([pts], width, colour)
+
+        def cross(self, x, y, r, width, colour):
+            self.lines([[(x - r, y - r), (x + r, y + r)], [(x + r, y - r), (x - r, y + r)]], width,
+                       colour)
+
+        def squiggle(self, x0, y0, x1, amp, width, colour):
+            n = 24
+            pts = [(x0 + (x1 - x0) * i / n,
+                    y0 - amp * math.sin(i / n * 3 * math.pi) * (1 - 0.5 * i / n)) for i in range(n + 1)]
+            self.lines([pts], width, colour)
+
+        def pen(self, dx, dy, s, colour):
+            self.poly([(dx + px * s, dy + py * s) for px, py in
+                       [(34, 6), (42, 14), (20, 36), (10, 38), (12, 28)]], colour)
+
+    return G()
+
+
+def panel_pictures(out):
+    S = "reader/VexoReader/Resources/signature/"
+    R = "reader/VexoReader/Resources/"
+
+    def pic(name, size=32):
+        c = Canvas(size, size)
+        out[name] = c
+        return scaled(c)
+
+    # Verify all: a list whose every row is ticked.
+    g = pic(S + "verify_all.png")
+    g.box(3, 3, 29, 29, EDGE, 2.5)
+    g.box(4.5, 4.5, 27.5, 27.5, PAPER, 1.5)
+    for y in (9.5, 16, 22.5):
+        g.check([(6.5, y), (8.5, y + 2.2), (12.5, y - 2.4)], 2.0, GREEN)
+        g.lines([[(15, y), (25, y)]], 1.8, EDGE)
+    # View source data: the document's data under a magnifier.
+    g = pic(S + "view_data.png")
+    g.page(4, 2, 22, 27, 5, [(10, 18), (14, 16), (18, 17), (22, 13)])
+    g.disc(20.5, 19, 6.2, (230, 240, 252))
+    g.ring(20.5, 19, 6.2, 2.4, DARK)
+    g.lines([[(25, 23.5), (29.5, 28.5)]], 3.4, DARK)
+    g.lines([[(18.5, 16.5), (16.5, 19), (18.5, 21.5)], [(22.5, 16.5), (24.5, 19), (22.5, 21.5)]],
+            1.4, BLUE)
+    # Modify records: a document with its changes being written.
+    g = pic(S + "modify_log.png")
+    g.page(4, 2, 24, 29, 5, [(10, 19), (14.5, 17), (19, 14)])
+    g.lines([[(7, 23.5), (13, 23.5)]], 1.6, RED)
+    g.pen(12, 6, 0.48, BLUE)
+    # The signature panel: a window with its side panel open, a signature
+    # line in the panel.
+    for name, size in ((S + "signature_panel.png", 32), (R + "Navigate_Signature.png", 24)):
+        g = pic(name, size)
+        g.frame(2, 4, 30, 28, 2, DARK)
+        g.box(2, 4, 30, 8.5, DARK)
+        g.box(4, 8.5, 13.5, 26, LIGHT_BLUE)
+        g.lines([[(13.5, 8.5), (13.5, 26)]], 1.6, DARK)
+        g.squiggle(5.5, 17.5, 12, 3, 1.4, BLUE)
+        g.lines([[(5.5, 21.5), (12, 21.5)]], 1.0, DARK)
+        g.lines([[(17, 14), (27, 14)], [(17, 18.5), (25, 18.5)], [(17, 23), (26, 23)]], 1.5, EDGE)
+
+    # Signature states beside each signature in the panel.
+    # Validity unknown: a warning sign with a question mark.
+    g = pic(S + "signature_unknown.png")
+    g.poly([(16, 2.5), (30, 28), (2, 28)], GOLD)
+    g.ring(16, 13.5, 3.6, 2.4, DARK, 300, 180)
+    g.lines([[(18.6, 16), (16, 18), (16, 20.5)]], 2.4, DARK)
+    g.disc(16, 24.3, 1.5, DARK)
+    # Not yet verified: a signature on its line, waiting for a check.
+    g = pic(S + "signature_uncheck.png")
+    g.squiggle(3, 18, 24, 6, 2.2, (120, 120, 200))
+    g.lines([[(2, 25), (23, 25)]], 1.6, DARK)
+    g.disc(25, 9, 6, (150, 155, 165))
+    g.ring(25, 8, 2.4, 1.6, PAPER, 300, 180)
+    g.disc(25, 13, 1.0, PAPER)
+    # The certificate has expired: a certificate with a clock on it.
+    g = pic(S + "signature_cert_expired.png")
+    g.page(3, 3, 23, 25, 0, [(9, 18), (13, 16), (17, 14)])
+    g.disc(22.5, 22, 8, (235, 120, 20))
+    g.disc(22.5, 22, 6, PAPER)
+    g.lines([[(22.5, 17.8), (22.5, 22), (26, 23.5)]], 1.8, DARK)
+    # Certified and unchanged: a rosette with its ribbons and a tick.
+    g = pic(S + "signatue_certifyok.png")
+    g.poly([(10.5, 18), (6, 30), (11, 27), (14, 31), (16, 21)], BLUE)
+    g.poly([(21.5, 18), (26, 30), (21, 27), (18, 31), (16, 21)], BLUE)
+    g.disc(16, 12.5, 10, GOLD)
+    g.ring(16, 12.5, 8, 1.2, (255, 235, 170))
+    g.check([(11.5, 12.5), (15, 16), (21, 9)], 2.6, PAPER)
+    # Removed by a later update: a signature struck out.
+    g = pic(S + "signature_remove.png")
+    g.squiggle(3, 16, 28, 6, 2.2, (120, 130, 150))
+    g.lines([[(2, 23), (29, 23)]], 1.6, DARK)
+    g.lines([[(4, 27), (28, 6)]], 2.8, RED)
+
+    # The document tip bar's buttons and facts.
+    g = pic(R + "form/form.png")
+    g.page(4, 2, 28, 30, 6, [(8, 16)])
+    g.frame(7, 11, 25, 16, 1.2, BLUE)
+    g.lines([[(7, 19.5), (14, 19.5)]], 1.4, EDGE)
+    g.frame(7, 21.5, 25, 26.5, 1.2, BLUE)
+    g.box(8.5, 23, 13, 25, BLUE)
+    g = pic(R + "form/form_field_Highlight.png")
+    g.page(4, 2, 28, 30, 6, [(8, 16)])
+    g.box(7, 11, 25, 16, (205, 220, 255))
+    g.frame(7, 11, 25, 16, 1.0, BLUE)
+    g.box(7, 21, 25, 26, (205, 220, 255))
+    g.frame(7, 21, 25, 26, 1.0, BLUE)
+    g.lines([[(22, 4), (27.5, 9.5)], [(26, 3), (28.5, 5.5)]], 1.8, GOLD)
+    # Hide comments: a note crossed out.
+    g = pic(R + "View_HideAnnot.png")
+    g.poly([(4, 5), (28, 5), (28, 21), (14, 21), (8, 27), (8, 21), (4, 21)], (240, 200, 40))
+    g.lines([[(8, 10.5), (24, 10.5)], [(8, 15.5), (20, 15.5)]], 1.6, (140, 100, 20))
+    g.lines([[(4, 29), (29, 3)]], 2.6, RED)
+    # Attachments: a paper clip on a page.
+    g = pic(R + "attachment/attachment_open.png")
+    g.page(5, 4, 27, 30, 6, [(14, 20), (18, 22), (22, 18)])
+    g.lines([[(12, 21), (12, 6), (9.5, 3), (7, 6), (7, 24), (10, 27.5), (14, 24), (14, 9)]], 1.8,
+            DARK)
+    # The message box's information: an "i" in a speech balloon.
+    c = Canvas(35, 35)
+    out[R + "information.png"] = c
+    g = scaled(c)
+    g.box(2, 2, 30, 24, BLUE, 6)
+    g.poly([(8, 22), (8, 30.5), (16, 22)], BLUE)
+    g.disc(16, 7.5, 1.9, PAPER)
+    g.box(14.4, 11, 17.6, 20, PAPER, 0.8)
+    # The signature panel's "close": a cross; red behind it under the
+    # pointer.
+    for name, hot in (("Navigate_Close_Default.png", False), ("Navigate_Close_Selected.png", True)):
+        c = Canvas(16, 16)
+        out[R + name] = c
+        g = scaled(c)
+        if hot:
+            g.box(0.5, 0.5, 31.5, 31.5, RED, 6)
+        g.cross(16, 16, 9, 4.5, PAPER if hot else DARK)
+
+    # The shell's error: a page with a red cross on it.
+    c = Canvas(32, 32)
+    out["lumivo/shell/Resources/dialog-error.png"] = c
+    g = scaled(c)
+    g.page(3, 2, 22, 26, 5, [(9, 17), (13, 15), (17, 12)])
+    g.disc(22, 22, 9, RED)
+    g.cross(22, 22, 4, 2.8, PAPER)
+
+
+def capture_pictures(out):
+    """The photo and video screens' buttons, over the camera's picture: on
+    a light disc, so that they read on a dark or a bright picture."""
+    C = "lumivo/capture/images/"
+
+    def pic(name):
+        c = Canvas(40, 40)
+        out[C + name] = c
+        g = scaled(c)
+        g.disc(16, 16, 15.5, (255, 255, 255, 235))
+        g.ring(16, 16, 15, 1, (150, 155, 165))
+        return g
+
+    # Focus: the finder's corners round a point.
+    g = pic("camera_focus.png")
+    g.lines([[(10, 14), (10, 10), (14, 10)], [(18, 10), (22, 10), (22, 14)],
+             [(22, 18), (22, 22), (18, 22)], [(14, 22), (10, 22), (10, 18)]], 2.2, DARK)
+    g.ring(16, 16, 3.4, 1.8, GREEN)
+    g.disc(16, 16, 1.2, GREEN)
+    # Shutter: the release button.
+    g = pic("camera_capture.png")
+    g.ring(16, 16, 10, 2.6, DARK)
+    g.disc(16, 16, 7, RED)
+    # Take again: the shutter inside a turning arrow.
+    g = pic("camera_redo_capture.png")
+    g.ring(16, 16, 9, 2.4, DARK, 110, 40)
+    g.poly([(21.5, 4.5), (27.5, 9.5), (20, 12)], DARK)
+    g.disc(16, 16, 4.2, RED)
+    # Switch camera: a camera with arrows going round.
+    g = pic("camera_switch.png")
+    g.box(7, 10, 25, 23, DARK, 2)
+    g.box(12, 7.5, 18, 10.5, DARK)
+    g.disc(16, 16.5, 4.4, PAPER)
+    g.disc(16, 16.5, 2.6, BLUE)
+    g.arrow((27, 17), (27, 9), BLUE, 1.8, 3.2)
+    g.arrow((5, 15), (5, 23), BLUE, 1.8, 3.2)
+    # Turn the picture left and right: a page and a turning arrow.
+    for name, clockwise in (("rotate_left.png", False), ("rotate_right.png", True)):
+        g = pic(name)
+        g.page(11, 11, 21, 24, 0)
+        if clockwise:
+            g.ring(16, 17, 10.5, 2.4, BLUE, 20, 150)
+            g.poly([(26.5, 12), (28.5, 20.5), (21.5, 17)], BLUE)
+        else:
+            g.ring(16, 17, 10.5, 2.4, BLUE, 30, 160)
+            g.poly([(5.5, 12), (3.5, 20.5), (10.5, 17)], BLUE)
+    # Crop frame: the marks of a cut round the part kept.
+    g = pic("camera_rectangle.png")
+    g.lines([[(10, 5), (10, 22), (27, 22)], [(5, 10), (22, 10), (22, 27)]], 2.4, DARK)
+    g.box(12, 12, 20, 20, (120, 170, 235))
+    # Recognition: text lines in the finder's corners.
+    g = pic("camera_ocr.png")
+    g.lines([[(7, 11), (7, 7), (11, 7)], [(21, 7), (25, 7), (25, 11)],
+             [(25, 21), (25, 25), (21, 25)], [(11, 25), (7, 25), (7, 21)]], 2.0, DARK)
+    g.lines([[(11, 11), (21, 11)], [(16, 11), (16, 18)]], 3, BLUE)
+    g.lines([[(11.5, 21.5), (20.5, 21.5)]], 1.6, DARK)
+    # Take the recognised text in: an arrow into a tray.
+    g = pic("camera_import.png")
+    g.lines([[(8, 19), (8, 25), (24, 25), (24, 19)]], 2.2, DARK)
+    g.arrow((16, 6), (16, 21), BLUE, 2.6, 6)
+    # Keep the picture: a disk.
+    g = pic("camera_save.png")
+    g.box(8, 8, 24, 24, BLUE, 2)
+    g.box(11, 8, 21, 13.5, PAPER)
+    g.box(16.5, 9, 20, 12.8, DARK)
+    g.box(11, 17, 21, 24, PAPER)
+    g.lines([[(13, 19.5), (19, 19.5)], [(13, 22), (19, 22)]], 1.4, DARK)
+    # The video screen's recording: a camera that records, a stop with the
+    # recording's mark in it, pause and play; each with a light edge, so
+    # that it reads on a dark or a bright picture.
+    HALO = (255, 255, 255, 235)
+
+    def recorder(name, draw):
+        c = Canvas(44, 44)
+        out[C + name] = c
+        g = scaled(c)
+        draw(g, 1.6, HALO)
+        draw(g, 0, DARK)
+        return g
+
+    def camera(g, e, colour):
+        g.box(3 - e, 9 - e, 21 + e, 25 + e, colour, 2.5 + e)
+        g.poly([(20 - e, 15 - e * 0.6), (29.5 + e, 9.5 - e * 1.6), (29.5 + e, 24.5 + e * 1.6),
+                (20 - e, 19 + e * 0.6)], colour)
+    recorder("record_start.png", camera).disc(12, 17, 4.5, RED)
+    recorder("record_stop.png",
+             lambda g, e, colour: g.box(6 - e, 6 - e, 26 + e, 26 + e, colour, 3 + e)).disc(
+                 16, 16, 4, RED)
+
+    def bars(g, e, colour):
+        g.box(8 - e, 6 - e, 14 + e, 26 + e, colour, 1.5 + e)
+        g.box(18 - e, 6 - e, 24 + e, 26 + e, colour, 1.5 + e)
+    recorder("record_pause.png", bars)
+    recorder("record_play.png", lambda g, e, colour: g.poly(
+        [(9 - e, 5 - e * 1.8), (27 + e * 2, 16), (9 - e, 27 + e * 1.8)], colour))
+    # Leave without keeping anything: a cross.
+    g = pic("camera_cancel.png")
+    g.cross(16, 16, 7, 5, DARK)
+    g.cross(16, 16, 7, 3, RED)
+
+
+def window_icons(out):
+    """The reader window's icon: a form with its fields, one ticked, in
+    the sizes a desktop asks for."""
+    R = "reader/VexoReader/Resources/"
+    for size in (16, 24, 32, 48, 64, 128, 256):
+        c = Canvas(size, size)
+        out[R + ("vexo.png" if size == 24 else "vexo_%d.png" % size)] = c
+        g = scaled(c)
+        g.poly([(4, 1), (22, 1), (28, 7), (28, 31), (4, 31)], (30, 90, 170))
+        g.poly([(5.6, 2.6), (21.3, 2.6), (26.4, 7.7), (26.4, 29.4), (5.6, 29.4)], PAPER)
+        g.poly([(22, 1), (22, 7), (28, 7)], (30, 90, 170))
+        g.box(5.6, 8.5, 26.4, 12, BLUE)
+        for y in (17, 24):
+            g.frame(8, y - 2.5, 13, y + 2.5, 1.3 if size >= 32 else 1.8, DARK)
+            g.lines([[(15.5, y), (24, y)]], 1.6 if size >= 32 else 2.2, EDGE)
+        g.check([(8.8, 16.8), (10.4, 18.6), (13.8, 14)], 1.8 if size >= 32 else 2.4, GREEN)
 
 
 def main():

@@ -9,7 +9,8 @@ namespace {
 
 // Freedesktop names first; the drawing names are the ones Breeze and other
 // complete themes carry. Seals, signatures and marks keep the
-// application's own pictures.
+// application's own pictures, and so do zooming in and out: Breeze draws
+// them as a dashed selection with an arrow, which reads as a selection tool.
 const struct {
   const char* action;
   const char* theme;
@@ -34,8 +35,6 @@ const struct {
     {"actionSplitView", "view-split-left-right"},
     {"actionSelectZoom_SelectTool", "edit-select"},
     {"actionSelectZoom_HandTool", "transform-browse"},
-    {"actionSelectZoom_ZoomIn", "zoom-in"},
-    {"actionSelectZoom_ZoomOut", "zoom-out"},
     {"actionSelectZoom_ActualSize", "zoom-original"},
     {"actionSelectZoom_FitWidth", "zoom-fit-width"},
     {"actionSelectZoom_FitHeight", "zoom-fit-height"},

@@ -36,13 +36,40 @@ const char* const kZoomList[] = {"25%", "50%", "75%", "100%", "125%", "150%", "2
 
 QString Tr(const char* text) { return QCoreApplication::translate("vexoReader", text); }
 
+// Whether a menu has an entry to show: a visible action or a sub-menu that
+// has one (separators alone are nothing).
+bool HasShownEntry(const QMenu* menu) {
+  for (const QAction* a : menu->actions()) {
+    if (!a->isVisible() || a->isSeparator()) continue;
+    if (!a->menu() || HasShownEntry(a->menu())) return true;
+  }
+  return false;
+}
+
+// A menu whose entries are all hidden is left out of the bar, as long as
+// they stay hidden: opened, it would show nothing.
+void HideEmptyMenus(QMenuBar* bar) {
+  for (QAction* top : bar->actions()) {
+    QMenu* menu = top->menu();
+    if (!menu) continue;
+    auto update = [top, menu]() { top->setVisible(HasShownEntry(menu)); };
+    for (QAction* a : menu->actions())
+      if (a != top) QObject::connect(a, &QAction::changed, top, update);
+    update();
+  }
+}
+
 }  // namespace
 
 void VexoReader::SetupUi() {
   setObjectName(QStringLiteral("vexoReader"));
   resize(1250, 632);
   setContextMenuPolicy(Qt::NoContextMenu);
-  setWindowIcon(QIcon(QStringLiteral(":/VexoReader/Resources/vexo.png")));
+  // Every size a desktop asks for (title bar, task bar, switcher).
+  QIcon icon(QStringLiteral(":/VexoReader/Resources/vexo.png"));
+  for (int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/VexoReader/Resources/vexo_%1.png").arg(size));
+  setWindowIcon(icon);
   QWidget* central = new QWidget(this);
   central->setObjectName(QStringLiteral("centralWidget"));
   central->setStyleSheet(QString());
@@ -377,6 +404,7 @@ void VexoReader::InitToolBar() {
     FixToolbar(m_pToolBar);
   }
   HideReductantSeperators();
+  HideEmptyMenus(m_pMenuBar);
   m_pZoomEdit->setText(QStringLiteral("100%"));
   m_pPageNumberEdit->setText(QStringLiteral("0"));
 }

@@ -260,7 +260,9 @@ void VexoSignatureWidget::LoadSignaturesFromDocument(CRF_Document* doc, int show
         certifiedFirst = 1;
       AddSignedSignature_Removed(version, field, i - certifiedFirst, verify);
     }
-    if (showHistory) {
+    // A signature verified already (as the file opened) shows what its
+    // verdict found, as Verify All would.
+    if (showHistory || (live && value->IsChecked())) {
       CSG_ModifyDetector detector;
       int result = detector.CheckVersionStep(doc, i);
       // Both "changed" codes list what changed; 0 and 1 list nothing.
@@ -295,15 +297,14 @@ void VexoSignatureWidget::AddSignedSignature(CSG_PDFVersion* version, CSG_Signat
   CSG_SignatureV* value = field->GetSignature();
   CSG_VerifyResult* result = SG_GetLastCheckedResult(value);
   vx_wstring signer;
-  QString name;
-  if (!result || !result->GetMasterSignerName(signer, index != -1)) {
-    signer = value->GetSignerName();
-    // A verification that found no signer leaves only the value's own,
-    // unproven name.
-    name = result ? tr("%1 (not verified)").arg(Q(signer)) : Q(signer);
-  } else {
-    name = Q(signer);
-  }
+  bool verified = result && result->GetMasterSignerName(signer, index != -1);
+  if (!verified) signer = value->GetSignerName();
+  QString name = Q(signer);
+  // No brackets round an address that is not there.
+  if (name.endsWith(QLatin1String(" <>"))) name.chop(3);
+  // A verification that found no signer leaves only the value's own,
+  // unproven name.
+  if (!verified && result) name = tr("%1 (not verified)").arg(name);
   QString heading = index == -1 ? tr("Certified by %1").arg(name)
                                 : tr("Rev.%1: Signed by %2").arg(index + 1).arg(name);
   QTreeWidgetItem* top = AddTop(heading);
@@ -372,8 +373,9 @@ void VexoSignatureWidget::AddSignedSignature_Removed(CSG_PDFVersion* version,
   bool hasOwn = version->GetSignatureFieldDict() != nullptr;
   vx_wstring signer = hasOwn ? own.GetSignatureSigner() : vx_wstring();
   QString signerText = Q(signer);
-  if (index != -1 && verify && hasOwn)
-    signerText += QStringLiteral(" <") + Q(own.GetSignatureContactInfo()) + QStringLiteral(">");
+  const QString address = hasOwn ? Q(own.GetSignatureContactInfo()) : QString();
+  if (index != -1 && verify && !address.isEmpty())
+    signerText += QStringLiteral(" <") + address + QStringLiteral(">");
   QString heading = index == -1 ? tr("Certified by %1").arg(signerText)
                                 : tr("Rev.%1: Signed by %2").arg(index + 1).arg(signerText);
   QTreeWidgetItem* top = AddTop(heading);

@@ -698,8 +698,9 @@ def group_sign(vxview, sample, work):
 
 # ------------------------------------------------------------------ annots
 
-def page_annots(path, page):
-    """{object: (subtype, intent, line endings)} of the page's annotations."""
+def page_annot_dicts(path, page):
+    """{object: dictionary as qpdf's JSON gives it} of the page's
+    annotations."""
     # A resource name of the reader's default CJK font is cut inside a
     # character: qpdf hands those bytes on as they are.
     doc = json.loads(run(["qpdf", "--json", "--json-key=qpdf", "--json-key=pages",
@@ -709,11 +710,28 @@ def page_annots(path, page):
     annots = page_obj.get("/Annots", [])
     if isinstance(annots, str):
         annots = objects["obj:" + annots]["value"]
-    found = {}
-    for ref in annots:
-        a = objects.get("obj:" + ref, {}).get("value", {})
-        found[ref] = (a.get("/Subtype"), a.get("/IT"), str(a.get("/LE", "")))
-    return found
+    return {ref: objects.get("obj:" + ref, {}).get("value", {}) for ref in annots}
+
+
+def page_annots(path, page):
+    """{object: (subtype, intent, line endings)} of the page's annotations."""
+    return {ref: (a.get("/Subtype"), a.get("/IT"), str(a.get("/LE", "")))
+            for ref, a in page_annot_dicts(path, page).items()}
+
+
+def choose_annot_tool(s, win, name):
+    """Takes the tool `name` (Ink, Line, ...) from the tool bar's annotation
+    button: the button's menu part, then the tool's entry."""
+    button = wait_for("the annotation button",
+                      lambda: controls(s).get("button:actionAnnotTool_Callout"))
+    item = "item:actionAnnotTool_" + name
+    count = event_count(s, "control %s " % item)
+    s.x("mousemove", button[0] + button[2] - 4, button[1] + button[3] // 2)
+    s.x("click", 1)
+    wait_for("the annotation menu", lambda: event_count(s, "control %s " % item) > count)
+    s.x("mousemove", *control(s, item))
+    s.x("click", 1)
+    wait_for("the menu to close", lambda: s.windows() == [win])
 
 
 # Each tool of the tool bar's annotation menu, what it is used on (a drag
@@ -746,8 +764,6 @@ def group_annots(vxview, sample, work):
         s.start([vxview, "-E", "-z", "1", "-s", "900x1000", "-g", "2", form])
         win = s.window_titled(re.escape(os.path.basename(form)))
         view = wait_for("the page view", lambda: controls(s).get("pageview"))
-        button = wait_for("the annotation button",
-                          lambda: controls(s).get("button:actionAnnotTool_Callout"))
 
         def on_screen(point):
             x, y = AREA.px(*point)
@@ -759,15 +775,7 @@ def group_annots(vxview, sample, work):
 
         for name, gesture, points, subtypes in ANNOT_TOOLS:
             before = page_annots(form, 2)
-            # The menu part of the button, then the tool's item.
-            items = event_count(s, "control item:actionAnnotTool_" + name + " ")
-            s.x("mousemove", button[0] + button[2] - 4, button[1] + button[3] // 2)
-            s.x("click", 1)
-            wait_for("the annotation menu", lambda: event_count(
-                s, "control item:actionAnnotTool_" + name + " ") > items)
-            s.x("mousemove", *control(s, "item:actionAnnotTool_" + name))
-            s.x("click", 1)
-            wait_for("the menu to close", lambda: s.windows() == [win])
+            choose_annot_tool(s, win, name)
             s.x("mousemove", *on_screen(points[0]))
             if gesture == "click":
                 s.x("click", 1)

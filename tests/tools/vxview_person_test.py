@@ -47,10 +47,11 @@ import sys
 import tempfile
 import time
 
-from vxview_client_test import (AREA, Failure, Screen, cancel_dialog, center, control, controls,
-                                event_count, focused_window, new_window, nss_database, page_annots,
-                                quit_window, run, run_main, same_picture, sign_in_dialog,
-                                signed_file_problems, wait_for, widget_rects, field_values)
+from vxview_client_test import (AREA, Failure, Screen, cancel_dialog, center, choose_annot_tool,
+                                control, controls, event_count, focused_window, new_window,
+                                nss_database, page_annots, quit_window, run, run_main, same_picture,
+                                sign_in_dialog, signed_file_problems, wait_for, widget_rects,
+                                field_values)
 
 
 def full_window(vxview, form, page):
@@ -139,8 +140,6 @@ def group_ink(vxview, sample, work):
         s.start(full_window(vxview, form, 2))
         win = s.window_titled(re.escape(os.path.basename(form)))
         view = wait_for("the page view", lambda: controls(s).get("pageview"))
-        button = wait_for("the annotation button",
-                          lambda: controls(s).get("button:actionAnnotTool_Callout"))
 
         def on_screen(x, y):
             px, py = AREA.px(x, y)
@@ -158,14 +157,7 @@ def group_ink(vxview, sample, work):
                                   open(s.err_path).read()))
 
         # Annotation > Ink from the tool bar button's menu.
-        count = event_count(s, "control item:actionAnnotTool_Ink ")
-        s.x("mousemove", button[0] + button[2] - 4, button[1] + button[3] // 2)
-        s.x("click", 1)
-        wait_for("the annotation menu",
-                 lambda: event_count(s, "control item:actionAnnotTool_Ink ") > count)
-        s.x("mousemove", *control(s, "item:actionAnnotTool_Ink"))
-        s.x("click", 1)
-        wait_for("the menu to close", lambda: s.windows() == [win])
+        choose_annot_tool(s, win, "Ink")
         wait_for("the window to hold the focus", lambda: focused_window(s) == win)
         stroke([(60, 270), (120, 240), (200, 270)])
         try:

@@ -11,6 +11,10 @@ GROUP is one of
          and with -s larger than the screen (cut to it, said on stderr)
   goto   -g 3: the reader window shows page 3 where the first screen did
          (the two screenshots of the page area agree, with no shift)
+  wmfit  the same under a window manager (openbox): the window with the
+         frame the manager puts round it stands on the screen, with no -s
+         and with -s 900x1000, 1300x700 and 1400x1050; a screenshot shows
+         the vertical scroll bar's down arrow
   open   File > Open of a file that is no PDF file and of a damaged one:
          the warning names the file and says why, as the command line
          does; the window keeps the form, and closes with status 0
@@ -38,9 +42,10 @@ TIMEOUT = 60
 class Display:
     """A private Xvfb of the given size, and vxview on it."""
 
-    def __init__(self, work, width, height):
+    def __init__(self, work, width, height, manager=False):
         self.work, self.width, self.height = work, width, height
-        self.xvfb = self.viewer = None
+        self.manager = manager
+        self.xvfb = self.viewer = self.openbox = None
         self.out = self.err = None
 
     def __enter__(self):
@@ -63,10 +68,57 @@ class Display:
         for key in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "VXVIEW_FIRST_SCREEN"):
             self.env.pop(key, None)
         self.env["LSAN_OPTIONS"] = qt_leak_options(self.work)
+        if self.manager:
+            self.start_manager()
         return self
+
+    def start_manager(self):
+        """openbox on the display, once it manages the screen."""
+        if not shutil.which("openbox"):
+            raise Failure("openbox is missing")
+        env = dict(self.env)
+        env.pop("LSAN_OPTIONS", None)
+        log = os.path.join(self.work, "openbox.log")
+
+        def managing():
+            if self.openbox.poll() is not None:
+                return "gone"
+            out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"],
+                      env=self.env, check=False).stdout.decode()
+            return "window id" in out and "not found" not in out
+        # A start that ends at once (as on a loaded machine) is made again.
+        for attempt in range(3):
+            with open(log, "a") as f:
+                self.openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                                stdout=f, stderr=f)
+            if wait_for("openbox to manage the screen", managing) is True:
+                return
+        raise Failure("openbox did not stay: %s" % open(log).read()[-500:])
+
+    def frame(self, window):
+        """The window with the frame the manager put round it: the window's
+        rectangle on the screen grown by its _NET_FRAME_EXTENTS (left,
+        right, top, bottom), or the window alone when it has none. (xwininfo
+        gives where the window stands; xdotool adds the extents to it.)"""
+        info = run(["xwininfo", "-id", window], env=self.env).stdout.decode()
+
+        def value(key):
+            return int(re.search(key + r":\s*(-?\d+)", info).group(1))
+        x, y = value("Absolute upper-left X"), value("Absolute upper-left Y")
+        w, h = value("Width"), value("Height")
+        out = run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=self.env,
+                  check=False).stdout.decode()
+        found = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        if not found:
+            return (x, y, w, h), None
+        l, r, t, b = (int(v) for v in found.groups())
+        return (x - l, y - t, w + l + r, h + t + b), (l, r, t, b)
 
     def __exit__(self, *exc):
         self.stop_viewer()
+        if self.openbox and self.openbox.poll() is None:
+            self.openbox.terminate()
+            self.openbox.wait(10)
         if self.xvfb and self.xvfb.poll() is None:
             self.xvfb.terminate()
             self.xvfb.wait(10)
@@ -194,6 +246,15 @@ def quit(d, window=None):
     return [] if status == 0 else ["the viewer ended with status %d" % status]
 
 
+def end_held_run(d, what):
+    """Closes the held viewer's window (what it says went wrong, each line
+    headed `what`) and makes the held start wait again."""
+    failures = ["%s: %s" % (what, f) for f in quit(d)]
+    d.stop_viewer()
+    os.unlink(os.path.join(d.work, "held", "go"))
+    return failures
+
+
 def group_fit(vxview, sample, work):
     failures = []
     for width, height in ((1400, 1050), (1366, 768)):
@@ -227,11 +288,65 @@ def group_fit(vxview, sample, work):
                     if said != bool(extra):
                         failures.append("%s: %s" % (what, "the cut size is not said" if extra
                                                     else "a cut is said of the default size"))
-                    failures += ["%s: %s" % (what, f) for f in quit(d)]
-                    d.stop_viewer()
-                    os.unlink(os.path.join(d.work, "held", "go"))
+                    failures += end_held_run(d, what)
             if run(["cmp", sample, form], check=False).returncode != 0:
                 failures.append("%s: the form changed" % name)
+    return failures
+
+
+def down_arrow_shown(path, view_rect):
+    """Whether the screenshot shows the vertical scroll bar's down arrow:
+    the bar's last square above the corner, beside the page view's bottom
+    right, holds a drawn arrow (more than one shade), not nothing."""
+    x, y, w, h = view_rect
+    # The bar is about 17 px wide; its arrow sits above the 17-px corner.
+    crop = "12x12+%d+%d" % (x + w - 15, y + h - 31)
+    out = run(["convert", path, "-crop", crop, "+repage", "-colorspace", "gray", "-format",
+               "%[fx:minima] %[fx:maxima] %w %h", "info:"]).stdout.decode().split()
+    low, high, cw, ch = float(out[0]), float(out[1]), int(out[2]), int(out[3])
+    return (cw, ch) == (12, 12) and high - low > 0.25
+
+
+def group_wmfit(vxview, sample, work):
+    """The window and its first screen with openbox's frame on the screen."""
+    failures = []
+    sizes = (("default", []), ("900x1000", ["-s", "900x1000"]), ("1300x700", ["-s", "1300x700"]),
+             ("1400x1050", ["-s", "1400x1050"]))
+    for width, height in ((1366, 768), (1400, 1050)):
+        name = "%dx%d" % (width, height)
+        form = os.path.join(work, name + ".pdf")
+        shutil.copy(sample, form)
+        with Display(os.path.join(work, name), width, height, manager=True) as d:
+            program, release = held_vxview(vxview, d.work)
+            for label, extra in sizes:
+                what = "%s, %s" % (name, label)
+                first = start_shown(d, [program, "-E"] + extra + [form], label)
+                first_rect, extents = d.frame(first)
+                if not extents:
+                    failures.append("%s: openbox put no frame round the first screen" % what)
+                failures += outside(d, "%s: the first screen's frame" % what, first_rect)
+                release()
+                win = reader_window(d, os.path.basename(form))
+                view = wait_for("where the page view stands",
+                                lambda: [line for line in open(d.out_path)
+                                         if line.startswith("control pageview ")])
+                view_rect = tuple(int(v) for v in view[0].split()[2:])
+                rect, extents = wait_for("the window's frame",
+                                         lambda: (lambda r: r if r[1] else None)(d.frame(win)))
+                failures += outside(d, "%s: the reader window's frame" % what, rect)
+                failures += outside(d, "%s: the page view" % what, view_rect)
+                if first_rect[2:] != rect[2:]:
+                    failures.append("%s: the first screen's frame is %dx%d, the reader "
+                                    "window's %dx%d" % (what, first_rect[2], first_rect[3],
+                                                        rect[2], rect[3]))
+                time.sleep(0.5)
+                shot = d.shot("%s.png" % label)
+                if not down_arrow_shown(shot, view_rect):
+                    failures.append("%s: the screenshot %s shows no down arrow at the bottom "
+                                    "of the vertical scroll bar" % (what, shot))
+                failures += end_held_run(d, what)
+        if run(["cmp", sample, form], check=False).returncode != 0:
+            failures.append("%s: the form changed" % name)
     return failures
 
 
@@ -288,9 +403,7 @@ def group_goto(vxview, sample, work):
             elif cost > 3:
                 failures.append("%s: the reader window's page area differs from the first "
                                 "screen's (mean row difference %.1f)" % (what, cost))
-            failures += ["%s: %s" % (what, f) for f in quit(d)]
-            d.stop_viewer()
-            os.unlink(os.path.join(d.work, "held", "go"))
+            failures += end_held_run(d, what)
     return failures
 
 
@@ -350,8 +463,9 @@ def group_open(vxview, sample, work):
 
 
 def main():
-    return run_main(__doc__, ("Xvfb", "xdotool", "import", "convert", "cmp"),
-                    {"fit": group_fit, "goto": group_goto, "open": group_open}, outputs=())
+    return run_main(__doc__, ("Xvfb", "xdotool", "xprop", "xwininfo", "import", "convert", "cmp"),
+                    {"fit": group_fit, "wmfit": group_wmfit, "goto": group_goto,
+                     "open": group_open}, outputs=())
 
 
 if __name__ == "__main__":

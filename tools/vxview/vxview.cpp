@@ -317,8 +317,11 @@ int main(int argc, char** argv) {
     // screen's available part, as the reader window makes it.
     int availW = 0, availH = 0;
     screen.AvailableArea(&availW, &availH);
+    // The window manager's frame stands on that part too.
+    const vxv_frame frame = screen.AskFrame(kFrameWaitMs);
     int areaW = o.width, areaH = o.height;
-    VXV_FitArea(&areaW, &areaH, availW - layout.extraW, availH - layout.extraH);
+    VXV_FitArea(&areaW, &areaH, availW - layout.extraW - frame.Width(),
+                availH - layout.extraH - frame.Height());
     // The reader window is asked for that area and says nothing more.
     if (o.sizeArg > 0) args[o.sizeArg] = std::to_string(areaW) + "x" + std::to_string(areaH);
     const size_t slash = o.input.rfind('/');

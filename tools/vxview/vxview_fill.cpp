@@ -9,7 +9,7 @@
 
 namespace {
 
-const int kKeyZ = 0x5a;
+const int kKeyY = 0x59, kKeyZ = 0x5a;
 const int kKeyEscape = 0x01000000, kKeyBackspace = 0x01000003, kKeyReturn = 0x01000004,
           kKeyEnter = 0x01000005;
 
@@ -18,9 +18,14 @@ const int kKeyEscape = 0x01000000, kKeyBackspace = 0x01000003, kKeyReturn = 0x01
 bool VXV_FormKey(CRF_Document* doc, int key, unsigned flags) {
   if (!doc) return false;
   CRF_Reader* reader = CRF_Reader::From(doc->GetReader());
-  if (key == kKeyZ && (flags & 0x2) && !(flags & 0x4)) {
+  // Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo, as in text editors.
+  const bool ctrl = (flags & 0x2) && !(flags & 0x4);
+  if (ctrl && (key == kKeyZ || (key == kKeyY && !(flags & 0x1)))) {
     CPFF_FormFiller* filler = reader ? CPFF_Module::GetFormFiller(reader) : nullptr;
-    const int redo = (flags & 0x1) ? 1 : 0;
+    const int redo = key == kKeyY || (flags & 0x1) ? 1 : 0;
+    // The drawing tool's strokes not yet an annotation come first.
+    IRF_ToolHandler* tool = doc->GetFocusAnnot() ? nullptr : doc->GetCurrentToolHandler();
+    if (tool && tool->UndoPending(redo)) return true;
     if (filler) return filler->UndoKey(doc, redo) != 0;
     return (redo ? doc->Redo() : doc->Undo()) != 0;
   }

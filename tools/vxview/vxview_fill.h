@@ -6,8 +6,9 @@
 class CRF_Document;
 
 // A key press for the document (Qt key code, flags 0x1 Shift, 0x2 Ctrl,
-// 0x4 Alt): Ctrl+Z and Ctrl+Shift+Z undo and redo (the open field's own
-// typing first, then the document's steps); Ctrl+A, C, V and X go to the
+// 0x4 Alt): Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (the drawing
+// tool's strokes or the open field's own typing first, then the document's
+// steps); Ctrl+A, C, V and X go to the
 // focused field; Return, Enter, Escape and
 // Backspace reach the focused field as key down and then as character.
 // True when taken.

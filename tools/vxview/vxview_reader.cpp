@@ -41,6 +41,7 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,6 +49,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMenu>
@@ -78,6 +80,7 @@
 #include "vx/vx_dib.h"
 #include "vx/vx_memory.h"
 #include "vxview_fill.h"
+#include "vxview_frame.h"
 #include "vxview_layout.h"
 #include "vxview_options.h"
 
@@ -125,6 +128,11 @@ class vxview_window : public VexoReader {
     // The page area starts at the corner of the window's area, without a
     // frame line; bare, the window is the page area alone.
     GetMdiArea()->setFrameShape(QFrame::NoFrame);
+    // File > Open carries the desktop's key for opening (Ctrl+O).
+    if (QAction* open = GetAction("actionFile_Open")) open->setShortcut(QKeySequence::Open);
+    // The signing tools stand in sight at the default size: the object
+    // view, an inspection tool, is found in Tools alone.
+    if (QAction* objects = GetAction("actionObjectView")) GetToolBar()->removeAction(objects);
     if (bare) {
       menuBar()->hide();
       GetToolBar()->hide();
@@ -316,7 +324,7 @@ class vxview_window : public VexoReader {
     const unsigned flags = (mods & Qt::ShiftModifier ? 0x01u : 0) |
                            (mods & Qt::ControlModifier ? 0x02u : 0) |
                            (mods & Qt::AltModifier ? 0x04u : 0);
-    const bool undo = event->key() == Qt::Key_Z && (flags & 0x2);
+    const bool undo = (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y) && (flags & 0x2);
     return doc && (doc->GetFocusAnnot() || undo) && VXV_FormKey(doc, event->key(), flags);
   }
 
@@ -602,7 +610,10 @@ void Help() {
       "  Tab, Shift+Tab     next, previous field (with none focused: from the\n"
       "                     page in view)\n"
       "  Return, Space      on a signature field: sign it\n"
+      "  Ctrl+O             open another file\n"
       "  Ctrl+S             save (incremental update)\n"
+      "  Ctrl+Z             undo (a word typed in a field, an ink stroke, a change)\n"
+      "  Ctrl+Y, Ctrl+Shift+Z redo\n"
       "  Ctrl+Q, Ctrl+W     close (a changed file asks: save, discard or cancel)\n"
       "  Esc                leave the field (dropping what was typed since it\n"
       "                     was entered), the selection or the tool in use; it\n"
@@ -945,8 +956,12 @@ int main(int argc, char** argv) {
     const QRect screen =
         app.primaryScreen() ? app.primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
     const QSize chrome = window->SizeFor(QSize(0, 0));
-    VXV_FitArea(&width, &height, screen.width() - chrome.width(),
-                screen.height() - chrome.height());
+    // So does the frame a window manager puts round it.
+    const vxv_frame frame = QGuiApplication::platformName() == QLatin1String("xcb")
+                                ? VXV_AskFrame(kFrameWaitMs)
+                                : vxv_frame();
+    VXV_FitArea(&width, &height, screen.width() - chrome.width() - frame.Width(),
+                screen.height() - chrome.height() - frame.Height());
     const QSize size(width, height);
     window->m_AreaSize = size;
     window->resize(window->SizeFor(size));

@@ -1,19 +1,11 @@
 #include "vxview_screen.h"
 
-#include <poll.h>
 #include <stdlib.h>
-#include <time.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 
 namespace {
-
-long long NowMs() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
 
 xcb_atom_t AtomReply(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
@@ -125,25 +117,11 @@ bool vxv_screen::Show(int width, int height, uint32_t background, const uint8_t*
   xcb_flush(c);
   // Shown once the server (or the window manager, which maps it in a frame
   // of its own) exposes it.
-  const long long end = NowMs() + wait_ms;
-  bool exposed = false;
-  while (!exposed && !xcb_connection_has_error(c)) {
-    xcb_generic_event_t* event = xcb_poll_for_event(c);
-    if (!event) {
-      const long long left = end - NowMs();
-      if (left <= 0) break;
-      struct pollfd p = {xcb_get_file_descriptor(c), POLLIN, 0};
-      poll(&p, 1, (int)left);
-      continue;
-    }
+  // (An error answers -1.)
+  const bool exposed = VXV_WaitForEvent(c, wait_ms, [](const xcb_generic_event_t* event) {
     const uint8_t type = event->response_type & 0x7F;
-    if (type == XCB_EXPOSE) exposed = true;
-    if (type == 0) {
-      free(event);
-      return false;
-    }
-    free(event);
-  }
+    return type == XCB_EXPOSE ? 1 : type == 0 ? -1 : 0;
+  });
   if (!exposed) return false;
   Sync();
   return !xcb_connection_has_error(c);

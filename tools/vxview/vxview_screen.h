@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "vxview_frame.h"
+
 struct xcb_connection_t;
 
 class vxv_screen {
@@ -35,6 +37,8 @@ class vxv_screen {
   // manager publishes (less its panels and docks), else the whole screen,
   // as the toolkit reads it for the reader window.
   void AvailableArea(int* width, int* height);
+  // The frame the window manager will put round the window.
+  vxv_frame AskFrame(int wait_ms) { return VXV_AskFrame(m_pConnection, m_Root, wait_ms); }
   // The connection's socket (the window lives as long as it is open).
   int Fd() const;
   // Takes the window off the display and lets the server drop its

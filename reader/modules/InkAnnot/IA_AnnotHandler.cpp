@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <QCursor>
 #include <QImage>
@@ -316,9 +317,61 @@ CIA_ToolHandler::CIA_ToolHandler(CIA_Module* module, CRF_Document* doc)
     : m_pModule(module), m_pReader(module ? module->GetReader() : nullptr), m_pDocument(doc) {}
 
 CIA_ToolHandler::~CIA_ToolHandler() {
+  ForgetSteps();
   delete m_pPaintMgr;
   delete m_pLayer;
   IA_ReleaseInkList(m_pStrokes);
+}
+
+namespace {
+
+// Strokes of a batch that can be taken back one by one: each keeps a copy
+// of the layer as it was before it.
+const size_t kUndoSteps = 32;
+
+}  // namespace
+
+void CIA_ToolHandler::ForgetSteps() {
+  m_Before.clear();
+  for (auto& step : m_TakenBack) delete step.first;
+  m_TakenBack.clear();
+}
+
+void CIA_ToolHandler::PutLayer(const vx_dib* from) {
+  if (!m_pLayer || !from || from->GetWidth() != m_pLayer->GetWidth() ||
+      from->GetHeight() != m_pLayer->GetHeight() || from->GetPitch() != m_pLayer->GetPitch())
+    return;
+  memcpy(m_pLayer->GetBuffer(), from->GetBuffer(),
+         (size_t)m_pLayer->GetPitch() * (size_t)m_pLayer->GetHeight());
+}
+
+int CIA_ToolHandler::UndoPending(int redo) {
+  if (m_bDrawing || !m_pLayer) return 0;
+  const int held = m_pStrokes ? m_pStrokes->GetSize() : 0;
+  if (!redo) {
+    if (held == 0) return 0;
+    // Older than the steps kept: the batch stays as it is, and the
+    // document's earlier steps are not reached past it.
+    if (m_Before.empty()) return 1;
+    IA_Stroke* last = (*m_pStrokes)[held - 1];
+    m_pStrokes->RemoveAt(held - 1);
+    m_TakenBack.emplace_back(last, std::unique_ptr<vx_dib>(m_pLayer->Clone()));
+    PutLayer(m_Before.back().get());
+    m_Before.pop_back();
+  } else {
+    if (m_TakenBack.empty()) return 0;
+    std::unique_ptr<vx_dib> before(m_pLayer->Clone());
+    if (!before) return 1;
+    m_Before.push_back(std::move(before));
+    PutLayer(m_TakenBack.back().second.get());
+    if (!m_pStrokes) m_pStrokes = new IA_InkList;
+    m_pStrokes->Add(m_TakenBack.back().first);
+    m_TakenBack.pop_back();
+    if (CRF_Document* doc = CurrentDocument()) doc->SetAnnotModified(1, 1);
+  }
+  PrepareAhead();
+  if (CRF_DocView* dv = ActiveDocView()) dv->InvalidateForegroundView(nullptr);
+  return 1;
 }
 
 // The document the tool was made for; the reader's current one for a tool
@@ -365,6 +418,7 @@ void CIA_ToolHandler::OnActivate() {
   }
   m_pCurStroke = nullptr;
   IA_ReleaseInkList(m_pStrokes);
+  ForgetSteps();
   m_bDrawing = 0;
   m_nBatchPage = -1;
   m_pBatchDocView = nullptr;
@@ -421,6 +475,13 @@ int CIA_ToolHandler::OnLButtonDown(CRF_PageView* view, _RF_PointerInfo& info, vx
     m_pBatchDocView = view->GetDocView();
     m_nBatchPage = view->GetPageIndex();
     m_BatchMatrix = view->GetDisplayMatrix();
+  }
+  // A new stroke: what was taken back is gone, and this one can be.
+  for (auto& step : m_TakenBack) delete step.first;
+  m_TakenBack.clear();
+  if (m_pLayer) {
+    if (m_Before.size() >= kUndoSteps) m_Before.erase(m_Before.begin());
+    if (vx_dib* before = m_pLayer->Clone()) m_Before.emplace_back(before);
   }
   m_bDrawing = 1;
   m_CurPoint = view->DocPointFromViewPoint(point);
@@ -485,6 +546,7 @@ vx_rect CIA_ToolHandler::PaintedBox(const vx_dib* layer) {
 }
 
 void CIA_ToolHandler::Commit() {
+  ForgetSteps();
   IA_InkList* strokes = m_pStrokes;
   m_pStrokes = nullptr;
   m_pCurStroke = nullptr;

@@ -5,6 +5,10 @@
 #ifndef READER_MODULES_INKANNOT_IA_ANNOTHANDLER_H
 #define READER_MODULES_INKANNOT_IA_ANNOTHANDLER_H
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "InkAnnot/IA_Annot.h"
 #include "framework/document/rf_docmodel.h"
 #include "framework/reader/rf_reader.h"
@@ -90,6 +94,7 @@ class CIA_ToolHandler : public IRF_ToolHandler, public vxgi_notify {
   void OnActivate() override;
   void OnDeactivate() override;
   void CommitPending() override;
+  int UndoPending(int redo) override;
   int OnLButtonDown(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) override;
   int OnLButtonUp(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) override;
   int OnMouseMove(CRF_PageView* view, _RF_PointerInfo& info, vx_point point) override;
@@ -114,6 +119,13 @@ class CIA_ToolHandler : public IRF_ToolHandler, public vxgi_notify {
   void NewLayer(int width, int height);
   void ResetBatchState(CRF_PageView* view);
   int InkDiameter() const;
+  // The layer as it was before each stroke of the batch still held (the
+  // oldest first), and the strokes taken back with the layer as they left
+  // it (the last taken back last).
+  void ForgetSteps();
+  void PutLayer(const vx_dib* from);
+  std::vector<std::unique_ptr<vx_dib>> m_Before;
+  std::vector<std::pair<IA_Stroke*, std::unique_ptr<vx_dib>>> m_TakenBack;
 
   CIA_Module* m_pModule;
   CRF_Reader* m_pReader;

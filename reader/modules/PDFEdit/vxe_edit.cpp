@@ -1127,6 +1127,18 @@ void CVXE_Edit::AddEditUndoItem(CVXE_UndoItem* item) {
   if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnAddUndo(item);
 }
 
+void CVXE_Edit::AddTypedUndoItem(CVXE_UndoItem* item, int before, int after, wchar_t word) {
+  CVXE_TypingUndoItem* run = dynamic_cast<CVXE_TypingUndoItem*>(m_Undo.Last());
+  if (run && run->Continues(before, word)) {
+    // Part of a step the history and its owner know already.
+    run->Add(item, after, word);
+    return;
+  }
+  run = new CVXE_TypingUndoItem;
+  run->Add(item, after, word);
+  AddUndoItem(run);
+}
+
 void CVXE_Edit::AddUndoItem(IVXE_UndoItem* item) {
   assert(item != nullptr && "pUndoItem != nullptr");
   m_Undo.AddItem(item);
@@ -1220,9 +1232,14 @@ int CVXE_Edit::InsertWord(wchar_t word, int charset, const pdf_vt_wordprops* pro
     if (after == from) return 0;
     m_wpOldCaret = from;
     m_wpCaret = after;
-    if (Recording(bAddUndo))
-      AddEditUndoItem(
-          new insert_word_item(this, before, WordPlaceToWordIndex(after), word, charset, props));
+    if (Recording(bAddUndo)) {
+      const int end = WordPlaceToWordIndex(after);
+      CVXE_UndoItem* item = new insert_word_item(this, before, end, word, charset, props);
+      if (m_bGroupTyping && !m_pGroupUndoItem)
+        AddTypedUndoItem(item, before, end, word);
+      else
+        AddEditUndoItem(item);
+    }
     AfterEdit(from, from, bPaint);
     if (m_bOprNotify && m_pOprNotify) m_pOprNotify->OnInsertWord(m_wpCaret, from);
     return 1;

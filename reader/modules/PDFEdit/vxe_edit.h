@@ -192,6 +192,11 @@ class IVXE_Edit {
   virtual void ResetUndo() = 0;
   virtual int IsModified() const = 0;
   virtual void AddUndoItem(IVXE_UndoItem* item) = 0;
+  // With `on`, characters typed one after another (InsertWord at the
+  // caret where the last one went) are one step up to a word's end: a
+  // word with the spaces after it, as text editors undo typing. Off by
+  // default: one step a character.
+  virtual void GroupTyping(int on) = 0;
 
   // Factories: a new layout object with an engine over it; DelEdit frees
   // both.
@@ -424,6 +429,7 @@ class CVXE_Edit : public IVXE_Edit {
   void ResetUndo() override { m_Undo.Reset(); }
   int IsModified() const override { return m_bEnableUndo && m_Undo.IsModified(); }
   void AddUndoItem(IVXE_UndoItem* item) override;
+  void GroupTyping(int on) override { m_bGroupTyping = on; }
   void BeginGroupUndo(const vx_wstring& title);
   void EndGroupUndo();
   int IsGroupOpen() const { return m_pGroupUndoItem != nullptr; }
@@ -518,7 +524,11 @@ class CVXE_Edit : public IVXE_Edit {
   int m_nFixFontSize = 14;
   CVXE_Undo m_Undo;
   int m_bEnableUndo = 1;
+  int m_bGroupTyping = 0;
   CVXE_GroupUndoItem* m_pGroupUndoItem = nullptr;
+  // Adds a typed character's step to the typing run it continues, or as a
+  // new run.
+  void AddTypedUndoItem(CVXE_UndoItem* item, int before, int after, wchar_t word);
 };
 
 #endif  // VXE_EDIT_H

@@ -1,6 +1,7 @@
 #include "PDFEdit/vxe_undo.h"
 
 #include <assert.h>
+#include <wctype.h>
 
 CVXE_GroupUndoItem::~CVXE_GroupUndoItem() {
   for (CVXE_UndoItem* item : m_Items) item->Release();
@@ -28,6 +29,18 @@ void CVXE_GroupUndoItem::Undo() {
 
 void CVXE_GroupUndoItem::Redo() {
   for (CVXE_UndoItem* item : m_Items) item->Redo();
+}
+
+bool CVXE_TypingUndoItem::Continues(int at, wchar_t word) const {
+  // A word begun after spaces is the next run's.
+  return at == m_nEnd && !(m_bSpaceSeen && !iswspace(word));
+}
+
+void CVXE_TypingUndoItem::Add(CVXE_UndoItem* item, int after, wchar_t word) {
+  AddUndoItem(item);
+  UpdateItems();
+  m_nEnd = after;
+  if (iswspace(word)) m_bSpaceSeen = true;
 }
 
 void CVXE_Undo::AddItem(IVXE_UndoItem* item) {

@@ -52,6 +52,20 @@ class CVXE_GroupUndoItem : public IVXE_UndoItem {
   std::vector<CVXE_UndoItem*> m_Items;
 };
 
+// Characters typed one after another, a word and the spaces after it: one
+// step. It stays open while typing goes on where it ended.
+class CVXE_TypingUndoItem : public CVXE_GroupUndoItem {
+ public:
+  CVXE_TypingUndoItem() : CVXE_GroupUndoItem(vx_wstring()) {}
+  // Whether a character typed at word index `at` belongs to this run.
+  bool Continues(int at, wchar_t word) const;
+  void Add(CVXE_UndoItem* item, int after, wchar_t word);
+
+ private:
+  int m_nEnd = -1;
+  bool m_bSpaceSeen = false;
+};
+
 class CVXE_Undo {
  public:
   explicit CVXE_Undo(int capacity = 10000) : m_nBufSize(capacity) {}
@@ -69,6 +83,11 @@ class CVXE_Undo {
   void Reset();
   int CountItems() const { return static_cast<int>(m_UndoItemStack.size()); }
   int GetPosition() const { return m_nCurUndoPos; }
+  // The step Undo would take back when nothing is there to redo; null
+  // otherwise.
+  IVXE_UndoItem* Last() const {
+    return m_nCurUndoPos > 0 && m_nCurUndoPos == CountItems() ? m_UndoItemStack.back() : nullptr;
+  }
 
  private:
   std::vector<IVXE_UndoItem*> m_UndoItemStack;

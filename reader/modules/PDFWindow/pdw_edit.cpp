@@ -59,6 +59,8 @@ void CPDW_Edit::SetParamByFlag() {
   m_pEdit->SetAutoFontSize(HasFlag(PDWS_AUTOFONTSIZE), 0);
   m_pEdit->SetAutoScroll(HasFlag(PES_AUTOSCROLL), 0);
   m_pEdit->EnableUndo(HasFlag(PES_UNDO));
+  // Typing undoes a word at a time, as in text editors.
+  m_pEdit->GroupTyping(HasFlag(PES_UNDO));
   if (HasFlag(PES_TEXTOVERFLOW)) {
     SetClipRect(pdf_rect());
     m_pEdit->SetTextOverflow(1, 0);

@@ -243,11 +243,13 @@ int CPDW_EditCtrl::OnKeyDown(unsigned key, unsigned flags) {
     case 'C':
     case 'V':
     case 'X':
+    case 'Y':
     case 'Z':
     case 'a':
     case 'c':
     case 'v':
     case 'x':
+    case 'y':
     case 'z':
       // Shortcuts arrive again as characters.
       return 1;
@@ -278,10 +280,13 @@ int CPDW_EditCtrl::OnChar(unsigned ch, unsigned flags) {
       case 'x':
         CutText();
         return 1;
+      case 'Y':
+      case 'y':
       case 'Z':
       case 'z':
+        // Ctrl+Shift+Z and Ctrl+Y redo.
         if (!IsReadOnly()) {
-          if (PDW_IsShiftKeyPressed(flags)) {
+          if (PDW_IsShiftKeyPressed(flags) || ch == 'Y' || ch == 'y') {
             if (m_pEdit->CanRedo()) m_pEdit->Redo();
           } else if (m_pEdit->CanUndo()) {
             m_pEdit->Undo();

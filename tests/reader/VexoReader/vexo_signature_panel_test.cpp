@@ -1206,6 +1206,59 @@ TEST(SignaturePanel, ApprovalsOnlyNumberFromOne) {
       << ChildTexts(first).join("|").toStdString();
 }
 
+// Signatures verified as the file opened (the reader's automatic check)
+// show what changed after each at once, as Verify All does; a signer
+// whose certificate has no e-mail address reads without "<>", before and
+// after Verify All.
+TEST(SignaturePanel, FirstVerificationListsChangesAndNoEmptyAddress) {
+  // A signer of the test root without an address, as the only seal.
+  const sgsign::pki& p = sgsign::Pki();
+  const std::string seals = vxtest::ScratchDir() + "/no_address_seals";
+  Sh("set -e; mkdir -p " + ShellQuote(seals) + "; cd " + ShellQuote(p.dir) +
+     "; openssl req -newkey rsa:2048 -nodes -keyout plain.key -out plain.csr "
+     "-subj '/CN=Sample Investigator' 2>/dev/null;"
+     "openssl x509 -req -in plain.csr -CA root.pem -CAkey root.key -CAcreateserial "
+     "-out plain.pem -days 20 -extfile ext.cnf 2>/dev/null;"
+     "openssl pkcs12 -export -inkey plain.key -in plain.pem -certfile root.pem -out " +
+     ShellQuote(seals + "/Sample Investigator.pfx") + " -passout pass:secret; cp plain.pem " +
+     ShellQuote(seals + "/Sample Investigator.cer"));
+  std::string base = sgtest::Fixture("panel_no_address.pdf", "form --sigs s1,s2");
+  sgsign::env e(base);
+  ASSERT_TRUE(e.doc);
+  e.reader.GetSealStore()->SetSealFolder(QString::fromStdString(seals));
+  e.pick.visible = 0;
+  ASSERT_EQ(1, e.module()->AddSignSignatureByField(e.page_view(0), e.sig("s1")));
+  e.Settle();
+  CRF_InterForm* form = RF_GetInterForm(e.doc);
+  pdf_form_field* field = form ? form->GetPDFInterForm()->GetField(0, W("a")) : nullptr;
+  ASSERT_TRUE(field);
+  field->SetFieldValue(W("filled later"));
+  e.doc->SetModified(1, 1);
+  ASSERT_EQ(1, e.module()->AddSignSignatureByField(e.page_view(0), e.sig("s2")));
+  e.Settle();
+  std::string root = sgsign::FileBytes(p.root);
+  e.reader.GetSystemCertStore()->AddLookup(QByteArray(root.data(), (int)root.size()));
+  for (const char* name : {"s1", "s2"}) {
+    CSG_SignatureField* sig = e.sig(name);
+    ASSERT_TRUE(sig && sig->GetSignature());
+    SG_Verify(sig->GetSignature(), e.module(), 1);
+  }
+  VexoSignatureWidget panel(&e.reader, nullptr);
+  panel.resize(420, 700);
+  panel.show();
+  panel.LoadSignaturesFromDocument(e.doc, 0, 0);
+  const QStringList opened = TopTexts(panel.GetTree());
+  panel.GetToolbar()->m_pVerifyAll->click();
+  const QStringList verified = TopTexts(panel.GetTree());
+  EXPECT_EQ(verified, opened);
+  EXPECT_TRUE(opened.contains("Form Fields Filled In")) << opened.join("|").toStdString();
+  for (const QStringList& tops : {opened, verified}) {
+    EXPECT_TRUE(tops.contains("Rev.1: Signed by Sample Investigator"))
+        << tops.join("|").toStdString();
+    EXPECT_TRUE(tops.filter("<").isEmpty()) << tops.join("|").toStdString();
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -127,6 +127,10 @@ class IRF_ToolHandler {
   // Work the tool holds that is not an annotation yet (strokes drawn)
   // becomes one now, before a save; the tool stays the current one.
   virtual void CommitPending() {}
+  // Takes back the last step of that work (`redo` 0) or puts back the last
+  // one taken back (`redo` 1); 0 when there is no such step, for the
+  // document's own undo to go on.
+  virtual int UndoPending(int redo) { return 0; }
   virtual int OnLButtonDown(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
   virtual int OnLButtonUp(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }
   virtual int OnLButtonDblClk(CRF_PageView*, _RF_PointerInfo&, vx_point) { return 0; }

@@ -137,21 +137,34 @@ TEST(PdwEdit, KeysAndCharactersWithTheirFillerReports) {
   }
 }
 
+// Typing undoes a word (with the spaces after it) at a time; both redo
+// keys put it back.
 TEST(PdwEdit, UndoRedoAndTheirShortcuts) {
   field f(PES_UNDO);
-  f.edit.OnChar('a', 0);
-  f.edit.OnChar('b', 0);
-  EXPECT_EQ(Text(f.edit), L"ab");
+  for (char ch : std::string("ab cd")) f.edit.OnChar((unsigned char)ch, 0);
+  EXPECT_EQ(Text(f.edit), L"ab cd");
   EXPECT_EQ(f.edit.OnChar('Z', PDW_MOD_CONTROL), 1);
-  EXPECT_EQ(Text(f.edit), L"a");
+  EXPECT_EQ(Text(f.edit), L"ab ");
+  EXPECT_EQ(f.edit.OnChar('Z', PDW_MOD_CONTROL), 1);
+  EXPECT_EQ(Text(f.edit), L"");
   EXPECT_EQ(f.edit.OnChar('Z', PDW_MOD_CONTROL | PDW_MOD_SHIFT), 1);
-  EXPECT_EQ(Text(f.edit), L"ab");
+  EXPECT_EQ(Text(f.edit), L"ab ");
+  EXPECT_EQ(f.edit.OnChar('Y', PDW_MOD_CONTROL), 1);
+  EXPECT_EQ(Text(f.edit), L"ab cd");
+  // A Backspace is a step of its own; typing after it starts a new word.
+  f.edit.OnChar(PDW_KEY_BACKSPACE, 0);
+  f.edit.OnChar('e', 0);
+  EXPECT_EQ(Text(f.edit), L"ab ce");
+  EXPECT_EQ(f.edit.OnChar('Z', PDW_MOD_CONTROL), 1);
+  EXPECT_EQ(Text(f.edit), L"ab c");
+  EXPECT_EQ(f.edit.OnChar('Z', PDW_MOD_CONTROL), 1);
+  EXPECT_EQ(Text(f.edit), L"ab cd");
   // Leaving the field ends its history.
   f.edit.SetFocus();
   f.edit.KillFocus();
   EXPECT_FALSE(f.edit.CanUndo());
   EXPECT_EQ(f.edit.OnChar('Z', PDW_MOD_CONTROL), 1);
-  EXPECT_EQ(Text(f.edit), L"ab");
+  EXPECT_EQ(Text(f.edit), L"ab cd");
 }
 
 TEST(PdwEdit, FillerExitStopsTheHandler) {
