@@ -9,7 +9,11 @@
 # cmake/unity_batches.py puts a target's files into batches so that no two
 # files of a batch define the same file-local name (at the top of an
 # anonymous namespace, static at file scope, a class of the file, a macro);
-# a file added later finds a batch of its own kind without an edit here.
+# a file added later finds a batch of its own kind without an edit here. It
+# also leaves out a file with a class outside its anonymous namespace that
+# derives from or holds a type of it (a TEST_F of a fixture in the anonymous
+# namespace among them): the compiler refuses that in an included file
+# (-Wsubobject-linkage), and only in a full compile.
 #
 # A file stays out of the batches when it has compile options or
 # definitions of its own, skips the precompiled header, is generated, lies
@@ -17,22 +21,15 @@
 # are the clashes the batcher does not see, found with every target
 # compiled as one batch (-DVX_UNITY_BATCH_SIZE=0 builds so): overloads
 # that become ambiguous beside a neighbour's helper, several names in one
-# declaration, and a class defined in the file (or a test fixture used by
-# TEST_F outside the anonymous namespace) that holds a type of its
-# anonymous namespace, which the compiler accepts only in a file compiled
-# on its own (-Wsubobject-linkage). A new file that clashes in a batch
+# declaration. A new file that clashes in a batch
 # ("redefinition of '{anonymous}::Name'", "... is ambiguous", "... uses
 # the anonymous namespace"): give its helpers names of their own, or list
 # it here. Paths are relative to the source root.
 set(VX_UNITY_ALONE
-  reader/framework/network/rf_http_upload.cpp
-  reader/modules/Javascript_v8_3_27/src/JS_Watchdog.cpp
-  src/codec/vx_jpeg.cpp
   src/image/vx_png.cpp
   src/pdf/ocg/pdf_ocg.cpp
   src/pdf/ocg/pdf_ocg_ext.cpp
   tests/codec/jbig2/jbig2_test_symbol.cpp
-  tests/lumivo/capture/video_capture_test.cpp
   tests/reader/modules/FormFiller/pff_fillers_test.cpp)
 
 # Batches the sources of every target of the build; called once, deferred to
@@ -122,6 +119,10 @@ function(vx_unity_target target dir alone)
   set(index 0)
   set(batches)
   foreach(line ${lines})
+    if(line MATCHES "^alone\\|(.*)$")
+      list(REMOVE_ITEM batched ${CMAKE_MATCH_1})
+      continue()
+    endif()
     string(REPLACE "|" ";" files "${line}")
     set(text "// One batch of ${target}'s sources (cmake/unity.cmake).\n")
     foreach(source ${files})

@@ -3,7 +3,8 @@
 
 usage: unity_batches.py SIZE FILE...
 
-Prints one batch per line, its files separated by "|". Two files go into
+Prints one batch per line, its files separated by "|"; a file that must be
+compiled on its own comes on a line of its own after "alone|". Two files go into
 one batch only when they define no file-local name in common: the names at
 the top of an anonymous namespace, file-scope statics, classes defined at
 file scope and macros. The reading is by pattern, not a parse: a clash it
@@ -119,6 +120,46 @@ def local_names(path):
     return names
 
 
+def needs_own_compile(path):
+    """Whether a class of the file outside its anonymous namespace (a test
+    of a TEST_F fixture among them) derives from or holds a type of that
+    namespace: accepted only in a file compiled as the main file."""
+    try:
+        with open(path, errors="replace") as f:
+            text = strip(f.read())
+    except OSError:
+        return False
+    text = re.sub(r"(?m)^\s*#.*$", "", text)
+    anon_types, outside, at = set(), [], 0
+    for m in re.finditer(r"(?m)^namespace\s*\{", text):
+        if m.start() < at:
+            continue
+        body = block_after(text, m.end())
+        outside.append(text[at:m.start()])
+        at = m.end() + len(body) + 1
+        for st in top_statements(body):
+            st = " ".join(st.split())
+            st = re.sub(r"^template\s*<.*?>\s*", "", st)
+            found = re.match(r"^(?:struct|class|union|enum(?:\s+class)?)\s+(\w+)", st) or re.match(
+                r"^using\s+(\w+)\s*=", st)
+            if found:
+                anon_types.add(found.group(1))
+    outside.append(text[at:])
+    outside = "".join(outside)
+    if not anon_types:
+        return False
+    for m in re.finditer(r"\b(?:TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\s*\(\s*(\w+)", outside):
+        if m.group(1) in anon_types:
+            return True
+    for m in re.finditer(r"\b(?:class|struct)\s+[\w:]+\s*(?:final\s*)?(:[^{;()]*)?\{", outside):
+        head = m.group(1) or ""
+        body = block_after(outside, m.end())
+        words = set(re.findall(r"\w+", head + " " + body))
+        if words & anon_types:
+            return True
+    return False
+
+
 def main():
     size = int(sys.argv[1])
     files = sys.argv[2:]
@@ -126,6 +167,9 @@ def main():
         size = max(1, len(files))
     batches = []
     for path in files:
+        if needs_own_compile(path):
+            print("alone|" + path)
+            continue
         names = local_names(path)
         for batch in batches:
             if len(batch[0]) < size and not (batch[1] & names):
