@@ -28,3 +28,25 @@ function(vx_precompile target)
   endforeach()
   target_precompile_headers(${target} PRIVATE ${cxx})
 endfunction()
+
+# vx_precompile_shared(KIND... TARGETS target...): the first of the targets
+# that exists precompiles the headers and the others use its precompiled
+# header: built once, not once per target (half a minute each under the
+# sanitizers). The targets must compile with the same flags and
+# definitions that the headers depend on (the compiler refuses a header
+# precompiled otherwise, -Winvalid-pch).
+function(vx_precompile_shared)
+  cmake_parse_arguments(P "" "" "KIND;TARGETS" ${ARGN})
+  set(donor)
+  foreach(target ${P_TARGETS})
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    if(NOT donor)
+      set(donor ${target})
+      vx_precompile(${target} ${P_KIND})
+    else()
+      target_precompile_headers(${target} REUSE_FROM ${donor})
+    endif()
+  endforeach()
+endfunction()

@@ -23,6 +23,10 @@ extra=""
 # of 5 GB evicts entries the next build needs.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-24G}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+# The cache keys an object by the headers the compiler read (its -MD list)
+# rather than by a preprocessed copy: on a miss, preprocessing first took a
+# fifth of a compile.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 # VX_JOBS limits the parallel compile jobs (default: every core).
 jobs=${VX_JOBS:-$(nproc)}
 # Extra configuration options, e.g. VX_CMAKE_ARGS=-DVX_WERROR=ON.

@@ -3,21 +3,13 @@
 #define PDF_COLORSPACE_INTERNAL_H
 
 #include "pdf/pdf_colorspace.h"
+#include "pdf_round.h"
 
 class pdf_function;
 class pdf_icc_profile;
 
 // Component buffers up to this size stay on the stack.
 #define PDF_CS_LOCAL_COMPS 16
-
-// Half away from zero; out-of-range values saturate and NaN gives 0.
-inline int PDF_RoundHalfAway(float v) {
-  if (v != v) return 0;
-  float x = v < 0 ? v - 0.5f : v + 0.5f;
-  if (x >= 2147483647.0f) return 0x7FFFFFFF;
-  if (x <= -2147483648.0f) return (int)0x80000000;
-  return (int)x;
-}
 
 class pdf_colorspace_calgray : public pdf_colorspace {
  public:

@@ -11,6 +11,7 @@
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_render_context.h"
 #include "pdf/pdf_render_options.h"
+#include "pdf_round.h"
 #include "vx/vx_blend.h"
 #include "vx/vx_coordinates.h"
 
@@ -172,9 +173,6 @@ class pdf_render_status {
 // bitmaps, anti-aliased edges): without the margin an object just outside
 // the box would be skipped though it inks the box's edge row.
 pdf_rect PDF_CullBox(const vx_rect& clip, const vx_matrix& matrix);
-
-// Rounds half away from zero.
-inline int PDF_RoundHalfAway(float v) { return (int)(v > 0 ? v + 0.5f : v - 0.5f); }
 
 // Parses a list that is not parsed yet (a page's content or a form's
 // stream) all at once.
