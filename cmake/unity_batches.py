@@ -12,6 +12,7 @@ misses shows as a compile error, and the file then goes on the list of
 cmake/unity.cmake. Files keep their order; each goes into the first batch
 with room that it does not clash with.
 """
+import os
 import re
 import sys
 
@@ -67,6 +68,11 @@ def declared_name(st):
     if m:
         return m.group(1)
     eq, paren = st.find("="), st.find("(")
+    if paren > 0 and (eq < 0 or paren < eq) and st.count("(") > st.count(")"):
+        # (a declaration cut at the brace of a default argument, "= {}")
+        m = re.search(r"\b(\w+)\s*$", st[:paren])
+        if m and m.group(1) not in KEYWORDS:
+            return m.group(1)
     if eq > 0 and (paren < 0 or eq < paren):
         m = re.search(r"\b(\w+)\s*(?:\[[^\]]*\]\s*)*$", st[:eq])
         if m:
@@ -117,7 +123,48 @@ def local_names(path):
         st = st.strip()
         if st.startswith("static ") or re.match(r"^(?:struct|class|union|enum)\s", st):
             add(declared_name(st))
+    # "using X::Name" at file scope puts Name beside the next file's names.
+    for m in re.finditer(r"(?m)^using\s+(?:\w+::)+(\w+)\s*;", text):
+        names.add(m.group(1))
+    # "using namespace X" at file scope makes X's names visible to the files
+    # after it in a batch, where they may clash with those files' own.
+    for m in re.finditer(r"(?m)^using\s+namespace\s+(\w+)\s*;", text):
+        if m.group(1) not in ("std", "testing"):
+            names.update(namespace_names(m.group(1)))
     return names
+
+
+_namespaces = None
+
+
+def namespace_names(ns):
+    """The names declared at the top of namespace ns in the tree's headers."""
+    global _namespaces
+    if _namespaces is None:
+        _namespaces = {}
+        root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        for top, dirs, files in os.walk(root):
+            dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+            for name in files:
+                if not name.endswith((".h", ".hpp")):
+                    continue
+                try:
+                    with open(os.path.join(top, name), errors="replace") as f:
+                        raw = f.read()
+                except OSError:
+                    continue
+                if "namespace" not in raw:
+                    continue
+                text = re.sub(r"(?m)^\s*#.*$", "", strip(raw))
+                for m in re.finditer(r"\bnamespace\s+(\w+)\s*\{", text):
+                    found = _namespaces.setdefault(m.group(1), set())
+                    for st in top_statements(block_after(text, m.end())):
+                        got = declared_name(st)
+                        if isinstance(got, list):
+                            found.update(got)
+                        elif got:
+                            found.add(got)
+    return _namespaces.get(ns, set())
 
 
 def needs_own_compile(path):

@@ -3,7 +3,7 @@
 #define PDF_COLORSPACE_INTERNAL_H
 
 #include "pdf/pdf_colorspace.h"
-#include "pdf_round.h"
+#include "../pdf_round.h"
 
 class pdf_function;
 class pdf_icc_profile;
