@@ -35,7 +35,8 @@ namespace {
 // pattern's length the same way (through a Proxy, so that instanceof,
 // subclasses and the prototype stay the engine's).
 const char kGuard[] = R"JS(
-(function (names, mostElements, mostArray, mostText, mostLocaleText, mostTyped, mostPattern) {
+(function (names, mostElements, mostEach, mostArray, mostText, mostLocaleText, mostTyped,
+          mostPattern) {
   'use strict';
   var global = globalThis;
   var apply = Reflect.apply, construct = Reflect.construct;
@@ -52,6 +53,7 @@ const char kGuard[] = R"JS(
   // The locale library walks a text as a list of values too (a list to
   // format): the smaller of the two bounds.
   var mostLocaleWalk = mostLocaleText < mostElements ? mostLocaleText : mostElements;
+  var mostEachText = mostLocaleWalk < mostEach ? mostLocaleWalk : mostEach;
   var engineToString = Function.prototype.toString;
   var standsFor = new EngineWeakMap();
 
@@ -60,7 +62,7 @@ const char kGuard[] = R"JS(
                                ' (it was given ' + size + ')');
   }
   var isArray = Array.isArray;
-  function measure(name, value, typedBound, textBound, receiver) {
+  function measure(name, value, typedBound, textBound, listBound, receiver) {
     var kind = typeof value;
     if (kind === 'string') {
       if (value.length > textBound) refuse(name, value.length, 'characters', textBound);
@@ -73,7 +75,7 @@ const char kGuard[] = R"JS(
       // push on it walks nothing); one given to a builtin is walked at
       // native speed element by element (a list of locales, of values to
       // format, of arguments) and gets the bound of any array-like.
-      var count, most = receiver ? mostArray : mostElements;
+      var count, most = receiver ? mostArray : listBound;
       try { count = value.length; } catch (e) { return; }
       if (count > most) refuse(name, count, 'elements', most);
       return;
@@ -92,18 +94,18 @@ const char kGuard[] = R"JS(
       if (typeof length !== 'string') return;
       length = +length;
     }
-    if (length > mostElements) refuse(name, length, 'elements', mostElements);
+    if (length > listBound) refuse(name, length, 'elements', listBound);
   }
   // Of a function that works on texts (a text's own, a pattern's, the
   // global functions, JSON's) or hands its arguments on (call, apply,
   // Reflect's), a text is measured by its characters;
   // any other builtin walks a text as an array-like, one value an element.
-  function guard(original, name, typedBound, textBound) {
+  function guard(original, name, typedBound, textBound, listBound) {
     var guarded = {
       method() {
-        measure(name, this, typedBound, textBound, true);
+        measure(name, this, typedBound, textBound, listBound, true);
         for (var i = 0; i < arguments.length; i++)
-          measure(name, arguments[i], typedBound, textBound, false);
+          measure(name, arguments[i], typedBound, textBound, listBound, false);
         return apply(original, this, arguments);
       }
     }.method;
@@ -112,9 +114,10 @@ const char kGuard[] = R"JS(
     apply(weakSet, standsFor, [guarded, original]);
     return guarded;
   }
-  function guardConstructor(original, name, textBound) {
+  function guardConstructor(original, name, textBound, listBound) {
     function check(args) {
-      for (var i = 0; i < args.length; i++) measure(name, args[i], mostElements, textBound, false);
+      for (var i = 0; i < args.length; i++)
+        measure(name, args[i], mostElements, textBound, listBound, false);
     }
     var guarded = new EngineProxy(original, {
       apply(target, self, args) {
@@ -152,10 +155,27 @@ const char kGuard[] = R"JS(
     }
     return path;
   }
-  function visit(object, path, typed, locale) {
+  // A promise's kind: a prototype with a then of its own, or the
+  // constructor of one. Its functions (all, allSettled, race, any, then)
+  // make a promise and reactions for each element they walk.
+  function isThenable(object) {
+    var prototype = object;
+    if (typeof object === 'function') {
+      var own = describe(object, 'prototype');
+      prototype = own && own.value;
+    }
+    if (prototype === null || (typeof prototype !== 'object' && typeof prototype !== 'function'))
+      return false;
+    var then = describe(prototype, 'then');
+    return !!then && typeof then.value === 'function';
+  }
+  // `each`: the functions found below make a value of their own (a
+  // promise, one of the locale library's) for each element of a list.
+  function visit(object, path, typed, locale, each) {
     if (object === null || (typeof object !== 'object' && typeof object !== 'function')) return;
     if (object === global || apply(setHas, seen, [object])) return;
     apply(setAdd, seen, [object]);
+    each = each || locale || isThenable(object);
     path = pathOf(object, path);
     var ownTyped = typed || object === TypedArray || object === typedProto;
     var keys = ownKeys(object);
@@ -173,12 +193,14 @@ const char kGuard[] = R"JS(
           // which its fast paths recognise.
           if (key !== 'constructor' && typeof object === 'object' && isNative(value) &&
               (found.writable || found.configurable)) {
-            found.value = guardConstructor(value, path + String(key), mostLocaleWalk);
+            found.value = guardConstructor(value, path + String(key),
+                                           each ? mostEachText : mostLocaleWalk,
+                                           each ? mostEach : mostElements);
             define(object, key, found);
           }
           var named = describe(value, 'name');
           visit(value, (named && typeof named.value === 'string' ? named.value : 'constructor') + '.',
-                false, locale);
+                false, locale, locale);
           continue;
         }
         if (value === engineEval || (!found.writable && !found.configurable) || !isNative(value))
@@ -188,21 +210,23 @@ const char kGuard[] = R"JS(
         var texts = object === EngineString || object === EngineString.prototype ||
                     object === EngineRegExp.prototype || object === EngineJSON ||
                     object === Function.prototype || object === EngineReflect;
-        found.value = guard(value, label, ownTyped ? mostTyped : mostElements,
-                            lettered ? mostLocaleWalk : texts ? mostText : mostElements);
+        var textBound = lettered ? mostLocaleWalk : texts ? mostText : mostElements;
+        if (each && mostEach < textBound) textBound = mostEach;
+        found.value = guard(value, label, ownTyped ? mostTyped : mostElements, textBound,
+                            each ? mostEach : mostElements);
         define(object, key, found);
       } else if (typeof value === 'object' && key !== '__proto__') {
         visit(value, (typeof key === 'symbol' ? key.description : key) + '.', false,
-              locale || value === EngineIntl);
+              locale || value === EngineIntl, locale || value === EngineIntl);
       }
     }
     if (typeof object === 'function') {
       var prototype = describe(object, 'prototype');
       if (prototype && prototype.value)
         visit(prototype.value, (object.name || 'prototype') + '.prototype.',
-              ownTyped || getProto(object) === TypedArray, locale);
+              ownTyped || getProto(object) === TypedArray, locale, each);
     }
-    visit(getProto(object), path, false, false);
+    visit(getProto(object), path, false, false, false);
   }
   // The global object's own functions (parseInt, encodeURIComponent, ...)
   // and, from each global the engine defines, what it holds.
@@ -214,10 +238,10 @@ const char kGuard[] = R"JS(
     if (typeof held === 'function' && !isConstructor(held)) {
       if (held === engineEval || (!entry.writable && !entry.configurable) || !isNative(held))
         continue;
-      entry.value = guard(held, name, mostElements, mostText);
+      entry.value = guard(held, name, mostElements, mostText, mostElements);
       define(global, name, entry);
     } else {
-      visit(held, name + '.', false, held === EngineIntl);
+      visit(held, name + '.', false, held === EngineIntl, held === EngineIntl);
     }
   }
   var toStringEntry = describe(Function.prototype, 'toString');
@@ -309,6 +333,11 @@ JS_CallBounds JS_CallBoundsFor(size_t heapLimit, std::chrono::milliseconds timeL
   // two microseconds per element for the slowest native walk (a key made
   // for each index, on a slow machine).
   bounds.elements = std::min(heap / 64, 5e5 * seconds);
+  // A promise and its reactions, or a value of the locale library, for
+  // each element: a kilobyte of heap, and forty microseconds an element on
+  // a slow machine (the locale library's list formats grow faster than
+  // their lists).
+  bounds.valueElements = std::min(bounds.elements, std::min(heap / 1024, 2.5e4 * seconds));
   // An array's elements take eight bytes each in the heap, which may grow
   // to four times its limit before its job is stopped: no longer array is
   // backed by memory. A hundred nanoseconds an element for a walk over one
@@ -363,6 +392,7 @@ bool JS_GuardEveryCall(v8::Isolate* isolate, v8::Local<v8::Context> context,
     return false;
   v8::Local<v8::Value> arguments[] = {own,
                                       v8::Number::New(isolate, bounds.elements),
+                                      v8::Number::New(isolate, bounds.valueElements),
                                       v8::Number::New(isolate, bounds.arrayElements),
                                       v8::Number::New(isolate, bounds.characters),
                                       v8::Number::New(isolate, bounds.localeCharacters),

@@ -24,6 +24,10 @@ struct JS_CallBounds {
   // below what the heap's headroom can hold as a result of one element per
   // input element, and what a native loop walks within the time limit.
   double elements;
+  // Elements of a list one call may walk when it makes a promise or a
+  // value of the locale library for each (everything under Promise and
+  // Intl): each costs microseconds and hundreds of bytes.
+  double valueElements;
   // Elements of an array one call may walk: what the heap can back.
   double arrayElements;
   // Characters of a text one call may take, and one call of the locale

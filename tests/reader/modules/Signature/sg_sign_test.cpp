@@ -362,6 +362,8 @@ TEST_P(SignEndToEnd, OutsideToolsAgree) {
     Shell("qpdf --object-streams=generate " + Q(input) + " " + Q(packed));
     input = packed;
   }
+  const std::string original = input + ".orig";
+  Shell("cp " + Q(input) + " " + Q(original));
   env e(input);
   ASSERT_TRUE(e.doc);
   e.pick.visible = c.visible;
@@ -377,9 +379,10 @@ TEST_P(SignEndToEnd, OutsideToolsAgree) {
   EXPECT_EQ(1, e.reader.reopens);
   EXPECT_EQ(1, e.reader.Count("signatureStarted"));
   EXPECT_EQ(1, e.reader.Count("signatureFinished"));
+  // The user's file holds the signed revision.
   std::string output = e.current_path();
-  ASSERT_NE(input, output);
-  CheckSignedFile(input, output);
+  ASSERT_EQ(input, output);
+  CheckSignedFile(original, output);
   CheckPayloads(e.reader, output);
   if (c.certify) {
     // Perms -> DocMDP -> the value's Reference -> TransformParams P.

@@ -168,10 +168,12 @@ std::string SharedValues(const JS_CallBounds& b) {
 }
 
 std::vector<argument> Arguments(const JS_CallBounds& b) {
-  char atBound[160], likeAtBound[96], localesAtBound[96];
+  char atBound[160], likeAtBound[96], localesAtBound[96], localesAtValueBound[96];
   snprintf(atBound, sizeof atBound, "new Array(%.0f)", b.arrayElements);
   snprintf(likeAtBound, sizeof likeAtBound, "({length: %.0f})", b.elements);
   snprintf(localesAtBound, sizeof localesAtBound, "new Array(%.0f).fill('en')", b.elements);
+  snprintf(localesAtValueBound, sizeof localesAtValueBound, "new Array(%.0f).fill('en')",
+           b.valueElements);
   return {
       {"an array-like of 2^53-1", "({length: 9007199254740991})"},
       {"an array-like of 2^32-1", "({length: 4294967295, 0: 1})"},
@@ -189,6 +191,7 @@ std::vector<argument> Arguments(const JS_CallBounds& b) {
       {"a text at the locale library's bound", "S[2]"},
       {"a typed array at the bound", "S[3]"},
       {"locales at the bound", localesAtBound},
+      {"locales at the bound of a value each", localesAtValueBound},
   };
 }
 
@@ -202,8 +205,10 @@ std::string Job(const std::string& id, const function_row& f, const std::string&
     call = asReceiver
                ? "Reflect.apply(f, v, [1])"
                : "Reflect.apply(f, " + (f.sample.empty() ? "undefined" : f.sample) + ", [v, v])";
-  return "app.log('row=" + id + ":start');\nvar f = " + f.expression + ", v = " + value +
-         ";\ntry { " + call + "; app.log('row=" + id +
+  // The previous call's value is let go before this one is made: two
+  // arrays at the bound at once are more than the heap may grow to.
+  return "app.log('row=" + id + ":start');\nv = undefined;\nvar f = " + f.expression +
+         ", v = " + value + ";\ntry { " + call + "; app.log('row=" + id +
          ":returned'); } catch (e) { app.log('row=" + id +
          ":threw:' + (e && typeof e === 'object' ? e.name : typeof e)); }\n";
 }
