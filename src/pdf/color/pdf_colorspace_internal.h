@@ -2,8 +2,8 @@
 #ifndef PDF_COLORSPACE_INTERNAL_H
 #define PDF_COLORSPACE_INTERNAL_H
 
-#include "pdf/pdf_colorspace.h"
 #include "../pdf_round.h"
+#include "pdf/pdf_colorspace.h"
 
 class pdf_function;
 class pdf_icc_profile;

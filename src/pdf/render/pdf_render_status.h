@@ -7,11 +7,11 @@
 
 #include <memory>
 
+#include "../pdf_round.h"
 #include "pdf/pdf_graphicstate.h"
 #include "pdf/pdf_pageobj.h"
 #include "pdf/pdf_render_context.h"
 #include "pdf/pdf_render_options.h"
-#include "../pdf_round.h"
 #include "vx/vx_blend.h"
 #include "vx/vx_coordinates.h"
 
