@@ -91,17 +91,34 @@ int SG_CheckByteRange(pdf_dictionary* value, vxi_stream_reader* file,
   }
   if (!atRevisionEnd) return 0;
   // The gap holds exactly this value's Contents, as a hexadecimal string.
+  // White space between its digits is legal (a string broken into lines);
+  // anything else in the gap is not this value's Contents. At most one
+  // white-space byte a digit, so a gap cannot make a large read.
   vx_string contents = value->GetString("Contents");
+  long long length = (long long)contents.GetLength();
   long long gap = r[2] - r[1];
-  if (gap != 2 + 2 * (long long)contents.GetLength()) return 0;
+  if (gap < 2 + 2 * length || gap > 2 + 4 * length) return 0;
   std::vector<unsigned char> bytes(static_cast<size_t>(gap));
   if (!file->ReadAt((int)r[1], bytes.data(), (int)gap)) return 0;
   if (bytes.front() != '<' || bytes.back() != '>') return 0;
   const unsigned char* expected = reinterpret_cast<const unsigned char*>(contents.c_str());
-  for (long long i = 0; i < (long long)contents.GetLength(); ++i) {
-    int hi = HexValue(bytes[1 + 2 * i]), lo = HexValue(bytes[2 + 2 * i]);
-    if (hi < 0 || lo < 0 || ((hi << 4) | lo) != expected[i]) return 0;
+  long long at = 0;
+  int high = -1;
+  for (long long i = 1; i + 1 < gap; ++i) {
+    if (IsSpace(bytes[i])) continue;
+    int digit = HexValue(bytes[i]);
+    if (digit < 0) return 0;
+    if (high < 0) {
+      high = digit;
+      continue;
+    }
+    if (at >= length || ((high << 4) | digit) != expected[at]) return 0;
+    ++at;
+    high = -1;
   }
+  // A last lone digit stands for its high half, as in any hex string.
+  if (high >= 0 && (at >= length || (high << 4) != expected[at++])) return 0;
+  if (at != length) return 0;
   ranges.file = file;
   ranges.offsets = {0, (int)r[2]};
   ranges.lengths = {(int)r[1], (int)r[3]};

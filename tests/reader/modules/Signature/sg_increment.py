@@ -38,7 +38,9 @@ Operations, applied in order within the one update:
                       split as a shell would, instead of by openssl; key and
                       cert are then not needed),
                       type=NAME (the value's Type, Sig by default),
-                      filter=NAME (its Filter; "none" leaves it out).
+                      filter=NAME (its Filter; "none" leaves it out),
+                      wrap=N (the Contents hex string broken into lines of
+                      N digits).
                       N may be a new object's @k.
   form KIND           the update's cross-reference form: table (the
                       default), stream (a cross-reference stream) or hybrid
@@ -446,7 +448,8 @@ def main(argv):
             i += 2
             while i < len(ops) and "=" in ops[i] and ops[i].split("=")[0] in (
                     "key", "cert", "p", "include", "subfilter", "md", "chain", "tamper", "tsa",
-                    "m", "tabrix", "tabrixkeys", "vkeys", "short", "cms", "type", "filter"):
+                    "m", "tabrix", "tabrixkeys", "vkeys", "short", "cms", "type", "filter",
+                    "wrap"):
                 k, v = ops[i].split("=", 1)
                 opts[k] = v
                 i += 1
@@ -474,7 +477,8 @@ def main(argv):
                            "" if opts.get("filter") == "none" else
                            "/Filter /%s " % opts.get("filter", "Adobe.PPKLite"),
                            opts.get("subfilter", "adbe.pkcs7.detached"),
-                           "0" * 16384,
+                           "\n".join("0" * int(opts["wrap"]) for _ in range(16384 // int(opts["wrap"])))
+                           if "wrap" in opts else "0" * 16384,
                            opts.get("m") or time.strftime("%Y%m%d%H%M%S", time.gmtime()), refs)).encode()
             entries = [(k, x) for k, x in parse_dict(current(n)) if k != "/V"]
             entries.append(("/V", "%d 0 R" % v))
@@ -676,8 +680,12 @@ def main(argv):
             if "tsa" in opts:
                 der = add_timestamp(der, opts["tsa"], tmp)
         hexsig = der.hex().upper().encode()
-        assert len(hexsig) <= c1 - c0 - 2
-        out_data[c0 + 1:c0 + 1 + len(hexsig)] = hexsig
+        # The digits go where the placeholder's digits stand, so a string
+        # broken into lines (wrap=) keeps its line breaks.
+        places = [c0 + 1 + i for i, b in enumerate(out_data[c0 + 1:c1 - 1]) if b != ord("\n")]
+        assert len(hexsig) <= len(places)
+        for at, digit in zip(places, hexsig):
+            out_data[at] = digit
         if opts.get("tamper"):
             at = out_data.index(b"Page 1")
             out_data[at + 5] = ord("7")

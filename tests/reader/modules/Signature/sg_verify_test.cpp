@@ -2518,6 +2518,15 @@ TEST(SgVerify, OddSignatureValues) {
     EXPECT_EQ(4, v.code);
     EXPECT_EQ(0, v.digest) << "the digest itself is sound";
   }
+  {
+    // White space inside a hex string is legal: a value written in lines
+    // of 64 digits is the same value.
+    SCOPED_TRACE("Contents broken into lines");
+    std::string path = Signed("odd_wrapped.pdf", "signer", "wrap=64");
+    verdict v = Only(path, Pki().trust);
+    EXPECT_EQ(0, v.code);
+    EXPECT_EQ(0, v.digest);
+  }
   for (int level = 0; level <= 3; ++level) {
     SCOPED_TRACE("a value without Contents at level " + std::to_string(level));
     const signed_base& base = Base("plain", level);
