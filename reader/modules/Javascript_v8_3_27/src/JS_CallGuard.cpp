@@ -114,11 +114,9 @@ const char kGuard[] = R"JS(
     apply(weakSet, standsFor, [guarded, original]);
     return guarded;
   }
-  function guardConstructor(original, name, textBound, listBound) {
-    function check(args) {
-      for (var i = 0; i < args.length; i++)
-        measure(name, args[i], mostElements, textBound, listBound, false);
-    }
+  // A constructor that checks its arguments first, as a Proxy: its
+  // prototype, instanceof and subclasses stay the engine's.
+  function checkingProxy(original, check) {
     var guarded = new EngineProxy(original, {
       apply(target, self, args) {
         check(args);
@@ -130,6 +128,12 @@ const char kGuard[] = R"JS(
       }
     });
     return guarded;
+  }
+  function guardConstructor(original, name, textBound, listBound) {
+    return checkingProxy(original, function (args) {
+      for (var i = 0; i < args.length; i++)
+        measure(name, args[i], mostElements, textBound, listBound, false);
+    });
   }
   function isConstructor(value) {
     try {
@@ -266,16 +270,7 @@ const char kGuard[] = R"JS(
     if (typeof source === 'string' && source.length > mostPattern)
       refuse('RegExp', source.length, 'characters of pattern', mostPattern);
   }
-  var guardedRegExp = new EngineProxy(EngineRegExp, {
-    apply(target, self, args) {
-      pattern(args);
-      return apply(target, self, args);
-    },
-    construct(target, args, newTarget) {
-      pattern(args);
-      return construct(target, args, newTarget === guardedRegExp ? target : newTarget);
-    }
-  });
+  var guardedRegExp = checkingProxy(EngineRegExp, pattern);
   var regexpEntry = describe(global, 'RegExp');
   regexpEntry.value = guardedRegExp;
   define(global, 'RegExp', regexpEntry);
