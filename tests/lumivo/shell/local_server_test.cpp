@@ -127,9 +127,9 @@ TEST(ShellLocalServer, AMessageOverTheSizeLimitClosesItsConnection) {
 namespace {
 
 // The owner the kernel would name for every connection (a test's stand-in).
-class FixedOwner : public IRF_PeerOwner {
+class FixedPeerUser : public IRF_PeerOwner {
  public:
-  explicit FixedOwner(uint uid) : m_nUid(uid) {}
+  explicit FixedPeerUser(uint uid) : m_nUid(uid) {}
   bool OwnerOf(const QHostAddress&, quint16, const QHostAddress&, quint16, uint* uid) override {
     *uid = m_nUid;
     return true;
@@ -229,7 +229,7 @@ TEST(ShellLocalServer, TheDoorsStayOpenForThePage) {
       {"programs at their limit: another program", false, 3, true, 0, QString(), false},
       {"programs at their limit: the page", false, 3, true, 0, site, true},
   };
-  FixedOwner other(static_cast<uint>(geteuid()) + 1);
+  FixedPeerUser other(static_cast<uint>(geteuid()) + 1);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     BoundedServer bounded(limits);
