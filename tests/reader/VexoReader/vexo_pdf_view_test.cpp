@@ -220,7 +220,7 @@ struct view_doc {
   std::unique_ptr<recording_view> view;
 };
 
-void Flush() {
+void FlushViewEvents() {
   for (int i = 0; i < 3; i++) QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
 }
@@ -597,7 +597,7 @@ TEST(VexoPDFViewCommands, PostedInOrderDroppedOnClose) {
     v.AddSignSignature(pv, pdf_rect());
     v.FillTextFieldByDatetimeControl(pv, a, nullptr, 7);
     EXPECT_TRUE(commands.empty()) << "runs after the current call";
-    Flush();
+    FlushViewEvents();
     EXPECT_EQ(commands, (journal{"sign@0",
                                  "fill1/7"
                                  "@0"}));
@@ -615,7 +615,7 @@ TEST(VexoPDFViewCommands, PostedInOrderDroppedOnClose) {
     v.FillTextFieldByTimeControl(pv, a, nullptr);
     v.FillTextFieldByDictionaryControl(pv, a, nullptr, nullptr, nullptr);
     v.FillTextFieldByHandwriting(pv, a);
-    Flush();
+    FlushViewEvents();
     EXPECT_EQ(commands, (journal{"review0@0", "certify@0", "signfield:@0", "fill2/0@0", "fill3/0@0",
                                  "fill4/0@0"}));
     commands.clear();
@@ -627,7 +627,7 @@ TEST(VexoPDFViewCommands, PostedInOrderDroppedOnClose) {
     v.JumpAndFocusWidget(L"a", false);
     v.ClosePDFView();
     v.ClosePDFView();
-    Flush();
+    FlushViewEvents();
     EXPECT_TRUE(commands.empty());
     EXPECT_EQ(d.FocusName(), "none");
   }
@@ -643,7 +643,7 @@ TEST(VexoPDFViewCommands, PostedInOrderDroppedOnClose) {
     d.view->JumpAndFocusWidget(a);
     CRF_Document::CloseDocument(&d.reader, d.doc);
     d.doc = nullptr;
-    Flush();
+    FlushViewEvents();
     EXPECT_TRUE(commands.empty());
   }
   // Without the modules the commands do nothing.
@@ -654,7 +654,7 @@ TEST(VexoPDFViewCommands, PostedInOrderDroppedOnClose) {
     ASSERT_TRUE(d.doc);
     d.view->AddSignSignature(d.view->GetPageView(0), pdf_rect());
     d.view->FillTextFieldByHandwriting(d.view->GetPageView(0), d.Widget("a"));
-    Flush();
+    FlushViewEvents();
     EXPECT_TRUE(commands.empty());
   }
   g_commands = nullptr;
