@@ -2551,8 +2551,11 @@ TEST(SgVerify, OddSignatureValues) {
               std::find(v.lists.at("notes").begin(), v.lists.at("notes").end(),
                         "Sig4: signature field added; its value cannot be a signature"));
     // Never listed as signed, and no signer named.
-    if (v.lists.count("properties"))
-      for (const std::string& e : v.lists.at("properties")) EXPECT_NE(0u, e.find("Sig4")) << e;
+    if (v.lists.count("properties")) {
+      for (const std::string& e : v.lists.at("properties")) {
+        EXPECT_NE(0u, e.find("Sig4")) << e;
+      }
+    }
     std::string out;
     vxtest::RunCommand(
         Q(VX_VXSIGCHECK) + " --offline --trust " + Q(Pki().trust) + " " + Q(path) + " 2>&1", &out);
