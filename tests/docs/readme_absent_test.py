@@ -40,6 +40,10 @@ ITEMS = [
     ("Upgrade", "does nothing",
      [("lumivo/shell/ZAZBrowserWindow.cpp",
        "void ZAZBrowserWindow::handleUpgradeActionTriggered() {}")]),
+    ("New and private windows", "keeps no private one",
+     [("lumivo/shell/ZAZBrowserWindow.cpp", "void ZAZBrowserWindow::handleNewWindowTriggered() {}"),
+      ("lumivo/shell/ZAZBrowserWindow.cpp",
+       "void ZAZBrowserWindow::handleNewIncognitoWindowTriggered() {}")]),
     ("Persistent script globals", "has no record for an object",
      [("reader/modules/Javascript_v8_3_27/src/global.cpp", "has no record for an object"),
       ("reader/modules/Javascript_v8_3_27/src/global.cpp", "persistent variables are "
