@@ -25,8 +25,10 @@ using sgtest::W;
 
 // A root and a signer it issued (digital signature, e-mail protection),
 // the signer as "seals/Signer.cer" + ".pfx" (password "secret"), made once.
+// `trust` holds the root and its current CRL: without one the signer's
+// revocation is unknown and no verdict reads valid.
 struct pki {
-  std::string dir, root, seals;
+  std::string dir, root, trust, seals;
 };
 
 inline const pki& Pki() {
@@ -34,6 +36,7 @@ inline const pki& Pki() {
   if (!p.dir.empty()) return p;
   p.dir = vxtest::ScratchDir() + "/pki";
   p.root = p.dir + "/root.pem";
+  p.trust = p.dir + "/trust.pem";
   p.seals = p.dir + "/seals";
   std::string script =
       "set -e; mkdir -p " + vxtest::ShellQuote(p.seals) + "; cd " + vxtest::ShellQuote(p.dir) +
@@ -49,6 +52,10 @@ inline const pki& Pki() {
       "openssl pkcs12 -export -inkey signer.key -in signer.pem -certfile root.pem "
       "-out seals/Signer.pfx -passout pass:secret;"
       "cp signer.pem seals/Signer.cer;"
+      "printf '[ca]\\ndefault_ca=my\\n[my]\\ndatabase=index.txt\\ncrlnumber=crlnum\\n"
+      "default_md=sha256\\ndefault_crl_days=30\\n' > ca.cnf; touch index.txt; echo 01 > crlnum;"
+      "openssl ca -config ca.cnf -gencrl -keyfile root.key -cert root.pem -out root.crl "
+      "2>/dev/null; cat root.pem root.crl > trust.pem;"
       "rm -rf nss; mkdir nss; certutil -N -d sql:nss --empty-password;"
       "certutil -A -d sql:nss -n root -t C,C, -i root.pem";
   EXPECT_EQ(0, vxtest::RunCommand("bash -c " + vxtest::ShellQuote(script))) << script;

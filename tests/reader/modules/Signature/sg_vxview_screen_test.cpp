@@ -1,9 +1,10 @@
 // vxview on a virtual 96-dpi screen verifies a signed file as it opens: a
 // signature whose signed bytes were changed, or whose file was changed
 // after it in a way it does not allow (a hybrid update's stream included),
-// shows the invalid picture at its widget's top right, a valid one (with
-// validation data added, too) shows none, and the rest of the widget is
-// pdftoppm's page multiplied by the signature highlight.
+// or whose signer's revocation nothing tells, shows the status picture at
+// its widget's top right; a valid one (with validation data added, too)
+// shows none, and the rest of the widget is pdftoppm's page multiplied by
+// the signature highlight.
 #include "ppm_page.h"
 #include "sg_sign_env.h"
 
@@ -34,12 +35,13 @@ std::string SanitizerEnv() {
 }
 
 // vxview's window alone on the screen; the screen as PPM.
-bool Shot(const std::string& pdf, const std::string& shot, std::string* log) {
+bool Shot(const std::string& pdf, const std::string& trust, const std::string& shot,
+          std::string* log) {
   const std::string dir = vxtest::ScratchDir();
   const std::string script = dir + "/screen.sh";
   vxtest::WriteFile(
       script, "cd " + Q(dir) + "\n" + SanitizerEnv() + VX_VXVIEW +
-                  std::string(" -b -s 400x420 -z 1 -V -T ") + Q(Pki().root) + " " + Q(pdf) +
+                  std::string(" -b -s 400x420 -z 1 -V -T ") + Q(trust) + " " + Q(pdf) +
                   " 2>vxview-err.txt &\n"
                   "pid=$!\n"
                   "win=$(timeout 30 xdotool search --sync --name 'page 1/')\n"
@@ -60,10 +62,7 @@ bool Shot(const std::string& pdf, const std::string& shot, std::string* log) {
          log->find("Sanitizer") == std::string::npos;
 }
 
-// Off until mended: on the merged verifier the reader window shows the
-// status picture over this file's sound signature too (vxsigcheck reads
-// its signer's chain as ending in an untrusted self-signed issuer).
-TEST(SgVxViewScreen, DISABLED_StatusPictureOnlyOverAnInvalidSignature) {
+TEST(SgVxViewScreen, StatusPictureOnlyOverAnInvalidSignature) {
   VX_REQUIRE_TOOL("xvfb-run");
   VX_REQUIRE_TOOL("xdotool");
   VX_REQUIRE_TOOL("import");
@@ -99,19 +98,21 @@ TEST(SgVxViewScreen, DISABLED_StatusPictureOnlyOverAnInvalidSignature) {
                 Q(valid) + " " + Q(dss) + " dss " + Q(Pki().root));
   struct row {
     const char* name;
-    std::string pdf;
+    std::string pdf, trust;
     bool picture;
-  } rows[] = {{"invalid", invalid, true},
-              {"valid", valid, false},
-              {"face swapped", swapped, true},
-              {"hybrid update", hybrid, true},
-              {"validation data added", dss, false}};
+  } rows[] = {{"invalid", invalid, Pki().trust, true},
+              {"valid", valid, Pki().trust, false},
+              // The root alone tells nothing of the signer's revocation.
+              {"revocation unknown", valid, Pki().root, true},
+              {"face swapped", swapped, Pki().trust, true},
+              {"hybrid update", hybrid, Pki().trust, true},
+              {"validation data added", dss, Pki().trust, false}};
   const double s = 96.0 / 72.0;
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     const std::string shotPath = vxtest::ScratchDir() + "/shot_" + r.name + ".ppm";
     std::string log;
-    ASSERT_TRUE(Shot(r.pdf, shotPath, &log)) << log;
+    ASSERT_TRUE(Shot(r.pdf, r.trust, shotPath, &log)) << log;
     const std::string stem = vxtest::ScratchDir() + "/oracle_" + r.name;
     ASSERT_EQ(0, vxtest::RunCommand("pdftoppm -r 96 -singlefile " + Q(r.pdf) + " " + Q(stem)));
     ppmpage::ppm shot, oracle;
