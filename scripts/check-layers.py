@@ -353,6 +353,12 @@ def check(root, edges=None):
     for path, layer in files:
         rel = os.path.relpath(path, root)
         for lineno, line in enumerate(read_lines(path), 1):
+            if (rel.startswith(("tests/", "bench/")) and "__FILE__" in line
+                    and not line.lstrip().startswith("//")):
+                errors.append(f"{rel}:{lineno}: __FILE__ holds the path of whichever clone "
+                              "compiled the object, which a shared compiler cache gives to "
+                              "every clone; use vxtest::TestSource")
+                continue
             d = DECLARATION_RE.match(line)
             if d:
                 to = classes.get(d.group(1))
@@ -438,6 +444,9 @@ def probes(root):
          "qt_probe.cpp:1: the engine does not include Qt"),
         ("src/pdf/library_probe.cpp", "#include <png.h>\n",
          "library_probe.cpp:1: png.h is the codec layer's to wrap"),
+        ("tests/pdf/file_macro_probe_test.cpp",
+         'const char* here = __FILE__;\n',
+         "file_macro_probe_test.cpp:1: __FILE__ holds the path"),
         ("tests/codec/upward_probe_test.cpp", '#include "pdf/pdf_document.h"\n',
          "upward_probe_test.cpp:1: codec includes pdf/pdf_document.h of the pdf layer"),
         ("tests/foundation/declaration_probe_test.cpp", "class vx_codec_mgr;\n",

@@ -21,6 +21,7 @@
 #include "framework/reader/rf_dialog_bases.h"
 #include "framework/rf_datadef/rf_datadef.h"
 #include "pdf/pdf_interform.h"
+#include "test_source.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ using formbuild::field;
 using formbuild::form;
 using formbuild::W;
 
-std::string Here() {
-  std::string file = __FILE__;
-  return file.substr(0, file.rfind('/'));
-}
+std::string Here() { return vxtest::TestSource("TemplateConfig"); }
 
 std::string U8(const vx_wstring& text) { return text.UTF8Encode().c_str(); }
 

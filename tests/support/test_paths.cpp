@@ -16,6 +16,7 @@ namespace {
 const VX_TestPathEntry kSupportPaths[] = {
     {"VX_CORPUS_DIR", VX_TEST_SUPPORT_CORPUS_DIR},
     {"VX_TEST_DATA_DIR", VX_TEST_SUPPORT_DATA_DIR},
+    {"VX_TEST_SOURCE_DIR", VX_TEST_SUPPORT_SOURCE_DIR},
     {nullptr, nullptr},
 };
 

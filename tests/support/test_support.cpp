@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "test_source.h"
 
 #include <ctype.h>
 #include <fcntl.h>
@@ -22,6 +23,9 @@ namespace vxtest {
 
 std::string CorpusDir() { return VX_CORPUS_DIR; }
 std::string DataDir() { return VX_TEST_DATA_DIR; }
+std::string TestSource(const std::string& relative) {
+  return std::string(VX_TestPath("VX_TEST_SOURCE_DIR")) + "/" + relative;
+}
 
 namespace {
 std::string g_root;

@@ -140,6 +140,16 @@ int pdf_parser::FindKnownOffset(int offset) const {
   return (int)(it - p);
 }
 
+VX_BOOL pdf_parser::ResetArrays(uint32_t size) {
+  m_CrossRef.SetSize(0);
+  m_V5Type.SetSize(0);
+  m_ObjVersion.SetSize(0);
+  m_Decided.SetSize(0);
+  m_MemberIndex.SetSize(0);
+  m_Sections.clear();
+  return GrowArrays(size);
+}
+
 VX_BOOL pdf_parser::GrowArrays(uint32_t size) {
   if (size > (uint32_t)kMaxObjNum + 1) return FALSE;
   if ((int)size <= m_CrossRef.GetSize() && (int)size <= m_V5Type.GetSize() &&
@@ -396,13 +406,7 @@ VX_BOOL pdf_parser::LoadAllCrossRefV4(int offset) {
   if (!size_obj || size_obj->GetType() != PDFOBJ_NUMBER) return FALSE;
   int size = size_obj->GetInteger();
   if (size < 1 || size > kMaxV4Size) return FALSE;
-  m_CrossRef.SetSize(0);
-  m_V5Type.SetSize(0);
-  m_ObjVersion.SetSize(0);
-  m_Decided.SetSize(0);
-  m_MemberIndex.SetSize(0);
-  m_Sections.clear();
-  if (!GrowArrays((uint32_t)size)) return FALSE;
+  if (!ResetArrays((uint32_t)size)) return FALSE;
 
   vx_array_tmpl<int> sections;
   vx_array_tmpl<int> streams;
@@ -737,13 +741,7 @@ VX_BOOL pdf_parser::LoadChainOfAnyForm(int offset) {
   if (m_pTrailer) m_pTrailer->Destroy();
   m_pTrailer = newest;
   newest = nullptr;
-  m_CrossRef.SetSize(0);
-  m_V5Type.SetSize(0);
-  m_ObjVersion.SetSize(0);
-  m_Decided.SetSize(0);
-  m_MemberIndex.SetSize(0);
-  m_Sections.clear();
-  if (!GrowArrays((uint32_t)size)) return FALSE;
+  if (!ResetArrays((uint32_t)size)) return FALSE;
   // Oldest first, each section over the older ones; a stream's entries as
   // a table's, free ones included.
   const std::unordered_map<uint32_t, int> none;

@@ -13,6 +13,7 @@
 #include "FileAttachment/FA_Module.h"
 #include "VexoAttachmentWidget.h"
 #include "pdf/pdf_objects.h"
+#include "test_source.h"
 #include "vexo_window_fixture.h"
 
 using namespace vexofix;
@@ -465,8 +466,7 @@ namespace {
 // saved nor opened: the user is told, and no cut-short copy is left where
 // the whole file was asked for.
 TEST(VexoAttachmentWidget, DamagedAttachmentIsNotSaved) {
-  std::string here = __FILE__;
-  std::string script = here.substr(0, here.rfind('/')) + "/../framework/document/attach_fixture.py";
+  std::string script = vxtest::TestSource("reader/framework/document/attach_fixture.py");
   for (const char* spoil : {"damage", "short"}) {
     SCOPED_TRACE(spoil);
     std::string pdf = Scratch(std::string("att_") + spoil + ".pdf");

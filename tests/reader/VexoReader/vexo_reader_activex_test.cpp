@@ -9,6 +9,7 @@
 
 #include "Signature/SG_Module.h"
 #include "VexoReaderActiveX.h"
+#include "test_source.h"
 #include "vexo_window_fixture.h"
 
 namespace {
@@ -218,13 +219,7 @@ TEST(VexoReaderActiveXEvents, RemovedSignatureStillCounts) {
   SG_InstallModule();
   facade_scope s;
   const std::string dir = vxtest::ScratchDir();
-  const std::string here = __FILE__;
-  // The tests run from the build folder, which the file name is relative to.
-  const std::string tools =
-      QDir::current()
-          .absoluteFilePath(QString::fromStdString(here.substr(0, here.rfind('/'))))
-          .toStdString() +
-      "/../modules/Signature/";
+  const std::string tools = vxtest::TestSource("reader/modules/Signature/");
   auto q = [](const std::string& text) { return vxtest::ShellQuote(text); };
   const std::string script =
       "set -e; cd " + q(dir) +

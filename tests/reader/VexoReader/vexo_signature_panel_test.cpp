@@ -38,6 +38,7 @@
 #include "framework/form/rf_sourcedata.h"
 #include "framework/reader/rf_doctips.h"
 #include "framework/security/rf_cert_pcks11.h"
+#include "test_source.h"
 #include "vexoDocumentTip.h"
 #include "vexo_window_fixture.h"
 #include "vx/vx_xml2.h"
@@ -1325,8 +1326,7 @@ int NextObject(const std::string& path) {
 // tampered signature gets, and the document does not read as all valid.
 TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
   const sgsign::pki& p = sgsign::Pki();
-  std::string here = __FILE__;
-  std::string script = here.substr(0, here.rfind('/')) + "/../modules/Signature/sg_increment.py";
+  std::string script = vxtest::TestSource("reader/modules/Signature/sg_increment.py");
   auto update = [&](const std::string& in, const std::string& name, const std::string& ops) {
     std::string out = vxtest::ScratchDir() + "/" + name;
     Sh("python3 " + ShellQuote(script) + " " + ShellQuote(in) + " " + ShellQuote(out) + " " + ops);
@@ -1441,8 +1441,7 @@ TEST(SignaturePanel, SignatureRemovedByAnUpdateReadsInvalid) {
 // verified. The details also say what the verdict rests on: a SHA-1
 // digest (accepted) and a signer's key too weak to be.
 TEST(SignaturePanel, NoSignerIsNeverVerified) {
-  std::string here = __FILE__;
-  std::string dir = here.substr(0, here.rfind('/')) + "/../modules/Signature";
+  std::string dir = vxtest::TestSource("reader/modules/Signature");
   std::string lab = vxtest::ScratchDir() + "/panel_cms_lab";
   Sh("rm -rf " + ShellQuote(lab) + " && mkdir -p " + ShellQuote(lab) + " && python3 " +
      ShellQuote(dir + "/sg_cms_cases.py") + " pki " + ShellQuote(lab) + " 9");

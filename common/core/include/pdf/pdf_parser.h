@@ -266,6 +266,8 @@ class pdf_parser : public vx_object {
   int FindKnownOffset(int offset) const;
   void SetObjectEntry(uint32_t objnum, int offset, uint8_t type);
   VX_BOOL GrowArrays(uint32_t size);
+  // Every per-object array emptied, then grown to `size` entries.
+  VX_BOOL ResetArrays(uint32_t size);
   void WipePassword();
   void DropFileKeySource();
   void CheckMetadataExemption();

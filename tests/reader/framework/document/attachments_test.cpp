@@ -16,6 +16,7 @@
 #include "pdf/pdf_objects.h"
 #include "pdf/pdf_parser.h"
 #include "test_hex.h"
+#include "test_source.h"
 #include "vx/vx_stream.h"
 #include "vx/vx_system.h"
 
@@ -263,8 +264,7 @@ TEST(FileAttachment, StoredConfigurationRoundTrip) {
 
 // Writes a one-attachment file ("data.bin") with the fixture; its path.
 std::string AttachmentFile(const std::string& name, const std::string& args) {
-  std::string here = __FILE__;
-  std::string script = here.substr(0, here.rfind('/')) + "/attach_fixture.py";
+  std::string script = vxtest::TestSource("reader/framework/document/attach_fixture.py");
   std::string path = vxtest::ScratchDir() + "/" + name;
   EXPECT_EQ(0, vxtest::RunCommand("python3 " + vxtest::ShellQuote(script) + " " +
                                   vxtest::ShellQuote(path) + " " + args));

@@ -10,6 +10,7 @@
 
 #include "cert_lab.h"
 #include "sg_test_fixture.h"
+#include "test_source.h"
 
 using namespace sgtest;
 
@@ -17,10 +18,7 @@ namespace {
 
 std::string Q(const std::string& s) { return vxtest::ShellQuote(s); }
 
-std::string Here() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/'));
-}
+std::string Here() { return vxtest::TestSource("reader/modules/Signature"); }
 
 // The CRL distribution point: the case writer serving its www folder.
 struct crl_server {

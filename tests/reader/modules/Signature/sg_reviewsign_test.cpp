@@ -11,6 +11,7 @@
 #include "framework/base/rf_convert.h"
 #include "framework/form/rf_interform.h"
 #include "sg_sign_env.h"
+#include "test_source.h"
 
 using namespace sgsign;
 using sgtest::Fixture;
@@ -19,10 +20,7 @@ namespace {
 
 std::string Q(const std::string& s) { return vxtest::ShellQuote(s); }
 
-std::string Here() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/'));
-}
+std::string Here() { return vxtest::TestSource("reader/modules/Signature"); }
 
 // The oracles' view of a signed file (sg_review_json.py).
 QJsonObject Oracles(const std::string& path) {

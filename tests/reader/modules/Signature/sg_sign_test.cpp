@@ -22,6 +22,7 @@
 #include "framework/reader/rf_reader.h"
 #include "framework/security/rf_pkcs11_mgr.h"
 #include "sg_sign_env.h"
+#include "test_source.h"
 #include "token_lab.h"
 
 namespace {
@@ -428,8 +429,7 @@ struct after_certify_case {
 class SignAfterCertify : public ::testing::TestWithParam<after_certify_case> {};
 
 std::string IncrementScript() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/sg_increment.py";
+  return vxtest::TestSource("reader/modules/Signature/sg_increment.py");
 }
 
 TEST_P(SignAfterCertify, CertificationKeepsItsVerdict) {
@@ -748,9 +748,7 @@ TEST(SignTimeStamp, AuthorityUpStampsTheSignature) {
       "> ts.cnf";
   ASSERT_EQ(0, vxtest::RunCommand("bash -c " + Q(make)));
   QProcess authority;
-  std::string here = __FILE__;
-  std::string standIn =
-      here.substr(0, here.rfind('/')) + "/../../framework/security/tsa_stand_in.py";
+  std::string standIn = vxtest::TestSource("reader/framework/security/tsa_stand_in.py");
   authority.start("python3",
                   {QString::fromStdString(standIn), QString::fromStdString(p.dir), "good"});
   ASSERT_TRUE(authority.waitForStarted(10000));

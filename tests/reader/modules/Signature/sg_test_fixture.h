@@ -18,12 +18,12 @@
 #include "framework/form/rf_widget.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_interform.h"
+#include "test_source.h"
 
 namespace sgtest {
 
 inline std::string FixtureScript() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/sg_fixtures.py";
+  return vxtest::TestSource("reader/modules/Signature/sg_fixtures.py");
 }
 
 // Writes a fixture of that kind with its options; its path.

@@ -30,6 +30,7 @@
 #include "framework/security/rf_seal.h"
 #include "pdf/pdf_parser.h"
 #include "sg_test_fixture.h"
+#include "test_source.h"
 #include "vx/vx_dib.h"
 
 using namespace sgtest;
@@ -39,8 +40,7 @@ namespace {
 std::string Q(const std::string& s) { return vxtest::ShellQuote(s); }
 
 std::string IncrementScript() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/sg_increment.py";
+  return vxtest::TestSource("reader/modules/Signature/sg_increment.py");
 }
 
 // A test PKI, made once: a root with a current CRL, signers under it (one
@@ -1831,8 +1831,7 @@ struct ocsp_responder {
   int port = 0;
   std::string dir;
   explicit ocsp_responder(const std::string& where) : dir(where) {
-    std::string here = __FILE__;
-    std::string script = here.substr(0, here.rfind('/')) + "/sg_ocsp_stand_in.py";
+    std::string script = vxtest::TestSource("reader/modules/Signature/sg_ocsp_stand_in.py");
     port = certlab::StartWithPort(process, "python3",
                                   {QString::fromStdString(script), QString::fromStdString(dir)});
   }

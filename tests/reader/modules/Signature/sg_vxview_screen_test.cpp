@@ -7,6 +7,7 @@
 // the signature highlight.
 #include "ppm_page.h"
 #include "sg_sign_env.h"
+#include "test_source.h"
 
 namespace {
 
@@ -77,11 +78,10 @@ TEST(SgVxViewScreen, StatusPictureOnlyOverAnInvalidSignature) {
       Q(valid) + " " + Q(invalid));
   // Signed bytes intact, but an update gives the text field "a" (object 6)
   // another face with its value kept: a change the signature never allows.
-  const std::string here = __FILE__;
   const std::string face = "BT /Helv 10 Tf 0 g 2 6 Td (Mallory) Tj ET";
   const std::string swapped = vxtest::ScratchDir() + "/screen_swapped.pdf";
-  sgtest::Shell("python3 " + Q(here.substr(0, here.rfind('/')) + "/sg_increment.py") + " " +
-                Q(valid) + " " + Q(swapped) +
+  sgtest::Shell("python3 " + Q(vxtest::TestSource("reader/modules/Signature/sg_increment.py")) +
+                " " + Q(valid) + " " + Q(swapped) +
                 " new \"<< /Type /XObject /Subtype /Form /BBox [0 0 80 20] /Resources << /Font "
                 "<< /Helv 3 0 R >> >> /Length " +
                 std::to_string(face.size()) + " >>\nstream\n" + face +
@@ -90,12 +90,12 @@ TEST(SgVxViewScreen, StatusPictureOnlyOverAnInvalidSignature) {
   // the page content, as other readers read it: altered. Validation data
   // added to the catalog: still valid.
   const std::string hybrid = vxtest::ScratchDir() + "/screen_hybrid.pdf";
-  sgtest::Shell("python3 " + Q(here.substr(0, here.rfind('/')) + "/sg_increment.py") + " " +
-                Q(valid) + " " + Q(hybrid) +
+  sgtest::Shell("python3 " + Q(vxtest::TestSource("reader/modules/Signature/sg_increment.py")) +
+                " " + Q(valid) + " " + Q(hybrid) +
                 " form hybrid stream 4 'BT /F1 12 Tf 20 270 Td (Amount: 999999 EUR) Tj ET' hide 4");
   const std::string dss = vxtest::ScratchDir() + "/screen_dss.pdf";
-  sgtest::Shell("python3 " + Q(here.substr(0, here.rfind('/')) + "/sg_increment.py") + " " +
-                Q(valid) + " " + Q(dss) + " dss " + Q(Pki().root));
+  sgtest::Shell("python3 " + Q(vxtest::TestSource("reader/modules/Signature/sg_increment.py")) +
+                " " + Q(valid) + " " + Q(dss) + " dss " + Q(Pki().root));
   struct row {
     const char* name;
     std::string pdf, trust;
