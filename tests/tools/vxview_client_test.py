@@ -191,6 +191,19 @@ class Screen:
         run(["import", "-window", window or "root", path], env=self.env)
         return path
 
+    def steady_shot(self, name, window=None):
+        """A shot once two in a row agree: under load a repaint the last
+        event asked for may still be on its way."""
+        path = self.shot(name, window)
+        end = time.monotonic() + TIMEOUT
+        while time.monotonic() < end:
+            time.sleep(0.2)
+            again = self.shot("again-" + name, window)
+            if same_picture(path, again):
+                return path
+            os.replace(again, path)
+        raise Failure("the window never settled for " + name)
+
     def type_into(self, rect, name, text):
         """Clicks the field, replaces its text by typing and leaves it by Tab."""
         self.x("mousemove", *center(rect))
@@ -330,7 +343,7 @@ def group_keys(vxview, sample, work):
         s.x("key", "Escape")
         s.stdout_line("fieldKillFocus demographics.subject_id")
         before_title = s.title(win)
-        before = s.shot("keys-before.png", win)
+        before = s.steady_shot("keys-before.png", win)
         # Letters, capitals (Shift), digits and punctuation, as a person
         # types a note; every letter vxview once took for itself among them.
         # Space stays the page view's key for the next screen (as +, - and
@@ -346,7 +359,7 @@ def group_keys(vxview, sample, work):
             wait_for("kill-focus event %d" % n,
                      lambda: open(s.out_path).read().count("fieldKillFocus ") >= n + 2)
             title = s.title(win)
-            after = s.shot("keys-after-%d.png" % n, win)
+            after = s.steady_shot("keys-after-%d.png" % n, win)
             if title != before_title:
                 failures.append("typing %r: title %r, was %r" % (text, title, before_title))
             if not same_picture(before, after):
