@@ -7,6 +7,7 @@
 
 #include "render/render_test_util.h"
 #include "test_support.h"
+#include "viewer_wait.h"
 #include "vx/vx_dib.h"
 
 namespace {
@@ -85,9 +86,8 @@ TEST(VexoPDFViewScreen, PagesCanvasFullScreenAndPointer) {
       "echo \"zoom=$(xdotool getwindowname $win)\"\n"
       "import -window root zoomed.png\n"
       "xdotool key --window $win F11; sleep 2; import -window root full.png\n"
-      "xdotool key --window $win ctrl+q\n"
-      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
+      "xdotool key --window $win ctrl+q\n" +
+      std::string(vxtest::kAwaitViewerEnd);
   std::string out;
   ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
   // Kept for a person to look at.
@@ -199,9 +199,8 @@ TEST(VexoPDFViewScreen, SplitViewsEachShowThePage) {
       "sleep 1.5; xdotool key --window $win ctrl+t; sleep 2\n"
       "import -window root split.png\n"
       "xdotool key --window $win ctrl+t; sleep 1; import -window root joined.png\n"
-      "xdotool key --window $win ctrl+q\n"
-      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
+      "xdotool key --window $win ctrl+q\n" +
+      std::string(vxtest::kAwaitViewerEnd);
   std::string out;
   ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
   const char* keep = getenv("VX_SCREENSHOT_DIR");

@@ -9,6 +9,7 @@
 
 #include "render/render_test_util.h"
 #include "test_support.h"
+#include "viewer_wait.h"
 #include "vx/vx_dib.h"
 
 namespace {
@@ -101,9 +102,8 @@ TEST(VexoReaderScreen, PageBoxShowsTheTypedPageAndTheTitleMarksEdits) {
       "xdotool key ctrl+q\n"
       "i=0; until [ $(xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l) -ge 2 ]; do\n"
       "  i=$((i+1)); [ $i -lt 150 ] || break; sleep 0.2; done\n"
-      "xdotool key Return\n"
-      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
+      "xdotool key Return\n" +
+      std::string(vxtest::kAwaitViewerEnd);
   const std::string path = dir + "/screen.sh";
   vxtest::WriteFile(path, script);
   std::string out;

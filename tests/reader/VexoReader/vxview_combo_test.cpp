@@ -6,6 +6,7 @@
 
 #include "../framework/viewer/viewer_fixture.h"
 #include "render/render_test_util.h"
+#include "viewer_wait.h"
 
 namespace {
 
@@ -25,18 +26,16 @@ TEST(VxViewCombo, OpenListLiesOverTheFieldBelow) {
   // The combo box "site" stands at [230 640 430 660], the date field
   // "birth_date" at [230 610 350 630] right below it.
   const std::string open = std::to_string(X(420)) + " " + std::to_string(Y(650));
-  const std::string script =
-      "cd " + vxtest::ShellQuote(dir) + "\n" + VX_VXVIEW +
-      " -b -z 1 -s 900x1000 sample.pdf 2> err.txt &\n"
-      "pid=$!\n"
-      "win=$(timeout 90 xdotool search --sync --name 'page 1/3' | head -1)\n"
-      "sleep 1.5; import -window root closed.png\n"
-      "xdotool mousemove " +
-      open +
-      " click 1; sleep 1.5; import -window root open.png\n"
-      "xdotool key --window $win ctrl+q\n"
-      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
+  const std::string script = "cd " + vxtest::ShellQuote(dir) + "\n" + VX_VXVIEW +
+                             " -b -z 1 -s 900x1000 sample.pdf 2> err.txt &\n"
+                             "pid=$!\n"
+                             "win=$(timeout 90 xdotool search --sync --name 'page 1/3' | head -1)\n"
+                             "sleep 1.5; import -window root closed.png\n"
+                             "xdotool mousemove " +
+                             open +
+                             " click 1; sleep 1.5; import -window root open.png\n"
+                             "xdotool key --window $win ctrl+q\n" +
+                             std::string(vxtest::kAwaitViewerEnd);
   std::string out;
   ASSERT_EQ(0, viewfix::RunOnScreen(script, &out, "1000x1100x24")) << out;
   std::unique_ptr<vx_dib> closed = rendertest::ReadPng(dir + "/closed.png");

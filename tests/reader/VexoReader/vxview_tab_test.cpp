@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../framework/viewer/viewer_fixture.h"
+#include "viewer_wait.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ TEST(VxViewTab, TabThroughTheFieldsAndSaveLeavesTheFileAlone) {
       "for i in $(seq 7); do xdotool key --window $win Tab; sleep 0.1; done\n"
       "xdotool key --window $win ctrl+s\n"
       "i=0; while ! grep -q 'save' err.txt && [ $i -lt 120 ]; do sleep 0.5; i=$((i+1)); done\n"
-      "xdotool key --window $win ctrl+q\n"
-      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
+      "xdotool key --window $win ctrl+q\n" +
+      std::string(vxtest::kAwaitViewerEnd);
   std::string out;
   ASSERT_EQ(0, viewfix::RunOnScreen(script, &out, "1000x1100x24")) << out;
   std::string events, errors;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "viewer_fixture.h"
+#include "viewer_wait.h"
 
 namespace {
 
@@ -152,16 +153,15 @@ TEST(ToolMessages, WindowOpensTheClampedPageQuietly) {
   VX_REQUIRE_TOOL("xdotool");
   const std::string dir = vxtest::ScratchDir();
   const std::string err = dir + "/vxview-err.txt";
-  const std::string script =
-      "env -u XDG_RUNTIME_DIR " + SanitizerEnv(dir) + kNoGl + std::string(VX_VXVIEW) + " -b" +
-      std::string(" -g 99 ") + vxtest::ShellQuote(kForm) + " 2>" + vxtest::ShellQuote(err) +
-      " &\n"
-      "pid=$!\n"
-      "win=$(timeout 30 xdotool search --sync --name 'page 3/3')\n"
-      "echo \"title=$(xdotool getwindowname $win)\"\n"
-      "xdotool key ctrl+q\n"
-      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
+  const std::string script = "env -u XDG_RUNTIME_DIR " + SanitizerEnv(dir) + kNoGl +
+                             std::string(VX_VXVIEW) + " -b" + std::string(" -g 99 ") +
+                             vxtest::ShellQuote(kForm) + " 2>" + vxtest::ShellQuote(err) +
+                             " &\n"
+                             "pid=$!\n"
+                             "win=$(timeout 30 xdotool search --sync --name 'page 3/3')\n"
+                             "echo \"title=$(xdotool getwindowname $win)\"\n"
+                             "xdotool key ctrl+q\n" +
+                             std::string(vxtest::kAwaitViewerEnd);
   const std::string path = dir + "/screen-script.sh";
   ASSERT_TRUE(vxtest::WriteFile(path, script));
   std::string out;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "viewer_fixture.h"
+#include "viewer_wait.h"
 
 using namespace viewfix;
 
@@ -87,25 +88,24 @@ TEST(VxViewForm, ClickTabAndBlankReachTheFields) {
   const int click_y = (int)std::lround(8 + (page_height - last->cy()) * scale);
   const std::string dir = vxtest::ScratchDir();
   const std::string events = dir + "/form-events.txt", err = dir + "/form-err.txt";
-  std::string script =
-      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + std::string(VX_VXVIEW) + " -b" +
-      std::string(" -E -s 800x1000 -z 1 ") + vxtest::ShellQuote(pdf) + " >" +
-      vxtest::ShellQuote(events) + " 2>" + vxtest::ShellQuote(err) +
-      " &\n"
-      "pid=$!\n"
-      "win=$(timeout 30 xdotool search --sync --name 'page 1/')\n"
-      "sleep 1\n"
-      "xdotool mousemove --window $win " +
-      std::to_string(click_x) + " " + std::to_string(click_y) +
-      " click 1; sleep 1\n"
-      "import -window root form-shot.png\n"
-      "xdotool key --window $win Tab; sleep 0.5\n"
-      "xdotool mousemove --window $win 600 800 click 1; sleep 0.5\n"
-      "xdotool key --window $win Next; sleep 0.5\n"
-      "echo \"title=$(xdotool getwindowname $win)\"\n"
-      "xdotool key --window $win ctrl+q 2>/dev/null\n"
-      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
+  std::string script = "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() +
+                       std::string(VX_VXVIEW) + " -b" + std::string(" -E -s 800x1000 -z 1 ") +
+                       vxtest::ShellQuote(pdf) + " >" + vxtest::ShellQuote(events) + " 2>" +
+                       vxtest::ShellQuote(err) +
+                       " &\n"
+                       "pid=$!\n"
+                       "win=$(timeout 30 xdotool search --sync --name 'page 1/')\n"
+                       "sleep 1\n"
+                       "xdotool mousemove --window $win " +
+                       std::to_string(click_x) + " " + std::to_string(click_y) +
+                       " click 1; sleep 1\n"
+                       "import -window root form-shot.png\n"
+                       "xdotool key --window $win Tab; sleep 0.5\n"
+                       "xdotool mousemove --window $win 600 800 click 1; sleep 0.5\n"
+                       "xdotool key --window $win Next; sleep 0.5\n"
+                       "echo \"title=$(xdotool getwindowname $win)\"\n"
+                       "xdotool key --window $win ctrl+q 2>/dev/null\n" +
+                       std::string(vxtest::kAwaitViewerEnd);
   std::string out;
   ASSERT_EQ(RunOnScreen(script, &out, "1024x1100x24"), 0) << out;
   std::string printed, errors;

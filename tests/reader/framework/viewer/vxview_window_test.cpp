@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer_fixture.h"
+#include "viewer_wait.h"
 
 using namespace viewfix;
 
@@ -39,24 +40,23 @@ TEST(VxViewWindow, ShowsPagesAsPdftoppmDrawsThem) {
   const std::string pdf = WritePages("three.pdf", {{360, 300, 0}, {360, 300, 0}, {360, 300, 0}});
   const std::string dir = vxtest::ScratchDir();
   const std::string err = dir + "/vxview-err.txt";
-  std::string script =
-      "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() + std::string(VX_VXVIEW) + " -b" +
-      std::string(" -s 800x600 -z 1 ") + vxtest::ShellQuote(pdf) + " 2>" + vxtest::ShellQuote(err) +
-      " &\n"
-      "pid=$!\n"
-      "win=$(timeout 30 xdotool search --sync --name 'page 1/3')\n"
-      "sleep 1.5; import -window root shot1.png\n"
-      "xdotool key Next; sleep 1.5; import -window root shot2.png\n"
-      "echo \"title2=$(xdotool getwindowname $win)\"\n"
-      "xdotool key plus; sleep 1.5; import -window root shot3.png\n"
-      "echo \"title3=$(xdotool getwindowname $win)\"\n"
-      "xdotool key alt+Left; sleep 0.5; xdotool key alt+Left; sleep 1\n"
-      "echo \"title4=$(xdotool getwindowname $win)\"\n"
-      "xdotool key alt+Right; sleep 0.5; xdotool key alt+Right; sleep 1\n"
-      "echo \"title5=$(xdotool getwindowname $win)\"\n"
-      "xdotool key ctrl+q\n"
-      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
+  std::string script = "cd " + vxtest::ShellQuote(dir) + "\n" + SanitizerEnv() +
+                       std::string(VX_VXVIEW) + " -b" + std::string(" -s 800x600 -z 1 ") +
+                       vxtest::ShellQuote(pdf) + " 2>" + vxtest::ShellQuote(err) +
+                       " &\n"
+                       "pid=$!\n"
+                       "win=$(timeout 30 xdotool search --sync --name 'page 1/3')\n"
+                       "sleep 1.5; import -window root shot1.png\n"
+                       "xdotool key Next; sleep 1.5; import -window root shot2.png\n"
+                       "echo \"title2=$(xdotool getwindowname $win)\"\n"
+                       "xdotool key plus; sleep 1.5; import -window root shot3.png\n"
+                       "echo \"title3=$(xdotool getwindowname $win)\"\n"
+                       "xdotool key alt+Left; sleep 0.5; xdotool key alt+Left; sleep 1\n"
+                       "echo \"title4=$(xdotool getwindowname $win)\"\n"
+                       "xdotool key alt+Right; sleep 0.5; xdotool key alt+Right; sleep 1\n"
+                       "echo \"title5=$(xdotool getwindowname $win)\"\n"
+                       "xdotool key ctrl+q\n" +
+                       std::string(vxtest::kAwaitViewerEnd);
   std::string out;
   ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
   std::string errors;
@@ -111,15 +111,14 @@ TEST(VxViewWindow, ClosingDuringALongRenderIsClean) {
   const std::string dir = vxtest::ScratchDir();
   const std::string err = dir + "/vxview-long.txt";
   // At 800 % a page takes seconds; the window closes a moment in.
-  std::string script =
-      SanitizerEnv() + std::string(VX_VXVIEW) + " -b" + std::string(" -s 1000x700 -z 8 -g 3 ") +
-      vxtest::ShellQuote(geo) + " 2>" + vxtest::ShellQuote(err) +
-      " &\n"
-      "pid=$!\n"
-      "win=$(timeout 30 xdotool search --sync --name 'page 3/')\n"
-      "sleep 0.5; xdotool key ctrl+w\n"
-      "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-      "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n";
+  std::string script = SanitizerEnv() + std::string(VX_VXVIEW) + " -b" +
+                       std::string(" -s 1000x700 -z 8 -g 3 ") + vxtest::ShellQuote(geo) + " 2>" +
+                       vxtest::ShellQuote(err) +
+                       " &\n"
+                       "pid=$!\n"
+                       "win=$(timeout 30 xdotool search --sync --name 'page 3/')\n"
+                       "sleep 0.5; xdotool key ctrl+w\n" +
+                       std::string(vxtest::kAwaitViewerEnd);
   std::string out;
   ASSERT_EQ(RunOnScreen(script, &out), 0) << out;
   std::string errors;

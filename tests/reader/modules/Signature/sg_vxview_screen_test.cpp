@@ -8,6 +8,7 @@
 #include "ppm_page.h"
 #include "sg_sign_env.h"
 #include "test_source.h"
+#include "viewer_wait.h"
 
 namespace {
 
@@ -40,20 +41,18 @@ bool Shot(const std::string& pdf, const std::string& trust, const std::string& s
           std::string* log) {
   const std::string dir = vxtest::ScratchDir();
   const std::string script = dir + "/screen.sh";
-  vxtest::WriteFile(
-      script, "cd " + Q(dir) + "\n" + SanitizerEnv() + VX_VXVIEW +
-                  std::string(" -b -s 400x420 -z 1 -V -T ") + Q(trust) + " " + Q(pdf) +
-                  " 2>vxview-err.txt &\n"
-                  "pid=$!\n"
-                  "win=$(timeout 30 xdotool search --sync --name 'page 1/')\n"
-                  "sleep 2\n"
-                  "import -window root -depth 8 " +
-                  Q(shot) +
-                  "\n"
-                  "xdotool key --window $win ctrl+q 2>/dev/null\n"
-                  "(sleep 30; kill $pid) >/dev/null 2>&1 & dog=$!\n"
-                  "wait $pid; code=$?; pkill -P $dog; kill $dog 2>/dev/null; echo \"exit=$code\"\n"
-                  "cat vxview-err.txt\n");
+  vxtest::WriteFile(script, "cd " + Q(dir) + "\n" + SanitizerEnv() + VX_VXVIEW +
+                                std::string(" -b -s 400x420 -z 1 -V -T ") + Q(trust) + " " +
+                                Q(pdf) +
+                                " 2>vxview-err.txt &\n"
+                                "pid=$!\n"
+                                "win=$(timeout 30 xdotool search --sync --name 'page 1/')\n"
+                                "sleep 2\n"
+                                "import -window root -depth 8 " +
+                                Q(shot) +
+                                "\n"
+                                "xdotool key --window $win ctrl+q 2>/dev/null\n" +
+                                std::string(vxtest::kAwaitViewerEnd) + "cat vxview-err.txt\n");
   int rc = vxtest::RunCommand(
       "env -u QT_QPA_PLATFORM QT_XCB_GL_INTEGRATION=none timeout 120 "
       "xvfb-run -a -s '-r -screen 0 600x600x24 -dpi 96' bash " +
