@@ -36,6 +36,9 @@ GROUP is one of
             that cannot be offered
   reopen    another file from the recent list with unsaved typing asks as
             closing asks
+  aborted   a form script the engine cannot stop (the field's own validate
+            script, a timer that fires while the person types) ends the
+            reader; the next start offers the text that was in the field
   appearances fields clicked into and left by Tab, or refused by their validate
             script, keep whole appearances in the saved file: fields without
             an appearance, with a font only their DA names, unchanged
@@ -743,12 +746,12 @@ def group_typing(vxview, sample, work):
 
 # ------------------------------------------------------------------ ended
 
-def write_interval(home, seconds):
+def write_interval(home, seconds, more=""):
     data = os.path.join(home, ".local", "share", "Lumivo")
     os.makedirs(data, exist_ok=True)
     with open(os.path.join(data, "config.xml"), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<app><autosave><interval>%d'
-                '</interval></autosave></app>\n' % seconds)
+                '</interval></autosave>%s</app>\n' % (seconds, more))
 
 
 def kept_copies(local):
@@ -1255,6 +1258,98 @@ def group_appearances(vxview, sample, work):
     return failures
 
 
+# ------------------------------------------------------------------ aborted
+
+# A loop whose key collection never looks at the engine's stop: the reader
+# keeps the open documents and ends once the stop's grace has passed.
+DEAF_SCRIPT = "var s = 'x'.repeat(1e8); var n = 0; for (var k in s) n++;"
+
+
+def group_aborted(vxview, sample, work):
+    """The script engine ends the reader from inside a form script it
+    cannot stop: the investigator's own validate script as the typing is
+    committed by Tab, or a timer its focus script set that fires while the
+    person is still typing. The reader ends with SIGABRT after keeping the
+    document; the kept copy holds the text that was in the field, and the
+    next start offers it and opens it."""
+    failures = []
+    objects = json.loads(run(["qpdf", "--json", "--json-key=qpdf", sample]).stdout)["qpdf"][1]
+    widget = objects["obj:50 0 R"]["value"]
+    if widget.get("/T") != "u:investigator":
+        raise Failure("the sample's investigator widget is not object 50: %r" % widget)
+    timer = "app.setTimeOut(%s, 1500);" % json.dumps(DEAF_SCRIPT)
+    # (case, the widget's scripts, whether the typing is left by Tab)
+    cases = [("validate", {"/V": DEAF_SCRIPT}, True),
+             ("timer", {"/Fo": timer}, False)]
+    for name, scripts, tab in cases:
+        folder = os.path.join(work, name)
+        os.makedirs(folder)
+        form = os.path.join(folder, "form.pdf")
+        changed = dict(widget)
+        changed["/AA"] = {k: {"/S": "/JavaScript", "/JS": "u:" + js} for k, js in scripts.items()}
+        update_objects(sample, form, {"50 0 R": changed})
+        original = form + ".original"
+        shutil.copy(form, original)
+        rects = widget_rects(form)
+        home = os.path.join(folder, "home")
+        # No keeps as the reader goes: only the end's own can keep the text.
+        # A script job is stopped after 2 s, so the loop's key collection
+        # surely outlasts the stop and its grace.
+        write_interval(home, 0, "<javascript><job><timelimit>2</timelimit></job></javascript>")
+        local = os.path.realpath(home) + "/.local/share/Lumivo/auto_save/local"
+        typed = "Dr. Kept %s" % name.title()
+        with Screen(folder) as s:
+            s.start(bare_window(vxview, form, 3))
+            s.window_titled(r"page 3/3")
+            s.x("mousemove", *center(rects["signoff.investigator"][1]))
+            s.x("click", 1)
+            s.stdout_line("fieldSetFocus signoff.investigator")
+            s.x("key", "ctrl+a")
+            s.x("type", typed)
+            if tab:
+                s.x("key", "Tab")
+            # The job's limit, the stop's grace, the keeping: with slack.
+            wait_for("the reader to end", lambda: s.viewer.poll() is not None, 120)
+            code = s.viewer.returncode
+        log = reader_log(home)
+        if code != -signal.SIGABRT:
+            failures.append("%s: the reader ended with %r, not by its abort" % (name, code))
+        if "keeping the unsaved changes" not in log:
+            failures.append("%s: the log does not say the changes were kept" % name)
+        copies = kept_copies(local)
+        if len(copies) != 1:
+            failures.append("%s: %d copies kept (%r), expected 1" % (name, len(copies), copies))
+            continue
+        copy = os.path.join(local, copies[0])
+        got = field_values(copy).get("signoff.investigator")
+        if got != typed:
+            failures.append("%s: the kept copy's investigator is %r, expected %r" %
+                            (name, got, typed))
+        if run(["qpdf", "--check", copy], check=False).returncode != 0:
+            failures.append("%s: qpdf --check fails on the kept copy" % name)
+        if run(["cmp", original, form], check=False).returncode != 0:
+            failures.append("%s: the form itself changed" % name)
+        # The next start offers it; Yes opens it.
+        with Screen(folder) as s:
+            s.start(full_window(vxview, form, 3))
+            try:
+                s.stderr_has("vxview: unsaved changes of form.pdf were kept in %s" % copy)
+            except Failure:
+                failures.append("%s: the next start offered nothing" % name)
+                continue
+            wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(
+                s) in s.windows() and focused_window(s))
+            s.x("key", "Return")
+            try:
+                win = s.window_titled(re.escape(copies[0]))
+            except Failure:
+                failures.append("%s: after Yes no window shows the kept copy" % name)
+                continue
+            quit_window(s, win)
+            s.exited()
+    return failures
+
+
 def main():
     return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp",
                               "pdftoppm"),
@@ -1262,7 +1357,8 @@ def main():
                      "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date,
                      "kept": group_kept, "typing": group_typing, "ended": group_ended,
                      "signed": group_signed, "keptfaults": group_keptfaults,
-                     "reopen": group_reopen, "appearances": group_appearances})
+                     "reopen": group_reopen, "appearances": group_appearances,
+                     "aborted": group_aborted})
 
 
 if __name__ == "__main__":
