@@ -768,8 +768,9 @@ ANNOT_TOOLS = [
 
 def group_annots(vxview, sample, work):
     """Every tool of the tool bar's annotation menu, chosen from the menu
-    and used by click or drag on page 2, adds its annotation; each is saved
-    (Ctrl+S) and read back from the file."""
+    and used by click or drag on page 2, adds its annotation; what is typed
+    after a text box, callout, caret or replacement is its text. Each is
+    saved (Ctrl+S) and read back from the file."""
     failures = []
     form = os.path.join(work, "form.pdf")
     shutil.copy(sample, form)
@@ -799,6 +800,16 @@ def group_annots(vxview, sample, work):
                 s.x("mouseup", 1)
             if name in ("Textbox", "Callout"):
                 s.x("type", "Note")
+            typed = None
+            if name in ("Caret", "Replace"):
+                # What is typed after placing the mark is its text: the
+                # question for it takes the keys, Return gives them.
+                typed = "Note on the %s" % name.lower()
+                dialog = new_window(s, [win], "the question for the %s's text" % name)
+                wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
+                s.x("type", typed)
+                s.x("key", "Return")
+                wait_for("the question to close", lambda: s.windows() == [win])
             count = saves()
             wait_for("the window to hold the focus", lambda: focused_window(s) == win)
             s.x("key", "ctrl+s")
@@ -809,6 +820,12 @@ def group_annots(vxview, sample, work):
             if not subtypes <= got:
                 failures.append("%s: added %r, expected %s" % (name, sorted(added.values()),
                                                                 sorted(subtypes)))
+            if typed is not None:
+                texts = [a.get("/Contents") for ref, a in page_annot_dicts(form, 2).items()
+                         if ref in added and a.get("/Subtype") == "/Caret"]
+                if texts != ["u:" + typed]:
+                    failures.append("%s: the saved caret's text is %r, expected %r" %
+                                    (name, texts, typed))
             if name == "Line" and any(v[1] == "/LineArrow" or "Arrow" in v[2]
                                       for v in added.values()):
                 failures.append("Line: an arrow %r" % sorted(added.values()))

@@ -36,6 +36,12 @@ GROUP is one of
             that cannot be offered
   reopen    another file from the recent list with unsaved typing asks as
             closing asks
+  aborted   a form script the engine cannot stop (the field's own validate
+            script, a timer that fires while the person types) ends the
+            reader; the next start offers the text that was in the field
+  appearances fields clicked into and left by Tab, or refused by their validate
+            script, keep whole appearances in the saved file: fields without
+            an appearance, with a font only their DA names, unchanged
 """
 import ctypes
 import json
@@ -740,12 +746,12 @@ def group_typing(vxview, sample, work):
 
 # ------------------------------------------------------------------ ended
 
-def write_interval(home, seconds):
+def write_interval(home, seconds, more=""):
     data = os.path.join(home, ".local", "share", "Lumivo")
     os.makedirs(data, exist_ok=True)
     with open(os.path.join(data, "config.xml"), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<app><autosave><interval>%d'
-                '</interval></autosave></app>\n' % seconds)
+                '</interval></autosave>%s</app>\n' % (seconds, more))
 
 
 def kept_copies(local):
@@ -1143,13 +1149,216 @@ def group_reopen(vxview, sample, work):
     return failures
 
 
+# ------------------------------------------------------------------ appearances
+
+def update_objects(source, target, changes):
+    """`source` with the objects of `changes` ({"N 0 R": new value}) replaced,
+    written as `target` by qpdf."""
+    update = {"qpdf": [{"jsonversion": 2, "pushedinheritedpageresources": False,
+                        "calledgetallpages": False, "maxobjectid": 0},
+                       {"obj:" + ref: {"value": value} for ref, value in changes.items()}]}
+    upd = target + ".json"
+    with open(upd, "w") as f:
+        json.dump(update, f)
+    run(["qpdf", source, target, "--update-from-json=" + upd])
+
+
+def partial_appearances(path):
+    """Every widget's normal appearance that is not a whole form XObject (a
+    stream with /BBox), as 'object: what it is'."""
+    doc = json.loads(run(["qpdf", "--json", "--json-key=qpdf", path]).stdout)
+    objects = doc["qpdf"][1]
+    found = []
+    for ref, obj in objects.items():
+        value = obj.get("value") if isinstance(obj, dict) else None
+        if not isinstance(value, dict) or value.get("/Subtype") != "/Widget":
+            continue
+        if "/AP" not in value:
+            continue
+        ap = value["/AP"]
+        ap = objects.get("obj:" + ap, {}).get("value") if isinstance(ap, str) else ap
+        normal = ap.get("/N") if isinstance(ap, dict) else None
+        targets = [normal]
+        if isinstance(normal, dict):
+            targets = list(normal.values())  # the states of a check box
+        for t in targets:
+            stream = objects.get("obj:" + t, {}).get("stream") if isinstance(t, str) else None
+            d = stream.get("dict", {}) if stream else {}
+            if not stream or "/BBox" not in d or d.get("/Subtype") != "/Form":
+                found.append("%s: %r" % (ref[4:], stream and d))
+    return found
+
+
+def group_appearances(vxview, sample, work):
+    """Fields Tabbed through keep whole appearances, and so does one whose
+    validate script refuses the typing, after another field is typed into
+    and the form saved: the saved file
+    lists every widget's normal appearance as a form XObject with its box,
+    and pdftoppm draws it without complaint. On the sample form's own
+    fields, and on a copy where the investigator's widget has no appearance,
+    the date's DA names a font the form does not list and the comments'
+    validate script refuses every value."""
+    failures = []
+    form = os.path.join(work, "form.pdf")
+    objects = json.loads(run(["qpdf", "--json", "--json-key=qpdf", sample]).stdout)["qpdf"][1]
+    rects = widget_rects(sample)
+    fields = {f: objects["obj:" + ref]["value"] for f, ref in
+              (("investigator", "50 0 R"), ("comments", "52 0 R"), ("date", "56 0 R"))}
+    for name, widget in fields.items():
+        if widget.get("/Rect") != rects["signoff." + name][1]:
+            raise Failure("the sample's %s widget is not object %r" % (name, widget))
+    bare = dict(fields["investigator"])
+    del bare["/AP"]
+    refusing = dict(fields["comments"])
+    refusing["/AA"] = {"/V": {"/S": "/JavaScript", "/JS": "u:event.rc = false;"}}
+    courier = dict(fields["date"])
+    courier["/DA"] = "u:/Cour 10 Tf 0 g"
+    del courier["/AP"]
+    fixture = os.path.join(work, "fixture.pdf")
+    update_objects(sample, fixture, {"50 0 R": bare, "52 0 R": refusing, "56 0 R": courier})
+    for original, what in ((sample, "the sample form"), (fixture, "the fixture")):
+        shutil.copy(original, form)
+        with Screen(work) as s:
+            s.start(bare_window(vxview, form, 3))
+            win = s.window_titled(r"page 3/3")
+            # Tab through the page from the investigator's field: nothing
+            # typed there or in the date, the comments refuse what is typed
+            # (on the fixture); then the subject's number on page 1 is
+            # typed into.
+            def focus(name, *keys):
+                count = event_count(s, "fieldSetFocus " + name)
+                s.x(*keys)
+                wait_for("the focus on " + name,
+                         lambda: event_count(s, "fieldSetFocus " + name) > count)
+
+            s.x("mousemove", *center(rects["signoff.investigator"][1]))
+            focus("signoff.investigator", "click", 1)
+            focus("signoff.comments", "key", "Tab")
+            s.x("type", "Refused")
+            focus("signoff.signature", "key", "Tab")
+            focus("signoff.date", "key", "Tab")
+            focus("demographics.subject_id", "key", "Tab")
+            s.x("key", "ctrl+a")
+            s.x("type", "LMV-001-099")
+            s.x("key", "Tab")
+            wait_for("the unsaved mark", lambda: s.title(win).endswith("*"))
+            count = saved_count(s)
+            s.x("key", "ctrl+s")
+            wait_for("the save", lambda: saved_count(s) > count)
+            quit_window(s, win)
+            s.exited()
+        if field_values(form).get("demographics.subject_id") != "LMV-001-099":
+            failures.append("%s: the typing was not saved" % what)
+        for problem in partial_appearances(form):
+            failures.append("%s: a widget's appearance is not whole: %s" % (what, problem))
+        r = run(["pdftoppm", "-r", "36", "-png", form, os.path.join(work, "page")], check=False)
+        err = r.stderr.decode(errors="replace")
+        if r.returncode != 0 or "Bad form bounding box" in err:
+            failures.append("%s: pdftoppm on the saved file: %s" % (what, err.strip()[:300]))
+    return failures
+
+
+# ------------------------------------------------------------------ aborted
+
+# A loop whose key collection never looks at the engine's stop: the reader
+# keeps the open documents and ends once the stop's grace has passed.
+DEAF_SCRIPT = "var s = 'x'.repeat(1e8); var n = 0; for (var k in s) n++;"
+
+
+def group_aborted(vxview, sample, work):
+    """The script engine ends the reader from inside a form script it
+    cannot stop: the investigator's own validate script as the typing is
+    committed by Tab, or a timer its focus script set that fires while the
+    person is still typing. The reader ends with SIGABRT after keeping the
+    document; the kept copy holds the text that was in the field, and the
+    next start offers it and opens it."""
+    failures = []
+    objects = json.loads(run(["qpdf", "--json", "--json-key=qpdf", sample]).stdout)["qpdf"][1]
+    widget = objects["obj:50 0 R"]["value"]
+    if widget.get("/T") != "u:investigator":
+        raise Failure("the sample's investigator widget is not object 50: %r" % widget)
+    timer = "app.setTimeOut(%s, 1500);" % json.dumps(DEAF_SCRIPT)
+    # (case, the widget's scripts, whether the typing is left by Tab)
+    cases = [("validate", {"/V": DEAF_SCRIPT}, True),
+             ("timer", {"/Fo": timer}, False)]
+    for name, scripts, tab in cases:
+        folder = os.path.join(work, name)
+        os.makedirs(folder)
+        form = os.path.join(folder, "form.pdf")
+        changed = dict(widget)
+        changed["/AA"] = {k: {"/S": "/JavaScript", "/JS": "u:" + js} for k, js in scripts.items()}
+        update_objects(sample, form, {"50 0 R": changed})
+        original = form + ".original"
+        shutil.copy(form, original)
+        rects = widget_rects(form)
+        home = os.path.join(folder, "home")
+        # No keeps as the reader goes: only the end's own can keep the text.
+        # A script job is stopped after 2 s, so the loop's key collection
+        # surely outlasts the stop and its grace.
+        write_interval(home, 0, "<javascript><job><timelimit>2</timelimit></job></javascript>")
+        local = os.path.realpath(home) + "/.local/share/Lumivo/auto_save/local"
+        typed = "Dr. Kept %s" % name.title()
+        with Screen(folder) as s:
+            s.start(bare_window(vxview, form, 3))
+            s.window_titled(r"page 3/3")
+            s.x("mousemove", *center(rects["signoff.investigator"][1]))
+            s.x("click", 1)
+            s.stdout_line("fieldSetFocus signoff.investigator")
+            s.x("key", "ctrl+a")
+            s.x("type", typed)
+            if tab:
+                s.x("key", "Tab")
+            # The job's limit, the stop's grace, the keeping: with slack.
+            wait_for("the reader to end", lambda: s.viewer.poll() is not None, 120)
+            code = s.viewer.returncode
+        log = reader_log(home)
+        if code != -signal.SIGABRT:
+            failures.append("%s: the reader ended with %r, not by its abort" % (name, code))
+        if "keeping the unsaved changes" not in log:
+            failures.append("%s: the log does not say the changes were kept" % name)
+        copies = kept_copies(local)
+        if len(copies) != 1:
+            failures.append("%s: %d copies kept (%r), expected 1" % (name, len(copies), copies))
+            continue
+        copy = os.path.join(local, copies[0])
+        got = field_values(copy).get("signoff.investigator")
+        if got != typed:
+            failures.append("%s: the kept copy's investigator is %r, expected %r" %
+                            (name, got, typed))
+        if run(["qpdf", "--check", copy], check=False).returncode != 0:
+            failures.append("%s: qpdf --check fails on the kept copy" % name)
+        if run(["cmp", original, form], check=False).returncode != 0:
+            failures.append("%s: the form itself changed" % name)
+        # The next start offers it; Yes opens it.
+        with Screen(folder) as s:
+            s.start(full_window(vxview, form, 3))
+            try:
+                s.stderr_has("vxview: unsaved changes of form.pdf were kept in %s" % copy)
+            except Failure:
+                failures.append("%s: the next start offered nothing" % name)
+                continue
+            wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(
+                s) in s.windows() and focused_window(s))
+            s.x("key", "Return")
+            try:
+                win = s.window_titled(re.escape(copies[0]))
+            except Failure:
+                failures.append("%s: after Yes no window shows the kept copy" % name)
+                continue
+            quit_window(s, win)
+            s.exited()
+    return failures
+
+
 def main():
-    return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp"),
+    return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp",
+                              "pdftoppm"),
                     {"ink": group_ink, "escape": group_escape, "signtab": group_signtab,
                      "tabstart": group_tabstart, "boxes": group_boxes, "date": group_date,
                      "kept": group_kept, "typing": group_typing, "ended": group_ended,
                      "signed": group_signed, "keptfaults": group_keptfaults,
-                     "reopen": group_reopen})
+                     "reopen": group_reopen, "appearances": group_appearances,
+                     "aborted": group_aborted})
 
 
 if __name__ == "__main__":

@@ -307,7 +307,7 @@ pdf_stream* CRF_Widget::WriteAP(const char* mode, const vx_string& content, cons
                                 int newIfShared) {
   pdf_stream* stream =
       WriteAppearance(mode, GetRotatedRect(), GetMatrix(), content, state, newIfShared);
-  // The font map may have made the stream with a bare dictionary.
+  // A stream of an older file may have a bare dictionary.
   if (stream && stream->GetDict()) {
     pdf_dictionary* dict = stream->GetDict();
     if (!dict->KeyExist("Type")) dict->SetAtName("Type", "XObject");
@@ -463,7 +463,8 @@ void CRF_Widget::ResetAppearance_PushButton() {
                       Border(rotated, normal, borderColor, style) +
                       CPDW_Utils::GetPushButtonAppStream(face, &fontMap, icon[0], fit, caption[0],
                                                          textColor, fontSize, position);
-  WriteAP("N", content, vx_string(), 1);
+  // The fonts the text took up are listed once the appearance is whole.
+  if (pdf_stream* stream = WriteAP("N", content, vx_string(), 1)) fontMap.ListFontsIn(stream);
   if (icon[0]) AddImageToAppearance("N", icon[0]);
 
   pdf_form_control::HighlightingMode mode = control->GetHighlightingMode();
@@ -482,7 +483,7 @@ void CRF_Widget::ResetAppearance_PushButton() {
             Border(rotated, normal, borderColor, style) +
             CPDW_Utils::GetPushButtonAppStream(face, &fontMap, icon[1], fit, caption[1], textColor,
                                                fontSize, position);
-  WriteAP("R", content, vx_string(), 1);
+  if (pdf_stream* stream = WriteAP("R", content, vx_string(), 1)) fontMap.ListFontsIn(stream);
   if (icon[1]) AddImageToAppearance("R", icon[1]);
 
   if (!icon[2] && caption[2].IsEmpty()) {
@@ -496,7 +497,7 @@ void CRF_Widget::ResetAppearance_PushButton() {
       Border(rotated, pressed, borderColor, style) +
       CPDW_Utils::GetPushButtonAppStream(face, &fontMap, icon[2], fit, caption[2], textColor,
                                          fontSize, position);
-  WriteAP("D", content, vx_string(), 1);
+  if (pdf_stream* stream = WriteAP("D", content, vx_string(), 1)) fontMap.ListFontsIn(stream);
   if (icon[2]) AddImageToAppearance("D", icon[2]);
 }
 
@@ -632,8 +633,8 @@ void CRF_Widget::ResetAppearance_ComboBox(const wchar_t* text, int valueChanged)
 
   vx_string body;
   scoped_edit e;
+  CRF_FontMap fontMap(doc, m_pInterForm->GetPDFInterForm(), GetAnnotDict());
   if (e.edit) {
-    CRF_FontMap fontMap(doc, m_pInterForm->GetPDFInterForm(), GetAnnotDict());
     fontMap.Initial(nullptr);
     e.edit->EnableRefresh(0);
     e.edit->SetFontMap(&fontMap);
@@ -656,7 +657,8 @@ void CRF_Widget::ResetAppearance_ComboBox(const wchar_t* text, int valueChanged)
   vx_string content = CPDW_Utils::GetRectFillAppStream(rotated, background) +
                       Border(rotated, NormalBorder(style, bw, background), borderColor, style) +
                       body + CPDW_Utils::GetDropButtonAppStream(button);
-  WriteAP("N", content, vx_string(), valueChanged);
+  if (pdf_stream* stream = WriteAP("N", content, vx_string(), valueChanged))
+    fontMap.ListFontsIn(stream);
 }
 
 void CRF_Widget::ResetAppearance_ListBox() {
@@ -669,8 +671,8 @@ void CRF_Widget::ResetAppearance_ListBox() {
 
   vx_string body;
   scoped_edit e;
+  CRF_FontMap fontMap(doc, m_pInterForm->GetPDFInterForm(), GetAnnotDict());
   if (e.edit) {
-    CRF_FontMap fontMap(doc, m_pInterForm->GetPDFInterForm(), GetAnnotDict());
     fontMap.Initial(nullptr);
     e.edit->EnableRefresh(0);
     e.edit->SetFontMap(&fontMap);
@@ -714,7 +716,7 @@ void CRF_Widget::ResetAppearance_ListBox() {
   vx_string content = CPDW_Utils::GetRectFillAppStream(rotated, background) +
                       Border(rotated, NormalBorder(style, bw, background), borderColor, style) +
                       body;
-  WriteAP("N", content, vx_string(), 1);
+  if (pdf_stream* stream = WriteAP("N", content, vx_string(), 1)) fontMap.ListFontsIn(stream);
 }
 
 // ------------------------------------------------------------ text field
@@ -734,8 +736,8 @@ void CRF_Widget::ResetAppearance_TextField(const wchar_t* text, int valueChanged
 
   vx_string body;
   scoped_edit e;
+  CRF_FontMap fontMap(doc, m_pInterForm->GetPDFInterForm(), GetAnnotDict());
   if (e.edit) {
-    CRF_FontMap fontMap(doc, m_pInterForm->GetPDFInterForm(), GetAnnotDict());
     fontMap.Initial(nullptr);
     e.edit->EnableRefresh(0);
     e.edit->SetFontMap(&fontMap);
@@ -791,7 +793,8 @@ void CRF_Widget::ResetAppearance_TextField(const wchar_t* text, int valueChanged
   vx_string content = CPDW_Utils::GetRectFillAppStream(rotated, background) +
                       Border(rotated, NormalBorder(style, bw, background), borderColor, style) +
                       dividers + body;
-  WriteAP("N", content, vx_string(), valueChanged);
+  if (pdf_stream* stream = WriteAP("N", content, vx_string(), valueChanged))
+    fontMap.ListFontsIn(stream);
 }
 
 // ------------------------------------------------------------ signature

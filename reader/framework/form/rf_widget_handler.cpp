@@ -1,5 +1,7 @@
 #include "framework/form/rf_widget_handler.h"
 
+#include <atomic>
+
 #include <QMutexLocker>
 #include <QPainter>
 #include <QRegularExpression>
@@ -272,10 +274,28 @@ int CRF_WidgetHandler::OnSetFocus(CRF_Annot* annot) {
   return m_pFiller ? m_pFiller->OnSetFocus(annot, 0) : 1;
 }
 
+namespace {
+// Read by the program's last keeping from another thread.
+std::atomic<CRF_Annot*> g_LeavingAnnot{nullptr};
+std::atomic<CRF_Document*> g_LeavingDocument{nullptr};
+}  // namespace
+
+CRF_Annot* CRF_WidgetHandler::LeavingAnnot(CRF_Document* doc) {
+  return doc && g_LeavingDocument.load() == doc ? g_LeavingAnnot.load() : nullptr;
+}
+
 int CRF_WidgetHandler::OnKillFocus(CRF_Annot* annot) {
   if (m_bDesign) return m_pDesigner ? m_pDesigner->OnKillFocus(annot) : 0;
   if (IRF_AnnotHandler* special = Special(annot)) return special->OnKillFocus(annot);
-  return m_pFiller ? m_pFiller->OnKillFocus(annot, 0) : 1;
+  if (!m_pFiller) return 1;
+  // A focus moved from a script that runs here (a blur script's setFocus)
+  // leaves a field inside another's leaving: the outer one is restored.
+  CRF_Document* outerDocument = g_LeavingDocument.exchange(annot->GetDocument());
+  CRF_Annot* outer = g_LeavingAnnot.exchange(annot);
+  const int result = m_pFiller->OnKillFocus(annot, 0);
+  g_LeavingAnnot.store(outer);
+  g_LeavingDocument.store(outerDocument);
+  return result;
 }
 
 int CRF_WidgetHandler::KeepPendingInput(CRF_Annot* annot) {

@@ -176,8 +176,10 @@ int RF_RescueOpenDocuments(const char* cause) {
     CRF_Reader* reader = app->GetReader(i);
     for (int d = 0; reader && d < reader->CountDocuments(); ++d) {
       CRF_Document* doc = reader->GetDocument(d);
-      // The text being typed was on the screen: it is part of the changes.
+      // The text being typed was on the screen: it is part of the changes,
+      // also while the field's value is being committed as it is left.
       CRF_Annot* focus = doc ? doc->GetFocusAnnot() : nullptr;
+      if (!focus) focus = CRF_WidgetHandler::LeavingAnnot(doc);
       if (focus && focus->IsWidget())
         if (auto* widgets = dynamic_cast<CRF_WidgetHandler*>(focus->GetAnnotHandler()))
           widgets->KeepPendingInput(focus);

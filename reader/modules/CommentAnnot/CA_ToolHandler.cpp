@@ -3,12 +3,14 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <QInputDialog>
 #include <QObject>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "CommentAnnot/CA_Annot.h"
 #include "CommentAnnot/CA_AnnotHandler.h"
+#include "framework/base/rf_convert.h"
 #include "framework/base/rf_setting.h"
 #include "framework/reader/rf_app.h"
 #include "framework/reader/rf_system_handler.h"
@@ -254,16 +256,47 @@ int CCA_ToolHandler::OnLButtonUp(CRF_PageView* view, _RF_PointerInfo&, vx_point)
       docView && m_nCurrentPage >= 0 ? docView->GetPageView(m_nCurrentPage) : nullptr;
   if (!target) target = view;
   int created = 0;
-  if (m_Name == "tool_caret")
-    created = CreateCaretAnnot(target, m_CurrentCaret) != nullptr;
-  else
-    created = CreateAnnots(target);
+  CRF_MarkupAnnot* commented = nullptr;
+  if (m_Name == "tool_caret") {
+    commented = CreateCaretAnnot(target, m_CurrentCaret);
+    created = commented != nullptr;
+  } else {
+    created = CreateAnnots(target, &commented);
+  }
   CRF_Document* doc = target && target->GetPage() ? target->GetPage()->GetDocument() : nullptr;
   if (created && doc) doc->SetAnnotModified(1, 1);
   m_CurrentCaret = m_AnchorCaret;
   ClearSelection();
   if (target) target->InvalidateRect(nullptr);
+  if (commented && doc) AskComment(target, commented);
   return 1;
+}
+
+void CCA_ToolHandler::AskComment(CRF_PageView* view, CRF_MarkupAnnot* annot) {
+  CRF_DocView* docView = view ? view->GetDocView() : nullptr;
+  QWidget* parent = docView ? docView->GetViewWnd() : nullptr;
+  CRF_Page* page = annot->GetPage();
+  if (!parent || !page) return;
+  // What the person types next is the caret's text (a replacement's new
+  // words), as the text box tools take theirs at once.
+  QInputDialog dialog(parent->window());
+  dialog.setObjectName(QStringLiteral("annotComment"));
+  dialog.setWindowTitle(RF_VXWS2QString(GetDefaultSubject().c_str()));
+  dialog.setLabelText(QObject::tr("Comment:"));
+  dialog.setInputMode(QInputDialog::TextInput);
+  const int answer = dialog.exec();
+  // The keys go back to the page, also where no window manager hands the
+  // focus back.
+  parent->window()->activateWindow();
+  if (answer != QDialog::Accepted) return;
+  // A script may have taken the annotation away while the question was
+  // open.
+  if (!page->IsValidAnnot(annot)) return;
+  const QString text = dialog.textValue();
+  if (text.isEmpty()) return;
+  annot->SetContents(RF_QString2VXWS(text));
+  if (CRF_Document* doc = page->GetDocument()) doc->SetAnnotModified(1, 1);
+  view->InvalidateRect(nullptr);
 }
 
 void CCA_ToolHandler::CalcRectPointInfo(pdf_rect& bounds,
@@ -293,7 +326,7 @@ void CCA_ToolHandler::CalcRectPointInfo(pdf_rect& bounds,
   }
 }
 
-int CCA_ToolHandler::CreateAnnots(CRF_PageView* view) {
+int CCA_ToolHandler::CreateAnnots(CRF_PageView* view, CRF_MarkupAnnot** replacement) {
   CRF_DocView* docView = view ? view->GetDocView() : nullptr;
   CRF_Document* doc = CurrentDocument();
   if (!doc || !docView) return 0;
@@ -315,8 +348,8 @@ int CCA_ToolHandler::CreateAnnots(CRF_PageView* view) {
       annot = CreateAnnot(pageView, page, runs, 0);
     else if (entry.first != caretPage)
       annot = CreateAnnot(pageView, page, runs, 1);
-    else
-      annot = CreateReplaceAnnot(pageView, page, runs);
+    else if ((annot = CreateReplaceAnnot(pageView, page, runs)) && replacement)
+      *replacement = annot;
     if (annot) made = 1;
   }
   return made;

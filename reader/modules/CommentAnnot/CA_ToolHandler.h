@@ -44,7 +44,13 @@ class CCA_ToolHandler : public IRF_ToolHandler, public IRF_AppEventHandler {
   int CalcSelect(CRF_DocView* docView, const CaretInfo& caret1, const CaretInfo& caret2, int page1,
                  int page2);
   int IsPointInSelectRegion(CRF_DocView* docView, vx_point point);
-  int CreateAnnots(CRF_PageView* view);
+  // The annotations of the selection; `replacement` gets the caret of a
+  // replacement made, the annotation that holds its comment.
+  int CreateAnnots(CRF_PageView* view, CRF_MarkupAnnot** replacement = nullptr);
+  // The comment of a caret or replacement just placed, typed by the person
+  // in a question on the view's window (none without a window); Cancel or
+  // nothing typed leaves the annotation without one.
+  void AskComment(CRF_PageView* view, CRF_MarkupAnnot* annot);
   CRF_MarkupAnnot* CreateAnnot(CRF_PageView* view, CRF_Page* page,
                                const vx_array_tmpl<tag_RectPointInfo>& runs, int asStrikeOut);
   CRF_MarkupAnnot* CreateReplaceAnnot(CRF_PageView* view, CRF_Page* page,

@@ -10,6 +10,7 @@
 #include "vx/vx_coordinates.h"
 #include "vx/vx_string.h"
 
+class CFT_Edit;
 class CRF_Document;
 class CRF_PageView;
 class pdf_font;
@@ -147,8 +148,9 @@ class CFT_Annot : public CRF_MarkupAnnot {
   void WriteDA(const CMKA_DefaultAppearance& da);
   // The cloud's box around t (bump count from t), grown by bw / 2.
   pdf_rect CloudBox(const pdf_rect& t, vx_string* path) const;
-  void WriteStream(const pdf_rect& bbox, const vx_matrix& matrix, const vx_string& content,
-                   float opacity, int hasOpacity);
+  // The normal appearance, listing the fonts the edit's text took up.
+  void WriteStream(const CFT_Edit& edit, const pdf_rect& bbox, const vx_matrix& matrix,
+                   const vx_string& content, float opacity, int hasOpacity);
 };
 
 #endif  // FREETEXT_FT_ANNOT_H

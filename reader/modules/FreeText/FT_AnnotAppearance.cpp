@@ -3,6 +3,7 @@
 
 #include "FreeText/FT_Annot.h"
 #include "FreeText/FT_Edit.h"
+#include "PDFEdit/vxe_fontmap.h"
 #include "PDFWindow/pdw_utils.h"
 #include "framework/annot/rf_apgenerator.h"
 #include "framework/base/rf_utility.h"
@@ -95,17 +96,18 @@ pdf_rect CFT_Annot::CloudBox(const pdf_rect& t, vx_string* path) const {
   return box;
 }
 
-void CFT_Annot::WriteStream(const pdf_rect& bbox, const vx_matrix& matrix, const vx_string& content,
-                            float opacity, int hasOpacity) {
+void CFT_Annot::WriteStream(const CFT_Edit& edit, const pdf_rect& bbox, const vx_matrix& matrix,
+                            const vx_string& content, float opacity, int hasOpacity) {
   pdf_stream* stream = WriteAppearance("N", bbox, matrix, content, vx_string(), 1);
   if (!stream) return;
-  // The font map may have made the stream before us, bare.
+  // An older file's stream may have a bare dictionary.
   pdf_dictionary* sd = stream->GetDict();
   if (sd) {
     sd->SetAtName("Type", "XObject");
     sd->SetAtName("Subtype", "Form");
     sd->SetAtInteger("FormType", 1);
   }
+  if (const CRF_FontMap* fonts = edit.GetFontMap()) fonts->ListFontsIn(stream);
   if (hasOpacity) SetStreamExtGState(stream, "GSO", opacity);
 }
 
@@ -148,7 +150,7 @@ void CFT_Annot::ResetAppearance_TW(int resize) {
   vx_bytetext_buf buf;
   if (hasOp) buf << "/GSO gs\n";
   AppendTextBlock(buf, bbox, GetTextColor(), edit.GetAppearanceStream());
-  WriteStream(bbox, Rotation(m), ToString(buf), op, hasOp);
+  WriteStream(edit, bbox, Rotation(m), ToString(buf), op, hasOp);
 }
 
 void CFT_Annot::ResetAppearance_TB(int resize) {
@@ -219,7 +221,7 @@ void CFT_Annot::ResetAppearance_TB(int resize) {
       AppendTextBlock(buf, x, tc, edit.GetAppearanceStream());
     }
   }
-  WriteStream(b, Rotation(m), ToString(buf), op, hasOp);
+  WriteStream(edit, b, Rotation(m), ToString(buf), op, hasOp);
 }
 
 void CFT_Annot::ResetAppearance_CO(int resize) {
@@ -285,7 +287,7 @@ void CFT_Annot::ResetAppearance_CO(int resize) {
       AppendTextBlock(buf, t, tc, edit.GetAppearanceStream());
     }
   }
-  WriteStream(b, Rotation(m), ToString(buf), op, hasOp);
+  WriteStream(edit, b, Rotation(m), ToString(buf), op, hasOp);
 }
 
 // ------------------------------------------------------------ callout geometry

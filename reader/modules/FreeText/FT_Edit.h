@@ -51,6 +51,8 @@ class CFT_Edit : public IPDW_Provider, public IPDW_FocusHandler {
 
   vx_wstring GetText() const;
   vx_string GetAppearanceStream() const;
+  // The fonts of the text, to be listed in the appearance written from it.
+  const CRF_FontMap* GetFontMap() const { return m_pFontMap; }
   int GetCaretPos() const;
   void SetCaretPos(int pos);
   void GetSel(int& start, int& end) const;

@@ -345,6 +345,7 @@ CRF_FontMap::~CRF_FontMap() {
 
 void CRF_FontMap::Reset() {
   Empty();
+  m_Unlisted.clear();
   m_pDefaultFont = nullptr;
   m_sDefaultFontName = vx_string();
 }
@@ -441,41 +442,15 @@ pdf_font* CRF_FontMap::GetAnnotDefaultFont(vx_string& alias) {
   return m_pPDFDocument->LoadFont(font_dict);
 }
 
-void CRF_FontMap::AddFontToAnnotDict(pdf_font* font, const vx_string& alias) {
-  if (!font) return;
-  assert(m_pAnnotDict != nullptr && "m_pAnnotDict != nullptr");
-  assert(m_pPDFDocument != nullptr && "m_pPDFDocument != nullptr");
-  assert(m_pPDFInterForm != nullptr && "m_pPDFInterForm != nullptr");
-  pdf_dictionary* ap = m_pAnnotDict->GetDict("AP");
-  if (!ap) {
-    ap = new pdf_dictionary;
-    m_pAnnotDict->SetAt("AP", ap);
-  }
-  // Check boxes and radio buttons keep a dictionary of states here.
-  pdf_object* entry = ap->GetElementValue(m_sAPType);
-  if (entry && entry->GetType() == PDFOBJ_DICTIONARY) return;
-  pdf_stream* stream = ap->GetStream(m_sAPType);
-  if (!stream) {
-    stream = new pdf_stream(nullptr, 0, new pdf_dictionary);
-    ap->SetAtReference(m_sAPType, m_pPDFDocument, m_pPDFDocument->AddIndirectObject(stream));
-  } else if (stream->GetObjNum() != 0 &&
-             PDF_IsAppearanceShared(m_pPDFInterForm, stream->GetObjNum())) {
-    // A shared appearance is never changed in place. The widget gets its
-    // own copy, so it keeps showing what it showed until its appearance is
-    // written again.
-    pdf_object* copy = stream->Clone();
-    stream = copy && copy->GetType() == PDFOBJ_STREAM ? static_cast<pdf_stream*>(copy) : nullptr;
-    if (!stream) {
-      if (copy) copy->Release();
-      stream = new pdf_stream(nullptr, 0, new pdf_dictionary);
-    }
-    ap->SetAtReference(m_sAPType, m_pPDFDocument, m_pPDFDocument->AddIndirectObject(stream));
-  }
+namespace {
+
+// A form XObject a reader can draw: a stream with a dictionary and a box.
+bool IsWholeAppearance(pdf_stream* stream) {
+  return stream && stream->GetDict() && stream->GetDict()->KeyExist("BBox");
+}
+
+void ListFont(pdf_document* doc, pdf_stream* stream, const vx_string& alias, uint32_t num) {
   pdf_dictionary* dict = stream->GetDict();
-  if (!dict) {
-    dict = new pdf_dictionary;
-    stream->InitStream(nullptr, 0, dict);
-  }
   pdf_dictionary* resources = dict->GetDict("Resources");
   if (!resources) {
     resources = new pdf_dictionary;
@@ -484,17 +459,65 @@ void CRF_FontMap::AddFontToAnnotDict(pdf_font* font, const vx_string& alias) {
   pdf_dictionary* fonts = resources->GetDict("Font");
   if (!fonts) {
     fonts = new pdf_dictionary;
-    uint32_t objnum = m_pPDFDocument->AddIndirectObject(fonts);
-    resources->SetAtReference("Font", m_pPDFDocument, objnum);
+    uint32_t objnum = doc->AddIndirectObject(fonts);
+    resources->SetAtReference("Font", doc, objnum);
   }
-  pdf_dictionary* font_dict = font->GetFontDict();
+  fonts->SetAtReference(alias, doc, num);
+}
+
+}  // namespace
+
+void CRF_FontMap::AddFontToAnnotDict(pdf_font* font, const vx_string& alias) {
+  if (!font) return;
+  assert(m_pAnnotDict != nullptr && "m_pAnnotDict != nullptr");
+  assert(m_pPDFDocument != nullptr && "m_pPDFDocument != nullptr");
+  assert(m_pPDFInterForm != nullptr && "m_pPDFInterForm != nullptr");
+  pdf_dictionary* ap = m_pAnnotDict->GetDict("AP");
+  // Check boxes and radio buttons keep a dictionary of states here.
+  pdf_object* entry = ap ? ap->GetElementValue(m_sAPType) : nullptr;
+  if (entry && entry->GetType() == PDFOBJ_DICTIONARY) return;
   pdf_dictionary* root = m_pPDFDocument->GetRoot();
   // A font the form lists directly becomes an object of its own, so that
   // the appearance can refer to it.
   uint32_t num = NumberInterFormFont(m_pPDFDocument, root ? root->GetDict("AcroForm") : nullptr,
-                                     m_pAnnotDict, font_dict, alias);
+                                     m_pAnnotDict, font->GetFontDict(), alias);
   if (!num) return;
-  fonts->SetAtReference(alias, m_pPDFDocument, num);
+  pdf_stream* stream = ap ? ap->GetStream(m_sAPType) : nullptr;
+  if (IsWholeAppearance(stream) && stream->GetObjNum() != 0 &&
+      PDF_IsAppearanceShared(m_pPDFInterForm, stream->GetObjNum())) {
+    // A shared appearance is never changed in place. The widget gets its
+    // own whole copy, so it keeps showing what it showed until its
+    // appearance is written again.
+    pdf_object* copy = stream->Clone();
+    pdf_stream* own =
+        copy && copy->GetType() == PDFOBJ_STREAM ? static_cast<pdf_stream*>(copy) : nullptr;
+    if (IsWholeAppearance(own)) {
+      ap->SetAtReference(m_sAPType, m_pPDFDocument, m_pPDFDocument->AddIndirectObject(own));
+      stream = own;
+    } else {
+      if (copy) copy->Release();
+      stream = nullptr;
+    }
+  }
+  if (!IsWholeAppearance(stream)) {
+    // No whole appearance to add to: the font is listed in the one written
+    // next (ListFontsIn). A stream made here would stay a bare one, drawn
+    // as nothing and refused by other readers, when no value is committed.
+    for (auto& f : m_Unlisted) {
+      if (f.first == alias) {
+        f.second = num;
+        return;
+      }
+    }
+    m_Unlisted.emplace_back(alias, num);
+    return;
+  }
+  ListFont(m_pPDFDocument, stream, alias, num);
+}
+
+void CRF_FontMap::ListFontsIn(pdf_stream* stream) const {
+  if (!m_pPDFDocument || !IsWholeAppearance(stream)) return;
+  for (const auto& f : m_Unlisted) ListFont(m_pPDFDocument, stream, f.first, f.second);
 }
 
 void CRF_FontMap::AddedFont(pdf_font* font, const vx_string& alias) {

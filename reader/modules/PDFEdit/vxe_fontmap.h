@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/pdf_vt.h"
@@ -17,6 +18,7 @@ class pdf_dictionary;
 class pdf_document;
 class pdf_font;
 class pdf_interactive_form;
+class pdf_stream;
 
 // Windows charset codes, as the font manager uses them.
 #define VXE_CHARSET_ANSI 0
@@ -137,7 +139,13 @@ class CRF_FontMap : public CVXE_FontMap {
   void SetAPType(const vx_string& type);
   void SetDefaultFont(pdf_font* font, const vx_string& alias);
   pdf_font* GetAnnotDefaultFont(vx_string& alias);
+  // Lists the font in the widget's appearance of the current type when it
+  // has a whole one; otherwise keeps it for ListFontsIn, never making a
+  // stream of its own.
   void AddFontToAnnotDict(pdf_font* font, const vx_string& alias);
+  // The fonts taken up with no appearance to list them in, listed in the
+  // resources of `stream`, the whole appearance just written.
+  void ListFontsIn(pdf_stream* stream) const;
   pdf_font* FindResFontSameCharset(pdf_dictionary* resources, vx_string& alias, int charset);
 
  private:
@@ -147,6 +155,8 @@ class CRF_FontMap : public CVXE_FontMap {
   pdf_font* m_pDefaultFont = nullptr;
   vx_string m_sDefaultFontName;
   vx_string m_sAPType = "N";
+  // Alias and object number of each font waiting for ListFontsIn.
+  std::vector<std::pair<vx_string, uint32_t>> m_Unlisted;
 };
 
 #endif  // VXE_FONTMAP_H

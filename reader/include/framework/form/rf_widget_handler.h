@@ -111,6 +111,10 @@ class CRF_WidgetHandler : public IRF_AnnotHandler {
   // the field as it stands, with no script run: the program must end and
   // keeps its unsaved work. Non-zero when something changed.
   int KeepPendingInput(CRF_Annot* annot);
+  // The widget of `doc` whose focus is being taken while its value is
+  // committed (the validate and blur scripts run then, the document's
+  // focus already cleared); null outside. Its editor still holds the typing.
+  static CRF_Annot* LeavingAnnot(CRF_Document* doc);
   int OnSelected(CRF_Annot*) override;
   int OnDeselected(CRF_Annot*) override;
   int OnKeyDown(CRF_Annot*, unsigned int, unsigned int, unsigned int) override;
