@@ -22,6 +22,7 @@
 #include "framework/base/rf_file.h"
 #include "framework/base/rf_log.h"
 #include "framework/reader/rf_app.h"
+#include "framework/reader/rf_end_signals.h"
 #include "framework/reader/rf_local_access.h"
 #include "framework/reader/rf_singleton_app.h"
 #include "framework/reader/rf_websocket_server.h"
@@ -115,6 +116,9 @@ int LV_RunClient(int argc, char** argv, const std::function<void(ZAZBrowserWindo
     window->setMainUrl(QUrl(server, QUrl::TolerantMode));
   else
     window->handleSettingActionTriggered();
+  // A logout or a closed terminal keeps the unsaved changes of open
+  // documents first, as a crash does; the next start offers them back.
+  RF_InstallEndSignalHandlers();
   int result = app->exec();
 
   bool clearCache = lumivo->IsDisableCache();

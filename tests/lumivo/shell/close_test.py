@@ -10,6 +10,8 @@ the reader, changes a field and closes the window through "app".
   no object afterwards is checked in-process, zaz_browser_close_test.cpp:
   the client is gone by then.)
 - Silent page: the client closes after the bound (5 s by default), logged.
+- A logout (SIGTERM) with the changed form open: the client keeps the
+  change in a copy the next start offers, and ends by the signal.
 - Benchmark: the close sequence with a modified form beside qpdf rewriting
   the same file.
 
@@ -18,9 +20,12 @@ the reader, changes a field and closes the window through "app".
 A missing tool fails.
 """
 import asyncio
+import glob
 import json
 import os
+import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -235,6 +240,30 @@ async def silent(js, form, field, out):
         site.stop()
 
 
+async def logout(js, form, field, out):
+    site, client, copy = start(out, "close-logout", js, form, {"body": "ok"}, {})
+    try:
+        await prepare(client, copy, field)
+        client.proc.send_signal(signal.SIGTERM)
+        code = client.wait(60)
+        check(code == -signal.SIGTERM, "the client ended by the signal (status %s)" % code)
+        log = client.log_text()
+        check("ended by SIGTERM; keeping the unsaved changes" in log,
+              "the end is logged with the keeping")
+        kept = re.findall(r"unsaved changes kept in (\S+\.pdf)", log)
+        check(len(kept) == 1, "one copy kept (%s)" % kept)
+        for path in kept:
+            check(qpdf_check(path), "qpdf --check passes on the kept copy")
+            check(qpdf_value(path, field) == "u:" + VALUE,
+                  "the kept copy holds the change (%r)" % qpdf_value(path, field))
+            notes = glob.glob(path + ".json")
+            check(len(notes) == 1 and os.path.getsize(notes[0]) > 0,
+                  "the copy has the note the next start offers it by")
+    finally:
+        client.kill()
+        site.stop()
+
+
 async def bench_once(js, form, field, out, i):
     """The close request to the client's end, and qpdf rewriting the saved
     file: both a whole program run over the same form."""
@@ -263,6 +292,7 @@ def main(lumivo, js, form, out):
     field = text_field(form)
     asyncio.run(answering(js, form, field, out))
     asyncio.run(silent(js, form, field, out))
+    asyncio.run(logout(js, form, field, out))
     closes, saves = [], []
     for i in range(3):
         c, q = asyncio.run(bench_once(js, form, field, out, i))
