@@ -158,11 +158,19 @@ struct argument {
 // The values that are costly to make are made once per child and shared:
 // texts cannot change, and no call changes a typed array's length.
 std::string SharedValues(const JS_CallBounds& b) {
-  char text[512];
+  char text[1024];
   snprintf(
       text, sizeof text,
       "var S = ['x'.repeat(3e7), new Uint8Array(1e8), 'x'.repeat(%.0f), new Uint8Array(%.0f)];\n"
-      "function sampleOf(C) { try { return new C(); } catch (e) { return C.prototype; } }\n",
+      "function sampleOf(C) { try { return new C(); } catch (e) { return C.prototype; } }\n"
+      // A builtin called as a method of its receiver, as a script calls it:
+      // through call or Reflect.apply the huge receiver would be an
+      // argument of theirs, refused before it reached the builtin.
+      // Whom a refusal names: a message may quote a huge value.
+      "function who(e) { var m = e.message; return typeof m === 'string' && m.length < 4096 ? "
+      "m.split(':')[0] : ''; }\n"
+      "function probe(f) { Object.defineProperty(Object.prototype, '__probe', "
+      "{value: f, writable: true, configurable: true}); }\n",
       b.localeCharacters, b.typedElements);
   return text;
 }
@@ -181,7 +189,7 @@ std::vector<argument> Arguments(const JS_CallBounds& b) {
       {"a text of 3e7", "S[0]"},
       {"a Proxy of 2^32-1", "new Proxy({length: 4294967295}, {})"},
       {"a Proxy trap of 2^32-1",
-       "new Proxy({}, {get: function (t, k) { return k === 'length' ? 4294967295 : undefined; }})"},
+       "new Proxy({}, {get: function (t, k) { return k === 'length' ? 4294967295 : t[k]; }})"},
       {"deep nesting",
        "(function () { var a = []; for (var i = 0; i < 10000; i++) a = [a, {o: a}]; return a; "
        "})()"},
@@ -203,14 +211,30 @@ std::string Job(const std::string& id, const function_row& f, const std::string&
     call = asReceiver ? "f(v)" : "new f(v, v)";
   else
     call = asReceiver
-               ? "Reflect.apply(f, v, [1])"
+               ? "probe(f); v.__probe(1)"
                : "Reflect.apply(f, " + (f.sample.empty() ? "undefined" : f.sample) + ", [v, v])";
   // The previous call's value is let go before this one is made: two
   // arrays at the bound at once are more than the heap may grow to.
   return "app.log('row=" + id + ":start');\nv = undefined;\nvar f = " + f.expression +
          ", v = " + value + ";\ntry { " + call + "; app.log('row=" + id +
          ":returned'); } catch (e) { app.log('row=" + id +
-         ":threw:' + (e && typeof e === 'object' ? e.name : typeof e)); }\n";
+         ":threw:' + (e && typeof e === 'object' ? e.name + ':' + who(e) : typeof e)); }\n";
+}
+
+// A receiver refused by a builtin that only hands it on (call, apply,
+// Reflect's) rather than by the builtin the row calls: the row never
+// reached that builtin's own bound.
+bool RefusedOnTheWay(const std::string& what, const std::string& expression) {
+  const std::string mark = "threw:RangeError:";
+  if (what.compare(0, mark.size(), mark) != 0) return false;
+  const std::string by = what.substr(mark.size());
+  for (const char* passer : {"Reflect.apply", "Reflect.construct", "Function.prototype.call",
+                             "Function.prototype.apply", "Function.prototype.bind"}) {
+    std::string own = passer;
+    own = own.substr(own.rfind('.') + 1);
+    if (by == passer && expression.find("[\"" + own + "\"]") == std::string::npos) return true;
+  }
+  return false;
 }
 
 struct outcome {
@@ -447,6 +471,14 @@ TEST_P(BuiltinTable, EveryCallReturnsThrowsOrIsStoppedInTime) {
     }
     next = answered;
   }
+  for (const outcome& row : rows) {
+    const size_t at = row.row.rfind('.');
+    const size_t function = std::stoul(row.row.substr(0, row.row.find('.')));
+    if (row.row.substr(at + 1) == "1") {
+      EXPECT_FALSE(RefusedOnTheWay(row.what, (*s_functions)[function].expression))
+          << label[row.row] << ": " << row.what;
+    }
+  }
   printf("slice %d: %s\n", GetParam(), ExpectAnswered(rows, label, kMostPerCall).c_str());
 }
 
@@ -500,6 +532,26 @@ const issue_row kIssueRows[] = {
     {"String.raw of a raw of 1e9", "var o = {raw: {length: 1e9}};", "String.raw(o)"},
     {"Intl.getCanonicalLocales of 1e7", "var a = []; for (var i = 0; i < 1e7; i++) a[i] = 'en';",
      "Intl.getCanonicalLocales(a)"},
+    // Iterators and lists that make a value for each element, kept whole.
+    {"a spread of the segments of 5e4", "var s = 'x'.repeat(50000);",
+     "[...new Intl.Segmenter().segment(s)].length"},
+    {"Array.from over the word segments of 5e4", "var t = 'x '.repeat(25000);",
+     "Array.from(new Intl.Segmenter('en', {granularity: 'word'}).segment(t)).length"},
+    {"a spread of matchAll over 8e6", "var s = 'x'.repeat(8e6);", "[...s.matchAll(/x/g)].length"},
+    {"Array.from over RegExp matchAll over 8e6", "var s = 'x'.repeat(8e6);",
+     "Array.from(/x/g[Symbol.matchAll](s)).length"},
+    {"Object.entries over an array of 3.2e6", "var a = new Array(3.2e6).fill(1);",
+     "Object.entries(a).length"},
+    {"Object.entries over a typed array of 3.2e6", "var t = new Uint8Array(3.2e6);",
+     "Object.entries(t).length"},
+    {"Object.values over a text of 3.2e6", "var s = 'x'.repeat(3.2e6);", "Object.values(s).length"},
+    {"a spread of a Map's entries of 4e6",
+     "var m = new Map(); for (var i = 0; i < 4e6; i++) m.set(i, i);", "[...m.entries()].length"},
+    {"Array.from over a Map of 4e6",
+     "var m = new Map(); for (var i = 0; i < 4e6; i++) m.set(i, i);", "Array.from(m).length"},
+    {"a spread of a Set's entries of 8e6",
+     "var t = new Set(); for (var i = 0; i < 8e6; i++) t.add(i);", "[...t.entries()].length"},
+    {"a spread of an array's entries of 3e7", "var a = new Array(3e7);", "[...a.entries()].length"},
 };
 
 // Not a call: the engine collects the keys of a for-in in one native step
