@@ -115,6 +115,34 @@ const char kGuard[] = R"JS(
     apply(weakSet, standsFor, [guarded, original]);
     return guarded;
   }
+  // Builtins whose work does not grow with their receiver or arguments (a
+  // number's, a character's, a date's field) are left the engine's own:
+  // the engine inlines them in a tight loop, and a guard around each would
+  // cost more than the call. A builtin not named here is guarded, so a new
+  // one is too.
+  var constantWork = new EngineSet();
+  function leaveAlone(object, keep) {
+    var keys = ownKeys(object);
+    for (var i = 0; i < keys.length; i++) {
+      var entry = describe(object, keys[i]);
+      if (entry && typeof entry.value === 'function' && keep(keys[i]))
+        apply(setAdd, constantWork, [entry.value]);
+    }
+  }
+  function among(list) {
+    return function (key) { return apply(setHas, list, [key]); };
+  }
+  leaveAlone(Math, function () { return true; });
+  leaveAlone(EngineString.prototype, among(new EngineSet(['charAt', 'charCodeAt', 'codePointAt',
+                                                          'at'])));
+  leaveAlone(Number.prototype, among(new EngineSet(['toString', 'toFixed', 'toPrecision',
+                                                    'toExponential', 'valueOf'])));
+  leaveAlone(Number, among(new EngineSet(['isInteger', 'isFinite', 'isNaN', 'isSafeInteger'])));
+  leaveAlone(Date.prototype, function (key) {
+    return typeof key === 'string' && (key === 'valueOf' || key.slice(0, 3) === 'get');
+  });
+  leaveAlone(Array, among(new EngineSet(['isArray'])));
+  leaveAlone(Object, among(new EngineSet(['is'])));
   // A builtin that hands its receiver and arguments on to another function
   // (call, apply, bind, Reflect's apply and construct) measures only the
   // list it walks itself, if any: what it hands on, the function it calls
@@ -231,7 +259,8 @@ const char kGuard[] = R"JS(
                 false, locale, locale);
           continue;
         }
-        if (value === engineEval || (!found.writable && !found.configurable) || !isNative(value))
+        if (value === engineEval || (!found.writable && !found.configurable) || !isNative(value) ||
+            apply(setHas, constantWork, [value]))
           continue;
         var label = typeof key === 'symbol' ? path + '[' + key.description + ']' : path + key;
         var list = apply(weakGet, handsOn, [value]);
