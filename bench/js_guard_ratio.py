@@ -10,16 +10,12 @@ Both must compute the same result. Use a Release build of jsbench.
     bench/js_guard_ratio.py path/to/jsbench [repeat]
 """
 import os
-import subprocess
 import sys
+
+from js_ratio import run
 
 # (script, jobs): each run takes a second or so.
 CASES = [("js_calc.js", 20000), ("js_builtins.js", 4000), ("js_loop.js", 400)]
-
-
-def run(args):
-    out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
-    return dict(line.split(" ", 1) for line in out.strip().splitlines())
 
 
 def main():

@@ -97,23 +97,26 @@ const char kGuard[] = R"JS(
     }
     if (length > listBound) refuse(name, length, 'elements', listBound);
   }
+  // `guarded`, with the name and length of the builtin it stands for.
+  function standIn(guarded, original) {
+    define(guarded, 'name', describe(original, 'name'));
+    define(guarded, 'length', describe(original, 'length'));
+    apply(weakSet, standsFor, [guarded, original]);
+    return guarded;
+  }
   // Of a function that works on texts (a text's own, a pattern's, the
-  // global functions, JSON's) or hands its arguments on (call, apply,
-  // Reflect's), a text is measured by its characters;
-  // any other builtin walks a text as an array-like, one value an element.
+  // global functions, JSON's, Reflect's), a text is measured by its
+  // characters; any other builtin walks a text as an array-like, one value
+  // an element.
   function guard(original, name, typedBound, textBound, listBound) {
-    var guarded = {
+    return standIn({
       method() {
         measure(name, this, typedBound, textBound, listBound, true);
         for (var i = 0; i < arguments.length; i++)
           measure(name, arguments[i], typedBound, textBound, listBound, false);
         return apply(original, this, arguments);
       }
-    }.method;
-    define(guarded, 'name', describe(original, 'name'));
-    define(guarded, 'length', describe(original, 'length'));
-    apply(weakSet, standsFor, [guarded, original]);
-    return guarded;
+    }.method, original);
   }
   // Builtins whose work does not grow with their receiver or arguments (a
   // number's, a character's, a date's field) are left the engine's own:
@@ -154,17 +157,13 @@ const char kGuard[] = R"JS(
   apply(weakSet, handsOn, [Reflect.apply, 2]);
   apply(weakSet, handsOn, [Reflect.construct, 1]);
   function guardHandingOn(original, name, list) {
-    var guarded = {
+    return standIn({
       method() {
         if (list >= 0 && arguments.length > list)
           measure(name, arguments[list], mostElements, mostText, mostElements, false);
         return apply(original, this, arguments);
       }
-    }.method;
-    define(guarded, 'name', describe(original, 'name'));
-    define(guarded, 'length', describe(original, 'length'));
-    apply(weakSet, standsFor, [guarded, original]);
-    return guarded;
+    }.method, original);
   }
   // A constructor that checks its arguments first, as a Proxy: its
   // prototype, instanceof and subclasses stay the engine's.
@@ -367,16 +366,12 @@ const char kGuard[] = R"JS(
   var compileEntry = describe(EngineRegExp.prototype, 'compile');
   if (compileEntry && typeof compileEntry.value === 'function') {
     var compile = apply(weakGet, standsFor, [compileEntry.value]) || compileEntry.value;
-    var guardedCompile = {
+    compileEntry.value = standIn({
       compile() {
         pattern(arguments);
         return apply(compile, this, arguments);
       }
-    }.compile;
-    define(guardedCompile, 'name', describe(compile, 'name'));
-    define(guardedCompile, 'length', describe(compile, 'length'));
-    apply(weakSet, standsFor, [guardedCompile, compile]);
-    compileEntry.value = guardedCompile;
+    }.compile, compile);
     define(EngineRegExp.prototype, 'compile', compileEntry);
   }
   return guardedToString !== undefined;
