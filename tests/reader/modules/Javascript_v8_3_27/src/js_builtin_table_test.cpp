@@ -577,7 +577,11 @@ TEST(IssueCalls, AForInDeafToItsStopKeepsTheDocumentsAndEnds) {
         << rows[0].what;
     EXPECT_NE(std::string::npos, rows[0].what.find("keeping the unsaved changes")) << rows[0].what;
   } else {
-    EXPECT_TRUE(rows[0].what == "returned" || rows[0].what == "stopped") << rows[0].what;
+    // Under the sanitizers the child names that end "deaf-kept" once it
+    // has seen the abort and both lines of the log.
+    EXPECT_TRUE(rows[0].what == "returned" || rows[0].what == "stopped" ||
+                (kSanitized && rows[0].what == "deaf-kept"))
+        << rows[0].what;
   }
   EXPECT_LE(rows[0].seconds, std::chrono::duration<double>(limits.mostPerCall).count());
 }
