@@ -237,6 +237,9 @@ bool RefusedOnTheWay(const std::string& what, const std::string& expression) {
   return false;
 }
 
+// The row of a job stopped before it said which it was.
+const char kNextRow[] = "+";
+
 struct outcome {
   std::string row;
   std::string what;  // returned, threw:NAME, stopped; or signal, hang, memory, lost
@@ -324,6 +327,11 @@ std::string RunChild(const std::string& form, const std::string& script, std::ve
           rows->push_back(
               {running, stopped ? "stopped" : "failed:" + line.substr(0, 300), seconds});
           running.clear();
+        } else if (line.compare(0, 4, "job=") == 0 && line.find(":failed:") != std::string::npos) {
+          // A job stopped before its first line: the heap the previous
+          // call left full stops the next job at its first allocation.
+          // The caller gives it to the call after the last one answered.
+          rows->push_back({kNextRow, "stopped", 0});
         }
       }
     }
@@ -364,6 +372,13 @@ std::string RunChild(const std::string& form, const std::string& script, std::ve
                               : "lost";
   rows->push_back({running, why, seconds});
   return running;
+}
+
+// A stop of a job before it said its row is a setup's there: the call's
+// own job answers for the row.
+void DropEarlyStops(std::vector<outcome>* rows, size_t from) {
+  for (size_t r = rows->size(); r-- > from;)
+    if ((*rows)[r].row == kNextRow) rows->erase(rows->begin() + r);
 }
 
 // Each call returned, threw or was stopped, in time; the counts of each
@@ -459,15 +474,23 @@ TEST_P(BuiltinTable, EveryCallReturnsThrowsOrIsStoppedInTime) {
     EXPECT_EQ("", fault);
     // Go on after the last call the child answered for.
     size_t answered = next;
-    for (size_t r = before; r < rows.size(); r++)
+    for (size_t r = before; r < rows.size(); r++) {
+      if (rows[r].row == kNextRow && answered < jobs.size()) rows[r].row = jobs[answered].first;
       for (size_t j = answered; j < jobs.size(); j++)
         if (jobs[j].first == rows[r].row) {
           answered = j + 1;
           break;
         }
+    }
     if (answered == next) {
       ADD_FAILURE() << "the child answered for no call from " << label[jobs[next].first];
       answered = next + 1;
+    }
+    // A call passed over (its job ended without a word) answered nothing.
+    for (size_t j = next; j < answered; j++) {
+      bool found = false;
+      for (size_t r = before; r < rows.size() && !found; r++) found = rows[r].row == jobs[j].first;
+      EXPECT_TRUE(found) << label[jobs[j].first] << ": no outcome";
     }
     next = answered;
   }
@@ -567,6 +590,7 @@ TEST(IssueCalls, AForInDeafToItsStopKeepsTheDocumentsAndEnds) {
            "var s = 'x'.repeat(1e8);\n//--job\napp.log('row=0:start');\n"
            "var n = 0; for (var k in s) n++; app.log('row=0:returned');\n",
            &rows, &fault, limits);
+  DropEarlyStops(&rows, 0);
   EXPECT_EQ("", fault);
   ASSERT_EQ(1u, rows.size());
   // Returned or stopped in time is fine too (a faster engine); never a
@@ -602,6 +626,7 @@ TEST(IssueCalls, EachIsRefusedOrStoppedAndTheReaderLives) {
     std::string fault;
     size_t before = rows.size();
     RunChild(form, script, &rows, &fault, limits);
+    DropEarlyStops(&rows, before);
     EXPECT_EQ("", fault) << row.name;
     EXPECT_EQ(before + 1, rows.size()) << row.name;
   }
