@@ -42,6 +42,12 @@ GROUP is one of
   appearances fields clicked into and left by Tab, or refused by their validate
             script, keep whole appearances in the saved file: fields without
             an appearance, with a font only their DA names, unchanged
+  focusalloc a value typed into one field, Tab, and the next field's focus
+            script allocates without bound (one road per run): the reader
+            lives (the script is refused or stopped, the window takes keys,
+            Ctrl+S saves the typed value) or, for the one road the engine
+            cannot be stopped on, keeps the typed value and offers it at the
+            next start; each run under a resident-memory cap
 """
 import ctypes
 import json
@@ -1350,6 +1356,205 @@ def group_aborted(vxview, sample, work):
     return failures
 
 
+# ------------------------------------------------------------------ focusalloc
+
+def add_focus_script(source, target, field, script):
+    """`source` with `script` as the focus action of `field`'s widget."""
+    doc = json.loads(run(["qpdf", "--json", "--json-key=acroform", "--json-key=qpdf",
+                          source]).stdout)
+    objects = doc["qpdf"][1]
+    ref = [f["annotation"]["object"] for f in doc["acroform"]["fields"]
+           if f["fullname"] == field][0]
+    widget = dict(objects["obj:" + ref]["value"])
+    widget["/AA"] = {"/Fo": {"/S": "/JavaScript", "/JS": "u:" + script}}
+    update = {"qpdf": [{"jsonversion": 2, "pushedinheritedpageresources": False,
+                        "calledgetallpages": False, "maxobjectid": 0},
+                       {"obj:" + ref: {"value": widget}}]}
+    path = target + ".json"
+    with open(path, "w") as f:
+        json.dump(update, f)
+    run(["qpdf", source, target, "--update-from-json=" + path])
+
+
+class MemoryCap:
+    """Kills the viewer once its resident memory passes `cap` bytes, as a
+    cgroup's limit would; `passed` tells whether it did and at what size."""
+
+    def __init__(self, pid, cap):
+        import threading
+        self.pid, self.cap, self.passed, self.most = pid, cap, None, 0
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self.watch, daemon=True)
+        self.thread.start()
+
+    def resident(self):
+        try:
+            with open("/proc/%d/status" % self.pid) as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        return int(line.split()[1]) * 1024
+        except OSError:
+            pass
+        return None
+
+    def watch(self):
+        while not self.done.is_set():
+            size = self.resident()
+            if size is None:
+                return
+            self.most = max(self.most, size)
+            if size > self.cap:
+                self.passed = size
+                try:
+                    os.kill(self.pid, signal.SIGKILL)
+                except OSError:
+                    pass
+                return
+            time.sleep(0.01)
+
+    def stop(self):
+        self.done.set()
+        self.thread.join()
+
+
+def sanitized(pid):
+    """The viewer runs with the address sanitizer's runtime."""
+    try:
+        return "libasan" in open("/proc/%d/maps" % pid).read()
+    except OSError:
+        return False
+
+
+# Each road a focus script may take to allocate without bound, and what the
+# reader must do: "lives" (the script is refused or stopped and the window
+# goes on) or "kept" (it cannot be stopped: the reader keeps the typed value
+# and ends; it may live too, should the engine stop it after all).
+FOCUS_ROADS = [
+    ("an array-like walk of 2^53-1",
+     "Array.prototype.indexOf.call({length: 9007199254740991}, 1);", "lives"),
+    ("a map over an array-like of 2^32-1",
+     "Array.prototype.map.call({length: 4294967295}, function (x) { return x; });", "lives"),
+    ("a map over a typed array of 1e8",
+     "Array.prototype.map.call(new Uint8Array(1e8), function (x) { return x; });", "lives"),
+    ("repeat(2^29) pieces kept in an array",
+     "var kept = []; for (;;) kept.push('x'.repeat(Math.pow(2, 29)) + kept.length);", "lives"),
+    ("repeat(2^24) pieces, each made flat, kept",
+     "var kept = []; for (;;) kept.push(('y'.repeat(Math.pow(2, 24)) + kept.length)"
+     ".toUpperCase());", "lives"),
+    ("objects until the heap is full",
+     "var kept = []; for (;;) kept.push({n: kept.length, s: 'v' + kept.length});", "lives"),
+    ("the segments of a long text",
+     "[...new Intl.Segmenter('en', {granularity: 'word'}).segment('x '.repeat(1e7))];",
+     "lives"),
+    ("the segments of 5e4 characters, kept",
+     "[...new Intl.Segmenter().segment('x'.repeat(50000))];", "lives"),
+    ("the entries of a typed array of 3.2e6",
+     "Object.entries(new Uint8Array(3.2e6));", "lives"),
+    ("the matches of a long text",
+     "[...'x'.repeat(3e7).matchAll(/x/g)];", "lives"),
+    ("a for-in over a long text",
+     "var text = 'x'.repeat(1e8), n = 0; for (var k in text) n++;", "kept"),
+]
+
+
+def group_focusalloc(vxview, sample, work):
+    failures, table = [], []
+    # Resident memory the reader may take: its heap of 512 MiB may grow to
+    # four times that while a stop is on its way, with buffers and the
+    # window besides; the sanitizers' own memory comes on top.
+    cap = 3 << 30
+    for n, (road, script, must) in enumerate(FOCUS_ROADS):
+        folder = os.path.join(work, "road%d" % n)
+        os.makedirs(folder)
+        form = os.path.join(folder, "form.pdf")
+        add_focus_script(sample, form, "signoff.comments", script)
+        rects = widget_rects(form)
+        local = os.path.realpath(os.path.join(folder, "home")) + \
+            "/.local/share/Lumivo/auto_save/local"
+        # No periodic keeps: only the reader's answer to the script keeps.
+        write_interval(os.path.join(folder, "home"), 0)
+        typed, after = "Dr. Road %d" % n, "typed after"
+        outcome, detail = None, ""
+        with Screen(folder) as s:
+            s.start(bare_window(vxview, form, 3))
+            win = s.window_titled(r"page 3/3")
+            watch = MemoryCap(s.viewer.pid, cap * (2 if sanitized(s.viewer.pid) else 1))
+            try:
+                s.type_into(rects["signoff.investigator"][1], "signoff.investigator", typed)
+                # The focus script runs as the field takes the focus; it
+                # ends in an error, or the reader ends.
+                wait_for("the focus script's end", lambda: s.viewer.poll() is not None or any(
+                    line.startswith("javascriptError") for line in
+                    open(s.out_path).read().splitlines()), 120)
+                if s.viewer.poll() is None:
+                    # The window answers keys: typing into the focused
+                    # field, and Ctrl+S saves both values.
+                    s.stdout_line("fieldSetFocus signoff.comments")
+                    s.x("key", "ctrl+a")
+                    s.x("type", after)
+                    s.x("key", "Tab")
+                    count = saved_count(s)
+                    s.x("key", "--window", win, "ctrl+s")
+                    wait_for("the save", lambda: saved_count(s) > count, 60)
+                    quit_window(s, win)
+                    s.exited()
+                    outcome = "lives"
+                else:
+                    s.exited()
+                    outcome = "ended %r" % s.viewer.returncode
+            except Failure as e:
+                outcome, detail = "failed", str(e)
+            finally:
+                watch.stop()
+            errors = open(s.err_path).read()
+            lines = [line for line in open(s.out_path).read().splitlines()
+                     if line.startswith("javascriptError")]
+        if watch.passed:
+            outcome = "memory %d MiB" % (watch.passed >> 20)
+        said = lines[0][:160] if lines else errors.strip().splitlines()[-1][:160] \
+            if errors.strip() else ""
+        table.append((road, outcome, watch.most >> 20, said))
+        if outcome == "lives":
+            values = field_values(form)
+            for field, value in (("signoff.investigator", typed), ("signoff.comments", after)):
+                if values.get(field) != value:
+                    failures.append("%s: the saved %s is %r, expected %r" %
+                                    (road, field, values.get(field), value))
+            if run(["qpdf", "--check", form], check=False).returncode != 0:
+                failures.append("%s: qpdf --check fails on the saved file" % road)
+            continue
+        if must == "lives" or not outcome.startswith("ended"):
+            failures.append("%s: the reader did not live: %s %s" % (road, outcome, detail))
+            continue
+        # Ended: the typed value is in the kept copy, offered at the next
+        # start, and Yes opens it.
+        copies = kept_copies(local)
+        if len(copies) != 1:
+            failures.append("%s: %d copies kept (%r), expected 1" % (road, len(copies), copies))
+            continue
+        copy = os.path.join(local, copies[0])
+        got = field_values(copy).get("signoff.investigator")
+        if got != typed:
+            failures.append("%s: the kept copy's value is %r, expected %r" % (road, got, typed))
+        if run(["qpdf", "--check", copy], check=False).returncode != 0:
+            failures.append("%s: qpdf --check fails on the kept copy" % road)
+        with Screen(folder) as s:
+            s.start(full_window(vxview, form, 3))
+            try:
+                s.stderr_has("vxview: unsaved changes of form.pdf were kept in %s" % copy)
+                wait_for("the question", lambda: len(s.windows()) >= 2 and focused_window(
+                    s) in s.windows() and focused_window(s))
+                s.x("key", "Return")
+                quit_window(s, s.window_titled(re.escape(copies[0])))
+                s.exited()
+            except Failure as e:
+                failures.append("%s: the next start did not offer the kept copy: %s" % (road, e))
+    print("%-44s %-14s %9s  %s" % ("road", "outcome", "most MiB", "what the reader said"))
+    for road, outcome, most, said in table:
+        print("%-44s %-14s %9d  %s" % (road, outcome, most, said))
+    return failures
+
+
 def main():
     return run_main(__doc__, ("Xvfb", "xdotool", "qpdf", "compare", "convert", "import", "cmp",
                               "pdftoppm"),
@@ -1358,7 +1563,7 @@ def main():
                      "kept": group_kept, "typing": group_typing, "ended": group_ended,
                      "signed": group_signed, "keptfaults": group_keptfaults,
                      "reopen": group_reopen, "appearances": group_appearances,
-                     "aborted": group_aborted})
+                     "aborted": group_aborted, "focusalloc": group_focusalloc})
 
 
 if __name__ == "__main__":

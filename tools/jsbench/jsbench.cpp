@@ -19,6 +19,9 @@
 //                           calculated values (bench/js_calc_ratio.py runs
 //                           the same scripts in node)
 //
+// With -u first, the documents' contexts keep the engine's own builtins,
+// unguarded and unbounded: the guard's cost is measured against that.
+//
 // Exit status 0 when every job ran.
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "Javascript_v8_3_27/src/JS_CallGuard.h"
 #include "Javascript_v8_3_27/src/JS_Context.h"
 #include "Javascript_v8_3_27/src/JS_Module.h"
 #include "framework/base/rf_convert.h"
@@ -299,14 +303,20 @@ int Calc(CRF_Reader* reader, int count, int rounds, const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && !strcmp(argv[1], "-u")) {
+    JS_GuardCallsOfNewContexts(false);
+    argv[1] = argv[0];
+    argv++;
+    argc--;
+  }
   bool jobs = argc == 4 && !strcmp(argv[1], "jobs");
   bool runtimes = argc == 3 && !strcmp(argv[1], "runtimes");
   bool chain = argc == 4 && !strcmp(argv[1], "chain");
   bool calc = argc == 4 && !strcmp(argv[1], "calc");
   if (!jobs && !runtimes && !chain && !calc) {
     fprintf(stderr,
-            "usage: jsbench jobs N SCRIPT | jsbench runtimes N | jsbench chain N K | "
-            "jsbench calc N K\n");
+            "usage: jsbench [-u] jobs N SCRIPT | jsbench [-u] runtimes N | "
+            "jsbench [-u] chain N K | jsbench [-u] calc N K\n");
     return 2;
   }
   QCoreApplication app(argc, argv);

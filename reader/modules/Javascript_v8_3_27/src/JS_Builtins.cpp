@@ -125,7 +125,7 @@ const char kBoundedSplit[] = R"JS(
 // where they come cheap (lengths, and matches counted in a script loop only
 // for texts longer than the bound), so ordinary calls pay nothing.
 const char kBoundedResults[] = R"JS(
-(function (heapBytes) {
+(function (heapBytes, mostKeys) {
   'use strict';
   var apply = Reflect.apply, isArray = Array.isArray, isView = ArrayBuffer.isView;
   var floor = Math.floor, min = Math.min, trunc = Math.trunc;
@@ -201,9 +201,16 @@ const char kBoundedResults[] = R"JS(
   // Bytes an element of each result costs, with the objects it brings.
   var kMatch = 64, kParse = 16, kFrom = 32, kJoin = 16, kKeys = 64, kValues = 32,
       kEntries = 160, kDescriptors = 256;
+  // A key, value or entry for each own property: bounded by the heap and
+  // by the time the engine's lookup of each takes. The elements of a text,
+  // array or typed array are counted from its length; an object's other
+  // own properties are in the heap already.
   function listOf(name, cost, engine) {
+    var bound = min(most(cost), mostKeys);
     return function (object) {
-      if (indexed(object) > most(cost)) refuse(name, cost);
+      var count = indexed(object);
+      if (count > bound)
+        throw new RangeError(name + ': the result would hold more than ' + bound + ' elements');
       return apply(engine, this, arguments);
     };
   }
@@ -372,27 +379,30 @@ bool RunScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char*
   return script->Run(context).ToLocal(&result);
 }
 
-// Runs `text`, a function expression, and calls the function with `argument`.
+// Runs `text`, a function expression, and calls the function with `argument`
+// and `second`.
 bool CallScript(v8::Isolate* isolate, v8::Local<v8::Context> context, const char* text,
-                double argument) {
+                double argument, double second = 0) {
   v8::Local<v8::String> source;
   if (!v8::String::NewFromUtf8(isolate, text).ToLocal(&source)) return false;
   v8::Local<v8::Script> script;
   if (!v8::Script::Compile(context, source).ToLocal(&script)) return false;
   v8::Local<v8::Value> made;
   if (!script->Run(context).ToLocal(&made) || !made->IsFunction()) return false;
-  v8::Local<v8::Value> arguments[] = {v8::Number::New(isolate, argument)};
+  v8::Local<v8::Value> arguments[] = {v8::Number::New(isolate, argument),
+                                      v8::Number::New(isolate, second)};
   v8::Local<v8::Value> result;
-  return made.As<v8::Function>()->Call(context, context->Global(), 1, arguments).ToLocal(&result);
+  return made.As<v8::Function>()->Call(context, context->Global(), 2, arguments).ToLocal(&result);
 }
 
 }  // namespace
 
 bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context,
-                              size_t heapLimit) {
+                              size_t heapLimit, const JS_CallBounds& bounds) {
   v8::TryCatch caught(isolate);
   return CallScript(isolate, context, kBoundedSplit, static_cast<double>(heapLimit)) &&
-         CallScript(isolate, context, kBoundedResults, static_cast<double>(heapLimit));
+         CallScript(isolate, context, kBoundedResults, static_cast<double>(heapLimit),
+                    bounds.keyElements);
 }
 
 bool JS_MakeFillStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context) {

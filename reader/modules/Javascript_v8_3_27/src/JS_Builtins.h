@@ -11,11 +11,13 @@
 #include <stddef.h>
 #include <v8.h>
 
+#include "Javascript_v8_3_27/src/JS_CallGuard.h"
+
 // Replaces them in `context` (entered, under the isolate's lock), the bounds
-// drawn from the document's heap limit in bytes; false when the replacement
-// did not run.
+// drawn from the document's heap limit in bytes and its call bounds; false
+// when the replacement did not run.
 bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context,
-                              size_t heapLimit);
+                              size_t heapLimit, const JS_CallBounds& bounds);
 // The fill alone, which must run before the call guard: it looks at its
 // receiver with the engine's own predicates, whatever its length.
 bool JS_MakeFillStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context);

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -96,23 +97,73 @@ const char kGuard[] = R"JS(
     }
     if (length > listBound) refuse(name, length, 'elements', listBound);
   }
+  // `guarded`, with the name and length of the builtin it stands for.
+  function standIn(guarded, original) {
+    define(guarded, 'name', describe(original, 'name'));
+    define(guarded, 'length', describe(original, 'length'));
+    apply(weakSet, standsFor, [guarded, original]);
+    return guarded;
+  }
   // Of a function that works on texts (a text's own, a pattern's, the
-  // global functions, JSON's) or hands its arguments on (call, apply,
-  // Reflect's), a text is measured by its characters;
-  // any other builtin walks a text as an array-like, one value an element.
+  // global functions, JSON's, Reflect's), a text is measured by its
+  // characters; any other builtin walks a text as an array-like, one value
+  // an element.
   function guard(original, name, typedBound, textBound, listBound) {
-    var guarded = {
+    return standIn({
       method() {
         measure(name, this, typedBound, textBound, listBound, true);
         for (var i = 0; i < arguments.length; i++)
           measure(name, arguments[i], typedBound, textBound, listBound, false);
         return apply(original, this, arguments);
       }
-    }.method;
-    define(guarded, 'name', describe(original, 'name'));
-    define(guarded, 'length', describe(original, 'length'));
-    apply(weakSet, standsFor, [guarded, original]);
-    return guarded;
+    }.method, original);
+  }
+  // Builtins whose work does not grow with their receiver or arguments (a
+  // number's, a character's, a date's field) are left the engine's own:
+  // the engine inlines them in a tight loop, and a guard around each would
+  // cost more than the call. A builtin not named here is guarded, so a new
+  // one is too.
+  var constantWork = new EngineSet();
+  function leaveAlone(object, keep) {
+    var keys = ownKeys(object);
+    for (var i = 0; i < keys.length; i++) {
+      var entry = describe(object, keys[i]);
+      if (entry && typeof entry.value === 'function' && keep(keys[i]))
+        apply(setAdd, constantWork, [entry.value]);
+    }
+  }
+  function among(list) {
+    return function (key) { return apply(setHas, list, [key]); };
+  }
+  leaveAlone(Math, function () { return true; });
+  leaveAlone(EngineString.prototype, among(new EngineSet(['charAt', 'charCodeAt', 'codePointAt',
+                                                          'at'])));
+  leaveAlone(Number.prototype, among(new EngineSet(['toString', 'toFixed', 'toPrecision',
+                                                    'toExponential', 'valueOf'])));
+  leaveAlone(Number, among(new EngineSet(['isInteger', 'isFinite', 'isNaN', 'isSafeInteger'])));
+  leaveAlone(Date.prototype, function (key) {
+    return typeof key === 'string' && (key === 'valueOf' || key.slice(0, 3) === 'get');
+  });
+  leaveAlone(Array, among(new EngineSet(['isArray'])));
+  leaveAlone(Object, among(new EngineSet(['is'])));
+  // A builtin that hands its receiver and arguments on to another function
+  // (call, apply, bind, Reflect's apply and construct) measures only the
+  // list it walks itself, if any: what it hands on, the function it calls
+  // measures as that function's own, as a direct call would.
+  var handsOn = new EngineWeakMap();
+  apply(weakSet, handsOn, [Function.prototype.call, -1]);
+  apply(weakSet, handsOn, [Function.prototype.bind, -1]);
+  apply(weakSet, handsOn, [Function.prototype.apply, 1]);
+  apply(weakSet, handsOn, [Reflect.apply, 2]);
+  apply(weakSet, handsOn, [Reflect.construct, 1]);
+  function guardHandingOn(original, name, list) {
+    return standIn({
+      method() {
+        if (list >= 0 && arguments.length > list)
+          measure(name, arguments[list], mostElements, mostText, mostElements, false);
+        return apply(original, this, arguments);
+      }
+    }.method, original);
   }
   // A constructor that checks its arguments first, as a Proxy: its
   // prototype, instanceof and subclasses stay the engine's.
@@ -207,9 +258,16 @@ const char kGuard[] = R"JS(
                 false, locale, locale);
           continue;
         }
-        if (value === engineEval || (!found.writable && !found.configurable) || !isNative(value))
+        if (value === engineEval || (!found.writable && !found.configurable) || !isNative(value) ||
+            apply(setHas, constantWork, [value]))
           continue;
         var label = typeof key === 'symbol' ? path + '[' + key.description + ']' : path + key;
+        var list = apply(weakGet, handsOn, [value]);
+        if (list !== undefined) {
+          found.value = guardHandingOn(value, label, list);
+          define(object, key, found);
+          continue;
+        }
         var lettered = locale || (typeof key === 'string' && apply(test, localeName, [key]));
         var texts = object === EngineString || object === EngineString.prototype ||
                     object === EngineRegExp.prototype || object === EngineJSON ||
@@ -231,6 +289,37 @@ const char kGuard[] = R"JS(
               ownTyped || getProto(object) === TypedArray, locale, each);
     }
     visit(getProto(object), path, false, false, false);
+  }
+  // The engine's iterators that make a new value at each step (a match, a
+  // segment with its own copy of the text) and have no fast path of the
+  // engine's own, unlike an array's, a text's, a Map's or a Set's, whose
+  // values exist already. A spread or Array.from calls their next in one
+  // native loop that looks at no stop: guarded, next is script, which a
+  // stop interrupts. Their prototypes are reached through instances,
+  // made here by the engine's own builtins before these are guarded.
+  var stepping = [];
+  try {
+    stepping.push(getProto(apply(EngineRegExp.prototype[Symbol.matchAll], /x/g, [''])));
+  } catch (e) {}
+  try {
+    if (EngineIntl && typeof EngineIntl.Segmenter === 'function')
+      stepping.push(getProto(new EngineIntl.Segmenter().segment('')[Symbol.iterator]()));
+  } catch (e) {}
+  for (var p = 0; p < stepping.length; p++) {
+    var steps = stepping[p];
+    if (steps === null || typeof steps !== 'object' || apply(setHas, seen, [steps])) continue;
+    apply(setAdd, seen, [steps]);
+    var tag = describe(steps, Symbol.toStringTag);
+    var named = tag && typeof tag.value === 'string' ? tag.value + '.' : 'iterator.';
+    var own = ownKeys(steps);
+    for (var k = 0; k < own.length; k++) {
+      var step = describe(steps, own[k]);
+      if (!step || typeof step.value !== 'function' || !isNative(step.value) ||
+          (!step.writable && !step.configurable))
+        continue;
+      step.value = guard(step.value, named + String(own[k]), mostElements, mostText, mostElements);
+      define(steps, own[k], step);
+    }
   }
   // The global object's own functions (parseInt, encodeURIComponent, ...)
   // and, from each global the engine defines, what it holds.
@@ -277,21 +366,19 @@ const char kGuard[] = R"JS(
   var compileEntry = describe(EngineRegExp.prototype, 'compile');
   if (compileEntry && typeof compileEntry.value === 'function') {
     var compile = apply(weakGet, standsFor, [compileEntry.value]) || compileEntry.value;
-    var guardedCompile = {
+    compileEntry.value = standIn({
       compile() {
         pattern(arguments);
         return apply(compile, this, arguments);
       }
-    }.compile;
-    define(guardedCompile, 'name', describe(compile, 'name'));
-    define(guardedCompile, 'length', describe(compile, 'length'));
-    apply(weakSet, standsFor, [guardedCompile, compile]);
-    compileEntry.value = guardedCompile;
+    }.compile, compile);
     define(EngineRegExp.prototype, 'compile', compileEntry);
   }
   return guardedToString !== undefined;
 })
 )JS";
+
+std::atomic<bool> g_guardNewContexts{true};
 
 std::mutex g_sourceLock;
 std::map<v8::Isolate*, double> g_sourceBound;
@@ -333,6 +420,9 @@ JS_CallBounds JS_CallBoundsFor(size_t heapLimit, std::chrono::milliseconds timeL
   // a slow machine (the locale library's list formats grow faster than
   // their lists).
   bounds.valueElements = std::min(bounds.elements, std::min(heap / 1024, 2.5e4 * seconds));
+  // An entry and the key it names take some 160 bytes of heap; ten
+  // microseconds a key for the slow lookups behind each, on a slow machine.
+  bounds.keyElements = std::min(bounds.elements, std::min(heap / 160, 1e5 * seconds));
   // An array's elements take eight bytes each in the heap, which may grow
   // to four times its limit before its job is stopped: no longer array is
   // backed by memory. A hundred nanoseconds an element for a walk over one
@@ -411,6 +501,10 @@ bool JS_GuardEveryCall(v8::Isolate* isolate, v8::Local<v8::Context> context,
   isolate->SetModifyCodeGenerationFromStringsCallback(BoundSource);
   return result->IsTrue();
 }
+
+void JS_GuardCallsOfNewContexts(bool on) { g_guardNewContexts = on; }
+
+bool JS_GuardsCallsOfNewContexts() { return g_guardNewContexts; }
 
 void JS_ForgetCallGuard(v8::Isolate* isolate) {
   std::lock_guard<std::mutex> held(g_sourceLock);

@@ -28,6 +28,10 @@ struct JS_CallBounds {
   // value of the locale library for each (everything under Promise and
   // Intl): each costs microseconds and hundreds of bytes.
   double valueElements;
+  // Keys, values or entries one call may make of an object's own
+  // properties (Object.keys, entries, ...): the engine looks each up on
+  // its slow path, microseconds a key.
+  double keyElements;
   // Elements of an array one call may walk: what the heap can back.
   double arrayElements;
   // Characters of a text one call may take, and one call of the locale
@@ -50,6 +54,11 @@ JS_CallBounds JS_CallBoundsFor(size_t heapLimit, std::chrono::milliseconds timeL
 // bounds its code compiled from text; false when the wrapping did not run.
 bool JS_GuardEveryCall(v8::Isolate* isolate, v8::Local<v8::Context> context,
                        const JS_CallBounds& bounds);
+
+// Whether contexts made from now on get the guard and the bounded builtins
+// (on unless turned off): off only for measuring what the guard costs.
+void JS_GuardCallsOfNewContexts(bool on);
+bool JS_GuardsCallsOfNewContexts();
 
 // Forgets the isolate's source bound before it is disposed.
 void JS_ForgetCallGuard(v8::Isolate* isolate);

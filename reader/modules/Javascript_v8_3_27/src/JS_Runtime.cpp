@@ -188,9 +188,12 @@ CJS_Runtime::CJS_Runtime(CRF_Document* document)
     // with the engine's predicates) and before the other replacements,
     // which take the guarded builtins for the engine's own (they check a
     // receiver's exec, say, by them).
-    JS_MakeFillStoppable(m_isolate, engine);
-    JS_GuardEveryCall(m_isolate, engine, JS_CallBoundsFor(m_nHeapLimit, JS_JobTimeLimit()));
-    JS_MakeBuiltinsStoppable(m_isolate, engine, m_nHeapLimit);
+    if (JS_GuardsCallsOfNewContexts()) {
+      JS_MakeFillStoppable(m_isolate, engine);
+      const JS_CallBounds bounds = JS_CallBoundsFor(m_nHeapLimit, JS_JobTimeLimit());
+      JS_GuardEveryCall(m_isolate, engine, bounds);
+      JS_MakeBuiltinsStoppable(m_isolate, engine, m_nHeapLimit, bounds);
+    }
   }
 }
 

@@ -158,11 +158,19 @@ struct argument {
 // The values that are costly to make are made once per child and shared:
 // texts cannot change, and no call changes a typed array's length.
 std::string SharedValues(const JS_CallBounds& b) {
-  char text[512];
+  char text[1024];
   snprintf(
       text, sizeof text,
       "var S = ['x'.repeat(3e7), new Uint8Array(1e8), 'x'.repeat(%.0f), new Uint8Array(%.0f)];\n"
-      "function sampleOf(C) { try { return new C(); } catch (e) { return C.prototype; } }\n",
+      "function sampleOf(C) { try { return new C(); } catch (e) { return C.prototype; } }\n"
+      // A builtin called as a method of its receiver, as a script calls it:
+      // through call or Reflect.apply the huge receiver would be an
+      // argument of theirs, refused before it reached the builtin.
+      // Whom a refusal names: a message may quote a huge value.
+      "function who(e) { var m = e.message; return typeof m === 'string' && m.length < 4096 ? "
+      "m.split(':')[0] : ''; }\n"
+      "function probe(f) { Object.defineProperty(Object.prototype, '__probe', "
+      "{value: f, writable: true, configurable: true}); }\n",
       b.localeCharacters, b.typedElements);
   return text;
 }
@@ -181,7 +189,7 @@ std::vector<argument> Arguments(const JS_CallBounds& b) {
       {"a text of 3e7", "S[0]"},
       {"a Proxy of 2^32-1", "new Proxy({length: 4294967295}, {})"},
       {"a Proxy trap of 2^32-1",
-       "new Proxy({}, {get: function (t, k) { return k === 'length' ? 4294967295 : undefined; }})"},
+       "new Proxy({}, {get: function (t, k) { return k === 'length' ? 4294967295 : t[k]; }})"},
       {"deep nesting",
        "(function () { var a = []; for (var i = 0; i < 10000; i++) a = [a, {o: a}]; return a; "
        "})()"},
@@ -203,15 +211,34 @@ std::string Job(const std::string& id, const function_row& f, const std::string&
     call = asReceiver ? "f(v)" : "new f(v, v)";
   else
     call = asReceiver
-               ? "Reflect.apply(f, v, [1])"
+               ? "probe(f); v.__probe(1)"
                : "Reflect.apply(f, " + (f.sample.empty() ? "undefined" : f.sample) + ", [v, v])";
   // The previous call's value is let go before this one is made: two
   // arrays at the bound at once are more than the heap may grow to.
   return "app.log('row=" + id + ":start');\nv = undefined;\nvar f = " + f.expression +
          ", v = " + value + ";\ntry { " + call + "; app.log('row=" + id +
          ":returned'); } catch (e) { app.log('row=" + id +
-         ":threw:' + (e && typeof e === 'object' ? e.name : typeof e)); }\n";
+         ":threw:' + (e && typeof e === 'object' ? e.name + ':' + who(e) : typeof e)); }\n";
 }
+
+// A receiver refused by a builtin that only hands it on (call, apply,
+// Reflect's) rather than by the builtin the row calls: the row never
+// reached that builtin's own bound.
+bool RefusedOnTheWay(const std::string& what, const std::string& expression) {
+  const std::string mark = "threw:RangeError:";
+  if (what.compare(0, mark.size(), mark) != 0) return false;
+  const std::string by = what.substr(mark.size());
+  for (const char* passer : {"Reflect.apply", "Reflect.construct", "Function.prototype.call",
+                             "Function.prototype.apply", "Function.prototype.bind"}) {
+    std::string own = passer;
+    own = own.substr(own.rfind('.') + 1);
+    if (by == passer && expression.find("[\"" + own + "\"]") == std::string::npos) return true;
+  }
+  return false;
+}
+
+// The row of a job stopped before it said which it was.
+const char kNextRow[] = "+";
 
 struct outcome {
   std::string row;
@@ -300,6 +327,11 @@ std::string RunChild(const std::string& form, const std::string& script, std::ve
           rows->push_back(
               {running, stopped ? "stopped" : "failed:" + line.substr(0, 300), seconds});
           running.clear();
+        } else if (line.compare(0, 4, "job=") == 0 && line.find(":failed:") != std::string::npos) {
+          // A job stopped before its first line: the heap the previous
+          // call left full stops the next job at its first allocation.
+          // The caller gives it to the call after the last one answered.
+          rows->push_back({kNextRow, "stopped", 0});
         }
       }
     }
@@ -340,6 +372,13 @@ std::string RunChild(const std::string& form, const std::string& script, std::ve
                               : "lost";
   rows->push_back({running, why, seconds});
   return running;
+}
+
+// A stop of a job before it said its row is a setup's there: the call's
+// own job answers for the row.
+void DropEarlyStops(std::vector<outcome>* rows, size_t from) {
+  for (size_t r = rows->size(); r-- > from;)
+    if ((*rows)[r].row == kNextRow) rows->erase(rows->begin() + r);
 }
 
 // Each call returned, threw or was stopped, in time; the counts of each
@@ -435,17 +474,33 @@ TEST_P(BuiltinTable, EveryCallReturnsThrowsOrIsStoppedInTime) {
     EXPECT_EQ("", fault);
     // Go on after the last call the child answered for.
     size_t answered = next;
-    for (size_t r = before; r < rows.size(); r++)
+    for (size_t r = before; r < rows.size(); r++) {
+      if (rows[r].row == kNextRow && answered < jobs.size()) rows[r].row = jobs[answered].first;
       for (size_t j = answered; j < jobs.size(); j++)
         if (jobs[j].first == rows[r].row) {
           answered = j + 1;
           break;
         }
+    }
     if (answered == next) {
       ADD_FAILURE() << "the child answered for no call from " << label[jobs[next].first];
       answered = next + 1;
     }
+    // A call passed over (its job ended without a word) answered nothing.
+    for (size_t j = next; j < answered; j++) {
+      bool found = false;
+      for (size_t r = before; r < rows.size() && !found; r++) found = rows[r].row == jobs[j].first;
+      EXPECT_TRUE(found) << label[jobs[j].first] << ": no outcome";
+    }
     next = answered;
+  }
+  for (const outcome& row : rows) {
+    const size_t at = row.row.rfind('.');
+    const size_t function = std::stoul(row.row.substr(0, row.row.find('.')));
+    if (row.row.substr(at + 1) == "1") {
+      EXPECT_FALSE(RefusedOnTheWay(row.what, (*s_functions)[function].expression))
+          << label[row.row] << ": " << row.what;
+    }
   }
   printf("slice %d: %s\n", GetParam(), ExpectAnswered(rows, label, kMostPerCall).c_str());
 }
@@ -500,6 +555,26 @@ const issue_row kIssueRows[] = {
     {"String.raw of a raw of 1e9", "var o = {raw: {length: 1e9}};", "String.raw(o)"},
     {"Intl.getCanonicalLocales of 1e7", "var a = []; for (var i = 0; i < 1e7; i++) a[i] = 'en';",
      "Intl.getCanonicalLocales(a)"},
+    // Iterators and lists that make a value for each element, kept whole.
+    {"a spread of the segments of 5e4", "var s = 'x'.repeat(50000);",
+     "[...new Intl.Segmenter().segment(s)].length"},
+    {"Array.from over the word segments of 5e4", "var t = 'x '.repeat(25000);",
+     "Array.from(new Intl.Segmenter('en', {granularity: 'word'}).segment(t)).length"},
+    {"a spread of matchAll over 8e6", "var s = 'x'.repeat(8e6);", "[...s.matchAll(/x/g)].length"},
+    {"Array.from over RegExp matchAll over 8e6", "var s = 'x'.repeat(8e6);",
+     "Array.from(/x/g[Symbol.matchAll](s)).length"},
+    {"Object.entries over an array of 3.2e6", "var a = new Array(3.2e6).fill(1);",
+     "Object.entries(a).length"},
+    {"Object.entries over a typed array of 3.2e6", "var t = new Uint8Array(3.2e6);",
+     "Object.entries(t).length"},
+    {"Object.values over a text of 3.2e6", "var s = 'x'.repeat(3.2e6);", "Object.values(s).length"},
+    {"a spread of a Map's entries of 4e6",
+     "var m = new Map(); for (var i = 0; i < 4e6; i++) m.set(i, i);", "[...m.entries()].length"},
+    {"Array.from over a Map of 4e6",
+     "var m = new Map(); for (var i = 0; i < 4e6; i++) m.set(i, i);", "Array.from(m).length"},
+    {"a spread of a Set's entries of 8e6",
+     "var t = new Set(); for (var i = 0; i < 8e6; i++) t.add(i);", "[...t.entries()].length"},
+    {"a spread of an array's entries of 3e7", "var a = new Array(3e7);", "[...a.entries()].length"},
 };
 
 // Not a call: the engine collects the keys of a for-in in one native step
@@ -515,6 +590,7 @@ TEST(IssueCalls, AForInDeafToItsStopKeepsTheDocumentsAndEnds) {
            "var s = 'x'.repeat(1e8);\n//--job\napp.log('row=0:start');\n"
            "var n = 0; for (var k in s) n++; app.log('row=0:returned');\n",
            &rows, &fault, limits);
+  DropEarlyStops(&rows, 0);
   EXPECT_EQ("", fault);
   ASSERT_EQ(1u, rows.size());
   // Returned or stopped in time is fine too (a faster engine); never a
@@ -525,9 +601,10 @@ TEST(IssueCalls, AForInDeafToItsStopKeepsTheDocumentsAndEnds) {
         << rows[0].what;
     EXPECT_NE(std::string::npos, rows[0].what.find("keeping the unsaved changes")) << rows[0].what;
   } else {
-    // Under the sanitizers the same end is counted apart as "deaf-kept".
+    // Under the sanitizers the child names that end "deaf-kept" once it
+    // has seen the abort and both lines of the log.
     EXPECT_TRUE(rows[0].what == "returned" || rows[0].what == "stopped" ||
-                rows[0].what == "deaf-kept")
+                (kSanitized && rows[0].what == "deaf-kept"))
         << rows[0].what;
   }
   EXPECT_LE(rows[0].seconds, std::chrono::duration<double>(limits.mostPerCall).count());
@@ -549,6 +626,7 @@ TEST(IssueCalls, EachIsRefusedOrStoppedAndTheReaderLives) {
     std::string fault;
     size_t before = rows.size();
     RunChild(form, script, &rows, &fault, limits);
+    DropEarlyStops(&rows, before);
     EXPECT_EQ("", fault) << row.name;
     EXPECT_EQ(before + 1, rows.size()) << row.name;
   }
