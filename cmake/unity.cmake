@@ -8,9 +8,16 @@
 #
 # cmake/unity_batches.py puts a target's files into batches so that no two
 # files of a batch define the same file-local name (at the top of an
-# anonymous namespace, static at file scope, a class of the file, a macro);
-# a file added later finds a batch of its own kind without an edit here. It
-# also leaves out a file with a class outside its anonymous namespace that
+# anonymous namespace, static at file scope, a class of the file, a macro),
+# and, in a static library, so that the files of a batch make a program
+# load the same shared libraries: a program takes a whole object of the
+# library and every object that one calls, and the libraries those call are
+# the ones it loads. cmake/unity_needs.txt lists them per file, measured on
+# a build without batches by scripts/unity-needs.py; write it again when a
+# file's calls change its libraries (scripts/compare-needed.py, comparing
+# the programs of a Release build with and without batches, shows it). A
+# file it does not list yet is compiled on its own. Among its kind, a file
+# added later finds a batch without an edit here. The batcher also leaves out a file with a class outside its anonymous namespace that
 # derives from or holds a type of it (a TEST_F of a fixture in the anonymous
 # namespace among them): the compiler refuses that in an included file
 # (-Wsubobject-linkage), and only in a full compile.
@@ -38,6 +45,9 @@ function(vx_unity_apply)
   if(NOT VX_UNITY_BUILD)
     return()
   endif()
+  # A new table or batcher batches again.
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_SOURCE_DIR}/cmake/unity_needs.txt ${CMAKE_SOURCE_DIR}/cmake/unity_batches.py)
   set(alone)
   foreach(file ${VX_UNITY_ALONE})
     list(APPEND alone ${CMAKE_SOURCE_DIR}/${file})
@@ -108,8 +118,15 @@ function(vx_unity_target target dir alone)
     return()
   endif()
   # The batches, clash-free as far as cmake/unity_batches.py reads the files.
+  # A static library's batches join only files that make a program load the
+  # same shared libraries (cmake/unity_needs.txt).
+  get_target_property(type ${target} TYPE)
+  set(needs)
+  if(type STREQUAL "STATIC_LIBRARY")
+    set(needs --needs ${CMAKE_SOURCE_DIR}/cmake/unity_needs.txt ${CMAKE_SOURCE_DIR})
+  endif()
   execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/unity_batches.py
-                          ${VX_UNITY_BATCH_SIZE} ${batched}
+                          ${needs} ${VX_UNITY_BATCH_SIZE} ${batched}
                   OUTPUT_VARIABLE lines RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake/unity_batches.py failed for ${target}")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Splits a target's sources into unity batches whose files do not clash.
 
-usage: unity_batches.py SIZE FILE...
+usage: unity_batches.py [--needs TABLE ROOT] SIZE FILE...
 
 Prints one batch per line, its files separated by "|"; a file that must be
 compiled on its own comes on a line of its own after "alone|". Two files go into
@@ -11,6 +11,12 @@ file scope and macros. The reading is by pattern, not a parse: a clash it
 misses shows as a compile error, and the file then goes on the list of
 cmake/unity.cmake. Files keep their order; each goes into the first batch
 with room that it does not clash with.
+
+With --needs (a static library's files), two files share a batch only when
+the table (cmake/unity_needs.txt, paths relative to ROOT) gives them the
+same shared libraries: a program takes a whole object of a static library,
+and a batch must not make it load a library that the file it calls does not
+bring anyway. A file the table does not list is compiled on its own.
 """
 import os
 import re
@@ -207,9 +213,24 @@ def needs_own_compile(path):
     return False
 
 
+def read_needs(table, root):
+    needs = {}
+    with open(table) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                parts = line.split()
+                needs[os.path.join(root, parts[0])] = frozenset(parts[1:])
+    return needs
+
+
 def main():
-    size = int(sys.argv[1])
-    files = sys.argv[2:]
+    args = sys.argv[1:]
+    needs = None
+    if args[:1] == ["--needs"]:
+        needs = read_needs(args[1], args[2])
+        args = args[3:]
+    size = int(args[0])
+    files = args[1:]
     if size <= 0:
         size = max(1, len(files))
     batches = []
@@ -217,15 +238,21 @@ def main():
         if needs_own_compile(path):
             print("alone|" + path)
             continue
+        libraries = None
+        if needs is not None:
+            libraries = needs.get(os.path.normpath(path))
+            if libraries is None:
+                print("alone|" + path)
+                continue
         names = local_names(path)
         for batch in batches:
-            if len(batch[0]) < size and not (batch[1] & names):
+            if len(batch[0]) < size and batch[2] == libraries and not (batch[1] & names):
                 batch[0].append(path)
                 batch[1].update(names)
                 break
         else:
-            batches.append([[path], set(names)])
-    for files_of_batch, _ in batches:
+            batches.append([[path], set(names), libraries])
+    for files_of_batch, _, _ in batches:
         print("|".join(files_of_batch))
 
 

@@ -1,0 +1,75 @@
+# The measured table of cmake/vx_test_costs.txt, read when the tests are
+# registered: at configure time for the tests of tests/, fuzz/ and bench/
+# (vx_apply_test_costs at the end of each folder), when CTest starts for the
+# GoogleTest suites (vx_discover_suites.cmake).
+#
+# Each test takes a share of the processors that CTest hands out as
+# "cores" slots, two to a core (scripts/test.sh writes the resource file;
+# a ctest run without it ignores the slots): one that mostly waits on a
+# display, a server or a timer ("waits" in the table) takes one slot, half
+# a core, any other test two per processor it uses (PROCESSORS).
+
+macro(vx_read_test_costs)
+  set(vx_cost_prefixes "")
+  set(vx_cost_values "")
+  set(vx_alone_suites "")
+  set(vx_waiting "")
+  file(STRINGS "${VX_TEST_COSTS_FILE}" vx_cost_lines REGEX "^[^#]")
+  foreach(line IN LISTS vx_cost_lines)
+    if(line MATCHES "^([^ ]+) +alone$")
+      list(APPEND vx_alone_suites "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^([^ ]+) +waits$")
+      list(APPEND vx_waiting "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^([^ ]+) +([0-9.]+)$")
+      list(APPEND vx_cost_prefixes "${CMAKE_MATCH_1}")
+      list(APPEND vx_cost_values "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endmacro()
+set(VX_TEST_COSTS_FILE "${CMAKE_CURRENT_LIST_DIR}/vx_test_costs.txt")
+
+# The longest start of a name among a list of starts (empty: none).
+function(vx_longest_start name starts out)
+  set(best "")
+  set(best_length 0)
+  foreach(start IN LISTS starts)
+    string(LENGTH "${start}" length)
+    string(SUBSTRING "${name}" 0 ${length} head)
+    if(head STREQUAL start AND length GREATER best_length)
+      set(best "${start}")
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# Sets a test's COST from the table and its share of the processors.
+# (After vx_read_test_costs in the same scope.)
+function(vx_test_cost_properties name processors)
+  vx_longest_start("${name}" "${vx_cost_prefixes}" start)
+  if(NOT start STREQUAL "")
+    list(FIND vx_cost_prefixes "${start}" at)
+    list(GET vx_cost_values ${at} cost)
+    set_tests_properties("${name}" PROPERTIES COST "${cost}")
+  endif()
+  if(NOT processors)
+    set(processors 1)
+  endif()
+  vx_longest_start("${name}" "${vx_waiting}" waits)
+  if(waits STREQUAL "")
+    math(EXPR slots "2 * ${processors}")
+  else()
+    set(slots ${processors})
+  endif()
+  set_tests_properties("${name}" PROPERTIES RESOURCE_GROUPS "cores:${slots}")
+endfunction()
+
+# Every test of the current folder.
+function(vx_apply_test_costs)
+  vx_read_test_costs()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} PROCESSORS processors)
+    vx_test_cost_properties(${test} "${processors}")
+  endforeach()
+endfunction()
