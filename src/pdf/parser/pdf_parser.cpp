@@ -800,13 +800,7 @@ VX_BOOL pdf_parser::LoadStreamSection(int offset, int& prev, VX_BOOL main,
     if (main) {
       if (m_pTrailer) m_pTrailer->Destroy();
       m_pTrailer = static_cast<pdf_dictionary*>(dict->Clone(FALSE));
-      m_CrossRef.SetSize(0);
-      m_V5Type.SetSize(0);
-      m_ObjVersion.SetSize(0);
-      m_Decided.SetSize(0);
-      m_MemberIndex.SetSize(0);
-      m_Sections.clear();
-      if (size && !GrowArrays((uint32_t)size)) break;
+      if (!ResetArrays((uint32_t)size)) break;
     } else {
       m_Trailers.Add(static_cast<pdf_dictionary*>(dict->Clone(FALSE)));
     }
