@@ -3,11 +3,11 @@
 # (vx_apply_test_costs at the end of each folder), when CTest starts for the
 # GoogleTest suites (vx_discover_suites.cmake).
 #
-# Each test takes a share of the processors that CTest hands out as
-# "cores" slots, two to a core (scripts/test.sh writes the resource file;
-# a ctest run without it ignores the slots): one that mostly waits on a
+# Each test takes a share of the slots CTest's -j hands out, two to a core
+# (scripts/test.sh passes twice the cores): one that mostly waits on a
 # display, a server or a timer ("waits" in the table) takes one slot, half
-# a core, any other test two per processor it uses (PROCESSORS).
+# a core, any other test two per processor it uses (its PROCESSORS as
+# registered, doubled).
 
 macro(vx_read_test_costs)
   set(vx_cost_prefixes "")
@@ -61,7 +61,7 @@ function(vx_test_cost_properties name processors)
   else()
     set(slots ${processors})
   endif()
-  set_tests_properties("${name}" PROPERTIES RESOURCE_GROUPS "cores:${slots}")
+  set_tests_properties("${name}" PROPERTIES PROCESSORS ${slots})
 endfunction()
 
 # Every test of the current folder.

@@ -55,15 +55,12 @@ finish_build() {
     exit 1
   fi
 }
-# CTest hands out the processors as slots, two to a core: a test that
-# mostly waits on a display, a server or a timer takes one, any other two
-# per processor it uses (cmake/vx_test_costs.cmake), so that the waiting
+# CTest's -j counts slots, two to a core: a test that mostly waits on a
+# display, a server or a timer takes one, any other two per processor it
+# uses (its PROCESSORS, cmake/vx_test_costs.cmake), so that the waiting
 # ones run beside the others instead of holding a core each.
 slots=$((2 * $(nproc)))
 ((slots >= 4)) || slots=4
-cores="$logs/cores.json"
-printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' \
-  "$slots" >"$cores"
 df -h "$root" | tail -n 1 | sed 's/^/test.sh: disk before Test: /'
 start=$SECONDS
 "$root/scripts/build.sh" Test
@@ -77,7 +74,7 @@ for i in "${!configs[@]}"; do
   dir="$root/build/$(tr '[:upper:]' '[:lower:]' <<<"$config")"
   echo "test.sh: $config tests"
   start=$SECONDS
-  if ! (cd "$dir" && ctest --output-on-failure -j "$slots" --resource-spec-file "$cores" \
+  if ! (cd "$dir" && ctest --output-on-failure -j "$slots" \
     --timeout 1200 "$@"); then
     failed+=("$config")
   fi
