@@ -16,6 +16,20 @@ esac
 extra=""
 [[ "$config" == TSan ]] && extra="-DVX_BUILD_BENCH=OFF -DVX_BUILD_FUZZ=OFF"
 [[ "$config" == Test ]] && extra="-DVX_BUILD_BENCH=OFF"
+# The sanitizer configurations build with clang, which compiles them in half
+# of GCC's time (the test programs in under a half: their objects are
+# mostly instrumented template code); Release, the build users run, keeps
+# GCC. CI so builds every file with both compilers and their warnings.
+compiler=""
+if [[ "$config" != Release ]]; then
+  compiler="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+  # A folder configured for another compiler is configured afresh.
+  if [[ -f "$dir/CMakeCache.txt" ]] &&
+    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
+    echo "build.sh: $dir was configured for another compiler: configuring it again" >&2
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles" "$dir/build.ninja"
+  fi
+fi
 # Precompiled headers with the compiler cache: it may take a header's
 # macros and times from the precompiled one (what CMake's use of them needs).
 # The three configurations' objects and precompiled headers take about
@@ -31,7 +45,8 @@ export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 jobs=${VX_JOBS:-$(nproc)}
 # Extra configuration options, e.g. VX_CMAKE_ARGS=-DVX_WERROR=ON.
 if [[ ! -f "$dir/build.ninja" ]]; then
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$config" $extra ${VX_CMAKE_ARGS:-}
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$config" $compiler $extra \
+    ${VX_CMAKE_ARGS:-}
 elif [[ -n "${VX_CMAKE_ARGS:-}" ]]; then
   cmake "$dir" ${VX_CMAKE_ARGS}
 fi

@@ -11,6 +11,7 @@
 
 #include "framework/base/rf_convert.h"
 #include "framework/base/rf_file.h"
+#include "framework/base/rf_json.h"
 #include "framework/base/rf_log.h"
 #include "framework/network/rf_network_support.h"
 #include "pdf/pdf_datetime.h"
@@ -217,7 +218,7 @@ int ZAZ_FetchUser(QThread* thread, QNetworkAccessManager* manager, const QString
   Json::Value object = *value;
   if (subject) {
     object["uid"] = accountId.toStdString();
-    const Json::Value* name = object.find("NAME", "NAME" + 4);
+    const Json::Value* name = RF_JsonMember(object, "NAME");
     object["real_name"] = name ? *name : Json::Value(Json::nullValue);
   }
   account += zaz::CompactLine(object);

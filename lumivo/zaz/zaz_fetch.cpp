@@ -1,6 +1,7 @@
 // The certificate, script and project-data fetches.
 #include <string.h>
 
+#include "framework/base/rf_json.h"
 #include "zaz/zaz_client.h"
 #include "zaz_request.h"
 
@@ -196,9 +197,9 @@ int ZAZ_FetchProjectTrialRecords(QThread* thread, QNetworkAccessManager* manager
                  answer) ||
       !zaz::SuccessObject(answer, root))
     return -17;
-  const Json::Value* list = root.find("trial_records", "trial_records" + 13);
+  const Json::Value* list = RF_JsonMember(root, "trial_records");
   if (!list || !list->isArray()) return -17;
-  const Json::Value* status = root.find("wc_status_list", "wc_status_list" + 14);
+  const Json::Value* status = RF_JsonMember(root, "wc_status_list");
   if (status && status->isArray()) statusList += zaz::CompactLine(*status);
   records += zaz::CompactLine(*list);
   return 0;

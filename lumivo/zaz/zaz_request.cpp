@@ -145,7 +145,7 @@ bool ParseObject(const QByteArray& body, Json::Value& root) {
 }
 
 bool IsSuccess(const Json::Value& root) {
-  const Json::Value* status = root.find("status", "status" + 6);
+  const Json::Value* status = RF_JsonMember(root, "status");
   return status && status->isString() && status->asString() == "success";
 }
 

@@ -1,6 +1,7 @@
 // The subject and record uploads and the image recognition upload.
 #include <QStringList>
 
+#include "framework/base/rf_json.h"
 #include "zaz/zaz_client.h"
 #include "zaz_request.h"
 
@@ -91,7 +92,7 @@ int ZAZ_OCRImageFile(QThread* thread, QNetworkAccessManager* manager, const QStr
     message = zaz::Text(root, "message");
     return -28;
   }
-  const Json::Value* result = root.find("ocr_result", "ocr_result" + 10);
+  const Json::Value* result = RF_JsonMember(root, "ocr_result");
   if (!result) return 0;
   if (result->isObject()) {
     for (auto it = result->begin(); it != result->end(); ++it) {
@@ -103,7 +104,7 @@ int ZAZ_OCRImageFile(QThread* thread, QNetworkAccessManager* manager, const QStr
   } else if (result->isString()) {
     ScalarText(*result, text);
   }
-  const Json::Value* data = root.find("html_data", "html_data" + 9);
+  const Json::Value* data = RF_JsonMember(root, "html_data");
   QString page;
   if (!data || data->isNull() || !ScalarText(*data, page)) page.clear();
   html = page;

@@ -9,6 +9,13 @@
 
 #include "vx/vx_string.h"
 
+// The formatter takes what printf takes: some cases pass, on purpose, what
+// clang's format check calls a mismatched type (%C with a wint_t, %hd with
+// an int).
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wformat"
+#endif
+
 namespace {
 
 std::string S(const vx_string& s) {
@@ -98,7 +105,8 @@ TEST(ByteString, AssignmentForms) {
   EXPECT_TRUE(s.IsEmpty());
   // Self-assignment and assignment from a range of itself.
   s = "abcdef";
-  s = s;
+  const vx_string& self = s;
+  s = self;
   EXPECT_EQ(S(s), "abcdef");
   s = vx_stringc(s.c_str() + 2, 3);
   EXPECT_EQ(S(s), "cde");
@@ -539,7 +547,9 @@ TEST(ByteStringFormat, MatchesSnprintf) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat"
 #pragma GCC diagnostic ignored "-Wformat-extra-args"
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wformat-overflow"
+#endif
 TEST(ByteStringFormat, ConversionsPrintfDoesNotShare) {
   // %S is a wide string, %hs and %hS byte strings, %C a wide character and
   // %hc a byte; null strings print as "(null)".

@@ -467,8 +467,8 @@ TEST(Base64, BadInputFailsClearlyLikeCoreutils) {
                           "",
                           "TQ=",
                           "TWE==",
-                          "T\xC3\xA9"
-                          "Fu",
+                          ("T\xC3\xA9"
+                           "Fu"),
                           "=TWF",
                           "TQ==\n"};
   for (const char* in : inputs) {

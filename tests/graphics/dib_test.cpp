@@ -571,7 +571,8 @@ TEST(Dib, CountedReferences) {
     c = b;
     EXPECT_EQ(a.GetRefCount(), 3);
     EXPECT_TRUE(c == a);
-    c = c;
+    const auto& self = c;
+    c = self;
     EXPECT_EQ(a.GetRefCount(), 3);
   }
   EXPECT_EQ(a.GetRefCount(), 1);

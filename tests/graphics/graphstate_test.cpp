@@ -47,7 +47,8 @@ TEST(GraphState, CopiesOwnTheirDashes) {
   EXPECT_FLOAT_EQ(a.m_pDashes[1], 1);
   EXPECT_FLOAT_EQ(a.m_pDashes[2], 2);
 
-  c = c;  // self-assignment keeps the dashes
+  const vx_graph_state& self = c;
+  c = self;  // self-assignment keeps the dashes
   ASSERT_EQ(c.m_nDashCount, 3);
   EXPECT_FLOAT_EQ(c.m_pDashes[2], 2);
 }

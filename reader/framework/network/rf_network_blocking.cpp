@@ -390,7 +390,7 @@ bool JsonSuccess(const QByteArray& body, Json::Value& root) {
   builder["allowSpecialFloats"] = false;
   if (!RF_ParseJson(builder, body.constData(), body.constData() + body.size(), root)) return false;
   if (!root.isObject()) return false;
-  const Json::Value* status = root.find("status", "status" + 6);
+  const Json::Value* status = RF_JsonMember(root, "status");
   return status && status->isString() && status->asString() == "success";
 }
 

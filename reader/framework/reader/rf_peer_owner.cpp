@@ -106,8 +106,13 @@ Lookup AskKernel(int family, const QHostAddress& from, quint16 fromPort, const Q
     ssize_t got = recv(fd, buffer, sizeof(buffer), 0);
     if (got > 0) {
       int left = static_cast<int>(got);
+      // NLMSG_OK compares the header's unsigned length with the int the
+      // netlink interface counts in; the macro checks the sign itself.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
       for (nlmsghdr* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left);
            h = NLMSG_NEXT(h, left)) {
+#pragma GCC diagnostic pop
         if (h->nlmsg_type == NLMSG_ERROR) {
           const nlmsgerr* error = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
           // No such socket; any other refusal leaves the tables to ask.

@@ -168,7 +168,8 @@ TEST(Region, CopyKeepsItsMask) {
 
   vx_region assigned(1, 1);
   assigned = saved;
-  assigned = assigned;
+  const vx_region& self = assigned;
+  assigned = self;
   EXPECT_EQ(200, MaskAt(assigned, 3, 3));
 }
 

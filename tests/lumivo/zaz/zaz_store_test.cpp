@@ -423,8 +423,8 @@ TEST_F(ZazStoreTest, GlobalDataBesideJq) {
   const char* members[] = {"\"dm_NAME\":\"\xe5\xbc\xa0\xe4\xb8\x89 \\\"Zh\\\"\\n\"",
                            "\"dm_AGE\":\"42\"",
                            "\"dm_SUBINI\":\"S1\"",
-                           "\"dm_TrialGroup\":\"\xe7\xbb\x84"
-                           "A\"",
+                           ("\"dm_TrialGroup\":\"\xe7\xbb\x84"
+                            "A\""),
                            "\"file_SequenceTime\":\"10:00\"",
                            "\"file_TimeWindow\":\"2\"",
                            "\"file_RecordIndex\":\"1\"",

@@ -6,7 +6,7 @@
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
 
-class vx_charmap;
+struct vx_charmap;
 
 // Byte classes shared by every PDF lexer.
 enum {

@@ -44,7 +44,7 @@ class pdf_type3_font : public pdf_simple_font {
   // The resources of the content that selected the font last.
   void SetPageResources(pdf_dictionary* resources) { m_pPageResources = resources; }
   const vx_matrix& GetFontMatrix() const { return m_FontMatrix; }
-  int GetCharTypeWidth(uint32_t code) { return (int)GetCharWidthF(code, 0); }
+  int GetCharTypeWidth(uint32_t code) override { return (int)GetCharWidthF(code, 0); }
 
  protected:
   int _Load() override;

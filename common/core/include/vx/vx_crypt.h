@@ -73,8 +73,6 @@ void VX_MD5Start(void* context);
 void VX_MD5Update(void* context, const VX_BYTE* data, size_t size);
 void VX_MD5Finish(void* context, VX_BYTE digest[16]);
 void VX_MD5Generate(const VX_BYTE* data, size_t size, VX_BYTE digest[16]);
-// 32 lower-case hexadecimal digits of the MD5 of the string's bytes.
-vx_string VX_MD5Digest(const vx_string& str);
 
 // The key is used cyclically and must be at least one byte long.
 void VX_RC4Setup(void* context, const VX_BYTE* key, VX_DWORD length);
@@ -93,6 +91,10 @@ void VX_SHA256Generate(const VX_BYTE* data, VX_DWORD size, VX_BYTE digest[32]);
 
 #ifdef __cplusplus
 }
+
+// 32 lower-case hexadecimal digits of the MD5 of the string's bytes (a C++
+// string: outside the C interface).
+vx_string VX_MD5Digest(const vx_string& str);
 #endif
 
 #endif  // VX_CRYPT_H

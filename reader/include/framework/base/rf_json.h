@@ -5,6 +5,7 @@
 
 #include <json/reader.h>
 #include <json/value.h>
+#include <string.h>
 
 #include <QList>
 #include <QMap>
@@ -30,6 +31,12 @@ void RF_JsonObjToDict(const Json::Value& object, QMap<QString, QVariant>& out);
 void RF_ListToJsonObj(const QList<QVariant>& list, Json::Value& out);
 // Sets the entries as members of `out`, which becomes an object.
 void RF_DictToJsonObj(const QMap<QString, QVariant>& map, Json::Value& out);
+
+// The member of an object by name (what Json::Value::find gives, without
+// spelling the name's end): null when it has none.
+inline const Json::Value* RF_JsonMember(const Json::Value& object, const char* name) {
+  return object.find(name, name + strlen(name));
+}
 
 // "[]" or "{}" for an empty text; anything else unchanged.
 QString RF_GuaranteeJsonArrayString(const QString& text);

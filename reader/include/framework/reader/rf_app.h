@@ -61,10 +61,10 @@ class CRF_App : public IRF_AppServices, public IRF_DocumentServices, public IRF_
   QString GetBackupDir() const;
   // The settings of "<application data>/config.xml", made on first use. A
   // notifying save tells every reader (UpdateReaderSettings).
-  CRF_Setting* GetSetting();
+  CRF_Setting* GetSetting() override;
   // The auto-save database "<auto-save folder>/auto_save.sqlite", made on
   // first use together with its folder.
-  CRF_SqliteEngine* GetAutoSaveSqliteEngine();
+  CRF_SqliteEngine* GetAutoSaveSqliteEngine() override;
 
   QString GetLang() const;
   void SetLang(const QString& lang);
@@ -84,12 +84,12 @@ class CRF_App : public IRF_AppServices, public IRF_DocumentServices, public IRF_
   // OnSettingChanged on every reader's application event handlers.
   void UpdateReaderSettings();
   QWidget* GetDialogParentWidget(CRF_Reader* reader) const;
-  CRF_ActionHandler* GetActionHandler();
+  CRF_ActionHandler* GetActionHandler() override;
   // Made on first use with the providers the settings list.
-  CRF_Pkcs11Mgr* GetPkcs11Mgr();
+  CRF_Pkcs11Mgr* GetPkcs11Mgr() override;
   // Release()s the factory it replaces.
   void SetJSRuntimeFactory(IRF_JSRuntimeFactory* factory);
-  IRF_JSRuntimeFactory* GetJSRuntimeFactory() const { return m_pJSRuntimeFactory; }
+  IRF_JSRuntimeFactory* GetJSRuntimeFactory() const override { return m_pJSRuntimeFactory; }
 
   float GetXDPI() const;
   float GetYDPI() const;
@@ -104,21 +104,21 @@ class CRF_App : public IRF_AppServices, public IRF_DocumentServices, public IRF_
   // Shared managers, made on first use. Certificates are verified against
   // the system store and "<application folder>/ca/server.pem"; a reply
   // with TLS errors fails.
-  QNetworkAccessManager* GetNetworkAccessManager();
+  QNetworkAccessManager* GetNetworkAccessManager() override;
   QNetworkAccessManager* GetCertUrlNAM();
   QNetworkAccessManager* GetOpenUrlNAM();
   QNetworkAccessManager* GetSaveUrlNAM();
   void ClearNetworkAccessManagers();
   // The application's own certificate authority file.
-  QString GetServerCAPath() const;
+  QString GetServerCAPath() const override;
 
   QInputMethod* GetInputMethod() const;
   void InputMethodVisible(bool visible);
 
   void SetGlobalOCSPUrl(const QString& url) { m_GlobalOCSPUrl = url; }
-  QString GetGlobalOCSPUrl() const { return m_GlobalOCSPUrl; }
+  QString GetGlobalOCSPUrl() const override { return m_GlobalOCSPUrl; }
   void SetDomainMapping(const QString& domain, const QString& replacement);
-  QString GetDomainMapping(const QString& domain) const;
+  QString GetDomainMapping(const QString& domain) const override;
   void SetGlobalParameter(const QString& name, const QVariant& value);
   QVariant GetGlobalParameter(const QString& name) const;
 

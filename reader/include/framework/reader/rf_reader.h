@@ -168,7 +168,7 @@ class CRF_Reader : public IRF_DocumentHost,
                           unsigned int icon) {
     return 0;
   }
-  virtual void OnUpdateTitle(CRF_Document* document, int modified) {}
+  virtual void OnUpdateTitle(CRF_Document* document, int modified) override {}
   virtual void OnUpdateToolbarsUI() {}
   virtual void UpdateUI() {}
   // Shows whether the seal's password is now cached (1) or not (0).
@@ -188,7 +188,7 @@ class CRF_Reader : public IRF_DocumentHost,
   virtual QString GetLogicalScript(const QString& name) { return QString(); }
   virtual void SetLogicalScript(const QString& name, const QString& script) {}
   // The signed-in user's name, which new annotations carry as author.
-  virtual vx_wstring GetCurrentUserName() const { return m_wsUserName; }
+  virtual vx_wstring GetCurrentUserName() const override { return m_wsUserName; }
 
   // The switches as the areas below read them.
   int IsSignPermissionOn() const override { return m_bSignPermission; }
@@ -213,17 +213,17 @@ class CRF_Reader : public IRF_DocumentHost,
   RF_AnnotHandlerFactory GetAnnotHandlerFactoryByType(const char* type) const;
   // Equips a new document with a handler from every factory and the link
   // annotation handler last.
-  virtual int InstallMessageHandlers(CRF_Document* document);
+  virtual int InstallMessageHandlers(CRF_Document* document) override;
   // The sink the form layers of the reader's documents tell around resets.
   // The signature module sets it (SetFormNotify) and clears it when it goes.
-  virtual IRF_FormNotify* GetFormNotify() { return m_pFormNotify; }
+  virtual IRF_FormNotify* GetFormNotify() override { return m_pFormNotify; }
   void SetFormNotify(IRF_FormNotify* notify) { m_pFormNotify = notify; }
   // While on (the review tool), the widget under the pointer is framed.
   void SetHoverFrame(int on) { m_bHoverFrame = on ? 1 : 0; }
   int IsHoverFrame() const { return m_bHoverFrame; }
   // The template designer's reader answers 1: its forms get an empty
   // configuration when they carry none.
-  virtual int IsTemplateDesigner() const { return 0; }
+  virtual int IsTemplateDesigner() const override { return 0; }
   int IsFillPermissionOn() const override { return m_bFillPermission; }
   // Off in read-only mode: annotations can then be neither edited nor made.
   int IsAnnotatePermissionOn() const { return m_bAnnotatePermission; }
@@ -272,14 +272,14 @@ class CRF_Reader : public IRF_DocumentHost,
   // handlers registered meanwhile wait for the next one.
   void OnActivateApp(int active);
   void OnSettingChanged(CRF_Setting* setting);
-  virtual void OnDocWillOpen(CRF_Document* document);
-  virtual void OnDocDidOpen(CRF_Document* document);
-  virtual void OnDocWillClose(CRF_Document* document);
-  virtual void OnDocDidClose(CRF_Document* document);
-  virtual void OnDocWillSave(CRF_Document* document);
-  virtual void OnDocDidSave(CRF_Document* document);
-  virtual void OnDocDidModify(CRF_Document* document);
-  virtual void OnDocPermissionsDidChange(CRF_Document* document);
+  virtual void OnDocWillOpen(CRF_Document* document) override;
+  virtual void OnDocDidOpen(CRF_Document* document) override;
+  virtual void OnDocWillClose(CRF_Document* document) override;
+  virtual void OnDocDidClose(CRF_Document* document) override;
+  virtual void OnDocWillSave(CRF_Document* document) override;
+  virtual void OnDocDidSave(CRF_Document* document) override;
+  virtual void OnDocDidModify(CRF_Document* document) override;
+  virtual void OnDocPermissionsDidChange(CRF_Document* document) override;
   void OnPageOpen(CRF_PageView* view);
   void OnPageClose(CRF_PageView* view) override;
   void OnPageVisible(CRF_PageView* view);
@@ -300,11 +300,11 @@ class CRF_Reader : public IRF_DocumentHost,
   void AfterAdd(IRF_UndoItem* item);
   // A step of a document's undo stack (kind 0 adding, 1 undoing, 2 redoing;
   // after 0 before the step, 1 after it): fanned out to the undo handlers.
-  virtual void OnUndoStep(CRF_Document* document, int kind, int after);
+  virtual void OnUndoStep(CRF_Document* document, int kind, int after) override;
 
   // ---- documents, in opening order
-  void AddDocument(CRF_Document* document);
-  void RemoveDocument(CRF_Document* document);
+  void AddDocument(CRF_Document* document) override;
+  void RemoveDocument(CRF_Document* document) override;
   int CountDocuments() const { return m_DocumentArray.GetSize(); }
   CRF_Document* GetDocument(int index) const;
   int GetDocumentIndex(CRF_Document* document) const;
@@ -317,11 +317,11 @@ class CRF_Reader : public IRF_DocumentHost,
   // ---- services, made on first use
   CRF_SystemHandler* GetSystemHandler();
   CRF_UIMgr* GetUIMgr();
-  CRF_SealStore* GetSealStore();
-  CRF_DataSpecConfig* GetDataSpecConfig() const { return m_pDataSpecConfig; }
+  CRF_SealStore* GetSealStore() override;
+  CRF_DataSpecConfig* GetDataSpecConfig() const override { return m_pDataSpecConfig; }
   // An object on the GUI thread that lives as long as the reader: calls
   // from workers that change the reader's state are queued to it.
-  QObject* GetGuiContext() const { return m_pGuiContext; }
+  QObject* GetGuiContext() const override { return m_pGuiContext; }
   QWidget* GetMainWidget() const { return m_pMainWidget; }
   void SetMainWidget(QWidget* widget) { m_pMainWidget = widget; }
   quint64 GetNativeWindowId() const { return m_nNativeWindowId; }
@@ -355,13 +355,13 @@ class CRF_Reader : public IRF_DocumentHost,
   // HTTP 200 with the reply body, else 0 and an empty response.
   int UploadFile(const wchar_t* url, const wchar_t* file, vx_string& response) override;
   int IsVisibleSeal(const vx_wstring& name) const;
-  int IsCachePass() const { return m_bCachePass; }
+  int IsCachePass() const override { return m_bCachePass; }
   void SetCachePass(int on) { m_bCachePass = on; }
-  int IsCachePassForOthers() const { return m_bCachePassForOthers; }
+  int IsCachePassForOthers() const override { return m_bCachePassForOthers; }
   void SetCachePassForOthers(int on) { m_bCachePassForOthers = on; }
   // Where the seal store finds seals: RF_SEALS_LOCAL (the seal folder) and
   // RF_SEALS_TOKEN (hardware tokens); both unless set.
-  int GetSealSources() const { return m_nSealSources; }
+  int GetSealSources() const override { return m_nSealSources; }
   void SetSealSources(int sources) { m_nSealSources = sources; }
   // Certificate passwords cached for the signed-in user while caching is
   // on. A password is only ever given back to the user who cached it; a
@@ -389,13 +389,13 @@ class CRF_Reader : public IRF_DocumentHost,
   void SetTriggerFullScreenFunc(RF_TriggerFullScreenFunc fn, void* context);
   // Delivers a named event to the page; any thread, the callback runs on
   // the calling one. Nothing without a callback.
-  virtual void ExecFireFunc(const QString& event, const QStringList& arguments);
+  virtual void ExecFireFunc(const QString& event, const QStringList& arguments) override;
 
   // ---- main-window hooks of the signature code; the base has no window
   // The main window's password pop-up under `anchor`, labelled `label`;
   // true with the typed text when the user pressed Return or OK. The base
   // asks with the input dialog instead.
-  virtual bool ExecPasswordPopup(const QString& label, QWidget* anchor, QString* text);
+  virtual bool ExecPasswordPopup(const QString& label, QWidget* anchor, QString* text) override;
   bool ExecScript(const QString& script, const QStringList& arguments);
   void TriggerFullScreenFunc();
 
@@ -434,14 +434,14 @@ class CRF_Reader : public IRF_DocumentHost,
   const vx_wstring& GetTimeURL() const { return m_wsTimeURL; }
 
   void SetGlobalDictConfig(CRF_DictConfig* config);
-  CRF_DictConfig* GetGlobalDictConfig() const { return m_pDictConfig; }
+  CRF_DictConfig* GetGlobalDictConfig() const override { return m_pDictConfig; }
 
   // ---- clinical data. The setters may run on a worker thread: the script
   // call then goes to the GUI thread. Text that is not JSON is kept as
   // given but never reaches a script: "{}" or "[]" goes instead.
-  void SetGlobalDataJson(const QString& json);
-  void SetSubjectDataJson(const QString& json);
-  void SetSASDataJson(const QString& json);
+  void SetGlobalDataJson(const QString& json) override;
+  void SetSubjectDataJson(const QString& json) override;
+  void SetSASDataJson(const QString& json) override;
   void ClearGlobalData();
   void ClearSubjectData();
   void ClearSASData();
@@ -450,14 +450,14 @@ class CRF_Reader : public IRF_DocumentHost,
   QString GetSubjectDataJson() const;
   QString GetSASDataJson() const;
   QString GetGlobalVar(const QString& name);
-  bool FindVarValue(const vx_wstring& name, vx_wstring& value);
+  bool FindVarValue(const vx_wstring& name, vx_wstring& value) override;
   QMap<QString, QString> GetVarSet() const;
   // The text of a script call handing the value on: the prefix, the value
   // re-serialised (or the fallback when the text is not JSON; nothing for
   // an empty text) and ")".
   static QString BuildDataScript(const char* function, const QString& json, const char* fallback);
 
-  CRF_CertStore* GetSystemCertStore();
+  CRF_CertStore* GetSystemCertStore() override;
   void VirtualKeyboardAppeared(int height);
   void VirtualKeyboardDisappeared();
   QProgressBar* GetProgressBar();
@@ -492,17 +492,17 @@ class CRF_Reader : public IRF_DocumentHost,
   // ---- masked, frozen and externally locked fields
   void SetMaskFields(const QString& json);
   void ClearMaskFields() { m_MaskFields.RemoveAll(); }
-  int IsMaskField(const vx_wstring& name) const;
-  int IsMaskField(pdf_form_field* field) const;
+  int IsMaskField(const vx_wstring& name) const override;
+  int IsMaskField(pdf_form_field* field) const override;
   QString GetMaskFields() const;
   void SetFrozenFields(const QString& json);
   QString GetFrozenFields() const;
   void ClearFrozenFields() { m_FrozenFields.RemoveAll(); }
-  bool IsFieldFrozen(const vx_wstring& name) const;
+  bool IsFieldFrozen(const vx_wstring& name) const override;
   void SetExternalLockedFields(const QString& json);
   QString GetExternalLockedFields() const;
   void ClearExternalLockedFields() { m_ExternalLockedFields.RemoveAll(); }
-  bool IsFieldExternalLocked(const vx_wstring& name) const;
+  bool IsFieldExternalLocked(const vx_wstring& name) const override;
 
   // ---- who may sign which field. A field absent from a valid map is
   // unrestricted; after text that does not parse, or for an entry that is

@@ -39,8 +39,8 @@ const char* const kMessages[] = {
     "An unhandled error!",
     "The second parameter can't convert to Date!",
     "The second parameter isn't a valid Date!",
-    "The Document is trying to connect to %s, If you trust the site, choose OK. If you don't "
-    "trust the site, choose Cancel.",
+    ("The Document is trying to connect to %s, If you trust the site, choose OK. If you don't "
+     "trust the site, choose Cancel."),
     "The parameter you inputted is incorrect!",
     "Secure reading mode",
 };
