@@ -72,7 +72,7 @@ int RF_ReplaceLockNames(pdf_interactive_form* form,
 QString RF_EscapeJSString(const QString& text);
 
 // How the rule of binding a widget to a definition runs.
-enum RF_ApplyKind { RF_APPLY_SINGLE = 0, RF_APPLY_BATCH = 1, RF_APPLY_SYNC = 2 };
+enum RF_ApplyKind : int { RF_APPLY_SINGLE = 0, RF_APPLY_BATCH = 1, RF_APPLY_SYNC = 2 };
 struct RF_ApplyOptions {
   RF_ApplyKind kind = RF_APPLY_SINGLE;
   CRF_LogicalScript* script = nullptr;

@@ -32,7 +32,7 @@ class pdf_form_field;
 class VexoFieldPropertyWidget : public QDockWidget {
   Q_OBJECT
  public:
-  enum PropertyItem {
+  enum PropertyItem : int {
     ExportNameItem = 0,
     AltNameItem = 1,
     TypeItem = 2,

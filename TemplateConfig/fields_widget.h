@@ -20,7 +20,7 @@ class pdf_form_control;
 class VexoFieldsWidget : public QDockWidget {
   Q_OBJECT
  public:
-  enum ItemType { WidgetItem = 1, GroupItem = 2 };
+  enum ItemType : int { WidgetItem = 1, GroupItem = 2 };
 
   VexoFieldsWidget(CRF_Reader* reader, QWidget* parent = nullptr);
   ~VexoFieldsWidget() override;

@@ -45,7 +45,7 @@ int FetchFile(const zaz::Call& call, int code, int notFound, QByteArray& file) {
   return 0;
 }
 
-enum Payload { kArray, kAnyValue, kWholeObject };
+enum Payload : int { kArray, kAnyValue, kWholeObject };
 
 int FetchList(const zaz::Call& call, int code, const char* key, Payload payload, QByteArray& list) {
   zaz::Answer answer;

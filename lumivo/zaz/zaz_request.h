@@ -17,7 +17,7 @@ namespace zaz {
 
 using Pairs = QList<QPair<QString, QString>>;
 
-enum Verb { kGet, kPost, kDelete };
+enum Verb : int { kGet, kPost, kDelete };
 
 struct Call {
   const char* name = "";  // the operation, for the log

@@ -9,7 +9,7 @@
 class PushButton : public QPushButton {
   Q_OBJECT
  public:
-  enum State { kDisabled = 0, kNormal = 1, kHover = 2, kPressed = 3 };
+  enum State : int { kDisabled = 0, kNormal = 1, kHover = 2, kPressed = 3 };
 
   explicit PushButton(QWidget* parent = nullptr);
   PushButton(const QString& imagePath, QWidget* parent = nullptr);

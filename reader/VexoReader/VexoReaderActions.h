@@ -10,7 +10,12 @@
 
 class QAction;
 
-enum VexoActionGroup { VEXO_GROUP_NONE = 0, VEXO_GROUP_DISPLAY, VEXO_GROUP_TOOL, VEXO_GROUP_ZOOM };
+enum VexoActionGroup : int {
+  VEXO_GROUP_NONE = 0,
+  VEXO_GROUP_DISPLAY,
+  VEXO_GROUP_TOOL,
+  VEXO_GROUP_ZOOM
+};
 
 struct VexoActionInfo {
   const char* name;  // object name; its slot is on_<name>_triggered or _toggled

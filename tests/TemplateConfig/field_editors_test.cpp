@@ -16,7 +16,7 @@
 
 namespace {
 
-enum Kind { kLine, kText, kCombo, kCheck };
+enum Kind : int { kLine, kText, kCombo, kCheck };
 
 const char* KindName(Kind k) {
   switch (k) {

@@ -412,7 +412,7 @@ bool CanCountReads() {
                          "the kernel's count of read calls (/proc/thread-self/io)");
 }
 
-enum step_kind { kReadAt, kSeek, kRead };
+enum step_kind : int { kReadAt, kSeek, kRead };
 
 struct block_step {
   const char* what;

@@ -7,8 +7,8 @@
 
 namespace {
 
-enum Source { kProject, kCentre, kGroup, kSubject, kRecord };
-enum Conversion { kText, kClock, kSixtieths };
+enum Source : int { kProject, kCentre, kGroup, kSubject, kRecord };
+enum Conversion : int { kText, kClock, kSixtieths };
 
 struct Member {
   const char* name;

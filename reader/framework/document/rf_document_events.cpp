@@ -6,7 +6,7 @@
 
 namespace {
 
-enum button_kind {
+enum button_kind : int {
   kLDown,
   kLUp,
   kLDbl,

@@ -48,7 +48,7 @@ const char kFolderPrefix[] = "lumivo-rtf-";
 // The largest page a PDF may have (200 inches).
 const float kMaxSide = 14400.0f;
 
-enum print_result { kPrintFailed, kPrinted, kPrintEmpty };
+enum print_result : int { kPrintFailed, kPrinted, kPrintEmpty };
 
 // Text layout needs the GUI application's fonts; a tool without one gets
 // the plain-text fallback rather than an abort.

@@ -71,8 +71,8 @@ ssize_t SendFileQuietly(int sock, int fd, off_t* offset, size_t count) {
 }  // namespace
 
 struct RF_HttpUpload::Impl {
-  enum Phase { kIdle, kLookup, kConnecting, kSending, kDone };
-  enum Framing { kLength, kChunked, kToClose, kNone };
+  enum Phase : int { kIdle, kLookup, kConnecting, kSending, kDone };
+  enum Framing : int { kLength, kChunked, kToClose, kNone };
 
   QUrl url;
   QByteArray method = "POST";

@@ -35,7 +35,7 @@ namespace {
 std::mutex g_limitsLock;
 RF_NetworkLimits g_limits;
 
-enum WaitOutcome { kWaitEnded, kWaitTimedOut, kWaitInterrupted, kWaitNoNetwork };
+enum WaitOutcome : int { kWaitEnded, kWaitTimedOut, kWaitInterrupted, kWaitNoNetwork };
 
 QByteArray LogUrl(const QNetworkReply* reply, bool hideUrl) {
   if (hideUrl) return QByteArray();

@@ -38,7 +38,7 @@ bool ParseData(const QByteArray& bytes, Json::Value& value) {
   return RF_ParseJson(builder, bytes.constData(), bytes.constData() + bytes.size(), value);
 }
 
-enum DataKind { kGlobal, kSubject, kSAS };
+enum DataKind : int { kGlobal, kSubject, kSAS };
 
 const char* const kFunctions[] = {"RIZIVA.__setGlobalData(", "RIZIVA.__setSubjectList(",
                                   "RIZIVA.__setSASData("};

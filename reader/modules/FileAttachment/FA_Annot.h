@@ -63,7 +63,7 @@ struct FA_TEXTAPPARAM {
 // instead of leaving orphans behind.
 class CRF_FileAttachmentAppearance {
  public:
-  enum AppearanceType { Normal = 0, Rollover = 1, Down = 2 };
+  enum AppearanceType : int { Normal = 0, Rollover = 1, Down = 2 };
   // `owner` tells which present streams are shared; without one every
   // present stream is taken as its own.
   CRF_FileAttachmentAppearance(pdf_dictionary* annotDict, pdf_document* doc,

@@ -17,9 +17,9 @@ class CFA_Point {
 };
 
 // 1 move-to, 2 line-to, 3 Bezier point (three in a row make one curve).
-enum FA_PATHDATA_TYPE { FA_PATHDATA_NONE = 0, FA_MOVETO = 1, FA_LINETO = 2, FA_BEZIERTO = 3 };
+enum FA_PATHDATA_TYPE : int { FA_PATHDATA_NONE = 0, FA_MOVETO = 1, FA_LINETO = 2, FA_BEZIERTO = 3 };
 // 1 content-stream text; any other value fills a vx_path.
-enum FA_PATH_TYPE { FA_PATH_PATH = 0, FA_PATH_APPSTREAM = 1 };
+enum FA_PATH_TYPE : int { FA_PATH_PATH = 0, FA_PATH_APPSTREAM = 1 };
 
 class CFA_PathData {
  public:

@@ -292,10 +292,10 @@ class CVXE_Refresh {
   std::vector<pdf_rect> m_Refresh;
 };
 
-enum REFRESH_PLAN_E { RP_ANALYSE = 0, RP_NOANALYSE = 1, RP_OPTIONAL = 2 };
+enum REFRESH_PLAN_E : int { RP_ANALYSE = 0, RP_NOANALYSE = 1, RP_OPTIONAL = 2 };
 
 // The property a rich-text change sets; 0-2 are section properties.
-enum EDIT_PROPS_E {
+enum EDIT_PROPS_E : int {
   EP_LINELEADING = 0,
   EP_LINEINDENT,
   EP_ALIGNMENT,

@@ -49,8 +49,8 @@ struct PDW_SCROLL_INFO {
   float fSmallStep = 0;
 };
 
-enum PDW_SCROLLBAR_TYPE { SBT_HSCROLL = 0, SBT_VSCROLL = 1 };
-enum PDW_SBBUTTON_TYPE { PSBT_MIN = 0, PSBT_MAX = 1, PSBT_POS = 2 };
+enum PDW_SCROLLBAR_TYPE : int { SBT_HSCROLL = 0, SBT_VSCROLL = 1 };
+enum PDW_SBBUTTON_TYPE : int { PSBT_MIN = 0, PSBT_MAX = 1, PSBT_POS = 2 };
 
 class CPDW_SBButton : public CPDW_Wnd {
  public:

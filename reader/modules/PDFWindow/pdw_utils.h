@@ -44,7 +44,7 @@ enum {
 };
 
 // Output form of an icon shape builder.
-enum PDW_PATH_TYPE { PDWPT_PATHDATA = 0, PDWPT_APPSTREAM = 1 };
+enum PDW_PATH_TYPE : int { PDWPT_PATHDATA = 0, PDWPT_APPSTREAM = 1 };
 
 // A colour of the toolkit: gray uses fColor1, RGB the first three, CMYK all
 // four; transparent paints nothing.

@@ -11,7 +11,7 @@
 #include "vx/vx_string.h"
 
 // Cursor shapes; any other value shows the arrow.
-enum RF_CursorType {
+enum RF_CursorType : int {
   RF_CURSOR_ARROW = 0,
   RF_CURSOR_OPENHAND = 1,
   RF_CURSOR_CLOSEDHAND = 2,

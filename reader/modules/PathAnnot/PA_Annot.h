@@ -22,7 +22,7 @@ struct _PA_BASEPROP {
 };
 
 // The handle a shape is scaled by, in selection-handle order.
-enum PA_DragType {
+enum PA_DragType : int {
   PA_DRAG_TOPLEFT = 0,
   PA_DRAG_TOP,
   PA_DRAG_TOPRIGHT,

@@ -21,7 +21,7 @@ struct SG_MenuEntries {
   int bProperties = 0;  // "Show Signature Properties" (verification switch on)
   int bClear = 0;       // "Clear Signature" visible
 };
-enum SG_MenuChoice { SG_MENU_NONE = 0, SG_MENU_PROPERTIES, SG_MENU_VERSION, SG_MENU_CLEAR };
+enum SG_MenuChoice : int { SG_MENU_NONE = 0, SG_MENU_PROPERTIES, SG_MENU_VERSION, SG_MENU_CLEAR };
 
 class CSG_AnnotHandler : public IRF_AnnotHandler, public IRF_FormNotify {
  public:

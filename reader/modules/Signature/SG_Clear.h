@@ -23,7 +23,7 @@ struct RF_ModifyParams;
 
 // How the clearing came about: the user's choice removes a newly added
 // field; a form reset only clears its value.
-enum SG_ClearOrigin { SG_CLEAR_BY_USER = 0, SG_CLEAR_BY_RESET = 1 };
+enum SG_ClearOrigin : int { SG_CLEAR_BY_USER = 0, SG_CLEAR_BY_RESET = 1 };
 
 // Asks the user for the reason with the clear dialog; 1 with the reason,
 // 0 when cancelled.

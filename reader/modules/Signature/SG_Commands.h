@@ -33,7 +33,7 @@ QStringList RF_GetQueriesByLockFields(CSG_SignatureField* field);
 // The text of the unfilled-fields question: labels shown literally.
 QString SG_UnfilledQuestion(const QString& head, const QStringList& labels);
 
-enum SG_DialogKind { SG_DIALOG_SIGN = 0, SG_DIALOG_CERTIFY = 1 };
+enum SG_DialogKind : int { SG_DIALOG_SIGN = 0, SG_DIALOG_CERTIFY = 1 };
 
 // What the commands show. Empty members use the real dialogs and boxes.
 struct SG_CommandUI {

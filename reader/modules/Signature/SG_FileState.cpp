@@ -20,7 +20,7 @@
 
 namespace {
 
-enum file_state { kFileNA, kFileVoid };
+enum file_state : int { kFileNA, kFileVoid };
 
 // The Info entries the status lives in, as they were before a file-state
 // command wrote them, so that a signing that fails leaves no status

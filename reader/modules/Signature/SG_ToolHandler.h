@@ -9,7 +9,7 @@
 
 class CSG_Module;
 
-enum SG_SignatureType { SG_SIGNATURE_SIGN = 0, SG_SIGNATURE_CERTIFY = 1 };
+enum SG_SignatureType : int { SG_SIGNATURE_SIGN = 0, SG_SIGNATURE_CERTIFY = 1 };
 
 class CSG_ToolHandler : public IRF_ToolHandler {
  public:

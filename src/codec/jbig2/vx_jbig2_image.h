@@ -8,7 +8,7 @@
 #include "vx/vx_system.h"
 
 // Combination operators of region and symbol composition.
-enum VX_JBIG2_COMPOSE_OP {
+enum VX_JBIG2_COMPOSE_OP : int {
   VX_JBIG2_COMPOSE_OR = 0,
   VX_JBIG2_COMPOSE_AND = 1,
   VX_JBIG2_COMPOSE_XOR = 2,

@@ -13,7 +13,7 @@
 #include "vx_jbig2_symbol.h"
 
 // Segment types the decoder tells apart.
-enum VX_JBIG2_SEGMENT_TYPE {
+enum VX_JBIG2_SEGMENT_TYPE : int {
   VX_JBIG2_SEG_SYMBOL_DICT = 0,
   VX_JBIG2_SEG_TEXT_INTERMEDIATE = 4,
   VX_JBIG2_SEG_TEXT_IMMEDIATE = 6,
@@ -38,7 +38,7 @@ enum VX_JBIG2_SEGMENT_TYPE {
 };
 
 // What a segment keeps after its data was read.
-enum VX_JBIG2_RESULT_KIND {
+enum VX_JBIG2_RESULT_KIND : int {
   VX_JBIG2_RESULT_NONE = 0,
   VX_JBIG2_RESULT_IMAGE = 1,
   VX_JBIG2_RESULT_SYMBOL_DICT = 2,

@@ -674,7 +674,7 @@ const unsigned kRadio = 0x8000;
 // The circle-approximation constant of every curve below.
 const float kBezier = 0.5522848f;
 
-enum mark_style { kMarkCheck, kMarkCircle, kMarkCross, kMarkDiamond, kMarkSquare, kMarkStar };
+enum mark_style : int { kMarkCheck, kMarkCircle, kMarkCross, kMarkDiamond, kMarkSquare, kMarkStar };
 
 void Pt(vx_bytetext_buf& out, float x, float y) {
   Num(out, x);

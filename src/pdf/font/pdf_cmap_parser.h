@@ -23,7 +23,16 @@ class pdf_cmap_parser {
   void Finish();
 
  private:
-  enum State { kNone, kCidChar, kCidRange, kRegistry, kOrdering, kSupplement, kWMode, kCodeSpace };
+  enum State : int {
+    kNone,
+    kCidChar,
+    kCidRange,
+    kRegistry,
+    kOrdering,
+    kSupplement,
+    kWMode,
+    kCodeSpace
+  };
 
   void AddEntry(uint32_t first, uint32_t last, uint32_t cid);
 

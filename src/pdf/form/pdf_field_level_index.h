@@ -12,7 +12,7 @@ class pdf_array;
 class pdf_dictionary;
 
 // Results of pdf_field_level_index::Find.
-enum pdf_level_answer {
+enum pdf_level_answer : int {
   PDF_LEVEL_UNKNOWN = 0,  // walk the array
   PDF_LEVEL_ABSENT = 1,   // no element has the name
   PDF_LEVEL_FOUND = 2,    // `found` is the only element with the name

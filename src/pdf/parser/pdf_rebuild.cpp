@@ -48,7 +48,7 @@ class block_reader {
   uint8_t m_Buf[kScanBlock];
 };
 
-enum scan_state {
+enum scan_state : int {
   kDefault = 0,
   kAfterSpace = 1,
   kObjNum = 2,

@@ -32,7 +32,7 @@ int CreateReadbackBitmap(vx_render_device* device, vx_dib* bitmap, int width, in
 // How the group code mixes pixels of a bitmap itself: channel by channel
 // (opaque colours and bare coverage), premultiplied (colour with alpha),
 // or not at all (palettes, separate alpha masks).
-enum mix_kind { kMixNone, kMixLinear, kMixArgb };
+enum mix_kind : int { kMixNone, kMixLinear, kMixArgb };
 
 mix_kind MixKind(const vx_dib* bitmap) {
   if (!bitmap || !bitmap->GetBuffer()) return kMixNone;

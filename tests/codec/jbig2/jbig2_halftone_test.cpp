@@ -20,7 +20,7 @@ namespace {
 // on AND over a black region, and on gray values beyond the patterns;
 // poppler also differs on MMR gray planes of a 20-pattern dictionary (it
 // agrees with 5 and 16 patterns, and with arithmetic coding of the same).
-enum Oracles { kNeither = 0, kPoppler = 1, kMupdf = 2, kBoth = 3 };
+enum Oracles : int { kNeither = 0, kPoppler = 1, kMupdf = 2, kBoth = 3 };
 
 struct HalftoneCase {
   const char* name;

@@ -22,7 +22,7 @@ namespace {
 // page origin, differently from poppler and from the encoded page; poppler
 // decodes the MMR data of a text-like page differently from mupdf and from
 // the encoded page. Those cases are compared with the decoder that agrees.
-enum Oracles { kBoth = 3, kPoppler = 1, kMupdf = 2, kNeither = 0 };
+enum Oracles : int { kBoth = 3, kPoppler = 1, kMupdf = 2, kNeither = 0 };
 
 struct OracleCase {
   const char* name;

@@ -84,7 +84,7 @@ std::vector<Bitmap> FourGlyphs() {
 // (poppler starts afresh, mupdf refuses). Both refuse a symbol of width 0 and a dictionary
 // exporting fewer symbols than it announces, which this decoder reads (an empty entry; the symbols
 // flagged).
-enum Oracles { kNeither = 0, kPoppler = 1, kMupdf = 2, kBoth = 3 };
+enum Oracles : int { kNeither = 0, kPoppler = 1, kMupdf = 2, kBoth = 3 };
 
 struct TextCase {
   const char* name;

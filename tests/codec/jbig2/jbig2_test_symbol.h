@@ -28,7 +28,7 @@ void PutHuffman(BitWriter* w, int table, int value, bool oob = false);
 
 // Context bases of one arithmetic coder shared by every procedure of a
 // segment: generic, refinement, the integer coders, the symbol IDs.
-enum IntCoder {
+enum IntCoder : int {
   kIADH,
   kIADW,
   kIAAI,

@@ -6,7 +6,7 @@
 namespace composite_ref {
 namespace {
 
-enum Family { kRgb, kCmyk, kGray };
+enum Family : int { kRgb, kCmyk, kGray };
 
 bool IsCmyk(VX_DibFormat f) { return (f & 0x400) != 0; }
 bool HasAlpha(VX_DibFormat f) { return (f & 0x200) != 0; }

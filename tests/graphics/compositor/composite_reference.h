@@ -15,7 +15,7 @@
 
 namespace composite_ref {
 
-enum Line { kRgbLine, kCmykLine, kPalLine, kByteMaskLine, kBitMaskLine };
+enum Line : int { kRgbLine, kCmykLine, kPalLine, kByteMaskLine, kBitMaskLine };
 
 struct Setup {
   VX_DibFormat src;

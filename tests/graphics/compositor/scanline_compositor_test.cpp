@@ -33,7 +33,7 @@ const char kCmykProfile[] = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 // handed to the compositor wrapped as the ICC module wraps its own.
 class Transforms {
  public:
-  enum Kind { kRgb, kCmyk, kGray };
+  enum Kind : int { kRgb, kCmyk, kGray };
 
   bool Load() {
     cmyk_ = cmsOpenProfileFromFile(kCmykProfile, "r");

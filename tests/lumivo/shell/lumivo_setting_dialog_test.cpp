@@ -359,7 +359,14 @@ TEST_F(ShellSettingDialog, OnlySaveStores) {
          {LV_KEY_LANG, QStringLiteral("zh_CN")}});
   const std::string before = StoreBytes();
   ASSERT_FALSE(before.empty());
-  enum Action { kEmptySave, kReturnInServer, kReturnInLanguage, kReturnOnSave, kEscape, kExit };
+  enum Action : int {
+    kEmptySave,
+    kReturnInServer,
+    kReturnInLanguage,
+    kReturnOnSave,
+    kEscape,
+    kExit
+  };
   struct Case {
     Action action;
     const char* name;
@@ -520,7 +527,7 @@ TEST_F(ShellAdvancedSettingDialog, ClearActsAtOnceOtherKeysStoreNothing) {
     QFile f(cache + QStringLiteral("/Cache/left-over"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
-  enum Action { kClear, kReturn, kReturnOnSave, kEscape, kCancel };
+  enum Action : int { kClear, kReturn, kReturnOnSave, kEscape, kCancel };
   struct Case {
     Action action;
     const char* name;

@@ -44,7 +44,7 @@ void ExpectSame(const Out& want, const Out& got) {
 }
 
 // How an operation reads its answer.
-enum Kind {
+enum Kind : int {
   kFile,     // the raw body of a 200
   kList,     // a payload member appended as compact JSON
   kWhole,    // the whole answer appended
@@ -56,7 +56,7 @@ enum Kind {
   kOcr,      // the recognition
 };
 
-enum Scenario {
+enum Scenario : int {
   kSuccess,
   kHttp500,
   kHtml,

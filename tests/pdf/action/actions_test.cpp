@@ -1004,7 +1004,7 @@ TEST(ActionCorpus, GettersOnEveryAction) {
 // Just enough JSON for qpdf's output: objects, arrays, strings, numbers,
 // literals.
 struct json {
-  enum kind { NUL, BOOL, NUM, STR, ARR, OBJ } k = NUL;
+  enum kind : int { NUL, BOOL, NUM, STR, ARR, OBJ } k = NUL;
   std::string s;
   std::vector<json> a;
   std::vector<std::pair<std::string, json>> o;

@@ -62,7 +62,7 @@ bool RedNear(const vx_dib& bitmap, int x, int y, int slack) {
   return false;
 }
 
-enum region_kind {
+enum region_kind : int {
   kWholeBox,  // the box and a pixel around it, for the border
   kCentre,    // the centre square of half the box's smaller side: the mark
 };

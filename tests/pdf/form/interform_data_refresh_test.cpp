@@ -70,7 +70,7 @@ bool Shows(const std::string& ap, const char* word) {
   return ap.find("(" + std::string(word) + ") Tj") != std::string::npos;
 }
 
-enum operation { kImport, kReset };
+enum operation : int { kImport, kReset };
 
 // Runs the import of `fdf_entry` or a form reset on `form`.
 void Apply(pdf_interactive_form& form, operation op, const std::string& fdf_entry) {

@@ -89,7 +89,7 @@ std::string Fixture() {
   return rendertest::OnePage("", "<< >>", objects);
 }
 
-enum kObj {
+enum kObj : int {
   kRaw = 5,
   kFlate,
   kJpeg,

@@ -16,7 +16,15 @@ namespace {
 typedef pdf_vt_wordplace P;
 typedef std::vector<std::wstring> Lines;
 
-enum Op { kInsertWord, kInsertSection, kInsertText, kDelete, kBackspace, kDeleteRange, kSetText };
+enum Op : int {
+  kInsertWord,
+  kInsertSection,
+  kInsertText,
+  kDelete,
+  kBackspace,
+  kDeleteRange,
+  kSetText
+};
 
 struct EditCase {
   const char* name;

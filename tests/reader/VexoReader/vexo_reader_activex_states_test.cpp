@@ -50,7 +50,7 @@ QJsonObject QpdfFieldState(const std::string& path, const std::string& name) {
 TEST(VexoReaderActiveXStates, FieldMarksGoThroughTheFormAndMarkTheDocument) {
   facade_scope s;
   ASSERT_TRUE(s.Open(FormOf("marks.pdf", {Field("AE", 80), Field("RO", 60, "/Ff 1")})));
-  enum op { kNA, kVoid, kReadOnly };
+  enum op : int { kNA, kVoid, kReadOnly };
   struct row {
     op what;
     const char* field;

@@ -285,7 +285,7 @@ TEST(VexoReaderURL, SignedRevisionOpensBesideItsDocument) {
 // ------------------------------------------------------------ auto-save restore
 
 TEST(VexoReaderURL, RestoreTheSameUsersCopyOfTheSameServerFile) {
-  enum copy_kind { PLAIN, ENCRYPTED, DAMAGED };
+  enum copy_kind : int { PLAIN, ENCRYPTED, DAMAGED };
   struct row {
     const char* what;
     bool same_md5;

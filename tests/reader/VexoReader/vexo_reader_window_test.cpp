@@ -282,9 +282,9 @@ TEST(VexoReaderEvents, FileDragAcceptedDropDoesNothing) {
 
 // ---- closing
 
-enum state_kind { MODIFIED, UPLOAD_NEEDED, NEW_TEMPORARY };
-enum mode_kind { NORMAL, CLIENT, READ_ONLY_READER, READ_ONLY_FILE };
-enum answer_kind { YES, NO, CANCEL, YES_FAILING };
+enum state_kind : int { MODIFIED, UPLOAD_NEEDED, NEW_TEMPORARY };
+enum mode_kind : int { NORMAL, CLIENT, READ_ONLY_READER, READ_ONLY_FILE };
+enum answer_kind : int { YES, NO, CANCEL, YES_FAILING };
 
 // Fills field "a" as the user would.
 void SetValue(CRF_Document* doc, const wchar_t* value) {

@@ -65,7 +65,7 @@ class pdf_rendition {
 
 class pdf_action {
  public:
-  enum ActionType {
+  enum ActionType : int {
     Unknown = 0,
     GoTo,
     GoToR,
@@ -87,7 +87,7 @@ class pdf_action {
     GoTo3DView,
   };
   static_assert(GoTo3DView == 18, "type numbers are positions in g_sATypes");
-  enum OCGState { ON = 0, OFF = 1, Toggle = 2 };
+  enum OCGState : int { ON = 0, OFF = 1, Toggle = 2 };
 
   explicit pdf_action(pdf_dictionary* dict = nullptr) : m_pDict(dict) {}
   pdf_dictionary* GetDict() const { return m_pDict; }
@@ -194,7 +194,7 @@ class pdf_action_fields {
 
 class pdf_aaction {
  public:
-  enum AActionType {
+  enum AActionType : int {
     CursorEnter = 0,
     CursorExit,
     ButtonDown,

@@ -37,7 +37,7 @@ class vx_render_device;
 
 class pdf_annot : public vx_object {
  public:
-  enum AppearanceMode { Normal = 0, Rollover = 1, Down = 2 };
+  enum AppearanceMode : int { Normal = 0, Rollover = 1, Down = 2 };
 
   // The dictionary stays the document's; the annotation has no list yet.
   explicit pdf_annot(pdf_dictionary* dict);

@@ -50,7 +50,7 @@ class pdf_function {
 };
 
 // Operator codes of the calculator, in the order of their names.
-enum PDF_PSOP {
+enum PDF_PSOP : int {
   PSOP_ADD,
   PSOP_SUB,
   PSOP_MUL,

@@ -17,7 +17,7 @@ class vxi_stream_reader;
 class vxi_stream_writer;
 
 // How an image is masked, as its dictionary says (before any decoding).
-enum pdf_image_mask_kind {
+enum pdf_image_mask_kind : int {
   PDF_IMAGEMASK_NONE = 0,
   PDF_IMAGEMASK_STENCIL = 1,   // ImageMask true: the image itself is a stencil
   PDF_IMAGEMASK_COLORKEY = 2,  // Mask is an array of colour ranges
@@ -32,7 +32,7 @@ enum pdf_image_mask_kind {
 #define PDF_IMAGE_SMASK_JBIG2 8  // write the soft mask as a 1-bit JBIG2 mask
 
 // Results of SetImage and SetJpegImage.
-enum pdf_image_write_status {
+enum pdf_image_write_status : int {
   PDF_IMAGEWRITE_OK = 0,
   PDF_IMAGEWRITE_EMPTY = 1,    // the bitmap has no pixels
   PDF_IMAGEWRITE_FORMAT = 2,   // a bitmap depth or data the writer can't take

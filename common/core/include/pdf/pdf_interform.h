@@ -196,7 +196,7 @@ class pdf_field_tree : public vx_object {
 class pdf_form_field : public vx_object {
  public:
   // Internal kinds, set from FT and Ff by SyncFieldFlags.
-  enum Type {
+  enum Type : int {
     Unknown = 0,
     PushButton = 1,
     RadioButton = 2,
@@ -510,7 +510,7 @@ void PDF_SaveCheckedFieldStatus(const pdf_form_field* field,
 class pdf_icon_fit {
  public:
   // SW: always, when bigger, when smaller, never.
-  enum ScaleMethod { Always = 0, Bigger = 1, Smaller = 2, Never = 3 };
+  enum ScaleMethod : int { Always = 0, Bigger = 1, Smaller = 2, Never = 3 };
 
   explicit pdf_icon_fit(pdf_dictionary* dict = nullptr) : m_pDict(dict) {}
   pdf_dictionary* GetDict() const { return m_pDict; }
@@ -572,7 +572,7 @@ class pdf_form_control : public vx_object {
   void SetAction(const pdf_action& action);
 
   // ---- appearance characteristics (MK) and other widget entries
-  enum HighlightingMode { None = 0, Invert = 1, Outline = 2, Push = 3, Toggle = 4 };
+  enum HighlightingMode : int { None = 0, Invert = 1, Outline = 2, Push = 3, Toggle = 4 };
   // H, invert by default and for unknown names.
   HighlightingMode GetHighlightingMode() const;
   void SetHighlightingMode(HighlightingMode mode);

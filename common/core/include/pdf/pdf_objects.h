@@ -23,7 +23,7 @@
 #include "vx/vx_string.h"
 #include "vx/vx_system.h"
 
-class vx_charmap;
+struct vx_charmap;
 class vxi_stream_reader;
 class pdf_crypthandler;
 class pdf_parser;

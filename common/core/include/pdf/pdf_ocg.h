@@ -81,7 +81,7 @@ class pdfi_oc_notify {
 
 class pdf_oc_context : public vx_object, public pdfi_oc_context {
  public:
-  enum UsageType { View = 0, Design = 1, Print = 2, Export = 3 };
+  enum UsageType : int { View = 0, Design = 1, Print = 2, Export = 3 };
 
   // The document must not be null.
   pdf_oc_context(pdf_document* doc, UsageType usage = View);

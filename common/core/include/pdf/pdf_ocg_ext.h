@@ -110,9 +110,9 @@ class pdf_oc_usageapp_ext {
 // A configuration dictionary ("D" or a "Configs" entry).
 class pdf_oc_config_ext {
  public:
-  enum BaseState { ON = 0, OFF = 1, Unchanged = 2 };
-  enum ListMode { AllPages = 0, VisiblePages = 1 };
-  enum OCGroupType { ONGroups = 0, OFFGroups = 1, Order = 2, RBGroups = 3, Locked = 4 };
+  enum BaseState : int { ON = 0, OFF = 1, Unchanged = 2 };
+  enum ListMode : int { AllPages = 0, VisiblePages = 1 };
+  enum OCGroupType : int { ONGroups = 0, OFFGroups = 1, Order = 2, RBGroups = 3, Locked = 4 };
 
   explicit pdf_oc_config_ext(pdf_dictionary* config = nullptr) : m_pDict(config) {}
   pdf_dictionary* GetDict() const { return m_pDict; }
@@ -147,7 +147,7 @@ class pdf_oc_config_ext {
 // A visibility expression: operator at position 0, operand i at i + 1.
 class pdf_oc_visibleexp_ext {
  public:
-  enum VisibilityOperator { And = 0, Or = 1, Not = 2 };
+  enum VisibilityOperator : int { And = 0, Or = 1, Not = 2 };
 
   explicit pdf_oc_visibleexp_ext(pdf_array* expression = nullptr) : m_pArray(expression) {}
   pdf_array* GetArray() const { return m_pArray; }
@@ -174,7 +174,7 @@ class pdf_oc_visibleexp_ext {
 // A membership dictionary (OCMD).
 class pdf_oc_membership_ext {
  public:
-  enum VisiblePolicy { AllOn = 0, AnyOn = 1, AnyOff = 2, AllOff = 3 };
+  enum VisiblePolicy : int { AllOn = 0, AnyOn = 1, AnyOff = 2, AllOff = 3 };
 
   explicit pdf_oc_membership_ext(pdf_dictionary* ocmd = nullptr) : m_pDict(ocmd) {}
   pdf_dictionary* GetDict() const { return m_pDict; }

@@ -20,7 +20,7 @@ class vx_dib;
 // ------------------------------------------------------------ content marks
 class pdf_content_mark_item {
  public:
-  enum param_type { None = 0, PropertiesDict = 1, DirectDict = 2, MCID = 3 };
+  enum param_type : int { None = 0, PropertiesDict = 1, DirectDict = 2, MCID = 3 };
 
   pdf_content_mark_item() : m_ParamType(None), m_pParam(nullptr), m_MCID(0) {}
   // An owned dictionary is cloned; other parameters are copied as they are.

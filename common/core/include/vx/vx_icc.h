@@ -56,7 +56,7 @@ enum {
 
 class vx_icc_module : public vx_object {
  public:
-  enum Icc_CLASS { Icc_CLASS_INPUT = 0, Icc_CLASS_OUTPUT = 1, Icc_CLASS_PROOF = 2 };
+  enum Icc_CLASS : int { Icc_CLASS_INPUT = 0, Icc_CLASS_OUTPUT = 1, Icc_CLASS_PROOF = 2 };
 
   // One profile for the general entry point.
   struct _IccParam {

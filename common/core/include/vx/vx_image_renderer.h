@@ -18,7 +18,7 @@ class vxi_pause;
 class vx_image_renderer {
  public:
   // How the drawing goes on after Start.
-  enum Mode {
+  enum Mode : int {
     kIdle = 0,       // nothing started or nothing to do
     kStretch = 1,    // stretching through the compositor
     kTransform = 2,  // transforming, composited at the end

@@ -27,7 +27,7 @@ constexpr VX_INT64 VX_JBIG2_MAX_PIXELS = (VX_INT64)1 << 28;
 constexpr VX_INT64 VX_JBIG2_MAX_DECODED_PIXELS = 4 * VX_JBIG2_MAX_PIXELS;
 
 // Results of the decoder.
-enum VX_JBIG2_RESULT {
+enum VX_JBIG2_RESULT : int {
   VX_JBIG2_OK = 0,
   VX_JBIG2_END_OF_PAGE = 2,     // internal: an end-of-page segment was read
   VX_JBIG2_END_OF_FILE = 3,     // end-of-file segment, or no data at all
@@ -39,7 +39,7 @@ enum VX_JBIG2_RESULT {
 };
 
 // File organisations.
-enum VX_JBIG2_ORGANISATION {
+enum VX_JBIG2_ORGANISATION : int {
   VX_JBIG2_ORG_FILE = 0,  // file header names the organisation
   VX_JBIG2_ORG_SEQUENTIAL = 1,
   VX_JBIG2_ORG_RANDOM = 2,

@@ -146,7 +146,7 @@ struct vx_std_allocator {
 // are opaque to the foundation; they type the getters callers use.
 
 // Slots in the order the context makes them; teardown runs backwards.
-enum VX_ContextSlot {
+enum VX_ContextSlot : int {
   VX_CONTEXT_XML,         // no object: points libxml2's allocation at the manager
   VX_CONTEXT_CODEC,       // the codec layer's manager (VX_GetCodecMgr)
   VX_CONTEXT_FONT_MGR,    // the font manager (VX_GetFontMgr)

@@ -17,7 +17,7 @@ struct vx_png_context;
 // rows with GetScanline or everything with GetEntireImage.
 class vxi_png_progressive_decoder : public vx_object {
  public:
-  enum PNG_Filler_Type { PNG_FILLER_BEFORE_TYPE = 0, PNG_FILLER_AFTER_TYPE = 1 };
+  enum PNG_Filler_Type : int { PNG_FILLER_BEFORE_TYPE = 0, PNG_FILLER_AFTER_TYPE = 1 };
 
   virtual ~vxi_png_progressive_decoder() {}
   // Writes row (pass, line) into `buffer` (GetRowBytes() long); 0 on error

@@ -66,7 +66,7 @@ class vx_progressive_decoder : public vx_object {
 
  private:
   // Layouts of the source lines handed to the resampler.
-  enum LineFormat { kLineGrey, kLineBgr, kLineRgb, kLineBgra, kLineCmyk, kLinePalette };
+  enum LineFormat : int { kLineGrey, kLineBgr, kLineRgb, kLineBgra, kLineCmyk, kLinePalette };
 
   bool JpegReadMoreData();
   int DetectImageType(int type, vx_dib_attribute* attribute);

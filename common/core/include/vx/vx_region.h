@@ -10,7 +10,7 @@
 
 class vx_region {
  public:
-  enum Type {
+  enum Type : int {
     Rect = 0,   // a plain rectangle (the mask is not looked at)
     MaskF = 1,  // a rectangle with a coverage mask of the box's size
   };

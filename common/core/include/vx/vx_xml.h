@@ -67,7 +67,7 @@ class vx_xml_content : public vx_object {
 
 class vx_xml_element : public vx_object {
  public:
-  enum ChildType { Invalid = 0, Element = 1, Content = 2 };
+  enum ChildType : int { Invalid = 0, Element = 1, Content = 2 };
 
   // Reads the first element of the text. Null for empty input or a broken
   // root start tag. *pParsedSize (when given) gets the position after it.

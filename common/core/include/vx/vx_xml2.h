@@ -37,7 +37,7 @@ std::vector<vxi_xml2_node*> VXXML2_GetElements(vxi_xml2_node* node, const char* 
 // whole document unreadable.
 bool VXXML2_IsAttributeName(const char* name);
 
-enum VXXML2_NodeType { VXXML2_ELEMENT_NODE = 0, VXXML2_TEXT_NODE = 1 };
+enum VXXML2_NodeType : int { VXXML2_ELEMENT_NODE = 0, VXXML2_TEXT_NODE = 1 };
 
 class vxi_xml2_node {
  public:

@@ -16,7 +16,7 @@ class pdf_stream;
 
 class CMKA_Appearance {
  public:
-  enum MKA_APTYPE { MKA_AP_NORMAL = 0, MKA_AP_ROLLOVER = 1, MKA_AP_DOWN = 2 };
+  enum MKA_APTYPE : int { MKA_AP_NORMAL = 0, MKA_AP_ROLLOVER = 1, MKA_AP_DOWN = 2 };
 
   struct MKA_APPARAM {
     pdf_rect bbox;

@@ -16,7 +16,7 @@
 
 class pdf_dictionary;
 
-enum MKA_LineEndStyle {
+enum MKA_LineEndStyle : int {
   MKA_LES_NONE = 0,
   MKA_LES_SQUARE = 1,
   MKA_LES_CIRCLE = 2,
@@ -29,10 +29,10 @@ enum MKA_LineEndStyle {
   MKA_LES_SLASH = 9
 };
 
-enum MKA_BorderEffect { MKA_BE_NONE = 0, MKA_BE_CLOUDY = 1 };
+enum MKA_BorderEffect : int { MKA_BE_NONE = 0, MKA_BE_CLOUDY = 1 };
 
 // 0 is a plain border given by a Border array (read only).
-enum MKA_BorderStyle {
+enum MKA_BorderStyle : int {
   MKA_BS_PLAIN = 0,
   MKA_BS_SOLID = 1,
   MKA_BS_DASHED = 2,

@@ -7,7 +7,7 @@
 
 #include <string>
 
-enum QV_DES_MODE {
+enum QV_DES_MODE : int {
   QV_DES_ECB = 0,
   QV_DES_ECB_ALT = 1,
   QV_DES_CBC = 2,

@@ -14,7 +14,7 @@ class vx_dib;
 class vx_render_device;
 
 // The side of a rectangle RF_DrawLine draws.
-enum RF_DrawLineType {
+enum RF_DrawLineType : int {
   RF_DRAWLINE_LEFT = 0,
   RF_DRAWLINE_TOP,
   RF_DRAWLINE_RIGHT,

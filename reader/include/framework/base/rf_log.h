@@ -7,7 +7,7 @@
 #include <QString>
 #include <QUrl>
 
-enum RF_LogModule {
+enum RF_LogModule : int {
   RF_LOG_GENERAL = 0,  // no tag
   RF_LOG_READER = 1,   // "reader"
   RF_LOG_CONFIG = 2,   // "config"

@@ -83,7 +83,7 @@ struct RF_FieldAction {
 };
 
 // What the frame's navigation panel lists.
-enum RF_NavigateMode {
+enum RF_NavigateMode : int {
   RF_NAVIGATE_NONE = 0,
   RF_NAVIGATE_BOOKMARKS = 1,
   RF_NAVIGATE_THUMBNAILS = 2,
@@ -92,7 +92,12 @@ enum RF_NavigateMode {
   RF_NAVIGATE_SIGNATURES = 5
 };
 // Clockwise quarter turns.
-enum RF_RotateMode { RF_ROTATE_0 = 0, RF_ROTATE_90 = 1, RF_ROTATE_180 = 2, RF_ROTATE_270 = 3 };
+enum RF_RotateMode : int {
+  RF_ROTATE_0 = 0,
+  RF_ROTATE_90 = 1,
+  RF_ROTATE_180 = 2,
+  RF_ROTATE_270 = 3
+};
 
 // Document types by their XFA content.
 #define RF_DOCTYPE_PDF 0

@@ -37,9 +37,13 @@ class pdf_render_options;
 #define RF_CALC_SCRIPT 6
 
 // A file-select field's use of its file.
-enum RF_FileIntent { RF_FileIntent_None = 0, RF_FileIntent_Picture = 1, RF_FileIntent_Data = 2 };
+enum RF_FileIntent : int {
+  RF_FileIntent_None = 0,
+  RF_FileIntent_Picture = 1,
+  RF_FileIntent_Data = 2
+};
 // How a picture fills its widget.
-enum RF_PictureAspect {
+enum RF_PictureAspect : int {
   RF_PictureAspect_Fit = 0,
   RF_PictureAspect_Actual = 1,
   RF_PictureAspect_Scale = 2,

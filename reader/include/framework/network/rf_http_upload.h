@@ -23,7 +23,7 @@ class QNetworkAccessManager;
 
 class RF_HttpUpload {
  public:
-  enum Error {
+  enum Error : int {
     kNoError,
     kUnreachable,  // no connection: no address, refused, unreachable
     kClosed,       // the connection ended before a whole answer head

@@ -213,7 +213,7 @@ class CRF_Network : public QObject {
   void OnFinished();
 
  private:
-  enum Kind { kNone, kDownloadFile, kDownloadStream, kUpload };
+  enum Kind : int { kNone, kDownloadFile, kDownloadStream, kUpload };
 
   CRF_Network(const CRF_Network&) = delete;
   CRF_Network& operator=(const CRF_Network&) = delete;

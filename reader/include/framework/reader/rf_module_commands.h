@@ -19,7 +19,7 @@ class pdf_form_control;
 class vxi_xml2_node;
 
 // Picker kinds of a fill command.
-enum RF_FillKind {
+enum RF_FillKind : int {
   RF_FILL_DATETIME = 1,
   RF_FILL_TIME = 2,
   RF_FILL_DICTIONARY = 3,

@@ -14,7 +14,7 @@
 class CRF_Reader;
 class QWidget;
 
-enum RF_ValuePickKind {
+enum RF_ValuePickKind : int {
   RF_PICK_DATE = 1,
   RF_PICK_TIME = 2,
   RF_PICK_DATETIME = 3,

@@ -38,10 +38,10 @@ RF_PasswordPrompt RF_ReaderPasswordPrompt(IRF_SealHost* reader, QWidget* anchor)
 // global): moved left so that it ends 8 pixels inside `parent`'s right edge.
 QPoint RF_PasswordPopupPosition(QWidget* anchor, QWidget* parent, int width);
 
-enum RF_SealType { RF_SEAL_LOCAL = 0, RF_SEAL_USER = 1, RF_SEAL_USB = 2 };
+enum RF_SealType : int { RF_SEAL_LOCAL = 0, RF_SEAL_USER = 1, RF_SEAL_USB = 2 };
 
 // What LoadUSBSeal found. Only a wrong PIN is worth asking again for.
-enum RF_UsbSealStatus {
+enum RF_UsbSealStatus : int {
   RF_USB_OK = 0,
   RF_USB_NO_TOKEN = -1,   // no provider, no session, or the login failed otherwise
   RF_USB_NO_KEY = -2,     // no private key with the seal's key ID

@@ -49,7 +49,11 @@ struct SG_SIGNPARAM {
 };
 
 // Which fields a FieldMDP reference names.
-enum SG_FieldCollectionType { SG_FIELDS_ALL = 1, SG_FIELDS_INCLUDE = 2, SG_FIELDS_EXCLUDE = 3 };
+enum SG_FieldCollectionType : int {
+  SG_FIELDS_ALL = 1,
+  SG_FIELDS_INCLUDE = 2,
+  SG_FIELDS_EXCLUDE = 3
+};
 
 class CSG_SignatureV {
  public:

@@ -17,7 +17,7 @@
 #include <QVariant>
 
 // Record status.
-enum RF_AutoSaveStatus {
+enum RF_AutoSaveStatus : int {
   RF_AUTOSAVE_PENDING = 0,  // not uploaded yet
   RF_AUTOSAVE_FAILED = 1,   // the server refused its upload; kept, not retried
 };

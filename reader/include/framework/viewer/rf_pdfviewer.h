@@ -11,13 +11,13 @@
 #include "vx/vx_coordinates.h"
 
 // How pages are laid out and scaled.
-enum RF_ShowMode {
+enum RF_ShowMode : int {
   RF_SHOW_SINGLE = 0,
   RF_SHOW_CONTINUOUS = 1,
   RF_SHOW_FACING = 2,
   RF_SHOW_FACING_CONTINUOUS = 3
 };
-enum RF_ZoomMode {
+enum RF_ZoomMode : int {
   RF_ZOOM_VALUE = 1,
   RF_ZOOM_ACTUAL = 2,
   RF_ZOOM_FITPAGE = 3,

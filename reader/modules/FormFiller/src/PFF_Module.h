@@ -56,7 +56,7 @@ class CPFF_Module : public IRF_Module, public IRF_FillCommands {
                     vxi_xml2_node* node, CRF_DCDict* dict) override;
 
  private:
-  enum PickerKind { kDate, kTime, kDictionary };
+  enum PickerKind : int { kDate, kTime, kDictionary };
   int FillByPicker(PickerKind kind, CRF_PageView* view, CRF_Widget* widget, int withTime,
                    vxi_xml2_node* dict, CRF_DCDict* dcDict);
 

@@ -29,7 +29,7 @@ class pdf_form_control;
 class pdf_form_field;
 
 // The property ids of delayed changes.
-enum FIELD_PROP {
+enum FIELD_PROP : int {
   FP_ALIGNMENT = 0,
   FP_BORDERSTYLE,
   FP_BUTTONALIGNX,

@@ -17,7 +17,7 @@ class CRF_Document;
 class pdf_bookmark;
 class pdf_form_field;
 
-enum JS_EVENT_T {
+enum JS_EVENT_T : int {
   JET_UNKNOWN = 0,
   JET_APP_INIT = 1,
   JET_DOC_OPEN,

@@ -15,7 +15,7 @@ namespace {
 // More pages than a script reads in turn; past it the cache starts over.
 const size_t kMaxPages = 16;
 
-enum CharClass { kSeparator, kSingle, kWordChar };
+enum CharClass : int { kSeparator, kSingle, kWordChar };
 
 // Classed by the first code point: only the space separates; ideographs
 // and what follows them in the code table stand alone; everything else,

@@ -48,7 +48,7 @@ class global_alternate : public CJS_EmbedObj {
                      vx_wstring& error);
 
   // What the handlers ask; names are UTF-8.
-  enum get_answer { GLOBAL_HELD, GLOBAL_DELETED, GLOBAL_NOT_HELD, GLOBAL_BAD };
+  enum get_answer : int { GLOBAL_HELD, GLOBAL_DELETED, GLOBAL_NOT_HELD, GLOBAL_BAD };
   get_answer GetProperty(v8::Isolate* isolate, const std::string& name,
                          v8::Local<v8::Value>* value) const;
   bool QueryProperty(const std::string& name) const;

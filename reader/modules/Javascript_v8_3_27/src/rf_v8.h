@@ -21,9 +21,9 @@ class CJS_Object;
 class IRF_JSContext;
 class IRF_JSRuntime;
 
-enum VXJSOBJTYPE { JS_DYNAMIC = 0, JS_STATIC = 1 };
+enum VXJSOBJTYPE : int { JS_DYNAMIC = 0, JS_STATIC = 1 };
 
-enum VXJSVALUETYPE {
+enum VXJSVALUETYPE : int {
   VT_unknown = 0,
   VT_string = 1,
   VT_number = 2,

@@ -98,7 +98,7 @@ class RFImageJpeg : public testing::Test {
 
 TEST_F(RFImageJpeg, JpegKeepsItsBytesOtherKindsBecomeJpeg) {
   const std::string jpeg = B64(jpeg_), png = B64(png_);
-  enum result { kNone, kSame, kNew };
+  enum result : int { kNone, kSame, kNew };
   struct {
     const char* what;
     std::string text;

@@ -758,7 +758,7 @@ TEST_F(NetworkTransferTest, UploadOfAFileChangedWhileSentFails) {
     quint32 word = QRandomGenerator::global()->generate();
     memcpy(bytes.data() + i, &word, qMin(4, bytes.size() - i));
   }
-  enum Change { kNone, kWhileSent, kAfterSent, kCutShort };
+  enum Change : int { kNone, kWhileSent, kAfterSent, kCutShort };
   struct Case {
     const char* name;
     Change change;

@@ -57,7 +57,7 @@ TEST_F(InstanceSocket, GoesWhereItFitsAndStaysPrivate) {
             0);
   QString temp = Folder(QStringLiteral("tmp"), 0755);
   QString missing = m_Root + QStringLiteral("/missing");
-  enum Where { kRuntime, kTemp, kFallback };
+  enum Where : int { kRuntime, kTemp, kFallback };
   struct {
     const char* what;
     QString runtime, temp;

@@ -77,7 +77,7 @@ TEST(VxeCaret, SelectionByIndex) {
 }
 
 TEST(VxeCaret, Keys) {
-  enum key { LEFT, RIGHT, HOME, END };
+  enum key : int { LEFT, RIGHT, HOME, END };
   struct key_case {
     const char* name;
     const wchar_t* text;

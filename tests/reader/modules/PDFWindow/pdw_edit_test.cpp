@@ -53,7 +53,7 @@ class field {
 // ---------------------------------------------------------------- keys
 
 TEST(PdwEdit, KeysAndCharactersWithTheirFillerReports) {
-  enum kind { CHAR, KEY };
+  enum kind : int { CHAR, KEY };
   const unsigned ctrl = PDW_MOD_CONTROL, shift = PDW_MOD_SHIFT, alt = PDW_MOD_ALT;
   struct Case {
     const char* name;

@@ -414,7 +414,7 @@ TEST_P(SignEndToEnd, OutsideToolsAgree) {
 // nothing refers to. Level 2 permits signing the fields the form has, never
 // a new one, so the sign tool refuses it before anything is written; level
 // 1 permits nothing. Our verdicts beside pdfsig's digests.
-enum after_step { SIGN_EXISTING, DRAG_NEW_FIELD, ADD_ORPHAN };
+enum after_step : int { SIGN_EXISTING, DRAG_NEW_FIELD, ADD_ORPHAN };
 
 struct after_certify_case {
   const char* name;
@@ -578,7 +578,7 @@ INSTANTIATE_TEST_SUITE_P(
 // and the certification reads as changed in an allowed way, never as
 // altered.
 TEST(SignAfterCertify, ReaderWorkflowIsAllowed) {
-  enum kind { FILE_NA, FILE_VOID, REVIEW };
+  enum kind : int { FILE_NA, FILE_VOID, REVIEW };
   struct row {
     const char* name;
     int permission;

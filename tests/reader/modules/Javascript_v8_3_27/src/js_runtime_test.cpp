@@ -287,7 +287,7 @@ TEST_F(ScriptJobs, RunsAndTheirAnswers) {
       L"RIZIVA.sas['AE/AETERM'] = {status: 'NORMAL', value: 'Headache'};"
       L"RIZIVA.sas['DM/SEX'] = {status: 'normal', value: 'F'};"
       L"RIZIVA.sas['a\"b'] = {status: 'NORMAL', value: 'quoted'};");
-  enum op { RUN, COMPILE, BOOL, STRING, VOID, QUERY, SAS };
+  enum op : int { RUN, COMPILE, BOOL, STRING, VOID, QUERY, SAS };
   struct row {
     const char* name;
     bool bare;
@@ -757,7 +757,7 @@ TEST_F(ScriptJobs, RunawayScriptIsStoppedAndTheNextJobRuns) {
     runtime->ReleaseContext(inner);
   };
   named_field field("AE.AESEV");
-  enum op { VALIDATE, CALCULATE, RUN };
+  enum op : int { VALIDATE, CALCULATE, RUN };
   struct {
     const char* name;
     op operation;
