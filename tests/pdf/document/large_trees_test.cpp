@@ -12,13 +12,14 @@
 #include "pdf/pdf_limits.h"
 #include "pdf/pdf_nametree.h"
 #include "pdf_test_util.h"
+#include "test_sanitizers.h"
 
 namespace {
 
 // A fifth as many under the sanitizers, which only slow the same walks
 // down: the Release run keeps the full size, at which a walk that
 // restarted for each entry would not finish.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VX_TEST_ASAN) || defined(VX_TEST_TSAN)
 const int kEntries = 20000;
 #else
 const int kEntries = 100000;

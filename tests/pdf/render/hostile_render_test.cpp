@@ -9,10 +9,11 @@
 
 #include "hostile_pages.h"
 #include "render_test_util.h"
+#include "test_sanitizers.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VX_TEST_ASAN)
 const long kMaxGrowthKB = 1024 * 1024;
 #else
 const long kMaxGrowthKB = 256 * 1024;
@@ -36,7 +37,7 @@ struct hostile_case {
   double max_times_sound_sanitized;
 };
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VX_TEST_ASAN) || defined(VX_TEST_TSAN)
 double MaxTimesSound(const hostile_case& c) { return c.max_times_sound_sanitized; }
 #else
 double MaxTimesSound(const hostile_case& c) { return c.max_times_sound; }

@@ -9,6 +9,7 @@
 #include "framework/base/rf_named_sizes.h"
 #include "framework/reader/rf_modules.h"
 #include "ft_handler_fixture.h"
+#include "test_sanitizers.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_render_device.h"
 
@@ -287,7 +288,7 @@ TEST(FreeTextBench, TypingPerKey) {
     vx_matrix m = t.View()->GetDisplayMatrix();
     // The figure is the Release build's; under the sanitizers a tenth of
     // the keys checks the same path (it took ten minutes beside other tests).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VX_TEST_ASAN) || defined(VX_TEST_TSAN)
     const int keys = 100;
 #else
     const int keys = 1000;

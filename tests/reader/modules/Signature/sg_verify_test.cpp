@@ -30,6 +30,7 @@
 #include "framework/security/rf_seal.h"
 #include "pdf/pdf_parser.h"
 #include "sg_test_fixture.h"
+#include "test_sanitizers.h"
 #include "test_source.h"
 #include "vx/vx_dib.h"
 
@@ -2430,7 +2431,7 @@ TEST(SgVerify, CrossReferenceFormsTable) {
 TEST(SgVerify, GeneratedUpdatesAgainstRenderers) {
   VX_REQUIRE_TOOL("pdftoppm");
   VX_REQUIRE_TOOL("mutool");
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VX_TEST_ASAN)
   int cases = 24;
 #else
   int cases = 200;

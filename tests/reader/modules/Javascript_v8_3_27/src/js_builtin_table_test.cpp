@@ -35,13 +35,14 @@
 #include "Javascript_v8_3_27/src/JS_CallGuard.h"
 #include "Javascript_v8_3_27/src/JS_Watchdog.h"
 #include "js_form_fixture.h"
+#include "test_sanitizers.h"
 #include "test_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VX_TEST_ASAN)
 const bool kSanitized = true;
 #else
 const bool kSanitized = false;
