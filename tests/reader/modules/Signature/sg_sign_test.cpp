@@ -11,8 +11,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <regex>
-
 #include "Signature/SG_ModifyDetector.h"
 #include "Signature/SG_ReviewToolHandler.h"
 #include "Signature/SG_Verify.h"
@@ -490,11 +488,13 @@ TEST_P(SignAfterCertify, CertificationKeepsItsVerdict) {
                     &out))
         << out;
     Shell("mv " + Q(output + ".orphan") + " " + Q(output));
-    std::smatch m;
+    // PCRE keeps its backtracking on the heap; std::regex recursed once per
+    // digit of the signature's zero padding and ran out of stack.
     std::string bytes = FileBytes(output);
-    std::regex last("(\\d+) 0 obj\\s*<< /Note \\(left behind\\) >>");
-    ASSERT_TRUE(std::regex_search(bytes, m, last)) << "no object added";
-    orphan = (uint32_t)std::stoul(m[1]);
+    QRegularExpressionMatch m = QRegularExpression("(\\d+) 0 obj\\s*<< /Note \\(left behind\\) >>")
+                                    .match(QString::fromLatin1(bytes.data(), (int)bytes.size()));
+    ASSERT_TRUE(m.hasMatch()) << "no object added";
+    orphan = m.captured(1).toUInt();
   }
 
   sgtest::sg_doc d(output);
