@@ -329,7 +329,10 @@ TEST_F(NetworkBlockingTest, AjaxPairsArriveAsSent) {
       &m_Reader, false, m_Server.Url(QStringLiteral("/ajax?fixed=1")), params, reply));
   QJsonObject get = m_Server.Requests().last();
   EXPECT_EQ("GET", get["method"].toString());
-  QJsonArray withFixed{QJsonArray{"fixed", "1"}};
+  // Appended, not braced: QJsonArray{QJsonArray{...}} nests under GCC but
+  // copies under clang.
+  QJsonArray withFixed;
+  withFixed.append(QJsonArray{"fixed", "1"});
   for (const QJsonValue& pair : expected) withFixed.append(pair);
   EXPECT_EQ(withFixed, get["query_pairs"].toArray());
   EXPECT_EQ("fixed=1&" + curlForm, get["query"].toString().toLatin1());
