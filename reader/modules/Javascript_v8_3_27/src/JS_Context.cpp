@@ -186,7 +186,9 @@ bool CJS_Context::DoJob(int compileOnly, const vx_wstring& script, vx_wstring& i
       // Later jobs must run: Disarm has the engine forget the termination.
       bool stopped = watchdog->Disarm(watch);
       bool memory = m_pRuntime->LeaveJob();
-      if (stopped && answer < 0 && error.message == JS_MSG_STOPPED) {
+      // Stopped and failed: the stop is the cause, whatever the engine
+      // threw on its way out of a call deaf to it.
+      if (stopped && answer < 0) {
         wchar_t text[128];
         if (memory)
           swprintf(text, 128,

@@ -153,25 +153,43 @@ std::string Utf8(const wchar_t* text, int length = -1) {
   return std::string(bytes.c_str(), bytes.GetLength());
 }
 
-std::wstring WideOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-  if (value.IsEmpty()) return std::wstring();
+// False when the value could not be made a text (its toString threw, or a
+// stop was seen on the way).
+bool TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value, std::wstring* out) {
+  out->clear();
+  if (value.IsEmpty()) return false;
   // An error's text or source line past the bound is not copied.
   v8::TryCatch caught(isolate);
   v8::Local<v8::String> text;
-  if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&text)) return std::wstring();
-  if (text->Length() > kJS_MaxTextLength) return std::wstring(L"(a text too long to show)");
+  if (!value->ToString(isolate->GetCurrentContext()).ToLocal(&text)) return false;
+  if (text->Length() > kJS_MaxTextLength) {
+    *out = L"(a text too long to show)";
+    return true;
+  }
   v8::String::Utf8Value utf8(isolate, text);
-  if (!*utf8) return std::wstring();
+  if (!*utf8) return false;
   vx_wstring wide = vx_wstring::FromUTF8(*utf8, utf8.length());
-  return std::wstring(wide.c_str(), wide.GetLength());
+  out->assign(wide.c_str(), wide.GetLength());
+  return true;
+}
+
+std::wstring WideOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  std::wstring text;
+  TextOf(isolate, value, &text);
+  return text;
 }
 
 void FillError(v8::Isolate* isolate, v8::TryCatch& caught, ZODUErr* error) {
   if (!error) return;
-  // A terminated script carries no exception object to describe.
-  error->message =
-      caught.HasTerminated() ? std::wstring(JS_MSG_STOPPED) : WideOf(isolate, caught.Exception());
   v8::Local<v8::Message> message = caught.Message();
+  // A terminated script carries no exception object to describe. An
+  // engine call deaf to a stop that then throws leaves the stop pending,
+  // and the exception's toString meets it: the engine's own message,
+  // made without running script, tells what was thrown.
+  if (caught.HasTerminated())
+    error->message = JS_MSG_STOPPED;
+  else if (!TextOf(isolate, caught.Exception(), &error->message) && !message.IsEmpty())
+    TextOf(isolate, message->Get(), &error->message);
   if (message.IsEmpty()) return;
   v8::Local<v8::Context> context = Current(isolate);
   error->linnum = static_cast<unsigned>(message->GetLineNumber(context).FromMaybe(0));

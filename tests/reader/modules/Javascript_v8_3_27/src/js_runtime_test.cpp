@@ -10,6 +10,7 @@
 
 #include "Javascript_v8_3_27/js_engine.h"
 #include "Javascript_v8_3_27/src/Document.h"
+#include "Javascript_v8_3_27/src/JS_Define.h"
 #include "Javascript_v8_3_27/src/JS_Watchdog.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
 #include "framework/base/rf_setting.h"
@@ -818,4 +819,34 @@ TEST_F(ScriptJobs, RunawayScriptIsStoppedAndTheNextJobRuns) {
   // Work that ends within the limit is never stopped.
   EXPECT_EQ("It runs successfully.",
             U8(Run(document, L"var total = 0; for (var i = 0; i < 100000; i++) total += i;")));
+}
+
+// A call that does not look at the stop and then throws (the engine's
+// collection of a for-in's keys ends so with a RangeError): the stop is
+// still pending when the error is read, and the job is told as stopped,
+// never as an error without words.
+TEST_F(ScriptJobs, AStoppedCallThatThrowsIsToldAsStopped) {
+  m_pApp->GetSetting()->SetFloat("app.javascript.job.timelimit", 0.3f);
+  CRF_Document* document = NewDocument();
+  CJS_Runtime* runtime = Runtime(document);
+  Run(document, RizivaStandIn());
+  nested_call call;
+  InstallNested(runtime, &call);
+  v8::Isolate* isolate = runtime->GetIsolate();
+  call.job = [&]() {
+    // A member of ours: the stop's grace does not end the program while
+    // it runs, so the wait may be long enough for any machine.
+    JS_NativeDepth depth;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    isolate->ThrowException(v8::Exception::RangeError(WSToJSString(isolate, L"too many keys")));
+  };
+  IRF_JSContext* context = runtime->NewContext();
+  vx_wstring info;
+  EXPECT_FALSE(context->RunScript(L"nested();", info));
+  runtime->ReleaseContext(context);
+  EXPECT_NE(std::string::npos,
+            U8(info).find("Error: the script ran longer than 0.3 seconds and was stopped"))
+      << U8(info);
+  EXPECT_EQ(0, CJS_Watchdog::Get()->ArmedCount());
+  EXPECT_EQ("It runs successfully.", U8(Run(document, L"var n = 6 * 7;")));
 }
