@@ -485,7 +485,10 @@ def cancel_dialog(s, dialog):
             return
         except Failure:
             if attempt == 2:
-                raise
+                raise Failure("timed out waiting for the dialog %r to go after Escape, three "
+                              "times with the focus (viewer %s)" % (
+                                  s.title(dialog), "ended with %r" % s.viewer.returncode
+                                  if s.viewer.poll() is not None else "running"))
 
 
 def sign_in_dialog(s, known, password):

@@ -59,11 +59,11 @@ import sys
 import tempfile
 import time
 
-from vxview_client_test import (AREA, Failure, Screen, cancel_dialog, center, choose_annot_tool,
-                                control, controls, event_count, focused_window, new_window,
-                                nss_database, page_annots, quit_window, run, run_main, same_picture,
-                                sign_in_dialog, signed_file_problems, wait_for, widget_rects,
-                                field_values)
+from vxview_client_test import (AREA, TIMEOUT, Failure, Screen, cancel_dialog, center,
+                                choose_annot_tool, control, controls, event_count, focused_window,
+                                new_window, nss_database, page_annots, quit_window, run, run_main,
+                                same_picture, sign_in_dialog, signed_file_problems, wait_for,
+                                widget_rects, field_values)
 
 
 def full_window(vxview, form, page):
@@ -86,6 +86,28 @@ def stays(s, win, what, seconds=2.0):
             return "%s: a window %r appeared" % (what, s.title(others[0]))
         time.sleep(0.1)
     return None
+
+
+def ask_to_close(s, win, key, what):
+    """Sends the key that asks before closing to the window until the
+    question shows, and returns the question's window. Under load a key
+    that reaches the window while the toolkit is still taking in its focus
+    can go unheard: two more tries, ten seconds apart, the last with the
+    whole timeout (a key that reaches the window behind a question that has
+    shown meanwhile is blocked by it). A viewer that ends instead has closed
+    without asking, which is the fault reported."""
+    for attempt in range(3):
+        s.x("key", "--window", win, key, check=False)
+        end = time.monotonic() + (TIMEOUT if attempt == 2 else 10)
+        while time.monotonic() < end:
+            if s.viewer.poll() is not None:
+                raise Failure("%s: the viewer ended (status %r) without asking" %
+                              (what, s.viewer.returncode))
+            others = [w for w in s.windows() if w != win]
+            if others:
+                return others[0]
+            time.sleep(0.05)
+    raise Failure("timed out waiting for " + what)
 
 
 def wm_close(s, window):
@@ -178,12 +200,12 @@ def group_ink(vxview, sample, work):
             failures.append("after a stroke the title %r has no \"*\"" % s.title(win))
         # Ctrl+Q and the window manager's close ask; Cancel keeps both.
         for how in ("ctrl+q", "close button"):
-            if how == "ctrl+q":
-                s.x("key", "--window", win, "ctrl+q", check=False)
-            else:
-                wm_close(s, win)
             try:
-                dialog = new_window(s, [win], "the question after %s" % how)
+                if how == "ctrl+q":
+                    dialog = ask_to_close(s, win, "ctrl+q", "the question after ctrl+q")
+                else:
+                    wm_close(s, win)
+                    dialog = new_window(s, [win], "the question after %s" % how)
             except Failure:
                 failures.append("%s after a stroke did not ask (viewer %s)" % (
                     how, "ended with %r" % s.viewer.returncode
@@ -223,8 +245,7 @@ def group_ink(vxview, sample, work):
             if problem:
                 failures.append(problem)
                 return failures
-        s.x("key", "--window", win, "ctrl+q")
-        dialog = new_window(s, [win], "the question after Ctrl+Q")
+        dialog = ask_to_close(s, win, "ctrl+q", "the question after Ctrl+Q")
         wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
         s.x("key", "Return")
         code = s.exited() and s.viewer.returncode
@@ -286,14 +307,12 @@ def group_escape(vxview, sample, work):
         if problem:
             failures.append(problem)
             return failures
-        s.x("key", "--window", win, "ctrl+w")
-        dialog = new_window(s, [win], "the question after Ctrl+W")
+        dialog = ask_to_close(s, win, "ctrl+w", "the question after Ctrl+W")
         cancel_dialog(s, dialog)
         if s.viewer.poll() is not None:
             failures.append("Cancel ended the viewer")
             return failures
-        s.x("key", "--window", win, "ctrl+q")
-        dialog = new_window(s, [win], "the question after Ctrl+Q")
+        dialog = ask_to_close(s, win, "ctrl+q", "the question after Ctrl+Q")
         wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
         s.x("key", "Return")
         code = s.exited() and s.viewer.returncode
@@ -735,8 +754,7 @@ def group_typing(vxview, sample, work):
             if problem:
                 failures.append(problem)
                 return failures
-        s.x("key", "--window", win, "ctrl+w")
-        dialog = new_window(s, [win], "the question after Ctrl+W")
+        dialog = ask_to_close(s, win, "ctrl+w", "the question after Ctrl+W")
         wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
         s.x("key", "Return")
         code = s.exited() and s.viewer.returncode

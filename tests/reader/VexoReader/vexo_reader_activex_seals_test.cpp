@@ -389,9 +389,12 @@ TEST(VexoReaderActiveXSeals, PageSealsSurviveTheRefreshBeforeSigning) {
   store->RemoveAllSeals();
   nettest::StandIn server;
   ASSERT_TRUE(server.Start(SealRoutes()));
-  // A seal in the folder of the local seals that the page did not give.
-  QDir().mkpath(store->GetSealFolder());
-  const QString folder = store->GetSealFolder();
+  // A seal in the folder of the local seals that the page did not give:
+  // a folder of this test's own, since the default one beside the program
+  // is read by the other test programs running at the same time.
+  const QString folder = QString::fromStdString(vxtest::ScratchDir() + "/local-seals");
+  QDir().mkpath(folder);
+  store->SetSealFolder(folder);
   QFile::copy(QString::fromStdString(SealDir() + "/third.pem"), folder + "/third.cer");
   QFile::copy(QString::fromStdString(SealDir() + "/third.p12"), folder + "/third.pfx");
 

@@ -15,6 +15,7 @@
 #include "Signature/SG_CertPropertiesDlg.h"
 #include "VexoSignatureConfigDlg.h"
 #include "framework/security/rf_pkcs11_mgr.h"
+#include "framework/security/rf_seal.h"
 #include "token_lab.h"
 #include "vexo_dialog_test_util.h"
 #include "vexo_window_fixture.h"
@@ -95,6 +96,9 @@ TEST(VexoSignatureConfigDlg, AttachesAndDetachesModulesByPath) {
   app_scope app;
   dlgtest::Settings()->RemoveKey("app.signature.pkcs11");
   shown_window w;
+  // The seals listed are the token's alone: no local seal folder shared
+  // with the test programs running beside this one.
+  w.window->GetSealStore()->SetSealFolder(dir + "/no-local-seals");
   const QString softhsm = tokenlab::SoftHsm();
   const QString copy = Copy(softhsm, dir + "/copy-softhsm2.so", 0755);
   const QString open = Copy(softhsm, dir + "/open-softhsm2.so", 0666);

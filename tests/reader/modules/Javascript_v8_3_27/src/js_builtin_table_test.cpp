@@ -603,8 +603,13 @@ TEST(IssueCalls, AForInDeafToItsStopKeepsTheDocumentsAndEnds) {
     EXPECT_NE(std::string::npos, rows[0].what.find("keeping the unsaved changes")) << rows[0].what;
   } else {
     // Under the sanitizers the child names that end "deaf-kept" once it
-    // has seen the abort and both lines of the log.
-    EXPECT_TRUE(rows[0].what == "returned" || rows[0].what == "stopped" ||
+    // has seen the abort and both lines of the log. The engine may also
+    // refuse the enumeration with its own error (a key list longer than
+    // its heap allows): the script fails clearly and the reader goes on.
+    const bool refused =
+        rows[0].what.compare(0, 7, "failed:") == 0 &&
+        rows[0].what.find("RangeError: Too many properties to enumerate") != std::string::npos;
+    EXPECT_TRUE(rows[0].what == "returned" || rows[0].what == "stopped" || refused ||
                 (kSanitized && rows[0].what == "deaf-kept"))
         << rows[0].what;
   }
