@@ -415,8 +415,7 @@ def group_close(vxview, sample, work):
                 return failures
         if run(["cmp", sample, form], check=False).returncode != 0:
             failures.append("the file changed before the user said Save")
-        s.x("key", "--window", win, "ctrl+q")
-        dialog = new_window(s, [win], "the question")
+        dialog = ask_to_close(s, win, "ctrl+q", "the question")
         wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
         s.x("key", "Return")
         code = s.exited() and s.viewer.returncode
@@ -462,12 +461,47 @@ def event_count(s, prefix):
     return sum(1 for line in open(s.out_path).read().splitlines() if line.startswith(prefix))
 
 
+def press_to(s, win, key):
+    """A key for the window, pressed on the keyboard as a person does when
+    the window has the focus; sent to the window itself only when it has
+    not. A chord sent to a window (XSendEvent) can leave the toolkit
+    holding its modifier: a question it opens then hears Escape as
+    Ctrl+Escape and Return as Ctrl+Return, and neither answers it (seen
+    under load: a question deaf to three Escapes)."""
+    if focused_window(s) == win:
+        s.x("key", key, check=False)
+    else:
+        s.x("key", "--window", win, key, check=False)
+
+
 def quit_window(s, win):
     """Ctrl+Q to the window where it may close at once: the window can be
     gone before xdotool has sent the key's release, which xdotool reports
     as an error. Whether the viewer ended (or asked) is what the caller
     checks."""
-    s.x("key", "--window", win, "ctrl+q", check=False)
+    press_to(s, win, "ctrl+q")
+
+
+def ask_to_close(s, win, key, what):
+    """Sends the key that asks before closing to the window until the
+    question shows, and returns the question's window. Under load a key
+    that reaches the window while the toolkit is still taking in its focus
+    can go unheard: two more tries, ten seconds apart, the last with the
+    whole timeout (a key that reaches the window behind a question that has
+    shown meanwhile is blocked by it). A viewer that ends instead has closed
+    without asking, which is the fault reported."""
+    for attempt in range(3):
+        press_to(s, win, key)
+        end = time.monotonic() + (TIMEOUT if attempt == 2 else 10)
+        while time.monotonic() < end:
+            if s.viewer.poll() is not None:
+                raise Failure("%s: the viewer ended (status %r) without asking" %
+                              (what, s.viewer.returncode))
+            others = [w for w in s.windows() if w != win]
+            if others:
+                return others[0]
+            time.sleep(0.05)
+    raise Failure("timed out waiting for " + what)
 
 
 def cancel_dialog(s, dialog):
@@ -475,7 +509,8 @@ def cancel_dialog(s, dialog):
     that does not have it may go unheard). The display can tell the focus
     moved a moment before the toolkit has taken it in, and a key in that
     moment goes to the window blocked behind the dialog: one still showing
-    the dialog after a while gets Escape again, at most twice more."""
+    the dialog after a while gets Escape again, at most twice more. One
+    that stays is kept as a picture with the viewer's stacks."""
     for attempt in range(3):
         wait_for("the dialog to take the focus", lambda: focused_window(s) == dialog)
         s.x("key", "Escape")
@@ -485,8 +520,17 @@ def cancel_dialog(s, dialog):
             return
         except Failure:
             if attempt == 2:
+                s.shot("dialog-stayed.png")
+                try:
+                    with open(os.path.join(s.work, "stacks.txt"), "w") as out:
+                        subprocess.run(["gdb", "-p", str(s.viewer.pid), "-batch", "-ex",
+                                        "thread apply all bt"], stdout=out,
+                                       stderr=subprocess.STDOUT, timeout=120)
+                except (OSError, subprocess.SubprocessError):
+                    pass
                 raise Failure("timed out waiting for the dialog %r to go after Escape, three "
-                              "times with the focus (viewer %s)" % (
+                              "times with the focus (viewer %s; its picture and stacks in "
+                              "the work folder)" % (
                                   s.title(dialog), "ended with %r" % s.viewer.returncode
                                   if s.viewer.poll() is not None else "running"))
 

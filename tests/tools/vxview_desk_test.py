@@ -25,7 +25,8 @@ import time
 
 from vxview_client_test import (AREA, Failure, Screen, choose_annot_tool, control, controls,
                                 event_count, field_values, focused_window, new_window,
-                                page_annot_dicts, run, run_main, wait_for, widget_rects)
+                                page_annot_dicts, press_to, run, run_main, wait_for,
+                                widget_rects)
 
 
 def default_window(vxview, form, *extra):
@@ -34,7 +35,7 @@ def default_window(vxview, form, *extra):
 
 def quit_saved(s, win):
     """Ctrl+Q, and Save when the window asks."""
-    s.x("key", "--window", win, "ctrl+q", check=False)
+    press_to(s, win, "ctrl+q")
     end = time.monotonic() + 30
     while s.viewer.poll() is None and time.monotonic() < end:
         others = [w for w in s.windows() if w != win]

@@ -59,7 +59,7 @@ import sys
 import tempfile
 import time
 
-from vxview_client_test import (AREA, TIMEOUT, Failure, Screen, cancel_dialog, center,
+from vxview_client_test import (AREA, Failure, Screen, ask_to_close, cancel_dialog, center,
                                 choose_annot_tool, control, controls, event_count, focused_window,
                                 new_window, nss_database, page_annots, quit_window, run, run_main,
                                 same_picture, sign_in_dialog, signed_file_problems, wait_for,
@@ -86,28 +86,6 @@ def stays(s, win, what, seconds=2.0):
             return "%s: a window %r appeared" % (what, s.title(others[0]))
         time.sleep(0.1)
     return None
-
-
-def ask_to_close(s, win, key, what):
-    """Sends the key that asks before closing to the window until the
-    question shows, and returns the question's window. Under load a key
-    that reaches the window while the toolkit is still taking in its focus
-    can go unheard: two more tries, ten seconds apart, the last with the
-    whole timeout (a key that reaches the window behind a question that has
-    shown meanwhile is blocked by it). A viewer that ends instead has closed
-    without asking, which is the fault reported."""
-    for attempt in range(3):
-        s.x("key", "--window", win, key, check=False)
-        end = time.monotonic() + (TIMEOUT if attempt == 2 else 10)
-        while time.monotonic() < end:
-            if s.viewer.poll() is not None:
-                raise Failure("%s: the viewer ended (status %r) without asking" %
-                              (what, s.viewer.returncode))
-            others = [w for w in s.windows() if w != win]
-            if others:
-                return others[0]
-            time.sleep(0.05)
-    raise Failure("timed out waiting for " + what)
 
 
 def wm_close(s, window):
@@ -909,8 +887,7 @@ def periodic_copies(vxview, sample, folder):
             wait_for("a kept copy after the save", lambda: kept_copies(local), 60)
         except Failure:
             failures.append("a change after the save was not kept")
-        s.x("key", "--window", win, "ctrl+q")
-        dialog = new_window(s, [win], "the closing question")
+        dialog = ask_to_close(s, win, "ctrl+q", "the closing question")
         wait_for("the question to take the focus", lambda: focused_window(s) == dialog)
         s.x("key", "Return")
         s.exited()
