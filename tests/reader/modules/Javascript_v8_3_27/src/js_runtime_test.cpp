@@ -65,7 +65,19 @@ void InstallNested(CJS_Runtime* runtime, nested_call* call) {
 
 class ScriptModule : public ScriptTest {};
 class ScriptRuntime : public ScriptTest {};
-class ScriptJobs : public ScriptTest {};
+class ScriptJobs : public ScriptTest {
+ protected:
+  // A document whose jobs stop after 0.3 s, its runtime started by a
+  // script of the trial's and the nested call installed.
+  CJS_Runtime* StoppingRuntime(CRF_Document** document, nested_call* call) {
+    m_pApp->GetSetting()->SetFloat("app.javascript.job.timelimit", 0.3f);
+    *document = NewDocument();
+    CJS_Runtime* runtime = Runtime(*document);
+    Run(*document, RizivaStandIn());
+    InstallNested(runtime, call);
+    return runtime;
+  }
+};
 
 }  // namespace
 
@@ -743,12 +755,9 @@ TEST_F(ScriptJobs, ScriptsKeepTheirNulCharacters) {
 }
 
 TEST_F(ScriptJobs, RunawayScriptIsStoppedAndTheNextJobRuns) {
-  m_pApp->GetSetting()->SetFloat("app.javascript.job.timelimit", 0.3f);
-  CRF_Document* document = NewDocument();
-  CJS_Runtime* runtime = Runtime(document);
-  Run(document, RizivaStandIn());
+  CRF_Document* document = nullptr;
   nested_call call;
-  InstallNested(runtime, &call);
+  CJS_Runtime* runtime = StoppingRuntime(&document, &call);
   named_field other("AE.AEOUT");
   call.job = [&]() {
     IRF_JSContext* inner = runtime->NewContext();
@@ -826,12 +835,9 @@ TEST_F(ScriptJobs, RunawayScriptIsStoppedAndTheNextJobRuns) {
 // still pending when the error is read, and the job is told as stopped,
 // never as an error without words.
 TEST_F(ScriptJobs, AStoppedCallThatThrowsIsToldAsStopped) {
-  m_pApp->GetSetting()->SetFloat("app.javascript.job.timelimit", 0.3f);
-  CRF_Document* document = NewDocument();
-  CJS_Runtime* runtime = Runtime(document);
-  Run(document, RizivaStandIn());
+  CRF_Document* document = nullptr;
   nested_call call;
-  InstallNested(runtime, &call);
+  CJS_Runtime* runtime = StoppingRuntime(&document, &call);
   v8::Isolate* isolate = runtime->GetIsolate();
   call.job = [&]() {
     // A member of ours: the stop's grace does not end the program while
