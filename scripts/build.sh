@@ -41,6 +41,9 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 # rather than by a preprocessed copy: on a miss, preprocessing first took a
 # fifth of a compile.
 export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
+# A precompiled header is hashed by the checksum written beside it where
+# there is one (clang's, cmake/ccache-launch.sh).
+export CCACHE_PCH_EXTSUM=${CCACHE_PCH_EXTSUM:-1}
 # VX_JOBS limits the parallel compile jobs (default: every core).
 jobs=${VX_JOBS:-$(nproc)}
 # Extra configuration options, e.g. VX_CMAKE_ARGS=-DVX_WERROR=ON.
