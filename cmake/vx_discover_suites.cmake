@@ -93,5 +93,5 @@ flush_suite()
 
 foreach(name IN LISTS names)
   set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${env}" WORKING_DIRECTORY "${VX_TEST_WORKDIR}")
-  vx_test_cost_properties("${name}" 1)
+  vx_test_cost_properties("${name}")
 endforeach()

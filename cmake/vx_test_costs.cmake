@@ -3,11 +3,13 @@
 # (vx_apply_test_costs at the end of each folder), when CTest starts for the
 # GoogleTest suites (vx_discover_suites.cmake).
 #
-# Each test takes a share of the slots CTest's -j hands out, two to a core
-# (scripts/test.sh passes twice the cores): one that mostly waits on a
-# display, a server or a timer ("waits" in the table) takes one slot, half
-# a core, any other test two per processor it uses (its PROCESSORS as
-# registered, doubled).
+# A test that mostly waits on a display, a server or a timer ("waits" in
+# the table) starts before all the others: scripts/test.sh builds the next
+# configuration beside the tests, and that build takes the processor time
+# the waiting tests leave. Started among the others, they left cores idle
+# once it was done (on two cores, half of them for minutes). Each still
+# holds the processors it uses: run beside more tests, the viewers' own
+# time limits ran out on two loaded cores.
 
 macro(vx_read_test_costs)
   set(vx_cost_prefixes "")
@@ -43,25 +45,23 @@ function(vx_longest_start name starts out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-# Sets a test's COST from the table and its share of the processors.
-# (After vx_read_test_costs in the same scope.)
-function(vx_test_cost_properties name processors)
+# Sets a test's COST from the table: CTest starts the costliest first, and
+# a waiting one above every cost the table gives. (After
+# vx_read_test_costs in the same scope.)
+function(vx_test_cost_properties name)
+  set(cost 0)
   vx_longest_start("${name}" "${vx_cost_prefixes}" start)
   if(NOT start STREQUAL "")
     list(FIND vx_cost_prefixes "${start}" at)
     list(GET vx_cost_values ${at} cost)
-    set_tests_properties("${name}" PROPERTIES COST "${cost}")
-  endif()
-  if(NOT processors)
-    set(processors 1)
   endif()
   vx_longest_start("${name}" "${vx_waiting}" waits)
-  if(waits STREQUAL "")
-    math(EXPR slots "2 * ${processors}")
-  else()
-    set(slots ${processors})
+  if(NOT waits STREQUAL "")
+    math(EXPR cost "100000 + ${cost}")
   endif()
-  set_tests_properties("${name}" PROPERTIES PROCESSORS ${slots})
+  if(NOT cost EQUAL 0)
+    set_tests_properties("${name}" PROPERTIES COST "${cost}")
+  endif()
 endfunction()
 
 # Every test of the current folder.
@@ -69,7 +69,6 @@ function(vx_apply_test_costs)
   vx_read_test_costs()
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS tests)
-    get_test_property(${test} PROCESSORS processors)
-    vx_test_cost_properties(${test} "${processors}")
+    vx_test_cost_properties(${test})
   endforeach()
 endfunction()

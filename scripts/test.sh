@@ -55,12 +55,12 @@ finish_build() {
     exit 1
   fi
 }
-# CTest's -j counts slots, two to a core: a test that mostly waits on a
-# display, a server or a timer takes one, any other two per processor it
-# uses (its PROCESSORS, cmake/vx_test_costs.cmake), so that the waiting
-# ones run beside the others instead of holding a core each.
-slots=$((2 * $(nproc)))
-((slots >= 4)) || slots=4
+# CTest runs as many tests as there are cores, each taking the processors
+# it uses (its PROCESSORS). The ones that mostly wait on a display, a
+# server or a timer start first (cmake/vx_test_costs.cmake), while the
+# next configuration's build takes the time they leave.
+slots=$(nproc)
+((slots >= 2)) || slots=2
 df -h "$root" | tail -n 1 | sed 's/^/test.sh: disk before Test: /'
 start=$SECONDS
 "$root/scripts/build.sh" Test
