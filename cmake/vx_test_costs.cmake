@@ -45,10 +45,15 @@ function(vx_longest_start name starts out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-# Sets a test's COST from the table: CTest starts the costliest first, and
-# a waiting one above every cost the table gives. (After
+# Sets a test's COST from the table: CTest starts the costliest first, a
+# waiting one above every cost the table gives, and one that takes several
+# processors above those: CTest starts it only once they are all free, and
+# fills a free one with any smaller test, so that started among the others
+# it waited to the end and ran there alone (the shell's floods, on two
+# cores). PROCESSORS, when given, is the test's own. (After
 # vx_read_test_costs in the same scope.)
 function(vx_test_cost_properties name)
+  set(processors "${ARGN}")
   set(cost 0)
   vx_longest_start("${name}" "${vx_cost_prefixes}" start)
   if(NOT start STREQUAL "")
@@ -58,6 +63,9 @@ function(vx_test_cost_properties name)
   vx_longest_start("${name}" "${vx_waiting}" waits)
   if(NOT waits STREQUAL "")
     math(EXPR cost "100000 + ${cost}")
+  endif()
+  if(processors GREATER 1)
+    math(EXPR cost "200000 * (${processors} - 1) + ${cost}")
   endif()
   if(NOT cost EQUAL 0)
     set_tests_properties("${name}" PROPERTIES COST "${cost}")
@@ -69,6 +77,7 @@ function(vx_apply_test_costs)
   vx_read_test_costs()
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS tests)
-    vx_test_cost_properties(${test})
+    get_test_property(${test} PROCESSORS processors)
+    vx_test_cost_properties(${test} "${processors}")
   endforeach()
 endfunction()
