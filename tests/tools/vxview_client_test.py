@@ -397,7 +397,7 @@ def group_close(vxview, sample, work):
         # A read-only file: Ctrl+S says it could not save, leaves the file
         # as it was and keeps the change in the window.
         os.chmod(form, 0o444)
-        s.x("key", "--window", win, "ctrl+s")
+        press_to(s, win, "ctrl+s")
         dialog = new_window(s, [win], "the could-not-save warning")
         s.stderr_has("vxview: could not save")
         s.shot("save-read-only.png", "root")
@@ -406,7 +406,7 @@ def group_close(vxview, sample, work):
         if os.stat(form).st_mode & 0o777 != 0o644 or s.viewer.poll() is not None:
             failures.append("the window did not go on after the warning")
         for key in ("ctrl+q", "ctrl+w"):
-            s.x("key", "--window", win, key)
+            press_to(s, win, key)
             dialog = wait_for("the question", lambda: [w for w in s.windows() if w != win])[0]
             s.shot("close-question-%s.png" % key, "root")
             cancel_dialog(s, dialog)
@@ -702,7 +702,7 @@ def group_sign(vxview, sample, work):
         mark = on_screen(sig[2], sig[3])
         wait_for("the status mark over the signed field", lambda: yellow_pixels(
             s.shot("signed-unknown.png"), mark[0] - 32, mark[1], 32, 32) > 100)
-        s.x("key", "--window", win, "ctrl+s")
+        press_to(s, win, "ctrl+s")
         # Whatever the save says, the file tells whether it holds the
         # signature.
         wait_for("the save to answer", lambda: re.search(

@@ -87,7 +87,7 @@ def group_menus(vxview, sample, work):
             elif rect[0] + rect[2] > right:
                 failures.append("%s stands at x %d..%d, past the window's right edge %d" %
                                 (tool, rect[0], rect[0] + rect[2], right))
-        s.x("key", "--window", win, "ctrl+q", check=False)
+        press_to(s, win, "ctrl+q")
         s.exited()
     return failures
 
@@ -110,7 +110,7 @@ def group_keys(vxview, sample, work):
         s.x("click", 1)
         wait_for("the window to hold the focus", lambda: focused_window(s) == win)
         # Ctrl+O: File > Open's dialog.
-        s.x("key", "--window", win, "ctrl+o")
+        press_to(s, win, "ctrl+o")
         try:
             dialog = new_window(s, [win], "the file dialog after Ctrl+O")
             wait_for("the file dialog to take the focus", lambda: focused_window(s) == dialog)
@@ -201,7 +201,7 @@ def group_ink(vxview, sample, work):
                  ("ctrl+z", one, "takes it back again"),
                  ("ctrl+shift+z", two, "brings it back")]
         for i, (key, want, what) in enumerate(steps):
-            s.x("key", "--window", win, key)
+            press_to(s, win, key)
             got = shot("after-%d-%s.png" % (i, key))
             if not same(got, want):
                 failures.append("%s after two strokes: the screen does not show that it %s "

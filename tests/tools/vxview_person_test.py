@@ -61,9 +61,9 @@ import time
 
 from vxview_client_test import (AREA, Failure, Screen, ask_to_close, cancel_dialog, center,
                                 choose_annot_tool, control, controls, event_count, focused_window,
-                                new_window, nss_database, page_annots, quit_window, run, run_main,
-                                same_picture, sign_in_dialog, signed_file_problems, wait_for,
-                                widget_rects, field_values)
+                                new_window, nss_database, page_annots, press_to, quit_window, run,
+                                run_main, same_picture, sign_in_dialog, signed_file_problems,
+                                wait_for, widget_rects, field_values)
 
 
 def full_window(vxview, form, page):
@@ -197,7 +197,7 @@ def group_ink(vxview, sample, work):
             failures.append("the file changed before the user saved")
         # Ctrl+S saves the stroke; the pen stays in the hand.
         count = saves()
-        s.x("key", "--window", win, "ctrl+s")
+        press_to(s, win, "ctrl+s")
         wait_for("the save", lambda: saves() > count)
         if "vxview: saved " not in open(s.err_path).read():
             failures.append("Ctrl+S after a stroke did not save: %r" %
@@ -556,7 +556,7 @@ def group_date(vxview, sample, work):
             except Failure:
                 failures.append("case %d: the title %r has no \"*\" after the pick" %
                                 (n, s.title(win)))
-            s.x("key", "--window", win, "ctrl+s", check=False)
+            press_to(s, win, "ctrl+s")
             wait_for("the save to answer", lambda: re.search(
                 r"vxview: (saved|no changes to save in|could not save) ",
                 open(s.err_path).read()))
@@ -925,7 +925,7 @@ def group_signed(vxview, sample, work):
             failures.append("signed, the title %r has a \"*\"" % s.title(win))
         failures += signed_file_problems(form, original, db, "as signing ended")
         count = saved_count(s)
-        s.x("key", "--window", win, "ctrl+s")
+        press_to(s, win, "ctrl+s")
         wait_for("the save to answer", lambda: saved_count(s) > count)
         if "vxview: no changes to save in" not in open(s.err_path).read():
             failures.append("Ctrl+S after signing found something to save")
@@ -1489,7 +1489,7 @@ def group_focusalloc(vxview, sample, work):
                     s.x("type", after)
                     s.x("key", "Tab")
                     count = saved_count(s)
-                    s.x("key", "--window", win, "ctrl+s")
+                    press_to(s, win, "ctrl+s")
                     wait_for("the save", lambda: saved_count(s) > count, 60)
                     quit_window(s, win)
                     s.exited()
