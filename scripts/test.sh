@@ -25,6 +25,17 @@ fi
 # build folder left out of the key.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# The tests start python3 a few thousand times a configuration. The ones
+# CTest starts run Debian's (/usr/bin/python3, whose packages packages.txt
+# lists); the ones the test programs start take python3 from PATH, where a
+# version manager's shim may come first (pyenv's runs bash and several of
+# its own scripts at every start: 0.12 s against 0.013 s). They all get
+# Debian's interpreter, straight.
+if [[ -x /usr/bin/python3 && "$(command -v python3)" != /usr/bin/python3 ]]; then
+  mkdir -p "$root/build/python"
+  ln -sfn /usr/bin/python3 "$root/build/python/python3"
+  export PATH="$root/build/python:$PATH"
+fi
 # CI machines may have little disk: there each build folder goes once its
 # tests have run (VX_PRUNE_BUILDS=0 keeps them, =1 prunes anywhere).
 prune=${VX_PRUNE_BUILDS:-${CI:+1}}

@@ -12,11 +12,13 @@ extern "C" __attribute__((weak)) const VX_TestPathEntry* VX_ProgramTestPaths(voi
 
 namespace {
 
-// What every test program may read: the shared corpus and the fixtures.
+// What every test program may read: the shared corpus and the fixtures,
+// and the build's folder of fixtures shared by its test programs.
 const VX_TestPathEntry kSupportPaths[] = {
     {"VX_CORPUS_DIR", VX_TEST_SUPPORT_CORPUS_DIR},
     {"VX_TEST_DATA_DIR", VX_TEST_SUPPORT_DATA_DIR},
     {"VX_TEST_SOURCE_DIR", VX_TEST_SUPPORT_SOURCE_DIR},
+    {"VX_TEST_SHARED_DIR", VX_TEST_SUPPORT_SHARED_DIR},
     {nullptr, nullptr},
 };
 

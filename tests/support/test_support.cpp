@@ -7,9 +7,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +52,43 @@ std::string ScratchDir() {
   }
   std::string dir = g_root + "/" + std::to_string(++g_counter);
   mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
+std::string SharedDir(const std::string& name,
+                      const std::function<bool(const std::string&)>& make) {
+  const std::string base = VX_TestPath("VX_TEST_SHARED_DIR");
+  if (RunCommand("mkdir -p " + ShellQuote(base)) != 0) return std::string();
+  // One maker at a time, across processes; the lock goes with the process.
+  const int lock = open((base + "/" + name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+    if (lock >= 0) close(lock);
+    return std::string();
+  }
+  // A folder of the day, so that the certificates a fixture holds (valid
+  // for a month) are never near their end, however long a build folder
+  // lives; those of past days go once nobody can still be reading them.
+  char today[16];
+  const time_t now = time(nullptr);
+  struct tm utc;
+  strftime(today, sizeof today, "%Y%m%d", gmtime_r(&now, &utc));
+  const std::string dir = base + "/" + name + "-" + today;
+  struct stat st;
+  if (stat((dir + "/.made").c_str(), &st) != 0) {
+    RunCommand("find " + ShellQuote(base) + " -maxdepth 1 -name " + ShellQuote(name + "-*") +
+               " -mtime +2 -exec rm -rf {} +");
+    // A maker that was killed leaves its half-made folder: it goes first.
+    const std::string fresh = dir + ".making";
+    RunCommand("rm -rf " + ShellQuote(fresh));
+    const bool ok = mkdir(fresh.c_str(), 0700) == 0 && make(fresh) &&
+                    WriteFile(fresh + "/.made", today) && rename(fresh.c_str(), dir.c_str()) == 0;
+    if (!ok) {
+      RunCommand("rm -rf " + ShellQuote(fresh));
+      close(lock);
+      return std::string();
+    }
+  }
+  close(lock);
   return dir;
 }
 

@@ -16,6 +16,12 @@ std::string CorpusDir();
 std::string DataDir();
 // A fresh, empty scratch folder for this test; removed at process exit.
 std::string ScratchDir();
+// A folder that the test programs of one build share, for a fixture that
+// is costly to make (a PKI's keys): the first caller of the day makes it,
+// `make` filling a fresh folder and returning true when it could; the
+// others wait for it and get the same folder. Nobody may change it: a test
+// that writes copies it first. Empty (and nothing kept) when `make` fails.
+std::string SharedDir(const std::string& name, const std::function<bool(const std::string&)>& make);
 
 // Whole-file helpers.
 bool ReadFile(const std::string& path, std::string* out);

@@ -44,52 +44,60 @@ std::string IncrementScript() {
   return vxtest::TestSource("reader/modules/Signature/sg_increment.py");
 }
 
-// A test PKI, made once: a root with a current CRL, signers under it (one
-// revoked, one naming a silent OCSP responder), a signer under a root no
-// store knows, a self-signed signer, and an NSS db with the first signer.
+// A test PKI: a root with a current CRL, signers under it (one revoked, one
+// naming a silent OCSP responder), a signer under a root no store knows, a
+// self-signed signer, and an NSS db with the first signer. Its ten keys
+// take seconds to make: the build's test processes share one PKI, and each
+// works on a copy of its own (tests add files beside it).
+std::string MakePki(const std::string& dir) {
+  std::string script =
+      "set -e; cd " + Q(dir) +
+      "; printf '[ca]\\ndefault_ca=my\\n[my]\\ndatabase=index.txt\\ncrlnumber=crlnum\\n"
+      "default_md=sha256\\ndefault_crl_days=30\\n[v3ca]\\nbasicConstraints=critical,CA:true\\n"
+      "keyUsage=critical,keyCertSign,cRLSign\\n[leaf]\\nbasicConstraints=CA:false\\n"
+      "keyUsage=critical,digitalSignature,nonRepudiation\\n[ocsp]\\nbasicConstraints=CA:false\\n"
+      "keyUsage=critical,digitalSignature\\nauthorityInfoAccess=OCSP;URI:http://127.0.0.1:9/\\n' "
+      "> ca.cnf"
+      "; touch index.txt; echo 01 > crlnum"
+      "; mk_root() { openssl req -x509 -newkey rsa:2048 -nodes -keyout $1.key -out $1.pem "
+      "-subj /CN=$1 -days 30 -addext basicConstraints=critical,CA:true "
+      "-addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null; }"
+      "; mk_leaf() { openssl req -newkey rsa:2048 -nodes -keyout $1.key -out $1.csr "
+      "-subj \"/CN=$1/emailAddress=$1@example.org\" 2>/dev/null; openssl x509 -req -in $1.csr "
+      "-CA $2.pem -CAkey $2.key -CAcreateserial -out $1.pem -days 30 -extfile ca.cnf "
+      "-extensions $3 2>/dev/null; openssl pkcs12 -export -inkey $1.key -in $1.pem -certfile "
+      "$2.pem -out $1.pfx -passout pass:secret; }"
+      "; mk_root ca; mk_root other"
+      "; mk_leaf signer ca leaf; mk_leaf revoked ca leaf; mk_leaf silent ca ocsp;"
+      " mk_leaf stranger other leaf"
+      "; printf '[tsa]\\nbasicConstraints=CA:false\\nkeyUsage=critical,digitalSignature\\n"
+      "extendedKeyUsage=critical,timeStamping\\n' > tsa.cnf"
+      "; mk_tsa() { openssl req -newkey rsa:2048 -nodes -keyout $1.key -out $1.csr -subj /CN=$1 "
+      "2>/dev/null; openssl x509 -req -in $1.csr -CA $2.pem -CAkey $2.key -CAcreateserial -out "
+      "$1.pem -days 30 -extfile tsa.cnf -extensions tsa 2>/dev/null; }"
+      "; mk_tsa tsa ca; mk_tsa tsastranger other"
+      "; openssl req -x509 -newkey rsa:2048 -nodes -keyout self.key -out self.pem -subj /CN=self"
+      " -days 30 2>/dev/null"
+      "; openssl ca -config ca.cnf -keyfile ca.key -cert ca.pem -revoke revoked.pem 2>/dev/null"
+      "; openssl ca -config ca.cnf -gencrl -keyfile ca.key -cert ca.pem -out ca.crl 2>/dev/null"
+      "; cat ca.pem ca.crl > trust.pem"
+      "; mkdir nss; certutil -N -d sql:nss --empty-password"
+      "; pk12util -i signer.pfx -d sql:nss -W secret >/dev/null";
+  return script;
+}
+
 struct pki {
   std::string dir, trust, rootOnly;
   pki() {
     dir = vxtest::ScratchDir() + "/pki";
-    std::string done = dir + "/done";
-    std::string existing;
     trust = dir + "/trust.pem";
     rootOnly = dir + "/ca.pem";
-    if (vxtest::ReadFile(done, &existing)) return;
-    std::string script =
-        "set -e; rm -rf " + Q(dir) + "; mkdir -p " + Q(dir) + "; cd " + Q(dir) +
-        "; printf '[ca]\\ndefault_ca=my\\n[my]\\ndatabase=index.txt\\ncrlnumber=crlnum\\n"
-        "default_md=sha256\\ndefault_crl_days=30\\n[v3ca]\\nbasicConstraints=critical,CA:true\\n"
-        "keyUsage=critical,keyCertSign,cRLSign\\n[leaf]\\nbasicConstraints=CA:false\\n"
-        "keyUsage=critical,digitalSignature,nonRepudiation\\n[ocsp]\\nbasicConstraints=CA:false\\n"
-        "keyUsage=critical,digitalSignature\\nauthorityInfoAccess=OCSP;URI:http://127.0.0.1:9/\\n' "
-        "> ca.cnf"
-        "; touch index.txt; echo 01 > crlnum"
-        "; mk_root() { openssl req -x509 -newkey rsa:2048 -nodes -keyout $1.key -out $1.pem "
-        "-subj /CN=$1 -days 30 -addext basicConstraints=critical,CA:true "
-        "-addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null; }"
-        "; mk_leaf() { openssl req -newkey rsa:2048 -nodes -keyout $1.key -out $1.csr "
-        "-subj \"/CN=$1/emailAddress=$1@example.org\" 2>/dev/null; openssl x509 -req -in $1.csr "
-        "-CA $2.pem -CAkey $2.key -CAcreateserial -out $1.pem -days 30 -extfile ca.cnf "
-        "-extensions $3 2>/dev/null; openssl pkcs12 -export -inkey $1.key -in $1.pem -certfile "
-        "$2.pem -out $1.pfx -passout pass:secret; }"
-        "; mk_root ca; mk_root other"
-        "; mk_leaf signer ca leaf; mk_leaf revoked ca leaf; mk_leaf silent ca ocsp;"
-        " mk_leaf stranger other leaf"
-        "; printf '[tsa]\\nbasicConstraints=CA:false\\nkeyUsage=critical,digitalSignature\\n"
-        "extendedKeyUsage=critical,timeStamping\\n' > tsa.cnf"
-        "; mk_tsa() { openssl req -newkey rsa:2048 -nodes -keyout $1.key -out $1.csr -subj /CN=$1 "
-        "2>/dev/null; openssl x509 -req -in $1.csr -CA $2.pem -CAkey $2.key -CAcreateserial -out "
-        "$1.pem -days 30 -extfile tsa.cnf -extensions tsa 2>/dev/null; }"
-        "; mk_tsa tsa ca; mk_tsa tsastranger other"
-        "; openssl req -x509 -newkey rsa:2048 -nodes -keyout self.key -out self.pem -subj /CN=self"
-        " -days 30 2>/dev/null"
-        "; openssl ca -config ca.cnf -keyfile ca.key -cert ca.pem -revoke revoked.pem 2>/dev/null"
-        "; openssl ca -config ca.cnf -gencrl -keyfile ca.key -cert ca.pem -out ca.crl 2>/dev/null"
-        "; cat ca.pem ca.crl > trust.pem"
-        "; mkdir nss; certutil -N -d sql:nss --empty-password"
-        "; pk12util -i signer.pfx -d sql:nss -W secret >/dev/null; touch done";
-    EXPECT_EQ(0, vxtest::RunCommand("bash -c " + Q(script))) << script;
+    std::string log;
+    const std::string shared = vxtest::SharedDir("sg-verify-pki", [&log](const std::string& at) {
+      return vxtest::RunCommand("bash -c " + Q(MakePki(at)) + " 2>&1", &log) == 0;
+    });
+    EXPECT_FALSE(shared.empty()) << log;
+    EXPECT_EQ(0, vxtest::RunCommand("cp -a " + Q(shared) + " " + Q(dir)));
   }
   std::string Key(const std::string& who) const { return dir + "/" + who + ".key"; }
   std::string Cert(const std::string& who) const { return dir + "/" + who + ".pem"; }
