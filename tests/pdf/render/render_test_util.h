@@ -149,24 +149,7 @@ inline int FirstDifferingRow(const vx_dib& a, const vx_dib& b) {
 
 // The share (0..1) of pixels where some channel differs by more than 32;
 // sizes may differ by a pixel of rounding, anything beyond counts as all.
-inline double DiffShare(const vx_dib& a, const vx_dib& b) {
-  if (abs(a.GetWidth() - b.GetWidth()) > 1 || abs(a.GetHeight() - b.GetHeight()) > 1) return 1;
-  const int width = std::min(a.GetWidth(), b.GetWidth());
-  const int height = std::min(a.GetHeight(), b.GetHeight());
-  int64_t differing = 0;
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) {
-      const uint32_t p = Rgb(a, x, y), q = Rgb(b, x, y);
-      for (int shift = 0; shift < 24; shift += 8) {
-        if (abs((int)((p >> shift) & 0xFF) - (int)((q >> shift) & 0xFF)) > 32) {
-          differing++;
-          break;
-        }
-      }
-    }
-  if (width <= 0 || height <= 0) return 1;
-  return (double)differing / ((double)width * height);
-}
+double DiffShare(const vx_dib& a, const vx_dib& b);
 
 // Whether a pixel carries ink: some channel more than 32 levels below white.
 inline bool Inked(uint32_t rgb) {
@@ -174,87 +157,27 @@ inline bool Inked(uint32_t rgb) {
 }
 
 // The share (0..1) of a bitmap's pixels that carry ink.
-inline double InkShare(const vx_dib& bitmap) {
-  int64_t inked = 0;
-  for (int y = 0; y < bitmap.GetHeight(); y++)
-    for (int x = 0; x < bitmap.GetWidth(); x++) inked += Inked(Rgb(bitmap, x, y));
-  const double total = (double)bitmap.GetWidth() * bitmap.GetHeight();
-  return total > 0 ? inked / total : 0;
-}
+double InkShare(const vx_dib& bitmap);
 
 // Pixels where some channel differs by more than 32, over the pixels inked
 // in either bitmap: a sparse page that loses its text scores high, where
 // the share of the whole page would hide it. 1 when the sizes differ; 0
 // when neither holds ink.
-inline double InkDiffShare(const vx_dib& a, const vx_dib& b) {
-  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return 1;
-  int64_t differing = 0, inked = 0;
-  for (int y = 0; y < a.GetHeight(); y++)
-    for (int x = 0; x < a.GetWidth(); x++) {
-      const uint32_t p = Rgb(a, x, y), q = Rgb(b, x, y);
-      inked += Inked(p) || Inked(q);
-      for (int shift = 0; shift < 24; shift += 8) {
-        if (abs((int)((p >> shift) & 0xFF) - (int)((q >> shift) & 0xFF)) > 32) {
-          differing++;
-          break;
-        }
-      }
-    }
-  return inked ? (double)differing / inked : 0;
-}
+double InkDiffShare(const vx_dib& a, const vx_dib& b);
 
 // Of the pixels both oracle renders ink, the share (0..1) that `ours` inks
 // too: what both outside tools draw must not be missing. 1 when neither
 // oracle inks anything; 0 when the sizes differ.
-inline double InkKeptShare(const vx_dib& ours, const vx_dib& a, const vx_dib& b) {
-  if (ours.GetWidth() != a.GetWidth() || ours.GetHeight() != a.GetHeight() ||
-      ours.GetWidth() != b.GetWidth() || ours.GetHeight() != b.GetHeight())
-    return 0;
-  int64_t both = 0, kept = 0;
-  for (int y = 0; y < ours.GetHeight(); y++)
-    for (int x = 0; x < ours.GetWidth(); x++) {
-      if (!Inked(Rgb(a, x, y)) || !Inked(Rgb(b, x, y))) continue;
-      both++;
-      kept += Inked(Rgb(ours, x, y));
-    }
-  return both ? (double)kept / both : 1;
-}
+double InkKeptShare(const vx_dib& ours, const vx_dib& a, const vx_dib& b);
 
 // The number of pixels `ours` inks where neither oracle has ink within
 // `slack` pixels: drawing where no outside tool draws anything.
-inline int64_t StrayInk(const vx_dib& ours, const vx_dib& a, const vx_dib& b, int slack = 2) {
-  int64_t stray = 0;
-  const int w = ours.GetWidth(), h = ours.GetHeight();
-  if (a.GetWidth() != w || b.GetWidth() != w || a.GetHeight() != h || b.GetHeight() != h)
-    return (int64_t)w * h;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      if (!Inked(Rgb(ours, x, y))) continue;
-      bool near = false;
-      for (int dy = -slack; dy <= slack && !near; dy++)
-        for (int dx = -slack; dx <= slack && !near; dx++) {
-          const int u = x + dx, v = y + dy;
-          if (u < 0 || v < 0 || u >= w || v >= h) continue;
-          near = Inked(Rgb(a, u, v)) || Inked(Rgb(b, u, v));
-        }
-      stray += !near;
-    }
-  return stray;
-}
+int64_t StrayInk(const vx_dib& ours, const vx_dib& a, const vx_dib& b, int slack = 2);
 
 // An exact hash of a bitmap's colours (FNV-1a over red, green and blue of
 // every pixel, row by row): tests keep the hash of pages the engine draws
 // the same way every time, so that any change of pixels is seen.
-inline uint64_t PixelHash(const vx_dib& bitmap) {
-  uint64_t hash = 1469598103934665603ull;
-  for (int y = 0; y < bitmap.GetHeight(); y++)
-    for (int x = 0; x < bitmap.GetWidth(); x++) {
-      const uint32_t rgb = Rgb(bitmap, x, y);
-      for (int shift = 16; shift >= 0; shift -= 8)
-        hash = (hash ^ ((rgb >> shift) & 0xFF)) * 1099511628211ull;
-    }
-  return hash;
-}
+uint64_t PixelHash(const vx_dib& bitmap);
 
 // The oracle's rendering of one page (1-based) at `dpi`: "pdftoppm" or
 // "mutool"; null when it could not be made.
