@@ -27,7 +27,7 @@ trap 'rm -rf "$scratch"' EXIT
 printf '%-28s %12s %12s %12s %10s %10s\n' file "widget ms" "view ms" "pdftoppm ms" "view/wid" "ppm/wid"
 for file in "${files[@]}"; do
   [[ -f "$file" ]] || { echo "repaint_ratio: no file $file" >&2; exit 1; }
-  out=$(env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x1100x24 -dpi 96' \
+  out=$(env -u QT_QPA_PLATFORM xvfb-run -a -s '-noreset -screen 0 1024x1100x24 -dpi 96' \
         "$vxview" -B "$runs" -s 900x1000 "$file" 2>/dev/null) || { echo "repaint_ratio: vxview failed on $file" >&2; exit 1; }
   widget=$(sed -n 's/^widget .*: \([0-9.]*\) ms$/\1/p' <<<"$out")
   view=$(sed -n 's/^view .*: \([0-9.]*\) ms$/\1/p' <<<"$out")

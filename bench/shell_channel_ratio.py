@@ -80,7 +80,7 @@ def main():
         return 2
     if not os.environ.get("DISPLAY"):
         H.need_tool("xvfb-run")
-        return subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 1600x1400x24",
+        return subprocess.call(["xvfb-run", "-a", "-s", "-noreset -screen 0 1600x1400x24",
                                 sys.executable] + sys.argv)
     tools = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 1000

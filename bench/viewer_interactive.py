@@ -30,7 +30,7 @@ TIMEOUT = 60
 
 def start_xvfb():
     r, w = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x1200x24",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-noreset", "-screen", "0", "1024x1200x24",
                                "-dpi", "96", "-nolisten", "tcp"], pass_fds=(w,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)

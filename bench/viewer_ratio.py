@@ -47,7 +47,7 @@ def start_xvfb():
         if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
             continue
         try:
-            server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x1100x24",
+            server = subprocess.Popen(["Xvfb", ":%d" % number, "-noreset", "-screen", "0", "1024x1100x24",
                                        "-dpi", "96", "-nolisten", "tcp"],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         except OSError as error:

@@ -19,4 +19,28 @@
 #endif
 #endif
 
+#if defined(VX_TEST_ASAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#ifdef __cplusplus
+namespace vxtest {
+// What `make` allocates (the Qt application object, whose platform keeps
+// what it makes at start to the end of the process) left out of the leak
+// checker's count. Excused by a suppression instead, it made the checker
+// start the symbolizer on the whole program at every exit: a quarter of a
+// second of a core for each test process.
+template <class F>
+auto Untracked(F make) -> decltype(make()) {
+#if defined(VX_TEST_ASAN)
+  struct disabled {
+    disabled() { __lsan_disable(); }
+    ~disabled() { __lsan_enable(); }
+  } scope;
+#endif
+  return make();
+}
+}  // namespace vxtest
+#endif
+
 #endif  // VX_TEST_SANITIZERS_H

@@ -116,9 +116,12 @@ class Screen:
 
     def __enter__(self):
         r, w = os.pipe()
+        # No reset when the last client goes: xdotool polls while the viewer
+        # starts, and a reset between two polls refused the viewer ("could
+        # not connect to display").
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-r", "-screen", "0", "1000x1100x24", "-dpi", "96",
-             "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+            ["Xvfb", "-displayfd", str(w), "-noreset", "-r", "-screen", "0", "1000x1100x24",
+             "-dpi", "96", "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r) as f:

@@ -135,7 +135,7 @@ kill $P 2>/dev/null || true
        "nab": "%d %d" % (px(rect["Nationality"][2] - 6, 0)[0], na[1]), "nax": na[0], "nay": px(0, rect["Nationality"][1])[1] + 26,
        "saved": os.path.join(work, "first-save.pdf"), "work": work})
     os.chmod(driver, 0o755)
-    run(["xvfb-run", "-a", "-s", "-r -screen 0 1000x1100x24 -dpi 96", driver])
+    run(["xvfb-run", "-a", "-s", "-noreset -r -screen 0 1000x1100x24 -dpi 96", driver])
     first = os.path.join(work, "first-save.pdf")
     failures = []
     for f in (first, path):

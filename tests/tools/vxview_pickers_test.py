@@ -181,7 +181,7 @@ kill $P 2>/dev/null || true
        "w": "%d %d" % w, "p": "%d %d" % p, "px": pick_x, "py": pick_y, "png": png})
     os.chmod(driver, 0o755)
     before = datetime.datetime.now()
-    run(["xvfb-run", "-a", "-s", "-r -screen 0 1000x1100x24 -dpi 96", driver])
+    run(["xvfb-run", "-a", "-s", "-noreset -r -screen 0 1000x1100x24 -dpi 96", driver])
     if shots:
         os.makedirs(shots, exist_ok=True)
         for name in ("date-picker", "time-picker", "dictionary-picker", "file-dialog", "filled"):

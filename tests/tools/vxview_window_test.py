@@ -52,7 +52,7 @@ class Display:
         os.makedirs(self.work, exist_ok=True)
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-r", "-screen", "0",
+            ["Xvfb", "-displayfd", str(w), "-noreset", "-r", "-screen", "0",
              "%dx%dx24" % (self.width, self.height), "-dpi", "96", "-nolisten", "tcp"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)

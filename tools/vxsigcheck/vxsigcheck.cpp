@@ -30,6 +30,13 @@
 #include <string>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define VX_LEAK_CHECKED 1
+#endif
+#endif
+
 #include "Signature/SG_ModifyDetector.h"
 #include "Signature/SG_Module.h"
 #include "Signature/SG_Signature.h"
@@ -157,7 +164,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
+#if defined(VX_LEAK_CHECKED)
+  // What Qt's platform makes at start lives to the end; the leak checker
+  // of the test build leaves it out rather than matching it against the
+  // suppressions at exit, which started the symbolizer at every run.
+  __lsan_disable();
+#endif
   QApplication app(argc, argv);
+#if defined(VX_LEAK_CHECKED)
+  __lsan_enable();
+#endif
   vx_context::Create();
   SG_InstallModule();
   int status = 0;

@@ -24,7 +24,8 @@ int RunOnScreen(const std::string& script, std::string* out) {
   const std::string path = vxtest::ScratchDir() + "/view-screen.sh";
   vxtest::WriteFile(path, script);
   return vxtest::RunCommand(
-      "env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-r -screen 0 1400x1100x24 -dpi 96' "
+      "env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-noreset -r -screen 0 1400x1100x24 -dpi "
+      "96' "
       "bash " +
           vxtest::ShellQuote(path),
       out);

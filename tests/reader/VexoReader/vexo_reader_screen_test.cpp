@@ -108,7 +108,7 @@ TEST(VexoReaderScreen, PageBoxShowsTheTypedPageAndTheTitleMarksEdits) {
   vxtest::WriteFile(path, script);
   std::string out;
   ASSERT_EQ(vxtest::RunCommand("env -u QT_QPA_PLATFORM QT_XCB_GL_INTEGRATION=none timeout 120 "
-                               "xvfb-run -a -s '-r -screen 0 1100x900x24 -dpi 96' bash " +
+                               "xvfb-run -a -s '-noreset -r -screen 0 1100x900x24 -dpi 96' bash " +
                                    vxtest::ShellQuote(path) + " 2>&1",
                                &out),
             0)

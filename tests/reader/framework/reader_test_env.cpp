@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/base/rf_thread_join.h"
+#include "test_sanitizers.h"
 #include "test_support.h"
 
 namespace {
@@ -24,7 +25,7 @@ class QtEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "test_reader";
     static char* argv[] = {name, nullptr};
-    m_app = new QApplication(argc, argv);
+    m_app = vxtest::Untracked([] { return new QApplication(argc, argv); });
     // Queued signals and events from workers are ordered for the thread
     // sanitizer too (Qt's queue is not built with it).
     CRF_ThreadJoin::WatchEvents(m_app);

@@ -165,11 +165,12 @@ TEST(ToolMessages, WindowOpensTheClampedPageQuietly) {
   const std::string path = dir + "/screen-script.sh";
   ASSERT_TRUE(vxtest::WriteFile(path, script));
   std::string out;
-  ASSERT_EQ(vxtest::RunCommand("env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-r -screen 0 "
-                               "1024x768x24 -dpi 96' bash " +
-                                   vxtest::ShellQuote(path),
-                               &out),
-            0)
+  ASSERT_EQ(
+      vxtest::RunCommand("env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-noreset -r -screen 0 "
+                         "1024x768x24 -dpi 96' bash " +
+                             vxtest::ShellQuote(path),
+                         &out),
+      0)
       << out;
   std::string errors;
   vxtest::ReadFile(err, &errors);

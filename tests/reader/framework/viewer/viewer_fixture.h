@@ -93,9 +93,10 @@ inline int RunOnScreen(const std::string& script, std::string* out,
   const std::string path = vxtest::ScratchDir() + "/screen-script-" +
                            std::to_string((long)getpid()) + "-" + std::to_string(++made) + ".sh";
   vxtest::WriteFile(path, script);
-  return vxtest::RunCommand("env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-r -screen 0 " +
-                                screen + " -dpi 96' bash " + vxtest::ShellQuote(path),
-                            out);
+  return vxtest::RunCommand(
+      "env -u QT_QPA_PLATFORM timeout 120 xvfb-run -a -s '-noreset -r -screen 0 " + screen +
+          " -dpi 96' bash " + vxtest::ShellQuote(path),
+      out);
 }
 
 // The first row where the colours of two bitmaps of one size differ (the

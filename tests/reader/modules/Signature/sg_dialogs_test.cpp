@@ -436,7 +436,7 @@ TEST(SignDialog, PreviewOnTheScreenMatchesTheSignedWidget) {
     std::string shot = shots + "/sign-preview-" + r.name + ".png";
     std::string out;
     int rc = vxtest::RunCommand(
-        "env QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none xvfb-run -a -s '-r -screen 0 "
+        "env QT_QPA_PLATFORM=xcb QT_XCB_GL_INTEGRATION=none xvfb-run -a -s '-noreset -r -screen 0 "
         "1280x1024x24' " +
             vxtest::ShellQuote(VX_VXSIGNFORM) + " screen " + vxtest::ShellQuote(input) + " " +
             vxtest::ShellQuote(p.seals) + " secret " + vxtest::ShellQuote(r.font) + " " +

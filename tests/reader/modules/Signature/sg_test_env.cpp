@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_sanitizers.h"
 #include "test_support.h"
 
 namespace {
@@ -25,7 +26,7 @@ class QtEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "test_signature";
     static char* argv[] = {name, nullptr};
-    m_app = new QApplication(argc, argv);
+    m_app = vxtest::Untracked([] { return new QApplication(argc, argv); });
   }
   void TearDown() override {
     delete m_app;

@@ -55,7 +55,7 @@ bool Shot(const std::string& pdf, const std::string& trust, const std::string& s
                                 std::string(vxtest::kAwaitViewerEnd) + "cat vxview-err.txt\n");
   int rc = vxtest::RunCommand(
       "env -u QT_QPA_PLATFORM QT_XCB_GL_INTEGRATION=none timeout 120 "
-      "xvfb-run -a -s '-r -screen 0 600x600x24 -dpi 96' bash " +
+      "xvfb-run -a -s '-noreset -r -screen 0 600x600x24 -dpi 96' bash " +
           Q(script) + " 2>&1",
       log);
   return rc == 0 && log->find("exit=0") != std::string::npos &&
