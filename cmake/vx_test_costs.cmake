@@ -47,10 +47,13 @@ endfunction()
 
 # Sets a test's COST from the table: CTest starts the costliest first, a
 # waiting one above every cost the table gives, and one that takes several
-# processors above those: CTest starts it only once they are all free, and
-# fills a free one with any smaller test, so that started among the others
-# it waited to the end and ran there alone (the shell's floods, on two
-# cores). PROCESSORS, when given, is the test's own. (After
+# processors above those. Such a test is also labelled "several-cores":
+# CTest starts it only once its processors are all free and fills a free
+# one with any smaller test meanwhile, and a fixture's setup, which goes
+# before every other test, takes one at the start. Among the others it
+# waited to the end and ran there alone (the shell's floods, on two cores,
+# last in every run): scripts/test.sh runs the label first, in a CTest of
+# its own. PROCESSORS, when given, is the test's own. (After
 # vx_read_test_costs in the same scope.)
 function(vx_test_cost_properties name)
   set(processors "${ARGN}")
@@ -66,6 +69,7 @@ function(vx_test_cost_properties name)
   endif()
   if(processors GREATER 1)
     math(EXPR cost "200000 * (${processors} - 1) + ${cost}")
+    set_property(TEST "${name}" APPEND PROPERTY LABELS several-cores)
   endif()
   if(NOT cost EQUAL 0)
     set_tests_properties("${name}" PROPERTIES COST "${cost}")

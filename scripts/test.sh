@@ -85,8 +85,20 @@ for i in "${!configs[@]}"; do
   dir="$root/build/$(tr '[:upper:]' '[:lower:]' <<<"$config")"
   echo "test.sh: $config tests"
   start=$SECONDS
-  if ! (cd "$dir" && ctest --output-on-failure -j "$slots" \
-    --timeout 1200 "$@"); then
+  # The tests that take several cores first, in a CTest of their own:
+  # among the others CTest leaves them to the end, where they run alone
+  # (cmake/vx_test_costs.cmake). The build beside takes what they leave.
+  status=0
+  several=$(cd "$dir" && ctest -N -L several-cores | sed -n 's/^Total Tests: //p')
+  if ((${several:-0} > 0)); then
+    (cd "$dir" && ctest --output-on-failure -j "$slots" --timeout 1200 -L several-cores "$@") ||
+      status=1
+    (cd "$dir" && ctest --output-on-failure -j "$slots" --timeout 1200 -LE several-cores "$@") ||
+      status=1
+  else
+    (cd "$dir" && ctest --output-on-failure -j "$slots" --timeout 1200 "$@") || status=1
+  fi
+  if ((status)); then
     failed+=("$config")
   fi
   echo "test.sh: the $config tests took $((SECONDS - start)) s"
