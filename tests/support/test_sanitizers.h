@@ -20,7 +20,11 @@
 #endif
 
 #if defined(VX_TEST_ASAN)
+#include <dirent.h>
 #include <sanitizer/lsan_interface.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
 #endif
 
 #ifdef __cplusplus
@@ -39,6 +43,37 @@ auto Untracked(F make) -> decltype(make()) {
   } scope;
 #endif
   return make();
+}
+
+// Waits (at most two seconds) until Qt's threads that end with the
+// application have ended: deleting it returns once the network manager's
+// thread has said it finished, but the thread still runs its thread-local
+// destructors, which free what OpenSSL keeps per thread. The leak checker,
+// looking at memory at exit meanwhile, took that for leaks (3 runs in 150
+// of a suite that makes TLS calls, each with that thread still there).
+inline void AwaitQtThreadsEnding() {
+#if defined(VX_TEST_ASAN)
+  static const char* const kEnding[] = {"QNetworkAccessM", "Qt bearer threa", "Thread (pooled)"};
+  for (int waited = 0; waited < 2000; waited += 5) {
+    bool ending = false;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+      while (dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        char path[64], name[32] = "";
+        snprintf(path, sizeof path, "/proc/self/task/%s/comm", task->d_name);
+        if (FILE* comm = fopen(path, "r")) {
+          if (!fgets(name, sizeof name, comm)) name[0] = 0;
+          fclose(comm);
+        }
+        name[strcspn(name, "\n")] = 0;
+        for (const char* each : kEnding) ending = ending || strcmp(name, each) == 0;
+      }
+      closedir(tasks);
+    }
+    if (!ending) return;
+    usleep(5000);
+  }
+#endif
 }
 }  // namespace vxtest
 #endif

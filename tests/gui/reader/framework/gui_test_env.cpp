@@ -30,6 +30,7 @@ class GuiEnvironment : public ::testing::Environment {
   void TearDown() override {
     delete m_app;
     m_app = nullptr;
+    vxtest::AwaitQtThreadsEnding();
   }
 
  private:

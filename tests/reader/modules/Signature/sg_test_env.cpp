@@ -31,6 +31,7 @@ class QtEnvironment : public ::testing::Environment {
   void TearDown() override {
     delete m_app;
     m_app = nullptr;
+    vxtest::AwaitQtThreadsEnding();
   }
 
  private:
