@@ -72,6 +72,11 @@ finish_build() {
 # next configuration's build takes the time they leave.
 slots=$(nproc)
 ((slots >= 2)) || slots=2
+run_ctest() {
+  local dir=$1
+  shift
+  (cd "$dir" && ctest --output-on-failure -j "$slots" --timeout 1200 "$@")
+}
 df -h "$root" | tail -n 1 | sed 's/^/test.sh: disk before Test: /'
 start=$SECONDS
 "$root/scripts/build.sh" Test
@@ -91,13 +96,9 @@ for i in "${!configs[@]}"; do
   status=0
   several=$(cd "$dir" && ctest -N -L several-cores | sed -n 's/^Total Tests: //p')
   if ((${several:-0} > 0)); then
-    (cd "$dir" && ctest --output-on-failure -j "$slots" --timeout 1200 -L several-cores "$@") ||
-      status=1
-    (cd "$dir" && ctest --output-on-failure -j "$slots" --timeout 1200 -LE several-cores "$@") ||
-      status=1
-  else
-    (cd "$dir" && ctest --output-on-failure -j "$slots" --timeout 1200 "$@") || status=1
+    run_ctest "$dir" -L several-cores "$@" || status=1
   fi
+  run_ctest "$dir" -LE several-cores "$@" || status=1
   if ((status)); then
     failed+=("$config")
   fi
