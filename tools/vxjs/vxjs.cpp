@@ -1,7 +1,7 @@
 // vxjs: runs a form script in a document as the reader would, for checking
 // what scripts do to a file with outside tools.
 //
-//   vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] [-j] [-s KEY=VALUE]...
+//   vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] [-j] [-g] [-s KEY=VALUE]...
 //        IN.pdf SCRIPT.js
 //
 // EVENT is one of External (the default), Open, Keystroke, Validate,
@@ -20,7 +20,9 @@
 // "//--job": each runs as an external job of its own (its own time limit,
 // as the reader runs one event after another) and prints
 // "job=N:ran" or "job=N:failed:INFO" as it ends; the event options apply
-// to none of them. Output is written line by line, so that a caller
+// to none of them. With -g the script finds a function gc() that collects
+// the engine's garbage at once, in full, for checking what a script's
+// objects keep alive. Output is written line by line, so that a caller
 // reading it sees each line when it happens. Exit status 0 when the script ran, 1
 // when it failed or the file could not be read or saved, 2 for a wrong
 // command line.
@@ -69,7 +71,7 @@ class print_reader : public CRF_Reader {
 
 int Usage() {
   fprintf(stderr,
-          "usage: vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] [-j] "
+          "usage: vxjs [-e EVENT] [-f FIELD] [-v VALUE] [-u URL] [-o OUT.pdf] [-m] [-j] [-g] "
           "[-s KEY=VALUE]... IN.pdf SCRIPT.js\n");
   return 2;
 }
@@ -85,6 +87,26 @@ long StatusKiB(const char* key) {
 }
 
 vx_wstring W(const std::string& text) { return vx_wstring::FromUTF8(text.c_str()); }
+
+// gc() in the document's context: a full collection, weak callbacks
+// included, while the script runs.
+void InstallCollect(CJS_Runtime* runtime) {
+  v8::Isolate* isolate = runtime->GetIsolate();
+  v8::Locker locker(isolate);
+  v8::Isolate::Scope isolateScope(isolate);
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = runtime->NewJSContext();
+  if (context.IsEmpty()) return;
+  v8::Context::Scope contextScope(context);
+  v8::Local<v8::Function> collect;
+  if (!v8::Function::New(context, [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+         info.GetIsolate()->LowMemoryNotification();
+       }).ToLocal(&collect))
+    return;
+  context->Global()
+      ->Set(context, v8::String::NewFromUtf8Literal(isolate, "gc"), collect)
+      .FromMaybe(false);
+}
 
 // Puts the event into the context; false for an unknown name.
 bool StartEvent(IRF_JSContext* context, const std::string& event, CRF_Document* doc,
@@ -121,11 +143,14 @@ bool StartEvent(IRF_JSContext* context, const std::string& event, CRF_Document* 
 
 int main(int argc, char** argv) {
   std::string event = "External", fieldName, value, url, out;
-  bool memory = false, jobs = false;
+  bool memory = false, jobs = false, collect = false;
   std::vector<std::pair<std::string, std::string>> settings;
   int opt;
-  while ((opt = getopt(argc, argv, "e:f:v:u:o:mjs:")) != -1) {
+  while ((opt = getopt(argc, argv, "e:f:v:u:o:mjgs:")) != -1) {
     switch (opt) {
+      case 'g':
+        collect = true;
+        break;
       case 'j':
         jobs = true;
         break;
@@ -216,6 +241,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vxjs: the document has no script runtime\n");
         status = 1;
       }
+      if (runtime && collect) InstallCollect(static_cast<CJS_Runtime*>(runtime));
       if (runtime && jobs) {
         const QStringList pieces =
             RF_VXWS2QString(script.c_str()).split(QStringLiteral("\n//--job\n"));

@@ -113,6 +113,11 @@ bool CJS_Document::InitInstance(IRF_JSContext* cc) {
   return true;
 }
 
+bool CJS_Document::CheckObject() {
+  Document* document = static_cast<Document*>(GetEmbedObject());
+  return document && document->Refresh();
+}
+
 namespace {
 
 std::atomic<int> g_PendingLimit{1 << 16};
@@ -136,8 +141,23 @@ Document::Document(CJS_Object* object)
     : CJS_EmbedObj(object),
       m_pIsolate(nullptr),
       m_pDocument(nullptr),
+      m_nDocSerial(0),
       m_bDelayOn(0),
       m_pIcons(nullptr) {}
+
+void Document::AttachDoc(CRF_Document* document) {
+  m_pDocument = document;
+  m_nDocSerial = document ? document->GetSerial() : 0;
+}
+
+bool Document::Refresh() {
+  m_pDocument = GetReaderDoc();
+  return m_pDocument != nullptr;
+}
+
+CRF_Document* Document::GetReaderDoc() const {
+  return m_nDocSerial ? CRF_Document::FromSerial(m_nDocSerial) : nullptr;
+}
 
 Document::~Document() {
   for (int i = 0; i < m_PendingChanges.GetSize(); i++) delete m_PendingChanges[i];

@@ -20,8 +20,15 @@ class Document : public CJS_EmbedObj {
   explicit Document(CJS_Object* object);
   ~Document() override;
 
-  void AttachDoc(CRF_Document* document) { m_pDocument = document; }
-  CRF_Document* GetReaderDoc() const { return m_pDocument; }
+  // Binds the object to a reader document, which it never owns: it keeps
+  // the document's serial and finds the document again by it (Refresh),
+  // so an object kept after its document closed never reaches it.
+  void AttachDoc(CRF_Document* document);
+  // The reader document again, by its serial; false (no document) once
+  // it has closed.
+  bool Refresh();
+  // The bound document while it is open; null once it has closed.
+  CRF_Document* GetReaderDoc() const;
   void SetIsolate(v8::Isolate* isolate) { m_pIsolate = isolate; }
 
   // Takes the record; false (the record deleted) when the list is full,
@@ -34,6 +41,12 @@ class Document : public CJS_EmbedObj {
   void DoFieldDelay(const vx_wstring& name, int index);
   // How many records one Document keeps at most; tests lower it.
   static void SetPendingLimit(int limit);
+  // Whether a script may take fields or pages out of the document now:
+  // not while a field event runs, nor from a script run inside another
+  // member, since the reader (or that member) is then working with the
+  // form's fields and widgets and would go on with freed ones. Refused
+  // visibly, naming `member`.
+  static bool MayRemove(IRF_JSContext* cc, const char* member);
 
 #define JS_DOC_PROP(name) bool name(IRF_JSContext* cc, CJS_PropValue& value, vx_wstring& error)
   JS_DOC_PROP(ADBE);
@@ -119,7 +132,9 @@ class Document : public CJS_EmbedObj {
   void ReplayDetached(vx_array_tmpl<CJS_DelayData*>& records);
 
   v8::Isolate* m_pIsolate;
+  // As Refresh found it before the member now running.
   CRF_Document* m_pDocument;
+  unsigned long long m_nDocSerial;
   vx_wstring m_BaseURL;
   int m_bDelayOn;
   vx_array_tmpl<CJS_DelayData*> m_PendingChanges;
@@ -133,6 +148,8 @@ class CJS_Document : public CJS_Object {
   explicit CJS_Document(v8::Local<v8::Object> object) : CJS_Object(object) {}
   // Binds the new instance to the runtime's reader document.
   bool InitInstance(IRF_JSContext* cc) override;
+  // The reader document is still open.
+  bool CheckObject() override;
 
   DECLARE_JS_CLASS(CJS_Document);
 

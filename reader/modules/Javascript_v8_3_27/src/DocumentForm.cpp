@@ -1,6 +1,7 @@
 // The Document methods that reach the form and its data: reset, removal,
 // recalculation, submission and the mail requests, and the members a form
 // may call that do nothing here.
+#include <wchar.h>
 #include <QFile>
 
 #include <vector>
@@ -96,7 +97,23 @@ bool Document::resetForm(IRF_JSContext*, const CJS_Parameters& params, CJS_Value
   return true;
 }
 
-bool Document::removeField(IRF_JSContext*, const CJS_Parameters& params, CJS_Value&, vx_wstring&) {
+bool Document::MayRemove(IRF_JSContext* cc, const char* member) {
+  CJS_Context* context = static_cast<CJS_Context*>(cc);
+  CJS_Runtime* runtime = context ? context->GetJSRuntime() : nullptr;
+  // This member counts itself once.
+  bool busy = JS_NativeDepth::Now() > 1;
+  for (const CJS_FieldEvent* event = runtime ? runtime->GetEventsInLoop() : nullptr; event && !busy;
+       event = event->pNext)
+    busy = event->eEventType >= JET_FIELD_MOUSEDOWN && event->eEventType <= JET_FIELD_LOGICALVERIFY;
+  if (!busy) return true;
+  wchar_t text[160];
+  swprintf(text, 160, L"%s: nothing is removed while a field event or another member runs", member);
+  JS_RefuseVisibly(text);
+  return false;
+}
+
+bool Document::removeField(IRF_JSContext* cc, const CJS_Parameters& params, CJS_Value&,
+                           vx_wstring&) {
   VX_ASSERT(m_pDocument != nullptr);
   if (!(m_pDocument->GetPermissions() & 0x28)) return false;
   if (params.GetSize() == 0) return true;
@@ -107,6 +124,7 @@ bool Document::removeField(IRF_JSContext*, const CJS_Parameters& params, CJS_Val
   if (!pdfForm) return false;
   vx_array_tmpl<void*> widgets;
   form->GetWidgets(name, widgets);
+  if (widgets.GetSize() > 0 && !MayRemove(cc, "removeField")) return false;
   for (int i = 0; i < widgets.GetSize(); i++) {
     CRF_Widget* widget = static_cast<CRF_Widget*>(widgets[i]);
     VX_ASSERT(widget != nullptr);

@@ -83,6 +83,7 @@ bool Document::deletePages(IRF_JSContext* cc, const CJS_Parameters& params, CJS_
   start = start < 0 ? 0 : start >= pages ? pages - 1 : start;
   end = end < 0 ? 0 : end >= pages ? pages - 1 : end;
   int count = end >= start ? end - start + 1 : 1;
+  if (!MayRemove(cc, "deletePages")) return false;
   return m_pDocument->DeletePages(start, count);
 }
 

@@ -127,6 +127,11 @@ int CJS_Field::Init(v8::Isolate* isolate, int kind) {
                           JSDestructor, JS_Class_Consts, JS_Class_Properties, JS_Class_Methods);
 }
 
+bool CJS_Field::CheckObject() {
+  Field* field = static_cast<Field*>(GetEmbedObject());
+  return field && field->Refresh();
+}
+
 bool CJS_Field::InitInstance(IRF_JSContext* cc) {
   CJS_Context* context = static_cast<CJS_Context*>(cc);
   VX_ASSERT(context != nullptr);
@@ -187,6 +192,7 @@ Field::Field(CJS_Object* object)
     : CJS_EmbedObj(object),
       m_pJSDoc(nullptr),
       m_pDocument(nullptr),
+      m_nDocSerial(0),
       m_nControlIndex(-1),
       m_bWritable(0),
       m_bDelayOn(0),
@@ -204,11 +210,21 @@ bool Field::CanChange(CRF_Document* document, const vx_wstring& name, unsigned m
   return form && !form->IsFieldLocked(name);
 }
 
+bool Field::Refresh() {
+  m_pDocument = m_nDocSerial ? CRF_Document::FromSerial(m_nDocSerial) : nullptr;
+  if (m_pJSDoc) m_pJSDoc->Refresh();
+  return m_pDocument != nullptr && m_pJSDoc != nullptr;
+}
+
 bool Field::AttachField(Document* document, const vx_wstring& name) {
   VX_ASSERT(document != nullptr);
+  // The pointer is kept only once the Document is held: without the hold
+  // the collector could free it while this object lives.
+  if (!Hold(document)) return false;
   m_pJSDoc = document;
   m_pDocument = document->GetReaderDoc();
   VX_ASSERT(m_pDocument != nullptr);
+  m_nDocSerial = m_pDocument->GetSerial();
   m_bWritable = (m_pDocument->GetPermissions() & 0x128) ? 1 : 0;
   CRF_InterForm* form = FormOf(m_pDocument);
   pdf_interactive_form* pdfForm = form ? form->GetPDFInterForm() : nullptr;

@@ -105,6 +105,7 @@ class Field : public CJS_EmbedObj {
 
   // Binds the object to a name, or to a widget of a field by a name that
   // ends in ".index"; false (nothing bound) for a name of neither form.
+  // The object holds `document` either way.
   bool AttachField(Document* document, const vx_wstring& name);
   // "a.b.2" -> "a.b", 2; "a.0" and "a. 0 " -> "a", 0; otherwise the whole
   // name and -1.
@@ -172,6 +173,9 @@ class Field : public CJS_EmbedObj {
   // recorded under this name and widget index.
   void SetDelay(bool on);
   Document* GetJSDoc() const { return m_pJSDoc; }
+  // The reader document again by its serial, and the Document's; false
+  // once the document has closed (or the object was never attached).
+  bool Refresh();
   const vx_wstring& GetName() const { return m_wsName; }
   int GetControlIndex() const { return m_nControlIndex; }
   void SetIsolate(v8::Isolate* isolate) { m_pIsolate = isolate; }
@@ -283,8 +287,11 @@ class Field : public CJS_EmbedObj {
   bool ControlIntProperty(CJS_PropValue& value, std::initializer_list<int> kinds, FIELD_PROP prop,
                           Read read);
 
+  // Held (CJS_EmbedObj::Hold): it lives as long as this object does.
   Document* m_pJSDoc;
+  // As Refresh found it before the member now running.
   CRF_Document* m_pDocument;
+  unsigned long long m_nDocSerial;
   vx_wstring m_wsName;
   int m_nControlIndex;
   int m_bWritable;
@@ -298,6 +305,8 @@ class CJS_Field : public CJS_Object {
  public:
   explicit CJS_Field(v8::Local<v8::Object> object) : CJS_Object(object) {}
   bool InitInstance(IRF_JSContext* cc) override;
+  // The field's reader document is still open.
+  bool CheckObject() override;
 
   DECLARE_JS_CLASS(CJS_Field);
   JS_STATIC_PROP(alignment, Field);

@@ -59,6 +59,8 @@ bool Field::delay(IRF_JSContext*, CJS_PropValue& value, vx_wstring&) {
 }
 
 void Document::DoFieldDelay(const vx_wstring& name, int index) {
+  // Called through a Field, whose own member checked only its document.
+  if (!Refresh()) return;
   vx_array_tmpl<CJS_DelayData*> matching;
   vx_array_tmpl<CJS_DelayData*> others;
   for (int i = 0; i < m_PendingChanges.GetSize(); i++) {

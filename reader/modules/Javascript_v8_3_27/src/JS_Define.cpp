@@ -18,7 +18,17 @@ CJS_Object* JS_GetHolderObject(v8::Isolate* isolate, v8::Local<v8::Object> holde
                                const wchar_t* className) {
   int id = JS_GetObjDefnID(isolate, className);
   if (id < 0) return nullptr;
-  return JS_GetPrivateOfClass(isolate, holder, id);
+  CJS_Object* object = JS_GetPrivateOfClass(isolate, holder, id);
+  if (!object || object->CheckObject()) return object;
+  // Kept past its document's close: nothing the member would reach is
+  // there, and the script must not take the refusal for an answer.
+  if (!isolate->IsExecutionTerminating()) {
+    std::wstring text =
+        std::wstring(className) + L": the document this object belongs to is closed";
+    isolate->ThrowException(
+        v8::Exception::Error(WSToJSString(isolate, text.c_str(), static_cast<int>(text.size()))));
+  }
+  return nullptr;
 }
 
 void JS_ReportFailure(const wchar_t* className, const char* member, const vx_wstring& error) {

@@ -37,7 +37,8 @@ class IRF_JSContext;
 IRF_JSContext* JS_GetCallContext(v8::Isolate* isolate);
 // The binding object behind `holder` when it is an instance of the class
 // named `className` (the global proxy answers for the Document behind it);
-// null otherwise.
+// null otherwise. Null too, with an Error thrown to the script, when the
+// object fails its CheckObject (its document is closed).
 CJS_Object* JS_GetHolderObject(v8::Isolate* isolate, v8::Local<v8::Object> holder,
                                const wchar_t* className);
 // A refused member: "class.member" and the member's error text go to the

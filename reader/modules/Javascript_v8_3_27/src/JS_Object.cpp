@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "Javascript_v8_3_27/src/JS_Context.h"
+#include "Javascript_v8_3_27/src/rf_v8.h"
 #include "framework/base/rf_convert.h"
 #include "framework/reader/rf_reader.h"
 #include "vx/vx_system.h"
@@ -95,6 +96,12 @@ void CJS_Object::Alert(CJS_Context* context, const wchar_t* message) {
 }
 
 // ------------------------------------------------------------ CJS_EmbedObj
+
+bool CJS_EmbedObj::Hold(CJS_EmbedObj* other) {
+  if (!other || !m_pJSObject || !other->m_pJSObject) return false;
+  v8::Isolate* isolate = m_pJSObject->GetIsolate();
+  return isolate && JS_HoldObject(isolate, m_pJSObject, other->m_pJSObject);
+}
 
 CRF_PageView* CJS_EmbedObj::JSGetPageView(IRF_JSContext* cc) { return JS_GetPageView(cc); }
 

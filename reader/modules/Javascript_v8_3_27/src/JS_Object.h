@@ -6,6 +6,15 @@
 // class CJS_X (derived from CJS_Object) with the member tables, Init and one
 // static wrapper per member, and the native class X (derived from
 // CJS_EmbedObj) with one member function per property and method.
+//
+// Ownership: the collector decides when a script object goes, and its
+// native object goes with it. So a native object that keeps a pointer to
+// another native object holds it (CJS_EmbedObj::Hold), which keeps the
+// other's script object alive as long as its own; and one that stands for
+// a reader document keeps the document's serial, not only its address,
+// and looks it up before each member runs (CJS_Object::CheckObject): a
+// script object that outlives its document refuses every member with an
+// error instead of reaching a freed document.
 #ifndef JS_OBJECT_H
 #define JS_OBJECT_H
 
@@ -64,6 +73,10 @@ class CJS_Object {
   // Deletes the native object. Runs from the collector's weak callback
   // too: it must not call the engine.
   virtual ~CJS_Object();
+  // Whether what the native object stands for is still there (its reader
+  // document is open); the member wrappers refuse, with an error the
+  // script sees, every member of an object that answers false. It may
+  // refresh the native object's pointers on the way.
   virtual bool CheckObject() { return true; }
   virtual vx_string GetObjectType() { return vx_string(); }
   // Right after the native object is bound.
@@ -106,6 +119,11 @@ class CJS_EmbedObj {
   virtual ~CJS_EmbedObj() { m_pJSObject = nullptr; }
   virtual void TimerProc(CJS_Timer* timer) {}
   CJS_Object* GetJSObject() const { return m_pJSObject; }
+  // Keeps `other` (its script object, hence the native object) alive for
+  // as long as this one lives: what a native object must do before it
+  // keeps a pointer to another. False when either has no script object.
+  // Runs in a member call (engine lock, current context).
+  bool Hold(CJS_EmbedObj* other);
 
   static CRF_PageView* JSGetPageView(IRF_JSContext* cc);
   // The reader's message box while its script-alert switch is on; else 0.

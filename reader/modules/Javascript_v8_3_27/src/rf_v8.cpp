@@ -86,9 +86,13 @@ class JSEntry {
 
 v8::Local<v8::Context> Current(v8::Isolate* isolate) { return isolate->GetCurrentContext(); }
 
+// The internal fields of an instance: the record, then what it holds.
+const int kRecordField = 0;
+const int kHeldField = 1;
+
 JSObjPrivate* OwnRecord(v8::Local<v8::Object> object) {
   if (object.IsEmpty() || object->InternalFieldCount() < 1) return nullptr;
-  v8::Local<v8::Value> field = object->GetInternalField(0);
+  v8::Local<v8::Value> field = object->GetInternalField(kRecordField);
   if (field.IsEmpty() || !field->IsExternal()) return nullptr;
   return static_cast<JSObjPrivate*>(field.As<v8::External>()->Value());
 }
@@ -247,7 +251,7 @@ int JS_DefineObj(v8::Isolate* isolate, const wchar_t* name, VXJSOBJTYPE kind,
   defn->destructor = destructor;
   defn->flag = flag;
   v8::Local<v8::ObjectTemplate> objTemplate = v8::ObjectTemplate::New(isolate);
-  objTemplate->SetInternalFieldCount(1);
+  objTemplate->SetInternalFieldCount(kHeldField + 1);
   defn->objTemplate.Reset(isolate, objTemplate);
   defn->global = name && wcscmp(name, L"Document") == 0;
   data->defns.push_back(defn);
@@ -393,7 +397,7 @@ void JS_InitialRuntime(v8::Isolate* isolate, IRF_JSRuntime* runtime, IRF_JSConte
       v8::Local<v8::Object> behind = GlobalObject(context);
       if (behind.IsEmpty() || behind->InternalFieldCount() < 1) continue;
       JSObjPrivate* record = NewRecord(isolate, static_cast<int>(id));
-      behind->SetInternalField(0, v8::External::New(isolate, record));
+      behind->SetInternalField(kRecordField, v8::External::New(isolate, record));
       Track(isolate, behind, record, false);
       if (defn->constructor) defn->constructor(cc, behind, behind);
     }
@@ -432,7 +436,7 @@ void JS_ReleaseRuntime(v8::Isolate* isolate, v8::Global<v8::Context>& persistent
     }
     v8::Local<v8::Object> instance = node->handle.Get(isolate);
     if (OwnRecord(instance) == record)
-      instance->SetInternalField(0, v8::External::New(isolate, nullptr));
+      instance->SetInternalField(kRecordField, v8::External::New(isolate, nullptr));
     Untrack(node);
   }
   for (JSObjDefn* defn : data->defns) {
@@ -455,7 +459,7 @@ v8::Local<v8::Object> JS_NewFxDynamicObj(v8::Isolate* isolate, IRF_JSContext* cc
   if (!defn->objTemplate.Get(isolate)->NewInstance(context).ToLocal(&instance))
     return v8::Local<v8::Object>();
   JSObjPrivate* record = NewRecord(isolate, id);
-  instance->SetInternalField(0, v8::External::New(isolate, record));
+  instance->SetInternalField(kRecordField, v8::External::New(isolate, record));
   Track(isolate, instance, record, true);
   if (defn->constructor) defn->constructor(cc, instance, GlobalObject(context));
   return instance;
@@ -465,7 +469,7 @@ void JS_FreePrivate(v8::Local<v8::Object> object) {
   JSObjPrivate* record = OwnRecord(object);
   if (object.IsEmpty() || object->InternalFieldCount() < 1) return;
   v8::Isolate* isolate = object->GetIsolate();
-  object->SetInternalField(0, v8::External::New(isolate, nullptr));
+  object->SetInternalField(kRecordField, v8::External::New(isolate, nullptr));
   if (!record) return;
   JSIsolateData* data = GetData(isolate, false);
   if (data) {
@@ -484,6 +488,51 @@ v8::Local<v8::Object> JS_GetStaticObj(v8::Isolate* isolate, int id) {
   JSObjDefn* defn = GetDefn(isolate, id);
   if (!defn || defn->staticObj.IsEmpty()) return v8::Local<v8::Object>();
   return defn->staticObj.Get(isolate);
+}
+
+namespace {
+
+// Appends `held` to the list in the holder's held field. The list is an
+// array no script reaches; it is filled with own data properties, so no
+// setter a script put on Array.prototype runs or can drop the edge.
+bool AddHeld(v8::Isolate* isolate, v8::Local<v8::Object> holder, v8::Local<v8::Object> held) {
+  if (holder.IsEmpty() || holder->InternalFieldCount() <= kHeldField) return false;
+  v8::Local<v8::Context> context = Current(isolate);
+  v8::Local<v8::Value> slot = holder->GetInternalField(kHeldField);
+  v8::Local<v8::Array> list;
+  if (!slot.IsEmpty() && slot->IsArray()) {
+    list = slot.As<v8::Array>();
+  } else {
+    list = v8::Array::New(isolate, 0);
+    holder->SetInternalField(kHeldField, list);
+  }
+  const uint32_t count = list->Length();
+  for (uint32_t i = 0; i < count; i++) {
+    v8::Local<v8::Value> entry;
+    if (list->Get(context, i).ToLocal(&entry) && entry == held) return true;
+  }
+  return list->CreateDataProperty(context, count, held).FromMaybe(false);
+}
+
+}  // namespace
+
+bool JS_HoldObject(v8::Isolate* isolate, CJS_Object* holder, CJS_Object* held) {
+  JSIsolateData* data = GetData(isolate, false);
+  if (!data || !holder || !held) return false;
+  v8::Local<v8::Object> target = held->ToV8Object();
+  if (target.IsEmpty()) target = JS_FindObjectOf(isolate, held);
+  if (target.IsEmpty()) return false;
+  // The usual case: one script object, no copies yet (a copy made later
+  // copies the held field with the rest).
+  v8::Local<v8::Object> own = holder->ToV8Object();
+  JSObjPrivate* record = OwnRecord(own);
+  if (record && record->object == holder && record->refs == 1) return AddHeld(isolate, own, target);
+  // Every copy holds it, so the held object lives as long as any does.
+  bool any = false;
+  for (JSTracked* node : data->tracked)
+    if (node->record && node->record->object == holder)
+      any = AddHeld(isolate, node->handle.Get(isolate), target) || any;
+  return any;
 }
 
 void JS_SetThisObj(v8::Isolate*, int) {}
@@ -563,7 +612,8 @@ void* JS_GetPrivate(v8::Local<v8::Object> object) {
   if (object.IsEmpty()) return nullptr;
   JSObjPrivate* record = OwnRecord(object);
   // The global proxy holds no record of its own: the object behind it does.
-  if (!record && (object->InternalFieldCount() < 1 || !object->GetInternalField(0)->IsExternal())) {
+  if (!record &&
+      (object->InternalFieldCount() < 1 || !object->GetInternalField(kRecordField)->IsExternal())) {
     v8::Local<v8::Value> proto = object->GetPrototype();
     if (!proto.IsEmpty() && proto->IsObject()) record = OwnRecord(proto.As<v8::Object>());
   }
@@ -667,7 +717,8 @@ v8::Local<v8::Object> JS_NewObject(v8::Isolate* isolate, v8::Local<v8::Object> o
   // (functions, dates, wrappers, maps, the global object ...), and scripts
   // choose what they hand to native members. Only arrays and the instances
   // of our definitions are copied; any other object is passed on itself.
-  bool ours = object->InternalFieldCount() >= 1 && object->GetInternalField(0)->IsExternal();
+  bool ours =
+      object->InternalFieldCount() >= 1 && object->GetInternalField(kRecordField)->IsExternal();
   if (ours) {
     v8::Local<v8::Context> context = object->GetIsolate()->GetCurrentContext();
     if (!context.IsEmpty() && object == GlobalObject(context)) ours = false;

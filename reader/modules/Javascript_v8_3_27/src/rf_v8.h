@@ -8,6 +8,14 @@
 // (definition id and its CJS_Object) in internal field 0. The binding owns
 // that CJS_Object: it is deleted when the last script object holding the
 // record is collected, by JS_FreePrivate, or when the runtime ends.
+//
+// Ownership between script objects: a native object that refers to
+// another one (a Field to the Document it was attached through) holds it
+// with JS_HoldObject. The held script object is then kept in internal
+// field 1 of every script object of the holder, an edge the collector
+// follows: the held one lives as long as the holder does, and the two go
+// together once neither is reachable (cycles included). A native object
+// keeps no pointer to another native object that it does not hold.
 #ifndef RF_V8_H
 #define RF_V8_H
 
@@ -91,6 +99,11 @@ v8::Local<v8::Object> JS_GetThisObj(v8::Isolate* isolate);
 IRF_JSRuntime* JS_GetRuntimeOfContext(v8::Local<v8::Context> context);
 // A script object the binding holds for that native object; empty when none.
 v8::Local<v8::Object> JS_FindObjectOf(v8::Isolate* isolate, CJS_Object* object);
+// Keeps the script object of `held` alive for as long as any script object
+// of `holder` lives (copies made later carry the edge with them); false,
+// nothing held, when either has no script object. Runs in a member call
+// (engine lock, current context).
+bool JS_HoldObject(v8::Isolate* isolate, CJS_Object* holder, CJS_Object* held);
 // Script objects whose native object the binding still holds.
 int JS_GetLivePrivateCount(v8::Isolate* isolate);
 
