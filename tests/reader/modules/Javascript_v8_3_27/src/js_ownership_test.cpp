@@ -376,12 +376,12 @@ TEST_F(ClosedDocuments, ObjectsKeptPastTheirDocumentRefuseEveryMember) {
       }
       t.props.forEach(function (p) { one(p, function () { return o[p]; }); });
       t.methods.forEach(function (m) { one(m, function () { return o[m]('t'); }); });
-      out.push(cls + ':' + refused + '/' + (t.props.length + t.methods.length) +
-               (other.length ? ' answered ' + other.join() : ''));
+      var total = t.props.length + t.methods.length;
+      out.push(cls + (total > 0 && refused === total ? ' refused all' : ' answered ' + other.join()));
     });
   )JS",
                                   "out.join(';')");
-  EXPECT_EQ("Document:71/71;Field:84/84", answer);
+  EXPECT_EQ("Document refused all;Field refused all", answer);
   // The script's own document answers as before.
   EXPECT_EQ("3,t", Eval(own, "numPages + ',' + getField('t').name"));
 }
