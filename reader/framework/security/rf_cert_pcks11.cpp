@@ -906,9 +906,11 @@ X509_STORE* CRF_CertStore::NewVerdictStore(X509_STORE* store, int purpose) {
   // What every verification made with this store inherits: the responder's
   // and the authority's chains as well as the signer's. Certificate
   // policies are always processed, so that a CA's requireExplicitPolicy
-  // holds.
+  // holds; any policy is acceptable to the verdict itself.
   X509_VERIFY_PARAM* param = X509_STORE_get0_param(anchors);
   X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_POLICY_CHECK);
+  ASN1_OBJECT* any = OBJ_dup(OBJ_nid2obj(NID_any_policy));
+  if (!any || !X509_VERIFY_PARAM_add0_policy(param, any)) ASN1_OBJECT_free(any);
   if (purpose == RF_CERT_PURPOSE_DOCUMENT_SIGNING || purpose == RF_CERT_PURPOSE_TIME_STAMPING)
     X509_VERIFY_PARAM_set_auth_level(param, 2);
   return anchors;

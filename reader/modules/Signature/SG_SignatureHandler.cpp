@@ -105,8 +105,13 @@ void ReadArchival(CMS_SignerInfo* si, RF_CarriedRevocation& carried) {
                         ? X509_ATTRIBUTE_get0_type(attribute, 0)
                         : nullptr;
   if (!type || type->type != V_ASN1_SEQUENCE) return;
+  // The value holds the whole SEQUENCE, its header too.
+  std::string whole(reinterpret_cast<const char*>(type->value.sequence->data),
+                    static_cast<size_t>(type->value.sequence->length));
+  const unsigned char* body = nullptr;
+  long size = 0;
   std::vector<std::string> parts;
-  if (!Elements(type->value.sequence->data, type->value.sequence->length, parts)) return;
+  if (!Contents(whole, body, size) || !Elements(body, size, parts)) return;
   for (const std::string& part : parts) {
     unsigned char tag = static_cast<unsigned char>(part[0]);
     if (tag != 0xA0 && tag != 0xA1) continue;
