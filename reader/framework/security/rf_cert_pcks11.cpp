@@ -799,22 +799,15 @@ X509_STORE* AnchorsOf(X509_STORE* store) {
   return anchors;
 }
 
-// A CRL a verification may choose: issued before now and not past its
-// nextUpdate at the judged time (now, or `time`). Whether it is the
-// issuer's, in scope and signed by the issuer's key, OpenSSL judges.
-bool UsableAt(X509_CRL* crl, const pdf_datetime* time) {
-  const ASN1_TIME* last = crl ? X509_CRL_get0_lastUpdate(crl) : nullptr;
-  if (!last || X509_cmp_time(last, nullptr) >= 0) return false;
-  return !TIME_STAMPED_CRL_expired(X509_CRL_get0_nextUpdate(crl), time);
-}
-
 X509_CRL* ParseDERCRL(const std::string& der) {
   if (der.empty() || der.size() > RF_GetExchangeLimits().maxCRL) return nullptr;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
   return d2i_X509_CRL(nullptr, &p, static_cast<long>(der.size()));
 }
 
-// Every usable CRL of `store` and of the file: all of them, for OpenSSL to
+// Every current CRL of `store` and of the file (issued before now, not
+// past its nextUpdate now nor at the judged time: an out-of-date list
+// proves nothing, wherever it comes from): all of them, for OpenSSL to
 // choose by issuer, key and scope (a CA that rolled its key over has a
 // current list under each key, both of the same name).
 STACK_OF(X509_CRL) * CandidateCRLs(X509_STORE* store, const RF_CarriedRevocation* carried,
@@ -825,13 +818,13 @@ STACK_OF(X509_CRL) * CandidateCRLs(X509_STORE* store, const RF_CarriedRevocation
   STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
   for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
     X509_CRL* crl = X509_OBJECT_get0_X509_CRL(sk_X509_OBJECT_value(objects, i));
-    if (UsableAt(crl, time) && X509_CRL_up_ref(crl) && !sk_X509_CRL_push(crls, crl))
+    if (RF_CRL_is_current(crl, time) && X509_CRL_up_ref(crl) && !sk_X509_CRL_push(crls, crl))
       X509_CRL_free(crl);
   }
   X509_STORE_unlock(store);
   for (size_t i = 0; carried && i < carried->crls.size(); ++i) {
     X509_CRL* crl = ParseDERCRL(carried->crls[i]);
-    if (!UsableAt(crl, time) || !sk_X509_CRL_push(crls, crl)) X509_CRL_free(crl);
+    if (!RF_CRL_is_current(crl, time) || !sk_X509_CRL_push(crls, crl)) X509_CRL_free(crl);
   }
   return crls;
 }

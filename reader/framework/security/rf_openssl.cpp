@@ -377,14 +377,16 @@ bool RF_CRL_revokes(X509_CRL* crl, X509* subject, X509* issuer, const pdf_dateti
 
 namespace {
 
-// A "good" answer tells the status at `time` (now without one) when it was
-// made at or after that time, or was still current then; five minutes of
-// clock skew either way.
+// A "good" answer tells the status at `time` (now without one) while it
+// is not out of date: its nextUpdate not passed now (then it covers any
+// earlier time too), or, without one, made at or after that time. Five
+// minutes of clock skew.
 bool GoodAt(const ASN1_GENERALIZEDTIME* thisUpdate, const ASN1_GENERALIZEDTIME* nextUpdate,
             const pdf_datetime* time) {
+  time_t now = ::time(nullptr) - 300;
+  if (nextUpdate) return X509_cmp_time(nextUpdate, &now) >= 0;
   time_t t = NowOr(time) - 300;
-  if (X509_cmp_time(thisUpdate, &t) >= 0) return true;
-  return nextUpdate && X509_cmp_time(nextUpdate, &t) >= 0;
+  return !time || X509_cmp_time(thisUpdate, &t) >= 0;
 }
 
 // The status one verified basic response gives `subject`: -4, 0 or -3 as
