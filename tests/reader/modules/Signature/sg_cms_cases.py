@@ -412,7 +412,8 @@ class Signer:
     """ess: "v1" or "v2", an ESS signing-certificate attribute naming
     ess_name's certificate (the signer's by default); extra: more
     certificates of the signed data; crls, ocsps: files of an
-    adbe-revocationInfoArchival attribute; swap_to: signer identifier and
+    adbe-revocationInfoArchival attribute ("garbage": a SEQUENCE that is
+    neither); swap_to: signer identifier and
     certificate replaced by that certificate's after signing (same key)."""
 
     def __init__(self, who, digest="sha256", attrs="full", sid="issuer", pss=False,
@@ -455,6 +456,7 @@ CASES = {
     "ar_crl_good": [Signer("arcrl", crls=["arnew.crl"])],
     "ar_ocsp_revoked": [Signer("arocsp", ocsps=["ocsp_revoked.der"])],
     "ar_ocsp_good": [Signer("arocsp", ocsps=["ocsp_good.der"])],
+    "ar_garbage": [Signer("arcrl", crls=["garbage"], ocsps=["garbage"])],
     "arocsp": [Signer("arocsp")],
     "rolled": [Signer("rolled", extra=["rollover"])],
 }
@@ -484,6 +486,10 @@ def signer_info(d, s, content):
         def ders(names, pem_crl):
             out = []
             for n in names:
+                if n == "garbage":
+                    # A SEQUENCE that is neither a CRL nor an OCSP response.
+                    out.append(seq(integer(1)))
+                    continue
                 raw = open(os.path.join(d, n), "rb").read()
                 if pem_crl:
                     raw = x509.load_pem_x509_crl(raw).public_bytes(serialization.Encoding.DER)

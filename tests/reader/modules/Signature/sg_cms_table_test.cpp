@@ -604,6 +604,22 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
        true,
        nullptr,
        kVerified},
+      // What is neither a CRL nor an answer tells nothing and breaks
+      // nothing: the distribution point's list decides.
+      {"ar_garbage",
+       "ar_garbage",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kVerify,
+       "-CRLfile arnew.crl arcrl.pem",
+       true,
+       nullptr,
+       kVerified},
       // The archival attribute's OCSP answer says revoked, the responder
       // good; a good one verifies offline.
       {"ar_ocsp_revoked",
@@ -756,9 +772,12 @@ TEST(SgCmsTable, StoreRulesBesideOpenssl) {
       std::string lines = got.signer + got.modified + got.notes;
       EXPECT_NE(std::string::npos, lines.find(r.shown)) << lines;
       // Offline, no responder is asked for any certificate.
-      if (mode == 0) EXPECT_EQ("", s.ocsp->Log());
-      if (mode == 1 && std::string(r.label) == "tsaocsp")
+      if (mode == 0) {
+        EXPECT_EQ("", s.ocsp->Log());
+      }
+      if (mode == 1 && std::string(r.label) == "tsaocsp") {
         EXPECT_NE("", s.ocsp->Log()) << "the authority's responder was not asked online";
+      }
       if (mode != 1) continue;
       std::string out;
       bool accepts = Openssl(l, r.which, r.label, r.cms, r.bundle, r.args, &out);
