@@ -805,29 +805,34 @@ X509_CRL* ParseDERCRL(const std::string& der) {
   return d2i_X509_CRL(nullptr, &p, static_cast<long>(der.size()));
 }
 
-// Every current CRL of `store` and of the file (issued before now, not
-// past its nextUpdate now nor at the judged time: an out-of-date list
-// proves nothing, wherever it comes from): all of them, for OpenSSL to
-// choose by issuer, key and scope (a CA that rolled its key over has a
-// current list under each key, both of the same name).
+// With `current`, every current CRL of `store` and of the file (issued
+// before now, not past its nextUpdate now nor at the judged time: an
+// out-of-date list proves no certificate good, wherever it comes from):
+// all of them, for OpenSSL to choose by issuer, key and scope (a CA that
+// rolled its key over has a current list under each key, both of the
+// same name). Without, every CRL of both: any may prove a revocation.
 STACK_OF(X509_CRL) * CandidateCRLs(X509_STORE* store, const RF_CarriedRevocation* carried,
-                                   const pdf_datetime* time) {
+                                   const pdf_datetime* time, bool current) {
   STACK_OF(X509_CRL)* crls = sk_X509_CRL_new_null();
   if (!crls) return nullptr;
   X509_STORE_lock(store);
   STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
   for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
     X509_CRL* crl = X509_OBJECT_get0_X509_CRL(sk_X509_OBJECT_value(objects, i));
-    if (RF_CRL_is_current(crl, time) && X509_CRL_up_ref(crl) && !sk_X509_CRL_push(crls, crl))
+    if (crl && (!current || RF_CRL_is_current(crl, time)) && X509_CRL_up_ref(crl) &&
+        !sk_X509_CRL_push(crls, crl))
       X509_CRL_free(crl);
   }
   X509_STORE_unlock(store);
   for (size_t i = 0; carried && i < carried->crls.size(); ++i) {
     X509_CRL* crl = ParseDERCRL(carried->crls[i]);
-    if (!RF_CRL_is_current(crl, time) || !sk_X509_CRL_push(crls, crl)) X509_CRL_free(crl);
+    if (!crl || (current && !RF_CRL_is_current(crl, time)) || !sk_X509_CRL_push(crls, crl))
+      X509_CRL_free(crl);
   }
   return crls;
 }
+
+void FreeCRLs(STACK_OF(X509_CRL) * list) { sk_X509_CRL_pop_free(list, X509_CRL_free); }
 
 // The issuer of `x` among `untrusted` and the certificates of `store`; a
 // reference the caller frees, or null.
@@ -850,14 +855,16 @@ X509* IssuerAmong(X509* x, STACK_OF(X509) * untrusted, X509_STORE* store) {
   return found;
 }
 
-// Whether any proof the verification holds (a CRL of the pool, an OCSP
-// answer the file carries) shows `cert` revoked by `issuer` at or before
-// `time`: such a proof stands wherever it comes from.
-bool ProvenRevoked(X509* cert, X509* issuer, STACK_OF(X509_CRL) * crls,
+// Whether any proof the verification holds (a CRL of the store, the file
+// or the network, current or not; an OCSP answer the file carries) shows
+// `cert` revoked by `issuer` at or before `time`: such a proof stands
+// wherever it comes from.
+bool ProvenRevoked(X509* cert, X509* issuer, STACK_OF(X509_CRL) * crls, STACK_OF(X509_CRL) * older,
                    const RF_CarriedRevocation* carried, STACK_OF(X509) * untrusted,
                    X509_STORE* anchors, const pdf_datetime* time) {
-  for (int i = 0; i < sk_X509_CRL_num(crls); ++i)
-    if (RF_CRL_revokes(sk_X509_CRL_value(crls, i), cert, issuer, time)) return true;
+  for (STACK_OF(X509_CRL) * list : {crls, older})
+    for (int i = 0; i < sk_X509_CRL_num(list); ++i)
+      if (RF_CRL_revokes(sk_X509_CRL_value(list, i), cert, issuer, time)) return true;
   return carried &&
          RF_OCSP_carried_status(carried->ocsps, cert, issuer, untrusted, anchors, time) == -4;
 }
@@ -917,8 +924,7 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
   std::unique_ptr<X509_STORE, void (*)(X509_STORE*)> anchors(NewVerdictStore(store, check.purpose),
                                                              X509_STORE_free);
   std::unique_ptr<STACK_OF(X509_CRL), void (*)(STACK_OF(X509_CRL)*)> crls(
-      CandidateCRLs(store, check.carried, time),
-      [](STACK_OF(X509_CRL) * list) { sk_X509_CRL_pop_free(list, X509_CRL_free); });
+      CandidateCRLs(store, check.carried, time, true), FreeCRLs);
   std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> verified(
       nullptr, [](STACK_OF(X509) * list) { sk_X509_pop_free(list, X509_free); });
   if (!anchors || !crls) return RF_CERT_INVALID;
@@ -1014,8 +1020,10 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
   std::unique_ptr<X509, void (*)(X509*)> issuer(
       check.anchor ? IssuerAmong(x, chain, store) : nullptr, X509_free);
   if (issuer) pairs.emplace_back(x, issuer.get());
+  std::unique_ptr<STACK_OF(X509_CRL), void (*)(STACK_OF(X509_CRL)*)> all(
+      pairs.empty() ? nullptr : CandidateCRLs(store, check.carried, time, false), FreeCRLs);
   for (size_t i = 0; i < pairs.size(); ++i) {
-    if (ProvenRevoked(pairs[i].first, pairs[i].second, crls.get(), check.carried, chain,
+    if (ProvenRevoked(pairs[i].first, pairs[i].second, crls.get(), all.get(), check.carried, chain,
                       anchors.get(), time)) {
       check.error = X509_V_ERR_CERT_REVOKED;
       check.errorDepth = static_cast<int>(i);

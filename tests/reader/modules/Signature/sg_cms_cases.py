@@ -254,7 +254,8 @@ def make_store(d, crl_port, ocsp_port):
       future (valid from 10 days ahead), expired (until 6 hours ago);
         long.pem: root and a CRL current for 60 days.
       arcrl: its distribution point serves arnew.crl (newer, lists
-        nobody); arold.crl lists it (keyCompromise).
+        nobody); arold.crl lists it (keyCompromise), and so does
+        arexpired.crl, out of date since 10 hours.
       arocsp: names the responder, which says good; ocsp_good.der and
         ocsp_revoked.der are the root's answers for it.
       twina, twinb: one key, two certificates.
@@ -307,7 +308,7 @@ def make_store(d, crl_port, ocsp_port):
         open(os.path.join(d, name + ".pem"), "wb").write(pem(cert))
         return cert, key
 
-    def crl(name, issuer_name, key, age_minutes=30, days=7, revoked=()):
+    def crl(name, issuer_name, key, age_minutes=30, days=7, revoked=(), revoked_hours=1):
         isk = x509.SubjectKeyIdentifier.from_public_key(key.public_key())
         b = (x509.CertificateRevocationListBuilder().issuer_name(issuer_name)
              .last_update(NOW - datetime.timedelta(minutes=age_minutes))
@@ -318,7 +319,7 @@ def make_store(d, crl_port, ocsp_port):
         for cert in revoked:
             b = b.add_revoked_certificate(
                 x509.RevokedCertificateBuilder().serial_number(cert.serial_number)
-                .revocation_date(NOW - datetime.timedelta(hours=1))
+                .revocation_date(NOW - datetime.timedelta(hours=revoked_hours))
                 .add_extension(x509.CRLReason(x509.ReasonFlags.key_compromise), False).build())
         c = b.sign(key, hashes.SHA256())
         open(os.path.join(d, name), "wb").write(c.public_bytes(serialization.Encoding.PEM))
@@ -353,6 +354,8 @@ def make_store(d, crl_port, ocsp_port):
     # Revocation data in the file.
     arcrl, _ = issue("arcrl", root, root_key, dp="arnew.crl")
     crl("arold.crl", root.subject, root_key, age_minutes=120, revoked=[arcrl])
+    crl("arexpired.crl", root.subject, root_key, age_minutes=20 * 60, days=-10 / 24,
+        revoked=[arcrl], revoked_hours=22)
     new = crl("arnew.crl", root.subject, root_key, age_minutes=10)
     open(os.path.join(d, "www", "arnew.crl"), "wb").write(
         new.public_bytes(serialization.Encoding.DER))
@@ -454,6 +457,7 @@ CASES = {
     "expired": [Signer("expired")],
     "ar_crl_revoked": [Signer("arcrl", crls=["arold.crl"])],
     "ar_crl_good": [Signer("arcrl", crls=["arnew.crl"])],
+    "ar_crl_expired": [Signer("arcrl", crls=["arexpired.crl"])],
     "ar_ocsp_revoked": [Signer("arocsp", ocsps=["ocsp_revoked.der"])],
     "ar_ocsp_good": [Signer("arocsp", ocsps=["ocsp_good.der"])],
     "ar_garbage": [Signer("arcrl", crls=["garbage"], ocsps=["garbage"])],
