@@ -5,7 +5,11 @@
 //   vxsigcheck [--trust BUNDLE.pem]... [--offline] [--verify-all] file.pdf
 //
 // --trust adds the certificates and CRLs of a PEM bundle to the reader's
-// trust anchors; --offline asks no OCSP responder; --verify-all verifies
+// trust anchors; --offline asks no OCSP responder for any certificate the
+// verification touches (the signer's chain, the time-stamp authority's,
+// a responder's): revocation is then told by the bundle's CRLs, the
+// revocation data the file carries (the archival attribute, /DSS), the
+// certificates' CRL distribution points and the CRL cache; --verify-all verifies
 // through the collection's VerifyAll only and prints the codes and the
 // peak memory (for the benchmark). Exit codes: 0 every signature 0 or 5,
 // 1 some other verdict, 2 bad arguments or a file that does not open, 3 no

@@ -799,41 +799,74 @@ X509_STORE* AnchorsOf(X509_STORE* store) {
   return anchors;
 }
 
-// The issuing-distribution-point extension's encoding; empty without one.
-std::string ScopeOf(X509_CRL* crl) {
-  int at = X509_CRL_get_ext_by_NID(crl, NID_issuing_distribution_point, -1);
-  ASN1_OCTET_STRING* data = at >= 0 ? X509_EXTENSION_get_data(X509_CRL_get_ext(crl, at)) : nullptr;
-  return data ? std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(data)),
-                            static_cast<size_t>(ASN1_STRING_length(data)))
-              : std::string();
+X509_CRL* ParseDERCRL(const std::string& der) {
+  if (der.empty() || der.size() > RF_GetExchangeLimits().maxCRL) return nullptr;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+  return d2i_X509_CRL(nullptr, &p, static_cast<long>(der.size()));
 }
 
-// The current CRLs of `store`, only the newest of an issuer and scope: an
-// older one may still be current, yet it does not list what was revoked
-// since (OpenSSL would prefer it when it alone was issued before the
-// signing time).
-STACK_OF(X509_CRL) * CurrentCRLs(X509_STORE* store, const pdf_datetime* time) {
+// With `current`, every current CRL of `store` and of the file (issued
+// before now, not past its nextUpdate now nor at the judged time: an
+// out-of-date list proves no certificate good, wherever it comes from):
+// all of them, for OpenSSL to choose by issuer, key and scope (a CA that
+// rolled its key over has a current list under each key, both of the
+// same name). Without, every CRL of both: any may prove a revocation.
+STACK_OF(X509_CRL) * CandidateCRLs(X509_STORE* store, const RF_CarriedRevocation* carried,
+                                   const pdf_datetime* time, bool current) {
   STACK_OF(X509_CRL)* crls = sk_X509_CRL_new_null();
   if (!crls) return nullptr;
   X509_STORE_lock(store);
   STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
-  std::vector<X509_CRL*> current;
   for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
     X509_CRL* crl = X509_OBJECT_get0_X509_CRL(sk_X509_OBJECT_value(objects, i));
-    if (crl && RF_CRL_is_current(crl, time)) current.push_back(crl);
-  }
-  for (X509_CRL* crl : current) {
-    bool superseded = false;
-    for (X509_CRL* other : current)
-      superseded =
-          superseded ||
-          (other != crl && !X509_NAME_cmp(X509_CRL_get_issuer(other), X509_CRL_get_issuer(crl)) &&
-           ScopeOf(other) == ScopeOf(crl) &&
-           ASN1_TIME_compare(X509_CRL_get0_lastUpdate(other), X509_CRL_get0_lastUpdate(crl)) > 0);
-    if (!superseded && X509_CRL_up_ref(crl) && !sk_X509_CRL_push(crls, crl)) X509_CRL_free(crl);
+    if (crl && (!current || RF_CRL_is_current(crl, time)) && X509_CRL_up_ref(crl) &&
+        !sk_X509_CRL_push(crls, crl))
+      X509_CRL_free(crl);
   }
   X509_STORE_unlock(store);
+  for (size_t i = 0; carried && i < carried->crls.size(); ++i) {
+    X509_CRL* crl = ParseDERCRL(carried->crls[i]);
+    if (!crl || (current && !RF_CRL_is_current(crl, time)) || !sk_X509_CRL_push(crls, crl))
+      X509_CRL_free(crl);
+  }
   return crls;
+}
+
+void FreeCRLs(STACK_OF(X509_CRL) * list) { sk_X509_CRL_pop_free(list, X509_CRL_free); }
+
+// The issuer of `x` among `untrusted` and the certificates of `store`; a
+// reference the caller frees, or null.
+X509* IssuerAmong(X509* x, STACK_OF(X509) * untrusted, X509_STORE* store) {
+  for (int i = 0; i < sk_X509_num(untrusted); ++i) {
+    X509* candidate = sk_X509_value(untrusted, i);
+    if (X509_cmp(candidate, x) && X509_check_issued(candidate, x) == X509_V_OK &&
+        X509_up_ref(candidate))
+      return candidate;
+  }
+  X509* found = nullptr;
+  STACK_OF(X509)* certs = X509_STORE_get1_all_certs(store);
+  for (int i = 0; i < sk_X509_num(certs) && !found; ++i) {
+    X509* candidate = sk_X509_value(certs, i);
+    if (X509_cmp(candidate, x) && X509_check_issued(candidate, x) == X509_V_OK &&
+        X509_up_ref(candidate))
+      found = candidate;
+  }
+  sk_X509_pop_free(certs, X509_free);
+  return found;
+}
+
+// Whether any proof the verification holds (a CRL of the store, the file
+// or the network, current or not; an OCSP answer the file carries) shows
+// `cert` revoked by `issuer` at or before `time`: such a proof stands
+// wherever it comes from.
+bool ProvenRevoked(X509* cert, X509* issuer, STACK_OF(X509_CRL) * crls, STACK_OF(X509_CRL) * older,
+                   const RF_CarriedRevocation* carried, STACK_OF(X509) * untrusted,
+                   X509_STORE* anchors, const pdf_datetime* time) {
+  for (STACK_OF(X509_CRL) * list : {crls, older})
+    for (int i = 0; i < sk_X509_CRL_num(list); ++i)
+      if (RF_CRL_revokes(sk_X509_CRL_value(list, i), cert, issuer, time)) return true;
+  return carried &&
+         RF_OCSP_carried_status(carried->ocsps, cert, issuer, untrusted, anchors, time) == -4;
 }
 
 }  // namespace
@@ -867,15 +900,33 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
   return VerifyCert(store, x, chain, time, onlineCheck, check);
 }
 
+X509_STORE* CRF_CertStore::NewVerdictStore(X509_STORE* store, int purpose) {
+  X509_STORE* anchors = store ? AnchorsOf(store) : nullptr;
+  if (!anchors) return nullptr;
+  // What every verification made with this store inherits: the responder's
+  // and the authority's chains as well as the signer's. Certificate
+  // policies are always processed, so that a CA's requireExplicitPolicy
+  // holds; any policy is acceptable to the verdict itself.
+  X509_VERIFY_PARAM* param = X509_STORE_get0_param(anchors);
+  X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_POLICY_CHECK);
+  ASN1_OBJECT* any = OBJ_dup(OBJ_nid2obj(NID_any_policy));
+  if (!any || !X509_VERIFY_PARAM_add0_policy(param, any)) ASN1_OBJECT_free(any);
+  if (purpose == RF_CERT_PURPOSE_DOCUMENT_SIGNING || purpose == RF_CERT_PURPOSE_TIME_STAMPING)
+    X509_VERIFY_PARAM_set_auth_level(param, 2);
+  return anchors;
+}
+
 int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain,
                               const pdf_datetime* time, int onlineCheck, RF_CertCheck& check) {
   check.error = X509_V_ERR_UNSPECIFIED;
   check.errorDepth = -1;
   if (!store || !x) return RF_CERT_INVALID;
-  std::unique_ptr<X509_STORE, void (*)(X509_STORE*)> anchors(AnchorsOf(store), X509_STORE_free);
+  std::unique_ptr<X509_STORE, void (*)(X509_STORE*)> anchors(NewVerdictStore(store, check.purpose),
+                                                             X509_STORE_free);
   std::unique_ptr<STACK_OF(X509_CRL), void (*)(STACK_OF(X509_CRL)*)> crls(
-      CurrentCRLs(store, time),
-      [](STACK_OF(X509_CRL) * list) { sk_X509_CRL_pop_free(list, X509_CRL_free); });
+      CandidateCRLs(store, check.carried, time, true), FreeCRLs);
+  std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> verified(
+      nullptr, [](STACK_OF(X509) * list) { sk_X509_pop_free(list, X509_free); });
   if (!anchors || !crls) return RF_CERT_INVALID;
   if (check.anchor) X509_STORE_add_cert(anchors.get(), x);
   Judgement judgement;
@@ -894,10 +945,10 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
       X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_PARTIAL_CHAIN);
     else
       X509_VERIFY_PARAM_set_flags(param, X509_V_FLAG_CRL_CHECK | X509_V_FLAG_CRL_CHECK_ALL);
-    if (check.purpose == RF_CERT_PURPOSE_DOCUMENT_SIGNING) {
+    if (check.purpose == RF_CERT_PURPOSE_DOCUMENT_SIGNING)
       X509_STORE_CTX_set_purpose(context.get(), DocumentSigningPurpose());
-      X509_VERIFY_PARAM_set_auth_level(param, 2);
-    }
+    else if (check.purpose == RF_CERT_PURPOSE_TIME_STAMPING)
+      X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_TIMESTAMP_SIGN);
     X509_STORE_CTX_set0_crls(context.get(), crls.get());
     X509_STORE_CTX_set_verify_cb(context.get(), JudgeCallback);
     X509_STORE_CTX_set_app_data(context.get(), &judgement);
@@ -911,15 +962,31 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
     }
     check.error = X509_V_OK;
     status = RF_CERT_VALID;
+    verified.reset(X509_STORE_CTX_get1_chain(context.get()));
     if (judgement.untold.empty()) break;
-    // What the store's CRLs did not tell, a CRL from the distribution
-    // points may (the cached one when they give none); then the whole
-    // verification runs again with it.
+    // What the store's CRLs did not tell, the file's OCSP answers may;
+    // then a CRL from the distribution points (the cached one when they
+    // give none), the whole verification running again with it.
+    std::vector<const Untold*> remaining;
+    bool revoked = false;
+    for (const Untold& u : judgement.untold) {
+      int r = check.carried ? RF_OCSP_carried_status(check.carried->ocsps, u.cert, u.issuer, chain,
+                                                     anchors.get(), time)
+                            : -3;
+      revoked = revoked || r == -4;
+      if (r != 0) remaining.push_back(&u);
+    }
+    if (revoked) {
+      status = RF_CERT_REVOKED;
+      check.error = X509_V_ERR_CERT_REVOKED;
+      break;
+    }
+    if (remaining.empty()) break;
     if (round == 0) {
       bool added = false;
-      for (const Untold& u : judgement.untold) {
-        X509_CRL* crl = RF_CRL_download(u.cert, u.issuer, time);
-        if (!crl) crl = RF_CRL_cached(u.issuer, time);
+      for (const Untold* u : remaining) {
+        X509_CRL* crl = RF_CRL_download(u->cert, u->issuer, time);
+        if (!crl) crl = RF_CRL_cached(u->issuer, time);
         if (crl && sk_X509_CRL_push(crls.get(), crl))
           added = true;
         else
@@ -927,9 +994,9 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
       }
       if (added) continue;
     }
-    // Still untold: the responder, when asked to be asked.
-    for (const Untold& u : judgement.untold) {
-      int r = onlineCheck ? RF_OCSP_cert_status(context.get(), u.cert, u.issuer, time) : -3;
+    // Still untold: the responder, when the verdict may go online.
+    for (const Untold* u : remaining) {
+      int r = onlineCheck ? RF_OCSP_cert_status(context.get(), u->cert, u->issuer, time) : -3;
       if (r == -4) {
         status = RF_CERT_REVOKED;
         check.error = X509_V_ERR_CERT_REVOKED;
@@ -938,10 +1005,30 @@ int CRF_CertStore::VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain
       }
       if (r != 0) {
         status = RF_CERT_REVOCATION_UNKNOWN;
-        check.error = u.error;
+        check.error = u->error;
       }
     }
     break;
+  }
+  if (status != RF_CERT_VALID && status != RF_CERT_REVOCATION_UNKNOWN) return status;
+  // A revocation proven by the issuer stands, whichever list OpenSSL
+  // chose: every pair of the chain against every proof held. A certificate
+  // trusted as it is, against its issuer's, where that issuer is known.
+  std::vector<std::pair<X509*, X509*>> pairs;
+  for (int i = 0; verified && i + 1 < sk_X509_num(verified.get()); ++i)
+    pairs.emplace_back(sk_X509_value(verified.get(), i), sk_X509_value(verified.get(), i + 1));
+  std::unique_ptr<X509, void (*)(X509*)> issuer(
+      check.anchor ? IssuerAmong(x, chain, store) : nullptr, X509_free);
+  if (issuer) pairs.emplace_back(x, issuer.get());
+  std::unique_ptr<STACK_OF(X509_CRL), void (*)(STACK_OF(X509_CRL)*)> all(
+      pairs.empty() ? nullptr : CandidateCRLs(store, check.carried, time, false), FreeCRLs);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (ProvenRevoked(pairs[i].first, pairs[i].second, crls.get(), all.get(), check.carried, chain,
+                      anchors.get(), time)) {
+      check.error = X509_V_ERR_CERT_REVOKED;
+      check.errorDepth = static_cast<int>(i);
+      return RF_CERT_REVOKED;
+    }
   }
   return status;
 }

@@ -1,6 +1,7 @@
 #include "framework/security/rf_openssl.h"
 
 #include <openssl/bn.h>
+#include <openssl/err.h>
 #include <openssl/http.h>
 #include <openssl/ocsp.h>
 #include <openssl/pem.h>
@@ -348,6 +349,108 @@ int RF_CRL_status_verify(X509_STORE_CTX* context, const pdf_datetime* time) {
     if (r == -4) return -4;
     if (r) result = r;
   }
+  return result;
+}
+
+bool RF_CRL_revokes(X509_CRL* crl, X509* subject, X509* issuer, const pdf_datetime* time) {
+  EVP_PKEY* key = issuer ? X509_get0_pubkey(issuer) : nullptr;
+  if (!crl || !subject || !key) return false;
+  const X509_NAME* name = X509_CRL_get_issuer(crl);
+  if (X509_NAME_cmp(name, X509_get_subject_name(issuer)) ||
+      X509_NAME_cmp(name, X509_get_issuer_name(subject)))
+    return false;
+  // A list from the future proves nothing yet.
+  const ASN1_TIME* last = X509_CRL_get0_lastUpdate(crl);
+  if (!last || X509_cmp_time(last, nullptr) >= 0) return false;
+  X509_REVOKED* entry = nullptr;
+  if (X509_CRL_get0_by_serial(crl, &entry, X509_get0_serialNumber(subject)) != 1 || !entry)
+    return false;
+  if (X509_CRL_verify(crl, key) <= 0) return false;
+  ASN1_ENUMERATED* reason = static_cast<ASN1_ENUMERATED*>(
+      X509_REVOKED_get_ext_d2i(entry, NID_crl_reason, nullptr, nullptr));
+  long code = reason ? ASN1_ENUMERATED_get(reason) : -1;
+  ASN1_ENUMERATED_free(reason);
+  // A hold may be lifted by a later list; every other reason is final.
+  if (code == CRL_REASON_CERTIFICATE_HOLD) return false;
+  return !time || TIME_STAMPED_OCSP_status_revoked(X509_REVOKED_get0_revocationDate(entry), time);
+}
+
+namespace {
+
+// A "good" answer tells the status at `time` (now without one) while it
+// is not out of date: its nextUpdate not passed now (then it covers any
+// earlier time too), or, without one, made at or after that time. Five
+// minutes of clock skew.
+bool GoodAt(const ASN1_GENERALIZEDTIME* thisUpdate, const ASN1_GENERALIZEDTIME* nextUpdate,
+            const pdf_datetime* time) {
+  time_t now = ::time(nullptr) - 300;
+  if (nextUpdate) return X509_cmp_time(nextUpdate, &now) >= 0;
+  time_t t = NowOr(time) - 300;
+  return !time || X509_cmp_time(thisUpdate, &t) >= 0;
+}
+
+// The status one verified basic response gives `subject`: -4, 0 or -3 as
+// RF_OCSP_carried_status says.
+int BasicStatus(OCSP_BASICRESP* basic, X509* subject, X509* issuer, const pdf_datetime* time) {
+  int result = -3;
+  time_t soon = ::time(nullptr) + 300;
+  for (int i = 0; i < OCSP_resp_count(basic); ++i) {
+    OCSP_SINGLERESP* single = OCSP_resp_get0(basic, i);
+    OCSP_CERTID* id = const_cast<OCSP_CERTID*>(OCSP_SINGLERESP_get0_id(single));
+    ASN1_OBJECT* md = nullptr;
+    if (!id || !OCSP_id_get0_info(nullptr, &md, nullptr, nullptr, id)) continue;
+    const EVP_MD* digest = md ? EVP_get_digestbyobj(md) : nullptr;
+    OCSP_CERTID* mine = digest ? OCSP_cert_to_id(digest, subject, issuer) : nullptr;
+    bool same = mine && OCSP_id_cmp(mine, id) == 0;
+    OCSP_CERTID_free(mine);
+    if (!same) continue;
+    int reason = -1;
+    ASN1_GENERALIZEDTIME *revoked = nullptr, *thisUpdate = nullptr, *nextUpdate = nullptr;
+    int status = OCSP_single_get0_status(single, &reason, &revoked, &thisUpdate, &nextUpdate);
+    // An answer dated in the future is no answer.
+    if (!thisUpdate || X509_cmp_time(thisUpdate, &soon) > 0) continue;
+    if (status == V_OCSP_CERTSTATUS_REVOKED && reason != OCSP_REVOKED_STATUS_CERTIFICATEHOLD &&
+        (!time || TIME_STAMPED_OCSP_status_revoked(revoked, time)))
+      return -4;
+    if (status == V_OCSP_CERTSTATUS_GOOD && GoodAt(thisUpdate, nextUpdate, time)) result = 0;
+  }
+  return result;
+}
+
+}  // namespace
+
+int RF_OCSP_carried_status(const std::vector<std::string>& responses, X509* subject, X509* issuer,
+                           STACK_OF(X509) * untrusted, X509_STORE* store,
+                           const pdf_datetime* time) {
+  if (!subject || !issuer || !store || responses.empty()) return -3;
+  // The issuer may sign its own answers: OpenSSL finds it among these.
+  STACK_OF(X509)* helpers = untrusted ? sk_X509_dup(untrusted) : sk_X509_new_null();
+  if (!helpers || !sk_X509_push(helpers, issuer)) {
+    sk_X509_free(helpers);
+    return -3;
+  }
+  int result = -3;
+  for (const std::string& der : responses) {
+    if (der.empty() || der.size() > RF_GetExchangeLimits().maxOCSP) continue;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+    OCSP_RESPONSE* response = d2i_OCSP_RESPONSE(nullptr, &p, static_cast<long>(der.size()));
+    OCSP_BASICRESP* basic =
+        response && OCSP_response_status(response) == OCSP_RESPONSE_STATUS_SUCCESSFUL
+            ? OCSP_response_get1_basic(response)
+            : nullptr;
+    int r = basic && OCSP_basic_verify(basic, helpers, store, 0) > 0
+                ? BasicStatus(basic, subject, issuer, time)
+                : -3;
+    OCSP_BASICRESP_free(basic);
+    OCSP_RESPONSE_free(response);
+    if (r == -4) {
+      result = -4;
+      break;
+    }
+    if (r == 0) result = 0;
+  }
+  sk_X509_free(helpers);
+  ERR_clear_error();
   return result;
 }
 

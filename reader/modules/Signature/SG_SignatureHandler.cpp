@@ -2,6 +2,7 @@
 
 #include <openssl/cms.h>
 #include <openssl/err.h>
+#include <openssl/ess.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs7.h>
@@ -11,7 +12,9 @@
 #include <string.h>
 
 #include <memory>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "Signature/SG_Signature.h"
 #include "Signature/SG_VerifyResult.h"
@@ -19,11 +22,13 @@
 #include "framework/form/rf_interform.h"
 #include "framework/reader/rf_reader.h"
 #include "framework/security/rf_cert_pcks11.h"
+#include "framework/security/rf_openssl.h"
 #include "framework/security/rf_seal.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_image.h"
 #include "pdf/pdf_image_source.h"
 #include "pdf/pdf_interform.h"
+#include "pdf/pdf_stream_acc.h"
 #include "vx/vx_dib.h"
 #include "vx/vx_stream.h"
 
@@ -63,10 +68,105 @@ pdf_datetime FromAsn1Time(const ASN1_GENERALIZEDTIME* time) {
   return result;
 }
 
+// The elements of a DER SEQUENCE (or of an explicit tag's SEQUENCE) as
+// their encodings; false when it does not parse.
+bool Elements(const unsigned char* p, long length, std::vector<std::string>& out) {
+  const unsigned char* end = p + length;
+  while (p < end) {
+    const unsigned char* at = p;
+    long size = 0;
+    int tag = 0, cls = 0;
+    int r = ASN1_get_object(&p, &size, &tag, &cls, end - p);
+    if (r & 0x80 || r == 0x21 || size > end - p) return false;
+    p += size;
+    out.emplace_back(reinterpret_cast<const char*>(at), static_cast<size_t>(p - at));
+  }
+  return true;
+}
+
+// The contents of the element `der` (its header stripped); false when it
+// is not one whole element.
+bool Contents(const std::string& der, const unsigned char*& p, long& length) {
+  p = reinterpret_cast<const unsigned char*>(der.data());
+  int tag = 0, cls = 0;
+  int r = ASN1_get_object(&p, &length, &tag, &cls, static_cast<long>(der.size()));
+  return !(r & 0x80) && r != 0x21 &&
+         length == static_cast<long>(der.size()) -
+                       (p - reinterpret_cast<const unsigned char*>(der.data()));
+}
+
+// The signer's revocation-information archival attribute: its CRLs ([0])
+// and OCSP responses ([1]), each a SEQUENCE OF inside an explicit tag.
+void ReadArchival(CMS_SignerInfo* si, RF_CarriedRevocation& carried) {
+  static const ASN1_OBJECT* archival = OBJ_txt2obj("1.2.840.113583.1.1.8", 1);
+  int at = archival ? CMS_signed_get_attr_by_OBJ(si, archival, -1) : -1;
+  X509_ATTRIBUTE* attribute = at >= 0 ? CMS_signed_get_attr(si, at) : nullptr;
+  ASN1_TYPE* type = attribute && X509_ATTRIBUTE_count(attribute) == 1
+                        ? X509_ATTRIBUTE_get0_type(attribute, 0)
+                        : nullptr;
+  if (!type || type->type != V_ASN1_SEQUENCE) return;
+  // The value holds the whole SEQUENCE, its header too.
+  std::string whole(reinterpret_cast<const char*>(type->value.sequence->data),
+                    static_cast<size_t>(type->value.sequence->length));
+  const unsigned char* body = nullptr;
+  long size = 0;
+  std::vector<std::string> parts;
+  if (!Contents(whole, body, size) || !Elements(body, size, parts)) return;
+  for (const std::string& part : parts) {
+    unsigned char tag = static_cast<unsigned char>(part[0]);
+    if (tag != 0xA0 && tag != 0xA1) continue;
+    const unsigned char* p = nullptr;
+    long length = 0;
+    std::vector<std::string> list, items;
+    if (!Contents(part, p, length) || !Elements(p, length, list) || list.size() != 1 ||
+        !Contents(list[0], p, length) || !Elements(p, length, items))
+      continue;
+    std::vector<std::string>& into = tag == 0xA0 ? carried.crls : carried.ocsps;
+    into.insert(into.end(), items.begin(), items.end());
+  }
+}
+
+// The document's /DSS: its CRLs and OCSPs streams, decoded.
+void ReadDSS(CSG_SignatureField* field, RF_CarriedRevocation& carried) {
+  CSG_Signatures* signatures = field ? field->GetSignatures() : nullptr;
+  CRF_Document* doc = signatures ? signatures->GetDocument() : nullptr;
+  pdf_document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+  pdf_dictionary* root = pdf ? pdf->GetRoot() : nullptr;
+  pdf_dictionary* dss = root ? root->GetDict("DSS") : nullptr;
+  if (!dss) return;
+  const struct {
+    const char* key;
+    std::vector<std::string>* into;
+    size_t cap;
+  } lists[] = {{"CRLs", &carried.crls, RF_GetExchangeLimits().maxCRL},
+               {"OCSPs", &carried.ocsps, RF_GetExchangeLimits().maxOCSP}};
+  for (const auto& list : lists) {
+    pdf_array* array = dss->GetArray(list.key);
+    for (int i = 0; array && i < array->GetCount() && i < 256; ++i) {
+      pdf_object* item = array->GetElementValue(i);
+      if (!item || item->GetType() != PDFOBJ_STREAM) continue;
+      pdf_stream_acc acc;
+      if (!acc.LoadAllData(static_cast<pdf_stream*>(item), FALSE, 0, FALSE,
+                           static_cast<uint32_t>(list.cap)))
+        continue;
+      list.into->emplace_back(reinterpret_cast<const char*>(acc.GetData()), acc.GetSize());
+    }
+  }
+}
+
+// A token's time later than now (a minute of clock skew allowed) proves
+// nothing: no authority may vouch for a time still to come.
+bool FromTheFuture(const ASN1_GENERALIZEDTIME* time) {
+  time_t soon = ::time(nullptr) + 60;
+  return !time || X509_cmp_time(time, &soon) > 0;
+}
+
 // The time-stamp token of a signer: 1 verified (its own signature, its
-// imprint of the signature bytes and its signer's chain), 2 present but
-// not verified, 0 none.
-int CheckTimeStamp(CMS_SignerInfo* si, CRF_Reader* reader, CSG_VerifyResult* result) {
+// imprint of the signature bytes, a time not in the future and its
+// signer's chain, under the verdict's rules and mode), 2 present but not
+// verified, 0 none.
+int CheckTimeStamp(CMS_SignerInfo* si, CRF_Reader* reader, const RF_CertCheck& rules,
+                   int onlineCheck, CSG_VerifyResult* result) {
   ASN1_STRING* sequence = static_cast<ASN1_STRING*>(CMS_unsigned_get0_data_by_OBJ(
       si, OBJ_nid2obj(NID_id_smime_aa_timeStampToken), -3, V_ASN1_SEQUENCE));
   if (!sequence || ASN1_STRING_length(sequence) <= 0) return 0;
@@ -93,17 +193,25 @@ int CheckTimeStamp(CMS_SignerInfo* si, CRF_Reader* reader, CSG_VerifyResult* res
   const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(si);
   BIO* imprint = BIO_new_mem_buf(ASN1_STRING_get0_data(value), ASN1_STRING_length(value));
   TS_VERIFY_CTX_set_data(ctx, imprint);
-  X509_STORE_up_ref(system->GetStore());
-  TS_VERIFY_CTX_set_store(ctx, system->GetStore());
-  int ok = TS_RESP_verify_token(ctx, token);
+  // The authority's chain under the same rules as the signer's.
+  X509_STORE* store =
+      CRF_CertStore::NewVerdictStore(system->GetStore(), RF_CERT_PURPOSE_TIME_STAMPING);
+  if (store) TS_VERIFY_CTX_set_store(ctx, store);
+  int ok = store ? TS_RESP_verify_token(ctx, token) : 0;
   TS_VERIFY_CTX_free(ctx);
   if (ok != 1) return 2;
   TS_TST_INFO* info = PKCS7_to_TS_TST_INFO(token);
   if (!info) return 2;
-  result->m_TimeStampTime = FromAsn1Time(TS_TST_INFO_get_time(info));
+  bool future = FromTheFuture(TS_TST_INFO_get_time(info));
+  pdf_datetime genTime = FromAsn1Time(TS_TST_INFO_get_time(info));
   TS_TST_INFO_free(info);
+  if (future) return 2;
+  result->m_TimeStampTime = genTime;
+  RF_CertCheck check = rules;
+  check.purpose = RF_CERT_PURPOSE_TIME_STAMPING;
+  check.anchor = 0;
   int status = CRF_CertStore::VerifyCert(system->GetStore(), tsCert, token->d.sign->cert,
-                                         &result->m_TimeStampTime, 1);
+                                         &result->m_TimeStampTime, onlineCheck, check);
   return status == RF_CERT_VALID ? 1 : 2;
 }
 
@@ -126,6 +234,46 @@ bool ContentIsData(CMS_ContentInfo* cms, CMS_SignerInfo* si) {
   if (X509_ATTRIBUTE_count(attribute) != 1) return false;
   ASN1_TYPE* type = X509_ATTRIBUTE_get0_type(attribute, 0);
   return type && type->type == V_ASN1_OBJECT && OBJ_obj2nid(type->value.object) == NID_pkcs7_data;
+}
+
+// The signed attribute `nid` decoded with `d2i`: null when absent; false
+// when present and not one well-formed value.
+template <typename T>
+bool OneAttribute(CMS_SignerInfo* si, int nid, T* (*d2i)(T**, const unsigned char**, long),
+                  T** out) {
+  *out = nullptr;
+  if (CMS_signed_get_attr_by_NID(si, nid, -1) < 0) return true;
+  ASN1_STRING* value = static_cast<ASN1_STRING*>(
+      CMS_signed_get0_data_by_OBJ(si, OBJ_nid2obj(nid), -3, V_ASN1_SEQUENCE));
+  if (!value) return false;
+  const unsigned char* p = ASN1_STRING_get0_data(value);
+  *out = d2i(nullptr, &p, ASN1_STRING_length(value));
+  return *out != nullptr;
+}
+
+// The ESS signing-certificate attributes (v1, v2), where present, name the
+// signer's own certificate (and the others they list are among the
+// signature's): OpenSSL's check, as its CAdES verification makes it. A
+// signature without them is not refused (CMS, not CAdES).
+bool SigningCertificateHolds(CMS_ContentInfo* cms, CMS_SignerInfo* si, X509* signer) {
+  ESS_SIGNING_CERT* v1 = nullptr;
+  ESS_SIGNING_CERT_V2* v2 = nullptr;
+  bool ok = OneAttribute(si, NID_id_smime_aa_signingCertificate, d2i_ESS_SIGNING_CERT, &v1) &&
+            OneAttribute(si, NID_id_smime_aa_signingCertificateV2, d2i_ESS_SIGNING_CERT_V2, &v2);
+  if (ok && (v1 || v2)) {
+    STACK_OF(X509)* chain = sk_X509_new_null();
+    STACK_OF(X509)* certs = CMS_get1_certs(cms);
+    ok = chain && sk_X509_push(chain, signer);
+    for (int i = 0; ok && i < sk_X509_num(certs); ++i)
+      if (X509_cmp(sk_X509_value(certs, i), signer))
+        ok = sk_X509_push(chain, sk_X509_value(certs, i));
+    ok = ok && OSSL_ESS_check_signing_certs(v1, v2, chain, 0) > 0;
+    sk_X509_free(chain);
+    sk_X509_pop_free(certs, X509_free);
+  }
+  ESS_SIGNING_CERT_free(v1);
+  ESS_SIGNING_CERT_V2_free(v2);
+  return ok;
 }
 
 // Every signer's signature over the byte ranges, through OpenSSL's CMS
@@ -178,6 +326,12 @@ int VerifySigners(CMS_ContentInfo* cms, const SG_SignedRanges& ranges, CSG_Verif
     // without attributes, the signature over the content's digest.
     if (CMS_signed_get_attr_count(si) >= 0 && CMS_SignerInfo_verify(si) <= 0) return 1;
     if (CMS_SignerInfo_verify_content(si, chain.get()) <= 0) return 1;
+    X509* signer = nullptr;
+    CMS_SignerInfo_get0_algs(si, nullptr, &signer, nullptr, nullptr);
+    if (!SigningCertificateHolds(cms, si, signer)) {
+      result->m_nSignatureProblem = SG_SIGPROBLEM_SIGNING_CERT;
+      return 1;
+    }
   }
   return 0;
 }
@@ -186,9 +340,9 @@ int VerifySigners(CMS_ContentInfo* cms, const SG_SignedRanges& ranges, CSG_Verif
 // now): trusted as it is, or by a chain to the reader's anchors, and in
 // either case fit for signing documents with a key strong enough.
 int JudgeSigner(CRF_Reader* reader, X509* signer, STACK_OF(X509) * certs, const pdf_datetime* time,
-                int onlineCheck, CSG_VerifyResult* result) {
+                const RF_CertCheck& rules, int onlineCheck, CSG_VerifyResult* result) {
   CRF_CertStore* system = reader ? reader->GetSystemCertStore() : nullptr;
-  RF_CertCheck check;
+  RF_CertCheck check = rules;
   check.purpose = RF_CERT_PURPOSE_DOCUMENT_SIGNING;
   check.anchor = CRF_CertStore::CertCanTrust(reader, signer) ? 1 : 0;
   int status = CRF_CertStore::VerifyCert(system ? system->GetStore() : nullptr, signer, certs, time,
@@ -309,7 +463,15 @@ int CSG_AdobePPKLiteHandler::Verify(CSG_SignatureField* field, CSG_SignatureV* v
   // wrote, and a back-dated one must not make a revoked or expired
   // certificate good, so without proof the chain is judged now.
   CRF_Reader* reader = ReaderOf(field);
-  result->m_nTimeStampStatus = CheckTimeStamp(first, reader, result);
+  // One set of rules for every chain of this verdict: the mode, and the
+  // revocation data the file carries beside the store's and the network's.
+  RF_CarriedRevocation carried;
+  for (int i = 0; i < sk_CMS_SignerInfo_num(infos); ++i)
+    ReadArchival(sk_CMS_SignerInfo_value(infos, i), carried);
+  ReadDSS(field, carried);
+  RF_CertCheck rules;
+  rules.carried = &carried;
+  result->m_nTimeStampStatus = CheckTimeStamp(first, reader, rules, onlineCheck, result);
   result->m_nSigningTimeProven = result->m_nTimeStampStatus == 1 ? 1 : 0;
   pdf_datetime provenTime = result->m_TimeStampTime;
   bool proven = result->m_nSigningTimeProven && provenTime.ToEpoch() > 0;
@@ -320,7 +482,7 @@ int CSG_AdobePPKLiteHandler::Verify(CSG_SignatureField* field, CSG_SignatureV* v
     CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(infos, i), nullptr, &signer, nullptr, nullptr);
     result->m_nCertStatus = signer
                                 ? JudgeSigner(reader, signer, certs, proven ? &provenTime : nullptr,
-                                              onlineCheck, result)
+                                              rules, onlineCheck, result)
                                 : RF_CERT_INVALID;
   }
   sk_X509_pop_free(certs, X509_free);

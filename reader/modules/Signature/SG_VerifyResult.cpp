@@ -99,6 +99,10 @@ QString CSG_VerifyResult::GetModifiedStatusTitle(int certify) const {
           return QObject::tr(
               "The signature does not carry its signer's certificate: it does not show that the "
               "document is unchanged.");
+        case SG_SIGPROBLEM_SIGNING_CERT:
+          return QObject::tr(
+              "The signature's signing-certificate attribute names another certificate than its "
+              "signer's: it does not show that the document is unchanged.");
         default:
           return QObject::tr(
               "The document has been altered or corrupted since the Signature was applied.");

@@ -39,6 +39,9 @@ enum {
   SG_SIGPROBLEM_CONTENT_TYPE = 3,
   // A signer's certificate is not in the signature.
   SG_SIGPROBLEM_NO_SIGNER_CERT = 4,
+  // The signing-certificate attribute names another certificate than the
+  // signer's.
+  SG_SIGPROBLEM_SIGNING_CERT = 5,
 };
 
 // Change categories of m_nModifiedFlags.

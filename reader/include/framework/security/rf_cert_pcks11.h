@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QString>
 
+#include <string>
+#include <vector>
+
 #include "framework/security/rf_seal_host.h"
 #include "pdf/pdf_datetime.h"
 #include "vx/vx_buffer.h"
@@ -130,7 +133,19 @@ enum {
 };
 
 // What a chain is verified for, and what the verification found.
-enum { RF_CERT_PURPOSE_ANY = 0, RF_CERT_PURPOSE_DOCUMENT_SIGNING = 1 };
+enum {
+  RF_CERT_PURPOSE_ANY = 0,
+  RF_CERT_PURPOSE_DOCUMENT_SIGNING = 1,
+  RF_CERT_PURPOSE_TIME_STAMPING = 2
+};
+// Revocation data a file carries for its signatures (the signer's
+// revocation-information archival attribute, the document's /DSS): DER
+// CRLs and OCSP responses. They join the store's and the network's data
+// under the same rules.
+struct RF_CarriedRevocation {
+  std::vector<std::string> crls;
+  std::vector<std::string> ocsps;
+};
 struct RF_CertCheck {
   // RF_CERT_PURPOSE_DOCUMENT_SIGNING: the certificate must allow signing
   // documents (key usage, when present, digitalSignature or
@@ -139,9 +154,13 @@ struct RF_CertCheck {
   // certificate signature of the chain must be as strong as OpenSSL's
   // security level 2 asks (RSA and DSA keys of 2048 bits or more, curves of
   // 224 bits or more, no SHA-1 or MD5 certificate signatures).
+  // RF_CERT_PURPOSE_TIME_STAMPING: OpenSSL's time-stamp-signing purpose,
+  // at the same security level.
   int purpose = RF_CERT_PURPOSE_ANY;
+  // The file's own revocation data, or null.
+  const RF_CarriedRevocation* carried = nullptr;
   // The certificate is itself trusted: its own purpose, key and validity
-  // are judged, not issuers or revocation.
+  // are judged, and its revocation where its issuer's data is known.
   int anchor = 0;
   // Out: OpenSSL's verification error that decided the status
   // (X509_V_OK when none) and the depth in the chain where it was found.
@@ -188,21 +207,33 @@ class CRF_CertStore {
   static vx_wstring CertToString(X509* x);
   static vx_wstring GetCertName(X509* x, int withEmail);
   static vx_wstring GetCertDN(X509* x);
-  // Verifies the chain of `x` with OpenSSL (now, or at `time` when given)
-  // and the revocation status of each of its certificates but the anchor:
-  // CRLs of the store that are current, else one from the certificate's
-  // distribution points, else the cached one, OpenSSL judging their
-  // signature, scope and critical extensions; what no CRL tells, with
-  // `onlineCheck`, the OCSP responder. Any revoked certificate (revoked at
-  // or before `time` when given) gives RF_CERT_REVOKED; any whose status no
-  // source gives RF_CERT_REVOCATION_UNKNOWN, never valid. One of the status
-  // codes above.
+  // Verifies the chain of `x` with OpenSSL (now, or at `time` when given),
+  // certificate policies included, and the revocation status of each of
+  // its certificates but the anchor. The sources, in order: every CRL of
+  // the store and of the file (`check.carried`) not past its nextUpdate at
+  // the judged time, OpenSSL choosing among them by issuer, key and scope
+  // and judging their signature and critical extensions; for what they do
+  // not tell, the file's OCSP answers; then a CRL from the certificate's
+  // distribution points, else the cached one; then, only with
+  // `onlineCheck`, the OCSP responder (offline, no responder is asked for
+  // any certificate). Whatever source told the status, a CRL of the pool
+  // or an OCSP answer of the file that shows a certificate revoked by its
+  // issuer (at or before `time` when given; a hold excepted) makes it
+  // revoked. Any revoked certificate gives RF_CERT_REVOKED; any whose
+  // status no source gives RF_CERT_REVOCATION_UNKNOWN, never valid. One of
+  // the status codes above.
   static int VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain,
                         const pdf_datetime* time, int onlineCheck);
   // The same for the purpose and trust that `check` names, which also
   // receives what OpenSSL found.
   static int VerifyCert(X509_STORE* store, X509* x, STACK_OF(X509) * chain,
                         const pdf_datetime* time, int onlineCheck, RF_CertCheck& check);
+  // A store of the trust anchors of `store` (no CRLs) set up with the rules
+  // of one verdict for `purpose`: certificate policies processed, and the
+  // security level of signers. Every chain a verdict checks (the signer's,
+  // the time-stamp authority's, an OCSP responder's) is verified through
+  // such a store. The caller frees it; null without `store`.
+  static X509_STORE* NewVerdictStore(X509_STORE* store, int purpose);
   // The status code of an OpenSSL verification error.
   static int CertStatusFromVerifyError(int error);
   static bool CertStatusCanSign(int status);

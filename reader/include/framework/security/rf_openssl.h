@@ -11,6 +11,9 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 #include "pdf/pdf_datetime.h"
 
 // Limits of one exchange.
@@ -53,6 +56,19 @@ int RF_OCSP_cert_status(X509_STORE_CTX* context, X509* subject, X509* issuer,
                         const pdf_datetime* time);
 // The same for the verified leaf.
 int RF_OCSP_status_verify(X509_STORE_CTX* context, const pdf_datetime* time);
+
+// True when the CRL, signed by `issuer`'s key under its name, lists
+// `subject` as revoked at or before `time` (ever, without one); an entry
+// on hold does not count. A revocation stands whatever newer list leaves
+// it out.
+bool RF_CRL_revokes(X509_CRL* crl, X509* subject, X509* issuer, const pdf_datetime* time);
+// What DER OCSP responses carried in a file say of `subject` issued by
+// `issuer`, each verified against `store` with `untrusted` helping to find
+// the responder: -4 when one says revoked at or before `time` (ever,
+// without one; not on hold), else 0 when one says good and was current at
+// `time` (now without one), else -3.
+int RF_OCSP_carried_status(const std::vector<std::string>& responses, X509* subject, X509* issuer,
+                           STACK_OF(X509) * untrusted, X509_STORE* store, const pdf_datetime* time);
 
 // True when `time` (or now) is later than nextUpdate.
 bool TIME_STAMPED_CRL_expired(const ASN1_TIME* nextUpdate, const pdf_datetime* time);

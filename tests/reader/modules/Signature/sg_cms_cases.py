@@ -8,6 +8,9 @@ sg_cms_cases.py pki DIR PORT
     makes the test PKI in DIR: a root, signers of every key and usage
     shape, CRLs of every scope and the trust bundles (see make_pki); the
     signers named dp* have their CRL distribution point on 127.0.0.1:PORT.
+sg_cms_cases.py store DIR PORT OCSP_PORT
+    after pki: the PKI of the store-rule cases (see make_store); its
+    responder-naming certificates name 127.0.0.1:OCSP_PORT.
 sg_cms_cases.py sign DIR CASE SIGNED OUT
     writes the CMS signed data of CASE over the bytes in SIGNED to OUT
     (DER), and keeps both as DIR/cases/CASE.der and CASE.bin for the
@@ -76,6 +79,8 @@ ID_SIGNED = "1.2.840.113549.1.7.2"
 ID_TSTINFO = "1.2.840.113549.1.9.16.1.4"
 ATTR_CONTENT_TYPE = "1.2.840.113549.1.9.3"
 ATTR_DIGEST = "1.2.840.113549.1.9.4"
+ATTR_ESS = {"v1": "1.2.840.113549.1.9.16.2.12", "v2": "1.2.840.113549.1.9.16.2.47"}
+ATTR_ARCHIVAL = "1.2.840.113583.1.1.8"
 DIGESTS = {"sha256": "2.16.840.1.101.3.4.2.1", "sha1": "1.3.14.3.2.26",
            "md5": "1.2.840.113549.2.5"}
 HASHES = {"sha256": hashes.SHA256, "sha1": hashes.SHA1, "md5": hashes.MD5}
@@ -233,14 +238,194 @@ def make_pki(d, port):
                 f.write(c.public_bytes(serialization.Encoding.PEM))
 
 
+# ------------------------------------------------------------ store rules
+
+TIME_STAMPING = ExtendedKeyUsageOID.TIME_STAMPING
+
+
+def make_store(d, crl_port, ocsp_port):
+    """After make_pki: the certificates, CRLs, OCSP answers and bundles of
+    the store-rule cases, all under the same root unless said.
+      polca (requireExplicitPolicy 0, anyPolicy) issues nopolicy (no
+        certificatePolicies) and withpolicy (1.2.3.4.5); policy.pem: root,
+        full.crl, polca.crl.
+      tsa, tsa512 (a 512-bit RSA key), tsaocsp (names the responder at
+        OCSP_PORT): time-stamping authorities.
+      future (valid from 10 days ahead), expired (until 6 hours ago);
+        long.pem: root and a CRL current for 60 days.
+      arcrl: its distribution point serves arnew.crl (newer, lists
+        nobody); arold.crl lists it (keyCompromise), and so does
+        arexpired.crl, out of date since 10 hours.
+      arocsp: names the responder, which says good; ocsp_good.der and
+        ocsp_revoked.der are the root's answers for it.
+      twina, twinb: one key, two certificates.
+      Roll Root: rollroot (old key, self-signed), rollover (same name, new
+        key, signed by the old), rolled (signed by the new key);
+        rollold.crl and rollnew.crl under each key; roll_both.pem,
+        roll_old.pem, roll_new.pem.
+      direct_revoked.pem, direct_good.pem: trust.pem with the signer
+        itself (revoked, good) trusted.
+    ocsp/ holds the responder's index (arocsp and tsaocsp good), ca.pem and
+    ca.key."""
+    root_key = serialization.load_pem_private_key(open(os.path.join(d, "root.key"), "rb").read(),
+                                                  None)
+    root = x509.load_pem_x509_certificate(open(os.path.join(d, "root.pem"), "rb").read())
+    ocsp_url = "http://127.0.0.1:%d/" % ocsp_port
+    serial = [0x2000]
+
+    def issue(name, issuer, issuer_key, key=None, kind="rsa2048", ku=None, eku=None, ca=False,
+              start=-1, end=30, exts=(), subject=None, aia=False, dp=None):
+        if key is None:
+            key = make_key(kind, os.path.join(d, name + ".key"))
+        serial[0] += 1
+        ski = x509.SubjectKeyIdentifier.from_public_key(key.public_key())
+        isk = x509.SubjectKeyIdentifier.from_public_key(issuer_key.public_key())
+        b = (x509.CertificateBuilder()
+             .subject_name(subject or x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, name)]))
+             .issuer_name(issuer.subject if issuer is not None else subject)
+             .public_key(key.public_key()).serial_number(serial[0])
+             .not_valid_before(NOW + datetime.timedelta(days=start))
+             .not_valid_after(NOW + datetime.timedelta(days=end))
+             .add_extension(x509.BasicConstraints(ca=ca, path_length=None), True)
+             .add_extension(ski, False)
+             .add_extension(x509.AuthorityKeyIdentifier.from_issuer_subject_key_identifier(isk),
+                            False)
+             .add_extension(ku or (usage(key_cert_sign=True, crl_sign=True) if ca else
+                                   usage(digital_signature=True)), True))
+        if eku:
+            b = b.add_extension(x509.ExtendedKeyUsage(eku), True)
+        if aia:
+            b = b.add_extension(x509.AuthorityInformationAccess([x509.AccessDescription(
+                x509.oid.AuthorityInformationAccessOID.OCSP,
+                x509.UniformResourceIdentifier(ocsp_url))]), False)
+        if dp:
+            b = b.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
+                [x509.UniformResourceIdentifier("http://127.0.0.1:%d/%s" % (crl_port, dp))],
+                None, None, None)]), False)
+        for ext in exts:
+            b = b.add_extension(ext, False)
+        cert = b.sign(issuer_key, hashes.SHA256())
+        open(os.path.join(d, name + ".pem"), "wb").write(pem(cert))
+        return cert, key
+
+    def crl(name, issuer_name, key, age_minutes=30, days=7, revoked=(), revoked_hours=1):
+        isk = x509.SubjectKeyIdentifier.from_public_key(key.public_key())
+        b = (x509.CertificateRevocationListBuilder().issuer_name(issuer_name)
+             .last_update(NOW - datetime.timedelta(minutes=age_minutes))
+             .next_update(NOW + datetime.timedelta(days=days))
+             .add_extension(x509.AuthorityKeyIdentifier.from_issuer_subject_key_identifier(isk),
+                            False)
+             .add_extension(x509.CRLNumber(100000 - age_minutes), False))
+        for cert in revoked:
+            b = b.add_revoked_certificate(
+                x509.RevokedCertificateBuilder().serial_number(cert.serial_number)
+                .revocation_date(NOW - datetime.timedelta(hours=revoked_hours))
+                .add_extension(x509.CRLReason(x509.ReasonFlags.key_compromise), False).build())
+        c = b.sign(key, hashes.SHA256())
+        open(os.path.join(d, name), "wb").write(c.public_bytes(serialization.Encoding.PEM))
+        return c
+
+    def bundle(name, *parts):
+        with open(os.path.join(d, name), "wb") as f:
+            for part in parts:
+                f.write(open(os.path.join(d, part), "rb").read())
+
+    # Policies.
+    polca, polca_key = issue("polca", root, root_key, ca=True, exts=[
+        x509.PolicyConstraints(require_explicit_policy=0, inhibit_policy_mapping=None),
+        x509.CertificatePolicies([x509.PolicyInformation(
+            ObjectIdentifier("2.5.29.32.0"), None)])])
+    issue("nopolicy", polca, polca_key)
+    issue("withpolicy", polca, polca_key, exts=[x509.CertificatePolicies(
+        [x509.PolicyInformation(ObjectIdentifier("1.2.3.4.5"), None)])])
+    crl("polca.crl", polca.subject, polca_key)
+    bundle("policy.pem", "root.pem", "full.crl", "polca.crl")
+    # Time stamps.
+    ts_usage = usage(digital_signature=True)
+    issue("tsa", root, root_key, ku=ts_usage, eku=[TIME_STAMPING], start=-40, end=60)
+    issue("tsa512", root, root_key, kind="rsa512", ku=ts_usage, eku=[TIME_STAMPING], start=-40,
+          end=60)
+    tsaocsp, _ = issue("tsaocsp", root, root_key, ku=ts_usage, eku=[TIME_STAMPING], start=-40,
+                       end=60, aia=True)
+    issue("future", root, root_key, start=10, end=40)
+    issue("expired", root, root_key, start=-20, end=-0.25)
+    crl("long.crl", root.subject, root_key, age_minutes=5, days=60)
+    bundle("long.pem", "root.pem", "long.crl")
+    # Revocation data in the file.
+    arcrl, _ = issue("arcrl", root, root_key, dp="arnew.crl")
+    crl("arold.crl", root.subject, root_key, age_minutes=120, revoked=[arcrl])
+    crl("arexpired.crl", root.subject, root_key, age_minutes=20 * 60, days=-10 / 24,
+        revoked=[arcrl], revoked_hours=22)
+    new = crl("arnew.crl", root.subject, root_key, age_minutes=10)
+    open(os.path.join(d, "www", "arnew.crl"), "wb").write(
+        new.public_bytes(serialization.Encoding.DER))
+    arocsp, _ = issue("arocsp", root, root_key, aia=True)
+    os.makedirs(os.path.join(d, "ocsp"), exist_ok=True)
+    shutil.copyfile(os.path.join(d, "root.pem"), os.path.join(d, "ocsp", "ca.pem"))
+    shutil.copyfile(os.path.join(d, "root.key"), os.path.join(d, "ocsp", "ca.key"))
+
+    def index_line(cert, revoked):
+        when = lambda t: t.strftime("%y%m%d%H%M%SZ")
+        return "%s\t%s\t%s\t%X\tunknown\t/CN=%s\n" % (
+            "R" if revoked else "V", when(cert.not_valid_after_utc if hasattr(
+                cert, "not_valid_after_utc") else cert.not_valid_after),
+            when(NOW - datetime.timedelta(hours=1)) + ",keyCompromise" if revoked else "",
+            cert.serial_number, cert.subject.get_attributes_for_oid(NameOID.COMMON_NAME)[0].value)
+
+    open(os.path.join(d, "ocsp", "index.txt"), "w").write(
+        index_line(arocsp, False) + index_line(tsaocsp, False))
+    for state in ("good", "revoked"):
+        index = os.path.join(d, "ocsp", state + ".txt")
+        open(index, "w").write(index_line(arocsp, state == "revoked"))
+        req = os.path.join(d, "ocsp", state + ".req")
+        subprocess.run(["openssl", "ocsp", "-issuer", os.path.join(d, "root.pem"), "-cert",
+                        os.path.join(d, "arocsp.pem"), "-no_nonce", "-reqout", req], check=True,
+                       capture_output=True)
+        subprocess.run(["openssl", "ocsp", "-index", index, "-CA", os.path.join(d, "root.pem"),
+                        "-rsigner", os.path.join(d, "root.pem"), "-rkey",
+                        os.path.join(d, "root.key"), "-reqin", req, "-respout",
+                        os.path.join(d, "ocsp_%s.der" % state), "-ndays", "7"], check=True,
+                       capture_output=True)
+    # One key, two certificates.
+    twin_key = make_key("rsa2048", os.path.join(d, "twina.key"))
+    issue("twina", root, root_key, key=twin_key)
+    issue("twinb", root, root_key, key=twin_key)
+    shutil.copyfile(os.path.join(d, "twina.key"), os.path.join(d, "twinb.key"))
+    # A CA key rollover.
+    roll_name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "Roll Root")])
+    old_key = make_key("rsa2048", os.path.join(d, "rollroot.key"))
+    rollroot, _ = issue("rollroot", None, old_key, key=old_key, ca=True, subject=roll_name,
+                        start=-2, end=30)
+    rollover, new_key = issue("rollover", rollroot, old_key, ca=True, subject=roll_name)
+    issue("rolled", rollover, new_key)
+    crl("rollold.crl", roll_name, old_key, age_minutes=60)
+    crl("rollnew.crl", roll_name, new_key, age_minutes=30)
+    bundle("roll_both.pem", "rollroot.pem", "rollold.crl", "rollnew.crl")
+    bundle("roll_old.pem", "rollroot.pem", "rollold.crl")
+    bundle("roll_new.pem", "rollroot.pem", "rollnew.crl")
+    # Signers trusted as they are.
+    bundle("direct_revoked.pem", "trust.pem", "revoked.pem")
+    bundle("direct_good.pem", "trust.pem", "good.pem")
+
+
 # ------------------------------------------------------------ signed data
 
 
 class Signer:
+    """ess: "v1" or "v2", an ESS signing-certificate attribute naming
+    ess_name's certificate (the signer's by default); extra: more
+    certificates of the signed data; crls, ocsps: files of an
+    adbe-revocationInfoArchival attribute ("garbage": a SEQUENCE that is
+    neither); swap_to: signer identifier and
+    certificate replaced by that certificate's after signing (same key)."""
+
     def __init__(self, who, digest="sha256", attrs="full", sid="issuer", pss=False,
-                 broken=False):
+                 broken=False, ess=None, ess_name=None, extra=(), crls=(), ocsps=(),
+                 swap_to=None):
         self.who, self.digest, self.attrs, self.sid = who, digest, attrs, sid
         self.pss, self.broken = pss, broken
+        self.ess, self.ess_name, self.extra = ess, ess_name or who, list(extra)
+        self.crls, self.ocsps, self.swap_to = list(crls), list(ocsps), swap_to
 
 
 # Every case of the table: its signers, in order (None: not CMS at all).
@@ -259,6 +444,25 @@ CASES = {
     "two_bad_good": [Signer("good", broken=True), Signer("nonrep")],
     "empty": [],
     "not_cms": None,
+    # The store rules of every chain (make_store).
+    "nopolicy": [Signer("nopolicy", extra=["polca"])],
+    "withpolicy": [Signer("withpolicy", extra=["polca"])],
+    "ess1": [Signer("good", ess="v1")],
+    "ess1_other": [Signer("good", ess="v1", ess_name="nonrep")],
+    "ess2": [Signer("good", ess="v2")],
+    "ess2_other": [Signer("good", ess="v2", ess_name="nonrep")],
+    "ess_twina": [Signer("twina", ess="v2")],
+    "ess_swap": [Signer("twina", ess="v2", swap_to="twinb")],
+    "future": [Signer("future")],
+    "expired": [Signer("expired")],
+    "ar_crl_revoked": [Signer("arcrl", crls=["arold.crl"])],
+    "ar_crl_good": [Signer("arcrl", crls=["arnew.crl"])],
+    "ar_crl_expired": [Signer("arcrl", crls=["arexpired.crl"])],
+    "ar_ocsp_revoked": [Signer("arocsp", ocsps=["ocsp_revoked.der"])],
+    "ar_ocsp_good": [Signer("arocsp", ocsps=["ocsp_good.der"])],
+    "ar_garbage": [Signer("arcrl", crls=["garbage"], ocsps=["garbage"])],
+    "arocsp": [Signer("arocsp")],
+    "rolled": [Signer("rolled", extra=["rollover"])],
 }
 for _name in SIGNERS:
     CASES.setdefault(_name, [Signer(_name)])
@@ -275,9 +479,33 @@ def signer_info(d, s, content):
                          set_of([oid(ID_DATA if s.attrs == "full" else ID_TSTINFO)])))
     if s.attrs != "none":
         attrs.append(seq(oid(ATTR_DIGEST), set_of([octets(hashlib.new(s.digest, content).digest())])))
-        to_sign = set_of(attrs)
-    else:
-        to_sign = content
+    if s.ess:
+        named = open(os.path.join(d, s.ess_name + ".pem"), "rb").read()
+        named = x509.load_pem_x509_certificate(named).public_bytes(serialization.Encoding.DER)
+        # SigningCertificate(V2) { certs SEQUENCE OF ESSCertID(v2) { certHash } }; v2's
+        # hash algorithm is the default, SHA-256.
+        h_ess = hashlib.sha1(named) if s.ess == "v1" else hashlib.sha256(named)
+        attrs.append(seq(oid(ATTR_ESS[s.ess]), set_of([seq(seq(seq(octets(h_ess.digest()))))])))
+    if s.crls or s.ocsps:
+        def ders(names, pem_crl):
+            out = []
+            for n in names:
+                if n == "garbage":
+                    # A SEQUENCE that is neither a CRL nor an OCSP response.
+                    out.append(seq(integer(1)))
+                    continue
+                raw = open(os.path.join(d, n), "rb").read()
+                if pem_crl:
+                    raw = x509.load_pem_x509_crl(raw).public_bytes(serialization.Encoding.DER)
+                out.append(raw)
+            return out
+        body = b""
+        if s.crls:
+            body += tlv(0xA0, seq(*ders(s.crls, True)))
+        if s.ocsps:
+            body += tlv(0xA1, seq(*ders(s.ocsps, False)))
+        attrs.append(seq(oid(ATTR_ARCHIVAL), set_of([seq(body)])))
+    to_sign = set_of(attrs) if s.attrs != "none" else content
     if isinstance(key, ec.EllipticCurvePrivateKey):
         signature = key.sign(to_sign, ec.ECDSA(h()))
         sig_alg = alg("1.2.840.10045.4.3.2", None)
@@ -292,6 +520,9 @@ def signer_info(d, s, content):
         sig_alg = alg("1.2.840.113549.1.1.1")
     if s.broken:
         signature = signature[:-1] + bytes([signature[-1] ^ 1])
+    if s.swap_to:
+        cert = x509.load_pem_x509_certificate(
+            open(os.path.join(d, s.swap_to + ".pem"), "rb").read())
     if s.sid == "ski":
         ident = cert.extensions.get_extension_for_class(x509.SubjectKeyIdentifier).value.digest
         version, sid = 3, tlv(0x80, ident)
@@ -324,8 +555,11 @@ def signed_data(d, case, content):
     for s in signers:
         info, cert, digest = signer_info(d, s, content)
         infos.append(info)
-        if cert not in certs:
-            certs.append(cert)
+        for c in [cert] + [x509.load_pem_x509_certificate(
+                open(os.path.join(d, e + ".pem"), "rb").read()).public_bytes(
+                    serialization.Encoding.DER) for e in s.extra]:
+            if c not in certs:
+                certs.append(c)
         if digest not in algs:
             algs.append(digest)
     version = 3 if any(s.sid == "ski" for s in signers) else 1
@@ -361,6 +595,8 @@ def main(argv):
         serve(argv[2])
     elif argv[1] == "pki":
         make_pki(argv[2], int(argv[3]))
+    elif argv[1] == "store":
+        make_store(argv[2], int(argv[3]), int(argv[4]))
     elif argv[1] == "sign":
         d, case, signed, out = argv[2:6]
         content = open(signed, "rb").read()

@@ -2,11 +2,16 @@
 // vxsigcheck offline and online, each row beside OpenSSL's own answer on
 // the same bytes: `openssl cms -verify -purpose smimesign` for the
 // signature and its signer, `openssl verify -crl_check` for revocation.
-// A row whose verdict differs from OpenSSL's says why.
+// A row whose verdict differs from OpenSSL's says why. The store-rule
+// rows add `openssl cms -verify -cades`, `openssl verify -policy_check
+// -crl_check_all`, `openssl ts -verify` and `openssl ocsp`.
+#include <QDateTime>
 #include <QProcess>
 
+#include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "cert_lab.h"
 #include "sg_test_fixture.h"
@@ -243,5 +248,562 @@ TEST(SgCmsTable, CrlScopesBesideOpenssl) {
     }
     std::string out;
     EXPECT_EQ(r.opensslAccepts, OpensslVerify(l, r.signer, r.bundle, r.served, &out)) << out;
+  }
+}
+
+namespace {
+
+// The OCSP stand-in the responder-naming certificates of the store cases
+// name; it logs every request it gets.
+struct responder {
+  QProcess process;
+  int port = 0;
+  std::string dir;
+  explicit responder(const std::string& where) : dir(where) {
+    port = certlab::StartWithPort(
+        process, "python3",
+        {QString::fromStdString(Here() + "/sg_ocsp_stand_in.py"), QString::fromStdString(dir)});
+  }
+  ~responder() { Stop(); }
+  void Stop() {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+  std::string Log() const {
+    std::string log;
+    vxtest::ReadFile(dir + "/requests.log", &log);
+    return log;
+  }
+};
+
+// The cases of the store rules: the lab's PKI with the certificates,
+// lists, answers and bundles of sg_cms_cases.py store.
+struct store_lab {
+  const lab& base;
+  std::unique_ptr<responder> ocsp;
+  explicit store_lab(const lab& l) : base(l) {
+    std::string dir = l.Path("ocsp");
+    EXPECT_EQ(0, vxtest::RunCommand("mkdir -p " + Q(dir) + " " + Q(l.Path("tok"))));
+    ocsp.reset(new responder(dir));
+    if (!ocsp->port || !l.server->port) return;
+    std::string log;
+    EXPECT_EQ(0, vxtest::RunCommand("python3 " + Q(Here() + "/sg_cms_cases.py") + " store " +
+                                        Q(l.dir) + " " + std::to_string(l.server->port) + " " +
+                                        std::to_string(ocsp->port) + " 2>&1",
+                                    &log))
+        << log;
+  }
+  // The form signed with the case's signed data, time-stamped by `tsa` at
+  // `hours` from now when given, then a /DSS with the OCSP answer `dss`
+  // added in an update when given.
+  std::string Signed(const std::string& label, const std::string& cms, const char* tsa, int hours,
+                     const char* dss) const {
+    std::string out = vxtest::ScratchDir() + "/store_" + label + ".pdf";
+    std::string signer =
+        "python3 " + Q(Here() + "/sg_cms_cases.py") + " sign " + Q(base.dir) + " " + cms;
+    std::string cmd = "python3 " + Q(Here() + "/sg_increment.py") + " " + Q(base.form) + " " +
+                      Q(out) + " sign 9 " + Q("cms=" + signer);
+    if (tsa) {
+      std::string at = QDateTime::currentDateTimeUtc()
+                           .addSecs(hours * 3600)
+                           .toString(QStringLiteral("yyyyMMddHHmmss"))
+                           .toStdString();
+      cmd += " " +
+             Q("tsa=" + base.Path(std::string(tsa) + ".key") + "," +
+               base.Path(std::string(tsa) + ".pem") + (hours ? ",at=" + at : "")) +
+             " " + Q("tsakeep=" + base.Path("tok/" + label));
+    }
+    std::string log;
+    EXPECT_EQ(0, vxtest::RunCommand(cmd + " 2>&1", &log)) << cmd << "\n" << log;
+    if (!dss) return out;
+    std::string updated = vxtest::ScratchDir() + "/store_" + label + "_dss.pdf";
+    cmd = "python3 " + Q(Here() + "/sg_increment.py") + " " + Q(out) + " " + Q(updated) + " dss " +
+          Q(base.Path("root.pem")) + " " + Q("ocsp=" + base.Path(dss));
+    EXPECT_EQ(0, vxtest::RunCommand(cmd + " 2>&1", &log)) << cmd << "\n" << log;
+    return updated;
+  }
+};
+
+enum oracle { kCms, kVerify, kTs, kOcsp };
+
+// OpenSSL's answer on the same bytes, true when it accepts: `openssl cms
+// -verify -cades` on the case's signed data, `openssl verify -policy_check
+// -crl_check_all`, `openssl ts -verify` on the token and `openssl ocsp` on
+// the answer, each with the row's bundle and arguments.
+bool Openssl(const lab& l, oracle which, const std::string& label, const std::string& cms,
+             const std::string& bundle, const std::string& args, std::string* out) {
+  std::string cmd = "cd " + Q(l.dir) + " && ";
+  switch (which) {
+    case kCms:
+      cmd += "openssl cms -verify -cades -binary -inform DER -in cases/" + cms +
+             ".der -content cases/" + cms + ".bin -CAfile " + bundle +
+             " -purpose smimesign -auth_level 2 -out /dev/null";
+      break;
+    case kVerify:
+      cmd += "openssl verify -policy_check -policy anyPolicy -crl_check_all -CAfile " + bundle +
+             " " + args;
+      break;
+    case kTs:
+      cmd += "openssl ts -verify -token_in -in tok/" + label + ".tok -data tok/" + label +
+             ".value -CAfile " + bundle + " " + args;
+      break;
+    case kOcsp:
+      cmd += "openssl ocsp -respin " + args + " -CAfile " + bundle +
+             " -issuer root.pem -cert arocsp.pem";
+      break;
+  }
+  bool ok = vxtest::RunCommand(cmd + " 2>&1", out) == 0;
+  return which == kOcsp ? ok && out->find("arocsp.pem: good") != std::string::npos : ok;
+}
+
+}  // namespace
+
+// The rules OpenSSL checks for every chain a verdict touches (the
+// signer's, the time-stamp authority's, a responder's) and the revocation
+// data the file carries. Each row runs offline with the stand-in responder
+// listening (it must hear nothing), online with it, and online with it
+// down; the readings are offline, online, online without responder.
+TEST(SgCmsTable, StoreRulesBesideOpenssl) {
+  const lab& l = Lab();
+  ASSERT_NE(0, l.server->port) << "the CRL server did not start";
+  ASSERT_FALSE(l.form.empty());
+  static store_lab s(l);
+  ASSERT_NE(0, s.ocsp->port) << "the OCSP stand-in did not start";
+  const char* kRevoked = "identity is invalid";
+  struct row {
+    const char* label;
+    const char* cms;     // the case of the signed data
+    const char* bundle;  // trusted
+    const char* tsa;     // the authority stamping the signature, or null
+    int hours;           // the token's time from now
+    const char* dss;     // an OCSP answer in a later /DSS, or null
+    int code[3], cert[3], ts[3];
+    oracle which;
+    const char* args;
+    bool opensslAccepts;
+    const char* why;  // when OpenSSL's answer and ours (online) differ
+    const char* shown;
+  } rows[] = {
+      // A CA requiring an explicit policy over a leaf without one.
+      {"nopolicy",
+       "nopolicy",
+       "policy.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7},
+       {-1, -1, -1},
+       {0, 0, 0},
+       kVerify,
+       "-untrusted polca.pem nopolicy.pem",
+       false,
+       nullptr,
+       "no explicit policy"},
+      {"withpolicy",
+       "withpolicy",
+       "policy.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kVerify,
+       "-untrusted polca.pem withpolicy.pem",
+       true,
+       nullptr,
+       kVerified},
+      // A token from the future proves no time: the signer, valid only
+      // from ten days ahead, is judged now.
+      {"future",
+       "future",
+       "long.pem",
+       "tsa",
+       20 * 24,
+       nullptr,
+       {7, 7, 7},
+       {-5, -5, -5},
+       {2, 2, 2},
+       kTs,
+       "",
+       true,
+       "openssl ts -verify does not compare the token's time with the clock",
+       "not yet valid"},
+      {"future_twin",
+       "good",
+       "long.pem",
+       "tsa",
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {1, 1, 1},
+       kTs,
+       "",
+       true,
+       nullptr,
+       kVerified},
+      // An authority's key below the security level proves no time: the
+      // expired signer is judged now.
+      {"tsa512",
+       "expired",
+       "trust.pem",
+       "tsa512",
+       -24,
+       nullptr,
+       {7, 7, 7},
+       {-5, -5, -5},
+       {2, 2, 2},
+       kTs,
+       "-auth_level 2",
+       false,
+       nullptr,
+       "has expired"},
+      {"tsa2048",
+       "expired",
+       "trust.pem",
+       "tsa",
+       -24,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {1, 1, 1},
+       kTs,
+       "-auth_level 2",
+       true,
+       nullptr,
+       kVerified},
+      // The authority names the responder: asked online only.
+      {"tsaocsp",
+       "dpgood",
+       "root.pem",
+       "tsaocsp",
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {2, 1, 2},
+       kTs,
+       "",
+       true,
+       nullptr,
+       kVerified},
+      // Signing-certificate attributes naming another certificate, and a
+      // signature moved to another certificate of the same key.
+      {"ess1_other",
+       "ess1_other",
+       "trust.pem",
+       nullptr,
+       0,
+       nullptr,
+       {1, 1, 1},
+       {0, 0, 0},
+       {0, 0, 0},
+       kCms,
+       "",
+       false,
+       nullptr,
+       "signing-certificate attribute"},
+      {"ess1",
+       "ess1",
+       "trust.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kCms,
+       "",
+       true,
+       nullptr,
+       kVerified},
+      {"ess2_other",
+       "ess2_other",
+       "trust.pem",
+       nullptr,
+       0,
+       nullptr,
+       {1, 1, 1},
+       {0, 0, 0},
+       {0, 0, 0},
+       kCms,
+       "",
+       false,
+       nullptr,
+       "signing-certificate attribute"},
+      {"ess2",
+       "ess2",
+       "trust.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kCms,
+       "",
+       true,
+       nullptr,
+       kVerified},
+      {"ess_swap",
+       "ess_swap",
+       "trust.pem",
+       nullptr,
+       0,
+       nullptr,
+       {1, 1, 1},
+       {0, 0, 0},
+       {0, 0, 0},
+       kCms,
+       "",
+       false,
+       nullptr,
+       "signing-certificate attribute"},
+      {"ess_twina",
+       "ess_twina",
+       "trust.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kCms,
+       "",
+       true,
+       nullptr,
+       kVerified},
+      // The archival attribute's CRL lists the signer; the distribution
+      // point serves a newer one without it.
+      {"ar_crl_revoked",
+       "ar_crl_revoked",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7},
+       {-3, -3, -3},
+       {0, 0, 0},
+       kVerify,
+       "-CRLfile arold.crl -CRLfile arnew.crl arcrl.pem",
+       true,
+       "a revocation the issuer signed stands; OpenSSL reads only the newest list",
+       kRevoked},
+      // A list out of date proves no certificate good, yet its revocations
+      // stand.
+      {"ar_crl_expired",
+       "ar_crl_expired",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7},
+       {-3, -3, -3},
+       {0, 0, 0},
+       kVerify,
+       "-CRLfile arexpired.crl -CRLfile arnew.crl arcrl.pem",
+       true,
+       "a revocation the issuer signed stands; OpenSSL reads only the newest list",
+       kRevoked},
+      {"ar_crl_good",
+       "ar_crl_good",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kVerify,
+       "-CRLfile arnew.crl arcrl.pem",
+       true,
+       nullptr,
+       kVerified},
+      // What is neither a CRL nor an answer tells nothing and breaks
+      // nothing: the distribution point's list decides.
+      {"ar_garbage",
+       "ar_garbage",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kVerify,
+       "-CRLfile arnew.crl arcrl.pem",
+       true,
+       nullptr,
+       kVerified},
+      // The archival attribute's OCSP answer says revoked, the responder
+      // good; a good one verifies offline.
+      {"ar_ocsp_revoked",
+       "ar_ocsp_revoked",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7},
+       {-3, -3, -3},
+       {0, 0, 0},
+       kOcsp,
+       "ocsp_revoked.der",
+       false,
+       nullptr,
+       kRevoked},
+      {"ar_ocsp_good",
+       "ar_ocsp_good",
+       "root.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kOcsp,
+       "ocsp_good.der",
+       true,
+       nullptr,
+       kVerified},
+      // The same answers in a /DSS added after signing (a permitted
+      // change).
+      {"dss_revoked",
+       "arocsp",
+       "root.pem",
+       nullptr,
+       0,
+       "ocsp_revoked.der",
+       {7, 7, 7},
+       {-3, -3, -3},
+       {0, 0, 0},
+       kOcsp,
+       "ocsp_revoked.der",
+       false,
+       nullptr,
+       kRevoked},
+      {"dss_good",
+       "arocsp",
+       "root.pem",
+       nullptr,
+       0,
+       "ocsp_good.der",
+       {5, 5, 5},
+       {0, 0, 0},
+       {0, 0, 0},
+       kOcsp,
+       "ocsp_good.der",
+       true,
+       nullptr,
+       kVerified},
+      // A CA key rollover: each key's list covers what that key signed.
+      {"roll_both",
+       "rolled",
+       "roll_both.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kVerify,
+       "-untrusted rollover.pem rolled.pem",
+       true,
+       nullptr,
+       kVerified},
+      {"roll_old",
+       "rolled",
+       "roll_old.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kVerify,
+       "-untrusted rollover.pem rolled.pem",
+       true,
+       nullptr,
+       kVerified},
+      {"roll_new",
+       "rolled",
+       "roll_new.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7},
+       {-4, -4, -4},
+       {0, 0, 0},
+       kVerify,
+       "-untrusted rollover.pem rolled.pem",
+       false,
+       nullptr,
+       "revocation status"},
+      // The signer itself trusted, its issuer's list naming it.
+      {"direct_revoked",
+       "revoked",
+       "direct_revoked.pem",
+       nullptr,
+       0,
+       nullptr,
+       {7, 7, 7},
+       {-3, -3, -3},
+       {0, 0, 0},
+       kVerify,
+       "revoked.pem",
+       false,
+       nullptr,
+       kRevoked},
+      {"direct_good",
+       "good",
+       "direct_good.pem",
+       nullptr,
+       0,
+       nullptr,
+       {0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 0},
+       kVerify,
+       "good.pem",
+       true,
+       nullptr,
+       kVerified},
+  };
+  const char* kModes[] = {"offline", "online", "online, responder down"};
+  std::vector<std::string> pdfs;
+  for (const row& r : rows) pdfs.push_back(s.Signed(r.label, r.cms, r.tsa, r.hours, r.dss));
+  // The responder is up for the first two modes of every row, then down.
+  for (int mode = 0; mode < 3; ++mode) {
+    if (mode == 2) s.ocsp->Stop();
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+      const row& r = rows[i];
+      SCOPED_TRACE(std::string(r.label) + ", " + kModes[mode]);
+      vxtest::WriteFile(s.ocsp->dir + "/requests.log", "");
+      reading got = Check(pdfs[i], l.Path(r.bundle), mode != 0);
+      EXPECT_EQ(r.code[mode], got.code) << got.all;
+      EXPECT_EQ(r.cert[mode], got.cert) << got.all;
+      int ts = std::stoi("0" + Field(got.all, "timestamp_status", "\\d+"));
+      EXPECT_EQ(r.ts[mode], ts) << got.all;
+      EXPECT_EQ(r.code[mode] == 0 || r.code[mode] == 5, got.signer == kVerified) << got.signer;
+      std::string lines = got.signer + got.modified + got.notes;
+      EXPECT_NE(std::string::npos, lines.find(r.shown)) << lines;
+      // Offline, no responder is asked for any certificate.
+      if (mode == 0) {
+        EXPECT_EQ("", s.ocsp->Log());
+      }
+      if (mode == 1 && std::string(r.label) == "tsaocsp") {
+        EXPECT_NE("", s.ocsp->Log()) << "the authority's responder was not asked online";
+      }
+      if (mode != 1) continue;
+      std::string out;
+      bool accepts = Openssl(l, r.which, r.label, r.cms, r.bundle, r.args, &out);
+      EXPECT_EQ(r.opensslAccepts, accepts) << out;
+      bool ours = r.which == kCms      ? got.code == 0 || got.code == 5
+                  : r.which == kVerify ? got.cert == 0
+                  : r.which == kTs     ? ts == 1
+                                       : got.cert != -3;
+      // Where OpenSSL and we differ, the row says why.
+      EXPECT_EQ(accepts != ours, r.why != nullptr) << out;
+    }
   }
 }

@@ -40,7 +40,8 @@ Operations, applied in order within the one update:
                       type=NAME (the value's Type, Sig by default),
                       filter=NAME (its Filter; "none" leaves it out),
                       wrap=N (the Contents hex string broken into lines of
-                      N digits).
+                      N digits), tsakeep=PREFIX (the token and the value it
+                      stamps kept as PREFIX.tok and PREFIX.value).
                       N may be a new object's @k.
   form KIND           the update's cross-reference form: table (the
                       default), stream (a cross-reference stream) or hybrid
@@ -61,9 +62,11 @@ Operations, applied in order within the one update:
                       its first place in it
   point N S K         object N's entry: member K of object stream S (written
                       by an earlier update); nothing is written
-  dss PEM...          a /DSS in the catalog with the certificates (PEM files)
-                      as /Certs, a CRL and an OCSP stream of the same bytes,
-                      and a /VRI entry for every signature of the input
+  dss PEM... [crl=FILE] [ocsp=FILE]
+                      a /DSS in the catalog with the certificates (PEM files)
+                      as /Certs, a CRL and an OCSP stream (placeholder
+                      bytes, or those of FILE), and a /VRI entry for every
+                      signature of the input
 """
 import hashlib
 import re
@@ -198,7 +201,7 @@ def signature_values(data):
     return values
 
 
-def add_dss(src, data, tr, pems, objs, bodies, current, size):
+def add_dss(src, data, tr, pems, objs, bodies, current, size, data_files=None):
     """A /DSS dictionary in the catalog: the certificates, a CRL and an OCSP
     stream, and a /VRI entry per signature. Returns the next free number."""
     def stream_obj(payload):
@@ -212,8 +215,9 @@ def add_dss(src, data, tr, pems, objs, bodies, current, size):
         der = subprocess.run(["openssl", "x509", "-in", pem, "-outform", "DER"], check=True,
                              capture_output=True).stdout
         certs.append(stream_obj(der))
-    crl = stream_obj(b"0" * 64)
-    ocsp = stream_obj(b"1" * 64)
+    data_files = data_files or {}
+    crl = stream_obj(data_files.get("crl", b"0" * 64))
+    ocsp = stream_obj(data_files.get("ocsp", b"1" * 64))
     refs = lambda nums: "[" + " ".join("%d 0 R" % n for n in nums) + "]"
     vri = size
     size += 1
@@ -307,7 +311,7 @@ def retime_token(token, when, key, tmp):
     return bytes(token)
 
 
-def add_timestamp(der, tsa, tmp):
+def add_timestamp(der, tsa, tmp, keep=None):
     key, cert = tsa.split(",")[:2]
     broken = tsa.endswith(",bad") or ",bad," in tsa
     when = [x[3:] for x in tsa.split(",")[2:] if x.startswith("at=")]
@@ -343,6 +347,9 @@ def add_timestamp(der, tsa, tmp):
     if broken:
         token[-1] ^= 0x01  # the authority's signature value ends the token
     token = bytes(token)
+    if keep:
+        open(keep + ".tok", "wb").write(token)
+        open(keep + ".value", "wb").write(value)
     oid = bytes.fromhex("060B2A864886F70D010910020E")
     attr = encode(0x30, oid + encode(0x31, token))
     t, h, n = tlv(der, info)
@@ -449,7 +456,7 @@ def main(argv):
             while i < len(ops) and "=" in ops[i] and ops[i].split("=")[0] in (
                     "key", "cert", "p", "include", "subfilter", "md", "chain", "tamper", "tsa",
                     "m", "tabrix", "tabrixkeys", "vkeys", "short", "cms", "type", "filter",
-                    "wrap"):
+                    "wrap", "tsakeep"):
                 k, v = ops[i].split("=", 1)
                 opts[k] = v
                 i += 1
@@ -527,10 +534,16 @@ def main(argv):
         elif op == "dss":
             pems = []
             i += 1
-            while i < len(ops) and ops[i].endswith(".pem"):
-                pems.append(ops[i])
+            data_files = {}
+            while i < len(ops) and (ops[i].endswith(".pem") or
+                                    ops[i].split("=")[0] in ("crl", "ocsp")):
+                if ops[i].endswith(".pem"):
+                    pems.append(ops[i])
+                else:
+                    k, v = ops[i].split("=", 1)
+                    data_files[k] = open(v, "rb").read()
                 i += 1
-            size = add_dss(src, data, tr, pems, objs, bodies, current, size)
+            size = add_dss(src, data, tr, pems, objs, bodies, current, size, data_files)
         else:
             raise SystemExit("unknown operation " + op)
 
@@ -678,7 +691,7 @@ def main(argv):
             subprocess.run(cmd, check=True)
             der = open(os.path.join(tmp, "sig"), "rb").read()
             if "tsa" in opts:
-                der = add_timestamp(der, opts["tsa"], tmp)
+                der = add_timestamp(der, opts["tsa"], tmp, opts.get("tsakeep"))
         hexsig = der.hex().upper().encode()
         # The digits go where the placeholder's digits stand, so a string
         # broken into lines (wrap=) keeps its line breaks.
