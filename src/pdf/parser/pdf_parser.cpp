@@ -259,6 +259,9 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
     return PDFPARSE_ERROR_FORMAT;
   }
   m_Syntax.InitParser(input, header);
+  // The document keeps the input as long as its objects live: its streams
+  // stay windows on it.
+  m_Syntax.SetFileStreamOption(1);
   m_DecodeBudget =
       std::max<uint64_t>(kMinDecodeBudget, (uint64_t)input->GetSize() * kDecodeBudgetRatio);
   uint8_t major = 0, minor = 0;
@@ -381,6 +384,7 @@ void pdf_parser::CloseParser(int reparse) {
   m_Decided.SetSize(0);
   m_MemberIndex.SetSize(0);
   m_Sections.clear();
+  m_RefusedStreams.clear();
   for (int i = 0; i < m_Trailers.GetSize(); i++) m_Trailers[i]->Destroy();
   m_Trailers.SetSize(0);
   m_bXRefStream = 0;
