@@ -14,24 +14,12 @@
 #include "render_test_util.h"
 #include "signed_updates.h"
 
+using genfile::PageContentsInObjStm;
 using namespace pdfopen;
 
 namespace {
 
 const char kBlue[] = "0 0 1 rg 10 10 80 80 re f";
-
-// One page whose /Contents (object 5) is member 0 of object stream 4.
-std::string PageContentsInObjStm(const std::string& member5,
-                                 const std::vector<std::pair<uint32_t, std::string>>& more = {}) {
-  genfile::xref_stream_file f;
-  f.plain[1] = "<< /Type /Catalog /Pages 2 0 R >>";
-  f.plain[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
-  f.plain[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 5 0 R >>";
-  f.objstm = 4;
-  f.members.push_back({5, member5});
-  for (const auto& m : more) f.members.push_back(m);
-  return f.Build();
-}
 
 std::string StreamBody(const std::string& data, const std::string& length) {
   return "<< /Length " + length + " >>\nstream\n" + data + "\nendstream";
