@@ -76,7 +76,9 @@ TEST(ObjStmStreamMember, ReadsAsItsDictionaryAndIsNoted) {
     ASSERT_EQ(parser.StartParse((const unsigned char*)r.file.data(), (unsigned)r.file.size()),
               PDFPARSE_ERROR_SUCCESS);
     pdf_document* doc = parser.GetDocument();
-    if (r.type_first) EXPECT_EQ(doc->GetIndirectType(r.objnum), PDFOBJ_DICTIONARY);
+    if (r.type_first) {
+      EXPECT_EQ(doc->GetIndirectType(r.objnum), PDFOBJ_DICTIONARY);
+    }
     pdf_object* obj = doc->GetIndirectObject(r.objnum);
     ASSERT_NE(obj, nullptr);
     if (r.data) {
