@@ -523,7 +523,9 @@ VX_BOOL pdf_parser::LoadCrossRefV4(int offset, int stream_offset, VX_BOOL skip, 
     }
     word = m_Syntax.GetNextWord(is_number);
     long long count = is_number ? strtoll(word.c_str(), nullptr, 10) : -1;
-    if (count < 0 || start + count > kMaxObjNum) {
+    // (strtoll gives LLONG_MAX for a count too long to read: compared so
+    // that nothing overflows.)
+    if (count < 0 || count > kMaxObjNum - start) {
       result = FALSE;
       break;
     }
