@@ -84,6 +84,7 @@ void BM_PdfParseObjects(benchmark::State& state) {
   for (auto _ : state) {
     pdf_simple_memory_reader reader((const unsigned char*)data.data(), (int)data.size());
     pdf_syntax_parser parser;
+    parser.SetFileStreamOption(1);
     parser.InitParser(&reader, 0);
     size_t objects = 0;
     while (pdf_object* obj = parser.GetObject(nullptr, 0, 0)) {

@@ -91,7 +91,19 @@ foreach(line IN LISTS lines)
 endforeach()
 flush_suite()
 
+# Suites that show a use of a stack frame after its return run with
+# AddressSanitizer's detector of it, which costs every call a frame on the
+# heap: only these.
+set(stack_return_suites "test_pdf.ObjStmStreamMember")
+
 foreach(name IN LISTS names)
-  set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${env}" WORKING_DIRECTORY "${VX_TEST_WORKDIR}")
+  set(suite_env "${env}")
+  foreach(s IN LISTS stack_return_suites)
+    if(name STREQUAL s OR name MATCHES "^${s}\\.")
+      string(REPLACE "ASAN_OPTIONS=" "ASAN_OPTIONS=detect_stack_use_after_return=1:" suite_env
+                     "${suite_env}")
+    endif()
+  endforeach()
+  set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${suite_env}" WORKING_DIRECTORY "${VX_TEST_WORKDIR}")
   vx_test_cost_properties("${name}")
 endforeach()

@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pdf_indirect_objects table;
   pdf_simple_memory_reader reader(data, (int)size);
   {
+    // Streams as windows on the reader, which outlives every object kept.
     pdf_syntax_parser parser;
+    parser.SetFileStreamOption(1);
     parser.InitParser(&reader, 0);
     uint32_t next_number = 1;
     int seen = 0;

@@ -140,6 +140,7 @@ EXTRA_LAYERS = {
     "bench/bench_edit.cpp": "widget",
     "bench/bench_textfield.cpp": "widget",
     "fuzz/fuzz_edit.cpp": "widget",
+    "fuzz/fuzz_sigcheck.cpp": "signature",
     "tests/support/p11_shim.cpp": "reader/tools",
     # The field fillers with the script engine.
     "tests/reader/modules/FormFiller/pff_fillers_test.cpp": "formfill",

@@ -26,5 +26,9 @@ if [[ "$name" == "fuzz_render" ]]; then
   # The hostile pages of the render tests join the corpus as seeds.
   "$dir/fuzz/hostile_seeds" "$dir/fuzz/seeds-render"
   seeds=("$dir/fuzz/seeds-render")
+elif [[ "$name" == "fuzz_sigcheck" || "$name" == "fuzz_parser" ]]; then
+  # Signed files with updates of every cross-reference form.
+  "$dir/fuzz/signed_seeds" "$dir/fuzz/seeds-signed"
+  seeds=("$dir/fuzz/seeds-signed")
 fi
 exec "$dir/fuzz/$name" "$dir/corpus-$name" "$root/../shared/corpus/sample-files" "${seeds[@]}" "$@"

@@ -619,6 +619,12 @@ int main(int argc, char** argv) {
                        prefix + "-" + number))
           result = 2;
       }
+      // Damage read around is still said: what it held is not drawn.
+      for (uint32_t objnum : parser.GetRefusedStreams())
+        fprintf(stderr,
+                "vxrender: object %u is a stream inside an object stream, which may hold "
+                "none: read as its dictionary alone\n",
+                objnum);
     }
   }
   if (vx_font_mgr* fonts = VX_GetFontMgr()) fonts->SetSubstObserver(nullptr);

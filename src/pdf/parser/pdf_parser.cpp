@@ -259,6 +259,9 @@ int pdf_parser::StartParseInternal(vxi_stream_reader* input, int reparse, int ow
     return PDFPARSE_ERROR_FORMAT;
   }
   m_Syntax.InitParser(input, header);
+  // The document keeps the input as long as its objects live: its streams
+  // stay windows on it.
+  m_Syntax.SetFileStreamOption(1);
   m_DecodeBudget =
       std::max<uint64_t>(kMinDecodeBudget, (uint64_t)input->GetSize() * kDecodeBudgetRatio);
   uint8_t major = 0, minor = 0;
@@ -381,6 +384,7 @@ void pdf_parser::CloseParser(int reparse) {
   m_Decided.SetSize(0);
   m_MemberIndex.SetSize(0);
   m_Sections.clear();
+  m_RefusedStreams.clear();
   for (int i = 0; i < m_Trailers.GetSize(); i++) m_Trailers[i]->Destroy();
   m_Trailers.SetSize(0);
   m_bXRefStream = 0;
@@ -519,7 +523,9 @@ VX_BOOL pdf_parser::LoadCrossRefV4(int offset, int stream_offset, VX_BOOL skip, 
     }
     word = m_Syntax.GetNextWord(is_number);
     long long count = is_number ? strtoll(word.c_str(), nullptr, 10) : -1;
-    if (count < 0 || start + count > kMaxObjNum) {
+    // (strtoll gives LLONG_MAX for a count too long to read: compared so
+    // that nothing overflows.)
+    if (count < 0 || count > kMaxObjNum - start) {
       result = FALSE;
       break;
     }

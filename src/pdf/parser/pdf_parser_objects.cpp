@@ -51,13 +51,39 @@ pdf_object* pdf_parser::ParseIndirectObject(pdf_indirect_objects* table, uint32_
   if (!acc || !acc->GetData() || !acc->GetSize()) return nullptr;
   int start = 0, end = 0;
   if (!ReadObjStmHeader(acc, objnum, GetObjectStreamIndex(objnum), start, end)) return nullptr;
+  // The reader lives in this frame only: nothing parsed may keep it (the
+  // syntax parser copies streams by default, and none is read here).
   pdf_simple_memory_reader reader(acc->GetData(), (int)acc->GetSize());
   pdf_syntax_parser syntax;
   syntax.InitParser(&reader, 0);
   syntax.SetPos(start);
+  // A member cannot be a stream. A broken or hostile file's stream member
+  // reads as its dictionary alone, as other readers take it (a page whose
+  // contents it is shows nothing), and is noted as refused.
+  PARSE_CONTEXT own = {};
+  PARSE_CONTEXT* context = ctx ? ctx : &own;
+  const uint8_t flags = context->m_Flags;
+  context->m_Flags |= PDF_PARSE_NO_STREAM;
   // Strings inside an object stream were decrypted with the stream itself:
   // this parser has no crypt handler.
-  return syntax.GetObject(table, 0, 0, 0, ctx);
+  pdf_object* obj = syntax.GetObject(table, 0, 0, 0, context);
+  context->m_Flags = flags;
+  bool type_only = flags & PDF_PARSE_TYPE_ONLY;
+  bool dict =
+      type_only ? (intptr_t)obj == PDFOBJ_DICTIONARY : obj && obj->GetType() == PDFOBJ_DICTIONARY;
+  if (dict) {
+    syntax.GetNextWord();
+    if (syntax.GetWordSize() == 6 && !memcmp(syntax.GetWordBuf(), "stream", 6))
+      NoteRefusedStream(objnum);
+  }
+  return obj;
+}
+
+void pdf_parser::NoteRefusedStream(uint32_t objnum) {
+  if (std::find(m_RefusedStreams.begin(), m_RefusedStreams.end(), objnum) != m_RefusedStreams.end())
+    return;
+  // A file of many such members notes a bounded number of them.
+  if (m_RefusedStreams.size() < kMaxRefusedStreams) m_RefusedStreams.push_back(objnum);
 }
 
 // The members of one object stream, read once from its header: each object

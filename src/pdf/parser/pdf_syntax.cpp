@@ -28,7 +28,7 @@ VX_BOOL pdf_simple_memory_reader::ReadAt(int offset, void* buffer, int count) {
 
 pdf_syntax_parser::pdf_syntax_parser()
     : m_Pos(0),
-      m_bFileStream(1),
+      m_bFileStream(0),
       m_MetadataObjnum(0),
       m_pFileAccess(nullptr),
       m_HeaderOffset(0),

@@ -45,6 +45,7 @@ TEST(PdfStream, FileHeldStreamReadsItsWindow) {
   std::string file = "junk<</Length 4>>stream\nDATA\nendstream";
   pdf_simple_memory_reader reader((const unsigned char*)file.data(), (int)file.size());
   pdf_syntax_parser parser;
+  parser.SetFileStreamOption(1);
   parser.InitParser(&reader, 4);
   obj_ptr s(parser.GetObject(nullptr, 0, 0));
   ASSERT_TRUE(s && s->GetType() == PDFOBJ_STREAM);
@@ -131,6 +132,7 @@ TEST(PdfStream, CloneHoldsRawBytesInMemory) {
   std::string file = "<</Length 4/Filter/AHx>>stream\n4142\nendstream";
   pdf_simple_memory_reader reader((const unsigned char*)file.data(), (int)file.size());
   pdf_syntax_parser parser;
+  parser.SetFileStreamOption(1);
   parser.InitParser(&reader, 0);
   obj_ptr s(parser.GetObject(nullptr, 0, 0));
   ASSERT_TRUE(s);

@@ -217,4 +217,19 @@ inline std::string StreamObject(const std::string& dict_entries, const std::stri
          "\nendstream";
 }
 
+// One page whose /Contents (object 5) is member 0 of object stream 4,
+// `more` the members after it. A member may not be a stream; hostile files
+// make the contents one.
+inline std::string PageContentsInObjStm(
+    const std::string& member5, const std::vector<std::pair<uint32_t, std::string>>& more = {}) {
+  xref_stream_file f;
+  f.plain[1] = "<< /Type /Catalog /Pages 2 0 R >>";
+  f.plain[2] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+  f.plain[3] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 5 0 R >>";
+  f.objstm = 4;
+  f.members.push_back({5, member5});
+  for (const auto& m : more) f.members.push_back(m);
+  return f.Build();
+}
+
 }  // namespace genfile

@@ -176,6 +176,33 @@ TEST(ParserXRef, FirstSubsectionOffByOne) {
   EXPECT_EQ(o.parser()->GetObjectOffset(4), f.offsets[2]);
 }
 
+// A subsection whose count runs past the highest object number, however
+// long the count's digits (too long to read, it reads as the largest
+// number): the table is refused without arithmetic overflowing, and the
+// open repairs the file by a rebuild that keeps its pages.
+TEST(ParserXRef, SubsectionCountPastTheLastNumberIsRefused) {
+  context_scope ctx;
+  built_file f = BuildPdf(SimpleDocBodies(2));
+  const std::vector<std::string> heads = {
+      "xref\n0 16777217\n",
+      "xref\n22 16777195\n",
+      "xref\n22 9223372036854775807\n",
+      "xref\n22 2" + std::string(300, '0') + "\n",
+  };
+  for (const std::string& head : heads) {
+    SCOPED_TRACE(head.substr(0, 40));
+    std::string data = f.data;
+    size_t at = data.find("xref\n0 5\n");
+    ASSERT_NE(at, std::string::npos);
+    data.replace(at, 9, head);
+    opened o(data);
+    ASSERT_EQ(o.result(), PDFPARSE_ERROR_SUCCESS);
+    EXPECT_TRUE(o.parser()->WasRebuilt());
+    EXPECT_EQ(o.pages(), 2);
+    EXPECT_FALSE(o.parser()->LoadAllCrossRefV4(f.xref));
+  }
+}
+
 // An incremental update: the newer section's entries win; revision lengths
 // come newest first.
 namespace {

@@ -446,6 +446,7 @@ TEST(PdfSyntax, ReloadFileStreamUsesTheStreamsNumbers) {
                      body + "\nendstream\nendobj\n";
   pdf_simple_memory_reader reader((const unsigned char*)text.data(), (int)text.size());
   pdf_syntax_parser parser;
+  parser.SetFileStreamOption(1);
   parser.InitParser(&reader, 0);
   parser.SetEncrypt(&crypt);
   pdf_indirect_objects table;

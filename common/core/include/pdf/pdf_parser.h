@@ -220,6 +220,11 @@ class pdf_parser : public vx_object {
   // The object numbers an object stream's header lists, in its order;
   // FALSE when the stream cannot be read.
   VX_BOOL GetObjectStreamMembers(uint32_t objstm, std::vector<uint32_t>& numbers);
+  // Members of object streams that held a stream (which a member may not
+  // be): each was read as its dictionary alone. In the order met, at most
+  // kMaxRefusedStreams of them.
+  static const size_t kMaxRefusedStreams = 64;
+  const std::vector<uint32_t>& GetRefusedStreams() const { return m_RefusedStreams; }
   // The sections read, in the order they were read (empty after a rebuild).
   const std::vector<pdf_xref_section_info>& GetSections() const { return m_Sections; }
   int GetObjectOffset(uint32_t objnum) const;
@@ -288,6 +293,8 @@ class pdf_parser : public vx_object {
                             const std::unordered_map<uint32_t, int>* table,
                             pdf_xref_section_info* info);
   std::vector<pdf_xref_section_info> m_Sections;
+  void NoteRefusedStream(uint32_t objnum);
+  std::vector<uint32_t> m_RefusedStreams;
   pdf_dictionary* FindCatalogByScan();
   VX_BOOL RepairPageTree();
 

@@ -54,8 +54,11 @@ class pdf_syntax_parser : public vx_object {
   pdf_crypthandler* GetCryptoHandler() const { return m_pCryptoHandler; }
   // Streams of this object are neither decrypted nor given a crypt handler.
   void SetExemptObjNum(uint32_t objnum) { m_MetadataObjnum = objnum; }
-  // 1 (the default): streams become windows on the reader; 0: their bytes
-  // are read (and decrypted) into memory.
+  // 0 (the default): a stream's bytes are read (and decrypted) into memory
+  // it owns. 1: streams become windows on the reader, which must then
+  // outlive every stream parsed: only the file parser, whose document keeps
+  // its reader, asks for it; a parser over a reader of its own scope (a
+  // memory block, an object stream's data) never does.
   void SetFileStreamOption(uint32_t file_streams) { m_bFileStream = file_streams; }
 
   // Words.
