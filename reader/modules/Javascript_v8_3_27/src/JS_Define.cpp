@@ -68,6 +68,24 @@ int JS_NativeDepth::Now() { return g_nativeDepth.load(); }
 bool JS_TextFits(v8::Isolate* isolate, v8::Local<v8::Value> value, const wchar_t* className,
                  const char* member) {
   if (value.IsEmpty()) return true;
+  // A list is converted element by element outside the script heap: one
+  // longer than a call may convert is refused before its first element.
+  if (value->IsArray()) {
+    const double elements = value.As<v8::Array>()->Length();
+    if (elements * kJS_ElementCost <= kJS_MaxConversion) return true;
+    vx_string name;
+    if (className) {
+      name = vx_wstring(className).UTF8Encode();
+      name += ".";
+    }
+    name += member ? member : "";
+    char text[256];
+    snprintf(text, sizeof text,
+             "%s: a list of %.0f elements is longer than the %.0f a call may convert",
+             name.c_str(), elements, kJS_MaxConversion / kJS_ElementCost);
+    JS_RefuseVisibly(vx_wstring::FromUTF8(text));
+    return false;
+  }
   int length = 0;
   if (value->IsString())
     length = value.As<v8::String>()->Length();

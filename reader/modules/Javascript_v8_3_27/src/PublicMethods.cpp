@@ -496,16 +496,23 @@ bool CJS_PublicMethods::AFRange_Validate(IRF_JSContext* cc, const CJS_Parameters
   if (event->Value()->IsEmpty()) return true;
   // The lenient reader: "1,5" is one and a half, as the keystroke let it in.
   double value = ParseStringToNumber(*event->Value());
+  // A value that holds no number at all ("NaN", "inf", "abc") lies in no
+  // range: read as 0 it would pass a range that holds 0.
+  const vx_wstring& text = *event->Value();
+  bool digit = false;
+  for (int i = 0; i < text.GetLength() && !digit; i++) digit = IsDigit(text[i]);
+  const bool unreadable = !digit || !IsNumber(text);
   bool greaterOn = static_cast<int>(params[0]) != 0;
   bool lessOn = static_cast<int>(params[2]) != 0;
   double greater = params[1], less = params[3];
   vx_wstring message;
   if (greaterOn && lessOn) {
-    if (value < greater || value > less) message = Message(context, 25619, params[1], params[3]);
+    if (unreadable || value < greater || value > less)
+      message = Message(context, 25619, params[1], params[3]);
   } else if (greaterOn) {
-    if (value < greater) message = Message(context, 25620, params[1]);
+    if (unreadable || value < greater) message = Message(context, 25620, params[1]);
   } else if (lessOn) {
-    if (value > less) message = Message(context, 25621, params[3]);
+    if (unreadable || value > less) message = Message(context, 25621, params[3]);
   }
   if (!message.IsEmpty()) {
     CJS_EmbedObj::Alert(context, message.c_str());
