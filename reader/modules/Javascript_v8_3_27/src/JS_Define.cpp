@@ -81,8 +81,8 @@ bool JS_TextFits(v8::Isolate* isolate, v8::Local<v8::Value> value, const wchar_t
     name += member ? member : "";
     char text[256];
     snprintf(text, sizeof text,
-             "%s: a list of %.0f elements is longer than the %.0f a call may convert",
-             name.c_str(), elements, kJS_MaxConversion / kJS_ElementCost);
+             "%s: a list of %.0f elements is longer than the %.0f a call may convert", name.c_str(),
+             elements, kJS_MaxConversion / kJS_ElementCost);
     JS_RefuseVisibly(vx_wstring::FromUTF8(text));
     return false;
   }

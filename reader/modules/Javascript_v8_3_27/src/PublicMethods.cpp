@@ -362,10 +362,12 @@ bool CJS_PublicMethods::AFNumber_Keystroke(IRF_JSContext* cc, const CJS_Paramete
       hasSign = true;
     } else if (!IsDigit(c)) {
       refused = true;
-      why = c == L',' ? kPointOnly
-                      : c == L'.' && commaStyle
-                            ? L"The decimals of this field follow a comma (80,5), not a point."
-                            : L"The field takes digits only.";
+      if (c == L',')
+        why = kPointOnly;
+      else if (c == L'.' && commaStyle)
+        why = L"The decimals of this field follow a comma (80,5), not a point.";
+      else
+        why = L"The field takes digits only.";
     }
   }
   if (refused) {

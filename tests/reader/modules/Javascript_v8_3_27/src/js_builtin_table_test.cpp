@@ -880,8 +880,8 @@ TEST(IssueCalls, TheGuardHoldsOnEveryRoadAndRefusesOnlyWhatWalks) {
     const road_row& row = kRoadRows[i];
     const std::string id = std::to_string(i);
     std::string script =
-        std::string(row.setup) + "\n//--job\napp.log('row=" + id + ":start');\ntry { " +
-        row.call + "; app.log('row=" + id + ":returned'); } catch (e) { app.log('row=" + id +
+        std::string(row.setup) + "\n//--job\napp.log('row=" + id + ":start');\ntry { " + row.call +
+        "; app.log('row=" + id + ":returned'); } catch (e) { app.log('row=" + id +
         ":threw:' + e.name + ':' + (/would hold more than|a call may convert|may take/.test(" +
         "String(e.message)) ? 'bounded' : String(e.message).slice(0, 200))); }\n";
     std::vector<outcome> rows;
