@@ -63,14 +63,24 @@ const std::chrono::seconds kMostPerCall(kSeconds + 5 + (kSanitized ? 40 : 15));
 
 const int kSlices = 36;
 
+// An isolate of the engine's own in this process, disposed at the end.
+struct engine_isolate {
+  engine_isolate() {
+    JS_Initial();
+    allocator.reset(v8::ArrayBuffer::Allocator::NewDefaultAllocator());
+    v8::Isolate::CreateParams params;
+    params.array_buffer_allocator = allocator.get();
+    isolate = v8::Isolate::New(params);
+  }
+  ~engine_isolate() { isolate->Dispose(); }
+  std::unique_ptr<v8::ArrayBuffer::Allocator> allocator;
+  v8::Isolate* isolate = nullptr;
+};
+
 // The engine's own global names, from a context with nothing of ours.
 std::vector<std::string> StandardGlobals() {
-  JS_Initial();
-  std::unique_ptr<v8::ArrayBuffer::Allocator> allocator(
-      v8::ArrayBuffer::Allocator::NewDefaultAllocator());
-  v8::Isolate::CreateParams params;
-  params.array_buffer_allocator = allocator.get();
-  v8::Isolate* isolate = v8::Isolate::New(params);
+  engine_isolate engine;
+  v8::Isolate* isolate = engine.isolate;
   std::vector<std::string> names;
   {
     v8::Locker locker(isolate);
@@ -87,7 +97,6 @@ std::vector<std::string> StandardGlobals() {
       names.emplace_back(*name, name.length());
     }
   }
-  isolate->Dispose();
   return names;
 }
 
@@ -625,12 +634,8 @@ const char kReach[] = R"JS(
 )JS";
 
 TEST(BuiltinReach, NoReachableFunctionIsAnUnguardedBuiltin) {
-  JS_Initial();
-  std::unique_ptr<v8::ArrayBuffer::Allocator> allocator(
-      v8::ArrayBuffer::Allocator::NewDefaultAllocator());
-  v8::Isolate::CreateParams params;
-  params.array_buffer_allocator = allocator.get();
-  v8::Isolate* isolate = v8::Isolate::New(params);
+  engine_isolate engine;
+  v8::Isolate* isolate = engine.isolate;
   std::string answer;
   {
     v8::Locker locker(isolate);
@@ -655,7 +660,6 @@ TEST(BuiltinReach, NoReachableFunctionIsAnUnguardedBuiltin) {
     answer.assign(*text, text.length());
   }
   JS_ForgetCallGuard(isolate);
-  isolate->Dispose();
   printf("reach: %s\n", answer.substr(0, 600).c_str());
   // Hundreds of objects and builtins reached, hundreds covered.
   EXPECT_NE(std::string::npos, answer.find("\"found\":[]")) << answer.substr(0, 4000);
