@@ -176,12 +176,6 @@ const char kGuard[] = R"JS(
     return typeof key === 'string' && (key === 'valueOf' || key.slice(0, 3) === 'get');
   });
   leaveAlone(Array, among(new EngineSet(['isArray'])));
-  // An array's iterators make one object and walk nothing (the walk is
-  // the spread's, which the heap limit stops); and every arguments object
-  // the engine makes holds the engine's own values, which no guard can
-  // stand in for.
-  leaveAlone(Array.prototype, among(new EngineSet(['values', 'keys', 'entries',
-                                                   Symbol.iterator])));
   leaveAlone(Object, among(new EngineSet(['is'])));
   // Builtins that store or hand on a reference to what they are given and
   // walk nothing of it (a push, a key of a Map, a promise's value, a
