@@ -264,8 +264,14 @@ int CPFF_TextField::OnChar(CRF_Annot* annot, unsigned key, unsigned flags) {
     if (CRF_Document* doc = m_pWidget->GetDocument()) doc->SetFocusAnnot(nullptr);
     return 1;
   }
+  // A number field without a keystroke script of its own takes digits, one
+  // point and the minus only. One with a script leaves the judgement to it:
+  // the script knows the field's decimal separator (a comma, in some
+  // styles) and says why it refuses a key, where dropping the key here
+  // unseen made 80,5 into 805.
   const vx_wstring format = m_pWidget->GetFormatJS();
-  if (Begins(format, L"AFNumber_Format") || Begins(format, L"AFPercent_Format")) {
+  if ((Begins(format, L"AFNumber_Format") || Begins(format, L"AFPercent_Format")) &&
+      !m_pWidget->HasAAction(pdf_aaction::KeyStroke)) {
     CPDW_Edit* edit = Edit(view);
     const vx_wstring text = edit ? edit->GetText() : vx_wstring();
     if (key == '.') {

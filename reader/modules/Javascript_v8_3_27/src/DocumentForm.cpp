@@ -88,6 +88,8 @@ bool Document::resetForm(IRF_JSContext*, const CJS_Parameters& params, CJS_Value
   }
   std::vector<vx_wstring> names;
   NameList(params[0], names);
+  // A list refused while it was read resets nothing.
+  if (JS_RefusalPending()) return false;
   vx_array_tmpl<pdf_form_field*> fields;
   for (const vx_wstring& name : names)
     if (!name.IsEmpty()) AddFields(pdfForm, name, fields);
@@ -183,6 +185,8 @@ bool Document::submitForm(IRF_JSContext* cc, const CJS_Parameters& params, CJS_V
     CJS_Value list = Key(isolate, params[0], L"aFields");
     if (list.IsArrayObject()) NameList(list, names);
   }
+  // A list refused while it was read sends nothing (not the whole form).
+  if (JS_RefusalPending()) return false;
   CRF_InterForm* form = RF_GetInterForm(m_pDocument, 1);
   pdf_interactive_form* pdfForm = form ? form->GetPDFInterForm() : nullptr;
   if (!pdfForm) return false;

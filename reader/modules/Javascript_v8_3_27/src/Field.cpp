@@ -485,6 +485,8 @@ bool Field::value(IRF_JSContext*, CJS_PropValue& value, vx_wstring&) {
   } else {
     list.Add(assigned.IsEmpty() || assigned->IsUndefined() ? vx_wstring() : JS_ToString(assigned));
   }
+  // A value refused while it was converted changes nothing.
+  if (JS_RefusalPending()) return false;
   // The engine would refuse it silently; the script learns why, before
   // anything (a delayed change too) is taken.
   for (int i = 0; i < list.GetSize(); i++) {
@@ -537,6 +539,7 @@ bool Field::currentValueIndices(IRF_JSContext*, CJS_PropValue& value, vx_wstring
       for (unsigned i = 0; i < JS_GetArrayLength(array); i++)
         list.Add(static_cast<unsigned int>(JS_ToInt32(JS_GetArrayElemnet(array, i))));
     }
+    if (JS_RefusalPending()) return false;
     if (m_bDelayOn) return AddDelay_WordArray(FP_CURRENTVALUEINDICES, list);
     SetCurrentValueIndices(m_pDocument, m_wsName, m_nControlIndex, list);
     return true;

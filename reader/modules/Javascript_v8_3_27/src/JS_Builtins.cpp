@@ -409,3 +409,15 @@ bool JS_MakeFillStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context) 
   v8::TryCatch caught(isolate);
   return RunScript(isolate, context, kStoppableFill);
 }
+
+bool JS_GuardBuiltins(v8::Isolate* isolate, v8::Local<v8::Context> context, size_t heapLimit,
+                      std::chrono::milliseconds timeLimit) {
+  // The guard after the fill (which looks at a receiver of any length
+  // with the engine's predicates) and before the other replacements,
+  // which take the guarded builtins for the engine's own (they check a
+  // receiver's exec, say, by them).
+  const bool fill = JS_MakeFillStoppable(isolate, context);
+  const JS_CallBounds bounds = JS_CallBoundsFor(heapLimit, timeLimit);
+  const bool guarded = JS_GuardEveryCall(isolate, context, bounds);
+  return JS_MakeBuiltinsStoppable(isolate, context, heapLimit, bounds) && fill && guarded;
+}

@@ -22,4 +22,10 @@ bool JS_MakeBuiltinsStoppable(v8::Isolate* isolate, v8::Local<v8::Context> conte
 // receiver with the engine's own predicates, whatever its length.
 bool JS_MakeFillStoppable(v8::Isolate* isolate, v8::Local<v8::Context> context);
 
+// The whole of it for a new context (entered, under the isolate's lock):
+// the stoppable fill, the call guard, then the other replacements; false
+// when one did not run.
+bool JS_GuardBuiltins(v8::Isolate* isolate, v8::Local<v8::Context> context, size_t heapLimit,
+                      std::chrono::milliseconds timeLimit);
+
 #endif  // JS_BUILTINS_H

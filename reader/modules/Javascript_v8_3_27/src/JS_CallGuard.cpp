@@ -57,6 +57,16 @@ const char kGuard[] = R"JS(
   var mostEachText = mostLocaleWalk < mostEach ? mostLocaleWalk : mostEach;
   var engineToString = Function.prototype.toString;
   var standsFor = new EngineWeakMap();
+  // Each builtin replaced, with what stands for it: a builtin is guarded by
+  // identity, so every other road to it (a prototype's constructor, an
+  // alias) is pointed at its guard once the walk is done.
+  var replacedBy = new EngineWeakMap(), replaced = new EngineSet();
+  var setForEach = Set.prototype.forEach;
+  function replacing(original, guarded) {
+    apply(weakSet, replacedBy, [original, guarded]);
+    apply(setAdd, replaced, [original]);
+    return guarded;
+  }
 
   function refuse(name, size, unit, most) {
     throw new EngineRangeError(name + ': the call would hold more than ' + most + ' ' + unit +
@@ -102,13 +112,34 @@ const char kGuard[] = R"JS(
     define(guarded, 'name', describe(original, 'name'));
     define(guarded, 'length', describe(original, 'length'));
     apply(weakSet, standsFor, [guarded, original]);
-    return guarded;
+    return replacing(original, guarded);
   }
   // Of a function that works on texts (a text's own, a pattern's, the
   // global functions, JSON's, Reflect's), a text is measured by its
   // characters; any other builtin walks a text as an array-like, one value
   // an element.
   function guard(original, name, typedBound, textBound, listBound) {
+    if (apply(setHas, holdsOnly, [original])) {
+      return standIn({
+        method() {
+          measure(name, this, typedBound, textBound, listBound, true);
+          return apply(original, this, arguments);
+        }
+      }.method, original);
+    }
+    if (apply(setHas, compilesPattern, [original])) {
+      return standIn({
+        method() {
+          measure(name, this, typedBound, textBound, listBound, true);
+          for (var i = 0; i < arguments.length; i++)
+            measure(name, arguments[i], typedBound, textBound, listBound, false);
+          var given = arguments[0];
+          if (typeof given === 'string' && given.length > mostPattern)
+            refuse(name, given.length, 'characters of pattern', mostPattern);
+          return apply(original, this, arguments);
+        }
+      }.method, original);
+    }
     return standIn({
       method() {
         measure(name, this, typedBound, textBound, listBound, true);
@@ -146,6 +177,36 @@ const char kGuard[] = R"JS(
   });
   leaveAlone(Array, among(new EngineSet(['isArray'])));
   leaveAlone(Object, among(new EngineSet(['is'])));
+  // Builtins that store or hand on a reference to what they are given and
+  // walk nothing of it (a push, a key of a Map, a promise's value, a
+  // freeze, which walks only the own properties memory holds already):
+  // their arguments cost them nothing, whatever their size. Their receiver
+  // is measured as any.
+  var holdsOnly = new EngineSet();
+  function holding(object, keys) {
+    for (var i = 0; i < keys.length; i++) {
+      var entry = object && describe(object, keys[i]);
+      if (entry && typeof entry.value === 'function') apply(setAdd, holdsOnly, [entry.value]);
+    }
+  }
+  holding(Array.prototype, ['push', 'unshift']);
+  holding(Array, ['of']);
+  holding(Map.prototype, ['set', 'get', 'has', 'delete']);
+  holding(Set.prototype, ['add', 'has', 'delete']);
+  holding(WeakMap.prototype, ['set', 'get', 'has', 'delete']);
+  holding(WeakSet.prototype, ['add', 'has', 'delete']);
+  holding(Object, ['freeze', 'seal', 'preventExtensions', 'isFrozen', 'isSealed',
+                   'isExtensible']);
+  holding(Promise, ['resolve', 'reject']);
+  // A text's methods that compile a text given them as a pattern, as the
+  // RegExp constructor does: a pattern is bounded by its own length.
+  var compilesPattern = new EngineSet();
+  var textMethods = EngineString.prototype;
+  for (var c = 0, compiling = ['match', 'matchAll', 'search']; c < compiling.length; c++) {
+    var compiles = describe(textMethods, compiling[c]);
+    if (compiles && typeof compiles.value === 'function')
+      apply(setAdd, compilesPattern, [compiles.value]);
+  }
   // A builtin that hands its receiver and arguments on to another function
   // (call, apply, bind, Reflect's apply and construct) measures only the
   // list it walks itself, if any: what it hands on, the function it calls
@@ -178,7 +239,7 @@ const char kGuard[] = R"JS(
         return construct(target, args, newTarget === guarded ? target : newTarget);
       }
     });
-    return guarded;
+    return replacing(original, guarded);
   }
   function guardConstructor(original, name, textBound, listBound) {
     return checkingProxy(original, function (args) {
@@ -321,6 +382,11 @@ const char kGuard[] = R"JS(
       define(steps, own[k], step);
     }
   }
+  // The global constructors that walk what they are given as they make
+  // their value (an AggregateError takes every element of its first
+  // argument, a text one character a value) and that no fast path of the
+  // engine's recognises: guarded through a Proxy like the locale library's.
+  var walkingConstructors = new EngineSet(['AggregateError']);
   // The global object's own functions (parseInt, encodeURIComponent, ...)
   // and, from each global the engine defines, what it holds.
   for (var n = 0; n < names.length; n++) {
@@ -328,6 +394,20 @@ const char kGuard[] = R"JS(
     var entry = describe(global, name);
     if (!entry || !('value' in entry)) continue;
     var held = entry.value;
+    if (typeof held === 'function' && apply(setHas, walkingConstructors, [name]) &&
+        isNative(held) && (entry.writable || entry.configurable)) {
+      visit(held, name + '.', false, false, false);
+      entry.value = checkingProxy(held, (function (label) {
+        return function (args) {
+          if (args.length > 0) measure(label, args[0], mostElements, mostElements, mostElements,
+                                       false);
+          for (var i = 1; i < args.length; i++)
+            measure(label, args[i], mostElements, mostText, mostElements, false);
+        };
+      })(name));
+      define(global, name, entry);
+      continue;
+    }
     if (typeof held === 'function' && !isConstructor(held)) {
       if (held === engineEval || (!entry.writable && !entry.configurable) || !isNative(held))
         continue;
@@ -374,6 +454,23 @@ const char kGuard[] = R"JS(
     }.compile, compile);
     define(EngineRegExp.prototype, 'compile', compileEntry);
   }
+  // Every other road to a replaced builtin, now that all are replaced: a
+  // prototype's constructor (Intl.Collator.prototype.constructor, the
+  // RegExp of every pattern's constructor), an alias. Each object the walk
+  // reached is looked at again; a property still holding a builtin that
+  // was replaced gets what replaced it.
+  apply(setForEach, seen, [function (object) {
+    var keys = ownKeys(object);
+    for (var i = 0; i < keys.length; i++) {
+      var found = describe(object, keys[i]);
+      if (!found || !('value' in found) || typeof found.value !== 'function' ||
+          !apply(setHas, replaced, [found.value]))
+        continue;
+      if (!found.writable && !found.configurable) continue;
+      found.value = apply(weakGet, replacedBy, [found.value]);
+      define(object, keys[i], found);
+    }
+  }]);
   return guardedToString !== undefined;
 })
 )JS";

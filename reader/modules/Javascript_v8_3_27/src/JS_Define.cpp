@@ -75,9 +75,36 @@ JS_NativeDepth::JS_NativeDepth() { g_nativeDepth++; }
 JS_NativeDepth::~JS_NativeDepth() { g_nativeDepth--; }
 int JS_NativeDepth::Now() { return g_nativeDepth.load(); }
 
+namespace {
+
+// "className.member" (className may be null), as a refusal names it.
+vx_string MemberName(const wchar_t* className, const char* member) {
+  vx_string name;
+  if (className) {
+    name = vx_wstring(className).UTF8Encode();
+    name += ".";
+  }
+  name += member ? member : "";
+  return name;
+}
+
+}  // namespace
+
 bool JS_TextFits(v8::Isolate* isolate, v8::Local<v8::Value> value, const wchar_t* className,
                  const char* member) {
   if (value.IsEmpty()) return true;
+  // A list is converted element by element outside the script heap: one
+  // longer than a call may convert is refused before its first element.
+  if (value->IsArray()) {
+    const double elements = value.As<v8::Array>()->Length();
+    if (elements * kJS_ElementCost <= kJS_MaxConversion) return true;
+    char text[256];
+    snprintf(text, sizeof text,
+             "%s: a list of %.0f elements is longer than the %.0f a call may convert",
+             MemberName(className, member).c_str(), elements, kJS_MaxConversion / kJS_ElementCost);
+    JS_RefuseVisibly(vx_wstring::FromUTF8(text));
+    return false;
+  }
   int length = 0;
   if (value->IsString())
     length = value.As<v8::String>()->Length();
@@ -96,16 +123,10 @@ bool JS_TextsFit(const v8::FunctionCallbackInfo<v8::Value>& info, const wchar_t*
 }
 
 void JS_RefuseText(const wchar_t* className, const char* member, int length) {
-  vx_string name;
-  if (className) {
-    name = vx_wstring(className).UTF8Encode();
-    name += ".";
-  }
-  name += member ? member : "";
   char text[256];
   snprintf(text, sizeof text,
-           "%s: a text of %d characters is longer than the %d a form value may take", name.c_str(),
-           length, kJS_MaxTextLength);
+           "%s: a text of %d characters is longer than the %d a form value may take",
+           MemberName(className, member).c_str(), length, kJS_MaxTextLength);
   JS_RefuseVisibly(vx_wstring::FromUTF8(text));
 }
 

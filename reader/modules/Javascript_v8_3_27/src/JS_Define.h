@@ -26,6 +26,7 @@
 
 #include <v8.h>
 
+#include "Javascript_v8_3_27/src/JS_Limits.h"
 #include "Javascript_v8_3_27/src/JS_Object.h"
 #include "Javascript_v8_3_27/src/JS_Value.h"
 #include "Javascript_v8_3_27/src/rf_v8.h"
@@ -95,6 +96,7 @@ bool JS_CallNative(v8::Isolate* isolate, Call call) {
   // this one's.
   JS_TakeRefusal(nullptr);
   JS_NativeDepth depth;
+  JS_ConversionBudget budget;
   bool ok = false;
   try {
     ok = call();
@@ -105,7 +107,8 @@ bool JS_CallNative(v8::Isolate* isolate, Call call) {
 }
 
 // True, with a refusal the script sees, when `value` (a text or a text
-// object) is no longer than kJS_MaxTextLength; nothing is copied.
+// object) is no longer than kJS_MaxTextLength and, an array, no longer
+// than a call may convert (kJS_MaxConversion); nothing is copied.
 bool JS_TextFits(v8::Isolate* isolate, v8::Local<v8::Value> value, const wchar_t* className,
                  const char* member);
 // The arguments of a call, each as JS_TextFits; false at the first that

@@ -49,6 +49,35 @@ size_t JS_HeapLimit() {
 
 int JS_TimerBound() { return Setting("app.javascript.timers.max", 1000, 1, 1000000); }
 
+namespace {
+// Outside a native call nothing is bounded here: the text bound holds.
+thread_local double t_conversionLeft = HUGE_VAL;
+}  // namespace
+
+JS_ConversionBudget::JS_ConversionBudget() : m_dOuter(t_conversionLeft) {
+  t_conversionLeft = kJS_MaxConversion;
+}
+
+JS_ConversionBudget::~JS_ConversionBudget() { t_conversionLeft = m_dOuter; }
+
+bool JS_ConversionLeft() { return t_conversionLeft >= 0; }
+
+bool JS_ConversionFits(double cost, bool charge, const char* what) {
+  if (t_conversionLeft < 0) return false;
+  if (cost <= t_conversionLeft) {
+    if (charge) t_conversionLeft -= cost;
+    return true;
+  }
+  char text[256];
+  snprintf(text, sizeof text,
+           "%s: converting it would take more than the %.0f characters a call may convert",
+           what ? what : "a value", kJS_MaxConversion);
+  // Refused once: every later conversion of this call gives nothing.
+  t_conversionLeft = -1;
+  JS_RefuseVisibly(vx_wstring::FromUTF8(text));
+  return false;
+}
+
 bool JS_FormatFits(const vx_wstring& format, const char* member) {
   if (format.GetLength() <= kJS_MaxFormatLength) return true;
   wchar_t text[160];

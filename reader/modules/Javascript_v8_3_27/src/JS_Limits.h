@@ -32,6 +32,34 @@ bool JS_FormatFits(const vx_wstring& format, const char* member);
 // copy is made (the engine's UTF-8 and our wide copy would each take
 // several bytes a character, outside the script heap).
 const int kJS_MaxTextLength = 1 << 22;
+// What one native call may convert of the values a script hands it, in
+// characters: the texts it copies out of the engine and, for each element
+// of a list it walks, kJS_ElementCost more (the element's own copy and its
+// place in the reader's list, outside the script heap). A value is
+// measured against it before its conversion starts (an array by its
+// length) and charged as it is converted (nested lists, elements that are
+// lists, getters that answer differently the second time).
+const double kJS_MaxConversion = 2.0 * kJS_MaxTextLength;
+const double kJS_ElementCost = 16;
+// The conversion bound of one native call, on the calling thread: each
+// opens a budget of its own and gives the caller's back when it ends.
+class JS_ConversionBudget {
+ public:
+  JS_ConversionBudget();
+  ~JS_ConversionBudget();
+  JS_ConversionBudget(const JS_ConversionBudget&) = delete;
+  JS_ConversionBudget& operator=(const JS_ConversionBudget&) = delete;
+
+ private:
+  double m_dOuter;
+};
+// True when `cost` characters more fit this call's bound (always, outside
+// a native call); false, with a refusal the calling script sees, when they
+// do not. `charge` takes them off the bound. `what` names the value.
+bool JS_ConversionFits(double cost, bool charge, const char* what);
+// False once this call's conversions were refused: nothing more is copied.
+bool JS_ConversionLeft();
+
 // Asks for the refusal of a text of `length` characters given to
 // "className.member" (className may be null); the member's wrapper throws
 // it as a RangeError.

@@ -184,16 +184,8 @@ CJS_Runtime::CJS_Runtime(CRF_Document* document)
         .FromMaybe(false);
     m_isolate->SetAllowWasmCodeGenerationCallback(
         [](v8::Local<v8::Context>, v8::Local<v8::String>) { return false; });
-    // The guard after the fill (which looks at a receiver of any length
-    // with the engine's predicates) and before the other replacements,
-    // which take the guarded builtins for the engine's own (they check a
-    // receiver's exec, say, by them).
-    if (JS_GuardsCallsOfNewContexts()) {
-      JS_MakeFillStoppable(m_isolate, engine);
-      const JS_CallBounds bounds = JS_CallBoundsFor(m_nHeapLimit, JS_JobTimeLimit());
-      JS_GuardEveryCall(m_isolate, engine, bounds);
-      JS_MakeBuiltinsStoppable(m_isolate, engine, m_nHeapLimit, bounds);
-    }
+    if (JS_GuardsCallsOfNewContexts())
+      JS_GuardBuiltins(m_isolate, engine, m_nHeapLimit, JS_JobTimeLimit());
   }
 }
 

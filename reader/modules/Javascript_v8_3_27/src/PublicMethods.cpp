@@ -286,23 +286,46 @@ bool CJS_PublicMethods::AFPercent_Format(IRF_JSContext*, const CJS_Parameters&, 
   return true;
 }
 
+namespace {
+
+// The form's own text for a value that does not fit the field, with the
+// field's name, and why when there is more to say.
+void AlertNotTheFormat(IRF_JSContext* cc, CJS_EventHandler* event, const wchar_t* why) {
+  std::wstring text = L"The value entered does not match the format of the field";
+  const vx_wstring name = event->TargetName();
+  if (!name.IsEmpty()) text += L" [ " + Wide(name) + L" ]";
+  if (why) text += std::wstring(L"\n") + why;
+  CJS_EmbedObj::Alert(ContextOf(cc), text.c_str());
+}
+
+}  // namespace
+
 bool CJS_PublicMethods::AFNumber_Keystroke(IRF_JSContext* cc, const CJS_Parameters& params,
                                            CJS_Value&, vx_wstring& error) {
   if (params.GetSize() < 2) return false;
   // The second argument is the separator style (the first the decimals).
   int style = params[1];
-  wchar_t separator = (style == 2 || style == 3) ? L',' : L'.';
+  const bool commaStyle = style == 2 || style == 3;
+  wchar_t separator = commaStyle ? L',' : L'.';
   CJS_EventHandler* event = EventOf(cc);
   if (!event || !event->Value()) return false;
   vx_wstring& value = *event->Value();
+  // Where the decimals follow a point, a comma groups thousands: "80,5"
+  // and "1,500" cannot both be read as one number, and neither may become
+  // another number unseen. A comma is refused, saying why.
+  const wchar_t* kPointOnly = L"The decimals of this field follow a point (80.5), not a comma.";
   if (event->WillCommit()) {
     vx_wstring text = StrLTrim(value);
     if (text.IsEmpty()) return true;
+    const bool comma = !commaStyle && std::wstring(text.c_str()).find(L',') != std::wstring::npos;
     text.Replace(L',', L'.');
-    if (!IsNumber(StrTrim(text))) {
+    if (comma || !IsNumber(StrTrim(text))) {
       event->Rc() = false;
       error = JSGetStringFromID(ContextOf(cc), 25615);
-      CJS_EmbedObj::Alert(ContextOf(cc), error.c_str());
+      if (comma)
+        AlertNotTheFormat(cc, event, kPointOnly);
+      else
+        CJS_EmbedObj::Alert(ContextOf(cc), error.c_str());
     }
     return true;
   }
@@ -316,29 +339,42 @@ bool CJS_PublicMethods::AFNumber_Keystroke(IRF_JSContext* cc, const CJS_Paramete
   std::wstring selected = selStart < 0 ? std::wstring() : before.substr(from, to - from);
   bool hasSign =
       before.find(L'-') != std::wstring::npos && selected.find(L'-') == std::wstring::npos;
-  if (hasSign && selStart == 0) {
-    event->Rc() = false;
-    return true;
-  }
+  // A refused keystroke leaves the value as it was, and the person is told
+  // why: the value they see must never be another number than the one
+  // they meant without a word (a dropped comma makes 80,5 into 805).
+  const wchar_t* why = nullptr;
+  bool refused = hasSign && selStart == 0;
+  if (refused) why = L"The minus sign comes first, once.";
   bool hasSeparator = before.find(separator) != std::wstring::npos;
-  for (size_t i = 0; i < change.size(); i++) {
+  for (size_t i = 0; i < change.size() && !refused; i++) {
     wchar_t c = change[i];
     if (c == separator) {
       if (hasSeparator) {
-        event->Rc() = false;
-        return true;
+        refused = true;
+        why = L"The field takes one decimal separator.";
       }
       hasSeparator = true;
     } else if (c == L'-') {
       if (hasSign || i != 0 || selStart != 0) {
-        event->Rc() = false;
-        return true;
+        refused = true;
+        why = L"The minus sign comes first, once.";
       }
       hasSign = true;
     } else if (!IsDigit(c)) {
-      event->Rc() = false;
-      return true;
+      refused = true;
+      if (c == L',')
+        why = kPointOnly;
+      else if (c == L'.' && commaStyle)
+        why = L"The decimals of this field follow a comma (80,5), not a point.";
+      else
+        why = L"The field takes digits only.";
     }
+  }
+  if (refused) {
+    event->Rc() = false;
+    // Nothing typed (a key that changes nothing) needs no word.
+    if (!change.empty()) AlertNotTheFormat(cc, event, why);
+    return true;
   }
   value = vx_wstring((before.substr(0, from) + change + before.substr(to)).c_str());
   return true;
@@ -496,16 +532,23 @@ bool CJS_PublicMethods::AFRange_Validate(IRF_JSContext* cc, const CJS_Parameters
   if (event->Value()->IsEmpty()) return true;
   // The lenient reader: "1,5" is one and a half, as the keystroke let it in.
   double value = ParseStringToNumber(*event->Value());
+  // A value that holds no number at all ("NaN", "inf", "abc") lies in no
+  // range: read as 0 it would pass a range that holds 0.
+  const vx_wstring& text = *event->Value();
+  bool digit = false;
+  for (int i = 0; i < text.GetLength() && !digit; i++) digit = IsDigit(text[i]);
+  const bool unreadable = !digit || !IsNumber(text);
   bool greaterOn = static_cast<int>(params[0]) != 0;
   bool lessOn = static_cast<int>(params[2]) != 0;
   double greater = params[1], less = params[3];
   vx_wstring message;
   if (greaterOn && lessOn) {
-    if (value < greater || value > less) message = Message(context, 25619, params[1], params[3]);
+    if (unreadable || value < greater || value > less)
+      message = Message(context, 25619, params[1], params[3]);
   } else if (greaterOn) {
-    if (value < greater) message = Message(context, 25620, params[1]);
+    if (unreadable || value < greater) message = Message(context, 25620, params[1]);
   } else if (lessOn) {
-    if (value > less) message = Message(context, 25621, params[3]);
+    if (unreadable || value > less) message = Message(context, 25621, params[3]);
   }
   if (!message.IsEmpty()) {
     CJS_EmbedObj::Alert(context, message.c_str());
@@ -736,7 +779,9 @@ double CJS_PublicMethods::ParseNormalDate(IRF_JSRuntime* runtime, const vx_wstri
 }
 
 double CJS_PublicMethods::MakeRegularDate(IRF_JSRuntime* runtime, const vx_wstring& value,
-                                          const vx_wstring& format, bool* wrongFormat) {
+                                          const vx_wstring& format, bool* wrongFormat,
+                                          bool* offPicture) {
+  if (offPicture) *offPicture = false;
   if (format.IsEmpty() || value.IsEmpty()) return JS_GetDateTime();
   Now now;
   int year = now.year, month = now.month, day = now.day;
@@ -749,6 +794,11 @@ double CJS_PublicMethods::MakeRegularDate(IRF_JSRuntime* runtime, const vx_wstri
   while (i < formatLength && !stop) {
     wchar_t c = format[i];
     if (c == L':' || c == L'.' || c == L'-' || c == L'/' || c == L'\\') {
+      // Any separator stands for another ("2024/12/31" under yyyy-mm-dd),
+      // but a digit or a letter is none: "31/12/2024" under yyyy-mm-dd
+      // reads as 20 December 2031, off the picture.
+      if (offPicture && j < valueLength && (IsDigit(value[j]) || IsAlphabetic(value[j])))
+        *offPicture = true;
       i++;
       j++;
       continue;
@@ -845,6 +895,12 @@ double CJS_PublicMethods::MakeRegularDate(IRF_JSRuntime* runtime, const vx_wstri
     }
     i++;
     j++;
+  }
+  // The whole picture read and more of the value left: what is left is
+  // dropped unseen.
+  if (offPicture && !stop && i >= formatLength) {
+    while (j < valueLength && value[j] == L' ') j++;
+    if (j < valueLength) *offPicture = true;
   }
   // 12-hour values as strftime reads them: 12 am is hour 0, 12 pm noon.
   if (halfOfDay) hour = HourOfDay(hour, pm);
@@ -994,9 +1050,13 @@ bool DateKeystroke(IRF_JSContext* cc, const vx_wstring& format, vx_wstring& erro
   if (!event->WillCommit()) return true;
   if (!event->Value()) return false;
   if (event->Value()->IsEmpty()) return true;
-  bool wrong = false;
-  double time = CJS_PublicMethods::MakeRegularDate(RuntimeOf(cc), *event->Value(), format, &wrong);
-  if (wrong || JS_PortIsNan(time)) {
+  bool wrong = false, offPicture = false;
+  double time = CJS_PublicMethods::MakeRegularDate(RuntimeOf(cc), *event->Value(), format, &wrong,
+                                                   &offPicture);
+  // What a person types is taken only as the picture reads it: a value the
+  // format would read as another date (its separators digits, part of it
+  // left over) is refused with why, never kept as that other date.
+  if (wrong || offPicture || JS_PortIsNan(time)) {
     error = Message(context, 25618, format);
     CJS_EmbedObj::Alert(context, error.c_str());
     event->Rc() = false;

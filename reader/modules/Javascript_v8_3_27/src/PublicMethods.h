@@ -93,8 +93,12 @@ class CJS_PublicMethods : public CJS_Object {
   // Reads `value` by a picture ("mm/dd/yyyy h:MM tt"); a value that does
   // not fit goes to ParseNormalDate. A date or time that does not exist
   // (2/29/2023, 24:00, minute 60) is no date.
+  // `offPicture`, when given, tells whether the value strays from the
+  // picture where the reading above passes over it (a digit or letter
+  // where a separator stands, characters left after the picture).
   static double MakeRegularDate(IRF_JSRuntime* runtime, const vx_wstring& value,
-                                const vx_wstring& format, bool* wrongFormat);
+                                const vx_wstring& format, bool* wrongFormat,
+                                bool* offPicture = nullptr);
   // Two or three numbers read as month/day[/year] or day/month[/year];
   // numbers that make no such date, or fewer than two, are no date.
   static double ParseNormalDate(IRF_JSRuntime* runtime, const vx_wstring& value, bool* wrongFormat);

@@ -821,6 +821,8 @@ unsigned JS_PutArrayElement(v8::Local<v8::Array> array, unsigned index, v8::Loca
 
 v8::Local<v8::Value> JS_GetArrayElemnet(v8::Local<v8::Array> array, unsigned index) {
   if (array.IsEmpty()) return v8::Local<v8::Value>();
+  // Each element the reader takes is a copy of its own outside the heap.
+  if (!JS_ConversionFits(kJS_ElementCost, true, "a list")) return v8::Local<v8::Value>();
   v8::Local<v8::Value> value;
   if (!array->Get(Current(array->GetIsolate()), index).ToLocal(&value))
     return v8::Local<v8::Value>();
@@ -828,7 +830,12 @@ v8::Local<v8::Value> JS_GetArrayElemnet(v8::Local<v8::Array> array, unsigned ind
 }
 
 unsigned JS_GetArrayLength(v8::Local<v8::Array> array) {
-  return array.IsEmpty() ? 0 : array->Length();
+  if (array.IsEmpty()) return 0;
+  // The length of a list about to be walked: one whose elements would take
+  // more than the call may convert is refused, and walked as empty.
+  const unsigned length = array->Length();
+  if (!JS_ConversionFits(length * kJS_ElementCost, false, "a list")) return 0;
+  return length;
 }
 
 v8::Local<v8::Value> JS_GetListValue(v8::Local<v8::Value> value, int index) {
@@ -873,12 +880,20 @@ vx_wstring JS_ToString(v8::Local<v8::Value> value) {
   v8::TryCatch caught(isolate);
   // Converted in the engine first, measured, and only then copied: a text
   // past the bound is refused before its UTF-8 and wide copies are made.
+  // A call that has converted all it may converts nothing more; a list,
+  // joined into one text of at least a character an element, is measured
+  // by its length before it is joined.
+  if (!JS_ConversionLeft()) return vx_wstring();
+  if (value->IsArray() &&
+      !JS_ConversionFits(value.As<v8::Array>()->Length(), false, "a list made a text"))
+    return vx_wstring();
   v8::Local<v8::String> text;
   if (!value->ToString(Current(isolate)).ToLocal(&text)) return vx_wstring();
   if (text->Length() > kJS_MaxTextLength) {
     JS_RefuseText(nullptr, "a value", text->Length());
     return vx_wstring();
   }
+  if (!JS_ConversionFits(text->Length(), true, "a value")) return vx_wstring();
   v8::String::Utf8Value utf8(isolate, text);
   if (!*utf8) return vx_wstring();
   return vx_wstring::FromUTF8(*utf8, utf8.length());

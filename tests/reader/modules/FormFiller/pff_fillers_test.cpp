@@ -272,6 +272,10 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
       f.doc->OnChar(k.key, 1, k.flags);
     EXPECT_EQ(U8(f.Edit("num")->GetText()), k.shows) << "after key " << k.key;
   }
+  // The field's keystroke script judges each key, and each it refused (the
+  // second point, the letter, the pasted point) said why.
+  const int refusedKeys = f.Events("alert");
+  EXPECT_EQ(refusedKeys, 3);
   EXPECT_EQ(f.Value("num"), "");
   f.Key(kReturn);
   EXPECT_EQ(f.Value("num"), "1.5");
@@ -344,7 +348,7 @@ TEST(TextFiller, KeysCommitsAndRefusals) {
   f.doc->OnChar('A', 1, kCtrl);
   f.Type("50");
   f.Key(kReturn);
-  EXPECT_EQ(f.Events("alert"), 1);
+  EXPECT_EQ(f.Events("alert") - refusedKeys, 1);
   EXPECT_EQ(f.Value("val"), "5");
   ASSERT_TRUE(f.Edit("val"));
   EXPECT_TRUE(f.Filler("val")->IsValid());

@@ -80,6 +80,15 @@ class AFFunctions : public jstest::EvalTest {
 
 const char* const kInvalid = "The input value is invalid.";
 const char* const kTooLong = "The value you are going to input is too long.";
+// A refused keystroke tells why, in the form's own words.
+#define NOT_THE_FORMAT "The value entered does not match the format of the field\n"
+const char* const kPointOnly =
+    NOT_THE_FORMAT "The decimals of this field follow a point (80.5), not a comma.";
+const char* const kCommaOnly =
+    NOT_THE_FORMAT "The decimals of this field follow a comma (80,5), not a point.";
+const char* const kMinusFirst = NOT_THE_FORMAT "The minus sign comes first, once.";
+const char* const kOneSeparator = NOT_THE_FORMAT "The field takes one decimal separator.";
+const char* const kDigitsOnly = NOT_THE_FORMAT "The field takes digits only.";
 
 }  // namespace
 
@@ -87,21 +96,44 @@ TEST_F(AFFunctions, NumberKeystrokes) {
   const key_row rows[] = {
       // Separator styles: 2 takes ',', 7 is style 0.
       {"AFNumber_Keystroke(2, 2, 0, 0, '', true)", "12", ",", 2, 2, false, true, "12,", ",", ""},
-      {"AFNumber_Keystroke(2, 2, 0, 0, '', true)", "12", ".", 2, 2, false, false, "12", ".", ""},
+      {"AFNumber_Keystroke(2, 2, 0, 0, '', true)", "12", ".", 2, 2, false, false, "12", ".",
+       kCommaOnly},
       {"AFNumber_Keystroke(2, 7, 0, 0, '', true)", "12", ".", 2, 2, false, true, "12.", ".", ""},
       {"AFPercent_Keystroke(2, 0)", "12", "3", 1, 1, false, true, "132", "3", ""},
       // Minus positions.
       {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "5", "-", 0, 0, false, true, "-5", "-", ""},
-      {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "5", "-", 1, 1, false, false, "5", "-", ""},
-      {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "-5", "1", 0, 0, false, false, "-5", "1", ""},
+      {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "5", "-", 1, 1, false, false, "5", "-",
+       kMinusFirst},
+      {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "-5", "1", 0, 0, false, false, "-5", "1",
+       kMinusFirst},
       {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "-5", "-", 0, 2, false, true, "-", "-", ""},
       // A separator inside the selection still counts.
       {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "3.4", "1.2", 1, 2, false, false, "3.4", "1.2",
-       ""},
-      {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "34", "x", 1, 1, false, false, "34", "x", ""},
+       kOneSeparator},
+      {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "34", "x", 1, 1, false, false, "34", "x",
+       kDigitsOnly},
+      // A decimal comma where the decimals follow a point: refused with
+      // why, the value left as it was (never 80 and 5 run into 805); a
+      // comma where commas are the decimals is taken.
+      {"AFNumber_Keystroke(1, 0, 0, 0, '', true)", "80", ",", 2, 2, false, false, "80", ",",
+       kPointOnly},
+      {"AFNumber_Keystroke(1, 0, 0, 0, '', true)", "80", ",5", 2, 2, false, false, "80", ",5",
+       kPointOnly},
+      {"AFNumber_Keystroke(1, 1, 0, 0, '', true)", "80", ",", 2, 2, false, false, "80", ",",
+       kPointOnly},
+      {"AFNumber_Keystroke(1, 2, 0, 0, '', true)", "80", ",5", 2, 2, false, true, "80,5", ",5", ""},
+      {"AFNumber_Keystroke(1, 0, 0, 0, '', true)", "80", ".5", 2, 2, false, true, "80.5", ".5", ""},
+      // A key that changes nothing needs no word.
+      {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "-5", "", 0, 0, false, false, "-5", "", ""},
       // Commits.
       {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "   ", "", 0, 0, true, true, "   ", "", ""},
-      {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", " 1,5 ", "", 0, 0, true, true, " 1,5 ", "", ""},
+      {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", " 1,5 ", "", 0, 0, true, false, " 1,5 ", "",
+       kPointOnly},
+      {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "1,500", "", 0, 0, true, false, "1,500", "",
+       kPointOnly},
+      {"AFNumber_Keystroke(2, 2, 0, 0, '', true)", " 1,5 ", "", 0, 0, true, true, " 1,5 ", "", ""},
+      {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "abc", "", 0, 0, true, false, "abc", "",
+       kInvalid},
       {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "1e5", "", 0, 0, true, false, "1e5", "",
        kInvalid},
       {"AFNumber_Keystroke(2, 0, 0, 0, '', true)", "-1.5e+3", "", 0, 0, true, true, "-1.5e+3", "",
@@ -173,6 +205,23 @@ TEST_F(AFFunctions, RangeValidate) {
        "Invalid value: must be less than or equal to 10."},
       {"AFRange_Validate(false, 0, false, 0)", "-99999", true, ""},
       {"AFRange_Validate(true, 0, true)", "150", true, ""},
+      // No number at all lies in no range (read as 0 it passed).
+      {"AFRange_Validate(true, 0, true, 100)", "NaN", false,
+       "Invalid value: must be greater or equal to 0 and less than or equal to 100."},
+      {"AFRange_Validate(true, 0, true, 100)", "inf", false,
+       "Invalid value: must be greater or equal to 0 and less than or equal to 100."},
+      {"AFRange_Validate(true, 0, true, 100)", "Infinity", false,
+       "Invalid value: must be greater or equal to 0 and less than or equal to 100."},
+      {"AFRange_Validate(true, 0, true, 100)", "abc", false,
+       "Invalid value: must be greater or equal to 0 and less than or equal to 100."},
+      {"AFRange_Validate(true, 0, true, 100)", "12abc", false,
+       "Invalid value: must be greater or equal to 0 and less than or equal to 100."},
+      {"AFRange_Validate(true, -5, false, 0)", "-", false,
+       "Invalid value: must be greater or equal to -5."},
+      {"AFRange_Validate(false, 0, true, 10)", "NaN", false,
+       "Invalid value: must be less than or equal to 10."},
+      {"AFRange_Validate(true, 0, true, 100)", " 42 ", true, ""},
+      {"AFRange_Validate(false, 0, false, 0)", "NaN", true, ""},
   };
   for (const auto& row : rows) {
     bool rc = true;
@@ -485,6 +534,11 @@ TEST_F(AFFunctions, DateEvents) {
       {"AFTime_KeystrokeEx('HH:MM')", "12:60", "", 0, 0, true, false, "12:60", "", kCantParseTime},
       {"AFDate_Keystroke(99)", "garbage", "", 0, 0, true, true, "garbage", "", ""},
       {"AFDate_KeystrokeEx('yyyy-mm-dd')", "1978-13-40", "", 0, 0, true, false, "1978-13-40", "",
+       "The input string can't be parsed to a valid date time (yyyy-mm-dd)."},
+      // Refused dates say why.
+      {"AFDate_KeystrokeEx('yyyy-mm-dd')", "31/12/2024", "", 0, 0, true, false, "31/12/2024", "",
+       "The input string can't be parsed to a valid date time (yyyy-mm-dd)."},
+      {"AFDate_KeystrokeEx('yyyy-mm-dd')", "yesterday", "", 0, 0, true, false, "yesterday", "",
        "The input string can't be parsed to a valid date time (yyyy-mm-dd)."},
   };
   for (const key_row& row : keys) Keystroke(row);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "Javascript_v8_3_27/js_engine.h"
+#include "Javascript_v8_3_27/src/JS_Builtins.h"
 #include "Javascript_v8_3_27/src/JS_CallGuard.h"
 #include "Javascript_v8_3_27/src/JS_Watchdog.h"
 #include "js_form_fixture.h"
@@ -62,14 +63,24 @@ const std::chrono::seconds kMostPerCall(kSeconds + 5 + (kSanitized ? 40 : 15));
 
 const int kSlices = 36;
 
+// An isolate of the engine's own in this process, disposed at the end.
+struct engine_isolate {
+  engine_isolate() {
+    JS_Initial();
+    allocator.reset(v8::ArrayBuffer::Allocator::NewDefaultAllocator());
+    v8::Isolate::CreateParams params;
+    params.array_buffer_allocator = allocator.get();
+    isolate = v8::Isolate::New(params);
+  }
+  ~engine_isolate() { isolate->Dispose(); }
+  std::unique_ptr<v8::ArrayBuffer::Allocator> allocator;
+  v8::Isolate* isolate = nullptr;
+};
+
 // The engine's own global names, from a context with nothing of ours.
 std::vector<std::string> StandardGlobals() {
-  JS_Initial();
-  std::unique_ptr<v8::ArrayBuffer::Allocator> allocator(
-      v8::ArrayBuffer::Allocator::NewDefaultAllocator());
-  v8::Isolate::CreateParams params;
-  params.array_buffer_allocator = allocator.get();
-  v8::Isolate* isolate = v8::Isolate::New(params);
+  engine_isolate engine;
+  v8::Isolate* isolate = engine.isolate;
   std::vector<std::string> names;
   {
     v8::Locker locker(isolate);
@@ -86,7 +97,6 @@ std::vector<std::string> StandardGlobals() {
       names.emplace_back(*name, name.length());
     }
   }
-  isolate->Dispose();
   return names;
 }
 
@@ -508,6 +518,167 @@ TEST_P(BuiltinTable, EveryCallReturnsThrowsOrIsStoppedInTime) {
 
 INSTANTIATE_TEST_SUITE_P(Slices, BuiltinTable, ::testing::Range(0, kSlices));
 
+// The guard holds for a builtin by identity, whichever road reaches it.
+// In a context of the engine's own, every function reachable by name from
+// the engine's globals is noted with the path it was found at; then the
+// reader's guard is set up as for a document, and each path whose
+// function changed names a builtin the guard covers. A second walk then
+// follows every road a script has from the global object: data
+// properties, getters and setters (and what the getters answer, on their
+// holder and on an instance), prototype chains, instances made by each
+// constructor, their iterators and the values those step through. None
+// of the functions it reaches may be a covered builtin itself.
+const char kNoteByName[] = R"JS(
+(function () {
+  var noted = new Map(), seen = new Set();
+  function note(object, path) {
+    if (object === null || (typeof object !== 'object' && typeof object !== 'function')) return;
+    if (object === globalThis || seen.has(object)) return;
+    seen.add(object);
+    var keys = Reflect.ownKeys(object);
+    for (var i = 0; i < keys.length; i++) {
+      var found = Object.getOwnPropertyDescriptor(object, keys[i]);
+      if (!found || !('value' in found)) continue;
+      var step = path + '.' + String(keys[i]);
+      if (typeof found.value === 'function') noted.set(step, [object, keys[i], found.value]);
+      note(found.value, step);
+    }
+    note(Object.getPrototypeOf(object), 'proto(' + path + ')');
+  }
+  var names = Reflect.ownKeys(globalThis);
+  for (var n = 0; n < names.length; n++) {
+    var entry = Object.getOwnPropertyDescriptor(globalThis, names[n]);
+    if (!entry || !('value' in entry)) continue;
+    if (typeof entry.value === 'function') noted.set(String(names[n]), [globalThis, names[n], entry.value]);
+    note(entry.value, String(names[n]));
+  }
+  return noted;
+})
+)JS";
+
+const char kReach[] = R"JS(
+(function (noted) {
+  // The builtins the guard replaced where they were found by name.
+  var covered = new Map();
+  noted.forEach(function (at, path) {
+    var now = Object.getOwnPropertyDescriptor(at[0], at[1]);
+    if (!now || now.value !== at[2]) covered.set(at[2], path);
+  });
+  var seen = new Set(), queue = [], functions = 0, found = [];
+  function reach(value, path) {
+    if (value === null || (typeof value !== 'object' && typeof value !== 'function')) return;
+    if (seen.has(value)) return;
+    seen.add(value);
+    if (typeof value === 'function') {
+      functions++;
+      if (covered.has(value)) found.push(path + ' is the engine\'s ' + covered.get(value));
+    }
+    queue.push([value, path]);
+  }
+  function attempt(make) { try { return make(); } catch (e) { return undefined; } }
+  function isConstructor(value) {
+    try { Reflect.construct(function () {}, [], value); return true; } catch (e) { return false; }
+  }
+  reach(globalThis, 'globalThis');
+  // Values no property holds, made once: each kind of iterator, a pattern's
+  // matches, the locale library's segments, generators, async functions.
+  reach(attempt(function () { return 'x'.matchAll(/x/g); }), "'x'.matchAll(/x/g)");
+  reach(attempt(function () { return new Intl.Segmenter().segment('a b'); }), 'segments');
+  reach(attempt(function () { return new Intl.Segmenter().segment('a')[Symbol.iterator](); }),
+        'segments iterator');
+  reach(attempt(function () { return (function* () {})(); }), 'a generator');
+  reach(attempt(function () { return (async function* () {})(); }), 'an async generator');
+  reach(attempt(function () { return async function () {}; }), 'an async function');
+  reach(attempt(function () { return (function () { return arguments; })(); }), 'arguments');
+  reach(attempt(function () { return new Proxy({}, {}); }), 'a Proxy');
+  reach(attempt(function () { return Proxy.revocable({}, {}); }), 'a revocable Proxy');
+  reach(attempt(function () { return Promise.resolve(); }), 'a promise');
+  reach(attempt(function () { return /x/; }), 'a pattern');
+  while (queue.length) {
+    var item = queue.shift(), object = item[0], path = item[1];
+    var keys = attempt(function () { return Reflect.ownKeys(object); }) || [];
+    for (var i = 0; i < keys.length; i++) {
+      var key = keys[i], step = path + '.' + String(key);
+      var entry = attempt(function () { return Object.getOwnPropertyDescriptor(object, key); });
+      if (!entry) continue;
+      if ('value' in entry) {
+        reach(entry.value, step);
+        continue;
+      }
+      reach(entry.get, 'get ' + step);
+      reach(entry.set, 'set ' + step);
+      // What a getter answers: for its holder (Symbol.species answers the
+      // constructor it is read on) and for an instance of the holder's kind.
+      if (typeof entry.get === 'function') {
+        reach(attempt(function () { return Reflect.apply(entry.get, object, []); }), step);
+        var owner = attempt(function () { return object.constructor; });
+        if (typeof owner === 'function' && owner.prototype === object) {
+          var sample = attempt(function () { return new owner(); });
+          reach(attempt(function () { return Reflect.apply(entry.get, sample, []); }),
+                step + ' of an instance');
+        }
+      }
+    }
+    reach(attempt(function () { return Reflect.getPrototypeOf(object); }), 'proto(' + path + ')');
+    if (typeof object === 'function' && isConstructor(object)) {
+      var made = attempt(function () { return new object(); });
+      reach(made, 'new ' + path);
+      var steps = attempt(function () { return made[Symbol.iterator](); });
+      reach(steps, path + ' iterator');
+      reach(attempt(function () { return steps.next(); }), path + ' step');
+    }
+  }
+  return JSON.stringify({objects: seen.size, functions: functions, covered: covered.size,
+                         found: found});
+})
+)JS";
+
+TEST(BuiltinReach, NoReachableFunctionIsAnUnguardedBuiltin) {
+  engine_isolate engine;
+  v8::Isolate* isolate = engine.isolate;
+  std::string answer;
+  {
+    v8::Locker locker(isolate);
+    v8::Isolate::Scope isolateScope(isolate);
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Context::Scope contextScope(context);
+    auto run = [&](const char* text) {
+      v8::Local<v8::Script> script =
+          v8::Script::Compile(context, v8::String::NewFromUtf8(isolate, text).ToLocalChecked())
+              .ToLocalChecked();
+      return script->Run(context).ToLocalChecked().As<v8::Function>();
+    };
+    v8::Local<v8::Value> noted =
+        run(kNoteByName)->Call(context, context->Global(), 0, nullptr).ToLocalChecked();
+    v8::Local<v8::Function> reach = run(kReach);
+    ASSERT_TRUE(JS_GuardBuiltins(isolate, context, size_t(512) << 20, std::chrono::seconds(10)));
+    v8::TryCatch caught(isolate);
+    v8::Local<v8::Value> result;
+    ASSERT_TRUE(reach->Call(context, context->Global(), 1, &noted).ToLocal(&result));
+    v8::String::Utf8Value text(isolate, result);
+    answer.assign(*text, text.length());
+  }
+  JS_ForgetCallGuard(isolate);
+  printf("reach: %s\n", answer.substr(0, 600).c_str());
+  // The one road no guard can close: the engine gives every arguments
+  // object its own iterator, the array's values as it made them. Guarded
+  // where arrays find it, it keeps the engine's fast paths off arrays
+  // (their native loops do not stop); through an arguments object it makes
+  // an iterator whose walk the heap limit stops (a row of the issue
+  // calls). Any other road fails.
+  const std::string engineOwn =
+      "\"found\":[\"arguments.Symbol(Symbol.iterator) is the engine's "
+      "Array.prototype.Symbol(Symbol.iterator)\"]";
+  EXPECT_TRUE(answer.find("\"found\":[]") != std::string::npos ||
+              answer.find(engineOwn) != std::string::npos)
+      << answer.substr(0, 4000);
+  const size_t objects = std::stoul(answer.substr(answer.find("\"objects\":") + 10));
+  const size_t covered = std::stoul(answer.substr(answer.find("\"covered\":") + 10));
+  EXPECT_GT(objects, 300u);
+  EXPECT_GT(covered, 300u);
+}
+
 // The calls that ended or froze the reader before, each in a child of its
 // own at the reader's default limits (512 MiB, 10 s) under a 3 GiB cap:
 // each is refused, or stopped and reported.
@@ -576,6 +747,11 @@ const issue_row kIssueRows[] = {
     {"a spread of a Set's entries of 8e6",
      "var t = new Set(); for (var i = 0; i < 8e6; i++) t.add(i);", "[...t.entries()].length"},
     {"a spread of an array's entries of 3e7", "var a = new Array(3e7);", "[...a.entries()].length"},
+    // The engine's own values, which every arguments object holds, over an
+    // array-like no memory backs: stopped by the heap limit.
+    {"a spread of an arguments object's values over 2^53-1",
+     "var values = (function () { return arguments; })()[Symbol.iterator];",
+     "[...Reflect.apply(values, {length: 9007199254740991}, [])].length"},
 };
 
 // Not a call: the engine collects the keys of a for-in in one native step
@@ -639,6 +815,124 @@ TEST(IssueCalls, EachIsRefusedOrStoppedAndTheReaderLives) {
   printf("%s\n", ExpectAnswered(rows, label, limits.mostPerCall).c_str());
   for (const outcome& row : rows)
     printf("  %s: %s (%.1f s)\n", label[row.row].c_str(), row.what.c_str(), row.seconds);
+}
+
+// The roads and bounds of the call guard, each with the answer it must
+// give, in a child at the reader's default limits under a 1 GiB cap (the
+// refused calls must be refused before they hold memory): "bounded" is a
+// RangeError of the reader's bounds, not the engine's own; "returned" a call
+// that walks nothing of what it is handed and must not be refused.
+struct road_row {
+  const char* name;
+  const char* setup;
+  const char* call;
+  const char* answer;
+};
+
+const road_row kRoadRows[] = {
+    // A builtin guarded by name is guarded by every other road to it.
+    {"Intl.Collator by its prototype's constructor", "var o = {length: 4294967295};",
+     "new Intl.Collator.prototype.constructor(o)", "bounded"},
+    {"Intl.DateTimeFormat by its prototype's constructor", "var o = {length: 4294967295};",
+     "new Intl.DateTimeFormat.prototype.constructor(o)", "bounded"},
+    {"Intl.NumberFormat by its prototype's constructor", "var o = {length: 4294967295};",
+     "new Intl.NumberFormat.prototype.constructor(o)", "bounded"},
+    {"Intl.PluralRules by its prototype's constructor", "var o = {length: 4294967295};",
+     "new Intl.PluralRules.prototype.constructor(o)", "bounded"},
+    {"Intl.RelativeTimeFormat by its prototype's constructor", "var o = {length: 4294967295};",
+     "new Intl.RelativeTimeFormat.prototype.constructor(o)", "bounded"},
+    {"Intl.ListFormat by its prototype's constructor", "var o = {length: 4294967295};",
+     "new Intl.ListFormat.prototype.constructor(o)", "bounded"},
+    {"Intl.DisplayNames by its prototype's constructor", "var o = {length: 4294967295};",
+     "new Intl.DisplayNames.prototype.constructor(o, {type: 'region'})", "bounded"},
+    {"Intl.Segmenter by its prototype's constructor", "var o = {length: 4294967295};",
+     "new Intl.Segmenter.prototype.constructor(o)", "bounded"},
+    {"Intl.v8BreakIterator by its prototype's constructor", "var o = {length: 4294967295};",
+     "new Intl.v8BreakIterator.prototype.constructor(o)", "bounded"},
+    {"Intl.Locale by its prototype's constructor", "var s = 'a'.repeat(3e7);",
+     "new Intl.Locale.prototype.constructor(s)", "bounded"},
+    {"RegExp by its prototype's constructor", "var s = 'a'.repeat(3e7);",
+     "new RegExp.prototype.constructor(s)", "bounded"},
+    {"RegExp by a pattern's constructor's species", "var s = 'a'.repeat(3e7);",
+     "new (/a/.constructor[Symbol.species])(s)", "bounded"},
+    {"a pattern compiled from a text by match", "var s = '(?:a|b)'.repeat(1e6);", "'x'.match(s)",
+     "bounded"},
+    {"Intl.PluralRules by Reflect.construct", "var o = {length: 4294967295};",
+     "Reflect.construct(Intl.PluralRules.prototype.constructor, [o])", "bounded"},
+    {"Intl.PluralRules bound", "var o = {length: 4294967295};",
+     "new (Intl.PluralRules.prototype.constructor.bind(null))(o)", "bounded"},
+    {"RegExp by Reflect.apply", "var s = 'a'.repeat(3e7);",
+     "Reflect.apply(RegExp.prototype.constructor, null, [s])", "bounded"},
+    // Values handed to the reader are measured by what converting them costs.
+    {"a field value of an array of 1e7", "var a = new Array(1e7).fill(0);",
+     "this.getField('t').value = a", "bounded"},
+    {"resetForm of an array of 3e7", "var a = new Array(3e7).fill(0);", "this.resetForm(a)",
+     "bounded"},
+    {"a field value of a list inside a list", "var a = [new Array(1e7).fill(0)];",
+     "this.getField('t').value = a", "bounded"},
+    // An AggregateError walks its first argument, a text a value a character.
+    {"AggregateError of a text of 1e8", "var s = 'a'.repeat(1e8);", "new AggregateError(s)",
+     "bounded"},
+    {"AggregateError of a few", "", "new AggregateError([1, 2], 'm').errors.length === 2",
+     "returned"},
+    // What only holds a reference or a value is not refused for its size.
+    {"push of 6e6", "var s = 'x'.repeat(6e6), a = new Array(6e6);", "[].push(s, a)", "returned"},
+    {"unshift of 6e6", "var s = 'x'.repeat(6e6), a = new Array(6e6);", "[].unshift(s, a)",
+     "returned"},
+    {"Map.prototype.set of 6e6", "var s = 'x'.repeat(6e6), a = new Array(6e6);",
+     "new Map().set(s, a)", "returned"},
+    {"Map.prototype.has of 6e6", "var s = 'x'.repeat(6e6);", "new Map().has(s)", "returned"},
+    {"Set.prototype.add of 6e6", "var a = new Array(6e6);", "new Set().add(a)", "returned"},
+    {"WeakMap.prototype.set of 6e6", "var s = 'x'.repeat(6e6), a = new Array(6e6);",
+     "new WeakMap().set(a, s)", "returned"},
+    {"Object.freeze of 6e6", "var a = new Array(6e6);", "Object.freeze(a)", "returned"},
+    {"Array.of of 6e6", "var s = 'x'.repeat(6e6), a = new Array(6e6);", "Array.of(s, a)",
+     "returned"},
+    {"Promise.resolve of a text of 3e5", "var s = 'x'.repeat(3e5);", "Promise.resolve(s)",
+     "returned"},
+};
+
+TEST(IssueCalls, TheGuardHoldsOnEveryRoadAndRefusesOnlyWhatWalks) {
+  const std::string form = jsform::WriteForm("roads.pdf");
+  const child_limits limits = {512, 10, 1024L * 1024, std::chrono::seconds(10 + 5 + 30)};
+  for (size_t i = 0; i < sizeof kRoadRows / sizeof kRoadRows[0]; i++) {
+    const road_row& row = kRoadRows[i];
+    const std::string id = std::to_string(i);
+    std::string script =
+        std::string(row.setup) + "\n//--job\napp.log('row=" + id + ":start');\ntry { " + row.call +
+        "; app.log('row=" + id + ":returned'); } catch (e) { app.log('row=" + id +
+        ":threw:' + e.name + ':' + (/would hold more than|a call may convert|may take/.test(" +
+        "String(e.message)) ? 'bounded' : String(e.message).slice(0, 200))); }\n";
+    std::vector<outcome> rows;
+    std::string fault;
+    RunChild(form, script, &rows, &fault, limits);
+    DropEarlyStops(&rows, 0);
+    EXPECT_EQ("", fault) << row.name;
+    ASSERT_EQ(1u, rows.size()) << row.name;
+    const std::string want =
+        std::string(row.answer) == "bounded" ? "threw:RangeError:bounded" : row.answer;
+    EXPECT_EQ(want, rows[0].what) << row.name;
+  }
+}
+
+// A range refuses a value that holds no number ("NaN" read as 0 passed a
+// range that holds 0), in a real validate event.
+TEST(IssueCalls, ARangeRefusesWhatIsNoNumber) {
+  const std::string form = jsform::WriteForm("range.pdf");
+  const std::string path = vxtest::ScratchDir() + "/range.js";
+  vxtest::WriteFile(path, "AFRange_Validate(true, 0, true, 100);\n");
+  const struct {
+    const char* value;
+    const char* rc;
+  } rows[] = {{"NaN", "rc=0"}, {"inf", "rc=0"}, {"-Infinity", "rc=0"}, {"abc", "rc=0"},
+              {"150", "rc=0"}, {"50", "rc=1"},  {"0", "rc=1"},         {"", "rc=1"}};
+  for (const auto& row : rows) {
+    std::string out;
+    vxtest::RunCommand(std::string(VX_VXJS) + " -e Validate -f t -v " + jsform::Sh(row.value) +
+                           " " + jsform::Sh(form) + " " + jsform::Sh(path) + " 2>&1",
+                       &out);
+    EXPECT_NE(std::string::npos, out.find(std::string(row.rc) + "\n")) << row.value << ": " << out;
+  }
 }
 
 // WebAssembly is not there at all: its memories would live outside every
