@@ -45,9 +45,9 @@ int RF_SaveEmbeddedFile(const pdf_stream* stream, const QString& path, QString* 
     bound = declared;
     boundKind = kDeclared;
   }
-  const qint64 free = FreeBytes(path);
-  if (free >= 0 && free - RF_EMBEDDED_FILE_FREE_RESERVE < bound) {
-    bound = qMax<qint64>(0, free - RF_EMBEDDED_FILE_FREE_RESERVE);
+  const qint64 freeAtStart = FreeBytes(path);
+  if (freeAtStart >= 0 && freeAtStart - RF_EMBEDDED_FILE_FREE_RESERVE < bound) {
+    bound = qMax<qint64>(0, freeAtStart - RF_EMBEDDED_FILE_FREE_RESERVE);
     boundKind = kSpace;
   }
   auto diskFull = [&](qint64 freeBytes) {
@@ -100,13 +100,13 @@ int RF_SaveEmbeddedFile(const pdf_stream* stream, const QString& path, QString* 
                                      "nothing was saved")
                           .arg(limit));
         case kSpace:
-          return fail(diskFull(free));
+          return fail(diskFull(freeAtStart));
         default:
           break;
       }
       // Another program may have filled the disk meanwhile.
       if (FreeBytes(path) >= 0 && FreeBytes(path) < (qint64)chunk + RF_EMBEDDED_FILE_FREE_RESERVE)
-        return fail(diskFull(free));
+        return fail(diskFull(freeAtStart));
       return fail(QStringLiteral("%1 cannot be written: %2").arg(path, writeError));
     default:
       out.cancelWriting();
@@ -114,7 +114,7 @@ int RF_SaveEmbeddedFile(const pdf_stream* stream, const QString& path, QString* 
   }
   if (!out.commit()) {
     if (FreeBytes(path) >= 0 && FreeBytes(path) < RF_EMBEDDED_FILE_FREE_RESERVE)
-      return fail(diskFull(free));
+      return fail(diskFull(freeAtStart));
     return fail(QStringLiteral("%1 cannot be written: %2").arg(path, out.errorString()));
   }
   return 1;
