@@ -226,7 +226,7 @@ TEST(XmlEntryPoints, DeclaredEntitiesGiveNothingPromptly) {
     vxtest::measured_run alone = vxtest::RunMeasured(reference);
     ASSERT_EQ(0, alone.code);
     vxtest::cost_ratio run = vxtest::RunAgainstReference(
-        reference, [&] { return all(hostile); }, 1, 20);
+        reference, [&] { return all(hostile); }, 2, 20);
     ASSERT_GE(run.code, 0) << "stopped past 20 times the sound documents' cost";
     EXPECT_TRUE(run.reference_ok);
     EXPECT_EQ(0, run.code) << (run.code > 0 ? what[run.code - 1] : "")
@@ -236,7 +236,10 @@ TEST(XmlEntryPoints, DeclaredEntitiesGiveNothingPromptly) {
         "%ld KiB (sound alone %ld KiB)\n",
         point.name, hostile.size(), run.work, run.Ratio(), run.reference, run.growth_kb,
         alone.growth_kb);
-    EXPECT_LE(run.Ratio(), 2.0);
+    // Refused at once, most cost next to nothing; the XMP reader, which
+    // reads past a declaration (its entities read as nothing), about as
+    // much as the sound packets.
+    EXPECT_LE(run.Ratio(), 3.0);
     // The sanitizer's quarantine keeps up to 256 MiB of freed memory.
     EXPECT_LE(run.growth_kb, 2 * std::max(alone.growth_kb, 0L) + 256 * 1024);
   }

@@ -366,6 +366,16 @@ std::string ZeroBombFile(const std::string& name, size_t inflated, long long dec
       "/Names << /EmbeddedFiles << /Names [(big.bin) 4 0 R] >> >>");
 }
 
+// The stream of the only attachment of the file `parser` reads; null when
+// it does not read or has another number of attachments.
+pdf_stream* OnlyAttachment(pdf_parser& parser, const std::string& pdf) {
+  if (parser.StartParse(pdf.c_str()) != PDFPARSE_ERROR_SUCCESS) return nullptr;
+  vx_array_tmpl<pdf_object*> list;
+  CRF_FileAttachment(parser.GetDocument()).GetFileAttachments(list);
+  if (list.GetSize() != 1 || !list[0]->GetDirect()) return nullptr;
+  return CRF_FileSpec(list[0]->GetDirect()->GetDict()).GetFileStream();
+}
+
 // A small tmpfs, mounted for the test's life (the tests run as root).
 struct small_disk {
   explicit small_disk(const std::string& size) {
@@ -415,13 +425,8 @@ TEST(DocumentAttachments, ExtractionStopsAtItsBoundsAndSaysWhich) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    std::string pdf = ZeroBombFile(r.name, r.inflated, r.declared);
     pdf_parser parser;
-    ASSERT_EQ(PDFPARSE_ERROR_SUCCESS, parser.StartParse(pdf.c_str()));
-    vx_array_tmpl<pdf_object*> list;
-    CRF_FileAttachment(parser.GetDocument()).GetFileAttachments(list);
-    ASSERT_EQ(1, list.GetSize());
-    pdf_stream* stream = CRF_FileSpec(list[0]->GetDirect()->GetDict()).GetFileStream();
+    pdf_stream* stream = OnlyAttachment(parser, ZeroBombFile(r.name, r.inflated, r.declared));
     ASSERT_NE(nullptr, stream);
     std::string folder = r.onSmallDisk ? disk.path : vxtest::ScratchDir();
     std::string out = folder + "/" + r.name + ".bin";
@@ -449,16 +454,12 @@ TEST(DocumentAttachments, ExtractionStopsAtItsBoundsAndSaysWhich) {
     while (f.write(block.data(), (qint64)block.size()) == (qint64)block.size() && f.flush()) {
     }
   }
-  std::string pdf = ZeroBombFile("small.pdf", 1000, 1000);
   pdf_parser parser;
-  ASSERT_EQ(PDFPARSE_ERROR_SUCCESS, parser.StartParse(pdf.c_str()));
-  vx_array_tmpl<pdf_object*> list;
-  CRF_FileAttachment(parser.GetDocument()).GetFileAttachments(list);
-  ASSERT_EQ(1, list.GetSize());
+  pdf_stream* stream = OnlyAttachment(parser, ZeroBombFile("small.pdf", 1000, 1000));
+  ASSERT_NE(nullptr, stream);
   QString error;
   std::string out = disk.path + "/small.bin";
-  EXPECT_EQ(0, RF_SaveEmbeddedFile(CRF_FileSpec(list[0]->GetDirect()->GetDict()).GetFileStream(),
-                                   QString::fromStdString(out), &error));
+  EXPECT_EQ(0, RF_SaveEmbeddedFile(stream, QString::fromStdString(out), &error));
   EXPECT_TRUE(error.contains("is full")) << error.toStdString();
   EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
 }
