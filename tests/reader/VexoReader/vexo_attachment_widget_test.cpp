@@ -490,4 +490,37 @@ TEST(VexoAttachmentWidget, DamagedAttachmentIsNotSaved) {
   }
 }
 
+// An attachment that inflates past the size it declares is neither saved
+// nor opened (Open writes its copy before it asks): the warning says why,
+// nothing is written and nothing asked.
+TEST(VexoAttachmentWidget, AttachmentPastItsDeclaredSizeIsNotWritten) {
+  std::string script = vxtest::TestSource("reader/framework/document/attach_fixture.py");
+  std::string pdf = Scratch("att_declared.pdf");
+  ASSERT_EQ(0, vxtest::RunCommand("python3 " + Q(script) + " " + Q(pdf) +
+                                      " 3000000 flate &&"
+                                      " sed -i 's|/Size 3000000|/Size 10     |' " +
+                                      Q(pdf),
+                                  nullptr));
+  hooks_log hooks;
+  shown_window s;
+  ASSERT_TRUE(s.Open(pdf));
+  VexoAttachmentWidget panel(0, nullptr, s.Doc());
+  ASSERT_EQ(1, panel.GetTable()->rowCount());
+  panel.GetTable()->selectRow(0);
+  hooks.folder = QString::fromStdString(Scratch("saved_declared"));
+  QDir().mkpath(hooks.folder);
+  EXPECT_FALSE(panel.SaveSelected());
+  ASSERT_EQ(1u, hooks.warned.size());
+  EXPECT_NE(std::string::npos, hooks.warned[0].find("more than the 10 bytes it declares"))
+      << hooks.warned[0];
+  EXPECT_TRUE(QDir(hooks.folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  hooks.warned.clear();
+  EXPECT_FALSE(panel.OpenCurrent());
+  ASSERT_EQ(1u, hooks.warned.size());
+  EXPECT_NE(std::string::npos, hooks.warned[0].find("more than the 10 bytes it declares"))
+      << hooks.warned[0];
+  EXPECT_TRUE(hooks.asked.empty());
+  EXPECT_TRUE(hooks.opened.empty());
+}
+
 }  // namespace
